@@ -65,14 +65,7 @@ Input* g_input = nullptr;
 uint32_t g_contacts = 0;
 uint32_t g_touched_status = 0;
 
-// The contact tests as their text gives them.
-uint32_t IsFloorNormal(uint32_t r, uint32_t n) { return !(GetF(n + 8) < GetF(r + 24)) ? 1 : 0; }
-uint32_t IsWallNormal(uint32_t r, uint32_t n) {
-  const float t = GetF(r + 24);
-  const float z = GetF(n + 8);
-  return (-t < z && z < t) ? 1 : 0;
-}
-uint32_t IsCeilingContact(uint32_t r, uint32_t c) { return GetF(c + 12) < -GetF(r + 24) ? 1 : 0; }
+// The near-zero test of the vector routines, and owners without a class record behind them.
 uint32_t IsNearZeroVector(uint32_t v) {
   for (int k = 0; k < 3; ++k) {
     const float x = GetF(v + 4 * k);
@@ -146,9 +139,6 @@ class ContactResolutionWorld {
  public:
   ContactResolutionWorld() {
     uint8_t* base = guest_.base();
-    Bind<&IsWallNormal>(base, 0x821B1E18);
-    Bind<&IsFloorNormal>(base, 0x821B1E58);
-    Bind<&IsCeilingContact>(base, 0x821B1E78);
     Bind<&IsNearZeroVector>(base, 0x821AE4F8);
     Bind<&OwnerTest>(base, 0x821B1C88);
     Bind<&Ancestor>(base, 0x821B3518);

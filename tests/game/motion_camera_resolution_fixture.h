@@ -1,6 +1,6 @@
 // The fixture of the contact resolution tests: a full motion record, a contact array of 76
-// records with planted contacts, the image's constants and the tuning floats, and doubles for the
-// contact tests and for the routines of the other parts that the resolution routines call.
+// records with planted contacts, the image's constants, and doubles for the near-zero test and for
+// the routines of the other parts that the resolution routines call.
 #pragma once
 
 #include <cstdint>
@@ -94,22 +94,11 @@ class ResolutionTest : public GuestTest {
     PlantIdentity(kRecord + 120);
     PlantIdentity(kRecord + 204);
     PlantIdentity(kRecord + 640);
-    RegisterContactTests();
+    RegisterNearZeroTest();
   }
 
-  // The contact tests as their text gives them, and the near-zero test.
-  void RegisterContactTests() {
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x821B1E58, [this](uint32_t r, uint32_t n) {
-      return !(ReadFloat(n + 8) < ReadFloat(r + 24)) ? 1u : 0u;
-    });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x821B1E18, [this](uint32_t r, uint32_t n) {
-      const float t = ReadFloat(r + 24);
-      const float z = ReadFloat(n + 8);
-      return (-t < z && z < t) ? 1u : 0u;
-    });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x821B1E78, [this](uint32_t r, uint32_t c) {
-      return ReadFloat(c + 12) < -ReadFloat(r + 24) ? 1u : 0u;
-    });
+  // The near-zero test of the vector routines (the contact tests are the real ones).
+  void RegisterNearZeroTest() {
     RegisterDouble<uint32_t(uint32_t)>(0x821AE4F8, [this](uint32_t v) {
       for (int k = 0; k < 3; ++k) {
         if (!(std::fabs(ReadFloat(v + 4 * k)) < kEps)) return 0u;

@@ -36,7 +36,7 @@ void NotifyContactTarget(uint32_t mover, uint32_t contact) {
   vdk::guest::Enter(kNotifyContactTarget);
   const ContactPtr c(contact);
   if (c->owner == 0) return;  // static geometry
-  const uint32_t owner = kFindGameObjectAncestor(c->owner);
+  const uint32_t owner = kFindOwnerNode(c->owner);
   if (owner == 0) return;  // no game object owns the touched node
   const uint32_t touched = engine::objects::kGetNodeMotionRecord(
       engine::objects::component::NodeRef(owner));

@@ -89,9 +89,9 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
       break;
     }
   }
-  if (choice.floor && (SummaryFlags() & kSummaryHandOverGuard) == 0) {
+  if (choice.floor && (SummaryFlags() & kContactSummaryHandOver) == 0) {
     kResolveMoveStep(record, node, dt);
-    SummaryFlags() &= ~kSummaryHandOverGuard;
+    SummaryFlags() &= ~kContactSummaryHandOver;
     return;
   }
 
@@ -105,7 +105,7 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
   // The response.
   const Vec normal = ChooseNormal(choice, contacts, count, choice.all_edges);
   const float slide = kGetContactFactor(record, first.address());
-  const float rebound = GetReboundFactor(record, first.address());
+  const float rebound = GetReboundFactor(m, first.address());
   const Vec s_t = StartOf(m);
   const Vec d = CurrentOf(m) - s_t;
   const Vec response = ResponseVector(normal, d, slide, rebound);

@@ -35,8 +35,8 @@ bool HasPushTrigger(uint32_t contacts, int32_t count) {
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
     if (!IsLive(c) || (c->flags & kContactFlagPenetrating) == 0 || c->owner == 0) continue;
-    if (kHasObjectTypeTopFlag(c->owner) != 1) continue;
-    const uint32_t owner = kFindGameObjectAncestor(c->owner);
+    if (kHasOwnerClassBit31(c->owner) != 1) continue;
+    const uint32_t owner = kFindOwnerNode(c->owner);
     if (owner == 0) continue;  // no game object: no class flags to read
     if ((engine::objects::kGetNodeBehaviourFlags(engine::objects::component::NodeRef(owner)) &
          kClassPusher) != 0) {
@@ -100,7 +100,7 @@ Vec AlignWithEdges(const Vec& n, uint32_t contacts, int32_t count) {
 // Along a wall, the response is redirected so that it carries the attempted vertical motion.
 Vec RedirectAlongWall(const Vec& r, const Vec& n, const Vec& d) {
   const float ratio = d.z / r.z;
-  if (*kRedirectGuardWord == 0 && !(ratio > kAlignmentStart)) return r;
+  if (RedirectGuard() == 0 && !(ratio > kAlignmentStart)) return r;
   if (!(ratio > One())) return r * ratio;
   const float z = Zero();
   const Vec v{z * n.z - n.y, n.x - z * n.z, z * n.y - z * n.x};
@@ -115,12 +115,12 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   vdk::guest::Enter(kResolveMotionContacts);
   const RecordPtr m(record);
   const bool attached = (m->state_flags & kOptionAttached) != 0;
-  *kMoveNestingCounter += 1;
+  *kMotionPassCounter += 1;
   vdk::guest::StackLocal<vdk::be_s32> count_word;
   vdk::be_s32& count = *count_word;
   count = count_in;
 
-  if (*kMoveNestingCounter == 1 && count > 0 && HasPushTrigger(contacts, count) &&
+  if (*kMotionPassCounter == 1 && count > 0 && HasPushTrigger(contacts, count) &&
       RestartFromPenetration(m, node, count, count_word.address(), contacts, dt)) {
     return;
   }
@@ -143,9 +143,9 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
       }
     }
     if (choice.floor && (m->state_flags & kOptionContactMove) != 0 &&
-        (SummaryFlags() & kSummaryHandOverGuard) == 0) {
+        (SummaryFlags() & kContactSummaryHandOver) == 0) {
       kResolveMoveStep(record, node, dt);
-      SummaryFlags() &= ~kSummaryHandOverGuard;
+      SummaryFlags() &= ~kContactSummaryHandOver;
       return;
     }
   }
@@ -162,7 +162,7 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   Vec normal = ChooseNormal(choice, contacts, count, choice.all_edges && !sliding_off);
   if (choice.all_edges && !sliding_off) {
     Store(*normal_cell, normal);
-    if (kIsFloorNormal(record, normal_cell.address()) != 0 &&
+    if (kIsFloorContact(m, normal_cell.address()) != 0 &&
         !(choice.floor && !IsEdgeKind(choice.floor)) && count > 0) {
       normal = AlignWithEdges(normal, contacts, count);
     }
@@ -170,7 +170,7 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
 
   // The response.
   const float slide = kGetContactFactor(record, first.address());
-  const float rebound = GetReboundFactor(record, first.address());
+  const float rebound = GetReboundFactor(m, first.address());
   const float limit = m->floor_limit;
   const float nz = normal.z + Zero() * normal.x + Zero() * normal.y;
   const bool floor_like = nz >= limit;

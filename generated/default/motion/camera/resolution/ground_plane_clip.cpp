@@ -19,7 +19,7 @@ namespace {
 // |normal . sort reference| of the contact with that index of the contact array; false for an
 // index outside the array.
 bool MotionKey(uint32_t index, float& key) {
-  if (index >= static_cast<uint32_t>(kContactArrayCapacity)) return false;
+  if (index >= static_cast<uint32_t>(kContactListCapacity)) return false;
   const ContactPtr c = ContactAt(*kContactBufferPointer, static_cast<int32_t>(index));
   key = std::fabs(Dot(Load(c->normal), Load(*kContactSortReference)));
   return true;
@@ -59,7 +59,7 @@ void ClipMotionByGroundPlanes(uint32_t out, uint32_t record, uint32_t displaceme
   // At most one entry per contact, so the array's capacity bounds the list.
   const uint32_t contacts = *kContactBufferPointer;
   const int32_t n = BoundedCount(*render::collision::kContactCount);
-  uint32_t planes[kContactArrayCapacity];
+  uint32_t planes[kContactListCapacity];
   int32_t listed = 0;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);

@@ -11,6 +11,7 @@
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
 #include "motion/camera/camera_records.h"
+#include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/resolution/resolution_pending.h"
 #include "motion/camera/resolution/resolution_records.h"
 #include "render/collision/queries/contacts_records.h"
@@ -23,10 +24,9 @@ using RecordPtr = vdk::GuestPtr<MotionRecord>;
 
 // A contact run never holds more records than the contact array: whatever a count says, a walk
 // stops there.
-inline constexpr int32_t kContactArrayCapacity = 75;
 inline int32_t BoundedCount(int32_t count) {
   if (count <= 0) return 0;
-  return count < kContactArrayCapacity ? count : kContactArrayCapacity;
+  return count < kContactListCapacity ? count : kContactListCapacity;
 }
 inline ContactPtr ContactAt(uint32_t first, int32_t index) {
   return ContactPtr(first) + index;
@@ -39,10 +39,14 @@ inline bool IsEdgeKind(ContactPtr c) {
   return kind == render::collision::kContactKindSphere || kind == render::collision::kContactKindBox;
 }
 inline uint32_t NormalOf(ContactPtr c) { return c.Field(&ContactRecord::normal).address(); }
-inline bool IsFloor(uint32_t record, ContactPtr c) { return kIsFloorNormal(record, NormalOf(c)) != 0; }
-inline bool IsWall(uint32_t record, ContactPtr c) { return kIsWallNormal(record, NormalOf(c)) != 0; }
+inline bool IsFloor(uint32_t record, ContactPtr c) {
+  return kIsFloorContact(RecordPtr(record), NormalOf(c)) != 0;
+}
+inline bool IsWall(uint32_t record, ContactPtr c) {
+  return kIsWallContact(RecordPtr(record), NormalOf(c)) != 0;
+}
 inline bool IsCeiling(uint32_t record, ContactPtr c) {
-  return kIsCeilingContact(record, c.address()) != 0;
+  return kIsCeilingContact(RecordPtr(record), c) != 0;
 }
 
 // The material flags of a geometry element (its word +4 is the material, -1 for none; the
@@ -101,24 +105,22 @@ inline Vec CurrentOf(RecordPtr m) { return {m->current.matrix.m[12], m->current.
 inline uint32_t StartTransform(RecordPtr m) { return m.Field(&MotionRecord::previous).address(); }
 inline uint32_t CurrentTransform(RecordPtr m) { return m.Field(&MotionRecord::current).address(); }
 
-// A translation written into a transform: kind 1 becomes 2, the homogeneous element the unit
-// constant.
+// A translation written into a transform as every motion routine writes one.
 inline void PlaceTranslation(engine::transform::Transform& t, const Vec& p) {
-  if (t.kind == engine::transform::kKindIdentity) t.kind = engine::transform::kKindTranslation;
-  t.matrix.m[12] = p.x;
-  t.matrix.m[13] = p.y;
-  t.matrix.m[14] = p.z;
-  t.matrix.m[15] = *image::kOne;
+  PlaceTransform(t, p.x, p.y, p.z);
 }
 
-// The contact summary's flag word; bit 0x40 guards the hand-over to the recursive move.
-inline vdk::be_u32& SummaryFlags() { return vdk::guest::At<vdk::be_u32>(kContactSummary); }
-inline constexpr uint32_t kSummaryHandOverGuard = 0x40;
+// The contact summary's flag word; kContactSummaryHandOver guards the hand-over to the recursive
+// move.
+inline vdk::be_u32& SummaryFlags() { return kContactSummary->flags; }
 
-// The ceiling height and the count of the first updates the height limit applies to.
+// The ceiling height (the word of the last edge-transparent contact's height, read as a float)
+// and the count of the first updates the height limit applies to.
 inline float CeilingHeight() { return *kMotionContactValue.As<vdk::be_f32>(); }
-inline int32_t WarmupCount() { return *kMotionObjectCounter; }
-inline constexpr int32_t kWarmupUpdates = 10;
+inline int32_t WarmupCount() { return *kMotionWarmupCounter; }
+inline constexpr int32_t kWarmupUpdates = kMotionObjectCounterLimit;
+// The redirect guard: the word at the stop switch's address, read whole.
+inline uint32_t RedirectGuard() { return *kStopAtTopTypeContact.As<vdk::be_u32>(); }
 
 // +12 bits the resolution routines read.
 inline constexpr uint32_t kOptionAttached = 0x4;          // full record, attached transform +640

@@ -1,33 +1,17 @@
 // Entries of the other parts of camera and motion that the resolution routines call, by their
-// addresses, and the globals they read that the records header does not name yet.
+// addresses.
 #pragma once
 
 #include <cstdint>
 
-#include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
-#include <vdk/guest/pointer.h>
 
 namespace tavo::motion::camera {
 
-// Contact tests (records and contact tests share): IsWallNormal, IsFloorNormal (normal = contact
-// + 4), IsCeilingContact (the contact itself).
-inline constexpr vdk::guest::Entry<0x821B1E18, uint32_t(uint32_t record, uint32_t normal)>
-    kIsWallNormal;
-inline constexpr vdk::guest::Entry<0x821B1E58, uint32_t(uint32_t record, uint32_t normal)>
-    kIsFloorNormal;
-inline constexpr vdk::guest::Entry<0x821B1E78, uint32_t(uint32_t record, uint32_t contact)>
-    kIsCeilingContact;
-// Records and contact tests share: HasObjectTypeTopFlag (bit 31 of the owner's class flags),
-// FindGameObjectAncestor (the first type-2 node up the parent chain, 0 when none), and the
-// object test of the squeeze flag (ContactOwnerLacksFlag40).
-inline constexpr vdk::guest::Entry<0x821B1C88, uint32_t(uint32_t node)> kHasObjectTypeTopFlag;
-inline constexpr vdk::guest::Entry<0x821B3518, uint32_t(uint32_t node)> kFindGameObjectAncestor;
+// Records and contact tests share: the object test of the squeeze flag (ContactOwnerLacksFlag40:
+// 0 for static geometry, else 1 when the owner's class lacks flag 0x40).
 inline constexpr vdk::guest::Entry<0x821B3A08, uint32_t(uint32_t contact)>
     kContactOwnerLacksFlag40;
-// Records and contact tests share: the rebound factor (+32 when the contact is set and +8 has
-// 0x80, else the zero constant); GetReboundFactor.
-float GetReboundFactor(uint32_t record, uint32_t contact);
 
 // The sub-stepped and recursive move share: ResolveMoveStep (MoveAndSlide), MoveObjectVertically
 // (ProbeGroundContacts), DiscardNullCorrectionContacts (DiscardZeroPushContacts) and
@@ -65,10 +49,5 @@ inline constexpr vdk::guest::Entry<0x821B25A0, void(uint32_t record, float dt)>
 
 // Camera rig share: IsNearZeroVector (1 when every component is below the near-zero tolerance).
 inline constexpr vdk::guest::Entry<0x821AE4F8, uint32_t(uint32_t vector)> kIsNearZeroVector;
-
-// Records share: the contact array every query fills (ContactBufferPointer) and the redirect
-// guard word beside it.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kContactBufferPointer{0x82837EF8};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kRedirectGuardWord{0x82837EFC};
 
 }  // namespace tavo::motion::camera
