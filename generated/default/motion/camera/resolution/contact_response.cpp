@@ -37,10 +37,10 @@ int32_t EventStart(const ContactChoice& choice) {
   return start;
 }
 
-Vec ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges) {
-  const Vec first = Load(choice.first->normal);
+Triple ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges) {
+  const Triple first = Load(choice.first->normal);
   if (!sum_edges) return first;
-  Vec sum{Zero(), Zero(), Zero()};
+  Triple sum{Zero(), Zero(), Zero()};
   const int32_t n = BoundedCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
@@ -50,23 +50,23 @@ Vec ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, 
   return sum * (One() / Length(sum));
 }
 
-Vec ResponseVector(const Vec& n, const Vec& d, float slide, float rebound) {
+Triple ResponseVector(const Triple& n, const Triple& d, float slide, float rebound) {
   const float dn = Dot(n, d);
-  const Vec sliding = d - n * dn;
-  const Vec reflected = d - n * (2.0f * dn);
+  const Triple sliding = d - n * dn;
+  const Triple reflected = d - n * (2.0f * dn);
   return sliding * slide + reflected * rebound;
 }
 
-Vec UnitOrZero(const Vec& d) {
+Triple UnitOrZero(const Triple& d) {
   if (AllBelow(d, NearZero())) return {Zero(), Zero(), Zero()};
   return d * (One() / Length(d));
 }
 
-Vec Flatten(const Vec& s) {
+Triple Flatten(const Triple& s) {
   const float eps = NearZero();
   if (std::fabs(s.x) < eps && std::fabs(s.y) < eps) return {s.x, s.y, Zero()};
   const float length = Length(s);
-  const Vec horizontal{s.x, s.y, Zero()};
+  const Triple horizontal{s.x, s.y, Zero()};
   return horizontal * (One() / Length(horizontal)) * length;
 }
 

@@ -68,45 +68,45 @@ inline bool IsEdgeTransparent(ContactPtr c) {
 
 // Three single-precision floats; every operation rounds as the guest's single-precision
 // instructions do, in the order written.
-struct Vec {
+struct Triple {
   float x = 0.0f;
   float y = 0.0f;
   float z = 0.0f;
 };
-inline Vec Load(const engine::transform::Vector3& v) { return {v.x, v.y, v.z}; }
-inline Vec LoadAt(uint32_t address) { return Load(vdk::guest::At<engine::transform::Vector3>(address)); }
-inline void Store(engine::transform::Vector3& out, const Vec& v) {
+inline Triple Load(const engine::transform::Vector3& v) { return {v.x, v.y, v.z}; }
+inline Triple LoadAt(uint32_t address) { return Load(vdk::guest::At<engine::transform::Vector3>(address)); }
+inline void Store(engine::transform::Vector3& out, const Triple& v) {
   out.x = v.x;
   out.y = v.y;
   out.z = v.z;
 }
-inline Vec operator+(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec operator-(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec operator*(const Vec& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec Cross(const Vec& a, const Vec& b) {
+inline Triple operator+(const Triple& a, const Triple& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Triple operator-(const Triple& a, const Triple& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Triple operator*(const Triple& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float Dot(const Triple& a, const Triple& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Triple Cross(const Triple& a, const Triple& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float Length(const Vec& v) { return vdk::crt::Sqrtf(Dot(v, v)); }
+inline float Length(const Triple& v) { return vdk::crt::Sqrtf(Dot(v, v)); }
 // Every component below the tolerance in magnitude (a NaN is not below it).
-inline bool AllBelow(const Vec& v, float tolerance) {
+inline bool AllBelow(const Triple& v, float tolerance) {
   return std::fabs(v.x) < tolerance && std::fabs(v.y) < tolerance && std::fabs(v.z) < tolerance;
 }
 // Every component exactly zero, the sign ignored.
-inline bool IsExactlyZero(const Vec& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+inline bool IsExactlyZero(const Triple& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 inline float One() { return *image::kOne; }
 inline float Zero() { return *image::kZero; }
 inline float NearZero() { return *image::kImageFloat5DA0; }
 
 // The start (+120) and current (+204) transforms' translations.
-inline Vec StartOf(RecordPtr m) { return {m->previous.matrix.m[12], m->previous.matrix.m[13], m->previous.matrix.m[14]}; }
-inline Vec CurrentOf(RecordPtr m) { return {m->current.matrix.m[12], m->current.matrix.m[13], m->current.matrix.m[14]}; }
+inline Triple StartOf(RecordPtr m) { return {m->previous.matrix.m[12], m->previous.matrix.m[13], m->previous.matrix.m[14]}; }
+inline Triple CurrentOf(RecordPtr m) { return {m->current.matrix.m[12], m->current.matrix.m[13], m->current.matrix.m[14]}; }
 inline uint32_t StartTransform(RecordPtr m) { return m.Field(&MotionRecord::previous).address(); }
 inline uint32_t CurrentTransform(RecordPtr m) { return m.Field(&MotionRecord::current).address(); }
 
 // A translation written into a transform as every motion routine writes one.
-inline void PlaceTranslation(engine::transform::Transform& t, const Vec& p) {
+inline void PlaceTranslation(engine::transform::Transform& t, const Triple& p) {
   PlaceTransform(t, p.x, p.y, p.z);
 }
 
@@ -156,12 +156,12 @@ void ChooseFirstContact(ContactChoice& choice, uint32_t contacts, int32_t count)
 int32_t EventStart(const ContactChoice& choice);
 // The first's normal, or with all_edges the unit sum of the live normals (the first's normal when
 // the sum is zero).
-Vec ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges);
+Triple ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges);
 // A * sliding part + B * reflected part of d against the unit normal n.
-Vec ResponseVector(const Vec& n, const Vec& d, float slide, float rebound);
+Triple ResponseVector(const Triple& n, const Triple& d, float slide, float rebound);
 // d / |d|, or zero when every component of d is below the near-zero tolerance.
-Vec UnitOrZero(const Vec& d);
+Triple UnitOrZero(const Triple& d);
 // s keeps its length and loses its vertical part (its z only when it has no horizontal one).
-Vec Flatten(const Vec& s);
+Triple Flatten(const Triple& s);
 
 }  // namespace tavo::motion::camera::resolution
