@@ -216,8 +216,21 @@ class ContactResolutionWorld {
     const uint32_t edge_ground =
         ground != 0 ? ground : contacts + kRecordSize * (in.Byte() % kCapacity);
     camera::kIsGroundEdgeContact(record, count, contacts, edge_ground, kVectors + 12);
+    uint16_t kinds[kCapacity];
+    auto kind_of = [&](uint32_t i) -> uint16_t {
+      return vdk::guest::At<vdk::be_u16>(contacts + kRecordSize * i + 46);
+    };
+    for (uint32_t i = 0; i < kCapacity; ++i) kinds[i] = kind_of(i);
     camera::kCullRepeatedWallContacts(count, contacts, record);
     camera::kCullContactsByGround(count, contacts, record, ground);
+    // The prunings only discard, and only contacts within the count.
+    const uint32_t live = count <= 0                                  ? 0u
+                          : count < static_cast<int32_t>(kCapacity) ? static_cast<uint32_t>(count)
+                                                                    : kCapacity;
+    for (uint32_t i = 0; i < kCapacity; ++i) {
+      const uint16_t now = kind_of(i);
+      FuzzCheck(now == kinds[i] || (now == 99 && i < live), "a pruning only discards within the run");
+    }
     camera::kDetectCrushContacts(record, count, contacts);
     for (uint32_t i = 0; i < 4; ++i) {
       camera::kNotifyContactTarget(kNode, contacts + kRecordSize * (in.Byte() % kCapacity));
@@ -228,7 +241,8 @@ class ContactResolutionWorld {
     FillContacts(in);
     camera::kBehaviourRoutine100000(record, kNode, 1.0f / 30.0f);
     vdk::guest::At<vdk::be_s32>(0x8283D634) = Count(in);
-    camera::ClipMotionByGroundPlanes(kVectors + 48, record, kVectors, (in.Byte() & 1) != 0 ? kVectors + 12 : 0);
+    camera::ClipMotionByGroundPlanes(kVectors + 48, record, kVectors,
+                                     (in.Byte() & 1) != 0 ? kVectors + 12 : 0);
     tavo::fuzz::HeapChecks::AfterStep(heap);
 
     FuzzCheck(heap.Free(status), "the status block is live");
