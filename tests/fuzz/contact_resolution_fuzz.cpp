@@ -29,15 +29,23 @@ constexpr uint32_t kCapacity = 75;
 // Fixed records in the image region, away from the data the code reads.
 constexpr uint32_t kNode = 0x82950000;
 constexpr uint32_t kOwnerNode = 0x82950100;
-constexpr uint32_t kElements = 0x82950200;   // 0: no material, 1: plain, 2: 0x4000, 3: material 0
+constexpr uint32_t kElements = 0x82950200;  // 0: no material, 1: plain, 2: 0x4000, 3: material 0
 constexpr uint32_t kMaterials = 0x82950300;
 constexpr uint32_t kVectors = 0x82950400;
 constexpr uint32_t kTouchedRecord = 0x82950800;
 
-void Put32(uint32_t address, uint32_t value) { vdk::guest::At<vdk::be_u32>(address) = value; }
-void PutF(uint32_t address, float value) { vdk::guest::At<vdk::be_f32>(address) = value; }
-uint32_t Get32(uint32_t address) { return vdk::guest::At<vdk::be_u32>(address); }
-float GetF(uint32_t address) { return vdk::guest::At<vdk::be_f32>(address); }
+void Put32(uint32_t address, uint32_t value) {
+  vdk::guest::At<vdk::be_u32>(address) = value;
+}
+void PutF(uint32_t address, float value) {
+  vdk::guest::At<vdk::be_f32>(address) = value;
+}
+uint32_t Get32(uint32_t address) {
+  return vdk::guest::At<vdk::be_u32>(address);
+}
+float GetF(uint32_t address) {
+  return vdk::guest::At<vdk::be_f32>(address);
+}
 
 // The input as a stream of bytes (zero past its end).
 struct Input {
@@ -47,7 +55,8 @@ struct Input {
   uint8_t Byte() { return at < size ? data[at++] : 0; }
   uint32_t Word() {
     uint32_t w = 0;
-    for (int k = 0; k < 4; ++k) w = (w << 8) | Byte();
+    for (int k = 0; k < 4; ++k)
+      w = (w << 8) | Byte();
     return w;
   }
   // A float: small values mostly, any bit pattern now and then (NaN, infinities, denormals).
@@ -73,12 +82,24 @@ uint32_t IsNearZeroVector(uint32_t v) {
   }
   return 1;
 }
-uint32_t OwnerTest(uint32_t node) { return node == kOwnerNode ? 1 : 0; }
-uint32_t Ancestor(uint32_t node) { return node == kOwnerNode ? kOwnerNode : 0; }
-uint32_t ClassFlags(uint32_t) { return 0x4000000; }
-uint32_t LacksFlag40(uint32_t c) { return Get32(c + 36) != 0 ? 1 : 0; }
-uint32_t MotionRecordOf(uint32_t node) { return node == kOwnerNode ? kTouchedRecord : 0; }
-uint8_t StateByte(uint32_t) { return 2; }
+uint32_t OwnerTest(uint32_t node) {
+  return node == kOwnerNode ? 1 : 0;
+}
+uint32_t Ancestor(uint32_t node) {
+  return node == kOwnerNode ? kOwnerNode : 0;
+}
+uint32_t ClassFlags(uint32_t) {
+  return 0x4000000;
+}
+uint32_t LacksFlag40(uint32_t c) {
+  return Get32(c + 36) != 0 ? 1 : 0;
+}
+uint32_t MotionRecordOf(uint32_t node) {
+  return node == kOwnerNode ? kTouchedRecord : 0;
+}
+uint8_t StateByte(uint32_t) {
+  return 2;
+}
 float ContactFactor(uint32_t r, uint32_t c) {
   return c != 0 && (Get32(r + 8) & 0x80) != 0 ? GetF(r + 28) : 0.0f;
 }
@@ -91,15 +112,18 @@ void FillContacts(Input& in) {
     const uint32_t c = g_contacts + kRecordSize * i;
     const uint8_t pick = in.Byte();
     PutF(c, in.Float());
-    for (uint32_t k = 0; k < 3; ++k) PutF(c + 4 + 4 * k, in.Float());
-    for (uint32_t k = 0; k < 3; ++k) PutF(c + 16 + 4 * k, in.Float());
+    for (uint32_t k = 0; k < 3; ++k)
+      PutF(c + 4 + 4 * k, in.Float());
+    for (uint32_t k = 0; k < 3; ++k)
+      PutF(c + 16 + 4 * k, in.Float());
     Put32(c + 28, elements[pick % 5]);
     Put32(c + 32, elements[(pick / 5) % 5]);
     Put32(c + 36, (pick & 0x40) != 0 ? kOwnerNode : 0);
     Put32(c + 40, in.Byte());
     const uint8_t kind = in.Byte();
     vdk::guest::At<vdk::be_u16>(c + 46) = kind < 200 ? kinds[kind % 4] : kind;
-    for (uint32_t k = 0; k < 10; ++k) PutF(c + 48 + 4 * k, in.Float());
+    for (uint32_t k = 0; k < 10; ++k)
+      PutF(c + 48 + 4 * k, in.Float());
   }
 }
 int32_t Count(Input& in) {
@@ -117,7 +141,8 @@ uint32_t Query(uint32_t count_word, uint32_t, uint32_t, uint32_t, uint32_t, uint
 void Prune(int32_t, uint32_t, uint32_t) {}
 void DiscardZeroPush(int32_t, uint32_t) {}
 uint32_t PushOut(uint32_t out, uint32_t, int32_t, uint32_t, int32_t) {
-  for (uint32_t k = 0; k < 3; ++k) PutF(out + 4 * k, g_input->Float());
+  for (uint32_t k = 0; k < 3; ++k)
+    PutF(out + 4 * k, g_input->Float());
   return 1;
 }
 void Events(uint32_t, uint32_t, int32_t, uint32_t, int32_t) {}
@@ -131,8 +156,10 @@ void Bind(uint8_t* base, uint32_t address) {
 
 void PlantIdentity(uint32_t t) {
   Put32(t, 1);
-  for (uint32_t k = 0; k < 16; ++k) PutF(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-  for (uint32_t k = 0; k < 4; ++k) PutF(t + 68 + 4 * k, 1.0f);
+  for (uint32_t k = 0; k < 16; ++k)
+    PutF(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+  for (uint32_t k = 0; k < 4; ++k)
+    PutF(t + 68 + 4 * k, 1.0f);
 }
 
 class ContactResolutionWorld {
@@ -190,8 +217,10 @@ class ContactResolutionWorld {
     PutF(record + 32, in.Float());
     PlantIdentity(record + 120);
     PlantIdentity(record + 204);
-    for (uint32_t k = 0; k < 3; ++k) PutF(record + 172 + 4 * k, in.Float());
-    for (uint32_t k = 0; k < 3; ++k) PutF(record + 256 + 4 * k, in.Float());
+    for (uint32_t k = 0; k < 3; ++k)
+      PutF(record + 172 + 4 * k, in.Float());
+    for (uint32_t k = 0; k < 3; ++k)
+      PutF(record + 256 + 4 * k, in.Float());
     Put32(record + 328, (in.Byte() & 1) != 0 ? status : 0);
     if (variant == 2) PlantIdentity(record + 640);
 
@@ -201,7 +230,7 @@ class ContactResolutionWorld {
     g_touched_status = (in.Byte() & 1) != 0 ? status : 0;
     Put32(kTouchedRecord + 328, g_touched_status);
 
-    Put32(0x829A3E28, in.Byte() % 3);  // the pass counter
+    Put32(0x829A3E28, in.Byte() % 3);   // the pass counter
     Put32(0x829A3E3C, in.Byte() % 12);  // the warm-up counter
     PutF(0x829A3E38, in.Float());       // the ceiling height
     Put32(0x82C3BB60, in.Byte() & 0x40);
@@ -209,10 +238,11 @@ class ContactResolutionWorld {
 
     FillContacts(in);
     const int32_t count = Count(in);
-    for (uint32_t k = 0; k < 6; ++k) PutF(kVectors + 4 * k, in.Float());
+    for (uint32_t k = 0; k < 6; ++k)
+      PutF(kVectors + 4 * k, in.Float());
 
-    const uint32_t ground = camera::kPickGroundContact(record, count, contacts, kVectors,
-                                                       kVectors + 32);
+    const uint32_t ground =
+        camera::kPickGroundContact(record, count, contacts, kVectors, kVectors + 32);
     const uint32_t edge_ground =
         ground != 0 ? ground : contacts + kRecordSize * (in.Byte() % kCapacity);
     camera::kIsGroundEdgeContact(record, count, contacts, edge_ground, kVectors + 12);
@@ -220,16 +250,18 @@ class ContactResolutionWorld {
     auto kind_of = [&](uint32_t i) -> uint16_t {
       return vdk::guest::At<vdk::be_u16>(contacts + kRecordSize * i + 46);
     };
-    for (uint32_t i = 0; i < kCapacity; ++i) kinds[i] = kind_of(i);
+    for (uint32_t i = 0; i < kCapacity; ++i)
+      kinds[i] = kind_of(i);
     camera::kCullRepeatedWallContacts(count, contacts, record);
     camera::kCullContactsByGround(count, contacts, record, ground);
     // The prunings only discard, and only contacts within the count.
-    const uint32_t live = count <= 0                                  ? 0u
+    const uint32_t live = count <= 0                                ? 0u
                           : count < static_cast<int32_t>(kCapacity) ? static_cast<uint32_t>(count)
                                                                     : kCapacity;
     for (uint32_t i = 0; i < kCapacity; ++i) {
       const uint16_t now = kind_of(i);
-      FuzzCheck(now == kinds[i] || (now == 99 && i < live), "a pruning only discards within the run");
+      FuzzCheck(now == kinds[i] || (now == 99 && i < live),
+                "a pruning only discards within the run");
     }
     camera::kDetectCrushContacts(record, count, contacts);
     for (uint32_t i = 0; i < 4; ++i) {

@@ -58,9 +58,9 @@ TEST_F(ClipTest, AFloorFacingTheMotionRemovesItsPartByWhatIsLeftAfterTheContact)
     V3 want;
   };
   const Case cases[] = {
-      {-0.5f, {1, 0, 0}},     // penetrating: the whole normal part
+      {-0.5f, {1, 0, 0}},       // penetrating: the whole normal part
       {0.25f, {1, 0, -0.25f}},  // met a quarter in: three quarters of it
-      {1.0f, {1, 0, -1}},     // met at the end: nothing
+      {1.0f, {1, 0, -1}},       // met at the end: nothing
   };
   for (const Case& c : cases) {
     PlantContacts({{.fraction = c.fraction, .normal = {0, 0, 1}}});
@@ -130,8 +130,8 @@ TEST_F(ClipTest, TheComparatorOrdersByTheNormalsPartAlongTheReference) {
 }
 
 TEST_F(ClipTest, PlanesAreAppliedMostNearlyAlongTheMotionFirst) {
-  PlantContacts({{.fraction = -1.0f, .normal = {0, 0, 1}},
-                 {.fraction = -1.0f, .normal = {-0.6f, 0, 0.8f}}});
+  PlantContacts(
+      {{.fraction = -1.0f, .normal = {0, 0, 1}}, {.fraction = -1.0f, .normal = {-0.6f, 0, 0.8f}}});
   // d = (1, 0, -1): plane A (0, 0, 1) has n . d = -1, plane B (-0.6, 0, 0.8) -1.4. A first
   // (1 < 1.4): v = (1, 0, 0); then B: v - B (v . B) = (1, 0, 0) + 0.6 (-0.6, 0, 0.8).
   ExpectNear(Clip({1, 0, -1}, 2), {0.64f, 0.0f, 0.48f});

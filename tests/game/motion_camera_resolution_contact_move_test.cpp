@@ -130,9 +130,9 @@ TEST_F(ContactMoveTest, AnEndAgainstAnotherPlaneTakesTheMoveBack) {
   queries_ = {Finds({{.normal = kWallX}}), Finds({{.normal = kWallX}})};
   Update();
   EXPECT_EQ(CurrentT(), (V3{1, 1, 0}));
-  queries_ = {Finds({{.normal = kWallX}}),
-              Finds({{.normal = {0, -1, 0}, .element_a = kTransparentElement,
-                      .element_b = kTransparentElement}})};
+  queries_ = {Finds({{.normal = kWallX}}), Finds({{.normal = {0, -1, 0},
+                                                   .element_a = kTransparentElement,
+                                                   .element_b = kTransparentElement}})};
   Update();
   EXPECT_EQ(CurrentT(), (V3{1, 1, 0}));
 }
@@ -149,8 +149,10 @@ TEST_F(ContactMoveTest, TheFirstUpdatesBringTheEndDownToTheCeilingWithinTheFirst
   EXPECT_NEAR(end.y, -0.75f, 1e-5f);
   // An edge-transparent first plane is clamped but the end is not moved.
   SetCurrent({0, 0, 2});
-  queries_ = {Finds({{.fraction = 1.0f, .normal = {0.0f, -0.8f, 0.6f},
-                      .element_a = kTransparentElement, .element_b = kTransparentElement}}),
+  queries_ = {Finds({{.fraction = 1.0f,
+                      .normal = {0.0f, -0.8f, 0.6f},
+                      .element_a = kTransparentElement,
+                      .element_b = kTransparentElement}}),
               Finds({})};
   Update();
   EXPECT_EQ(CurrentT(), (V3{0, 0, 2}));
@@ -165,7 +167,8 @@ TEST_F(ContactMoveTest, ByItsOtherName) {
 
 TEST_F(ContactMoveTest, ACountPastTheArrayReadsNoFurtherThan75Records) {
   queries_ = {[this] {
-    for (int i = 0; i < 75; ++i) PlantContact(i, {.kind = 99});
+    for (int i = 0; i < 75; ++i)
+      PlantContact(i, {.kind = 99});
     PlantContact(75, {.normal = kUp});
     return 9999;
   }};

@@ -87,7 +87,8 @@ TEST_F(SqueezeTest, TheFloorIsTriedFirstAndTheAliasGivesTheSameAnswer) {
 }
 
 TEST_F(SqueezeTest, ACountPastTheArrayStopsAt75Records) {
-  for (int i = 0; i < 75; ++i) PlantContact(i, {.normal = kWallX});
+  for (int i = 0; i < 75; ++i)
+    PlantContact(i, {.normal = kWallX});
   PlantContact(75, {.normal = kUp, .flags = 0x2, .owner = kMovingOwner});
   PlantContact(76, {.normal = kDown, .flags = 0x2, .owner = kMovingOwner});
   camera::kDetectCrushContacts(kRecord, 5000, kContacts);
@@ -101,9 +102,8 @@ class TouchTest : public ResolutionTest {
     RegisterDouble<uint32_t(uint32_t)>(0x821B3518, [this](uint32_t node) {
       return node == kTouchedChild ? kTouchedNode : ancestor_;
     });
-    RegisterDouble<uint32_t(uint32_t)>(0x821247D0, [this](uint32_t node) {
-      return node == kTouchedNode ? touched_record_ : 0u;
-    });
+    RegisterDouble<uint32_t(uint32_t)>(
+        0x821247D0, [this](uint32_t node) { return node == kTouchedNode ? touched_record_ : 0u; });
     PlantU32(kTouchedRecord + 12, 0x4000);
     PlantU32(kTouchedRecord + 328, kStatus);
     PlantU32(kStatus + 4, 0x11);

@@ -72,7 +72,9 @@ struct Contact {
   float slide_limit = 100.0f;
 };
 
-inline uint32_t ContactAddress(int index) { return kContacts + 104u * static_cast<uint32_t>(index); }
+inline uint32_t ContactAddress(int index) {
+  return kContacts + 104u * static_cast<uint32_t>(index);
+}
 
 class ResolutionTest : public GuestTest {
  protected:
@@ -109,8 +111,10 @@ class ResolutionTest : public GuestTest {
 
   void PlantIdentity(uint32_t t) {
     PlantU32(t, 1);
-    for (int k = 0; k < 16; ++k) PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-    for (int k = 0; k < 4; ++k) PlantFloat(t + 68 + 4 * k, 1.0f);
+    for (int k = 0; k < 16; ++k)
+      PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+    for (int k = 0; k < 4; ++k)
+      PlantFloat(t + 68 + 4 * k, 1.0f);
   }
   void PlantVector(uint32_t at, V3 v) {
     PlantFloat(at, v.x);
@@ -146,7 +150,8 @@ class ResolutionTest : public GuestTest {
     PlantFloat(a + 84, c.slide_limit);
   }
   void PlantContacts(const std::vector<Contact>& list) {
-    for (size_t i = 0; i < list.size(); ++i) PlantContact(static_cast<int>(i), list[i]);
+    for (size_t i = 0; i < list.size(); ++i)
+      PlantContact(static_cast<int>(i), list[i]);
   }
   uint16_t KindOf(int index) const { return ReadU16(ContactAddress(index) + 46); }
 
@@ -161,13 +166,10 @@ class ResolutionTest : public GuestTest {
           PlantU32(count_word, static_cast<uint32_t>(n));
           return n > 0 ? 1u : 0u;
         });
-    RegisterDouble<void(int32_t, uint32_t, uint32_t)>(0x821B2D80, [this](int32_t, uint32_t,
-                                                                         uint32_t) {
-      trace_.push_back("prune");
-    });
-    RegisterDouble<void(int32_t, uint32_t)>(0x821B3228, [this](int32_t, uint32_t) {
-      trace_.push_back("discard zero push");
-    });
+    RegisterDouble<void(int32_t, uint32_t, uint32_t)>(
+        0x821B2D80, [this](int32_t, uint32_t, uint32_t) { trace_.push_back("prune"); });
+    RegisterDouble<void(int32_t, uint32_t)>(
+        0x821B3228, [this](int32_t, uint32_t) { trace_.push_back("discard zero push"); });
     RegisterDouble<uint32_t(uint32_t, uint32_t, int32_t, uint32_t, int32_t)>(
         0x821BB528, [this](uint32_t out, uint32_t, int32_t, uint32_t, int32_t index) {
           trace_.push_back("push out " + std::to_string(index));
@@ -178,15 +180,12 @@ class ResolutionTest : public GuestTest {
         0x821BB050, [this](uint32_t, uint32_t, int32_t, uint32_t, int32_t first) {
           trace_.push_back("events " + std::to_string(first));
         });
-    RegisterDouble<void(uint32_t, float)>(0x821B25A0, [this](uint32_t, float) {
-      trace_.push_back("velocity");
-    });
-    RegisterDouble<void(uint32_t, uint32_t, float)>(0x821B84B8, [this](uint32_t, uint32_t, float) {
-      trace_.push_back("move and slide");
-    });
-    RegisterDouble<void(uint32_t, uint32_t, float)>(0x821B67F8, [this](uint32_t, uint32_t, float) {
-      trace_.push_back("probe");
-    });
+    RegisterDouble<void(uint32_t, float)>(
+        0x821B25A0, [this](uint32_t, float) { trace_.push_back("velocity"); });
+    RegisterDouble<void(uint32_t, uint32_t, float)>(
+        0x821B84B8, [this](uint32_t, uint32_t, float) { trace_.push_back("move and slide"); });
+    RegisterDouble<void(uint32_t, uint32_t, float)>(
+        0x821B67F8, [this](uint32_t, uint32_t, float) { trace_.push_back("probe"); });
     // The slide factor as its text gives it: +28 when the contact is set and +8 has 0x80.
     RegisterDouble<float(uint32_t, uint32_t)>(0x821B19E8, [this](uint32_t r, uint32_t c) {
       return c != 0 && (ReadU32(r + 8) & 0x80) != 0 ? ReadFloat(r + 28) : 0.0f;

@@ -26,7 +26,8 @@ class GroundTest : public ResolutionTest {
   }
   uint32_t Edge(int32_t count, int ground, V3 v = {1.0f, 0.0f, 0.0f}) {
     PlantVector(kVectorB, v);
-    return camera::kIsGroundEdgeContact(kRecord, count, kContacts, ContactAddress(ground), kVectorB);
+    return camera::kIsGroundEdgeContact(kRecord, count, kContacts, ContactAddress(ground),
+                                        kVectorB);
   }
 };
 
@@ -38,8 +39,8 @@ TEST_F(GroundTest, TheFirstFloorContactIsTheGroundAndKeptMarkIsOne) {
 
 TEST_F(GroundTest, TheOtherNameIsTheSameEntry) {
   static_assert(camera::kSelectGroundContact.kAddress == 0x821B4230);
-  PlantContacts({{.fraction = 0.9f, .point = {0, 0, 1.0f}},
-                 {.fraction = 0.45f, .point = {0, 0, 0.5f}}});
+  PlantContacts(
+      {{.fraction = 0.9f, .point = {0, 0, 1.0f}}, {.fraction = 0.45f, .point = {0, 0, 0.5f}}});
   PlantVector(kVector, {1, 0, 0});
   EXPECT_EQ(camera::kSelectGroundContact(kRecord, 2, kContacts, kVector, kByte), Select(2));
   EXPECT_EQ(ReadU8(kByte), 0);
@@ -58,8 +59,8 @@ TEST_F(GroundTest, NoFloorContactGivesZeroAndACountBelowOneLooksAtNothing) {
 TEST_F(GroundTest, ALowerFloorNearerThePreferredFractionReplacesTheFirst) {
   // Best at height 1 with fraction 0.9 (score 0.4); a floor 0.5 lower at fraction 0.45 (score
   // 0.05); the move (1, 0, 0) does not leave it, and r = 1/sqrt(1.25) < 1 = n . n.
-  PlantContacts({{.fraction = 0.9f, .point = {0, 0, 1.0f}},
-                 {.fraction = 0.45f, .point = {0, 0, 0.5f}}});
+  PlantContacts(
+      {{.fraction = 0.9f, .point = {0, 0, 1.0f}}, {.fraction = 0.45f, .point = {0, 0, 0.5f}}});
   EXPECT_EQ(Select(2), ContactAddress(1));
   EXPECT_EQ(ReadU8(kByte), 0);
 }
@@ -87,8 +88,8 @@ TEST_F(GroundTest, AFloorTheMoveLeavesOrTiltedAwayIsNotTaken) {
 
 TEST_F(GroundTest, TheGroundProbeTakesTheFirstFloorThatDoesNotStartInside) {
   PlantU32(kRecord + 12, 0x4 | 0x10);
-  PlantContacts({{.fraction = 0.0f, .point = {0, 0, 1.0f}},
-                 {.fraction = 0.5f, .point = {0, 0, 0.0f}}});
+  PlantContacts(
+      {{.fraction = 0.0f, .point = {0, 0, 1.0f}}, {.fraction = 0.5f, .point = {0, 0, 0.0f}}});
   EXPECT_EQ(Select(2), ContactAddress(0));
   EXPECT_EQ(ReadU8(kByte), 1);
   // A penetrating first floor is still chosen when it is the only one.
@@ -100,16 +101,16 @@ TEST_F(GroundTest, DiscardedContactsAreNeverChosenAndCountsPastTheArrayStopAtIt)
   PlantContacts({{.kind = 99}, {.point = {0, 0, -5.0f}, .kind = 99}});
   EXPECT_EQ(Select(2), 0u);
   // Only a floor past the 75 records: a count of 1000 still finds nothing.
-  for (int i = 0; i < 75; ++i) PlantContact(i, {.normal = kWallX});
+  for (int i = 0; i < 75; ++i)
+    PlantContact(i, {.normal = kWallX});
   PlantContact(75, {});
   EXPECT_EQ(Select(1000), 0u);
 }
 
 TEST_F(GroundTest, TheEdgeTestNeedsAnEdgeGroundAWallFacingAtItsPointAndAFloorBesideIt) {
   const V3 p{1.0f, 2.0f, 3.0f};
-  PlantContacts({{.point = p, .kind = 7},
-                 {.normal = kWallX, .point = p},
-                 {.point = {1.5f, 2.0f, 3.0f}}});
+  PlantContacts(
+      {{.point = p, .kind = 7}, {.normal = kWallX, .point = p}, {.point = {1.5f, 2.0f, 3.0f}}});
   EXPECT_EQ(Edge(3, 0), 1u);
   EXPECT_EQ(camera::kTestGroundEdge(kRecord, 3, kContacts, ContactAddress(0), kVectorB), 1u);
   // Kind 8 too; a face ground or a count below one never.
@@ -176,7 +177,8 @@ TEST_F(GroundTest, IsolatedKind8WallsAreDiscardedPartneredOnesAndKind7AreKept) {
   for (const Case& c : cases) {
     PlantContacts(c.run);
     camera::kCullRepeatedWallContacts(static_cast<int32_t>(c.run.size()), kContacts, kRecord);
-    for (size_t i = 0; i < c.kinds.size(); ++i) EXPECT_EQ(KindOf(static_cast<int>(i)), c.kinds[i]);
+    for (size_t i = 0; i < c.kinds.size(); ++i)
+      EXPECT_EQ(KindOf(static_cast<int>(i)), c.kinds[i]);
   }
 }
 
@@ -186,7 +188,8 @@ TEST_F(GroundTest, PruningByAliasAndPastTheArray) {
   camera::kPruneIsolatedEdgeWalls(1, kContacts, kRecord);
   EXPECT_EQ(KindOf(0), 99);
   // A count past the array reaches no further than 75 records.
-  for (int i = 0; i < 75; ++i) PlantContact(i, {.kind = 99});
+  for (int i = 0; i < 75; ++i)
+    PlantContact(i, {.kind = 99});
   PlantContact(75, {.normal = kWallX, .point = p, .kind = 8});
   camera::kCullRepeatedWallContacts(0x7FFFFFFF, kContacts, kRecord);
   EXPECT_EQ(KindOf(75), 8);
@@ -195,9 +198,9 @@ TEST_F(GroundTest, PruningByAliasAndPastTheArray) {
 TEST_F(GroundTest, WallsOnOrBelowTheGroundPlaneAreDiscarded) {
   const Contact ground{.point = {0, 0, 1.0f}};
   PlantContacts({ground,
-                 {.normal = kWallX, .point = {0, 0, 1.0f}},   // on the plane: discarded
-                 {.normal = kWallX, .point = {0, 0, 0.5f}},   // below: discarded
-                 {.normal = kWallX, .point = {0, 0, 1.5f}},   // above: kept
+                 {.normal = kWallX, .point = {0, 0, 1.0f}},           // on the plane: discarded
+                 {.normal = kWallX, .point = {0, 0, 0.5f}},           // below: discarded
+                 {.normal = kWallX, .point = {0, 0, 1.5f}},           // above: kept
                  {.normal = {0, 0, -1.0f}, .point = {0, 0, 0.0f}}});  // a ceiling: kept
   camera::kCullContactsByGround(5, kContacts, kRecord, ContactAddress(0));
   EXPECT_EQ(KindOf(1), 99);

@@ -110,30 +110,30 @@ TEST_F(PassTest, TheSlideIsCutToTheContactsLimitAndByItsFraction) {
 }
 
 TEST_F(PassTest, TheEventStartIsTheLargestOfFirstFloorAndEdgeIndex) {
-  PlantContacts({{.kind = 99},
-                 {.normal = kWallX},
-                 {.normal = kUp},
-                 {.normal = kWallX, .element_a = kTransparentElement,
-                  .element_b = kTransparentElement}});
+  PlantContacts(
+      {{.kind = 99},
+       {.normal = kWallX},
+       {.normal = kUp},
+       {.normal = kWallX, .element_a = kTransparentElement, .element_b = kTransparentElement}});
   Resolve(4);
   EXPECT_EQ(trace_, (std::vector<std::string>{"events 3", "push out 3", "velocity"}));
   // An edge-transparent contact at index 0 leaves the edge index at 0; the floor gives 1.
   trace_.clear();
-  PlantContacts({{.normal = kWallX, .element_a = kTransparentElement,
-                  .element_b = kTransparentElement},
-                 {.normal = kUp},
-                 {.normal = kWallX}});
+  PlantContacts(
+      {{.normal = kWallX, .element_a = kTransparentElement, .element_b = kTransparentElement},
+       {.normal = kUp},
+       {.normal = kWallX}});
   Resolve(3);
   EXPECT_EQ(trace_.front(), "events 1");
 }
 
 TEST_F(PassTest, ElementsWithoutAMaterialAreNeverEdgeTransparent) {
   // Element words of 0 and material words of 0 or -1 carry no flags: the edge index stays 0.
-  PlantContacts({{.normal = kWallX},
-                 {.normal = kWallX, .element_a = kZeroMaterialElement,
-                  .element_b = kZeroMaterialElement},
-                 {.normal = kWallX, .element_a = 0, .element_b = 0},
-                 {.normal = kWallX, .element_a = kBareElement, .element_b = kTransparentElement}});
+  PlantContacts(
+      {{.normal = kWallX},
+       {.normal = kWallX, .element_a = kZeroMaterialElement, .element_b = kZeroMaterialElement},
+       {.normal = kWallX, .element_a = 0, .element_b = 0},
+       {.normal = kWallX, .element_a = kBareElement, .element_b = kTransparentElement}});
   Resolve(4);
   EXPECT_EQ(trace_.front(), "events 0");
 }
@@ -159,8 +159,8 @@ TEST_F(PassTest, AFloorHandsTheContactMoveToTheRecursiveMoveWhileTheGuardIsClear
   // A floor on edge-transparent elements is no hand-over floor.
   trace_.clear();
   PlantU32(kSummary, 0);
-  PlantContacts({{.normal = kUp, .element_a = kTransparentElement,
-                  .element_b = kTransparentElement}});
+  PlantContacts(
+      {{.normal = kUp, .element_a = kTransparentElement, .element_b = kTransparentElement}});
   Resolve(1);
   EXPECT_EQ(trace_.front(), "events 0");
 }
@@ -182,9 +182,8 @@ class RestartTest : public PassTest {
     PlantU32(kPassCounter, 0);
     SetStart({0, 0, 0});
     SetCurrent({2, 0, 0});
-    RegisterDouble<uint32_t(uint32_t)>(0x821B1C88, [](uint32_t node) {
-      return node == kOwnerNode ? 1u : 0u;
-    });
+    RegisterDouble<uint32_t(uint32_t)>(0x821B1C88,
+                                       [](uint32_t node) { return node == kOwnerNode ? 1u : 0u; });
     RegisterDouble<uint32_t(uint32_t)>(0x821B3518, [](uint32_t node) { return node; });
     RegisterDouble<uint32_t(uint32_t)>(0x82125120, [](uint32_t) { return 0x4000000u; });
     PlantContacts({{.normal = kWallX, .flags = 0x2, .owner = kOwnerNode}});
@@ -204,9 +203,9 @@ TEST_F(RestartTest, APushingObjectRestartsFromThePushedOutStartKeepingTheDisplac
   Resolve(1);
   EXPECT_EQ(StartT(), (V3{0, 0, 1.5f}));
   EXPECT_EQ(CurrentT(), (V3{2, 0, 1.5f}));
-  EXPECT_EQ(trace_, (std::vector<std::string>{"query 1 1", "prune", "discard zero push",
-                                              "query 0 1", "prune", "discard zero push",
-                                              "push out 1", "probe"}));
+  EXPECT_EQ(trace_,
+            (std::vector<std::string>{"query 1 1", "prune", "discard zero push", "query 0 1",
+                                      "prune", "discard zero push", "push out 1", "probe"}));
 }
 
 TEST_F(RestartTest, WhenTheMoveFindsNothingItEndsAtThePushedOutPoint) {
@@ -224,8 +223,7 @@ TEST_F(RestartTest, NothingPenetratingAfterTheQueryProbesWithoutMoving) {
   }};
   Resolve(1);
   EXPECT_EQ(CurrentT(), (V3{2, 0, 0}));
-  EXPECT_EQ(trace_, (std::vector<std::string>{"query 1 1", "prune", "discard zero push",
-                                              "probe"}));
+  EXPECT_EQ(trace_, (std::vector<std::string>{"query 1 1", "prune", "discard zero push", "probe"}));
 }
 
 TEST_F(RestartTest, AnEmptyStartQueryLeavesAnEmptyListThatChangesNothing) {
@@ -293,7 +291,8 @@ TEST_F(PassTest, TheAttachedTransformFollowsTheNewStart) {
 }
 
 TEST_F(PassTest, ACountPastTheArrayReadsNoFurtherThan75Records) {
-  for (int i = 0; i < 75; ++i) PlantContact(i, {.kind = 99});
+  for (int i = 0; i < 75; ++i)
+    PlantContact(i, {.kind = 99});
   PlantContact(75, {.normal = kWallX});
   Resolve(100000);
   EXPECT_TRUE(trace_.empty());

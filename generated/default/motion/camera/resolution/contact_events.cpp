@@ -38,8 +38,8 @@ void NotifyContactTarget(uint32_t mover, uint32_t contact) {
   if (c->owner == 0) return;  // static geometry
   const uint32_t owner = kFindOwnerNode(c->owner);
   if (owner == 0) return;  // no game object owns the touched node
-  const uint32_t touched = engine::objects::kGetNodeMotionRecord(
-      engine::objects::component::NodeRef(owner));
+  const uint32_t touched =
+      engine::objects::kGetNodeMotionRecord(engine::objects::component::NodeRef(owner));
   if (touched == 0) return;
   const RecordPtr r(touched);
   if ((r->state_flags & kOptionOwnsStatus) == 0) return;
@@ -53,7 +53,8 @@ void NotifyContactTarget(uint32_t mover, uint32_t contact) {
   touch->fraction = *image::kZero;
   const vdk::GuestPtr<vdk::be_u32> from = c.Field(&ContactRecord::normal).As<vdk::be_u32>();
   const vdk::GuestPtr<vdk::be_u32> to = touch.Field(&ContactRecord::normal).As<vdk::be_u32>();
-  for (int32_t k = 0; k < 3; ++k) to[k] = from[k] ^ 0x80000000u;
+  for (int32_t k = 0; k < 3; ++k)
+    to[k] = from[k] ^ 0x80000000u;
   touch->point = c->point;
   touch->element_a = c->element_b;
   touch->element_b = c->element_a;

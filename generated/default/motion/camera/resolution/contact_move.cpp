@@ -55,8 +55,7 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
   // the extended part has none and moves from its start).
   vdk::guest::StackLocal<Transform> from;
   uint32_t start = StartTransform(m);
-  if (engine::objects::kGetNodeModeByte(engine::objects::component::NodeRef(node)) >=
-          2 &&
+  if (engine::objects::kGetNodeModeByte(engine::objects::component::NodeRef(node)) >= 2 &&
       HasExtendedPart(m)) {
     *from = m->previous;
     PlaceTranslation(*from, Load(m->saved_position));
@@ -65,8 +64,8 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
   vdk::guest::StackLocal<vdk::be_s32> count_word;
   const uint32_t below = (m->state_flags & kOptionNoVerticalPush) != 0 ? 1 : 0;
   const float ceiling = CeilingHeight() - kCeilingMargin;
-  if (kCollideMovingObject(count_word.address(), contacts, record, node, start,
-                           CurrentTransform(m), below) == 0) {
+  if (kCollideMovingObject(count_word.address(), contacts, record, node, start, CurrentTransform(m),
+                           below) == 0) {
     m->state_flags &= ~kOptionSupported;
     if (WarmupCount() < kWarmupUpdates && m->current.matrix.m[14] > ceiling) {
       vdk::guest::StackLocal<Vector3> lift;
@@ -140,9 +139,8 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
   const Triple first_normal = Load(first->normal);  // the array is refilled by the check's query
   PlaceTranslation(m->current, e);
   if ((m->state_flags & kOptionAttached) != 0) PlaceTranslation(m->last_current, StartOf(m));
-  if (!choice.any_edge &&
-      kCollideMovingObject(count_word.address(), contacts, record, node, StartTransform(m),
-                           CurrentTransform(m), 0) != 0) {
+  if (!choice.any_edge && kCollideMovingObject(count_word.address(), contacts, record, node,
+                                               StartTransform(m), CurrentTransform(m), 0) != 0) {
     const int32_t checked = BoundedCount(*count_word);
     const float eps = NearZero();
     for (int32_t i = 0; i < checked; ++i) {

@@ -211,9 +211,9 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   if (length > slide_limit) s = s * (slide_limit / length);
   if (clamped) s = Flatten(s);
   const Triple q = p + s;
-  const bool keep_slide =
-      (Dot(q - s_t, normal) > NearZero() && floor_like && rebound > Zero()) || !choice.floor ||
-      IsFloor(record, first) || (options & kOptionEdgeSlideOff) != 0;
+  const bool keep_slide = (Dot(q - s_t, normal) > NearZero() && floor_like && rebound > Zero()) ||
+                          !choice.floor || IsFloor(record, first) ||
+                          (options & kOptionEdgeSlideOff) != 0;
   const Triple e = keep_slide ? q : p;
 
   // Write-back.

@@ -34,7 +34,9 @@ int32_t CompareIndices(uint32_t a, uint32_t b) {
   return 0;
 }
 
-float PushLength(ContactPtr c) { return Length(Load(c->push_out)); }
+float PushLength(ContactPtr c) {
+  return Length(Load(c->push_out));
+}
 
 }  // namespace
 

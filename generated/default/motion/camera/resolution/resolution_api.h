@@ -13,33 +13,32 @@ namespace tavo::motion::camera {
 // or a lower one beside it that the move direction (3 floats) reaches. *first_kept = 1 when the
 // first floor contact was kept, 0 when a lower one replaced it. 0 when there is no floor contact.
 // Also SelectGroundContact.
-inline constexpr vdk::guest::Entry<0x821B4230, uint32_t(uint32_t record, int32_t count,
-                                                        uint32_t first, uint32_t direction,
-                                                        uint32_t first_kept)>
+inline constexpr vdk::guest::Entry<0x821B4230,
+                                   uint32_t(uint32_t record, int32_t count, uint32_t first,
+                                            uint32_t direction, uint32_t first_kept)>
     kPickGroundContact;
 inline constexpr auto kSelectGroundContact = kPickGroundContact;
 
 // 1 when the ground contact is an edge (kinds 7 and 8) blocked by a wall that faces the vector at
 // its point, with a lower floor beside it, met in that order in the run; else 0. Also
 // TestGroundEdge.
-inline constexpr vdk::guest::Entry<0x821B4420, uint32_t(uint32_t record, int32_t count,
-                                                        uint32_t first, uint32_t ground,
-                                                        uint32_t vector)>
+inline constexpr vdk::guest::Entry<0x821B4420,
+                                   uint32_t(uint32_t record, int32_t count, uint32_t first,
+                                            uint32_t ground, uint32_t vector)>
     kIsGroundEdgeContact;
 inline constexpr auto kTestGroundEdge = kIsGroundEdgeContact;
 
 // Discards the kind-8 wall contacts that no other edge wall contact backs up at the same point,
 // until one of them has a partner. Also PruneIsolatedEdgeWalls.
-inline constexpr vdk::guest::Entry<0x821B3A50, void(int32_t count, uint32_t first,
-                                                    uint32_t record)>
+inline constexpr vdk::guest::Entry<0x821B3A50, void(int32_t count, uint32_t first, uint32_t record)>
     kCullRepeatedWallContacts;
 inline constexpr auto kPruneIsolatedEdgeWalls = kCullRepeatedWallContacts;
 
 // Discards the wall contacts on or below the ground contact's plane (through the lowest edge
 // floor contact's point when there is one); nothing when the ground contact is 0. Also
 // PruneWallsBelowGround.
-inline constexpr vdk::guest::Entry<0x821B3BA0, void(int32_t count, uint32_t first,
-                                                    uint32_t record, uint32_t ground)>
+inline constexpr vdk::guest::Entry<0x821B3BA0, void(int32_t count, uint32_t first, uint32_t record,
+                                                    uint32_t ground)>
     kCullContactsByGround;
 inline constexpr auto kPruneWallsBelowGround = kCullContactsByGround;
 
@@ -53,8 +52,7 @@ inline constexpr vdk::guest::Entry<0x821B4B78, void(uint32_t record, uint32_t no
 // Sets bit 0x80000 of the record's +12 when the run holds a floor and a ceiling contact and one of
 // them (the floor first) penetrates and belongs to an object without class flag 0x40; clears it
 // otherwise. Also UpdateSqueezeFlag.
-inline constexpr vdk::guest::Entry<0x821BBF68, void(uint32_t record, int32_t count,
-                                                    uint32_t first)>
+inline constexpr vdk::guest::Entry<0x821BBF68, void(uint32_t record, int32_t count, uint32_t first)>
     kDetectCrushContacts;
 inline constexpr auto kUpdateSqueezeFlag = kDetectCrushContacts;
 

@@ -32,13 +32,20 @@ inline ContactPtr ContactAt(uint32_t first, int32_t index) {
   return ContactPtr(first) + index;
 }
 
-inline bool IsLive(ContactPtr c) { return c->kind != render::collision::kContactDiscarded; }
-inline void Discard(ContactPtr c) { c->kind = render::collision::kContactDiscarded; }
+inline bool IsLive(ContactPtr c) {
+  return c->kind != render::collision::kContactDiscarded;
+}
+inline void Discard(ContactPtr c) {
+  c->kind = render::collision::kContactDiscarded;
+}
 inline bool IsEdgeKind(ContactPtr c) {
   const uint16_t kind = c->kind;
-  return kind == render::collision::kContactKindSphere || kind == render::collision::kContactKindBox;
+  return kind == render::collision::kContactKindSphere ||
+         kind == render::collision::kContactKindBox;
 }
-inline uint32_t NormalOf(ContactPtr c) { return c.Field(&ContactRecord::normal).address(); }
+inline uint32_t NormalOf(ContactPtr c) {
+  return c.Field(&ContactRecord::normal).address();
+}
 inline bool IsFloor(uint32_t record, ContactPtr c) {
   return kIsFloorContact(RecordPtr(record), NormalOf(c)) != 0;
 }
@@ -73,37 +80,67 @@ struct Triple {
   float y = 0.0f;
   float z = 0.0f;
 };
-inline Triple Load(const engine::transform::Vector3& v) { return {v.x, v.y, v.z}; }
-inline Triple LoadAt(uint32_t address) { return Load(vdk::guest::At<engine::transform::Vector3>(address)); }
+inline Triple Load(const engine::transform::Vector3& v) {
+  return {v.x, v.y, v.z};
+}
+inline Triple LoadAt(uint32_t address) {
+  return Load(vdk::guest::At<engine::transform::Vector3>(address));
+}
 inline void Store(engine::transform::Vector3& out, const Triple& v) {
   out.x = v.x;
   out.y = v.y;
   out.z = v.z;
 }
-inline Triple operator+(const Triple& a, const Triple& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Triple operator-(const Triple& a, const Triple& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Triple operator*(const Triple& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float Dot(const Triple& a, const Triple& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Triple operator+(const Triple& a, const Triple& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Triple operator-(const Triple& a, const Triple& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Triple operator*(const Triple& a, float s) {
+  return {a.x * s, a.y * s, a.z * s};
+}
+inline float Dot(const Triple& a, const Triple& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Triple Cross(const Triple& a, const Triple& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float Length(const Triple& v) { return vdk::crt::Sqrtf(Dot(v, v)); }
+inline float Length(const Triple& v) {
+  return vdk::crt::Sqrtf(Dot(v, v));
+}
 // Every component below the tolerance in magnitude (a NaN is not below it).
 inline bool AllBelow(const Triple& v, float tolerance) {
   return std::fabs(v.x) < tolerance && std::fabs(v.y) < tolerance && std::fabs(v.z) < tolerance;
 }
 // Every component exactly zero, the sign ignored.
-inline bool IsExactlyZero(const Triple& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+inline bool IsExactlyZero(const Triple& v) {
+  return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
 
-inline float One() { return *image::kOne; }
-inline float Zero() { return *image::kZero; }
-inline float NearZero() { return *image::kImageFloat5DA0; }
+inline float One() {
+  return *image::kOne;
+}
+inline float Zero() {
+  return *image::kZero;
+}
+inline float NearZero() {
+  return *image::kImageFloat5DA0;
+}
 
 // The start (+120) and current (+204) transforms' translations.
-inline Triple StartOf(RecordPtr m) { return {m->previous.matrix.m[12], m->previous.matrix.m[13], m->previous.matrix.m[14]}; }
-inline Triple CurrentOf(RecordPtr m) { return {m->current.matrix.m[12], m->current.matrix.m[13], m->current.matrix.m[14]}; }
-inline uint32_t StartTransform(RecordPtr m) { return m.Field(&MotionRecord::previous).address(); }
-inline uint32_t CurrentTransform(RecordPtr m) { return m.Field(&MotionRecord::current).address(); }
+inline Triple StartOf(RecordPtr m) {
+  return {m->previous.matrix.m[12], m->previous.matrix.m[13], m->previous.matrix.m[14]};
+}
+inline Triple CurrentOf(RecordPtr m) {
+  return {m->current.matrix.m[12], m->current.matrix.m[13], m->current.matrix.m[14]};
+}
+inline uint32_t StartTransform(RecordPtr m) {
+  return m.Field(&MotionRecord::previous).address();
+}
+inline uint32_t CurrentTransform(RecordPtr m) {
+  return m.Field(&MotionRecord::current).address();
+}
 
 // A translation written into a transform as every motion routine writes one.
 inline void PlaceTranslation(engine::transform::Transform& t, const Triple& p) {
@@ -112,20 +149,28 @@ inline void PlaceTranslation(engine::transform::Transform& t, const Triple& p) {
 
 // The contact summary's flag word; kContactSummaryHandOver guards the hand-over to the recursive
 // move.
-inline vdk::be_u32& SummaryFlags() { return kContactSummary->flags; }
+inline vdk::be_u32& SummaryFlags() {
+  return kContactSummary->flags;
+}
 
 // The ceiling height (the word of the last edge-transparent contact's height, read as a float)
 // and the count of the first updates the height limit applies to.
-inline float CeilingHeight() { return *kMotionContactValue.As<vdk::be_f32>(); }
-inline int32_t WarmupCount() { return *kMotionWarmupCounter; }
+inline float CeilingHeight() {
+  return *kMotionContactValue.As<vdk::be_f32>();
+}
+inline int32_t WarmupCount() {
+  return *kMotionWarmupCounter;
+}
 inline constexpr int32_t kWarmupUpdates = kMotionObjectCounterLimit;
 // The redirect guard: the word at the stop switch's address, read whole.
-inline uint32_t RedirectGuard() { return *kStopAtTopTypeContact.As<vdk::be_u32>(); }
+inline uint32_t RedirectGuard() {
+  return *kStopAtTopTypeContact.As<vdk::be_u32>();
+}
 
 // +12 bits the resolution routines read.
-inline constexpr uint32_t kOptionAttached = 0x4;          // full record, attached transform +640
-inline constexpr uint32_t kOptionGroundProbe = 0x10;      // the ground probe is running
-inline constexpr uint32_t kOptionEdgeSlideOff = 0x40;     // floors are ignored
+inline constexpr uint32_t kOptionAttached = 0x4;       // full record, attached transform +640
+inline constexpr uint32_t kOptionGroundProbe = 0x10;   // the ground probe is running
+inline constexpr uint32_t kOptionEdgeSlideOff = 0x40;  // floors are ignored
 inline constexpr uint32_t kOptionOwnsStatus = 0x4000;
 inline constexpr uint32_t kOptionSupported = 0x10000;
 inline constexpr uint32_t kOptionSqueezed = 0x80000;

@@ -10,8 +10,7 @@ namespace tavo::motion::camera {
 
 // Records and contact tests share: the object test of the squeeze flag (ContactOwnerLacksFlag40:
 // 0 for static geometry, else 1 when the owner's class lacks flag 0x40).
-inline constexpr vdk::guest::Entry<0x821B3A08, uint32_t(uint32_t contact)>
-    kContactOwnerLacksFlag40;
+inline constexpr vdk::guest::Entry<0x821B3A08, uint32_t(uint32_t contact)> kContactOwnerLacksFlag40;
 
 // The sub-stepped and recursive move share: ResolveMoveStep (MoveAndSlide), MoveObjectVertically
 // (ProbeGroundContacts), DiscardNullCorrectionContacts (DiscardZeroPushContacts) and
@@ -28,16 +27,15 @@ inline constexpr vdk::guest::Entry<0x821B19E8, float(uint32_t record, uint32_t c
 // Contact classification and pruning share: CollideMovingObject (QueryContacts), FilterStepContacts
 // (PruneContactsForObjects), CombineContactMotion (ComputePushOut) and ClassifyContacts
 // (DispatchContactEvents).
-inline constexpr vdk::guest::Entry<0x821BC068,
-                                   uint32_t(uint32_t count_word, uint32_t contacts, uint32_t record,
-                                            uint32_t node, uint32_t start, uint32_t end,
-                                            uint32_t flag)>
+inline constexpr vdk::guest::Entry<
+    0x821BC068, uint32_t(uint32_t count_word, uint32_t contacts, uint32_t record, uint32_t node,
+                         uint32_t start, uint32_t end, uint32_t flag)>
     kCollideMovingObject;
 inline constexpr vdk::guest::Entry<0x821B2D80, void(int32_t count, uint32_t first, uint32_t record)>
     kFilterStepContacts;
-inline constexpr vdk::guest::Entry<0x821BB528, uint32_t(uint32_t out, uint32_t record,
-                                                        int32_t count, uint32_t first,
-                                                        int32_t index_limit)>
+inline constexpr vdk::guest::Entry<0x821BB528,
+                                   uint32_t(uint32_t out, uint32_t record, int32_t count,
+                                            uint32_t first, int32_t index_limit)>
     kCombineContactMotion;
 inline constexpr vdk::guest::Entry<0x821BB050, void(uint32_t record, uint32_t node, int32_t count,
                                                     uint32_t first, int32_t index)>
