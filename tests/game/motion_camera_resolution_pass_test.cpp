@@ -261,6 +261,22 @@ TEST_F(PassTest, AllEdgeContactsUseTheirSummedNormalOrTheFirstWhenTheyCancel) {
   ExpectNear(CurrentT(), {1, 2, 0});
 }
 
+TEST_F(PassTest, EdgeFloorsTakeTheNormalOfTheContactWhoseEdgeRunsAlongIt) {
+  SetFactors(1.0f, 0.0f);
+  SetStart({0, 0, 0});
+  SetCurrent({1, 0, -1});
+  // Both edges; their summed normal is a floor, so the contact whose edge direction g (point -
+  // second point + edge vector, made unit) lies most along its own normal gives the normal:
+  // contact 1, g = (0, 0, 1), n . g = 0.8 against 0 for contact 0.
+  PlantContacts({{.fraction = 0.0f, .normal = kUp, .kind = 7, .edge = {2, 0, 0}},
+                 {.fraction = 0.0f, .normal = {0, -0.6f, 0.8f}, .kind = 8, .edge = {0, 0, 3}}});
+  Resolve(2);
+  // n = (0, -0.6, 0.8): d . n = -0.8, the sliding part (1, -0.48, -0.36) is the response and,
+  // met at fraction 0, the whole slide; the first contact is a floor, so the end keeps it.
+  ExpectNear(CurrentT(), {2.0f, -0.48f, -1.36f});
+  ExpectNear(StartT(), {1.0f, 0.0f, -1.0f});
+}
+
 TEST_F(PassTest, TheContactMoveKeepsTheEndUnderTheCeilingAndFlattensTheSlide) {
   PlantU32(kRecord + 12, 0x4 | 0x100000);
   PlantFloat(kCeilingHeight, 1.0f);
