@@ -1,0 +1,212 @@
+// What the resolution routines share: the bounded walk of a contact run, the contact tests by
+// kind and material, three-float vectors and the placement of a translation.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/crt/math.h>
+
+#include "engine/transform/transform_records.h"
+#include "image_constants.h"
+#include "motion/camera/camera_records.h"
+#include "motion/camera/contact_tests/contact_tests_api.h"
+#include "motion/camera/resolution/resolution_pending.h"
+#include "motion/camera/resolution/resolution_records.h"
+#include "render/collision/queries/contacts_records.h"
+
+namespace tavo::motion::camera::resolution {
+
+using render::collision::ContactRecord;
+using ContactPtr = vdk::GuestPtr<ContactRecord>;
+using RecordPtr = vdk::GuestPtr<MotionRecord>;
+
+// A contact run never holds more records than the contact array: whatever a count says, a walk
+// stops there.
+inline int32_t BoundedCount(int32_t count) {
+  if (count <= 0) return 0;
+  return count < kContactListCapacity ? count : kContactListCapacity;
+}
+inline ContactPtr ContactAt(uint32_t first, int32_t index) {
+  return ContactPtr(first) + index;
+}
+
+inline bool IsLive(ContactPtr c) {
+  return c->kind != render::collision::kContactDiscarded;
+}
+inline void Discard(ContactPtr c) {
+  c->kind = render::collision::kContactDiscarded;
+}
+inline bool IsEdgeKind(ContactPtr c) {
+  const uint16_t kind = c->kind;
+  return kind == render::collision::kContactKindSphere ||
+         kind == render::collision::kContactKindBox;
+}
+inline uint32_t NormalOf(ContactPtr c) {
+  return c.Field(&ContactRecord::normal).address();
+}
+inline bool IsFloor(uint32_t record, ContactPtr c) {
+  return kIsFloorContact(RecordPtr(record), NormalOf(c)) != 0;
+}
+inline bool IsWall(uint32_t record, ContactPtr c) {
+  return kIsWallContact(RecordPtr(record), NormalOf(c)) != 0;
+}
+inline bool IsCeiling(uint32_t record, ContactPtr c) {
+  return kIsCeilingContact(RecordPtr(record), c) != 0;
+}
+
+// The material flags of a geometry element (its word +4 is the material, -1 for none; the
+// material's flags are its u16 at +2). An element or material word of 0 has no material, so no
+// flags are read through it.
+inline constexpr uint32_t kNoMaterial = 0xFFFFFFFF;
+inline constexpr uint16_t kEdgeTransparentMaterial = 0x4000;
+inline bool ElementHasMaterialFlag(uint32_t element, uint16_t flag) {
+  if (element == 0) return false;
+  const uint32_t material = vdk::guest::At<vdk::be_u32>(element + 4);
+  if (material == kNoMaterial || material == 0) return false;
+  return (vdk::guest::At<vdk::be_u16>(material + 2) & flag) != 0;
+}
+// Both elements (+32 and +28) carry the edge-transparent material flag.
+inline bool IsEdgeTransparent(ContactPtr c) {
+  return ElementHasMaterialFlag(c->element_b, kEdgeTransparentMaterial) &&
+         ElementHasMaterialFlag(c->element_a, kEdgeTransparentMaterial);
+}
+
+// Three single-precision floats; every operation rounds as the guest's single-precision
+// instructions do, in the order written.
+struct Triple {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+};
+inline Triple Load(const engine::transform::Vector3& v) {
+  return {v.x, v.y, v.z};
+}
+inline Triple LoadAt(uint32_t address) {
+  return Load(vdk::guest::At<engine::transform::Vector3>(address));
+}
+inline void Store(engine::transform::Vector3& out, const Triple& v) {
+  out.x = v.x;
+  out.y = v.y;
+  out.z = v.z;
+}
+inline Triple operator+(const Triple& a, const Triple& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Triple operator-(const Triple& a, const Triple& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Triple operator*(const Triple& a, float s) {
+  return {a.x * s, a.y * s, a.z * s};
+}
+inline float Dot(const Triple& a, const Triple& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Triple Cross(const Triple& a, const Triple& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Length(const Triple& v) {
+  return vdk::crt::Sqrtf(Dot(v, v));
+}
+// Every component below the tolerance in magnitude (a NaN is not below it).
+inline bool AllBelow(const Triple& v, float tolerance) {
+  return std::fabs(v.x) < tolerance && std::fabs(v.y) < tolerance && std::fabs(v.z) < tolerance;
+}
+// Every component exactly zero, the sign ignored.
+inline bool IsExactlyZero(const Triple& v) {
+  return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
+inline float One() {
+  return *image::kOne;
+}
+inline float Zero() {
+  return *image::kZero;
+}
+inline float NearZero() {
+  return *image::kImageFloat5DA0;
+}
+
+// The start (+120) and current (+204) transforms' translations.
+inline Triple StartOf(RecordPtr m) {
+  return {m->previous.matrix.m[12], m->previous.matrix.m[13], m->previous.matrix.m[14]};
+}
+inline Triple CurrentOf(RecordPtr m) {
+  return {m->current.matrix.m[12], m->current.matrix.m[13], m->current.matrix.m[14]};
+}
+inline uint32_t StartTransform(RecordPtr m) {
+  return m.Field(&MotionRecord::previous).address();
+}
+inline uint32_t CurrentTransform(RecordPtr m) {
+  return m.Field(&MotionRecord::current).address();
+}
+
+// A translation written into a transform as every motion routine writes one.
+inline void PlaceTranslation(engine::transform::Transform& t, const Triple& p) {
+  PlaceTransform(t, p.x, p.y, p.z);
+}
+
+// The contact summary's flag word; kContactSummaryHandOver guards the hand-over to the recursive
+// move.
+inline vdk::be_u32& SummaryFlags() {
+  return kContactSummary->flags;
+}
+
+// The ceiling height (the word of the last edge-transparent contact's height, read as a float)
+// and the count of the first updates the height limit applies to.
+inline float CeilingHeight() {
+  return *kMotionContactValue.As<vdk::be_f32>();
+}
+inline int32_t WarmupCount() {
+  return *kMotionWarmupCounter;
+}
+inline constexpr int32_t kWarmupUpdates = kMotionObjectCounterLimit;
+// The redirect guard: the word at the stop switch's address, read whole.
+inline uint32_t RedirectGuard() {
+  return *kStopAtTopTypeContact.As<vdk::be_u32>();
+}
+
+// +12 bits the resolution routines read.
+inline constexpr uint32_t kOptionAttached = 0x4;       // full record, attached transform +640
+inline constexpr uint32_t kOptionGroundProbe = 0x10;   // the ground probe is running
+inline constexpr uint32_t kOptionEdgeSlideOff = 0x40;  // floors are ignored
+inline constexpr uint32_t kOptionOwnsStatus = 0x4000;
+inline constexpr uint32_t kOptionSupported = 0x10000;
+inline constexpr uint32_t kOptionSqueezed = 0x80000;
+inline constexpr uint32_t kOptionContactMove = 0x100000;
+inline constexpr uint32_t kOptionNoVerticalPush = 0x400000;
+// +8 bit: slide redirection along walls.
+inline constexpr uint32_t kStateWallRedirect = 0x100;
+// The extended part (+332 on) is present with either size bit.
+inline bool HasExtendedPart(RecordPtr m) {
+  return (m->state_flags & (kMotionExtended | kMotionFull)) != 0;
+}
+
+// How a run's contacts stand for a response: the first live contact, the first live floor, the
+// event start and the edge marks.
+struct ContactChoice {
+  ContactPtr first;
+  int32_t first_index = 0;
+  ContactPtr floor;
+  int32_t floor_index = 0;
+  int32_t edge_index = 0;
+  bool all_edges = true;
+  bool any_edge = false;
+  int32_t event_start = 0;
+};
+// first, edge_index and the edge marks over the live contacts; floor as the caller found it.
+void ChooseFirstContact(ContactChoice& choice, uint32_t contacts, int32_t count);
+// The largest of the first index, the floor's index and the edge index.
+int32_t EventStart(const ContactChoice& choice);
+// The first's normal, or with all_edges the unit sum of the live normals (the first's normal when
+// the sum is zero).
+Triple ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges);
+// A * sliding part + B * reflected part of d against the unit normal n.
+Triple ResponseVector(const Triple& n, const Triple& d, float slide, float rebound);
+// d / |d|, or zero when every component of d is below the near-zero tolerance.
+Triple UnitOrZero(const Triple& d);
+// s keeps its length and loses its vertical part (its z only when it has no horizontal one).
+Triple Flatten(const Triple& s);
+
+}  // namespace tavo::motion::camera::resolution
