@@ -29,6 +29,7 @@ class MotionRecordRoutinesTest : public GuestTest {
     InstallRegisteredFunctions();
     PlantFloat(0x82005388, 1.0f);
     PlantFloat(0x82005390, 0.0f);
+    PlantFloat(0x82009450, 1.0e-4f);  // the transform tolerance
     PlantIdentity(kPrevious);
     PlantIdentity(kCurrent);
     PlantIdentity(kRecord + 640);
