@@ -151,6 +151,10 @@ class MotionUpdateFrameTest : public GuestTest {
       Note(contact == kFirstSlot ? "factor first" : "factor floor");
       return contact_factor_;
     });
+    RegisterDouble(camera::kEnsureStartInverse, [this](R record, R, R) {
+      Note("start inverse");
+      start_inverse_state_ = ReadU32(record + 12);
+    });
     RegisterDouble(camera::kIsScaled, [this](R) {
       Note("is scaled");
       return 1u;
@@ -189,6 +193,7 @@ class MotionUpdateFrameTest : public GuestTest {
   uint32_t kind1_ = 1;
   uint32_t type_flags_ = 0;
   uint32_t support_changed_ = 0;
+  uint32_t start_inverse_state_ = 0;
   float cling_speed_ = 5.0f;
   float contact_factor_ = 0.0f;
 };
@@ -276,7 +281,7 @@ TEST_F(MotionUpdateFrameTest, ThePassRunsItsStepsInOrder) {
       "is scaled", "scale",  "set axes",     "drift with factor", "rates",    "linear",
       "override",  "velocity", "gravity",    "add axes",          "offset",   "shape",
       "velocity",  "frame offset", "clamp",  "turn",              "substeps", "barriers",
-      "derive local", "subtree", "carry"};
+      "derive local", "subtree", "carry"};  // oriented: the kept transform's own inverse
   EXPECT_EQ(trace_, expected);
 }
 
@@ -588,7 +593,9 @@ TEST_F(MotionUpdateFrameTest, TheSimplePathMovesByTheVelocityAndFinishesTheFrame
   Run();
   EXPECT_EQ(Translation(kGlobal), (std::vector<float>{1.0f, 0.0f, -2.0f}));
   EXPECT_EQ(Translation(kPrevious), (std::vector<float>{1.0f, 0.0f, -2.0f}));
-  EXPECT_EQ(trace_, (std::vector<std::string>{"velocity", "derive local", "subtree", "carry"}));
+  EXPECT_EQ(trace_, (std::vector<std::string>{"velocity", "derive local", "subtree",
+                                              "start inverse", "carry"}));
+  EXPECT_NE(start_inverse_state_ & 0x800, 0u);  // set at the frame start
   EXPECT_EQ(Vector(kRecord + 84), (std::vector<float>{7.0f, 7.0f, 7.0f}));  // not cleared
   EXPECT_EQ(ReadU8(kRecord + 324), 0u);
 }

@@ -36,7 +36,7 @@ constexpr uint32_t kStatePendingTurn = 0x10;
 constexpr uint32_t kStateGroundBits = 0x60;
 constexpr uint32_t kStateResetFromNode = 0x80;
 constexpr uint32_t kStateSimplePath = 0x200;
-constexpr uint32_t kStateInverseStale = 0x800;
+constexpr uint32_t kStateInverseStale = 0x800;  // set at every frame start
 constexpr uint32_t kStateForceUpdate = 0x1000;
 constexpr uint32_t kStateFrameStarted = 0x2000;
 constexpr uint32_t kStateNoVertical = 0x8000;
@@ -201,12 +201,9 @@ void RunSimplePath(MotionFrame& frame) {
 }  // namespace
 
 TransformRef EnsureStartInverse(const MotionFrame& frame) {
-  const RecordRef r = frame.record;
   const TransformRef inverse = frame.locals.Field(&FrameLocals::start_inverse);
-  if ((r->state_flags & kStateInverseStale) != 0) {
-    transform::kInvertTransform(inverse, frame.locals.Field(&FrameLocals::start));
-    r->state_flags = r->state_flags & ~kStateInverseStale;
-  }
+  kEnsureStartInverse(frame.record.address(), inverse.address(),
+                      frame.locals.Field(&FrameLocals::start).address());
   return inverse;
 }
 

@@ -97,8 +97,12 @@ inline constexpr vdk::guest::Entry<0x821B7390, void(uint32_t record, uint32_t no
 inline constexpr vdk::guest::Entry<0x821B9AF8, void(uint32_t record, uint32_t node, float dt)>
     kBehaviourRoutine100000;
 
-// ---- A neighbour outside this layer
+// ---- Neighbours outside this layer (the effect kinds' motion-object routines)
 
+// EnsureStartInverse (C builds it with the effect kinds): out = the inverse of in when
+// stateFlags has 0x800, which it then clears; else nothing.
+inline constexpr vdk::guest::Entry<0x821AC418, void(uint32_t record, uint32_t out, uint32_t in)>
+    kEnsureStartInverse;
 // IsScaled: 1 when a scale component (+72, +76, +80) differs from 1.0 by the tolerance or more.
 inline constexpr vdk::guest::Entry<0x821AC360, uint32_t(uint32_t record)> kIsScaled;
 
