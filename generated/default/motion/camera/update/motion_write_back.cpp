@@ -23,7 +23,7 @@ void CommitMotionTransforms(uint32_t record);
 namespace {
 
 // The frame's contact summary: a flag word, then six contact slots of 104 bytes (the first
-// contact, floor, wall, object, special surface and ceiling).
+// contact, floor, wall, object, marked-surface and ceiling contacts).
 constexpr uint32_t kContactSlotSize = 104;
 constexpr uint32_t SummarySlot(uint32_t index) { return kContactSummary + 4 + kContactSlotSize * index; }
 constexpr uint32_t kFirstContactSlot = SummarySlot(0);

@@ -1,4 +1,4 @@
-// Shared pieces of the moving-object update's files: the record views and the translation write
+// Shared helpers of the moving-object update's files: the record views and the translation write
 // every step uses.
 #pragma once
 
