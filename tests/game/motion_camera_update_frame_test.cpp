@@ -291,7 +291,6 @@ TEST_F(MotionUpdateFrameTest, GravityRunsOnceWithoutTheVerticalModeAndTheLateDri
   PlantFloat(kRecord + 344, 1.0f);
   active_ = 1;
   Run();
-  const std::vector<std::string> expected = {"rates", "gravity", "offset"};
   std::vector<std::string> pass;
   for (const auto& t : trace_) {
     if (t == "rates" || t == "gravity" || t == "linear" || t.rfind("drift", 0) == 0) {
@@ -394,6 +393,7 @@ TEST_F(MotionUpdateFrameTest, TheMovementStepByFlagsAndCountdown) {
     active_ = c.active;
     Run();
     EXPECT_EQ(Movements(), c.movements);
+    EXPECT_EQ(ReadU8(kRecord + 324), 1u);  // the frame ends in every case
   }
 }
 
