@@ -22,26 +22,28 @@ void CommitMotionTransforms(uint32_t record);
 
 namespace {
 
-// The frame's contact summary: a flag word, then six contact slots of 104 bytes (the first
-// contact, floor, wall, object, marked-surface and ceiling contacts).
-constexpr uint32_t kContactSlotSize = 104;
-constexpr uint32_t SummarySlot(uint32_t index) { return kContactSummary + 4 + kContactSlotSize * index; }
-constexpr uint32_t kFirstContactSlot = SummarySlot(0);
-constexpr uint32_t kFloorSlot = SummarySlot(1);
-uint32_t SummaryFlags() { return vdk::guest::At<vdk::be_u32>(kContactSummary); }
+uint32_t SummaryFlags() { return kContactSummary->flags; }
+uint32_t SlotAddress(ContactRecord ContactSummary::*slot) {
+  return kContactSummary.Field(slot).address();
+}
+// The first 40 bytes of a summary slot.
+const ContactSnapshot& SnapshotOf(ContactRecord ContactSummary::*slot) {
+  return vdk::guest::At<ContactSnapshot>(SlotAddress(slot));
+}
 
-// One row of the snapshot: the summary bit, the slot and where its first 40 bytes go.
+// One row of the snapshot: the summary bit, the slot and where its first bytes go, in the order
+// the rows are taken.
 struct SnapshotRow {
   uint32_t bit;
-  uint32_t slot;
+  ContactRecord ContactSummary::*slot;
   ContactSnapshot MotionStatus::*field;
 };
 constexpr SnapshotRow kSnapshotRows[] = {
-    {kStatusObjectContact, SummarySlot(3), &MotionStatus::object_contact},
-    {kStatusSpecialSurface, SummarySlot(4), &MotionStatus::special_contact},
-    {kStatusFloor, SummarySlot(1), &MotionStatus::floor_contact},
-    {kStatusWall, SummarySlot(2), &MotionStatus::wall_contact},
-    {kStatusCeiling, SummarySlot(5), &MotionStatus::ceiling_contact},
+    {kStatusObjectContact, &ContactSummary::object_contact, &MotionStatus::object_contact},
+    {kStatusSpecialSurface, &ContactSummary::surface_contact, &MotionStatus::special_contact},
+    {kStatusFloor, &ContactSummary::floor_contact, &MotionStatus::floor_contact},
+    {kStatusWall, &ContactSummary::wall_contact, &MotionStatus::wall_contact},
+    {kStatusCeiling, &ContactSummary::ceiling_contact, &MotionStatus::ceiling_contact},
 };
 
 }  // namespace
@@ -52,11 +54,11 @@ void RecordContactSnapshot(uint32_t record) {
   if (status.address() == 0) return;
   const uint32_t flags = SummaryFlags();
   if (flags == 0) return;
-  status->first_contact = vdk::guest::At<ContactSnapshot>(kFirstContactSlot);
+  status->first_contact = SnapshotOf(&ContactSummary::first_contact);
   for (const SnapshotRow& row : kSnapshotRows) {
     if ((flags & row.bit) == 0) continue;
     status->current_status = status->current_status | row.bit;
-    (*status).*row.field = vdk::guest::At<ContactSnapshot>(row.slot);
+    (*status).*row.field = SnapshotOf(row.slot);
   }
 }
 VDK_GUEST_FUNCTION(kRecordContactSnapshot, RecordContactSnapshot);
@@ -104,7 +106,7 @@ void SnapWallClingToRest(RecordRef r) {
   sum = vdk::ppc::MultiplyAddSingle(z, z, sum);
   if (!(std::sqrt(sum) < *kMotionSharedFloat)) return;
   const auto previous = TranslationOf(PreviousOf(r));
-  PlaceTranslation(CurrentOf(r), previous->x, previous->y, previous->z);
+  PlaceTransform(*CurrentOf(r), previous->x, previous->y, previous->z);
   SetZero(r->velocity);
 }
 
@@ -203,12 +205,13 @@ void DispatchAndWriteBack(MotionFrame& frame) {
   const bool extended = (r->state_flags & kMotionExtended) != 0;
   if (extended) {
     if (SummaryFlags() != 0) {
-      r->last_ground_factor = kGetContactFactor(record, kFirstContactSlot);
+      r->last_ground_factor = kGetContactFactor(record, SlotAddress(&ContactSummary::first_contact));
     } else {
       SetZero(r->last_ground_factor);
     }
   }
-  if ((SummaryFlags() & kStatusFloor) != 0 && kGetContactFactor(record, kFloorSlot) != *image::kZero) {
+  if ((SummaryFlags() & kStatusFloor) != 0 && kGetContactFactor(record, SlotAddress(&ContactSummary::floor_contact)) !=
+                                                 *image::kZero) {
     r->state_flags = r->state_flags | kStateGroundFactor;
   } else {
     r->state_flags = r->state_flags & ~kStateGroundFactor;

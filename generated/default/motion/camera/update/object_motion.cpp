@@ -258,7 +258,7 @@ void UpdateObjectMotion(uint32_t record, uint32_t node, uint32_t pose, uint32_t 
   const TransformRef global(n->global);
 
   r->state_flags = r->state_flags | kStateInverseStale;
-  vdk::guest::At<vdk::be_u32>(kContactSummary) = 0;
+  kContactSummary->flags = 0;
   *kMoveNestingCounter = 0;
   *kMoveActiveFlag = 0;
   if (*kMotionObjectCounter <= kMotionObjectCounterLimit - 1) {

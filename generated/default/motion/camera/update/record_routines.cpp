@@ -13,16 +13,6 @@
 namespace tavo::motion::camera {
 namespace update {
 
-void PlaceTranslation(TransformRef t, float x, float y, float z) {
-  if (t->kind == engine::transform::kKindIdentity) t->kind = engine::transform::kKindTranslation;
-  const auto row = TranslationOf(t);
-  row->x = x;
-  row->y = y;
-  row->z = z;
-  vdk::guest::At<vdk::be_u32>(row.Field(&engine::transform::Vector4::w).address()) =
-      vdk::guest::At<vdk::be_u32>(image::kOne.address());
-}
-
 vdk::GuestPtr<MotionStatus> StatusOf(RecordRef r) {
   if ((r->state_flags & kMotionHasStatus) == 0) return vdk::GuestPtr<MotionStatus>(0);
   return vdk::GuestPtr<MotionStatus>(r->status);
@@ -77,7 +67,7 @@ void RecentreTransforms(uint32_t record, uint32_t out) {
   offset.z = oz;
   for (const auto t : {update::CurrentOf(r), update::PreviousOf(r)}) {
     const auto row = update::TranslationOf(t);
-    update::PlaceTranslation(t, row->x - ox, row->y - oy, row->z - oz);
+    PlaceTransform(*t, row->x - ox, row->y - oy, row->z - oz);
   }
 }
 VDK_GUEST_FUNCTION(kRecentreTransforms, RecentreTransforms);

@@ -34,10 +34,6 @@ inline void CopyTranslation(Vector3& out, TransformRef t) {
   out.z = row->z;
 }
 
-// Writes a translation the way every motion step does: an identity transform becomes
-// translation-only, and the homogeneous element (+64) becomes the image's one.
-void PlaceTranslation(TransformRef t, float x, float y, float z);
-
 // The record's status when it has one: stateFlags 0x4000 and a status pointer that is not 0.
 vdk::GuestPtr<MotionStatus> StatusOf(RecordRef r);
 
