@@ -524,6 +524,39 @@ TEST_F(MotionUpdateFrameTest, ABasicRecordNeverTouchesTheExtendedPart) {
   EXPECT_TRUE(Ran("substeps"));
 }
 
+TEST_F(MotionUpdateFrameTest, AnyFlagWordsOfABasicRecordStayInsideItsSize) {
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 214013u + 2531011u;
+    return (seed >> 16) | (seed << 16);
+  };
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    for (uint32_t k = 332; k < 808; ++k) PlantU8(kRecord + k, 0x5A);
+    PlaceStill();
+    if ((next() & 1) != 0) MakeMoved();
+    const uint32_t state = (next() & ~0x206u) | 0x1;  // basic, full path
+    PlantU32(kRecord + 12, state);
+    PlantU32(kRecord + 328, (next() & 1) != 0 ? kStatus : 0);
+    PlantU32(kRecord + 8, next());
+    PlantU32(kVerticalMode, next() & 1);
+    active_ = next() & 1;
+    Run();
+    ASSERT_EQ(ReadBytes(kRecord + 332, 808 - 332), std::vector<uint8_t>(808 - 332, 0x5A));
+  }
+}
+
+TEST_F(MotionUpdateFrameTest, ANodeWithoutAGlobalTransformIsNotWritten) {
+  PlantU32(kNode + 36, 0);
+  PlantRecord(0x4 | 0x80, 0x20);
+  PlantVector(kRecord + 72, 3.0f, 3.0f, 3.0f);
+  Run();
+  EXPECT_TRUE(Ran("substeps"));
+  EXPECT_FALSE(Ran("derive local"));
+  EXPECT_EQ(Vector(kRecord + 72), (std::vector<float>{3.0f, 3.0f, 3.0f}));
+  EXPECT_EQ(ReadU32(kRecord + 12) & 0x80, 0u);
+}
+
 TEST_F(MotionUpdateFrameTest, TheEndOfTheFrameClearsTheRequests) {
   PlantRecord(0x2 | 0x10 | 0x1000, 0xFFFFFFFF & ~0x10u & ~0x40u & ~0x20u & ~0x2u);
   for (uint32_t at = 36; at < 60; at += 4) PlantFloat(kRecord + at, 3.0f);
