@@ -16,10 +16,6 @@
 #include "motion/camera/update/update_pending.h"
 
 namespace tavo::motion::camera {
-
-void NormaliseCurrentTransform(uint32_t record, uint32_t transform);
-void CommitMotionTransforms(uint32_t record);
-
 namespace {
 
 uint32_t SummaryFlags() { return kContactSummary->flags; }

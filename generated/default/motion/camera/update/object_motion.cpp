@@ -15,16 +15,6 @@
 #include "motion/camera/update/update_pending.h"
 
 namespace tavo::motion::camera {
-
-void TranslateCurrentTransform(uint32_t record, uint32_t vector);
-uint32_t IsMotionAtRest(uint32_t record);
-void RecentreTransforms(uint32_t record, uint32_t out);
-void ApplyOrientationMatrix(uint32_t record);
-uint32_t HasTransformChanged(uint32_t record);
-void NormaliseCurrentTransform(uint32_t record, uint32_t transform);
-void CommitMotionTransforms(uint32_t record);
-void RecordContactSnapshot(uint32_t record);
-
 namespace update {
 namespace {
 

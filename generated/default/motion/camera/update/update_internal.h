@@ -11,7 +11,19 @@
 #include "engine/transform/transform_records.h"
 #include "motion/camera/camera_records.h"
 
-namespace tavo::motion::camera::update {
+namespace tavo::motion::camera {
+
+// The bodies of this folder's entries, called directly inside it.
+void TranslateCurrentTransform(uint32_t record, uint32_t vector);
+uint32_t IsMotionAtRest(uint32_t record);
+void RecentreTransforms(uint32_t record, uint32_t out);
+void ApplyOrientationMatrix(uint32_t record);
+uint32_t HasTransformChanged(uint32_t record);
+void NormaliseCurrentTransform(uint32_t record, uint32_t transform);
+void CommitMotionTransforms(uint32_t record);
+void RecordContactSnapshot(uint32_t record);
+
+namespace update {
 
 using engine::transform::Transform;
 using engine::transform::Vector3;
@@ -68,4 +80,5 @@ void UpdateNodeSubtree(const MotionFrame& frame, bool oriented);
 // The behaviour dispatch, the write-back to the node and the end of the frame.
 void DispatchAndWriteBack(MotionFrame& frame);
 
-}  // namespace tavo::motion::camera::update
+}  // namespace update
+}  // namespace tavo::motion::camera
