@@ -83,7 +83,7 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
   const float one = *image::kOne;
   const Vec none{zero, zero, zero};
   const uint16_t options = r.rig_options;
-  const Vec pivot = Load(r.focus);
+  const Vec pivot = Load(r.focus_point);
   const Vec goal = Load(wanted);
   const Transform& node_transform = vdk::guest::At<Transform>(global);
   const Vec start{node_transform.matrix.m[12], node_transform.matrix.m[13],
@@ -96,7 +96,7 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
   uint32_t state = 0;
   Vec last_normal{};
   bool touched = false;
-  bits = static_cast<uint8_t>(bits & ~kRigMoveTouched);
+  bits = static_cast<uint8_t>(bits & ~kMoveMetContact);
 
   Vec normals[kMostNormals];
   int normal_count = 0;
@@ -109,7 +109,12 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
   auto finish = [&] {
     if (status != nullptr) {
       status->current_status = state;
-      if (touched) rig::Store(status->last_contact_normal, last_normal);
+      // The last contact's normal, where the status keeps a contact's first bytes.
+      if (touched) {
+        rig::Store(vdk::guest::AddressOf(&status->first_contact) +
+                       offsetof(render::collision::ContactRecord, normal),
+                   last_normal);
+      }
       status->move_bits = bits;
       rig::Store(status->eye_displacement, p - start);
     }
@@ -125,7 +130,7 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
     return contact;
   };
 
-  if ((options & kRigIgnoreLevel) != 0) {
+  if ((options & kRigStraightToGoal) != 0) {
     p = goal;
     return finish();
   }
@@ -149,22 +154,22 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
     const Vec n = Load(k.normal);
     last_normal = n;
     touched = true;
-    if ((bits & kRigMoveTouched) == 0) {
+    if ((bits & kMoveMetContact) == 0) {
       // The first contact: does the move run head-on into it, towards the focus point's side?
       const Vec d = goal - start;
       const float length = Length(d);
       if (length != 0.0f) {
-        bits = static_cast<uint8_t>(bits & ~kRigMoveBlocked);
+        bits = static_cast<uint8_t>(bits & ~kMoveBlocked);
         const Vec u = d * (one / length);
         if (rig::Dot(u, n) < kRigHeadOnCosine) {
           const Vec toward = pivot - start;
           const Vec e = toward * (one / Length(toward));
-          if (rig::Dot(e, u) > kRigPivotCosine) bits |= kRigMoveBlocked;
+          if (rig::Dot(e, u) > kRigPivotCosine) bits |= kMoveBlocked;
         }
       }
     }
     state = kRigContactMet;
-    bits |= kRigMoveTouched;
+    bits |= kMoveMetContact;
 
     const float fraction = k.fraction;
     if (fraction < zero) {
@@ -207,12 +212,12 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
       const Vec& previous = normals[normal_count - 1];
       if (normal_count < 2 || (previous.x == n.x && previous.y == n.y && previous.z == n.z) ||
           crease_count == kMostCreases) {
-        bits |= kRigMoveBlocked;
+        bits |= kMoveBlocked;
         return finish();
       }
       const Vec across = rig::Cross(previous, n);
       if (rig::IsExactlyZero(across)) {  // opposite normals: no crease to follow
-        bits |= kRigMoveBlocked;
+        bits |= kMoveBlocked;
         return finish();
       }
       const Vec crease = across * (one / Length(across));
@@ -231,7 +236,7 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
     }
     if (WithinTolerance(p, q)) return finish();
   }
-  bits |= kRigMoveBlocked;
+  bits |= kMoveBlocked;
   return finish();
 }
 VDK_GUEST_FUNCTION(kPlaceCameraRigEye, PlaceCameraRigEye);

@@ -75,9 +75,9 @@ uint32_t UpdateCameraEyeAndTarget(uint32_t record, uint32_t node, uint32_t pose,
   const uint16_t options = r.rig_options;
 
   // The eye's limited step from the node's position.
-  Vec wanted = Load(r.eye_offset);
+  Vec wanted = Load(r.eye_displacement);
   bool stopped = false;
-  const Vec applied = rig::LimitMove(r.eye_speed * time_step, r.eye_ramp_time, r.eye_slow_down,
+  const Vec applied = rig::LimitMove(r.eye_speed * time_step, r.eye_ramp, r.eye_slowdown,
                                      Length(last_eye_step), (options & kRigEyeUnlimited) != 0,
                                      (options & kRigEyeNoRamp) != 0, wanted, stopped);
   Vec eye = stopped ? base : base + applied;
@@ -85,15 +85,15 @@ uint32_t UpdateCameraEyeAndTarget(uint32_t record, uint32_t node, uint32_t pose,
 
   // The orbit: the eye's direction seen from the focus turns by at most the limited angle.
   if ((options & kRigNoOrbit) == 0) {
-    const Vec focus = Load(r.focus);
+    const Vec focus = Load(r.focus_point);
     Vec d = focus - base;
     if (!rig::IsNearZero(d)) d = d * (one / Length(d));
     Vec e = focus - eye;
     const float distance = Length(e);
     if (distance != 0.0f) e = e * (one / distance);
     rig::Turn turn = rig::TurnBetween(d, e);
-    const float angle = rig::LimitAngle(r.orbit_speed * time_step, r.orbit_ramp_time,
-                                        r.orbit_slow_down, turn.angle, goal.orbit_step, false,
+    const float angle = rig::LimitAngle(r.orbit_speed * time_step, r.orbit_ramp,
+                                        r.orbit_slowdown, turn.angle, goal.orbit_step, false,
                                         (options & kRigOrbitNoRamp) != 0);
     goal.orbit_step = angle;
     if (!(angle == 0.0f)) {
@@ -107,7 +107,7 @@ uint32_t UpdateCameraEyeAndTarget(uint32_t record, uint32_t node, uint32_t pose,
   // The eye's direction of travel pulled towards the last frame's.
   if ((options & (kRigEyeUnlimited | kRigNoOrbit)) != (kRigEyeUnlimited | kRigNoOrbit)) {
     Vec travel = eye - base;
-    rig::PullTowards(travel, last_eye_step, r.eye_travel_divisor);
+    rig::PullTowards(travel, last_eye_step, r.eye_smoothing);
     eye = base + travel;
     rig::Store(goal.eye, eye);
   }
@@ -118,11 +118,11 @@ uint32_t UpdateCameraEyeAndTarget(uint32_t record, uint32_t node, uint32_t pose,
     const Vec from = Load(goal.target);
     Vec towards = Load(r.target_goal) - from;
     bool target_stopped = false;
-    target_step = rig::LimitMove(r.target_speed * time_step, r.target_ramp_time,
-                                 r.target_slow_down, Length(last_target_step),
+    target_step = rig::LimitMove(r.target_speed * time_step, r.target_ramp,
+                                 r.target_slowdown, Length(last_target_step),
                                  (options & kRigTargetUnlimited) != 0,
                                  (options & kRigTargetNoRamp) != 0, towards, target_stopped);
-    rig::PullTowards(target_step, last_target_step, r.target_travel_divisor);
+    rig::PullTowards(target_step, last_target_step, r.target_smoothing);
     rig::Store(goal.target, from + target_step);
   } else {
     const vdk::guest::StackLocal<engine::transform::Vector3> axis;

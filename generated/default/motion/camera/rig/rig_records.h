@@ -1,4 +1,4 @@
-// The camera rig's option bits, status bits and constants.
+// The camera rig's contact state value and its constants.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +8,9 @@
 
 namespace tavo::motion::camera {
 
-// The rig options (the motion record's u16 at +598).
-inline constexpr uint16_t kRigEyeUnlimited = 0x1;     // the whole wanted eye displacement
-inline constexpr uint16_t kRigEyeNoRamp = 0x2;        // speed limit only
-inline constexpr uint16_t kRigNoOrbit = 0x4;          // no turn limit about the focus point
-inline constexpr uint16_t kRigOrbitNoRamp = 0x8;
-inline constexpr uint16_t kRigTargetUnlimited = 0x10;
-inline constexpr uint16_t kRigTargetNoRamp = 0x20;
-inline constexpr uint16_t kRigIgnoreLevel = 0x40;     // the eye goes straight to its point
-inline constexpr uint16_t kRigKeepDirection = 0x80;   // no look-at: the node keeps its axes
-inline constexpr uint16_t kRigStayWhenArrived = 0x100;
-
-// The status's contact state (+4) after a move that met a contact, and its move bits (+360).
+// The rig options are camera_records.h's kRig* bits, the move bits its kMove* bits.
+// The status's contact state (+4) after a move that met a contact.
 inline constexpr uint32_t kRigContactMet = 4;
-inline constexpr uint8_t kRigMoveTouched = 0x1;
-inline constexpr uint8_t kRigMoveBlocked = 0x2;
 
 // The image's upper limit of V.N for a blocking contact (V its second direction, +60).
 inline constexpr vdk::GuestPtr<vdk::be_f32> kBlockingDirectionLimit{0x8200FF90};
