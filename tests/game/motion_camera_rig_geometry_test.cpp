@@ -383,10 +383,14 @@ TEST_F(RigGeometryTest, MoveLimiterReadsItsLastTwoAddressesFromTheCallersStack) 
   ctx().r8.u64 = 1;  // no ramp
   ctx().r9.u64 = kBase;
   ctx().r10.u64 = kWanted;
-  const uint32_t sp = ctx().r1.u32;
+  // A caller's frame below the thread's first one, its argument slots 9 and 10 filled.
+  const uint32_t top = ctx().r1.u32;
+  const uint32_t sp = top - 0x100;
+  ctx().r1.u64 = sp;
   PlantU32(sp + 84, kNewPoint);
   PlantU32(sp + 92, kApplied);
   CallRaw(camera::kLimitMoveStep.kAddress);
+  ctx().r1.u64 = top;
   ExpectNear(Read(kApplied), {0.6f, 0.8f, 0.0f});
   ExpectNear(Read(kNewPoint), {1.6f, 1.8f, 1.0f});
 }

@@ -128,7 +128,7 @@ uint32_t UpdateCameraEyeAndTarget(uint32_t record, uint32_t node, uint32_t pose,
     const vdk::guest::StackLocal<engine::transform::Vector3> axis;
     engine::transform::kGetTransformAxisY(vdk::GuestPtr<engine::transform::Transform>(global),
                                           axis.ptr());
-    rig::Store(goal.target, base - Load(*axis));
+    rig::Store(goal.target, base - Load(axis.address()));
   }
   if (status_address != 0) {
     rig::Store(vdk::guest::At<MotionStatus>(status_address).target_displacement, target_step);

@@ -42,7 +42,7 @@ Vec NodeAxisZ(uint32_t global, const Vec& up) {
   if (global == 0) return up;
   const vdk::guest::StackLocal<engine::transform::Vector3> axis;
   engine::transform::kGetTransformAxisZ(TransformPtr(global), axis.ptr());
-  return Load(*axis);
+  return Load(axis.address());
 }
 
 }  // namespace
