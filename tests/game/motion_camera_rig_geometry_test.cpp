@@ -80,9 +80,8 @@ TEST_F(RigGeometryTest, NearZeroVectorNeedsEveryComponentStrictlyBelowTheToleran
     uint32_t expected;
   };
   const std::vector<Case> cases = {
-      {{0.0f, -0.0f, 0.0f}, 1},         {{-0.0009f, 0.0009f, 0.0005f}, 1},
-      {{kTolerance, 0.0f, 0.0f}, 0},    {{0.0f, 0.0f, -0.002f}, 0},
-      {{0.0f, kNaN, 0.0f}, 0},
+      {{0.0f, -0.0f, 0.0f}, 1},   {{-0.0009f, 0.0009f, 0.0005f}, 1}, {{kTolerance, 0.0f, 0.0f}, 0},
+      {{0.0f, 0.0f, -0.002f}, 0}, {{0.0f, kNaN, 0.0f}, 0},
   };
   for (const Case& c : cases) {
     Plant(kA, c.v);
@@ -134,8 +133,7 @@ TEST_F(RigGeometryTest, RotationBetweenDirectionsCases) {
   };
   const float quarter = static_cast<float>(std::acos(0.0));
   const std::vector<Case> cases = {
-      {{1, 0, 0}, {0, 1, 0}, quarter, {0, 0, 1}},
-      {{0, 1, 0}, {1, 0, 0}, quarter, {0, 0, -1}},
+      {{1, 0, 0}, {0, 1, 0}, quarter, {0, 0, 1}},   {{0, 1, 0}, {1, 0, 0}, quarter, {0, 0, -1}},
       {{1, 0, 0}, {1, 0, 0}, 0.0f, {0, 0, 0}},       // equal
       {{1, 0, 0}, {-1, 0, 0}, kPi, {0, 0, 0}},       // opposite: the zero cross product kept
       {{1, 0, 0}, {1, 0.001f, 0}, 0.0f, {0, 0, 0}},  // dot 1.0 with a real cross product
@@ -180,8 +178,7 @@ TEST_F(RigGeometryTest, HeadingDifferenceIsTheSignedAngleAboutTheNormal) {
     float expected;
   };
   const std::vector<Case> cases = {
-      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, quarter},
-      {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, -quarter},
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, quarter},  {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, -quarter},
       {{1, 0, 5}, {0, 2, -1}, {0, 0, 1}, quarter},  // out-of-plane parts ignored
       {{0, 0, 3}, {0, 1, 0}, {0, 0, 1}, 0.0f},      // a along the normal
       {{1, 0, 0}, {0, 0, -2}, {0, 0, 1}, 0.0f},     // b along the normal
@@ -234,7 +231,8 @@ TEST_F(RigGeometryTest, ElevationInPlaneTestIsLooseForTheFirstDirectionAndExactF
 
 TEST_F(RigGeometryTest, MatrixToAxisAngleCases) {
   auto plant_rows = [&](std::vector<float> m) {
-    for (int i = 0; i < 9; ++i) PlantFloat(kMatrix + 4 * i, m[i]);
+    for (int i = 0; i < 9; ++i)
+      PlantFloat(kMatrix + 4 * i, m[i]);
   };
   plant_rows({1, 0, 0, 0, 1, 0, 0, 0, 1});
   camera::MatrixToAxisAngle(kTurn, kMatrix);
@@ -310,9 +308,9 @@ TEST_F(RigGeometryTest, AngleLimiterTakesItsFlagsFromR8AndR9AsBytes) {
     float expected;
   };
   const std::vector<Case> cases = {
-      {0, 1, 1.0f},      // no ramp: the speed limit
-      {1, 0, 3.0f},      // unlimited: the whole angle
-      {0x100, 0, 0.35f}, // the low bytes are 0: ramped
+      {0, 1, 1.0f},       // no ramp: the speed limit
+      {1, 0, 3.0f},       // unlimited: the whole angle
+      {0x100, 0, 0.35f},  // the low bytes are 0: ramped
   };
   for (const Case& c : cases) {
     ctx().f1.f64 = 1.0;  // step
@@ -347,14 +345,14 @@ TEST_F(RigGeometryTest, MoveLimiterCases) {
   for (const MoveCase& c : cases) {
     Plant(kBase, {1, 1, 1});
     Plant(kWanted, c.wanted);
-    camera::kLimitMoveStep(c.step, c.ramp, c.slow_down, c.previous, c.unlimited, c.no_ramp,
-                           kBase, kWanted, kNewPoint, kApplied);
+    camera::kLimitMoveStep(c.step, c.ramp, c.slow_down, c.previous, c.unlimited, c.no_ramp, kBase,
+                           kWanted, kNewPoint, kApplied);
     ExpectNear(Read(kApplied), c.applied);
     ExpectNear(Read(kNewPoint), {1 + c.applied.x, 1 + c.applied.y, 1 + c.applied.z});
     ExpectEqual(Read(kWanted), c.wanted);  // the wanted copy is kept
     Plant(kNewPoint, {0, 0, 0});
-    camera::kComputeFollowPosition(c.step, c.ramp, c.slow_down, c.previous, c.unlimited,
-                                   c.no_ramp, kBase, kWanted, kNewPoint, kApplied);
+    camera::kComputeFollowPosition(c.step, c.ramp, c.slow_down, c.previous, c.unlimited, c.no_ramp,
+                                   kBase, kWanted, kNewPoint, kApplied);
     ExpectNear(Read(kNewPoint), {1 + c.applied.x, 1 + c.applied.y, 1 + c.applied.z});
   }
 }

@@ -33,12 +33,12 @@ constexpr uint32_t kY = 0x82401A30;
 constexpr uint32_t kUp = 0x82401A40;
 constexpr uint32_t kV = 0x82401A50;
 constexpr uint32_t kR = 0x82401A60;
-constexpr uint32_t kOut = 0x82401B00;      // a contact record
-constexpr uint32_t kStart = 0x82401C00;    // a transform
-constexpr uint32_t kEnd = 0x82401C80;      // a transform
+constexpr uint32_t kOut = 0x82401B00;    // a contact record
+constexpr uint32_t kStart = 0x82401C00;  // a transform
+constexpr uint32_t kEnd = 0x82401C80;    // a transform
 constexpr uint32_t kWanted = 0x82401D00;
 constexpr uint32_t kReached = 0x82401D10;
-constexpr uint32_t kBuffer = 0x82410000;   // the contact buffer, 80 records
+constexpr uint32_t kBuffer = 0x82410000;  // the contact buffer, 80 records
 constexpr uint32_t kBufferWord = 0x82837EF8;
 constexpr uint32_t kMaterials = 0x82420000;  // surface records +0, materials +0x100
 constexpr uint32_t kContactQuery = 0x827CAFC8;
@@ -99,8 +99,10 @@ class RigUpdateTest : public GuestTest {
   }
   void PlantIdentity(uint32_t t) {
     PlantU32(t, 1);
-    for (int k = 0; k < 16; ++k) PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-    for (int k = 0; k < 4; ++k) PlantFloat(t + 68 + 4 * k, 1.0f);
+    for (int k = 0; k < 16; ++k)
+      PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+    for (int k = 0; k < 4; ++k)
+      PlantFloat(t + 68 + 4 * k, 1.0f);
   }
   void PlantTranslation(uint32_t t, V p) {
     PlantU32(t, 2);
@@ -171,7 +173,7 @@ TEST_F(RigUpdateTest, TheEyeStepIsLimitedBySpeed) {
 
 TEST_F(RigUpdateTest, TheOrbitTurnsTheEyeAboutTheFocusByTheLimitedAngle) {
   PlantTranslation(kGlobal, {10, 0, 0});
-  Options(0x1 | 0x8);  // the eye unlimited, the orbit without ramp
+  Options(0x1 | 0x8);                         // the eye unlimited, the orbit without ramp
   Plant(kRecord + kEyeOffset, {-10, 10, 0});  // the eye wants to be at (0, 10, 0)
   Plant(kRecord + kFocus, {0, 0, 0});
   PlantFloat(kRecord + kOrbitSpeed, 0.25f);
@@ -244,12 +246,11 @@ TEST_F(RigUpdateTest, PullingADirectionTowardsItsReference) {
   };
   const float h = 2 * std::sqrt(0.5f);
   const std::vector<Case> cases = {
-      {{0, 2, 0}, 2.0f, {h, h, 0}},          // half way: 45 degrees from the reference
-      {{0, 2, 0}, 0.5f, {-2, 0, 0}},         // twice the angle
-      {{0, 2, 0}, 1.0f, {0, 2, 0}},          // 1: untouched
-      {{0, 2, 0}, 0.0f, {0, 2, 0}},          // 0 or below: untouched
-      {{0, 2, 0}, -3.0f, {0, 2, 0}},
-      {{0, 0.0005f, 0}, 2.0f, {0, 0.0005f, 0}},  // too short
+      {{0, 2, 0}, 2.0f, {h, h, 0}},   // half way: 45 degrees from the reference
+      {{0, 2, 0}, 0.5f, {-2, 0, 0}},  // twice the angle
+      {{0, 2, 0}, 1.0f, {0, 2, 0}},   // 1: untouched
+      {{0, 2, 0}, 0.0f, {0, 2, 0}},   // 0 or below: untouched
+      {{0, 2, 0}, -3.0f, {0, 2, 0}}, {{0, 0.0005f, 0}, 2.0f, {0, 0.0005f, 0}},  // too short
   };
   Plant(kR, {1, 0, 0});
   for (const Case& c : cases) {
@@ -270,12 +271,17 @@ struct LookCase {
 TEST_F(RigUpdateTest, LookAtAxesUnderEveryName) {
   const std::vector<LookCase> cases = {
       {"level", {0, -10, 0}, {0, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
-      {"zero up: the node's Z", {0, -10, 0}, {0, 0, 0}, {0, 0, 0}, {-1, 0, 0}, {0, -1, 0},
+      {"zero up: the node's Z",
+       {0, -10, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       {-1, 0, 0},
+       {0, -1, 0},
        {0, 0, 1}},
       {"slanted up", {0, -10, 0}, {0, 0, 0}, {0, 3, 3}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
   };
-  using Build = std::function<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                   uint32_t)>;
+  using Build =
+      std::function<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>;
   const std::vector<Build> names = {
       [](auto... a) { camera::kMovePlacedObject(a...); },
       [](auto... a) { camera::kBuildLookAtAxes(a...); },
@@ -299,7 +305,8 @@ TEST_F(RigUpdateTest, AnUpVectorAlongTheLineOfSightGivesWayToTheNodesZAxis) {
   PlantU32(kGlobal, 5);
   const float rows[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) PlantFloat(kGlobal + 4 + 16 * r + 4 * c, rows[3 * r + c]);
+    for (int c = 0; c < 3; ++c)
+      PlantFloat(kGlobal + 4 + 16 * r + 4 * c, rows[3 * r + c]);
   Plant(kEye, {0, 0, 10});
   Plant(kTarget, {0, 0, 0});
   Plant(kUp, {0, 0, 1});
@@ -375,9 +382,9 @@ TEST_F(BlockingContactTest, NoContactsLeaveTheDestinationUntouched) {
 }
 
 TEST_F(BlockingContactTest, TheFirstFacingContactInFrontOfTheStartBlocks) {
-  PlantContact(0, 0.5f, kUpNormal, {0, 0, 1});                // the start lies behind it
-  PlantContact(1, 0.5f, kUpNormal, kBelow, 0, {0, 0, 1});     // V.N above the limit
-  PlantContact(2, 0.5f, kUpNormal, {0, 0, 0});                // the start on its plane
+  PlantContact(0, 0.5f, kUpNormal, {0, 0, 1});             // the start lies behind it
+  PlantContact(1, 0.5f, kUpNormal, kBelow, 0, {0, 0, 1});  // V.N above the limit
+  PlantContact(2, 0.5f, kUpNormal, {0, 0, 0});             // the start on its plane
   PlantContact(3, 0.2f, kUpNormal, kBelow);
   EXPECT_EQ(Search(4), 0x1002u);
   EXPECT_EQ(ReadFloat(kOut), 0.5f);
@@ -387,7 +394,7 @@ TEST_F(BlockingContactTest, PenetratingContactsWinOnlyWhenNothingElseBlocks) {
   PlantContact(0, -0.1f, kUpNormal, kBelow);
   PlantContact(1, -0.2f, kUpNormal, kBelow);
   PlantContact(2, 0.5f, kUpNormal, {0, 0, 1});  // behind
-  EXPECT_EQ(Search(3), 0x1001u);                 // the last penetrating one
+  EXPECT_EQ(Search(3), 0x1001u);                // the last penetrating one
   PlantContact(2, 0.7f, kUpNormal, kBelow);
   EXPECT_EQ(Search(3), 0x1002u);
 }
@@ -400,8 +407,10 @@ TEST_F(BlockingContactTest, MaterialFlagsDecideWhetherAContactMayBlock) {
     bool blocks;
   };
   const std::vector<Case> cases = {
-      {"flag 0x4000", 1, 0x4000, false}, {"flag 0x8000", 1, 0x8000, false},
-      {"both", 1, 0xC001, false},        {"other flags", 1, 0x3FFF, true},
+      {"flag 0x4000", 1, 0x4000, false},
+      {"flag 0x8000", 1, 0x8000, false},
+      {"both", 1, 0xC001, false},
+      {"other flags", 1, 0x3FFF, true},
       {"no material", 0xFFFFFFFF, 0, true},
       {"a zero material word", 0, 0, true},  // not read through: no material
   };
@@ -414,8 +423,9 @@ TEST_F(BlockingContactTest, MaterialFlagsDecideWhetherAContactMayBlock) {
 }
 
 TEST_F(BlockingContactTest, TheWalkStopsAtTheBufferSize) {
-  for (int i = 0; i < 75; ++i) PlantContact(i, 0.5f, kUpNormal, {0, 0, 1});  // all behind
-  PlantContact(75, 0.5f, kUpNormal, kBelow);  // would block, past the 75 records
+  for (int i = 0; i < 75; ++i)
+    PlantContact(i, 0.5f, kUpNormal, {0, 0, 1});  // all behind
+  PlantContact(75, 0.5f, kUpNormal, kBelow);      // would block, past the 75 records
   EXPECT_EQ(Search(200), 0u);
   EXPECT_EQ(Search(76), 0u);
 }
@@ -457,7 +467,7 @@ TEST_F(EyeMoveTest, WithNoContactTheEyeReachesItsPoint) {
   ExpectNear(Read(kReached), {0, 10, 0}, 0.0f);
   ExpectNear(Read(kStatus + kEyeStep), {-10, 10, 0});
   EXPECT_EQ(ReadU32(kStatus + kContactState), 0u);
-  EXPECT_EQ(ReadU8(kStatus + kMoveBits), 0x2);  // touched cleared, the rest kept
+  EXPECT_EQ(ReadU8(kStatus + kMoveBits), 0x2);         // touched cleared, the rest kept
   EXPECT_NEAR(ReadFloat(kPose + 12), kPi / 2, 1e-6f);  // the turn about the focus
   EXPECT_EQ(queries_, 1);
 }

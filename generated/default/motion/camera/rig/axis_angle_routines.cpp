@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include <vdkruntime/crt/math.h>
 #include <vdk/guest/guest.h>
+#include <vdkruntime/crt/math.h>
 
 #include "engine/transform/transform_records.h"
 #include "motion/camera/camera_api.h"
@@ -16,11 +16,11 @@ namespace tavo::motion::camera {
 
 namespace rig {
 
-Vec Rotate(const Turn& turn, const Vec& v) {
+RigVector Rotate(const RigTurn& turn, const RigVector& v) {
   const float s = static_cast<float>(vdk::crt::Sin(static_cast<double>(turn.angle)));
   const float c = static_cast<float>(vdk::crt::Cos(static_cast<double>(turn.angle)));
-  const Vec& k = turn.axis;
-  const Vec w = Cross(k, v);
+  const RigVector& k = turn.axis;
+  const RigVector w = Cross(k, v);
   const float d = Dot(k, v);
   const float along = d * (static_cast<float>(*image::kOne) - c);
   return (v * c + w * s) + k * along;
@@ -31,7 +31,7 @@ Vec Rotate(const Turn& turn, const Vec& v) {
 void RotateByAngleAxis(uint32_t angle_axis, uint32_t v, uint32_t out) {
   vdk::guest::Enter(kRotateByAngleAxis);
   const AngleAxis& q = vdk::guest::At<AngleAxis>(angle_axis);
-  const rig::Turn turn{q.angle, {q.axis[0], q.axis[1], q.axis[2]}};
+  const rig::RigTurn turn{q.angle, {q.axis[0], q.axis[1], q.axis[2]}};
   rig::Store(out, rig::Rotate(turn, rig::Load(v)));
 }
 VDK_GUEST_FUNCTION(kRotateByAngleAxis, RotateByAngleAxis);
@@ -44,7 +44,7 @@ void MatrixToAxisAngle(uint32_t out, uint32_t matrix) {
   const float zero = *image::kZero;
   const float one = *image::kOne;
   const float half = *image::kHalf;
-  auto write = [&](float angle, const rig::Vec& axis) {
+  auto write = [&](float angle, const rig::RigVector& axis) {
     q.angle = angle;
     q.axis[0] = axis.x;
     q.axis[1] = axis.y;
@@ -55,7 +55,7 @@ void MatrixToAxisAngle(uint32_t out, uint32_t matrix) {
     write(zero, {zero, zero, zero});
     return;
   }
-  const rig::Vec a{at(1, 2) - at(2, 1), at(2, 0) - at(0, 2), at(0, 1) - at(1, 0)};
+  const rig::RigVector a{at(1, 2) - at(2, 1), at(2, 0) - at(0, 2), at(0, 1) - at(1, 0)};
   if (rig::IsExactlyZero(a)) {
     // A half turn: the matrix is 2kk' - I, so the largest diagonal element gives the best
     // determined axis component and the others follow from its row.
@@ -68,18 +68,17 @@ void MatrixToAxisAngle(uint32_t out, uint32_t matrix) {
     for (int j = 0; j < 3; ++j) {
       if (j != i && ki > zero) k[j] = (at(i, j) + at(j, i)) / (ki * 4.0f);
     }
-    const rig::Vec axis{k[0], k[1], k[2]};
+    const rig::RigVector axis{k[0], k[1], k[2]};
     const float length = rig::Length(axis);
     write(*image::kHalfAnglePeriod,
-          length > zero ? axis * (one / length) : rig::Vec{zero, zero, one});
+          length > zero ? axis * (one / length) : rig::RigVector{zero, zero, one});
     return;
   }
   // The trace relation, the cosine clamped to the arc cosine's range.
   float cosine = (trace - one) * half;
   if (cosine < -one) cosine = -one;
   if (cosine > one) cosine = one;
-  write(static_cast<float>(vdk::crt::Acos(static_cast<double>(cosine))),
-        rig::ScaledToUnit(a, one));
+  write(static_cast<float>(vdk::crt::Acos(static_cast<double>(cosine))), rig::ScaledToUnit(a, one));
 }
 
 }  // namespace tavo::motion::camera

@@ -30,7 +30,8 @@ inline constexpr uint16_t kNonBlockingMaterialFlags = 0xC000;
 bool PassesThrough(const ContactRecord& contact) {
   const uint32_t surface = contact.element_b;
   if (resource::shared::kIsPointerSet(surface) == 0) return false;
-  const uint32_t material = resource::shared::kGetMaterialOf(resource::shared::MaterialRefPtr(surface));
+  const uint32_t material =
+      resource::shared::kGetMaterialOf(resource::shared::MaterialRefPtr(surface));
   if (material == resource::shared::kNoMaterial || material == 0) return false;
   const uint16_t flags =
       resource::shared::kGetMaterialFlags(resource::shared::MaterialPtr(material));
@@ -51,15 +52,16 @@ uint32_t FindBlockingContact(uint32_t out, uint32_t node, uint32_t start, uint32
   if (count <= 0) return 0;
   if (count > kMostContacts) count = kMostContacts;
   const engine::transform::Transform& from = vdk::guest::At<engine::transform::Transform>(start);
-  const rig::Vec p{from.matrix.m[12], from.matrix.m[13], from.matrix.m[14]};
+  const rig::RigVector p{from.matrix.m[12], from.matrix.m[13], from.matrix.m[14]};
   const float zero = *image::kZero;
   uint32_t fallback = 0;
   bool have_fallback = false;
   for (int32_t i = 0; i < count; ++i) {
-    const uint32_t address = *kContactBufferPointer + static_cast<uint32_t>(i) * sizeof(ContactRecord);
+    const uint32_t address =
+        *kContactBufferPointer + static_cast<uint32_t>(i) * sizeof(ContactRecord);
     const ContactRecord& contact = vdk::guest::At<ContactRecord>(address);
     if (PassesThrough(contact)) continue;
-    const rig::Vec normal = rig::Load(contact.normal);
+    const rig::RigVector normal = rig::Load(contact.normal);
     if (rig::Dot(normal, rig::Load(contact.point) - p) > zero) continue;  // p behind the plane
     if (contact.fraction < zero) {
       fallback = address;

@@ -21,7 +21,7 @@ namespace {
 using engine::transform::Transform;
 using rig::Length;
 using rig::Load;
-using rig::Vec;
+using rig::RigVector;
 
 // At most this many distinct surface normals and creases in one move.
 inline constexpr int kMostNormals = 5;
@@ -33,7 +33,7 @@ struct MoveFrames {
 };
 
 // A point written into a transform: kind 1 becomes 2, the homogeneous element 1.0.
-void PlaceTransform(Transform& t, const Vec& p) {
+void PlaceTransform(Transform& t, const RigVector& p) {
   if (t.kind == engine::transform::kKindIdentity) t.kind = engine::transform::kKindTranslation;
   t.matrix.m[12] = p.x;
   t.matrix.m[13] = p.y;
@@ -41,19 +41,19 @@ void PlaceTransform(Transform& t, const Vec& p) {
   t.matrix.m[15] = *image::kOne;
 }
 
-bool Contains(const Vec* list, const Vec& v, int count) {
+bool Contains(const RigVector* list, const RigVector& v, int count) {
   for (int i = 0; i < count; ++i) {
     if (list[i].x == v.x && list[i].y == v.y && list[i].z == v.z) return true;
   }
   return false;
 }
 
-bool WithinTolerance(const Vec& a, const Vec& b) {
+bool WithinTolerance(const RigVector& a, const RigVector& b) {
   return rig::L1Norm(a - b) < kRigArrivalTolerance;
 }
 
 // v made unit length, or v itself when it is near zero.
-Vec UnitUnlessNearZero(const Vec& v) {
+RigVector UnitUnlessNearZero(const RigVector& v) {
   return rig::IsNearZero(v) ? v : rig::ScaledToUnit(v, *image::kOne);
 }
 
@@ -61,9 +61,9 @@ Vec UnitUnlessNearZero(const Vec& v) {
 
 uint32_t ContainsVector(uint32_t array, uint32_t v, int32_t count) {
   vdk::guest::Enter<"ContainsVector">();
-  const Vec value = Load(v);
+  const RigVector value = Load(v);
   for (int32_t i = 0; i < count; ++i) {
-    const Vec element = Load(array + 12u * static_cast<uint32_t>(i));
+    const RigVector element = Load(array + 12u * static_cast<uint32_t>(i));
     if (element.x == value.x && element.y == value.y && element.z == value.z) return 1;
   }
   return 0;
@@ -81,26 +81,27 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
       status_address != 0 ? &vdk::guest::At<MotionStatus>(status_address) : nullptr;
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  const Vec none{zero, zero, zero};
+  const RigVector none{zero, zero, zero};
   const uint16_t options = r.rig_options;
-  const Vec pivot = Load(r.focus_point);
-  const Vec goal = Load(wanted);
+  const RigVector pivot = Load(r.focus_point);
+  const RigVector goal = Load(wanted);
   const Transform& node_transform = vdk::guest::At<Transform>(global);
-  const Vec start{node_transform.matrix.m[12], node_transform.matrix.m[13],
-                  node_transform.matrix.m[14]};
+  const RigVector start{node_transform.matrix.m[12], node_transform.matrix.m[13],
+                        node_transform.matrix.m[14]};
 
-  Vec p = start;
-  Vec q = goal;
-  Vec direction = UnitUnlessNearZero(status != nullptr ? Load(status->eye_displacement) : none);
+  RigVector p = start;
+  RigVector q = goal;
+  RigVector direction =
+      UnitUnlessNearZero(status != nullptr ? Load(status->eye_displacement) : none);
   uint8_t bits = status != nullptr ? uint8_t{status->move_bits} : uint8_t{0};
   uint32_t state = 0;
-  Vec last_normal{};
+  RigVector last_normal{};
   bool touched = false;
   bits = static_cast<uint8_t>(bits & ~kMoveMetContact);
 
-  Vec normals[kMostNormals];
+  RigVector normals[kMostNormals];
   int normal_count = 0;
-  Vec creases[kMostCreases];
+  RigVector creases[kMostCreases];
   int crease_count = 0;
   bool deflected = false;
 
@@ -118,8 +119,8 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
       status->move_bits = bits;
       rig::Store(status->eye_displacement, p - start);
     }
-    const Vec e = pivot - start;
-    const Vec f = pivot - p;
+    const RigVector e = pivot - start;
+    const RigVector f = pivot - p;
     CameraPose& g = vdk::guest::At<CameraPose>(pose);
     if (!rig::IsNearZero(e) && !rig::IsNearZero(f)) {
       g.orbit_step = rig::TurnBetween(e * (one / Length(e)), f * (one / Length(f))).angle;
@@ -151,19 +152,19 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
     }
     const render::collision::ContactRecord& k =
         vdk::guest::At<render::collision::ContactRecord>(contact);
-    const Vec n = Load(k.normal);
+    const RigVector n = Load(k.normal);
     last_normal = n;
     touched = true;
     if ((bits & kMoveMetContact) == 0) {
       // The first contact: does the move run head-on into it, towards the focus point's side?
-      const Vec d = goal - start;
+      const RigVector d = goal - start;
       const float length = Length(d);
       if (length != 0.0f) {
         bits = static_cast<uint8_t>(bits & ~kMoveBlocked);
-        const Vec u = d * (one / length);
+        const RigVector u = d * (one / length);
         if (rig::Dot(u, n) < kRigHeadOnCosine) {
-          const Vec toward = pivot - start;
-          const Vec e = toward * (one / Length(toward));
+          const RigVector toward = pivot - start;
+          const RigVector e = toward * (one / Length(toward));
           if (rig::Dot(e, u) > kRigPivotCosine) bits |= kMoveBlocked;
         }
       }
@@ -174,25 +175,25 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
     const float fraction = k.fraction;
     if (fraction < zero) {
       // Already inside: out along the push-out, with the stand-off beyond it.
-      const Vec w = Load(k.push_out);
+      const RigVector w = Load(k.push_out);
       const float w_length = Length(w);
       p = q + w;
       if (w_length != 0.0f) p = p + w * (kRigArrivalTolerance / w_length);
       return finish();
     }
-    const Vec impact = p + (q - p) * fraction;
+    const RigVector impact = p + (q - p) * fraction;
     const bool seen = Contains(normals, n, normal_count);
-    Vec slide{};
+    RigVector slide{};
     if (!seen) {
       if (normal_count == kMostNormals) {
         p = start;
         return finish();
       }
       normals[normal_count++] = n;
-      Vec m = impact - Load(k.point);
+      RigVector m = impact - Load(k.point);
       m = rig::IsExactlyZero(m) ? n : m * (one / Length(m));
       if (rig::TurnBetween(m, n).angle < kRigSnapAngle) m = n;
-      const Vec s = impact - p;
+      const RigVector s = impact - p;
       if (!rig::IsNearZero(s)) {
         const float s_length = Length(s);
         float advance = s_length - kRigArrivalTolerance;
@@ -205,26 +206,26 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
         deflected = true;
       }
     }
-    Vec step{};
+    RigVector step{};
     if (!deflected && !seen) {
       step = slide;
     } else {
-      const Vec& previous = normals[normal_count - 1];
+      const RigVector& previous = normals[normal_count - 1];
       if (normal_count < 2 || (previous.x == n.x && previous.y == n.y && previous.z == n.z) ||
           crease_count == kMostCreases) {
         bits |= kMoveBlocked;
         return finish();
       }
-      const Vec across = rig::Cross(previous, n);
+      const RigVector across = rig::Cross(previous, n);
       if (rig::IsExactlyZero(across)) {  // opposite normals: no crease to follow
         bits |= kMoveBlocked;
         return finish();
       }
-      const Vec crease = across * (one / Length(across));
+      const RigVector crease = across * (one / Length(across));
       if (Contains(creases, crease, crease_count)) return finish();
       creases[crease_count++] = crease;
-      const Vec v = goal - p;
-      Vec off_crease{};
+      const RigVector v = goal - p;
+      RigVector off_crease{};
       rig::ProjectAlong(v, crease, crease, true, off_crease);
       step = v - off_crease;
     }

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include <vdkruntime/crt/math.h>
 #include <vdk/guest/guest.h>
+#include <vdkruntime/crt/math.h>
 
 #include "motion/camera/camera_api.h"
 #include "motion/camera/rig/rig_api.h"
@@ -15,16 +15,17 @@ namespace tavo::motion::camera {
 
 namespace rig {
 
-bool IsNearZero(const Vec& v) {
+bool IsNearZero(const RigVector& v) {
   const float e = *image::kImageFloat5DA0;
   return std::fabs(v.x) < e && std::fabs(v.y) < e && std::fabs(v.z) < e;
 }
 
-float L1Norm(const Vec& v) {
+float L1Norm(const RigVector& v) {
   return (std::fabs(v.y) + std::fabs(v.z)) + std::fabs(v.x);
 }
 
-bool ProjectAlong(const Vec& p, const Vec& n, const Vec& d, bool same, Vec& out) {
+bool ProjectAlong(const RigVector& p, const RigVector& n, const RigVector& d, bool same,
+                  RigVector& out) {
   const float denominator = same ? static_cast<float>(*image::kOne) : Dot(n, d);
   if (denominator == 0.0f) return false;
   const float t = -Dot(n, p) / denominator;
@@ -32,11 +33,11 @@ bool ProjectAlong(const Vec& p, const Vec& n, const Vec& d, bool same, Vec& out)
   return true;
 }
 
-Turn TurnBetween(const Vec& a, const Vec& b) {
+RigTurn TurnBetween(const RigVector& a, const RigVector& b) {
   const float e = *image::kImageFloat92E8;
   const float zero = *image::kZero;
-  Turn turn{0.0f, Cross(a, b)};
-  const Vec& c = turn.axis;
+  RigTurn turn{0.0f, Cross(a, b)};
+  const RigVector& c = turn.axis;
   if (std::fabs(c.x) < e && std::fabs(c.y) < e && std::fabs(c.z) < e) {
     if (std::fabs(a.x - b.x) < e && std::fabs(a.y - b.y) < e && std::fabs(a.z - b.z) < e) {
       return {zero, {zero, zero, zero}};
@@ -56,14 +57,14 @@ Turn TurnBetween(const Vec& a, const Vec& b) {
   return turn;
 }
 
-float SignedAngleAbout(const Vec& a, const Vec& b, const Vec& n) {
+float SignedAngleAbout(const RigVector& a, const RigVector& b, const RigVector& n) {
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  Vec pa{};
-  Vec pb{};
+  RigVector pa{};
+  RigVector pb{};
   if (!ProjectAlong(a, n, n, true, pa) || IsNearZero(pa)) return zero;
   if (!ProjectAlong(b, n, n, true, pb) || IsNearZero(pb)) return zero;
-  const Turn turn = TurnBetween(ScaledToUnit(pa, one), ScaledToUnit(pb, one));
+  const RigTurn turn = TurnBetween(ScaledToUnit(pa, one), ScaledToUnit(pb, one));
   return Dot(n, turn.axis) < zero ? -turn.angle : turn.angle;
 }
 
@@ -72,16 +73,15 @@ namespace {
 // The elevation of direction v over the plane with normal n; in_plane tells whether v.n counts
 // as lying in the plane (0 elevation).
 template <typename InPlane>
-float Elevation(const Vec& v, const Vec& n, InPlane in_plane) {
+float Elevation(const RigVector& v, const RigVector& n, InPlane in_plane) {
   const float zero = *image::kZero;
   const float one = *image::kOne;
   if (in_plane(Dot(v, n))) return zero;
-  Vec p{};
+  RigVector p{};
   if (!ProjectAlong(v, n, n, true, p) || IsNearZero(p)) return zero;
-  const Vec unit = ScaledToUnit(v, one);
+  const RigVector unit = ScaledToUnit(v, one);
   const float angle = TurnBetween(unit, ScaledToUnit(p, one)).angle;
-  return TurnBetween(unit, n).angle > static_cast<float>(*image::kImageFloat5DC8) ? -angle
-                                                                                   : angle;
+  return TurnBetween(unit, n).angle > static_cast<float>(*image::kImageFloat5DC8) ? -angle : angle;
 }
 
 }  // namespace
@@ -89,8 +89,8 @@ float Elevation(const Vec& v, const Vec& n, InPlane in_plane) {
 }  // namespace rig
 
 using rig::Load;
+using rig::RigVector;
 using rig::Store;
-using rig::Vec;
 
 uint32_t IsNearZeroVector(uint32_t v) {
   vdk::guest::Enter(kIsNearZeroVector);
@@ -112,14 +112,14 @@ VDK_GUEST_FUNCTION(kArePointsWithinL1, ArePointsWithinL1);
 
 void ProjectOntoPlaneAlong(uint32_t out, uint32_t p, uint32_t n, uint32_t d) {
   vdk::guest::Enter(kProjectOntoPlaneAlong);
-  Vec result{};
+  RigVector result{};
   if (rig::ProjectAlong(Load(p), Load(n), Load(d), n == d, result)) Store(out, result);
 }
 VDK_GUEST_FUNCTION(kProjectOntoPlaneAlong, ProjectOntoPlaneAlong);
 
 uint32_t RotationBetweenDirections(uint32_t out, uint32_t a, uint32_t b) {
   vdk::guest::Enter(kRotationBetweenDirections);
-  const rig::Turn turn = rig::TurnBetween(Load(a), Load(b));
+  const rig::RigTurn turn = rig::TurnBetween(Load(a), Load(b));
   AngleAxis& record = vdk::guest::At<AngleAxis>(out);
   record.axis[0] = turn.axis.x;
   record.axis[1] = turn.axis.y;
@@ -137,10 +137,10 @@ VDK_GUEST_FUNCTION(kHeadingDifference, HeadingDifference);
 
 float ElevationDifference(uint32_t a, uint32_t b, uint32_t n) {
   vdk::guest::Enter(kElevationDifference);
-  const Vec normal = Load(n);
+  const RigVector normal = Load(n);
   const float tolerance = *image::kImageFloat5DA0;
-  const float first = rig::Elevation(Load(a), normal,
-                                     [&](float k) { return std::fabs(k) < tolerance; });
+  const float first =
+      rig::Elevation(Load(a), normal, [&](float k) { return std::fabs(k) < tolerance; });
   const float second = rig::Elevation(Load(b), normal, [](float k) { return k == 0.0f; });
   return second - first;
 }

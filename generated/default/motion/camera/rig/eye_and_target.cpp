@@ -16,18 +16,18 @@ namespace tavo::motion::camera {
 
 namespace rig {
 
-void PullTowards(Vec& v, const Vec& reference, float divisor) {
+void PullTowards(RigVector& v, const RigVector& reference, float divisor) {
   const float one = *image::kOne;
   if (divisor == one) return;
   const float shortest = *image::kImageFloat56A4;
   const float lv = Length(v);
   const float lr = Length(reference);
   if (!(lv > shortest) || !(lr > shortest) || divisor <= 0.0f) return;
-  const Vec a = v * (one / lv);
-  const Vec b = reference * (one / lr);
-  Turn turn = TurnBetween(b, a);
+  const RigVector a = v * (one / lv);
+  const RigVector b = reference * (one / lr);
+  RigTurn turn = TurnBetween(b, a);
   turn.angle = turn.angle / divisor;
-  const Vec turned = Rotate(turn, b);
+  const RigVector turned = Rotate(turn, b);
   v = turned * (one / Length(turned)) * lv;
 }
 
@@ -37,13 +37,13 @@ namespace {
 
 using rig::Length;
 using rig::Load;
-using rig::Vec;
+using rig::RigVector;
 
 }  // namespace
 
 void PullDirectionTowards(uint32_t v, uint32_t reference, float divisor) {
   vdk::guest::Enter(kPullDirectionTowards);
-  Vec value = Load(v);
+  RigVector value = Load(v);
   rig::PullTowards(value, Load(reference), divisor);
   rig::Store(v, value);
 }
@@ -61,40 +61,39 @@ uint32_t UpdateCameraEyeAndTarget(uint32_t record, uint32_t node, uint32_t pose,
   const uint32_t status_address = rig::StatusOf(r);
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  const Vec none{zero, zero, zero};
+  const RigVector none{zero, zero, zero};
   // The previous frame's displacements (none without a status).
-  const Vec last_eye_step =
+  const RigVector last_eye_step =
       status_address != 0 ? Load(vdk::guest::At<MotionStatus>(status_address).eye_displacement)
                           : none;
-  const Vec last_target_step =
-      status_address != 0
-          ? Load(vdk::guest::At<MotionStatus>(status_address).target_displacement)
-          : none;
+  const RigVector last_target_step =
+      status_address != 0 ? Load(vdk::guest::At<MotionStatus>(status_address).target_displacement)
+                          : none;
   const engine::transform::Transform& t = vdk::guest::At<engine::transform::Transform>(global);
-  const Vec base{t.matrix.m[12], t.matrix.m[13], t.matrix.m[14]};
+  const RigVector base{t.matrix.m[12], t.matrix.m[13], t.matrix.m[14]};
   const uint16_t options = r.rig_options;
 
   // The eye's limited step from the node's position.
-  Vec wanted = Load(r.eye_displacement);
+  RigVector wanted = Load(r.eye_displacement);
   bool stopped = false;
-  const Vec applied = rig::LimitMove(r.eye_speed * time_step, r.eye_ramp, r.eye_slowdown,
-                                     Length(last_eye_step), (options & kRigEyeUnlimited) != 0,
-                                     (options & kRigEyeNoRamp) != 0, wanted, stopped);
-  Vec eye = stopped ? base : base + applied;
+  const RigVector applied = rig::LimitMove(r.eye_speed * time_step, r.eye_ramp, r.eye_slowdown,
+                                           Length(last_eye_step), (options & kRigEyeUnlimited) != 0,
+                                           (options & kRigEyeNoRamp) != 0, wanted, stopped);
+  RigVector eye = stopped ? base : base + applied;
   rig::Store(goal.eye, eye);
 
   // The orbit: the eye's direction seen from the focus turns by at most the limited angle.
   if ((options & kRigNoOrbit) == 0) {
-    const Vec focus = Load(r.focus_point);
-    Vec d = focus - base;
+    const RigVector focus = Load(r.focus_point);
+    RigVector d = focus - base;
     if (!rig::IsNearZero(d)) d = d * (one / Length(d));
-    Vec e = focus - eye;
+    RigVector e = focus - eye;
     const float distance = Length(e);
     if (distance != 0.0f) e = e * (one / distance);
-    rig::Turn turn = rig::TurnBetween(d, e);
-    const float angle = rig::LimitAngle(r.orbit_speed * time_step, r.orbit_ramp,
-                                        r.orbit_slowdown, turn.angle, goal.orbit_step, false,
-                                        (options & kRigOrbitNoRamp) != 0);
+    rig::RigTurn turn = rig::TurnBetween(d, e);
+    const float angle =
+        rig::LimitAngle(r.orbit_speed * time_step, r.orbit_ramp, r.orbit_slowdown, turn.angle,
+                        goal.orbit_step, false, (options & kRigOrbitNoRamp) != 0);
     goal.orbit_step = angle;
     if (!(angle == 0.0f)) {
       turn.angle = angle;
@@ -106,21 +105,20 @@ uint32_t UpdateCameraEyeAndTarget(uint32_t record, uint32_t node, uint32_t pose,
 
   // The eye's direction of travel pulled towards the last frame's.
   if ((options & (kRigEyeUnlimited | kRigNoOrbit)) != (kRigEyeUnlimited | kRigNoOrbit)) {
-    Vec travel = eye - base;
+    RigVector travel = eye - base;
     rig::PullTowards(travel, last_eye_step, r.eye_smoothing);
     eye = base + travel;
     rig::Store(goal.eye, eye);
   }
 
   // The target.
-  Vec target_step = none;
+  RigVector target_step = none;
   if ((options & kRigKeepDirection) == 0) {
-    const Vec from = Load(goal.target);
-    Vec towards = Load(r.target_goal) - from;
+    const RigVector from = Load(goal.target);
+    RigVector towards = Load(r.target_goal) - from;
     bool target_stopped = false;
-    target_step = rig::LimitMove(r.target_speed * time_step, r.target_ramp,
-                                 r.target_slowdown, Length(last_target_step),
-                                 (options & kRigTargetUnlimited) != 0,
+    target_step = rig::LimitMove(r.target_speed * time_step, r.target_ramp, r.target_slowdown,
+                                 Length(last_target_step), (options & kRigTargetUnlimited) != 0,
                                  (options & kRigTargetNoRamp) != 0, towards, target_stopped);
     rig::PullTowards(target_step, last_target_step, r.target_smoothing);
     rig::Store(goal.target, from + target_step);

@@ -19,7 +19,7 @@ namespace {
 
 using engine::transform::Transform;
 using rig::Load;
-using rig::Vec;
+using rig::RigVector;
 using TransformPtr = vdk::GuestPtr<Transform>;
 using Vector3Ptr = vdk::GuestPtr<engine::transform::Vector3>;
 
@@ -38,7 +38,7 @@ uint32_t LocalOf(uint32_t node) {
 }
 
 // The node's global Z axis (the up vector kept when the node has no global transform).
-Vec NodeAxisZ(uint32_t global, const Vec& up) {
+RigVector NodeAxisZ(uint32_t global, const RigVector& up) {
   if (global == 0) return up;
   const vdk::guest::StackLocal<engine::transform::Vector3> axis;
   engine::transform::kGetTransformAxisZ(TransformPtr(global), axis.ptr());
@@ -49,13 +49,14 @@ Vec NodeAxisZ(uint32_t global, const Vec& up) {
 
 namespace rig {
 
-void LookAtAxes(uint32_t node, const Vec& eye, const Vec& target, Vec& x, Vec& y, Vec& up) {
+void LookAtAxes(uint32_t node, const RigVector& eye, const RigVector& target, RigVector& x,
+                RigVector& y, RigVector& up) {
   const float one = *image::kOne;
   const uint32_t global = GlobalOf(node);
-  const Vec back = eye - target;
+  const RigVector back = eye - target;
   y = IsNearZero(back) ? back : back * (one / Length(back));
   // Looking (almost) along the up vector: the node's own Z axis stands in for it.
-  Vec across{};
+  RigVector across{};
   if (ProjectAlong(back, up, up, true, across) &&
       Length(across) < static_cast<float>(*image::kImageFloat5D9C)) {
     up = NodeAxisZ(global, up);
@@ -86,7 +87,7 @@ void LookAtAxes(uint32_t node, const Vec& eye, const Vec& target, Vec& x, Vec& y
     return;
   }
   x = x * (one / Length(x));
-  const Vec z = Cross(x, y);
+  const RigVector z = Cross(x, y);
   up = z * (one / Length(z));
 }
 
@@ -95,9 +96,9 @@ void LookAtAxes(uint32_t node, const Vec& eye, const Vec& target, Vec& x, Vec& y
 void BuildLookAtAxes(uint32_t /*motion*/, uint32_t node, uint32_t eye, uint32_t target,
                      uint32_t x_out, uint32_t y_out, uint32_t up) {
   vdk::guest::Enter(kBuildLookAtAxes);
-  Vec x{};
-  Vec y{};
-  Vec u = Load(up);
+  RigVector x{};
+  RigVector y{};
+  RigVector u = Load(up);
   rig::LookAtAxes(node, Load(eye), Load(target), x, y, u);
   rig::Store(y_out, y);
   rig::Store(x_out, x);
@@ -114,9 +115,9 @@ uint32_t WriteCameraNodeTransform(uint32_t record, uint32_t /*pose*/, uint32_t n
   if (!rig::HasRigFields(r) || local == 0 || global == 0) return record;
   if ((r.rig_options & kRigKeepDirection) == 0) {
     const vdk::guest::StackLocal<Axes> axes;
-    Vec x{};
-    Vec y{};
-    Vec u = Load(r.up_vector);
+    RigVector x{};
+    RigVector y{};
+    RigVector u = Load(r.up_vector);
     rig::LookAtAxes(node, Load(eye), Load(target), x, y, u);
     rig::Store(axes->x, x);
     rig::Store(axes->y, y);

@@ -48,9 +48,9 @@ uint32_t ContainsVector(uint32_t array, uint32_t v, int32_t count);
 // The angle a turned this frame: a itself when unlimited or below the near-zero tolerance, else
 // at most the step s, the remaining angle over the slow-down factor k and s / r plus the previous
 // step q (the last two unless no_ramp). Also ClampTurnAngle.
-inline constexpr vdk::guest::Entry<0x821AE410, float(float step, float ramp, float slow_down,
-                                                     float angle, float previous,
-                                                     int8_t unlimited, int8_t no_ramp)>
+inline constexpr vdk::guest::Entry<0x821AE410,
+                                   float(float step, float ramp, float slow_down, float angle,
+                                         float previous, int8_t unlimited, int8_t no_ramp)>
     kLimitAngleStep;
 inline constexpr auto kClampTurnAngle = kLimitAngleStep;
 // The displacement wanted (a copy the routine may zero) limited the same way by its length:
@@ -68,23 +68,21 @@ inline constexpr auto kComputeFollowPosition = kLimitMoveStep;
 // Moves the pose's eye and target towards their goals (limits, orbit about the focus point,
 // smoothing of the travel directions); the descriptor is not read. Returns the record. Also
 // ComputeFollowGoal.
-inline constexpr vdk::guest::Entry<0x821AED60, uint32_t(uint32_t record, uint32_t node,
-                                                        uint32_t pose, uint32_t descriptor,
-                                                        float time_step)>
+inline constexpr vdk::guest::Entry<0x821AED60,
+                                   uint32_t(uint32_t record, uint32_t node, uint32_t pose,
+                                            uint32_t descriptor, float time_step)>
     kUpdateCameraEyeAndTarget;
 inline constexpr auto kComputeFollowGoal = kUpdateCameraEyeAndTarget;
 // Turns v (in place) towards the reference to 1/divisor of its angle from it, keeping its length.
-inline constexpr vdk::guest::Entry<0x821AEA18,
-                                   void(uint32_t v, uint32_t reference, float divisor)>
+inline constexpr vdk::guest::Entry<0x821AEA18, void(uint32_t v, uint32_t reference, float divisor)>
     kPullDirectionTowards;
 // Carries the rig's eye from the node's position towards the wanted point through the level's
 // blocking contacts (stand-off, slides, creases); writes the point reached, the pose's orbit step
 // (+12) and the status's step vector, contact state and move bits. Returns contact. Also
 // MoveWithCollision.
-inline constexpr vdk::guest::Entry<0x821AF580,
-                                   uint32_t(uint32_t contact, uint32_t record, uint32_t pose,
-                                            uint32_t node, uint32_t wanted, uint32_t reached,
-                                            float time_step)>
+inline constexpr vdk::guest::Entry<
+    0x821AF580, uint32_t(uint32_t contact, uint32_t record, uint32_t pose, uint32_t node,
+                         uint32_t wanted, uint32_t reached, float time_step)>
     kPlaceCameraRigEye;
 inline constexpr auto kMoveWithCollision = kPlaceCameraRigEye;
 // Gives the node's local and global transforms the look-at axes of eye and target (unless rig
@@ -102,9 +100,8 @@ inline constexpr auto kApplyMotionToNode = kWriteCameraNodeTransform;
 // that blocks the move to out (1), or returns 0 with out untouched. Contacts whose second
 // element's material has flag 0x4000 or 0x8000 never block. Also FindSupportContact and
 // SweepNodeBetween.
-inline constexpr vdk::guest::Entry<0x821AF2E8,
-                                   uint32_t(uint32_t out, uint32_t node, uint32_t start,
-                                            uint32_t end)>
+inline constexpr vdk::guest::Entry<0x821AF2E8, uint32_t(uint32_t out, uint32_t node, uint32_t start,
+                                                        uint32_t end)>
     kFindBlockingContact;
 inline constexpr auto kFindSupportContact = kFindBlockingContact;
 

@@ -14,26 +14,26 @@ namespace tavo::motion::camera::rig {
 
 using engine::transform::Vector3;
 
-struct Vec {
+struct RigVector {
   float x;
   float y;
   float z;
 };
 
-inline Vec Load(uint32_t address) {
+inline RigVector Load(uint32_t address) {
   const Vector3& v = vdk::guest::At<Vector3>(address);
   return {v.x, v.y, v.z};
 }
-inline Vec Load(const Vector3& v) {
+inline RigVector Load(const Vector3& v) {
   return {v.x, v.y, v.z};
 }
-inline void Store(uint32_t address, const Vec& v) {
+inline void Store(uint32_t address, const RigVector& v) {
   Vector3& out = vdk::guest::At<Vector3>(address);
   out.x = v.x;
   out.y = v.y;
   out.z = v.z;
 }
-inline void Store(Vector3& out, const Vec& v) {
+inline void Store(Vector3& out, const RigVector& v) {
   out.x = v.x;
   out.y = v.y;
   out.z = v.z;
@@ -45,26 +45,26 @@ inline void CopyWords(uint32_t to, uint32_t from) {
   }
 }
 
-inline Vec operator+(const Vec& a, const Vec& b) {
+inline RigVector operator+(const RigVector& a, const RigVector& b) {
   return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
-inline Vec operator-(const Vec& a, const Vec& b) {
+inline RigVector operator-(const RigVector& a, const RigVector& b) {
   return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
-inline Vec operator*(const Vec& a, float s) {
+inline RigVector operator*(const RigVector& a, float s) {
   return {a.x * s, a.y * s, a.z * s};
 }
-inline float Dot(const Vec& a, const Vec& b) {
+inline float Dot(const RigVector& a, const RigVector& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-inline Vec Cross(const Vec& a, const Vec& b) {
+inline RigVector Cross(const RigVector& a, const RigVector& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float Length(const Vec& v) {
+inline float Length(const RigVector& v) {
   return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 // v times (1.0 / |v|), the reciprocal formed first as the routines do.
-inline Vec ScaledToUnit(const Vec& v, float one) {
+inline RigVector ScaledToUnit(const RigVector& v, float one) {
   return v * (one / Length(v));
 }
 // The record's status, or 0 when it has none (no status bit, or a zero pointer under it).
@@ -78,7 +78,7 @@ inline bool HasRigFields(const MotionRecord& record) {
 }
 
 // Exactly zero in every component (either sign).
-inline bool IsExactlyZero(const Vec& v) {
+inline bool IsExactlyZero(const RigVector& v) {
   return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
@@ -87,34 +87,36 @@ inline bool IsExactlyZero(const Vec& v) {
 namespace tavo::motion::camera::rig {
 
 // An angle and a unit axis as host values.
-struct Turn {
+struct RigTurn {
   float angle;
-  Vec axis;
+  RigVector axis;
 };
 
 // The routines' bodies on host values; the guest entries are thin wrappers over them.
-bool IsNearZero(const Vec& v);
-float L1Norm(const Vec& v);
+bool IsNearZero(const RigVector& v);
+float L1Norm(const RigVector& v);
 // The projection of p along d onto the plane with normal n (same: n and d one vector, the
 // denominator 1.0); false (nothing to write) when the denominator is zero.
-bool ProjectAlong(const Vec& p, const Vec& n, const Vec& d, bool same, Vec& out);
+bool ProjectAlong(const RigVector& p, const RigVector& n, const RigVector& d, bool same,
+                  RigVector& out);
 // RotationBetweenDirections on values.
-Turn TurnBetween(const Vec& a, const Vec& b);
+RigTurn TurnBetween(const RigVector& a, const RigVector& b);
 // v turned by the angle about the unit axis (Rodrigues' formula).
-Vec Rotate(const Turn& turn, const Vec& v);
+RigVector Rotate(const RigTurn& turn, const RigVector& v);
 // HeadingDifference on values.
-float SignedAngleAbout(const Vec& a, const Vec& b, const Vec& n);
+float SignedAngleAbout(const RigVector& a, const RigVector& b, const RigVector& n);
 // PullDirectionTowards on values.
-void PullTowards(Vec& v, const Vec& reference, float divisor);
+void PullTowards(RigVector& v, const RigVector& reference, float divisor);
 // The look-at axes (BuildLookAtAxes) of the node (its global transform the fallback up axis).
-void LookAtAxes(uint32_t node, const Vec& eye, const Vec& target, Vec& x, Vec& y, Vec& up);
+void LookAtAxes(uint32_t node, const RigVector& eye, const RigVector& target, RigVector& x,
+                RigVector& y, RigVector& up);
 
 // The limiters on values. LimitMove gives the applied displacement; a zero step zeroes the wanted
 // displacement and sets stopped (the new point is then the base point itself).
 float LimitAngle(float step, float ramp, float slow_down, float angle, float previous,
                  bool unlimited, bool no_ramp);
-Vec LimitMove(float step, float ramp, float slow_down, float previous, bool unlimited,
-              bool no_ramp, Vec& wanted, bool& stopped);
+RigVector LimitMove(float step, float ramp, float slow_down, float previous, bool unlimited,
+                    bool no_ramp, RigVector& wanted, bool& stopped);
 
 }  // namespace tavo::motion::camera::rig
 

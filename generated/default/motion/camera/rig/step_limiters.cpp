@@ -26,8 +26,8 @@ float LimitAngle(float step, float ramp, float slow_down, float angle, float pre
   return limit;
 }
 
-Vec LimitMove(float step, float ramp, float slow_down, float previous, bool unlimited,
-              bool no_ramp, Vec& wanted, bool& stopped) {
+RigVector LimitMove(float step, float ramp, float slow_down, float previous, bool unlimited,
+                    bool no_ramp, RigVector& wanted, bool& stopped) {
   const float tolerance = *image::kImageFloat5DA0;
   const float length = Length(wanted);
   stopped = false;
@@ -76,10 +76,10 @@ void LimitMoveStep(float step, float ramp, float slow_down, float previous, int8
                    int8_t no_ramp, uint32_t base, uint32_t wanted, uint32_t new_point,
                    uint32_t applied) {
   vdk::guest::Enter(kLimitMoveStep);
-  rig::Vec v = rig::Load(wanted);
-  const rig::Vec from = rig::Load(base);
+  rig::RigVector v = rig::Load(wanted);
+  const rig::RigVector from = rig::Load(base);
   bool stopped = false;
-  const rig::Vec shaped =
+  const rig::RigVector shaped =
       rig::LimitMove(step, ramp, slow_down, previous, unlimited != 0, no_ramp != 0, v, stopped);
   if (stopped) {
     // The new point is the base point itself, the wanted copy and the applied displacement zero.
