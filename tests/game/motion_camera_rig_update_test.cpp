@@ -601,3 +601,33 @@ TEST_F(RigUpdateTest, TheCallbackPutsTheNodeWhereTheLevelStopsTheEye) {
 
 }  // namespace
 }  // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+TEST_F(RigUpdateTest, AZeroStatusPointerUnderTheStatusBitIsNotUsed) {
+  PlantU32(kRecord + 328, 0);  // the status bit is set, the pointer is 0
+  PlantTranslation(kGlobal, {0, 0, 0});
+  Options(0x1 | 0x4 | 0x10);
+  Plant(kRecord + kEyeOffset, {0, -10, 0});
+  query_ = [&](V, V) -> int32_t {
+    PlantContact(0, 0.5f, {0, 1, 0}, {0, -6, 0});
+    return 1;
+  };
+  EXPECT_EQ(camera::kUpdateCameraRig(kRecord, kNode, kPose, 0, 1.0f), kRecord);
+  EXPECT_NEAR(ReadFloat(kLocal + 56), -5.0f + kStandOff, 1e-4f);
+}
+
+TEST_F(RigUpdateTest, ANodeWithoutTransformsIsLeftAlone) {
+  PlantU32(kNode + 32, 0);
+  PlantU32(kNode + 36, 0);
+  Plant(kPose, {9, 9, 9});
+  Options(0x1 | 0x4 | 0x10);
+  Plant(kRecord + kEyeOffset, {0, -10, 0});
+  EXPECT_EQ(camera::kUpdateCameraRig(kRecord, kNode, kPose, 0, 1.0f), kRecord);
+  ExpectNear(Read(kPose), {9, 9, 9});
+  EXPECT_EQ(queries_, 0);
+}
+
+}  // namespace
+}  // namespace tavo::test
