@@ -20,7 +20,15 @@ inline constexpr auto kSetMotionMode = kSetMotionDescriptor;
 inline constexpr auto kSetCameraMode = kSetMotionDescriptor;
 // The per-frame steps of the two camera-mode kinds: (motion record, node, mode argument record,
 // mode record, frame time).
-inline constexpr uint32_t kCameraKind0Step = 0x821B03C0;
+// Kind 0, the camera rig: moves the pose's eye and target, keeps the eye out of the level and
+// turns the node to look at the target. Returns the motion record (the dispatcher does not read
+// it). Also FollowUpdate.
+inline constexpr vdk::guest::Entry<0x821B03C0, uint32_t(uint32_t record, uint32_t node,
+                                                        uint32_t pose, uint32_t descriptor,
+                                                        float time_step)>
+    kUpdateCameraRig;
+inline constexpr auto kFollowUpdate = kUpdateCameraRig;
+inline constexpr uint32_t kCameraKind0Step = kUpdateCameraRig.kAddress;
 inline constexpr uint32_t kCameraKind1Step = 0x821AC6D0;
 
 // A motion record back to the defaults of its size: zero but for the kept stateFlags bits (with
@@ -69,9 +77,12 @@ inline constexpr vdk::guest::Entry<0x821BA8F8, void(uint32_t motion, uint32_t no
 
 // ---- Entries the script built-ins call
 
-// out = v turned by the record's angle about its axis (out may be v). Also RotateByAngleAxis.
+// out = v turned by the record's angle about its axis, Rodrigues' formula (out may be v). Also
+// RotateByAngleAxis and RotateVectorAxisAngle.
 inline constexpr vdk::guest::Entry<0x821BC668, void(uint32_t angle_axis, uint32_t v, uint32_t out)>
     kRotateVectorAboutAxis;
+inline constexpr auto kRotateByAngleAxis = kRotateVectorAboutAxis;
+inline constexpr auto kRotateVectorAxisAngle = kRotateVectorAboutAxis;
 
 inline constexpr vdk::guest::Entry<0x821BCD48, void(uint32_t mode, int32_t value)> kEmptyCameraHook;
 // Clears the render context's 16-bit counter word, which no renderer code reads (the current
@@ -92,24 +103,31 @@ inline constexpr vdk::guest::Entry<0x821BA8C8,
 // follows a node (+636).
 inline constexpr vdk::guest::Entry<0x821ADD50, void(uint32_t motion, float height)>
     kSetMotionHeight;
-// The two angles of the directions p - c and q - c (the heading and the elevation difference).
-// Also HeadingDifference and ElevationDifference.
-inline constexpr vdk::guest::Entry<0x821AE570, float(uint32_t p, uint32_t q, uint32_t c)>
+// Two angles between directions a and b about a plane normal n: the first the signed angle from
+// a to b about n, both projected onto the plane (positive counter-clockwise seen from n's tip;
+// 0.0 when a projection is near zero); the second the difference of b's and a's elevations over
+// the plane. Also HeadingDifference (and SignedAngleAroundAxis) and ElevationDifference.
+inline constexpr vdk::guest::Entry<0x821AE570, float(uint32_t a, uint32_t b, uint32_t n)>
     kDirectionAngleFirst;
-inline constexpr vdk::guest::Entry<0x821AE720, float(uint32_t p, uint32_t q, uint32_t c)>
+inline constexpr vdk::guest::Entry<0x821AE720, float(uint32_t a, uint32_t b, uint32_t n)>
     kDirectionAngleSecond;
 inline constexpr auto kHeadingDifference = kDirectionAngleFirst;
+inline constexpr auto kSignedAngleAroundAxis = kDirectionAngleFirst;
 inline constexpr auto kElevationDifference = kDirectionAngleSecond;
 // Moves the motion record's placement to the position (3 floats at the address).
 inline constexpr vdk::guest::Entry<0x821AD770, void(uint32_t motion, uint32_t position)>
     kMoveMotionRecord;
-// The placement step of a placed object: (motion record, node, its current translation, the
-// target position, a matrix-sized scratch area, a vector scratch area, a second position).
+// The look-at axes of a node at eye looking at target: writes x_out (side), y_out (from the
+// target to the eye, unit length) and replaces the up vector by the frame's third axis; the
+// node's global Z axis stands in for an up vector along the line of sight. Also BuildLookAtAxes
+// and ComputeLookAxes.
 inline constexpr vdk::guest::Entry<0x821B0028,
-                                   void(uint32_t motion, uint32_t node, uint32_t current,
-                                        uint32_t target, uint32_t scratch_matrix,
-                                        uint32_t scratch_vector, uint32_t second)>
+                                   void(uint32_t motion, uint32_t node, uint32_t eye,
+                                        uint32_t target, uint32_t x_out, uint32_t y_out,
+                                        uint32_t up)>
     kMovePlacedObject;
+inline constexpr auto kBuildLookAtAxes = kMovePlacedObject;
+inline constexpr auto kComputeLookAxes = kMovePlacedObject;
 
 // 1 while the renderer runs (its state word is 1), else 0. Also IsDisplayStateReady.
 uint32_t IsRendererReady();

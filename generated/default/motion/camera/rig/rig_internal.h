@@ -1,0 +1,134 @@
+// Host-side vector values of the camera rig's routines: loaded from and stored to guest vectors,
+// each operation single precision and rounded once, in the order the routines give.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+
+#include "engine/transform/transform_records.h"
+#include "motion/camera/camera_records.h"
+
+namespace tavo::motion::camera::rig {
+
+using engine::transform::Vector3;
+
+struct RigVector {
+  float x;
+  float y;
+  float z;
+};
+
+inline RigVector Load(uint32_t address) {
+  const Vector3& v = vdk::guest::At<Vector3>(address);
+  return {v.x, v.y, v.z};
+}
+inline RigVector Load(const Vector3& v) {
+  return {v.x, v.y, v.z};
+}
+inline void Store(uint32_t address, const RigVector& v) {
+  Vector3& out = vdk::guest::At<Vector3>(address);
+  out.x = v.x;
+  out.y = v.y;
+  out.z = v.z;
+}
+inline void Store(Vector3& out, const RigVector& v) {
+  out.x = v.x;
+  out.y = v.y;
+  out.z = v.z;
+}
+// Copies the three words raw (a vector the routine only moves).
+inline void CopyWords(uint32_t to, uint32_t from) {
+  for (uint32_t k = 0; k < 12; k += 4) {
+    vdk::guest::At<vdk::be_u32>(to + k) = uint32_t{vdk::guest::At<vdk::be_u32>(from + k)};
+  }
+}
+
+inline RigVector operator+(const RigVector& a, const RigVector& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline RigVector operator-(const RigVector& a, const RigVector& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline RigVector operator*(const RigVector& a, float s) {
+  return {a.x * s, a.y * s, a.z * s};
+}
+inline float Dot(const RigVector& a, const RigVector& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline RigVector Cross(const RigVector& a, const RigVector& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Length(const RigVector& v) {
+  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+// v times (1.0 / |v|), the reciprocal formed first as the routines do.
+inline RigVector ScaledToUnit(const RigVector& v, float one) {
+  return v * (one / Length(v));
+}
+// The record's status, or 0 when it has none (no status bit, or a zero pointer under it).
+inline uint32_t StatusOf(const MotionRecord& record) {
+  if ((record.state_flags & kMotionHasStatus) == 0) return 0;
+  return record.status;
+}
+// The rig's fields lie in the full part of the record.
+inline bool HasRigFields(const MotionRecord& record) {
+  return (record.state_flags & kMotionFull) != 0;
+}
+
+// Exactly zero in every component (either sign).
+inline bool IsExactlyZero(const RigVector& v) {
+  return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
+}  // namespace tavo::motion::camera::rig
+
+namespace tavo::motion::camera::rig {
+
+// An angle and a unit axis as host values.
+struct RigTurn {
+  float angle;
+  RigVector axis;
+};
+
+// The routines' bodies on host values; the guest entries are thin wrappers over them.
+bool IsNearZero(const RigVector& v);
+float L1Norm(const RigVector& v);
+// The projection of p along d onto the plane with normal n (same: n and d one vector, the
+// denominator 1.0); false (nothing to write) when the denominator is zero.
+bool ProjectAlong(const RigVector& p, const RigVector& n, const RigVector& d, bool same,
+                  RigVector& out);
+// RotationBetweenDirections on values.
+RigTurn TurnBetween(const RigVector& a, const RigVector& b);
+// v turned by the angle about the unit axis (Rodrigues' formula).
+RigVector Rotate(const RigTurn& turn, const RigVector& v);
+// HeadingDifference on values.
+float SignedAngleAbout(const RigVector& a, const RigVector& b, const RigVector& n);
+// PullDirectionTowards on values.
+void PullTowards(RigVector& v, const RigVector& reference, float divisor);
+// The look-at axes (BuildLookAtAxes) of the node (its global transform the fallback up axis).
+void LookAtAxes(uint32_t node, const RigVector& eye, const RigVector& target, RigVector& x,
+                RigVector& y, RigVector& up);
+
+// The limiters on values. LimitMove gives the applied displacement; a zero step zeroes the wanted
+// displacement and sets stopped (the new point is then the base point itself).
+float LimitAngle(float step, float ramp, float slow_down, float angle, float previous,
+                 bool unlimited, bool no_ramp);
+RigVector LimitMove(float step, float ramp, float slow_down, float previous, bool unlimited,
+                    bool no_ramp, RigVector& wanted, bool& stopped);
+
+}  // namespace tavo::motion::camera::rig
+
+namespace tavo::motion::camera {
+
+// The rig's steps, called directly by its callback.
+uint32_t UpdateCameraEyeAndTarget(uint32_t record, uint32_t node, uint32_t pose,
+                                  uint32_t descriptor, float time_step);
+uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uint32_t node,
+                           uint32_t wanted, uint32_t reached, float time_step);
+uint32_t WriteCameraNodeTransform(uint32_t record, uint32_t pose, uint32_t node, uint32_t contact,
+                                  uint32_t eye, uint32_t target);
+uint32_t FindBlockingContact(uint32_t out, uint32_t node, uint32_t start, uint32_t end);
+
+}  // namespace tavo::motion::camera
