@@ -29,6 +29,29 @@ class ClingCeilingTest : public ClingTest {
     PlantVec(kVelocity, {1, 2, 3});
     PlantU32(kStatus, 0x1234);
     PlantU32(kStatus + 4, 0x5678);
+    // The contact pipeline's side filter: ceiling-cling surfaces facing up, other ceilings and
+    // walls the motion leaves are discarded.
+    RegisterDouble(camera::kFilterCeilingClingContacts,
+                   [this](int32_t count, uint32_t first, uint32_t, uint32_t motion) {
+                     const Vec d = ReadVec(motion);
+                     for (int32_t k = 0; k < count && k < 75; ++k) {
+                       const uint32_t c = first + kStride * static_cast<uint32_t>(k);
+                       if (ReadU16(c + 46) == 99) continue;
+                       const Vec n = ReadVec(c + 4);
+                       const uint32_t element = ReadU32(c + 32);
+                       const uint16_t flags =
+                           element == 0 ? 0 : ReadU16(ReadU32(element + 4) + 2);
+                       bool discard;
+                       if ((flags & 0x20) != 0 && (flags & 0x8000) == 0) {
+                         discard = n.z > 0;
+                       } else {
+                         discard = n.z < -kFloorLimit ||
+                                   (-kFloorLimit < n.z && n.z < kFloorLimit &&
+                                    n.x * d.x + n.y * d.y + n.z * d.z > 0);
+                       }
+                       if (discard) PlantU16(c + 46, 99);
+                     }
+                   });
   }
   void Sweep(std::vector<Contact> contacts) {
     count_ = static_cast<int32_t>(contacts.size());

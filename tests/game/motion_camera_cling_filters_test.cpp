@@ -1,5 +1,5 @@
-// The contact-list filters: facing and plane tests, the wall-cling and ceiling-cling probes'
-// filters and the slide filter, on contact fixtures with discarded records, NaN normals and
+// The contact-list filters: facing and plane tests and the wall-cling probe's filter, on contact
+// fixtures with discarded records, NaN normals and
 // counts past the buffer's 75 records.
 #include <cmath>
 #include <cstdint>
@@ -14,8 +14,8 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 using ClingFilterTest = ClingTest;
 
-TEST_F(ClingFilterTest, NonFacingContactsAreDiscardedUnlessBothElementsAreSpecial) {
-  const uint32_t special_a = Element(0x4000), special_b = Element(0x4000);
+TEST_F(ClingFilterTest, NonFacingContactsAreDiscardedUnlessBothElementsAreExempt) {
+  const uint32_t exempt_a = Element(0x4000), exempt_b = Element(0x4000);
   struct Case {
     Vec normal, edge;
     uint32_t a, b;
@@ -24,8 +24,8 @@ TEST_F(ClingFilterTest, NonFacingContactsAreDiscardedUnlessBothElementsAreSpecia
       {{1, 0, 0}, {-1, 0, 0}, 0, 0, 0, 0},               // faces against its edge vector
       {{1, 0, 0}, {0, 1, 0}, 0, 0, 0, 99},               // perpendicular: 0 > -tolerance
       {{1, 0, 0}, {-0.0005f, 1, 0}, 0, 0, 0, 99},        // within the tolerance
-      {{1, 0, 0}, {1, 0, 0}, special_a, special_b, 7, 7},  // special: never looked at
-      {{1, 0, 0}, {1, 0, 0}, special_a, 0, 0, 99},       // one special element is not enough
+      {{1, 0, 0}, {1, 0, 0}, exempt_a, exempt_b, 7, 7},  // exempt: never looked at
+      {{1, 0, 0}, {1, 0, 0}, exempt_a, 0, 0, 99},       // one exempt element is not enough
       {{1, 0, 0}, {1, 0, 0}, 0, 0, 99, 99},              // already discarded
       {{kNaN, 0, 0}, {1, 0, 0}, 0, 0, 0, 0},             // NaN: not greater, stays
   };
@@ -96,66 +96,6 @@ TEST_F(ClingFilterTest, WallClingFilterTestsFacingThenDirection) {
   for (const Case& c : cases) PlantContact(k++, {.normal = c.normal, .element_b = c.b});
   camera::kFilterWallClingContacts(k, kBuffer, kRecord, kVectors);
   for (int i = 0; i < k; ++i) EXPECT_EQ(Kind(i), cases[i].after) << "case " << i;
-}
-
-TEST_F(ClingFilterTest, CeilingClingFilterKeepsCeilingsAndWallsTheMotionRunsInto) {
-  PlantVec(kVectors, {1, 0, 0});  // the frame's motion
-  const uint32_t cling = Element(0x0020);
-  const uint32_t excluded = Element(0x0020 | 0x8000);
-  struct Case {
-    Vec normal;
-    uint32_t b;
-    uint16_t before, after;
-  } cases[] = {
-      {{0, 0, -1}, cling, 0, 0},       // a ceiling-cling ceiling facing down
-      {{0, 0.8f, 0.6f}, cling, 0, 99},  // a ceiling-cling surface facing up
-      {{0, 0, -1}, 0, 0, 99},          // an ordinary ceiling
-      {{0, 0, -1}, excluded, 0, 99},   // 0x8000: an ordinary ceiling
-      {{-1, 0, 0}, 0, 0, 0},           // a wall the motion runs into
-      {{1, 0, 0}, 0, 0, 99},           // a wall the motion leaves
-      {{0, 0, 1}, 0, 0, 0},            // a floor
-      {{0, 0, -1}, 0, 99, 99},         // already discarded
-      {{kNaN, 0, kNaN}, 0, 0, 0},      // NaN: neither ceiling nor wall
-  };
-  int k = 0;
-  for (const Case& c : cases)
-    PlantContact(k++, {.normal = c.normal, .kind = c.before, .element_b = c.b});
-  camera::kFilterCeilingClingContacts(k, kBuffer, kRecord, kVectors);
-  for (int i = 0; i < k; ++i) EXPECT_EQ(Kind(i), cases[i].after) << "case " << i;
-}
-
-TEST_F(ClingFilterTest, SlideFilterKeepsTheHighestFloorAndTheCarriersContacts) {
-  PlantU32(kRecord + 636, 0x82409000);  // the node the body rides on
-  PlantContact(0, {.normal = {0, 0, 1}, .point = {0, 0, 1}});
-  PlantContact(1, {.normal = {0, 0.6f, 0.8f}, .point = {0, 0, 3}});  // highest floor
-  PlantContact(2, {.normal = {1, 0, 0}, .point = {0, 0, 9}});        // a wall, higher
-  PlantContact(3, {.normal = {0, 0, 1}, .point = {0, 0, 2}, .owner = 0x82409000});
-  PlantContact(4, {.normal = {0, 0, 1}, .point = {0, 0, 5}, .kind = 99});
-  PlantContact(5, {.normal = {0, 0, 1}, .point = {0, 0, kNaN}});  // never higher
-  camera::kFilterSlideContacts(6, kBuffer, kRecord);
-  EXPECT_EQ(Kind(0), 99);
-  EXPECT_EQ(Kind(1), 0);
-  EXPECT_EQ(Kind(2), 99);
-  EXPECT_EQ(Kind(3), 0);
-  EXPECT_EQ(Kind(4), 99);
-  EXPECT_EQ(Kind(5), 99);
-}
-
-TEST_F(ClingFilterTest, SlideFilterWithoutAFloorChangesNothingAndReadsTheCarrierOnlyInFullRecords) {
-  PlantContact(0, {.normal = {1, 0, 0}});
-  PlantContact(1, {.normal = {0, 0, -1}});
-  camera::kFilterSlideContacts(2, kBuffer, kRecord);
-  EXPECT_EQ(Kind(0), 0);
-  EXPECT_EQ(Kind(1), 0);
-  // A 468-byte record has no carrier word: +636 is not read.
-  PlantU32(kRecord + 12, 0x2);
-  PlantU32(kRecord + 636, 0x82409000);
-  PlantContact(2, {.normal = {0, 0, 1}, .point = {0, 0, 1}});
-  PlantContact(3, {.normal = {0, 0, 1}, .point = {0, 0, 0}, .owner = 0x82409000});
-  camera::kFilterSlideContacts(4, kBuffer, kRecord);
-  EXPECT_EQ(Kind(2), 0);
-  EXPECT_EQ(Kind(3), 99);
-  EXPECT_EQ(Kind(0), 99);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
     NoSupportEnding(r);
     return;
   }
-  FilterCeilingClingContacts(*count_word, *kContactBufferPointer, record, motion.address());
+  kFilterCeilingClingContacts(*count_word, *kContactBufferPointer, record, motion.address());
   const int32_t count = *count_word;
   const int32_t n_records = Bounded(count);
   const uint32_t buffer = *kContactBufferPointer;

@@ -11,6 +11,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "motion/camera/cling/cling_pending.h"
 
 namespace tavo::motion::camera {
 
@@ -64,16 +65,10 @@ inline constexpr vdk::guest::Entry<0x821B2FF0,
 inline constexpr vdk::guest::Entry<0x821B2C40, void(int32_t count, uint32_t first,
                                                     uint32_t record, uint32_t direction)>
     kFilterWallClingContacts;
-// The ceiling-cling probe's filter: ceiling-cling surfaces facing up, other ceilings, and walls
-// the motion runs away from.
-inline constexpr vdk::guest::Entry<0x821B4790, void(int32_t count, uint32_t first,
-                                                    uint32_t record, uint32_t motion)>
-    kFilterCeilingClingContacts;
-// Keeps the highest floor contact (and contacts with the node the body rides on) and discards the
-// rest; nothing when there is no floor contact.
-inline constexpr vdk::guest::Entry<0x821B4968,
-                                   void(int32_t count, uint32_t first, uint32_t record)>
-    kFilterSlideContacts;
+// The ceiling-cling probe's filter and the slide filter are the contact pipeline's
+// PruneSideContacts and PruneContactsBelowFloor (cling_pending.h).
+inline constexpr auto kFilterCeilingClingContacts = kPruneSideContacts;
+inline constexpr auto kFilterSlideContacts = kPruneContactsBelowFloor;
 
 // ---- Functions (each the body of its entry above), for callers inside the subsystem.
 
@@ -87,8 +82,6 @@ void SlideAlongCrease(uint32_t out, uint32_t record, uint32_t motion, uint32_t f
 void DiscardNonFacingContacts(int32_t count, uint32_t first);
 void DiscardContactsBehindPlane(int32_t count, uint32_t first, uint32_t reference);
 void FilterWallClingContacts(int32_t count, uint32_t first, uint32_t record, uint32_t direction);
-void FilterCeilingClingContacts(int32_t count, uint32_t first, uint32_t record, uint32_t motion);
-void FilterSlideContacts(int32_t count, uint32_t first, uint32_t record);
 
 // ---- Globals and image constants only these steps read.
 

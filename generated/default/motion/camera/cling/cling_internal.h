@@ -35,7 +35,7 @@ inline constexpr int32_t Bounded(int32_t count) {
 // Material flags the clinging steps test.
 inline constexpr uint16_t kCeilingClingSurface = 0x0020;
 inline constexpr uint16_t kWallClingSurface = 0x0040;
-inline constexpr uint16_t kSpecialSurface = 0x4000;
+inline constexpr uint16_t kExemptSurface = 0x4000;
 inline constexpr uint16_t kClingExcluded = 0x8000;
 // stateFlags bits the steps read or set.
 inline constexpr uint32_t kClingAligned = 0x10;

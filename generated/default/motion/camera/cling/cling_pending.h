@@ -40,6 +40,15 @@ inline constexpr vdk::guest::Entry<0x821B1E58, uint32_t(uint32_t record, uint32_
     kIsFloorNormal;
 inline constexpr vdk::guest::Entry<0x821B1E78, uint32_t(uint32_t record, uint32_t contact)>
     kIsCeilingContact;
+// PruneSideContacts (share F; also FilterCeilingClingContacts): discards ceilings, upward
+// ceiling-cling surfaces and walls the direction leaves.
+inline constexpr vdk::guest::Entry<0x821B4790, void(int32_t count, uint32_t contacts,
+                                                    uint32_t record, uint32_t direction)>
+    kPruneSideContacts;
+// PruneContactsBelowFloor (share F; also FilterSlideContacts).
+inline constexpr vdk::guest::Entry<0x821B4968,
+                                   void(int32_t count, uint32_t contacts, uint32_t record)>
+    kPruneContactsBelowFloor;
 // IsNearZeroVector (share H): 1 when every component is below the near-zero tolerance.
 inline constexpr vdk::guest::Entry<0x821AE4F8, uint32_t(uint32_t vector)> kIsNearZeroVector;
 
