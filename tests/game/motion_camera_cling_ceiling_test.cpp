@@ -95,6 +95,19 @@ TEST_F(ClingCeilingTest, ABodyClingsUnderTheCeiling) {
   EXPECT_EQ(ReadU32(kFlags) & 0x10000, 0u);
 }
 
+TEST_F(ClingCeilingTest, DiscardedContactsAreSkipped) {
+  Contact gone = Ceiling();
+  gone.kind = 99;
+  gone.push_out = {0, 0, -0.9f};
+  Contact obstacle = Obstacle();
+  obstacle.kind = 99;
+  Sweep({gone, obstacle, Ceiling()});
+  Run();
+  ExpectNear(Translation(kCurrent), {1, 0, 1.7f});  // snapped by the live ceiling
+  ASSERT_EQ(classified_.size(), 1u);
+  EXPECT_EQ(classified_[0].limit, 2);
+}
+
 TEST_F(ClingCeilingTest, TheSixthEntryGivesUpWithoutASweep) {
   PlantU32(kNesting, 5);
   Run();

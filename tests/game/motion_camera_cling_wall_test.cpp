@@ -78,6 +78,17 @@ TEST_F(ClingWallTest, ABodyClingsToTheWallItMovesAlong) {
   EXPECT_EQ(ReadU32(kNesting), 1u);
 }
 
+TEST_F(ClingWallTest, DiscardedContactsAreSkipped) {
+  Contact gone = Wall({-0.9f, 0, 0});
+  gone.kind = 99;
+  Contact floor{.normal = {-0.6f, 0, 0.8f}, .kind = 99};
+  Sweep({gone, floor, Wall()});
+  Run();
+  ExpectNear(Translation(kCurrent), {0.2f, 1, 0});  // placed by the live wall
+  ASSERT_EQ(classified_.size(), 1u);                // no floor classified alone
+  EXPECT_EQ(classified_[0].limit, 2);
+}
+
 TEST_F(ClingWallTest, ANewWallTurnsTheBodyOntoIt) {
   Contact wall = Wall();
   wall.normal = {-0.96f, -0.28f, 0};
