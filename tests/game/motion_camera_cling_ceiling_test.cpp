@@ -39,15 +39,13 @@ class ClingCeilingTest : public ClingTest {
                        if (ReadU16(c + 46) == 99) continue;
                        const Vec n = ReadVec(c + 4);
                        const uint32_t element = ReadU32(c + 32);
-                       const uint16_t flags =
-                           element == 0 ? 0 : ReadU16(ReadU32(element + 4) + 2);
+                       const uint16_t flags = element == 0 ? 0 : ReadU16(ReadU32(element + 4) + 2);
                        bool discard;
                        if ((flags & 0x20) != 0 && (flags & 0x8000) == 0) {
                          discard = n.z > 0;
                        } else {
-                         discard = n.z < -kFloorLimit ||
-                                   (-kFloorLimit < n.z && n.z < kFloorLimit &&
-                                    n.x * d.x + n.y * d.y + n.z * d.z > 0);
+                         discard = n.z < -kFloorLimit || (-kFloorLimit < n.z && n.z < kFloorLimit &&
+                                                          n.x * d.x + n.y * d.y + n.z * d.z > 0);
                        }
                        if (discard) PlantU16(c + 46, 99);
                      }
@@ -56,13 +54,17 @@ class ClingCeilingTest : public ClingTest {
   void Sweep(std::vector<Contact> contacts) {
     count_ = static_cast<int32_t>(contacts.size());
     sweeps_.push_back([this, contacts] {
-      for (size_t k = 0; k < contacts.size(); ++k) PlantContact(static_cast<int>(k), contacts[k]);
+      for (size_t k = 0; k < contacts.size(); ++k)
+        PlantContact(static_cast<int>(k), contacts[k]);
     });
     results_.push_back(1);
   }
   void Run() { camera::kResolveCeilingClingStep(kRecord, 0x82409000, 0.016f); }
   Contact Ceiling(uint16_t kind = 0) {
-    return {.normal = kDown, .point = {1, 0, 2}, .kind = kind, .push_out = {0, 0, -0.3f},
+    return {.normal = kDown,
+            .point = {1, 0, 2},
+            .kind = kind,
+            .push_out = {0, 0, -0.3f},
             .element_b = cling_};
   }
   // A wall rising from the ceiling plane.

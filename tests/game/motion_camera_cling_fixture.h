@@ -19,12 +19,12 @@ namespace tavo::test {
 
 namespace camera = motion::camera;
 
-inline constexpr uint32_t kRecord = 0x82400000;   // 808 bytes
-inline constexpr uint32_t kStatus = 0x82401000;   // 364 bytes
-inline constexpr uint32_t kBuffer = 0x82402000;   // 75 contact records (and a few past them)
-inline constexpr uint32_t kElements = 0x82405000;  // 16 bytes each
+inline constexpr uint32_t kRecord = 0x82400000;     // 808 bytes
+inline constexpr uint32_t kStatus = 0x82401000;     // 364 bytes
+inline constexpr uint32_t kBuffer = 0x82402000;     // 75 contact records (and a few past them)
+inline constexpr uint32_t kElements = 0x82405000;   // 16 bytes each
 inline constexpr uint32_t kMaterials = 0x82406000;  // 16 bytes each
-inline constexpr uint32_t kVectors = 0x82407000;  // vectors the tests pass
+inline constexpr uint32_t kVectors = 0x82407000;    // vectors the tests pass
 inline constexpr uint32_t kOut = 0x82407100;
 inline constexpr uint32_t kNesting = 0x829A3E28;
 inline constexpr uint32_t kSlideCount = 0x829A3E30;
@@ -35,20 +35,20 @@ inline constexpr uint32_t kPrevious = kRecord + 120;
 inline constexpr uint32_t kStride = 104;
 
 // The image's constants as these tests plant them.
-inline constexpr float kEps = 0.001f;          // 0x82005DA0
-inline constexpr float kLmin = 0.1f;           // 0x820093B0
-inline constexpr float kLfix = 0.25f;          // 0x82005DD0
-inline constexpr float kPivot = 0.5f;          // 0x820056A0
-inline constexpr float kCornerAgree = 0.9f;    // 0x8200F404
-inline constexpr float kCornerHeight = 0.05f;  // 0x820056A4
-inline constexpr float kFacingOther = 0.5f;    // 0x8200FFA4
-inline constexpr float kFacingCling = 0.8f;    // 0x8200FEF0
+inline constexpr float kEps = 0.001f;            // 0x82005DA0
+inline constexpr float kLmin = 0.1f;             // 0x820093B0
+inline constexpr float kLfix = 0.25f;            // 0x82005DD0
+inline constexpr float kPivot = 0.5f;            // 0x820056A0
+inline constexpr float kCornerAgree = 0.9f;      // 0x8200F404
+inline constexpr float kCornerHeight = 0.05f;    // 0x820056A4
+inline constexpr float kFacingOther = 0.5f;      // 0x8200FFA4
+inline constexpr float kFacingCling = 0.8f;      // 0x8200FEF0
 inline constexpr float kObstacleHeight = 0.05f;  // 0x8200FFC0
-inline constexpr float kHeadOn = 0.5f;         // 0x8200FFBC
-inline constexpr float kSlowdown = 2.0f;       // 0x8200FFB8
-inline constexpr float kBehind = 0.01f;        // 0x8200FFB0
-inline constexpr float kLift = 0.01f;          // 0x820092EC
-inline constexpr float kFloorLimit = 0.7f;     // record +24
+inline constexpr float kHeadOn = 0.5f;           // 0x8200FFBC
+inline constexpr float kSlowdown = 2.0f;         // 0x8200FFB8
+inline constexpr float kBehind = 0.01f;          // 0x8200FFB0
+inline constexpr float kLift = 0.01f;            // 0x820092EC
+inline constexpr float kFloorLimit = 0.7f;       // record +24
 
 struct Vec {
   float x, y, z;
@@ -87,7 +87,7 @@ class ClingTest : public GuestTest {
     PlantFloat(0x8200FFB8, kSlowdown);
     PlantFloat(0x8200FFB0, kBehind);
     PlantFloat(0x820092EC, kLift);
-    PlantFloat(0x82009450, 1e-4f);  // the transform library's tolerance
+    PlantFloat(0x82009450, 1e-4f);            // the transform library's tolerance
     PlantDouble(0x8200FFC8, std::atan(0.5));  // the probe reaches half the motion's length
     PlantU32(kBufferPointer, kBuffer);
     PlantU32(kNesting, 0);
@@ -104,28 +104,19 @@ class ClingTest : public GuestTest {
       const Vec a = ReadVec(v);
       return std::fabs(a.x) < kEps && std::fabs(a.y) < kEps && std::fabs(a.z) < kEps;
     });
-    RegisterDouble(camera::kIsWallNormal, [this](uint32_t r, uint32_t n) -> uint32_t {
-      const float limit = ReadFloat(r + 24), z = ReadFloat(n + 8);
-      return -limit < z && z < limit;
-    });
-    RegisterDouble(camera::kIsFloorNormal, [this](uint32_t r, uint32_t n) -> uint32_t {
-      return !(ReadFloat(r + 24) > ReadFloat(n + 8));
-    });
-    RegisterDouble(camera::kIsCeilingContact, [this](uint32_t r, uint32_t c) -> uint32_t {
-      return ReadFloat(c + 12) < -ReadFloat(r + 24);
-    });
-    RegisterDouble(camera::kCollideMovingObject,
-                   [this](uint32_t count_word, uint32_t buffer, uint32_t, uint32_t,
-                          uint32_t start, uint32_t end, uint32_t flag) -> uint32_t {
-                     EXPECT_EQ(buffer, kBuffer);
-                     EXPECT_EQ(flag, 1u);
-                     collides_.push_back({start, end, ReadVec(start + 52), ReadVec(end + 52), ReadU32(start),
-                                         ReadVec(start + 20), static_cast<int32_t>(ReadU32(kNesting))});
-                     const size_t call = collides_.size() - 1;
-                     if (call < sweeps_.size()) sweeps_[call]();
-                     PlantU32(count_word, static_cast<uint32_t>(count_));
-                     return call < results_.size() ? results_[call] : 0u;
-                   });
+    RegisterDouble(
+        camera::kCollideMovingObject,
+        [this](uint32_t count_word, uint32_t buffer, uint32_t, uint32_t, uint32_t start,
+               uint32_t end, uint32_t flag) -> uint32_t {
+          EXPECT_EQ(buffer, kBuffer);
+          EXPECT_EQ(flag, 1u);
+          collides_.push_back({start, end, ReadVec(start + 52), ReadVec(end + 52), ReadU32(start),
+                               ReadVec(start + 20), static_cast<int32_t>(ReadU32(kNesting))});
+          const size_t call = collides_.size() - 1;
+          if (call < sweeps_.size()) sweeps_[call]();
+          PlantU32(count_word, static_cast<uint32_t>(count_));
+          return call < results_.size() ? results_[call] : 0u;
+        });
     RegisterDouble(camera::kClassifyContacts,
                    [this](uint32_t, uint32_t, int32_t count, uint32_t first, int32_t limit) {
                      classified_.push_back({count, first, limit});
@@ -138,13 +129,12 @@ class ClingTest : public GuestTest {
                    });
     RegisterDouble(camera::kComputeVelocityFromDisplacement,
                    [this](uint32_t, float) { ++velocities_; });
-    RegisterDouble(camera::kSetTransformTranslationSum,
-                   [this](uint32_t t, uint32_t a, uint32_t b) {
-                     const Vec x = ReadVec(a), y = ReadVec(b);
-                     if (ReadU32(t) == 1) PlantU32(t, 2);
-                     PlantVec(t + 52, {x.x + y.x, x.y + y.y, x.z + y.z});
-                     PlantFloat(t + 64, 1.0f);
-                   });
+    RegisterDouble(camera::kSetTransformTranslationSum, [this](uint32_t t, uint32_t a, uint32_t b) {
+      const Vec x = ReadVec(a), y = ReadVec(b);
+      if (ReadU32(t) == 1) PlantU32(t, 2);
+      PlantVec(t + 52, {x.x + y.x, x.y + y.y, x.z + y.z});
+      PlantFloat(t + 64, 1.0f);
+    });
   }
 
   void PlantVec(uint32_t at, Vec v) {
@@ -155,8 +145,10 @@ class ClingTest : public GuestTest {
   Vec ReadVec(uint32_t at) const { return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; }
   void PlantIdentity(uint32_t t) {
     PlantU32(t, 1);
-    for (int k = 0; k < 16; ++k) PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-    for (int k = 0; k < 4; ++k) PlantFloat(t + 68 + 4 * k, 1.0f);
+    for (int k = 0; k < 16; ++k)
+      PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+    for (int k = 0; k < 4; ++k)
+      PlantFloat(t + 68 + 4 * k, 1.0f);
   }
   void Place(uint32_t t, Vec p) {
     PlantU32(t, 2);

@@ -57,12 +57,12 @@ TEST_F(ClingSlideTest, DegenerateCreasesGiveZeroAndNoMove) {
   struct Case {
     Vec d, a, b;
   } cases[] = {
-      {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}},              // no motion
+      {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}},               // no motion
       {{0.0005f, -0.0005f, 0}, {0, 0, 1}, {1, 0, 0}},  // near-zero motion
-      {{1, 2, 0}, {1, 0, 0}, {1, 0, 0}},              // parallel planes
-      {{1, 2, 0}, {1, 0, 0}, {-1, 0, 0}},             // opposite planes
-      {{1, 2, 0}, {1, 0, 0}, {1, 0.0001f, 0}},        // nearly parallel: crease below tolerance
-      {{1, 2, 0}, {kNaN, 0, 1}, {1, 0, 0}},           // a NaN normal gives no crease
+      {{1, 2, 0}, {1, 0, 0}, {1, 0, 0}},               // parallel planes
+      {{1, 2, 0}, {1, 0, 0}, {-1, 0, 0}},              // opposite planes
+      {{1, 2, 0}, {1, 0, 0}, {1, 0.0001f, 0}},         // nearly parallel: crease below tolerance
+      {{1, 2, 0}, {kNaN, 0, 1}, {1, 0, 0}},            // a NaN normal gives no crease
       {{1, 2, 0}, {0, 0, 1}, {kNaN, kNaN, kNaN}},
   };
   for (const Case& c : cases) {
@@ -129,10 +129,10 @@ TEST_F(ClingWallSlideTest, AZeroMotionGivesZeroAndNoMove) {
 }
 
 TEST_F(ClingWallSlideTest, WithoutWallsTheMotionIsKept) {
-  PlantContact(0, {.normal = {0, 0, 1}});             // a floor
+  PlantContact(0, {.normal = {0, 0, 1}});               // a floor
   PlantContact(1, {.normal = {-1, 0, 0}, .kind = 99});  // a discarded wall
-  PlantContact(2, {.normal = {1, 0, 0}});             // a wall the motion leaves
-  PlantContact(3, {.normal = {kNaN, kNaN, 0}});       // a NaN wall: never met
+  PlantContact(2, {.normal = {1, 0, 0}});               // a wall the motion leaves
+  PlantContact(3, {.normal = {kNaN, kNaN, 0}});         // a NaN wall: never met
   Slide({1, 1, 0}, 0, 4);
   ExpectMovedBy({1, 1, 0});
 }

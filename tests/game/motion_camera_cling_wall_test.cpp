@@ -37,7 +37,8 @@ class ClingWallTest : public ClingTest {
   void Sweep(std::vector<Contact> contacts) {
     count_ = static_cast<int32_t>(contacts.size());
     sweeps_.push_back([this, contacts] {
-      for (size_t k = 0; k < contacts.size(); ++k) PlantContact(static_cast<int>(k), contacts[k]);
+      for (size_t k = 0; k < contacts.size(); ++k)
+        PlantContact(static_cast<int>(k), contacts[k]);
     });
     results_.push_back(1);
   }

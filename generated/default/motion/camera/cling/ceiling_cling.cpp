@@ -1,7 +1,6 @@
 // The ceiling-cling move step: the wall-cling step's sibling under a ceiling, with the last
 // ceiling contact's normal as the up vector; it never turns the body.
 #include "motion/camera/cling/cling_api.h"
-
 #include "motion/camera/cling/cling_internal.h"
 
 namespace tavo::motion::camera {
@@ -94,7 +93,7 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   while (ceiling_scan < n_records && !(ceiling.address() != 0 && ordinary_seen)) {
     const auto c = ContactAt(buffer, ceiling_scan++);
     if (!IsLive(*c)) continue;
-    if (IsCeilingClingContact(*c) && kIsCeilingContact(record, c.address()) == 1) {
+    if (IsCeilingClingContact(*c) && kIsCeilingContact(MotionRef(record), c) == 1) {
       if (ceiling.address() == 0) ceiling = c;
       if (!IsEdgeKind(*c)) ordinary_seen = true;
     }

@@ -1,7 +1,7 @@
 // Wall and ceiling clinging, slides along walls and creases, and the small contact-list filters
 // the clinging steps and the image's tables use. A filter discards a contact by setting its kind
-// to kContactDiscarded; no routine removes records, and every walk stops at kContactBufferRecords
-// records whatever count it is given.
+// to kContactDiscarded; no routine removes records, and every walk stops at kContactListCapacity
+// (75) records whatever count it is given.
 #pragma once
 
 #include <cstdint>
@@ -36,18 +36,16 @@ inline constexpr vdk::guest::Entry<0x821B66B8, void(uint32_t record, uint32_t no
 // The motion redirected along every wall of the contact buffer it runs into (the line where the
 // wall meets the plane perpendicular to the axis); a nonzero keep_speed keeps the motion's length
 // on the first resolving entry, slowed on a head-on hit. The words in r7 and r8 are not read.
-inline constexpr vdk::guest::Entry<0x821B5D98,
-                                   void(uint32_t out, uint32_t record, uint32_t motion,
-                                        uint32_t axis, uint32_t unused_r7, uint32_t unused_r8,
-                                        uint32_t keep_speed)>
+inline constexpr vdk::guest::Entry<0x821B5D98, void(uint32_t out, uint32_t record, uint32_t motion,
+                                                    uint32_t axis, uint32_t unused_r7,
+                                                    uint32_t unused_r8, uint32_t keep_speed)>
     kSlideAlongWalls;
 // The part of the motion along the crease of two planes (first x second), lifted slightly off
 // the second plane; full_speed nonzero on the first resolving entry keeps the motion's length.
 // dt is not read. (0, 0, 0) and no move for a near-zero motion or parallel planes.
-inline constexpr vdk::guest::Entry<0x821B5AF0,
-                                   void(uint32_t out, uint32_t record, uint32_t motion,
-                                        uint32_t first_normal, uint32_t second_normal, float dt,
-                                        uint32_t full_speed)>
+inline constexpr vdk::guest::Entry<0x821B5AF0, void(uint32_t out, uint32_t record, uint32_t motion,
+                                                    uint32_t first_normal, uint32_t second_normal,
+                                                    float dt, uint32_t full_speed)>
     kSlideAlongCrease;
 
 // ---- Contact filters: (count, first record, ...); nothing happens for a count of 0 or less.
@@ -62,8 +60,8 @@ inline constexpr vdk::guest::Entry<0x821B2FF0,
     kDiscardContactsBehindPlane;
 // The wall-cling probe's filter: contacts that do not face the body's Y axis enough, and other
 // surfaces that the move direction leaves.
-inline constexpr vdk::guest::Entry<0x821B2C40, void(int32_t count, uint32_t first,
-                                                    uint32_t record, uint32_t direction)>
+inline constexpr vdk::guest::Entry<0x821B2C40, void(int32_t count, uint32_t first, uint32_t record,
+                                                    uint32_t direction)>
     kFilterWallClingContacts;
 // The ceiling-cling probe's filter and the slide filter are the contact pipeline's
 // PruneSideContacts and PruneContactsBelowFloor (cling_pending.h).
@@ -87,8 +85,6 @@ void FilterWallClingContacts(int32_t count, uint32_t first, uint32_t record, uin
 
 // The tangential motion of the first wall-cling entry of an update.
 inline constexpr vdk::GuestPtr<engine::transform::Vector3> kWallClingFirstMotion{0x82C3BE00};
-// The number of records SlideAlongWalls scans in the contact buffer.
-inline constexpr vdk::GuestPtr<vdk::be_s32> kSlideContactCount{0x829A3E30};
 
 // The wall-cling probe angle (a double; its tangent is the probe length per unit of motion).
 inline constexpr vdk::GuestPtr<vdk::be_f64> kWallClingProbeAngle{0x8200FFC8};

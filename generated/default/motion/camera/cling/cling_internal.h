@@ -15,6 +15,7 @@
 #include "image_constants.h"
 #include "motion/camera/camera_records.h"
 #include "motion/camera/cling/cling_pending.h"
+#include "motion/camera/contact_tests/contact_tests_api.h"
 #include "render/collision/queries/contacts_records.h"
 
 namespace tavo::motion::camera::cling {
@@ -26,10 +27,9 @@ using render::collision::kContactDiscarded;
 using vdk::ppc::Fmadd;
 using vdk::ppc::Fmsub;
 
-// The contact buffer holds at most this many records; no walk goes further, whatever the count.
-inline constexpr int32_t kContactBufferRecords = 75;
+// No walk goes past the contact list's capacity, whatever the count says.
 inline constexpr int32_t Bounded(int32_t count) {
-  return count > kContactBufferRecords ? kContactBufferRecords : count;
+  return count > kContactListCapacity ? kContactListCapacity : count;
 }
 
 // Material flags the clinging steps test.

@@ -4,27 +4,24 @@
 
 #include <cstdint>
 
-#include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
-#include <vdk/guest/pointer.h>
 
 namespace tavo::motion::camera {
 
 // CollideMovingObject (share F): sweeps the body from the start transform to the end one into the
 // buffer, filters, keeps the blocking contacts and classifies them; 1 when a contact was kept.
-inline constexpr vdk::guest::Entry<0x821BC068,
-                                   uint32_t(uint32_t count_word, uint32_t buffer, uint32_t record,
-                                            uint32_t node, uint32_t start, uint32_t end,
-                                            uint32_t skip_edge_filter)>
+inline constexpr vdk::guest::Entry<
+    0x821BC068, uint32_t(uint32_t count_word, uint32_t buffer, uint32_t record, uint32_t node,
+                         uint32_t start, uint32_t end, uint32_t skip_edge_filter)>
     kCollideMovingObject;
 // ClassifyContacts (share F): sorts the contacts into the contact summary's slots.
 inline constexpr vdk::guest::Entry<0x821BB050, void(uint32_t record, uint32_t node, int32_t count,
                                                     uint32_t first, int32_t limit)>
     kClassifyContacts;
 // CombineContactMotion (share F): folds the contacts' remaining motions into one correction.
-inline constexpr vdk::guest::Entry<0x821BB528, uint32_t(uint32_t out, uint32_t record,
-                                                        int32_t count, uint32_t first,
-                                                        int32_t limit)>
+inline constexpr vdk::guest::Entry<0x821BB528,
+                                   uint32_t(uint32_t out, uint32_t record, int32_t count,
+                                            uint32_t first, int32_t limit)>
     kCombineContactMotion;
 // ComputeVelocityFromDisplacement (share C): velocity = (current - previous translation) / dt.
 inline constexpr vdk::guest::Entry<0x821B25A0, void(uint32_t record, float dt)>
@@ -32,14 +29,6 @@ inline constexpr vdk::guest::Entry<0x821B25A0, void(uint32_t record, float dt)>
 // SetTransformTranslationSum (share C): the transform's translation = a + b.
 inline constexpr vdk::guest::Entry<0x821B05A0, void(uint32_t transform, uint32_t a, uint32_t b)>
     kSetTransformTranslationSum;
-// IsWallNormal, IsFloorNormal (share A; IsWallContact, IsFloorContact): the normal against the
-// record's floor limit (+24). IsCeilingContact (share A) takes the contact record itself.
-inline constexpr vdk::guest::Entry<0x821B1E18, uint32_t(uint32_t record, uint32_t normal)>
-    kIsWallNormal;
-inline constexpr vdk::guest::Entry<0x821B1E58, uint32_t(uint32_t record, uint32_t normal)>
-    kIsFloorNormal;
-inline constexpr vdk::guest::Entry<0x821B1E78, uint32_t(uint32_t record, uint32_t contact)>
-    kIsCeilingContact;
 // PruneSideContacts (share F; also FilterCeilingClingContacts): discards ceilings, upward
 // ceiling-cling surfaces and walls the direction leaves.
 inline constexpr vdk::guest::Entry<0x821B4790, void(int32_t count, uint32_t contacts,
@@ -51,12 +40,5 @@ inline constexpr vdk::guest::Entry<0x821B4968,
     kPruneContactsBelowFloor;
 // IsNearZeroVector (share H): 1 when every component is below the near-zero tolerance.
 inline constexpr vdk::guest::Entry<0x821AE4F8, uint32_t(uint32_t vector)> kIsNearZeroVector;
-
-}  // namespace tavo::motion::camera
-
-namespace tavo::motion::camera {
-
-// ContactBufferPointer (share A's records): the guest address of the contact buffer.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kContactBufferPointer{0x82837EF8};
 
 }  // namespace tavo::motion::camera

@@ -1,8 +1,7 @@
-// The contact-list filters: facing and plane tests and the wall-cling probe's filter. Each discards by setting a record's kind to kContactDiscarded and skips records already
-// discarded.
-#include "motion/camera/cling/cling_api.h"
-
+// The contact-list filters: facing and plane tests and the wall-cling probe's filter. Each discards
+// by setting a record's kind to kContactDiscarded and skips records already discarded.
 #include "engine/transform/transform_axes_api.h"
+#include "motion/camera/cling/cling_api.h"
 #include "motion/camera/cling/cling_internal.h"
 
 namespace tavo::motion::camera {

@@ -1,8 +1,7 @@
 // Slides: a wanted motion redirected along the walls of the last collision step, or along the
 // crease where two planes meet; each moves the current transform by its result.
-#include "motion/camera/cling/cling_api.h"
-
 #include "engine/transform/transform_api.h"
+#include "motion/camera/cling/cling_api.h"
 #include "motion/camera/cling/cling_internal.h"
 
 namespace tavo::motion::camera {
@@ -45,9 +44,9 @@ void SlideAlongWalls(uint32_t out, uint32_t record, uint32_t motion, uint32_t ax
   const float one = *image::kOne;
   V3 v = m;
   const uint32_t buffer = *kContactBufferPointer;
-  for (int32_t k = 0; k < Bounded(*kSlideContactCount); ++k) {
+  for (int32_t k = 0; k < Bounded(*kContactBufferCount); ++k) {
     const auto e = ContactAt(buffer, k);
-    if (!IsLive(*e) || kIsFloorNormal(record, NormalOf(e)) != 0) continue;
+    if (!IsLive(*e) || kIsFloorNormal(MotionRef(record), NormalOf(e)) != 0) continue;
     const V3 n = Load(e->normal);
     if (!(DotXyz(m, n) < *image::kZero)) continue;
     const V3 t{Fmsub(a.y, n.z, a.z * n.y), Fmsub(a.z, n.x, a.x * n.z), Fmsub(a.x, n.y, a.y * n.x)};

@@ -1,9 +1,8 @@
 // The wall-cling move step and the alignment of the body onto a wall.
-#include "motion/camera/cling/cling_api.h"
-
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
 #include "engine/transform/transform_ops_api.h"
+#include "motion/camera/cling/cling_api.h"
 #include "motion/camera/cling/cling_internal.h"
 #include "vdkruntime/crt/math.h"
 
@@ -93,8 +92,8 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
 
   vdk::guest::StackLocal<Vector3> direction;
   const float tangent_length = LengthFused(tangent);
-  Store(*direction, NearZero(tangent) ? V3{zero, zero, zero}
-                                      : Scale(tangent, one / tangent_length));
+  Store(*direction,
+        NearZero(tangent) ? V3{zero, zero, zero} : Scale(tangent, one / tangent_length));
 
   float reach;
   if ((r.state_flags & kClingAligned) != 0) {
@@ -123,7 +122,8 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   vdk::GuestPtr<ContactRecord> wall{0};
   for (int32_t k = 0; k < n_records; ++k) {
     const auto c = ContactAt(buffer, k);
-    if (IsLive(*c) && IsWallClingContact(*c) && kIsWallNormal(record, NormalOf(c)) == 1) {
+    if (IsLive(*c) && IsWallClingContact(*c) &&
+        kIsWallNormal(MotionRef(record), NormalOf(c)) == 1) {
       wall = c;
       break;
     }
@@ -133,7 +133,7 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   int32_t floor_scan = n_records > 0 ? n_records : 0;
   for (int32_t k = 0; k < n_records; ++k) {
     const auto c = ContactAt(buffer, k);
-    if (IsLive(*c) && kIsFloorNormal(record, NormalOf(c)) == 1) {
+    if (IsLive(*c) && kIsFloorNormal(MotionRef(record), NormalOf(c)) == 1) {
       kClassifyContacts(record, node, 1, c.address(), 0);
       floor_scan = k + 1;
       break;
@@ -177,7 +177,7 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
     for (int32_t k = 0; k < n_records; ++k) {
       const auto c = ContactAt(buffer, k);
       if (!IsLive(*c) || HasMaterial(c->element_b, kClingExcluded)) continue;
-      if (kIsFloorNormal(record, NormalOf(c)) == 1) {
+      if (kIsFloorNormal(MotionRef(record), NormalOf(c)) == 1) {
         StopAtPrevious(r);
         r.state_flags = r.state_flags | kClingGaveUp;
         kClassifyContacts(record, node, n_records, *kContactBufferPointer, corner_scan - 1);
@@ -203,7 +203,7 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
     if (IsEdgeKind(*wall)) {
       for (int32_t k = 0; k < n_records; ++k) {
         const auto c = ContactAt(buffer, k);
-        if (IsLive(*c) && kIsWallNormal(record, NormalOf(c)) == 1 && !IsEdgeKind(*c)) {
+        if (IsLive(*c) && kIsWallNormal(MotionRef(record), NormalOf(c)) == 1 && !IsEdgeKind(*c)) {
           placing = c;
           break;
         }
@@ -260,8 +260,8 @@ void AlignTransformToNormal(uint32_t record, uint32_t normal) {
   Store((*rows)[0], x);
   Store((*rows)[1], v);
   Store((*rows)[2], z);
-  Store((*rows)[3], {pivot * z0.x - pivot * z.x, pivot * z0.y - pivot * z.y,
-                     pivot * z0.z - pivot * z.z});
+  Store((*rows)[3],
+        {pivot * z0.x - pivot * z.x, pivot * z0.y - pivot * z.y, pivot * z0.z - pivot * z.z});
   const uint32_t at = rows.address();
   engine::transform::TranslateTransform(current, vdk::GuestPtr<Vector3>(at + 36));
   engine::transform::SetTransformFromAxes(
