@@ -248,6 +248,18 @@ TEST_F(ClingCeilingTest, ABodyWithoutAStatusProbesAlongTheVertical) {
   }
 }
 
+TEST_F(ClingCeilingTest, ANaNKeptCeilingNormalOrCeilingContactIsNoCeiling) {
+  PlantVec(kStatus + 212, {kNaN, 0, -1});
+  Contact odd = Ceiling();
+  odd.normal = {kNaN, 0, -1};
+  Sweep({odd});
+  Run();
+  ASSERT_EQ(collides_.size(), 1u);
+  ExpectNear(collides_[0].start_translation, {1, 0, 2.0f});  // along the vertical
+  EXPECT_EQ(ReadBytes(kCurrent, 84), ReadBytes(kPrevious, 84));
+  EXPECT_NE(ReadU32(kFlags) & 0x10000, 0u);
+}
+
 TEST_F(ClingCeilingTest, ACountPastTheBufferReadsSeventyFiveRecords) {
   sweeps_.push_back([this] { PlantContact(75, Ceiling()); });
   results_.push_back(1);

@@ -322,6 +322,28 @@ TEST_F(ClingWallTest, NaNNormalsAreNeitherWallsNorCorners) {
   ExpectGaveUpToPrevious();
 }
 
+TEST_F(ClingWallTest, AWallWithANaNInItsNormalIsNotClungTo) {
+  Contact wall = Wall();
+  wall.normal = {kNaN, 0, 0};  // its z says wall
+  Sweep({wall});
+  Run();
+  ASSERT_EQ(classified_.size(), 1u);
+  ExpectGaveUpToPrevious();
+  ExpectNear(ReadVec(kClingNormal), kY, 0);
+}
+
+TEST_F(ClingWallTest, ANaNClingNormalCountsAsNone) {
+  PlantU32(kFlags, 0x4 | 0x4000 | 0x10);
+  PlantVec(kClingNormal, {kNaN, 0, 0});
+  Run();
+  ASSERT_EQ(collides_.size(), 1u);
+  EXPECT_EQ(collides_[0].start_kind, 5u);
+  ExpectNear(collides_[0].start_y, kY, 0);  // not turned
+  ExpectNear(collides_[0].start_translation, {0, 1, 0});
+  ExpectNear(collides_[0].end_translation, {0, 1, 0});
+  ExpectGaveUpToPrevious();
+}
+
 TEST_F(ClingWallTest, AlignmentOntoANormalKeepsThePivotPoint) {
   // Z axis (0, 1, 0) before; the wall normal (1, 0, 0).
   PlantRotation(kCurrent, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {1, 2, 3});

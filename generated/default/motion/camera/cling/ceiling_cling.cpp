@@ -61,8 +61,10 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   // takes the vertical and its own previous position.
   vdk::guest::StackLocal<Vector3> up_local;
   V3 reference = previous;
-  if (const uint32_t status = StatusOf(r); status != 0) {
-    const uint32_t slot = status + offsetof(MotionStatus, ceiling_contact);
+  // A kept normal with a NaN component counts as none.
+  const uint32_t status = StatusOf(r);
+  const uint32_t slot = status + offsetof(MotionStatus, ceiling_contact);
+  if (status != 0 && !HasNaN(LoadAt(slot + offsetof(ContactRecord, normal)))) {
     *up_local = vdk::guest::At<Vector3>(slot + offsetof(ContactRecord, normal));
     reference = LoadAt(slot + offsetof(ContactRecord, point));
   } else {
@@ -93,7 +95,8 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   while (ceiling_scan < n_records && !(ceiling.address() != 0 && ordinary_seen)) {
     const auto c = ContactAt(buffer, ceiling_scan++);
     if (!IsLive(*c)) continue;
-    if (IsCeilingClingContact(*c) && kIsCeilingContact(MotionRef(record), c) == 1) {
+    if (!HasNaN(Load(c->normal)) && IsCeilingClingContact(*c) &&
+        kIsCeilingContact(MotionRef(record), c) == 1) {
       if (ceiling.address() == 0) ceiling = c;
       if (!IsEdgeKind(*c)) ordinary_seen = true;
     }

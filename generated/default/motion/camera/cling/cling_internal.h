@@ -82,6 +82,9 @@ inline float DotPlain(V3 a, V3 b) {
 inline float LengthFused(V3 a) {
   return std::sqrt(Fmadd(a.z, a.z, Fmadd(a.y, a.y, a.x * a.x)));
 }
+inline bool HasNaN(V3 v) {
+  return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
+}
 inline bool AllBelow(V3 v, float limit) {
   return std::fabs(v.x) < limit && std::fabs(v.y) < limit && std::fabs(v.z) < limit;
 }

@@ -85,7 +85,9 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   engine::transform::GetTransformAxisY(CurrentOf(record), y_axis.ptr());
   const V3 y0 = Load(*y_axis);
 
-  const V3 n = extended ? Load(r.wall_normal) : V3{zero, zero, zero};
+  // A cling normal with a NaN component is no direction: the step then runs as without one.
+  V3 n = extended ? Load(r.wall_normal) : V3{zero, zero, zero};
+  if (HasNaN(n)) n = {zero, zero, zero};
   const float across = DotPlain(motion, n);
   const V3 tangent = Sub(motion, Scale(n, across));
   if (*kMoveNestingCounter == 1) Store(*kWallClingFirstMotion, tangent);
@@ -122,7 +124,7 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   vdk::GuestPtr<ContactRecord> wall{0};
   for (int32_t k = 0; k < n_records; ++k) {
     const auto c = ContactAt(buffer, k);
-    if (IsLive(*c) && IsWallClingContact(*c) &&
+    if (IsLive(*c) && !HasNaN(Load(c->normal)) && IsWallClingContact(*c) &&
         kIsWallNormal(MotionRef(record), NormalOf(c)) == 1) {
       wall = c;
       break;
