@@ -53,6 +53,18 @@ TEST_F(ClingFilterTest, FiltersStopAtSeventyFiveRecordsWhateverTheCount) {
   EXPECT_EQ(Kind(75), 0);
 }
 
+TEST_F(ClingFilterTest, ListsOutsideGuestMemoryAreNotWalked) {
+  PlantVec(kVectors, {1, 0, 0});
+  for (const uint32_t first : {0u, 0x90000000u, 0xFFFFFF00u}) {
+    camera::kDiscardNonFacingContacts(5, first);
+    camera::kDiscardContactsBehindPlane(5, first, first);
+    camera::kFilterWallClingContacts(5, first, kRecord, kVectors);
+  }
+  PlantContact(0, {.normal = {1, 0, 0}});
+  camera::kDiscardContactsBehindPlane(1, kBuffer, 0);  // no reference record
+  EXPECT_EQ(Kind(0), 0);
+}
+
 TEST_F(ClingFilterTest, ContactsBehindTheReferencePlaneAreDiscarded) {
   // The reference plane z = 0 facing up.
   PlantContact(0, {.normal = {0, 0, 1}, .point = {0, 0, 0}});

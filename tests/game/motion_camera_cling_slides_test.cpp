@@ -166,6 +166,12 @@ TEST_F(ClingWallSlideTest, KeepSpeedOnTheFirstEntrySlowsAHeadOnHit) {
   ExpectMovedBy({0, 0.1f, 0});
 }
 
+TEST_F(ClingWallSlideTest, ABufferOutsideGuestMemoryHasNoWalls) {
+  PlantU32(kBufferPointer, 0x90000000);
+  Slide({1, 1, 0}, 0, 5);
+  ExpectMovedBy({1, 1, 0});
+}
+
 TEST_F(ClingWallSlideTest, TheCountIsBoundedByTheBuffer) {
   PlantContact(75, {.normal = {-1, 0, 0}});  // past the buffer: never read
   Slide({1, 1, 0}, 0, 100000);

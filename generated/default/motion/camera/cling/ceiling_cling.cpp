@@ -85,8 +85,8 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   }
   kFilterCeilingClingContacts(*count_word, *kContactBufferPointer, record, motion.address());
   const int32_t count = *count_word;
-  const int32_t n_records = Bounded(count);
   const uint32_t buffer = *kContactBufferPointer;
+  const int32_t n_records = RecordsHeld(buffer, count);
 
   // The ceiling: the first ceiling-cling ceiling contact; the scan goes on until a contact of an
   // ordinary kind (not an edge) has been seen.

@@ -11,7 +11,7 @@ using namespace cling;
 void DiscardNonFacingContacts(int32_t count, uint32_t first) {
   vdk::guest::Enter(kDiscardNonFacingContacts);
   const float tolerance = *image::kImageFloat5DA0;
-  for (int32_t k = 0; k < Bounded(count); ++k) {
+  for (int32_t k = 0; k < RecordsHeld(first, count); ++k) {
     ContactRecord& c = *ContactAt(first, k);
     if (!IsLive(c)) continue;
     if (HasMaterial(c.element_a, kExemptSurface) && HasMaterial(c.element_b, kExemptSurface))
@@ -24,12 +24,12 @@ VDK_GUEST_FUNCTION(kDiscardNonFacingContacts, DiscardNonFacingContacts);
 
 void DiscardContactsBehindPlane(int32_t count, uint32_t first, uint32_t reference) {
   vdk::guest::Enter(kDiscardContactsBehindPlane);
-  if (count <= 0) return;
+  if (count <= 0 || !Holds(reference, sizeof(ContactRecord))) return;
   const ContactRecord& plane = vdk::guest::At<ContactRecord>(reference);
   const V3 normal = Load(plane.normal);
   const V3 point = Load(plane.point);
   const float least = *image::kImageFloatFFB0;
-  for (int32_t k = 0; k < Bounded(count); ++k) {
+  for (int32_t k = 0; k < RecordsHeld(first, count); ++k) {
     const auto e = ContactAt(first, k);
     if (e.address() == reference || !IsLive(*e)) continue;
     if (DotXyz(normal, Sub(Load(e->point), point)) < least) e->kind = kContactDiscarded;
@@ -40,7 +40,7 @@ VDK_GUEST_FUNCTION(kDiscardContactsBehindPlane, DiscardContactsBehindPlane);
 void FilterWallClingContacts(int32_t count, uint32_t first, uint32_t record, uint32_t direction) {
   vdk::guest::Enter(kFilterWallClingContacts);
   const auto current = vdk::GuestPtr<Transform>(record + offsetof(MotionRecord, current));
-  for (int32_t k = 0; k < Bounded(count); ++k) {
+  for (int32_t k = 0; k < RecordsHeld(first, count); ++k) {
     ContactRecord& c = *ContactAt(first, k);
     if (!IsLive(c)) continue;
     vdk::guest::StackLocal<Vector3> axis;

@@ -117,8 +117,8 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
 
   FilterWallClingContacts(*count_word, *kContactBufferPointer, record, direction.address());
   const int32_t count = *count_word;
-  const int32_t n_records = Bounded(count);
   uint32_t buffer = *kContactBufferPointer;
+  const int32_t n_records = RecordsHeld(buffer, count);
 
   // The wall: the first wall-cling contact with a wall normal.
   vdk::GuestPtr<ContactRecord> wall{0};
