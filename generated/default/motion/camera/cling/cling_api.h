@@ -86,6 +86,9 @@ void FilterWallClingContacts(int32_t count, uint32_t first, uint32_t record, uin
 // The tangential motion of the first wall-cling entry of an update.
 inline constexpr vdk::GuestPtr<engine::transform::Vector3> kWallClingFirstMotion{0x82C3BE00};
 
+// The number of records SlideAlongWalls scans in the contact buffer.
+inline constexpr vdk::GuestPtr<vdk::be_s32> kSlideContactCount{0x829A3E30};
+
 // The wall-cling probe angle (a double; its tangent is the probe length per unit of motion).
 inline constexpr vdk::GuestPtr<vdk::be_f64> kWallClingProbeAngle{0x8200FFC8};
 // Least agreement of a contact's normal with the body's Y axis for surfaces that are not

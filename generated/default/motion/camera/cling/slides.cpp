@@ -44,7 +44,7 @@ void SlideAlongWalls(uint32_t out, uint32_t record, uint32_t motion, uint32_t ax
   const float one = *image::kOne;
   V3 v = m;
   const uint32_t buffer = *kContactBufferPointer;
-  for (int32_t k = 0; k < RecordsHeld(buffer, *kContactBufferCount); ++k) {
+  for (int32_t k = 0; k < RecordsHeld(buffer, *kSlideContactCount); ++k) {
     const auto e = ContactAt(buffer, k);
     if (!IsLive(*e) || kIsFloorNormal(MotionRef(record), NormalOf(e)) != 0) continue;
     const V3 n = Load(e->normal);
