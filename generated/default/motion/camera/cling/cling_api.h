@@ -63,10 +63,8 @@ inline constexpr vdk::guest::Entry<0x821B2FF0,
 inline constexpr vdk::guest::Entry<0x821B2C40, void(int32_t count, uint32_t first, uint32_t record,
                                                     uint32_t direction)>
     kFilterWallClingContacts;
-// The ceiling-cling probe's filter and the slide filter are the contact pipeline's
-// PruneSideContacts and PruneContactsBelowFloor (cling_pending.h).
-inline constexpr auto kFilterCeilingClingContacts = kPruneSideContacts;
-inline constexpr auto kFilterSlideContacts = kPruneContactsBelowFloor;
+// The ceiling-cling probe's filter (kFilterCeilingClingContacts) and the slide filter
+// (kFilterSlideContacts) are the contact pipeline's (cling_pending.h).
 
 // ---- Functions (each the body of its entry above), for callers inside the subsystem.
 

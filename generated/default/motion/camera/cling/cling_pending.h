@@ -29,15 +29,16 @@ inline constexpr vdk::guest::Entry<0x821B25A0, void(uint32_t record, float dt)>
 // SetTransformTranslationSum (share C): the transform's translation = a + b.
 inline constexpr vdk::guest::Entry<0x821B05A0, void(uint32_t transform, uint32_t a, uint32_t b)>
     kSetTransformTranslationSum;
-// PruneSideContacts (share F; also FilterCeilingClingContacts): discards ceilings, upward
+// FilterCeilingClingContacts (share F; also PruneSideContacts): discards ceilings, upward
 // ceiling-cling surfaces and walls the direction leaves.
-inline constexpr vdk::guest::Entry<0x821B4790, void(int32_t count, uint32_t contacts,
-                                                    uint32_t record, uint32_t direction)>
-    kPruneSideContacts;
-// PruneContactsBelowFloor (share F; also FilterSlideContacts).
-inline constexpr vdk::guest::Entry<0x821B4968,
-                                   void(int32_t count, uint32_t contacts, uint32_t record)>
-    kPruneContactsBelowFloor;
+inline constexpr vdk::guest::Entry<0x821B4790, void(int32_t count, uint32_t first, uint32_t motion,
+                                                    uint32_t direction)>
+    kFilterCeilingClingContacts;
+inline constexpr auto kPruneSideContacts = kFilterCeilingClingContacts;
+// FilterSlideContacts (share F; also PruneContactsBelowFloor).
+inline constexpr vdk::guest::Entry<0x821B4968, void(int32_t count, uint32_t first, uint32_t motion)>
+    kFilterSlideContacts;
+inline constexpr auto kPruneContactsBelowFloor = kFilterSlideContacts;
 // IsNearZeroVector (share H): 1 when every component is below the near-zero tolerance.
 inline constexpr vdk::guest::Entry<0x821AE4F8, uint32_t(uint32_t vector)> kIsNearZeroVector;
 
