@@ -1,0 +1,284 @@
+// The ceiling-cling move step on contact fixtures: a body clinging under a ceiling, the nesting
+// limit, ordinary ceilings, edge ceilings (lone or confirmed), obstacles rising from the ceiling
+// with and without combining, a nested entry, a body without a status, counts past the buffer and
+// NaN normals.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "motion_camera_cling_fixture.h"
+
+namespace tavo::test {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr uint32_t kFlags = kRecord + 12;
+constexpr uint32_t kVelocity = kRecord + 60;
+constexpr Vec kDown{0, 0, -1};  // the ceiling's normal
+
+class ClingCeilingTest : public ClingTest {
+ protected:
+  void SetUp() override {
+    ClingTest::SetUp();
+    cling_ = Element(0x0020);
+    PlantVec(kStatus + 212, kDown);      // the kept ceiling contact's normal
+    PlantVec(kStatus + 224, {1, 0, 2});  // and point
+    Place(kPrevious, {0, 0, 1.5f});
+    Place(kCurrent, {1, 0, 1.5f});
+    PlantVec(kVelocity, {1, 2, 3});
+    PlantU32(kStatus, 0x1234);
+    PlantU32(kStatus + 4, 0x5678);
+    // The contact pipeline's side filter: ceiling-cling surfaces facing up, other ceilings and
+    // walls the motion leaves are discarded.
+    RegisterDouble(camera::kFilterCeilingClingContacts,
+                   [this](int32_t count, uint32_t first, uint32_t, uint32_t motion) {
+                     const Vec d = ReadVec(motion);
+                     for (int32_t k = 0; k < count && k < 75; ++k) {
+                       const uint32_t c = first + kStride * static_cast<uint32_t>(k);
+                       if (ReadU16(c + 46) == 99) continue;
+                       const Vec n = ReadVec(c + 4);
+                       const uint32_t element = ReadU32(c + 32);
+                       const uint16_t flags = element == 0 ? 0 : ReadU16(ReadU32(element + 4) + 2);
+                       bool discard;
+                       if ((flags & 0x20) != 0 && (flags & 0x8000) == 0) {
+                         discard = n.z > 0;
+                       } else {
+                         discard = n.z < -kFloorLimit || (-kFloorLimit < n.z && n.z < kFloorLimit &&
+                                                          n.x * d.x + n.y * d.y + n.z * d.z > 0);
+                       }
+                       if (discard) PlantU16(c + 46, 99);
+                     }
+                   });
+  }
+  void Sweep(std::vector<Contact> contacts) {
+    count_ = static_cast<int32_t>(contacts.size());
+    sweeps_.push_back([this, contacts] {
+      for (size_t k = 0; k < contacts.size(); ++k)
+        PlantContact(static_cast<int>(k), contacts[k]);
+    });
+    results_.push_back(1);
+  }
+  void Run() { camera::kResolveCeilingClingStep(kRecord, 0x82409000, 0.016f); }
+  Contact Ceiling(uint16_t kind = 0) {
+    return {.normal = kDown,
+            .point = {1, 0, 2},
+            .kind = kind,
+            .push_out = {0, 0, -0.3f},
+            .element_b = cling_};
+  }
+  // A wall rising from the ceiling plane.
+  Contact Obstacle(float fraction = 0.5f) {
+    return {.normal = {-1, 0, 0}, .point = {1.2f, 0, 1.5f}, .fraction = fraction};
+  }
+  void ExpectNear(Vec a, Vec b, float tolerance = 1e-5f) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+  }
+  void ExpectStoppedAtPrevious() {
+    ExpectNear(Translation(kCurrent), Translation(kPrevious), 0);
+    ExpectNear(ReadVec(kVelocity), {0, 0, 0}, 0);
+  }
+  uint32_t cling_ = 0;
+};
+
+TEST_F(ClingCeilingTest, ABodyClingsUnderTheCeiling) {
+  Sweep({Ceiling()});
+  Run();
+  ASSERT_EQ(collides_.size(), 1u);
+  // The probe runs along the ceiling's normal, half the motion's length each way.
+  ExpectNear(collides_[0].start_translation, {1, 0, 1.0f});
+  ExpectNear(collides_[0].end_translation, {1, 0, 2.0f});
+  ExpectNear(Translation(kCurrent), {1, 0, 1.7f});  // the probe's end plus the push-out
+  ASSERT_EQ(classified_.size(), 1u);
+  EXPECT_EQ(classified_[0].limit, 0);
+  EXPECT_EQ(velocities_, 1);
+  EXPECT_EQ(ReadU32(kFlags) & 0x10000, 0u);
+}
+
+TEST_F(ClingCeilingTest, DiscardedContactsAreSkipped) {
+  Contact gone = Ceiling();
+  gone.kind = 99;
+  gone.push_out = {0, 0, -0.9f};
+  Contact obstacle = Obstacle();
+  obstacle.kind = 99;
+  Sweep({gone, obstacle, Ceiling()});
+  Run();
+  ExpectNear(Translation(kCurrent), {1, 0, 1.7f});  // snapped by the live ceiling
+  ASSERT_EQ(classified_.size(), 1u);
+  EXPECT_EQ(classified_[0].limit, 2);
+}
+
+TEST_F(ClingCeilingTest, TheSixthEntryGivesUpWithoutASweep) {
+  PlantU32(kNesting, 5);
+  Run();
+  EXPECT_TRUE(collides_.empty());
+  ExpectStoppedAtPrevious();
+  EXPECT_EQ(ReadU32(kNesting), 6u);
+}
+
+TEST_F(ClingCeilingTest, AnOrdinaryCeilingGivesNoSupport) {
+  for (const uint32_t aligned : {0u, 0x10u}) {
+    collides_.clear();
+    sweeps_.clear();
+    results_.clear();
+    PlantU32(kNesting, 0);
+    PlantU32(kFlags, 0x4 | 0x4000 | aligned);
+    Place(kCurrent, {1, 0, 1.5f});
+    Sweep({{.normal = kDown, .point = {1, 0, 2}}});
+    Run();
+    EXPECT_EQ(Kind(0), 99);  // the filter drops an ordinary ceiling
+    EXPECT_EQ(ReadBytes(kCurrent, 84), ReadBytes(kPrevious, 84));
+    EXPECT_EQ(ReadU32(kFlags) & 0x10000, aligned != 0 ? 0u : 0x10000u);
+    EXPECT_EQ(ReadU32(kStatus + 4), 0x1234u);
+  }
+}
+
+TEST_F(ClingCeilingTest, AnEdgeCeilingThenAnOrdinaryOneSnapsByTheFirst) {
+  Contact edge = Ceiling(7);
+  edge.push_out = {0, 0, -0.4f};
+  Contact third = Ceiling();
+  third.kind = 0;
+  Sweep({edge, Ceiling(), third});
+  Run();
+  ExpectNear(Translation(kCurrent), {1, 0, 1.6f});
+  ASSERT_EQ(classified_.size(), 1u);
+  EXPECT_EQ(classified_[0].limit, 1);  // the scan stopped after the ordinary one
+}
+
+TEST_F(ClingCeilingTest, ALoneEdgeStopsTheBody) {
+  Sweep({Ceiling(8)});
+  Run();
+  ExpectStoppedAtPrevious();
+  EXPECT_NE(ReadU32(kFlags) & 0x10000, 0u);
+  EXPECT_EQ(ReadU32(kStatus + 4), 0x1234u);
+  EXPECT_EQ(velocities_, 0);
+}
+
+TEST_F(ClingCeilingTest, AnEdgeConfirmedAtItsPointOrFlaggedSnaps) {
+  for (int variant = 0; variant < 2; ++variant) {
+    sweeps_.clear();
+    results_.clear();
+    collides_.clear();
+    PlantU32(kNesting, 0);
+    Place(kCurrent, {1, 0, 1.5f});
+    Contact edge = Ceiling(8);
+    std::vector<Contact> contacts{edge};
+    if (variant == 0) {
+      contacts.push_back({.normal = {0, 0, 1}, .point = {1, 0, 2.0005f}});  // within EPS
+    } else {
+      contacts[0].flags = 0x4;
+    }
+    Sweep(contacts);
+    Run();
+    ExpectNear(Translation(kCurrent), {1, 0, 1.7f});
+    EXPECT_EQ(ReadU32(kFlags) & 0x10000, 0u);
+  }
+}
+
+TEST_F(ClingCeilingTest, AnObstacleMetLateStartsTheSlideFromThePreviousPosition) {
+  Sweep({Ceiling(), Obstacle()});
+  Run();
+  EXPECT_TRUE(combine_limits_.empty());
+  ASSERT_EQ(classified_.size(), 1u);
+  EXPECT_EQ(classified_[0].limit, 1);  // past the obstacle
+  // The crease of ceiling and obstacle runs along y, across the motion: no slide.
+  ExpectNear(Translation(kCurrent), {0, 0, 1.5f}, 0);
+  EXPECT_EQ(collides_.size(), 1u);
+  EXPECT_EQ(velocities_, 1);
+}
+
+TEST_F(ClingCeilingTest, ASlideAlongTheCreaseRunsANestedEntry) {
+  Place(kCurrent, {1, 1, 1.5f});
+  Sweep({Ceiling(), Obstacle()});
+  Run();
+  ASSERT_EQ(collides_.size(), 2u);
+  EXPECT_EQ(collides_[1].nesting, 2);
+  // The nested entry starts from the slid position: along y, lifted off the obstacle.
+  ExpectNear(collides_[1].start_translation, {-kLift, 1, 1.5f - 0.5f}, 1e-4f);
+  EXPECT_EQ(ReadBytes(kCurrent, 84), ReadBytes(kPrevious, 84));  // which found nothing
+  EXPECT_EQ(velocities_, 1);
+}
+
+TEST_F(ClingCeilingTest, APenetratingObstacleWithoutACeilingCombinesWhateverTheCounter) {
+  combined_ = {-0.2f, 0, 0};
+  Sweep({Obstacle(-0.1f)});
+  Run();
+  ASSERT_EQ(combine_limits_.size(), 1u);
+  EXPECT_EQ(combine_limits_[0], 1);
+  ExpectNear(Translation(kPrevious), {0.8f, 0, 2.0f});
+  ExpectNear(Translation(kCurrent), {0.8f, 0, 2.0f});
+  EXPECT_EQ(velocities_, 1);
+}
+
+TEST_F(ClingCeilingTest, APenetratingObstacleUnderACeilingCombinesFromTheThirdEntry) {
+  combined_ = {-0.2f, 0, 0};
+  Sweep({Ceiling(), Obstacle(-0.1f)});
+  Run();  // the first entry: no combining
+  EXPECT_TRUE(combine_limits_.empty());
+  ExpectNear(Translation(kPrevious), {0, 0, 1.5f}, 0);
+
+  sweeps_.clear();
+  results_.clear();
+  collides_.clear();
+  Sweep({Ceiling(), Obstacle(-0.1f)});
+  PlantU32(kNesting, 2);
+  Place(kCurrent, {1, 0, 1.5f});
+  Run();
+  ASSERT_EQ(combine_limits_.size(), 1u);
+  EXPECT_EQ(combine_limits_[0], 2);
+  ExpectNear(Translation(kPrevious), {0.8f, 0, 2.0f});
+  ExpectNear(Translation(kCurrent), {0.8f, 0, 2.0f});
+}
+
+TEST_F(ClingCeilingTest, ABodyWithoutAStatusProbesAlongTheVertical) {
+  for (const bool zero_pointer : {true, false}) {
+    collides_.clear();
+    PlantU32(kNesting, 0);
+    PlantU32(kFlags, zero_pointer ? 0x4 | 0x4000 : 0x4);
+    PlantU32(kRecord + 328, zero_pointer ? 0 : kStatus);
+    Place(kCurrent, {1, 0, 1.5f});
+    Run();
+    ASSERT_EQ(collides_.size(), 1u);
+    ExpectNear(collides_[0].start_translation, {1, 0, 2.0f});
+    ExpectNear(collides_[0].end_translation, {1, 0, 1.0f});
+    EXPECT_EQ(ReadBytes(kCurrent, 84), ReadBytes(kPrevious, 84));
+    EXPECT_EQ(ReadU32(kStatus + 4), 0x5678u);
+  }
+}
+
+TEST_F(ClingCeilingTest, ANaNKeptCeilingNormalOrCeilingContactIsNoCeiling) {
+  PlantVec(kStatus + 212, {kNaN, 0, -1});
+  Contact odd = Ceiling();
+  odd.normal = {kNaN, 0, -1};
+  Sweep({odd});
+  Run();
+  ASSERT_EQ(collides_.size(), 1u);
+  ExpectNear(collides_[0].start_translation, {1, 0, 2.0f});  // along the vertical
+  EXPECT_EQ(ReadBytes(kCurrent, 84), ReadBytes(kPrevious, 84));
+  EXPECT_NE(ReadU32(kFlags) & 0x10000, 0u);
+}
+
+TEST_F(ClingCeilingTest, ACountPastTheBufferReadsSeventyFiveRecords) {
+  sweeps_.push_back([this] { PlantContact(75, Ceiling()); });
+  results_.push_back(1);
+  count_ = 100000;
+  Run();
+  ASSERT_EQ(classified_.size(), 1u);
+  EXPECT_EQ(classified_[0].count, 75);
+  EXPECT_EQ(ReadBytes(kCurrent, 84), ReadBytes(kPrevious, 84));
+}
+
+TEST_F(ClingCeilingTest, ANaNObstacleGivesNoSlide) {
+  Contact odd = Obstacle();
+  odd.normal = {kNaN, kNaN, kNaN};
+  Sweep({Ceiling(), odd});
+  Place(kCurrent, {1, 1, 1.5f});
+  Run();
+  ExpectNear(Translation(kCurrent), {0, 0, 1.5f}, 0);
+  EXPECT_EQ(collides_.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavo::test
