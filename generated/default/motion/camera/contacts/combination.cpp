@@ -1,0 +1,100 @@
+// The folding of the contacts' push-out vectors into one correction of the object's position.
+#include <cmath>
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+#include <vdk/ppc/fpu.h>
+
+#include "motion/camera/contacts/contacts_api.h"
+#include "motion/camera/contacts/contacts_internal.h"
+#include "motion/camera/contacts/contacts_pending.h"
+
+namespace tavo::motion::camera {
+
+using namespace contacts_detail;
+
+namespace {
+
+float FusedLength(const Vec3& v) {
+  return std::sqrt(FusedDot(v, v));
+}
+
+// v - n * d, component by component.
+Vec3 WithoutAlong(const Vec3& v, const Vec3& n, float d) {
+  return {v.x - n.x * d, v.y - n.y * d, v.z - n.z * d};
+}
+Vec3 Sum(const Vec3& a, const Vec3& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 Scaled(const Vec3& v, float s) {
+  return {v.x * s, v.y * s, v.z * s};
+}
+
+// Whether a second-pass contact's touched object is missing or has the top type flag.
+bool TouchesTopObject(const ContactRecord& contact) {
+  const uint32_t owner = contact.owner;
+  const uint32_t object = owner == 0 ? 0 : kFindOwnerNode(owner);
+  return object == 0 || kHasOwnerClassBit31(object) != 0;
+}
+
+}  // namespace
+
+uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t first,
+                              int32_t index_limit) {
+  vdk::guest::Enter(kCombineContactMotion);
+  engine::transform::Vector3& out = vdk::guest::At<engine::transform::Vector3>(result);
+  const float zero = *image::kZero, one = *image::kOne, weight = *image::kImageFloat9D68;
+  Vec3 r{zero, zero, zero};
+  Store(out, r);
+  bool taken = false, opposed = false;
+  const int32_t n = BoundedCount(count);
+
+  int32_t special = -1;
+  for (int32_t i = 0; i < n; ++i) {
+    const ContactRecord& contact = *ContactAt(first, i);
+    if (IsDiscarded(contact)) continue;
+    if (BothSpecial(contact)) {
+      special = i;
+      break;
+    }
+  }
+
+  for (uint32_t pass = 1; pass <= 2; ++pass) {
+    for (int32_t i = 0; i < n; ++i) {
+      const ContactRecord& contact = *ContactAt(first, i);
+      if ((static_cast<uint32_t>(contact.flags) & pass) != pass) continue;
+      if (pass == 2 && *kCombineStopsAtTopObjects != 0 && TouchesTopObject(contact)) break;
+      if (i > index_limit && !(zero > contact.fraction)) continue;
+      if (IsDiscarded(contact) || BothSpecial(contact)) continue;
+      const Vec3 c = Scaled(Load(contact.push_out), weight);
+      if (!taken) {
+        r = c;
+        taken = true;
+        continue;
+      }
+      Store(out, r);
+      const float length = FusedLength(r);
+      const Vec3 direction = kIsNearZeroVector(result) != 0 ? r : Scaled(r, one / length);
+      const float d = FusedDot(direction, c);
+      if (d > zero) {
+        r = length <= d ? c : Sum(r, WithoutAlong(c, direction, d));
+      } else {
+        opposed = true;
+        if (pass == 1) r = Sum(r, WithoutAlong(c, direction, d));
+      }
+    }
+  }
+
+  if (special >= 0) {
+    const ContactRecord& contact = *ContactAt(first, special);
+    const Vec3 normal = Load(contact.normal);
+    const Vec3 m = Scaled(normal, one / FusedLength(normal));
+    const float k = FusedDot(r, m) - *image::kImageFloat92EC;
+    r = Sum(WithoutAlong(r, m, k), Load(contact.push_out));
+  }
+  Store(out, r);
+  return opposed ? 0 : 1;
+}
+VDK_GUEST_FUNCTION(kCombineContactMotion, CombineContactMotion);
+
+}  // namespace tavo::motion::camera
