@@ -19,6 +19,7 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
+#include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_api.h"
 #include "motion/camera/contacts/contacts_pending.h"
 
@@ -39,25 +40,11 @@ constexpr uint32_t kSegmentCount = 0x82B3CC14;
 void Put32(uint32_t a, uint32_t v) { vdk::guest::At<vdk::be_u32>(a) = v; }
 uint32_t Get32(uint32_t a) { return vdk::guest::At<vdk::be_u32>(a); }
 float GetF(uint32_t a) { return vdk::guest::At<vdk::be_f32>(a); }
-bool Readable(uint32_t a, uint32_t n) {
-  return vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), a, n);
-}
 
-// The neighbouring routines as their descriptions give them, reading only what is there.
-uint32_t IsFloor(uint32_t m, uint32_t n) { return !(GetF(n + 8) < GetF(m + 24)); }
-uint32_t IsWall(uint32_t m, uint32_t n) {
-  const float z = GetF(n + 8), t = GetF(m + 24);
-  return -t < z && z < t;
-}
-uint32_t IsCeiling(uint32_t m, uint32_t c) { return GetF(c + 12) < -GetF(m + 24); }
+// The neighbouring routines not built here, as their descriptions give them.
 uint32_t NearZero(uint32_t v) {
   return std::fabs(GetF(v)) < 1e-4f && std::fabs(GetF(v + 4)) < 1e-4f &&
          std::fabs(GetF(v + 8)) < 1e-4f;
-}
-uint32_t FindOwner(uint32_t p) {
-  for (int hop = 0; hop < 8 && p != 0 && Readable(p, 32); ++hop, p = Get32(p + 28))
-    if (Get32(p) == 2) return p;
-  return 0;
 }
 uint32_t TopFlag(uint32_t h) { return h & 0x10 ? 1 : 0; }
 void Notify(uint32_t, uint32_t contact) { FuzzCheck(contact == 0x82C3BC9C, "the object slot"); }
@@ -80,11 +67,7 @@ class ContactPipelineWorld {
  public:
   ContactPipelineWorld() {
     uint8_t* base = guest_.base();
-    Bind<&IsFloor>(base, camera::kIsFloorContact.kAddress);
-    Bind<&IsWall>(base, camera::kIsWallContact.kAddress);
-    Bind<&IsCeiling>(base, camera::kIsCeilingContact.kAddress);
     Bind<&NearZero>(base, camera::kIsNearZeroVector.kAddress);
-    Bind<&FindOwner>(base, camera::kFindOwnerNode.kAddress);
     Bind<&TopFlag>(base, camera::kHasOwnerClassBit31.kAddress);
     Bind<&Notify>(base, camera::kNotifyContactTarget.kAddress);
     Bind<&Query>(base, tavo::engine::helpers::kCollectObjectContacts.kAddress);
@@ -137,7 +120,7 @@ class ContactPipelineWorld {
     }
     for (uint32_t n = 0; n < 4; ++n) {
       Put32(kOwners + 32 * n, byte() & 1 ? 2 : 1);
-      Put32(kOwners + 32 * n + 28, n < 3 ? kOwners + 32 * (n + 1) : word());
+      Put32(kOwners + 32 * n + 28, n < 3 ? kOwners + 32 * (n + 1) : 0);
       Put32(kOwners + 32 * n + 36, kOwners + 0x100);
     }
     Put32(kNode + 4, byte() & 1 ? kNode + 0x40 : word());

@@ -72,16 +72,16 @@ TEST_F(ContactClassificationTest, TheNormalsHeightPicksFloorWallOrCeilingWithThe
   }
 }
 
-TEST_F(ContactClassificationTest, ContactsOnTwoSpecialSurfacesFillOnlyTheFirstObjectAndSpecialSlots) {
-  const uint32_t special = Element(0x4000);
-  Plant(0, {.element_a = special, .element_b = Element(0x4000), .flags = 2});
+TEST_F(ContactClassificationTest, ContactsOnTwoMarkedSurfacesFillOnlyTheFirstObjectAndMarkedSlots) {
+  const uint32_t marked = Element(0x4000);
+  Plant(0, {.element_a = marked, .element_b = Element(0x4000), .flags = 2});
   Classify(1);
   EXPECT_EQ(SummaryFlags(), 0x40u | 0x10000u);
   ASSERT_EQ(notified_.size(), 1u);
   EXPECT_EQ(notified_[0], std::make_pair(kNode, 0x82C3BC9Cu));
-  // One special element alone is a plain floor.
+  // One marked element alone is a plain floor.
   PlantU32(kSummary, 0);
-  Plant(0, {.element_a = special, .element_b = Element(0)});
+  Plant(0, {.element_a = marked, .element_b = Element(0)});
   Classify(1);
   EXPECT_EQ(SummaryFlags(), 0x1u);
 }

@@ -65,7 +65,7 @@ TEST_F(CollisionStepTest, MergedFloorContactsBecomeOneAveragedClassifiedContact)
   EXPECT_EQ(ReadV(Slot(1) + 16), (V3{0, 0, 2}));
 }
 
-TEST_F(CollisionStepTest, OnlyTheFirstApproachingContactOnTwoSpecialSurfacesIsClassified) {
+TEST_F(CollisionStepTest, OnlyTheFirstApproachingContactOnTwoMarkedSurfacesIsClassified) {
   const uint32_t s = Element(0x4000);
   PlantU32(kNode + 4, 0x8240D100);
   PlantU32(0x8240D100 + 12, 0x8240D200);
@@ -76,11 +76,11 @@ TEST_F(CollisionStepTest, OnlyTheFirstApproachingContactOnTwoSpecialSurfacesIsCl
   EXPECT_FALSE(Discarded(0)) << "the blocking byte keeps it";
   EXPECT_TRUE(Discarded(1));
   EXPECT_EQ(SummaryFlags(), 0x40u);
-  EXPECT_EQ(ReadFloat(0x829A3E38), 6.0f) << "the last special contact's height";
+  EXPECT_EQ(ReadFloat(0x829A3E38), 6.0f) << "the last marked contact's height";
   EXPECT_EQ(ReadU32(0x829A3E3C), 0u);
 }
 
-TEST_F(CollisionStepTest, ASpecialContactThatLeavesOrLiesOnOneSpecialElementIsDiscarded) {
+TEST_F(CollisionStepTest, AMarkedContactThatLeavesOrLiesOnOneMarkedElementIsDiscarded) {
   const uint32_t s = Element(0x4000);
   query_ = {{.normal = {0, 0, -1}, .element_a = s, .element_b = s, .edge = {0, 0, -1}},
             {.normal = {0, 0, -1}, .element_a = Element(0), .element_b = s, .edge = {0, 0, 1}},

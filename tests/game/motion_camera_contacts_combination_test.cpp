@@ -1,5 +1,5 @@
 // The folding of push-out vectors into one correction: the two passes, parallel and perpendicular
-// contributions, opposed ones, the index limit, the pass-2 stop and the special surface's plane.
+// contributions, opposed ones, the index limit, the pass-2 stop and the marked surface's plane.
 #include <cstdint>
 #include <vector>
 
@@ -71,13 +71,13 @@ TEST_F(ContactCombinationTest, RecordsPastTheIndexLimitCountOnlyBelowTheZeroFrac
   EXPECT_EQ(Result(), (V3{1, 4, 0}));
 }
 
-TEST_F(ContactCombinationTest, DiscardedAndSpecialRecordsTakeNoPart) {
+TEST_F(ContactCombinationTest, DiscardedAndMarkedRecordsTakeNoPart) {
   const uint32_t s = Element(0x4000);
   PlantList({{.kind = 99, .push_out = {7, 0, 0}},
              {.normal = {0, 0, 1}, .element_a = s, .element_b = s, .push_out = {0, 0, 0.5f}},
              {.push_out = {1, 1, 1}}});
   EXPECT_EQ(Combine(3), 1u);
-  // Held against the special plane through 0 (z removed), plus its own motion.
+  // Held against the marked plane through 0 (z removed), plus its own motion.
   EXPECT_EQ(Result(), (V3{1, 1, 0.5f}));
 }
 

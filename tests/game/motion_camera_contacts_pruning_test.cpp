@@ -35,11 +35,11 @@ struct StepCase {
 };
 
 TEST_F(ContactPruningTest, TheStepFilterDiscardsByFacingSlideLimitAndAlignment) {
-  const uint32_t special = Element(0x4000);
+  const uint32_t marked = Element(0x4000);
   const StepCase cases[] = {
       {"faces along its edge", {.normal = {1, 0, 0}, .edge = {2, 0, 0}}, 0x1, true},
-      {"faces along its edge on two special surfaces",
-       {.normal = {1, 0, 0}, .element_a = special, .element_b = special, .edge = {2, 0, 0}}, 0x1,
+      {"faces along its edge on two marked surfaces",
+       {.normal = {1, 0, 0}, .element_a = marked, .element_b = marked, .edge = {2, 0, 0}}, 0x1,
        false},
       {"faces against its edge", {.normal = {-1, 0, 0}, .edge = {2, 0, 0}}, 0x1, false},
       {"a zero slide limit", {.normal = {-1, 0, 0}, .edge = {2, 0, 0}, .value = -0.0f}, 0x1, true},

@@ -1,7 +1,7 @@
 // The fixture of the contact pipeline's tests: a contact buffer, a motion record, geometry
 // elements with materials of given flags, the image's constants, and doubles of the neighbouring
-// routines (the normal tests, the near-zero test, the owner walk, the touched-object
-// notification and the contact query) that follow their descriptions.
+// routines (the near-zero test, the owner's type flag, the touched-object notification and the
+// contact query) that follow their descriptions.
 #pragma once
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/helpers/object_contacts_api.h"
+#include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_api.h"
 #include "motion/camera/contacts/contacts_pending.h"
 #include "support/guest_test.h"
@@ -71,25 +72,10 @@ class ContactsTest : public GuestTest {
     PlantU32(0x828748B4, 75);
     PlantU32(kMotion + 12, 0x1);
     PlantFloat(kMotion + 24, kLimit);
-    RegisterDouble(motion::camera::kIsFloorContact, [this](uint32_t m, uint32_t n) -> uint32_t {
-      return !(ReadFloat(n + 8) < ReadFloat(m + 24));
-    });
-    RegisterDouble(motion::camera::kIsWallContact, [this](uint32_t m, uint32_t n) -> uint32_t {
-      const float z = ReadFloat(n + 8), t = ReadFloat(m + 24);
-      return -t < z && z < t;
-    });
-    RegisterDouble(motion::camera::kIsCeilingContact, [this](uint32_t m, uint32_t c) -> uint32_t {
-      return ReadFloat(c + 12) < -ReadFloat(m + 24);
-    });
     RegisterDouble(motion::camera::kIsNearZeroVector, [this](uint32_t v) -> uint32_t {
       const float t = ReadFloat(0x82005DA0);
       return std::fabs(ReadFloat(v)) < t && std::fabs(ReadFloat(v + 4)) < t &&
              std::fabs(ReadFloat(v + 8)) < t;
-    });
-    RegisterDouble(motion::camera::kFindOwnerNode, [this](uint32_t p) -> uint32_t {
-      for (int hop = 0; hop < 16 && p != 0; ++hop, p = ReadU32(p + 28))
-        if (ReadU32(p) == 2) return p;
-      return 0;
     });
     RegisterDouble(motion::camera::kHasOwnerClassBit31,
                    [this](uint32_t h) -> uint32_t { return top_flagged_ == h ? 1 : 0; });

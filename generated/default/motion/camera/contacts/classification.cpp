@@ -4,6 +4,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_api.h"
 #include "motion/camera/contacts/contacts_internal.h"
 #include "motion/camera/contacts/contacts_pending.h"
@@ -33,7 +34,7 @@ struct SlotMarks {
 };
 
 void OrSummaryFlags(uint32_t bits) {
-  *kContactSummaryFlags = *kContactSummaryFlags | bits;
+  kContactSummary->flags = kContactSummary->flags | bits;
 }
 
 }  // namespace
@@ -59,9 +60,9 @@ void ClassifyContacts(uint32_t motion, uint32_t node, int32_t count, uint32_t fi
         (flags & (kContactFlagFirst | kContactFlagObject)) == (kContactFlagFirst | kContactFlagObject))
       marks.Offer(kSummaryObject, contact, secondary);
     const uint16_t flags_b = ElementMaterialFlags(contact.element_b);
-    if (Has(flags_b, kMaterialSpecial) &&
-        Has(ElementMaterialFlags(contact.element_a), kMaterialSpecial)) {
-      marks.Offer(kSummarySpecial, contact, secondary);
+    if (Has(flags_b, kMaterialMarked) &&
+        Has(ElementMaterialFlags(contact.element_a), kMaterialMarked)) {
+      marks.Offer(kSummaryMarked, contact, secondary);
       continue;
     }
     const float a = contact.normal.y * weight;
@@ -69,7 +70,7 @@ void ClassifyContacts(uint32_t motion, uint32_t node, int32_t count, uint32_t fi
     const float up = b + contact.normal.z;
     const float limit = record.floor_limit;
     if (up > limit) {
-      if (Has(flags_b, kMaterialFloorMark))
+      if (Has(flags_b, kMaterialFloorTag))
         record.state_flags = record.state_flags | kStateOnMarkedFloor;
       marks.Offer(kSummaryFloor, contact, secondary);
     } else if (!(up > -limit)) {
@@ -83,14 +84,17 @@ void ClassifyContacts(uint32_t motion, uint32_t node, int32_t count, uint32_t fi
     OrSummaryFlags(kStatusObjectContact);
     kNotifyContactTarget(node, SummarySlot(kSummaryObject).address());
   }
-  if (marks.filled[kSummarySpecial]) OrSummaryFlags(kStatusSpecialSurface);
+  // The marked-surface bit (also the hand-over guard of the resolution pass).
+  if (marks.filled[kSummaryMarked]) OrSummaryFlags(kContactSummaryHandOver);
   if (marks.filled[kSummaryFloor]) {
     OrSummaryFlags(kStatusFloor);
-    if ((record.state_flags & kMotionExtended) != 0) record.floor_normal = SummarySlot(kSummaryFloor)->normal;
+    if ((record.state_flags & kMotionExtended) != 0)
+      record.floor_normal = SummarySlot(kSummaryFloor)->normal;
   }
   if (marks.filled[kSummaryWall]) {
     OrSummaryFlags(kStatusWall);
-    if ((record.state_flags & kMotionExtended) != 0) record.wall_normal = SummarySlot(kSummaryWall)->normal;
+    if ((record.state_flags & kMotionExtended) != 0)
+      record.wall_normal = SummarySlot(kSummaryWall)->normal;
   }
   if (marks.filled[kSummaryCeiling]) OrSummaryFlags(kStatusCeiling);
 }

@@ -8,6 +8,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "engine/helpers/object_contacts_api.h"
+#include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_api.h"
 #include "motion/camera/contacts/contacts_internal.h"
 #include "motion/camera/contacts/contacts_pending.h"
@@ -19,9 +20,9 @@ using namespace contacts_detail;
 
 namespace {
 
-// The byte that decides whether a contact on two special surfaces blocks the object: +8 of the
+// The byte that decides whether a contact on two marked surfaces blocks the object: +8 of the
 // record the object's word +12 names (node +4 is the object). 0 when a link is missing.
-uint8_t SpecialBlockingByte(uint32_t node) {
+uint8_t MarkedBlockingByte(uint32_t node) {
   if (!Readable(node, 8)) return 0;
   const uint32_t object = vdk::guest::At<vdk::be_u32>(node + 4);
   if (!Readable(object, 16)) return 0;
@@ -30,9 +31,9 @@ uint8_t SpecialBlockingByte(uint32_t node) {
   return vdk::guest::At<vdk::be_u8>(holder + 8);
 }
 
-// Whether a contact on two special surfaces approaches: along its direction when that is steep,
+// Whether a contact on two marked surfaces approaches: along its direction when that is steep,
 // else along the direction from its base point to its point moved by the direction.
-bool SpecialContactApproaches(const ContactRecord& contact) {
+bool MarkedContactApproaches(const ContactRecord& contact) {
   const Vec3 normal = Load(contact.normal);
   const Vec3 direction = Load(contact.edge_vector);
   const float zero = *image::kZero;
@@ -82,7 +83,7 @@ void DiscardFlaggedFloorContacts(int32_t count, uint32_t first, uint32_t motion)
     const ContactPtr contact = ContactAt(first, i);
     if (IsDiscarded(*contact)) continue;
     if (!Has(ElementMaterialFlags(contact->element_a), kMaterialDropFloor)) continue;
-    if (kIsFloorContact(motion, NormalAddress(contact)) != 0) contact->kind = kDiscardedKind;
+    if (kIsFloorContact(MotionRef(motion), NormalAddress(contact)) != 0) contact->kind = kDiscardedKind;
   }
 }
 VDK_GUEST_FUNCTION(kDiscardFlaggedFloorContacts, DiscardFlaggedFloorContacts);
@@ -93,7 +94,7 @@ uint32_t CollideMovingObject(uint32_t count_word, uint32_t buffer, uint32_t moti
   vdk::be_s32& count = vdk::guest::At<vdk::be_s32>(count_word);
   MotionRecord& record = vdk::guest::At<MotionRecord>(motion);
   count = 0;
-  bool kept = false, special_classified = false;
+  bool kept = false, marked_classified = false;
   int32_t merged_count = 0;
   render::collision::kResetCollisionGlobalWord();
   count = engine::helpers::kCollectObjectContacts(buffer, node, start, end);
@@ -123,7 +124,7 @@ uint32_t CollideMovingObject(uint32_t count_word, uint32_t buffer, uint32_t moti
     if (Has(flags_a, kMaterialPassable)) {
       keep = false;
       if (Has(flags_b, kMaterialMergedFloor) &&
-          kIsFloorContact(motion, NormalAddress(contact)) != 0 && !IsEdgeKind(contact->kind)) {
+          kIsFloorContact(MotionRef(motion), NormalAddress(contact)) != 0 && !IsEdgeKind(contact->kind)) {
         if (merged_count == 0) {
           *merged = *contact;
         } else {
@@ -133,16 +134,16 @@ uint32_t CollideMovingObject(uint32_t count_word, uint32_t buffer, uint32_t moti
         }
         ++merged_count;
       }
-    } else if (Has(flags_b, kMaterialSpecial)) {
+    } else if (Has(flags_b, kMaterialMarked)) {
       *kMotionContactValue = vdk::guest::At<vdk::be_u32>(contact.address() +
                                                          offsetof(ContactRecord, point) + 8);
       *kMotionObjectCounter = 0;
-      if (!Has(flags_a, kMaterialSpecial) || special_classified) {
+      if (!Has(flags_a, kMaterialMarked) || marked_classified) {
         keep = false;
-      } else if (SpecialContactApproaches(*contact)) {
+      } else if (MarkedContactApproaches(*contact)) {
         ClassifyContacts(motion, node, 1, contact.address(), 0);
-        special_classified = true;
-        keep = SpecialBlockingByte(node) != 0;
+        marked_classified = true;
+        keep = MarkedBlockingByte(node) != 0;
       } else {
         keep = false;
       }

@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_api.h"
 #include "motion/camera/contacts/contacts_internal.h"
 #include "motion/camera/contacts/contacts_pending.h"
@@ -30,10 +31,11 @@ Vec3 Scaled(const Vec3& v, float s) {
   return {v.x * s, v.y * s, v.z * s};
 }
 
-// Whether a second-pass contact's touched object is missing or has the top type flag.
+// Whether a second-pass contact's touched object is missing or has the top type flag. An owner
+// word that names no node in guest memory has no object.
 bool TouchesTopObject(const ContactRecord& contact) {
   const uint32_t owner = contact.owner;
-  const uint32_t object = owner == 0 ? 0 : kFindOwnerNode(owner);
+  const uint32_t object = Readable(owner, 32) ? kFindOwnerNode(owner) : 0;
   return object == 0 || kHasOwnerClassBit31(object) != 0;
 }
 
@@ -49,12 +51,12 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
   bool taken = false, opposed = false;
   const int32_t n = BoundedCount(count);
 
-  int32_t special = -1;
+  int32_t marked = -1;
   for (int32_t i = 0; i < n; ++i) {
     const ContactRecord& contact = *ContactAt(first, i);
     if (IsDiscarded(contact)) continue;
-    if (BothSpecial(contact)) {
-      special = i;
+    if (BothMarked(contact)) {
+      marked = i;
       break;
     }
   }
@@ -63,9 +65,9 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
     for (int32_t i = 0; i < n; ++i) {
       const ContactRecord& contact = *ContactAt(first, i);
       if ((static_cast<uint32_t>(contact.flags) & pass) != pass) continue;
-      if (pass == 2 && *kCombineStopsAtTopObjects != 0 && TouchesTopObject(contact)) break;
+      if (pass == 2 && *kStopAtTopTypeContact != 0 && TouchesTopObject(contact)) break;
       if (i > index_limit && !(zero > contact.fraction)) continue;
-      if (IsDiscarded(contact) || BothSpecial(contact)) continue;
+      if (IsDiscarded(contact) || BothMarked(contact)) continue;
       const Vec3 c = Scaled(Load(contact.push_out), weight);
       if (!taken) {
         r = c;
@@ -85,8 +87,8 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
     }
   }
 
-  if (special >= 0) {
-    const ContactRecord& contact = *ContactAt(first, special);
+  if (marked >= 0) {
+    const ContactRecord& contact = *ContactAt(first, marked);
     const Vec3 normal = Load(contact.normal);
     const Vec3 m = Scaled(normal, one / FusedLength(normal));
     const float k = FusedDot(r, m) - *image::kImageFloat92EC;

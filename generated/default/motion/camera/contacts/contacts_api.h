@@ -37,7 +37,7 @@ inline constexpr vdk::guest::Entry<0x821B48C8, void(int32_t count, uint32_t firs
 // ---- Classification
 
 // Offers the contacts in order to the six slots of the contact summary (first, floor, wall,
-// object, special surface, ceiling) and sets the summary's flag bits of the slots filled; the scan
+// object, marked surface, ceiling) and sets the summary's flag bits of the slots filled; the scan
 // stops at the first contact past index_limit whose fraction differs from the one before. The
 // object contact is handed to the touched object; floor and wall normals are copied into an
 // extended record.
@@ -49,7 +49,7 @@ inline constexpr vdk::guest::Entry<0x821BB050,
 // ---- Combination
 
 // Folds the push-out vectors of the contacts (flag bit 0x1 first, then 0x2) into one correction
-// vector at result, held against the plane of the first special-surface contact. 1 when no
+// vector at result, held against the plane of the first marked-surface contact. 1 when no
 // contribution pointed against the vector built so far, else 0. The motion record is not read.
 inline constexpr vdk::guest::Entry<0x821BB528,
                                    uint32_t(uint32_t result, uint32_t motion, int32_t count,
@@ -59,7 +59,7 @@ inline constexpr vdk::guest::Entry<0x821BB528,
 // ---- Pruning filters (discard by kind 99; never remove a record)
 
 // Discards contacts that face along their edge or lie along the move's step edge, except those
-// on two special surfaces and, outside a band of normals, those on animated nodes. Also
+// on two marked surfaces and, outside a band of normals, those on animated nodes. Also
 // PruneContactsForObjects.
 inline constexpr vdk::guest::Entry<0x821B2D80, void(int32_t count, uint32_t first, uint32_t motion)>
     kFilterStepContacts;

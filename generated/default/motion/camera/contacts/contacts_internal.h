@@ -51,10 +51,10 @@ inline bool Has(uint16_t flags, uint16_t bits) {
   return (flags & bits) == bits;
 }
 
-// Whether both geometry elements carry the special-surface flag (element B read first).
-inline bool BothSpecial(const ContactRecord& contact) {
-  return Has(ElementMaterialFlags(contact.element_b), kMaterialSpecial) &&
-         Has(ElementMaterialFlags(contact.element_a), kMaterialSpecial);
+// Whether both geometry elements carry the marked-surface flag (element B read first).
+inline bool BothMarked(const ContactRecord& contact) {
+  return Has(ElementMaterialFlags(contact.element_b), kMaterialMarked) &&
+         Has(ElementMaterialFlags(contact.element_a), kMaterialMarked);
 }
 
 inline uint32_t NormalAddress(ContactPtr contact) {

@@ -3,6 +3,7 @@
 // material bits they test and the tuning floats of the pruning filters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
@@ -17,8 +18,6 @@ namespace tavo::motion::camera {
 using render::collision::ContactRecord;
 using ContactPtr = vdk::GuestPtr<ContactRecord>;
 
-// Every contact list holds at most this many records, whatever count a query or a caller gives.
-inline constexpr int32_t kContactListCapacity = 75;
 inline constexpr uint32_t kContactStride = sizeof(ContactRecord);
 
 // Contact kinds: the two edge kinds and the mark of a discarded contact.
@@ -32,14 +31,14 @@ inline constexpr uint32_t kContactFlagSecond = 0x2;
 inline constexpr uint32_t kContactFlagObject = 0x8;
 
 // Material flag bits (the u16 at +2 of a surface material).
-inline constexpr uint16_t kMaterialFloorMark = 0x0001;
+inline constexpr uint16_t kMaterialFloorTag = 0x0001;
 inline constexpr uint16_t kMaterialMergedFloor = 0x0004;
 inline constexpr uint16_t kMaterialPassable = 0x0008;
 inline constexpr uint16_t kMaterialDropFloor = 0x0010;
 inline constexpr uint16_t kMaterialOneSided = 0x0020;
 inline constexpr uint16_t kMaterialWallClingSurface = 0x0040;
 inline constexpr uint16_t kMaterialClassifyMask = 0x1F88;
-inline constexpr uint16_t kMaterialSpecial = 0x4000;
+inline constexpr uint16_t kMaterialMarked = 0x4000;
 inline constexpr uint16_t kMaterialSwitched = 0x8000;
 
 // Motion record bits the pipeline reads or sets.
@@ -49,32 +48,25 @@ inline constexpr uint32_t kStateDiscardMarkedSurfaces = 0x100;  // stateFlags (+
 inline constexpr uint32_t kStateKeepFloorOut = 0x00400000;
 inline constexpr uint32_t kStateOnMarkedFloor = 0x08000000;
 
-// The contact summary (ContactSummary, 628 bytes at kContactSummary): a flag word, then six
-// 104-byte copies of contacts, one per category.
+// The contact summary's six slots, in record order (ContactSummary, camera_records.h).
 enum ContactSummarySlot : uint32_t {
   kSummaryFirst = 0,
   kSummaryFloor = 1,
   kSummaryWall = 2,
   kSummaryObject = 3,
-  kSummarySpecial = 4,
+  kSummaryMarked = 4,
   kSummaryCeiling = 5,
 };
 inline constexpr uint32_t kContactSummarySlots = 6;
-inline constexpr uint32_t kContactSummarySize = 4 + kContactSummarySlots * kContactStride;
-static_assert(kContactSummarySize == 628);
-inline constexpr vdk::GuestPtr<vdk::be_u32> kContactSummaryFlags{kContactSummary};
-inline constexpr ContactPtr SummarySlot(ContactSummarySlot slot) {
-  return ContactPtr(kContactSummary + 4 + kContactStride * slot);
+inline ContactPtr SummarySlot(ContactSummarySlot slot) {
+  return ContactPtr(kContactSummary.address() + offsetof(ContactSummary, first_contact) +
+                    kContactStride * slot);
 }
+static_assert(offsetof(ContactSummary, ceiling_contact) ==
+              offsetof(ContactSummary, first_contact) + kContactStride * kSummaryCeiling);
 
-// The displacement of the move being collided (current minus previous translation), written by
-// the collision step before its filters run.
-inline constexpr vdk::GuestPtr<engine::transform::Vector3> kContactQueryDisplacement{0x82C3BDE0};
-// Counts the crease searches since the last crease; the edge slide-off reads and resets it.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kCreaseCounter{0x829A3E40};
-// Non-zero: the second pass of the contact motion combination stops at the first contact whose
-// touched object is missing or has the top type flag.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kCombineStopsAtTopObjects{0x82837EFC};
+// The crease search's call counter (the body filter's counter).
+inline constexpr auto kCreaseCounter = kBodyFilterCounter;
 
 // Tuning values of the pruning filters and the crease search.
 // The fraction of a contact met at the very end of the move.

@@ -4,6 +4,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_api.h"
 #include "motion/camera/contacts/contacts_internal.h"
 #include "motion/camera/contacts/contacts_pending.h"
@@ -30,7 +31,7 @@ ContactPtr EdgeContact(uint32_t first, int32_t live, int32_t index) {
 }
 
 bool IsFloor(uint32_t motion, ContactPtr contact) {
-  return kIsFloorContact(motion, NormalAddress(contact)) != 0;
+  return kIsFloorContact(MotionRef(motion), NormalAddress(contact)) != 0;
 }
 
 bool OnPassableSurface(const ContactRecord& contact) {
@@ -44,7 +45,7 @@ enum class EdgeFacing { kNo, kCrease, kLip };
 EdgeFacing FacingOf(uint32_t motion, ContactPtr e) {
   const float zero = *image::kZero;
   if (OnPassableSurface(*e)) return EdgeFacing::kNo;
-  if (kIsWallContact(motion, NormalAddress(e)) == 0 && !(e->normal.z < zero))
+  if (kIsWallContact(MotionRef(motion), NormalAddress(e)) == 0 && !(e->normal.z < zero))
     return EdgeFacing::kNo;
   if (e->kind != kEdgeKindHigh) return EdgeFacing::kNo;
   const Vec3 h{e->normal.x, e->normal.y, zero};

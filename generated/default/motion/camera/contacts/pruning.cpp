@@ -8,6 +8,7 @@
 #include "motion/camera/contacts/contacts_api.h"
 #include "motion/camera/contacts/contacts_internal.h"
 #include "motion/animation/node_groups_api.h"
+#include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_pending.h"
 
 namespace tavo::motion::camera {
@@ -48,7 +49,7 @@ void FilterStepContacts(int32_t count, uint32_t first, uint32_t motion) {
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr at = ContactAt(first, i);
     ContactRecord& contact = *at;
-    if (IsDiscarded(contact) || BothSpecial(contact)) continue;
+    if (IsDiscarded(contact) || BothMarked(contact)) continue;
     const Vec3 normal = Load(contact.normal);
     const uint32_t owner = contact.owner;
     // Nodes the animation moved this frame (FindAnimatedNodeVector: the per-frame move log).
@@ -99,9 +100,9 @@ void FilterCeilingClingContacts(int32_t count, uint32_t first, uint32_t motion,
       if (normal.z + zero * normal.x + zero * normal.y > zero) Discard(contact);
       continue;
     }
-    if (kIsCeilingContact(motion, at.address()) != 0) {
+    if (kIsCeilingContact(MotionRef(motion), at) != 0) {
       Discard(contact);
-    } else if (kIsWallContact(motion, NormalAddress(at)) != 0 && Dot(normal, d) > zero) {
+    } else if (kIsWallContact(MotionRef(motion), NormalAddress(at)) != 0 && Dot(normal, d) > zero) {
       Discard(contact);
     }
   }
@@ -116,7 +117,7 @@ void FilterSlideContacts(int32_t count, uint32_t first, uint32_t motion) {
   float best_height = kHeightStart;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr at = ContactAt(first, i);
-    if (IsDiscarded(*at) || kIsFloorContact(motion, NormalAddress(at)) == 0) continue;
+    if (IsDiscarded(*at) || kIsFloorContact(MotionRef(motion), NormalAddress(at)) == 0) continue;
     const float z = at->point.z;
     if (z < best_height) {
       best = i;
@@ -134,7 +135,7 @@ void FilterSlideContacts(int32_t count, uint32_t first, uint32_t motion) {
     const ContactPtr at = ContactAt(first, i);
     ContactRecord& contact = *at;
     if (IsDiscarded(contact)) continue;
-    if (kIsFloorContact(motion, NormalAddress(at)) != 0 || contact.fraction < one ||
+    if (kIsFloorContact(MotionRef(motion), NormalAddress(at)) != 0 || contact.fraction < one ||
         IsEdgeKind(contact.kind)) {
       Discard(contact);
       continue;
