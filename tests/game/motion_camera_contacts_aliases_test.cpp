@@ -10,6 +10,8 @@
 namespace tavo::test {
 namespace {
 
+using namespace camera_contacts;
+
 namespace camera = motion::camera;
 
 class ContactAliasesTest : public ContactsTest {};

@@ -11,6 +11,8 @@
 namespace tavo::test {
 namespace {
 
+using namespace camera_contacts;
+
 namespace camera = motion::camera;
 
 class ContactClassificationTest : public ContactsTest {

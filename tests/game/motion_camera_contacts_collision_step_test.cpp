@@ -10,9 +10,11 @@
 namespace tavo::test {
 namespace {
 
+using namespace camera_contacts;
+
 namespace camera = motion::camera;
 
-class CollisionStepTest : public ContactsTest {
+class ContactCollisionStepTest : public ContactsTest {
  protected:
   void SetUp() override {
     ContactsTest::SetUp();
@@ -27,7 +29,7 @@ class CollisionStepTest : public ContactsTest {
   }
 };
 
-TEST_F(CollisionStepTest, AnEmptyQueryClassifiesNothingAndAnswers0) {
+TEST_F(ContactCollisionStepTest, AnEmptyQueryClassifiesNothingAndAnswers0) {
   EXPECT_EQ(Collide(), 0u);
   EXPECT_EQ(queries_, 1);
   EXPECT_EQ(ReadU32(kCountWord), 0u);
@@ -35,7 +37,7 @@ TEST_F(CollisionStepTest, AnEmptyQueryClassifiesNothingAndAnswers0) {
   EXPECT_EQ(ReadV(0x82C3BDE0), (V3{1, 2, 4}));
 }
 
-TEST_F(CollisionStepTest, APlainContactIsKeptAndCompleted) {
+TEST_F(ContactCollisionStepTest, APlainContactIsKeptAndCompleted) {
   query_ = {{.fraction = 0.5f}, {.fraction = 1.5f, .edge = {0, 0, 2}, .second = {1, 1, 1}, .value = 3}};
   EXPECT_EQ(Collide(), 1u);
   EXPECT_EQ(ReadU32(kCountWord), 2u);
@@ -46,13 +48,13 @@ TEST_F(CollisionStepTest, APlainContactIsKeptAndCompleted) {
   EXPECT_EQ(SummaryFlags(), 0u) << "kept contacts are the caller's to classify";
 }
 
-TEST_F(CollisionStepTest, ContactsBelowZeroFractionAreNotCompleted) {
+TEST_F(ContactCollisionStepTest, ContactsBelowZeroFractionAreNotCompleted) {
   query_ = {{.fraction = -0.25f, .push_out = {9, 9, 9}}};
   Collide();
   EXPECT_EQ(ReadV(At(0) + 48), (V3{9, 9, 9}));
 }
 
-TEST_F(CollisionStepTest, MergedFloorContactsBecomeOneAveragedClassifiedContact) {
+TEST_F(ContactCollisionStepTest, MergedFloorContactsBecomeOneAveragedClassifiedContact) {
   const uint32_t a = Element(0x0008), b = Element(0x0004);
   query_ = {{.point = {0, 0, 1}, .element_a = a, .element_b = b},
             {.point = {0, 0, 2}, .element_a = a, .element_b = b},
@@ -65,7 +67,7 @@ TEST_F(CollisionStepTest, MergedFloorContactsBecomeOneAveragedClassifiedContact)
   EXPECT_EQ(ReadV(Slot(1) + 16), (V3{0, 0, 2}));
 }
 
-TEST_F(CollisionStepTest, OnlyTheFirstApproachingContactOnTwoMarkedSurfacesIsClassified) {
+TEST_F(ContactCollisionStepTest, OnlyTheFirstApproachingContactOnTwoMarkedSurfacesIsClassified) {
   const uint32_t s = Element(0x4000);
   PlantU32(kNode + 4, 0x8240D100);
   PlantU32(0x8240D100 + 12, 0x8240D200);
@@ -80,7 +82,7 @@ TEST_F(CollisionStepTest, OnlyTheFirstApproachingContactOnTwoMarkedSurfacesIsCla
   EXPECT_EQ(ReadU32(0x829A3E3C), 0u);
 }
 
-TEST_F(CollisionStepTest, AMarkedContactThatLeavesOrLiesOnOneMarkedElementIsDiscarded) {
+TEST_F(ContactCollisionStepTest, AMarkedContactThatLeavesOrLiesOnOneMarkedElementIsDiscarded) {
   const uint32_t s = Element(0x4000);
   query_ = {{.normal = {0, 0, -1}, .element_a = s, .element_b = s, .edge = {0, 0, -1}},
             {.normal = {0, 0, -1}, .element_a = Element(0), .element_b = s, .edge = {0, 0, 1}},
@@ -94,7 +96,7 @@ TEST_F(CollisionStepTest, AMarkedContactThatLeavesOrLiesOnOneMarkedElementIsDisc
   EXPECT_EQ(ReadU32(0x829A3E3C), 0u);
 }
 
-TEST_F(CollisionStepTest, SwitchedSurfacesBlockByTheClingBits) {
+TEST_F(ContactCollisionStepTest, SwitchedSurfacesBlockByTheClingBits) {
   const struct {
     uint16_t material;
     uint32_t behaviour;
@@ -112,7 +114,7 @@ TEST_F(CollisionStepTest, SwitchedSurfacesBlockByTheClingBits) {
   }
 }
 
-TEST_F(CollisionStepTest, TheStepFilterRunsUnlessSkipped) {
+TEST_F(ContactCollisionStepTest, TheStepFilterRunsUnlessSkipped) {
   // A zero slide limit is pruned by the step filter.
   query_ = {{.normal = {1, 0, 0}, .value = 0.0f}};
   EXPECT_EQ(Collide(1), 1u);
@@ -120,7 +122,7 @@ TEST_F(CollisionStepTest, TheStepFilterRunsUnlessSkipped) {
   EXPECT_TRUE(Discarded(0));
 }
 
-TEST_F(CollisionStepTest, FlaggedFloorsAreDiscardedWallsOnTheSameSurfaceKept) {
+TEST_F(ContactCollisionStepTest, FlaggedFloorsAreDiscardedWallsOnTheSameSurfaceKept) {
   const uint32_t drop = Element(0x0010);
   query_ = {{.element_a = drop}, {.normal = {1, 0, 0}, .element_a = drop}};
   EXPECT_EQ(Collide(), 1u);
@@ -128,7 +130,7 @@ TEST_F(CollisionStepTest, FlaggedFloorsAreDiscardedWallsOnTheSameSurfaceKept) {
   EXPECT_FALSE(Discarded(1));
 }
 
-TEST_F(CollisionStepTest, AQueryCountPastTheCapacityIsStoredButOnly75RecordsAreWalked) {
+TEST_F(ContactCollisionStepTest, AQueryCountPastTheCapacityIsStoredButOnly75RecordsAreWalked) {
   query_.assign(76, TestContact{.element_a = Element(0x0008)});
   query_count_ = 5000;
   Collide();
@@ -137,7 +139,7 @@ TEST_F(CollisionStepTest, AQueryCountPastTheCapacityIsStoredButOnly75RecordsAreW
   EXPECT_FALSE(Discarded(75));
 }
 
-TEST_F(CollisionStepTest, QueryContactsIsTheCollisionStep) {
+TEST_F(ContactCollisionStepTest, QueryContactsIsTheCollisionStep) {
   query_ = {{.fraction = 0.5f}};
   EXPECT_EQ(camera::kQueryContacts(kCountWord, kBuffer, kMotion, kNode, kStart, kEnd, 1),
             Collide());

@@ -10,12 +10,14 @@
 namespace tavo::test {
 namespace {
 
+using namespace camera_contacts;
+
 namespace camera = motion::camera;
 
 constexpr uint32_t kCounter = 0x829A3E40;
 constexpr uint32_t kDisplacement = 0x82C3BDE0;
 
-class CreaseTest : public ContactsTest {
+class ContactCreaseTest : public ContactsTest {
  protected:
   void SetUp() override {
     ContactsTest::SetUp();
@@ -37,12 +39,12 @@ class CreaseTest : public ContactsTest {
   }
 };
 
-TEST_F(CreaseTest, AnEmptyListOnlyCountsTheCall) {
+TEST_F(ContactCreaseTest, AnEmptyListOnlyCountsTheCall) {
   EXPECT_EQ(Find(0), 0u);
   EXPECT_EQ(ReadU32(kCounter), 6u);
 }
 
-TEST_F(CreaseTest, ASingleFloorEdgeResetsTheCounterAPlainFloorDoesNot) {
+TEST_F(ContactCreaseTest, ASingleFloorEdgeResetsTheCounterAPlainFloorDoesNot) {
   Plant(0, {.kind = 8});
   EXPECT_EQ(Find(1), 0u);
   EXPECT_EQ(ReadU32(kCounter), 0u);
@@ -51,7 +53,7 @@ TEST_F(CreaseTest, ASingleFloorEdgeResetsTheCounterAPlainFloorDoesNot) {
   EXPECT_EQ(ReadU32(kCounter), 1u);
 }
 
-TEST_F(CreaseTest, AStationaryMoveWithAFacingEdgeFindsTheCreaseAndDropsTheFloorsOnIt) {
+TEST_F(ContactCreaseTest, AStationaryMoveWithAFacingEdgeFindsTheCreaseAndDropsTheFloorsOnIt) {
   PlantCrease();
   EXPECT_EQ(Find(4), 1u);
   EXPECT_EQ(ReadU32(kCounter), 0u);
@@ -61,7 +63,7 @@ TEST_F(CreaseTest, AStationaryMoveWithAFacingEdgeFindsTheCreaseAndDropsTheFloors
   EXPECT_FALSE(Discarded(3));
 }
 
-TEST_F(CreaseTest, APlainFloorInAListBelowCapacityEndsTheSearch) {
+TEST_F(ContactCreaseTest, APlainFloorInAListBelowCapacityEndsTheSearch) {
   PlantCrease();
   Plant(4, {.normal = {0, 0, 1}});
   EXPECT_EQ(Find(5), 0u);
@@ -71,7 +73,7 @@ TEST_F(CreaseTest, APlainFloorInAListBelowCapacityEndsTheSearch) {
   EXPECT_EQ(Find(5), 1u);
 }
 
-TEST_F(CreaseTest, TheMoveDecidesBetweenCreaseAndLip) {
+TEST_F(ContactCreaseTest, TheMoveDecidesBetweenCreaseAndLip) {
   const struct {
     V3 displacement;
     bool crease;
@@ -86,7 +88,7 @@ TEST_F(CreaseTest, TheMoveDecidesBetweenCreaseAndLip) {
   }
 }
 
-TEST_F(CreaseTest, EdgeContactsThatDoNotFaceTheMoveMakeNoCrease) {
+TEST_F(ContactCreaseTest, EdgeContactsThatDoNotFaceTheMoveMakeNoCrease) {
   const struct {
     const char* what;
     TestContact edge;
@@ -106,13 +108,13 @@ TEST_F(CreaseTest, EdgeContactsThatDoNotFaceTheMoveMakeNoCrease) {
   }
 }
 
-TEST_F(CreaseTest, ContactsWithoutFlagBitsNeverStartASearch) {
+TEST_F(ContactCreaseTest, ContactsWithoutFlagBitsNeverStartASearch) {
   PlantCrease();
   PlantU32(At(0) + 40, 0);
   EXPECT_EQ(Find(4), 0u);
 }
 
-TEST_F(CreaseTest, EdgeIndicesOutsideTheListAndTooManyEdgesAreBounded) {
+TEST_F(ContactCreaseTest, EdgeIndicesOutsideTheListAndTooManyEdgesAreBounded) {
   PlantCrease();
   PlantEdge(1, {1, 0, 0}, {0, 0, 0}, 4);
   EXPECT_EQ(Find(4), 0u) << "edge 1 names a contact past the count";
@@ -123,7 +125,7 @@ TEST_F(CreaseTest, EdgeIndicesOutsideTheListAndTooManyEdgesAreBounded) {
   EXPECT_EQ(Find(4), 1u);
 }
 
-TEST_F(CreaseTest, OptionBit100DiscardsContactsOnSurfacesMarked10And8) {
+TEST_F(ContactCreaseTest, OptionBit100DiscardsContactsOnSurfacesMarked10And8) {
   PlantU32(kMotion + 12, 0x101);
   PlantList({{.normal = {1, 0, 0}, .element_b = Element(0x18)},
              {.normal = {1, 0, 0}, .element_b = Element(0x10)}});

@@ -9,6 +9,8 @@
 namespace tavo::test {
 namespace {
 
+using namespace camera_contacts;
+
 namespace camera = motion::camera;
 using engine::transform::Vector3;
 

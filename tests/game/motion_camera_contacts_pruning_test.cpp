@@ -12,6 +12,8 @@
 namespace tavo::test {
 namespace {
 
+using namespace camera_contacts;
+
 namespace camera = motion::camera;
 
 class ContactPruningTest : public ContactsTest {};

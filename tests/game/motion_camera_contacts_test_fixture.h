@@ -17,7 +17,7 @@
 #include "motion/camera/contacts/contacts_pending.h"
 #include "support/guest_test.h"
 
-namespace tavo::test {
+namespace tavo::test::camera_contacts {
 
 struct V3 {
   float x = 0, y = 0, z = 0;
@@ -162,4 +162,4 @@ class ContactsTest : public GuestTest {
   uint32_t next_element_ = 0;
 };
 
-}  // namespace tavo::test
+}  // namespace tavo::test::camera_contacts

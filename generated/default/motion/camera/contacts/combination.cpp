@@ -16,18 +16,18 @@ using namespace contacts_detail;
 
 namespace {
 
-float FusedLength(const Vec3& v) {
+float FusedLength(const ContactVec& v) {
   return std::sqrt(FusedDot(v, v));
 }
 
 // v - n * d, component by component.
-Vec3 WithoutAlong(const Vec3& v, const Vec3& n, float d) {
+ContactVec WithoutAlong(const ContactVec& v, const ContactVec& n, float d) {
   return {v.x - n.x * d, v.y - n.y * d, v.z - n.z * d};
 }
-Vec3 Sum(const Vec3& a, const Vec3& b) {
+ContactVec Sum(const ContactVec& a, const ContactVec& b) {
   return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
-Vec3 Scaled(const Vec3& v, float s) {
+ContactVec Scaled(const ContactVec& v, float s) {
   return {v.x * s, v.y * s, v.z * s};
 }
 
@@ -46,7 +46,7 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
   vdk::guest::Enter(kCombineContactMotion);
   engine::transform::Vector3& out = vdk::guest::At<engine::transform::Vector3>(result);
   const float zero = *image::kZero, one = *image::kOne, weight = *image::kImageFloat9D68;
-  Vec3 r{zero, zero, zero};
+  ContactVec r{zero, zero, zero};
   Store(out, r);
   bool taken = false, opposed = false;
   const int32_t n = BoundedCount(count);
@@ -68,7 +68,7 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
       if (pass == 2 && *kStopAtTopTypeContact != 0 && TouchesTopObject(contact)) break;
       if (i > index_limit && !(zero > contact.fraction)) continue;
       if (IsDiscarded(contact) || BothMarked(contact)) continue;
-      const Vec3 c = Scaled(Load(contact.push_out), weight);
+      const ContactVec c = Scaled(Load(contact.push_out), weight);
       if (!taken) {
         r = c;
         taken = true;
@@ -76,7 +76,7 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
       }
       Store(out, r);
       const float length = FusedLength(r);
-      const Vec3 direction = kIsNearZeroVector(result) != 0 ? r : Scaled(r, one / length);
+      const ContactVec direction = kIsNearZeroVector(result) != 0 ? r : Scaled(r, one / length);
       const float d = FusedDot(direction, c);
       if (d > zero) {
         r = length <= d ? c : Sum(r, WithoutAlong(c, direction, d));
@@ -89,8 +89,8 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
 
   if (marked >= 0) {
     const ContactRecord& contact = *ContactAt(first, marked);
-    const Vec3 normal = Load(contact.normal);
-    const Vec3 m = Scaled(normal, one / FusedLength(normal));
+    const ContactVec normal = Load(contact.normal);
+    const ContactVec m = Scaled(normal, one / FusedLength(normal));
     const float k = FusedDot(r, m) - *image::kImageFloat92EC;
     r = Sum(WithoutAlong(r, m, k), Load(contact.push_out));
   }

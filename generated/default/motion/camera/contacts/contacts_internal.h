@@ -62,32 +62,32 @@ inline uint32_t NormalAddress(ContactPtr contact) {
 }
 
 // Host copies of guest vectors.
-struct Vec3 {
+struct ContactVec {
   float x, y, z;
 };
-inline Vec3 Load(const engine::transform::Vector3& v) {
+inline ContactVec Load(const engine::transform::Vector3& v) {
   return {v.x, v.y, v.z};
 }
-inline void Store(engine::transform::Vector3& to, const Vec3& v) {
+inline void Store(engine::transform::Vector3& to, const ContactVec& v) {
   to.x = v.x;
   to.y = v.y;
   to.z = v.z;
 }
 // The translation row of a transform.
-inline Vec3 TranslationOf(const engine::transform::Transform& t) {
+inline ContactVec TranslationOf(const engine::transform::Transform& t) {
   return {t.matrix.m[12], t.matrix.m[13], t.matrix.m[14]};
 }
 // a . b as a product and two fused multiply-adds, x first.
-inline float FusedDot(const Vec3& a, const Vec3& b) {
+inline float FusedDot(const ContactVec& a, const ContactVec& b) {
   float d = a.x * b.x;
   d = vdk::ppc::Fmadd(a.y, b.y, d);
   return vdk::ppc::Fmadd(a.z, b.z, d);
 }
 // a . b with every product and sum rounded on its own.
-inline float Dot(const Vec3& a, const Vec3& b) {
+inline float Dot(const ContactVec& a, const ContactVec& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-inline float Length(const Vec3& v) {
+inline float Length(const ContactVec& v) {
   return std::sqrt(Dot(v, v));
 }
 
