@@ -1,6 +1,7 @@
 // The folding of the contacts' push-out vectors into one correction of the object's position.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
@@ -51,11 +52,18 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
   bool taken = false, opposed = false;
   const int32_t n = BoundedCount(count);
 
+  // Whether each record lies on two marked surfaces, looked up once (-1: not yet known).
+  int8_t on_two_marked[kContactListCapacity];
+  std::memset(on_two_marked, -1, sizeof(on_two_marked));
+  const auto on_marked = [&](int32_t i, const ContactRecord& contact) {
+    if (on_two_marked[i] < 0) on_two_marked[i] = BothMarked(contact) ? 1 : 0;
+    return on_two_marked[i] == 1;
+  };
   int32_t marked = -1;
   for (int32_t i = 0; i < n; ++i) {
     const ContactRecord& contact = *ContactAt(first, i);
     if (IsDiscarded(contact)) continue;
-    if (BothMarked(contact)) {
+    if (on_marked(i, contact)) {
       marked = i;
       break;
     }
@@ -67,7 +75,7 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
       if ((static_cast<uint32_t>(contact.flags) & pass) != pass) continue;
       if (pass == 2 && *kStopAtTopTypeContact != 0 && TouchesTopObject(contact)) break;
       if (i > index_limit && !(zero > contact.fraction)) continue;
-      if (IsDiscarded(contact) || BothMarked(contact)) continue;
+      if (IsDiscarded(contact) || on_marked(i, contact)) continue;
       const ContactVec c = Scaled(Load(contact.push_out), weight);
       if (!taken) {
         r = c;
