@@ -47,6 +47,7 @@ void ClassifyContacts(uint32_t motion, uint32_t node, int32_t count, uint32_t fi
   SlotMarks marks;
   float previous = *image::kTwo;
   const int32_t n = BoundedCount(count);
+  MaterialFlagsMemo materials;
   for (int32_t i = 0; i < n; ++i) {
     const ContactRecord& contact = *ContactAt(first, i);
     if (IsDiscarded(contact)) continue;
@@ -59,9 +60,9 @@ void ClassifyContacts(uint32_t motion, uint32_t node, int32_t count, uint32_t fi
     if ((flags & kContactFlagSecond) != 0 ||
         (flags & (kContactFlagFirst | kContactFlagObject)) == (kContactFlagFirst | kContactFlagObject))
       marks.Offer(kSummaryObject, contact, secondary);
-    const uint16_t flags_b = ElementMaterialFlags(contact.element_b);
+    const uint16_t flags_b = materials.Of(contact.element_b);
     if (Has(flags_b, kMaterialMarked) &&
-        Has(ElementMaterialFlags(contact.element_a), kMaterialMarked)) {
+        Has(materials.Of(contact.element_a), kMaterialMarked)) {
       marks.Offer(kSummaryMarked, contact, secondary);
       continue;
     }

@@ -79,10 +79,11 @@ VDK_GUEST_FUNCTION(kFinishContactRecords, FinishContactRecords);
 void DiscardFlaggedFloorContacts(int32_t count, uint32_t first, uint32_t motion) {
   vdk::guest::Enter(kDiscardFlaggedFloorContacts);
   const int32_t n = BoundedCount(count);
+  MaterialFlagsMemo materials;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr contact = ContactAt(first, i);
     if (IsDiscarded(*contact)) continue;
-    if (!Has(ElementMaterialFlags(contact->element_a), kMaterialDropFloor)) continue;
+    if (!Has(materials.Of(contact->element_a), kMaterialDropFloor)) continue;
     if (kIsFloorContact(MotionRef(motion), NormalAddress(contact)) != 0) contact->kind = kDiscardedKind;
   }
 }
@@ -114,13 +115,14 @@ uint32_t CollideMovingObject(uint32_t count_word, uint32_t buffer, uint32_t moti
   FinishContacts(count, buffer, from.x - to.x, from.y - to.y, from.z - to.z);
 
   vdk::guest::StackLocal<ContactRecord> merged;
+  MaterialFlagsMemo materials;
   const float zero = *image::kZero;
   for (int32_t i = 0; i < BoundedCount(count); ++i) {
     const ContactPtr contact = ContactAt(buffer, i);
     if (IsDiscarded(*contact)) continue;
     bool keep = true;
-    const uint16_t flags_a = ElementMaterialFlags(contact->element_a);
-    const uint16_t flags_b = ElementMaterialFlags(contact->element_b);
+    const uint16_t flags_a = materials.Of(contact->element_a);
+    const uint16_t flags_b = materials.Of(contact->element_b);
     if (Has(flags_a, kMaterialPassable)) {
       keep = false;
       if (Has(flags_b, kMaterialMergedFloor) &&

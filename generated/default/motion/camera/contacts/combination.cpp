@@ -53,10 +53,11 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
   const int32_t n = BoundedCount(count);
 
   // Whether each record lies on two marked surfaces, looked up once (-1: not yet known).
+  MaterialFlagsMemo materials;
   int8_t on_two_marked[kContactListCapacity];
   std::memset(on_two_marked, -1, sizeof(on_two_marked));
   const auto on_marked = [&](int32_t i, const ContactRecord& contact) {
-    if (on_two_marked[i] < 0) on_two_marked[i] = BothMarked(contact) ? 1 : 0;
+    if (on_two_marked[i] < 0) on_two_marked[i] = BothMarked(contact, materials) ? 1 : 0;
     return on_two_marked[i] == 1;
   };
   int32_t marked = -1;

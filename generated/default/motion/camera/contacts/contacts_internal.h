@@ -51,10 +51,32 @@ inline bool Has(uint16_t flags, uint16_t bits) {
   return (flags & bits) == bits;
 }
 
+// The material flags of the elements one routine call meets, each looked up once: a list's
+// contacts share a handful of surfaces, and nothing a routine calls changes a material.
+class MaterialFlagsMemo {
+ public:
+  uint16_t Of(uint32_t element) {
+    if (element == 0) return 0;
+    for (uint32_t k = 0; k < kSize; ++k)
+      if (elements_[k] == element) return flags_[k];
+    const uint16_t flags = ElementMaterialFlags(element);
+    elements_[next_] = element;
+    flags_[next_] = flags;
+    next_ = (next_ + 1) % kSize;
+    return flags;
+  }
+
+ private:
+  static constexpr uint32_t kSize = 4;
+  uint32_t elements_[kSize] = {};
+  uint16_t flags_[kSize] = {};
+  uint32_t next_ = 0;
+};
+
 // Whether both geometry elements carry the marked-surface flag (element B read first).
-inline bool BothMarked(const ContactRecord& contact) {
-  return Has(ElementMaterialFlags(contact.element_b), kMaterialMarked) &&
-         Has(ElementMaterialFlags(contact.element_a), kMaterialMarked);
+inline bool BothMarked(const ContactRecord& contact, MaterialFlagsMemo& memo) {
+  return Has(memo.Of(contact.element_b), kMaterialMarked) &&
+         Has(memo.Of(contact.element_a), kMaterialMarked);
 }
 
 inline uint32_t NormalAddress(ContactPtr contact) {

@@ -46,10 +46,11 @@ void FilterStepContacts(int32_t count, uint32_t first, uint32_t motion) {
   const MotionRecord& record = vdk::guest::At<MotionRecord>(motion);
   const float one = *image::kOne, zero = *image::kZero;
   const int32_t n = BoundedCount(count);
+  MaterialFlagsMemo materials;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr at = ContactAt(first, i);
     ContactRecord& contact = *at;
-    if (IsDiscarded(contact) || BothMarked(contact)) continue;
+    if (IsDiscarded(contact) || BothMarked(contact, materials)) continue;
     const ContactVec normal = Load(contact.normal);
     const uint32_t owner = contact.owner;
     // Nodes the animation moved this frame (FindAnimatedNodeVector: the per-frame move log).
@@ -90,12 +91,13 @@ void FilterCeilingClingContacts(int32_t count, uint32_t first, uint32_t motion,
   const float zero = *image::kZero;
   const ContactVec d = Load(vdk::guest::At<engine::transform::Vector3>(direction));
   const int32_t n = BoundedCount(count);
+  MaterialFlagsMemo materials;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr at = ContactAt(first, i);
     ContactRecord& contact = *at;
     if (IsDiscarded(contact)) continue;
     const ContactVec normal = Load(contact.normal);
-    const uint16_t flags_b = ElementMaterialFlags(contact.element_b);
+    const uint16_t flags_b = materials.Of(contact.element_b);
     if (Has(flags_b, kMaterialOneSided) && !Has(flags_b, kMaterialSwitched)) {
       if (normal.z + zero * normal.x + zero * normal.y > zero) Discard(contact);
       continue;
