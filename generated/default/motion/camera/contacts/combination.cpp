@@ -1,0 +1,111 @@
+// The folding of the contacts' push-out vectors into one correction of the object's position.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include <vdk/guest/guest.h>
+#include <vdk/ppc/fpu.h>
+
+#include "motion/camera/contact_tests/contact_tests_api.h"
+#include "motion/camera/contacts/contacts_api.h"
+#include "motion/camera/contacts/contacts_internal.h"
+#include "motion/camera/contacts/contacts_pending.h"
+
+namespace tavo::motion::camera {
+
+using namespace contacts_detail;
+
+namespace {
+
+float FusedLength(const ContactVec& v) {
+  return std::sqrt(FusedDot(v, v));
+}
+
+// v - n * d, component by component.
+ContactVec WithoutAlong(const ContactVec& v, const ContactVec& n, float d) {
+  return {v.x - n.x * d, v.y - n.y * d, v.z - n.z * d};
+}
+ContactVec Sum(const ContactVec& a, const ContactVec& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+ContactVec Scaled(const ContactVec& v, float s) {
+  return {v.x * s, v.y * s, v.z * s};
+}
+
+// Whether a second-pass contact's touched object is missing or has the top type flag. An owner
+// word that names no node in guest memory has no object.
+bool TouchesTopObject(const ContactRecord& contact) {
+  const uint32_t owner = contact.owner;
+  const uint32_t object = Readable(owner, 32) ? kFindOwnerNode(owner) : 0;
+  return object == 0 || kHasOwnerClassBit31(object) != 0;
+}
+
+}  // namespace
+
+uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t first,
+                              int32_t index_limit) {
+  vdk::guest::Enter(kCombineContactMotion);
+  engine::transform::Vector3& out = vdk::guest::At<engine::transform::Vector3>(result);
+  const float zero = *image::kZero, one = *image::kOne, weight = *image::kImageFloat9D68;
+  ContactVec r{zero, zero, zero};
+  Store(out, r);
+  bool taken = false, opposed = false;
+  const int32_t n = BoundedCount(count);
+
+  // Whether each record lies on two marked surfaces, looked up once (-1: not yet known).
+  MaterialFlagsMemo materials;
+  int8_t on_two_marked[kContactListCapacity];
+  std::memset(on_two_marked, -1, sizeof(on_two_marked));
+  const auto on_marked = [&](int32_t i, const ContactRecord& contact) {
+    if (on_two_marked[i] < 0) on_two_marked[i] = BothMarked(contact, materials) ? 1 : 0;
+    return on_two_marked[i] == 1;
+  };
+  int32_t marked = -1;
+  for (int32_t i = 0; i < n; ++i) {
+    const ContactRecord& contact = *ContactAt(first, i);
+    if (IsDiscarded(contact)) continue;
+    if (on_marked(i, contact)) {
+      marked = i;
+      break;
+    }
+  }
+
+  for (uint32_t pass = 1; pass <= 2; ++pass) {
+    for (int32_t i = 0; i < n; ++i) {
+      const ContactRecord& contact = *ContactAt(first, i);
+      if ((static_cast<uint32_t>(contact.flags) & pass) != pass) continue;
+      if (pass == 2 && *kStopAtTopTypeContact != 0 && TouchesTopObject(contact)) break;
+      if (i > index_limit && !(zero > contact.fraction)) continue;
+      if (IsDiscarded(contact) || on_marked(i, contact)) continue;
+      const ContactVec c = Scaled(Load(contact.push_out), weight);
+      if (!taken) {
+        r = c;
+        taken = true;
+        continue;
+      }
+      Store(out, r);
+      const float length = FusedLength(r);
+      const ContactVec direction = kIsNearZeroVector(result) != 0 ? r : Scaled(r, one / length);
+      const float d = FusedDot(direction, c);
+      if (d > zero) {
+        r = length <= d ? c : Sum(r, WithoutAlong(c, direction, d));
+      } else {
+        opposed = true;
+        if (pass == 1) r = Sum(r, WithoutAlong(c, direction, d));
+      }
+    }
+  }
+
+  if (marked >= 0) {
+    const ContactRecord& contact = *ContactAt(first, marked);
+    const ContactVec normal = Load(contact.normal);
+    const ContactVec m = Scaled(normal, one / FusedLength(normal));
+    const float k = FusedDot(r, m) - *image::kImageFloat92EC;
+    r = Sum(WithoutAlong(r, m, k), Load(contact.push_out));
+  }
+  Store(out, r);
+  return opposed ? 0 : 1;
+}
+VDK_GUEST_FUNCTION(kCombineContactMotion, CombineContactMotion);
+
+}  // namespace tavo::motion::camera
