@@ -1,6 +1,6 @@
-// The raw-word views of an object's motion record (camera and motion's MotionRecord) that the
-// motion procedures write, the bit groups of its first flag word, and the globals these
-// procedures write. The motion record belongs to the game object (its +8 cell).
+// The fields of an object's motion record that the motion procedures write, the bit groups of its
+// first flag word, and the globals these procedures write. The motion record belongs to the game
+// object (its +8 cell); the camera and motion layer reads what is written here.
 #pragma once
 
 #include <cstdint>
