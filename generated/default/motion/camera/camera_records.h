@@ -156,10 +156,8 @@ struct MotionRecord {
   Vector3 full_settings_vector;
   vdk::be_f32 pending_turn;    // radians
   vdk::be_f32 support_height;  // height above the support node; the floor reference height
-  vdk::Pad<24> unused_488;
-  // The camera rig's fields (also the follow update's, and what the script's motion context
-  // results are stored into).
-  vdk::be_u32 rig_state_word;  // the object state block's word the script stores with them
+  vdk::Pad<28> unused_488;
+  // The camera rig's fields (also the follow update's).
   Vector3 target_goal;        // goal point of the look-at target
   Vector3 eye_displacement;   // wanted for the eye this frame, from the node's position
   vdk::be_f32 target_speed;   // times the time step: the largest step of the frame
@@ -223,7 +221,6 @@ VDK_RECORD_OFFSET(MotionRecord, countdown, 464);
 VDK_RECORD_OFFSET(MotionRecord, full_settings_vector, kMotionExtendedSize);
 VDK_RECORD_OFFSET(MotionRecord, pending_turn, 480);
 VDK_RECORD_OFFSET(MotionRecord, support_height, 484);
-VDK_RECORD_OFFSET(MotionRecord, rig_state_word, 512);
 VDK_RECORD_OFFSET(MotionRecord, target_goal, 516);
 VDK_RECORD_OFFSET(MotionRecord, eye_displacement, 528);
 VDK_RECORD_OFFSET(MotionRecord, target_speed, 540);
