@@ -72,17 +72,14 @@ TEST_F(ContactTestsTest, NormalTestsSplitAtTheFloorLimit) {
   }
 }
 
-TEST_F(ContactTestsTest, ResponseFactorsNeedAContactAndTheOwnFactorsBit) {
+TEST_F(ContactTestsTest, ReboundFactorNeedsAContactAndTheOwnFactorsBit) {
   PlantFloat(kMotion + 28, 0.25f);
   PlantFloat(kMotion + 32, 0.5f);
   PlantU32(kMotion + 8, 0x80);
   EXPECT_EQ(camera::GetReboundFactor(Motion(), kContact), 0.5f);
-  EXPECT_EQ(camera::GetSlideFactor(Motion(), kContact), 0.25f);
   EXPECT_EQ(camera::GetReboundFactor(Motion(), 0), 0.0f);
-  EXPECT_EQ(camera::GetSlideFactor(Motion(), 0), 0.0f);
   PlantU32(kMotion + 8, 0x7F);
   EXPECT_EQ(camera::GetReboundFactor(Motion(), kContact), 0.0f);
-  EXPECT_EQ(camera::GetSlideFactor(Motion(), kContact), 0.0f);
 }
 
 TEST_F(ContactTestsTest, FindOwnerNodeWalksUpToTheGameObjectNode) {
@@ -115,18 +112,18 @@ TEST_F(ContactTestsTest, OwnerClassBit31) {
 }
 
 TEST_F(ContactTestsTest, ContactOwnerLacksFlag40) {
-  EXPECT_EQ(camera::ContactOwnerLacksFlag40(Contact()), 0u);  // static geometry
+  EXPECT_EQ(camera::kContactOwnerLacksFlag40(kContact), 0u);  // static geometry
   // The contact's node is a child of the game object's node.
   PlantU32(Node(1), 6);
   PlantU32(Node(1) + 28, Node(0));
   PlantU32(kContact + 36, Node(1));
   GiveClassFlags(Node(0), 0x40);
-  EXPECT_EQ(camera::ContactOwnerLacksFlag40(Contact()), 0u);
+  EXPECT_EQ(camera::kContactOwnerLacksFlag40(kContact), 0u);
   GiveClassFlags(Node(0), 0xFFFFFFBF);
-  EXPECT_EQ(camera::ContactOwnerLacksFlag40(Contact()), 1u);
+  EXPECT_EQ(camera::kContactOwnerLacksFlag40(kContact), 1u);
   // No game object up the chain.
   PlantU32(Node(0), 3);
-  EXPECT_EQ(camera::ContactOwnerLacksFlag40(Contact()), 0u);
+  EXPECT_EQ(camera::kContactOwnerLacksFlag40(kContact), 0u);
 }
 
 TEST_F(ContactTestsTest, FloatMagnitudeBits) {

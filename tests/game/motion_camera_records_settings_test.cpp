@@ -186,18 +186,5 @@ TEST_F(RecordSettingsTest, MoveTargetRequestsTheTransformsPlacement) {
   EXPECT_EQ(turns, (std::vector<uint32_t>{kMotion}));
 }
 
-TEST_F(RecordSettingsTest, DetachMotionRecordUnlinksThenLocks) {
-  std::vector<uint32_t> calls;
-  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-      0x821BA7F8, [&](uint32_t r, uint32_t n, uint32_t c) {
-        calls.insert(calls.end(), {r, n, c});
-        EXPECT_EQ(ReadU32(kMotion + 8), 0x5u);  // not locked yet
-      });
-  PlantU32(kMotion + 8, 0x5);
-  camera::DetachMotionRecord(camera::MotionRef(kMotion), 0x82403000, 0x82403100);
-  EXPECT_EQ(calls, (std::vector<uint32_t>{kMotion, 0x82403000, 0x82403100}));
-  EXPECT_EQ(ReadU32(kMotion + 8), 0x40000005u);
-}
-
 }  // namespace
 }  // namespace tavo::test

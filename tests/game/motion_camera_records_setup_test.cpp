@@ -119,6 +119,16 @@ TEST_F(RecordSetupTest, CopyTakesWhatFitsTheDestinationForEveryPairOfSizes) {
   }
 }
 
+TEST_F(RecordSetupTest, NullRecordsAreLeftAlone) {
+  Fill(kSummary, 628, 5);
+  Fill(kA, kRecordSpan, 7);
+  camera::kResetMotionRecord(0);
+  camera::kCopyMotionRecord(0, kA);
+  camera::kCopyMotionRecord(kA, 0);
+  ExpectPattern(kA, 0, kRecordSpan, 7);
+  ExpectPattern(kSummary, 0, 628, 5);
+}
+
 TEST_F(RecordSetupTest, CopyBetweenRecordsWithStatusesCopiesTheStatusContents) {
   Fill(kStatusA, 364, 1);
   Fill(kStatusB, 364, 2);

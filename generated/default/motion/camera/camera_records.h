@@ -156,7 +156,9 @@ struct MotionRecord {
   Vector3 full_settings_vector;
   vdk::be_f32 pending_turn;    // radians
   vdk::be_f32 support_height;  // height above the support node; the floor reference height
-  vdk::Pad<28> unused_488;
+  vdk::Pad<12> unused_488;
+  Vector3 edge_push;  // the push of the edge slide-off
+  vdk::Pad<4> unused_512;
   // The camera rig's fields (also the follow update's).
   Vector3 target_goal;        // goal point of the look-at target
   Vector3 eye_displacement;   // wanted for the eye this frame, from the node's position
@@ -221,6 +223,7 @@ VDK_RECORD_OFFSET(MotionRecord, countdown, 464);
 VDK_RECORD_OFFSET(MotionRecord, full_settings_vector, kMotionExtendedSize);
 VDK_RECORD_OFFSET(MotionRecord, pending_turn, 480);
 VDK_RECORD_OFFSET(MotionRecord, support_height, 484);
+VDK_RECORD_OFFSET(MotionRecord, edge_push, 500);
 VDK_RECORD_OFFSET(MotionRecord, target_goal, 516);
 VDK_RECORD_OFFSET(MotionRecord, eye_displacement, 528);
 VDK_RECORD_OFFSET(MotionRecord, target_speed, 540);
@@ -363,16 +366,18 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kVerticalModeWord{0x829A3E24};
 inline constexpr vdk::GuestPtr<vdk::be_s32> kMoveNestingCounter{0x829A3E28};
 inline constexpr auto kMotionPassCounter = kMoveNestingCounter;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kMoveActiveFlag{0x829A3E2C};
-// The number of records the contact buffer holds.
-inline constexpr vdk::GuestPtr<vdk::be_s32> kContactBufferCount{0x829A3E30};
-// A copy of the bits of a contact's point z (contacts whose element B has material flag 0x4000).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kMotionContactValue{0x829A3E38};
+// The ceiling height: the point z of the last contact whose element B has material flag 0x4000
+// (copied as its bits).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kCeilingHeight{0x829A3E38};
+inline constexpr auto kMotionContactValue = kCeilingHeight;
 // Incremented by every moving-object update up to kMotionObjectCounterLimit.
 inline constexpr vdk::GuestPtr<vdk::be_s32> kMotionObjectCounter{0x829A3E3C};
 inline constexpr auto kMotionWarmupCounter = kMotionObjectCounter;
 inline constexpr int32_t kMotionObjectCounterLimit = 10;
-// Incremented on entry by the body contact filter, cleared on some of its exits.
-inline constexpr vdk::GuestPtr<vdk::be_s32> kBodyFilterCounter{0x829A3E40};
+// Incremented on entry by the crease search (the body contact filter), cleared on some of its
+// exits.
+inline constexpr vdk::GuestPtr<vdk::be_s32> kCreaseCounter{0x829A3E40};
+inline constexpr auto kBodyFilterCounter = kCreaseCounter;
 // Floats the camera and motion layer reads; the script built-ins write them.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionSharedFloat{0x82837EE8};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionGlobalFloatB{0x82837EEC};

@@ -62,12 +62,6 @@ float GetReboundFactor(MotionRef motion, uint32_t contact) {
   return *image::kZero;
 }
 
-float GetSlideFactor(MotionRef motion, uint32_t contact) {
-  vdk::guest::Enter<"GetSlideFactor">();
-  if (contact != 0 && (motion->behaviour_flags & kOwnFactors) != 0) return motion->ground_factor;
-  return *image::kZero;
-}
-
 uint32_t HasOwnerClassBit31(uint32_t object) {
   vdk::guest::Enter(kOwnerClassBit31Readers);
   if (object == 0) return 0;  // no object: no class flags to read
@@ -88,14 +82,15 @@ uint32_t FindOwnerNode(uint32_t node) {
 }
 VDK_GUEST_FUNCTION(kFindOwnerNode, FindOwnerNode);
 
-uint32_t ContactOwnerLacksFlag40(ContactRef contact) {
-  vdk::guest::Enter<"ContactOwnerLacksFlag40">();
-  const uint32_t owner = contact->owner;
+uint32_t ContactOwnerLacksFlag40(uint32_t contact) {
+  vdk::guest::Enter(kContactOwnerLacksFlag40);
+  const uint32_t owner = ContactRef(contact)->owner;
   if (owner == 0) return 0;
   const uint32_t node = FindOwnerNode(owner);
   if (node == 0) return 0;  // no game object up the chain: treated as static geometry
   return (ClassFlags(node) & kOwnerFlag40) == 0 ? 1 : 0;
 }
+VDK_GUEST_FUNCTION(kContactOwnerLacksFlag40, ContactOwnerLacksFlag40);
 
 uint32_t FloatMagnitudeBits(float x) {
   vdk::guest::Enter<"FloatMagnitudeBits">();

@@ -45,12 +45,14 @@ inline constexpr int kOwnerChainLimit = 256;
 // The same tests on a contact record rather than its normal.
 uint32_t IsWallContactRecord(MotionRef motion, ContactRef contact);
 uint32_t IsFloorContactRecord(MotionRef motion, ContactRef contact);
-// The record's rebound factor (+32) or slide factor (+28) when the contact is not 0 and
-// behaviourFlags has 0x80; the image's zero otherwise.
+// The record's rebound factor (+32) when the contact is not 0 and behaviourFlags has 0x80; the
+// image's zero otherwise. Its twin for the slide factor (+28) is the ground factor reader
+// (GetContactFactor, also GetSlideFactor).
 float GetReboundFactor(MotionRef motion, uint32_t contact);
-float GetSlideFactor(MotionRef motion, uint32_t contact);
-// 0 for static geometry (owner 0); else 1 when the owning game object's class flags lack 0x40.
-uint32_t ContactOwnerLacksFlag40(ContactRef contact);
+// 0 for static geometry (owner 0) or an owner chain without a game object; else 1 when the owning
+// game object's class flags lack 0x40.
+inline constexpr vdk::guest::Entry<0x821B3A08, uint32_t(uint32_t contact)>
+    kContactOwnerLacksFlag40;
 // The bits of x with the sign bit cleared.
 uint32_t FloatMagnitudeBits(float x);
 // Writes the record's saved position (+416) as the transform's translation: kind 1 becomes 2 and

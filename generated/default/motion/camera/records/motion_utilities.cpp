@@ -76,7 +76,7 @@ uint32_t AreVectorsAligned(uint32_t a, uint32_t b) {
   const float dot = u.x * w.x + u.y * w.y + u.z * w.z;
   // |b| * |a| - a . b in one fused multiply-add.
   const float difference = vdk::ppc::Fmsub(Length(w), Length(u), dot);
-  return std::fabs(difference) < *kAlignmentTolerance ? 1 : 0;
+  return std::fabs(difference) < kAlignmentTolerance ? 1 : 0;
 }
 
 void ZeroSmallVector(uint32_t v, float limit) {

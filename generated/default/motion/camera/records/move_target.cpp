@@ -1,4 +1,4 @@
-// The requested move to a transform, and detaching a record from its carrier.
+// The requested move to a transform.
 #include <vdk/guest/guest.h>
 
 #include "engine/transform/transform_axes_api.h"
@@ -22,11 +22,5 @@ void SyncMotionToTransform(uint32_t record, uint32_t transform) {
   if ((motion->state_flags & kMotionFull) != 0) kApplyPendingTurn(record);
 }
 VDK_GUEST_FUNCTION(kSyncMotionToTransform, SyncMotionToTransform);
-
-void DetachMotionRecord(MotionRef motion, uint32_t node, uint32_t carrier) {
-  vdk::guest::Enter<"DetachMotionRecord">();
-  kAttachObjectToSupport(motion.address(), node, carrier);
-  motion->behaviour_flags = motion->behaviour_flags | kMotionSupportLock;
-}
 
 }  // namespace tavo::motion::camera

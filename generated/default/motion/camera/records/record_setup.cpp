@@ -47,6 +47,7 @@ uint32_t ClearMotionStatus(uint32_t status) {
 
 void ResetMotionRecord(uint32_t record) {
   vdk::guest::Enter(kResetMotionRecord);
+  if (record == 0) return;  // no record to reset
   const MotionRef motion(record);
   ZeroContactSummary();
   motion->behaviour_flags = 0;
@@ -74,6 +75,7 @@ VDK_GUEST_FUNCTION(kForwardResetMotionRecord, ForwardResetMotionRecord);
 
 void CopyMotionRecord(uint32_t destination, uint32_t source) {
   vdk::guest::Enter(kCopyMotionRecord);
+  if (destination == 0 || source == 0) return;  // nothing to copy from or into
   const MotionRef to(destination);
   const MotionRef from(source);
   const uint32_t to_flags = to->state_flags;

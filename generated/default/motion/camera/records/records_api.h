@@ -44,8 +44,6 @@ uint32_t ClearMotionStatus(uint32_t status);
 void UpdateSlopeCosine(MotionRef motion);
 // 1 when the record has a descriptor and its kind is 1.
 uint32_t IsMotionModeKind1(MotionRef motion);
-// UnlinkMotionNode (AttachObjectToSupport) with the same arguments, then the support lock bit.
-void DetachMotionRecord(MotionRef motion, uint32_t node, uint32_t carrier);
 
 // ---- Accessors the image's tables reach
 
@@ -120,7 +118,8 @@ void DiscardContact(ContactRef contact);
 uint32_t AreVectorsAligned(uint32_t a, uint32_t b);
 // v becomes zero when its length is below the limit.
 void ZeroSmallVector(uint32_t v, float limit);
-// The alignment tolerance of AreVectorsAligned: the near-zero tolerance of the game data.
-inline constexpr auto kAlignmentTolerance = image::kImageFloat5DA0;
+// Bounds | |a| |b| - a . b | for two vectors AreVectorsAligned calls aligned (a tuning value of
+// the game data that no address gives).
+inline constexpr float kAlignmentTolerance = 1.0e-4f;
 
 }  // namespace tavo::motion::camera
