@@ -158,8 +158,9 @@ struct MotionRecord {
   vdk::be_f32 support_height;  // height above the support node; the floor reference height
   vdk::Pad<12> unused_488;
   Vector3 edge_push;  // the push of the edge slide-off
-  vdk::Pad<4> unused_512;
-  // The camera rig's fields (also the follow update's).
+  // The camera rig's fields (also the follow update's, and what the script's motion context
+  // results are stored into).
+  vdk::be_u32 rig_state_word;  // the object state block's word the script stores with them
   Vector3 target_goal;        // goal point of the look-at target
   Vector3 eye_displacement;   // wanted for the eye this frame, from the node's position
   vdk::be_f32 target_speed;   // times the time step: the largest step of the frame
@@ -224,6 +225,7 @@ VDK_RECORD_OFFSET(MotionRecord, full_settings_vector, kMotionExtendedSize);
 VDK_RECORD_OFFSET(MotionRecord, pending_turn, 480);
 VDK_RECORD_OFFSET(MotionRecord, support_height, 484);
 VDK_RECORD_OFFSET(MotionRecord, edge_push, 500);
+VDK_RECORD_OFFSET(MotionRecord, rig_state_word, 512);
 VDK_RECORD_OFFSET(MotionRecord, target_goal, 516);
 VDK_RECORD_OFFSET(MotionRecord, eye_displacement, 528);
 VDK_RECORD_OFFSET(MotionRecord, target_speed, 540);

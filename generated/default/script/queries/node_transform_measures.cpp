@@ -72,7 +72,7 @@ bool MotionUpright(uint32_t node) {
   if (cell == 0) return false;
   const uint32_t motion = objects::kReadCellWord(cell);
   return motion != 0 &&
-         (vdk::GuestPtr<typed_values::MotionRecord>(motion)->flags & kMotionUpright) != 0;
+         (vdk::GuestPtr<typed_values::MotionRecord>(motion)->behaviour_flags & kMotionUpright) != 0;
 }
 
 void CopyVectorFrom(uint32_t result, const vdk::guest::StackLocal<Vector3>& v) {

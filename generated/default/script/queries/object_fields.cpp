@@ -72,20 +72,20 @@ vdk::GuestPtr<GameObject> TargetObject(uint32_t owner, uint32_t index) {
 // The float word of a motion value index, or 0 with a vector index (323, 325, 331).
 bool MotionFloatWord(vdk::GuestPtr<MotionRecord> m, uint32_t index, uint32_t& word) {
   switch (index) {
-    case 313: word = WordOf(m->param_16); return true;
-    case 314: word = WordOf(m->param_28); return true;
-    case 315: word = WordOf(m->param_32); return true;
-    case 317: word = WordOf(m->triple_332.x); return true;
-    case 318: word = WordOf(m->triple_332.y); return true;
-    case 319: word = WordOf(m->triple_332.z); return true;
-    case 320: word = WordOf(m->params_468.x); return true;
-    case 321: word = WordOf(m->params_468.y); return true;
-    case 322: word = WordOf(m->params_468.z); return true;
-    case 324: word = WordOf(m->param_344); return true;
-    case 326: word = WordOf(m->param_348); return true;
-    case 327: word = m->vector_352.x; return true;
-    case 328: word = m->vector_352.y; return true;
-    case 329: word = m->vector_352.z; return true;
+    case 313: word = WordOf(m->gravity_factor); return true;
+    case 314: word = WordOf(m->ground_factor); return true;
+    case 315: word = WordOf(m->rebound_factor); return true;
+    case 317: word = WordOf(m->rates.x); return true;
+    case 318: word = WordOf(m->rates.y); return true;
+    case 319: word = WordOf(m->rates.z); return true;
+    case 320: word = WordOf(m->full_settings_vector.x); return true;
+    case 321: word = WordOf(m->full_settings_vector.y); return true;
+    case 322: word = WordOf(m->full_settings_vector.z); return true;
+    case 324: word = WordOf(m->drift_selector); return true;
+    case 326: word = WordOf(m->drift_speed); return true;
+    case 327: word = typed_values::Words(m->ground_rates)->x; return true;
+    case 328: word = typed_values::Words(m->ground_rates)->y; return true;
+    case 329: word = typed_values::Words(m->ground_rates)->z; return true;
     default: return false;
   }
 }
@@ -111,14 +111,14 @@ uint32_t FuncGetMotionValue(uint32_t owner, uint32_t first, uint32_t result) {
   if (MotionFloatWord(m, index, word)) {
     StoreResult(result, word, interpreter::kFloatValue);
   } else if (index == 316) {
-    const float v = float{m->tangent} * float{*image::kAngleArgumentScale};
+    const float v = float{m->slope_factor} * float{*image::kAngleArgumentScale};
     StoreFloat(result, static_cast<float>(vdk::crt::Tan(static_cast<double>(v))));
   } else if (index == 323) {
-    StoreVector(result, m->raised_368);
+    StoreVector(result, m->settings_vector);
   } else if (index == 325) {
-    StoreVector(result, m->added_380);
+    StoreVector(result, m->drift_direction);
   } else {  // 331
-    StoreVector(result, m->vector_84.x, m->vector_84.y, m->vector_84.z);
+    StoreVector(result, m->move_vector);
   }
   return first;
 }

@@ -170,7 +170,7 @@ uint32_t FnLaunchVelocity(uint32_t owner, uint32_t first, uint32_t result) {
   if (cell == 0) return args.next();
   const uint32_t motion = vdk::guest::At<vdk::be_u32>(cell);
   if (motion == 0) return args.next();
-  const float g = vdk::GuestPtr<typed_values::MotionRecord>(motion)->param_16;
+  const float g = vdk::GuestPtr<typed_values::MotionRecord>(motion)->gravity_factor;
   if (g == zero) return args.next();  // +0.0 and -0.0
   const float two = *image::kTwo;
   const float rise = apex - p1->z;

@@ -51,7 +51,7 @@ vdk::GuestPtr<interpreter::ScriptList> CheckedList(uint32_t list) {
 // True when the object is placed under other objects through the attach service: its motion
 // record's mode word is 1.
 bool InAttachMode(MotionRef record) {
-  return record && record->mode_cell != 0 && camera::kIsMotionSourceActive(record->mode_cell) == 1;
+  return record && record->descriptor != 0 && camera::kIsMotionSourceActive(record->descriptor) == 1;
 }
 
 // The motion record of a listed item: the item must be a live handle of a live game object.
@@ -161,10 +161,10 @@ uint32_t AddVectorToListedMotion(uint32_t owner, uint32_t first, uint32_t /*resu
     const MotionRef record =
         ListedMotionRecord(interpreter::kGetListItem(list.address(), static_cast<uint8_t>(i)));
     if (!record) break;
-    if (!MotionHolds(record, offsetof(MotionRecord, added_380), 12)) continue;
-    record->added_380.x = record->added_380.x + x;
-    record->added_380.y = record->added_380.y + y;
-    record->added_380.z = record->added_380.z + z;
+    if (!MotionHolds(record, offsetof(MotionRecord, drift_direction), 12)) continue;
+    record->drift_direction.x = record->drift_direction.x + x;
+    record->drift_direction.y = record->drift_direction.y + y;
+    record->drift_direction.z = record->drift_direction.z + z;
   }
   return args.next();
 }
@@ -179,12 +179,12 @@ uint32_t SetMotionVectors(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   const uint32_t a = args.RawWord();
   const uint32_t b = args.RawWord();
   const uint32_t c = args.RawWord();
-  if (index == 320 && MotionHolds(record, offsetof(MotionRecord, vector_72), 12)) {
-    StoreWords(record.Field(&MotionRecord::vector_72), a, b, c);
-    record->flags2 = record->flags2 | kMotionVector72Set;
+  if (index == 320 && MotionHolds(record, offsetof(MotionRecord, scale), 12)) {
+    StoreWords(Words(record->scale), a, b, c);
+    record->state_flags = record->state_flags | kMotionVector72Set;
   }
-  if (index == 321 && MotionHolds(record, offsetof(MotionRecord, vector_352), 12))
-    StoreWords(record.Field(&MotionRecord::vector_352), a, b, c);
+  if (index == 321 && MotionHolds(record, offsetof(MotionRecord, ground_rates), 12))
+    StoreWords(Words(record->ground_rates), a, b, c);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kSetMotionVectors, SetMotionVectors);

@@ -43,12 +43,12 @@ struct ComponentRun {
   ModeChange mode;
 };
 inline constexpr ComponentRun kComponentRuns[] = {
-    {196, offsetof(MotionRecord, slot_a), kSlotABits, ModeChange::kClear},
-    {202, offsetof(MotionRecord, slot_a), kSlotABits, ModeChange::kSet},
-    {208, offsetof(MotionRecord, slot_b), kSlotBBits, ModeChange::kClear},
-    {214, offsetof(MotionRecord, slot_b), kSlotBBits, ModeChange::kSet},
-    {222, offsetof(MotionRecord, slot_c), kSlotCBits, ModeChange::kClear},
-    {228, offsetof(MotionRecord, slot_c), kSlotCBits, ModeChange::kSet},
+    {196, offsetof(MotionRecord, velocity_override), kSlotABits, ModeChange::kClear},
+    {202, offsetof(MotionRecord, velocity_override), kSlotABits, ModeChange::kSet},
+    {208, offsetof(MotionRecord, second_velocity_override), kSlotBBits, ModeChange::kClear},
+    {214, offsetof(MotionRecord, second_velocity_override), kSlotBBits, ModeChange::kSet},
+    {222, offsetof(MotionRecord, third_velocity_override), kSlotCBits, ModeChange::kClear},
+    {228, offsetof(MotionRecord, third_velocity_override), kSlotCBits, ModeChange::kSet},
 };
 inline constexpr uint8_t kRunFirst[5] = {0, 1, 2, 0, 0};
 inline constexpr uint8_t kRunCount[5] = {1, 1, 1, 2, 3};
@@ -63,7 +63,7 @@ bool ComponentCaseOf(uint32_t index, ComponentCase& c) {
   }
   const uint32_t d = index - 310;  // slot D: x; y; z; x, y and z
   if (d < 4) {
-    c = {offsetof(MotionRecord, slot_d), kSlotDBits, static_cast<uint8_t>(d == 3 ? 0 : d),
+    c = {offsetof(MotionRecord, barrier_planes), kSlotDBits, static_cast<uint8_t>(d == 3 ? 0 : d),
          static_cast<uint8_t>(d == 3 ? 3 : 1), ModeChange::kNone};
     return true;
   }
@@ -113,13 +113,13 @@ struct ModeVectorCase {
   uint32_t slot;
 };
 inline constexpr ModeVectorCase kModeVectorCases[] = {
-    {195, 0x00004000, 0x000E0000, offsetof(MotionRecord, slot_a)},
-    {201, 0, 0x000E4000, offsetof(MotionRecord, slot_a)},
-    {207, 0x00008000, 0x00700000, offsetof(MotionRecord, slot_b)},
-    {213, 0, 0x00708000, offsetof(MotionRecord, slot_b)},
-    {221, 0x00010000, 0x03800000, offsetof(MotionRecord, slot_c)},
-    {227, 0, 0x03810000, offsetof(MotionRecord, slot_c)},
-    {309, 0, 0x1C000000, offsetof(MotionRecord, slot_d)},
+    {195, 0x00004000, 0x000E0000, offsetof(MotionRecord, velocity_override)},
+    {201, 0, 0x000E4000, offsetof(MotionRecord, velocity_override)},
+    {207, 0x00008000, 0x00700000, offsetof(MotionRecord, second_velocity_override)},
+    {213, 0, 0x00708000, offsetof(MotionRecord, second_velocity_override)},
+    {221, 0x00010000, 0x03800000, offsetof(MotionRecord, third_velocity_override)},
+    {227, 0, 0x03810000, offsetof(MotionRecord, third_velocity_override)},
+    {309, 0, 0x1C000000, offsetof(MotionRecord, barrier_planes)},
 };
 
 vdk::GuestPtr<vdk::be_u32> WordIn(MotionRef record, uint32_t offset) {
@@ -140,7 +140,7 @@ uint32_t SetMotionComponents(uint32_t owner, uint32_t first, uint32_t /*result*/
     uint32_t words[3] = {};
     for (uint32_t i = 0; i < c.count; ++i)
       words[i] = args.RawWord();
-    uint32_t flags = record->flags;
+    uint32_t flags = record->behaviour_flags;
     uint32_t named = 0;
     for (uint32_t i = 0; i < c.count; ++i) {
       const uint32_t component = c.first + i;
@@ -150,16 +150,16 @@ uint32_t SetMotionComponents(uint32_t owner, uint32_t first, uint32_t /*result*/
     if (c.mode == ModeChange::kClear) flags = (flags & ~(c.bits.mode | named)) | named;
     if (c.mode == ModeChange::kSet) flags = flags | c.bits.mode | named;
     if (c.mode == ModeChange::kNone) flags = flags | named;
-    record->flags = flags;
+    record->behaviour_flags = flags;
     return args.next();
   }
   uint32_t bits = 0;
   bool second_word = false;
   if (ClearCaseOf(index, bits, second_word)) {
     if (second_word) {
-      record->flags2 = record->flags2 & ~bits;
+      record->state_flags = record->state_flags & ~bits;
     } else {
-      record->flags = record->flags & ~bits;
+      record->behaviour_flags = record->behaviour_flags & ~bits;
     }
   }
   return first;
@@ -176,13 +176,15 @@ uint32_t SetMotionFlag(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   const uint32_t d = index - kFirstFlagIndex;
   if (!record || d >= std::size(kFlagBits)) return args.next();
   const FlagBit& f = kFlagBits[d];
-  vdk::be_u32& word = f.second_word ? record->flags2 : record->flags;
+  vdk::be_u32& word = f.second_word ? record->state_flags : record->behaviour_flags;
   word = on ? (word | f.bit) : (word & ~f.bit);
   if (index == kCopySourceIndex && on &&
-      MotionHolds(record, offsetof(MotionRecord, copy_416), sizeof(MotionWords3))) {
-    record->copy_416.x = record->source_256.x;
-    record->copy_416.y = record->source_256.y;
-    record->copy_416.z = record->source_256.z;
+      MotionHolds(record, offsetof(MotionRecord, saved_position), sizeof(MotionWords3))) {
+    const vdk::GuestPtr<MotionWords3> to = Words(record->saved_position);
+    const vdk::GuestPtr<vdk::be_u32> from(vdk::guest::AddressOf(&record->current.matrix.m[12]));
+    to->x = uint32_t{from[0]};
+    to->y = uint32_t{from[1]};
+    to->z = uint32_t{from[2]};
   }
   return args.next();
 }
@@ -200,7 +202,7 @@ uint32_t SetMotionModeVector(uint32_t owner, uint32_t first, uint32_t /*result*/
   for (const ModeVectorCase& c : kModeVectorCases) {
     if (c.index != index) continue;
     if (!MotionHolds(record, c.slot, sizeof(MotionWords3))) break;
-    record->flags = (record->flags & ~c.cleared) | c.set;
+    record->behaviour_flags = (record->behaviour_flags & ~c.cleared) | c.set;
     const vdk::GuestPtr<MotionWords3> words(vector.address());
     StoreWords(vdk::GuestPtr<MotionWords3>(record.address() + c.slot), words->x, words->y,
                words->z);

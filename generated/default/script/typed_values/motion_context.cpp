@@ -50,10 +50,10 @@ uint32_t GlobalTransformOf(uint32_t node) {
 void MeasureLinkedMotion(ObjectMotionContext& context, uint32_t linked) {
   const uint32_t x = MotionRecordOf(linked).address();
   const MotionRecord& record = vdk::guest::At<MotionRecord>(x);
-  const MotionVector to = {record.second_position.x, record.second_position.y,
-                           record.second_position.z};
-  const MotionVector from = {record.first_position.x, record.first_position.y,
-                             record.first_position.z};
+  const MotionVector to = {record.last_previous.matrix.m[12], record.last_previous.matrix.m[13],
+                           record.last_previous.matrix.m[14]};
+  const MotionVector from = {record.previous.matrix.m[12], record.previous.matrix.m[13],
+                             record.previous.matrix.m[14]};
   const MotionVector v{to.x - from.x, to.y - from.y, to.z - from.z};
   motion_links::WriteVec(vdk::guest::AddressOf(&context.linked_motion[0]), v);
   const float length = vdk::crt::Sqrtf(motion_links::LengthSquared(v));
@@ -86,7 +86,7 @@ void BuildObjectMotionContext(uint32_t node, uint32_t context_address) {
   vdk::crt::Memset(context_address, 0, sizeof(ObjectMotionContext));
   const uint32_t motion = MotionRecordOf(node).address();
   if (motion != 0) {
-    context.motion_word = uint32_t{vdk::guest::At<MotionRecord>(motion).linked_record};
+    context.motion_word = uint32_t{vdk::guest::At<MotionRecord>(motion).status};
     context.motion_record = motion;
   }
   const uint32_t state = StateRecordOf(node);

@@ -19,7 +19,7 @@ using engine::objects::GameObject;
 
 inline uint32_t SubRecordOf(uint32_t node) {
   const uint32_t motion = MotionRecordOf(node).address();
-  return motion == 0 ? 0 : uint32_t{vdk::guest::At<MotionRecord>(motion).linked_record};
+  return motion == 0 ? 0 : uint32_t{vdk::guest::At<MotionRecord>(motion).status};
 }
 
 // A vector read from three floats in guest memory.

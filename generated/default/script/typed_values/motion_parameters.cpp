@@ -35,20 +35,20 @@ struct ParameterField {
   uint32_t offset;
 };
 inline constexpr ParameterField kParameterFields[] = {
-    {292, offsetof(MotionRecord, param_16)},
-    {293, offsetof(MotionRecord, param_28)},
-    {294, offsetof(MotionRecord, param_32)},
-    {296, offsetof(MotionRecord, triple_332)},
-    {297, offsetof(MotionRecord, triple_332) + 4},
-    {298, offsetof(MotionRecord, triple_332) + 8},
-    {300, offsetof(MotionRecord, params_468)},
-    {301, offsetof(MotionRecord, params_468) + 4},
-    {302, offsetof(MotionRecord, params_468) + 8},
-    {304, offsetof(MotionRecord, param_344)},
-    {306, offsetof(MotionRecord, param_348)},
-    {322, offsetof(MotionRecord, vector_352)},
-    {323, offsetof(MotionRecord, vector_352) + 4},
-    {324, offsetof(MotionRecord, vector_352) + 8},
+    {292, offsetof(MotionRecord, gravity_factor)},
+    {293, offsetof(MotionRecord, ground_factor)},
+    {294, offsetof(MotionRecord, rebound_factor)},
+    {296, offsetof(MotionRecord, rates)},
+    {297, offsetof(MotionRecord, rates) + 4},
+    {298, offsetof(MotionRecord, rates) + 8},
+    {300, offsetof(MotionRecord, full_settings_vector)},
+    {301, offsetof(MotionRecord, full_settings_vector) + 4},
+    {302, offsetof(MotionRecord, full_settings_vector) + 8},
+    {304, offsetof(MotionRecord, drift_selector)},
+    {306, offsetof(MotionRecord, drift_speed)},
+    {322, offsetof(MotionRecord, ground_rates)},
+    {323, offsetof(MotionRecord, ground_rates) + 4},
+    {324, offsetof(MotionRecord, ground_rates) + 8},
 };
 inline constexpr uint32_t kTangentIndex = 295;
 inline constexpr uint32_t kHeightIndex = 326;
@@ -63,10 +63,10 @@ vdk::GuestPtr<vdk::be_u32> WordAt(MotionRef record, uint32_t offset) {
 void StoreTangentPair(MotionRef record, float v) {
   const float angle = v * *image::kAngleArgumentScale;
   const float t = static_cast<float>(vdk::crt::Tan(static_cast<double>(angle)));
-  record->tangent = t;
+  record->slope_factor = t;
   const float c = *image::kOne;
   const float d = vdk::ppc::MultiplyAddSingle(t, t, c);
-  record->tangent_cos = std::sqrt(c / d);
+  record->floor_limit = std::sqrt(c / d);
 }
 
 void SetParameter(MotionRef record, uint32_t index, uint32_t word) {
@@ -80,12 +80,12 @@ void SetParameter(MotionRef record, uint32_t index, uint32_t word) {
       StoreTangentPair(record, std::bit_cast<float>(word));
       return;
     case kHeightIndex:
-      if (!MotionHolds(record, offsetof(MotionRecord, height), 4)) return;
-      record->flags2 = record->flags2 | kMotionHeightMode;
-      record->flags = record->flags | kMotionHeightFlags;
-      *WordAt(record, offsetof(MotionRecord, param_28)) =
+      if (!MotionHolds(record, offsetof(MotionRecord, support_height), 4)) return;
+      record->state_flags = record->state_flags | kMotionHeightMode;
+      record->behaviour_flags = record->behaviour_flags | kMotionHeightFlags;
+      *WordAt(record, offsetof(MotionRecord, ground_factor)) =
           vdk::guest::At<vdk::be_u32>(image::kOne.address());
-      *WordAt(record, offsetof(MotionRecord, param_32)) =
+      *WordAt(record, offsetof(MotionRecord, rebound_factor)) =
           vdk::guest::At<vdk::be_u32>(image::kZero.address());
       motion::camera::kSetMotionHeight(record.address(), std::bit_cast<float>(word));
       return;
@@ -123,8 +123,8 @@ uint32_t SetMotionTriple(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   const uint32_t b = args.RawWord();
   const uint32_t c = args.RawWord();
   const MotionRef record = MotionRecordOf(target);
-  if (index == 299 && MotionHolds(record, offsetof(MotionRecord, triple_332), 12)) {
-    StoreWords(record.Field(&MotionRecord::triple_332).As<MotionWords3>(), a, b, c);
+  if (index == 299 && MotionHolds(record, offsetof(MotionRecord, rates), 12)) {
+    StoreWords(record.Field(&MotionRecord::rates).As<MotionWords3>(), a, b, c);
   }
   return args.next();
 }
@@ -142,9 +142,9 @@ uint32_t UpdateMotionVectors(uint32_t owner, uint32_t first, uint32_t /*result*/
   const float in[3] = {vector->x, vector->y, vector->z};
   switch (index) {
     case 303: {
-      if (!MotionHolds(record, offsetof(MotionRecord, raised_368), 12)) break;
+      if (!MotionHolds(record, offsetof(MotionRecord, settings_vector), 12)) break;
       const float floor = *image::kZero;
-      const vdk::GuestPtr<MotionWords3> raised = record.Field(&MotionRecord::raised_368)
+      const vdk::GuestPtr<MotionWords3> raised = record.Field(&MotionRecord::settings_vector)
                                                      .As<MotionWords3>();
       const uint32_t old[3] = {raised->x, raised->y, raised->z};
       const uint32_t given[3] = {words->x, words->y, words->z};
@@ -155,15 +155,15 @@ uint32_t UpdateMotionVectors(uint32_t owner, uint32_t first, uint32_t /*result*/
       break;
     }
     case 305:
-      if (MotionHolds(record, offsetof(MotionRecord, added_380), 12))
-        StoreWords(record.Field(&MotionRecord::added_380).As<MotionWords3>(), words->x, words->y,
+      if (MotionHolds(record, offsetof(MotionRecord, drift_direction), 12))
+        StoreWords(record.Field(&MotionRecord::drift_direction).As<MotionWords3>(), words->x, words->y,
                    words->z);
       break;
     case 307:
-      if (MotionHolds(record, offsetof(MotionRecord, added_380), 12)) {
-        record->added_380.x = record->added_380.x + in[0];
-        record->added_380.y = record->added_380.y + in[1];
-        record->added_380.z = record->added_380.z + in[2];
+      if (MotionHolds(record, offsetof(MotionRecord, drift_direction), 12)) {
+        record->drift_direction.x = record->drift_direction.x + in[0];
+        record->drift_direction.y = record->drift_direction.y + in[1];
+        record->drift_direction.z = record->drift_direction.z + in[2];
       }
       break;
     default:

@@ -1,14 +1,16 @@
-// The fields of an object's motion record that the motion procedures write, the bit groups of its
-// first flag word, and the globals these procedures write. The motion record belongs to the game
-// object (its +8 cell); the camera and motion layer reads what is written here.
+// The raw-word views of an object's motion record (camera and motion's MotionRecord) that the
+// motion procedures write, the bit groups of its first flag word, and the globals these
+// procedures write. The motion record belongs to the game object (its +8 cell).
 #pragma once
 
 #include <cstdint>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/guest.h>
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "motion/camera/camera_records.h"
 
 namespace tavo::script::typed_values {
 
@@ -19,102 +21,22 @@ struct MotionWords3 {
   vdk::be_u32 z;
 };
 
-// An object's motion record as the script built-ins read and write it, up to the largest size
-// class (808 bytes); a smaller record holds only the fields of its class (MotionHolds).
-// A view of the camera and motion layer's motion record under the names these built-ins use.
-struct MotionRecordView {
-  vdk::Pad<4> unused_00;
-  vdk::be_u32 mode_cell;  // address of the mode word (1: placed through the attach service)
-  vdk::be_u32 flags;      // the bit groups below
-  vdk::be_u32 flags2;     // low 3 bits: the size class's code (kMotionHasLinkedNode among them)
-  vdk::be_f32 param_16;
-  vdk::be_f32 tangent;      // tangent of the scaled angle
-  vdk::be_f32 tangent_cos;  // sqrt(C / (t * t + C))
-  vdk::be_f32 param_28;
-  vdk::be_f32 param_32;
-  MotionWords3 slot_a;  // +36
-  MotionWords3 slot_b;  // +48
-  vdk::Pad<12> unused_60;
-  MotionWords3 vector_72;
-  MotionWords3 vector_84;  // the vector the motion value built-in answers for its last index
-  vdk::Pad<76> unused_96;
-  engine::transform::Vector3 first_position;  // +172
-  vdk::Pad<72> unused_184;
-  MotionWords3 source_256;
-  vdk::Pad<60> unused_268;
-  vdk::be_u32 linked_record;  // +328: the motion sub-record, 0 for none
-  engine::transform::Vector3 triple_332;
-  vdk::be_f32 param_344;
-  vdk::be_f32 param_348;
-  MotionWords3 vector_352;
-  vdk::Pad<4> unused_364;
-  engine::transform::Vector3 raised_368;
-  engine::transform::Vector3 added_380;
-  MotionWords3 slot_c;  // +392
-  MotionWords3 slot_d;  // +404
-  MotionWords3 copy_416;
-  vdk::Pad<40> unused_428;
-  engine::transform::Vector3 params_468;
-  vdk::Pad<4> unused_480;
-  vdk::be_f32 height;  // +484
-  vdk::Pad<24> unused_488;
-  // The block the object motion context's results are stored into (+0x200 .. +0x277).
-  vdk::be_u32 state_word;     // the saved block's +0x30
-  vdk::be_u32 context_a0[6];  // the context's +0xA0 .. +0xB4
-  vdk::be_u32 value_cc;       // +0x21C
-  vdk::be_u32 pair_54[2];     // the saved block's +0x54, +0x58
-  vdk::Pad<16> unused_228;
-  vdk::be_u32 value_c4;    // +0x238
-  vdk::be_u32 pair_3c[2];  // the saved block's +0x3C, +0x40
-  vdk::Pad<4> unused_244;
-  vdk::be_u32 value_c8;    // +0x248
-  vdk::be_u32 pair_48[2];  // the saved block's +0x48, +0x4C
-  vdk::Pad<2> unused_254;
-  vdk::be_u16 motion_flags;  // +0x256: the saved block's motion flag bits
-  vdk::be_u32 reference[3];  // +0x258: the context's reference point or zero
-  vdk::be_f32 weight_264;
-  vdk::be_u32 context_b8[3];  // the context's +0xB8 .. +0xC0
-  vdk::be_f32 weight_274;
-  vdk::Pad<4> unused_278;
-  vdk::be_u32 followed_node;  // +636: the node it follows, valid with kMotionHasLinkedNode
-  vdk::Pad<136> unused_280;
-  engine::transform::Vector3 second_position;  // +776
-  vdk::Pad<20> unused_314;
-};
-VDK_RECORD_OFFSET(MotionRecordView, flags, 8);
-VDK_RECORD_OFFSET(MotionRecordView, param_16, 16);
-VDK_RECORD_OFFSET(MotionRecordView, slot_a, 36);
-VDK_RECORD_OFFSET(MotionRecordView, slot_b, 48);
-VDK_RECORD_OFFSET(MotionRecordView, vector_72, 72);
-VDK_RECORD_OFFSET(MotionRecordView, vector_84, 84);
-VDK_RECORD_OFFSET(MotionRecordView, first_position, 172);
-VDK_RECORD_OFFSET(MotionRecordView, source_256, 256);
-VDK_RECORD_OFFSET(MotionRecordView, linked_record, 328);
-VDK_RECORD_OFFSET(MotionRecordView, triple_332, 332);
-VDK_RECORD_OFFSET(MotionRecordView, param_344, 344);
-VDK_RECORD_OFFSET(MotionRecordView, vector_352, 352);
-VDK_RECORD_OFFSET(MotionRecordView, raised_368, 368);
-VDK_RECORD_OFFSET(MotionRecordView, added_380, 380);
-VDK_RECORD_OFFSET(MotionRecordView, slot_c, 392);
-VDK_RECORD_OFFSET(MotionRecordView, slot_d, 404);
-VDK_RECORD_OFFSET(MotionRecordView, copy_416, 416);
-VDK_RECORD_OFFSET(MotionRecordView, params_468, 468);
-VDK_RECORD_OFFSET(MotionRecordView, height, 484);
-VDK_RECORD_OFFSET(MotionRecordView, state_word, 0x200);
-VDK_RECORD_OFFSET(MotionRecordView, value_cc, 0x21C);
-VDK_RECORD_OFFSET(MotionRecordView, value_c4, 0x238);
-VDK_RECORD_OFFSET(MotionRecordView, value_c8, 0x248);
-VDK_RECORD_OFFSET(MotionRecordView, motion_flags, 0x256);
-VDK_RECORD_OFFSET(MotionRecordView, reference, 0x258);
-VDK_RECORD_OFFSET(MotionRecordView, weight_264, 0x264);
-VDK_RECORD_OFFSET(MotionRecordView, context_b8, 0x268);
-VDK_RECORD_OFFSET(MotionRecordView, weight_274, 0x274);
-VDK_RECORD_OFFSET(MotionRecordView, followed_node, 636);
-VDK_RECORD_OFFSET(MotionRecordView, second_position, 776);
-VDK_RECORD_SIZE(MotionRecordView, 808);
-using MotionRecord = MotionRecordView;
+// An object's motion record is camera and motion's MotionRecord (up to 808 bytes; a smaller
+// record holds only the fields of its size, MotionHolds). Raw argument words go into its float
+// fields through MotionWords3 views (Words).
+using MotionRecord = motion::camera::MotionRecord;
+using MotionRecordView = MotionRecord;
 
-inline constexpr uint32_t kMotionHasLinkedNode = 0x4;  // flags2
+// The three float fields of a vector field as raw words.
+inline vdk::GuestPtr<MotionWords3> Words(engine::transform::Vector3& v) {
+  return vdk::GuestPtr<MotionWords3>(vdk::guest::AddressOf(&v));
+}
+// A float field as a raw word.
+inline vdk::be_u32& Word(vdk::be_f32& f) {
+  return vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&f));
+}
+
+inline constexpr uint32_t kMotionHasLinkedNode = 0x4;  // stateFlags: 808 bytes, with +636
 
 // One vector slot's bits in the first flag word: three component bits (x, y, z) and a mode bit
 // (0 for the slot without one).

@@ -75,7 +75,7 @@ uint32_t GetMotionLinkNode(uint32_t node) {
   const uint32_t motion = MotionRecordOf(node).address();
   if (motion == 0) return 0;
   const MotionRecord& record = vdk::guest::At<MotionRecord>(motion);
-  return (record.flags2 & kMotionHasLinkedNode) != 0 ? uint32_t{record.followed_node} : 0;
+  return (record.state_flags & kMotionHasLinkedNode) != 0 ? uint32_t{record.support_node} : 0;
 }
 VDK_GUEST_FUNCTION(kGetMotionLinkNode, GetMotionLinkNode);
 

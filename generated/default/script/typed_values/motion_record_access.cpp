@@ -23,7 +23,7 @@ MotionRef MotionRecordOf(uint32_t node) {
 
 bool MotionHolds(MotionRef record, uint32_t offset, uint32_t size) {
   if (!record) return false;
-  const uint32_t code = objects::kMotionSizeCode.Get(record->flags2);
+  const uint32_t code = objects::kMotionSizeCode.Get(record->state_flags);
   for (uint32_t c = 0; c < objects::kMotionClassCount; ++c) {
     if (objects::kMotionSizeCodes[c] == code)
       return offset <= objects::kMotionRecordSizes[c] &&

@@ -44,18 +44,20 @@ vdk::be_u32& BlockWord(uint32_t block, uint32_t index) {
 
 // M's value and pair from the context word and the saved block's pair, whose zero first float
 // takes the default first.
-void StorePair(vdk::be_u32& value, vdk::be_u32 (&pair)[2], uint32_t context_word, uint32_t saved,
-               uint32_t index) {
-  value = context_word;
+void StorePair(vdk::be_f32& value, vdk::be_f32& first_of_pair, vdk::be_f32& second_of_pair,
+               uint32_t context_word, uint32_t saved, uint32_t index) {
+  Word(value) = context_word;
   vdk::be_f32& first = vdk::guest::At<vdk::be_f32>(saved + 4 * index);
   if (first == *image::kZero) BlockWord(saved, index) = ImageWord(image::kImageFloat5DA0);
-  pair[0] = uint32_t{BlockWord(saved, index)};
-  pair[1] = uint32_t{BlockWord(saved, index + 1)};
+  Word(first_of_pair) = uint32_t{BlockWord(saved, index)};
+  Word(second_of_pair) = uint32_t{BlockWord(saved, index + 1)};
 }
 
 void ZeroReference(MotionRecord& m) {
-  for (vdk::be_u32& word : m.reference)
-    word = ImageWord(image::kZero);
+  const vdk::GuestPtr<MotionWords3> focus = Words(m.focus_point);
+  focus->x = ImageWord(image::kZero);
+  focus->y = ImageWord(image::kZero);
+  focus->z = ImageWord(image::kZero);
 }
 
 }  // namespace
@@ -146,18 +148,23 @@ void StoreMotionContextResults(uint32_t context_address) {
   MotionRecord& m = vdk::guest::At<MotionRecord>(motion);
   ObjectStateBlock& s = vdk::guest::At<ObjectStateBlock>(saved);
   const uint32_t unit = ImageWord(image::kOne);
-  vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&m.weight_264)) = ImageWord(kStoredWeightA);
-  vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&m.weight_274)) = ImageWord(kStoredWeightB);
-  m.state_word = uint32_t{BlockWord(saved, kBlockStateWord)};
-  for (int i = 0; i < 6; ++i)
-    m.context_a0[i] = uint32_t{context.words_a0[i]};
-  StorePair(m.value_c4, m.pair_3c, context.value_c4, saved, kBlockPairA);
-  StorePair(m.value_c8, m.pair_48, context.value_c8, saved, kBlockPairB);
-  StorePair(m.value_cc, m.pair_54, context.value_cc, saved, kBlockPairC);
-  for (int i = 0; i < 3; ++i)
-    m.reference[i] = uint32_t{context.reference[i]};
-  for (int i = 0; i < 3; ++i)
-    m.context_b8[i] = uint32_t{context.words_b8[i]};
+  vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&m.eye_smoothing)) = ImageWord(kStoredWeightA);
+  vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&m.target_smoothing)) = ImageWord(kStoredWeightB);
+  m.rig_state_word = uint32_t{BlockWord(saved, kBlockStateWord)};
+  const vdk::GuestPtr<vdk::be_u32> goal_words(vdk::guest::AddressOf(&m.target_goal));
+  for (int i = 0; i < 6; ++i)  // the target goal and the eye displacement
+    goal_words[i] = uint32_t{context.words_a0[i]};
+  StorePair(m.eye_speed, m.eye_ramp, m.eye_slowdown, context.value_c4, saved, kBlockPairA);
+  StorePair(m.orbit_speed, m.orbit_ramp, m.orbit_slowdown, context.value_c8, saved, kBlockPairB);
+  StorePair(m.target_speed, m.target_ramp, m.target_slowdown, context.value_cc, saved, kBlockPairC);
+  const vdk::GuestPtr<MotionWords3> focus = Words(m.focus_point);
+  focus->x = uint32_t{context.reference[0]};
+  focus->y = uint32_t{context.reference[1]};
+  focus->z = uint32_t{context.reference[2]};
+  const vdk::GuestPtr<MotionWords3> up = Words(m.up_vector);
+  up->x = uint32_t{context.words_b8[0]};
+  up->y = uint32_t{context.words_b8[1]};
+  up->z = uint32_t{context.words_b8[2]};
   const auto set = [&s](uint16_t bits) { s.half_70 = static_cast<uint16_t>(s.half_70 | bits); };
   const auto has = [&s](uint16_t bits) { return (s.half_70 & bits) != 0; };
   if ((vdk::guest::At<ObjectStateRecord>(state).flags_74 & 0x02) != 0) {
@@ -177,17 +184,17 @@ void StoreMotionContextResults(uint32_t context_address) {
   };
   if (has(0x0001)) {
     set(0x0002);
-    unit_weight(m.weight_264);
+    unit_weight(m.eye_smoothing);
   }
   if (has(0x0004)) {
     set(0x0008);
-    unit_weight(m.weight_264);
+    unit_weight(m.eye_smoothing);
   }
   if (has(0x0010)) {
     set(0x0020);
-    unit_weight(m.weight_274);
+    unit_weight(m.target_smoothing);
   }
-  m.motion_flags = uint16_t{s.half_70};
+  m.rig_options = uint16_t{s.half_70};
   if (linked != 0 && has(0x0040)) {
     const uint32_t linked_object = interpreter::HandleObject(linked);
     const uint32_t from =
@@ -198,8 +205,8 @@ void StoreMotionContextResults(uint32_t context_address) {
     }
   }
   if (context.own_moving == 0) {
-    unit_weight(m.weight_274);
-    unit_weight(m.weight_264);
+    unit_weight(m.target_smoothing);
+    unit_weight(m.eye_smoothing);
   }
 }
 VDK_GUEST_FUNCTION(kStoreMotionContextResults, StoreMotionContextResults);

@@ -87,7 +87,8 @@ uint32_t SetMotionAttachBit(uint32_t owner, uint32_t first, uint32_t /*result*/)
   const bool attached = args.RawByte() != 0;
   const MotionRef record = MotionRecordOf(target);
   if (record)
-    record->flags = attached ? (record->flags | kMotionAttached) : (record->flags & ~kMotionAttached);
+    record->behaviour_flags = attached ? (record->behaviour_flags | kMotionAttached)
+                                       : (record->behaviour_flags & ~kMotionAttached);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kSetMotionAttachBit, SetMotionAttachBit);

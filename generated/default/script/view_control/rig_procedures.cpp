@@ -173,10 +173,10 @@ uint32_t ProcRestartRig(uint32_t owner, uint32_t first) {
   // A pivot whose motion follows outside changes (bit 0x80 of flags2 clear) would have the camera
   // layer refresh its motion here; that routine has no known entry and nothing of it is read back,
   // so it is not called.
-  if (state->byte_17c == 0 && (pivot_motion->flags2 >> kPivotAsksPendingBit & 1) != 0)
+  if (state->byte_17c == 0 && (pivot_motion->state_flags >> kPivotAsksPendingBit & 1) != 0)
     state->byte_17c = 1;
   // A pivot motion without its sub-record has no samples to push.
-  const uint32_t samples = pivot_motion->linked_record;
+  const uint32_t samples = pivot_motion->status;
   if (samples != 0) {
     const vdk::GuestPtr<RigPivotSamples> y(samples);
     const auto motion_words = y.Field(&RigPivotSamples::sample_motion).As<vdk::be_u32>();
