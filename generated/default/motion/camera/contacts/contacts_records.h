@@ -65,9 +65,6 @@ inline ContactPtr SummarySlot(ContactSummarySlot slot) {
 static_assert(offsetof(ContactSummary, ceiling_contact) ==
               offsetof(ContactSummary, first_contact) + kContactStride * kSummaryCeiling);
 
-// The crease search's call counter (the body filter's counter).
-inline constexpr auto kCreaseCounter = kBodyFilterCounter;
-
 // Tuning values of the pruning filters and the crease search.
 // The fraction of a contact met at the very end of the move.
 inline constexpr float kEndFraction = 1.0f;
