@@ -33,22 +33,31 @@ inline constexpr vdk::guest::Entry<0x821AD6A8, void(uint32_t motion, uint32_t tr
 
 // Places the node at the position: through the record's transforms (or straight into the node's
 // global transform when the record does not follow), then derives the node's local transform and
-// resets the record's motion values.
+// resets the record's motion values. Also PlaceObjectAt, SetMotionPosition.
 inline constexpr vdk::guest::Entry<0x821AD7F0,
                                    void(uint32_t motion, uint32_t node, uint32_t position)>
     kMotionPlaceAt;
-// Turns the motion object to face along the vector (its axes rebuilt from the vector made unit
-// length); nothing for a zero vector or a record that does not follow. Also TurnObjectToFace.
+inline constexpr auto kPlaceObjectAt = kMotionPlaceAt;
+inline constexpr auto kSetMotionPosition = kMotionPlaceAt;
+// Turns the motion object to face along the vector (its -Y axis along it, its Z axis kept, then
+// its scale); nothing for a zero vector or a record that does not follow; a full record then
+// applies its pending turn. Also TurnObjectToFace.
 inline constexpr vdk::guest::Entry<0x821ADBC0, void(uint32_t motion, uint32_t vector)>
     kFaceMotionAlong;
-// Turns the record's transforms by the angle (nothing for +0 or -0).
+inline constexpr auto kTurnObjectToFace = kFaceMotionAlong;
+// Turns the record's current transform about the vertical by the angle, keeping its translation
+// (nothing for +0 or -0 or a record that does not follow). Also TurnMotionRecord.
 inline constexpr vdk::guest::Entry<0x821ADA48, void(uint32_t motion, float angle)> kMotionTurn;
+inline constexpr auto kTurnMotionRecord = kMotionTurn;
 // 1 when the motion source is active. Also LoadMotionWord (the word at the address).
 inline constexpr vdk::guest::Entry<0x821B0498, uint32_t(uint32_t source)> kIsMotionSourceActive;
-// Detaches the motion from the node before the node is moved (clears the attachment bit and the
-// followed node). Also DetachNodeFromFollowedNode.
+// Releases the object from its support: clears the lock bit (behaviourFlags 0x40000000), clears
+// the support (+636 of a full record) and moves the node under the scene root. Also
+// ReleaseObjectFromSupport, DetachNodeFromFollowedNode.
 inline constexpr vdk::guest::Entry<0x821BA8F8, void(uint32_t motion, uint32_t node)>
     kDetachMotionFromNode;
+inline constexpr auto kReleaseObjectFromSupport = kDetachMotionFromNode;
+inline constexpr auto kDetachNodeFromFollowedNode = kDetachMotionFromNode;
 
 // ---- Entries the script built-ins call
 
@@ -72,15 +81,19 @@ inline constexpr vdk::guest::Entry<0x821AC298, void(uint32_t motion, uint32_t ro
     kApplyMotionRotation;
 
 // ---- Attaching, height and the motion globals the script's motion procedures write.
-// Attaches the node to the followed node through the motion record (sets its attachment bit and
-// its followed node +636).
+// Attaches the node to the followed node through the motion record (the support +636 of a full
+// record, the node moved under the followed node) unless it is locked, then locks it
+// (behaviourFlags 0x40000000). Also AttachAndLockSupport, DetachMotionRecord.
 inline constexpr vdk::guest::Entry<0x821BA8C8,
                                    void(uint32_t motion, uint32_t node, uint32_t followed)>
     kAttachNodeToFollowedNode;
-// The record's height (+484): the value, less the followed node's global height when the record
-// follows a node (+636).
+inline constexpr auto kAttachAndLockSupport = kAttachNodeToFollowedNode;
+inline constexpr auto kDetachMotionRecord = kAttachNodeToFollowedNode;
+// The full record's height (+484): the value, less the followed node's global height when the
+// record follows a node (+636). Also SetHeightAboveSupport.
 inline constexpr vdk::guest::Entry<0x821ADD50, void(uint32_t motion, float height)>
     kSetMotionHeight;
+inline constexpr auto kSetHeightAboveSupport = kSetMotionHeight;
 // Floats the camera and motion layer reads; the script built-ins write them.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionSharedFloat{0x82837EE8};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionGlobalFloatB{0x82837EEC};
@@ -93,9 +106,13 @@ inline constexpr vdk::guest::Entry<0x821AE720, float(uint32_t p, uint32_t q, uin
     kDirectionAngleSecond;
 inline constexpr auto kHeadingDifference = kDirectionAngleFirst;
 inline constexpr auto kElevationDifference = kDirectionAngleSecond;
-// Moves the motion record's placement to the position (3 floats at the address).
+// Asks for a move to the position (3 floats at the address): the pending offset (+108) becomes
+// the position minus the current translation, applied at the next update (behaviourFlags
+// 0x80000000), and the velocity zero; nothing for a record that does not follow. Also
+// RequestObjectMoveTo.
 inline constexpr vdk::guest::Entry<0x821AD770, void(uint32_t motion, uint32_t position)>
     kMoveMotionRecord;
+inline constexpr auto kRequestObjectMoveTo = kMoveMotionRecord;
 // The placement step of a placed object: (motion record, node, its current translation, the
 // target position, a matrix-sized scratch area, a vector scratch area, a second position).
 inline constexpr vdk::guest::Entry<0x821B0028,
