@@ -1,12 +1,14 @@
 // The displacement steps of the moving-object update: the linear vertical step, the velocity
 // override, the record's scale, the clamp to the velocity, the pending turn, the drift step and
-// the frame offset; and the start frame's inverse made on first need.
+// the frame offset; and the start frame's inverse made on first need (the effect layer's
+// routine the steps use).
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 
 #include <gtest/gtest.h>
 
+#include "effects/classes/classes_api.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_ops_api.h"
 #include "motion/camera/camera_records.h"
@@ -200,12 +202,12 @@ TEST_F(DisplacementStepsTest, FrameOffsetIsTheDriftPlusThePendingOffset) {
 TEST_F(DisplacementStepsTest, StartInverseIsMadeOnceWhileStale) {
   PlantTurnAboutZ(kStartFrame, kHalfPi);
   SetState(kFull | 0x800);
-  camera::kEnsureStartInverse(kRecord, kStartInverse, kStartFrame);
+  effects::classes::kRefreshInverseTransform(kRecord, kStartInverse, kStartFrame);
   EXPECT_EQ(State(), kFull);
   EXPECT_EQ(ReadU32(kStartInverse), 5u);
   EXPECT_NEAR(ReadFloat(kStartInverse + 8), -1.0f, 1e-6f);  // the transpose: row 0 (0, -1, 0)
   PlantIdentity(kStartInverse);
-  camera::kEnsureStartInverse(kRecord, kStartInverse, kStartFrame);
+  effects::classes::kEnsureStartInverse(kRecord, kStartInverse, kStartFrame);
   EXPECT_EQ(ReadU32(kStartInverse), 1u);  // not stale any more: untouched
 }
 

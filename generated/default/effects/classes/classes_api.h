@@ -13,5 +13,10 @@ namespace tavo::effects::classes {
 inline constexpr vdk::guest::Entry<0x821AC230,
                                    void(uint32_t motion, uint32_t x, uint32_t y, uint32_t z)>
     kSetMotionAxes;
+// When the motion record's stateFlags (+12) has 0x800: out = the inverse of in, and 0x800 is
+// cleared; else nothing. Also EnsureStartInverse.
+inline constexpr vdk::guest::Entry<0x821AC418, void(uint32_t motion, uint32_t out, uint32_t in)>
+    kRefreshInverseTransform;
+inline constexpr auto kEnsureStartInverse = kRefreshInverseTransform;
 
 }  // namespace tavo::effects::classes

@@ -34,12 +34,6 @@ constexpr uint32_t kOverrideZ = 0x80000;
 
 }  // namespace
 
-void EnsureStartInverse(uint32_t record, uint32_t out, uint32_t in) {
-  vdk::guest::Enter(kEnsureStartInverse);
-  EnsureInverse(RecordAt(record), out, in);
-}
-VDK_GUEST_FUNCTION(kEnsureStartInverse, EnsureStartInverse);
-
 void IntegrateHeightLinear(uint32_t record, float dt) {
   vdk::guest::Enter(kIntegrateHeightLinear);
   MotionRecord& r = RecordAt(record);

@@ -4,7 +4,8 @@
 // and velocity routines, the translation from a sum and the scalar routines the steps use.
 //
 // The steps that work in the start frame take the start transform and the address of its
-// inverse; the inverse is computed on first need, while stateFlags 0x800 is set (then cleared).
+// inverse; the inverse is computed on first need, while stateFlags 0x800 is set (then cleared),
+// by the effect layer's kRefreshInverseTransform.
 // Fields of the extended part (+332 on) or the full part (+468 on) are read only when the
 // record's size bits say they exist; a step whose fields are missing does nothing.
 #pragma once
@@ -13,15 +14,9 @@
 
 #include <vdk/guest/entry.h>
 
-#include "image_constants.h"
+#include "motion/camera/steps/steps_records.h"
 
 namespace tavo::motion::camera {
-
-// ---- The start frame
-
-// When stateFlags has 0x800: out = the inverse of in, and 0x800 is cleared; else nothing.
-inline constexpr vdk::guest::Entry<0x821AC418, void(uint32_t record, uint32_t out, uint32_t in)>
-    kEnsureStartInverse;
 
 // ---- Displacement steps
 
@@ -111,18 +106,10 @@ inline constexpr vdk::guest::Entry<0x821B0610,
                                    void(uint32_t record, float dt, float fx, float fy, float fz,
                                         uint32_t start, uint32_t start_inverse)>
     kDampStepDisplacement;
-// The damping grid's step at the update rate r = 1 / dt: E * (D * (r - B) + C * (A - r)), B the
-// image's rate constant (the exponent factor of kEaseOutFraction). The image holds A, C, D and E
-// at addresses no description gives, so they are the program's own values: a grid of r * 2^-20,
-// fine enough to keep a frame's displacement to within a few millionths.
-inline constexpr auto& kGridRateConstant = image::kImageFloat9C2C;
-inline constexpr float kGridRateA = 0.0f;
-inline constexpr float kGridFactorC = -0x1p-20f;
-inline constexpr float kGridFactorD = 0.0f;
-inline constexpr float kGridFactorE = 1.0f;
 // Each component of the three floats at v becomes kTruncateToMultiple(component, step).
 void SnapVectorToGrid(uint32_t v, float step);
-// The grid step of the update rate 1 / dt.
+// The grid step of the update rate r = 1 / dt: E * (D * (r - B) + C * (A - r)) with the
+// constants of steps_records.h.
 float GridStepForTimeStep(float dt);
 
 // ---- Plane constraints
@@ -145,9 +132,6 @@ inline constexpr auto kApplyPlaneBarriers = kStopAtAxisPlanes;
 // +472; the current transform turns by the change about (0, 1, 0) through the pivot +476 along
 // its Z axis. dt is not read.
 inline constexpr vdk::guest::Entry<0x821B0990, void(uint32_t record, float dt)> kApplyTurnStep;
-// The factor of the lean's target angle: game data the image holds at an address no description
-// gives, so the program's own value (the target is speed * turn * gain).
-inline constexpr float kLeanFactor = 1.0f;
 inline constexpr auto kUpdateMotionLean = kApplyTurnStep;
 
 // ---- Position and velocity of the record

@@ -9,6 +9,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "effects/classes/classes_api.h"
 #include "engine/transform/transform_api.h"
 #include "image_constants.h"
 #include "motion/camera/camera_records.h"
@@ -77,6 +78,7 @@ inline Vec Zero() {
 
 inline MotionRecord& RecordAt(uint32_t address) { return vdk::guest::At<MotionRecord>(address); }
 inline uint32_t AddressOf(Transform& t) { return vdk::guest::AddressOf(&t); }
+inline uint32_t AddressOf(MotionRecord& r) { return vdk::guest::AddressOf(&r); }
 
 // The size variant: the extended part (+332 .. +467) exists in extended and full records, the
 // full part (+468 .. +807) only in full ones.
@@ -94,15 +96,10 @@ inline void PlaceStep(MotionRecord& r, Vec d) {
   PlaceTranslation(r.current, Add(TranslationValue(r.previous), d));
 }
 
-// stateFlags: the inverse of the start frame is still to be computed.
-inline constexpr uint32_t kStartInverseStale = 0x800;
-
-// The inverse of the start frame at inverse, computed now when it is still stale.
+// The inverse of the start frame at inverse, computed now when it is still stale (stateFlags
+// 0x800, which it then clears).
 inline void EnsureInverse(MotionRecord& r, uint32_t inverse, uint32_t frame) {
-  if ((r.state_flags & kStartInverseStale) == 0) return;
-  engine::transform::kInvertTransform(engine::transform::TransformPtr(inverse),
-                                      engine::transform::TransformPtr(frame));
-  r.state_flags = r.state_flags & ~kStartInverseStale;
+  effects::classes::kRefreshInverseTransform(AddressOf(r), inverse, frame);
 }
 
 // v turned by the rotation part of the transform at t (no scale, no translation).
