@@ -91,8 +91,8 @@ TEST_F(SupportNodesTest, SmallerRecordsLinkTheNodeButWriteNoSupportField) {
   }
 }
 
-// The carrier tracking. Node 8 is a carrier object (kind one), node 9 a part of it; node 10 a
-// second carrier with its part 11; node 2 the object's own node.
+// The carrier tracking. Node 8 is a carrier object (kind one), node 9 a node below it; node 10 a
+// second carrier with node 11 below it; node 2 the object's own node.
 class CarrierTest : public SupportTest {
  protected:
   void SetUp() override {

@@ -29,7 +29,7 @@ void CountdownBehaviour20(uint32_t record, float dt) {
   const Vec n = Read(r.floor_normal);
   if (IsZeroBits(n)) return;
   const Vec d = StepDisplacement(r);
-  const float length = std::sqrt(Dot(n, n));
+  const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   const float k = Dot(d, n);
   const float inverse = *image::kOne / length;
   const Vec p = {k * (n.x * inverse), k * (n.y * inverse), k * (n.z * inverse)};
