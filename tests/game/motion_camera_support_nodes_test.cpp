@@ -45,6 +45,15 @@ TEST_F(SupportNodesTest, AppendingTheOnlyChildAgainKeepsOneChild) {
   EXPECT_EQ(ReadU32(Node(1) + 16), 1u);
 }
 
+TEST_F(SupportNodesTest, AttachingToOwnDescendantLeavesTheTreeAsItWas) {
+  Link(Node(1), Node(2));
+  Link(Node(2), Node(3));  // the support hangs below the object's own node
+  camera::kAttachObjectToSupport(kRecord, Node(2), Node(3));
+  EXPECT_EQ(Children(Node(1)), std::vector<uint32_t>{Node(2)});
+  EXPECT_EQ(Children(Node(2)), std::vector<uint32_t>{Node(3)});
+  EXPECT_TRUE(Children(Node(3)).empty());
+}
+
 TEST_F(SupportNodesTest, LockedObjectsAreNeitherAttachedNorDetached) {
   SetBehaviour(kLocked);
   PlantU32(kRecord + 636, Node(5));
