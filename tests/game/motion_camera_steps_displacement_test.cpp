@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClampCase{"perpendicular", {1, 0, 0}, {0, 5, 5}, {0, 0, 0}},
                       ClampCase{"near_zero", {5e-5f, 0, 0}, {100, 0, 0}, {0, 0, 0}},
                       ClampCase{"diagonal", {3, 4, 0}, {3, 4, 0}, {1.5f, 2.0f, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DisplacementStepsTest, PendingTurnOfZeroDoesNothing) {
   PlantTranslation(kCurrent, 1, 2, 3);
@@ -209,6 +209,23 @@ TEST_F(DisplacementStepsTest, StartInverseIsMadeOnceWhileStale) {
   PlantIdentity(kStartInverse);
   effects::classes::kEnsureStartInverse(kRecord, kStartInverse, kStartFrame);
   EXPECT_EQ(ReadU32(kStartInverse), 1u);  // not stale any more: untouched
+}
+
+TEST_F(DisplacementStepsTest, ScaleCountsAsNonUnitFromTheFirstComponentOutOfTolerance) {
+  const struct {
+    V3 scale;
+    uint32_t expected;
+  } cases[] = {
+      {{1.0f, 1.0f, 1.0f}, 0},
+      {{1.0f + kTolerance * 0.5f, 1.0f - kTolerance * 0.5f, 1.0f}, 0},
+      {{1.0f, 1.0f, 1.5f}, 1},
+      {{1.0f, std::nanf(""), 1.0f}, 1},
+  };
+  for (const auto& c : cases) {
+    PlantVector(kRecord + 72, c.scale);
+    EXPECT_EQ(effects::classes::kHasNonUnitScale(kRecord), c.expected);
+    EXPECT_EQ(effects::classes::kIsScaled(kRecord), c.expected);
+  }
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BarrierCase{"starts_on_it_moving_down", 1.0f, 0.0f, 0.0f},
                       BarrierCase{"does_not_move", 1.0f, 1.0f, 1.0f},
                       BarrierCase{"stays_below", -2.0f, 0.5f, 0.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PlanesTest, BarriersTestEachAxisWithItsOwnCoordinates) {
   PlantStep({0, 0, 0}, {2.0f, 2.0f, 0.5f});

@@ -1,6 +1,6 @@
 // The support code's fixture: scene nodes linked as the scene links them, game objects with
 // motion cells, and doubles for the object layer's root attachment, the scene's local-transform
-// derivation, the owner-kind test and the subsystem's contact tests (by their descriptions).
+// derivation and the owner-kind test.
 #pragma once
 
 #include <cstdint>
@@ -38,25 +38,6 @@ class SupportTest : public MotionStepsTest {
     RegisterDouble<void(uint32_t)>(0x822F7558, [this](uint32_t n) { derived_.push_back(n); });
     RegisterDouble<uint32_t(uint32_t)>(0x82125160,
                                        [this](uint32_t n) { return kind_one_.count(n) ? 1u : 0u; });
-    RegisterDouble<uint32_t(uint32_t)>(0x821B0498, [this](uint32_t d) { return ReadU32(d); });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x821B1E58, [this](uint32_t r, uint32_t n) {
-      return ReadFloat(r + 24) > ReadFloat(n + 8) ? 0u : 1u;
-    });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x821B1E18, [this](uint32_t r, uint32_t n) {
-      const float limit = ReadFloat(r + 24);
-      const float z = ReadFloat(n + 8);
-      return -limit < z && z < limit ? 1u : 0u;
-    });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x821B1E78, [this](uint32_t r, uint32_t c) {
-      return ReadFloat(c + 12) < -ReadFloat(r + 24) ? 1u : 0u;
-    });
-    RegisterDouble<uint32_t(uint32_t)>(0x821B3518, [this](uint32_t n) -> uint32_t {
-      for (int hops = 0; n != 0 && hops < 64; ++hops) {
-        if (ReadU32(n) == 2) return n;
-        n = ReadU32(n + 28);
-      }
-      return 0;
-    });
   }
 
   // Links child as the last child of parent (no unlinking: fresh nodes only).

@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoCarrierCase{"contact_without_node", true, -1},
                       NoCarrierCase{"node_of_no_owner", true, 12},  // no ancestor of type 2
                       NoCarrierCase{"owner_not_of_kind_one", true, 14}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CarrierTest, AnObjectOfKindOneIsNeverCarriedNorDetachedHere) {
   kind_one_.insert(Node(2));

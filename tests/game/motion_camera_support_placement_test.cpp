@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FacingCase{"opposite", {0, -1, 0}, -std::numbers::pi_v<float>},
                       FacingCase{"to_the_right", {1, 0, 0}, std::numbers::pi_v<float> / 2},
                       FacingCase{"to_the_left", {-1, 0, 0}, -std::numbers::pi_v<float> / 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PlacementTest, FacingIsNotConvertedWithoutAFullRecordAndItsStatus) {
   const struct {

@@ -18,5 +18,9 @@ inline constexpr vdk::guest::Entry<0x821AC230,
 inline constexpr vdk::guest::Entry<0x821AC418, void(uint32_t motion, uint32_t out, uint32_t in)>
     kRefreshInverseTransform;
 inline constexpr auto kEnsureStartInverse = kRefreshInverseTransform;
+// 0 when each scale component of the motion record (+72, +76, +80, in that order) lies within
+// the image's tolerance of 1.0, else 1 (a NaN component gives 1). Also IsScaled.
+inline constexpr vdk::guest::Entry<0x821AC360, uint32_t(uint32_t motion)> kHasNonUnitScale;
+inline constexpr auto kIsScaled = kHasNonUnitScale;
 
 }  // namespace tavo::effects::classes

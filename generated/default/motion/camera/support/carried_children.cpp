@@ -108,7 +108,7 @@ void CarryChildObjects(uint32_t record, uint32_t node, uint32_t start, uint32_t 
       const uint32_t child_record = engine::objects::kGetNodeMotionRecord(NodePtr(child));
       if (child_record != 0) {
         const uint32_t descriptor = RecordAt(child_record).descriptor;
-        if (descriptor != 0 && kIsMotionSourceActive(descriptor) == kMovingObjectKind) {
+        if (descriptor != 0 && kGetDescriptorKind(descriptor) == kMovingObjectKind) {
           CarryChildObject(child_record, child, start, start_inverse, carrier_current);
         }
       }

@@ -8,9 +8,9 @@
 #include "engine/objects/objects_component_api.h"
 #include "motion/camera/camera_api.h"
 #include "motion/camera/camera_records.h"
+#include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/support/support_api.h"
 #include "motion/camera/support/support_internal.h"
-#include "motion/camera/support/support_pending.h"
 
 namespace tavo::motion::camera {
 
@@ -18,12 +18,9 @@ namespace {
 
 using namespace support_detail;
 
-// The contact summary: its flag word has 0x10000 when the last move recorded a contact with an
-// object, whose record is kept in the summary's object slot.
+// The contact summary's flag 0x10000: the last move recorded a contact with an object, whose
+// record is kept in the summary's object slot.
 constexpr uint32_t kSummaryObjectContact = 0x10000;
-constexpr uint32_t kSummaryObjectSlot = kContactSummary + 4 + 3 * 104;
-constexpr uint32_t kContactNormalOffset = 4;
-constexpr uint32_t kContactObjectOffset = 36;
 // behaviourFlags: the ceiling and the wall cling pick the contact test.
 constexpr uint32_t kCeilingCling = 0x10;
 constexpr uint32_t kWallCling = 0x40;
@@ -33,25 +30,28 @@ bool OwnerIsKindOne(uint32_t node) {
   return engine::objects::kNodeAttachesFirst(NodePtr(node)) == 1;
 }
 
-// The owner node the recorded support contact offers, or 0 when it offers none; nullopt-like
-// kKeep when the contact fails the record's contact test.
+// The owner node the recorded support contact offers, 0 when it offers none, or
+// kKeepAttachment when the contact fails the record's contact test.
 constexpr uint32_t kKeepAttachment = 0xFFFFFFFFu;
 uint32_t SupportCandidate(uint32_t record, MotionRecord& r) {
-  if ((vdk::guest::At<vdk::be_u32>(kContactSummary) & kSummaryObjectContact) == 0) return 0;
-  const uint32_t contact = kSummaryObjectSlot;
+  ContactSummary& summary = *kContactSummary;
+  if ((summary.flags & kSummaryObjectContact) == 0) return 0;
+  ContactRecord& contact = summary.object_contact;
+  const MotionRef motion(record);
+  const uint32_t normal = vdk::guest::AddressOf(&contact.normal);
   const uint32_t behaviour = r.behaviour_flags;
   uint32_t passes;
   if ((behaviour & kCeilingCling) != 0) {
-    passes = kIsCeilingContact(record, contact);
+    passes = kIsCeilingContact(motion, ContactRef(vdk::guest::AddressOf(&contact)));
   } else if ((behaviour & kWallCling) != 0) {
-    passes = kIsWallNormal(record, contact + kContactNormalOffset);
+    passes = kIsWallContact(motion, normal);
   } else {
-    passes = kIsFloorNormal(record, contact + kContactNormalOffset);
+    passes = kIsFloorContact(motion, normal);
   }
   if (passes == 0) return kKeepAttachment;
-  const uint32_t node = vdk::guest::At<vdk::be_u32>(contact + kContactObjectOffset);
+  const uint32_t node = contact.owner;
   if (node == 0) return 0;
-  const uint32_t owner = kFindGameObjectAncestor(node);
+  const uint32_t owner = kFindOwnerNode(node);
   if (owner == 0 || !OwnerIsKindOne(owner)) return 0;
   return owner;
 }
@@ -63,7 +63,7 @@ uint32_t UpdateSupportNode(uint32_t record, uint32_t node) {
   MotionRecord& r = RecordAt(record);
   if (!IsFull(r)) return 0;  // only full records have a support field
   const uint32_t descriptor = r.descriptor;
-  if (descriptor == 0 || kIsMotionSourceActive(descriptor) != kMovingObjectKind) return 0;
+  if (descriptor == 0 || kGetDescriptorKind(descriptor) != kMovingObjectKind) return 0;
   const uint32_t owner = SupportCandidate(record, r);
   if (owner == kKeepAttachment) return 0;
   if (owner != 0) {

@@ -73,6 +73,7 @@ void ConvertFacingToTurn(uint32_t node) {
   vdk::guest::StackLocal<Vector3> y_axis;
   engine::transform::kGetTransformAxisY(TransformPtr(AddressOf(r.previous)), y_axis.ptr());
   const Vec y = Read(*y_axis.ptr());
+  // +292 holds the wanted facing until it becomes the turn axis; +288 takes the turn angle.
   const Vec wanted = Read(status.y_axis);
   const float lower = *image::kMinusOne;
   const float one = *image::kOne;
