@@ -65,7 +65,7 @@ TEST_F(DampingTest, UnitFactorsGiveTheVelocityLessTheSelfPropelledDisplacement) 
 }
 
 TEST_F(DampingTest, BlendIsPerStartFrameAxis) {
-  PlantStep({0, 0, 0}, {1.0f, 0.0f, 0.0f});  // start-frame (0, -1, 0)
+  PlantStep({0, 0, 0}, {1.0f, 0.0f, 0.0f});     // start-frame (0, -1, 0)
   PlantVector(kRecord + 60, 0.0f, 4.0f, 0.0f);  // times dt: start-frame (2, 0, 0)
   PlantTurnAboutZ(kStartFrame, kHalfPi);
   SetState(kFull | 0x800);

@@ -54,7 +54,7 @@ class MotionStepsTest : public GuestTest {
     PlantFloat(kZeroAddress, 0.0f);
     PlantFloat(kMinusOneAddress, -1.0f);
     PlantFloat(kToleranceAddress, kTolerance);
-    PlantFloat(0x820057A8, 0.5f);    // the transform library's half-angle factor
+    PlantFloat(0x820057A8, 0.5f);     // the transform library's half-angle factor
     PlantFloat(0x82009450, 1.0e-5f);  // the transform library's tolerance
     PlantFloat(kReferenceScaleAddress, 1.0f / 60.0f);
     PlantFloat(kFrameScaleAddress, 1.0f / 60.0f);
@@ -71,15 +71,18 @@ class MotionStepsTest : public GuestTest {
     PlantIdentity(kCurrent);
     PlantIdentity(kStartFrame);
     PlantIdentity(kStartInverse);
-    for (uint32_t t : {kRecord + 640, kRecord + 724}) PlantIdentity(t);
+    for (uint32_t t : {kRecord + 640, kRecord + 724})
+      PlantIdentity(t);
     PlantU32(kRecord + 12, kFull);
     PlantVector(kRecord + 72, 1.0f, 1.0f, 1.0f);
   }
 
   void PlantIdentity(uint32_t t) {
     PlantU32(t, 1);
-    for (int k = 0; k < 16; ++k) PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-    for (int k = 0; k < 4; ++k) PlantFloat(t + 68 + 4 * k, 1.0f);
+    for (int k = 0; k < 16; ++k)
+      PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+    for (int k = 0; k < 4; ++k)
+      PlantFloat(t + 68 + 4 * k, 1.0f);
   }
   // A kind-5 transform turned by the angle (radians) about z: rows (c, s, 0), (-s, c, 0), z.
   void PlantTurnAboutZ(uint32_t t, float angle) {

@@ -22,7 +22,7 @@ using IntegratorsTest = MotionStepsTest;
 
 TEST_F(IntegratorsTest, GravityReplacesTheVerticalStepFromTheStartHeight) {
   PlantStep({1, 2, 10}, {0.5f, 0.5f, 7.0f});  // an earlier step moved z: overwritten
-  PlantFloat(kRecord + 16, 8.0f);              // gravity factor; the image's constant is -1
+  PlantFloat(kRecord + 16, 8.0f);             // gravity factor; the image's constant is -1
   PlantVector(kRecord + 60, 0.0f, 0.0f, 3.0f);
   camera::kApplyGravityStep(kRecord, 0.5f);
   const float vz = static_cast<float>(vdk::ppc::MultiplyAddSingle(-8.0f, 0.5f, 3.0f));
@@ -155,10 +155,10 @@ TEST_F(IntegratorsTest, TruncationTowardZeroWithSaturatingConversion) {
       {-7.5f, 2.0f, -6.0f},
       {1.9f, 1.0f, 1.0f},
       {-0.7f, 1.0f, 0.0f},
-      {nan, 1.0f, -2147483648.0f},          // NaN: the most negative integer
-      {3.0e9f, 1.0f, 2147483647.0f},         // above the range: the largest
-      {-3.0e9f, 1.0f, -2147483648.0f},       // below it: the most negative
-      {1.0f, 0.0f, 2147483647.0f * 0.0f},    // an infinite quotient saturates
+      {nan, 1.0f, -2147483648.0f},         // NaN: the most negative integer
+      {3.0e9f, 1.0f, 2147483647.0f},       // above the range: the largest
+      {-3.0e9f, 1.0f, -2147483648.0f},     // below it: the most negative
+      {1.0f, 0.0f, 2147483647.0f * 0.0f},  // an infinite quotient saturates
   };
   for (const TruncateCase& c : cases) {
     EXPECT_EQ(camera::kTruncateToMultiple(c.value, c.step), c.expected) << c.value;

@@ -68,16 +68,16 @@ TEST_P(BarrierTest, OnlyTheEnabledAxisIsPutBack) {
   EXPECT_EQ(Translation(kCurrent), (V3{3.0f, c.expected, 3.0f}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BarrierTest,
-    ::testing::Values(BarrierCase{"ends_on_the_plane", 0.0f, 1.0f, 1.0f},
-                      BarrierCase{"crosses", 0.0f, 2.0f, -5.0f},
-                      BarrierCase{"crosses_downwards", 2.0f, 0.0f, -5.0f},
-                      BarrierCase{"starts_on_it_moving_up", 1.0f, 2.0f, -5.0f},
-                      BarrierCase{"starts_on_it_moving_down", 1.0f, 0.0f, 0.0f},
-                      BarrierCase{"does_not_move", 1.0f, 1.0f, 1.0f},
-                      BarrierCase{"stays_below", -2.0f, 0.5f, 0.5f}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BarrierTest,
+                         ::testing::Values(BarrierCase{"ends_on_the_plane", 0.0f, 1.0f, 1.0f},
+                                           BarrierCase{"crosses", 0.0f, 2.0f, -5.0f},
+                                           BarrierCase{"crosses_downwards", 2.0f, 0.0f, -5.0f},
+                                           BarrierCase{"starts_on_it_moving_up", 1.0f, 2.0f, -5.0f},
+                                           BarrierCase{"starts_on_it_moving_down", 1.0f, 0.0f,
+                                                       0.0f},
+                                           BarrierCase{"does_not_move", 1.0f, 1.0f, 1.0f},
+                                           BarrierCase{"stays_below", -2.0f, 0.5f, 0.5f}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PlanesTest, BarriersTestEachAxisWithItsOwnCoordinates) {
   PlantStep({0, 0, 0}, {2.0f, 2.0f, 0.5f});
@@ -129,7 +129,7 @@ TEST_F(LeanTest, FullSmoothingNeverTurns) {
 }
 
 TEST_F(LeanTest, TargetFollowsSpeedAndTheTurnOfTheAxes) {
-  PlantVector(kRecord + 60, 3.0f, 4.0f, 0.0f);          // speed 5
+  PlantVector(kRecord + 60, 3.0f, 4.0f, 0.0f);                  // speed 5
   PlantTurnAboutZ(kCurrent, std::numbers::pi_v<float> / 6.0f);  // start X . current Y = -sin 30
   PlantLean(0.1f, 0.0f, 0.0f, 0.0f);
   camera::kApplyTurnStep(kRecord, 0.1f);

@@ -20,8 +20,12 @@ inline constexpr uint32_t kDescriptor = 0x82530000;
 inline constexpr uint32_t kSummary = 0x82C3BB60;
 inline constexpr uint32_t kObjectSlot = kSummary + 4 + 3 * 104;
 
-inline constexpr uint32_t Node(int i) { return kNodes + 0x100u * static_cast<uint32_t>(i); }
-inline constexpr uint32_t GlobalOf(int i) { return kGlobals + 0x100u * static_cast<uint32_t>(i); }
+inline constexpr uint32_t Node(int i) {
+  return kNodes + 0x100u * static_cast<uint32_t>(i);
+}
+inline constexpr uint32_t GlobalOf(int i) {
+  return kGlobals + 0x100u * static_cast<uint32_t>(i);
+}
 
 class SupportTest : public MotionStepsTest {
  protected:

@@ -184,13 +184,13 @@ TEST_P(NoCarrierTest, ARidingObjectIsDetachedAndAFreeOneStaysFree) {
   EXPECT_EQ(to_root_, std::vector<uint32_t>{Node(2)});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NoCarrierTest,
-    ::testing::Values(NoCarrierCase{"no_support_contact", false, 9},
-                      NoCarrierCase{"contact_without_node", true, -1},
-                      NoCarrierCase{"node_of_no_owner", true, 12},  // no ancestor of type 2
-                      NoCarrierCase{"owner_not_of_kind_one", true, 14}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NoCarrierTest,
+                         ::testing::Values(NoCarrierCase{"no_support_contact", false, 9},
+                                           NoCarrierCase{"contact_without_node", true, -1},
+                                           NoCarrierCase{"node_of_no_owner", true,
+                                                         12},  // no ancestor of type 2
+                                           NoCarrierCase{"owner_not_of_kind_one", true, 14}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CarrierTest, AnObjectOfKindOneIsNeverCarriedNorDetachedHere) {
   kind_one_.insert(Node(2));

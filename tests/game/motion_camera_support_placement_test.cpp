@@ -63,7 +63,8 @@ TEST_F(PlacementTest, PlacingMovesEveryTransformTheNodeAndClearsTheMotion) {
   }
   EXPECT_EQ(ReadBytes(GlobalOf(1), 84), ReadBytes(kCurrent, 84));
   EXPECT_EQ(derived_, std::vector<uint32_t>{Node(1)});
-  for (uint32_t v : {60u, 108u, 428u}) EXPECT_EQ(ReadVector(kRecord + v), (V3{0, 0, 0})) << v;
+  for (uint32_t v : {60u, 108u, 428u})
+    EXPECT_EQ(ReadVector(kRecord + v), (V3{0, 0, 0})) << v;
 }
 
 TEST_F(PlacementTest, PlacingAFullRecordWithoutTheExtendedBitKeepsItsFrameOffset) {

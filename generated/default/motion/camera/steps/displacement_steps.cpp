@@ -51,10 +51,10 @@ void OverrideDisplacementComponents(uint32_t record, float dt, uint32_t start,
                                     uint32_t start_inverse) {
   vdk::guest::Enter(kOverrideDisplacementComponents);
   MotionRecord& r = RecordAt(record);
-  const Vec v = Scale(Read(r.velocity_override), dt);
+  const StepVec v = Scale(Read(r.velocity_override), dt);
   const uint32_t behaviour = r.behaviour_flags;
   const bool local = (behaviour & kOverrideWorldAxes) == 0;
-  Vec d = StepDisplacement(r);
+  StepVec d = StepDisplacement(r);
   if (local && !IsZeroBits(d)) {
     EnsureInverse(r, start_inverse, start);
     d = Rotate(start_inverse, d);
@@ -77,14 +77,14 @@ VDK_GUEST_FUNCTION(kScaleVectorByMotionScale, ScaleVectorByMotionScale);
 void ApplyScaleToMotion(uint32_t record, uint32_t start, uint32_t start_inverse) {
   vdk::guest::Enter(kApplyScaleToMotion);
   MotionRecord& r = RecordAt(record);
-  const Vec scale = Read(r.scale);
+  const StepVec scale = Read(r.scale);
   EnsureInverse(r, start_inverse, start);
   PlaceStep(r, Rotate(start, Multiply(Rotate(start_inverse, StepDisplacement(r)), scale)));
 
   // The overrides given in world axes are scaled along the start frame's axes too.
   auto scale_override = [&](Vector3& field, uint32_t world_axes_bit) {
     const bool world = (r.behaviour_flags & world_axes_bit) != 0;
-    Vec v = Read(field);
+    StepVec v = Read(field);
     if (world) {
       EnsureInverse(r, start_inverse, start);
       v = Rotate(start_inverse, v);
@@ -102,8 +102,8 @@ VDK_GUEST_FUNCTION(kApplyScaleToMotion, ApplyScaleToMotion);
 void ClampDisplacementToVelocity(uint32_t record, float dt) {
   vdk::guest::Enter(kClampDisplacementToVelocity);
   MotionRecord& r = RecordAt(record);
-  const Vec d = StepDisplacement(r);
-  Vec u = Zero();
+  const StepVec d = StepDisplacement(r);
+  StepVec u = Zero();
   {
     vdk::guest::StackLocal<Vector3> local;
     Write(*local.ptr(), d);
@@ -139,7 +139,7 @@ void ComputeDriftStep(uint32_t out, uint32_t record, float dt, uint32_t flag) {
     Write(VectorAt(out), Zero());
     return;
   }
-  Vec step = Scale(Read(r.drift_direction), r.drift_speed * dt);
+  StepVec step = Scale(Read(r.drift_direction), r.drift_speed * dt);
   if (flag != 0) step = Scale(step, r.last_ground_factor);
   Write(VectorAt(out), step);
 }

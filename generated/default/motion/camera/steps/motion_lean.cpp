@@ -32,7 +32,9 @@ LeanSettings LeanOf(MotionRecord& r) {
   return {v.x, v.y, v.z};
 }
 
-float Length(Vec v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float Length(StepVec v) {
+  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 }  // namespace
 
@@ -47,8 +49,8 @@ void ApplyTurnStep(uint32_t record, float /*dt*/) {
   engine::transform::kGetTransformAxisX(TransformPtr(AddressOf(r.previous)), x_axis.ptr());
   engine::transform::kGetTransformAxisY(current, y_axis.ptr());
   engine::transform::kGetTransformAxisZ(current, z_axis.ptr());
-  const Vec x = Read(*x_axis.ptr());
-  const Vec y = Read(*y_axis.ptr());
+  const StepVec x = Read(*x_axis.ptr());
+  const StepVec y = Read(*y_axis.ptr());
   const LeanSettings lean = LeanOf(r);
 
   const float speed = Length(Read(r.velocity));
@@ -63,8 +65,8 @@ void ApplyTurnStep(uint32_t record, float /*dt*/) {
 
   // Turned about the axis through the pivot: moved so that the pivot is at the origin, turned,
   // and moved back.
-  const Vec offset = Scale(Read(*z_axis.ptr()), lean.pivot_distance);
-  const Vec kept = TranslationValue(r.current);
+  const StepVec offset = Scale(Read(*z_axis.ptr()), lean.pivot_distance);
+  const StepVec kept = TranslationValue(r.current);
   PlaceTranslation(r.current, offset);
   vdk::guest::StackLocal<Vector3> axis;
   Write(*axis.ptr(), {*image::kZero, *image::kOne, *image::kZero});

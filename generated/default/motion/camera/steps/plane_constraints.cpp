@@ -26,13 +26,13 @@ void CountdownBehaviour20(uint32_t record, float dt) {
   vdk::guest::Enter(kCountdownBehaviour20);
   MotionRecord& r = RecordAt(record);
   if (!HasExtendedPart(r)) return;
-  const Vec n = Read(r.floor_normal);
+  const StepVec n = Read(r.floor_normal);
   if (IsZeroBits(n)) return;
-  const Vec d = StepDisplacement(r);
+  const StepVec d = StepDisplacement(r);
   const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   const float k = Dot(d, n);
   const float inverse = *image::kOne / length;
-  const Vec p = {k * (n.x * inverse), k * (n.y * inverse), k * (n.z * inverse)};
+  const StepVec p = {k * (n.x * inverse), k * (n.y * inverse), k * (n.z * inverse)};
   PlaceStep(r, Subtract(d, p));
   kComputeVelocityFromDisplacement(record, dt);
 }

@@ -20,7 +20,7 @@ using namespace step_math;
 constexpr uint32_t kNoGravity = 0x8000;
 
 // Current translation += v, the kind word left as it is.
-void AddToCurrentTranslation(MotionRecord& r, Vec v) {
+void AddToCurrentTranslation(MotionRecord& r, StepVec v) {
   Vector3& t = TranslationOf(r.current);
   Write(t, Add(Read(t), v));
 }
@@ -33,8 +33,7 @@ void IntegrateHeightWithGravity(uint32_t record, float dt) {
   if ((r.state_flags & kNoGravity) != 0) return;
   // The image's gravity constant is an acceleration along z that the gravity factor scales.
   const float acceleration = *image::kMinusOne * r.gravity_factor;
-  const float vz =
-      static_cast<float>(vdk::ppc::MultiplyAddSingle(acceleration, dt, r.velocity.z));
+  const float vz = static_cast<float>(vdk::ppc::MultiplyAddSingle(acceleration, dt, r.velocity.z));
   const float z = static_cast<float>(vdk::ppc::MultiplyAddSingle(vz, dt, r.previous.matrix.m[14]));
   if (r.current.kind == engine::transform::kKindIdentity) {
     r.current.kind = engine::transform::kKindTranslation;

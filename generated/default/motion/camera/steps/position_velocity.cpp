@@ -22,7 +22,7 @@ using namespace step_math;
 void SetTransformTranslationSum(uint32_t transform, uint32_t a, uint32_t b) {
   vdk::guest::Enter(kSetTransformTranslationSum);
   // Every input is read before anything is written: a or b may be the transform's own row.
-  const Vec sum = Add(Read(VectorAt(a)), Read(VectorAt(b)));
+  const StepVec sum = Add(Read(VectorAt(a)), Read(VectorAt(b)));
   PlaceTranslation(vdk::guest::At<Transform>(transform), sum);
 }
 VDK_GUEST_FUNCTION(kSetTransformTranslationSum, SetTransformTranslationSum);
@@ -49,7 +49,8 @@ VDK_GUEST_FUNCTION(kPlaceMotionRecord, PlaceMotionRecord);
 
 void PlaceMotionRecordAtTransform(uint32_t record, uint32_t transform) {
   vdk::guest::Enter(kPlaceMotionRecordAtTransform);
-  PlaceMotionRecord(record, vdk::guest::AddressOf(&vdk::guest::At<Transform>(transform).matrix.m[12]));
+  PlaceMotionRecord(record,
+                    vdk::guest::AddressOf(&vdk::guest::At<Transform>(transform).matrix.m[12]));
 }
 VDK_GUEST_FUNCTION(kPlaceMotionRecordAtTransform, PlaceMotionRecordAtTransform);
 
@@ -57,7 +58,7 @@ void RewindMotionStep(uint32_t out, uint32_t record, int32_t n) {
   vdk::guest::Enter(kRewindMotionStep);
   MotionRecord& r = RecordAt(record);
   const float count = static_cast<float>(n);
-  const Vec d = StepDisplacement(r);
+  const StepVec d = StepDisplacement(r);
   Write(VectorAt(out), {d.x / count, d.y / count, d.z / count});
   PlaceTranslationRaw(r.current, Vector3(TranslationOf(r.previous)));
 }

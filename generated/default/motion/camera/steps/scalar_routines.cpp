@@ -59,8 +59,8 @@ VDK_GUEST_FUNCTION(kGetFloatAt20, GetFloatAt20);
 
 float GetNegatedFloatAt20(uint32_t record) {
   vdk::guest::Enter(kGetNegatedFloatAt20);
-  const uint32_t bits = vdk::guest::At<vdk::be_u32>(
-      vdk::guest::AddressOf(&step_math::RecordAt(record).slope_factor));
+  const uint32_t bits =
+      vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&step_math::RecordAt(record).slope_factor));
   constexpr uint32_t kSignBit = 0x80000000u;
   return std::bit_cast<float>(bits ^ kSignBit);
 }

@@ -42,23 +42,24 @@ void SnapVectorToGrid(uint32_t v, float step) {
   out.z = kTruncateToMultiple(out.z, step);
 }
 
-void DampStepDisplacement(uint32_t record, float dt, float fx, float fy, float fz,
-                          uint32_t start, uint32_t start_inverse) {
+void DampStepDisplacement(uint32_t record, float dt, float fx, float fy, float fz, uint32_t start,
+                          uint32_t start_inverse) {
   vdk::guest::Enter(kDampStepDisplacement);
   MotionRecord& r = RecordAt(record);
-  const Vec d = StepDisplacement(r);
+  const StepVec d = StepDisplacement(r);
   EnsureInverse(r, start_inverse, start);
-  Vec v = Scale(Read(r.velocity), dt);
+  StepVec v = Scale(Read(r.velocity), dt);
   // The self-propelled displacement lives in the extended part; a smaller record has none.
   if ((r.state_flags & kKeepSelfPropelled) == 0 && HasExtendedPart(r)) {
     v = Subtract(v, Read(r.frame_offset));
   }
-  const Vec dl = Rotate(start_inverse, d);
-  const Vec vl = Rotate(start_inverse, v);
+  const StepVec dl = Rotate(start_inverse, d);
+  const StepVec vl = Rotate(start_inverse, v);
   auto blend = [](float dl_a, float vl_a, float f) {
     return static_cast<float>(vdk::ppc::MultiplyAddSingle(vl_a - dl_a, f, dl_a));
   };
-  const Vec w = Rotate(start, {blend(dl.x, vl.x, fx), blend(dl.y, vl.y, fy), blend(dl.z, vl.z, fz)});
+  const StepVec w =
+      Rotate(start, {blend(dl.x, vl.x, fx), blend(dl.y, vl.y, fy), blend(dl.z, vl.z, fz)});
   vdk::guest::StackLocal<Vector3> snapped;
   Write(*snapped.ptr(), w);
   SnapVectorToGrid(snapped.address(), GridStepForTimeStep(dt));
@@ -71,13 +72,13 @@ void ApplyRateSteps(uint32_t record, float dt, uint32_t start, uint32_t start_in
   MotionRecord& r = RecordAt(record);
   if (!HasExtendedPart(r)) return;
   if ((r.behaviour_flags & kFirstBlend) != 0) {
-    const Vec f = Read(r.rates);
+    const StepVec f = Read(r.rates);
     DampStepDisplacement(record, dt, kEaseOutFraction(f.x, 1), kEaseOutFraction(f.y, 1),
                          kEaseOutFraction(f.z, 1), start, start_inverse);
   }
   if ((r.behaviour_flags & kSecondBlend) != 0 && (r.state_flags & kSecondBlendAllowed) != 0) {
     const float s = kEaseOutFraction(r.last_ground_factor, 1);
-    const Vec f = Read(r.ground_rates);
+    const StepVec f = Read(r.ground_rates);
     DampStepDisplacement(record, dt, kEaseOutFraction(f.x, 0) * s, kEaseOutFraction(f.y, 0) * s,
                          kEaseOutFraction(f.z, 0) * s, start, start_inverse);
   }

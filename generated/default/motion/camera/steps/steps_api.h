@@ -46,8 +46,7 @@ inline constexpr vdk::guest::Entry<0x821B0B38, void(uint32_t record)> kApplyPend
 inline constexpr auto kApplyMotionPivotTurn = kApplyPendingTurn;
 // Extended records: the frame offset (+428) = the drift step + the pending offset (+108); the
 // drift uses the ground factor unless the drift selector +344 is 1.0.
-inline constexpr vdk::guest::Entry<0x821B1BD0, void(uint32_t record, float dt)>
-    kRecordFrameOffset;
+inline constexpr vdk::guest::Entry<0x821B1BD0, void(uint32_t record, float dt)> kRecordFrameOffset;
 // out = drift direction (+380) * (drift speed +348 * dt), times the ground factor +364 when the
 // flag is non-zero; (0, 0, 0) for a record without the extended part.
 inline constexpr vdk::guest::Entry<0x821B1B60,
@@ -159,8 +158,7 @@ inline constexpr vdk::guest::Entry<0x821B3548, void(uint32_t out, uint32_t recor
 
 // value / step truncated toward zero to a whole number (saturating like the console's
 // conversion: NaN and below-range give -2^31, 2^31 and up 2^31 - 1), times step.
-inline constexpr vdk::guest::Entry<0x821B1AE0, float(float value, float step)>
-    kTruncateToMultiple;
+inline constexpr vdk::guest::Entry<0x821B1AE0, float(float value, float step)> kTruncateToMultiple;
 inline constexpr auto kQuantizeToStep = kTruncateToMultiple;
 // Below 1.0: 1 - (1 - x)^4 for x above 0.0, else 0.0; x itself from 1.0 up (and for NaN). With
 // the low byte of correction set and the frame scale away from its reference, raised to the

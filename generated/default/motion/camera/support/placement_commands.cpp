@@ -22,9 +22,9 @@ namespace tavo::motion::camera {
 namespace {
 
 using namespace step_math;
+using engine::transform::TransformPtr;
 using support_detail::NodeAt;
 using support_detail::NodePtr;
-using engine::transform::TransformPtr;
 using Vector3Ptr = vdk::GuestPtr<Vector3>;
 
 // stateFlags: the record is rebuilt from its node at the next update (it ignores requests).
@@ -32,7 +32,7 @@ constexpr uint32_t kRebuildFromNode = 0x80;
 // behaviourFlags: apply the pending offset at the next update.
 constexpr uint32_t kApplyPendingOffset = 0x80000000u;
 
-Vec Cross(Vec a, Vec b) {
+StepVec Cross(StepVec a, StepVec b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
@@ -76,24 +76,23 @@ void TurnObjectToFace(uint32_t record, uint32_t direction) {
   vdk::guest::Enter(kTurnObjectToFace);
   MotionRecord& r = RecordAt(record);
   if ((r.state_flags & kRebuildFromNode) != 0) return;
-  const Vec d = Read(VectorAt(direction));
+  const StepVec d = Read(VectorAt(direction));
   if (IsZeroBits(d)) return;
   const TransformPtr current(AddressOf(r.current));
   vdk::guest::StackLocal<engine::transform::Matrix3> rows;
   engine::transform::kGetTransformRotation3x3(current, rows.ptr());
-  const Vec z0 = {rows->m[6], rows->m[7], rows->m[8]};
-  const Vec u = Scale(d, *image::kOne / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
-  const Vec back = {-u.x, -u.y, -u.z};
-  const Vec x = Cross(back, z0);
-  const Vec y = Cross(z0, x);
+  const StepVec z0 = {rows->m[6], rows->m[7], rows->m[8]};
+  const StepVec u = Scale(d, *image::kOne / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+  const StepVec back = {-u.x, -u.y, -u.z};
+  const StepVec x = Cross(back, z0);
+  const StepVec y = Cross(z0, x);
   vdk::guest::StackLocal<Vector3> axes[3];
   Write(*axes[0].ptr(), x);
   Write(*axes[1].ptr(), y);
   Write(*axes[2].ptr(), z0);
   const Vector3Ptr translation(vdk::guest::AddressOf(&TranslationOf(r.current)));
-  engine::transform::kSetTransformFromAxes(current, engine::transform::kKindRotation,
-                                           axes[0].ptr(), axes[1].ptr(), axes[2].ptr(),
-                                           translation);
+  engine::transform::kSetTransformFromAxes(current, engine::transform::kKindRotation, axes[0].ptr(),
+                                           axes[1].ptr(), axes[2].ptr(), translation);
   engine::transform::kSetTransformScale(current, Vector3Ptr(vdk::guest::AddressOf(&r.scale)));
   if (HasFullPart(r)) kApplyPendingTurn(record);
 }

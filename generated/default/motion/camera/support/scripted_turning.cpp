@@ -22,8 +22,8 @@ namespace tavo::motion::camera {
 namespace {
 
 using namespace step_math;
-using support_detail::NodePtr;
 using engine::transform::TransformPtr;
+using support_detail::NodePtr;
 
 // stateFlags: the record is rebuilt from its node at the next update (no turning).
 constexpr uint32_t kRebuildFromNode = 0x80;
@@ -72,9 +72,9 @@ void ConvertFacingToTurn(uint32_t node) {
   MotionStatus& status = vdk::guest::At<MotionStatus>(r.status);
   vdk::guest::StackLocal<Vector3> y_axis;
   engine::transform::kGetTransformAxisY(TransformPtr(AddressOf(r.previous)), y_axis.ptr());
-  const Vec y = Read(*y_axis.ptr());
+  const StepVec y = Read(*y_axis.ptr());
   // +292 holds the wanted facing until it becomes the turn axis; +288 takes the turn angle.
-  const Vec wanted = Read(status.y_axis);
+  const StepVec wanted = Read(status.y_axis);
   const float lower = *image::kMinusOne;
   const float one = *image::kOne;
   const float zero = *image::kZero;

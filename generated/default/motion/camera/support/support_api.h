@@ -40,8 +40,8 @@ inline constexpr auto kUpdateCarrierAttachment = kUpdateSupportNode;
 // Applies the carrier's motion of the frame (current transform after the inverse start) to the
 // motion record of every direct child node that is a game object with a kind-1 descriptor, and
 // writes the child's node.
-inline constexpr vdk::guest::Entry<0x821BAB38, void(uint32_t record, uint32_t node,
-                                                    uint32_t start, uint32_t start_inverse)>
+inline constexpr vdk::guest::Entry<0x821BAB38, void(uint32_t record, uint32_t node, uint32_t start,
+                                                    uint32_t start_inverse)>
     kCarryChildObjects;
 // One child: its previous and current transforms carried, kept upright when the carrier turned
 // (unless the child's behaviourFlags has 0x1000), then copied into its node.
