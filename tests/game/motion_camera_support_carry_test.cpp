@@ -112,6 +112,23 @@ TEST_F(CarryTest, OnlyDirectGameObjectChildrenWithAMovingDescriptorAreCarried) {
   ExpectNear(Translation(kSecondChildRecord + 204), {0.0f, 0.0f, 0.0f});
 }
 
+TEST_F(CarryTest, ARiderTheTrackingAttachedIsCarriedWithItsCarrier) {
+  GiveRecord(1, kChildRecord);
+  kind_one_ = {Node(0)};
+  PlantFloat(kChildRecord + 24, 0.7f);  // floor limit
+  PlantU32(kSummary, 0x10000);          // the rider's move met the carrier
+  PlantVector(kObjectSlot + 4, 0.0f, 0.0f, 1.0f);
+  PlantU32(kObjectSlot + 36, Node(0));
+  EXPECT_EQ(camera::kUpdateCarrierAttachment(kChildRecord, Node(1)), 1u);
+  EXPECT_EQ(ReadU32(kChildRecord + 636), Node(0));
+  ASSERT_EQ(Children(Node(0)), std::vector<uint32_t>{Node(1)});
+  PlantU32(kCurrent, 2);
+  PlantTranslation(kCurrent, 0.0f, 3.0f, 0.0f);
+  Carry();
+  ExpectNear(Translation(kChildRecord + 204), {0.0f, 3.0f, 0.0f});
+  EXPECT_EQ(derived_, std::vector<uint32_t>{Node(1)});
+}
+
 TEST_F(CarryTest, ALoopingSiblingChainEndsTheWalk) {
   Link(Node(0), Node(2));
   PlantU32(Node(2) + 20, Node(2));  // its own next sibling
