@@ -129,6 +129,16 @@ TEST_F(CarryTest, ARiderTheTrackingAttachedIsCarriedWithItsCarrier) {
   EXPECT_EQ(derived_, std::vector<uint32_t>{Node(1)});
 }
 
+TEST_F(CarryTest, AChildSharingTheCarriersRecordIsNotCarried) {
+  GiveRecord(1, kRecord);
+  Link(Node(0), Node(1));
+  PlantU32(kCurrent, 2);
+  PlantTranslation(kCurrent, 1.0f, 0.0f, 0.0f);
+  Carry();
+  EXPECT_EQ(Translation(kCurrent), (V3{1.0f, 0.0f, 0.0f}));
+  EXPECT_TRUE(derived_.empty());
+}
+
 TEST_F(CarryTest, ALoopingSiblingChainEndsTheWalk) {
   Link(Node(0), Node(2));
   PlantU32(Node(2) + 20, Node(2));  // its own next sibling

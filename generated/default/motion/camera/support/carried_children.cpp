@@ -106,7 +106,8 @@ void CarryChildObjects(uint32_t record, uint32_t node, uint32_t start, uint32_t 
     const uint32_t next = child_node.next_sibling.get().address();
     if (child_node.owner_kind == kGameObjectNode) {
       const uint32_t child_record = engine::objects::kGetNodeMotionRecord(NodePtr(child));
-      if (child_record != 0) {
+      // A child node sharing the carrier's own record would carry the carrier itself.
+      if (child_record != 0 && child_record != record) {
         const uint32_t descriptor = RecordAt(child_record).descriptor;
         if (descriptor != 0 && kGetDescriptorKind(descriptor) == kMovingObjectKind) {
           CarryChildObject(child_record, child, start, start_inverse, carrier_current);
