@@ -13,5 +13,14 @@ namespace tavo::effects::classes {
 inline constexpr vdk::guest::Entry<0x821AC230,
                                    void(uint32_t motion, uint32_t x, uint32_t y, uint32_t z)>
     kSetMotionAxes;
+// When the motion record's stateFlags (+12) has 0x800: out = the inverse of in, and 0x800 is
+// cleared; else nothing. Also EnsureStartInverse.
+inline constexpr vdk::guest::Entry<0x821AC418, void(uint32_t motion, uint32_t out, uint32_t in)>
+    kRefreshInverseTransform;
+inline constexpr auto kEnsureStartInverse = kRefreshInverseTransform;
+// 0 when each scale component of the motion record (+72, +76, +80, in that order) lies within
+// the image's tolerance of 1.0, else 1 (a NaN component gives 1). Also IsScaled.
+inline constexpr vdk::guest::Entry<0x821AC360, uint32_t(uint32_t motion)> kHasNonUnitScale;
+inline constexpr auto kIsScaled = kHasNonUnitScale;
 
 }  // namespace tavo::effects::classes

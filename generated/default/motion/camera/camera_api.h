@@ -60,20 +60,29 @@ inline constexpr auto kLoadMotionWord = kGetDescriptorKind;
 
 // Places the node at the position: through the record's transforms (or straight into the node's
 // global transform when the record does not follow), then derives the node's local transform and
-// resets the record's motion values.
+// resets the record's motion values. Also PlaceObjectAt, SetMotionPosition.
 inline constexpr vdk::guest::Entry<0x821AD7F0,
                                    void(uint32_t motion, uint32_t node, uint32_t position)>
     kMotionPlaceAt;
-// Turns the motion object to face along the vector (its axes rebuilt from the vector made unit
-// length); nothing for a zero vector or a record that does not follow. Also TurnObjectToFace.
+inline constexpr auto kPlaceObjectAt = kMotionPlaceAt;
+inline constexpr auto kSetMotionPosition = kMotionPlaceAt;
+// Turns the motion object to face along the vector (its -Y axis along it, its Z axis kept, then
+// its scale); nothing for a zero vector or a record that does not follow; a full record then
+// applies its pending turn. Also TurnObjectToFace.
 inline constexpr vdk::guest::Entry<0x821ADBC0, void(uint32_t motion, uint32_t vector)>
     kFaceMotionAlong;
-// Turns the record's transforms by the angle (nothing for +0 or -0).
+inline constexpr auto kTurnObjectToFace = kFaceMotionAlong;
+// Turns the record's current transform about the vertical by the angle, keeping its translation
+// (nothing for +0 or -0 or a record that does not follow). Also TurnMotionRecord.
 inline constexpr vdk::guest::Entry<0x821ADA48, void(uint32_t motion, float angle)> kMotionTurn;
-// Detaches the motion from the node before the node is moved (clears the attachment bit and the
-// followed node). Also DetachNodeFromFollowedNode.
+inline constexpr auto kTurnMotionRecord = kMotionTurn;
+// Releases the object from its support: clears the lock bit (behaviourFlags 0x40000000), clears
+// the support (+636 of a full record) and moves the node under the scene root. Also
+// ReleaseObjectFromSupport, DetachNodeFromFollowedNode.
 inline constexpr vdk::guest::Entry<0x821BA8F8, void(uint32_t motion, uint32_t node)>
     kDetachMotionFromNode;
+inline constexpr auto kReleaseObjectFromSupport = kDetachMotionFromNode;
+inline constexpr auto kDetachNodeFromFollowedNode = kDetachMotionFromNode;
 
 // ---- Entries the script built-ins call
 
@@ -94,13 +103,16 @@ inline constexpr vdk::guest::Entry<0x821AC298, void(uint32_t motion, uint32_t ro
     kApplyMotionRotation;
 
 // ---- Attaching, height and the motion globals the script's motion procedures write.
-// Attaches the node to the followed node through the motion record (sets its attachment bit and
-// its followed node +636).
+// Attaches the node to the followed node through the motion record (the support +636 of a full
+// record, the node moved under the followed node) unless it is locked, then locks it
+// (behaviourFlags 0x40000000). Also AttachAndLockSupport, DetachMotionRecord.
 inline constexpr vdk::guest::Entry<0x821BA8C8,
                                    void(uint32_t motion, uint32_t node, uint32_t followed)>
     kAttachNodeToFollowedNode;
-// The record's height (+484): the value, less the followed node's global height when the record
-// follows a node (+636).
+inline constexpr auto kAttachAndLockSupport = kAttachNodeToFollowedNode;
+inline constexpr auto kDetachMotionRecord = kAttachNodeToFollowedNode;
+// The full record's height (+484): the value, less the followed node's global height when the
+// record follows a node (+636). Also SetHeightAboveSupport.
 inline constexpr vdk::guest::Entry<0x821ADD50, void(uint32_t motion, float height)>
     kSetMotionHeight;
 // Two angles between directions a and b about a plane normal n: the first the signed angle from
@@ -108,19 +120,29 @@ inline constexpr vdk::guest::Entry<0x821ADD50, void(uint32_t motion, float heigh
 // 0.0 when a projection is near zero); the second the difference of b's and a's elevations over
 // the plane. Also HeadingDifference (and SignedAngleAroundAxis) and ElevationDifference.
 inline constexpr vdk::guest::Entry<0x821AE570, float(uint32_t a, uint32_t b, uint32_t n)>
+inline constexpr auto kSetHeightAboveSupport = kSetMotionHeight;
+// The two angles of the directions p - c and q - c (the heading and the elevation difference).
+// Also HeadingDifference and ElevationDifference.
+inline constexpr vdk::guest::Entry<0x821AE570, float(uint32_t p, uint32_t q, uint32_t c)>
     kDirectionAngleFirst;
 inline constexpr vdk::guest::Entry<0x821AE720, float(uint32_t a, uint32_t b, uint32_t n)>
     kDirectionAngleSecond;
 inline constexpr auto kHeadingDifference = kDirectionAngleFirst;
 inline constexpr auto kSignedAngleAroundAxis = kDirectionAngleFirst;
 inline constexpr auto kElevationDifference = kDirectionAngleSecond;
-// Moves the motion record's placement to the position (3 floats at the address).
+// Asks for a move to the position (3 floats at the address): the pending offset (+108) becomes
+// the position minus the current translation, applied at the next update (behaviourFlags
+// 0x80000000), and the velocity zero; nothing for a record that does not follow. Also
+// RequestObjectMoveTo.
 inline constexpr vdk::guest::Entry<0x821AD770, void(uint32_t motion, uint32_t position)>
     kMoveMotionRecord;
 // The look-at axes of a node at eye looking at target: writes x_out (side), y_out (from the
 // target to the eye, unit length) and replaces the up vector by the frame's third axis; the
 // node's global Z axis stands in for an up vector along the line of sight. Also BuildLookAtAxes
 // and ComputeLookAxes.
+inline constexpr auto kRequestObjectMoveTo = kMoveMotionRecord;
+// The placement step of a placed object: (motion record, node, its current translation, the
+// target position, a matrix-sized scratch area, a vector scratch area, a second position).
 inline constexpr vdk::guest::Entry<0x821B0028,
                                    void(uint32_t motion, uint32_t node, uint32_t eye,
                                         uint32_t target, uint32_t x_out, uint32_t y_out,
