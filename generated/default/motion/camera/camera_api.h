@@ -115,15 +115,12 @@ inline constexpr auto kDetachMotionRecord = kAttachNodeToFollowedNode;
 // record follows a node (+636). Also SetHeightAboveSupport.
 inline constexpr vdk::guest::Entry<0x821ADD50, void(uint32_t motion, float height)>
     kSetMotionHeight;
+inline constexpr auto kSetHeightAboveSupport = kSetMotionHeight;
 // Two angles between directions a and b about a plane normal n: the first the signed angle from
 // a to b about n, both projected onto the plane (positive counter-clockwise seen from n's tip;
 // 0.0 when a projection is near zero); the second the difference of b's and a's elevations over
 // the plane. Also HeadingDifference (and SignedAngleAroundAxis) and ElevationDifference.
 inline constexpr vdk::guest::Entry<0x821AE570, float(uint32_t a, uint32_t b, uint32_t n)>
-inline constexpr auto kSetHeightAboveSupport = kSetMotionHeight;
-// The two angles of the directions p - c and q - c (the heading and the elevation difference).
-// Also HeadingDifference and ElevationDifference.
-inline constexpr vdk::guest::Entry<0x821AE570, float(uint32_t p, uint32_t q, uint32_t c)>
     kDirectionAngleFirst;
 inline constexpr vdk::guest::Entry<0x821AE720, float(uint32_t a, uint32_t b, uint32_t n)>
     kDirectionAngleSecond;
@@ -136,13 +133,11 @@ inline constexpr auto kElevationDifference = kDirectionAngleSecond;
 // RequestObjectMoveTo.
 inline constexpr vdk::guest::Entry<0x821AD770, void(uint32_t motion, uint32_t position)>
     kMoveMotionRecord;
+inline constexpr auto kRequestObjectMoveTo = kMoveMotionRecord;
 // The look-at axes of a node at eye looking at target: writes x_out (side), y_out (from the
 // target to the eye, unit length) and replaces the up vector by the frame's third axis; the
 // node's global Z axis stands in for an up vector along the line of sight. Also BuildLookAtAxes
 // and ComputeLookAxes.
-inline constexpr auto kRequestObjectMoveTo = kMoveMotionRecord;
-// The placement step of a placed object: (motion record, node, its current translation, the
-// target position, a matrix-sized scratch area, a vector scratch area, a second position).
 inline constexpr vdk::guest::Entry<0x821B0028,
                                    void(uint32_t motion, uint32_t node, uint32_t eye,
                                         uint32_t target, uint32_t x_out, uint32_t y_out,
