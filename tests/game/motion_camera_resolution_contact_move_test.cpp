@@ -66,6 +66,19 @@ TEST_F(ContactMoveTest, NoContactClearsTheSupportBitAndKeepsTheObjectUnderTheCei
   EXPECT_EQ(CurrentT(), (V3{1, 1, 2}));
 }
 
+// The query records the ceiling height and restarts the warm-up count: the limit uses what it left.
+TEST_F(ContactMoveTest, TheCeilingHeightAndWarmUpCountAreReadAfterTheQuery) {
+  PlantU32(kWarmup, 10);
+  SetCurrent({1, 1, 2});
+  queries_ = {[this] {
+    PlantFloat(kCeilingHeight, 1.0f);
+    PlantU32(kWarmup, 0);
+    return 0;
+  }};
+  Update();
+  EXPECT_EQ(CurrentT(), (V3{1, 1, 1.0f - kCeilingMargin}));
+}
+
 TEST_F(ContactMoveTest, TheQueryStartsAtTheSavedPositionForAHighStateByteAndPassesBit400000) {
   PlantVector(kRecord + 416, {5, 6, 7});
   state_byte_ = 2;
