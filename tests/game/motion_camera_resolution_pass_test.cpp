@@ -277,6 +277,19 @@ TEST_F(PassTest, EdgeFloorsTakeTheNormalOfTheContactWhoseEdgeRunsAlongIt) {
   ExpectNear(StartT(), {1.0f, 0.0f, -1.0f});
 }
 
+TEST_F(PassTest, OfTwoEdgesEquallyAlongTheirNormalsTheEarlierGivesTheNormal) {
+  SetFactors(1.0f, 0.0f);
+  SetStart({0, 0, 0});
+  SetCurrent({1, 0, -1});
+  // Both have g = (0, 0, 1) and n . g = 0.8; the summed normal (0, 0, 1.6) is a floor. Only a
+  // greater alignment replaces the best, so contact 0's normal is used.
+  PlantContacts({{.fraction = 0.0f, .normal = {0, -0.6f, 0.8f}, .kind = 7, .edge = {0, 0, 3}},
+                 {.fraction = 0.0f, .normal = {0, 0.6f, 0.8f}, .kind = 8, .edge = {0, 0, 3}}});
+  Resolve(2);
+  ExpectNear(CurrentT(), {2.0f, -0.48f, -1.36f});
+  ExpectNear(StartT(), {1.0f, 0.0f, -1.0f});
+}
+
 TEST_F(PassTest, TheContactMoveKeepsTheEndUnderTheCeilingAndFlattensTheSlide) {
   PlantU32(kRecord + 12, 0x4 | 0x100000);
   PlantFloat(kCeilingHeight, 1.0f);
