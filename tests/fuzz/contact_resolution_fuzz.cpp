@@ -1,7 +1,8 @@
 // Contact runs as a sweep of any level or object may leave them: any count (negative, past the 75
 // records of the contact array), any fractions and normals (NaN and infinities included), any
-// kinds and contact bits, elements with and without materials (a material word of 0 among them),
-// owners with or without a motion record and status. The motion record is a checking-heap block
+// kinds and contact bits, elements with and without materials (a material word of 0 among them,
+// and element and material words that name unmapped memory), owners with or without a motion
+// record and status (a status word into unmapped memory among them). The motion record is a checking-heap block
 // of exactly its size variant, the contact array one of exactly 75 records, the touched object's
 // status one of 364 bytes; the ground choice, the edge test, both prunings, the squeeze flag, the
 // touch notice, the resolution pass, the contact-move mode and the floor-plane clip run over
@@ -29,7 +30,9 @@ constexpr uint32_t kCapacity = 75;
 // Fixed records in the image region, away from the data the code reads.
 constexpr uint32_t kNode = 0x82950000;
 constexpr uint32_t kOwnerNode = 0x82950100;
-constexpr uint32_t kElements = 0x82950200;  // 0: no material, 1: plain, 2: 0x4000, 3: material 0
+constexpr uint32_t kElements = 0x82950200;  // 0: no material, 1: plain, 2: 0x4000, 3: material 0,
+                                            // 4: material in unmapped memory
+constexpr uint32_t kUnmapped = 0x10000000;
 constexpr uint32_t kMaterials = 0x82950300;
 constexpr uint32_t kVectors = 0x82950400;
 constexpr uint32_t kTouchedRecord = 0x82950800;
@@ -106,7 +109,9 @@ float ContactFactor(uint32_t r, uint32_t c) {
 
 // The query refills the array from the input (at most its 75 records) and answers any count.
 void FillContacts(Input& in) {
-  const uint32_t elements[] = {0, kElements, kElements + 16, kElements + 32, kElements + 48};
+  const uint32_t elements[] = {0,          kElements,      kElements + 16, kElements + 32,
+                               kElements + 48, kElements + 64, kUnmapped};
+  constexpr uint8_t kChoices = sizeof(elements) / sizeof(elements[0]);
   const uint16_t kinds[] = {0, 7, 8, 99};
   for (uint32_t i = 0; i < kCapacity; ++i) {
     const uint32_t c = g_contacts + kRecordSize * i;
@@ -116,8 +121,8 @@ void FillContacts(Input& in) {
       PutF(c + 4 + 4 * k, in.Float());
     for (uint32_t k = 0; k < 3; ++k)
       PutF(c + 16 + 4 * k, in.Float());
-    Put32(c + 28, elements[pick % 5]);
-    Put32(c + 32, elements[(pick / 5) % 5]);
+    Put32(c + 28, elements[pick % kChoices]);
+    Put32(c + 32, elements[(pick / kChoices) % kChoices]);
     Put32(c + 36, (pick & 0x40) != 0 ? kOwnerNode : 0);
     Put32(c + 40, in.Byte());
     const uint8_t kind = in.Byte();
@@ -189,6 +194,7 @@ class ContactResolutionWorld {
     Put32(kElements + 20, kMaterials);
     Put32(kElements + 36, kMaterials + 16);
     Put32(kElements + 52, 0);
+    Put32(kElements + 68, kUnmapped);
     vdk::guest::At<vdk::be_u16>(kMaterials + 2) = 0x0001;
     vdk::guest::At<vdk::be_u16>(kMaterials + 18) = 0x4000;
   }
@@ -227,7 +233,8 @@ class ContactResolutionWorld {
     // The touched object's record: a status or a status pointer of 0.
     std::memset(vdk::guest::HostOf(kTouchedRecord), 0, 808);
     Put32(kTouchedRecord + 12, (in.Byte() & 1) != 0 ? 0x4004u : 0x4u);
-    g_touched_status = (in.Byte() & 1) != 0 ? status : 0;
+    const uint8_t status_pick = in.Byte() % 3;
+    g_touched_status = status_pick == 0 ? status : status_pick == 1 ? 0 : kUnmapped;
     Put32(kTouchedRecord + 328, g_touched_status);
 
     Put32(0x829A3E28, in.Byte() % 3);   // the pass counter

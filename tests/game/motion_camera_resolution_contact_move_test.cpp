@@ -1,6 +1,7 @@
 // The contact-move mode: its own query (from the saved position for a high state byte), the
 // ceiling height of the first updates, the hand-over of a floor, the stop against edges, the
 // response and the move taken back when it ends against another plane.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,6 +65,19 @@ TEST_F(ContactMoveTest, NoContactClearsTheSupportBitAndKeepsTheObjectUnderTheCei
   SetCurrent({1, 1, 2});
   Update();
   EXPECT_EQ(CurrentT(), (V3{1, 1, 2}));
+}
+
+// The query records the ceiling height and restarts the warm-up count: the limit uses what it left.
+TEST_F(ContactMoveTest, TheCeilingHeightAndWarmUpCountAreReadAfterTheQuery) {
+  PlantU32(kWarmup, 10);
+  SetCurrent({1, 1, 2});
+  queries_ = {[this] {
+    PlantFloat(kCeilingHeight, 1.0f);
+    PlantU32(kWarmup, 0);
+    return 0;
+  }};
+  Update();
+  EXPECT_EQ(CurrentT(), (V3{1, 1, 1.0f - kCeilingMargin}));
 }
 
 TEST_F(ContactMoveTest, TheQueryStartsAtTheSavedPositionForAHighStateByteAndPassesBit400000) {
@@ -135,6 +149,31 @@ TEST_F(ContactMoveTest, AnEndAgainstAnotherPlaneTakesTheMoveBack) {
                                                    .element_b = kTransparentElement}})};
   Update();
   EXPECT_EQ(CurrentT(), (V3{1, 1, 0}));
+}
+
+TEST_F(ContactMoveTest, AnEdgeTransparentSecondElementFlattensTheSlide) {
+  PlantU32(kRecord + 8, 0x80);
+  PlantFloat(kRecord + 28, 1.0f);
+  // d = (1, 1, 0), n = (-0.8, 0, 0.6): the sliding part (0.36, 1, 0.48), half of it left after
+  // the contact: (0.18, 0.5, 0.24), length sqrt(0.34). Flattened: (0.18, 0.5, 0) scaled to that
+  // length. Only the second element carries the flag, so the contact is not edge-transparent.
+  queries_ = {Finds({{.fraction = 0.5f,
+                      .normal = {-0.8f, 0.0f, 0.6f},
+                      .element_b = kTransparentElement}}),
+              Finds({})};
+  Update();
+  const float scale = std::sqrt(0.34f) / std::sqrt(0.18f * 0.18f + 0.25f);
+  const V3 end = CurrentT();
+  EXPECT_NEAR(end.x, 1.0f + 0.18f * scale, 1e-5f);
+  EXPECT_NEAR(end.y, 1.0f + 0.5f * scale, 1e-5f);
+  EXPECT_EQ(end.z, 0.0f);
+}
+
+TEST_F(ContactMoveTest, ANormalThatDiffersByExactlyTheToleranceIsAnotherPlane) {
+  queries_ = {Finds({{.normal = kWallX}}), Finds({{.normal = {-1.0f, kEps, 0.0f}}})};
+  Update();
+  EXPECT_EQ(CurrentT(), (V3{0, 0, 0}));
+  EXPECT_EQ(StartT(), (V3{0, 0, 0}));
 }
 
 TEST_F(ContactMoveTest, TheFirstUpdatesBringTheEndDownToTheCeilingWithinTheFirstPlane) {

@@ -163,5 +163,24 @@ TEST_F(TouchTest, NothingIsWrittenWithoutAnOwnerARecordAStatusOrAStatusPointer) 
   EXPECT_EQ(ReadBytes(kStatus, 364), before);
 }
 
+// A motion record or status word that names nothing in guest memory is none: nothing is read
+// or written through it.
+TEST_F(TouchTest, ARecordOrStatusOutsideGuestMemoryIsNone) {
+  struct Case {
+    uint32_t record;
+    uint32_t status;
+  };
+  for (const Case& c : {Case{0x10000000, kStatus}, Case{0xFFFFFF00, kStatus},
+                        Case{kTouchedRecord, 0x10000000}, Case{kTouchedRecord, 0xFFFFFF00}}) {
+    SCOPED_TRACE(c.record);
+    SCOPED_TRACE(c.status);
+    const std::vector<uint8_t> before = ReadBytes(kStatus, 364);
+    touched_record_ = c.record;
+    PlantU32(kTouchedRecord + 328, c.status);
+    camera::kNotifyContactTarget(kMover, ContactAddress(0));
+    EXPECT_EQ(ReadBytes(kStatus, 364), before);
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test

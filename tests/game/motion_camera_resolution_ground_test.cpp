@@ -65,6 +65,17 @@ TEST_F(GroundTest, ALowerFloorNearerThePreferredFractionReplacesTheFirst) {
   EXPECT_EQ(ReadU8(kByte), 0);
 }
 
+TEST_F(GroundTest, AFloorExactlyOneStepLowerDoesNotReplaceButOneFurtherDownDoes) {
+  // h = 0.05 - 0 is exactly the step tolerance: not greater, so the first floor stays.
+  PlantContacts({{.fraction = 0.9f, .point = {0, 0, kStepTolerance}},
+                 {.fraction = 0.45f, .point = {0, 0, 0.0f}}});
+  EXPECT_EQ(Select(2), ContactAddress(0));
+  EXPECT_EQ(ReadU8(kByte), 1);
+  PlantContact(1, {.fraction = 0.45f, .point = {0, 0, -0.001f}});
+  EXPECT_EQ(Select(2), ContactAddress(1));
+  EXPECT_EQ(ReadU8(kByte), 0);
+}
+
 TEST_F(GroundTest, AFloorAtTheSameHeightOrFartherFromThePreferredFractionNeverReplaces) {
   PlantContacts({{.fraction = 0.9f, .point = {0, 0, 1.0f}},
                  {.fraction = 0.45f, .point = {0, 0, 1.0f + kStepTolerance}},

@@ -277,6 +277,19 @@ TEST_F(PassTest, EdgeFloorsTakeTheNormalOfTheContactWhoseEdgeRunsAlongIt) {
   ExpectNear(StartT(), {1.0f, 0.0f, -1.0f});
 }
 
+TEST_F(PassTest, OfTwoEdgesEquallyAlongTheirNormalsTheEarlierGivesTheNormal) {
+  SetFactors(1.0f, 0.0f);
+  SetStart({0, 0, 0});
+  SetCurrent({1, 0, -1});
+  // Both have g = (0, 0, 1) and n . g = 0.8; the summed normal (0, 0, 1.6) is a floor. Only a
+  // greater alignment replaces the best, so contact 0's normal is used.
+  PlantContacts({{.fraction = 0.0f, .normal = {0, -0.6f, 0.8f}, .kind = 7, .edge = {0, 0, 3}},
+                 {.fraction = 0.0f, .normal = {0, 0.6f, 0.8f}, .kind = 8, .edge = {0, 0, 3}}});
+  Resolve(2);
+  ExpectNear(CurrentT(), {2.0f, -0.48f, -1.36f});
+  ExpectNear(StartT(), {1.0f, 0.0f, -1.0f});
+}
+
 TEST_F(PassTest, TheContactMoveKeepsTheEndUnderTheCeilingAndFlattensTheSlide) {
   PlantU32(kRecord + 12, 0x4 | 0x100000);
   PlantFloat(kCeilingHeight, 1.0f);
@@ -329,6 +342,37 @@ TEST_F(PassTest, WallRedirectScalesTheResponseToTheAttemptedRise) {
   // 1): R = 0.625 R = (0.375, 0, 0.5). The fraction 0 leaves the whole slide: E = C + R.
   ExpectNear(CurrentT(), {1.375f, 0.0f, 1.0f});
   ExpectNear(StartT(), {1.0f, 0.0f, 0.5f});
+}
+
+// Along a wall the guard word decides whether a response against the attempted rise is kept;
+// a ratio above one rebuilds the response in the wall's own axes.
+TEST_F(PassTest, WallRedirectKeepsOrRebuildsTheResponse) {
+  PlantU32(kRecord + 8, 0x80 | 0x100);
+  PlantFloat(kRecord + 28, 1.0f);
+  PlantFloat(kRecord + 32, 0.0f);
+  const Contact wall{.fraction = 0.0f, .normal = {-0.8f, 0.0f, 0.6f}};
+  struct Case {
+    uint32_t guard;
+    V3 d;
+    V3 end;
+    V3 start;
+  };
+  // d = (1, 0, -0.5): dn = -1.1, R = d + 1.1 n = (0.12, 0, 0.16), ratio = -3.125, not above the
+  // alignment start (-2): kept without the guard word, scaled by the ratio with it.
+  // d = (1, 0, 2): dn = 0.4, R = (1.32, 0, 1.76), ratio 1.136: v = (0, -0.8, 0),
+  // w = n x v = (0.48, 0, 0.64), R = (R.n) n + (R.v) v + (2 / 0.64) w = (1.5, 0, 2).
+  for (const Case& c : {Case{0, {1, 0, -0.5f}, {1.12f, 0, -0.34f}, {1, 0, -0.5f}},
+                        Case{1, {1, 0, -0.5f}, {0.625f, 0, -1.0f}, {1, 0, -0.5f}},
+                        Case{0, {1, 0, 2}, {2.5f, 0, 4}, {1, 0, 2}}}) {
+    SCOPED_TRACE(c.guard);
+    PlantU32(kRedirectGuard, c.guard);
+    SetStart({0, 0, 0});
+    SetCurrent(c.d);
+    PlantContacts({wall});
+    Resolve(1);
+    ExpectNear(CurrentT(), c.end);
+    ExpectNear(StartT(), c.start);
+  }
 }
 
 }  // namespace

@@ -63,9 +63,12 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
   }
   vdk::guest::StackLocal<vdk::be_s32> count_word;
   const uint32_t below = (m->state_flags & kOptionNoVerticalPush) != 0 ? 1 : 0;
+  const uint32_t found = kCollideMovingObject(count_word.address(), contacts, record, node, start,
+                                              CurrentTransform(m), below);
+  // The query records the ceiling height (and restarts the warm-up count) as it meets
+  // edge-transparent contacts: both are read after it.
   const float ceiling = CeilingHeight() - kCeilingMargin;
-  if (kCollideMovingObject(count_word.address(), contacts, record, node, start, CurrentTransform(m),
-                           below) == 0) {
+  if (found == 0) {
     m->state_flags &= ~kOptionSupported;
     if (WarmupCount() < kWarmupUpdates && m->current.matrix.m[14] > ceiling) {
       vdk::guest::StackLocal<Vector3> lift;
