@@ -174,7 +174,7 @@ void DispatchAndWriteBack(MotionFrame& frame) {
   NormaliseCurrentTransform(record, CurrentOf(r).address());
   const auto status = StatusOf(r);
   if (full && status.address() != 0) WriteFrameStatus(r, frame.dt, status);
-  const TransformRef global(frame.node->global);
+  const TransformRef global = GlobalOf(frame.node);
   if (global.address() != 0 &&
       (transform::kTransformsEqual(global, CurrentOf(r)) == 0 || support_changed)) {
     *global = r->current;
