@@ -776,6 +776,33 @@ TEST_F(MotionUpdateFrameTest, TheSimplePathClearsItsOneFrameRequests) {
   EXPECT_EQ(ReadU32(kRecord + 8), 0x4u);
 }
 
+TEST_F(MotionUpdateFrameTest, TheStatusTakesTheYAxisOfTheLastEndTransform) {
+  PlantRecord(0x4, 0);
+  // The last end transform: a quarter turn about z, rows (0, 1, 0), (-1, 0, 0), (0, 0, 1).
+  PlantU32(kRecord + 640, 5);
+  const float rows[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  for (int r = 0; r < 3; ++r) {
+    for (int k = 0; k < 3; ++k) PlantFloat(kRecord + 640 + 4 + 16 * r + 4 * k, rows[3 * r + k]);
+  }
+  Run();
+  EXPECT_EQ(Vector(kStatus + 292), (std::vector<float>{-1.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(MotionUpdateFrameTest, ThePassLeavesTheLastStartTransformAsItFoundIt) {
+  PlantRecord(0x4, 0x20);
+  PlantTranslation(kRecord + 724, 7.0f, 8.0f, 9.0f);
+  MakeMoved();
+  RegisterDouble(camera::kApplyRateSteps, [this](uint32_t record, float, uint32_t, uint32_t) {
+    PlantTranslation(record + 724, -1.0f, -1.0f, -1.0f);  // a step works on it
+  });
+  std::vector<float> seen;
+  RegisterDouble(camera::kMoveObjectInSubsteps, [&seen, this](uint32_t record, uint32_t, float) {
+    seen = Translation(record + 724);
+  });
+  Run();
+  EXPECT_EQ(seen, (std::vector<float>{7.0f, 8.0f, 9.0f}));
+}
+
 TEST_F(MotionUpdateFrameTest, BothNamesOfTheUpdateReachOneFunction) {
   static_assert(camera::kMotionStepUpdate.kAddress == camera::kUpdateObjectMotion.kAddress);
   PlantRecord(0x1 | 0x1000, 0x1);
