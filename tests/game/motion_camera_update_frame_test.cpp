@@ -803,6 +803,39 @@ TEST_F(MotionUpdateFrameTest, ThePassLeavesTheLastStartTransformAsItFoundIt) {
   EXPECT_EQ(seen, (std::vector<float>{7.0f, 8.0f, 9.0f}));
 }
 
+TEST_F(MotionUpdateFrameTest, NonFiniteTranslationsVelocitiesAndTimeStepsEndTheFrame) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    float position;
+    float speed;
+    float dt;
+    uint32_t state;
+  } cases[] = {
+      {"NaN position", nan, 0.0f, kDt, 0x4},
+      {"infinite position", -inf, 1.0f, kDt, 0x4},
+      {"huge position", 3.0e38f, 1.0f, kDt, 0x2},
+      {"NaN velocity, simple path", 0.0f, nan, kDt, 0x1 | 0x200},
+      {"zero time step", 1.0f, 1.0f, 0.0f, 0x4},
+      {"NaN time step", 1.0f, 1.0f, nan, 0x2 | 0x200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlaceStill();
+    PlantRecord(c.state | 0x1000, 0x1 | 0x40 | 0x2);
+    PlantTranslation(kPrevious, c.position, 0.0f, c.position);
+    PlantTranslation(kCurrent, c.position, 1.0f, 0.0f);
+    PlantVector(kRecord + 60, c.speed, c.speed, c.speed);
+    PlantVector(kRecord + 84, 1.0f, 1.0f, 1.0f);
+    cling_speed_ = c.speed;
+    PlantU8(kRecord + 324, 0);
+    camera::kUpdateObjectMotion(kRecord, kNode, 0, 0, c.dt);
+    EXPECT_EQ(ReadBytes(kPrevious, 84), ReadBytes(kCurrent, 84));  // committed
+    if ((c.state & 0x200) == 0) EXPECT_EQ(ReadU8(kRecord + 324), 1u);  // the frame ended
+  }
+}
+
 TEST_F(MotionUpdateFrameTest, BothNamesOfTheUpdateReachOneFunction) {
   static_assert(camera::kMotionStepUpdate.kAddress == camera::kUpdateObjectMotion.kAddress);
   PlantRecord(0x1 | 0x1000, 0x1);
