@@ -35,6 +35,7 @@ constexpr uint32_t kActiveFlag = 0x829A3E2C;
 constexpr uint32_t kObjectCounter = 0x829A3E3C;
 constexpr uint32_t kRestThreshold = 0x82837EE8;
 constexpr float kDt = 0.5f;
+constexpr uint32_t kLonePage = 0x90000000;  // committed by the tests that need it; the next is not
 
 class MotionUpdateFrameTest : public GuestTest {
  protected:
@@ -662,6 +663,176 @@ TEST_F(MotionUpdateFrameTest, ThePendingTurnNeedsAFullRecord) {
     PlantRecord(size | 0x10 | 0x1000, 0);
     Run();
     EXPECT_EQ(Ran("pending turn"), size == 0x4);
+  }
+}
+
+TEST_F(MotionUpdateFrameTest, StatusAndNodeWordsOutsideGuestMemoryAreNotFollowed) {
+  // Words that name no whole record: zero, unmapped, running past the end of a committed page,
+  // and wrapping the address space.
+  Commit(kLonePage, 0x1000);
+  constexpr uint32_t kImageEnd = kLonePage + 0x1000;
+  struct Case {
+    const char* name;
+    uint32_t status;
+    uint32_t global;
+  } cases[] = {
+      {"zero status", 0, kGlobal},
+      {"unmapped status", 0x40000000, kGlobal},
+      {"status past the region", kImageEnd - 200, kGlobal},
+      {"wrapping status", 0xFFFFFF00, kGlobal},
+      {"unmapped global", kStatus, 0x40000000},
+      {"global past the region", kStatus, kImageEnd - 40},
+      {"wrapping global", kStatus, 0xFFFFFFF0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trace_.clear();
+    PlaceStill();
+    PlantU32(kRecord + 12, 0x4 | 0x4000);
+    PlantU32(kRecord + 328, c.status);
+    PlantU32(kRecord + 8, 0x20);
+    PlantU32(kNode + 36, c.global);
+    PlantIdentity(kGlobal);
+    PlantU8(kRecord + 324, 0);
+    MakeMoved();
+    Run();
+    EXPECT_TRUE(Ran("substeps"));
+    EXPECT_EQ(ReadU8(kRecord + 324), 1u);  // the frame ended
+    EXPECT_EQ(Ran("derive local"), c.global == kGlobal);
+  }
+}
+
+TEST_F(MotionUpdateFrameTest, ARecordWordOutsideGuestMemoryMovesNothing) {
+  Commit(kLonePage, 0x1000);
+  constexpr uint32_t kImageEnd = kLonePage + 0x1000;
+  // A record whose flags claim 808 bytes where only 400 are committed, and unmapped records.
+  const uint32_t tail = kImageEnd - 400;
+  PlantU32(tail + 12, 0x4 | 0x1000);
+  PlantU32(tail + 8, 0x20);
+  for (const uint32_t record : {tail, 0x40000000u, 0u, 0xFFFFFF00u}) {
+    SCOPED_TRACE(record);
+    trace_.clear();
+    camera::kUpdateObjectMotion(record, kNode, 0, 0, kDt);
+    EXPECT_TRUE(trace_.empty());
+  }
+  EXPECT_EQ(ReadU32(tail + 12), 0x4u | 0x1000);
+}
+
+TEST_F(MotionUpdateFrameTest, TheGroundFactorsComeFromTheirOwnSlots) {
+  PlantRecord(0x2, 0x2);
+  active_ = 1;
+  RegisterDouble(camera::kMoveWithSubstepsSimple, [this](uint32_t, uint32_t, float) {
+    PlantU32(kSummary, 0x1);
+  });
+  RegisterDouble(camera::kGetContactFactor, [](uint32_t, uint32_t contact) {
+    return contact == kFirstSlot ? 0.5f : 0.0f;  // the floor's factor is zero
+  });
+  Run();
+  EXPECT_EQ(ReadFloat(kRecord + 364), 0.5f);
+  EXPECT_EQ(ReadU32(kRecord + 12) & 0x20000, 0u);
+}
+
+TEST_F(MotionUpdateFrameTest, TheGroundBitsAreClearedBeforeThePassAndNoVerticalAfterIt) {
+  PlantRecord(0x1 | 0x60 | 0x8000, 0x20);
+  MakeMoved();
+  uint32_t during = 0;
+  RegisterDouble(camera::kApplyRateSteps, [&during, this](uint32_t record, float, uint32_t,
+                                                         uint32_t) {
+    during = ReadU32(record + 12);
+  });
+  RegisterDouble(camera::kMoveObjectInSubsteps, [this](uint32_t record, uint32_t, float) {
+    PlantU32(record + 12, ReadU32(record + 12) | 0x40);  // the ground step sets it again
+  });
+  Run();
+  EXPECT_EQ(during & 0x60, 0u);
+  EXPECT_NE(during & 0x8000, 0u);
+  EXPECT_EQ(ReadU32(kRecord + 12) & (0x60 | 0x8000), 0x40u);
+}
+
+TEST_F(MotionUpdateFrameTest, TheMoveVectorTurnsWithTheCurrentTransform) {
+  PlantRecord(0x1, 0x1 | 0x100000);
+  // A quarter turn about z: rows (0, 1, 0), (-1, 0, 0), (0, 0, 1); the move's x runs along y.
+  PlantU32(kCurrent, 5);
+  const float rows[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  for (int r = 0; r < 3; ++r) {
+    for (int k = 0; k < 3; ++k) PlantFloat(kCurrent + 4 + 16 * r + 4 * k, rows[3 * r + k]);
+  }
+  PlantVector(kRecord + 84, 4.0f, 0.0f, 8.0f);
+  std::vector<float> move;
+  RegisterDouble(camera::kOverrideDisplacementComponentsB,
+                 [&move, this](uint32_t record, float, uint32_t, uint32_t) {
+                   move = Vector(record + 84);
+                 });
+  Run();
+  // x tick (0.25), turned, then x dt / tick (2).
+  EXPECT_EQ(move, (std::vector<float>{0.0f, 2.0f, 4.0f}));
+}
+
+TEST_F(MotionUpdateFrameTest, TheSimplePathClearsItsOneFrameRequests) {
+  PlantRecord(0x1 | 0x200, 0x20000 | 0x20000000 | 0x4);
+  for (int k = 0; k < 9; ++k) PlantFloat(kRecord + 288 + 4 * k, k % 4 == 0 ? 1.0f : 0.0f);
+  Run();
+  EXPECT_TRUE(Ran("override"));
+  EXPECT_EQ(ReadU32(kRecord + 8), 0x4u);
+}
+
+TEST_F(MotionUpdateFrameTest, TheStatusTakesTheYAxisOfTheLastEndTransform) {
+  PlantRecord(0x4, 0);
+  // The last end transform: a quarter turn about z, rows (0, 1, 0), (-1, 0, 0), (0, 0, 1).
+  PlantU32(kRecord + 640, 5);
+  const float rows[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  for (int r = 0; r < 3; ++r) {
+    for (int k = 0; k < 3; ++k) PlantFloat(kRecord + 640 + 4 + 16 * r + 4 * k, rows[3 * r + k]);
+  }
+  Run();
+  EXPECT_EQ(Vector(kStatus + 292), (std::vector<float>{-1.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(MotionUpdateFrameTest, ThePassLeavesTheLastStartTransformAsItFoundIt) {
+  PlantRecord(0x4, 0x20);
+  PlantTranslation(kRecord + 724, 7.0f, 8.0f, 9.0f);
+  MakeMoved();
+  RegisterDouble(camera::kApplyRateSteps, [this](uint32_t record, float, uint32_t, uint32_t) {
+    PlantTranslation(record + 724, -1.0f, -1.0f, -1.0f);  // a step works on it
+  });
+  std::vector<float> seen;
+  RegisterDouble(camera::kMoveObjectInSubsteps, [&seen, this](uint32_t record, uint32_t, float) {
+    seen = Translation(record + 724);
+  });
+  Run();
+  EXPECT_EQ(seen, (std::vector<float>{7.0f, 8.0f, 9.0f}));
+}
+
+TEST_F(MotionUpdateFrameTest, NonFiniteTranslationsVelocitiesAndTimeStepsEndTheFrame) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    float position;
+    float speed;
+    float dt;
+    uint32_t state;
+  } cases[] = {
+      {"NaN position", nan, 0.0f, kDt, 0x4},
+      {"infinite position", -inf, 1.0f, kDt, 0x4},
+      {"huge position", 3.0e38f, 1.0f, kDt, 0x2},
+      {"NaN velocity, simple path", 0.0f, nan, kDt, 0x1 | 0x200},
+      {"zero time step", 1.0f, 1.0f, 0.0f, 0x4},
+      {"NaN time step", 1.0f, 1.0f, nan, 0x2 | 0x200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlaceStill();
+    PlantRecord(c.state | 0x1000, 0x1 | 0x40 | 0x2);
+    PlantTranslation(kPrevious, c.position, 0.0f, c.position);
+    PlantTranslation(kCurrent, c.position, 1.0f, 0.0f);
+    PlantVector(kRecord + 60, c.speed, c.speed, c.speed);
+    PlantVector(kRecord + 84, 1.0f, 1.0f, 1.0f);
+    cling_speed_ = c.speed;
+    PlantU8(kRecord + 324, 0);
+    camera::kUpdateObjectMotion(kRecord, kNode, 0, 0, c.dt);
+    EXPECT_EQ(ReadBytes(kPrevious, 84), ReadBytes(kCurrent, 84));  // committed
+    if ((c.state & 0x200) == 0) EXPECT_EQ(ReadU8(kRecord + 324), 1u);  // the frame ended
   }
 }
 

@@ -70,7 +70,6 @@ constexpr uint32_t kCollisionMove = 0x20;
 constexpr uint32_t kWallCling = 0x40;
 constexpr uint32_t kSubstepSimple = 0x2;
 constexpr uint32_t kOriented = 0x20000000;
-constexpr uint32_t kBarrierPlanes = 0x1C000000;
 constexpr uint32_t kKeptBehaviour = 0x5C003FFF;
 constexpr uint32_t kStateContactMove = 0x100000;
 constexpr uint32_t kStateNodeWritten = 0x1000000;
@@ -166,7 +165,8 @@ void DispatchAndWriteBack(MotionFrame& frame) {
   const uint32_t record = r.address();
   ChooseMovement(frame);
 
-  if ((r->behaviour_flags & kBarrierPlanes) != 0 && HasExtendedPart(r->state_flags)) {
+  // The barrier planes lie in the extended part: a basic record has none.
+  if (HasExtendedPart(r->state_flags)) {
     kStopAtAxisPlanes(record, frame.locals.Field(&FrameLocals::start_position).address());
   }
   const bool full = HasFullPart(r->state_flags);
@@ -174,7 +174,7 @@ void DispatchAndWriteBack(MotionFrame& frame) {
   NormaliseCurrentTransform(record, CurrentOf(r).address());
   const auto status = StatusOf(r);
   if (full && status.address() != 0) WriteFrameStatus(r, frame.dt, status);
-  const TransformRef global(frame.node->global);
+  const TransformRef global = GlobalOf(frame.node);
   if (global.address() != 0 &&
       (transform::kTransformsEqual(global, CurrentOf(r)) == 0 || support_changed)) {
     *global = r->current;

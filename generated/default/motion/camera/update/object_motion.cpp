@@ -178,7 +178,7 @@ void RunSimplePath(MotionFrame& frame) {
   }
   kComputeVelocityFromDisplacement(record, dt);
   NormaliseCurrentTransform(record, CurrentOf(r).address());
-  const TransformRef global(frame.node->global);
+  const TransformRef global = GlobalOf(frame.node);
   if (global.address() != 0 && transform::kTransformsEqual(global, CurrentOf(r)) == 0) {
     *global = r->current;
     engine::scene::kDeriveLocalTransform(frame.node);
@@ -226,6 +226,8 @@ void UpdateObjectMotion(uint32_t record, uint32_t node, uint32_t pose, uint32_t 
   using namespace update;
   const RecordRef r(record);
   const vdk::GuestPtr<engine::scene::SceneNode> n(node);
+  // A record word that names no record of its size in guest memory moves nothing.
+  if (!RecordInMemory(record)) return;
 
   if (const auto status = StatusOf(r); status.address() != 0) {
     status->current_status = (status->current_status & kStatusMarkedByContact)
@@ -245,7 +247,7 @@ void UpdateObjectMotion(uint32_t record, uint32_t node, uint32_t pose, uint32_t 
   engine::transform::kSetTransformIdentity(locals.ptr().Field(&FrameLocals::kept_previous));
   engine::transform::kSetTransformIdentity(locals.ptr().Field(&FrameLocals::kept_last_previous));
   engine::transform::kSetTransformIdentity(locals.ptr().Field(&FrameLocals::start));
-  const TransformRef global(n->global);
+  const TransformRef global = GlobalOf(n);
 
   r->state_flags = r->state_flags | kStateInverseStale;
   kContactSummary->flags = 0;

@@ -46,8 +46,13 @@ inline void CopyTranslation(Vector3& out, TransformRef t) {
   out.z = row->z;
 }
 
-// The record's status when it has one: stateFlags 0x4000 and a status pointer that is not 0.
+// The record's status when it has one: stateFlags 0x4000 and a status pointer that names a whole
+// status in guest memory (else 0).
 vdk::GuestPtr<MotionStatus> StatusOf(RecordRef r);
+// The node's global transform when its word names a whole transform in guest memory, else 0.
+TransformRef GlobalOf(vdk::GuestPtr<engine::scene::SceneNode> node);
+// Whether the record's fields up to the size its stateFlags give lie in guest memory.
+bool RecordInMemory(uint32_t record);
 
 // The update's working transforms and vectors, on the guest stack (the steps receive their
 // addresses).
