@@ -395,3 +395,23 @@ TEST_F(RigGeometryTest, MoveLimiterReadsItsLastTwoAddressesFromTheCallersStack) 
 
 }  // namespace
 }  // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+// The slow-down bound applies only when step times factor is strictly above the angle: with the
+// product equal to the angle (1.5243152 * 13 rounds to 19.816097 exactly) the angle over the
+// factor, one unit in the last place below the step, is not taken.
+TEST_F(RigGeometryTest, AngleLimiterSlowDownNeedsTheProductStrictlyAbove) {
+  const float step = 1.5243152379989624f;
+  const float angle = 19.816097259521484f;
+  ASSERT_EQ(step * 13.0f, angle);
+  ASSERT_LT(angle / 13.0f, step);
+  EXPECT_EQ(camera::kLimitAngleStep(step, 1000.0f, 13.0f, angle, 100.0f, 0, 0), step);
+  // Just above: the angle over the factor wins.
+  const float above = std::nextafter(step, 2.0f);
+  EXPECT_EQ(camera::kLimitAngleStep(above, 1000.0f, 13.0f, angle, 100.0f, 0, 0), angle / 13.0f);
+}
+
+}  // namespace
+}  // namespace tavo::test

@@ -758,3 +758,36 @@ TEST_F(EyeMoveTest, TheCollisionMoveAnswersAlikeUnderBothNames) {
 
 }  // namespace
 }  // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+// The up vector gives way to the node's Z axis only when the line of sight's part across it is
+// shorter than the look-at threshold (0.01 here, ten times the near-zero tolerance).
+TEST_F(RigUpdateTest, TheUpVectorGivesWayBelowTheLookAtThreshold) {
+  PlantU32(kGlobal, 5);  // the node's Z axis is (0, 1, 0)
+  const float rows[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      PlantFloat(kGlobal + 4 + 16 * r + 4 * c, rows[3 * r + c]);
+  struct Case {
+    float across;
+    V x;
+    V up;
+  };
+  const std::vector<Case> cases = {
+      {0.005f, {-1, 0, 0.0005f}, {0, 1, 0}},  // below the threshold: the node's Z axis
+      {0.02f, {0, -1, 0}, {-1, 0, 0.002f}},   // above it: the up vector kept
+  };
+  for (const Case& c : cases) {
+    Plant(kEye, {c.across, 0, 10});
+    Plant(kTarget, {0, 0, 0});
+    Plant(kUp, {0, 0, 1});
+    camera::kBuildLookAtAxes(kRecord, kNode, kEye, kTarget, kX, kY, kUp);
+    ExpectNear(Read(kX), c.x, 1e-4f);
+    ExpectNear(Read(kUp), c.up, 1e-4f);
+  }
+}
+
+}  // namespace
+}  // namespace tavo::test
