@@ -341,6 +341,9 @@ TEST_F(RigGeometryTest, MoveLimiterCases) {
       {"ramp", 2.0f, 4.0f, 0.0f, 0.1f, 0, 0, {3, 4, 0}, {0.36f, 0.48f, 0}},
       {"slow-down", 4.0f, 0.0f, 2.0f, 0.0f, 0, 0, {3, 4, 0}, {1.5f, 2.0f, 0}},
       {"within every limit", 10.0f, 0.0f, 0.0f, 0.0f, 0, 0, {3, 4, 0}, {3, 4, 0}},
+      // The remaining length over the factor is below the tolerance: that bound is not taken.
+      {"slow-down below the tolerance", 1.0f, 0.0f, 10.0f, 0.0f, 0, 0, {0.005f, 0, 0},
+       {0.005f, 0, 0}},
   };
   for (const MoveCase& c : cases) {
     Plant(kBase, {1, 1, 1});

@@ -791,3 +791,19 @@ TEST_F(RigUpdateTest, TheUpVectorGivesWayBelowTheLookAtThreshold) {
 
 }  // namespace
 }  // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+// Meeting the same crease a second time ends the move where it is, without the blocked bit.
+TEST_F(EyeMoveTest, AKnownCreaseEndsTheMoveUnblocked) {
+  AnswerWith({{{-1, 0, 0}, 0.5f}, {{0, -1, 0}, 0.5f}, {{-1, 0, 0}, 0.5f}, {{-1, 0, 0}, 0.5f}});
+  Move({0, 0, 0}, {10, 10, 5});
+  EXPECT_EQ(queries_, 4);
+  EXPECT_EQ(ReadU8(kStatus + kMoveBits), 0x1);
+  EXPECT_LT(ReadFloat(kReached + 8), 5.0f);  // not carried up the crease
+  EXPECT_EQ(ReadU32(kStatus + kContactState), 4u);
+}
+
+}  // namespace
+}  // namespace tavo::test
