@@ -418,3 +418,18 @@ TEST_F(RigGeometryTest, AngleLimiterSlowDownNeedsTheProductStrictlyAbove) {
 
 }  // namespace
 }  // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+// A NaN component: a NaN cross product takes the general path, and the unordered dot product
+// gives the opposite-direction angle, never the arc cosine of NaN.
+TEST_F(RigGeometryTest, RotationBetweenDirectionsWithANaNComponentGivesTheHalfTurn) {
+  Plant(kA, {kNaN, 0, 0});
+  Plant(kB, {0, 1, 0});
+  camera::kRotationBetweenDirections(kTurn, kA, kB);
+  EXPECT_EQ(ReadFloat(kTurn), kPi);
+}
+
+}  // namespace
+}  // namespace tavo::test
