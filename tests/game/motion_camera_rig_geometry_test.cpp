@@ -341,6 +341,9 @@ TEST_F(RigGeometryTest, MoveLimiterCases) {
       {"ramp", 2.0f, 4.0f, 0.0f, 0.1f, 0, 0, {3, 4, 0}, {0.36f, 0.48f, 0}},
       {"slow-down", 4.0f, 0.0f, 2.0f, 0.0f, 0, 0, {3, 4, 0}, {1.5f, 2.0f, 0}},
       {"within every limit", 10.0f, 0.0f, 0.0f, 0.0f, 0, 0, {3, 4, 0}, {3, 4, 0}},
+      // The remaining length over the factor is below the tolerance: that bound is not taken.
+      {"slow-down below the tolerance", 1.0f, 0.0f, 10.0f, 0.0f, 0, 0, {0.005f, 0, 0},
+       {0.005f, 0, 0}},
   };
   for (const MoveCase& c : cases) {
     Plant(kBase, {1, 1, 1});
@@ -391,6 +394,41 @@ TEST_F(RigGeometryTest, MoveLimiterReadsItsLastTwoAddressesFromTheCallersStack) 
   ctx().r1.u64 = top;
   ExpectNear(Read(kApplied), {0.6f, 0.8f, 0.0f});
   ExpectNear(Read(kNewPoint), {1.6f, 1.8f, 1.0f});
+}
+
+}  // namespace
+}  // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+// The slow-down bound applies only when step times factor is strictly above the angle: with the
+// product equal to the angle (1.5243152 * 13 rounds to 19.816097 exactly) the angle over the
+// factor, one unit in the last place below the step, is not taken.
+TEST_F(RigGeometryTest, AngleLimiterSlowDownNeedsTheProductStrictlyAbove) {
+  const float step = 1.5243152379989624f;
+  const float angle = 19.816097259521484f;
+  ASSERT_EQ(step * 13.0f, angle);
+  ASSERT_LT(angle / 13.0f, step);
+  EXPECT_EQ(camera::kLimitAngleStep(step, 1000.0f, 13.0f, angle, 100.0f, 0, 0), step);
+  // Just above: the angle over the factor wins.
+  const float above = std::nextafter(step, 2.0f);
+  EXPECT_EQ(camera::kLimitAngleStep(above, 1000.0f, 13.0f, angle, 100.0f, 0, 0), angle / 13.0f);
+}
+
+}  // namespace
+}  // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+// A NaN component: a NaN cross product takes the general path, and the unordered dot product
+// gives the opposite-direction angle, never the arc cosine of NaN.
+TEST_F(RigGeometryTest, RotationBetweenDirectionsWithANaNComponentGivesTheHalfTurn) {
+  Plant(kA, {kNaN, 0, 0});
+  Plant(kB, {0, 1, 0});
+  camera::kRotationBetweenDirections(kTurn, kA, kB);
+  EXPECT_EQ(ReadFloat(kTurn), kPi);
 }
 
 }  // namespace

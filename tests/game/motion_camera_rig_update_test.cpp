@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -627,6 +628,181 @@ TEST_F(RigUpdateTest, ANodeWithoutTransformsIsLeftAlone) {
   EXPECT_EQ(camera::kUpdateCameraRig(kRecord, kNode, kPose, 0, 1.0f), kRecord);
   ExpectNear(Read(kPose), {9, 9, 9});
   EXPECT_EQ(queries_, 0);
+}
+
+}  // namespace
+}  // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+constexpr uint32_t kNowhere = 0x40000000;  // no guest memory there
+
+TEST_F(BlockingContactTest, SurfaceAndMaterialWordsNamingNoMemoryAreNoMaterial) {
+  struct Case {
+    const char* name;
+    uint32_t surface;
+  };
+  const std::vector<Case> cases = {
+      {"a surface word naming nothing", kNowhere},
+      {"a surface word at the end of memory", 0xFFFFFFFC},
+      {"a material word naming nothing", Surface(1, kNowhere)},
+      {"a material word of 0", Surface(2, 0)},
+      {"a material word of -1", Surface(3, 0xFFFFFFFF)},
+  };
+  for (const Case& c : cases) {
+    PlantContact(0, 0.5f, kUpNormal, kBelow, c.surface);
+    EXPECT_EQ(Search(1), 0x1000u) << c.name;  // it may block
+  }
+}
+
+TEST_F(BlockingContactTest, ABufferWordNamingNoMemoryGivesNoContact) {
+  PlantU32(kBufferWord, kNowhere);
+  query_ = [](V, V) { return 3; };
+  RegisterDouble<int32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      kContactQuery, [](uint32_t buffer, uint32_t, uint32_t, uint32_t) {
+        EXPECT_EQ(buffer, kNowhere);
+        return 3;
+      });
+  EXPECT_EQ(camera::kFindBlockingContact(kOut, kNode, kStart, kEnd), 0u);
+  EXPECT_EQ(ReadU32(kOut + 84), 0xDEADu);
+}
+
+// Forged records and words: the callback finishes, writes nothing outside the pose, the node's
+// transforms and the status, and leaves what it cannot reach alone.
+TEST_F(RigUpdateTest, ForgedRecordsAndWordsAreSurvived) {
+  struct Case {
+    const char* name;
+    std::function<void()> forge;
+    bool moves;  // the node's transform is written
+  };
+  const std::vector<Case> cases = {
+      {"332-byte record", [this] { PlantU32(kRecord + 12, 0x1 | 0x4000); }, false},
+      {"468-byte record", [this] { PlantU32(kRecord + 12, 0x2 | 0x4000); }, false},
+      {"status naming nothing", [this] { PlantU32(kRecord + 328, kNowhere); },
+       true},
+      {"status crossing the end of memory",
+       [this] { PlantU32(kRecord + 328, 0xFFFFFF00); }, true},
+      {"global transform naming nothing",
+       [this] { PlantU32(kNode + 36, kNowhere); }, false},
+      {"local transform naming nothing", [this] { PlantU32(kNode + 32, kNowhere); },
+       false},
+      {"NaN goals and speeds",
+       [this] {
+         const float nan = std::nanf("");
+         Plant(kRecord + kEyeOffset, {nan, 1, nan});
+         Plant(kRecord + kTargetGoal, {nan, nan, nan});
+         PlantFloat(kRecord + kEyeSpeed, nan);
+         PlantFloat(kRecord + kOrbitSpeed, nan);
+         Plant(kRecord + kUpVector, {nan, 0, 0});
+       },
+       true},
+      {"infinite goals",
+       [this] {
+         const float inf = std::numeric_limits<float>::infinity();
+         Plant(kRecord + kEyeOffset, {inf, -inf, 0});
+         Plant(kRecord + kFocus, {inf, 0, 0});
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    PlantU32(kRecord + 12, 0x4 | 0x4000);
+    PlantU32(kRecord + 328, kStatus);
+    PlantU32(kNode + 32, kLocal);
+    PlantU32(kNode + 36, kGlobal);
+    PlantIdentity(kLocal);
+    PlantTranslation(kGlobal, {0, 0, 0});
+    Options(0x10);
+    Plant(kRecord + kEyeOffset, {0, -10, 0});
+    Plant(kRecord + kTargetGoal, {0, 0, 0});
+    Plant(kRecord + kFocus, {0, 5, 0});
+    PlantFloat(kRecord + kEyeSpeed, 100.0f);
+    PlantFloat(kRecord + kOrbitSpeed, 1.0f);
+    Plant(kRecord + kUpVector, {0, 0, 1});
+    // A wall in the way, its normal NaN on every second query.
+    int n = 0;
+    query_ = [&](V, V) -> int32_t {
+      const float nan = std::nanf("");
+      PlantContact(0, 0.5f, (n++ % 2) != 0 ? V{nan, nan, nan} : V{0, 1, 0}, {0, -6, 0});
+      return 1;
+    };
+    c.forge();
+    const auto untouched = ReadBytes(kLocal, 84);
+    EXPECT_EQ(camera::kUpdateCameraRig(kRecord, kNode, kPose, 0, 1.0f), kRecord) << c.name;
+    EXPECT_LE(n, 11) << c.name;  // the move's passes are bounded
+    EXPECT_EQ(ReadBytes(kLocal, 84) != untouched, c.moves) << c.name;
+    query_ = nullptr;
+  }
+}
+
+TEST_F(EyeMoveTest, TheCollisionMoveAnswersAlikeUnderBothNames) {
+  Plant(kRecord + kFocus, {20, 0, 0});
+  AnswerWith({{{-1, 0, 0}, 0.5f}});
+  Move({0, 0, 0}, {10, 3, 0});
+  const V reached = Read(kReached);
+  const uint32_t bits = ReadU8(kStatus + kMoveBits);
+  const float turn = ReadFloat(kPose + 12);
+  Plant(kStatus + kEyeStep, {0, 0, 0});
+  PlantU8(kStatus + kMoveBits, 0);
+  AnswerWith({{{-1, 0, 0}, 0.5f}});
+  Plant(kReached, {7, 7, 7});
+  EXPECT_EQ(camera::kMoveWithCollision(kOut, kRecord, kPose, kNode, kWanted, kReached, 1.0f), kOut);
+  ExpectNear(Read(kReached), reached, 0.0f);
+  EXPECT_EQ(ReadU8(kStatus + kMoveBits), bits);
+  EXPECT_EQ(ReadFloat(kPose + 12), turn);
+  // Stopped the stand-off short of the impact point (5, 1.5, 0), then slid along the wall to
+  // the goal's y.
+  ExpectNear(reached, {5 - kStandOff * 5 / std::sqrt(27.25f), 3, 0}, 1e-4f);
+  EXPECT_EQ(bits, 0x3u);  // met, and head-on towards the focus point's side
+}
+
+}  // namespace
+}  // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+// The up vector gives way to the node's Z axis only when the line of sight's part across it is
+// shorter than the look-at threshold (0.01 here, ten times the near-zero tolerance).
+TEST_F(RigUpdateTest, TheUpVectorGivesWayBelowTheLookAtThreshold) {
+  PlantU32(kGlobal, 5);  // the node's Z axis is (0, 1, 0)
+  const float rows[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      PlantFloat(kGlobal + 4 + 16 * r + 4 * c, rows[3 * r + c]);
+  struct Case {
+    float across;
+    V x;
+    V up;
+  };
+  const std::vector<Case> cases = {
+      {0.005f, {-1, 0, 0.0005f}, {0, 1, 0}},  // below the threshold: the node's Z axis
+      {0.02f, {0, -1, 0}, {-1, 0, 0.002f}},   // above it: the up vector kept
+  };
+  for (const Case& c : cases) {
+    Plant(kEye, {c.across, 0, 10});
+    Plant(kTarget, {0, 0, 0});
+    Plant(kUp, {0, 0, 1});
+    camera::kBuildLookAtAxes(kRecord, kNode, kEye, kTarget, kX, kY, kUp);
+    ExpectNear(Read(kX), c.x, 1e-4f);
+    ExpectNear(Read(kUp), c.up, 1e-4f);
+  }
+}
+
+}  // namespace
+}  // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+// Meeting the same crease a second time ends the move where it is, without the blocked bit.
+TEST_F(EyeMoveTest, AKnownCreaseEndsTheMoveUnblocked) {
+  AnswerWith({{{-1, 0, 0}, 0.5f}, {{0, -1, 0}, 0.5f}, {{-1, 0, 0}, 0.5f}, {{-1, 0, 0}, 0.5f}});
+  Move({0, 0, 0}, {10, 10, 5});
+  EXPECT_EQ(queries_, 4);
+  EXPECT_EQ(ReadU8(kStatus + kMoveBits), 0x1);
+  EXPECT_LT(ReadFloat(kReached + 8), 5.0f);  // not carried up the crease
+  EXPECT_EQ(ReadU32(kStatus + kContactState), 4u);
 }
 
 }  // namespace

@@ -73,8 +73,7 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
                            uint32_t wanted, uint32_t reached, float /*time_step*/) {
   vdk::guest::Enter(kPlaceCameraRigEye);
   const MotionRecord& r = vdk::guest::At<MotionRecord>(record);
-  const uint32_t global =
-      vdk::GuestPtr<Transform>(vdk::guest::At<engine::scene::SceneNode>(node).global).address();
+  const uint32_t global = rig::NodeTransform(node, true);
   if (!rig::HasRigFields(r) || global == 0) return contact;
   const uint32_t status_address = rig::StatusOf(r);
   MotionStatus* status =

@@ -53,9 +53,7 @@ uint32_t UpdateCameraEyeAndTarget(uint32_t record, uint32_t node, uint32_t pose,
                                   uint32_t /*descriptor*/, float time_step) {
   vdk::guest::Enter(kUpdateCameraEyeAndTarget);
   MotionRecord& r = vdk::guest::At<MotionRecord>(record);
-  const uint32_t global = vdk::GuestPtr<engine::transform::Transform>(
-                              vdk::guest::At<engine::scene::SceneNode>(node).global)
-                              .address();
+  const uint32_t global = rig::NodeTransform(node, true);
   if (!rig::HasRigFields(r) || global == 0) return record;
   CameraPose& goal = vdk::guest::At<CameraPose>(pose);
   const uint32_t status_address = rig::StatusOf(r);

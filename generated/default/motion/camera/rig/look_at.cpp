@@ -31,10 +31,10 @@ struct Axes {
 };
 
 uint32_t GlobalOf(uint32_t node) {
-  return TransformPtr(vdk::guest::At<engine::scene::SceneNode>(node).global).address();
+  return rig::NodeTransform(node, true);
 }
 uint32_t LocalOf(uint32_t node) {
-  return TransformPtr(vdk::guest::At<engine::scene::SceneNode>(node).local).address();
+  return rig::NodeTransform(node, false);
 }
 
 // The node's global Z axis (the up vector kept when the node has no global transform).
