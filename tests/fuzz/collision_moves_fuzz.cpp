@@ -223,7 +223,7 @@ class CollisionMovesWorld {
     reset();
     camera::kMoveWithSubstepsSimple(r, kNode, dt);
     reset();
-    camera::SweepMove(record, kNode, dt);
+    camera::SweepMove(r, kNode, dt);
     tavo::fuzz::HeapChecks::AfterStep(heap);
 
     const int32_t count = static_cast<int32_t>(input.Word());

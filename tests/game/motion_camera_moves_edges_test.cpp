@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         EdgeCase{"CloseKind7WallIsIgnored",
                  {Edge(), Contact{.normal = {1, 0, 0}, .point = {-0.01f, 0, 0.1f}, .kind = 7}}}),
-    [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<EdgeCase>& param) { return param.param.name; });
 
 TEST_F(MovesTest, AnExtendedRecordSlidesOffWithoutAPush) {
   PlantU32(kRecord + 12, 0x2);

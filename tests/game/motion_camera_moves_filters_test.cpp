@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 0, 0}, true, true},
         CullCase{"CeilingAboveTheGround", Contact{.normal = {0, 0, -1}, .point = {0, 0, 3}},
                  {1, 0, 0}, true, false}),
-    [](const ::testing::TestParamInfo<CullCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CullCase>& param) { return param.param.name; });
 
 TEST_F(MovesTest, TheGroundFactorNeedsAContactAndBehaviourBit80) {
   PlantFloat(kRecord + 28, 0.75f);
@@ -90,7 +90,7 @@ class SweepMoveTest : public MovesTest {
     PlaceAt(kCurrent, {2, 0, 0});
     PlantU32(kRecord + 12, 0x4 | 0x10000);
   }
-  void Sweep() { camera::SweepMove(kRecord, kNode, 1.0f); }
+  void Sweep() { camera::SweepMove(camera::RecordPtr(kRecord), kNode, 1.0f); }
 };
 
 TEST_F(SweepMoveTest, WithoutContactsTheMoveEndsAfterOneQuery) {
@@ -120,7 +120,8 @@ TEST_F(SweepMoveTest, AZeroFractionBendsWithoutAdvancingAndAFloorIsKept) {
   PlaceAt(kCurrent, {2, 0, -1});
   Sweep();
   EXPECT_EQ(Previous(), (Vec3{0, 0, 0}));
-  EXPECT_FLOAT_EQ(Current().z, 0.01f);
+  const float bend = 0.01f - -1.0f;  // the offset less the rest along the normal
+  EXPECT_EQ(Current().z, -1.0f + bend);
   EXPECT_NE(ReadU32(kRecord + 8) & 0x20u, 0u);
   EXPECT_FLOAT_EQ(ReadFloat(kSummary + 108 + 24), -1.0f);  // the floor's point z
   EXPECT_EQ(ReadU16(kSummary + 108 + 46), 7u);

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StandingCase{"StatusAfterAWall", 0x4004, kStatus, 0x4, false},
                       // The status flag with a zero pointer reads no status.
                       StandingCase{"FlagWithoutStatus", 0x4004, 0, 0, false}),
-    [](const ::testing::TestParamInfo<StandingCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<StandingCase>& param) { return param.param.name; });
 
 TEST_F(ResolveMoveStepTest, AWallWithoutGroundPushesOutAndSlidesAlongTheCrease) {
   answers_.push_back({{Wall({-1, 0, 0}, {0.5f, 0, 0}, {-0.5f, 0, 0})}});
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"Falling", 0x4, {1, 0, -1}, {1, 0, -kStepHeight}},
         // Horizontal part only.
         EndingCase{"FallingHorizontalOnly", 0x200004, {1, 0, -1}, {1, 0, 0}}),
-    [](const ::testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<EndingCase>& param) { return param.param.name; });
 
 TEST_F(ResolveMoveStepTest, APurelyVerticalMoveRunsTheGroundProbeInstead) {
   PlaceAt(kCurrent, {0, 0, -1});
@@ -237,8 +237,8 @@ TEST_F(ResolveMoveStepTest, TheFourthEntryGivesUpAtTheStartPoint) {
 
 TEST_F(ResolveMoveStepTest, RecursionStopsAfterThreeResolvingEntries) {
   slide_ = {0.1f, 0, 0};  // every crease slide leaves motion to make
-  for (int i = 0; i < 3; ++i) {
-    answers_.push_back({{Wall({-1, 0, 0}, {0.5f, 0, 0}, {-0.5f, 0, 0})}});
+  for (int i = 0; i < 3; ++i) {  // each entry pushed back a little, most of its move left
+    answers_.push_back({{Wall({-1, 0, 0}, {0.5f, 0, 0}, {-0.1f, 0, 0})}});
     answers_.push_back({});
   }
   Resolve();

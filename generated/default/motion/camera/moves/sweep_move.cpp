@@ -35,9 +35,9 @@ uint32_t EarliestContact(uint32_t buffer, int32_t count) {
 
 }  // namespace
 
-void SweepMove(uint32_t record, uint32_t node, float dt) {
+void SweepMove(RecordPtr r, uint32_t node, float dt) {
   vdk::guest::Enter<"SweepMove">();
-  const RecordPtr r(record);
+  const uint32_t record = r.address();
   const uint32_t buffer = *kContactBufferPointer;
   const uint32_t start = r.Field(&MotionRecord::previous).address();
   const uint32_t current = r.Field(&MotionRecord::current).address();
