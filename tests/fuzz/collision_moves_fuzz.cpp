@@ -153,27 +153,28 @@ class CollisionMovesWorld {
  public:
   CollisionMovesWorld() {
     uint8_t* base = guest_.base();
-    Bind<&Collide>(base, camera::kCollideMovingObject.kAddress);
-    Bind<&IsFloor>(base, camera::kIsFloorNormal.kAddress);
-    Bind<&IsWall>(base, camera::kIsWallNormal.kAddress);
-    Bind<&IsCeiling>(base, camera::kIsCeilingContact.kAddress);
-    Bind<&NearZero>(base, camera::kIsNearZeroVector.kAddress);
-    Bind<&Classify>(base, camera::kClassifyContacts.kAddress);
-    Bind<&Combine>(base, camera::kCombineContactMotion.kAddress);
-    Bind<&Filter>(base, camera::kFilterStepContacts.kAddress);
-    Bind<&Filter>(base, camera::kCullRepeatedWallContacts.kAddress);
-    Bind<&FilterWithGround>(base, camera::kCullContactsByGround.kAddress);
-    Bind<&Crush>(base, camera::kDetectCrushContacts.kAddress);
-    Bind<&PickGround>(base, camera::kPickGroundContact.kAddress);
-    Bind<&GroundEdge>(base, camera::kIsGroundEdgeContact.kAddress);
-    Bind<&TopFlag>(base, camera::kHasObjectTypeTopFlag.kAddress);
-    Bind<&Ancestor>(base, camera::kFindGameObjectAncestor.kAddress);
+    // The rest of the subsystem and the object layer, by address.
+    Bind<&Collide>(base, 0x821BC068);
+    Bind<&IsFloor>(base, 0x821B1E58);
+    Bind<&IsWall>(base, 0x821B1E18);
+    Bind<&IsCeiling>(base, 0x821B1E78);
+    Bind<&NearZero>(base, 0x821AE4F8);
+    Bind<&Classify>(base, 0x821BB050);
+    Bind<&Combine>(base, 0x821BB528);
+    Bind<&Filter>(base, 0x821B2D80);
+    Bind<&Filter>(base, 0x821B3A50);
+    Bind<&FilterWithGround>(base, 0x821B3BA0);
+    Bind<&Crush>(base, 0x821BBF68);
+    Bind<&PickGround>(base, 0x821B4230);
+    Bind<&GroundEdge>(base, 0x821B4420);
+    Bind<&TopFlag>(base, 0x821B1C88);
+    Bind<&Ancestor>(base, 0x821B3518);
     Bind<&NodeFlags>(base, 0x82125120);  // the object's type flags
     Bind<&ModeByte>(base, 0x82122690);   // the object's state byte
-    Bind<&Slide>(base, camera::kSlideAlongCrease.kAddress);
-    Bind<&Sum>(base, camera::kSetTransformTranslationSum.kAddress);
-    Bind<&Velocity>(base, camera::kComputeVelocityFromDisplacement.kAddress);
-    Bind<&ResolveContacts>(base, camera::kResolveMotionContacts.kAddress);
+    Bind<&Slide>(base, 0x821B5AF0);
+    Bind<&Sum>(base, 0x821B05A0);
+    Bind<&Velocity>(base, 0x821B25A0);
+    Bind<&ResolveContacts>(base, 0x821B4B78);
     // The image constants the moves read.
     const struct {
       uint32_t address;
