@@ -248,5 +248,52 @@ TEST_F(ResolveMoveStepTest, RecursionStopsAfterThreeResolvingEntries) {
   EXPECT_NE(State() & kBlocked, 0u);
 }
 
+
+class PushedMoveTest : public ResolveMoveStepTest {
+ protected:
+  static constexpr uint32_t kPusherNode = 0x82602000;
+  void SetUp() override {
+    ResolveMoveStepTest::SetUp();
+    pusher_type_flags_ = 0x4000000;  // the contacted object pushes movers
+    Contact wall = Wall({-1, 0, 0}, {1, 0, 0});
+    wall.owner = kPusherNode;
+    wall.flags = 0x2;
+    answers_.push_back({{wall}});
+    answers_.push_back({{Floor({1, 0, -0.25f})}});
+  }
+};
+
+TEST_F(PushedMoveTest, APushingObjectMovesTheStartAndTheWholeMoveIsMadeAgainFromThere) {
+  Contact push{.flags = 0x2, .push = {-0.3f, 0, 0.2f}};
+  answers_.push_back({{push}});                           // what the start overlaps
+  answers_.push_back({{Floor({}, {0.1f, 0, 0})}});        // the pushed position's correction
+  Resolve();
+  ASSERT_GE(queries_.size(), 4u);
+  EXPECT_EQ(queries_[2].start, queries_[2].end);
+  const float k = 0.2f - kTolerance;
+  EXPECT_EQ(queries_[3].to, (Vec3{-0.3f, 0, 0.2f - k}));  // v less its part along the ground
+  EXPECT_EQ(queries_[3].start, kPrevious);
+  const Vec3 start{-0.3f + 0.1f, 0, 0.2f - k};
+  EXPECT_EQ(Previous(), start);
+  EXPECT_NE(State() & kBlocked, 0u);
+  EXPECT_TRUE(slides_.empty());
+}
+
+TEST_F(PushedMoveTest, APusherInANestedEntryCountsAsAWall) {
+  PlantU32(kNesting, 1);
+  Resolve();
+  ASSERT_EQ(slides_.size(), 1u);
+  EXPECT_EQ(slides_[0].first, (Vec3{0, 0, 1}));
+  EXPECT_EQ(slides_[0].second, (Vec3{-1, 0, 0}));
+  EXPECT_EQ(Current(), (Vec3{0, 0, 0}));
+}
+
+TEST_F(PushedMoveTest, AContactOfNoGameObjectPushesNothing) {
+  pusher_type_flags_ = 0;
+  Resolve();
+  ASSERT_EQ(slides_.size(), 1u);  // ground and wall
+  EXPECT_EQ(queries_.size(), 2u);
+}
+
 }  // namespace
 }  // namespace tavo::test::moves
