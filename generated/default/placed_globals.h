@@ -262,6 +262,8 @@ inline constexpr Range kRootMotionVector{0x82CDDC00, 12, "motion/animation"};
 inline constexpr Range kSkinBufferWord{0x82CDDE00, 4, "motion/animation"};
 // ---- motion/animation: the animation node pool's peak use count ------------------------------
 inline constexpr Range kAnimationNodePeak{0x82CDDF00, 4, "motion/animation"};
+// ---- motion/camera: the reference direction the floor-plane sort compares normals with ------
+inline constexpr Range kContactSortReference{0x82CDE000, 12, "motion/camera"};
 
 // ---- resource/mesh: the object constant pool's in-use mark and new-record flag -----------------
 inline constexpr Range kObjectConstantPoolWords{0x82CDE400, 8, "resource/mesh"};
@@ -505,6 +507,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kRootMotionVector,
                                     kSkinBufferWord,
                                     kAnimationNodePeak,
+                                    kContactSortReference,
                                     kObjectConstantPoolWords,
                                     kExternalVertexShaderSlots,
                                     kDrawParamScalar,

@@ -8,6 +8,7 @@
 
 #include "engine/objects/objects_records.h"
 #include "engine/objects/objects_services_records.h"
+#include "motion/camera/camera_records.h"
 #include "sound/api/sound_api.h"
 
 namespace tavo::engine::objects {
@@ -132,18 +133,9 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kInactiveRootNode{0x82C07D78};
 // An object's script lists (the record at its script slot's +0x00) are the interpreter's
 // ScriptHolder (script/interpreter/interpreter_records.h).
 
-// A motion record of the camera code, as far as the behaviour step reads it.
-struct CameraMotionRecord {
-  vdk::Pad<4> unused_00;
-  vdk::be_u32 mode;  // the current camera-mode record
-  vdk::Pad<4> unused_08;
-  vdk::be_u32 flags;  // kMotionOwnsSecondBuffer
-  vdk::Pad<0x138> unused_10;
-  vdk::be_u32 second_buffer;  // its word +4 is copied to its word +0 after each callback
-};
-VDK_RECORD_OFFSET(CameraMotionRecord, flags, 0x0C);
-VDK_RECORD_OFFSET(CameraMotionRecord, second_buffer, 0x148);
-inline constexpr uint32_t kMotionOwnsSecondBuffer = 0x00004000;
+// The motion record the camera callbacks receive is camera and motion's MotionRecord
+// (motion/camera/camera_records.h): +4 its descriptor, +12 its stateFlags, +328 its status.
+using CameraMotionRecord = motion::camera::MotionRecord;
 
 // Non-zero: every object's behaviour step returns at once (set by the front end).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kObjectStepsSuspended{0x82875F2C};

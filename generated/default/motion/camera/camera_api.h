@@ -7,26 +7,45 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "motion/camera/camera_records.h"
+
 namespace tavo::motion::camera {
 
-// Makes the camera-mode record (not null) the camera's current mode (+0x04), first initialising
-// a kind-1 mode for the camera. Also known as SetMotionSource (motion record, source).
-inline constexpr vdk::guest::Entry<0x821AE3D0, void(uint32_t camera, uint32_t mode)> kSetCameraMode;
+// Installs the descriptor as the record's current one (+4), first applying a kind-1 descriptor's
+// settings; a null descriptor raises the debug trap and leaves the record without one. Also
+// SetMotionMode, SetCameraMode and SetMotionSource.
+inline constexpr vdk::guest::Entry<0x821AE3D0, void(uint32_t record, uint32_t descriptor)>
+    kSetMotionDescriptor;
+inline constexpr auto kSetMotionMode = kSetMotionDescriptor;
+inline constexpr auto kSetCameraMode = kSetMotionDescriptor;
 // The per-frame steps of the two camera-mode kinds: (motion record, node, mode argument record,
 // mode record, frame time).
 inline constexpr uint32_t kCameraKind0Step = 0x821B03C0;
 inline constexpr uint32_t kCameraKind1Step = 0x821AC6D0;
 
-// A motion record back to the defaults of its size class; a copy of the source's bytes by its
-// size class (the destination keeps its own second buffer).
+// A motion record back to the defaults of its size: zero but for the kept stateFlags bits (with
+// the reset request), its cleared status and the update byte. Zeroes the contact summary before
+// and after.
 inline constexpr vdk::guest::Entry<0x821ADF90, void(uint32_t record)> kResetMotionRecord;
+// Copies the source record over the destination, as much as the destination's size holds; the
+// destination keeps its size bits and its own status, which takes the source's status contents.
 inline constexpr vdk::guest::Entry<0x821ADEC8, void(uint32_t destination, uint32_t source)>
     kCopyMotionRecord;
 
-// Sets the motion record's placement from the transform. Also known as MotionFollowTransform and
-// SyncPhysicsToTransform.
+// Requests a move to the transform: its rotation becomes the requested orientation (+288) and
+// its translation less the current one the pending offset (+108); records of 808 bytes then
+// apply their pending turn. Nothing for a null record or one with stateFlags 0x80. Also
+// SetMoveTarget, MotionFollowTransform, SyncMotionRecord and SyncPhysicsToTransform.
 inline constexpr vdk::guest::Entry<0x821AD6A8, void(uint32_t motion, uint32_t transform)>
     kSyncMotionToTransform;
+inline constexpr auto kSetMoveTarget = kSyncMotionToTransform;
+
+// The word at +0 of a record: a descriptor's kind (the motion source's active word). Also
+// GetMotionModeKind, IsMotionSourceActive and LoadMotionWord.
+inline constexpr vdk::guest::Entry<0x821B0498, uint32_t(uint32_t source)> kGetDescriptorKind;
+inline constexpr auto kGetMotionModeKind = kGetDescriptorKind;
+inline constexpr auto kIsMotionSourceActive = kGetDescriptorKind;
+inline constexpr auto kLoadMotionWord = kGetDescriptorKind;
 
 // ---- Motion-record services the script built-ins call (placement, aiming, turning, attaching).
 // A record with bit 0x80 of its word +12 set does not follow outside changes.
@@ -43,8 +62,6 @@ inline constexpr vdk::guest::Entry<0x821ADBC0, void(uint32_t motion, uint32_t ve
     kFaceMotionAlong;
 // Turns the record's transforms by the angle (nothing for +0 or -0).
 inline constexpr vdk::guest::Entry<0x821ADA48, void(uint32_t motion, float angle)> kMotionTurn;
-// 1 when the motion source is active. Also LoadMotionWord (the word at the address).
-inline constexpr vdk::guest::Entry<0x821B0498, uint32_t(uint32_t source)> kIsMotionSourceActive;
 // Detaches the motion from the node before the node is moved (clears the attachment bit and the
 // followed node). Also DetachNodeFromFollowedNode.
 inline constexpr vdk::guest::Entry<0x821BA8F8, void(uint32_t motion, uint32_t node)>
@@ -52,12 +69,6 @@ inline constexpr vdk::guest::Entry<0x821BA8F8, void(uint32_t motion, uint32_t no
 
 // ---- Entries the script built-ins call
 
-// An angle and the axis to turn about (16 bytes).
-struct AngleAxis {
-  vdk::be_f32 angle;
-  vdk::be_f32 axis[3];
-};
-VDK_RECORD_SIZE(AngleAxis, 16);
 // out = v turned by the record's angle about its axis (out may be v). Also RotateByAngleAxis.
 inline constexpr vdk::guest::Entry<0x821BC668, void(uint32_t angle_axis, uint32_t v, uint32_t out)>
     kRotateVectorAboutAxis;
@@ -81,10 +92,6 @@ inline constexpr vdk::guest::Entry<0x821BA8C8,
 // follows a node (+636).
 inline constexpr vdk::guest::Entry<0x821ADD50, void(uint32_t motion, float height)>
     kSetMotionHeight;
-// Floats the camera and motion layer reads; the script built-ins write them.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionSharedFloat{0x82837EE8};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionGlobalFloatB{0x82837EEC};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionGlobalFloatC{0x82837EF0};
 // The two angles of the directions p - c and q - c (the heading and the elevation difference).
 // Also HeadingDifference and ElevationDifference.
 inline constexpr vdk::guest::Entry<0x821AE570, float(uint32_t p, uint32_t q, uint32_t c)>
@@ -104,7 +111,7 @@ inline constexpr vdk::guest::Entry<0x821B0028,
                                         uint32_t scratch_vector, uint32_t second)>
     kMovePlacedObject;
 
-// 1 while the renderer runs (its state word is 1), else 0.
+// 1 while the renderer runs (its state word is 1), else 0. Also IsDisplayStateReady.
 uint32_t IsRendererReady();
 
 }  // namespace tavo::motion::camera

@@ -1,6 +1,6 @@
 // Records of camera and motion that its entries and their callers share: the moving object's
-// motion record and status, the motion descriptor, the object's motion cell and the camera rig's
-// pose.
+// motion record and status, the motion descriptor, the object's motion cell, the camera rig's
+// pose, the contact summary and the globals of the motion update and its collision moves.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +10,15 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "image_constants.h"
+#include "render/collision/queries/contacts_records.h"
 
 namespace tavo::motion::camera {
 
 using engine::transform::Transform;
 using engine::transform::Vector3;
+using render::collision::ContactRecord;
+using render::collision::kContactDiscarded;
 
 // The kind word of a motion descriptor selects the per-kind motion callback.
 enum MotionKind : uint32_t {
@@ -23,10 +27,34 @@ enum MotionKind : uint32_t {
 };
 inline constexpr uint32_t kCameraRigDescriptorSize = 16;
 inline constexpr uint32_t kMovingObjectDescriptorSize = 60;
+// Also called the motion mode; the dispatcher indexes its callback table by kind & 0x3FFFFFFF.
 struct MotionDescriptor {
   vdk::be_u32 kind;  // MotionKind
 };
 VDK_RECORD_OFFSET(MotionDescriptor, kind, 0);
+using MotionMode = MotionDescriptor;
+
+// A kind-1 descriptor: the settings ApplyMotionSettings copies into a motion record.
+struct MotionSettings {
+  vdk::be_u32 kind;     // kMotionMovingObject
+  vdk::be_u32 options;  // bits mapped onto the record's two flag words
+  vdk::be_f32 gravity_factor;
+  vdk::be_f32 ground_factor;   // records of 468 bytes and more
+  vdk::be_f32 rebound_factor;  // records of 468 bytes and more
+  vdk::be_f32 slope_tangent;   // rise over run of the steepest walkable slope
+  Vector3 rates;               // records of 468 bytes and more
+  Vector3 full_settings_vector;  // records of 808 bytes
+  Vector3 settings_vector;       // records of 468 bytes and more
+};
+VDK_RECORD_SIZE(MotionSettings, kMovingObjectDescriptorSize);
+VDK_RECORD_OFFSET(MotionSettings, options, 4);
+VDK_RECORD_OFFSET(MotionSettings, gravity_factor, 8);
+VDK_RECORD_OFFSET(MotionSettings, ground_factor, 12);
+VDK_RECORD_OFFSET(MotionSettings, rebound_factor, 16);
+VDK_RECORD_OFFSET(MotionSettings, slope_tangent, 20);
+VDK_RECORD_OFFSET(MotionSettings, rates, 24);
+VDK_RECORD_OFFSET(MotionSettings, full_settings_vector, 36);
+VDK_RECORD_OFFSET(MotionSettings, settings_vector, 48);
 
 // Three words of the object record (its +8): the motion record, the camera pose and the kind of
 // the last callback run.
@@ -39,8 +67,10 @@ VDK_RECORD_SIZE(MotionCell, 12);
 VDK_RECORD_OFFSET(MotionCell, record, 0);
 VDK_RECORD_OFFSET(MotionCell, camera_pose, 4);
 VDK_RECORD_OFFSET(MotionCell, last_kind, 8);
+using MotionBinding = MotionCell;
 
-// The camera rig's pose, kept between frames.
+// The camera rig's pose, kept between frames (the follow goal: goal position, pivot angle swept
+// by the last move, look-at target).
 struct CameraPose {
   Vector3 eye;
   vdk::be_f32 orbit_step;  // radians, the previous frame's
@@ -50,16 +80,36 @@ VDK_RECORD_SIZE(CameraPose, 28);
 VDK_RECORD_OFFSET(CameraPose, eye, 0);
 VDK_RECORD_OFFSET(CameraPose, orbit_step, 12);
 VDK_RECORD_OFFSET(CameraPose, target, 16);
+using MotionGoal = CameraPose;
 
-// The size variant bits of stateFlags and the three record sizes.
+// The size variant bits of stateFlags and the three record sizes: 0x4 gives 808 bytes, else 0x2
+// gives 468 bytes, else the record has 332 bytes.
 inline constexpr uint32_t kMotionBasic = 0x1;     // 332 bytes
 inline constexpr uint32_t kMotionExtended = 0x2;  // 468 bytes
 inline constexpr uint32_t kMotionFull = 0x4;      // 808 bytes
 inline constexpr uint32_t kMotionBasicSize = 332;
 inline constexpr uint32_t kMotionExtendedSize = 468;
 inline constexpr uint32_t kMotionFullSize = 808;
+// The record's size in bytes by its stateFlags.
+constexpr uint32_t MotionRecordSize(uint32_t state_flags) {
+  return (state_flags & kMotionFull) != 0       ? kMotionFullSize
+         : (state_flags & kMotionExtended) != 0 ? kMotionExtendedSize
+                                                : kMotionBasicSize;
+}
 // stateFlags: the record has a MotionStatus.
 inline constexpr uint32_t kMotionHasStatus = 0x4000;
+// stateFlags: take the placement from the node at the next update (set by every reset).
+inline constexpr uint32_t kMotionResetFromNode = 0x80;
+// stateFlags bits a reset keeps: the size variant, the status and the memory channel.
+inline constexpr uint32_t kMotionResetKeptBits = 0x0004400F;
+// stateFlags: the record ignores requested moves.
+inline constexpr uint32_t kMotionDisabled = 0x80000000;
+// behaviourFlags: a requested orientation and move are pending.
+inline constexpr uint32_t kMotionMoveRequested = 0x20000000;
+// behaviourFlags: support lock; the record is detached from node moves.
+inline constexpr uint32_t kMotionSupportLock = 0x40000000;
+// stateFlags: a remembered position is kept at +96.
+inline constexpr uint32_t kMotionPositionRemembered = 0x400;
 
 // A moving object's motion record, up to the full size; a smaller record holds only the fields
 // of its size (the extended part from +332, the full part from +468).
@@ -69,27 +119,27 @@ struct MotionRecord {
   vdk::be_u32 behaviour_flags;
   vdk::be_u32 state_flags;
   vdk::be_f32 gravity_factor;
-  vdk::be_f32 slope_factor;
-  vdk::be_f32 floor_limit;
-  vdk::be_f32 ground_factor;
-  vdk::be_f32 descriptor_value;  // copied from the descriptor for extended records
+  vdk::be_f32 slope_factor;    // slope tangent: rise over run of the steepest walkable slope
+  vdk::be_f32 floor_limit;     // slope cosine: the least normal z of a floor
+  vdk::be_f32 ground_factor;   // also the slide factor of the contact response
+  vdk::be_f32 rebound_factor;  // copied from the descriptor for records of 468 bytes and more
   Vector3 velocity_override;         // cleared at the end of every update
   Vector3 second_velocity_override;  // cleared at the end of every update
   Vector3 velocity;                  // z vertical
   Vector3 scale;                     // from the node's global transform at a reset
   Vector3 move_vector;  // per-frame move in the current transform's axes
-  vdk::Pad<12> unused_96;
+  Vector3 remembered_position;  // valid with kMotionPositionRemembered
   Vector3 pending_offset;  // per-frame offset added to the translation
   Transform previous;
   Transform current;
   engine::transform::Matrix3 orientation;
-  vdk::be_u8 updated;  // set to 1 at the end of every update
+  vdk::be_u8 updated;  // set to 1 at the end of every update and by a reset
   vdk::Pad<3> unused_325;
   vdk::be_u32 status;  // MotionStatus, valid with kMotionHasStatus
-  // The extended part.
+  // The part of records of 468 bytes and more.
   Vector3 rates;
   vdk::be_f32 drift_selector;
-  vdk::be_f32 drift_speed;
+  vdk::be_f32 drift_speed;  // set to 1.0 by a reset
   Vector3 ground_rates;
   vdk::be_f32 last_ground_factor;  // of the last frame's first contact
   Vector3 settings_vector;
@@ -102,13 +152,33 @@ struct MotionRecord {
   Vector3 wall_normal;
   vdk::be_s8 countdown;
   vdk::Pad<3> unused_465;
-  // The full part.
+  // The part of records of 808 bytes.
   Vector3 full_settings_vector;
   vdk::be_f32 pending_turn;    // radians
-  vdk::be_f32 support_height;  // height above the support node
+  vdk::be_f32 support_height;  // height above the support node; the floor reference height
   vdk::Pad<28> unused_488;
-  vdk::Pad<120> rig_fields;  // the camera rig's fields (+516 .. +635)
-  vdk::be_u32 support_node;  // non-zero: the object rides on it
+  // The camera rig's fields (also the follow update's).
+  Vector3 target_goal;        // goal point of the look-at target
+  Vector3 eye_displacement;   // wanted for the eye this frame, from the node's position
+  vdk::be_f32 target_speed;   // times the time step: the largest step of the frame
+  vdk::be_f32 target_ramp;    // ramp time (acceleration divisor)
+  vdk::be_f32 target_slowdown;  // slow-down factor near the goal
+  vdk::Pad<16> unused_552;
+  vdk::be_f32 eye_speed;
+  vdk::be_f32 eye_ramp;
+  vdk::be_f32 eye_slowdown;
+  vdk::Pad<4> unused_580;
+  vdk::be_f32 orbit_speed;  // radians, times the time step (the pivot turn speed)
+  vdk::be_f32 orbit_ramp;
+  vdk::be_f32 orbit_slowdown;
+  vdk::Pad<2> unused_596;
+  vdk::be_u16 rig_options;      // kRig* bits
+  Vector3 focus_point;          // centre of the orbit (the pivot point)
+  vdk::be_f32 eye_smoothing;    // divisor smoothing the eye's travel direction (1: none)
+  Vector3 up_vector;            // up hint of the look-at frame
+  vdk::be_f32 target_smoothing;  // divisor smoothing the target's travel direction
+  vdk::Pad<4> unused_632;
+  vdk::be_u32 support_node;  // non-zero: the object rides on it (the carrier); cleared by a reset
   Transform last_current;    // the current transform at the end of the last frame
   Transform last_previous;   // the previous transform at the end of the last frame
 };
@@ -121,12 +191,13 @@ VDK_RECORD_OFFSET(MotionRecord, gravity_factor, 16);
 VDK_RECORD_OFFSET(MotionRecord, slope_factor, 20);
 VDK_RECORD_OFFSET(MotionRecord, floor_limit, 24);
 VDK_RECORD_OFFSET(MotionRecord, ground_factor, 28);
-VDK_RECORD_OFFSET(MotionRecord, descriptor_value, 32);
+VDK_RECORD_OFFSET(MotionRecord, rebound_factor, 32);
 VDK_RECORD_OFFSET(MotionRecord, velocity_override, 36);
 VDK_RECORD_OFFSET(MotionRecord, second_velocity_override, 48);
 VDK_RECORD_OFFSET(MotionRecord, velocity, 60);
 VDK_RECORD_OFFSET(MotionRecord, scale, 72);
 VDK_RECORD_OFFSET(MotionRecord, move_vector, 84);
+VDK_RECORD_OFFSET(MotionRecord, remembered_position, 96);
 VDK_RECORD_OFFSET(MotionRecord, pending_offset, 108);
 VDK_RECORD_OFFSET(MotionRecord, previous, 120);
 VDK_RECORD_OFFSET(MotionRecord, current, 204);
@@ -150,12 +221,49 @@ VDK_RECORD_OFFSET(MotionRecord, countdown, 464);
 VDK_RECORD_OFFSET(MotionRecord, full_settings_vector, kMotionExtendedSize);
 VDK_RECORD_OFFSET(MotionRecord, pending_turn, 480);
 VDK_RECORD_OFFSET(MotionRecord, support_height, 484);
-VDK_RECORD_OFFSET(MotionRecord, rig_fields, 516);
+VDK_RECORD_OFFSET(MotionRecord, target_goal, 516);
+VDK_RECORD_OFFSET(MotionRecord, eye_displacement, 528);
+VDK_RECORD_OFFSET(MotionRecord, target_speed, 540);
+VDK_RECORD_OFFSET(MotionRecord, target_ramp, 544);
+VDK_RECORD_OFFSET(MotionRecord, target_slowdown, 548);
+VDK_RECORD_OFFSET(MotionRecord, eye_speed, 568);
+VDK_RECORD_OFFSET(MotionRecord, eye_ramp, 572);
+VDK_RECORD_OFFSET(MotionRecord, eye_slowdown, 576);
+VDK_RECORD_OFFSET(MotionRecord, orbit_speed, 584);
+VDK_RECORD_OFFSET(MotionRecord, orbit_ramp, 588);
+VDK_RECORD_OFFSET(MotionRecord, orbit_slowdown, 592);
+VDK_RECORD_OFFSET(MotionRecord, rig_options, 598);
+VDK_RECORD_OFFSET(MotionRecord, focus_point, 600);
+VDK_RECORD_OFFSET(MotionRecord, eye_smoothing, 612);
+VDK_RECORD_OFFSET(MotionRecord, up_vector, 616);
+VDK_RECORD_OFFSET(MotionRecord, target_smoothing, 628);
 VDK_RECORD_OFFSET(MotionRecord, support_node, 636);
 VDK_RECORD_OFFSET(MotionRecord, last_current, 640);
 VDK_RECORD_OFFSET(MotionRecord, last_previous, 724);
 
-// The first 40 bytes of a contact record, as a status keeps them.
+// Writes (x, y, z) as the transform's translation the way every motion routine does: a kind-1
+// (identity) transform becomes kind 2 and the homogeneous element takes the image's one.
+inline void PlaceTransform(Transform& t, float x, float y, float z) {
+  if (t.kind == engine::transform::kKindIdentity) t.kind = engine::transform::kKindTranslation;
+  t.matrix.m[12] = x;
+  t.matrix.m[13] = y;
+  t.matrix.m[14] = z;
+  t.matrix.m[15] = *image::kOne;
+}
+
+// The camera rig's options (MotionRecord::rig_options).
+inline constexpr uint16_t kRigEyeUnlimited = 0x1;
+inline constexpr uint16_t kRigEyeNoRamp = 0x2;
+inline constexpr uint16_t kRigNoOrbit = 0x4;
+inline constexpr uint16_t kRigOrbitNoRamp = 0x8;
+inline constexpr uint16_t kRigTargetUnlimited = 0x10;
+inline constexpr uint16_t kRigTargetNoRamp = 0x20;
+inline constexpr uint16_t kRigStraightToGoal = 0x40;
+inline constexpr uint16_t kRigKeepDirection = 0x80;
+inline constexpr uint16_t kRigStayWhenArrived = 0x100;
+
+// The first 40 bytes of a contact record, as a status keeps them (the first contact's normal is
+// thus the status's +12).
 struct ContactSnapshot {
   vdk::be_u8 bytes[40];
 };
@@ -189,7 +297,8 @@ struct MotionStatus {
   Vector3 end_position;  // at the end of the frame
   vdk::be_f32 cleared_344;
   Vector3 cleared_348;
-  vdk::Pad<4> unused_360;
+  vdk::be_u8 move_bits;  // kMoveMetContact, kMoveBlocked
+  vdk::Pad<3> unused_361;
 };
 VDK_RECORD_SIZE(MotionStatus, 364);
 VDK_RECORD_OFFSET(MotionStatus, previous_status, 0);
@@ -208,16 +317,77 @@ VDK_RECORD_OFFSET(MotionStatus, target_displacement, 304);
 VDK_RECORD_OFFSET(MotionStatus, end_position, 332);
 VDK_RECORD_OFFSET(MotionStatus, cleared_344, 344);
 VDK_RECORD_OFFSET(MotionStatus, cleared_348, 348);
+VDK_RECORD_OFFSET(MotionStatus, move_bits, 360);
+inline constexpr uint32_t kMotionStatusSize = 364;
+// MotionStatus::move_bits.
+inline constexpr uint8_t kMoveMetContact = 0x1;
+inline constexpr uint8_t kMoveBlocked = 0x2;
 
-// Globals of the motion update.
+// The contact summary: a flag word (the currentStatus bits) and six contact slots, zeroed by a
+// record reset before and after it works. Bit 0x40 of the flag word also guards the hand-over of
+// the resolution pass to the recursive move.
+struct ContactSummary {
+  vdk::be_u32 flags;
+  ContactRecord first_contact;
+  ContactRecord floor_contact;
+  ContactRecord wall_contact;
+  ContactRecord object_contact;
+  ContactRecord surface_contact;  // the contact of the summary flag 0x40
+  ContactRecord ceiling_contact;
+};
+VDK_RECORD_SIZE(ContactSummary, 628);
+VDK_RECORD_OFFSET(ContactSummary, first_contact, 4);
+VDK_RECORD_OFFSET(ContactSummary, floor_contact, 108);
+VDK_RECORD_OFFSET(ContactSummary, wall_contact, 212);
+VDK_RECORD_OFFSET(ContactSummary, object_contact, 316);
+VDK_RECORD_OFFSET(ContactSummary, surface_contact, 420);
+VDK_RECORD_OFFSET(ContactSummary, ceiling_contact, 524);
+inline constexpr vdk::GuestPtr<ContactSummary> kContactSummary{0x82C3BB60};
+inline constexpr uint32_t kContactSummaryHandOver = 0x40;
+
+// An angle and the axis to turn about (16 bytes).
+struct AngleAxis {
+  vdk::be_f32 angle;    // radians
+  vdk::be_f32 axis[3];  // unit axis
+};
+VDK_RECORD_SIZE(AngleAxis, 16);
+using AxisAngle = AngleAxis;
+
+// Every contact list holds at most this many records, whatever count a query reports.
+inline constexpr int32_t kContactListCapacity = 75;
+
+// Globals of the motion update and its collision moves.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kVerticalModeWord{0x829A3E24};
+// Entries into the move resolvers since the per-object update reset it (the resolution passes of
+// the current move).
 inline constexpr vdk::GuestPtr<vdk::be_s32> kMoveNestingCounter{0x829A3E28};
+inline constexpr auto kMotionPassCounter = kMoveNestingCounter;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kMoveActiveFlag{0x829A3E2C};
+// The number of records the contact buffer holds.
+inline constexpr vdk::GuestPtr<vdk::be_s32> kContactBufferCount{0x829A3E30};
+// A copy of the bits of a contact's point z (contacts whose element B has material flag 0x4000).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kMotionContactValue{0x829A3E38};
 // Incremented by every moving-object update up to kMotionObjectCounterLimit.
 inline constexpr vdk::GuestPtr<vdk::be_s32> kMotionObjectCounter{0x829A3E3C};
+inline constexpr auto kMotionWarmupCounter = kMotionObjectCounter;
 inline constexpr int32_t kMotionObjectCounterLimit = 10;
-// The contact summary's flag word (the record's first word).
-inline constexpr uint32_t kContactSummary = 0x82C3BB60;
+// Incremented on entry by the body contact filter, cleared on some of its exits.
+inline constexpr vdk::GuestPtr<vdk::be_s32> kBodyFilterCounter{0x829A3E40};
+// Floats the camera and motion layer reads; the script built-ins write them.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionSharedFloat{0x82837EE8};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionGlobalFloatB{0x82837EEC};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kMotionGlobalFloatC{0x82837EF0};
+// The simple sub-stepped move's length factor, and the collision move's.
+inline constexpr auto kSimpleSubstepFactor = kMotionGlobalFloatB;
+inline constexpr auto kSubstepLengthFactor = kMotionGlobalFloatC;
+// The address of the shared ContactRecord buffer every contact query fills.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kContactBufferPointer{0x82837EF8};
+// Non-zero: the combination pass stops at a contact whose object is missing or has the top type
+// flag.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kStopAtTopTypeContact{0x82837EFC};
+// The number of records the contact query may still write.
+inline constexpr auto kContactBufferCapacity = render::collision::kContactCapacity;
+// The displacement of the move being queried (current minus start translation).
+inline constexpr vdk::GuestPtr<Vector3> kContactQueryDisplacement{0x82C3BDE0};
 
 }  // namespace tavo::motion::camera

@@ -62,7 +62,7 @@ void RunObjectCameraCallback(NodeRef node) {
   const vdk::GuestPtr<CameraMotionRecord> camera(link->motion);
   if (camera.address() == 0) return;
   const uint32_t mode = kGetObjectControllerWord116(object.address());
-  if (camera->mode != mode) motion::camera::kSetCameraMode(camera.address(), mode);
+  if (camera->descriptor != mode) motion::camera::kSetCameraMode(camera.address(), mode);
   if (mode == 0) return;
   const uint32_t kind = vdk::guest::At<vdk::be_u32>(mode);
   // A kind beyond the two callbacks names no table word after them.
@@ -72,9 +72,10 @@ void RunObjectCameraCallback(NodeRef node) {
   const float time = frame * *image::kImageFloat5DA0;
   vdk::guest::Call<void(uint32_t, uint32_t, uint32_t, uint32_t, float)>(
       callback, camera.address(), node.address(), link->arguments, mode, time);
-  if ((camera->flags & kMotionOwnsSecondBuffer) != 0) {
-    const uint32_t buffer = camera->second_buffer;
-    vdk::guest::At<vdk::be_u32>(buffer) = vdk::guest::At<vdk::be_u32>(buffer + 4);
+  if ((camera->state_flags & motion::camera::kMotionHasStatus) != 0) {
+    // A record claiming a status without one has nothing to copy.
+    const vdk::GuestPtr<motion::camera::MotionStatus> status(camera->status);
+    if (status.address() != 0) status->previous_status = uint32_t{status->current_status};
   }
   link->last_mode = vdk::guest::At<vdk::be_u32>(mode);
 }

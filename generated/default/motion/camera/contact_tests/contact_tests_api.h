@@ -1,0 +1,61 @@
+// The small tests every stage of the contact pipeline classifies contacts with: floor, wall and
+// ceiling by the normal's vertical component against the record's floor limit, the response
+// factors, and the tests of the game object that owns the touched geometry.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
+
+#include "motion/camera/camera_records.h"
+
+namespace tavo::motion::camera {
+
+using MotionRef = vdk::GuestPtr<MotionRecord>;
+using ContactRef = vdk::GuestPtr<ContactRecord>;
+
+// 1 when the normal's z (normal + 8) is not below the record's floor limit (+24); an unordered
+// comparison counts as a floor. Also IsFloorNormal.
+inline constexpr vdk::guest::Entry<0x821B1E58, uint32_t(MotionRef motion, uint32_t normal)>
+    kIsFloorContact;
+inline constexpr auto kIsFloorNormal = kIsFloorContact;
+// 1 when -limit < normal z < limit, both strict (0 when unordered). Also IsWallNormal.
+inline constexpr vdk::guest::Entry<0x821B1E18, uint32_t(MotionRef motion, uint32_t normal)>
+    kIsWallContact;
+inline constexpr auto kIsWallNormal = kIsWallContact;
+// 1 when the contact's normal z is strictly below -limit.
+inline constexpr vdk::guest::Entry<0x821B1E78, uint32_t(MotionRef motion, ContactRef contact)>
+    kIsCeilingContact;
+// Bit 31 of the owner's class flags (the object's type flag word), as 0 or 1. Also
+// HasObjectTypeTopFlag.
+// The same body serves TestObjectTypeTopFlag at its second entry.
+inline constexpr vdk::guest::Entry<0x821B1C88, uint32_t(uint32_t object)> kHasOwnerClassBit31;
+inline constexpr auto kHasObjectTypeTopFlag = kHasOwnerClassBit31;
+inline constexpr vdk::guest::Entry<0x821B1C60, uint32_t(uint32_t node)> kTestObjectTypeTopFlag;
+inline constexpr vdk::guest::EntrySet<kHasOwnerClassBit31, kTestObjectTypeTopFlag>
+    kOwnerClassBit31Readers;
+// The first node of the chain node, parent (+28), ... whose type word is 2 (a game object's
+// node); 0 when the chain ends first or runs past kOwnerChainLimit links. Also
+// FindGameObjectAncestor.
+inline constexpr vdk::guest::Entry<0x821B3518, uint32_t(uint32_t node)> kFindOwnerNode;
+inline constexpr auto kFindGameObjectAncestor = kFindOwnerNode;
+inline constexpr int kOwnerChainLimit = 256;
+
+// The same tests on a contact record rather than its normal.
+uint32_t IsWallContactRecord(MotionRef motion, ContactRef contact);
+uint32_t IsFloorContactRecord(MotionRef motion, ContactRef contact);
+// The record's rebound factor (+32) or slide factor (+28) when the contact is not 0 and
+// behaviourFlags has 0x80; the image's zero otherwise.
+float GetReboundFactor(MotionRef motion, uint32_t contact);
+float GetSlideFactor(MotionRef motion, uint32_t contact);
+// 0 for static geometry (owner 0); else 1 when the owning game object's class flags lack 0x40.
+uint32_t ContactOwnerLacksFlag40(ContactRef contact);
+// The bits of x with the sign bit cleared.
+uint32_t FloatMagnitudeBits(float x);
+// Writes the record's saved position (+416) as the transform's translation: kind 1 becomes 2 and
+// the homogeneous element 1.0. Reads the part of records of 468 bytes and more: nothing happens
+// for a smaller record.
+void PlaceTransformAtPosition(MotionRef motion, vdk::GuestPtr<Transform> transform);
+
+}  // namespace tavo::motion::camera
