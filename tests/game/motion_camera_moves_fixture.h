@@ -13,6 +13,7 @@
 
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_component_api.h"
+#include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/moves/moves_api.h"
 #include "motion/camera/moves/moves_pending.h"
 #include "support/guest_test.h"
@@ -165,16 +166,17 @@ class MovesTest : public GuestTest {
                      PlantU32(count_word, static_cast<uint32_t>(n));
                      return a.found == 2 ? (a.contacts.empty() ? 0u : 1u) : a.found;
                    });
-    RegisterDouble(camera::kIsFloorNormal, [this](uint32_t record, uint32_t normal) -> uint32_t {
-      return ReadFloat(record + 24) > ReadFloat(normal + 8) ? 0 : 1;
+    RegisterDouble(camera::kIsFloorNormal, [this](camera::MotionRef r, uint32_t normal) -> uint32_t {
+      return ReadFloat(r.address() + 24) > ReadFloat(normal + 8) ? 0 : 1;
     });
-    RegisterDouble(camera::kIsWallNormal, [this](uint32_t record, uint32_t normal) -> uint32_t {
-      const float limit = ReadFloat(record + 24), z = ReadFloat(normal + 8);
+    RegisterDouble(camera::kIsWallNormal, [this](camera::MotionRef r, uint32_t normal) -> uint32_t {
+      const float limit = ReadFloat(r.address() + 24), z = ReadFloat(normal + 8);
       return (-limit < z && z < limit) ? 1 : 0;
     });
-    RegisterDouble(camera::kIsCeilingContact, [this](uint32_t record, uint32_t c) -> uint32_t {
-      return ReadFloat(c + 12) < -ReadFloat(record + 24) ? 1 : 0;
-    });
+    RegisterDouble(camera::kIsCeilingContact,
+                   [this](camera::MotionRef r, camera::ContactRef c) -> uint32_t {
+                     return ReadFloat(c.address() + 12) < -ReadFloat(r.address() + 24) ? 1 : 0;
+                   });
     RegisterDouble(camera::kIsNearZeroVector, [this](uint32_t v) -> uint32_t {
       const Vec3 a = ReadVec(v);
       return std::fabs(a.x) < kTolerance && std::fabs(a.y) < kTolerance &&

@@ -25,18 +25,18 @@ uint32_t FindEdgeContact(RecordPtr r, int32_t count, uint32_t first, uint32_t gr
     const uint32_t address = ContactAt(first, i);
     const auto& c = vdk::guest::At<ContactRecord>(address);
     if (IsDiscarded(c)) continue;
-    if (kIsFloorNormal(r.address(), NormalOf(address)) == 0) continue;
+    if (kIsFloorNormal(r, NormalOf(address)) == 0) continue;
     return IsEdgeKind(c.kind) ? address : 0;
   }
   return 0;
 }
 
 // True when the contacts around the edge decide against the slide-off; w gets the backing wall.
-bool EdgeIsHeld(RecordPtr r, int32_t count, uint32_t first, uint32_t edge, Vec u,
+bool EdgeIsHeld(RecordPtr r, int32_t count, uint32_t first, uint32_t edge, StepVec u,
                 uint32_t* wall) {
   const auto& e = vdk::guest::At<ContactRecord>(edge);
-  const Vec p = Load(e.point);
-  const Vec en = Load(e.normal);
+  const StepVec p = Load(e.point);
+  const StepVec en = Load(e.normal);
   const float zero = *image::kZero;
   int32_t at_point = 0;
   for (int32_t i = 0; i < count; ++i) {
@@ -44,9 +44,9 @@ bool EdgeIsHeld(RecordPtr r, int32_t count, uint32_t first, uint32_t edge, Vec u
     if (address == edge) continue;
     const auto& c = vdk::guest::At<ContactRecord>(address);
     if (IsDiscarded(c)) continue;
-    const Vec cn = Load(c.normal);
-    const Vec from_edge = Load(c.point) - p;
-    if (kIsFloorNormal(r.address(), NormalOf(address)) == 0) {
+    const StepVec cn = Load(c.normal);
+    const StepVec from_edge = Load(c.point) - p;
+    if (kIsFloorNormal(r, NormalOf(address)) == 0) {
       if (c.kind == render::collision::kContactKindBox) {
         if (NearZero(from_edge)) {
           const bool supported =
@@ -55,8 +55,8 @@ bool EdgeIsHeld(RecordPtr r, int32_t count, uint32_t first, uint32_t edge, Vec u
           if (*wall == 0 && Dot(cn, u) > zero) *wall = address;
         }
       } else if (c.kind != render::collision::kContactKindSphere &&
-                 kIsWallNormal(r.address(), NormalOf(address)) != 0) {
-        const Vec d = p - Load(c.point);
+                 kIsWallNormal(r, NormalOf(address)) != 0) {
+        const StepVec d = p - Load(c.point);
         if (Dot(d, en) < zero && Dot(cn, d) < kEdgeWallLimit) return true;
       }
     } else {
@@ -77,17 +77,17 @@ void ApplyGroundContact(RecordPtr r, int32_t count, uint32_t first, uint32_t gro
   if (edge == 0) return;
   const auto& e = vdk::guest::At<ContactRecord>(edge);
   if ((e.flags & kContactNoSlideOff) != 0) return;
-  const Vec p = Load(e.point);
-  const Vec q = Load(e.push_out) + Load(e.second_point);
-  const Vec along = q - p;
-  const Vec u = along * (*image::kOne / Length(along));
+  const StepVec p = Load(e.point);
+  const StepVec q = Load(e.push_out) + Load(e.second_point);
+  const StepVec along = q - p;
+  const StepVec u = along * (*image::kOne / Length(along));
   uint32_t wall = 0;
   if (EdgeIsHeld(r, n, first, edge, u, &wall)) return;
   if (wall != 0) {
-    const Vec s = Load(e.normal) + Load(vdk::guest::At<ContactRecord>(wall).normal);
+    const StepVec s = Load(e.normal) + Load(vdk::guest::At<ContactRecord>(wall).normal);
     if (!AllBelow(s, *image::kImageFloat5DA0)) {
       const float length = Length(s);
-      const Vec unit{s.x / length, s.y / length, s.z / length};
+      const StepVec unit{s.x / length, s.y / length, s.z / length};
       if (Dot(unit, u) < *image::kZero) return;
     }
   }
@@ -98,14 +98,14 @@ void ApplyGroundContact(RecordPtr r, int32_t count, uint32_t first, uint32_t gro
   *kCreaseCounter = 0;
   if (!HasFullPart(*r)) return;
   const float zero = *image::kZero;
-  const Vec w{u.x, u.y, zero};
-  Vec push{zero, zero, zero};
+  const StepVec w{u.x, u.y, zero};
+  StepVec push{zero, zero, zero};
   if (!NearZero(w)) {
     const float length = Length(w);
-    push = Vec{w.x / length, w.y / length, zero} * e.value;
+    push = StepVec{w.x / length, w.y / length, zero} * e.value;
     push.z = zero;
   }
-  Store(vdk::guest::At<Vector3>(r.address() + 500), push);  // XXX edge push field
+  Store(EdgePushOf(*r), push);
 }
 VDK_GUEST_FUNCTION(kApplyGroundContact, ApplyGroundContact);
 

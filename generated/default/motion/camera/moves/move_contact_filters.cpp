@@ -14,7 +14,7 @@ using moves::ContactRecord;
 using moves::IsDiscarded;
 using moves::Load;
 using moves::NormalOf;
-using moves::Vec;
+using moves::StepVec;
 
 namespace {
 
@@ -40,24 +40,24 @@ void CullContactsForMove(int32_t count, uint32_t first, RecordPtr r, uint32_t ta
                          uint32_t ground) {
   vdk::guest::Enter(kCullContactsForMove);
   const float zero = *image::kZero;
-  const Vec v = Load(vdk::guest::At<Vector3>(target));
+  const StepVec v = Load(vdk::guest::At<Vector3>(target));
   const int32_t n = BoundCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const uint32_t address = ContactAt(first, i);
     auto& c = vdk::guest::At<ContactRecord>(address);
     if (IsDiscarded(c)) continue;
-    const Vec normal = Load(c.normal);
-    if (kIsWallNormal(r.address(), NormalOf(address)) != 0) {
+    const StepVec normal = Load(c.normal);
+    if (kIsWallNormal(r, NormalOf(address)) != 0) {
       if (moves::Dot(v, normal) > zero) {
         c.kind = render::collision::kContactDiscarded;
         continue;
       }
       // The wall's point, taken back along the kept floor normal by the contact's distance,
       // seen from the previous position. The floor normal lies in the extended part.
-      const Vec floor = moves::HasExtendedPart(*r) ? Load(r->floor_normal) : Vec{zero, zero, zero};
-      const Vec w = (Load(c.point) - moves::Translation(r->previous)) - floor * c.value;
+      const StepVec floor = moves::HasExtendedPart(*r) ? Load(r->floor_normal) : StepVec{zero, zero, zero};
+      const StepVec w = (Load(c.point) - moves::Translation(r->previous)) - floor * c.value;
       if (moves::Dot(normal, w) > zero) c.kind = render::collision::kContactDiscarded;
-    } else if (kIsFloorNormal(r.address(), NormalOf(address)) != 0) {
+    } else if (kIsFloorNormal(r, NormalOf(address)) != 0) {
       continue;
     } else if (ground != 0) {
       const auto& g = vdk::guest::At<ContactRecord>(ground);

@@ -8,15 +8,15 @@
 
 namespace tavo::motion::camera::moves {
 
-float Length(Vec a) { return std::sqrt(Dot(a, a)); }
+float Length(StepVec a) { return std::sqrt(Dot(a, a)); }
 
-bool NearZero(Vec v) {
+bool NearZero(StepVec v) {
   vdk::guest::StackLocal<Vector3> copy;
   Store(*copy, v);
   return kIsNearZeroVector(copy.address()) != 0;
 }
 
-void PlaceTransform(Transform& t, Vec p) {
+void PlaceTransform(Transform& t, StepVec p) {
   if (t.kind == engine::transform::kKindIdentity) t.kind = engine::transform::kKindTranslation;
   t.matrix.m[12] = p.x;
   t.matrix.m[13] = p.y;

@@ -10,6 +10,7 @@
 
 #include "engine/transform/transform_records.h"
 #include "motion/camera/camera_records.h"
+#include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/moves/moves_api.h"
 #include "motion/camera/moves/moves_pending.h"
 #include "render/collision/queries/contacts_records.h"
@@ -21,7 +22,7 @@ using engine::transform::Vector3;
 using render::collision::ContactRecord;
 
 // The contact buffer holds at most this many records, whatever a count says.
-inline constexpr int32_t kContactBufferRecords = 75;
+inline constexpr int32_t kContactBufferRecords = kContactListCapacity;
 inline constexpr uint32_t kContactStride = sizeof(ContactRecord);
 
 // stateFlags (+12) bits of the moves.
@@ -47,34 +48,34 @@ inline constexpr int32_t kContactNoSlideOff = 0x4;
 inline constexpr uint32_t kObjectTypePusher = 0x4000000;
 
 // A vector on the host, in single precision.
-struct Vec {
+struct StepVec {
   float x, y, z;
 };
-inline Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec operator*(Vec a, float k) { return {a.x * k, a.y * k, a.z * k}; }
+inline StepVec operator+(StepVec a, StepVec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline StepVec operator-(StepVec a, StepVec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline StepVec operator*(StepVec a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 // Sum of products, each rounded.
-inline float Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(Vec a);
+inline float Dot(StepVec a, StepVec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Length(StepVec a);
 
-inline Vec Load(const Vector3& v) { return {v.x, v.y, v.z}; }
-inline void Store(Vector3& v, Vec a) {
+inline StepVec Load(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline void Store(Vector3& v, StepVec a) {
   v.x = a.x;
   v.y = a.y;
   v.z = a.z;
 }
-inline Vec Translation(const Transform& t) {
+inline StepVec Translation(const Transform& t) {
   return {t.matrix.m[12], t.matrix.m[13], t.matrix.m[14]};
 }
 // Every component below the limit in magnitude, tested in place (a NaN is not below).
-inline bool AllBelow(Vec v, float limit) {
+inline bool AllBelow(StepVec v, float limit) {
   return std::fabs(v.x) < limit && std::fabs(v.y) < limit && std::fabs(v.z) < limit;
 }
 // The near-zero test of the rig geometry on a host vector (through a guest copy).
-bool NearZero(Vec v);
+bool NearZero(StepVec v);
 
 // The translation written as every move writes it: kind 1 becomes 2, element [3][3] the unit.
-void PlaceTransform(Transform& t, Vec p);
+void PlaceTransform(Transform& t, StepVec p);
 
 // A count from a query or a caller held to [0, limit].
 inline int32_t BoundCount(int32_t count, int32_t limit = kContactBufferRecords) {
@@ -96,6 +97,10 @@ inline bool HasExtendedPart(const MotionRecord& r) {
   return (r.state_flags & (kMotionExtended | kMotionFull)) != 0;
 }
 inline bool HasFullPart(const MotionRecord& r) { return (r.state_flags & kMotionFull) != 0; }
+// The edge slide-off push of a full record (+500..+508).
+inline Vector3& EdgePushOf(MotionRecord& r) {
+  return vdk::guest::At<Vector3>(vdk::guest::AddressOf(&r.unused_488) + 12);
+}
 // The record's MotionStatus when it has one (the flag set and the pointer not 0), else 0.
 inline uint32_t StatusOf(const MotionRecord& r) {
   return (r.state_flags & kMotionHasStatus) != 0 ? static_cast<uint32_t>(r.status) : 0;

@@ -8,6 +8,8 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "motion/camera/camera_records.h"
+
 namespace tavo::motion::camera {
 
 // ---- contacts (share F)
@@ -32,18 +34,6 @@ inline constexpr vdk::guest::Entry<0x821BB528, uint32_t(uint32_t out, uint32_t r
 // Discards the contacts that must not stop the record. Also PruneContactsForObjects.
 inline constexpr vdk::guest::Entry<0x821B2D80, void(int32_t count, uint32_t first, uint32_t record)>
     kFilterStepContacts;
-
-// ---- contact tests (share A)
-inline constexpr vdk::guest::Entry<0x821B1E18, uint32_t(uint32_t record, uint32_t normal)>
-    kIsWallNormal;
-inline constexpr vdk::guest::Entry<0x821B1E58, uint32_t(uint32_t record, uint32_t normal)>
-    kIsFloorNormal;
-inline constexpr vdk::guest::Entry<0x821B1E78, uint32_t(uint32_t record, uint32_t contact)>
-    kIsCeilingContact;
-// 1 when bit 31 of the object's type flags is set. Also HasOwnerClassBit31.
-inline constexpr vdk::guest::Entry<0x821B1C88, uint32_t(uint32_t object)> kHasObjectTypeTopFlag;
-// The first node of the chain node, parent, ... whose first word is 2, or 0. Also FindOwnerNode.
-inline constexpr vdk::guest::Entry<0x821B3518, uint32_t(uint32_t node)> kFindGameObjectAncestor;
 
 // ---- contact resolution and ground (share G)
 // The supporting floor contact of the run, or 0; writes 1 to the byte, cleared when the choice
@@ -97,10 +87,8 @@ inline constexpr vdk::guest::Entry<0x821AE4F8, uint32_t(uint32_t vector)> kIsNea
 // ground contact's support factor.
 inline constexpr float kPreferredGroundFraction = 0.5f;
 
-// ---- globals of the moves (camera_records.h takes them over)
-// Address of the shared contact buffer.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kContactBufferPointer{0x82837EF8};
+// ---- globals of the moves
 // Counted by the crease analysis of every query; read and reset by the edge slide-off.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kCreaseCounter{0x829A3E40};
+inline constexpr auto kCreaseCounter = kBodyFilterCounter;
 
 }  // namespace tavo::motion::camera

@@ -2,6 +2,8 @@
 // bounds one test of the edge slide-off or the swept move.
 #pragma once
 
+#include <cstdint>
+
 namespace tavo::motion::camera::moves {
 
 // Two normals at an edge point closer in direction than this (their dot product above it) hold
@@ -13,7 +15,7 @@ inline constexpr float kEdgeWallLimit = 0.05f;
 // The edge direction must fall at least this steeply (its z below it) for a slide-off.
 inline constexpr float kEdgeDownhillLimit = -0.1f;
 // Crease searches without a crease after which an edge without a backing wall no longer slides.
-inline constexpr uint32_t kEdgeCreaseSearches = 10;
+inline constexpr int32_t kEdgeCreaseSearches = 10;
 // The swept move leaves this much of the remaining motion along the plane it met.
 inline constexpr float kSweepPlaneOffset = 0.01f;
 

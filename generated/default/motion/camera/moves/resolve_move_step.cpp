@@ -21,9 +21,8 @@ namespace {
 inline constexpr vdk::GuestPtr<vdk::be_f32> kVerticalOnlyLength{0x8200FFD0};
 // The initial squared distance of the blocker search.
 inline constexpr auto kBlockerSearchLimit = image::kFarDistance;
-// The floor slot of the contact summary and its flag word's floor bit.
-inline constexpr uint32_t kSummaryFloorSlot = kContactSummary + 108;
-inline constexpr uint32_t kSummaryFloor = 0x1;
+// The contact summary flag word's floor bit.
+inline constexpr uint32_t kSummaryFloor = kStatusFloor;
 // However the guest's nesting counter is changed under it, a sub-step never nests deeper.
 inline constexpr int kHostNestingGuard = 8;
 thread_local int host_nesting = 0;
@@ -71,7 +70,7 @@ class MoveStep {
  private:
   static uint32_t At(const void* field) { return vdk::guest::AddressOf(field); }
   Transform& Start() { return vdk::guest::At<Transform>(start_); }
-  Vec StartPoint() { return Translation(Start()); }
+  StepVec StartPoint() { return Translation(Start()); }
   int32_t Counter() const { return *kMoveNestingCounter; }
   void SetState(uint32_t bits) { r_->state_flags = r_->state_flags | bits; }
   void ClearState(uint32_t bits) { r_->state_flags = r_->state_flags & ~bits; }
@@ -84,13 +83,13 @@ class MoveStep {
     return Collide(At(&f_->query_count), buffer_, r_.address(), node_, from, to, 1, limit);
   }
   // The push-out of the contacts the query left, after the step's two filters.
-  Vec FilteredPush(int32_t count) {
+  StepVec FilteredPush(int32_t count) {
     kFilterStepContacts(count, buffer_, r_.address());
     DiscardNullCorrectionContacts(count, buffer_);
     kCombineContactMotion(At(&f_->push_a), r_.address(), count, buffer_, count);
     return Load(f_->push_a);
   }
-  void Translate(uint32_t transform, Vec by) {
+  void Translate(uint32_t transform, StepVec by) {
     Store(f_->scratch, by);
     engine::transform::kTranslateTransform(vdk::GuestPtr<Transform>(transform),
                                            vdk::GuestPtr<Vector3>(At(&f_->scratch)));
@@ -117,10 +116,10 @@ class MoveStep {
   uint32_t buffer_;
   vdk::guest::StackLocal<MoveStepFrame> f_;
   uint32_t start_ = 0;
-  Vec d_{};       // the motion of the step
-  Vec n_{};       // the up vector
-  Vec p_{};       // the vertical part of the motion
-  Vec h_{};       // the horizontal part
+  StepVec d_{};       // the motion of the step
+  StepVec n_{};       // the up vector
+  StepVec p_{};       // the vertical part of the motion
+  StepVec h_{};       // the horizontal part
   float h_len_ = 0;
   int32_t sweep_count_ = 0;
   int32_t total_count_ = 0;
@@ -158,7 +157,7 @@ bool MoveStep::SetUp() {
     SetState(kStateBlocked);
     PushOutOfContacts(start_);
     PlaceTransform(r_->current, StartPoint());
-    Store(r_->velocity, Vec{zero, zero, zero});
+    Store(r_->velocity, StepVec{zero, zero, zero});
     return false;
   }
 
@@ -191,7 +190,7 @@ bool MoveStep::SetUp() {
   }
 
   if (MeasuresFromSupport()) {
-    const Vec diff = Translation(r_->current) - Translation(r_->last_current);
+    const StepVec diff = Translation(r_->current) - Translation(r_->last_current);
     Store(f_->target, diff - n_ * Dot(n_, diff));
   } else {
     Store(f_->target, h_);
@@ -202,8 +201,9 @@ bool MoveStep::SetUp() {
       !HasState(kStateGroundProbe)) {
     MoveObjectVertically(r_, node_, dt_);
     ClearState(kStateGroundProbe);
-    if ((vdk::guest::At<vdk::be_u32>(kContactSummary) & kSummaryFloor) != 0 &&
-        GetContactFactor(r_, kSummaryFloorSlot) == zero)
+    if ((kContactSummary->flags & kSummaryFloor) != 0 &&
+        GetContactFactor(r_, kContactSummary.Field(&ContactSummary::floor_contact).address()) ==
+            zero)
       SetState(kStateNoVerticalStep);
     return false;
   }
@@ -229,7 +229,7 @@ void MoveStep::Sweep() {
     for (int32_t i = 0; i < sweep_count_; ++i) {
       const uint32_t address = ContactAt(buffer_, i);
       auto& c = vdk::guest::At<ContactRecord>(address);
-      if (!IsDiscarded(c) && kIsWallNormal(r_.address(), NormalOf(address)) == 0)
+      if (!IsDiscarded(c) && kIsWallNormal(r_, NormalOf(address)) == 0)
         c.kind = render::collision::kContactDiscarded;
     }
     kClassifyContacts(r_.address(), node_, sweep_count_, buffer_, sweep_count_);
@@ -267,21 +267,21 @@ void MoveStep::Select() {
   pusher_ = 0;
   last_index_ = 0;
   float best = *kBlockerSearchLimit;
-  const Vec start = StartPoint();
+  const StepVec start = StartPoint();
   for (int32_t i = 0; i < total_count_; ++i) {
     const uint32_t address = ContactAt(buffer_, i);
     auto& c = vdk::guest::At<ContactRecord>(address);
     if (IsDiscarded(c)) continue;
-    if (kIsFloorNormal(r_.address(), NormalOf(address)) != 0) {
+    if (kIsFloorNormal(r_, NormalOf(address)) != 0) {
       if (address == ground_) last_index_ = i;
       continue;
     }
     if (pusher_ == 0 && IsPushingContact(c)) {
       pusher_ = address;
-      if (kIsCeilingContact(r_.address(), address) != 0 && Counter() == 1)
+      if (kIsCeilingContact(r_, vdk::GuestPtr<ContactRecord>(address)) != 0 && Counter() == 1)
         c.kind = render::collision::kContactDiscarded;
     }
-    if (kIsWallNormal(r_.address(), NormalOf(address)) != 0) {
+    if (kIsWallNormal(r_, NormalOf(address)) != 0) {
       const float dx = c.point.x - start.x;
       const float dy = c.point.y - start.y;
       const float d2 = dx * dx + dy * dy;
@@ -316,22 +316,22 @@ void MoveStep::BlockedWithoutGround() {
   const float zero = *image::kZero;
   kCombineContactMotion(At(&f_->push_a), r_.address(), m, c2, m);
   if (sweep_count_ == 0) {
-    Store(f_->push_b, Vec{zero, zero, zero});
+    Store(f_->push_b, StepVec{zero, zero, zero});
   } else {
     kCombineContactMotion(At(&f_->push_b), r_.address(), sweep_count_, buffer_, sweep_count_);
   }
-  Vec a = Load(f_->push_a);
-  const Vec b = Load(f_->push_b);
+  StepVec a = Load(f_->push_a);
+  const StepVec b = Load(f_->push_b);
   if (sweep_count_ == 0 || kIsNearZeroVector(At(&f_->push_a)) != 0 ||
       kIsNearZeroVector(At(&f_->push_b)) != 0) {
     a = a + b;
   } else {
     const float l = Length(b);
-    const Vec u = b * (*image::kOne / l);
+    const StepVec u = b * (*image::kOne / l);
     const float d = Dot(u, a);
     if (l > d) a = b + (a - u * d);
   }
-  const Vec point = Translation(f_->probe) + a;
+  const StepVec point = Translation(f_->probe) + a;
   SetState(kStateBlocked);
   Store(f_->rest, d_ - (point - StartPoint()));
   PlaceTransform(r_->current, point);
@@ -347,7 +347,7 @@ void MoveStep::BlockedWithoutGround() {
 
 void MoveStep::Pushed() {
   SetState(kStateBlocked);
-  const Vec n = Load(vdk::guest::At<ContactRecord>(ground_).normal);
+  const StepVec n = Load(vdk::guest::At<ContactRecord>(ground_).normal);
   QueryResult q = Query(start_, start_);
   uint32_t pushing = 0;
   if (q.found != 0) {
@@ -360,7 +360,7 @@ void MoveStep::Pushed() {
     }
   }
   if (pushing != 0) {
-    const Vec v = Load(vdk::guest::At<ContactRecord>(pushing).push_out);
+    const StepVec v = Load(vdk::guest::At<ContactRecord>(pushing).push_out);
     const float k = Dot(n, v) - *image::kImageFloat5DA0;
     PlaceTransform(r_->current, StartPoint() + v - n * k);
     q = Query(start_, Current());
@@ -400,7 +400,7 @@ void MoveStep::GroundAndWall() {
       const uint32_t address = ContactAt(buffer_, i);
       auto& c = vdk::guest::At<ContactRecord>(address);
       if (IsDiscarded(c) || pusher_ != 0 || !IsPushingContact(c)) continue;
-      if (kIsCeilingContact(r_.address(), address) != 0)
+      if (kIsCeilingContact(r_, vdk::GuestPtr<ContactRecord>(address)) != 0)
         c.kind = render::collision::kContactDiscarded;
     }
     kCombineContactMotion(At(&f_->push_a), r_.address(), q.count, buffer_, q.count);
@@ -420,7 +420,7 @@ void MoveStep::GroundAndWall() {
 void MoveStep::OnGround() {
   if (GetContactFactor(r_, ground_) == *image::kZero) SetState(kStateNoVerticalStep);
   if (blocker_ == 0) {
-    const Vec point =
+    const StepVec point =
         Translation(f_->probe) + Load(vdk::guest::At<ContactRecord>(ground_).push_out);
     PlaceTransform(r_->current, point);
     PlaceTransform(Start(), point - h_);

@@ -18,7 +18,7 @@ namespace tavo::motion::camera {
 using moves::Load;
 using moves::PlaceTransform;
 using moves::Translation;
-using moves::Vec;
+using moves::StepVec;
 
 namespace {
 
@@ -33,7 +33,7 @@ inline constexpr int32_t kLongUpdatePeriods = 5;
 
 int32_t CountMoveSubsteps(RecordPtr r, uint32_t node, float dt, float factor) {
   vdk::guest::Enter(kCountMoveSubsteps);
-  const Vec d = Translation(r->current) - Translation(r->previous);
+  const StepVec d = Translation(r->current) - Translation(r->previous);
   const float length = moves::Length(d);
   int32_t n;
   if ((engine::objects::kGetNodeBehaviourFlags(engine::objects::component::NodeRef(node)) &
@@ -56,7 +56,7 @@ VDK_GUEST_FUNCTION(kCountMoveSubsteps, CountMoveSubsteps);
 void BeginMoveSubsteps(RecordPtr r, int32_t n) {
   vdk::guest::Enter(kBeginMoveSubsteps);
   const float s = *image::kOne / static_cast<float>(n);
-  const Vec start = Translation(r->previous);
+  const StepVec start = Translation(r->previous);
   PlaceTransform(r->current, start + (Translation(r->current) - start) * s);
   moves::Store(r->velocity, Load(r->velocity) * s);
 }
@@ -65,7 +65,7 @@ VDK_GUEST_FUNCTION(kBeginMoveSubsteps, BeginMoveSubsteps);
 void AdvanceMoveSubstep(RecordPtr r) {
   vdk::guest::Enter(kAdvanceMoveSubstep);
   vdk::guest::StackLocal<Vector3> delta;
-  const Vec current = Translation(r->current);
+  const StepVec current = Translation(r->current);
   moves::Store(*delta, current - Translation(r->previous));
   PlaceTransform(r->previous, current);
   engine::transform::kTranslateTransform(r.Field(&MotionRecord::current), delta.ptr());
@@ -75,8 +75,8 @@ VDK_GUEST_FUNCTION(kAdvanceMoveSubstep, AdvanceMoveSubstep);
 void EndMoveSubsteps(RecordPtr r, int32_t n) {
   vdk::guest::Enter(kEndMoveSubsteps);
   const float k = static_cast<float>(n);
-  const Vec current = Translation(r->current);
-  const Vec d = current - Translation(r->previous);
+  const StepVec current = Translation(r->current);
+  const StepVec d = current - Translation(r->previous);
   PlaceTransform(r->previous, current - d * k);
   moves::Store(r->velocity, Load(r->velocity) * k);
 }

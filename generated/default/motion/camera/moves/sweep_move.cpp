@@ -15,8 +15,6 @@ namespace {
 
 // The contact fraction of a sweep is below this.
 inline constexpr auto kFractionBound = image::kFarDistance;
-// The contact summary's floor slot keeps the last floor the swept move met.
-inline constexpr uint32_t kSummaryFloorSlot = kContactSummary + 108;
 
 // The contact with the least fraction below the bound (discarded ones included), or 0.
 uint32_t EarliestContact(uint32_t buffer, int32_t count) {
@@ -43,7 +41,7 @@ void SweepMove(RecordPtr r, uint32_t node, float dt) {
   const uint32_t current = r.Field(&MotionRecord::current).address();
   vdk::guest::StackLocal<vdk::be_s32> count;
   vdk::guest::StackLocal<Vector3> step;
-  const auto translate = [&](uint32_t transform, Vec by) {
+  const auto translate = [&](uint32_t transform, StepVec by) {
     Store(*step, by);
     engine::transform::kTranslateTransform(vdk::GuestPtr<Transform>(transform), step.ptr());
   };
@@ -56,20 +54,20 @@ void SweepMove(RecordPtr r, uint32_t node, float dt) {
   }
 
   for (int32_t pass = 0; pass < kSweepMovePasses; ++pass) {
-    Vec rest = Translation(r->current) - Translation(r->previous);
+    StepVec rest = Translation(r->current) - Translation(r->previous);
     q = Collide(count.address(), buffer, record, node, start, current, 1, kContactBufferRecords);
     if (q.found == 0) break;
     // Contacts none of which lies within the sweep leave no earliest one: the move ends.
     const uint32_t earliest = EarliestContact(buffer, q.count);
     if (earliest == 0) break;
     const auto& b = vdk::guest::At<ContactRecord>(earliest);
-    const Vec advance = rest * b.fraction;
+    const StepVec advance = rest * b.fraction;
     translate(start, advance);
     rest = rest - advance;
-    const Vec n = Load(b.normal);
+    const StepVec n = Load(b.normal);
     translate(current, n * (kSweepPlaneOffset - Dot(rest, n)));
-    if (kIsFloorNormal(record, NormalOf(earliest)) != 0) {
-      vdk::guest::At<ContactRecord>(kSummaryFloorSlot) = b;
+    if (kIsFloorNormal(r, NormalOf(earliest)) != 0) {
+      kContactSummary->floor_contact = b;  // the last floor the swept move met
       r->behaviour_flags = r->behaviour_flags | kBehaviourFloorMet;
     }
   }
