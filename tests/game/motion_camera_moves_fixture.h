@@ -155,7 +155,7 @@ class MovesTest : public GuestTest {
                           uint32_t end, uint32_t flag) -> uint32_t {
                      queries_.push_back({buffer, start, end, flag, ReadVec(start + 52),
                                          ReadVec(end + 52)});
-                     Answer a;
+                     Answer a = default_answer_;
                      if (!answers_.empty()) {
                        a = answers_.front();
                        answers_.pop_front();
@@ -269,6 +269,7 @@ class MovesTest : public GuestTest {
   };
 
   std::deque<Answer> answers_;
+  Answer default_answer_;  // once answers_ is used up
   std::vector<QueryCall> queries_;
   std::vector<Slide> slides_;
   std::vector<Classified> classified_;

@@ -249,6 +249,24 @@ TEST_F(ResolveMoveStepTest, RecursionStopsAfterThreeResolvingEntries) {
 }
 
 
+TEST_F(ResolveMoveStepTest, ASubstepNeverNestsDeeperWhateverResetsTheCounter) {
+  PlaceAt(kCurrent, {0, 0, -1});  // each entry runs the ground probe
+  default_answer_ = {{Floor({0, 0, -1})}};
+  int entries = 0;
+  // A resolution pass that resets the guest's counter and the probe bit and enters the
+  // resolver again.
+  RegisterDouble(camera::kResolveMotionContacts,
+                 [&](uint32_t r, uint32_t node, int32_t, uint32_t, float dt) {
+                   ++entries;
+                   PlantU32(kNesting, 0);
+                   PlantU32(kRecord + 12, State() & ~0x10u);
+                   camera::kMoveAndSlide(camera::RecordPtr(r), node, dt);
+                 });
+  Resolve();
+  EXPECT_EQ(entries, 8);
+  EXPECT_NE(State() & kBlocked, 0u);
+}
+
 class PushedMoveTest : public ResolveMoveStepTest {
  protected:
   static constexpr uint32_t kPusherNode = 0x82602000;
