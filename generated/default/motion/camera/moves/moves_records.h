@@ -1,10 +1,19 @@
-// Tuning values of the collision moves that the game data does not place at an address: each
-// bounds one test of the edge slide-off or the swept move.
+// The image's constants that only the collision moves read, and tuning values of the moves that
+// the game data does not place at an address (each bounds one test of the edge slide-off or the
+// swept move).
 #pragma once
 
 #include <cstdint>
 
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
 namespace tavo::motion::camera::moves {
+
+// The length factor of a fast mover's sub-step count.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kSubstepLengthScale{0x8200FF8C};
+// Below it the horizontal part of a step counts as none (then the ground probe runs instead).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kVerticalOnlyLength{0x8200FFD0};
 
 // Two normals at an edge point closer in direction than this (their dot product above it) hold
 // the object on the edge.

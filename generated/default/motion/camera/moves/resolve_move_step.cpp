@@ -10,6 +10,7 @@
 #include "engine/transform/transform_api.h"
 #include "image_constants.h"
 #include "motion/camera/moves/moves_internal.h"
+#include "motion/camera/moves/moves_records.h"
 
 namespace tavo::motion::camera {
 
@@ -17,8 +18,6 @@ using namespace moves;  // NOLINT: the folder's own helpers
 
 namespace {
 
-// Below it the horizontal part counts as none (then the vertical move runs instead).
-inline constexpr vdk::GuestPtr<vdk::be_f32> kVerticalOnlyLength{0x8200FFD0};
 // The initial squared distance of the blocker search.
 inline constexpr auto kBlockerSearchLimit = image::kFarDistance;
 // The contact summary flag word's floor bit.

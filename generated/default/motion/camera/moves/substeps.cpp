@@ -12,6 +12,7 @@
 #include "motion/camera/camera_api.h"
 #include "motion/camera/moves/moves_api.h"
 #include "motion/camera/moves/moves_internal.h"
+#include "motion/camera/moves/moves_records.h"
 
 namespace tavo::motion::camera {
 
@@ -22,8 +23,6 @@ using moves::StepVec;
 
 namespace {
 
-// The length factor of a fast mover's count.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kSubstepLengthScale{0x8200FF8C};
 // Bit 31 of the object's type flags: a fast mover.
 inline constexpr uint32_t kObjectTypeFastMover = 0x80000000;
 // Frame periods from which a long move takes two sub-steps.
@@ -38,7 +37,7 @@ int32_t CountMoveSubsteps(RecordPtr r, uint32_t node, float dt, float factor) {
   int32_t n;
   if ((engine::objects::kGetNodeBehaviourFlags(engine::objects::component::NodeRef(node)) &
        kObjectTypeFastMover) != 0) {
-    const float scaled = length * *kSubstepLengthScale;
+    const float scaled = length * *moves::kSubstepLengthScale;
     n = vdk::ppc::ConvertToInt32TowardZero(
         vdk::ppc::MultiplyAddSingle(scaled, factor, *image::kOne));
   } else {
