@@ -79,7 +79,7 @@ inline constexpr vdk::guest::Entry<0x821B3228, void(int32_t count, uint32_t firs
 inline constexpr vdk::guest::Entry<0x821B4618, void(int32_t count, uint32_t first, RecordPtr record,
                                                     uint32_t target, uint32_t ground)>
     kCullContactsForMove;
-// The ground factor +28 for a contact under behaviour bit 0x80, else 0.0.
+// The ground factor +28 for a contact under behaviour bit 0x80, else 0.0. Also GetSlideFactor.
 inline constexpr vdk::guest::Entry<0x821B19E8, float(RecordPtr record, uint32_t contact)>
     kGetContactFactor;
 
