@@ -129,5 +129,23 @@ TEST_F(MovesTest, TheSimpleMoveProbesTheGroundOncePerSubstep) {
   EXPECT_FLOAT_EQ(Previous().z, 0.0f);  // restored after the two sub-steps
 }
 
+TEST_F(MovesTest, EachSubsteppedMoveCountsWithItsOwnLengthFactor) {
+  node_type_flags_ = kFastMover;
+  PlantFloat(0x82837EEC, 1.0f);  // the simple move's factor: 1 x 1 + 1 = two sub-steps
+  PlantFloat(0x82837EF0, 2.0f);  // the collision move's: 1 x 2 + 1 = three
+  PlaceAt(kPrevious, {0, 0, 0});
+  PlaceAt(kCurrent, {1, 0, 0});
+  camera::kMoveWithSubstepsSimple(camera::RecordPtr(kRecord), kNode, 1.0f);
+  EXPECT_EQ(queries_.size(), 2u);  // one probe per sub-step
+
+  queries_.clear();
+  PlantU32(kNesting, 0);
+  PlantU32(kRecord + 12, 0x4);  // the probe bit the simple move left (it would add a push-out)
+  PlaceAt(kPrevious, {0, 0, 0});
+  PlaceAt(kCurrent, {1, 0, 0});
+  camera::kMoveObjectInSubsteps(camera::RecordPtr(kRecord), kNode, 1.0f);
+  EXPECT_EQ(queries_.size(), 6u);  // two sweeps per sub-step
+}
+
 }  // namespace
 }  // namespace tavo::test::moves
