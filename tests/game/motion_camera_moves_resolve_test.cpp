@@ -267,6 +267,16 @@ TEST_F(ResolveMoveStepTest, ASubstepNeverNestsDeeperWhateverResetsTheCounter) {
   EXPECT_NE(State() & kBlocked, 0u);
 }
 
+TEST_F(ResolveMoveStepTest, TheGroundProbeBitPushesTheStartOutFirstAndKeepsTheMotion) {
+  PlantU32(kRecord + 12, 0x4 | 0x10);
+  answers_.push_back({{Floor({}, {0, 0, 0.5f})}});  // what the start overlaps
+  Resolve();
+  ASSERT_EQ(queries_.size(), 3u);
+  EXPECT_EQ(queries_[0].start, queries_[0].end);
+  EXPECT_EQ(Previous(), (Vec3{0, 0, 0.5f}));
+  EXPECT_EQ(queries_[1].to, (Vec3{1, 0, 0.5f}));  // the motion (1, 0, 0) from the pushed start
+}
+
 class PushedMoveTest : public ResolveMoveStepTest {
  protected:
   static constexpr uint32_t kPusherNode = 0x82602000;
