@@ -97,7 +97,7 @@ inline bool HasExtendedPart(const MotionRecord& r) {
   return (r.state_flags & (kMotionExtended | kMotionFull)) != 0;
 }
 inline bool HasFullPart(const MotionRecord& r) { return (r.state_flags & kMotionFull) != 0; }
-// The edge slide-off push of a full record (+500..+508).
+// The edge slide-off push of a full record (+500..+508), in bytes the record does not name yet.
 inline Vector3& EdgePushOf(MotionRecord& r) {
   return vdk::guest::At<Vector3>(vdk::guest::AddressOf(&r.unused_488) + 12);
 }
