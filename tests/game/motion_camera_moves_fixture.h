@@ -15,7 +15,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/moves/moves_api.h"
-#include "motion/camera/moves/moves_pending.h"
+#include "motion/camera/camera_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test::moves {

@@ -150,3 +150,15 @@ inline constexpr auto kComputeLookAxes = kMovePlacedObject;
 uint32_t IsRendererReady();
 
 }  // namespace tavo::motion::camera
+
+// The topic headers: every entry and island of the subsystem by topic.
+#include "motion/camera/records/records_api.h"
+#include "motion/camera/contact_tests/contact_tests_api.h"
+#include "motion/camera/update/update_api.h"
+#include "motion/camera/steps/steps_api.h"
+#include "motion/camera/support/support_api.h"
+#include "motion/camera/moves/moves_api.h"
+#include "motion/camera/cling/cling_api.h"
+#include "motion/camera/contacts/contacts_api.h"
+#include "motion/camera/resolution/resolution_api.h"
+#include "motion/camera/rig/rig_api.h"

@@ -14,7 +14,7 @@
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
 #include "motion/camera/camera_records.h"
-#include "motion/camera/cling/cling_pending.h"
+#include "motion/camera/camera_api.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "render/collision/queries/contacts_records.h"
 

@@ -8,6 +8,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "image_constants.h"
 #include "motion/camera/moves/moves_internal.h"
+#include "motion/camera/resolution/resolution_records.h"
 #include "motion/camera/moves/moves_records.h"
 
 namespace tavo::motion::camera {
@@ -50,7 +51,7 @@ bool EdgeIsHeld(RecordPtr r, int32_t count, uint32_t first, uint32_t edge, StepV
       if (c.kind == render::collision::kContactKindBox) {
         if (NearZero(from_edge)) {
           const bool supported =
-              HasExtendedPart(*r) && r->last_ground_factor > kPreferredGroundFraction;
+              HasExtendedPart(*r) && r->last_ground_factor > kPreferredFraction;
           if (supported && Dot(cn, en) > kEdgeAlignmentLimit) return true;
           if (*wall == 0 && Dot(cn, u) > zero) *wall = address;
         }
@@ -105,7 +106,7 @@ void ApplyGroundContact(RecordPtr r, int32_t count, uint32_t first, uint32_t gro
     push = StepVec{w.x / length, w.y / length, zero} * e.value;
     push.z = zero;
   }
-  Store(EdgePushOf(*r), push);
+  Store(r->edge_push, push);
 }
 VDK_GUEST_FUNCTION(kApplyGroundContact, ApplyGroundContact);
 

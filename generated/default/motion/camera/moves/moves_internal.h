@@ -12,7 +12,7 @@
 #include "motion/camera/camera_records.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/moves/moves_api.h"
-#include "motion/camera/moves/moves_pending.h"
+#include "motion/camera/camera_api.h"
 #include "render/collision/queries/contacts_records.h"
 
 namespace tavo::motion::camera::moves {
@@ -97,10 +97,6 @@ inline bool HasExtendedPart(const MotionRecord& r) {
   return (r.state_flags & (kMotionExtended | kMotionFull)) != 0;
 }
 inline bool HasFullPart(const MotionRecord& r) { return (r.state_flags & kMotionFull) != 0; }
-// The edge slide-off push of a full record (+500..+508), in bytes the record does not name yet.
-inline Vector3& EdgePushOf(MotionRecord& r) {
-  return vdk::guest::At<Vector3>(vdk::guest::AddressOf(&r.unused_488) + 12);
-}
 // The record's MotionStatus when it has one (the flag set and the pointer not 0), else 0.
 inline uint32_t StatusOf(const MotionRecord& r) {
   return (r.state_flags & kMotionHasStatus) != 0 ? static_cast<uint32_t>(r.status) : 0;
