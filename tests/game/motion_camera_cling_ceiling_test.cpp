@@ -286,9 +286,14 @@ TEST_F(ClingCeilingTest, ANaNObstacleGivesNoSlide) {
 }
 
 TEST_F(ClingCeilingTest, AnObstacleAgreeingWithTheUpVectorExactlyAtTheLimitIsNoObstacle) {
-  // normal . U = 0.9 exactly, the limit: not an obstacle, so the body snaps under the ceiling.
-  Contact steep{.normal = {-0.43589f, 0, -0.9f}, .point = {1.2f, 0, 1.5f}};
-  Sweep({Ceiling(), steep});
+  // A sloping ceiling and a steep wall whose agreement with the ceiling's normal is the limit
+  // itself: not an obstacle, so the body snaps under the ceiling.
+  Contact ceiling = Ceiling();
+  ceiling.normal = {0, 0.6f, -0.8f};
+  const Vec n{-0.3873f, 0.7f, -0.6f};
+  PlantFloat(0x8200F404, std::fma(n.z, -0.8f, std::fma(n.x, 0.0f, n.y * 0.6f)));
+  Contact steep{.normal = n, .point = {1.2f, 0, 1.5f}};
+  Sweep({ceiling, steep});
   Run();
   ExpectNear(Translation(kCurrent), {1, 0, 1.7f});
   ASSERT_EQ(classified_.size(), 1u);
