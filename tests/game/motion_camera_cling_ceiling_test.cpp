@@ -340,5 +340,17 @@ TEST_F(ClingCeilingTest, HostileDataGivesNoSupportWithoutFaulting) {
   }
 }
 
+TEST_F(ClingCeilingTest, ANegativeNestingCounterStillEndsTheChainAtTheFifthSweep) {
+  PlantU32(kNesting, 0x80000000u);  // the counter never passes the limit on its own
+  // A filter that keeps everything, so that every entry meets the ceiling and the obstacle.
+  RegisterDouble(camera::kFilterCeilingClingContacts, [](int32_t, uint32_t, uint32_t, uint32_t) {});
+  Place(kCurrent, {1, 1, 1.5f});
+  for (int k = 0; k < 8; ++k) Sweep({Ceiling(), Obstacle()});
+  Run();
+  // Every sweep slides along the crease and enters again; the sixth entry gives up unswept.
+  EXPECT_EQ(collides_.size(), 5u);
+  EXPECT_EQ(velocities_, 5);
+}
+
 }  // namespace
 }  // namespace tavo::test
