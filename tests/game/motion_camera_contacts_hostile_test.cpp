@@ -141,12 +141,17 @@ TEST_F(ContactHostileTest, AnOwnerChainThatLoopsHasNoTouchedObjectAndStopsTheSec
   EXPECT_EQ(ReadV(kVector), (V3{1, 0, 0}));
 }
 
-TEST_F(ContactHostileTest, AnOwnerWordNamingUnmappedMemoryHasNoTouchedObject) {
+TEST_F(ContactHostileTest, AnOwnerChainRunningIntoUnmappedMemoryHasNoTouchedObject) {
   PlantU8(0x82837EFC, 1);
-  PlantList({{.flags = 1, .push_out = {1, 0, 0}},
-             {.owner = kUnmapped, .flags = 2, .push_out = {0, 2, 0}}});
-  EXPECT_EQ(camera::kCombineContactMotion(kVector, kMotion, 2, kBuffer, 2), 1u);
-  EXPECT_EQ(ReadV(kVector), (V3{1, 0, 0}));
+  PlantU32(kLoopNode, 1);
+  PlantU32(kLoopNode + 28, kUnmapped);
+  for (uint32_t owner : {kUnmapped, kLoopNode}) {
+    SCOPED_TRACE(testing::Message() << std::hex << owner);
+    PlantList({{.flags = 1, .push_out = {1, 0, 0}},
+               {.owner = owner, .flags = 2, .push_out = {0, 2, 0}}});
+    EXPECT_EQ(camera::kCombineContactMotion(kVector, kMotion, 2, kBuffer, 2), 1u);
+    EXPECT_EQ(ReadV(kVector), (V3{1, 0, 0}));
+  }
 }
 
 }  // namespace
