@@ -3,6 +3,7 @@
 // then stays upright unless it asks otherwise.
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 
 #include <vdk/guest/guest.h>
 
@@ -90,24 +91,27 @@ void CarryChildObject(uint32_t child_record, uint32_t child_node, uint32_t start
     MakeUpright(previous, scale);
     MakeUpright(current, scale);
   }
-  SceneNode& node = NodeAt(child_node);
-  const uint32_t global = node.global.get().address();
+  const uint32_t global = GlobalTransformOf(child_node);
   if (global != 0) vdk::guest::At<Transform>(global) = child.current;
-  engine::scene::kDeriveLocalTransform(NodePtr(child_node));
+  if (Holds<SceneNode>(child_node)) engine::scene::kDeriveLocalTransform(NodePtr(child_node));
 }
 VDK_GUEST_FUNCTION(kCarryChildObject, CarryChildObject);
 
 void CarryChildObjects(uint32_t record, uint32_t node, uint32_t start, uint32_t start_inverse) {
   vdk::guest::Enter(kCarryChildObjects);
   const uint32_t carrier_current = vdk::guest::AddressOf(&RecordAt(record).current);
-  uint32_t child = NodeAt(node).first_child.get().address();
-  for (uint32_t visited = 0; child != 0 && visited < kMaxCarriedChildren; ++visited) {
+  // A link to outside guest memory ends the walk, and so does a link back to a child already
+  // visited: a looping sibling list carries each child once.
+  std::unordered_set<uint32_t> visited;
+  uint32_t child = Holds<SceneNode>(node) ? NodeAt(node).first_child.get().address() : 0;
+  while (Holds<SceneNode>(child) && visited.size() < kMaxCarriedChildren &&
+         visited.insert(child).second) {
     const SceneNode& child_node = NodeAt(child);
     const uint32_t next = child_node.next_sibling.get().address();
     if (child_node.owner_kind == kGameObjectNode) {
       const uint32_t child_record = engine::objects::kGetNodeMotionRecord(NodePtr(child));
       // A child node sharing the carrier's own record would carry the carrier itself.
-      if (child_record != 0 && child_record != record) {
+      if (HoldsMotionRecord(child_record) && child_record != record) {
         const uint32_t descriptor = RecordAt(child_record).descriptor;
         if (descriptor != 0 && kGetDescriptorKind(descriptor) == kMovingObjectKind) {
           CarryChildObject(child_record, child, start, start_inverse, carrier_current);
