@@ -70,6 +70,23 @@ void MakeUpright(uint32_t transform, uint32_t scale) {
   engine::transform::kSetTransformScale(t, Vector3Ptr(scale));
 }
 
+// 1 when the carrier turned between its start and current transforms. The transform library's
+// comparison takes translations and kinds into account, so it is given copies standing at the
+// origin (a translation-only copy becomes the identity): only the rotations are compared.
+bool CarrierTurned(uint32_t start, uint32_t current) {
+  vdk::guest::StackLocal<Transform> copies[2];
+  const uint32_t sources[2] = {start, current};
+  for (int k = 0; k < 2; ++k) {
+    Transform& t = *copies[k].ptr();
+    t = vdk::guest::At<Transform>(sources[k]);
+    t.matrix.m[12] = 0.0f;
+    t.matrix.m[13] = 0.0f;
+    t.matrix.m[14] = 0.0f;
+    if (t.kind == engine::transform::kKindTranslation) t.kind = engine::transform::kKindIdentity;
+  }
+  return engine::transform::kTransformsEqualIgnoringScale(copies[0].ptr(), copies[1].ptr()) == 0;
+}
+
 }  // namespace
 
 void CarryChildObject(uint32_t child_record, uint32_t child_node, uint32_t start,
@@ -84,9 +101,7 @@ void CarryChildObject(uint32_t child_record, uint32_t child_node, uint32_t start
                                          TransformPtr(start_inverse));
   engine::transform::kMultiplyTransforms(TransformPtr(previous), delta_ptr, TransformPtr(previous));
   engine::transform::kMultiplyTransforms(TransformPtr(current), delta_ptr, TransformPtr(current));
-  if ((child.behaviour_flags & kFollowFullRotation) == 0 &&
-      engine::transform::kTransformsEqualIgnoringScale(TransformPtr(start),
-                                                       TransformPtr(carrier_current)) == 0) {
+  if ((child.behaviour_flags & kFollowFullRotation) == 0 && CarrierTurned(start, carrier_current)) {
     const uint32_t scale = vdk::guest::AddressOf(&child.scale);
     MakeUpright(previous, scale);
     MakeUpright(current, scale);
