@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
-#include <vdkruntime/guest_memory.h>
 
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
@@ -31,16 +31,12 @@ using vdk::ppc::Fmsub;
 inline constexpr int32_t Bounded(int32_t count) {
   return count > kContactListCapacity ? kContactListCapacity : count;
 }
-// True when the record lies whole in guest memory.
-inline bool Holds(uint32_t address, uint32_t size) {
-  return address != 0 && vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
-}
 // The number of records a walk of the list visits: the count bounded by the capacity, none when
 // the list does not lie whole in guest memory (a count of 0 or less stays as it is).
 inline int32_t RecordsHeld(uint32_t first, int32_t count) {
   const int32_t n = Bounded(count);
   if (n <= 0) return n;
-  return Holds(first, static_cast<uint32_t>(n) * sizeof(render::collision::ContactRecord)) ? n : 0;
+  return vdk::guest::HoldsBytes(first, static_cast<uint32_t>(n) * sizeof(render::collision::ContactRecord)) ? n : 0;
 }
 
 // Material flags the clinging steps test.
@@ -117,9 +113,9 @@ inline uint32_t NormalOf(vdk::GuestPtr<ContactRecord> c) {
 // The flags of a geometry element's material: only through a non-zero element whose material word
 // is neither -1 (no material) nor 0, both lying in guest memory; false when there is none.
 inline bool MaterialFlags(uint32_t element, uint16_t& flags) {
-  if (element == 0 || !Holds(element + 4, 4)) return false;
+  if (element == 0 || !vdk::guest::HoldsBytes(element + 4, 4)) return false;
   const uint32_t material = vdk::guest::At<vdk::be_u32>(element + 4);
-  if (material == 0xFFFFFFFFu || material == 0 || !Holds(material + 2, 2)) return false;
+  if (material == 0xFFFFFFFFu || material == 0 || !vdk::guest::HoldsBytes(material + 2, 2)) return false;
   flags = vdk::guest::At<vdk::be_u16>(material + 2);
   return true;
 }
@@ -144,7 +140,7 @@ inline bool HasExtendedPart(const MotionRecord& r) {
 inline uint32_t StatusOf(const MotionRecord& r) {
   if ((r.state_flags & kMotionHasStatus) == 0) return 0u;
   const uint32_t status = r.status;
-  return Holds(status, sizeof(MotionStatus)) ? status : 0u;
+  return vdk::guest::HoldsBytes(status, sizeof(MotionStatus)) ? status : 0u;
 }
 
 // A transform's translation written: kind 1 becomes 2, the homogeneous element the image's 1.0.

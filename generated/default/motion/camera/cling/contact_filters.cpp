@@ -24,7 +24,7 @@ VDK_GUEST_FUNCTION(kDiscardNonFacingContacts, DiscardNonFacingContacts);
 
 void DiscardContactsBehindPlane(int32_t count, uint32_t first, uint32_t reference) {
   vdk::guest::Enter(kDiscardContactsBehindPlane);
-  if (count <= 0 || !Holds(reference, sizeof(ContactRecord))) return;
+  if (count <= 0 || !vdk::guest::HoldsBytes(reference, sizeof(ContactRecord))) return;
   const ContactRecord& plane = vdk::guest::At<ContactRecord>(reference);
   const V3 normal = Load(plane.normal);
   const V3 point = Load(plane.point);

@@ -23,11 +23,11 @@ namespace {
 // The byte that decides whether a contact on two marked surfaces blocks the object: +8 of the
 // record the object's word +12 names (node +4 is the object). 0 when a link is missing.
 uint8_t MarkedBlockingByte(uint32_t node) {
-  if (!Readable(node, 8)) return 0;
+  if (!vdk::guest::HoldsBytes(node, 8)) return 0;
   const uint32_t object = vdk::guest::At<vdk::be_u32>(node + 4);
-  if (!Readable(object, 16)) return 0;
+  if (!vdk::guest::HoldsBytes(object, 16)) return 0;
   const uint32_t holder = vdk::guest::At<vdk::be_u32>(object + 12);
-  if (!Readable(holder, 9)) return 0;
+  if (!vdk::guest::HoldsBytes(holder, 9)) return 0;
   return vdk::guest::At<vdk::be_u8>(holder + 8);
 }
 

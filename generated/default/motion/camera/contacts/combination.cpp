@@ -37,7 +37,7 @@ ContactVec Scaled(const ContactVec& v, float s) {
 bool OwnerChainReadable(uint32_t node) {
   constexpr uint32_t kGameObjectNodeType = 2;
   for (int links = 0; node != 0 && links <= kOwnerChainLimit; ++links) {
-    if (!Readable(node, 32)) return false;
+    if (!vdk::guest::HoldsBytes(node, 32)) return false;
     if (vdk::guest::At<vdk::be_u32>(node) == kGameObjectNodeType) return true;
     node = vdk::guest::At<vdk::be_u32>(node + 28);
   }

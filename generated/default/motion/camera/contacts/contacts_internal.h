@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
-#include <vdkruntime/guest_memory.h>
 
 #include "motion/camera/contacts/contacts_records.h"
 #include "resource/shared/shared_records.h"
@@ -32,18 +32,14 @@ inline bool IsEdgeKind(uint16_t kind) {
   return kind == kEdgeKindLow || kind == kEdgeKindHigh;
 }
 
-inline bool Readable(uint32_t address, uint32_t size) {
-  return address != 0 && vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
-}
-
 // The material flags of a geometry element: 0 when the element is 0, when its material word is
 // -1 or 0 (no material), or when either names no record in guest memory. So a flag is "had" only
 // through a real element with a real material.
 inline uint16_t ElementMaterialFlags(uint32_t element) {
-  if (!Readable(element, sizeof(resource::shared::MaterialRef))) return 0;
+  if (!vdk::guest::HoldsBytes(element, sizeof(resource::shared::MaterialRef))) return 0;
   const uint32_t material = vdk::guest::At<resource::shared::MaterialRef>(element).material;
   if (material == resource::shared::kNoMaterial ||
-      !Readable(material, sizeof(resource::shared::SurfaceMaterial)))
+      !vdk::guest::HoldsBytes(material, sizeof(resource::shared::SurfaceMaterial)))
     return 0;
   return vdk::guest::At<resource::shared::SurfaceMaterial>(material).flags;
 }

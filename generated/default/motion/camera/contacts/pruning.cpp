@@ -33,9 +33,9 @@ float FloorReferenceHeight(const MotionRecord& record) {
   float height = record.support_height;
   const uint32_t carrier = record.support_node;
   if (carrier == 0) return height;
-  if (!Readable(carrier, 40)) return height;
+  if (!vdk::guest::HoldsBytes(carrier, 40)) return height;
   const uint32_t global = vdk::guest::At<vdk::be_u32>(carrier + 36);
-  if (!Readable(global, 64)) return height;
+  if (!vdk::guest::HoldsBytes(global, 64)) return height;
   return height + static_cast<float>(vdk::guest::At<vdk::be_f32>(global + 60));
 }
 

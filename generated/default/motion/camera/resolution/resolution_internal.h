@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/math.h>
-#include <vdkruntime/guest_memory.h>
 
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
@@ -57,21 +57,15 @@ inline bool IsCeiling(uint32_t record, ContactPtr c) {
   return kIsCeilingContact(RecordPtr(record), c) != 0;
 }
 
-// Whether a record that contact or object data names lies in committed guest memory (such a word
-// is not trusted to point at a record).
-inline bool Readable(uint32_t address, uint32_t size) {
-  return address != 0 && vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
-}
-
 // The material flags of a geometry element (its word +4 is the material, -1 for none; the
 // material's flags are its u16 at +2). An element or material word of 0, or one that names no
 // record in guest memory, has no material, so no flags are read through it.
 inline constexpr uint32_t kNoMaterial = 0xFFFFFFFF;
 inline constexpr uint16_t kEdgeTransparentMaterial = 0x4000;
 inline bool ElementHasMaterialFlag(uint32_t element, uint16_t flag) {
-  if (!Readable(element, 8)) return false;
+  if (!vdk::guest::HoldsBytes(element, 8)) return false;
   const uint32_t material = vdk::guest::At<vdk::be_u32>(element + 4);
-  if (material == kNoMaterial || !Readable(material, 4)) return false;
+  if (material == kNoMaterial || !vdk::guest::HoldsBytes(material, 4)) return false;
   return (vdk::guest::At<vdk::be_u16>(material + 2) & flag) != 0;
 }
 // Both elements (+32 and +28) carry the edge-transparent material flag.

@@ -30,10 +30,10 @@ inline constexpr uint16_t kNonBlockingMaterialFlags = 0xC000;
 // no flags are read through them, and the contact may block.
 bool PassesThrough(const ContactRecord& contact) {
   const uint32_t surface = contact.element_b;
-  if (resource::shared::kIsPointerSet(surface) == 0 || !rig::Holds(surface, 8)) return false;
+  if (resource::shared::kIsPointerSet(surface) == 0 || !vdk::guest::HoldsBytes(surface, 8)) return false;
   const uint32_t material =
       resource::shared::kGetMaterialOf(resource::shared::MaterialRefPtr(surface));
-  if (material == resource::shared::kNoMaterial || !rig::Holds(material, 4)) return false;
+  if (material == resource::shared::kNoMaterial || !vdk::guest::HoldsBytes(material, 4)) return false;
   const uint16_t flags =
       resource::shared::kGetMaterialFlags(resource::shared::MaterialPtr(material));
   return (flags & kNonBlockingMaterialFlags) != 0;
@@ -60,7 +60,7 @@ uint32_t FindBlockingContact(uint32_t out, uint32_t node, uint32_t start, uint32
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t address =
         *kContactBufferPointer + static_cast<uint32_t>(i) * sizeof(ContactRecord);
-    if (!rig::Holds(address, sizeof(ContactRecord))) break;  // the buffer ends in memory here
+    if (!vdk::guest::HoldsBytes(address, sizeof(ContactRecord))) break;  // the buffer ends in memory here
     const ContactRecord& contact = vdk::guest::At<ContactRecord>(address);
     if (PassesThrough(contact)) continue;
     const rig::RigVector normal = rig::Load(contact.normal);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
-#include <vdkruntime/guest_memory.h>
+#include <vdk/guest/held.h>
 
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"
@@ -70,25 +70,20 @@ inline float Length(const RigVector& v) {
 inline RigVector ScaledToUnit(const RigVector& v, float one) {
   return v * (one / Length(v));
 }
-// True when size bytes at the address lie in committed guest memory (0 is nothing): words read
-// from records may name any address.
-inline bool Holds(uint32_t address, uint32_t size) {
-  return address != 0 && vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
-}
 // The record's status, or 0 when it has none (no status bit, or a pointer under it that names no
 // status in memory).
 inline uint32_t StatusOf(const MotionRecord& record) {
   if ((record.state_flags & kMotionHasStatus) == 0) return 0;
   const uint32_t status = record.status;
-  return Holds(status, sizeof(MotionStatus)) ? status : 0;
+  return vdk::guest::HoldsBytes(status, sizeof(MotionStatus)) ? status : 0;
 }
 // The node's global or local transform, or 0 when the node or its word names none in memory.
 inline uint32_t NodeTransform(uint32_t node, bool global) {
-  if (!Holds(node, offsetof(engine::scene::SceneNode, global) + 4)) return 0;
+  if (!vdk::guest::HoldsBytes(node, offsetof(engine::scene::SceneNode, global) + 4)) return 0;
   const engine::scene::SceneNode& n = vdk::guest::At<engine::scene::SceneNode>(node);
   const uint32_t transform =
       vdk::GuestPtr<engine::transform::Transform>(global ? n.global : n.local).address();
-  return Holds(transform, sizeof(engine::transform::Transform)) ? transform : 0;
+  return vdk::guest::HoldsBytes(transform, sizeof(engine::transform::Transform)) ? transform : 0;
 }
 // The rig's fields lie in the full part of the record.
 inline bool HasRigFields(const MotionRecord& record) {
