@@ -94,11 +94,11 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   int32_t ceiling_scan = 0;
   while (ceiling_scan < n_records && !(ceiling.address() != 0 && ordinary_seen)) {
     const auto c = ContactAt(buffer, ceiling_scan++);
-    if (!IsLive(*c)) continue;
+    if (!IsLiveContact(*c)) continue;
     if (!HasNaN(Load(c->normal)) && IsCeilingClingContact(*c) &&
         kIsCeilingContact(MotionRef(record), c) == 1) {
       if (ceiling.address() == 0) ceiling = c;
-      if (!IsEdgeKind(*c)) ordinary_seen = true;
+      if (!IsEdgeKind(c->kind)) ordinary_seen = true;
     }
   }
   uint32_t axis = up_local.address();
@@ -113,7 +113,7 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   int32_t obstacle_scan = 0;
   while (obstacle_scan < n_records && obstacle.address() == 0) {
     const auto c = ContactAt(buffer, obstacle_scan++);
-    if (!IsLive(*c) || IsCeilingClingContact(*c)) continue;
+    if (!IsLiveContact(*c) || IsCeilingClingContact(*c)) continue;
     if (DotYxz(Load(c->normal), up) >= *image::kImageFloatF404) continue;
     if (DotYxz(Sub(Load(c->point), reference), up) <= *image::kImageFloatFFC0) continue;
     obstacle = c;
@@ -156,12 +156,12 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
     NoSupportEnding(r);
     return;
   }
-  if (IsEdgeKind(*ceiling) && !ordinary_seen && count > 0) {
+  if (IsEdgeKind(ceiling->kind) && !ordinary_seen && count > 0) {
     // A lone edge: no other live contact at its point.
     int32_t coincident = 0;
     for (int32_t k = 0; k < n_records; ++k) {
       const auto c = ContactAt(buffer, k);
-      if (IsLive(*c) && AllBelow(Sub(Load(c->point), reference), eps)) ++coincident;
+      if (IsLiveContact(*c) && AllBelow(Sub(Load(c->point), reference), eps)) ++coincident;
     }
     if (coincident == 1 && (ceiling->flags & 0x4) == 0) {
       EdgeEnding(r);

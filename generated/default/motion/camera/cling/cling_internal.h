@@ -27,15 +27,11 @@ using render::collision::kContactDiscarded;
 using vdk::ppc::Fmadd;
 using vdk::ppc::Fmsub;
 
-// No walk goes past the contact list's capacity, whatever the count says.
-inline constexpr int32_t Bounded(int32_t count) {
-  return count > kContactListCapacity ? kContactListCapacity : count;
-}
 // The number of records a walk of the list visits: the count bounded by the capacity, none when
 // the list does not lie whole in guest memory (a count of 0 or less stays as it is).
 inline int32_t RecordsHeld(uint32_t first, int32_t count) {
-  const int32_t n = Bounded(count);
-  if (n <= 0) return n;
+  if (count <= 0) return count;
+  const int32_t n = BoundedContactCount(count);
   return vdk::guest::HoldsBytes(first, static_cast<uint32_t>(n) * sizeof(render::collision::ContactRecord)) ? n : 0;
 }
 
@@ -99,13 +95,6 @@ inline bool AllBelow(V3 v, float limit) {
 inline vdk::GuestPtr<ContactRecord> ContactAt(uint32_t first, int32_t index) {
   return vdk::GuestPtr<ContactRecord>(first + static_cast<uint32_t>(index) * sizeof(ContactRecord));
 }
-inline bool IsLive(const ContactRecord& c) {
-  return c.kind != kContactDiscarded;
-}
-inline bool IsEdgeKind(const ContactRecord& c) {
-  return c.kind == render::collision::kContactKindSphere ||
-         c.kind == render::collision::kContactKindBox;
-}
 inline uint32_t NormalOf(vdk::GuestPtr<ContactRecord> c) {
   return c.address() + offsetof(ContactRecord, normal);
 }
@@ -131,17 +120,6 @@ inline bool IsCeilingClingContact(const ContactRecord& c) {
   return HasMaterial(c.element_b, kCeilingClingSurface, kClingExcluded);
 }
 
-// The record's size variant has the part from +332 (468- and 808-byte records).
-inline bool HasExtendedPart(const MotionRecord& r) {
-  return (r.state_flags & (kMotionExtended | kMotionFull)) != 0;
-}
-// The record's MotionStatus, 0 when it has none (no 0x4000, or a pointer that is 0 or does not
-// hold a whole status in guest memory).
-inline uint32_t StatusOf(const MotionRecord& r) {
-  if ((r.state_flags & kMotionHasStatus) == 0) return 0u;
-  const uint32_t status = r.status;
-  return vdk::guest::HoldsBytes(status, sizeof(MotionStatus)) ? status : 0u;
-}
 
 // A transform's translation written: kind 1 becomes 2, the homogeneous element the image's 1.0.
 inline void RaiseIdentity(Transform& t) {

@@ -13,7 +13,7 @@ void DiscardNonFacingContacts(int32_t count, uint32_t first) {
   const float tolerance = *image::kImageFloat5DA0;
   for (int32_t k = 0; k < RecordsHeld(first, count); ++k) {
     ContactRecord& c = *ContactAt(first, k);
-    if (!IsLive(c)) continue;
+    if (!IsLiveContact(c)) continue;
     if (HasMaterial(c.element_a, kExemptSurface) && HasMaterial(c.element_b, kExemptSurface))
       continue;
     const float d = DotXyz(Load(c.normal), Load(c.edge_vector));
@@ -31,7 +31,7 @@ void DiscardContactsBehindPlane(int32_t count, uint32_t first, uint32_t referenc
   const float least = *image::kImageFloatFFB0;
   for (int32_t k = 0; k < RecordsHeld(first, count); ++k) {
     const auto e = ContactAt(first, k);
-    if (e.address() == reference || !IsLive(*e)) continue;
+    if (e.address() == reference || !IsLiveContact(*e)) continue;
     if (DotXyz(normal, Sub(Load(e->point), point)) < least) e->kind = kContactDiscarded;
   }
 }
@@ -42,7 +42,7 @@ void FilterWallClingContacts(int32_t count, uint32_t first, uint32_t record, uin
   const auto current = vdk::GuestPtr<Transform>(record + offsetof(MotionRecord, current));
   for (int32_t k = 0; k < RecordsHeld(first, count); ++k) {
     ContactRecord& c = *ContactAt(first, k);
-    if (!IsLive(c)) continue;
+    if (!IsLiveContact(c)) continue;
     vdk::guest::StackLocal<Vector3> axis;
     engine::transform::GetTransformAxisY(current, axis.ptr());
     const V3 n = Load(c.normal);

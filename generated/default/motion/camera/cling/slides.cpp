@@ -41,7 +41,7 @@ void SlideAlongWalls(uint32_t out, uint32_t record, uint32_t motion, uint32_t ax
   const uint32_t buffer = *kContactBufferPointer;
   for (int32_t k = 0; k < RecordsHeld(buffer, *kSlideContactCount); ++k) {
     const auto e = ContactAt(buffer, k);
-    if (!IsLive(*e) || kIsFloorNormal(MotionRef(record), NormalOf(e)) != 0) continue;
+    if (!IsLiveContact(*e) || kIsFloorNormal(MotionRef(record), NormalOf(e)) != 0) continue;
     const V3 n = Load(e->normal);
     if (!(DotXyz(m, n) < *image::kZero)) continue;
     const V3 t{Fmsub(a.y, n.z, a.z * n.y), Fmsub(a.z, n.x, a.x * n.z), Fmsub(a.x, n.y, a.y * n.x)};

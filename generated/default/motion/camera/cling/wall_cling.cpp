@@ -50,7 +50,7 @@ void Finish(uint32_t record, float dt, V3 point, vdk::GuestPtr<ContactRecord> wa
   PlaceAt(vdk::guest::At<MotionRecord>(record).current, point);
   const V3 n = Load(wall->normal);
   const float eps = *image::kImageFloat5DA0;
-  if (!IsEdgeKind(*wall) && (std::fabs(n.x - y0.x) >= eps || std::fabs(n.y - y0.y) >= eps ||
+  if (!IsEdgeKind(wall->kind) && (std::fabs(n.x - y0.x) >= eps || std::fabs(n.y - y0.y) >= eps ||
                              std::fabs(n.z - y0.z) >= eps))
     AlignTransformToNormal(record, NormalOf(wall));
   kComputeVelocityFromDisplacement(record, dt);
@@ -124,7 +124,7 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   vdk::GuestPtr<ContactRecord> wall{0};
   for (int32_t k = 0; k < n_records; ++k) {
     const auto c = ContactAt(buffer, k);
-    if (IsLive(*c) && !HasNaN(Load(c->normal)) && IsWallClingContact(*c) &&
+    if (IsLiveContact(*c) && !HasNaN(Load(c->normal)) && IsWallClingContact(*c) &&
         kIsWallNormal(MotionRef(record), NormalOf(c)) == 1) {
       wall = c;
       break;
@@ -135,7 +135,7 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   int32_t floor_scan = n_records > 0 ? n_records : 0;
   for (int32_t k = 0; k < n_records; ++k) {
     const auto c = ContactAt(buffer, k);
-    if (IsLive(*c) && kIsFloorNormal(MotionRef(record), NormalOf(c)) == 1) {
+    if (IsLiveContact(*c) && kIsFloorNormal(MotionRef(record), NormalOf(c)) == 1) {
       kClassifyContacts(record, node, 1, c.address(), 0);
       floor_scan = k + 1;
       break;
@@ -155,7 +155,7 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
     for (int32_t k = 0; k < n_records; ++k) {
       corner_scan = k + 1;
       const auto c = ContactAt(buffer, k);
-      if (!IsLive(*c)) continue;
+      if (!IsLiveContact(*c)) continue;
       const V3 cn = Load(c->normal);
       if (DotYxz(cn, wn) >= *image::kImageFloatF404) continue;
       if (DotYxz(Sub(Load(c->point), wp), wn) <= *image::kImageFloat56A4) continue;
@@ -178,7 +178,7 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
       (r.state_flags & kClingAligned) == 0 && tangent.z < zero) {
     for (int32_t k = 0; k < n_records; ++k) {
       const auto c = ContactAt(buffer, k);
-      if (!IsLive(*c) || HasMaterial(c->element_b, kClingExcluded)) continue;
+      if (!IsLiveContact(*c) || HasMaterial(c->element_b, kClingExcluded)) continue;
       if (kIsFloorNormal(MotionRef(record), NormalOf(c)) == 1) {
         StopAtPrevious(r);
         r.state_flags = r.state_flags | kClingGaveUp;
@@ -202,10 +202,10 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
 
   if (corner.address() == 0) {
     auto placing = wall;
-    if (IsEdgeKind(*wall)) {
+    if (IsEdgeKind(wall->kind)) {
       for (int32_t k = 0; k < n_records; ++k) {
         const auto c = ContactAt(buffer, k);
-        if (IsLive(*c) && kIsWallNormal(MotionRef(record), NormalOf(c)) == 1 && !IsEdgeKind(*c)) {
+        if (IsLiveContact(*c) && kIsWallNormal(MotionRef(record), NormalOf(c)) == 1 && !IsEdgeKind(c->kind)) {
           placing = c;
           break;
         }

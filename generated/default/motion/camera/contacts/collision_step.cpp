@@ -48,10 +48,10 @@ bool MarkedContactApproaches(const ContactRecord& contact) {
 
 void FinishContacts(int32_t count, uint32_t first, float back_x, float back_y, float back_z) {
   const float one = *image::kOne, zero = *image::kZero;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     ContactRecord& contact = *ContactAt(first, i);
-    if (IsDiscarded(contact)) continue;
+    if (IsDiscardedContact(contact)) continue;
     const float t = contact.fraction;
     if (t > one) {
       contact.fraction = one;
@@ -78,11 +78,11 @@ VDK_GUEST_FUNCTION(kFinishContactRecords, FinishContactRecords);
 
 void DiscardFlaggedFloorContacts(int32_t count, uint32_t first, uint32_t motion) {
   vdk::guest::Enter(kDiscardFlaggedFloorContacts);
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   MaterialFlagsMemo materials;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr contact = ContactAt(first, i);
-    if (IsDiscarded(*contact)) continue;
+    if (IsDiscardedContact(*contact)) continue;
     if (!Has(materials.Of(contact->element_a), kMaterialDropFloor)) continue;
     if (kIsFloorContact(MotionRef(motion), NormalAddress(contact)) != 0) contact->kind = kDiscardedKind;
   }
@@ -117,9 +117,9 @@ uint32_t CollideMovingObject(uint32_t count_word, uint32_t buffer, uint32_t moti
   vdk::guest::StackLocal<ContactRecord> merged;
   MaterialFlagsMemo materials;
   const float zero = *image::kZero;
-  for (int32_t i = 0; i < BoundedCount(count); ++i) {
+  for (int32_t i = 0; i < BoundedContactCount(count); ++i) {
     const ContactPtr contact = ContactAt(buffer, i);
-    if (IsDiscarded(*contact)) continue;
+    if (IsDiscardedContact(*contact)) continue;
     bool keep = true;
     const uint16_t flags_a = materials.Of(contact->element_a);
     const uint16_t flags_b = materials.Of(contact->element_b);

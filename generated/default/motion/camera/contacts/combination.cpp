@@ -62,7 +62,7 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
   ContactVec r{zero, zero, zero};
   Store(out, r);
   bool taken = false, opposed = false;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
 
   // Whether each record lies on two marked surfaces, looked up once (-1: not yet known).
   MaterialFlagsMemo materials;
@@ -75,7 +75,7 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
   int32_t marked = -1;
   for (int32_t i = 0; i < n; ++i) {
     const ContactRecord& contact = *ContactAt(first, i);
-    if (IsDiscarded(contact)) continue;
+    if (IsDiscardedContact(contact)) continue;
     if (on_marked(i, contact)) {
       marked = i;
       break;
@@ -88,7 +88,7 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
       if ((static_cast<uint32_t>(contact.flags) & pass) != pass) continue;
       if (pass == 2 && *kStopAtTopTypeContact != 0 && TouchesTopObject(contact)) break;
       if (i > index_limit && !(zero > contact.fraction)) continue;
-      if (IsDiscarded(contact) || on_marked(i, contact)) continue;
+      if (IsDiscardedContact(contact) || on_marked(i, contact)) continue;
       const ContactVec c = Scaled(Load(contact.push_out), weight);
       if (!taken) {
         r = c;

@@ -10,26 +10,14 @@
 #include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
+#include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_records.h"
 #include "resource/shared/shared_records.h"
 
 namespace tavo::motion::camera::contacts_detail {
 
-// The number of records a walk may visit: the count, never below 0 nor past the list's capacity.
-inline int32_t BoundedCount(int32_t count) {
-  if (count <= 0) return 0;
-  return count < kContactListCapacity ? count : kContactListCapacity;
-}
-
 inline ContactPtr ContactAt(uint32_t first, int32_t index) {
   return ContactPtr(first + kContactStride * static_cast<uint32_t>(index));
-}
-
-inline bool IsDiscarded(const ContactRecord& contact) {
-  return contact.kind == kDiscardedKind;
-}
-inline bool IsEdgeKind(uint16_t kind) {
-  return kind == kEdgeKindLow || kind == kEdgeKindHigh;
 }
 
 // The material flags of a geometry element: 0 when the element is 0, when its material word is

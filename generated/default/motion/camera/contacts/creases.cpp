@@ -72,7 +72,7 @@ uint32_t FilterBodyContacts(uint32_t motion, int32_t count, uint32_t first) {
       return 0;
     }
   }
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   if ((record.state_flags & kStateDiscardMarkedSurfaces) != 0) {
     for (int32_t i = 0; i < n; ++i) {
       ContactRecord& contact = *ContactAt(first, i);

@@ -45,12 +45,12 @@ void FilterStepContacts(int32_t count, uint32_t first, uint32_t motion) {
   vdk::guest::Enter(kFilterStepContacts);
   const MotionRecord& record = vdk::guest::At<MotionRecord>(motion);
   const float one = *image::kOne, zero = *image::kZero;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   MaterialFlagsMemo materials;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr at = ContactAt(first, i);
     ContactRecord& contact = *at;
-    if (IsDiscarded(contact) || BothMarked(contact, materials)) continue;
+    if (IsDiscardedContact(contact) || BothMarked(contact, materials)) continue;
     const ContactVec normal = Load(contact.normal);
     const uint32_t owner = contact.owner;
     // Nodes the animation moved this frame (FindAnimatedNodeVector: the per-frame move log).
@@ -90,12 +90,12 @@ void FilterCeilingClingContacts(int32_t count, uint32_t first, uint32_t motion,
   vdk::guest::Enter(kFilterCeilingClingContacts);
   const float zero = *image::kZero;
   const ContactVec d = Load(vdk::guest::At<engine::transform::Vector3>(direction));
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   MaterialFlagsMemo materials;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr at = ContactAt(first, i);
     ContactRecord& contact = *at;
-    if (IsDiscarded(contact)) continue;
+    if (IsDiscardedContact(contact)) continue;
     const ContactVec normal = Load(contact.normal);
     const uint16_t flags_b = materials.Of(contact.element_b);
     if (Has(flags_b, kMaterialOneSided) && !Has(flags_b, kMaterialSwitched)) {
@@ -114,12 +114,12 @@ VDK_GUEST_FUNCTION(kFilterCeilingClingContacts, FilterCeilingClingContacts);
 void FilterSlideContacts(int32_t count, uint32_t first, uint32_t motion) {
   vdk::guest::Enter(kFilterSlideContacts);
   const MotionRecord& record = vdk::guest::At<MotionRecord>(motion);
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   int32_t best = -1;
   float best_height = kHeightStart;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr at = ContactAt(first, i);
-    if (IsDiscarded(*at) || kIsFloorContact(MotionRef(motion), NormalAddress(at)) == 0) continue;
+    if (IsDiscardedContact(*at) || kIsFloorContact(MotionRef(motion), NormalAddress(at)) == 0) continue;
     const float z = at->point.z;
     if (z < best_height) {
       best = i;
@@ -136,7 +136,7 @@ void FilterSlideContacts(int32_t count, uint32_t first, uint32_t motion) {
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr at = ContactAt(first, i);
     ContactRecord& contact = *at;
-    if (IsDiscarded(contact)) continue;
+    if (IsDiscardedContact(contact)) continue;
     if (kIsFloorContact(MotionRef(motion), NormalAddress(at)) != 0 || contact.fraction < one ||
         IsEdgeKind(contact.kind)) {
       Discard(contact);

@@ -25,7 +25,7 @@ uint32_t FindEdgeContact(RecordPtr r, int32_t count, uint32_t first, uint32_t gr
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t address = ContactAt(first, i);
     const auto& c = vdk::guest::At<ContactRecord>(address);
-    if (IsDiscarded(c)) continue;
+    if (IsDiscardedContact(c)) continue;
     if (kIsFloorNormal(r, NormalOf(address)) == 0) continue;
     return IsEdgeKind(c.kind) ? address : 0;
   }
@@ -44,7 +44,7 @@ bool EdgeIsHeld(RecordPtr r, int32_t count, uint32_t first, uint32_t edge, StepV
     const uint32_t address = ContactAt(first, i);
     if (address == edge) continue;
     const auto& c = vdk::guest::At<ContactRecord>(address);
-    if (IsDiscarded(c)) continue;
+    if (IsDiscardedContact(c)) continue;
     const StepVec cn = Load(c.normal);
     const StepVec from_edge = Load(c.point) - p;
     if (kIsFloorNormal(r, NormalOf(address)) == 0) {

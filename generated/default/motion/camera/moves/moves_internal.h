@@ -81,26 +81,11 @@ void PlaceTransform(Transform& t, StepVec p);
 inline int32_t BoundCount(int32_t count, int32_t limit = kContactBufferRecords) {
   return count < 0 ? 0 : count > limit ? limit : count;
 }
-inline bool IsEdgeKind(uint16_t kind) {
-  return kind == render::collision::kContactKindSphere || kind == render::collision::kContactKindBox;
-}
-inline bool IsDiscarded(const ContactRecord& c) {
-  return c.kind == render::collision::kContactDiscarded;
-}
 inline uint32_t ContactAt(uint32_t first, int32_t index) {
   return first + kContactStride * static_cast<uint32_t>(index);
 }
 inline uint32_t NormalOf(uint32_t contact) { return contact + offsetof(ContactRecord, normal); }
 
-// The size variant's parts: the extended part (+332 on) and the full part (+468 on).
-inline bool HasExtendedPart(const MotionRecord& r) {
-  return (r.state_flags & (kMotionExtended | kMotionFull)) != 0;
-}
-inline bool HasFullPart(const MotionRecord& r) { return (r.state_flags & kMotionFull) != 0; }
-// The record's MotionStatus when it has one (the flag set and the pointer not 0), else 0.
-inline uint32_t StatusOf(const MotionRecord& r) {
-  return (r.state_flags & kMotionHasStatus) != 0 ? static_cast<uint32_t>(r.status) : 0;
-}
 
 // The contact collision step of a move from start to end; the count word is a guest local of the
 // caller. Returns the step's result; *count is the number of records it wrote, bounded.

@@ -228,7 +228,7 @@ void MoveStep::Sweep() {
     for (int32_t i = 0; i < sweep_count_; ++i) {
       const uint32_t address = ContactAt(buffer_, i);
       auto& c = vdk::guest::At<ContactRecord>(address);
-      if (!IsDiscarded(c) && kIsWallNormal(r_, NormalOf(address)) == 0)
+      if (!IsDiscardedContact(c) && kIsWallNormal(r_, NormalOf(address)) == 0)
         c.kind = render::collision::kContactDiscarded;
     }
     kClassifyContacts(r_.address(), node_, sweep_count_, buffer_, sweep_count_);
@@ -270,7 +270,7 @@ void MoveStep::Select() {
   for (int32_t i = 0; i < total_count_; ++i) {
     const uint32_t address = ContactAt(buffer_, i);
     auto& c = vdk::guest::At<ContactRecord>(address);
-    if (IsDiscarded(c)) continue;
+    if (IsDiscardedContact(c)) continue;
     if (kIsFloorNormal(r_, NormalOf(address)) != 0) {
       if (address == ground_) last_index_ = i;
       continue;
@@ -355,7 +355,7 @@ void MoveStep::Pushed() {
     for (int32_t i = 0; i < q.count && pushing == 0; ++i) {
       const uint32_t address = ContactAt(buffer_, i);
       const auto& c = vdk::guest::At<ContactRecord>(address);
-      if (!IsDiscarded(c) && (c.flags & kContactPushes) != 0) pushing = address;
+      if (!IsDiscardedContact(c) && (c.flags & kContactPushes) != 0) pushing = address;
     }
   }
   if (pushing != 0) {
@@ -398,7 +398,7 @@ void MoveStep::GroundAndWall() {
     for (int32_t i = 0; i < q.count; ++i) {
       const uint32_t address = ContactAt(buffer_, i);
       auto& c = vdk::guest::At<ContactRecord>(address);
-      if (IsDiscarded(c) || pusher_ != 0 || !IsPushingContact(c)) continue;
+      if (IsDiscardedContact(c) || pusher_ != 0 || !IsPushingContact(c)) continue;
       if (kIsCeilingContact(r_, vdk::GuestPtr<ContactRecord>(address)) != 0)
         c.kind = render::collision::kContactDiscarded;
     }

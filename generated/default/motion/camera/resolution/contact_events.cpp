@@ -16,10 +16,10 @@ void DetectCrushContacts(uint32_t record, int32_t count, uint32_t first) {
   m->state_flags &= ~kOptionSqueezed;
   ContactPtr floor;
   ContactPtr ceiling;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(first, i);
-    if (!IsLive(c)) continue;
+    if (!IsLiveContact(*c)) continue;
     if (!floor && IsFloor(record, c)) floor = c;
     if (!ceiling && IsCeiling(record, c)) ceiling = c;
   }

@@ -22,7 +22,7 @@ namespace {
 
 // Any contact, discarded or not, whose second element is edge-transparent.
 bool HasTransparentSecondElement(uint32_t contacts, int32_t count) {
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     if (ElementHasMaterialFlag(ContactAt(contacts, i)->element_b, kEdgeTransparentMaterial)) {
       return true;
@@ -56,7 +56,7 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
   vdk::guest::StackLocal<Transform> from;
   uint32_t start = StartTransform(m);
   if (engine::objects::kGetNodeModeByte(engine::objects::component::NodeRef(node)) >= 2 &&
-      HasExtendedPart(m)) {
+      HasExtendedPart(*m)) {
     *from = m->previous;
     PlaceTranslation(*from, Load(m->saved_position));
     start = from.address();
@@ -79,13 +79,13 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
     return;
   }
   const int32_t count = *count_word;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
 
   // A floor hands the move over while the guard bit is clear.
   ContactChoice choice;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
-    if (IsLive(c) && IsFloor(record, c)) {
+    if (IsLiveContact(*c) && IsFloor(record, c)) {
       choice.floor = c;
       choice.floor_index = i;
       break;
@@ -144,11 +144,11 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
   if ((m->state_flags & kOptionAttached) != 0) PlaceTranslation(m->last_current, StartOf(m));
   if (!choice.any_edge && kCollideMovingObject(count_word.address(), contacts, record, node,
                                                StartTransform(m), CurrentTransform(m), 0) != 0) {
-    const int32_t checked = BoundedCount(*count_word);
+    const int32_t checked = BoundedContactCount(*count_word);
     const float eps = NearZero();
     for (int32_t i = 0; i < checked; ++i) {
       const ContactPtr c = ContactAt(contacts, i);
-      if (!IsLive(c) || IsEdgeTransparent(c)) continue;
+      if (!IsLiveContact(*c) || IsEdgeTransparent(c)) continue;
       const Triple delta = Load(c->normal) - first_normal;
       if (std::fabs(delta.x) >= eps || std::fabs(delta.y) >= eps || std::fabs(delta.z) >= eps) {
         PlaceTranslation(m->current, s_t);

@@ -21,20 +21,20 @@ constexpr int32_t kContactFlagPenetrating = 0x2;
 constexpr uint32_t kClassPusher = 0x4000000;
 
 ContactPtr FirstPenetrating(uint32_t contacts, int32_t count) {
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
-    if (IsLive(c) && (c->flags & kContactFlagPenetrating) != 0) return c;
+    if (IsLiveContact(*c) && (c->flags & kContactFlagPenetrating) != 0) return c;
   }
   return ContactPtr();
 }
 
 // A penetrating contact with a fast-moving object of the pushing class starts the restart.
 bool HasPushTrigger(uint32_t contacts, int32_t count) {
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
-    if (!IsLive(c) || (c->flags & kContactFlagPenetrating) == 0 || c->owner == 0) continue;
+    if (!IsLiveContact(*c) || (c->flags & kContactFlagPenetrating) == 0 || c->owner == 0) continue;
     if (kHasOwnerClassBit31(c->owner) != 1) continue;
     const uint32_t owner = kFindOwnerNode(c->owner);
     if (owner == 0) continue;  // no game object: no class flags to read
@@ -54,15 +54,15 @@ bool RestartFromPenetration(RecordPtr m, uint32_t node, vdk::be_s32& count, uint
   const uint32_t record = m.address();
   const uint32_t start = StartTransform(m);
   if (kCollideMovingObject(count_word, contacts, record, node, start, start, 1) == 0) return false;
-  kFilterStepContacts(BoundedCount(count), contacts, record);
-  kDiscardNullCorrectionContacts(BoundedCount(count), contacts);
+  kFilterStepContacts(BoundedContactCount(count), contacts, record);
+  kDiscardNullCorrectionContacts(BoundedContactCount(count), contacts);
   const ContactPtr p = FirstPenetrating(contacts, count);
   if (p) {
     const Triple d = CurrentOf(m) - StartOf(m);
     PlaceTranslation(m->current, StartOf(m) + Load(p->push_out));
     if (kCollideMovingObject(count_word, contacts, record, node, start, CurrentTransform(m), 1) !=
         0) {
-      const int32_t n = BoundedCount(count);
+      const int32_t n = BoundedContactCount(count);
       kFilterStepContacts(n, contacts, record);
       kDiscardNullCorrectionContacts(n, contacts);
       vdk::guest::StackLocal<Vector3> k;
@@ -82,10 +82,10 @@ bool RestartFromPenetration(RecordPtr m, uint32_t node, vdk::be_s32& count, uint
 Triple AlignWithEdges(const Triple& n, uint32_t contacts, int32_t count) {
   Triple chosen = n;
   float best = kAlignmentStart;
-  const int32_t total = BoundedCount(count);
+  const int32_t total = BoundedContactCount(count);
   for (int32_t i = 0; i < total; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
-    if (!IsLive(c)) continue;
+    if (!IsLiveContact(*c)) continue;
     Triple g = (Load(c->point) - Load(c->second_point)) + Load(c->edge_vector);
     if (!AllBelow(g, NearZero())) g = g * (One() / Length(g));
     const float a = Dot(Load(c->normal), g);
@@ -127,16 +127,16 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
 
   // Floors: ignored during an edge slide-off, else the first one may hand the move over.
   ContactChoice choice;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   if ((m->state_flags & kOptionEdgeSlideOff) != 0) {
     for (int32_t i = 0; i < n; ++i) {
       const ContactPtr c = ContactAt(contacts, i);
-      if (IsLive(c) && IsFloor(record, c)) Discard(c);
+      if (IsLiveContact(*c) && IsFloor(record, c)) Discard(c);
     }
   } else if (count > 0) {
     for (int32_t i = 0; i < n; ++i) {
       const ContactPtr c = ContactAt(contacts, i);
-      if (IsLive(c) && IsFloor(record, c) && !IsEdgeTransparent(c)) {
+      if (IsLiveContact(*c) && IsFloor(record, c) && !IsEdgeTransparent(c)) {
         choice.floor = c;
         choice.floor_index = i;
         break;
@@ -163,7 +163,7 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   if (choice.all_edges && !sliding_off) {
     Store(*normal_cell, normal);
     if (kIsFloorContact(m, normal_cell.address()) != 0 &&
-        !(choice.floor && !IsEdgeKind(choice.floor)) && count > 0) {
+        !(choice.floor && !IsEdgeKind(choice.floor->kind)) && count > 0) {
       normal = AlignWithEdges(normal, contacts, count);
     }
   }
@@ -194,7 +194,7 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   if ((options & kOptionNoVerticalPush) != 0) k.z = Zero();
   const bool contact_move = (options & kOptionContactMove) != 0;
   Triple p = c_t + k;
-  if (contact_move && IsEdgeKind(first) && first->fraction < Zero() &&
+  if (contact_move && IsEdgeKind(first->kind) && first->fraction < Zero() &&
       Dot(normal, u) < kEdgeApproachLimit) {
     p = s_t;
   }

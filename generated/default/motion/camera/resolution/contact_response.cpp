@@ -8,21 +8,21 @@
 namespace tavo::motion::camera::resolution {
 
 void ChooseFirstContact(ContactChoice& choice, uint32_t contacts, int32_t count) {
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   choice.first = ContactPtr();
   choice.edge_index = 0;
   choice.all_edges = true;
   choice.any_edge = false;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
-    if (!IsLive(c)) continue;
+    if (!IsLiveContact(*c)) continue;
     if (!choice.first) {
       choice.first = c;
       choice.first_index = i;
     }
     // Index 0 leaves the mark at 0, so a later contact can still set it.
     if (choice.edge_index == 0 && IsEdgeTransparent(c)) choice.edge_index = i;
-    if (IsEdgeKind(c)) {
+    if (IsEdgeKind(c->kind)) {
       choice.any_edge = true;
     } else {
       choice.all_edges = false;
@@ -41,10 +41,10 @@ Triple ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t coun
   const Triple first = Load(choice.first->normal);
   if (!sum_edges) return first;
   Triple sum{Zero(), Zero(), Zero()};
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
-    if (IsLive(c)) sum = sum + Load(c->normal);
+    if (IsLiveContact(*c)) sum = sum + Load(c->normal);
   }
   if (IsExactlyZero(sum)) return first;
   return sum * (One() / Length(sum));

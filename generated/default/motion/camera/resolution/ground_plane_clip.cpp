@@ -60,12 +60,12 @@ void ClipMotionByGroundPlanes(uint32_t out, uint32_t record, uint32_t displaceme
   // The distinct floor planes: one entry per normal, the earlier-met or deeper contact of a plane.
   // At most one entry per contact, so the array's capacity bounds the list.
   const uint32_t contacts = *kContactBufferPointer;
-  const int32_t n = BoundedCount(*render::collision::kContactCount);
+  const int32_t n = BoundedContactCount(*render::collision::kContactCount);
   uint32_t planes[kContactListCapacity];
   int32_t listed = 0;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
-    if (!IsLive(c) || !IsFloor(record, c)) continue;
+    if (!IsLiveContact(*c) || !IsFloor(record, c)) continue;
     const Triple normal = Load(c->normal);
     bool found = false;
     for (int32_t j = 0; j < listed; ++j) {

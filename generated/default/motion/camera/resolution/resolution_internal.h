@@ -21,28 +21,13 @@ namespace tavo::motion::camera::resolution {
 
 using render::collision::ContactRecord;
 using ContactPtr = vdk::GuestPtr<ContactRecord>;
-using RecordPtr = vdk::GuestPtr<MotionRecord>;
 
-// A contact run never holds more records than the contact array: whatever a count says, a walk
-// stops there.
-inline int32_t BoundedCount(int32_t count) {
-  if (count <= 0) return 0;
-  return count < kContactListCapacity ? count : kContactListCapacity;
-}
 inline ContactPtr ContactAt(uint32_t first, int32_t index) {
   return ContactPtr(first) + index;
 }
 
-inline bool IsLive(ContactPtr c) {
-  return c->kind != render::collision::kContactDiscarded;
-}
 inline void Discard(ContactPtr c) {
   c->kind = render::collision::kContactDiscarded;
-}
-inline bool IsEdgeKind(ContactPtr c) {
-  const uint16_t kind = c->kind;
-  return kind == render::collision::kContactKindSphere ||
-         kind == render::collision::kContactKindBox;
 }
 inline uint32_t NormalOf(ContactPtr c) {
   return c.Field(&ContactRecord::normal).address();
@@ -179,10 +164,6 @@ inline constexpr uint32_t kOptionContactMove = 0x100000;
 inline constexpr uint32_t kOptionNoVerticalPush = 0x400000;
 // +8 bit: slide redirection along walls.
 inline constexpr uint32_t kStateWallRedirect = 0x100;
-// The extended part (+332 on) is present with either size bit.
-inline bool HasExtendedPart(RecordPtr m) {
-  return (m->state_flags & (kMotionExtended | kMotionFull)) != 0;
-}
 
 // How a run's contacts stand for a response: the first live contact, the first live floor, the
 // event start and the edge marks.

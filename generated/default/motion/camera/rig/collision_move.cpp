@@ -75,7 +75,7 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
   const MotionRecord& r = vdk::guest::At<MotionRecord>(record);
   const uint32_t global = rig::NodeTransform(node, true);
   if (!rig::HasRigFields(r) || global == 0) return contact;
-  const uint32_t status_address = rig::StatusOf(r);
+  const uint32_t status_address = StatusOf(r);
   MotionStatus* status =
       status_address != 0 ? &vdk::guest::At<MotionStatus>(status_address) : nullptr;
   const float zero = *image::kZero;

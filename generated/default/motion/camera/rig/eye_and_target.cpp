@@ -56,7 +56,7 @@ uint32_t UpdateCameraEyeAndTarget(uint32_t record, uint32_t node, uint32_t pose,
   const uint32_t global = rig::NodeTransform(node, true);
   if (!rig::HasRigFields(r) || global == 0) return record;
   CameraPose& goal = vdk::guest::At<CameraPose>(pose);
-  const uint32_t status_address = rig::StatusOf(r);
+  const uint32_t status_address = StatusOf(r);
   const float zero = *image::kZero;
   const float one = *image::kOne;
   const RigVector none{zero, zero, zero};

@@ -70,13 +70,6 @@ inline float Length(const RigVector& v) {
 inline RigVector ScaledToUnit(const RigVector& v, float one) {
   return v * (one / Length(v));
 }
-// The record's status, or 0 when it has none (no status bit, or a pointer under it that names no
-// status in memory).
-inline uint32_t StatusOf(const MotionRecord& record) {
-  if ((record.state_flags & kMotionHasStatus) == 0) return 0;
-  const uint32_t status = record.status;
-  return vdk::guest::HoldsBytes(status, sizeof(MotionStatus)) ? status : 0;
-}
 // The node's global or local transform, or 0 when the node or its word names none in memory.
 inline uint32_t NodeTransform(uint32_t node, bool global) {
   if (!vdk::guest::HoldsBytes(node, offsetof(engine::scene::SceneNode, global) + 4)) return 0;
@@ -87,7 +80,7 @@ inline uint32_t NodeTransform(uint32_t node, bool global) {
 }
 // The rig's fields lie in the full part of the record.
 inline bool HasRigFields(const MotionRecord& record) {
-  return (record.state_flags & kMotionFull) != 0;
+  return HasFullPart(record);
 }
 
 // Exactly zero in every component (either sign).

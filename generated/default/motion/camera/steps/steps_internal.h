@@ -100,14 +100,10 @@ inline uint32_t AddressOf(MotionRecord& r) {
   return vdk::guest::AddressOf(&r);
 }
 
-// The size variant: the extended part (+332 .. +467) exists in extended and full records, the
-// full part (+468 .. +807) only in full ones.
-inline bool HasExtendedPart(const MotionRecord& r) {
-  return (r.state_flags & (kMotionExtended | kMotionFull)) != 0;
-}
-inline bool HasFullPart(const MotionRecord& r) {
-  return (r.state_flags & kMotionFull) != 0;
-}
+// The size variant: HasExtendedPart (+332 .. +467) and HasFullPart (+468 .. +807) of
+// camera_records.h.
+using camera::HasExtendedPart;
+using camera::HasFullPart;
 
 // The step displacement: current translation minus previous translation.
 inline StepVec StepDisplacement(MotionRecord& r) {

@@ -39,15 +39,12 @@ inline uint32_t GlobalTransformOf(uint32_t node) {
   const uint32_t global = vdk::guest::At<SceneNode>(node).global.get().address();
   return Holds<Transform>(global) ? global : 0;
 }
-inline bool IsFull(const MotionRecord& r) {
-  return (r.state_flags & kMotionFull) != 0;
-}
 inline bool IsLocked(const MotionRecord& r) {
   return (r.behaviour_flags & kSupportLocked) != 0;
 }
 // The support node of a full record (0 for smaller records, which have no such field).
 inline uint32_t SupportOf(const MotionRecord& r) {
-  return IsFull(r) ? r.support_node : 0u;
+  return HasFullPart(r) ? r.support_node : 0u;
 }
 
 }  // namespace tavo::motion::camera::support_detail

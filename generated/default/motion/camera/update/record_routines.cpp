@@ -16,9 +16,7 @@ namespace tavo::motion::camera {
 namespace update {
 
 vdk::GuestPtr<MotionStatus> StatusOf(RecordRef r) {
-  if ((r->state_flags & kMotionHasStatus) == 0) return vdk::GuestPtr<MotionStatus>(0);
-  const uint32_t status = r->status;
-  return vdk::GuestPtr<MotionStatus>(vdk::guest::HoldsBytes(status, kMotionStatusSize) ? status : 0);
+  return vdk::GuestPtr<MotionStatus>(camera::StatusOf(*r));
 }
 
 TransformRef GlobalOf(vdk::GuestPtr<engine::scene::SceneNode> node) {
