@@ -1,6 +1,5 @@
-// What the clinging steps, slides and filters share: host vectors read from and written to guest
-// vectors, the contact buffer's records and their bound, surface material tests and transform
-// placement.
+// What the clinging steps, slides and filters share: dot products of host vectors, the contact
+// buffer's records and their bound, surface material tests and transform placement.
 #pragma once
 
 #include <bit>
@@ -13,9 +12,10 @@
 
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
-#include "motion/camera/camera_records.h"
 #include "motion/camera/camera_api.h"
+#include "motion/camera/camera_records.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
+#include "motion/camera/host_vector.h"
 #include "render/collision/queries/contacts_records.h"
 
 namespace tavo::motion::camera::cling {
@@ -46,50 +46,23 @@ inline constexpr uint32_t kClingGaveUp = 0x10000;
 // previousStatus bit: the body stood on a floor.
 inline constexpr uint32_t kStatusWasOnFloor = 0x1;
 
-struct V3 {
-  float x, y, z;
-};
-
-inline V3 Load(const Vector3& v) {
-  return {v.x, v.y, v.z};
-}
-inline V3 LoadAt(uint32_t address) {
-  return Load(vdk::guest::At<Vector3>(address));
-}
-inline void Store(Vector3& out, V3 v) {
-  out.x = v.x;
-  out.y = v.y;
-  out.z = v.z;
-}
-inline V3 Add(V3 a, V3 b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline V3 Sub(V3 a, V3 b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline V3 Scale(V3 a, float s) {
-  return {a.x * s, a.y * s, a.z * s};
-}
 // x products first, then the fused y and z terms.
-inline float DotXyz(V3 a, V3 b) {
+inline float DotXyz(HostVector a, HostVector b) {
   return Fmadd(a.z, b.z, Fmadd(a.y, b.y, a.x * b.x));
 }
 // y products first, then the fused x and z terms.
-inline float DotYxz(V3 a, V3 b) {
+inline float DotYxz(HostVector a, HostVector b) {
   return Fmadd(a.z, b.z, Fmadd(a.x, b.x, a.y * b.y));
 }
 // Every product and sum rounded on its own.
-inline float DotPlain(V3 a, V3 b) {
+inline float DotPlain(HostVector a, HostVector b) {
   return (a.x * b.x + a.y * b.y) + a.z * b.z;
 }
-inline float LengthFused(V3 a) {
+inline float LengthFused(HostVector a) {
   return std::sqrt(Fmadd(a.z, a.z, Fmadd(a.y, a.y, a.x * a.x)));
 }
-inline bool HasNaN(V3 v) {
+inline bool HasNaN(HostVector v) {
   return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
-}
-inline bool AllBelow(V3 v, float limit) {
-  return std::fabs(v.x) < limit && std::fabs(v.y) < limit && std::fabs(v.z) < limit;
 }
 
 inline vdk::GuestPtr<ContactRecord> ContactAt(uint32_t first, int32_t index) {
@@ -125,10 +98,7 @@ inline bool IsCeilingClingContact(const ContactRecord& c) {
 inline void RaiseIdentity(Transform& t) {
   if (t.kind == engine::transform::kKindIdentity) t.kind = engine::transform::kKindTranslation;
 }
-inline V3 TranslationOf(const Transform& t) {
-  return {t.matrix.m[12], t.matrix.m[13], t.matrix.m[14]};
-}
-inline void PlaceAt(Transform& t, V3 p) {
+inline void PlaceAt(Transform& t, HostVector p) {
   RaiseIdentity(t);
   t.matrix.m[12] = p.x;
   t.matrix.m[13] = p.y;
@@ -158,7 +128,7 @@ inline void RestoreStatus(const MotionRecord& r) {
 }
 
 // IsNearZeroVector of a host vector, through a guest copy.
-inline bool NearZero(V3 v) {
+inline bool NearZero(HostVector v) {
   vdk::guest::StackLocal<Vector3> local;
   Store(*local, v);
   return kIsNearZeroVector(local.address()) != 0;
