@@ -37,10 +37,10 @@ int32_t EventStart(const ContactChoice& choice) {
   return start;
 }
 
-Triple ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges) {
-  const Triple first = Load(choice.first->normal);
+HostVector ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges) {
+  const HostVector first = Load(choice.first->normal);
   if (!sum_edges) return first;
-  Triple sum{Zero(), Zero(), Zero()};
+  HostVector sum{Zero(), Zero(), Zero()};
   const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
@@ -50,23 +50,23 @@ Triple ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t coun
   return sum * (One() / Length(sum));
 }
 
-Triple ResponseVector(const Triple& n, const Triple& d, float slide, float rebound) {
+HostVector ResponseVector(const HostVector& n, const HostVector& d, float slide, float rebound) {
   const float dn = Dot(n, d);
-  const Triple sliding = d - n * dn;
-  const Triple reflected = d - n * (2.0f * dn);
+  const HostVector sliding = d - n * dn;
+  const HostVector reflected = d - n * (2.0f * dn);
   return sliding * slide + reflected * rebound;
 }
 
-Triple UnitOrZero(const Triple& d) {
+HostVector UnitOrZero(const HostVector& d) {
   if (AllBelow(d, NearZero())) return {Zero(), Zero(), Zero()};
   return d * (One() / Length(d));
 }
 
-Triple Flatten(const Triple& s) {
+HostVector Flatten(const HostVector& s) {
   const float eps = NearZero();
   if (std::fabs(s.x) < eps && std::fabs(s.y) < eps) return {s.x, s.y, Zero()};
   const float length = Length(s);
-  const Triple horizontal{s.x, s.y, Zero()};
+  const HostVector horizontal{s.x, s.y, Zero()};
   return horizontal * (One() / Length(horizontal)) * length;
 }
 

@@ -1,5 +1,6 @@
 // What the resolution routines share: the bounded walk of a contact run, the contact tests by
-// kind and material, three-float vectors and the placement of a translation.
+// kind and material, the plain dot and cross products of host vectors and the placement of a
+// translation.
 #pragma once
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "image_constants.h"
 #include "motion/camera/camera_records.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
+#include "motion/camera/host_vector.h"
 #include "motion/camera/camera_api.h"
 #include "motion/camera/resolution/resolution_records.h"
 #include "render/collision/queries/contacts_records.h"
@@ -59,49 +61,14 @@ inline bool IsEdgeTransparent(ContactPtr c) {
          ElementHasMaterialFlag(c->element_a, kEdgeTransparentMaterial);
 }
 
-// Three single-precision floats; every operation rounds as the guest's single-precision
-// instructions do, in the order written.
-struct Triple {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
-};
-inline Triple Load(const engine::transform::Vector3& v) {
-  return {v.x, v.y, v.z};
-}
-inline Triple LoadAt(uint32_t address) {
-  return Load(vdk::guest::At<engine::transform::Vector3>(address));
-}
-inline void Store(engine::transform::Vector3& out, const Triple& v) {
-  out.x = v.x;
-  out.y = v.y;
-  out.z = v.z;
-}
-inline Triple operator+(const Triple& a, const Triple& b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline Triple operator-(const Triple& a, const Triple& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline Triple operator*(const Triple& a, float s) {
-  return {a.x * s, a.y * s, a.z * s};
-}
-inline float Dot(const Triple& a, const Triple& b) {
+inline float Dot(const HostVector& a, const HostVector& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-inline Triple Cross(const Triple& a, const Triple& b) {
+inline HostVector Cross(const HostVector& a, const HostVector& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float Length(const Triple& v) {
+inline float Length(const HostVector& v) {
   return vdk::crt::Sqrtf(Dot(v, v));
-}
-// Every component below the tolerance in magnitude (a NaN is not below it).
-inline bool AllBelow(const Triple& v, float tolerance) {
-  return std::fabs(v.x) < tolerance && std::fabs(v.y) < tolerance && std::fabs(v.z) < tolerance;
-}
-// Every component exactly zero, the sign ignored.
-inline bool IsExactlyZero(const Triple& v) {
-  return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
 inline float One() {
@@ -115,10 +82,10 @@ inline float NearZero() {
 }
 
 // The start (+120) and current (+204) transforms' translations.
-inline Triple StartOf(RecordPtr m) {
+inline HostVector StartOf(RecordPtr m) {
   return {m->previous.matrix.m[12], m->previous.matrix.m[13], m->previous.matrix.m[14]};
 }
-inline Triple CurrentOf(RecordPtr m) {
+inline HostVector CurrentOf(RecordPtr m) {
   return {m->current.matrix.m[12], m->current.matrix.m[13], m->current.matrix.m[14]};
 }
 inline uint32_t StartTransform(RecordPtr m) {
@@ -129,7 +96,7 @@ inline uint32_t CurrentTransform(RecordPtr m) {
 }
 
 // A translation written into a transform as every motion routine writes one.
-inline void PlaceTranslation(engine::transform::Transform& t, const Triple& p) {
+inline void PlaceTranslation(engine::transform::Transform& t, const HostVector& p) {
   PlaceTransform(t, p.x, p.y, p.z);
 }
 
@@ -183,12 +150,12 @@ void ChooseFirstContact(ContactChoice& choice, uint32_t contacts, int32_t count)
 int32_t EventStart(const ContactChoice& choice);
 // The first's normal, or with all_edges the unit sum of the live normals (the first's normal when
 // the sum is zero).
-Triple ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges);
+HostVector ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges);
 // A * sliding part + B * reflected part of d against the unit normal n.
-Triple ResponseVector(const Triple& n, const Triple& d, float slide, float rebound);
+HostVector ResponseVector(const HostVector& n, const HostVector& d, float slide, float rebound);
 // d / |d|, or zero when every component of d is below the near-zero tolerance.
-Triple UnitOrZero(const Triple& d);
+HostVector UnitOrZero(const HostVector& d);
 // s keeps its length and loses its vertical part (its z only when it has no horizontal one).
-Triple Flatten(const Triple& s);
+HostVector Flatten(const HostVector& s);
 
 }  // namespace tavo::motion::camera::resolution
