@@ -12,6 +12,7 @@
 
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_records.h"
+#include "motion/camera/host_vector.h"
 #include "resource/shared/shared_records.h"
 
 namespace tavo::motion::camera::contacts_detail {
@@ -67,33 +68,17 @@ inline uint32_t NormalAddress(ContactPtr contact) {
   return contact.address() + offsetof(ContactRecord, normal);
 }
 
-// Host copies of guest vectors.
-struct ContactVec {
-  float x, y, z;
-};
-inline ContactVec Load(const engine::transform::Vector3& v) {
-  return {v.x, v.y, v.z};
-}
-inline void Store(engine::transform::Vector3& to, const ContactVec& v) {
-  to.x = v.x;
-  to.y = v.y;
-  to.z = v.z;
-}
-// The translation row of a transform.
-inline ContactVec TranslationOf(const engine::transform::Transform& t) {
-  return {t.matrix.m[12], t.matrix.m[13], t.matrix.m[14]};
-}
 // a . b as a product and two fused multiply-adds, x first.
-inline float FusedDot(const ContactVec& a, const ContactVec& b) {
+inline float FusedDot(const HostVector& a, const HostVector& b) {
   float d = a.x * b.x;
   d = vdk::ppc::Fmadd(a.y, b.y, d);
   return vdk::ppc::Fmadd(a.z, b.z, d);
 }
 // a . b with every product and sum rounded on its own.
-inline float Dot(const ContactVec& a, const ContactVec& b) {
+inline float Dot(const HostVector& a, const HostVector& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-inline float Length(const ContactVec& v) {
+inline float Length(const HostVector& v) {
   return std::sqrt(Dot(v, v));
 }
 
