@@ -42,10 +42,10 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   *probe_low = r.current;
   *probe_high = r.current;
   bool ordinary_seen = false;
-  const HostVector previous = TranslationOf(r.previous);
+  const HostVec previous = TranslationOf(r.previous);
   vdk::guest::StackLocal<Vector3> motion;
   Store(*motion, TranslationOf(r.current) - previous);
-  const HostVector d = Load(*motion);
+  const HostVec d = Load(*motion);
 
   *kMoveNestingCounter = *kMoveNestingCounter + 1;
   if (*kMoveNestingCounter > kCeilingClingNesting || depth >= kCeilingClingNesting) {
@@ -60,7 +60,7 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   // The up vector and reference point: the ceiling the status kept. A body without a status
   // takes the vertical and its own previous position.
   vdk::guest::StackLocal<Vector3> up_local;
-  HostVector reference = previous;
+  HostVec reference = previous;
   // A kept normal with a NaN component counts as none.
   const uint32_t status = StatusOf(r);
   const uint32_t slot = status + offsetof(MotionStatus, ceiling_contact);
@@ -70,10 +70,10 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   } else {
     Store(*up_local, {zero, zero, *image::kOne});
   }
-  HostVector up = Load(*up_local);
+  HostVec up = Load(*up_local);
 
   const float across = DotPlain(d, up);
-  const HostVector p = previous + (d - (up * across));
+  const HostVec p = previous + (d - (up * across));
   PlaceAt(*probe_high, p + (up * reach));
   PlaceAt(*probe_low, p - (up * reach));
 
@@ -122,13 +122,13 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   if (obstacle.address() != 0 && obstacle_scan > limit) limit = obstacle_scan;
   kClassifyContacts(record, node, n_records, *kContactBufferPointer, limit - 1);
 
-  const HostVector low = TranslationOf(*probe_low);
+  const HostVec low = TranslationOf(*probe_low);
   if (obstacle.address() != 0) {
     const bool penetrating = obstacle->fraction < zero;
     vdk::guest::StackLocal<Vector3> combined;
     if (ceiling.address() == 0 && penetrating) {
       kCombineContactMotion(combined.address(), record, n_records, *kContactBufferPointer, limit);
-      const HostVector target = low + Load(*combined);
+      const HostVec target = low + Load(*combined);
       PlaceAt(r.current, target);
       Store(*motion, d - (target - previous));
       PlaceAt(r.previous, target);

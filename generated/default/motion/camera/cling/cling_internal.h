@@ -47,21 +47,21 @@ inline constexpr uint32_t kClingGaveUp = 0x10000;
 inline constexpr uint32_t kStatusWasOnFloor = 0x1;
 
 // x products first, then the fused y and z terms.
-inline float DotXyz(HostVector a, HostVector b) {
+inline float DotXyz(HostVec a, HostVec b) {
   return Fmadd(a.z, b.z, Fmadd(a.y, b.y, a.x * b.x));
 }
 // y products first, then the fused x and z terms.
-inline float DotYxz(HostVector a, HostVector b) {
+inline float DotYxz(HostVec a, HostVec b) {
   return Fmadd(a.z, b.z, Fmadd(a.x, b.x, a.y * b.y));
 }
 // Every product and sum rounded on its own.
-inline float DotPlain(HostVector a, HostVector b) {
+inline float DotPlain(HostVec a, HostVec b) {
   return (a.x * b.x + a.y * b.y) + a.z * b.z;
 }
-inline float LengthFused(HostVector a) {
+inline float LengthFused(HostVec a) {
   return std::sqrt(Fmadd(a.z, a.z, Fmadd(a.y, a.y, a.x * a.x)));
 }
-inline bool HasNaN(HostVector v) {
+inline bool HasNaN(HostVec v) {
   return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
 }
 
@@ -98,7 +98,7 @@ inline bool IsCeilingClingContact(const ContactRecord& c) {
 inline void RaiseIdentity(Transform& t) {
   if (t.kind == engine::transform::kKindIdentity) t.kind = engine::transform::kKindTranslation;
 }
-inline void PlaceAt(Transform& t, HostVector p) {
+inline void PlaceAt(Transform& t, HostVec p) {
   RaiseIdentity(t);
   t.matrix.m[12] = p.x;
   t.matrix.m[13] = p.y;
@@ -128,7 +128,7 @@ inline void RestoreStatus(const MotionRecord& r) {
 }
 
 // IsNearZeroVector of a host vector, through a guest copy.
-inline bool NearZero(HostVector v) {
+inline bool NearZero(HostVec v) {
   vdk::guest::StackLocal<Vector3> local;
   Store(*local, v);
   return kIsNearZeroVector(local.address()) != 0;

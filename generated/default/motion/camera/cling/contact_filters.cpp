@@ -26,8 +26,8 @@ void DiscardContactsBehindPlane(int32_t count, uint32_t first, uint32_t referenc
   vdk::guest::Enter(kDiscardContactsBehindPlane);
   if (count <= 0 || !vdk::guest::HoldsBytes(reference, sizeof(ContactRecord))) return;
   const ContactRecord& plane = vdk::guest::At<ContactRecord>(reference);
-  const HostVector normal = Load(plane.normal);
-  const HostVector point = Load(plane.point);
+  const HostVec normal = Load(plane.normal);
+  const HostVec point = Load(plane.point);
   const float least = *image::kImageFloatFFB0;
   for (int32_t k = 0; k < RecordsHeld(first, count); ++k) {
     const auto e = ContactAt(first, k);
@@ -45,7 +45,7 @@ void FilterWallClingContacts(int32_t count, uint32_t first, uint32_t record, uin
     if (!IsLiveContact(c)) continue;
     vdk::guest::StackLocal<Vector3> axis;
     engine::transform::GetTransformAxisY(current, axis.ptr());
-    const HostVector n = Load(c.normal);
+    const HostVec n = Load(c.normal);
     const float facing = DotYxz(n, Load(*axis));
     if (IsWallClingContact(c)) {
       if (*image::kImageFloatFEF0 > facing) c.kind = kContactDiscarded;

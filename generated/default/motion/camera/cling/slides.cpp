@@ -11,7 +11,7 @@ using namespace cling;
 namespace {
 
 // Writes the result and moves the record's current transform by it.
-void MoveBy(uint32_t out, uint32_t record, HostVector v) {
+void MoveBy(uint32_t out, uint32_t record, HostVec v) {
   Store(vdk::guest::At<Vector3>(out), v);
   engine::transform::TranslateTransform(
       vdk::GuestPtr<Transform>(record + offsetof(MotionRecord, current)),
@@ -34,29 +34,29 @@ void SlideAlongWalls(uint32_t out, uint32_t record, uint32_t motion, uint32_t ax
     WriteZero(out);
     return;
   }
-  const HostVector m = LoadAt(motion);
-  const HostVector a = LoadAt(axis);
+  const HostVec m = LoadAt(motion);
+  const HostVec a = LoadAt(axis);
   const float one = *image::kOne;
-  HostVector v = m;
+  HostVec v = m;
   const uint32_t buffer = *kContactBufferPointer;
   for (int32_t k = 0; k < RecordsHeld(buffer, *kSlideContactCount); ++k) {
     const auto e = ContactAt(buffer, k);
     if (!IsLiveContact(*e) || kIsFloorNormal(MotionRef(record), NormalOf(e)) != 0) continue;
-    const HostVector n = Load(e->normal);
+    const HostVec n = Load(e->normal);
     if (!(DotXyz(m, n) < *image::kZero)) continue;
-    const HostVector t{Fmsub(a.y, n.z, a.z * n.y), Fmsub(a.z, n.x, a.x * n.z),
-                       Fmsub(a.x, n.y, a.y * n.x)};
+    const HostVec t{Fmsub(a.y, n.z, a.z * n.y), Fmsub(a.z, n.x, a.x * n.z),
+                    Fmsub(a.x, n.y, a.y * n.x)};
     if (NearZero(t)) {
       WriteZero(out);
       return;
     }
-    const HostVector along = t * (one / LengthFused(t));
+    const HostVec along = t * (one / LengthFused(t));
     const float p = DotXyz(v, along);
     if (keep_speed == 0 || *kMoveNestingCounter != 1) {
       v = along * p;
     } else {
       const float length = LengthFused(v);
-      const HostVector u = v * (one / length);
+      const HostVec u = v * (one / length);
       const float c = -DotXyz(n, u);
       float speed = length * SignOf(p);
       if (c > *kHeadOnThreshold) speed = speed * ((one - c) * *kHeadOnSlowdown);
@@ -74,27 +74,27 @@ void SlideAlongCrease(uint32_t out, uint32_t record, uint32_t motion, uint32_t f
     WriteZero(out);
     return;
   }
-  const HostVector d = LoadAt(motion);
-  const HostVector a = LoadAt(first_normal);
-  const HostVector b = LoadAt(second_normal);
-  const HostVector crease{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  const HostVec d = LoadAt(motion);
+  const HostVec a = LoadAt(first_normal);
+  const HostVec b = LoadAt(second_normal);
+  const HostVec crease{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   // Parallel planes, or a NaN normal, give no crease to slide along.
   if (std::isnan(crease.x) || std::isnan(crease.y) || std::isnan(crease.z) || NearZero(crease)) {
     WriteZero(out);
     return;
   }
   const float one = *image::kOne;
-  const auto length = [](HostVector v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); };
-  const HostVector along = crease * (one / length(crease));
+  const auto length = [](HostVec v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); };
+  const HostVec along = crease * (one / length(crease));
   float s = DotPlain(d, along);
   if (full_speed != 0 && *kMoveNestingCounter == 1) {
     const float motion_length = length(d);
-    const HostVector unit = d * (one / motion_length);
+    const HostVec unit = d * (one / motion_length);
     const float facing = DotPlain(b, unit);
     s = motion_length * SignOf(s);
     if (-facing > *kHeadOnThreshold) s = s * *kHeadOnSlowdown * (one + facing);
   }
-  HostVector v = along * s;
+  HostVec v = along * s;
   v = v + (b * (length(v) * *image::kImageFloat92EC));
   MoveBy(out, record, v);
 }

@@ -46,10 +46,10 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth);
 
 // Places the body at the point, turns it onto the wall when the wall's normal differs from the Y
 // axis it had, and derives the velocity.
-void Finish(uint32_t record, float dt, HostVector point, vdk::GuestPtr<ContactRecord> wall,
-            HostVector y0) {
+void Finish(uint32_t record, float dt, HostVec point, vdk::GuestPtr<ContactRecord> wall,
+            HostVec y0) {
   PlaceAt(vdk::guest::At<MotionRecord>(record).current, point);
-  const HostVector n = Load(wall->normal);
+  const HostVec n = Load(wall->normal);
   const float eps = *image::kImageFloat5DA0;
   if (!IsEdgeKind(wall->kind) && (std::fabs(n.x - y0.x) >= eps || std::fabs(n.y - y0.y) >= eps ||
                              std::fabs(n.z - y0.z) >= eps))
@@ -73,8 +73,8 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   vdk::guest::StackLocal<Transform> probe_low;
   *probe_high = r.current;
   *probe_low = r.current;
-  const HostVector previous = TranslationOf(r.previous);
-  const HostVector motion = TranslationOf(r.current) - previous;
+  const HostVec previous = TranslationOf(r.previous);
+  const HostVec motion = TranslationOf(r.current) - previous;
 
   *kMoveNestingCounter = *kMoveNestingCounter + 1;
   if (*kMoveNestingCounter > kWallClingNesting || depth >= kWallClingNesting) {
@@ -84,19 +84,19 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
 
   vdk::guest::StackLocal<Vector3> y_axis;
   engine::transform::GetTransformAxisY(CurrentOf(record), y_axis.ptr());
-  const HostVector y0 = Load(*y_axis);
+  const HostVec y0 = Load(*y_axis);
 
   // A cling normal with a NaN component is no direction: the step then runs as without one.
-  HostVector n = extended ? Load(r.wall_normal) : HostVector{zero, zero, zero};
+  HostVec n = extended ? Load(r.wall_normal) : HostVec{zero, zero, zero};
   if (HasNaN(n)) n = {zero, zero, zero};
   const float across = DotPlain(motion, n);
-  const HostVector tangent = motion - (n * across);
+  const HostVec tangent = motion - (n * across);
   if (*kMoveNestingCounter == 1) Store(*kWallClingFirstMotion, tangent);
 
   vdk::guest::StackLocal<Vector3> direction;
   const float tangent_length = LengthFused(tangent);
   Store(*direction,
-        NearZero(tangent) ? HostVector{zero, zero, zero} : (tangent * (one / tangent_length)));
+        NearZero(tangent) ? HostVec{zero, zero, zero} : (tangent * (one / tangent_length)));
 
   float reach;
   if ((r.state_flags & kClingAligned) != 0) {
@@ -105,7 +105,7 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
     reach = tangent_length * q;
     if (*image::kImageFloat93B0 > reach) reach = *image::kImageFloat93B0;
   }
-  const HostVector p = previous + tangent;
+  const HostVec p = previous + tangent;
   PlaceAt(*probe_high, p + (n * reach));
   PlaceAt(*probe_low, p - (n * reach));
 
@@ -149,15 +149,15 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   vdk::GuestPtr<ContactRecord> corner{0};
   int32_t corner_scan = 0;
   if (wall.address() != 0) {
-    const HostVector wn = Load(wall->normal);
-    const HostVector wp = Load(wall->point);
-    const HostVector dir = Load(*direction);
+    const HostVec wn = Load(wall->normal);
+    const HostVec wp = Load(wall->point);
+    const HostVec dir = Load(*direction);
     float best = zero;
     for (int32_t k = 0; k < n_records; ++k) {
       corner_scan = k + 1;
       const auto c = ContactAt(buffer, k);
       if (!IsLiveContact(*c)) continue;
-      const HostVector cn = Load(c->normal);
+      const HostVec cn = Load(c->normal);
       if (DotYxz(cn, wn) >= *image::kImageFloatF404) continue;
       if (DotYxz(Load(c->point) - wp, wn) <= *image::kImageFloat56A4) continue;
       const float e = DotYxz(cn, dir);
@@ -198,8 +198,8 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
     return;
   }
   if (extended) r.wall_normal = wall->normal;
-  const HostVector cling_normal = Load(wall->normal);
-  const HostVector low = TranslationOf(*probe_low);
+  const HostVec cling_normal = Load(wall->normal);
+  const HostVec low = TranslationOf(*probe_low);
 
   if (corner.address() == 0) {
     auto placing = wall;
@@ -216,14 +216,14 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
     return;
   }
 
-  HostVector target = previous;
+  HostVec target = previous;
   vdk::guest::StackLocal<Vector3> rest;
   Store(*rest, motion);
   if (corner->fraction < zero &&
       (*kMoveNestingCounter > 2 || (r.state_flags & kClingAligned) != 0)) {
     vdk::guest::StackLocal<Vector3> combined;
     kCombineContactMotion(combined.address(), record, n_records, *kContactBufferPointer, limit - 1);
-    HostVector v = Load(*combined);
+    HostVec v = Load(*combined);
     v = v - (cling_normal * DotYxz(v, cling_normal));
     v = v + Load(wall->push_out);
     target = low + v;
@@ -233,7 +233,7 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   vdk::guest::StackLocal<Vector3> slide;
   SlideAlongCrease(slide.address(), record, rest.address(), NormalOf(wall), NormalOf(corner), dt,
                    1);
-  const HostVector out = Load(*slide);
+  const HostVec out = Load(*slide);
   if (AllBelow(out, eps) || DotXyz(out, Load(*kWallClingFirstMotion)) < zero) {
     Finish(record, dt, target, wall, y0);
     return;
@@ -247,19 +247,19 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
 void AlignTransformToNormal(uint32_t record, uint32_t normal) {
   vdk::guest::Enter(kAlignTransformToNormal);
   const TransformPtr current = CurrentOf(record);
-  const HostVector v = LoadAt(normal);
+  const HostVec v = LoadAt(normal);
   vdk::guest::StackLocal<Vector3> z_axis;
   engine::transform::GetTransformAxisZ(current, z_axis.ptr());
-  const HostVector z0 = Load(*z_axis);
+  const HostVec z0 = Load(*z_axis);
   const float k0 = *image::kZero;
-  const HostVector c{v.y - v.z * k0, v.z * k0 - v.x, Fmsub(v.x, k0, v.y * k0)};
+  const HostVec c{v.y - v.z * k0, v.z * k0 - v.x, Fmsub(v.x, k0, v.y * k0)};
   const float length = LengthFused(c);
   // A normal along the vertical (or a NaN one) has no horizontal X axis: the body stays as it is.
   if (!(length > 0.0f) || std::isinf(length)) return;
   vdk::guest::StackLocal<Vector3[4]> rows;  // X, Y (the normal), Z, the pivot move
-  const HostVector x = c * (*image::kOne / length);
-  const HostVector z{Fmsub(x.y, v.z, v.y * x.z), Fmsub(x.z, v.x, v.z * x.x),
-                     Fmsub(x.x, v.y, v.x * x.y)};
+  const HostVec x = c * (*image::kOne / length);
+  const HostVec z{Fmsub(x.y, v.z, v.y * x.z), Fmsub(x.z, v.x, v.z * x.x),
+                  Fmsub(x.x, v.y, v.x * x.y)};
   const float pivot = *image::kImageFloat56A0;
   Store((*rows)[0], x);
   Store((*rows)[1], v);

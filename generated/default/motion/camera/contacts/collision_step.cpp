@@ -34,13 +34,13 @@ uint8_t MarkedBlockingByte(uint32_t node) {
 // Whether a contact on two marked surfaces approaches: along its direction when that is steep,
 // else along the direction from its base point to its point moved by the direction.
 bool MarkedContactApproaches(const ContactRecord& contact) {
-  const HostVector normal = Load(contact.normal);
-  const HostVector direction = Load(contact.edge_vector);
+  const HostVec normal = Load(contact.normal);
+  const HostVec direction = Load(contact.edge_vector);
   const float zero = *image::kZero;
   if (std::fabs(direction.z) > *image::kImageFloat93C4) return FusedDot(direction, normal) < zero;
-  const HostVector point = Load(contact.point), base = Load(contact.second_point);
-  const HostVector approach{direction.x + point.x - base.x, direction.y + point.y - base.y,
-                      direction.z + point.z - base.z};
+  const HostVec point = Load(contact.point), base = Load(contact.second_point);
+  const HostVec approach{direction.x + point.x - base.x, direction.y + point.y - base.y,
+                         direction.z + point.z - base.z};
   return !(FusedDot(approach, normal) > zero);
 }
 
@@ -55,10 +55,10 @@ void FinishContacts(int32_t count, uint32_t first, float back_x, float back_y, f
     const float t = contact.fraction;
     if (t > one) {
       contact.fraction = one;
-      const HostVector direction = Load(contact.edge_vector);
+      const HostVec direction = Load(contact.edge_vector);
       const float scale = one / Length(direction);
       const float distance = contact.value;
-      const HostVector base = Load(contact.second_point);
+      const HostVec base = Load(contact.second_point);
       Store(contact.point, {base.x + direction.x * scale * distance,
                             base.y + direction.y * scale * distance,
                             base.z + direction.z * scale * distance});
@@ -71,7 +71,7 @@ void FinishContacts(int32_t count, uint32_t first, float back_x, float back_y, f
 
 void FinishContactRecords(int32_t count, uint32_t first, uint32_t back_off) {
   vdk::guest::Enter(kFinishContactRecords);
-  const HostVector m = Load(vdk::guest::At<engine::transform::Vector3>(back_off));
+  const HostVec m = Load(vdk::guest::At<engine::transform::Vector3>(back_off));
   FinishContacts(count, first, m.x, m.y, m.z);
 }
 VDK_GUEST_FUNCTION(kFinishContactRecords, FinishContactRecords);
@@ -100,7 +100,7 @@ uint32_t CollideMovingObject(uint32_t count_word, uint32_t buffer, uint32_t moti
   render::collision::kResetCollisionGlobalWord();
   count = engine::helpers::kCollectObjectContacts(buffer, node, start, end);
 
-  const HostVector current = TranslationOf(record.current), previous = TranslationOf(record.previous);
+  const HostVec current = TranslationOf(record.current), previous = TranslationOf(record.previous);
   Store(*kContactQueryDisplacement,
         {current.x - previous.x, current.y - previous.y, current.z - previous.z});
 
@@ -110,8 +110,8 @@ uint32_t CollideMovingObject(uint32_t count_word, uint32_t buffer, uint32_t moti
   if (count <= 0) return 0;
   if ((record.state_flags & kStateKeepFloorOut) != 0) FilterSlideContacts(count, buffer, motion);
 
-  const HostVector from = TranslationOf(vdk::guest::At<engine::transform::Transform>(start));
-  const HostVector to = TranslationOf(vdk::guest::At<engine::transform::Transform>(end));
+  const HostVec from = TranslationOf(vdk::guest::At<engine::transform::Transform>(start));
+  const HostVec to = TranslationOf(vdk::guest::At<engine::transform::Transform>(end));
   FinishContacts(count, buffer, from.x - to.x, from.y - to.y, from.z - to.z);
 
   vdk::guest::StackLocal<ContactRecord> merged;

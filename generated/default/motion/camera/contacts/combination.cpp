@@ -17,12 +17,12 @@ using namespace contacts_detail;
 
 namespace {
 
-float FusedLength(const HostVector& v) {
+float FusedLength(const HostVec& v) {
   return std::sqrt(FusedDot(v, v));
 }
 
 // v - n * d, component by component.
-HostVector WithoutAlong(const HostVector& v, const HostVector& n, float d) {
+HostVec WithoutAlong(const HostVec& v, const HostVec& n, float d) {
   return {v.x - n.x * d, v.y - n.y * d, v.z - n.z * d};
 }
 
@@ -53,7 +53,7 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
   vdk::guest::Enter(kCombineContactMotion);
   engine::transform::Vector3& out = vdk::guest::At<engine::transform::Vector3>(result);
   const float zero = *image::kZero, one = *image::kOne, weight = *image::kImageFloat9D68;
-  HostVector r{zero, zero, zero};
+  HostVec r{zero, zero, zero};
   Store(out, r);
   bool taken = false, opposed = false;
   const int32_t n = BoundedContactCount(count);
@@ -83,7 +83,7 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
       if (pass == 2 && *kStopAtTopTypeContact != 0 && TouchesTopObject(contact)) break;
       if (i > index_limit && !(zero > contact.fraction)) continue;
       if (IsDiscardedContact(contact) || on_marked(i, contact)) continue;
-      const HostVector c = Load(contact.push_out) * weight;
+      const HostVec c = Load(contact.push_out) * weight;
       if (!taken) {
         r = c;
         taken = true;
@@ -91,7 +91,7 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
       }
       Store(out, r);
       const float length = FusedLength(r);
-      const HostVector direction = kIsNearZeroVector(result) != 0 ? r : (r * (one / length));
+      const HostVec direction = kIsNearZeroVector(result) != 0 ? r : (r * (one / length));
       const float d = FusedDot(direction, c);
       if (d > zero) {
         r = length <= d ? c : (r + WithoutAlong(c, direction, d));
@@ -104,8 +104,8 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
 
   if (marked >= 0) {
     const ContactRecord& contact = *ContactAt(first, marked);
-    const HostVector normal = Load(contact.normal);
-    const HostVector m = normal * (one / FusedLength(normal));
+    const HostVec normal = Load(contact.normal);
+    const HostVec m = normal * (one / FusedLength(normal));
     const float k = FusedDot(r, m) - *image::kImageFloat92EC;
     r = WithoutAlong(r, m, k) + Load(contact.push_out);
   }

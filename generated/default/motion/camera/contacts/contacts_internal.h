@@ -69,16 +69,16 @@ inline uint32_t NormalAddress(ContactPtr contact) {
 }
 
 // a . b as a product and two fused multiply-adds, x first.
-inline float FusedDot(const HostVector& a, const HostVector& b) {
+inline float FusedDot(const HostVec& a, const HostVec& b) {
   float d = a.x * b.x;
   d = vdk::ppc::Fmadd(a.y, b.y, d);
   return vdk::ppc::Fmadd(a.z, b.z, d);
 }
 // a . b with every product and sum rounded on its own.
-inline float Dot(const HostVector& a, const HostVector& b) {
+inline float Dot(const HostVec& a, const HostVec& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-inline float Length(const HostVector& v) {
+inline float Length(const HostVec& v) {
   return std::sqrt(Dot(v, v));
 }
 

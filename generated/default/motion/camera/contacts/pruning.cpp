@@ -17,7 +17,7 @@ using namespace contacts_detail;
 
 namespace {
 
-HostVector UnitOf(const HostVector& v, float one) {
+HostVec UnitOf(const HostVec& v, float one) {
   const float s = one / Length(v);
   return {v.x * s, v.y * s, v.z * s};
 }
@@ -51,7 +51,7 @@ void FilterStepContacts(int32_t count, uint32_t first, uint32_t motion) {
     const ContactPtr at = ContactAt(first, i);
     ContactRecord& contact = *at;
     if (IsDiscardedContact(contact) || BothMarked(contact, materials)) continue;
-    const HostVector normal = Load(contact.normal);
+    const HostVec normal = Load(contact.normal);
     const uint32_t owner = contact.owner;
     // Nodes the animation moved this frame (FindAnimatedNodeVector: the per-frame move log).
     if (owner != 0) {
@@ -60,10 +60,11 @@ void FilterStepContacts(int32_t count, uint32_t first, uint32_t motion) {
           !(kMovingBandLow < normal.z && normal.z < kMovingBandHigh))
         continue;
     }
-    const HostVector edge = Load(contact.edge_vector);
-    const HostVector unit_edge = kIsNearZeroVector(at.address() + offsetof(ContactRecord, edge_vector)) != 0
-                               ? HostVector{zero, zero, zero}
-                               : UnitOf(edge, one);
+    const HostVec edge = Load(contact.edge_vector);
+    const HostVec unit_edge =
+        kIsNearZeroVector(at.address() + offsetof(ContactRecord, edge_vector)) != 0
+            ? HostVec{zero, zero, zero}
+            : UnitOf(edge, one);
     if (Dot(normal, unit_edge) > kFacingLimit) {
       Discard(contact);
       continue;
@@ -74,10 +75,10 @@ void FilterStepContacts(int32_t count, uint32_t first, uint32_t motion) {
       continue;
     }
     if (contact.fraction == kEndFraction && !(normal.z < kSteepBound)) continue;
-    const HostVector point = Load(contact.point), second = Load(contact.second_point);
-    const HostVector w = UnitOf({point.x - second.x + edge.x, point.y - second.y + edge.y,
-                           point.z - second.z + edge.z},
-                          one);
+    const HostVec point = Load(contact.point), second = Load(contact.second_point);
+    const HostVec w = UnitOf(
+        {point.x - second.x + edge.x, point.y - second.y + edge.y, point.z - second.z + edge.z},
+        one);
     const float along = Dot(normal, w);
     if (along > kAlignmentFirst || (normal.z < kSteepBound && along > kAlignmentSecond))
       Discard(contact);
@@ -89,14 +90,14 @@ void FilterCeilingClingContacts(int32_t count, uint32_t first, uint32_t motion,
                                 uint32_t direction) {
   vdk::guest::Enter(kFilterCeilingClingContacts);
   const float zero = *image::kZero;
-  const HostVector d = Load(vdk::guest::At<engine::transform::Vector3>(direction));
+  const HostVec d = Load(vdk::guest::At<engine::transform::Vector3>(direction));
   const int32_t n = BoundedContactCount(count);
   MaterialFlagsMemo materials;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr at = ContactAt(first, i);
     ContactRecord& contact = *at;
     if (IsDiscardedContact(contact)) continue;
-    const HostVector normal = Load(contact.normal);
+    const HostVec normal = Load(contact.normal);
     const uint16_t flags_b = materials.Of(contact.element_b);
     if (Has(flags_b, kMaterialOneSided) && !Has(flags_b, kMaterialSwitched)) {
       if (normal.z + zero * normal.x + zero * normal.y > zero) Discard(contact);
@@ -128,7 +129,7 @@ void FilterSlideContacts(int32_t count, uint32_t first, uint32_t motion) {
   }
   const float reference = FloorReferenceHeight(record);
   const float one = *image::kOne, margin = kPlaneMargin;
-  HostVector floor_point{}, floor_normal{};
+  HostVec floor_point{}, floor_normal{};
   if (best >= 0) {
     floor_point = Load(ContactAt(first, best)->point);
     floor_normal = Load(ContactAt(first, best)->normal);
@@ -142,11 +143,11 @@ void FilterSlideContacts(int32_t count, uint32_t first, uint32_t motion) {
       Discard(contact);
       continue;
     }
-    const HostVector p = Load(contact.point);
+    const HostVec p = Load(contact.point);
     if (best < 0) {
       if (!(p.z > reference)) Discard(contact);
     } else {
-      const HostVector offset{p.x - floor_point.x, p.y - floor_point.y, p.z - floor_point.z};
+      const HostVec offset{p.x - floor_point.x, p.y - floor_point.y, p.z - floor_point.z};
       if (!(Dot(offset, floor_normal) >= margin)) Discard(contact);
     }
   }

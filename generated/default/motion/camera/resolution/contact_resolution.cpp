@@ -58,7 +58,7 @@ bool RestartFromPenetration(RecordPtr m, uint32_t node, vdk::be_s32& count, uint
   kDiscardNullCorrectionContacts(BoundedContactCount(count), contacts);
   const ContactPtr p = FirstPenetrating(contacts, count);
   if (p) {
-    const HostVector d = CurrentOf(m) - StartOf(m);
+    const HostVec d = CurrentOf(m) - StartOf(m);
     PlaceTranslation(m->current, StartOf(m) + Load(p->push_out));
     if (kCollideMovingObject(count_word, contacts, record, node, start, CurrentTransform(m), 1) !=
         0) {
@@ -79,14 +79,14 @@ bool RestartFromPenetration(RecordPtr m, uint32_t node, vdk::be_s32& count, uint
 
 // The contact whose edge runs most nearly along its normal gives the normal of a floor met on
 // edges only.
-HostVector AlignWithEdges(const HostVector& n, uint32_t contacts, int32_t count) {
-  HostVector chosen = n;
+HostVec AlignWithEdges(const HostVec& n, uint32_t contacts, int32_t count) {
+  HostVec chosen = n;
   float best = kAlignmentStart;
   const int32_t total = BoundedContactCount(count);
   for (int32_t i = 0; i < total; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
     if (!IsLiveContact(*c)) continue;
-    HostVector g = (Load(c->point) - Load(c->second_point)) + Load(c->edge_vector);
+    HostVec g = (Load(c->point) - Load(c->second_point)) + Load(c->edge_vector);
     if (!AllBelow(g, NearZero())) g = g * (One() / Length(g));
     const float a = Dot(Load(c->normal), g);
     if (a > best) {
@@ -98,13 +98,13 @@ HostVector AlignWithEdges(const HostVector& n, uint32_t contacts, int32_t count)
 }
 
 // Along a wall, the response is redirected so that it carries the attempted vertical motion.
-HostVector RedirectAlongWall(const HostVector& r, const HostVector& n, const HostVector& d) {
+HostVec RedirectAlongWall(const HostVec& r, const HostVec& n, const HostVec& d) {
   const float ratio = d.z / r.z;
   if (RedirectGuard() == 0 && !(ratio > kAlignmentStart)) return r;
   if (!(ratio > One())) return r * ratio;
   const float z = Zero();
-  const HostVector v{z * n.z - n.y, n.x - z * n.z, z * n.y - z * n.x};
-  const HostVector w = Cross(n, v);
+  const HostVec v{z * n.z - n.y, n.x - z * n.z, z * n.y - z * n.x};
+  const HostVec w = Cross(n, v);
   return n * Dot(r, n) + v * Dot(r, v) + w * (d.z / w.z);
 }
 
@@ -159,7 +159,7 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   // The normal.
   const bool sliding_off = (m->state_flags & kOptionEdgeSlideOff) != 0;
   vdk::guest::StackLocal<Vector3> normal_cell;
-  HostVector normal = ChooseNormal(choice, contacts, count, choice.all_edges && !sliding_off);
+  HostVec normal = ChooseNormal(choice, contacts, count, choice.all_edges && !sliding_off);
   if (choice.all_edges && !sliding_off) {
     Store(*normal_cell, normal);
     if (kIsFloorContact(m, normal_cell.address()) != 0 &&
@@ -175,11 +175,11 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   const float nz = normal.z + Zero() * normal.x + Zero() * normal.y;
   const bool floor_like = nz >= limit;
   const bool wall_like = -limit <= nz && nz <= limit;
-  const HostVector s_t = StartOf(m);
-  const HostVector c_t = CurrentOf(m);
-  const HostVector d = c_t - s_t;
-  HostVector response = ResponseVector(normal, d, slide, rebound);
-  const HostVector u = UnitOrZero(d);
+  const HostVec s_t = StartOf(m);
+  const HostVec c_t = CurrentOf(m);
+  const HostVec d = c_t - s_t;
+  HostVec response = ResponseVector(normal, d, slide, rebound);
+  const HostVec u = UnitOrZero(d);
   if ((m->behaviour_flags & kStateWallRedirect) != 0 && !floor_like && wall_like &&
       response.z != Zero()) {
     response = RedirectAlongWall(response, normal, d);
@@ -189,11 +189,11 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   vdk::guest::StackLocal<Vector3> correction;
   Store(*correction, {Zero(), Zero(), Zero()});
   kCombineContactMotion(correction.address(), record, n, contacts, start);
-  HostVector k = Load(*correction);
+  HostVec k = Load(*correction);
   const uint32_t options = m->state_flags;
   if ((options & kOptionNoVerticalPush) != 0) k.z = Zero();
   const bool contact_move = (options & kOptionContactMove) != 0;
-  HostVector p = c_t + k;
+  HostVec p = c_t + k;
   if (contact_move && IsEdgeKind(first->kind) && first->fraction < Zero() &&
       Dot(normal, u) < kEdgeApproachLimit) {
     p = s_t;
@@ -205,16 +205,16 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   }
   const float fraction = first->fraction;
   const float h = fraction < Zero() ? Zero() : One() - fraction;
-  HostVector s = response * h;
+  HostVec s = response * h;
   const float slide_limit = first->value;
   const float length = Length(s);
   if (length > slide_limit) s = s * (slide_limit / length);
   if (clamped) s = Flatten(s);
-  const HostVector q = p + s;
+  const HostVec q = p + s;
   const bool keep_slide = (Dot(q - s_t, normal) > NearZero() && floor_like && rebound > Zero()) ||
                           !choice.floor || IsFloor(record, first) ||
                           (options & kOptionEdgeSlideOff) != 0;
-  const HostVector e = keep_slide ? q : p;
+  const HostVec e = keep_slide ? q : p;
 
   // Write-back.
   PlaceTranslation(m->current, e);

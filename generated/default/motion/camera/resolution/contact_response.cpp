@@ -37,10 +37,11 @@ int32_t EventStart(const ContactChoice& choice) {
   return start;
 }
 
-HostVector ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges) {
-  const HostVector first = Load(choice.first->normal);
+HostVec ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count,
+                     bool sum_edges) {
+  const HostVec first = Load(choice.first->normal);
   if (!sum_edges) return first;
-  HostVector sum{Zero(), Zero(), Zero()};
+  HostVec sum{Zero(), Zero(), Zero()};
   const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
@@ -50,23 +51,23 @@ HostVector ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t 
   return sum * (One() / Length(sum));
 }
 
-HostVector ResponseVector(const HostVector& n, const HostVector& d, float slide, float rebound) {
+HostVec ResponseVector(const HostVec& n, const HostVec& d, float slide, float rebound) {
   const float dn = Dot(n, d);
-  const HostVector sliding = d - n * dn;
-  const HostVector reflected = d - n * (2.0f * dn);
+  const HostVec sliding = d - n * dn;
+  const HostVec reflected = d - n * (2.0f * dn);
   return sliding * slide + reflected * rebound;
 }
 
-HostVector UnitOrZero(const HostVector& d) {
+HostVec UnitOrZero(const HostVec& d) {
   if (AllBelow(d, NearZero())) return {Zero(), Zero(), Zero()};
   return d * (One() / Length(d));
 }
 
-HostVector Flatten(const HostVector& s) {
+HostVec Flatten(const HostVec& s) {
   const float eps = NearZero();
   if (std::fabs(s.x) < eps && std::fabs(s.y) < eps) return {s.x, s.y, Zero()};
   const float length = Length(s);
-  const HostVector horizontal{s.x, s.y, Zero()};
+  const HostVec horizontal{s.x, s.y, Zero()};
   return horizontal * (One() / Length(horizontal)) * length;
 }
 

@@ -15,7 +15,7 @@ uint32_t PickGroundContact(uint32_t record, int32_t count, uint32_t first, uint3
   vdk::guest::Enter(kPickGroundContact);
   vdk::guest::At<vdk::be_u8>(first_kept) = 1;
   const RecordPtr m(record);
-  const HostVector d = LoadAt(direction);
+  const HostVec d = LoadAt(direction);
   const float preferred = kPreferredFraction;
   const float step = kStepTolerance;
   ContactPtr best;
@@ -59,8 +59,8 @@ uint32_t IsGroundEdgeContact(uint32_t record, int32_t count, uint32_t first, uin
   const ContactPtr g(ground);
   if (!IsEdgeKind(g->kind)) return 0;
   if (count < 1) return 0;
-  const HostVector v = LoadAt(vector);
-  const HostVector gp = Load(g->point);
+  const HostVec v = LoadAt(vector);
+  const HostVec gp = Load(g->point);
   const float step = kStepTolerance;
   bool seen = false;
   bool facing = false;
@@ -72,10 +72,10 @@ uint32_t IsGroundEdgeContact(uint32_t record, int32_t count, uint32_t first, uin
     if (c == g) {
       seen = true;
     } else if (IsWall(record, c)) {
-      const HostVector offset = Load(c->point) - gp;
+      const HostVec offset = Load(c->point) - gp;
       if (IsExactlyZero(offset) && Dot(Load(c->normal), v) < Zero()) facing = true;
     } else if (IsFloor(record, c)) {
-      const HostVector offset = Load(c->point) - gp;
+      const HostVec offset = Load(c->point) - gp;
       if (g->point.z - c->point.z < step && !IsExactlyZero(offset) && facing && seen) {
         result = 1;
         facing = false;

@@ -61,13 +61,13 @@ inline bool IsEdgeTransparent(ContactPtr c) {
          ElementHasMaterialFlag(c->element_a, kEdgeTransparentMaterial);
 }
 
-inline float Dot(const HostVector& a, const HostVector& b) {
+inline float Dot(const HostVec& a, const HostVec& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-inline HostVector Cross(const HostVector& a, const HostVector& b) {
+inline HostVec Cross(const HostVec& a, const HostVec& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float Length(const HostVector& v) {
+inline float Length(const HostVec& v) {
   return vdk::crt::Sqrtf(Dot(v, v));
 }
 
@@ -82,10 +82,10 @@ inline float NearZero() {
 }
 
 // The start (+120) and current (+204) transforms' translations.
-inline HostVector StartOf(RecordPtr m) {
+inline HostVec StartOf(RecordPtr m) {
   return {m->previous.matrix.m[12], m->previous.matrix.m[13], m->previous.matrix.m[14]};
 }
-inline HostVector CurrentOf(RecordPtr m) {
+inline HostVec CurrentOf(RecordPtr m) {
   return {m->current.matrix.m[12], m->current.matrix.m[13], m->current.matrix.m[14]};
 }
 inline uint32_t StartTransform(RecordPtr m) {
@@ -96,7 +96,7 @@ inline uint32_t CurrentTransform(RecordPtr m) {
 }
 
 // A translation written into a transform as every motion routine writes one.
-inline void PlaceTranslation(engine::transform::Transform& t, const HostVector& p) {
+inline void PlaceTranslation(engine::transform::Transform& t, const HostVec& p) {
   PlaceTransform(t, p.x, p.y, p.z);
 }
 
@@ -150,12 +150,12 @@ void ChooseFirstContact(ContactChoice& choice, uint32_t contacts, int32_t count)
 int32_t EventStart(const ContactChoice& choice);
 // The first's normal, or with all_edges the unit sum of the live normals (the first's normal when
 // the sum is zero).
-HostVector ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges);
+HostVec ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges);
 // A * sliding part + B * reflected part of d against the unit normal n.
-HostVector ResponseVector(const HostVector& n, const HostVector& d, float slide, float rebound);
+HostVec ResponseVector(const HostVec& n, const HostVec& d, float slide, float rebound);
 // d / |d|, or zero when every component of d is below the near-zero tolerance.
-HostVector UnitOrZero(const HostVector& d);
+HostVec UnitOrZero(const HostVec& d);
 // s keeps its length and loses its vertical part (its z only when it has no horizontal one).
-HostVector Flatten(const HostVector& s);
+HostVec Flatten(const HostVec& s);
 
 }  // namespace tavo::motion::camera::resolution

@@ -41,7 +41,7 @@ void CullContactsByGround(int32_t count, uint32_t first, uint32_t record, uint32
   const ContactPtr g(ground);
   const int32_t n = BoundedContactCount(count);
   // The plane runs through the first edge floor contact not above the ground, else the ground.
-  HostVector p = Load(g->point);
+  HostVec p = Load(g->point);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(first, i);
     if (IsLiveContact(*c) && IsFloor(record, c) && IsEdgeKind(c->kind) && !(c->point.z > g->point.z)) {
@@ -49,7 +49,7 @@ void CullContactsByGround(int32_t count, uint32_t first, uint32_t record, uint32
       break;
     }
   }
-  const HostVector normal = Load(g->normal);
+  const HostVec normal = Load(g->normal);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(first, i);
     if (!IsLiveContact(*c) || !IsWall(record, c)) continue;

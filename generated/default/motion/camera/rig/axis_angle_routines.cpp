@@ -16,11 +16,11 @@ namespace tavo::motion::camera {
 
 namespace rig {
 
-HostVector Rotate(const RigTurn& turn, const HostVector& v) {
+HostVec Rotate(const RigTurn& turn, const HostVec& v) {
   const float s = static_cast<float>(vdk::crt::Sin(static_cast<double>(turn.angle)));
   const float c = static_cast<float>(vdk::crt::Cos(static_cast<double>(turn.angle)));
-  const HostVector& k = turn.axis;
-  const HostVector w = Cross(k, v);
+  const HostVec& k = turn.axis;
+  const HostVec w = Cross(k, v);
   const float d = Dot(k, v);
   const float along = d * (static_cast<float>(*image::kOne) - c);
   return (v * c + w * s) + k * along;
@@ -44,7 +44,7 @@ void MatrixToAxisAngle(uint32_t out, uint32_t matrix) {
   const float zero = *image::kZero;
   const float one = *image::kOne;
   const float half = *image::kHalf;
-  auto write = [&](float angle, const HostVector& axis) {
+  auto write = [&](float angle, const HostVec& axis) {
     q.angle = angle;
     q.axis[0] = axis.x;
     q.axis[1] = axis.y;
@@ -55,7 +55,7 @@ void MatrixToAxisAngle(uint32_t out, uint32_t matrix) {
     write(zero, {zero, zero, zero});
     return;
   }
-  const HostVector a{at(1, 2) - at(2, 1), at(2, 0) - at(0, 2), at(0, 1) - at(1, 0)};
+  const HostVec a{at(1, 2) - at(2, 1), at(2, 0) - at(0, 2), at(0, 1) - at(1, 0)};
   if (IsExactlyZero(a)) {
     // A half turn: the matrix is 2kk' - I, so the largest diagonal element gives the best
     // determined axis component and the others follow from its row.
@@ -68,10 +68,10 @@ void MatrixToAxisAngle(uint32_t out, uint32_t matrix) {
     for (int j = 0; j < 3; ++j) {
       if (j != i && ki > zero) k[j] = (at(i, j) + at(j, i)) / (ki * 4.0f);
     }
-    const HostVector axis{k[0], k[1], k[2]};
+    const HostVec axis{k[0], k[1], k[2]};
     const float length = rig::Length(axis);
     write(*image::kHalfAnglePeriod,
-          length > zero ? axis * (one / length) : HostVector{zero, zero, one});
+          length > zero ? axis * (one / length) : HostVec{zero, zero, one});
     return;
   }
   // The trace relation, the cosine clamped to the arc cosine's range.

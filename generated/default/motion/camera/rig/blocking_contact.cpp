@@ -53,7 +53,7 @@ uint32_t FindBlockingContact(uint32_t out, uint32_t node, uint32_t start, uint32
   if (count <= 0) return 0;
   if (count > kMostContacts) count = kMostContacts;
   const engine::transform::Transform& from = vdk::guest::At<engine::transform::Transform>(start);
-  const HostVector p{from.matrix.m[12], from.matrix.m[13], from.matrix.m[14]};
+  const HostVec p{from.matrix.m[12], from.matrix.m[13], from.matrix.m[14]};
   const float zero = *image::kZero;
   uint32_t fallback = 0;
   bool have_fallback = false;
@@ -63,7 +63,7 @@ uint32_t FindBlockingContact(uint32_t out, uint32_t node, uint32_t start, uint32
     if (!vdk::guest::HoldsBytes(address, sizeof(ContactRecord))) break;  // the buffer ends in memory here
     const ContactRecord& contact = vdk::guest::At<ContactRecord>(address);
     if (PassesThrough(contact)) continue;
-    const HostVector normal = Load(contact.normal);
+    const HostVec normal = Load(contact.normal);
     if (rig::Dot(normal, Load(contact.point) - p) > zero) continue;  // p behind the plane
     if (contact.fraction < zero) {
       fallback = address;

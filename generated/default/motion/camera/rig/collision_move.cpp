@@ -31,7 +31,7 @@ struct MoveFrames {
 };
 
 // A point written into a transform: kind 1 becomes 2, the homogeneous element 1.0.
-void PlaceTransform(Transform& t, const HostVector& p) {
+void PlaceTransform(Transform& t, const HostVec& p) {
   if (t.kind == engine::transform::kKindIdentity) t.kind = engine::transform::kKindTranslation;
   t.matrix.m[12] = p.x;
   t.matrix.m[13] = p.y;
@@ -39,19 +39,19 @@ void PlaceTransform(Transform& t, const HostVector& p) {
   t.matrix.m[15] = *image::kOne;
 }
 
-bool Contains(const HostVector* list, const HostVector& v, int count) {
+bool Contains(const HostVec* list, const HostVec& v, int count) {
   for (int i = 0; i < count; ++i) {
     if (list[i].x == v.x && list[i].y == v.y && list[i].z == v.z) return true;
   }
   return false;
 }
 
-bool WithinTolerance(const HostVector& a, const HostVector& b) {
+bool WithinTolerance(const HostVec& a, const HostVec& b) {
   return rig::L1Norm(a - b) < kRigArrivalTolerance;
 }
 
 // v made unit length, or v itself when it is near zero.
-HostVector UnitUnlessNearZero(const HostVector& v) {
+HostVec UnitUnlessNearZero(const HostVec& v) {
   return rig::IsNearZero(v) ? v : rig::ScaledToUnit(v, *image::kOne);
 }
 
@@ -59,9 +59,9 @@ HostVector UnitUnlessNearZero(const HostVector& v) {
 
 uint32_t ContainsVector(uint32_t array, uint32_t v, int32_t count) {
   vdk::guest::Enter<"ContainsVector">();
-  const HostVector value = LoadAt(v);
+  const HostVec value = LoadAt(v);
   for (int32_t i = 0; i < count; ++i) {
-    const HostVector element = LoadAt(array + 12u * static_cast<uint32_t>(i));
+    const HostVec element = LoadAt(array + 12u * static_cast<uint32_t>(i));
     if (element.x == value.x && element.y == value.y && element.z == value.z) return 1;
   }
   return 0;
@@ -78,27 +78,26 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
       status_address != 0 ? &vdk::guest::At<MotionStatus>(status_address) : nullptr;
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  const HostVector none{zero, zero, zero};
+  const HostVec none{zero, zero, zero};
   const uint16_t options = r.rig_options;
-  const HostVector pivot = Load(r.focus_point);
-  const HostVector goal = LoadAt(wanted);
+  const HostVec pivot = Load(r.focus_point);
+  const HostVec goal = LoadAt(wanted);
   const Transform& node_transform = vdk::guest::At<Transform>(global);
-  const HostVector start{node_transform.matrix.m[12], node_transform.matrix.m[13],
-                        node_transform.matrix.m[14]};
+  const HostVec start{node_transform.matrix.m[12], node_transform.matrix.m[13],
+                      node_transform.matrix.m[14]};
 
-  HostVector p = start;
-  HostVector q = goal;
-  HostVector direction =
-      UnitUnlessNearZero(status != nullptr ? Load(status->eye_displacement) : none);
+  HostVec p = start;
+  HostVec q = goal;
+  HostVec direction = UnitUnlessNearZero(status != nullptr ? Load(status->eye_displacement) : none);
   uint8_t bits = status != nullptr ? uint8_t{status->move_bits} : uint8_t{0};
   uint32_t state = 0;
-  HostVector last_normal{};
+  HostVec last_normal{};
   bool touched = false;
   bits = static_cast<uint8_t>(bits & ~kMoveMetContact);
 
-  HostVector normals[kMostNormals];
+  HostVec normals[kMostNormals];
   int normal_count = 0;
-  HostVector creases[kMostCreases];
+  HostVec creases[kMostCreases];
   int crease_count = 0;
   bool deflected = false;
 
@@ -116,8 +115,8 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
       status->move_bits = bits;
       Store(status->eye_displacement, p - start);
     }
-    const HostVector e = pivot - start;
-    const HostVector f = pivot - p;
+    const HostVec e = pivot - start;
+    const HostVec f = pivot - p;
     CameraPose& g = vdk::guest::At<CameraPose>(pose);
     if (!rig::IsNearZero(e) && !rig::IsNearZero(f)) {
       g.orbit_step = rig::TurnBetween(e * (one / Length(e)), f * (one / Length(f))).angle;
@@ -149,19 +148,19 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
     }
     const render::collision::ContactRecord& k =
         vdk::guest::At<render::collision::ContactRecord>(contact);
-    const HostVector n = Load(k.normal);
+    const HostVec n = Load(k.normal);
     last_normal = n;
     touched = true;
     if ((bits & kMoveMetContact) == 0) {
       // The first contact: does the move run head-on into it, towards the focus point's side?
-      const HostVector d = goal - start;
+      const HostVec d = goal - start;
       const float length = Length(d);
       if (length != 0.0f) {
         bits = static_cast<uint8_t>(bits & ~kMoveBlocked);
-        const HostVector u = d * (one / length);
+        const HostVec u = d * (one / length);
         if (rig::Dot(u, n) < kRigHeadOnCosine) {
-          const HostVector toward = pivot - start;
-          const HostVector e = toward * (one / Length(toward));
+          const HostVec toward = pivot - start;
+          const HostVec e = toward * (one / Length(toward));
           if (rig::Dot(e, u) > kRigPivotCosine) bits |= kMoveBlocked;
         }
       }
@@ -172,25 +171,25 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
     const float fraction = k.fraction;
     if (fraction < zero) {
       // Already inside: out along the push-out, with the stand-off beyond it.
-      const HostVector w = Load(k.push_out);
+      const HostVec w = Load(k.push_out);
       const float w_length = Length(w);
       p = q + w;
       if (w_length != 0.0f) p = p + w * (kRigArrivalTolerance / w_length);
       return finish();
     }
-    const HostVector impact = p + (q - p) * fraction;
+    const HostVec impact = p + (q - p) * fraction;
     const bool seen = Contains(normals, n, normal_count);
-    HostVector slide{};
+    HostVec slide{};
     if (!seen) {
       if (normal_count == kMostNormals) {
         p = start;
         return finish();
       }
       normals[normal_count++] = n;
-      HostVector m = impact - Load(k.point);
+      HostVec m = impact - Load(k.point);
       m = IsExactlyZero(m) ? n : m * (one / Length(m));
       if (rig::TurnBetween(m, n).angle < kRigSnapAngle) m = n;
-      const HostVector s = impact - p;
+      const HostVec s = impact - p;
       if (!rig::IsNearZero(s)) {
         const float s_length = Length(s);
         float advance = s_length - kRigArrivalTolerance;
@@ -203,26 +202,26 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
         deflected = true;
       }
     }
-    HostVector step{};
+    HostVec step{};
     if (!deflected && !seen) {
       step = slide;
     } else {
-      const HostVector& previous = normals[normal_count - 1];
+      const HostVec& previous = normals[normal_count - 1];
       if (normal_count < 2 || (previous.x == n.x && previous.y == n.y && previous.z == n.z) ||
           crease_count == kMostCreases) {
         bits |= kMoveBlocked;
         return finish();
       }
-      const HostVector across = rig::Cross(previous, n);
+      const HostVec across = rig::Cross(previous, n);
       if (IsExactlyZero(across)) {  // opposite normals: no crease to follow
         bits |= kMoveBlocked;
         return finish();
       }
-      const HostVector crease = across * (one / Length(across));
+      const HostVec crease = across * (one / Length(across));
       if (Contains(creases, crease, crease_count)) return finish();
       creases[crease_count++] = crease;
-      const HostVector v = goal - p;
-      HostVector off_crease{};
+      const HostVec v = goal - p;
+      HostVec off_crease{};
       rig::ProjectAlong(v, crease, crease, true, off_crease);
       step = v - off_crease;
     }

@@ -15,17 +15,16 @@ namespace tavo::motion::camera {
 
 namespace rig {
 
-bool IsNearZero(const HostVector& v) {
+bool IsNearZero(const HostVec& v) {
   const float e = *image::kImageFloat5DA0;
   return std::fabs(v.x) < e && std::fabs(v.y) < e && std::fabs(v.z) < e;
 }
 
-float L1Norm(const HostVector& v) {
+float L1Norm(const HostVec& v) {
   return (std::fabs(v.y) + std::fabs(v.z)) + std::fabs(v.x);
 }
 
-bool ProjectAlong(const HostVector& p, const HostVector& n, const HostVector& d, bool same,
-                  HostVector& out) {
+bool ProjectAlong(const HostVec& p, const HostVec& n, const HostVec& d, bool same, HostVec& out) {
   const float denominator = same ? static_cast<float>(*image::kOne) : Dot(n, d);
   if (denominator == 0.0f) return false;
   const float t = -Dot(n, p) / denominator;
@@ -33,11 +32,11 @@ bool ProjectAlong(const HostVector& p, const HostVector& n, const HostVector& d,
   return true;
 }
 
-RigTurn TurnBetween(const HostVector& a, const HostVector& b) {
+RigTurn TurnBetween(const HostVec& a, const HostVec& b) {
   const float e = *image::kImageFloat92E8;
   const float zero = *image::kZero;
   RigTurn turn{0.0f, Cross(a, b)};
-  const HostVector& c = turn.axis;
+  const HostVec& c = turn.axis;
   if (std::fabs(c.x) < e && std::fabs(c.y) < e && std::fabs(c.z) < e) {
     if (std::fabs(a.x - b.x) < e && std::fabs(a.y - b.y) < e && std::fabs(a.z - b.z) < e) {
       return {zero, {zero, zero, zero}};
@@ -57,11 +56,11 @@ RigTurn TurnBetween(const HostVector& a, const HostVector& b) {
   return turn;
 }
 
-float SignedAngleAbout(const HostVector& a, const HostVector& b, const HostVector& n) {
+float SignedAngleAbout(const HostVec& a, const HostVec& b, const HostVec& n) {
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  HostVector pa{};
-  HostVector pb{};
+  HostVec pa{};
+  HostVec pb{};
   if (!ProjectAlong(a, n, n, true, pa) || IsNearZero(pa)) return zero;
   if (!ProjectAlong(b, n, n, true, pb) || IsNearZero(pb)) return zero;
   const RigTurn turn = TurnBetween(ScaledToUnit(pa, one), ScaledToUnit(pb, one));
@@ -73,13 +72,13 @@ namespace {
 // The elevation of direction v over the plane with normal n; in_plane tells whether v.n counts
 // as lying in the plane (0 elevation).
 template <typename InPlane>
-float Elevation(const HostVector& v, const HostVector& n, InPlane in_plane) {
+float Elevation(const HostVec& v, const HostVec& n, InPlane in_plane) {
   const float zero = *image::kZero;
   const float one = *image::kOne;
   if (in_plane(Dot(v, n))) return zero;
-  HostVector p{};
+  HostVec p{};
   if (!ProjectAlong(v, n, n, true, p) || IsNearZero(p)) return zero;
-  const HostVector unit = ScaledToUnit(v, one);
+  const HostVec unit = ScaledToUnit(v, one);
   const float angle = TurnBetween(unit, ScaledToUnit(p, one)).angle;
   return TurnBetween(unit, n).angle > static_cast<float>(*image::kImageFloat5DC8) ? -angle : angle;
 }
@@ -109,7 +108,7 @@ VDK_GUEST_FUNCTION(kArePointsWithinL1, ArePointsWithinL1);
 
 void ProjectOntoPlaneAlong(uint32_t out, uint32_t p, uint32_t n, uint32_t d) {
   vdk::guest::Enter(kProjectOntoPlaneAlong);
-  HostVector result{};
+  HostVec result{};
   if (rig::ProjectAlong(LoadAt(p), LoadAt(n), LoadAt(d), n == d, result)) StoreAt(out, result);
 }
 VDK_GUEST_FUNCTION(kProjectOntoPlaneAlong, ProjectOntoPlaneAlong);
@@ -134,7 +133,7 @@ VDK_GUEST_FUNCTION(kHeadingDifference, HeadingDifference);
 
 float ElevationDifference(uint32_t a, uint32_t b, uint32_t n) {
   vdk::guest::Enter(kElevationDifference);
-  const HostVector normal = LoadAt(n);
+  const HostVec normal = LoadAt(n);
   const float tolerance = *image::kImageFloat5DA0;
   const float first =
       rig::Elevation(LoadAt(a), normal, [&](float k) { return std::fabs(k) < tolerance; });

@@ -16,18 +16,18 @@ namespace tavo::motion::camera {
 
 namespace rig {
 
-void PullTowards(HostVector& v, const HostVector& reference, float divisor) {
+void PullTowards(HostVec& v, const HostVec& reference, float divisor) {
   const float one = *image::kOne;
   if (divisor == one) return;
   const float shortest = *image::kImageFloat56A4;
   const float lv = Length(v);
   const float lr = Length(reference);
   if (!(lv > shortest) || !(lr > shortest) || divisor <= 0.0f) return;
-  const HostVector a = v * (one / lv);
-  const HostVector b = reference * (one / lr);
+  const HostVec a = v * (one / lv);
+  const HostVec b = reference * (one / lr);
   RigTurn turn = TurnBetween(b, a);
   turn.angle = turn.angle / divisor;
-  const HostVector turned = Rotate(turn, b);
+  const HostVec turned = Rotate(turn, b);
   v = turned * (one / Length(turned)) * lv;
 }
 
@@ -41,7 +41,7 @@ using rig::Length;
 
 void PullDirectionTowards(uint32_t v, uint32_t reference, float divisor) {
   vdk::guest::Enter(kPullDirectionTowards);
-  HostVector value = LoadAt(v);
+  HostVec value = LoadAt(v);
   rig::PullTowards(value, LoadAt(reference), divisor);
   StoreAt(v, value);
 }
@@ -57,33 +57,33 @@ uint32_t UpdateCameraEyeAndTarget(uint32_t record, uint32_t node, uint32_t pose,
   const uint32_t status_address = StatusOf(r);
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  const HostVector none{zero, zero, zero};
+  const HostVec none{zero, zero, zero};
   // The previous frame's displacements (none without a status).
-  const HostVector last_eye_step =
+  const HostVec last_eye_step =
       status_address != 0 ? Load(vdk::guest::At<MotionStatus>(status_address).eye_displacement)
                           : none;
-  const HostVector last_target_step =
+  const HostVec last_target_step =
       status_address != 0 ? Load(vdk::guest::At<MotionStatus>(status_address).target_displacement)
                           : none;
   const engine::transform::Transform& t = vdk::guest::At<engine::transform::Transform>(global);
-  const HostVector base{t.matrix.m[12], t.matrix.m[13], t.matrix.m[14]};
+  const HostVec base{t.matrix.m[12], t.matrix.m[13], t.matrix.m[14]};
   const uint16_t options = r.rig_options;
 
   // The eye's limited step from the node's position.
-  HostVector wanted = Load(r.eye_displacement);
+  HostVec wanted = Load(r.eye_displacement);
   bool stopped = false;
-  const HostVector applied = rig::LimitMove(r.eye_speed * time_step, r.eye_ramp, r.eye_slowdown,
-                                           Length(last_eye_step), (options & kRigEyeUnlimited) != 0,
-                                           (options & kRigEyeNoRamp) != 0, wanted, stopped);
-  HostVector eye = stopped ? base : base + applied;
+  const HostVec applied = rig::LimitMove(r.eye_speed * time_step, r.eye_ramp, r.eye_slowdown,
+                                         Length(last_eye_step), (options & kRigEyeUnlimited) != 0,
+                                         (options & kRigEyeNoRamp) != 0, wanted, stopped);
+  HostVec eye = stopped ? base : base + applied;
   Store(goal.eye, eye);
 
   // The orbit: the eye's direction seen from the focus turns by at most the limited angle.
   if ((options & kRigNoOrbit) == 0) {
-    const HostVector focus = Load(r.focus_point);
-    HostVector d = focus - base;
+    const HostVec focus = Load(r.focus_point);
+    HostVec d = focus - base;
     if (!rig::IsNearZero(d)) d = d * (one / Length(d));
-    HostVector e = focus - eye;
+    HostVec e = focus - eye;
     const float distance = Length(e);
     if (distance != 0.0f) e = e * (one / distance);
     rig::RigTurn turn = rig::TurnBetween(d, e);
@@ -101,17 +101,17 @@ uint32_t UpdateCameraEyeAndTarget(uint32_t record, uint32_t node, uint32_t pose,
 
   // The eye's direction of travel pulled towards the last frame's.
   if ((options & (kRigEyeUnlimited | kRigNoOrbit)) != (kRigEyeUnlimited | kRigNoOrbit)) {
-    HostVector travel = eye - base;
+    HostVec travel = eye - base;
     rig::PullTowards(travel, last_eye_step, r.eye_smoothing);
     eye = base + travel;
     Store(goal.eye, eye);
   }
 
   // The target.
-  HostVector target_step = none;
+  HostVec target_step = none;
   if ((options & kRigKeepDirection) == 0) {
-    const HostVector from = Load(goal.target);
-    HostVector towards = Load(r.target_goal) - from;
+    const HostVec from = Load(goal.target);
+    HostVec towards = Load(r.target_goal) - from;
     bool target_stopped = false;
     target_step = rig::LimitMove(r.target_speed * time_step, r.target_ramp, r.target_slowdown,
                                  Length(last_target_step), (options & kRigTargetUnlimited) != 0,

@@ -36,7 +36,7 @@ uint32_t LocalOf(uint32_t node) {
 }
 
 // The node's global Z axis (the up vector kept when the node has no global transform).
-HostVector NodeAxisZ(uint32_t global, const HostVector& up) {
+HostVec NodeAxisZ(uint32_t global, const HostVec& up) {
   if (global == 0) return up;
   const vdk::guest::StackLocal<engine::transform::Vector3> axis;
   engine::transform::kGetTransformAxisZ(TransformPtr(global), axis.ptr());
@@ -47,14 +47,14 @@ HostVector NodeAxisZ(uint32_t global, const HostVector& up) {
 
 namespace rig {
 
-void LookAtAxes(uint32_t node, const HostVector& eye, const HostVector& target, HostVector& x,
-                HostVector& y, HostVector& up) {
+void LookAtAxes(uint32_t node, const HostVec& eye, const HostVec& target, HostVec& x, HostVec& y,
+                HostVec& up) {
   const float one = *image::kOne;
   const uint32_t global = GlobalOf(node);
-  const HostVector back = eye - target;
+  const HostVec back = eye - target;
   y = IsNearZero(back) ? back : back * (one / Length(back));
   // Looking (almost) along the up vector: the node's own Z axis stands in for it.
-  HostVector across{};
+  HostVec across{};
   if (ProjectAlong(back, up, up, true, across) &&
       Length(across) < static_cast<float>(*image::kImageFloat5D9C)) {
     up = NodeAxisZ(global, up);
@@ -85,7 +85,7 @@ void LookAtAxes(uint32_t node, const HostVector& eye, const HostVector& target, 
     return;
   }
   x = x * (one / Length(x));
-  const HostVector z = Cross(x, y);
+  const HostVec z = Cross(x, y);
   up = z * (one / Length(z));
 }
 
@@ -94,9 +94,9 @@ void LookAtAxes(uint32_t node, const HostVector& eye, const HostVector& target, 
 void BuildLookAtAxes(uint32_t /*motion*/, uint32_t node, uint32_t eye, uint32_t target,
                      uint32_t x_out, uint32_t y_out, uint32_t up) {
   vdk::guest::Enter(kBuildLookAtAxes);
-  HostVector x{};
-  HostVector y{};
-  HostVector u = LoadAt(up);
+  HostVec x{};
+  HostVec y{};
+  HostVec u = LoadAt(up);
   rig::LookAtAxes(node, LoadAt(eye), LoadAt(target), x, y, u);
   StoreAt(y_out, y);
   StoreAt(x_out, x);
@@ -113,9 +113,9 @@ uint32_t WriteCameraNodeTransform(uint32_t record, uint32_t /*pose*/, uint32_t n
   if (!rig::HasRigFields(r) || local == 0 || global == 0) return record;
   if ((r.rig_options & kRigKeepDirection) == 0) {
     const vdk::guest::StackLocal<Axes> axes;
-    HostVector x{};
-    HostVector y{};
-    HostVector u = Load(r.up_vector);
+    HostVec x{};
+    HostVec y{};
+    HostVec u = Load(r.up_vector);
     rig::LookAtAxes(node, LoadAt(eye), LoadAt(target), x, y, u);
     Store(axes->x, x);
     Store(axes->y, y);

@@ -25,17 +25,17 @@ inline void CopyWords(uint32_t to, uint32_t from) {
   }
 }
 
-inline float Dot(const HostVector& a, const HostVector& b) {
+inline float Dot(const HostVec& a, const HostVec& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-inline HostVector Cross(const HostVector& a, const HostVector& b) {
+inline HostVec Cross(const HostVec& a, const HostVec& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float Length(const HostVector& v) {
+inline float Length(const HostVec& v) {
   return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 // v times (1.0 / |v|), the reciprocal formed first as the routines do.
-inline HostVector ScaledToUnit(const HostVector& v, float one) {
+inline HostVec ScaledToUnit(const HostVec& v, float one) {
   return v * (one / Length(v));
 }
 // The node's global or local transform, or 0 when the node or its word names none in memory.
@@ -59,34 +59,33 @@ namespace tavo::motion::camera::rig {
 // An angle and a unit axis as host values.
 struct RigTurn {
   float angle;
-  HostVector axis;
+  HostVec axis;
 };
 
 // The routines' bodies on host values; the guest entries are thin wrappers over them.
-bool IsNearZero(const HostVector& v);
-float L1Norm(const HostVector& v);
+bool IsNearZero(const HostVec& v);
+float L1Norm(const HostVec& v);
 // The projection of p along d onto the plane with normal n (same: n and d one vector, the
 // denominator 1.0); false (nothing to write) when the denominator is zero.
-bool ProjectAlong(const HostVector& p, const HostVector& n, const HostVector& d, bool same,
-                  HostVector& out);
+bool ProjectAlong(const HostVec& p, const HostVec& n, const HostVec& d, bool same, HostVec& out);
 // RotationBetweenDirections on values.
-RigTurn TurnBetween(const HostVector& a, const HostVector& b);
+RigTurn TurnBetween(const HostVec& a, const HostVec& b);
 // v turned by the angle about the unit axis (Rodrigues' formula).
-HostVector Rotate(const RigTurn& turn, const HostVector& v);
+HostVec Rotate(const RigTurn& turn, const HostVec& v);
 // HeadingDifference on values.
-float SignedAngleAbout(const HostVector& a, const HostVector& b, const HostVector& n);
+float SignedAngleAbout(const HostVec& a, const HostVec& b, const HostVec& n);
 // PullDirectionTowards on values.
-void PullTowards(HostVector& v, const HostVector& reference, float divisor);
+void PullTowards(HostVec& v, const HostVec& reference, float divisor);
 // The look-at axes (BuildLookAtAxes) of the node (its global transform the fallback up axis).
-void LookAtAxes(uint32_t node, const HostVector& eye, const HostVector& target, HostVector& x,
-                HostVector& y, HostVector& up);
+void LookAtAxes(uint32_t node, const HostVec& eye, const HostVec& target, HostVec& x, HostVec& y,
+                HostVec& up);
 
 // The limiters on values. LimitMove gives the applied displacement; a zero step zeroes the wanted
 // displacement and sets stopped (the new point is then the base point itself).
 float LimitAngle(float step, float ramp, float slow_down, float angle, float previous,
                  bool unlimited, bool no_ramp);
-HostVector LimitMove(float step, float ramp, float slow_down, float previous, bool unlimited,
-                    bool no_ramp, HostVector& wanted, bool& stopped);
+HostVec LimitMove(float step, float ramp, float slow_down, float previous, bool unlimited,
+                  bool no_ramp, HostVec& wanted, bool& stopped);
 
 }  // namespace tavo::motion::camera::rig
 

@@ -26,8 +26,8 @@ float LimitAngle(float step, float ramp, float slow_down, float angle, float pre
   return limit;
 }
 
-HostVector LimitMove(float step, float ramp, float slow_down, float previous, bool unlimited,
-                    bool no_ramp, HostVector& wanted, bool& stopped) {
+HostVec LimitMove(float step, float ramp, float slow_down, float previous, bool unlimited,
+                  bool no_ramp, HostVec& wanted, bool& stopped) {
   const float tolerance = *image::kImageFloat5DA0;
   const float length = Length(wanted);
   stopped = false;
@@ -76,10 +76,10 @@ void LimitMoveStep(float step, float ramp, float slow_down, float previous, int8
                    int8_t no_ramp, uint32_t base, uint32_t wanted, uint32_t new_point,
                    uint32_t applied) {
   vdk::guest::Enter(kLimitMoveStep);
-  HostVector v = LoadAt(wanted);
-  const HostVector from = LoadAt(base);
+  HostVec v = LoadAt(wanted);
+  const HostVec from = LoadAt(base);
   bool stopped = false;
-  const HostVector shaped =
+  const HostVec shaped =
       rig::LimitMove(step, ramp, slow_down, previous, unlimited != 0, no_ramp != 0, v, stopped);
   if (stopped) {
     // The new point is the base point itself, the wanted copy and the applied displacement zero.

@@ -48,10 +48,10 @@ float ApplyRule(AxisRule rule, float d, float u, float dt) {
 
 // The family's procedure. Set and add skip a turn whose vector is zero and change the axes
 // their bits choose; the clamp always turns and limits every axis.
-void RunAxisStep(MotionRecord& r, AxisRule rule, HostVector u, AxisBits bits, bool world, float dt,
+void RunAxisStep(MotionRecord& r, AxisRule rule, HostVec u, AxisBits bits, bool world, float dt,
                  uint32_t start, uint32_t start_inverse) {
   const bool always_turn = rule == AxisRule::kClamp;
-  HostVector d = StepDisplacement(r);
+  HostVec d = StepDisplacement(r);
   if (!world && (always_turn || !IsZeroBits(d))) {
     EnsureInverse(r, start_inverse, start);
     d = Rotate(start_inverse, d);

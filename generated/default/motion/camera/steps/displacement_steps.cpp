@@ -51,10 +51,10 @@ void OverrideDisplacementComponents(uint32_t record, float dt, uint32_t start,
                                     uint32_t start_inverse) {
   vdk::guest::Enter(kOverrideDisplacementComponents);
   MotionRecord& r = RecordAt(record);
-  const HostVector v = Load(r.velocity_override) * dt;
+  const HostVec v = Load(r.velocity_override) * dt;
   const uint32_t behaviour = r.behaviour_flags;
   const bool local = (behaviour & kOverrideWorldAxes) == 0;
-  HostVector d = StepDisplacement(r);
+  HostVec d = StepDisplacement(r);
   if (local && !IsZeroBits(d)) {
     EnsureInverse(r, start_inverse, start);
     d = Rotate(start_inverse, d);
@@ -77,14 +77,14 @@ VDK_GUEST_FUNCTION(kScaleVectorByMotionScale, ScaleVectorByMotionScale);
 void ApplyScaleToMotion(uint32_t record, uint32_t start, uint32_t start_inverse) {
   vdk::guest::Enter(kApplyScaleToMotion);
   MotionRecord& r = RecordAt(record);
-  const HostVector scale = Load(r.scale);
+  const HostVec scale = Load(r.scale);
   EnsureInverse(r, start_inverse, start);
   PlaceStep(r, Rotate(start, Multiply(Rotate(start_inverse, StepDisplacement(r)), scale)));
 
   // The overrides given in world axes are scaled along the start frame's axes too.
   auto scale_override = [&](Vector3& field, uint32_t world_axes_bit) {
     const bool world = (r.behaviour_flags & world_axes_bit) != 0;
-    HostVector v = Load(field);
+    HostVec v = Load(field);
     if (world) {
       EnsureInverse(r, start_inverse, start);
       v = Rotate(start_inverse, v);
@@ -102,8 +102,8 @@ VDK_GUEST_FUNCTION(kApplyScaleToMotion, ApplyScaleToMotion);
 void ClampDisplacementToVelocity(uint32_t record, float dt) {
   vdk::guest::Enter(kClampDisplacementToVelocity);
   MotionRecord& r = RecordAt(record);
-  const HostVector d = StepDisplacement(r);
-  HostVector u = Zero();
+  const HostVec d = StepDisplacement(r);
+  HostVec u = Zero();
   {
     vdk::guest::StackLocal<Vector3> local;
     Store(*local.ptr(), d);
@@ -139,7 +139,7 @@ void ComputeDriftStep(uint32_t out, uint32_t record, float dt, uint32_t flag) {
     Store(VectorAt(out), Zero());
     return;
   }
-  HostVector step = Load(r.drift_direction) * (r.drift_speed * dt);
+  HostVec step = Load(r.drift_direction) * (r.drift_speed * dt);
   if (flag != 0) step = step * r.last_ground_factor;
   Store(VectorAt(out), step);
 }

@@ -32,7 +32,7 @@ LeanSettings LeanOf(MotionRecord& r) {
   return {v.x, v.y, v.z};
 }
 
-float Length(HostVector v) {
+float Length(HostVec v) {
   return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
@@ -49,8 +49,8 @@ void ApplyTurnStep(uint32_t record, float /*dt*/) {
   engine::transform::kGetTransformAxisX(TransformPtr(AddressOf(r.previous)), x_axis.ptr());
   engine::transform::kGetTransformAxisY(current, y_axis.ptr());
   engine::transform::kGetTransformAxisZ(current, z_axis.ptr());
-  const HostVector x = Load(*x_axis.ptr());
-  const HostVector y = Load(*y_axis.ptr());
+  const HostVec x = Load(*x_axis.ptr());
+  const HostVec y = Load(*y_axis.ptr());
   const LeanSettings lean = LeanOf(r);
 
   const float speed = Length(Load(r.velocity));
@@ -65,8 +65,8 @@ void ApplyTurnStep(uint32_t record, float /*dt*/) {
 
   // Turned about the axis through the pivot: moved so that the pivot is at the origin, turned,
   // and moved back.
-  const HostVector offset = Load(*z_axis.ptr()) * lean.pivot_distance;
-  const HostVector kept = TranslationValue(r.current);
+  const HostVec offset = Load(*z_axis.ptr()) * lean.pivot_distance;
+  const HostVec kept = TranslationValue(r.current);
   PlaceTranslation(r.current, offset);
   vdk::guest::StackLocal<Vector3> axis;
   Store(*axis.ptr(), {*image::kZero, *image::kOne, *image::kZero});

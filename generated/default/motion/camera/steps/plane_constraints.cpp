@@ -26,13 +26,13 @@ void CountdownBehaviour20(uint32_t record, float dt) {
   vdk::guest::Enter(kCountdownBehaviour20);
   MotionRecord& r = RecordAt(record);
   if (!HasExtendedPart(r)) return;
-  const HostVector n = Load(r.floor_normal);
+  const HostVec n = Load(r.floor_normal);
   if (IsZeroBits(n)) return;
-  const HostVector d = StepDisplacement(r);
+  const HostVec d = StepDisplacement(r);
   const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   const float k = Dot(d, n);
   const float inverse = *image::kOne / length;
-  const HostVector p = {k * (n.x * inverse), k * (n.y * inverse), k * (n.z * inverse)};
+  const HostVec p = {k * (n.x * inverse), k * (n.y * inverse), k * (n.z * inverse)};
   PlaceStep(r, d - p);
   kComputeVelocityFromDisplacement(record, dt);
 }

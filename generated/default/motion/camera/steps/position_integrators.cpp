@@ -20,7 +20,7 @@ using namespace step_math;
 constexpr uint32_t kNoGravity = 0x8000;
 
 // Current translation += v, the kind word left as it is.
-void AddToCurrentTranslation(MotionRecord& r, HostVector v) {
+void AddToCurrentTranslation(MotionRecord& r, HostVec v) {
   Vector3& t = TranslationOf(r.current);
   Store(t, Load(t) + v);
 }

@@ -22,7 +22,7 @@ using namespace step_math;
 void SetTransformTranslationSum(uint32_t transform, uint32_t a, uint32_t b) {
   vdk::guest::Enter(kSetTransformTranslationSum);
   // Every input is read before anything is written: a or b may be the transform's own row.
-  const HostVector sum = Load(VectorAt(a)) + Load(VectorAt(b));
+  const HostVec sum = Load(VectorAt(a)) + Load(VectorAt(b));
   PlaceTranslation(vdk::guest::At<Transform>(transform), sum);
 }
 VDK_GUEST_FUNCTION(kSetTransformTranslationSum, SetTransformTranslationSum);
@@ -58,7 +58,7 @@ void RewindMotionStep(uint32_t out, uint32_t record, int32_t n) {
   vdk::guest::Enter(kRewindMotionStep);
   MotionRecord& r = RecordAt(record);
   const float count = static_cast<float>(n);
-  const HostVector d = StepDisplacement(r);
+  const HostVec d = StepDisplacement(r);
   Store(VectorAt(out), {d.x / count, d.y / count, d.z / count});
   PlaceTranslationRaw(r.current, Vector3(TranslationOf(r.previous)));
 }

@@ -17,12 +17,12 @@
 
 namespace tavo::motion::camera::step_math {
 
-inline HostVector Multiply(HostVector a, HostVector b) {
+inline HostVec Multiply(HostVec a, HostVec b) {
   return {a.x * b.x, a.y * b.y, a.z * b.z};
 }
 
 // True when every component is +0 or -0 (the bits without the sign).
-inline bool IsZeroBits(HostVector v) {
+inline bool IsZeroBits(HostVec v) {
   constexpr uint32_t kNoSign = 0x7FFFFFFFu;
   return ((std::bit_cast<uint32_t>(v.x) | std::bit_cast<uint32_t>(v.y) |
            std::bit_cast<uint32_t>(v.z)) &
@@ -30,7 +30,7 @@ inline bool IsZeroBits(HostVector v) {
 }
 
 // a.x * b.x, then the y and z products added by fused multiply-adds.
-inline float Dot(HostVector a, HostVector b) {
+inline float Dot(HostVec a, HostVec b) {
   const float xx = a.x * b.x;
   const float xy = static_cast<float>(vdk::ppc::MultiplyAddSingle(a.y, b.y, xx));
   return static_cast<float>(vdk::ppc::MultiplyAddSingle(a.z, b.z, xy));
@@ -40,13 +40,13 @@ inline float Dot(HostVector a, HostVector b) {
 inline Vector3& TranslationOf(Transform& t) {
   return vdk::guest::At<Vector3>(vdk::guest::AddressOf(&t.matrix.m[12]));
 }
-inline HostVector TranslationValue(Transform& t) {
+inline HostVec TranslationValue(Transform& t) {
   return Load(TranslationOf(t));
 }
 
 // Writes p as the translation: an identity transform becomes translation-only and the
 // homogeneous element takes the image's 1.0.
-inline void PlaceTranslation(Transform& t, HostVector p) {
+inline void PlaceTranslation(Transform& t, HostVec p) {
   if (t.kind == engine::transform::kKindIdentity) t.kind = engine::transform::kKindTranslation;
   Store(TranslationOf(t), p);
   t.matrix.m[15] = *image::kOne;
@@ -62,7 +62,7 @@ inline void PlaceTranslationRaw(Transform& t, const Vector3& p) {
 inline Vector3& VectorAt(uint32_t address) {
   return vdk::guest::At<Vector3>(address);
 }
-inline HostVector Zero() {
+inline HostVec Zero() {
   const float zero = *image::kZero;
   return {zero, zero, zero};
 }
@@ -83,11 +83,11 @@ using camera::HasExtendedPart;
 using camera::HasFullPart;
 
 // The step displacement: current translation minus previous translation.
-inline HostVector StepDisplacement(MotionRecord& r) {
+inline HostVec StepDisplacement(MotionRecord& r) {
   return TranslationValue(r.current) - TranslationValue(r.previous);
 }
 // The current translation becomes previous + d.
-inline void PlaceStep(MotionRecord& r, HostVector d) {
+inline void PlaceStep(MotionRecord& r, HostVec d) {
   PlaceTranslation(r.current, TranslationValue(r.previous) + d);
 }
 
@@ -98,7 +98,7 @@ inline void EnsureInverse(MotionRecord& r, uint32_t inverse, uint32_t frame) {
 }
 
 // v turned by the rotation part of the transform at t (no scale, no translation).
-inline HostVector Rotate(uint32_t t, HostVector v) {
+inline HostVec Rotate(uint32_t t, HostVec v) {
   vdk::guest::StackLocal<Vector3> local;
   Store(*local.ptr(), v);
   engine::transform::kRotateDirection(local.ptr(), engine::transform::TransformPtr(t), local.ptr());

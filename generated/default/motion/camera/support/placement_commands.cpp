@@ -33,7 +33,7 @@ constexpr uint32_t kRebuildFromNode = 0x80;
 // behaviourFlags: apply the pending offset at the next update.
 constexpr uint32_t kApplyPendingOffset = 0x80000000u;
 
-HostVector Cross(HostVector a, HostVector b) {
+HostVec Cross(HostVec a, HostVec b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
@@ -77,16 +77,16 @@ void TurnObjectToFace(uint32_t record, uint32_t direction) {
   vdk::guest::Enter(kTurnObjectToFace);
   MotionRecord& r = RecordAt(record);
   if ((r.state_flags & kRebuildFromNode) != 0) return;
-  const HostVector d = Load(VectorAt(direction));
+  const HostVec d = Load(VectorAt(direction));
   if (IsZeroBits(d)) return;
   const TransformPtr current(AddressOf(r.current));
   vdk::guest::StackLocal<engine::transform::Matrix3> rows;
   engine::transform::kGetTransformRotation3x3(current, rows.ptr());
-  const HostVector z0 = {rows->m[6], rows->m[7], rows->m[8]};
-  const HostVector u = d * (*image::kOne / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
-  const HostVector back = {-u.x, -u.y, -u.z};
-  const HostVector x = Cross(back, z0);
-  const HostVector y = Cross(z0, x);
+  const HostVec z0 = {rows->m[6], rows->m[7], rows->m[8]};
+  const HostVec u = d * (*image::kOne / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+  const HostVec back = {-u.x, -u.y, -u.z};
+  const HostVec x = Cross(back, z0);
+  const HostVec y = Cross(z0, x);
   vdk::guest::StackLocal<Vector3> axes[3];
   Store(*axes[0].ptr(), x);
   Store(*axes[1].ptr(), y);

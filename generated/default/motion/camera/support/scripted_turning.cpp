@@ -76,9 +76,9 @@ void ConvertFacingToTurn(uint32_t node) {
   MotionStatus& status = vdk::guest::At<MotionStatus>(r.status);
   vdk::guest::StackLocal<Vector3> y_axis;
   engine::transform::kGetTransformAxisY(TransformPtr(AddressOf(r.previous)), y_axis.ptr());
-  const HostVector y = Load(*y_axis.ptr());
+  const HostVec y = Load(*y_axis.ptr());
   // +292 holds the wanted facing until it becomes the turn axis; +288 takes the turn angle.
-  const HostVector wanted = Load(status.y_axis);
+  const HostVec wanted = Load(status.y_axis);
   const float lower = *image::kMinusOne;
   const float one = *image::kOne;
   const float zero = *image::kZero;
