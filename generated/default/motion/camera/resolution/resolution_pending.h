@@ -6,11 +6,11 @@
 
 #include <vdk/guest/entry.h>
 
+#include "motion/camera/contact_tests/contact_tests_api.h"
+
 namespace tavo::motion::camera {
 
-// Records and contact tests share: the object test of the squeeze flag (ContactOwnerLacksFlag40:
-// 0 for static geometry, else 1 when the owner's class lacks flag 0x40).
-inline constexpr vdk::guest::Entry<0x821B3A08, uint32_t(uint32_t contact)> kContactOwnerLacksFlag40;
+// The object test of the squeeze flag (ContactOwnerLacksFlag40) is the contact tests' entry.
 
 // The sub-stepped and recursive move share: ResolveMoveStep (MoveAndSlide), MoveObjectVertically
 // (ProbeGroundContacts), DiscardNullCorrectionContacts (DiscardZeroPushContacts) and
