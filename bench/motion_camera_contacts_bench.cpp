@@ -20,7 +20,7 @@
 #include "engine/helpers/object_contacts_api.h"
 #include "guest_pair_bench.h"
 #include "motion/camera/contacts/contacts_api.h"
-#include "motion/camera/contacts/contacts_pending.h"
+#include "motion/camera/camera_api.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "fuzz_target.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_api.h"
-#include "motion/camera/contacts/contacts_pending.h"
+#include "motion/camera/camera_api.h"
 
 namespace {
 

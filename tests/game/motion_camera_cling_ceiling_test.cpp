@@ -39,7 +39,12 @@ class ClingCeilingTest : public ClingTest {
                        if (ReadU16(c + 46) == 99) continue;
                        const Vec n = ReadVec(c + 4);
                        const uint32_t element = ReadU32(c + 32);
-                       const uint16_t flags = element == 0 ? 0 : ReadU16(ReadU32(element + 4) + 2);
+                       // Only the fixture's own elements and materials are read.
+                       const bool planted = element >= kElements && element < kMaterials;
+                       const uint32_t material = planted ? ReadU32(element + 4) : 0;
+                       const uint16_t flags = material >= kMaterials && material < kVectors
+                                                  ? ReadU16(material + 2)
+                                                  : 0;
                        bool discard;
                        if ((flags & 0x20) != 0 && (flags & 0x8000) == 0) {
                          discard = n.z > 0;
@@ -278,6 +283,73 @@ TEST_F(ClingCeilingTest, ANaNObstacleGivesNoSlide) {
   Run();
   ExpectNear(Translation(kCurrent), {0, 0, 1.5f}, 0);
   EXPECT_EQ(collides_.size(), 1u);
+}
+
+TEST_F(ClingCeilingTest, AnObstacleAgreeingWithTheUpVectorExactlyAtTheLimitIsNoObstacle) {
+  // A sloping ceiling and a steep wall whose agreement with the ceiling's normal is the limit
+  // itself: not an obstacle, so the body snaps under the ceiling.
+  Contact ceiling = Ceiling();
+  ceiling.normal = {0, 0.6f, -0.8f};
+  const Vec n{-0.3873f, 0.7f, -0.6f};
+  PlantFloat(0x8200F404, std::fma(n.z, -0.8f, std::fma(n.x, 0.0f, n.y * 0.6f)));
+  Contact steep{.normal = n, .point = {1.2f, 0, 1.5f}};
+  Sweep({ceiling, steep});
+  Run();
+  ExpectNear(Translation(kCurrent), {1, 0, 1.7f});
+  ASSERT_EQ(classified_.size(), 1u);
+  EXPECT_EQ(classified_[0].limit, 0);  // the ceiling scan stopped after the ceiling
+  EXPECT_EQ(collides_.size(), 1u);
+  EXPECT_EQ(velocities_, 1);
+}
+
+// Hostile data under a ceiling: an unmapped status (no kept ceiling: the vertical), element and
+// material words 0, -1 or unmapped (no ceiling-cling surface), negative counts.
+TEST_F(ClingCeilingTest, HostileDataGivesNoSupportWithoutFaulting) {
+  struct Case {
+    const char* what;
+    uint32_t element_b;
+    int32_t count;
+    uint32_t status;
+  };
+  const Case cases[] = {
+      {"element unmapped", 0x90000000u, 1, kStatus},
+      {"material word 0", ElementWithMaterialWord(0), 1, kStatus},
+      {"material word -1", ElementWithMaterialWord(0xFFFFFFFFu), 1, kStatus},
+      {"material unmapped", ElementWithMaterialWord(0x90000000u), 1, kStatus},
+      {"negative count", cling_, -3, kStatus},
+      {"status unmapped", 0x90000000u, 1, 0x90000000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantU32(kNesting, 0);
+    PlantU32(kRecord + 12, 0x4 | 0x4000);
+    PlantU32(kRecord + 328, c.status);
+    Place(kCurrent, {1, 0, 1.5f});
+    PlantU32(kStatus + 4, 0x5678);
+    collides_.clear();
+    sweeps_.clear();
+    results_.clear();
+    Contact ceiling = Ceiling();
+    ceiling.element_b = c.element_b;
+    Sweep({ceiling});
+    count_ = c.count;
+    Run();
+    ExpectStoppedAtPrevious();
+    EXPECT_NE(ReadU32(kRecord + 12) & 0x10000, 0u);
+    EXPECT_EQ(ReadU32(kStatus + 4), c.status == kStatus ? 0x1234u : 0x5678u);
+  }
+}
+
+TEST_F(ClingCeilingTest, ANegativeNestingCounterStillEndsTheChainAtTheFifthSweep) {
+  PlantU32(kNesting, 0x80000000u);  // the counter never passes the limit on its own
+  // A filter that keeps everything, so that every entry meets the ceiling and the obstacle.
+  RegisterDouble(camera::kFilterCeilingClingContacts, [](int32_t, uint32_t, uint32_t, uint32_t) {});
+  Place(kCurrent, {1, 1, 1.5f});
+  for (int k = 0; k < 8; ++k) Sweep({Ceiling(), Obstacle()});
+  Run();
+  // Every sweep slides along the crease and enters again; the sixth entry gives up unswept.
+  EXPECT_EQ(collides_.size(), 5u);
+  EXPECT_EQ(velocities_, 5);
 }
 
 }  // namespace

@@ -108,6 +108,8 @@ TEST_F(ClingFilterTest, WallClingFilterTestsFacingThenDirection) {
       {{0, 1, 0}, ElementWithMaterialWord(0), 0},           // a zero material word: no material
       {{0, 1, 0}, ElementWithMaterialWord(0xFFFFFFFF), 0},  // no material
       {{kNaN, kNaN, kNaN}, cling, 0},                       // NaN facing: not below F2
+      {{0, 0.8f, 0.6f}, cling, 0},                          // facing exactly F2: kept
+      {{0, 0.5f, 0.866f}, 0, 0},                            // facing exactly F1: kept
   };
   int k = 0;
   for (const Case& c : cases)

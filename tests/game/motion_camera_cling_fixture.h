@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "motion/camera/cling/cling_api.h"
-#include "motion/camera/cling/cling_pending.h"
+#include "motion/camera/camera_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {

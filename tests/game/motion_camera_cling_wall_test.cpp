@@ -366,5 +366,83 @@ TEST_F(ClingWallTest, AlignmentOntoAVerticalOrNaNNormalLeavesTheBody) {
   }
 }
 
+TEST_F(ClingWallTest, APenetratingCornerOnALateEntryCombinesUpToTheLimit) {
+  PlantU32(kNesting, 2);                // this entry is the third
+  PlantVec(kFirstMotion, {0, 0, 1});    // the slide runs against it: no nested entry
+  combined_ = {0.1f, 0.2f, 0.3f};
+  Contact corner{.normal = {-0.6f, -0.8f, 0}, .point = {0, 1.5f, 0}, .fraction = -0.1f};
+  Sweep({Wall(), corner});
+  Run();
+  // Limit 2 (the corner scan went through both records), so the combination gets 1.
+  ASSERT_EQ(combine_limits_.size(), 1u);
+  EXPECT_EQ(combine_limits_[0], 1);
+  // (0.1, 0.2, 0.3) without its part along the wall's normal, plus the wall's push (-0.3, 0, 0),
+  // from the low probe (0.5, 1, 0).
+  ExpectNear(Translation(kCurrent), {0.2f, 1.2f, 0.3f});
+  EXPECT_EQ(collides_.size(), 1u);
+  EXPECT_EQ(velocities_, 1);
+}
+
+TEST_F(ClingWallTest, ACornerWallAgreeingWithTheWallExactlyAtTheLimitIsNoCorner) {
+  // normal . wall normal = 0.9 exactly, the limit: skipped, so the body snaps onto the wall.
+  Sweep({Wall(), {.normal = {-0.9f, -0.43589f, 0}, .point = {0, 1.5f, 0}}});
+  Run();
+  ExpectNear(Translation(kCurrent), {0.2f, 1, 0});
+  EXPECT_TRUE(combine_limits_.empty());
+  ASSERT_EQ(classified_.size(), 1u);
+  EXPECT_EQ(classified_[0].limit, 1);  // no floor, no corner: the count less one
+}
+
+// Hostile contact data: element words 0 or unmapped, material words 0, -1 or unmapped, counts
+// below zero or past the buffer, an unmapped status. None of these is a wall-cling surface, so
+// the probe finds nothing to cling to and the move is undone; nothing is read outside memory.
+TEST_F(ClingWallTest, HostileContactDataGivesNoSupportWithoutFaulting) {
+  struct Case {
+    const char* what;
+    uint32_t element_b;
+    int32_t count;
+    uint32_t status;
+  };
+  const Case cases[] = {
+      {"element 0", 0, 1, kStatus},
+      {"element unmapped", 0x90000000u, 1, kStatus},
+      {"element at the top of memory", 0xFFFFFFFEu, 1, kStatus},
+      {"material word 0", ElementWithMaterialWord(0), 1, kStatus},
+      {"material word -1", ElementWithMaterialWord(0xFFFFFFFFu), 1, kStatus},
+      {"material unmapped", ElementWithMaterialWord(0x90000000u), 1, kStatus},
+      {"negative count", cling_, -5, kStatus},
+      {"count past every record", cling_, 0x7FFFFFFF, 0x90000000u},
+      {"status unmapped", 0, 1, 0x90000000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantU32(kNesting, 0);
+    PlantU32(kFlags, 0x4 | 0x4000);
+    PlantU32(kRecord + 328, c.status);
+    PlantRotation(kCurrent, kX, kY, kZ, {0, 1, -0.5f});  // climbing down: the landing is tested
+    collides_.clear();
+    sweeps_.clear();
+    results_.clear();
+    Contact wall = Wall();
+    wall.element_b = c.element_b;
+    // A floor on a surface without flags, for the landing test to meet.
+    const Contact floor{.normal = {0, 0, 1}, .point = {0, 1, -1}};
+    Sweep({wall, floor});
+    count_ = c.count;
+    Run();
+    if (c.count > 0 && c.element_b == cling_) {
+      // The wall is clung to: only the first 75 records were read.
+      EXPECT_EQ(classified_.back().count, 75);
+      EXPECT_EQ(ReadU32(kFlags) & 0x10000, 0u);
+    } else {
+      // The floor leaves the filter (it does not face the body's Y axis): no support.
+      ExpectGaveUpToPrevious();
+    }
+    // The no-support ending puts the status back only when the record names a whole status.
+    EXPECT_EQ(ReadU32(kStatus + 4), c.status == kStatus ? 0x1234u : 0x5678u);
+    PlantU32(kStatus + 4, 0x5678);
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test

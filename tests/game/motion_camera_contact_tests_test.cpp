@@ -22,6 +22,8 @@ constexpr uint32_t kTransform = 0x82402000;
 constexpr uint32_t kNodes = 0x82403000;    // 64-byte nodes: type +0, object +4, parent +28
 constexpr uint32_t kObject = 0x82404000;   // +4 the descriptor
 constexpr uint32_t kDescriptor = 0x82404100;  // +32 the class flags
+constexpr uint32_t kUncommitted = 0x9F000000;
+constexpr uint32_t kImageStart = 0x82000000;  // the committed image region starts here
 constexpr float kLimit = 0.7f;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -98,6 +100,50 @@ TEST_F(ContactTestsTest, FindOwnerNodeWalksUpToTheGameObjectNode) {
   // A chain that loops gives up.
   PlantU32(Node(2) + 28, Node(0));
   EXPECT_EQ(camera::kFindOwnerNode(Node(0)), 0u);
+}
+
+// Owner words of guest data that lead outside committed guest memory: the owner tests read
+// nothing there and answer as for static geometry.
+TEST_F(ContactTestsTest, WildOwnerWordsReadNothingOutsideGuestMemory) {
+  struct WildCase {
+    const char* what;
+    uint32_t node;        // the word FindOwnerNode starts from (the contact's +36)
+    uint32_t type;        // its type word, when the node lies in memory
+    uint32_t parent;      // its parent link
+    uint32_t object;      // its +4 word
+    uint32_t descriptor;  // the object's +4 word
+  };
+  const uint32_t at_start = kImageStart - 4;  // type word outside memory, parent link inside
+  const WildCase cases[] = {
+      {"node outside memory", kUncommitted, 0, 0, 0, 0},
+      {"node straddling the start of memory", at_start, 0, 0, 0, 0},
+      {"parent outside memory", Node(0), 5, kUncommitted, 0, 0},
+      {"parent word -1", Node(0), 5, 0xFFFFFFFF, 0, 0},
+      {"object outside memory", Node(0), 2, 0, kUncommitted, 0},
+      {"object 0", Node(0), 2, 0, 0, 0},
+      {"descriptor outside memory", Node(0), 2, 0, kObject, kUncommitted},
+      {"descriptor 0", Node(0), 2, 0, kObject, 0},
+  };
+  for (const WildCase& c : cases) {
+    if (c.node == Node(0)) {
+      PlantU32(Node(0), c.type);
+      PlantU32(Node(0) + 4, c.object);
+      PlantU32(Node(0) + 28, c.parent);
+      PlantU32(kObject + 4, c.descriptor);
+    }
+    PlantU32(kContact + 36, c.node);
+    const uint32_t expected_owner = c.type == 2 ? c.node : 0;
+    EXPECT_EQ(camera::kFindOwnerNode(c.node), expected_owner) << c.what;
+    EXPECT_EQ(camera::kContactOwnerLacksFlag40(kContact), 0u) << c.what;
+    EXPECT_EQ(camera::kHasOwnerClassBit31(c.node), 0u) << c.what;
+  }
+  // A readable chain still leads to its owner's flags after the wild cases.
+  PlantU32(Node(1), 6);
+  PlantU32(Node(1) + 28, Node(0));
+  PlantU32(kContact + 36, Node(1));
+  GiveClassFlags(Node(0), 0x80000000);
+  EXPECT_EQ(camera::kContactOwnerLacksFlag40(kContact), 1u);
+  EXPECT_EQ(camera::kHasOwnerClassBit31(Node(0)), 1u);
 }
 
 TEST_F(ContactTestsTest, OwnerClassBit31) {

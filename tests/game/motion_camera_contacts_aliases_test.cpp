@@ -22,6 +22,8 @@ TEST_F(ContactAliasesTest, TheOtherNamesAreTheEntriesAtTheirAddresses) {
   static_assert(camera::kPruneSideContacts.kAddress == 0x821B4790);
   static_assert(camera::kPruneContactsBelowFloor.kAddress == 0x821B4968);
   static_assert(camera::kFindCreaseContacts.kAddress == 0x821B3D48);
+  static_assert(camera::kDispatchContactEvents.kAddress == 0x821BB050);
+  static_assert(camera::kComputePushOut.kAddress == 0x821BB528);
   SUCCEED();
 }
 
@@ -44,6 +46,20 @@ TEST_F(ContactAliasesTest, BothNamesOfEachFilterDiscardTheSameContacts) {
             run([&] { camera::kFindCreaseContacts(kMotion, 1, kBuffer); }));
   EXPECT_EQ(run([&] { camera::kCollideMovingObject(kCountWord, kBuffer, kMotion, kNode, kStart, kEnd, 0); }),
             run([&] { camera::kQueryContacts(kCountWord, kBuffer, kMotion, kNode, kStart, kEnd, 0); }));
+}
+
+TEST_F(ContactAliasesTest, BothNamesOfClassificationAndCombinationGiveOneAnswer) {
+  const auto run = [this](auto call) {
+    PlantU32(kSummary, 0);
+    PlantList({{.fraction = 0.5f, .normal = {0, 0, 1}, .flags = 1, .push_out = {1, 0, 0}},
+               {.fraction = 0.5f, .normal = {1, 0, 0}, .flags = 3, .push_out = {0, 2, 0}}});
+    const uint32_t answer = call();
+    return std::vector<uint32_t>{answer, SummaryFlags(), ReadU32(kVector), ReadU32(kVector + 4)};
+  };
+  EXPECT_EQ(run([&] { camera::kClassifyContacts(kMotion, kNode, 2, kBuffer, 0); return 0u; }),
+            run([&] { camera::kDispatchContactEvents(kMotion, kNode, 2, kBuffer, 0); return 0u; }));
+  EXPECT_EQ(run([&] { return camera::kCombineContactMotion(kVector, kMotion, 2, kBuffer, 2); }),
+            run([&] { return camera::kComputePushOut(kVector, kMotion, 2, kBuffer, 2); }));
 }
 
 }  // namespace

@@ -83,6 +83,16 @@ TEST_F(ContactCombinationTest, DiscardedAndMarkedRecordsTakeNoPart) {
   EXPECT_EQ(Result(), (V3{1, 1, 0.5f}));
 }
 
+TEST_F(ContactCombinationTest, TheMarkedPlaneLiesAtTheImagesOffsetAlongItsUnitNormal) {
+  PlantFloat(0x820092EC, 0.25f);
+  const uint32_t s = Element(0x4000);
+  PlantList({{.normal = {0, 0, 2}, .element_a = s, .element_b = s, .push_out = {0, 0, 0.5f}},
+             {.push_out = {1, 1, 1}}});
+  EXPECT_EQ(Combine(2), 1u);
+  // z: 1 - (1 - 0.25) + 0.5.
+  EXPECT_EQ(Result(), (V3{1, 1, 0.75f}));
+}
+
 TEST_F(ContactCombinationTest, TheSwitchStopsPassTwoAtAContactWithoutATouchedObject) {
   PlantU8(0x82837EFC, 1);
   PlantU32(kNode, 2);

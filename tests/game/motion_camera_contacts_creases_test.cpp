@@ -27,7 +27,7 @@ class ContactCreaseTest : public ContactsTest {
   // A floor edge contact and a wall edge contact on one touched edge (recorded both ways), a floor
   // on an edge sharing a corner with it, and a floor far away.
   void PlantCrease() {
-    PlantList({{.normal = {0, 0, 1}, .point = {0.5f, 0, 0}, .kind = 7, .second = {0.5f, -1, 0}},
+    PlantList({{.normal = {0, 0, 1}, .point = {0.5f, 0, 0}, .kind = 7, .second = {0.25f, -1, 0}},
                {.normal = {1, 0, 0}, .point = {0, 0, 0}, .kind = 8, .second = {1, 0, 0}},
                {.normal = {0, 0, 1}, .kind = 7},
                {.normal = {0, 0, 1}, .kind = 7}});
@@ -84,7 +84,7 @@ TEST_F(ContactCreaseTest, TheMoveDecidesBetweenCreaseAndLip) {
     EXPECT_EQ(Find(4), c.crease ? 1u : 0u) << c.displacement;
     EXPECT_EQ(Discarded(0), c.crease);
     // The lip: the floor's point moves onto its second point's x and y.
-    EXPECT_EQ(ReadV(At(0) + 16), c.crease ? (V3{0.5f, 0, 0}) : (V3{0.5f, -1, 0}));
+    EXPECT_EQ(ReadV(At(0) + 16), c.crease ? (V3{0.5f, 0, 0}) : (V3{0.25f, -1, 0}));
   }
 }
 

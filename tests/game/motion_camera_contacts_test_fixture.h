@@ -14,7 +14,7 @@
 #include "engine/helpers/object_contacts_api.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_api.h"
-#include "motion/camera/contacts/contacts_pending.h"
+#include "motion/camera/camera_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test::camera_contacts {

@@ -138,6 +138,38 @@ TEST_F(RecordAccessorsTest, MaterialFlagTests) {
   EXPECT_EQ(camera::kElementMaterialHasAnyFlag(0, 0xFFFF), 0u);
 }
 
+// Element and material words of guest data that lead outside committed guest memory have no
+// material.
+TEST_F(RecordAccessorsTest, WildElementAndMaterialWordsHaveNoMaterial) {
+  constexpr uint32_t kUncommitted = 0x9F000000;
+  struct WildCase {
+    const char* what;
+    uint32_t element;
+    uint32_t material;  // the element's +4, planted when the element is kElementA
+  };
+  const WildCase cases[] = {
+      {"element outside memory", kUncommitted, 0},
+      {"element -16", 0xFFFFFFF0, 0},
+      {"element straddling the start of memory", 0x81FFFFFC, 0},
+      {"material outside memory", kElementA, kUncommitted},
+      {"material straddling the start of memory", kElementA, 0x81FFFFFE},
+  };
+  PlantU16(kMaterialA + 2, 0xFFFF);
+  for (const WildCase& c : cases) {
+    if (c.element == kElementA) PlantU32(kElementA + 4, c.material);
+    EXPECT_EQ(camera::kElementMaterialHasAllFlags(c.element, 0), 0u) << c.what;
+    EXPECT_EQ(camera::kElementMaterialHasAnyFlag(c.element, 0xFFFF), 0u) << c.what;
+    PlantU32(Contact(0) + 28, kElementB);
+    PlantU32(Contact(0) + 32, c.element);
+    EXPECT_EQ(camera::kBothElementsHaveMaterialFlag4000(ContactRef(0)), 0u) << c.what;
+  }
+  // Both elements with the flag, element A's material in memory: supported.
+  PlantU32(kElementA + 4, kMaterialA);
+  PlantU32(kElementB + 4, kMaterialA);
+  PlantU32(Contact(0) + 32, kElementA);
+  EXPECT_EQ(camera::kBothElementsHaveMaterialFlag4000(ContactRef(0)), 1u);
+}
+
 TEST_F(RecordAccessorsTest, BothElementsSupport) {
   PlantU32(Contact(0) + 28, kElementA);
   PlantU32(Contact(0) + 32, kElementB);

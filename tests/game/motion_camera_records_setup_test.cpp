@@ -97,6 +97,35 @@ TEST_F(RecordSetupTest, ResetOfARecordClaimingAStatusWithoutOne) {
   ExpectPattern(kA, 332, kRecordSpan, 9);
 }
 
+TEST_F(RecordSetupTest, StatusWordsOutsideGuestMemoryAreNoStatus) {
+  constexpr uint32_t kUncommitted = 0x9F000000;
+  // A reset clears no status there and keeps no pointer to it.
+  // Also a status word that names the record itself or a span overlapping its 468 bytes.
+  for (uint32_t wild : {kUncommitted, 0xFFFFFFF0u, 0x81FFFF00u /* runs into the image */, kA,
+                        kA + 300, kA - 100}) {
+    Fill(kA, kRecordSpan, 9);
+    PlantU32(kA + 12, 0x4002);
+    PlantU32(kA + 328, wild);
+    camera::kResetMotionRecord(kA);
+    EXPECT_EQ(ReadU32(kA + 12), 0x4082u) << wild;
+    EXPECT_EQ(ReadU32(kA + 328), 0u) << wild;
+    ExpectPattern(kA, 468, kRecordSpan, 9);
+  }
+  // A copy neither reads a source status there nor writes a destination status there.
+  Fill(kStatusA, 364, 1);
+  PlantU32(kA + 12, 0x4001);
+  PlantU32(kA + 328, kStatusA);
+  PlantU32(kB + 12, 0x4001);
+  PlantU32(kB + 328, kUncommitted);
+  camera::kCopyMotionRecord(kA, kB);
+  EXPECT_EQ(ReadU32(kA + 328), kStatusA);
+  ExpectPattern(kStatusA, 0, 364, 1);
+  PlantU32(kA + 328, kUncommitted);
+  PlantU32(kB + 328, kStatusB);
+  camera::kCopyMotionRecord(kA, kB);
+  EXPECT_EQ(ReadU32(kA + 328), kStatusB);  // as a destination without a status
+}
+
 TEST_F(RecordSetupTest, CopyTakesWhatFitsTheDestinationForEveryPairOfSizes) {
   for (const Size& to : kSizes) {
     for (const Size& from : kSizes) {

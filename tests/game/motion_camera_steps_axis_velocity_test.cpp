@@ -55,6 +55,32 @@ TEST_F(AxisVelocityTest, SetInStartAxesMakesTheInverseOnce) {
   EXPECT_EQ(ReadU32(kStartInverse), 5u);
 }
 
+// In world axes a turned start frame plays no part and its stale inverse is not made.
+TEST_F(AxisVelocityTest, WorldAxesIgnoreATurnedStartFrame) {
+  struct Case {
+    const char* name;
+    uint32_t bits;
+    uint32_t vector;
+    V3 expected;
+  };
+  for (const Case& c : {Case{"set", kSetX | kSetWorld, 48u, {5.0f, 2.0f, 0.0f}},
+                        Case{"add", kAddX | kAddWorld, 392u, {6.0f, 2.0f, 0.0f}}}) {
+    SCOPED_TRACE(c.name);
+    PlantStep({0, 0, 0}, {1.0f, 2.0f, 0.0f});
+    PlantTurnAboutZ(kStartFrame, kHalfPi);
+    SetState(kFull | 0x800);
+    PlantVector(kRecord + c.vector, 5.0f, 0.0f, 0.0f);
+    SetBehaviour(c.bits);
+    if (c.vector == 48u) {
+      camera::kSetAxisVelocity(kRecord, 1.0f, kStartFrame, kStartInverse);
+    } else {
+      camera::kAddAxisVelocity(kRecord, 1.0f, kStartFrame, kStartInverse);
+    }
+    ExpectNear(Displacement(), c.expected);
+    EXPECT_EQ(State() & 0x800, 0x800u);
+  }
+}
+
 TEST_F(AxisVelocityTest, AddGivesTheChosenComponentsMore) {
   PlantStep({1, 1, 1}, {1.0f, 2.0f, 3.0f});
   PlantVector(kRecord + 392, 4.0f, 100.0f, -2.0f);

@@ -67,6 +67,22 @@ TEST_F(CarryTest, ATurningCarrierTurnsTheChildsHeadingAndKeepsItUpright) {
   ExpectNear(Translation(kChildRecord + 204), {5.0f * c, 5.0f * s, 0.0f});
 }
 
+TEST_F(CarryTest, ACarrierThatDoesNotTurnLeavesATiltedChildTilted) {
+  GiveRecord(1, kChildRecord);
+  Link(Node(0), Node(1));
+  // The child leans 20 degrees about x; the carrier only rises.
+  const float angle = 20.0f * std::numbers::pi_v<float> / 180.0f;
+  PlantU32(kChildRecord + 204, 5);
+  PlantVector(kChildRecord + 204 + 20, 0.0f, std::cos(angle), std::sin(angle));
+  PlantVector(kChildRecord + 204 + 36, 0.0f, -std::sin(angle), std::cos(angle));
+  PlantU32(kCurrent, 2);
+  PlantTranslation(kCurrent, 0.0f, 0.0f, 2.0f);
+  Carry();
+  ExpectNear(Row(kChildRecord + 204, 1), {0.0f, std::cos(angle), std::sin(angle)});
+  ExpectNear(Row(kChildRecord + 204, 2), {0.0f, -std::sin(angle), std::cos(angle)});
+  ExpectNear(Translation(kChildRecord + 204), {0.0f, 0.0f, 2.0f});
+}
+
 class TiltTest : public CarryTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TiltTest, ATiltingCarrierTiltsOnlyAChildThatFollowsTheFullRotation) {

@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "motion/camera/update/update_api.h"
-#include "motion/camera/update/update_pending.h"
+#include "effects/classes/classes_api.h"
+#include "motion/camera/camera_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -140,23 +141,25 @@ class MotionUpdateFrameTest : public GuestTest {
       return support_changed_;
     });
     RegisterDouble(camera::kCarryChildObjects, [this](R, R, R, R) { Note("carry"); });
-    RegisterDouble(camera::kMoveObjectInSubsteps, move_step("substeps"));
-    RegisterDouble(camera::kMoveWithSubstepsSimple, move_step("simple substeps"));
+    RegisterDouble(camera::kMoveObjectInSubsteps,
+                   [this](camera::RecordPtr, R, float) { Note("substeps"); });
+    RegisterDouble(camera::kMoveWithSubstepsSimple,
+                   [this](camera::RecordPtr, R, float) { Note("simple substeps"); });
     RegisterDouble(camera::kResolveCeilingClingStep, move_step("ceiling cling"));
     RegisterDouble(camera::kResolveWallClingStep, [this](R, R, float) {
       Note("wall cling");
       PlantVector(kRecord + 60, cling_speed_, 0.0f, 0.0f);
     });
     RegisterDouble(camera::kBehaviourRoutine100000, move_step("contact move"));
-    RegisterDouble(camera::kGetContactFactor, [this](R, R contact) {
+    RegisterDouble(camera::kGetContactFactor, [this](camera::RecordPtr, R contact) {
       Note(contact == kFirstSlot ? "factor first" : "factor floor");
       return contact_factor_;
     });
-    RegisterDouble(camera::kEnsureStartInverse, [this](R record, R, R) {
+    RegisterDouble(tavo::effects::classes::kEnsureStartInverse, [this](R record, R, R) {
       Note("start inverse");
       start_inverse_state_ = ReadU32(record + 12);
     });
-    RegisterDouble(camera::kIsScaled, [this](R) {
+    RegisterDouble(tavo::effects::classes::kIsScaled, [this](R) {
       Note("is scaled");
       return 1u;
     });
@@ -455,7 +458,7 @@ TEST_F(MotionUpdateFrameTest, AFloorOnlySummaryGivesTheFloorStatusAndTheGroundBi
     contact_factor_ = factor;
     active_ = 1;
     // The summary is cleared at set-up; a movement step fills it.
-    RegisterDouble(camera::kMoveWithSubstepsSimple, [this](uint32_t, uint32_t, float) {
+    RegisterDouble(camera::kMoveWithSubstepsSimple, [this](camera::RecordPtr, uint32_t, float) {
       PlantU32(kSummary, 0x1);
     });
     PlantU32(kRecord + 8, 0x2);
@@ -721,10 +724,10 @@ TEST_F(MotionUpdateFrameTest, ARecordWordOutsideGuestMemoryMovesNothing) {
 TEST_F(MotionUpdateFrameTest, TheGroundFactorsComeFromTheirOwnSlots) {
   PlantRecord(0x2, 0x2);
   active_ = 1;
-  RegisterDouble(camera::kMoveWithSubstepsSimple, [this](uint32_t, uint32_t, float) {
+  RegisterDouble(camera::kMoveWithSubstepsSimple, [this](camera::RecordPtr, uint32_t, float) {
     PlantU32(kSummary, 0x1);
   });
-  RegisterDouble(camera::kGetContactFactor, [](uint32_t, uint32_t contact) {
+  RegisterDouble(camera::kGetContactFactor, [](camera::RecordPtr, uint32_t contact) {
     return contact == kFirstSlot ? 0.5f : 0.0f;  // the floor's factor is zero
   });
   Run();
@@ -740,7 +743,9 @@ TEST_F(MotionUpdateFrameTest, TheGroundBitsAreClearedBeforeThePassAndNoVerticalA
                                                          uint32_t) {
     during = ReadU32(record + 12);
   });
-  RegisterDouble(camera::kMoveObjectInSubsteps, [this](uint32_t record, uint32_t, float) {
+  RegisterDouble(camera::kMoveObjectInSubsteps, [this](camera::RecordPtr record_ptr, uint32_t,
+                                                       float) {
+    const uint32_t record = record_ptr.address();
     PlantU32(record + 12, ReadU32(record + 12) | 0x40);  // the ground step sets it again
   });
   Run();
@@ -796,8 +801,9 @@ TEST_F(MotionUpdateFrameTest, ThePassLeavesTheLastStartTransformAsItFoundIt) {
     PlantTranslation(record + 724, -1.0f, -1.0f, -1.0f);  // a step works on it
   });
   std::vector<float> seen;
-  RegisterDouble(camera::kMoveObjectInSubsteps, [&seen, this](uint32_t record, uint32_t, float) {
-    seen = Translation(record + 724);
+  RegisterDouble(camera::kMoveObjectInSubsteps,
+                 [&seen, this](camera::RecordPtr record_ptr, uint32_t, float) {
+                   seen = Translation(record_ptr.address() + 724);
   });
   Run();
   EXPECT_EQ(seen, (std::vector<float>{7.0f, 8.0f, 9.0f}));

@@ -22,10 +22,10 @@ using builtins::ArgumentReader;
 using Procedure = interpreter::ProcedureFn;
 namespace transform = engine::transform;
 
-inline constexpr vdk::guest::Entry<0x822482B0, Procedure> kSetObjectPosition;
+inline constexpr vdk::guest::Entry<0x822482B0, Procedure> kSetObjectPositionProcedure;
 
 uint32_t SetObjectPosition(uint32_t owner, uint32_t first, uint32_t /*result*/) {
-  vdk::guest::Enter(kSetObjectPosition);
+  vdk::guest::Enter(kSetObjectPositionProcedure);
   ArgumentReader args(owner, first);
   const uint32_t index = args.own_index();
   const uint32_t node = engine::objects::NodeOfObject(args.Object()).address();
@@ -55,6 +55,6 @@ uint32_t SetObjectPosition(uint32_t owner, uint32_t first, uint32_t /*result*/) 
   engine::scene::kDeriveLocalTransform(n);
   return args.next();
 }
-VDK_GUEST_FUNCTION(kSetObjectPosition, SetObjectPosition);
+VDK_GUEST_FUNCTION(kSetObjectPositionProcedure, SetObjectPosition);
 
 }  // namespace tavo::script::typed_values

@@ -11,7 +11,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
-#include "motion/camera/cling/cling_pending.h"
+#include "motion/camera/camera_api.h"
 
 namespace tavo::motion::camera {
 

@@ -14,7 +14,7 @@
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
 #include "motion/camera/camera_records.h"
-#include "motion/camera/cling/cling_pending.h"
+#include "motion/camera/camera_api.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "render/collision/queries/contacts_records.h"
 
@@ -139,9 +139,12 @@ inline bool IsCeilingClingContact(const ContactRecord& c) {
 inline bool HasExtendedPart(const MotionRecord& r) {
   return (r.state_flags & (kMotionExtended | kMotionFull)) != 0;
 }
-// The record's MotionStatus, 0 when it has none (no 0x4000, or a zero pointer).
+// The record's MotionStatus, 0 when it has none (no 0x4000, or a pointer that is 0 or does not
+// hold a whole status in guest memory).
 inline uint32_t StatusOf(const MotionRecord& r) {
-  return (r.state_flags & kMotionHasStatus) != 0 ? static_cast<uint32_t>(r.status) : 0u;
+  if ((r.state_flags & kMotionHasStatus) == 0) return 0u;
+  const uint32_t status = r.status;
+  return Holds(status, sizeof(MotionStatus)) ? status : 0u;
 }
 
 // A transform's translation written: kind 1 becomes 2, the homogeneous element the image's 1.0.

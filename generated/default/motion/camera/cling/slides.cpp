@@ -25,11 +25,6 @@ void WriteZero(uint32_t out) {
   v.z = *image::kZero;
 }
 
-// The image's 1.0 with the sign of p, its 0.0 when p is +0 or -0.
-float SignOf(float p) {
-  return p == 0.0f ? *image::kZero : std::copysign(static_cast<float>(*image::kOne), p);
-}
-
 }  // namespace
 
 void SlideAlongWalls(uint32_t out, uint32_t record, uint32_t motion, uint32_t axis,

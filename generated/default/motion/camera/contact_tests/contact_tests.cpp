@@ -6,6 +6,7 @@
 
 #include "engine/objects/objects_component_api.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
+#include "motion/camera/records/records_internal.h"
 
 namespace tavo::motion::camera {
 
@@ -17,6 +18,23 @@ constexpr uint32_t kOwnerFlag40 = 0x40;
 
 float NormalZ(uint32_t normal) {
   return vdk::guest::At<vdk::be_f32>(normal + 8);
+}
+// A node's type word (+0) and parent link (+28) lie in guest memory.
+bool NodeReadable(uint32_t node) {
+  return GuestBytesCommitted(node, offsetof(engine::scene::SceneNode, parent) + 4);
+}
+// The class flags a node or handle leads to (its +4 the game object, the object's descriptor,
+// the descriptor's flag word) can be read: every word on the way names committed memory.
+bool ClassFlagsReadable(uint32_t object) {
+  namespace objects = engine::objects;
+  if (!GuestBytesCommitted(object, offsetof(engine::scene::SceneNode, owner) + 4)) return false;
+  const uint32_t game_object = vdk::GuestPtr<engine::scene::SceneNode>(object)->owner;
+  if (!GuestBytesCommitted(game_object, offsetof(objects::GameObject, descriptor) + 4)) {
+    return false;
+  }
+  const uint32_t descriptor = vdk::GuestPtr<objects::GameObject>(game_object)->descriptor;
+  return GuestBytesCommitted(descriptor, offsetof(objects::DescriptorComponent, behaviour_flags) +
+                                             4);
 }
 uint32_t ClassFlags(uint32_t object) {
   return engine::objects::kGetNodeBehaviourFlags(
@@ -64,15 +82,17 @@ float GetReboundFactor(MotionRef motion, uint32_t contact) {
 
 uint32_t HasOwnerClassBit31(uint32_t object) {
   vdk::guest::Enter(kOwnerClassBit31Readers);
-  if (object == 0) return 0;  // no object: no class flags to read
+  // No object, or words that lead outside guest memory: no class flags to read.
+  if (!ClassFlagsReadable(object)) return 0;
   return ClassFlags(object) >> 31;
 }
 VDK_GUEST_FUNCTION(kOwnerClassBit31Readers, HasOwnerClassBit31);
 
 uint32_t FindOwnerNode(uint32_t node) {
   vdk::guest::Enter(kFindOwnerNode);
-  // Bounded: a parent chain that loops gives up rather than hanging.
-  for (int links = 0; node != 0 && links <= kOwnerChainLimit; ++links) {
+  // Bounded: a parent chain that loops gives up rather than hanging, and a node or parent word
+  // outside committed guest memory ends the chain.
+  for (int links = 0; NodeReadable(node) && links <= kOwnerChainLimit; ++links) {
     const vdk::GuestPtr<engine::scene::SceneNode> n(node);
     if (n->owner_kind == kGameObjectNode) return node;
     const vdk::GuestPtr<engine::scene::SceneNode> parent = n->parent;
@@ -87,7 +107,8 @@ uint32_t ContactOwnerLacksFlag40(uint32_t contact) {
   const uint32_t owner = ContactRef(contact)->owner;
   if (owner == 0) return 0;
   const uint32_t node = FindOwnerNode(owner);
-  if (node == 0) return 0;  // no game object up the chain: treated as static geometry
+  // No game object up the chain, or one whose class flags cannot be read: static geometry.
+  if (node == 0 || !ClassFlagsReadable(node)) return 0;
   return (ClassFlags(node) & kOwnerFlag40) == 0 ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kContactOwnerLacksFlag40, ContactOwnerLacksFlag40);

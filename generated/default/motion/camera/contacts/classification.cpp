@@ -7,7 +7,7 @@
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_api.h"
 #include "motion/camera/contacts/contacts_internal.h"
-#include "motion/camera/contacts/contacts_pending.h"
+#include "motion/camera/camera_api.h"
 
 namespace tavo::motion::camera {
 

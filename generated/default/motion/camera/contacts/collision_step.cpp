@@ -11,7 +11,7 @@
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_api.h"
 #include "motion/camera/contacts/contacts_internal.h"
-#include "motion/camera/contacts/contacts_pending.h"
+#include "motion/camera/camera_api.h"
 #include "render/collision/collision_api.h"
 
 namespace tavo::motion::camera {
@@ -137,8 +137,7 @@ uint32_t CollideMovingObject(uint32_t count_word, uint32_t buffer, uint32_t moti
         ++merged_count;
       }
     } else if (Has(flags_b, kMaterialMarked)) {
-      *kMotionContactValue = vdk::guest::At<vdk::be_u32>(contact.address() +
-                                                         offsetof(ContactRecord, point) + 8);
+      *kCeilingHeight = contact->point.z;  // the height word, copied bit for bit
       *kMotionObjectCounter = 0;
       if (!Has(flags_a, kMaterialMarked) || marked_classified) {
         keep = false;

@@ -9,7 +9,7 @@
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_api.h"
 #include "motion/camera/contacts/contacts_internal.h"
-#include "motion/camera/contacts/contacts_pending.h"
+#include "motion/camera/camera_api.h"
 
 namespace tavo::motion::camera {
 
@@ -32,11 +32,23 @@ ContactVec Scaled(const ContactVec& v, float s) {
   return {v.x * s, v.y * s, v.z * s};
 }
 
+// Whether every node the owner search visits from node on (its +0 type word and +28 parent link,
+// up to the game object's node, a zero link or the search's link limit) lies in guest memory.
+bool OwnerChainReadable(uint32_t node) {
+  constexpr uint32_t kGameObjectNodeType = 2;
+  for (int links = 0; node != 0 && links <= kOwnerChainLimit; ++links) {
+    if (!Readable(node, 32)) return false;
+    if (vdk::guest::At<vdk::be_u32>(node) == kGameObjectNodeType) return true;
+    node = vdk::guest::At<vdk::be_u32>(node + 28);
+  }
+  return true;
+}
+
 // Whether a second-pass contact's touched object is missing or has the top type flag. An owner
-// word that names no node in guest memory has no object.
+// chain that runs into memory outside the guest's has no object.
 bool TouchesTopObject(const ContactRecord& contact) {
   const uint32_t owner = contact.owner;
-  const uint32_t object = Readable(owner, 32) ? kFindOwnerNode(owner) : 0;
+  const uint32_t object = owner != 0 && OwnerChainReadable(owner) ? kFindOwnerNode(owner) : 0;
   return object == 0 || kHasOwnerClassBit31(object) != 0;
 }
 

@@ -45,6 +45,9 @@ inline constexpr vdk::guest::Entry<0x821BB050,
                                    void(uint32_t motion, uint32_t node, int32_t count,
                                         uint32_t first, int32_t index_limit)>
     kClassifyContacts;
+// The resolution pass's name: it raises a finished move's contact events (the touched-object
+// notification among them) through this routine.
+inline constexpr auto kDispatchContactEvents = kClassifyContacts;
 
 // ---- Combination
 
@@ -55,6 +58,8 @@ inline constexpr vdk::guest::Entry<0x821BB528,
                                    uint32_t(uint32_t result, uint32_t motion, int32_t count,
                                             uint32_t first, int32_t index_limit)>
     kCombineContactMotion;
+// The resolution pass's name: the vector that moves the record out of its contacts.
+inline constexpr auto kComputePushOut = kCombineContactMotion;
 
 // ---- Pruning filters (discard by kind 99; never remove a record)
 

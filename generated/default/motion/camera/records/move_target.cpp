@@ -4,7 +4,6 @@
 #include "engine/transform/transform_axes_api.h"
 #include "motion/camera/camera_api.h"
 #include "motion/camera/records/records_api.h"
-#include "motion/camera/records/records_pending.h"
 
 namespace tavo::motion::camera {
 

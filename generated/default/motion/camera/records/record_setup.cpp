@@ -17,6 +17,17 @@ namespace {
 constexpr uint32_t kMotionNodeWritten = 0x1000000;
 constexpr uint32_t kSizeBits = kMotionBasic | kMotionExtended | kMotionFull;
 
+// The record's status address, 0 when it names no status in committed guest memory or one that
+// overlaps the record itself (clearing or filling it would write over the record's size).
+uint32_t StatusOf(MotionRef motion) {
+  const uint32_t status = motion->status;
+  if (!GuestBytesCommitted(status, kMotionStatusSize)) return 0;
+  const uint64_t record = motion.address();
+  const uint64_t record_end = record + MotionRecordSize(motion->state_flags);
+  const bool overlaps = status < record_end && uint64_t{status} + kMotionStatusSize > record;
+  return overlaps ? 0 : status;
+}
+
 void ZeroContactSummary() {
   ZeroGuestBytes(kContactSummary.address(), sizeof(ContactSummary));
 }
@@ -53,8 +64,8 @@ void ResetMotionRecord(uint32_t record) {
   motion->behaviour_flags = 0;
   const uint32_t keep = motion->state_flags & kMotionResetKeptBits;
   motion->state_flags = keep;
-  // A record that claims a status but holds no address keeps none.
-  const uint32_t status = (keep & kMotionHasStatus) != 0 ? uint32_t{motion->status} : 0;
+  // A record that claims a status but holds no address, or one outside guest memory, keeps none.
+  const uint32_t status = (keep & kMotionHasStatus) != 0 ? StatusOf(motion) : 0;
   if (status != 0) ClearMotionStatus(status);
   ZeroGuestBytes(record, MotionRecordSize(keep));
   motion->state_flags = keep;
@@ -80,8 +91,8 @@ void CopyMotionRecord(uint32_t destination, uint32_t source) {
   const MotionRef from(source);
   const uint32_t to_flags = to->state_flags;
   const uint32_t from_flags = from->state_flags;
-  const uint32_t keep = (to_flags & kMotionHasStatus) != 0 ? uint32_t{to->status} : 0;
-  const uint32_t from_status = (from_flags & kMotionHasStatus) != 0 ? uint32_t{from->status} : 0;
+  const uint32_t keep = (to_flags & kMotionHasStatus) != 0 ? StatusOf(to) : 0;
+  const uint32_t from_status = (from_flags & kMotionHasStatus) != 0 ? StatusOf(from) : 0;
   // Only what fits the destination's size: a larger source's extra part is not copied, and the
   // destination keeps the size bits of its own allocation.
   const uint32_t size = std::min(MotionRecordSize(from_flags), MotionRecordSize(to_flags));

@@ -92,7 +92,7 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
     }
   }
   if (choice.floor && (SummaryFlags() & kContactSummaryHandOver) == 0) {
-    kResolveMoveStep(record, node, dt);
+    kResolveMoveStep(RecordPtr(record), node, dt);
     SummaryFlags() &= ~kContactSummaryHandOver;
     return;
   }
@@ -106,7 +106,7 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
 
   // The response.
   const Triple normal = ChooseNormal(choice, contacts, count, choice.all_edges);
-  const float slide = kGetContactFactor(record, first.address());
+  const float slide = kGetContactFactor(RecordPtr(record), first.address());
   const float rebound = GetReboundFactor(m, first.address());
   const Triple s_t = StartOf(m);
   const Triple d = CurrentOf(m) - s_t;

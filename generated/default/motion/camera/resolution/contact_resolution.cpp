@@ -73,7 +73,7 @@ bool RestartFromPenetration(RecordPtr m, uint32_t node, vdk::be_s32& count, uint
       PlaceTranslation(m->previous, CurrentOf(m) - d);
     }
   }
-  kMoveObjectVertically(record, node, dt);
+  kMoveObjectVertically(RecordPtr(record), node, dt);
   return true;
 }
 
@@ -144,7 +144,7 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
     }
     if (choice.floor && (m->state_flags & kOptionContactMove) != 0 &&
         (SummaryFlags() & kContactSummaryHandOver) == 0) {
-      kResolveMoveStep(record, node, dt);
+      kResolveMoveStep(RecordPtr(record), node, dt);
       SummaryFlags() &= ~kContactSummaryHandOver;
       return;
     }
@@ -169,7 +169,7 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   }
 
   // The response.
-  const float slide = kGetContactFactor(record, first.address());
+  const float slide = kGetContactFactor(RecordPtr(record), first.address());
   const float rebound = GetReboundFactor(m, first.address());
   const float limit = m->floor_limit;
   const float nz = normal.z + Zero() * normal.x + Zero() * normal.y;

@@ -13,7 +13,7 @@
 #include "image_constants.h"
 #include "motion/camera/camera_records.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
-#include "motion/camera/resolution/resolution_pending.h"
+#include "motion/camera/camera_api.h"
 #include "motion/camera/resolution/resolution_records.h"
 #include "render/collision/queries/contacts_records.h"
 
@@ -163,7 +163,7 @@ inline vdk::be_u32& SummaryFlags() {
 // The ceiling height (the word of the last edge-transparent contact's height, read as a float)
 // and the count of the first updates the height limit applies to.
 inline float CeilingHeight() {
-  return *kMotionContactValue.As<vdk::be_f32>();
+  return *kCeilingHeight;
 }
 inline int32_t WarmupCount() {
   return *kMotionWarmupCounter;

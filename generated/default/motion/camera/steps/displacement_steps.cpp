@@ -13,7 +13,7 @@
 #include "motion/camera/camera_records.h"
 #include "motion/camera/steps/steps_api.h"
 #include "motion/camera/steps/steps_internal.h"
-#include "motion/camera/steps/steps_pending.h"
+#include "motion/camera/camera_api.h"
 
 namespace tavo::motion::camera {
 

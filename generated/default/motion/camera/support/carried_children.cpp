@@ -3,6 +3,7 @@
 // then stays upright unless it asks otherwise.
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 
 #include <vdk/guest/guest.h>
 
@@ -69,6 +70,23 @@ void MakeUpright(uint32_t transform, uint32_t scale) {
   engine::transform::kSetTransformScale(t, Vector3Ptr(scale));
 }
 
+// 1 when the carrier turned between its start and current transforms. The transform library's
+// comparison takes translations and kinds into account, so it is given copies standing at the
+// origin (a translation-only copy becomes the identity): only the rotations are compared.
+bool CarrierTurned(uint32_t start, uint32_t current) {
+  vdk::guest::StackLocal<Transform> copies[2];
+  const uint32_t sources[2] = {start, current};
+  for (int k = 0; k < 2; ++k) {
+    Transform& t = *copies[k].ptr();
+    t = vdk::guest::At<Transform>(sources[k]);
+    t.matrix.m[12] = 0.0f;
+    t.matrix.m[13] = 0.0f;
+    t.matrix.m[14] = 0.0f;
+    if (t.kind == engine::transform::kKindTranslation) t.kind = engine::transform::kKindIdentity;
+  }
+  return engine::transform::kTransformsEqualIgnoringScale(copies[0].ptr(), copies[1].ptr()) == 0;
+}
+
 }  // namespace
 
 void CarryChildObject(uint32_t child_record, uint32_t child_node, uint32_t start,
@@ -83,31 +101,32 @@ void CarryChildObject(uint32_t child_record, uint32_t child_node, uint32_t start
                                          TransformPtr(start_inverse));
   engine::transform::kMultiplyTransforms(TransformPtr(previous), delta_ptr, TransformPtr(previous));
   engine::transform::kMultiplyTransforms(TransformPtr(current), delta_ptr, TransformPtr(current));
-  if ((child.behaviour_flags & kFollowFullRotation) == 0 &&
-      engine::transform::kTransformsEqualIgnoringScale(TransformPtr(start),
-                                                       TransformPtr(carrier_current)) == 0) {
+  if ((child.behaviour_flags & kFollowFullRotation) == 0 && CarrierTurned(start, carrier_current)) {
     const uint32_t scale = vdk::guest::AddressOf(&child.scale);
     MakeUpright(previous, scale);
     MakeUpright(current, scale);
   }
-  SceneNode& node = NodeAt(child_node);
-  const uint32_t global = node.global.get().address();
+  const uint32_t global = GlobalTransformOf(child_node);
   if (global != 0) vdk::guest::At<Transform>(global) = child.current;
-  engine::scene::kDeriveLocalTransform(NodePtr(child_node));
+  if (Holds<SceneNode>(child_node)) engine::scene::kDeriveLocalTransform(NodePtr(child_node));
 }
 VDK_GUEST_FUNCTION(kCarryChildObject, CarryChildObject);
 
 void CarryChildObjects(uint32_t record, uint32_t node, uint32_t start, uint32_t start_inverse) {
   vdk::guest::Enter(kCarryChildObjects);
   const uint32_t carrier_current = vdk::guest::AddressOf(&RecordAt(record).current);
-  uint32_t child = NodeAt(node).first_child.get().address();
-  for (uint32_t visited = 0; child != 0 && visited < kMaxCarriedChildren; ++visited) {
+  // A link to outside guest memory ends the walk, and so does a link back to a child already
+  // visited: a looping sibling list carries each child once.
+  std::unordered_set<uint32_t> visited;
+  uint32_t child = Holds<SceneNode>(node) ? NodeAt(node).first_child.get().address() : 0;
+  while (Holds<SceneNode>(child) && visited.size() < kMaxCarriedChildren &&
+         visited.insert(child).second) {
     const SceneNode& child_node = NodeAt(child);
     const uint32_t next = child_node.next_sibling.get().address();
     if (child_node.owner_kind == kGameObjectNode) {
       const uint32_t child_record = engine::objects::kGetNodeMotionRecord(NodePtr(child));
       // A child node sharing the carrier's own record would carry the carrier itself.
-      if (child_record != 0 && child_record != record) {
+      if (HoldsMotionRecord(child_record) && child_record != record) {
         const uint32_t descriptor = RecordAt(child_record).descriptor;
         if (descriptor != 0 && kGetDescriptorKind(descriptor) == kMovingObjectKind) {
           CarryChildObject(child_record, child, start, start_inverse, carrier_current);

@@ -23,7 +23,8 @@ namespace {
 
 using namespace step_math;
 using engine::transform::TransformPtr;
-using support_detail::NodeAt;
+using support_detail::GlobalTransformOf;
+using support_detail::Holds;
 using support_detail::NodePtr;
 using Vector3Ptr = vdk::GuestPtr<Vector3>;
 
@@ -48,12 +49,12 @@ void RequestObjectMoveTo(uint32_t record, uint32_t point) {
 }
 VDK_GUEST_FUNCTION(kRequestObjectMoveTo, RequestObjectMoveTo);
 
-// A node without a global transform is not written.
+// A node without a global transform in guest memory is not written.
 void PlaceObjectAt(uint32_t record, uint32_t node, uint32_t point) {
   vdk::guest::Enter(kPlaceObjectAt);
   MotionRecord& r = RecordAt(record);
   const Vector3 p = VectorAt(point);
-  const uint32_t global = NodeAt(node).global.get().address();
+  const uint32_t global = GlobalTransformOf(node);
   if ((r.state_flags & kRebuildFromNode) != 0) {
     if (global != 0) PlaceTranslationRaw(vdk::guest::At<Transform>(global), p);
   } else {
@@ -65,7 +66,7 @@ void PlaceObjectAt(uint32_t record, uint32_t node, uint32_t point) {
       PlaceTranslationRaw(r.last_previous, p);
     }
   }
-  engine::scene::kDeriveLocalTransform(NodePtr(node));
+  if (Holds<engine::scene::SceneNode>(node)) engine::scene::kDeriveLocalTransform(NodePtr(node));
   Write(r.velocity, Zero());
   Write(r.pending_offset, Zero());
   if ((r.state_flags & kMotionExtended) != 0) Write(r.frame_offset, Zero());
@@ -98,15 +99,14 @@ void TurnObjectToFace(uint32_t record, uint32_t direction) {
 }
 VDK_GUEST_FUNCTION(kTurnObjectToFace, TurnObjectToFace);
 
-// Only a full record has the height and the support; a support without a global transform
-// counts as none.
+// Only a full record has the height and the support; a support without a global transform in
+// guest memory counts as none.
 void SetHeightAboveSupport(uint32_t record, float height) {
   vdk::guest::Enter(kSetHeightAboveSupport);
   MotionRecord& r = RecordAt(record);
   if (!HasFullPart(r)) return;
   const uint32_t support = r.support_node;
-  uint32_t global = 0;
-  if (support != 0) global = NodeAt(support).global.get().address();
+  const uint32_t global = GlobalTransformOf(support);
   if (global == 0) {
     r.support_height = height;
     return;

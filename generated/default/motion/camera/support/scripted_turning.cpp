@@ -61,14 +61,18 @@ void TurnMotionRecord(uint32_t record, float angle) {
 }
 VDK_GUEST_FUNCTION(kTurnMotionRecord, TurnMotionRecord);
 
-// A record whose status pointer is 0 is passed over like one without a status.
+// A record whose status pointer is 0 or leads outside guest memory is passed over like one
+// without a status.
 void ConvertFacingToTurn(uint32_t node) {
   vdk::guest::Enter(kConvertFacingToTurn);
   const uint32_t record = engine::objects::kGetNodeMotionRecord(NodePtr(node));
-  if (record == 0) return;
+  if (!support_detail::HoldsMotionRecord(record)) return;
   MotionRecord& r = RecordAt(record);
   constexpr uint32_t kNeeded = kMotionFull | kMotionHasStatus;
-  if ((r.state_flags & kNeeded) != kNeeded || r.status == 0) return;
+  if ((r.state_flags & kNeeded) != kNeeded ||
+      !support_detail::Holds<MotionStatus>(r.status)) {
+    return;
+  }
   MotionStatus& status = vdk::guest::At<MotionStatus>(r.status);
   vdk::guest::StackLocal<Vector3> y_axis;
   engine::transform::kGetTransformAxisY(TransformPtr(AddressOf(r.previous)), y_axis.ptr());

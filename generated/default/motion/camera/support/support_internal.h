@@ -7,6 +7,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/scene/scene_records.h"
+#include "motion/animation/held_records.h"
 #include "motion/camera/camera_records.h"
 
 namespace tavo::motion::camera::support_detail {
@@ -24,6 +25,22 @@ inline MotionRecord& RecordAt(uint32_t address) {
 }
 inline SceneNode& NodeAt(uint32_t address) {
   return vdk::guest::At<SceneNode>(address);
+}
+// True when a whole T lies in committed guest memory at the address (0 is none): node links,
+// global transforms, records and status pointers come from data and may point anywhere.
+template <class T>
+bool Holds(uint32_t address) {
+  return animation::Holds<T>(address);
+}
+// The same for the fields every motion record has (the 332 bytes of the smallest size).
+inline bool HoldsMotionRecord(uint32_t address) {
+  return animation::Holds<uint8_t>(address, kMotionBasicSize);
+}
+// The global transform of a node, 0 when the node or its transform is not in guest memory.
+inline uint32_t GlobalTransformOf(uint32_t node) {
+  if (!Holds<SceneNode>(node)) return 0;
+  const uint32_t global = vdk::guest::At<SceneNode>(node).global.get().address();
+  return Holds<Transform>(global) ? global : 0;
 }
 inline bool IsFull(const MotionRecord& r) {
   return (r.state_flags & kMotionFull) != 0;

@@ -21,14 +21,14 @@ void AppendChildNode(uint32_t parent, uint32_t child) {
 }
 VDK_GUEST_FUNCTION(kAppendChildNode, AppendChildNode);
 
-// The support is written only into a full record (smaller ones end before +636); a missing node
-// or support is not linked.
+// The support is written only into a full record (smaller ones end before +636); a node or
+// support that is 0 or lies outside guest memory is not linked.
 void AttachObjectToSupport(uint32_t record, uint32_t node, uint32_t support) {
   vdk::guest::Enter(kAttachObjectToSupport);
   MotionRecord& r = RecordAt(record);
   if (IsLocked(r)) return;
   if (IsFull(r)) r.support_node = support;
-  if (node == 0 || support == 0) return;
+  if (!Holds<SceneNode>(node) || !Holds<SceneNode>(support)) return;
   AppendChildNode(support, node);
 }
 VDK_GUEST_FUNCTION(kAttachObjectToSupport, AttachObjectToSupport);

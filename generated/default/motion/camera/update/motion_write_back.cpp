@@ -13,7 +13,6 @@
 #include "motion/camera/camera_api.h"
 #include "motion/camera/update/update_api.h"
 #include "motion/camera/update/update_internal.h"
-#include "motion/camera/update/update_pending.h"
 
 namespace tavo::motion::camera {
 namespace {
@@ -117,11 +116,11 @@ void DispatchMovement(const MotionFrame& frame) {
     kResolveWallClingStep(record, node, frame.dt);
     SnapWallClingToRest(r);
   } else if ((behaviour & kCollisionMove) != 0) {
-    kMoveObjectInSubsteps(record, node, frame.dt);
+    kMoveObjectInSubsteps(RecordPtr(record), node, frame.dt);
   } else if ((r->state_flags & kStateContactMove) != 0) {
     kBehaviourRoutine100000(record, node, frame.dt);
   } else if ((behaviour & kSubstepSimple) != 0) {
-    kMoveWithSubstepsSimple(record, node, frame.dt);
+    kMoveWithSubstepsSimple(RecordPtr(record), node, frame.dt);
   }
 }
 
@@ -201,12 +200,12 @@ void DispatchAndWriteBack(MotionFrame& frame) {
   const bool extended = (r->state_flags & kMotionExtended) != 0;
   if (extended) {
     if (SummaryFlags() != 0) {
-      r->last_ground_factor = kGetContactFactor(record, SlotAddress(&ContactSummary::first_contact));
+      r->last_ground_factor = kGetContactFactor(RecordPtr(record), SlotAddress(&ContactSummary::first_contact));
     } else {
       SetZero(r->last_ground_factor);
     }
   }
-  if ((SummaryFlags() & kStatusFloor) != 0 && kGetContactFactor(record, SlotAddress(&ContactSummary::floor_contact)) !=
+  if ((SummaryFlags() & kStatusFloor) != 0 && kGetContactFactor(RecordPtr(record), SlotAddress(&ContactSummary::floor_contact)) !=
                                                  *image::kZero) {
     r->state_flags = r->state_flags | kStateGroundFactor;
   } else {

@@ -12,7 +12,7 @@
 #include "image_constants.h"
 #include "motion/camera/update/update_api.h"
 #include "motion/camera/update/update_internal.h"
-#include "motion/camera/update/update_pending.h"
+#include "motion/camera/camera_api.h"
 
 namespace tavo::motion::camera {
 namespace update {
@@ -165,11 +165,11 @@ void RunSimplePath(MotionFrame& frame) {
   }
   if ((r->behaviour_flags & kSubstepSimple) != 0) {
     if ((r->state_flags & kMotionExtended) == 0) {
-      kMoveWithSubstepsSimple(record, frame.node.address(), dt);
+      kMoveWithSubstepsSimple(RecordPtr(record), frame.node.address(), dt);
     } else {
       r->countdown = static_cast<int8_t>(r->countdown - 1);
       if (r->countdown == 0) {
-        kMoveWithSubstepsSimple(record, frame.node.address(), dt);
+        kMoveWithSubstepsSimple(RecordPtr(record), frame.node.address(), dt);
         if (objects::kGetNodeModeByte(frame.node) >= 2) {
           CopyTranslation(r->saved_position, CurrentOf(r));
         }

@@ -8,10 +8,15 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/scene/scene_records.h"
+#include "effects/classes/classes_api.h"
 #include "engine/transform/transform_records.h"
 #include "motion/camera/camera_records.h"
 
 namespace tavo::motion::camera {
+
+// The start transform's inverse and the scale test the frame set-up uses are the effect layer's.
+using effects::classes::kEnsureStartInverse;
+using effects::classes::kIsScaled;
 
 // The bodies of this folder's entries, called directly inside it.
 void TranslateCurrentTransform(uint32_t record, uint32_t vector);
