@@ -103,6 +103,7 @@ class MotionSceneTest : public CollisionMeshTest {
     PlantFloat(0x8200FFBC, 0.5f);
     PlantFloat(0x8200FFB8, 2.0f);
     PlantFloat(0x820092EC, 0.01f);
+    PlantFloat(0x82009D68, 1.0f);  // the scale of each push folded into a correction
     PlantDouble(0x8200FFC8, std::atan(0.5));  // the cling probe reaches half the motion's length
     PlantFloat(kFrameTick, kDt);
     PlantFloat(0x82837EE8, 0.01f);  // the rest threshold
@@ -241,8 +242,6 @@ class MotionSceneTest : public CollisionMeshTest {
       PlantU32(record_ + kBehaviour, base_behaviour_);
       PlantVec(record_ + kMoveVector, move);
       motion::camera::kUpdateObjectMotion(record_, node_, 0, 0, kDt);
-      positions_.push_back(Position());
-      if (getenv("SCENE_TRACE")) printf("pos %g %g %g state %x status %x sum %x v %g %g %g\n", Position().x, Position().y, Position().z, State(), CurrentStatus(), SummaryFlags(), Velocity().x, Velocity().y, Velocity().z);
     }
     return frames;
   }
@@ -270,7 +269,6 @@ class MotionSceneTest : public CollisionMeshTest {
   uint32_t body_mesh_ = 0, still_ = 0, record_ = 0, status_ = 0, global_ = 0;
   uint32_t volume_ = 0, node_ = 0, buffer_ = 0;
   uint32_t base_behaviour_ = 0;
-  std::vector<SceneVec> positions_;
 };
 
 // Positions within a tolerance.
