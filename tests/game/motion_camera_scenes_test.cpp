@@ -181,7 +181,9 @@ TEST_F(CollisionMoveScene, AFallingBodyComesToRestOnTheFloor) {
     Run(1);
     EXPECT_NEAR_VEC(Position(), 0, 0, kRadius, kTolerance);
     EXPECT_EQ(Velocity().z, 0.0f);
-    if (integrated) EXPECT_NE(CurrentStatus() & 0x1, 0u);
+    if (integrated) {
+      EXPECT_NE(CurrentStatus() & 0x1, 0u);
+    }
   }
 }
 
