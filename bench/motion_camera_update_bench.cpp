@@ -6,8 +6,11 @@
 // the sub-stepped move with the collision steps and the contact classification it runs on that
 // contact (the horizontal sweep, the step-up sweep down to the ground probe, the ground choice,
 // the placement on the ground), and the write-back (the node's transform, the status, the commit
-// and the end-of-frame clearing). The two are checked to leave every object at the same place
-// with the same velocity before timing.
+// and the end-of-frame clearing). The native side takes the branches those objects take on that
+// contact (one sub-step, a kind-2 transform without turn, no support, no material flags, the
+// ground contact not an edge), so the searches that find nothing there (creases, repeated walls,
+// edges) are not run on it. The two are checked to leave every object at the same place with the
+// same velocity, state and status before timing and after it.
 // Counters: ns per object of each side and their ratio (guest / native).
 #if __has_include("motion/camera/moves/moves_api.h")
 #include <cmath>
@@ -247,6 +250,7 @@ struct HostWorld {
   HostSurface surface{nullptr};
   HostContact buffer[75]{};
   HostSummary summary{};
+  V3 displacement{};
   int32_t nesting = 0;
   uint8_t active = 0;
   float tick = kDt, eps = 0.001f, tolerance = 1.0e-4f, limit_step = 0.1f, half = 0.5f;
@@ -319,6 +323,10 @@ struct HostWorld {
   bool Collide(HostRecord& r, int32_t& count, HostContact* out, const HostTransform& from,
                const HostTransform& to) {
     count = Query(out);
+    displacement = r.current.T() - r.previous.T();
+    for (int32_t i = 0; i < count; ++i)  // floor contacts of flagged first elements
+      if (out[i].code != 99 && IsFloorNormal(r, out[i].normal) && HasFlag(out[i].a, 0x0010))
+        out[i].code = 99;
     if (count <= 0) return false;
     const V3 back = from.T() - to.T();
     bool kept = false;
@@ -336,7 +344,6 @@ struct HostWorld {
       if (!keep) e.code = 99;
       kept = kept || keep;
     }
-    (void)r;
     return kept;
   }
 
@@ -383,6 +390,18 @@ struct HostWorld {
     for (int32_t i = 0; i < second && ground == nullptr; ++i)
       if (c2[i].code != 99 && IsFloorNormal(r, c2[i].normal)) ground = &c2[i];
     if (nesting == 1) r.state &= ~0x40u;
+    // Walls the move does not push into and ceilings below the ground take no part.
+    for (int32_t i = 0; i < total; ++i) {
+      HostContact& c = buffer[i];
+      if (c.code == 99) continue;
+      if (IsWallNormal(r, c.normal)) {
+        const V3 w = (c.point - r.previous.T()) - r.floor_normal * c.distance;
+        if (Dot(h, c.normal) > 0.0f || Dot(c.normal, w) > 0.0f) c.code = 99;
+      } else if (!IsFloorNormal(r, c.normal) && ground != nullptr &&
+                 half > Dot(ground->normal, c.point - ground->point)) {
+        c.code = 99;
+      }
+    }
     int32_t last = 0;
     for (int32_t i = 0; i < total; ++i)
       if (buffer[i].code != 99 && IsFloorNormal(r, buffer[i].normal) && &buffer[i] == ground)
