@@ -31,7 +31,7 @@ class MotionSceneTest : public CollisionMeshTest {
   static constexpr uint32_t kBehaviour = 8, kState = 12, kGravity = 16, kSlope = 20;
   static constexpr uint32_t kFloorLimit = 24, kVelocity = 60, kScale = 72, kMoveVector = 84;
   static constexpr uint32_t kPrevious = 120, kCurrent = 204, kStatusWord = 328;
-  static constexpr uint32_t kClingNormal = 452, kCountdown = 464, kSupport = 636;
+  static constexpr uint32_t kClingNormal = 452;
   static constexpr uint32_t kMoveVectorBit = 0x1, kVerticalBit = 0x4, kCeilingCling = 0x10;
   static constexpr uint32_t kCollisionMove = 0x20, kWallCling = 0x40;
   static constexpr uint32_t kFullRecord = 0x4, kHasStatus = 0x4000, kGaveUp = 0x10000;
