@@ -33,6 +33,23 @@ class SceneLinks : public SceneTest {
   }
 };
 
+// A node without a parent takes its global transform as its local one instead of reading a parent
+// at address 0.
+TEST_F(SceneLinks, DerivingTheLocalTransformOfANodeWithoutAParentCopiesItsGlobalOne) {
+  const uint32_t node = NewNode();
+  ASSERT_EQ(ReadU32(node + kParent), 0u);
+  const uint32_t global = ReadU32(node + 36);
+  const uint32_t local = ReadU32(node + 32);
+  ASSERT_NE(global, 0u);
+  ASSERT_NE(local, 0u);
+  PlantU32(global, 2);
+  PlantFloat(global + 52, 3.0f);
+  PlantFloat(global + 56, -4.0f);
+  PlantFloat(global + 60, 5.5f);
+  kDeriveLocalTransform(N(node));
+  EXPECT_EQ(ReadBytes(local, 84), ReadBytes(global, 84));
+}
+
 TEST_F(SceneLinks, UnlinkingTheOnlyChildEmptiesTheParent) {
   const uint32_t parent = NewNode(), child = NewNode();
   kLinkNodeAsLastChild(N(parent), N(child));

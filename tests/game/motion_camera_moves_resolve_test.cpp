@@ -189,6 +189,18 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"FallingHorizontalOnly", 0x200004, {1, 0, -1}, {1, 0, 0}}),
     [](const ::testing::TestParamInfo<EndingCase>& param) { return param.param.name; });
 
+// A nested entry that ends unsupported takes the start's whole translation row, its fourth word
+// included; a first entry keeps the current transform where it is.
+TEST_F(ResolveMoveStepTest, ANestedUnsupportedStepGoesBackToItsStart) {
+  PlantFloat(kPrevious + 64, 3.0f);
+  PlantU32(kNesting, 1);
+  Resolve();
+  EXPECT_EQ(Current(), (Vec3{0, 0, 0}));
+  EXPECT_EQ(ReadFloat(kCurrent + 64), 3.0f);
+  EXPECT_EQ(Velocity(), (Vec3{0, 0, 0}));
+  EXPECT_EQ(velocity_updates_, 1);
+}
+
 TEST_F(ResolveMoveStepTest, APurelyVerticalMoveRunsTheGroundProbeInstead) {
   PlaceAt(kCurrent, {0, 0, -1});
   PlantU32(kSummary, 1);  // a floor in the summary
@@ -322,6 +334,109 @@ TEST_F(PushedMoveTest, AContactOfNoGameObjectPushesNothing) {
   ASSERT_EQ(slides_.size(), 1u);  // ground and wall
   EXPECT_EQ(queries_.size(), 2u);
 }
+
+// Ground and wall on a carrier (the target measured from the support): the start's contacts are
+// queried again and their push applied, without the ceilings of pushing objects.
+TEST_F(ResolveMoveStepTest, OnACarrierTheCeilingsOfPushersAddNoPush) {
+  static constexpr uint32_t kPusherNode = 0x82602000;
+  pusher_type_flags_ = 0x4000000;
+  PlantU32(kRecord + 636, 1);
+  answers_.push_back({{Wall({-1, 0, 0}, {1, 0, 0})}});
+  answers_.push_back({{Floor({1, 0, -0.25f})}});
+  Contact ceiling{.normal = {0, 0, -1}, .owner = kPusherNode, .flags = 0x2, .push = {0, 0, -0.5f}};
+  Contact wall = Wall({-1, 0, 0}, {0, 0, 0}, {0.2f, 0, 0});
+  wall.owner = kPusherNode;
+  wall.flags = 0x2;
+  answers_.push_back({{ceiling, wall, Floor({}, {0, 0, 0.1f})}});
+  Resolve();
+  ASSERT_EQ(queries_.size(), 3u);
+  EXPECT_EQ(queries_[2].start, kCurrent);
+  EXPECT_EQ(queries_[2].end, kCurrent);
+  EXPECT_EQ(KindAt(kBuffer, 0), 99);
+  EXPECT_EQ(Current(), (Vec3{0.2f, 0, 0.1f}));
+  EXPECT_EQ(velocity_updates_, 1);
+}
+
+}  // namespace
+}  // namespace tavo::test::moves
+
+namespace tavo::test::moves {
+namespace {
+
+struct PushPairCase {
+  const char* name;
+  Vec3 sweep_push;  // of the wall the horizontal sweep met
+  Vec3 down_push;   // of the wall the sweep down met
+  Vec3 combined;
+};
+
+class PushPairTest : public ResolveMoveStepTest,
+                     public ::testing::WithParamInterface<PushPairCase> {};
+
+// Blocked without ground: the pushes of the two sweeps combine into one; along one direction the
+// longer wins, across each other they add. The body ends at the probe point plus that push.
+TEST_P(PushPairTest, TheTwoSweepsPushesCombine) {
+  const PushPairCase& c = GetParam();
+  answers_.push_back({{Wall({-1, 0, 0}, {0.5f, 0, 0}, c.sweep_push)}});
+  answers_.push_back({{Wall({-1, 0, 0}, {0.5f, 0, 0}, c.down_push)}});
+  Resolve();
+  const Vec3 probe{1, 0, -kStepHeight};
+  EXPECT_EQ(Current(),
+            (Vec3{probe.x + c.combined.x, probe.y + c.combined.y, probe.z + c.combined.z}));
+  EXPECT_NE(State() & kBlocked, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, PushPairTest,
+    ::testing::Values(
+        PushPairCase{"LongerLaterPush", {-1, 0, 0}, {-3, 0, 0}, {-3, 0, 0}},
+        PushPairCase{"LongerSweepPush", {-3, 0, 0}, {-1, 0, 0}, {-3, 0, 0}},
+        PushPairCase{"AcrossEachOther", {-1, 0, 0}, {0, -1, 0}, {-1, -1, 0}},
+        // No horizontal push: the later one alone.
+        PushPairCase{"NoSweepPush", {0, 0, 0}, {-2, 0, 0}, {-2, 0, 0}}),
+    [](const ::testing::TestParamInfo<PushPairCase>& param) { return param.param.name; });
+
+
+TEST_F(ResolveMoveStepTest, TheGroundProbeReachesAsFarAsTheFallOfTheStep) {
+  PlantU32(kRecord + 12, 0x4 | 0x10);
+  PlantVec(kRecord + 60, {0, 0, -2});  // falling faster than the probe's depth
+  Resolve();
+  ASSERT_EQ(queries_.size(), 3u);  // the push-out, the horizontal sweep, the sweep down
+  EXPECT_EQ(queries_[2].to, (Vec3{1, 0, -2}));
+}
+
+struct ActiveCase {
+  const char* name;
+  uint32_t nesting;  // before the entry
+  uint8_t flag;      // before the entry
+  uint32_t state;
+  Vec3 move;
+  uint8_t expected;
+};
+
+class ActiveFlagTest : public ResolveMoveStepTest,
+                       public ::testing::WithParamInterface<ActiveCase> {};
+
+TEST_P(ActiveFlagTest, TheFirstEntrySetsTheFlagAndANestedOneOnlyRaisesIt) {
+  const ActiveCase& c = GetParam();
+  PlantU32(kNesting, c.nesting);
+  PlantU8(kActive, c.flag);
+  PlantU32(kRecord + 12, c.state);
+  PlaceAt(kCurrent, c.move);
+  Resolve();
+  EXPECT_EQ(ReadU8(kActive), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, ActiveFlagTest,
+    ::testing::Values(ActiveCase{"FirstShortMove", 0, 1, 0x4, {0.05f, 0, 0}, 0},
+                      ActiveCase{"FirstLongMove", 0, 0, 0x4, {1, 0, 0}, 1},
+                      ActiveCase{"FirstShortMoveAfterABlockedStep", 0, 0, 0x4 | kBlocked,
+                                 {0.05f, 0, 0}, 1},
+                      ActiveCase{"NestedBlocked", 1, 0, 0x4 | kBlocked, {0.05f, 0, 0}, 1},
+                      ActiveCase{"NestedLongMoveKeepsZero", 1, 0, 0x4, {1, 0, 0}, 0},
+                      ActiveCase{"NestedKeepsOne", 1, 1, 0x4, {0.05f, 0, 0}, 1}),
+    [](const ::testing::TestParamInfo<ActiveCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace tavo::test::moves

@@ -84,6 +84,13 @@ void DeriveLocalTransform(NodePtr node) {
   vdk::guest::Enter(kDeriveLocalTransform);
   vdk::guest::StackLocal<transform::Transform> inverse;
   const NodePtr parent = node->parent;
+  if (node->local.get().address() == 0 || node->global.get().address() == 0) return;
+  // A node without a parent (or a parent without a global transform) is placed in the world
+  // itself: its local transform is its global one.
+  if (parent.address() == 0 || parent->global.get().address() == 0) {
+    *node->local.get() = *node->global.get();
+    return;
+  }
   transform::InvertTransform(inverse.ptr(), parent->global);
   transform::MultiplyTransforms(node->local, inverse.ptr(), node->global);
 }

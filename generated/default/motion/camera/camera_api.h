@@ -63,25 +63,25 @@ inline constexpr auto kLoadMotionWord = kGetDescriptorKind;
 // resets the record's motion values. Also PlaceObjectAt, SetMotionPosition.
 inline constexpr vdk::guest::Entry<0x821AD7F0,
                                    void(uint32_t motion, uint32_t node, uint32_t position)>
-    kMotionPlaceAt;
-inline constexpr auto kPlaceObjectAt = kMotionPlaceAt;
+    kPlaceObjectAt;
+inline constexpr auto kMotionPlaceAt = kPlaceObjectAt;
 inline constexpr auto kSetMotionPosition = kMotionPlaceAt;
 // Turns the motion object to face along the vector (its -Y axis along it, its Z axis kept, then
 // its scale); nothing for a zero vector or a record that does not follow; a full record then
 // applies its pending turn. Also TurnObjectToFace.
 inline constexpr vdk::guest::Entry<0x821ADBC0, void(uint32_t motion, uint32_t vector)>
-    kFaceMotionAlong;
-inline constexpr auto kTurnObjectToFace = kFaceMotionAlong;
+    kTurnObjectToFace;
+inline constexpr auto kFaceMotionAlong = kTurnObjectToFace;
 // Turns the record's current transform about the vertical by the angle, keeping its translation
 // (nothing for +0 or -0 or a record that does not follow). Also TurnMotionRecord.
-inline constexpr vdk::guest::Entry<0x821ADA48, void(uint32_t motion, float angle)> kMotionTurn;
-inline constexpr auto kTurnMotionRecord = kMotionTurn;
+inline constexpr vdk::guest::Entry<0x821ADA48, void(uint32_t motion, float angle)> kTurnMotionRecord;
+inline constexpr auto kMotionTurn = kTurnMotionRecord;
 // Releases the object from its support: clears the lock bit (behaviourFlags 0x40000000), clears
 // the support (+636 of a full record) and moves the node under the scene root. Also
 // ReleaseObjectFromSupport, DetachNodeFromFollowedNode.
 inline constexpr vdk::guest::Entry<0x821BA8F8, void(uint32_t motion, uint32_t node)>
-    kDetachMotionFromNode;
-inline constexpr auto kReleaseObjectFromSupport = kDetachMotionFromNode;
+    kReleaseObjectFromSupport;
+inline constexpr auto kDetachMotionFromNode = kReleaseObjectFromSupport;
 inline constexpr auto kDetachNodeFromFollowedNode = kDetachMotionFromNode;
 
 // ---- Entries the script built-ins call
@@ -89,8 +89,8 @@ inline constexpr auto kDetachNodeFromFollowedNode = kDetachMotionFromNode;
 // out = v turned by the record's angle about its axis, Rodrigues' formula (out may be v). Also
 // RotateByAngleAxis and RotateVectorAxisAngle.
 inline constexpr vdk::guest::Entry<0x821BC668, void(uint32_t angle_axis, uint32_t v, uint32_t out)>
-    kRotateVectorAboutAxis;
-inline constexpr auto kRotateByAngleAxis = kRotateVectorAboutAxis;
+    kRotateByAngleAxis;
+inline constexpr auto kRotateVectorAboutAxis = kRotateByAngleAxis;
 inline constexpr auto kRotateVectorAxisAngle = kRotateVectorAboutAxis;
 
 inline constexpr vdk::guest::Entry<0x821BCD48, void(uint32_t mode, int32_t value)> kEmptyCameraHook;
@@ -108,32 +108,32 @@ inline constexpr vdk::guest::Entry<0x821AC298, void(uint32_t motion, uint32_t ro
 // (behaviourFlags 0x40000000). Also AttachAndLockSupport, DetachMotionRecord.
 inline constexpr vdk::guest::Entry<0x821BA8C8,
                                    void(uint32_t motion, uint32_t node, uint32_t followed)>
-    kAttachNodeToFollowedNode;
-inline constexpr auto kAttachAndLockSupport = kAttachNodeToFollowedNode;
+    kAttachAndLockSupport;
+inline constexpr auto kAttachNodeToFollowedNode = kAttachAndLockSupport;
 inline constexpr auto kDetachMotionRecord = kAttachNodeToFollowedNode;
 // The full record's height (+484): the value, less the followed node's global height when the
 // record follows a node (+636). Also SetHeightAboveSupport.
 inline constexpr vdk::guest::Entry<0x821ADD50, void(uint32_t motion, float height)>
-    kSetMotionHeight;
-inline constexpr auto kSetHeightAboveSupport = kSetMotionHeight;
+    kSetHeightAboveSupport;
+inline constexpr auto kSetMotionHeight = kSetHeightAboveSupport;
 // Two angles between directions a and b about a plane normal n: the first the signed angle from
 // a to b about n, both projected onto the plane (positive counter-clockwise seen from n's tip;
 // 0.0 when a projection is near zero); the second the difference of b's and a's elevations over
 // the plane. Also HeadingDifference (and SignedAngleAroundAxis) and ElevationDifference.
 inline constexpr vdk::guest::Entry<0x821AE570, float(uint32_t a, uint32_t b, uint32_t n)>
-    kDirectionAngleFirst;
+    kHeadingDifference;
+inline constexpr auto kDirectionAngleFirst = kHeadingDifference;
 inline constexpr vdk::guest::Entry<0x821AE720, float(uint32_t a, uint32_t b, uint32_t n)>
-    kDirectionAngleSecond;
-inline constexpr auto kHeadingDifference = kDirectionAngleFirst;
+    kElevationDifference;
+inline constexpr auto kDirectionAngleSecond = kElevationDifference;
 inline constexpr auto kSignedAngleAroundAxis = kDirectionAngleFirst;
-inline constexpr auto kElevationDifference = kDirectionAngleSecond;
 // Asks for a move to the position (3 floats at the address): the pending offset (+108) becomes
 // the position minus the current translation, applied at the next update (behaviourFlags
 // 0x80000000), and the velocity zero; nothing for a record that does not follow. Also
 // RequestObjectMoveTo.
 inline constexpr vdk::guest::Entry<0x821AD770, void(uint32_t motion, uint32_t position)>
-    kMoveMotionRecord;
-inline constexpr auto kRequestObjectMoveTo = kMoveMotionRecord;
+    kRequestObjectMoveTo;
+inline constexpr auto kMoveMotionRecord = kRequestObjectMoveTo;
 // The look-at axes of a node at eye looking at target: writes x_out (side), y_out (from the
 // target to the eye, unit length) and replaces the up vector by the frame's third axis; the
 // node's global Z axis stands in for an up vector along the line of sight. Also BuildLookAtAxes
@@ -142,8 +142,8 @@ inline constexpr vdk::guest::Entry<0x821B0028,
                                    void(uint32_t motion, uint32_t node, uint32_t eye,
                                         uint32_t target, uint32_t x_out, uint32_t y_out,
                                         uint32_t up)>
-    kMovePlacedObject;
-inline constexpr auto kBuildLookAtAxes = kMovePlacedObject;
+    kBuildLookAtAxes;
+inline constexpr auto kMovePlacedObject = kBuildLookAtAxes;
 inline constexpr auto kComputeLookAxes = kMovePlacedObject;
 
 // 1 while the renderer runs (its state word is 1), else 0. Also IsDisplayStateReady.

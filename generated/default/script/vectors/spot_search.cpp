@@ -299,8 +299,8 @@ uint32_t FindSweepBackoffPoint(uint32_t context, uint32_t end, uint32_t start, u
   translation(from, start);
   translation(to, end);
   const StackLocal<SweepHitRecord> hit;
-  if (kSweepNodeBetween(hit.address(), Context(context).node, from.address(), to.address(),
-                        *image::kOne) == 0) {
+  if (kSweepNodeBetween(hit.address(), Context(context).node, from.address(), to.address()) ==
+      0) {
     StoreZeros(out);
     return 0;
   }

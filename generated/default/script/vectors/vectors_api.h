@@ -7,6 +7,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "motion/camera/camera_api.h"
 #include "script/vectors/vectors_records.h"
 
 namespace tavo::script::vectors {
@@ -636,10 +637,9 @@ inline constexpr vdk::guest::Entry<0x8226BBF0, uint32_t(uint32_t context, uint32
 inline constexpr auto kSweepTestAroundSegment = kIsSweepBlocked;
 uint32_t SweepTestAroundSegment(uint32_t context, uint32_t a, uint32_t b, float radius_a,
                                 float radius_b, int32_t rays, uint32_t subject);
-// 1 when the node's sweep from start to end hits the level (the hit record written).
-inline constexpr vdk::guest::Entry<0x821AF2E8, uint32_t(uint32_t hit, uint32_t node,
-                                                        uint32_t start, uint32_t end, float scale)>
-    kSweepNodeBetween;
+// 1 when the node's sweep from start to end hits the level (the hit record written): camera and
+// motion's blocking contact search.
+inline constexpr auto kSweepNodeBetween = motion::camera::kFindBlockingContact;
 
 }  // namespace tavo::script::vectors
 
