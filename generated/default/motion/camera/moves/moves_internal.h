@@ -1,5 +1,5 @@
-// What the collision moves share inside their folder: host vectors, the translation writes and
-// the bounds of the contact buffer.
+// What the collision moves share inside their folder: the plain dot product and length of host
+// vectors, the translation writes and the bounds of the contact buffer.
 #pragma once
 
 #include <cmath>
@@ -9,10 +9,11 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "motion/camera/camera_api.h"
 #include "motion/camera/camera_records.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
+#include "motion/camera/host_vector.h"
 #include "motion/camera/moves/moves_api.h"
-#include "motion/camera/camera_api.h"
 #include "render/collision/queries/contacts_records.h"
 
 namespace tavo::motion::camera::moves {
@@ -47,35 +48,17 @@ inline constexpr int32_t kContactNoSlideOff = 0x4;
 // Type-flag bit of an object that pushes movers.
 inline constexpr uint32_t kObjectTypePusher = 0x4000000;
 
-// A vector on the host, in single precision.
-struct StepVec {
-  float x, y, z;
-};
-inline StepVec operator+(StepVec a, StepVec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline StepVec operator-(StepVec a, StepVec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline StepVec operator*(StepVec a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 // Sum of products, each rounded.
-inline float Dot(StepVec a, StepVec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(StepVec a);
+inline float Dot(HostVec a, HostVec b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float Length(HostVec a);
 
-inline StepVec Load(const Vector3& v) { return {v.x, v.y, v.z}; }
-inline void Store(Vector3& v, StepVec a) {
-  v.x = a.x;
-  v.y = a.y;
-  v.z = a.z;
-}
-inline StepVec Translation(const Transform& t) {
-  return {t.matrix.m[12], t.matrix.m[13], t.matrix.m[14]};
-}
-// Every component below the limit in magnitude, tested in place (a NaN is not below).
-inline bool AllBelow(StepVec v, float limit) {
-  return std::fabs(v.x) < limit && std::fabs(v.y) < limit && std::fabs(v.z) < limit;
-}
 // The near-zero test of the rig geometry on a host vector (through a guest copy).
-bool NearZero(StepVec v);
+bool NearZero(HostVec v);
 
 // The translation written as every move writes it: kind 1 becomes 2, element [3][3] the unit.
-void PlaceTransform(Transform& t, StepVec p);
+void PlaceTransform(Transform& t, HostVec p);
 
 // A count from a query or a caller held to [0, limit].
 inline int32_t BoundCount(int32_t count, int32_t limit = kContactBufferRecords) {
