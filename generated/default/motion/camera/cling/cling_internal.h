@@ -127,11 +127,4 @@ inline void RestoreStatus(const MotionRecord& r) {
   }
 }
 
-// IsNearZeroVector of a host vector, through a guest copy.
-inline bool NearZero(HostVec v) {
-  vdk::guest::StackLocal<Vector3> local;
-  Store(*local, v);
-  return kIsNearZeroVector(local.address()) != 0;
-}
-
 }  // namespace tavo::motion::camera::cling

@@ -46,7 +46,7 @@ void SlideAlongWalls(uint32_t out, uint32_t record, uint32_t motion, uint32_t ax
     if (!(DotXyz(m, n) < *image::kZero)) continue;
     const HostVec t{Fmsub(a.y, n.z, a.z * n.y), Fmsub(a.z, n.x, a.x * n.z),
                     Fmsub(a.x, n.y, a.y * n.x)};
-    if (NearZero(t)) {
+    if (NearZeroVector(t)) {
       WriteZero(out);
       return;
     }
@@ -79,7 +79,8 @@ void SlideAlongCrease(uint32_t out, uint32_t record, uint32_t motion, uint32_t f
   const HostVec b = LoadAt(second_normal);
   const HostVec crease{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   // Parallel planes, or a NaN normal, give no crease to slide along.
-  if (std::isnan(crease.x) || std::isnan(crease.y) || std::isnan(crease.z) || NearZero(crease)) {
+  if (std::isnan(crease.x) || std::isnan(crease.y) || std::isnan(crease.z) ||
+      NearZeroVector(crease)) {
     WriteZero(out);
     return;
   }

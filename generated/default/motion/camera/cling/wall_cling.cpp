@@ -96,7 +96,7 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   vdk::guest::StackLocal<Vector3> direction;
   const float tangent_length = LengthFused(tangent);
   Store(*direction,
-        NearZero(tangent) ? HostVec{zero, zero, zero} : (tangent * (one / tangent_length)));
+        NearZeroVector(tangent) ? HostVec{zero, zero, zero} : (tangent * (one / tangent_length)));
 
   float reach;
   if ((r.state_flags & kClingAligned) != 0) {

@@ -49,7 +49,7 @@ bool EdgeIsHeld(RecordPtr r, int32_t count, uint32_t first, uint32_t edge, HostV
     const HostVec from_edge = Load(c.point) - p;
     if (kIsFloorNormal(r, NormalOf(address)) == 0) {
       if (c.kind == render::collision::kContactKindBox) {
-        if (NearZero(from_edge)) {
+        if (NearZeroVector(from_edge)) {
           const bool supported =
               HasExtendedPart(*r) && r->last_ground_factor > kPreferredFraction;
           if (supported && Dot(cn, en) > kEdgeAlignmentLimit) return true;
@@ -62,7 +62,7 @@ bool EdgeIsHeld(RecordPtr r, int32_t count, uint32_t first, uint32_t edge, HostV
       }
     } else {
       if (!IsEdgeKind(c.kind)) return true;
-      if (NearZero(from_edge)) ++at_point;
+      if (NearZeroVector(from_edge)) ++at_point;
     }
   }
   return at_point >= 2;
@@ -101,7 +101,7 @@ void ApplyGroundContact(RecordPtr r, int32_t count, uint32_t first, uint32_t gro
   const float zero = *image::kZero;
   const HostVec w{u.x, u.y, zero};
   HostVec push{zero, zero, zero};
-  if (!NearZero(w)) {
+  if (!NearZeroVector(w)) {
     const float length = Length(w);
     push = HostVec{w.x / length, w.y / length, zero} * e.value;
     push.z = zero;

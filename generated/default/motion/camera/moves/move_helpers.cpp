@@ -12,12 +12,6 @@ float Length(HostVec a) {
   return std::sqrt(Dot(a, a));
 }
 
-bool NearZero(HostVec v) {
-  vdk::guest::StackLocal<Vector3> copy;
-  Store(*copy, v);
-  return kIsNearZeroVector(copy.address()) != 0;
-}
-
 void PlaceTransform(Transform& t, HostVec p) {
   if (t.kind == engine::transform::kKindIdentity) t.kind = engine::transform::kKindTranslation;
   t.matrix.m[12] = p.x;

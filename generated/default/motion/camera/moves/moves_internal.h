@@ -54,9 +54,6 @@ inline float Dot(HostVec a, HostVec b) {
 }
 float Length(HostVec a);
 
-// The near-zero test of the rig geometry on a host vector (through a guest copy).
-bool NearZero(HostVec v);
-
 // The translation written as every move writes it: kind 1 becomes 2, element [3][3] the unit.
 void PlaceTransform(Transform& t, HostVec p);
 

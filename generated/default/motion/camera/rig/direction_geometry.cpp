@@ -13,6 +13,12 @@
 
 namespace tavo::motion::camera {
 
+bool NearZeroVector(const HostVec& v) {
+  vdk::guest::StackLocal<engine::transform::Vector3> copy;
+  StoreAt(copy.address(), v);
+  return kIsNearZeroVector(copy.address()) != 0;
+}
+
 namespace rig {
 
 bool IsNearZero(const HostVec& v) {
