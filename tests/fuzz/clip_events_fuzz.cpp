@@ -13,8 +13,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "fuzz_engine_allocator.h"
-#include "fuzz_guest_world.h"
-#include "fuzz_heap_checks.h"
+#include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 #include "motion/animation/animation_api.h"
 
@@ -50,7 +49,7 @@ void Bind(uint8_t* base, uint32_t address) {
   vdk::runtime::WriteFunctionTable(base, address, vdk::guest::HostFunction<Fn>());
 }
 
-class ClipEventsWorld {
+class ClipEventsWorld : public tavo::fuzz::CheckedGuestWorld {
  public:
   ClipEventsWorld() {
     uint8_t* base = guest_.base();
@@ -127,16 +126,10 @@ class ClipEventsWorld {
     FuzzCheck(heap.Free(block), "the event block is live");
     checks_.AfterRun(heap);
   }
-
- private:
-  tavo::fuzz::GuestFuzzWorld guest_;  // first: set up before and torn down after the rest
-  tavo::fuzz::HeapChecks checks_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static ClipEventsWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<ClipEventsWorld>(data, size);
 }

@@ -14,8 +14,7 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
-#include "fuzz_guest_world.h"
-#include "fuzz_heap_checks.h"
+#include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 #include "motion/camera/moves/moves_api.h"
 
@@ -149,7 +148,7 @@ void Bind(uint8_t* base, uint32_t address) {
   vdk::runtime::WriteFunctionTable(base, address, vdk::guest::HostFunction<Fn>());
 }
 
-class CollisionMovesWorld {
+class CollisionMovesWorld : public tavo::fuzz::CheckedGuestWorld {
  public:
   CollisionMovesWorld() {
     uint8_t* base = guest_.base();
@@ -241,16 +240,10 @@ class CollisionMovesWorld {
     FuzzCheck(heap.Free(record), "the record is live");
     checks_.AfterRun(heap);
   }
-
- private:
-  tavo::fuzz::GuestFuzzWorld guest_;  // first: set up before and torn down after the rest
-  tavo::fuzz::HeapChecks checks_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static CollisionMovesWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<CollisionMovesWorld>(data, size);
 }

@@ -16,8 +16,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/helpers/object_contacts_api.h"
-#include "fuzz_guest_world.h"
-#include "fuzz_heap_checks.h"
+#include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_api.h"
@@ -63,7 +62,7 @@ void Bind(uint8_t* base, uint32_t address) {
   vdk::runtime::WriteFunctionTable(base, address, vdk::guest::HostFunction<Fn>());
 }
 
-class ContactPipelineWorld {
+class ContactPipelineWorld : public tavo::fuzz::CheckedGuestWorld {
  public:
   ContactPipelineWorld() {
     uint8_t* base = guest_.base();
@@ -190,16 +189,10 @@ class ContactPipelineWorld {
     FuzzCheck(heap.Free(motion), "the motion record is live");
     checks_.AfterRun(heap);
   }
-
- private:
-  tavo::fuzz::GuestFuzzWorld guest_;  // first: set up before and torn down after the rest
-  tavo::fuzz::HeapChecks checks_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static ContactPipelineWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<ContactPipelineWorld>(data, size);
 }

@@ -22,22 +22,22 @@ class ClingCeilingTest : public ClingTest {
   void SetUp() override {
     ClingTest::SetUp();
     cling_ = Element(0x0020);
-    PlantVec(kStatus + 212, kDown);      // the kept ceiling contact's normal
-    PlantVec(kStatus + 224, {1, 0, 2});  // and point
-    Place(kPrevious, {0, 0, 1.5f});
-    Place(kCurrent, {1, 0, 1.5f});
-    PlantVec(kVelocity, {1, 2, 3});
+    PlantVector(kStatus + 212, kDown);      // the kept ceiling contact's normal
+    PlantVector(kStatus + 224, {1, 0, 2});  // and point
+    PlantTranslation(kPrevious, {0, 0, 1.5f});
+    PlantTranslation(kCurrent, {1, 0, 1.5f});
+    PlantVector(kVelocity, {1, 2, 3});
     PlantU32(kStatus, 0x1234);
     PlantU32(kStatus + 4, 0x5678);
     // The contact pipeline's side filter: ceiling-cling surfaces facing up, other ceilings and
     // walls the motion leaves are discarded.
     RegisterDouble(camera::kFilterCeilingClingContacts,
                    [this](int32_t count, uint32_t first, uint32_t, uint32_t motion) {
-                     const Vec d = ReadVec(motion);
+                     const Vec d = ReadVector(motion);
                      for (int32_t k = 0; k < count && k < 75; ++k) {
                        const uint32_t c = first + kStride * static_cast<uint32_t>(k);
                        if (ReadU16(c + 46) == 99) continue;
-                       const Vec n = ReadVec(c + 4);
+                       const Vec n = ReadVector(c + 4);
                        const uint32_t element = ReadU32(c + 32);
                        // Only the fixture's own elements and materials are read.
                        const bool planted = element >= kElements && element < kMaterials;
@@ -83,7 +83,7 @@ class ClingCeilingTest : public ClingTest {
   }
   void ExpectStoppedAtPrevious() {
     ExpectNear(Translation(kCurrent), Translation(kPrevious), 0);
-    ExpectNear(ReadVec(kVelocity), {0, 0, 0}, 0);
+    ExpectNear(ReadVector(kVelocity), {0, 0, 0}, 0);
   }
   uint32_t cling_ = 0;
 };
@@ -130,7 +130,7 @@ TEST_F(ClingCeilingTest, AnOrdinaryCeilingGivesNoSupport) {
     results_.clear();
     PlantU32(kNesting, 0);
     PlantU32(kFlags, 0x4 | 0x4000 | aligned);
-    Place(kCurrent, {1, 0, 1.5f});
+    PlantTranslation(kCurrent, {1, 0, 1.5f});
     Sweep({{.normal = kDown, .point = {1, 0, 2}}});
     Run();
     EXPECT_EQ(Kind(0), 99);  // the filter drops an ordinary ceiling
@@ -167,7 +167,7 @@ TEST_F(ClingCeilingTest, AnEdgeConfirmedAtItsPointOrFlaggedSnaps) {
     results_.clear();
     collides_.clear();
     PlantU32(kNesting, 0);
-    Place(kCurrent, {1, 0, 1.5f});
+    PlantTranslation(kCurrent, {1, 0, 1.5f});
     Contact edge = Ceiling(8);
     std::vector<Contact> contacts{edge};
     if (variant == 0) {
@@ -195,7 +195,7 @@ TEST_F(ClingCeilingTest, AnObstacleMetLateStartsTheSlideFromThePreviousPosition)
 }
 
 TEST_F(ClingCeilingTest, ASlideAlongTheCreaseRunsANestedEntry) {
-  Place(kCurrent, {1, 1, 1.5f});
+  PlantTranslation(kCurrent, {1, 1, 1.5f});
   Sweep({Ceiling(), Obstacle()});
   Run();
   ASSERT_EQ(collides_.size(), 2u);
@@ -229,7 +229,7 @@ TEST_F(ClingCeilingTest, APenetratingObstacleUnderACeilingCombinesFromTheThirdEn
   collides_.clear();
   Sweep({Ceiling(), Obstacle(-0.1f)});
   PlantU32(kNesting, 2);
-  Place(kCurrent, {1, 0, 1.5f});
+  PlantTranslation(kCurrent, {1, 0, 1.5f});
   Run();
   ASSERT_EQ(combine_limits_.size(), 1u);
   EXPECT_EQ(combine_limits_[0], 2);
@@ -243,7 +243,7 @@ TEST_F(ClingCeilingTest, ABodyWithoutAStatusProbesAlongTheVertical) {
     PlantU32(kNesting, 0);
     PlantU32(kFlags, zero_pointer ? 0x4 | 0x4000 : 0x4);
     PlantU32(kRecord + 328, zero_pointer ? 0 : kStatus);
-    Place(kCurrent, {1, 0, 1.5f});
+    PlantTranslation(kCurrent, {1, 0, 1.5f});
     Run();
     ASSERT_EQ(collides_.size(), 1u);
     ExpectNear(collides_[0].start_translation, {1, 0, 2.0f});
@@ -254,7 +254,7 @@ TEST_F(ClingCeilingTest, ABodyWithoutAStatusProbesAlongTheVertical) {
 }
 
 TEST_F(ClingCeilingTest, ANaNKeptCeilingNormalOrCeilingContactIsNoCeiling) {
-  PlantVec(kStatus + 212, {kNaN, 0, -1});
+  PlantVector(kStatus + 212, {kNaN, 0, -1});
   Contact odd = Ceiling();
   odd.normal = {kNaN, 0, -1};
   Sweep({odd});
@@ -279,7 +279,7 @@ TEST_F(ClingCeilingTest, ANaNObstacleGivesNoSlide) {
   Contact odd = Obstacle();
   odd.normal = {kNaN, kNaN, kNaN};
   Sweep({Ceiling(), odd});
-  Place(kCurrent, {1, 1, 1.5f});
+  PlantTranslation(kCurrent, {1, 1, 1.5f});
   Run();
   ExpectNear(Translation(kCurrent), {0, 0, 1.5f}, 0);
   EXPECT_EQ(collides_.size(), 1u);
@@ -324,7 +324,7 @@ TEST_F(ClingCeilingTest, HostileDataGivesNoSupportWithoutFaulting) {
     PlantU32(kNesting, 0);
     PlantU32(kRecord + 12, 0x4 | 0x4000);
     PlantU32(kRecord + 328, c.status);
-    Place(kCurrent, {1, 0, 1.5f});
+    PlantTranslation(kCurrent, {1, 0, 1.5f});
     PlantU32(kStatus + 4, 0x5678);
     collides_.clear();
     sweeps_.clear();
@@ -344,7 +344,7 @@ TEST_F(ClingCeilingTest, ANegativeNestingCounterStillEndsTheChainAtTheFifthSweep
   PlantU32(kNesting, 0x80000000u);  // the counter never passes the limit on its own
   // A filter that keeps everything, so that every entry meets the ceiling and the obstacle.
   RegisterDouble(camera::kFilterCeilingClingContacts, [](int32_t, uint32_t, uint32_t, uint32_t) {});
-  Place(kCurrent, {1, 1, 1.5f});
+  PlantTranslation(kCurrent, {1, 1, 1.5f});
   for (int k = 0; k < 8; ++k) Sweep({Ceiling(), Obstacle()});
   Run();
   // Every sweep slides along the crease and enters again; the sixth entry gives up unswept.

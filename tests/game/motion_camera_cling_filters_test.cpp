@@ -54,7 +54,7 @@ TEST_F(ClingFilterTest, FiltersStopAtSeventyFiveRecordsWhateverTheCount) {
 }
 
 TEST_F(ClingFilterTest, ListsOutsideGuestMemoryAreNotWalked) {
-  PlantVec(kVectors, {1, 0, 0});
+  PlantVector(kVectors, {1, 0, 0});
   for (const uint32_t first : {0u, 0x90000000u, 0xFFFFFF00u}) {
     camera::kDiscardNonFacingContacts(5, first);
     camera::kDiscardContactsBehindPlane(5, first, first);
@@ -90,7 +90,7 @@ TEST_F(ClingFilterTest, AListOfOnlyTheReferenceRecordIsLeftAlone) {
 
 TEST_F(ClingFilterTest, WallClingFilterTestsFacingThenDirection) {
   // The body's Y axis is (0, 1, 0) (identity current transform); direction of the move +x.
-  PlantVec(kVectors, {1, 0, 0});
+  PlantVector(kVectors, {1, 0, 0});
   const uint32_t cling = Element(0x0040);
   const uint32_t excluded = Element(0x0040 | 0x8000);
   struct Case {

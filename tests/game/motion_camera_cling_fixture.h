@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "motion/camera/cling/cling_api.h"
 #include "motion/camera/camera_api.h"
-#include "support/guest_test.h"
+#include "motion/camera/cling/cling_api.h"
+#include "motion_camera_fixture.h"
 
 namespace tavo::test {
 
@@ -50,9 +50,7 @@ inline constexpr float kBehind = 0.01f;          // 0x8200FFB0
 inline constexpr float kLift = 0.01f;            // 0x820092EC
 inline constexpr float kFloorLimit = 0.7f;       // record +24
 
-struct Vec {
-  float x, y, z;
-};
+using Vec = TestVec;
 
 struct CollideCall {
   uint32_t start, end;
@@ -67,7 +65,7 @@ struct ClassifyCall {
   int32_t limit;
 };
 
-class ClingTest : public GuestTest {
+class ClingTest : public CameraTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -95,13 +93,13 @@ class ClingTest : public GuestTest {
     PlantU32(kRecord + 12, 0x4 | 0x4000);
     PlantFloat(kRecord + 20, 0.5f);
     PlantFloat(kRecord + 24, kFloorLimit);
-    PlantVec(kRecord + 72, {1, 1, 1});
+    PlantVector(kRecord + 72, {1, 1, 1});
     PlantU32(kRecord + 328, kStatus);
     PlantIdentity(kPrevious);
     PlantIdentity(kCurrent);
 
     RegisterDouble(camera::kIsNearZeroVector, [this](uint32_t v) -> uint32_t {
-      const Vec a = ReadVec(v);
+      const Vec a = ReadVector(v);
       return std::fabs(a.x) < kEps && std::fabs(a.y) < kEps && std::fabs(a.z) < kEps;
     });
     RegisterDouble(
@@ -110,8 +108,9 @@ class ClingTest : public GuestTest {
                uint32_t end, uint32_t flag) -> uint32_t {
           EXPECT_EQ(buffer, kBuffer);
           EXPECT_EQ(flag, 1u);
-          collides_.push_back({start, end, ReadVec(start + 52), ReadVec(end + 52), ReadU32(start),
-                               ReadVec(start + 20), static_cast<int32_t>(ReadU32(kNesting))});
+          collides_.push_back({start, end, ReadVector(start + 52), ReadVector(end + 52),
+                               ReadU32(start), ReadVector(start + 20),
+                               static_cast<int32_t>(ReadU32(kNesting))});
           const size_t call = collides_.size() - 1;
           if (call < sweeps_.size()) sweeps_[call]();
           PlantU32(count_word, static_cast<uint32_t>(count_));
@@ -124,46 +123,29 @@ class ClingTest : public GuestTest {
     RegisterDouble(camera::kCombineContactMotion,
                    [this](uint32_t out, uint32_t, int32_t, uint32_t, int32_t limit) -> uint32_t {
                      combine_limits_.push_back(limit);
-                     PlantVec(out, combined_);
+                     PlantVector(out, combined_);
                      return 1;
                    });
     RegisterDouble(camera::kComputeVelocityFromDisplacement,
                    [this](uint32_t, float) { ++velocities_; });
     RegisterDouble(camera::kSetTransformTranslationSum, [this](uint32_t t, uint32_t a, uint32_t b) {
-      const Vec x = ReadVec(a), y = ReadVec(b);
+      const Vec x = ReadVector(a), y = ReadVector(b);
       if (ReadU32(t) == 1) PlantU32(t, 2);
-      PlantVec(t + 52, {x.x + y.x, x.y + y.y, x.z + y.z});
+      PlantVector(t + 52, {x.x + y.x, x.y + y.y, x.z + y.z});
       PlantFloat(t + 64, 1.0f);
     });
   }
 
-  void PlantVec(uint32_t at, Vec v) {
-    PlantFloat(at, v.x);
-    PlantFloat(at + 4, v.y);
-    PlantFloat(at + 8, v.z);
-  }
-  Vec ReadVec(uint32_t at) const { return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; }
-  void PlantIdentity(uint32_t t) {
-    PlantU32(t, 1);
-    for (int k = 0; k < 16; ++k)
-      PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-    for (int k = 0; k < 4; ++k)
-      PlantFloat(t + 68 + 4 * k, 1.0f);
-  }
-  void Place(uint32_t t, Vec p) {
-    PlantU32(t, 2);
-    PlantVec(t + 52, p);
-  }
   // A rotation (kind 5) with the rows X, Y, Z at the point.
   void PlantRotation(uint32_t t, Vec x, Vec y, Vec z, Vec p) {
     PlantIdentity(t);
     PlantU32(t, 5);
-    PlantVec(t + 4, x);
-    PlantVec(t + 20, y);
-    PlantVec(t + 36, z);
-    PlantVec(t + 52, p);
+    PlantVector(t + 4, x);
+    PlantVector(t + 20, y);
+    PlantVector(t + 36, z);
+    PlantVector(t + 52, p);
   }
-  Vec Translation(uint32_t t) const { return ReadVec(t + 52); }
+  Vec Translation(uint32_t t) const { return ReadVector(t + 52); }
 
   // An element whose material has the flags (each call a new element).
   uint32_t Element(uint16_t flags) {
@@ -197,15 +179,15 @@ class ClingTest : public GuestTest {
   void PlantContact(int k, const Contact& c) {
     const uint32_t a = At(k);
     PlantFloat(a, c.fraction);
-    PlantVec(a + 4, c.normal);
-    PlantVec(a + 16, c.point);
+    PlantVector(a + 4, c.normal);
+    PlantVector(a + 16, c.point);
     PlantU32(a + 28, c.element_a);
     PlantU32(a + 32, c.element_b);
     PlantU32(a + 36, c.owner);
     PlantU32(a + 40, static_cast<uint32_t>(c.flags));
     PlantU16(a + 46, c.kind);
-    PlantVec(a + 48, c.push_out);
-    PlantVec(a + 60, c.edge);
+    PlantVector(a + 48, c.push_out);
+    PlantVector(a + 60, c.edge);
   }
   uint16_t Kind(int k) const { return ReadU16(At(k) + 46); }
 

@@ -19,16 +19,16 @@ class ClingSlideTest : public ClingTest {
  protected:
   void SetUp() override {
     ClingTest::SetUp();
-    Place(kCurrent, {10, 20, 30});
+    PlantTranslation(kCurrent, {10, 20, 30});
   }
   void Crease(Vec d, Vec a, Vec b, uint32_t full_speed) {
-    PlantVec(kMotion, d);
-    PlantVec(kA, a);
-    PlantVec(kB, b);
+    PlantVector(kMotion, d);
+    PlantVector(kA, a);
+    PlantVector(kB, b);
     camera::kSlideAlongCrease(kOut, kRecord, kMotion, kA, kB, 0.016f, full_speed);
   }
   void ExpectMovedBy(Vec v, float tolerance = 1e-6f) {
-    const Vec out = ReadVec(kOut), t = Translation(kCurrent);
+    const Vec out = ReadVector(kOut), t = Translation(kCurrent);
     EXPECT_NEAR(out.x, v.x, tolerance);
     EXPECT_NEAR(out.y, v.y, tolerance);
     EXPECT_NEAR(out.z, v.z, tolerance);
@@ -37,7 +37,7 @@ class ClingSlideTest : public ClingTest {
     EXPECT_NEAR(t.z, 30 + v.z, 1e-5f);
   }
   void ExpectZeroAndUnmoved() {
-    const Vec out = ReadVec(kOut), t = Translation(kCurrent);
+    const Vec out = ReadVector(kOut), t = Translation(kCurrent);
     EXPECT_EQ(out.x, 0.0f);
     EXPECT_EQ(out.y, 0.0f);
     EXPECT_EQ(out.z, 0.0f);
@@ -66,7 +66,7 @@ TEST_F(ClingSlideTest, DegenerateCreasesGiveZeroAndNoMove) {
       {{1, 2, 0}, {0, 0, 1}, {kNaN, kNaN, kNaN}},
   };
   for (const Case& c : cases) {
-    PlantVec(kOut, {7, 7, 7});
+    PlantVector(kOut, {7, 7, 7});
     Crease(c.d, c.a, c.b, 1);
     ExpectZeroAndUnmoved();
   }
@@ -98,15 +98,15 @@ TEST_F(ClingSlideTest, FullSpeedAcrossTheCreaseOrOnALaterEntryIsThePlainProjecti
 }
 
 TEST_F(ClingSlideTest, CreaseSlideThroughTheTableGivesTheDirectAnswer) {
-  PlantVec(kMotion, {0.3f, 1.7f, -0.4f});
-  PlantVec(kA, {0, 0.6f, 0.8f});
-  PlantVec(kB, {0.8f, 0, 0.6f});
+  PlantVector(kMotion, {0.3f, 1.7f, -0.4f});
+  PlantVector(kA, {0, 0.6f, 0.8f});
+  PlantVector(kB, {0.8f, 0, 0.6f});
   PlantU32(kNesting, 1);
   camera::kSlideAlongCrease(kOut, kRecord, kMotion, kA, kB, 0.016f, 1);
-  const Vec through_table = ReadVec(kOut);
-  Place(kCurrent, {10, 20, 30});
+  const Vec through_table = ReadVector(kOut);
+  PlantTranslation(kCurrent, {10, 20, 30});
   camera::SlideAlongCrease(kOut, kRecord, kMotion, kA, kB, 0.016f, 1);
-  const Vec direct = ReadVec(kOut);
+  const Vec direct = ReadVector(kOut);
   EXPECT_EQ(through_table.x, direct.x);
   EXPECT_EQ(through_table.y, direct.y);
   EXPECT_EQ(through_table.z, direct.z);
@@ -116,8 +116,8 @@ class ClingWallSlideTest : public ClingSlideTest {
  protected:
   void Slide(Vec m, uint32_t keep_speed, int32_t count) {
     PlantU32(kSlideCount, static_cast<uint32_t>(count));
-    PlantVec(kMotion, m);
-    PlantVec(kA, {0, 0, 1});
+    PlantVector(kMotion, m);
+    PlantVector(kA, {0, 0, 1});
     camera::kSlideAlongWalls(kOut, kRecord, kMotion, kA, 0, 0, keep_speed);
   }
 };
@@ -160,7 +160,7 @@ TEST_F(ClingWallSlideTest, KeepSpeedOnTheFirstEntrySlowsAHeadOnHit) {
   const float speed = length * ((1.0f - c) * kSlowdown);
   ExpectMovedBy({0, speed, 0}, 1e-5f);
   // On a later entry the plain projection.
-  Place(kCurrent, {10, 20, 30});
+  PlantTranslation(kCurrent, {10, 20, 30});
   PlantU32(kNesting, 2);
   Slide({1, 0.1f, 0}, 1, 1);
   ExpectMovedBy({0, 0.1f, 0});

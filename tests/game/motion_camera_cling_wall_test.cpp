@@ -26,10 +26,10 @@ class ClingWallTest : public ClingTest {
   void SetUp() override {
     ClingTest::SetUp();
     cling_ = Element(0x0040);
-    PlantVec(kClingNormal, kY);
+    PlantVector(kClingNormal, kY);
     PlantRotation(kPrevious, kX, kY, kZ, {0, 0, 0});
     PlantRotation(kCurrent, kX, kY, kZ, {0, 1, 0});
-    PlantVec(kVelocity, {1, 2, 3});
+    PlantVector(kVelocity, {1, 2, 3});
     PlantU32(kStatus, 0x1234);      // previousStatus
     PlantU32(kStatus + 4, 0x5678);  // currentStatus
   }
@@ -53,7 +53,7 @@ class ClingWallTest : public ClingTest {
   }
   void ExpectGaveUpToPrevious() {
     EXPECT_EQ(ReadBytes(kCurrent, 84), ReadBytes(kPrevious, 84));
-    ExpectNear(ReadVec(kVelocity), {0, 0, 0}, 0);
+    ExpectNear(ReadVector(kVelocity), {0, 0, 0}, 0);
     EXPECT_NE(ReadU32(kFlags) & 0x10000, 0u);
   }
   uint32_t cling_ = 0;
@@ -68,9 +68,9 @@ TEST_F(ClingWallTest, ABodyClingsToTheWallItMovesAlong) {
   ExpectNear(collides_[0].end_translation, {0.5f, 1, 0});
   ExpectNear(Translation(kCurrent), {0.2f, 1, 0});  // the probe's end plus the push-out
   EXPECT_EQ(ReadU32(kCurrent), 5u);
-  ExpectNear(ReadVec(kCurrent + 20), kY, 0);
-  ExpectNear(ReadVec(kClingNormal), kY, 0);
-  ExpectNear(ReadVec(kFirstMotion), {0, 1, 0}, 0);
+  ExpectNear(ReadVector(kCurrent + 20), kY, 0);
+  ExpectNear(ReadVector(kClingNormal), kY, 0);
+  ExpectNear(ReadVector(kFirstMotion), {0, 1, 0}, 0);
   ASSERT_EQ(classified_.size(), 1u);
   EXPECT_EQ(classified_[0].count, 1);
   EXPECT_EQ(classified_[0].limit, 0);
@@ -95,10 +95,10 @@ TEST_F(ClingWallTest, ANewWallTurnsTheBodyOntoIt) {
   wall.normal = {-0.96f, -0.28f, 0};
   Sweep({wall});
   Run();
-  ExpectNear(ReadVec(kCurrent + 4), {-0.28f, 0.96f, 0});
-  ExpectNear(ReadVec(kCurrent + 20), {-0.96f, -0.28f, 0});
-  ExpectNear(ReadVec(kCurrent + 36), {0, 0, 1});
-  ExpectNear(ReadVec(kClingNormal), {-0.96f, -0.28f, 0}, 0);
+  ExpectNear(ReadVector(kCurrent + 4), {-0.28f, 0.96f, 0});
+  ExpectNear(ReadVector(kCurrent + 20), {-0.96f, -0.28f, 0});
+  ExpectNear(ReadVector(kCurrent + 36), {0, 0, 1});
+  ExpectNear(ReadVector(kClingNormal), {-0.96f, -0.28f, 0}, 0);
   ExpectNear(Translation(kCurrent), {0.2f, 1, 0});  // Z kept: the pivot does not move
 }
 
@@ -110,8 +110,8 @@ TEST_F(ClingWallTest, TheFourthEntryGivesUpWithoutASweep) {
   EXPECT_EQ(ReadU32(kNesting), 4u);
   ExpectNear(Translation(kCurrent), {0, 0, 0}, 0);
   EXPECT_EQ(ReadU32(kCurrent), 5u);
-  ExpectNear(ReadVec(kCurrent + 20), kY, 0);
-  ExpectNear(ReadVec(kVelocity), {0, 0, 0}, 0);
+  ExpectNear(ReadVector(kCurrent + 20), kY, 0);
+  ExpectNear(ReadVector(kVelocity), {0, 0, 0}, 0);
   EXPECT_EQ(ReadU32(kFlags), flags);
 }
 
@@ -133,10 +133,10 @@ TEST_F(ClingWallTest, EntryAlignmentAndProbeLengths) {
     collides_.clear();
     PlantU32(kNesting, 0);
     PlantU32(kFlags, 0x4 | 0x4000 | c.extra_flags);
-    PlantVec(kClingNormal, c.normal);
+    PlantVector(kClingNormal, c.normal);
     PlantIdentity(kPrevious);
     PlantIdentity(kCurrent);
-    Place(kCurrent, {0, 1, 0});
+    PlantTranslation(kCurrent, {0, 1, 0});
     Run();
     ASSERT_EQ(collides_.size(), 1u);
     EXPECT_EQ(collides_[0].start_kind, c.start_kind);
@@ -150,12 +150,12 @@ TEST_F(ClingWallTest, EntryAlignmentAndProbeLengths) {
 }
 
 TEST_F(ClingWallTest, MotionAlongTheNormalProbesTheShortestLength) {
-  Place(kCurrent, {-1, 0, 0});
+  PlantTranslation(kCurrent, {-1, 0, 0});
   Run();
   ASSERT_EQ(collides_.size(), 1u);
   ExpectNear(collides_[0].start_translation, {-kLmin, 0, 0});
   ExpectNear(collides_[0].end_translation, {kLmin, 0, 0});
-  ExpectNear(ReadVec(kFirstMotion), {0, 0, 0});
+  ExpectNear(ReadVector(kFirstMotion), {0, 0, 0});
 }
 
 TEST_F(ClingWallTest, OnlyFloorsClassifyTheFirstFloorAloneAndUndoTheMove) {
@@ -173,7 +173,7 @@ TEST_F(ClingWallTest, OnlyFloorsClassifyTheFirstFloorAloneAndUndoTheMove) {
 }
 
 TEST_F(ClingWallTest, ABodyClimbingDownLandsOnAFloor) {
-  Place(kCurrent, {0, 0, -1});
+  PlantTranslation(kCurrent, {0, 0, -1});
   PlantRotation(kCurrent, kX, kY, kZ, {0, 0, -1});
   Contact wall = Wall();
   wall.point = {0.5f, 0, -1};
@@ -181,7 +181,7 @@ TEST_F(ClingWallTest, ABodyClimbingDownLandsOnAFloor) {
   Sweep({wall, floor});
   Run();
   ExpectNear(Translation(kCurrent), {0, 0, 0}, 0);
-  ExpectNear(ReadVec(kVelocity), {0, 0, 0}, 0);
+  ExpectNear(ReadVector(kVelocity), {0, 0, 0}, 0);
   EXPECT_NE(ReadU32(kFlags) & 0x10000, 0u);
   ASSERT_EQ(classified_.size(), 2u);
   EXPECT_EQ(classified_[0].first, At(1));  // the floor alone
@@ -235,8 +235,8 @@ TEST_F(ClingWallTest, AnEdgeWallIsPlacedByALaterOrdinaryWallAndDoesNotTurnTheBod
   Sweep({wall, later});
   Run();
   ExpectNear(Translation(kCurrent), {0.4f, 1.05f, 0});
-  ExpectNear(ReadVec(kClingNormal), {-0.96f, 0.28f, 0}, 0);
-  ExpectNear(ReadVec(kCurrent + 20), kY, 0);
+  ExpectNear(ReadVector(kClingNormal), {-0.96f, 0.28f, 0}, 0);
+  ExpectNear(ReadVector(kCurrent + 20), kY, 0);
 }
 
 TEST_F(ClingWallTest, ACornerWhoseSlideVanishesKeepsThePreviousPosition) {
@@ -258,12 +258,12 @@ TEST_F(ClingWallTest, ACornerSlideAlongTheFirstMotionRunsANestedEntry) {
   // velocity.
   ExpectGaveUpToPrevious();
   EXPECT_EQ(velocities_, 1);
-  ExpectNear(ReadVec(kFirstMotion), {0, 1, 0.5f}, 0);
+  ExpectNear(ReadVector(kFirstMotion), {0, 1, 0.5f}, 0);
 }
 
 TEST_F(ClingWallTest, ACornerSlideAgainstTheFirstMotionIsDropped) {
   PlantU32(kNesting, 1);
-  PlantVec(kFirstMotion, {0, -1, -1});
+  PlantVector(kFirstMotion, {0, -1, -1});
   PlantRotation(kCurrent, kX, kY, kZ, {0, 1, 0.5f});
   Sweep({Wall(), {.normal = {-0.6f, -0.8f, 0}, .point = {0, 1.5f, 0}}});
   Run();
@@ -274,13 +274,13 @@ TEST_F(ClingWallTest, ACornerSlideAgainstTheFirstMotionIsDropped) {
 
 TEST_F(ClingWallTest, ACompactRecordHasNoClingNormalToReadOrWrite) {
   PlantU32(kFlags, 0x1 | 0x4000 | 0x10);
-  PlantVec(kClingNormal, {5, 6, 7});
+  PlantVector(kClingNormal, {5, 6, 7});
   Sweep({Wall()});
   Run();
   ASSERT_EQ(collides_.size(), 1u);
   EXPECT_EQ(collides_[0].start_kind, 5u);
   ExpectNear(collides_[0].start_translation, {0, 1, 0});  // no normal to probe along
-  ExpectNear(ReadVec(kClingNormal), {5, 6, 7}, 0);
+  ExpectNear(ReadVector(kClingNormal), {5, 6, 7}, 0);
   EXPECT_EQ(velocities_, 1);
 }
 
@@ -329,12 +329,12 @@ TEST_F(ClingWallTest, AWallWithANaNInItsNormalIsNotClungTo) {
   Run();
   ASSERT_EQ(classified_.size(), 1u);
   ExpectGaveUpToPrevious();
-  ExpectNear(ReadVec(kClingNormal), kY, 0);
+  ExpectNear(ReadVector(kClingNormal), kY, 0);
 }
 
 TEST_F(ClingWallTest, ANaNClingNormalCountsAsNone) {
   PlantU32(kFlags, 0x4 | 0x4000 | 0x10);
-  PlantVec(kClingNormal, {kNaN, 0, 0});
+  PlantVector(kClingNormal, {kNaN, 0, 0});
   Run();
   ASSERT_EQ(collides_.size(), 1u);
   EXPECT_EQ(collides_[0].start_kind, 5u);
@@ -347,12 +347,12 @@ TEST_F(ClingWallTest, ANaNClingNormalCountsAsNone) {
 TEST_F(ClingWallTest, AlignmentOntoANormalKeepsThePivotPoint) {
   // Z axis (0, 1, 0) before; the wall normal (1, 0, 0).
   PlantRotation(kCurrent, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {1, 2, 3});
-  PlantVec(kVectors, {1, 0, 0});
+  PlantVector(kVectors, {1, 0, 0});
   camera::kAlignTransformToNormal(kRecord, kVectors);
   EXPECT_EQ(ReadU32(kCurrent), 5u);
-  ExpectNear(ReadVec(kCurrent + 4), {0, -1, 0}, 0);
-  ExpectNear(ReadVec(kCurrent + 20), {1, 0, 0}, 0);
-  ExpectNear(ReadVec(kCurrent + 36), {0, 0, 1}, 0);
+  ExpectNear(ReadVector(kCurrent + 4), {0, -1, 0}, 0);
+  ExpectNear(ReadVector(kCurrent + 20), {1, 0, 0}, 0);
+  ExpectNear(ReadVector(kCurrent + 36), {0, 0, 1}, 0);
   ExpectNear(Translation(kCurrent), {1, 2 + kPivot, 3 - kPivot}, 0);
 }
 
@@ -360,7 +360,7 @@ TEST_F(ClingWallTest, AlignmentOntoAVerticalOrNaNNormalLeavesTheBody) {
   for (const Vec v : {Vec{0, 0, 1}, Vec{0, 0, -1}, Vec{kNaN, 0, 0}}) {
     PlantRotation(kCurrent, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {1, 2, 3});
     const std::vector<uint8_t> before = ReadBytes(kCurrent, 84);
-    PlantVec(kVectors, v);
+    PlantVector(kVectors, v);
     camera::kAlignTransformToNormal(kRecord, kVectors);
     EXPECT_EQ(ReadBytes(kCurrent, 84), before);
   }
@@ -368,7 +368,7 @@ TEST_F(ClingWallTest, AlignmentOntoAVerticalOrNaNNormalLeavesTheBody) {
 
 TEST_F(ClingWallTest, APenetratingCornerOnALateEntryCombinesUpToTheLimit) {
   PlantU32(kNesting, 2);                // this entry is the third
-  PlantVec(kFirstMotion, {0, 0, 1});    // the slide runs against it: no nested entry
+  PlantVector(kFirstMotion, {0, 0, 1});  // the slide runs against it: no nested entry
   combined_ = {0.1f, 0.2f, 0.3f};
   Contact corner{.normal = {-0.6f, -0.8f, 0}, .point = {0, 1.5f, 0}, .fraction = -0.1f};
   Sweep({Wall(), corner});

@@ -32,7 +32,7 @@ TEST_F(ContactAliasesTest, BothNamesOfEachFilterDiscardTheSameContacts) {
     PlantList({{.fraction = 1.0f, .normal = {1, 0, 0}, .edge = {1, 0, 0}},
                {.fraction = 1.0f, .normal = {0, 0, -1}, .point = {0, 0, 5}},
                {.fraction = 1.0f, .normal = {0, 0, 1}, .kind = 8}});
-    PlantV(kVector, {1, 0, 0});
+    PlantVector(kVector, {1, 0, 0});
     call();
     return std::vector<uint16_t>{Kind(0), Kind(1), Kind(2)};
   };

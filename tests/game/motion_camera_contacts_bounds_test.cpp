@@ -71,11 +71,11 @@ TEST_F(ContactBoundsTest, AnUpwardMarkedContactNeverBlocksEvenWhenTheByteWouldKe
 TEST_F(ContactBoundsTest, AFractionOfExactlyOneGetsAZeroPushOutAndKeepsItsPoint) {
   PlantList({{.fraction = 1.0f, .point = {7, 8, 9}, .push_out = {5, 5, 5}, .edge = {0, 0, 1},
               .second = {1, 1, 1}, .value = 3}});
-  PlantV(kVector, {0, 0, 2});
+  PlantVector(kVector, {0, 0, 2});
   camera::kFinishContactRecords(1, kBuffer, kVector);
   EXPECT_EQ(ReadFloat(At(0)), 1.0f);
-  EXPECT_EQ(ReadV(At(0) + 16), (V3{7, 8, 9}));
-  EXPECT_EQ(ReadV(At(0) + 48), (V3{0, 0, 0}));
+  EXPECT_EQ(ReadVector(At(0) + 16), (V3{7, 8, 9}));
+  EXPECT_EQ(ReadVector(At(0) + 48), (V3{0, 0, 0}));
 }
 
 TEST_F(ContactBoundsTest, TheStepFilterLeavesAnEndOfMoveContactThatIsNotSteep) {

@@ -114,13 +114,13 @@ TEST_F(ContactClassificationTest, AFloorOnAMarkedElementBMarksTheRecord) {
 
 TEST_F(ContactClassificationTest, ExtendedRecordsGetTheFloorAndWallNormals) {
   PlantList({{.normal = {0, 0.6f, 0.8f}}, {.normal = {0.8f, 0, 0.1f}}});
-  PlantV(kMotion + 440, {7, 7, 7});
+  PlantVector(kMotion + 440, {7, 7, 7});
   Classify(2);
-  EXPECT_EQ(ReadV(kMotion + 440), (V3{7, 7, 7})) << "a basic record has no room for them";
+  EXPECT_EQ(ReadVector(kMotion + 440), (V3{7, 7, 7})) << "a basic record has no room for them";
   PlantU32(kMotion + 12, 0x2);
   Classify(2);
-  EXPECT_EQ(ReadV(kMotion + 440), (V3{0, 0.6f, 0.8f}));
-  EXPECT_EQ(ReadV(kMotion + 452), (V3{0.8f, 0, 0.1f}));
+  EXPECT_EQ(ReadVector(kMotion + 440), (V3{0, 0.6f, 0.8f}));
+  EXPECT_EQ(ReadVector(kMotion + 452), (V3{0.8f, 0, 0.1f}));
 }
 
 TEST_F(ContactClassificationTest, FlagsOfTwoCallsAccumulateAndSlotsKeepTheirWholeRecord) {
@@ -129,7 +129,7 @@ TEST_F(ContactClassificationTest, FlagsOfTwoCallsAccumulateAndSlotsKeepTheirWhol
   Plant(0, {.normal = {0, 0, -1}});
   Classify(1);
   EXPECT_EQ(SummaryFlags(), 0x11u);
-  EXPECT_EQ(ReadV(Slot(1) + 16), (V3{4, 5, 6}));
+  EXPECT_EQ(ReadVector(Slot(1) + 16), (V3{4, 5, 6}));
   EXPECT_EQ(ReadU32(Slot(1) + 36), 0x1234u);
 }
 

@@ -34,7 +34,7 @@ TEST_F(ContactCollisionStepTest, AnEmptyQueryClassifiesNothingAndAnswers0) {
   EXPECT_EQ(queries_, 1);
   EXPECT_EQ(ReadU32(kCountWord), 0u);
   EXPECT_EQ(SummaryFlags(), 0u);
-  EXPECT_EQ(ReadV(0x82C3BDE0), (V3{1, 2, 4}));
+  EXPECT_EQ(ReadVector(0x82C3BDE0), (V3{1, 2, 4}));
 }
 
 TEST_F(ContactCollisionStepTest, APlainContactIsKeptAndCompleted) {
@@ -42,16 +42,16 @@ TEST_F(ContactCollisionStepTest, APlainContactIsKeptAndCompleted) {
   EXPECT_EQ(Collide(), 1u);
   EXPECT_EQ(ReadU32(kCountWord), 2u);
   EXPECT_FALSE(Discarded(0));
-  EXPECT_EQ(ReadV(At(0) + 48), (V3{0, 0, 1})) << "half the back-off (0, 0, 2)";
+  EXPECT_EQ(ReadVector(At(0) + 48), (V3{0, 0, 1})) << "half the back-off (0, 0, 2)";
   EXPECT_EQ(ReadFloat(At(1)), 1.0f);
-  EXPECT_EQ(ReadV(At(1) + 16), (V3{1, 1, 4})) << "base + unit direction * distance";
+  EXPECT_EQ(ReadVector(At(1) + 16), (V3{1, 1, 4})) << "base + unit direction * distance";
   EXPECT_EQ(SummaryFlags(), 0u) << "kept contacts are the caller's to classify";
 }
 
 TEST_F(ContactCollisionStepTest, ContactsBelowZeroFractionAreNotCompleted) {
   query_ = {{.fraction = -0.25f, .push_out = {9, 9, 9}}};
   Collide();
-  EXPECT_EQ(ReadV(At(0) + 48), (V3{9, 9, 9}));
+  EXPECT_EQ(ReadVector(At(0) + 48), (V3{9, 9, 9}));
 }
 
 TEST_F(ContactCollisionStepTest, MergedFloorContactsBecomeOneAveragedClassifiedContact) {
@@ -64,7 +64,7 @@ TEST_F(ContactCollisionStepTest, MergedFloorContactsBecomeOneAveragedClassifiedC
   EXPECT_EQ(Collide(), 0u);
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(Discarded(i)) << i;
   EXPECT_EQ(SummaryFlags(), 0x1u);
-  EXPECT_EQ(ReadV(Slot(1) + 16), (V3{0, 0, 2}));
+  EXPECT_EQ(ReadVector(Slot(1) + 16), (V3{0, 0, 2}));
 }
 
 TEST_F(ContactCollisionStepTest, OnlyTheFirstApproachingContactOnTwoMarkedSurfacesIsClassified) {

@@ -19,11 +19,11 @@ class ContactCombinationTest : public ContactsTest {
   uint32_t Combine(int32_t count, int32_t limit = 100) {
     return camera::kCombineContactMotion(kVector, kMotion, count, kBuffer, limit);
   }
-  V3 Result() const { return ReadV(kVector); }
+  V3 Result() const { return ReadVector(kVector); }
 };
 
 TEST_F(ContactCombinationTest, NoRecordsGiveTheZeroVectorAnd1) {
-  PlantV(kVector, {5, 5, 5});
+  PlantVector(kVector, {5, 5, 5});
   EXPECT_EQ(Combine(0), 1u);
   EXPECT_EQ(Result(), (V3{0, 0, 0}));
 }

@@ -80,11 +80,11 @@ TEST_F(ContactCreaseTest, TheMoveDecidesBetweenCreaseAndLip) {
   } cases[] = {{{1, 0, 0}, true}, {{0, 0, 1}, false}, {{-1, 0, 0}, false}, {{-0.0f, 0, 0}, true}};
   for (const auto& c : cases) {
     PlantCrease();
-    PlantV(kDisplacement, c.displacement);
+    PlantVector(kDisplacement, c.displacement);
     EXPECT_EQ(Find(4), c.crease ? 1u : 0u) << c.displacement;
     EXPECT_EQ(Discarded(0), c.crease);
     // The lip: the floor's point moves onto its second point's x and y.
-    EXPECT_EQ(ReadV(At(0) + 16), c.crease ? (V3{0.5f, 0, 0}) : (V3{0.25f, -1, 0}));
+    EXPECT_EQ(ReadVector(At(0) + 16), c.crease ? (V3{0.5f, 0, 0}) : (V3{0.25f, -1, 0}));
   }
 }
 

@@ -100,7 +100,7 @@ TEST_F(ContactHostileTest, EveryRoutineStaysInsideItsRecordsWhateverTheList) {
       PlantHostileList(kOther);
       PlantTransform(kStart, {0, 0, kNaN});
       PlantTransform(kEnd, {kInf, 0, 0});
-      PlantV(kVector, {kNaN, 1, -kInf});
+      PlantVector(kVector, {kNaN, 1, -kInf});
 
       camera::kFilterBodyContacts(kMotion, count, kBuffer);
       camera::kFilterStepContacts(count, kBuffer, kMotion);
@@ -138,7 +138,7 @@ TEST_F(ContactHostileTest, AnOwnerChainThatLoopsHasNoTouchedObjectAndStopsTheSec
              {.owner = kLoopNode, .flags = 2, .push_out = {0, 2, 0}},
              {.owner = 0, .flags = 2, .push_out = {0, 0, 3}}});
   EXPECT_EQ(camera::kCombineContactMotion(kVector, kMotion, 3, kBuffer, 3), 1u);
-  EXPECT_EQ(ReadV(kVector), (V3{1, 0, 0}));
+  EXPECT_EQ(ReadVector(kVector), (V3{1, 0, 0}));
 }
 
 TEST_F(ContactHostileTest, AnOwnerChainRunningIntoUnmappedMemoryHasNoTouchedObject) {
@@ -150,7 +150,7 @@ TEST_F(ContactHostileTest, AnOwnerChainRunningIntoUnmappedMemoryHasNoTouchedObje
     PlantList({{.flags = 1, .push_out = {1, 0, 0}},
                {.owner = owner, .flags = 2, .push_out = {0, 2, 0}}});
     EXPECT_EQ(camera::kCombineContactMotion(kVector, kMotion, 2, kBuffer, 2), 1u);
-    EXPECT_EQ(ReadV(kVector), (V3{1, 0, 0}));
+    EXPECT_EQ(ReadVector(kVector), (V3{1, 0, 0}));
   }
 }
 

@@ -66,9 +66,9 @@ TEST_F(ContactListsTest, CountsPastTheCapacityReadOnly75RecordsOfEachList) {
 
 TEST_F(ContactListsTest, AnEdgeIsTheSameAsItselfReversedAndNotAsAnotherEdge) {
   PlantEdge(0, {0, 0, 0}, {1, 0, 0}, 0);
-  PlantV(kVector, {1, 0, 0});
-  PlantV(kVector + 12, {0, 0, 0});
-  PlantV(kVector + 24, {0, 1, 0});
+  PlantVector(kVector, {1, 0, 0});
+  PlantVector(kVector + 12, {0, 0, 0});
+  PlantVector(kVector + 24, {0, 1, 0});
   EXPECT_EQ(camera::IsSameContactEdge(0, Point(kVector + 12), Point(kVector)), 1u);
   EXPECT_EQ(camera::IsSameContactEdge(0, Point(kVector), Point(kVector + 12)), 1u);
   EXPECT_EQ(camera::IsSameContactEdge(0, Point(kVector + 12), Point(kVector + 24)), 0u);
@@ -77,9 +77,9 @@ TEST_F(ContactListsTest, AnEdgeIsTheSameAsItselfReversedAndNotAsAnotherEdge) {
 TEST_F(ContactListsTest, ADifferenceOfExactlyTheToleranceCountsAsDifferent) {
   PlantFloat(0x82005DA0, 0.25f);
   PlantEdge(0, {0, 0, 0}, {1, 0, 0}, 0);
-  PlantV(kVector, {0, 0, 0.25f});
-  PlantV(kVector + 12, {1, 0, 0});
-  PlantV(kVector + 24, {0, 0, 0.125f});
+  PlantVector(kVector, {0, 0, 0.25f});
+  PlantVector(kVector + 12, {1, 0, 0});
+  PlantVector(kVector + 24, {0, 0, 0.125f});
   EXPECT_EQ(camera::IsSameContactEdge(0, Point(kVector), Point(kVector + 12)), 0u);
   EXPECT_EQ(camera::IsSameContactEdge(0, Point(kVector + 24), Point(kVector + 12)), 1u);
 }

@@ -20,7 +20,7 @@ class ContactPruningTest : public ContactsTest {};
 
 TEST_F(ContactPruningTest, NoCountChangesNothingInAnyFilter) {
   Plant(0, {.normal = {0, 0, -1}, .value = 0.0f});
-  PlantV(kVector, {0, 0, 0});
+  PlantVector(kVector, {0, 0, 0});
   for (int32_t count : {0, -1}) {
     camera::kFilterStepContacts(count, kBuffer, kMotion);
     camera::kFilterCeilingClingContacts(count, kBuffer, kMotion, kVector);
@@ -82,7 +82,7 @@ TEST_F(ContactPruningTest, ContactsOnNodesTheAnimationMovedAreKeptOutsideTheBand
 }
 
 TEST_F(ContactPruningTest, TheSideFilterDiscardsCeilingsAndWallsItRunsInto) {
-  PlantV(kVector, {1, 0, 0});
+  PlantVector(kVector, {1, 0, 0});
   const struct {
     const char* what;
     TestContact contact;

@@ -12,20 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/helpers/object_contacts_api.h"
+#include "motion/camera/camera_api.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_api.h"
-#include "motion/camera/camera_api.h"
-#include "support/guest_test.h"
+#include "motion_camera_fixture.h"
 
 namespace tavo::test::camera_contacts {
 
-struct V3 {
-  float x = 0, y = 0, z = 0;
-  bool operator==(const V3&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& os, const V3& v) {
-  return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
+using V3 = TestVec;
 
 // One contact as a test plants it.
 struct TestContact {
@@ -43,7 +37,7 @@ struct TestContact {
   float value = 1.0f;
 };
 
-class ContactsTest : public GuestTest {
+class ContactsTest : public CameraTest {
  protected:
   static constexpr uint32_t kBuffer = 0x82400000;   // 200 records of 104 bytes
   static constexpr uint32_t kOther = 0x82406000;    // a second list
@@ -105,28 +99,21 @@ class ContactsTest : public GuestTest {
     return element;
   }
 
-  void PlantV(uint32_t at, const V3& v) {
-    PlantFloat(at, v.x);
-    PlantFloat(at + 4, v.y);
-    PlantFloat(at + 8, v.z);
-  }
-  V3 ReadV(uint32_t at) const { return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; }
-
   static uint32_t At(int i, uint32_t list = kBuffer) { return list + 104u * static_cast<uint32_t>(i); }
   void Plant(int i, const TestContact& c, uint32_t list = kBuffer) {
     const uint32_t at = At(i, list);
     for (uint32_t k = 0; k < 104; k += 4) PlantU32(at + k, 0);
     PlantFloat(at, c.fraction);
-    PlantV(at + 4, c.normal);
-    PlantV(at + 16, c.point);
+    PlantVector(at + 4, c.normal);
+    PlantVector(at + 16, c.point);
     PlantU32(at + 28, c.element_a);
     PlantU32(at + 32, c.element_b);
     PlantU32(at + 36, c.owner);
     PlantU32(at + 40, c.flags);
     PlantU16(at + 46, c.kind);
-    PlantV(at + 48, c.push_out);
-    PlantV(at + 60, c.edge);
-    PlantV(at + 72, c.second);
+    PlantVector(at + 48, c.push_out);
+    PlantVector(at + 60, c.edge);
+    PlantVector(at + 72, c.second);
     PlantFloat(at + 84, c.value);
   }
   void PlantList(const std::vector<TestContact>& list, uint32_t at = kBuffer) {
@@ -142,14 +129,14 @@ class ContactsTest : public GuestTest {
   void PlantTransform(uint32_t at, const V3& translation) {
     PlantU32(at, 2);
     for (int k = 0; k < 16; ++k) PlantFloat(at + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-    PlantV(at + 52, translation);
+    PlantVector(at + 52, translation);
   }
 
   // A touched edge of the current query.
   void PlantEdge(int k, const V3& a, const V3& b, int32_t contact) {
     const uint32_t at = kSegments + 28u * static_cast<uint32_t>(k);
-    PlantV(at, a);
-    PlantV(at + 12, b);
+    PlantVector(at, a);
+    PlantVector(at + 12, b);
     PlantU32(at + 24, static_cast<uint32_t>(contact));
   }
   void SetEdgeCount(int32_t n) { PlantU32(kSegmentCount, static_cast<uint32_t>(n)); }

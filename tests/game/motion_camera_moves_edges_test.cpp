@@ -33,17 +33,17 @@ TEST_P(EdgeSlideOffTest, DecidesTheSlideOffFromTheContactsAroundTheEdge) {
   const EdgeCase& c = GetParam();
   PlantU32(kRecord + 12, c.state | kSlideOff);
   PlantU32(kCrease, c.crease_searches);
-  PlantVec(kPush, {9, 9, 9});
+  PlantVector(kPush, {9, 9, 9});
   PlantContacts(kBuffer, c.run);
   camera::kApplyGroundContact(camera::RecordPtr(kRecord), static_cast<int32_t>(c.run.size()),
                               kBuffer, kBuffer);
   EXPECT_EQ((State() & kSlideOff) != 0, c.slides);
   if (c.slides) {
     EXPECT_EQ(ReadU32(kCrease), 0u);
-    EXPECT_EQ(ReadVec(kPush), (Vec3{0, -2, 0}));  // along the edge's fall, by the edge's +84
+    EXPECT_EQ(ReadVector(kPush), (Vec3{0, -2, 0}));  // along the edge's fall, by the edge's +84
   } else {
     EXPECT_EQ(ReadU32(kCrease), c.crease_searches);
-    EXPECT_EQ(ReadVec(kPush), (Vec3{9, 9, 9}));
+    EXPECT_EQ(ReadVector(kPush), (Vec3{9, 9, 9}));
   }
 }
 
@@ -83,18 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MovesTest, AnExtendedRecordSlidesOffWithoutAPush) {
   PlantU32(kRecord + 12, 0x2);
-  PlantVec(kPush, {9, 9, 9});
+  PlantVector(kPush, {9, 9, 9});
   PlantContacts(kBuffer, {Edge()});
   camera::kApplyEdgeSlideOff(camera::RecordPtr(kRecord), 1, kBuffer, kBuffer);
   EXPECT_NE(State() & kSlideOff, 0u);
-  EXPECT_EQ(ReadVec(kPush), (Vec3{9, 9, 9}));
+  EXPECT_EQ(ReadVector(kPush), (Vec3{9, 9, 9}));
 }
 
 TEST_F(MovesTest, AVerticalEdgeGivesAZeroPush) {
   PlantContacts(kBuffer, {Edge(7, {0, 0, -1})});
   camera::kApplyGroundContact(camera::RecordPtr(kRecord), 1, kBuffer, kBuffer);
   EXPECT_NE(State() & kSlideOff, 0u);
-  EXPECT_EQ(ReadVec(kPush), (Vec3{0, 0, 0}));
+  EXPECT_EQ(ReadVector(kPush), (Vec3{0, 0, 0}));
 }
 
 TEST_F(MovesTest, WithoutAGroundContactTheRunsFirstLiveFloorDecides) {
@@ -120,9 +120,9 @@ TEST_F(MovesTest, TheSlideOffLooksAtNoMoreThanTheBuffersRecords) {
 
 TEST_F(MovesTest, TheGroundProbeStartsAtTheSavedPositionForAnActiveObject) {
   mode_byte_ = 2;
-  PlaceAt(kPrevious, {0, 0, 0});
-  PlaceAt(kCurrent, {0, 0, -1});
-  PlantVec(kRecord + 416, {7, 8, 9});
+  PlantTranslation(kPrevious, {0, 0, 0});
+  PlantTranslation(kCurrent, {0, 0, -1});
+  PlantVector(kRecord + 416, {7, 8, 9});
   answers_.push_back({{Edge()}});
   camera::kProbeGroundContacts(camera::RecordPtr(kRecord), kNode, 1.0f);
   ASSERT_EQ(queries_.size(), 1u);

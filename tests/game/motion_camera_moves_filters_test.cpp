@@ -49,7 +49,7 @@ TEST_P(CullForMoveTest, DropsWhatTheMoveDoesNotPushInto) {
   const CullCase& c = GetParam();
   constexpr uint32_t kTarget = 0x82620000;
   constexpr uint32_t kGround = 0x82620100;
-  PlantVec(kTarget, c.target);
+  PlantVector(kTarget, c.target);
   PlantContact(kGround, Floor({0, 0, 1}));
   PlantContacts(kBuffer, {c.contact});
   camera::kCullContactsForMove(1, kBuffer, camera::RecordPtr(kRecord), kTarget,
@@ -86,8 +86,8 @@ class SweepMoveTest : public MovesTest {
  protected:
   void SetUp() override {
     MovesTest::SetUp();
-    PlaceAt(kPrevious, {0, 0, 0});
-    PlaceAt(kCurrent, {2, 0, 0});
+    PlantTranslation(kPrevious, {0, 0, 0});
+    PlantTranslation(kCurrent, {2, 0, 0});
     PlantU32(kRecord + 12, 0x4 | 0x10000);
   }
   void Sweep() { camera::SweepMove(camera::RecordPtr(kRecord), kNode, 1.0f); }
@@ -117,7 +117,7 @@ TEST_F(SweepMoveTest, AZeroFractionBendsWithoutAdvancingAndAFloorIsKept) {
   answers_.push_back({});
   answers_.push_back({{Contact{.fraction = 0.0f, .normal = {0, 0, 1}, .point = {0, 0, -1},
                                .kind = 7}}});
-  PlaceAt(kCurrent, {2, 0, -1});
+  PlantTranslation(kCurrent, {2, 0, -1});
   Sweep();
   EXPECT_EQ(Previous(), (Vec3{0, 0, 0}));
   const float bend = 0.01f - -1.0f;  // the offset less the rest along the normal

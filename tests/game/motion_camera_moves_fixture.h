@@ -13,10 +13,10 @@
 
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_component_api.h"
+#include "motion/camera/camera_api.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/moves/moves_api.h"
-#include "motion/camera/camera_api.h"
-#include "support/guest_test.h"
+#include "motion_camera_fixture.h"
 
 namespace tavo::test::moves {
 
@@ -41,13 +41,7 @@ constexpr float kSpeedLimit = 0.1f;   // F[0x820056A0]
 constexpr float kVerticalOnly = 0.01f;  // F[0x8200FFD0]
 constexpr float kFloorLimit = 0.7f;   // record +24
 
-struct Vec3 {
-  float x, y, z;
-  bool operator==(const Vec3&) const = default;
-};
-inline void PrintTo(const Vec3& v, std::ostream* os) {
-  *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
+using Vec3 = TestVec;
 
 // One contact of a double's answer.
 struct Contact {
@@ -80,7 +74,7 @@ struct QueryCall {
   Vec3 from, to;
 };
 
-class MovesTest : public GuestTest {
+class MovesTest : public CameraTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -109,38 +103,23 @@ class MovesTest : public GuestTest {
     RegisterDoubles();
   }
 
-  void PlantIdentity(uint32_t t) {
-    PlantU32(t, 1);
-    for (int k = 0; k < 16; ++k) PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-    for (int k = 0; k < 4; ++k) PlantFloat(t + 68 + 4 * k, 1.0f);
-  }
-  void PlantVec(uint32_t at, Vec3 v) {
-    PlantFloat(at, v.x);
-    PlantFloat(at + 4, v.y);
-    PlantFloat(at + 8, v.z);
-  }
-  Vec3 ReadVec(uint32_t at) const { return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; }
-  void PlaceAt(uint32_t transform, Vec3 p) {
-    PlantU32(transform, 2);
-    PlantVec(transform + 52, p);
-  }
-  Vec3 Previous() const { return ReadVec(kPrevious + 52); }
-  Vec3 Current() const { return ReadVec(kCurrent + 52); }
-  Vec3 Velocity() const { return ReadVec(kRecord + 60); }
+  Vec3 Previous() const { return ReadVector(kPrevious + 52); }
+  Vec3 Current() const { return ReadVector(kCurrent + 52); }
+  Vec3 Velocity() const { return ReadVector(kRecord + 60); }
   uint32_t State() const { return ReadU32(kRecord + 12); }
   void PlantContact(uint32_t at, const Contact& c) {
     PlantFloat(at, c.fraction);
-    PlantVec(at + 4, c.normal);
-    PlantVec(at + 16, c.point);
+    PlantVector(at + 4, c.normal);
+    PlantVector(at + 16, c.point);
     PlantU32(at + 28, 0);
     PlantU32(at + 32, 0);
     PlantU32(at + 36, c.owner);
     PlantU32(at + 40, static_cast<uint32_t>(c.flags));
     PlantU16(at + 44, 0);
     PlantU16(at + 46, c.kind);
-    PlantVec(at + 48, c.push);
-    PlantVec(at + 60, {0, 0, 0});
-    PlantVec(at + 72, c.second);
+    PlantVector(at + 48, c.push);
+    PlantVector(at + 60, {0, 0, 0});
+    PlantVector(at + 72, c.second);
     PlantFloat(at + 84, c.value);
   }
   void PlantContacts(uint32_t at, const std::vector<Contact>& list) {
@@ -153,8 +132,8 @@ class MovesTest : public GuestTest {
     RegisterDouble(camera::kCollideMovingObject,
                    [this](uint32_t count_word, uint32_t buffer, uint32_t, uint32_t, uint32_t start,
                           uint32_t end, uint32_t flag) -> uint32_t {
-                     queries_.push_back({buffer, start, end, flag, ReadVec(start + 52),
-                                         ReadVec(end + 52)});
+                     queries_.push_back(
+                         {buffer, start, end, flag, ReadVector(start + 52), ReadVector(end + 52)});
                      Answer a = default_answer_;
                      if (!answers_.empty()) {
                        a = answers_.front();
@@ -178,7 +157,7 @@ class MovesTest : public GuestTest {
                      return ReadFloat(c.address() + 12) < -ReadFloat(r.address() + 24) ? 1 : 0;
                    });
     RegisterDouble(camera::kIsNearZeroVector, [this](uint32_t v) -> uint32_t {
-      const Vec3 a = ReadVec(v);
+      const Vec3 a = ReadVector(v);
       return std::fabs(a.x) < kTolerance && std::fabs(a.y) < kTolerance &&
                      std::fabs(a.z) < kTolerance
                  ? 1
@@ -198,10 +177,10 @@ class MovesTest : public GuestTest {
                      for (int32_t i = 0; i < count && i < 75; ++i) {
                        const uint32_t c = first + 104 * static_cast<uint32_t>(i);
                        if (ReadU16(c + 46) == 99) continue;
-                       const Vec3 p = ReadVec(c + 48);
+                       const Vec3 p = ReadVector(c + 48);
                        sum = {sum.x + p.x, sum.y + p.y, sum.z + p.z};
                      }
-                     PlantVec(out, sum);
+                     PlantVector(out, sum);
                      return 1;
                    });
     // The ground: the run's first live floor contact.
@@ -232,22 +211,20 @@ class MovesTest : public GuestTest {
     RegisterDouble(engine::objects::kGetNodeModeByte,
                    [this](engine::objects::component::NodeRef) -> uint8_t { return mode_byte_; });
     // The crease slide: records the motion and the two normals, answers slide_.
-    RegisterDouble(camera::kSlideAlongCrease,
-                   [this](uint32_t out, uint32_t, uint32_t motion, uint32_t a, uint32_t b, float,
-                          uint32_t mode) {
-                     slides_.push_back({ReadVec(motion), ReadVec(a), ReadVec(b), mode});
-                     PlantVec(out, slide_);
-                   });
-    RegisterDouble(camera::kSetTransformTranslationSum,
-                   [this](uint32_t t, uint32_t a, uint32_t b) {
-                     const Vec3 x = ReadVec(a), y = ReadVec(b);
-                     if (ReadU32(t) == 1) PlantU32(t, 2);
-                     PlantVec(t + 52, {x.x + y.x, x.y + y.y, x.z + y.z});
-                     PlantFloat(t + 64, 1.0f);
-                   });
+    RegisterDouble(camera::kSlideAlongCrease, [this](uint32_t out, uint32_t, uint32_t motion,
+                                                     uint32_t a, uint32_t b, float, uint32_t mode) {
+      slides_.push_back({ReadVector(motion), ReadVector(a), ReadVector(b), mode});
+      PlantVector(out, slide_);
+    });
+    RegisterDouble(camera::kSetTransformTranslationSum, [this](uint32_t t, uint32_t a, uint32_t b) {
+      const Vec3 x = ReadVector(a), y = ReadVector(b);
+      if (ReadU32(t) == 1) PlantU32(t, 2);
+      PlantVector(t + 52, {x.x + y.x, x.y + y.y, x.z + y.z});
+      PlantFloat(t + 64, 1.0f);
+    });
     RegisterDouble(camera::kComputeVelocityFromDisplacement, [this](uint32_t r, float dt) {
-      const Vec3 c = ReadVec(r + 256), p = ReadVec(r + 172);
-      PlantVec(r + 60, {(c.x - p.x) / dt, (c.y - p.y) / dt, (c.z - p.z) / dt});
+      const Vec3 c = ReadVector(r + 256), p = ReadVector(r + 172);
+      PlantVector(r + 60, {(c.x - p.x) / dt, (c.y - p.y) / dt, (c.z - p.z) / dt});
       ++velocity_updates_;
     });
     RegisterDouble(camera::kResolveMotionContacts,

@@ -21,8 +21,8 @@ class HostileMovesTest : public MovesTest {
  protected:
   void SetUp() override {
     MovesTest::SetUp();
-    PlaceAt(kPrevious, {0, 0, 0});
-    PlaceAt(kCurrent, {1, 0, 0});
+    PlantTranslation(kPrevious, {0, 0, 0});
+    PlantTranslation(kCurrent, {1, 0, 0});
   }
   void Resolve() { camera::kResolveMoveStep(camera::RecordPtr(kRecord), kNode, 1.0f); }
 };
@@ -78,7 +78,7 @@ TEST_P(WildMotionTest, EndsWithinTheNestingLimit) {
   const WildMotionCase& c = GetParam();
   PlantU32(kRecord + 12, c.state);
   PlantU32(kRecord + 328, 0);  // the status flag, where set, has no status behind it
-  PlaceAt(kCurrent, c.move);
+  PlantTranslation(kCurrent, c.move);
   slide_ = c.slide;
   // Every query meets a floor and a wall: each outcome may recurse.
   default_answer_ = {{Floor({0, 0, 0}, {0, 0, kNaN}), Wall({-1, 0, 0}, {0.5f, 0, 0}, {kInf, 0, 0})}};
@@ -154,12 +154,12 @@ class CullSizeTest : public MovesTest, public ::testing::WithParamInterface<Floo
 TEST_P(CullSizeTest, TheKeptFloorNormalIsReadOnlyFromARecordThatHasIt) {
   const FloorNormalCase& c = GetParam();
   PlantU32(kRecord + 12, c.size_bits);
-  PlaceAt(kPrevious, {0, 0, 0});
-  PlantVec(kRecord + 440, {kNaN, kNaN, kNaN});
+  PlantTranslation(kPrevious, {0, 0, 0});
+  PlantVector(kRecord + 440, {kNaN, kNaN, kNaN});
   Contact wall = Wall({-1, 0, 0}, {-1, 0, 0});
   wall.value = 1;
   PlantContact(kBuffer, wall);
-  PlantVec(kTarget, {1, 0, 0});
+  PlantVector(kTarget, {1, 0, 0});
   camera::kCullContactsForMove(1, kBuffer, camera::RecordPtr(kRecord), kTarget, 0);
   EXPECT_EQ(KindAt(kBuffer, 0), c.discarded ? 99 : 1);
 }

@@ -17,8 +17,8 @@ class ResolveMoveStepTest : public MovesTest {
  protected:
   void SetUp() override {
     MovesTest::SetUp();
-    PlaceAt(kPrevious, {0, 0, 0});
-    PlaceAt(kCurrent, {1, 0, 0});
+    PlantTranslation(kPrevious, {0, 0, 0});
+    PlantTranslation(kCurrent, {1, 0, 0});
   }
   void Resolve() { camera::kResolveMoveStep(camera::RecordPtr(kRecord), kNode, 1.0f); }
 };
@@ -124,8 +124,8 @@ TEST_F(ResolveMoveStepTest, ACeilingBlocksOnlyWithoutAWallBeforeIt) {
 
   slides_.clear();
   PlantU32(kNesting, 0);
-  PlaceAt(kPrevious, {0, 0, 0});
-  PlaceAt(kCurrent, {1, 0, 0});
+  PlantTranslation(kPrevious, {0, 0, 0});
+  PlantTranslation(kCurrent, {1, 0, 0});
   answers_.push_back({});
   answers_.push_back({{ceiling}});
   Resolve();
@@ -169,7 +169,7 @@ class UnsupportedEndingTest : public ResolveMoveStepTest,
 TEST_P(UnsupportedEndingTest, EndsWhereTheEndingPutsTheBody) {
   const EndingCase& c = GetParam();
   PlantU32(kRecord + 12, c.state | 0x10000);
-  PlaceAt(kCurrent, c.move);
+  PlantTranslation(kCurrent, c.move);
   Resolve();
   EXPECT_EQ(Current(), c.expected);
   EXPECT_NE(State() & kBlocked, 0u);
@@ -202,7 +202,7 @@ TEST_F(ResolveMoveStepTest, ANestedUnsupportedStepGoesBackToItsStart) {
 }
 
 TEST_F(ResolveMoveStepTest, APurelyVerticalMoveRunsTheGroundProbeInstead) {
-  PlaceAt(kCurrent, {0, 0, -1});
+  PlantTranslation(kCurrent, {0, 0, -1});
   PlantU32(kSummary, 1);  // a floor in the summary
   answers_.push_back({{Floor({0, 0, -1})}});
   Resolve();
@@ -216,25 +216,25 @@ TEST_F(ResolveMoveStepTest, APurelyVerticalMoveRunsTheGroundProbeInstead) {
 }
 
 TEST_F(ResolveMoveStepTest, TheStatusUpVectorSplitsTheMoveUnlessItIsZero) {
-  PlaceAt(kCurrent, {1, 1, 0});
+  PlantTranslation(kCurrent, {1, 1, 0});
   PlantU32(kRecord + 12, 0x4004);
   PlantU32(kRecord + 328, kStatus);
-  PlantVec(kStatus + 52, {0, 1, 0});
+  PlantVector(kStatus + 52, {0, 1, 0});
   Resolve();
   EXPECT_EQ(queries_[0].to, (Vec3{1, 0, 0}));
 
   queries_.clear();
   PlantU32(kNesting, 0);
-  PlaceAt(kPrevious, {0, 0, 0});
-  PlaceAt(kCurrent, {1, 1, 0});
-  PlantVec(kStatus + 52, {-0.0f, 0, 0});  // counts as zero
+  PlantTranslation(kPrevious, {0, 0, 0});
+  PlantTranslation(kCurrent, {1, 1, 0});
+  PlantVector(kStatus + 52, {-0.0f, 0, 0});  // counts as zero
   Resolve();
   EXPECT_EQ(queries_[0].to, (Vec3{1, 1, 0}));
 }
 
 TEST_F(ResolveMoveStepTest, TheFourthEntryGivesUpAtTheStartPoint) {
   PlantU32(kNesting, 3);
-  PlantVec(kRecord + 60, {5, 5, 5});
+  PlantVector(kRecord + 60, {5, 5, 5});
   answers_.push_back({{Floor({0, 0, 0}, {0, 0, 0.5f})}});  // what the push-out meets
   Resolve();
   ASSERT_EQ(queries_.size(), 1u);
@@ -262,7 +262,7 @@ TEST_F(ResolveMoveStepTest, RecursionStopsAfterThreeResolvingEntries) {
 
 
 TEST_F(ResolveMoveStepTest, ASubstepNeverNestsDeeperWhateverResetsTheCounter) {
-  PlaceAt(kCurrent, {0, 0, -1});  // each entry runs the ground probe
+  PlantTranslation(kCurrent, {0, 0, -1});  // each entry runs the ground probe
   default_answer_ = {{Floor({0, 0, -1})}};
   int entries = 0;
   // A resolution pass that resets the guest's counter and the probe bit and enters the
@@ -399,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ResolveMoveStepTest, TheGroundProbeReachesAsFarAsTheFallOfTheStep) {
   PlantU32(kRecord + 12, 0x4 | 0x10);
-  PlantVec(kRecord + 60, {0, 0, -2});  // falling faster than the probe's depth
+  PlantVector(kRecord + 60, {0, 0, -2});  // falling faster than the probe's depth
   Resolve();
   ASSERT_EQ(queries_.size(), 3u);  // the push-out, the horizontal sweep, the sweep down
   EXPECT_EQ(queries_[2].to, (Vec3{1, 0, -2}));
@@ -422,7 +422,7 @@ TEST_P(ActiveFlagTest, TheFirstEntrySetsTheFlagAndANestedOneOnlyRaisesIt) {
   PlantU32(kNesting, c.nesting);
   PlantU8(kActive, c.flag);
   PlantU32(kRecord + 12, c.state);
-  PlaceAt(kCurrent, c.move);
+  PlantTranslation(kCurrent, c.move);
   Resolve();
   EXPECT_EQ(ReadU8(kActive), c.expected);
 }

@@ -28,8 +28,8 @@ class SubstepCountTest : public MovesTest, public ::testing::WithParamInterface<
 TEST_P(SubstepCountTest, CountsTheSubstepsOfTheMove) {
   const CountCase& c = GetParam();
   node_type_flags_ = c.type_flags;
-  PlaceAt(kPrevious, {0, 0, 0});
-  PlaceAt(kCurrent, c.move);
+  PlantTranslation(kPrevious, {0, 0, 0});
+  PlantTranslation(kCurrent, c.move);
   EXPECT_EQ(camera::kCountMoveSubsteps(camera::RecordPtr(kRecord), kNode, c.dt, c.factor),
             c.expected);
 }
@@ -58,9 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CountCase>& param) { return param.param.name; });
 
 TEST_F(MovesTest, BeginAdvanceAndEndCutTheMoveAndRestoreIt) {
-  PlaceAt(kPrevious, {0, 0, 0});
-  PlantVec(kCurrent + 52, {8, 4, -4});  // an identity current transform: kind stays 1 until placed
-  PlantVec(kRecord + 60, {4, 8, 12});
+  PlantTranslation(kPrevious, {0, 0, 0});
+  PlantVector(kCurrent + 52,
+              {8, 4, -4});  // an identity current transform: kind stays 1 until placed
+  PlantVector(kRecord + 60, {4, 8, 12});
   camera::kBeginMoveSubsteps(camera::RecordPtr(kRecord), 4);
   EXPECT_EQ(ReadU32(kCurrent), 2u);
   EXPECT_EQ(Current(), (Vec3{2, 1, -1}));
@@ -79,10 +80,10 @@ TEST_F(MovesTest, BeginAdvanceAndEndCutTheMoveAndRestoreIt) {
 }
 
 TEST_F(MovesTest, EndWithOneSubstepKeepsPositionsAndRaisesTheKind) {
-  PlantVec(kPrevious + 52, {1, 2, 3});
+  PlantVector(kPrevious + 52, {1, 2, 3});
   PlantFloat(kPrevious + 64, 5.0f);
-  PlaceAt(kCurrent, {4, 5, 6});
-  PlantVec(kRecord + 60, {7, 8, 9});
+  PlantTranslation(kCurrent, {4, 5, 6});
+  PlantVector(kRecord + 60, {7, 8, 9});
   camera::kFinishSubsteps(camera::RecordPtr(kRecord), 1);
   EXPECT_EQ(ReadU32(kPrevious), 2u);
   EXPECT_EQ(ReadFloat(kPrevious + 64), 1.0f);
@@ -92,8 +93,8 @@ TEST_F(MovesTest, EndWithOneSubstepKeepsPositionsAndRaisesTheKind) {
 
 TEST_F(MovesTest, ThreeUnsupportedSubstepsEndAtTheFrameEndWithThreeTimesTheVelocity) {
   node_type_flags_ = kFastMover;
-  PlaceAt(kPrevious, {0, 0, 0});
-  PlaceAt(kCurrent, {2, 0, 0});  // length 2 x 1.0 x 1.0 + 1: three sub-steps
+  PlantTranslation(kPrevious, {0, 0, 0});
+  PlantTranslation(kCurrent, {2, 0, 0});  // length 2 x 1.0 x 1.0 + 1: three sub-steps
   camera::kMoveObjectInSubsteps(camera::RecordPtr(kRecord), kNode, 1.0f);
   EXPECT_NEAR(Previous().x, 0.0f, 1e-6f);  // three thirds, each rounded
   EXPECT_EQ(Previous().z, 0.0f);
@@ -110,8 +111,8 @@ TEST_F(MovesTest, ThreeUnsupportedSubstepsEndAtTheFrameEndWithThreeTimesTheVeloc
 
 TEST_F(MovesTest, TheSimpleMoveProbesTheGroundOncePerSubstep) {
   node_type_flags_ = kFastMover;
-  PlaceAt(kPrevious, {0, 0, 0});
-  PlaceAt(kCurrent, {0, 0, -1});  // length 1: two sub-steps
+  PlantTranslation(kPrevious, {0, 0, 0});
+  PlantTranslation(kCurrent, {0, 0, -1});  // length 1: two sub-steps
   PlantU32(kRecord + 12, 0x4 | 0x10000 | 0x400000);
   answers_.push_back({{Floor({0, 0, -0.5f})}});
   camera::kMoveInSubsteps(camera::RecordPtr(kRecord), kNode, 1.0f);
@@ -133,16 +134,16 @@ TEST_F(MovesTest, EachSubsteppedMoveCountsWithItsOwnLengthFactor) {
   node_type_flags_ = kFastMover;
   PlantFloat(0x82837EEC, 1.0f);  // the simple move's factor: 1 x 1 + 1 = two sub-steps
   PlantFloat(0x82837EF0, 2.0f);  // the collision move's: 1 x 2 + 1 = three
-  PlaceAt(kPrevious, {0, 0, 0});
-  PlaceAt(kCurrent, {1, 0, 0});
+  PlantTranslation(kPrevious, {0, 0, 0});
+  PlantTranslation(kCurrent, {1, 0, 0});
   camera::kMoveWithSubstepsSimple(camera::RecordPtr(kRecord), kNode, 1.0f);
   EXPECT_EQ(queries_.size(), 2u);  // one probe per sub-step
 
   queries_.clear();
   PlantU32(kNesting, 0);
   PlantU32(kRecord + 12, 0x4);  // the probe bit the simple move left (it would add a push-out)
-  PlaceAt(kPrevious, {0, 0, 0});
-  PlaceAt(kCurrent, {1, 0, 0});
+  PlantTranslation(kPrevious, {0, 0, 0});
+  PlantTranslation(kCurrent, {1, 0, 0});
   camera::kMoveObjectInSubsteps(camera::RecordPtr(kRecord), kNode, 1.0f);
   EXPECT_EQ(queries_.size(), 6u);  // two sweeps per sub-step
 }

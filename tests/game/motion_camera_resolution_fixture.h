@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "motion/camera/resolution/resolution_records.h"
-#include "support/guest_test.h"
+#include "motion_camera_fixture.h"
 
 namespace tavo::test {
 
@@ -46,15 +46,7 @@ constexpr uint32_t kTransparentElement = kElements + 32;
 constexpr uint32_t kBareElement = kElements;
 constexpr uint32_t kZeroMaterialElement = kElements + 48;  // its material word is 0
 
-struct V3 {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
-  bool operator==(const V3&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& out, const V3& v) {
-  return out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
+using V3 = TestVec;
 
 // One contact as a test writes it.
 struct Contact {
@@ -76,7 +68,7 @@ inline uint32_t ContactAddress(int index) {
   return kContacts + 104u * static_cast<uint32_t>(index);
 }
 
-class ResolutionTest : public GuestTest {
+class ResolutionTest : public CameraTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -109,19 +101,6 @@ class ResolutionTest : public GuestTest {
     });
   }
 
-  void PlantIdentity(uint32_t t) {
-    PlantU32(t, 1);
-    for (int k = 0; k < 16; ++k)
-      PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-    for (int k = 0; k < 4; ++k)
-      PlantFloat(t + 68 + 4 * k, 1.0f);
-  }
-  void PlantVector(uint32_t at, V3 v) {
-    PlantFloat(at, v.x);
-    PlantFloat(at + 4, v.y);
-    PlantFloat(at + 8, v.z);
-  }
-  V3 ReadVector(uint32_t at) const { return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; }
   V3 StartT() const { return ReadVector(kRecord + 172); }
   V3 CurrentT() const { return ReadVector(kRecord + 256); }
   void SetStart(V3 v) {

@@ -11,7 +11,7 @@
 
 #include "motion/camera/camera_api.h"
 #include "motion/camera/rig/rig_api.h"
-#include "support/guest_test.h"
+#include "motion_camera_fixture.h"
 
 namespace tavo::test {
 namespace {
@@ -62,7 +62,7 @@ void ExpectNear(V got, V want, float within = 1e-5f) {
   EXPECT_NEAR(got.z, want.z, within);
 }
 
-class RigUpdateTest : public GuestTest {
+class RigUpdateTest : public CameraTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -97,13 +97,6 @@ class RigUpdateTest : public GuestTest {
           EXPECT_EQ(node, kNode);
           return query_ ? query_(Read(start + 52), Read(end + 52)) : 0;
         });
-  }
-  void PlantIdentity(uint32_t t) {
-    PlantU32(t, 1);
-    for (int k = 0; k < 16; ++k)
-      PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-    for (int k = 0; k < 4; ++k)
-      PlantFloat(t + 68 + 4 * k, 1.0f);
   }
   void PlantTranslation(uint32_t t, V p) {
     PlantU32(t, 2);

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/guest_test.h"
+#include "motion_camera_fixture.h"
 
 namespace tavo::test {
 
@@ -37,15 +37,9 @@ inline constexpr uint32_t kFull = 0x4;
 inline constexpr uint32_t kExtended = 0x2;
 inline constexpr uint32_t kBasic = 0x1;
 
-struct V3 {
-  float x, y, z;
-  bool operator==(const V3&) const = default;
-};
-inline void PrintTo(const V3& v, std::ostream* os) {
-  *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
+using V3 = TestVec;
 
-class MotionStepsTest : public GuestTest {
+class MotionStepsTest : public CameraTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -77,13 +71,6 @@ class MotionStepsTest : public GuestTest {
     PlantVector(kRecord + 72, 1.0f, 1.0f, 1.0f);
   }
 
-  void PlantIdentity(uint32_t t) {
-    PlantU32(t, 1);
-    for (int k = 0; k < 16; ++k)
-      PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-    for (int k = 0; k < 4; ++k)
-      PlantFloat(t + 68 + 4 * k, 1.0f);
-  }
   // A kind-5 transform turned by the angle (radians) about z: rows (c, s, 0), (-s, c, 0), z.
   void PlantTurnAboutZ(uint32_t t, float angle) {
     PlantIdentity(t);
@@ -95,13 +82,6 @@ class MotionStepsTest : public GuestTest {
     PlantFloat(t + 20, -s);
     PlantFloat(t + 24, c);
   }
-  void PlantVector(uint32_t at, float x, float y, float z) {
-    PlantFloat(at, x);
-    PlantFloat(at + 4, y);
-    PlantFloat(at + 8, z);
-  }
-  void PlantVector(uint32_t at, V3 v) { PlantVector(at, v.x, v.y, v.z); }
-  V3 ReadVector(uint32_t at) const { return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; }
   void PlantTranslation(uint32_t t, float x, float y, float z) { PlantVector(t + 52, x, y, z); }
   V3 Translation(uint32_t t) const { return ReadVector(t + 52); }
   // Previous translation p, current p + d (both made translation-only).

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "motion/camera/update/update_api.h"
 #include "effects/classes/classes_api.h"
 #include "motion/camera/camera_api.h"
-#include "support/guest_test.h"
+#include "motion/camera/update/update_api.h"
+#include "motion_camera_fixture.h"
 
 namespace tavo::test {
 namespace {
@@ -38,7 +38,7 @@ constexpr uint32_t kRestThreshold = 0x82837EE8;
 constexpr float kDt = 0.5f;
 constexpr uint32_t kLonePage = 0x90000000;  // committed by the tests that need it; the next is not
 
-class MotionUpdateFrameTest : public GuestTest {
+class MotionUpdateFrameTest : public CameraTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -57,22 +57,6 @@ class MotionUpdateFrameTest : public GuestTest {
     RegisterSteps();
   }
 
-  void PlantIdentity(uint32_t t) {
-    PlantU32(t, 1);
-    for (int k = 0; k < 16; ++k) PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-    for (int k = 0; k < 4; ++k) PlantFloat(t + 68 + 4 * k, 1.0f);
-  }
-  void PlantTranslation(uint32_t t, float x, float y, float z) {
-    PlantU32(t, 2);
-    PlantFloat(t + 52, x);
-    PlantFloat(t + 56, y);
-    PlantFloat(t + 60, z);
-  }
-  void PlantVector(uint32_t at, float x, float y, float z) {
-    PlantFloat(at, x);
-    PlantFloat(at + 4, y);
-    PlantFloat(at + 8, z);
-  }
   std::vector<float> Vector(uint32_t at) const {
     return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)};
   }

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "motion/camera/update/update_api.h"
-#include "support/guest_test.h"
+#include "motion_camera_fixture.h"
 
 namespace tavo::test {
 namespace {
@@ -22,7 +22,7 @@ constexpr uint32_t kOut = 0x82501000;
 constexpr uint32_t kPrevious = kRecord + 120;
 constexpr uint32_t kCurrent = kRecord + 204;
 
-class MotionRecordRoutinesTest : public GuestTest {
+class MotionRecordRoutinesTest : public CameraTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -34,17 +34,6 @@ class MotionRecordRoutinesTest : public GuestTest {
     PlantIdentity(kCurrent);
     PlantIdentity(kRecord + 640);
     PlantIdentity(kRecord + 724);
-  }
-  void PlantIdentity(uint32_t t) {
-    PlantU32(t, 1);
-    for (int k = 0; k < 16; ++k) PlantFloat(t + 4 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-    for (int k = 0; k < 4; ++k) PlantFloat(t + 68 + 4 * k, 1.0f);
-  }
-  void PlantTranslation(uint32_t t, float x, float y, float z) {
-    PlantU32(t, 2);
-    PlantFloat(t + 52, x);
-    PlantFloat(t + 56, y);
-    PlantFloat(t + 60, z);
   }
   std::vector<float> Translation(uint32_t t) const {
     return {ReadFloat(t + 52), ReadFloat(t + 56), ReadFloat(t + 60)};

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/guest_memory.h>
 
@@ -19,7 +20,6 @@
 #include "engine/scene/scene_records.h"
 #include "motion/animation/animation_records.h"
 #include "motion/animation/clip_events_api.h"
-#include "motion/animation/held_records.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/clip_events_records.h"
 #include "sound/api/sound_api.h"
@@ -81,13 +81,13 @@ EventRun RunOf(ClipPtr clip) {
   if (clip.address() == 0) return {};
   const uint32_t first = clip->first_event;
   const uint32_t count = clip->event_count;
-  if (first == 0 || !Holds<ClipEvent>(first, count == 0 ? 1 : count)) return {};
+  if (first == 0 || !vdk::guest::Holds<ClipEvent>(first, count == 0 ? 1 : count)) return {};
   return {EventPtr(first), count};
 }
 
 DescPtr DescOf(EventPtr event) {
   const uint32_t desc = event->desc;
-  return DescPtr(Holds<EventDesc>(desc) ? desc : 0u);
+  return DescPtr(vdk::guest::Holds<EventDesc>(desc) ? desc : 0u);
 }
 
 // The initial skip count of an event; an event without a description never fires.
@@ -102,7 +102,7 @@ uint32_t ChannelSceneNode(StatePtr state, uint32_t index) {
   const uint32_t nodes = state->channel_nodes;
   if (nodes == 0 || index >= uint32_t{state->channel_node_count}) return 0;
   const uint32_t at = nodes + index * sizeof(ChannelNode);
-  return Holds<ChannelNode>(at) ? uint32_t{vdk::guest::At<ChannelNode>(at).node} : 0;
+  return vdk::guest::Holds<ChannelNode>(at) ? uint32_t{vdk::guest::At<ChannelNode>(at).node} : 0;
 }
 
 // The persistent-object allocation bracket: an object in the persistent-object table allocates
@@ -196,9 +196,9 @@ void FireSoundEvent(EventPtr event, DescPtr desc, StatePtr state, uint32_t node)
 
 void FireStoreEvent(DescPtr desc, StatePtr state) {
   const uint32_t holder = state->store_target;
-  if (holder == 0 || !Holds<EventStoreHolder>(holder)) return;
+  if (holder == 0 || !vdk::guest::Holds<EventStoreHolder>(holder)) return;
   const uint32_t target = vdk::guest::At<EventStoreHolder>(holder).target;
-  if (target == 0 || !Holds<EventStoreTarget>(target)) return;
+  if (target == 0 || !vdk::guest::Holds<EventStoreTarget>(target)) return;
   vdk::guest::At<EventStoreTarget>(target).word = desc->value.get();
 }
 
@@ -272,7 +272,7 @@ VDK_GUEST_FUNCTION(kStartClipEvents, StartClipEvents);
 void FireClipEvent(uint32_t event_address, uint32_t direction, uint32_t node) {
   vdk::guest::Enter(kFireClipEvent);
   (void)direction;  // the callers' pass direction; no kind reads it
-  if (!Holds<ClipEvent>(event_address)) return;
+  if (!vdk::guest::Holds<ClipEvent>(event_address)) return;
   const EventPtr event(event_address);
   const DescPtr desc = DescOf(event);
   if (desc.address() != 0) FireDescribedEvent(event, desc, node);
@@ -311,11 +311,11 @@ VDK_GUEST_FUNCTION(kFlushClipEvents, FlushClipEvents);
 
 void StopClipEvents(uint32_t node, uint32_t entry_address) {
   vdk::guest::Enter(kStopClipEvents);
-  if (!Holds<TrackEntry>(entry_address)) return;
+  if (!vdk::guest::Holds<TrackEntry>(entry_address)) return;
   const EntryPtr entry(entry_address);
   if (entry->event_skips == 0u) return;
   const uint32_t item = entry->event;
-  if (Holds<TrackItem>(item)) {
+  if (vdk::guest::Holds<TrackItem>(item)) {
     const EventRun run = RunOf(ClipPtr(uint32_t{vdk::guest::At<TrackItem>(item).data}));
     for (uint32_t j = 0; j < run.count && !run.empty(); ++j) {
       const DescPtr desc = DescOf(run[j]);
@@ -335,10 +335,10 @@ VDK_GUEST_FUNCTION(kStopClipEvents, StopClipEvents);
 void TrackEntryStarted(uint32_t node, uint32_t entry_address) {
   vdk::guest::Enter(kTrackEntryStarted);
   const PersistentChannels channels(node);
-  if (!Holds<TrackEntry>(entry_address)) return;
+  if (!vdk::guest::Holds<TrackEntry>(entry_address)) return;
   const EntryPtr entry(entry_address);
   const uint32_t item = entry->event;
-  const EventRun run = Holds<TrackItem>(item)
+  const EventRun run = vdk::guest::Holds<TrackItem>(item)
                            ? RunOf(ClipPtr(uint32_t{vdk::guest::At<TrackItem>(item).data}))
                            : EventRun{};
   entry->event_skips = run.empty() ? 0u : MakeCounters(run);
@@ -351,7 +351,7 @@ uint32_t FindKeyedVector(uint32_t out, int8_t key, uint32_t list_address) {
   const auto& list = vdk::guest::At<KeyedVectorList>(list_address);
   const uint32_t entries = list.entries;
   const uint32_t count = list.count;
-  if (entries != 0 && count != 0 && Holds<KeyedVector>(entries, count)) {
+  if (entries != 0 && count != 0 && vdk::guest::Holds<KeyedVector>(entries, count)) {
     for (uint32_t i = 0; i < count; ++i) {
       const auto& e = vdk::guest::At<KeyedVector>(entries + i * sizeof(KeyedVector));
       if (e.key == key) {
@@ -455,10 +455,10 @@ VDK_GUEST_FUNCTION(kGetWordAt36, GetWordAt36);
 
 void UpdateTrackEvents(uint32_t node, uint32_t entry_address) {
   vdk::guest::Enter<"UpdateTrackEvents">();
-  if (!Holds<TrackEntry>(entry_address)) return;
+  if (!vdk::guest::Holds<TrackEntry>(entry_address)) return;
   const EntryPtr entry(entry_address);
   const uint32_t item = entry->event;
-  if (!Holds<TrackItem>(item)) return;
+  if (!vdk::guest::Holds<TrackItem>(item)) return;
   const EventRun run = RunOf(ClipPtr(uint32_t{vdk::guest::At<TrackItem>(item).data}));
   const uint32_t counters = entry->event_skips;
   if (run.empty() || counters == 0) return;
@@ -472,10 +472,10 @@ void UpdateTrackEvents(uint32_t node, uint32_t entry_address) {
 
 void FlushTrackEvents(uint32_t node, uint32_t entry_address) {
   vdk::guest::Enter<"FlushTrackEvents">();
-  if (!Holds<TrackEntry>(entry_address)) return;
+  if (!vdk::guest::Holds<TrackEntry>(entry_address)) return;
   const EntryPtr entry(entry_address);
   const uint32_t item = entry->event;
-  if (!Holds<TrackItem>(item)) return;
+  if (!vdk::guest::Holds<TrackItem>(item)) return;
   const EventRun run = RunOf(ClipPtr(uint32_t{vdk::guest::At<TrackItem>(item).data}));
   if (run.empty()) return;
   const uint32_t counters = entry->event_skips;

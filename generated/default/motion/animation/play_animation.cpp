@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "engine/objects/objects_kinds_records.h"
 #include "motion/animation/action_control_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/animation_state_access.h"
-#include "motion/animation/held_records.h"
 
 namespace tavo::motion::animation {
 namespace {
@@ -67,7 +67,7 @@ uint32_t LandingFrame(const StatePtr& a, uint32_t action, int32_t offset, uint8_
 // True for 0 (no record) or a whole record of type T in committed guest memory.
 template <typename T>
 bool InGuestMemory(uint32_t address) {
-  return address == 0 || Holds<T>(address);
+  return address == 0 || vdk::guest::Holds<T>(address);
 }
 
 }  // namespace

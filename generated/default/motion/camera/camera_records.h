@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
@@ -95,6 +96,14 @@ constexpr uint32_t MotionRecordSize(uint32_t state_flags) {
   return (state_flags & kMotionFull) != 0       ? kMotionFullSize
          : (state_flags & kMotionExtended) != 0 ? kMotionExtendedSize
                                                 : kMotionBasicSize;
+}
+// Size tests by stateFlags: the extended part (+332 on) exists with the extended or the full size
+// bit, the full part (+468 on) with the full bit.
+constexpr bool HasExtendedPart(uint32_t state_flags) {
+  return (state_flags & (kMotionExtended | kMotionFull)) != 0;
+}
+constexpr bool HasFullPart(uint32_t state_flags) {
+  return (state_flags & kMotionFull) != 0;
 }
 // stateFlags: the record has a MotionStatus.
 inline constexpr uint32_t kMotionHasStatus = 0x4000;
@@ -328,6 +337,22 @@ inline constexpr uint32_t kMotionStatusSize = 364;
 inline constexpr uint8_t kMoveMetContact = 0x1;
 inline constexpr uint8_t kMoveBlocked = 0x2;
 
+using RecordPtr = vdk::GuestPtr<MotionRecord>;
+
+inline bool HasExtendedPart(const MotionRecord& r) {
+  return HasExtendedPart(uint32_t{r.state_flags});
+}
+inline bool HasFullPart(const MotionRecord& r) {
+  return HasFullPart(uint32_t{r.state_flags});
+}
+// The record's MotionStatus, 0 when it has none: no kMotionHasStatus, or a status word that is 0
+// or does not hold a whole status in guest memory.
+inline uint32_t StatusOf(const MotionRecord& r) {
+  if ((r.state_flags & kMotionHasStatus) == 0) return 0u;
+  const uint32_t status = r.status;
+  return vdk::guest::Holds<MotionStatus>(status) ? status : 0u;
+}
+
 // The contact summary: a flag word (the currentStatus bits) and six contact slots, zeroed by a
 // record reset before and after it works. Bit 0x40 of the flag word also guards the hand-over of
 // the resolution pass to the recursive move.
@@ -360,6 +385,11 @@ using AxisAngle = AngleAxis;
 
 // Every contact list holds at most this many records, whatever count a query reports.
 inline constexpr int32_t kContactListCapacity = 75;
+// The number of records a walk of a list may visit: the count, never below 0 nor past the
+// capacity.
+constexpr int32_t BoundedContactCount(int32_t count) {
+  return count <= 0 ? 0 : count < kContactListCapacity ? count : kContactListCapacity;
+}
 
 // Globals of the motion update and its collision moves.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kVerticalModeWord{0x829A3E24};

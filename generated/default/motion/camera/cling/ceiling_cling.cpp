@@ -42,10 +42,10 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   *probe_low = r.current;
   *probe_high = r.current;
   bool ordinary_seen = false;
-  const V3 previous = TranslationOf(r.previous);
+  const HostVec previous = TranslationOf(r.previous);
   vdk::guest::StackLocal<Vector3> motion;
-  Store(*motion, Sub(TranslationOf(r.current), previous));
-  const V3 d = Load(*motion);
+  Store(*motion, TranslationOf(r.current) - previous);
+  const HostVec d = Load(*motion);
 
   *kMoveNestingCounter = *kMoveNestingCounter + 1;
   if (*kMoveNestingCounter > kCeilingClingNesting || depth >= kCeilingClingNesting) {
@@ -60,7 +60,7 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   // The up vector and reference point: the ceiling the status kept. A body without a status
   // takes the vertical and its own previous position.
   vdk::guest::StackLocal<Vector3> up_local;
-  V3 reference = previous;
+  HostVec reference = previous;
   // A kept normal with a NaN component counts as none.
   const uint32_t status = StatusOf(r);
   const uint32_t slot = status + offsetof(MotionStatus, ceiling_contact);
@@ -70,12 +70,12 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   } else {
     Store(*up_local, {zero, zero, *image::kOne});
   }
-  V3 up = Load(*up_local);
+  HostVec up = Load(*up_local);
 
   const float across = DotPlain(d, up);
-  const V3 p = Add(previous, Sub(d, Scale(up, across)));
-  PlaceAt(*probe_high, Add(p, Scale(up, reach)));
-  PlaceAt(*probe_low, Sub(p, Scale(up, reach)));
+  const HostVec p = previous + (d - (up * across));
+  PlaceAt(*probe_high, p + (up * reach));
+  PlaceAt(*probe_low, p - (up * reach));
 
   vdk::guest::StackLocal<vdk::be_s32> count_word;
   if (kCollideMovingObject(count_word.address(), *kContactBufferPointer, record, node,
@@ -94,11 +94,11 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   int32_t ceiling_scan = 0;
   while (ceiling_scan < n_records && !(ceiling.address() != 0 && ordinary_seen)) {
     const auto c = ContactAt(buffer, ceiling_scan++);
-    if (!IsLive(*c)) continue;
+    if (!IsLiveContact(*c)) continue;
     if (!HasNaN(Load(c->normal)) && IsCeilingClingContact(*c) &&
         kIsCeilingContact(MotionRef(record), c) == 1) {
       if (ceiling.address() == 0) ceiling = c;
-      if (!IsEdgeKind(*c)) ordinary_seen = true;
+      if (!IsEdgeKind(c->kind)) ordinary_seen = true;
     }
   }
   uint32_t axis = up_local.address();
@@ -113,31 +113,31 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   int32_t obstacle_scan = 0;
   while (obstacle_scan < n_records && obstacle.address() == 0) {
     const auto c = ContactAt(buffer, obstacle_scan++);
-    if (!IsLive(*c) || IsCeilingClingContact(*c)) continue;
+    if (!IsLiveContact(*c) || IsCeilingClingContact(*c)) continue;
     if (DotYxz(Load(c->normal), up) >= *image::kImageFloatF404) continue;
-    if (DotYxz(Sub(Load(c->point), reference), up) <= *image::kImageFloatFFC0) continue;
+    if (DotYxz(Load(c->point) - reference, up) <= *image::kImageFloatFFC0) continue;
     obstacle = c;
   }
   int32_t limit = ceiling_scan;
   if (obstacle.address() != 0 && obstacle_scan > limit) limit = obstacle_scan;
   kClassifyContacts(record, node, n_records, *kContactBufferPointer, limit - 1);
 
-  const V3 low = TranslationOf(*probe_low);
+  const HostVec low = TranslationOf(*probe_low);
   if (obstacle.address() != 0) {
     const bool penetrating = obstacle->fraction < zero;
     vdk::guest::StackLocal<Vector3> combined;
     if (ceiling.address() == 0 && penetrating) {
       kCombineContactMotion(combined.address(), record, n_records, *kContactBufferPointer, limit);
-      const V3 target = Add(low, Load(*combined));
+      const HostVec target = low + Load(*combined);
       PlaceAt(r.current, target);
-      Store(*motion, Sub(d, Sub(target, previous)));
+      Store(*motion, d - (target - previous));
       PlaceAt(r.previous, target);
     } else if (ceiling.address() != 0 && penetrating && *kMoveNestingCounter >= 3) {
       kCombineContactMotion(combined.address(), record, n_records, *kContactBufferPointer, limit);
       kSetTransformTranslationSum(record + offsetof(MotionRecord, current),
                                   probe_low.address() + offsetof(Transform, matrix) + 48,
                                   combined.address());
-      Store(*motion, Sub(d, Sub(TranslationOf(r.current), previous)));
+      Store(*motion, d - (TranslationOf(r.current) - previous));
       PlaceAtTranslationOf(r.previous, r.current);
     } else {
       PlaceAtTranslationOf(r.current, r.previous);
@@ -156,19 +156,19 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
     NoSupportEnding(r);
     return;
   }
-  if (IsEdgeKind(*ceiling) && !ordinary_seen && count > 0) {
+  if (IsEdgeKind(ceiling->kind) && !ordinary_seen && count > 0) {
     // A lone edge: no other live contact at its point.
     int32_t coincident = 0;
     for (int32_t k = 0; k < n_records; ++k) {
       const auto c = ContactAt(buffer, k);
-      if (IsLive(*c) && AllBelow(Sub(Load(c->point), reference), eps)) ++coincident;
+      if (IsLiveContact(*c) && AllBelow(Load(c->point) - reference, eps)) ++coincident;
     }
     if (coincident == 1 && (ceiling->flags & 0x4) == 0) {
       EdgeEnding(r);
       return;
     }
   }
-  PlaceAt(r.current, Add(low, Load(ceiling->push_out)));
+  PlaceAt(r.current, low + Load(ceiling->push_out));
   kComputeVelocityFromDisplacement(record, dt);
 }
 

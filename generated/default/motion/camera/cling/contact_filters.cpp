@@ -13,7 +13,7 @@ void DiscardNonFacingContacts(int32_t count, uint32_t first) {
   const float tolerance = *image::kImageFloat5DA0;
   for (int32_t k = 0; k < RecordsHeld(first, count); ++k) {
     ContactRecord& c = *ContactAt(first, k);
-    if (!IsLive(c)) continue;
+    if (!IsLiveContact(c)) continue;
     if (HasMaterial(c.element_a, kExemptSurface) && HasMaterial(c.element_b, kExemptSurface))
       continue;
     const float d = DotXyz(Load(c.normal), Load(c.edge_vector));
@@ -24,15 +24,15 @@ VDK_GUEST_FUNCTION(kDiscardNonFacingContacts, DiscardNonFacingContacts);
 
 void DiscardContactsBehindPlane(int32_t count, uint32_t first, uint32_t reference) {
   vdk::guest::Enter(kDiscardContactsBehindPlane);
-  if (count <= 0 || !Holds(reference, sizeof(ContactRecord))) return;
+  if (count <= 0 || !vdk::guest::HoldsBytes(reference, sizeof(ContactRecord))) return;
   const ContactRecord& plane = vdk::guest::At<ContactRecord>(reference);
-  const V3 normal = Load(plane.normal);
-  const V3 point = Load(plane.point);
+  const HostVec normal = Load(plane.normal);
+  const HostVec point = Load(plane.point);
   const float least = *image::kImageFloatFFB0;
   for (int32_t k = 0; k < RecordsHeld(first, count); ++k) {
     const auto e = ContactAt(first, k);
-    if (e.address() == reference || !IsLive(*e)) continue;
-    if (DotXyz(normal, Sub(Load(e->point), point)) < least) e->kind = kContactDiscarded;
+    if (e.address() == reference || !IsLiveContact(*e)) continue;
+    if (DotXyz(normal, Load(e->point) - point) < least) e->kind = kContactDiscarded;
   }
 }
 VDK_GUEST_FUNCTION(kDiscardContactsBehindPlane, DiscardContactsBehindPlane);
@@ -42,10 +42,10 @@ void FilterWallClingContacts(int32_t count, uint32_t first, uint32_t record, uin
   const auto current = vdk::GuestPtr<Transform>(record + offsetof(MotionRecord, current));
   for (int32_t k = 0; k < RecordsHeld(first, count); ++k) {
     ContactRecord& c = *ContactAt(first, k);
-    if (!IsLive(c)) continue;
+    if (!IsLiveContact(c)) continue;
     vdk::guest::StackLocal<Vector3> axis;
     engine::transform::GetTransformAxisY(current, axis.ptr());
-    const V3 n = Load(c.normal);
+    const HostVec n = Load(c.normal);
     const float facing = DotYxz(n, Load(*axis));
     if (IsWallClingContact(c)) {
       if (*image::kImageFloatFEF0 > facing) c.kind = kContactDiscarded;

@@ -11,7 +11,7 @@ using namespace cling;
 namespace {
 
 // Writes the result and moves the record's current transform by it.
-void MoveBy(uint32_t out, uint32_t record, V3 v) {
+void MoveBy(uint32_t out, uint32_t record, HostVec v) {
   Store(vdk::guest::At<Vector3>(out), v);
   engine::transform::TranslateTransform(
       vdk::GuestPtr<Transform>(record + offsetof(MotionRecord, current)),
@@ -34,32 +34,33 @@ void SlideAlongWalls(uint32_t out, uint32_t record, uint32_t motion, uint32_t ax
     WriteZero(out);
     return;
   }
-  const V3 m = LoadAt(motion);
-  const V3 a = LoadAt(axis);
+  const HostVec m = LoadAt(motion);
+  const HostVec a = LoadAt(axis);
   const float one = *image::kOne;
-  V3 v = m;
+  HostVec v = m;
   const uint32_t buffer = *kContactBufferPointer;
   for (int32_t k = 0; k < RecordsHeld(buffer, *kSlideContactCount); ++k) {
     const auto e = ContactAt(buffer, k);
-    if (!IsLive(*e) || kIsFloorNormal(MotionRef(record), NormalOf(e)) != 0) continue;
-    const V3 n = Load(e->normal);
+    if (!IsLiveContact(*e) || kIsFloorNormal(MotionRef(record), NormalOf(e)) != 0) continue;
+    const HostVec n = Load(e->normal);
     if (!(DotXyz(m, n) < *image::kZero)) continue;
-    const V3 t{Fmsub(a.y, n.z, a.z * n.y), Fmsub(a.z, n.x, a.x * n.z), Fmsub(a.x, n.y, a.y * n.x)};
-    if (NearZero(t)) {
+    const HostVec t{Fmsub(a.y, n.z, a.z * n.y), Fmsub(a.z, n.x, a.x * n.z),
+                    Fmsub(a.x, n.y, a.y * n.x)};
+    if (NearZeroVector(t)) {
       WriteZero(out);
       return;
     }
-    const V3 along = Scale(t, one / LengthFused(t));
+    const HostVec along = t * (one / LengthFused(t));
     const float p = DotXyz(v, along);
     if (keep_speed == 0 || *kMoveNestingCounter != 1) {
-      v = Scale(along, p);
+      v = along * p;
     } else {
       const float length = LengthFused(v);
-      const V3 u = Scale(v, one / length);
+      const HostVec u = v * (one / length);
       const float c = -DotXyz(n, u);
       float speed = length * SignOf(p);
       if (c > *kHeadOnThreshold) speed = speed * ((one - c) * *kHeadOnSlowdown);
-      v = Scale(along, speed);
+      v = along * speed;
     }
   }
   MoveBy(out, record, v);
@@ -73,28 +74,29 @@ void SlideAlongCrease(uint32_t out, uint32_t record, uint32_t motion, uint32_t f
     WriteZero(out);
     return;
   }
-  const V3 d = LoadAt(motion);
-  const V3 a = LoadAt(first_normal);
-  const V3 b = LoadAt(second_normal);
-  const V3 crease{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  const HostVec d = LoadAt(motion);
+  const HostVec a = LoadAt(first_normal);
+  const HostVec b = LoadAt(second_normal);
+  const HostVec crease{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   // Parallel planes, or a NaN normal, give no crease to slide along.
-  if (std::isnan(crease.x) || std::isnan(crease.y) || std::isnan(crease.z) || NearZero(crease)) {
+  if (std::isnan(crease.x) || std::isnan(crease.y) || std::isnan(crease.z) ||
+      NearZeroVector(crease)) {
     WriteZero(out);
     return;
   }
   const float one = *image::kOne;
-  const auto length = [](V3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); };
-  const V3 along = Scale(crease, one / length(crease));
+  const auto length = [](HostVec v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); };
+  const HostVec along = crease * (one / length(crease));
   float s = DotPlain(d, along);
   if (full_speed != 0 && *kMoveNestingCounter == 1) {
     const float motion_length = length(d);
-    const V3 unit = Scale(d, one / motion_length);
+    const HostVec unit = d * (one / motion_length);
     const float facing = DotPlain(b, unit);
     s = motion_length * SignOf(s);
     if (-facing > *kHeadOnThreshold) s = s * *kHeadOnSlowdown * (one + facing);
   }
-  V3 v = Scale(along, s);
-  v = Add(v, Scale(b, length(v) * *image::kImageFloat92EC));
+  HostVec v = along * s;
+  v = v + (b * (length(v) * *image::kImageFloat92EC));
   MoveBy(out, record, v);
 }
 VDK_GUEST_FUNCTION(kSlideAlongCrease, SlideAlongCrease);

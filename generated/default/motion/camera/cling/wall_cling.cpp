@@ -46,11 +46,12 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth);
 
 // Places the body at the point, turns it onto the wall when the wall's normal differs from the Y
 // axis it had, and derives the velocity.
-void Finish(uint32_t record, float dt, V3 point, vdk::GuestPtr<ContactRecord> wall, V3 y0) {
+void Finish(uint32_t record, float dt, HostVec point, vdk::GuestPtr<ContactRecord> wall,
+            HostVec y0) {
   PlaceAt(vdk::guest::At<MotionRecord>(record).current, point);
-  const V3 n = Load(wall->normal);
+  const HostVec n = Load(wall->normal);
   const float eps = *image::kImageFloat5DA0;
-  if (!IsEdgeKind(*wall) && (std::fabs(n.x - y0.x) >= eps || std::fabs(n.y - y0.y) >= eps ||
+  if (!IsEdgeKind(wall->kind) && (std::fabs(n.x - y0.x) >= eps || std::fabs(n.y - y0.y) >= eps ||
                              std::fabs(n.z - y0.z) >= eps))
     AlignTransformToNormal(record, NormalOf(wall));
   kComputeVelocityFromDisplacement(record, dt);
@@ -72,8 +73,8 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   vdk::guest::StackLocal<Transform> probe_low;
   *probe_high = r.current;
   *probe_low = r.current;
-  const V3 previous = TranslationOf(r.previous);
-  const V3 motion = Sub(TranslationOf(r.current), previous);
+  const HostVec previous = TranslationOf(r.previous);
+  const HostVec motion = TranslationOf(r.current) - previous;
 
   *kMoveNestingCounter = *kMoveNestingCounter + 1;
   if (*kMoveNestingCounter > kWallClingNesting || depth >= kWallClingNesting) {
@@ -83,19 +84,19 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
 
   vdk::guest::StackLocal<Vector3> y_axis;
   engine::transform::GetTransformAxisY(CurrentOf(record), y_axis.ptr());
-  const V3 y0 = Load(*y_axis);
+  const HostVec y0 = Load(*y_axis);
 
   // A cling normal with a NaN component is no direction: the step then runs as without one.
-  V3 n = extended ? Load(r.wall_normal) : V3{zero, zero, zero};
+  HostVec n = extended ? Load(r.wall_normal) : HostVec{zero, zero, zero};
   if (HasNaN(n)) n = {zero, zero, zero};
   const float across = DotPlain(motion, n);
-  const V3 tangent = Sub(motion, Scale(n, across));
+  const HostVec tangent = motion - (n * across);
   if (*kMoveNestingCounter == 1) Store(*kWallClingFirstMotion, tangent);
 
   vdk::guest::StackLocal<Vector3> direction;
   const float tangent_length = LengthFused(tangent);
   Store(*direction,
-        NearZero(tangent) ? V3{zero, zero, zero} : Scale(tangent, one / tangent_length));
+        NearZeroVector(tangent) ? HostVec{zero, zero, zero} : (tangent * (one / tangent_length)));
 
   float reach;
   if ((r.state_flags & kClingAligned) != 0) {
@@ -104,9 +105,9 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
     reach = tangent_length * q;
     if (*image::kImageFloat93B0 > reach) reach = *image::kImageFloat93B0;
   }
-  const V3 p = Add(previous, tangent);
-  PlaceAt(*probe_high, Add(p, Scale(n, reach)));
-  PlaceAt(*probe_low, Sub(p, Scale(n, reach)));
+  const HostVec p = previous + tangent;
+  PlaceAt(*probe_high, p + (n * reach));
+  PlaceAt(*probe_low, p - (n * reach));
 
   vdk::guest::StackLocal<vdk::be_s32> count_word;
   if (kCollideMovingObject(count_word.address(), *kContactBufferPointer, record, node,
@@ -124,7 +125,7 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   vdk::GuestPtr<ContactRecord> wall{0};
   for (int32_t k = 0; k < n_records; ++k) {
     const auto c = ContactAt(buffer, k);
-    if (IsLive(*c) && !HasNaN(Load(c->normal)) && IsWallClingContact(*c) &&
+    if (IsLiveContact(*c) && !HasNaN(Load(c->normal)) && IsWallClingContact(*c) &&
         kIsWallNormal(MotionRef(record), NormalOf(c)) == 1) {
       wall = c;
       break;
@@ -135,7 +136,7 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   int32_t floor_scan = n_records > 0 ? n_records : 0;
   for (int32_t k = 0; k < n_records; ++k) {
     const auto c = ContactAt(buffer, k);
-    if (IsLive(*c) && kIsFloorNormal(MotionRef(record), NormalOf(c)) == 1) {
+    if (IsLiveContact(*c) && kIsFloorNormal(MotionRef(record), NormalOf(c)) == 1) {
       kClassifyContacts(record, node, 1, c.address(), 0);
       floor_scan = k + 1;
       break;
@@ -148,17 +149,17 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
   vdk::GuestPtr<ContactRecord> corner{0};
   int32_t corner_scan = 0;
   if (wall.address() != 0) {
-    const V3 wn = Load(wall->normal);
-    const V3 wp = Load(wall->point);
-    const V3 dir = Load(*direction);
+    const HostVec wn = Load(wall->normal);
+    const HostVec wp = Load(wall->point);
+    const HostVec dir = Load(*direction);
     float best = zero;
     for (int32_t k = 0; k < n_records; ++k) {
       corner_scan = k + 1;
       const auto c = ContactAt(buffer, k);
-      if (!IsLive(*c)) continue;
-      const V3 cn = Load(c->normal);
+      if (!IsLiveContact(*c)) continue;
+      const HostVec cn = Load(c->normal);
       if (DotYxz(cn, wn) >= *image::kImageFloatF404) continue;
-      if (DotYxz(Sub(Load(c->point), wp), wn) <= *image::kImageFloat56A4) continue;
+      if (DotYxz(Load(c->point) - wp, wn) <= *image::kImageFloat56A4) continue;
       const float e = DotYxz(cn, dir);
       if (IsWallClingContact(*c)) {
         corner = vdk::GuestPtr<ContactRecord>(0);
@@ -178,7 +179,7 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
       (r.state_flags & kClingAligned) == 0 && tangent.z < zero) {
     for (int32_t k = 0; k < n_records; ++k) {
       const auto c = ContactAt(buffer, k);
-      if (!IsLive(*c) || HasMaterial(c->element_b, kClingExcluded)) continue;
+      if (!IsLiveContact(*c) || HasMaterial(c->element_b, kClingExcluded)) continue;
       if (kIsFloorNormal(MotionRef(record), NormalOf(c)) == 1) {
         StopAtPrevious(r);
         r.state_flags = r.state_flags | kClingGaveUp;
@@ -197,42 +198,42 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
     return;
   }
   if (extended) r.wall_normal = wall->normal;
-  const V3 cling_normal = Load(wall->normal);
-  const V3 low = TranslationOf(*probe_low);
+  const HostVec cling_normal = Load(wall->normal);
+  const HostVec low = TranslationOf(*probe_low);
 
   if (corner.address() == 0) {
     auto placing = wall;
-    if (IsEdgeKind(*wall)) {
+    if (IsEdgeKind(wall->kind)) {
       for (int32_t k = 0; k < n_records; ++k) {
         const auto c = ContactAt(buffer, k);
-        if (IsLive(*c) && kIsWallNormal(MotionRef(record), NormalOf(c)) == 1 && !IsEdgeKind(*c)) {
+        if (IsLiveContact(*c) && kIsWallNormal(MotionRef(record), NormalOf(c)) == 1 && !IsEdgeKind(c->kind)) {
           placing = c;
           break;
         }
       }
     }
-    Finish(record, dt, Add(low, Load(placing->push_out)), wall, y0);
+    Finish(record, dt, low + Load(placing->push_out), wall, y0);
     return;
   }
 
-  V3 target = previous;
+  HostVec target = previous;
   vdk::guest::StackLocal<Vector3> rest;
   Store(*rest, motion);
   if (corner->fraction < zero &&
       (*kMoveNestingCounter > 2 || (r.state_flags & kClingAligned) != 0)) {
     vdk::guest::StackLocal<Vector3> combined;
     kCombineContactMotion(combined.address(), record, n_records, *kContactBufferPointer, limit - 1);
-    V3 v = Load(*combined);
-    v = Sub(v, Scale(cling_normal, DotYxz(v, cling_normal)));
-    v = Add(v, Load(wall->push_out));
-    target = Add(low, v);
-    Store(*rest, Sub(motion, Sub(target, previous)));
+    HostVec v = Load(*combined);
+    v = v - (cling_normal * DotYxz(v, cling_normal));
+    v = v + Load(wall->push_out);
+    target = low + v;
+    Store(*rest, motion - (target - previous));
   }
   PlaceAt(r.current, target);
   vdk::guest::StackLocal<Vector3> slide;
   SlideAlongCrease(slide.address(), record, rest.address(), NormalOf(wall), NormalOf(corner), dt,
                    1);
-  const V3 out = Load(*slide);
+  const HostVec out = Load(*slide);
   if (AllBelow(out, eps) || DotXyz(out, Load(*kWallClingFirstMotion)) < zero) {
     Finish(record, dt, target, wall, y0);
     return;
@@ -246,18 +247,19 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
 void AlignTransformToNormal(uint32_t record, uint32_t normal) {
   vdk::guest::Enter(kAlignTransformToNormal);
   const TransformPtr current = CurrentOf(record);
-  const V3 v = LoadAt(normal);
+  const HostVec v = LoadAt(normal);
   vdk::guest::StackLocal<Vector3> z_axis;
   engine::transform::GetTransformAxisZ(current, z_axis.ptr());
-  const V3 z0 = Load(*z_axis);
+  const HostVec z0 = Load(*z_axis);
   const float k0 = *image::kZero;
-  const V3 c{v.y - v.z * k0, v.z * k0 - v.x, Fmsub(v.x, k0, v.y * k0)};
+  const HostVec c{v.y - v.z * k0, v.z * k0 - v.x, Fmsub(v.x, k0, v.y * k0)};
   const float length = LengthFused(c);
   // A normal along the vertical (or a NaN one) has no horizontal X axis: the body stays as it is.
   if (!(length > 0.0f) || std::isinf(length)) return;
   vdk::guest::StackLocal<Vector3[4]> rows;  // X, Y (the normal), Z, the pivot move
-  const V3 x = Scale(c, *image::kOne / length);
-  const V3 z{Fmsub(x.y, v.z, v.y * x.z), Fmsub(x.z, v.x, v.z * x.x), Fmsub(x.x, v.y, v.x * x.y)};
+  const HostVec x = c * (*image::kOne / length);
+  const HostVec z{Fmsub(x.y, v.z, v.y * x.z), Fmsub(x.z, v.x, v.z * x.x),
+                  Fmsub(x.x, v.y, v.x * x.y)};
   const float pivot = *image::kImageFloat56A0;
   Store((*rows)[0], x);
   Store((*rows)[1], v);

@@ -21,19 +21,19 @@ float NormalZ(uint32_t normal) {
 }
 // A node's type word (+0) and parent link (+28) lie in guest memory.
 bool NodeReadable(uint32_t node) {
-  return GuestBytesCommitted(node, offsetof(engine::scene::SceneNode, parent) + 4);
+  return vdk::guest::HoldsBytes(node, offsetof(engine::scene::SceneNode, parent) + 4);
 }
 // The class flags a node or handle leads to (its +4 the game object, the object's descriptor,
 // the descriptor's flag word) can be read: every word on the way names committed memory.
 bool ClassFlagsReadable(uint32_t object) {
   namespace objects = engine::objects;
-  if (!GuestBytesCommitted(object, offsetof(engine::scene::SceneNode, owner) + 4)) return false;
+  if (!vdk::guest::HoldsBytes(object, offsetof(engine::scene::SceneNode, owner) + 4)) return false;
   const uint32_t game_object = vdk::GuestPtr<engine::scene::SceneNode>(object)->owner;
-  if (!GuestBytesCommitted(game_object, offsetof(objects::GameObject, descriptor) + 4)) {
+  if (!vdk::guest::HoldsBytes(game_object, offsetof(objects::GameObject, descriptor) + 4)) {
     return false;
   }
   const uint32_t descriptor = vdk::GuestPtr<objects::GameObject>(game_object)->descriptor;
-  return GuestBytesCommitted(descriptor, offsetof(objects::DescriptorComponent, behaviour_flags) +
+  return vdk::guest::HoldsBytes(descriptor, offsetof(objects::DescriptorComponent, behaviour_flags) +
                                              4);
 }
 uint32_t ClassFlags(uint32_t object) {

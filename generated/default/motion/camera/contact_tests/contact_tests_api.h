@@ -15,6 +15,19 @@ namespace tavo::motion::camera {
 using MotionRef = vdk::GuestPtr<MotionRecord>;
 using ContactRef = vdk::GuestPtr<ContactRecord>;
 
+// A discarded contact is skipped by every later stage.
+inline bool IsDiscardedContact(const ContactRecord& c) {
+  return c.kind == render::collision::kContactDiscarded;
+}
+inline bool IsLiveContact(const ContactRecord& c) {
+  return !IsDiscardedContact(c);
+}
+// Sphere and box contacts touch an edge of the geometry.
+inline bool IsEdgeKind(uint16_t kind) {
+  return kind == render::collision::kContactKindSphere ||
+         kind == render::collision::kContactKindBox;
+}
+
 // 1 when the normal's z (normal + 8) is not below the record's floor limit (+24); an unordered
 // comparison counts as a floor. Also IsFloorNormal.
 inline constexpr vdk::guest::Entry<0x821B1E58, uint32_t(MotionRef motion, uint32_t normal)>

@@ -46,11 +46,11 @@ void ClassifyContacts(uint32_t motion, uint32_t node, int32_t count, uint32_t fi
   const float weight = *image::kZero;
   SlotMarks marks;
   float previous = *image::kTwo;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   MaterialFlagsMemo materials;
   for (int32_t i = 0; i < n; ++i) {
     const ContactRecord& contact = *ContactAt(first, i);
-    if (IsDiscarded(contact)) continue;
+    if (IsDiscardedContact(contact)) continue;
     const float fraction = contact.fraction;
     if (i > index_limit && !(fraction == previous)) break;
     const bool secondary = IsEdgeKind(contact.kind);

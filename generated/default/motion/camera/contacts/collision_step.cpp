@@ -23,24 +23,24 @@ namespace {
 // The byte that decides whether a contact on two marked surfaces blocks the object: +8 of the
 // record the object's word +12 names (node +4 is the object). 0 when a link is missing.
 uint8_t MarkedBlockingByte(uint32_t node) {
-  if (!Readable(node, 8)) return 0;
+  if (!vdk::guest::HoldsBytes(node, 8)) return 0;
   const uint32_t object = vdk::guest::At<vdk::be_u32>(node + 4);
-  if (!Readable(object, 16)) return 0;
+  if (!vdk::guest::HoldsBytes(object, 16)) return 0;
   const uint32_t holder = vdk::guest::At<vdk::be_u32>(object + 12);
-  if (!Readable(holder, 9)) return 0;
+  if (!vdk::guest::HoldsBytes(holder, 9)) return 0;
   return vdk::guest::At<vdk::be_u8>(holder + 8);
 }
 
 // Whether a contact on two marked surfaces approaches: along its direction when that is steep,
 // else along the direction from its base point to its point moved by the direction.
 bool MarkedContactApproaches(const ContactRecord& contact) {
-  const ContactVec normal = Load(contact.normal);
-  const ContactVec direction = Load(contact.edge_vector);
+  const HostVec normal = Load(contact.normal);
+  const HostVec direction = Load(contact.edge_vector);
   const float zero = *image::kZero;
   if (std::fabs(direction.z) > *image::kImageFloat93C4) return FusedDot(direction, normal) < zero;
-  const ContactVec point = Load(contact.point), base = Load(contact.second_point);
-  const ContactVec approach{direction.x + point.x - base.x, direction.y + point.y - base.y,
-                      direction.z + point.z - base.z};
+  const HostVec point = Load(contact.point), base = Load(contact.second_point);
+  const HostVec approach{direction.x + point.x - base.x, direction.y + point.y - base.y,
+                         direction.z + point.z - base.z};
   return !(FusedDot(approach, normal) > zero);
 }
 
@@ -48,17 +48,17 @@ bool MarkedContactApproaches(const ContactRecord& contact) {
 
 void FinishContacts(int32_t count, uint32_t first, float back_x, float back_y, float back_z) {
   const float one = *image::kOne, zero = *image::kZero;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     ContactRecord& contact = *ContactAt(first, i);
-    if (IsDiscarded(contact)) continue;
+    if (IsDiscardedContact(contact)) continue;
     const float t = contact.fraction;
     if (t > one) {
       contact.fraction = one;
-      const ContactVec direction = Load(contact.edge_vector);
+      const HostVec direction = Load(contact.edge_vector);
       const float scale = one / Length(direction);
       const float distance = contact.value;
-      const ContactVec base = Load(contact.second_point);
+      const HostVec base = Load(contact.second_point);
       Store(contact.point, {base.x + direction.x * scale * distance,
                             base.y + direction.y * scale * distance,
                             base.z + direction.z * scale * distance});
@@ -71,18 +71,18 @@ void FinishContacts(int32_t count, uint32_t first, float back_x, float back_y, f
 
 void FinishContactRecords(int32_t count, uint32_t first, uint32_t back_off) {
   vdk::guest::Enter(kFinishContactRecords);
-  const ContactVec m = Load(vdk::guest::At<engine::transform::Vector3>(back_off));
+  const HostVec m = Load(vdk::guest::At<engine::transform::Vector3>(back_off));
   FinishContacts(count, first, m.x, m.y, m.z);
 }
 VDK_GUEST_FUNCTION(kFinishContactRecords, FinishContactRecords);
 
 void DiscardFlaggedFloorContacts(int32_t count, uint32_t first, uint32_t motion) {
   vdk::guest::Enter(kDiscardFlaggedFloorContacts);
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   MaterialFlagsMemo materials;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr contact = ContactAt(first, i);
-    if (IsDiscarded(*contact)) continue;
+    if (IsDiscardedContact(*contact)) continue;
     if (!Has(materials.Of(contact->element_a), kMaterialDropFloor)) continue;
     if (kIsFloorContact(MotionRef(motion), NormalAddress(contact)) != 0) contact->kind = kDiscardedKind;
   }
@@ -100,7 +100,7 @@ uint32_t CollideMovingObject(uint32_t count_word, uint32_t buffer, uint32_t moti
   render::collision::kResetCollisionGlobalWord();
   count = engine::helpers::kCollectObjectContacts(buffer, node, start, end);
 
-  const ContactVec current = TranslationOf(record.current), previous = TranslationOf(record.previous);
+  const HostVec current = TranslationOf(record.current), previous = TranslationOf(record.previous);
   Store(*kContactQueryDisplacement,
         {current.x - previous.x, current.y - previous.y, current.z - previous.z});
 
@@ -110,16 +110,16 @@ uint32_t CollideMovingObject(uint32_t count_word, uint32_t buffer, uint32_t moti
   if (count <= 0) return 0;
   if ((record.state_flags & kStateKeepFloorOut) != 0) FilterSlideContacts(count, buffer, motion);
 
-  const ContactVec from = TranslationOf(vdk::guest::At<engine::transform::Transform>(start));
-  const ContactVec to = TranslationOf(vdk::guest::At<engine::transform::Transform>(end));
+  const HostVec from = TranslationOf(vdk::guest::At<engine::transform::Transform>(start));
+  const HostVec to = TranslationOf(vdk::guest::At<engine::transform::Transform>(end));
   FinishContacts(count, buffer, from.x - to.x, from.y - to.y, from.z - to.z);
 
   vdk::guest::StackLocal<ContactRecord> merged;
   MaterialFlagsMemo materials;
   const float zero = *image::kZero;
-  for (int32_t i = 0; i < BoundedCount(count); ++i) {
+  for (int32_t i = 0; i < BoundedContactCount(count); ++i) {
     const ContactPtr contact = ContactAt(buffer, i);
-    if (IsDiscarded(*contact)) continue;
+    if (IsDiscardedContact(*contact)) continue;
     bool keep = true;
     const uint16_t flags_a = materials.Of(contact->element_a);
     const uint16_t flags_b = materials.Of(contact->element_b);

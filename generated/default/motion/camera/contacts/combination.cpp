@@ -17,19 +17,13 @@ using namespace contacts_detail;
 
 namespace {
 
-float FusedLength(const ContactVec& v) {
+float FusedLength(const HostVec& v) {
   return std::sqrt(FusedDot(v, v));
 }
 
 // v - n * d, component by component.
-ContactVec WithoutAlong(const ContactVec& v, const ContactVec& n, float d) {
+HostVec WithoutAlong(const HostVec& v, const HostVec& n, float d) {
   return {v.x - n.x * d, v.y - n.y * d, v.z - n.z * d};
-}
-ContactVec Sum(const ContactVec& a, const ContactVec& b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-ContactVec Scaled(const ContactVec& v, float s) {
-  return {v.x * s, v.y * s, v.z * s};
 }
 
 // Whether every node the owner search visits from node on (its +0 type word and +28 parent link,
@@ -37,7 +31,7 @@ ContactVec Scaled(const ContactVec& v, float s) {
 bool OwnerChainReadable(uint32_t node) {
   constexpr uint32_t kGameObjectNodeType = 2;
   for (int links = 0; node != 0 && links <= kOwnerChainLimit; ++links) {
-    if (!Readable(node, 32)) return false;
+    if (!vdk::guest::HoldsBytes(node, 32)) return false;
     if (vdk::guest::At<vdk::be_u32>(node) == kGameObjectNodeType) return true;
     node = vdk::guest::At<vdk::be_u32>(node + 28);
   }
@@ -59,10 +53,10 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
   vdk::guest::Enter(kCombineContactMotion);
   engine::transform::Vector3& out = vdk::guest::At<engine::transform::Vector3>(result);
   const float zero = *image::kZero, one = *image::kOne, weight = *image::kImageFloat9D68;
-  ContactVec r{zero, zero, zero};
+  HostVec r{zero, zero, zero};
   Store(out, r);
   bool taken = false, opposed = false;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
 
   // Whether each record lies on two marked surfaces, looked up once (-1: not yet known).
   MaterialFlagsMemo materials;
@@ -75,7 +69,7 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
   int32_t marked = -1;
   for (int32_t i = 0; i < n; ++i) {
     const ContactRecord& contact = *ContactAt(first, i);
-    if (IsDiscarded(contact)) continue;
+    if (IsDiscardedContact(contact)) continue;
     if (on_marked(i, contact)) {
       marked = i;
       break;
@@ -88,8 +82,8 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
       if ((static_cast<uint32_t>(contact.flags) & pass) != pass) continue;
       if (pass == 2 && *kStopAtTopTypeContact != 0 && TouchesTopObject(contact)) break;
       if (i > index_limit && !(zero > contact.fraction)) continue;
-      if (IsDiscarded(contact) || on_marked(i, contact)) continue;
-      const ContactVec c = Scaled(Load(contact.push_out), weight);
+      if (IsDiscardedContact(contact) || on_marked(i, contact)) continue;
+      const HostVec c = Load(contact.push_out) * weight;
       if (!taken) {
         r = c;
         taken = true;
@@ -97,23 +91,23 @@ uint32_t CombineContactMotion(uint32_t result, uint32_t, int32_t count, uint32_t
       }
       Store(out, r);
       const float length = FusedLength(r);
-      const ContactVec direction = kIsNearZeroVector(result) != 0 ? r : Scaled(r, one / length);
+      const HostVec direction = kIsNearZeroVector(result) != 0 ? r : (r * (one / length));
       const float d = FusedDot(direction, c);
       if (d > zero) {
-        r = length <= d ? c : Sum(r, WithoutAlong(c, direction, d));
+        r = length <= d ? c : (r + WithoutAlong(c, direction, d));
       } else {
         opposed = true;
-        if (pass == 1) r = Sum(r, WithoutAlong(c, direction, d));
+        if (pass == 1) r = r + WithoutAlong(c, direction, d);
       }
     }
   }
 
   if (marked >= 0) {
     const ContactRecord& contact = *ContactAt(first, marked);
-    const ContactVec normal = Load(contact.normal);
-    const ContactVec m = Scaled(normal, one / FusedLength(normal));
+    const HostVec normal = Load(contact.normal);
+    const HostVec m = normal * (one / FusedLength(normal));
     const float k = FusedDot(r, m) - *image::kImageFloat92EC;
-    r = Sum(WithoutAlong(r, m, k), Load(contact.push_out));
+    r = WithoutAlong(r, m, k) + Load(contact.push_out);
   }
   Store(out, r);
   return opposed ? 0 : 1;

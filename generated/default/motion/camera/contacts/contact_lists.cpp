@@ -29,7 +29,7 @@ struct MergeBuffer {
 
 // The next live record of the list from index on (count when there is none).
 int32_t NextLive(uint32_t list, int32_t count, int32_t index) {
-  while (index < count && IsDiscarded(*ContactAt(list, index))) ++index;
+  while (index < count && IsDiscardedContact(*ContactAt(list, index))) ++index;
   return index;
 }
 
@@ -55,14 +55,14 @@ render::collision::ContactSegment FetchContactEdge(int32_t k) {
 void MergeContactLists(uint32_t count_a, uint32_t list_a, int32_t count_b, uint32_t list_b) {
   vdk::guest::Enter<"MergeContactLists">();
   vdk::be_s32& a_count = vdk::guest::At<vdk::be_s32>(count_a);
-  const int32_t na = BoundedCount(a_count);
-  const int32_t nb = BoundedCount(count_b);
+  const int32_t na = BoundedContactCount(a_count);
+  const int32_t nb = BoundedContactCount(count_b);
   MergeBuffer merged;
   // Discarded records of B never reach the result, the first one included.
   int32_t j = NextLive(list_b, nb, 0);
   for (int32_t i = 0; i < na; ++i) {
     const ContactRecord& a = *ContactAt(list_a, i);
-    if (IsDiscarded(a)) continue;
+    if (IsDiscardedContact(a)) continue;
     while (j < nb && ContactAt(list_b, j)->fraction < a.fraction) {
       merged.Append(*ContactAt(list_b, j));
       j = NextLive(list_b, nb, j + 1);
@@ -71,7 +71,7 @@ void MergeContactLists(uint32_t count_a, uint32_t list_a, int32_t count_b, uint3
   }
   for (; j < nb; ++j) {
     const ContactRecord& b = *ContactAt(list_b, j);
-    if (!IsDiscarded(b)) merged.Append(b);
+    if (!IsDiscardedContact(b)) merged.Append(b);
   }
   for (int32_t k = 0; k < merged.count; ++k) *ContactAt(list_a, k) = merged.records[k];
   a_count = merged.count;

@@ -7,43 +7,28 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
-#include <vdkruntime/guest_memory.h>
 
+#include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/contacts/contacts_records.h"
+#include "motion/camera/host_vector.h"
 #include "resource/shared/shared_records.h"
 
 namespace tavo::motion::camera::contacts_detail {
 
-// The number of records a walk may visit: the count, never below 0 nor past the list's capacity.
-inline int32_t BoundedCount(int32_t count) {
-  if (count <= 0) return 0;
-  return count < kContactListCapacity ? count : kContactListCapacity;
-}
-
 inline ContactPtr ContactAt(uint32_t first, int32_t index) {
   return ContactPtr(first + kContactStride * static_cast<uint32_t>(index));
-}
-
-inline bool IsDiscarded(const ContactRecord& contact) {
-  return contact.kind == kDiscardedKind;
-}
-inline bool IsEdgeKind(uint16_t kind) {
-  return kind == kEdgeKindLow || kind == kEdgeKindHigh;
-}
-
-inline bool Readable(uint32_t address, uint32_t size) {
-  return address != 0 && vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
 }
 
 // The material flags of a geometry element: 0 when the element is 0, when its material word is
 // -1 or 0 (no material), or when either names no record in guest memory. So a flag is "had" only
 // through a real element with a real material.
 inline uint16_t ElementMaterialFlags(uint32_t element) {
-  if (!Readable(element, sizeof(resource::shared::MaterialRef))) return 0;
+  if (!vdk::guest::HoldsBytes(element, sizeof(resource::shared::MaterialRef))) return 0;
   const uint32_t material = vdk::guest::At<resource::shared::MaterialRef>(element).material;
   if (material == resource::shared::kNoMaterial ||
-      !Readable(material, sizeof(resource::shared::SurfaceMaterial)))
+      !vdk::guest::HoldsBytes(material, sizeof(resource::shared::SurfaceMaterial)))
     return 0;
   return vdk::guest::At<resource::shared::SurfaceMaterial>(material).flags;
 }
@@ -83,33 +68,17 @@ inline uint32_t NormalAddress(ContactPtr contact) {
   return contact.address() + offsetof(ContactRecord, normal);
 }
 
-// Host copies of guest vectors.
-struct ContactVec {
-  float x, y, z;
-};
-inline ContactVec Load(const engine::transform::Vector3& v) {
-  return {v.x, v.y, v.z};
-}
-inline void Store(engine::transform::Vector3& to, const ContactVec& v) {
-  to.x = v.x;
-  to.y = v.y;
-  to.z = v.z;
-}
-// The translation row of a transform.
-inline ContactVec TranslationOf(const engine::transform::Transform& t) {
-  return {t.matrix.m[12], t.matrix.m[13], t.matrix.m[14]};
-}
 // a . b as a product and two fused multiply-adds, x first.
-inline float FusedDot(const ContactVec& a, const ContactVec& b) {
+inline float FusedDot(const HostVec& a, const HostVec& b) {
   float d = a.x * b.x;
   d = vdk::ppc::Fmadd(a.y, b.y, d);
   return vdk::ppc::Fmadd(a.z, b.z, d);
 }
 // a . b with every product and sum rounded on its own.
-inline float Dot(const ContactVec& a, const ContactVec& b) {
+inline float Dot(const HostVec& a, const HostVec& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-inline float Length(const ContactVec& v) {
+inline float Length(const HostVec& v) {
   return std::sqrt(Dot(v, v));
 }
 

@@ -48,11 +48,11 @@ EdgeFacing FacingOf(uint32_t motion, ContactPtr e) {
   if (kIsWallContact(MotionRef(motion), NormalAddress(e)) == 0 && !(e->normal.z < zero))
     return EdgeFacing::kNo;
   if (e->kind != kEdgeKindHigh) return EdgeFacing::kNo;
-  const ContactVec h{e->normal.x, e->normal.y, zero};
+  const HostVec h{e->normal.x, e->normal.y, zero};
   if (h.x == zero && h.y == zero) return EdgeFacing::kNo;
-  const ContactVec p = Load(e->point), q = Load(e->second_point);
+  const HostVec p = Load(e->point), q = Load(e->second_point);
   if (!(Dot(h, {q.x - p.x, q.y - p.y, q.z - p.z}) > zero)) return EdgeFacing::kNo;
-  const ContactVec d = Load(*kContactQueryDisplacement);
+  const HostVec d = Load(*kContactQueryDisplacement);
   const bool still = d.x == 0.0f && d.y == 0.0f && d.z == 0.0f;
   return still || Dot(d, h) > kCreaseDriveLimit ? EdgeFacing::kCrease
                                                                             : EdgeFacing::kLip;
@@ -72,7 +72,7 @@ uint32_t FilterBodyContacts(uint32_t motion, int32_t count, uint32_t first) {
       return 0;
     }
   }
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   if ((record.state_flags & kStateDiscardMarkedSurfaces) != 0) {
     for (int32_t i = 0; i < n; ++i) {
       ContactRecord& contact = *ContactAt(first, i);

@@ -17,7 +17,7 @@ using namespace contacts_detail;
 
 namespace {
 
-ContactVec UnitOf(const ContactVec& v, float one) {
+HostVec UnitOf(const HostVec& v, float one) {
   const float s = one / Length(v);
   return {v.x * s, v.y * s, v.z * s};
 }
@@ -33,9 +33,9 @@ float FloorReferenceHeight(const MotionRecord& record) {
   float height = record.support_height;
   const uint32_t carrier = record.support_node;
   if (carrier == 0) return height;
-  if (!Readable(carrier, 40)) return height;
+  if (!vdk::guest::HoldsBytes(carrier, 40)) return height;
   const uint32_t global = vdk::guest::At<vdk::be_u32>(carrier + 36);
-  if (!Readable(global, 64)) return height;
+  if (!vdk::guest::HoldsBytes(global, 64)) return height;
   return height + static_cast<float>(vdk::guest::At<vdk::be_f32>(global + 60));
 }
 
@@ -45,13 +45,13 @@ void FilterStepContacts(int32_t count, uint32_t first, uint32_t motion) {
   vdk::guest::Enter(kFilterStepContacts);
   const MotionRecord& record = vdk::guest::At<MotionRecord>(motion);
   const float one = *image::kOne, zero = *image::kZero;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   MaterialFlagsMemo materials;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr at = ContactAt(first, i);
     ContactRecord& contact = *at;
-    if (IsDiscarded(contact) || BothMarked(contact, materials)) continue;
-    const ContactVec normal = Load(contact.normal);
+    if (IsDiscardedContact(contact) || BothMarked(contact, materials)) continue;
+    const HostVec normal = Load(contact.normal);
     const uint32_t owner = contact.owner;
     // Nodes the animation moved this frame (FindAnimatedNodeVector: the per-frame move log).
     if (owner != 0) {
@@ -60,10 +60,11 @@ void FilterStepContacts(int32_t count, uint32_t first, uint32_t motion) {
           !(kMovingBandLow < normal.z && normal.z < kMovingBandHigh))
         continue;
     }
-    const ContactVec edge = Load(contact.edge_vector);
-    const ContactVec unit_edge = kIsNearZeroVector(at.address() + offsetof(ContactRecord, edge_vector)) != 0
-                               ? ContactVec{zero, zero, zero}
-                               : UnitOf(edge, one);
+    const HostVec edge = Load(contact.edge_vector);
+    const HostVec unit_edge =
+        kIsNearZeroVector(at.address() + offsetof(ContactRecord, edge_vector)) != 0
+            ? HostVec{zero, zero, zero}
+            : UnitOf(edge, one);
     if (Dot(normal, unit_edge) > kFacingLimit) {
       Discard(contact);
       continue;
@@ -74,10 +75,10 @@ void FilterStepContacts(int32_t count, uint32_t first, uint32_t motion) {
       continue;
     }
     if (contact.fraction == kEndFraction && !(normal.z < kSteepBound)) continue;
-    const ContactVec point = Load(contact.point), second = Load(contact.second_point);
-    const ContactVec w = UnitOf({point.x - second.x + edge.x, point.y - second.y + edge.y,
-                           point.z - second.z + edge.z},
-                          one);
+    const HostVec point = Load(contact.point), second = Load(contact.second_point);
+    const HostVec w = UnitOf(
+        {point.x - second.x + edge.x, point.y - second.y + edge.y, point.z - second.z + edge.z},
+        one);
     const float along = Dot(normal, w);
     if (along > kAlignmentFirst || (normal.z < kSteepBound && along > kAlignmentSecond))
       Discard(contact);
@@ -89,14 +90,14 @@ void FilterCeilingClingContacts(int32_t count, uint32_t first, uint32_t motion,
                                 uint32_t direction) {
   vdk::guest::Enter(kFilterCeilingClingContacts);
   const float zero = *image::kZero;
-  const ContactVec d = Load(vdk::guest::At<engine::transform::Vector3>(direction));
-  const int32_t n = BoundedCount(count);
+  const HostVec d = Load(vdk::guest::At<engine::transform::Vector3>(direction));
+  const int32_t n = BoundedContactCount(count);
   MaterialFlagsMemo materials;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr at = ContactAt(first, i);
     ContactRecord& contact = *at;
-    if (IsDiscarded(contact)) continue;
-    const ContactVec normal = Load(contact.normal);
+    if (IsDiscardedContact(contact)) continue;
+    const HostVec normal = Load(contact.normal);
     const uint16_t flags_b = materials.Of(contact.element_b);
     if (Has(flags_b, kMaterialOneSided) && !Has(flags_b, kMaterialSwitched)) {
       if (normal.z + zero * normal.x + zero * normal.y > zero) Discard(contact);
@@ -114,12 +115,12 @@ VDK_GUEST_FUNCTION(kFilterCeilingClingContacts, FilterCeilingClingContacts);
 void FilterSlideContacts(int32_t count, uint32_t first, uint32_t motion) {
   vdk::guest::Enter(kFilterSlideContacts);
   const MotionRecord& record = vdk::guest::At<MotionRecord>(motion);
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   int32_t best = -1;
   float best_height = kHeightStart;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr at = ContactAt(first, i);
-    if (IsDiscarded(*at) || kIsFloorContact(MotionRef(motion), NormalAddress(at)) == 0) continue;
+    if (IsDiscardedContact(*at) || kIsFloorContact(MotionRef(motion), NormalAddress(at)) == 0) continue;
     const float z = at->point.z;
     if (z < best_height) {
       best = i;
@@ -128,7 +129,7 @@ void FilterSlideContacts(int32_t count, uint32_t first, uint32_t motion) {
   }
   const float reference = FloorReferenceHeight(record);
   const float one = *image::kOne, margin = kPlaneMargin;
-  ContactVec floor_point{}, floor_normal{};
+  HostVec floor_point{}, floor_normal{};
   if (best >= 0) {
     floor_point = Load(ContactAt(first, best)->point);
     floor_normal = Load(ContactAt(first, best)->normal);
@@ -136,17 +137,17 @@ void FilterSlideContacts(int32_t count, uint32_t first, uint32_t motion) {
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr at = ContactAt(first, i);
     ContactRecord& contact = *at;
-    if (IsDiscarded(contact)) continue;
+    if (IsDiscardedContact(contact)) continue;
     if (kIsFloorContact(MotionRef(motion), NormalAddress(at)) != 0 || contact.fraction < one ||
         IsEdgeKind(contact.kind)) {
       Discard(contact);
       continue;
     }
-    const ContactVec p = Load(contact.point);
+    const HostVec p = Load(contact.point);
     if (best < 0) {
       if (!(p.z > reference)) Discard(contact);
     } else {
-      const ContactVec offset{p.x - floor_point.x, p.y - floor_point.y, p.z - floor_point.z};
+      const HostVec offset{p.x - floor_point.x, p.y - floor_point.y, p.z - floor_point.z};
       if (!(Dot(offset, floor_normal) >= margin)) Discard(contact);
     }
   }

@@ -25,7 +25,7 @@ uint32_t FindEdgeContact(RecordPtr r, int32_t count, uint32_t first, uint32_t gr
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t address = ContactAt(first, i);
     const auto& c = vdk::guest::At<ContactRecord>(address);
-    if (IsDiscarded(c)) continue;
+    if (IsDiscardedContact(c)) continue;
     if (kIsFloorNormal(r, NormalOf(address)) == 0) continue;
     return IsEdgeKind(c.kind) ? address : 0;
   }
@@ -33,23 +33,23 @@ uint32_t FindEdgeContact(RecordPtr r, int32_t count, uint32_t first, uint32_t gr
 }
 
 // True when the contacts around the edge decide against the slide-off; w gets the backing wall.
-bool EdgeIsHeld(RecordPtr r, int32_t count, uint32_t first, uint32_t edge, StepVec u,
+bool EdgeIsHeld(RecordPtr r, int32_t count, uint32_t first, uint32_t edge, HostVec u,
                 uint32_t* wall) {
   const auto& e = vdk::guest::At<ContactRecord>(edge);
-  const StepVec p = Load(e.point);
-  const StepVec en = Load(e.normal);
+  const HostVec p = Load(e.point);
+  const HostVec en = Load(e.normal);
   const float zero = *image::kZero;
   int32_t at_point = 0;
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t address = ContactAt(first, i);
     if (address == edge) continue;
     const auto& c = vdk::guest::At<ContactRecord>(address);
-    if (IsDiscarded(c)) continue;
-    const StepVec cn = Load(c.normal);
-    const StepVec from_edge = Load(c.point) - p;
+    if (IsDiscardedContact(c)) continue;
+    const HostVec cn = Load(c.normal);
+    const HostVec from_edge = Load(c.point) - p;
     if (kIsFloorNormal(r, NormalOf(address)) == 0) {
       if (c.kind == render::collision::kContactKindBox) {
-        if (NearZero(from_edge)) {
+        if (NearZeroVector(from_edge)) {
           const bool supported =
               HasExtendedPart(*r) && r->last_ground_factor > kPreferredFraction;
           if (supported && Dot(cn, en) > kEdgeAlignmentLimit) return true;
@@ -57,12 +57,12 @@ bool EdgeIsHeld(RecordPtr r, int32_t count, uint32_t first, uint32_t edge, StepV
         }
       } else if (c.kind != render::collision::kContactKindSphere &&
                  kIsWallNormal(r, NormalOf(address)) != 0) {
-        const StepVec d = p - Load(c.point);
+        const HostVec d = p - Load(c.point);
         if (Dot(d, en) < zero && Dot(cn, d) < kEdgeWallLimit) return true;
       }
     } else {
       if (!IsEdgeKind(c.kind)) return true;
-      if (NearZero(from_edge)) ++at_point;
+      if (NearZeroVector(from_edge)) ++at_point;
     }
   }
   return at_point >= 2;
@@ -78,17 +78,17 @@ void ApplyGroundContact(RecordPtr r, int32_t count, uint32_t first, uint32_t gro
   if (edge == 0) return;
   const auto& e = vdk::guest::At<ContactRecord>(edge);
   if ((e.flags & kContactNoSlideOff) != 0) return;
-  const StepVec p = Load(e.point);
-  const StepVec q = Load(e.push_out) + Load(e.second_point);
-  const StepVec along = q - p;
-  const StepVec u = along * (*image::kOne / Length(along));
+  const HostVec p = Load(e.point);
+  const HostVec q = Load(e.push_out) + Load(e.second_point);
+  const HostVec along = q - p;
+  const HostVec u = along * (*image::kOne / Length(along));
   uint32_t wall = 0;
   if (EdgeIsHeld(r, n, first, edge, u, &wall)) return;
   if (wall != 0) {
-    const StepVec s = Load(e.normal) + Load(vdk::guest::At<ContactRecord>(wall).normal);
+    const HostVec s = Load(e.normal) + Load(vdk::guest::At<ContactRecord>(wall).normal);
     if (!AllBelow(s, *image::kImageFloat5DA0)) {
       const float length = Length(s);
-      const StepVec unit{s.x / length, s.y / length, s.z / length};
+      const HostVec unit{s.x / length, s.y / length, s.z / length};
       if (Dot(unit, u) < *image::kZero) return;
     }
   }
@@ -99,11 +99,11 @@ void ApplyGroundContact(RecordPtr r, int32_t count, uint32_t first, uint32_t gro
   *kCreaseCounter = 0;
   if (!HasFullPart(*r)) return;
   const float zero = *image::kZero;
-  const StepVec w{u.x, u.y, zero};
-  StepVec push{zero, zero, zero};
-  if (!NearZero(w)) {
+  const HostVec w{u.x, u.y, zero};
+  HostVec push{zero, zero, zero};
+  if (!NearZeroVector(w)) {
     const float length = Length(w);
-    push = StepVec{w.x / length, w.y / length, zero} * e.value;
+    push = HostVec{w.x / length, w.y / length, zero} * e.value;
     push.z = zero;
   }
   Store(r->edge_push, push);

@@ -11,10 +11,7 @@ namespace tavo::motion::camera {
 using moves::BoundCount;
 using moves::ContactAt;
 using moves::ContactRecord;
-using moves::IsDiscarded;
-using moves::Load;
 using moves::NormalOf;
-using moves::StepVec;
 
 namespace {
 
@@ -29,7 +26,7 @@ void DiscardNullCorrectionContacts(int32_t count, uint32_t first) {
   const int32_t n = BoundCount(count);
   for (int32_t i = 0; i < n; ++i) {
     auto& c = vdk::guest::At<ContactRecord>(ContactAt(first, i));
-    if (IsDiscarded(c)) continue;
+    if (IsDiscardedContact(c)) continue;
     if (Below(c.push_out.x, limit) && Below(c.push_out.y, limit) && Below(c.push_out.z, limit))
       c.kind = render::collision::kContactDiscarded;
   }
@@ -40,13 +37,13 @@ void CullContactsForMove(int32_t count, uint32_t first, RecordPtr r, uint32_t ta
                          uint32_t ground) {
   vdk::guest::Enter(kCullContactsForMove);
   const float zero = *image::kZero;
-  const StepVec v = Load(vdk::guest::At<Vector3>(target));
+  const HostVec v = Load(vdk::guest::At<Vector3>(target));
   const int32_t n = BoundCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const uint32_t address = ContactAt(first, i);
     auto& c = vdk::guest::At<ContactRecord>(address);
-    if (IsDiscarded(c)) continue;
-    const StepVec normal = Load(c.normal);
+    if (IsDiscardedContact(c)) continue;
+    const HostVec normal = Load(c.normal);
     if (kIsWallNormal(r, NormalOf(address)) != 0) {
       if (moves::Dot(v, normal) > zero) {
         c.kind = render::collision::kContactDiscarded;
@@ -54,8 +51,8 @@ void CullContactsForMove(int32_t count, uint32_t first, RecordPtr r, uint32_t ta
       }
       // The wall's point, taken back along the kept floor normal by the contact's distance,
       // seen from the previous position. The floor normal lies in the extended part.
-      const StepVec floor = moves::HasExtendedPart(*r) ? Load(r->floor_normal) : StepVec{zero, zero, zero};
-      const StepVec w = (Load(c.point) - moves::Translation(r->previous)) - floor * c.value;
+      const HostVec floor = HasExtendedPart(*r) ? Load(r->floor_normal) : HostVec{zero, zero, zero};
+      const HostVec w = (Load(c.point) - TranslationOf(r->previous)) - floor * c.value;
       if (moves::Dot(normal, w) > zero) c.kind = render::collision::kContactDiscarded;
     } else if (kIsFloorNormal(r, NormalOf(address)) != 0) {
       continue;

@@ -8,15 +8,11 @@
 
 namespace tavo::motion::camera::moves {
 
-float Length(StepVec a) { return std::sqrt(Dot(a, a)); }
-
-bool NearZero(StepVec v) {
-  vdk::guest::StackLocal<Vector3> copy;
-  Store(*copy, v);
-  return kIsNearZeroVector(copy.address()) != 0;
+float Length(HostVec a) {
+  return std::sqrt(Dot(a, a));
 }
 
-void PlaceTransform(Transform& t, StepVec p) {
+void PlaceTransform(Transform& t, HostVec p) {
   if (t.kind == engine::transform::kKindIdentity) t.kind = engine::transform::kKindTranslation;
   t.matrix.m[12] = p.x;
   t.matrix.m[13] = p.y;

@@ -13,8 +13,6 @@
 
 namespace tavo::motion::camera {
 
-using RecordPtr = vdk::GuestPtr<MotionRecord>;
-
 // ---- Sub-steps
 
 // The number of sub-steps of the record's move (object the moving object's node, dt the frame's

@@ -1,5 +1,5 @@
-// What the collision moves share inside their folder: host vectors, the translation writes and
-// the bounds of the contact buffer.
+// What the collision moves share inside their folder: the plain dot product and length of host
+// vectors, the translation writes and the bounds of the contact buffer.
 #pragma once
 
 #include <cmath>
@@ -9,10 +9,11 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
+#include "motion/camera/camera_api.h"
 #include "motion/camera/camera_records.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
+#include "motion/camera/host_vector.h"
 #include "motion/camera/moves/moves_api.h"
-#include "motion/camera/camera_api.h"
 #include "render/collision/queries/contacts_records.h"
 
 namespace tavo::motion::camera::moves {
@@ -47,60 +48,24 @@ inline constexpr int32_t kContactNoSlideOff = 0x4;
 // Type-flag bit of an object that pushes movers.
 inline constexpr uint32_t kObjectTypePusher = 0x4000000;
 
-// A vector on the host, in single precision.
-struct StepVec {
-  float x, y, z;
-};
-inline StepVec operator+(StepVec a, StepVec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline StepVec operator-(StepVec a, StepVec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline StepVec operator*(StepVec a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 // Sum of products, each rounded.
-inline float Dot(StepVec a, StepVec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(StepVec a);
-
-inline StepVec Load(const Vector3& v) { return {v.x, v.y, v.z}; }
-inline void Store(Vector3& v, StepVec a) {
-  v.x = a.x;
-  v.y = a.y;
-  v.z = a.z;
+inline float Dot(HostVec a, HostVec b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-inline StepVec Translation(const Transform& t) {
-  return {t.matrix.m[12], t.matrix.m[13], t.matrix.m[14]};
-}
-// Every component below the limit in magnitude, tested in place (a NaN is not below).
-inline bool AllBelow(StepVec v, float limit) {
-  return std::fabs(v.x) < limit && std::fabs(v.y) < limit && std::fabs(v.z) < limit;
-}
-// The near-zero test of the rig geometry on a host vector (through a guest copy).
-bool NearZero(StepVec v);
+float Length(HostVec a);
 
 // The translation written as every move writes it: kind 1 becomes 2, element [3][3] the unit.
-void PlaceTransform(Transform& t, StepVec p);
+void PlaceTransform(Transform& t, HostVec p);
 
 // A count from a query or a caller held to [0, limit].
 inline int32_t BoundCount(int32_t count, int32_t limit = kContactBufferRecords) {
   return count < 0 ? 0 : count > limit ? limit : count;
-}
-inline bool IsEdgeKind(uint16_t kind) {
-  return kind == render::collision::kContactKindSphere || kind == render::collision::kContactKindBox;
-}
-inline bool IsDiscarded(const ContactRecord& c) {
-  return c.kind == render::collision::kContactDiscarded;
 }
 inline uint32_t ContactAt(uint32_t first, int32_t index) {
   return first + kContactStride * static_cast<uint32_t>(index);
 }
 inline uint32_t NormalOf(uint32_t contact) { return contact + offsetof(ContactRecord, normal); }
 
-// The size variant's parts: the extended part (+332 on) and the full part (+468 on).
-inline bool HasExtendedPart(const MotionRecord& r) {
-  return (r.state_flags & (kMotionExtended | kMotionFull)) != 0;
-}
-inline bool HasFullPart(const MotionRecord& r) { return (r.state_flags & kMotionFull) != 0; }
-// The record's MotionStatus when it has one (the flag set and the pointer not 0), else 0.
-inline uint32_t StatusOf(const MotionRecord& r) {
-  return (r.state_flags & kMotionHasStatus) != 0 ? static_cast<uint32_t>(r.status) : 0;
-}
 
 // The contact collision step of a move from start to end; the count word is a guest local of the
 // caller. Returns the step's result; *count is the number of records it wrote, bounded.

@@ -69,7 +69,7 @@ class MoveStep {
  private:
   static uint32_t At(const void* field) { return vdk::guest::AddressOf(field); }
   Transform& Start() { return vdk::guest::At<Transform>(start_); }
-  StepVec StartPoint() { return Translation(Start()); }
+  HostVec StartPoint() { return TranslationOf(Start()); }
   int32_t Counter() const { return *kMoveNestingCounter; }
   void SetState(uint32_t bits) { r_->state_flags = r_->state_flags | bits; }
   void ClearState(uint32_t bits) { r_->state_flags = r_->state_flags & ~bits; }
@@ -82,13 +82,13 @@ class MoveStep {
     return Collide(At(&f_->query_count), buffer_, r_.address(), node_, from, to, 1, limit);
   }
   // The push-out of the contacts the query left, after the step's two filters.
-  StepVec FilteredPush(int32_t count) {
+  HostVec FilteredPush(int32_t count) {
     kFilterStepContacts(count, buffer_, r_.address());
     DiscardNullCorrectionContacts(count, buffer_);
     kCombineContactMotion(At(&f_->push_a), r_.address(), count, buffer_, count);
     return Load(f_->push_a);
   }
-  void Translate(uint32_t transform, StepVec by) {
+  void Translate(uint32_t transform, HostVec by) {
     Store(f_->scratch, by);
     engine::transform::kTranslateTransform(vdk::GuestPtr<Transform>(transform),
                                            vdk::GuestPtr<Vector3>(At(&f_->scratch)));
@@ -115,10 +115,10 @@ class MoveStep {
   uint32_t buffer_;
   vdk::guest::StackLocal<MoveStepFrame> f_;
   uint32_t start_ = 0;
-  StepVec d_{};       // the motion of the step
-  StepVec n_{};       // the up vector
-  StepVec p_{};       // the vertical part of the motion
-  StepVec h_{};       // the horizontal part
+  HostVec d_{};  // the motion of the step
+  HostVec n_{};  // the up vector
+  HostVec p_{};  // the vertical part of the motion
+  HostVec h_{};  // the horizontal part
   float h_len_ = 0;
   int32_t sweep_count_ = 0;
   int32_t total_count_ = 0;
@@ -147,7 +147,7 @@ bool MoveStep::SetUp() {
     PlaceTransform(f_->start_copy, Load(r_->saved_position));
     start_ = At(&f_->start_copy);
   }
-  d_ = Translation(r_->current) - StartPoint();
+  d_ = TranslationOf(r_->current) - StartPoint();
 
   if (HasState(kStateGroundProbe) && Counter() == 0) PushOutOfContacts(start_);
 
@@ -156,7 +156,7 @@ bool MoveStep::SetUp() {
     SetState(kStateBlocked);
     PushOutOfContacts(start_);
     PlaceTransform(r_->current, StartPoint());
-    Store(r_->velocity, StepVec{zero, zero, zero});
+    Store(r_->velocity, HostVec{zero, zero, zero});
     return false;
   }
 
@@ -189,7 +189,7 @@ bool MoveStep::SetUp() {
   }
 
   if (MeasuresFromSupport()) {
-    const StepVec diff = Translation(r_->current) - Translation(r_->last_current);
+    const HostVec diff = TranslationOf(r_->current) - TranslationOf(r_->last_current);
     Store(f_->target, diff - n_ * Dot(n_, diff));
   } else {
     Store(f_->target, h_);
@@ -228,7 +228,7 @@ void MoveStep::Sweep() {
     for (int32_t i = 0; i < sweep_count_; ++i) {
       const uint32_t address = ContactAt(buffer_, i);
       auto& c = vdk::guest::At<ContactRecord>(address);
-      if (!IsDiscarded(c) && kIsWallNormal(r_, NormalOf(address)) == 0)
+      if (!IsDiscardedContact(c) && kIsWallNormal(r_, NormalOf(address)) == 0)
         c.kind = render::collision::kContactDiscarded;
     }
     kClassifyContacts(r_.address(), node_, sweep_count_, buffer_, sweep_count_);
@@ -266,11 +266,11 @@ void MoveStep::Select() {
   pusher_ = 0;
   last_index_ = 0;
   float best = *kBlockerSearchLimit;
-  const StepVec start = StartPoint();
+  const HostVec start = StartPoint();
   for (int32_t i = 0; i < total_count_; ++i) {
     const uint32_t address = ContactAt(buffer_, i);
     auto& c = vdk::guest::At<ContactRecord>(address);
-    if (IsDiscarded(c)) continue;
+    if (IsDiscardedContact(c)) continue;
     if (kIsFloorNormal(r_, NormalOf(address)) != 0) {
       if (address == ground_) last_index_ = i;
       continue;
@@ -315,22 +315,22 @@ void MoveStep::BlockedWithoutGround() {
   const float zero = *image::kZero;
   kCombineContactMotion(At(&f_->push_a), r_.address(), m, c2, m);
   if (sweep_count_ == 0) {
-    Store(f_->push_b, StepVec{zero, zero, zero});
+    Store(f_->push_b, HostVec{zero, zero, zero});
   } else {
     kCombineContactMotion(At(&f_->push_b), r_.address(), sweep_count_, buffer_, sweep_count_);
   }
-  StepVec a = Load(f_->push_a);
-  const StepVec b = Load(f_->push_b);
+  HostVec a = Load(f_->push_a);
+  const HostVec b = Load(f_->push_b);
   if (sweep_count_ == 0 || kIsNearZeroVector(At(&f_->push_a)) != 0 ||
       kIsNearZeroVector(At(&f_->push_b)) != 0) {
     a = a + b;
   } else {
     const float l = Length(b);
-    const StepVec u = b * (*image::kOne / l);
+    const HostVec u = b * (*image::kOne / l);
     const float d = Dot(u, a);
     if (l > d) a = b + (a - u * d);
   }
-  const StepVec point = Translation(f_->probe) + a;
+  const HostVec point = TranslationOf(f_->probe) + a;
   SetState(kStateBlocked);
   Store(f_->rest, d_ - (point - StartPoint()));
   PlaceTransform(r_->current, point);
@@ -346,7 +346,7 @@ void MoveStep::BlockedWithoutGround() {
 
 void MoveStep::Pushed() {
   SetState(kStateBlocked);
-  const StepVec n = Load(vdk::guest::At<ContactRecord>(ground_).normal);
+  const HostVec n = Load(vdk::guest::At<ContactRecord>(ground_).normal);
   QueryResult q = Query(start_, start_);
   uint32_t pushing = 0;
   if (q.found != 0) {
@@ -355,17 +355,17 @@ void MoveStep::Pushed() {
     for (int32_t i = 0; i < q.count && pushing == 0; ++i) {
       const uint32_t address = ContactAt(buffer_, i);
       const auto& c = vdk::guest::At<ContactRecord>(address);
-      if (!IsDiscarded(c) && (c.flags & kContactPushes) != 0) pushing = address;
+      if (!IsDiscardedContact(c) && (c.flags & kContactPushes) != 0) pushing = address;
     }
   }
   if (pushing != 0) {
-    const StepVec v = Load(vdk::guest::At<ContactRecord>(pushing).push_out);
+    const HostVec v = Load(vdk::guest::At<ContactRecord>(pushing).push_out);
     const float k = Dot(n, v) - *image::kImageFloat5DA0;
     PlaceTransform(r_->current, StartPoint() + v - n * k);
     q = Query(start_, Current());
     if (q.found != 0) {
       FilteredPush(q.count);
-      Store(f_->scratch, Translation(r_->current));
+      Store(f_->scratch, TranslationOf(r_->current));
       kSetTransformTranslationSum(start_, At(&f_->scratch), At(&f_->push_a));
       Store(f_->start_point, StartPoint());
       kSetTransformTranslationSum(Current(), At(&f_->start_point), At(&f_->rest));
@@ -398,7 +398,7 @@ void MoveStep::GroundAndWall() {
     for (int32_t i = 0; i < q.count; ++i) {
       const uint32_t address = ContactAt(buffer_, i);
       auto& c = vdk::guest::At<ContactRecord>(address);
-      if (IsDiscarded(c) || pusher_ != 0 || !IsPushingContact(c)) continue;
+      if (IsDiscardedContact(c) || pusher_ != 0 || !IsPushingContact(c)) continue;
       if (kIsCeilingContact(r_, vdk::GuestPtr<ContactRecord>(address)) != 0)
         c.kind = render::collision::kContactDiscarded;
     }
@@ -419,8 +419,8 @@ void MoveStep::GroundAndWall() {
 void MoveStep::OnGround() {
   if (GetContactFactor(r_, ground_) == *image::kZero) SetState(kStateNoVerticalStep);
   if (blocker_ == 0) {
-    const StepVec point =
-        Translation(f_->probe) + Load(vdk::guest::At<ContactRecord>(ground_).push_out);
+    const HostVec point =
+        TranslationOf(f_->probe) + Load(vdk::guest::At<ContactRecord>(ground_).push_out);
     PlaceTransform(r_->current, point);
     PlaceTransform(Start(), point - h_);
     const uint32_t status = StatusOf(*r_);

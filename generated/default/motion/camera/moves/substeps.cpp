@@ -16,10 +16,7 @@
 
 namespace tavo::motion::camera {
 
-using moves::Load;
 using moves::PlaceTransform;
-using moves::Translation;
-using moves::StepVec;
 
 namespace {
 
@@ -32,7 +29,7 @@ inline constexpr int32_t kLongUpdatePeriods = 5;
 
 int32_t CountMoveSubsteps(RecordPtr r, uint32_t node, float dt, float factor) {
   vdk::guest::Enter(kCountMoveSubsteps);
-  const StepVec d = Translation(r->current) - Translation(r->previous);
+  const HostVec d = TranslationOf(r->current) - TranslationOf(r->previous);
   const float length = moves::Length(d);
   int32_t n;
   if ((engine::objects::kGetNodeBehaviourFlags(engine::objects::component::NodeRef(node)) &
@@ -55,17 +52,17 @@ VDK_GUEST_FUNCTION(kCountMoveSubsteps, CountMoveSubsteps);
 void BeginMoveSubsteps(RecordPtr r, int32_t n) {
   vdk::guest::Enter(kBeginMoveSubsteps);
   const float s = *image::kOne / static_cast<float>(n);
-  const StepVec start = Translation(r->previous);
-  PlaceTransform(r->current, start + (Translation(r->current) - start) * s);
-  moves::Store(r->velocity, Load(r->velocity) * s);
+  const HostVec start = TranslationOf(r->previous);
+  PlaceTransform(r->current, start + (TranslationOf(r->current) - start) * s);
+  Store(r->velocity, Load(r->velocity) * s);
 }
 VDK_GUEST_FUNCTION(kBeginMoveSubsteps, BeginMoveSubsteps);
 
 void AdvanceMoveSubstep(RecordPtr r) {
   vdk::guest::Enter(kAdvanceMoveSubstep);
   vdk::guest::StackLocal<Vector3> delta;
-  const StepVec current = Translation(r->current);
-  moves::Store(*delta, current - Translation(r->previous));
+  const HostVec current = TranslationOf(r->current);
+  Store(*delta, current - TranslationOf(r->previous));
   PlaceTransform(r->previous, current);
   engine::transform::kTranslateTransform(r.Field(&MotionRecord::current), delta.ptr());
 }
@@ -74,10 +71,10 @@ VDK_GUEST_FUNCTION(kAdvanceMoveSubstep, AdvanceMoveSubstep);
 void EndMoveSubsteps(RecordPtr r, int32_t n) {
   vdk::guest::Enter(kEndMoveSubsteps);
   const float k = static_cast<float>(n);
-  const StepVec current = Translation(r->current);
-  const StepVec d = current - Translation(r->previous);
+  const HostVec current = TranslationOf(r->current);
+  const HostVec d = current - TranslationOf(r->previous);
   PlaceTransform(r->previous, current - d * k);
-  moves::Store(r->velocity, Load(r->velocity) * k);
+  Store(r->velocity, Load(r->velocity) * k);
 }
 VDK_GUEST_FUNCTION(kEndMoveSubsteps, EndMoveSubsteps);
 

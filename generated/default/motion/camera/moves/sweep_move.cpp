@@ -41,7 +41,7 @@ void SweepMove(RecordPtr r, uint32_t node, float dt) {
   const uint32_t current = r.Field(&MotionRecord::current).address();
   vdk::guest::StackLocal<vdk::be_s32> count;
   vdk::guest::StackLocal<Vector3> step;
-  const auto translate = [&](uint32_t transform, StepVec by) {
+  const auto translate = [&](uint32_t transform, HostVec by) {
     Store(*step, by);
     engine::transform::kTranslateTransform(vdk::GuestPtr<Transform>(transform), step.ptr());
   };
@@ -54,17 +54,17 @@ void SweepMove(RecordPtr r, uint32_t node, float dt) {
   }
 
   for (int32_t pass = 0; pass < kSweepMovePasses; ++pass) {
-    StepVec rest = Translation(r->current) - Translation(r->previous);
+    HostVec rest = TranslationOf(r->current) - TranslationOf(r->previous);
     q = Collide(count.address(), buffer, record, node, start, current, 1, kContactBufferRecords);
     if (q.found == 0) break;
     // Contacts none of which lies within the sweep leave no earliest one: the move ends.
     const uint32_t earliest = EarliestContact(buffer, q.count);
     if (earliest == 0) break;
     const auto& b = vdk::guest::At<ContactRecord>(earliest);
-    const StepVec advance = rest * b.fraction;
+    const HostVec advance = rest * b.fraction;
     translate(start, advance);
     rest = rest - advance;
-    const StepVec n = Load(b.normal);
+    const HostVec n = Load(b.normal);
     translate(current, n * (kSweepPlaneOffset - Dot(rest, n)));
     if (kIsFloorNormal(r, NormalOf(earliest)) != 0) {
       kContactSummary->floor_contact = b;  // the last floor the swept move met

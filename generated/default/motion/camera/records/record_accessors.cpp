@@ -22,9 +22,9 @@ uint32_t Word(uint32_t address) { return vdk::guest::At<vdk::be_u32>(address); }
 // The flags of an element's material, or false when the element or its material word is 0 or
 // the material word is -1, and when either word names no record in guest memory.
 bool MaterialFlags(uint32_t element, uint16_t& flags) {
-  if (!GuestBytesCommitted(element, 8)) return false;
+  if (!vdk::guest::HoldsBytes(element, 8)) return false;
   const uint32_t material = Word(element + 4);
-  if (material == kNoMaterial || !GuestBytesCommitted(material, 4)) return false;
+  if (material == kNoMaterial || !vdk::guest::HoldsBytes(material, 4)) return false;
   flags = vdk::guest::At<vdk::be_u16>(material + 2);
   return true;
 }

@@ -21,7 +21,7 @@ constexpr uint32_t kSizeBits = kMotionBasic | kMotionExtended | kMotionFull;
 // overlaps the record itself (clearing or filling it would write over the record's size).
 uint32_t StatusOf(MotionRef motion) {
   const uint32_t status = motion->status;
-  if (!GuestBytesCommitted(status, kMotionStatusSize)) return 0;
+  if (!vdk::guest::HoldsBytes(status, kMotionStatusSize)) return 0;
   const uint64_t record = motion.address();
   const uint64_t record_end = record + MotionRecordSize(motion->state_flags);
   const bool overlaps = status < record_end && uint64_t{status} + kMotionStatusSize > record;

@@ -16,10 +16,10 @@ void DetectCrushContacts(uint32_t record, int32_t count, uint32_t first) {
   m->state_flags &= ~kOptionSqueezed;
   ContactPtr floor;
   ContactPtr ceiling;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(first, i);
-    if (!IsLive(c)) continue;
+    if (!IsLiveContact(*c)) continue;
     if (!floor && IsFloor(record, c)) floor = c;
     if (!ceiling && IsCeiling(record, c)) ceiling = c;
   }
@@ -41,12 +41,12 @@ void NotifyContactTarget(uint32_t mover, uint32_t contact) {
   const uint32_t touched =
       engine::objects::kGetNodeMotionRecord(engine::objects::component::NodeRef(owner));
   // A record or status word that names nothing in guest memory is none.
-  if (!Readable(touched, kMotionBasicSize)) return;
+  if (!vdk::guest::HoldsBytes(touched, kMotionBasicSize)) return;
   const RecordPtr r(touched);
   if ((r->state_flags & kOptionOwnsStatus) == 0) return;
   const uint32_t status = r->status;
   // A status pointer of 0 (or one into unmapped memory) is never written through.
-  if (!Readable(status, kMotionStatusSize)) return;
+  if (!vdk::guest::HoldsBytes(status, kMotionStatusSize)) return;
   const vdk::GuestPtr<MotionStatus> s(status);
   s->current_status |= kStatusMarkedByContact;
   // The touch, as the touched object sees it: the contact's normal turned toward the mover, its

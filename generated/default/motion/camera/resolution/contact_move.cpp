@@ -22,7 +22,7 @@ namespace {
 
 // Any contact, discarded or not, whose second element is edge-transparent.
 bool HasTransparentSecondElement(uint32_t contacts, int32_t count) {
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     if (ElementHasMaterialFlag(ContactAt(contacts, i)->element_b, kEdgeTransparentMaterial)) {
       return true;
@@ -33,9 +33,9 @@ bool HasTransparentSecondElement(uint32_t contacts, int32_t count) {
 
 // P brought down to the height h within the plane of the normal (straight down when the plane is
 // level).
-Triple LowerWithinPlane(Triple p, const Triple& normal, float h) {
+HostVec LowerWithinPlane(HostVec p, const HostVec& normal, float h) {
   const float nz = normal.z + Zero() * normal.x + Zero() * normal.y;
-  const Triple up = Triple{Zero(), Zero(), One()} - normal * nz;
+  const HostVec up = HostVec{Zero(), Zero(), One()} - normal * nz;
   const float square = Dot(up, up);
   if (square == 0.0f) {
     p.z = h;
@@ -56,7 +56,7 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
   vdk::guest::StackLocal<Transform> from;
   uint32_t start = StartTransform(m);
   if (engine::objects::kGetNodeModeByte(engine::objects::component::NodeRef(node)) >= 2 &&
-      HasExtendedPart(m)) {
+      HasExtendedPart(*m)) {
     *from = m->previous;
     PlaceTranslation(*from, Load(m->saved_position));
     start = from.address();
@@ -79,13 +79,13 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
     return;
   }
   const int32_t count = *count_word;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
 
   // A floor hands the move over while the guard bit is clear.
   ContactChoice choice;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
-    if (IsLive(c) && IsFloor(record, c)) {
+    if (IsLiveContact(*c) && IsFloor(record, c)) {
       choice.floor = c;
       choice.floor_index = i;
       break;
@@ -105,13 +105,13 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
   const ContactPtr first = choice.first;
 
   // The response.
-  const Triple normal = ChooseNormal(choice, contacts, count, choice.all_edges);
+  const HostVec normal = ChooseNormal(choice, contacts, count, choice.all_edges);
   const float slide = kGetContactFactor(RecordPtr(record), first.address());
   const float rebound = GetReboundFactor(m, first.address());
-  const Triple s_t = StartOf(m);
-  const Triple d = CurrentOf(m) - s_t;
-  const Triple response = ResponseVector(normal, d, slide, rebound);
-  const Triple u = UnitOrZero(d);
+  const HostVec s_t = StartOf(m);
+  const HostVec d = CurrentOf(m) - s_t;
+  const HostVec response = ResponseVector(normal, d, slide, rebound);
+  const HostVec u = UnitOrZero(d);
 
   // Edges only, met against their normal: the object stays where the move started.
   if (choice.all_edges && Dot(normal, u) < kStopLimit) {
@@ -125,7 +125,7 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
   vdk::guest::StackLocal<Vector3> correction;
   Store(*correction, {Zero(), Zero(), Zero()});
   kCombineContactMotion(correction.address(), record, n, contacts, event_start);
-  Triple p = CurrentOf(m) + Load(*correction);
+  HostVec p = CurrentOf(m) + Load(*correction);
 
   bool clamped = false;
   if (WarmupCount() < kWarmupUpdates && p.z > ceiling) {
@@ -134,22 +134,22 @@ void BehaviourRoutine100000(uint32_t record, uint32_t node, float dt) {
   }
   const float fraction = first->fraction;
   const float h = fraction < Zero() ? Zero() : One() - fraction;
-  Triple s = response * h;
+  HostVec s = response * h;
   if (clamped || transparent_second) s = Flatten(s);
-  const Triple e = p + s;
+  const HostVec e = p + s;
 
   // Write-back, and the move taken back when its end meets a plane of another normal.
-  const Triple first_normal = Load(first->normal);  // the array is refilled by the check's query
+  const HostVec first_normal = Load(first->normal);  // the array is refilled by the check's query
   PlaceTranslation(m->current, e);
   if ((m->state_flags & kOptionAttached) != 0) PlaceTranslation(m->last_current, StartOf(m));
   if (!choice.any_edge && kCollideMovingObject(count_word.address(), contacts, record, node,
                                                StartTransform(m), CurrentTransform(m), 0) != 0) {
-    const int32_t checked = BoundedCount(*count_word);
+    const int32_t checked = BoundedContactCount(*count_word);
     const float eps = NearZero();
     for (int32_t i = 0; i < checked; ++i) {
       const ContactPtr c = ContactAt(contacts, i);
-      if (!IsLive(c) || IsEdgeTransparent(c)) continue;
-      const Triple delta = Load(c->normal) - first_normal;
+      if (!IsLiveContact(*c) || IsEdgeTransparent(c)) continue;
+      const HostVec delta = Load(c->normal) - first_normal;
       if (std::fabs(delta.x) >= eps || std::fabs(delta.y) >= eps || std::fabs(delta.z) >= eps) {
         PlaceTranslation(m->current, s_t);
         PlaceTranslation(m->previous, s_t);

@@ -21,20 +21,20 @@ constexpr int32_t kContactFlagPenetrating = 0x2;
 constexpr uint32_t kClassPusher = 0x4000000;
 
 ContactPtr FirstPenetrating(uint32_t contacts, int32_t count) {
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
-    if (IsLive(c) && (c->flags & kContactFlagPenetrating) != 0) return c;
+    if (IsLiveContact(*c) && (c->flags & kContactFlagPenetrating) != 0) return c;
   }
   return ContactPtr();
 }
 
 // A penetrating contact with a fast-moving object of the pushing class starts the restart.
 bool HasPushTrigger(uint32_t contacts, int32_t count) {
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
-    if (!IsLive(c) || (c->flags & kContactFlagPenetrating) == 0 || c->owner == 0) continue;
+    if (!IsLiveContact(*c) || (c->flags & kContactFlagPenetrating) == 0 || c->owner == 0) continue;
     if (kHasOwnerClassBit31(c->owner) != 1) continue;
     const uint32_t owner = kFindOwnerNode(c->owner);
     if (owner == 0) continue;  // no game object: no class flags to read
@@ -54,15 +54,15 @@ bool RestartFromPenetration(RecordPtr m, uint32_t node, vdk::be_s32& count, uint
   const uint32_t record = m.address();
   const uint32_t start = StartTransform(m);
   if (kCollideMovingObject(count_word, contacts, record, node, start, start, 1) == 0) return false;
-  kFilterStepContacts(BoundedCount(count), contacts, record);
-  kDiscardNullCorrectionContacts(BoundedCount(count), contacts);
+  kFilterStepContacts(BoundedContactCount(count), contacts, record);
+  kDiscardNullCorrectionContacts(BoundedContactCount(count), contacts);
   const ContactPtr p = FirstPenetrating(contacts, count);
   if (p) {
-    const Triple d = CurrentOf(m) - StartOf(m);
+    const HostVec d = CurrentOf(m) - StartOf(m);
     PlaceTranslation(m->current, StartOf(m) + Load(p->push_out));
     if (kCollideMovingObject(count_word, contacts, record, node, start, CurrentTransform(m), 1) !=
         0) {
-      const int32_t n = BoundedCount(count);
+      const int32_t n = BoundedContactCount(count);
       kFilterStepContacts(n, contacts, record);
       kDiscardNullCorrectionContacts(n, contacts);
       vdk::guest::StackLocal<Vector3> k;
@@ -79,14 +79,14 @@ bool RestartFromPenetration(RecordPtr m, uint32_t node, vdk::be_s32& count, uint
 
 // The contact whose edge runs most nearly along its normal gives the normal of a floor met on
 // edges only.
-Triple AlignWithEdges(const Triple& n, uint32_t contacts, int32_t count) {
-  Triple chosen = n;
+HostVec AlignWithEdges(const HostVec& n, uint32_t contacts, int32_t count) {
+  HostVec chosen = n;
   float best = kAlignmentStart;
-  const int32_t total = BoundedCount(count);
+  const int32_t total = BoundedContactCount(count);
   for (int32_t i = 0; i < total; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
-    if (!IsLive(c)) continue;
-    Triple g = (Load(c->point) - Load(c->second_point)) + Load(c->edge_vector);
+    if (!IsLiveContact(*c)) continue;
+    HostVec g = (Load(c->point) - Load(c->second_point)) + Load(c->edge_vector);
     if (!AllBelow(g, NearZero())) g = g * (One() / Length(g));
     const float a = Dot(Load(c->normal), g);
     if (a > best) {
@@ -98,13 +98,13 @@ Triple AlignWithEdges(const Triple& n, uint32_t contacts, int32_t count) {
 }
 
 // Along a wall, the response is redirected so that it carries the attempted vertical motion.
-Triple RedirectAlongWall(const Triple& r, const Triple& n, const Triple& d) {
+HostVec RedirectAlongWall(const HostVec& r, const HostVec& n, const HostVec& d) {
   const float ratio = d.z / r.z;
   if (RedirectGuard() == 0 && !(ratio > kAlignmentStart)) return r;
   if (!(ratio > One())) return r * ratio;
   const float z = Zero();
-  const Triple v{z * n.z - n.y, n.x - z * n.z, z * n.y - z * n.x};
-  const Triple w = Cross(n, v);
+  const HostVec v{z * n.z - n.y, n.x - z * n.z, z * n.y - z * n.x};
+  const HostVec w = Cross(n, v);
   return n * Dot(r, n) + v * Dot(r, v) + w * (d.z / w.z);
 }
 
@@ -127,16 +127,16 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
 
   // Floors: ignored during an edge slide-off, else the first one may hand the move over.
   ContactChoice choice;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   if ((m->state_flags & kOptionEdgeSlideOff) != 0) {
     for (int32_t i = 0; i < n; ++i) {
       const ContactPtr c = ContactAt(contacts, i);
-      if (IsLive(c) && IsFloor(record, c)) Discard(c);
+      if (IsLiveContact(*c) && IsFloor(record, c)) Discard(c);
     }
   } else if (count > 0) {
     for (int32_t i = 0; i < n; ++i) {
       const ContactPtr c = ContactAt(contacts, i);
-      if (IsLive(c) && IsFloor(record, c) && !IsEdgeTransparent(c)) {
+      if (IsLiveContact(*c) && IsFloor(record, c) && !IsEdgeTransparent(c)) {
         choice.floor = c;
         choice.floor_index = i;
         break;
@@ -159,11 +159,11 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   // The normal.
   const bool sliding_off = (m->state_flags & kOptionEdgeSlideOff) != 0;
   vdk::guest::StackLocal<Vector3> normal_cell;
-  Triple normal = ChooseNormal(choice, contacts, count, choice.all_edges && !sliding_off);
+  HostVec normal = ChooseNormal(choice, contacts, count, choice.all_edges && !sliding_off);
   if (choice.all_edges && !sliding_off) {
     Store(*normal_cell, normal);
     if (kIsFloorContact(m, normal_cell.address()) != 0 &&
-        !(choice.floor && !IsEdgeKind(choice.floor)) && count > 0) {
+        !(choice.floor && !IsEdgeKind(choice.floor->kind)) && count > 0) {
       normal = AlignWithEdges(normal, contacts, count);
     }
   }
@@ -175,11 +175,11 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   const float nz = normal.z + Zero() * normal.x + Zero() * normal.y;
   const bool floor_like = nz >= limit;
   const bool wall_like = -limit <= nz && nz <= limit;
-  const Triple s_t = StartOf(m);
-  const Triple c_t = CurrentOf(m);
-  const Triple d = c_t - s_t;
-  Triple response = ResponseVector(normal, d, slide, rebound);
-  const Triple u = UnitOrZero(d);
+  const HostVec s_t = StartOf(m);
+  const HostVec c_t = CurrentOf(m);
+  const HostVec d = c_t - s_t;
+  HostVec response = ResponseVector(normal, d, slide, rebound);
+  const HostVec u = UnitOrZero(d);
   if ((m->behaviour_flags & kStateWallRedirect) != 0 && !floor_like && wall_like &&
       response.z != Zero()) {
     response = RedirectAlongWall(response, normal, d);
@@ -189,12 +189,12 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   vdk::guest::StackLocal<Vector3> correction;
   Store(*correction, {Zero(), Zero(), Zero()});
   kCombineContactMotion(correction.address(), record, n, contacts, start);
-  Triple k = Load(*correction);
+  HostVec k = Load(*correction);
   const uint32_t options = m->state_flags;
   if ((options & kOptionNoVerticalPush) != 0) k.z = Zero();
   const bool contact_move = (options & kOptionContactMove) != 0;
-  Triple p = c_t + k;
-  if (contact_move && IsEdgeKind(first) && first->fraction < Zero() &&
+  HostVec p = c_t + k;
+  if (contact_move && IsEdgeKind(first->kind) && first->fraction < Zero() &&
       Dot(normal, u) < kEdgeApproachLimit) {
     p = s_t;
   }
@@ -205,16 +205,16 @@ void ResolveMotionContacts(uint32_t record, uint32_t node, int32_t count_in, uin
   }
   const float fraction = first->fraction;
   const float h = fraction < Zero() ? Zero() : One() - fraction;
-  Triple s = response * h;
+  HostVec s = response * h;
   const float slide_limit = first->value;
   const float length = Length(s);
   if (length > slide_limit) s = s * (slide_limit / length);
   if (clamped) s = Flatten(s);
-  const Triple q = p + s;
+  const HostVec q = p + s;
   const bool keep_slide = (Dot(q - s_t, normal) > NearZero() && floor_like && rebound > Zero()) ||
                           !choice.floor || IsFloor(record, first) ||
                           (options & kOptionEdgeSlideOff) != 0;
-  const Triple e = keep_slide ? q : p;
+  const HostVec e = keep_slide ? q : p;
 
   // Write-back.
   PlaceTranslation(m->current, e);

@@ -8,21 +8,21 @@
 namespace tavo::motion::camera::resolution {
 
 void ChooseFirstContact(ContactChoice& choice, uint32_t contacts, int32_t count) {
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   choice.first = ContactPtr();
   choice.edge_index = 0;
   choice.all_edges = true;
   choice.any_edge = false;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
-    if (!IsLive(c)) continue;
+    if (!IsLiveContact(*c)) continue;
     if (!choice.first) {
       choice.first = c;
       choice.first_index = i;
     }
     // Index 0 leaves the mark at 0, so a later contact can still set it.
     if (choice.edge_index == 0 && IsEdgeTransparent(c)) choice.edge_index = i;
-    if (IsEdgeKind(c)) {
+    if (IsEdgeKind(c->kind)) {
       choice.any_edge = true;
     } else {
       choice.all_edges = false;
@@ -37,36 +37,37 @@ int32_t EventStart(const ContactChoice& choice) {
   return start;
 }
 
-Triple ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges) {
-  const Triple first = Load(choice.first->normal);
+HostVec ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count,
+                     bool sum_edges) {
+  const HostVec first = Load(choice.first->normal);
   if (!sum_edges) return first;
-  Triple sum{Zero(), Zero(), Zero()};
-  const int32_t n = BoundedCount(count);
+  HostVec sum{Zero(), Zero(), Zero()};
+  const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
-    if (IsLive(c)) sum = sum + Load(c->normal);
+    if (IsLiveContact(*c)) sum = sum + Load(c->normal);
   }
   if (IsExactlyZero(sum)) return first;
   return sum * (One() / Length(sum));
 }
 
-Triple ResponseVector(const Triple& n, const Triple& d, float slide, float rebound) {
+HostVec ResponseVector(const HostVec& n, const HostVec& d, float slide, float rebound) {
   const float dn = Dot(n, d);
-  const Triple sliding = d - n * dn;
-  const Triple reflected = d - n * (2.0f * dn);
+  const HostVec sliding = d - n * dn;
+  const HostVec reflected = d - n * (2.0f * dn);
   return sliding * slide + reflected * rebound;
 }
 
-Triple UnitOrZero(const Triple& d) {
+HostVec UnitOrZero(const HostVec& d) {
   if (AllBelow(d, NearZero())) return {Zero(), Zero(), Zero()};
   return d * (One() / Length(d));
 }
 
-Triple Flatten(const Triple& s) {
+HostVec Flatten(const HostVec& s) {
   const float eps = NearZero();
   if (std::fabs(s.x) < eps && std::fabs(s.y) < eps) return {s.x, s.y, Zero()};
   const float length = Length(s);
-  const Triple horizontal{s.x, s.y, Zero()};
+  const HostVec horizontal{s.x, s.y, Zero()};
   return horizontal * (One() / Length(horizontal)) * length;
 }
 

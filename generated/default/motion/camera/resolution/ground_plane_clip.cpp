@@ -53,24 +53,24 @@ void ClipMotionByGroundPlanes(uint32_t out, uint32_t record, uint32_t displaceme
     Store(result, {Zero(), Zero(), Zero()});
     return;
   }
-  const Triple d = LoadAt(displacement);
-  Triple v = d;
+  const HostVec d = LoadAt(displacement);
+  HostVec v = d;
   Store(*kContactSortReference, d);
 
   // The distinct floor planes: one entry per normal, the earlier-met or deeper contact of a plane.
   // At most one entry per contact, so the array's capacity bounds the list.
   const uint32_t contacts = *kContactBufferPointer;
-  const int32_t n = BoundedCount(*render::collision::kContactCount);
+  const int32_t n = BoundedContactCount(*render::collision::kContactCount);
   uint32_t planes[kContactListCapacity];
   int32_t listed = 0;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(contacts, i);
-    if (!IsLive(c) || !IsFloor(record, c)) continue;
-    const Triple normal = Load(c->normal);
+    if (!IsLiveContact(*c) || !IsFloor(record, c)) continue;
+    const HostVec normal = Load(c->normal);
     bool found = false;
     for (int32_t j = 0; j < listed; ++j) {
       const ContactPtr l = ContactAt(contacts, static_cast<int32_t>(planes[j]));
-      const Triple ln = Load(l->normal);
+      const HostVec ln = Load(l->normal);
       if (!(ln.x == normal.x && ln.y == normal.y && ln.z == normal.z)) continue;
       if (l->fraction > c->fraction || PushLength(l) < PushLength(c)) {
         planes[j] = static_cast<uint32_t>(i);
@@ -94,14 +94,14 @@ void ClipMotionByGroundPlanes(uint32_t out, uint32_t record, uint32_t displaceme
   // already penetrating, the part of the move left after the contact otherwise.
   for (int32_t j = 0; j < listed; ++j) {
     const ContactPtr c = ContactAt(contacts, static_cast<int32_t>(planes[j]));
-    const Triple normal = Load(c->normal);
+    const HostVec normal = Load(c->normal);
     if (!(Dot(normal, d) < Zero())) continue;
     const float fraction = c->fraction;
     const float w = fraction < Zero() ? One() : One() - fraction;
     v = v - normal * (Dot(v, normal) * w);
   }
   if (extra_normal != 0) {
-    const Triple extra = LoadAt(extra_normal);
+    const HostVec extra = LoadAt(extra_normal);
     v = v - extra * Dot(v, extra);
   }
   Store(result, v);

@@ -15,15 +15,15 @@ uint32_t PickGroundContact(uint32_t record, int32_t count, uint32_t first, uint3
   vdk::guest::Enter(kPickGroundContact);
   vdk::guest::At<vdk::be_u8>(first_kept) = 1;
   const RecordPtr m(record);
-  const Triple d = LoadAt(direction);
+  const HostVec d = LoadAt(direction);
   const float preferred = kPreferredFraction;
   const float step = kStepTolerance;
   ContactPtr best;
   float score = Zero();
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(first, i);
-    if (!IsLive(c) || !IsFloor(record, c)) continue;
+    if (!IsLiveContact(*c) || !IsFloor(record, c)) continue;
     if (!best) {
       best = c;
       // The ground probe takes the first floor contact that does not start inside.
@@ -57,25 +57,25 @@ uint32_t IsGroundEdgeContact(uint32_t record, int32_t count, uint32_t first, uin
   // No ground contact is no edge (nothing is read through 0).
   if (ground == 0) return 0;
   const ContactPtr g(ground);
-  if (!IsEdgeKind(g)) return 0;
+  if (!IsEdgeKind(g->kind)) return 0;
   if (count < 1) return 0;
-  const Triple v = LoadAt(vector);
-  const Triple gp = Load(g->point);
+  const HostVec v = LoadAt(vector);
+  const HostVec gp = Load(g->point);
   const float step = kStepTolerance;
   bool seen = false;
   bool facing = false;
   uint32_t result = 0;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(first, i);
-    if (!IsLive(c)) continue;
+    if (!IsLiveContact(*c)) continue;
     if (c == g) {
       seen = true;
     } else if (IsWall(record, c)) {
-      const Triple offset = Load(c->point) - gp;
+      const HostVec offset = Load(c->point) - gp;
       if (IsExactlyZero(offset) && Dot(Load(c->normal), v) < Zero()) facing = true;
     } else if (IsFloor(record, c)) {
-      const Triple offset = Load(c->point) - gp;
+      const HostVec offset = Load(c->point) - gp;
       if (g->point.z - c->point.z < step && !IsExactlyZero(offset) && facing && seen) {
         result = 1;
         facing = false;

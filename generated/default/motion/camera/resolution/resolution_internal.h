@@ -1,18 +1,20 @@
 // What the resolution routines share: the bounded walk of a contact run, the contact tests by
-// kind and material, three-float vectors and the placement of a translation.
+// kind and material, the plain dot and cross products of host vectors and the placement of a
+// translation.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/math.h>
-#include <vdkruntime/guest_memory.h>
 
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
 #include "motion/camera/camera_records.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
+#include "motion/camera/host_vector.h"
 #include "motion/camera/camera_api.h"
 #include "motion/camera/resolution/resolution_records.h"
 #include "render/collision/queries/contacts_records.h"
@@ -21,28 +23,13 @@ namespace tavo::motion::camera::resolution {
 
 using render::collision::ContactRecord;
 using ContactPtr = vdk::GuestPtr<ContactRecord>;
-using RecordPtr = vdk::GuestPtr<MotionRecord>;
 
-// A contact run never holds more records than the contact array: whatever a count says, a walk
-// stops there.
-inline int32_t BoundedCount(int32_t count) {
-  if (count <= 0) return 0;
-  return count < kContactListCapacity ? count : kContactListCapacity;
-}
 inline ContactPtr ContactAt(uint32_t first, int32_t index) {
   return ContactPtr(first) + index;
 }
 
-inline bool IsLive(ContactPtr c) {
-  return c->kind != render::collision::kContactDiscarded;
-}
 inline void Discard(ContactPtr c) {
   c->kind = render::collision::kContactDiscarded;
-}
-inline bool IsEdgeKind(ContactPtr c) {
-  const uint16_t kind = c->kind;
-  return kind == render::collision::kContactKindSphere ||
-         kind == render::collision::kContactKindBox;
 }
 inline uint32_t NormalOf(ContactPtr c) {
   return c.Field(&ContactRecord::normal).address();
@@ -57,21 +44,15 @@ inline bool IsCeiling(uint32_t record, ContactPtr c) {
   return kIsCeilingContact(RecordPtr(record), c) != 0;
 }
 
-// Whether a record that contact or object data names lies in committed guest memory (such a word
-// is not trusted to point at a record).
-inline bool Readable(uint32_t address, uint32_t size) {
-  return address != 0 && vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
-}
-
 // The material flags of a geometry element (its word +4 is the material, -1 for none; the
 // material's flags are its u16 at +2). An element or material word of 0, or one that names no
 // record in guest memory, has no material, so no flags are read through it.
 inline constexpr uint32_t kNoMaterial = 0xFFFFFFFF;
 inline constexpr uint16_t kEdgeTransparentMaterial = 0x4000;
 inline bool ElementHasMaterialFlag(uint32_t element, uint16_t flag) {
-  if (!Readable(element, 8)) return false;
+  if (!vdk::guest::HoldsBytes(element, 8)) return false;
   const uint32_t material = vdk::guest::At<vdk::be_u32>(element + 4);
-  if (material == kNoMaterial || !Readable(material, 4)) return false;
+  if (material == kNoMaterial || !vdk::guest::HoldsBytes(material, 4)) return false;
   return (vdk::guest::At<vdk::be_u16>(material + 2) & flag) != 0;
 }
 // Both elements (+32 and +28) carry the edge-transparent material flag.
@@ -80,49 +61,14 @@ inline bool IsEdgeTransparent(ContactPtr c) {
          ElementHasMaterialFlag(c->element_a, kEdgeTransparentMaterial);
 }
 
-// Three single-precision floats; every operation rounds as the guest's single-precision
-// instructions do, in the order written.
-struct Triple {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
-};
-inline Triple Load(const engine::transform::Vector3& v) {
-  return {v.x, v.y, v.z};
-}
-inline Triple LoadAt(uint32_t address) {
-  return Load(vdk::guest::At<engine::transform::Vector3>(address));
-}
-inline void Store(engine::transform::Vector3& out, const Triple& v) {
-  out.x = v.x;
-  out.y = v.y;
-  out.z = v.z;
-}
-inline Triple operator+(const Triple& a, const Triple& b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline Triple operator-(const Triple& a, const Triple& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline Triple operator*(const Triple& a, float s) {
-  return {a.x * s, a.y * s, a.z * s};
-}
-inline float Dot(const Triple& a, const Triple& b) {
+inline float Dot(const HostVec& a, const HostVec& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-inline Triple Cross(const Triple& a, const Triple& b) {
+inline HostVec Cross(const HostVec& a, const HostVec& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float Length(const Triple& v) {
+inline float Length(const HostVec& v) {
   return vdk::crt::Sqrtf(Dot(v, v));
-}
-// Every component below the tolerance in magnitude (a NaN is not below it).
-inline bool AllBelow(const Triple& v, float tolerance) {
-  return std::fabs(v.x) < tolerance && std::fabs(v.y) < tolerance && std::fabs(v.z) < tolerance;
-}
-// Every component exactly zero, the sign ignored.
-inline bool IsExactlyZero(const Triple& v) {
-  return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
 inline float One() {
@@ -136,10 +82,10 @@ inline float NearZero() {
 }
 
 // The start (+120) and current (+204) transforms' translations.
-inline Triple StartOf(RecordPtr m) {
+inline HostVec StartOf(RecordPtr m) {
   return {m->previous.matrix.m[12], m->previous.matrix.m[13], m->previous.matrix.m[14]};
 }
-inline Triple CurrentOf(RecordPtr m) {
+inline HostVec CurrentOf(RecordPtr m) {
   return {m->current.matrix.m[12], m->current.matrix.m[13], m->current.matrix.m[14]};
 }
 inline uint32_t StartTransform(RecordPtr m) {
@@ -150,7 +96,7 @@ inline uint32_t CurrentTransform(RecordPtr m) {
 }
 
 // A translation written into a transform as every motion routine writes one.
-inline void PlaceTranslation(engine::transform::Transform& t, const Triple& p) {
+inline void PlaceTranslation(engine::transform::Transform& t, const HostVec& p) {
   PlaceTransform(t, p.x, p.y, p.z);
 }
 
@@ -185,10 +131,6 @@ inline constexpr uint32_t kOptionContactMove = 0x100000;
 inline constexpr uint32_t kOptionNoVerticalPush = 0x400000;
 // +8 bit: slide redirection along walls.
 inline constexpr uint32_t kStateWallRedirect = 0x100;
-// The extended part (+332 on) is present with either size bit.
-inline bool HasExtendedPart(RecordPtr m) {
-  return (m->state_flags & (kMotionExtended | kMotionFull)) != 0;
-}
 
 // How a run's contacts stand for a response: the first live contact, the first live floor, the
 // event start and the edge marks.
@@ -208,12 +150,12 @@ void ChooseFirstContact(ContactChoice& choice, uint32_t contacts, int32_t count)
 int32_t EventStart(const ContactChoice& choice);
 // The first's normal, or with all_edges the unit sum of the live normals (the first's normal when
 // the sum is zero).
-Triple ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges);
+HostVec ChooseNormal(const ContactChoice& choice, uint32_t contacts, int32_t count, bool sum_edges);
 // A * sliding part + B * reflected part of d against the unit normal n.
-Triple ResponseVector(const Triple& n, const Triple& d, float slide, float rebound);
+HostVec ResponseVector(const HostVec& n, const HostVec& d, float slide, float rebound);
 // d / |d|, or zero when every component of d is below the near-zero tolerance.
-Triple UnitOrZero(const Triple& d);
+HostVec UnitOrZero(const HostVec& d);
 // s keeps its length and loses its vertical part (its z only when it has no horizontal one).
-Triple Flatten(const Triple& s);
+HostVec Flatten(const HostVec& s);
 
 }  // namespace tavo::motion::camera::resolution

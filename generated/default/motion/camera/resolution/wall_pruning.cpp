@@ -14,19 +14,19 @@ using namespace resolution;
 void CullRepeatedWallContacts(int32_t count, uint32_t first, uint32_t record) {
   vdk::guest::Enter(kCullRepeatedWallContacts);
   constexpr int32_t kContactFlagKeepEdgeWall = 0x4;
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   vdk::guest::StackLocal<engine::transform::Vector3> offset;
   // Armed once per call: after one kind-8 wall has found a partner, none later is discarded.
   bool keep = true;
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr a = ContactAt(first, i);
-    if (!IsLive(a) || !IsWall(record, a) || a->kind != render::collision::kContactKindBox ||
+    if (!IsLiveContact(*a) || !IsWall(record, a) || a->kind != render::collision::kContactKindBox ||
         (a->flags & kContactFlagKeepEdgeWall) != 0) {
       continue;
     }
     for (int32_t j = 0; j < n; ++j) {
       const ContactPtr b = ContactAt(first, j);
-      if (j == i || !IsEdgeKind(b) || !IsWall(record, b)) continue;
+      if (j == i || !IsEdgeKind(b->kind) || !IsWall(record, b)) continue;
       Store(*offset, Load(a->point) - Load(b->point));
       if (kIsNearZeroVector(offset.address()) != 0) keep = false;
     }
@@ -39,20 +39,20 @@ void CullContactsByGround(int32_t count, uint32_t first, uint32_t record, uint32
   vdk::guest::Enter(kCullContactsByGround);
   if (ground == 0) return;
   const ContactPtr g(ground);
-  const int32_t n = BoundedCount(count);
+  const int32_t n = BoundedContactCount(count);
   // The plane runs through the first edge floor contact not above the ground, else the ground.
-  Triple p = Load(g->point);
+  HostVec p = Load(g->point);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(first, i);
-    if (IsLive(c) && IsFloor(record, c) && IsEdgeKind(c) && !(c->point.z > g->point.z)) {
+    if (IsLiveContact(*c) && IsFloor(record, c) && IsEdgeKind(c->kind) && !(c->point.z > g->point.z)) {
       p = Load(c->point);
       break;
     }
   }
-  const Triple normal = Load(g->normal);
+  const HostVec normal = Load(g->normal);
   for (int32_t i = 0; i < n; ++i) {
     const ContactPtr c = ContactAt(first, i);
-    if (!IsLive(c) || !IsWall(record, c)) continue;
+    if (!IsLiveContact(*c) || !IsWall(record, c)) continue;
     if (!(Dot(Load(c->point) - p, normal) > Zero())) Discard(c);
   }
 }

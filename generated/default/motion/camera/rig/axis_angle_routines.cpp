@@ -16,11 +16,11 @@ namespace tavo::motion::camera {
 
 namespace rig {
 
-RigVector Rotate(const RigTurn& turn, const RigVector& v) {
+HostVec Rotate(const RigTurn& turn, const HostVec& v) {
   const float s = static_cast<float>(vdk::crt::Sin(static_cast<double>(turn.angle)));
   const float c = static_cast<float>(vdk::crt::Cos(static_cast<double>(turn.angle)));
-  const RigVector& k = turn.axis;
-  const RigVector w = Cross(k, v);
+  const HostVec& k = turn.axis;
+  const HostVec w = Cross(k, v);
   const float d = Dot(k, v);
   const float along = d * (static_cast<float>(*image::kOne) - c);
   return (v * c + w * s) + k * along;
@@ -32,7 +32,7 @@ void RotateByAngleAxis(uint32_t angle_axis, uint32_t v, uint32_t out) {
   vdk::guest::Enter(kRotateByAngleAxis);
   const AngleAxis& q = vdk::guest::At<AngleAxis>(angle_axis);
   const rig::RigTurn turn{q.angle, {q.axis[0], q.axis[1], q.axis[2]}};
-  rig::Store(out, rig::Rotate(turn, rig::Load(v)));
+  StoreAt(out, rig::Rotate(turn, LoadAt(v)));
 }
 VDK_GUEST_FUNCTION(kRotateByAngleAxis, RotateByAngleAxis);
 
@@ -44,7 +44,7 @@ void MatrixToAxisAngle(uint32_t out, uint32_t matrix) {
   const float zero = *image::kZero;
   const float one = *image::kOne;
   const float half = *image::kHalf;
-  auto write = [&](float angle, const rig::RigVector& axis) {
+  auto write = [&](float angle, const HostVec& axis) {
     q.angle = angle;
     q.axis[0] = axis.x;
     q.axis[1] = axis.y;
@@ -55,8 +55,8 @@ void MatrixToAxisAngle(uint32_t out, uint32_t matrix) {
     write(zero, {zero, zero, zero});
     return;
   }
-  const rig::RigVector a{at(1, 2) - at(2, 1), at(2, 0) - at(0, 2), at(0, 1) - at(1, 0)};
-  if (rig::IsExactlyZero(a)) {
+  const HostVec a{at(1, 2) - at(2, 1), at(2, 0) - at(0, 2), at(0, 1) - at(1, 0)};
+  if (IsExactlyZero(a)) {
     // A half turn: the matrix is 2kk' - I, so the largest diagonal element gives the best
     // determined axis component and the others follow from its row.
     int i = 0;
@@ -68,10 +68,10 @@ void MatrixToAxisAngle(uint32_t out, uint32_t matrix) {
     for (int j = 0; j < 3; ++j) {
       if (j != i && ki > zero) k[j] = (at(i, j) + at(j, i)) / (ki * 4.0f);
     }
-    const rig::RigVector axis{k[0], k[1], k[2]};
+    const HostVec axis{k[0], k[1], k[2]};
     const float length = rig::Length(axis);
     write(*image::kHalfAnglePeriod,
-          length > zero ? axis * (one / length) : rig::RigVector{zero, zero, one});
+          length > zero ? axis * (one / length) : HostVec{zero, zero, one});
     return;
   }
   // The trace relation, the cosine clamped to the arc cosine's range.

@@ -30,10 +30,10 @@ inline constexpr uint16_t kNonBlockingMaterialFlags = 0xC000;
 // no flags are read through them, and the contact may block.
 bool PassesThrough(const ContactRecord& contact) {
   const uint32_t surface = contact.element_b;
-  if (resource::shared::kIsPointerSet(surface) == 0 || !rig::Holds(surface, 8)) return false;
+  if (resource::shared::kIsPointerSet(surface) == 0 || !vdk::guest::HoldsBytes(surface, 8)) return false;
   const uint32_t material =
       resource::shared::kGetMaterialOf(resource::shared::MaterialRefPtr(surface));
-  if (material == resource::shared::kNoMaterial || !rig::Holds(material, 4)) return false;
+  if (material == resource::shared::kNoMaterial || !vdk::guest::HoldsBytes(material, 4)) return false;
   const uint16_t flags =
       resource::shared::kGetMaterialFlags(resource::shared::MaterialPtr(material));
   return (flags & kNonBlockingMaterialFlags) != 0;
@@ -53,24 +53,24 @@ uint32_t FindBlockingContact(uint32_t out, uint32_t node, uint32_t start, uint32
   if (count <= 0) return 0;
   if (count > kMostContacts) count = kMostContacts;
   const engine::transform::Transform& from = vdk::guest::At<engine::transform::Transform>(start);
-  const rig::RigVector p{from.matrix.m[12], from.matrix.m[13], from.matrix.m[14]};
+  const HostVec p{from.matrix.m[12], from.matrix.m[13], from.matrix.m[14]};
   const float zero = *image::kZero;
   uint32_t fallback = 0;
   bool have_fallback = false;
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t address =
         *kContactBufferPointer + static_cast<uint32_t>(i) * sizeof(ContactRecord);
-    if (!rig::Holds(address, sizeof(ContactRecord))) break;  // the buffer ends in memory here
+    if (!vdk::guest::HoldsBytes(address, sizeof(ContactRecord))) break;  // the buffer ends in memory here
     const ContactRecord& contact = vdk::guest::At<ContactRecord>(address);
     if (PassesThrough(contact)) continue;
-    const rig::RigVector normal = rig::Load(contact.normal);
-    if (rig::Dot(normal, rig::Load(contact.point) - p) > zero) continue;  // p behind the plane
+    const HostVec normal = Load(contact.normal);
+    if (rig::Dot(normal, Load(contact.point) - p) > zero) continue;  // p behind the plane
     if (contact.fraction < zero) {
       fallback = address;
       have_fallback = true;
       continue;
     }
-    if (rig::Dot(rig::Load(contact.edge_vector), normal) >
+    if (rig::Dot(Load(contact.edge_vector), normal) >
         static_cast<float>(*kBlockingDirectionLimit)) {
       continue;
     }

@@ -20,8 +20,6 @@ namespace {
 
 using engine::transform::Transform;
 using rig::Length;
-using rig::Load;
-using rig::RigVector;
 
 // At most this many distinct surface normals and creases in one move.
 inline constexpr int kMostNormals = 5;
@@ -33,7 +31,7 @@ struct MoveFrames {
 };
 
 // A point written into a transform: kind 1 becomes 2, the homogeneous element 1.0.
-void PlaceTransform(Transform& t, const RigVector& p) {
+void PlaceTransform(Transform& t, const HostVec& p) {
   if (t.kind == engine::transform::kKindIdentity) t.kind = engine::transform::kKindTranslation;
   t.matrix.m[12] = p.x;
   t.matrix.m[13] = p.y;
@@ -41,19 +39,19 @@ void PlaceTransform(Transform& t, const RigVector& p) {
   t.matrix.m[15] = *image::kOne;
 }
 
-bool Contains(const RigVector* list, const RigVector& v, int count) {
+bool Contains(const HostVec* list, const HostVec& v, int count) {
   for (int i = 0; i < count; ++i) {
     if (list[i].x == v.x && list[i].y == v.y && list[i].z == v.z) return true;
   }
   return false;
 }
 
-bool WithinTolerance(const RigVector& a, const RigVector& b) {
+bool WithinTolerance(const HostVec& a, const HostVec& b) {
   return rig::L1Norm(a - b) < kRigArrivalTolerance;
 }
 
 // v made unit length, or v itself when it is near zero.
-RigVector UnitUnlessNearZero(const RigVector& v) {
+HostVec UnitUnlessNearZero(const HostVec& v) {
   return rig::IsNearZero(v) ? v : rig::ScaledToUnit(v, *image::kOne);
 }
 
@@ -61,9 +59,9 @@ RigVector UnitUnlessNearZero(const RigVector& v) {
 
 uint32_t ContainsVector(uint32_t array, uint32_t v, int32_t count) {
   vdk::guest::Enter<"ContainsVector">();
-  const RigVector value = Load(v);
+  const HostVec value = LoadAt(v);
   for (int32_t i = 0; i < count; ++i) {
-    const RigVector element = Load(array + 12u * static_cast<uint32_t>(i));
+    const HostVec element = LoadAt(array + 12u * static_cast<uint32_t>(i));
     if (element.x == value.x && element.y == value.y && element.z == value.z) return 1;
   }
   return 0;
@@ -75,32 +73,31 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
   const MotionRecord& r = vdk::guest::At<MotionRecord>(record);
   const uint32_t global = rig::NodeTransform(node, true);
   if (!rig::HasRigFields(r) || global == 0) return contact;
-  const uint32_t status_address = rig::StatusOf(r);
+  const uint32_t status_address = StatusOf(r);
   MotionStatus* status =
       status_address != 0 ? &vdk::guest::At<MotionStatus>(status_address) : nullptr;
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  const RigVector none{zero, zero, zero};
+  const HostVec none{zero, zero, zero};
   const uint16_t options = r.rig_options;
-  const RigVector pivot = Load(r.focus_point);
-  const RigVector goal = Load(wanted);
+  const HostVec pivot = Load(r.focus_point);
+  const HostVec goal = LoadAt(wanted);
   const Transform& node_transform = vdk::guest::At<Transform>(global);
-  const RigVector start{node_transform.matrix.m[12], node_transform.matrix.m[13],
-                        node_transform.matrix.m[14]};
+  const HostVec start{node_transform.matrix.m[12], node_transform.matrix.m[13],
+                      node_transform.matrix.m[14]};
 
-  RigVector p = start;
-  RigVector q = goal;
-  RigVector direction =
-      UnitUnlessNearZero(status != nullptr ? Load(status->eye_displacement) : none);
+  HostVec p = start;
+  HostVec q = goal;
+  HostVec direction = UnitUnlessNearZero(status != nullptr ? Load(status->eye_displacement) : none);
   uint8_t bits = status != nullptr ? uint8_t{status->move_bits} : uint8_t{0};
   uint32_t state = 0;
-  RigVector last_normal{};
+  HostVec last_normal{};
   bool touched = false;
   bits = static_cast<uint8_t>(bits & ~kMoveMetContact);
 
-  RigVector normals[kMostNormals];
+  HostVec normals[kMostNormals];
   int normal_count = 0;
-  RigVector creases[kMostCreases];
+  HostVec creases[kMostCreases];
   int crease_count = 0;
   bool deflected = false;
 
@@ -111,22 +108,22 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
       status->current_status = state;
       // The last contact's normal, where the status keeps a contact's first bytes.
       if (touched) {
-        rig::Store(vdk::guest::AddressOf(&status->first_contact) +
+        StoreAt(vdk::guest::AddressOf(&status->first_contact) +
                        offsetof(render::collision::ContactRecord, normal),
                    last_normal);
       }
       status->move_bits = bits;
-      rig::Store(status->eye_displacement, p - start);
+      Store(status->eye_displacement, p - start);
     }
-    const RigVector e = pivot - start;
-    const RigVector f = pivot - p;
+    const HostVec e = pivot - start;
+    const HostVec f = pivot - p;
     CameraPose& g = vdk::guest::At<CameraPose>(pose);
     if (!rig::IsNearZero(e) && !rig::IsNearZero(f)) {
       g.orbit_step = rig::TurnBetween(e * (one / Length(e)), f * (one / Length(f))).angle;
     } else {
       g.orbit_step = zero;
     }
-    rig::Store(reached, p);
+    StoreAt(reached, p);
     return contact;
   };
 
@@ -151,19 +148,19 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
     }
     const render::collision::ContactRecord& k =
         vdk::guest::At<render::collision::ContactRecord>(contact);
-    const RigVector n = Load(k.normal);
+    const HostVec n = Load(k.normal);
     last_normal = n;
     touched = true;
     if ((bits & kMoveMetContact) == 0) {
       // The first contact: does the move run head-on into it, towards the focus point's side?
-      const RigVector d = goal - start;
+      const HostVec d = goal - start;
       const float length = Length(d);
       if (length != 0.0f) {
         bits = static_cast<uint8_t>(bits & ~kMoveBlocked);
-        const RigVector u = d * (one / length);
+        const HostVec u = d * (one / length);
         if (rig::Dot(u, n) < kRigHeadOnCosine) {
-          const RigVector toward = pivot - start;
-          const RigVector e = toward * (one / Length(toward));
+          const HostVec toward = pivot - start;
+          const HostVec e = toward * (one / Length(toward));
           if (rig::Dot(e, u) > kRigPivotCosine) bits |= kMoveBlocked;
         }
       }
@@ -174,25 +171,25 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
     const float fraction = k.fraction;
     if (fraction < zero) {
       // Already inside: out along the push-out, with the stand-off beyond it.
-      const RigVector w = Load(k.push_out);
+      const HostVec w = Load(k.push_out);
       const float w_length = Length(w);
       p = q + w;
       if (w_length != 0.0f) p = p + w * (kRigArrivalTolerance / w_length);
       return finish();
     }
-    const RigVector impact = p + (q - p) * fraction;
+    const HostVec impact = p + (q - p) * fraction;
     const bool seen = Contains(normals, n, normal_count);
-    RigVector slide{};
+    HostVec slide{};
     if (!seen) {
       if (normal_count == kMostNormals) {
         p = start;
         return finish();
       }
       normals[normal_count++] = n;
-      RigVector m = impact - Load(k.point);
-      m = rig::IsExactlyZero(m) ? n : m * (one / Length(m));
+      HostVec m = impact - Load(k.point);
+      m = IsExactlyZero(m) ? n : m * (one / Length(m));
       if (rig::TurnBetween(m, n).angle < kRigSnapAngle) m = n;
-      const RigVector s = impact - p;
+      const HostVec s = impact - p;
       if (!rig::IsNearZero(s)) {
         const float s_length = Length(s);
         float advance = s_length - kRigArrivalTolerance;
@@ -205,30 +202,30 @@ uint32_t PlaceCameraRigEye(uint32_t contact, uint32_t record, uint32_t pose, uin
         deflected = true;
       }
     }
-    RigVector step{};
+    HostVec step{};
     if (!deflected && !seen) {
       step = slide;
     } else {
-      const RigVector& previous = normals[normal_count - 1];
+      const HostVec& previous = normals[normal_count - 1];
       if (normal_count < 2 || (previous.x == n.x && previous.y == n.y && previous.z == n.z) ||
           crease_count == kMostCreases) {
         bits |= kMoveBlocked;
         return finish();
       }
-      const RigVector across = rig::Cross(previous, n);
-      if (rig::IsExactlyZero(across)) {  // opposite normals: no crease to follow
+      const HostVec across = rig::Cross(previous, n);
+      if (IsExactlyZero(across)) {  // opposite normals: no crease to follow
         bits |= kMoveBlocked;
         return finish();
       }
-      const RigVector crease = across * (one / Length(across));
+      const HostVec crease = across * (one / Length(across));
       if (Contains(creases, crease, crease_count)) return finish();
       creases[crease_count++] = crease;
-      const RigVector v = goal - p;
-      RigVector off_crease{};
+      const HostVec v = goal - p;
+      HostVec off_crease{};
       rig::ProjectAlong(v, crease, crease, true, off_crease);
       step = v - off_crease;
     }
-    if (rig::IsExactlyZero(step)) {
+    if (IsExactlyZero(step)) {
       direction = none;
     } else {
       q = p + step;

@@ -16,18 +16,18 @@ namespace tavo::motion::camera {
 
 namespace rig {
 
-void PullTowards(RigVector& v, const RigVector& reference, float divisor) {
+void PullTowards(HostVec& v, const HostVec& reference, float divisor) {
   const float one = *image::kOne;
   if (divisor == one) return;
   const float shortest = *image::kImageFloat56A4;
   const float lv = Length(v);
   const float lr = Length(reference);
   if (!(lv > shortest) || !(lr > shortest) || divisor <= 0.0f) return;
-  const RigVector a = v * (one / lv);
-  const RigVector b = reference * (one / lr);
+  const HostVec a = v * (one / lv);
+  const HostVec b = reference * (one / lr);
   RigTurn turn = TurnBetween(b, a);
   turn.angle = turn.angle / divisor;
-  const RigVector turned = Rotate(turn, b);
+  const HostVec turned = Rotate(turn, b);
   v = turned * (one / Length(turned)) * lv;
 }
 
@@ -36,16 +36,14 @@ void PullTowards(RigVector& v, const RigVector& reference, float divisor) {
 namespace {
 
 using rig::Length;
-using rig::Load;
-using rig::RigVector;
 
 }  // namespace
 
 void PullDirectionTowards(uint32_t v, uint32_t reference, float divisor) {
   vdk::guest::Enter(kPullDirectionTowards);
-  RigVector value = Load(v);
-  rig::PullTowards(value, Load(reference), divisor);
-  rig::Store(v, value);
+  HostVec value = LoadAt(v);
+  rig::PullTowards(value, LoadAt(reference), divisor);
+  StoreAt(v, value);
 }
 VDK_GUEST_FUNCTION(kPullDirectionTowards, PullDirectionTowards);
 
@@ -56,36 +54,36 @@ uint32_t UpdateCameraEyeAndTarget(uint32_t record, uint32_t node, uint32_t pose,
   const uint32_t global = rig::NodeTransform(node, true);
   if (!rig::HasRigFields(r) || global == 0) return record;
   CameraPose& goal = vdk::guest::At<CameraPose>(pose);
-  const uint32_t status_address = rig::StatusOf(r);
+  const uint32_t status_address = StatusOf(r);
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  const RigVector none{zero, zero, zero};
+  const HostVec none{zero, zero, zero};
   // The previous frame's displacements (none without a status).
-  const RigVector last_eye_step =
+  const HostVec last_eye_step =
       status_address != 0 ? Load(vdk::guest::At<MotionStatus>(status_address).eye_displacement)
                           : none;
-  const RigVector last_target_step =
+  const HostVec last_target_step =
       status_address != 0 ? Load(vdk::guest::At<MotionStatus>(status_address).target_displacement)
                           : none;
   const engine::transform::Transform& t = vdk::guest::At<engine::transform::Transform>(global);
-  const RigVector base{t.matrix.m[12], t.matrix.m[13], t.matrix.m[14]};
+  const HostVec base{t.matrix.m[12], t.matrix.m[13], t.matrix.m[14]};
   const uint16_t options = r.rig_options;
 
   // The eye's limited step from the node's position.
-  RigVector wanted = Load(r.eye_displacement);
+  HostVec wanted = Load(r.eye_displacement);
   bool stopped = false;
-  const RigVector applied = rig::LimitMove(r.eye_speed * time_step, r.eye_ramp, r.eye_slowdown,
-                                           Length(last_eye_step), (options & kRigEyeUnlimited) != 0,
-                                           (options & kRigEyeNoRamp) != 0, wanted, stopped);
-  RigVector eye = stopped ? base : base + applied;
-  rig::Store(goal.eye, eye);
+  const HostVec applied = rig::LimitMove(r.eye_speed * time_step, r.eye_ramp, r.eye_slowdown,
+                                         Length(last_eye_step), (options & kRigEyeUnlimited) != 0,
+                                         (options & kRigEyeNoRamp) != 0, wanted, stopped);
+  HostVec eye = stopped ? base : base + applied;
+  Store(goal.eye, eye);
 
   // The orbit: the eye's direction seen from the focus turns by at most the limited angle.
   if ((options & kRigNoOrbit) == 0) {
-    const RigVector focus = Load(r.focus_point);
-    RigVector d = focus - base;
+    const HostVec focus = Load(r.focus_point);
+    HostVec d = focus - base;
     if (!rig::IsNearZero(d)) d = d * (one / Length(d));
-    RigVector e = focus - eye;
+    HostVec e = focus - eye;
     const float distance = Length(e);
     if (distance != 0.0f) e = e * (one / distance);
     rig::RigTurn turn = rig::TurnBetween(d, e);
@@ -98,36 +96,36 @@ uint32_t UpdateCameraEyeAndTarget(uint32_t record, uint32_t node, uint32_t pose,
       d = rig::Rotate(turn, d);
     }
     eye = focus - d * distance;
-    rig::Store(goal.eye, eye);
+    Store(goal.eye, eye);
   }
 
   // The eye's direction of travel pulled towards the last frame's.
   if ((options & (kRigEyeUnlimited | kRigNoOrbit)) != (kRigEyeUnlimited | kRigNoOrbit)) {
-    RigVector travel = eye - base;
+    HostVec travel = eye - base;
     rig::PullTowards(travel, last_eye_step, r.eye_smoothing);
     eye = base + travel;
-    rig::Store(goal.eye, eye);
+    Store(goal.eye, eye);
   }
 
   // The target.
-  RigVector target_step = none;
+  HostVec target_step = none;
   if ((options & kRigKeepDirection) == 0) {
-    const RigVector from = Load(goal.target);
-    RigVector towards = Load(r.target_goal) - from;
+    const HostVec from = Load(goal.target);
+    HostVec towards = Load(r.target_goal) - from;
     bool target_stopped = false;
     target_step = rig::LimitMove(r.target_speed * time_step, r.target_ramp, r.target_slowdown,
                                  Length(last_target_step), (options & kRigTargetUnlimited) != 0,
                                  (options & kRigTargetNoRamp) != 0, towards, target_stopped);
     rig::PullTowards(target_step, last_target_step, r.target_smoothing);
-    rig::Store(goal.target, from + target_step);
+    Store(goal.target, from + target_step);
   } else {
     const vdk::guest::StackLocal<engine::transform::Vector3> axis;
     engine::transform::kGetTransformAxisY(vdk::GuestPtr<engine::transform::Transform>(global),
                                           axis.ptr());
-    rig::Store(goal.target, base - Load(axis.address()));
+    Store(goal.target, base - LoadAt(axis.address()));
   }
   if (status_address != 0) {
-    rig::Store(vdk::guest::At<MotionStatus>(status_address).target_displacement, target_step);
+    Store(vdk::guest::At<MotionStatus>(status_address).target_displacement, target_step);
   }
   return record;
 }

@@ -18,8 +18,6 @@ namespace tavo::motion::camera {
 namespace {
 
 using engine::transform::Transform;
-using rig::Load;
-using rig::RigVector;
 using TransformPtr = vdk::GuestPtr<Transform>;
 using Vector3Ptr = vdk::GuestPtr<engine::transform::Vector3>;
 
@@ -38,25 +36,25 @@ uint32_t LocalOf(uint32_t node) {
 }
 
 // The node's global Z axis (the up vector kept when the node has no global transform).
-RigVector NodeAxisZ(uint32_t global, const RigVector& up) {
+HostVec NodeAxisZ(uint32_t global, const HostVec& up) {
   if (global == 0) return up;
   const vdk::guest::StackLocal<engine::transform::Vector3> axis;
   engine::transform::kGetTransformAxisZ(TransformPtr(global), axis.ptr());
-  return Load(axis.address());
+  return LoadAt(axis.address());
 }
 
 }  // namespace
 
 namespace rig {
 
-void LookAtAxes(uint32_t node, const RigVector& eye, const RigVector& target, RigVector& x,
-                RigVector& y, RigVector& up) {
+void LookAtAxes(uint32_t node, const HostVec& eye, const HostVec& target, HostVec& x, HostVec& y,
+                HostVec& up) {
   const float one = *image::kOne;
   const uint32_t global = GlobalOf(node);
-  const RigVector back = eye - target;
+  const HostVec back = eye - target;
   y = IsNearZero(back) ? back : back * (one / Length(back));
   // Looking (almost) along the up vector: the node's own Z axis stands in for it.
-  RigVector across{};
+  HostVec across{};
   if (ProjectAlong(back, up, up, true, across) &&
       Length(across) < static_cast<float>(*image::kImageFloat5D9C)) {
     up = NodeAxisZ(global, up);
@@ -87,7 +85,7 @@ void LookAtAxes(uint32_t node, const RigVector& eye, const RigVector& target, Ri
     return;
   }
   x = x * (one / Length(x));
-  const RigVector z = Cross(x, y);
+  const HostVec z = Cross(x, y);
   up = z * (one / Length(z));
 }
 
@@ -96,13 +94,13 @@ void LookAtAxes(uint32_t node, const RigVector& eye, const RigVector& target, Ri
 void BuildLookAtAxes(uint32_t /*motion*/, uint32_t node, uint32_t eye, uint32_t target,
                      uint32_t x_out, uint32_t y_out, uint32_t up) {
   vdk::guest::Enter(kBuildLookAtAxes);
-  RigVector x{};
-  RigVector y{};
-  RigVector u = Load(up);
-  rig::LookAtAxes(node, Load(eye), Load(target), x, y, u);
-  rig::Store(y_out, y);
-  rig::Store(x_out, x);
-  rig::Store(up, u);
+  HostVec x{};
+  HostVec y{};
+  HostVec u = LoadAt(up);
+  rig::LookAtAxes(node, LoadAt(eye), LoadAt(target), x, y, u);
+  StoreAt(y_out, y);
+  StoreAt(x_out, x);
+  StoreAt(up, u);
 }
 VDK_GUEST_FUNCTION(kBuildLookAtAxes, BuildLookAtAxes);
 
@@ -115,13 +113,13 @@ uint32_t WriteCameraNodeTransform(uint32_t record, uint32_t /*pose*/, uint32_t n
   if (!rig::HasRigFields(r) || local == 0 || global == 0) return record;
   if ((r.rig_options & kRigKeepDirection) == 0) {
     const vdk::guest::StackLocal<Axes> axes;
-    RigVector x{};
-    RigVector y{};
-    RigVector u = Load(r.up_vector);
-    rig::LookAtAxes(node, Load(eye), Load(target), x, y, u);
-    rig::Store(axes->x, x);
-    rig::Store(axes->y, y);
-    rig::Store(axes->up, u);
+    HostVec x{};
+    HostVec y{};
+    HostVec u = Load(r.up_vector);
+    rig::LookAtAxes(node, LoadAt(eye), LoadAt(target), x, y, u);
+    Store(axes->x, x);
+    Store(axes->y, y);
+    Store(axes->up, u);
     const uint32_t at = axes.address();
     engine::transform::kSetTransformAxes(TransformPtr(local), Vector3Ptr(at + offsetof(Axes, x)),
                                          Vector3Ptr(at + offsetof(Axes, y)),

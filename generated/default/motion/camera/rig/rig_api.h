@@ -10,6 +10,7 @@
 #include <vdk/guest/entry.h>
 
 #include "motion/camera/camera_api.h"
+#include "motion/camera/host_vector.h"
 
 namespace tavo::motion::camera {
 
@@ -17,6 +18,8 @@ namespace tavo::motion::camera {
 
 // 1 when |x|, |y| and |z| are each below the near-zero tolerance (a NaN component gives 0).
 inline constexpr vdk::guest::Entry<0x821AE4F8, uint32_t(uint32_t v)> kIsNearZeroVector;
+// kIsNearZeroVector of a host vector, through a guest copy.
+bool NearZeroVector(const HostVec& v);
 // 1 when |y| + |z| + |x| is below the limit (NaN gives 0).
 inline constexpr vdk::guest::Entry<0x821AF490, uint32_t(uint32_t v, float limit)> kIsL1NormBelow;
 // 1 when the sum of the absolute axis differences of a and b is below the limit. Also

@@ -1,5 +1,5 @@
-// Host-side vector values of the camera rig's routines: loaded from and stored to guest vectors,
-// each operation single precision and rounded once, in the order the routines give.
+// What the camera rig's routines share: the plain dot and cross products of host vectors, node
+// transforms, and the routines' bodies on host values.
 #pragma once
 
 #include <cmath>
@@ -7,40 +7,17 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
-#include <vdkruntime/guest_memory.h>
+#include <vdk/guest/held.h>
 
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"
 #include "motion/camera/camera_records.h"
+#include "motion/camera/host_vector.h"
 
 namespace tavo::motion::camera::rig {
 
 using engine::transform::Vector3;
 
-struct RigVector {
-  float x;
-  float y;
-  float z;
-};
-
-inline RigVector Load(uint32_t address) {
-  const Vector3& v = vdk::guest::At<Vector3>(address);
-  return {v.x, v.y, v.z};
-}
-inline RigVector Load(const Vector3& v) {
-  return {v.x, v.y, v.z};
-}
-inline void Store(uint32_t address, const RigVector& v) {
-  Vector3& out = vdk::guest::At<Vector3>(address);
-  out.x = v.x;
-  out.y = v.y;
-  out.z = v.z;
-}
-inline void Store(Vector3& out, const RigVector& v) {
-  out.x = v.x;
-  out.y = v.y;
-  out.z = v.z;
-}
 // Copies the three words raw (a vector the routine only moves).
 inline void CopyWords(uint32_t to, uint32_t from) {
   for (uint32_t k = 0; k < 12; k += 4) {
@@ -48,57 +25,32 @@ inline void CopyWords(uint32_t to, uint32_t from) {
   }
 }
 
-inline RigVector operator+(const RigVector& a, const RigVector& b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline RigVector operator-(const RigVector& a, const RigVector& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline RigVector operator*(const RigVector& a, float s) {
-  return {a.x * s, a.y * s, a.z * s};
-}
-inline float Dot(const RigVector& a, const RigVector& b) {
+inline float Dot(const HostVec& a, const HostVec& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-inline RigVector Cross(const RigVector& a, const RigVector& b) {
+inline HostVec Cross(const HostVec& a, const HostVec& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float Length(const RigVector& v) {
+inline float Length(const HostVec& v) {
   return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 // v times (1.0 / |v|), the reciprocal formed first as the routines do.
-inline RigVector ScaledToUnit(const RigVector& v, float one) {
+inline HostVec ScaledToUnit(const HostVec& v, float one) {
   return v * (one / Length(v));
-}
-// True when size bytes at the address lie in committed guest memory (0 is nothing): words read
-// from records may name any address.
-inline bool Holds(uint32_t address, uint32_t size) {
-  return address != 0 && vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
-}
-// The record's status, or 0 when it has none (no status bit, or a pointer under it that names no
-// status in memory).
-inline uint32_t StatusOf(const MotionRecord& record) {
-  if ((record.state_flags & kMotionHasStatus) == 0) return 0;
-  const uint32_t status = record.status;
-  return Holds(status, sizeof(MotionStatus)) ? status : 0;
 }
 // The node's global or local transform, or 0 when the node or its word names none in memory.
 inline uint32_t NodeTransform(uint32_t node, bool global) {
-  if (!Holds(node, offsetof(engine::scene::SceneNode, global) + 4)) return 0;
+  if (!vdk::guest::HoldsBytes(node, offsetof(engine::scene::SceneNode, global) + 4)) return 0;
   const engine::scene::SceneNode& n = vdk::guest::At<engine::scene::SceneNode>(node);
   const uint32_t transform =
       vdk::GuestPtr<engine::transform::Transform>(global ? n.global : n.local).address();
-  return Holds(transform, sizeof(engine::transform::Transform)) ? transform : 0;
+  return vdk::guest::HoldsBytes(transform, sizeof(engine::transform::Transform)) ? transform : 0;
 }
 // The rig's fields lie in the full part of the record.
 inline bool HasRigFields(const MotionRecord& record) {
-  return (record.state_flags & kMotionFull) != 0;
+  return HasFullPart(record);
 }
 
-// Exactly zero in every component (either sign).
-inline bool IsExactlyZero(const RigVector& v) {
-  return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
-}
 
 }  // namespace tavo::motion::camera::rig
 
@@ -107,34 +59,33 @@ namespace tavo::motion::camera::rig {
 // An angle and a unit axis as host values.
 struct RigTurn {
   float angle;
-  RigVector axis;
+  HostVec axis;
 };
 
 // The routines' bodies on host values; the guest entries are thin wrappers over them.
-bool IsNearZero(const RigVector& v);
-float L1Norm(const RigVector& v);
+bool IsNearZero(const HostVec& v);
+float L1Norm(const HostVec& v);
 // The projection of p along d onto the plane with normal n (same: n and d one vector, the
 // denominator 1.0); false (nothing to write) when the denominator is zero.
-bool ProjectAlong(const RigVector& p, const RigVector& n, const RigVector& d, bool same,
-                  RigVector& out);
+bool ProjectAlong(const HostVec& p, const HostVec& n, const HostVec& d, bool same, HostVec& out);
 // RotationBetweenDirections on values.
-RigTurn TurnBetween(const RigVector& a, const RigVector& b);
+RigTurn TurnBetween(const HostVec& a, const HostVec& b);
 // v turned by the angle about the unit axis (Rodrigues' formula).
-RigVector Rotate(const RigTurn& turn, const RigVector& v);
+HostVec Rotate(const RigTurn& turn, const HostVec& v);
 // HeadingDifference on values.
-float SignedAngleAbout(const RigVector& a, const RigVector& b, const RigVector& n);
+float SignedAngleAbout(const HostVec& a, const HostVec& b, const HostVec& n);
 // PullDirectionTowards on values.
-void PullTowards(RigVector& v, const RigVector& reference, float divisor);
+void PullTowards(HostVec& v, const HostVec& reference, float divisor);
 // The look-at axes (BuildLookAtAxes) of the node (its global transform the fallback up axis).
-void LookAtAxes(uint32_t node, const RigVector& eye, const RigVector& target, RigVector& x,
-                RigVector& y, RigVector& up);
+void LookAtAxes(uint32_t node, const HostVec& eye, const HostVec& target, HostVec& x, HostVec& y,
+                HostVec& up);
 
 // The limiters on values. LimitMove gives the applied displacement; a zero step zeroes the wanted
 // displacement and sets stopped (the new point is then the base point itself).
 float LimitAngle(float step, float ramp, float slow_down, float angle, float previous,
                  bool unlimited, bool no_ramp);
-RigVector LimitMove(float step, float ramp, float slow_down, float previous, bool unlimited,
-                    bool no_ramp, RigVector& wanted, bool& stopped);
+HostVec LimitMove(float step, float ramp, float slow_down, float previous, bool unlimited,
+                  bool no_ramp, HostVec& wanted, bool& stopped);
 
 }  // namespace tavo::motion::camera::rig
 

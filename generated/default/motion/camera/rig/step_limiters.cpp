@@ -26,8 +26,8 @@ float LimitAngle(float step, float ramp, float slow_down, float angle, float pre
   return limit;
 }
 
-RigVector LimitMove(float step, float ramp, float slow_down, float previous, bool unlimited,
-                    bool no_ramp, RigVector& wanted, bool& stopped) {
+HostVec LimitMove(float step, float ramp, float slow_down, float previous, bool unlimited,
+                  bool no_ramp, HostVec& wanted, bool& stopped) {
   const float tolerance = *image::kImageFloat5DA0;
   const float length = Length(wanted);
   stopped = false;
@@ -76,20 +76,20 @@ void LimitMoveStep(float step, float ramp, float slow_down, float previous, int8
                    int8_t no_ramp, uint32_t base, uint32_t wanted, uint32_t new_point,
                    uint32_t applied) {
   vdk::guest::Enter(kLimitMoveStep);
-  rig::RigVector v = rig::Load(wanted);
-  const rig::RigVector from = rig::Load(base);
+  HostVec v = LoadAt(wanted);
+  const HostVec from = LoadAt(base);
   bool stopped = false;
-  const rig::RigVector shaped =
+  const HostVec shaped =
       rig::LimitMove(step, ramp, slow_down, previous, unlimited != 0, no_ramp != 0, v, stopped);
   if (stopped) {
     // The new point is the base point itself, the wanted copy and the applied displacement zero.
     rig::CopyWords(new_point, base);
-    rig::Store(wanted, v);
-    rig::Store(applied, shaped);
+    StoreAt(wanted, v);
+    StoreAt(applied, shaped);
     return;
   }
-  rig::Store(applied, shaped);
-  rig::Store(new_point, from + shaped);
+  StoreAt(applied, shaped);
+  StoreAt(new_point, from + shaped);
 }
 VDK_GUEST_FUNCTION(kLimitMoveStep, LimitMoveStep);
 

@@ -48,10 +48,10 @@ float ApplyRule(AxisRule rule, float d, float u, float dt) {
 
 // The family's procedure. Set and add skip a turn whose vector is zero and change the axes
 // their bits choose; the clamp always turns and limits every axis.
-void RunAxisStep(MotionRecord& r, AxisRule rule, StepVec u, AxisBits bits, bool world, float dt,
+void RunAxisStep(MotionRecord& r, AxisRule rule, HostVec u, AxisBits bits, bool world, float dt,
                  uint32_t start, uint32_t start_inverse) {
   const bool always_turn = rule == AxisRule::kClamp;
-  StepVec d = StepDisplacement(r);
+  HostVec d = StepDisplacement(r);
   if (!world && (always_turn || !IsZeroBits(d))) {
     EnsureInverse(r, start_inverse, start);
     d = Rotate(start_inverse, d);
@@ -71,7 +71,7 @@ void OverrideDisplacementComponentsB(uint32_t record, float dt, uint32_t start,
                                      uint32_t start_inverse) {
   vdk::guest::Enter(kOverrideDisplacementComponentsB);
   MotionRecord& r = RecordAt(record);
-  RunAxisStep(r, AxisRule::kSet, Read(r.second_velocity_override), kSetBits,
+  RunAxisStep(r, AxisRule::kSet, Load(r.second_velocity_override), kSetBits,
               (r.behaviour_flags & kSetInWorldAxes) != 0, dt, start, start_inverse);
 }
 VDK_GUEST_FUNCTION(kOverrideDisplacementComponentsB, OverrideDisplacementComponentsB);
@@ -81,7 +81,7 @@ void OverrideDisplacementComponentsC(uint32_t record, float dt, uint32_t start,
   vdk::guest::Enter(kOverrideDisplacementComponentsC);
   MotionRecord& r = RecordAt(record);
   if (!HasExtendedPart(r)) return;
-  RunAxisStep(r, AxisRule::kAdd, Read(r.third_velocity_override), kAddBits,
+  RunAxisStep(r, AxisRule::kAdd, Load(r.third_velocity_override), kAddBits,
               (r.behaviour_flags & kAddInWorldAxes) != 0, dt, start, start_inverse);
 }
 VDK_GUEST_FUNCTION(kOverrideDisplacementComponentsC, OverrideDisplacementComponentsC);
@@ -92,7 +92,7 @@ void ShapeDisplacementInStartFrame(uint32_t record, float dt, uint32_t start,
   MotionRecord& r = RecordAt(record);
   if (!HasExtendedPart(r)) return;
   // Every axis is limited, whatever the behaviour bits, always in the start frame.
-  RunAxisStep(r, AxisRule::kClamp, Read(r.settings_vector), AxisBits{}, false, dt, start,
+  RunAxisStep(r, AxisRule::kClamp, Load(r.settings_vector), AxisBits{}, false, dt, start,
               start_inverse);
 }
 VDK_GUEST_FUNCTION(kShapeDisplacementInStartFrame, ShapeDisplacementInStartFrame);

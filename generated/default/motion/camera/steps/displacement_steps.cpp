@@ -51,10 +51,10 @@ void OverrideDisplacementComponents(uint32_t record, float dt, uint32_t start,
                                     uint32_t start_inverse) {
   vdk::guest::Enter(kOverrideDisplacementComponents);
   MotionRecord& r = RecordAt(record);
-  const StepVec v = Scale(Read(r.velocity_override), dt);
+  const HostVec v = Load(r.velocity_override) * dt;
   const uint32_t behaviour = r.behaviour_flags;
   const bool local = (behaviour & kOverrideWorldAxes) == 0;
-  StepVec d = StepDisplacement(r);
+  HostVec d = StepDisplacement(r);
   if (local && !IsZeroBits(d)) {
     EnsureInverse(r, start_inverse, start);
     d = Rotate(start_inverse, d);
@@ -70,28 +70,28 @@ VDK_GUEST_FUNCTION(kOverrideDisplacementComponents, OverrideDisplacementComponen
 void ScaleVectorByMotionScale(uint32_t record, uint32_t v) {
   vdk::guest::Enter(kScaleVectorByMotionScale);
   Vector3& out = VectorAt(v);
-  Write(out, Multiply(Read(out), Read(RecordAt(record).scale)));
+  Store(out, Multiply(Load(out), Load(RecordAt(record).scale)));
 }
 VDK_GUEST_FUNCTION(kScaleVectorByMotionScale, ScaleVectorByMotionScale);
 
 void ApplyScaleToMotion(uint32_t record, uint32_t start, uint32_t start_inverse) {
   vdk::guest::Enter(kApplyScaleToMotion);
   MotionRecord& r = RecordAt(record);
-  const StepVec scale = Read(r.scale);
+  const HostVec scale = Load(r.scale);
   EnsureInverse(r, start_inverse, start);
   PlaceStep(r, Rotate(start, Multiply(Rotate(start_inverse, StepDisplacement(r)), scale)));
 
   // The overrides given in world axes are scaled along the start frame's axes too.
   auto scale_override = [&](Vector3& field, uint32_t world_axes_bit) {
     const bool world = (r.behaviour_flags & world_axes_bit) != 0;
-    StepVec v = Read(field);
+    HostVec v = Load(field);
     if (world) {
       EnsureInverse(r, start_inverse, start);
       v = Rotate(start_inverse, v);
     }
     v = Multiply(v, scale);
     if (world) v = Rotate(start, v);
-    Write(field, v);
+    Store(field, v);
   };
   scale_override(r.velocity_override, kOverrideWorldAxes);
   scale_override(r.second_velocity_override, kSecondOverrideWorldAxes);
@@ -102,17 +102,17 @@ VDK_GUEST_FUNCTION(kApplyScaleToMotion, ApplyScaleToMotion);
 void ClampDisplacementToVelocity(uint32_t record, float dt) {
   vdk::guest::Enter(kClampDisplacementToVelocity);
   MotionRecord& r = RecordAt(record);
-  const StepVec d = StepDisplacement(r);
-  StepVec u = Zero();
+  const HostVec d = StepDisplacement(r);
+  HostVec u = Zero();
   {
     vdk::guest::StackLocal<Vector3> local;
-    Write(*local.ptr(), d);
+    Store(*local.ptr(), d);
     if (kIsNearZeroVector(local.address()) != 1) {
-      u = Scale(d, *image::kOne / std::sqrt(Dot(d, d)));
+      u = d * (*image::kOne / std::sqrt(Dot(d, d)));
     }
   }
-  const float s = Dot(Read(r.velocity), u) * dt;
-  PlaceStep(r, Scale(u, s));
+  const float s = Dot(Load(r.velocity), u) * dt;
+  PlaceStep(r, u * s);
 }
 VDK_GUEST_FUNCTION(kClampDisplacementToVelocity, ClampDisplacementToVelocity);
 
@@ -124,7 +124,7 @@ void ApplyPendingTurn(uint32_t record) {
   if (angle == *image::kZero) return;  // a NaN angle turns
   const Vector3 kept = TranslationOf(r.current);
   vdk::guest::StackLocal<Vector3> axis;
-  Write(*axis.ptr(), {*image::kZero, *image::kOne, *image::kZero});
+  Store(*axis.ptr(), {*image::kZero, *image::kOne, *image::kZero});
   engine::transform::kRotateTransformAxisAngleWithTranslation(
       engine::transform::TransformPtr(AddressOf(r.current)), axis.ptr(), -angle);
   PlaceTranslationRaw(r.current, kept);
@@ -136,12 +136,12 @@ void ComputeDriftStep(uint32_t out, uint32_t record, float dt, uint32_t flag) {
   vdk::guest::Enter(kComputeDriftStep);
   MotionRecord& r = RecordAt(record);
   if (!HasExtendedPart(r)) {
-    Write(VectorAt(out), Zero());
+    Store(VectorAt(out), Zero());
     return;
   }
-  StepVec step = Scale(Read(r.drift_direction), r.drift_speed * dt);
-  if (flag != 0) step = Scale(step, r.last_ground_factor);
-  Write(VectorAt(out), step);
+  HostVec step = Load(r.drift_direction) * (r.drift_speed * dt);
+  if (flag != 0) step = step * r.last_ground_factor;
+  Store(VectorAt(out), step);
 }
 VDK_GUEST_FUNCTION(kComputeDriftStep, ComputeDriftStep);
 
@@ -152,7 +152,7 @@ void RecordFrameOffset(uint32_t record, float dt) {
   const uint32_t use_factor = r.drift_selector == *image::kOne ? 0 : 1;
   vdk::guest::StackLocal<Vector3> step;
   ComputeDriftStep(step.address(), record, dt, use_factor);
-  Write(r.frame_offset, Add(Read(*step.ptr()), Read(r.pending_offset)));
+  Store(r.frame_offset, Load(*step.ptr()) + Load(r.pending_offset));
 }
 VDK_GUEST_FUNCTION(kRecordFrameOffset, RecordFrameOffset);
 

@@ -32,7 +32,7 @@ LeanSettings LeanOf(MotionRecord& r) {
   return {v.x, v.y, v.z};
 }
 
-float Length(StepVec v) {
+float Length(HostVec v) {
   return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
@@ -49,11 +49,11 @@ void ApplyTurnStep(uint32_t record, float /*dt*/) {
   engine::transform::kGetTransformAxisX(TransformPtr(AddressOf(r.previous)), x_axis.ptr());
   engine::transform::kGetTransformAxisY(current, y_axis.ptr());
   engine::transform::kGetTransformAxisZ(current, z_axis.ptr());
-  const StepVec x = Read(*x_axis.ptr());
-  const StepVec y = Read(*y_axis.ptr());
+  const HostVec x = Load(*x_axis.ptr());
+  const HostVec y = Load(*y_axis.ptr());
   const LeanSettings lean = LeanOf(r);
 
-  const float speed = Length(Read(r.velocity));
+  const float speed = Length(Load(r.velocity));
   const float turn = x.x * y.x + x.y * y.y + x.z * y.z;
   const float target = speed * (turn * lean.gain) * kLeanFactor;
   const float old_angle = r.pending_turn;
@@ -65,13 +65,13 @@ void ApplyTurnStep(uint32_t record, float /*dt*/) {
 
   // Turned about the axis through the pivot: moved so that the pivot is at the origin, turned,
   // and moved back.
-  const StepVec offset = Scale(Read(*z_axis.ptr()), lean.pivot_distance);
-  const StepVec kept = TranslationValue(r.current);
+  const HostVec offset = Load(*z_axis.ptr()) * lean.pivot_distance;
+  const HostVec kept = TranslationValue(r.current);
   PlaceTranslation(r.current, offset);
   vdk::guest::StackLocal<Vector3> axis;
-  Write(*axis.ptr(), {*image::kZero, *image::kOne, *image::kZero});
+  Store(*axis.ptr(), {*image::kZero, *image::kOne, *image::kZero});
   engine::transform::kRotateTransformAxisAngleWithTranslation(current, axis.ptr(), delta);
-  PlaceTranslation(r.current, Add(kept, Subtract(TranslationValue(r.current), offset)));
+  PlaceTranslation(r.current, kept + (TranslationValue(r.current) - offset));
 }
 VDK_GUEST_FUNCTION(kApplyTurnStep, ApplyTurnStep);
 

@@ -26,14 +26,14 @@ void CountdownBehaviour20(uint32_t record, float dt) {
   vdk::guest::Enter(kCountdownBehaviour20);
   MotionRecord& r = RecordAt(record);
   if (!HasExtendedPart(r)) return;
-  const StepVec n = Read(r.floor_normal);
+  const HostVec n = Load(r.floor_normal);
   if (IsZeroBits(n)) return;
-  const StepVec d = StepDisplacement(r);
+  const HostVec d = StepDisplacement(r);
   const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   const float k = Dot(d, n);
   const float inverse = *image::kOne / length;
-  const StepVec p = {k * (n.x * inverse), k * (n.y * inverse), k * (n.z * inverse)};
-  PlaceStep(r, Subtract(d, p));
+  const HostVec p = {k * (n.x * inverse), k * (n.y * inverse), k * (n.z * inverse)};
+  PlaceStep(r, d - p);
   kComputeVelocityFromDisplacement(record, dt);
 }
 VDK_GUEST_FUNCTION(kCountdownBehaviour20, CountdownBehaviour20);

@@ -20,9 +20,9 @@ using namespace step_math;
 constexpr uint32_t kNoGravity = 0x8000;
 
 // Current translation += v, the kind word left as it is.
-void AddToCurrentTranslation(MotionRecord& r, StepVec v) {
+void AddToCurrentTranslation(MotionRecord& r, HostVec v) {
   Vector3& t = TranslationOf(r.current);
-  Write(t, Add(Read(t), v));
+  Store(t, Load(t) + v);
 }
 
 }  // namespace
@@ -48,14 +48,14 @@ void ApplyDriftOffset(uint32_t record, float dt, uint32_t flag) {
   if (!HasExtendedPart(r)) return;
   vdk::guest::StackLocal<Vector3> step;
   kComputeDriftStep(step.address(), record, dt, flag);
-  AddToCurrentTranslation(r, Read(*step.ptr()));
+  AddToCurrentTranslation(r, Load(*step.ptr()));
 }
 VDK_GUEST_FUNCTION(kApplyDriftOffset, ApplyDriftOffset);
 
 void AddPositionOffset(uint32_t record) {
   vdk::guest::Enter(kAddPositionOffset);
   MotionRecord& r = RecordAt(record);
-  AddToCurrentTranslation(r, Read(r.pending_offset));
+  AddToCurrentTranslation(r, Load(r.pending_offset));
 }
 VDK_GUEST_FUNCTION(kAddPositionOffset, AddPositionOffset);
 

@@ -22,7 +22,7 @@ using namespace step_math;
 void SetTransformTranslationSum(uint32_t transform, uint32_t a, uint32_t b) {
   vdk::guest::Enter(kSetTransformTranslationSum);
   // Every input is read before anything is written: a or b may be the transform's own row.
-  const StepVec sum = Add(Read(VectorAt(a)), Read(VectorAt(b)));
+  const HostVec sum = Load(VectorAt(a)) + Load(VectorAt(b));
   PlaceTranslation(vdk::guest::At<Transform>(transform), sum);
 }
 VDK_GUEST_FUNCTION(kSetTransformTranslationSum, SetTransformTranslationSum);
@@ -31,7 +31,7 @@ void ComputeVelocityFromDisplacement(uint32_t record, float dt) {
   vdk::guest::Enter(kComputeVelocityFromDisplacement);
   MotionRecord& r = RecordAt(record);
   const float k = *image::kOne / dt;
-  Write(r.velocity, Scale(StepDisplacement(r), k));
+  Store(r.velocity, StepDisplacement(r) * k);
 }
 VDK_GUEST_FUNCTION(kComputeVelocityFromDisplacement, ComputeVelocityFromDisplacement);
 
@@ -40,7 +40,7 @@ void PlaceMotionRecord(uint32_t record, uint32_t point) {
   MotionRecord& r = RecordAt(record);
   const Vector3& p = VectorAt(point);
   vdk::guest::StackLocal<Vector3> offset;
-  Write(*offset.ptr(), Subtract(Read(p), TranslationValue(r.current)));
+  Store(*offset.ptr(), Load(p) - TranslationValue(r.current));
   PlaceTranslationRaw(r.current, Vector3(p));
   engine::transform::kTranslateTransform(engine::transform::TransformPtr(AddressOf(r.previous)),
                                          offset.ptr());
@@ -58,8 +58,8 @@ void RewindMotionStep(uint32_t out, uint32_t record, int32_t n) {
   vdk::guest::Enter(kRewindMotionStep);
   MotionRecord& r = RecordAt(record);
   const float count = static_cast<float>(n);
-  const StepVec d = StepDisplacement(r);
-  Write(VectorAt(out), {d.x / count, d.y / count, d.z / count});
+  const HostVec d = StepDisplacement(r);
+  Store(VectorAt(out), {d.x / count, d.y / count, d.z / count});
   PlaceTranslationRaw(r.current, Vector3(TranslationOf(r.previous)));
 }
 VDK_GUEST_FUNCTION(kRewindMotionStep, RewindMotionStep);

@@ -46,24 +46,24 @@ void DampStepDisplacement(uint32_t record, float dt, float fx, float fy, float f
                           uint32_t start_inverse) {
   vdk::guest::Enter(kDampStepDisplacement);
   MotionRecord& r = RecordAt(record);
-  const StepVec d = StepDisplacement(r);
+  const HostVec d = StepDisplacement(r);
   EnsureInverse(r, start_inverse, start);
-  StepVec v = Scale(Read(r.velocity), dt);
+  HostVec v = Load(r.velocity) * dt;
   // The self-propelled displacement lives in the extended part; a smaller record has none.
   if ((r.state_flags & kKeepSelfPropelled) == 0 && HasExtendedPart(r)) {
-    v = Subtract(v, Read(r.frame_offset));
+    v = v - Load(r.frame_offset);
   }
-  const StepVec dl = Rotate(start_inverse, d);
-  const StepVec vl = Rotate(start_inverse, v);
+  const HostVec dl = Rotate(start_inverse, d);
+  const HostVec vl = Rotate(start_inverse, v);
   auto blend = [](float dl_a, float vl_a, float f) {
     return static_cast<float>(vdk::ppc::MultiplyAddSingle(vl_a - dl_a, f, dl_a));
   };
-  const StepVec w =
+  const HostVec w =
       Rotate(start, {blend(dl.x, vl.x, fx), blend(dl.y, vl.y, fy), blend(dl.z, vl.z, fz)});
   vdk::guest::StackLocal<Vector3> snapped;
-  Write(*snapped.ptr(), w);
+  Store(*snapped.ptr(), w);
   SnapVectorToGrid(snapped.address(), GridStepForTimeStep(dt));
-  PlaceStep(r, Read(*snapped.ptr()));
+  PlaceStep(r, Load(*snapped.ptr()));
 }
 VDK_GUEST_FUNCTION(kDampStepDisplacement, DampStepDisplacement);
 
@@ -72,13 +72,13 @@ void ApplyRateSteps(uint32_t record, float dt, uint32_t start, uint32_t start_in
   MotionRecord& r = RecordAt(record);
   if (!HasExtendedPart(r)) return;
   if ((r.behaviour_flags & kFirstBlend) != 0) {
-    const StepVec f = Read(r.rates);
+    const HostVec f = Load(r.rates);
     DampStepDisplacement(record, dt, kEaseOutFraction(f.x, 1), kEaseOutFraction(f.y, 1),
                          kEaseOutFraction(f.z, 1), start, start_inverse);
   }
   if ((r.behaviour_flags & kSecondBlend) != 0 && (r.state_flags & kSecondBlendAllowed) != 0) {
     const float s = kEaseOutFraction(r.last_ground_factor, 1);
-    const StepVec f = Read(r.ground_rates);
+    const HostVec f = Load(r.ground_rates);
     DampStepDisplacement(record, dt, kEaseOutFraction(f.x, 0) * s, kEaseOutFraction(f.y, 0) * s,
                          kEaseOutFraction(f.z, 0) * s, start, start_inverse);
   }

@@ -1,6 +1,6 @@
-// Helpers the motion steps share: host vectors read from and written to the record's fields, the
-// translation of the two transforms, the size-variant tests and the start frame's inverse made on
-// first need.
+// Helpers the motion steps share: the component-wise product and fused dot product of host
+// vectors, the translation of the two transforms, the size-variant tests and the start frame's
+// inverse made on first need.
 #pragma once
 
 #include <bit>
@@ -13,39 +13,16 @@
 #include "engine/transform/transform_api.h"
 #include "image_constants.h"
 #include "motion/camera/camera_records.h"
+#include "motion/camera/host_vector.h"
 
 namespace tavo::motion::camera::step_math {
 
-// Three single-precision values on the host.
-struct StepVec {
-  float x;
-  float y;
-  float z;
-};
-
-inline StepVec Read(const Vector3& v) {
-  return {v.x, v.y, v.z};
-}
-inline void Write(Vector3& v, StepVec value) {
-  v.x = value.x;
-  v.y = value.y;
-  v.z = value.z;
-}
-inline StepVec Add(StepVec a, StepVec b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline StepVec Subtract(StepVec a, StepVec b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline StepVec Scale(StepVec v, float s) {
-  return {v.x * s, v.y * s, v.z * s};
-}
-inline StepVec Multiply(StepVec a, StepVec b) {
+inline HostVec Multiply(HostVec a, HostVec b) {
   return {a.x * b.x, a.y * b.y, a.z * b.z};
 }
 
 // True when every component is +0 or -0 (the bits without the sign).
-inline bool IsZeroBits(StepVec v) {
+inline bool IsZeroBits(HostVec v) {
   constexpr uint32_t kNoSign = 0x7FFFFFFFu;
   return ((std::bit_cast<uint32_t>(v.x) | std::bit_cast<uint32_t>(v.y) |
            std::bit_cast<uint32_t>(v.z)) &
@@ -53,7 +30,7 @@ inline bool IsZeroBits(StepVec v) {
 }
 
 // a.x * b.x, then the y and z products added by fused multiply-adds.
-inline float Dot(StepVec a, StepVec b) {
+inline float Dot(HostVec a, HostVec b) {
   const float xx = a.x * b.x;
   const float xy = static_cast<float>(vdk::ppc::MultiplyAddSingle(a.y, b.y, xx));
   return static_cast<float>(vdk::ppc::MultiplyAddSingle(a.z, b.z, xy));
@@ -63,15 +40,15 @@ inline float Dot(StepVec a, StepVec b) {
 inline Vector3& TranslationOf(Transform& t) {
   return vdk::guest::At<Vector3>(vdk::guest::AddressOf(&t.matrix.m[12]));
 }
-inline StepVec TranslationValue(Transform& t) {
-  return Read(TranslationOf(t));
+inline HostVec TranslationValue(Transform& t) {
+  return Load(TranslationOf(t));
 }
 
 // Writes p as the translation: an identity transform becomes translation-only and the
 // homogeneous element takes the image's 1.0.
-inline void PlaceTranslation(Transform& t, StepVec p) {
+inline void PlaceTranslation(Transform& t, HostVec p) {
   if (t.kind == engine::transform::kKindIdentity) t.kind = engine::transform::kKindTranslation;
-  Write(TranslationOf(t), p);
+  Store(TranslationOf(t), p);
   t.matrix.m[15] = *image::kOne;
 }
 
@@ -85,7 +62,7 @@ inline void PlaceTranslationRaw(Transform& t, const Vector3& p) {
 inline Vector3& VectorAt(uint32_t address) {
   return vdk::guest::At<Vector3>(address);
 }
-inline StepVec Zero() {
+inline HostVec Zero() {
   const float zero = *image::kZero;
   return {zero, zero, zero};
 }
@@ -100,22 +77,18 @@ inline uint32_t AddressOf(MotionRecord& r) {
   return vdk::guest::AddressOf(&r);
 }
 
-// The size variant: the extended part (+332 .. +467) exists in extended and full records, the
-// full part (+468 .. +807) only in full ones.
-inline bool HasExtendedPart(const MotionRecord& r) {
-  return (r.state_flags & (kMotionExtended | kMotionFull)) != 0;
-}
-inline bool HasFullPart(const MotionRecord& r) {
-  return (r.state_flags & kMotionFull) != 0;
-}
+// The size variant: HasExtendedPart (+332 .. +467) and HasFullPart (+468 .. +807) of
+// camera_records.h.
+using camera::HasExtendedPart;
+using camera::HasFullPart;
 
 // The step displacement: current translation minus previous translation.
-inline StepVec StepDisplacement(MotionRecord& r) {
-  return Subtract(TranslationValue(r.current), TranslationValue(r.previous));
+inline HostVec StepDisplacement(MotionRecord& r) {
+  return TranslationValue(r.current) - TranslationValue(r.previous);
 }
 // The current translation becomes previous + d.
-inline void PlaceStep(MotionRecord& r, StepVec d) {
-  PlaceTranslation(r.current, Add(TranslationValue(r.previous), d));
+inline void PlaceStep(MotionRecord& r, HostVec d) {
+  PlaceTranslation(r.current, TranslationValue(r.previous) + d);
 }
 
 // The inverse of the start frame at inverse, computed now when it is still stale (stateFlags
@@ -125,11 +98,11 @@ inline void EnsureInverse(MotionRecord& r, uint32_t inverse, uint32_t frame) {
 }
 
 // v turned by the rotation part of the transform at t (no scale, no translation).
-inline StepVec Rotate(uint32_t t, StepVec v) {
+inline HostVec Rotate(uint32_t t, HostVec v) {
   vdk::guest::StackLocal<Vector3> local;
-  Write(*local.ptr(), v);
+  Store(*local.ptr(), v);
   engine::transform::kRotateDirection(local.ptr(), engine::transform::TransformPtr(t), local.ptr());
-  return Read(*local.ptr());
+  return Load(*local.ptr());
 }
 
 }  // namespace tavo::motion::camera::step_math

@@ -61,7 +61,7 @@ uint32_t SupportCandidate(uint32_t record, MotionRecord& r) {
 uint32_t UpdateSupportNode(uint32_t record, uint32_t node) {
   vdk::guest::Enter(kUpdateSupportNode);
   MotionRecord& r = RecordAt(record);
-  if (!IsFull(r)) return 0;  // only full records have a support field
+  if (!HasFullPart(r)) return 0;  // only full records have a support field
   const uint32_t descriptor = r.descriptor;
   if (descriptor == 0 || kGetDescriptorKind(descriptor) != kMovingObjectKind) return 0;
   const uint32_t owner = SupportCandidate(record, r);

@@ -33,7 +33,7 @@ constexpr uint32_t kRebuildFromNode = 0x80;
 // behaviourFlags: apply the pending offset at the next update.
 constexpr uint32_t kApplyPendingOffset = 0x80000000u;
 
-StepVec Cross(StepVec a, StepVec b) {
+HostVec Cross(HostVec a, HostVec b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
@@ -44,8 +44,8 @@ void RequestObjectMoveTo(uint32_t record, uint32_t point) {
   MotionRecord& r = RecordAt(record);
   if ((r.state_flags & kRebuildFromNode) != 0) return;
   r.behaviour_flags = r.behaviour_flags | kApplyPendingOffset;
-  Write(r.pending_offset, Subtract(Read(VectorAt(point)), TranslationValue(r.current)));
-  Write(r.velocity, Zero());
+  Store(r.pending_offset, Load(VectorAt(point)) - TranslationValue(r.current));
+  Store(r.velocity, Zero());
 }
 VDK_GUEST_FUNCTION(kRequestObjectMoveTo, RequestObjectMoveTo);
 
@@ -67,9 +67,9 @@ void PlaceObjectAt(uint32_t record, uint32_t node, uint32_t point) {
     }
   }
   if (Holds<engine::scene::SceneNode>(node)) engine::scene::kDeriveLocalTransform(NodePtr(node));
-  Write(r.velocity, Zero());
-  Write(r.pending_offset, Zero());
-  if ((r.state_flags & kMotionExtended) != 0) Write(r.frame_offset, Zero());
+  Store(r.velocity, Zero());
+  Store(r.pending_offset, Zero());
+  if ((r.state_flags & kMotionExtended) != 0) Store(r.frame_offset, Zero());
 }
 VDK_GUEST_FUNCTION(kPlaceObjectAt, PlaceObjectAt);
 
@@ -77,20 +77,20 @@ void TurnObjectToFace(uint32_t record, uint32_t direction) {
   vdk::guest::Enter(kTurnObjectToFace);
   MotionRecord& r = RecordAt(record);
   if ((r.state_flags & kRebuildFromNode) != 0) return;
-  const StepVec d = Read(VectorAt(direction));
+  const HostVec d = Load(VectorAt(direction));
   if (IsZeroBits(d)) return;
   const TransformPtr current(AddressOf(r.current));
   vdk::guest::StackLocal<engine::transform::Matrix3> rows;
   engine::transform::kGetTransformRotation3x3(current, rows.ptr());
-  const StepVec z0 = {rows->m[6], rows->m[7], rows->m[8]};
-  const StepVec u = Scale(d, *image::kOne / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
-  const StepVec back = {-u.x, -u.y, -u.z};
-  const StepVec x = Cross(back, z0);
-  const StepVec y = Cross(z0, x);
+  const HostVec z0 = {rows->m[6], rows->m[7], rows->m[8]};
+  const HostVec u = d * (*image::kOne / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+  const HostVec back = {-u.x, -u.y, -u.z};
+  const HostVec x = Cross(back, z0);
+  const HostVec y = Cross(z0, x);
   vdk::guest::StackLocal<Vector3> axes[3];
-  Write(*axes[0].ptr(), x);
-  Write(*axes[1].ptr(), y);
-  Write(*axes[2].ptr(), z0);
+  Store(*axes[0].ptr(), x);
+  Store(*axes[1].ptr(), y);
+  Store(*axes[2].ptr(), z0);
   const Vector3Ptr translation(vdk::guest::AddressOf(&TranslationOf(r.current)));
   engine::transform::kSetTransformFromAxes(current, engine::transform::kKindRotation, axes[0].ptr(),
                                            axes[1].ptr(), axes[2].ptr(), translation);

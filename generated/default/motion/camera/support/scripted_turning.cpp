@@ -45,16 +45,16 @@ void TurnMotionRecord(uint32_t record, float angle) {
     const float s = vdk::crt::Sinf(angle);
     vdk::guest::StackLocal<Transform> rotation;
     vdk::guest::StackLocal<Vector3> rows[3];
-    Write(*rows[0].ptr(), {c, s, zero});
-    Write(*rows[1].ptr(), {-s, c, zero});
-    Write(*rows[2].ptr(), {zero, zero, one});
+    Store(*rows[0].ptr(), {c, s, zero});
+    Store(*rows[1].ptr(), {-s, c, zero});
+    Store(*rows[2].ptr(), {zero, zero, one});
     engine::transform::kSetTransformIdentity(rotation.ptr());
     engine::transform::kSetTransformAxes(rotation.ptr(), rows[0].ptr(), rows[1].ptr(),
                                          rows[2].ptr());
     engine::transform::kMultiplyTransforms(current, rotation.ptr(), current);
   } else {
     vdk::guest::StackLocal<Vector3> axis;
-    Write(*axis.ptr(), {zero, zero, *image::kMinusOne});
+    Store(*axis.ptr(), {zero, zero, *image::kMinusOne});
     engine::transform::kRotateTransformAxisAngleWithTranslation(current, axis.ptr(), angle);
   }
   PlaceTranslationRaw(r.current, kept);
@@ -76,9 +76,9 @@ void ConvertFacingToTurn(uint32_t node) {
   MotionStatus& status = vdk::guest::At<MotionStatus>(r.status);
   vdk::guest::StackLocal<Vector3> y_axis;
   engine::transform::kGetTransformAxisY(TransformPtr(AddressOf(r.previous)), y_axis.ptr());
-  const StepVec y = Read(*y_axis.ptr());
+  const HostVec y = Load(*y_axis.ptr());
   // +292 holds the wanted facing until it becomes the turn axis; +288 takes the turn angle.
-  const StepVec wanted = Read(status.y_axis);
+  const HostVec wanted = Load(status.y_axis);
   const float lower = *image::kMinusOne;
   const float one = *image::kOne;
   const float zero = *image::kZero;
@@ -92,7 +92,7 @@ void ConvertFacingToTurn(uint32_t node) {
   float angle = vdk::crt::Acosf(d);
   if (!(cz > zero)) angle = -angle;
   status.one = angle;
-  Write(status.y_axis, {zero, zero, one});
+  Store(status.y_axis, {zero, zero, one});
 }
 VDK_GUEST_FUNCTION(kConvertFacingToTurn, ConvertFacingToTurn);
 

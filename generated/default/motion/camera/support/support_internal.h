@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "engine/scene/scene_records.h"
-#include "motion/animation/held_records.h"
 #include "motion/camera/camera_records.h"
 
 namespace tavo::motion::camera::support_detail {
@@ -26,15 +26,12 @@ inline MotionRecord& RecordAt(uint32_t address) {
 inline SceneNode& NodeAt(uint32_t address) {
   return vdk::guest::At<SceneNode>(address);
 }
-// True when a whole T lies in committed guest memory at the address (0 is none): node links,
-// global transforms, records and status pointers come from data and may point anywhere.
-template <class T>
-bool Holds(uint32_t address) {
-  return animation::Holds<T>(address);
-}
-// The same for the fields every motion record has (the 332 bytes of the smallest size).
+// Node links, global transforms, records and status pointers come from data and may point
+// anywhere: each is read only when it lies whole in guest memory.
+using vdk::guest::Holds;
+// The fields every motion record has (the 332 bytes of the smallest size).
 inline bool HoldsMotionRecord(uint32_t address) {
-  return animation::Holds<uint8_t>(address, kMotionBasicSize);
+  return vdk::guest::HoldsBytes(address, kMotionBasicSize);
 }
 // The global transform of a node, 0 when the node or its transform is not in guest memory.
 inline uint32_t GlobalTransformOf(uint32_t node) {
@@ -42,15 +39,12 @@ inline uint32_t GlobalTransformOf(uint32_t node) {
   const uint32_t global = vdk::guest::At<SceneNode>(node).global.get().address();
   return Holds<Transform>(global) ? global : 0;
 }
-inline bool IsFull(const MotionRecord& r) {
-  return (r.state_flags & kMotionFull) != 0;
-}
 inline bool IsLocked(const MotionRecord& r) {
   return (r.behaviour_flags & kSupportLocked) != 0;
 }
 // The support node of a full record (0 for smaller records, which have no such field).
 inline uint32_t SupportOf(const MotionRecord& r) {
-  return IsFull(r) ? r.support_node : 0u;
+  return HasFullPart(r) ? r.support_node : 0u;
 }
 
 }  // namespace tavo::motion::camera::support_detail

@@ -27,7 +27,7 @@ void AttachObjectToSupport(uint32_t record, uint32_t node, uint32_t support) {
   vdk::guest::Enter(kAttachObjectToSupport);
   MotionRecord& r = RecordAt(record);
   if (IsLocked(r)) return;
-  if (IsFull(r)) r.support_node = support;
+  if (HasFullPart(r)) r.support_node = support;
   if (!Holds<SceneNode>(node) || !Holds<SceneNode>(support)) return;
   AppendChildNode(support, node);
 }
@@ -37,7 +37,7 @@ void DetachObjectFromSupport(uint32_t record, uint32_t node) {
   vdk::guest::Enter(kDetachObjectFromSupport);
   MotionRecord& r = RecordAt(record);
   if (IsLocked(r)) return;
-  if (IsFull(r)) r.support_node = 0;
+  if (HasFullPart(r)) r.support_node = 0;
   engine::game::kAttachObjectNodeToRoot(node);
 }
 VDK_GUEST_FUNCTION(kDetachObjectFromSupport, DetachObjectFromSupport);

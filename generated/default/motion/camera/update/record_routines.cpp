@@ -2,9 +2,9 @@
 // orientation, the re-orthonormalisation and the translation of the current transform.
 #include <cstring>
 
+#include <vdk/guest/held.h>
 #include <vdk/guest/thread.h>
 #include <vdk/ppc/fpu.h>
-#include <vdkruntime/guest_memory.h>
 
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_ops_api.h"
@@ -15,26 +15,18 @@
 namespace tavo::motion::camera {
 namespace update {
 
-namespace {
-bool InMemory(uint32_t address, uint32_t size) {
-  return address != 0 && vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
-}
-}  // namespace
-
 vdk::GuestPtr<MotionStatus> StatusOf(RecordRef r) {
-  if ((r->state_flags & kMotionHasStatus) == 0) return vdk::GuestPtr<MotionStatus>(0);
-  const uint32_t status = r->status;
-  return vdk::GuestPtr<MotionStatus>(InMemory(status, kMotionStatusSize) ? status : 0);
+  return vdk::GuestPtr<MotionStatus>(camera::StatusOf(*r));
 }
 
 TransformRef GlobalOf(vdk::GuestPtr<engine::scene::SceneNode> node) {
   const uint32_t global = TransformRef(node->global).address();
-  return TransformRef(InMemory(global, sizeof(Transform)) ? global : 0);
+  return TransformRef(vdk::guest::HoldsBytes(global, sizeof(Transform)) ? global : 0);
 }
 
 bool RecordInMemory(uint32_t record) {
-  if (!InMemory(record, kMotionBasicSize)) return false;
-  return InMemory(record, MotionRecordSize(RecordRef(record)->state_flags));
+  if (!vdk::guest::HoldsBytes(record, kMotionBasicSize)) return false;
+  return vdk::guest::HoldsBytes(record, MotionRecordSize(RecordRef(record)->state_flags));
 }
 
 }  // namespace update

@@ -60,9 +60,5 @@ inline constexpr vdk::guest::Entry<0x821B1B58, void(uint32_t record, uint32_t ve
 inline constexpr vdk::guest::EntrySet<kTranslateCurrentTransform, kTranslateCurrentTransformB>
     kTranslateCurrentTransformEntries;
 
-// Size tests of a record by its stateFlags: the extended part (+332 on) exists with the extended
-// or the full size bit, the full part (+468 on) with the full bit.
-constexpr bool HasExtendedPart(uint32_t state_flags) { return (state_flags & 0x6) != 0; }
-constexpr bool HasFullPart(uint32_t state_flags) { return (state_flags & 0x4) != 0; }
 
 }  // namespace tavo::motion::camera
