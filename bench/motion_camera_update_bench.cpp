@@ -229,7 +229,7 @@ struct HostSnapshot {  // the first 40 bytes of a contact
 };
 struct HostStatus {
   uint32_t previous, current;
-  HostSnapshot first, object, special, floor, wall, ceiling;
+  HostSnapshot first, object, surface, floor, wall, ceiling;
   V3 frame_velocity, y_axis, end_position;
   float one, cleared[2];
 };
@@ -866,7 +866,7 @@ struct HostWorld {
         Slot slot;
         HostSnapshot HostStatus::*field;
       } rows[] = {{0x10000, kObjectSlot, &HostStatus::object},
-                  {0x40, kMarkedSlot, &HostStatus::special},
+                  {0x40, kMarkedSlot, &HostStatus::surface},
                   {0x1, kFloorSlot, &HostStatus::floor},
                   {0x4, kWallSlot, &HostStatus::wall},
                   {0x10, kCeilingSlot, &HostStatus::ceiling}};
