@@ -1,9 +1,13 @@
 // The contact pipeline on 75 contacts (the collision step with its crease search, step filter,
 // flagged-floor filter, completion, blocking choice and averaged floor contact, then the
 // classification of the whole list and the folding of its push-out vectors) against the same
-// algorithm on native-endian host structs. The query is a stand-in that restores the 75 records;
-// the near-zero test and the touched-object notification are stand-ins on both sides. The two are
-// checked to leave the same kinds, summary flags and correction before timing.
+// steps on native-endian host structs with direct calls: the crease search's gate and its walk of
+// the touched edges, the moved-node test of the step filter, the material flags reached through
+// each contact's element, the marked-surface height and counter, the switched-surface choice, the
+// notification of a touched object, and the weighted push-out with every test of the folding.
+// The query is a stand-in that restores the 75 records; the near-zero test and the touched-object
+// notification are stand-ins on both sides. The two are checked to leave the same kinds, summary
+// flags and correction before timing.
 // Counters: ns per contact of each side and their ratio (guest / native).
 #if __has_include("motion/camera/contacts/contacts_api.h")
 #include <cmath>
@@ -59,11 +63,14 @@ struct Vec {
 struct HostMaterial {
   uint16_t flags;
 };
+struct HostElement {
+  const HostMaterial* material;
+};
 struct HostContact {
   float fraction;
   Vec normal, point;
-  const HostMaterial* a;
-  const HostMaterial* b;
+  const HostElement* a;
+  const HostElement* b;
   uint32_t owner, flags;
   uint16_t kind;
   Vec push, edge, second;
@@ -79,7 +86,19 @@ constexpr float kTol = 1e-4f;
 bool NearZero(const Vec& v) {
   return std::fabs(v.x) < kTol && std::fabs(v.y) < kTol && std::fabs(v.z) < kTol;
 }
-uint16_t Flags(const HostMaterial* m) { return m == nullptr ? 0 : m->flags; }
+uint16_t Flags(const HostElement* e) {
+  return e == nullptr || e->material == nullptr ? 0 : e->material->flags;
+}
+// The touched-object notification, called directly (a stand-in that does nothing).
+[[gnu::noinline]] void NotifyTarget(const void* node, const HostContact* contact) {
+  benchmark::DoNotOptimize(node);
+  benchmark::DoNotOptimize(contact);
+}
+// The per-frame log of nodes the animation moved: no contact here has an owner.
+bool LoggedMove(uint32_t owner) { return owner == 0 ? false : false; }
+struct HostNode {
+  const void* object;  // the node's object, whose holder keeps the blocking byte: none
+};
 bool Has(uint16_t f, uint16_t b) { return (f & b) == b; }
 float Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float FusedDot(const Vec& a, const Vec& b) {
@@ -93,7 +112,12 @@ struct HostPipeline {
   HostRecord record{};
   uint32_t summary = 0;
   HostContact slots[6]{};
-  Vec result{};
+  Vec result{}, displacement{};
+  HostNode node{};
+  int32_t crease_counter = 0, capacity = kContacts, segment_count = 0;
+  uint32_t collision_word = 0, motion_counter = 0;
+  float ceiling_height = 0.0f, weight = 1.0f;
+  uint8_t stop_at_top = 0;
 
   void Classify(const HostContact* first, int count, int limit) {
     bool filled[6] = {}, held[6] = {};
@@ -128,7 +152,10 @@ struct HostPipeline {
         offer(2, c, secondary);
       }
     }
-    if (filled[3]) summary |= 0x10000;
+    if (filled[3]) {
+      summary |= 0x10000;
+      NotifyTarget(&node, &slots[3]);
+    }
     if (filled[4]) summary |= 0x40;
     if (filled[1]) {
       summary |= 1;
@@ -145,6 +172,7 @@ struct HostPipeline {
     for (HostContact& c : list) {
       if (c.kind == 99 || (Has(Flags(c.b), 0x4000) && Has(Flags(c.a), 0x4000))) continue;
       const Vec& n = c.normal;
+      if (c.owner != 0 && LoggedMove(c.owner) && !(-0.7f < n.z && n.z < 0.7f)) continue;
       Vec e{0, 0, 0};
       if (!NearZero(c.edge)) {
         const float s = 1.0f / std::sqrt(Dot(c.edge, c.edge));
@@ -170,11 +198,39 @@ struct HostPipeline {
     }
   }
 
+  // The crease search: its gate on a single floor edge, the marked-surface drop and a plain floor
+  // in a list below the capacity, then the walk of the query's touched edges (none here).
+  void FilterBody() {
+    ++crease_counter;
+    const int32_t count = static_cast<int32_t>(list.size());
+    if (count <= 0) return;
+    if (count == 1 && Edge(list[0].kind) && Floor(record, list[0])) {
+      crease_counter = 0;
+      return;
+    }
+    if ((record.state & 0x100) != 0)
+      for (HostContact& c : list)
+        if ((Flags(c.b) & (0x10 | 0x8)) != 0) c.kind = 99;
+    if (count < capacity)
+      for (const HostContact& c : list) {
+        if (Has(Flags(c.a), 0x8) || Edge(c.kind)) continue;
+        if (Floor(record, c)) return;
+      }
+    const int32_t edges = segment_count <= 0 ? 0 : segment_count;
+    for (int32_t i = 0; i < edges; ++i) {
+    }
+  }
+
   bool Collide(const Vec& back) {
-    list = pristine;  // the crease search of a full list without touched edges changes nothing
+    collision_word = 0;
+    list = pristine;
+    displacement = {0, 0, 0};  // the record's current and previous coincide
+    FilterBody();
     StepFilter();
     for (HostContact& c : list)
       if (c.kind != 99 && Has(Flags(c.a), 0x10) && Floor(record, c)) c.kind = 99;
+    if (list.empty()) return false;
+    // (The slide filter runs for records that keep the floor out: not this one.)
     for (HostContact& c : list) {
       if (c.kind == 99) continue;
       if (c.fraction > 1.0f) {
@@ -205,6 +261,8 @@ struct HostPipeline {
           }
         }
       } else if (Has(fb, 0x4000)) {
+        ceiling_height = c.point.z;
+        motion_counter = 0;
         if (!Has(fa, 0x4000) || marked) {
           keep = false;
         } else {
@@ -219,14 +277,21 @@ struct HostPipeline {
           if (approaches) {
             Classify(&c, 1, 0);
             marked = true;
-            keep = false;  // the node's blocking byte is 0
+            keep = node.object != nullptr;  // the holder's blocking byte
           } else {
             keep = false;
           }
         }
         if (c.normal.z > 0.0f) keep = false;
       } else if (Has(fb, 0x8000)) {
-        keep = false;
+        if (Has(fb, 0x40)) {
+          keep = (record.behaviour & 0x40) != 0;
+        } else if (Has(fb, 0x20)) {
+          keep = (record.behaviour & 0x10) != 0;
+        } else {
+          keep = false;
+          if ((fb & 0x1F88) != 0) Classify(&c, 1, 0);
+        }
       }
       if (keep) kept = true; else c.kind = 99;
     }
@@ -238,8 +303,9 @@ struct HostPipeline {
     return kept;
   }
 
-  uint32_t Combine() {
+  uint32_t Combine(int limit) {
     Vec r{0, 0, 0};
+    result = r;
     bool taken = false, opposed = false;
     const HostContact* s = nullptr;
     for (const HostContact& c : list) {
@@ -250,14 +316,19 @@ struct HostPipeline {
       }
     }
     for (uint32_t pass = 1; pass <= 2; ++pass) {
-      for (const HostContact& c : list) {
-        if ((c.flags & pass) != pass || c.kind == 99) continue;
+      for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+        const HostContact& c = list[i];
+        if ((c.flags & pass) != pass) continue;
+        if (pass == 2 && stop_at_top != 0) break;  // not set here
+        if (i > limit && !(0.0f > c.fraction)) continue;
+        if (c.kind == 99) continue;
         if (Has(Flags(c.b), 0x4000) && Has(Flags(c.a), 0x4000)) continue;
-        const Vec v = c.push;  // the scale is 1
+        const Vec v{c.push.x * weight, c.push.y * weight, c.push.z * weight};
         if (!taken) {
           r = v, taken = true;
           continue;
         }
+        result = r;
         const float length = std::sqrt(FusedDot(r, r));
         Vec n = r;
         if (!NearZero(r)) {
@@ -287,19 +358,22 @@ struct HostPipeline {
   void Run() {
     Collide({0, 0, 2});
     Classify(list.data(), kContacts, kContacts);
-    Combine();
+    Combine(kContacts);
   }
 };
 
 struct PipelineData {
   HostPipeline host;
   std::vector<HostMaterial> materials;
+  std::vector<HostElement> elements;
 
   PipelineData() {
     static const uint16_t kMaterialFlags[6] = {0, 0x8, 0x4, 0x4000, 0x10, 0x8000};
     materials.resize(6);
+    elements.resize(6);
     for (int m = 0; m < 6; ++m) {
       materials[m].flags = kMaterialFlags[m];
+      elements[m].material = &materials[m];
       const uint32_t element = kElements + 32 * m;
       Put(element + 4, element + 8);
       vdk::guest::At<vdk::be_u16>(element + 10) = kMaterialFlags[m];
@@ -316,8 +390,8 @@ struct PipelineData {
       const int roll = pick(rng);
       const int ma = roll < 10 ? 1 : roll < 15 ? 3 : roll < 20 ? 4 : 0;
       const int mb = roll < 10 ? 2 : roll < 15 ? 3 : roll < 18 ? 5 : 0;
-      c.a = ma == 0 ? nullptr : &materials[ma];
-      c.b = mb == 0 ? nullptr : &materials[mb];
+      c.a = ma == 0 ? nullptr : &elements[ma];
+      c.b = mb == 0 ? nullptr : &elements[mb];
       c.flags = 1 + static_cast<uint32_t>(i % 3 == 0);
       c.kind = i % 11 == 0 ? 7 : i % 13 == 0 ? 8 : i % 17 == 0 ? 99 : 0;
       c.push = {unit(rng), unit(rng), unit(rng)};
