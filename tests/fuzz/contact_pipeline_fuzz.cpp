@@ -129,7 +129,7 @@ class ContactPipelineWorld : public tavo::fuzz::CheckedGuestWorld {
     std::memset(vdk::guest::HostOf(list), 0, kListBytes);
     const size_t body = size > at ? size - at : 0;
     const size_t copied = body < kListBytes ? body : kListBytes;
-    std::memcpy(vdk::guest::HostOf(list), data + at, copied);
+    if (copied != 0) std::memcpy(vdk::guest::HostOf(list), data + at, copied);
     for (uint32_t i = 0; i < kRecords; ++i) {
       const uint32_t r = list + 104 * i;
       const uint32_t pick = Get32(r + 88);
