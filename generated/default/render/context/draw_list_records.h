@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
-#include "render/context/held_records.h"
 #include "render/core/core_records.h"
 
 namespace tavo::render::context {
@@ -199,11 +199,11 @@ VDK_RECORD_OFFSET(FacingRecord, point, 4);
 // The material word a facing record leads to (the first word of its object's part); 0 when the
 // record, its object or that part is null or not in guest memory.
 inline uint32_t FacingRecordMaterial(uint32_t record) {
-  if (!HoldsRecord<FacingRecord>(record)) return 0;
+  if (!vdk::guest::Holds<FacingRecord>(record)) return 0;
   const uint32_t object = vdk::GuestPtr<FacingRecord>(record)->object;
-  if (!HoldsRecord<FacingObject>(object)) return 0;
+  if (!vdk::guest::Holds<FacingObject>(object)) return 0;
   const uint32_t part = vdk::GuestPtr<FacingObject>(object)->words[kFacingObjectPartWord];
-  return HoldsRecord<vdk::be_u32>(part) ? uint32_t{vdk::guest::At<vdk::be_u32>(part)} : 0;
+  return vdk::guest::Holds<vdk::be_u32>(part) ? uint32_t{vdk::guest::At<vdk::be_u32>(part)} : 0;
 }
 
 }  // namespace tavo::render::context

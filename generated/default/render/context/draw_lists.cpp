@@ -6,6 +6,7 @@
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/states.h>
@@ -17,7 +18,6 @@
 #include "engine/transform/transform_axes_api.h"
 #include "render/context/context_api.h"
 #include "render/context/draw_item_state_api.h"
-#include "render/context/held_records.h"
 #include "render/context/part_draws_api.h"
 #include "render/core/core_api.h"
 #include "render/core/device_records.h"
@@ -232,7 +232,7 @@ void DrawQueuedMeshPart(const DrawListItem& item, uint32_t item_address) {
   const uint32_t part_address = item.object;
   // A part, shader pair or geometry cell to nowhere draws as nothing, plain, or without its
   // geometry's counter put back.
-  if (!HoldsRecord<resources::MeshPart>(part_address)) return;
+  if (!vdk::guest::Holds<resources::MeshPart>(part_address)) return;
   const resources::MeshPart& part = vdk::guest::At<resources::MeshPart>(part_address);
   ctx.draw_material = part.material;
   ctx.second_vertex_colours = 0;
@@ -241,13 +241,13 @@ void DrawQueuedMeshPart(const DrawListItem& item, uint32_t item_address) {
     return;
   }
   const uint32_t sub_object =
-      HoldsRecord<resources::PartGeometry>(part.geometry_cell) ? uint32_t{part.geometry_cell} : 0;
+      vdk::guest::Holds<resources::PartGeometry>(part.geometry_cell) ? uint32_t{part.geometry_cell} : 0;
   const uint32_t pair = part.render_state;
   const parameters::RenderParameterBlocks& shaders = *parameters::kRenderParameterBlocks;
   const auto restore_value = [&] {
     vdk::guest::At<resources::PartGeometry>(sub_object).word_4 = item.sub_object_value;
   };
-  bool default_pair = !HoldsRecord<vdk::be_u32[2]>(pair);
+  bool default_pair = !vdk::guest::Holds<vdk::be_u32[2]>(pair);
   uint32_t vertex_shader = 0;
   if (!default_pair) {
     const GuestPtr<be_u32> words(pair);
@@ -423,9 +423,9 @@ void QueueDrawItem(uint32_t object, uint32_t kind) {
   // Only a mesh part's sub-object is followed (the pass restores it for mesh parts alone): a hook
   // item's object or a facing part has no such word.
   item.sub_object_value = 0;
-  if (kind == kDrawItemMeshPart && HoldsRecord<resources::MeshPart>(object)) {
+  if (kind == kDrawItemMeshPart && vdk::guest::Holds<resources::MeshPart>(object)) {
     const uint32_t sub_object = vdk::guest::At<resources::MeshPart>(object).geometry_cell;
-    if (HoldsRecord<resources::PartGeometry>(sub_object)) {
+    if (vdk::guest::Holds<resources::PartGeometry>(sub_object)) {
       item.sub_object_value = vdk::guest::At<resources::PartGeometry>(sub_object).word_4;
     }
   }
@@ -544,7 +544,7 @@ void BuildFacingMatrix(GuestPtr<Matrix4> out) {
 void DrawDeferredBillboards(uint32_t part_address) {
   vdk::guest::Enter<"DrawDeferredBillboards">();
   core::RenderContext& ctx = Context();
-  if (!HoldsRecord<FacingPart>(part_address)) return;
+  if (!vdk::guest::Holds<FacingPart>(part_address)) return;
   const FacingPart& part = vdk::guest::At<FacingPart>(part_address);
   const uint32_t saved = ctx.render_mask;
   ctx.scene = part.mesh;
@@ -556,7 +556,7 @@ void DrawDeferredBillboards(uint32_t part_address) {
   for (int32_t k = 0; k < count; ++k) {
     const uint32_t record = part.records + static_cast<uint32_t>(k) * kFacingRecordBytes;
     // The record array ends where guest memory does.
-    if (!HoldsRecord<FacingRecord>(record)) break;
+    if (!vdk::guest::Holds<FacingRecord>(record)) break;
     ctx.draw_material = FacingRecordMaterial(record);
     OpenInstanceLightList();
     geometry::SetUpPartDrawState();

@@ -5,10 +5,10 @@
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "engine/scene/scene_records.h"
 #include "render/context/context_api.h"
-#include "render/context/held_records.h"
 #include "render/context/mesh_submission_records.h"
 #include "render/context/part_draws_api.h"
 #include "render/geometry/geometry_api.h"
@@ -105,7 +105,7 @@ void DrawFacingPartRecords(uint32_t part_address) {
     const uint32_t record = part->records + static_cast<uint32_t>(i) * kFacingRecordBytes;
     // The array ends where guest memory does; a record without its object, or an object without
     // its part, has no material.
-    if (!HoldsRecord<FacingRecord>(record)) break;
+    if (!vdk::guest::Holds<FacingRecord>(record)) break;
     context.draw_material = FacingRecordMaterial(record);
     geometry::SetUpPartDrawState();
     if ((context.draw_flags & core::kDrawDeferred) != 0) {
@@ -145,10 +145,10 @@ void DrawMeshParts(uint32_t /*ignored*/, uint32_t view) {
   for (int16_t i = 0; i < count; ++i) {
     const uint16_t kind = mesh->kinds.get()[i];
     const uint32_t part = mesh->parts.get()[i];
-    if (kind == kPartKindMesh && HoldsRecord<resources::MeshPart>(part)) {
+    if (kind == kPartKindMesh && vdk::guest::Holds<resources::MeshPart>(part)) {
       geometry::kScatter->sprite_view = view;
       DrawMeshPart(i);
-    } else if (kind == kPartKindFacing && HoldsRecord<FacingPart>(part)) {
+    } else if (kind == kPartKindFacing && vdk::guest::Holds<FacingPart>(part)) {
       DrawFacingPartRecords(part);
     }
     context.draw_flags = 0;
@@ -164,7 +164,7 @@ void DrawFacingPart(int16_t index) {
       mesh->kinds.get()[index] != kPartKindFacing)
     return;
   const uint32_t part = mesh->parts.get()[index];
-  if (HoldsRecord<FacingPart>(part)) DrawFacingPartRecords(part);
+  if (vdk::guest::Holds<FacingPart>(part)) DrawFacingPartRecords(part);
 }
 
 namespace {
@@ -203,7 +203,7 @@ void DrawMeshPart(int16_t index) {
     return;
   }
   // No pair (0, all ones or outside guest memory), no pixel shader or the default pair: plain.
-  if (!HoldsRecord<ShaderPair>(pair) || vdk::GuestPtr<ShaderPair>(pair)->selector_b == 0 ||
+  if (!vdk::guest::Holds<ShaderPair>(pair) || vdk::GuestPtr<ShaderPair>(pair)->selector_b == 0 ||
       IsDefaultShaderPair(pair)) {
     geometry::SetUpPartDrawState();
     DrawMeshPartPlain(part);

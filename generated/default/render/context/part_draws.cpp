@@ -3,13 +3,13 @@
 #include <cstddef>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/recording.h>
 #include <vdkruntime/graphics/states.h>
 
 #include "engine/scene/scene_drawing_records.h"
 #include "render/context/draw_list_records.h"
-#include "render/context/held_records.h"
 #include "render/context/part_draws_api.h"
 #include "render/core/core_records.h"
 #include "render/core/device_records.h"
@@ -59,13 +59,13 @@ bool IsNone(uint32_t word) { return word == 0 || word == 0xFFFFFFFFu; }
 // The part's GPU geometry, or null when its cell holds anything else (a render mesh holder).
 PartGeometry* GeometryOf(const MeshPart& part) {
   const uint32_t cell = part.geometry_cell;
-  if (!HoldsRecord<PartGeometry>(cell)) return nullptr;
+  if (!vdk::guest::Holds<PartGeometry>(cell)) return nullptr;
   PartGeometry& geometry = At<PartGeometry>(cell);
   return geometry.tag == resources::kPartGeometryTag ? &geometry : nullptr;
 }
 
 uint32_t FirstStageFlags(uint32_t material) {
-  return HoldsRecord<geometry::Material>(material)
+  return vdk::guest::Holds<geometry::Material>(material)
              ? uint32_t{At<geometry::Material>(material).stages[0].stage_flags}
              : 0;
 }
@@ -98,7 +98,7 @@ void DrawParameterEffect(uint32_t part, uint32_t material) {
 // every triangle. Each draw binds stream 0 (and the declaration, when asked) and the indices
 // first. Nothing without a vertex format or an index buffer.
 void DrawPartIndices(const MeshPart& part, const PartGeometry& geometry, bool declaration) {
-  if (!HoldsRecord<VertexFormat>(geometry.format) || IsNone(geometry.index_buffer)) return;
+  if (!vdk::guest::Holds<VertexFormat>(geometry.format) || IsNone(geometry.index_buffer)) return;
   const VertexFormat& format = At<VertexFormat>(geometry.format);
   const uint32_t device = *core::kRenderDevice;
   const auto draw = [&](uint32_t primitive, uint32_t start, uint32_t count) {
@@ -126,11 +126,11 @@ void DrawPartIndices(const MeshPart& part, const PartGeometry& geometry, bool de
 void DrawMeshPartPlain(uint32_t part_address) {
   vdk::guest::Enter(kDrawMeshPartPlain);
   geometry::InvalidateStateCache();
-  if (!HoldsRecord<MeshPart>(part_address)) return;
+  if (!vdk::guest::Holds<MeshPart>(part_address)) return;
   const MeshPart& part = At<MeshPart>(part_address);
   PartGeometry* geometry = GeometryOf(part);
   const uint32_t material_address = Context().draw_material;
-  if (geometry == nullptr || !HoldsRecord<geometry::Material>(material_address)) return;
+  if (geometry == nullptr || !vdk::guest::Holds<geometry::Material>(material_address)) return;
   const geometry::Material& material = At<geometry::Material>(material_address);
   if (material.stages[0].blend_mode == geometry::kStageNotApplied) return;
   g::SetPixelShader(*core::kRenderDevice, 0);
@@ -161,11 +161,11 @@ VDK_GUEST_FUNCTION(kDrawMeshPartPlain, DrawMeshPartPlain);
 void DrawMeshPartShaded(uint32_t part_address) {
   vdk::guest::Enter(kDrawMeshPartShaded);
   Context().current_mesh_part = part_address;
-  if (!HoldsRecord<MeshPart>(part_address)) return;
+  if (!vdk::guest::Holds<MeshPart>(part_address)) return;
   const MeshPart& part = At<MeshPart>(part_address);
   const uint32_t pair_address = part.render_state;
   // No shader pair: nothing to draw with.
-  if (!HoldsRecord<PartRenderState>(pair_address)) return;
+  if (!vdk::guest::Holds<PartRenderState>(pair_address)) return;
   const PartRenderState& pair = At<PartRenderState>(pair_address);
   const uint32_t routine = pair.draw_routine;
   if (routine != 0 && vdk::guest::Call<uint32_t(uint32_t)>(routine, pair_address) == 1) return;
@@ -189,7 +189,7 @@ void DrawMeshPartShaded(uint32_t part_address) {
   cache.vertex_shader = vertex_shader;
   const uint32_t flags = FirstStageFlags(part.material);
   const auto bind_declaration = [&] {
-    if (!HoldsRecord<VertexFormat>(geometry->format)) return;
+    if (!vdk::guest::Holds<VertexFormat>(geometry->format)) return;
     const uint32_t declaration = At<VertexFormat>(geometry->format).declaration;
     g::SetVertexDeclaration(device, declaration);
     cache.vertex_declaration = declaration;

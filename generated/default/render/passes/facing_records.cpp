@@ -1,10 +1,10 @@
 // One camera-facing record of a facing part: placed at its world position in the facing matrix
 // and drawn as its object's mesh part.
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "render/context/context_api.h"
 #include "render/context/draw_list_records.h"
-#include "render/context/held_records.h"
 #include "render/context/part_draws_api.h"
 #include "render/core/core_records.h"
 #include "render/core/device_records.h"
@@ -16,8 +16,8 @@ namespace tavo::render::passes {
 void DrawFacingRecord(uint32_t /*view*/, uint32_t /*mesh*/, uint32_t record, uint32_t matrix) {
   vdk::guest::Enter<"DrawFacingRecord">();
   namespace transform = engine::transform;
-  if (!context::HoldsRecord<context::FacingRecord>(record) ||
-      !context::HoldsRecord<transform::Matrix4>(matrix))
+  if (!vdk::guest::Holds<context::FacingRecord>(record) ||
+      !vdk::guest::Holds<transform::Matrix4>(matrix))
     return;
   const vdk::GuestPtr<context::FacingRecord> facing(record);
   const vdk::GuestPtr<transform::Matrix4> out(matrix);
@@ -32,7 +32,7 @@ void DrawFacingRecord(uint32_t /*view*/, uint32_t /*mesh*/, uint32_t record, uin
   out->m[14] = float{world->z};
   const uint32_t object = facing->object;
   const uint32_t part =
-      context::HoldsRecord<context::FacingObject>(object)
+      vdk::guest::Holds<context::FacingObject>(object)
           ? uint32_t{vdk::GuestPtr<vdk::be_u32>(object)[context::kFacingObjectPartWord]}
           : 0;
   if (part == 0) return;
