@@ -1,5 +1,5 @@
-// Records the motion link and the object state record read beyond the object model's own: the
-// header fields of the camera layer's motion record.
+// Records the motion link and the object state record read beyond the object model's own; the
+// motion record itself is the camera layer's.
 #pragma once
 
 #include <cstdint>
@@ -11,22 +11,13 @@
 #include "engine/objects/objects_services_records.h"
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
+#include "motion/camera/camera_records.h"
 
 namespace tavo::engine::objects {
 
-// A motion record of one of three size classes; only its header word and the second buffer
-// pointer are the object layer's business.
-struct MotionRecordHeader {
-  vdk::Pad<12> unused_00;
-  vdk::be_u32 flags;
-  vdk::Pad<0x2C> unused_10;
-  transform::Vector3 velocity;
-  vdk::Pad<0x100> unused_48;
-  vdk::be_u32 second_buffer;  // present with kMotionHasSecondBuffer
-};
-VDK_RECORD_OFFSET(MotionRecordHeader, flags, 0x0C);
-VDK_RECORD_OFFSET(MotionRecordHeader, velocity, 0x3C);
-VDK_RECORD_OFFSET(MotionRecordHeader, second_buffer, 0x148);
+// The camera layer's motion record: the object layer sets its size code and channel bits in
+// state_flags and owns the status buffer at status.
+using motion::camera::MotionRecord;
 
 // Bits 0 to 2: the size class's code (1, 3 or 7 for classes 0, 1 and 2).
 inline constexpr vdk::Lsb0Bits<uint32_t, 0, 2> kMotionSizeCode;

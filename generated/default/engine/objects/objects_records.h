@@ -12,6 +12,7 @@
 
 #include "engine/transform/transform_records.h"
 #include "motion/animation/animation_records.h"
+#include "motion/camera/camera_records.h"
 
 namespace tavo::engine::objects {
 
@@ -252,13 +253,9 @@ static_assert(kStateCondition.kMask == 0x80);
 
 // ---- Kinds 2, 3 and 6 --------------------------------------------------------------------------
 
-// Kind 2: the camera and motion link (12 bytes).
-struct MotionLink {
-  vdk::be_u32 motion;     // the motion record (its word +0 is the mode)
-  vdk::be_u32 arguments;  // seven words handed to the camera-mode callback
-  vdk::be_u32 last_mode;  // kind of the last camera mode used
-};
-VDK_RECORD_SIZE(MotionLink, 12);
+// Kind 2: the camera and motion link, the camera layer's motion cell (12 bytes: the motion
+// record, the seven-word argument record handed to the camera-mode callback, the last kind).
+using MotionLink = motion::camera::MotionCell;
 using MotionHolder = MotionLink;
 
 // Kind 3: the script slot (12 bytes), also made as a list holder.

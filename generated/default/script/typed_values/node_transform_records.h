@@ -21,12 +21,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kSweepDoneWord{0x82B3CAA0};
 inline constexpr uint32_t kViewRecords = 0x82C06564;
 inline constexpr uint32_t kViewRecordSize = 112;
 
-// The motion record's stored scale (+72) and the flag bit that says it is stored (of +12).
-struct MotionRecordScale {
-  vdk::Pad<72> unused_00;
-  vdk::be_f32 scale[3];
-};
-VDK_RECORD_OFFSET(MotionRecordScale, scale, 72);
+// The flag bit of the motion record's state_flags that says its scale is stored.
 inline constexpr uint32_t kMotionScaleStored = 0x00001000;
 
 // Bits of a scene node's flag word that the scale operations obey.

@@ -17,6 +17,7 @@
 #include "engine/transform/transform_axes_api.h"
 #include "engine/transform/transform_ops_api.h"
 #include "motion/camera/camera_api.h"
+#include "motion/camera/camera_records.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/builtins/arguments/target.h"
 #include "script/interpreter/interpreter_api.h"
@@ -415,12 +416,11 @@ uint32_t ProcTransformNode(uint32_t owner, uint32_t first) {
     vdk::GuestPtr<AnimationComponent>(vdk::GuestPtr<GameObject>(object)->animation)->byte_154 = 1;
   } else if (motion != 0) {
     if (index == ix::kScale) {
-      const vdk::GuestPtr<MotionRecordScale> r(motion);
+      const vdk::GuestPtr<motion::camera::MotionRecord> r(motion);
       auto from = p.As<vdk::be_u32>();
-      auto to = vdk::GuestPtr<vdk::be_u32>(r.address() + offsetof(MotionRecordScale, scale));
+      auto to = r.Field(&motion::camera::MotionRecord::scale).As<vdk::be_u32>();
       for (int i = 0; i < 3; ++i) to[i] = uint32_t{from[i]};
-      auto header = vdk::GuestPtr<engine::objects::MotionRecordHeader>(motion);
-      header->flags = header->flags | kMotionScaleStored;
+      r->state_flags = r->state_flags | kMotionScaleStored;
     }
     motion::camera::kSyncMotionToTransform(motion, x.address());
   }

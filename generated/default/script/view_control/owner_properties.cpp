@@ -13,6 +13,7 @@
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
+#include "motion/camera/camera_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/view_control/view_control_api.h"
 
@@ -21,9 +22,9 @@ namespace {
 
 using engine::objects::AnimationComponent;
 using engine::objects::GameObject;
-using engine::objects::MotionRecordHeader;
 using engine::scene::SceneNode;
 using engine::transform::Transform;
+using motion::camera::MotionRecord;
 using engine::transform::Vector3;
 using interpreter::ValueRef;
 using vdk::guest::At;
@@ -140,8 +141,8 @@ void GetOwnerVelocity(uint32_t out, uint32_t owner) {
       to[i] = zero;
     return;
   }
-  const vdk::GuestPtr<MotionRecordHeader> m(motion);
-  const auto from = m.Field(&MotionRecordHeader::velocity).As<vdk::be_u32>();
+  const vdk::GuestPtr<MotionRecord> m(motion);
+  const auto from = m.Field(&MotionRecord::velocity).As<vdk::be_u32>();
   for (uint32_t i = 0; i < 3; ++i)
     to[i] = uint32_t{from[i]};
 }
@@ -157,7 +158,7 @@ uint32_t ReadOwnerSpeed(uint32_t owner, uint32_t result) {
   vdk::guest::Enter<"ReadOwnerSpeed">();
   const uint32_t motion = MotionOf(owner);
   if (motion == 0) return StoreWord(result, *image::kZero.As<vdk::be_u32>(), interpreter::kFloatValue);
-  const vdk::GuestPtr<MotionRecordHeader> m(motion);
+  const vdk::GuestPtr<MotionRecord> m(motion);
   const float speed = Length(m->velocity.x, m->velocity.y, m->velocity.z);
   return StoreWord(result, std::bit_cast<uint32_t>(speed), interpreter::kFloatValue);
 }

@@ -101,7 +101,7 @@ void PlaceAtChannel(RecordPtr record, const Bound& bound) {
   *global = *vdk::GuestPtr<transform::Transform>(channel->global);
   scene::kDeriveLocalTransform(bound.node);
   if (bound.object->motion_link != 0) {
-    const uint32_t motion = vdk::guest::At<MotionLink>(bound.object->motion_link).motion;
+    const uint32_t motion = vdk::guest::At<MotionLink>(bound.object->motion_link).record;
     motion::camera::kSyncMotionToTransform(motion, global.address());
   }
 }

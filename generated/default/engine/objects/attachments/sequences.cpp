@@ -93,7 +93,7 @@ void PlaceAtTarget(const Bound& bound, scene::NodePtr target) {
   node->stamp = *scene::kGlobalUpdateStamp;
   scene::kUpdateSubtreeTransforms(node);
   if (bound.object->motion_link != 0) {
-    const uint32_t motion = GuestPtr<MotionLink>(bound.object->motion_link)->motion;
+    const uint32_t motion = GuestPtr<MotionLink>(bound.object->motion_link)->record;
     motion::camera::kSyncMotionToTransform(motion, global.address());
   }
 }

@@ -483,7 +483,7 @@ uint32_t GetNodeMotionRecord(NodeRef node) {
   vdk::guest::Enter(kGetNodeMotionRecord);
   const ObjectRef object(node->owner);
   if (object.address() == 0 || object->motion_link == 0) return 0;
-  return vdk::GuestPtr<MotionLink>(object->motion_link)->motion;
+  return vdk::GuestPtr<MotionLink>(object->motion_link)->record;
 }
 VDK_GUEST_FUNCTION(kGetNodeMotionRecord, GetNodeMotionRecord);
 

@@ -24,14 +24,14 @@ namespace {
 inline constexpr uint32_t kLinkSize = 12;
 inline constexpr uint32_t kReleaseEvent = 1;
 
-using MotionRef = vdk::GuestPtr<MotionRecordHeader>;
+using MotionRef = vdk::GuestPtr<MotionRecord>;
 
 LinkRef LinkOf(ObjectRef object) {
   return LinkRef(object->motion_link);
 }
 
 vdk::GuestPtr<vdk::be_u32> ArgumentWords(LinkRef link) {
-  return vdk::GuestPtr<vdk::be_u32>(link->arguments);
+  return vdk::GuestPtr<vdk::be_u32>(link->camera_pose);
 }
 
 // The size class of a record: 2 with size bit 2, else 1 with bit 1, else 0.
@@ -46,8 +46,8 @@ uint32_t MotionSecondBuffer(scene::NodePtr node) {
   const ObjectRef object(node->owner);
   if (!object || object->motion_link == 0) return 0;
   const LinkRef link(object->motion_link);
-  if (link->motion == 0) return 0;
-  return MotionRef(link->motion)->second_buffer;
+  if (link->record == 0) return 0;
+  return MotionRef(link->record)->status;
 }
 
 }  // namespace
@@ -60,25 +60,25 @@ VDK_GUEST_FUNCTION(kSetLinkMotionRecord, SetLinkMotionRecord);
 
 uint32_t GetLinkModeArgument(LinkRef link) {
   vdk::guest::Enter(kGetLinkModeArgumentSet);
-  return link->arguments;
+  return link->camera_pose;
 }
 VDK_GUEST_FUNCTION(kGetLinkModeArgumentSet, GetLinkModeArgument);
 
 void SetLinkModeArgument(LinkRef link, uint32_t value) {
   vdk::guest::Enter(kSetLinkModeArgument);
-  link->arguments = value;
+  link->camera_pose = value;
 }
 VDK_GUEST_FUNCTION(kSetLinkModeArgument, SetLinkModeArgument);
 
 void SetLinkLastModeKind(LinkRef link, uint32_t value) {
   vdk::guest::Enter(kSetLinkLastModeKind);
-  link->last_mode = value;
+  link->last_kind = value;
 }
 VDK_GUEST_FUNCTION(kSetLinkLastModeKind, SetLinkLastModeKind);
 
 uint32_t GetLinkLastModeKind(LinkRef link) {
   vdk::guest::Enter(kGetLinkLastModeKind);
-  return link->last_mode;
+  return link->last_kind;
 }
 VDK_GUEST_FUNCTION(kGetLinkLastModeKind, GetLinkLastModeKind);
 
@@ -102,33 +102,33 @@ void AllocateMotionRecord(LinkRef link, uint32_t size_class, uint8_t second_buff
   vdk::guest::Enter(kAllocateMotionRecord);
   const uint32_t channel = second_channel != 0 ? 1 : 0;
   if (size_class >= kMotionClassCount) {
-    link->motion = 0;
+    link->record = 0;
     return;
   }
   const MotionRef record(memory::kEngineAlloc(kMotionRecordSizes[size_class], channel));
-  kMotionSizeCode.Set(record->flags, kMotionSizeCodes[size_class]);
-  SetLinkMotionRecord(link.Field(&MotionLink::motion), record.address());
-  kMotionInSecondChannel.Set(record->flags, second_channel != 0);
-  record->second_buffer =
+  kMotionSizeCode.Set(record->state_flags, kMotionSizeCodes[size_class]);
+  SetLinkMotionRecord(link.Field(&MotionLink::record), record.address());
+  kMotionInSecondChannel.Set(record->state_flags, second_channel != 0);
+  record->status =
       second_buffer != 0 ? memory::kEngineAlloc(kMotionSecondBufferSize, channel) : 0;
-  kMotionHasSecondBuffer.Set(record->flags, second_buffer != 0);
+  kMotionHasSecondBuffer.Set(record->state_flags, second_buffer != 0);
 }
 VDK_GUEST_FUNCTION(kAllocateMotionRecord, AllocateMotionRecord);
 
 void ReleaseComponent2(uint32_t link_address) {
   vdk::guest::Enter(kReleaseComponent2);
   const LinkRef link(link_address);
-  const MotionRef record(link->motion);
+  const MotionRef record(link->record);
   if (record.address() == 0) return;
-  const uint32_t flags = record->flags;
+  const uint32_t flags = record->state_flags;
   if (kMotionInSecondChannel.Get(flags)) {
     if (kMotionHasSecondBuffer.Get(flags))
-      memory::kEngineFree(record.Field(&MotionRecordHeader::second_buffer), 1);
+      memory::kEngineFree(record.Field(&MotionRecord::status), 1);
     vdk::guest::StackLocal<vdk::be_u32> copy;
     *copy = record.address();
     memory::kEngineFree(vdk::GuestPtr<vdk::be_u32>(copy.address()), 1);
   }
-  link->motion = 0;
+  link->record = 0;
 }
 VDK_GUEST_FUNCTION(kReleaseComponent2, ReleaseComponent2);
 
@@ -136,14 +136,14 @@ void ReleaseSecondChannelMotion(ObjectRef object, int32_t event) {
   vdk::guest::Enter(kReleaseSecondChannelMotion);
   if (!ComponentPresent(object, kKindMotionLink)) return;
   const LinkRef link = LinkOf(object);
-  if (event != static_cast<int32_t>(kReleaseEvent) || link->motion == 0) return;
-  if (kMotionInSecondChannel.Get(MotionRef(link->motion)->flags)) ReleaseComponent2(link.address());
+  if (event != static_cast<int32_t>(kReleaseEvent) || link->record == 0) return;
+  if (kMotionInSecondChannel.Get(MotionRef(link->record)->state_flags)) ReleaseComponent2(link.address());
 }
 VDK_GUEST_FUNCTION(kReleaseSecondChannelMotion, ReleaseSecondChannelMotion);
 
 void ResetLinkedMotionRecord(LinkRef link) {
   vdk::guest::Enter(kResetLinkedMotionRecord);
-  motion::camera::kResetMotionRecord(link->motion);
+  motion::camera::kResetMotionRecord(link->record);
 }
 VDK_GUEST_FUNCTION(kResetLinkedMotionRecord, ResetLinkedMotionRecord);
 
@@ -169,14 +169,14 @@ void LinkMotionLinkFromTemplate(ObjectRef object, ObjectRef source) {
   vdk::guest::Enter(kLinkMotionLinkFromTemplate);
   const LinkRef from = LinkOf(source);
   const LinkRef to = LinkOf(object);
-  const MotionRef source_record(from->motion);
+  const MotionRef source_record(from->record);
   if (source_record.address() == 0) return;
   const uint32_t keep = kIsObjectKeptOnTeardown(object);
-  const uint32_t source_flags = source_record->flags;
+  const uint32_t source_flags = source_record->state_flags;
   const uint32_t size_class = SizeClass(source_flags);
   bool need = true;
-  if (to->motion != 0) {
-    const uint32_t flags = MotionRef(to->motion)->flags;
+  if (to->record != 0) {
+    const uint32_t flags = MotionRef(to->record)->state_flags;
     need = ((~flags >> size_class) & 1) != 0 ||
            kMotionHasSecondBuffer.Get(flags) != kMotionHasSecondBuffer.Get(source_flags);
   }
@@ -185,13 +185,13 @@ void LinkMotionLinkFromTemplate(ObjectRef object, ObjectRef source) {
     AllocateMotionRecord(to, size_class, kMotionHasSecondBuffer.Get(source_flags) ? 1 : 0,
                          static_cast<uint8_t>(keep));
   }
-  motion::camera::kCopyMotionRecord(to->motion, source_record.address());
+  motion::camera::kCopyMotionRecord(to->record, source_record.address());
   const vdk::GuestPtr<vdk::be_u32> to_words = ArgumentWords(to);
   const vdk::GuestPtr<vdk::be_u32> from_words = ArgumentWords(from);
   for (uint32_t i = 0; i < kModeArgumentWords; ++i)
     to_words[i] = static_cast<uint32_t>(from_words[i]);
-  to->last_mode = from->last_mode;
-  kMotionInSecondChannel.Set(MotionRef(to->motion)->flags, keep == 1);
+  to->last_kind = from->last_kind;
+  kMotionInSecondChannel.Set(MotionRef(to->record)->state_flags, keep == 1);
 }
 VDK_GUEST_FUNCTION(kLinkMotionLinkFromTemplate, LinkMotionLinkFromTemplate);
 
@@ -200,7 +200,7 @@ void ResetMotionLink(ObjectRef object, uint32_t mode) {
   game::kPushPhaseForObject(object.address());
   if (mode < 5 && *kMotionResetSuppressed == 0) {
     const LinkRef link = LinkOf(object);
-    motion::camera::kResetMotionRecord(link->motion);
+    motion::camera::kResetMotionRecord(link->record);
     const vdk::GuestPtr<vdk::be_u32> words = ArgumentWords(link);
     for (uint32_t i = 0; i < kModeArgumentWords; ++i)
       words[i] = 0;

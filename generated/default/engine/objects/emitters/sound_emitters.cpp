@@ -9,6 +9,7 @@
 #include "engine/game/game_records.h"
 #include "engine/objects/components/checks.h"
 #include "engine/objects/objects_api.h"
+#include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_internal.h"
 #include "engine/objects/services/services_internal.h"
 #include "engine/transform/transform_axes_api.h"
@@ -24,17 +25,8 @@ using transform::Vector3;
 using EmitterPtr = vdk::GuestPtr<SoundEmitterComponent>;
 using EntryPtr = vdk::GuestPtr<SoundEmitterEntry>;
 
-// Motion records (the word of a motion link): mode 0 moves along a path whose record holds the
-// displacement per frame; other modes keep the velocity.
-struct MotionRecord {
-  vdk::be_u32 mode;
-  vdk::Pad<0x38> unused_04;
-  Vector3 velocity;
-  vdk::Pad<0x100> unused_48;
-  vdk::be_u32 path;
-};
-VDK_RECORD_OFFSET(MotionRecord, velocity, 0x3C);
-VDK_RECORD_OFFSET(MotionRecord, path, 0x148);
+// Motion records (the word of a motion link): mode 0 (word_0) moves along a path whose record
+// (the status word) holds the displacement per frame; other modes keep the velocity.
 struct PathMotion {
   vdk::Pad<0xF8> unused_00;
   Vector3 displacement;
@@ -213,13 +205,13 @@ uint32_t GetEmitterVelocity(int32_t id, VectorOut out) {
   if (node.address() == 0) return 0;
   const vdk::GuestPtr<MotionLink> link(ObjectPtr(node->owner)->motion_link);
   if (link.address() == 0) return 0;
-  const vdk::GuestPtr<MotionRecord> motion(link->motion);
+  const vdk::GuestPtr<MotionRecord> motion(link->record);
   if (motion.address() == 0) return 0;
-  if (motion->mode != 0) {
+  if (motion->word_0 != 0) {
     CopyWords(out, motion.Field(&MotionRecord::velocity));
     return 1;
   }
-  const vdk::GuestPtr<PathMotion> path(motion->path);
+  const vdk::GuestPtr<PathMotion> path(motion->status);
   const float frame_time = static_cast<float>(static_cast<double>(*game::kFrameTimeCount));
   const float per_unit = *image::kImageFloat5DA8 / frame_time;
   const float x = path->displacement.x * per_unit;

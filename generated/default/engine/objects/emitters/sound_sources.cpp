@@ -83,7 +83,7 @@ Owner LiveOwner(uint32_t source) {
 // The object's motion record (its motion link's word +0), 0 when it has none.
 uint32_t MotionRecordOf(ObjectPtr object) {
   if (object->motion_link == 0) return 0;
-  return GuestPtr<MotionLink>(object->motion_link)->motion;
+  return GuestPtr<MotionLink>(object->motion_link)->record;
 }
 
 // The owner whose answer counts: the second source's when it has one, else the first's.
@@ -271,7 +271,7 @@ uint32_t QueryOwnerVelocity(uint32_t source, uint32_t second, VectorOut out) {
   const uint32_t motion = MotionRecordOf(owner.object);
   if (motion == 0) return 0;
   CopyGuestWords(out.address(),
-                 GuestPtr<MotionRecordHeader>(motion).Field(&MotionRecordHeader::velocity).address(),
+                 GuestPtr<MotionRecord>(motion).Field(&MotionRecord::velocity).address(),
                  3);
   return 1;
 }
@@ -328,7 +328,7 @@ void GetSourceMotionValues(uint32_t source, uint32_t /*unused*/, WordOut w1, Wor
     if (motion == 0) {
       *w1 = 0;
     } else {
-      const Vector3& v = GuestPtr<MotionRecordHeader>(motion)->velocity;
+      const Vector3& v = GuestPtr<MotionRecord>(motion)->velocity;
       const float x = v.x, y = v.y, z = v.z;
       const float xx = x * x;
       const float xy = static_cast<float>(vdk::ppc::MultiplyAddSingle(y, y, xx));
@@ -365,7 +365,7 @@ int32_t SoundQueryGroundMaterial(uint32_t source, int32_t kind) {
   }
   const uint32_t motion = MotionRecordOf(object);
   if (motion == 0 || static_cast<uint32_t>(kind) != kGroundQueryKind) return 0;
-  const uint32_t buffer = GuestPtr<MotionRecordHeader>(motion)->second_buffer;
+  const uint32_t buffer = GuestPtr<MotionRecord>(motion)->status;
   if (buffer == 0) return 0;
   const GuestPtr<MotionContacts> contacts(buffer);
   const uint8_t bits = contacts->contact_bits;

@@ -59,7 +59,7 @@ void RunObjectCameraCallback(NodeRef node) {
   const ObjectRef object(node->owner);
   const vdk::GuestPtr<MotionLink> link(object->motion_link);
   if (link.address() == 0) return;
-  const vdk::GuestPtr<CameraMotionRecord> camera(link->motion);
+  const vdk::GuestPtr<CameraMotionRecord> camera(link->record);
   if (camera.address() == 0) return;
   const uint32_t mode = kGetObjectControllerWord116(object.address());
   if (camera->descriptor != mode) motion::camera::kSetCameraMode(camera.address(), mode);
@@ -71,13 +71,13 @@ void RunObjectCameraCallback(NodeRef node) {
   const float frame = static_cast<float>(static_cast<double>(*game::kFrameTimeCount));
   const float time = frame * *image::kImageFloat5DA0;
   vdk::guest::Call<void(uint32_t, uint32_t, uint32_t, uint32_t, float)>(
-      callback, camera.address(), node.address(), link->arguments, mode, time);
+      callback, camera.address(), node.address(), link->camera_pose, mode, time);
   if ((camera->state_flags & motion::camera::kMotionHasStatus) != 0) {
     // A record claiming a status without one has nothing to copy.
     const vdk::GuestPtr<motion::camera::MotionStatus> status(camera->status);
     if (status.address() != 0) status->previous_status = uint32_t{status->current_status};
   }
-  link->last_mode = vdk::guest::At<vdk::be_u32>(mode);
+  link->last_kind = vdk::guest::At<vdk::be_u32>(mode);
 }
 VDK_GUEST_FUNCTION(kRunObjectCameraCallback, RunObjectCameraCallback);
 

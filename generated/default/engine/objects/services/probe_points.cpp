@@ -37,7 +37,7 @@ uint32_t MotionRecordOf(uint32_t node) {
   if (node == 0) return 0;
   const vdk::GuestPtr<GameObject> object(NodeRef(node)->owner);
   if (!object || object->motion_link == 0) return 0;
-  return vdk::GuestPtr<MotionLink>(object->motion_link)->motion;
+  return vdk::GuestPtr<MotionLink>(object->motion_link)->record;
 }
 
 }  // namespace
