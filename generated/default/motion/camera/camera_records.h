@@ -279,9 +279,19 @@ inline constexpr uint16_t kRigStayWhenArrived = 0x100;
 // The first 40 bytes of a contact record, as a status keeps them (the first contact's normal is
 // thus the status's +12).
 struct ContactSnapshot {
-  vdk::be_u8 bytes[40];
+  vdk::be_f32 fraction;
+  Vector3 normal;
+  Vector3 point;
+  vdk::be_u32 element_a;
+  vdk::be_u32 element_b;
+  vdk::be_u32 owner;
 };
 VDK_RECORD_SIZE(ContactSnapshot, 40);
+VDK_RECORD_OFFSET(ContactSnapshot, normal, offsetof(ContactRecord, normal));
+VDK_RECORD_OFFSET(ContactSnapshot, point, offsetof(ContactRecord, point));
+VDK_RECORD_OFFSET(ContactSnapshot, element_a, offsetof(ContactRecord, element_a));
+VDK_RECORD_OFFSET(ContactSnapshot, element_b, offsetof(ContactRecord, element_b));
+VDK_RECORD_OFFSET(ContactSnapshot, owner, offsetof(ContactRecord, owner));
 
 // currentStatus bits.
 inline constexpr uint32_t kStatusFloor = 0x1;

@@ -13,6 +13,7 @@
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
+#include "motion/camera/camera_records.h"
 #include "resource/shared/shared_api.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/builtins/arguments/target.h"
@@ -194,8 +195,8 @@ uint32_t FuncGetNodeMaterialValue(uint32_t owner, uint32_t first, uint32_t resul
   }
   uint32_t handle = kUnsetPointerWord;
   if (index == 292) {
-    const vdk::GuestPtr<MotionLinkedRecord> r(interpreter::kGetMotionWord328(target));
-    if (r) handle = r->handle;
+    const vdk::GuestPtr<motion::camera::MotionStatus> r(interpreter::kGetMotionWord328(target));
+    if (r) handle = r->floor_contact.element_b;
   }
   StoreResult(result, handle, interpreter::kPointerValue);
   return first;

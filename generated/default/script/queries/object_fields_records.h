@@ -14,13 +14,6 @@ inline constexpr uint32_t kMaterialFlagsValue = 26;
 // The word the unfilled pointer answer of the material and link built-in carries.
 inline constexpr uint32_t kUnsetPointerWord = 0xCDCDCDCD;
 
-// The record the motion record links to (the motion sub-record) as far as the built-ins read it.
-struct MotionLinkedRecord {
-  vdk::Pad<80> unused_00;
-  vdk::be_u32 handle;  // +80: the handle the pointer answer carries
-};
-VDK_RECORD_OFFSET(MotionLinkedRecord, handle, 80);
-
 // The bits a record-bit test reads (the word at +44 of any record a script names).
 struct FlagWordRecord {
   vdk::Pad<44> unused_00;

@@ -37,17 +37,6 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kDisplayOffsetX{0x82C06734};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDisplayOffsetY{0x82C0673C};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kScreenScaleWord{0x82C06570};
 
-// The motion sub-record (a motion record's word +328) as node placement clears it: two
-// velocity-like vectors.
-struct MotionLinkedVectors {
-  vdk::Pad<248> unused_00;
-  vdk::be_f32 placed[3];
-  vdk::Pad<44> unused_104;
-  vdk::be_f32 moved[3];
-};
-VDK_RECORD_OFFSET(MotionLinkedVectors, placed, 248);
-VDK_RECORD_OFFSET(MotionLinkedVectors, moved, 304);
-
 // The placement record (a motion cell's word +4): +16 the position a move went to.
 struct PlacementRecord {
   vdk::Pad<16> unused_00;

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_axes_api.h"
 #include "motion/camera/camera_api.h"
+#include "motion/camera/camera_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/typed_values/node_transform_records.h"
 #include "script/typed_values/typed_values_api.h"
@@ -32,8 +33,10 @@ void SetTranslation(vdk::GuestPtr<Transform> t, uint32_t position) {
   t->matrix.m[15] = *image::kOne;
 }
 
-void Clear(vdk::be_f32 (&v)[3]) {
-  for (auto& f : v) f = *image::kZero;
+void Clear(Vector3& v) {
+  v.x = *image::kZero;
+  v.y = *image::kZero;
+  v.z = *image::kZero;
 }
 
 // The transform's own axes installed again (its kind re-derived from them).
@@ -52,7 +55,7 @@ void PlaceNodeAt(uint32_t node, uint32_t position) {
   const uint32_t linked = interpreter::kGetMotionWord328(node);
   SetTranslation(n->global, position);
   SetTranslation(n->local, position);
-  if (linked != 0) Clear(vdk::GuestPtr<MotionLinkedVectors>(linked)->placed);
+  if (linked != 0) Clear(vdk::GuestPtr<motion::camera::MotionStatus>(linked)->eye_displacement);
   if (engine::game::kIsLevelTransitionActive() != 0)
     engine::objects::kPlaceObjectInVolume(n, vdk::GuestPtr<Vector3>(position));
 }
@@ -95,7 +98,7 @@ void MoveNodeTo(uint32_t node, uint32_t target, uint32_t second) {
     auto& to = vdk::GuestPtr<PlacementRecord>(placement)->position;
     for (int i = 0; i < 3; ++i) to[i] = uint32_t{from[i]};
   }
-  if (linked != 0) Clear(vdk::GuestPtr<MotionLinkedVectors>(linked)->moved);
+  if (linked != 0) Clear(vdk::GuestPtr<motion::camera::MotionStatus>(linked)->target_displacement);
 }
 VDK_GUEST_FUNCTION(kMoveNodeTo, MoveNodeTo);
 

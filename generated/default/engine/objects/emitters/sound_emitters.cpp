@@ -21,17 +21,10 @@ uint32_t FindSoundEmitterOwner(int32_t id);
 
 namespace {
 
+using motion::camera::MotionStatus;
 using transform::Vector3;
 using EmitterPtr = vdk::GuestPtr<SoundEmitterComponent>;
 using EntryPtr = vdk::GuestPtr<SoundEmitterEntry>;
-
-// Motion records (the word of a motion link): mode 0 (word_0) moves along a path whose record
-// (the status word) holds the displacement per frame; other modes keep the velocity.
-struct PathMotion {
-  vdk::Pad<0xF8> unused_00;
-  Vector3 displacement;
-};
-VDK_RECORD_OFFSET(PathMotion, displacement, 0xF8);
 
 // The node of an object's descriptor, 0 without a descriptor.
 NodePtr DescriptorNode(ObjectPtr object) {
@@ -211,12 +204,12 @@ uint32_t GetEmitterVelocity(int32_t id, VectorOut out) {
     CopyWords(out, motion.Field(&MotionRecord::velocity));
     return 1;
   }
-  const vdk::GuestPtr<PathMotion> path(motion->status);
+  const vdk::GuestPtr<MotionStatus> path(motion->status);
   const float frame_time = static_cast<float>(static_cast<double>(*game::kFrameTimeCount));
   const float per_unit = *image::kImageFloat5DA8 / frame_time;
-  const float x = path->displacement.x * per_unit;
-  const float y = path->displacement.y * per_unit;
-  const float z = path->displacement.z * per_unit;
+  const float x = path->eye_displacement.x * per_unit;
+  const float y = path->eye_displacement.y * per_unit;
+  const float z = path->eye_displacement.z * per_unit;
   out->x = x;
   out->y = y;
   out->z = z;
