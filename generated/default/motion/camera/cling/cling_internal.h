@@ -72,19 +72,10 @@ inline uint32_t NormalOf(vdk::GuestPtr<ContactRecord> c) {
   return c.address() + offsetof(ContactRecord, normal);
 }
 
-// The flags of a geometry element's material: only through a non-zero element whose material word
-// is neither -1 (no material) nor 0, both lying in guest memory; false when there is none.
-inline bool MaterialFlags(uint32_t element, uint16_t& flags) {
-  if (element == 0 || !vdk::guest::HoldsBytes(element + 4, 4)) return false;
-  const uint32_t material = vdk::guest::At<vdk::be_u32>(element + 4);
-  if (material == 0xFFFFFFFFu || material == 0 || !vdk::guest::HoldsBytes(material + 2, 2)) return false;
-  flags = vdk::guest::At<vdk::be_u16>(material + 2);
-  return true;
-}
 // The element has a material carrying every bit of `set` and none of `clear`.
 inline bool HasMaterial(uint32_t element, uint16_t set, uint16_t clear = 0) {
   uint16_t flags = 0;
-  return MaterialFlags(element, flags) && (flags & set) == set && (flags & clear) == 0;
+  return ElementMaterialFlags(element, flags) && (flags & set) == set && (flags & clear) == 0;
 }
 inline bool IsWallClingContact(const ContactRecord& c) {
   return HasMaterial(c.element_b, kWallClingSurface, kClingExcluded);

@@ -3,12 +3,15 @@
 // factors, and the tests of the game object that owns the touched geometry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/pointer.h>
 
 #include "motion/camera/camera_records.h"
+#include "resource/shared/shared_records.h"
 
 namespace tavo::motion::camera {
 
@@ -26,6 +29,21 @@ inline bool IsLiveContact(const ContactRecord& c) {
 inline bool IsEdgeKind(uint16_t kind) {
   return kind == render::collision::kContactKindSphere ||
          kind == render::collision::kContactKindBox;
+}
+
+// The flags of a contact's geometry element's material: false (nothing read) when the element
+// is 0, its material word is 0 or -1 (no material), or the element's record or the material's
+// number and flags do not lie whole in guest memory.
+inline bool ElementMaterialFlags(uint32_t element, uint16_t& flags) {
+  using resource::shared::MaterialRef;
+  using resource::shared::SurfaceMaterial;
+  if (!vdk::guest::Holds<MaterialRef>(element)) return false;
+  const uint32_t material = vdk::guest::At<MaterialRef>(element).material;
+  if (material == 0 || material == resource::shared::kNoMaterial ||
+      !vdk::guest::HoldsBytes(material, offsetof(SurfaceMaterial, flags) + 2))
+    return false;
+  flags = vdk::guest::At<SurfaceMaterial>(material).flags;
+  return true;
 }
 
 // 1 when the normal's z (normal + 8) is not below the record's floor limit (+24); an unordered

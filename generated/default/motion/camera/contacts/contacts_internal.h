@@ -25,12 +25,8 @@ inline ContactPtr ContactAt(uint32_t first, int32_t index) {
 // -1 or 0 (no material), or when either names no record in guest memory. So a flag is "had" only
 // through a real element with a real material.
 inline uint16_t ElementMaterialFlags(uint32_t element) {
-  if (!vdk::guest::HoldsBytes(element, sizeof(resource::shared::MaterialRef))) return 0;
-  const uint32_t material = vdk::guest::At<resource::shared::MaterialRef>(element).material;
-  if (material == resource::shared::kNoMaterial ||
-      !vdk::guest::HoldsBytes(material, sizeof(resource::shared::SurfaceMaterial)))
-    return 0;
-  return vdk::guest::At<resource::shared::SurfaceMaterial>(material).flags;
+  uint16_t flags = 0;
+  return camera::ElementMaterialFlags(element, flags) ? flags : 0;
 }
 inline bool Has(uint16_t flags, uint16_t bits) {
   return (flags & bits) == bits;

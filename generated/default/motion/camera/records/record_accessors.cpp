@@ -12,25 +12,15 @@
 namespace tavo::motion::camera {
 
 namespace {
-constexpr uint32_t kNoMaterial = 0xFFFFFFFF;
 constexpr uint16_t kSupportMaterial = 0x4000;
 // The contact flag word's bit 2.
 constexpr uint32_t kContactFlagBit2 = 2;
 
 uint32_t Word(uint32_t address) { return vdk::guest::At<vdk::be_u32>(address); }
 
-// The flags of an element's material, or false when the element or its material word is 0 or
-// the material word is -1, and when either word names no record in guest memory.
-bool MaterialFlags(uint32_t element, uint16_t& flags) {
-  if (!vdk::guest::HoldsBytes(element, 8)) return false;
-  const uint32_t material = Word(element + 4);
-  if (material == kNoMaterial || !vdk::guest::HoldsBytes(material, 4)) return false;
-  flags = vdk::guest::At<vdk::be_u16>(material + 2);
-  return true;
-}
 bool HasMaterialFlag(uint32_t element, uint16_t flag) {
   uint16_t flags = 0;
-  return MaterialFlags(element, flags) && (flags & flag) != 0;
+  return ElementMaterialFlags(element, flags) && (flags & flag) != 0;
 }
 }  // namespace
 
@@ -129,7 +119,7 @@ VDK_GUEST_FUNCTION(kAnyLiveContactBehindStart, AnyLiveContactBehindStart);
 uint32_t ElementMaterialHasAllFlags(uint32_t element, uint32_t mask) {
   vdk::guest::Enter(kElementMaterialHasAllFlags);
   uint16_t flags = 0;
-  if (!MaterialFlags(element, flags)) return 0;
+  if (!ElementMaterialFlags(element, flags)) return 0;
   return (flags & mask) == mask ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kElementMaterialHasAllFlags, ElementMaterialHasAllFlags);
@@ -137,7 +127,7 @@ VDK_GUEST_FUNCTION(kElementMaterialHasAllFlags, ElementMaterialHasAllFlags);
 uint32_t ElementMaterialHasAnyFlag(uint32_t element, uint32_t mask) {
   vdk::guest::Enter(kElementMaterialHasAnyFlag);
   uint16_t flags = 0;
-  if (!MaterialFlags(element, flags)) return 0;
+  if (!ElementMaterialFlags(element, flags)) return 0;
   return (flags & mask) != 0 ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kElementMaterialHasAnyFlag, ElementMaterialHasAnyFlag);

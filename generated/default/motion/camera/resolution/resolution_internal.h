@@ -44,16 +44,12 @@ inline bool IsCeiling(uint32_t record, ContactPtr c) {
   return kIsCeilingContact(RecordPtr(record), c) != 0;
 }
 
-// The material flags of a geometry element (its word +4 is the material, -1 for none; the
-// material's flags are its u16 at +2). An element or material word of 0, or one that names no
-// record in guest memory, has no material, so no flags are read through it.
-inline constexpr uint32_t kNoMaterial = 0xFFFFFFFF;
+// A material flag of a geometry element (through the contact tests' ElementMaterialFlags: no
+// flags through an element or material word of 0, -1 or one naming no guest memory).
 inline constexpr uint16_t kEdgeTransparentMaterial = 0x4000;
 inline bool ElementHasMaterialFlag(uint32_t element, uint16_t flag) {
-  if (!vdk::guest::HoldsBytes(element, 8)) return false;
-  const uint32_t material = vdk::guest::At<vdk::be_u32>(element + 4);
-  if (material == kNoMaterial || !vdk::guest::HoldsBytes(material, 4)) return false;
-  return (vdk::guest::At<vdk::be_u16>(material + 2) & flag) != 0;
+  uint16_t flags = 0;
+  return ElementMaterialFlags(element, flags) && (flags & flag) != 0;
 }
 // Both elements (+32 and +28) carry the edge-transparent material flag.
 inline bool IsEdgeTransparent(ContactPtr c) {
