@@ -15,7 +15,7 @@ constexpr uint32_t kSpiralAngles = 0x8288B464;
 constexpr uint32_t kFrameDelta = 0x8288B414;
 constexpr uint32_t kEffectTime = 0x8288B40C;
 
-class SharedBurstTest : public SharedEmitterTest {
+class EffectsParticlesSharedBurstTest : public SharedEmitterTest {
  protected:
   void ExpectVelocity(const Written& w, float x, float y, float z) {
     ASSERT_NE(w.velocity_address, 0u);
@@ -25,7 +25,7 @@ class SharedBurstTest : public SharedEmitterTest {
   }
 };
 
-TEST_F(SharedBurstTest, Id68CountsByTheViewCount) {
+TEST_F(EffectsParticlesSharedBurstTest, Id68CountsByTheViewCount) {
   struct Row {
     uint8_t views;
     size_t particles;
@@ -56,7 +56,7 @@ TEST_F(SharedBurstTest, Id68CountsByTheViewCount) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
 }
 
-TEST_F(SharedBurstTest, Id99WritesACoreThenTheBurst) {
+TEST_F(EffectsParticlesSharedBurstTest, Id99WritesACoreThenTheBurst) {
   Emit(99, 1.0f);  // n = int(4 * (1 + 1)) = 8
   ASSERT_EQ(written_.size(), 9u);
   const float s0 = rand_.Draw(2.5f, 0.5f);
@@ -77,7 +77,7 @@ TEST_F(SharedBurstTest, Id99WritesACoreThenTheBurst) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
 }
 
-TEST_F(SharedBurstTest, BurstCountsFromTheScaleAreBounded) {
+TEST_F(EffectsParticlesSharedBurstTest, BurstCountsFromTheScaleAreBounded) {
   struct Row {
     float scale;
     size_t particles;  // the core included
@@ -93,7 +93,7 @@ TEST_F(SharedBurstTest, BurstCountsFromTheScaleAreBounded) {
   }
 }
 
-TEST_F(SharedBurstTest, Id155CountsFromTheDirection) {
+TEST_F(EffectsParticlesSharedBurstTest, Id155CountsFromTheDirection) {
   struct Row {
     float y;
     size_t particles;
@@ -126,7 +126,7 @@ TEST_F(SharedBurstTest, Id155CountsFromTheDirection) {
   }
 }
 
-TEST_F(SharedBurstTest, Id4605DrawsFromTheDirectionsHeight) {
+TEST_F(EffectsParticlesSharedBurstTest, Id4605DrawsFromTheDirectionsHeight) {
   Emit(4605, 1.0f);
   ASSERT_EQ(written_.size(), 3u);
   for (const Written& w : written_) {
@@ -143,7 +143,7 @@ TEST_F(SharedBurstTest, Id4605DrawsFromTheDirectionsHeight) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
 }
 
-TEST_F(SharedBurstTest, Id69MarksEachParticlesSecondPoint) {
+TEST_F(EffectsParticlesSharedBurstTest, Id69MarksEachParticlesSecondPoint) {
   Emit(69, 1.0f);
   ASSERT_EQ(offsets_.size(), 1u);
   ASSERT_EQ(written_.size(), 3u);
@@ -160,7 +160,7 @@ TEST_F(SharedBurstTest, Id69MarksEachParticlesSecondPoint) {
   }
 }
 
-TEST_F(SharedBurstTest, Id4607ScattersInTheRectangle) {
+TEST_F(EffectsParticlesSharedBurstTest, Id4607ScattersInTheRectangle) {
   SetD(14.0f, 28.0f, 0.0f);
   Emit(4607, 1.0f);
   ASSERT_EQ(written_.size(), 5u);
@@ -184,7 +184,7 @@ TEST_F(SharedBurstTest, Id4607ScattersInTheRectangle) {
   }
 }
 
-TEST_F(SharedBurstTest, Id2031WritesTwelveDirectionsAndOneMore) {
+TEST_F(EffectsParticlesSharedBurstTest, Id2031WritesTwelveDirectionsAndOneMore) {
   PlantFloat(kAnimSpeed, 9.0f);
   Emit(2031, 1.0f);
   ASSERT_EQ(written_.size(), 13u);
@@ -212,7 +212,7 @@ TEST_F(SharedBurstTest, Id2031WritesTwelveDirectionsAndOneMore) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
 }
 
-TEST_F(SharedBurstTest, Id175NeedsAScaleAndALine) {
+TEST_F(EffectsParticlesSharedBurstTest, Id175NeedsAScaleAndALine) {
   Emit(175, 0.0f);
   EXPECT_TRUE(written_.empty());
   SetD(10.0f, 20.0f, 30.0f);  // P equal to D
@@ -222,7 +222,7 @@ TEST_F(SharedBurstTest, Id175NeedsAScaleAndALine) {
   EXPECT_EQ(vdk::crt::RandSeed(), kSeed);
 }
 
-TEST_F(SharedBurstTest, Id175RingsTheEndOfTheLine) {
+TEST_F(EffectsParticlesSharedBurstTest, Id175RingsTheEndOfTheLine) {
   SetD(10.0f, 20.0f, 34.0f);  // unit line (0, 0, 1)
   Emit(175, 4.0f);
   ASSERT_EQ(perpendiculars_.size(), 1u);
@@ -254,7 +254,7 @@ TEST_F(SharedBurstTest, Id175RingsTheEndOfTheLine) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
 }
 
-TEST_F(SharedBurstTest, Id176WritesFivePuffsAlongTheClock) {
+TEST_F(EffectsParticlesSharedBurstTest, Id176WritesFivePuffsAlongTheClock) {
   PlantFloat(kEffectTime, 2.0f);
   Emit(176, 4.0f);
   ASSERT_EQ(written_.size(), 5u);
@@ -282,7 +282,7 @@ TEST_F(SharedBurstTest, Id176WritesFivePuffsAlongTheClock) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
 }
 
-TEST_F(SharedBurstTest, Id132TurnsThePairWithItsAngles) {
+TEST_F(EffectsParticlesSharedBurstTest, Id132TurnsThePairWithItsAngles) {
   PlantFloat(kFrameDelta, 0.5f);
   Emit(132, 2.0f);
   const float size = rand_.Draw(2.0f * 3.5f - 1.75f * 2.0f, 1.75f * 2.0f);

@@ -11,7 +11,7 @@ namespace {
 
 using particles::SharedEffectHandling;
 
-class SharedEntryTest : public SharedEmitterTest {};
+class EffectsParticlesSharedEntryTest : public SharedEmitterTest {};
 
 void ExpectDefaultParticle(const Written& w) {
   EXPECT_EQ(w.kind, 0x04010000u);
@@ -26,7 +26,7 @@ void ExpectDefaultParticle(const Written& w) {
   EXPECT_EQ(w.anim_speed, 1.0f);
 }
 
-TEST_F(SharedEntryTest, EveryIdBelow68RequestsOneDefaultParticle) {
+TEST_F(EffectsParticlesSharedEntryTest, EveryIdBelow68RequestsOneDefaultParticle) {
   for (uint32_t id = 0; id < 68; ++id) {
     written_.clear();
     PlantFloat(kAnimSpeed, 9.5f);
@@ -36,7 +36,7 @@ TEST_F(SharedEntryTest, EveryIdBelow68RequestsOneDefaultParticle) {
   }
 }
 
-TEST_F(SharedEntryTest, TheDefaultParticleSitsAtACopyOfThePosition) {
+TEST_F(EffectsParticlesSharedEntryTest, TheDefaultParticleSitsAtACopyOfThePosition) {
   Emit(9999, 1.0f);
   ASSERT_EQ(written_.size(), 1u);
   ExpectDefaultParticle(written_[0]);
@@ -45,7 +45,7 @@ TEST_F(SharedEntryTest, TheDefaultParticleSitsAtACopyOfThePosition) {
   EXPECT_NE(written_[0].position_address, kP);
 }
 
-TEST_F(SharedEntryTest, IdsTheTableDoesNotListTakeTheDefaultParticle) {
+TEST_F(EffectsParticlesSharedEntryTest, IdsTheTableDoesNotListTakeTheDefaultParticle) {
   for (uint32_t id : {70u, 73u, 98u, 106u, 131u, 133u, 154u, 159u, 172u, 179u, 299u, 2035u, 3011u,
                       3021u, 4004u, 4009u, 4013u, 6000u, 7003u, 7004u, 9999u, 10000u}) {
     written_.clear();
@@ -55,7 +55,7 @@ TEST_F(SharedEntryTest, IdsTheTableDoesNotListTakeTheDefaultParticle) {
   }
 }
 
-TEST_F(SharedEntryTest, IdsMarkedNothingOnlyResetTheAnimationSpeed) {
+TEST_F(EffectsParticlesSharedEntryTest, IdsMarkedNothingOnlyResetTheAnimationSpeed) {
   for (uint32_t id : {100u, 101u, 102u, 103u, 105u, 170u, 171u, 261u, 300u, 1242u, 2024u, 2032u,
                       2033u, 2034u, 2901u, 2902u, 3008u, 3010u, 3020u, 3030u, 3251u, 3299u, 4500u,
                       4600u, 4601u, 4603u, 5001u, 5003u, 5004u, 5005u, 5006u, 5009u, 5010u, 7001u,
@@ -69,7 +69,7 @@ TEST_F(SharedEntryTest, IdsMarkedNothingOnlyResetTheAnimationSpeed) {
   EXPECT_TRUE(instances_.empty());
 }
 
-TEST_F(SharedEntryTest, TheDecisionTableNamesEachFamily) {
+TEST_F(EffectsParticlesSharedEntryTest, TheDecisionTableNamesEachFamily) {
   struct Row {
     uint32_t id;
     SharedEffectHandling handling;
@@ -94,7 +94,7 @@ TEST_F(SharedEntryTest, TheDecisionTableNamesEachFamily) {
     EXPECT_EQ(particles::SharedEffectHandlingOf(row.id), row.handling) << "id " << row.id;
 }
 
-TEST_F(SharedEntryTest, TheAnimationSpeedIsBackAtTheUnitForEachCall) {
+TEST_F(EffectsParticlesSharedEntryTest, TheAnimationSpeedIsBackAtTheUnitForEachCall) {
   Emit(156, 1.0f);
   Emit(157, 1.0f);
   ASSERT_EQ(written_.size(), 2u);
@@ -102,14 +102,14 @@ TEST_F(SharedEntryTest, TheAnimationSpeedIsBackAtTheUnitForEachCall) {
   EXPECT_EQ(written_[1].anim_speed, 1.0f);
 }
 
-TEST_F(SharedEntryTest, ARefusedDefaultParticleChangesNothingElse) {
+TEST_F(EffectsParticlesSharedEntryTest, ARefusedDefaultParticleChangesNothingElse) {
   refuse_particles_ = true;
   Emit(5, 1.0f);
   ASSERT_EQ(written_.size(), 1u);
   EXPECT_EQ(ReadU32(kCount), 0u);
 }
 
-TEST_F(SharedEntryTest, TheLocalVectorsLieInTheEmittersGuestFrame) {
+TEST_F(EffectsParticlesSharedEntryTest, TheLocalVectorsLieInTheEmittersGuestFrame) {
   const uint32_t sp = ctx().r1.u32;
   Emit(177, 1.0f);  // passes lp and ld
   ASSERT_EQ(written_.size(), 1u);
@@ -119,7 +119,7 @@ TEST_F(SharedEntryTest, TheLocalVectorsLieInTheEmittersGuestFrame) {
   EXPECT_EQ(P(2), 30.0f);  // the caller's position is left alone
 }
 
-TEST_F(SharedEntryTest, TheAliasReachesTheSameEntry) {
+TEST_F(EffectsParticlesSharedEntryTest, TheAliasReachesTheSameEntry) {
   static_assert(particles::kSharedEffectEmitter.kAddress == 0x82191600);
   particles::kSharedEffectEmitter(20, kP, kD, kMaterial, 1.0f);
   EXPECT_EQ(written_.size(), 1u);

@@ -14,7 +14,7 @@ constexpr uint32_t kAnchorPosition = 0x8288B3C4;
 constexpr uint32_t kCountdown = 0x8288B3E6;
 constexpr uint32_t kInstance = 0x40008000;
 
-class SharedInstanceTest : public SharedEmitterTest {
+class EffectsParticlesSharedInstanceTest : public SharedEmitterTest {
  protected:
   // The local vectors and scratch of the call, as the first particle-free call reveals them: lp
   // and ld are the r8 and r7 of the usual form, se its r9.
@@ -28,7 +28,7 @@ class SharedInstanceTest : public SharedEmitterTest {
   }
 };
 
-TEST_F(SharedInstanceTest, PlainInstancesPassTheirKindAndWords) {
+TEST_F(EffectsParticlesSharedInstanceTest, PlainInstancesPassTheirKindAndWords) {
   struct Row {
     uint32_t id, kind;
     float f1, f2;
@@ -58,7 +58,7 @@ TEST_F(SharedInstanceTest, PlainInstancesPassTheirKindAndWords) {
   EXPECT_TRUE(written_.empty());
 }
 
-TEST_F(SharedInstanceTest, TheFourthScratchAndTheThirdDiffer) {
+TEST_F(EffectsParticlesSharedInstanceTest, TheFourthScratchAndTheThirdDiffer) {
   Emit(3100, 1.0f);  // r6 = sd
   Emit(3004, 1.0f);  // r6 = sc
   ASSERT_EQ(instances_.size(), 2u);
@@ -67,7 +67,7 @@ TEST_F(SharedInstanceTest, TheFourthScratchAndTheThirdDiffer) {
   EXPECT_EQ(instances_[0].r9, instances_[1].r9);
 }
 
-TEST_F(SharedInstanceTest, Id3009PassesTheOverrideMaterial) {
+TEST_F(EffectsParticlesSharedInstanceTest, Id3009PassesTheOverrideMaterial) {
   PlantU32(kOverrideMaterial, 0x4000B000);
   Emit(3009, 5.0f);
   ASSERT_EQ(instances_.size(), 1u);
@@ -77,7 +77,7 @@ TEST_F(SharedInstanceTest, Id3009PassesTheOverrideMaterial) {
   EXPECT_EQ(instances_[0].w132, 10u);
 }
 
-TEST_F(SharedInstanceTest, SwitchedKindsEndTheirInstancesForAZeroScale) {
+TEST_F(EffectsParticlesSharedInstanceTest, SwitchedKindsEndTheirInstancesForAZeroScale) {
   for (uint32_t id : {3006u, 3007u, 3001u, 3301u}) {
     Emit(id, 0.0f);
   }
@@ -91,7 +91,7 @@ TEST_F(SharedInstanceTest, SwitchedKindsEndTheirInstancesForAZeroScale) {
   ExpectUsualVectors(instances_[0]);
 }
 
-TEST_F(SharedInstanceTest, Ids3001And3301PassHomogeneousCopies) {
+TEST_F(EffectsParticlesSharedInstanceTest, Ids3001And3301PassHomogeneousCopies) {
   Emit(3301, 4.0f);
   ASSERT_EQ(instances_.size(), 1u);
   const InstanceCall& c = instances_[0];
@@ -107,7 +107,7 @@ TEST_F(SharedInstanceTest, Ids3001And3301PassHomogeneousCopies) {
   EXPECT_EQ(c.f1, 0.0f);
 }
 
-TEST_F(SharedInstanceTest, OverrideIdsNeedTheArmedOverride) {
+TEST_F(EffectsParticlesSharedInstanceTest, OverrideIdsNeedTheArmedOverride) {
   for (uint32_t id : {3400u, 3500u, 3102u}) Emit(id, 1.0f);
   EXPECT_TRUE(instances_.empty());
   EXPECT_TRUE(written_.empty());
@@ -115,7 +115,7 @@ TEST_F(SharedInstanceTest, OverrideIdsNeedTheArmedOverride) {
   EXPECT_EQ(D(0), 1.0f);
 }
 
-TEST_F(SharedInstanceTest, Ids3400And3500PassTheOverrideTriple) {
+TEST_F(EffectsParticlesSharedInstanceTest, Ids3400And3500PassTheOverrideTriple) {
   PlantU8(kOverrideFlag, 1);
   PlantFloat(kOverrideParams, 0.5f);
   PlantFloat(kOverrideParams + 4, 0.25f);
@@ -149,7 +149,7 @@ TEST_F(SharedInstanceTest, Ids3400And3500PassTheOverrideTriple) {
   EXPECT_EQ(instances_.size(), 3u);
 }
 
-TEST_F(SharedInstanceTest, Id3003AnchorsItsVectors) {
+TEST_F(EffectsParticlesSharedInstanceTest, Id3003AnchorsItsVectors) {
   Emit(3003, 1.0f);
   EXPECT_EQ(ReadU8(kCountdown), 1u);
   EXPECT_EQ(ReadFloat(kAnchorPosition + 8), 30.0f);
@@ -161,7 +161,7 @@ TEST_F(SharedInstanceTest, Id3003AnchorsItsVectors) {
   EXPECT_EQ(instances_[0].w132, 0u);
 }
 
-TEST_F(SharedInstanceTest, Id3102KeepsOneInstance) {
+TEST_F(EffectsParticlesSharedInstanceTest, Id3102KeepsOneInstance) {
   PlantU8(kOverrideFlag, 1);
   Emit(3102, 1.0f);
   EXPECT_EQ(P(2), (30.0f + 8.0f) + 1.0f);
@@ -184,7 +184,7 @@ TEST_F(SharedInstanceTest, Id3102KeepsOneInstance) {
   EXPECT_EQ(finds_, (std::vector<uint32_t>{15, 15}));
 }
 
-TEST_F(SharedInstanceTest, Ids2023And2028KeepOneInstancePerKey) {
+TEST_F(EffectsParticlesSharedInstanceTest, Ids2023And2028KeepOneInstancePerKey) {
   instance_result_ = kInstance;
   SetD(5.5f, 0.0f, 0.0f);
   Emit(2023, 2.0f);

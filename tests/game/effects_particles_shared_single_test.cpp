@@ -17,7 +17,7 @@ constexpr uint32_t kStreamVariant = 0x8288B3E7;
 constexpr uint32_t kNextStreamTime = 0x8288B420;
 constexpr uint32_t kEffectTime = 0x8288B40C;
 
-class SharedSingleTest : public SharedEmitterTest {
+class EffectsParticlesSharedSingleTest : public SharedEmitterTest {
  protected:
   float Alpha(size_t n) const { return ReadFloat(RecordOf(n) + 112); }
   void ExpectAt(const Written& w, float x, float y, float z) {
@@ -38,7 +38,7 @@ class SharedSingleTest : public SharedEmitterTest {
   }
 };
 
-TEST_F(SharedSingleTest, PlainParticlesWithoutDraws) {
+TEST_F(EffectsParticlesSharedSingleTest, PlainParticlesWithoutDraws) {
   struct Row {
     uint32_t id;
     uint32_t kind;
@@ -69,7 +69,7 @@ TEST_F(SharedSingleTest, PlainParticlesWithoutDraws) {
   EXPECT_EQ(vdk::crt::RandSeed(), kSeed);
 }
 
-TEST_F(SharedSingleTest, Id71OffsetsTheCopyAndStoresTheAlpha) {
+TEST_F(EffectsParticlesSharedSingleTest, Id71OffsetsTheCopyAndStoresTheAlpha) {
   Emit(71, 4.0f);
   ASSERT_EQ(offsets_.size(), 1u);
   EXPECT_NE(offsets_[0].a, kP);
@@ -83,7 +83,7 @@ TEST_F(SharedSingleTest, Id71OffsetsTheCopyAndStoresTheAlpha) {
   EXPECT_EQ(P(0), 10.0f);
 }
 
-TEST_F(SharedSingleTest, Id110ClampsTheLife) {
+TEST_F(EffectsParticlesSharedSingleTest, Id110ClampsTheLife) {
   struct Row {
     float scale, life;
   };
@@ -104,7 +104,7 @@ TEST_F(SharedSingleTest, Id110ClampsTheLife) {
   EXPECT_TRUE(std::isnan(written_.at(0).life));  // neither comparison holds for a NaN
 }
 
-TEST_F(SharedSingleTest, DrawnPlainParticles) {
+TEST_F(EffectsParticlesSharedSingleTest, DrawnPlainParticles) {
   Emit(151, 4.0f);
   float w = rand_.Draw(16.0f, 3.0f);
   ASSERT_EQ(written_.size(), 1u);
@@ -134,7 +134,7 @@ TEST_F(SharedSingleTest, DrawnPlainParticles) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
 }
 
-TEST_F(SharedSingleTest, Id3450NeedsTheArmedOverride) {
+TEST_F(EffectsParticlesSharedSingleTest, Id3450NeedsTheArmedOverride) {
   Emit(3450, 4.0f);
   EXPECT_TRUE(written_.empty());
   PlantU8(kOverrideFlag, 1);
@@ -144,7 +144,7 @@ TEST_F(SharedSingleTest, Id3450NeedsTheArmedOverride) {
   ExpectSizes(written_[0], 2.0f, 4.0f, 4.0f);
 }
 
-TEST_F(SharedSingleTest, Id3031NormalisesTheCallersDirection) {
+TEST_F(EffectsParticlesSharedSingleTest, Id3031NormalisesTheCallersDirection) {
   SetD(3.0f, 0.0f, 4.0f);
   PlantFloat(kOverrideParams + 28, 4.5f);
   PlantFloat(kOverrideParams + 0, 0.75f);  // read without the flag
@@ -165,7 +165,7 @@ TEST_F(SharedSingleTest, Id3031NormalisesTheCallersDirection) {
   ExpectSizes(written_[1], 6.0f, 9.0f, 9.0f);
 }
 
-TEST_F(SharedSingleTest, ShortDirectionsSpawnNothingAndStayAsTheyWere) {
+TEST_F(EffectsParticlesSharedSingleTest, ShortDirectionsSpawnNothingAndStayAsTheyWere) {
   for (uint32_t id : {3031u, 3252u}) {
     SetD(0.125f, 0.125f, 0.125f);  // squared length 0.046875, not above 0.0625
     Emit(id, 1.0f);
@@ -178,7 +178,7 @@ TEST_F(SharedSingleTest, ShortDirectionsSpawnNothingAndStayAsTheyWere) {
   EXPECT_TRUE(written_.empty());
 }
 
-TEST_F(SharedSingleTest, Id2030FlattensTheDirection) {
+TEST_F(EffectsParticlesSharedSingleTest, Id2030FlattensTheDirection) {
   SetD(3.0f, 4.0f, 9.0f);
   Emit(2030, 1.0f);
   ASSERT_EQ(written_.size(), 1u);
@@ -190,7 +190,7 @@ TEST_F(SharedSingleTest, Id2030FlattensTheDirection) {
   EXPECT_EQ(D(2), 9.0f);
 }
 
-TEST_F(SharedSingleTest, Id7008JittersWithThreeDraws) {
+TEST_F(EffectsParticlesSharedSingleTest, Id7008JittersWithThreeDraws) {
   Emit(7008, 2.0f);
   const float x = 1.0f + rand_.Draw(6.0f, -3.0f);
   const float y = 2.0f + rand_.Draw(6.0f, -3.0f);
@@ -202,7 +202,7 @@ TEST_F(SharedSingleTest, Id7008JittersWithThreeDraws) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
 }
 
-TEST_F(SharedSingleTest, Id2029PlacesAroundTheDirection) {
+TEST_F(EffectsParticlesSharedSingleTest, Id2029PlacesAroundTheDirection) {
   Emit(2029, 2.0f);
   ASSERT_EQ(perpendiculars_.size(), 1u);
   const float a = rand_.Draw(32.0f, -1.25f);
@@ -227,7 +227,7 @@ TEST_F(SharedSingleTest, Id2029PlacesAroundTheDirection) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
 }
 
-TEST_F(SharedSingleTest, Id4604SpawnsOncePerInterval) {
+TEST_F(EffectsParticlesSharedSingleTest, Id4604SpawnsOncePerInterval) {
   now_ = 5.0f;
   Emit(4604, 1.0f);
   EXPECT_EQ(ReadU32(kStoredMaterialB), kMaterial);
@@ -252,7 +252,7 @@ TEST_F(SharedSingleTest, Id4604SpawnsOncePerInterval) {
   EXPECT_EQ(ReadFloat(kNextStreamTime), 6.25f);
 }
 
-TEST_F(SharedSingleTest, Id163MakesOneLinkBetweenTwoPoints) {
+TEST_F(EffectsParticlesSharedSingleTest, Id163MakesOneLinkBetweenTwoPoints) {
   Emit(163, 1.0f);
   ASSERT_EQ(written_.size(), 1u);
   EXPECT_EQ(written_[0].kind, 0x60000000u);
@@ -272,14 +272,14 @@ TEST_F(SharedSingleTest, Id163MakesOneLinkBetweenTwoPoints) {
   EXPECT_EQ(written_.size(), 2u);
 }
 
-TEST_F(SharedSingleTest, Id163WithARefusedParticleStillSetsTheFlag) {
+TEST_F(EffectsParticlesSharedSingleTest, Id163WithARefusedParticleStillSetsTheFlag) {
   refuse_particles_ = true;
   Emit(163, 1.0f);
   EXPECT_EQ(written_.size(), 1u);
   EXPECT_EQ(ReadU8(kLinkFlag), 1u);
 }
 
-TEST_F(SharedSingleTest, PoolWalksStopAtTheCapacity) {
+TEST_F(EffectsParticlesSharedSingleTest, PoolWalksStopAtTheCapacity) {
   // A count word far above the pool's 800 records: the walks visit 800 and no more.
   PlantU32(kCount, 0x7FFFFFFF);
   PlantU32(kPool + 799 * 132, 0x60000000);
@@ -293,7 +293,7 @@ TEST_F(SharedSingleTest, PoolWalksStopAtTheCapacity) {
   EXPECT_EQ(ReadFloat(kPool + 800 * 132 + 28), 0.0f);
 }
 
-TEST_F(SharedSingleTest, Id2022MovesTheWholeGroup) {
+TEST_F(EffectsParticlesSharedSingleTest, Id2022MovesTheWholeGroup) {
   SetD(7.9f, 0.0f, 0.0f);  // group 7
   Emit(2022, 4.0f);
   const float m = 2.0f * 4.0f;
@@ -321,7 +321,7 @@ TEST_F(SharedSingleTest, Id2022MovesTheWholeGroup) {
   EXPECT_EQ(ReadFloat(RecordOf(1) + 28), 5.0f);
 }
 
-TEST_F(SharedSingleTest, RefusedParticlesGetNoFollowUpWrites) {
+TEST_F(EffectsParticlesSharedSingleTest, RefusedParticlesGetNoFollowUpWrites) {
   refuse_particles_ = true;
   PlantFloat(kPool + 112, 42.0f);
   for (uint32_t id : {71u, 110u, 151u, 2030u, 3031u}) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/ppc/fpu.h>
+#include <vdkruntime/crt/math.h>
 
 #include "effects/particles/emitters/shared/shared_emitter_call.h"
 #include "effects/particles/emitters/shared/shared_emitters_internal.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <vdk/guest/guest.h>
+#include <vdk/ppc/fpu.h>
 
 #include "effects/particles/emitters/shared/shared_emitters_api.h"
 #include "effects/particles/emitters/shared/shared_emitters_internal.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/ppc/fpu.h>
 
 #include "effects/particles/emitters/shared/shared_emitter_call.h"
 #include "effects/particles/emitters/shared/shared_emitters_internal.h"
