@@ -7,6 +7,7 @@
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/math.h>
 
+#include "effects/particles/emitters/pattern/pattern_emitters_api.h"
 #include "effects/particles/emitters/shared/shared_emitter_call.h"
 #include "effects/particles/emitters/shared/shared_emitters_internal.h"
 #include "effects/particles/emitters/shared/shared_emitters_pending.h"
@@ -23,15 +24,6 @@ namespace {
 using shared::Get;
 using shared::Set;
 using shared::WriteCallParticle;
-
-// A burst count taken from a float, bounded: below 1 gives none, and more particles than the pool
-// holds would only replace the burst's own particles, so the count stops at the pool's size.
-int32_t BoundedCount(int32_t count) {
-  if (count < 1) return 0;
-  return count < static_cast<int32_t>(kParticleCapacity)
-             ? count
-             : static_cast<int32_t>(kParticleCapacity);
-}
 
 void EmitCountedBurst68(const SharedEffectCall& call) {
   const uint8_t views = engine::game::kGetPlayerViewCount();
@@ -51,10 +43,9 @@ void EmitCoreAndBurst99(const SharedEffectCall& call) {
   const float scale = call.scale;
   const float s0 = Draw(*image::kImageFloat9990, *image::kHalf);
   WriteCallParticle(call, 0x00004500, call.local_position, 0, scale, s0, s0);
-  const int32_t count = BoundedCount(
-      vdk::ppc::ConvertToInt32TowardZero(*image::kImageFloat9390 * (scale + *image::kOne)));
+  const uint32_t count = EmitterCount(*image::kImageFloat9390 * (scale + *image::kOne));
   const uint32_t ld = call.local_direction;
-  for (int32_t n = 0; n < count; ++n) {
+  for (uint32_t n = 0; n < count; ++n) {
     Set(ld, 0, Draw(*image::kImageFloat9390, -*image::kTwo));
     Set(ld, 1, Draw(*image::kImageFloat9390, -*image::kTwo));
     Set(ld, 2, Draw(*image::kImageFloatF4EC, -*image::kImageFloat5D9C));
@@ -64,13 +55,14 @@ void EmitCoreAndBurst99(const SharedEffectCall& call) {
 }
 
 void EmitSpreadBurst155(const SharedEffectCall& call) {
-  // The count wraps as the guest's addition does; a wrapped count is below 1 and makes none.
+  // int(D.y) + 1, the addition wrapping as the guest's does (a wrapped count is below 1 and makes
+  // none), then bounded by the emitters' count rule.
   const int32_t converted = vdk::ppc::ConvertToInt32TowardZero(Get(call.direction, 1));
-  const int32_t count =
-      BoundedCount(static_cast<int32_t>(static_cast<uint32_t>(converted) + 1u));
+  const int32_t count = static_cast<int32_t>(static_cast<uint32_t>(converted) + 1u);
+  const uint32_t bounded = EmitterCount(static_cast<float>(count));
   const float s = call.scale;
   const uint32_t ld = call.local_direction;
-  for (int32_t n = 0; n < count; ++n) {
+  for (uint32_t n = 0; n < bounded; ++n) {
     for (int i = 0; i < 3; ++i) Set(ld, i, Draw(s - (-s), -s));
     const float size = Get(call.direction, 0);
     WriteCallParticle(call, 0x00005003, call.local_position, ld, *image::kOne, size, size);
