@@ -9,8 +9,6 @@
 #include "effects/particles/emitters/shared/shared_emitters_internal.h"
 #include "effects/particles/emitters/shared/shared_emitters_pending.h"
 #include "effects/particles/pool/pool_api.h"
-#include "effects/particles/vectors/vectors_api.h"
-#include "effects/particles/clock/clock_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/random_draws.h"
 

@@ -8,7 +8,6 @@
 
 #include "effects/particles/emitters/shared/shared_emitter_call.h"
 #include "effects/particles/emitters/shared/shared_emitters_internal.h"
-#include "effects/particles/emitters/shared/shared_emitters_pending.h"
 #include "effects/particles/pool/pool_api.h"
 #include "effects/particles/vectors/vectors_api.h"
 #include "effects/particles/clock/clock_api.h"
