@@ -254,21 +254,24 @@ TEST_F(ParticleStepTest, JitterEndsWhenItHasShrunkOrFadedAway) {
 }
 
 TEST_F(ParticleStepTest, AFlaggedParticleBelowItsFloorLandsAsASplashInTheSameCall) {
+  namespace t = effects::particles::tuning;
+  // A step short enough for the splash's fade to leave it visible.
+  const float dt = Tune(t::kS8) / (4.0f * Tune(t::kFadeRate3));
+  PlantFloat(kStep, dt);
   PlantU32(kSplashMaterial, 0x82770000);
   PlantParticle(0, 1 | kSplashFlag | kExpired);  // an ended one becomes live again
   PlantVector(Particle(0) + 44, 0.0f, 0.0f, -10.0f);
-  PlantFloat(Particle(0) + 104, 28.0f);  // the floor
+  PlantFloat(Particle(0) + 104, 30.0f);  // the floor: the fall takes it below
   Step(0);
-  namespace t = effects::particles::tuning;
   EXPECT_EQ(ReadU32(Particle(0)), 0x10003100u);
-  EXPECT_EQ(ReadFloat(Particle(0) + 36), 28.0f);
+  EXPECT_EQ(ReadFloat(Particle(0) + 36), 30.0f);
   EXPECT_EQ(ReadU32(Particle(0) + 108), 0x82770000u);
   EXPECT_EQ(ReadFloat(Particle(0) + 8), 5.0f);  // the frame's clock
   // Size program 1 and alpha program 3 ran on the splash.
   EXPECT_EQ(ReadFloat(Particle(0) + 80),
-            static_cast<float>(std::fma(double(Tune(t::kS17)), 0.5, Tune(t::kE6))));
+            static_cast<float>(std::fma(double(Tune(t::kS17)), dt, Tune(t::kE6))));
   EXPECT_EQ(ReadFloat(Particle(0) + 112),
-            static_cast<float>(std::fma(-double(Tune(t::kFadeRate3)), 0.5, Tune(t::kS8))));
+            static_cast<float>(std::fma(-double(Tune(t::kFadeRate3)), dt, Tune(t::kS8))));
   EXPECT_EQ(draws_.size(), 1u);
 }
 
