@@ -15,7 +15,6 @@
 namespace tavo::effects::particles {
 namespace {
 
-using vdk::GuestPtr;
 using vdk::ppc::Fmadd;
 using vdk::ppc::Fnmsub;
 
@@ -29,24 +28,24 @@ void CopyWord(vdk::be_f32& to, const vdk::be_f32& from) {
 }
 
 // P += V * dt, x then y then z.
-void MoveLinearly(GuestPtr<ParticleRecord> p, float dt) {
-  p->position.x = Fmadd(p->vector.x, dt, p->position.x);
-  p->position.y = Fmadd(p->vector.y, dt, p->position.y);
-  p->position.z = Fmadd(p->vector.z, dt, p->position.z);
+void MoveLinearly(ParticleRecord& p, float dt) {
+  p.position.x = Fmadd(p.vector.x, dt, p.position.x);
+  p.position.y = Fmadd(p.vector.y, dt, p.position.y);
+  p.position.z = Fmadd(p.vector.z, dt, p.position.z);
 }
 
 // V.z -= rate * dt, then the linear move with the new V.z.
-void Fall(GuestPtr<ParticleRecord> p, float rate, float dt) {
-  p->vector.z = Fnmsub(rate, dt, p->vector.z);
+void Fall(ParticleRecord& p, float rate, float dt) {
+  p.vector.z = Fnmsub(rate, dt, p.vector.z);
   MoveLinearly(p, dt);
 }
 
 // Type 6: an orbit on a sphere about the centre held in the vector; the three angles turn with
 // the clock at the rates held in aux, and the radius shrinks with the step.
-void OrbitSphere(GuestPtr<ParticleRecord> p, const ParticleFrame& f) {
-  const float a = p->aux.x * f.now;
-  const float b = p->aux.y * f.now;
-  const float c = p->aux.z * f.now;
+void OrbitSphere(ParticleRecord& p, const ParticleFrame& f) {
+  const float a = p.aux.x * f.now;
+  const float b = p.aux.y * f.now;
+  const float c = p.aux.z * f.now;
   const float ca = vdk::crt::Cosf(a);
   const float sa = vdk::crt::Sinf(a);
   const float cb = vdk::crt::Cosf(b);
@@ -56,55 +55,55 @@ void OrbitSphere(GuestPtr<ParticleRecord> p, const ParticleFrame& f) {
   const float w = Tuned(tuning::kE7);
   const float u = Tuned(tuning::kOrbitUpWeight);
 
-  const float r = p->param;
+  const float r = p.param;
   const float radius = Fnmsub(Tuned(tuning::kOrbitShrinkRate), f.step, r);
-  p->param = radius;
+  p.param = radius;
 
   // A sum of two products fuses the second product onto the first one rounded.
   const float z_side = Fmadd(cb, ca, sb * sa);
-  const float z = Fmadd(r, Fmadd(u, sb, w * z_side), p->vector.z);
+  const float z = Fmadd(r, Fmadd(u, sb, w * z_side), p.vector.z);
 
   const float x_side = Fnmsub(ca * cc, sb, sc * sa) - Fmadd(ca * cc, sb, sc * ca);
-  const float x = Fmadd(r, Fmadd(u, cc * cb, w * x_side), p->vector.x);
+  const float x = Fmadd(r, Fmadd(u, cc * cb, w * x_side), p.vector.x);
 
   const float y_side = Fnmsub(sa * sc, sb, cc * ca) - Fmadd(ca * sc, sb, cc * sa);
-  const float y = Fmadd(r, Fmadd(u, sc * cb, w * y_side), p->vector.y);
+  const float y = Fmadd(r, Fmadd(u, sc * cb, w * y_side), p.vector.y);
 
-  p->position.z = z;
-  p->position.x = x;
-  p->position.y = y;
+  p.position.z = z;
+  p.position.x = x;
+  p.position.y = y;
   if (!(radius > Tuned(tuning::kE21))) SetParticleExpired(p);
 }
 
 // Type 8: the two orbit radii pulse once per frame, whatever the step; the draw uses them.
-void PulseRadii(GuestPtr<ParticleRecord> p) {
-  const float s = p->aux.x;
-  const float u = p->aux.y;
+void PulseRadii(ParticleRecord& p) {
+  const float s = p.aux.x;
+  const float u = p.aux.y;
   if (s < Tuned(tuning::kE38)) {
-    p->aux.x = s * Tuned(tuning::kPulseFactorS1);
-    p->aux.y = u * Tuned(tuning::kPulseFactorMid);
+    p.aux.x = s * Tuned(tuning::kPulseFactorS1);
+    p.aux.y = u * Tuned(tuning::kPulseFactorMid);
   } else if (s < Tuned(tuning::kE7)) {
-    p->aux.x = s * Tuned(tuning::kPulseFactorMid);
-    p->aux.y = u * Tuned(tuning::kPulseFactorU2);
+    p.aux.x = s * Tuned(tuning::kPulseFactorMid);
+    p.aux.y = u * Tuned(tuning::kPulseFactorU2);
   } else {
-    p->aux.x = s * Tuned(tuning::kE37);
-    p->aux.y = u * Tuned(tuning::kPulseFactorU3);
+    p.aux.x = s * Tuned(tuning::kE37);
+    p.aux.y = u * Tuned(tuning::kPulseFactorU3);
   }
 }
 
 // Types 10 and 14: each axis closes on the target point held in the vector with the gain,
 // keeping its old coordinate in aux; any axis that arrives ends the particle.
-void Approach(GuestPtr<ParticleRecord> p, float gain, float dt) {
+void Approach(ParticleRecord& p, float gain, float dt) {
   int arrived = 0;
   for (int axis = 0; axis < 3; ++axis) {
-    vdk::be_f32& coordinate = Component(p->position, axis);
-    const vdk::be_f32& target = Component(p->vector, axis);
+    vdk::be_f32& coordinate = Component(p.position, axis);
+    const vdk::be_f32& target = Component(p.vector, axis);
     const float d = target - coordinate;
     if (!(std::fabs(d) > Tuned(tuning::kE6))) {
       arrived += 1;
       continue;
     }
-    CopyWord(Component(p->aux, axis), coordinate);
+    CopyWord(Component(p.aux, axis), coordinate);
     const float step = (d * dt) * gain;
     if (std::fabs(d) > std::fabs(step)) {
       coordinate = coordinate + step;
@@ -118,60 +117,60 @@ void Approach(GuestPtr<ParticleRecord> p, float gain, float dt) {
 
 // Type 12: a spiral about the axis held in the vector, through the centre held in aux; the
 // countdown is also the radius, the stamp word holds the angular rate.
-void Spiral(GuestPtr<ParticleRecord> p, float dt) {
-  vdk::be_f32& rate = vdk::guest::At<vdk::be_f32>(vdk::guest::AddressOf(&p->stamp));
+void Spiral(ParticleRecord& p, float dt) {
+  vdk::be_f32& rate = vdk::guest::At<vdk::be_f32>(vdk::guest::AddressOf(&p.stamp));
   const float w = rate;
-  const float r = p->param;
+  const float r = p.param;
   rate = Fmadd(Tuned(tuning::kE9), dt, w);
   const float radius = r - dt;
-  p->param = radius;
-  const float angle = Fmadd(dt * w, Tuned(tuning::kCommonGain), p->size_scale);
-  p->size_scale = angle;
+  p.param = radius;
+  const float angle = Fmadd(dt * w, Tuned(tuning::kCommonGain), p.size_scale);
+  p.size_scale = angle;
   if (!(radius > Tuned(tuning::kE21))) SetParticleExpired(p);
 
   vdk::guest::StackLocal<Vector3> across;
   vdk::guest::StackLocal<Vector3> cross;
-  kPerpendicularVector(vdk::guest::AddressOf(&p->vector), across.address(), cross.address());
+  kPerpendicularVector(vdk::guest::AddressOf(&p.vector), across.address(), cross.address());
   const float k1 = radius * vdk::crt::Sinf(angle);
   const float k2 = radius * vdk::crt::Cosf(angle);
   for (int axis = 0; axis < 3; ++axis) {
     const float along = Fmadd(Component(*cross, axis), k2, Component(*across, axis) * k1);
-    Component(p->position, axis) = along + Component(p->aux, axis);
+    Component(p.position, axis) = along + Component(p.aux, axis);
   }
 }
 
 // Type 18: the fixed step held in aux once per frame (z first), counting frames up to the
 // limit.
-void StepFixed(GuestPtr<ParticleRecord> p) {
-  p->position.z = p->position.z + p->aux.z;
-  p->position.x = p->position.x + p->aux.x;
-  p->position.y = p->position.y + p->aux.y;
-  const float frames = p->param + 1.0f;
-  p->param = frames;
+void StepFixed(ParticleRecord& p) {
+  p.position.z = p.position.z + p.aux.z;
+  p.position.x = p.position.x + p.aux.x;
+  p.position.y = p.position.y + p.aux.y;
+  const float frames = p.param + 1.0f;
+  p.param = frames;
   if (!(frames < Tuned(tuning::kE10))) SetParticleExpired(p);
 }
 
 // Type 19: a random walk that shrinks and fades; five draws per frame.
-void Jitter(GuestPtr<ParticleRecord> p, float dt) {
+void Jitter(ParticleRecord& p, float dt) {
   const float offset = Tuned(tuning::kE9);
-  p->position.x = p->position.x + Draw(Tuned(tuning::kE25), -offset);
-  p->position.y = p->position.y + Draw(Tuned(tuning::kE25), -offset);
-  p->position.z = p->position.z + Draw(Tuned(tuning::kE26), offset);
+  p.position.x = p.position.x + Draw(Tuned(tuning::kE25), -offset);
+  p.position.y = p.position.y + Draw(Tuned(tuning::kE25), -offset);
+  p.position.z = p.position.z + Draw(Tuned(tuning::kE26), offset);
   const float shrink = Draw(Tuned(tuning::kE22), Tuned(tuning::kS4));
-  p->width = Fnmsub(dt, shrink, p->width);
-  p->height = Fnmsub(dt, shrink, p->height);
+  p.width = Fnmsub(dt, shrink, p.width);
+  p.height = Fnmsub(dt, shrink, p.height);
   const float fade = Draw(Tuned(tuning::kE19), Tuned(tuning::kE12));
-  p->alpha = Fnmsub(dt, fade, p->alpha);
-  if (p->width > 0.0f && p->height > 0.0f && p->alpha > 0.0f) return;
-  p->alpha = 0.0f;
-  p->width = Tuned(tuning::kE21);
-  p->height = Tuned(tuning::kE21);
+  p.alpha = Fnmsub(dt, fade, p.alpha);
+  if (p.width > 0.0f && p.height > 0.0f && p.alpha > 0.0f) return;
+  p.alpha = 0.0f;
+  p.width = Tuned(tuning::kE21);
+  p.height = Tuned(tuning::kE21);
   SetParticleExpired(p);
 }
 
-void MoveByType(GuestPtr<ParticleRecord> p, const ParticleFrame& f) {
+void MoveByType(ParticleRecord& p, const ParticleFrame& f) {
   const float dt = f.step;
-  switch (ParticleType(p->kind)) {
+  switch (ParticleType(p.kind)) {
     case 1:
     case 4:
       Fall(p, Tuned(tuning::kGravityA), dt);
@@ -189,16 +188,16 @@ void MoveByType(GuestPtr<ParticleRecord> p, const ParticleFrame& f) {
       break;
     case 9: {
       const float a = Tuned(tuning::kRiseRate) * dt;
-      p->vector.x = p->vector.x + a;
-      p->vector.z = p->vector.z + a;
-      p->vector.y = p->vector.y + a;
+      p.vector.x = p.vector.x + a;
+      p.vector.z = p.vector.z + a;
+      p.vector.y = p.vector.y + a;
       MoveLinearly(p, dt);
       break;
     }
     case 24: {  // linear, then drag on the rise with the base held at +60
       MoveLinearly(p, dt);
-      const float drag = static_cast<float>(vdk::crt::Pow(p->axis2.x, dt));
-      p->vector.z = p->vector.z * drag;
+      const float drag = static_cast<float>(vdk::crt::Pow(p.axis2.x, dt));
+      p.vector.z = p.vector.z * drag;
       break;
     }
     case 6:
@@ -229,24 +228,24 @@ void MoveByType(GuestPtr<ParticleRecord> p, const ParticleFrame& f) {
 
 // A splash-flagged particle that has come down to its floor (+104) lands there as a splash:
 // never a capped one, and only while a splash material is set. The ended flag is not looked at.
-void Splash(GuestPtr<ParticleRecord> p, const ParticleFrame& f) {
-  const uint32_t kind = p->kind;
+void Splash(ParticleRecord& p, const ParticleFrame& f) {
+  const uint32_t kind = p.kind;
   if ((kind & kGroundSplashFlag) == 0 || f.splash_material == 0 || (kind & kCappedFlag) != 0) {
     return;
   }
-  if (p->position.z > p->param) return;
-  CopyWord(p->position.z, p->param);
-  p->width = Tuned(tuning::kE6);
-  p->height = Tuned(tuning::kE6);
-  p->material = f.splash_material;
-  p->birth_time = f.now;
-  p->kind = kSplashKind;
-  p->alpha = Tuned(tuning::kS8);
+  if (p.position.z > p.param) return;
+  CopyWord(p.position.z, p.param);
+  p.width = Tuned(tuning::kE6);
+  p.height = Tuned(tuning::kE6);
+  p.material = f.splash_material;
+  p.birth_time = f.now;
+  p.kind = kSplashKind;
+  p.alpha = Tuned(tuning::kS8);
 }
 
 }  // namespace
 
-void MoveParticle(GuestPtr<ParticleRecord> particle, const ParticleFrame& frame) {
+void MoveParticle(ParticleRecord& particle, const ParticleFrame& frame) {
   MoveByType(particle, frame);
   Splash(particle, frame);
 }

@@ -14,26 +14,25 @@
 namespace tavo::effects::particles {
 namespace {
 
-using vdk::GuestPtr;
 using vdk::ppc::Fmadd;
 using vdk::ppc::Fnmsub;
 
 // A program switch rewrites its own nibble only.
-void SetSizeProgram(GuestPtr<ParticleRecord> p, uint32_t program) {
-  p->kind = (p->kind & ~kSizeProgramMask) | (program << kSizeProgramShift);
+void SetSizeProgram(ParticleRecord& p, uint32_t program) {
+  p.kind = (p.kind & ~kSizeProgramMask) | (program << kSizeProgramShift);
 }
 
-void SetAlphaProgram(GuestPtr<ParticleRecord> p, uint32_t program) {
-  p->kind = (p->kind & ~kAlphaProgramMask) | (program << kAlphaProgramShift);
+void SetAlphaProgram(ParticleRecord& p, uint32_t program) {
+  p.kind = (p.kind & ~kAlphaProgramMask) | (program << kAlphaProgramShift);
 }
 
-void GrowBoth(GuestPtr<ParticleRecord> p, float rate, float dt) {
-  p->width = Fmadd(rate, dt, p->width);
-  p->height = Fmadd(rate, dt, p->height);
+void GrowBoth(ParticleRecord& p, float rate, float dt) {
+  p.width = Fmadd(rate, dt, p.width);
+  p.height = Fmadd(rate, dt, p.height);
 }
 
-void RunSizeProgram(GuestPtr<ParticleRecord> p, float dt) {
-  switch (SizeProgram(p->kind)) {
+void RunSizeProgram(ParticleRecord& p, float dt) {
+  switch (SizeProgram(p.kind)) {
     case 1:
       GrowBoth(p, Tuned(tuning::kS17), dt);
       break;
@@ -53,49 +52,49 @@ void RunSizeProgram(GuestPtr<ParticleRecord> p, float dt) {
       GrowBoth(p, Tuned(tuning::kS16), dt);
       break;
     case 7:
-      p->width = Fmadd(p->width_rate, dt, p->width);
-      p->height = Fmadd(p->height_rate, dt, p->height);
+      p.width = Fmadd(p.width_rate, dt, p.width);
+      p.height = Fmadd(p.height_rate, dt, p.height);
       break;
     case 8:
       GrowBoth(p, Tuned(tuning::kE23), dt);
       break;
     case 9:
-      p->width = Fmadd(Tuned(tuning::kWidthRate9), dt, p->width);
-      p->height = Fmadd(Tuned(tuning::kHeightRate9), dt, p->height);
+      p.width = Fmadd(Tuned(tuning::kWidthRate9), dt, p.width);
+      p.height = Fmadd(Tuned(tuning::kHeightRate9), dt, p.height);
       break;
     case 10: {  // stretch: wider and flatter, then on to 11
-      const float width = Fmadd(Tuned(tuning::kE33), dt, p->width);
-      p->width = width;
-      p->height = Fnmsub(Tuned(tuning::kHeightLoss), dt, p->height);
+      const float width = Fmadd(Tuned(tuning::kE33), dt, p.width);
+      p.width = width;
+      p.height = Fnmsub(Tuned(tuning::kHeightLoss), dt, p.height);
       if (!(width < Tuned(tuning::kE13))) SetSizeProgram(p, 11);
       break;
     }
     case 11: {  // narrow down to 1.0, then restart thin as 13
-      const float width = Fnmsub(Tuned(tuning::kE33), dt, p->width);
-      p->width = width;
+      const float width = Fnmsub(Tuned(tuning::kE33), dt, p.width);
+      p.width = width;
       if (!(width > 1.0f)) {
-        p->width = Tuned(tuning::kE2);
+        p.width = Tuned(tuning::kE2);
         SetSizeProgram(p, 13);
       }
       break;
     }
     case 13: {  // rise thin until the height limit ends it
-      const float height = Fmadd(Tuned(tuning::kHeightRate13), dt, p->height);
-      p->height = height;
-      p->width = Fnmsub(Tuned(tuning::kHeightLoss), dt, p->width);
+      const float height = Fmadd(Tuned(tuning::kHeightRate13), dt, p.height);
+      p.height = height;
+      p.width = Fnmsub(Tuned(tuning::kHeightLoss), dt, p.width);
       if (!(height < Tuned(tuning::kE18))) SetParticleExpired(p);
       break;
     }
     case 14: {  // a new random size every frame, one draw for both sides
       const float size = Span(1.0f);  // rand() x scale: the range 1.0 changes nothing
-      p->width = size;
-      p->height = size;
+      p.width = size;
+      p.height = size;
       break;
     }
     case 15: {
       const float size = Draw(Tuned(tuning::kRandomSizeSpread), Tuned(tuning::kE9));
-      p->width = size;
-      p->height = size;
+      p.width = size;
+      p.height = size;
       break;
     }
     default:  // 0 and 12 keep the size
@@ -103,24 +102,24 @@ void RunSizeProgram(GuestPtr<ParticleRecord> p, float dt) {
   }
 }
 
-void ApplySizeFloor(GuestPtr<ParticleRecord> p) {
-  if (!(p->width > 0.0f)) {
-    p->width = Tuned(tuning::kE21);
+void ApplySizeFloor(ParticleRecord& p) {
+  if (!(p.width > 0.0f)) {
+    p.width = Tuned(tuning::kE21);
     SetParticleExpired(p);
   }
-  if (!(p->height > 0.0f)) {
-    p->height = Tuned(tuning::kE21);
+  if (!(p.height > 0.0f)) {
+    p.height = Tuned(tuning::kE21);
     SetParticleExpired(p);
   }
 }
 
-void Fade(GuestPtr<ParticleRecord> p, float rate, float dt) {
-  p->alpha = Fnmsub(rate, dt, p->alpha);
+void Fade(ParticleRecord& p, float rate, float dt) {
+  p.alpha = Fnmsub(rate, dt, p.alpha);
 }
 
-void RunAlphaProgram(GuestPtr<ParticleRecord> p, const ParticleFrame& f) {
+void RunAlphaProgram(ParticleRecord& p, const ParticleFrame& f) {
   const float dt = f.step;
-  switch (AlphaProgram(p->kind)) {
+  switch (AlphaProgram(p.kind)) {
     case 1:
       Fade(p, Tuned(tuning::kE12), dt);
       break;
@@ -140,35 +139,35 @@ void RunAlphaProgram(GuestPtr<ParticleRecord> p, const ParticleFrame& f) {
       Fade(p, Tuned(tuning::kFadeRate6), dt);
       break;
     case 7: {  // fade in up to E11, then hold
-      const float alpha = Fmadd(Tuned(tuning::kFadeInRate), dt, p->alpha);
-      p->alpha = alpha;
+      const float alpha = Fmadd(Tuned(tuning::kFadeInRate), dt, p.alpha);
+      p.alpha = alpha;
       if (!(alpha < Tuned(tuning::kE11))) {
-        p->alpha = Tuned(tuning::kE11);
-        p->birth_time = f.now;
+        p.alpha = Tuned(tuning::kE11);
+        p.birth_time = f.now;
         SetAlphaProgram(p, 8);
       }
       break;
     }
     case 8:  // hold for +104, then fade as 3
-      if (f.now - p->birth_time > p->param) SetAlphaProgram(p, 3);
+      if (f.now - p.birth_time > p.param) SetAlphaProgram(p, 3);
       break;
     case 9:
-      p->alpha = Draw(Tuned(tuning::kFlickerSpread), Tuned(tuning::kE12));
+      p.alpha = Draw(Tuned(tuning::kFlickerSpread), Tuned(tuning::kE12));
       break;
     case 10:
-      p->alpha = Fmadd(Tuned(tuning::kE12), dt, p->alpha);
+      p.alpha = Fmadd(Tuned(tuning::kE12), dt, p.alpha);
       break;
     case 11: {  // linear fade over the life span +104 (a span of 0 divides as IEEE does)
-      const float left = 1.0f - (f.now - p->birth_time) / p->param;
-      p->alpha = Tuned(tuning::kE11) * left;
+      const float left = 1.0f - (f.now - p.birth_time) / p.param;
+      p.alpha = Tuned(tuning::kE11) * left;
       break;
     }
     case 12:
-      Fade(p, p->alpha_rate, dt);
+      Fade(p, p.alpha_rate, dt);
       break;
     case 15:  // lives for the clock reading it was made in
-      if (p->generation != f.previous_ticks) {
-        p->alpha = 0.0f;
+      if (p.generation != f.previous_ticks) {
+        p.alpha = 0.0f;
         SetParticleExpired(p);
       }
       break;
@@ -177,16 +176,16 @@ void RunAlphaProgram(GuestPtr<ParticleRecord> p, const ParticleFrame& f) {
   }
 }
 
-void ApplyAlphaFloor(GuestPtr<ParticleRecord> p) {
-  if (p->alpha < 0.0f && AlphaProgram(p->kind) != 7) {
-    p->alpha = 0.0f;
+void ApplyAlphaFloor(ParticleRecord& p) {
+  if (p.alpha < 0.0f && AlphaProgram(p.kind) != 7) {
+    p.alpha = 0.0f;
     SetParticleExpired(p);
   }
 }
 
 }  // namespace
 
-void RunParticlePrograms(GuestPtr<ParticleRecord> particle, const ParticleFrame& frame) {
+void RunParticlePrograms(ParticleRecord& particle, const ParticleFrame& frame) {
   RunSizeProgram(particle, frame.step);
   ApplySizeFloor(particle);
   RunAlphaProgram(particle, frame);

@@ -16,12 +16,12 @@ void DrawParticleRecord(uint32_t index, uint32_t view) {
   vdk::guest::Enter(kDrawParticleRecord);
   // The pool holds 800 records; an index past it would step memory that is no record.
   if (index >= kParticleCapacity) return;
-  const vdk::GuestPtr<ParticleRecord> particle = kParticlePool + index;
+  ParticleRecord& particle = kParticlePool[index];
   const ParticleFrame frame{*kEffectFrameDelta, *kEffectTime, *kEffectClockTicksPrevious,
                             *kSplashMaterial};
   MoveParticle(particle, frame);
   RunParticlePrograms(particle, frame);
-  if ((particle->kind & kExpiredFlag) == 0) kDrawParticleRecordInView(index, view);
+  if ((particle.kind & kExpiredFlag) == 0) kDrawParticleRecordInView(index, view);
 }
 VDK_GUEST_FUNCTION(kDrawParticleRecord, DrawParticleRecord);
 

@@ -22,11 +22,11 @@ struct ParticleFrame {
 
 // Moves the record by its type byte, then turns it into a splash when it carries the ground
 // splash flag and has reached its floor.
-void MoveParticle(vdk::GuestPtr<ParticleRecord> particle, const ParticleFrame& frame);
+void MoveParticle(ParticleRecord& particle, const ParticleFrame& frame);
 
 // Runs the size program, the size floor, the alpha program and the alpha floor, in that order,
 // each on the kind word as the step before left it.
-void RunParticlePrograms(vdk::GuestPtr<ParticleRecord> particle, const ParticleFrame& frame);
+void RunParticlePrograms(ParticleRecord& particle, const ParticleFrame& frame);
 
 // A tuning value, whether this port chose it (a float) or the console image holds it (read from
 // guest memory).
@@ -44,8 +44,8 @@ inline vdk::be_f32& Component(Vector3& v, int axis) {
   return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
 
-inline void SetParticleExpired(vdk::GuestPtr<ParticleRecord> particle) {
-  particle->kind = particle->kind | kExpiredFlag;
+inline void SetParticleExpired(ParticleRecord& particle) {
+  particle.kind = particle.kind | kExpiredFlag;
 }
 
 }  // namespace tavo::effects::particles
