@@ -96,11 +96,11 @@ void HostStep(HostParticle& p, uint32_t index, float dt) {
       break;
   }
   if (!(p.width > 0.0f)) {
-    p.width = tuning::kE21;
+    p.width = tuning::Value(tuning::kE21);
     p.kind |= kExpired;
   }
   if (!(p.height > 0.0f)) {
-    p.height = tuning::kE21;
+    p.height = tuning::Value(tuning::kE21);
     p.kind |= kExpired;
   }
   switch ((p.kind >> 12) & 0xF) {
@@ -141,6 +141,7 @@ void BM_ParticleStepFullPool(benchmark::State& state) {
   overrides.Install(0x8218C338, vdk::guest::HostFunction<&GuestDraw>(),
                     vdk::guest::TypedHostFunction<&GuestDraw>());
   PutF(0x8288B414, kDt);
+  PutF(0x820092EC, 0.75f);  // an image constant the floors read
   PutF(0x8288B40C, 10.0f);
   Put(0x82C191A8, 0);
   Put(particles::kSplashMaterial.address(), 0);

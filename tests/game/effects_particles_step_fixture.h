@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -11,19 +10,16 @@
 
 #include <vdkruntime/crt/random.h>
 
+#include "effects/particles/particles_tuning.h"
 #include "effects/particles/step/step_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
 
-// A tuning value, whichever form it has: a chosen float or an image constant's address.
+// A tuning value, whichever form it has (a chosen float or an image constant).
 template <typename T>
 float Tune(T value) {
-  if constexpr (std::is_arithmetic_v<T>) {
-    return static_cast<float>(value);
-  } else {
-    return *value;
-  }
+  return effects::particles::tuning::Value(value);
 }
 
 // The C runtime's generator, stepped by the test itself.
@@ -59,6 +55,7 @@ class ParticleStepTest : public GuestTest {
     PlantFloat(0x82005D9C, 0.25f);
     PlantFloat(0x82009990, 2.0f);
     PlantFloat(0x82009390, 3.0f);
+    PlantFloat(0x820092EC, 0.75f);
     PlantFloat(0x8200F3AC, 0.5f);
     PlantFloat(0x82005388, 1.0f);
     PlantFloat(0x82005390, 0.0f);

@@ -52,11 +52,11 @@ void OrbitSphere(ParticleRecord& p, const ParticleFrame& f) {
   const float sb = vdk::crt::Sinf(b);
   const float cc = vdk::crt::Cosf(c);
   const float sc = vdk::crt::Sinf(c);
-  const float w = Tuned(tuning::kE7);
-  const float u = Tuned(tuning::kOrbitUpWeight);
+  const float w = tuning::Value(tuning::kE7);
+  const float u = tuning::Value(tuning::kOrbitUpWeight);
 
   const float r = p.param;
-  const float radius = Fnmsub(Tuned(tuning::kOrbitShrinkRate), f.step, r);
+  const float radius = Fnmsub(tuning::Value(tuning::kOrbitShrinkRate), f.step, r);
   p.param = radius;
 
   // A sum of two products fuses the second product onto the first one rounded.
@@ -72,22 +72,22 @@ void OrbitSphere(ParticleRecord& p, const ParticleFrame& f) {
   p.position.z = z;
   p.position.x = x;
   p.position.y = y;
-  if (!(radius > Tuned(tuning::kE21))) SetParticleExpired(p);
+  if (!(radius > tuning::Value(tuning::kE21))) SetParticleExpired(p);
 }
 
 // Type 8: the two orbit radii pulse once per frame, whatever the step; the draw uses them.
 void PulseRadii(ParticleRecord& p) {
   const float s = p.aux.x;
   const float u = p.aux.y;
-  if (s < Tuned(tuning::kE38)) {
-    p.aux.x = s * Tuned(tuning::kPulseFactorS1);
-    p.aux.y = u * Tuned(tuning::kPulseFactorMid);
-  } else if (s < Tuned(tuning::kE7)) {
-    p.aux.x = s * Tuned(tuning::kPulseFactorMid);
-    p.aux.y = u * Tuned(tuning::kPulseFactorU2);
+  if (s < tuning::Value(tuning::kE38)) {
+    p.aux.x = s * tuning::Value(tuning::kPulseFactorS1);
+    p.aux.y = u * tuning::Value(tuning::kPulseFactorMid);
+  } else if (s < tuning::Value(tuning::kE7)) {
+    p.aux.x = s * tuning::Value(tuning::kPulseFactorMid);
+    p.aux.y = u * tuning::Value(tuning::kPulseFactorU2);
   } else {
-    p.aux.x = s * Tuned(tuning::kE37);
-    p.aux.y = u * Tuned(tuning::kPulseFactorU3);
+    p.aux.x = s * tuning::Value(tuning::kE37);
+    p.aux.y = u * tuning::Value(tuning::kPulseFactorU3);
   }
 }
 
@@ -99,7 +99,7 @@ void Approach(ParticleRecord& p, float gain, float dt) {
     vdk::be_f32& coordinate = Component(p.position, axis);
     const vdk::be_f32& target = Component(p.vector, axis);
     const float d = target - coordinate;
-    if (!(std::fabs(d) > Tuned(tuning::kE6))) {
+    if (!(std::fabs(d) > tuning::Value(tuning::kE6))) {
       arrived += 1;
       continue;
     }
@@ -121,12 +121,12 @@ void Spiral(ParticleRecord& p, float dt) {
   vdk::be_f32& rate = vdk::guest::At<vdk::be_f32>(vdk::guest::AddressOf(&p.stamp));
   const float w = rate;
   const float r = p.param;
-  rate = Fmadd(Tuned(tuning::kE9), dt, w);
+  rate = Fmadd(tuning::Value(tuning::kE9), dt, w);
   const float radius = r - dt;
   p.param = radius;
-  const float angle = Fmadd(dt * w, Tuned(tuning::kCommonGain), p.size_scale);
+  const float angle = Fmadd(dt * w, tuning::Value(tuning::kCommonGain), p.size_scale);
   p.size_scale = angle;
-  if (!(radius > Tuned(tuning::kE21))) SetParticleExpired(p);
+  if (!(radius > tuning::Value(tuning::kE21))) SetParticleExpired(p);
 
   vdk::guest::StackLocal<Vector3> across;
   vdk::guest::StackLocal<Vector3> cross;
@@ -147,24 +147,24 @@ void StepFixed(ParticleRecord& p) {
   p.position.y = p.position.y + p.aux.y;
   const float frames = p.param + 1.0f;
   p.param = frames;
-  if (!(frames < Tuned(tuning::kE10))) SetParticleExpired(p);
+  if (!(frames < tuning::Value(tuning::kE10))) SetParticleExpired(p);
 }
 
 // Type 19: a random walk that shrinks and fades; five draws per frame.
 void Jitter(ParticleRecord& p, float dt) {
-  const float offset = Tuned(tuning::kE9);
-  p.position.x = p.position.x + Draw(Tuned(tuning::kE25), -offset);
-  p.position.y = p.position.y + Draw(Tuned(tuning::kE25), -offset);
-  p.position.z = p.position.z + Draw(Tuned(tuning::kE26), offset);
-  const float shrink = Draw(Tuned(tuning::kE22), Tuned(tuning::kS4));
+  const float offset = tuning::Value(tuning::kE9);
+  p.position.x = p.position.x + Draw(tuning::Value(tuning::kE25), -offset);
+  p.position.y = p.position.y + Draw(tuning::Value(tuning::kE25), -offset);
+  p.position.z = p.position.z + Draw(tuning::Value(tuning::kE26), offset);
+  const float shrink = Draw(tuning::Value(tuning::kE22), tuning::Value(tuning::kS4));
   p.width = Fnmsub(dt, shrink, p.width);
   p.height = Fnmsub(dt, shrink, p.height);
-  const float fade = Draw(Tuned(tuning::kE19), Tuned(tuning::kE12));
+  const float fade = Draw(tuning::Value(tuning::kE19), tuning::Value(tuning::kE12));
   p.alpha = Fnmsub(dt, fade, p.alpha);
   if (p.width > 0.0f && p.height > 0.0f && p.alpha > 0.0f) return;
   p.alpha = 0.0f;
-  p.width = Tuned(tuning::kE21);
-  p.height = Tuned(tuning::kE21);
+  p.width = tuning::Value(tuning::kE21);
+  p.height = tuning::Value(tuning::kE21);
   SetParticleExpired(p);
 }
 
@@ -173,13 +173,13 @@ void MoveByType(ParticleRecord& p, const ParticleFrame& f) {
   switch (ParticleType(p.kind)) {
     case 1:
     case 4:
-      Fall(p, Tuned(tuning::kGravityA), dt);
+      Fall(p, tuning::Value(tuning::kGravityA), dt);
       break;
     case 5:
-      Fall(p, Tuned(tuning::kSpinOffset), dt);
+      Fall(p, tuning::Value(tuning::kSpinOffset), dt);
       break;
     case 16:
-      Fall(p, Tuned(tuning::kGravityC), dt);
+      Fall(p, tuning::Value(tuning::kGravityC), dt);
       break;
     case 3:
     case 7:
@@ -187,7 +187,7 @@ void MoveByType(ParticleRecord& p, const ParticleFrame& f) {
       MoveLinearly(p, dt);
       break;
     case 9: {
-      const float a = Tuned(tuning::kRiseRate) * dt;
+      const float a = tuning::Value(tuning::kRiseRate) * dt;
       p.vector.x = p.vector.x + a;
       p.vector.z = p.vector.z + a;
       p.vector.y = p.vector.y + a;
@@ -207,10 +207,10 @@ void MoveByType(ParticleRecord& p, const ParticleFrame& f) {
       PulseRadii(p);
       break;
     case 10:
-      Approach(p, Tuned(tuning::kE4), dt);
+      Approach(p, tuning::Value(tuning::kE4), dt);
       break;
     case 14:
-      Approach(p, Tuned(tuning::kCommonGain), dt);
+      Approach(p, tuning::Value(tuning::kCommonGain), dt);
       break;
     case 12:
       Spiral(p, dt);
@@ -235,12 +235,12 @@ void Splash(ParticleRecord& p, const ParticleFrame& f) {
   }
   if (p.position.z > p.param) return;
   CopyWord(p.position.z, p.param);
-  p.width = Tuned(tuning::kE6);
-  p.height = Tuned(tuning::kE6);
+  p.width = tuning::Value(tuning::kE6);
+  p.height = tuning::Value(tuning::kE6);
   p.material = f.splash_material;
   p.birth_time = f.now;
   p.kind = kSplashKind;
-  p.alpha = Tuned(tuning::kS8);
+  p.alpha = tuning::Value(tuning::kS8);
 }
 
 }  // namespace

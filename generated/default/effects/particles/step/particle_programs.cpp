@@ -34,55 +34,55 @@ void GrowBoth(ParticleRecord& p, float rate, float dt) {
 void RunSizeProgram(ParticleRecord& p, float dt) {
   switch (SizeProgram(p.kind)) {
     case 1:
-      GrowBoth(p, Tuned(tuning::kS17), dt);
+      GrowBoth(p, tuning::Value(tuning::kS17), dt);
       break;
     case 2:
-      GrowBoth(p, Tuned(tuning::kSizeRate2), dt);
+      GrowBoth(p, tuning::Value(tuning::kSizeRate2), dt);
       break;
     case 3:
-      GrowBoth(p, Tuned(tuning::kCommonGain), dt);
+      GrowBoth(p, tuning::Value(tuning::kCommonGain), dt);
       break;
     case 4:
-      GrowBoth(p, Tuned(tuning::kSizeRate4), dt);
+      GrowBoth(p, tuning::Value(tuning::kSizeRate4), dt);
       break;
     case 5:
-      GrowBoth(p, Tuned(tuning::kE36), dt);
+      GrowBoth(p, tuning::Value(tuning::kE36), dt);
       break;
     case 6:
-      GrowBoth(p, Tuned(tuning::kS16), dt);
+      GrowBoth(p, tuning::Value(tuning::kS16), dt);
       break;
     case 7:
       p.width = Fmadd(p.width_rate, dt, p.width);
       p.height = Fmadd(p.height_rate, dt, p.height);
       break;
     case 8:
-      GrowBoth(p, Tuned(tuning::kE23), dt);
+      GrowBoth(p, tuning::Value(tuning::kE23), dt);
       break;
     case 9:
-      p.width = Fmadd(Tuned(tuning::kWidthRate9), dt, p.width);
-      p.height = Fmadd(Tuned(tuning::kHeightRate9), dt, p.height);
+      p.width = Fmadd(tuning::Value(tuning::kWidthRate9), dt, p.width);
+      p.height = Fmadd(tuning::Value(tuning::kHeightRate9), dt, p.height);
       break;
     case 10: {  // stretch: wider and flatter, then on to 11
-      const float width = Fmadd(Tuned(tuning::kE33), dt, p.width);
+      const float width = Fmadd(tuning::Value(tuning::kE33), dt, p.width);
       p.width = width;
-      p.height = Fnmsub(Tuned(tuning::kHeightLoss), dt, p.height);
-      if (!(width < Tuned(tuning::kE13))) SetSizeProgram(p, 11);
+      p.height = Fnmsub(tuning::Value(tuning::kHeightLoss), dt, p.height);
+      if (!(width < tuning::Value(tuning::kE13))) SetSizeProgram(p, 11);
       break;
     }
     case 11: {  // narrow down to 1.0, then restart thin as 13
-      const float width = Fnmsub(Tuned(tuning::kE33), dt, p.width);
+      const float width = Fnmsub(tuning::Value(tuning::kE33), dt, p.width);
       p.width = width;
       if (!(width > 1.0f)) {
-        p.width = Tuned(tuning::kE2);
+        p.width = tuning::Value(tuning::kE2);
         SetSizeProgram(p, 13);
       }
       break;
     }
     case 13: {  // rise thin until the height limit ends it
-      const float height = Fmadd(Tuned(tuning::kHeightRate13), dt, p.height);
+      const float height = Fmadd(tuning::Value(tuning::kHeightRate13), dt, p.height);
       p.height = height;
-      p.width = Fnmsub(Tuned(tuning::kHeightLoss), dt, p.width);
-      if (!(height < Tuned(tuning::kE18))) SetParticleExpired(p);
+      p.width = Fnmsub(tuning::Value(tuning::kHeightLoss), dt, p.width);
+      if (!(height < tuning::Value(tuning::kE18))) SetParticleExpired(p);
       break;
     }
     case 14: {  // a new random size every frame, one draw for both sides
@@ -92,7 +92,7 @@ void RunSizeProgram(ParticleRecord& p, float dt) {
       break;
     }
     case 15: {
-      const float size = Draw(Tuned(tuning::kRandomSizeSpread), Tuned(tuning::kE9));
+      const float size = Draw(tuning::Value(tuning::kRandomSizeSpread), tuning::Value(tuning::kE9));
       p.width = size;
       p.height = size;
       break;
@@ -104,11 +104,11 @@ void RunSizeProgram(ParticleRecord& p, float dt) {
 
 void ApplySizeFloor(ParticleRecord& p) {
   if (!(p.width > 0.0f)) {
-    p.width = Tuned(tuning::kE21);
+    p.width = tuning::Value(tuning::kE21);
     SetParticleExpired(p);
   }
   if (!(p.height > 0.0f)) {
-    p.height = Tuned(tuning::kE21);
+    p.height = tuning::Value(tuning::kE21);
     SetParticleExpired(p);
   }
 }
@@ -121,28 +121,28 @@ void RunAlphaProgram(ParticleRecord& p, const ParticleFrame& f) {
   const float dt = f.step;
   switch (AlphaProgram(p.kind)) {
     case 1:
-      Fade(p, Tuned(tuning::kE12), dt);
+      Fade(p, tuning::Value(tuning::kE12), dt);
       break;
     case 2:
-      Fade(p, Tuned(tuning::kE34), dt);
+      Fade(p, tuning::Value(tuning::kE34), dt);
       break;
     case 3:
-      Fade(p, Tuned(tuning::kFadeRate3), dt);
+      Fade(p, tuning::Value(tuning::kFadeRate3), dt);
       break;
     case 4:
-      Fade(p, Tuned(tuning::kFadeInRate), dt);
+      Fade(p, tuning::Value(tuning::kFadeInRate), dt);
       break;
     case 5:
-      Fade(p, Tuned(tuning::kFadeRate5), dt);
+      Fade(p, tuning::Value(tuning::kFadeRate5), dt);
       break;
     case 6:
-      Fade(p, Tuned(tuning::kFadeRate6), dt);
+      Fade(p, tuning::Value(tuning::kFadeRate6), dt);
       break;
     case 7: {  // fade in up to E11, then hold
-      const float alpha = Fmadd(Tuned(tuning::kFadeInRate), dt, p.alpha);
+      const float alpha = Fmadd(tuning::Value(tuning::kFadeInRate), dt, p.alpha);
       p.alpha = alpha;
-      if (!(alpha < Tuned(tuning::kE11))) {
-        p.alpha = Tuned(tuning::kE11);
+      if (!(alpha < tuning::Value(tuning::kE11))) {
+        p.alpha = tuning::Value(tuning::kE11);
         p.birth_time = f.now;
         SetAlphaProgram(p, 8);
       }
@@ -152,14 +152,14 @@ void RunAlphaProgram(ParticleRecord& p, const ParticleFrame& f) {
       if (f.now - p.birth_time > p.param) SetAlphaProgram(p, 3);
       break;
     case 9:
-      p.alpha = Draw(Tuned(tuning::kFlickerSpread), Tuned(tuning::kE12));
+      p.alpha = Draw(tuning::Value(tuning::kFlickerSpread), tuning::Value(tuning::kE12));
       break;
     case 10:
-      p.alpha = Fmadd(Tuned(tuning::kE12), dt, p.alpha);
+      p.alpha = Fmadd(tuning::Value(tuning::kE12), dt, p.alpha);
       break;
     case 11: {  // linear fade over the life span +104 (a span of 0 divides as IEEE does)
       const float left = 1.0f - (f.now - p.birth_time) / p.param;
-      p.alpha = Tuned(tuning::kE11) * left;
+      p.alpha = tuning::Value(tuning::kE11) * left;
       break;
     }
     case 12:

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <type_traits>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
@@ -27,17 +26,6 @@ void MoveParticle(ParticleRecord& particle, const ParticleFrame& frame);
 // Runs the size program, the size floor, the alpha program and the alpha floor, in that order,
 // each on the kind word as the step before left it.
 void RunParticlePrograms(ParticleRecord& particle, const ParticleFrame& frame);
-
-// A tuning value, whether this port chose it (a float) or the console image holds it (read from
-// guest memory).
-template <typename T>
-float Tuned(T value) {
-  if constexpr (std::is_arithmetic_v<T>) {
-    return static_cast<float>(value);
-  } else {
-    return *value;
-  }
-}
 
 // Component 0, 1 or 2 (x, y, z) of a vector.
 inline vdk::be_f32& Component(Vector3& v, int axis) {
