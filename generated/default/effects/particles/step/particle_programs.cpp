@@ -17,21 +17,33 @@ namespace {
 using vdk::ppc::Fmadd;
 using vdk::ppc::Fnmsub;
 
+// The fields every program works on, held on the host for the call and stored back once; the
+// programs read the record's other fields where they are.
+struct Shape {
+  ParticleRecord& record;
+  uint32_t kind;
+  float width;
+  float height;
+  float alpha;
+};
+
+void SetExpired(Shape& p) { p.kind |= kExpiredFlag; }
+
 // A program switch rewrites its own nibble only.
-void SetSizeProgram(ParticleRecord& p, uint32_t program) {
+void SetSizeProgram(Shape& p, uint32_t program) {
   p.kind = (p.kind & ~kSizeProgramMask) | (program << kSizeProgramShift);
 }
 
-void SetAlphaProgram(ParticleRecord& p, uint32_t program) {
+void SetAlphaProgram(Shape& p, uint32_t program) {
   p.kind = (p.kind & ~kAlphaProgramMask) | (program << kAlphaProgramShift);
 }
 
-void GrowBoth(ParticleRecord& p, float rate, float dt) {
+void GrowBoth(Shape& p, float rate, float dt) {
   p.width = Fmadd(rate, dt, p.width);
   p.height = Fmadd(rate, dt, p.height);
 }
 
-void RunSizeProgram(ParticleRecord& p, float dt) {
+void RunSizeProgram(Shape& p, float dt) {
   switch (SizeProgram(p.kind)) {
     case 1:
       GrowBoth(p, tuning::Value(tuning::kS17), dt);
@@ -52,8 +64,8 @@ void RunSizeProgram(ParticleRecord& p, float dt) {
       GrowBoth(p, tuning::Value(tuning::kS16), dt);
       break;
     case 7:
-      p.width = Fmadd(p.width_rate, dt, p.width);
-      p.height = Fmadd(p.height_rate, dt, p.height);
+      p.width = Fmadd(p.record.width_rate, dt, p.width);
+      p.height = Fmadd(p.record.height_rate, dt, p.height);
       break;
     case 8:
       GrowBoth(p, tuning::Value(tuning::kE23), dt);
@@ -82,7 +94,7 @@ void RunSizeProgram(ParticleRecord& p, float dt) {
       const float height = Fmadd(tuning::Value(tuning::kHeightRate13), dt, p.height);
       p.height = height;
       p.width = Fnmsub(tuning::Value(tuning::kHeightLoss), dt, p.width);
-      if (!(height < tuning::Value(tuning::kE18))) SetParticleExpired(p);
+      if (!(height < tuning::Value(tuning::kE18))) SetExpired(p);
       break;
     }
     case 14: {  // a new random size every frame, one draw for both sides
@@ -102,22 +114,22 @@ void RunSizeProgram(ParticleRecord& p, float dt) {
   }
 }
 
-void ApplySizeFloor(ParticleRecord& p) {
+void ApplySizeFloor(Shape& p) {
   if (!(p.width > 0.0f)) {
     p.width = tuning::Value(tuning::kE21);
-    SetParticleExpired(p);
+    SetExpired(p);
   }
   if (!(p.height > 0.0f)) {
     p.height = tuning::Value(tuning::kE21);
-    SetParticleExpired(p);
+    SetExpired(p);
   }
 }
 
-void Fade(ParticleRecord& p, float rate, float dt) {
+void Fade(Shape& p, float rate, float dt) {
   p.alpha = Fnmsub(rate, dt, p.alpha);
 }
 
-void RunAlphaProgram(ParticleRecord& p, const ParticleFrame& f) {
+void RunAlphaProgram(Shape& p, const ParticleFrame& f) {
   const float dt = f.step;
   switch (AlphaProgram(p.kind)) {
     case 1:
@@ -143,13 +155,13 @@ void RunAlphaProgram(ParticleRecord& p, const ParticleFrame& f) {
       p.alpha = alpha;
       if (!(alpha < tuning::Value(tuning::kE11))) {
         p.alpha = tuning::Value(tuning::kE11);
-        p.birth_time = f.now;
+        p.record.birth_time = f.now;
         SetAlphaProgram(p, 8);
       }
       break;
     }
     case 8:  // hold for +104, then fade as 3
-      if (f.now - p.birth_time > p.param) SetAlphaProgram(p, 3);
+      if (f.now - p.record.birth_time > p.record.param) SetAlphaProgram(p, 3);
       break;
     case 9:
       p.alpha = Draw(tuning::Value(tuning::kFlickerSpread), tuning::Value(tuning::kE12));
@@ -158,17 +170,17 @@ void RunAlphaProgram(ParticleRecord& p, const ParticleFrame& f) {
       p.alpha = Fmadd(tuning::Value(tuning::kE12), dt, p.alpha);
       break;
     case 11: {  // linear fade over the life span +104 (a span of 0 divides as IEEE does)
-      const float left = 1.0f - (f.now - p.birth_time) / p.param;
+      const float left = 1.0f - (f.now - p.record.birth_time) / p.record.param;
       p.alpha = tuning::Value(tuning::kE11) * left;
       break;
     }
     case 12:
-      Fade(p, p.alpha_rate, dt);
+      Fade(p, p.record.alpha_rate, dt);
       break;
     case 15:  // lives for the clock reading it was made in
-      if (p.generation != f.previous_ticks) {
+      if (p.record.generation != f.previous_ticks) {
         p.alpha = 0.0f;
-        SetParticleExpired(p);
+        SetExpired(p);
       }
       break;
     default:  // 0, 13 and 14 keep the alpha
@@ -176,20 +188,25 @@ void RunAlphaProgram(ParticleRecord& p, const ParticleFrame& f) {
   }
 }
 
-void ApplyAlphaFloor(ParticleRecord& p) {
+void ApplyAlphaFloor(Shape& p) {
   if (p.alpha < 0.0f && AlphaProgram(p.kind) != 7) {
     p.alpha = 0.0f;
-    SetParticleExpired(p);
+    SetExpired(p);
   }
 }
 
 }  // namespace
 
 void RunParticlePrograms(ParticleRecord& particle, const ParticleFrame& frame) {
-  RunSizeProgram(particle, frame.step);
-  ApplySizeFloor(particle);
-  RunAlphaProgram(particle, frame);
-  ApplyAlphaFloor(particle);
+  Shape shape{particle, particle.kind, particle.width, particle.height, particle.alpha};
+  RunSizeProgram(shape, frame.step);
+  ApplySizeFloor(shape);
+  RunAlphaProgram(shape, frame);
+  ApplyAlphaFloor(shape);
+  particle.kind = shape.kind;
+  particle.width = shape.width;
+  particle.height = shape.height;
+  particle.alpha = shape.alpha;
 }
 
 }  // namespace tavo::effects::particles
