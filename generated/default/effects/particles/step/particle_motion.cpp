@@ -27,17 +27,41 @@ void CopyWord(vdk::be_f32& to, const vdk::be_f32& from) {
       vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&from));
 }
 
-// P += V * dt, x then y then z.
+// The position and the vector of a moving particle, held on the host for its move.
+struct Movement {
+  float position[3];
+  float vector[3];
+
+  explicit Movement(const ParticleRecord& p)
+      : position{p.position.x, p.position.y, p.position.z},
+        vector{p.vector.x, p.vector.y, p.vector.z} {}
+  void StoreInto(ParticleRecord& p) const {
+    p.position.x = position[0];
+    p.position.y = position[1];
+    p.position.z = position[2];
+    p.vector.x = vector[0];
+    p.vector.y = vector[1];
+    p.vector.z = vector[2];
+  }
+  // P += V * dt, x then y then z.
+  void MoveLinearly(float dt) {
+    for (int k = 0; k < 3; ++k) position[k] = Fmadd(vector[k], dt, position[k]);
+  }
+};
+
+// P += V * dt.
 void MoveLinearly(ParticleRecord& p, float dt) {
-  p.position.x = Fmadd(p.vector.x, dt, p.position.x);
-  p.position.y = Fmadd(p.vector.y, dt, p.position.y);
-  p.position.z = Fmadd(p.vector.z, dt, p.position.z);
+  Movement m(p);
+  m.MoveLinearly(dt);
+  m.StoreInto(p);
 }
 
 // V.z -= rate * dt, then the linear move with the new V.z.
 void Fall(ParticleRecord& p, float rate, float dt) {
-  p.vector.z = Fnmsub(rate, dt, p.vector.z);
-  MoveLinearly(p, dt);
+  Movement m(p);
+  m.vector[2] = Fnmsub(rate, dt, m.vector[2]);
+  m.MoveLinearly(dt);
+  m.StoreInto(p);
 }
 
 // Type 6: an orbit on a sphere about the centre held in the vector; the three angles turn with
@@ -188,10 +212,10 @@ void MoveByType(ParticleRecord& p, const ParticleFrame& f) {
       break;
     case 9: {
       const float a = tuning::Value(tuning::kRiseRate) * dt;
-      p.vector.x = p.vector.x + a;
-      p.vector.z = p.vector.z + a;
-      p.vector.y = p.vector.y + a;
-      MoveLinearly(p, dt);
+      Movement m(p);
+      for (float& v : m.vector) v = v + a;
+      m.MoveLinearly(dt);
+      m.StoreInto(p);
       break;
     }
     case 24: {  // linear, then drag on the rise with the base held at +60
