@@ -205,7 +205,6 @@ inline constexpr float kRestartDirX = 48.0f;
 // Scale the kind-15 restart passes to the new instance.
 inline constexpr float kRestartScale = 1.0f;
 
-
 // ---- The particle step's motion and its size and alpha programs
 // Fall rate of types 1 and 4.
 inline constexpr float kGravityA = 30.0f;
