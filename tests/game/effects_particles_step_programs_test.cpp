@@ -237,5 +237,29 @@ TEST_F(ParticleStepTest, TheAlphaFloorEndsBelowZeroButNotAtZero) {
   EXPECT_EQ(draws_.size(), 1u);
 }
 
+TEST_F(ParticleStepTest, WithoutAStepOnlyTheRandomAndClockProgramsChangeAnything) {
+  PlantFloat(kStep, 0.0f);
+  PlantU32(kPreviousTicks, 1);  // the records carry generation 0
+  for (uint32_t size = 0; size < 16; ++size) {
+    PlantParticle(0, Kind(size, 0));
+    PlantFloat(Particle(0) + 84, Tune(t::kE18) * 0.5f);  // below program 13's limit
+    Step(0);
+    const bool random = size == 14 || size == 15;
+    EXPECT_EQ(ReadFloat(Particle(0) + 80) != 2.0f, random) << size;
+    EXPECT_EQ(ReadU32(Particle(0)), Kind(size, 0)) << size;
+  }
+  for (uint32_t alpha = 0; alpha < 16; ++alpha) {
+    PlantParticle(0, Kind(0, alpha));
+    PlantFloat(Particle(0) + 112, 0.25f * Tune(t::kE11));
+    PlantFloat(Particle(0) + 104, 8.0f);  // hold and life span
+    Step(0);
+    const bool changes = alpha == 8 || alpha == 9 || alpha == 11 || alpha == 15;
+    const bool same = ReadFloat(Particle(0) + 112) == 0.25f * Tune(t::kE11) &&
+                      ReadU32(Particle(0)) == Kind(0, alpha);
+    // 8 holds here (age 4 of 8): it changes nothing either.
+    EXPECT_EQ(!same, changes && alpha != 8) << alpha;
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test

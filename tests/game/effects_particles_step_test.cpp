@@ -322,5 +322,21 @@ TEST_F(ParticleStepTest, TheStepNameReachesTheSameFunction) {
   EXPECT_EQ(draws_.size(), 1u);
 }
 
+TEST_F(ParticleStepTest, WithoutAStepMovingTypesStandStillButTheJitterStillWalks) {
+  PlantFloat(kStep, 0.0f);
+  for (uint32_t type : {1u, 3u, 4u, 5u, 7u, 9u, 11u, 16u, 24u}) {
+    PlantParticle(0, type);
+    PlantVector(Particle(0) + 44, 1.0f, 2.0f, 3.0f);
+    PlantFloat(Particle(0) + 60, 0.5f);
+    Step(0);
+    EXPECT_EQ(Vector(Particle(0) + 28), (std::vector<float>{10.0f, 20.0f, 30.0f})) << type;
+  }
+  PlantParticle(0, 19);
+  Step(0);
+  EXPECT_NE(Vector(Particle(0) + 28), (std::vector<float>{10.0f, 20.0f, 30.0f}));
+  EXPECT_EQ(ReadFloat(Particle(0) + 80), 2.0f);
+  EXPECT_EQ(ReadFloat(Particle(0) + 112), 1.0f);
+}
+
 }  // namespace
 }  // namespace tavo::test
