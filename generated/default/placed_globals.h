@@ -137,6 +137,10 @@ inline constexpr Range kThumbnailWords{0x82B88020, 3 * 4, "render/core"};
 // three texture words and the six 16-bit indices.
 inline constexpr Range kLoadingScreenState{0x82B88050, 144 + 16 + 3 * 4 + 12, "render/core"};
 
+// ---- effects/particles: the effect dispatcher's schedule times ------------------------------
+// The next emission times of the rate-limited recipes of ids 10, 26, 27 and 31.
+inline constexpr Range kRecipeScheduleTimes{0x82B89400, 4 * 4, "effects/particles"};
+
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
 inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
@@ -432,6 +436,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelResourceWords,
                                     kThumbnailWords,
                                     kLoadingScreenState,
+                                    kRecipeScheduleTimes,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,

@@ -5,6 +5,7 @@
 #include <vdkruntime/crt/math.h>
 
 #include "effects/particles/dispatch/dispatch_internal.h"
+#include "effects/particles/dispatch/dispatch_pending.h"
 #include "effects/particles/pool/pool_api.h"
 #include "effects/particles/random_draws.h"
 #include "image_constants.h"
@@ -43,7 +44,7 @@ bool RunEffect9(const EffectRequest& r) {
 // A ring of (int) direction y particles of radius direction x, each sent outward.
 bool RunEffect11(const EffectRequest& r) {
   const int32_t n = vdk::ppc::ConvertToInt32TowardZero(VectorAt(r.direction).y);
-  const uint32_t count = BoundedRequestCount(n);
+  const uint32_t count = EmitterCount(static_cast<float>(n));
   const float radius = VectorAt(r.direction).x;
   for (uint32_t i = 0; i < count; ++i) {
     const float angle = (static_cast<float>(i) * Tuned(t::kS27)) / static_cast<float>(n);
@@ -115,7 +116,7 @@ bool RunEffect29(const EffectRequest& r) {
 // A flash and (int) scale sparks.
 bool RunEffect30(const EffectRequest& r) {
   SpawnFlash(r);
-  const uint32_t count = BoundedRequestCount(vdk::ppc::ConvertToInt64TowardZero(r.scale));
+  const uint32_t count = EmitterCount(r.scale);
   for (uint32_t i = 0; i < count; ++i) {
     SpawnSpark(r, Tuned(t::kS34), Tuned(t::kE42), Tuned(t::kE6));
   }
@@ -161,7 +162,7 @@ bool RunEffect45(const EffectRequest& r) {
 // (int) direction y + 1 particles with velocities spread by the scale.
 bool RunEffect55(const EffectRequest& r) {
   const int32_t n = vdk::ppc::ConvertToInt32TowardZero(VectorAt(r.direction).y);
-  const uint32_t count = BoundedRequestCount(static_cast<int64_t>(n) + 1);
+  const uint32_t count = EmitterCount(static_cast<float>(static_cast<int64_t>(n) + 1));
   for (uint32_t i = 0; i < count; ++i) {
     vdk::guest::StackLocal<Vector3> v;
     v->x = Spread(r.scale);

@@ -38,11 +38,6 @@ inline Vector3& VectorAt(uint32_t address) { return vdk::guest::At<Vector3>(addr
 inline float Tuned(float value) { return value; }
 inline float Tuned(vdk::GuestPtr<vdk::be_f32> image_value) { return *image_value; }
 
-// A count taken from a float (the particles of one request): truncated toward zero, below one
-// treated as zero, and never above the pool's capacity (a larger request would only replace the
-// particles it has just made; a NaN or an infinity counts as the nearest bound).
-uint32_t BoundedRequestCount(int64_t count);
-
 // The single-particle recipes and the parameter stash.
 bool RunEffect1(const EffectRequest& request);
 bool RunEffect2(const EffectRequest& request);

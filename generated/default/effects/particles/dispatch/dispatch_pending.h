@@ -1,5 +1,5 @@
-// Functions of other parts of the effects core (and of the game entry module) that the effect
-// dispatcher calls and that are not in their owners' headers yet.
+// Functions of other parts of the effects core that the effect dispatcher calls and that are not
+// in their owners' headers yet.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +7,6 @@
 #include <vdk/guest/entry.h>
 
 namespace tavo::effects::particles {
-
-// ---- The game entry module (engine/game)
-
-// IsEngineHeld (game entry module; also GetLevelOptionByte): the hold byte of the
-// engine state block (+0x1B3A); the dispatcher treats a non-zero value like a pause.
-inline constexpr vdk::guest::Entry<0x820FFBE0, uint8_t()> kIsEngineHeld;
-// Also IsWorldHeld.
-inline constexpr auto kIsWorldHeld = kIsEngineHeld;
-// IsGamePaused (game entry module): the pause byte of the engine state block (+0x6C8).
-inline constexpr vdk::guest::Entry<0x82102528, uint8_t()> kIsGamePaused;
 
 // ---- The shared emitter (share H)
 
@@ -60,5 +50,9 @@ void EmitOrbitingParticle(uint32_t position, uint32_t direction, uint32_t handle
 // Share G, the timed emitters.
 void EmitTimedDirectedParticle(uint32_t position, uint32_t direction, uint32_t handle,
                                float scale);
+
+// Share F, the count rule of the emitter pattern: the count of particles a float asks for
+// (truncated toward zero; below 1, negative and NaN give 0; at most the pool's 800).
+uint32_t EmitterCount(float scale);
 
 }  // namespace tavo::effects::particles

@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "effects/behaviours/behaviours_api.h"
+#include "engine/game/game_api.h"
 #include "effects/classes/classes_api.h"
 #include "effects/particles/dispatch/dispatch_api.h"
 #include "effects/particles/dispatch/dispatch_internal.h"
@@ -147,11 +148,6 @@ DispatchHandler DispatchHandlerFor(uint32_t id) {
   return k < kDispatchTableSize ? kDispatchTable[k] : nullptr;
 }
 
-uint32_t BoundedRequestCount(int64_t count) {
-  if (count < 1) return 0;
-  return count > kParticleCapacity ? kParticleCapacity : static_cast<uint32_t>(count);
-}
-
 void SpawnEffect(int32_t id_word, uint32_t position, uint32_t direction, int32_t material_word,
                  float scale) {
   vdk::guest::Enter(kSpawnEffect);
@@ -178,7 +174,7 @@ void SpawnEffect(int32_t id_word, uint32_t position, uint32_t direction, int32_t
   vdk::guest::At<Vector3>(p) = vdk::guest::At<Vector3>(position);
   vdk::guest::At<Vector3>(d) = vdk::guest::At<Vector3>(direction);
 
-  const bool held = kIsWorldHeld() != 0 || kIsGamePaused() != 0;
+  const bool held = engine::game::kIsWorldHeld() != 0 || engine::game::kIsGamePaused() != 0;
   if (held && !IsPauseProof(id)) return;
 
   const EffectRequest request{id, position, direction, material, scale, p, d};
