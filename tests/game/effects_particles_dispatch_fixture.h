@@ -16,6 +16,7 @@
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/classes/classes_api.h"
 #include "effects/particles/dispatch/dispatch_api.h"
+#include "effects/particles/dispatch/dispatch_internal.h"
 #include "effects/particles/dispatch/dispatch_pending.h"
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_tuning.h"
