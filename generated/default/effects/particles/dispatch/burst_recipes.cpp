@@ -5,7 +5,7 @@
 #include <vdkruntime/crt/math.h>
 
 #include "effects/particles/dispatch/dispatch_internal.h"
-#include "effects/particles/dispatch/dispatch_pending.h"
+#include "effects/particles/emitters/pattern/pattern_emitters_api.h"
 #include "effects/particles/pool/pool_api.h"
 #include "effects/particles/random_draws.h"
 #include "image_constants.h"

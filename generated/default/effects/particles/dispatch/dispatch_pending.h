@@ -51,8 +51,4 @@ void EmitOrbitingParticle(uint32_t position, uint32_t direction, uint32_t handle
 void EmitTimedDirectedParticle(uint32_t position, uint32_t direction, uint32_t handle,
                                float scale);
 
-// Share F, the count rule of the emitter pattern: the count of particles a float asks for
-// (truncated toward zero; below 1, negative and NaN give 0; at most the pool's 800).
-uint32_t EmitterCount(float scale);
-
 }  // namespace tavo::effects::particles

@@ -28,6 +28,4 @@ TAVO_PENDING_EMITTER(EmitOrbitingParticle)
 TAVO_PENDING_EMITTER(EmitTimedDirectedParticle)
 #undef TAVO_PENDING_EMITTER
 
-uint32_t EmitterCount(float) { Missing("EmitterCount"); }
-
 }  // namespace tavo::effects::particles
