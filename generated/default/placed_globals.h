@@ -35,19 +35,6 @@ struct Range {
   }
 };
 
-// ---- effects/particles: the spawn's and the effects reset's words without a known address
-// (particles_records.h).
-inline constexpr Range kSplashMaterial{0x82B88400, 4, "effects/particles"};
-inline constexpr Range kEffect7ScheduleTime{0x82B88404, 4, "effects/particles"};
-inline constexpr Range kSpawnStampOffset{0x82B88408, 4, "effects/particles"};
-inline constexpr Range kRunningTime{0x82B8840C, 4, "effects/particles"};
-inline constexpr Range kSharedEmitterWordA{0x82B88410, 4, "effects/particles"};
-inline constexpr Range kSharedEmitterWordB{0x82B88414, 4, "effects/particles"};
-inline constexpr Range kEffectsPassTimer{0x82B88418, 4, "effects/particles"};
-inline constexpr Range kEffectsResetWord{0x82B8841C, 4, "effects/particles"};
-inline constexpr Range kEffectsPassByteA{0x82B88420, 1, "effects/particles"};
-inline constexpr Range kEffectsPassByteB{0x82B88421, 1, "effects/particles"};
-
 // ---- resource/level: the level loader ----------------------------------------------------------
 // The saved-transform table (256 entries of 96 bytes), the level table block (eight words), the
 // level words the level file and the snapshot restore, the type-192 record (room for 256 bytes),
@@ -149,6 +136,19 @@ inline constexpr Range kThumbnailWords{0x82B88020, 3 * 4, "render/core"};
 // The loading screen: its vertex array (4 x 36 bytes), the image rectangle (4 floats), the
 // three texture words and the six 16-bit indices.
 inline constexpr Range kLoadingScreenState{0x82B88050, 144 + 16 + 3 * 4 + 12, "render/core"};
+
+// ---- effects/particles: the spawn's and the effects reset's words without a known address
+// (particles_records.h).
+inline constexpr Range kSplashMaterial{0x82B88400, 4, "effects/particles"};
+inline constexpr Range kEffect7ScheduleTime{0x82B88404, 4, "effects/particles"};
+inline constexpr Range kSpawnStampOffset{0x82B88408, 4, "effects/particles"};
+inline constexpr Range kRunningTime{0x82B8840C, 4, "effects/particles"};
+inline constexpr Range kSharedEmitterWordA{0x82B88410, 4, "effects/particles"};
+inline constexpr Range kSharedEmitterWordB{0x82B88414, 4, "effects/particles"};
+inline constexpr Range kEffectsPassTimer{0x82B88418, 4, "effects/particles"};
+inline constexpr Range kEffectsResetWord{0x82B8841C, 4, "effects/particles"};
+inline constexpr Range kEffectsPassByteA{0x82B88420, 1, "effects/particles"};
+inline constexpr Range kEffectsPassByteB{0x82B88421, 1, "effects/particles"};
 
 // ---- effects/particles: the effect dispatcher's schedule times ------------------------------
 // The next emission times of the rate-limited recipes of ids 10, 26, 27 and 31.
@@ -400,17 +400,7 @@ inline constexpr Range kSavedSceneWaveState{0x82CDFC90, 80, "render/geometry"};
 inline constexpr Range kMaterialAnimationWords{0x82CDFCE0, 16, "render/geometry"};
 
 // Every row above, in address order.
-inline constexpr Range kRanges[] = {kSplashMaterial,
-                                    kEffect7ScheduleTime,
-                                    kSpawnStampOffset,
-                                    kRunningTime,
-                                    kSharedEmitterWordA,
-                                    kSharedEmitterWordB,
-                                    kEffectsPassTimer,
-                                    kEffectsResetWord,
-                                    kEffectsPassByteA,
-                                    kEffectsPassByteB,
-                                    kSavedTransformTable,
+inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
                                     kLevelGlobals,
                                     kLevelRecord192,
@@ -459,6 +449,16 @@ inline constexpr Range kRanges[] = {kSplashMaterial,
                                     kLevelResourceWords,
                                     kThumbnailWords,
                                     kLoadingScreenState,
+                                    kSplashMaterial,
+                                    kEffect7ScheduleTime,
+                                    kSpawnStampOffset,
+                                    kRunningTime,
+                                    kSharedEmitterWordA,
+                                    kSharedEmitterWordB,
+                                    kEffectsPassTimer,
+                                    kEffectsResetWord,
+                                    kEffectsPassByteA,
+                                    kEffectsPassByteB,
                                     kRecipeScheduleTimes,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
