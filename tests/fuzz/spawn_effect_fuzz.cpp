@@ -28,8 +28,8 @@ constexpr uint32_t kPauseByte = 0x82C068E8;
 constexpr uint32_t kHoldByte = 0x82C07D5A;
 
 void StartKinds() {}
-void CreateBehaviour(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                     uint32_t, float, float) {}
+void CreateBehaviour(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                     float, float) {}
 
 template <auto Fn>
 void Bind(uint8_t* base, uint32_t address) {
@@ -52,7 +52,8 @@ class SpawnEffectWorld : public tavo::fuzz::CheckedGuestWorld {
     auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
     auto word = [&]() -> uint32_t {
       uint32_t w = 0;
-      for (int i = 0; i < 4; ++i) w = (w << 8) | byte();
+      for (int i = 0; i < 4; ++i)
+        w = (w << 8) | byte();
       return w;
     };
     auto real = [&]() -> float {
@@ -70,13 +71,15 @@ class SpawnEffectWorld : public tavo::fuzz::CheckedGuestWorld {
       *fx::kSpawnContextWord = byte() & 1;
       for (int request = 0; request < 8 && at < size; ++request) {
         const uint8_t form = byte();
-        // Mostly the table's ids and the shared emitter's, sometimes any 32-bit id.
+        const uint8_t options = byte();
+        // Mostly the table's ids and the shared emitter's, sometimes any 32-bit id; option 2
+        // turns a low id into a behaviour's.
         uint32_t id = (form & 0x80) != 0 ? word() : form & 0x7F;
-        if ((form & 0x40) != 0 && id < 10000) id += 10000;
+        if ((options & 2) != 0 && id < 10000) id += 10000;
         for (uint32_t a : {kPosition, kDirection}) {
           for (uint32_t c = 0; c < 12; c += 4) vdk::guest::At<vdk::be_f32>(a + c) = real();
         }
-        if ((form & 0x20) != 0) {
+        if ((options & 1) != 0) {
           for (uint32_t c = 0; c < 32; c += 4) {
             vdk::guest::At<vdk::be_u32>(fx::kSpawnOverrideParamsAddress + c) = word();
           }

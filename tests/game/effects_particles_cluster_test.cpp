@@ -87,8 +87,8 @@ TEST_F(ClusterTest, HorizontalBurstTakesItsParameterByTheStyleFlag) {
       v.z = 0;
       EXPECT_EQ(*p.vector, v);
       EXPECT_EQ(p.width, rng.Draw(L(tuning::kS26), L(tuning::kE21)));
-      EXPECT_EQ(p.param, style == 0 ? rng.Draw(L(kE2), 1.0f)
-                                    : rng.Draw(L(tuning::kS2), L(tuning::kE9)));
+      EXPECT_EQ(p.param,
+                style == 0 ? rng.Draw(L(kE2), 1.0f) : rng.Draw(L(tuning::kS2), L(tuning::kE9)));
       EXPECT_EQ(p.kind, 0x10003u);
     }
   }
@@ -104,9 +104,9 @@ TEST_F(ClusterTest, ParamOffsetParticleAddsTheStashedVectorToItsVelocity) {
   float at[3], v[3];
   for (int i = 0; i < 3; ++i) {
     const float j = rng.Draw(L(tuning::kE10), -L(tuning::kE22));
-    at[i] = pos[i] + vdk::ppc::MultiplyAddSingle(
-                         a[i], L(tuning::kE26),
-                         vdk::ppc::MultiplyAddSingle(dir[i], L(tuning::kE22), j));
+    at[i] = pos[i] +
+            vdk::ppc::MultiplyAddSingle(a[i], L(tuning::kE26),
+                                        vdk::ppc::MultiplyAddSingle(dir[i], L(tuning::kE22), j));
     v[i] = rng.Draw(L(tuning::kE25), -L(tuning::kE9)) + a[i];
   }
   EXPECT_EQ(spawned[0].kind, 0x90003u);

@@ -48,8 +48,12 @@ inline constexpr uint32_t kDirection = 0x82C20010;
 inline constexpr uint32_t kMaterial = 0x1234;
 
 // A tuning label's value as the test planted it.
-inline float L(float value) { return value; }
-inline float L(vdk::GuestPtr<vdk::be_f32> image_value) { return *image_value; }
+inline float L(float value) {
+  return value;
+}
+inline float L(vdk::GuestPtr<vdk::be_f32> image_value) {
+  return *image_value;
+}
 
 struct Vec {
   float x, y, z;
@@ -90,7 +94,8 @@ struct Rng {
 };
 
 inline uint32_t StepSeed(uint32_t seed, int calls) {
-  for (int i = 0; i < calls; ++i) seed = seed * 214013u + 2531011u;
+  for (int i = 0; i < calls; ++i)
+    seed = seed * 214013u + 2531011u;
   return seed;
 }
 
@@ -109,30 +114,29 @@ class DispatchTest : public GuestTest {
     PlantLabel(tuning::kE26, 1.5f);
     PlantLabel(tuning::kS15, 0.375f);
     PlantLabel(tuning::kE22, 12.0f);
-    RegisterDouble(fx::kWriteParticle, [this](uint32_t kind, uint32_t position, uint32_t vector,
-                                              float param, float width, float height,
-                                              uint32_t material) -> uint32_t {
-      Spawned s{kind, ReadVec(position), std::nullopt, param, width, height, material,
-                ReadFloat(kSizeScale)};
-      if (vector != 0) s.vector = ReadVec(vector);
-      spawned.push_back(s);
-      if (refuse_particles) return 0;
-      return fx::ParticleAddress(static_cast<uint32_t>(spawned.size() - 1));
-    });
+    PlantLabel(tuning::kE21, 0.8f);
+    RegisterDouble(fx::kWriteParticle,
+                   [this](uint32_t kind, uint32_t position, uint32_t vector, float param,
+                          float width, float height, uint32_t material) -> uint32_t {
+                     Spawned s{kind,   ReadVec(position), std::nullopt,         param, width,
+                               height, material,          ReadFloat(kSizeScale)};
+                     if (vector != 0) s.vector = ReadVec(vector);
+                     spawned.push_back(s);
+                     if (refuse_particles) return 0;
+                     return fx::ParticleAddress(static_cast<uint32_t>(spawned.size() - 1));
+                   });
     RegisterDouble(fx::kComputeEffectTime, [this]() -> float { return clock; });
     RegisterDouble(tavo::effects::classes::kRegisterEffectKinds, [this]() { ++kind_startups; });
-    RegisterDouble(tavo::effects::behaviours::kCreateEffectBehaviour,
-                   [this](uint32_t index, uint32_t position, uint32_t direction,
-                          uint32_t material, uint32_t, uint32_t a, uint32_t b, uint32_t word,
-                          float scale, float value) {
-                     behaviours.push_back(
-                         {index, position, direction, material, a, b, word, scale, value});
-                   });
+    RegisterDouble(
+        tavo::effects::behaviours::kCreateEffectBehaviour,
+        [this](uint32_t index, uint32_t position, uint32_t direction, uint32_t material, uint32_t,
+               uint32_t a, uint32_t b, uint32_t word, float scale, float value) {
+          behaviours.push_back({index, position, direction, material, a, b, word, scale, value});
+        });
     RegisterDouble(tavo::engine::game::kIsEngineHeld, [this]() -> uint8_t { return held; });
     RegisterDouble(tavo::engine::game::kIsGamePaused, [this]() -> uint8_t { return paused; });
-    RegisterDouble(fx::kEmitSharedEffect, [this](uint32_t id, uint32_t position,
-                                                 uint32_t direction, uint32_t material,
-                                                 float scale) {
+    RegisterDouble(fx::kEmitSharedEffect, [this](uint32_t id, uint32_t position, uint32_t direction,
+                                                 uint32_t material, float scale) {
       shared.push_back({id, position, direction, material, 0, 0, 0, scale, 0});
     });
     vdk::crt::Srand(kSeed);

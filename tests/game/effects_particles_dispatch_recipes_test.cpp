@@ -37,8 +37,8 @@ TEST_F(RecipeTest, SingleParticleRecipesWithoutDraws) {
       {47, s, 0x6400, L(kE21), s, s},
       {48, L(tuning::kS13), 0x10002400, L(tuning::kE6), L(kE5) * L(tuning::kS13),
        L(kE5) * L(tuning::kS13)},
-      {48, L(tuning::kS13) * 0.5f, 0x10003400, L(tuning::kE6),
-       L(kE23) * (L(tuning::kS13) * 0.5f), L(kE23) * (L(tuning::kS13) * 0.5f)},
+      {48, L(tuning::kS13) * 0.5f, 0x10003400, L(tuning::kE6), L(kE23) * (L(tuning::kS13) * 0.5f),
+       L(kE23) * (L(tuning::kS13) * 0.5f)},
       {49, s, 0x5A00, L(kE11), L(kE5) * s, L(kE5) * s},
       {51, s, 0x50005000, L(tuning::kE6), 1, 1},
   };
@@ -248,10 +248,10 @@ TEST_F(RecipeTest, IdTwentySevenClampsItsScaleAndAlwaysSpawnsThree) {
   Spawn(27, L(tuning::kS14) * 4);
   ASSERT_EQ(spawned.size(), 3u);
   const float e9 = L(tuning::kE9);
-  for (const Spawned& p : spawned) EXPECT_EQ(p.param, L(tuning::kS14));
+  for (const Spawned& p : spawned)
+    EXPECT_EQ(p.param, L(tuning::kS14));
   EXPECT_EQ(spawned[1].position, (Vec{10, 20 + e9, 30 + e9}));
-  EXPECT_EQ(spawned[2].position,
-            (Vec{10, (20 + e9) - L(kE7), (30 + e9) + L(tuning::kE6)}));
+  EXPECT_EQ(spawned[2].position, (Vec{10, (20 + e9) - L(kE7), (30 + e9) + L(tuning::kE6)}));
   EXPECT_EQ(RandCalls(), 1 + 1 + 3);
 }
 

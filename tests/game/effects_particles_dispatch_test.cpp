@@ -117,7 +117,7 @@ TEST_F(DispatchTest, TheDirectEmittersGetTheCallersOwnVectorsAndValues) {
   struct Case {
     uint32_t id, address;
   };
-  const Case cases[] = {{4, 0x821904C8}, {8, 0x8218E640}, {15, 0x8218EEE0},
+  const Case cases[] = {{4, 0x821904C8},  {8, 0x8218E640},  {15, 0x8218EEE0},
                         {22, 0x82190D78}, {35, 0x8218ED20}, {67, 0x8218F688}};
   std::vector<std::pair<uint32_t, Behaviour>> calls;
   for (const Case& c : cases) {
@@ -142,8 +142,10 @@ TEST_F(DispatchTest, TheDirectEmittersGetTheCallersOwnVectorsAndValues) {
 }
 
 TEST_F(DispatchTest, EveryTableIdHasAHandlerAndNoOtherIdDoes) {
-  for (uint32_t id = 1; id <= 67; ++id) EXPECT_NE(fx::DispatchHandlerFor(id), nullptr) << id;
-  for (uint32_t id : {0u, 68u, 9999u, 0xFFFFFFFFu}) EXPECT_EQ(fx::DispatchHandlerFor(id), nullptr);
+  for (uint32_t id = 1; id <= 67; ++id)
+    EXPECT_NE(fx::DispatchHandlerFor(id), nullptr) << id;
+  for (uint32_t id : {0u, 68u, 9999u, 0xFFFFFFFFu})
+    EXPECT_EQ(fx::DispatchHandlerFor(id), nullptr);
 }
 
 TEST_F(DispatchTest, TheOtherNamesOfTheEntriesAreTheSameEntries) {
@@ -159,11 +161,12 @@ TEST_F(DispatchTest, TheOtherNamesOfTheEntriesAreTheSameEntries) {
 
 TEST_F(DispatchTest, TheRegisteredEntryRunsTheDispatcher) {
   InstallRegisteredFunctions();
-  RegisterDouble(fx::kWriteParticle, [this](uint32_t kind, uint32_t, uint32_t, float, float,
-                                            float, uint32_t) -> uint32_t {
-    spawned.push_back({kind, {}, std::nullopt, 0, 0, 0, 0, 0});
-    return 0;
-  });
+  RegisterDouble(
+      fx::kWriteParticle,
+      [this](uint32_t kind, uint32_t, uint32_t, float, float, float, uint32_t) -> uint32_t {
+        spawned.push_back({kind, {}, std::nullopt, 0, 0, 0, 0, 0});
+        return 0;
+      });
   RegisterDouble(tavo::engine::game::kIsEngineHeld, []() -> uint8_t { return 0; });
   RegisterDouble(tavo::engine::game::kIsGamePaused, []() -> uint8_t { return 0; });
   RegisterDouble(tavo::effects::classes::kRegisterEffectKinds, []() {});

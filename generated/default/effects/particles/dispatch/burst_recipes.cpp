@@ -18,7 +18,7 @@ namespace {
 
 // A flash at the position: the first particle of ids 9 and 30.
 void SpawnFlash(const EffectRequest& r) {
-  const float size = Draw(Tuned(t::kE26), Tuned(t::kE7));
+  const float size = Draw(t::Value(t::kE26), t::Value(t::kE7));
   kWriteParticle(0x4500, r.p, 0, r.scale, size, size, r.material);
 }
 
@@ -26,9 +26,9 @@ void SpawnFlash(const EffectRequest& r) {
 // and a size.
 void SpawnSpark(const EffectRequest& r, float rise_range, float size_range, float size_base) {
   vdk::guest::StackLocal<Vector3> v;
-  v->x = Draw(Tuned(t::kE22), -Tuned(t::kE2));
-  v->y = Draw(Tuned(t::kE22), -Tuned(t::kE2));
-  v->z = Draw(rise_range, -Tuned(t::kE9));
+  v->x = Draw(t::Value(t::kE22), -t::Value(t::kE2));
+  v->y = Draw(t::Value(t::kE22), -t::Value(t::kE2));
+  v->z = Draw(rise_range, -t::Value(t::kE9));
   const float size = Draw(size_range, size_base);
   kWriteParticle(0x3001, r.p, v.address(), r.scale, size, size, r.material);
 }
@@ -37,7 +37,8 @@ void SpawnSpark(const EffectRequest& r, float rise_range, float size_range, floa
 
 bool RunEffect9(const EffectRequest& r) {
   SpawnFlash(r);
-  for (int i = 0; i < 8; ++i) SpawnSpark(r, Tuned(t::kS29), Tuned(t::kS20), Tuned(t::kS10));
+  for (int i = 0; i < 8; ++i)
+    SpawnSpark(r, t::Value(t::kS29), t::Value(t::kS20), t::Value(t::kS10));
   return true;
 }
 
@@ -47,20 +48,20 @@ bool RunEffect11(const EffectRequest& r) {
   const uint32_t count = EmitterCount(static_cast<float>(n));
   const float radius = VectorAt(r.direction).x;
   for (uint32_t i = 0; i < count; ++i) {
-    const float angle = (static_cast<float>(i) * Tuned(t::kS27)) / static_cast<float>(n);
+    const float angle = (static_cast<float>(i) * t::Value(t::kS27)) / static_cast<float>(n);
     const float c = vdk::crt::Cosf(angle);
     const float s = vdk::crt::Sinf(angle);
     vdk::guest::StackLocal<Vector3> v;
     v->x = radius * c;
     v->y = radius * s;
-    v->z = Tuned(t::kE49);
-    *kSpawnSizeScale = Draw(Tuned(t::kE39), Tuned(t::kE9));
+    v->z = t::Value(t::kE49);
+    *kSpawnSizeScale = Draw(t::Value(t::kE39), t::Value(t::kE9));
     const Vector3& position = VectorAt(r.position);
     vdk::guest::StackLocal<Vector3> at;
     at->x = position.x + radius * c;
     at->y = position.y + radius * s;
     at->z = position.z;
-    const float size = Draw(Tuned(t::kE9));
+    const float size = Draw(t::Value(t::kE9));
     kWriteParticle(0x3303, at.address(), v.address(), r.scale, size, size, r.material);
   }
   return true;
@@ -71,9 +72,9 @@ bool RunEffect12(const EffectRequest& r) {
   for (int i = 0; i < 8; ++i) {
     const float m = VectorAt(r.direction).x;
     vdk::guest::StackLocal<Vector3> v;
-    v->x = Draw(Tuned(t::kE22), -Tuned(t::kE2)) * m;
-    v->y = Draw(Tuned(t::kE22), -Tuned(t::kE2)) * m;
-    v->z = Draw(Tuned(t::kS29), -Tuned(t::kE9)) * m;
+    v->x = Draw(t::Value(t::kE22), -t::Value(t::kE2)) * m;
+    v->y = Draw(t::Value(t::kE22), -t::Value(t::kE2)) * m;
+    v->z = Draw(t::Value(t::kS29), -t::Value(t::kE9)) * m;
     kWriteParticle(0xB001, r.p, v.address(), m, r.scale, r.scale, r.material);
   }
   return true;
@@ -82,8 +83,8 @@ bool RunEffect12(const EffectRequest& r) {
 // A beam of type 14 from a jittered start towards the request's position.
 bool RunEffect23(const EffectRequest& r) {
   const Vector3& target = VectorAt(r.p);
-  const float size = Draw(Tuned(t::kE42), Tuned(t::kE6));
-  const float e2 = Tuned(t::kE2);
+  const float size = Draw(t::Value(t::kE42), t::Value(t::kE6));
+  const float e2 = t::Value(t::kE2);
   const float minus_one = -*image::kOne;
   vdk::guest::StackLocal<Vector3> start;
   start->x = target.x + Draw(e2, minus_one);
@@ -97,19 +98,19 @@ bool RunEffect23(const EffectRequest& r) {
 bool RunEffect29(const EffectRequest& r) {
   const Vector3& position = VectorAt(r.position);
   const Vector3& direction = VectorAt(r.direction);
-  const float e10 = Tuned(t::kE10);
+  const float e10 = t::Value(t::kE10);
   vdk::guest::StackLocal<Vector3> start;
   vdk::guest::StackLocal<Vector3> v;
   const auto axis = [&](float origin, float along, vdk::be_f32& out_start, vdk::be_f32& out_v) {
-    const float jitter = Draw(e10, -Tuned(t::kE22));
+    const float jitter = Draw(e10, -t::Value(t::kE22));
     out_start = vdk::ppc::MultiplyAddSingle(along, e10, jitter) + origin;
-    out_v = Draw(-Tuned(t::kE7));
+    out_v = Draw(-t::Value(t::kE7));
   };
   axis(position.x, direction.x, start->x, v->x);
   axis(position.y, direction.y, start->y, v->y);
   axis(position.z, direction.z, start->z, v->z);
-  const float size = Draw(Tuned(t::kS35), Tuned(t::kS9));
-  kWriteParticle(0x87007, start.address(), v.address(), Tuned(t::kE7), size, size, r.material);
+  const float size = Draw(t::Value(t::kS35), t::Value(t::kS9));
+  kWriteParticle(0x87007, start.address(), v.address(), t::Value(t::kE7), size, size, r.material);
   return true;
 }
 
@@ -118,36 +119,36 @@ bool RunEffect30(const EffectRequest& r) {
   SpawnFlash(r);
   const uint32_t count = EmitterCount(r.scale);
   for (uint32_t i = 0; i < count; ++i) {
-    SpawnSpark(r, Tuned(t::kS34), Tuned(t::kE42), Tuned(t::kE6));
+    SpawnSpark(r, t::Value(t::kS34), t::Value(t::kE42), t::Value(t::kE6));
   }
   return true;
 }
 
 // One particle jittered in x and y with a random velocity and size scale.
 bool RunEffect42(const EffectRequest& r) {
-  *kSpawnSizeScale = Draw(Tuned(t::kS32), Tuned(t::kE5));
-  const float size = Draw(Tuned(t::kS12), Tuned(t::kE9));
+  *kSpawnSizeScale = Draw(t::Value(t::kS32), t::Value(t::kE5));
+  const float size = Draw(t::Value(t::kS12), t::Value(t::kE9));
   const Vector3& p = VectorAt(r.p);
-  const float e2 = Tuned(t::kE2);
+  const float e2 = t::Value(t::kE2);
   const float one = *image::kOne;
   vdk::guest::StackLocal<Vector3> at;
   at->x = p.x + Draw(e2, -one);
   at->y = p.y + Draw(e2, -one);
   at->z = p.z;
   vdk::guest::StackLocal<Vector3> v;
-  v->x = Draw(Tuned(t::kE25), -Tuned(t::kE9));
-  v->y = Draw(Tuned(t::kE25), -Tuned(t::kE9));
+  v->x = Draw(t::Value(t::kE25), -t::Value(t::kE9));
+  v->y = Draw(t::Value(t::kE25), -t::Value(t::kE9));
   v->z = Draw(one);
-  kWriteParticle(0x103, at.address(), v.address(), Tuned(t::kE21), size, size, r.material);
+  kWriteParticle(0x103, at.address(), v.address(), t::Value(t::kE21), size, size, r.material);
   return true;
 }
 
 // Nine particles whose velocity and size ranges all scale with the request's scale.
 bool RunEffect45(const EffectRequest& r) {
   const float f = r.scale;
-  const float lo1 = f * Tuned(t::kS31), hi1 = f * Tuned(t::kE2);
-  const float lo2 = f * Tuned(t::kS16), hi2 = f * Tuned(t::kS4);
-  const float lo3 = f * Tuned(t::kS2), hi3 = f * Tuned(t::kS20);
+  const float lo1 = f * t::Value(t::kS31), hi1 = f * t::Value(t::kE2);
+  const float lo2 = f * t::Value(t::kS16), hi2 = f * t::Value(t::kS4);
+  const float lo3 = f * t::Value(t::kS2), hi3 = f * t::Value(t::kS20);
   for (int i = 0; i < 9; ++i) {
     vdk::guest::StackLocal<Vector3> v;
     v->x = Draw(hi1 - lo1, lo1);

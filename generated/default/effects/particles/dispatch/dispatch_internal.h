@@ -32,11 +32,9 @@ using DispatchHandler = bool (*)(const EffectRequest& request);
 DispatchHandler DispatchHandlerFor(uint32_t id);
 
 // The three floats at a guest address.
-inline Vector3& VectorAt(uint32_t address) { return vdk::guest::At<Vector3>(address); }
-
-// A tuning label's value, whether the label is a chosen float or a float of the console image.
-inline float Tuned(float value) { return value; }
-inline float Tuned(vdk::GuestPtr<vdk::be_f32> image_value) { return *image_value; }
+inline Vector3& VectorAt(uint32_t address) {
+  return vdk::guest::At<Vector3>(address);
+}
 
 // The single-particle recipes and the parameter stash.
 bool RunEffect1(const EffectRequest& request);

@@ -11,9 +11,9 @@ namespace tavo::effects::particles {
 // ---- The shared emitter (share H)
 
 // EmitSharedEffect: every id below 10000 the dispatch table does not serve.
-inline constexpr vdk::guest::Entry<0x82191600, void(uint32_t id, uint32_t position,
-                                                    uint32_t direction, uint32_t material,
-                                                    float scale)>
+inline constexpr vdk::guest::Entry<0x82191600,
+                                   void(uint32_t id, uint32_t position, uint32_t direction,
+                                        uint32_t material, float scale)>
     kEmitSharedEffect;
 
 // ---- The directly reached emitters (share G): (position, direction, material, scale)
@@ -48,7 +48,6 @@ void EmitBoxCloud(uint32_t position, uint32_t direction, uint32_t handle, float 
 void EmitColumnBurst(uint32_t position, uint32_t direction, uint32_t handle, float scale);
 void EmitOrbitingParticle(uint32_t position, uint32_t direction, uint32_t handle, float scale);
 // Share G, the timed emitters.
-void EmitTimedDirectedParticle(uint32_t position, uint32_t direction, uint32_t handle,
-                               float scale);
+void EmitTimedDirectedParticle(uint32_t position, uint32_t direction, uint32_t handle, float scale);
 
 }  // namespace tavo::effects::particles

@@ -13,8 +13,10 @@ namespace {
 }
 }  // namespace
 
-#define TAVO_PENDING_EMITTER(Name) \
-  void Name(uint32_t, uint32_t, uint32_t, float) { Missing(#Name); }
+#define TAVO_PENDING_EMITTER(Name)                 \
+  void Name(uint32_t, uint32_t, uint32_t, float) { \
+    Missing(#Name);                                \
+  }
 TAVO_PENDING_EMITTER(EmitScatterWithCompanion)
 TAVO_PENDING_EMITTER(EmitAxisFalloffCloud)
 TAVO_PENDING_EMITTER(EmitFadingOrientedParticle)

@@ -21,7 +21,7 @@ namespace {
 // particle's vector and parameter; the height comes from the caller's direction z.
 void SpawnDirectedSplashSource(const EffectRequest& r, uint32_t kind) {
   Vector3& d = VectorAt(r.d);
-  if (Tuned(t::kS28) < VectorAt(r.direction).x) d.x = Tuned(t::kS8);
+  if (t::Value(t::kS28) < VectorAt(r.direction).x) d.x = t::Value(t::kS8);
   const float height = VectorAt(r.direction).z;
   kWriteParticle(kind, r.p, r.d, d.x, height, height, r.material);
 }
@@ -32,12 +32,12 @@ bool SpawnAlongNormalisedDirection(const EffectRequest& r, uint32_t kind) {
   const float x = direction.x, y = direction.y, z = direction.z;
   const float length_sq =
       vdk::ppc::MultiplyAddSingle(x, x, vdk::ppc::MultiplyAddSingle(z, z, y * y));
-  if (!(length_sq > Tuned(t::kS1))) return false;
+  if (!(length_sq > t::Value(t::kS1))) return false;
   const float k = *image::kOne / std::sqrt(length_sq);
   direction.x = x * k;
   direction.y = y * k;
   direction.z = z * k;
-  kWriteParticle(kind, r.p, r.direction, r.scale, Tuned(t::kE7), Tuned(t::kE7), r.material);
+  kWriteParticle(kind, r.p, r.direction, r.scale, t::Value(t::kE7), t::Value(t::kE7), r.material);
   return true;
 }
 
@@ -45,7 +45,7 @@ bool SpawnAlongNormalisedDirection(const EffectRequest& r, uint32_t kind) {
 
 bool RunEffect1(const EffectRequest& r) {
   const float size = r.scale + *image::kOne;
-  kWriteParticle(0x10000, r.p, 0, Tuned(t::kE2), size, size, r.material);
+  kWriteParticle(0x10000, r.p, 0, t::Value(t::kE2), size, size, r.material);
   return true;
 }
 
@@ -66,13 +66,17 @@ bool RunEffect7(const EffectRequest& r) {
     due = now;
   }
   if (now < due) return false;
-  *kEffect7ScheduleTime = now + Tuned(t::kE9);
+  *kEffect7ScheduleTime = now + t::Value(t::kE9);
   SpawnDirectedSplashSource(r, *kEffectStyleFlag == 0 ? 0x10003300 : 0x10003100);
   return true;
 }
 
-bool RunEffect19(const EffectRequest& r) { return SpawnAlongNormalisedDirection(r, 0x20002100); }
-bool RunEffect20(const EffectRequest& r) { return SpawnAlongNormalisedDirection(r, 0x20005400); }
+bool RunEffect19(const EffectRequest& r) {
+  return SpawnAlongNormalisedDirection(r, 0x20002100);
+}
+bool RunEffect20(const EffectRequest& r) {
+  return SpawnAlongNormalisedDirection(r, 0x20005400);
+}
 
 bool RunEffect32(const EffectRequest& r) {
   SpawnDirectedSplashSource(r, 0x10006200);
@@ -88,54 +92,54 @@ bool RunEffect33(const EffectRequest& r) {
   at->x = p.x - direction.y * offset;
   at->y = p.y + direction.x * offset;
   at->z = p.z;
-  const float e2 = Tuned(t::kE2);
+  const float e2 = t::Value(t::kE2);
   kWriteParticle(0x3000, at.address(), 0, e2, e2, e2, r.material);
   return true;
 }
 
 bool RunEffect39(const EffectRequest& r) {
-  const float size = Tuned(t::kE7) * VectorAt(r.direction).y;
-  kWriteParticle(0x8001100, r.p, 0, Tuned(t::kE21), size, size, r.material);
+  const float size = t::Value(t::kE7) * VectorAt(r.direction).y;
+  kWriteParticle(0x8001100, r.p, 0, t::Value(t::kE21), size, size, r.material);
   return true;
 }
 
 // A pair: the second particle jittered in x and y by a range proportional to the scale.
 bool RunEffect46(const EffectRequest& r) {
-  const float size = Tuned(t::kE7) * r.scale;
-  *kSpawnSizeScale = Tuned(t::kE5);
-  kWriteParticle(0x100, r.p, 0, Tuned(t::kE21), size, size, r.material);
-  const float lo = r.scale * Tuned(t::kS31);
-  const float hi = r.scale * Tuned(t::kE2);
+  const float size = t::Value(t::kE7) * r.scale;
+  *kSpawnSizeScale = t::Value(t::kE5);
+  kWriteParticle(0x100, r.p, 0, t::Value(t::kE21), size, size, r.material);
+  const float lo = r.scale * t::Value(t::kS31);
+  const float hi = r.scale * t::Value(t::kE2);
   const Vector3& p = VectorAt(r.p);
   vdk::guest::StackLocal<Vector3> at;
   at->x = p.x + Draw(hi - lo, lo);
   at->y = p.y + Draw(hi - lo, lo);
   at->z = p.z;
-  *kSpawnSizeScale = Tuned(t::kS30);
-  kWriteParticle(0x100, at.address(), 0, Tuned(t::kE21), size, size, r.material);
+  *kSpawnSizeScale = t::Value(t::kS30);
+  kWriteParticle(0x100, at.address(), 0, t::Value(t::kE21), size, size, r.material);
   return true;
 }
 
 bool RunEffect47(const EffectRequest& r) {
-  kWriteParticle(0x6400, r.p, 0, Tuned(t::kE21), r.scale, r.scale, r.material);
+  kWriteParticle(0x6400, r.p, 0, t::Value(t::kE21), r.scale, r.scale, r.material);
   return true;
 }
 
 bool RunEffect48(const EffectRequest& r) {
-  if (Tuned(t::kS13) > r.scale) {
-    const float size = Tuned(t::kE23) * r.scale;
-    kWriteParticle(0x10003400, r.p, 0, Tuned(t::kE6), size, size, r.material);
+  if (t::Value(t::kS13) > r.scale) {
+    const float size = t::Value(t::kE23) * r.scale;
+    kWriteParticle(0x10003400, r.p, 0, t::Value(t::kE6), size, size, r.material);
   } else {
-    const float size = Tuned(t::kE5) * r.scale;
-    kWriteParticle(0x10002400, r.p, 0, Tuned(t::kE6), size, size, r.material);
+    const float size = t::Value(t::kE5) * r.scale;
+    kWriteParticle(0x10002400, r.p, 0, t::Value(t::kE6), size, size, r.material);
   }
   return true;
 }
 
 bool RunEffect49(const EffectRequest& r) {
-  const float size = Tuned(t::kE5) * r.scale;
-  const uint32_t record = kWriteParticle(0x5A00, r.p, 0, Tuned(t::kE11), size, size, r.material);
-  if (record != 0) vdk::guest::At<ParticleRecord>(record).alpha = Tuned(t::kS28);
+  const float size = t::Value(t::kE5) * r.scale;
+  const uint32_t record = kWriteParticle(0x5A00, r.p, 0, t::Value(t::kE11), size, size, r.material);
+  if (record != 0) vdk::guest::At<ParticleRecord>(record).alpha = t::Value(t::kS28);
   return true;
 }
 
@@ -152,7 +156,8 @@ bool RunEffect50(const EffectRequest& r) {
 
 bool RunEffect51(const EffectRequest& r) {
   const float one = *image::kOne;
-  const uint32_t record = kWriteParticle(0x50005000, r.p, 0, Tuned(t::kE6), one, one, r.material);
+  const uint32_t record =
+      kWriteParticle(0x50005000, r.p, 0, t::Value(t::kE6), one, one, r.material);
   if (record != 0) vdk::guest::At<ParticleRecord>(record).aux = VectorAt(r.direction);
   return true;
 }

@@ -5,13 +5,13 @@
 #include <vdk/guest/guest.h>
 
 #include "effects/behaviours/behaviours_api.h"
-#include "engine/game/game_api.h"
 #include "effects/classes/classes_api.h"
 #include "effects/particles/dispatch/dispatch_api.h"
 #include "effects/particles/dispatch/dispatch_internal.h"
 #include "effects/particles/dispatch/dispatch_pending.h"
 #include "effects/particles/emitters/cluster/cluster_emitters_api.h"
 #include "effects/particles/particles_api.h"
+#include "engine/game/game_api.h"
 #include "image_constants.h"
 
 namespace tavo::effects::particles {
@@ -50,77 +50,79 @@ bool RunShared(const EffectRequest& r) {
   return true;
 }
 
-bool RunNothing(const EffectRequest&) { return true; }
+bool RunNothing(const EffectRequest&) {
+  return true;
+}
 
 // Ids 1 to 67, entry k for id k + 1.
 constexpr std::array<DispatchHandler, kDispatchTableSize> kDispatchTable = {
-    RunEffect1,                                      // 1
-    RunEffect2,                                      // 2
-    RunEmitter<EmitScatterWithCompanion>,            // 3
-    RunEntryEmitter<kEmitConfiguredParticle>,        // 4
-    RunEmitter<EmitFourPointCluster>,                // 5
-    RunEmitter<EmitAxisFalloffCloud>,                // 6
-    RunEffect7,                                      // 7
-    RunEntryEmitter<kEmitSidePair>,                  // 8
-    RunEffect9,                                      // 9
-    RunEffect10,                                     // 10
-    RunEffect11,                                     // 11
-    RunEffect12,                                     // 12
-    RunEmitter<EmitFadingOrientedParticle>,          // 13
-    RunEmitter<EmitOrientedParticle>,                // 14
-    RunEntryEmitter<kEmitDirectionalSpray>,          // 15
-    RunNothing,                                      // 16
-    RunEmitter<EmitTransverseLine>,                  // 17
-    RunEmitter<EmitRing>,                            // 18
-    RunEffect19,                                     // 19
-    RunEffect20,                                     // 20
-    RunEmitter<EmitTrailSegment>,                    // 21
-    RunEntryEmitter<kEmitOverrideBurst>,             // 22
-    RunEffect23,                                     // 23
-    RunEmitter<EmitBoxCloud>,                        // 24
-    RunEmitter<EmitColumnBurst>,                     // 25
-    RunEffect26,                                     // 26
-    RunEffect27,                                     // 27
-    RunEmitter<EmitTimedDirectedParticle>,           // 28
-    RunEffect29,                                     // 29
-    RunEffect30,                                     // 30
-    RunEffect31,                                     // 31
-    RunEffect32,                                     // 32
-    RunEffect33,                                     // 33
-    RunShared,                                       // 34
-    RunEntryEmitter<kEmitJitteredLink>,              // 35
-    RunShared,                                       // 36
-    RunShared,                                       // 37
-    RunShared,                                       // 38
-    RunEffect39,                                     // 39
-    RunShared,                                       // 40
-    RunShared,                                       // 41
-    RunEffect42,                                     // 42
-    RunShared,                                       // 43
-    RunShared,                                       // 44
-    RunEffect45,                                     // 45
-    RunEffect46,                                     // 46
-    RunEffect47,                                     // 47
-    RunEffect48,                                     // 48
-    RunEffect49,                                     // 49
-    RunEffect50,                                     // 50
-    RunEffect51,                                     // 51
-    RunEmitter<EmitParamOffsetParticle>,             // 52
-    RunShared,                                       // 53
-    RunShared,                                       // 54
-    RunEffect55,                                     // 55
-    RunShared,                                       // 56
-    RunShared,                                       // 57
-    RunShared,                                       // 58
-    RunShared,                                       // 59
-    RunEmitter<EmitFallingDrops>,                    // 60
-    RunShared,                                       // 61
-    RunEmitter<EmitHorizontalBurst>,                 // 62
-    RunShared,                                       // 63
-    RunShared,                                       // 64
-    RunEmitter<EmitOrbitingParticle>,                // 65
-    RunShared,                                       // 66
-    RunEntryEmitter<kEmitRateLimitedPuff>,           // 67
+    RunEffect1,                                // 1
+    RunEffect2,                                // 2
+    RunEmitter<EmitScatterWithCompanion>,      // 3
+    RunEntryEmitter<kEmitConfiguredParticle>,  // 4
+    RunEmitter<EmitFourPointCluster>,          // 5
+    RunEmitter<EmitAxisFalloffCloud>,          // 6
+    RunEffect7,                                // 7
+    RunEntryEmitter<kEmitSidePair>,            // 8
+    RunEffect9,                                // 9
+    RunEffect10,                               // 10
+    RunEffect11,                               // 11
+    RunEffect12,                               // 12
+    RunEmitter<EmitFadingOrientedParticle>,    // 13
+    RunEmitter<EmitOrientedParticle>,          // 14
+    RunEntryEmitter<kEmitDirectionalSpray>,    // 15
+    RunNothing,                                // 16
+    RunEmitter<EmitTransverseLine>,            // 17
+    RunEmitter<EmitRing>,                      // 18
+    RunEffect19,                               // 19
+    RunEffect20,                               // 20
+    RunEmitter<EmitTrailSegment>,              // 21
+    RunEntryEmitter<kEmitOverrideBurst>,       // 22
+    RunEffect23,                               // 23
+    RunEmitter<EmitBoxCloud>,                  // 24
+    RunEmitter<EmitColumnBurst>,               // 25
+    RunEffect26,                               // 26
+    RunEffect27,                               // 27
+    RunEmitter<EmitTimedDirectedParticle>,     // 28
+    RunEffect29,                               // 29
+    RunEffect30,                               // 30
+    RunEffect31,                               // 31
+    RunEffect32,                               // 32
+    RunEffect33,                               // 33
+    RunShared,                                 // 34
+    RunEntryEmitter<kEmitJitteredLink>,        // 35
+    RunShared,                                 // 36
+    RunShared,                                 // 37
+    RunShared,                                 // 38
+    RunEffect39,                               // 39
+    RunShared,                                 // 40
+    RunShared,                                 // 41
+    RunEffect42,                               // 42
+    RunShared,                                 // 43
+    RunShared,                                 // 44
+    RunEffect45,                               // 45
+    RunEffect46,                               // 46
+    RunEffect47,                               // 47
+    RunEffect48,                               // 48
+    RunEffect49,                               // 49
+    RunEffect50,                               // 50
+    RunEffect51,                               // 51
+    RunEmitter<EmitParamOffsetParticle>,       // 52
+    RunShared,                                 // 53
+    RunShared,                                 // 54
+    RunEffect55,                               // 55
+    RunShared,                                 // 56
+    RunShared,                                 // 57
+    RunShared,                                 // 58
+    RunShared,                                 // 59
+    RunEmitter<EmitFallingDrops>,              // 60
+    RunShared,                                 // 61
+    RunEmitter<EmitHorizontalBurst>,           // 62
+    RunShared,                                 // 63
+    RunShared,                                 // 64
+    RunEmitter<EmitOrbitingParticle>,          // 65
+    RunShared,                                 // 66
+    RunEntryEmitter<kEmitRateLimitedPuff>,     // 67
 };
 
 // Ids of the behaviour factory: with the spawn parameters armed the behaviour receives both
@@ -131,7 +133,8 @@ void CreateBehaviour(uint32_t id, uint32_t position, uint32_t direction, uint32_
   const uint32_t index = id - kBehaviourIdBase;
   if (armed) {
     behaviours::kCreateEffectBehaviour(
-        index, position, direction, material, 0, kSpawnOverrideParams.Field(&SpawnOverrideParams::a).address(),
+        index, position, direction, material, 0,
+        kSpawnOverrideParams.Field(&SpawnOverrideParams::a).address(),
         kSpawnOverrideParams.Field(&SpawnOverrideParams::b).address(), *kSpawnOverrideMaterial,
         scale, kSpawnOverrideParams->scalar);
     *kSpawnOverrideFlag = 0;

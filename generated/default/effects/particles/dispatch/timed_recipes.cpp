@@ -36,11 +36,11 @@ void SpawnStream(const EffectRequest& r, uint32_t kind, uint32_t vector, float p
                  bool limited) {
   Vector3& p = VectorAt(r.p);
   kWriteParticle(kind, r.p, vector, param, size, size, r.material);
-  p.y = p.y + Tuned(t::kE9);
-  p.z = p.z + Tuned(t::kE9);
+  p.y = p.y + t::Value(t::kE9);
+  p.z = p.z + t::Value(t::kE9);
   if (!limited || p.z < param) kWriteParticle(kind, r.p, vector, param, size, size, r.material);
-  p.y = p.y - Tuned(t::kE7);
-  p.z = p.z + Tuned(t::kE6);
+  p.y = p.y - t::Value(t::kE7);
+  p.z = p.z + t::Value(t::kE6);
   if (!limited || p.z < param) kWriteParticle(kind, r.p, vector, param, size, size, r.material);
 }
 
@@ -49,13 +49,14 @@ void SpawnStream(const EffectRequest& r, uint32_t kind, uint32_t vector, float p
 bool RunEffect10(const EffectRequest& r) {
   float now;
   if (!TimeHasCome(kRecipeScheduleTimes->id10, now)) return false;
-  kRecipeScheduleTimes->id10 = now + Tuned(t::kE6);
+  kRecipeScheduleTimes->id10 = now + t::Value(t::kE6);
   const float zero = *image::kZero;
   vdk::guest::StackLocal<Vector3> v;
   v->x = zero;
   v->y = zero;
   v->z = zero;
-  kWriteParticle(0x1605, r.p, v.address(), r.scale, Tuned(t::kE25), Tuned(t::kE25), r.material);
+  kWriteParticle(0x1605, r.p, v.address(), r.scale, t::Value(t::kE25), t::Value(t::kE25),
+                 r.material);
   return true;
 }
 
@@ -63,14 +64,14 @@ bool RunEffect10(const EffectRequest& r) {
 bool RunEffect26(const EffectRequest& r) {
   float now;
   if (!TimeHasCome(kRecipeScheduleTimes->id26, now)) return false;
-  kRecipeScheduleTimes->id26 = Draw(Tuned(t::kE7), now);
+  kRecipeScheduleTimes->id26 = Draw(t::Value(t::kE7), now);
   if (r.scale < VectorAt(r.position).z) return false;
-  const float size = Draw(Tuned(t::kS36), Tuned(t::kS7));
+  const float size = Draw(t::Value(t::kS36), t::Value(t::kS7));
   const float one = *image::kOne;
   vdk::guest::StackLocal<Vector3> v;
-  v->x = Draw(Tuned(t::kE2), -one);
-  v->y = Draw(Tuned(t::kE2), -one);
-  v->z = Draw(Tuned(t::kE24), one);
+  v->x = Draw(t::Value(t::kE2), -one);
+  v->y = Draw(t::Value(t::kE2), -one);
+  v->z = Draw(t::Value(t::kE24), one);
   SpawnStream(r, 0x40807, v.address(), r.scale, size, true);
   return true;
 }
@@ -79,15 +80,15 @@ bool RunEffect26(const EffectRequest& r) {
 bool RunEffect27(const EffectRequest& r) {
   float now;
   if (!TimeHasCome(kRecipeScheduleTimes->id27, now)) return false;
-  kRecipeScheduleTimes->id27 = Draw(Tuned(t::kE7), now);
+  kRecipeScheduleTimes->id27 = Draw(t::Value(t::kE7), now);
   float scale = r.scale;
-  if (Tuned(t::kS14) < scale) scale = Tuned(t::kS14);
-  const float size = Draw(Tuned(t::kS36), Tuned(t::kS7));
+  if (t::Value(t::kS14) < scale) scale = t::Value(t::kS14);
+  const float size = Draw(t::Value(t::kS36), t::Value(t::kS7));
   const float one = *image::kOne;
   vdk::guest::StackLocal<Vector3> v;
-  v->x = Draw(Tuned(t::kE2), -one);
-  v->y = Draw(Tuned(t::kE2), -one);
-  v->z = Draw(Tuned(t::kE2), Tuned(t::kE2));
+  v->x = Draw(t::Value(t::kE2), -one);
+  v->y = Draw(t::Value(t::kE2), -one);
+  v->z = Draw(t::Value(t::kE2), t::Value(t::kE2));
   SpawnStream(r, 0x10807, v.address(), scale, size, false);
   return true;
 }
@@ -95,12 +96,12 @@ bool RunEffect27(const EffectRequest& r) {
 bool RunEffect31(const EffectRequest& r) {
   float now;
   if (!TimeHasCome(kRecipeScheduleTimes->id31, now)) return false;
-  kRecipeScheduleTimes->id31 = now + Tuned(t::kE7);
+  kRecipeScheduleTimes->id31 = now + t::Value(t::kE7);
   vdk::guest::StackLocal<Vector3> v;
-  v->x = Draw(Tuned(t::kE22), -Tuned(t::kE2));
-  v->y = Draw(Tuned(t::kE22), -Tuned(t::kE2));
-  v->z = Span(Tuned(t::kS4));
-  const float size = Draw(Tuned(t::kS33), Tuned(t::kS3));
+  v->x = Draw(t::Value(t::kE22), -t::Value(t::kE2));
+  v->y = Draw(t::Value(t::kE22), -t::Value(t::kE2));
+  v->z = Span(t::Value(t::kS4));
+  const float size = Draw(t::Value(t::kS33), t::Value(t::kS3));
   kWriteParticle(0x1008, r.p, v.address(), r.scale, size, size, r.material);
   return true;
 }

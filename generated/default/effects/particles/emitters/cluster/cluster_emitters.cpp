@@ -29,18 +29,20 @@ struct ClusterPoint {
 void EmitFourPointCluster(uint32_t position, uint32_t, uint32_t handle, float scale) {
   vdk::guest::Enter<"EmitFourPointCluster">();
   Vector3& caller = VectorAt(position);
-  caller.z = caller.z + Tuned(t::kS12);
+  caller.z = caller.z + t::Value(t::kS12);
   const float one = *image::kOne;
-  const float e7 = Tuned(t::kE7);
+  const float e7 = t::Value(t::kE7);
   const ClusterPoint points[4] = {
-      {e7, Tuned(t::kS2), one, Tuned(t::kS6), Tuned(t::kS23), Tuned(t::kS2), Tuned(t::kS2)},
-      {-e7, Tuned(t::kE4), Tuned(t::kE36), Tuned(t::kS21), Tuned(t::kS22), e7, Tuned(t::kS12)},
-      {e7, -e7, e7, Tuned(t::kS20), Tuned(t::kS15), Tuned(t::kE26), Tuned(t::kE26)},
-      {-e7, 0.0f, one, Tuned(t::kS19), Tuned(t::kS18), one, one},
+      {e7, t::Value(t::kS2), one, t::Value(t::kS6), t::Value(t::kS23), t::Value(t::kS2),
+       t::Value(t::kS2)},
+      {-e7, t::Value(t::kE4), t::Value(t::kE36), t::Value(t::kS21), t::Value(t::kS22), e7,
+       t::Value(t::kS12)},
+      {e7, -e7, e7, t::Value(t::kS20), t::Value(t::kS15), t::Value(t::kE26), t::Value(t::kE26)},
+      {-e7, 0.0f, one, t::Value(t::kS19), t::Value(t::kS18), one, one},
   };
   for (int i = 0; i < 4; ++i) {
     const ClusterPoint& c = points[i];
-    *kSpawnSizeScale = Draw(Tuned(t::kS17), Tuned(t::kE5));
+    *kSpawnSizeScale = Draw(t::Value(t::kS17), t::Value(t::kE5));
     vdk::guest::StackLocal<Vector3> at;
     vdk::guest::StackLocal<Vector3> v;
     at->x = caller.x;
@@ -63,16 +65,16 @@ void EmitParamOffsetParticle(uint32_t position, uint32_t direction, uint32_t han
   vdk::guest::StackLocal<Vector3> v;
   const auto axis = [](float origin, float along, float param, vdk::be_f32& out_at,
                        vdk::be_f32& out_v) {
-    const float jitter = Draw(Tuned(t::kE10), -Tuned(t::kE22));
+    const float jitter = Draw(t::Value(t::kE10), -t::Value(t::kE22));
     const float offset = vdk::ppc::MultiplyAddSingle(
-        param, Tuned(t::kE26), vdk::ppc::MultiplyAddSingle(along, Tuned(t::kE22), jitter));
+        param, t::Value(t::kE26), vdk::ppc::MultiplyAddSingle(along, t::Value(t::kE22), jitter));
     out_at = origin + offset;
-    out_v = Draw(Tuned(t::kE25), -Tuned(t::kE9)) + param;
+    out_v = Draw(t::Value(t::kE25), -t::Value(t::kE9)) + param;
   };
   axis(caller.x, d.x, a.x, at->x, v->x);
   axis(caller.y, d.y, a.y, at->y, v->y);
   axis(caller.z, d.z, a.z, at->z, v->z);
-  const float size = Draw(Tuned(t::kS24), Tuned(t::kE25));
+  const float size = Draw(t::Value(t::kS24), t::Value(t::kE25));
   kWriteParticle(0x90003, at.address(), v.address(), *image::kOne, size, size, handle);
 }
 
@@ -83,10 +85,10 @@ void EmitFallingDrops(uint32_t position, uint32_t, uint32_t handle, float) {
   *at = VectorAt(position);
   for (int i = 0; i < 10; ++i) {
     vdk::guest::StackLocal<Vector3> v;
-    v->x = Draw(Tuned(t::kS4), -Tuned(t::kE24));
-    v->y = Draw(Tuned(t::kS4), -Tuned(t::kE24));
-    v->z = Draw(Tuned(t::kE22), Tuned(t::kE2));
-    const float size = Draw(Tuned(t::kS25), Tuned(t::kS5));
+    v->x = Draw(t::Value(t::kS4), -t::Value(t::kE24));
+    v->y = Draw(t::Value(t::kS4), -t::Value(t::kE24));
+    v->z = Draw(t::Value(t::kE22), t::Value(t::kE2));
+    const float size = Draw(t::Value(t::kS25), t::Value(t::kS5));
     // The floor of each drop's splash is the height it starts from.
     kWriteParticle(0x21001, at.address(), v.address(), VectorAt(position).z, size, size, handle);
   }
@@ -99,12 +101,12 @@ void EmitHorizontalBurst(uint32_t position, uint32_t, uint32_t handle, float) {
   const float one = *image::kOne;
   for (int i = 0; i < 10; ++i) {
     vdk::guest::StackLocal<Vector3> v;
-    v->x = Draw(Tuned(t::kE2), -one);
-    v->y = Draw(Tuned(t::kE2), -one);
+    v->x = Draw(t::Value(t::kE2), -one);
+    v->y = Draw(t::Value(t::kE2), -one);
     v->z = *image::kZero;
-    const float size = Draw(Tuned(t::kS26), Tuned(t::kE21));
-    const float param = *kEffectStyleFlag == 0 ? Draw(Tuned(t::kE2), one)
-                                               : Draw(Tuned(t::kS2), Tuned(t::kE9));
+    const float size = Draw(t::Value(t::kS26), t::Value(t::kE21));
+    const float param = *kEffectStyleFlag == 0 ? Draw(t::Value(t::kE2), one)
+                                               : Draw(t::Value(t::kS2), t::Value(t::kE9));
     kWriteParticle(0x10003, at.address(), v.address(), param, size, size, handle);
   }
 }
@@ -113,7 +115,7 @@ void SpawnSplashAt(uint32_t point) {
   vdk::guest::Enter<"SpawnSplashAt">();
   vdk::guest::StackLocal<Vector3> at;
   *at = VectorAt(point);
-  kWriteParticle(0x10006100, at.address(), 0, Tuned(t::kS11), Tuned(t::kE9), Tuned(t::kE9),
+  kWriteParticle(0x10006100, at.address(), 0, t::Value(t::kS11), t::Value(t::kE9), t::Value(t::kE9),
                  *kSplashMaterial);
 }
 
