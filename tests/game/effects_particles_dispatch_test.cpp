@@ -175,5 +175,26 @@ TEST_F(DispatchTest, TheRegisteredEntryRunsTheDispatcher) {
   EXPECT_EQ(spawned[0].kind, 0x10000u);
 }
 
+TEST_F(DispatchTest, WithThePoolsOwnWriterTheRecordsLandInThePool) {
+  InstallRegisteredFunctions();
+  RegisterDouble(tavo::effects::classes::kRegisterEffectKinds, []() {});
+  PlantU32(0x8288B3DC, 0);  // particle count
+  PlantVec(kPosition, {1, 2, 3});
+  PlantVec(kDirection, {4, 5, 6});
+  Spawn(49, 2.0f);
+  Spawn(51, 1.0f);
+  EXPECT_EQ(ReadU32(0x8288B3DC), 2u);
+  const uint32_t first = 0x82C21D80, second = first + 132;
+  EXPECT_EQ(ReadU32(first), 0x5A00u);
+  EXPECT_EQ(ReadVec(first + 28), (Vec{1, 2, 3}));
+  EXPECT_EQ(ReadFloat(first + 80), L(tuning::kE5) * 2.0f);
+  EXPECT_EQ(ReadFloat(first + 104), L(tuning::kE11));
+  EXPECT_EQ(ReadU32(first + 108), kMaterial);
+  EXPECT_EQ(ReadFloat(first + 112), L(tuning::kS28));
+  EXPECT_EQ(ReadU32(second), 0x50005000u);
+  EXPECT_EQ(ReadVec(second + 12), (Vec{4, 5, 6}));
+  EXPECT_EQ(ReadFloat(second + 88), 1.0f);
+}
+
 }  // namespace
 }  // namespace effects_dispatch_test
