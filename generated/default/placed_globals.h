@@ -150,6 +150,10 @@ inline constexpr Range kEffectsResetWord{0x82B8841C, 4, "effects/particles"};
 inline constexpr Range kEffectsPassByteA{0x82B88420, 1, "effects/particles"};
 inline constexpr Range kEffectsPassByteB{0x82B88421, 1, "effects/particles"};
 
+// ---- effects/particles: the effect dispatcher's schedule times ------------------------------
+// The next emission times of the rate-limited recipes of ids 10, 26, 27 and 31.
+inline constexpr Range kRecipeScheduleTimes{0x82B89400, 4 * 4, "effects/particles"};
+
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
 inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
@@ -455,6 +459,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kEffectsResetWord,
                                     kEffectsPassByteA,
                                     kEffectsPassByteB,
+                                    kRecipeScheduleTimes,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,

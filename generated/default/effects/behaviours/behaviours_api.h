@@ -47,6 +47,19 @@ inline constexpr vdk::guest::Entry<0x821A2D08, uint32_t()> kReadEffectStateWord;
 // while the word is 0), then flushes the immediate batch.
 inline constexpr vdk::guest::Entry<0x821A38C8, void(uint32_t metrics)> kDrawScreenTextEffect;
 
+// ---- The behaviour factory
+
+// Creates behaviour index (1 to 34, 999; the effect id less 10000) at position with the second
+// vector, the material word and the float scale; takes a free slot of the behaviour table first
+// (nothing when none is free). With the spawn parameters armed the dispatcher passes vector_a and
+// vector_b (the two parameter vectors), their word and value; otherwise 0, 0, 0 and 0.0. r7 is not
+// read. No result.
+inline constexpr vdk::guest::Entry<0x821A39A0,
+                                   void(uint32_t index, uint32_t position, uint32_t direction,
+                                        uint32_t material, uint32_t unused, uint32_t vector_a,
+                                        uint32_t vector_b, uint32_t word, float scale, float value)>
+    kCreateEffectBehaviour;
+
 // ---- The per-frame effect pass
 
 // The effect pass of one view's frame (reads the scene frame driver's surface-pass word).

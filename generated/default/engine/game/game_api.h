@@ -142,6 +142,17 @@ inline constexpr vdk::guest::Entry<0x820FF330, uint8_t()> kGetGameLanguage;
 // matches one case-insensitively. Also known as SelectContentVariant, SelectModeByCode.
 inline constexpr vdk::guest::Entry<0x821021F0, void(uint32_t code)> kSelectLevelVariant;
 
+// ---- Pause and hold bytes
+
+// The engine's hold byte (engine state block +0x1B3A): 1 when the front-end start holds the
+// clock, set by a script built-in from a value; the effect code treats non-zero like a pause.
+// Also GetLevelOptionByte, IsWorldHeld.
+inline constexpr vdk::guest::Entry<0x820FFBE0, uint8_t()> kIsEngineHeld;
+inline constexpr auto kGetLevelOptionByte = kIsEngineHeld;
+inline constexpr auto kIsWorldHeld = kIsEngineHeld;
+// The pause byte (engine state block +0x6C8): 1 while the game is paused.
+inline constexpr vdk::guest::Entry<0x82102528, uint8_t()> kIsGamePaused;
+
 // ---- Entries the script built-ins call
 
 // The objects of the object lists (the main list and its sub-lists) whose object record's byte

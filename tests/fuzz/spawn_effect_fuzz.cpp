@@ -1,0 +1,105 @@
+// Effect requests as scripts, event tracks and behaviours may make them: any id, position,
+// direction, material and scale, with the spawn parameters armed or not, the game paused or the
+// engine held, over a few frames. The effect kinds' start-up and the behaviour factory (another
+// part of the game) answer without effect. After each run the pool's count never exceeds its
+// 800 records, the capped count its limit, and no guest heap block was damaged
+// (fuzz_heap_checks.h).
+#include <cstdint>
+#include <cstring>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/crt/random.h>
+#include <vdkruntime/function_table.h>
+#include <vdkruntime/heap/process_heap.h>
+
+#include "effects/particles/dispatch/dispatch_api.h"
+#include "effects/particles/particles_api.h"
+#include "fuzz_checked_world.h"
+#include "fuzz_target.h"
+
+namespace {
+
+using tavo::fuzz::FuzzCheck;
+namespace fx = tavo::effects::particles;
+
+constexpr uint32_t kPosition = 0x82950000;
+constexpr uint32_t kDirection = 0x82950010;
+constexpr uint32_t kPauseByte = 0x82C068E8;
+constexpr uint32_t kHoldByte = 0x82C07D5A;
+
+void StartKinds() {}
+void CreateBehaviour(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                     float, float) {}
+
+template <auto Fn>
+void Bind(uint8_t* base, uint32_t address) {
+  vdk::runtime::WriteFunctionTable(base, address, vdk::guest::HostFunction<Fn>());
+}
+
+class SpawnEffectWorld : public tavo::fuzz::CheckedGuestWorld {
+ public:
+  SpawnEffectWorld() {
+    uint8_t* base = guest_.base();
+    Bind<&StartKinds>(base, 0x821AB668);
+    Bind<&CreateBehaviour>(base, 0x821A39A0);
+    vdk::guest::At<vdk::be_f32>(0x82005388) = 1.0f;
+    vdk::guest::At<vdk::be_f32>(0x82009F18) = 1.0f / 32768.0f;
+  }
+
+  void Run(const uint8_t* data, size_t size) {
+    vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
+    size_t at = 0;
+    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+    auto word = [&]() -> uint32_t {
+      uint32_t w = 0;
+      for (int i = 0; i < 4; ++i)
+        w = (w << 8) | byte();
+      return w;
+    };
+    auto real = [&]() -> float {
+      const uint32_t w = word();
+      float f;
+      std::memcpy(&f, &w, sizeof f);
+      return f;
+    };
+    *fx::kParticleCount = 0;
+    *fx::kMarkedParticleCount = 0;
+    vdk::crt::Srand(word());
+    for (int frame = 0; frame < 4 && at < size; ++frame) {
+      vdk::guest::At<vdk::be_u8>(kPauseByte) = byte() & 1;
+      vdk::guest::At<vdk::be_u8>(kHoldByte) = byte() & 1;
+      *fx::kSpawnContextWord = byte() & 1;
+      for (int request = 0; request < 8 && at < size; ++request) {
+        const uint8_t form = byte();
+        const uint8_t options = byte();
+        // Mostly the table's ids and the shared emitter's, sometimes any 32-bit id; option 2
+        // turns a low id into a behaviour's.
+        uint32_t id = (form & 0x80) != 0 ? word() : form & 0x7F;
+        if ((options & 2) != 0 && id < 10000) id += 10000;
+        for (uint32_t a : {kPosition, kDirection}) {
+          for (uint32_t c = 0; c < 12; c += 4) vdk::guest::At<vdk::be_f32>(a + c) = real();
+        }
+        if ((options & 1) != 0) {
+          for (uint32_t c = 0; c < 32; c += 4) {
+            vdk::guest::At<vdk::be_u32>(fx::kSpawnOverrideParamsAddress + c) = word();
+          }
+          *fx::kSpawnOverrideMaterial = word();
+          *fx::kSpawnOverrideFlag = 1;
+        }
+        *fx::kStreamVariantFlag = byte() & 1;
+        fx::kSpawnEffect(static_cast<int32_t>(id), kPosition, kDirection,
+                         static_cast<int32_t>(word()), real());
+        FuzzCheck(*fx::kParticleCount <= fx::kParticleCapacity, "the pool's count");
+        FuzzCheck(*fx::kMarkedParticleCount <= fx::kCappedParticleLimit, "the capped count");
+        tavo::fuzz::HeapChecks::AfterStep(heap);
+      }
+    }
+    checks_.AfterRun(heap);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return tavo::fuzz::RunInWorld<SpawnEffectWorld>(data, size);
+}
