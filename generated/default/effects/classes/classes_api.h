@@ -23,4 +23,9 @@ inline constexpr auto kEnsureStartInverse = kRefreshInverseTransform;
 inline constexpr vdk::guest::Entry<0x821AC360, uint32_t(uint32_t motion)> kHasNonUnitScale;
 inline constexpr auto kIsScaled = kHasNonUnitScale;
 
+// Draws the live effect-class instances for the view (its camera transform). Also
+// DrawEffectInstances.
+inline constexpr vdk::guest::Entry<0x821A54C8, void(uint32_t view)> kDrawEffectClassInstances;
+inline constexpr auto kDrawEffectInstances = kDrawEffectClassInstances;
+
 }  // namespace tavo::effects::classes

@@ -1,0 +1,41 @@
+// The particle drawing's composite shapes and the renderer calls they share.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/pointer.h>
+
+#include "effects/particles/particles_records.h"
+#include "engine/transform/transform_records.h"
+
+namespace tavo::effects::particles {
+
+// A vector in host registers while a shape is built.
+struct Float3 {
+  float x;
+  float y;
+  float z;
+};
+inline Float3 Load(const engine::transform::Vector3& v) { return {v.x, v.y, v.z}; }
+inline void Store(engine::transform::Vector3& v, const Float3& f) {
+  v.x = f.x;
+  v.y = f.y;
+  v.z = f.z;
+}
+
+// Rings of one whirl drawn at most per draw, whatever its ring count and angle limit say.
+inline constexpr int32_t kMaxWhirlRings = 512;
+
+// The quad around centre spanned by the axes a and b (guest addresses) scaled by width and height,
+// with the particle's material and frame word; true when the renderer asks to stop the particle.
+bool DrawParticleAxisQuad(vdk::GuestPtr<ParticleRecord> particle, uint32_t view, uint32_t centre,
+                          uint32_t a, uint32_t b, float width, float height);
+
+// The composite shapes; each is reached only for a live particle with a material.
+void DrawGlowChain(vdk::GuestPtr<ParticleRecord> particle, uint32_t view);
+void DrawBolt(vdk::GuestPtr<ParticleRecord> particle, uint32_t view);
+void DrawMotionStreak(vdk::GuestPtr<ParticleRecord> particle, uint32_t mode, uint32_t view);
+void DrawWhirl(vdk::GuestPtr<ParticleRecord> particle, uint32_t type, uint32_t view);
+void DrawRippleStrip(vdk::GuestPtr<ParticleRecord> particle, uint32_t view);
+
+}  // namespace tavo::effects::particles
