@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/math.h>
 #include <vdkruntime/crt/random.h>
@@ -76,8 +77,8 @@ class EffectsParticlesDrawTest : public GuestTest {
                             uint32_t)>(
         0x821E9DE0, [this](uint32_t c, uint32_t m, float w, float h, uint32_t v, int64_t frame,
                            uint32_t a, uint32_t b) {
-          calls_.push_back({'q', {Vec(c), Vec(a), Vec(b)}, {w, h},
-                            {m, v, static_cast<uint32_t>(frame)}});
+          calls_.push_back(
+              {'q', {Vec(c), Vec(a), Vec(b)}, {w, h}, {m, v, static_cast<uint32_t>(frame)}});
           return stop_;
         });
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, float, float, float, uint32_t, float)>(
@@ -99,8 +100,7 @@ class EffectsParticlesDrawTest : public GuestTest {
           });
     }
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        0x821E85C0, [this](uint32_t v, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
-                           uint32_t m) {
+        0x821E85C0, [this](uint32_t v, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t m) {
           calls_.push_back({'c', {Vec(a), Vec(b), Vec(c), Vec(d)}, {}, {v, m}});
         });
     // The axes across a direction: (0, 0, 1) and (0, 1, 0) whatever the direction.
@@ -200,7 +200,8 @@ TEST_F(EffectsParticlesDrawTest, AlphaAboveTheDefaultIsDrawnAtItAndKept) {
   EXPECT_EQ(ReadFloat(Rec(0) + 112), tuning::kE11 * 2.0f);
 }
 
-TEST_F(EffectsParticlesDrawTest, TypeThirtyThreeTakesItsAlphaFromTheVectorAndTypeTwelveDrawsAtUnitScale) {
+TEST_F(EffectsParticlesDrawTest,
+       TypeThirtyThreeTakesItsAlphaFromTheVectorAndTypeTwelveDrawsAtUnitScale) {
   PlantParticle(0, 0x00000021);
   PlantFloat(Rec(0) + 44, 0.5f);
   fx::kDrawParticleRecordInView(0, kView);
@@ -246,9 +247,9 @@ struct SpriteCase {
 
 TEST_F(EffectsParticlesDrawTest, EachDrawModeReachesItsSpriteRoutineAndItsStopAnswer) {
   const SpriteCase cases[] = {
-      {"default", 0x00000000, 'd', true},   {"mode 1", 0x10000000, 'f', true},
-      {"mode 2", 0x20000000, 'q', true},    {"mode 8", 0x80000000, 's', true},
-      {"mode 7", 0x70000000, 'b', false},   {"mode 9 by type", 0x90000005, 'd', true},
+      {"default", 0x00000000, 'd', true}, {"mode 1", 0x10000000, 'f', true},
+      {"mode 2", 0x20000000, 'q', true},  {"mode 8", 0x80000000, 's', true},
+      {"mode 7", 0x70000000, 'b', false}, {"mode 9 by type", 0x90000005, 'd', true},
   };
   for (const SpriteCase& c : cases) {
     for (uint32_t stop : {0u, 1u}) {
@@ -440,9 +441,9 @@ TEST_F(EffectsParticlesDrawTest, AnAnchoredWhirlDrawsItsRingsDownwardsAndTurns) 
   PlantParticle(0, 0x00000014, {0.0f, 0.0f, 1.0f});
   PlantVec(kDrawWords + 8, {10.0f, 20.0f, 30.0f});
   const float theta = 3.0f * tuning::kWhirlAngleStepA;
-  PlantVec(r + 44, {theta, 2.0f, 1.0f});   // angle, angular speed, spacing factor
-  PlantVec(r + 60, {0.0f, 2.0f, 0.0f});    // lowest angle, two rings
-  PlantFloat(r + 92, 4.0f);                // radius rate
+  PlantVec(r + 44, {theta, 2.0f, 1.0f});  // angle, angular speed, spacing factor
+  PlantVec(r + 60, {0.0f, 2.0f, 0.0f});   // lowest angle, two rings
+  PlantFloat(r + 92, 4.0f);               // radius rate
   PlantFloat(r + 112, 0.5f);
   PlantFloat(kFrameDelta, 0.5f);
   vdk::crt::Srand(3);
@@ -457,8 +458,7 @@ TEST_F(EffectsParticlesDrawTest, AnAnchoredWhirlDrawsItsRingsDownwardsAndTurns) 
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(k);
     const V3 old = top;
-    top = {10.0f + vdk::crt::Sinf(angle) * 2.0f, 20.0f + vdk::crt::Cosf(angle) * 2.0f,
-           top.z - s};
+    top = {10.0f + vdk::crt::Sinf(angle) * 2.0f, 20.0f + vdk::crt::Cosf(angle) * 2.0f, top.z - s};
     EXPECT_EQ(calls_[k].points[0], top);
     EXPECT_EQ(calls_[k].points[1], old);
     EXPECT_EQ(calls_[k].points[2], (V3{old.x, old.y, old.z - 3.0f}));

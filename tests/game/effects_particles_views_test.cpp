@@ -33,7 +33,7 @@ class EffectsParticlesViewsTest : public GuestTest {
     InstallRegisteredFunctions();
     PlantU32(kSpawnContext, 9);
     const std::pair<uint32_t, const char*> view_draws[] = {
-        {0x821E6830, "inverse"}, {0x8218B938, "fade"},   {0x821A54C8, "classes"},
+        {0x821E6830, "inverse"},    {0x8218B938, "fade"},  {0x821A54C8, "classes"},
         {0x82196FC0, "behaviours"}, {0x821EC468, "layer"}, {0x8218B450, "strips"},
         {0x8218AF48, "trails"}};
     for (auto [address, name] : view_draws) {
@@ -87,7 +87,8 @@ class EffectsParticlesViewsTest : public GuestTest {
   }
   int Count(const std::string& what) const {
     int n = 0;
-    for (const std::string& s : log_) n += s == what;
+    for (const std::string& s : log_)
+      n += s == what;
     return n;
   }
   std::vector<std::string> log_;
@@ -117,8 +118,7 @@ TEST_F(EffectsParticlesViewsTest, AnEmptyPoolDrawsTheOtherLayersAndLeavesAlphaAn
   PlantU32(kCount, 0);
   fx::kDrawEffectsPass(kView);
   EXPECT_EQ(log_, (std::vector<std::string>{"inverse", "paused?", "held?", "hook", "fade",
-                                            "classes", "behaviours", "layer", "strips",
-                                            "trails"}));
+                                            "classes", "behaviours", "layer", "strips", "trails"}));
   EXPECT_EQ(ReadU32(kSpawnContext), 9u);
 }
 
@@ -159,7 +159,8 @@ TEST_F(EffectsParticlesViewsTest, GroupsComeInTheOrderOfEachKeysFirstRecord) {
   EXPECT_EQ(drawn_, (std::vector<uint32_t>{0, 2, 1, 3}));
   EXPECT_EQ(textures_, (std::vector<uint32_t>{0xA, 0xA, 0xB, 0xC}));
   EXPECT_EQ(Count("flush"), 4);
-  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadU32(Rec(i) + 124), 1u);
+  for (uint32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(ReadU32(Rec(i) + 124), 1u);
   EXPECT_EQ(set_alpha_, std::vector<float>{0.625f});
   EXPECT_EQ(ReadU32(kSpawnContext), 0u);
   EXPECT_EQ(ReadU8(kModeByte), 0u);
@@ -196,7 +197,8 @@ TEST_F(EffectsParticlesViewsTest, ADrawThatShortensThePoolShortensTheScan) {
 
 TEST_F(EffectsParticlesViewsTest, ACountAbove800IsNeverWalkedPastThePool) {
   PlantU32(kCount, 5000);
-  for (uint32_t i = 0; i < 800; ++i) PlantU32(Rec(i) + 120, i % 3);
+  for (uint32_t i = 0; i < 800; ++i)
+    PlantU32(Rec(i) + 120, i % 3);
   PlantU32(Rec(800) + 124, 0x55);  // the word after the pool keeps its value
   fx::kDrawEffectsPass(kView);
   EXPECT_EQ(drawn_.size(), 800u);

@@ -8,11 +8,11 @@
 #include <vdkruntime/crt/random.h>
 
 #include "effects/particles/draw/draw_internal.h"
-#include "effects/particles/vectors/vectors_api.h"
 #include "effects/particles/draw/draw_records.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/particles_tuning.h"
 #include "effects/particles/random_draws.h"
+#include "effects/particles/vectors/vectors_api.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::effects::particles {
@@ -23,9 +23,15 @@ namespace passes = render::passes;
 using engine::transform::Vector3;
 using vdk::guest::StackLocal;
 
-Float3 Minus(const Float3& a, const Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Float3 Scaled(const Float3& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
-float Length(const Float3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+ShapeVector Minus(const ShapeVector& a, const ShapeVector& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+ShapeVector Scaled(const ShapeVector& v, float k) {
+  return {v.x * k, v.y * k, v.z * k};
+}
+float Length(const ShapeVector& v) {
+  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 // The unit direction from start to end and the two axes across it, in guest locals.
 struct CrossAxes {
@@ -33,7 +39,7 @@ struct CrossAxes {
   StackLocal<Vector3> a;
   StackLocal<Vector3> b;
 };
-void BuildCrossAxes(CrossAxes& axes, const Float3& d) {
+void BuildCrossAxes(CrossAxes& axes, const ShapeVector& d) {
   Store(*axes.u, Scaled(d, 1.0f / Length(d)));
   kPerpendicularVector(axes.u.address(), axes.a.address(), axes.b.address());
 }
@@ -42,14 +48,14 @@ void BuildCrossAxes(CrossAxes& axes, const Float3& d) {
 
 void DrawGlowChain(vdk::GuestPtr<ParticleRecord> particle, uint32_t view) {
   ParticleRecord& p = *particle;
-  const Float3 start = Load(p.position);
-  const Float3 d = Minus(Load(p.vector), start);
+  const ShapeVector start = Load(p.position);
+  const ShapeVector d = Minus(Load(p.vector), start);
   CrossAxes axes;
   BuildCrossAxes(axes, d);
-  const Float3 step = Scaled(d, *tuning::kE6);
+  const ShapeVector step = Scaled(d, *tuning::kE6);
   const float phase = tuning::kE19 * *kEffectTime;
   const float f = phase - std::trunc(phase);
-  Float3 q = {start.x + f * step.x, start.y + f * step.y, start.z + f * step.z};
+  ShapeVector q = {start.x + f * step.x, start.y + f * step.y, start.z + f * step.z};
   vdk::crt::Rand();  // drawn and not used
   StackLocal<Vector3> centre;
   for (int k = 0; k < 10; ++k) {
@@ -69,23 +75,23 @@ void DrawGlowChain(vdk::GuestPtr<ParticleRecord> particle, uint32_t view) {
     }
     passes::kSetRenderAlpha(alpha);
     Store(*centre, q);
-    DrawParticleAxisQuad(particle, view, centre.address(), axes.a.address(), axes.b.address(),
-                         size, size);
+    DrawParticleAxisQuad(particle, view, centre.address(), axes.a.address(), axes.b.address(), size,
+                         size);
   }
 }
 
 // The beams face the effect view the pass set, so the view is not passed on.
 void DrawBolt(vdk::GuestPtr<ParticleRecord> particle, uint32_t /*view*/) {
   ParticleRecord& p = *particle;
-  const Float3 start = Load(p.position);
-  const Float3 d = Minus(Load(p.vector), start);
+  const ShapeVector start = Load(p.position);
+  const ShapeVector d = Minus(Load(p.vector), start);
   CrossAxes axes;
   BuildCrossAxes(axes, d);
-  const Float3 step = Scaled(d, *tuning::kE9);
+  const ShapeVector step = Scaled(d, *tuning::kE9);
   const float amp = Length(step) * *tuning::kE9;
   const float joint = Draw(tuning::kJointWidthSpread, tuning::kE28);
-  const Float3 a_axis = Load(*axes.a);
-  const Float3 b_axis = Load(*axes.b);
+  const ShapeVector a_axis = Load(*axes.a);
+  const ShapeVector b_axis = Load(*axes.b);
   const uint32_t material = p.material;
   const uint32_t frame = p.stamp;
   StackLocal<Vector3> from;
@@ -93,7 +99,7 @@ void DrawBolt(vdk::GuestPtr<ParticleRecord> particle, uint32_t /*view*/) {
   Store(*from, start);
   // The joints sit on the straight line from the start, one step apart, displaced across it; the
   // last one is not displaced, so the bolt ends five steps from the start.
-  Float3 base = start;
+  ShapeVector base = start;
   for (int k = 0; k < 5; ++k) {
     base = {base.x + step.x, base.y + step.y, base.z + step.z};
     float a = 0.0f;
@@ -104,8 +110,9 @@ void DrawBolt(vdk::GuestPtr<ParticleRecord> particle, uint32_t /*view*/) {
       b = Draw(amp + amp, -amp);
       end_width = joint;
     }
-    const Float3 point = {base.x + a_axis.x * a + b_axis.x * b, base.y + a_axis.y * a + b_axis.y * b,
-                          base.z + a_axis.z * a + b_axis.z * b};
+    const ShapeVector point = {base.x + a_axis.x * a + b_axis.x * b,
+                               base.y + a_axis.y * a + b_axis.y * b,
+                               base.z + a_axis.z * a + b_axis.z * b};
     Store(*to, point);
     passes::kAddMaterialBeam(from.address(), to.address(), material, p.width,
                              static_cast<float>(frame), k == 0 ? 0.0f : joint, 0, end_width);
@@ -115,8 +122,8 @@ void DrawBolt(vdk::GuestPtr<ParticleRecord> particle, uint32_t /*view*/) {
 
 void DrawMotionStreak(vdk::GuestPtr<ParticleRecord> particle, uint32_t mode, uint32_t view) {
   ParticleRecord& p = *particle;
-  const Float3 previous = Load(p.aux);
-  Float3 d = Minus(Load(p.position), previous);
+  const ShapeVector previous = Load(p.aux);
+  ShapeVector d = Minus(Load(p.position), previous);
   if (mode == 6) d.z = 0.0f;
   StackLocal<Vector3> centre;
   Store(*centre, {previous.x + tuning::kE7 * d.x, previous.y + tuning::kE7 * d.y,

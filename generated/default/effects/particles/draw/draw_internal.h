@@ -11,13 +11,15 @@
 namespace tavo::effects::particles {
 
 // A vector in host registers while a shape is built.
-struct Float3 {
+struct ShapeVector {
   float x;
   float y;
   float z;
 };
-inline Float3 Load(const engine::transform::Vector3& v) { return {v.x, v.y, v.z}; }
-inline void Store(engine::transform::Vector3& v, const Float3& f) {
+inline ShapeVector Load(const engine::transform::Vector3& v) {
+  return {v.x, v.y, v.z};
+}
+inline void Store(engine::transform::Vector3& v, const ShapeVector& f) {
   v.x = f.x;
   v.y = f.y;
   v.z = f.z;

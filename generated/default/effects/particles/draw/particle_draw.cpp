@@ -21,7 +21,7 @@ namespace {
 namespace passes = render::passes;
 
 // The offset orbiting particles (types 7, 8 and 11) are shown at; zero for the others.
-Float3 DisplayOffset(const ParticleRecord& p, uint32_t type, float now) {
+ShapeVector DisplayOffset(const ParticleRecord& p, uint32_t type, float now) {
   if (type == 7 || type == 11) {
     const float angle = (now - p.birth_time) * p.aux.z;
     const float s = p.aux.x * vdk::crt::Sinf(angle);
@@ -37,7 +37,9 @@ Float3 DisplayOffset(const ParticleRecord& p, uint32_t type, float now) {
   return {0.0f, 0.0f, 0.0f};
 }
 
-void Expire(ParticleRecord& p) { p.kind = p.kind | kExpiredFlag; }
+void Expire(ParticleRecord& p) {
+  p.kind = p.kind | kExpiredFlag;
+}
 
 // Mode 3: a quad turned to the horizontal velocity; a particle that no longer moves sideways ends.
 void DrawVelocityQuad(vdk::GuestPtr<ParticleRecord> particle, uint32_t view) {
@@ -103,14 +105,14 @@ void DrawByKind(vdk::GuestPtr<ParticleRecord> particle, uint32_t type, uint32_t 
     stop = DrawParticleAxisQuad(particle, view, centre, vdk::guest::AddressOf(&p.aux),
                                 vdk::guest::AddressOf(&p.axis2), p.width, p.height);
   } else if (mode == 1) {
-    stop = passes::kDrawTimedMaterialFlatQuad(centre, material, p.width, p.height, view, frame) !=
-           0;
+    stop =
+        passes::kDrawTimedMaterialFlatQuad(centre, material, p.width, p.height, view, frame) != 0;
   } else {
     const bool lift = (p.kind & kLiftFlag) != 0;
     const float z = p.position.z;
     if (lift) p.position.z = z + p.height;
-    stop = passes::kDrawTimedMaterialBillboard(centre, material, p.width, p.height, view, frame) !=
-           0;
+    stop =
+        passes::kDrawTimedMaterialBillboard(centre, material, p.width, p.height, view, frame) != 0;
     if (lift) p.position.z = z;
   }
   if (stop) Expire(p);
@@ -137,8 +139,8 @@ void DrawParticleRecordInView(uint32_t index, uint32_t view) {
 
   // The offset is taken off again by putting the stored position back, so that a particle keeps
   // its exact position however often it is drawn.
-  const Float3 stored = Load(p.position);
-  const Float3 offset = DisplayOffset(p, type, *kEffectTime);
+  const ShapeVector stored = Load(p.position);
+  const ShapeVector offset = DisplayOffset(p, type, *kEffectTime);
   p.position.x = p.position.x + offset.x;
   p.position.y = p.position.y + offset.y;
   p.position.z = p.position.z + offset.z;

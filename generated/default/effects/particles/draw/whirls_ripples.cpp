@@ -31,8 +31,8 @@ struct QuadCorners {
   StackLocal<Vector3> c2;
   StackLocal<Vector3> c3;
   StackLocal<Vector3> c4;
-  void Draw(uint32_t view, uint32_t material, const Float3& a, const Float3& b, const Float3& c,
-            const Float3& d) {
+  void Draw(uint32_t view, uint32_t material, const ShapeVector& a, const ShapeVector& b,
+            const ShapeVector& c, const ShapeVector& d) {
     Store(*c1, a);
     Store(*c2, b);
     Store(*c3, c);
@@ -62,7 +62,7 @@ void DrawWhirl(vdk::GuestPtr<ParticleRecord> particle, uint32_t type, uint32_t v
   float rise;
   float angle_step;
   if (anchored) {
-    const Float3 anchor = Load(kParticleDrawWords->whirl_anchor);
+    const ShapeVector anchor = Load(kParticleDrawWords->whirl_anchor);
     cx = anchor.x;
     cy = anchor.y;
     z0 = anchor.z + p.position.z;
@@ -78,16 +78,15 @@ void DrawWhirl(vdk::GuestPtr<ParticleRecord> particle, uint32_t type, uint32_t v
     angle_step = tuning::kWhirlAngleStepB;
   }
 
-  Float3 top = {cx + vdk::crt::Sinf(theta) * radius, cy + vdk::crt::Cosf(theta) * radius,
-                z0 + (theta * rise) * spacing};
+  ShapeVector top = {cx + vdk::crt::Sinf(theta) * radius, cy + vdk::crt::Cosf(theta) * radius,
+                     z0 + (theta * rise) * spacing};
   float ring_angle = theta - angle_step;
   const float lowest = p.axis2.x;
   const uint32_t material = p.material;
   QuadCorners quad;
   // The ring count is data and the angle step may not shrink the angle: both bounded.
-  for (int32_t drawn = 0; !(ring_angle < lowest) && rings != 0 && drawn < kMaxWhirlRings;
-       ++drawn) {
-    const Float3 old_top = top;
+  for (int32_t drawn = 0; !(ring_angle < lowest) && rings != 0 && drawn < kMaxWhirlRings; ++drawn) {
+    const ShapeVector old_top = top;
     top.z = top.z - spacing;
     top.x = cx + vdk::crt::Sinf(ring_angle) * radius;
     top.y = cy + vdk::crt::Cosf(ring_angle) * radius;
@@ -113,7 +112,7 @@ void DrawWhirl(vdk::GuestPtr<ParticleRecord> particle, uint32_t type, uint32_t v
   p.vector.y = speed + dt * tuning::kS4;
   p.width = p.width + (dt * p.width_rate) * tuning::kE24;
   p.vector.x = theta + (speed * dt) * tuning::kE2;
-  const Float3 wind = Load(kParticleDrawWords->wind);
+  const ShapeVector wind = Load(kParticleDrawWords->wind);
   const float drift = p.size_scale;
   p.position.x = p.position.x + (wind.x * drift) * dt;
   p.position.y = p.position.y + (wind.y * drift) * dt;
@@ -122,12 +121,13 @@ void DrawWhirl(vdk::GuestPtr<ParticleRecord> particle, uint32_t type, uint32_t v
 
 void DrawRippleStrip(vdk::GuestPtr<ParticleRecord> particle, uint32_t view) {
   ParticleRecord& p = *particle;
-  const Float3 origin = Load(p.position);
-  const Float3 u = Load(p.vector);
+  const ShapeVector origin = Load(p.position);
+  const ShapeVector u = Load(p.vector);
   const float length = p.width;
   const float wide = p.height;
-  const Float3 w = {-u.y * wide, u.x * wide, wide * 0.0f};
-  const Float3 far = {origin.x + u.x * length, origin.y + u.y * length, origin.z + u.z * length};
+  const ShapeVector w = {-u.y * wide, u.x * wide, wide * 0.0f};
+  const ShapeVector far = {origin.x + u.x * length, origin.y + u.y * length,
+                           origin.z + u.z * length};
   passes::kSetRenderAlpha(p.alpha);
   QuadCorners quad;
   quad.Draw(view, p.material, origin, far, {far.x + w.x, far.y + w.y, far.z + w.z},

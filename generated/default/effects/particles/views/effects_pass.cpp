@@ -5,12 +5,12 @@
 
 #include <vdk/guest/guest.h>
 
+#include "effects/behaviours/behaviours_api.h"
+#include "effects/classes/classes_api.h"
 #include "effects/particles/draw/draw_api.h"
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/views/views_api.h"
-#include "effects/behaviours/behaviours_api.h"
-#include "effects/classes/classes_api.h"
 #include "effects/particles/views/views_pending.h"
 #include "render/geometry/material_animation_records.h"
 #include "render/passes/passes_api.h"
@@ -79,7 +79,8 @@ void DrawEffectsPass(uint32_t view) {
   *kParticlePassActive = 1;
   *kParticleDrawAuxWord = 0;
   const uint32_t in_use = RecordsInUse();
-  for (uint32_t i = 0; i < in_use; ++i) kParticlePool[i].drawn_flag = 0;
+  for (uint32_t i = 0; i < in_use; ++i)
+    kParticlePool[i].drawn_flag = 0;
   DrawGroupedParticles(view);
 
   passes::kFlushImmediateBatch();
