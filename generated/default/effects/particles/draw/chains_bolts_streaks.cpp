@@ -114,8 +114,8 @@ void DrawBolt(vdk::GuestPtr<ParticleRecord> particle, uint32_t /*view*/) {
                                base.y + a_axis.y * a + b_axis.y * b,
                                base.z + a_axis.z * a + b_axis.z * b};
     Store(*to, point);
-    passes::kAddMaterialBeam(from.address(), to.address(), material, p.width,
-                             static_cast<float>(frame), k == 0 ? 0.0f : joint, 0, end_width);
+    kDrawBeamSegment(from.address(), to.address(), material, p.width, static_cast<float>(frame),
+                     k == 0 ? 0.0f : joint, 0, end_width);
     Store(*from, point);
   }
 }

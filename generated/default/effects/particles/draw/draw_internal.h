@@ -7,6 +7,7 @@
 
 #include "effects/particles/particles_records.h"
 #include "engine/transform/transform_records.h"
+#include "render/passes/passes_api.h"
 
 namespace tavo::effects::particles {
 
@@ -24,6 +25,17 @@ inline void Store(engine::transform::Vector3& v, const ShapeVector& f) {
   v.y = f.y;
   v.z = f.z;
 }
+
+// The renderer's routines under the names the drawing gives them: the quad spanned by two axes,
+// the beam between two points (flag 1: opaque middle, fading ends; 0: one quad), the sprite-sheet
+// billboard facing the viewer, the camera-facing billboard of the default sprite, the flat quad of
+// draw mode 1, and the quad through four corners.
+inline constexpr auto kDrawAxisQuad = render::passes::kDrawMaterialOrientedQuad;
+inline constexpr auto kDrawBeamSegment = render::passes::kAddMaterialBeam;
+inline constexpr auto kDrawFacingSprite = render::passes::kAddSpriteSheetBillboard;
+inline constexpr auto kDrawDefaultSprite = render::passes::kDrawTimedMaterialBillboard;
+inline constexpr auto kDrawModeOneSprite = render::passes::kDrawTimedMaterialFlatQuad;
+inline constexpr auto kDrawQuadCorners = render::passes::kQueueMaterialQuad;
 
 // Rings of one whirl drawn at most per draw, whatever its ring count and angle limit say.
 inline constexpr int32_t kMaxWhirlRings = 512;

@@ -80,12 +80,12 @@ void DrawByKind(vdk::GuestPtr<ParticleRecord> particle, uint32_t type, uint32_t 
     return;
   }
   if (mode == 7) {
-    passes::kAddMaterialBeam(centre, vdk::guest::AddressOf(&p.vector), material, p.width,
-                             frame_float, 0.0f, 1, 0.0f);
+    kDrawBeamSegment(centre, vdk::guest::AddressOf(&p.vector), material, p.width, frame_float, 0.0f,
+                     1, 0.0f);
     return;
   }
   if (mode == 8) {
-    stop = passes::kAddSpriteSheetBillboard(material, centre, p.width, p.height, frame_float) != 0;
+    stop = kDrawFacingSprite(material, centre, p.width, p.height, frame_float) != 0;
   } else if (type == 32) {
     DrawGlowChain(particle, view);
     return;
@@ -105,14 +105,12 @@ void DrawByKind(vdk::GuestPtr<ParticleRecord> particle, uint32_t type, uint32_t 
     stop = DrawParticleAxisQuad(particle, view, centre, vdk::guest::AddressOf(&p.aux),
                                 vdk::guest::AddressOf(&p.axis2), p.width, p.height);
   } else if (mode == 1) {
-    stop =
-        passes::kDrawTimedMaterialFlatQuad(centre, material, p.width, p.height, view, frame) != 0;
+    stop = kDrawModeOneSprite(centre, material, p.width, p.height, view, frame) != 0;
   } else {
     const bool lift = (p.kind & kLiftFlag) != 0;
     const float z = p.position.z;
     if (lift) p.position.z = z + p.height;
-    stop =
-        passes::kDrawTimedMaterialBillboard(centre, material, p.width, p.height, view, frame) != 0;
+    stop = kDrawDefaultSprite(centre, material, p.width, p.height, view, frame) != 0;
     if (lift) p.position.z = z;
   }
   if (stop) Expire(p);
@@ -123,8 +121,8 @@ void DrawByKind(vdk::GuestPtr<ParticleRecord> particle, uint32_t type, uint32_t 
 bool DrawParticleAxisQuad(vdk::GuestPtr<ParticleRecord> particle, uint32_t view, uint32_t centre,
                           uint32_t a, uint32_t b, float width, float height) {
   const uint32_t frame = particle->stamp;
-  return passes::kDrawMaterialOrientedQuad(centre, particle->material, width, height, view,
-                                           static_cast<int64_t>(frame), a, b) != 0;
+  return kDrawAxisQuad(centre, particle->material, width, height, view, static_cast<int64_t>(frame),
+                       a, b) != 0;
 }
 
 void DrawParticleRecordInView(uint32_t index, uint32_t view) {

@@ -37,8 +37,7 @@ struct QuadCorners {
     Store(*c2, b);
     Store(*c3, c);
     Store(*c4, d);
-    passes::kQueueMaterialQuad(view, c1.address(), c2.address(), c3.address(), c4.address(),
-                               material);
+    kDrawQuadCorners(view, c1.address(), c2.address(), c3.address(), c4.address(), material);
   }
 };
 
