@@ -12,6 +12,7 @@
 #include <vdkruntime/crt/random.h>
 
 #include "effects/particles/draw/draw_api.h"
+#include "effects/particles/draw/draw_internal.h"
 #include "effects/particles/particles_tuning.h"
 #include "support/guest_test.h"
 
@@ -139,6 +140,14 @@ class EffectsParticlesDrawTest : public GuestTest {
   std::vector<Call> calls_;
   uint32_t stop_ = 0;
 };
+
+// The renderer's routines the drawing calls, at their addresses.
+static_assert(fx::kDrawAxisQuad.kAddress == 0x821E9DE0);
+static_assert(fx::kDrawBeamSegment.kAddress == 0x821EB990);
+static_assert(fx::kDrawFacingSprite.kAddress == 0x821EAF10);
+static_assert(fx::kDrawDefaultSprite.kAddress == 0x821EC558);
+static_assert(fx::kDrawModeOneSprite.kAddress == 0x821EC738);
+static_assert(fx::kDrawQuadCorners.kAddress == 0x821E85C0);
 
 TEST_F(EffectsParticlesDrawTest, TheAliasAndTheEntryReachOneFunction) {
   static_assert(fx::kDrawParticle.kAddress == fx::kDrawParticleRecordInView.kAddress);

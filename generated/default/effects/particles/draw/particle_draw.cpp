@@ -70,7 +70,7 @@ void DrawByKind(vdk::GuestPtr<ParticleRecord> particle, uint32_t type, uint32_t 
   const uint32_t frame = p.stamp;
   const float frame_float = static_cast<float>(frame);
   bool stop = false;
-  if (type == 17) {
+  if (type == kOverlayType) {
     passes::kDrawScreenOverlay(centre, vdk::guest::AddressOf(&p.vector), material, view, p.alpha);
     if (kParticleDrawWords->keep_overlay == 0) Expire(p);
     return;
@@ -132,8 +132,8 @@ void DrawParticleRecordInView(uint32_t index, uint32_t view) {
   const vdk::GuestPtr<ParticleRecord> particle = kParticlePool + index;
   ParticleRecord& p = *particle;
   const uint32_t kind = p.kind;
-  const uint32_t type = kind & 0xFF;
-  const uint32_t mode = kind >> 28;
+  const uint32_t type = ParticleType(kind);
+  const uint32_t mode = DrawMode(kind);
 
   // The offset is taken off again by putting the stored position back, so that a particle keeps
   // its exact position however often it is drawn.
