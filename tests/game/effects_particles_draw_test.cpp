@@ -33,10 +33,12 @@ constexpr uint32_t kRandomScale = 0x82009F18;
 constexpr uint32_t kE6Address = 0x820056A4;
 constexpr uint32_t kE9Address = 0x82005D9C;
 constexpr uint32_t kE26Address = 0x82009990;
+constexpr uint32_t kE21Address = 0x820092EC;
 constexpr float kRs = 1.0f / 32768.0f;
 constexpr float kE6 = 0.5f;
 constexpr float kE9 = 0.25f;
 constexpr float kE26 = 3.0f;
+constexpr float kE21 = 0.8f;  // the smallest sideways speed of a mode-3 particle
 constexpr uint32_t kMaterial = 0x82500000;
 constexpr uint32_t kView = 0x82510000;
 constexpr uint32_t kExpired = 0x01000000;
@@ -67,6 +69,7 @@ class EffectsParticlesDrawTest : public GuestTest {
     PlantFloat(kE6Address, kE6);
     PlantFloat(kE9Address, kE9);
     PlantFloat(kE26Address, kE26);
+    PlantFloat(kE21Address, kE21);
     PlantFloat(kEffectTime, 0.0f);
     PlantFloat(kFrameDelta, 0.0f);
     RegisterDouble<void(double)>(0x821EC988, [this](double a) { alphas_.push_back(float(a)); });
@@ -319,7 +322,7 @@ TEST_F(EffectsParticlesDrawTest, ModeThreeTurnsItsQuadToTheHorizontalVelocityOrE
   EXPECT_EQ(calls_[0].points[1], (V3{-4.0f * k, 3.0f * k, 0.0f}));
   EXPECT_EQ(calls_[0].points[2], (V3{-3.0f * k, -4.0f * k, 0.0f}));
   calls_.clear();
-  PlantVec(Rec(0) + 44, {tuning::kE21 * 0.5f, 0.0f, 9.0f});
+  PlantVec(Rec(0) + 44, {kE21 * 0.5f, 0.0f, 9.0f});
   fx::kDrawParticleRecordInView(0, kView);
   EXPECT_TRUE(calls_.empty());
   EXPECT_EQ(ReadU32(Rec(0)), 0x31000000u);
