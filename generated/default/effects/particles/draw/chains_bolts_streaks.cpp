@@ -52,8 +52,8 @@ void DrawGlowChain(vdk::GuestPtr<ParticleRecord> particle, uint32_t view) {
   const ShapeVector d = Minus(Load(p.vector), start);
   CrossAxes axes;
   BuildCrossAxes(axes, d);
-  const ShapeVector step = Scaled(d, *tuning::kE6);
-  const float phase = tuning::kE19 * *kEffectTime;
+  const ShapeVector step = Scaled(d, tuning::Value(tuning::kE6));
+  const float phase = tuning::Value(tuning::kE19) * *kEffectTime;
   const float f = phase - std::trunc(phase);
   ShapeVector q = {start.x + f * step.x, start.y + f * step.y, start.z + f * step.z};
   vdk::crt::Rand();  // drawn and not used
@@ -66,12 +66,12 @@ void DrawGlowChain(vdk::GuestPtr<ParticleRecord> particle, uint32_t view) {
     float size;
     float alpha;
     if (k < 5) {
-      size = w * (1.0f + static_cast<float>(k) * *tuning::kE9);
-      alpha = static_cast<float>(k) * tuning::kChainAlphaStep;
+      size = w * (1.0f + static_cast<float>(k) * tuning::Value(tuning::kE9));
+      alpha = static_cast<float>(k) * tuning::Value(tuning::kChainAlphaStep);
     } else {
       const float t = static_cast<float>(k - 5);
-      size = w * tuning::kE2 - t * w * *tuning::kE9;
-      alpha = tuning::kChainFadeBase - t * tuning::kChainAlphaStep;
+      size = w * tuning::Value(tuning::kE2) - t * w * tuning::Value(tuning::kE9);
+      alpha = tuning::Value(tuning::kChainFadeBase) - t * tuning::Value(tuning::kChainAlphaStep);
     }
     passes::kSetRenderAlpha(alpha);
     Store(*centre, q);
@@ -87,9 +87,9 @@ void DrawBolt(vdk::GuestPtr<ParticleRecord> particle, uint32_t /*view*/) {
   const ShapeVector d = Minus(Load(p.vector), start);
   CrossAxes axes;
   BuildCrossAxes(axes, d);
-  const ShapeVector step = Scaled(d, *tuning::kE9);
-  const float amp = Length(step) * *tuning::kE9;
-  const float joint = Draw(tuning::kJointWidthSpread, tuning::kE28);
+  const ShapeVector step = Scaled(d, tuning::Value(tuning::kE9));
+  const float amp = Length(step) * tuning::Value(tuning::kE9);
+  const float joint = Draw(tuning::Value(tuning::kJointWidthSpread), tuning::Value(tuning::kE28));
   const ShapeVector a_axis = Load(*axes.a);
   const ShapeVector b_axis = Load(*axes.b);
   const uint32_t material = p.material;
@@ -126,13 +126,14 @@ void DrawMotionStreak(vdk::GuestPtr<ParticleRecord> particle, uint32_t mode, uin
   ShapeVector d = Minus(Load(p.position), previous);
   if (mode == 6) d.z = 0.0f;
   StackLocal<Vector3> centre;
-  Store(*centre, {previous.x + tuning::kE7 * d.x, previous.y + tuning::kE7 * d.y,
-                  previous.z + tuning::kE7 * d.z});
+  Store(*centre, {previous.x + tuning::Value(tuning::kE7) * d.x,
+                  previous.y + tuning::Value(tuning::kE7) * d.y,
+                  previous.z + tuning::Value(tuning::kE7) * d.z});
   const float h2 = d.x * d.x + d.y * d.y;
-  if (h2 < tuning::kE23) return;
+  if (h2 < tuning::Value(tuning::kE23)) return;
   const float h = std::sqrt(h2);
   const float l = std::sqrt(h2 + d.z * d.z);
-  p.width = l * tuning::kE7;
+  p.width = l * tuning::Value(tuning::kE7);
   const float length = p.width;
   StackLocal<Vector3> along;
   StackLocal<Vector3> side;
@@ -143,20 +144,23 @@ void DrawMotionStreak(vdk::GuestPtr<ParticleRecord> particle, uint32_t mode, uin
   const uint32_t m = centre.address();
   if (mode == 6) {
     if (kParticleDrawWords->flat_streak_off != 0) return;
-    DrawParticleAxisQuad(particle, view, m, side.address(), along.address(), tuning::kE25, length);
+    DrawParticleAxisQuad(particle, view, m, side.address(), along.address(),
+                         tuning::Value(tuning::kE25), length);
     return;
   }
   StackLocal<engine::transform::Vector4> cross;
   if (mode == 5) {
-    DrawParticleAxisQuad(particle, view, m, side.address(), along.address(), *tuning::kE26, length);
+    DrawParticleAxisQuad(particle, view, m, side.address(), along.address(),
+                         tuning::Value(tuning::kE26), length);
     kEffectCrossProduct(cross.address(), along.address(), side.address());
-    DrawParticleAxisQuad(particle, view, m, cross.address(), along.address(), *tuning::kE26,
-                         length);
+    DrawParticleAxisQuad(particle, view, m, cross.address(), along.address(),
+                         tuning::Value(tuning::kE26), length);
     return;
   }
   kEffectCrossProduct(cross.address(), along.address(), side.address());
   const uint32_t first = kParticleDrawWords->streak_cross == 0 ? cross.address() : side.address();
-  DrawParticleAxisQuad(particle, view, m, first, along.address(), *tuning::kE6, length);
+  DrawParticleAxisQuad(particle, view, m, first, along.address(), tuning::Value(tuning::kE6),
+                       length);
 }
 
 }  // namespace tavo::effects::particles

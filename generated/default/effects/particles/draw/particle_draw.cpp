@@ -46,7 +46,7 @@ void DrawVelocityQuad(vdk::GuestPtr<ParticleRecord> particle, uint32_t view) {
   const float vx = particle->vector.x;
   const float vy = particle->vector.y;
   const float h = std::sqrt(vx * vx + vy * vy);
-  if (tuning::kE21 > h) {
+  if (tuning::Value(tuning::kE21) > h) {
     Expire(*particle);
     return;
   }
@@ -143,11 +143,12 @@ void DrawParticleRecordInView(uint32_t index, uint32_t view) {
   p.position.y = p.position.y + offset.y;
   p.position.z = p.position.z + offset.z;
 
-  if (type == 33) p.alpha = p.vector.x * tuning::kE11;
+  if (type == 33) p.alpha = p.vector.x * tuning::Value(tuning::kE11);
   kParticleDrawWords->depth_test = (kind & kNoDepthFlag) != 0 ? 0 : 1;
   *kParticleAnimSpeed = type == 12 ? 1.0f : static_cast<float>(p.size_scale);
   const float alpha = p.alpha;
-  passes::kSetRenderAlpha(alpha > tuning::kE11 ? tuning::kE11 : alpha);
+  passes::kSetRenderAlpha(alpha > tuning::Value(tuning::kE11) ? tuning::Value(tuning::kE11)
+                                                              : alpha);
 
   if (p.material != 0 && (p.kind & kExpiredFlag) == 0) DrawByKind(particle, type, mode, view);
 

@@ -65,16 +65,16 @@ void DrawWhirl(vdk::GuestPtr<ParticleRecord> particle, uint32_t type, uint32_t v
     cx = anchor.x;
     cy = anchor.y;
     z0 = anchor.z + p.position.z;
-    spacing = p.vector.z * *tuning::kE6;
-    rise = tuning::kWhirlRiseA;
-    angle_step = tuning::kWhirlAngleStepA;
+    spacing = p.vector.z * tuning::Value(tuning::kE6);
+    rise = tuning::Value(tuning::kWhirlRiseA);
+    angle_step = tuning::Value(tuning::kWhirlAngleStepA);
   } else {
     cx = p.position.x;
     cy = p.position.y;
     z0 = p.position.z;
-    spacing = p.vector.z * tuning::kWhirlDrop;
-    rise = tuning::kWhirlRiseB;
-    angle_step = tuning::kWhirlAngleStepB;
+    spacing = p.vector.z * tuning::Value(tuning::kWhirlDrop);
+    rise = tuning::Value(tuning::kWhirlRiseB);
+    angle_step = tuning::Value(tuning::kWhirlAngleStepB);
   }
 
   ShapeVector top = {cx + vdk::crt::Sinf(theta) * radius, cy + vdk::crt::Cosf(theta) * radius,
@@ -89,7 +89,7 @@ void DrawWhirl(vdk::GuestPtr<ParticleRecord> particle, uint32_t type, uint32_t v
     top.z = top.z - spacing;
     top.x = cx + vdk::crt::Sinf(ring_angle) * radius;
     top.y = cy + vdk::crt::Cosf(ring_angle) * radius;
-    if (!anchored) radius = radius + *tuning::kE9;
+    if (!anchored) radius = radius + tuning::Value(tuning::kE9);
     passes::kSetRenderAlpha(alpha);
     quad.Draw(view, material, top, old_top, {old_top.x, old_top.y, old_top.z - ribbon},
               {top.x, top.y, top.z - ribbon});
@@ -103,14 +103,14 @@ void DrawWhirl(vdk::GuestPtr<ParticleRecord> particle, uint32_t type, uint32_t v
     passes::kSetRenderAlpha(Draw(p.alpha, 0.0f));
     const float speed = p.vector.y;
     p.vector.x = theta + speed * dt;
-    p.vector.y = speed + dt * tuning::kE24;
+    p.vector.y = speed + dt * tuning::Value(tuning::kE24);
     p.width = p.width + p.width_rate * dt;
     return;
   }
   const float speed = p.vector.y;
-  p.vector.y = speed + dt * tuning::kS4;
-  p.width = p.width + (dt * p.width_rate) * tuning::kE24;
-  p.vector.x = theta + (speed * dt) * tuning::kE2;
+  p.vector.y = speed + dt * tuning::Value(tuning::kS4);
+  p.width = p.width + (dt * p.width_rate) * tuning::Value(tuning::kE24);
+  p.vector.x = theta + (speed * dt) * tuning::Value(tuning::kE2);
   const ShapeVector wind = Load(kParticleDrawWords->wind);
   const float drift = p.size_scale;
   p.position.x = p.position.x + (wind.x * drift) * dt;
@@ -137,7 +137,7 @@ void DrawRippleStrip(vdk::GuestPtr<ParticleRecord> particle, uint32_t view) {
   p.position.x = p.position.x + u.x * speed * dt;
   p.position.y = p.position.y + u.y * speed * dt;
   if (p.axis2.y != 1.0f) {
-    const float alpha = p.alpha - dt * tuning::kE29;
+    const float alpha = p.alpha - dt * tuning::Value(tuning::kE29);
     if (alpha > 0.0f) {
       p.alpha = alpha;
     } else {
@@ -146,7 +146,7 @@ void DrawRippleStrip(vdk::GuestPtr<ParticleRecord> particle, uint32_t view) {
     }
     return;
   }
-  const float alpha = p.alpha + dt * tuning::kRippleFadeIn;
+  const float alpha = p.alpha + dt * tuning::Value(tuning::kRippleFadeIn);
   const float target = p.axis2.z;
   if (alpha < target) {
     p.alpha = alpha;
