@@ -150,6 +150,8 @@ inline constexpr Range kEffectsResetWord{0x82B8841C, 4, "effects/particles"};
 inline constexpr Range kEffectsPassByteA{0x82B88420, 1, "effects/particles"};
 inline constexpr Range kEffectsPassByteB{0x82B88421, 1, "effects/particles"};
 
+// ---- effects/particles: the particle drawing's switches and inputs (draw/draw_records.h) ------
+inline constexpr Range kParticleDrawWords{0x82B88C00, 36, "effects/particles"};
 // ---- effects/particles: the effect dispatcher's schedule times ------------------------------
 // The next emission times of the rate-limited recipes of ids 10, 26, 27 and 31.
 inline constexpr Range kRecipeScheduleTimes{0x82B89400, 4 * 4, "effects/particles"};
@@ -459,6 +461,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kEffectsResetWord,
                                     kEffectsPassByteA,
                                     kEffectsPassByteB,
+                                    kParticleDrawWords,
                                     kRecipeScheduleTimes,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,

@@ -64,5 +64,7 @@ inline constexpr vdk::guest::Entry<0x821A39A0,
 
 // The effect pass of one view's frame (reads the scene frame driver's surface-pass word).
 inline constexpr vdk::guest::Entry<0x82196290, void(uint32_t view)> kRunEffectsFrame;
+// Draws the registered behaviours for the view (its camera transform).
+inline constexpr vdk::guest::Entry<0x82196FC0, void(uint32_t view)> kDrawEffectBehaviours;
 
 }  // namespace tavo::effects::behaviours

@@ -56,6 +56,8 @@ inline constexpr auto kKillTaggedEffectInstances = kEndTaggedEffectInstances;
 // The per-pass step and the drawing (for the view transform) of the live instances. Also
 // UpdateEffectInstances and DrawEffectInstances.
 inline constexpr vdk::guest::Entry<0x821A5430, void()> kStepEffectClassInstances;
+// Draws the live effect-class instances for the view (its camera transform).
 inline constexpr vdk::guest::Entry<0x821A54C8, void(uint32_t view)> kDrawEffectClassInstances;
+inline constexpr auto kDrawEffectInstances = kDrawEffectClassInstances;
 
 }  // namespace tavo::effects::classes

@@ -244,4 +244,22 @@ inline constexpr float kFadeInRate = 3.0f;
 // Range of alpha program 9's flicker.
 inline constexpr float kFlickerSpread = 0.5f;
 
+// ---- Particle drawing
+// Alpha step between the glow chain's first five quads.
+inline constexpr float kChainAlphaStep = 0.125f;
+// Alpha of the glow chain's sixth quad, lowered by the step for each one after it.
+inline constexpr float kChainFadeBase = 0.5f;
+// Range of the bolt's joint width draw (E28 its base).
+inline constexpr float kJointWidthSpread = 1.5f;
+// Anchored whirls: height of the top ring per unit of angle; angle between two rings.
+inline constexpr float kWhirlRiseA = 0.5f;
+inline constexpr float kWhirlAngleStepA = 0.375f;
+// Drifting whirls: ring spacing factor; height of the top ring per unit of angle; angle between
+// two rings.
+inline constexpr float kWhirlDrop = 0.25f;
+inline constexpr float kWhirlRiseB = 0.75f;
+inline constexpr float kWhirlAngleStepB = 0.5f;
+// Alpha a ripple strip gains per unit of time while it fades in.
+inline constexpr float kRippleFadeIn = 2.0f;
+
 }  // namespace tavo::effects::particles::tuning

@@ -1,0 +1,97 @@
+// The effects drawing pass of a view other than the first: the fade list, effect instances,
+// behaviours, view layer and strip points, then the particles in groups of one draw key (in the
+// order of each key's first record, one batch flush per group) and the trail triangles.
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+
+#include "effects/behaviours/behaviours_api.h"
+#include "effects/classes/classes_api.h"
+#include "effects/particles/draw/draw_api.h"
+#include "effects/particles/particles_api.h"
+#include "effects/particles/particles_records.h"
+#include "effects/particles/views/views_api.h"
+#include "effects/particles/views/views_pending.h"
+#include "render/geometry/material_animation_records.h"
+#include "render/passes/passes_api.h"
+#include "render/resources/device_objects_api.h"
+
+namespace tavo::effects::particles {
+
+namespace {
+
+namespace passes = render::passes;
+
+// The records in use, never more than the pool holds whatever the count word says.
+uint32_t RecordsInUse() {
+  const uint32_t count = *kParticleCount;
+  return count < kParticleCapacity ? count : kParticleCapacity;
+}
+
+// Draws every record in use once: each group takes the key of its first record and draws every
+// later record of that key; the next group starts at the first record not drawn yet with another
+// key. A draw may shorten the pool, so the bound is read again as the scan goes.
+void DrawGroupedParticles(uint32_t view) {
+  uint32_t start = 0;
+  // Each group draws at least its first record, so there are never more groups than records.
+  for (uint32_t group = 0; group < kParticleCapacity; ++group) {
+    const uint32_t key = kParticlePool[start].draw_key;
+    passes::kFlushImmediateBatch();
+    *kCurrentParticleTexture = key;
+    if (RecordsInUse() <= start) return;
+    bool found_next = false;
+    for (uint32_t j = start; j < RecordsInUse(); ++j) {
+      ParticleRecord& record = kParticlePool[j];
+      if (record.draw_key == key) {
+        kDrawParticleRecordInView(j, view);
+        kParticlePool[j].drawn_flag = 1;
+      } else if (!found_next && record.drawn_flag == 0) {
+        found_next = true;
+        start = j;
+      }
+    }
+    if (!found_next) return;
+  }
+}
+
+}  // namespace
+
+void DrawEffectsPass(uint32_t view) {
+  vdk::guest::Enter(kDrawEffectsPass);
+  passes::kSetEffectViewInverse(view);
+  if (*kEffectsActiveWord == 0 && kIsGamePaused() == 0 && kIsEngineHeld() == 0) {
+    render::resources::kEmptyEffectDrawHook();
+  }
+  *kCurrentParticleTexture = 0;
+  kDrawFadeEffectList(view);
+  *kCurrentParticleTexture = 0;
+  classes::kDrawEffectClassInstances(view);
+  behaviours::kDrawEffectBehaviours(view);
+  passes::kBeginDebugLinePass(view);  // the view's effect layer
+  kDrawEffectStrips(view);
+  if (*kParticleCount == 0) {
+    kDrawEffectTrails(view);
+    return;
+  }
+
+  const float alpha = passes::kGetRenderAlpha();
+  *render::geometry::kSequencedAnimation = 1;
+  *kParticlePassActive = 1;
+  *kParticleDrawAuxWord = 0;
+  const uint32_t in_use = RecordsInUse();
+  for (uint32_t i = 0; i < in_use; ++i)
+    kParticlePool[i].drawn_flag = 0;
+  DrawGroupedParticles(view);
+
+  passes::kFlushImmediateBatch();
+  *render::geometry::kSequencedAnimation = 0;
+  *kParticleDrawAuxWord = 0;
+  kDrawEffectTrails(view);
+  *kParticlePassActive = 0;
+  *kParticleDrawAuxWord = 0;
+  passes::kSetRenderAlpha(alpha);
+  *kSpawnContextWord = 0;
+}
+VDK_GUEST_FUNCTION(kDrawEffectsPass, DrawEffectsPass);
+
+}  // namespace tavo::effects::particles
