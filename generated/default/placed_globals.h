@@ -137,6 +137,9 @@ inline constexpr Range kThumbnailWords{0x82B88020, 3 * 4, "render/core"};
 // three texture words and the six 16-bit indices.
 inline constexpr Range kLoadingScreenState{0x82B88050, 144 + 16 + 3 * 4 + 12, "render/core"};
 
+// ---- effects/particles: the pattern emitters' trail phase ----------------------------------
+inline constexpr Range kTrailPhase{0x82B89800, 4, "effects/particles"};
+
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
 inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
@@ -432,6 +435,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelResourceWords,
                                     kThumbnailWords,
                                     kLoadingScreenState,
+                                    kTrailPhase,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,
