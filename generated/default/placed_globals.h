@@ -35,6 +35,19 @@ struct Range {
   }
 };
 
+// ---- effects/particles: the spawn's and the effects reset's words without a known address
+// (particles_records.h).
+inline constexpr Range kSplashMaterial{0x82B88400, 4, "effects/particles"};
+inline constexpr Range kEffect7ScheduleTime{0x82B88404, 4, "effects/particles"};
+inline constexpr Range kSpawnStampOffset{0x82B88408, 4, "effects/particles"};
+inline constexpr Range kRunningTime{0x82B8840C, 4, "effects/particles"};
+inline constexpr Range kSharedEmitterWordA{0x82B88410, 4, "effects/particles"};
+inline constexpr Range kSharedEmitterWordB{0x82B88414, 4, "effects/particles"};
+inline constexpr Range kEffectsPassTimer{0x82B88418, 4, "effects/particles"};
+inline constexpr Range kEffectsResetWord{0x82B8841C, 4, "effects/particles"};
+inline constexpr Range kEffectsPassByteA{0x82B88420, 1, "effects/particles"};
+inline constexpr Range kEffectsPassByteB{0x82B88421, 1, "effects/particles"};
+
 // ---- resource/level: the level loader ----------------------------------------------------------
 // The saved-transform table (256 entries of 96 bytes), the level table block (eight words), the
 // level words the level file and the snapshot restore, the type-192 record (room for 256 bytes),
@@ -386,7 +399,17 @@ inline constexpr Range kSavedSceneWaveState{0x82CDFC90, 80, "render/geometry"};
 inline constexpr Range kMaterialAnimationWords{0x82CDFCE0, 16, "render/geometry"};
 
 // Every row above, in address order.
-inline constexpr Range kRanges[] = {kSavedTransformTable,
+inline constexpr Range kRanges[] = {kSplashMaterial,
+                                    kEffect7ScheduleTime,
+                                    kSpawnStampOffset,
+                                    kRunningTime,
+                                    kSharedEmitterWordA,
+                                    kSharedEmitterWordB,
+                                    kEffectsPassTimer,
+                                    kEffectsResetWord,
+                                    kEffectsPassByteA,
+                                    kEffectsPassByteB,
+                                    kSavedTransformTable,
                                     kLevelTableBlock,
                                     kLevelGlobals,
                                     kLevelRecord192,

@@ -13,6 +13,7 @@
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/transform/transform_records.h"
+#include "placed_globals.h"
 #include "render/core/view_post_records.h"
 #include "render/geometry/material_animation_records.h"
 
@@ -353,5 +354,23 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectStripPointCount{0x82C3BB38};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectStripActiveCount{0x82C1D55C};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectStripMaterial{0x82C3BA9C};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kEffectStripRadiusSq{0x82C3BB4C};
+
+// ---- Words without a known address (placed) ---------------------------------------------------
+
+// The material of ground splashes (0: no splashes until an effect sets one).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSplashMaterial{placed::kSplashMaterial.first};
+// Effect id 7's next schedule time (0.0: not yet scheduled).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kEffect7ScheduleTime{placed::kEffect7ScheduleTime.first};
+// Added into each new record's stamp; 0.0 at the start of every effect request.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kSpawnStampOffset{placed::kSpawnStampOffset.first};
+// The running time the stamp is taken from (advanced by the game loop, outside the effects).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kRunningTime{placed::kRunningTime.first};
+// Words of the shared emitter, the per-frame pass and the reset that the reset clears.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSharedEmitterWordA{placed::kSharedEmitterWordA.first};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSharedEmitterWordB{placed::kSharedEmitterWordB.first};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kEffectsPassTimer{placed::kEffectsPassTimer.first};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectsResetWord{placed::kEffectsResetWord.first};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kEffectsPassByteA{placed::kEffectsPassByteA.first};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kEffectsPassByteB{placed::kEffectsPassByteB.first};
 
 }  // namespace tavo::effects::particles
