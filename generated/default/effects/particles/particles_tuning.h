@@ -4,9 +4,17 @@
 // image constant instead and is read from guest memory (*tuning::kE6).
 #pragma once
 
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
 #include "image_constants.h"
 
 namespace tavo::effects::particles::tuning {
+
+// A label's value whichever kind it is: a chosen float as it is, an image constant read from the
+// image (so code reads tuning::Value(kE6) and keeps compiling when a label changes kind).
+constexpr float Value(float label) { return label; }
+inline float Value(vdk::GuestPtr<vdk::be_f32> label) { return *label; }
 
 // ---- Emitter and particle constants
 // range and base of draws; particle parameter; default b.x.
@@ -45,10 +53,11 @@ inline constexpr float kE18 = 0.15f;
 inline constexpr float kE19 = 5.0f;
 // companion alpha.
 inline constexpr float kE20 = 0.4f;
-// decal fade rate; gauge fill scale; size.
-inline constexpr float kE21 = 0.8f;
-// speed base; jitter offset; velocity range.
-inline constexpr float kE22 = 12.0f;
+// decal fade rate; gauge fill scale; size; the image's value (read as *tuning::kE21).
+inline constexpr auto kE21 = image::kImageFloat92EC;
+// speed base; jitter offset; velocity range; the strip reset's radius; the image's value (read as
+// *tuning::kE22).
+inline constexpr auto kE22 = image::kImageFloat9390;
 // emission interval; type-8 y offset.
 inline constexpr float kE23 = 0.02f;
 // radius factor; speed jitter range; capped type-7 range.
@@ -191,8 +200,8 @@ inline constexpr float kSwayRange = 0.2f;
 inline constexpr float kHomingStep = 0.05f;
 // Angle between the two axes of a draw-mode-9 particle.
 inline constexpr float kSecondAxisAngle = 1.5707964f;
-// x of the fixed direction of the kind-15 restart.
-inline constexpr float kRestartDirX = 0.0f;
+// x of the fixed direction of the kind-15 restart; truncated, the new shell's quad budget.
+inline constexpr float kRestartDirX = 48.0f;
 // Scale the kind-15 restart passes to the new instance.
 inline constexpr float kRestartScale = 1.0f;
 

@@ -91,7 +91,7 @@ void StartType(ParticleRecord& record, uint32_t kind, uint32_t vector, float par
       break;
     case kSwayType:
       record.aux.x = Span(tuning::kSwayRange);
-      record.aux.y = Draw(*tuning::kE6, -tuning::kE23);
+      record.aux.y = Draw(tuning::Value(tuning::kE6), -tuning::kE23);
       record.alpha = tuning::kE15;
       record.aux.z = Draw(tuning::kE13);
       break;
