@@ -28,9 +28,9 @@ void EmitAxisFalloffCloud(uint32_t position, uint32_t direction, uint32_t handle
   SpawnOverrideParams& block = Block();
   if (!BlockSet()) {
     block.b.z = 1.0f;
-    SetVector(block.a, Tune(t::kE13), Tune(t::kE43), Tune(t::kE14));
+    SetVector(block.a, Value(t::kE13), Value(t::kE43), Value(t::kE14));
     block.b.x = 0.0f;
-    block.b.y = Tune(t::kE13);
+    block.b.y = Value(t::kE13);
   }
   const vdk::GuestPtr<Vector3> p{position};
   const vdk::GuestPtr<Vector3> d{direction};

@@ -22,15 +22,14 @@ void EmitOrientedParticle(uint32_t position, uint32_t direction, uint32_t handle
   Spawn(0x30200000, locals.position(), locals.vector(), handle, 1.0f, scale, scale);
 }
 
-void EmitOrbitingParticle(uint32_t position, uint32_t /*direction*/, uint32_t handle,
-                          float scale) {
+void EmitOrbitingParticle(uint32_t position, uint32_t /*direction*/, uint32_t handle, float scale) {
   vdk::guest::Enter<"EmitOrbitingParticle">();
   const vdk::GuestPtr<Vector3> p{position};
   Locals locals;
   locals.pos() = *p;
   SetVector(locals.vec(), 0.0f, 1.0f, 0.0f);
-  const float size = Draw(Tune(t::kE42), Tune(t::kE6));
-  Spawn(0xC, locals.position(), locals.vector(), handle, Tune(t::kE24) * scale, size, size);
+  const float size = Draw(Value(t::kE42), Value(t::kE6));
+  Spawn(0xC, locals.position(), locals.vector(), handle, Value(t::kE24) * scale, size, size);
 }
 
 void EmitJitteredParticle(uint32_t position, uint32_t /*direction*/, uint32_t handle,
@@ -39,41 +38,41 @@ void EmitJitteredParticle(uint32_t position, uint32_t /*direction*/, uint32_t ha
   const vdk::GuestPtr<Vector3> p{position};
   Locals locals;
   // x and y are jittered in the caller's own vector; z only in the particle's position.
-  const float jitter_x = Draw(Tune(t::kE18), -Tune(t::kE10));
+  const float jitter_x = Draw(Value(t::kE18), -Value(t::kE10));
   p->x = p->x + jitter_x;
-  const float jitter_y = Draw(Tune(t::kE18), -Tune(t::kE2));
+  const float jitter_y = Draw(Value(t::kE18), -Value(t::kE2));
   p->y = p->y + jitter_y;
-  const float jitter_z = Draw(Tune(t::kE25), -Tune(t::kE9));
+  const float jitter_z = Draw(Value(t::kE25), -Value(t::kE9));
   locals.pos().x = p->x;
   locals.pos().y = p->y;
   locals.pos().z = p->z + jitter_z;
-  const float vx = Span(Tune(t::kE26));
-  const float vy = Draw(Tune(t::kE22), Tune(t::kE31));
-  const float vz = Draw(Tune(t::kE37));
+  const float vx = Span(Value(t::kE26));
+  const float vy = Draw(Value(t::kE22), Value(t::kE31));
+  const float vz = Draw(Value(t::kE37));
   SetVector(locals.vec(), vx, vy, vz);
-  const float size = Draw(Tune(t::kE18), Tune(t::kE18));
-  const auto r = Spawn(0x4016, locals.position(), locals.vector(), handle, Tune(t::kE7), size, size);
+  const float size = Draw(Value(t::kE18), Value(t::kE18));
+  const auto r =
+      Spawn(0x4016, locals.position(), locals.vector(), handle, Value(t::kE7), size, size);
   if (!r) return;
-  r->alpha = Tune(t::kE15);
+  r->alpha = Value(t::kE15);
   r->width_rate = 1.0f;
-  const float size_scale = Draw(Tune(t::kE35), Tune(t::kE19));
+  const float size_scale = Draw(Value(t::kE35), Value(t::kE19));
   r->axis2.x = r->size_scale;  // the size scale the spawn copied in
-  r->axis2.y = Tune(t::kE28);
+  r->axis2.y = Value(t::kE28);
   r->size_scale = size_scale;
 }
 VDK_GUEST_FUNCTION(kEmitEffect1203, EmitJitteredParticle);
 
-void EmitRadialBurst(uint32_t position, uint32_t /*direction*/, uint32_t handle,
-                     float /*scale*/) {
+void EmitRadialBurst(uint32_t position, uint32_t /*direction*/, uint32_t handle, float /*scale*/) {
   vdk::guest::Enter(kEmitEffect104);
   const vdk::GuestPtr<Vector3> p{position};
   Locals locals;
   locals.pos() = *p;  // read once for all ten
   for (int k = 0; k < 10; ++k) {
-    const float vx = Draw(Tune(t::kE2), -1.0f);
-    const float vy = Draw(Tune(t::kE2), -1.0f);
+    const float vx = Draw(Value(t::kE2), -1.0f);
+    const float vy = Draw(Value(t::kE2), -1.0f);
     SetVector(locals.vec(), vx, vy, 0.0f);
-    const float param = Draw(Tune(t::kE2), 1.0f);
+    const float param = Draw(Value(t::kE2), 1.0f);
     Spawn(0x10001, locals.position(), locals.vector(), handle, param, 0.0f, 0.0f);
   }
 }
@@ -85,13 +84,13 @@ void EmitDirectedSpray(uint32_t position, uint32_t direction, uint32_t handle, f
   const vdk::GuestPtr<Vector3> d{direction};
   Locals locals;
   for (int k = 0; k < 8; ++k) {
-    *kSpawnSizeScale = Draw(Tune(t::kE39), Tune(t::kE9));
-    const float speed = Draw(Tune(t::kE40), Tune(t::kE22));
+    *kSpawnSizeScale = Draw(Value(t::kE39), Value(t::kE9));
+    const float speed = Draw(Value(t::kE40), Value(t::kE22));
     // Per axis: the vector's component, then a random distance along that axis of d.
     const auto axis = [&](vdk::be_f32 Vector3::*c) {
-      const float jitter = Draw(Tune(t::kE24), -Tune(t::kE4));
+      const float jitter = Draw(Value(t::kE24), -Value(t::kE4));
       locals.vec().*c = (jitter + speed) * ((*d).*c);
-      const float along = Span(Tune(t::kE26));
+      const float along = Span(Value(t::kE26));
       locals.pos().*c = vdk::ppc::Fmadd(along, (*d).*c, (*p).*c);
     };
     axis(&Vector3::x);
@@ -107,23 +106,23 @@ void EmitPairBurst(uint32_t position, uint32_t /*direction*/, uint32_t handle, f
   const vdk::GuestPtr<Vector3> p{position};
   Locals locals;
   for (int k = 0; k < 2; ++k) {
-    const float jx = Draw(Tune(t::kE27), -Tune(t::kE28));
+    const float jx = Draw(Value(t::kE27), -Value(t::kE28));
     locals.pos().x = p->x + jx;
-    const float jy = Draw(Tune(t::kE27), -Tune(t::kE28));
+    const float jy = Draw(Value(t::kE27), -Value(t::kE28));
     locals.pos().y = p->y + jy;
-    SetVector(locals.vec(), Tune(t::kE36), Tune(t::kE7), 0.0f);
-    const float jz = Draw(Tune(t::kE44), Tune(t::kE45));
+    SetVector(locals.vec(), Value(t::kE36), Value(t::kE7), 0.0f);
+    const float jz = Draw(Value(t::kE44), Value(t::kE45));
     locals.pos().z = p->z + jz;
-    const float width = Draw(Tune(t::kE28), Tune(t::kE17));
-    const float height = Draw(Tune(t::kE28), Tune(t::kE17));
+    const float width = Draw(Value(t::kE28), Value(t::kE17));
+    const float height = Draw(Value(t::kE28), Value(t::kE17));
     const auto r =
-        Spawn(0x17, locals.position(), locals.vector(), handle, Tune(t::kE7), width, height);
+        Spawn(0x17, locals.position(), locals.vector(), handle, Value(t::kE7), width, height);
     if (!r) continue;
     r->user_word = BlockWord();
     r->axis2.y = 1.0f;
-    r->axis2.x = Draw(Tune(t::kE35), Tune(t::kE16));
-    r->alpha = Tune(t::kE13);
-    r->axis2.z = Draw(Tune(t::kE12), Tune(t::kE19));
+    r->axis2.x = Draw(Value(t::kE35), Value(t::kE16));
+    r->alpha = Value(t::kE13);
+    r->axis2.z = Draw(Value(t::kE12), Value(t::kE19));
   }
 }
 VDK_GUEST_FUNCTION(kEmitEffect1202, EmitPairBurst);

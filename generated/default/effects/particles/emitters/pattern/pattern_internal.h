@@ -1,6 +1,5 @@
 // What the pattern emitters share: the local vectors they hand to the spawn, the spawn call, the
-// parameter block and the tuning values, read alike whether a label is a chosen value or a float
-// of the image.
+// parameter block and the tuning values (tuning::Value reads a label of either kind).
 #pragma once
 
 #include <cstdint>
@@ -17,9 +16,7 @@
 
 namespace tavo::effects::particles::pattern {
 
-// A tuning label's value: a chosen float as it is, an image constant read from the image.
-inline float Tune(float value) { return value; }
-inline float Tune(vdk::GuestPtr<vdk::be_f32> constant) { return *constant; }
+using tuning::Value;
 
 // The position and vector an emitter builds for each particle, on the guest stack (the spawn
 // copies them), and two more cells for callees that answer through memory.
@@ -61,8 +58,14 @@ inline void SetVector(Vector3& v, float x, float y, float z) {
 }
 
 // The parameter block, its flag, and its word (the material word beside it).
-inline SpawnOverrideParams& Block() { return *kEmitterParams; }
-inline bool BlockSet() { return *kEmitterParamsSet != 0; }
-inline uint32_t BlockWord() { return *kSpawnOverrideMaterial; }
+inline SpawnOverrideParams& Block() {
+  return *kEmitterParams;
+}
+inline bool BlockSet() {
+  return *kEmitterParamsSet != 0;
+}
+inline uint32_t BlockWord() {
+  return *kSpawnOverrideMaterial;
+}
 
 }  // namespace tavo::effects::particles::pattern

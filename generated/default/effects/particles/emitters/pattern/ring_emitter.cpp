@@ -16,8 +16,8 @@ void EmitRing(uint32_t position, uint32_t direction, uint32_t handle, float scal
   vdk::guest::Enter<"EmitRing">();
   SpawnOverrideParams& block = Block();
   if (!BlockSet()) {
-    SetVector(block.a, Tune(t::kE50), Tune(t::kE38), 1.0f);
-    SetVector(block.b, Tune(t::kE12), Tune(t::kE34), Tune(t::kE49));
+    SetVector(block.a, Value(t::kE50), Value(t::kE38), 1.0f);
+    SetVector(block.b, Value(t::kE12), Value(t::kE34), Value(t::kE49));
     block.scalar = 0.0f;
   }
   const uint32_t n = EmitterCount(scale);
@@ -29,7 +29,7 @@ void EmitRing(uint32_t position, uint32_t direction, uint32_t handle, float scal
   Locals locals;
   for (uint32_t i = 0; i < n; ++i) {
     // E48 is the angle the n particles span; particle i sits at i/n of it.
-    const float angle = (static_cast<float>(i) * Tune(t::kE48)) / count;
+    const float angle = (static_cast<float>(i) * Value(t::kE48)) / count;
     const float c = vdk::crt::Cosf(angle);
     const float s = vdk::crt::Sinf(angle);
     *kSpawnSizeScale = block.a.x + Spread(block.a.y);
@@ -44,7 +44,7 @@ void EmitRing(uint32_t position, uint32_t direction, uint32_t handle, float scal
     r->width_rate = block.scalar;
     r->height_rate = block.scalar;
     r->alpha = block.b.y;
-    r->alpha_rate = Tune(t::kE11) / block.b.x;
+    r->alpha_rate = Value(t::kE11) / block.b.x;
   }
 }
 

@@ -46,15 +46,15 @@ void EmitTrailSegment(uint32_t position, uint32_t direction, uint32_t handle, fl
       locals.pos().x = vdk::ppc::Fmadd(along, step_x, a->x);
       locals.pos().y = vdk::ppc::Fmadd(along, step_y, a->y);
       locals.pos().z = vdk::ppc::Fmadd(along, step_z, a->z);
-      const auto r = Spawn(0x6000, locals.position(), 0, handle, Tune(t::kE2), Tune(t::kE5),
-                           Tune(t::kE5));
-      if (r) r->alpha = Tune(t::kE29);
+      const auto r =
+          Spawn(0x6000, locals.position(), 0, handle, Value(t::kE2), Value(t::kE5), Value(t::kE5));
+      if (r) r->alpha = Value(t::kE29);
       ++i;
       index = static_cast<float>(i);
       if (!(index < scale)) break;
     }
   }
-  const float advanced = vdk::ppc::Fmadd(*kEffectsFrameStep, Tune(t::kE41), *kTrailPhase);
+  const float advanced = vdk::ppc::Fmadd(*kEffectsFrameStep, Value(t::kE41), *kTrailPhase);
   *kTrailPhase = advanced;
   *kTrailPhase = WrapPhase(advanced);
 }
