@@ -43,13 +43,11 @@ static_assert(sizeof(HostParticle) == 132);
 
 struct HostPool {
   std::vector<HostParticle> records = std::vector<HostParticle>(kCapacity);
-  uint32_t count = 0, capped = 0, seed = 1, ticks = 0;
+  uint32_t count = 0, capped = 0, ticks = 0;
   float clock = 0.0f;
 
-  float Unit() {
-    seed = seed * 214013u + 2531011u;
-    return static_cast<float>((seed >> 16) & 0x7FFF);
-  }
+  // The same C runtime generator as the guest side.
+  float Unit() { return static_cast<float>(vdk::crt::Rand()); }
   float Draw(float range, float base) { return vdk::ppc::Fmadd(Unit() * range, kRandomScale, base); }
   float Draw(float base) { return vdk::ppc::Fmadd(Unit(), kRandomScale, base); }
   float Span(float range) { return (Unit() * range) * kRandomScale; }
@@ -143,7 +141,6 @@ void BM_SpawnFullPool(benchmark::State& state) {
   HostPool host;
   const float at[3] = {1.0f, 2.0f, 3.0f};
   const float vector[3] = {0.5f, -0.5f, -1.5f};
-  uint32_t ticks = 0;
   auto native = [&] {
     host.count = 0;
     for (uint32_t i = 0; i < kCapacity; ++i)
@@ -152,7 +149,6 @@ void BM_SpawnFullPool(benchmark::State& state) {
   auto guest = [&] {
     Put(fx::kParticleCount.address(), 0);
     for (uint32_t i = 0; i < kCapacity; ++i) {
-      Put(0x82C0628C, ++ticks);
       benchmark::DoNotOptimize(
           fx::kWriteParticle(kKinds[i % std::size(kKinds)], kPosition, kVector, 2.0f, 1.0f, 2.0f,
                              0x82500000));

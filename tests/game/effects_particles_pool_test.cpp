@@ -15,6 +15,7 @@
 
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_tuning.h"
+#include "effects/particles/random_draws.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -546,6 +547,32 @@ TEST_F(EffectsParticlesPoolTest, ThePoolNamesAreTheSameEntries) {
   EXPECT_EQ(ReadU32(kCount), 3u);
   PlantPool(FullPool());
   EXPECT_EQ(fx::kFindReusableParticle(), -1);
+}
+
+// ---- The draw forms --------------------------------------------------------------------------
+
+TEST_F(EffectsParticlesPoolTest, TheDrawFormsRoundTheProductThenFuseTheScale) {
+  // A scale whose product with the draw needs the fused addition to show.
+  const float scale = 1.0f + 0x1p-20f;
+  PlantFloat(kRandomScaleAt, scale);
+  vdk::crt::Srand(2024);
+  Lcg lcg{2024};
+  const float range = 3.0f + 0x1p-21f, base = -0.75f, half = 1.25f;
+  const uint32_t r1 = lcg.Next(), r2 = lcg.Next(), r3 = lcg.Next(), r4 = lcg.Next();
+  auto fused = [&](float product, float addend) {
+    return static_cast<float>(std::fma(static_cast<double>(product), scale, addend));
+  };
+  EXPECT_EQ(fx::Draw(range, base), fused(static_cast<float>(r1) * range, base));
+  EXPECT_EQ(fx::Draw(base), fused(static_cast<float>(r2), base));
+  EXPECT_EQ(fx::Span(range), (static_cast<float>(r3) * range) * scale);
+  EXPECT_EQ(fx::Spread(half), fused(static_cast<float>(r4) * (half - (-half)), -half));
+  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed);  // one rand() call per draw
+}
+
+TEST_F(EffectsParticlesPoolTest, ALabelReadsTheSameWhicheverKindItIs) {
+  PlantFloat(0x820056A4, 2.5f);
+  EXPECT_EQ(tuning::Value(tuning::kE6), 2.5f);
+  EXPECT_EQ(tuning::Value(tuning::kE7), tuning::kE7);
 }
 
 // ---- Many frames ---------------------------------------------------------------------------------

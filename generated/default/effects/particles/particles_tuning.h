@@ -205,4 +205,43 @@ inline constexpr float kRestartDirX = 48.0f;
 // Scale the kind-15 restart passes to the new instance.
 inline constexpr float kRestartScale = 1.0f;
 
+// ---- The particle step's motion and its size and alpha programs
+// Fall rate of types 1 and 4.
+inline constexpr float kGravityA = 30.0f;
+// Fall rate of type 16.
+inline constexpr float kGravityC = 12.0f;
+// Per-step rise of every velocity component of type 9.
+inline constexpr float kRiseRate = 2.0f;
+// Loss of the type-6 orbit radius per unit of step.
+inline constexpr float kOrbitShrinkRate = 0.5f;
+// Weight of the up term of the type-6 orbit.
+inline constexpr float kOrbitUpWeight = 0.25f;
+// Type-8 radius pulse factors: the first radius below E38, the middle band, the second radius.
+inline constexpr float kPulseFactorS1 = 1.125f;
+inline constexpr float kPulseFactorMid = 1.0625f;
+inline constexpr float kPulseFactorU2 = 0.9375f;
+inline constexpr float kPulseFactorU3 = 0.875f;
+// Gain of type 14's approach, type 12's angle and size program 3.
+inline constexpr float kCommonGain = 4.0f;
+// Growth of size programs 2 and 4.
+inline constexpr float kSizeRate2 = 2.0f;
+inline constexpr float kSizeRate4 = 8.0f;
+// Width and height growth of size program 9.
+inline constexpr float kWidthRate9 = 3.0f;
+inline constexpr float kHeightRate9 = 1.5f;
+// Height loss of size program 10 and width loss of size program 13.
+inline constexpr float kHeightLoss = 2.0f;
+// Height growth of size program 13.
+inline constexpr float kHeightRate13 = 6.0f;
+// Range of size program 15's random size.
+inline constexpr float kRandomSizeSpread = 1.5f;
+// Fades of alpha programs 3, 5 and 6.
+inline constexpr float kFadeRate3 = 1.0f;
+inline constexpr float kFadeRate5 = 0.5f;
+inline constexpr float kFadeRate6 = 2.0f;
+// Fade of alpha program 4 and fade-in of alpha program 7.
+inline constexpr float kFadeInRate = 3.0f;
+// Range of alpha program 9's flicker.
+inline constexpr float kFlickerSpread = 0.5f;
+
 }  // namespace tavo::effects::particles::tuning

@@ -1,7 +1,6 @@
 // The pool services: the reuse search of a full pool, the compaction that drops expired records
 // and keeps the others in order, and the expiry of every screen-overlay particle.
 #include <vdk/guest/guest.h>
-#include <vdkruntime/crt/memory_string.h>
 
 #include "effects/particles/core_internal.h"
 #include "effects/particles/pool/pool_api.h"
@@ -55,7 +54,8 @@ void CompactParticlePool() {
       }
       removed += 1;
     } else {
-      if (read != write) vdk::crt::Memcpy(ParticleAddress(write), ParticleAddress(read), kParticleRecordSize);
+      // The 132 bytes as they are (a record copy of the big-endian fields).
+      if (read != write) kParticlePool[write] = kParticlePool[read];
       write += 1;
     }
   }

@@ -161,10 +161,18 @@ uint32_t WriteParticle(uint32_t kind, uint32_t position, uint32_t vector, float 
   if (AlphaProgram(kind) == kAlphaProgramFixedStart) record.alpha = tuning::kE13;
   StartType(record, kind, vector, param);
   switch (DrawMode(kind)) {
-    case kAxisDrawMode:
-      PerpendicularVector(AddressOf(&record.vector), AddressOf(&record.aux),
-                          AddressOf(&record.axis2));
+    case kAxisDrawMode: {
+      // The two axes across the record's vector (as PerpendicularVector writes them).
+      const PerpendicularAxes axes =
+          ComputePerpendicularAxes(record.vector.x, record.vector.y, record.vector.z);
+      record.axis2.x = axes.b[0];
+      record.axis2.y = axes.b[1];
+      record.axis2.z = axes.b[2];
+      record.aux.x = axes.a[0];
+      record.aux.y = axes.a[1];
+      record.aux.z = axes.a[2];
       break;
+    }
     case kTurnedAxisDrawMode:
       TurnAxes(record, kind, param);
       break;

@@ -10,7 +10,7 @@
 #include "effects/particles/reset/reset_api.h"
 #include "effects/particles/reset/reset_pending.h"
 #include "render/passes/passes_api.h"
-#include "script/typed_values/node_transform_records.h"
+#include "resource/level/level_records.h"
 
 namespace tavo::effects::particles {
 
@@ -19,6 +19,8 @@ namespace {
 // The restarted effect's class and the tag that marks the one instance of it.
 constexpr uint32_t kRestartKind = 15;
 constexpr uint32_t kRestartTag = 1;
+// The engine state block's array of render views; the first is the main view.
+constexpr uint32_t kEngineRenderViewsOffset = 0x344;
 // Four 16-byte scratch vectors handed to the new instance.
 constexpr uint32_t kScratchVectors = 4;
 constexpr uint32_t kScratchVectorSize = 16;
@@ -88,7 +90,7 @@ VDK_GUEST_FUNCTION(kRestartKind15Effect, RestartKind15Effect);
 
 void DrawMainOverlaySlots() {
   vdk::guest::Enter<"DrawMainOverlaySlots">();
-  DrawOverlaySlots(script::typed_values::kViewRecords, *kEffectsFrameStep);
+  DrawOverlaySlots(resource::level::kEngineState + kEngineRenderViewsOffset, *kEffectsFrameStep);
 }
 
 }  // namespace tavo::effects::particles
