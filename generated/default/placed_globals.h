@@ -155,6 +155,8 @@ inline constexpr Range kParticleDrawWords{0x82B88C00, 36, "effects/particles"};
 // ---- effects/particles: the effect dispatcher's schedule times ------------------------------
 // The next emission times of the rate-limited recipes of ids 10, 26, 27 and 31.
 inline constexpr Range kRecipeScheduleTimes{0x82B89400, 4 * 4, "effects/particles"};
+// ---- effects/particles: the pattern emitters' trail phase ----------------------------------
+inline constexpr Range kTrailPhase{0x82B89800, 4, "effects/particles"};
 
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
@@ -463,6 +465,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kEffectsPassByteB,
                                     kParticleDrawWords,
                                     kRecipeScheduleTimes,
+                                    kTrailPhase,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,

@@ -1,7 +1,7 @@
 // The count rule of the count emitters.
-#include "effects/particles/emitters/pattern/pattern_emitters_api.h"
-
 #include <vdk/ppc/fpu.h>
+
+#include "effects/particles/emitters/pattern/pattern_emitters_api.h"
 
 namespace tavo::effects::particles {
 
