@@ -35,6 +35,11 @@ struct Range {
   }
 };
 
+// ---- effects/particles: the timed emitters' schedules -----------------------------------------
+// The next allowed emission times of the timed directed particle and of the timed scatter
+// particle (two floats; zero: not yet scheduled).
+inline constexpr Range kTimedEmitterTimes{0x82B89C00, 8, "effects/particles"};
+
 // ---- resource/level: the level loader ----------------------------------------------------------
 // The saved-transform table (256 entries of 96 bytes), the level table block (eight words), the
 // level words the level file and the snapshot restore, the type-192 record (room for 256 bytes),
@@ -383,7 +388,8 @@ inline constexpr Range kSavedSceneWaveState{0x82CDFC90, 80, "render/geometry"};
 inline constexpr Range kMaterialAnimationWords{0x82CDFCE0, 16, "render/geometry"};
 
 // Every row above, in address order.
-inline constexpr Range kRanges[] = {kSavedTransformTable,
+inline constexpr Range kRanges[] = {kTimedEmitterTimes,
+                                    kSavedTransformTable,
                                     kLevelTableBlock,
                                     kLevelGlobals,
                                     kLevelRecord192,
