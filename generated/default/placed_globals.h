@@ -388,8 +388,7 @@ inline constexpr Range kSavedSceneWaveState{0x82CDFC90, 80, "render/geometry"};
 inline constexpr Range kMaterialAnimationWords{0x82CDFCE0, 16, "render/geometry"};
 
 // Every row above, in address order.
-inline constexpr Range kRanges[] = {kTimedEmitterTimes,
-                                    kSavedTransformTable,
+inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
                                     kLevelGlobals,
                                     kLevelRecord192,
@@ -438,6 +437,7 @@ inline constexpr Range kRanges[] = {kTimedEmitterTimes,
                                     kLevelResourceWords,
                                     kThumbnailWords,
                                     kLoadingScreenState,
+                                    kTimedEmitterTimes,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,

@@ -175,24 +175,17 @@ TEST_F(DirectEmitterTest, TheOverrideBurstGoesOnAfterARefusalWithoutItsAfterWrit
   EXPECT_EQ(ReadFloat(kRecords + 112), 0.0f);
 }
 
-TEST(BoundedCountFromScale, IsTheWholePartBoundedByThePool) {
-  const float inf = std::numeric_limits<float>::infinity();
-  const struct {
-    float scale;
-    uint32_t count;
-  } cases[] = {{0.0f, 0},   {0.99f, 0},  {1.0f, 1},      {2.9f, 2},      {3.9f, 3},
-               {-1.0f, 0},  {-0.5f, 0},  {-inf, 0},      {std::nanf(""), 0},
-               {799.9f, 799}, {800.5f, 800}, {1.0e9f, 800}, {4294967296.0f, 800}, {inf, 800}};
-  for (const auto& c : cases) EXPECT_EQ(particles::BoundedCountFromScale(c.scale), c.count) << c.scale;
-}
-
 TEST_F(DirectEmitterTest, AHugeScaleWritesNoMoreThanThePoolHolds) {
   particles::kEmitOverrideBurst(kP, kD, kMaterial, 1.0e9f);
   EXPECT_EQ(written_.size(), 800u);
   written_.clear();
-  particles::kEmitOverrideBurst(kP, kD, kMaterial, -1.0f);
-  particles::kEmitOverrideBurst(kP, kD, kMaterial, std::nanf(""));
+  particles::kEmitOverrideBurst(kP, kD, kMaterial, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(written_.size(), 800u);
+  written_.clear();
+  for (const float scale : {-1.0f, -std::numeric_limits<float>::infinity(), std::nanf(""), 0.5f})
+    particles::kEmitOverrideBurst(kP, kD, kMaterial, scale);
   EXPECT_TRUE(written_.empty());
+  EXPECT_EQ(RandCalls(), 2 * 800 * 5);
 }
 
 class JitteredLinkTest : public DirectEmitterTest {
@@ -409,12 +402,12 @@ TEST_F(DirectEmitterTest, TheDefaultOverrideParticleStoresTheDefaultsAndReadsThe
 }
 
 // The other names of these emitters reach the same functions.
-static_assert(particles::kEmitSingleParticle.address == 0x821904C8);
-static_assert(particles::kEmitOrientedPair.address == 0x8218E640);
-static_assert(particles::kEmitSparkBurst.address == 0x8218EEE0);
-static_assert(particles::kEmitScatteredOverlay.address == 0x82190D78);
-static_assert(particles::kEmitAngledParticle.address == 0x8218ED20);
-static_assert(particles::kEmitTimedBurst.address == 0x8218F688);
+static_assert(particles::kEmitSingleParticle.kAddress == 0x821904C8);
+static_assert(particles::kEmitOrientedPair.kAddress == 0x8218E640);
+static_assert(particles::kEmitSparkBurst.kAddress == 0x8218EEE0);
+static_assert(particles::kEmitScatteredOverlay.kAddress == 0x82190D78);
+static_assert(particles::kEmitAngledParticle.kAddress == 0x8218ED20);
+static_assert(particles::kEmitTimedBurst.kAddress == 0x8218F688);
 
 TEST_F(DirectEmitterTest, TheOtherNamesReachTheSameEmitters) {
   PlantVector(kP, 1, 2, 3);

@@ -165,7 +165,7 @@ TEST_F(TimedEmitterTest, TheDirectedParticleOfScaleZeroHasSizeZero) {
   EXPECT_EQ(written_[0].height, 0.0f);
 }
 
-static_assert(particles::kEmitTimedScatterParticle.address == 0x82190010);
+static_assert(particles::kEmitTimedScatterParticle.kAddress == 0x82190010);
 
 TEST_F(TimedEmitterTest, TheOtherNameReachesTheScatterEmitter) {
   particles::kEmitTimedScatterParticle(kP, kD, kMaterial, 1.0f);

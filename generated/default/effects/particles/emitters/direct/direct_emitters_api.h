@@ -30,8 +30,8 @@ inline constexpr vdk::guest::Entry<0x8218EEE0, void(uint32_t position, uint32_t 
     kEmitDirectionalSpray;
 inline constexpr auto kEmitSparkBurst = kEmitDirectionalSpray;
 
-// Effect 22: as many particles as the scale's whole part (at most the pool's capacity), shaped
-// by the armed spawn override or by defaults it stores there. Also EmitScatteredOverlay.
+// Effect 22: as many particles as the emitters' count rule gives for the scale (at most a pool's
+// worth), shaped by the armed spawn override or by defaults it stores there. Also EmitScatteredOverlay.
 inline constexpr vdk::guest::Entry<0x82190D78, void(uint32_t position, uint32_t second,
                                                     uint32_t material, float scale)>
     kEmitOverrideBurst;
@@ -69,9 +69,5 @@ inline constexpr vdk::guest::Entry<0x8218F308, void(uint32_t position, uint32_t 
 // calls it directly.
 inline constexpr vdk::guest::Entry<0x821913F0, void(uint32_t position, uint32_t material)>
     kEmitWithDefaultOverrides;
-
-// The particle count a scale asks for: its whole part, 0 below one (NaN included), at most the
-// pool's capacity (infinity included), since the pool cannot hold more at once.
-uint32_t BoundedCountFromScale(float scale);
 
 }  // namespace tavo::effects::particles

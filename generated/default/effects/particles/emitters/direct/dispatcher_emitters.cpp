@@ -5,6 +5,7 @@
 #include <vdkruntime/crt/math.h>
 
 #include "effects/particles/emitters/direct/direct_emitters_api.h"
+#include "effects/particles/emitters/pattern/pattern_emitters_api.h"
 #include "effects/particles/emitters/timed/timed_emitters_records.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/pool/pool_api.h"
@@ -41,12 +42,6 @@ struct LinkLocals {
 VDK_RECORD_SIZE(LinkLocals, 48);
 
 }  // namespace
-
-uint32_t BoundedCountFromScale(float scale) {
-  const int64_t whole = vdk::ppc::ConvertToInt64TowardZero(scale);
-  if (whole < 1) return 0;
-  return whole < kParticleCapacity ? static_cast<uint32_t>(whole) : kParticleCapacity;
-}
 
 void EmitConfiguredParticle(uint32_t position, uint32_t second, uint32_t material, float scale) {
   vdk::guest::Enter(kEmitConfiguredParticle);
@@ -134,9 +129,9 @@ void EmitOverrideBurst(uint32_t position, uint32_t second, uint32_t material, fl
   const vdk::GuestPtr<Vector3> p(position);
   const vdk::GuestPtr<Vector3> d(second);
   vdk::guest::StackLocal<SpawnVectors> local;
-  // The count is bounded: a large, infinite or negative scale would otherwise loop up to 2^32
-  // times (a NaN gives none).
-  for (uint32_t n = BoundedCountFromScale(scale); n != 0; --n) {
+  // The count is bounded: the scale's low 32 bits would loop up to 2^32 times for a large,
+  // infinite or negative scale.
+  for (uint32_t n = EmitterCount(scale); n != 0; --n) {
     local->vector.x = Spread(o->a.x);
     local->vector.y = Spread(o->a.x);
     const float base = o->a.y;
