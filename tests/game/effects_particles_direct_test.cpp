@@ -20,9 +20,9 @@ namespace {
 
 using vdk::ppc::Fmadd;
 
-class DirectEmitterTest : public EmitterTest {};
+class EffectsParticlesDirectTest : public EmitterTest {};
 
-TEST_F(DirectEmitterTest, TheConfiguredParticleTakesItsShapeFromTheSecondVector) {
+TEST_F(EffectsParticlesDirectTest, TheConfiguredParticleTakesItsShapeFromTheSecondVector) {
   PlantVector(kP, 1, 2, 3);
   PlantVector(kD, 3, 0.5f, 1.25f);
   particles::kEmitConfiguredParticle(kP, kD, kMaterial, 9.0f);
@@ -42,7 +42,7 @@ TEST_F(DirectEmitterTest, TheConfiguredParticleTakesItsShapeFromTheSecondVector)
   EXPECT_EQ(RandCalls(), 0);
 }
 
-TEST_F(DirectEmitterTest, TheConfiguredParticleSetsTheAnimationSpeedEvenWhenRefused) {
+TEST_F(EffectsParticlesDirectTest, TheConfiguredParticleSetsTheAnimationSpeedEvenWhenRefused) {
   refuse_ = true;
   PlantVector(kD, 3, 0.5f, 1.25f);
   particles::kEmitConfiguredParticle(kP, kD, kMaterial, 9.0f);
@@ -56,7 +56,7 @@ struct SidePairCase {
   float second_x_offset, second_y_offset;
 };
 
-TEST_F(DirectEmitterTest, TheSidePairPutsTwoParticlesEitherSideAcrossTheDirection) {
+TEST_F(EffectsParticlesDirectTest, TheSidePairPutsTwoParticlesEitherSideAcrossTheDirection) {
   // D = (1, 0, 0): 3 to either side along y; D = (0, 2, 0): 3 to either side along x.
   for (const SidePairCase& c : {SidePairCase{1, 0, 0, -3, 0, 3}, SidePairCase{0, 2, 3, 0, -3, 0}}) {
     written_.clear();
@@ -86,7 +86,7 @@ TEST_F(DirectEmitterTest, TheSidePairPutsTwoParticlesEitherSideAcrossTheDirectio
   }
 }
 
-TEST_F(DirectEmitterTest, TheSidePairEmitsNothingWithoutAHorizontalDirection) {
+TEST_F(EffectsParticlesDirectTest, TheSidePairEmitsNothingWithoutAHorizontalDirection) {
   for (const auto& d : {std::array<float, 3>{0, 0, 1}, std::array<float, 3>{0.25f, 0.25f, 0}}) {
     PlantVector(kD, d[0], d[1], d[2]);
     particles::kEmitSidePair(kP, kD, kMaterial, 1.0f);
@@ -95,7 +95,7 @@ TEST_F(DirectEmitterTest, TheSidePairEmitsNothingWithoutAHorizontalDirection) {
   EXPECT_EQ(RandCalls(), 0);
 }
 
-TEST_F(DirectEmitterTest, TheDirectionalSprayDrawsFourValuesForEachOfEightParticles) {
+TEST_F(EffectsParticlesDirectTest, TheDirectionalSprayDrawsFourValuesForEachOfEightParticles) {
   PlantVector(kP, 1, 2, 3);
   PlantVector(kD, 0, 0, 1);
   particles::kEmitDirectionalSpray(kP, kD, kMaterial, 2.0f);
@@ -120,7 +120,7 @@ TEST_F(DirectEmitterTest, TheDirectionalSprayDrawsFourValuesForEachOfEightPartic
   EXPECT_EQ(RandCalls(), 32);
 }
 
-TEST_F(DirectEmitterTest, TheOverrideBurstStoresItsDefaultsAndWritesTheWholePartOfTheScale) {
+TEST_F(EffectsParticlesDirectTest, TheOverrideBurstStoresItsDefaultsAndWritesTheWholePartOfTheScale) {
   PlantVector(kP, 1, 2, 3);
   PlantVector(kD, 4, 6, 9);
   particles::kEmitOverrideBurst(kP, kD, kMaterial, 3.9f);
@@ -149,7 +149,7 @@ TEST_F(DirectEmitterTest, TheOverrideBurstStoresItsDefaultsAndWritesTheWholePart
   EXPECT_EQ(RandCalls(), 15);
 }
 
-TEST_F(DirectEmitterTest, TheOverrideBurstUsesAnArmedRecordUnchanged) {
+TEST_F(EffectsParticlesDirectTest, TheOverrideBurstUsesAnArmedRecordUnchanged) {
   PlantU8(kOverrideFlagAt, 1);
   const float armed[6] = {2.0f, 0.5f, 1.0f, 0.0f, 4.0f, 0.75f};
   for (int k = 0; k < 6; ++k) PlantFloat(kOverrideAt + 4 * k, armed[k]);
@@ -167,7 +167,7 @@ TEST_F(DirectEmitterTest, TheOverrideBurstUsesAnArmedRecordUnchanged) {
   EXPECT_EQ(RecordFloat(0, 100), 255.0f / 4.0f);
 }
 
-TEST_F(DirectEmitterTest, TheOverrideBurstGoesOnAfterARefusalWithoutItsAfterWrites) {
+TEST_F(EffectsParticlesDirectTest, TheOverrideBurstGoesOnAfterARefusalWithoutItsAfterWrites) {
   refuse_ = true;
   particles::kEmitOverrideBurst(kP, kD, kMaterial, 2.0f);
   EXPECT_EQ(written_.size(), 2u);
@@ -175,7 +175,7 @@ TEST_F(DirectEmitterTest, TheOverrideBurstGoesOnAfterARefusalWithoutItsAfterWrit
   EXPECT_EQ(ReadFloat(kRecords + 112), 0.0f);
 }
 
-TEST_F(DirectEmitterTest, AHugeScaleWritesNoMoreThanThePoolHolds) {
+TEST_F(EffectsParticlesDirectTest, AHugeScaleWritesNoMoreThanThePoolHolds) {
   particles::kEmitOverrideBurst(kP, kD, kMaterial, 1.0e9f);
   EXPECT_EQ(written_.size(), 800u);
   written_.clear();
@@ -188,10 +188,10 @@ TEST_F(DirectEmitterTest, AHugeScaleWritesNoMoreThanThePoolHolds) {
   EXPECT_EQ(RandCalls(), 2 * 800 * 5);
 }
 
-class JitteredLinkTest : public DirectEmitterTest {
+class EffectsParticlesDirectLinkTest : public EffectsParticlesDirectTest {
  protected:
   void SetUp() override {
-    DirectEmitterTest::SetUp();
+    EffectsParticlesDirectTest::SetUp();
     RegisterDouble(particles::kPerpendicularVector, [this](uint32_t v, uint32_t a, uint32_t b) {
       for (int k = 0; k < 3; ++k) unit_[k] = ReadFloat(v + 4 * k);
       PlantVector(a, across_, 0, 0);
@@ -204,7 +204,7 @@ class JitteredLinkTest : public DirectEmitterTest {
   float across_ = 1.0f;
 };
 
-TEST_F(JitteredLinkTest, TheParticleRunsFromAPointScatteredAcrossTheLineToThePosition) {
+TEST_F(EffectsParticlesDirectLinkTest, TheParticleRunsFromAPointScatteredAcrossTheLineToThePosition) {
   // Parity, length of the vectors across, and whether the factor is q instead of 1 / sqrt(q).
   const struct {
     uint32_t parity;
@@ -239,7 +239,7 @@ TEST_F(JitteredLinkTest, TheParticleRunsFromAPointScatteredAcrossTheLineToThePos
   }
 }
 
-TEST_F(DirectEmitterTest, TheRateLimitedPuffEmitsOncePerInterval) {
+TEST_F(EffectsParticlesDirectTest, TheRateLimitedPuffEmitsOncePerInterval) {
   PlantVector(kP, 1, 2, 3);
   PlantVector(kD, 0.5f, -1, 2);
   particles::kEmitRateLimitedPuff(kP, kD, kMaterial, 4.0f);
@@ -274,7 +274,7 @@ TEST_F(DirectEmitterTest, TheRateLimitedPuffEmitsOncePerInterval) {
   EXPECT_EQ(ReadFloat(kRateNextAt), 135.0f);
 }
 
-TEST_F(DirectEmitterTest, TheResetWordRestartsTheRateLimit) {
+TEST_F(EffectsParticlesDirectTest, TheResetWordRestartsTheRateLimit) {
   PlantFloat(kRateNextAt, 1000.0f);
   particles::kEmitRateLimitedPuff(kP, kD, kMaterial, 1.0f);
   EXPECT_TRUE(written_.empty());
@@ -284,7 +284,7 @@ TEST_F(DirectEmitterTest, TheResetWordRestartsTheRateLimit) {
   EXPECT_EQ(ReadFloat(kRateNextAt), 110.0f);
 }
 
-TEST_F(DirectEmitterTest, TheTwoPuffsKeepIndependentIntervals) {
+TEST_F(EffectsParticlesDirectTest, TheTwoPuffsKeepIndependentIntervals) {
   particles::kEmitRateLimitedPuff(kP, kD, kMaterial, 1.0f);
   particles::kEmitRateLimitedPuffAlt(kP, kD, kMaterial, 1.0f);
   particles::kEmitRateLimitedPuff(kP, kD, kMaterial, 1.0f);
@@ -296,7 +296,7 @@ TEST_F(DirectEmitterTest, TheTwoPuffsKeepIndependentIntervals) {
   EXPECT_EQ(RandCalls(), 13);
 }
 
-TEST_F(DirectEmitterTest, TheSecondPuffHasAFixedHeightAndItsOwnSizeRange) {
+TEST_F(EffectsParticlesDirectTest, TheSecondPuffHasAFixedHeightAndItsOwnSizeRange) {
   PlantVector(kP, 1, 2, 3);
   PlantVector(kD, 0.5f, -1, 2);
   particles::kEmitRateLimitedPuffAlt(kP, kD, kMaterial, 4.0f);
@@ -315,7 +315,7 @@ TEST_F(DirectEmitterTest, TheSecondPuffHasAFixedHeightAndItsOwnSizeRange) {
   EXPECT_EQ(RandCalls(), 6);
 }
 
-TEST_F(DirectEmitterTest, TheSegmentEmitterPutsThreeParticlesOnTheSegment) {
+TEST_F(EffectsParticlesDirectTest, TheSegmentEmitterPutsThreeParticlesOnTheSegment) {
   PlantVector(kP, 1, 2, 3);
   PlantVector(kD, 5, 2, -1);
   particles::kEmitAlongSegment(kP, kD, kMaterial, 1.5f);
@@ -337,7 +337,7 @@ TEST_F(DirectEmitterTest, TheSegmentEmitterPutsThreeParticlesOnTheSegment) {
   EXPECT_EQ(RandCalls(), 6);
 }
 
-TEST_F(DirectEmitterTest, TheSegmentEmitterWithBothEndsEqualPutsAllAtThePosition) {
+TEST_F(EffectsParticlesDirectTest, TheSegmentEmitterWithBothEndsEqualPutsAllAtThePosition) {
   PlantVector(kP, 1, 2, 3);
   particles::kEmitAlongSegment(kP, kP, kMaterial, 1.0f);
   ASSERT_EQ(written_.size(), 3u);
@@ -348,7 +348,7 @@ TEST_F(DirectEmitterTest, TheSegmentEmitterWithBothEndsEqualPutsAllAtThePosition
   }
 }
 
-TEST_F(DirectEmitterTest, TheSegmentParticleDrawsNoRandomNumber) {
+TEST_F(EffectsParticlesDirectTest, TheSegmentParticleDrawsNoRandomNumber) {
   PlantVector(kP, 1, 2, 3);
   PlantVector(kD, 4, 5, 6);
   particles::kEmitSegmentParticle(kP, kD, kMaterial, 3.0f);
@@ -365,7 +365,7 @@ TEST_F(DirectEmitterTest, TheSegmentParticleDrawsNoRandomNumber) {
   EXPECT_EQ(RandCalls(), 0);
 }
 
-TEST_F(DirectEmitterTest, TheDefaultOverrideParticleStoresTheDefaultsAndReadsThemBack) {
+TEST_F(EffectsParticlesDirectTest, TheDefaultOverrideParticleStoresTheDefaultsAndReadsThemBack) {
   // +28 + K(0x82009BD0) below zero gives zero; above it the sum.
   for (const float lift : {-2.0f, 3.0f}) {
     written_.clear();
@@ -409,7 +409,7 @@ static_assert(particles::kEmitScatteredOverlay.kAddress == 0x82190D78);
 static_assert(particles::kEmitAngledParticle.kAddress == 0x8218ED20);
 static_assert(particles::kEmitTimedBurst.kAddress == 0x8218F688);
 
-TEST_F(DirectEmitterTest, TheOtherNamesReachTheSameEmitters) {
+TEST_F(EffectsParticlesDirectTest, TheOtherNamesReachTheSameEmitters) {
   PlantVector(kP, 1, 2, 3);
   PlantVector(kD, 1, 0, 1);
   RegisterDouble(particles::kPerpendicularVector, [](uint32_t, uint32_t, uint32_t) {});

@@ -20,13 +20,13 @@ using vdk::ppc::Fmadd;
 constexpr uint32_t kDirectedNextAt = 0x82B89C00;
 constexpr uint32_t kScatterNextAt = 0x82B89C04;
 
-class TimedEmitterTest : public EmitterTest {
+class EffectsParticlesTimedTest : public EmitterTest {
  protected:
   void Scatter(float scale = 1.0f) { particles::kEmitEffect1204(kP, kD, kMaterial, scale); }
   void Directed(float scale) { particles::EmitTimedDirectedParticle(kP, kD, kMaterial, scale); }
 };
 
-TEST_F(TimedEmitterTest, TheScatterParticleStandsAtThePositionWithARandomHeight) {
+TEST_F(EffectsParticlesTimedTest, TheScatterParticleStandsAtThePositionWithARandomHeight) {
   PlantVector(kP, 1, 2, 3);
   PlantFloat(kRecords + 88, 1.75f);        // the size scale the spawn copied in
   PlantU32(kOverrideAt + 28, 0xDEADBEEF);  // the parameter block's word
@@ -54,7 +54,7 @@ TEST_F(TimedEmitterTest, TheScatterParticleStandsAtThePositionWithARandomHeight)
   EXPECT_EQ(RandCalls(), 5);
 }
 
-TEST_F(TimedEmitterTest, TheScatterParticleIgnoresDirectionAndScale) {
+TEST_F(EffectsParticlesTimedTest, TheScatterParticleIgnoresDirectionAndScale) {
   PlantVector(kD, 9, 9, 9);
   Scatter(7.0f);
   PlantFloat(kScatterNextAt, 0.0f);
@@ -69,7 +69,7 @@ TEST_F(TimedEmitterTest, TheScatterParticleIgnoresDirectionAndScale) {
   EXPECT_EQ(written_[0].width, written_[1].width);
 }
 
-TEST_F(TimedEmitterTest, ASecondRequestAtTheSameClockEmitsNothingAndDrawsNothing) {
+TEST_F(EffectsParticlesTimedTest, ASecondRequestAtTheSameClockEmitsNothingAndDrawsNothing) {
   Scatter();
   const uint32_t seed = vdk::crt::RandSeed();
   Scatter();
@@ -80,7 +80,7 @@ TEST_F(TimedEmitterTest, ASecondRequestAtTheSameClockEmitsNothingAndDrawsNothing
   EXPECT_EQ(RandCallsBetween(seed, vdk::crt::RandSeed()), 7);
 }
 
-TEST_F(TimedEmitterTest, ARefusedScatterParticleIsNotRetriedBeforeTheNextInterval) {
+TEST_F(EffectsParticlesTimedTest, ARefusedScatterParticleIsNotRetriedBeforeTheNextInterval) {
   refuse_ = true;
   Scatter();
   refuse_ = false;
@@ -90,7 +90,7 @@ TEST_F(TimedEmitterTest, ARefusedScatterParticleIsNotRetriedBeforeTheNextInterva
   EXPECT_EQ(ReadFloat(kRecords + 92), 0.0f);  // no after-writes
 }
 
-TEST_F(TimedEmitterTest, ANextTimeFarAheadBlocksUntilTheClockCatchesUp) {
+TEST_F(EffectsParticlesTimedTest, ANextTimeFarAheadBlocksUntilTheClockCatchesUp) {
   PlantFloat(kScatterNextAt, 5000.0f);
   PlantFloat(kDirectedNextAt, 5000.0f);
   Scatter();
@@ -105,7 +105,7 @@ TEST_F(TimedEmitterTest, ANextTimeFarAheadBlocksUntilTheClockCatchesUp) {
   EXPECT_EQ(ReadFloat(kDirectedNextAt), tuning::kE23 + 5000.0f);
 }
 
-TEST_F(TimedEmitterTest, AcrossALevelResetEveryRequestEmitsUntilAnEffectPassClearsTheWord) {
+TEST_F(EffectsParticlesTimedTest, AcrossALevelResetEveryRequestEmitsUntilAnEffectPassClearsTheWord) {
   Scatter();  // at 100: the next time is 100 + E7
   clock_ = 100.0f + tuning::kE7 / 2;
   Scatter();
@@ -126,14 +126,14 @@ TEST_F(TimedEmitterTest, AcrossALevelResetEveryRequestEmitsUntilAnEffectPassClea
   EXPECT_EQ(written_.size(), 6u);
 }
 
-TEST_F(TimedEmitterTest, ANanNextTimeIsNotZeroSoTheRequestComparesAndEmits) {
+TEST_F(EffectsParticlesTimedTest, ANanNextTimeIsNotZeroSoTheRequestComparesAndEmits) {
   PlantFloat(kScatterNextAt, std::nanf(""));
   Scatter();
   EXPECT_EQ(written_.size(), 1u);
   EXPECT_EQ(ReadFloat(kScatterNextAt), tuning::kE7 + 100.0f);
 }
 
-TEST_F(TimedEmitterTest, TheDirectedParticleIsThrownAlongTheDirection) {
+TEST_F(EffectsParticlesTimedTest, TheDirectedParticleIsThrownAlongTheDirection) {
   PlantVector(kP, 1, 2, 3);
   PlantVector(kD, 0.5f, -1, 2);
   Directed(2.0f);
@@ -158,7 +158,7 @@ TEST_F(TimedEmitterTest, TheDirectedParticleIsThrownAlongTheDirection) {
   EXPECT_EQ(RandCalls(), 7);
 }
 
-TEST_F(TimedEmitterTest, TheDirectedParticleOfScaleZeroHasSizeZero) {
+TEST_F(EffectsParticlesTimedTest, TheDirectedParticleOfScaleZeroHasSizeZero) {
   Directed(0.0f);
   ASSERT_EQ(written_.size(), 1u);
   EXPECT_EQ(written_[0].width, 0.0f);
@@ -167,7 +167,7 @@ TEST_F(TimedEmitterTest, TheDirectedParticleOfScaleZeroHasSizeZero) {
 
 static_assert(particles::kEmitTimedScatterParticle.kAddress == 0x82190010);
 
-TEST_F(TimedEmitterTest, TheOtherNameReachesTheScatterEmitter) {
+TEST_F(EffectsParticlesTimedTest, TheOtherNameReachesTheScatterEmitter) {
   particles::kEmitTimedScatterParticle(kP, kD, kMaterial, 1.0f);
   ASSERT_EQ(written_.size(), 1u);
   EXPECT_EQ(written_[0].kind, 0x00003014u);
