@@ -41,7 +41,9 @@ constexpr uint32_t kConstants[] = {
 uint32_t g_writes = 0;
 float g_clock = 0.0f;
 
-void Put32(uint32_t address, uint32_t value) { vdk::guest::At<vdk::be_u32>(address) = value; }
+void Put32(uint32_t address, uint32_t value) {
+  vdk::guest::At<vdk::be_u32>(address) = value;
+}
 
 uint32_t WriteParticle(uint32_t /*kind*/, uint32_t position, uint32_t /*vector*/, float, float,
                        float, uint32_t /*material*/) {
@@ -49,7 +51,9 @@ uint32_t WriteParticle(uint32_t /*kind*/, uint32_t position, uint32_t /*vector*/
   const uint32_t n = g_writes++;
   return n % 3 == 2 ? 0 : kRecords + (n % 4) * 132;
 }
-float ComputeEffectTime() { return g_clock; }
+float ComputeEffectTime() {
+  return g_clock;
+}
 void PerpendicularVector(uint32_t v, uint32_t a, uint32_t b) {
   for (uint32_t k = 0; k < 12; k += 4) {
     Put32(a + k, vdk::guest::At<vdk::be_u32>(v + k));
@@ -77,36 +81,61 @@ class DirectEmittersWorld : public tavo::fuzz::CheckedGuestWorld {
     auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
     auto word = [&]() -> uint32_t {
       uint32_t w = 0;
-      for (int k = 0; k < 4; ++k) w = (w << 8) | byte();
+      for (int k = 0; k < 4; ++k)
+        w = (w << 8) | byte();
       return w;
     };
-    for (const uint32_t address : kConstants) Put32(address, word());
-    for (uint32_t k = 0; k < 32; k += 4) Put32(kOverride + k, word());
+    for (const uint32_t address : kConstants)
+      Put32(address, word());
+    for (uint32_t k = 0; k < 32; k += 4)
+      Put32(kOverride + k, word());
     for (int step = 0; step < 16 && at < size; ++step) {
       const uint8_t op = byte();
-      for (uint32_t k = 0; k < 12; k += 4) Put32(kP + k, word());
-      for (uint32_t k = 0; k < 12; k += 4) Put32(kD + k, word());
+      for (uint32_t k = 0; k < 12; k += 4)
+        Put32(kP + k, word());
+      for (uint32_t k = 0; k < 12; k += 4)
+        Put32(kD + k, word());
       const uint32_t scale_bits = word();
       float scale;
       std::memcpy(&scale, &scale_bits, 4);
       const uint32_t clock_bits = word();
       std::memcpy(&g_clock, &clock_bits, 4);
       const uint8_t flags = byte();
-      vdk::guest::At<vdk::be_u8>(0x8288B3E4) = flags & 1;          // the override armed
-      Put32(0x82837E4C, (flags >> 1) & 1);                           // the reset word
-      Put32(0x8288B3E0, (flags >> 2) & 1);                           // the pass parity
+      vdk::guest::At<vdk::be_u8>(0x8288B3E4) = flags & 1;  // the override armed
+      Put32(0x82837E4C, (flags >> 1) & 1);                 // the reset word
+      Put32(0x8288B3E0, (flags >> 2) & 1);                 // the pass parity
       g_writes = 0;
       switch (op % 11) {
-        case 0: particles::kEmitConfiguredParticle(kP, kD, 0x82600000, scale); break;
-        case 1: particles::kEmitSidePair(kP, kD, 0x82600000, scale); break;
-        case 2: particles::kEmitDirectionalSpray(kP, kD, 0x82600000, scale); break;
-        case 3: particles::kEmitOverrideBurst(kP, kD, 0x82600000, scale); break;
-        case 4: particles::kEmitJitteredLink(kP, kD, 0x82600000, scale); break;
-        case 5: particles::kEmitRateLimitedPuff(kP, kD, 0x82600000, scale); break;
-        case 6: particles::kEmitAlongSegment(kP, kD, 0x82600000, scale); break;
-        case 7: particles::kEmitRateLimitedPuffAlt(kP, kD, 0x82600000, scale); break;
-        case 8: particles::kEmitSegmentParticle(kP, kD, 0x82600000, scale); break;
-        case 9: particles::kEmitWithDefaultOverrides(kP, 0x82600000); break;
+        case 0:
+          particles::kEmitConfiguredParticle(kP, kD, 0x82600000, scale);
+          break;
+        case 1:
+          particles::kEmitSidePair(kP, kD, 0x82600000, scale);
+          break;
+        case 2:
+          particles::kEmitDirectionalSpray(kP, kD, 0x82600000, scale);
+          break;
+        case 3:
+          particles::kEmitOverrideBurst(kP, kD, 0x82600000, scale);
+          break;
+        case 4:
+          particles::kEmitJitteredLink(kP, kD, 0x82600000, scale);
+          break;
+        case 5:
+          particles::kEmitRateLimitedPuff(kP, kD, 0x82600000, scale);
+          break;
+        case 6:
+          particles::kEmitAlongSegment(kP, kD, 0x82600000, scale);
+          break;
+        case 7:
+          particles::kEmitRateLimitedPuffAlt(kP, kD, 0x82600000, scale);
+          break;
+        case 8:
+          particles::kEmitSegmentParticle(kP, kD, 0x82600000, scale);
+          break;
+        case 9:
+          particles::kEmitWithDefaultOverrides(kP, 0x82600000);
+          break;
         default:
           if (op & 0x80) {
             particles::EmitTimedDirectedParticle(kP, kD, 0x82600000, scale);

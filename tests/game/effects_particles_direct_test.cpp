@@ -120,7 +120,8 @@ TEST_F(EffectsParticlesDirectTest, TheDirectionalSprayDrawsFourValuesForEachOfEi
   EXPECT_EQ(RandCalls(), 32);
 }
 
-TEST_F(EffectsParticlesDirectTest, TheOverrideBurstStoresItsDefaultsAndWritesTheWholePartOfTheScale) {
+TEST_F(EffectsParticlesDirectTest,
+       TheOverrideBurstStoresItsDefaultsAndWritesTheWholePartOfTheScale) {
   PlantVector(kP, 1, 2, 3);
   PlantVector(kD, 4, 6, 9);
   particles::kEmitOverrideBurst(kP, kD, kMaterial, 3.9f);
@@ -152,11 +153,13 @@ TEST_F(EffectsParticlesDirectTest, TheOverrideBurstStoresItsDefaultsAndWritesThe
 TEST_F(EffectsParticlesDirectTest, TheOverrideBurstUsesAnArmedRecordUnchanged) {
   PlantU8(kOverrideFlagAt, 1);
   const float armed[6] = {2.0f, 0.5f, 1.0f, 0.0f, 4.0f, 0.75f};
-  for (int k = 0; k < 6; ++k) PlantFloat(kOverrideAt + 4 * k, armed[k]);
+  for (int k = 0; k < 6; ++k)
+    PlantFloat(kOverrideAt + 4 * k, armed[k]);
   PlantVector(kP, 1, 2, 3);
   PlantVector(kD, 4, 6, 9);
   particles::kEmitOverrideBurst(kP, kD, kMaterial, 1.0f);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(ReadFloat(kOverrideAt + 4 * k), armed[k]);
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(ReadFloat(kOverrideAt + 4 * k), armed[k]);
   ASSERT_EQ(written_.size(), 1u);
   RandModel m(kSeed);
   EXPECT_EQ(written_[0].vector[0], m.Spread(2.0f));
@@ -193,7 +196,8 @@ class EffectsParticlesDirectLinkTest : public EffectsParticlesDirectTest {
   void SetUp() override {
     EffectsParticlesDirectTest::SetUp();
     RegisterDouble(particles::kPerpendicularVector, [this](uint32_t v, uint32_t a, uint32_t b) {
-      for (int k = 0; k < 3; ++k) unit_[k] = ReadFloat(v + 4 * k);
+      for (int k = 0; k < 3; ++k)
+        unit_[k] = ReadFloat(v + 4 * k);
       PlantVector(a, across_, 0, 0);
       PlantVector(b, 0, across_, 0);
     });
@@ -204,7 +208,8 @@ class EffectsParticlesDirectLinkTest : public EffectsParticlesDirectTest {
   float across_ = 1.0f;
 };
 
-TEST_F(EffectsParticlesDirectLinkTest, TheParticleRunsFromAPointScatteredAcrossTheLineToThePosition) {
+TEST_F(EffectsParticlesDirectLinkTest,
+       TheParticleRunsFromAPointScatteredAcrossTheLineToThePosition) {
   // Parity, length of the vectors across, and whether the factor is q instead of 1 / sqrt(q).
   const struct {
     uint32_t parity;
@@ -374,7 +379,8 @@ TEST_F(EffectsParticlesDirectTest, TheDefaultOverrideParticleStoresTheDefaultsAn
     PlantU8(kOverrideFlagAt, 0x5A);
     PlantVector(kP, 1, 2, 3);
     particles::kEmitWithDefaultOverrides(kP, kMaterial);
-    for (const uint32_t k : {0u, 4u, 8u, 16u, 24u}) EXPECT_EQ(ReadFloat(kOverrideAt + k), 1.0f);
+    for (const uint32_t k : {0u, 4u, 8u, 16u, 24u})
+      EXPECT_EQ(ReadFloat(kOverrideAt + k), 1.0f);
     EXPECT_EQ(ReadFloat(kOverrideAt + 20), 255.0f);
     EXPECT_EQ(ReadFloat(kOverrideAt + 28), 0.0f);
     EXPECT_EQ(ReadU32(kOverrideMaterialAt), kMaterial);
@@ -420,7 +426,8 @@ TEST_F(EffectsParticlesDirectTest, TheOtherNamesReachTheSameEmitters) {
   particles::kEmitAngledParticle(kP, kD, kMaterial, 1.0f);
   particles::kEmitTimedBurst(kP, kD, kMaterial, 1.0f);
   std::vector<uint32_t> kinds;
-  for (const Written& w : written_) kinds.push_back(w.kind);
+  for (const Written& w : written_)
+    kinds.push_back(w.kind);
   EXPECT_EQ(kinds, (std::vector<uint32_t>{0x00100705, 0x30005100, 0x30005100, 0x3009, 0x3009,
                                           0x3009, 0x3009, 0x3009, 0x3009, 0x3009, 0x3009,
                                           0x0401C010, 0x4000000A, 0x000A700B}));

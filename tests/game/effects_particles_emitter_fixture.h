@@ -65,7 +65,8 @@ class RandModel {
   float Spread(float h) { return Finish(Next() * (h - (-h)), -h); }
   uint32_t seed() const { return seed_; }
   void Skip(int n) {
-    for (int k = 0; k < n; ++k) Next();
+    for (int k = 0; k < n; ++k)
+      Next();
   }
 
  private:
@@ -91,22 +92,26 @@ class EmitterTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     InstallRegisteredFunctions();
-    for (const auto& [address, value] : kConstants) PlantFloat(address, value);
+    for (const auto& [address, value] : kConstants)
+      PlantFloat(address, value);
     RegisterDouble(particles::kWriteParticle,
                    [this](uint32_t kind, uint32_t position, uint32_t vector, float param,
                           float width, float height, uint32_t material) -> uint32_t {
                      Written w;
                      w.kind = kind;
-                     for (int k = 0; k < 3; ++k) w.position[k] = ReadFloat(position + 4 * k);
+                     for (int k = 0; k < 3; ++k)
+                       w.position[k] = ReadFloat(position + 4 * k);
                      w.vector_address = vector;
                      if (vector != 0)
-                       for (int k = 0; k < 3; ++k) w.vector[k] = ReadFloat(vector + 4 * k);
+                       for (int k = 0; k < 3; ++k)
+                         w.vector[k] = ReadFloat(vector + 4 * k);
                      w.param = param;
                      w.width = width;
                      w.height = height;
                      w.material = material;
                      w.anim_speed = ReadFloat(kAnimSpeedAt);
-                     if (!refuse_) w.record = kRecords + 132 * static_cast<uint32_t>(written_.size());
+                     if (!refuse_)
+                       w.record = kRecords + 132 * static_cast<uint32_t>(written_.size());
                      written_.push_back(w);
                      return w.record;
                    });
@@ -129,14 +134,22 @@ class EmitterTest : public GuestTest {
 
   // The image constants the emitters read, with values that keep the arithmetic exact.
   static constexpr std::pair<uint32_t, float> kConstants[] = {
-      {0x82005390, 0.0f},  {0x82005388, 1.0f},  {0x8200538C, 2.0f},   {kRandomScaleAt, kRandomScaleValue},
-      {0x82005D9C, 0.25f}, {0x820092EC, 0.5f},  {0x820093AC, 3.0f},   {0x8200F40C, 0.5f},
-      {0x8200913C, 7.0f},  {0x82009388, 1.5f},  {0x8200F45C, 0.75f},  {0x8200F400, 4.0f},
-      {0x820056A8, 0.5f},  {0x8200F460, 2.0f},  {0x820056A0, 0.125f}, {0x82005DB8, 255.0f},
-      {0x820093C0, 5.0f},  {0x82005DC0, 64.0f}, {0x8200F458, 2.0f},   {0x8200F454, 1.0f},
-      {0x82009394, 10.0f}, {0x82005DA4, 8.0f},  {0x82009390, 4.0f},   {0x82005DCC, 16.0f},
-      {0x820056A4, 0.5f},  {0x8200F470, 1.5f},  {0x8200F464, 6.0f},   {0x8200F41C, 2.5f},
-      {0x820099EC, 0.875f}, {0x82009990, 3.0f}, {0x82009B40, 1.0f},   {0x8200F490, 0.5f},
+      {0x82005390, 0.0f},   {0x82005388, 1.0f},
+      {0x8200538C, 2.0f},   {kRandomScaleAt, kRandomScaleValue},
+      {0x82005D9C, 0.25f},  {0x820092EC, 0.5f},
+      {0x820093AC, 3.0f},   {0x8200F40C, 0.5f},
+      {0x8200913C, 7.0f},   {0x82009388, 1.5f},
+      {0x8200F45C, 0.75f},  {0x8200F400, 4.0f},
+      {0x820056A8, 0.5f},   {0x8200F460, 2.0f},
+      {0x820056A0, 0.125f}, {0x82005DB8, 255.0f},
+      {0x820093C0, 5.0f},   {0x82005DC0, 64.0f},
+      {0x8200F458, 2.0f},   {0x8200F454, 1.0f},
+      {0x82009394, 10.0f},  {0x82005DA4, 8.0f},
+      {0x82009390, 4.0f},   {0x82005DCC, 16.0f},
+      {0x820056A4, 0.5f},   {0x8200F470, 1.5f},
+      {0x8200F464, 6.0f},   {0x8200F41C, 2.5f},
+      {0x820099EC, 0.875f}, {0x82009990, 3.0f},
+      {0x82009B40, 1.0f},   {0x8200F490, 0.5f},
       {0x82009BD0, -2.0f}};
 
   std::vector<Written> written_;

@@ -28,8 +28,8 @@ class EffectsParticlesTimedTest : public EmitterTest {
 
 TEST_F(EffectsParticlesTimedTest, TheScatterParticleStandsAtThePositionWithARandomHeight) {
   PlantVector(kP, 1, 2, 3);
-  PlantFloat(kRecords + 88, 1.75f);        // the size scale the spawn copied in
-  PlantU32(kOverrideAt + 28, 0xDEADBEEF);  // the parameter block's word
+  PlantFloat(kRecords + 88, 1.75f);           // the size scale the spawn copied in
+  PlantU32(kOverrideMaterialAt, 0xDEADBEEF);  // the parameter block's word
   Scatter();
   ASSERT_EQ(written_.size(), 1u);
   RandModel m(kSeed);
@@ -39,17 +39,17 @@ TEST_F(EffectsParticlesTimedTest, TheScatterParticleStandsAtThePositionWithARand
   EXPECT_EQ(w.position[1], 2.0f);
   EXPECT_EQ(w.position[2], m.Span(3.0f));  // E26 is the image's 0x82009990
   EXPECT_EQ(w.vector[0], m.Span(3.0f));
-  EXPECT_EQ(w.vector[1], m.Draw(tuning::kE10, tuning::kE30));
-  EXPECT_EQ(w.vector[2], m.Draw(tuning::kE47, tuning::kE7));
-  const float width = m.Draw(tuning::kE46, tuning::kE25);
+  EXPECT_EQ(w.vector[1], m.Draw(tuning::Value(tuning::kE10), tuning::Value(tuning::kE30)));
+  EXPECT_EQ(w.vector[2], m.Draw(tuning::Value(tuning::kE47), tuning::Value(tuning::kE7)));
+  const float width = m.Draw(tuning::Value(tuning::kE46), tuning::Value(tuning::kE25));
   EXPECT_EQ(w.width, width);
-  EXPECT_EQ(w.height, width * tuning::kE7);
-  EXPECT_EQ(w.param, tuning::kE7);
-  EXPECT_EQ(RecordFloat(0, 92), tuning::kE7);
+  EXPECT_EQ(w.height, width * tuning::Value(tuning::kE7));
+  EXPECT_EQ(w.param, tuning::Value(tuning::kE7));
+  EXPECT_EQ(RecordFloat(0, 92), tuning::Value(tuning::kE7));
   EXPECT_EQ(RecordFloat(0, 60), 1.75f);
   EXPECT_EQ(ReadU32(w.record + 76), 0xDEADBEEFu);
-  EXPECT_EQ(RecordFloat(0, 64), tuning::kE27);
-  EXPECT_EQ(ReadFloat(kScatterNextAt), tuning::kE7 + 100.0f);
+  EXPECT_EQ(RecordFloat(0, 64), tuning::Value(tuning::kE27));
+  EXPECT_EQ(ReadFloat(kScatterNextAt), tuning::Value(tuning::kE7) + 100.0f);
   EXPECT_EQ(ReadFloat(kEffectTimeAt), 100.0f);
   EXPECT_EQ(RandCalls(), 5);
 }
@@ -101,13 +101,14 @@ TEST_F(EffectsParticlesTimedTest, ANextTimeFarAheadBlocksUntilTheClockCatchesUp)
   Scatter();
   Directed(1.0f);
   EXPECT_EQ(written_.size(), 2u);
-  EXPECT_EQ(ReadFloat(kScatterNextAt), tuning::kE7 + 5000.0f);
-  EXPECT_EQ(ReadFloat(kDirectedNextAt), tuning::kE23 + 5000.0f);
+  EXPECT_EQ(ReadFloat(kScatterNextAt), tuning::Value(tuning::kE7) + 5000.0f);
+  EXPECT_EQ(ReadFloat(kDirectedNextAt), tuning::Value(tuning::kE23) + 5000.0f);
 }
 
-TEST_F(EffectsParticlesTimedTest, AcrossALevelResetEveryRequestEmitsUntilAnEffectPassClearsTheWord) {
+TEST_F(EffectsParticlesTimedTest,
+       AcrossALevelResetEveryRequestEmitsUntilAnEffectPassClearsTheWord) {
   Scatter();  // at 100: the next time is 100 + E7
-  clock_ = 100.0f + tuning::kE7 / 2;
+  clock_ = 100.0f + tuning::Value(tuning::kE7) / 2;
   Scatter();
   EXPECT_EQ(written_.size(), 1u);
   PlantU32(kResetWordAt, 1);  // the level reset's mark
@@ -116,12 +117,12 @@ TEST_F(EffectsParticlesTimedTest, AcrossALevelResetEveryRequestEmitsUntilAnEffec
   Directed(1.0f);
   Directed(1.0f);
   EXPECT_EQ(written_.size(), 5u);
-  EXPECT_EQ(ReadFloat(kScatterNextAt), tuning::kE7 + clock_);
+  EXPECT_EQ(ReadFloat(kScatterNextAt), tuning::Value(tuning::kE7) + clock_);
   PlantU32(kResetWordAt, 0);  // an effect pass with particles cleared it
   Scatter();
   Directed(1.0f);
   EXPECT_EQ(written_.size(), 5u);
-  clock_ = clock_ + tuning::kE7;
+  clock_ = clock_ + tuning::Value(tuning::kE7);
   Scatter();
   EXPECT_EQ(written_.size(), 6u);
 }
@@ -130,7 +131,7 @@ TEST_F(EffectsParticlesTimedTest, ANanNextTimeIsNotZeroSoTheRequestComparesAndEm
   PlantFloat(kScatterNextAt, std::nanf(""));
   Scatter();
   EXPECT_EQ(written_.size(), 1u);
-  EXPECT_EQ(ReadFloat(kScatterNextAt), tuning::kE7 + 100.0f);
+  EXPECT_EQ(ReadFloat(kScatterNextAt), tuning::Value(tuning::kE7) + 100.0f);
 }
 
 TEST_F(EffectsParticlesTimedTest, TheDirectedParticleIsThrownAlongTheDirection) {
@@ -141,20 +142,25 @@ TEST_F(EffectsParticlesTimedTest, TheDirectedParticleIsThrownAlongTheDirection) 
   RandModel m(kSeed);
   const float e9 = 0.25f;  // the image's 0x82005D9C
   const Written& w = written_[0];
-  EXPECT_EQ(w.position[0], 1.0f + Fmadd(0.5f, tuning::kE10, m.Draw(tuning::kE10, -tuning::kE22)));
-  EXPECT_EQ(w.position[1], 2.0f + Fmadd(-1.0f, tuning::kE10, m.Draw(tuning::kE10, -tuning::kE22)));
-  EXPECT_EQ(w.position[2], 3.0f + Fmadd(2.0f, tuning::kE10, m.DrawBase(-tuning::kE13)));
+  EXPECT_EQ(w.position[0],
+            1.0f + Fmadd(0.5f, tuning::Value(tuning::kE10),
+                         m.Draw(tuning::Value(tuning::kE10), -tuning::Value(tuning::kE22))));
+  EXPECT_EQ(w.position[1],
+            2.0f + Fmadd(-1.0f, tuning::Value(tuning::kE10),
+                         m.Draw(tuning::Value(tuning::kE10), -tuning::Value(tuning::kE22))));
+  EXPECT_EQ(w.position[2], 3.0f + Fmadd(2.0f, tuning::Value(tuning::kE10),
+                                        m.DrawBase(-tuning::Value(tuning::kE13))));
   const float low = e9 * 2.0f;
-  const float size = m.Draw(tuning::kE38 * 2.0f - low, low);
+  const float size = m.Draw(tuning::Value(tuning::kE38) * 2.0f - low, low);
   EXPECT_EQ(w.width, size);
   EXPECT_EQ(w.height, size);
-  EXPECT_EQ(w.vector[0], m.Draw(tuning::kE25, -e9));
-  EXPECT_EQ(w.vector[1], m.Draw(tuning::kE25, -e9));
-  EXPECT_EQ(w.vector[2], m.Draw(tuning::kE2, tuning::kE40));
+  EXPECT_EQ(w.vector[0], m.Draw(tuning::Value(tuning::kE25), -e9));
+  EXPECT_EQ(w.vector[1], m.Draw(tuning::Value(tuning::kE25), -e9));
+  EXPECT_EQ(w.vector[2], m.Draw(tuning::Value(tuning::kE2), tuning::Value(tuning::kE40)));
   EXPECT_EQ(w.kind, 0x0008700Bu);
-  EXPECT_EQ(w.param, tuning::kE8);
+  EXPECT_EQ(w.param, tuning::Value(tuning::kE8));
   EXPECT_EQ(w.material, kMaterial);
-  EXPECT_EQ(ReadFloat(kDirectedNextAt), tuning::kE23 + 100.0f);
+  EXPECT_EQ(ReadFloat(kDirectedNextAt), tuning::Value(tuning::kE23) + 100.0f);
   EXPECT_EQ(RandCalls(), 7);
 }
 

@@ -31,7 +31,8 @@ inline constexpr vdk::guest::Entry<0x8218EEE0, void(uint32_t position, uint32_t 
 inline constexpr auto kEmitSparkBurst = kEmitDirectionalSpray;
 
 // Effect 22: as many particles as the emitters' count rule gives for the scale (at most a pool's
-// worth), shaped by the armed spawn override or by defaults it stores there. Also EmitScatteredOverlay.
+// worth), shaped by the armed spawn override or by defaults it stores there. Also
+// EmitScatteredOverlay.
 inline constexpr vdk::guest::Entry<0x82190D78, void(uint32_t position, uint32_t second,
                                                     uint32_t material, float scale)>
     kEmitOverrideBurst;

@@ -26,7 +26,9 @@ inline constexpr uint32_t kOverrideBurstKind = 0x0401C010;
 inline constexpr uint32_t kLinkKind = 0x4000000A;
 inline constexpr int kSprayCount = 8;
 
-float F(vdk::GuestPtr<vdk::be_f32> constant) { return *constant; }
+float F(vdk::GuestPtr<vdk::be_f32> constant) {
+  return *constant;
+}
 
 uint32_t VectorOf(const vdk::guest::StackLocal<SpawnVectors>& local) {
   return local.address() + offsetof(SpawnVectors, vector);
@@ -109,8 +111,8 @@ void EmitDirectionalSpray(uint32_t position, uint32_t direction, uint32_t materi
     local->vector.x = d->x * v;
     local->vector.y = d->y * v;
     local->vector.z = d->z * v;
-    const float size = Fmadd(size_unit * F(image::kImageFloat56A0), RandomScale(),
-                             F(image::kImageFloat9388));
+    const float size =
+        Fmadd(size_unit * F(image::kImageFloat56A0), RandomScale(), F(image::kImageFloat9388));
     kWriteParticle(kSprayKind, local.address(), VectorOf(local), v, size, size, material);
   }
 }
@@ -120,11 +122,11 @@ void EmitOverrideBurst(uint32_t position, uint32_t second, uint32_t material, fl
   vdk::guest::Enter(kEmitOverrideBurst);
   const vdk::GuestPtr<SpawnOverrideParams> o = kSpawnOverrideParams;
   if (*kSpawnOverrideFlag == 0) {
-    o->b.z = *image::kColourByteScale;
+    o->b.y = *image::kColourByteScale;
     o->a.x = *image::kImageFloat93C0;
     o->a.y = *image::kOne;
     o->a.z = *image::kImageFloat5D9C;
-    o->b.y = *image::kImageFloat5DC0;
+    o->b.x = *image::kImageFloat5DC0;
   }
   const vdk::GuestPtr<Vector3> p(position);
   const vdk::GuestPtr<Vector3> d(second);
@@ -145,8 +147,8 @@ void EmitOverrideBurst(uint32_t position, uint32_t second, uint32_t material, fl
                                            d->y, width, width, material);
     if (record == 0) continue;
     const vdk::GuestPtr<ParticleRecord> r(record);
-    r->alpha = o->b.z;
-    r->alpha_rate = F(image::kColourByteScale) / static_cast<float>(o->b.y);
+    r->alpha = o->b.y;
+    r->alpha_rate = F(image::kColourByteScale) / static_cast<float>(o->b.x);
   }
 }
 VDK_GUEST_FUNCTION(kEmitOverrideBurst, EmitOverrideBurst);
@@ -185,8 +187,8 @@ void EmitJitteredLink(uint32_t position, uint32_t far_point, uint32_t material, 
   local->end.y = Fmadd(f, wy, d->y);
   local->end.z = Fmadd(f, wz, d->z);
   const float width = F(image::kImageFloatF40C);
-  kWriteParticle(kLinkKind, local.address() + offsetof(LinkLocals, end), position,
-                 F(image::kTwo), width, width, material);
+  kWriteParticle(kLinkKind, local.address() + offsetof(LinkLocals, end), position, F(image::kTwo),
+                 width, width, material);
 }
 VDK_GUEST_FUNCTION(kEmitJitteredLink, EmitJitteredLink);
 

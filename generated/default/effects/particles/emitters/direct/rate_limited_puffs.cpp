@@ -17,12 +17,14 @@ using vdk::ppc::Fmadd;
 inline constexpr uint32_t kPuffKind = 0x000A700B;
 inline constexpr uint32_t kPuffAltKind = 0x00087007;
 
-float F(vdk::GuestPtr<vdk::be_f32> constant) { return *constant; }
+float F(vdk::GuestPtr<vdk::be_f32> constant) {
+  return *constant;
+}
 
 // The puffs' common tail: a size from lo = s x low upward to s x high, the velocity's three
 // draws, and the spawn.
-void WritePuff(vdk::guest::StackLocal<SpawnVectors>& local, uint32_t kind, float scale,
-               float low, float high, uint32_t material) {
+void WritePuff(vdk::guest::StackLocal<SpawnVectors>& local, uint32_t kind, float scale, float low,
+               float high, uint32_t material) {
   const float lo = scale * low;
   const float size = Draw(scale * high - lo, lo);
   local->vector.x = Draw(F(image::kImageFloat93AC), -F(image::kImageFloat5D9C));

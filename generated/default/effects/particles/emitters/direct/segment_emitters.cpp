@@ -19,7 +19,9 @@ inline constexpr uint32_t kSegmentKind = 0x7000F000;
 inline constexpr uint32_t kDefaultOverrideKind = 0x0000C014;
 inline constexpr int kSegmentPointCount = 3;
 
-float F(vdk::GuestPtr<vdk::be_f32> constant) { return *constant; }
+float F(vdk::GuestPtr<vdk::be_f32> constant) {
+  return *constant;
+}
 
 }  // namespace
 
@@ -48,10 +50,9 @@ void EmitSegmentParticle(uint32_t position, uint32_t end_point, uint32_t materia
   local->position = *vdk::GuestPtr<Vector3>(position);
   local->vector = *vdk::GuestPtr<Vector3>(end_point);
   const float width = F(image::kImageFloat56A0);
-  const uint32_t record =
-      kWriteParticle(kSegmentKind, local.address(),
-                     local.address() + offsetof(SpawnVectors, vector), F(image::kTwo), width,
-                     width, material);
+  const uint32_t record = kWriteParticle(kSegmentKind, local.address(),
+                                         local.address() + offsetof(SpawnVectors, vector),
+                                         F(image::kTwo), width, width, material);
   if (record == 0) return;
   vdk::GuestPtr<ParticleRecord>(record)->alpha = *image::kImageFloat99EC;
 }
@@ -63,10 +64,10 @@ void EmitWithDefaultOverrides(uint32_t position, uint32_t material) {
   o->a.x = *image::kOne;
   o->a.y = *image::kOne;
   o->a.z = *image::kOne;
-  o->b.y = *image::kOne;
-  o->scalar = *image::kOne;
-  o->b.z = *image::kColourByteScale;
-  o->word = *image::kZero;
+  o->b.x = *image::kOne;
+  o->b.z = *image::kOne;
+  o->b.y = *image::kColourByteScale;
+  o->scalar = *image::kZero;
   *kSpawnOverrideMaterial = material;
   const vdk::GuestPtr<Vector3> p(position);
   const float spread = F(image::kImageFloat93AC);
@@ -79,19 +80,18 @@ void EmitWithDefaultOverrides(uint32_t position, uint32_t material) {
   local->vector.y = Draw(half_range, F(image::kImageFloat9B40)) * static_cast<float>(o->a.x);
   local->vector.z = Draw(F(image::kImageFloatF490), spread) * half_range;
   const float width = Draw(F(image::kImageFloatF490), spread) * half_range;
-  const uint32_t record =
-      kWriteParticle(kDefaultOverrideKind, local.address(),
-                     local.address() + offsetof(SpawnVectors, vector), F(image::kHalf), width,
-                     spread, material);
+  const uint32_t record = kWriteParticle(kDefaultOverrideKind, local.address(),
+                                         local.address() + offsetof(SpawnVectors, vector),
+                                         F(image::kHalf), width, spread, material);
   if (record == 0) return;
   // The override fields are read back from the record just stored.
   const vdk::GuestPtr<ParticleRecord> r(record);
-  r->width_rate = o->scalar;
-  r->alpha = o->b.z;
-  r->alpha_rate = F(image::kColourByteScale) / static_cast<float>(o->b.y);
+  r->width_rate = o->b.z;
+  r->alpha = o->b.y;
+  r->alpha_rate = F(image::kColourByteScale) / static_cast<float>(o->b.x);
   r->user_word = *kSpawnOverrideMaterial;
   r->axis2.x = local->vector.x;
-  const float lift = static_cast<float>(o->word) + F(image::kImageFloat9BD0);
+  const float lift = static_cast<float>(o->scalar) + F(image::kImageFloat9BD0);
   if (F(image::kZero) > lift) {
     r->axis2.y = *image::kZero;
   } else {

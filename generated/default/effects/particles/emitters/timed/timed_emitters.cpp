@@ -31,50 +31,51 @@ bool TakeScheduledEmission(vdk::GuestPtr<vdk::be_f32> next_time, float interval)
 void EmitTimedDirectedParticle(uint32_t position, uint32_t direction, uint32_t material,
                                float scale) {
   vdk::guest::Enter<"EmitTimedDirectedParticle">();
-  if (!TakeScheduledEmission(kTimedDirectedNextTime, tuning::kE23)) return;
+  if (!TakeScheduledEmission(kTimedDirectedNextTime, tuning::Value(tuning::kE23))) return;
   const vdk::GuestPtr<Vector3> p(position);
   const vdk::GuestPtr<Vector3> d(direction);
-  const float e9 = *tuning::kE9;
+  const float e9 = tuning::Value(tuning::kE9);
+  const float e10 = tuning::Value(tuning::kE10);
+  const float e22 = tuning::Value(tuning::kE22);
+  const float e25 = tuning::Value(tuning::kE25);
   vdk::guest::StackLocal<SpawnVectors> local;
-  local->position.x = p->x + vdk::ppc::Fmadd(d->x, tuning::kE10, Draw(tuning::kE10, -tuning::kE22));
-  local->position.y = p->y + vdk::ppc::Fmadd(d->y, tuning::kE10, Draw(tuning::kE10, -tuning::kE22));
-  local->position.z = p->z + vdk::ppc::Fmadd(d->z, tuning::kE10, Draw(-tuning::kE13));
+  local->position.x = p->x + vdk::ppc::Fmadd(d->x, e10, Draw(e10, -e22));
+  local->position.y = p->y + vdk::ppc::Fmadd(d->y, e10, Draw(e10, -e22));
+  local->position.z = p->z + vdk::ppc::Fmadd(d->z, e10, Draw(-tuning::Value(tuning::kE13)));
   // From E9 x s upward over (E38 - E9) x s, the product E9 x s rounded once and used twice.
   const float low = e9 * scale;
-  const float size = Draw(tuning::kE38 * scale - low, low);
-  local->vector.x = Draw(tuning::kE25, -e9);
-  local->vector.y = Draw(tuning::kE25, -e9);
-  local->vector.z = Draw(tuning::kE2, tuning::kE40);
+  const float size = Draw(tuning::Value(tuning::kE38) * scale - low, low);
+  local->vector.x = Draw(e25, -e9);
+  local->vector.y = Draw(e25, -e9);
+  local->vector.z = Draw(tuning::Value(tuning::kE2), tuning::Value(tuning::kE40));
   kWriteParticle(kTimedDirectedKind, local.address(),
-                 local.address() + offsetof(SpawnVectors, vector), tuning::kE8, size, size,
-                 material);
+                 local.address() + offsetof(SpawnVectors, vector), tuning::Value(tuning::kE8), size,
+                 size, material);
 }
 
-void EmitEffect1204(uint32_t position, uint32_t /*direction*/, uint32_t material,
-                    float /*scale*/) {
+void EmitEffect1204(uint32_t position, uint32_t /*direction*/, uint32_t material, float /*scale*/) {
   vdk::guest::Enter(kEmitEffect1204);
-  if (!TakeScheduledEmission(kTimedScatterNextTime, tuning::kE7)) return;
+  const float e7 = tuning::Value(tuning::kE7);
+  if (!TakeScheduledEmission(kTimedScatterNextTime, e7)) return;
   const vdk::GuestPtr<Vector3> p(position);
-  const float e26 = *tuning::kE26;
+  const float e26 = tuning::Value(tuning::kE26);
   vdk::guest::StackLocal<SpawnVectors> local;
   local->position.x = p->x;
   local->position.y = p->y;
   local->position.z = Span(e26);  // from 0 up: the height does not use the position's z
   local->vector.x = Span(e26);
-  local->vector.y = Draw(tuning::kE10, tuning::kE30);
-  local->vector.z = Draw(tuning::kE47, tuning::kE7);
-  const float width = Draw(tuning::kE46, tuning::kE25);
-  const uint32_t record =
-      kWriteParticle(kTimedScatterKind, local.address(),
-                     local.address() + offsetof(SpawnVectors, vector), tuning::kE7, width,
-                     width * tuning::kE7, material);
+  local->vector.y = Draw(tuning::Value(tuning::kE10), tuning::Value(tuning::kE30));
+  local->vector.z = Draw(tuning::Value(tuning::kE47), e7);
+  const float width = Draw(tuning::Value(tuning::kE46), tuning::Value(tuning::kE25));
+  const uint32_t record = kWriteParticle(kTimedScatterKind, local.address(),
+                                         local.address() + offsetof(SpawnVectors, vector), e7,
+                                         width, width * e7, material);
   if (record == 0) return;
   const vdk::GuestPtr<ParticleRecord> r(record);
-  r->width_rate = tuning::kE7;
-  r->axis2.x = r->size_scale;  // the size scale the spawn copied in
-  r->user_word = vdk::guest::At<vdk::be_u32>(kSpawnOverrideParamsAddress +
-                                             offsetof(SpawnOverrideParams, word));
-  r->axis2.y = tuning::kE27;
+  r->width_rate = e7;
+  r->axis2.x = r->size_scale;              // the size scale the spawn copied in
+  r->user_word = *kSpawnOverrideMaterial;  // the parameter block's word
+  r->axis2.y = tuning::Value(tuning::kE27);
 }
 VDK_GUEST_FUNCTION(kEmitEffect1204, EmitEffect1204);
 

@@ -12,8 +12,8 @@ namespace tavo::effects::particles {
 
 inline constexpr vdk::GuestPtr<vdk::be_f32> kTimedDirectedNextTime{
     placed::kTimedEmitterTimes.first};
-inline constexpr vdk::GuestPtr<vdk::be_f32> kTimedScatterNextTime{
-    placed::kTimedEmitterTimes.first + 4};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kTimedScatterNextTime{placed::kTimedEmitterTimes.first +
+                                                                  4};
 static_assert(placed::kTimedEmitterTimes.size == 8);
 
 // The two vectors an emitter builds on its guest stack for one particle and hands to the spawn,
