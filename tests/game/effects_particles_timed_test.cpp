@@ -9,6 +9,7 @@
 
 #include "effects/particles/emitters/timed/timed_emitters_api.h"
 #include "effects/particles/particles_tuning.h"
+#include "effects/particles/reset/reset_api.h"
 #include "effects_particles_emitter_fixture.h"
 
 namespace tavo::test {
@@ -111,7 +112,9 @@ TEST_F(EffectsParticlesTimedTest,
   clock_ = 100.0f + tuning::Value(tuning::kE7) / 2;
   Scatter();
   EXPECT_EQ(written_.size(), 1u);
-  PlantU32(kResetWordAt, 1);  // the level reset's mark
+  particles::ResetEffectGlobals();  // the level reset's stores
+  EXPECT_EQ(ReadU32(kResetWordAt), 1u);
+  EXPECT_EQ(ReadFloat(kScatterNextAt), tuning::Value(tuning::kE7) + 100.0f);  // kept by the reset
   Scatter();
   Scatter();
   Directed(1.0f);
