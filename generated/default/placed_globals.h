@@ -142,6 +142,19 @@ inline constexpr Range kThumbnailWords{0x82B88020, 3 * 4, "render/core"};
 // three texture words and the six 16-bit indices.
 inline constexpr Range kLoadingScreenState{0x82B88050, 144 + 16 + 3 * 4 + 12, "render/core"};
 
+// ---- effects/particles: the spawn's and the effects reset's words without a known address
+// (particles_records.h).
+inline constexpr Range kSplashMaterial{0x82B88400, 4, "effects/particles"};
+inline constexpr Range kEffect7ScheduleTime{0x82B88404, 4, "effects/particles"};
+inline constexpr Range kSpawnStampOffset{0x82B88408, 4, "effects/particles"};
+inline constexpr Range kRunningTime{0x82B8840C, 4, "effects/particles"};
+inline constexpr Range kSharedEmitterWordA{0x82B88410, 4, "effects/particles"};
+inline constexpr Range kSharedEmitterWordB{0x82B88414, 4, "effects/particles"};
+inline constexpr Range kEffectsPassTimer{0x82B88418, 4, "effects/particles"};
+inline constexpr Range kEffectsResetWord{0x82B8841C, 4, "effects/particles"};
+inline constexpr Range kEffectsPassByteA{0x82B88420, 1, "effects/particles"};
+inline constexpr Range kEffectsPassByteB{0x82B88421, 1, "effects/particles"};
+
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
 inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
@@ -437,6 +450,16 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelResourceWords,
                                     kThumbnailWords,
                                     kLoadingScreenState,
+                                    kSplashMaterial,
+                                    kEffect7ScheduleTime,
+                                    kSpawnStampOffset,
+                                    kRunningTime,
+                                    kSharedEmitterWordA,
+                                    kSharedEmitterWordB,
+                                    kEffectsPassTimer,
+                                    kEffectsResetWord,
+                                    kEffectsPassByteA,
+                                    kEffectsPassByteB,
                                     kTimedEmitterTimes,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
