@@ -180,10 +180,18 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF424{0x8200F424};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF438{0x8200F438};
 // End angle.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF454{0x8200F454};
+// Angle range of the effects' jittered link particle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF458{0x8200F458};
+// Animation speed range of the effects' directional spray.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF45C{0x8200F45C};
+// Speed range of the effects' directional spray.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF460{0x8200F460};
 // Vector component, effect set-up value.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF464{0x8200F464};
 // Pitch offset, draw width.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF470{0x8200F470};
+// Speed and width range of the effects' default-override particle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF490{0x8200F490};
 // Effect value stored at an emit.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4A4{0x8200F4A4};
 // Highest pitch.

@@ -157,6 +157,10 @@ inline constexpr Range kParticleDrawWords{0x82B88C00, 36, "effects/particles"};
 inline constexpr Range kRecipeScheduleTimes{0x82B89400, 4 * 4, "effects/particles"};
 // ---- effects/particles: the pattern emitters' trail phase ----------------------------------
 inline constexpr Range kTrailPhase{0x82B89800, 4, "effects/particles"};
+// ---- effects/particles: the timed emitters' schedules -----------------------------------------
+// The next allowed emission times of the timed directed particle and of the timed scatter
+// particle (two floats; zero: not yet scheduled).
+inline constexpr Range kTimedEmitterTimes{0x82B89C00, 8, "effects/particles"};
 
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
@@ -466,6 +470,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kParticleDrawWords,
                                     kRecipeScheduleTimes,
                                     kTrailPhase,
+                                    kTimedEmitterTimes,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,
