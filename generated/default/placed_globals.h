@@ -35,6 +35,14 @@ struct Range {
   }
 };
 
+// ---- effects/particles: the screen layer (effects/particles/screen/screen_api.h) ----------------
+// The surfaces' keep flag (a byte); the sprite insert index; the sprite texture word; the
+// full-screen overlay's material, two gates and slot number.
+inline constexpr Range kScreenSurfaceKeepFlag{0x82B89000, 1, "effects/particles"};
+inline constexpr Range kScreenSpriteInsertIndex{0x82B89010, 4, "effects/particles"};
+inline constexpr Range kScreenSpriteTextureWord{0x82B89020, 4, "effects/particles"};
+inline constexpr Range kScreenOverlayInputs{0x82B89030, 16, "effects/particles"};
+
 // ---- resource/level: the level loader ----------------------------------------------------------
 // The saved-transform table (256 entries of 96 bytes), the level table block (eight words), the
 // level words the level file and the snapshot restore, the type-192 record (room for 256 bytes),
@@ -383,7 +391,11 @@ inline constexpr Range kSavedSceneWaveState{0x82CDFC90, 80, "render/geometry"};
 inline constexpr Range kMaterialAnimationWords{0x82CDFCE0, 16, "render/geometry"};
 
 // Every row above, in address order.
-inline constexpr Range kRanges[] = {kSavedTransformTable,
+inline constexpr Range kRanges[] = {kScreenSurfaceKeepFlag,
+                                    kScreenSpriteInsertIndex,
+                                    kScreenSpriteTextureWord,
+                                    kScreenOverlayInputs,
+                                    kSavedTransformTable,
                                     kLevelTableBlock,
                                     kLevelGlobals,
                                     kLevelRecord192,
