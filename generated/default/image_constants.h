@@ -148,6 +148,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kRandomScale{0x82009F18};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatA43C{0x8200A43C};
 // Effect colour and alpha term.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatDD54{0x8200DD54};
+// Forward distance of the effects' heading offset.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF3AC{0x8200F3AC};
 // Initial nearest distance of a search.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF3B0{0x8200F3B0};
 // Motion and colour factor.

@@ -49,101 +49,101 @@ inline constexpr Range kScreenOverlayInputs{0x82B89030, 16, "effects/particles"}
 // the relinked scene nodes (a count and 256 node addresses), the loader callback's two guard words
 // and its routine word, the spare level information (room for a 256-byte type-212 record), the
 // three previous level table words and the loader's five load words.
-inline constexpr Range kSavedTransformTable{0x82C22000, 256 * 96, "resource/level"};
-inline constexpr Range kLevelTableBlock{0x82C28000, 32, "resource/level"};
-inline constexpr Range kLevelGlobals{0x82C28100, 256, "resource/level"};
-inline constexpr Range kLevelRecord192{0x82C28200, 256, "resource/level"};
-inline constexpr Range kRelinkedNodes{0x82C28300, 4 + 256 * 4, "resource/level"};
-inline constexpr Range kLoaderCallbackWords{0x82C28800, 12, "resource/level"};
-inline constexpr Range kSpareLevelInfo{0x82C28900, 256, "resource/level"};
-inline constexpr Range kPreviousLevelTableWords{0x82C28A00, 12, "resource/level"};
-inline constexpr Range kLoaderWords{0x82C28A10, 20, "resource/level"};
-inline constexpr Range kLevelResourceTable{0x82C28A30, 12, "resource/level"};
+inline constexpr Range kSavedTransformTable{0x82B70000, 256 * 96, "resource/level"};
+inline constexpr Range kLevelTableBlock{0x82B76000, 32, "resource/level"};
+inline constexpr Range kLevelGlobals{0x82B76100, 256, "resource/level"};
+inline constexpr Range kLevelRecord192{0x82B76200, 256, "resource/level"};
+inline constexpr Range kRelinkedNodes{0x82B76300, 4 + 256 * 4, "resource/level"};
+inline constexpr Range kLoaderCallbackWords{0x82B76800, 12, "resource/level"};
+inline constexpr Range kSpareLevelInfo{0x82B76900, 256, "resource/level"};
+inline constexpr Range kPreviousLevelTableWords{0x82B76A00, 12, "resource/level"};
+inline constexpr Range kLoaderWords{0x82B76A10, 20, "resource/level"};
+inline constexpr Range kLevelResourceTable{0x82B76A30, 12, "resource/level"};
 
 // ---- render/geometry: the tables the 5-6-5 rescale keeps between calls -----------------------
-inline constexpr Range kRescaleTableCache{0x82C29000, 2 * 2048 * 4 + 24, "render/geometry"};
+inline constexpr Range kRescaleTableCache{0x82B77000, 2 * 2048 * 4 + 24, "render/geometry"};
 
 // ---- render/core ----------------------------------------------------------------------------
 // The three floats the level settings file gives the renderer.
-inline constexpr Range kLevelSettingsTriple{0x82C2F000, 12, "render/core"};
+inline constexpr Range kLevelSettingsTriple{0x82B7D000, 12, "render/core"};
 // The start-up globals (state, first start, ticks per frame, default material, saved extra
 // texture), the settings record, the view group table, the view guard words and the module's
 // number and set-up words.
-inline constexpr Range kRendererStartGlobals{0x82C2F010, 20, "render/core"};
-inline constexpr Range kRendererSettings{0x82C2F030, 80, "render/core"};
-inline constexpr Range kRenderViewTable{0x82C2F080, 64, "render/core"};
-inline constexpr Range kViewGuardWords{0x82C2F0C0, 12, "render/core"};
-inline constexpr Range kRendererModule{0x82C2F0D0, 8, "render/core"};
+inline constexpr Range kRendererStartGlobals{0x82B7D010, 20, "render/core"};
+inline constexpr Range kRendererSettings{0x82B7D030, 80, "render/core"};
+inline constexpr Range kRenderViewTable{0x82B7D080, 64, "render/core"};
+inline constexpr Range kViewGuardWords{0x82B7D0C0, 12, "render/core"};
+inline constexpr Range kRendererModule{0x82B7D0D0, 8, "render/core"};
 // The renderer interface stubs' words: the display-owned word and the words reset together.
-inline constexpr Range kRendererStubWords{0x82C2F0E0, 16, "render/core"};
+inline constexpr Range kRendererStubWords{0x82B7D0E0, 16, "render/core"};
 // The debug memory report's baseline figure and report count.
-inline constexpr Range kMemoryReportWords{0x82C2F0F0, 8, "render/core"};
+inline constexpr Range kMemoryReportWords{0x82B7D0F0, 8, "render/core"};
 // The debug sphere's mesh and vertex declaration, made on first use.
-inline constexpr Range kDebugSphereWords{0x82C2F0F8, 8, "render/core"};
+inline constexpr Range kDebugSphereWords{0x82B7D0F8, 8, "render/core"};
 
 // ---- resource/level -------------------------------------------------------------------------
 // The cell holding the level's screen object.
-inline constexpr Range kLevelScreenObjectCell{0x82C2F100, 4, "resource/level"};
+inline constexpr Range kLevelScreenObjectCell{0x82B7D100, 4, "resource/level"};
 // The data files: the last sector file block, the four checksum lists and their sizes.
-inline constexpr Range kSectorFileBlock{0x82C2F200, 4, "resource/level"};
-inline constexpr Range kChecksumLists{0x82C2F210, 4 * 8, "resource/level"};
-inline constexpr Range kChecksumListSizes{0x82C2F230, 4 * 4, "resource/level"};
+inline constexpr Range kSectorFileBlock{0x82B7D200, 4, "resource/level"};
+inline constexpr Range kChecksumLists{0x82B7D210, 4 * 8, "resource/level"};
+inline constexpr Range kChecksumListSizes{0x82B7D230, 4 * 4, "resource/level"};
 
 // ---- engine/game ------------------------------------------------------------------------------
 // The launch option word (bit value 2: the data file names' suffix).
-inline constexpr Range kLaunchOptionWord{0x82C2F300, 4, "engine/game"};
+inline constexpr Range kLaunchOptionWord{0x82B7D300, 4, "engine/game"};
 
 // ---- render/core: the frame steps ---------------------------------------------------------
 // The frame timer and the pacing words, the frame-skip keywords, the frame-end words, the post-processing frame words,
 // the background render thread's mailbox and loading words, and the level screen filter's
 // name lists and strengths.
-inline constexpr Range kFramePacingWords{0x82C2F800, 32, "render/core"};
-inline constexpr Range kFrameSkipKeywords{0x82C2F820, 32, "render/core"};
-inline constexpr Range kFrameEndWords{0x82C2F840, 16, "render/core"};
-inline constexpr Range kPostFrameWords{0x82C2F860, 12, "render/core"};
-inline constexpr Range kBackgroundRenderWords{0x82C2F880, 32, "render/core"};
-inline constexpr Range kScreenFilterLists{0x82C2F8C0, 88, "render/core"};
+inline constexpr Range kFramePacingWords{0x82B7D800, 32, "render/core"};
+inline constexpr Range kFrameSkipKeywords{0x82B7D820, 32, "render/core"};
+inline constexpr Range kFrameEndWords{0x82B7D840, 16, "render/core"};
+inline constexpr Range kPostFrameWords{0x82B7D860, 12, "render/core"};
+inline constexpr Range kBackgroundRenderWords{0x82B7D880, 32, "render/core"};
+inline constexpr Range kScreenFilterLists{0x82B7D8C0, 88, "render/core"};
 
 // ---- engine/transform/lighting --------------------------------------------------------------
-inline constexpr Range kPointLightParameters{0x82C30000, 28, "engine/transform/lighting"};
-inline constexpr Range kLevelLightBounds{0x82C30020, 28, "engine/transform/lighting"};
-inline constexpr Range kLevelTextureNames{0x82C30040, 8, "engine/transform/lighting"};
-inline constexpr Range kDefaultAmbientLight{0x82C30100, 272, "engine/transform/lighting"};
-inline constexpr Range kDefaultDirectionalLight{0x82C30210, 272, "engine/transform/lighting"};
+inline constexpr Range kPointLightParameters{0x82B7E000, 28, "engine/transform/lighting"};
+inline constexpr Range kLevelLightBounds{0x82B7E020, 28, "engine/transform/lighting"};
+inline constexpr Range kLevelTextureNames{0x82B7E040, 8, "engine/transform/lighting"};
+inline constexpr Range kDefaultAmbientLight{0x82B7E100, 272, "engine/transform/lighting"};
+inline constexpr Range kDefaultDirectionalLight{0x82B7E210, 272, "engine/transform/lighting"};
 
 // ---- render/core: the full-view passes, the screen effect command and the screen drops -------
 // The filtered pass intensity.
-inline constexpr Range kPostPassWords{0x82C31000, 4, "render/core"};
+inline constexpr Range kPostPassWords{0x82B7F000, 4, "render/core"};
 // Ten 28-byte screen rectangles and their count.
-inline constexpr Range kScreenRectWords{0x82C31100, 10 * 28 + 4, "render/core"};
+inline constexpr Range kScreenRectWords{0x82B7F100, 10 * 28 + 4, "render/core"};
 // Sixty 20-byte screen drops, the idle byte (in a word), the spawn switch and the drop texture
 // with its level-0 surface.
-inline constexpr Range kScreenDropWords{0x82C31300, 60 * 20 + 4 + 4 + 4 + 4, "render/core"};
+inline constexpr Range kScreenDropWords{0x82B7F300, 60 * 20 + 4 + 4 + 4 + 4, "render/core"};
 
 // ---- render/core: the vertex pools' words and the render device's globals -------------------
-inline constexpr Range kVertexPoolState{0x82C34000, 56, "render/core"};
-inline constexpr Range kRenderDeviceGlobals{0x82C34040, 64, "render/core"};
-inline constexpr Range kFrameSurfaceGlobals{0x82C34080, 160, "render/core"};
+inline constexpr Range kVertexPoolState{0x82B82000, 56, "render/core"};
+inline constexpr Range kRenderDeviceGlobals{0x82B82040, 64, "render/core"};
+inline constexpr Range kFrameSurfaceGlobals{0x82B82080, 160, "render/core"};
 
 // ---- render/resources: the device-bound objects' words and the render transform stack -------
-inline constexpr Range kRenderObjectWords{0x82C34400, 64, "render/resources"};
-inline constexpr Range kIndexBufferPoolState{0x82C34440, 40, "render/resources"};
-inline constexpr Range kRenderTransformStack{0x82C34500, 100 * 84 + 8, "render/resources"};
+inline constexpr Range kRenderObjectWords{0x82B82400, 64, "render/resources"};
+inline constexpr Range kIndexBufferPoolState{0x82B82440, 40, "render/resources"};
+inline constexpr Range kRenderTransformStack{0x82B82500, 100 * 84 + 8, "render/resources"};
 
 // ---- render/context: the full-screen effect's pointer ----------------------------------------
 
 // ---- render/geometry: the names of the textures a channel release keeps --------------------
-inline constexpr Range kKeptTextureNames{0x82C36800, 50 * 255 + 2 + 4, "render/geometry"};
+inline constexpr Range kKeptTextureNames{0x82B84800, 50 * 255 + 2 + 4, "render/geometry"};
 
 // ---- render/core: the level render data, the save thumbnail, the frame words, the loading
 // screen ----------------------------------------------------------------------------------------
 // The level's resource list words: the list, its count, the data list, the marks and the flags.
-inline constexpr Range kLevelResourceWords{0x82C3A000, 5 * 4, "render/core"};
+inline constexpr Range kLevelResourceWords{0x82B88000, 5 * 4, "render/core"};
 // The second thumbnail pair (texture, surface) and the count of captured textures.
-inline constexpr Range kThumbnailWords{0x82C3A020, 3 * 4, "render/core"};
+inline constexpr Range kThumbnailWords{0x82B88020, 3 * 4, "render/core"};
 // The loading screen: its vertex array (4 x 36 bytes), the image rectangle (4 floats), the
 // three texture words and the six 16-bit indices.
-inline constexpr Range kLoadingScreenState{0x82C3A050, 144 + 16 + 3 * 4 + 12, "render/core"};
+inline constexpr Range kLoadingScreenState{0x82B88050, 144 + 16 + 3 * 4 + 12, "render/core"};
 
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
@@ -563,6 +563,24 @@ inline constexpr Range kRanges[] = {kScreenSurfaceKeepFlag,
                                     kScatterGlobals,
                                     kSurfaceScatterWords};
 
+// Tables of the image of which only the first address is known (a table's start is a known
+// address, its extent is not): no chosen range may lie inside one, where filling the table would
+// overwrite it.
+struct KnownTable {
+  uint32_t first;
+  uint32_t size;
+  const char* name;
+};
+inline constexpr KnownTable kKnownTables[] = {
+    {0x82890598, 5000 * 16, "effect block entries"},
+    {0x82C08FC0, 300 * 208, "effect instances"},
+    {0x82C183C0, 50 * 28, "effect kind table"},
+    {0x82C19760, 100 * 56, "fade effect list"},
+    {0x82C1AD40, 200 * 48, "effect slot records"},
+    {0x82C1D2C0, 20 * 32, "screen rectangle entries"},
+    {0x82C21D80, 800 * 132, "particle pool"},
+};
+
 // Where a chosen range may lie: past the 64 KB the function table serves beyond the code (the
 // runtime's own entries) up to the image's end.
 inline constexpr uint32_t kDataFirst = vdk::image::kCodeBase + vdk::image::kIndirectRange + 1;
@@ -584,11 +602,21 @@ constexpr bool RangesCoverNoKnownAddress() {
   }
   return true;
 }
+constexpr bool RangesLieOutsideKnownTables() {
+  for (const Range& range : kRanges) {
+    for (const KnownTable& table : kKnownTables) {
+      if (range.first < table.first + table.size && table.first < range.end()) return false;
+    }
+  }
+  return true;
+}
 }  // namespace detail
 static_assert(detail::RangesLieApartInOrder(),
               "placed ranges lie apart, in address order, in the data past the served code range");
 static_assert(detail::RangesCoverNoKnownAddress(),
               "no placed range covers an address the console image is known to use");
+static_assert(detail::RangesLieOutsideKnownTables(),
+              "no placed range lies inside a table of the console image");
 
 }  // namespace tavo::placed
 

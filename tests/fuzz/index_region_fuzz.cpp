@@ -26,7 +26,7 @@ using tavo::fuzz::FuzzCheck;
 namespace resources = tavo::render::resources;
 
 constexpr uint32_t kPoolsEnabled = 0x829A3E90;
-constexpr uint32_t kPath = 0x82C344A0;
+constexpr uint32_t kPath = 0x82B824A0;
 constexpr uint32_t kReadMode = 0x82005D78;
 constexpr uint32_t kGuardBytes = 16;
 constexpr uint8_t kGuardByte = 0xA5;

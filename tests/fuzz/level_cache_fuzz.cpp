@@ -33,9 +33,9 @@ using tavo::fuzz::FuzzCheck;
 namespace core = tavo::render::core;
 namespace placement = tavo::resource::level::placement;
 
-// The level's words (0x82C3A000, 20 bytes) between guard spans; the build mode word; the level
+// The level's words (0x82B88000, 20 bytes) between guard spans; the build mode word; the level
 // name; the data path and the resources in a region of their own.
-constexpr uint32_t kWords = 0x82C3A000;
+constexpr uint32_t kWords = 0x82B88000;
 constexpr uint32_t kBuildMode = 0x829A3E94;
 constexpr uint32_t kLevelName = 0x82C06221;
 constexpr uint32_t kScratch = 0x38000000;

@@ -31,8 +31,8 @@ namespace {
 using tavo::fuzz::FuzzCheck;
 namespace lighting = tavo::engine::transform::lighting;
 
-// The reader's globals and what it writes: the renderer's three floats (0x82C2F000), the screen
-// object's cell (0x82C2F100) and the name list (0x82C30040, 8 bytes); the screen object in a
+// The reader's globals and what it writes: the renderer's three floats (0x82B7D000), the screen
+// object's cell (0x82B7D100) and the name list (0x82B7E040, 8 bytes); the screen object in a
 // region of its own. Guard bytes fill the spans around them.
 constexpr uint32_t kScreen = 0x38001000;
 constexpr uint32_t kScratch = 0x38000000;
@@ -44,8 +44,8 @@ struct Guard {
   uint32_t first, end;
 };
 constexpr Guard kGuards[] = {
-    {0x82C2EF00, 0x82C2F000},      {0x82C2F00C, 0x82C2F100}, {0x82C2F104, 0x82C2F200},
-    {0x82C2FF00, 0x82C30040},      {0x82C30048, 0x82C30100}, {kScreen - 0x40, kScreen},
+    {0x82B7CF00, 0x82B7D000},      {0x82B7D00C, 0x82B7D100}, {0x82B7D104, 0x82B7D200},
+    {0x82B7DF00, 0x82B7E040},      {0x82B7E048, 0x82B7E100}, {kScreen - 0x40, kScreen},
     {kScreen + 8, kScreen + 0x80},
 };
 constexpr uint8_t kGuardByte = 0xA5;
@@ -59,7 +59,7 @@ class SettingsWorld {
       for (uint32_t a = guard.first; a < guard.end; ++a)
         vdk::mem::Store8(base, a, kGuardByte);
     }
-    vdk::mem::Store32(base, 0x82C2F100, kScreen);
+    vdk::mem::Store32(base, 0x82B7D100, kScreen);
     vdk::guest::WriteString(kPath, "game:\\level.txt", 0x40);
     vdk::guest::WriteString(kMode, "r", 0x10);
     vdk::guest::WriteString(kFormat, "%d", 0x10);

@@ -27,8 +27,8 @@ namespace {
 
 using tavo::fuzz::FuzzCheck;
 
-// The loading screen's state (0x82C3A050, 172 bytes) between guard spans.
-constexpr uint32_t kState = 0x82C3A050;
+// The loading screen's state (0x82B88050, 172 bytes) between guard spans.
+constexpr uint32_t kState = 0x82B88050;
 constexpr uint32_t kStateEnd = kState + 172;
 constexpr uint32_t kImage = kState + 160;
 constexpr uint8_t kGuardByte = 0xA5;

@@ -187,8 +187,8 @@ TEST_F(BoxLightTest, NegativeFactorsFlipOnlyWhenNormalsAreIgnored) {
 
 class DefaultLightsTest : public LightingTest {
  protected:
-  static constexpr uint32_t kAmbientLight = 0x82C30100;
-  static constexpr uint32_t kDirectionalLight = 0x82C30210;
+  static constexpr uint32_t kAmbientLight = 0x82B7E100;
+  static constexpr uint32_t kDirectionalLight = 0x82B7E210;
   static constexpr uint32_t kAmbientColour = 0x82290000;
   static constexpr uint32_t kDirection = 0x82290010;
   static constexpr uint32_t kDirectionalColour = 0x82290020;

@@ -47,7 +47,7 @@ inline constexpr uint32_t kContextViewVertices = kContext + 0x27138;
 inline constexpr uint32_t kContextInverse = kContext + 0x5A59C;
 
 // The lighting's globals.
-inline constexpr uint32_t kPointParameters = 0x82C30000;  // accumulator, light local +4
+inline constexpr uint32_t kPointParameters = 0x82B7E000;  // accumulator, light local +4
 inline constexpr uint32_t kLightSlots = 0x82B27F94;
 inline constexpr uint32_t kLightStack = 0x82C3BE20;
 inline constexpr uint32_t kLightStackDepth = 0x82C3C010;

@@ -20,10 +20,10 @@
 namespace tavo::engine::transform::lighting::test {
 namespace {
 
-constexpr uint32_t kTriple = 0x82C2F000;  // the renderer's three floats
-constexpr uint32_t kScreenCell = 0x82C2F100;
+constexpr uint32_t kTriple = 0x82B7D000;  // the renderer's three floats
+constexpr uint32_t kScreenCell = 0x82B7D100;
 constexpr uint32_t kScreen = 0x822B0000;  // the level's screen object
-constexpr uint32_t kList = 0x82C30040;    // count, then the array of name pointers
+constexpr uint32_t kList = 0x82B7E040;    // count, then the array of name pointers
 constexpr uint32_t kStrings = 0x822B1000;
 
 class SettingsFileTest : public GuestTest {

@@ -16,7 +16,7 @@ class ShadowTest : public LightingTest {
  protected:
   static constexpr uint32_t kPoint = 0x82290000;
   static constexpr uint32_t kSource = 0x82290010;
-  static constexpr uint32_t kBounds = 0x82C30020;  // max corner, min corner +12, flag +24
+  static constexpr uint32_t kBounds = 0x82B7E020;  // max corner, min corner +12, flag +24
 
   void SetUp() override {
     LightingTest::SetUp();

@@ -92,6 +92,7 @@ constexpr std::array kFloats = std::to_array<FloatRow>({
     {&image::kRandomScale, 0x82009F18, "kRandomScale"},
     {&image::kImageFloatA43C, 0x8200A43C, "kImageFloatA43C"},
     {&image::kImageFloatDD54, 0x8200DD54, "kImageFloatDD54"},
+    {&image::kImageFloatF3AC, 0x8200F3AC, "kImageFloatF3AC"},
     {&image::kImageFloatF3B0, 0x8200F3B0, "kImageFloatF3B0"},
     {&image::kImageFloatF3F4, 0x8200F3F4, "kImageFloatF3F4"},
     {&image::kImageFloatF400, 0x8200F400, "kImageFloatF400"},

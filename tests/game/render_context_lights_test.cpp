@@ -24,11 +24,11 @@ namespace ctx = tavo::render::context;
 namespace xf = tavo::engine::transform;
 using LightPtr = vdk::GuestPtr<ctx::Light>;
 
-constexpr uint32_t kLight = 0x82C36000;
-constexpr uint32_t kOther = 0x82C36200;
-constexpr uint32_t kSlot = 0x82C36400;
-constexpr uint32_t kCells = 0x82C36410;
-constexpr uint32_t kSource = 0x82C36500;  // a transform or four floats
+constexpr uint32_t kLight = 0x82B84000;
+constexpr uint32_t kOther = 0x82B84200;
+constexpr uint32_t kSlot = 0x82B84400;
+constexpr uint32_t kCells = 0x82B84410;
+constexpr uint32_t kSource = 0x82B84500;  // a transform or four floats
 
 class LightsTest : public GuestTest {
  protected:
@@ -346,7 +346,7 @@ TEST_F(LightsTest, SingleFieldsAndFieldAddresses) {
 
 TEST_F(LightsTest, RestoredRangesRederiveTheAttenuation) {
   // Saved copies of the outer range, the inner range, angle A and the list flags; nothing else.
-  constexpr uint32_t kSaved = 0x82C36600;
+  constexpr uint32_t kSaved = 0x82B84600;
   PlantFloat(kSaved, 10.0f);
   PlantFloat(kSaved + 4, 4.0f);
   PlantFloat(kSaved + 8, 1.0f);

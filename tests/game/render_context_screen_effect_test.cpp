@@ -33,8 +33,8 @@ constexpr uint32_t kCurrentEffect = 0x82B27F90;
 constexpr uint32_t kShaderTables = 0x829A3ED0;  // vertex shaders, pixel shaders, declarations
 constexpr uint32_t kStateCache = 0x82AABCD8;
 constexpr uint32_t kStageCache = 0x82AABB70;  // 36 bytes a sampler, the texture at +32
-constexpr uint32_t kObjectWords = 0x82C34400;  // +8: the scratch buffer set
-constexpr uint32_t kDeviceGlobals = 0x82C34040;
+constexpr uint32_t kObjectWords = 0x82B82400;  // +8: the scratch buffer set
+constexpr uint32_t kDeviceGlobals = 0x82B82040;
 constexpr uint32_t kSettings = 0x38001000;  // the graphics fixture's caller data
 
 constexpr uint32_t kVertexShader = 0x5A000010;

@@ -27,9 +27,9 @@ namespace core = tavo::render::core;
 
 constexpr uint32_t kDevicePointer = 0x829A45D0;
 constexpr uint32_t kScratchBase = 0x38000000;  // the graphics fixture's committed scratch
-constexpr uint32_t kViewTable = 0x82C2F080;   // 16 group words
-constexpr uint32_t kViewBusy = 0x82C2F0C0;
-constexpr uint32_t kFrameTarget = 0x82C34048;  // the device globals' frame render target
+constexpr uint32_t kViewTable = 0x82B7D080;   // 16 group words
+constexpr uint32_t kViewBusy = 0x82B7D0C0;
+constexpr uint32_t kFrameTarget = 0x82B82048;  // the device globals' frame render target
 constexpr uint32_t kCullWord = 0x82AABD0C;     // the render-state cache's cull mode
 constexpr uint32_t kViewMatrix = 0x82CDFE00;
 constexpr uint32_t kProjection = kViewMatrix + 64;

@@ -21,8 +21,8 @@ namespace g = vdk::graphics;
 namespace context = tavo::render::context;
 
 constexpr uint32_t kScratchBase = 0x38000000;  // the graphics fixture's committed scratch
-constexpr uint32_t kViewTable = 0x82C2F080;    // 16 group words
-constexpr uint32_t kFrameTarget = 0x82C34048;  // the device globals' frame render target
+constexpr uint32_t kViewTable = 0x82B7D080;    // 16 group words
+constexpr uint32_t kFrameTarget = 0x82B82048;  // the device globals' frame render target
 constexpr uint32_t kFormatTable = 0x828382E0;  // 64-byte pixel-format descriptors
 constexpr uint32_t kDisplayFormatId = 0x82B392DC;
 constexpr uint32_t kEndFrameAndPresent = 0x821BDE98;

@@ -27,7 +27,7 @@ namespace core = tavo::render::core;
 namespace g = vdk::graphics;
 
 constexpr auto kBound = std::chrono::seconds(30);
-constexpr uint32_t kLoadingRect = 0x82C3A050 + 144;  // the loading screen's picture rectangle
+constexpr uint32_t kLoadingRect = 0x82B88050 + 144;  // the loading screen's picture rectangle
 
 // Ticks of the background render thread, let go one at a time.
 class TickClock {
@@ -205,7 +205,7 @@ TEST_F(BackgroundRenderTest, TheThreadRunsTheMailboxsCommandsOneTickAtATime) {
   EXPECT_EQ(file_errors_.load(), 1);
   ExpectLoadingFrames(0);
 
-  constexpr uint32_t kReply = 0x82C2FD00;
+  constexpr uint32_t kReply = 0x82B7DD00;
   core::kSendBackgroundRenderCommand(5, kReply);
   EXPECT_EQ(ReadU32(kReply), handle);
 
@@ -253,7 +253,7 @@ TEST_F(BackgroundRenderTest, ASenderDoesNotWaitForACodeTheThreadNeverTakes) {
 }
 
 TEST_F(BackgroundRenderTest, WithoutAThreadTheQueryGivesZeroAndASenderDoesNotWait) {
-  constexpr uint32_t kReply = 0x82C2FD00;
+  constexpr uint32_t kReply = 0x82B7DD00;
   PlantU32(kReply, 0xAAAA);
   core::kSendBackgroundRenderCommand(5, kReply);
   EXPECT_EQ(ReadU32(kReply), 0u);

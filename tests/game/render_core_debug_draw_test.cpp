@@ -160,7 +160,7 @@ TEST_F(DebugDrawTest, WithoutTheRenderersBindingsNothingIsDrawnOrChanged) {
 TEST_F(DebugDrawTest, TheRenderersBindingsAreTheDeviceTheCacheTheShadersAndTheFrameTarget) {
   constexpr uint32_t kDeviceCell = 0x829A45D0, kStateCache = 0x82AABCD8;
   constexpr uint32_t kShaderBlocks = 0x829A3ED0;        // vertex shaders, pixel shaders, declarations
-  constexpr uint32_t kFrameTarget = 0x82C34040 + 8;     // the device's back buffer
+  constexpr uint32_t kFrameTarget = 0x82B82040 + 8;     // the device's back buffer
   for (uint32_t i = 0; i < 80; i += 4)
     PlantU32(kStateCache + i, 0xEEEEEEEE);
   PlantU32(kShaderBlocks + 4, kVertexShader);             // block A word +4

@@ -13,24 +13,24 @@
 namespace frame_test {
 
 // Literal addresses of the frame steps' words.
-inline constexpr uint32_t kPacing = 0x82C2F800;          // frame timer id u16, created u16, ...
-inline constexpr uint32_t kSkipKeywords = 0x82C2F820;    // two 16-byte texts
-inline constexpr uint32_t kFrameEnd = 0x82C2F840;        // finished count, previous rects
-inline constexpr uint32_t kPostFrame = 0x82C2F860;       // bound, surface, copy texture
+inline constexpr uint32_t kPacing = 0x82B7D800;          // frame timer id u16, created u16, ...
+inline constexpr uint32_t kSkipKeywords = 0x82B7D820;    // two 16-byte texts
+inline constexpr uint32_t kFrameEnd = 0x82B7D840;        // finished count, previous rects
+inline constexpr uint32_t kPostFrame = 0x82B7D860;       // bound, surface, copy texture
 inline constexpr uint32_t kViewPostFlags = 0x829A4D64;   // one word per view 0..3
-inline constexpr uint32_t kBackground = 0x82C2F880;      // command, argument, handle, id, ...
-inline constexpr uint32_t kFilterLists = 0x82C2F8C0;     // 10 + 4 + 1 names, 3 strengths, K
+inline constexpr uint32_t kBackground = 0x82B7D880;      // command, argument, handle, id, ...
+inline constexpr uint32_t kFilterLists = 0x82B7D8C0;     // 10 + 4 + 1 names, 3 strengths, K
 inline constexpr uint32_t kRenderDevice = 0x829A45D0;
-inline constexpr uint32_t kBackBuffer = 0x82C34040 + 8;  // the device globals' back buffer word
-inline constexpr uint32_t kSurfaces = 0x82C34080;        // depth, colour copy, depth copy, start
-inline constexpr uint32_t kScreenRectCount = 0x82C31100 + 280;
-inline constexpr uint32_t kDropSpawnEnable = 0x82C31300 + 1204;
-inline constexpr uint32_t kRendererState = 0x82C2F010;   // then +8 the ticks per frame
-inline constexpr uint32_t kTicksPerFrameWord = 0x82C2F018;
-inline constexpr uint32_t kViewTableBusy = 0x82C2F0C0;
+inline constexpr uint32_t kBackBuffer = 0x82B82040 + 8;  // the device globals' back buffer word
+inline constexpr uint32_t kSurfaces = 0x82B82080;        // depth, colour copy, depth copy, start
+inline constexpr uint32_t kScreenRectCount = 0x82B7F100 + 280;
+inline constexpr uint32_t kDropSpawnEnable = 0x82B7F300 + 1204;
+inline constexpr uint32_t kRendererState = 0x82B7D010;   // then +8 the ticks per frame
+inline constexpr uint32_t kTicksPerFrameWord = 0x82B7D018;
+inline constexpr uint32_t kViewTableBusy = 0x82B7D0C0;
 inline constexpr uint32_t kStateCache = 0x82AABCD8;      // +60 depth test, +76 colour mask
 inline constexpr uint32_t kStageCache = 0x82AABB70;      // 36-byte blocks, +32 texture
-inline constexpr uint32_t kSettings = 0x82C2F030;        // +56 target frame rate
+inline constexpr uint32_t kSettings = 0x82B7D030;        // +56 target frame rate
 inline constexpr uint32_t kParameterBlocks = 0x829A3ED0; // A, B, C 512 bytes apart
 inline constexpr uint32_t kClearColour = 0x829A471C;
 

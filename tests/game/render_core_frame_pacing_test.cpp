@@ -175,7 +175,7 @@ TEST_F(FramePacingTest, TheAdaptiveCountStaysWithinOneAndSevenAndGivesTheFramesT
 TEST_F(FramePacingTest, TheFrameSkipOptionsTakeOnlyValuesInRange) {
   PlantString(kSkipKeywords, "off");
   PlantString(kSkipKeywords + 16, "skip");
-  constexpr uint32_t kTexts = 0x82C2FD00;
+  constexpr uint32_t kTexts = 0x82B7DD00;
   PlantString(kTexts, "skip");
   PlantString(kTexts + 16, "9");
   PlantString(kTexts + 32, "101");

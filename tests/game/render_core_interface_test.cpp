@@ -65,7 +65,7 @@ TEST_F(RendererInterfaceTest, AnswersWithoutEntries) {
 
 TEST_F(RendererInterfaceTest, HooksAreCallableAndTouchNothing) {
   // Every stub word and the memory report words keep what they hold.
-  constexpr uint32_t kWords = 0x82C2F0E0, kWordBytes = 24;
+  constexpr uint32_t kWords = 0x82B7D0E0, kWordBytes = 24;
   for (uint32_t i = 0; i < kWordBytes; i += 4)
     PlantU32(kWords + i, 0x5A000000 + i);
   kMainLoopRendererHookA(15);

@@ -30,16 +30,16 @@ namespace tavo::render::core::test {
 namespace {
 
 // Globals at their literal addresses.
-constexpr uint32_t kList = 0x82C3A000;
-constexpr uint32_t kCount = 0x82C3A004;
-constexpr uint32_t kDataList = 0x82C3A008;
-constexpr uint32_t kMarks = 0x82C3A00C;
-constexpr uint32_t kFlags = 0x82C3A010;
+constexpr uint32_t kList = 0x82B88000;
+constexpr uint32_t kCount = 0x82B88004;
+constexpr uint32_t kDataList = 0x82B88008;
+constexpr uint32_t kMarks = 0x82B8800C;
+constexpr uint32_t kFlags = 0x82B88010;
 constexpr uint32_t kBuildMode = 0x829A3E94;
 constexpr uint32_t kLevelName = 0x82C06221;
 constexpr uint32_t kWorldRoot = 0x82C07D80;
 constexpr uint32_t kModelList = 0x82C061E0;
-constexpr uint32_t kDropSpawnEnable = 0x82C31300 + 1204;  // the screen drops' spawn switch
+constexpr uint32_t kDropSpawnEnable = 0x82B7F300 + 1204;  // the screen drops' spawn switch
 // The index data pool's fixed place and its region 1.
 constexpr uint32_t kPoolBase = 0xC3C00000;
 constexpr uint32_t kRegion1 = 0xC3D00000;
@@ -390,15 +390,15 @@ TEST_F(LevelRenderDataTest, TearDownReleasesEveryBindingByItsKind) {
   EXPECT_EQ(traps, 1);
 }
 
-// The loader's table (count, resources, a byte each) at 0x82C28A30: the flagged release
+// The loader's table (count, resources, a byte each) at 0x82B76A30: the flagged release
 // gives back the part geometry of the flagged meshes only (a cell holding no record of the part
 // geometry code is cleared with nothing freed), skips a null resource, and walks no entry past
 // the count.
 TEST_F(LevelRenderDataTest, TheFlaggedReleaseTakesThePartGeometryOfTheFlaggedMeshesOnly) {
-  constexpr uint32_t kTable = 0x82C28A30;
+  constexpr uint32_t kTable = 0x82B76A30;
   // The table's arrays lie in the game's memory (here the image's data), as the loader's do.
-  constexpr uint32_t kMeshes = kScratch + 0x8000, kResources = 0x82C36200,
-                     kResourceFlags = 0x82C36300;
+  constexpr uint32_t kMeshes = kScratch + 0x8000, kResources = 0x82B84200,
+                     kResourceFlags = 0x82B84300;
   // Mesh m at kMeshes + 0x800 m: kinds +0x100, entries +0x140, part +0x200 (cell +44, state +72),
   // the cell's record +0x300 (tag 7).
   auto mesh = [&](uint32_t m) { return kMeshes + 0x800 * m; };

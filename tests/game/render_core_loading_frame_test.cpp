@@ -29,11 +29,11 @@ constexpr uint32_t kPixelShaders = kShaderTables + 512;
 constexpr uint32_t kDeclarations = kShaderTables + 1024;
 constexpr uint32_t kStateCache = 0x82AABCD8;
 constexpr uint32_t kStageCache = 0x82AABB70;  // block 0: the texture at +32
-constexpr uint32_t kBackground = 0x82C2F880;  // the background render thread's words
+constexpr uint32_t kBackground = 0x82B7D880;  // the background render thread's words
 constexpr uint32_t kStartTick = kBackground + 24;
 constexpr uint32_t kDuration = kBackground + 20;
 constexpr uint32_t kOverride = kBackground + 28;
-constexpr uint32_t kScreen = 0x82C3A050;  // 4 vertices of 36 bytes, the rectangle, 3 textures
+constexpr uint32_t kScreen = 0x82B88050;  // 4 vertices of 36 bytes, the rectangle, 3 textures
 constexpr uint32_t kRect = kScreen + 144;
 
 constexpr uint32_t kVertexShader = 0x5A000004;

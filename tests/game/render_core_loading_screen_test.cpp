@@ -26,8 +26,8 @@ namespace {
 namespace g = vdk::graphics;
 
 constexpr uint32_t kDevice = 0x829A45D0;        // the render device
-constexpr uint32_t kFrameTarget = 0x82C34048;  // the device globals' frame render target
-constexpr uint32_t kScreen = 0x82C3A050;  // 4 vertices of 36 bytes, the rectangle, 3 textures
+constexpr uint32_t kFrameTarget = 0x82B82048;  // the device globals' frame render target
+constexpr uint32_t kScreen = 0x82B88050;  // 4 vertices of 36 bytes, the rectangle, 3 textures
 constexpr uint32_t kRect = kScreen + 144;
 constexpr uint32_t kImage = kScreen + 160;
 constexpr uint32_t kBackground = kScreen + 164;

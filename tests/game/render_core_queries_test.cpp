@@ -12,7 +12,7 @@ namespace {
 
 namespace core = tavo::render::core;
 
-constexpr uint32_t kOptions = 0x82C2F030 + 4;
+constexpr uint32_t kOptions = 0x82B7D030 + 4;
 constexpr uint32_t kWords = 0x82C42180;
 constexpr uint32_t kOut = 0x82610000;
 

@@ -28,18 +28,18 @@ namespace {
 namespace core = tavo::render::core;
 
 constexpr uint32_t kContextPointer = 0x82C42194;
-constexpr uint32_t kState = 0x82C2F010;          // then the first-start word, ticks per frame, the
-constexpr uint32_t kTicksPerFrame = 0x82C2F018;  // default material
-constexpr uint32_t kDefaultMaterial = 0x82C2F01C;
-constexpr uint32_t kSettings = 0x82C2F030;
+constexpr uint32_t kState = 0x82B7D010;          // then the first-start word, ticks per frame, the
+constexpr uint32_t kTicksPerFrame = 0x82B7D018;  // default material
+constexpr uint32_t kDefaultMaterial = 0x82B7D01C;
+constexpr uint32_t kSettings = 0x82B7D030;
 constexpr uint32_t kEngineFrameDuration = 0x82CDFEE0;
 constexpr uint32_t kContext = 0x38000000;   // 0x5A6E8 bytes
 constexpr uint32_t kMaterial = 0x82620000;  // 392 bytes
 constexpr uint32_t kTickRate = 50000000;
 constexpr uint32_t kAllocationChannels = 0x82C3C400;     // 1024 words, free: 0xC0DE0005
 constexpr uint32_t kAllocationResources = 0x82C3C400 + 0x1020;
-constexpr uint32_t kAllocationFillIndex = 0x82C34400;  // the render objects' first word
-constexpr uint32_t kTransformStack = 0x82C34500;       // 100 transforms of 84 bytes, the depth
+constexpr uint32_t kAllocationFillIndex = 0x82B82400;  // the render objects' first word
+constexpr uint32_t kTransformStack = 0x82B82500;       // 100 transforms of 84 bytes, the depth
 constexpr uint32_t kCurrentTransform = 0x82C44A70;
 constexpr uint32_t kDeviceCell = 0x829A45D0;
 constexpr uint32_t kPoolsEnabled = 0x829A3E90;

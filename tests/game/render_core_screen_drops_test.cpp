@@ -23,8 +23,8 @@ namespace core = tavo::render::core;
 
 constexpr uint32_t kDevicePointer = 0x829A45D0;
 constexpr uint32_t kViewCopies = 0x82C06220 + 244;
-constexpr uint32_t kScreenCopy = 0x82C2F860 + 8;  // the post-processing frame's screen copy
-constexpr uint32_t kDrops = 0x82C31300;  // sixty 20-byte drops
+constexpr uint32_t kScreenCopy = 0x82B7D860 + 8;  // the post-processing frame's screen copy
+constexpr uint32_t kDrops = 0x82B7F300;  // sixty 20-byte drops
 constexpr uint32_t kIdle = kDrops + 1200;
 constexpr uint32_t kSpawnEnable = kDrops + 1204;
 constexpr uint32_t kDropTexture = kDrops + 1208;

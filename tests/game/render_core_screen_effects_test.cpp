@@ -16,7 +16,7 @@ namespace {
 
 namespace core = tavo::render::core;
 
-constexpr uint32_t kRects = 0x82C31100;  // ten 28-byte rectangles
+constexpr uint32_t kRects = 0x82B7F100;  // ten 28-byte rectangles
 constexpr uint32_t kRectCount = kRects + 280;
 constexpr uint32_t kVectorA = 0x82C3F000;  // test-owned scratch in the image's data
 constexpr uint32_t kVectorB = 0x82C3F010;

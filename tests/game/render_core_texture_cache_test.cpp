@@ -169,7 +169,7 @@ TEST_F(TextureCacheTest, AFullListKeepsItsLastEntry) {
 }
 
 // The render allocation list's fill index (the device-bound objects' first word).
-constexpr uint32_t kAllocationFillIndexWord = 0x82C34400;
+constexpr uint32_t kAllocationFillIndexWord = 0x82B82400;
 
 TEST_F(TextureCacheTest, AFillIndexPastTheListAppendsToItsLastEntry) {
   const uint32_t after = kListResources + 4 * 1024;  // the words after the list

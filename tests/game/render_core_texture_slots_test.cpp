@@ -8,7 +8,7 @@
 namespace tavo::render::core::test {
 namespace {
 
-constexpr uint32_t kSlotArrayWord = 0x82C2F030 + 76;  // the renderer settings' +76
+constexpr uint32_t kSlotArrayWord = 0x82B7D030 + 76;  // the renderer settings' +76
 constexpr uint32_t kSlotBytes = 156;
 constexpr uint32_t kTextureWords = 0x82CDD910;  // load count, quality mode, ...
 constexpr uint32_t kQualityMode = kTextureWords + 4;

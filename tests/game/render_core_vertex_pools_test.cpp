@@ -18,7 +18,7 @@ namespace tavo::render::core::test {
 namespace {
 
 constexpr uint32_t kEnabled = 0x829A3E90;
-constexpr uint32_t kState = 0x82C34000;  // header base, data base, 4 + 4 cursors, 4 restored
+constexpr uint32_t kState = 0x82B82000;  // header base, data base, 4 + 4 cursors, 4 restored
 constexpr uint32_t kHeaderCursors = kState + 8;
 constexpr uint32_t kDataCursors = kState + 24;
 constexpr uint32_t kHeaderBase = 0x41F40000;

@@ -26,10 +26,10 @@ struct RendererExit {
 
 class RenderCoreViewTest : public GuestTest {
  protected:
-  static constexpr uint32_t kViewTable = 0x82C2F080;  // 16 group words
-  static constexpr uint32_t kViewBusy = 0x82C2F0C0;   // then the rebuild guard, the request word
-  static constexpr uint32_t kRebuildGuard = 0x82C2F0C4;
-  static constexpr uint32_t kModuleSetUp = 0x82C2F0D4;  // 0 until the module set-up succeeded
+  static constexpr uint32_t kViewTable = 0x82B7D080;  // 16 group words
+  static constexpr uint32_t kViewBusy = 0x82B7D0C0;   // then the rebuild guard, the request word
+  static constexpr uint32_t kRebuildGuard = 0x82B7D0C4;
+  static constexpr uint32_t kModuleSetUp = 0x82B7D0D4;  // 0 until the module set-up succeeded
   static constexpr uint32_t kFatalHook = 0x821BE3B8;
   static constexpr uint32_t kTemplate = 0x82610000;  // 96-byte group templates
   static constexpr uint32_t kForm = 0x82610100;      // 112-byte view forms

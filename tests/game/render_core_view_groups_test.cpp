@@ -71,7 +71,7 @@ TEST_F(RenderCoreViewGroupTest, HandlesAndThePrimaryFlag) {
 TEST_F(RenderCoreViewGroupTest, ASeventeenthGroupFailsWithoutWritingPastTheTable) {
   for (int32_t n = 0; n < 16; ++n)
     ASSERT_EQ(MakeGroup(100, 100), n);
-  constexpr uint32_t kPastTable = 0x82C2F080 + 64;
+  constexpr uint32_t kPastTable = 0x82B7D080 + 64;
   const uint32_t before = ReadU32(kPastTable);
   PlantTemplate(100, 100);
   EXPECT_EQ(core::kCreateRenderViewGroup(kTemplate, kOut), 0u);
@@ -160,7 +160,7 @@ TEST_F(RenderCoreViewGroupTest, ThePrimaryFlagOperations) {
   PlantForm(100, 100, 0, 0);
   ASSERT_EQ(MakeView(0), 0);
   const uint32_t view = View(0);
-  constexpr uint32_t kDisplayOwned = 0x82C2F0E0;
+  constexpr uint32_t kDisplayOwned = 0x82B7D0E0;
   PlantU32(kDisplayOwned, 7);
   EXPECT_EQ(core::ClaimGroupPrimary(0, 0), 1u);
   EXPECT_EQ(ReadU32(Group(0) + 48), 1u);

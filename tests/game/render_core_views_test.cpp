@@ -10,7 +10,7 @@ namespace {
 
 namespace core = tavo::render::core;
 
-constexpr uint32_t kViewTable = 0x82C2F080;  // 16 group words
+constexpr uint32_t kViewTable = 0x82B7D080;  // 16 group words
 constexpr uint32_t kGroupA = 0x82600000;     // 192-byte groups
 constexpr uint32_t kGroupB = 0x82600100;
 constexpr uint32_t kViewA = 0x82600200;  // 116-byte views

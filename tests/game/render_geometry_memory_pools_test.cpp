@@ -11,7 +11,7 @@ namespace {
 
 using MemoryPoolsTest = TexturePackTest;
 
-constexpr uint32_t kKeptNames = 0x82C36800;
+constexpr uint32_t kKeptNames = 0x82B84800;
 constexpr uint32_t kKeptCount = kKeptNames + 12752;
 
 TEST_F(MemoryPoolsTest, TheFirstChannelRequestMakesTheArenaAndTakesFromItsPool) {

@@ -20,7 +20,7 @@ constexpr uint32_t kSource = 0x38000000;
 constexpr uint32_t kDestination = 0x38100000;
 constexpr uint32_t kFormat = 0x38200000;
 constexpr uint32_t kRegion = 0x300000;
-constexpr uint32_t kCacheParameters = 0x82C29000 + 2 * 2048 * 4;  // source width first
+constexpr uint32_t kCacheParameters = 0x82B77000 + 2 * 2048 * 4;  // source width first
 
 class PixelConversionTest : public GuestTest {
  protected:
@@ -225,12 +225,12 @@ TEST_F(PixelConversionTest, ExtentsTheTablesCannotHoldAreRefused) {
        [] { RescaleRgb565ToBgrx32(kSource, 1, 1, kDestination, -1, 0, 1, 1, 8); }},
       {"an empty source", [] { RescalePixels16(2, 2, kDestination, 2, 0, 2, kSource); }},
   };
-  const Bytes cache = ReadBytes(0x82C29000, 2 * 2048 * 4 + 24);
+  const Bytes cache = ReadBytes(0x82B77000, 2 * 2048 * 4 + 24);
   for (const Case& c : cases) {
     c.run();
     EXPECT_EQ(Out(4096), Bytes(4096, 0xEE)) << c.what;
   }
-  EXPECT_EQ(ReadBytes(0x82C29000, 2 * 2048 * 4 + 24), cache);
+  EXPECT_EQ(ReadBytes(0x82B77000, 2 * 2048 * 4 + 24), cache);
   // 2048 is the last extent the tables hold.
   PlantU16(kSource, 0x1234);
   RescalePixels16(2048, 1, kDestination, 2048, 1, 1, kSource);

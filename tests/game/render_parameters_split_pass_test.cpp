@@ -19,7 +19,7 @@ namespace {
 
 constexpr uint32_t kSplitFlag = 0x02000000;
 // The renderer's shadow map word (the frame surfaces' +116) and the planted set.
-constexpr uint32_t kShadowMapWord = 0x82C34080 + 116;
+constexpr uint32_t kShadowMapWord = 0x82B82080 + 116;
 constexpr uint32_t kSet = 0x380A0000;
 constexpr uint32_t kSplitLists = 0x82CAD000;
 constexpr uint32_t kSplitCode = 0x82100110;

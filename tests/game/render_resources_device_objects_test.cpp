@@ -23,8 +23,8 @@ constexpr uint32_t kChannels = 0x82C3C400;
 constexpr uint32_t kResources = 0x82C3D420;
 constexpr uint32_t kCurrentTransform = 0x82C44A70;
 constexpr uint32_t kScreenFilterInstance = 0x82B385DC;
-constexpr uint32_t kStack = 0x82C34500;    // 100 transforms of 84 bytes, then the depth
-constexpr uint32_t kIndexPools = 0x82C34440;
+constexpr uint32_t kStack = 0x82B82500;    // 100 transforms of 84 bytes, then the depth
+constexpr uint32_t kIndexPools = 0x82B82440;
 constexpr uint32_t kPoolsEnabled = 0x829A3E90;
 constexpr uint32_t kScreenEffect = 0x82B27F90;
 

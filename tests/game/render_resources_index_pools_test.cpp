@@ -3,7 +3,7 @@
 // pool whose memory could not be had at set-up.
 //   Header pool (32-byte headers): regions at +0, +0x1000, +0x6000, +0x7800 of 0x9000 bytes.
 //   Data pool (physical): regions at +0, +0x100000, +0x300000, +0x320000 of 0x340000 bytes.
-//   Words at 0x82C34440: header base, data base, 4 header cursors, 4 data cursors. The switch is
+//   Words at 0x82B82440: header base, data base, 4 header cursors, 4 data cursors. The switch is
 //   the word at 0x829A3E90; the modes "wb" at 0x820097A8 and "rb" at 0x82005D78.
 #include <cstdint>
 #include <filesystem>
@@ -23,10 +23,10 @@
 namespace tavo::render::resources::test {
 namespace {
 
-constexpr uint32_t kPools = 0x82C34440;
+constexpr uint32_t kPools = 0x82B82440;
 constexpr uint32_t kPoolsEnabled = 0x829A3E90;
-constexpr uint32_t kOut = 0x82C34468;  // a free word after the pool words
-constexpr uint32_t kPath = 0x82C344A0;
+constexpr uint32_t kOut = 0x82B82468;  // a free word after the pool words
+constexpr uint32_t kPath = 0x82B824A0;
 constexpr uint32_t kRegionSizes[4] = {0x100000, 0x200000, 0x20000, 0x20000};
 
 class IndexPools : public GuestTest {

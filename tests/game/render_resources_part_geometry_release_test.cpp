@@ -128,11 +128,11 @@ TEST_F(PartGeometryReleaseTest, TheCellsRecordDecidesHowItIsGivenBack) {
   EXPECT_EQ(freed_, (std::vector<uint32_t>{geometry}));
 }
 
-// The level's flagged release: the loader's resource table at 0x82C28A30 (count, the address of
+// The level's flagged release: the loader's resource table at 0x82B76A30 (count, the address of
 // the resource pointers, the address of one byte per resource); each resource whose byte and
 // pointer are non-zero has its part geometry released.
 TEST_F(PartGeometryReleaseTest, TheLevelsFlaggedReleaseTakesTheFlaggedResourcesOfTheLoadersTable) {
-  constexpr uint32_t kTable = 0x82C28A30, kPointers = 0x82C36000, kFlags = 0x82C36100;
+  constexpr uint32_t kTable = 0x82B76A30, kPointers = 0x82B84000, kFlags = 0x82B84100;
   RegisterDouble(engine::game::kGetAltChannelMode, [] { return 0u; });
   BuildPart();
   const uint32_t geometry = Cell();

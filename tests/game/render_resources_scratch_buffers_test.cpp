@@ -19,9 +19,9 @@ namespace {
 namespace g = vdk::graphics;
 
 constexpr uint32_t kDeviceCell = 0x829A45D0;
-constexpr uint32_t kFrameSurface = 0x82C34040 + 8;  // the render device globals' back buffer
-constexpr uint32_t kTileCursor = 0x82C34040 + 12;
-constexpr uint32_t kScratchCell = 0x82C34400 + 8;
+constexpr uint32_t kFrameSurface = 0x82B82040 + 8;  // the render device globals' back buffer
+constexpr uint32_t kTileCursor = 0x82B82040 + 12;
+constexpr uint32_t kScratchCell = 0x82B82400 + 8;
 // The set's words: device, texture A, texture B, surface A, surface B, saved target, saved depth,
 // texture C, then the two in-use bytes.
 constexpr uint32_t kTextureA = 4, kTextureB = 8, kSurfaceA = 12, kSurfaceB = 16;

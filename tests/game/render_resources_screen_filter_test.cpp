@@ -22,8 +22,8 @@ namespace {
 namespace g = vdk::graphics;
 
 constexpr uint32_t kDeviceCell = 0x829A45D0;
-constexpr uint32_t kFrameSurface = 0x82C34040 + 8;
-constexpr uint32_t kScratchCell = 0x82C34400 + 8;
+constexpr uint32_t kFrameSurface = 0x82B82040 + 8;
+constexpr uint32_t kScratchCell = 0x82B82400 + 8;
 constexpr uint32_t kInstance = 0x82B385DC;
 constexpr uint32_t kShaders = 0x82CDEF00;  // vertex shader, pixel shader, declaration
 constexpr uint32_t kGrowth = 0x8200538C;

@@ -20,8 +20,8 @@ namespace {
 
 namespace g = vdk::graphics;
 
-constexpr uint32_t kDeviceGlobals = 0x82C34040;  // +8 the main colour surface
-constexpr uint32_t kFrameSurfaces = 0x82C34080;  // scene depth, screen textures A and B
+constexpr uint32_t kDeviceGlobals = 0x82B82040;  // +8 the main colour surface
+constexpr uint32_t kFrameSurfaces = 0x82B82080;  // scene depth, screen textures A and B
 constexpr uint32_t kDataRoot = 0x38010000;
 constexpr uint32_t kPixelConstants = 6016;
 

@@ -26,7 +26,7 @@ constexpr uint32_t kLights = 0x82B385E0;
 constexpr uint32_t kLightCount = 0x82B392A0;
 constexpr uint32_t kLightFrame = 0x82B392A4;
 constexpr uint32_t kFrameStamp = 0x82C1D540;
-constexpr uint32_t kScratch = 0x82C36000;
+constexpr uint32_t kScratch = 0x82B84000;
 
 using SmallRoutines = GuestTest;
 

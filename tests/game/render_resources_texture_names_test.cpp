@@ -17,7 +17,7 @@ namespace tavo::render::resources::test {
 namespace {
 
 constexpr uint32_t kRenderChannel = 0x82C420F4;
-constexpr uint32_t kFillIndex = 0x82C34400;
+constexpr uint32_t kFillIndex = 0x82B82400;
 constexpr uint32_t kNameAt = 74, kRecordBytes = 336;
 
 constexpr uint32_t kPath = 0x40000000;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint32_t kChannels = 0x82C3C400;
 constexpr uint32_t kResources = 0x82C3D420;
-constexpr uint32_t kFillIndex = 0x82C34400;
+constexpr uint32_t kFillIndex = 0x82B82400;
 constexpr uint32_t kRenderChannel = 0x82C420F4;
 constexpr uint32_t kFree = 0xC0DE0005;
 

@@ -1,6 +1,6 @@
 // The render transform stack: product, reversed and copy pushes, pops, clear and load, the
 // published current transform, and the full and empty stacks.
-//   Stack at 0x82C34500: 100 transforms of 84 bytes, then the depth and the count of pushes
+//   Stack at 0x82B82500: 100 transforms of 84 bytes, then the depth and the count of pushes
 //   ignored on the full stack; the current transform is the word at 0x82C44A70, where the scene
 //   transform stack publishes its top too.
 #include <cstdint>
@@ -17,10 +17,10 @@ namespace {
 
 namespace transform = engine::transform;
 
-constexpr uint32_t kStack = 0x82C34500;
+constexpr uint32_t kStack = 0x82B82500;
 constexpr uint32_t kDepth = kStack + 100 * 84;
 constexpr uint32_t kCurrent = 0x82C44A70;
-constexpr uint32_t kOperand = 0x82C36000;  // a free run for the operand transform
+constexpr uint32_t kOperand = 0x82B84000;  // a free run for the operand transform
 
 uint32_t EntryAt(uint32_t i) { return kStack + 84 * i; }
 

@@ -12,7 +12,7 @@ namespace {
 
 namespace level = tavo::resource::level;
 
-constexpr uint32_t kLists = 0x82C2F210;
+constexpr uint32_t kLists = 0x82B7D210;
 
 std::string Entry(const std::string& name, uint32_t value) {
   std::string out = name;

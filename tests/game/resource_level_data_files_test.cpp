@@ -17,7 +17,7 @@ namespace placement = tavo::resource::level::placement;
 namespace helpers = tavo::engine::helpers;
 
 constexpr uint32_t kGameDataPath = 0x82C9BEA0;
-constexpr uint32_t kLaunchOptions = 0x82C2F300;
+constexpr uint32_t kLaunchOptions = 0x82B7D300;
 constexpr uint32_t kDataFolderFlag = 0x82B3CD88;
 
 class ResourceLevelDataFilesTest : public LevelDataTest {};

@@ -19,11 +19,11 @@
 namespace tavo::resource::level::test {
 namespace {
 
-constexpr uint32_t kGlobals = 0x82C28100;
-constexpr uint32_t kTableBlock = 0x82C28000;
+constexpr uint32_t kGlobals = 0x82B76100;
+constexpr uint32_t kTableBlock = 0x82B76000;
 constexpr uint32_t kSceneRoot = 0x82C060A4;
-constexpr uint32_t kSpareInfo = 0x82C28900;
-constexpr uint32_t kLoaderWordsAt = 0x82C28A10;
+constexpr uint32_t kSpareInfo = 0x82B76900;
+constexpr uint32_t kLoaderWordsAt = 0x82B76A10;
 constexpr uint32_t kAllocChannels = 0x82C3C400;
 constexpr uint32_t kPersistentTable = 0x82BFF7C0;
 constexpr uint32_t kPersistentStates = 0x82C9BFB4;
@@ -158,7 +158,7 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     EXPECT_EQ(ReadU32(kLoaderWordsAt), 6u);
     EXPECT_EQ(ReadU32(kTarget + 8), c.q ? kKept : 0x5A000u);
     EXPECT_EQ(ReadU32(kTarget + 8 + 20), c.q ? kKept : 0x5A005u);
-    EXPECT_EQ(ReadU32(0x82C28A00), 0x7B06u);  // +0x18 kept
+    EXPECT_EQ(ReadU32(0x82B76A00), 0x7B06u);  // +0x18 kept
     // Step 6: the level file's header, by Q.
     EXPECT_EQ(present_, std::vector<uint32_t>{c.p ? 1u : 0u});
     const bool spare = c.p && c.q;

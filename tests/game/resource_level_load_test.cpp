@@ -16,7 +16,7 @@
 namespace tavo::resource::level::test {
 namespace {
 
-constexpr uint32_t kLoadCount = 0x82C28A10;
+constexpr uint32_t kLoadCount = 0x82B76A10;
 
 class LevelLoadTest : public LevelDataTest {
  protected:

@@ -60,8 +60,8 @@ TEST_F(RoutinesTest, RestoreLevelTransformsCopiesEachEntryToBothPlaces) {
   PlantU32(kObject + 36, kCopy);
   PlantU32(kRecord, kTransform);
   PlantU32(0x82B3CD94, 1);
-  PlantU32(0x82C22000, kObject);
-  PlantBytes(0x82C22000 + 4, std::vector<uint8_t>(84, 0x5A));
+  PlantU32(0x82B70000, kObject);
+  PlantBytes(0x82B70000 + 4, std::vector<uint8_t>(84, 0x5A));
   RestoreLevelTransforms();
   EXPECT_EQ(ReadBytes(kTransform + 24, 85), [] {
     std::vector<uint8_t> v(84, 0x5A);
@@ -70,7 +70,7 @@ TEST_F(RoutinesTest, RestoreLevelTransformsCopiesEachEntryToBothPlaces) {
   }());
   EXPECT_EQ(ReadBytes(kCopy, 84), std::vector<uint8_t>(84, 0x5A));
   // An object address outside guest memory is passed over.
-  PlantU32(0x82C22000, 0x10000000);
+  PlantU32(0x82B70000, 0x10000000);
   RestoreLevelTransforms();
 }
 
@@ -120,7 +120,7 @@ TEST_F(RoutinesTest, SlotQueriesAnswerBySlot) {
 }
 
 TEST_F(RoutinesTest, TheLoaderCallbackNeverEntersItself) {
-  constexpr uint32_t kWords = 0x82C28800, kRoutine = 0x82500000;
+  constexpr uint32_t kWords = 0x82B76800, kRoutine = 0x82500000;
   int calls = 0;
   RegisterDouble<void()>(kRoutine, [&] {
     ++calls;

@@ -19,7 +19,7 @@ namespace placement = tavo::resource::level::placement;
 constexpr uint32_t kEntries = 0x82BD0680;      // sector n, element j at 260 n + 20 j
 constexpr uint32_t kArrayOfElement0 = 0x82BD04E0;  // element j's array at this - 416 j
 constexpr uint32_t kStream = 0x82A00000;
-constexpr uint32_t kSectorFileBlock = 0x82C2F200;
+constexpr uint32_t kSectorFileBlock = 0x82B7D200;
 
 uint32_t Element(uint32_t n, uint32_t j) { return kEntries + 260 * n + 20 * j; }
 uint32_t ArrayWord(uint32_t j, uint32_t n) { return kArrayOfElement0 - 416 * j + 4 * n; }

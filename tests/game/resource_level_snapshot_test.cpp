@@ -15,12 +15,12 @@ namespace {
 constexpr uint32_t kSnapshot = 0x41400000;
 constexpr uint32_t kAllocResources = 0x82C3D420;
 constexpr uint32_t kAllocChannels = 0x82C3C400;
-constexpr uint32_t kGlobals = 0x82C28100;
-constexpr uint32_t kTableBlock = 0x82C28000;
+constexpr uint32_t kGlobals = 0x82B76100;
+constexpr uint32_t kTableBlock = 0x82B76000;
 constexpr uint32_t kSavedCount = 0x82B3CD94;
-constexpr uint32_t kSavedTable = 0x82C22000;
+constexpr uint32_t kSavedTable = 0x82B70000;
 constexpr uint32_t kSceneRoot = 0x82C060A4;
-constexpr uint32_t kRecord192 = 0x82C28200;
+constexpr uint32_t kRecord192 = 0x82B76200;
 constexpr uint32_t kLevelList = 0x82C061E0;
 constexpr uint32_t kRegistry = 0x82C44A78;
 // An object with its record and transform, in the level's memory.
@@ -194,8 +194,8 @@ TEST_F(SnapshotTest, ALevelFileMovesTheRootsObjectHandlesUnderTheIncomingRoot) {
   PlantU32(kOther + 28, kRoot);
   ASSERT_NE(Replay(BuildSnapshot(kSnapshot, true, 1024, 0), true, false), 0u);
   EXPECT_EQ(ReadU32(kSceneRoot), kIncoming);
-  EXPECT_EQ(ReadU32(0x82C28300), 1u);
-  EXPECT_EQ(ReadU32(0x82C28304), kHandle);
+  EXPECT_EQ(ReadU32(0x82B76300), 1u);
+  EXPECT_EQ(ReadU32(0x82B76304), kHandle);
   EXPECT_EQ(ReadU32(kIncoming + 8), kHandle);
   EXPECT_EQ(ReadU32(kIncoming + 16), 1u);
   EXPECT_EQ(ReadU32(kHandle + 28), kIncoming);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint32_t kObject = 0x38000000;
 constexpr uint32_t kPoolFlag = 0x829A3E90;
-constexpr uint32_t kShadowMapInstance = 0x82C34080 + 116;  // the frame surfaces' shadow map
+constexpr uint32_t kShadowMapInstance = 0x82B82080 + 116;  // the frame surfaces' shadow map
 
 class RenderMeshLevelsTest : public GuestTest {
  protected:

@@ -35,8 +35,8 @@ constexpr uint32_t kPassDeclaration = 0x829A46A0;
 constexpr uint32_t kPassIndices = 0x82837F90;
 constexpr uint32_t kStateCache = 0x82AABCD8;   // +60 depth test, +64/+68 shaders, +72 declaration
 constexpr uint32_t kStageCache = 0x82AABB70;   // 36 bytes a sampler, the texture at +32
-constexpr uint32_t kObjectWords = 0x82C34400;  // +8: the scratch buffer set
-constexpr uint32_t kDeviceGlobals = 0x82C34040;
+constexpr uint32_t kObjectWords = 0x82B82400;  // +8: the scratch buffer set
+constexpr uint32_t kDeviceGlobals = 0x82B82040;
 constexpr uint32_t kPauseByte = 0x82C068E8;
 constexpr uint32_t kScriptPause = 0x82C07D5A;
 

@@ -7,10 +7,13 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-namespace tavo::effects::particles {
+#include "effects/particles/clock/clock_api.h"
+#include "effects/particles/particles_records.h"
+#include "effects/particles/pool/pool_api.h"
+#include "effects/particles/reset/reset_api.h"
+#include "effects/particles/vectors/vectors_api.h"
 
-// Marks the running effect entries of kind 17 and runs the effects' per-frame update.
-inline constexpr vdk::guest::Entry<0x8218B0B8, void()> kAdvanceEffectsFrame;
+namespace tavo::effects::particles {
 
 // ---- Entries the script built-ins call
 
@@ -30,24 +33,11 @@ inline constexpr vdk::guest::Entry<0x8218A520, void(int32_t a, int32_t slot, uin
 // size, sprite). Also WriteOverlayQuad.
 inline constexpr auto kWriteOverlayQuad = kSetEffectSlotB;
 
-// Read by the attached-record drawing (with the record's word +1320 both 0: +1344 becomes 1).
-// Also SceneDriverActive.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectsActiveWord{0x82B3CB84};
-
-// The shared effect parameter block (eight floats from 0x82C1D550) and the byte that marks it
-// filled for the next spawned effect; the spawn fills them and the effect code reads them.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kEffectParameterBlock{0x82C1D550};
-inline constexpr vdk::GuestPtr<vdk::be_u8> kEffectParameterActive{0x8288B3E4};
-
-// The frame word the effects time step copies from the engine's frame count each time it advances
-// the effects clock; a change marks a new effects frame. Also EffectClockTicks.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectsFrameStamp{0x82C1D540};
-
 // The position of the engine's distinguished object (three floats), copied every frame by the
 // effects pass from the translation of that object's transform.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kTrackedPoint{0x82C21D70};
 
-// The effects clock: the time base the effect routines read, and the screen fade's clock.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kEffectsClock{0x8288B40C};
+// The effect globals and tables (kEffectsActiveWord, kEffectParameterBlock, kEffectParameterActive,
+// kEffectsFrameStamp, kEffectsClock ...) are declared in particles_records.h.
 
 }  // namespace tavo::effects::particles
