@@ -391,11 +391,7 @@ inline constexpr Range kSavedSceneWaveState{0x82CDFC90, 80, "render/geometry"};
 inline constexpr Range kMaterialAnimationWords{0x82CDFCE0, 16, "render/geometry"};
 
 // Every row above, in address order.
-inline constexpr Range kRanges[] = {kScreenSurfaceKeepFlag,
-                                    kScreenSpriteInsertIndex,
-                                    kScreenSpriteTextureWord,
-                                    kScreenOverlayInputs,
-                                    kSavedTransformTable,
+inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelTableBlock,
                                     kLevelGlobals,
                                     kLevelRecord192,
@@ -444,6 +440,10 @@ inline constexpr Range kRanges[] = {kScreenSurfaceKeepFlag,
                                     kLevelResourceWords,
                                     kThumbnailWords,
                                     kLoadingScreenState,
+                                    kScreenSurfaceKeepFlag,
+                                    kScreenSpriteInsertIndex,
+                                    kScreenSpriteTextureWord,
+                                    kScreenOverlayInputs,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,

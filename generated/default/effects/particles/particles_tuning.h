@@ -196,4 +196,8 @@ inline constexpr float kRestartDirX = 0.0f;
 // Scale the kind-15 restart passes to the new instance.
 inline constexpr float kRestartScale = 1.0f;
 
+// Top edge and right edge of the screen layer's full-screen overlay (its left edge is E13, its
+// bottom edge E12).
+inline constexpr float kOverlayY0 = 0.0f;
+inline constexpr float kOverlayX1 = 640.0f;
 }  // namespace tavo::effects::particles::tuning
