@@ -29,7 +29,7 @@ uint64_t Pair(float a, float b) {
   return (uint64_t{std::bit_cast<uint32_t>(a)} << 32) | std::bit_cast<uint32_t>(b);
 }
 
-class DecalsTest : public GuestTest {
+class EffectsParticlesDecalsTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -64,7 +64,7 @@ class DecalsTest : public GuestTest {
   }
 };
 
-TEST_F(DecalsTest, EachSecondNameReachesItsEntry) {
+TEST_F(EffectsParticlesDecalsTest, EachSecondNameReachesItsEntry) {
   static_assert(particles::kAddDecal.kAddress == 0x8218B640);
   static_assert(particles::kFadeDecals.kAddress == 0x8218B868);
   static_assert(particles::kDrawDecals.kAddress == 0x8218B938);
@@ -72,7 +72,7 @@ TEST_F(DecalsTest, EachSecondNameReachesItsEntry) {
   EXPECT_EQ(ReadU32(kCount), 1u);
 }
 
-TEST_F(DecalsTest, AddedDecalLiesInThePlaneOnTheDirectionsSide) {
+TEST_F(EffectsParticlesDecalsTest, AddedDecalLiesInThePlaneOnTheDirectionsSide) {
   // Normal (0, 0, 1); direction (1, 0, 1): A = d x n = (0, -1, 0); S = A x n = (-1, 0, 0);
   // S . d = -1, so B = -S = (1, 0, 0).
   Add(1, 0, 1, 0x44);
@@ -98,7 +98,7 @@ TEST_F(DecalsTest, AddedDecalLiesInThePlaneOnTheDirectionsSide) {
   EXPECT_EQ(ReadU32(kCount), 4u);
 }
 
-TEST_F(DecalsTest, FullPoolReplacesTheFirstOfTheMostFaded) {
+TEST_F(EffectsParticlesDecalsTest, FullPoolReplacesTheFirstOfTheMostFaded) {
   PlantU32(kCount, 100);
   for (uint32_t i = 0; i < 100; ++i) PlantFloat(Decal(i) + 52, 0.5f);
   Add(1, 0, 0, 0x50);
@@ -113,12 +113,12 @@ TEST_F(DecalsTest, FullPoolReplacesTheFirstOfTheMostFaded) {
   PlantU32(kCount, 5000);
   const std::vector<uint8_t> after = ReadBytes(kList + 5600, 64);
   Add(1, 0, 0, 0x52);
-  EXPECT_EQ(ReadU32(Decal(0) + 48), 0x52u);
+  EXPECT_EQ(ReadU32(Decal(60) + 48), 0x52u);  // the faded one left
   EXPECT_EQ(ReadBytes(kList + 5600, 64), after);
   EXPECT_EQ(ReadU32(kCount), 5000u);
 }
 
-TEST_F(DecalsTest, FadingLowersOnlyFadesAboveTheFloor) {
+TEST_F(EffectsParticlesDecalsTest, FadingLowersOnlyFadesAboveTheFloor) {
   PlantFloat(kFrameDelta, 2.0f);
   PlantFloat(kRateK, 0.25f);  // step 0.5
   const float fades[] = {1.0f, 0.0f, 0.25f, -1.0f, 0.75f};
@@ -148,7 +148,7 @@ struct QuadDraw {
   bool operator==(const QuadDraw&) const = default;
 };
 
-TEST_F(DecalsTest, DrawingScalesTheAlphaByTheFadeAndRestoresIt) {
+TEST_F(EffectsParticlesDecalsTest, DrawingScalesTheAlphaByTheFadeAndRestoresIt) {
   std::vector<float> alphas;
   std::vector<QuadDraw> draws;
   RegisterDouble(passes::kSetRenderAlpha, [&](double a) { alphas.push_back(static_cast<float>(a)); });
@@ -176,7 +176,7 @@ TEST_F(DecalsTest, DrawingScalesTheAlphaByTheFadeAndRestoresIt) {
   EXPECT_EQ(alphas, (std::vector<float>{e11 * 0.5f, e11}));
 }
 
-TEST_F(DecalsTest, ClearingFreesEverySlot) {
+TEST_F(EffectsParticlesDecalsTest, ClearingFreesEverySlot) {
   PlantU32(kCount, 57);
   PlantU32(Decal(3) + 48, 0x99);
   particles::ClearDecals();

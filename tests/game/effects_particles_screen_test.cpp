@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/particles/screen/screen_api.h"
+#include "effects/particles/particles_tuning.h"
 #include "effects/particles/screen/screen_pending.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"
@@ -35,7 +36,7 @@ uint32_t Sprite(uint32_t i) { return kSprites + 48 * i; }
 uint32_t Gauge(uint32_t i) { return kGauges + 36 * i; }
 uint32_t Surface(uint32_t i) { return kSurfaces + 32 * i; }
 
-class ScreenTest : public GuestTest {
+class EffectsParticlesScreenTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -64,7 +65,7 @@ class ScreenTest : public GuestTest {
 
 // ---- The names of each entry
 
-TEST_F(ScreenTest, EachSecondNameReachesItsEntry) {
+TEST_F(EffectsParticlesScreenTest, EachSecondNameReachesItsEntry) {
   static_assert(particles::kSetScreenGauge.kAddress == 0x8218A3F8);
   static_assert(particles::kSetScreenSprite.kAddress == 0x8218A520);
   static_assert(particles::kPlaceScreenGauge.kAddress == particles::kEmitEffect120.kAddress);
@@ -86,7 +87,7 @@ TEST_F(ScreenTest, EachSecondNameReachesItsEntry) {
 
 // ---- Sprites
 
-TEST_F(ScreenTest, ScriptSpriteStoresItsFieldsWithTheFullTexture) {
+TEST_F(EffectsParticlesScreenTest, ScriptSpriteStoresItsFieldsWithTheFullTexture) {
   particles::kSetEffectSlotB(1, 3, Vec(0, 10, 20, 0.0f), Vec(1, 30, 40, 99), 200.7f, 0x1234);
   const uint32_t s = Sprite(3);
   ExpectRect(s, 10, 20, 30, 40);
@@ -105,7 +106,7 @@ TEST_F(ScreenTest, ScriptSpriteStoresItsFieldsWithTheFullTexture) {
   EXPECT_EQ(ReadU8(Sprite(5) + 28), 1u);
 }
 
-TEST_F(ScreenTest, ArmedParametersGiveOnlyTheNextSpriteItsTexture) {
+TEST_F(EffectsParticlesScreenTest, ArmedParametersGiveOnlyTheNextSpriteItsTexture) {
   PlantFloat(kParams + 0, 0.25f);   // a.x
   PlantFloat(kParams + 4, 0.5f);    // a.y
   PlantFloat(kParams + 16, 0.75f);  // b.x
@@ -118,7 +119,7 @@ TEST_F(ScreenTest, ArmedParametersGiveOnlyTheNextSpriteItsTexture) {
   EXPECT_EQ(ReadU8(kParamsSet), 0u);
 }
 
-TEST_F(ScreenTest, SlotsOutsideTheTablesAreIgnored) {
+TEST_F(EffectsParticlesScreenTest, SlotsOutsideTheTablesAreIgnored) {
   PlantU8(kParamsSet, 1);
   const std::vector<uint8_t> before = ReadBytes(kSurfaces, 640);
   particles::kSetEffectSlotB(1, 200, Vec(0, 1, 2, 3), Vec(1, 4, 5, 0), 9.0f, 1);
@@ -138,7 +139,7 @@ TEST_F(ScreenTest, SlotsOutsideTheTablesAreIgnored) {
   EXPECT_EQ(ReadU32(Gauge(0) + 28), 0u);
 }
 
-TEST_F(ScreenTest, PlacedSpriteTruncatesItsSlotAndHidesAboveTheScreen) {
+TEST_F(EffectsParticlesScreenTest, PlacedSpriteTruncatesItsSlotAndHidesAboveTheScreen) {
   particles::kEmitEffect125(Vec(0, 10, 20, 5), Vec(1, 30, 40, 128.9f), 0xDEAD, 0x55, 7.9f);
   const uint32_t s = Sprite(7);
   ExpectRect(s, 10, 20, 30, 40);
@@ -160,7 +161,7 @@ TEST_F(ScreenTest, PlacedSpriteTruncatesItsSlotAndHidesAboveTheScreen) {
   EXPECT_EQ(ReadU32(Sprite(199) + 20), 0x66u);
 }
 
-TEST_F(ScreenTest, ClearingHidesEverySpriteAndKeepsTheRest) {
+TEST_F(EffectsParticlesScreenTest, ClearingHidesEverySpriteAndKeepsTheRest) {
   for (uint32_t i = 0; i < 200; ++i) {
     PlantU32(Sprite(i) + 24, i + 1);
     PlantU32(Sprite(i) + 20, 0x100 + i);
@@ -174,7 +175,7 @@ TEST_F(ScreenTest, ClearingHidesEverySpriteAndKeepsTheRest) {
 
 // ---- Gauges and surfaces
 
-TEST_F(ScreenTest, GaugeSettersStoreTheirFields) {
+TEST_F(EffectsParticlesScreenTest, GaugeSettersStoreTheirFields) {
   particles::kSetEffectSlotA(2, 5, Vec(0, 1, 2, 0), Vec(1, 3, 4, 0), 0.5f, 77.9f, 0xB, 0xF);
   const uint32_t g = Gauge(5);
   ExpectRect(g, 1, 2, 3, 4);
@@ -199,7 +200,7 @@ TEST_F(ScreenTest, GaugeSettersStoreTheirFields) {
   EXPECT_EQ(ReadU32(h + 16), 0xB0u);
 }
 
-TEST_F(ScreenTest, SurfaceSetterReleasesTheOldHandleFirst) {
+TEST_F(EffectsParticlesScreenTest, SurfaceSetterReleasesTheOldHandleFirst) {
   std::vector<uint32_t> released;
   RegisterDouble<void(vdk::GuestPtr<vdk::be_u32>)>(
       tavo::resource::image::kClearSurfaceHandle.kAddress,
@@ -217,7 +218,7 @@ TEST_F(ScreenTest, SurfaceSetterReleasesTheOldHandleFirst) {
   EXPECT_EQ(ReadU8(s + 28), 2u);
 }
 
-TEST_F(ScreenTest, ReleasingSurfacesHonoursTheKeepFlag) {
+TEST_F(EffectsParticlesScreenTest, ReleasingSurfacesHonoursTheKeepFlag) {
   std::vector<uint32_t> released;
   RegisterDouble<void(vdk::GuestPtr<vdk::be_u32>)>(
       tavo::resource::image::kClearSurfaceHandle.kAddress,
@@ -249,7 +250,7 @@ struct SpriteDraw {
   float alpha;
 };
 
-TEST_F(ScreenTest, SpriteListDrawsTheViewsSpritesFromLastToFirst) {
+TEST_F(EffectsParticlesScreenTest, SpriteListDrawsTheViewsSpritesFromLastToFirst) {
   PlantU8(kViewNumber, 2);
   PlantU32(kInsertIndex, 500);  // never a sprite: the insert calls never run
   auto plant = [&](uint32_t i, int32_t alpha, uint8_t view, uint32_t material) {
@@ -314,7 +315,7 @@ struct RectDraw {
   bool operator==(const RectDraw&) const = default;
 };
 
-TEST_F(ScreenTest, GaugesFillAcrossWhenWideAndUpwardsOtherwise) {
+TEST_F(EffectsParticlesScreenTest, GaugesFillAcrossWhenWideAndUpwardsOtherwise) {
   PlantFloat(kScaleK, 1.0f);
   PlantU8(kViewNumber, 0);
   const float low = particles::tuning::kE12 * 0.5f;  // below the full level
@@ -355,7 +356,7 @@ TEST_F(ScreenTest, GaugesFillAcrossWhenWideAndUpwardsOtherwise) {
                                           {0, 0, split2, 10, 0xF2, 50}}));
 }
 
-TEST_F(ScreenTest, SurfaceListMapsTheViewsEntriesOntoTheViewRecord) {
+TEST_F(EffectsParticlesScreenTest, SurfaceListMapsTheViewsEntriesOntoTheViewRecord) {
   PlantFloat(kScaleK, 0.5f);
   PlantU8(kViewNumber, 1);
   PlantU32(kView + 8, 480);   // height

@@ -37,7 +37,7 @@ constexpr uint32_t kOverrideMaterial = 0x8288B3EC;
 constexpr uint32_t kSprites = 0x82C1AD40;
 constexpr uint32_t kGauges = 0x82C191C0;
 
-class SharedScreenTest : public GuestTest {
+class EffectsParticlesSharedScreenTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -81,7 +81,7 @@ struct Light {
   bool operator==(const Light&) const = default;
 };
 
-TEST_F(SharedScreenTest, LightsQueueTheirColourAndRadiusAtThePosition) {
+TEST_F(EffectsParticlesSharedScreenTest, LightsQueueTheirColourAndRadiusAtThePosition) {
   std::vector<Light> lights;
   RegisterDouble(tavo::render::resources::kAddEffectLight,
                  [&](uint32_t r3, tavo::engine::transform::Vector3Ptr p,
@@ -105,7 +105,7 @@ TEST_F(SharedScreenTest, LightsQueueTheirColourAndRadiusAtThePosition) {
   EXPECT_EQ(lights[0].colour[3], 0.0f);
 }
 
-TEST_F(SharedScreenTest, ScreenEffectsPassTheirSettingsRecords) {
+TEST_F(EffectsParticlesSharedScreenTest, ScreenEffectsPassTheirSettingsRecords) {
   std::vector<std::string> calls;
   auto record = [&](const char* who, uint32_t s) {
     std::string line = std::string(who) + " " + std::to_string(ReadU32(s));
@@ -117,17 +117,16 @@ TEST_F(SharedScreenTest, ScreenEffectsPassTheirSettingsRecords) {
                  [&](uint32_t s) { record("screen", s); });
   RegisterDouble(tavo::render::resources::kConfigureScreenFilter,
                  [&](uint32_t s) { record("overlay", s); });
-  // Unwritten fields: a marker planted in the stack below the handler's frame would be fragile,
-  // so only the written fields are compared (the others read as what the stack held).
+  // Only the written fields are compared; the others hold what the stack held.
   EXPECT_TRUE(particles::EmitSharedScreenEffect(Call(5002, 0.0f)));
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].substr(0, 20), "screen 2 0 1 2 3 4 ");
+  EXPECT_EQ(calls[0].substr(0, 18), "screen 2 0 1 2 3 4");
   calls.clear();
   EXPECT_TRUE(particles::EmitSharedScreenEffect(Call(5011, 7.9f)));
   EXPECT_EQ(calls, std::vector<std::string>{"screen 0 7 1 2 3 4 5"});
   calls.clear();
   EXPECT_TRUE(particles::EmitSharedScreenEffect(Call(5008, -3.2f)));
-  EXPECT_EQ(calls[0].substr(0, 31), "overlay 1 " + std::to_string(0xFFFFFFFDu) + " 1 2 3 4");
+  EXPECT_EQ(calls[0].substr(0, 28), "overlay 1 " + std::to_string(0xFFFFFFFDu) + " 1 2 3 4");
   calls.clear();
   EXPECT_TRUE(particles::EmitSharedScreenEffect(Call(5012, 2.0f)));
   EXPECT_EQ(calls[0].substr(0, 14), "overlay 2 2 1 ");
@@ -142,7 +141,7 @@ TEST_F(SharedScreenTest, ScreenEffectsPassTheirSettingsRecords) {
   EXPECT_EQ(calls[0].substr(0, 10), "overlay 0 ");
 }
 
-TEST_F(SharedScreenTest, FlagModeNeedsScaleAndPositionOffZero) {
+TEST_F(EffectsParticlesSharedScreenTest, FlagModeNeedsScaleAndPositionOffZero) {
   std::vector<uint32_t> modes;
   RegisterDouble(tavo::render::core::kSetViewPostPath, [&](uint32_t view, uint32_t mode) {
     EXPECT_EQ(view, 0u);
@@ -157,7 +156,7 @@ TEST_F(SharedScreenTest, FlagModeNeedsScaleAndPositionOffZero) {
   EXPECT_EQ(modes, (std::vector<uint32_t>{255, 5, 255, 5}));
 }
 
-TEST_F(SharedScreenTest, RendererCallsTakeTheirArguments) {
+TEST_F(EffectsParticlesSharedScreenTest, RendererCallsTakeTheirArguments) {
   std::vector<std::string> calls;
   RegisterDouble(tavo::render::core::kMainLoopRendererHookA,
                  [&](uint32_t w) { calls.push_back("hook " + std::to_string(w)); });
@@ -195,7 +194,7 @@ TEST_F(SharedScreenTest, RendererCallsTakeTheirArguments) {
   EXPECT_EQ(ReadFloat(0x829A4D54), 0.5f);
 }
 
-TEST_F(SharedScreenTest, DelegatedEmittersGetTheCallersOrTheLocalVectors) {
+TEST_F(EffectsParticlesSharedScreenTest, DelegatedEmittersGetTheCallersOrTheLocalVectors) {
   std::vector<std::string> calls;
   auto emitter = [&](const char* name) {
     return [&calls, name](uint32_t p, uint32_t d, uint32_t m, float s) {
@@ -221,7 +220,7 @@ TEST_F(SharedScreenTest, DelegatedEmittersGetTheCallersOrTheLocalVectors) {
                        "1203 P D m 2.000000", "1204 P D m 2.000000", "1204 lp ld m 2.000000"}));
 }
 
-TEST_F(SharedScreenTest, StripPointCallsUseTheLocalPosition) {
+TEST_F(EffectsParticlesSharedScreenTest, StripPointCallsUseTheLocalPosition) {
   std::vector<std::string> calls;
   RegisterDouble(particles::kResetEffectStripPoints, [&] { calls.push_back("reset"); });
   RegisterDouble(particles::kAddEffectStripPoint, [&](uint32_t p, uint32_t m, float r) {
@@ -237,7 +236,7 @@ TEST_F(SharedScreenTest, StripPointCallsUseTheLocalPosition) {
   EXPECT_EQ(calls, (std::vector<std::string>{"reset", "add 1 3.000000", "take 1"}));
 }
 
-TEST_F(SharedScreenTest, ScreenElementIdsFillTheirSlotsFromTheLocalVectors) {
+TEST_F(EffectsParticlesSharedScreenTest, ScreenElementIdsFillTheirSlotsFromTheLocalVectors) {
   PlantU32(kOverrideMaterial, 0xBB);
   particles::EmitSharedScreenEffect(Call(120, 3.0f));
   const uint32_t g = kGauges + 36 * 3;
@@ -266,7 +265,7 @@ TEST_F(SharedScreenTest, ScreenElementIdsFillTheirSlotsFromTheLocalVectors) {
   EXPECT_EQ(ReadU8(kOverrideFlag), 1u);  // the spawn clears it, not the handler
 }
 
-TEST_F(SharedScreenTest, DecalIdTakesItsNormalFromTheOverrideBlock) {
+TEST_F(EffectsParticlesSharedScreenTest, DecalIdTakesItsNormalFromTheOverrideBlock) {
   RegisterDouble(particles::kEffectCrossProduct, [this](uint32_t out, uint32_t a, uint32_t b) {
     const float ax = ReadFloat(a), ay = ReadFloat(a + 4), az = ReadFloat(a + 8);
     const float bx = ReadFloat(b), by = ReadFloat(b + 4), bz = ReadFloat(b + 8);
@@ -293,7 +292,7 @@ struct Triangle {
   bool operator==(const Triangle&) const = default;
 };
 
-TEST_F(SharedScreenTest, OverrideTrailAddsOneOrTwoTriangles) {
+TEST_F(EffectsParticlesSharedScreenTest, OverrideTrailAddsOneOrTwoTriangles) {
   std::vector<Triangle> triangles;
   RegisterDouble(particles::kAddEffectTrailTriangle,
                  [&](uint32_t a, uint32_t b, uint32_t c, uint32_t m, float u0, float v0, float u1,
@@ -312,7 +311,7 @@ TEST_F(SharedScreenTest, OverrideTrailAddsOneOrTwoTriangles) {
   EXPECT_EQ(triangles[0].flags, 2u);
 }
 
-TEST_F(SharedScreenTest, SwitchesStoreTheMaterialOrFlag) {
+TEST_F(EffectsParticlesSharedScreenTest, SwitchesStoreTheMaterialOrFlag) {
   particles::EmitSharedScreenEffect(Call(167, 0.75f));
   EXPECT_EQ(ReadU8(0x8288B3E7), 1u);
   particles::EmitSharedScreenEffect(Call(167, 0.5f));
@@ -331,7 +330,7 @@ TEST_F(SharedScreenTest, SwitchesStoreTheMaterialOrFlag) {
   EXPECT_EQ(ReadU32(0x8288B3F0), kMaterial);
 }
 
-TEST_F(SharedScreenTest, OtherIdsAreLeftToTheOtherFamilies) {
+TEST_F(EffectsParticlesSharedScreenTest, OtherIdsAreLeftToTheOtherFamilies) {
   for (uint32_t id : {0u, 68u, 3001u, 3008u, 5001u, 9999u}) {
     EXPECT_FALSE(particles::EmitSharedScreenEffect(Call(id, 1.0f))) << id;
   }
