@@ -194,6 +194,40 @@ TEST_F(EffectsParticlesSharedScreenTest, RendererCallsTakeTheirArguments) {
   EXPECT_EQ(ReadFloat(0x829A4D54), 0.5f);
 }
 
+TEST_F(EffectsParticlesSharedScreenTest, GaugeEffectAndSurfaceIdsPassTheirValues) {
+  PlantFloat(0x8200F49C, 11.0f);
+  PlantFloat(0x8200F4A0, 12.0f);
+  PlantFloat(0x8200F494, 13.0f);
+  PlantFloat(0x8200F498, 14.0f);
+  std::vector<std::vector<float>> values;
+  std::vector<uint32_t> words;
+  RegisterDouble(tavo::render::passes::kSetRenderEffectParamsA,
+                 [&](float a, float b, float c, float d, float e, float f, uint32_t m, float g) {
+                   values.push_back({a, b, c, d, e, f, g});
+                   words.push_back(m);
+                 });
+  RegisterDouble(tavo::render::passes::kSetRenderEffectParamsB,
+                 [&](float a, float b, float c, float d, float e, uint32_t m, float f) {
+                   values.push_back({a, b, c, d, e, f});
+                   words.push_back(m);
+                 });
+  RegisterDouble(tavo::render::passes::ripple::kDisturbRippleSurfacesAt, [&](uint32_t p, float s) {
+    values.push_back({s});
+    words.push_back(p);
+  });
+  RegisterDouble(tavo::render::passes::ripple::kMoveRippleSurfacesAt, [&](uint32_t p, uint32_t d) {
+    words.push_back(p);
+    words.push_back(d);
+  });
+  particles::EmitSharedScreenEffect(Call(4606, 9.0f));
+  particles::EmitSharedScreenEffect(Call(5606, 8.0f));
+  particles::EmitSharedScreenEffect(Call(7005, 7.0f));
+  particles::EmitSharedScreenEffect(Call(7007, 7.0f));
+  EXPECT_EQ(values, (std::vector<std::vector<float>>{
+                        {11, 12, 3, 4, 5, 6, 9}, {13, 14, 4, 5, 6, 8}, {7}}));
+  EXPECT_EQ(words, (std::vector<uint32_t>{kMaterial, kMaterial, kP, kP, kD}));
+}
+
 TEST_F(EffectsParticlesSharedScreenTest, DelegatedEmittersGetTheCallersOrTheLocalVectors) {
   std::vector<std::string> calls;
   auto emitter = [&](const char* name) {
