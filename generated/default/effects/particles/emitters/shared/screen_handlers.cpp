@@ -98,14 +98,16 @@ bool ConfigureScreen(const SharedEffectCall& call) {
     case 5012: target = Target::kOverlay; kind = 2; count = 1; break;
     default: return false;
   }
-  vdk::guest::StackLocal<ScreenEffectSettings> settings;
-  settings->kind = kind;
+  vdk::guest::StackLocal<render::context::ScreenEffectSettings> settings;
+  settings->kind = static_cast<int32_t>(kind);
   const uint32_t values[5] = {Component(call.position, 0), Component(call.position, 1),
                               Component(call.position, 2), Component(call.direction, 0),
                               Component(call.direction, 1)};
   if (enable) settings->enable = LowWordOf(call.scale);
   for (uint32_t k = 0; k < count; ++k) {
-    vdk::guest::At<be_u32>(settings.address() + 8 + 4 * k) = values[k];
+    vdk::guest::At<be_u32>(settings.address() +
+                           offsetof(render::context::ScreenEffectSettings, colour) + 4 * k) =
+        values[k];
   }
   Configure(target, settings.address());
   return true;
