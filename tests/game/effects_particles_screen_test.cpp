@@ -1,5 +1,7 @@
 // The screen sprites, gauges and surfaces: their setters, resets and per-view passes.
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -392,6 +394,69 @@ TEST_F(EffectsParticlesScreenTest, SurfaceListMapsTheViewsEntriesOntoTheViewReco
   PlantU32(Surface(7) + 24, 0);
   particles::kDrawScreenRectList(kView);
   EXPECT_TRUE(calls.empty());
+}
+
+// The layer pass ends with the overlay slots of the UI pages, which are not built here: their
+// stand-in stops the program, so each case runs in a death test and the doubles report on stderr.
+class EffectsParticlesScreenPassDeathTest : public EffectsParticlesScreenTest {
+ protected:
+  void Arm(bool paused, bool held) {
+    RegisterDouble(particles::kIsGamePaused, [paused]() -> uint8_t { return paused ? 1 : 0; });
+    PlantU8(0x82C07D5A, held ? 1 : 0);  // the engine's hold byte
+    RegisterDouble(passes::kSetEffectViewInverse,
+                   [](uint32_t v) { std::fprintf(stderr, "inverse %d;", v == kView); });
+    RegisterDouble(particles::kDrawScreenSpriteList, [this](uint32_t) {
+      std::fprintf(stderr, "sprites %u;", ReadU32(0x8288B3F8));
+    });
+    RegisterDouble(passes::kSetRenderAlpha, [](double) {});
+    RegisterDouble(passes::kDrawScreenRect, [](uint32_t, float, float, float, float, uint32_t) {
+      std::fprintf(stderr, "gauge;");
+    });
+    PlantU32(Gauge(0) + 28, 10);  // one gauge of view 0
+  }
+};
+
+TEST_F(EffectsParticlesScreenPassDeathTest, SpritesAndGaugesWaitWhilePausedAndHeld) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        Arm(false, true);
+        particles::kRunScreenEffectPassA(kView);
+      },
+      "inverse 1;sprites 1;gauge;gauge;DrawOverlaySlots is not built");
+  EXPECT_DEATH(
+      {
+        Arm(true, false);
+        particles::kRunScreenEffectPassA(kView);
+      },
+      "inverse 1;sprites 1;gauge;gauge;DrawOverlaySlots is not built");
+  EXPECT_DEATH(
+      {
+        Arm(true, true);
+        particles::kRunScreenEffectPassA(kView);
+      },
+      "inverse 1;DrawOverlaySlots is not built");
+}
+
+TEST_F(EffectsParticlesScreenPassDeathTest, FullScreenOverlayNeedsItsMaterialAndBothGates) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    uint32_t material;
+    int32_t a, b;
+    const char* next;  // the first missing routine the pass reaches
+  };
+  for (const Case& c : {Case{0, 1, 1, "DrawOverlaySlots"}, Case{5, -1, 1, "DrawOverlaySlots"},
+                        Case{5, 1, 0, "DrawOverlaySlots"}, Case{5, 1, 1, "IsOverlaySlotHidden"}}) {
+    EXPECT_DEATH(
+        {
+          Arm(true, true);
+          PlantU32(0x82B89030, c.material);
+          PlantU32(0x82B89034, static_cast<uint32_t>(c.a));
+          PlantU32(0x82B89038, static_cast<uint32_t>(c.b));
+          particles::kRunScreenEffectPassA(kView);
+        },
+        std::string(c.next) + " is not built");
+  }
 }
 
 }  // namespace
