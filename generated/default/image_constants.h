@@ -120,8 +120,14 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat99EC{0x820099EC};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9A2C{0x82009A2C};
 // Input dead band, frame count scale.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9A80{0x82009A80};
+// Life cap of the shared emitter's rate-limited stream.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9A84{0x82009A84};
 // Effect parameter set at creation, ring step.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9AA4{0x82009AA4};
+// Least size of a shared-emitter burst particle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9AA8{0x82009AA8};
+// Speed range of a particle placed around a direction.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9AB8{0x82009AB8};
 // Focus value, cell offset; also called FocusValueA2.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9B40{0x82009B40};
 // Candidate distance; also called ExtraCandidateFar.
@@ -152,6 +158,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatDD54{0x8200DD54};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF3AC{0x8200F3AC};
 // Initial nearest distance of a search.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF3B0{0x8200F3B0};
+// Vertical spread factor of a three-particle effect burst.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF3B4{0x8200F3B4};
 // Motion and colour factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF3F4{0x8200F3F4};
 // Pitch limit, floor value; also called ModeTwoValue452.
@@ -162,12 +170,16 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF404{0x8200F404};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF408{0x8200F408};
 // Parallel limit, random offset factor; also called ParallelLimit.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF40C{0x8200F40C};
+// Second direction component of the single kind-15 effect instance.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF410{0x8200F410};
 // Effect corner factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF414{0x8200F414};
 // Tone level scale; also called ToneLevelScale.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF41C{0x8200F41C};
 // Effect pull.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF424{0x8200F424};
+// Size range of a shared-emitter burst particle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF438{0x8200F438};
 // End angle.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF454{0x8200F454};
 // Vector component, effect set-up value.
@@ -186,10 +198,44 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4A0{0x8200F4A0};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4A4{0x8200F4A4};
 // Highest pitch.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4A8{0x8200F4A8};
+// First direction component of the single kind-15 effect instance.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4AC{0x8200F4AC};
+// Angle step of the effects' ring of twelve directions.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4B0{0x8200F4B0};
 // Diagonal-neighbour weight, height offset.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4B4{0x8200F4B4};
+// Height wave factor of a clock-driven effect puff.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4B8{0x8200F4B8};
+// Circle factor of a clock-driven effect puff.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4BC{0x8200F4BC};
+// Height wave factor of a clock-driven effect puff.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4C0{0x8200F4C0};
+// Height offset of a clock-driven effect puff.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4C4{0x8200F4C4};
+// Phase offset of a clock-driven effect puff.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4C8{0x8200F4C8};
+// Phase offset of a clock-driven effect puff.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4CC{0x8200F4CC};
+// Height wave factor of a clock-driven effect puff.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4D0{0x8200F4D0};
+// Height an effect's particles are raised by.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4D4{0x8200F4D4};
+// Animation speed of a single effect particle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4D8{0x8200F4D8};
+// Third angle rate of the effects' spiral pair.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4DC{0x8200F4DC};
+// Second angle rate of the effects' spiral pair.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4E0{0x8200F4E0};
 // Axis threshold.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4E4{0x8200F4E4};
+// Upper life limit of a single effect particle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4E8{0x8200F4E8};
+// Vertical speed range of a shared-emitter burst particle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4EC{0x8200F4EC};
+// Vertical speed range of a shared-emitter burst particle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4F0{0x8200F4F0};
+// Size range of a shared-emitter burst particle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4F4{0x8200F4F4};
 // Probe factor; also called FaceProbeFactor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4FC{0x8200F4FC};
 // State value, effect parameter.

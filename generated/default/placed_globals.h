@@ -35,14 +35,6 @@ struct Range {
   }
 };
 
-// ---- effects/particles: the screen layer (effects/particles/screen/screen_api.h) ----------------
-// The surfaces' keep flag (a byte); the sprite insert index; the sprite texture word; the
-// full-screen overlay's material, two gates and slot number.
-inline constexpr Range kScreenSurfaceKeepFlag{0x82B89000, 1, "effects/particles"};
-inline constexpr Range kScreenSpriteInsertIndex{0x82B89010, 4, "effects/particles"};
-inline constexpr Range kScreenSpriteTextureWord{0x82B89020, 4, "effects/particles"};
-inline constexpr Range kScreenOverlayInputs{0x82B89030, 16, "effects/particles"};
-
 // ---- resource/level: the level loader ----------------------------------------------------------
 // The saved-transform table (256 entries of 96 bytes), the level table block (eight words), the
 // level words the level file and the snapshot restore, the type-192 record (room for 256 bytes),
@@ -144,6 +136,27 @@ inline constexpr Range kThumbnailWords{0x82B88020, 3 * 4, "render/core"};
 // The loading screen: its vertex array (4 x 36 bytes), the image rectangle (4 floats), the
 // three texture words and the six 16-bit indices.
 inline constexpr Range kLoadingScreenState{0x82B88050, 144 + 16 + 3 * 4 + 12, "render/core"};
+
+// ---- effects/particles: the spawn's and the effects reset's words without a known address
+// (particles_records.h).
+inline constexpr Range kSplashMaterial{0x82B88400, 4, "effects/particles"};
+inline constexpr Range kEffect7ScheduleTime{0x82B88404, 4, "effects/particles"};
+inline constexpr Range kSpawnStampOffset{0x82B88408, 4, "effects/particles"};
+inline constexpr Range kRunningTime{0x82B8840C, 4, "effects/particles"};
+inline constexpr Range kSharedEmitterWordA{0x82B88410, 4, "effects/particles"};
+inline constexpr Range kSharedEmitterWordB{0x82B88414, 4, "effects/particles"};
+inline constexpr Range kEffectsPassTimer{0x82B88418, 4, "effects/particles"};
+inline constexpr Range kEffectsResetWord{0x82B8841C, 4, "effects/particles"};
+inline constexpr Range kEffectsPassByteA{0x82B88420, 1, "effects/particles"};
+inline constexpr Range kEffectsPassByteB{0x82B88421, 1, "effects/particles"};
+
+// ---- effects/particles: the screen layer (effects/particles/screen/screen_api.h) ----------------
+// The surfaces' keep flag (a byte); the sprite insert index; the sprite texture word; the
+// full-screen overlay's material, two gates and slot number.
+inline constexpr Range kScreenSurfaceKeepFlag{0x82B89000, 1, "effects/particles"};
+inline constexpr Range kScreenSpriteInsertIndex{0x82B89010, 4, "effects/particles"};
+inline constexpr Range kScreenSpriteTextureWord{0x82B89020, 4, "effects/particles"};
+inline constexpr Range kScreenOverlayInputs{0x82B89030, 16, "effects/particles"};
 
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
@@ -440,6 +453,16 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kLevelResourceWords,
                                     kThumbnailWords,
                                     kLoadingScreenState,
+                                    kSplashMaterial,
+                                    kEffect7ScheduleTime,
+                                    kSpawnStampOffset,
+                                    kRunningTime,
+                                    kSharedEmitterWordA,
+                                    kSharedEmitterWordB,
+                                    kEffectsPassTimer,
+                                    kEffectsResetWord,
+                                    kEffectsPassByteA,
+                                    kEffectsPassByteB,
                                     kScreenSurfaceKeepFlag,
                                     kScreenSpriteInsertIndex,
                                     kScreenSpriteTextureWord,

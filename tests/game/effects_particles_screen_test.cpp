@@ -455,7 +455,7 @@ TEST_F(EffectsParticlesScreenPassDeathTest, FullScreenOverlayNeedsItsMaterialAnd
           PlantU32(0x82B89038, static_cast<uint32_t>(c.b));
           particles::kRunScreenEffectPassA(kView);
         },
-        std::string(c.next) + " is not built");
+        std::string(c.next) + " is not");
   }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/transform/transform_records.h"
+#include "placed_globals.h"
 #include "render/core/view_post_records.h"
 #include "render/geometry/material_animation_records.h"
 
@@ -196,27 +197,31 @@ inline constexpr uint32_t kEffectSineSteps = 512;
 
 // ---- The emitter parameter block (the spawn override) -----------------------------------------
 
-// A parameter set armed for the next spawned effect, read only while the flag byte is set.
+// A parameter set armed for the next spawned effect, read only while the flag byte is set: two
+// vectors and a value (the effect's parameter word is kSpawnOverrideMaterial beside it). The
+// fourth word of the first vector is the strip list's active count, as the image places it.
 struct SpawnOverrideParams {
-  Vector3 a;            // +0 first vector (a triple or a colour)
-  Vector3 b;            // +12 second vector (+16, +20 its y and z)
-  vdk::be_f32 scalar;   // +24
-  vdk::be_f32 word;     // +28 (a float where the override reads it; a word for id 50)
+  Vector3 a;            // +0 a triple or a colour
+  vdk::be_u32 a_w;      // +12 the strip active count's word (kEffectStripActiveCount)
+  Vector3 b;            // +16 a vector whose address is passed on
+  vdk::be_f32 scalar;   // +28
 };
 VDK_RECORD_SIZE(SpawnOverrideParams, 32);
-VDK_RECORD_OFFSET(SpawnOverrideParams, b, 12);
-VDK_RECORD_OFFSET(SpawnOverrideParams, scalar, 24);
-VDK_RECORD_OFFSET(SpawnOverrideParams, word, 28);
+VDK_RECORD_OFFSET(SpawnOverrideParams, a_w, 12);
+VDK_RECORD_OFFSET(SpawnOverrideParams, b, 16);
+VDK_RECORD_OFFSET(SpawnOverrideParams, scalar, 28);
 inline constexpr uint32_t kSpawnOverrideParamsAddress = 0x82C1D550;
 inline constexpr vdk::GuestPtr<SpawnOverrideParams> kSpawnOverrideParams{
     kSpawnOverrideParamsAddress};
 inline constexpr auto kEmitterParams = kSpawnOverrideParams;
 // The same block as eight floats (the script built-in's view).
-inline constexpr vdk::GuestPtr<vdk::be_f32> kEffectParameterBlock{kSpawnOverrideParamsAddress};
+inline constexpr auto kEffectParameterBlock = kSpawnOverrideParams.As<vdk::be_f32>();
 inline constexpr vdk::GuestPtr<vdk::be_u8> kEffectParameterActive{0x8288B3E4};
 inline constexpr auto kSpawnOverrideFlag = kEffectParameterActive;
 inline constexpr auto kEmitterParamsSet = kEffectParameterActive;
+// The parameter word armed with the block (a material; EmitterParams' word).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSpawnOverrideMaterial{0x8288B3EC};
+inline constexpr auto kEmitterParamsWord = kSpawnOverrideMaterial;
 
 // ---- Globals of the shared emitter and the timed emitters --------------------------------------
 
@@ -340,7 +345,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectTrailCount{0x8288B470};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kTrailFrameCounter{0x8288B474};
 
 // The strip points: 150 points of 16 bytes, one active byte each, and the list's words. The
-// active count's word lies inside the spawn override block (its +12), as the image places it.
+// active count's word is the spawn override block's +12 (SpawnOverrideParams::a_w).
 struct EffectStripPoint {
   Vector3 position;
   vdk::be_f32 w;  // 1.0 when added
@@ -353,5 +358,23 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectStripPointCount{0x82C3BB38};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectStripActiveCount{0x82C1D55C};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectStripMaterial{0x82C3BA9C};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kEffectStripRadiusSq{0x82C3BB4C};
+
+// ---- Words without a known address (placed) ---------------------------------------------------
+
+// The material of ground splashes (0: no splashes until an effect sets one).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSplashMaterial{placed::kSplashMaterial.first};
+// Effect id 7's next schedule time (0.0: not yet scheduled).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kEffect7ScheduleTime{placed::kEffect7ScheduleTime.first};
+// Added into each new record's stamp; 0.0 at the start of every effect request.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kSpawnStampOffset{placed::kSpawnStampOffset.first};
+// The running time the stamp is taken from (advanced by the game loop, outside the effects).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kRunningTime{placed::kRunningTime.first};
+// Words of the shared emitter, the per-frame pass and the reset that the reset clears.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSharedEmitterWordA{placed::kSharedEmitterWordA.first};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSharedEmitterWordB{placed::kSharedEmitterWordB.first};
+inline constexpr vdk::GuestPtr<vdk::be_f32> kEffectsPassTimer{placed::kEffectsPassTimer.first};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectsResetWord{placed::kEffectsResetWord.first};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kEffectsPassByteA{placed::kEffectsPassByteA.first};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kEffectsPassByteB{placed::kEffectsPassByteB.first};
 
 }  // namespace tavo::effects::particles

@@ -4,9 +4,17 @@
 // image constant instead and is read from guest memory (*tuning::kE6).
 #pragma once
 
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
 #include "image_constants.h"
 
 namespace tavo::effects::particles::tuning {
+
+// A label's value whichever kind it is: a chosen float as it is, an image constant read from the
+// image (so code reads tuning::Value(kE6) and keeps compiling when a label changes kind).
+constexpr float Value(float label) { return label; }
+inline float Value(vdk::GuestPtr<vdk::be_f32> label) { return *label; }
 
 // ---- Emitter and particle constants
 // range and base of draws; particle parameter; default b.x.
@@ -45,10 +53,11 @@ inline constexpr float kE18 = 0.15f;
 inline constexpr float kE19 = 5.0f;
 // companion alpha.
 inline constexpr float kE20 = 0.4f;
-// decal fade rate; gauge fill scale; size.
-inline constexpr float kE21 = 0.8f;
-// speed base; jitter offset; velocity range.
-inline constexpr float kE22 = 12.0f;
+// decal fade rate; gauge fill scale; size; the image's value (read as *tuning::kE21).
+inline constexpr auto kE21 = image::kImageFloat92EC;
+// speed base; jitter offset; velocity range; the strip reset's radius; the image's value (read as
+// *tuning::kE22).
+inline constexpr auto kE22 = image::kImageFloat9390;
 // emission interval; type-8 y offset.
 inline constexpr float kE23 = 0.02f;
 // radius factor; speed jitter range; capped type-7 range.
@@ -191,10 +200,49 @@ inline constexpr float kSwayRange = 0.2f;
 inline constexpr float kHomingStep = 0.05f;
 // Angle between the two axes of a draw-mode-9 particle.
 inline constexpr float kSecondAxisAngle = 1.5707964f;
-// x of the fixed direction of the kind-15 restart.
-inline constexpr float kRestartDirX = 0.0f;
+// x of the fixed direction of the kind-15 restart; truncated, the new shell's quad budget.
+inline constexpr float kRestartDirX = 48.0f;
 // Scale the kind-15 restart passes to the new instance.
 inline constexpr float kRestartScale = 1.0f;
+
+// ---- The particle step's motion and its size and alpha programs
+// Fall rate of types 1 and 4.
+inline constexpr float kGravityA = 30.0f;
+// Fall rate of type 16.
+inline constexpr float kGravityC = 12.0f;
+// Per-step rise of every velocity component of type 9.
+inline constexpr float kRiseRate = 2.0f;
+// Loss of the type-6 orbit radius per unit of step.
+inline constexpr float kOrbitShrinkRate = 0.5f;
+// Weight of the up term of the type-6 orbit.
+inline constexpr float kOrbitUpWeight = 0.25f;
+// Type-8 radius pulse factors: the first radius below E38, the middle band, the second radius.
+inline constexpr float kPulseFactorS1 = 1.125f;
+inline constexpr float kPulseFactorMid = 1.0625f;
+inline constexpr float kPulseFactorU2 = 0.9375f;
+inline constexpr float kPulseFactorU3 = 0.875f;
+// Gain of type 14's approach, type 12's angle and size program 3.
+inline constexpr float kCommonGain = 4.0f;
+// Growth of size programs 2 and 4.
+inline constexpr float kSizeRate2 = 2.0f;
+inline constexpr float kSizeRate4 = 8.0f;
+// Width and height growth of size program 9.
+inline constexpr float kWidthRate9 = 3.0f;
+inline constexpr float kHeightRate9 = 1.5f;
+// Height loss of size program 10 and width loss of size program 13.
+inline constexpr float kHeightLoss = 2.0f;
+// Height growth of size program 13.
+inline constexpr float kHeightRate13 = 6.0f;
+// Range of size program 15's random size.
+inline constexpr float kRandomSizeSpread = 1.5f;
+// Fades of alpha programs 3, 5 and 6.
+inline constexpr float kFadeRate3 = 1.0f;
+inline constexpr float kFadeRate5 = 0.5f;
+inline constexpr float kFadeRate6 = 2.0f;
+// Fade of alpha program 4 and fade-in of alpha program 7.
+inline constexpr float kFadeInRate = 3.0f;
+// Range of alpha program 9's flicker.
+inline constexpr float kFlickerSpread = 0.5f;
 
 // Top edge and right edge of the screen layer's full-screen overlay (its left edge is E13, its
 // bottom edge E12).

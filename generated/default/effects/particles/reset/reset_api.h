@@ -21,6 +21,11 @@ inline constexpr vdk::guest::Entry<0x8218B520,
     kRestartKind15Effect;
 inline constexpr auto kRestartClass15Effect = kRestartKind15Effect;
 
+// The reset's stores: the pool's counts, the per-pass and shared emitter words, the style flag
+// and the reset flag (1: the timed emitters restart their schedules). The emitter parameter
+// flag is left as it is.
+void ResetEffectGlobals();
+
 // Draws the overlay slots of the engine's first render view with the frame's effect step.
 void DrawMainOverlaySlots();
 

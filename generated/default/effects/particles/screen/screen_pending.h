@@ -43,20 +43,5 @@ inline constexpr vdk::guest::Entry<0x82190010, EmitterEntrySignature> kEmitEffec
 inline constexpr vdk::guest::Entry<0x8218E7C8, EmitterEntrySignature> kEmitAlongSegment;
 inline constexpr vdk::guest::Entry<0x8218F8C0, EmitterEntrySignature> kEmitRateLimitedPuffAlt;
 inline constexpr vdk::guest::Entry<0x8218F308, EmitterEntrySignature> kEmitSegmentParticle;
-// Share B, the trail triangles: three corners, the material, (u, v) of each corner, the duration
-// in frames and the flags word (bit 0x2: fading), which travels in the caller's frame at +108.
-inline constexpr vdk::guest::Entry<0x8218ADC0,
-                                   void(uint32_t a, uint32_t b, uint32_t c, uint32_t material,
-                                        float u0, float v0, float u1, float v1, float u2,
-                                        float v2, float duration, uint32_t flags)>
-    kAddEffectTrailTriangle;
-// Share B, the strip points: the reset, a point added with its material and pick-up radius, and
-// the nearest active point taken (answers the active count after the call).
-inline constexpr vdk::guest::Entry<0x8218B128, void()> kResetEffectStripPoints;
-inline constexpr vdk::guest::Entry<0x8218B160, void(uint32_t position, uint32_t material,
-                                                    float radius)>
-    kAddEffectStripPoint;
-inline constexpr vdk::guest::Entry<0x8218B208, uint32_t(uint32_t position)>
-    kTakeNearestEffectStripPoint;
 
 }  // namespace tavo::effects::particles

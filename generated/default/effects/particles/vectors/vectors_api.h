@@ -46,6 +46,14 @@ inline constexpr vdk::guest::Entry<0x8218B108, void()> kEmptyEffectHookA;
 inline constexpr vdk::guest::Entry<0x8218B500, void()> kEmptyEffectHookB;
 inline constexpr vdk::guest::EntrySet<kEmptyEffectHookA, kEmptyEffectHookB> kEffectNoOps;
 
+// The two axes PerpendicularVector writes, for host callers that hold the vector as values: a
+// across v of unit length, b = v x a.
+struct PerpendicularAxes {
+  float a[3];
+  float b[3];
+};
+PerpendicularAxes ComputePerpendicularAxes(float x, float y, float z);
+
 // fma(a.z, b.z, fma(a.y, b.y, a.x * b.x)).
 float DotProduct3(uint32_t a, uint32_t b);
 // Copies four 32-bit words of src to dst, word 0 first.

@@ -11,6 +11,7 @@
 #include "effects/particles/particles_api.h"
 #include "effects/particles/screen/screen_api.h"
 #include "effects/particles/screen/screen_pending.h"
+#include "effects/particles/trails/trails_api.h"
 #include "image_constants.h"
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
