@@ -11,6 +11,7 @@
 #include "effects/particles/emitters/shared/screen_handlers.h"
 #include "effects/particles/particles_api.h"
 #include "effects/particles/screen/screen_pending.h"
+#include "effects/particles/trails/trails_api.h"
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
 #include "render/passes/passes_api.h"
