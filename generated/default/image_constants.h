@@ -56,6 +56,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat5DCC{0x82005DCC};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat5DD0{0x82005DD0};
 // Quad alpha, aim ray length, segment length.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat913C{0x8200913C};
+// Green of the shared emitter's light 3015.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9194{0x82009194};
 // Effect radius and switch value; also called SwitchOnValue.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9198{0x82009198};
 // Effect parameter.
@@ -192,6 +194,14 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF464{0x8200F464};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF470{0x8200F470};
 // Speed and width range of the effects' default-override particle.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF490{0x8200F490};
+// First value of the shared emitter's second gauge settings (id 5606).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF494{0x8200F494};
+// Second value of the shared emitter's second gauge settings (id 5606).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF498{0x8200F498};
+// First value of the shared emitter's first gauge settings (id 4606).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF49C{0x8200F49C};
+// Second value of the shared emitter's first gauge settings (id 4606).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4A0{0x8200F4A0};
 // Effect value stored at an emit.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4A4{0x8200F4A4};
 // Highest pitch.

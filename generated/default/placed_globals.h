@@ -161,6 +161,13 @@ inline constexpr Range kTrailPhase{0x82B89800, 4, "effects/particles"};
 // The next allowed emission times of the timed directed particle and of the timed scatter
 // particle (two floats; zero: not yet scheduled).
 inline constexpr Range kTimedEmitterTimes{0x82B89C00, 8, "effects/particles"};
+// ---- effects/particles: the screen layer (effects/particles/screen/screen_api.h) ----------------
+// The surfaces' keep flag (a byte); the sprite insert index; the sprite texture word; the
+// full-screen overlay's material, two gates and slot number.
+inline constexpr Range kScreenSurfaceKeepFlag{0x82B89000, 1, "effects/particles"};
+inline constexpr Range kScreenSpriteInsertIndex{0x82B89010, 4, "effects/particles"};
+inline constexpr Range kScreenSpriteTextureWord{0x82B89020, 4, "effects/particles"};
+inline constexpr Range kScreenOverlayInputs{0x82B89030, 16, "effects/particles"};
 
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
@@ -468,6 +475,10 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kEffectsPassByteA,
                                     kEffectsPassByteB,
                                     kParticleDrawWords,
+                                    kScreenSurfaceKeepFlag,
+                                    kScreenSpriteInsertIndex,
+                                    kScreenSpriteTextureWord,
+                                    kScreenOverlayInputs,
                                     kRecipeScheduleTimes,
                                     kTrailPhase,
                                     kTimedEmitterTimes,

@@ -262,4 +262,8 @@ inline constexpr float kWhirlAngleStepB = 0.5f;
 // Alpha a ripple strip gains per unit of time while it fades in.
 inline constexpr float kRippleFadeIn = 2.0f;
 
+// Top edge and right edge of the screen layer's full-screen overlay (its left edge is E13, its
+// bottom edge E12).
+inline constexpr float kOverlayY0 = 0.0f;
+inline constexpr float kOverlayX1 = 640.0f;
 }  // namespace tavo::effects::particles::tuning
