@@ -13,14 +13,14 @@
 
 #include "effects/particles/emitters/direct/direct_emitters_api.h"
 #include "effects/particles/vectors/vectors_api.h"
-#include "effects_particles_emitter_fixture.h"
+#include "effects_particles_direct_fixture.h"
 
 namespace tavo::test {
 namespace {
 
 using vdk::ppc::Fmadd;
 
-class EffectsParticlesDirectTest : public EmitterTest {};
+class EffectsParticlesDirectTest : public DirectEmitterFixture {};
 
 TEST_F(EffectsParticlesDirectTest, TheConfiguredParticleTakesItsShapeFromTheSecondVector) {
   PlantVector(kP, 1, 2, 3);

@@ -7,7 +7,7 @@
 namespace tavo::test {
 namespace {
 
-class EffectsParticlesEmittersBlock : public EmitterTest {};
+class EffectsParticlesEmittersBlock : public PatternEmitterFixture {};
 
 TEST_F(EffectsParticlesEmittersBlock,
        ScatterWithCompanionAlternatesMainAndCompanionWhileTheWordIsSet) {

@@ -7,7 +7,7 @@ namespace {
 
 using tuning::kE10;
 
-class EffectsParticlesEmittersFixed : public EmitterTest {};
+class EffectsParticlesEmittersFixed : public PatternEmitterFixture {};
 
 TEST_F(EffectsParticlesEmittersFixed,
        RadialBurstMakesTenHorizontalParticlesAndIgnoresDirectionAndScale) {

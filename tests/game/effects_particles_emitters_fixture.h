@@ -45,7 +45,7 @@ struct SpawnCall {
   uint32_t record;     // what the double returned
 };
 
-class EmitterTest : public GuestTest {
+class PatternEmitterFixture : public GuestTest {
  protected:
   static constexpr uint32_t kPosition = 0x82400000;
   static constexpr uint32_t kDirection = 0x82400010;

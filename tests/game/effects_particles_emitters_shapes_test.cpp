@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint32_t kClosestPointOnLine = 0x82292158;
 
-class EffectsParticlesEmittersShapes : public EmitterTest {};
+class EffectsParticlesEmittersShapes : public PatternEmitterFixture {};
 
 TEST_F(EffectsParticlesEmittersShapes, RingPlacesParticlesAtEqualAnglesAndSendsThemOutward) {
   Plant(kPosition, {10.0f, 20.0f, 30.0f});

@@ -10,7 +10,7 @@
 #include "effects/particles/emitters/timed/timed_emitters_api.h"
 #include "effects/particles/particles_tuning.h"
 #include "effects/particles/reset/reset_api.h"
-#include "effects_particles_emitter_fixture.h"
+#include "effects_particles_direct_fixture.h"
 
 namespace tavo::test {
 namespace {
@@ -21,7 +21,7 @@ using vdk::ppc::Fmadd;
 constexpr uint32_t kDirectedNextAt = 0x82B89C00;
 constexpr uint32_t kScatterNextAt = 0x82B89C04;
 
-class EffectsParticlesTimedTest : public EmitterTest {
+class EffectsParticlesTimedTest : public DirectEmitterFixture {
  protected:
   void Scatter(float scale = 1.0f) { particles::kEmitEffect1204(kP, kD, kMaterial, scale); }
   void Directed(float scale) { particles::EmitTimedDirectedParticle(kP, kD, kMaterial, scale); }

@@ -85,7 +85,7 @@ inline int RandCallsBetween(uint32_t from, uint32_t to, int limit = 100000) {
   return -1;
 }
 
-class EmitterTest : public GuestTest {
+class DirectEmitterFixture : public GuestTest {
  protected:
   static constexpr uint32_t kSeed = 12345;
 
