@@ -232,8 +232,8 @@ TEST_F(EffectsParticlesVectorsTest, TheHeadingOffsetFusesEachStep) {
   PlantFloat(0x82009990, sideways);
   PlantFloat(0x820056A4, up);
   PlantFloat(0x82005D9C, lift);
-  const float p[3] = {10.1f, 20.3f, 30.7f};
-  const float d[3] = {0.61f, 0.83f, -1.07f};
+  const float p[3] = {0x1.210a3ep+6f, 0x1.b55c28p+6f, -0x1.2051e8p+4f};  // about 72.26, 109.34, -18.02
+  const float d[3] = {0x1.3a9fcp+1f, -0x1.624dd4p-2f, 0x1.1d2f1ap+0f};  // about 2.458, -0.346, 1.114
   PlantVector(kA, p[0], p[1], p[2]);
   PlantVector(kB, d[0], d[1], d[2]);
   fx::kOffsetAlongDirection(kA, kB);
@@ -245,7 +245,7 @@ TEST_F(EffectsParticlesVectorsTest, TheHeadingOffsetFusesEachStep) {
                                       (p[1] + d[1] * forward) - d[0] * sideways,
                                       (p[2] + d[2] * up) + lift};
   EXPECT_EQ(Vec(kA), expected);
-  EXPECT_NE(expected, unfused);  // the case tells the two roundings apart
+  for (int i = 0; i < 3; ++i) EXPECT_NE(expected[i], unfused[i]) << i;  // roundings told apart
 }
 
 // Vectors of zero length, NaN or infinite components where the routines normalise: IEEE results,
