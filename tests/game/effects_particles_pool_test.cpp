@@ -697,8 +697,9 @@ TEST_F(EffectsParticlesPoolTest, TypeTwelveFusesTheSecondAxisTermOntoTheRoundedF
 TEST_F(EffectsParticlesPoolTest, DrawModeNineFusesTheFirstAxisTermOntoTheRoundedSecond) {
   PlantVector(kVector, 1.0f, 2.0f, 3.0f);
   const HostAxes axes = ModelAxes(1.0f, 2.0f, 3.0f);
-  bool fused_differs = false;
-  for (float phi : {0.3f, 0.7f, 1.9f, -2.2f, 4.0f}) {
+  bool fused_differs[3] = {false, false, false};
+  for (int step = 0; step < 24; ++step) {
+    const float phi = -3.0f + 0.37f * static_cast<float>(step);
     PlantU32(kCount, 0);
     ASSERT_EQ(Spawn(0x90000003, kVector, phi), RecordAt(0));
     EXPECT_EQ(ReadU32(RecordAt(0)), 0x20000003u);
@@ -708,12 +709,14 @@ TEST_F(EffectsParticlesPoolTest, DrawModeNineFusesTheFirstAxisTermOntoTheRounded
     for (int i = 0; i < 3; ++i) {
       const float aux = std::fmaf(axes.a[i], s1, axes.b[i] * c1);
       const float axis2 = std::fmaf(axes.a[i], s2, axes.b[i] * c2);
-      if (aux != std::fmaf(axes.b[i], c1, axes.a[i] * s1)) fused_differs = true;
+      if (aux != std::fmaf(axes.b[i], c1, axes.a[i] * s1)) fused_differs[i] = true;
       EXPECT_EQ(ReadFloat(RecordAt(0) + 12 + 4 * i), aux) << "phi " << phi << " axis " << i;
       EXPECT_EQ(ReadFloat(RecordAt(0) + 60 + 4 * i), axis2) << "phi " << phi << " axis " << i;
     }
   }
-  EXPECT_TRUE(fused_differs);
+  // The cases tell the two roundings apart in the components where both axes have a part.
+  EXPECT_TRUE(fused_differs[1]);
+  EXPECT_TRUE(fused_differs[2]);
 }
 
 // Counts the words say (in use, capped) that no real pool has: a spawn lands inside the pool or
