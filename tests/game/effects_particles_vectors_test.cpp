@@ -269,5 +269,23 @@ TEST_F(EffectsParticlesVectorsTest, DegenerateVectorsWriteOnlyTheirOutputs) {
   for (float component : Vec(kOut)) EXPECT_TRUE(std::isnan(component));
 }
 
+// A horizontal part whose squares round differently when summed fused: the scale, the side and
+// the third vector (d x side, the second product of each component rounded, the first fused).
+TEST_F(EffectsParticlesVectorsTest, TheDirectionBasisFusesTheSumOfSquares) {
+  PlantFloat(0x82005390, 0.25f);
+  const float dx = 0x1.9566dp-2f, dy = -0x1.45c91cp-1f, dz = 0.8f;  // about 0.396, -0.636
+  PlantVector(kA, dx, dy, dz);
+  fx::kBuildDirectionBasis(kA, kOut, kOut2);
+  const float s = 1.0f / std::sqrt(std::fmaf(dy, dy, dx * dx));
+  volatile float xx = dx * dx;
+  volatile float yy = dy * dy;
+  ASSERT_NE(s, 1.0f / std::sqrt(xx + yy));  // the case tells the two sums apart
+  const float sx = -dy * s, sy = dx * s, sz = 0.25f * s;
+  EXPECT_EQ(Vec(kOut), (std::vector<float>{sx, sy, sz}));
+  EXPECT_EQ(Vec(kOut2), (std::vector<float>{std::fmaf(dy, sz, -(dz * sy)),
+                                            std::fmaf(dz, sx, -(dx * sz)),
+                                            std::fmaf(dx, sy, -(dy * sx))}));
+}
+
 }  // namespace
 }  // namespace tavo::test
