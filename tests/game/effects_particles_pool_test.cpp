@@ -641,5 +641,174 @@ TEST_F(EffectsParticlesPoolTest, SixtyFramesOfMixedSpawnsKeepThePoolsInvariants)
   }
 }
 
+// ---- Hostile words and arguments -----------------------------------------------------------
+
+// The axes across v as the perpendicular pair gives them: the longest of (-y, x, 0), (0, -z, y),
+// (-z, 0, x) (earlier on ties), scaled to unit length; b = v x a.
+struct HostAxes {
+  float a[3];
+  float b[3];
+};
+HostAxes ModelAxes(float x, float y, float z) {
+  float c[3] = {-y, x, 0.0f};
+  float l = std::fmaf(y, y, x * x);
+  const float l2 = std::fmaf(z, z, y * y);
+  if (l < l2) {
+    c[0] = 0.0f, c[1] = -z, c[2] = y;
+    l = l2;
+  }
+  const float l3 = std::fmaf(z, z, x * x);
+  if (l < l3) {
+    c[0] = -z, c[1] = 0.0f, c[2] = x;
+    l = l3;
+  }
+  const float k = 1.0f / std::sqrt(l);
+  HostAxes axes{{k * c[0], k * c[1], k * c[2]}, {}};
+  axes.b[0] = std::fmaf(axes.a[2], y, -(axes.a[1] * z));
+  axes.b[1] = std::fmaf(z, axes.a[0], -(x * axes.a[2]));
+  axes.b[2] = std::fmaf(x, axes.a[1], -(y * axes.a[0]));
+  return axes;
+}
+
+TEST_F(EffectsParticlesPoolTest, TypeTwelveFusesTheSecondAxisTermOntoTheRoundedFirst) {
+  PlantVector(kVector, 1.0f, 2.0f, 3.0f);
+  const HostAxes axes = ModelAxes(1.0f, 2.0f, 3.0f);
+  bool fused_differs = false;
+  for (uint32_t seed : {3u, 17u, 29u, 101u, 555u}) {
+    PlantU32(kCount, 0);
+    vdk::crt::Srand(seed);
+    Lcg lcg{seed};
+    const uint32_t r1 = lcg.Next();
+    ASSERT_EQ(Spawn(0xC, kVector, 2.5f), RecordAt(0));
+    const float theta = ExpectSpan(r1, tuning::kS14);
+    const float k1 = vdk::crt::Sinf(theta) * 2.5f;
+    const float k2 = vdk::crt::Cosf(theta) * 2.5f;
+    const float centre[3] = {1.0f, 2.0f, 3.0f};
+    for (int i = 0; i < 3; ++i) {
+      const float expected = centre[i] + std::fmaf(axes.b[i], k2, axes.a[i] * k1);
+      const float swapped = centre[i] + std::fmaf(axes.a[i], k1, axes.b[i] * k2);
+      if (expected != swapped) fused_differs = true;
+      EXPECT_EQ(ReadFloat(RecordAt(0) + 28 + 4 * i), expected) << "seed " << seed << " axis " << i;
+    }
+  }
+  EXPECT_TRUE(fused_differs);  // the cases tell the two roundings apart
+}
+
+TEST_F(EffectsParticlesPoolTest, DrawModeNineFusesTheFirstAxisTermOntoTheRoundedSecond) {
+  PlantVector(kVector, 1.0f, 2.0f, 3.0f);
+  const HostAxes axes = ModelAxes(1.0f, 2.0f, 3.0f);
+  bool fused_differs[3] = {false, false, false};
+  for (int step = 0; step < 24; ++step) {
+    const float phi = -3.0f + 0.37f * static_cast<float>(step);
+    PlantU32(kCount, 0);
+    ASSERT_EQ(Spawn(0x90000003, kVector, phi), RecordAt(0));
+    EXPECT_EQ(ReadU32(RecordAt(0)), 0x20000003u);
+    const float c1 = vdk::crt::Cosf(phi), s1 = vdk::crt::Sinf(phi);
+    const float phi2 = phi + tuning::kSecondAxisAngle;
+    const float c2 = vdk::crt::Cosf(phi2), s2 = vdk::crt::Sinf(phi2);
+    for (int i = 0; i < 3; ++i) {
+      const float aux = std::fmaf(axes.a[i], s1, axes.b[i] * c1);
+      const float axis2 = std::fmaf(axes.a[i], s2, axes.b[i] * c2);
+      if (aux != std::fmaf(axes.b[i], c1, axes.a[i] * s1)) fused_differs[i] = true;
+      EXPECT_EQ(ReadFloat(RecordAt(0) + 12 + 4 * i), aux) << "phi " << phi << " axis " << i;
+      EXPECT_EQ(ReadFloat(RecordAt(0) + 60 + 4 * i), axis2) << "phi " << phi << " axis " << i;
+    }
+  }
+  // The cases tell the two roundings apart in the components where both axes have a part.
+  EXPECT_TRUE(fused_differs[1]);
+  EXPECT_TRUE(fused_differs[2]);
+}
+
+// Counts the words say (in use, capped) that no real pool has: a spawn lands inside the pool or
+// is refused, and never writes past it.
+TEST_F(EffectsParticlesPoolTest, HostileCountsNeverTakeARecordOutsideThePool) {
+  struct Case {
+    const char* name;
+    uint32_t count, marked, kind;
+    int32_t expected;  // record index, or -1 for a refusal
+    uint32_t count_after, marked_after;
+  };
+  const Case cases[] = {
+      {"one above the pool reuses", 801, 0, 0x3, 7, 801, 0},
+      {"a wrapped count reuses without counting", 0xFFFFFFFFu, 0, kCapped | 0x3, 7, 0xFFFFFFFFu, 0},
+      {"a capped count above the limit refuses", 10, 36, kCapped | 0x3, -1, 10, 36},
+      {"a wrapped capped count refuses", 10, 0xFFFFFFFFu, kCapped | 0x6, -1, 10, 0xFFFFFFFFu},
+      {"an uncapped kind ignores the capped count", 10, 0xFFFFFFFFu, 0x6, 10, 11, 0xFFFFFFFFu},
+      {"the last free record", 799, 34, kCapped | 0x3, 799, 800, 35},
+  };
+  for (const Case& c : cases) {
+    std::vector<HostRecord> pool = FullPool();
+    pool[3] = {kReusable, 500.0f};
+    pool[7] = {0x2 | kExpired, 500.0f};
+    PlantPool(pool);
+    PlantU32(RecordAt(800), 0x99);
+    PlantU32(kCount, c.count);
+    PlantU32(kMarked, c.marked);
+    const uint32_t got = Spawn(c.kind);
+    EXPECT_EQ(got, c.expected < 0 ? 0u : RecordAt(static_cast<uint32_t>(c.expected))) << c.name;
+    EXPECT_EQ(ReadU32(kCount), c.count_after) << c.name;
+    EXPECT_EQ(ReadU32(kMarked), c.marked_after) << c.name;
+    EXPECT_EQ(ReadU32(RecordAt(800)), 0x99u) << c.name;
+  }
+}
+
+// Every type byte with every draw mode, given vectors of zero length, NaN or none and hostile
+// parameters: one record, inside the pool, at most three draws, draw mode 9 never kept.
+TEST_F(EffectsParticlesPoolTest, EveryTypeAndDrawModeSpawnsOneRecordWithHostileArguments) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float params[] = {nan, inf, -inf, 1e30f, -1.0f, 0.0f};
+  PlantVector(kVector + 0x20, 0.0f, 0.0f, 0.0f);
+  PlantVector(kVector + 0x30, nan, inf, -inf);
+  const uint32_t vectors[] = {kVector + 0x20, kVector + 0x30, 0};
+  uint32_t n = 0;
+  for (uint32_t mode = 0; mode < 16; ++mode) {
+    for (uint32_t type = 0; type < 256; ++type, ++n) {
+      const uint32_t kind = (mode << 28) | (n % 16) << 12 | (n % 7) << 8 | type |
+                            ((n & 1) != 0 ? kCapped : 0);
+      PlantU32(kCount, 0);
+      PlantU32(kMarked, 0);
+      PlantU32(RecordAt(1), 0x77);
+      vdk::crt::Srand(n);
+      Lcg lcg{n};
+      uint32_t after[4] = {lcg.seed, 0, 0, 0};
+      for (int k = 1; k < 4; ++k) after[k] = (lcg.Next(), lcg.seed);
+      ASSERT_EQ(Spawn(kind, vectors[n % 3], params[n % 6]), RecordAt(0)) << std::hex << kind;
+      EXPECT_EQ(ReadU32(kCount), 1u);
+      EXPECT_EQ(ReadU32(RecordAt(1)), 0x77u);
+      const uint32_t stored_mode = ReadU32(RecordAt(0)) >> 28;
+      EXPECT_EQ(stored_mode, mode == 9 ? 2u : mode) << std::hex << kind;
+      const uint32_t seed = vdk::crt::RandSeed();
+      EXPECT_TRUE(seed == after[0] || seed == after[1] || seed == after[2] || seed == after[3])
+          << std::hex << kind;
+    }
+  }
+}
+
+TEST_F(EffectsParticlesPoolTest, ASpawnWithoutAPositionIsRefusedBeforeASlotIsTaken) {
+  PlantU32(kCount, 4);
+  PlantU32(kMarked, 2);
+  PlantU32(RecordAt(4), 0x55);
+  vdk::crt::Srand(5);
+  for (uint32_t kind : {0x6u, kCapped | 0x7u, 0x9000000Cu}) {
+    EXPECT_EQ(fx::kWriteParticle(kind, 0, kVector, 1.0f, 2.0f, 3.0f, 0x82500000), 0u);
+  }
+  EXPECT_EQ(ReadU32(kCount), 4u);
+  EXPECT_EQ(ReadU32(kMarked), 2u);
+  EXPECT_EQ(ReadU32(RecordAt(4)), 0x55u);
+  EXPECT_EQ(vdk::crt::RandSeed(), 5u);
+}
+
+TEST_F(EffectsParticlesPoolTest, TheOverlayExpiryWithAHostileCountStaysInsideThePool) {
+  for (uint32_t i = 0; i < 801; ++i) PlantU32(RecordAt(i), 17);
+  PlantU32(RecordAt(10), 3);
+  PlantU32(kCount, 0xFFFFFFFFu);
+  PlantU32(kMarked, 0);
+  fx::kExpireOverlayParticles();
+  EXPECT_EQ(ReadU32(kCount), 1u);
+  EXPECT_EQ(ReadU32(RecordAt(0)), 3u);
+  EXPECT_EQ(ReadU32(RecordAt(800)), 17u);  // past the pool: not a record
+}
+
 }  // namespace
 }  // namespace tavo::test

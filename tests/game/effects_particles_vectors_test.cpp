@@ -90,6 +90,7 @@ TEST_F(EffectsParticlesVectorsTest, ThePerpendicularPairTakesTheLongestCandidate
       {{0.0f, 0.0f, 1.0f}, {0.0f, -1.0f, 0.0f}},  // c2 wins and keeps its place on the tie
       {{1.0f, 1.0f, 0.0f}, {-1.0f * h, 1.0f * h, 0.0f}},
       {{2.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}},  // c1 (ties with c3)
+      {{0.0f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}},  // c1 (ties with c2)
       {{3.0f, 0.0f, 4.0f}, {-4.0f / 5.0f, 0.0f, 3.0f / 5.0f}},
   };
   for (const Case& c : cases) {
@@ -222,6 +223,68 @@ TEST_F(EffectsParticlesVectorsTest, TheEmptyHooksChangeNothing) {
   fx::kEmptyEffectHookA();
   fx::kEmptyEffectHookB();
   EXPECT_EQ(ctx().r3.u64, 0x1234u);
+}
+
+// Constants and a heading whose products are not exact, so that each fused step shows.
+TEST_F(EffectsParticlesVectorsTest, TheHeadingOffsetFusesEachStep) {
+  const float forward = 0.7f, sideways = 0.3f, up = 1.1f, lift = 0.13f;
+  PlantFloat(0x8200F3AC, forward);
+  PlantFloat(0x82009990, sideways);
+  PlantFloat(0x820056A4, up);
+  PlantFloat(0x82005D9C, lift);
+  const float p[3] = {0x1.210a3ep+6f, 0x1.b55c28p+6f, -0x1.2051e8p+4f};  // about 72.26, 109.34, -18.02
+  const float d[3] = {0x1.3a9fcp+1f, -0x1.624dd4p-2f, 0x1.1d2f1ap+0f};  // about 2.458, -0.346, 1.114
+  PlantVector(kA, p[0], p[1], p[2]);
+  PlantVector(kB, d[0], d[1], d[2]);
+  fx::kOffsetAlongDirection(kA, kB);
+  const float x1 = std::fmaf(d[0], forward, p[0]);
+  const float y1 = std::fmaf(d[1], forward, p[1]);
+  const std::vector<float> expected = {std::fmaf(d[1], sideways, x1), std::fmaf(-d[0], sideways, y1),
+                                       std::fmaf(d[2], up, p[2]) + lift};
+  const std::vector<float> unfused = {(p[0] + d[0] * forward) + d[1] * sideways,
+                                      (p[1] + d[1] * forward) - d[0] * sideways,
+                                      (p[2] + d[2] * up) + lift};
+  EXPECT_EQ(Vec(kA), expected);
+  for (int i = 0; i < 3; ++i) EXPECT_NE(expected[i], unfused[i]) << i;  // roundings told apart
+}
+
+// Vectors of zero length, NaN or infinite components where the routines normalise: IEEE results,
+// and nothing written beyond the three floats of each output.
+TEST_F(EffectsParticlesVectorsTest, DegenerateVectorsWriteOnlyTheirOutputs) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float cases[][3] = {{0.0f, 0.0f, 0.0f}, {kNaN, 1.0f, 2.0f}, {inf, -inf, 0.0f},
+                            {0.0f, 0.0f, 5.0f}, {1e30f, 1e30f, 1e30f}, {-0.0f, -0.0f, -0.0f}};
+  for (const auto& v : cases) {
+    PlantVector(kA, v[0], v[1], v[2]);
+    PlantU32(kOut + 12, 0x5A5A5A5A);
+    PlantU32(kOut2 + 12, 0xA5A5A5A5);
+    fx::kPerpendicularVector(kA, kOut, kOut2);
+    fx::kBuildDirectionBasis(kA, kOut, kOut2);
+    EXPECT_EQ(ReadU32(kOut + 12), 0x5A5A5A5Au);
+    EXPECT_EQ(ReadU32(kOut2 + 12), 0xA5A5A5A5u);
+  }
+  // The zero vector: 1 / sqrt(0) is infinite, times the zero candidate NaN.
+  PlantVector(kA, 0.0f, 0.0f, 0.0f);
+  fx::kPerpendicularVector(kA, kOut, kOut2);
+  for (float component : Vec(kOut)) EXPECT_TRUE(std::isnan(component));
+}
+
+// A horizontal part whose squares round differently when summed fused: the scale, the side and
+// the third vector (d x side, the second product of each component rounded, the first fused).
+TEST_F(EffectsParticlesVectorsTest, TheDirectionBasisFusesTheSumOfSquares) {
+  PlantFloat(0x82005390, 0.25f);
+  const float dx = 0x1.9566dp-2f, dy = -0x1.45c91cp-1f, dz = 0.8f;  // about 0.396, -0.636
+  PlantVector(kA, dx, dy, dz);
+  fx::kBuildDirectionBasis(kA, kOut, kOut2);
+  const float s = 1.0f / std::sqrt(std::fmaf(dy, dy, dx * dx));
+  volatile float xx = dx * dx;
+  volatile float yy = dy * dy;
+  ASSERT_NE(s, 1.0f / std::sqrt(xx + yy));  // the case tells the two sums apart
+  const float sx = -dy * s, sy = dx * s, sz = 0.25f * s;
+  EXPECT_EQ(Vec(kOut), (std::vector<float>{sx, sy, sz}));
+  EXPECT_EQ(Vec(kOut2), (std::vector<float>{std::fmaf(dy, sz, -(dz * sy)),
+                                            std::fmaf(dz, sx, -(dx * sz)),
+                                            std::fmaf(dx, sy, -(dy * sx))}));
 }
 
 }  // namespace

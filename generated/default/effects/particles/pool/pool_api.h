@@ -11,9 +11,9 @@
 namespace tavo::effects::particles {
 
 // Takes a record (the next free one, or one the reuse search names when all 800 are in use) and
-// fills it from the arguments; returns its guest address, or 0 when no record could be had (the
-// caller then writes nothing further). kind in r3, position in r4, vector (or 0) in r5, param in
-// f1, width in f2, height in f3, material in r9.
+// fills it from the arguments; returns its guest address, or 0 when no record could be had or no
+// position is given (the caller then writes nothing further). kind in r3, position in r4, vector
+// (or 0) in r5, param in f1, width in f2, height in f3, material in r9.
 inline constexpr vdk::guest::Entry<0x8218BAC8,
                                    uint32_t(uint32_t kind, uint32_t position, uint32_t vector,
                                             float param, float width, float height,

@@ -136,6 +136,8 @@ void TurnAxes(ParticleRecord& record, uint32_t kind, float phi) {
 uint32_t WriteParticle(uint32_t kind, uint32_t position, uint32_t vector, float param, float width,
                        float height, uint32_t material) {
   vdk::guest::Enter(kWriteParticle);
+  // No position to copy: refused before a slot is taken (nothing written, nothing counted).
+  if (position == 0) return 0;
   const int32_t slot = TakeSlot(kind);
   if (slot < 0) return 0;
   const uint32_t address = ParticleAddress(static_cast<uint32_t>(slot));
