@@ -338,5 +338,31 @@ TEST_F(ParticleStepTest, WithoutAStepMovingTypesStandStillButTheJitterStillWalks
   EXPECT_EQ(ReadFloat(Particle(0) + 112), 1.0f);
 }
 
+TEST_F(ParticleStepTest, AParticleExactlyOnItsFloorLandsAsASplash) {
+  PlantFloat(kStep, 0.0f);
+  PlantU32(kSplashMaterial, 0x82770000);
+  PlantParticle(0, 3 | kSplashFlag);
+  PlantFloat(Particle(0) + 104, 30.0f);  // z is 30: not above the floor
+  Step(0);
+  EXPECT_EQ(ReadU32(Particle(0)), 0x10003100u);
+  EXPECT_EQ(ReadFloat(Particle(0) + 80), Tune(effects::particles::tuning::kE6));
+  EXPECT_EQ(ReadFloat(Particle(0) + 112), Tune(effects::particles::tuning::kS8));
+}
+
+TEST_F(ParticleStepTest, JitterEndsAtAnAlphaOfExactlyZero) {
+  // Without a step nothing fades: an alpha planted at 0.0 is not above it, so the walk ends.
+  PlantFloat(kStep, 0.0f);
+  PlantParticle(0, 19);
+  PlantFloat(Particle(0) + 112, 0.0f);
+  Step(0);
+  EXPECT_TRUE(Expired(0));
+  EXPECT_EQ(ReadFloat(Particle(0) + 80), Tune(effects::particles::tuning::kE21));
+  PlantParticle(0, 19);
+  PlantFloat(Particle(0) + 84, 0.0f);
+  Step(0);
+  EXPECT_TRUE(Expired(0));
+  EXPECT_TRUE(draws_.empty());
+}
+
 }  // namespace
 }  // namespace tavo::test
