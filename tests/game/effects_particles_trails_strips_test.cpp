@@ -218,5 +218,21 @@ TEST_F(StripsTest, HostileRadiiAndPositionsKeepTheCountsInStep) {
   EXPECT_EQ(ReadU8(kActive + 0), 1u);
 }
 
+TEST_F(StripsTest, TheDistanceSumsTheSquaresOfYThenZThenX) {
+  // dy x dy rounded, then dz x dz and dx x dx fused on in that order: for these offsets the sum
+  // that starts from dx x dx rounds larger, and a radius planted at the right sum refuses it.
+  const float dx = 1.00030005f, dy = 3.00093007f, dz = 0.500209987f;
+  const float sum = static_cast<float>(
+      std::fma(double(dx), double(dx),
+               static_cast<float>(std::fma(double(dz), double(dz), double(dy * dy)))));
+  particles::kResetEffectStripPoints();
+  AddAt(dx, dy, dz, 1, 1.0f);
+  PlantFloat(kRadiusSq, std::nextafter(sum, 0.0f));
+  At(0.0f, 0.0f, 0.0f);
+  EXPECT_EQ(particles::kTakeNearestEffectStripPoint(kPosition), 1u);
+  PlantFloat(kRadiusSq, sum);
+  EXPECT_EQ(particles::kTakeNearestEffectStripPoint(kPosition), 0u);
+}
+
 }  // namespace
 }  // namespace tavo::test
