@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -132,16 +133,25 @@ TEST_F(ParticleStepTest, PulseChangesBothRadiiOncePerFrameEvenWithoutAStep) {
 }
 
 TEST_F(ParticleStepTest, ApproachStepsEachAxisAndKeepsTheOldCoordinate) {
-  PlantParticle(0, 10);
-  PlantVector(Particle(0) + 44, 50.0f, -60.0f, 130.0f);  // the target
-  PlantVector(Particle(0) + 12, 7.0f, 7.0f, 7.0f);
-  Step(0);
-  EXPECT_EQ(Vector(Particle(0) + 28),
-            (std::vector<float>{10.0f + (40.0f * 0.5f) * Tune(effects::particles::tuning::kE4),
-                                20.0f + (-80.0f * 0.5f) * Tune(effects::particles::tuning::kE4),
-                                30.0f + (100.0f * 0.5f) * Tune(effects::particles::tuning::kE4)}));
-  EXPECT_EQ(Vector(Particle(0) + 12), (std::vector<float>{10.0f, 20.0f, 30.0f}));
-  EXPECT_FALSE(Expired(0));
+  // Type 10 closes with gain E4, type 14 with the common gain.
+  const std::pair<uint32_t, float> cases[] = {
+      {10, Tune(effects::particles::tuning::kE4)},
+      {14, Tune(effects::particles::tuning::kCommonGain)},
+  };
+  for (const auto& [type, gain] : cases) {
+    PlantParticle(0, type);
+    PlantVector(Particle(0) + 44, 500.0f, -600.0f, 1300.0f);  // the target
+    PlantVector(Particle(0) + 12, 7.0f, 7.0f, 7.0f);
+    PlantFloat(kStep, 0.125f);
+    Step(0);
+    EXPECT_EQ(Vector(Particle(0) + 28),
+              (std::vector<float>{10.0f + (490.0f * 0.125f) * gain,
+                                  20.0f + (-620.0f * 0.125f) * gain,
+                                  30.0f + (1270.0f * 0.125f) * gain}))
+        << type;
+    EXPECT_EQ(Vector(Particle(0) + 12), (std::vector<float>{10.0f, 20.0f, 30.0f})) << type;
+    EXPECT_FALSE(Expired(0)) << type;
+  }
 }
 
 TEST_F(ParticleStepTest, ApproachEndsWhenAnyAxisArrivesOrSnaps) {
