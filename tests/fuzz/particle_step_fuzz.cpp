@@ -81,6 +81,12 @@ class ParticleStepWorld : public tavo::fuzz::CheckedGuestWorld {
     *particles::kEffectStripPointCount = word();
     *particles::kEffectStripActiveCount = word();
     const uint32_t indices[4] = {byte() * 4u, word(), byte(), 799};
+    // The position and the corners: the planted ones, or any address the input names (0 and
+    // addresses of no memory included).
+    const uint32_t pick = byte();
+    const uint32_t named = word();
+    const uint32_t position = (pick & 1) != 0 ? named : kPosition;
+    const uint32_t corners = (pick & 2) != 0 ? named : kCorners;
     // The rest of the input fills the first records, then the trail list.
     const size_t rest = size - at;
     const size_t into_pool = rest < 8 * 132 ? rest : 8 * 132;
@@ -95,10 +101,10 @@ class ParticleStepWorld : public tavo::fuzz::CheckedGuestWorld {
       for (uint32_t index : indices) particles::kDrawParticleRecord(index, 0);
       particles::kDrawEffectTrails(0);
       FuzzCheck(*particles::kEffectTrailCount <= 200, "the trail count fits its list");
-      particles::kAddEffectTrailTriangle(kCorners, kCorners + 16, kCorners + 32, 1, 0, 0, 1, 0, 1,
-                                         1, static_cast<float>(frame), frame & 2);
-      particles::kAddEffectStripPoint(kPosition, 2, static_cast<float>(frame));
-      particles::kTakeNearestEffectStripPoint(kPosition);
+      particles::kAddEffectTrailTriangle(corners, corners + 16, corners + 32, 1, 0, 0, 1, 0, 1, 1,
+                                         static_cast<float>(frame), frame & 2);
+      particles::kAddEffectStripPoint(position, 2, static_cast<float>(frame));
+      particles::kTakeNearestEffectStripPoint(position);
       particles::kDrawEffectStrips(0);
     }
     FuzzCheck(vdk::guest::At<vdk::be_u32>(kAfterStrips) == kGuard, "nothing past the strips");

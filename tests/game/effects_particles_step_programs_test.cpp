@@ -261,5 +261,27 @@ TEST_F(ParticleStepTest, WithoutAStepOnlyTheRandomAndClockProgramsChangeAnything
   }
 }
 
+TEST_F(ParticleStepTest, TheStretchChainSwitchesAtItsLimitsExactly) {
+  // Without a step the sizes stay where they are planted: the limits themselves count.
+  PlantFloat(kStep, 0.0f);
+  struct Case {
+    uint32_t program;
+    uint32_t field;  // +80 width or +84 height
+    float value;
+    uint32_t kind_after;
+  };
+  const std::vector<Case> cases = {
+      {10, 80, Tune(t::kE13), Kind(11, 0)},           // width at E13: on to 11
+      {11, 80, 1.0f, Kind(13, 0)},                    // width at 1.0: on to 13
+      {13, 84, Tune(t::kE18), Kind(13, 0) | kExpired}, // height at E18: ends
+  };
+  for (const Case& c : cases) {
+    PlantParticle(0, Kind(c.program, 0));
+    PlantFloat(Particle(0) + c.field, c.value);
+    Step(0);
+    EXPECT_EQ(ReadU32(Particle(0)), c.kind_after) << c.program;
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test

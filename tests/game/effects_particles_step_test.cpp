@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -132,16 +133,25 @@ TEST_F(ParticleStepTest, PulseChangesBothRadiiOncePerFrameEvenWithoutAStep) {
 }
 
 TEST_F(ParticleStepTest, ApproachStepsEachAxisAndKeepsTheOldCoordinate) {
-  PlantParticle(0, 10);
-  PlantVector(Particle(0) + 44, 50.0f, -60.0f, 130.0f);  // the target
-  PlantVector(Particle(0) + 12, 7.0f, 7.0f, 7.0f);
-  Step(0);
-  EXPECT_EQ(Vector(Particle(0) + 28),
-            (std::vector<float>{10.0f + (40.0f * 0.5f) * Tune(effects::particles::tuning::kE4),
-                                20.0f + (-80.0f * 0.5f) * Tune(effects::particles::tuning::kE4),
-                                30.0f + (100.0f * 0.5f) * Tune(effects::particles::tuning::kE4)}));
-  EXPECT_EQ(Vector(Particle(0) + 12), (std::vector<float>{10.0f, 20.0f, 30.0f}));
-  EXPECT_FALSE(Expired(0));
+  // Type 10 closes with gain E4, type 14 with the common gain.
+  const std::pair<uint32_t, float> cases[] = {
+      {10, Tune(effects::particles::tuning::kE4)},
+      {14, Tune(effects::particles::tuning::kCommonGain)},
+  };
+  for (const auto& [type, gain] : cases) {
+    PlantParticle(0, type);
+    PlantVector(Particle(0) + 44, 500.0f, -600.0f, 1300.0f);  // the target
+    PlantVector(Particle(0) + 12, 7.0f, 7.0f, 7.0f);
+    PlantFloat(kStep, 0.125f);
+    Step(0);
+    EXPECT_EQ(Vector(Particle(0) + 28),
+              (std::vector<float>{10.0f + (490.0f * 0.125f) * gain,
+                                  20.0f + (-620.0f * 0.125f) * gain,
+                                  30.0f + (1270.0f * 0.125f) * gain}))
+        << type;
+    EXPECT_EQ(Vector(Particle(0) + 12), (std::vector<float>{10.0f, 20.0f, 30.0f})) << type;
+    EXPECT_FALSE(Expired(0)) << type;
+  }
 }
 
 TEST_F(ParticleStepTest, ApproachEndsWhenAnyAxisArrivesOrSnaps) {
@@ -336,6 +346,32 @@ TEST_F(ParticleStepTest, WithoutAStepMovingTypesStandStillButTheJitterStillWalks
   EXPECT_NE(Vector(Particle(0) + 28), (std::vector<float>{10.0f, 20.0f, 30.0f}));
   EXPECT_EQ(ReadFloat(Particle(0) + 80), 2.0f);
   EXPECT_EQ(ReadFloat(Particle(0) + 112), 1.0f);
+}
+
+TEST_F(ParticleStepTest, AParticleExactlyOnItsFloorLandsAsASplash) {
+  PlantFloat(kStep, 0.0f);
+  PlantU32(kSplashMaterial, 0x82770000);
+  PlantParticle(0, 3 | kSplashFlag);
+  PlantFloat(Particle(0) + 104, 30.0f);  // z is 30: not above the floor
+  Step(0);
+  EXPECT_EQ(ReadU32(Particle(0)), 0x10003100u);
+  EXPECT_EQ(ReadFloat(Particle(0) + 80), Tune(effects::particles::tuning::kE6));
+  EXPECT_EQ(ReadFloat(Particle(0) + 112), Tune(effects::particles::tuning::kS8));
+}
+
+TEST_F(ParticleStepTest, JitterEndsAtAnAlphaOfExactlyZero) {
+  // Without a step nothing fades: an alpha planted at 0.0 is not above it, so the walk ends.
+  PlantFloat(kStep, 0.0f);
+  PlantParticle(0, 19);
+  PlantFloat(Particle(0) + 112, 0.0f);
+  Step(0);
+  EXPECT_TRUE(Expired(0));
+  EXPECT_EQ(ReadFloat(Particle(0) + 80), Tune(effects::particles::tuning::kE21));
+  PlantParticle(0, 19);
+  PlantFloat(Particle(0) + 84, 0.0f);
+  Step(0);
+  EXPECT_TRUE(Expired(0));
+  EXPECT_TRUE(draws_.empty());
 }
 
 }  // namespace

@@ -186,5 +186,53 @@ TEST_F(StripsTest, AnEmptyListOnlyFlushesTwice) {
   EXPECT_EQ(calls_, (std::vector<std::string>{"flush", "flush"}));
 }
 
+TEST_F(StripsTest, APositionThatNamesNoMemoryAddsAndTakesNothing) {
+  const uint32_t unmapped = 0x10000000;
+  ASSERT_FALSE(vdk::memory::IsGuestRangeCommitted(base(), unmapped, 12));
+  particles::kResetEffectStripPoints();
+  AddAt(0.0f, 0.0f, 0.0f, 0x21, 2.0f);
+  for (uint32_t position : {0u, unmapped, 0xFFFFFFF8u}) {
+    particles::kAddEffectStripPoint(position, 0x22, 9.0f);
+    EXPECT_EQ(ReadU32(kPointCount), 1u);
+    EXPECT_EQ(ReadU32(kMaterial), 0x21u);
+    EXPECT_EQ(ReadFloat(kRadiusSq), 4.0f);
+    EXPECT_EQ(particles::kTakeNearestEffectStripPoint(position), 1u);
+    EXPECT_EQ(ReadU8(kActive), 1u);
+  }
+}
+
+TEST_F(StripsTest, HostileRadiiAndPositionsKeepTheCountsInStep) {
+  // Radii NaN, infinite and huge; a position of NaN takes nothing (no distance is smaller than
+  // the search start), an infinite radius takes any point a finite distance away.
+  particles::kResetEffectStripPoints();
+  AddAt(1.0e30f, 0.0f, 0.0f, 1, INFINITY);
+  EXPECT_EQ(ReadFloat(kRadiusSq), INFINITY);
+  At(NAN, 0.0f, 0.0f);
+  EXPECT_EQ(particles::kTakeNearestEffectStripPoint(kPosition), 1u);
+  At(0.0f, 0.0f, 0.0f);
+  EXPECT_EQ(particles::kTakeNearestEffectStripPoint(kPosition), 1u);  // 1e60 overflows to inf
+  AddAt(5.0f, 0.0f, 0.0f, 1, -1.0e30f);  // squared: infinite
+  At(0.0f, 0.0f, 0.0f);
+  EXPECT_EQ(particles::kTakeNearestEffectStripPoint(kPosition), 1u);
+  EXPECT_EQ(ReadU8(kActive + 1), 0u);
+  EXPECT_EQ(ReadU8(kActive + 0), 1u);
+}
+
+TEST_F(StripsTest, TheDistanceSumsTheSquaresOfYThenZThenX) {
+  // dy x dy rounded, then dz x dz and dx x dx fused on in that order: for these offsets the sum
+  // that starts from dx x dx rounds larger, and a radius planted at the right sum refuses it.
+  const float dx = 1.00030005f, dy = 3.00093007f, dz = 0.500209987f;
+  const float sum = static_cast<float>(
+      std::fma(double(dx), double(dx),
+               static_cast<float>(std::fma(double(dz), double(dz), double(dy * dy)))));
+  particles::kResetEffectStripPoints();
+  AddAt(dx, dy, dz, 1, 1.0f);
+  PlantFloat(kRadiusSq, std::nextafter(sum, 0.0f));
+  At(0.0f, 0.0f, 0.0f);
+  EXPECT_EQ(particles::kTakeNearestEffectStripPoint(kPosition), 1u);
+  PlantFloat(kRadiusSq, sum);
+  EXPECT_EQ(particles::kTakeNearestEffectStripPoint(kPosition), 0u);
+}
+
 }  // namespace
 }  // namespace tavo::test

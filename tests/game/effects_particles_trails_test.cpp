@@ -190,5 +190,42 @@ TEST_F(TrailsTest, TheCounterClearNameReachesTheSameFunction) {
   EXPECT_EQ(ReadU32(kCount), 0u);
 }
 
+TEST_F(TrailsTest, ACornerThatNamesNoMemoryAddsNothing) {
+  const uint32_t unmapped = 0x10000000;
+  ASSERT_FALSE(vdk::memory::IsGuestRangeCommitted(base(), unmapped, 12));
+  PlantU32(kCount, 2);
+  PlantU32(Entry(2) + 60, 0x99);
+  struct Case {
+    uint32_t first, second, third;
+  };
+  for (const Case& c : {Case{0, kCorners + 16, kCorners + 32}, Case{kCorners, unmapped, kCorners},
+                        Case{kCorners, kCorners, 0xFFFFFFF8}}) {
+    particles::kAddEffectTrailTriangle(c.first, c.second, c.third, 0x11, 0, 0, 0, 0, 0, 0, 3.0f,
+                                       0x2);
+    EXPECT_EQ(ReadU32(kCount), 2u);
+    EXPECT_EQ(ReadU32(Entry(2) + 60), 0x99u);
+  }
+}
+
+TEST_F(TrailsTest, HostileDurationsAndStartFramesEndEveryPass) {
+  // Every entry expired or ageing from any start frame, with durations NaN, infinite, 1e30 and
+  // negative: each pass draws at most the list and leaves a count within it.
+  const std::vector<float> durations = {NAN, INFINITY, -INFINITY, 1.0e30f, -1.0e30f, 0.0f};
+  PlantU32(kCount, 200);
+  for (uint32_t i = 0; i < 200; ++i) {
+    PlantU32(Entry(i) + 64, 0xFFFFFFFFu - i);
+    PlantU32(Entry(i) + 68, i % 3 == 0 ? 0x80000002u : 0x2u);
+    PlantU32(Entry(i) + 76, i * 0x01000193u);
+  }
+  for (float d : durations) Add(0x12, d, 0x2);
+  EXPECT_EQ(ReadU32(kCount), 200u);
+  for (int pass = 0; pass < 3; ++pass) {
+    drawn_.clear();
+    particles::kDrawEffectTrails(kView);
+    EXPECT_LE(drawn_.size(), 200u);
+    EXPECT_LE(ReadU32(kCount), 200u);
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test

@@ -7,6 +7,7 @@
 
 #include "effects/particles/particles_records.h"
 #include "effects/particles/trails/trails_api.h"
+#include "effects/particles/trails/trails_internal.h"
 #include "render/core/core_api.h"
 #include "render/passes/passes_api.h"
 
@@ -57,6 +58,8 @@ void AddEffectTrailTriangle(uint32_t first, uint32_t second, uint32_t third, uin
                             float u0, float v0, float u1, float v1, float u2, float v2,
                             float duration, uint32_t flags) {
   vdk::guest::Enter(kAddEffectTrailTriangle);
+  // A corner that names no memory leaves the list as it is.
+  if (!VectorReadable(first) || !VectorReadable(second) || !VectorReadable(third)) return;
   const GuestPtr<EffectTrailTriangle> entry = kEffectTrailEntries + ChooseTrailEntry();
   entry->start_frame = *kTrailFrameCounter;
   const uint32_t corners = vdk::guest::AddressOf(&entry->corners);
