@@ -534,5 +534,43 @@ TEST_F(EffectsParticlesDrawTest, ARippleStripFadesInThenOutAndEnds) {
   EXPECT_EQ(ReadU32(r), 0x01000017u);
 }
 
+
+// Every type byte and draw mode with hostile field values (zero-length vectors, NaN, infinities,
+// huge and negative counts): the drawing stays inside its own record, the neighbouring records
+// keep every byte, the kind word gains at most the expired bit, and the renderer is called a
+// bounded number of times.
+TEST_F(EffectsParticlesDrawTest, HostileKindsAndFieldsStayInsideTheRecord) {
+  const float values[] = {0.0f, NAN, INFINITY, -INFINITY, 1.0e30f, -1.0e30f, -3.0f};
+  for (uint32_t i = 0; i < 33; ++i) {
+    PlantU32(Rec(0) + 4 * i, 0xA5A50000u + i);
+    PlantU32(Rec(2) + 4 * i, 0x5A5A0000u + i);
+  }
+  for (const float v : values) {
+    PlantFloat(kEffectTime, v);
+    PlantFloat(kFrameDelta, v);
+    for (uint32_t w = 8; w < 32; w += 4)
+      PlantFloat(kDrawWords + w, v);  // the whirl anchor and the wind
+    for (uint32_t mode = 0; mode < 16; ++mode) {
+      for (uint32_t type = 0; type < 256; ++type) {
+        const uint32_t kind = (mode << 28) | type;
+        const uint32_t r = Rec(1);
+        PlantU32(r, kind);
+        for (uint32_t off = 4; off < kRecordSize; off += 4)
+          PlantFloat(r + off, v);
+        PlantU32(r + 108, kMaterial);
+        calls_.clear();
+        fx::kDrawParticleRecordInView(1, kView);
+        ASSERT_LE(calls_.size(), 600u) << "kind " << kind << " value " << v;
+        ASSERT_EQ(ReadU32(r) & ~kExpired, kind) << "kind " << kind << " value " << v;
+        ASSERT_EQ(ReadU32(r + 108), kMaterial) << "kind " << kind << " value " << v;
+      }
+    }
+  }
+  for (uint32_t i = 0; i < 33; ++i) {
+    EXPECT_EQ(ReadU32(Rec(0) + 4 * i), 0xA5A50000u + i);
+    EXPECT_EQ(ReadU32(Rec(2) + 4 * i), 0x5A5A0000u + i);
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test
