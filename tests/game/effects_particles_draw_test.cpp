@@ -572,5 +572,58 @@ TEST_F(EffectsParticlesDrawTest, HostileKindsAndFieldsStayInsideTheRecord) {
   }
 }
 
+
+// The two comparisons at their limits: a mode-3 particle moving sideways at exactly the smallest
+// speed is still drawn; a ripple strip whose fade-in lands exactly on its target alpha switches
+// to fading out.
+TEST_F(EffectsParticlesDrawTest, LimitsOfTheModeThreeSpeedAndTheRippleTarget) {
+  PlantFloat(kE21Address, 0.5f);
+  PlantParticle(0, 0x30000000);
+  PlantVec(Rec(0) + 44, {0.0f, 0.5f, 0.0f});
+  fx::kDrawParticleRecordInView(0, kView);
+  EXPECT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(ReadU32(Rec(0)), 0x30000000u);
+
+  calls_.clear();
+  const uint32_t r = Rec(1);
+  PlantParticle(1, 0x00000017);
+  PlantVec(r + 44, {1.0f, 0.0f, 0.0f});
+  PlantFloat(kFrameDelta, 0.125f);
+  const float target = 0.5f + 0.125f * tuning::kRippleFadeIn;
+  PlantVec(r + 60, {0.0f, 1.0f, target});
+  fx::kDrawParticleRecordInView(1, kView);
+  EXPECT_EQ(ReadFloat(r + 112), target);
+  EXPECT_EQ(ReadFloat(r + 64), 0.0f);
+  // Fading out onto exactly 0.0 ends the strip.
+  PlantFloat(r + 112, 0.125f * tuning::kE29);
+  fx::kDrawParticleRecordInView(1, kView);
+  EXPECT_EQ(ReadFloat(r + 112), 0.0f);
+  EXPECT_EQ(ReadU32(r), 0x01000017u);
+}
+
+
+// A drifting whirl of two rings: centred on its own position, each ring one angle step lower and
+// one spacing down, and its radius growing by E9 per ring (the first ring already drawn wider).
+TEST_F(EffectsParticlesDrawTest, ADriftingWhirlWidensDownwards) {
+  const uint32_t r = Rec(0);
+  PlantParticle(0, 0x00000016, {1.0f, 2.0f, 3.0f});
+  PlantVec(r + 44, {0.0f, 0.0f, 1.0f});      // angle, speed, spacing factor
+  PlantVec(r + 60, {-100.0f, 2.0f, 0.0f});   // lowest angle, two rings
+  fx::kDrawParticleRecordInView(0, kView);
+  ASSERT_EQ(calls_.size(), 2u);
+  const float s = 1.0f * tuning::kWhirlDrop;
+  const float a1 = 0.0f - tuning::kWhirlAngleStepB;
+  const float a2 = a1 - tuning::kWhirlAngleStepB;
+  const V3 top0 = {1.0f, 2.0f + 2.0f, 3.0f};
+  const V3 top1 = {1.0f + vdk::crt::Sinf(a1) * 2.0f, 2.0f + vdk::crt::Cosf(a1) * 2.0f, 3.0f - s};
+  const V3 top2 = {1.0f + vdk::crt::Sinf(a2) * (2.0f + kE9), 2.0f + vdk::crt::Cosf(a2) * (2.0f + kE9),
+                   (3.0f - s) - s};
+  EXPECT_EQ(calls_[0].points[0], top1);
+  EXPECT_EQ(calls_[0].points[1], top0);
+  EXPECT_EQ(calls_[1].points[0], top2);
+  EXPECT_EQ(calls_[1].points[1], top1);
+  EXPECT_EQ(calls_[1].points[3], (V3{top2.x, top2.y, top2.z - 3.0f}));
+}
+
 }  // namespace
 }  // namespace tavo::test
