@@ -534,5 +534,96 @@ TEST_F(EffectsParticlesDrawTest, ARippleStripFadesInThenOutAndEnds) {
   EXPECT_EQ(ReadU32(r), 0x01000017u);
 }
 
+
+// Every type byte and draw mode with hostile field values (zero-length vectors, NaN, infinities,
+// huge and negative counts): the drawing stays inside its own record, the neighbouring records
+// keep every byte, the kind word gains at most the expired bit, and the renderer is called a
+// bounded number of times.
+TEST_F(EffectsParticlesDrawTest, HostileKindsAndFieldsStayInsideTheRecord) {
+  const float values[] = {0.0f, NAN, INFINITY, -INFINITY, 1.0e30f, -1.0e30f, -3.0f};
+  for (uint32_t i = 0; i < 33; ++i) {
+    PlantU32(Rec(0) + 4 * i, 0xA5A50000u + i);
+    PlantU32(Rec(2) + 4 * i, 0x5A5A0000u + i);
+  }
+  for (const float v : values) {
+    PlantFloat(kEffectTime, v);
+    PlantFloat(kFrameDelta, v);
+    for (uint32_t w = 8; w < 32; w += 4)
+      PlantFloat(kDrawWords + w, v);  // the whirl anchor and the wind
+    for (uint32_t mode = 0; mode < 16; ++mode) {
+      for (uint32_t type = 0; type < 256; ++type) {
+        const uint32_t kind = (mode << 28) | type;
+        const uint32_t r = Rec(1);
+        PlantU32(r, kind);
+        for (uint32_t off = 4; off < kRecordSize; off += 4)
+          PlantFloat(r + off, v);
+        PlantU32(r + 108, kMaterial);
+        calls_.clear();
+        fx::kDrawParticleRecordInView(1, kView);
+        ASSERT_LE(calls_.size(), 600u) << "kind " << kind << " value " << v;
+        ASSERT_EQ(ReadU32(r) & ~kExpired, kind) << "kind " << kind << " value " << v;
+        ASSERT_EQ(ReadU32(r + 108), kMaterial) << "kind " << kind << " value " << v;
+      }
+    }
+  }
+  for (uint32_t i = 0; i < 33; ++i) {
+    EXPECT_EQ(ReadU32(Rec(0) + 4 * i), 0xA5A50000u + i);
+    EXPECT_EQ(ReadU32(Rec(2) + 4 * i), 0x5A5A0000u + i);
+  }
+}
+
+
+// The two comparisons at their limits: a mode-3 particle moving sideways at exactly the smallest
+// speed is still drawn; a ripple strip whose fade-in lands exactly on its target alpha switches
+// to fading out.
+TEST_F(EffectsParticlesDrawTest, LimitsOfTheModeThreeSpeedAndTheRippleTarget) {
+  PlantFloat(kE21Address, 0.5f);
+  PlantParticle(0, 0x30000000);
+  PlantVec(Rec(0) + 44, {0.0f, 0.5f, 0.0f});
+  fx::kDrawParticleRecordInView(0, kView);
+  EXPECT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(ReadU32(Rec(0)), 0x30000000u);
+
+  calls_.clear();
+  const uint32_t r = Rec(1);
+  PlantParticle(1, 0x00000017);
+  PlantVec(r + 44, {1.0f, 0.0f, 0.0f});
+  PlantFloat(kFrameDelta, 0.125f);
+  const float target = 0.5f + 0.125f * tuning::kRippleFadeIn;
+  PlantVec(r + 60, {0.0f, 1.0f, target});
+  fx::kDrawParticleRecordInView(1, kView);
+  EXPECT_EQ(ReadFloat(r + 112), target);
+  EXPECT_EQ(ReadFloat(r + 64), 0.0f);
+  // Fading out onto exactly 0.0 ends the strip.
+  PlantFloat(r + 112, 0.125f * tuning::kE29);
+  fx::kDrawParticleRecordInView(1, kView);
+  EXPECT_EQ(ReadFloat(r + 112), 0.0f);
+  EXPECT_EQ(ReadU32(r), 0x01000017u);
+}
+
+
+// A drifting whirl of two rings: centred on its own position, each ring one angle step lower and
+// one spacing down, and its radius growing by E9 per ring (the first ring already drawn wider).
+TEST_F(EffectsParticlesDrawTest, ADriftingWhirlWidensDownwards) {
+  const uint32_t r = Rec(0);
+  PlantParticle(0, 0x00000016, {1.0f, 2.0f, 3.0f});
+  PlantVec(r + 44, {0.0f, 0.0f, 1.0f});      // angle, speed, spacing factor
+  PlantVec(r + 60, {-100.0f, 2.0f, 0.0f});   // lowest angle, two rings
+  fx::kDrawParticleRecordInView(0, kView);
+  ASSERT_EQ(calls_.size(), 2u);
+  const float s = 1.0f * tuning::kWhirlDrop;
+  const float a1 = 0.0f - tuning::kWhirlAngleStepB;
+  const float a2 = a1 - tuning::kWhirlAngleStepB;
+  const V3 top0 = {1.0f, 2.0f + 2.0f, 3.0f};
+  const V3 top1 = {1.0f + vdk::crt::Sinf(a1) * 2.0f, 2.0f + vdk::crt::Cosf(a1) * 2.0f, 3.0f - s};
+  const V3 top2 = {1.0f + vdk::crt::Sinf(a2) * (2.0f + kE9), 2.0f + vdk::crt::Cosf(a2) * (2.0f + kE9),
+                   (3.0f - s) - s};
+  EXPECT_EQ(calls_[0].points[0], top1);
+  EXPECT_EQ(calls_[0].points[1], top0);
+  EXPECT_EQ(calls_[1].points[0], top2);
+  EXPECT_EQ(calls_[1].points[1], top1);
+  EXPECT_EQ(calls_[1].points[3], (V3{top2.x, top2.y, top2.z - 3.0f}));
+}
+
 }  // namespace
 }  // namespace tavo::test

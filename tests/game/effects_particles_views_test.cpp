@@ -206,5 +206,25 @@ TEST_F(EffectsParticlesViewsTest, ACountAbove800IsNeverWalkedPastThePool) {
   EXPECT_EQ(ReadU32(Rec(800) + 124), 0x55u);
 }
 
+
+// Counts above the pool with a different key in every record: each record is drawn once, in pool
+// order, one group per key, and nothing past the pool is read as a record.
+TEST_F(EffectsParticlesViewsTest, HostileCountsDrawEachRecordOnce) {
+  for (const uint32_t count : {800u, 801u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    drawn_.clear();
+    log_.clear();
+    PlantU32(kCount, count);
+    for (uint32_t i = 0; i < 800; ++i) {
+      PlantU32(Rec(i) + 120, 1000 + i);
+      PlantU32(Rec(i) + 124, 1);
+    }
+    fx::kDrawEffectsPass(kView);
+    ASSERT_EQ(drawn_.size(), 800u) << count;
+    for (uint32_t i = 0; i < 800; ++i)
+      ASSERT_EQ(drawn_[i], i) << count;
+    EXPECT_EQ(Count("flush"), 801) << count;
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test

@@ -6,13 +6,13 @@
 
 #include <vdk/guest/entry.h>
 
+// The strip points and the trail triangles (kDrawEffectStrips, kDrawEffectTrails).
+#include "effects/particles/trails/trails_api.h"
+
 namespace tavo::effects::particles {
 
 // Share D, DrawFadeEffectList: the fade list's entries that are still visible.
 inline constexpr vdk::guest::Entry<0x8218B938, void(uint32_t view)> kDrawFadeEffectList;
-// Share B, DrawEffectStrips and DrawEffectTrails: the strip points and the trail triangles.
-inline constexpr vdk::guest::Entry<0x8218B450, void(uint32_t view)> kDrawEffectStrips;
-inline constexpr vdk::guest::Entry<0x8218AF48, void(uint32_t view)> kDrawEffectTrails;
 // engine/game, IsGamePaused and IsEngineHeld (the hold byte +0x1B3A): answers in the low byte.
 inline constexpr vdk::guest::Entry<0x82102528, uint8_t()> kIsGamePaused;
 inline constexpr vdk::guest::Entry<0x820FFBE0, uint8_t()> kIsEngineHeld;
