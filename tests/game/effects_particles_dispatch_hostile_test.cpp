@@ -67,7 +67,9 @@ TEST_F(HostileDispatchTest, HostileRequestsStayInsideThePoolWithItsOwnWriter) {
         } else {
           EXPECT_EQ(count, state.count) << id;  // a full pool reuses records, never counts on
         }
-        if (state.marked <= 35) EXPECT_LE(ReadU32(kMarked), 35u) << id;
+        if (state.marked <= 35) {
+          EXPECT_LE(ReadU32(kMarked), 35u) << id;
+        }
         for (uint32_t guard = 0; guard < 64; guard += 4)
           ASSERT_EQ(ReadU32(kPoolEnd + guard), 0xDEADBEEFu) << id << " " << state.count;
       }
