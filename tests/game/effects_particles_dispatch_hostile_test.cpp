@@ -200,6 +200,26 @@ TEST_F(HostileDispatchTest, IdsNineteenAndTwentyFormTheLengthAsFusedStepsInTheir
   EXPECT_EQ(*spawned[0].vector, (Vec{x * k, y * k, z * k}));
 }
 
+TEST_F(HostileDispatchTest, IdTwentyNineAddsThePositionAfterTheFusedStep) {
+  // Values whose sums round differently when the position joins the fused step.
+  const float pos[3] = {1000.1f, -3.3f, 77.7f}, dir[3] = {0.3f, 1.7f, -2.9f};
+  PlantVec(kPosition, {pos[0], pos[1], pos[2]});
+  PlantVec(kDirection, {dir[0], dir[1], dir[2]});
+  Spawn(29);
+  Rng rng{kSeed};
+  float start[3];
+  bool order_matters = false;
+  for (int i = 0; i < 3; ++i) {
+    const float j = rng.Draw(L(tuning::kE10), -L(tuning::kE22));
+    start[i] = vdk::ppc::MultiplyAddSingle(dir[i], L(tuning::kE10), j) + pos[i];
+    order_matters |= start[i] != vdk::ppc::MultiplyAddSingle(dir[i], L(tuning::kE10), pos[i]) + j;
+    rng.Draw(-L(tuning::kE7));
+  }
+  ASSERT_TRUE(order_matters);
+  ASSERT_EQ(spawned.size(), 1u);
+  EXPECT_EQ(spawned[0].position, (Vec{start[0], start[1], start[2]}));
+}
+
 TEST_F(HostileDispatchTest, IdThirtyTwoIsTheSplashSourceWithoutClockOrMaterial) {
   struct Case {
     float direction_x, vector_x;
