@@ -202,7 +202,7 @@ TEST_F(HostileDispatchTest, IdsNineteenAndTwentyFormTheLengthAsFusedStepsInTheir
 
 TEST_F(HostileDispatchTest, IdTwentyNineAddsThePositionAfterTheFusedStep) {
   // Values whose sums round differently when the position joins the fused step.
-  const float pos[3] = {1000.1f, -3.3f, 77.7f}, dir[3] = {0.3f, 1.7f, -2.9f};
+  const float pos[3] = {29.0f, -262.6f, 514.4f}, dir[3] = {-0.68f, 2.7f, 2.18f};
   PlantVec(kPosition, {pos[0], pos[1], pos[2]});
   PlantVec(kDirection, {dir[0], dir[1], dir[2]});
   Spawn(29);
@@ -211,8 +211,11 @@ TEST_F(HostileDispatchTest, IdTwentyNineAddsThePositionAfterTheFusedStep) {
   bool order_matters = false;
   for (int i = 0; i < 3; ++i) {
     const float j = rng.Draw(L(tuning::kE10), -L(tuning::kE22));
-    start[i] = vdk::ppc::MultiplyAddSingle(dir[i], L(tuning::kE10), j) + pos[i];
-    order_matters |= start[i] != vdk::ppc::MultiplyAddSingle(dir[i], L(tuning::kE10), pos[i]) + j;
+    start[i] = static_cast<float>(
+        static_cast<float>(vdk::ppc::MultiplyAddSingle(dir[i], L(tuning::kE10), j)) + pos[i]);
+    const float other = static_cast<float>(
+        static_cast<float>(vdk::ppc::MultiplyAddSingle(dir[i], L(tuning::kE10), pos[i])) + j);
+    order_matters |= start[i] != other;
     rng.Draw(-L(tuning::kE7));
   }
   ASSERT_TRUE(order_matters);
