@@ -223,6 +223,33 @@ TEST_F(HostileDispatchTest, IdTwentyNineAddsThePositionAfterTheFusedStep) {
   EXPECT_EQ(spawned[0].position, (Vec{start[0], start[1], start[2]}));
 }
 
+TEST_F(HostileDispatchTest, IdFiftyTwoAddsThePositionToTheNestedFusedSteps) {
+  // Values whose sums round differently when the position joins the stashed vector's step.
+  const float a[3] = {42.2f, 44.3f, 19.1f};
+  const float pos[3] = {1769.8f, -1884.0f, -1180.9f}, dir[3] = {1.44f, -0.21f, 2.65f};
+  PlantVec(kPosition, {a[0], a[1], a[2]});
+  Spawn(50);
+  PlantVec(kPosition, {pos[0], pos[1], pos[2]});
+  PlantVec(kDirection, {dir[0], dir[1], dir[2]});
+  Spawn(52);
+  Rng rng{kSeed};
+  float at[3];
+  bool order_matters = false;
+  for (int i = 0; i < 3; ++i) {
+    const float j = rng.Draw(L(tuning::kE10), -L(tuning::kE22));
+    const float inner =
+        static_cast<float>(vdk::ppc::MultiplyAddSingle(dir[i], L(tuning::kE22), j));
+    at[i] = pos[i] + static_cast<float>(vdk::ppc::MultiplyAddSingle(a[i], L(tuning::kE26), inner));
+    const float other =
+        static_cast<float>(vdk::ppc::MultiplyAddSingle(a[i], L(tuning::kE26), pos[i])) + inner;
+    order_matters |= at[i] != other;
+    rng.Draw(L(tuning::kE25), -L(tuning::kE9));
+  }
+  ASSERT_TRUE(order_matters);
+  ASSERT_EQ(spawned.size(), 1u);
+  EXPECT_EQ(spawned[0].position, (Vec{at[0], at[1], at[2]}));
+}
+
 TEST_F(HostileDispatchTest, IdThirtyTwoIsTheSplashSourceWithoutClockOrMaterial) {
   struct Case {
     float direction_x, vector_x;
