@@ -3,6 +3,7 @@
 #include <array>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/classes/classes_api.h"
@@ -169,6 +170,10 @@ void SpawnEffect(int32_t id_word, uint32_t position, uint32_t direction, int32_t
     CreateBehaviour(id, position, direction, material, scale);
     return;
   }
+
+  // Every handler below reads both vectors: a request whose vectors are not in guest memory
+  // (a null or stray address) is refused whole.
+  if (!vdk::guest::Holds<Vector3>(position) || !vdk::guest::Holds<Vector3>(direction)) return;
 
   // The dispatcher's copies of the caller's vectors (moved as words).
   vdk::guest::StackFrame frame(2 * sizeof(Vector3));

@@ -1,5 +1,6 @@
 // The cluster, drop and burst emitters of ids 5, 52, 60 and 62, and the ground splash spawner.
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "effects/particles/dispatch/dispatch_internal.h"
@@ -113,6 +114,8 @@ void EmitHorizontalBurst(uint32_t position, uint32_t, uint32_t handle, float) {
 
 void SpawnSplashAt(uint32_t point) {
   vdk::guest::Enter<"SpawnSplashAt">();
+  // The point comes through a pointer of the game data: none is spawned for a stray address.
+  if (!vdk::guest::Holds<Vector3>(point)) return;
   vdk::guest::StackLocal<Vector3> at;
   *at = VectorAt(point);
   kWriteParticle(0x10006100, at.address(), 0, t::Value(t::kS11), t::Value(t::kE9), t::Value(t::kE9),
