@@ -186,11 +186,12 @@ TEST_F(EffectsParticlesSharedBurstTest, Id4607ScattersInTheRectangle) {
 
 TEST_F(EffectsParticlesSharedBurstTest, Id2031WritesTwelveDirectionsAndOneMore) {
   PlantFloat(kAnimSpeed, 9.0f);
+  PlantFloat(0x8200F4B0, 0.4375f);  // the angle step, apart from the draws' 0.5
   Emit(2031, 1.0f);
   ASSERT_EQ(written_.size(), 13u);
   float z = 0.0f;
   for (int i = 0; i < 12; ++i) {
-    const float a = static_cast<float>(i) * 0.5f;
+    const float a = static_cast<float>(i) * 0.4375f;
     z = rand_.Draw(0.1875f, 0.1875f);
     const float s = rand_.Draw(0.5f, 0.5f);
     const float speed = rand_.Draw(0.75f, 0.5f);
