@@ -98,5 +98,43 @@ TEST_F(EffectsParticlesSharedHostileTest, AFullPoolRefusesEveryBurstParticle) {
   EXPECT_EQ(ReadU32(kCount), 0xFFFFFFFFu);
 }
 
+// Comparisons with a NaN: each handler's test takes its unordered outcome.
+TEST_F(EffectsParticlesSharedHostileTest, NaNsTakeTheUnorderedOutcomeOfEachTest) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    uint32_t id;
+    float scale;
+    float d[3];
+    size_t particles;
+  };
+  const Row rows[] = {
+      {175, nan, {1, 2, 3}, 12},     // S equals zero fails: the ring is written
+      {175, 1.0f, {nan, 2, 3}, 12},  // the squared length is not zero: on with NaN directions
+      {3031, 1.0f, {nan, 0, 0}, 0},  // not above the threshold: nothing
+      {3252, 1.0f, {0, nan, 0}, 0},
+      {2030, 1.0f, {nan, 0, 0}, 0},  // not above zero: nothing
+      {155, 1.0f, {1, nan, 0}, 0},   // the conversion's NaN word plus one is below one
+      {163, nan, {nan, nan, nan}, 1},
+  };
+  for (const Row& row : rows) {
+    written_.clear();
+    PlantU32(kCount, 0);
+    SetD(row.d[0], row.d[1], row.d[2]);
+    Emit(row.id, row.scale);
+    EXPECT_EQ(written_.size(), row.particles) << "id " << row.id;
+  }
+  // A link of NaN ends never equals itself: a second request writes a second one.
+  Emit(163, 1.0f);
+  EXPECT_EQ(written_.size(), 2u);
+
+  // A stream time of NaN is neither unset nor ahead of the clock: the stream spawns.
+  written_.clear();
+  PlantFloat(0x8288B420, nan);
+  now_ = 3.0f;
+  Emit(4604, 1.0f);
+  EXPECT_EQ(written_.size(), 1u);
+  EXPECT_EQ(ReadFloat(0x8288B420), 3.25f);
+}
+
 }  // namespace
 }  // namespace shared_test
