@@ -186,11 +186,12 @@ TEST_F(EffectsParticlesSharedBurstTest, Id4607ScattersInTheRectangle) {
 
 TEST_F(EffectsParticlesSharedBurstTest, Id2031WritesTwelveDirectionsAndOneMore) {
   PlantFloat(kAnimSpeed, 9.0f);
+  PlantFloat(0x8200F4B0, 0.4375f);  // the angle step, apart from the draws' 0.5
   Emit(2031, 1.0f);
   ASSERT_EQ(written_.size(), 13u);
   float z = 0.0f;
   for (int i = 0; i < 12; ++i) {
-    const float a = static_cast<float>(i) * 0.5f;
+    const float a = static_cast<float>(i) * 0.4375f;
     z = rand_.Draw(0.1875f, 0.1875f);
     const float s = rand_.Draw(0.5f, 0.5f);
     const float speed = rand_.Draw(0.75f, 0.5f);
@@ -304,6 +305,59 @@ TEST_F(EffectsParticlesSharedBurstTest, Id132TurnsThePairWithItsAngles) {
   ASSERT_EQ(written_.size(), 4u);
   EXPECT_NE(written_[2].velocity[0], written_[0].velocity[0]);
   EXPECT_EQ(ReadFloat(kSpiralAngles), 1.0f);
+}
+
+// Puff and angle constants at values no other constant of these handlers has, so that each
+// lands in its own place.
+TEST_F(EffectsParticlesSharedBurstTest, Id176UsesEachPuffConstantInItsPlace) {
+  const struct {
+    uint32_t address;
+    float value;
+  } planted[] = {{0x8200F4B8, 0.4375f}, {0x8200F4BC, 0.6875f}, {0x8200F4C0, 0.8125f},
+                 {0x8200F4C4, 27.0f},   {0x8200F4C8, 0.9375f}, {0x8200F4CC, 1.0625f},
+                 {0x8200F4D0, 1.1875f}, {0x8200F464, 28.0f}};
+  for (const auto& c : planted) PlantFloat(c.address, c.value);
+  PlantFloat(kEffectTime, 2.0f);
+  Emit(176, 1.0f);
+  ASSERT_EQ(written_.size(), 5u);
+  const float w = 1.25f * 2.0f;
+  const float a = w * 2.0f, b = 0.9375f + a;
+  const float expected[5][3] = {
+      {10.0f, 20.0f, 60.0f},
+      {10.0f, 21.0f, 1.0f + (std::sin(w * 1.1875f + 1.0625f) + 30.0f)},
+      {10.0f + std::sin(b), 20.0f + std::cos(b), 27.0f + (std::cos(a) * std::sin(a) + 30.0f)},
+      {10.0f - std::cos(w + 1.25f), 20.0f + std::sin(w + 1.25f),
+       28.0f + (std::sin(0.8125f * w) + 30.0f)},
+      {10.0f + std::sin(0.6875f * w), 20.0f + std::cos(0.6875f * w),
+       (std::cos(0.4375f * w) + 30.0f) + 2.0f},
+  };
+  for (int n = 0; n < 5; ++n)
+    for (int i = 0; i < 3; ++i)
+      EXPECT_FLOAT_EQ(written_[n].position[i], expected[n][i]) << "puff " << n + 1 << " " << i;
+}
+
+TEST_F(EffectsParticlesSharedBurstTest, Id132UsesEachAngleInItsPlace) {
+  PlantFloat(kSpiralAngles, 0.5f);
+  PlantFloat(kSpiralAngles + 4, 1.0f);
+  PlantFloat(kSpiralAngles + 8, 1.5f);
+  PlantFloat(kFrameDelta, 0.25f);
+  Emit(132, 2.0f);
+  const float c = 3.0f;
+  const float vx = c * std::cos(0.5f) - c * std::sin(1.0f);
+  const float vy = c * std::cos(1.0f) + c * std::cos(1.5f);
+  const float vz = ((c * std::cos(0.5f) - c * std::cos(1.0f)) + c * std::sin(1.5f)) -
+                   c * std::cos(1.0f);
+  const float k = 1.0f / std::sqrt(vx * vx + (vz * vz + vy * vy));
+  ASSERT_EQ(written_.size(), 2u);
+  EXPECT_FLOAT_EQ(written_[0].velocity[0], k * vx);
+  EXPECT_FLOAT_EQ(written_[0].velocity[1], k * vy);
+  EXPECT_FLOAT_EQ(written_[0].velocity[2], k * vz);
+  EXPECT_FLOAT_EQ(written_[1].velocity[0], k * vz);
+  EXPECT_FLOAT_EQ(written_[1].velocity[1], k * vy);
+  EXPECT_FLOAT_EQ(written_[1].velocity[2], k * vx);
+  EXPECT_EQ(ReadFloat(kSpiralAngles), 0.75f);
+  EXPECT_EQ(ReadFloat(kSpiralAngles + 4), 1.0625f);  // e * 0.25 + A2
+  EXPECT_EQ(ReadFloat(kSpiralAngles + 8), 1.625f);   // e * 0.5 + A3
 }
 
 }  // namespace

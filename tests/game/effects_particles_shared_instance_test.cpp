@@ -1,5 +1,6 @@
 // The shared emitter's effect-instance effects: the arguments each id passes to the instance
 // start, the switches, the override-only ids and the one-instance-per-key ids.
+#include <cmath>
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,34 @@ TEST_F(EffectsParticlesSharedInstanceTest, Ids2023And2028KeepOneInstancePerKey) 
   EXPECT_EQ(ended_tagged_[1].b, 5u);
   EXPECT_EQ(ReadU32(kInstance + 8), 99u);
   EXPECT_EQ(D(0), 6.0f);  // written before the refused start
+}
+
+// Each local vector keeps its role from id to id: lp, ld, sc and se of the plain rows are the
+// ones ids 3001 and 3301 pass in their own places, and sa and sb are two further vectors.
+TEST_F(EffectsParticlesSharedInstanceTest, TheLocalVectorsKeepTheirRolesAcrossIds) {
+  Emit(3009, 1.0f);  // r6 sd, r7 ld, r8 lp, r9 se
+  Emit(3004, 1.0f);  // r6 sc
+  Emit(3001, 1.0f);  // r4 lp, r5 se, r6 sa, r7 sb, r8 sc, r9 ld
+  ASSERT_EQ(instances_.size(), 3u);
+  const InstanceCall &plain = instances_[0], &sc = instances_[1], &homogeneous = instances_[2];
+  EXPECT_EQ(homogeneous.kind, 2u);
+  EXPECT_EQ(homogeneous.a, plain.r8);
+  EXPECT_EQ(homogeneous.b, plain.r9);
+  EXPECT_EQ(homogeneous.r8, sc.r6);
+  EXPECT_EQ(homogeneous.r9, plain.r7);
+  const uint32_t distinct[] = {homogeneous.a, homogeneous.b, homogeneous.r6, homogeneous.r7,
+                               homogeneous.r8, homogeneous.r9, plain.r6};
+  for (size_t i = 0; i < 7; ++i)
+    for (size_t j = i + 1; j < 7; ++j) EXPECT_NE(distinct[i], distinct[j]) << i << " " << j;
+}
+
+// A scale unordered with zero switches the kind on: the instance starts, its word the
+// conversion's low word (0 for a NaN).
+TEST_F(EffectsParticlesSharedInstanceTest, ANaNScaleStartsASwitchedKind) {
+  for (uint32_t id : {3006u, 3007u, 3001u, 3301u}) Emit(id, std::nanf(""));
+  EXPECT_TRUE(ended_kinds_.empty());
+  ASSERT_EQ(instances_.size(), 4u);
+  for (const InstanceCall& c : instances_) EXPECT_EQ(c.w132, 0u);
 }
 
 }  // namespace

@@ -252,6 +252,21 @@ TEST_F(EffectsParticlesSharedSingleTest, Id4604SpawnsOncePerInterval) {
   EXPECT_EQ(ReadFloat(kNextStreamTime), 6.25f);
 }
 
+TEST_F(EffectsParticlesSharedSingleTest, Id4604StartsAnUnsetIntervalAtTheClock) {
+  // Unset (the image's zero) becomes the clock's reading first, so a clock below zero spawns.
+  now_ = -5.0f;
+  Emit(4604, 1.0f);
+  ASSERT_EQ(written_.size(), 1u);
+  EXPECT_EQ(ReadFloat(kNextStreamTime), -4.75f);
+  // A time already set and ahead of the clock holds the stream back.
+  PlantFloat(kNextStreamTime, 2.0f);
+  now_ = 1.0f;
+  Emit(4604, 1.0f);
+  EXPECT_EQ(written_.size(), 1u);
+  EXPECT_EQ(ReadFloat(kNextStreamTime), 2.0f);
+  EXPECT_EQ(ReadFloat(kEffectTime), 1.0f);
+}
+
 TEST_F(EffectsParticlesSharedSingleTest, Id163MakesOneLinkBetweenTwoPoints) {
   Emit(163, 1.0f);
   ASSERT_EQ(written_.size(), 1u);
