@@ -176,6 +176,34 @@ TEST_F(EffectsParticlesDecalsTest, DrawingScalesTheAlphaByTheFadeAndRestoresIt) 
   EXPECT_EQ(alphas, (std::vector<float>{e11 * 0.5f, e11}));
 }
 
+// The count is read again after every draw, and never past the 100 records: a draw that raises
+// the count brings the next records in; a count word past the list stops at record 99.
+TEST_F(EffectsParticlesDecalsTest, DrawingRereadsTheCountAndStopsAtTheListsEnd) {
+  std::vector<uint32_t> drawn;
+  bool raise = true;
+  RegisterDouble(passes::kSetRenderAlpha, [](double) {});
+  RegisterDouble(passes::kDrawMaterialOrientedQuad,
+                 [&](uint32_t c, uint32_t, float, float, uint32_t, int64_t, uint32_t,
+                     uint32_t) -> uint32_t {
+                   drawn.push_back((c - kList) / 56);
+                   if (raise) PlantU32(kCount, 3);
+                   raise = false;
+                   return 0;
+                 });
+  for (uint32_t i = 0; i < 101; ++i) PlantFloat(Decal(i) + 52, 1.0f);
+  PlantU32(kCount, 1);
+  particles::kDrawFadeEffectList(kView);
+  EXPECT_EQ(drawn, (std::vector<uint32_t>{0, 1, 2}));
+  for (uint32_t count : {100u, 101u, 5000u, 0xFFFFFFFFu}) {
+    drawn.clear();
+    PlantU32(kCount, count);
+    PlantFloat(Decal(0) + 52, 0.0f);  // keeps the count as planted
+    particles::kDrawFadeEffectList(kView);
+    ASSERT_EQ(drawn.size(), 99u) << count;
+    EXPECT_EQ(drawn.back(), 99u);
+  }
+}
+
 TEST_F(EffectsParticlesDecalsTest, ClearingFreesEverySlot) {
   PlantU32(kCount, 57);
   PlantU32(Decal(3) + 48, 0x99);

@@ -155,6 +155,10 @@ TEST_F(EffectsParticlesScreenTest, PlacedSpriteTruncatesItsSlotAndHidesAboveTheS
   EXPECT_EQ(ReadU32(Sprite(8) + 24), 0u);
   particles::kEmitEffect125(Vec(0, 10, 20, 5), Vec(1, 30, std::nanf(""), 100), 0, 0x55, 8.0f);
   EXPECT_EQ(ReadU32(Sprite(8) + 24), 100u);  // a NaN y1 keeps the alpha
+  particles::kEmitEffect125(Vec(0, 10, 20, 5), Vec(1, 30, 0.0f, 90), 0, 0x55, 8.0f);
+  EXPECT_EQ(ReadU32(Sprite(8) + 24), 90u);  // a y1 of 0 is not below 0
+  particles::kEmitEffect125(Vec(0, 10, 20, 5), Vec(1, 30, -0.0f, 80), 0, 0x55, 8.0f);
+  EXPECT_EQ(ReadU32(Sprite(8) + 24), 80u);
 
   particles::kEmitEffect125Override(Vec(0, 1, 2, 3), Vec(1, 4, -2, 50), 0, 0x66, Vec(2, 0.1f, 0.2f, 0),
                                     Vec(3, 0.3f, 0.4f, 0), 199.0f);
@@ -358,6 +362,44 @@ TEST_F(EffectsParticlesScreenTest, GaugesFillAcrossWhenWideAndUpwardsOtherwise) 
                                           {0, 0, split2, 10, 0xF2, 50}}));
 }
 
+// The split is the near edge plus the scaled fill: x0 + (W x f) x E21 across, y1 - (H x f) x E21
+// upwards, the product W x f (H x f) rounded first and the rest one fused multiply-add.
+TEST_F(EffectsParticlesScreenTest, GaugeSplitStartsAtTheNearEdgeAndScalesTheFill) {
+  const float scale = 0.7f;
+  PlantFloat(kScaleK, scale);
+  PlantU8(kViewNumber, 3);
+  const float f = 0.1f;  // below the full level
+  auto plant = [&](uint32_t i, float x0, float y0, float x1, float y1) {
+    const uint32_t g = Gauge(i);
+    PlantFloat(g, x0);
+    PlantFloat(g + 4, y0);
+    PlantFloat(g + 8, x1);
+    PlantFloat(g + 12, y1);
+    PlantU32(g + 16, 0xB0 + i);
+    PlantU32(g + 20, 0xF0 + i);
+    PlantFloat(g + 24, f);
+    PlantU32(g + 28, 9);
+    PlantU8(g + 32, 3);
+  };
+  plant(0, 20.3f, 5.0f, 133.7f, 15.0f);  // wide
+  plant(1, 2.0f, 7.1f, 12.0f, 91.3f);    // tall
+  std::vector<RectDraw> draws;
+  RegisterDouble(passes::kSetRenderAlpha, [](double) {});
+  RegisterDouble(passes::kDrawScreenRect,
+                 [&](uint32_t, float l, float t, float r, float b, uint32_t m) {
+                   draws.push_back({l, t, r, b, m, 9.0f});
+                 });
+  particles::DrawScreenGauges(kView);
+  const float w = 133.7f - 20.3f;
+  const float h = 91.3f - 7.1f;
+  const float across = std::fmaf(w * f, scale, 20.3f);
+  const float up = std::fmaf(-(h * f), scale, 91.3f);
+  EXPECT_EQ(draws, (std::vector<RectDraw>{{20.3f, 5.0f, across, 15.0f, 0xF0, 9.0f},
+                                          {across, 5.0f, 133.7f, 15.0f, 0xB0, 9.0f},
+                                          {2.0f, up, 12.0f, 91.3f, 0xF1, 9.0f},
+                                          {2.0f, 7.1f, 12.0f, up, 0xB1, 9.0f}}));
+}
+
 TEST_F(EffectsParticlesScreenTest, SurfaceListMapsTheViewsEntriesOntoTheViewRecord) {
   PlantFloat(kScaleK, 0.5f);
   PlantU8(kViewNumber, 1);
@@ -389,8 +431,15 @@ TEST_F(EffectsParticlesScreenTest, SurfaceListMapsTheViewsEntriesOntoTheViewReco
   EXPECT_EQ(calls, (std::vector<std::vector<uint32_t>>{
                        {0x66, 0x16, 0x27, 3195, 4807, 9595, 9607, 0},
                        {0x55, 0x16, 0x22, 3195, 4807, 9595, 9607, 0}}));
+  // The size words are signed: a height of -480 maps y below the origin.
   calls.clear();
+  PlantU32(kView + 8, static_cast<uint32_t>(-480));
   PlantU32(Surface(2) + 24, 0);
+  particles::kDrawScreenRectList(kView);
+  EXPECT_EQ(calls, (std::vector<std::vector<uint32_t>>{
+                       {0x66, 0x16, 0x27, 3195, static_cast<uint32_t>(-4793), 9595,
+                        static_cast<uint32_t>(-9593), 0}}));
+  calls.clear();
   PlantU32(Surface(7) + 24, 0);
   particles::kDrawScreenRectList(kView);
   EXPECT_TRUE(calls.empty());

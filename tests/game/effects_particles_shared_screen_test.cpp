@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,64 @@ TEST_F(EffectsParticlesSharedScreenTest, SwitchesStoreTheMaterialOrFlag) {
   EXPECT_EQ(ReadU32(0x8288B3E8), kMaterial);
   particles::EmitSharedScreenEffect(Call(3300, 0.0f));
   EXPECT_EQ(ReadU32(0x8288B3F0), kMaterial);
+}
+
+// Scales that are no numbers or lie far outside a table: the slot ids leave every table as it was,
+// the saturating conversion gives the trail its flags word and the sound its number, and the
+// settings record's enable word is the low word of the 64-bit conversion.
+TEST_F(EffectsParticlesSharedScreenTest, HostileScalesStayInsideTheTables) {
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float scale;
+    uint32_t saturated;   // the 32-bit conversion toward zero
+    uint32_t low_word;    // the low word of the 64-bit conversion
+  };
+  const Case cases[] = {{nan, 0x80000000u, 0u},
+                        {inf, 0x7FFFFFFFu, 0xFFFFFFFFu},
+                        {-inf, 0x80000000u, 0u},
+                        {1e30f, 0x7FFFFFFFu, 0xFFFFFFFFu},
+                        {3e9f, 0x7FFFFFFFu, 3000000000u},
+                        {-1.0f, 0xFFFFFFFFu, 0xFFFFFFFFu},
+                        {200.0f, 200u, 200u}};
+  std::vector<Triangle> triangles;
+  RegisterDouble(particles::kAddEffectTrailTriangle,
+                 [&](uint32_t a, uint32_t b, uint32_t c, uint32_t m, float u0, float v0, float u1,
+                     float v1, float u2, float v2, float duration, uint32_t flags) {
+                   triangles.push_back({a, b, c, m, {u0, v0, u1, v1, u2, v2}, duration, flags});
+                 });
+  std::vector<uint32_t> sounds;
+  RegisterDouble(particles::kSetPendingSoundId, [&](uint32_t id) -> uint32_t {
+    sounds.push_back(id);
+    return 0;
+  });
+  std::vector<uint32_t> enables;
+  RegisterDouble(tavo::render::context::kConfigureScreenEffect,
+                 [&](uint32_t s) { enables.push_back(ReadU32(s + 4)); });
+  // The gauges, the decals, the sprites and the surfaces lie one after the other.
+  constexpr uint32_t kFirst = kGauges;
+  constexpr uint32_t kBytes = 0x82C1D2C0 + 640 - kGauges;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    const std::vector<uint8_t> before = ReadBytes(kFirst, kBytes);
+    for (uint8_t armed : {0, 1}) {
+      PlantU8(kOverrideFlag, armed);
+      particles::EmitSharedScreenEffect(Call(120, c.scale));
+      particles::EmitSharedScreenEffect(Call(125, c.scale));
+    }
+    PlantU8(kOverrideFlag, 0);
+    EXPECT_EQ(ReadBytes(kFirst, kBytes), before);
+    triangles.clear();
+    particles::EmitSharedScreenEffect(Call(500, c.scale));
+    ASSERT_EQ(triangles.size(), (c.saturated & 1u) != 0 ? 2u : 1u);
+    EXPECT_EQ(triangles[0].flags, c.saturated);
+    sounds.clear();
+    particles::EmitSharedScreenEffect(Call(1205, c.scale));
+    EXPECT_EQ(sounds, std::vector<uint32_t>{c.saturated});
+    enables.clear();
+    particles::EmitSharedScreenEffect(Call(5002, c.scale));
+    EXPECT_EQ(enables, std::vector<uint32_t>{c.low_word});
+  }
 }
 
 TEST_F(EffectsParticlesSharedScreenTest, OtherIdsAreLeftToTheOtherFamilies) {

@@ -108,9 +108,9 @@ VDK_GUEST_FUNCTION(kRunScreenEffectPassA, RunScreenLayerPass);
 
 void DrawScreenRectList(uint32_t view) {
   vdk::guest::Enter(kDrawScreenRectList);
-  // The view record's rectangle: height +8, width +12 (unsigned), origin +88, +92 (signed).
-  const float height = static_cast<float>(*GuestPtr<vdk::be_u32>(view + 8));
-  const float width = static_cast<float>(*GuestPtr<vdk::be_u32>(view + 12));
+  // The view record's rectangle: height +8, width +12, origin +88, +92, all read as signed.
+  const float height = static_cast<float>(static_cast<int32_t>(*GuestPtr<vdk::be_s32>(view + 8)));
+  const float width = static_cast<float>(static_cast<int32_t>(*GuestPtr<vdk::be_s32>(view + 12)));
   const float origin_x = static_cast<float>(static_cast<int32_t>(*GuestPtr<vdk::be_s32>(view + 88)));
   const float origin_y = static_cast<float>(static_cast<int32_t>(*GuestPtr<vdk::be_s32>(view + 92)));
   const float scale = *image::kImageFloat92EC;
