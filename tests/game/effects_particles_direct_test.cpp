@@ -246,6 +246,17 @@ TEST_F(EffectsParticlesDirectLinkTest,
   }
 }
 
+TEST_F(EffectsParticlesDirectLinkTest, TheLineIsNormalisedWithItsSquaresSummedYThenZThenX) {
+  // Values whose rounded sum of squares depends on the order of the fused steps.
+  const float dx = 0.113000005f, dy = 0.377099991f, dz = 8.99310017f;
+  PlantVector(kP, dx, dy, dz);
+  particles::kEmitJitteredLink(kP, kD, kMaterial, 1.0f);
+  const float k = 1.0f / std::sqrt(Fmadd(dx, dx, Fmadd(dz, dz, dy * dy)));
+  EXPECT_EQ(unit_[0], dx * k);
+  EXPECT_EQ(unit_[1], dy * k);
+  EXPECT_EQ(unit_[2], dz * k);
+}
+
 TEST_F(EffectsParticlesDirectTest, TheRateLimitedPuffEmitsOncePerInterval) {
   PlantVector(kP, 1, 2, 3);
   PlantVector(kD, 0.5f, -1, 2);
