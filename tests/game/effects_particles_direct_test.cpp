@@ -68,8 +68,8 @@ TEST_F(EffectsParticlesDirectTest, TheSidePairPutsTwoParticlesEitherSideAcrossTh
     particles::kEmitSidePair(kP, kD, kMaterial, 5.0f);
     ASSERT_EQ(written_.size(), 2u);
     RandModel m(kSeed);
-    const float t1 = m.Draw(0.5f, -0.5f);
-    const float t2 = m.Draw(0.5f, -0.5f);
+    const float t1 = m.Draw(0.375f, -0.375f);
+    const float t2 = m.Draw(0.375f, -0.375f);
     EXPECT_EQ(written_[0].position[0], (t1 * c.dx + c.first_x_offset) + 10.0f);
     EXPECT_EQ(written_[0].position[1], (t1 * c.dy + c.first_y_offset) + 20.0f);
     EXPECT_EQ(written_[1].position[0], (t2 * c.dx + 10.0f) + c.second_x_offset);
@@ -240,8 +240,8 @@ TEST_F(EffectsParticlesDirectLinkTest,
     EXPECT_EQ(w.position[2], 0.0f);
     EXPECT_EQ(w.vector_address, kP);
     EXPECT_EQ(w.param, 2.0f);
-    EXPECT_EQ(w.width, 0.5f);
-    EXPECT_EQ(w.height, 0.5f);
+    EXPECT_EQ(w.width, 0.375f);
+    EXPECT_EQ(w.height, 0.375f);
     EXPECT_EQ(RandCalls(), 1);
   }
 }
@@ -340,7 +340,7 @@ TEST_F(EffectsParticlesDirectTest, TheSegmentEmitterPutsThreeParticlesOnTheSegme
   ASSERT_EQ(written_.size(), 3u);
   RandModel m(kSeed);
   for (const Written& w : written_) {
-    const float u = m.Draw(0.5f, 10.0f);
+    const float u = m.Draw(0.375f, 10.0f);
     EXPECT_EQ(w.position[0], Fmadd(4.0f, u, 1.0f));
     EXPECT_EQ(w.position[1], 2.0f);
     EXPECT_EQ(w.position[2], Fmadd(-4.0f, u, 3.0f));
