@@ -446,7 +446,6 @@ TEST_F(EffectsParticlesDirectTest, TheOtherNamesReachTheSameEmitters) {
                                           0x0401C010, 0x4000000A, 0x000A700B}));
 }
 
-
 // Hostile requests through the pool writer itself: scales NaN, infinite, huge and negative,
 // vectors NaN, zero, huge or equal, a pool count above the pool and wrapped counts. Every emitter
 // writes a bounded number of particles, the pool count ends within the pool, and the words
@@ -477,31 +476,67 @@ TEST_F(EffectsParticlesDirectHostileTest, HostileRequestsWriteABoundedNumberOfPa
     Emitter emit;
     uint32_t most;  // particles one request may write
   } emitters[] = {
-      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::kEmitConfiguredParticle(p, d, m, s); }, 1},
-      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::kEmitSidePair(p, d, m, s); }, 2},
-      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::kEmitDirectionalSpray(p, d, m, s); }, 8},
-      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::kEmitOverrideBurst(p, d, m, s); }, 800},
-      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::kEmitJitteredLink(p, d, m, s); }, 1},
-      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::kEmitRateLimitedPuff(p, d, m, s); }, 1},
-      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::kEmitRateLimitedPuffAlt(p, d, m, s); }, 1},
-      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::kEmitAlongSegment(p, d, m, s); }, 3},
-      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::kEmitSegmentParticle(p, d, m, s); }, 1},
-      {[](uint32_t p, uint32_t, uint32_t m, float) { particles::kEmitWithDefaultOverrides(p, m); }, 1},
-      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::kEmitEffect1204(p, d, m, s); }, 1},
-      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::EmitTimedDirectedParticle(p, d, m, s); }, 1},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitConfiguredParticle(p, d, m, s);
+       },
+       1},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::kEmitSidePair(p, d, m, s); },
+       2},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitDirectionalSpray(p, d, m, s);
+       },
+       8},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitOverrideBurst(p, d, m, s);
+       },
+       800},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitJitteredLink(p, d, m, s);
+       },
+       1},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitRateLimitedPuff(p, d, m, s);
+       },
+       1},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitRateLimitedPuffAlt(p, d, m, s);
+       },
+       1},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitAlongSegment(p, d, m, s);
+       },
+       3},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitSegmentParticle(p, d, m, s);
+       },
+       1},
+      {[](uint32_t p, uint32_t, uint32_t m, float) { particles::kEmitWithDefaultOverrides(p, m); },
+       1},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::kEmitEffect1204(p, d, m, s); },
+       1},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::EmitTimedDirectedParticle(p, d, m, s);
+       },
+       1},
   };
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::nanf("");
   const float scales[] = {nan, inf, -inf, 1e30f, -1e30f, -1.0f, 0.0f, 3.9f};
   const struct {
     float p[3], d[3];
-  } vectors[] = {{{1, 2, 3}, {0, 0, 0}},       {{1, 2, 3}, {1, 2, 3}},
-                 {{nan, nan, nan}, {nan, nan, nan}}, {{1e30f, -1e30f, 1e30f}, {inf, -inf, inf}},
+  } vectors[] = {{{1, 2, 3}, {0, 0, 0}},
+                 {{1, 2, 3}, {1, 2, 3}},
+                 {{nan, nan, nan}, {nan, nan, nan}},
+                 {{1e30f, -1e30f, 1e30f}, {inf, -inf, inf}},
                  {{0, 0, 0}, {0, 0, 1}}};
   const struct {
     uint32_t count, marked;
     uint8_t armed;
-  } pools[] = {{0, 0, 0}, {800, 35, 1}, {801, 36, 0}, {0xFFFFFFFF, 0xFFFFFFFF, 1}, {0x80000000, 0x80000000, 0}};
+  } pools[] = {{0, 0, 0},
+               {800, 35, 1},
+               {801, 36, 0},
+               {0xFFFFFFFF, 0xFFFFFFFF, 1},
+               {0x80000000, 0x80000000, 0}};
   uint32_t grown = 0;  // particles taken from a pool with room, over all requests
   for (const auto& pool : pools) {
     PlantU32(kCountAt, pool.count);
@@ -509,7 +544,8 @@ TEST_F(EffectsParticlesDirectHostileTest, HostileRequestsWriteABoundedNumberOfPa
     PlantU8(kOverrideFlagAt, pool.armed);
     if (pool.armed != 0)  // a hostile armed block: spreads NaN and huge, a zero divisor
       for (uint32_t k = 0; k < 8; ++k)
-        PlantFloat(kOverrideAt + 4 * k, std::array<float, 8>{nan, 1e30f, -inf, 0, 0, nan, 0, inf}[k]);
+        PlantFloat(kOverrideAt + 4 * k,
+                   std::array<float, 8>{nan, 1e30f, -inf, 0, 0, nan, 0, inf}[k]);
     PlantU32(kPoolAt - 8, 0xA5A5A5A5);
     PlantU32(kPoolEnd, 0x5A5A5A5A);
     for (size_t e = 0; e < std::size(emitters); ++e)
