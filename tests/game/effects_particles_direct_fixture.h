@@ -137,7 +137,7 @@ class DirectEmitterFixture : public GuestTest {
       {0x82005390, 0.0f},   {0x82005388, 1.0f},
       {0x8200538C, 2.0f},   {kRandomScaleAt, kRandomScaleValue},
       {0x82005D9C, 0.25f},  {0x820092EC, 0.5f},
-      {0x820093AC, 3.0f},   {0x8200F40C, 0.5f},
+      {0x820093AC, 3.0f},   {0x8200F40C, 0.375f},
       {0x8200913C, 7.0f},   {0x82009388, 1.5f},
       {0x8200F45C, 0.75f},  {0x8200F400, 4.0f},
       {0x820056A8, 0.5f},   {0x8200F460, 2.0f},

@@ -1,6 +1,7 @@
 // The emitters the effect dispatcher and the shared emitter run for one effect id each: the
 // particles they write, the fields set after a successful write, the rand() calls they make, the
 // rate limits and the bounded count of the override burst.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vdkruntime/crt/math.h>
 
 #include "effects/particles/emitters/direct/direct_emitters_api.h"
+#include "effects/particles/emitters/timed/timed_emitters_api.h"
 #include "effects/particles/vectors/vectors_api.h"
 #include "effects_particles_direct_fixture.h"
 
@@ -66,8 +68,8 @@ TEST_F(EffectsParticlesDirectTest, TheSidePairPutsTwoParticlesEitherSideAcrossTh
     particles::kEmitSidePair(kP, kD, kMaterial, 5.0f);
     ASSERT_EQ(written_.size(), 2u);
     RandModel m(kSeed);
-    const float t1 = m.Draw(0.5f, -0.5f);
-    const float t2 = m.Draw(0.5f, -0.5f);
+    const float t1 = m.Draw(0.375f, -0.375f);
+    const float t2 = m.Draw(0.375f, -0.375f);
     EXPECT_EQ(written_[0].position[0], (t1 * c.dx + c.first_x_offset) + 10.0f);
     EXPECT_EQ(written_[0].position[1], (t1 * c.dy + c.first_y_offset) + 20.0f);
     EXPECT_EQ(written_[1].position[0], (t2 * c.dx + 10.0f) + c.second_x_offset);
@@ -238,10 +240,21 @@ TEST_F(EffectsParticlesDirectLinkTest,
     EXPECT_EQ(w.position[2], 0.0f);
     EXPECT_EQ(w.vector_address, kP);
     EXPECT_EQ(w.param, 2.0f);
-    EXPECT_EQ(w.width, 0.5f);
-    EXPECT_EQ(w.height, 0.5f);
+    EXPECT_EQ(w.width, 0.375f);
+    EXPECT_EQ(w.height, 0.375f);
     EXPECT_EQ(RandCalls(), 1);
   }
+}
+
+TEST_F(EffectsParticlesDirectLinkTest, TheLineIsNormalisedWithItsSquaresSummedYThenZThenX) {
+  // Values whose rounded sum of squares depends on the order of the fused steps.
+  const float dx = 0.113000005f, dy = 0.377099991f, dz = 8.99310017f;
+  PlantVector(kP, dx, dy, dz);
+  particles::kEmitJitteredLink(kP, kD, kMaterial, 1.0f);
+  const float k = 1.0f / std::sqrt(Fmadd(dx, dx, Fmadd(dz, dz, dy * dy)));
+  EXPECT_EQ(unit_[0], dx * k);
+  EXPECT_EQ(unit_[1], dy * k);
+  EXPECT_EQ(unit_[2], dz * k);
 }
 
 TEST_F(EffectsParticlesDirectTest, TheRateLimitedPuffEmitsOncePerInterval) {
@@ -327,7 +340,7 @@ TEST_F(EffectsParticlesDirectTest, TheSegmentEmitterPutsThreeParticlesOnTheSegme
   ASSERT_EQ(written_.size(), 3u);
   RandModel m(kSeed);
   for (const Written& w : written_) {
-    const float u = m.Draw(0.5f, 10.0f);
+    const float u = m.Draw(0.375f, 10.0f);
     EXPECT_EQ(w.position[0], Fmadd(4.0f, u, 1.0f));
     EXPECT_EQ(w.position[1], 2.0f);
     EXPECT_EQ(w.position[2], Fmadd(-4.0f, u, 3.0f));
@@ -431,6 +444,129 @@ TEST_F(EffectsParticlesDirectTest, TheOtherNamesReachTheSameEmitters) {
   EXPECT_EQ(kinds, (std::vector<uint32_t>{0x00100705, 0x30005100, 0x30005100, 0x3009, 0x3009,
                                           0x3009, 0x3009, 0x3009, 0x3009, 0x3009, 0x3009,
                                           0x0401C010, 0x4000000A, 0x000A700B}));
+}
+
+// Hostile requests through the pool writer itself: scales NaN, infinite, huge and negative,
+// vectors NaN, zero, huge or equal, a pool count above the pool and wrapped counts. Every emitter
+// writes a bounded number of particles, the pool count ends within the pool, and the words
+// around the pool are untouched.
+class EffectsParticlesDirectHostileTest : public EffectsParticlesDirectTest {
+ protected:
+  static constexpr uint32_t kPoolAt = 0x82C21D80;
+  static constexpr uint32_t kPoolEnd = kPoolAt + 800 * 132;
+  static constexpr uint32_t kCountAt = 0x8288B3DC;
+  static constexpr uint32_t kMarkedAt = 0x8288B41C;
+
+  void SetUp() override {
+    GuestTest::SetUp();  // the real writer: no double of it
+    InstallRegisteredFunctions();
+    for (const auto& [address, value] : kConstants)
+      PlantFloat(address, value);
+    RegisterDouble(particles::kComputeEffectTime, [this]() -> float {
+      clock_ = clock_ + 100.0f;  // every timed and rate-limited request is due
+      return clock_;
+    });
+    vdk::crt::Srand(kSeed);
+  }
+};
+
+TEST_F(EffectsParticlesDirectHostileTest, HostileRequestsWriteABoundedNumberOfParticlesInThePool) {
+  using Emitter = void (*)(uint32_t, uint32_t, uint32_t, float);
+  const struct {
+    Emitter emit;
+    uint32_t most;  // particles one request may write
+  } emitters[] = {
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitConfiguredParticle(p, d, m, s);
+       },
+       1},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::kEmitSidePair(p, d, m, s); },
+       2},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitDirectionalSpray(p, d, m, s);
+       },
+       8},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitOverrideBurst(p, d, m, s);
+       },
+       800},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitJitteredLink(p, d, m, s);
+       },
+       1},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitRateLimitedPuff(p, d, m, s);
+       },
+       1},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitRateLimitedPuffAlt(p, d, m, s);
+       },
+       1},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitAlongSegment(p, d, m, s);
+       },
+       3},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::kEmitSegmentParticle(p, d, m, s);
+       },
+       1},
+      {[](uint32_t p, uint32_t, uint32_t m, float) { particles::kEmitWithDefaultOverrides(p, m); },
+       1},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) { particles::kEmitEffect1204(p, d, m, s); },
+       1},
+      {[](uint32_t p, uint32_t d, uint32_t m, float s) {
+         particles::EmitTimedDirectedParticle(p, d, m, s);
+       },
+       1},
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::nanf("");
+  const float scales[] = {nan, inf, -inf, 1e30f, -1e30f, -1.0f, 0.0f, 3.9f};
+  const struct {
+    float p[3], d[3];
+  } vectors[] = {{{1, 2, 3}, {0, 0, 0}},
+                 {{1, 2, 3}, {1, 2, 3}},
+                 {{nan, nan, nan}, {nan, nan, nan}},
+                 {{1e30f, -1e30f, 1e30f}, {inf, -inf, inf}},
+                 {{0, 0, 0}, {0, 0, 1}}};
+  const struct {
+    uint32_t count, marked;
+    uint8_t armed;
+  } pools[] = {{0, 0, 0},
+               {800, 35, 1},
+               {801, 36, 0},
+               {0xFFFFFFFF, 0xFFFFFFFF, 1},
+               {0x80000000, 0x80000000, 0}};
+  uint32_t grown = 0;  // particles taken from a pool with room, over all requests
+  for (const auto& pool : pools) {
+    PlantU32(kCountAt, pool.count);
+    PlantU32(kMarkedAt, pool.marked);
+    PlantU8(kOverrideFlagAt, pool.armed);
+    if (pool.armed != 0)  // a hostile armed block: spreads NaN and huge, a zero divisor
+      for (uint32_t k = 0; k < 8; ++k)
+        PlantFloat(kOverrideAt + 4 * k,
+                   std::array<float, 8>{nan, 1e30f, -inf, 0, 0, nan, 0, inf}[k]);
+    PlantU32(kPoolAt - 8, 0xA5A5A5A5);
+    PlantU32(kPoolEnd, 0x5A5A5A5A);
+    for (size_t e = 0; e < std::size(emitters); ++e)
+      for (const auto& v : vectors)
+        for (const float s : scales) {
+          PlantVector(kP, v.p[0], v.p[1], v.p[2]);
+          PlantVector(kD, v.d[0], v.d[1], v.d[2]);
+          const uint32_t before = ReadU32(kCountAt);
+          emitters[e].emit(kP, kD, 0, s);
+          const uint32_t after = ReadU32(kCountAt);
+          EXPECT_LE(after, std::max<uint32_t>(before, 800)) << "emitter " << e << " scale " << s;
+          EXPECT_LE(after - std::min(after, before), emitters[e].most) << "emitter " << e;
+          if (pool.count == 0) grown += after;
+          PlantU32(kCountAt, pool.count);
+          PlantU32(kMarkedAt, pool.marked);
+        }
+    EXPECT_EQ(ReadU32(kPoolAt - 8), 0xA5A5A5A5u);
+    EXPECT_EQ(ReadU32(kPoolEnd), 0x5A5A5A5Au);
+  }
+  // From an empty pool the bursts of scale 1e30 and infinity fill it, for each of the vectors.
+  EXPECT_GT(grown, 2u * 5u * 800u);
 }
 
 }  // namespace

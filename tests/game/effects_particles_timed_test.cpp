@@ -2,6 +2,7 @@
 // particles they write, and their schedules across a level reset.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,26 @@ TEST_F(EffectsParticlesTimedTest, TheDirectedParticleOfScaleZeroHasSizeZero) {
   ASSERT_EQ(written_.size(), 1u);
   EXPECT_EQ(written_[0].width, 0.0f);
   EXPECT_EQ(written_[0].height, 0.0f);
+}
+
+TEST_F(EffectsParticlesTimedTest, AHostileClockOrNextTimeGivesAtMostOneParticleARequest) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::nanf("");
+  const float values[] = {nan, inf, -inf, 1e30f, -1e30f, 0.0f};
+  for (const float clock : values)
+    for (const float next : values)
+      for (const float scale : values) {
+        clock_ = clock;
+        PlantFloat(kScatterNextAt, next);
+        PlantFloat(kDirectedNextAt, next);
+        written_.clear();
+        const uint32_t seed = vdk::crt::RandSeed();
+        Scatter(scale);
+        Directed(scale);
+        EXPECT_LE(written_.size(), 2u);
+        // At most the 5 + 7 draws of one particle each (-1 beyond that).
+        EXPECT_GE(RandCallsBetween(seed, vdk::crt::RandSeed(), 12), 0);
+      }
 }
 
 static_assert(particles::kEmitTimedScatterParticle.kAddress == 0x82190010);
