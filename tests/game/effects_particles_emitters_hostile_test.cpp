@@ -1,7 +1,7 @@
 // Hostile inputs for every pattern emitter: scales that become counts (NaN, infinities, huge and
 // negative values), directions and block values that are NaN, infinite or huge, a negative or
 // huge ball radius, a NaN or infinite trail phase, and position or direction addresses that are
-// 0 or unmapped. Each call must end with a bounded number of spawns and draws.
+// 0 or unmapped (no particle then). Each call must end with a bounded number of spawns and draws.
 #include <cmath>
 #include <limits>
 
@@ -47,8 +47,8 @@ struct HostileCase {
   uint32_t position_at, direction_at;
 };
 
-constexpr uint32_t kP = EmitterTest::kPosition;
-constexpr uint32_t kD = EmitterTest::kDirection;
+constexpr uint32_t kP = 0x82400000;  // the fixture's position and direction
+constexpr uint32_t kD = 0x82400010;
 constexpr uint32_t kUnmapped = 0x90000000;
 
 const HostileCase kCases[] = {
@@ -94,6 +94,8 @@ TEST_F(EffectsParticlesEmittersHostile, EveryEmitterEndsBoundedOnHostileInput) {
         vdk::crt::Srand(kSeed);
         e.fn(c.position_at, c.direction_at, kHandle, c.scale);
         EXPECT_LE(calls_.size(), e.most_spawns);
+        // A position that names no memory makes nothing.
+        if (c.position_at != kP) EXPECT_TRUE(calls_.empty());
         // At most 193 draws a particle (the ball's bounded point tries).
         EXPECT_GE(RandCallsSince(kSeed, 200 * 1600), 0);
         EXPECT_LT(*fx::kTrailPhase, 1.0f);
