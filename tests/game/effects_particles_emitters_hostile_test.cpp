@@ -95,7 +95,9 @@ TEST_F(EffectsParticlesEmittersHostile, EveryEmitterEndsBoundedOnHostileInput) {
         e.fn(c.position_at, c.direction_at, kHandle, c.scale);
         EXPECT_LE(calls_.size(), e.most_spawns);
         // A position that names no memory makes nothing.
-        if (c.position_at != kP) EXPECT_TRUE(calls_.empty());
+        if (c.position_at != kP) {
+          EXPECT_TRUE(calls_.empty());
+        }
         // At most 193 draws a particle (the ball's bounded point tries).
         EXPECT_GE(RandCallsSince(kSeed, 200 * 1600), 0);
         EXPECT_LT(*fx::kTrailPhase, 1.0f);

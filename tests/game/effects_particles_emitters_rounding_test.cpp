@@ -17,7 +17,8 @@ class EffectsParticlesEmittersRounding : public EmitterTest {};
 using vdk::ppc::Fmadd;
 
 TEST_F(EffectsParticlesEmittersRounding, SprayPlacesEachAxisWithOneFusedMultiplyAdd) {
-  const float p[3] = {10.1f, -20.3f, 30.7f};
+  // Positions that partly cancel the products, so a rounded product shows in the sum.
+  const float p[3] = {-0.4f, 0.9f, -1.3f};
   const float d[3] = {0.3f, -1.7f, 2.9f};
   Plant(kPosition, {p[0], p[1], p[2]});
   Plant(kDirection, {d[0], d[1], d[2]});
@@ -36,7 +37,7 @@ TEST_F(EffectsParticlesEmittersRounding, SprayPlacesEachAxisWithOneFusedMultiply
 }
 
 TEST_F(EffectsParticlesEmittersRounding, RingPositionsAreFusedAroundTheCentre) {
-  Plant(kPosition, {10.1f, -20.3f, 30.7f});
+  Plant(kPosition, {-0.9f, 0.4f, 30.7f});
   Plant(kDirection, {1.7f, 1.0f, 0.0f});
   PlantBlock({1.0f, 0.0f, 0.3f}, {1.0f, 1.0f, 0.0f}, 0.0f, 0);
   fx::EmitRing(kPosition, kDirection, kHandle, 7.0f);
@@ -45,7 +46,7 @@ TEST_F(EffectsParticlesEmittersRounding, RingPositionsAreFusedAroundTheCentre) {
     const float angle = (static_cast<float>(i) * Value(tuning::kE48)) / 7.0f;
     const float c = vdk::crt::Cosf(angle);
     const float s = vdk::crt::Sinf(angle);
-    EXPECT_EQ(calls_[i].position, (Vec{Fmadd(c, 1.7f, 10.1f), Fmadd(s, 1.7f, -20.3f), 30.7f}))
+    EXPECT_EQ(calls_[i].position, (Vec{Fmadd(c, 1.7f, -0.9f), Fmadd(s, 1.7f, 0.4f), 30.7f}))
         << i;
     EXPECT_EQ(calls_[i].vector, (Vec{(0.3f * c) * 1.7f, (0.3f * s) * 1.7f, 0.0f})) << i;
     Skip(2);
