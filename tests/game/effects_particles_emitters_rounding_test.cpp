@@ -93,5 +93,28 @@ TEST_F(EffectsParticlesEmittersRounding, TransverseLineUsesBothHorizontalCompone
   EXPECT_TRUE(SameRandCalls());
 }
 
+TEST_F(EffectsParticlesEmittersRounding, TrailPhaseAdvancesWithOneFusedMultiplyAdd) {
+  // A phase that cancels most of the advance, so a rounded product shows in the sum.
+  *fx::kTrailPhase = -0.15f;
+  *fx::kEffectsFrameStep = 0.1f;
+  fx::EmitTrailSegment(kPosition, kDirection, kHandle, 0.0f);
+  const float fused = Fmadd(0.1f, Value(tuning::kE41), -0.15f);
+  ASSERT_NE(fused, 0.1f * Value(tuning::kE41) + -0.15f);  // the case tells the two apart
+  EXPECT_EQ(*fx::kTrailPhase, fused);
+}
+
+TEST_F(EffectsParticlesEmittersRounding, FadingAlphaIsOneFusedMultiplyAdd) {
+  Plant(kPosition, {1.0f, 2.0f, 3.0f});
+  Plant(kDirection, {0.0f, 0.0f, 0.5f});
+  PlantBlock({7.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0);
+  const float scale = -7.1f;  // q * scale nearly cancels E11
+  fx::EmitFadingOrientedParticle(kPosition, kDirection, kHandle, scale);
+  ASSERT_EQ(calls_.size(), 1u);
+  const float q = Value(tuning::kE11) / 7.0f;
+  const float fused = Fmadd(q, scale, Value(tuning::kE11));
+  ASSERT_NE(fused, q * scale + Value(tuning::kE11));
+  EXPECT_EQ(ReadFloat(calls_[0].record + kAlpha), fused);
+}
+
 }  // namespace
 }  // namespace tavo::test
