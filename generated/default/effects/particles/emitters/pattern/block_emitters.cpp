@@ -15,6 +15,7 @@ namespace t = tuning;
 
 void EmitScatterWithCompanion(uint32_t position, uint32_t direction, uint32_t handle, float scale) {
   vdk::guest::Enter<"EmitScatterWithCompanion">();
+  if (!VectorsReadable(position, direction)) return;
   SpawnOverrideParams& block = Block();
   if (!BlockSet()) {
     SetVector(block.a, Value(t::kE26), Value(t::kE43), Value(t::kE19));
@@ -55,6 +56,7 @@ void EmitScatterWithCompanion(uint32_t position, uint32_t direction, uint32_t ha
 void EmitFadingOrientedParticle(uint32_t position, uint32_t direction, uint32_t handle,
                                 float scale) {
   vdk::guest::Enter<"EmitFadingOrientedParticle">();
+  if (!VectorsReadable(position, direction)) return;
   SpawnOverrideParams& block = Block();
   const vdk::GuestPtr<Vector3> p{position};
   const vdk::GuestPtr<Vector3> d{direction};
@@ -83,6 +85,7 @@ void EmitFadingOrientedParticle(uint32_t position, uint32_t direction, uint32_t 
 
 void EmitTransverseLine(uint32_t position, uint32_t direction, uint32_t handle, float scale) {
   vdk::guest::Enter<"EmitTransverseLine">();
+  if (!VectorsReadable(position, direction)) return;
   SpawnOverrideParams& block = Block();
   if (!BlockSet()) {
     SetVector(block.a, 1.0f, 1.0f, Value(t::kE8));
@@ -125,6 +128,7 @@ void EmitTransverseLine(uint32_t position, uint32_t direction, uint32_t handle, 
 
 void EmitBoxCloud(uint32_t position, uint32_t direction, uint32_t handle, float scale) {
   vdk::guest::Enter<"EmitBoxCloud">();
+  if (!VectorsReadable(position, direction)) return;
   SpawnOverrideParams& block = Block();
   if (!BlockSet()) {
     SetVector(block.a, Value(t::kE13), Value(t::kE10), Value(t::kE7));
@@ -152,6 +156,7 @@ void EmitBoxCloud(uint32_t position, uint32_t direction, uint32_t handle, float 
 
 void EmitColumnBurst(uint32_t position, uint32_t direction, uint32_t handle, float scale) {
   vdk::guest::Enter<"EmitColumnBurst">();
+  if (!VectorsReadable(position, direction)) return;
   SpawnOverrideParams& block = Block();
   if (!BlockSet()) {
     SetVector(block.a, 1.0f, 1.0f, 1.0f);

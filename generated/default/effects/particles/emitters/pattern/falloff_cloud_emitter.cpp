@@ -25,6 +25,7 @@ constexpr int kMaxPointTries = 64;
 
 void EmitAxisFalloffCloud(uint32_t position, uint32_t direction, uint32_t handle, float scale) {
   vdk::guest::Enter<"EmitAxisFalloffCloud">();
+  if (!VectorsReadable(position, direction)) return;
   SpawnOverrideParams& block = Block();
   if (!BlockSet()) {
     block.b.z = 1.0f;

@@ -12,6 +12,7 @@ namespace t = tuning;
 
 void EmitOrientedParticle(uint32_t position, uint32_t direction, uint32_t handle, float scale) {
   vdk::guest::Enter<"EmitOrientedParticle">();
+  if (!VectorsReadable(position, direction)) return;
   const vdk::GuestPtr<Vector3> p{position};
   const vdk::GuestPtr<Vector3> d{direction};
   Locals locals;
@@ -24,6 +25,7 @@ void EmitOrientedParticle(uint32_t position, uint32_t direction, uint32_t handle
 
 void EmitOrbitingParticle(uint32_t position, uint32_t /*direction*/, uint32_t handle, float scale) {
   vdk::guest::Enter<"EmitOrbitingParticle">();
+  if (!VectorReadable(position)) return;
   const vdk::GuestPtr<Vector3> p{position};
   Locals locals;
   locals.pos() = *p;
@@ -35,6 +37,7 @@ void EmitOrbitingParticle(uint32_t position, uint32_t /*direction*/, uint32_t ha
 void EmitJitteredParticle(uint32_t position, uint32_t /*direction*/, uint32_t handle,
                           float /*scale*/) {
   vdk::guest::Enter(kEmitEffect1203);
+  if (!VectorReadable(position)) return;
   const vdk::GuestPtr<Vector3> p{position};
   Locals locals;
   // x and y are jittered in the caller's own vector; z only in the particle's position.
@@ -65,6 +68,7 @@ VDK_GUEST_FUNCTION(kEmitEffect1203, EmitJitteredParticle);
 
 void EmitRadialBurst(uint32_t position, uint32_t /*direction*/, uint32_t handle, float /*scale*/) {
   vdk::guest::Enter(kEmitEffect104);
+  if (!VectorReadable(position)) return;
   const vdk::GuestPtr<Vector3> p{position};
   Locals locals;
   locals.pos() = *p;  // read once for all ten
@@ -80,6 +84,7 @@ VDK_GUEST_FUNCTION(kEmitEffect104, EmitRadialBurst);
 
 void EmitDirectedSpray(uint32_t position, uint32_t direction, uint32_t handle, float scale) {
   vdk::guest::Enter(kEmitEffect158);
+  if (!VectorsReadable(position, direction)) return;
   const vdk::GuestPtr<Vector3> p{position};
   const vdk::GuestPtr<Vector3> d{direction};
   Locals locals;
@@ -103,6 +108,7 @@ VDK_GUEST_FUNCTION(kEmitEffect158, EmitDirectedSpray);
 
 void EmitPairBurst(uint32_t position, uint32_t /*direction*/, uint32_t handle, float /*scale*/) {
   vdk::guest::Enter(kEmitEffect1202);
+  if (!VectorReadable(position)) return;
   const vdk::GuestPtr<Vector3> p{position};
   Locals locals;
   for (int k = 0; k < 2; ++k) {

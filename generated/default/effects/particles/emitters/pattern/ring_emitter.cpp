@@ -14,6 +14,7 @@ namespace t = tuning;
 
 void EmitRing(uint32_t position, uint32_t direction, uint32_t handle, float scale) {
   vdk::guest::Enter<"EmitRing">();
+  if (!VectorsReadable(position, direction)) return;
   SpawnOverrideParams& block = Block();
   if (!BlockSet()) {
     SetVector(block.a, Value(t::kE50), Value(t::kE38), 1.0f);

@@ -31,13 +31,14 @@ float WrapPhase(float phase) {
 
 void EmitTrailSegment(uint32_t position, uint32_t direction, uint32_t handle, float scale) {
   vdk::guest::Enter<"EmitTrailSegment">();
-  const vdk::GuestPtr<Vector3> a{position};
-  const vdk::GuestPtr<Vector3> b{direction};
-  const float k = 1.0f / scale;
-  const float step_x = (b->x - a->x) * k;
-  const float step_y = (b->y - a->y) * k;
-  const float step_z = (b->z - a->z) * k;
-  if (0.0f < scale) {
+  // Ends that name no memory make no particle; the phase still advances.
+  if (0.0f < scale && VectorsReadable(position, direction)) {
+    const vdk::GuestPtr<Vector3> a{position};
+    const vdk::GuestPtr<Vector3> b{direction};
+    const float k = 1.0f / scale;
+    const float step_x = (b->x - a->x) * k;
+    const float step_y = (b->y - a->y) * k;
+    const float step_z = (b->z - a->z) * k;
     Locals locals;
     // One particle for each whole number of steps below the scale, at most a pool's worth.
     float index = 0.0f;
