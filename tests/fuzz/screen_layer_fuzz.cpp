@@ -10,10 +10,10 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "effects/behaviours/behaviours_api.h"
 #include "effects/particles/decals/decals_api.h"
 #include "effects/particles/emitters/shared/screen_handlers.h"
 #include "effects/particles/screen/screen_api.h"
-#include "effects/particles/screen/screen_pending.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 #include "render/geometry/geometry_api.h"
@@ -67,7 +67,7 @@ class ScreenLayerWorld : public tavo::fuzz::CheckedGuestWorld {
     Bind<&Rect>(base, passes::kDrawScreenRect.kAddress);
     Bind<&Nothing>(base, passes::kDrawScreenGaugeA.kAddress);
     Bind<&Nothing>(base, passes::kDrawScreenGaugeB.kAddress);
-    Bind<&Word>(base, particles::kDrawComboOverlay.kAddress);
+    Bind<&Word>(base, tavo::effects::behaviours::kDrawComboOverlay.kAddress);
     Bind<&Cell>(base, tavo::resource::image::kClearSurfaceHandle.kAddress);
     Bind<&ImageHook>(base, tavo::render::geometry::kEmptyImageHook.kAddress);
     Bind<&Quad>(base, passes::kDrawMaterialOrientedQuad.kAddress);

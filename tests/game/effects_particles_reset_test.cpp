@@ -9,7 +9,7 @@
 
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_tuning.h"
-#include "effects/particles/reset/reset_pending.h"
+#include "effects/classes/classes_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -82,10 +82,10 @@ struct Created {
 TEST_F(EffectsParticlesResetTest, TheRestartEndsTheTaggedInstanceThenCreatesANewOne) {
   std::vector<std::string> calls;
   std::vector<Created> created;
-  RegisterDouble(fx::kKillTaggedEffectInstances, [&](uint32_t kind, uint32_t key) {
+  RegisterDouble(effects::classes::kEndTaggedEffectInstances, [&](uint32_t kind, uint32_t key) {
     calls.push_back("kill " + std::to_string(kind) + " " + std::to_string(key));
   });
-  RegisterDouble(fx::kCreateEffectInstance,
+  RegisterDouble(effects::classes::kCreateEffectInstance,
                  [&](uint32_t kind, uint32_t first, uint32_t second, uint32_t a4, uint32_t a5,
                      uint32_t a6, uint32_t a7, uint32_t material, uint32_t word84, float f1,
                      float f2, float f3, float f4, uint32_t word124, uint32_t word132) -> uint32_t {
@@ -131,8 +131,8 @@ TEST_F(EffectsParticlesResetTest, TheRestartEndsTheTaggedInstanceThenCreatesANew
 
 TEST_F(EffectsParticlesResetTest, ARefusedRestartStillEndsTheOldInstance) {
   int kills = 0;
-  RegisterDouble(fx::kKillTaggedEffectInstances, [&](uint32_t, uint32_t) { ++kills; });
-  RegisterDouble(fx::kCreateEffectInstance,
+  RegisterDouble(effects::classes::kEndTaggedEffectInstances, [&](uint32_t, uint32_t) { ++kills; });
+  RegisterDouble(effects::classes::kCreateEffectInstance,
                  [&](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                      uint32_t, float, float, float, float, uint32_t, uint32_t) -> uint32_t {
                    return 0;

@@ -12,7 +12,7 @@
 
 #include "effects/particles/clock/clock_api.h"
 #include "effects/particles/emitters/shared/shared_emitters_api.h"
-#include "effects/particles/emitters/shared/shared_emitters_pending.h"
+#include "effects/classes/classes_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/pool/pool_api.h"
 #include "effects/particles/vectors/vectors_api.h"
