@@ -98,7 +98,7 @@ inline uint32_t StepSeed(uint32_t seed, int calls) {
   return seed;
 }
 
-class DispatchTest : public GuestTest {
+class EffectsParticlesDispatchTest : public GuestTest {
  protected:
   static constexpr uint32_t kSeed = 12345;
 

@@ -31,7 +31,7 @@ struct Lcg {
   }
 };
 
-class ParticleStepTest : public GuestTest {
+class EffectsParticlesStepTest : public GuestTest {
  protected:
   static constexpr uint32_t kPool = 0x82C21D80;
   static constexpr uint32_t kStep = 0x8288B414;
