@@ -52,10 +52,7 @@ void Cross(uint32_t out, uint32_t a, uint32_t b) {
   vdk::guest::At<vdk::be_f32>(out + 8) = ax * by - ay * bx;
 }
 
-template <auto Fn>
-void Bind(uint8_t* base, uint32_t address) {
-  vdk::runtime::WriteFunctionTable(base, address, vdk::guest::HostFunction<Fn>());
-}
+using tavo::fuzz::Bind;
 
 class ScreenLayerWorld : public tavo::fuzz::CheckedGuestWorld {
  public:

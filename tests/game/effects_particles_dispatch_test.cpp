@@ -121,7 +121,7 @@ TEST_F(EffectsParticlesDispatchTest, TheDirectEmittersGetTheCallersOwnVectorsAnd
                         {22, 0x82190D78}, {35, 0x8218ED20}, {67, 0x8218F688}};
   std::vector<std::pair<uint32_t, Behaviour>> calls;
   for (const Case& c : cases) {
-    RegisterDouble<fx::DirectEmitterSignature>(
+    RegisterDouble<fx::EmitterFn>(
         c.address, [&calls, c](uint32_t p, uint32_t d, uint32_t m, float s) {
           calls.push_back({c.id, {0, p, d, m, 0, 0, 0, s, 0}});
         });

@@ -183,7 +183,7 @@ TEST_F(EffectsParticlesResetTest, TheFullResetRunsItsStepsInOrder) {
   RegisterDouble(render::passes::kHideGaugeA, [&] { calls.push_back("gauge A"); });
   RegisterDouble(render::passes::kHideGaugeB, [&] { calls.push_back("gauge B"); });
   fx::kResetEffects();
-  EXPECT_EQ(calls, (std::vector<std::string>{"surface 3", "sprites", "behaviours", "classes",
+  EXPECT_EQ(calls, (std::vector<std::string>{"sprites", "surface 3", "behaviours", "classes",
                                              "trails", "strips", "gauge A", "gauge B"}));
   EXPECT_EQ(ReadU32(0x82837E4C), 1u);  // the reset flag
   EXPECT_EQ(ReadU32(kSprites + 48 * 199 + 24), 9u);  // the sprites are the double's
