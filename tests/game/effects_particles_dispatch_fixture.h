@@ -20,6 +20,7 @@
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_tuning.h"
 #include "engine/game/game_api.h"
+#include "effects_particles_rand_model.h"
 #include "support/guest_test.h"
 
 namespace effects_dispatch_test {
@@ -75,27 +76,12 @@ struct Behaviour {
 };
 
 // The C runtime's rand() on a seed of the test's own, and the draw forms on it.
-struct Rng {
-  uint32_t seed;
-  float Next() {
-    seed = seed * 214013u + 2531011u;
-    return static_cast<float>((seed >> 16) & 0x7FFF);
-  }
-  float Draw(float range, float base) {
-    const float product = Next() * range;
-    return vdk::ppc::MultiplyAddSingle(product, kRandomScale, base);
-  }
-  float Draw(float base) { return vdk::ppc::MultiplyAddSingle(Next(), kRandomScale, base); }
-  float Span(float range) { return (Next() * range) * kRandomScale; }
-  float Spread(float h) {
-    return vdk::ppc::MultiplyAddSingle(Next() * (h - (-h)), kRandomScale, -h);
-  }
-};
+using Rng = tavo::test::RandModel;
 
 inline uint32_t StepSeed(uint32_t seed, int calls) {
-  for (int i = 0; i < calls; ++i)
-    seed = seed * 214013u + 2531011u;
-  return seed;
+  tavo::test::RandModel model(seed);
+  model.Skip(calls);
+  return model.seed();
 }
 
 class EffectsParticlesDispatchTest : public GuestTest {
@@ -159,12 +145,7 @@ class EffectsParticlesDispatchTest : public GuestTest {
   }
   // rand() calls made since the test's seed.
   int RandCalls() const {
-    uint32_t seed = kSeed;
-    for (int n = 0; n < 100000; ++n) {
-      if (seed == vdk::crt::RandSeed()) return n;
-      seed = seed * 214013u + 2531011u;
-    }
-    return -1;
+    return tavo::test::RandCallsBetween(kSeed, vdk::crt::RandSeed(), 99999);
   }
 
   std::vector<Spawned> spawned;

@@ -17,6 +17,7 @@
 #include "effects/particles/particles_records.h"
 #include "effects/particles/particles_tuning.h"
 #include "effects/particles/pool/pool_api.h"
+#include "effects_particles_rand_model.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -91,7 +92,7 @@ class PatternEmitterFixture : public GuestTest {
                      return call.record;
                    });
     vdk::crt::Srand(kSeed);
-    seed_ = kSeed;
+    rand_ = RandModel(kSeed);
   }
 
   Vec Read(uint32_t at) { return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; }
@@ -102,30 +103,19 @@ class PatternEmitterFixture : public GuestTest {
   }
 
   // The rand() model: the next result, stepping the model's seed.
-  float U() {
-    seed_ = seed_ * vdk::crt::kRandMultiplier + vdk::crt::kRandIncrement;
-    return static_cast<float>((seed_ >> 16) & 0x7FFF);
-  }
-  float Draw(float range, float base) { return vdk::ppc::Fmadd(U() * range, kScale, base); }
-  float Draw(float base) { return vdk::ppc::Fmadd(U(), kScale, base); }
-  float Span(float range) { return (U() * range) * kScale; }
-  float Spread(float h) { return vdk::ppc::Fmadd(U() * (h - (-h)), kScale, -h); }
+  float U() { return rand_.Next(); }
+  float Draw(float range, float base) { return rand_.Draw(range, base); }
+  float Draw(float base) { return rand_.Draw(base); }
+  float Span(float range) { return rand_.Span(range); }
+  float Spread(float h) { return rand_.Spread(h); }
   // Skips n results of the model.
-  void Skip(int n) {
-    for (int k = 0; k < n; ++k)
-      U();
-  }
+  void Skip(int n) { rand_.Skip(n); }
   // True when the C runtime made exactly the model's number of calls.
-  bool SameRandCalls() const { return vdk::crt::RandSeed() == seed_; }
+  bool SameRandCalls() const { return vdk::crt::RandSeed() == rand_.seed(); }
 
   // Number of rand() calls the runtime made since the seed was set (at most max).
   int RandCallsSince(uint32_t seed, int max = 100000) const {
-    uint32_t s = seed;
-    for (int n = 0; n <= max; ++n) {
-      if (s == vdk::crt::RandSeed()) return n;
-      s = s * vdk::crt::kRandMultiplier + vdk::crt::kRandIncrement;
-    }
-    return -1;
+    return RandCallsBetween(seed, vdk::crt::RandSeed(), max);
   }
 
   // The parameter block: a at +0, b at +16, scalar at +28, its flag and its word.
@@ -143,7 +133,7 @@ class PatternEmitterFixture : public GuestTest {
 
   std::vector<SpawnCall> calls_;
   bool full_ = false;
-  uint32_t seed_ = 0;
+  RandModel rand_{kSeed};
 };
 
 // Record fields the emitters write after a spawn.

@@ -52,7 +52,7 @@ TEST_F(FrontendUiOverlaySlotsTest, ShownOnlyWithAlphaTextAndTheCurrentView) {
 
 TEST_F(FrontendUiOverlaySlotsTest, SlotsOutsideTheTableAreHidden) {
   // Memory right after the table looks like a shown slot; it is never read as one.
-  PlantSlot(200, 0x82C60000, 255, 3, 3);
+  PlantSlot(200, 0x82C60000, 255, 3);
   PlantU8(kCurrentView, 3);
   for (uint32_t slot : {200u, 201u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
     EXPECT_EQ(ui::IsOverlaySlotHiddenInView(slot), 1u) << slot;
