@@ -13,7 +13,7 @@
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/particles/decals/decals_api.h"
 #include "effects/particles/emitters/shared/screen_handlers.h"
-#include "effects/particles/screen/screen_api.h"
+#include "effects/particles/particles_api.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 #include "render/geometry/geometry_api.h"
