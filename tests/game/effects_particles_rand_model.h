@@ -18,11 +18,13 @@ class RandModel {
 
   explicit RandModel(uint32_t seed) : seed_(seed) {}
 
-  // The next result (0 to 32767), stepping the model's seed.
-  float Next() {
+  // The next result (0 to 32767), stepping the model's seed; as an integer and as the float the
+  // draws take.
+  uint32_t NextInt() {
     seed_ = seed_ * vdk::crt::kRandMultiplier + vdk::crt::kRandIncrement;
-    return static_cast<float>((seed_ >> 16) & 0x7FFF);
+    return (seed_ >> 16) & 0x7FFF;
   }
+  float Next() { return static_cast<float>(NextInt()); }
   // draw(range, base), draw(base), span(range) and spread(h).
   float Draw(float range, float base) { return vdk::ppc::Fmadd(Next() * range, kScale, base); }
   float Draw(float base) { return vdk::ppc::Fmadd(Next(), kScale, base); }

@@ -91,7 +91,7 @@ TEST_F(EffectsParticlesStepTest, TheStretchChainPassesTenToElevenToThirteenAndEn
 TEST_F(EffectsParticlesStepTest, RandomSizeProgramsDrawOnceForBothSidesEvenWithoutAStep) {
   PlantFloat(kStep, 0.0f);
   vdk::crt::Srand(99);
-  Lcg lcg{99};
+  RandModel lcg(99);
   PlantParticle(0, Kind(14, 0));
   Step(0);
   const float u14 = float(lcg.Next());
@@ -104,7 +104,7 @@ TEST_F(EffectsParticlesStepTest, RandomSizeProgramsDrawOnceForBothSidesEvenWitho
                                                  double(kRandomScaleValue), Tune(t::kE9)));
   EXPECT_EQ(ReadFloat(Particle(0) + 80), size);
   EXPECT_EQ(ReadFloat(Particle(0) + 84), size);
-  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed());
 }
 
 TEST_F(EffectsParticlesStepTest, TheSizeFloorEndsAtZeroWidthOrHeight) {
@@ -189,14 +189,14 @@ TEST_F(EffectsParticlesStepTest, FadeInHoldAndFadeOutChain) {
 
 TEST_F(EffectsParticlesStepTest, FlickerAndLinearFadeSetTheAlphaOutright) {
   vdk::crt::Srand(7);
-  Lcg lcg{7};
+  RandModel lcg(7);
   PlantParticle(0, Kind(0, 9));
   Step(0);
   const float u = float(lcg.Next());
   EXPECT_EQ(ReadFloat(Particle(0) + 112),
             static_cast<float>(std::fma(double(u * Tune(t::kFlickerSpread)),
                                         double(kRandomScaleValue), Tune(t::kE12))));
-  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed());
   // 11: E11 x (1 - age / life), age 5 - 1 = 4 of a life of 16.
   PlantParticle(0, Kind(0, 11));
   PlantFloat(Particle(0) + 104, 16.0f);

@@ -222,7 +222,7 @@ TEST_F(EffectsParticlesStepTest, JitterDrawsFiveValuesInOrder) {
   PlantFloat(Particle(0) + 84, 50.0f);
   PlantFloat(Particle(0) + 112, 10.0f);
   vdk::crt::Srand(1234);
-  Lcg lcg{1234};
+  RandModel lcg(1234);
   const float q[5] = {float(lcg.Next()), float(lcg.Next()), float(lcg.Next()), float(lcg.Next()),
                       float(lcg.Next())};
   Step(0);
@@ -239,7 +239,7 @@ TEST_F(EffectsParticlesStepTest, JitterDrawsFiveValuesInOrder) {
   EXPECT_EQ(ReadFloat(Particle(0) + 84), static_cast<float>(std::fma(-0.5, shrink, 50.0)));
   const float fade = draw(q[4], Tune(t::kE19), Tune(t::kE12));
   EXPECT_EQ(ReadFloat(Particle(0) + 112), static_cast<float>(std::fma(-0.5, fade, 10.0)));
-  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed());
   EXPECT_FALSE(Expired(0));
 }
 
