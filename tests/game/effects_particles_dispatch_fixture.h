@@ -21,6 +21,7 @@
 #include "effects/particles/particles_tuning.h"
 #include "engine/game/game_api.h"
 #include "effects_particles_rand_model.h"
+#include "effects_particles_test_vectors.h"
 #include "support/guest_test.h"
 
 namespace effects_dispatch_test {
@@ -55,10 +56,9 @@ inline float L(vdk::GuestPtr<vdk::be_f32> image_value) {
   return *image_value;
 }
 
-struct Vec {
-  float x, y, z;
-  bool operator==(const Vec&) const = default;
-};
+using tavo::test::PlantVec;
+using tavo::test::ReadVec;
+using tavo::test::Vec;
 
 // One particle the pool writer was asked for.
 struct Spawned {
@@ -131,14 +131,6 @@ class EffectsParticlesDispatchTest : public GuestTest {
   template <typename Label>
   void PlantLabel(Label label, float value) {
     if constexpr (!std::is_same_v<Label, float>) PlantFloat(label.address(), value);
-  }
-  Vec ReadVec(uint32_t address) const {
-    return {ReadFloat(address), ReadFloat(address + 4), ReadFloat(address + 8)};
-  }
-  void PlantVec(uint32_t address, Vec v) {
-    PlantFloat(address, v.x);
-    PlantFloat(address + 4, v.y);
-    PlantFloat(address + 8, v.z);
   }
   void Spawn(uint32_t id, float scale = 1.0f) {
     fx::SpawnEffect(static_cast<int32_t>(id), kPosition, kDirection, kMaterial, scale);

@@ -18,6 +18,7 @@
 #include "effects/particles/particles_tuning.h"
 #include "effects/particles/pool/pool_api.h"
 #include "effects_particles_rand_model.h"
+#include "effects_particles_test_vectors.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -28,10 +29,6 @@ namespace tuning = effects::particles::tuning;
 // A tuning label's value (chosen, or read from the planted image).
 using tuning::Value;
 
-struct Vec {
-  float x, y, z;
-  bool operator==(const Vec&) const = default;
-};
 
 // One call of the spawn as the double saw it.
 struct SpawnCall {
@@ -72,9 +69,9 @@ class PatternEmitterFixture : public GuestTest {
                    [this](uint32_t kind, uint32_t position, uint32_t vector, float param,
                           float width, float height, uint32_t material) -> uint32_t {
                      SpawnCall call{kind,
-                                    Read(position),
+                                    ReadVec(position),
                                     vector != 0,
-                                    vector != 0 ? Read(vector) : Vec{},
+                                    vector != 0 ? ReadVec(vector) : Vec{},
                                     param,
                                     width,
                                     height,
@@ -95,12 +92,6 @@ class PatternEmitterFixture : public GuestTest {
     rand_ = RandModel(kSeed);
   }
 
-  Vec Read(uint32_t at) { return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; }
-  void Plant(uint32_t at, Vec v) {
-    PlantFloat(at, v.x);
-    PlantFloat(at + 4, v.y);
-    PlantFloat(at + 8, v.z);
-  }
 
   // The rand() model: the next result, stepping the model's seed.
   float U() { return rand_.Next(); }
@@ -120,14 +111,14 @@ class PatternEmitterFixture : public GuestTest {
 
   // The parameter block: a at +0, b at +16, scalar at +28, its flag and its word.
   void PlantBlock(Vec a, Vec b, float scalar, uint32_t word) {
-    Plant(0x82C1D550, a);
-    Plant(0x82C1D560, b);
+    PlantVec(0x82C1D550, a);
+    PlantVec(0x82C1D560, b);
     PlantFloat(0x82C1D56C, scalar);
     PlantU32(0x8288B3EC, word);
     PlantU8(0x8288B3E4, 1);
   }
-  Vec BlockA() { return Read(0x82C1D550); }
-  Vec BlockB() { return Read(0x82C1D560); }
+  Vec BlockA() { return ReadVec(0x82C1D550); }
+  Vec BlockB() { return ReadVec(0x82C1D560); }
   float BlockScalar() { return ReadFloat(0x82C1D56C); }
   uint32_t BlockWord() { return ReadU32(0x8288B3EC); }
 
