@@ -61,10 +61,7 @@ void PerpendicularVector(uint32_t v, uint32_t a, uint32_t b) {
   }
 }
 
-template <auto Fn>
-void Bind(uint8_t* base, uint32_t address) {
-  vdk::runtime::WriteFunctionTable(base, address, vdk::guest::HostFunction<Fn>());
-}
+using tavo::fuzz::Bind;
 
 class DirectEmittersWorld : public tavo::fuzz::CheckedGuestWorld {
  public:

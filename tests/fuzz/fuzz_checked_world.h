@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <vdk/guest/guest.h>
+#include <vdkruntime/function_table.h>
+
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 
@@ -18,6 +21,13 @@ class CheckedGuestWorld {
   GuestFuzzWorld guest_;
   HeapChecks checks_;
 };
+
+// Puts the host function Fn in the function table at a guest address (a stand-in for a routine
+// the target does not exercise).
+template <auto Fn>
+void Bind(uint8_t* base, uint32_t address) {
+  vdk::runtime::WriteFunctionTable(base, address, vdk::guest::HostFunction<Fn>());
+}
 
 // The body of LLVMFuzzerTestOneInput for a world with Run(data, size).
 template <class World>

@@ -87,10 +87,7 @@ void Cross(uint32_t out, uint32_t, uint32_t) {
   vdk::guest::At<vdk::be_f32>(out + 12) = 1.0f;
 }
 
-template <auto Fn>
-void Bind(uint8_t* base, uint32_t address) {
-  vdk::runtime::WriteFunctionTable(base, address, vdk::guest::HostFunction<Fn>());
-}
+using tavo::fuzz::Bind;
 
 class ParticleDrawWorld : public tavo::fuzz::CheckedGuestWorld {
  public:

@@ -43,10 +43,7 @@ void Perpendicular(uint32_t, uint32_t a, uint32_t b) {
   }
 }
 
-template <auto Fn>
-void Bind(uint8_t* base, uint32_t address) {
-  vdk::runtime::WriteFunctionTable(base, address, vdk::guest::HostFunction<Fn>());
-}
+using tavo::fuzz::Bind;
 
 class ParticleStepWorld : public tavo::fuzz::CheckedGuestWorld {
  public:

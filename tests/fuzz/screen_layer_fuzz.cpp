@@ -10,10 +10,10 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "effects/behaviours/behaviours_api.h"
 #include "effects/particles/decals/decals_api.h"
 #include "effects/particles/emitters/shared/screen_handlers.h"
-#include "effects/particles/screen/screen_api.h"
-#include "effects/particles/screen/screen_pending.h"
+#include "effects/particles/particles_api.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 #include "render/geometry/geometry_api.h"
@@ -52,10 +52,7 @@ void Cross(uint32_t out, uint32_t a, uint32_t b) {
   vdk::guest::At<vdk::be_f32>(out + 8) = ax * by - ay * bx;
 }
 
-template <auto Fn>
-void Bind(uint8_t* base, uint32_t address) {
-  vdk::runtime::WriteFunctionTable(base, address, vdk::guest::HostFunction<Fn>());
-}
+using tavo::fuzz::Bind;
 
 class ScreenLayerWorld : public tavo::fuzz::CheckedGuestWorld {
  public:
@@ -67,7 +64,7 @@ class ScreenLayerWorld : public tavo::fuzz::CheckedGuestWorld {
     Bind<&Rect>(base, passes::kDrawScreenRect.kAddress);
     Bind<&Nothing>(base, passes::kDrawScreenGaugeA.kAddress);
     Bind<&Nothing>(base, passes::kDrawScreenGaugeB.kAddress);
-    Bind<&Word>(base, particles::kDrawComboOverlay.kAddress);
+    Bind<&Word>(base, tavo::effects::behaviours::kDrawComboOverlay.kAddress);
     Bind<&Cell>(base, tavo::resource::image::kClearSurfaceHandle.kAddress);
     Bind<&ImageHook>(base, tavo::render::geometry::kEmptyImageHook.kAddress);
     Bind<&Quad>(base, passes::kDrawMaterialOrientedQuad.kAddress);

@@ -97,10 +97,7 @@ uint32_t FindInstance(uint32_t) { return g_instance; }
 void EndKind(uint32_t) {}
 void EndTagged(uint32_t, uint32_t) {}
 
-template <auto Fn>
-void Bind(uint8_t* base, uint32_t address) {
-  vdk::runtime::WriteFunctionTable(base, address, vdk::guest::HostFunction<Fn>());
-}
+using tavo::fuzz::Bind;
 
 class SharedEmitterWorld : public tavo::fuzz::CheckedGuestWorld {
  public:

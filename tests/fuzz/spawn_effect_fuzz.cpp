@@ -31,10 +31,7 @@ void StartKinds() {}
 void CreateBehaviour(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                      float, float) {}
 
-template <auto Fn>
-void Bind(uint8_t* base, uint32_t address) {
-  vdk::runtime::WriteFunctionTable(base, address, vdk::guest::HostFunction<Fn>());
-}
+using tavo::fuzz::Bind;
 
 class SpawnEffectWorld : public tavo::fuzz::CheckedGuestWorld {
  public:

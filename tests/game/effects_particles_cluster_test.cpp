@@ -8,16 +8,16 @@ namespace {
 using tuning::kE2;
 using tuning::kE7;
 
-class ClusterTest : public DispatchTest {
+class EffectsParticlesClusterTest : public EffectsParticlesDispatchTest {
  protected:
   void SetUp() override {
-    DispatchTest::SetUp();
+    EffectsParticlesDispatchTest::SetUp();
     PlantVec(kPosition, {1, 2, 3});
     PlantVec(kDirection, {0.5f, -0.5f, 2});
   }
 };
 
-TEST_F(ClusterTest, FourPointClusterRaisesTheCallersPositionEachCall) {
+TEST_F(EffectsParticlesClusterTest, FourPointClusterRaisesTheCallersPositionEachCall) {
   const float s12 = L(tuning::kS12);
   Spawn(5, 2.0f);
   const float z = 3 + s12;
@@ -49,7 +49,7 @@ TEST_F(ClusterTest, FourPointClusterRaisesTheCallersPositionEachCall) {
   EXPECT_EQ(ReadFloat(kPosition + 8), z + s12);  // raised again, every spawn refused
 }
 
-TEST_F(ClusterTest, FallingDropsSplashAtTheirStartHeightAndStopForTheStyleFlag) {
+TEST_F(EffectsParticlesClusterTest, FallingDropsSplashAtTheirStartHeightAndStopForTheStyleFlag) {
   PlantU8(kStyleFlag, 1);
   Spawn(60);
   EXPECT_TRUE(spawned.empty());
@@ -71,7 +71,7 @@ TEST_F(ClusterTest, FallingDropsSplashAtTheirStartHeightAndStopForTheStyleFlag) 
   }
 }
 
-TEST_F(ClusterTest, HorizontalBurstTakesItsParameterByTheStyleFlag) {
+TEST_F(EffectsParticlesClusterTest, HorizontalBurstTakesItsParameterByTheStyleFlag) {
   for (uint8_t style : {0, 1}) {
     spawned.clear();
     PlantU8(kStyleFlag, style);
@@ -94,7 +94,7 @@ TEST_F(ClusterTest, HorizontalBurstTakesItsParameterByTheStyleFlag) {
   }
 }
 
-TEST_F(ClusterTest, ParamOffsetParticleAddsTheStashedVectorToItsVelocity) {
+TEST_F(EffectsParticlesClusterTest, ParamOffsetParticleAddsTheStashedVectorToItsVelocity) {
   fx::SpawnEffect(50, kPosition, kDirection, kMaterial, 1.0f);  // a = (1, 2, 3)
   PlantVec(kPosition, {10, 20, 30});
   Spawn(52);
@@ -117,7 +117,7 @@ TEST_F(ClusterTest, ParamOffsetParticleAddsTheStashedVectorToItsVelocity) {
   EXPECT_EQ(RandCalls(), 7);
 }
 
-TEST_F(ClusterTest, SplashAtThePointInTheSplashMaterial) {
+TEST_F(EffectsParticlesClusterTest, SplashAtThePointInTheSplashMaterial) {
   PlantU32(fx::kSplashMaterial.address(), 0x4242);
   fx::SpawnSplashAt(kPosition);
   ASSERT_EQ(spawned.size(), 1u);

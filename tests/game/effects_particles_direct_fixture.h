@@ -12,6 +12,7 @@
 
 #include "effects/particles/clock/clock_api.h"
 #include "effects/particles/pool/pool_api.h"
+#include "effects_particles_rand_model.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -48,42 +49,6 @@ struct Written {
   float anim_speed = 0;  // the spawn size scale at the call
   uint32_t record = 0;   // what the double returned
 };
-
-// rand() as the console computes it, stepped beside the code under test.
-class RandModel {
- public:
-  explicit RandModel(uint32_t seed) : seed_(seed) {}
-  float Next() {
-    seed_ = seed_ * vdk::crt::kRandMultiplier + vdk::crt::kRandIncrement;
-    return static_cast<float>((seed_ >> 16) & 0x7FFF);
-  }
-  // base + (u x range) x scale, the product with the range rounded first; with the scale a
-  // power of two the rest is exact but for the final rounding.
-  float Draw(float range, float base) { return Finish(Next() * range, base); }
-  float DrawBase(float base) { return Finish(Next(), base); }
-  float Span(float range) { return (Next() * range) * kRandomScaleValue; }
-  float Spread(float h) { return Finish(Next() * (h - (-h)), -h); }
-  uint32_t seed() const { return seed_; }
-  void Skip(int n) {
-    for (int k = 0; k < n; ++k)
-      Next();
-  }
-
- private:
-  static float Finish(float product, float base) {
-    return static_cast<float>(static_cast<double>(product) * kRandomScaleValue + base);
-  }
-  uint32_t seed_;
-};
-
-// The number of rand() calls that took the seed from `from` to `to` (at most `limit`).
-inline int RandCallsBetween(uint32_t from, uint32_t to, int limit = 100000) {
-  for (int n = 0; n <= limit; ++n) {
-    if (from == to) return n;
-    from = from * vdk::crt::kRandMultiplier + vdk::crt::kRandIncrement;
-  }
-  return -1;
-}
 
 class DirectEmitterFixture : public GuestTest {
  protected:

@@ -268,7 +268,7 @@ TEST_F(EffectsParticlesDirectTest, TheRateLimitedPuffEmitsOncePerInterval) {
   const Written& w = written_[0];
   EXPECT_EQ(w.position[0], Fmadd(m.Draw(8, -4), 2, 4) + 1.0f);
   EXPECT_EQ(w.position[1], Fmadd(m.Draw(8, -4), 2, -8) + 2.0f);
-  EXPECT_EQ(w.position[2], Fmadd(m.DrawBase(-16), 2, 16) + 3.0f);
+  EXPECT_EQ(w.position[2], Fmadd(m.Draw(-16), 2, 16) + 3.0f);
   const float size = m.Draw(4.0f * 1.5f - 2.0f, 2.0f);
   EXPECT_EQ(w.width, size);
   EXPECT_EQ(w.height, size);

@@ -13,15 +13,15 @@ namespace {
 using tuning::kE2;
 using tuning::kE7;
 
-class CountTest : public DispatchTest {
+class EffectsParticlesDispatchCountTest : public EffectsParticlesDispatchTest {
  protected:
   void SetUp() override {
-    DispatchTest::SetUp();
+    EffectsParticlesDispatchTest::SetUp();
     PlantVec(kPosition, {10, 20, 30});
   }
 };
 
-TEST_F(CountTest, TheRingCountsDirectionYAndPlacesEachParticleOnItsAngle) {
+TEST_F(EffectsParticlesDispatchCountTest, TheRingCountsDirectionYAndPlacesEachParticleOnItsAngle) {
   struct Case {
     float count;
     size_t particles;
@@ -50,7 +50,7 @@ TEST_F(CountTest, TheRingCountsDirectionYAndPlacesEachParticleOnItsAngle) {
   }
 }
 
-TEST_F(CountTest, CountsFromHostileValuesAreBoundedByThePool) {
+TEST_F(EffectsParticlesDispatchCountTest, CountsFromHostileValuesAreBoundedByThePool) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
@@ -72,7 +72,7 @@ TEST_F(CountTest, CountsFromHostileValuesAreBoundedByThePool) {
   }
 }
 
-TEST_F(CountTest, CountedSparksAndSpreadsDrawInOrder) {
+TEST_F(EffectsParticlesDispatchCountTest, CountedSparksAndSpreadsDrawInOrder) {
   PlantVec(kDirection, {0.25f, 1, 0});
   Spawn(55, 2.0f);
   Rng rng{kSeed};
@@ -90,7 +90,7 @@ TEST_F(CountTest, CountedSparksAndSpreadsDrawInOrder) {
   EXPECT_EQ(RandCalls(), 6);
 }
 
-TEST_F(CountTest, IdTwelveScalesEachSpeedByDirectionX) {
+TEST_F(EffectsParticlesDispatchCountTest, IdTwelveScalesEachSpeedByDirectionX) {
   PlantVec(kDirection, {3, 0, 0});
   Spawn(12, 0.5f);
   Rng rng{kSeed};
@@ -107,7 +107,7 @@ TEST_F(CountTest, IdTwelveScalesEachSpeedByDirectionX) {
   }
 }
 
-TEST_F(CountTest, IdTwentyNineThrowsAParticleFromAheadOfThePosition) {
+TEST_F(EffectsParticlesDispatchCountTest, IdTwentyNineThrowsAParticleFromAheadOfThePosition) {
   PlantVec(kDirection, {1, -1, 2});
   Spawn(29);
   Rng rng{kSeed};
@@ -126,7 +126,7 @@ TEST_F(CountTest, IdTwentyNineThrowsAParticleFromAheadOfThePosition) {
   EXPECT_EQ(spawned[0].param, L(kE7));
 }
 
-TEST_F(CountTest, IdThirtyThreeDisplacesAcrossTheDirection) {
+TEST_F(EffectsParticlesDispatchCountTest, IdThirtyThreeDisplacesAcrossTheDirection) {
   PlantVec(kDirection, {2, 3, 0});
   Spawn(33, 1.5f);
   Rng rng{kSeed};
@@ -137,7 +137,7 @@ TEST_F(CountTest, IdThirtyThreeDisplacesAcrossTheDirection) {
   EXPECT_EQ(spawned[0].kind, 0x3000u);
 }
 
-TEST_F(CountTest, IdFortyTwoJittersItsPositionAndVelocity) {
+TEST_F(EffectsParticlesDispatchCountTest, IdFortyTwoJittersItsPositionAndVelocity) {
   Spawn(42);
   Rng rng{kSeed};
   const float size_scale = rng.Draw(L(tuning::kS32), L(tuning::kE5));

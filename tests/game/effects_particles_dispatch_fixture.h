@@ -17,10 +17,11 @@
 #include "effects/classes/classes_api.h"
 #include "effects/particles/dispatch/dispatch_api.h"
 #include "effects/particles/dispatch/dispatch_internal.h"
-#include "effects/particles/dispatch/dispatch_pending.h"
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_tuning.h"
 #include "engine/game/game_api.h"
+#include "effects_particles_rand_model.h"
+#include "effects_particles_test_vectors.h"
 #include "support/guest_test.h"
 
 namespace effects_dispatch_test {
@@ -55,10 +56,9 @@ inline float L(vdk::GuestPtr<vdk::be_f32> image_value) {
   return *image_value;
 }
 
-struct Vec {
-  float x, y, z;
-  bool operator==(const Vec&) const = default;
-};
+using tavo::test::PlantVec;
+using tavo::test::ReadVec;
+using tavo::test::Vec;
 
 // One particle the pool writer was asked for.
 struct Spawned {
@@ -76,30 +76,15 @@ struct Behaviour {
 };
 
 // The C runtime's rand() on a seed of the test's own, and the draw forms on it.
-struct Rng {
-  uint32_t seed;
-  float Next() {
-    seed = seed * 214013u + 2531011u;
-    return static_cast<float>((seed >> 16) & 0x7FFF);
-  }
-  float Draw(float range, float base) {
-    const float product = Next() * range;
-    return vdk::ppc::MultiplyAddSingle(product, kRandomScale, base);
-  }
-  float Draw(float base) { return vdk::ppc::MultiplyAddSingle(Next(), kRandomScale, base); }
-  float Span(float range) { return (Next() * range) * kRandomScale; }
-  float Spread(float h) {
-    return vdk::ppc::MultiplyAddSingle(Next() * (h - (-h)), kRandomScale, -h);
-  }
-};
+using Rng = tavo::test::RandModel;
 
 inline uint32_t StepSeed(uint32_t seed, int calls) {
-  for (int i = 0; i < calls; ++i)
-    seed = seed * 214013u + 2531011u;
-  return seed;
+  tavo::test::RandModel model(seed);
+  model.Skip(calls);
+  return model.seed();
 }
 
-class DispatchTest : public GuestTest {
+class EffectsParticlesDispatchTest : public GuestTest {
  protected:
   static constexpr uint32_t kSeed = 12345;
 
@@ -147,25 +132,12 @@ class DispatchTest : public GuestTest {
   void PlantLabel(Label label, float value) {
     if constexpr (!std::is_same_v<Label, float>) PlantFloat(label.address(), value);
   }
-  Vec ReadVec(uint32_t address) const {
-    return {ReadFloat(address), ReadFloat(address + 4), ReadFloat(address + 8)};
-  }
-  void PlantVec(uint32_t address, Vec v) {
-    PlantFloat(address, v.x);
-    PlantFloat(address + 4, v.y);
-    PlantFloat(address + 8, v.z);
-  }
   void Spawn(uint32_t id, float scale = 1.0f) {
     fx::SpawnEffect(static_cast<int32_t>(id), kPosition, kDirection, kMaterial, scale);
   }
   // rand() calls made since the test's seed.
   int RandCalls() const {
-    uint32_t seed = kSeed;
-    for (int n = 0; n < 100000; ++n) {
-      if (seed == vdk::crt::RandSeed()) return n;
-      seed = seed * 214013u + 2531011u;
-    }
-    return -1;
+    return tavo::test::RandCallsBetween(kSeed, vdk::crt::RandSeed(), 99999);
   }
 
   std::vector<Spawned> spawned;

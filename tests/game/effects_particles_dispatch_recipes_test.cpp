@@ -13,16 +13,16 @@ using tuning::kE25;
 using tuning::kE5;
 using tuning::kE7;
 
-class RecipeTest : public DispatchTest {
+class EffectsParticlesRecipeTest : public EffectsParticlesDispatchTest {
  protected:
   void SetUp() override {
-    DispatchTest::SetUp();
+    EffectsParticlesDispatchTest::SetUp();
     PlantVec(kPosition, {10, 20, 30});
     PlantVec(kDirection, {0.5f, 2, 4});
   }
 };
 
-TEST_F(RecipeTest, SingleParticleRecipesWithoutDraws) {
+TEST_F(EffectsParticlesRecipeTest, SingleParticleRecipesWithoutDraws) {
   struct Case {
     uint32_t id;
     float scale;
@@ -60,7 +60,7 @@ TEST_F(RecipeTest, SingleParticleRecipesWithoutDraws) {
   EXPECT_EQ(RandCalls(), 0);
 }
 
-TEST_F(RecipeTest, FollowUpWritesLandInTheRecordAndAreSkippedForARefusal) {
+TEST_F(EffectsParticlesRecipeTest, FollowUpWritesLandInTheRecordAndAreSkippedForARefusal) {
   Spawn(49);
   EXPECT_EQ(ReadFloat(fx::ParticleAddress(0) + 112), L(tuning::kS28));
   Spawn(51);
@@ -74,7 +74,7 @@ TEST_F(RecipeTest, FollowUpWritesLandInTheRecordAndAreSkippedForARefusal) {
   EXPECT_EQ(ReadFloat(fx::ParticleAddress(3) + 12), -1.0f);
 }
 
-TEST_F(RecipeTest, IdSevenEmitsOncePerIntervalAndAlwaysTakesTheSplashMaterial) {
+TEST_F(EffectsParticlesRecipeTest, IdSevenEmitsOncePerIntervalAndAlwaysTakesTheSplashMaterial) {
   PlantVec(kDirection, {L(tuning::kS28) + 1, 2, 4});
   PlantU8(kParamsSet, 1);
   Spawn(7);
@@ -101,7 +101,7 @@ TEST_F(RecipeTest, IdSevenEmitsOncePerIntervalAndAlwaysTakesTheSplashMaterial) {
   EXPECT_EQ(spawned[1].kind, 0x10003100u);
 }
 
-TEST_F(RecipeTest, IdsNineteenAndTwentyNormaliseTheCallersDirection) {
+TEST_F(EffectsParticlesRecipeTest, IdsNineteenAndTwentyNormaliseTheCallersDirection) {
   PlantVec(kDirection, {0, 0, 0});
   PlantU8(kParamsSet, 1);
   Spawn(19);
@@ -120,7 +120,7 @@ TEST_F(RecipeTest, IdsNineteenAndTwentyNormaliseTheCallersDirection) {
   EXPECT_EQ(ReadU8(kParamsSet), 0);
 }
 
-TEST_F(RecipeTest, IdFortySixMakesAPairWithItsOwnSizeScales) {
+TEST_F(EffectsParticlesRecipeTest, IdFortySixMakesAPairWithItsOwnSizeScales) {
   const float s = 3.0f;
   Spawn(46, s);
   Rng rng{kSeed};
@@ -136,7 +136,7 @@ TEST_F(RecipeTest, IdFortySixMakesAPairWithItsOwnSizeScales) {
   EXPECT_EQ(RandCalls(), 2);
 }
 
-TEST_F(RecipeTest, IdNineIsAFlashAndEightSparksInDrawOrder) {
+TEST_F(EffectsParticlesRecipeTest, IdNineIsAFlashAndEightSparksInDrawOrder) {
   Spawn(9, 2.0f);
   Rng rng{kSeed};
   ASSERT_EQ(spawned.size(), 9u);
@@ -158,7 +158,7 @@ TEST_F(RecipeTest, IdNineIsAFlashAndEightSparksInDrawOrder) {
   EXPECT_EQ(RandCalls(), 33);
 }
 
-TEST_F(RecipeTest, IdTwentyThreeAimsABeamAtThePosition) {
+TEST_F(EffectsParticlesRecipeTest, IdTwentyThreeAimsABeamAtThePosition) {
   Spawn(23, 2.0f);
   Rng rng{kSeed};
   const float size = rng.Draw(L(tuning::kE42), L(tuning::kE6));
@@ -174,7 +174,7 @@ TEST_F(RecipeTest, IdTwentyThreeAimsABeamAtThePosition) {
   EXPECT_EQ(RandCalls(), 4);
 }
 
-TEST_F(RecipeTest, IdFortyFiveScalesEveryRange) {
+TEST_F(EffectsParticlesRecipeTest, IdFortyFiveScalesEveryRange) {
   const float f = 2.0f;
   Spawn(45, f);
   Rng rng{kSeed};
@@ -194,14 +194,14 @@ TEST_F(RecipeTest, IdFortyFiveScalesEveryRange) {
   EXPECT_EQ(RandCalls(), 36);
 }
 
-TEST_F(RecipeTest, ThePoolsRefusalDropsParticlesButNotTheirDraws) {
+TEST_F(EffectsParticlesRecipeTest, ThePoolsRefusalDropsParticlesButNotTheirDraws) {
   refuse_particles = true;
   Spawn(9);
   EXPECT_EQ(spawned.size(), 9u);
   EXPECT_EQ(RandCalls(), 33);
 }
 
-TEST_F(RecipeTest, TimedRecipesEmitOncePerIntervalAndRestartAfterAReset) {
+TEST_F(EffectsParticlesRecipeTest, TimedRecipesEmitOncePerIntervalAndRestartAfterAReset) {
   Spawn(10, 2.0f);
   ASSERT_EQ(spawned.size(), 1u);
   EXPECT_EQ(spawned[0].kind, 0x1605u);
@@ -228,7 +228,7 @@ TEST_F(RecipeTest, TimedRecipesEmitOncePerIntervalAndRestartAfterAReset) {
   EXPECT_EQ(ReadFloat(fx::kRecipeScheduleTimes.address() + 12), clock + L(kE7));
 }
 
-TEST_F(RecipeTest, IdTwentySixStopsAboveItsHeightAfterMovingItsSchedule) {
+TEST_F(EffectsParticlesRecipeTest, IdTwentySixStopsAboveItsHeightAfterMovingItsSchedule) {
   PlantU8(kParamsSet, 1);
   Spawn(26, 29.0f);  // position z 30 is above 29
   EXPECT_TRUE(spawned.empty());
@@ -244,7 +244,7 @@ TEST_F(RecipeTest, IdTwentySixStopsAboveItsHeightAfterMovingItsSchedule) {
   EXPECT_EQ(spawned[0].position, (Vec{10, 20, 30}));
 }
 
-TEST_F(RecipeTest, IdTwentySevenClampsItsScaleAndAlwaysSpawnsThree) {
+TEST_F(EffectsParticlesRecipeTest, IdTwentySevenClampsItsScaleAndAlwaysSpawnsThree) {
   Spawn(27, L(tuning::kS14) * 4);
   ASSERT_EQ(spawned.size(), 3u);
   const float e9 = L(tuning::kE9);

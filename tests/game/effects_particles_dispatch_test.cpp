@@ -5,7 +5,7 @@
 namespace effects_dispatch_test {
 namespace {
 
-TEST_F(DispatchTest, EveryRequestResetsTheSpawnParametersFirst) {
+TEST_F(EffectsParticlesDispatchTest, EveryRequestResetsTheSpawnParametersFirst) {
   for (uint32_t id : {1u, 16u, 10002u, 9999u}) {
     PlantFloat(kSizeScale, 7.0f);
     PlantFloat(fx::kSpawnStampOffset.address(), 9.0f);
@@ -16,7 +16,7 @@ TEST_F(DispatchTest, EveryRequestResetsTheSpawnParametersFirst) {
   }
 }
 
-TEST_F(DispatchTest, TheEffectKindsStartOnceEvenForARefusedFirstRequest) {
+TEST_F(EffectsParticlesDispatchTest, TheEffectKindsStartOnceEvenForARefusedFirstRequest) {
   paused = 1;
   Spawn(1);
   EXPECT_EQ(kind_startups, 1);
@@ -28,7 +28,7 @@ TEST_F(DispatchTest, TheEffectKindsStartOnceEvenForARefusedFirstRequest) {
   EXPECT_EQ(kind_startups, 1);
 }
 
-TEST_F(DispatchTest, IdsOutsideTheTableGoToTheSharedEmitterWithTheirId) {
+TEST_F(EffectsParticlesDispatchTest, IdsOutsideTheTableGoToTheSharedEmitterWithTheirId) {
   for (uint32_t id : {0u, 68u, 110u, 4601u, 9999u, 34u, 36u, 44u, 53u, 59u, 61u, 63u, 66u}) {
     shared.clear();
     Spawn(id, 2.5f);
@@ -42,7 +42,7 @@ TEST_F(DispatchTest, IdsOutsideTheTableGoToTheSharedEmitterWithTheirId) {
   EXPECT_TRUE(spawned.empty());
 }
 
-TEST_F(DispatchTest, BehaviourIdsPassTheDifferenceAndNoParametersUnlessArmed) {
+TEST_F(EffectsParticlesDispatchTest, BehaviourIdsPassTheDifferenceAndNoParametersUnlessArmed) {
   Spawn(10000, 3.0f);
   Spawn(0xFFFFFFFFu, 3.0f);
   ASSERT_EQ(behaviours.size(), 2u);
@@ -59,7 +59,7 @@ TEST_F(DispatchTest, BehaviourIdsPassTheDifferenceAndNoParametersUnlessArmed) {
   EXPECT_EQ(b.value, 0.0f);
 }
 
-TEST_F(DispatchTest, TheStashArmsTheNextBehaviourAndIsDisarmedAfterIt) {
+TEST_F(EffectsParticlesDispatchTest, TheStashArmsTheNextBehaviourAndIsDisarmedAfterIt) {
   PlantVec(kPosition, {1, 2, 3});
   PlantVec(kDirection, {4, 5, 6});
   Spawn(50, 0.25f);
@@ -78,7 +78,7 @@ TEST_F(DispatchTest, TheStashArmsTheNextBehaviourAndIsDisarmedAfterIt) {
   EXPECT_EQ(ReadU8(kParamsSet), 0);
 }
 
-TEST_F(DispatchTest, WhilePausedOrHeldOnlyThePauseProofIdsPass) {
+TEST_F(EffectsParticlesDispatchTest, WhilePausedOrHeldOnlyThePauseProofIdsPass) {
   for (int gate = 0; gate < 2; ++gate) {
     (gate == 0 ? paused : held) = 1;
     (gate == 0 ? held : paused) = 0;
@@ -104,7 +104,7 @@ TEST_F(DispatchTest, WhilePausedOrHeldOnlyThePauseProofIdsPass) {
   }
 }
 
-TEST_F(DispatchTest, IdSixteenSpawnsNothingButDisarmsTheParameters) {
+TEST_F(EffectsParticlesDispatchTest, IdSixteenSpawnsNothingButDisarmsTheParameters) {
   PlantU8(kParamsSet, 1);
   Spawn(16);
   EXPECT_TRUE(spawned.empty());
@@ -113,7 +113,7 @@ TEST_F(DispatchTest, IdSixteenSpawnsNothingButDisarmsTheParameters) {
   EXPECT_EQ(RandCalls(), 0);
 }
 
-TEST_F(DispatchTest, TheDirectEmittersGetTheCallersOwnVectorsAndValues) {
+TEST_F(EffectsParticlesDispatchTest, TheDirectEmittersGetTheCallersOwnVectorsAndValues) {
   struct Case {
     uint32_t id, address;
   };
@@ -121,7 +121,7 @@ TEST_F(DispatchTest, TheDirectEmittersGetTheCallersOwnVectorsAndValues) {
                         {22, 0x82190D78}, {35, 0x8218ED20}, {67, 0x8218F688}};
   std::vector<std::pair<uint32_t, Behaviour>> calls;
   for (const Case& c : cases) {
-    RegisterDouble<fx::DirectEmitterSignature>(
+    RegisterDouble<fx::EmitterFn>(
         c.address, [&calls, c](uint32_t p, uint32_t d, uint32_t m, float s) {
           calls.push_back({c.id, {0, p, d, m, 0, 0, 0, s, 0}});
         });
@@ -141,14 +141,14 @@ TEST_F(DispatchTest, TheDirectEmittersGetTheCallersOwnVectorsAndValues) {
   }
 }
 
-TEST_F(DispatchTest, EveryTableIdHasAHandlerAndNoOtherIdDoes) {
+TEST_F(EffectsParticlesDispatchTest, EveryTableIdHasAHandlerAndNoOtherIdDoes) {
   for (uint32_t id = 1; id <= 67; ++id)
     EXPECT_NE(fx::DispatchHandlerFor(id), nullptr) << id;
   for (uint32_t id : {0u, 68u, 9999u, 0xFFFFFFFFu})
     EXPECT_EQ(fx::DispatchHandlerFor(id), nullptr);
 }
 
-TEST_F(DispatchTest, TheOtherNamesOfTheEntriesAreTheSameEntries) {
+TEST_F(EffectsParticlesDispatchTest, TheOtherNamesOfTheEntriesAreTheSameEntries) {
   static_assert(tavo::effects::classes::kInitEffectClasses.kAddress == 0x821AB668);
   static_assert(tavo::effects::behaviours::kCreateEffectBehaviour.kAddress == 0x821A39A0);
   static_assert(fx::kSpawnEffect.kAddress == 0x821949C0);
@@ -159,7 +159,7 @@ TEST_F(DispatchTest, TheOtherNamesOfTheEntriesAreTheSameEntries) {
   EXPECT_EQ(kind_startups, 1);
 }
 
-TEST_F(DispatchTest, TheRegisteredEntryRunsTheDispatcher) {
+TEST_F(EffectsParticlesDispatchTest, TheRegisteredEntryRunsTheDispatcher) {
   InstallRegisteredFunctions();
   RegisterDouble(
       fx::kWriteParticle,
@@ -175,7 +175,7 @@ TEST_F(DispatchTest, TheRegisteredEntryRunsTheDispatcher) {
   EXPECT_EQ(spawned[0].kind, 0x10000u);
 }
 
-TEST_F(DispatchTest, WithThePoolsOwnWriterTheRecordsLandInThePool) {
+TEST_F(EffectsParticlesDispatchTest, WithThePoolsOwnWriterTheRecordsLandInThePool) {
   InstallRegisteredFunctions();
   RegisterDouble(tavo::effects::classes::kRegisterEffectKinds, []() {});
   PlantU32(0x8288B3DC, 0);  // particle count

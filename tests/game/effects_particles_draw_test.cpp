@@ -14,6 +14,7 @@
 #include "effects/particles/draw/draw_api.h"
 #include "effects/particles/draw/draw_internal.h"
 #include "effects/particles/particles_tuning.h"
+#include "effects_particles_rand_model.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -55,10 +56,6 @@ struct Call {
   std::vector<uint32_t> words;
 };
 
-uint32_t NextRand(uint32_t& seed) {
-  seed = seed * 214013u + 2531011u;
-  return (seed >> 16) & 0x7FFF;
-}
 
 class EffectsParticlesDrawTest : public GuestTest {
  protected:
@@ -333,10 +330,10 @@ TEST_F(EffectsParticlesDrawTest, TheGlowChainDrawsTenQuadsScrollingAlongItsSegme
   PlantVec(Rec(0) + 44, {8.0f, 0.0f, 0.0f});
   PlantFloat(kEffectTime, 0.25f / tuning::kE19);  // scroll fraction
   vdk::crt::Srand(11);
-  uint32_t seed = 11;
-  NextRand(seed);
+  RandModel model(11);
+  model.Next();
   fx::kDrawParticleRecordInView(0, kView);
-  EXPECT_EQ(vdk::crt::RandSeed(), seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), model.seed());
   ASSERT_EQ(calls_.size(), 10u);
   const float phase = tuning::kE19 * (0.25f / tuning::kE19);
   const float f = phase - std::trunc(phase);
@@ -361,20 +358,20 @@ TEST_F(EffectsParticlesDrawTest, TheBoltRunsFiveJitteredSegmentsAndEndsUndisplac
   PlantParticle(0, 0x00000019, {0.0f, 0.0f, 0.0f});
   PlantVec(Rec(0) + 44, {4.0f, 0.0f, 0.0f});
   vdk::crt::Srand(5);
-  uint32_t seed = 5;
+  RandModel model(5);
   fx::kDrawParticleRecordInView(0, kView);
   ASSERT_EQ(calls_.size(), 5u);
   const float step = 4.0f * kE9;
   const float amp = step * kE9;
   const float joint =
-      vdk::ppc::Fmadd(float(NextRand(seed)) * tuning::kJointWidthSpread, kRs, tuning::kE28);
+      vdk::ppc::Fmadd(float(model.Next()) * tuning::kJointWidthSpread, kRs, tuning::kE28);
   V3 prev{0.0f, 0.0f, 0.0f};
   for (int k = 0; k < 5; ++k) {
     SCOPED_TRACE(k);
     float a = 0.0f, b = 0.0f;
     if (k < 4) {
-      a = vdk::ppc::Fmadd(float(NextRand(seed)) * (amp + amp), kRs, -amp);
-      b = vdk::ppc::Fmadd(float(NextRand(seed)) * (amp + amp), kRs, -amp);
+      a = vdk::ppc::Fmadd(float(model.Next()) * (amp + amp), kRs, -amp);
+      b = vdk::ppc::Fmadd(float(model.Next()) * (amp + amp), kRs, -amp);
     }
     const V3 point{step * float(k + 1), b, a};  // axes (0, 0, 1) and (0, 1, 0)
     EXPECT_EQ(calls_[k].what, 'b');
@@ -388,7 +385,7 @@ TEST_F(EffectsParticlesDrawTest, TheBoltRunsFiveJitteredSegmentsAndEndsUndisplac
     prev = calls_[k].points[1];
   }
   EXPECT_EQ(calls_[4].points[1], (V3{step * 5.0f, 0.0f, 0.0f}));
-  EXPECT_EQ(vdk::crt::RandSeed(), seed);  // nine draws
+  EXPECT_EQ(vdk::crt::RandSeed(), model.seed());  // nine draws
 }
 
 TEST_F(EffectsParticlesDrawTest, AStreakTooShortSidewaysIsNotDrawnAndKeepsItsWidth) {
@@ -459,7 +456,7 @@ TEST_F(EffectsParticlesDrawTest, AnAnchoredWhirlDrawsItsRingsDownwardsAndTurns) 
   PlantFloat(r + 112, 0.5f);
   PlantFloat(kFrameDelta, 0.5f);
   vdk::crt::Srand(3);
-  uint32_t seed = 3;
+  RandModel model(3);
   fx::kDrawParticleRecordInView(0, kView);
   ASSERT_EQ(calls_.size(), 2u);
   const float s = 1.0f * kE6;
@@ -480,7 +477,7 @@ TEST_F(EffectsParticlesDrawTest, AnAnchoredWhirlDrawsItsRingsDownwardsAndTurns) 
     alpha = alpha - 0.5f / 2.0f;
     angle = angle - tuning::kWhirlAngleStepA;
   }
-  EXPECT_EQ(alphas_.back(), (float(NextRand(seed)) * 0.5f) * kRs);
+  EXPECT_EQ(alphas_.back(), (float(model.Next()) * 0.5f) * kRs);
   EXPECT_EQ(ReadFloat(r + 44), theta + 2.0f * 0.5f);
   EXPECT_EQ(ReadFloat(r + 48), 2.0f + 0.5f * tuning::kE24);
   EXPECT_EQ(ReadFloat(r + 80), 2.0f + 4.0f * 0.5f);

@@ -11,8 +11,8 @@ class EffectsParticlesEmittersBlock : public PatternEmitterFixture {};
 
 TEST_F(EffectsParticlesEmittersBlock,
        ScatterWithCompanionAlternatesMainAndCompanionWhileTheWordIsSet) {
-  Plant(kPosition, {1.0f, 2.0f, 3.0f});
-  Plant(kDirection, {0.5f, 4.0f, 2.0f});  // param, scatter half-width, vertical range
+  PlantVec(kPosition, {1.0f, 2.0f, 3.0f});
+  PlantVec(kDirection, {0.5f, 4.0f, 2.0f});  // param, scatter half-width, vertical range
   const Vec a{1.5f, 0.25f, 2.0f};
   const Vec b{0.75f, 0.125f, 3.0f};
   PlantBlock(a, b, 0.5f, 77);
@@ -62,8 +62,8 @@ TEST_F(EffectsParticlesEmittersBlock, ScatterWithCompanionDefaultsClearTheWordSo
 }
 
 TEST_F(EffectsParticlesEmittersBlock, FadingOrientedWritesTheDirectionsZIntoTheBlock) {
-  Plant(kPosition, {1.0f, 2.0f, 3.0f});
-  Plant(kDirection, {4.0f, 5.0f, 0.5f});
+  PlantVec(kPosition, {1.0f, 2.0f, 3.0f});
+  PlantVec(kDirection, {4.0f, 5.0f, 0.5f});
   PlantFloat(0x82C1D550 + 8, 9.0f);  // a.z is kept
   fx::EmitFadingOrientedParticle(kPosition, kDirection, kHandle, 2.0f);
   ASSERT_EQ(calls_.size(), 1u);
@@ -88,8 +88,8 @@ TEST_F(EffectsParticlesEmittersBlock, FadingOrientedWritesTheDirectionsZIntoTheB
 }
 
 TEST_F(EffectsParticlesEmittersBlock, TransverseLineLiesAcrossTheDirection) {
-  Plant(kPosition, {10.0f, 20.0f, 30.0f});
-  Plant(kDirection, {3.0f, 0.0f, 4.0f});  // length 5
+  PlantVec(kPosition, {10.0f, 20.0f, 30.0f});
+  PlantVec(kDirection, {3.0f, 0.0f, 4.0f});  // length 5
   const Vec a{2.0f, 1.5f, 0.5f};
   const Vec b{4.0f, 0.625f, 1.25f};
   PlantBlock(a, b, 0.5f, 0);
@@ -116,8 +116,8 @@ TEST_F(EffectsParticlesEmittersBlock, TransverseLineLiesAcrossTheDirection) {
 }
 
 TEST_F(EffectsParticlesEmittersBlock, TransverseLineWithAZeroDirectionStaysAtThePosition) {
-  Plant(kPosition, {1.0f, 2.0f, 3.0f});
-  Plant(kDirection, {0.0f, 0.0f, 0.0f});
+  PlantVec(kPosition, {1.0f, 2.0f, 3.0f});
+  PlantVec(kDirection, {0.0f, 0.0f, 0.0f});
   fx::EmitTransverseLine(kPosition, kDirection, kHandle, 3.0f);
   ASSERT_EQ(calls_.size(), 3u);
   for (const SpawnCall& c : calls_)
@@ -129,8 +129,8 @@ TEST_F(EffectsParticlesEmittersBlock, TransverseLineWithAZeroDirectionStaysAtThe
 }
 
 TEST_F(EffectsParticlesEmittersBlock, BoxCloudFillsACube) {
-  Plant(kPosition, {1.0f, 2.0f, 3.0f});
-  Plant(kDirection, {0.5f, 0.25f, -1.0f});
+  PlantVec(kPosition, {1.0f, 2.0f, 3.0f});
+  PlantVec(kDirection, {0.5f, 0.25f, -1.0f});
   fx::EmitBoxCloud(kPosition, kDirection, kHandle, 2.9f);
   ASSERT_EQ(calls_.size(), 2u);
   const float e7 = Value(tuning::kE7);
@@ -152,8 +152,8 @@ TEST_F(EffectsParticlesEmittersBlock, BoxCloudFillsACube) {
 }
 
 TEST_F(EffectsParticlesEmittersBlock, ColumnBurstStoresItsHandleAndClampsTheSecondAxis) {
-  Plant(kPosition, {1.0f, 2.0f, 3.0f});
-  Plant(kDirection, {2.0f, 0.5f, 7.0f});
+  PlantVec(kPosition, {1.0f, 2.0f, 3.0f});
+  PlantVec(kDirection, {2.0f, 0.5f, 7.0f});
   fx::EmitColumnBurst(kPosition, kDirection, kHandle, 1.0f);
   EXPECT_EQ(BlockWord(), kHandle);
   EXPECT_EQ(BlockA(), (Vec{1.0f, 1.0f, 1.0f}));

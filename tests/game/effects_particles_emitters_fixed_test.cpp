@@ -11,8 +11,8 @@ class EffectsParticlesEmittersFixed : public PatternEmitterFixture {};
 
 TEST_F(EffectsParticlesEmittersFixed,
        RadialBurstMakesTenHorizontalParticlesAndIgnoresDirectionAndScale) {
-  Plant(kPosition, {1.0f, 2.0f, 3.0f});
-  Plant(kDirection, {9.0f, 9.0f, 9.0f});
+  PlantVec(kPosition, {1.0f, 2.0f, 3.0f});
+  PlantVec(kDirection, {9.0f, 9.0f, 9.0f});
   fx::kEmitEffect104(kPosition, kDirection, kHandle, 7.0f);
   ASSERT_EQ(calls_.size(), 10u);
   for (const SpawnCall& c : calls_) {
@@ -32,7 +32,7 @@ TEST_F(EffectsParticlesEmittersFixed,
   const std::vector<SpawnCall> first = calls_;
   calls_.clear();
   vdk::crt::Srand(kSeed);
-  Plant(kDirection, {-4.0f, 0.0f, 2.0f});
+  PlantVec(kDirection, {-4.0f, 0.0f, 2.0f});
   fx::kEmitRadialBurst(kPosition, kDirection, kHandle, 0.0f);
   ASSERT_EQ(calls_.size(), 10u);
   for (size_t k = 0; k < 10; ++k)
@@ -40,8 +40,8 @@ TEST_F(EffectsParticlesEmittersFixed,
 }
 
 TEST_F(EffectsParticlesEmittersFixed, DirectedSprayScattersAlongTheDirectionWithEightDrawsEach) {
-  Plant(kPosition, {10.0f, 20.0f, 30.0f});
-  Plant(kDirection, {1.0f, -2.0f, 0.5f});
+  PlantVec(kPosition, {10.0f, 20.0f, 30.0f});
+  PlantVec(kDirection, {1.0f, -2.0f, 0.5f});
   fx::kEmitEffect158(kPosition, kDirection, kHandle, 2.5f);
   ASSERT_EQ(calls_.size(), 8u);
   const float d[3] = {1.0f, -2.0f, 0.5f};
@@ -67,8 +67,8 @@ TEST_F(EffectsParticlesEmittersFixed, DirectedSprayScattersAlongTheDirectionWith
 
 TEST_F(EffectsParticlesEmittersFixed,
        DirectedSprayWithAZeroDirectionStaysAtThePositionAndStillDraws) {
-  Plant(kPosition, {1.0f, 2.0f, 3.0f});
-  Plant(kDirection, {0.0f, 0.0f, 0.0f});
+  PlantVec(kPosition, {1.0f, 2.0f, 3.0f});
+  PlantVec(kDirection, {0.0f, 0.0f, 0.0f});
   fx::kEmitDirectedSpray(kPosition, kDirection, kHandle, 1.0f);
   ASSERT_EQ(calls_.size(), 8u);
   for (const SpawnCall& c : calls_) {
@@ -79,7 +79,7 @@ TEST_F(EffectsParticlesEmittersFixed,
 }
 
 TEST_F(EffectsParticlesEmittersFixed, PairBurstWritesTheBlockWordAndItsRecordDraws) {
-  Plant(kPosition, {5.0f, 6.0f, 7.0f});
+  PlantVec(kPosition, {5.0f, 6.0f, 7.0f});
   PlantU32(0x8288B3EC, 0x1234);
   fx::kEmitEffect1202(kPosition, kDirection, kHandle, 3.0f);
   ASSERT_EQ(calls_.size(), 2u);
@@ -108,7 +108,7 @@ TEST_F(EffectsParticlesEmittersFixed, PairBurstWritesTheBlockWordAndItsRecordDra
 
 TEST_F(EffectsParticlesEmittersFixed, FullPoolSkipsThePostSpawnDraws) {
   full_ = true;
-  Plant(kPosition, {0.0f, 0.0f, 0.0f});
+  PlantVec(kPosition, {0.0f, 0.0f, 0.0f});
   struct Case {
     void (*emit)(uint32_t, uint32_t, uint32_t, float);
     size_t spawns;
@@ -131,7 +131,7 @@ TEST_F(EffectsParticlesEmittersFixed, FullPoolSkipsThePostSpawnDraws) {
 }
 
 TEST_F(EffectsParticlesEmittersFixed, JitteredParticleMovesTheCallersPositionAndKeepsItsSizeScale) {
-  Plant(kPosition, {1.0f, 2.0f, 3.0f});
+  PlantVec(kPosition, {1.0f, 2.0f, 3.0f});
   *fx::kSpawnSizeScale = 0.625f;
   fx::kEmitEffect1203(kPosition, kDirection, kHandle, 99.0f);
   const float x = 1.0f + Draw(Value(tuning::kE18), -Value(kE10));
@@ -144,7 +144,7 @@ TEST_F(EffectsParticlesEmittersFixed, JitteredParticleMovesTheCallersPositionAnd
   const float size_scale = Draw(Value(tuning::kE35), Value(tuning::kE19));
   ASSERT_EQ(calls_.size(), 1u);
   const SpawnCall& c = calls_[0];
-  EXPECT_EQ(Read(kPosition), (Vec{x, y, 3.0f}));  // z is not written back
+  EXPECT_EQ(ReadVec(kPosition), (Vec{x, y, 3.0f}));  // z is not written back
   EXPECT_EQ(c.kind, 0x4016u);
   EXPECT_EQ(c.position, (Vec{x, y, z}));
   EXPECT_EQ(c.vector, (Vec{vx, vy, vz}));
@@ -161,12 +161,12 @@ TEST_F(EffectsParticlesEmittersFixed, JitteredParticleMovesTheCallersPositionAnd
   fx::kEmitJitteredParticle(kPosition, kDirection, kHandle, 0.0f);
   const float x2 = x + Draw(Value(tuning::kE18), -Value(kE10));
   const float y2 = y + Draw(Value(tuning::kE18), -Value(tuning::kE2));
-  EXPECT_EQ(Read(kPosition), (Vec{x2, y2, 3.0f}));
+  EXPECT_EQ(ReadVec(kPosition), (Vec{x2, y2, 3.0f}));
 }
 
 TEST_F(EffectsParticlesEmittersFixed, OrientedAndOrbitingParticles) {
-  Plant(kPosition, {1.0f, 2.0f, 3.0f});
-  Plant(kDirection, {4.0f, 5.0f, 6.0f});
+  PlantVec(kPosition, {1.0f, 2.0f, 3.0f});
+  PlantVec(kDirection, {4.0f, 5.0f, 6.0f});
   fx::EmitOrientedParticle(kPosition, kDirection, kHandle, 2.0f);
   EXPECT_EQ(RandCallsSince(kSeed), 0);
   fx::EmitOrbitingParticle(kPosition, kDirection, kHandle, 2.0f);
@@ -191,7 +191,7 @@ TEST_F(EffectsParticlesEmittersFixed, AliasesReachTheEntriesFunctions) {
   static_assert(fx::kEmitDirectedSpray.kAddress == 0x8218F050);
   static_assert(fx::kEmitPairBurst.kAddress == 0x8218FBD8);
   static_assert(fx::kEmitJitteredParticle.kAddress == 0x8218FDE0);
-  Plant(kPosition, {1.0f, 1.0f, 1.0f});
+  PlantVec(kPosition, {1.0f, 1.0f, 1.0f});
   const struct {
     void (*through_entry)(uint32_t, uint32_t, uint32_t, float);
     void (*direct)(uint32_t, uint32_t, uint32_t, float);

@@ -17,6 +17,8 @@
 #include "effects/particles/particles_records.h"
 #include "effects/particles/particles_tuning.h"
 #include "effects/particles/pool/pool_api.h"
+#include "effects_particles_rand_model.h"
+#include "effects_particles_test_vectors.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -27,10 +29,6 @@ namespace tuning = effects::particles::tuning;
 // A tuning label's value (chosen, or read from the planted image).
 using tuning::Value;
 
-struct Vec {
-  float x, y, z;
-  bool operator==(const Vec&) const = default;
-};
 
 // One call of the spawn as the double saw it.
 struct SpawnCall {
@@ -71,9 +69,9 @@ class PatternEmitterFixture : public GuestTest {
                    [this](uint32_t kind, uint32_t position, uint32_t vector, float param,
                           float width, float height, uint32_t material) -> uint32_t {
                      SpawnCall call{kind,
-                                    Read(position),
+                                    ReadVec(position),
                                     vector != 0,
-                                    vector != 0 ? Read(vector) : Vec{},
+                                    vector != 0 ? ReadVec(vector) : Vec{},
                                     param,
                                     width,
                                     height,
@@ -91,59 +89,42 @@ class PatternEmitterFixture : public GuestTest {
                      return call.record;
                    });
     vdk::crt::Srand(kSeed);
-    seed_ = kSeed;
+    rand_ = RandModel(kSeed);
   }
 
-  Vec Read(uint32_t at) { return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; }
-  void Plant(uint32_t at, Vec v) {
-    PlantFloat(at, v.x);
-    PlantFloat(at + 4, v.y);
-    PlantFloat(at + 8, v.z);
-  }
 
   // The rand() model: the next result, stepping the model's seed.
-  float U() {
-    seed_ = seed_ * vdk::crt::kRandMultiplier + vdk::crt::kRandIncrement;
-    return static_cast<float>((seed_ >> 16) & 0x7FFF);
-  }
-  float Draw(float range, float base) { return vdk::ppc::Fmadd(U() * range, kScale, base); }
-  float Draw(float base) { return vdk::ppc::Fmadd(U(), kScale, base); }
-  float Span(float range) { return (U() * range) * kScale; }
-  float Spread(float h) { return vdk::ppc::Fmadd(U() * (h - (-h)), kScale, -h); }
+  float U() { return rand_.Next(); }
+  float Draw(float range, float base) { return rand_.Draw(range, base); }
+  float Draw(float base) { return rand_.Draw(base); }
+  float Span(float range) { return rand_.Span(range); }
+  float Spread(float h) { return rand_.Spread(h); }
   // Skips n results of the model.
-  void Skip(int n) {
-    for (int k = 0; k < n; ++k)
-      U();
-  }
+  void Skip(int n) { rand_.Skip(n); }
   // True when the C runtime made exactly the model's number of calls.
-  bool SameRandCalls() const { return vdk::crt::RandSeed() == seed_; }
+  bool SameRandCalls() const { return vdk::crt::RandSeed() == rand_.seed(); }
 
   // Number of rand() calls the runtime made since the seed was set (at most max).
   int RandCallsSince(uint32_t seed, int max = 100000) const {
-    uint32_t s = seed;
-    for (int n = 0; n <= max; ++n) {
-      if (s == vdk::crt::RandSeed()) return n;
-      s = s * vdk::crt::kRandMultiplier + vdk::crt::kRandIncrement;
-    }
-    return -1;
+    return RandCallsBetween(seed, vdk::crt::RandSeed(), max);
   }
 
   // The parameter block: a at +0, b at +16, scalar at +28, its flag and its word.
   void PlantBlock(Vec a, Vec b, float scalar, uint32_t word) {
-    Plant(0x82C1D550, a);
-    Plant(0x82C1D560, b);
+    PlantVec(0x82C1D550, a);
+    PlantVec(0x82C1D560, b);
     PlantFloat(0x82C1D56C, scalar);
     PlantU32(0x8288B3EC, word);
     PlantU8(0x8288B3E4, 1);
   }
-  Vec BlockA() { return Read(0x82C1D550); }
-  Vec BlockB() { return Read(0x82C1D560); }
+  Vec BlockA() { return ReadVec(0x82C1D550); }
+  Vec BlockB() { return ReadVec(0x82C1D560); }
   float BlockScalar() { return ReadFloat(0x82C1D56C); }
   uint32_t BlockWord() { return ReadU32(0x8288B3EC); }
 
   std::vector<SpawnCall> calls_;
   bool full_ = false;
-  uint32_t seed_ = 0;
+  RandModel rand_{kSeed};
 };
 
 // Record fields the emitters write after a spawn.

@@ -15,8 +15,8 @@ constexpr uint32_t kClosestPointOnLine = 0x82292158;
 class EffectsParticlesEmittersShapes : public PatternEmitterFixture {};
 
 TEST_F(EffectsParticlesEmittersShapes, RingPlacesParticlesAtEqualAnglesAndSendsThemOutward) {
-  Plant(kPosition, {10.0f, 20.0f, 30.0f});
-  Plant(kDirection, {2.0f, 1.5f, 0.25f});  // radius, size, size jitter
+  PlantVec(kPosition, {10.0f, 20.0f, 30.0f});
+  PlantVec(kDirection, {2.0f, 1.5f, 0.25f});  // radius, size, size jitter
   fx::EmitRing(kPosition, kDirection, kHandle, 4.0f);
   EXPECT_EQ(BlockA(), (Vec{Value(tuning::kE50), Value(tuning::kE38), 1.0f}));
   EXPECT_EQ(BlockB(), (Vec{Value(tuning::kE12), Value(tuning::kE34), Value(tuning::kE49)}));
@@ -46,8 +46,8 @@ TEST_F(EffectsParticlesEmittersShapes, RingPlacesParticlesAtEqualAnglesAndSendsT
 }
 
 TEST_F(EffectsParticlesEmittersShapes, RingOfZeroRadiusKeepsItsVerticalComponent) {
-  Plant(kPosition, {1.0f, 2.0f, 3.0f});
-  Plant(kDirection, {0.0f, 1.0f, 0.0f});
+  PlantVec(kPosition, {1.0f, 2.0f, 3.0f});
+  PlantVec(kDirection, {0.0f, 1.0f, 0.0f});
   PlantBlock({1.0f, 0.0f, 5.0f}, {1.0f, 1.0f, 6.5f}, 0.0f, 0);
   fx::EmitRing(kPosition, kDirection, kHandle, 3.0f);
   ASSERT_EQ(calls_.size(), 3u);
@@ -60,8 +60,8 @@ TEST_F(EffectsParticlesEmittersShapes, RingOfZeroRadiusKeepsItsVerticalComponent
 }
 
 TEST_F(EffectsParticlesEmittersShapes, FalloffCloudSamplesInsideTheBallAndFallsOffFromTheLine) {
-  Plant(kPosition, {0.0f, 0.0f, 0.0f});
-  Plant(kDirection, {0.0f, 0.0f, 1.0f});
+  PlantVec(kPosition, {0.0f, 0.0f, 0.0f});
+  PlantVec(kDirection, {0.0f, 0.0f, 1.0f});
   const Vec a{8.0f, 0.5f, 2.0f};  // base, size, radius
   const Vec b{1.0f, 3.0f, 0.75f};
   PlantBlock(a, b, 0.0f, 0);
@@ -71,7 +71,7 @@ TEST_F(EffectsParticlesEmittersShapes, FalloffCloudSamplesInsideTheBallAndFallsO
       [&](uint32_t point, uint32_t origin, uint32_t direction, uint32_t, uint32_t) {
         EXPECT_EQ(origin, kPosition);
         EXPECT_EQ(direction, kDirection);
-        line_points.push_back(Read(point));
+        line_points.push_back(ReadVec(point));
         return 1.0f;
       });
   fx::EmitAxisFalloffCloud(kPosition, kDirection, kHandle, 2.0f);
@@ -100,8 +100,8 @@ TEST_F(EffectsParticlesEmittersShapes, FalloffCloudSamplesInsideTheBallAndFallsO
 
 TEST_F(EffectsParticlesEmittersShapes,
        FalloffCloudOfZeroRadiusPutsEveryParticleAtTheCentreWithItsBase) {
-  Plant(kPosition, {1.0f, 2.0f, 3.0f});
-  Plant(kDirection, {0.0f, 0.0f, 0.0f});
+  PlantVec(kPosition, {1.0f, 2.0f, 3.0f});
+  PlantVec(kDirection, {0.0f, 0.0f, 0.0f});
   PlantBlock({6.0f, 1.0f, 0.0f}, {0.0f, 2.0f, 1.0f}, 0.0f, 0);
   fx::EmitAxisFalloffCloud(kPosition, kDirection, kHandle, 3.0f);  // the real line distance
   ASSERT_EQ(calls_.size(), 3u);
@@ -133,8 +133,8 @@ TEST_F(EffectsParticlesEmittersShapes, FalloffCloudDefaultsKeepScalarAndWord) {
 }
 
 TEST_F(EffectsParticlesEmittersShapes, TrailLaysOneParticlePerWholeStepShiftedByThePhase) {
-  Plant(kPosition, {0.0f, 0.0f, 0.0f});
-  Plant(kDirection, {5.0f, 10.0f, -5.0f});
+  PlantVec(kPosition, {0.0f, 0.0f, 0.0f});
+  PlantVec(kDirection, {5.0f, 10.0f, -5.0f});
   *fx::kTrailPhase = 0.25f;
   *fx::kEffectsFrameStep = 0.5f;
   fx::EmitTrailSegment(kPosition, kDirection, kHandle, 2.5f);

@@ -16,6 +16,7 @@
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_tuning.h"
 #include "effects/particles/random_draws.h"
+#include "effects_particles_rand_model.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -47,13 +48,6 @@ constexpr uint32_t kReusable = 0x60000000;
 uint32_t RecordAt(uint32_t index) { return kPool + index * kRecordSize; }
 
 // The C runtime's generator, stepped by the test itself.
-struct Lcg {
-  uint32_t seed;
-  uint32_t Next() {
-    seed = seed * 214013u + 2531011u;
-    return (seed >> 16) & 0x7FFF;
-  }
-};
 
 // t = r * range rounded to single, then t * scale + base as one fused operation.
 float ExpectDraw(uint32_t r, float range, float base) {
@@ -441,17 +435,17 @@ TEST_F(EffectsParticlesPoolTest, EachTypeMakesItsOwnNumberOfDraws) {
     PlantU32(kCount, 0);
     PlantU32(kMarked, 0);
     vdk::crt::Srand(1234);
-    Lcg lcg{1234};
+    RandModel lcg(1234);
     for (int k = 0; k < c.draws; ++k) lcg.Next();
     ASSERT_NE(Spawn(c.kind), 0u);
-    EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed) << std::hex << c.kind;
+    EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed()) << std::hex << c.kind;
   }
 }
 
 TEST_F(EffectsParticlesPoolTest, TypeSixDrawsThreeSpins) {
   vdk::crt::Srand(77);
-  Lcg lcg{77};
-  const uint32_t r1 = lcg.Next(), r2 = lcg.Next(), r3 = lcg.Next();
+  RandModel lcg(77);
+  const uint32_t r1 = lcg.NextInt(), r2 = lcg.NextInt(), r3 = lcg.NextInt();
   ASSERT_EQ(Spawn(0x6), RecordAt(0));
   EXPECT_EQ(ReadFloat(RecordAt(0) + 12), ExpectDraw(r1, tuning::kS14, -tuning::kSpinOffset));
   EXPECT_EQ(ReadFloat(RecordAt(0) + 16), ExpectDraw(r2, tuning::kS14, -tuning::kSpinOffset));
@@ -462,8 +456,8 @@ TEST_F(EffectsParticlesPoolTest, TypesSevenAndElevenDriftWithAndWithoutTheCap) {
   for (uint32_t kind : {0x7u, 0xBu}) {
     PlantU32(kCount, 0);
     vdk::crt::Srand(11);
-    Lcg lcg{11};
-    const uint32_t r1 = lcg.Next(), r2 = lcg.Next();
+    RandModel lcg(11);
+    const uint32_t r1 = lcg.NextInt(), r2 = lcg.NextInt();
     ASSERT_EQ(Spawn(kind), RecordAt(0));
     EXPECT_EQ(ReadFloat(RecordAt(0) + 12), ExpectDraw(r1, -tuning::kE7));
     EXPECT_EQ(ReadFloat(RecordAt(0) + 16), 2.0f);  // the position's y
@@ -472,8 +466,8 @@ TEST_F(EffectsParticlesPoolTest, TypesSevenAndElevenDriftWithAndWithoutTheCap) {
   PlantU32(kCount, 0);
   PlantU32(kMarked, 0);
   vdk::crt::Srand(12);
-  Lcg lcg{12};
-  const uint32_t r1 = lcg.Next(), r2 = lcg.Next();
+  RandModel lcg(12);
+  const uint32_t r1 = lcg.NextInt(), r2 = lcg.NextInt();
   ASSERT_EQ(Spawn(kCapped | 0x7), RecordAt(0));
   EXPECT_EQ(ReadFloat(RecordAt(0) + 12), ExpectDraw(r1, tuning::kE24, -tuning::kE4));
   EXPECT_EQ(ReadFloat(RecordAt(0) + 20), ExpectDraw(r2, tuning::kE24, 1.0f));
@@ -481,8 +475,8 @@ TEST_F(EffectsParticlesPoolTest, TypesSevenAndElevenDriftWithAndWithoutTheCap) {
 
 TEST_F(EffectsParticlesPoolTest, TypeEightSwaysWithItsOwnAlpha) {
   vdk::crt::Srand(99);
-  Lcg lcg{99};
-  const uint32_t r1 = lcg.Next(), r2 = lcg.Next(), r3 = lcg.Next();
+  RandModel lcg(99);
+  const uint32_t r1 = lcg.NextInt(), r2 = lcg.NextInt(), r3 = lcg.NextInt();
   ASSERT_EQ(Spawn(0x7008), RecordAt(0));
   EXPECT_EQ(ReadFloat(RecordAt(0) + 12), ExpectSpan(r1, tuning::kSwayRange));
   EXPECT_EQ(ReadFloat(RecordAt(0) + 16), ExpectDraw(r2, kE6, -tuning::kE23));
@@ -503,8 +497,8 @@ TEST_F(EffectsParticlesPoolTest, TypeEighteenStepsTowardsItsTarget) {
 TEST_F(EffectsParticlesPoolTest, TypeTwelveStartsOnItsCircle) {
   PlantVector(kVector, 0.0f, 0.0f, 1.0f);  // axes across it: a = (0, -1, 0), b = (1, 0, 0)
   vdk::crt::Srand(42);
-  Lcg lcg{42};
-  const uint32_t r1 = lcg.Next(), r2 = lcg.Next();
+  RandModel lcg(42);
+  const uint32_t r1 = lcg.NextInt(), r2 = lcg.NextInt();
   ASSERT_EQ(Spawn(0xC, kVector, 2.0f), RecordAt(0));
   const float theta = ExpectSpan(r1, tuning::kS14);
   const float k1 = vdk::crt::Sinf(theta) * 2.0f;
@@ -556,9 +550,9 @@ TEST_F(EffectsParticlesPoolTest, TheDrawFormsRoundTheProductThenFuseTheScale) {
   const float scale = 1.0f + 0x1p-20f;
   PlantFloat(kRandomScaleAt, scale);
   vdk::crt::Srand(2024);
-  Lcg lcg{2024};
+  RandModel lcg(2024);
   const float range = 3.0f + 0x1p-21f, base = -0.75f, half = 1.25f;
-  const uint32_t r1 = lcg.Next(), r2 = lcg.Next(), r3 = lcg.Next(), r4 = lcg.Next();
+  const uint32_t r1 = lcg.NextInt(), r2 = lcg.NextInt(), r3 = lcg.NextInt(), r4 = lcg.NextInt();
   auto fused = [&](float product, float addend) {
     return static_cast<float>(std::fma(static_cast<double>(product), scale, addend));
   };
@@ -566,7 +560,7 @@ TEST_F(EffectsParticlesPoolTest, TheDrawFormsRoundTheProductThenFuseTheScale) {
   EXPECT_EQ(fx::Draw(base), fused(static_cast<float>(r2), base));
   EXPECT_EQ(fx::Span(range), (static_cast<float>(r3) * range) * scale);
   EXPECT_EQ(fx::Spread(half), fused(static_cast<float>(r4) * (half - (-half)), -half));
-  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed);  // one rand() call per draw
+  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed());  // one rand() call per draw
 }
 
 TEST_F(EffectsParticlesPoolTest, ALabelReadsTheSameWhicheverKindItIs) {

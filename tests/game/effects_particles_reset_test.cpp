@@ -7,9 +7,12 @@
 
 #include <vdkruntime/crt/random.h>
 
+#include "effects/behaviours/behaviours_api.h"
+#include "effects/classes/classes_api.h"
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_tuning.h"
-#include "effects/particles/reset/reset_pending.h"
+#include "render/passes/passes_api.h"
+#include "resource/image/image_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -82,10 +85,10 @@ struct Created {
 TEST_F(EffectsParticlesResetTest, TheRestartEndsTheTaggedInstanceThenCreatesANewOne) {
   std::vector<std::string> calls;
   std::vector<Created> created;
-  RegisterDouble(fx::kKillTaggedEffectInstances, [&](uint32_t kind, uint32_t key) {
+  RegisterDouble(effects::classes::kEndTaggedEffectInstances, [&](uint32_t kind, uint32_t key) {
     calls.push_back("kill " + std::to_string(kind) + " " + std::to_string(key));
   });
-  RegisterDouble(fx::kCreateEffectInstance,
+  RegisterDouble(effects::classes::kCreateEffectInstance,
                  [&](uint32_t kind, uint32_t first, uint32_t second, uint32_t a4, uint32_t a5,
                      uint32_t a6, uint32_t a7, uint32_t material, uint32_t word84, float f1,
                      float f2, float f3, float f4, uint32_t word124, uint32_t word132) -> uint32_t {
@@ -131,8 +134,8 @@ TEST_F(EffectsParticlesResetTest, TheRestartEndsTheTaggedInstanceThenCreatesANew
 
 TEST_F(EffectsParticlesResetTest, ARefusedRestartStillEndsTheOldInstance) {
   int kills = 0;
-  RegisterDouble(fx::kKillTaggedEffectInstances, [&](uint32_t, uint32_t) { ++kills; });
-  RegisterDouble(fx::kCreateEffectInstance,
+  RegisterDouble(effects::classes::kEndTaggedEffectInstances, [&](uint32_t, uint32_t) { ++kills; });
+  RegisterDouble(effects::classes::kCreateEffectInstance,
                  [&](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                      uint32_t, float, float, float, float, uint32_t, uint32_t) -> uint32_t {
                    return 0;
@@ -141,6 +144,69 @@ TEST_F(EffectsParticlesResetTest, ARefusedRestartStillEndsTheOldInstance) {
   fx::kRestartClass15Effect(kPosition, kDirection, 0);
   EXPECT_EQ(kills, 1);
   EXPECT_EQ(ctx().r1.u32, r1);  // the scratch frame is gone
+}
+
+// The full reset: the pool and effect words, then the decals, gauges, sprites and surfaces, then
+// the behaviours, the effect classes, the trails, the strips and the renderer's two gauges, in
+// that order. Each double sees what the steps before it left.
+TEST_F(EffectsParticlesResetTest, TheFullResetRunsItsStepsInOrder) {
+  constexpr uint32_t kDecalCount = 0x8288B478;
+  constexpr uint32_t kGauges = 0x82C191C0;    // 40 gauges of 36 bytes, alpha +28
+  constexpr uint32_t kSprites = 0x82C1AD40;   // 200 sprites of 48 bytes, alpha +24
+  constexpr uint32_t kSurfaces = 0x82C1D2C0;  // 20 surfaces of 32 bytes, handle +24
+  constexpr uint32_t kKeepFlag = 0x82B89000;
+  PlantU32(0x8288B3DC, 12);  // particle count
+  PlantU32(kDecalCount, 7);
+  PlantU32(kGauges + 36 * 39 + 28, 5);
+  PlantU32(kSprites + 48 * 199 + 24, 9);
+  PlantU32(kSurfaces + 32 * 3 + 24, 0x4444);
+  PlantU8(kKeepFlag, 0);
+  std::vector<std::string> calls;
+  RegisterDouble(resource::image::kClearSurfaceHandle, [&](vdk::GuestPtr<vdk::be_u32> cell) {
+    calls.push_back(cell.address() == kSurfaces + 32 * 3 + 24 ? "surface 3" : "surface ?");
+  });
+  RegisterDouble(fx::kClearEffectSlotRecords, [&] {
+    // The decals and the gauges are cleared first; the surfaces come after the sprites.
+    EXPECT_EQ(ReadU32(0x8288B3DC), 0u);
+    EXPECT_EQ(ReadU32(kDecalCount), 0u);
+    EXPECT_EQ(ReadU32(kGauges + 36 * 39 + 28), 0u);
+    EXPECT_EQ(ReadU32(kSurfaces + 32 * 3 + 24), 0x4444u);
+    calls.push_back("sprites");
+  });
+  RegisterDouble(effects::behaviours::kClearEffectBehaviourTable, [&] {
+    EXPECT_EQ(ReadU32(kSurfaces + 32 * 3 + 24), 0u);
+    calls.push_back("behaviours");
+  });
+  RegisterDouble(effects::classes::kInitEffectSystem, [&] { calls.push_back("classes"); });
+  RegisterDouble(fx::kClearEffectTrails, [&] { calls.push_back("trails"); });
+  RegisterDouble(fx::kResetEffectStripPoints, [&] { calls.push_back("strips"); });
+  RegisterDouble(render::passes::kHideGaugeA, [&] { calls.push_back("gauge A"); });
+  RegisterDouble(render::passes::kHideGaugeB, [&] { calls.push_back("gauge B"); });
+  fx::kResetEffects();
+  EXPECT_EQ(calls, (std::vector<std::string>{"sprites", "surface 3", "behaviours", "classes",
+                                             "trails", "strips", "gauge A", "gauge B"}));
+  EXPECT_EQ(ReadU32(0x82837E4C), 1u);  // the reset flag
+  EXPECT_EQ(ReadU32(kSprites + 48 * 199 + 24), 9u);  // the sprites are the double's
+}
+
+// With the keep flag set the surfaces are let go without releasing their handles, and the flag
+// is cleared for the next reset.
+TEST_F(EffectsParticlesResetTest, TheFullResetKeepsSurfaceHandlesWhenAsked) {
+  constexpr uint32_t kSurfaces = 0x82C1D2C0;
+  PlantU32(kSurfaces + 32 * 19 + 24, 0x5555);
+  PlantU8(0x82B89000, 1);
+  int released = 0;
+  RegisterDouble(resource::image::kClearSurfaceHandle,
+                 [&](vdk::GuestPtr<vdk::be_u32>) { ++released; });
+  RegisterDouble(effects::behaviours::kClearEffectBehaviourTable, [] {});
+  RegisterDouble(effects::classes::kInitEffectSystem, [] {});
+  RegisterDouble(render::passes::kHideGaugeA, [] {});
+  RegisterDouble(render::passes::kHideGaugeB, [] {});
+  fx::kResetEffects();
+  EXPECT_EQ(released, 0);
+  EXPECT_EQ(ReadU32(kSurfaces + 32 * 19 + 24), 0u);
+  EXPECT_EQ(ReadU8(0x82B89000), 0u);
+  EXPECT_EQ(ReadU32(0x8288B478), 0u);
 }
 
 }  // namespace

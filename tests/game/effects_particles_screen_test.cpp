@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/particles/screen/screen_api.h"
+#include "effects/behaviours/behaviours_api.h"
 #include "effects/particles/particles_tuning.h"
-#include "effects/particles/screen/screen_pending.h"
+#include "effects/particles/screen/screen_api.h"
+#include "engine/game/game_api.h"
+#include "motion/animation/small_routines_api.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"
 #include "resource/image/image_api.h"
@@ -293,7 +295,7 @@ TEST_F(EffectsParticlesScreenTest, SpriteListDrawsTheViewsSpritesFromLastToFirst
                  });
   RegisterDouble(passes::kDrawScreenGaugeA, [&] { calls.push_back("gaugeA"); });
   RegisterDouble(passes::kDrawScreenGaugeB, [&] { calls.push_back("gaugeB"); });
-  RegisterDouble(particles::kDrawComboOverlay, [&](uint32_t target) {
+  RegisterDouble(tavo::effects::behaviours::kDrawComboOverlay, [&](uint32_t target) {
     calls.push_back("combo " + std::to_string(target == kView));
   });
   particles::kDrawScreenSpriteList(kView);
@@ -312,6 +314,36 @@ TEST_F(EffectsParticlesScreenTest, SpriteListDrawsTheViewsSpritesFromLastToFirst
   EXPECT_EQ(draws[1].tex[3], 0.4f);
   EXPECT_EQ(calls, (std::vector<std::string>{"sprite", "sprite", "gaugeA", "gaugeB", "combo 1"}));
   EXPECT_EQ(ReadU32(kSpriteTexture), 0u);
+}
+
+TEST_F(EffectsParticlesScreenTest, SpriteListBracketsTheInsertSpriteWithTheViewportWords) {
+  PlantU8(kViewNumber, 1);
+  PlantU32(kInsertIndex, 4);
+  for (uint32_t i : {3u, 4u, 5u}) {
+    PlantU32(Sprite(i) + 20, 0xB0 + i);
+    PlantU32(Sprite(i) + 24, 9);
+    PlantU8(Sprite(i) + 28, 1);
+  }
+  std::vector<std::string> calls;
+  RegisterDouble(passes::kSetRenderAlpha, [](double) {});
+  RegisterDouble(tavo::render::geometry::kUpdateMaterialAndGetTexture,
+                 [](uint32_t m) -> uint32_t { return m; });
+  RegisterDouble(passes::kDrawScreenSprite,
+                 [&](uint32_t, float, float, float, float, float, float, float, float, uint32_t m) {
+                   calls.push_back("sprite " + std::to_string(m - 0xB0));
+                 });
+  RegisterDouble(passes::kDrawScreenGaugeA, [] {});
+  RegisterDouble(passes::kDrawScreenGaugeB, [] {});
+  RegisterDouble(tavo::effects::behaviours::kDrawComboOverlay, [](uint32_t) {});
+  RegisterDouble(tavo::motion::animation::kSaveAndOverrideRecordWords, [&](uint32_t view) {
+    calls.push_back(view == kView ? "save" : "save ?");
+  });
+  RegisterDouble(tavo::motion::animation::kRestoreRecordWords, [&](uint32_t view) {
+    calls.push_back(view == kView ? "restore" : "restore ?");
+  });
+  particles::kDrawScreenSpriteList(kView);
+  EXPECT_EQ(calls, (std::vector<std::string>{"sprite 5", "save", "sprite 4", "restore",
+                                             "sprite 3"}));
 }
 
 struct RectDraw {
@@ -445,12 +477,16 @@ TEST_F(EffectsParticlesScreenTest, SurfaceListMapsTheViewsEntriesOntoTheViewReco
   EXPECT_TRUE(calls.empty());
 }
 
-// The layer pass ends with the overlay slots of the UI pages, which are not built here: their
-// stand-in stops the program, so each case runs in a death test and the doubles report on stderr.
+// The layer pass ends with the overlay slots' pass, which needs the text drawing that is not
+// built yet and stops the program: each case runs in a death test and the doubles report on
+// stderr.
+constexpr char kOverlayPassStops[] = "the overlay slots. pass needs the text drawing";
+
 class EffectsParticlesScreenPassDeathTest : public EffectsParticlesScreenTest {
  protected:
   void Arm(bool paused, bool held) {
-    RegisterDouble(particles::kIsGamePaused, [paused]() -> uint8_t { return paused ? 1 : 0; });
+    RegisterDouble(tavo::engine::game::kIsGamePaused,
+                   [paused]() -> uint8_t { return paused ? 1 : 0; });
     PlantU8(0x82C07D5A, held ? 1 : 0);  // the engine's hold byte
     RegisterDouble(passes::kSetEffectViewInverse,
                    [](uint32_t v) { std::fprintf(stderr, "inverse %d;", v == kView); });
@@ -461,6 +497,9 @@ class EffectsParticlesScreenPassDeathTest : public EffectsParticlesScreenTest {
     RegisterDouble(passes::kDrawScreenRect, [](uint32_t, float, float, float, float, uint32_t) {
       std::fprintf(stderr, "gauge;");
     });
+    RegisterDouble(passes::kDrawScreenSprite,
+                   [](uint32_t, float, float, float, float, float, float, float, float,
+                      uint32_t m) { std::fprintf(stderr, "overlay %x;", m); });
     PlantU32(Gauge(0) + 28, 10);  // one gauge of view 0
   }
 };
@@ -472,39 +511,53 @@ TEST_F(EffectsParticlesScreenPassDeathTest, SpritesAndGaugesWaitWhilePausedAndHe
         Arm(false, true);
         particles::kRunScreenEffectPassA(kView);
       },
-      "inverse 1;sprites 1;gauge;gauge;DrawOverlaySlots is not built");
+      std::string("inverse 1;sprites 1;gauge;gauge;") + kOverlayPassStops);
   EXPECT_DEATH(
       {
         Arm(true, false);
         particles::kRunScreenEffectPassA(kView);
       },
-      "inverse 1;sprites 1;gauge;gauge;DrawOverlaySlots is not built");
+      std::string("inverse 1;sprites 1;gauge;gauge;") + kOverlayPassStops);
   EXPECT_DEATH(
       {
         Arm(true, true);
         particles::kRunScreenEffectPassA(kView);
       },
-      "inverse 1;DrawOverlaySlots is not built");
+      std::string("inverse 1;") + kOverlayPassStops);
 }
 
-TEST_F(EffectsParticlesScreenPassDeathTest, FullScreenOverlayNeedsItsMaterialAndBothGates) {
+TEST_F(EffectsParticlesScreenPassDeathTest, FullScreenOverlayNeedsItsMaterialGatesAndShownSlot) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr uint32_t kMaterial = 0x82C52000;
+  constexpr uint32_t kSlots = 0x82C5C6E0;  // 40-byte overlay slots
   struct Case {
     uint32_t material;
     int32_t a, b;
-    const char* next;  // the first missing routine the pass reaches
+    uint32_t slot;
+    uint8_t alpha, view;  // of the planted slot 7; the current view is 3
+    bool drawn;
   };
-  for (const Case& c : {Case{0, 1, 1, "DrawOverlaySlots"}, Case{5, -1, 1, "DrawOverlaySlots"},
-                        Case{5, 1, 0, "DrawOverlaySlots"}, Case{5, 1, 1, "IsOverlaySlotHidden"}}) {
+  const Case cases[] = {
+      {0, 1, 1, 7, 255, 3, false},          {kMaterial, -1, 1, 7, 255, 3, false},
+      {kMaterial, 1, 0, 7, 255, 3, false},  {kMaterial, 1, 1, 7, 255, 3, true},
+      {kMaterial, 1, 1, 7, 0, 3, false},    {kMaterial, 1, 1, 7, 255, 2, false},
+      {kMaterial, 1, 1, 6, 255, 3, false},  {kMaterial, 1, 1, 200, 255, 3, false},
+  };
+  for (const Case& c : cases) {
     EXPECT_DEATH(
         {
           Arm(true, true);
+          PlantU8(kViewNumber, 3);
+          PlantU32(kSlots + 40 * 7, 0x82C53000);  // its text
+          PlantU8(kSlots + 40 * 7 + 24, c.alpha);
+          PlantU8(kSlots + 40 * 7 + 33, c.view);
           PlantU32(0x82B89030, c.material);
           PlantU32(0x82B89034, static_cast<uint32_t>(c.a));
           PlantU32(0x82B89038, static_cast<uint32_t>(c.b));
+          PlantU32(0x82B8903C, c.slot);
           particles::kRunScreenEffectPassA(kView);
         },
-        std::string(c.next) + " is not");
+        std::string("inverse 1;") + (c.drawn ? "overlay 82c52000;" : "") + kOverlayPassStops);
   }
 }
 

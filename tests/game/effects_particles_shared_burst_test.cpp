@@ -53,7 +53,7 @@ TEST_F(EffectsParticlesSharedBurstTest, Id68CountsByTheViewCount) {
     EXPECT_EQ(w.width, s);
     EXPECT_EQ(w.length, s);
   }
-  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
 TEST_F(EffectsParticlesSharedBurstTest, Id99WritesACoreThenTheBurst) {
@@ -74,7 +74,7 @@ TEST_F(EffectsParticlesSharedBurstTest, Id99WritesACoreThenTheBurst) {
     EXPECT_EQ(written_[n].width, s);
     EXPECT_EQ(written_[n].length, s);
   }
-  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
 TEST_F(EffectsParticlesSharedBurstTest, BurstCountsFromTheScaleAreBounded) {
@@ -140,7 +140,7 @@ TEST_F(EffectsParticlesSharedBurstTest, Id4605DrawsFromTheDirectionsHeight) {
     EXPECT_EQ(w.width, 0.5f);
     EXPECT_EQ(w.length, 1.0f);
   }
-  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
 TEST_F(EffectsParticlesSharedBurstTest, Id69MarksEachParticlesSecondPoint) {
@@ -210,7 +210,7 @@ TEST_F(EffectsParticlesSharedBurstTest, Id2031WritesTwelveDirectionsAndOneMore) 
   EXPECT_EQ(last.velocity[0], written_[11].velocity[0]);
   EXPECT_EQ(last.velocity[2], z);
   EXPECT_EQ(last.width, 1.0f);
-  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
 TEST_F(EffectsParticlesSharedBurstTest, Id175NeedsAScaleAndALine) {
@@ -252,7 +252,7 @@ TEST_F(EffectsParticlesSharedBurstTest, Id175RingsTheEndOfTheLine) {
     EXPECT_EQ(w.life, 2.0f);
     EXPECT_EQ(w.width, s);
   }
-  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
 TEST_F(EffectsParticlesSharedBurstTest, Id176WritesFivePuffsAlongTheClock) {
@@ -280,7 +280,7 @@ TEST_F(EffectsParticlesSharedBurstTest, Id176WritesFivePuffsAlongTheClock) {
     EXPECT_EQ(written_[n].width, sizes[n]);
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(written_[n].position[i], expected[n][i]);
   }
-  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
 TEST_F(EffectsParticlesSharedBurstTest, Id132TurnsThePairWithItsAngles) {

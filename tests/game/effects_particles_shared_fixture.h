@@ -12,17 +12,19 @@
 
 #include "effects/particles/clock/clock_api.h"
 #include "effects/particles/emitters/shared/shared_emitters_api.h"
-#include "effects/particles/emitters/shared/shared_emitters_pending.h"
+#include "effects/classes/classes_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/pool/pool_api.h"
 #include "effects/particles/vectors/vectors_api.h"
 #include "engine/game/game_api.h"
+#include "effects_particles_rand_model.h"
 #include "support/guest_test.h"
 
 namespace shared_test {
 
 namespace particles = tavo::effects::particles;
 namespace classes = tavo::effects::classes;
+using tavo::test::RandModel;
 
 // The caller's position and direction, and a material word.
 inline constexpr uint32_t kVectors = 0x40000000;
@@ -65,20 +67,6 @@ inline float K(uint32_t address) {
   ADD_FAILURE() << "no planted constant at " << std::hex << address;
   return 0.0f;
 }
-
-// The C runtime's rand() stepped on the test's side from the same seed.
-struct RandModel {
-  uint32_t seed;
-  int32_t Next() {
-    seed = seed * 214013u + 2531011u;
-    return static_cast<int32_t>((seed >> 16) & 0x7FFF);
-  }
-  // draw(k, b) with the planted random scale; exact for the planted values.
-  float Draw(float k, float b) {
-    return static_cast<float>(static_cast<double>(b) +
-                              static_cast<double>(static_cast<float>(Next() * k)) * kRs);
-  }
-};
 
 // One call of the pool writer as the double saw it.
 struct Written {

@@ -11,7 +11,6 @@
 
 #include "effects/particles/emitters/shared/screen_handlers.h"
 #include "effects/particles/particles_api.h"
-#include "effects/particles/screen/screen_pending.h"
 #include "effects/particles/trails/trails_api.h"
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
@@ -19,6 +18,7 @@
 #include "render/passes/ripple/ripple_api.h"
 #include "render/resources/device_objects_api.h"
 #include "render/resources/effect_lights_api.h"
+#include "sound/api/sound_api.h"
 #include "support/guest_test.h"
 
 namespace {
@@ -175,7 +175,7 @@ TEST_F(EffectsParticlesSharedScreenTest, RendererCallsTakeTheirArguments) {
                                    " " + std::to_string(s));
                    return 0;
                  });
-  RegisterDouble(particles::kSetPendingSoundId, [&](uint32_t id) -> uint32_t {
+  RegisterDouble(tavo::sound::api::kSetPendingSoundId, [&](uint32_t id) -> uint32_t {
     calls.push_back("sound " + std::to_string(id));
     return id;
   });

@@ -79,7 +79,7 @@ TEST_F(EffectsParticlesSharedSingleTest, Id71OffsetsTheCopyAndStoresTheAlpha) {
   ExpectAt(written_[0], 110, 20, 30);
   ExpectSizes(written_[0], 3.0f, v, v);
   EXPECT_EQ(Alpha(0), 6.0f);
-  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
   EXPECT_EQ(P(0), 10.0f);
 }
 
@@ -131,7 +131,7 @@ TEST_F(EffectsParticlesSharedSingleTest, DrawnPlainParticles) {
   ExpectAt(written_[2], 10, 20, 54);
   ExpectVelocity(written_[2], se[0], se[1], se[2]);
   ExpectSizes(written_[2], 1.0f, 32.0f, 32.0f);
-  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
 TEST_F(EffectsParticlesSharedSingleTest, Id3450NeedsTheArmedOverride) {
@@ -199,7 +199,7 @@ TEST_F(EffectsParticlesSharedSingleTest, Id7008JittersWithThreeDraws) {
   EXPECT_EQ(written_[0].kind, 0x0000F021u);
   ExpectVelocity(written_[0], vx, 2.0f, 3.0f);
   ExpectSizes(written_[0], 1.0f, x, y);
-  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
 TEST_F(EffectsParticlesSharedSingleTest, Id2029PlacesAroundTheDirection) {
@@ -224,7 +224,7 @@ TEST_F(EffectsParticlesSharedSingleTest, Id2029PlacesAroundTheDirection) {
   // The perpendicular of the direction's copy goes to two distinct scratch vectors.
   EXPECT_EQ(perpendiculars_[0].a, written_[0].velocity_address);
   EXPECT_NE(perpendiculars_[0].b, perpendiculars_[0].c);
-  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
 TEST_F(EffectsParticlesSharedSingleTest, Id4604SpawnsOncePerInterval) {

@@ -12,6 +12,7 @@
 
 #include "effects/particles/particles_tuning.h"
 #include "effects/particles/step/step_api.h"
+#include "effects_particles_rand_model.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -22,16 +23,8 @@ float Tune(T value) {
   return effects::particles::tuning::Value(value);
 }
 
-// The C runtime's generator, stepped by the test itself.
-struct Lcg {
-  uint32_t seed;
-  int32_t Next() {
-    seed = seed * 214013u + 2531011u;
-    return static_cast<int32_t>((seed >> 16) & 0x7FFF);
-  }
-};
 
-class ParticleStepTest : public GuestTest {
+class EffectsParticlesStepTest : public GuestTest {
  protected:
   static constexpr uint32_t kPool = 0x82C21D80;
   static constexpr uint32_t kStep = 0x8288B414;

@@ -23,7 +23,7 @@ uint32_t Kind(uint32_t size_program, uint32_t alpha_program) {
   return (size_program << 8) | (alpha_program << 12);
 }
 
-TEST_F(ParticleStepTest, SizeProgramsGrowBothSidesByTheirRates) {
+TEST_F(EffectsParticlesStepTest, SizeProgramsGrowBothSidesByTheirRates) {
   struct Case {
     uint32_t program;
     float width_rate;
@@ -53,7 +53,7 @@ TEST_F(ParticleStepTest, SizeProgramsGrowBothSidesByTheirRates) {
   }
 }
 
-TEST_F(ParticleStepTest, TheStretchChainPassesTenToElevenToThirteenAndEnds) {
+TEST_F(EffectsParticlesStepTest, TheStretchChainPassesTenToElevenToThirteenAndEnds) {
   // 10: wider and flatter; at E13 it passes to 11, keeping every other bit.
   const uint32_t others = 0x20000005;
   PlantParticle(0, others | Kind(10, 0));
@@ -88,10 +88,10 @@ TEST_F(ParticleStepTest, TheStretchChainPassesTenToElevenToThirteenAndEnds) {
   EXPECT_FALSE(Expired(0));
 }
 
-TEST_F(ParticleStepTest, RandomSizeProgramsDrawOnceForBothSidesEvenWithoutAStep) {
+TEST_F(EffectsParticlesStepTest, RandomSizeProgramsDrawOnceForBothSidesEvenWithoutAStep) {
   PlantFloat(kStep, 0.0f);
   vdk::crt::Srand(99);
-  Lcg lcg{99};
+  RandModel lcg(99);
   PlantParticle(0, Kind(14, 0));
   Step(0);
   const float u14 = float(lcg.Next());
@@ -104,10 +104,10 @@ TEST_F(ParticleStepTest, RandomSizeProgramsDrawOnceForBothSidesEvenWithoutAStep)
                                                  double(kRandomScaleValue), Tune(t::kE9)));
   EXPECT_EQ(ReadFloat(Particle(0) + 80), size);
   EXPECT_EQ(ReadFloat(Particle(0) + 84), size);
-  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed());
 }
 
-TEST_F(ParticleStepTest, TheSizeFloorEndsAtZeroWidthOrHeight) {
+TEST_F(EffectsParticlesStepTest, TheSizeFloorEndsAtZeroWidthOrHeight) {
   PlantParticle(0, 0);
   PlantFloat(Particle(0) + 80, 0.0f);  // exactly zero: not greater, so it ends
   Step(0);
@@ -126,7 +126,7 @@ TEST_F(ParticleStepTest, TheSizeFloorEndsAtZeroWidthOrHeight) {
   EXPECT_TRUE(draws_.empty());
 }
 
-TEST_F(ParticleStepTest, FadingAlphaProgramsLoseTheirRate) {
+TEST_F(EffectsParticlesStepTest, FadingAlphaProgramsLoseTheirRate) {
   struct Case {
     uint32_t program;
     float rate;
@@ -154,7 +154,7 @@ TEST_F(ParticleStepTest, FadingAlphaProgramsLoseTheirRate) {
   }
 }
 
-TEST_F(ParticleStepTest, FadeInHoldAndFadeOutChain) {
+TEST_F(EffectsParticlesStepTest, FadeInHoldAndFadeOutChain) {
   // 7: fades in; at E11 it holds there, restamps the birth time and passes to 8.
   PlantParticle(0, Kind(0, 7) | 3);
   PlantFloat(Particle(0) + 112, Tune(t::kE11));
@@ -187,16 +187,16 @@ TEST_F(ParticleStepTest, FadeInHoldAndFadeOutChain) {
   EXPECT_EQ(ReadU32(Particle(0)), Kind(0, 3));
 }
 
-TEST_F(ParticleStepTest, FlickerAndLinearFadeSetTheAlphaOutright) {
+TEST_F(EffectsParticlesStepTest, FlickerAndLinearFadeSetTheAlphaOutright) {
   vdk::crt::Srand(7);
-  Lcg lcg{7};
+  RandModel lcg(7);
   PlantParticle(0, Kind(0, 9));
   Step(0);
   const float u = float(lcg.Next());
   EXPECT_EQ(ReadFloat(Particle(0) + 112),
             static_cast<float>(std::fma(double(u * Tune(t::kFlickerSpread)),
                                         double(kRandomScaleValue), Tune(t::kE12))));
-  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed());
   // 11: E11 x (1 - age / life), age 5 - 1 = 4 of a life of 16.
   PlantParticle(0, Kind(0, 11));
   PlantFloat(Particle(0) + 104, 16.0f);
@@ -210,7 +210,7 @@ TEST_F(ParticleStepTest, FlickerAndLinearFadeSetTheAlphaOutright) {
   EXPECT_TRUE(Expired(0));
 }
 
-TEST_F(ParticleStepTest, AGenerationParticleEndsOnceTheClockHasMovedOn) {
+TEST_F(EffectsParticlesStepTest, AGenerationParticleEndsOnceTheClockHasMovedOn) {
   PlantU32(kPreviousTicks, 41);
   PlantParticle(0, Kind(0, 15));
   PlantU32(Particle(0) + 116, 41);
@@ -224,7 +224,7 @@ TEST_F(ParticleStepTest, AGenerationParticleEndsOnceTheClockHasMovedOn) {
   EXPECT_EQ(draws_.size(), 1u);
 }
 
-TEST_F(ParticleStepTest, TheAlphaFloorEndsBelowZeroButNotAtZero) {
+TEST_F(EffectsParticlesStepTest, TheAlphaFloorEndsBelowZeroButNotAtZero) {
   PlantParticle(0, Kind(0, 0));
   PlantFloat(Particle(0) + 112, 0.0f);
   Step(0);
@@ -237,7 +237,7 @@ TEST_F(ParticleStepTest, TheAlphaFloorEndsBelowZeroButNotAtZero) {
   EXPECT_EQ(draws_.size(), 1u);
 }
 
-TEST_F(ParticleStepTest, WithoutAStepOnlyTheRandomAndClockProgramsChangeAnything) {
+TEST_F(EffectsParticlesStepTest, WithoutAStepOnlyTheRandomAndClockProgramsChangeAnything) {
   PlantFloat(kStep, 0.0f);
   PlantU32(kPreviousTicks, 1);  // the records carry generation 0
   for (uint32_t size = 0; size < 16; ++size) {

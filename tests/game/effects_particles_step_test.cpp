@@ -15,7 +15,7 @@
 namespace tavo::test {
 namespace {
 
-TEST_F(ParticleStepTest, LinearAndFallingTypesMoveByTheirVelocity) {
+TEST_F(EffectsParticlesStepTest, LinearAndFallingTypesMoveByTheirVelocity) {
   struct Case {
     uint32_t type;
     float fall;  // the rate V.z loses per unit of step
@@ -41,7 +41,7 @@ TEST_F(ParticleStepTest, LinearAndFallingTypesMoveByTheirVelocity) {
   EXPECT_EQ(draws_.size(), cases.size());
 }
 
-TEST_F(ParticleStepTest, StillTypesAndUnknownTypesDoNotMove) {
+TEST_F(EffectsParticlesStepTest, StillTypesAndUnknownTypesDoNotMove) {
   for (uint32_t type : {0u, 2u, 13u, 15u, 17u, 20u, 21u, 22u, 23u, 25u, 255u}) {
     PlantParticle(3, type);
     PlantVector(Particle(3) + 44, 1.0f, 1.0f, 1.0f);
@@ -51,7 +51,7 @@ TEST_F(ParticleStepTest, StillTypesAndUnknownTypesDoNotMove) {
   }
 }
 
-TEST_F(ParticleStepTest, RisingTypeAddsTheRateToEveryComponentFirst) {
+TEST_F(EffectsParticlesStepTest, RisingTypeAddsTheRateToEveryComponentFirst) {
   PlantParticle(0, 9);
   PlantVector(Particle(0) + 44, 1.0f, 2.0f, 3.0f);
   Step(0);
@@ -62,7 +62,7 @@ TEST_F(ParticleStepTest, RisingTypeAddsTheRateToEveryComponentFirst) {
             (std::vector<float>{10.0f + v[0] * 0.5f, 20.0f + v[1] * 0.5f, 30.0f + v[2] * 0.5f}));
 }
 
-TEST_F(ParticleStepTest, DragTypeMovesThenScalesTheRiseByThePowerOfItsBase) {
+TEST_F(EffectsParticlesStepTest, DragTypeMovesThenScalesTheRiseByThePowerOfItsBase) {
   PlantParticle(0, 24);
   PlantVector(Particle(0) + 44, 2.0f, 0.0f, 3.0f);
   PlantFloat(Particle(0) + 60, 0.25f);  // the drag base: 0.25 ^ 0.5 = 0.5
@@ -71,7 +71,7 @@ TEST_F(ParticleStepTest, DragTypeMovesThenScalesTheRiseByThePowerOfItsBase) {
   EXPECT_EQ(ReadFloat(Particle(0) + 52), 1.5f);
 }
 
-TEST_F(ParticleStepTest, OrbitAtZeroAnglesUsesTheSideAndUpWeights) {
+TEST_F(EffectsParticlesStepTest, OrbitAtZeroAnglesUsesTheSideAndUpWeights) {
   PlantParticle(0, 6);
   PlantVector(Particle(0) + 12, 0.0f, 0.0f, 0.0f);    // the angular rates
   PlantVector(Particle(0) + 44, 1.0f, 2.0f, 3.0f);    // the centre
@@ -88,7 +88,7 @@ TEST_F(ParticleStepTest, OrbitAtZeroAnglesUsesTheSideAndUpWeights) {
   EXPECT_EQ(draws_.size(), 1u);
 }
 
-TEST_F(ParticleStepTest, OrbitFollowsTheSphereFormulaAndEndsAtTheRadiusLimit) {
+TEST_F(EffectsParticlesStepTest, OrbitFollowsTheSphereFormulaAndEndsAtTheRadiusLimit) {
   PlantParticle(0, 6);
   PlantVector(Particle(0) + 12, 0.3f, -0.7f, 1.1f);
   PlantVector(Particle(0) + 44, 0.0f, 0.0f, 0.0f);
@@ -113,7 +113,7 @@ TEST_F(ParticleStepTest, OrbitFollowsTheSphereFormulaAndEndsAtTheRadiusLimit) {
   EXPECT_TRUE(draws_.empty());
 }
 
-TEST_F(ParticleStepTest, PulseChangesBothRadiiOncePerFrameEvenWithoutAStep) {
+TEST_F(EffectsParticlesStepTest, PulseChangesBothRadiiOncePerFrameEvenWithoutAStep) {
   PlantFloat(kStep, 0.0f);
   const float low = Tune(effects::particles::tuning::kE38);
   const float high = Tune(effects::particles::tuning::kE7);
@@ -132,7 +132,7 @@ TEST_F(ParticleStepTest, PulseChangesBothRadiiOncePerFrameEvenWithoutAStep) {
   EXPECT_EQ(Vector(Particle(0) + 28), (std::vector<float>{10.0f, 20.0f, 30.0f}));
 }
 
-TEST_F(ParticleStepTest, ApproachStepsEachAxisAndKeepsTheOldCoordinate) {
+TEST_F(EffectsParticlesStepTest, ApproachStepsEachAxisAndKeepsTheOldCoordinate) {
   // Type 10 closes with gain E4, type 14 with the common gain.
   const std::pair<uint32_t, float> cases[] = {
       {10, Tune(effects::particles::tuning::kE4)},
@@ -154,7 +154,7 @@ TEST_F(ParticleStepTest, ApproachStepsEachAxisAndKeepsTheOldCoordinate) {
   }
 }
 
-TEST_F(ParticleStepTest, ApproachEndsWhenAnyAxisArrivesOrSnaps) {
+TEST_F(EffectsParticlesStepTest, ApproachEndsWhenAnyAxisArrivesOrSnaps) {
   // One axis already at the target: that axis does not move or record, the particle ends.
   PlantParticle(0, 14);
   PlantVector(Particle(0) + 44, 50.0f, 20.0f, 130.0f);
@@ -174,7 +174,7 @@ TEST_F(ParticleStepTest, ApproachEndsWhenAnyAxisArrivesOrSnaps) {
   EXPECT_TRUE(Expired(1));
 }
 
-TEST_F(ParticleStepTest, SpiralTurnsAboutItsAxisAndCountsDownItsRadius) {
+TEST_F(EffectsParticlesStepTest, SpiralTurnsAboutItsAxisAndCountsDownItsRadius) {
   PlantParticle(0, 12);
   PlantFloat(Particle(0) + 4, 2.0f);    // the angular rate
   PlantFloat(Particle(0) + 88, 0.0f);   // the angle
@@ -195,7 +195,7 @@ TEST_F(ParticleStepTest, SpiralTurnsAboutItsAxisAndCountsDownItsRadius) {
   EXPECT_FALSE(Expired(0));
 }
 
-TEST_F(ParticleStepTest, SpiralStillPlacesItselfWithoutAStepAndEndsAtTheLimit) {
+TEST_F(EffectsParticlesStepTest, SpiralStillPlacesItselfWithoutAStepAndEndsAtTheLimit) {
   PlantParticle(0, 12);
   PlantFloat(kStep, 0.0f);
   PlantFloat(Particle(0) + 4, 2.0f);
@@ -209,7 +209,7 @@ TEST_F(ParticleStepTest, SpiralStillPlacesItselfWithoutAStepAndEndsAtTheLimit) {
   EXPECT_TRUE(Expired(0));
 }
 
-TEST_F(ParticleStepTest, StepperMovesByItsFixedStepAndCountsFrames) {
+TEST_F(EffectsParticlesStepTest, StepperMovesByItsFixedStepAndCountsFrames) {
   PlantFloat(kStep, 0.0f);
   PlantParticle(0, 18);
   PlantVector(Particle(0) + 12, 1.0f, 2.0f, -3.0f);
@@ -226,13 +226,13 @@ TEST_F(ParticleStepTest, StepperMovesByItsFixedStepAndCountsFrames) {
   EXPECT_EQ(ReadFloat(Particle(0) + 104), static_cast<float>(frames));
 }
 
-TEST_F(ParticleStepTest, JitterDrawsFiveValuesInOrder) {
+TEST_F(EffectsParticlesStepTest, JitterDrawsFiveValuesInOrder) {
   PlantParticle(0, 19);
   PlantFloat(Particle(0) + 80, 100.0f);
   PlantFloat(Particle(0) + 84, 50.0f);
   PlantFloat(Particle(0) + 112, 10.0f);
   vdk::crt::Srand(1234);
-  Lcg lcg{1234};
+  RandModel lcg(1234);
   const float q[5] = {float(lcg.Next()), float(lcg.Next()), float(lcg.Next()), float(lcg.Next()),
                       float(lcg.Next())};
   Step(0);
@@ -249,11 +249,11 @@ TEST_F(ParticleStepTest, JitterDrawsFiveValuesInOrder) {
   EXPECT_EQ(ReadFloat(Particle(0) + 84), static_cast<float>(std::fma(-0.5, shrink, 50.0)));
   const float fade = draw(q[4], Tune(t::kE19), Tune(t::kE12));
   EXPECT_EQ(ReadFloat(Particle(0) + 112), static_cast<float>(std::fma(-0.5, fade, 10.0)));
-  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed);
+  EXPECT_EQ(vdk::crt::RandSeed(), lcg.seed());
   EXPECT_FALSE(Expired(0));
 }
 
-TEST_F(ParticleStepTest, JitterEndsWhenItHasShrunkOrFadedAway) {
+TEST_F(EffectsParticlesStepTest, JitterEndsWhenItHasShrunkOrFadedAway) {
   PlantParticle(0, 19);
   PlantFloat(Particle(0) + 112, 0.0f);  // any fade takes the alpha below 0
   Step(0);
@@ -263,7 +263,7 @@ TEST_F(ParticleStepTest, JitterEndsWhenItHasShrunkOrFadedAway) {
   EXPECT_EQ(ReadFloat(Particle(0) + 84), Tune(effects::particles::tuning::kE21));
 }
 
-TEST_F(ParticleStepTest, AFlaggedParticleBelowItsFloorLandsAsASplashInTheSameCall) {
+TEST_F(EffectsParticlesStepTest, AFlaggedParticleBelowItsFloorLandsAsASplashInTheSameCall) {
   namespace t = effects::particles::tuning;
   // A step short enough for the splash's fade to leave it visible.
   const float dt = Tune(t::kS8) / (4.0f * Tune(t::kFadeRate3));
@@ -285,7 +285,7 @@ TEST_F(ParticleStepTest, AFlaggedParticleBelowItsFloorLandsAsASplashInTheSameCal
   EXPECT_EQ(draws_.size(), 1u);
 }
 
-TEST_F(ParticleStepTest, NoSplashWithoutAMaterialForACappedParticleOrAboveTheFloor) {
+TEST_F(EffectsParticlesStepTest, NoSplashWithoutAMaterialForACappedParticleOrAboveTheFloor) {
   struct Case {
     uint32_t material;
     uint32_t extra_flag;
@@ -304,7 +304,7 @@ TEST_F(ParticleStepTest, NoSplashWithoutAMaterialForACappedParticleOrAboveTheFlo
   }
 }
 
-TEST_F(ParticleStepTest, TheDrawGetsTheIndexAndViewOnlyWhileNotExpired) {
+TEST_F(EffectsParticlesStepTest, TheDrawGetsTheIndexAndViewOnlyWhileNotExpired) {
   PlantParticle(7, 3);
   Step(7);
   ASSERT_EQ(draws_.size(), 1u);
@@ -315,14 +315,14 @@ TEST_F(ParticleStepTest, TheDrawGetsTheIndexAndViewOnlyWhileNotExpired) {
   EXPECT_EQ(ReadFloat(Particle(8) + 28), 10.5f);  // an ended particle still moves
 }
 
-TEST_F(ParticleStepTest, AnIndexPastThePoolTouchesNothing) {
+TEST_F(EffectsParticlesStepTest, AnIndexPastThePoolTouchesNothing) {
   const std::vector<uint8_t> before = ReadBytes(kPool + 800 * 132, 132);
   for (uint32_t index : {800u, 801u, 0xFFFFFFFFu}) Step(index);
   EXPECT_TRUE(draws_.empty());
   EXPECT_EQ(ReadBytes(kPool + 800 * 132, 132), before);
 }
 
-TEST_F(ParticleStepTest, TheStepNameReachesTheSameFunction) {
+TEST_F(EffectsParticlesStepTest, TheStepNameReachesTheSameFunction) {
   static_assert(effects::particles::kStepParticle.kAddress == 0x8218D408);
   static_assert(std::is_same_v<decltype(effects::particles::kStepParticle),
                                decltype(effects::particles::kDrawParticleRecord)>);
@@ -332,7 +332,7 @@ TEST_F(ParticleStepTest, TheStepNameReachesTheSameFunction) {
   EXPECT_EQ(draws_.size(), 1u);
 }
 
-TEST_F(ParticleStepTest, WithoutAStepMovingTypesStandStillButTheJitterStillWalks) {
+TEST_F(EffectsParticlesStepTest, WithoutAStepMovingTypesStandStillButTheJitterStillWalks) {
   PlantFloat(kStep, 0.0f);
   for (uint32_t type : {1u, 3u, 4u, 5u, 7u, 9u, 11u, 16u, 24u}) {
     PlantParticle(0, type);
@@ -348,7 +348,7 @@ TEST_F(ParticleStepTest, WithoutAStepMovingTypesStandStillButTheJitterStillWalks
   EXPECT_EQ(ReadFloat(Particle(0) + 112), 1.0f);
 }
 
-TEST_F(ParticleStepTest, AParticleExactlyOnItsFloorLandsAsASplash) {
+TEST_F(EffectsParticlesStepTest, AParticleExactlyOnItsFloorLandsAsASplash) {
   PlantFloat(kStep, 0.0f);
   PlantU32(kSplashMaterial, 0x82770000);
   PlantParticle(0, 3 | kSplashFlag);
@@ -359,7 +359,7 @@ TEST_F(ParticleStepTest, AParticleExactlyOnItsFloorLandsAsASplash) {
   EXPECT_EQ(ReadFloat(Particle(0) + 112), Tune(effects::particles::tuning::kS8));
 }
 
-TEST_F(ParticleStepTest, JitterEndsAtAnAlphaOfExactlyZero) {
+TEST_F(EffectsParticlesStepTest, JitterEndsAtAnAlphaOfExactlyZero) {
   // Without a step nothing fades: an alpha planted at 0.0 is not above it, so the walk ends.
   PlantFloat(kStep, 0.0f);
   PlantParticle(0, 19);

@@ -153,7 +153,7 @@ TEST_F(EffectsParticlesTimedTest, TheDirectedParticleIsThrownAlongTheDirection) 
             2.0f + Fmadd(-1.0f, tuning::Value(tuning::kE10),
                          m.Draw(tuning::Value(tuning::kE10), -tuning::Value(tuning::kE22))));
   EXPECT_EQ(w.position[2], 3.0f + Fmadd(2.0f, tuning::Value(tuning::kE10),
-                                        m.DrawBase(-tuning::Value(tuning::kE13))));
+                                        m.Draw(-tuning::Value(tuning::kE13))));
   const float low = e9 * 2.0f;
   const float size = m.Draw(tuning::Value(tuning::kE38) * 2.0f - low, low);
   EXPECT_EQ(w.width, size);

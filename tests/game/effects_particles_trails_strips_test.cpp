@@ -37,7 +37,7 @@ struct Sprite {
   uint32_t word;
 };
 
-class StripsTest : public GuestTest {
+class EffectsParticlesStripsTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -72,7 +72,7 @@ class StripsTest : public GuestTest {
   double alpha_ = 0.0;
 };
 
-TEST_F(StripsTest, ResetPutsTheRadiusBackAndEmptiesTheCountsAndMaterial) {
+TEST_F(EffectsParticlesStripsTest, ResetPutsTheRadiusBackAndEmptiesTheCountsAndMaterial) {
   PlantU32(kPointCount, 7);
   PlantU32(kActiveCount, 5);
   PlantU32(kMaterial, 0x99);
@@ -91,7 +91,7 @@ TEST_F(StripsTest, ResetPutsTheRadiusBackAndEmptiesTheCountsAndMaterial) {
   EXPECT_EQ(ReadU32(kPointCount), 0u);
 }
 
-TEST_F(StripsTest, AddAppendsThePointAndSetsTheSharedRadiusAndMaterial) {
+TEST_F(EffectsParticlesStripsTest, AddAppendsThePointAndSetsTheSharedRadiusAndMaterial) {
   particles::kResetEffectStripPoints();
   AddAt(1.0f, 2.0f, 3.0f, 0x71, 3.0f);
   AddAt(-4.0f, 5.0f, 6.5f, 0x72, 1.5f);
@@ -106,7 +106,7 @@ TEST_F(StripsTest, AddAppendsThePointAndSetsTheSharedRadiusAndMaterial) {
   EXPECT_EQ(ReadU8(kActive + 1), 1u);
 }
 
-TEST_F(StripsTest, TheHundredFiftyFirstAddIsIgnored) {
+TEST_F(EffectsParticlesStripsTest, TheHundredFiftyFirstAddIsIgnored) {
   particles::kResetEffectStripPoints();
   for (int i = 0; i < 150; ++i) AddAt(float(i), 0.0f, 0.0f, 0x10, 2.0f);
   AddAt(9.0f, 9.0f, 9.0f, 0x20, 8.0f);
@@ -120,7 +120,7 @@ TEST_F(StripsTest, TheHundredFiftyFirstAddIsIgnored) {
   EXPECT_EQ(ReadU32(kPointCount), 0x80000000u);
 }
 
-TEST_F(StripsTest, TakeRemovesTheNearestWithinTheRadiusLowestIndexOnATie) {
+TEST_F(EffectsParticlesStripsTest, TakeRemovesTheNearestWithinTheRadiusLowestIndexOnATie) {
   particles::kResetEffectStripPoints();
   AddAt(3.0f, 0.0f, 0.0f, 1, 2.0f);
   AddAt(0.0f, 2.0f, 0.0f, 1, 2.0f);   // at exactly the radius
@@ -140,7 +140,7 @@ TEST_F(StripsTest, TakeRemovesTheNearestWithinTheRadiusLowestIndexOnATie) {
   EXPECT_EQ(particles::kCountEffectStripPoints(), 0u);
 }
 
-TEST_F(StripsTest, ANaNRadiusTakesTheNearestPoint) {
+TEST_F(EffectsParticlesStripsTest, ANaNRadiusTakesTheNearestPoint) {
   particles::kResetEffectStripPoints();
   AddAt(100.0f, 0.0f, 0.0f, 1, 1.0f);
   PlantFloat(kRadiusSq, NAN);
@@ -148,7 +148,7 @@ TEST_F(StripsTest, ANaNRadiusTakesTheNearestPoint) {
   EXPECT_EQ(particles::kTakeNearestEffectStripPoint(kPosition), 0u);
 }
 
-TEST_F(StripsTest, TakeAndDrawReadNoMoreThanTheListHolds) {
+TEST_F(EffectsParticlesStripsTest, TakeAndDrawReadNoMoreThanTheListHolds) {
   PlantU32(kPointCount, 1000);
   PlantU32(kActiveCount, 1000);
   for (uint32_t i = 0; i < 150; ++i) PlantU8(kActive + i, 0);
@@ -159,7 +159,7 @@ TEST_F(StripsTest, TakeAndDrawReadNoMoreThanTheListHolds) {
   EXPECT_TRUE(sprites_.empty());
 }
 
-TEST_F(StripsTest, DrawFlushesAndDrawsTheActivePointsAtFullAlpha) {
+TEST_F(EffectsParticlesStripsTest, DrawFlushesAndDrawsTheActivePointsAtFullAlpha) {
   particles::kResetEffectStripPoints();
   AddAt(1.0f, 0.0f, 0.0f, 0x33, 1.0f);
   AddAt(2.0f, 0.0f, 0.0f, 0x33, 1.0f);
@@ -180,7 +180,7 @@ TEST_F(StripsTest, DrawFlushesAndDrawsTheActivePointsAtFullAlpha) {
   }
 }
 
-TEST_F(StripsTest, AnEmptyListOnlyFlushesTwice) {
+TEST_F(EffectsParticlesStripsTest, AnEmptyListOnlyFlushesTwice) {
   particles::kResetEffectStripPoints();
   particles::kDrawEffectStrips(kView);
   EXPECT_EQ(calls_, (std::vector<std::string>{"flush", "flush"}));

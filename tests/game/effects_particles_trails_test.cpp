@@ -32,7 +32,7 @@ struct Drawn {
   uint32_t material;
 };
 
-class TrailsTest : public GuestTest {
+class EffectsParticlesTrailsTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -59,7 +59,7 @@ class TrailsTest : public GuestTest {
   std::vector<Drawn> drawn_;
 };
 
-TEST_F(TrailsTest, AddFillsTheNextEntryFromTheArgumentsAndTheStackFlags) {
+TEST_F(EffectsParticlesTrailsTest, AddFillsTheNextEntryFromTheArgumentsAndTheStackFlags) {
   PlantU32(kCounter, 41);
   PlantU32(kCount, 3);
   Add(0x82700000, 5.9f, 0x2 | 0x1);
@@ -77,7 +77,7 @@ TEST_F(TrailsTest, AddFillsTheNextEntryFromTheArgumentsAndTheStackFlags) {
   EXPECT_EQ(ReadU32(e + 76), 41u);
 }
 
-TEST_F(TrailsTest, DurationsConvertSaturatingAndKeepTheLowWord) {
+TEST_F(EffectsParticlesTrailsTest, DurationsConvertSaturatingAndKeepTheLowWord) {
   const std::vector<std::pair<float, uint32_t>> cases = {
       {-1.5f, 0xFFFFFFFFu},          // -1
       {4294967296.0f + 8192, 8192u},  // 2^32 + 8192 keeps the low word
@@ -91,7 +91,7 @@ TEST_F(TrailsTest, DurationsConvertSaturatingAndKeepTheLowWord) {
   }
 }
 
-TEST_F(TrailsTest, AFullListReplacesTheSmallestStartFrameLowestIndexFirst) {
+TEST_F(EffectsParticlesTrailsTest, AFullListReplacesTheSmallestStartFrameLowestIndexFirst) {
   PlantU32(kCount, 200);
   for (uint32_t i = 0; i < 200; ++i) PlantU32(Entry(i) + 76, 1000 + i);
   PlantU32(Entry(17) + 76, 500);
@@ -107,7 +107,7 @@ TEST_F(TrailsTest, AFullListReplacesTheSmallestStartFrameLowestIndexFirst) {
   EXPECT_EQ(ReadU32(Entry(90) + 60), 0x78u);
 }
 
-TEST_F(TrailsTest, ACountPastTheCapacityIsTreatedAsFull) {
+TEST_F(EffectsParticlesTrailsTest, ACountPastTheCapacityIsTreatedAsFull) {
   PlantU32(kCount, 5000);
   for (uint32_t i = 0; i < 200; ++i) PlantU32(Entry(i) + 76, 10);
   PlantU32(Entry(0) + 76, 11);
@@ -122,7 +122,7 @@ TEST_F(TrailsTest, ACountPastTheCapacityIsTreatedAsFull) {
   EXPECT_EQ(ReadU32(kCount), 200u);
 }
 
-TEST_F(TrailsTest, AFadingTriangleOfFourPassesFadesByQuartersAndGoes) {
+TEST_F(EffectsParticlesTrailsTest, AFadingTriangleOfFourPassesFadesByQuartersAndGoes) {
   PlantU32(kCounter, 7);
   Add(0x10, 4.0f, 0x2);
   for (int pass = 0; pass < 5; ++pass) particles::kDrawEffectTrails(kView);
@@ -137,7 +137,7 @@ TEST_F(TrailsTest, AFadingTriangleOfFourPassesFadesByQuartersAndGoes) {
   EXPECT_EQ(ReadU32(kCounter), 12u);
 }
 
-TEST_F(TrailsTest, ANonFadingTriangleKeepsTheFullAlphaAndDurationZeroDrawsOnce) {
+TEST_F(EffectsParticlesTrailsTest, ANonFadingTriangleKeepsTheFullAlphaAndDurationZeroDrawsOnce) {
   Add(0x20, 3.0f, 0);
   Add(0x21, 0.0f, 0);
   particles::kDrawEffectTrails(kView);
@@ -149,7 +149,7 @@ TEST_F(TrailsTest, ANonFadingTriangleKeepsTheFullAlphaAndDurationZeroDrawsOnce) 
   EXPECT_EQ(ReadU32(kCount), 0u);
 }
 
-TEST_F(TrailsTest, AFadingTriangleOfDurationZeroHandsANaNAlphaOn) {
+TEST_F(EffectsParticlesTrailsTest, AFadingTriangleOfDurationZeroHandsANaNAlphaOn) {
   Add(0x30, 0.0f, 0x2);
   particles::kDrawEffectTrails(kView);
   ASSERT_EQ(drawn_.size(), 1u);
@@ -157,7 +157,7 @@ TEST_F(TrailsTest, AFadingTriangleOfDurationZeroHandsANaNAlphaOn) {
   EXPECT_EQ(ReadU32(kCount), 0u);
 }
 
-TEST_F(TrailsTest, AdjacentExpiredEntriesGoInOnePassAndTheRestKeepTheirOrder) {
+TEST_F(EffectsParticlesTrailsTest, AdjacentExpiredEntriesGoInOnePassAndTheRestKeepTheirOrder) {
   Add(0xA, 5.0f, 0);
   Add(0xB, 1.0f, 0);
   Add(0xC, 1.0f, 0);
@@ -172,7 +172,7 @@ TEST_F(TrailsTest, AdjacentExpiredEntriesGoInOnePassAndTheRestKeepTheirOrder) {
   EXPECT_EQ(DrawnMaterials(), (std::vector<uint32_t>{0xA, 0xD}));
 }
 
-TEST_F(TrailsTest, ClearEmptiesTheCountAndTheNextPassStillCounts) {
+TEST_F(EffectsParticlesTrailsTest, ClearEmptiesTheCountAndTheNextPassStillCounts) {
   Add(0x40, 9.0f, 0);
   PlantU32(kCounter, 0xFFFFFFFF);
   particles::kClearEffectTrails();
@@ -183,7 +183,7 @@ TEST_F(TrailsTest, ClearEmptiesTheCountAndTheNextPassStillCounts) {
   EXPECT_TRUE(drawn_.empty());
 }
 
-TEST_F(TrailsTest, TheCounterClearNameReachesTheSameFunction) {
+TEST_F(EffectsParticlesTrailsTest, TheCounterClearNameReachesTheSameFunction) {
   static_assert(particles::kClearSharedEffectCounter.kAddress == 0x8218ADB0);
   PlantU32(kCount, 9);
   particles::kClearSharedEffectCounter();

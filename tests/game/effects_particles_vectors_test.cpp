@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/particles/particles_api.h"
-#include "effects/particles/vectors/vectors_pending.h"
+#include "frontend/ui/ui_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -210,8 +210,8 @@ TEST_F(EffectsParticlesVectorsTest, TheTableReachedHelpers) {
 TEST_F(EffectsParticlesVectorsTest, TheForwardersPassTheirArgumentsOn) {
   int refreshed = 0;
   std::vector<uint32_t> reset;
-  RegisterDouble(fx::kRefreshTextEntryVisibility, [&] { ++refreshed; });
-  RegisterDouble(fx::kResetTextEntries, [&](uint32_t value) { reset.push_back(value); });
+  RegisterDouble(frontend::ui::kRefreshTextEntryVisibility, [&] { ++refreshed; });
+  RegisterDouble(frontend::ui::kResetTextEntries, [&](uint32_t value) { reset.push_back(value); });
   fx::kForwardRefreshTextEntries();
   fx::kForwardResetTextEntries(0x1FF);
   EXPECT_EQ(refreshed, 1);

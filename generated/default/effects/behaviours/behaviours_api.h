@@ -67,4 +67,14 @@ inline constexpr vdk::guest::Entry<0x82196290, void(uint32_t view)> kRunEffectsF
 // Draws the registered behaviours for the view (its camera transform).
 inline constexpr vdk::guest::Entry<0x82196FC0, void(uint32_t view)> kDrawEffectBehaviours;
 
+// ---- The behaviour table and the combo display
+
+// Destroys every registered behaviour and clears the 8192-byte behaviour table (the effects
+// reset runs it). Also ResetEffectBehaviours.
+inline constexpr vdk::guest::Entry<0x821A2DB8, void()> kClearEffectBehaviourTable;
+// Draws the combo display on the sprite target when the selector-1 combo handle resolves (the
+// screen layer runs it after its sprites). Also DrawActiveComboWindow, ScreenSpritesDoneHook.
+inline constexpr vdk::guest::Entry<0x821A36A0, void(uint32_t target)> kDrawComboOverlay;
+inline constexpr auto kDrawActiveComboWindow = kDrawComboOverlay;
+
 }  // namespace tavo::effects::behaviours

@@ -25,6 +25,10 @@ inline constexpr auto kIsScaled = kHasNonUnitScale;
 
 // ---- Effect kinds and instances
 
+// The live instance count to 0 and the effect heap reset (the effects reset runs it). Also
+// ResetEffectClasses.
+inline constexpr vdk::guest::Entry<0x821A5150, void()> kInitEffectSystem;
+
 // The effect system's start-up: empties the kind table and the instance table and registers the
 // routines of kinds 1 to 19. The effect dispatcher runs it once, on its first request. Also
 // InitEffectClasses.

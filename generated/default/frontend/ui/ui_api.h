@@ -51,6 +51,10 @@ inline constexpr vdk::guest::Entry<0x82222E48, void(int32_t slot)> kShowOverlayS
 inline constexpr vdk::guest::Entry<0x82222E78, void(int32_t slot)> kSetOverlaySlotStateTwo;
 inline constexpr vdk::guest::Entry<0x82222EA8, void(int32_t slot, uint8_t flag)>
     kSetOverlaySlotFlagBit3;
+// Sets each text entry's shown byte from its visibility (the effect hook forwards to it).
+inline constexpr vdk::guest::Entry<0x822233F0, void()> kRefreshTextEntryVisibility;
+// Stores the low byte of value in every text entry (the effect hook forwards to it).
+inline constexpr vdk::guest::Entry<0x82223520, void(uint32_t value)> kResetTextEntries;
 // Font colour: three floats (first << 16 | second << 8 | third after scaling).
 inline constexpr vdk::guest::Entry<0x82223620, void(float first, float second, float third)>
     kSetFontColour;

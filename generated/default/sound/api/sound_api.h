@@ -146,4 +146,7 @@ inline constexpr vdk::guest::Entry<0x82144880, uint32_t(uint32_t table, uint32_t
 // Fills a 12-byte sound record with the engine's defaults.
 inline constexpr vdk::guest::Entry<0x82140DB0, void(uint32_t record)> kCopyDefaultSoundRecord;
 
+// Stores id as the sound number the engine plays next (word 0x82837558); returns id.
+inline constexpr vdk::guest::Entry<0x821437D0, uint32_t(uint32_t id)> kSetPendingSoundId;
+
 }  // namespace tavo::sound::api

@@ -9,7 +9,6 @@
 #include "effects/classes/classes_api.h"
 #include "effects/particles/dispatch/dispatch_api.h"
 #include "effects/particles/dispatch/dispatch_internal.h"
-#include "effects/particles/dispatch/dispatch_pending.h"
 #include "effects/particles/emitters/cluster/cluster_emitters_api.h"
 #include "effects/particles/particles_api.h"
 #include "engine/game/game_api.h"

@@ -5,10 +5,15 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "effects/behaviours/behaviours_api.h"
+#include "effects/classes/classes_api.h"
+#include "effects/particles/decals/decals_api.h"
 #include "effects/particles/particles_tuning.h"
 #include "effects/particles/random_draws.h"
 #include "effects/particles/reset/reset_api.h"
-#include "effects/particles/reset/reset_pending.h"
+#include "effects/particles/screen/screen_api.h"
+#include "effects/particles/trails/trails_api.h"
+#include "frontend/ui/overlay_slots.h"
 #include "render/passes/passes_api.h"
 #include "resource/level/level_records.h"
 
@@ -55,8 +60,8 @@ void ResetEffects() {
   ResetScreenGauges();
   kClearEffectSlotRecords();
   ReleaseScreenSurfaces();
-  kClearEffectBehaviourTable();
-  kInitEffectSystem();
+  behaviours::kClearEffectBehaviourTable();
+  classes::kInitEffectSystem();
   kClearEffectTrails();
   kResetEffectStripPoints();
   // The state words of the two screen passes that follow the sprites (the renderer's gauges).
@@ -76,11 +81,11 @@ void RestartKind15Effect(uint32_t position, uint32_t direction, uint32_t word) {
   params.a.x = Draw(0.0f, tuning::kE25);
   params.a.y = 1.0f;
   params.a.z = 1.0f;
-  kKillTaggedEffectInstances(kRestartKind, kRestartTag);
+  classes::kEndTaggedEffectInstances(kRestartKind, kRestartTag);
   vdk::guest::StackFrame scratch(kScratchVectors * kScratchVectorSize);
   const uint32_t s = scratch.locals();
   const uint32_t count = static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(dir.x));
-  const uint32_t instance = kCreateEffectInstance(
+  const uint32_t instance = classes::kCreateEffectInstance(
       kRestartKind, position, direction, s, s + kScratchVectorSize, s + 2 * kScratchVectorSize,
       s + 3 * kScratchVectorSize, word, 0, tuning::kRestartScale, params.a.x, params.a.y,
       params.a.z, 0, count);
@@ -90,7 +95,7 @@ VDK_GUEST_FUNCTION(kRestartKind15Effect, RestartKind15Effect);
 
 void DrawMainOverlaySlots() {
   vdk::guest::Enter<"DrawMainOverlaySlots">();
-  DrawOverlaySlots(resource::level::kEngineState + kEngineRenderViewsOffset, *kEffectsFrameStep);
+  frontend::ui::UpdateAndDrawOverlaySlots(resource::level::kEngineState + kEngineRenderViewsOffset, *kEffectsFrameStep);
 }
 
 }  // namespace tavo::effects::particles

@@ -8,7 +8,6 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "effects/particles/particles_api.h"
 #include "effects/particles/particles_records.h"
 #include "placed_globals.h"
 
@@ -22,13 +21,22 @@ namespace tavo::effects::particles {
 inline constexpr vdk::guest::Entry<0x8218A368, void()> kClearEffectSlotRecords;
 inline constexpr auto kClearScreenSprites = kClearEffectSlotRecords;
 
-// kSetEffectSlotA (particles_api.h) is the script form of the gauge setter: view, gauge,
-// corners (two floats each), r7 and r8 unread, background in r9, fill in r10, fraction, alpha.
+// The script form of the gauge setter: view, gauge, corners (two floats each), r7 and r8
+// unread, background in r9, fill in r10, fraction, alpha. Also SetScreenGauge.
+inline constexpr vdk::guest::Entry<0x8218A3F8,
+                                   void(int32_t a, int32_t slot, uint32_t v1, uint32_t v2, float f1,
+                                        float f2, int32_t c, int32_t d)>
+    kSetEffectSlotA;
 inline constexpr auto kSetScreenGauge = kSetEffectSlotA;
-// kSetEffectSlotB (particles_api.h) is the script form of the sprite setter: view, sprite,
-// corner0 (three floats), corner1 (two), r7 unread, material in r8, alpha. It takes the armed
-// emitter parameter block's texture rectangle once.
+// The script form of the sprite setter: view, sprite, corner0 (three floats), corner1 (two), r7
+// unread, material in r8, alpha. It takes the armed emitter parameter block's texture rectangle
+// once. Also SetScreenSprite and WriteOverlayQuad (the screen-quad form: view number, quad slot,
+// corner A, corner B, size, sprite).
+inline constexpr vdk::guest::Entry<0x8218A520, void(int32_t a, int32_t slot, uint32_t v1,
+                                                    uint32_t v2, float f, int32_t b)>
+    kSetEffectSlotB;
 inline constexpr auto kSetScreenSprite = kSetEffectSlotB;
+inline constexpr auto kWriteOverlayQuad = kSetEffectSlotB;
 
 // The effect form of the gauge setter: p = (x0, y0, fraction), q = (x1, y1, alpha), r5 unread,
 // background in r6, fill in r7, gauge number. Also PlaceScreenGauge.

@@ -5,12 +5,15 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "effects/behaviours/behaviours_api.h"
 #include "effects/particles/particles_tuning.h"
 #include "effects/particles/screen/screen_api.h"
-#include "effects/particles/screen/screen_pending.h"
+#include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "frontend/ui/overlay_slots.h"
 #include "image_constants.h"
 #include "render/geometry/geometry_api.h"
+#include "motion/animation/small_routines_api.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::effects::particles {
@@ -51,7 +54,7 @@ void DrawGauge(uint32_t view, GuestPtr<ScreenGauge> gauge) {
 void DrawFullScreenOverlay(uint32_t view) {
   const uint32_t material = *kOverlayMaterial;
   if (material == 0 || !(*kOverlayGateA > 0) || !(*kOverlayGateB > 0)) return;
-  if (IsOverlaySlotHidden(*kOverlaySlotForOverlay) != 0) return;
+  if (frontend::ui::IsOverlaySlotHiddenInView(*kOverlaySlotForOverlay) != 0) return;
   render::geometry::SetMaterialStageBlendMode(material, 0, 2);
   render::passes::kSetRenderAlpha(tuning::kE11);
   render::passes::kDrawScreenSprite(view, tuning::kE13, tuning::kOverlayY0, tuning::kOverlayX1,
@@ -73,7 +76,7 @@ void DrawScreenSpriteList(uint32_t view) {
   // From the last sprite to the first, so that sprite 0 ends on top.
   for (int32_t i = static_cast<int32_t>(kEffectSlotCount) - 1; i >= 0; --i) {
     const uint32_t index = static_cast<uint32_t>(i);
-    if (*kSpriteInsertIndex == index) BeginSpriteInsert(view);
+    if (*kSpriteInsertIndex == index) motion::animation::kSaveAndOverrideRecordWords(view);
     const GuestPtr<ScreenSprite> sprite = kEffectSlotRecords + index;
     if (sprite->alpha > 0 && InCurrentView(sprite->view)) {
       render::passes::kSetRenderAlpha(static_cast<float>(static_cast<int32_t>(sprite->alpha)));
@@ -83,12 +86,12 @@ void DrawScreenSpriteList(uint32_t view) {
                                         sprite->tu0, sprite->tu1, sprite->tv0, sprite->tv1,
                                         sprite->material);
     }
-    if (*kSpriteInsertIndex == index) EndSpriteInsert(view);
+    if (*kSpriteInsertIndex == index) motion::animation::kRestoreRecordWords(view);
   }
   *kCurrentSpriteTexture = 0;
   render::passes::kDrawScreenGaugeA();
   render::passes::kDrawScreenGaugeB();
-  kScreenSpritesDoneHook(view);
+  behaviours::kDrawComboOverlay(view);
 }
 VDK_GUEST_FUNCTION(kDrawScreenSpriteList, DrawScreenSpriteList);
 
@@ -96,12 +99,12 @@ void RunScreenLayerPass(uint32_t view) {
   vdk::guest::Enter(kRunScreenEffectPassA);
   *kEffectsDrawFlag = 1;
   render::passes::kSetEffectViewInverse(view);
-  if (kIsGamePaused() == 0 || *engine::game::kScriptPauseFlag == 0) {
+  if (engine::game::kIsGamePaused() == 0 || *engine::game::kScriptPauseFlag == 0) {
     kDrawScreenSpriteList(view);
     DrawScreenGauges(view);
   }
   DrawFullScreenOverlay(view);
-  DrawOverlaySlots(view, *kEffectFrameDelta);
+  frontend::ui::UpdateAndDrawOverlaySlots(view, *kEffectFrameDelta);
   *kEffectsDrawFlag = 0;
 }
 VDK_GUEST_FUNCTION(kRunScreenEffectPassA, RunScreenLayerPass);

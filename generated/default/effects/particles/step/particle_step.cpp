@@ -8,7 +8,7 @@
 #include "effects/particles/particles_records.h"
 #include "effects/particles/step/step_api.h"
 #include "effects/particles/step/step_internal.h"
-#include "effects/particles/step/step_pending.h"
+#include "effects/particles/draw/draw_api.h"
 
 namespace tavo::effects::particles {
 

@@ -7,7 +7,7 @@
 
 #include "effects/particles/core_internal.h"
 #include "effects/particles/vectors/vectors_api.h"
-#include "effects/particles/vectors/vectors_pending.h"
+#include "frontend/ui/ui_api.h"
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
 
@@ -182,13 +182,13 @@ void AddScaledVector(uint32_t a, uint32_t b, float s) {
 
 void ForwardRefreshTextEntries() {
   vdk::guest::Enter(kForwardRefreshTextEntries);
-  kRefreshTextEntryVisibility();
+  frontend::ui::kRefreshTextEntryVisibility();
 }
 VDK_GUEST_FUNCTION(kForwardRefreshTextEntries, ForwardRefreshTextEntries);
 
 void ForwardResetTextEntries(uint32_t value) {
   vdk::guest::Enter(kForwardResetTextEntries);
-  kResetTextEntries(value);
+  frontend::ui::kResetTextEntries(value);
 }
 VDK_GUEST_FUNCTION(kForwardResetTextEntries, ForwardResetTextEntries);
 

@@ -11,7 +11,7 @@
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/views/views_api.h"
-#include "effects/particles/views/views_pending.h"
+#include "engine/game/game_api.h"
 #include "render/geometry/material_animation_records.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/device_objects_api.h"
@@ -59,7 +59,7 @@ void DrawGroupedParticles(uint32_t view) {
 void DrawEffectsPass(uint32_t view) {
   vdk::guest::Enter(kDrawEffectsPass);
   passes::kSetEffectViewInverse(view);
-  if (*kEffectsActiveWord == 0 && kIsGamePaused() == 0 && kIsEngineHeld() == 0) {
+  if (*kEffectsActiveWord == 0 && engine::game::kIsGamePaused() == 0 && engine::game::kIsEngineHeld() == 0) {
     render::resources::kEmptyEffectDrawHook();
   }
   *kCurrentParticleTexture = 0;

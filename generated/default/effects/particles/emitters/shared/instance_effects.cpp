@@ -7,7 +7,7 @@
 
 #include "effects/particles/emitters/shared/shared_emitter_call.h"
 #include "effects/particles/emitters/shared/shared_emitters_internal.h"
-#include "effects/particles/emitters/shared/shared_emitters_pending.h"
+#include "effects/classes/classes_api.h"
 #include "effects/particles/pool/pool_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/random_draws.h"

@@ -10,7 +10,6 @@
 #include "effects/particles/emitters/shared/screen_handlers.h"
 #include "effects/particles/particles_api.h"
 #include "effects/particles/screen/screen_api.h"
-#include "effects/particles/screen/screen_pending.h"
 #include "effects/particles/trails/trails_api.h"
 #include "image_constants.h"
 #include "render/context/context_api.h"
@@ -19,6 +18,7 @@
 #include "render/passes/ripple/ripple_api.h"
 #include "render/resources/device_objects_api.h"
 #include "render/resources/effect_lights_api.h"
+#include "sound/api/sound_api.h"
 
 namespace tavo::effects::particles {
 namespace {
@@ -152,7 +152,7 @@ bool CallRenderer(const SharedEffectCall& call) {
       return true;
     case 7007: render::passes::ripple::kMoveRippleSurfacesAt(call.position, call.direction);
       return true;
-    case 1205: kSetPendingSoundId(static_cast<uint32_t>(Saturated(s))); return true;
+    case 1205: sound::api::kSetPendingSoundId(static_cast<uint32_t>(Saturated(s))); return true;
     default: return false;
   }
 }
