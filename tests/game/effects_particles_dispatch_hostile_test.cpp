@@ -14,10 +14,10 @@ constexpr uint32_t kCount = 0x8288B3DC;
 constexpr uint32_t kMarked = 0x8288B41C;
 constexpr uint32_t kPoolEnd = 0x82C21D80 + 800 * 132;
 
-class HostileDispatchTest : public DispatchTest {
+class EffectsParticlesHostileDispatchTest : public EffectsParticlesDispatchTest {
  protected:
   void SetUp() override {
-    DispatchTest::SetUp();
+    EffectsParticlesDispatchTest::SetUp();
     PlantVec(kPosition, {10, 20, 30});
     PlantVec(kDirection, {0.5f, 2, 4});
   }
@@ -28,7 +28,7 @@ class HostileDispatchTest : public DispatchTest {
 constexpr uint32_t kOwnIds[] = {0,  1,  2,  5,  7,  9,  10, 11, 12, 16, 19, 20, 23, 26, 27, 29, 30,
                                 31, 32, 33, 39, 42, 45, 46, 47, 48, 49, 50, 51, 52, 55, 60, 62};
 
-TEST_F(HostileDispatchTest, HostileRequestsStayInsideThePoolWithItsOwnWriter) {
+TEST_F(EffectsParticlesHostileDispatchTest, HostileRequestsStayInsideThePoolWithItsOwnWriter) {
   InstallRegisteredFunctions();
   RegisterDouble(tavo::effects::classes::kRegisterEffectKinds, []() {});
   RegisterDouble(fx::kEmitSharedEffect, [](uint32_t, uint32_t, uint32_t, uint32_t, float) {});
@@ -77,7 +77,7 @@ TEST_F(HostileDispatchTest, HostileRequestsStayInsideThePoolWithItsOwnWriter) {
   }
 }
 
-TEST_F(HostileDispatchTest, VectorsAtStrayAddressesRefuseTheRequest) {
+TEST_F(EffectsParticlesHostileDispatchTest, VectorsAtStrayAddressesRefuseTheRequest) {
   struct Case {
     uint32_t position, direction;
   };
@@ -104,7 +104,7 @@ TEST_F(HostileDispatchTest, VectorsAtStrayAddressesRefuseTheRequest) {
   EXPECT_TRUE(spawned.empty());
 }
 
-TEST_F(HostileDispatchTest, EveryPauseProofIdPassesAndTheGateAsksPauseOnlyWhenNotHeld) {
+TEST_F(EffectsParticlesHostileDispatchTest, EveryPauseProofIdPassesAndTheGateAsksPauseOnlyWhenNotHeld) {
   int held_asked = 0, paused_asked = 0;
   RegisterDouble(tavo::engine::game::kIsEngineHeld, [&]() -> uint8_t {
     ++held_asked;
@@ -140,7 +140,7 @@ TEST_F(HostileDispatchTest, EveryPauseProofIdPassesAndTheGateAsksPauseOnlyWhenNo
   EXPECT_EQ(ReadU8(kParamsSet), 1);
 }
 
-TEST_F(HostileDispatchTest, TheRecipesComparisonsAtTheirExactEdges) {
+TEST_F(EffectsParticlesHostileDispatchTest, TheRecipesComparisonsAtTheirExactEdges) {
   // Ids 19 and 20: a squared length equal to S1 (1 + 0.25 + 0 = 1.25 exactly) is too short.
   ASSERT_EQ(tuning::kS1, 1.25f);
   PlantVec(kDirection, {1, 0.5f, 0});
@@ -182,7 +182,7 @@ TEST_F(HostileDispatchTest, TheRecipesComparisonsAtTheirExactEdges) {
   EXPECT_EQ(spawned.size(), 1u);
 }
 
-TEST_F(HostileDispatchTest, IdsNineteenAndTwentyFormTheLengthAsFusedStepsInTheirOrder) {
+TEST_F(EffectsParticlesHostileDispatchTest, IdsNineteenAndTwentyFormTheLengthAsFusedStepsInTheirOrder) {
   // Components whose squared length rounds differently in another order.
   const float x = 0x1.d66b82p+0f, y = 0x1.8e73cap+0f, z = 0x1.a46d68p+0f;
   const float length_sq =
@@ -200,7 +200,7 @@ TEST_F(HostileDispatchTest, IdsNineteenAndTwentyFormTheLengthAsFusedStepsInTheir
   EXPECT_EQ(*spawned[0].vector, (Vec{x * k, y * k, z * k}));
 }
 
-TEST_F(HostileDispatchTest, IdTwentyNineAddsThePositionAfterTheFusedStep) {
+TEST_F(EffectsParticlesHostileDispatchTest, IdTwentyNineAddsThePositionAfterTheFusedStep) {
   // Values whose sums round differently when the position joins the fused step.
   const float pos[3] = {29.0f, -262.6f, 514.4f}, dir[3] = {-0.68f, 2.7f, 2.18f};
   PlantVec(kPosition, {pos[0], pos[1], pos[2]});
@@ -223,7 +223,7 @@ TEST_F(HostileDispatchTest, IdTwentyNineAddsThePositionAfterTheFusedStep) {
   EXPECT_EQ(spawned[0].position, (Vec{start[0], start[1], start[2]}));
 }
 
-TEST_F(HostileDispatchTest, IdFiftyTwoAddsThePositionToTheNestedFusedSteps) {
+TEST_F(EffectsParticlesHostileDispatchTest, IdFiftyTwoAddsThePositionToTheNestedFusedSteps) {
   // Values whose sums round differently when the position joins the stashed vector's step.
   const float a[3] = {42.2f, 44.3f, 19.1f};
   const float pos[3] = {1769.8f, -1884.0f, -1180.9f}, dir[3] = {1.44f, -0.21f, 2.65f};
@@ -250,7 +250,7 @@ TEST_F(HostileDispatchTest, IdFiftyTwoAddsThePositionToTheNestedFusedSteps) {
   EXPECT_EQ(spawned[0].position, (Vec{at[0], at[1], at[2]}));
 }
 
-TEST_F(HostileDispatchTest, IdThirtyTwoIsTheSplashSourceWithoutClockOrMaterial) {
+TEST_F(EffectsParticlesHostileDispatchTest, IdThirtyTwoIsTheSplashSourceWithoutClockOrMaterial) {
   struct Case {
     float direction_x, vector_x;
   };

@@ -73,15 +73,15 @@ const HostileCase kCases[] = {
     {"unmapped vectors", 5, {1, 1, 1}, false, {}, {}, 0, kUnmapped, kUnmapped},
 };
 
-class EffectsParticlesEmittersHostile : public EmitterTest {};
+class EffectsParticlesEmittersHostile : public PatternEmitterFixture {};
 
 TEST_F(EffectsParticlesEmittersHostile, EveryEmitterEndsBoundedOnHostileInput) {
   for (const HostileCase& c : kCases) {
     for (const bool full : {false, true}) {
       for (const Emitter& e : kEmitters) {
         SCOPED_TRACE(std::string(c.what) + " / " + e.name + (full ? " / full pool" : ""));
-        Plant(kPosition, {1.0f, 2.0f, 3.0f});
-        Plant(kDirection, c.direction);
+        PlantVec(kPosition, {1.0f, 2.0f, 3.0f});
+        PlantVec(kDirection, c.direction);
         if (c.block_set) {
           PlantBlock(c.a, c.b, c.scalar, 0xFFFFFFFFu);
         } else {

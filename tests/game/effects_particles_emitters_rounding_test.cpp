@@ -12,7 +12,7 @@
 namespace tavo::test {
 namespace {
 
-class EffectsParticlesEmittersRounding : public EmitterTest {};
+class EffectsParticlesEmittersRounding : public PatternEmitterFixture {};
 
 using vdk::ppc::Fmadd;
 
@@ -20,8 +20,8 @@ TEST_F(EffectsParticlesEmittersRounding, SprayPlacesEachAxisWithOneFusedMultiply
   // Positions that partly cancel the products, so a rounded product shows in the sum.
   const float p[3] = {-0.4f, 0.9f, -1.3f};
   const float d[3] = {0.3f, -1.7f, 2.9f};
-  Plant(kPosition, {p[0], p[1], p[2]});
-  Plant(kDirection, {d[0], d[1], d[2]});
+  PlantVec(kPosition, {p[0], p[1], p[2]});
+  PlantVec(kDirection, {d[0], d[1], d[2]});
   fx::EmitDirectedSpray(kPosition, kDirection, kHandle, 1.0f);
   ASSERT_EQ(calls_.size(), 8u);
   for (const SpawnCall& c : calls_) {
@@ -37,8 +37,8 @@ TEST_F(EffectsParticlesEmittersRounding, SprayPlacesEachAxisWithOneFusedMultiply
 }
 
 TEST_F(EffectsParticlesEmittersRounding, RingPositionsAreFusedAroundTheCentre) {
-  Plant(kPosition, {-0.9f, 0.4f, 30.7f});
-  Plant(kDirection, {1.7f, 1.0f, 0.0f});
+  PlantVec(kPosition, {-0.9f, 0.4f, 30.7f});
+  PlantVec(kDirection, {1.7f, 1.0f, 0.0f});
   PlantBlock({1.0f, 0.0f, 0.3f}, {1.0f, 1.0f, 0.0f}, 0.0f, 0);
   fx::EmitRing(kPosition, kDirection, kHandle, 7.0f);
   ASSERT_EQ(calls_.size(), 7u);
@@ -57,8 +57,8 @@ TEST_F(EffectsParticlesEmittersRounding, RingPositionsAreFusedAroundTheCentre) {
 TEST_F(EffectsParticlesEmittersRounding, TrailPositionsAndPhaseAreFused) {
   const Vec a{0.1f, 0.2f, 0.3f};
   const Vec b{1.7f, -2.3f, 5.9f};
-  Plant(kPosition, a);
-  Plant(kDirection, b);
+  PlantVec(kPosition, a);
+  PlantVec(kDirection, b);
   *fx::kTrailPhase = 0.37f;
   *fx::kEffectsFrameStep = 0.1f;
   fx::EmitTrailSegment(kPosition, kDirection, kHandle, 3.0f);
@@ -75,8 +75,8 @@ TEST_F(EffectsParticlesEmittersRounding, TrailPositionsAndPhaseAreFused) {
 }
 
 TEST_F(EffectsParticlesEmittersRounding, TransverseLineUsesBothHorizontalComponents) {
-  Plant(kPosition, {10.0f, 20.0f, 30.0f});
-  Plant(kDirection, {3.0f, 4.0f, 12.0f});  // full length 13, horizontal length 5
+  PlantVec(kPosition, {10.0f, 20.0f, 30.0f});
+  PlantVec(kDirection, {3.0f, 4.0f, 12.0f});  // full length 13, horizontal length 5
   const Vec a{2.0f, 1.5f, 0.5f};
   PlantBlock(a, {4.0f, 0.625f, 1.25f}, 0.5f, 0);
   fx::EmitTransverseLine(kPosition, kDirection, kHandle, 3.0f);
@@ -104,8 +104,8 @@ TEST_F(EffectsParticlesEmittersRounding, TrailPhaseAdvancesWithOneFusedMultiplyA
 }
 
 TEST_F(EffectsParticlesEmittersRounding, FadingAlphaIsOneFusedMultiplyAdd) {
-  Plant(kPosition, {1.0f, 2.0f, 3.0f});
-  Plant(kDirection, {0.0f, 0.0f, 0.5f});
+  PlantVec(kPosition, {1.0f, 2.0f, 3.0f});
+  PlantVec(kDirection, {0.0f, 0.0f, 0.5f});
   PlantBlock({7.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0);
   const float scale = -7.1f;  // q * scale nearly cancels E11
   fx::EmitFadingOrientedParticle(kPosition, kDirection, kHandle, scale);

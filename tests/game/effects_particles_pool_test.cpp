@@ -671,8 +671,8 @@ TEST_F(EffectsParticlesPoolTest, TypeTwelveFusesTheSecondAxisTermOntoTheRoundedF
   for (uint32_t seed : {3u, 17u, 29u, 101u, 555u}) {
     PlantU32(kCount, 0);
     vdk::crt::Srand(seed);
-    Lcg lcg{seed};
-    const uint32_t r1 = lcg.Next();
+    RandModel lcg(seed);
+    const uint32_t r1 = lcg.NextInt();
     ASSERT_EQ(Spawn(0xC, kVector, 2.5f), RecordAt(0));
     const float theta = ExpectSpan(r1, tuning::kS14);
     const float k1 = vdk::crt::Sinf(theta) * 2.5f;
@@ -764,9 +764,9 @@ TEST_F(EffectsParticlesPoolTest, EveryTypeAndDrawModeSpawnsOneRecordWithHostileA
       PlantU32(kMarked, 0);
       PlantU32(RecordAt(1), 0x77);
       vdk::crt::Srand(n);
-      Lcg lcg{n};
-      uint32_t after[4] = {lcg.seed, 0, 0, 0};
-      for (int k = 1; k < 4; ++k) after[k] = (lcg.Next(), lcg.seed);
+      RandModel lcg(n);
+      uint32_t after[4] = {lcg.seed(), 0, 0, 0};
+      for (int k = 1; k < 4; ++k) after[k] = (lcg.NextInt(), lcg.seed());
       ASSERT_EQ(Spawn(kind, vectors[n % 3], params[n % 6]), RecordAt(0)) << std::hex << kind;
       EXPECT_EQ(ReadU32(kCount), 1u);
       EXPECT_EQ(ReadU32(RecordAt(1)), 0x77u);

@@ -391,7 +391,7 @@ TEST_F(EffectsParticlesSharedScreenTest, HostileScalesStayInsideTheTables) {
                    triangles.push_back({a, b, c, m, {u0, v0, u1, v1, u2, v2}, duration, flags});
                  });
   std::vector<uint32_t> sounds;
-  RegisterDouble(particles::kSetPendingSoundId, [&](uint32_t id) -> uint32_t {
+  RegisterDouble(tavo::sound::api::kSetPendingSoundId, [&](uint32_t id) -> uint32_t {
     sounds.push_back(id);
     return 0;
   });

@@ -13,7 +13,7 @@
 namespace tavo::test {
 namespace {
 
-TEST_F(ParticleStepTest, HostileRecordsAndStepsTouchOnlyTheirOwnRecord) {
+TEST_F(EffectsParticlesStepTest, HostileRecordsAndStepsTouchOnlyTheirOwnRecord) {
   const float inf = std::numeric_limits<float>::infinity();
   const std::vector<float> fields = {NAN, inf, -inf, 1.0e30f, -1.0e30f, 0.0f};
   const std::vector<float> steps = {0.5f, NAN, inf, -inf, 1.0e30f};
@@ -49,7 +49,7 @@ TEST_F(ParticleStepTest, HostileRecordsAndStepsTouchOnlyTheirOwnRecord) {
   EXPECT_EQ(cases, 256u * fields.size());
 }
 
-TEST_F(ParticleStepTest, AHugeOrNaNSizeNeverDrawsAndEndsAtTheFloor) {
+TEST_F(EffectsParticlesStepTest, AHugeOrNaNSizeNeverDrawsAndEndsAtTheFloor) {
   // NaN and negative sizes fail the floor's "greater than 0.0" test: the record ends undrawn.
   for (float size : {NAN, -1.0e30f, -INFINITY}) {
     PlantParticle(0, 3);

@@ -261,7 +261,7 @@ TEST_F(EffectsParticlesStepTest, WithoutAStepOnlyTheRandomAndClockProgramsChange
   }
 }
 
-TEST_F(ParticleStepTest, TheStretchChainSwitchesAtItsLimitsExactly) {
+TEST_F(EffectsParticlesStepTest, TheStretchChainSwitchesAtItsLimitsExactly) {
   // Without a step the sizes stay where they are planted: the limits themselves count.
   PlantFloat(kStep, 0.0f);
   struct Case {

@@ -186,7 +186,7 @@ TEST_F(EffectsParticlesStripsTest, AnEmptyListOnlyFlushesTwice) {
   EXPECT_EQ(calls_, (std::vector<std::string>{"flush", "flush"}));
 }
 
-TEST_F(StripsTest, APositionThatNamesNoMemoryAddsAndTakesNothing) {
+TEST_F(EffectsParticlesStripsTest, APositionThatNamesNoMemoryAddsAndTakesNothing) {
   const uint32_t unmapped = 0x10000000;
   ASSERT_FALSE(vdk::memory::IsGuestRangeCommitted(base(), unmapped, 12));
   particles::kResetEffectStripPoints();
@@ -201,7 +201,7 @@ TEST_F(StripsTest, APositionThatNamesNoMemoryAddsAndTakesNothing) {
   }
 }
 
-TEST_F(StripsTest, HostileRadiiAndPositionsKeepTheCountsInStep) {
+TEST_F(EffectsParticlesStripsTest, HostileRadiiAndPositionsKeepTheCountsInStep) {
   // Radii NaN, infinite and huge; a position of NaN takes nothing (no distance is smaller than
   // the search start), an infinite radius takes any point a finite distance away.
   particles::kResetEffectStripPoints();
@@ -218,7 +218,7 @@ TEST_F(StripsTest, HostileRadiiAndPositionsKeepTheCountsInStep) {
   EXPECT_EQ(ReadU8(kActive + 0), 1u);
 }
 
-TEST_F(StripsTest, TheDistanceSumsTheSquaresOfYThenZThenX) {
+TEST_F(EffectsParticlesStripsTest, TheDistanceSumsTheSquaresOfYThenZThenX) {
   // dy x dy rounded, then dz x dz and dx x dx fused on in that order: for these offsets the sum
   // that starts from dx x dx rounds larger, and a radius planted at the right sum refuses it.
   const float dx = 1.00030005f, dy = 3.00093007f, dz = 0.500209987f;

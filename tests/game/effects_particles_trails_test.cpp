@@ -190,7 +190,7 @@ TEST_F(EffectsParticlesTrailsTest, TheCounterClearNameReachesTheSameFunction) {
   EXPECT_EQ(ReadU32(kCount), 0u);
 }
 
-TEST_F(TrailsTest, ACornerThatNamesNoMemoryAddsNothing) {
+TEST_F(EffectsParticlesTrailsTest, ACornerThatNamesNoMemoryAddsNothing) {
   const uint32_t unmapped = 0x10000000;
   ASSERT_FALSE(vdk::memory::IsGuestRangeCommitted(base(), unmapped, 12));
   PlantU32(kCount, 2);
@@ -207,7 +207,7 @@ TEST_F(TrailsTest, ACornerThatNamesNoMemoryAddsNothing) {
   }
 }
 
-TEST_F(TrailsTest, HostileDurationsAndStartFramesEndEveryPass) {
+TEST_F(EffectsParticlesTrailsTest, HostileDurationsAndStartFramesEndEveryPass) {
   // Every entry expired or ageing from any start frame, with durations NaN, infinite, 1e30 and
   // negative: each pass draws at most the list and leaves a count within it.
   const std::vector<float> durations = {NAN, INFINITY, -INFINITY, 1.0e30f, -1.0e30f, 0.0f};
