@@ -48,14 +48,14 @@ std::vector<IdCase> Cases() {
        "the particle stands at (x + 2, y, z); draw 1 = the size scale Draw(E39, E9), draw 2 = "
        "both sizes Draw(E9); the parameter is the scale; kind 0x3303 (type 3) draws nothing"},
       {16, 1.0f, {4, 5, 6}, 0, std::nullopt, "id 16: the table's empty entry"},
-      {0, 1.0f, {4, 5, 6}, 0, Expected{0x04010000, {10, 20, 30}, 2.0f, 0.0f, 0.0f, 0.0f},
+      {0, 3.0f, {4, 5, 6}, 0, Expected{0x04010000, {10, 20, 30}, 2.0f, 1.0f, 1.0f, 1.0f},
        "id 0: not in the dispatcher's table, so the shared emitter's default particle: kind "
-       "0x04010000 at lp, parameter K(0x8200538C) = 2.0, both sizes K0; the shared emitter "
-       "stores K0 into the size scale first"},
-      {68, 1.0f, {4, 5, 6}, 0, Expected{0x04010000, {10, 20, 30}, 2.0f, 0.0f, 0.0f, 0.0f},
-       "id 68: the first id of the shared emitter's range, not listed: the default particle"},
+       "0x04010000 at lp, parameter K(0x8200538C) = 2.0, both sizes K0 = K(0x82005388) = 1.0 "
+       "whatever the scale; the shared emitter stores K0 into the size scale first"},
+      {70, 3.0f, {4, 5, 6}, 0, Expected{0x04010000, {10, 20, 30}, 2.0f, 1.0f, 1.0f, 1.0f},
+       "id 70: an explicit default entry of the range 68-132: the default particle"},
       {3008, 1.0f, {4, 5, 6}, 0, std::nullopt,
-       "id 3008: the shared emitter's explicit nothing; only the size scale (now K0) changes"},
+       "id 3008: the shared emitter's explicit nothing; only the size scale (K0) is stored"},
   };
 }
 
@@ -84,7 +84,7 @@ TEST_F(ParticleSceneTest, EffectIdsWriteTheirRecordsWithTheirDraws) {
     EXPECT_EQ(ReadFloat(r + 88), c.record->size_scale);
     EXPECT_EQ(ReadU32(r + 108), kMaterial);
   }
-  EXPECT_EQ(ReadFloat(kAnimSpeed), 0.0f);  // 3008 came last
+  EXPECT_EQ(ReadFloat(kAnimSpeed), 1.0f);  // 3008 came last: K0
   EXPECT_TRUE(behaviours.empty());
 }
 
