@@ -17,6 +17,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "effects/particles/particles_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/particles_tuning.h"
 #include "effects/particles/step/step_api.h"
