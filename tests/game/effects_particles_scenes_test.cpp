@@ -48,6 +48,9 @@ std::vector<IdCase> Cases() {
        "the particle stands at (x + 2, y, z); draw 1 = the size scale Draw(E39, E9), draw 2 = "
        "both sizes Draw(E9); the parameter is the scale; kind 0x3303 (type 3) draws nothing"},
       {16, 1.0f, {4, 5, 6}, 0, std::nullopt, "id 16: the table's empty entry"},
+      {50, 0.25f, {4, 5, 6}, 0, std::nullopt,
+       "id 50: the parameter stash only (P, D, scale and handle kept, the flag armed), no "
+       "particle and no draw"},
       {0, 3.0f, {4, 5, 6}, 0, Expected{0x04010000, {10, 20, 30}, 2.0f, 1.0f, 1.0f, 1.0f},
        "id 0: not in the dispatcher's table, so the shared emitter's default particle: kind "
        "0x04010000 at lp, parameter K(0x8200538C) = 2.0, both sizes K0 = K(0x82005388) = 1.0 "
@@ -70,6 +73,13 @@ TEST_F(ParticleSceneTest, EffectIdsWriteTheirRecordsWithTheirDraws) {
     vdk::crt::Srand(kSeed);
     Spawn(c.id, c.scale);
     EXPECT_EQ(RandCalls(), c.rand_calls);
+    if (c.id == 50) {
+      EXPECT_EQ(ReadU8(0x8288B3E4), 1);                  // the stash's flag
+      EXPECT_EQ(Vec(0x82C1D550), (std::vector<float>{10, 20, 30}));
+      EXPECT_EQ(Vec(0x82C1D560), (std::vector<float>{4, 5, 6}));
+      EXPECT_EQ(ReadFloat(0x82C1D56C), 0.25f);
+      EXPECT_EQ(ReadU32(0x8288B3EC), kMaterial);
+    }
     if (!c.record) {
       EXPECT_EQ(ReadU32(kCount), 0u);
       continue;
@@ -149,6 +159,7 @@ TEST_F(ParticleSceneTest, SixtyFramesOfMixedSpawnsKeepThePoolsInvariants) {
   vdk::crt::Srand(900);
   uint32_t pick = 12345;
   int spawned_frames = 0;
+  uint32_t fullest = 0;
   for (uint32_t frame = 0; frame < 60; ++frame) {
     for (int s = 0; s < 900; ++s) {
       pick = pick * 1103515245u + 12345u;
@@ -156,6 +167,7 @@ TEST_F(ParticleSceneTest, SixtyFramesOfMixedSpawnsKeepThePoolsInvariants) {
       Spawn(id, 1.0f + static_cast<float>((pick >> 8) & 3));
       ASSERT_LE(ReadU32(kCount), 800u) << "frame " << frame << " spawn " << s;
       ASSERT_LE(ReadU32(kMarked), 35u);
+      fullest = std::max(fullest, ReadU32(kCount));
     }
     RunFrame(frame, true);
     ++spawned_frames;
@@ -166,6 +178,7 @@ TEST_F(ParticleSceneTest, SixtyFramesOfMixedSpawnsKeepThePoolsInvariants) {
     ASSERT_FALSE(HasFailure()) << "frame " << frame;
   }
   EXPECT_EQ(spawned_frames, 60);
+  EXPECT_EQ(fullest, 800u);  // the pool ran full, so reuse was exercised
   EXPECT_GT(draws, 0);
   EXPECT_GT(ReadU32(kCount), 0u);
 }
