@@ -40,7 +40,7 @@ uint32_t CreateInstance(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32
 }
 
 // Values that break arithmetic: NaN, the infinities, huge and tiny magnitudes, zero.
-constexpr float kSpecials[8] = {std::numeric_limits<float>::quiet_NaN(),
+constexpr float kHostileValues[8] = {std::numeric_limits<float>::quiet_NaN(),
                                 std::numeric_limits<float>::infinity(),
                                 -std::numeric_limits<float>::infinity(),
                                 3.0e38f,
@@ -85,13 +85,13 @@ class SpawnEffectWorld : public tavo::fuzz::CheckedGuestWorld {
       std::memcpy(&f, &w, sizeof f);
       return f;
     };
-    // Mostly the input's float, sometimes one of the specials.
-    auto value = [&](bool special) -> float {
+    // Mostly the input's float, sometimes one of the hostile values.
+    auto value = [&](bool hostile) -> float {
       const float f = real();
-      if (!special) return f;
+      if (!hostile) return f;
       uint32_t bits;
       std::memcpy(&bits, &f, sizeof bits);
-      return kSpecials[bits & 7];
+      return kHostileValues[bits & 7];
     };
     *fx::kParticleCount = 0;
     *fx::kMarkedParticleCount = 0;
