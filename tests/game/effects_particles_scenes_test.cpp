@@ -20,6 +20,7 @@ struct Expected {
   uint32_t kind;
   std::vector<float> position;
   float param, width, height, size_scale;
+  std::optional<float> alpha = std::nullopt;  // +112, where the handler writes it
 };
 
 struct IdCase {
@@ -57,6 +58,13 @@ std::vector<IdCase> Cases() {
        "whatever the scale; the shared emitter stores K0 into the size scale first"},
       {70, 3.0f, {4, 5, 6}, 0, Expected{0x04010000, {10, 20, 30}, 2.0f, 1.0f, 1.0f, 1.0f},
        "id 70: an explicit default entry of the range 68-132: the default particle"},
+      {110, 0.5f, {4, 5, 6}, 0,
+       Expected{0x11, {10, 20, 30}, 0.5f, 1.0f, 1.0f, 1.0f, 0.5f},
+       "id 110 (a single particle of the shared emitter): S' = S = 0.5 (not below Z0, not above "
+       "K(0x8200F4E8) = 4.0); type 0x11 at lp along ld, life S', sizes K0; +112 := S'; no draw"},
+      {110, 9.0f, {4, 5, 6}, 0,
+       Expected{0x11, {10, 20, 30}, 3.5f, 1.0f, 1.0f, 1.0f, 3.5f},
+       "id 110 with S = 9.0 above K(0x8200F4E8): S' = K(0x82005DB8) = 3.5"},
       {3008, 1.0f, {4, 5, 6}, 0, std::nullopt,
        "id 3008: the shared emitter's explicit nothing; only the size scale (K0) is stored"},
   };
@@ -64,6 +72,8 @@ std::vector<IdCase> Cases() {
 
 TEST_F(ParticleSceneTest, EffectIdsWriteTheirRecordsWithTheirDraws) {
   PlantVec(kPosition, 10, 20, 30);
+  PlantFloat(0x8200F4E8, 4.0f);
+  PlantFloat(0x82005DB8, 3.5f);
   for (const IdCase& c : Cases()) {
     SCOPED_TRACE(c.working);
     PlantU32(kCount, 0);
@@ -93,6 +103,7 @@ TEST_F(ParticleSceneTest, EffectIdsWriteTheirRecordsWithTheirDraws) {
     EXPECT_EQ(ReadFloat(r + 84), c.record->height);
     EXPECT_EQ(ReadFloat(r + 88), c.record->size_scale);
     EXPECT_EQ(ReadU32(r + 108), kMaterial);
+    if (c.record->alpha) EXPECT_EQ(ReadFloat(r + 112), *c.record->alpha);
   }
   EXPECT_EQ(ReadFloat(kAnimSpeed), 1.0f);  // 3008 came last: K0
   EXPECT_TRUE(behaviours.empty());
