@@ -30,6 +30,7 @@ struct IdCase {
   int rand_calls;
   std::optional<Expected> record;  // none: the request writes no particle
   const char* working;
+  uint32_t records = 1;  // how many records the request writes
 };
 
 // Position (10, 20, 30), material 0x1234, seed 4242.
@@ -37,7 +38,14 @@ std::vector<IdCase> Cases() {
   Rng rng{4242};
   const float r1_e39_e9 = rng.Draw(tuning::kE39, 0.25f);  // draw 1 of id 11
   const float r2_e9 = rng.Draw(0.25f);                    // draw 2 of id 11
+  Rng flash{4242};
+  const float flash_size = flash.Draw(tuning::Value(tuning::kE26), tuning::kE7);  // id 9, draw 1
   return {
+      {9, 2.0f, {4, 5, 6}, 33, Expected{0x4500, {10, 20, 30}, 2.0f, flash_size, flash_size, 1.0f},
+       "id 9: the flash first, its size draw 1 = draw(E26, E7), the parameter the scale; then 8 "
+       "sparks of 4 draws each (v.x, v.y, v.z, size): 1 + 32 = 33 draws, 9 records; kinds "
+       "0x4500 and 0x3001 draw nothing in the writer",
+       9},
       {1, 2.0f, {4, 5, 6}, 0, Expected{0x10000, {10, 20, 30}, tuning::kE2, 3.0f, 3.0f, 1.0f},
        "id 1: one particle of kind 0x10000 at P, parameter E2, both sizes scale + 1.0; type 0 "
        "makes no draw; the size scale is the 1.0 the dispatcher resets it to"},
@@ -94,7 +102,7 @@ TEST_F(ParticleSceneTest, EffectIdsWriteTheirRecordsWithTheirDraws) {
       EXPECT_EQ(ReadU32(kCount), 0u);
       continue;
     }
-    ASSERT_EQ(ReadU32(kCount), 1u);
+    ASSERT_EQ(ReadU32(kCount), c.records);
     const uint32_t r = RecordAt(0);
     EXPECT_EQ(ReadU32(r), c.record->kind);
     EXPECT_EQ(Vec(r + 28), c.record->position);
@@ -103,6 +111,9 @@ TEST_F(ParticleSceneTest, EffectIdsWriteTheirRecordsWithTheirDraws) {
     EXPECT_EQ(ReadFloat(r + 84), c.record->height);
     EXPECT_EQ(ReadFloat(r + 88), c.record->size_scale);
     EXPECT_EQ(ReadU32(r + 108), kMaterial);
+    if (c.id == 9) {
+      for (uint32_t k = 1; k < 9; ++k) EXPECT_EQ(ReadU32(RecordAt(k)), 0x3001u) << k;
+    }
     if (c.record->alpha) EXPECT_EQ(ReadFloat(r + 112), *c.record->alpha);
   }
   EXPECT_EQ(ReadFloat(kAnimSpeed), 1.0f);  // 3008 came last: K0
