@@ -1,6 +1,10 @@
 // The particle pool: 800 mixed particles spawned into an empty pool (the pool writer with its
 // draws and start values), and the compaction of a full pool with every other record ended, each
 // on guest records against the same algorithm on native-endian host records.
+// BM_CompactParticlePoolGuestVsNative: the compaction of a full pool with half its records ended
+// (every other one, some of them capped), the pool refilled before each iteration outside the
+// timing; counters ns per record of each side and their ratio (guest / native).
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -181,6 +185,69 @@ void BM_CompactHalfEnded(benchmark::State& state) {
   TimePair(state, kCapacity, native, guest, "native_ns", "guest_ns");
 }
 BENCHMARK(BM_CompactHalfEnded)->Unit(benchmark::kMicrosecond);
+
+uint32_t HalfEndedKind(uint32_t i) {
+  const uint32_t capped = (i % 40 == 0 || i % 40 == 1) ? 0x80000 : 0;
+  return ((i & 1) ? 0x3 : 0x01000003) | capped;
+}
+
+void BM_CompactParticlePoolGuestVsNative(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  GuestBenchEnvironment env;
+  PlantConstants();
+  HostPool host;
+  for (uint32_t i = 0; i < kCapacity; ++i) {
+    Put(fx::ParticleAddress(i) + 128, i);
+    host.records[i].spare = i;
+  }
+  auto refill = [&] {
+    host.count = kCapacity;
+    host.capped = 40;
+    Put(fx::kParticleCount.address(), kCapacity);
+    Put(fx::kMarkedParticleCount.address(), 40);
+    for (uint32_t i = 0; i < kCapacity; ++i) {
+      host.records[i].kind = HalfEndedKind(i);
+      host.records[i].spare = i;
+      Put(fx::ParticleAddress(i), HalfEndedKind(i));
+      Put(fx::ParticleAddress(i) + 128, i);
+    }
+  };
+  auto same = [&] {
+    if (Get(fx::kParticleCount.address()) != host.count) return false;
+    if (Get(fx::kMarkedParticleCount.address()) != host.capped) return false;
+    for (uint32_t i = 0; i < host.count; ++i) {
+      if (Get(fx::ParticleAddress(i)) != host.records[i].kind) return false;
+      if (Get(fx::ParticleAddress(i) + 128) != host.records[i].spare) return false;
+    }
+    return true;
+  };
+  refill();
+  host.Compact();
+  fx::kCompactParticlePool();
+  if (!same()) state.SkipWithError("the two sides differ");
+  Clock::duration native{}, guest{};
+  for (auto _ : state) {
+    state.PauseTiming();
+    refill();
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    host.Compact();
+    benchmark::DoNotOptimize(host.records.data());
+    const auto t1 = Clock::now();
+    fx::kCompactParticlePool();
+    const auto t2 = Clock::now();
+    native += t1 - t0;
+    guest += t2 - t1;
+  }
+  if (!same()) state.SkipWithError("the two sides differ after timing");
+  const double total = static_cast<double>(state.iterations()) * kCapacity;
+  const double native_ns = std::chrono::duration<double, std::nano>(native).count() / total;
+  const double guest_ns = std::chrono::duration<double, std::nano>(guest).count() / total;
+  state.counters["native_ns"] = native_ns;
+  state.counters["guest_ns"] = guest_ns;
+  state.counters["ratio"] = guest_ns / native_ns;
+}
+BENCHMARK(BM_CompactParticlePoolGuestVsNative)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tavo::bench
