@@ -18,7 +18,7 @@ using vdk::be_u32;
 constexpr uint8_t kAnyView = 0xFF;
 
 // A script's 1-based view number as the stored byte.
-uint8_t ViewByte(int32_t view) { return static_cast<uint8_t>(view - 1); }
+uint8_t ViewByte(int32_t view) { return static_cast<uint8_t>(static_cast<uint32_t>(view) - 1u); }
 
 // A float slot number of the effect forms, truncated as the console does.
 uint32_t SlotFromFloat(float slot) {
