@@ -1,6 +1,6 @@
 // The particle pool: 800 mixed particles spawned into an empty pool (the pool writer with its
-// draws and start values), and the compaction of a full pool with every other record ended, each
-// on guest records against the same algorithm on native-endian host records.
+// draws and start values), on guest records against the same algorithm on native-endian host
+// records.
 // BM_CompactParticlePoolGuestVsNative: the compaction of a full pool with half its records ended
 // (every other one, some of them capped), the pool refilled before each iteration outside the
 // timing; counters ns per record of each side and their ratio (guest / native).
@@ -162,29 +162,6 @@ void BM_SpawnFullPool(benchmark::State& state) {
   TimePair(state, kCapacity, native, guest, "native_ns", "guest_ns");
 }
 BENCHMARK(BM_SpawnFullPool)->Unit(benchmark::kMicrosecond);
-
-void BM_CompactHalfEnded(benchmark::State& state) {
-  GuestBenchEnvironment env;
-  PlantConstants();
-  HostPool host;
-  for (uint32_t i = 0; i < kCapacity; ++i) {
-    Put(fx::ParticleAddress(i) + 128, i);
-    host.records[i].spare = i;
-  }
-  auto native = [&] {
-    host.count = kCapacity;
-    for (uint32_t i = 0; i < kCapacity; ++i) host.records[i].kind = (i & 1) ? 0x3 : 0x01000003;
-    host.Compact();
-    benchmark::DoNotOptimize(host.records.data());
-  };
-  auto guest = [&] {
-    Put(fx::kParticleCount.address(), kCapacity);
-    for (uint32_t i = 0; i < kCapacity; ++i) Put(fx::ParticleAddress(i), (i & 1) ? 0x3 : 0x01000003);
-    fx::kCompactParticlePool();
-  };
-  TimePair(state, kCapacity, native, guest, "native_ns", "guest_ns");
-}
-BENCHMARK(BM_CompactHalfEnded)->Unit(benchmark::kMicrosecond);
 
 uint32_t HalfEndedKind(uint32_t i) {
   const uint32_t capped = (i % 40 == 0 || i % 40 == 1) ? 0x80000 : 0;
