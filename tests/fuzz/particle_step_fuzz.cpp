@@ -87,12 +87,16 @@ class ParticleStepWorld : public tavo::fuzz::CheckedGuestWorld {
     // The rest of the input fills the first records, then the trail list.
     const size_t rest = size - at;
     const size_t into_pool = rest < 8 * 132 ? rest : 8 * 132;
-    std::memcpy(vdk::guest::HostOf(particles::kParticlePoolAddress), data + at, into_pool);
+    // An empty input may come as a null pointer: copy only what there is.
+    const auto copy = [&](uint32_t address, size_t offset, size_t count) {
+      if (count != 0) std::memcpy(vdk::guest::HostOf(address), data + offset, count);
+    };
+    copy(particles::kParticlePoolAddress, at, into_pool);
     at += into_pool;
     const size_t into_trails = size - at < 200 * 80 ? size - at : 200 * 80;
-    std::memcpy(vdk::guest::HostOf(particles::kEffectTrailList), data + at, into_trails);
-    std::memcpy(vdk::guest::HostOf(kPosition), data, size < 12 ? size : 12);
-    std::memcpy(vdk::guest::HostOf(kCorners), data, size < 48 ? size : 48);
+    copy(particles::kEffectTrailList, at, into_trails);
+    copy(kPosition, 0, size < 12 ? size : 12);
+    copy(kCorners, 0, size < 48 ? size : 48);
 
     for (int frame = 0; frame < 4; ++frame) {
       for (uint32_t index : indices) particles::kDrawParticleRecord(index, 0);
