@@ -2,12 +2,12 @@
 // material while active, and taken one at a time by a position within the shared pick-up radius.
 #include <cstdint>
 
+#include <vdk/guest/held.h>
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
 #include "effects/particles/particles_records.h"
 #include "effects/particles/trails/trails_api.h"
-#include "effects/particles/trails/trails_internal.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::effects::particles {
@@ -35,7 +35,7 @@ void AddEffectStripPoint(uint32_t position, uint32_t material, float radius) {
   vdk::guest::Enter(kAddEffectStripPoint);
   const uint32_t n = *kEffectStripPointCount;
   // A full list, or a position that names no memory, adds nothing.
-  if (n >= kEffectStripCapacity || !VectorReadable(position)) return;
+  if (n >= kEffectStripCapacity || !vdk::guest::Holds<Vector3>(position)) return;
   const vdk::GuestPtr<EffectStripPoint> point = kEffectStripPoints + n;
   point->position = vdk::guest::At<Vector3>(position);
   point->w = *image::kOne;
@@ -50,7 +50,7 @@ VDK_GUEST_FUNCTION(kAddEffectStripPoint, AddEffectStripPoint);
 uint32_t TakeNearestEffectStripPoint(uint32_t position) {
   vdk::guest::Enter(kTakeNearestEffectStripPoint);
   // A position that names no memory takes nothing.
-  if (!VectorReadable(position)) return *kEffectStripActiveCount;
+  if (!vdk::guest::Holds<Vector3>(position)) return *kEffectStripActiveCount;
   const float px = vdk::guest::At<vdk::be_f32>(position);
   const float py = vdk::guest::At<vdk::be_f32>(position + 4);
   const float pz = vdk::guest::At<vdk::be_f32>(position + 8);

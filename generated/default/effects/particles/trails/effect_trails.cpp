@@ -2,12 +2,12 @@
 // their own alpha (a fading one loses it linearly), removed in the pass in which they expire.
 #include <cstdint>
 
+#include <vdk/guest/held.h>
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
 #include "effects/particles/particles_records.h"
 #include "effects/particles/trails/trails_api.h"
-#include "effects/particles/trails/trails_internal.h"
 #include "render/core/core_api.h"
 #include "render/passes/passes_api.h"
 
@@ -59,7 +59,8 @@ void AddEffectTrailTriangle(uint32_t first, uint32_t second, uint32_t third, uin
                             float duration, uint32_t flags) {
   vdk::guest::Enter(kAddEffectTrailTriangle);
   // A corner that names no memory leaves the list as it is.
-  if (!VectorReadable(first) || !VectorReadable(second) || !VectorReadable(third)) return;
+  using vdk::guest::Holds;
+  if (!Holds<Vector3>(first) || !Holds<Vector3>(second) || !Holds<Vector3>(third)) return;
   const GuestPtr<EffectTrailTriangle> entry = kEffectTrailEntries + ChooseTrailEntry();
   entry->start_frame = *kTrailFrameCounter;
   const uint32_t corners = vdk::guest::AddressOf(&entry->corners);

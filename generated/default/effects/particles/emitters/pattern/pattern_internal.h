@@ -6,9 +6,9 @@
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/frame.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/pointer.h>
 #include <vdk/guest/thread.h>
-#include <vdkruntime/guest_memory.h>
 
 #include "effects/particles/emitters/pattern/pattern_emitters_api.h"
 #include "effects/particles/particles_records.h"
@@ -56,10 +56,7 @@ inline vdk::GuestPtr<ParticleRecord> Spawn(uint32_t kind, uint32_t position, uin
 // Whether a caller's vector lies in committed guest memory. The position and direction come from
 // the request; an emitter given one that names no memory makes nothing (and draws nothing)
 // instead of faulting.
-inline bool VectorReadable(uint32_t address) {
-  return address != 0 &&
-         vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, sizeof(Vector3));
-}
+inline bool VectorReadable(uint32_t address) { return vdk::guest::Holds<Vector3>(address); }
 inline bool VectorsReadable(uint32_t position, uint32_t direction) {
   return VectorReadable(position) && VectorReadable(direction);
 }
