@@ -4,6 +4,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "effects/particles/core_internal.h"
 #include "effects/particles/screen/screen_api.h"
 #include "resource/image/image_api.h"
 
@@ -27,7 +28,7 @@ uint32_t SlotFromFloat(float slot) {
 
 // A float the guest only moves, copied as its word.
 void CopyWord(be_f32& destination, uint32_t source) {
-  vdk::guest::At<be_u32>(vdk::guest::AddressOf(&destination)) = *GuestPtr<be_u32>(source);
+  CopyWords(vdk::guest::AddressOf(&destination), source);
 }
 
 // Corners, third value (0.0 given: 1.0) and material: the stores every sprite form shares.

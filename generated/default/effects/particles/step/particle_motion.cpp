@@ -6,6 +6,7 @@
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/math.h>
 
+#include "effects/particles/core_internal.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/particles_tuning.h"
 #include "effects/particles/random_draws.h"
@@ -23,8 +24,7 @@ using vdk::ppc::Fnmsub;
 constexpr uint32_t kSplashKind = 0x10003100;
 
 void CopyWord(vdk::be_f32& to, const vdk::be_f32& from) {
-  vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&to)) =
-      vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&from));
+  CopyWords(vdk::guest::AddressOf(&to), vdk::guest::AddressOf(&from));
 }
 
 // The position and the vector of a moving particle, held on the host for its move.

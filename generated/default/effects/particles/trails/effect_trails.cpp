@@ -6,6 +6,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "effects/particles/core_internal.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/trails/trails_api.h"
 #include "render/core/core_api.h"
@@ -15,12 +16,6 @@ namespace tavo::effects::particles {
 namespace {
 
 using vdk::GuestPtr;
-
-void CopyWords(uint32_t to, uint32_t from, uint32_t words) {
-  for (uint32_t k = 0; k < words; ++k) {
-    vdk::guest::At<vdk::be_u32>(to + 4 * k) = vdk::guest::At<vdk::be_u32>(from + 4 * k);
-  }
-}
 
 // The entry a new triangle takes: the next one while the list has room, otherwise the one added
 // first (the smallest start frame, the lowest index among equals). A count past the capacity,

@@ -168,7 +168,7 @@ float DotProduct3(uint32_t a, uint32_t b) {
 
 void CopyVector4(uint32_t dst, uint32_t src) {
   vdk::guest::Enter<"CopyVector4">();
-  for (uint32_t k = 0; k < 4; ++k) At<vdk::be_u32>(dst + 4 * k) = At<vdk::be_u32>(src + 4 * k);
+  CopyWords(dst, src, 4);
 }
 
 void AddScaledVector(uint32_t a, uint32_t b, float s) {

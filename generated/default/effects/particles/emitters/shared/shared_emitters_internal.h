@@ -7,6 +7,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "effects/particles/core_internal.h"
 #include "effects/particles/emitters/shared/shared_emitter_call.h"
 
 namespace tavo::effects::particles::shared {
@@ -22,11 +23,9 @@ inline void Set(uint32_t vector, int i, float value) {
   vdk::guest::At<vdk::be_f32>(vector + 4 * static_cast<uint32_t>(i)) = value;
 }
 // Moves a float as its 32-bit word (a value the code only copies keeps its bits).
-inline void CopyWord(uint32_t destination, uint32_t source) {
-  vdk::guest::At<vdk::be_u32>(destination) = static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(source));
-}
+inline void CopyWord(uint32_t destination, uint32_t source) { CopyWords(destination, source); }
 inline void CopyVector3(uint32_t destination, uint32_t source) {
-  for (uint32_t i = 0; i < 3; ++i) CopyWord(destination + 4 * i, source + 4 * i);
+  CopyWords(destination, source, 3);
 }
 inline float Value(vdk::GuestPtr<vdk::be_f32> constant) { return *constant; }
 
