@@ -11,6 +11,7 @@
 #include "effects/classes/classes_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/instances/instances_api.h"
+#include "effects/classes/kinds/kind_forms.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -53,7 +54,7 @@ class EffectsClassesInstancesTest : public GuestTest {
     }
     PlantKind(3, kSetup, 0, kDraw, 0, kUpdate1, 0, 0);
     PlantKind(4, kSetup, 0, kDraw, 0, kUpdate1, kUpdate2, kUpdate3);
-    RegisterDouble<fx::EffectSetupSignature>(
+    RegisterDouble<fx::EffectKindSetupSignature>(
         kSetup, [this](uint32_t kind, uint32_t record, uint32_t position, uint32_t direction,
                        uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t material,
                        uint32_t word9, float f1, float f2, float f3, float f4, uint32_t word14,

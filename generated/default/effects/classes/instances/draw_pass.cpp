@@ -8,6 +8,7 @@
 #include "effects/classes/classes_api.h"
 #include "effects/classes/instances/instances_api.h"
 #include "effects/classes/instances/instances_internal.h"
+#include "effects/classes/kinds/kind_forms.h"
 #include "image_constants.h"
 #include "render/passes/passes_api.h"
 
@@ -30,7 +31,7 @@ bool KindDrawn(uint32_t kind) {
 }
 
 void CallBatchRoutine(uint32_t routine, uint32_t view) {
-  if (routine != 0) vdk::guest::Call<EffectBatchRoutineSignature>(routine, view);
+  if (routine != 0) vdk::guest::Call<EffectKindBatchSignature>(routine, view);
 }
 
 // One batch of kind from first: the records of kind not yet drawn that share the material of
@@ -54,7 +55,7 @@ bool DrawBatch(uint32_t kind, uint32_t first, uint32_t view) {
     *kParticleSpawnFactor = float(record->particle_factor);
     if (!draw) continue;
     if (const uint32_t routine = record->draw; routine != 0) {
-      vdk::guest::Call<EffectInstanceRoutineSignature>(routine, record.address());
+      vdk::guest::Call<EffectKindRoutineSignature>(routine, record.address());
     }
     record->drawn = 1;
   }

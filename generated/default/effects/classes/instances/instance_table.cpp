@@ -12,6 +12,7 @@
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/instances/instances_api.h"
 #include "effects/classes/instances/instances_internal.h"
+#include "effects/classes/kinds/kind_forms.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
 
@@ -81,7 +82,7 @@ uint32_t CreateEffectInstance(uint32_t kind, uint32_t position, uint32_t directi
   record->word14 = word_24;
   record->tag = 0;
 
-  const uint32_t accepted = vdk::guest::Call<EffectSetupSignature>(
+  const uint32_t accepted = vdk::guest::Call<EffectKindSetupSignature>(
       setup, kind, record.address(), position, direction, word_a, word_b, word_c, word_d,
       material, word_10, f1, f2, f3, f4, word_24, count);
   if ((accepted & 0xFF) != 0) {
@@ -123,11 +124,11 @@ void UpdateEffectInstances() {
     const vdk::GuestPtr<EffectInstance> record = kEffectInstanceTable + i;
     // Each word is read just before its call: an earlier routine may change the later ones.
     if (const uint32_t update1 = record->update1; update1 != 0)
-      vdk::guest::Call<EffectInstanceRoutineSignature>(update1, record.address());
+      vdk::guest::Call<EffectKindRoutineSignature>(update1, record.address());
     if (const uint32_t update2 = record->update2; update2 != 0)
-      vdk::guest::Call<EffectInstanceRoutineSignature>(update2, record.address());
+      vdk::guest::Call<EffectKindRoutineSignature>(update2, record.address());
     if (const uint32_t update3 = record->update3; update3 != 0)
-      vdk::guest::Call<EffectInstanceRoutineSignature>(update3, record.address());
+      vdk::guest::Call<EffectKindRoutineSignature>(update3, record.address());
   }
 }
 VDK_GUEST_FUNCTION(kUpdateEffectInstances, UpdateEffectInstances);

@@ -11,20 +11,10 @@
 
 namespace tavo::effects::classes {
 
+// The update pass (StepEffectClassInstances) under its other name.
 inline constexpr auto kUpdateEffectInstances = kStepEffectClassInstances;
 
-// The register form of a kind's Setup as CreateEffectInstance calls it: the kind, the new
-// record, the position and direction addresses, the four words for the set-up, the material,
-// the word stored at +16, four floats, the word stored at +36 and the element count. A nonzero
-// low byte of the result accepts the instance.
-using EffectSetupSignature =
-    uint32_t(uint32_t kind, uint32_t instance, uint32_t position, uint32_t direction,
-             uint32_t word_a, uint32_t word_b, uint32_t word_c, uint32_t word_d,
-             uint32_t material, uint32_t word_10, float f1, float f2, float f3, float f4,
-             uint32_t word_24, uint32_t count);
-// Update1 to Update3 and Draw take the instance; BeginDraw and EndDraw the view transform.
-using EffectInstanceRoutineSignature = void(uint32_t instance);
-using EffectBatchRoutineSignature = void(uint32_t view);
+// The kinds' routines are called in the register forms of kinds/kind_forms.h.
 
 // Fills the cosine table: 512 cosines of an angle accumulated in single precision.
 inline constexpr vdk::guest::Entry<0x821A50D0, void()> kBuildCosineTable;

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "effects/classes/instances/instances_api.h"
+
 namespace tavo::effects::classes::registry {
 
 // One kind's routines in the order of the table entry's words.
@@ -27,7 +29,6 @@ inline constexpr uint32_t kCreateRingBurst = 0x821A8D98;
 inline constexpr uint32_t kEmptyEffectUpdate = 0x821A8760;
 inline constexpr uint32_t kSetupOneFrameEffect = 0x821AAE98;
 inline constexpr uint32_t kExpireOneFrameEffect = 0x821AAEA8;
-inline constexpr uint32_t kResolveInstanceObjectAddress = 0x821A5D78;
 
 // clang-format off
 inline constexpr std::array<KindRoutines, 19> kKindRoutines = {{
@@ -42,7 +43,7 @@ inline constexpr std::array<KindRoutines, 19> kKindRoutines = {{
          0x821A5EC8 /*NoEffectUpdate*/, 0, 0},
     {4,  kSetupSparkBurst, kBeginParticleQuads, kDrawSparkBurst, kEndParticleQuads,
          kMoveSparkBurst, kFadeSparkBurst, 0},
-    {5,  kSetupSparkBurst, kBeginParticleQuads, kResolveInstanceObjectAddress, kEndParticleQuads,
+    {5,  kSetupSparkBurst, kBeginParticleQuads, kResolveInstanceObject.kAddress, kEndParticleQuads,
          kMoveSparkBurst, kFadeSparkBurst, 0},
     {6,  0x821A6828 /*SetupWeightedFountain*/, kBeginParticleQuads, kDrawSparkBurst,
          kEndParticleQuads, 0x821A6B40 /*UpdateWeightedFountain*/, 0, 0},
