@@ -153,5 +153,18 @@ TEST_F(EffectsClassesInstancesDrawTest, ADrawRoutineThatClearsDrawnWordsCannotHo
   EXPECT_LE(got.size(), 4u * 300 + 4);
 }
 
+TEST_F(EffectsClassesInstancesDrawTest, KindFivesDrawRoutineOnlyResolvesTheHeapObject) {
+  PlantKind(5, kSetup, kBegin, fx::kResolveInstanceObject.kAddress, kEnd, kUpdate1, 0, 0);
+  std::vector<uint32_t> resolved;
+  RegisterDouble(fx::kResolveEffectHandle, [&](uint32_t h) -> uint32_t {
+    resolved.push_back(h);
+    return 0x828A4000;
+  });
+  Make({{5, kM1}, {5, kM1}});
+  PlantU32(Record(1) + 0x70, 0x45);
+  EXPECT_EQ(Draw(), Pass({"begin", "end"}));
+  EXPECT_EQ(resolved, (std::vector<uint32_t>{0x45}));
+}
+
 }  // namespace
 }  // namespace tavo::test
