@@ -11,6 +11,7 @@
 #include <vdkruntime/crt/math.h>
 #include <vdkruntime/crt/random.h>
 
+#include "effects/classes/heap/heap_api.h"
 #include "effects/classes/kinds/shell_burst/shell_burst_api.h"
 #include "effects_classes_quad_kinds_fixture.h"
 #include "effects_particles_rand_model.h"
