@@ -322,6 +322,24 @@ TEST_F(EffectsClassesHeapTest, BothNamesOfEachAliasReachOneFunction) {
   EXPECT_EQ(heap::kAllocEffectObject(4), a + 1);
 }
 
+TEST_F(EffectsClassesHeapTest, TheDataSizeIsTheBlockLessItsHeader) {
+  struct Case {
+    uint32_t request;
+    uint32_t data_size;
+  };
+  const Case cases[] = {{0, 0}, {1, 16}, {48, 48}, {100, 112}, {0xFFF0, 0xFFF0}};
+  for (const Case& c : cases) {
+    const uint32_t handle = Alloc(c.request);
+    EXPECT_EQ(heap::EffectObjectDataSize(handle), c.data_size) << c.request;
+    Free(handle);
+    EXPECT_EQ(heap::EffectObjectDataSize(handle), 0u) << c.request;
+  }
+  EXPECT_EQ(heap::EffectObjectDataSize(0), 0u);
+  const uint32_t handle = Alloc(64);
+  PlantU32(kRegistry + 4, 8);  // a size below the header's
+  EXPECT_EQ(heap::EffectObjectDataSize(handle), 0u);
+}
+
 // ---- Hostile tables
 
 TEST_F(EffectsClassesHeapTest, CountsAboveTheTablesAreWalkedOnlyAsFarAsTheTables) {

@@ -225,6 +225,15 @@ uint32_t ResolveEffectHandle(uint32_t handle) {
 }
 VDK_GUEST_FUNCTION(kResolveEffectHandle, ResolveEffectHandle);
 
+uint32_t EffectObjectDataSize(uint32_t handle) {
+  const int32_t found = FindEntry(handle);
+  if (found < 0) return 0;
+  const EffectBlockEntry& entry = Entries()[found];
+  const uint32_t size = entry.size;
+  if (!IsSoundBlock(entry.block, size)) return 0;
+  return size - kEffectBlockHeaderSize;
+}
+
 void FreeEffectObject(uint32_t handle) {
   vdk::guest::Enter(kFreeEffectObject);
   ReleaseBlock(handle);
