@@ -1,9 +1,10 @@
 // The billboard and quad effect kinds (sprite lines, ring bursts, the shell burst, the spike
 // star) on instances as hostile as guest memory may hold: any live count, keys, points, sizes,
 // handles and element counts, any spawn floats, segment counts and quad budgets. The shell
-// burst's quad array is a checking-heap block of exactly the size asked for, behind one handle the
-// stand-in heap registers, so a quad written or walked past the array is caught; the renderer's
-// calls are answered without effect. Nothing may write past a block, and every block is given back.
+// burst's quad array lives in the effect heap itself, with the heap's moving mode on for half the
+// inputs (every block moves at each allocation and free, the space left poisoned); the heap's
+// invariant must hold after every run, and the guest heap's checking mode stays on. The
+// renderer's calls are answered without effect.
 #include <cstdint>
 #include <cstring>
 
@@ -24,30 +25,12 @@ namespace {
 namespace fx = tavo::effects::classes;
 using tavo::fuzz::FuzzCheck;
 
-constexpr uint32_t kHandle = 5;
 constexpr uint32_t kDirection = 0x82950000;
 constexpr uint32_t kPosition = 0x82950010;
 
-uint32_t g_block = 0;  // the quad array's checking-heap block (0: none)
-
-void PutFloat(uint32_t address, float value) { vdk::guest::At<vdk::be_f32>(address) = value; }
 void Put32(uint32_t address, uint32_t value) { vdk::guest::At<vdk::be_u32>(address) = value; }
+void PutFloat(uint32_t address, float value) { vdk::guest::At<vdk::be_f32>(address) = value; }
 
-// The stand-in heap: one object at a time, registered as the heap's registry would hold it.
-uint32_t Alloc(uint32_t size) {
-  vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
-  if (g_block != 0 || size > fx::kEffectObjectMaxSize) return 0;
-  g_block = heap.Allocate(size + 16);
-  FuzzCheck(g_block != 0, "the quad array block");
-  std::memset(vdk::guest::HostOf(g_block), 0, size + 16);
-  const vdk::GuestPtr<fx::EffectBlockEntry> entry = fx::kEffectBlockEntries;
-  entry->handle = kHandle;
-  entry->size = size + 16;
-  entry->block = g_block;
-  *fx::kEffectBlockCount = 1;
-  return kHandle;
-}
-uint32_t Resolve(uint32_t handle) { return handle == kHandle && g_block != 0 ? g_block + 16 : 0; }
 void SetAlpha(double) {}
 uint32_t Billboard(uint32_t, uint32_t, float, float, float, float, float, float, uint32_t,
                    uint32_t) {
@@ -93,8 +76,6 @@ class QuadKindsWorld : public tavo::fuzz::CheckedGuestWorld {
  public:
   QuadKindsWorld() {
     uint8_t* base = guest_.base();
-    tavo::fuzz::Bind<&Alloc>(base, fx::kAllocEffectObject.kAddress);
-    tavo::fuzz::Bind<&Resolve>(base, fx::kResolveEffectHandle.kAddress);
     tavo::fuzz::Bind<&SetAlpha>(base, 0x821EC988);
     tavo::fuzz::Bind<&Billboard>(base, 0x821E9618);
     tavo::fuzz::Bind<&Quad>(base, 0x821E85C0);
@@ -120,6 +101,10 @@ class QuadKindsWorld : public tavo::fuzz::CheckedGuestWorld {
       return f;
     };
     const uint8_t ops = byte();
+    fx::SetEffectHeapMovingMode((ops & 64) != 0);
+    fx::kResetEffectHeap();
+    // Another object first, so that the array has a neighbour to move past.
+    const uint32_t neighbour = fx::kAllocEffectObject(byte() * 4u);
     const uint32_t live = word();
     const float f1 = real();
     const float f2 = real();
@@ -159,14 +144,12 @@ class QuadKindsWorld : public tavo::fuzz::CheckedGuestWorld {
     if (ops & 32) Put32(shell + 0x74, word());  // a forged element count
     for (int step = 0; step < 3; ++step)
       fx::kUpdateShellBurst(shell);
+    fx::kFreeEffectObject(neighbour);
     fx::kUpdateShellBurst(a);  // whatever handle and count the input holds
+    fx::kUpdateShellBurst(shell);
 
-    tavo::fuzz::HeapChecks::AfterStep(heap);
-    if (g_block != 0) {
-      FuzzCheck(heap.Free(g_block), "the quad array is live");
-      g_block = 0;
-    }
-    *fx::kEffectBlockCount = 0;
+    FuzzCheck(fx::CheckEffectHeap().empty(), "the effect heap's invariant");
+    fx::SetEffectHeapMovingMode(false);
     checks_.AfterRun(heap);
   }
 };

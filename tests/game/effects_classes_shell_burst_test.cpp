@@ -27,11 +27,9 @@ constexpr uint32_t kData = 0x82600010;
 constexpr uint32_t kHandle = 7;
 constexpr uint32_t kQuadSize = 116;
 constexpr uint32_t kDirection = 0x82610000;
-constexpr uint32_t kRegistry = 0x82890598;
-constexpr uint32_t kRegistryCount = 0x829A3E18;
 constexpr float kScale = RandModel::kScale;
 
-class EffectsClassesShellBurstTest : public EffectsClassesQuadKindsFixture {
+class EffectsClassesShellBurstBase : public EffectsClassesQuadKindsFixture {
  protected:
   void SetUp() override {
     EffectsClassesQuadKindsFixture::SetUp();
@@ -59,14 +57,6 @@ class EffectsClassesShellBurstTest : public EffectsClassesQuadKindsFixture {
     PlantFloat(0x8200FECC, 200.0f);
     PlantFloat(0x8200FED0, 8.0f);
     PlantFloat(0x8200F424, 0.5f);
-    RegisterDouble(fx::kAllocEffectObject, [this](uint32_t size) {
-      allocs_.push_back(size);
-      return alloc_answer_;
-    });
-    RegisterDouble(fx::kResolveEffectHandle, [this](uint32_t handle) {
-      resolves_.push_back(handle);
-      return handle == kHandle && resolvable_ ? kData : 0u;
-    });
     PlantInstance();
   }
 
@@ -84,16 +74,7 @@ class EffectsClassesShellBurstTest : public EffectsClassesQuadKindsFixture {
     return fx::kSetupShellBurst(14, Instance(0), Instance(0) + 0x38, kDirection, 0, 0, 0, 0,
                                 kMaterial, 0, radius, mode, speed, 0.0f, 0, budget);
   }
-  static uint32_t Quad(uint32_t q) { return kData + q * kQuadSize; }
-  // The registry entry the update bounds its walk by.
-  void RegisterArray(uint32_t quads) {
-    PlantU32(kRegistry, kHandle);
-    PlantU32(kRegistry + 4, 16 + quads * kQuadSize);
-    PlantU32(kRegistry + 8, kData - 16);
-    PlantU32(kRegistryCount, 1);
-    PlantU32(Instance(0) + 0x70, kHandle);
-    PlantU32(Instance(0) + 0x74, quads);
-  }
+  uint32_t Quad(uint32_t q) const { return data_ + q * kQuadSize; }
   void PlantQuad(uint32_t q, KindV3 centre, const KindV3 (&corners)[4], KindV3 spin,
                  KindV3 velocity, float alpha, float fade, float fall) {
     const uint32_t at = Quad(q);
@@ -108,10 +89,44 @@ class EffectsClassesShellBurstTest : public EffectsClassesQuadKindsFixture {
   }
   KindV3 Corner(uint32_t q, int k) const { return Vec(Quad(q) + 0x0C + 12 * k); }
 
+  uint32_t data_ = kData;
+};
+
+// The set-up against doubles of the heap.
+class EffectsClassesShellBurstTest : public EffectsClassesShellBurstBase {
+ protected:
+  void SetUp() override {
+    EffectsClassesShellBurstBase::SetUp();
+    RegisterDouble(fx::kAllocEffectObject, [this](uint32_t size) {
+      allocs_.push_back(size);
+      return alloc_answer_;
+    });
+    RegisterDouble(fx::kResolveEffectHandle, [this](uint32_t handle) {
+      return handle == kHandle && resolvable_ ? kData : 0u;
+    });
+  }
+
   uint32_t alloc_answer_ = kHandle;
   bool resolvable_ = true;
   std::vector<uint32_t> allocs_;
-  std::vector<uint32_t> resolves_;
+};
+
+// The update on arrays of the effect heap itself, which bounds the walk by the object's size.
+class EffectsClassesShellBurstUpdateTest : public EffectsClassesShellBurstBase {
+ protected:
+  void SetUp() override {
+    EffectsClassesShellBurstBase::SetUp();
+    fx::kResetEffectHeap();
+  }
+  void RegisterArray(uint32_t quads) {
+    handle_ = fx::kAllocEffectObject(quads * kQuadSize);
+    ASSERT_NE(handle_, 0u);
+    data_ = fx::kResolveEffectHandle(handle_);
+    PlantU32(Instance(0) + 0x70, handle_);
+    PlantU32(Instance(0) + 0x74, quads);
+  }
+
+  uint32_t handle_ = 0;
 };
 
 TEST_F(EffectsClassesShellBurstTest, AFailedAllocationRefusesTheInstance) {
@@ -285,7 +300,7 @@ TEST_F(EffectsClassesShellBurstTest, TheTextureModeChoosesTheRectangleAndItsDraw
   }
 }
 
-TEST_F(EffectsClassesShellBurstTest, TheUpdateFadesFallsAndMovesAVisibleQuad) {
+TEST_F(EffectsClassesShellBurstUpdateTest, TheUpdateFadesFallsAndMovesAVisibleQuad) {
   PlantFloat(kTimeStep, 0.5f);
   RegisterArray(1);
   PlantQuad(0, {0, 0, 0}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}}, {0, 0, 0}, {1, 2, 3},
@@ -302,7 +317,7 @@ TEST_F(EffectsClassesShellBurstTest, TheUpdateFadesFallsAndMovesAVisibleQuad) {
   EXPECT_EQ(ReadU32(Instance(0)), 0u);
 }
 
-TEST_F(EffectsClassesShellBurstTest, TheUpdateSpinsCornersAboutTheCentre) {
+TEST_F(EffectsClassesShellBurstUpdateTest, TheUpdateSpinsCornersAboutTheCentre) {
   PlantFloat(kTimeStep, 0.5f);
   RegisterArray(2);
   // Quad 0 spins about z only, quad 1 about x only, each at 1 per unit: angle 0.5.
@@ -319,7 +334,7 @@ TEST_F(EffectsClassesShellBurstTest, TheUpdateSpinsCornersAboutTheCentre) {
   }
 }
 
-TEST_F(EffectsClassesShellBurstTest, FadedQuadsKeepStillAndTheLastOneEndsTheInstance) {
+TEST_F(EffectsClassesShellBurstUpdateTest, FadedQuadsKeepStillAndTheLastOneEndsTheInstance) {
   PlantFloat(kTimeStep, 0.5f);
   RegisterArray(2);
   PlantQuad(0, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {1, 1, 1}, {1, 1, 1},
@@ -338,21 +353,21 @@ TEST_F(EffectsClassesShellBurstTest, FadedQuadsKeepStillAndTheLastOneEndsTheInst
   EXPECT_EQ(ReadU32(Instance(0)), 1u);
 }
 
-TEST_F(EffectsClassesShellBurstTest, AMissingArrayOrNoQuadsEndsTheInstance) {
+TEST_F(EffectsClassesShellBurstUpdateTest, AMissingArrayOrNoQuadsEndsTheInstance) {
   RegisterArray(1);
   PlantQuad(0, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 0}, {0, 0, 0},
             10.0f, 0.0f, 0.0f);
-  resolvable_ = false;
+  fx::kFreeEffectObject(handle_);
   fx::kUpdateShellBurst(Instance(0));
   EXPECT_EQ(ReadU32(Instance(0)), 1u);
-  resolvable_ = true;
+  RegisterArray(1);
   PlantInstance();
   PlantU32(Instance(0) + 0x74, 0);
   fx::kUpdateShellBurst(Instance(0));
   EXPECT_EQ(ReadU32(Instance(0)), 1u);
 }
 
-TEST_F(EffectsClassesShellBurstTest, AForgedCountWalksOnlyTheQuadsTheObjectHolds) {
+TEST_F(EffectsClassesShellBurstUpdateTest, AForgedCountWalksOnlyTheQuadsTheObjectHolds) {
   PlantFloat(kTimeStep, 0.5f);
   RegisterArray(2);
   PlantU32(Instance(0) + 0x74, 50);
@@ -363,6 +378,26 @@ TEST_F(EffectsClassesShellBurstTest, AForgedCountWalksOnlyTheQuadsTheObjectHolds
   EXPECT_EQ(ReadFloat(Quad(0) + 0x64), 9.0f);
   EXPECT_EQ(ReadFloat(Quad(1) + 0x64), 9.0f);
   EXPECT_EQ(ReadFloat(Quad(2) + 0x64), 10.0f);
+}
+
+TEST_F(EffectsClassesShellBurstUpdateTest, UnderTheMovingHeapTheQuadsFollowTheirHandle) {
+  fx::ScopedEffectHeapMoving moving;
+  const uint32_t other = fx::kAllocEffectObject(64);
+  ASSERT_NE(other, 0u);
+  PlantDirection(1.0f, 3.0f);
+  ASSERT_EQ(Setup(10), 1u);
+  ASSERT_EQ(ReadU32(Instance(0) + 0x74), 6u);
+  const uint32_t handle = ReadU32(Instance(0) + 0x70);
+  ASSERT_NE(fx::kAllocEffectObject(32), 0u);  // every block moves again
+  fx::kFreeEffectObject(other);
+  data_ = fx::kResolveEffectHandle(handle);
+  for (uint32_t q = 0; q < 6; ++q)
+    EXPECT_EQ(ReadFloat(Quad(q) + 0x64), 200.0f);
+  PlantFloat(kTimeStep, 0.5f);
+  fx::kUpdateShellBurst(Instance(0));
+  for (uint32_t q = 0; q < 6; ++q)
+    EXPECT_LT(ReadFloat(Quad(q) + 0x64), 200.0f);
+  EXPECT_EQ(fx::CheckEffectHeap(), "");
 }
 
 }  // namespace

@@ -12,26 +12,8 @@
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/kinds/shell_burst/shell_burst_api.h"
-#include "effects/classes/kinds/shell_burst/shell_burst_internal.h"
 
 namespace tavo::effects::classes {
-
-namespace shell_burst {
-
-uint32_t QuadCapacity(uint32_t handle) {
-  if (handle == kNoEffectHandle) return 0;
-  uint32_t count = *kEffectBlockCount;
-  if (count > kEffectBlockCapacity) count = kEffectBlockCapacity;
-  for (uint32_t i = 0; i < count; ++i) {
-    const vdk::GuestPtr<EffectBlockEntry> entry = kEffectBlockEntries + i;
-    if (entry->handle != handle) continue;
-    const uint32_t size = entry->size;
-    return size < kEffectBlockHeaderSize ? 0 : (size - kEffectBlockHeaderSize) / sizeof(ShellQuad);
-  }
-  return 0;
-}
-
-}  // namespace shell_burst
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/kinds/shell_burst/shell_burst_api.h"
-#include "effects/classes/kinds/shell_burst/shell_burst_internal.h"
 #include "effects/particles/particles_records.h"
 
 namespace tavo::effects::classes {
@@ -85,7 +84,7 @@ void UpdateShellBurst(uint32_t address) {
     return;
   }
   // The count comes from the instance: never walk past the quads the object really holds.
-  const uint32_t capacity = shell_burst::QuadCapacity(handle);
+  const uint32_t capacity = EffectObjectDataSize(handle) / sizeof(ShellQuad);
   const vdk::GuestPtr<ShellQuad> quads(data);
   bool visible = false;
   for (uint32_t q = 0; q < instance->element_count && q < capacity; ++q) {
