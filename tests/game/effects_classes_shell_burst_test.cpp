@@ -368,6 +368,9 @@ TEST_F(EffectsClassesShellBurstUpdateTest, AMissingArrayOrNoQuadsEndsTheInstance
 }
 
 TEST_F(EffectsClassesShellBurstUpdateTest, AForgedCountWalksOnlyTheQuadsTheObjectHolds) {
+  // The heap stays in place here, so that the quad planted past the array lies in free space.
+  fx::ScopedEffectHeapMoving still(false);
+  fx::kResetEffectHeap();
   PlantFloat(kTimeStep, 0.5f);
   RegisterArray(2);
   PlantU32(Instance(0) + 0x74, 50);
