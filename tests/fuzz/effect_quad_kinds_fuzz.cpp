@@ -28,8 +28,12 @@ using tavo::fuzz::FuzzCheck;
 constexpr uint32_t kDirection = 0x82950000;
 constexpr uint32_t kPosition = 0x82950010;
 
-void Put32(uint32_t address, uint32_t value) { vdk::guest::At<vdk::be_u32>(address) = value; }
-void PutFloat(uint32_t address, float value) { vdk::guest::At<vdk::be_f32>(address) = value; }
+void Put32(uint32_t address, uint32_t value) {
+  vdk::guest::At<vdk::be_u32>(address) = value;
+}
+void PutFloat(uint32_t address, float value) {
+  vdk::guest::At<vdk::be_f32>(address) = value;
+}
 
 void SetAlpha(double) {}
 uint32_t Billboard(uint32_t, uint32_t, float, float, float, float, float, float, uint32_t,
@@ -52,20 +56,20 @@ void PlantConstants() {
     uint32_t address;
     float value;
   } constants[] = {
-      {0x82005388, 1.0f},   {0x8200538C, 2.0f},  {0x82005390, 0.0f},   {0x8200539C, 3.0f},
-      {0x820056A4, 0.25f},  {0x820056A8, 0.5f},  {0x82005D9C, 0.5f},   {0x82005DB8, 255.0f},
-      {0x82005DBC, -1.0f},  {0x82005DCC, 2.0f},  {0x820091D0, 3.0f},   {0x820091D4, 4.0f},
-      {0x820092EC, 0.1f},   {0x82009388, 0.9f},  {0x8200938C, 6.28f},  {0x82009390, 4.0f},
-      {0x82009398, 3.0f},   {0x820093B4, 2.0f},  {0x820099AC, 0.25f},  {0x82009A80, 12.0f},
+      {0x82005388, 1.0f},   {0x8200538C, 2.0f},  {0x82005390, 0.0f},         {0x8200539C, 3.0f},
+      {0x820056A4, 0.25f},  {0x820056A8, 0.5f},  {0x82005D9C, 0.5f},         {0x82005DB8, 255.0f},
+      {0x82005DBC, -1.0f},  {0x82005DCC, 2.0f},  {0x820091D0, 3.0f},         {0x820091D4, 4.0f},
+      {0x820092EC, 0.1f},   {0x82009388, 0.9f},  {0x8200938C, 6.28f},        {0x82009390, 4.0f},
+      {0x82009398, 3.0f},   {0x820093B4, 2.0f},  {0x820099AC, 0.25f},        {0x82009A80, 12.0f},
       {0x82009B40, 16.0f},  {0x82009B88, 0.75f}, {0x82009F18, 1.0f / 32768}, {0x8200DD54, 9.0f},
-      {0x8200F404, 0.57f},  {0x8200F408, 4.0f},  {0x8200F40C, 0.5f},   {0x8200F414, 0.5f},
-      {0x8200F41C, 0.25f},  {0x8200F424, 9.8f},  {0x8200F464, 0.5f},   {0x8200F470, 0.2f},
-      {0x8200F4A8, 0.8f},   {0x8200F508, 3.0f},  {0x8200FBB8, 0.5f},   {0x8200FC54, 0.5f},
-      {0x8200FE90, 0.125f}, {0x8200FEA0, 2.0f},  {0x8200FEA4, 1.0f},   {0x8200FEA8, 1.5f},
-      {0x8200FEAC, 2.5f},   {0x8200FEB8, 0.3f},  {0x8200FEBC, 3.5f},   {0x8200FEC0, 0.05f},
-      {0x8200FEC4, 4.5f},   {0x8200FEC8, 2.0f},  {0x8200FECC, 255.0f}, {0x8200FED0, 50.0f},
-      {0x8200FED4, -0.9f},  {0x8200FED8, 0.6f},  {0x8200FEDC, 0.8f},   {0x8200FEE0, 0.6f},
-      {0x8200FEE4, 0.8f},   {0x8200FEE8, 0.8f},  {0x8200FEEC, 0.6f},   {0x8200FEF0, -0.57f},
+      {0x8200F404, 0.57f},  {0x8200F408, 4.0f},  {0x8200F40C, 0.5f},         {0x8200F414, 0.5f},
+      {0x8200F41C, 0.25f},  {0x8200F424, 9.8f},  {0x8200F464, 0.5f},         {0x8200F470, 0.2f},
+      {0x8200F4A8, 0.8f},   {0x8200F508, 3.0f},  {0x8200FBB8, 0.5f},         {0x8200FC54, 0.5f},
+      {0x8200FE90, 0.125f}, {0x8200FEA0, 2.0f},  {0x8200FEA4, 1.0f},         {0x8200FEA8, 1.5f},
+      {0x8200FEAC, 2.5f},   {0x8200FEB8, 0.3f},  {0x8200FEBC, 3.5f},         {0x8200FEC0, 0.05f},
+      {0x8200FEC4, 4.5f},   {0x8200FEC8, 2.0f},  {0x8200FECC, 255.0f},       {0x8200FED0, 50.0f},
+      {0x8200FED4, -0.9f},  {0x8200FED8, 0.6f},  {0x8200FEDC, 0.8f},         {0x8200FEE0, 0.6f},
+      {0x8200FEE4, 0.8f},   {0x8200FEE8, 0.8f},  {0x8200FEEC, 0.6f},         {0x8200FEF0, -0.57f},
   };
   for (const auto& c : constants)
     PutFloat(c.address, c.value);
@@ -119,7 +123,8 @@ class QuadKindsWorld : public tavo::fuzz::CheckedGuestWorld {
     // The instance table's first records from the rest of the input.
     std::memset(vdk::guest::HostOf(fx::kEffectInstanceTableAddress), 0, 4 * 208);
     const size_t rest = size - at < 4 * 208 ? size - at : 4 * 208;
-    if (rest != 0) std::memcpy(vdk::guest::HostOf(fx::kEffectInstanceTableAddress), data + at, rest);
+    if (rest != 0)
+      std::memcpy(vdk::guest::HostOf(fx::kEffectInstanceTableAddress), data + at, rest);
     *fx::kEffectInstanceCount = live;
     PutFloat(kDirection + 4, shrink);
     PutFloat(kDirection + 8, segments);

@@ -53,25 +53,25 @@ class EffectsClassesQuadKindsFixture : public GuestTest {
     RegisterDouble<void(double)>(0x821EC988, [this](double alpha) {
       calls_.push_back({'a', {}, {static_cast<float>(alpha)}, {}});
     });
-    RegisterDouble<uint32_t(uint32_t, uint32_t, float, float, float, float, float, float,
-                            uint32_t, uint32_t)>(
-        0x821E9618, [this](uint32_t centre, uint32_t material, float w, float h, float u0,
-                           float v0, float u1, float v1, uint32_t ninth, uint32_t tenth) {
+    RegisterDouble<uint32_t(uint32_t, uint32_t, float, float, float, float, float, float, uint32_t,
+                            uint32_t)>(
+        0x821E9618, [this](uint32_t centre, uint32_t material, float w, float h, float u0, float v0,
+                           float u1, float v1, uint32_t ninth, uint32_t tenth) {
           calls_.push_back({'b', {Vec(centre)}, {w, h, u0, v0, u1, v1}, {material, ninth, tenth}});
           return 0u;
         });
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        0x821E85C0, [this](uint32_t view, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
-                           uint32_t material) {
+        0x821E85C0,
+        [this](uint32_t view, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t material) {
           calls_.push_back({'q', {Vec(a), Vec(b), Vec(c), Vec(d)}, {}, {view, material}});
         });
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, float, float, float,
-                        float, uint32_t)>(
-        0x821EA0C8, [this](uint32_t view, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
-                           float u0, float v0, float u1, float v1, uint32_t material) {
-          calls_.push_back(
-              {'t', {Vec(a), Vec(b), Vec(c), Vec(d)}, {u0, v0, u1, v1}, {view, material}});
-        });
+                        float, uint32_t)>(0x821EA0C8, [this](uint32_t view, uint32_t a, uint32_t b,
+                                                             uint32_t c, uint32_t d, float u0,
+                                                             float v0, float u1, float v1,
+                                                             uint32_t material) {
+      calls_.push_back({'t', {Vec(a), Vec(b), Vec(c), Vec(d)}, {u0, v0, u1, v1}, {view, material}});
+    });
   }
 
   static uint32_t Instance(uint32_t index) { return kInstances + index * kInstanceSize; }

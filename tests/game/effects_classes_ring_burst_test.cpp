@@ -28,10 +28,10 @@ class EffectsClassesRingBurstTest : public EffectsClassesQuadKindsFixture {
     PlantFloat(0x82005390, 0.0f);
     PlantFloat(0x82005DB8, 255.0f);
     PlantFloat(0x820056A8, 0.5f);
-    PlantFloat(0x82009A80, 2.0f);   // quads per loop N
-    PlantFloat(0x8200FC54, 0.0f);   // angle step
-    PlantFloat(0x82005DCC, 2.0f);   // bands B, layer 1 rate, alpha step
-    PlantDouble(0x8200FEB0, 2.0);   // D
+    PlantFloat(0x82009A80, 2.0f);  // quads per loop N
+    PlantFloat(0x8200FC54, 0.0f);  // angle step
+    PlantFloat(0x82005DCC, 2.0f);  // bands B, layer 1 rate, alpha step
+    PlantDouble(0x8200FEB0, 2.0);  // D
     PlantFloat(0x8200F414, 0.5f);
     PlantFloat(0x8200FEAC, 3.0f);
     PlantFloat(0x8200F41C, 0.25f);
@@ -72,8 +72,8 @@ class EffectsClassesRingBurstTest : public EffectsClassesQuadKindsFixture {
 
 TEST_F(EffectsClassesRingBurstTest, TheSetupKeepsEveryInstance) {
   PlantBurst({0, 0, 0}, 1, 1, 1);
-  EXPECT_EQ(fx::kCreateRingBurst(11, Instance(0), 0, 0, 0, 0, 0, 0, kMaterial, 0, 6.5f, 1.0f,
-                                 2.0f, 3.0f, 0, 0),
+  EXPECT_EQ(fx::kCreateRingBurst(11, Instance(0), 0, 0, 0, 0, 0, 0, kMaterial, 0, 6.5f, 1.0f, 2.0f,
+                                 3.0f, 0, 0),
             1u);
   EXPECT_EQ(ReadFloat(Instance(0) + 0x60), 6.5f);
   EXPECT_EQ(ReadFloat(Instance(0) + 0x64), 1.0f);
@@ -188,8 +188,8 @@ TEST_F(EffectsClassesRingBurstTest, KindTwelveDrawsThreeSpiralBands) {
     ExpectQuad(quads[8 + k], {0, band3[k][1], (h + 2) + 3}, {0, band3[k][0], h + 3},
                {0, band3[k][0], h}, {0, band3[k][1], h + 2});
   }
-  EXPECT_EQ(Alphas(), (std::vector<float>{255, 253, 251, 249, 255, 250, 245, 240, 255, 155, 55,
-                                          0}));
+  EXPECT_EQ(Alphas(),
+            (std::vector<float>{255, 253, 251, 249, 255, 250, 245, 240, 255, 155, 55, 0}));
   EXPECT_EQ(ReadU32(Instance(0)), 0x81u);
   // The height and the outer radius are not used.
   EXPECT_EQ(ReadFloat(Instance(0) + 0x48), 50.0f);

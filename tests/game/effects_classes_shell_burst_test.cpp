@@ -227,8 +227,7 @@ TEST_F(EffectsClassesShellBurstTest, AQuadIsCutShrunkAndSentOutwards) {
                  {Fmadd(cb * r1, 2.0f, 10.0f), Fmadd(sb * r1, 2.0f, 20.0f), low},
                  {Fmadd(cb * r2, 2.0f, 10.0f), Fmadd(sb * r2, 2.0f, 20.0f), high},
                  {Fmadd(1.0f * r2, 2.0f, 10.0f), Fmadd(0.0f * r2, 2.0f, 20.0f), high}};
-  const KindV3 centre{(c[0].x + c[1].x) * 0.5f, (c[0].y + c[1].y) * 0.5f,
-                      (c[0].z + c[2].z) * 0.5f};
+  const KindV3 centre{(c[0].x + c[1].x) * 0.5f, (c[0].y + c[1].y) * 0.5f, (c[0].z + c[2].z) * 0.5f};
   EXPECT_EQ(Vec(Quad(0)), centre);
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(k);
@@ -321,10 +320,10 @@ TEST_F(EffectsClassesShellBurstUpdateTest, TheUpdateSpinsCornersAboutTheCentre) 
   PlantFloat(kTimeStep, 0.5f);
   RegisterArray(2);
   // Quad 0 spins about z only, quad 1 about x only, each at 1 per unit: angle 0.5.
-  PlantQuad(0, {5, 5, 5}, {{6, 5, 5}, {6, 5, 5}, {6, 5, 5}, {6, 5, 5}}, {0, 0, 1}, {0, 0, 0},
-            10.0f, 0.0f, 0.0f);
-  PlantQuad(1, {5, 5, 5}, {{5, 6, 5}, {5, 6, 5}, {5, 6, 5}, {5, 6, 5}}, {1, 0, 0}, {0, 0, 0},
-            10.0f, 0.0f, 0.0f);
+  PlantQuad(0, {5, 5, 5}, {{6, 5, 5}, {6, 5, 5}, {6, 5, 5}, {6, 5, 5}}, {0, 0, 1}, {0, 0, 0}, 10.0f,
+            0.0f, 0.0f);
+  PlantQuad(1, {5, 5, 5}, {{5, 6, 5}, {5, 6, 5}, {5, 6, 5}, {5, 6, 5}}, {1, 0, 0}, {0, 0, 0}, 10.0f,
+            0.0f, 0.0f);
   fx::kUpdateShellBurst(Instance(0));
   const float c = static_cast<float>(vdk::crt::Cos(0.5f));
   const float s = static_cast<float>(vdk::crt::Sin(0.5f));
@@ -337,10 +336,10 @@ TEST_F(EffectsClassesShellBurstUpdateTest, TheUpdateSpinsCornersAboutTheCentre) 
 TEST_F(EffectsClassesShellBurstUpdateTest, FadedQuadsKeepStillAndTheLastOneEndsTheInstance) {
   PlantFloat(kTimeStep, 0.5f);
   RegisterArray(2);
-  PlantQuad(0, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {1, 1, 1}, {1, 1, 1},
-            1.0f, 4.0f, 1.0f);
-  PlantQuad(1, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 0}, {0, 0, 0},
-            3.0f, 4.0f, 0.0f);
+  PlantQuad(0, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {1, 1, 1}, {1, 1, 1}, 1.0f,
+            4.0f, 1.0f);
+  PlantQuad(1, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 0}, {0, 0, 0}, 3.0f,
+            4.0f, 0.0f);
   fx::kUpdateShellBurst(Instance(0));
   EXPECT_EQ(ReadFloat(Quad(0) + 0x64), -1.0f);
   EXPECT_EQ(Corner(0, 0), (KindV3{1, 1, 1}));
@@ -355,8 +354,8 @@ TEST_F(EffectsClassesShellBurstUpdateTest, FadedQuadsKeepStillAndTheLastOneEndsT
 
 TEST_F(EffectsClassesShellBurstUpdateTest, AMissingArrayOrNoQuadsEndsTheInstance) {
   RegisterArray(1);
-  PlantQuad(0, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 0}, {0, 0, 0},
-            10.0f, 0.0f, 0.0f);
+  PlantQuad(0, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 0}, {0, 0, 0}, 10.0f,
+            0.0f, 0.0f);
   fx::kFreeEffectObject(handle_);
   fx::kUpdateShellBurst(Instance(0));
   EXPECT_EQ(ReadU32(Instance(0)), 1u);

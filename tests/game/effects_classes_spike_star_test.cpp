@@ -23,12 +23,12 @@ class EffectsClassesSpikeStarTest : public EffectsClassesQuadKindsFixture {
     PlantFloat(0x82005388, 1.0f);
     PlantFloat(0x82005390, 0.0f);
     PlantFloat(0x82005DBC, -1.0f);
-    PlantFloat(0x8200F404, 0.5f);    // p
-    PlantFloat(0x8200FEF0, -0.5f);   // n
-    PlantFloat(0x8200539C, 3.0f);    // L1 / Z
-    PlantFloat(0x8200F40C, 4.0f);    // L2 / Z
-    PlantFloat(0x8200F4A8, 5.0f);    // L3 / Z
-    PlantFloat(0x8200F41C, 0.25f);   // W / L1
+    PlantFloat(0x8200F404, 0.5f);   // p
+    PlantFloat(0x8200FEF0, -0.5f);  // n
+    PlantFloat(0x8200539C, 3.0f);   // L1 / Z
+    PlantFloat(0x8200F40C, 4.0f);   // L2 / Z
+    PlantFloat(0x8200F4A8, 5.0f);   // L3 / Z
+    PlantFloat(0x8200F41C, 0.25f);  // W / L1
     PlantIdentityTilt();
     PlantU32(Instance(0) + 0x04, 16);
     PlantU32(Instance(0) + 0x0C, kMaterial);
@@ -47,8 +47,8 @@ class EffectsClassesSpikeStarTest : public EffectsClassesQuadKindsFixture {
 
 TEST_F(EffectsClassesSpikeStarTest, TheSetupStoresTheSizeAndTheExpirySetsOnlyBitZero) {
   PlantU32(Instance(0), 0x30);
-  EXPECT_EQ(fx::kSetupSpikeStar(16, Instance(0), 0, 0, 0, 0, 0, 0, kMaterial, 0, 2.5f, 9.0f,
-                                9.0f, 9.0f, 0, 0),
+  EXPECT_EQ(fx::kSetupSpikeStar(16, Instance(0), 0, 0, 0, 0, 0, 0, kMaterial, 0, 2.5f, 9.0f, 9.0f,
+                                9.0f, 0, 0),
             1u);
   EXPECT_EQ(ReadFloat(Instance(0) + 0x90), 2.5f);
   EXPECT_EQ(ReadU32(Instance(0)), 0x30u);
@@ -122,11 +122,11 @@ TEST_F(EffectsClassesSpikeStarTest, TheStarDrawsElevenSpikesInOrder) {
 }
 
 TEST_F(EffectsClassesSpikeStarTest, ASizeOfZeroStillSubmitsEveryQuadAtThePosition) {
-  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-      0x8218AC50, [this](uint32_t, uint32_t b, uint32_t c) {
-        PlantVec(b, {0, 1, 0});
-        PlantVec(c, {0, 0, 1});
-      });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(0x8218AC50,
+                                                     [this](uint32_t, uint32_t b, uint32_t c) {
+                                                       PlantVec(b, {0, 1, 0});
+                                                       PlantVec(c, {0, 0, 1});
+                                                     });
   PlantFloat(Instance(0) + 0x90, 0.0f);
   fx::kDrawSpikeStar(Instance(0));
   const std::vector<KindCall> quads = Calls('t');

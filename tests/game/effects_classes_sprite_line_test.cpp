@@ -27,14 +27,14 @@ class EffectsClassesSpriteLineTest : public EffectsClassesQuadKindsFixture {
     PlantFloat(0x82005390, 0.0f);
     PlantFloat(0x82005DB8, 255.0f);
     PlantFloat(0x82005D9C, 0.5f);
-    PlantFloat(0x820091D4, 4.0f);      // half length of the run
-    PlantFloat(0x820056A4, 0.25f);     // kind 10 step factor
-    PlantFloat(0x8200FE90, 0.125f);    // kind 13 step factor
-    PlantFloat(0x8200FEA0, 1.0f);      // kind 10 time scale
-    PlantFloat(0x8200FBB8, 0.5f);      // kind 13 time scale
-    PlantFloat(0x82009B40, 16.0f);     // atlas frames
-    PlantFloat(0x8200F41C, 0.25f);     // atlas cell
-    PlantFloat(0x82009398, 3.0f);      // kind 13 width and height
+    PlantFloat(0x820091D4, 4.0f);    // half length of the run
+    PlantFloat(0x820056A4, 0.25f);   // kind 10 step factor
+    PlantFloat(0x8200FE90, 0.125f);  // kind 13 step factor
+    PlantFloat(0x8200FEA0, 1.0f);    // kind 10 time scale
+    PlantFloat(0x8200FBB8, 0.5f);    // kind 13 time scale
+    PlantFloat(0x82009B40, 16.0f);   // atlas frames
+    PlantFloat(0x8200F41C, 0.25f);   // atlas cell
+    PlantFloat(0x82009398, 3.0f);    // kind 13 width and height
     PlantFloat(0x820093B4, 2.0f);
     PlantFloat(0x82009F18, RandModel::kScale);
     PlantFloat(0x8200DD54, 10.0f);
@@ -79,8 +79,8 @@ TEST_F(EffectsClassesSpriteLineTest, KeysMatchByTheirTruncatedValuesWithinOneKin
     bool refreshes;
   };
   const Case cases[] = {
-      {10, 3.2f, 10, 3.9f, true},   {10, -0.5f, 10, 0.5f, true}, {13, 7.0f, 13, 7.99f, true},
-      {10, 3.0f, 10, 4.0f, false},  {10, 5.0f, 13, 5.0f, false}, {13, -1.0f, 13, -0.9f, false},
+      {10, 3.2f, 10, 3.9f, true},  {10, -0.5f, 10, 0.5f, true}, {13, 7.0f, 13, 7.99f, true},
+      {10, 3.0f, 10, 4.0f, false}, {10, 5.0f, 13, 5.0f, false}, {13, -1.0f, 13, -0.9f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.live_key << " against " << c.new_key);
@@ -128,8 +128,8 @@ TEST_F(EffectsClassesSpriteLineTest, AForgedLiveCountWalksNoFurtherThanTheTable)
   const uint32_t outside = 0x82600000;
   Commit(outside, 0x1000);
   PlantU32(outside + 4, 10);
-  EXPECT_EQ(fx::kCreateSpriteLine(10, outside, 0, 0, 0, 0, 0, 0, kMaterial, 0, 123.0f, 0.0f,
-                                  0.0f, 0.0f, 0, 0),
+  EXPECT_EQ(fx::kCreateSpriteLine(10, outside, 0, 0, 0, 0, 0, 0, kMaterial, 0, 123.0f, 0.0f, 0.0f,
+                                  0.0f, 0, 0),
             1u);
   EXPECT_EQ(ReadFloat(outside + 0xC0), 123.0f);
 }

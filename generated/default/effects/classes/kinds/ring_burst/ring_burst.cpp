@@ -29,8 +29,8 @@ void QuadCorners::Draw(uint32_t view, uint32_t material, const Corner& a, const 
   store(b_, b);
   store(c_, c);
   store(d_, d);
-  render::passes::kQueueMaterialQuad(view, a_.address(), b_.address(), c_.address(),
-                                     d_.address(), material);
+  render::passes::kQueueMaterialQuad(view, a_.address(), b_.address(), c_.address(), d_.address(),
+                                     material);
 }
 
 }  // namespace ring_burst
@@ -120,8 +120,7 @@ void DrawRingBurst(uint32_t address) {
     do {
       const float next = angle + delta;
       const Edge lead = PlainEdge(next);
-      quad.Draw(view, material,
-                {Fmadd(r1 * lead.c, inner, ax), Fmadd(r1 * lead.s, inner, ay), az},
+      quad.Draw(view, material, {Fmadd(r1 * lead.c, inner, ax), Fmadd(r1 * lead.s, inner, ay), az},
                 {Fmadd(r1 * edge.c, inner, ax), Fmadd(r1 * edge.s, inner, ay), az},
                 {Fmadd(r2 * edge.c, outer, ax), Fmadd(r2 * edge.s, outer, ay), top},
                 {Fmadd(r2 * lead.c, outer, ax), Fmadd(r2 * lead.s, outer, ay), top});
@@ -153,8 +152,7 @@ void DrawRingBurst(uint32_t address) {
         alpha = alpha - *image::kImageFloat5DCC;
         if (!(alpha > *image::kZero)) alpha = *image::kZero;
         quad.Draw(view, material, {x2, y2, (az + next_rise) + band_height},
-                  {x, y, (az + rise) + band_height}, {x, y, az + rise},
-                  {x2, y2, az + next_rise});
+                  {x, y, (az + rise) + band_height}, {x, y, az + rise}, {x2, y2, az + next_rise});
         angle = next;
         rise = next_rise;
         edge = lead;

@@ -21,13 +21,13 @@ using ring_burst::AnotherTurn;
 using vdk::ppc::Fmadd;
 
 struct SpiralBand {
-  vdk::GuestPtr<vdk::be_f32> clock_rate;   // start angle = clock x rate
-  bool widens;                             // a width factor m (first, step) scales the edge
+  vdk::GuestPtr<vdk::be_f32> clock_rate;  // start angle = clock x rate
+  bool widens;                            // a width factor m (first, step) scales the edge
   vdk::GuestPtr<vdk::be_f32> width_first;
   vdk::GuestPtr<vdk::be_f32> width_step;
-  vdk::GuestPtr<vdk::be_f32> rise;         // per quad
+  vdk::GuestPtr<vdk::be_f32> rise;  // per quad
   vdk::GuestPtr<vdk::be_f32> quad_height;
-  vdk::GuestPtr<vdk::be_f32> alpha_step;   // per quad
+  vdk::GuestPtr<vdk::be_f32> alpha_step;  // per quad
 };
 
 constexpr SpiralBand kBands[3] = {

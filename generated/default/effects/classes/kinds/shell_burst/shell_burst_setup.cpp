@@ -21,9 +21,13 @@ using vdk::ppc::Fmadd;
 using vdk::ppc::Fmsub;
 using vdk::ppc::Fnmsub;
 
-float RandFloat() { return static_cast<float>(vdk::crt::Rand()); }
+float RandFloat() {
+  return static_cast<float>(vdk::crt::Rand());
+}
 // (rand() x range) x the random scale, the product rounded before the second.
-float RandSpan(float range) { return (RandFloat() * range) * *image::kRandomScale; }
+float RandSpan(float range) {
+  return (RandFloat() * range) * *image::kRandomScale;
+}
 // (rand() x range) x the random scale + base, the second step fused.
 float RandFrom(float range, float base) {
   return Fmadd(RandFloat() * range, *image::kRandomScale, base);
@@ -122,8 +126,7 @@ void BuildQuad(vdk::GuestPtr<ShellQuad> quad, vdk::GuestPtr<EffectInstance> inst
   const float dz = cz - pz;
   const float length = std::sqrt(Fmadd(dz, dz, Fmadd(dy, dy, dx * dx)));
   const float u = *image::kOne / length;
-  const float w =
-      Fmadd(r * *image::kImageFloatF464, *image::kRandomScale, *image::kHalf) * speed;
+  const float w = Fmadd(r * *image::kImageFloatF464, *image::kRandomScale, *image::kHalf) * speed;
   q.velocity.x = (dx * u) * w;
   q.velocity.y = (dy * u) * w;
   q.velocity.z = (dz * u) * w;
@@ -138,17 +141,17 @@ void BuildQuad(vdk::GuestPtr<ShellQuad> quad, vdk::GuestPtr<EffectInstance> inst
 uint32_t SetupShellBurst(uint32_t /*kind*/, uint32_t address, uint32_t /*position*/,
                          uint32_t direction, uint32_t /*word_a*/, uint32_t /*word_b*/,
                          uint32_t /*word_c*/, uint32_t /*word_d*/, uint32_t /*material*/,
-                         uint32_t /*word10*/, float radius, float mode, float speed,
-                         float /*f4*/, uint32_t /*word15*/, uint32_t budget) {
+                         uint32_t /*word10*/, float radius, float mode, float speed, float /*f4*/,
+                         uint32_t /*word15*/, uint32_t budget) {
   vdk::guest::Enter(kSetupShellBurst);
   const vdk::GuestPtr<EffectInstance> instance(address);
   instance->element_count = budget;
   // The array's size computed wide: a budget whose size passes what the heap can hold is refused
   // as a failed allocation, never wrapped to a small block.
   const uint64_t bytes = uint64_t{budget} * sizeof(ShellQuad);
-  const uint32_t handle =
-      bytes > kEffectObjectMaxSize ? kNoEffectHandle
-                                   : kAllocEffectObject(static_cast<uint32_t>(bytes));
+  const uint32_t handle = bytes > kEffectObjectMaxSize
+                              ? kNoEffectHandle
+                              : kAllocEffectObject(static_cast<uint32_t>(bytes));
   instance->object = handle;
   if (handle == kNoEffectHandle) {
     instance->flags = instance->flags | kEffectInstanceRemove;
@@ -178,8 +181,7 @@ uint32_t SetupShellBurst(uint32_t /*kind*/, uint32_t address, uint32_t /*positio
       int32_t j = 0;
       do {
         const float keep = RandSpan(*image::kImageFloat91D4);
-        if (keep < *image::kImageFloat9398 && q < budget &&
-            q < uint32_t{instance->element_count}) {
+        if (keep < *image::kImageFloat9398 && q < budget && q < uint32_t{instance->element_count}) {
           BuildQuad(quads + q, instance, direction, band, a, d, radius, mode, speed);
           ++q;
         }

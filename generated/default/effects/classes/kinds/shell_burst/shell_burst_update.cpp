@@ -19,7 +19,9 @@ using vdk::ppc::Fmadd;
 using vdk::ppc::Fmsub;
 using vdk::ppc::Fnmsub;
 
-float Dt() { return *particles::kEffectFrameDelta; }
+float Dt() {
+  return *particles::kEffectFrameDelta;
+}
 
 struct Turn {
   float c;

@@ -20,7 +20,7 @@ using vdk::ppc::Fmsub;
 
 struct Spike {
   vdk::GuestPtr<vdk::be_f32> x, y, z;  // direction
-  int length;                         // 0: L1, 1: L2, 2: L3
+  int length;                          // 0: L1, 1: L2, 2: L3
 };
 
 constexpr auto kO = image::kZero;
@@ -31,9 +31,9 @@ constexpr auto kN = image::kImageFloatFEF0;
 
 // Five along axes (no -z), four upper diagonals and two lower ones, in drawing order.
 constexpr Spike kSpikes[11] = {
-    {kO, kO, kI, 0}, {kI, kO, kO, 0}, {kN1, kO, kO, 0}, {kO, kI, kO, 0}, {kO, kN1, kO, 0},
-    {kP, kP, kP, 1}, {kN, kP, kP, 1}, {kP, kN, kP, 1}, {kN, kN, kP, 1},
-    {kP, kP, kN, 2}, {kN, kN, kN, 2},
+    {kO, kO, kI, 0},  {kI, kO, kO, 0}, {kN1, kO, kO, 0}, {kO, kI, kO, 0},
+    {kO, kN1, kO, 0}, {kP, kP, kP, 1}, {kN, kP, kP, 1},  {kP, kN, kP, 1},
+    {kN, kN, kP, 1},  {kP, kP, kN, 2}, {kN, kN, kN, 2},
 };
 
 }  // namespace
@@ -115,10 +115,10 @@ void DrawSpike(uint32_t address, uint32_t /*unused_r4*/, uint32_t /*unused_r5*/,
   const uint32_t view = *kCurrentEffectView;
   const float lo = *image::kZero;
   const float hi = *image::kOne;
-  render::passes::kAddMaterialQuad(view, q0.address(), q1.address(), e.address(), tip.address(),
-                                   lo, lo, hi, hi, instance->material);
-  render::passes::kAddMaterialQuad(view, q1.address(), q0.address(), tip.address(), e.address(),
-                                   lo, lo, hi, hi, instance->material);
+  render::passes::kAddMaterialQuad(view, q0.address(), q1.address(), e.address(), tip.address(), lo,
+                                   lo, hi, hi, instance->material);
+  render::passes::kAddMaterialQuad(view, q1.address(), q0.address(), tip.address(), e.address(), lo,
+                                   lo, hi, hi, instance->material);
 }
 VDK_GUEST_FUNCTION(kDrawSpike, DrawSpike);
 
@@ -138,8 +138,7 @@ void DrawSpikeStar(uint32_t address) {
     a->y = *spike.y;
     a->z = *spike.z;
     particles::kPerpendicularVector(a.address(), b.address(), c.address());
-    DrawSpike(address, 0, 0, a.address(), b.address(), c.address(), lengths[spike.length],
-              width);
+    DrawSpike(address, 0, 0, a.address(), b.address(), c.address(), lengths[spike.length], width);
   }
 }
 VDK_GUEST_FUNCTION(kDrawSpikeStar, DrawSpikeStar);

@@ -19,10 +19,9 @@ inline constexpr vdk::guest::Entry<0x821AA5F0, EffectKindRoutineSignature> kDraw
 // One spike: direction a, its unit perpendicular b and c = a x b (three floats each, r6 to r8),
 // each tilted, then two quads from the base (width across b and c) to the tip (length along a).
 // r4 and r5 are not read.
-inline constexpr vdk::guest::Entry<0x821AA448,
-                                   void(uint32_t instance, uint32_t unused_r4, uint32_t unused_r5,
-                                        uint32_t a, uint32_t b, uint32_t c, float length,
-                                        float width)>
+inline constexpr vdk::guest::Entry<0x821AA448, void(uint32_t instance, uint32_t unused_r4,
+                                                    uint32_t unused_r5, uint32_t a, uint32_t b,
+                                                    uint32_t c, float length, float width)>
     kDrawSpike;
 // out = the fixed tilt of in (two plane turns of image constants); in and out may be one buffer.
 inline constexpr vdk::guest::Entry<0x821AA3D8, void(uint32_t out, uint32_t in)> kTiltSpikeVector;

@@ -24,20 +24,25 @@ using vdk::ppc::Fmadd;
 
 // What the two draws differ in.
 struct SpriteLineStyle {
-  int32_t count;                          // billboards
+  int32_t count;                           // billboards
   vdk::GuestPtr<vdk::be_f32> step_factor;  // E: share of the run between two billboards
   vdk::GuestPtr<vdk::be_f32> z_offset;     // Z: added to the start point's height
   vdk::GuestPtr<vdk::be_f32> time_scale;   // T: atlas frames per clock unit
   vdk::GuestPtr<vdk::be_f32> width;
   vdk::GuestPtr<vdk::be_f32> height;
-  bool flicker;                           // a random alpha per billboard, else full alpha
+  bool flicker;  // a random alpha per billboard, else full alpha
 };
 
-constexpr SpriteLineStyle kFlickerStyle{10,          image::kImageFloat56A4, image::kOne,
-                                        image::kImageFloatFEA0, image::kOne, image::kTwo, true};
-constexpr SpriteLineStyle kSteadyStyle{30,           image::kImageFloatFE90,
-                                       image::kTwo,  image::kImageFloatFBB8,
-                                       image::kImageFloat9398, image::kImageFloat9398, false};
+constexpr SpriteLineStyle kFlickerStyle{
+    10,  image::kImageFloat56A4, image::kOne, image::kImageFloatFEA0, image::kOne, image::kTwo,
+    true};
+constexpr SpriteLineStyle kSteadyStyle{30,
+                                       image::kImageFloatFE90,
+                                       image::kTwo,
+                                       image::kImageFloatFBB8,
+                                       image::kImageFloat9398,
+                                       image::kImageFloat9398,
+                                       false};
 
 void DrawSpriteLine(uint32_t address, const SpriteLineStyle& style) {
   const vdk::GuestPtr<EffectInstance> instance(address);
@@ -70,8 +75,7 @@ void DrawSpriteLine(uint32_t address, const SpriteLineStyle& style) {
   const int32_t spawn_time = instance->creation_time;
   const float elapsed =
       (*particles::kEffectTime - static_cast<float>(spawn_time)) * *style.time_scale;
-  const float frac =
-      elapsed - static_cast<float>(vdk::ppc::ConvertToInt32TowardZero(elapsed));
+  const float frac = elapsed - static_cast<float>(vdk::ppc::ConvertToInt32TowardZero(elapsed));
   int32_t frame = vdk::ppc::ConvertToInt32TowardZero(frac * *image::kImageFloat9B40);
 
   for (int32_t i = 0; i < style.count; ++i) {
@@ -88,8 +92,7 @@ void DrawSpriteLine(uint32_t address, const SpriteLineStyle& style) {
       render::passes::kSetRenderAlpha(*image::kColourByteScale);
     }
     render::passes::kAddMaterialBillboard(point.address(), instance->material, *style.width,
-                                          *style.height, tu0, tv0, tu1, tv1,
-                                          *kCurrentEffectView,
+                                          *style.height, tu0, tv0, tu1, tv1, *kCurrentEffectView,
                                           static_cast<uint32_t>(spawn_time));
     // Wraps in 32 bits as the guest's add does.
     frame = static_cast<int32_t>(static_cast<uint32_t>(frame) + static_cast<uint32_t>(i) + 10u);
@@ -103,17 +106,21 @@ void DrawSpriteLine(uint32_t address, const SpriteLineStyle& style) {
 
 }  // namespace
 
-void EmptyEffectUpdate(uint32_t /*instance*/) { vdk::guest::Enter(kEmptyEffectUpdate); }
+void EmptyEffectUpdate(uint32_t /*instance*/) {
+  vdk::guest::Enter(kEmptyEffectUpdate);
+}
 VDK_GUEST_FUNCTION(kEmptyEffectUpdate, EmptyEffectUpdate);
 
-void EmptyEffectUpdateB(uint32_t /*instance*/) { vdk::guest::Enter(kEmptyEffectUpdateB); }
+void EmptyEffectUpdateB(uint32_t /*instance*/) {
+  vdk::guest::Enter(kEmptyEffectUpdateB);
+}
 VDK_GUEST_FUNCTION(kEmptyEffectUpdateB, EmptyEffectUpdateB);
 
 uint32_t CreateSpriteLine(uint32_t /*kind*/, uint32_t address, uint32_t /*position*/,
                           uint32_t /*direction*/, uint32_t /*word_a*/, uint32_t /*word_b*/,
                           uint32_t /*word_c*/, uint32_t /*word_d*/, uint32_t /*material*/,
-                          uint32_t /*word10*/, float key, float /*f2*/, float /*f3*/,
-                          float /*f4*/, uint32_t /*word15*/, uint32_t /*count*/) {
+                          uint32_t /*word10*/, float key, float /*f2*/, float /*f3*/, float /*f4*/,
+                          uint32_t /*word15*/, uint32_t /*count*/) {
   vdk::guest::Enter(kCreateSpriteLine);
   const vdk::GuestPtr<EffectInstance> fresh(address);
   const uint32_t kind = fresh->kind;

@@ -21,8 +21,7 @@ inline constexpr vdk::guest::Entry<0x821A8878, EffectKindRoutineSignature> kEmpt
 // keeps the new one and returns 1.
 inline constexpr vdk::guest::Entry<0x821A8768, EffectKindSetupSignature> kCreateSpriteLine;
 // Draw of kind 10: ten billboards at random alphas, then the instance is finished.
-inline constexpr vdk::guest::Entry<0x821A88F0, EffectKindRoutineSignature>
-    kDrawFlickerSpriteLine;
+inline constexpr vdk::guest::Entry<0x821A88F0, EffectKindRoutineSignature> kDrawFlickerSpriteLine;
 // Draw of kind 13: thirty billboards at full alpha, then the instance is finished.
 inline constexpr vdk::guest::Entry<0x821A8B58, EffectKindRoutineSignature> kDrawSteadySpriteLine;
 // Lowers both points, sets the render alpha from +0x58 three times and finishes the instance
