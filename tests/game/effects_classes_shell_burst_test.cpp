@@ -3,6 +3,7 @@
 // draws, the refusals, and the update's fading, falling, moving and spinning.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -185,6 +186,18 @@ TEST_F(EffectsClassesShellBurstTest, NoSegmentsBuildNothingAndDrawNoRand) {
     EXPECT_EQ(ReadU32(Instance(0) + 0x74), 0u);
     EXPECT_EQ(static_cast<uint32_t>(vdk::crt::Rand()), rand.NextInt());
   }
+}
+
+TEST_F(EffectsClassesShellBurstTest, AnEndlessSegmentCountStopsAtTheSegmentLimit) {
+  // S = infinity: the step is clamped to 0.5 (two bands) and each band stops after 65536
+  // segments, each of which still draws its keep test.
+  PlantDirection(1.0f, std::numeric_limits<float>::infinity());
+  vdk::crt::Srand(5);
+  RandModel rand(5);
+  EXPECT_EQ(Setup(2), 1u);
+  EXPECT_EQ(ReadU32(Instance(0) + 0x74), 2u);
+  rand.Skip(2 * fx::kShellBurstMaxSegments + 2 * 6);
+  EXPECT_EQ(static_cast<uint32_t>(vdk::crt::Rand()), rand.NextInt());
 }
 
 TEST_F(EffectsClassesShellBurstTest, TheBudgetCutsTheShellAndEverySegmentDrawsItsKeepTest) {
