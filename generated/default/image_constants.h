@@ -282,8 +282,44 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC14{0x8200FC14};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC54{0x8200FC54};
 // Angle step of the effect cosine table.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFE84{0x8200FE84};
+// Step factor of the steady sprite line; the time-step cap of the particle kinds.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFE90{0x8200FE90};
+// Atlas time scale of the flickering sprite line.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEA0{0x8200FEA0};
+// Band height of the ring burst's rising band.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEA4{0x8200FEA4};
+// Clock rate of the ring bursts' rising band.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEA8{0x8200FEA8};
+// Clock rate of the ring burst's second ring.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEAC{0x8200FEAC};
+// Rise per quad of the spiral ring burst's third band.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEB8{0x8200FEB8};
+// Clock rate of the spiral ring burst's third band.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEBC{0x8200FEBC};
+// Width step of the spiral ring burst's second band.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEC0{0x8200FEC0};
+// Clock rate of the spiral ring burst's second band.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEC4{0x8200FEC4};
+// Quad height of the spiral ring burst's first band.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEC8{0x8200FEC8};
+// Starting alpha of a shell burst quad.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFECC{0x8200FECC};
+// Fade range of a shell burst quad.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFED0{0x8200FED0};
 // Approach threshold; also called ApproachThreshold.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFED4{0x8200FED4};
+// Spike tilt: the z factor of x.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFED8{0x8200FED8};
+// Spike tilt: the x factor of the first turn.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEDC{0x8200FEDC};
+// Spike tilt: the z factor of the first turn.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEE0{0x8200FEE0};
+// Spike tilt: the x factor of x.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEE4{0x8200FEE4};
+// Spike tilt: the cosine of the first turn.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEE8{0x8200FEE8};
+// Spike tilt: the sine of the first turn.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEEC{0x8200FEEC};
 // Least normal agreement, spike length.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEF0{0x8200FEF0};
 // Approach limit.
@@ -323,6 +359,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble5DB0{0x82005DB0};
 inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble91B8{0x820091B8};
 // Follow factor, offset of a double-precision step.
 inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble9278{0x82009278};
+// Radius factor of the ring bursts' rings and bands.
+inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDoubleFEB0{0x8200FEB0};
 // Default smoothing rate, least point distance.
 inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble151B0{0x820151B0};
 // Step cap, style value.
