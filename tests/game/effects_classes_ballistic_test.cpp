@@ -39,7 +39,7 @@ class BallisticCloudTest : public FlutterSwarmBallisticFixture {
 TEST_F(BallisticCloudTest, CreationThrowsTwoElementsPerCountAroundThePosition) {
   PlantFloat(kRandomScaleAt, 0.0f);
   EXPECT_EQ(Create(2), 1u);
-  EXPECT_EQ(requests, std::vector<uint32_t>{256});
+  EXPECT_EQ(SizeOf(1), 256u);
   EXPECT_EQ(Word(kCount), 4u);
   EXPECT_EQ(Field(kField5C), 7.0f);
   EXPECT_EQ(Field(kWidth), 0.5f);
@@ -82,7 +82,7 @@ TEST_F(BallisticCloudTest, FailedAndOversizedArraysEndTheInstanceAndRefuseIt) {
       {0x2000000, false},    // 0x100000000: would wrap to 0 in 32 bits, with 0x4000000 elements
       {0x80000000, false},
   };
-  fail_allocations = true;
+  RefuseAllocations();
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.count);
     requests.clear();
@@ -100,7 +100,7 @@ TEST_F(BallisticCloudTest, FailedAndOversizedArraysEndTheInstanceAndRefuseIt) {
 
 TEST_F(BallisticCloudTest, ACountOfZeroIsAcceptedAndTheFirstFadeEndsIt) {
   EXPECT_EQ(Create(0), 1u);
-  EXPECT_EQ(requests, std::vector<uint32_t>{0});
+  EXPECT_EQ(NextHandle(), 2u);
   EXPECT_EQ(Word(kCount), 0u);
   EXPECT_FALSE(Finished());
   Fade();
@@ -113,6 +113,17 @@ TEST_F(BallisticCloudTest, AStaleHandleRefusesTheCreationAndKeepsTheWords) {
   EXPECT_EQ(Word(kHandle), 1u);
   EXPECT_EQ(Word(kCount), 6u);
   EXPECT_FALSE(Finished());
+}
+
+TEST_F(BallisticCloudTest, CreationAndUpdatesKeepNoAddressAcrossAMovingHeap) {
+  PlantFloat(kFrameDelta, 0.05f);
+  ExpectTheSameOnAMovingHeap(
+      6 * kElementSize, [&] { return Create(3); },
+      [&] {
+        Move();
+        Fade();
+        Shrink();
+      });
 }
 
 class BallisticUpdateTest : public BallisticCloudTest {

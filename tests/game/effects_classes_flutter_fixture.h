@@ -1,12 +1,11 @@
 // The fixture of the tests of effect kinds 7, 8 and 9: the registered functions installed, the
-// image constants the kinds read planted with simple values, a double of the effect heap (blocks
-// with true headers in the heap's region, handles from 1), a double of the instance search, and
-// the C runtime's generator modelled on the test's side.
+// image constants the kinds read planted with simple values, the effect heap emptied (handles from
+// 1; a test may swap in a recording double that refuses every allocation), a double of the
+// instance search, and the C runtime's generator modelled on the test's side.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,7 +22,6 @@ namespace flutter_kinds_test {
 inline constexpr uint32_t kInstance = 0x82C08FC0;  // first record of the instance table
 inline constexpr uint32_t kPosition = 0x82C20000;  // four floats
 inline constexpr uint32_t kDirection = 0x82C20010;  // four floats
-inline constexpr uint32_t kHeapRegion = 0x828A3E18;
 inline constexpr uint32_t kFrameDelta = 0x8288B414;
 inline constexpr uint32_t kCurrentView = 0x82C08FA0;
 inline constexpr uint32_t kRandomScaleAt = 0x82009F18;
@@ -78,12 +76,7 @@ class FlutterSwarmBallisticFixture : public GuestTest {
         {0x8200FE98, 1.0f},    {0x8200FE9C, 3.0f},   {kRandomScaleAt, kRandomScale},
     };
     for (const auto& [address, value] : constants) PlantFloat(address, value);
-    RegisterDouble(tavo::effects::classes::kAllocEffectObject,
-                   [this](uint32_t size) { return Alloc(size); });
-    RegisterDouble(tavo::effects::classes::kResolveEffectHandle, [this](uint32_t handle) {
-      const auto it = blocks_.find(handle);
-      return it == blocks_.end() ? 0u : it->second + 16;
-    });
+    tavo::effects::classes::kResetEffectHeap();
     RegisterDouble(tavo::effects::classes::kFindEffectInstance, [this](uint32_t kind) {
       finds.push_back(kind);
       return found;
@@ -91,25 +84,54 @@ class FlutterSwarmBallisticFixture : public GuestTest {
     vdk::crt::Srand(kSeed);
   }
 
-  // The heap double: a zeroed block of (size + 31) & ~15 bytes with its header, or 0 when the
-  // test asks for a failure.
-  uint32_t Alloc(uint32_t size) {
-    requests.push_back(size);
-    if (fail_allocations) return 0;
-    const uint32_t need = (size + 31) & ~15u;
-    const uint32_t block = kHeapRegion + used_;
-    used_ += need;
-    for (uint32_t at = block; at < block + need; at += 4) PlantU32(at, 0);
-    const uint32_t handle = next_handle_++;
-    PlantU32(block, handle);
-    PlantU32(block + 4, need);
-    blocks_[handle] = block;
-    return handle;
+  // Replaces the allocation by a double that records each request and refuses it.
+  void RefuseAllocations() {
+    RegisterDouble(tavo::effects::classes::kAllocEffectObject, [this](uint32_t size) {
+      requests.push_back(size);
+      return 0u;
+    });
   }
-  // Data of the object handle names (the double's own bookkeeping).
-  uint32_t DataOf(uint32_t handle) { return blocks_.at(handle) + 16; }
-  // Forgets a handle, as a freed or stale one.
-  void Forget(uint32_t handle) { blocks_.erase(handle); }
+  // Data of the object handle names, resolved afresh (heap objects move).
+  static uint32_t DataOf(uint32_t handle) {
+    return tavo::effects::classes::kResolveEffectHandle(handle);
+  }
+  // The data size of the object handle names (0 when none).
+  static uint32_t SizeOf(uint32_t handle) {
+    return tavo::effects::classes::EffectObjectDataSize(handle);
+  }
+  // Frees the object, leaving the handle stale.
+  static void Forget(uint32_t handle) { tavo::effects::classes::kFreeEffectObject(handle); }
+  // The handle the next allocation will give.
+  uint32_t NextHandle() const { return ReadU32(0x82837EE0); }
+
+  // Runs set-up and four frames with the heap's moving mode off, then on, each time with objects
+  // allocated and freed around the steps (so that, with the mode on, every block moves between
+  // them), and expects the same instance and element array both times.
+  template <typename Setup, typename Frame>
+  void ExpectTheSameOnAMovingHeap(uint32_t array_bytes, Setup setup, Frame frame) {
+    namespace classes = tavo::effects::classes;
+    std::vector<uint8_t> arrays[2];
+    std::vector<uint8_t> records[2];
+    for (int moving = 0; moving < 2; ++moving) {
+      SCOPED_TRACE(moving);
+      const classes::ScopedEffectHeapMoving mode(moving == 1);
+      classes::kResetEffectHeap();
+      for (uint32_t at = kInstance; at < kInstance + 208; at += 4) PlantU32(at, 0);
+      vdk::crt::Srand(kSeed);
+      const uint32_t first = classes::kAllocEffectObject(48);
+      ASSERT_EQ(setup(), 1u);
+      for (uint32_t n = 0; n < 4; ++n) {
+        const uint32_t extra = classes::kAllocEffectObject(32 + 16 * n);
+        frame();
+        Forget(n == 0 ? first : extra);
+      }
+      arrays[moving] = ReadBytes(DataOf(Word(kHandle)), array_bytes);
+      records[moving] = ReadBytes(kInstance, 208);
+      EXPECT_EQ(classes::CheckEffectHeap(), "");
+    }
+    EXPECT_EQ(arrays[0], arrays[1]);
+    EXPECT_EQ(records[0], records[1]);
+  }
 
   // rand() calls since the generator stood at seed (bounded search).
   int RandCallsSince(uint32_t seed) const {
@@ -143,12 +165,6 @@ class FlutterSwarmBallisticFixture : public GuestTest {
   std::vector<uint32_t> requests;
   std::vector<uint32_t> finds;
   uint32_t found = 0;
-  bool fail_allocations = false;
-
- private:
-  std::map<uint32_t, uint32_t> blocks_;
-  uint32_t used_ = 0;
-  uint32_t next_handle_ = 1;
 };
 
 // Rows of the oversized-count tables: the count and why it is refused or taken.

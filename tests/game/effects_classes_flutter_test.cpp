@@ -60,7 +60,7 @@ TEST_F(FlutterFountainTest, SetupMovesTheEmitterAndFillsTheInstance) {
   EXPECT_EQ(ReadFloat(kEmitterPosition + 12), 9.0f);
   EXPECT_EQ(ReadVector(kEmitterDirection), (std::vector<float>{1, 0, 0}));
   EXPECT_EQ(ReadFloat(kEmitterDirection + 12), 8.0f);
-  EXPECT_EQ(requests, std::vector<uint32_t>{288});
+  EXPECT_EQ(SizeOf(1), 288u);
   EXPECT_EQ(Word(kHandle), 1u);
   EXPECT_EQ(Word(kCount), 2u);
   EXPECT_EQ(Field(kFloor), 30.0f - 5.0f);  // emitter z - F[0x820099DC]
@@ -75,12 +75,12 @@ TEST_F(FlutterFountainTest, ASecondRequestMovesTheEmitterButIsRefused) {
   PlantVector(kPosition, -1.0f, -2.0f, -3.0f);
   EXPECT_EQ(Setup(4), 0u);
   EXPECT_EQ(ReadVector(kEmitterPosition), (std::vector<float>{-1, -2, -3}));
-  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ(NextHandle(), 1u);
   EXPECT_EQ(vdk::crt::RandSeed(), kSeed);
 }
 
 TEST_F(FlutterFountainTest, AFailedAllocationMarksTheInstanceAndRefusesIt) {
-  fail_allocations = true;
+  RefuseAllocations();
   EXPECT_EQ(Setup(3), 0u);
   EXPECT_EQ(Word(kFlags) & 1u, 1u);
   EXPECT_EQ(Word(kCount), 0u);
@@ -103,11 +103,11 @@ TEST_F(FlutterFountainTest, CountsWhoseArrayCannotFitTheHeapAreRefusedBeforeAllo
       {0x1C71C72, false},    // 0x100000020: would wrap to 0x20 in 32 bits
       {0xFFFFFFFF, false},
   };
+  RefuseAllocations();  // the array itself is not needed here
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.count);
     requests.clear();
     PlantU32(kInstance + kFlags, 0);
-    fail_allocations = true;  // the array itself is not needed here
     EXPECT_EQ(Setup(c.count), 0u);
     EXPECT_EQ(requests.size(), c.allocates ? 1u : 0u);
     if (c.allocates) {
@@ -121,7 +121,8 @@ TEST_F(FlutterFountainTest, CountsWhoseArrayCannotFitTheHeapAreRefusedBeforeAllo
 
 TEST_F(FlutterFountainTest, ACountOfZeroIsAcceptedWithNoElements) {
   EXPECT_EQ(Setup(0), 1u);
-  EXPECT_EQ(requests, std::vector<uint32_t>{0});
+  EXPECT_EQ(NextHandle(), 2u);  // an empty array was allocated
+  EXPECT_EQ(Word(kHandle), 1u);
   EXPECT_EQ(Word(kCount), 0u);
   EXPECT_EQ(vdk::crt::RandSeed(), kSeed);
 }
@@ -130,7 +131,6 @@ TEST_F(FlutterFountainTest, WithoutRandomSpreadEveryQuadTakesTheBaseValues) {
   // A random scale of 0 leaves every draw at its base; the rest axis (-1, -1, -1) passes its
   // threshold at once, and so does the second vector: eighteen rand values per quad.
   PlantFloat(kRandomScaleAt, 0.0f);
-  PlantU32(kHeapRegion + 16 + kQFlags, 0);
   EXPECT_EQ(Setup(1), 1u);
   EXPECT_EQ(RandCallsSince(kSeed), 18);
   const uint32_t q = Quad(0);
@@ -155,7 +155,6 @@ TEST_F(FlutterFountainTest, WithoutRandomSpreadEveryQuadTakesTheBaseValues) {
 }
 
 TEST_F(FlutterFountainTest, AxesArePerpendicularUnitsAndTheCurrentAxesStartAtTheRestAxes) {
-  PlantU32(kHeapRegion + 16 + 0x3C, 0);
   EXPECT_EQ(Setup(5), 1u);
   for (uint32_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
@@ -197,6 +196,16 @@ TEST_F(FlutterFountainTest, TheRejectionLoopsDrawThreeValuesPerTry) {
   }
   EXPECT_GT(expected, 3 * 18);
   EXPECT_EQ(RandCallsSince(kSeed), expected);
+}
+
+TEST_F(FlutterFountainTest, SetupAndUpdatesKeepNoAddressAcrossAMovingHeap) {
+  PlantFloat(kFrameDelta, 0.05f);
+  ExpectTheSameOnAMovingHeap(
+      6 * kQuadSize, [&] { return Setup(6); },
+      [&] {
+        PlantFloat(kInstance + kFloor, 29.0f);  // some quads respawn
+        classes::kUpdateFlutterFountain(kInstance);
+      });
 }
 
 // ---- The update
@@ -318,13 +327,19 @@ TEST_F(FlutterUpdateTest, WithoutAHandleTheInstanceEndsAndWithAStaleOneNothingHa
 
 TEST_F(FlutterUpdateTest, TheWalkStopsAtTheArrayWhateverTheCountSays) {
   PlantU32(kInstance + kCount, 1000);
-  const uint32_t beyond = q + kQuadSize;  // past the one-quad array
-  for (uint32_t at = beyond; at < beyond + 4 * kQuadSize; at += 4) PlantU32(at, 0xA5A5A5A5);
-  const auto before = ReadBytes(beyond, 4 * kQuadSize);
+  // A neighbour object right after the one-quad array (the allocation may move the array).
+  const uint32_t neighbour = classes::kAllocEffectObject(4 * kQuadSize);
+  for (uint32_t at = DataOf(neighbour); at < DataOf(neighbour) + 4 * kQuadSize; at += 4) {
+    PlantU32(at, 0xA5A5A5A5);
+  }
+  q = Quad(0);
+  const uint32_t beyond = q + kQuadSize;
+  const auto before = ReadBytes(beyond, 16 + 4 * kQuadSize);
   PlantFloat(kFrameDelta, 0.5f);
   Update();
   EXPECT_EQ(ReadFloat(q + kQAngle), 0.0f);
-  EXPECT_EQ(ReadBytes(beyond, 4 * kQuadSize), before);
+  EXPECT_EQ(ReadBytes(beyond, 16 + 4 * kQuadSize), before);
+  EXPECT_TRUE(classes::CheckEffectHeap().empty());
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(SwarmTest, SetupRaisesTheCallersPositionAndMakesItTheTarget) {
   EXPECT_EQ(ReadVector(kTarget), (std::vector<float>{10, 20, 31}));
   EXPECT_EQ(ReadFloat(kTarget + 12), 9.0f);
   EXPECT_EQ(finds, std::vector<uint32_t>{8});
-  EXPECT_EQ(requests, std::vector<uint32_t>{160});
+  EXPECT_EQ(SizeOf(1), 160u);
   EXPECT_EQ(Word(kCount), 2u);
   EXPECT_EQ(Field(kField5C), 0.125f);
   EXPECT_EQ(Field(kWidth), 6.0f);
@@ -62,7 +62,7 @@ TEST_F(SwarmTest, ARefusedRequestStillRetargetsAndRaisesTheVectorEachTime) {
   EXPECT_EQ(Setup(4), 0u);
   EXPECT_EQ(ReadVector(kPosition), (std::vector<float>{10, 20, 32}));
   EXPECT_EQ(ReadVector(kTarget), (std::vector<float>{10, 20, 32}));
-  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ(NextHandle(), 1u);
 }
 
 TEST_F(SwarmTest, WithoutRandomSpreadEveryElementTakesTheBaseValues) {
@@ -107,7 +107,7 @@ TEST_F(SwarmTest, FailedAndOversizedArraysMarkTheInstanceAndRefuseIt) {
       {0x3333334, false},  // 0x100000040: would wrap to 0x40 in 32 bits
       {0xFFFFFFFF, false},
   };
-  fail_allocations = true;
+  RefuseAllocations();
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.count);
     requests.clear();
@@ -125,8 +125,19 @@ TEST_F(SwarmTest, FailedAndOversizedArraysMarkTheInstanceAndRefuseIt) {
 
 TEST_F(SwarmTest, ACountOfZeroIsAccepted) {
   EXPECT_EQ(Setup(0), 1u);
-  EXPECT_EQ(requests, std::vector<uint32_t>{0});
+  EXPECT_EQ(NextHandle(), 2u);
   EXPECT_EQ(RandCallsSince(kSeed), 0);
+}
+
+TEST_F(SwarmTest, SetupAndUpdatesKeepNoAddressAcrossAMovingHeap) {
+  PlantFloat(kFrameDelta, 0.05f);
+  ExpectTheSameOnAMovingHeap(
+      5 * kElementSize,
+      [&] {
+        PlantVector(kPosition, 10.0f, 20.0f, 30.0f, 9.0f);
+        return Setup(5);
+      },
+      [&] { classes::kUpdateHomingSwarm(kInstance); });
 }
 
 // ---- The update and the draw

@@ -1,28 +1,22 @@
-// How many elements a kind's heap array really holds, read from the block header in front of the
-// data: walks over an instance's elements stop there whatever the instance's count word says.
+// Bounds of the kinds' heap arrays: walks over an instance's elements stop at the array the heap
+// object really holds, whatever the instance's count word says, and array sizes are computed wide.
 #pragma once
 
 #include <cstdint>
 
-#include <vdk/guest/guest.h>
-
 #include "effects/classes/classes_records.h"
+#include "effects/classes/heap/heap_api.h"
 
 namespace tavo::effects::classes {
 
-// Elements of element_size bytes that fit in the data of the object named handle at data (the
-// address ResolveEffectHandle gave for it); 0 when the header does not name that handle.
-inline uint32_t HeapArrayCapacity(uint32_t data, uint32_t handle, uint32_t element_size) {
-  const auto header = vdk::GuestPtr<EffectBlockHeader>(data - kEffectBlockHeaderSize);
-  const uint32_t size = header->size;
-  if (header->handle != handle || size < kEffectBlockHeaderSize) return 0;
-  return (size - kEffectBlockHeaderSize) / element_size;
+// Elements of element_size bytes that the object named handle holds (0 for no such object).
+inline uint32_t HeapArrayCapacity(uint32_t handle, uint32_t element_size) {
+  return EffectObjectDataSize(handle) / element_size;
 }
 
 // The count word bounded by the array's capacity.
-inline uint32_t BoundedElementCount(uint32_t count, uint32_t data, uint32_t handle,
-                                    uint32_t element_size) {
-  const uint32_t capacity = HeapArrayCapacity(data, handle, element_size);
+inline uint32_t BoundedElementCount(uint32_t count, uint32_t handle, uint32_t element_size) {
+  const uint32_t capacity = HeapArrayCapacity(handle, element_size);
   return count < capacity ? count : capacity;
 }
 

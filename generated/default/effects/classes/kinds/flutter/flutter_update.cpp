@@ -111,7 +111,7 @@ void UpdateFlutterFountain(uint32_t instance) {
   float t = *particles::kEffectFrameDelta;
   if (t > *image::kImageFloatFE90) t = *image::kImageFloatFE90;
   const uint32_t count =
-      BoundedElementCount(record->element_count, data, handle, sizeof(FlutterQuad));
+      BoundedElementCount(record->element_count, handle, sizeof(FlutterQuad));
   if (count == 0) return;
 
   const float floor = record->value_6c;

@@ -77,7 +77,7 @@ void UpdateHomingSwarm(uint32_t instance) {
   }
   const uint32_t data = kResolveEffectHandle(handle);
   if (data == 0) return;
-  const uint32_t capacity = HeapArrayCapacity(data, handle, sizeof(HomingSwarmElement));
+  const uint32_t capacity = HeapArrayCapacity(handle, sizeof(HomingSwarmElement));
   const float tx = kSwarmTarget->x;
   const float ty = kSwarmTarget->y;
   const float tz = kSwarmTarget->z;
@@ -101,7 +101,7 @@ void DrawHomingSwarm(uint32_t instance) {
   if (data == 0) return;
   // The renderer walks no further than the array the object holds.
   const uint32_t count =
-      BoundedElementCount(record->element_count, data, handle, sizeof(HomingSwarmElement));
+      BoundedElementCount(record->element_count, handle, sizeof(HomingSwarmElement));
   render::geometry::kDrawPointListQuads(*kCurrentEffectView, data, count, record->material,
                                         record->word9, record->width, record->height);
 }
