@@ -22,10 +22,10 @@ constexpr uint32_t kEVelocity = 0x10;
 constexpr uint32_t kEAlpha = 0x20;
 constexpr uint32_t kEFlags = 0x24;
 
-class BallisticCloudTest : public FlutterSwarmBallisticFixture {
+class EffectsClassesBallisticTest : public EffectsClassesFlutterKindsFixture {
  protected:
   void SetUp() override {
-    FlutterSwarmBallisticFixture::SetUp();
+    EffectsClassesFlutterKindsFixture::SetUp();
     PlantVector(kPosition, 10.0f, 20.0f, 30.0f);
   }
   uint32_t Create(uint32_t count) { return CallSetup(classes::kCreateBallisticCloud, 9, count); }
@@ -36,7 +36,7 @@ class BallisticCloudTest : public FlutterSwarmBallisticFixture {
   bool Finished() const { return (Word(kFlags) & 1u) != 0; }
 };
 
-TEST_F(BallisticCloudTest, CreationThrowsTwoElementsPerCountAroundThePosition) {
+TEST_F(EffectsClassesBallisticTest, CreationThrowsTwoElementsPerCountAroundThePosition) {
   PlantFloat(kRandomScaleAt, 0.0f);
   EXPECT_EQ(Create(2), 1u);
   EXPECT_EQ(SizeOf(1), 256u);
@@ -58,7 +58,7 @@ TEST_F(BallisticCloudTest, CreationThrowsTwoElementsPerCountAroundThePosition) {
   }
 }
 
-TEST_F(BallisticCloudTest, TheDrawsFollowTheElementOrder) {
+TEST_F(EffectsClassesBallisticTest, TheDrawsFollowTheElementOrder) {
   EXPECT_EQ(Create(1), 1u);
   Rng rng{kSeed};
   for (uint32_t k = 0; k < 2; ++k) {
@@ -75,7 +75,7 @@ TEST_F(BallisticCloudTest, TheDrawsFollowTheElementOrder) {
   }
 }
 
-TEST_F(BallisticCloudTest, FailedAndOversizedArraysEndTheInstanceAndRefuseIt) {
+TEST_F(EffectsClassesBallisticTest, FailedAndOversizedArraysEndTheInstanceAndRefuseIt) {
   const CountCase cases[] = {
       {0x1FFF, true},        // 128 x 0x1FFF = 0xFFF80
       {0x2000, false},       // 0x100000
@@ -98,7 +98,7 @@ TEST_F(BallisticCloudTest, FailedAndOversizedArraysEndTheInstanceAndRefuseIt) {
   }
 }
 
-TEST_F(BallisticCloudTest, ACountOfZeroIsAcceptedAndTheFirstFadeEndsIt) {
+TEST_F(EffectsClassesBallisticTest, ACountOfZeroIsAcceptedAndTheFirstFadeEndsIt) {
   EXPECT_EQ(Create(0), 1u);
   EXPECT_EQ(NextHandle(), 2u);
   EXPECT_EQ(Word(kCount), 0u);
@@ -107,7 +107,7 @@ TEST_F(BallisticCloudTest, ACountOfZeroIsAcceptedAndTheFirstFadeEndsIt) {
   EXPECT_TRUE(Finished());
 }
 
-TEST_F(BallisticCloudTest, AStaleHandleRefusesTheCreationAndKeepsTheWords) {
+TEST_F(EffectsClassesBallisticTest, AStaleHandleRefusesTheCreationAndKeepsTheWords) {
   RegisterDouble(classes::kResolveEffectHandle, [](uint32_t) { return 0u; });
   EXPECT_EQ(Create(3), 0u);
   EXPECT_EQ(Word(kHandle), 1u);
@@ -115,7 +115,7 @@ TEST_F(BallisticCloudTest, AStaleHandleRefusesTheCreationAndKeepsTheWords) {
   EXPECT_FALSE(Finished());
 }
 
-TEST_F(BallisticCloudTest, CreationAndUpdatesKeepNoAddressAcrossAMovingHeap) {
+TEST_F(EffectsClassesBallisticTest, CreationAndUpdatesKeepNoAddressAcrossAMovingHeap) {
   PlantFloat(kFrameDelta, 0.05f);
   ExpectTheSameOnAMovingHeap(
       6 * kElementSize, [&] { return Create(3); },
@@ -126,10 +126,10 @@ TEST_F(BallisticCloudTest, CreationAndUpdatesKeepNoAddressAcrossAMovingHeap) {
       });
 }
 
-class BallisticUpdateTest : public BallisticCloudTest {
+class EffectsClassesBallisticUpdateTest : public EffectsClassesBallisticTest {
  protected:
   void SetUp() override {
-    BallisticCloudTest::SetUp();
+    EffectsClassesBallisticTest::SetUp();
     ASSERT_EQ(Create(1), 1u);  // two elements
     PlantVector(Element(0) + kEPosition, 0.0f, 0.0f, 0.0f);
     PlantVector(Element(0) + kEVelocity, 2.0f, 4.0f, 1.0f);
@@ -138,7 +138,7 @@ class BallisticUpdateTest : public BallisticCloudTest {
   }
 };
 
-TEST_F(BallisticUpdateTest, LiveElementsFallAndMoveByTheCappedStep) {
+TEST_F(EffectsClassesBallisticUpdateTest, LiveElementsFallAndMoveByTheCappedStep) {
   struct Case {
     float delta;
     std::vector<float> velocity;
@@ -160,7 +160,7 @@ TEST_F(BallisticUpdateTest, LiveElementsFallAndMoveByTheCappedStep) {
   }
 }
 
-TEST_F(BallisticUpdateTest, TheFadeRetiresElementsBelowZeroAndEndsTheCloudWhenNoneIsLeft) {
+TEST_F(EffectsClassesBallisticUpdateTest, TheFadeRetiresElementsBelowZeroAndEndsTheCloudWhenNoneIsLeft) {
   PlantU32(Element(1) + kEFlags, 0);
   PlantFloat(kInstance + kField5C, 10.0f);
   PlantFloat(kFrameDelta, 0.5f);  // step 5, uncapped
@@ -178,7 +178,7 @@ TEST_F(BallisticUpdateTest, TheFadeRetiresElementsBelowZeroAndEndsTheCloudWhenNo
   EXPECT_TRUE(Finished());
 }
 
-TEST_F(BallisticUpdateTest, TheFadeUsesTheUncappedStep) {
+TEST_F(EffectsClassesBallisticUpdateTest, TheFadeUsesTheUncappedStep) {
   PlantFloat(kInstance + kField5C, 10.0f);
   PlantFloat(kFrameDelta, 4.0f);  // 40 per call, above the motion cap of 0.5
   PlantFloat(Element(0) + kEAlpha, 45.0f);
@@ -186,7 +186,7 @@ TEST_F(BallisticUpdateTest, TheFadeUsesTheUncappedStep) {
   EXPECT_EQ(ReadFloat(Element(0) + kEAlpha), 5.0f);
 }
 
-TEST_F(BallisticUpdateTest, TheShrinkEndsTheCloudBelowTheSmallestSize) {
+TEST_F(EffectsClassesBallisticUpdateTest, TheShrinkEndsTheCloudBelowTheSmallestSize) {
   PlantFloat(kInstance + kField68, 0.5f);
   PlantFloat(kFrameDelta, 1.0f);  // k = 1 - 0.5 x 1
   PlantFloat(kInstance + kWidth, 2.0f);
@@ -204,7 +204,7 @@ TEST_F(BallisticUpdateTest, TheShrinkEndsTheCloudBelowTheSmallestSize) {
   EXPECT_EQ(Word(kCount), 2u);
 }
 
-TEST_F(BallisticUpdateTest, MoveAndFadeEndACloudWithoutAHandleAndLeaveOneWithAStaleHandle) {
+TEST_F(EffectsClassesBallisticUpdateTest, MoveAndFadeEndACloudWithoutAHandleAndLeaveOneWithAStaleHandle) {
   for (const bool fade : {false, true}) {
     SCOPED_TRACE(fade);
     PlantU32(kInstance + kFlags, 0);
@@ -220,7 +220,7 @@ TEST_F(BallisticUpdateTest, MoveAndFadeEndACloudWithoutAHandleAndLeaveOneWithASt
   }
 }
 
-TEST_F(BallisticUpdateTest, TheWalksStopAtTheArrayWhateverTheCountSays) {
+TEST_F(EffectsClassesBallisticUpdateTest, TheWalksStopAtTheArrayWhateverTheCountSays) {
   PlantU32(kInstance + kCount, 100);
   const uint32_t beyond = Element(2);
   for (uint32_t at = beyond; at < beyond + 4 * kElementSize; at += 4) PlantU32(at, 0x3F800000);

@@ -56,7 +56,7 @@ struct Rng {
   float Spread(float h) { return Draw(h - (-h), -h); }
 };
 
-class FlutterSwarmBallisticFixture : public GuestTest {
+class EffectsClassesFlutterKindsFixture : public GuestTest {
  protected:
   static constexpr uint32_t kSeed = 777;
 

@@ -36,10 +36,10 @@ constexpr uint32_t kQAlpha = 0x80;
 constexpr uint32_t kQFlags = 0x84;
 constexpr uint32_t kQAngle = 0x88;
 
-class FlutterFountainTest : public FlutterSwarmBallisticFixture {
+class EffectsClassesFlutterTest : public EffectsClassesFlutterKindsFixture {
  protected:
   void SetUp() override {
-    FlutterSwarmBallisticFixture::SetUp();
+    EffectsClassesFlutterKindsFixture::SetUp();
     PlantVector(kPosition, 10.0f, 20.0f, 30.0f, 9.0f);
     PlantVector(kDirection, 1.0f, 0.0f, 0.0f, 8.0f);
   }
@@ -53,7 +53,7 @@ class FlutterFountainTest : public FlutterSwarmBallisticFixture {
   }
 };
 
-TEST_F(FlutterFountainTest, SetupMovesTheEmitterAndFillsTheInstance) {
+TEST_F(EffectsClassesFlutterTest, SetupMovesTheEmitterAndFillsTheInstance) {
   EXPECT_EQ(Setup(2), 1u);
   EXPECT_EQ(finds, std::vector<uint32_t>{7});
   EXPECT_EQ(ReadVector(kEmitterPosition), (std::vector<float>{10, 20, 30}));
@@ -70,7 +70,7 @@ TEST_F(FlutterFountainTest, SetupMovesTheEmitterAndFillsTheInstance) {
   EXPECT_EQ(Field(kField68), 0.0f);
 }
 
-TEST_F(FlutterFountainTest, ASecondRequestMovesTheEmitterButIsRefused) {
+TEST_F(EffectsClassesFlutterTest, ASecondRequestMovesTheEmitterButIsRefused) {
   found = kInstance + 208;
   PlantVector(kPosition, -1.0f, -2.0f, -3.0f);
   EXPECT_EQ(Setup(4), 0u);
@@ -79,7 +79,7 @@ TEST_F(FlutterFountainTest, ASecondRequestMovesTheEmitterButIsRefused) {
   EXPECT_EQ(vdk::crt::RandSeed(), kSeed);
 }
 
-TEST_F(FlutterFountainTest, AFailedAllocationMarksTheInstanceAndRefusesIt) {
+TEST_F(EffectsClassesFlutterTest, AFailedAllocationMarksTheInstanceAndRefusesIt) {
   RefuseAllocations();
   EXPECT_EQ(Setup(3), 0u);
   EXPECT_EQ(Word(kFlags) & 1u, 1u);
@@ -87,7 +87,7 @@ TEST_F(FlutterFountainTest, AFailedAllocationMarksTheInstanceAndRefusesIt) {
   EXPECT_EQ(Word(kHandle), 0u);
 }
 
-TEST_F(FlutterFountainTest, AStaleHandleRefusesWithoutMarking) {
+TEST_F(EffectsClassesFlutterTest, AStaleHandleRefusesWithoutMarking) {
   // The heap double hands out handle 1 but no longer knows it when asked.
   RegisterDouble(classes::kResolveEffectHandle, [](uint32_t) { return 0u; });
   EXPECT_EQ(Setup(1), 0u);
@@ -96,7 +96,7 @@ TEST_F(FlutterFountainTest, AStaleHandleRefusesWithoutMarking) {
   EXPECT_EQ(Word(kCount), 1u);
 }
 
-TEST_F(FlutterFountainTest, CountsWhoseArrayCannotFitTheHeapAreRefusedBeforeAllocating) {
+TEST_F(EffectsClassesFlutterTest, CountsWhoseArrayCannotFitTheHeapAreRefusedBeforeAllocating) {
   const CountCase cases[] = {
       {0x1C71, true},        // 144 x 0x1C71 = 0xFFF90: fits
       {0x1C72, false},       // 0x100020: above 0xFFFF0
@@ -119,7 +119,7 @@ TEST_F(FlutterFountainTest, CountsWhoseArrayCannotFitTheHeapAreRefusedBeforeAllo
   }
 }
 
-TEST_F(FlutterFountainTest, ACountOfZeroIsAcceptedWithNoElements) {
+TEST_F(EffectsClassesFlutterTest, ACountOfZeroIsAcceptedWithNoElements) {
   EXPECT_EQ(Setup(0), 1u);
   EXPECT_EQ(NextHandle(), 2u);  // an empty array was allocated
   EXPECT_EQ(Word(kHandle), 1u);
@@ -127,7 +127,7 @@ TEST_F(FlutterFountainTest, ACountOfZeroIsAcceptedWithNoElements) {
   EXPECT_EQ(vdk::crt::RandSeed(), kSeed);
 }
 
-TEST_F(FlutterFountainTest, WithoutRandomSpreadEveryQuadTakesTheBaseValues) {
+TEST_F(EffectsClassesFlutterTest, WithoutRandomSpreadEveryQuadTakesTheBaseValues) {
   // A random scale of 0 leaves every draw at its base; the rest axis (-1, -1, -1) passes its
   // threshold at once, and so does the second vector: eighteen rand values per quad.
   PlantFloat(kRandomScaleAt, 0.0f);
@@ -154,7 +154,7 @@ TEST_F(FlutterFountainTest, WithoutRandomSpreadEveryQuadTakesTheBaseValues) {
   EXPECT_EQ(ReadBytes(q + kQAxisB, 12), ReadBytes(q + kQRestB, 12));
 }
 
-TEST_F(FlutterFountainTest, AxesArePerpendicularUnitsAndTheCurrentAxesStartAtTheRestAxes) {
+TEST_F(EffectsClassesFlutterTest, AxesArePerpendicularUnitsAndTheCurrentAxesStartAtTheRestAxes) {
   EXPECT_EQ(Setup(5), 1u);
   for (uint32_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
@@ -170,7 +170,7 @@ TEST_F(FlutterFountainTest, AxesArePerpendicularUnitsAndTheCurrentAxesStartAtThe
   }
 }
 
-TEST_F(FlutterFountainTest, TheRejectionLoopsDrawThreeValuesPerTry) {
+TEST_F(EffectsClassesFlutterTest, TheRejectionLoopsDrawThreeValuesPerTry) {
   // Thresholds high enough that many tries fail: the draws counted on a model of the loops.
   PlantFloat(0x82009450, 2.0f);
   PlantFloat(0x820092EC, 1.5f);
@@ -198,7 +198,7 @@ TEST_F(FlutterFountainTest, TheRejectionLoopsDrawThreeValuesPerTry) {
   EXPECT_EQ(RandCallsSince(kSeed), expected);
 }
 
-TEST_F(FlutterFountainTest, SetupAndUpdatesKeepNoAddressAcrossAMovingHeap) {
+TEST_F(EffectsClassesFlutterTest, SetupAndUpdatesKeepNoAddressAcrossAMovingHeap) {
   PlantFloat(kFrameDelta, 0.05f);
   ExpectTheSameOnAMovingHeap(
       6 * kQuadSize, [&] { return Setup(6); },
@@ -210,11 +210,11 @@ TEST_F(FlutterFountainTest, SetupAndUpdatesKeepNoAddressAcrossAMovingHeap) {
 
 // ---- The update
 
-class FlutterUpdateTest : public FlutterFountainTest {
+class EffectsClassesFlutterUpdateTest : public EffectsClassesFlutterTest {
  protected:
   // One quad with its sway angle about to reach 0 (si = 0, co = 1) and a plane whose normal is z.
   void SetUp() override {
-    FlutterFountainTest::SetUp();
+    EffectsClassesFlutterTest::SetUp();
     PlantFloat(kRandomScaleAt, 0.0f);
     ASSERT_EQ(Setup(1), 1u);
     q = Quad(0);
@@ -242,7 +242,7 @@ class FlutterUpdateTest : public FlutterFountainTest {
   uint32_t seed = 0;
 };
 
-TEST_F(FlutterUpdateTest, AQuadFallsDriftsAndSwaysWithItsAxesRebuilt) {
+TEST_F(EffectsClassesFlutterUpdateTest, AQuadFallsDriftsAndSwaysWithItsAxesRebuilt) {
   PlantFloat(kFrameDelta, 0.5f);
   Update();
   // Normal (0, 0, 1): d = G2 = -1, s = 1, q = 0. vz = -1 - (2 x 0.5) x 3 = -4.
@@ -259,14 +259,14 @@ TEST_F(FlutterUpdateTest, AQuadFallsDriftsAndSwaysWithItsAxesRebuilt) {
   EXPECT_EQ(Word(kFlags), 0u);
 }
 
-TEST_F(FlutterUpdateTest, TheStepIsCutToTheCap) {
+TEST_F(EffectsClassesFlutterUpdateTest, TheStepIsCutToTheCap) {
   PlantFloat(kFrameDelta, 4.0f);  // cut to 0.5: the same frame as above
   Update();
   EXPECT_EQ(ReadFloat(q + kQVelocity + 8), -4.0f);
   EXPECT_EQ(ReadFloat(q + kQAngle), 0.0f);
 }
 
-TEST_F(FlutterUpdateTest, AQuadBelowTheFloorOrOutsideTheConeIsRespawned) {
+TEST_F(EffectsClassesFlutterUpdateTest, AQuadBelowTheFloorOrOutsideTheConeIsRespawned) {
   struct Case {
     const char* name;
     float floor;
@@ -295,7 +295,7 @@ TEST_F(FlutterUpdateTest, AQuadBelowTheFloorOrOutsideTheConeIsRespawned) {
   }
 }
 
-TEST_F(FlutterUpdateTest, AQuadAtTheEmitterHasNoDirectionAndStays) {
+TEST_F(EffectsClassesFlutterUpdateTest, AQuadAtTheEmitterHasNoDirectionAndStays) {
   // The new position (11, 25, 30) is the emitter: n = 0 x inf = NaN, m is NaN, the quad stays.
   PlantFloat(kFrameDelta, 0.5f);
   PlantVector(kEmitterPosition, 11.0f, 25.0f, 30.0f);
@@ -304,7 +304,7 @@ TEST_F(FlutterUpdateTest, AQuadAtTheEmitterHasNoDirectionAndStays) {
   EXPECT_EQ(vdk::crt::RandSeed(), seed);
 }
 
-TEST_F(FlutterUpdateTest, AnInactiveQuadIsNeitherMovedNorRespawned) {
+TEST_F(EffectsClassesFlutterUpdateTest, AnInactiveQuadIsNeitherMovedNorRespawned) {
   PlantU32(q + kQFlags, 1);
   PlantFloat(kInstance + kFloor, 100.0f);
   const auto before = ReadBytes(q, kQuadSize);
@@ -313,7 +313,7 @@ TEST_F(FlutterUpdateTest, AnInactiveQuadIsNeitherMovedNorRespawned) {
   EXPECT_EQ(vdk::crt::RandSeed(), seed);
 }
 
-TEST_F(FlutterUpdateTest, WithoutAHandleTheInstanceEndsAndWithAStaleOneNothingHappens) {
+TEST_F(EffectsClassesFlutterUpdateTest, WithoutAHandleTheInstanceEndsAndWithAStaleOneNothingHappens) {
   const uint32_t handle = Word(kHandle);
   Forget(handle);
   const auto before = ReadBytes(kInstance, 208);
@@ -325,7 +325,7 @@ TEST_F(FlutterUpdateTest, WithoutAHandleTheInstanceEndsAndWithAStaleOneNothingHa
   EXPECT_EQ(Word(kFlags) & 1u, 1u);
 }
 
-TEST_F(FlutterUpdateTest, TheWalkStopsAtTheArrayWhateverTheCountSays) {
+TEST_F(EffectsClassesFlutterUpdateTest, TheWalkStopsAtTheArrayWhateverTheCountSays) {
   PlantU32(kInstance + kCount, 1000);
   // A neighbour object right after the one-quad array (the allocation may move the array).
   const uint32_t neighbour = classes::kAllocEffectObject(4 * kQuadSize);

@@ -31,17 +31,17 @@ constexpr uint32_t kEYOffset = 0x2C;
 constexpr uint32_t kEToTarget = 0x30;
 constexpr uint32_t kESpeed = 0x40;
 
-class SwarmTest : public FlutterSwarmBallisticFixture {
+class EffectsClassesSwarmTest : public EffectsClassesFlutterKindsFixture {
  protected:
   void SetUp() override {
-    FlutterSwarmBallisticFixture::SetUp();
+    EffectsClassesFlutterKindsFixture::SetUp();
     PlantVector(kPosition, 10.0f, 20.0f, 30.0f, 9.0f);
   }
   uint32_t Setup(uint32_t count) { return CallSetup(classes::kSetupHomingSwarm, 8, count); }
   uint32_t Element(uint32_t i) { return DataOf(Word(kHandle)) + kElementSize * i; }
 };
 
-TEST_F(SwarmTest, SetupRaisesTheCallersPositionAndMakesItTheTarget) {
+TEST_F(EffectsClassesSwarmTest, SetupRaisesTheCallersPositionAndMakesItTheTarget) {
   EXPECT_EQ(Setup(2), 1u);
   EXPECT_EQ(ReadVector(kPosition), (std::vector<float>{10, 20, 31}));
   EXPECT_EQ(ReadVector(kTarget), (std::vector<float>{10, 20, 31}));
@@ -56,7 +56,7 @@ TEST_F(SwarmTest, SetupRaisesTheCallersPositionAndMakesItTheTarget) {
   EXPECT_EQ(RandCallsSince(kSeed), 22);
 }
 
-TEST_F(SwarmTest, ARefusedRequestStillRetargetsAndRaisesTheVectorEachTime) {
+TEST_F(EffectsClassesSwarmTest, ARefusedRequestStillRetargetsAndRaisesTheVectorEachTime) {
   found = kInstance + 208;
   EXPECT_EQ(Setup(4), 0u);
   EXPECT_EQ(Setup(4), 0u);
@@ -65,7 +65,7 @@ TEST_F(SwarmTest, ARefusedRequestStillRetargetsAndRaisesTheVectorEachTime) {
   EXPECT_EQ(NextHandle(), 1u);
 }
 
-TEST_F(SwarmTest, WithoutRandomSpreadEveryElementTakesTheBaseValues) {
+TEST_F(EffectsClassesSwarmTest, WithoutRandomSpreadEveryElementTakesTheBaseValues) {
   PlantFloat(kRandomScaleAt, 0.0f);
   EXPECT_EQ(Setup(1), 1u);
   EXPECT_EQ(RandCallsSince(kSeed), 11);
@@ -80,7 +80,7 @@ TEST_F(SwarmTest, WithoutRandomSpreadEveryElementTakesTheBaseValues) {
   EXPECT_EQ(ReadU32(e + kEFlags), 0u);
 }
 
-TEST_F(SwarmTest, IntegerOffsetsTruncateAndSaturate) {
+TEST_F(EffectsClassesSwarmTest, IntegerOffsetsTruncateAndSaturate) {
   struct Case {
     float base;  // F[0x82005DCC]; the offset is -base with a random scale of 0
     int32_t expected;
@@ -100,7 +100,7 @@ TEST_F(SwarmTest, IntegerOffsetsTruncateAndSaturate) {
   }
 }
 
-TEST_F(SwarmTest, FailedAndOversizedArraysMarkTheInstanceAndRefuseIt) {
+TEST_F(EffectsClassesSwarmTest, FailedAndOversizedArraysMarkTheInstanceAndRefuseIt) {
   const CountCase cases[] = {
       {0x3333, true},      // 80 x 0x3333 = 0xFFFF0: the largest the heap can hold
       {0x3334, false},     // 0x100000
@@ -123,13 +123,13 @@ TEST_F(SwarmTest, FailedAndOversizedArraysMarkTheInstanceAndRefuseIt) {
   }
 }
 
-TEST_F(SwarmTest, ACountOfZeroIsAccepted) {
+TEST_F(EffectsClassesSwarmTest, ACountOfZeroIsAccepted) {
   EXPECT_EQ(Setup(0), 1u);
   EXPECT_EQ(NextHandle(), 2u);
   EXPECT_EQ(RandCallsSince(kSeed), 0);
 }
 
-TEST_F(SwarmTest, SetupAndUpdatesKeepNoAddressAcrossAMovingHeap) {
+TEST_F(EffectsClassesSwarmTest, SetupAndUpdatesKeepNoAddressAcrossAMovingHeap) {
   PlantFloat(kFrameDelta, 0.05f);
   ExpectTheSameOnAMovingHeap(
       5 * kElementSize,
@@ -142,10 +142,10 @@ TEST_F(SwarmTest, SetupAndUpdatesKeepNoAddressAcrossAMovingHeap) {
 
 // ---- The update and the draw
 
-class SwarmUpdateTest : public SwarmTest {
+class EffectsClassesSwarmUpdateTest : public EffectsClassesSwarmTest {
  protected:
   void SetUp() override {
-    SwarmTest::SetUp();
+    EffectsClassesSwarmTest::SetUp();
     PlantFloat(kRandomScaleAt, 0.0f);  // every jitter j = (r x 3) x 0 - 2 = -2
     ASSERT_EQ(Setup(2), 1u);
     e = Element(0);
@@ -165,7 +165,7 @@ class SwarmUpdateTest : public SwarmTest {
   uint32_t seed = 0;
 };
 
-TEST_F(SwarmUpdateTest, AnElementSteersTowardTheTargetWithItsJitter) {
+TEST_F(EffectsClassesSwarmUpdateTest, AnElementSteersTowardTheTargetWithItsJitter) {
   const auto inactive = ReadBytes(Element(1), kElementSize);
   Update();
   // d = (-1, -2, -2), q = 9: a = 10, b = 10.5; goal = target + (-2 x 10.5 + o x 10).
@@ -181,13 +181,13 @@ TEST_F(SwarmUpdateTest, AnElementSteersTowardTheTargetWithItsJitter) {
   EXPECT_EQ(ReadBytes(Element(1), kElementSize), inactive);
 }
 
-TEST_F(SwarmUpdateTest, TheJitterStopsGrowingAtTheCap) {
+TEST_F(EffectsClassesSwarmUpdateTest, TheJitterStopsGrowingAtTheCap) {
   PlantFloat(0x82009398, 4.0f);  // q = 9 cut to 4: a = 5, b = 5.5
   Update();
   EXPECT_EQ(ReadVector(e + kEPosition), (std::vector<float>{-1.0f, -6.0f, 1.5f}));
 }
 
-TEST_F(SwarmUpdateTest, WithoutAHandleTheSwarmEndsAndWithAStaleOneNothingHappens) {
+TEST_F(EffectsClassesSwarmUpdateTest, WithoutAHandleTheSwarmEndsAndWithAStaleOneNothingHappens) {
   Forget(Word(kHandle));
   const auto before = ReadBytes(kInstance, 208);
   Update();
@@ -199,7 +199,7 @@ TEST_F(SwarmUpdateTest, WithoutAHandleTheSwarmEndsAndWithAStaleOneNothingHappens
   EXPECT_EQ(RandCallsSince(seed), 0);
 }
 
-TEST_F(SwarmUpdateTest, TheWalkStopsAtTheArrayWhateverTheCountSays) {
+TEST_F(EffectsClassesSwarmUpdateTest, TheWalkStopsAtTheArrayWhateverTheCountSays) {
   PlantU32(Element(1) + kEFlags, 0);
   PlantU32(kInstance + kCount, 0x7FFFFFFF);
   Update();
@@ -211,7 +211,7 @@ struct DrawCall {
   float size1, size2;
 };
 
-TEST_F(SwarmUpdateTest, TheDrawHandsTheArrayToTheRenderer) {
+TEST_F(EffectsClassesSwarmUpdateTest, TheDrawHandsTheArrayToTheRenderer) {
   std::vector<DrawCall> calls;
   RegisterDouble(tavo::render::geometry::kDrawPointListQuads,
                  [&](uint32_t view, uint32_t records, uint32_t count, uint32_t first,
