@@ -208,6 +208,14 @@ TEST_F(EffectsClassesFlutterTest, SetupAndUpdatesKeepNoAddressAcrossAMovingHeap)
       });
 }
 
+TEST_F(EffectsClassesFlutterTest, ThresholdsNoVectorCanPassStopTheRejectionLoopsAfterTheirCap) {
+  // With infinite thresholds no vector is ever long enough: each loop stops after 4096 tries.
+  PlantFloat(0x82009450, std::numeric_limits<float>::infinity());
+  PlantFloat(0x820092EC, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(Setup(1), 1u);
+  EXPECT_EQ(RandCallsSince(kSeed), 12 + 2 * 3 * 4096);
+}
+
 // ---- The update
 
 class EffectsClassesFlutterUpdateTest : public EffectsClassesFlutterTest {
