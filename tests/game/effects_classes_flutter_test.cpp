@@ -154,6 +154,42 @@ TEST_F(EffectsClassesFlutterTest, WithoutRandomSpreadEveryQuadTakesTheBaseValues
   EXPECT_EQ(ReadBytes(q + kQAxisB, 12), ReadBytes(q + kQRestB, 12));
 }
 
+TEST_F(EffectsClassesFlutterTest, TheQuadsValuesComeFromTheRandValuesInTheirOrder) {
+  // Thresholds of 0: every rest axis and second vector passes at its first try.
+  PlantFloat(0x82009450, 0.0f);
+  PlantFloat(0x820092EC, 0.0f);
+  EXPECT_EQ(Setup(2), 1u);
+  Rng rng{kSeed};
+  for (uint32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const uint32_t q = Quad(i);
+    const float reach = rng.Draw(8.0f, 2.0f);
+    const float dx = rng.Spread(reach);
+    const float dy = rng.Spread(reach);
+    EXPECT_EQ(ReadFloat(q + kQAngle), rng.Draw(0.25f));
+    EXPECT_EQ(ReadFloat(q + 0x8C), rng.Draw(5.0f, -2.0f));
+    // x = (D.x R + P.x) + dx, y = (R D.y + dy) + P.y, z = (D.z R + P.z) + 0.75; D = (1, 0, 0).
+    EXPECT_EQ(ReadVector(q + kQPosition),
+              (std::vector<float>{std::fma(1.0f, reach, 10.0f) + dx,
+                                  std::fma(reach, 0.0f, dy) + 20.0f, 30.0f + 0.75f}));
+    EXPECT_EQ(ReadFloat(q + kQVelocity), rng.Draw(1.75f, -1.25f));
+    EXPECT_EQ(ReadFloat(q + kQVelocity + 4), rng.Draw(1.75f, -1.25f));
+    EXPECT_EQ(ReadFloat(q + kQVelocity + 8), rng.Draw(0.75f, -1.5f));
+    EXPECT_EQ(ReadFloat(q + kQRadius), rng.Draw(3.0f, -2.0f));
+    EXPECT_EQ(ReadFloat(q + 0x74), rng.Draw(3.0f, -2.0f));
+    EXPECT_EQ(ReadFloat(q + 0x78), rng.Draw(4.0f, -1.0f));
+    EXPECT_EQ(ReadFloat(q + kQWeight), rng.Draw(0.0625f, 0.0f));  // base F[0x820092EC], here 0
+    // The rest axis A as drawn, then normalised with its fused squared length.
+    const float ax = rng.Draw(2.0f, -1.0f);
+    const float ay = rng.Draw(2.0f, -1.0f);
+    const float az = rng.Draw(2.0f, -1.0f);
+    const float k = 1.0f / std::sqrt(std::fma(az, az, std::fma(ay, ay, ax * ax)));
+    EXPECT_EQ(ReadVector(q + kQRestA), (std::vector<float>{ax * k, ay * k, az * k}));
+    for (int n = 0; n < 3; ++n) rng.Next();  // the second vector
+  }
+  EXPECT_EQ(RandCallsSince(kSeed), 36);
+}
+
 TEST_F(EffectsClassesFlutterTest, AxesArePerpendicularUnitsAndTheCurrentAxesStartAtTheRestAxes) {
   EXPECT_EQ(Setup(5), 1u);
   for (uint32_t i = 0; i < 5; ++i) {

@@ -80,6 +80,31 @@ TEST_F(EffectsClassesSwarmTest, WithoutRandomSpreadEveryElementTakesTheBaseValue
   EXPECT_EQ(ReadU32(e + kEFlags), 0u);
 }
 
+TEST_F(EffectsClassesSwarmTest, TheElementsValuesComeFromTheRandValuesInTheirOrder) {
+  EXPECT_EQ(Setup(2), 1u);
+  Rng rng{kSeed};
+  for (uint32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const uint32_t e = Element(i);
+    const float reach = rng.Draw(8.0f, 10.0f);
+    const float ox = rng.Spread(reach);
+    const float oy = rng.Spread(reach);
+    const float oz = rng.Spread(reach);
+    EXPECT_EQ(static_cast<int32_t>(ReadU32(e + kEXOffset)),
+              static_cast<int32_t>(rng.Draw(2.0f, -3.0f)));
+    EXPECT_EQ(static_cast<int32_t>(ReadU32(e + kEYOffset)),
+              static_cast<int32_t>(rng.Draw(2.0f, -3.0f)));
+    EXPECT_EQ(ReadFloat(e + kEZOffset), rng.Draw(2.0f, -3.0f));
+    EXPECT_EQ(ReadVector(e + kEPosition),
+              (std::vector<float>{10.0f + ox, 20.0f + oy, 31.0f + oz}));
+    const float hx = rng.Draw(2.0f, -3.0f);
+    const float hy = rng.Draw(2.0f, -3.0f);
+    const float hz = rng.Draw(9.0f, -0.375f);
+    EXPECT_EQ(ReadVector(e + kEHeading), (std::vector<float>{hx, hy, hz}));
+    EXPECT_EQ(ReadFloat(e + kESpeed), rng.Draw(4.0f, 0.5f));
+  }
+}
+
 TEST_F(EffectsClassesSwarmTest, IntegerOffsetsTruncateAndSaturate) {
   struct Case {
     float base;  // F[0x82005DCC]; the offset is -base with a random scale of 0
@@ -179,6 +204,25 @@ TEST_F(EffectsClassesSwarmUpdateTest, AnElementSteersTowardTheTargetWithItsJitte
   // Three values for the active element, none for the inactive one, which is left as it was.
   EXPECT_EQ(RandCallsSince(seed), 3);
   EXPECT_EQ(ReadBytes(Element(1), kElementSize), inactive);
+}
+
+TEST_F(EffectsClassesSwarmUpdateTest, EachAxisTakesItsOwnRandValueInTheOrderXYZ) {
+  PlantFloat(kRandomScaleAt, kRandomScale);
+  Update();
+  Rng rng{seed};
+  const float jx = rng.Draw(3.0f, -2.0f);
+  const float jy = rng.Draw(3.0f, -2.0f);
+  const float jz = rng.Draw(3.0f, -2.0f);
+  // goal = target + (j x b + o x a) with a = 10, b = 10.5; the move is (goal - position) x 1.
+  const float gx = 0.0f + std::fma(jx, 10.5f, 2.0f * 10.0f);
+  const float gy = 0.0f + std::fma(jy, 10.5f, 1.0f * 10.0f);
+  const float gz = 0.0f + std::fma(jz, 10.5f, 2.5f * 10.0f);
+  const float hx = 0.0f + (gx - 1.0f);
+  const float hy = 0.0f + (gy - 2.0f);
+  const float hz = 0.0f + (gz - 2.0f);
+  EXPECT_EQ(ReadVector(e + kEPosition),
+            (std::vector<float>{std::fma(hx * 0.5f, 2.0f, 1.0f), std::fma(hy * 0.5f, 2.0f, 2.0f),
+                                std::fma(hz * 0.5f, 2.0f, 2.0f)}));
 }
 
 TEST_F(EffectsClassesSwarmUpdateTest, TheJitterStopsGrowingAtTheCap) {
