@@ -339,6 +339,24 @@ TEST_F(EffectsClassesFlutterUpdateTest, AQuadBelowTheFloorOrOutsideTheConeIsResp
   }
 }
 
+TEST_F(EffectsClassesFlutterUpdateTest, TheRespawnDrawsItsHeightOffsetAfterTheOtherTwo) {
+  PlantFloat(kRandomScaleAt, kRandomScale);
+  PlantFloat(kFrameDelta, 0.5f);
+  PlantFloat(kInstance + kFloor, 100.0f);
+  PlantVector(kEmitterDirection, 0.6f, 0.0f, 0.8f);
+  Update();
+  Rng rng{seed};
+  const float reach = rng.Draw(8.0f, 2.0f);
+  const float dx = rng.Spread(reach);
+  const float dy = rng.Spread(reach);
+  const float dz = rng.Spread(reach);
+  EXPECT_EQ(ReadVector(q + kQPosition),
+            (std::vector<float>{11.0f + std::fma(reach, 0.6f, dx), 25.0f + std::fma(reach, 0.0f, dy),
+                                20.0f + std::fma(reach, 0.8f, dz)}));
+  EXPECT_EQ(ReadFloat(q + kQAngle), rng.Draw(0.25f));
+  EXPECT_EQ(ReadFloat(q + kQAlpha), 200.0f);
+}
+
 TEST_F(EffectsClassesFlutterUpdateTest, AQuadAtTheEmitterHasNoDirectionAndStays) {
   // The new position (11, 25, 30) is the emitter: n = 0 x inf = NaN, m is NaN, the quad stays.
   PlantFloat(kFrameDelta, 0.5f);
