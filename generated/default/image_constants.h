@@ -116,6 +116,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat99AC{0x820099AC};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat99DC{0x820099DC};
 // State value, effect parameter.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat99EC{0x820099EC};
+// Height range of a homing swarm element's heading.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9A20{0x82009A20};
 // Sector limit, vertical offset.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9A2C{0x82009A2C};
 // Input dead band, frame count scale.
@@ -136,6 +138,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9B88{0x82009B88};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9BD0{0x82009BD0};
 // Upper bound of a published distance, fall factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9BE4{0x82009BE4};
+// Reach range of a fountain emitter's spawn offset.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9C1C{0x82009C1C};
 // Upper end of path progress, exponent factor; also called ChainProgressLimit.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9C2C{0x82009C2C};
 // The render alpha from which an immediate draw is opaque (below it: translucent).
@@ -146,6 +150,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D68{0x82009D68};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D84{0x82009D84};
 // Motion record start value.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D88{0x82009D88};
+// Starting alpha of a flutter quad.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9E50{0x82009E50};
 // Motion record start value, random-chance constant.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9E78{0x82009E78};
 // Turns a random integer into a fraction.
@@ -178,6 +184,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF414{0x8200F414};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF41C{0x8200F41C};
 // Effect pull.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF424{0x8200F424};
+// Base of a homing swarm element's vertical heading.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF42C{0x8200F42C};
 // Size range of a shared-emitter burst particle.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF438{0x8200F438};
 // End angle.
@@ -192,6 +200,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF460{0x8200F460};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF464{0x8200F464};
 // Pitch offset, draw width.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF470{0x8200F470};
+// Vertical speed range of a ballistic cloud element.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF480{0x8200F480};
 // Speed and width range of the effects' default-override particle.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF490{0x8200F490};
 // First value of the shared emitter's second gauge settings (id 5606).
@@ -284,6 +294,10 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC54{0x8200FC54};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFE84{0x8200FE84};
 // Step factor of the steady sprite line; the time-step cap of the particle kinds.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFE90{0x8200FE90};
+// Distance factor of a homing swarm's steering jitter.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFE98{0x8200FE98};
+// Offset range of a ballistic cloud element.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFE9C{0x8200FE9C};
 // Atlas time scale of the flickering sprite line.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEA0{0x8200FEA0};
 // Band height of the ring burst's rising band.
