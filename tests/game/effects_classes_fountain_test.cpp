@@ -11,6 +11,7 @@
 #include <vdkruntime/crt/random.h>
 
 #include "effects/classes/kinds/fountain/fountain_api.h"
+#include "effects/classes/kinds/spark_burst/spark_burst_api.h"
 #include "effects_classes_fountain_fixture.h"
 
 namespace {
@@ -92,9 +93,10 @@ TEST_F(FountainTest, SetupCopiesTheEmitterAndThrowsEveryParticleWithSixDraws) {
     const float a = rand_.Draw(5.0f, 6.0f);
     const float u1 = rand_.Spread(a);
     const float u2 = rand_.Spread(a);
-    ExpectVec(PositionOf(array, i),
-              {Fmadd(1.0f, a, 10.0f) + u1, Fmadd(2.0f, a, 20.0f) + u2, Fmadd(3.0f, a, 30.0f) + 0.75f},
-              "position");
+    ExpectVec(
+        PositionOf(array, i),
+        {Fmadd(1.0f, a, 10.0f) + u1, Fmadd(2.0f, a, 20.0f) + u2, Fmadd(3.0f, a, 30.0f) + 0.75f},
+        "position");
     const float vx = rand_.Draw(6.0f, 1.5f);
     const float vy = rand_.Draw(6.0f, 1.5f);
     const float vz = rand_.Draw(7.0f, -2.5f);
@@ -148,7 +150,8 @@ TEST_F(FountainTest, SetupRefusalsEndTheInstanceWhenTheArrayCannotBeHad) {
 
 TEST_F(FountainTest, AnEmptyFountainIsAcceptedAndStaysUntilKilled) {
   EXPECT_EQ(Setup(classes::kSetupFountain, 2, 0), 1u);
-  for (int frame = 0; frame < 3; ++frame) classes::kUpdateFountainKind2(kInstance);
+  for (int frame = 0; frame < 3; ++frame)
+    classes::kUpdateFountainKind2(kInstance);
   EXPECT_FALSE(Ended());
   classes::kDrawFountainParticles(kInstance);
   EXPECT_TRUE(draws_.empty());  // a count of 0 is not drawn
@@ -260,14 +263,16 @@ TEST_F(FountainTest, AHostileCountNeverWalksPastTheArray) {
   PlantFloat(kInstance + 0x6C, 100.0f);  // every particle is below the floor: all rethrown
   const uint32_t array = PlantArray(2);
   const uint32_t neighbour = Resolve(Alloc(480));
-  for (uint32_t a = neighbour; a < neighbour + 480; a += 4) PlantU32(a, 0x22222222);
+  for (uint32_t a = neighbour; a < neighbour + 480; a += 4)
+    PlantU32(a, 0x22222222);
   PlantU32(kInstance + 0x74, 0x7FFFFFFF);
   classes::kUpdateFountainKind19(kInstance);
   ClearInstance(6);
   PlantU32(kInstance + 0x70, ReadU32(kRegistry));
   PlantU32(kInstance + 0x74, 0x7FFFFFFF);
   classes::kUpdateWeightedFountain(kInstance);
-  for (uint32_t a = neighbour; a < neighbour + 480; a += 4) ASSERT_EQ(ReadU32(a), 0x22222222u);
+  for (uint32_t a = neighbour; a < neighbour + 480; a += 4)
+    ASSERT_EQ(ReadU32(a), 0x22222222u);
   EXPECT_EQ(ReadFloat(array + 32), 200.0f);  // rethrown
 }
 
@@ -437,6 +442,77 @@ TEST_F(FountainTest, ArrayDrawsWithoutAHandleOrWithAStaleOneDrawNothing) {
     EXPECT_FALSE(Ended());
   }
   EXPECT_TRUE(draws_.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The kinds on the heap itself, with and without its moving mode (every allocation and free moves
+// every block and poisons the space left): the arrays must come out the same, byte for byte, so
+// no routine keeps an address across a call that may move the heap.
+class FountainMovingHeapTest : public FountainKindBase {
+ protected:
+  FountainMovingHeapTest() { real_heap_ = true; }
+
+  std::vector<uint8_t> RunScenario(bool moving) {
+    classes::ScopedEffectHeapMoving scope(moving);
+    classes::kResetEffectHeap();
+    vdk::crt::Srand(kSeed);
+    PlantFloat(kFrameDelta, 0.0625f);
+    PlantVector(kPosition, 1.0f, 2.0f, 3.0f, 1.0f);
+    PlantVector(kDirection, 0.0f, 0.25f, 1.0f, 0.0f);
+    const uint32_t kinds[] = {4, 2, 6, 19};
+    const uint32_t counts[] = {5, 7, 9, 3};
+    for (uint32_t n = 0; n < 4; ++n) {
+      const uint32_t record = kInstance + 208 * n;
+      PlantBytes(record, std::vector<uint8_t>(208, 0));
+      PlantU32(record + 4, kinds[n]);
+      const uint32_t handle_before = classes::kAllocEffectObject(40);  // moves the heap
+      EXPECT_NE(handle_before, 0u);
+      const uint32_t kind = kinds[n];
+      const uint32_t accepted =
+          kind == 4   ? Setup(classes::kSetupSparkBurst, kind, counts[n], record)
+          : kind == 6 ? Setup(classes::kSetupWeightedFountain, kind, counts[n], record)
+                      : Setup(classes::kSetupFountain, kind, counts[n], record);
+      EXPECT_EQ(accepted, 1u);
+      classes::kFreeEffectObject(handle_before);  // moves the heap again
+    }
+    std::vector<uint32_t> fillers;
+    for (int frame = 0; frame < 6; ++frame) {
+      fillers.push_back(classes::kAllocEffectObject(16 + 32 * frame));
+      if (frame % 2 == 1) {
+        classes::kFreeEffectObject(fillers.front());
+        fillers.erase(fillers.begin());
+      }
+      classes::kMoveSparkBurst(kInstance);
+      classes::kFadeSparkBurst(kInstance);
+      classes::kUpdateFountainKind2(kInstance + 208);
+      classes::kUpdateWeightedFountain(kInstance + 416);
+      classes::kUpdateFountainKind19(kInstance + 624);
+      classes::kDrawSparkBurst(kInstance);
+      classes::kDrawFountainParticles(kInstance + 208);
+      classes::kDrawSparkBurst(kInstance + 416);
+      classes::kDrawFountainParticles(kInstance + 624);
+    }
+    EXPECT_EQ(classes::CheckEffectHeap(), "");
+    std::vector<uint8_t> arrays;
+    const uint32_t strides[] = {64, 48, 48, 48};
+    for (uint32_t n = 0; n < 4; ++n) {
+      const uint32_t data = classes::kResolveEffectHandle(ReadU32(kInstance + 208 * n + 0x70));
+      EXPECT_NE(data, 0u);
+      const std::vector<uint8_t> bytes = ReadBytes(data, counts[n] * strides[n]);
+      arrays.insert(arrays.end(), bytes.begin(), bytes.end());
+    }
+    return arrays;
+  }
+};
+
+TEST_F(FountainMovingHeapTest, TheKindsFindTheirArraysAgainAfterEveryMove) {
+  const std::vector<uint8_t> still = RunScenario(false);
+  const std::vector<uint8_t> moved = RunScenario(true);
+  ASSERT_EQ(still.size(), moved.size());
+  EXPECT_TRUE(still == moved);
 }
 
 }  // namespace

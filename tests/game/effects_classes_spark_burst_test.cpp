@@ -170,7 +170,8 @@ TEST_F(SparkBurstTest, AFadeRateOfZeroNeverEndsTheBurst) {
   const uint32_t array = PlantBurst(2);
   PlantSpark(array, 0, 0.0f);
   PlantSpark(array, 1, 30.0f);
-  for (int step = 0; step < 5; ++step) classes::kFadeSparkBurst(kInstance);
+  for (int step = 0; step < 5; ++step)
+    classes::kFadeSparkBurst(kInstance);
   EXPECT_FALSE(Ended());
   EXPECT_EQ(ReadFloat(array + 32), 0.0f);
   EXPECT_EQ(ReadFloat(array + kSpark + 32), 30.0f);
@@ -201,13 +202,15 @@ TEST_F(SparkBurstTest, AHostileCountNeverWalksPastTheArray) {
   PlantSpark(array, 0, 100.0f);
   PlantSpark(array, 1, 100.0f);
   const uint32_t neighbour = Resolve(Alloc(256));
-  for (uint32_t a = neighbour; a < neighbour + 256; a += 4) PlantU32(a, 0x11111111);
+  for (uint32_t a = neighbour; a < neighbour + 256; a += 4)
+    PlantU32(a, 0x11111111);
   PlantU32(kInstance + 0x74, 0xFFFFFFFF);
   PlantFloat(kInstance + 0x5C, 10.0f);
   classes::kMoveSparkBurst(kInstance);
   classes::kFadeSparkBurst(kInstance);
   classes::kDrawSparkBurst(kInstance);
-  for (uint32_t a = neighbour; a < neighbour + 256; a += 4) ASSERT_EQ(ReadU32(a), 0x11111111u);
+  for (uint32_t a = neighbour; a < neighbour + 256; a += 4)
+    ASSERT_EQ(ReadU32(a), 0x11111111u);
   EXPECT_EQ(ReadFloat(array + kSpark + 32), 95.0f);
   EXPECT_EQ(draws_.size(), 2u);
 }
@@ -284,7 +287,8 @@ TEST_F(SparkBurstTest, ABurstEndsWhenItsLastSparkHasFaded) {
   }
   EXPECT_EQ(frames, 52);
   const uint32_t array = Data();
-  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadU32(array + i * kSpark + 36), 1u);
+  for (uint32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(ReadU32(array + i * kSpark + 36), 1u);
 }
 
 }  // namespace

@@ -38,19 +38,19 @@ struct ThrowConstants {
 };
 
 ThrowConstants Kind2Throw() {
-  return {*image::kImageFloat9C1C, *image::kImageFloat91D4, *image::kImageFloat940C,
-          *image::kHalf,           *image::kImageFloat940C, *image::kImageFloat9C2C,
-          *image::kImageFloat9C60};
+  return {*image::kImageFloat9C1C, *image::kImageFloat91D4, *image::kImageFloat940C, *image::kHalf,
+          *image::kImageFloat940C, *image::kImageFloat9C2C, *image::kImageFloat9C60};
 }
 
 ThrowConstants Kind19Throw() {
-  return {*image::kImageFloatFE94, *image::kImageFloat9398,  *image::kImageFloat9398,
+  return {*image::kImageFloatFE94,  *image::kImageFloat9398, *image::kImageFloat9398,
           -*image::kImageFloat539C, *image::kImageFloat91D0, *image::kImageFloat9A2C,
           *image::kImageFloat9C60};
 }
 
 // A particle thrown again from the emitter: seven draws, in this order.
-void Rethrow(EffectParticle& particle, const Vector4& p, const Vector4& d, const ThrowConstants& k) {
+void Rethrow(EffectParticle& particle, const Vector4& p, const Vector4& d,
+             const ThrowConstants& k) {
   const float a = Draw(k.reach_range, k.reach_base);
   const float u1 = Spread(a);
   const float u2 = Spread(a);

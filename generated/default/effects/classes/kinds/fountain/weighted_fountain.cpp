@@ -29,7 +29,9 @@ using vdk::ppc::Fmadd;
 using vdk::ppc::Fnmsub;
 
 // The floor of kind 6: below the emitter's height by a fixed distance.
-float WeightedFloor() { return kFountainEmitterPosition->z - *image::kImageFloat99DC; }
+float WeightedFloor() {
+  return kFountainEmitterPosition->z - *image::kImageFloat99DC;
+}
 
 // A throw ahead of the emitter O along V: the set-up's (fixed height offset, eight draws) or the
 // update's (random height offset, nine draws), in this order.
@@ -39,10 +41,10 @@ void Throw(WeightedParticle& particle, const Vector4& o, const Vector4& v, bool 
   const float dy = Spread(reach);
   const float dz = random_height ? Spread(reach) : *image::kImageFloat91A0;
   // A 64-bit conversion of which the low word is kept.
-  particle.fall_weight = static_cast<uint32_t>(
-      vdk::ppc::ConvertToInt64TowardZero(Draw(*image::kImageFloat5D9C)));
-  particle.spawn_word = vdk::ppc::ConvertToInt32TowardZero(
-      Draw(*image::kImageFloat99DC, -*image::kImageFloat91D4));
+  particle.fall_weight =
+      static_cast<uint32_t>(vdk::ppc::ConvertToInt64TowardZero(Draw(*image::kImageFloat5D9C)));
+  particle.spawn_word =
+      vdk::ppc::ConvertToInt32TowardZero(Draw(*image::kImageFloat99DC, -*image::kImageFloat91D4));
   particle.position.x = Fmadd(v.x, reach, o.x) + dx;
   particle.position.y = Fmadd(v.y, reach, o.y) + dy;
   particle.position.z = Fmadd(v.z, reach, o.z) + dz;
@@ -55,9 +57,8 @@ void Throw(WeightedParticle& particle, const Vector4& o, const Vector4& v, bool 
 }  // namespace
 
 uint32_t SetupWeightedFountain(uint32_t kind, uint32_t instance, uint32_t position,
-                               uint32_t direction, uint32_t, uint32_t, uint32_t, uint32_t,
-                               uint32_t, uint32_t, float, float, float, float, uint32_t,
-                               uint32_t count) {
+                               uint32_t direction, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                               uint32_t, float, float, float, float, uint32_t, uint32_t count) {
   vdk::guest::Enter(kSetupWeightedFountain);
   const uint32_t n = std::min(count, kWeightedFountainMaxParticles);
   CopyEmitter(position, direction);
