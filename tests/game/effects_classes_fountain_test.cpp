@@ -408,6 +408,11 @@ TEST_F(FountainTest, FountainParticlesGoToTheAlignedQuadsWithTheInstanceSizes) {
   classes::kDrawFountainParticles(kInstance);
   ASSERT_EQ(draws_.size(), 2u);
   EXPECT_EQ(draws_[1].count, 3u);
+  // An empty object under a nonzero count word: nothing to take the axes from, no call.
+  PlantU32(kInstance + 0x70, Alloc(0));
+  PlantU32(kInstance + 0x74, 4);
+  classes::kDrawFountainParticles(kInstance);
+  EXPECT_EQ(draws_.size(), 2u);
 }
 
 TEST_F(FountainTest, FlutterQuadsGoToTheOrientedQuadsEvenWhenThereAreNone) {

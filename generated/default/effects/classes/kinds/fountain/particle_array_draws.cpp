@@ -13,8 +13,6 @@ namespace tavo::effects::classes {
 
 namespace {
 
-using Drawer = decltype(render::geometry::kDrawAxialParticleSprites);
-
 // The instance's array, its count cut to the elements the heap object holds, with the instance's
 // material, width and height. Nothing without a resolving handle, or for a count of 0 when
 // skip_empty.
@@ -25,8 +23,10 @@ void DrawElementArray(uint32_t instance, Renderer draw, bool skip_empty) {
   if (handle == 0) return;
   const uint32_t data = kResolveEffectHandle(handle);
   if (data == 0) return;
-  if (skip_empty && record.element_count == 0) return;
+  // The aligned quads take their axes from the first element: a count cut to 0 by the array
+  // (an empty object under a nonzero count word) is skipped like a count of 0.
   const uint32_t count = BoundedCount(record.element_count, handle, sizeof(Element));
+  if (skip_empty && count == 0) return;
   draw(*kCurrentEffectView, data, count, record.material, record.width, record.height);
 }
 
