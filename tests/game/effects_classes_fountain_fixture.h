@@ -197,8 +197,8 @@ class FountainKindBase : public GuestTest {
   // A kind's set-up through its entry with the creation's register form: the element count last.
   template <typename SetupEntry>
   uint32_t Setup(SetupEntry entry, uint32_t kind, uint32_t count, uint32_t record = kInstance) {
-    return entry(kind, record, kPosition, kDirection, 0, 0, 0, 0, ReadU32(record + 0x0C), 0,
-                 0.0f, 0.0f, 0.0f, 0.0f, 0, count);
+    return entry(kind, record, kPosition, kDirection, 0, 0, 0, 0, ReadU32(record + 0x0C), 0, 0.0f,
+                 0.0f, 0.0f, 0.0f, 0, count);
   }
 
   RandModel rand_{kSeed};
