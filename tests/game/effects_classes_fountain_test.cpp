@@ -460,6 +460,10 @@ class FountainMovingHeapTest : public FountainKindBase {
  protected:
   FountainMovingHeapTest() { real_heap_ = true; }
 
+  static constexpr uint32_t kKinds[] = {4, 2, 6, 19};
+  static constexpr uint32_t kCounts[] = {5, 7, 9, 3};
+  static constexpr uint32_t kStrides[] = {64, 48, 48, 48};
+
   std::vector<uint8_t> RunScenario(bool moving) {
     classes::ScopedEffectHeapMoving scope(moving);
     classes::kResetEffectHeap();
@@ -467,22 +471,22 @@ class FountainMovingHeapTest : public FountainKindBase {
     PlantFloat(kFrameDelta, 0.0625f);
     PlantVector(kPosition, 1.0f, 2.0f, 3.0f, 1.0f);
     PlantVector(kDirection, 0.0f, 0.25f, 1.0f, 0.0f);
-    const uint32_t kinds[] = {4, 2, 6, 19};
-    const uint32_t counts[] = {5, 7, 9, 3};
     for (uint32_t n = 0; n < 4; ++n) {
       const uint32_t record = kInstance + 208 * n;
       PlantBytes(record, std::vector<uint8_t>(208, 0));
-      PlantU32(record + 4, kinds[n]);
+      PlantU32(record + 4, kKinds[n]);
       const uint32_t handle_before = classes::kAllocEffectObject(40);  // moves the heap
       EXPECT_NE(handle_before, 0u);
-      const uint32_t kind = kinds[n];
+      const uint32_t kind = kKinds[n];
       const uint32_t accepted =
-          kind == 4   ? Setup(classes::kSetupSparkBurst, kind, counts[n], record)
-          : kind == 6 ? Setup(classes::kSetupWeightedFountain, kind, counts[n], record)
-                      : Setup(classes::kSetupFountain, kind, counts[n], record);
+          kind == 4   ? Setup(classes::kSetupSparkBurst, kind, kCounts[n], record)
+          : kind == 6 ? Setup(classes::kSetupWeightedFountain, kind, kCounts[n], record)
+                      : Setup(classes::kSetupFountain, kind, kCounts[n], record);
       EXPECT_EQ(accepted, 1u);
       classes::kFreeEffectObject(handle_before);  // moves the heap again
     }
+    std::vector<uint8_t> arrays;
+    Snapshot(arrays);
     std::vector<uint32_t> fillers;
     for (int frame = 0; frame < 6; ++frame) {
       fillers.push_back(classes::kAllocEffectObject(16 + 32 * frame));
@@ -499,17 +503,20 @@ class FountainMovingHeapTest : public FountainKindBase {
       classes::kDrawFountainParticles(kInstance + 208);
       classes::kDrawSparkBurst(kInstance + 416);
       classes::kDrawFountainParticles(kInstance + 624);
+      Snapshot(arrays);
     }
     EXPECT_EQ(classes::CheckEffectHeap(), "");
-    std::vector<uint8_t> arrays;
-    const uint32_t strides[] = {64, 48, 48, 48};
+    return arrays;
+  }
+
+  // The four arrays as the heap holds them now, appended to out.
+  void Snapshot(std::vector<uint8_t>& out) const {
     for (uint32_t n = 0; n < 4; ++n) {
       const uint32_t data = classes::kResolveEffectHandle(ReadU32(kInstance + 208 * n + 0x70));
       EXPECT_NE(data, 0u);
-      const std::vector<uint8_t> bytes = ReadBytes(data, counts[n] * strides[n]);
-      arrays.insert(arrays.end(), bytes.begin(), bytes.end());
+      const std::vector<uint8_t> bytes = ReadBytes(data, kCounts[n] * kStrides[n]);
+      out.insert(out.end(), bytes.begin(), bytes.end());
     }
-    return arrays;
   }
 };
 
