@@ -120,6 +120,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat99EC{0x820099EC};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9A20{0x82009A20};
 // Sector limit, vertical offset.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9A2C{0x82009A2C};
+// Vertical speed range of a weighted fountain particle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9A48{0x82009A48};
 // Input dead band, frame count scale.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9A80{0x82009A80};
 // Life cap of the shared emitter's rate-limited stream.
@@ -144,12 +146,17 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9C1C{0x82009C1C};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9C2C{0x82009C2C};
 // The render alpha from which an immediate draw is opaque (below it: translucent).
 inline constexpr vdk::GuestPtr<vdk::be_f32> kOpaqueRenderAlpha{0x82009C4C};
+// Cone limit of the fountains: a particle whose direction from the emitter falls below it is
+// thrown again.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9C60{0x82009C60};
 // Scale of contributions.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D68{0x82009D68};
 // Smoothing factor, probe extension, distance margin.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D84{0x82009D84};
 // Motion record start value.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D88{0x82009D88};
+// Starting alpha of a fountain particle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9DB8{0x82009DB8};
 // Starting alpha of a flutter quad.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9E50{0x82009E50};
 // Motion record start value, random-chance constant.
@@ -293,7 +300,14 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC54{0x8200FC54};
 // Angle step of the effect cosine table.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFE84{0x8200FE84};
 // Step factor of the steady sprite line; the time-step cap of the particle kinds.
+// Fall factor of a spark burst.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFE88{0x8200FE88};
+// Horizontal speed base of a fountain particle at set-up.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFE8C{0x8200FE8C};
+// Largest time step an effect kind moves its elements by.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFE90{0x8200FE90};
+// Reach range of the kind-19 fountain's throw.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFE94{0x8200FE94};
 // Distance factor of a homing swarm's steering jitter.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFE98{0x8200FE98};
 // Offset range of a ballistic cloud element.
