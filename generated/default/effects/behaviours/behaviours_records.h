@@ -158,6 +158,10 @@ inline constexpr vdk::GuestPtr<vdk::be_s8> kShaderParamFlickerCounter{
     placed::kShaderParamFlickerCounter.first};
 static_assert(sizeof(vdk::be_s8) <= placed::kShaderParamFlickerCounter.size);
 
+// The ceiling of the effect frame delta, an image constant only the effect pass reads (a larger
+// step is replaced by the image constant at 0x8200F514).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kFrameDeltaCeiling{0x8200F120};
+
 // ---- Segment lists (the point-pair slot table) --------------------------------------------------
 
 // One of the five lists: capacity segments of storage (engine allocation), count added so far,
