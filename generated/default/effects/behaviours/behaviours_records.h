@@ -130,8 +130,8 @@ inline constexpr auto kCaptionTextHandle = kTypewriterCaptionHandle;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSegmentChainHandle{0x8288D664};  // id 999
 inline constexpr auto kSegmentedArcHandle = kSegmentChainHandle;
 // The span of the singleton words, first to last inclusive (0x8288D5D0 .. 0x8288D664).
-inline constexpr uint32_t kSingletonWordsFirst = 0x8288D5D0;
-inline constexpr uint32_t kSingletonWordsLast = 0x8288D664;
+inline constexpr uint32_t kSingletonWordsFirst = kRibbonTrailInstance.address();
+inline constexpr uint32_t kSingletonWordsLast = kSegmentChainHandle.address();
 
 // ---- Globals of the per-frame effect pass -------------------------------------------------------
 
