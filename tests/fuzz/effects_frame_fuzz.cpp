@@ -17,10 +17,10 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "effects/behaviours/base/base_api.h"
-#include "effects/behaviours/base/base_pending.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/classes/classes_api.h"
+#include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_api.h"
 #include "engine/game/game_api.h"
 #include "fuzz_checked_world.h"

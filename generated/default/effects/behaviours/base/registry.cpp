@@ -8,9 +8,9 @@
 #include <vdk/guest/guest.h>
 
 #include "effects/behaviours/base/base_api.h"
-#include "effects/behaviours/base/base_pending.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/behaviours_records.h"
+#include "effects/classes/heap/heap_api.h"
 #include "engine/game/game_api.h"
 #include "render/passes/passes_api.h"
 
