@@ -130,8 +130,8 @@ inline constexpr auto kCaptionTextHandle = kTypewriterCaptionHandle;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSegmentChainHandle{0x8288D664};  // id 999
 inline constexpr auto kSegmentedArcHandle = kSegmentChainHandle;
 // The span of the singleton words, first to last inclusive (0x8288D5D0 .. 0x8288D664).
-inline constexpr uint32_t kSingletonWordsFirst = 0x8288D5D0;
-inline constexpr uint32_t kSingletonWordsLast = 0x8288D664;
+inline constexpr uint32_t kSingletonWordsFirst = kRibbonTrailInstance.address();
+inline constexpr uint32_t kSingletonWordsLast = kSegmentChainHandle.address();
 
 // ---- Globals of the per-frame effect pass -------------------------------------------------------
 
@@ -157,6 +157,10 @@ inline constexpr auto kEffectCountdown = particles::kEffectCountdown;
 inline constexpr vdk::GuestPtr<vdk::be_s8> kShaderParamFlickerCounter{
     placed::kShaderParamFlickerCounter.first};
 static_assert(sizeof(vdk::be_s8) <= placed::kShaderParamFlickerCounter.size);
+
+// The ceiling of the effect frame delta, an image constant only the effect pass reads (a larger
+// step is replaced by the image constant at 0x8200F514).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kFrameDeltaCeiling{0x8200F120};
 
 // ---- Segment lists (the point-pair slot table) --------------------------------------------------
 
