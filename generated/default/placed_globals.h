@@ -610,9 +610,14 @@ struct KnownTable {
   const char* name;
 };
 inline constexpr KnownTable kKnownTables[] = {
+    {0x8288D6B8, 1000 * 12, "effect heap free ranges"},
     {0x82890598, 5000 * 16, "effect block entries"},
+    {0x828A3E18, 0x100000, "effect heap region"},
     {0x82C08FC0, 300 * 208, "effect instances"},
     {0x82C183C0, 50 * 28, "effect kind table"},
+    {0x82C18940, 512 * 4, "effect cosine table"},
+    {0x82C19140, 50, "effect kind drawn flags"},
+    {0x82C19180, 10 * 4, "effect record copy handles"},
     {0x82C19760, 100 * 56, "fade effect list"},
     {0x82C1AD40, 200 * 48, "effect slot records"},
     {0x82C1D2C0, 20 * 32, "screen rectangle entries"},

@@ -1,0 +1,69 @@
+// The effect object heap: a compacting 1 MiB heap whose objects are named by handles. An address
+// from ResolveEffectHandle is good only until the next allocation or free (or any call that may
+// reach one): resolve again after each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <vdk/guest/entry.h>
+
+#include "effects/classes/classes_records.h"
+
+namespace tavo::effects::classes {
+
+// A new zero-filled object of size data bytes; its handle, or 0 when the registry holds 5000
+// objects, the size exceeds 0xFFFF0, or no free range takes the block even after compacting. May
+// compact the heap (every other object moves). Also AllocEffectBlock.
+inline constexpr vdk::guest::Entry<0x821AC0B0, uint32_t(uint32_t size)> kAllocEffectObject;
+inline constexpr auto kAllocEffectBlock = kAllocEffectObject;
+// The guest address of the object's data (its block + 16), or 0 for a handle not registered.
+inline constexpr vdk::guest::Entry<0x821ABC88, uint32_t(uint32_t handle)> kResolveEffectHandle;
+// Returns the object's block to the free list; an unregistered handle is ignored. May compact the
+// heap. Also ReleaseEffectBlock.
+inline constexpr vdk::guest::Entry<0x821ABE70, void(uint32_t handle)> kFreeEffectObject;
+inline constexpr auto kReleaseEffectBlock = kFreeEffectObject;
+// Slides every registered block down to the region start (address order kept) and leaves one
+// free range at the top.
+inline constexpr vdk::guest::Entry<0x821ABD38, void()> kCompactEffectHeap;
+// Forgets every object: count 0, next handle 1, one free range over the whole region.
+inline constexpr vdk::guest::Entry<0x821ABCE8, void()> kResetEffectHeap;
+// Copies bytes / 4 words from source to destination in ascending order (a destination below an
+// overlapping source comes out right).
+inline constexpr vdk::guest::Entry<0x821ABC60,
+                                   void(uint32_t destination, uint32_t source, uint32_t bytes)>
+    kCopyWordsForward;
+
+// ---- Checking mode ------------------------------------------------------------------------------
+
+// The moving mode: while on, every AllocEffectObject and FreeEffectObject ends by moving every
+// live block (alternately packed against the region's top and against its start) and filling the
+// free space with kEffectHeapPoison, so that an address kept across such a call reads poison or
+// another object. Handles stay; only addresses change. Off by default; the environment variable
+// TAVO_EFFECT_HEAP_MOVING=1 turns it on at start-up (the whole effects suite can run under it).
+void SetEffectHeapMovingMode(bool on);
+bool EffectHeapMovingMode();
+inline constexpr uint32_t kEffectHeapPoison = 0xDEADBEEF;
+
+// Turns the moving mode on for a scope and restores the previous setting after it.
+class ScopedEffectHeapMoving {
+ public:
+  explicit ScopedEffectHeapMoving(bool on = true) : previous_(EffectHeapMovingMode()) {
+    SetEffectHeapMovingMode(on);
+  }
+  ~ScopedEffectHeapMoving() { SetEffectHeapMovingMode(previous_); }
+  ScopedEffectHeapMoving(const ScopedEffectHeapMoving&) = delete;
+  ScopedEffectHeapMoving& operator=(const ScopedEffectHeapMoving&) = delete;
+
+ private:
+  bool previous_;
+};
+
+// Checks the heap's invariant: counts in range; every registered block 16-aligned inside the
+// region with a size of at least 16, a multiple of 16, and a header holding its handle and size;
+// handles nonzero, distinct and below the next handle; every free range inside the region with
+// size = end - start; every byte of the region in exactly one block or free range. Returns an
+// empty string when it holds, else a description of the first fault found.
+std::string CheckEffectHeap();
+
+}  // namespace tavo::effects::classes
