@@ -54,7 +54,9 @@ TEST_F(EffectsBehavioursEntriesTest, TriggerSetsFinishedOnTheObjectWhereverItMov
   EXPECT_EQ(ReadU8(Resolve(h) + 0x1C), 1u);
   // No stray byte in the block the object left.
   for (const Block& b : blocks_) {
-    if (b.handle != h) EXPECT_EQ(ReadU8(b.data + 0x1C), 0u);
+    if (b.handle != h) {
+      EXPECT_EQ(ReadU8(b.data + 0x1C), 0u);
+    }
   }
 }
 

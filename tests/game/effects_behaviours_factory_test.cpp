@@ -130,7 +130,9 @@ TEST_P(EffectsBehavioursFactoryIdTest, BuildsRecordsAndStartsTheObjectOfTheId) {
   EXPECT_EQ(ReadU32(kTable + 4), 0u);
   EXPECT_EQ(ReadU32(kLast), 1u);
   EXPECT_EQ(ReadU32(kCount), 8u);
-  if (row.singleton != 0) EXPECT_EQ(ReadU32(row.singleton), 1u);
+  if (row.singleton != 0) {
+    EXPECT_EQ(ReadU32(row.singleton), 1u);
+  }
   const uint32_t object = Resolve(1);
   EXPECT_EQ(ReadU32(object), ExpectedTable(row));
   if (row.start != 0) {
@@ -141,8 +143,12 @@ TEST_P(EffectsBehavioursFactoryIdTest, BuildsRecordsAndStartsTheObjectOfTheId) {
     EXPECT_EQ(starts[0].vtable, ExpectedTable(row));
     ExpectForm(starts[0], row.form, 0.75f);
   }
-  if (row.id == 28 || row.id == 29) EXPECT_EQ(ReadU32(object + 88), row.id - 28);
-  if (row.id == 999) EXPECT_EQ(ReadU32(object + 1884), 0x80000000u);
+  if (row.id == 28 || row.id == 29) {
+    EXPECT_EQ(ReadU32(object + 88), row.id - 28);
+  }
+  if (row.id == 999) {
+    EXPECT_EQ(ReadU32(object + 1884), 0x80000000u);
+  }
   if (row.id == 1) {
     EXPECT_EQ(ReadU8(object + 0x1C), 0u);
     EXPECT_EQ(ReadFloat(object + 8), 1.0f);
@@ -172,7 +178,9 @@ TEST_P(EffectsBehavioursFactoryIdTest, BuildsRecordsAndStartsTheObjectOfTheId) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryId, EffectsBehavioursFactoryIdTest, ::testing::ValuesIn(kIdRows),
-                         [](const auto& info) { return "Id" + std::to_string(info.param.id); });
+                         [](const auto& param_info) {
+                           return "Id" + std::to_string(param_info.param.id);
+                         });
 
 TEST_F(EffectsBehavioursFactoryTest, IdsWithoutAClassChangeNothing) {
   for (uint32_t id : {0u, 3u, 7u, 8u, 11u, 35u, 998u, 1000u, 0xFFFFFFFFu}) {

@@ -156,7 +156,7 @@ TEST_F(EffectsBehavioursTeardownTest, ThePuffClusterPoolBuildsAndDestroysItsHund
   static_assert(fx::kConstructId15Behaviour.kAddress == 0x821A3088);
 }
 
-TEST_F(EffectsBehavioursTeardownTest, TheDebrisBurstDestroysItsPiecesUnderItsOwnTable) {
+TEST_F(EffectsBehavioursTeardownTest, TheDebrisBurstDestroysItsShardsUnderItsOwnTable) {
   Record(0x82197E08);
   PlantU32(kObject, 0x12345678);
   fx::kEndDebrisBurst(kObject);
@@ -189,7 +189,7 @@ TEST_F(EffectsBehavioursTeardownTest, ThePuffTrailBuildsItsElementsAndItsDestruc
   static_assert(fx::kEndBlendedPuffClusterPool.kAddress == fx::kDestroyPuffTrail.kAddress);
 }
 
-TEST_F(EffectsBehavioursTeardownTest, TheShardClusterBuildsEightPieces) {
+TEST_F(EffectsBehavioursTeardownTest, TheShardClusterBuildsEightShards) {
   Record(0x82197E00);
   Record(0x82197E08);
   EXPECT_EQ(fx::kConstructShardCluster(kObject), kObject);

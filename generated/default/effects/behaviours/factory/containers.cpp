@@ -59,7 +59,7 @@ uint32_t ConstructShardCluster(uint32_t object) {
   vdk::guest::Enter(kConstructShardCluster);
   vdk::guest::At<be_u32>(object) = kShardClusterVtable;
   vdk::crt::ConstructArray(object + kShardsOffset, kShardSize, kShardCount,
-                           kConstructDebrisPiece.kAddress, kDestroyDebrisPiece.kAddress);
+                           kConstructDebrisShard.kAddress, kDestroyDebrisShard.kAddress);
   return object;
 }
 VDK_GUEST_FUNCTION(kConstructShardCluster, ConstructShardCluster);

@@ -125,8 +125,8 @@ inline constexpr vdk::guest::Entry<0x821A1DD0, BehaviourConstructor> kConstructT
 // The 572-byte puff cluster of the id-15 pool: constructs its two drift vectors (also
 // ConstructId15Element).
 inline constexpr vdk::guest::Entry<0x82199850, BehaviourConstructor> kConstructPuffCluster;
-// The 56-byte shard (debris piece) of the id-21 cluster.
-inline constexpr vdk::guest::Entry<0x82197E00, BehaviourConstructor> kConstructDebrisPiece;
-inline constexpr vdk::guest::Entry<0x82197E08, ElementDestructor> kDestroyDebrisPiece;
+// The 56-byte shard (debris shard) of the id-21 cluster.
+inline constexpr vdk::guest::Entry<0x82197E00, BehaviourConstructor> kConstructDebrisShard;
+inline constexpr vdk::guest::Entry<0x82197E08, ElementDestructor> kDestroyDebrisShard;
 
 }  // namespace tavo::effects::behaviours

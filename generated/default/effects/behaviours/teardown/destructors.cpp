@@ -15,9 +15,9 @@ namespace {
 
 using vdk::be_u32;
 
-constexpr uint32_t kDebrisPieceCount = 8;
-constexpr uint32_t kDebrisPieceSize = 56;
-constexpr uint32_t kDebrisPiecesOffset = 0x20;
+constexpr uint32_t kDebrisShardCount = 8;
+constexpr uint32_t kDebrisShardSize = 56;
+constexpr uint32_t kDebrisShardsOffset = 0x20;
 
 void StoreBaseTable(uint32_t object) { vdk::guest::At<be_u32>(object) = kEffectBehaviourVtable; }
 
@@ -94,8 +94,8 @@ void EndDebrisBurst(uint32_t object) {
   vdk::guest::Enter(kEndDebrisBurst);
   vdk::guest::At<be_u32>(object) = kShardClusterVtable;
   const BaseTableOnExit base(object);
-  vdk::crt::DestroyArray(object + kDebrisPiecesOffset, kDebrisPieceSize, kDebrisPieceCount,
-                         kDestroyDebrisPiece.kAddress);
+  vdk::crt::DestroyArray(object + kDebrisShardsOffset, kDebrisShardSize, kDebrisShardCount,
+                         kDestroyDebrisShard.kAddress);
 }
 VDK_GUEST_FUNCTION(kEndDebrisBurst, EndDebrisBurst);
 

@@ -58,7 +58,7 @@ inline constexpr vdk::guest::Entry<0x821A3380, uint32_t(uint32_t pool)>
     kDestroyBlendedPuffClusterPool;
 inline constexpr auto kDeletePuffTrail = kDestroyBlendedPuffClusterPool;
 // The DebrisBurst's (id 21's shard cluster) destructor body (also DestroyShardCluster): its
-// table, the 8 pieces destroyed last first, then the base table.
+// table, the 8 shards destroyed last first, then the base table.
 inline constexpr vdk::guest::Entry<0x821A2EC8, void(uint32_t object)> kEndDebrisBurst;
 inline constexpr auto kDestroyShardCluster = kEndDebrisBurst;
 
