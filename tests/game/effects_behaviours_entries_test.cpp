@@ -66,7 +66,7 @@ TEST_F(EffectsBehavioursEntriesTest, TriggerIgnoresHandlesOutsideTheTableOrNotRe
   EXPECT_EQ(fx::kTriggerEffectBehaviourById(h + 1), 0u);  // not in the table
   PlantU32(kTable + 4, 0x777);                            // in the table, not in the heap
   EXPECT_EQ(fx::kTriggerEffectBehaviourById(0x777), 0u);
-  EXPECT_EQ(fx::kTriggerEffectBehaviourById(0), 0u);      // matches a free slot, resolves to none
+  EXPECT_EQ(fx::kTriggerEffectBehaviourById(0), 0u);  // matches a free slot, resolves to none
   EXPECT_TRUE(triggered_.empty());
 }
 
@@ -114,7 +114,8 @@ TEST_F(EffectsBehavioursEntriesTest, TheLastHandleHasBothNames) {
 
 TEST_F(EffectsBehavioursEntriesTest, ClearingDestroysAllThenZeroesTheTableAndSingletonWords) {
   std::vector<uint32_t> seen;
-  RegisterRawDouble(kDestroyAll, [&](vdk::PPCContext&, uint8_t*) { seen.push_back(ReadU32(kTable + 8)); });
+  RegisterRawDouble(kDestroyAll,
+                    [&](vdk::PPCContext&, uint8_t*) { seen.push_back(ReadU32(kTable + 8)); });
   PlantU32(kTable + 8, 5);
   PlantU32(kTable + 4 * 2047, 6);
   PlantU32(0x8288D5E4, 5);
@@ -122,7 +123,8 @@ TEST_F(EffectsBehavioursEntriesTest, ClearingDestroysAllThenZeroesTheTableAndSin
   fx::kClearEffectBehaviours();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], 5u);  // the destruction runs before the fill
-  for (uint32_t i = 0; i < 2048; ++i) ASSERT_EQ(ReadU32(kTable + 4 * i), 0u) << i;
+  for (uint32_t i = 0; i < 2048; ++i)
+    ASSERT_EQ(ReadU32(kTable + 4 * i), 0u) << i;
   EXPECT_EQ(ReadU32(0x8288D5E4), 0u);
   EXPECT_EQ(ReadU32(0x8288D65C), 0xABCDu);
 }

@@ -120,7 +120,8 @@ class EffectsBehavioursFactoryFixture : public GuestTest {
   }
   void Poison(uint32_t address, uint32_t size) {
     std::vector<uint8_t> bytes(size);
-    for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(kPoison >> (24 - 8 * (i % 4)));
+    for (uint32_t i = 0; i < size; ++i)
+      bytes[i] = static_cast<uint8_t>(kPoison >> (24 - 8 * (i % 4)));
     PlantBytes(address, bytes);
   }
   // The handle of the heap object that contains address, 0 when none.
@@ -142,10 +143,10 @@ class EffectsBehavioursFactoryFixture : public GuestTest {
   // A double at address that records its registers; returns r3 (the object) for constructors.
   void Record(uint32_t address, uint32_t store_vtable = 0) {
     RegisterRawDouble(address, [this, address, store_vtable](vdk::PPCContext& c, uint8_t*) {
-      calls_.push_back(Call{address, HandleAt(c.r3.u32), c.r3.u32, c.r4.u32, c.r5.u32, c.r6.u32,
-                            static_cast<float>(c.f1.f64), static_cast<float>(c.f2.f64),
-                            c.r3.u32 >= 0x82000000 && c.r3.u32 < 0x82CE0000 ? ReadU32(c.r3.u32)
-                                                                            : 0});
+      calls_.push_back(
+          Call{address, HandleAt(c.r3.u32), c.r3.u32, c.r4.u32, c.r5.u32, c.r6.u32,
+               static_cast<float>(c.f1.f64), static_cast<float>(c.f2.f64),
+               c.r3.u32 >= 0x82000000 && c.r3.u32 < 0x82CE0000 ? ReadU32(c.r3.u32) : 0});
       if (store_vtable != 0) PlantU32(c.r3.u32, store_vtable);
     });
   }

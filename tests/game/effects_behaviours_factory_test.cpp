@@ -202,7 +202,8 @@ TEST_F(EffectsBehavioursFactoryTest, IdsWithoutAClassChangeNothing) {
 
 TEST_F(EffectsBehavioursFactoryTest, AFullTableCreatesNothingEvenInReuseMode) {
   Record(0x82197C68);
-  for (uint32_t i = 0; i < 2048; ++i) PlantU32(kTable + 4 * i, 0x1000 + i);
+  for (uint32_t i = 0; i < 2048; ++i)
+    PlantU32(kTable + 4 * i, 0x1000 + i);
   EXPECT_EQ(fx::kFindFreeEffectBehaviourSlot(), -1);
   Spawn(5);
   EXPECT_EQ(allocations_, 0);
@@ -218,7 +219,8 @@ TEST_F(EffectsBehavioursFactoryTest, AFullTableCreatesNothingEvenInReuseMode) {
 TEST_F(EffectsBehavioursFactoryTest, FillsTheTableToItsLastSlot) {
   moving_ = false;  // 2048 objects: the plain heap keeps the test short
   Record(0x82197C68);
-  for (uint32_t i = 0; i < 2049; ++i) Spawn(5);
+  for (uint32_t i = 0; i < 2049; ++i)
+    Spawn(5);
   EXPECT_EQ(allocations_, 2048);
   EXPECT_EQ(ReadU32(kTable + 4 * 2047), 2048u);
   EXPECT_EQ(ReadU32(kCount), 2048u);
@@ -330,7 +332,8 @@ struct QuadShellCase {
 };
 
 class EffectsBehavioursFactoryQuadShellTest : public EffectsBehavioursFactoryTest,
-                                              public ::testing::WithParamInterface<QuadShellCase> {};
+                                              public ::testing::WithParamInterface<QuadShellCase> {
+};
 
 TEST_P(EffectsBehavioursFactoryQuadShellTest, EntriesFollowTheTruncatedFloat) {
   const QuadShellCase& c = GetParam();

@@ -167,7 +167,7 @@ TEST_F(EffectsBehavioursSegmentsTest, ACapacityOfZeroTrapsAndAcceptsNoSegment) {
 
 TEST_F(EffectsBehavioursSegmentsTest, ACapacityBeyondThirtyTwoBitsGetsNoStorage) {
   fx::kResizeSegmentList(1, 0x08000000);  // 32 bytes each: 4 GiB
-  EXPECT_EQ(allocations_.size(), 1u);      // the table only
+  EXPECT_EQ(allocations_.size(), 1u);     // the table only
   EXPECT_EQ(ReadU32(List(1)), 0u);
   EXPECT_EQ(ReadU32(List(1) + 12), 0u);
   fx::kAddSegment(1, kA, kB);

@@ -24,7 +24,8 @@ constexpr uint32_t kBase = 0x8200F9A4;
 std::vector<uint32_t> SingletonWords() {
   std::vector<uint32_t> words = {0x8288D5D0, 0x8288D5D4, 0x8288D5E0, 0x8288D5E4, 0x8288D5E8,
                                  0x8288D654, 0x8288D658, 0x8288D660, 0x8288D664};
-  for (uint32_t k = 0; k < 10; ++k) words.push_back(0x8288D5EC + 4 * k);
+  for (uint32_t k = 0; k < 10; ++k)
+    words.push_back(0x8288D5EC + 4 * k);
   return words;
 }
 
@@ -39,17 +40,22 @@ TEST_F(EffectsBehavioursTeardownTest, TheTableResetClearsTheTableAndEverySinglet
   });
   PlantU32(kTable + 12, 9);
   PlantU32(kCount, 4);
-  for (uint32_t w : SingletonWords()) PlantU32(w, 0x1111);
+  for (uint32_t w : SingletonWords())
+    PlantU32(w, 0x1111);
   // Neighbours that are not singleton words keep their values.
   const uint32_t others[] = {0x8288D5C0, 0x8288D5C8, 0x8288D5D8, 0x8288D5DC, 0x8288D614,
                              0x8288D61C, 0x8288D650, 0x8288D65C, 0x8288D668};
-  for (uint32_t w : others) PlantU32(w, 0x2222);
+  for (uint32_t w : others)
+    PlantU32(w, 0x2222);
   fx::kClearEffectBehaviourTable();
   EXPECT_EQ(destroyed, 1);
   EXPECT_EQ(slot_seen, 9u);
-  for (uint32_t i = 0; i < 2048; ++i) ASSERT_EQ(ReadU32(kTable + 4 * i), 0u);
-  for (uint32_t w : SingletonWords()) EXPECT_EQ(ReadU32(w), 0u) << std::hex << w;
-  for (uint32_t w : others) EXPECT_EQ(ReadU32(w), 0x2222u) << std::hex << w;
+  for (uint32_t i = 0; i < 2048; ++i)
+    ASSERT_EQ(ReadU32(kTable + 4 * i), 0u);
+  for (uint32_t w : SingletonWords())
+    EXPECT_EQ(ReadU32(w), 0u) << std::hex << w;
+  for (uint32_t w : others)
+    EXPECT_EQ(ReadU32(w), 0x2222u) << std::hex << w;
 }
 
 TEST_F(EffectsBehavioursTeardownTest, ALevelResetThenEverySingletonIdBuildsANewObject) {
@@ -68,7 +74,8 @@ TEST_F(EffectsBehavioursTeardownTest, ALevelResetThenEverySingletonIdBuildsANewO
     if (s.constructor != 0) Record(s.constructor, 0xC0DE0000 | s.id);
     Record(s.start);
   }
-  for (uint32_t a : {0x82199850u, 0x821998A0u, 0x8219A370u, 0x8219A3C0u}) Record(a);
+  for (uint32_t a : {0x82199850u, 0x821998A0u, 0x8219A370u, 0x8219A3C0u})
+    Record(a);
   auto spawn_all = [&] {
     for (const Singleton& s : singletons) {
       fx::kCreateEffectBehaviour(s.id, kPosition, kSecond, kMaterial, 0, 0, 0, 0, 0.5f, 0.0f);
@@ -98,16 +105,16 @@ TEST_F(EffectsBehavioursTeardownTest, ALevelResetThenEverySingletonIdBuildsANewO
 // The destructor bodies and the destructor family store the base table; the destructors return
 // the object.
 TEST_F(EffectsBehavioursTeardownTest, DestructorBodiesAndDestructorsStoreTheBaseTable) {
-  for (uint32_t a : {0x8219CEB0u, 0x8219D648u, 0x8219E1B0u, 0x821A0618u, 0x821A1E58u,
-                     0x821A21E0u, 0x821A3798u}) {
+  for (uint32_t a : {0x8219CEB0u, 0x8219D648u, 0x8219E1B0u, 0x821A0618u, 0x821A1E58u, 0x821A21E0u,
+                     0x821A3798u}) {
     PlantU32(kObject, 0x12345678);
     PlantU32(kObject + 4, 0x9ABC);
     vdk::guest::Call<void(uint32_t)>(a, kObject);
     EXPECT_EQ(ReadU32(kObject), kBase) << std::hex << a;
     EXPECT_EQ(ReadU32(kObject + 4), 0x9ABCu);
   }
-  for (uint32_t a : {0x821A2FF0u, 0x821A33D0u, 0x821A34A8u, 0x821A3610u, 0x821A37A8u,
-                     0x821A3880u}) {
+  for (uint32_t a :
+       {0x821A2FF0u, 0x821A33D0u, 0x821A34A8u, 0x821A3610u, 0x821A37A8u, 0x821A3880u}) {
     PlantU32(kObject, 0x12345678);
     EXPECT_EQ(vdk::guest::Call<uint32_t(uint32_t)>(a, kObject), kObject) << std::hex << a;
     EXPECT_EQ(ReadU32(kObject), kBase);
@@ -117,9 +124,9 @@ TEST_F(EffectsBehavioursTeardownTest, DestructorBodiesAndDestructorsStoreTheBase
 }
 
 TEST_F(EffectsBehavioursTeardownTest, PlainDeletingDestructorsNeverHandAHeapObjectToDelete) {
-  for (uint32_t a : {0x821A2FA8u, 0x821A3038u, 0x821A3418u, 0x821A3460u, 0x821A34F0u,
-                     0x821A3538u, 0x821A3580u, 0x821A35C8u, 0x821A3658u, 0x821A37F0u,
-                     0x821A3838u, 0x821A3910u, 0x821A3958u}) {
+  for (uint32_t a :
+       {0x821A2FA8u, 0x821A3038u, 0x821A3418u, 0x821A3460u, 0x821A34F0u, 0x821A3538u, 0x821A3580u,
+        0x821A35C8u, 0x821A3658u, 0x821A37F0u, 0x821A3838u, 0x821A3910u, 0x821A3958u}) {
     const uint32_t object = kHeapStart + 0x100;
     PlantU32(object, 0x12345678);
     EXPECT_EQ(vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(a, object, 1), object);
@@ -135,7 +142,8 @@ TEST_F(EffectsBehavioursTeardownTest, ThePuffClusterPoolBuildsAndDestroysItsHund
   Record(0x82199850);
   Record(0x821998A0);
   PlantU32(0x8288D5E0, 0x4444);
-  for (uint32_t offset = 0x20; offset < 0x40; offset += 4) PlantU32(kObject + offset, 0x5555);
+  for (uint32_t offset = 0x20; offset < 0x40; offset += 4)
+    PlantU32(kObject + offset, 0x5555);
   EXPECT_EQ(fx::kConstructPuffClusterPool(kObject), kObject);
   EXPECT_EQ(ReadU32(kObject), 0x8200FD1Cu);
   EXPECT_EQ(ReadFloat(kObject + 0x20), 3.5f);
@@ -146,12 +154,14 @@ TEST_F(EffectsBehavioursTeardownTest, ThePuffClusterPoolBuildsAndDestroysItsHund
   EXPECT_EQ(ReadU32(0x8288D5E0), 0x4444u);      // the factory keeps the handle there
   const auto built = CallsAt(0x82199850);
   ASSERT_EQ(built.size(), 100u);
-  for (uint32_t i = 0; i < 100; ++i) EXPECT_EQ(built[i].r3, kObject + 0x40 + 0x23C * i);
+  for (uint32_t i = 0; i < 100; ++i)
+    EXPECT_EQ(built[i].r3, kObject + 0x40 + 0x23C * i);
 
   EXPECT_EQ(fx::kDestroyPuffClusterPool(kObject), kObject);
   const auto destroyed = CallsAt(0x821998A0);
   ASSERT_EQ(destroyed.size(), 100u);
-  for (uint32_t i = 0; i < 100; ++i) EXPECT_EQ(destroyed[i].r3, kObject + 0x40 + 0x23C * (99 - i));
+  for (uint32_t i = 0; i < 100; ++i)
+    EXPECT_EQ(destroyed[i].r3, kObject + 0x40 + 0x23C * (99 - i));
   EXPECT_EQ(ReadU32(kObject), kBase);
   static_assert(fx::kConstructId15Behaviour.kAddress == 0x821A3088);
 }

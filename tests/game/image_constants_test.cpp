@@ -158,6 +158,7 @@ constexpr std::array kFloats = std::to_array<FloatRow>({
     {&image::kImageFloatFC0C, 0x8200FC0C, "kImageFloatFC0C"},
     {&image::kImageFloatFC14, 0x8200FC14, "kImageFloatFC14"},
     {&image::kImageFloatFC54, 0x8200FC54, "kImageFloatFC54"},
+    {&image::kImageFloatFD18, 0x8200FD18, "kImageFloatFD18"},
     {&image::kImageFloatFED4, 0x8200FED4, "kImageFloatFED4"},
     {&image::kImageFloatFEF0, 0x8200FEF0, "kImageFloatFEF0"},
     {&image::kImageFloatFFB0, 0x8200FFB0, "kImageFloatFFB0"},

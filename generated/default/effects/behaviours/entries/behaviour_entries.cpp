@@ -33,7 +33,9 @@ uint32_t TriggerEffectBehaviourById(uint32_t handle) {
   // The trigger may have allocated or freed: the object is found again by its handle.
   if (result != 0) {
     const uint32_t again = classes::kResolveEffectHandle(handle);
-    if (again != 0) vdk::GuestPtr<EffectBehaviour>{again}->finished = 1;
+    if (again != 0) vdk::GuestPtr<EffectBehaviour> {
+        again
+        } -> finished = 1;
   }
   return result;
 }
@@ -46,8 +48,8 @@ void RecreateEffectBehaviour(uint32_t handle, uint32_t id_plus_10000, uint32_t p
   if (!InTable(handle)) return;
   *kEffectBehaviourReuseHandle = handle;
   *kEffectBehaviourReuseFlag = 1;
-  kCreateEffectBehaviour(id_plus_10000 - kBehaviourIdBase, position, second, material, 0, 0, 0,
-                         0, value, *image::kZero);
+  kCreateEffectBehaviour(id_plus_10000 - kBehaviourIdBase, position, second, material, 0, 0, 0, 0,
+                         value, *image::kZero);
   *kEffectBehaviourReuseFlag = 0;
 }
 VDK_GUEST_FUNCTION(kRecreateEffectBehaviour, RecreateEffectBehaviour);

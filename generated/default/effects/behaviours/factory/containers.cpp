@@ -10,6 +10,7 @@
 #include "effects/behaviours/kinds/kind_entries.h"
 #include "effects/behaviours/teardown/teardown_api.h"
 #include "effects/classes/classes_records.h"
+#include "image_constants.h"
 
 namespace tavo::effects::behaviours {
 namespace {
@@ -41,8 +42,9 @@ uint32_t ConstructPuffTrail(uint32_t object) {
                            kPuffTrailElementCount, pending::kConstructPuffTrailElement.kAddress,
                            pending::kDestroyPuffTrailElement.kAddress);
   *kPuffTrailInstance = 0;
-  vdk::guest::At<be_u32>(object + 0x20) = vdk::guest::At<be_u32>(kInitialPuffSize.address());
-  for (uint32_t offset = 0x28; offset <= 0x3C; offset += 4) vdk::guest::At<be_u32>(object + offset) = 0;
+  vdk::guest::At<be_u32>(object + 0x20) = vdk::guest::At<be_u32>(image::kImageFloatFD18.address());
+  for (uint32_t offset = 0x28; offset <= 0x3C; offset += 4)
+    vdk::guest::At<be_u32>(object + offset) = 0;
   return object;
 }
 VDK_GUEST_FUNCTION(kConstructPuffTrail, ConstructPuffTrail);
@@ -86,7 +88,9 @@ void FactoryPlainDestructor(uint32_t object) {
 }
 VDK_GUEST_FUNCTION(kFactoryPlainDestructor, FactoryPlainDestructor);
 
-void FactoryEmptyMethod() { vdk::guest::Enter(kFactoryEmptyMethod); }
+void FactoryEmptyMethod() {
+  vdk::guest::Enter(kFactoryEmptyMethod);
+}
 VDK_GUEST_FUNCTION(kFactoryEmptyMethod, FactoryEmptyMethod);
 
 }  // namespace tavo::effects::behaviours

@@ -15,8 +15,8 @@
 namespace tavo::effects::behaviours {
 namespace {
 
-using vdk::GuestPtr;
 using vdk::be_u32;
+using vdk::GuestPtr;
 
 // The register form a class's start function takes (kind_entries.h).
 enum class Form : uint8_t { kNone, kA, kB, kC, kD, kE };
@@ -28,7 +28,7 @@ struct KindRow {
   uint32_t constructor = 0;  // else the class's constructor
   uint32_t start = 0;        // the start function (0: fields written inline, id 1)
   Form form = Form::kNone;
-  uint32_t singleton = 0;    // the id's singleton word, 0 for the ids that build every time
+  uint32_t singleton = 0;  // the id's singleton word, 0 for the ids that build every time
 };
 
 constexpr KindRow Row(uint32_t size, uint32_t vtable, uint32_t constructor, uint32_t start,
@@ -38,60 +38,60 @@ constexpr KindRow Row(uint32_t size, uint32_t vtable, uint32_t constructor, uint
 
 // Ids 1 to 34; id 6 (a word cleared) and id 25 (numbered objects) are handled apart.
 constexpr KindRow kRows[34] = {
-    Row(0x20, kEffectBehaviourVtable, 0, 0, Form::kNone),                                // 1
-    Row(0x30, kSparkBurstVtable, 0, kInitSparkBurst.kAddress, Form::kC),                 // 2
-    {},                                                                                  // 3
-    Row(0x34, kAnimatedPuffVtable, 0, kInitAnimatedPuff.kAddress, Form::kB),             // 4
-    Row(0x28, kSpinningGlowVtable, 0, kInitSpinningGlow.kAddress, Form::kA),             // 5
-    {},                                                                                  // 6
-    {},                                                                                  // 7
-    {},                                                                                  // 8
-    Row(0x38, kBeamVtable, 0, kInitBeam.kAddress, Form::kD),                             // 9
-    Row(0x44, kDriftingPuffVtable, 0, kInitDriftingPuff.kAddress, Form::kA),             // 10
-    {},                                                                                  // 11
+    Row(0x20, kEffectBehaviourVtable, 0, 0, Form::kNone),                     // 1
+    Row(0x30, kSparkBurstVtable, 0, kInitSparkBurst.kAddress, Form::kC),      // 2
+    {},                                                                       // 3
+    Row(0x34, kAnimatedPuffVtable, 0, kInitAnimatedPuff.kAddress, Form::kB),  // 4
+    Row(0x28, kSpinningGlowVtable, 0, kInitSpinningGlow.kAddress, Form::kA),  // 5
+    {},                                                                       // 6
+    {},                                                                       // 7
+    {},                                                                       // 8
+    Row(0x38, kBeamVtable, 0, kInitBeam.kAddress, Form::kD),                  // 9
+    Row(0x44, kDriftingPuffVtable, 0, kInitDriftingPuff.kAddress, Form::kA),  // 10
+    {},                                                                       // 11
     Row(0x545C, 0, kConstructRibbonTrail.kAddress, kEmitRibbonTrail.kAddress, Form::kA,
-        kRibbonTrailInstance.address()),                                                 // 12
-    Row(0x18C, kBillboardRingVtable, 0, kInitBillboardRing.kAddress, Form::kA),          // 13
+        kRibbonTrailInstance.address()),                                         // 12
+    Row(0x18C, kBillboardRingVtable, 0, kInitBillboardRing.kAddress, Form::kA),  // 13
     Row(0x545C, 0, kConstructTintedTrail.kAddress, kEmitTintedTrail.kAddress, Form::kA,
-        kTintedTrailInstance.address()),                                                 // 14
+        kTintedTrailInstance.address()),  // 14
     Row(0xDFB0, 0, kConstructPuffClusterPool.kAddress, kAddPuffCluster.kAddress, Form::kA,
-        kPuffClusterPoolHandle.address()),                                               // 15
+        kPuffClusterPoolHandle.address()),  // 15
     Row(0xC840, 0, kConstructPuffTrail.kAddress, kEmitPuffTrail.kAddress, Form::kA,
-        kPuffTrailInstance.address()),                                                   // 16
-    Row(0x48, kFadeInOutSpriteVtable, 0, kInitFadeInOutSprite.kAddress, Form::kA),       // 17
-    Row(0x38, kScalingSpriteVtable, 0, kInitScalingSprite.kAddress, Form::kA),           // 18
-    Row(0x54, kMaterialScrollVtable, 0, kInitMaterialScroll.kAddress, Form::kA),         // 19
-    Row(0x6C, kSegmentQuadVtable, 0, kInitSegmentQuad.kAddress, Form::kA),               // 20
+        kPuffTrailInstance.address()),                                                     // 16
+    Row(0x48, kFadeInOutSpriteVtable, 0, kInitFadeInOutSprite.kAddress, Form::kA),         // 17
+    Row(0x38, kScalingSpriteVtable, 0, kInitScalingSprite.kAddress, Form::kA),             // 18
+    Row(0x54, kMaterialScrollVtable, 0, kInitMaterialScroll.kAddress, Form::kA),           // 19
+    Row(0x6C, kSegmentQuadVtable, 0, kInitSegmentQuad.kAddress, Form::kA),                 // 20
     Row(0x1E0, 0, kConstructShardCluster.kAddress, kInitShardCluster.kAddress, Form::kB),  // 21
-    Row(0x494, 0, kConstructRingColumn.kAddress, kInitRingColumn.kAddress, Form::kA),    // 22
-    Row(0x90, 0, kConstructRippleRings.kAddress, kInitRippleRings.kAddress, Form::kA),   // 23
+    Row(0x494, 0, kConstructRingColumn.kAddress, kInitRingColumn.kAddress, Form::kA),      // 22
+    Row(0x90, 0, kConstructRippleRings.kAddress, kInitRippleRings.kAddress, Form::kA),     // 23
     Row(0x4850, 0, kConstructMotionTrail.kAddress, kStartMotionTrail.kAddress, Form::kA,
-        kMotionTrailHandle.address()),                                                   // 24
-    Row(0x548, 0, kConstructQuadShell.kAddress, kStartQuadShell.kAddress, Form::kA),     // 25
+        kMotionTrailHandle.address()),                                                    // 24
+    Row(0x548, 0, kConstructQuadShell.kAddress, kStartQuadShell.kAddress, Form::kA),      // 25
     Row(0x510, 0, kConstructSpriteBurst.kAddress, kStartSpriteBurst.kAddress, Form::kA),  // 26
-    Row(0x3C, kDelayedFadeSpriteVtable, 0, kInitDelayedFadeSprite.kAddress, Form::kA),   // 27
+    Row(0x3C, kDelayedFadeSpriteVtable, 0, kInitDelayedFadeSprite.kAddress, Form::kA),    // 27
     Row(0x5C, 0, kConstructComboScore.kAddress, kApplyComboCommand.kAddress, Form::kA,
-        kComboHandles.address()),                                                        // 28
+        kComboHandles.address()),  // 28
     Row(0x5C, 0, kConstructComboScore.kAddress, kApplyComboCommand.kAddress, Form::kA,
-        kComboHandles.address() + 4),                                                    // 29
-    Row(0x988, 0, kConstructSpriteSwarm.kAddress, kInitSpriteSwarm.kAddress, Form::kA),  // 30
-    Row(0x48, kFadingSpriteVtable, 0, kInitFadingSprite.kAddress, Form::kA),             // 31
+        kComboHandles.address() + 4),                                                      // 29
+    Row(0x988, 0, kConstructSpriteSwarm.kAddress, kInitSpriteSwarm.kAddress, Form::kA),    // 30
+    Row(0x48, kFadingSpriteVtable, 0, kInitFadingSprite.kAddress, Form::kA),               // 31
     Row(0x790, 0, kConstructSpriteStream.kAddress, kInitSpriteStream.kAddress, Form::kA),  // 32
-    Row(0x64, 0, kConstructFocusQuad.kAddress, kInitFocusQuad.kAddress, Form::kA),       // 33
-    Row(0x70, 0, kConstructTypewriterCaption.kAddress, kInitTypewriterCaption.kAddress,
-        Form::kE, kTypewriterCaptionHandle.address()),                                   // 34
+    Row(0x64, 0, kConstructFocusQuad.kAddress, kInitFocusQuad.kAddress, Form::kA),         // 33
+    Row(0x70, 0, kConstructTypewriterCaption.kAddress, kInitTypewriterCaption.kAddress, Form::kE,
+        kTypewriterCaptionHandle.address()),  // 34
 };
-constexpr KindRow kSegmentChainRow = Row(0x764, kSegmentChainVtable, 0,
-                                         kInitSegmentChain.kAddress, Form::kA,
-                                         kSegmentChainHandle.address());  // 999
+constexpr KindRow kSegmentChainRow =
+    Row(0x764, kSegmentChainVtable, 0, kInitSegmentChain.kAddress, Form::kA,
+        kSegmentChainHandle.address());  // 999
 
 constexpr uint32_t kSegmentChainId = 999;
 constexpr uint32_t kIdSix = 6;
 constexpr uint32_t kQuadShellId = 25;
 constexpr uint32_t kComboScoreFirstId = 28;
 // Fields the factory writes into some classes.
-constexpr uint32_t kComboSelectorOffset = 0x58;     // ids 28 and 29: 0 or 1
-constexpr uint32_t kQuadShellNumberOffset = 0x544;  // id 25: the entry number k
+constexpr uint32_t kComboSelectorOffset = 0x58;       // ids 28 and 29: 0 or 1
+constexpr uint32_t kQuadShellNumberOffset = 0x544;    // id 25: the entry number k
 constexpr uint32_t kSegmentChainFieldOffset = 0x75C;  // id 999: the image's 0.0
 
 // The arguments of one request.
@@ -111,7 +111,9 @@ struct Built {
   bool failed = false;
 };
 
-bool ReuseMode() { return *kEffectBehaviourReuseFlag != 0; }
+bool ReuseMode() {
+  return *kEffectBehaviourReuseFlag != 0;
+}
 
 // Allocates (normal mode) or takes the reuse handle's object (reuse mode) and constructs it.
 Built BuildObject(uint32_t slot, const KindRow& row) {

@@ -36,14 +36,11 @@ inline constexpr vdk::guest::Entry<0x821A2F58, DeletingDestructor> kDeleteShardC
 // The plain ones: base table stored, freed when bit 0 of the flags is set.
 inline constexpr vdk::guest::Entry<0x821A2FA8, DeletingDestructor> kPlainDeletingDestructor;
 inline constexpr vdk::guest::EntrySet<kPlainDeletingDestructor, 0x821A3038, 0x821A3418, 0x821A3460,
-                                      0x821A34F0, 0x821A3538, 0x821A3580, 0x821A35C8, 0x821A3658, 0x821A37F0,
-                                      0x821A3838, 0x821A3910, 0x821A3958>
+                                      0x821A34F0, 0x821A3538, 0x821A3580, 0x821A35C8, 0x821A3658,
+                                      0x821A37F0, 0x821A3838, 0x821A3910, 0x821A3958>
     kPlainDeletingDestructors;
 // A plain destructor beside the factory (stores the base table) and an empty method.
 inline constexpr vdk::guest::Entry<0x821A3798, void(uint32_t object)> kFactoryPlainDestructor;
 inline constexpr vdk::guest::Entry<0x821A3790, void()> kFactoryEmptyMethod;
-
-// The puff pools' initial element size (image float), read by the constructors of ids 15 and 16.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kInitialPuffSize{0x8200FD18};
 
 }  // namespace tavo::effects::behaviours

@@ -25,4 +25,3 @@ inline constexpr vdk::guest::Entry<0x8219A3C0, void(uint32_t element)> kDestroyP
 inline constexpr vdk::guest::Entry<0x821998A0, void(uint32_t element)> kDestroyPuffCluster;
 
 }  // namespace tavo::effects::behaviours::pending
-

@@ -13,8 +13,8 @@
 namespace tavo::effects::behaviours {
 namespace {
 
-using vdk::GuestPtr;
 using vdk::be_u32;
+using vdk::GuestPtr;
 
 constexpr uint32_t kSecondChannel = 1;
 constexpr uint32_t kTableBytes = kSegmentListCount * sizeof(SegmentList);
@@ -47,7 +47,8 @@ void CreatePointPairSlotTable() {
   const uint32_t table = engine::memory::kEngineAlloc(kTableBytes, kSecondChannel);
   *kSegmentListTable = table;
   if (table == 0) return;
-  for (uint32_t i = 0; i < kSegmentListCount; ++i) Empty(GuestPtr<SegmentList>{table} + i);
+  for (uint32_t i = 0; i < kSegmentListCount; ++i)
+    Empty(GuestPtr<SegmentList>{table} + i);
   *kSegmentListsReady = 1;
 }
 VDK_GUEST_FUNCTION(kCreatePointPairSlotTable, CreatePointPairSlotTable);
@@ -88,10 +89,10 @@ void ResizeSegmentList(uint32_t index, uint32_t capacity) {
   if (list.address() == 0) return;
   if (list->storage != 0) ReleasePointPairSlot(index);
   const uint64_t bytes = uint64_t{capacity} * sizeof(Segment);
-  const uint32_t storage = bytes <= kSegmentStorageLimit
-                               ? engine::memory::kEngineAlloc(static_cast<uint32_t>(bytes),
-                                                              kSecondChannel)
-                               : 0;
+  const uint32_t storage =
+      bytes <= kSegmentStorageLimit
+          ? engine::memory::kEngineAlloc(static_cast<uint32_t>(bytes), kSecondChannel)
+          : 0;
   list->storage = storage;
   // Without storage the list holds nothing, whatever was asked.
   list->capacity = storage != 0 ? capacity : 0;
@@ -120,7 +121,8 @@ VDK_GUEST_FUNCTION(kAddSegment, AddSegment);
 void ResetSegmentLists() {
   vdk::guest::Enter(kResetSegmentLists);
   if (*kSegmentListTable != 0) {
-    for (uint32_t i = 0; i < kSegmentListCount; ++i) ReleasePointPairSlot(i);
+    for (uint32_t i = 0; i < kSegmentListCount; ++i)
+      ReleasePointPairSlot(i);
     engine::memory::kEngineFree(kSegmentListTable, kSecondChannel);
   }
   *kSegmentListTable = 0;

@@ -9,6 +9,7 @@
 #include "effects/behaviours/factory/factory_pending.h"
 #include "effects/behaviours/kinds/kind_entries.h"
 #include "effects/behaviours/teardown/teardown_api.h"
+#include "image_constants.h"
 
 namespace tavo::effects::behaviours {
 namespace {
@@ -19,7 +20,9 @@ constexpr uint32_t kDebrisShardCount = 8;
 constexpr uint32_t kDebrisShardSize = 56;
 constexpr uint32_t kDebrisShardsOffset = 0x20;
 
-void StoreBaseTable(uint32_t object) { vdk::guest::At<be_u32>(object) = kEffectBehaviourVtable; }
+void StoreBaseTable(uint32_t object) {
+  vdk::guest::At<be_u32>(object) = kEffectBehaviourVtable;
+}
 
 // Stores the base table when its scope ends, also when a member's routine raised a guest
 // exception (the base part is destroyed whatever happened to the members).
@@ -63,7 +66,7 @@ uint32_t ConstructPuffClusterPool(uint32_t pool) {
   for (const uint32_t offset : {0x2Cu, 0x28u, 0x34u, 0x30u, 0x3Cu, 0x38u}) {
     vdk::guest::At<be_u32>(pool + offset) = 0;
   }
-  vdk::guest::At<be_u32>(pool + 0x20) = vdk::guest::At<be_u32>(kInitialPuffSize.address());
+  vdk::guest::At<be_u32>(pool + 0x20) = vdk::guest::At<be_u32>(image::kImageFloatFD18.address());
   return pool;
 }
 VDK_GUEST_FUNCTION(kConstructPuffClusterPool, ConstructPuffClusterPool);

@@ -10,13 +10,15 @@
 namespace tavo::effects::behaviours {
 
 void ClearSingletonWords() {
-  for (const auto word : {kRibbonTrailInstance, kTintedTrailInstance, kPuffClusterPoolHandle,
-                          kPuffTrailInstance, kMotionTrailHandle, kTypewriterCaptionHandle,
-                          kSegmentChainHandle}) {
+  for (const auto word :
+       {kRibbonTrailInstance, kTintedTrailInstance, kPuffClusterPoolHandle, kPuffTrailInstance,
+        kMotionTrailHandle, kTypewriterCaptionHandle, kSegmentChainHandle}) {
     *word = 0;
   }
-  for (uint32_t k = 0; k < kQuadShellSlotCount; ++k) kQuadShellSlots[k] = 0;
-  for (uint32_t k = 0; k < kComboHandleCount; ++k) kComboHandles[k] = 0;
+  for (uint32_t k = 0; k < kQuadShellSlotCount; ++k)
+    kQuadShellSlots[k] = 0;
+  for (uint32_t k = 0; k < kComboHandleCount; ++k)
+    kComboHandles[k] = 0;
 }
 
 void ClearEffectBehaviourTable() {
