@@ -120,6 +120,11 @@ TEST_F(EffectsBehavioursTeardownTest, DestructorBodiesAndDestructorsStoreTheBase
     EXPECT_EQ(ReadU32(kObject), kBase);
   }
   static_assert(fx::kDestroyTypewriterCaption.kAddress == fx::kEndCaptionText.kAddress);
+  static_assert(fx::kEndQuadShell.kAddress == 0x8219CEB0);
+  static_assert(fx::kEndSpriteBurst.kAddress == 0x8219D648);
+  static_assert(fx::kConstructBlendedPuffClusterPool.kAddress == fx::kConstructPuffTrail.kAddress);
+  static_assert(fx::kConstructDebrisBurst.kAddress == fx::kConstructShardCluster.kAddress);
+  static_assert(fx::kSetPointPairMaterial.kAddress == fx::kSetEffectLayerEnabled.kAddress);
   static_assert(fx::kDestroySegmentChain.kAddress == 0x821A21E0);
 }
 
