@@ -297,6 +297,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC0C{0x8200FC0C};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC14{0x8200FC14};
 // Initial roll angle or size of an effect.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC54{0x8200FC54};
+// Initial puff size of the behaviours' puff cluster pools.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFD18{0x8200FD18};
 // Angle step of the effect cosine table.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFE84{0x8200FE84};
 // Step factor of the steady sprite line; the time-step cap of the particle kinds.

@@ -166,6 +166,7 @@ constexpr std::array kFloats = std::to_array<FloatRow>({
     {&image::kImageFloatFC0C, 0x8200FC0C, "kImageFloatFC0C"},
     {&image::kImageFloatFC14, 0x8200FC14, "kImageFloatFC14"},
     {&image::kImageFloatFC54, 0x8200FC54, "kImageFloatFC54"},
+    {&image::kImageFloatFD18, 0x8200FD18, "kImageFloatFD18"},
     {&image::kImageFloatFE84, 0x8200FE84, "kImageFloatFE84"},
     {&image::kImageFloatFE88, 0x8200FE88, "kImageFloatFE88"},
     {&image::kImageFloatFE8C, 0x8200FE8C, "kImageFloatFE8C"},

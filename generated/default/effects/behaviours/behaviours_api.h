@@ -15,33 +15,48 @@ namespace tavo::effects::behaviours {
 // Also known as AllocateSegmentSet, AllocatePointPairSlot.
 inline constexpr vdk::guest::Entry<0x82196A80, void(uint32_t set, uint32_t capacity)>
     kResizeSegmentList;
+inline constexpr auto kAllocatePointPairSlot = kResizeSegmentList;
 // Appends the pair (a, b) while the set has room. Also known as AppendSegment, AppendPointPair.
 inline constexpr vdk::guest::Entry<0x82196B30, void(uint32_t set, uint32_t a, uint32_t b)>
     kAddSegment;
+inline constexpr auto kAppendPointPair = kAddSegment;
 // The set's level, clamped to 0.0 .. 1.0. Also known as SetSegmentSetParameter.
 inline constexpr vdk::guest::Entry<0x82196A38, void(uint32_t set, float level)>
     kSetSegmentListIntensity;
+inline constexpr auto kSetPointPairSlotLevel = kSetSegmentListIntensity;
 // Frees the set's element array; capacity and count 0. Also known as ReleaseSegmentSet,
 // FreeSegmentList.
 inline constexpr vdk::guest::Entry<0x82196990, void(uint32_t set)> kReleasePointPairSlot;
+inline constexpr auto kFreeSegmentList = kReleasePointPairSlot;
 // Stores on in the switch word (the first argument is not used). Also known as
 // SetSegmentDrawingWord, SetPointPairMaterial.
 inline constexpr vdk::guest::Entry<0x82196A28, void(uint32_t unused, uint32_t on)>
     kSetEffectLayerEnabled;
+inline constexpr auto kSetPointPairMaterial = kSetEffectLayerEnabled;
 
 // The number of segment lists.
 inline constexpr uint32_t kSegmentListCount = 5;
 
 // ---- Entries the script built-ins call
 
-inline constexpr vdk::guest::Entry<0x821A2D18, void(int32_t id)> kTriggerEffectBehaviourById;
-// Also StartEffectBehaviourById.
-inline constexpr vdk::guest::Entry<0x821A5028, void(int32_t id, int32_t b, uint32_t v1, uint32_t v2,
-                                                    int32_t c, float f)>
+// Finds handle in the behaviour table and calls the object's Trigger (virtual slot 2); a non-zero
+// result sets its finished byte. Returns that result (0 when the handle is not in the table or
+// does not resolve).
+inline constexpr vdk::guest::Entry<0x821A2D18, uint32_t(uint32_t handle)>
+    kTriggerEffectBehaviourById;
+// Re-starts the behaviour of handle in place as behaviour id (id_plus_10000 - 10000) with the
+// position, the second vector, the material word and the float: the factory in reuse mode. Also
+// StartEffectBehaviourById.
+inline constexpr vdk::guest::Entry<0x821A5028,
+                                   void(uint32_t handle, uint32_t id_plus_10000, uint32_t position,
+                                        uint32_t second, uint32_t material, float value)>
     kRecreateEffectBehaviour;
+inline constexpr auto kStartEffectBehaviourById = kRecreateEffectBehaviour;
 
-// The effect state word (0x8288D5B4) the behaviours keep. Also GetLastEffectBehaviour.
+// The handle the factory allocated last (0x8288D5B4; 0 after a failed allocation). Also
+// GetLastEffectBehaviour.
 inline constexpr vdk::guest::Entry<0x821A2D08, uint32_t()> kReadEffectStateWord;
+inline constexpr auto kGetLastEffectBehaviour = kReadEffectStateWord;
 
 // Draws the screen text effect whose id the text effect word holds on the view of the metrics (none
 // while the word is 0), then flushes the immediate batch.
@@ -52,8 +67,8 @@ inline constexpr vdk::guest::Entry<0x821A38C8, void(uint32_t metrics)> kDrawScre
 // Creates behaviour index (1 to 34, 999; the effect id less 10000) at position with the second
 // vector, the material word and the float scale; takes a free slot of the behaviour table first
 // (nothing when none is free). With the spawn parameters armed the dispatcher passes vector_a and
-// vector_b (the two parameter vectors), their word and value; otherwise 0, 0, 0 and 0.0. r7 is not
-// read. No result.
+// vector_b (the two parameter vectors), their word and value; otherwise 0, 0, 0 and 0.0. Only id 9
+// reads an extra: the float vector_a names (0.0 when vector_a is 0). r7 is not read. No result.
 inline constexpr vdk::guest::Entry<0x821A39A0,
                                    void(uint32_t index, uint32_t position, uint32_t direction,
                                         uint32_t material, uint32_t unused, uint32_t vector_a,

@@ -2,19 +2,13 @@
 #include <vdk/guest/guest.h>
 
 #include "effects/behaviours/behaviours_api.h"
-#include "render/passes/effect_primitive_records.h"
+#include "effects/behaviours/behaviours_records.h"
 
 namespace tavo::effects::behaviours {
-namespace {
-
-// The scene passes' debug line material word.
-inline constexpr auto kSegmentDrawingWord = render::passes::kDebugLineMaterial;
-
-}  // namespace
 
 void SetEffectLayerEnabled(uint32_t /*unused*/, uint32_t on) {
   vdk::guest::Enter(kSetEffectLayerEnabled);
-  *kSegmentDrawingWord = on;
+  *kEffectLayerEnabled = on;
 }
 VDK_GUEST_FUNCTION(kSetEffectLayerEnabled, SetEffectLayerEnabled);
 

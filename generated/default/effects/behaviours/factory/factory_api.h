@@ -1,0 +1,46 @@
+// The behaviour factory's own entries: the slot search, the constructors of the two container
+// classes it builds (ids 16 and 21) with the puff trail's destructor body, and the plain plumbing
+// members that lie beside it. CreateEffectBehaviour itself is declared in behaviours_api.h.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/entry.h>
+#include <vdk/guest/entry_set.h>
+#include <vdk/guest/pointer.h>
+
+namespace tavo::effects::behaviours {
+
+// The index of the first free word of the behaviour table, or -1 when all 2048 are in use
+// (r3 is not read).
+inline constexpr vdk::guest::Entry<0x821A2C80, int32_t()> kFindFreeEffectBehaviourSlot;
+
+// PuffTrailBehaviour (id 16; also ConstructBlendedPuffClusterPool): vtable, 100 elements of 512
+// bytes at +64, the singleton word 0, +32 the initial element size, +40..+60 zero; returns r3.
+inline constexpr vdk::guest::Entry<0x821A3230, uint32_t(uint32_t object)> kConstructPuffTrail;
+inline constexpr auto kConstructBlendedPuffClusterPool = kConstructPuffTrail;
+// Its destructor body (also EndBlendedPuffClusterPool): destroys the 100 elements, then stores
+// the base table.
+inline constexpr vdk::guest::Entry<0x821A32F8, void(uint32_t object)> kDestroyPuffTrail;
+inline constexpr auto kEndBlendedPuffClusterPool = kDestroyPuffTrail;
+// ShardClusterBehaviour (id 21; also ConstructDebrisBurst): vtable and 8 elements of 56 bytes at
+// +32; returns r3.
+inline constexpr vdk::guest::Entry<0x821A2E30, uint32_t(uint32_t object)> kConstructShardCluster;
+inline constexpr auto kConstructDebrisBurst = kConstructShardCluster;
+
+// Deleting destructors (r3 object, r4 flags; return the object).
+using DeletingDestructor = uint32_t(uint32_t object, uint32_t flags);
+// The shard cluster's: runs its destructor body first.
+inline constexpr vdk::guest::Entry<0x821A2F58, DeletingDestructor> kDeleteShardCluster;
+// The plain ones: base table stored, freed when bit 0 of the flags is set.
+inline constexpr vdk::guest::Entry<0x821A2FA8, DeletingDestructor> kPlainDeletingDestructor;
+inline constexpr vdk::guest::EntrySet<kPlainDeletingDestructor, 0x821A3038, 0x821A3418, 0x821A3460,
+                                      0x821A34F0, 0x821A3538, 0x821A3580, 0x821A35C8, 0x821A3658,
+                                      0x821A37F0, 0x821A3838, 0x821A3910, 0x821A3958>
+    kPlainDeletingDestructors;
+// A plain destructor beside the factory (stores the base table) and an empty method.
+inline constexpr vdk::guest::Entry<0x821A3798, void(uint32_t object)> kFactoryPlainDestructor;
+inline constexpr vdk::guest::Entry<0x821A3790, void()> kFactoryEmptyMethod;
+
+}  // namespace tavo::effects::behaviours

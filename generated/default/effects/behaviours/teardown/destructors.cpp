@@ -1,0 +1,105 @@
+// Destructor bodies and destructors of the classes without members of their own, and the puff
+// cluster pool and debris burst, whose member records are built and destroyed with the C
+// runtime's array routines.
+#include <vdk/guest/guest.h>
+#include <vdkruntime/crt/arrays.h>
+
+#include "effects/behaviours/behaviours_records.h"
+#include "effects/behaviours/factory/factory_api.h"
+#include "effects/behaviours/factory/factory_pending.h"
+#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/teardown/teardown_api.h"
+#include "image_constants.h"
+
+namespace tavo::effects::behaviours {
+namespace {
+
+using vdk::be_u32;
+
+constexpr uint32_t kDebrisShardCount = 8;
+constexpr uint32_t kDebrisShardSize = 56;
+constexpr uint32_t kDebrisShardsOffset = 0x20;
+
+void StoreBaseTable(uint32_t object) {
+  vdk::guest::At<be_u32>(object) = kEffectBehaviourVtable;
+}
+
+// Stores the base table when its scope ends, also when a member's routine raised a guest
+// exception (the base part is destroyed whatever happened to the members).
+class BaseTableOnExit {
+ public:
+  explicit BaseTableOnExit(uint32_t object) : object_(object) {}
+  BaseTableOnExit(const BaseTableOnExit&) = delete;
+  BaseTableOnExit& operator=(const BaseTableOnExit&) = delete;
+  ~BaseTableOnExit() {
+    if (armed_) StoreBaseTable(object_);
+  }
+  void Disarm() { armed_ = false; }
+
+ private:
+  uint32_t object_;
+  bool armed_ = true;
+};
+
+}  // namespace
+
+void EndPlainBehaviour(uint32_t object) {
+  vdk::guest::Enter(kPlainDestructorBodies);
+  StoreBaseTable(object);
+}
+VDK_GUEST_FUNCTION(kPlainDestructorBodies, EndPlainBehaviour);
+
+uint32_t BehaviourDestructor(uint32_t object) {
+  vdk::guest::Enter(kBehaviourDestructors);
+  StoreBaseTable(object);
+  return object;
+}
+VDK_GUEST_FUNCTION(kBehaviourDestructors, BehaviourDestructor);
+
+uint32_t ConstructPuffClusterPool(uint32_t pool) {
+  vdk::guest::Enter(kConstructPuffClusterPool);
+  vdk::guest::At<be_u32>(pool) = kPuffClusterPoolVtable;
+  BaseTableOnExit on_failure(pool);
+  vdk::crt::ConstructArray(pool + kPuffClustersOffset, kPuffClusterSize, kPuffClusterCount,
+                           kConstructPuffCluster.kAddress, pending::kDestroyPuffCluster.kAddress);
+  on_failure.Disarm();
+  for (const uint32_t offset : {0x2Cu, 0x28u, 0x34u, 0x30u, 0x3Cu, 0x38u}) {
+    vdk::guest::At<be_u32>(pool + offset) = 0;
+  }
+  vdk::guest::At<be_u32>(pool + 0x20) = vdk::guest::At<be_u32>(image::kImageFloatFD18.address());
+  return pool;
+}
+VDK_GUEST_FUNCTION(kConstructPuffClusterPool, ConstructPuffClusterPool);
+
+void EndPuffClusterPool(uint32_t pool) {
+  vdk::guest::Enter(kEndPuffClusterPool);
+  const BaseTableOnExit base(pool);
+  vdk::crt::DestroyArray(pool + kPuffClustersOffset, kPuffClusterSize, kPuffClusterCount,
+                         pending::kDestroyPuffCluster.kAddress);
+}
+VDK_GUEST_FUNCTION(kEndPuffClusterPool, EndPuffClusterPool);
+
+uint32_t DestroyPuffClusterPool(uint32_t pool) {
+  vdk::guest::Enter(kDestroyPuffClusterPool);
+  EndPuffClusterPool(pool);
+  return pool;
+}
+VDK_GUEST_FUNCTION(kDestroyPuffClusterPool, DestroyPuffClusterPool);
+
+uint32_t DestroyBlendedPuffClusterPool(uint32_t pool) {
+  vdk::guest::Enter(kDestroyBlendedPuffClusterPool);
+  kDestroyPuffTrail(pool);
+  return pool;
+}
+VDK_GUEST_FUNCTION(kDestroyBlendedPuffClusterPool, DestroyBlendedPuffClusterPool);
+
+void EndDebrisBurst(uint32_t object) {
+  vdk::guest::Enter(kEndDebrisBurst);
+  vdk::guest::At<be_u32>(object) = kShardClusterVtable;
+  const BaseTableOnExit base(object);
+  vdk::crt::DestroyArray(object + kDebrisShardsOffset, kDebrisShardSize, kDebrisShardCount,
+                         kDestroyDebrisShard.kAddress);
+}
+VDK_GUEST_FUNCTION(kEndDebrisBurst, EndDebrisBurst);
+
+}  // namespace tavo::effects::behaviours

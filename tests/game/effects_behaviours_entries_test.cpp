@@ -1,0 +1,133 @@
+// The behaviour entry points: trigger by handle, re-start in place, the last handle and the
+// destruction of every behaviour.
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "effects/behaviours/behaviours_api.h"
+#include "effects/behaviours/entries/entries_api.h"
+#include "effects_behaviours_factory_fixture.h"
+
+namespace tavo::test {
+namespace {
+
+namespace fx = effects::behaviours;
+
+constexpr uint32_t kVtable = 0x82410000;
+constexpr uint32_t kTriggerSlot = 0x82410200;
+constexpr uint32_t kDestroyAll = 0x821970F0;
+
+class EffectsBehavioursEntriesTest : public EffectsBehavioursFactoryFixture {
+ protected:
+  // A live behaviour in slot with the test's table; returns its handle.
+  uint32_t Live(uint32_t slot) {
+    const uint32_t h = Alloc(0x30);
+    PlantU32(Resolve(h), kVtable);
+    PlantU32(kTable + 4 * slot, h);
+    return h;
+  }
+  // The trigger slot answers result; when allocate is set it first allocates (every object moves).
+  void TriggerAnswers(uint32_t result, bool allocate = false) {
+    PlantU32(kVtable + 8, kTriggerSlot);
+    RegisterRawDouble(kTriggerSlot, [this, result, allocate](vdk::PPCContext& c, uint8_t*) {
+      triggered_.push_back(HandleAt(c.r3.u32));
+      if (allocate) Alloc(64);
+      c.r3.u64 = result;
+    });
+  }
+  std::vector<uint32_t> triggered_;
+};
+
+TEST_F(EffectsBehavioursEntriesTest, TriggerFinishesTheObjectOnANonZeroResult) {
+  const uint32_t h = Live(5);
+  TriggerAnswers(0);
+  EXPECT_EQ(fx::kTriggerEffectBehaviourById(h), 0u);
+  EXPECT_EQ(ReadU8(Resolve(h) + 0x1C), 0u);
+  ASSERT_EQ(triggered_.size(), 1u);
+  EXPECT_EQ(triggered_[0], h);
+}
+
+TEST_F(EffectsBehavioursEntriesTest, TriggerSetsFinishedOnTheObjectWhereverItMoved) {
+  const uint32_t h = Live(0);
+  TriggerAnswers(2, /*allocate=*/true);
+  EXPECT_EQ(fx::kTriggerEffectBehaviourById(h), 2u);
+  EXPECT_EQ(ReadU8(Resolve(h) + 0x1C), 1u);
+  // No stray byte in the block the object left.
+  for (const Block& b : blocks_) {
+    if (b.handle != h) {
+      EXPECT_EQ(ReadU8(b.data + 0x1C), 0u);
+    }
+  }
+}
+
+TEST_F(EffectsBehavioursEntriesTest, TriggerIgnoresHandlesOutsideTheTableOrNotResolving) {
+  const uint32_t h = Live(0);
+  TriggerAnswers(1);
+  EXPECT_EQ(fx::kTriggerEffectBehaviourById(h + 1), 0u);  // not in the table
+  PlantU32(kTable + 4, 0x777);                            // in the table, not in the heap
+  EXPECT_EQ(fx::kTriggerEffectBehaviourById(0x777), 0u);
+  EXPECT_EQ(fx::kTriggerEffectBehaviourById(0), 0u);  // matches a free slot, resolves to none
+  EXPECT_TRUE(triggered_.empty());
+}
+
+TEST_F(EffectsBehavioursEntriesTest, RecreateStartsTheOtherIdsFunctionOnTheSameObject) {
+  Record(0x82197200);  // id 2's start
+  const uint32_t h = Live(3);
+  PlantU32(kLast, 0x44);
+  fx::kRecreateEffectBehaviour(h, 10002, kPosition, kSecond, kMaterial, 0.5f);
+  const auto starts = CallsAt(0x82197200);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].handle, h);
+  EXPECT_EQ(starts[0].vtable, kVtable);
+  EXPECT_EQ(starts[0].r5, kMaterial);  // id 2's form: material, then the second vector
+  EXPECT_EQ(starts[0].r6, kSecond);
+  EXPECT_EQ(starts[0].f1, 0.5f);
+  EXPECT_EQ(ReadU32(kLast), 0x44u);
+  EXPECT_EQ(ReadU32(kReuseFlag), 0u);
+  EXPECT_EQ(ReadU32(kReuseHandle), h);
+  EXPECT_EQ(allocations_, 1);
+}
+
+TEST_F(EffectsBehavioursEntriesTest, RecreateOfAnUnknownHandleOnlyClearsTheReuseHandle) {
+  Record(0x82197200);
+  Live(0);
+  PlantU32(kReuseHandle, 0x99);
+  fx::kRecreateEffectBehaviour(0x1234, 10002, kPosition, kSecond, kMaterial, 0.5f);
+  EXPECT_EQ(ReadU32(kReuseHandle), 0u);
+  EXPECT_EQ(ReadU32(kReuseFlag), 0u);
+  EXPECT_TRUE(CallsAt(0x82197200).empty());
+  // An effect id below 10000 wraps to an id the factory ignores.
+  const uint32_t h = ReadU32(kTable);
+  fx::kRecreateEffectBehaviour(h, 2, kPosition, kSecond, kMaterial, 0.5f);
+  EXPECT_TRUE(CallsAt(0x82197200).empty());
+  EXPECT_EQ(ReadU32(kReuseFlag), 0u);
+}
+
+TEST_F(EffectsBehavioursEntriesTest, TheLastHandleHasBothNames) {
+  static_assert(fx::kGetLastEffectBehaviour.kAddress == 0x821A2D08);
+  static_assert(fx::kReadEffectStateWord.kAddress == fx::kGetLastEffectBehaviour.kAddress);
+  static_assert(fx::kStartEffectBehaviourById.kAddress == 0x821A5028);
+  PlantU32(kLast, 0x1357);
+  EXPECT_EQ(fx::kGetLastEffectBehaviour(), 0x1357u);
+  EXPECT_EQ(fx::kReadEffectStateWord(), 0x1357u);
+}
+
+TEST_F(EffectsBehavioursEntriesTest, ClearingDestroysAllThenZeroesTheTableAndSingletonWords) {
+  std::vector<uint32_t> seen;
+  RegisterRawDouble(kDestroyAll,
+                    [&](vdk::PPCContext&, uint8_t*) { seen.push_back(ReadU32(kTable + 8)); });
+  PlantU32(kTable + 8, 5);
+  PlantU32(kTable + 4 * 2047, 6);
+  PlantU32(0x8288D5E4, 5);
+  PlantU32(0x8288D65C, 0xABCD);  // not a singleton word
+  fx::kClearEffectBehaviours();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], 5u);  // the destruction runs before the fill
+  for (uint32_t i = 0; i < 2048; ++i)
+    ASSERT_EQ(ReadU32(kTable + 4 * i), 0u) << i;
+  EXPECT_EQ(ReadU32(0x8288D5E4), 0u);
+  EXPECT_EQ(ReadU32(0x8288D65C), 0xABCDu);
+}
+
+}  // namespace
+}  // namespace tavo::test

@@ -1,0 +1,173 @@
+// Shared set-up of the behaviour factory, entry and teardown tests: the effect heap as a test
+// double that moves every live object on every allocation and free (and poisons the space left),
+// so that an object address kept across such a call reads poison; doubles of the classes' start
+// functions and constructors that record the registers they were called with.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "effects/behaviours/behaviours_records.h"
+#include "effects/classes/heap/heap_api.h"
+#include "support/guest_test.h"
+
+namespace tavo::test {
+
+class EffectsBehavioursFactoryFixture : public GuestTest {
+ protected:
+  static constexpr uint32_t kHeapStart = 0x828A3E18;
+  static constexpr uint32_t kHalfHeap = 0x80000;
+  static constexpr uint32_t kPoison = 0xDEADBEEF;
+  static constexpr uint32_t kTable = 0x8288B4D8;
+  static constexpr uint32_t kCount = 0x8288D5C0;
+  static constexpr uint32_t kLast = 0x8288D5B4;
+  static constexpr uint32_t kReuseFlag = 0x8288D5B8;
+  static constexpr uint32_t kReuseHandle = 0x8288D5BC;
+  static constexpr uint32_t kClock = 0x8288B40C;
+  static constexpr uint32_t kPosition = 0x82400000;
+  static constexpr uint32_t kSecond = 0x82400010;
+  static constexpr uint32_t kFirstFloat = 0x82400020;
+  static constexpr uint32_t kMaterial = 0x82500000;
+
+  struct Block {
+    uint32_t handle;
+    uint32_t size;  // block bytes, header included
+    uint32_t data;  // block address + 16
+  };
+
+  // One call of a start function, constructor or other double, with its registers.
+  struct Call {
+    uint32_t address;
+    uint32_t handle;  // the heap object r3 lies in, 0 when none
+    uint32_t r3, r4, r5, r6;
+    float f1, f2;
+    uint32_t vtable;  // the word at r3 when it was called
+  };
+
+  void SetUp() override {
+    GuestTest::SetUp();
+    InstallRegisteredFunctions();
+    PlantFloat(0x82005388, 1.0f);
+    PlantFloat(0x82005390, 0.0f);
+    PlantFloat(0x8200FD18, 3.5f);
+    PlantFloat(kClock, 12.5f);
+    PlantFloat(kPosition, 1.0f);
+    PlantFloat(kPosition + 4, 2.0f);
+    PlantFloat(kPosition + 8, 3.0f);
+    PlantFloat(kFirstFloat, 7.25f);
+    RegisterDouble(effects::classes::kAllocEffectObject,
+                   [this](uint32_t size) { return Alloc(size); });
+    RegisterDouble(effects::classes::kResolveEffectHandle,
+                   [this](uint32_t handle) { return Resolve(handle); });
+    RegisterDouble(effects::classes::kFreeEffectObject, [this](uint32_t handle) { Free(handle); });
+  }
+
+  // ---- The heap double
+
+  uint32_t Alloc(uint32_t size) {
+    ++allocations_;
+    if (refuse_allocations_ || blocks_.size() >= 5000 || size > 0xFFFF0) return 0;
+    blocks_.push_back(Block{next_handle_++, (size + 31) & ~15u, 0});
+    Place(/*fresh=*/blocks_.back().handle);
+    return blocks_.back().handle;
+  }
+  uint32_t Resolve(uint32_t handle) const {
+    for (const Block& b : blocks_) {
+      if (b.handle == handle) return b.data;
+    }
+    return 0;
+  }
+  void Free(uint32_t handle) {
+    ++frees_;
+    freed_.push_back(handle);
+    const auto it = std::find_if(blocks_.begin(), blocks_.end(),
+                                 [&](const Block& b) { return b.handle == handle; });
+    if (it == blocks_.end()) return;
+    Poison(it->data - 16, it->size);
+    blocks_.erase(it);
+    Place(0);
+  }
+  // Lays every block out again (alternately from the region's start and from its middle when
+  // moving), the fresh one zero-filled, and poisons what the old places leave.
+  void Place(uint32_t fresh) {
+    if (!moving_) {
+      Block& b = blocks_.back();
+      if (fresh != 0) {
+        b.data = bump_ + 16;
+        bump_ += b.size;
+        PlantBytes(b.data - 16, std::vector<uint8_t>(b.size, 0));
+      }
+      return;
+    }
+    std::vector<std::vector<uint8_t>> contents;
+    for (const Block& b : blocks_) {
+      contents.push_back(b.handle == fresh ? std::vector<uint8_t>(b.size, 0)
+                                           : ReadBytes(b.data - 16, b.size));
+    }
+    for (const Block& b : blocks_) {
+      if (b.handle != fresh) Poison(b.data - 16, b.size);
+    }
+    upper_ = !upper_;
+    uint32_t cursor = kHeapStart + (upper_ ? kHalfHeap : 0);
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+      blocks_[i].data = cursor + 16;
+      PlantBytes(cursor, contents[i]);
+      cursor += blocks_[i].size;
+    }
+  }
+  void Poison(uint32_t address, uint32_t size) {
+    std::vector<uint8_t> bytes(size);
+    for (uint32_t i = 0; i < size; ++i)
+      bytes[i] = static_cast<uint8_t>(kPoison >> (24 - 8 * (i % 4)));
+    PlantBytes(address, bytes);
+  }
+  // The handle of the heap object that contains address, 0 when none.
+  uint32_t HandleAt(uint32_t address) const {
+    for (const Block& b : blocks_) {
+      if (address >= b.data && address < b.data - 16 + b.size) return b.handle;
+    }
+    return 0;
+  }
+  uint32_t DataSize(uint32_t handle) const {
+    for (const Block& b : blocks_) {
+      if (b.handle == handle) return b.size - 16;
+    }
+    return 0;
+  }
+
+  // ---- Recording doubles
+
+  // A double at address that records its registers; returns r3 (the object) for constructors.
+  void Record(uint32_t address, uint32_t store_vtable = 0) {
+    RegisterRawDouble(address, [this, address, store_vtable](vdk::PPCContext& c, uint8_t*) {
+      calls_.push_back(
+          Call{address, HandleAt(c.r3.u32), c.r3.u32, c.r4.u32, c.r5.u32, c.r6.u32,
+               static_cast<float>(c.f1.f64), static_cast<float>(c.f2.f64),
+               c.r3.u32 >= 0x82000000 && c.r3.u32 < 0x82CE0000 ? ReadU32(c.r3.u32) : 0});
+      if (store_vtable != 0) PlantU32(c.r3.u32, store_vtable);
+    });
+  }
+  std::vector<Call> CallsAt(uint32_t address) const {
+    std::vector<Call> out;
+    for (const Call& call : calls_) {
+      if (call.address == address) out.push_back(call);
+    }
+    return out;
+  }
+
+  std::vector<Block> blocks_;
+  std::vector<Call> calls_;
+  std::vector<uint32_t> freed_;
+  uint32_t next_handle_ = 1;
+  uint32_t bump_ = kHeapStart;
+  bool moving_ = true;
+  bool upper_ = false;
+  bool refuse_allocations_ = false;
+  int allocations_ = 0;
+  int frees_ = 0;
+};
+
+}  // namespace tavo::test
