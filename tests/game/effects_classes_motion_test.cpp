@@ -153,6 +153,21 @@ TEST_F(EffectsClassesMotionTest, TheInverseIsMadeOnlyWhileMarkedOutOfDate) {
   static_assert(fx::kEnsureStartInverse.kAddress == fx::kRefreshInverseTransform.kAddress);
 }
 
+TEST_F(EffectsClassesMotionTest, AComponentExactlyTheToleranceAwayIsNotClose) {
+  PlantFloat(0x82005DA0, 0.25f);
+  const float scales[][3] = {{1.25f, 1.0f, 1.0f}, {1.0f, 0.75f, 1.0f}, {1.0f, 1.0f, 1.25f}};
+  for (const auto& s : scales) {
+    PlantFloat(kMotion + 0x48, s[0]);
+    PlantFloat(kMotion + 0x4C, s[1]);
+    PlantFloat(kMotion + 0x50, s[2]);
+    EXPECT_EQ(fx::kHasNonUnitScale(kMotion), 1u) << s[0] << " " << s[1] << " " << s[2];
+  }
+  PlantFloat(kMotion + 0x48, 1.2421875f);
+  PlantFloat(kMotion + 0x4C, 0.7578125f);
+  PlantFloat(kMotion + 0x50, 1.0f);
+  EXPECT_EQ(fx::kHasNonUnitScale(kMotion), 0u);
+}
+
 TEST_F(EffectsClassesMotionTest, TheScaleTestAllowsTheToleranceInEveryComponent) {
   struct Case {
     float x, y, z;

@@ -61,6 +61,8 @@ void StoreEffectRecordCopy(uint32_t record) {
     const uint32_t object = kResolveEffectHandle(place.handle);
     if (object == 0) return;
     source = object + place.offset;
+    // A record that ran past its block may now run past committed memory.
+    if (!vdk::guest::HoldsBytes(source, kEffectRecordCopySize)) return;
   }
   vdk::crt::Memcpy(copy, source, kEffectRecordCopySize);
   *kEffectRecordCopyCount = count + 1;
