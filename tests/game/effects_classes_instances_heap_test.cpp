@@ -159,8 +159,8 @@ TEST_P(EffectsClassesInstancesHeapTest, StartUpForgetsEveryObjectAndRestartsTheH
 }
 
 TEST_P(EffectsClassesInstancesHeapTest, ARecordInsideTheHeapIsCopiedAsItIsNow) {
-  // Objects on both sides of the source, so that moves shift it; the record starts 8 bytes into
-  // the middle object's data.
+  // Objects on both sides of the source, so that moves shift it; the records start 8 bytes into
+  // the middle object's data, at its block's header and inside the header.
   const uint32_t below = fx::kAllocEffectObject(0x400);
   const uint32_t source = fx::kAllocEffectObject(kCopySize + 64);
   const uint32_t above = fx::kAllocEffectObject(0x200);
@@ -168,13 +168,15 @@ TEST_P(EffectsClassesInstancesHeapTest, ARecordInsideTheHeapIsCopiedAsItIsNow) {
   fx::kFreeEffectObject(below);  // a hole below the source: a compaction moves it
   const uint32_t data = fx::kResolveEffectHandle(source);
   for (uint32_t i = 0; i < kCopySize + 64; ++i) PlantU8(data + i, static_cast<uint8_t>(i * 5 + 1));
-  const std::vector<uint8_t> record = ReadBytes(data + 8, kCopySize);
-  for (uint32_t n = 0; n < 3; ++n) {
-    fx::kStoreEffectRecordCopy(fx::kResolveEffectHandle(source) + 8);
+  const int32_t offsets[] = {8, -16, -4, 8};
+  for (uint32_t n = 0; n < 4; ++n) {
+    const uint32_t at = fx::kResolveEffectHandle(source) + offsets[n];
+    const std::vector<uint8_t> record = ReadBytes(at, kCopySize);
+    fx::kStoreEffectRecordCopy(at);
     ASSERT_EQ(ReadU32(kCopies), n + 1);
     const uint32_t copy = fx::kResolveEffectHandle(ReadU32(kHandles + 4 * n));
     ASSERT_NE(copy, 0u);
-    EXPECT_EQ(ReadBytes(copy, kCopySize), record) << n;
+    EXPECT_EQ(ReadBytes(copy, kCopySize), record) << offsets[n];
   }
   EXPECT_EQ(fx::CheckEffectHeap(), "");
 }

@@ -77,6 +77,23 @@ TEST_F(EffectsClassesMotionTest, NewAxesAreCopiedAndFlaggedUnlessTheRecordRefuse
   static_assert(fx::kSetMotionAxes.kAddress == 0x821AC230);
 }
 
+TEST_F(EffectsClassesMotionTest, AxesAndRotationsThroughBadAddressesChangeNothing) {
+  struct Case {
+    uint32_t motion, x, y, z;
+  };
+  const Case cases[] = {
+      {0, kVectors, kVectors, kVectors},          {0xFFFFF000, kVectors, kVectors, kVectors},
+      {kMotion, 0, kVectors, kVectors},           {kMotion, kVectors, 0xFFFFFFF8, kVectors},
+      {kMotion, kVectors, kVectors, 0xFFFFF000},
+  };
+  for (const Case& c : cases) {
+    fx::kSetMotionAxes(c.motion, c.x, c.y, c.z);
+    fx::kRotateMotionObject(c.motion, c.x == kVectors ? 0xFFFFFFF0 : c.x);
+  }
+  for (uint32_t o = 0; o < 808; o += 4) EXPECT_EQ(ReadU32(kMotion + o), 0u) << o;
+  EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(EffectsClassesMotionTest, ARotationComposesTheTransformAndTurnsFullRecords) {
   struct Case {
     uint32_t flags;
