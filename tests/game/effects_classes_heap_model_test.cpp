@@ -4,6 +4,7 @@
 // counts, results and contents do not.
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,9 @@ struct SequenceCase {
   uint32_t large_in;    // one request in large_in is large (up to 0x40000 bytes)
   uint32_t free_share;  // per 100 steps, frees
   uint32_t check_every;  // the full comparison and the invariant every this many steps
+  uint32_t compact_in;   // of the steps that may compact explicitly (1 in 100), 1 in this many do
   bool moving;
+  bool fills_registry;  // the sequence reaches 5000 live objects
 };
 
 class EffectsClassesHeapModelTest : public EffectsClassesHeapFixture,
@@ -32,18 +35,19 @@ class EffectsClassesHeapModelTest : public EffectsClassesHeapFixture,
   void Stamp(uint32_t handle, uint32_t size) {
     const uint32_t data = Resolve(handle);
     ASSERT_NE(data, 0u);
-    if (size >= 4) {
-      PlantU32(data, handle);
-      PlantU32(data + (size & ~3u) - 4, ~handle);
-    }
+    if (size >= 4) PlantU32(data, handle);
+    if (size >= 8) PlantU32(data + (size & ~3u) - 4, ~handle);
   }
   void ExpectStamps(const std::vector<std::pair<uint32_t, uint32_t>>& live) {
     for (const auto& [handle, size] : live) {
       const uint32_t data = Resolve(handle);
       ASSERT_NE(data, 0u) << handle;
-      if (size < 4) continue;
-      ASSERT_EQ(ReadU32(data), handle);
-      ASSERT_EQ(ReadU32(data + (size & ~3u) - 4), ~handle);
+      if (size >= 4) {
+        ASSERT_EQ(ReadU32(data), handle);
+      }
+      if (size >= 8) {
+        ASSERT_EQ(ReadU32(data + (size & ~3u) - 4), ~handle);
+      }
     }
   }
 };
@@ -56,6 +60,7 @@ TEST_P(EffectsClassesHeapModelTest, TheHeapFollowsItsModel) {
   std::mt19937 random(c.seed);
   std::vector<std::pair<uint32_t, uint32_t>> live;  // handle, data size
   uint32_t explicit_compactions = 0;
+  size_t most_live = 0;
   for (uint32_t step = 0; step < c.steps; ++step) {
     const uint32_t roll = random() % 100;
     if (roll < c.free_share && !live.empty()) {
@@ -69,7 +74,7 @@ TEST_P(EffectsClassesHeapModelTest, TheHeapFollowsItsModel) {
       const uint32_t handle = model.next + 1000 + random() % 1000;
       Free(handle);
       model.Free(handle);
-    } else if (roll == 99) {
+    } else if (roll == 99 && random() % c.compact_in == 0) {
       heap::kCompactEffectHeap();
       model.Compact();
       ++explicit_compactions;
@@ -84,6 +89,7 @@ TEST_P(EffectsClassesHeapModelTest, TheHeapFollowsItsModel) {
         Stamp(got, size);
       }
     }
+    if (live.size() > most_live) most_live = live.size();
     if (step % c.check_every != 0 && step + 1 != c.steps) continue;
     ASSERT_EQ(heap::CheckEffectHeap(), "") << "step " << step;
     if (c.moving) {
@@ -101,20 +107,25 @@ TEST_P(EffectsClassesHeapModelTest, TheHeapFollowsItsModel) {
   }
   ExpectStamps(live);
   EXPECT_GT(model.compactions, explicit_compactions) << "the sequence should compact by itself";
+  if (c.fills_registry) {
+    EXPECT_EQ(most_live, 5000u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sequences, EffectsClassesHeapModelTest,
+    EffectsClassesHeapSequences, EffectsClassesHeapModelTest,
     ::testing::Values(
         // Mostly large objects: the heap fills and compacts on allocation.
-        SequenceCase{"large", 1, 3000, 20000, 3, 45, 1, false},
+        SequenceCase{"large", 1, 3000, 20000, 3, 45, 1, 1, false, false},
         // Many small objects and frees: the free list reaches 1000 entries and compacts on free;
         // the registry nears its limit.
-        SequenceCase{"small", 2, 12000, 64, 100000, 25, 10, false},
-        SequenceCase{"mixed", 3, 8000, 4000, 40, 40, 1, false},
-        SequenceCase{"large_moving", 4, 1500, 20000, 3, 45, 1, true},
-        SequenceCase{"mixed_moving", 5, 2500, 4000, 40, 40, 1, true}),
-    [](const ::testing::TestParamInfo<SequenceCase>& info) { return info.param.name; });
+        SequenceCase{"small", 2, 12000, 64, 100000, 25, 10, 50, false, true},
+        SequenceCase{"mixed", 3, 8000, 4000, 40, 40, 1, 1, false, false},
+        SequenceCase{"large_moving", 4, 1500, 20000, 3, 45, 1, 1, true, false},
+        SequenceCase{"mixed_moving", 5, 2500, 4000, 40, 40, 1, 1, true, false}),
+    [](const ::testing::TestParamInfo<SequenceCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 class EffectsClassesHeapLimitsTest : public EffectsClassesHeapFixture {};
 

@@ -355,6 +355,22 @@ TEST_F(EffectsClassesHeapTest, CountsAboveTheTablesAreWalkedOnlyAsFarAsTheTables
   EXPECT_NE(heap::CheckEffectHeap(), "");
 }
 
+TEST_F(EffectsClassesHeapTest, HandleZeroAndUnsoundEntriesResolveToNothing) {
+  const uint32_t a = Alloc(16);
+  const uint32_t b = Alloc(16);
+  PlantU32(kRegistry, 0);  // a's entry now claims handle 0
+  EXPECT_EQ(Resolve(0), 0u);
+  EXPECT_EQ(heap::EffectObjectDataSize(0), 0u);
+  Free(0);
+  EXPECT_EQ(BlockCount(), 2u);
+  PlantU32(kRegistry, a);
+  PlantU32(kRegistry + 16 + 8, 0x82000000);  // b's block outside the region
+  EXPECT_EQ(Resolve(b), 0u);
+  PlantU32(kRegistry + 16 + 8, kHeapEnd - 16);  // its size would reach past the end
+  EXPECT_EQ(Resolve(b), 0u);
+  EXPECT_EQ(Resolve(a), kHeapStart + 16);
+}
+
 TEST_F(EffectsClassesHeapTest, FreeRangesOutsideTheRegionAreNeverUsed) {
   PlantU32(kFreeList + 0, 0x82000000);  // below the region
   PlantU32(kFreeList + 4, 0x82100000);

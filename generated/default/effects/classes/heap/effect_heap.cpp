@@ -78,8 +78,9 @@ int32_t BestFit(uint32_t need) {
   return static_cast<int32_t>(best);
 }
 
-// The registry index of handle's entry (first match), or -1.
+// The registry index of handle's entry (first match), or -1 (always for handle 0).
 int32_t FindEntry(uint32_t handle) {
+  if (handle == kNoEffectHandle) return -1;
   const EffectBlockEntry* entries = Entries();
   const uint32_t count = BoundedBlockCount();
   for (uint32_t i = 0; i < count; ++i) {
@@ -216,10 +217,15 @@ VDK_GUEST_FUNCTION(kAllocEffectObject, AllocEffectObject);
 
 uint32_t ResolveEffectHandle(uint32_t handle) {
   vdk::guest::Enter(kResolveEffectHandle);
+  // Handle 0 names no object, whatever the registry holds; a matching entry that names no sound
+  // block gives no address either, so every address handed out lies in the region.
+  if (handle == kNoEffectHandle) return 0;
   const EffectBlockEntry* entries = Entries();
   const uint32_t count = BoundedBlockCount();
   for (uint32_t i = 0; i < count; ++i) {
-    if (entries[i].handle == handle) return entries[i].block + kEffectBlockHeaderSize;
+    if (entries[i].handle != handle) continue;
+    const uint32_t block = entries[i].block;
+    return IsSoundBlock(block, entries[i].size) ? block + kEffectBlockHeaderSize : 0;
   }
   return 0;
 }
