@@ -202,7 +202,7 @@ TEST_P(EffectsClassesInstancesHeapTest, CopiesStopAtTenAndWhenTheHeapIsFull) {
   EXPECT_EQ(fx::CheckEffectHeap(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(MovingMode, EffectsClassesInstancesHeapTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(EffectsClassesInstancesHeap, EffectsClassesInstancesHeapTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace tavo::test
