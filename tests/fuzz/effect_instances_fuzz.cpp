@@ -2,9 +2,11 @@
 // 50 and above), kills by kind and tag, update and drawing passes, wild live counts and kinds
 // written into records, the start-up, lookups and record copies. The kinds' routines are stand-ins
 // that, as the input says, refuse, mark their record, create further instances or clear the
-// drawn words from inside a pass; the heap is a stand-in that refuses or moves by the input.
-// Nothing may be written outside the instance, kind and drawn-flag tables, the count stays in
-// range after every pass, and every pass ends.
+// drawn words from inside a pass, and keep heap objects of any size, or forged handles, in their
+// records. The effect heap is the real one, its moving mode on for half the inputs; records to
+// copy lie outside the heap, inside a heap object or nowhere. Nothing may be written outside the
+// instance, kind and drawn-flag tables, the count stays in range after every pass, the heap's
+// invariant holds after every step, and every pass ends.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,7 +36,6 @@ constexpr uint32_t kKindsEnd = kKinds + 50 * 28;
 constexpr uint32_t kDrawnFlagsEnd = 0x82C19140 + 50;
 constexpr uint32_t kVectors = 0x82950000;
 constexpr uint32_t kRecord = 0x82951000;  // a 6072-byte record to copy
-constexpr uint32_t kObjects = 0x82960000;  // the heap stand-in's objects, 0x2000 bytes each
 constexpr uint32_t kSentinel = 0x5EA15EA1;
 
 void Put32(uint32_t address, uint32_t value) { vdk::guest::At<vdk::be_u32>(address) = value; }
@@ -49,7 +50,7 @@ struct Input {
 };
 Input input;
 uint32_t depth = 0;  // nested creations from inside routines
-uint32_t next_handle = 1;
+uint32_t forged = 1;  // handles written without an allocation
 
 uint32_t Create(uint32_t kind, uint32_t material, uint32_t count) {
   return fx::kCreateEffectInstance(kind, kVectors, kVectors + 16, kVectors + 32, kVectors + 48,
@@ -69,7 +70,8 @@ void Act(uint32_t instance) {
   if ((what & 48) == 16) {
     for (uint32_t i = 0; i < 300; ++i) Put32(kTable + 208 * i + 0x2C, 0);
   }
-  if ((what & 192) == 64) Put32(instance + 0x70, next_handle++);
+  if ((what & 192) == 64) Put32(instance + 0x70, forged++);
+  if ((what & 192) == 128) Put32(instance + 0x70, fx::kAllocEffectObject(input.Byte() * 64u));
 }
 
 uint32_t Setup(uint32_t, uint32_t instance, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
@@ -82,21 +84,27 @@ void Batch(uint32_t) {}
 float GetAlpha() { return 1.0f; }
 void SetAlpha(double) {}
 void Flush() {}
-void ResetHeap() { next_handle = 1; }
-uint32_t Alloc(uint32_t) { return (input.Byte() & 3) == 0 ? 0 : next_handle++; }
-uint32_t Resolve(uint32_t handle) {
-  return handle == 0 || (handle & 7) == 7 ? 0 : kObjects + 0x2000 * (handle % 8);
+
+// A record to copy: outside the heap, 8 bytes into (or at the header of) a heap object that the
+// copy's allocation may move, or at an address with no memory.
+uint32_t CopySource(uint8_t how) {
+  switch (how % 4) {
+    case 0: return kRecord;
+    case 1:
+    case 2: {
+      const uint32_t handle = fx::kAllocEffectObject(6072 + 64);
+      const uint32_t data = fx::kResolveEffectHandle(handle);
+      if (data == 0) return kRecord;
+      return how % 4 == 1 ? data + 8 : data - 16;
+    }
+    default: return 0xFFFFF000u;
+  }
 }
-void Free(uint32_t) {}
 
 class EffectInstancesWorld : public tavo::fuzz::CheckedGuestWorld {
  public:
   EffectInstancesWorld() {
     uint8_t* base = guest_.base();
-    Bind<&ResetHeap>(base, fx::kResetEffectHeap.kAddress);
-    Bind<&Alloc>(base, fx::kAllocEffectObject.kAddress);
-    Bind<&Resolve>(base, fx::kResolveEffectHandle.kAddress);
-    Bind<&Free>(base, fx::kFreeEffectObject.kAddress);
     Bind<&GetAlpha>(base, tavo::render::passes::kGetRenderAlpha.kAddress);
     Bind<&SetAlpha>(base, tavo::render::passes::kSetRenderAlpha.kAddress);
     Bind<&Flush>(base, tavo::render::passes::kFlushImmediateBatch.kAddress);
@@ -119,7 +127,8 @@ class EffectInstancesWorld : public tavo::fuzz::CheckedGuestWorld {
   void Run(const uint8_t* data, size_t size) {
     vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
     input = {data, size, 0};
-    next_handle = 1;
+    forged = 1;
+    fx::ScopedEffectHeapMoving moving{(input.Byte() & 1) != 0};
     fx::kRegisterEffectKinds();
     Put32(kTableEnd, kSentinel);
     Put32(kKindsEnd, kSentinel);
@@ -142,13 +151,14 @@ class EffectInstancesWorld : public tavo::fuzz::CheckedGuestWorld {
         case 6: Put32(kTable + 208 * (arg % 300) + 4, 0xFFFFFF00u | input.Byte()); break;
         case 7: Put32(kTable + 208 * (arg % 300) + 8, arg & 1); break;
         case 8: fx::kFindEffectInstance(arg % 56); break;
-        case 9: fx::kStoreEffectRecordCopy(arg & 1 ? kRecord : 0xFFFFF000u); break;
+        case 9: fx::kStoreEffectRecordCopy(CopySource(arg)); break;
         default: fx::kClearEffectRecordCopies(); break;
       }
       if (op % 11 == 3) FuzzCheck(Get32(kCount) <= 300, "the count stays in the table");
       FuzzCheck(Get32(kTableEnd) == kSentinel, "nothing written past the instance table");
       FuzzCheck(Get32(kKindsEnd) == kSentinel, "nothing written past the kind table");
       FuzzCheck(vdk::guest::At<vdk::be_u8>(kDrawnFlagsEnd) == 0, "nothing past the drawn flags");
+      FuzzCheck(fx::CheckEffectHeap().empty(), "the effect heap's invariant holds");
       tavo::fuzz::HeapChecks::AfterStep(heap);
     }
     Put32(kCount, 0);

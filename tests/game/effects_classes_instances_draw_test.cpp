@@ -94,6 +94,17 @@ TEST_F(EffectsClassesInstancesDrawTest, EachMaterialOfAKindIsABatchOfItsOwn) {
                           "draw 3", "begin", "draw 4"}));
 }
 
+TEST_F(EffectsClassesInstancesDrawTest, ASkippedRecordPublishesItsFactorToo) {
+  Make({{4, kM1}, {4, kM2}, {4, kM2}});
+  std::vector<float> at_end;
+  RegisterDouble<void(uint32_t)>(kEnd, [&](uint32_t) { at_end.push_back(ReadFloat(kFactor)); });
+  Draw();
+  // First batch: record 0 drawn, records 1 and 2 skipped (the last one seen publishes 12);
+  // second batch: records 1 and 2 drawn.
+  EXPECT_EQ(at_end, (std::vector<float>{12, 12}));
+  EXPECT_EQ(factors, (std::vector<float>{10, 11, 12}));
+}
+
 TEST_F(EffectsClassesInstancesDrawTest, MarkedRecordsAreDrawnAndASecondPassDrawsAllAgain) {
   Make({{3, kM1}, {3, kM1}});
   fx::kKillEffectInstances(3);

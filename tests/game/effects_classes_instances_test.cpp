@@ -205,6 +205,27 @@ TEST_F(EffectsClassesInstancesTest, FindReturnsTheFirstLiveRecordOfTheKind) {
   EXPECT_EQ(fx::kFindEffectInstance(9), Record(299));
 }
 
+TEST_F(EffectsClassesInstancesTest, WildCountsAreWalkedNoFurtherThanTheTable) {
+  constexpr uint32_t kAfter = kTable + 300 * 208;  // the first word past the table
+  for (const uint32_t count : {301u, 0x80000000u, 0xFFFFFFFFu}) {
+    for (uint32_t i = 0; i < 300; ++i) {
+      PlantU32(Record(i), 0);
+      PlantU32(Record(i) + 4, 3);
+      PlantU32(Record(i) + 8, 0);
+    }
+    PlantU32(kAfter, 0x00000003);
+    PlantU32(kCount, count);
+    fx::kKillTaggedEffectInstances(3, 0);
+    EXPECT_EQ(ReadU32(Record(299)), 1u) << count;
+    EXPECT_EQ(ReadU32(kAfter), 3u) << count;
+    EXPECT_EQ(Create(3), 0u) << count;  // as full as 300
+    PlantU32(Record(0), 0);  // one survivor
+    fx::kUpdateEffectInstances();
+    EXPECT_EQ(ReadU32(kCount), 1u) << count;
+    EXPECT_EQ(ReadU32(kAfter), 3u) << count;
+  }
+}
+
 TEST_F(EffectsClassesInstancesTest, TheInstanceObjectIsResolvedFromItsHandle) {
   std::vector<uint32_t> resolved;
   RegisterDouble(fx::kResolveEffectHandle, [&](uint32_t h) -> uint32_t {

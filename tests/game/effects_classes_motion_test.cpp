@@ -77,6 +77,23 @@ TEST_F(EffectsClassesMotionTest, NewAxesAreCopiedAndFlaggedUnlessTheRecordRefuse
   static_assert(fx::kSetMotionAxes.kAddress == 0x821AC230);
 }
 
+TEST_F(EffectsClassesMotionTest, AxesAndRotationsThroughBadAddressesChangeNothing) {
+  struct Case {
+    uint32_t motion, x, y, z;
+  };
+  const Case cases[] = {
+      {0, kVectors, kVectors, kVectors},          {0xFFFFF000, kVectors, kVectors, kVectors},
+      {kMotion, 0, kVectors, kVectors},           {kMotion, kVectors, 0xFFFFFFF8, kVectors},
+      {kMotion, kVectors, kVectors, 0xFFFFF000},
+  };
+  for (const Case& c : cases) {
+    fx::kSetMotionAxes(c.motion, c.x, c.y, c.z);
+    fx::kRotateMotionObject(c.motion, c.x == kVectors ? 0xFFFFFFF0 : c.x);
+  }
+  for (uint32_t o = 0; o < 808; o += 4) EXPECT_EQ(ReadU32(kMotion + o), 0u) << o;
+  EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(EffectsClassesMotionTest, ARotationComposesTheTransformAndTurnsFullRecords) {
   struct Case {
     uint32_t flags;
@@ -151,6 +168,21 @@ TEST_F(EffectsClassesMotionTest, TheInverseIsMadeOnlyWhileMarkedOutOfDate) {
   EXPECT_EQ(inversions, 1);
   EXPECT_EQ(ReadU32(kMotion + 12), 0x1u);
   static_assert(fx::kEnsureStartInverse.kAddress == fx::kRefreshInverseTransform.kAddress);
+}
+
+TEST_F(EffectsClassesMotionTest, AComponentExactlyTheToleranceAwayIsNotClose) {
+  PlantFloat(0x82005DA0, 0.25f);
+  const float scales[][3] = {{1.25f, 1.0f, 1.0f}, {1.0f, 0.75f, 1.0f}, {1.0f, 1.0f, 1.25f}};
+  for (const auto& s : scales) {
+    PlantFloat(kMotion + 0x48, s[0]);
+    PlantFloat(kMotion + 0x4C, s[1]);
+    PlantFloat(kMotion + 0x50, s[2]);
+    EXPECT_EQ(fx::kHasNonUnitScale(kMotion), 1u) << s[0] << " " << s[1] << " " << s[2];
+  }
+  PlantFloat(kMotion + 0x48, 1.2421875f);
+  PlantFloat(kMotion + 0x4C, 0.7578125f);
+  PlantFloat(kMotion + 0x50, 1.0f);
+  EXPECT_EQ(fx::kHasNonUnitScale(kMotion), 0u);
 }
 
 TEST_F(EffectsClassesMotionTest, TheScaleTestAllowsTheToleranceInEveryComponent) {

@@ -1,11 +1,11 @@
 // The effect instance table: start-up, creation with the kind's set-up, the update pass with
 // its removal of marked records, lookups by kind and tag, and an instance's heap object.
-#include <cmath>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/crt/math.h>
 #include <vdkruntime/crt/memory_string.h>
 
 #include "effects/classes/classes_api.h"
@@ -30,7 +30,7 @@ void BuildCosineTable() {
   float angle = *image::kZero;
   const float step = *image::kImageFloatFE84;
   for (uint32_t i = 0; i < kCosineTableLength; ++i) {
-    kCosineTable[i] = static_cast<float>(std::cos(static_cast<double>(angle)));
+    kCosineTable[i] = static_cast<float>(vdk::crt::Cos(static_cast<double>(angle)));
     angle = angle + step;
   }
 }

@@ -6,6 +6,7 @@
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "effects/classes/classes_api.h"
 #include "effects/classes/motion_object/motion_object_api.h"
@@ -29,6 +30,11 @@ constexpr uint32_t kRowsTransformKind = 5;
 constexpr int32_t kMotionStateWaiting = 1;
 constexpr int32_t kMotionStateMoving = 2;
 
+// The record up to its axes (or up to its transform) and the vectors given lie in committed
+// memory: the record's address comes from object data and the vectors from the caller.
+constexpr uint32_t kRecordToAxes = offsetof(MotionRecord, orientation) + 36;
+constexpr uint32_t kRecordToTransform = offsetof(MotionRecord, current) + sizeof(Transform);
+
 bool TakesNoChanges(const MotionRecord& record) {
   return (record.state_flags & motion::camera::kMotionResetFromNode) != 0;
 }
@@ -37,9 +43,13 @@ bool TakesNoChanges(const MotionRecord& record) {
 
 void SetMotionAxes(uint32_t motion, uint32_t x, uint32_t y, uint32_t z) {
   vdk::guest::Enter(kSetMotionAxes);
+  const uint32_t rows[3] = {x, y, z};
+  if (!vdk::guest::HoldsBytes(motion, kRecordToAxes)) return;
+  for (const uint32_t row : rows) {
+    if (!vdk::guest::Holds<Vector3>(row)) return;
+  }
   MotionRecord& record = vdk::guest::At<MotionRecord>(motion);
   if (TakesNoChanges(record)) return;
-  const uint32_t rows[3] = {x, y, z};
   for (uint32_t row = 0; row < 3; ++row) {
     const Vector3& axis = vdk::guest::At<Vector3>(rows[row]);
     record.orientation.m[3 * row] = float(axis.x);
@@ -52,6 +62,8 @@ VDK_GUEST_FUNCTION(kSetMotionAxes, SetMotionAxes);
 
 void RotateMotionObject(uint32_t motion, uint32_t rotation) {
   vdk::guest::Enter(kRotateMotionObject);
+  if (!vdk::guest::HoldsBytes(motion, kRecordToTransform)) return;
+  if (!vdk::guest::HoldsBytes(rotation, 36)) return;
   if (TakesNoChanges(vdk::guest::At<MotionRecord>(motion))) return;
   vdk::guest::StackFrame frame(sizeof(Transform));
   const vdk::GuestPtr<Transform> turn(frame.locals());

@@ -14,8 +14,9 @@ namespace tavo::effects::classes {
 
 namespace {
 
-// Where a guest address lies in the effect heap: the handle of the object whose block holds it
-// and its offset from the object's data, or handle 0 when no registered block holds it.
+// Where a guest address lies in the effect heap: the handle of the object whose block (header
+// included) holds it and its offset from the block's start, or handle 0 when no registered block
+// holds it.
 struct HeapPlace {
   uint32_t handle = 0;
   uint32_t offset = 0;
@@ -26,8 +27,8 @@ HeapPlace FindHeapPlace(uint32_t address) {
   for (uint32_t i = 0; i < count; ++i) {
     const EffectBlockEntry& entry = *(kEffectBlockEntries + i);
     const uint64_t block = entry.block;
-    if (address >= block + kEffectBlockHeaderSize && address < block + uint64_t(entry.size)) {
-      return {entry.handle, address - static_cast<uint32_t>(block) - kEffectBlockHeaderSize};
+    if (address >= block && address < block + uint64_t(entry.size)) {
+      return {entry.handle, address - static_cast<uint32_t>(block)};
     }
   }
   return {};
@@ -60,7 +61,9 @@ void StoreEffectRecordCopy(uint32_t record) {
   if (place.handle != 0) {
     const uint32_t object = kResolveEffectHandle(place.handle);
     if (object == 0) return;
-    source = object + place.offset;
+    source = object - kEffectBlockHeaderSize + place.offset;
+    // A record that ran past its block may now run past committed memory.
+    if (!vdk::guest::HoldsBytes(source, kEffectRecordCopySize)) return;
   }
   vdk::crt::Memcpy(copy, source, kEffectRecordCopySize);
   *kEffectRecordCopyCount = count + 1;
