@@ -20,9 +20,6 @@ using vdk::GuestPtr;
 using vdk::ppc::Fmadd;
 using vdk::ppc::Fnmsub;
 
-// The pull subtracted from the z velocity at the rate of the time step.
-inline constexpr GuestPtr<vdk::be_f32> kSpritePull{0x8200F424};
-
 // The largest number of records a walk from first with the stride can reach without a record
 // running past the top of the 32-bit address space (wrapping into low memory). A stride below
 // the record's size counts as the size, so that even a stride of 0 ends.
@@ -57,7 +54,7 @@ void MoveSpriteEffect(uint32_t instance) {
   vdk::guest::Enter(kMoveSpriteEffect);
   const GuestPtr<EffectInstance> e(instance);
   const float dt = *particles::kEffectFrameDelta;
-  const float vz = Fnmsub(dt, *kSpritePull, e->direction.z);
+  const float vz = Fnmsub(dt, *image::kImageFloatF424, e->direction.z);
   e->direction.z = vz;
   e->position.x = Fmadd(e->direction.x, dt, e->position.x);
   e->position.y = Fmadd(e->direction.y, dt, e->position.y);
