@@ -19,9 +19,6 @@ namespace {
 using engine::transform::Vector4;
 using vdk::GuestPtr;
 
-// The angle between two corner lines of the tube.
-inline constexpr GuestPtr<vdk::be_f32> kTubeAngleStep{0x8200FEF4};
-
 struct Point {
   float x, y, z;
 };
@@ -111,7 +108,7 @@ void DrawTubeEffect(uint32_t instance) {
   Write(v->prev_start, a + p0);
   Write(v->prev_end, b + p0);
 
-  const float step = *kTubeAngleStep;
+  const float step = *image::kImageFloatFEF4;
   const float limit = *image::kImageFloat93C0;
   const float texture_step = *image::kImageFloat56A4;
   float angle = step;

@@ -7,7 +7,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "effects/classes/kinds/sprite/sprite_pending.h"
+#include "effects/classes/kinds/kind_forms.h"
 
 namespace tavo::effects::classes {
 

@@ -18,9 +18,6 @@ namespace {
 
 using vdk::GuestPtr;
 
-// The factor of the clock in the pairs' alpha phase.
-inline constexpr GuestPtr<vdk::be_f32> kSwirlPhaseFactor{0x8200FEF8};
-
 inline constexpr uint32_t kSwirlPairs = 50;
 
 // Truncated toward zero, saturating (NaN gives the lowest value).
@@ -80,7 +77,7 @@ void DrawSwirlEffect(uint32_t instance) {
   const float t = *image::kImageFloat56A4 * *particles::kEffectTime;
   const float big_a = t * *image::kImageFloatFB88;
   const float big_b = *image::kImageFloatF40C * t;
-  const float phase = t * *kSwirlPhaseFactor;
+  const float phase = t * *image::kImageFloatFEF8;
   const float z = *image::kImageFloatF4E4 * e->setup_float1;
   // The mode is on unless the second set-up float equals zero exactly (a NaN turns it on).
   const bool mode = !(e->setup_float2 == zero);
