@@ -2,6 +2,7 @@
 // update (fade and turn) and the shell quad draws of kinds 14 and 15.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -189,6 +190,15 @@ TEST_F(EffectsClassesShellTest, SetupWithNoSegmentsKeepsAnEmptyInstance) {
     ASSERT_EQ(Setup(s, 1.0f, 10), 1u) << s;
     EXPECT_EQ(allocs_.size(), 1u);
     EXPECT_EQ(ReadU32(kInstance + 0x74), 0u);
+  }
+}
+
+TEST_F(EffectsClassesShellTest, SetupWithEndlessSegmentsStopsAtTheBudget) {
+  // An infinite or huge segment count: the first ring alone takes the whole budget.
+  for (float s : {std::numeric_limits<float>::infinity(), 1e30f, 3e9f}) {
+    ASSERT_EQ(Setup(s, 1.0f, 50), 1u) << s;
+    EXPECT_EQ(ReadU32(kInstance + 0x74), 50u) << s;
+    EXPECT_EQ(ReadFloat(Quad(49) + 0x58), 0.0f) << s;  // still ring 0 (z = -1)
   }
 }
 
