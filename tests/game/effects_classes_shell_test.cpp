@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/kinds/shell/shell_api.h"
 #include "effects_particles_rand_model.h"
@@ -62,13 +63,15 @@ class EffectsClassesShellTest : public GuestTest {
     PlantFloat(kInstance + 0x38, 10.0f);
     PlantFloat(kInstance + 0x3C, 20.0f);
     PlantFloat(kInstance + 0x40, 30.0f);
-    RegisterDouble(classes::kAllocEffectObject, [this](uint32_t size) {
-      allocs_.push_back(size);
-      if (alloc_result_ != 0) PlantHeader(size);
-      return alloc_result_;
-    });
-    RegisterDouble(classes::kResolveEffectHandle,
-                   [this](uint32_t handle) { return handle == kHandle ? resolved_ : 0u; });
+    if (HeapDoubles()) {
+      RegisterDouble(classes::kAllocEffectObject, [this](uint32_t size) {
+        allocs_.push_back(size);
+        if (alloc_result_ != 0) PlantEntry(size);
+        return alloc_result_;
+      });
+      RegisterDouble(classes::kResolveEffectHandle,
+                     [this](uint32_t handle) { return handle == kHandle ? resolved_ : 0u; });
+    }
     RegisterDouble(passes::kSetRenderAlpha, [this](double a) { alphas_.push_back(a); });
     RegisterDouble(passes::kAddMaterialQuad,
                    [this](uint32_t view, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3,
@@ -77,10 +80,15 @@ class EffectsClassesShellTest : public GuestTest {
                    });
     vdk::crt::Srand(99);
   }
-  // The heap block's header: the handle and the block size (data rounded up, header included).
-  void PlantHeader(uint32_t data_size) {
-    PlantU32(kBlock, kHandle);
-    PlantU32(kBlock + 4, ((data_size + 31) / 16) * 16);
+  // The heap's allocation and handle lookup answer from the test (or the heap itself).
+  virtual bool HeapDoubles() const { return true; }
+  // The heap's registry entry of the array: the handle, the block size (data rounded up, header
+  // included) and the block.
+  void PlantEntry(uint32_t data_size, uint32_t handle = kHandle) {
+    PlantU32(0x829A3E18, 1);
+    PlantU32(0x82890598, handle);
+    PlantU32(0x82890598 + 4, ((data_size + 31) / 16) * 16);
+    PlantU32(0x82890598 + 8, kBlock);
   }
   uint32_t Setup(float segments, float radius, uint32_t budget) {
     PlantFloat(kDirection + 8, segments);
@@ -241,7 +249,7 @@ class EffectsClassesShellUpdateTest : public EffectsClassesShellTest {
  protected:
   void SetUp() override {
     EffectsClassesShellTest::SetUp();
-    PlantHeader(4 * kQuad);
+    PlantEntry(4 * kQuad);
     PlantU32(kInstance + 0x70, kHandle);
     PlantU32(kInstance + 0x74, 3);
     PlantFloat(kStep, 0.5f);
@@ -303,7 +311,7 @@ TEST_F(EffectsClassesShellUpdateTest, AMissingArrayOrAnEmptyOneEndsTheInstance) 
 }
 
 TEST_F(EffectsClassesShellUpdateTest, TheWalkStopsAtTheRoomOfTheHeapObject) {
-  PlantHeader(2 * kQuad);  // room for two quads
+  PlantEntry(2 * kQuad);  // room for two quads
   PlantU32(kInstance + 0x74, 1000);
   for (uint32_t q = 0; q < 3; ++q) PlantQuad(q, 100.0f, 10.0f, 1.0f);
   classes::kUpdateShellEffect(kInstance);
@@ -363,16 +371,55 @@ TEST_F(EffectsClassesShellDrawTest, AnUnresolvedArrayEndsTheInstanceAndAnEmptyOn
 }
 
 TEST_F(EffectsClassesShellDrawTest, TheDrawStopsAtTheRoomOfTheHeapObject) {
-  PlantHeader(1 * kQuad);
+  PlantEntry(1 * kQuad);
   PlantU32(kInstance + 0x74, 0xFFFFFFFF);
   for (uint32_t q = 0; q < 3; ++q) PlantQuad(q, 10.0f, 0.0f, 0.0f);
   classes::kDrawShellBurst(kInstance);
   EXPECT_EQ(quads_.size(), 1u);
-  // A header that names another handle gives no room at all.
+  // A registry that does not hold the handle gives no room at all.
   quads_.clear();
-  PlantU32(kBlock, 8);
+  PlantEntry(3 * kQuad, 8);
   classes::kDrawShellEffect(kInstance);
   EXPECT_TRUE(quads_.empty());
+}
+
+// The shell on the heap itself, in its moving mode: every allocation and free moves every block,
+// so each routine must find the array by its handle again.
+class EffectsClassesShellMovingTest : public EffectsClassesShellTest {
+ protected:
+  bool HeapDoubles() const override { return false; }
+};
+
+TEST_F(EffectsClassesShellMovingTest, TheShellFollowsItsArrayWhileTheHeapMovesIt) {
+  classes::kResetEffectHeap();
+  classes::ScopedEffectHeapMoving moving;
+  const uint32_t before = classes::kAllocEffectObject(48);
+  ASSERT_NE(before, 0u);
+  ASSERT_EQ(Setup(4.0f, 2.0f, 8), 1u);
+  const uint32_t handle = ReadU32(kInstance + 0x70);
+  ASSERT_NE(handle, 0u);
+  EXPECT_EQ(ReadU32(kInstance + 0x74), 8u);
+  const uint32_t first = classes::kResolveEffectHandle(handle);
+  EXPECT_EQ(ReadFloat(first + 0x14), 28.0f);  // quad 0's c0.z = 30 + 2 x -1
+  // Another object comes and goes: the array moves twice.
+  classes::kFreeEffectObject(classes::kAllocEffectObject(200));
+  classes::kFreeEffectObject(before);
+  PlantFloat(kStep, 0.5f);
+  classes::kUpdateShellEffect(kInstance);
+  EXPECT_EQ(ReadU32(kInstance) & 1, 0u);
+  const uint32_t data = classes::kResolveEffectHandle(handle);
+  ASSERT_NE(data, 0u);
+  EXPECT_NE(data, first);  // the array has moved since the set-up
+  EXPECT_EQ(ReadFloat(data + 0x64), 200.0f - 3.0f * 0.5f);
+  EXPECT_EQ(ReadFloat(data + 0x14), 28.0f);  // turning never changes z
+  PlantU32(kInstance + 0x0C, 0x82D50000);
+  classes::kDrawShellEffect(kInstance);
+  ASSERT_EQ(quads_.size(), 8u);
+  for (uint32_t q = 0; q < 8; ++q) {
+    EXPECT_EQ(quads_[q].c0, data + kQuad * q + 0x0C) << q;
+    EXPECT_EQ(ReadU32(data + kQuad * q + 0x6C), 1u) << q;
+  }
+  EXPECT_EQ(classes::CheckEffectHeap(), "");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/kinds/shell/shell_api.h"
-#include "effects/classes/kinds/shell/shell_quads.h"
 #include "image_constants.h"
 #include "render/passes/passes_api.h"
 
@@ -27,7 +26,7 @@ void DrawShellQuads(uint32_t instance, bool scale_alpha) {
     e->flags = e->flags | kEffectInstanceRemove;
     return;
   }
-  const uint32_t capacity = ShellQuadCapacity(data, handle);
+  const uint32_t capacity = EffectObjectDataSize(handle) / sizeof(ShellQuad);
   const uint32_t material = e->material;
   const float zero = *image::kZero;
   // The count is read again after every quad, and never walks past the array's room.

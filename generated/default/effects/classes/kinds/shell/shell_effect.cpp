@@ -10,7 +10,6 @@
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/kinds/shell/shell_api.h"
-#include "effects/classes/kinds/shell/shell_quads.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
 
@@ -138,7 +137,7 @@ void UpdateShellEffect(uint32_t instance) {
     EndShell(e);
     return;
   }
-  const uint32_t capacity = ShellQuadCapacity(data, handle);
+  const uint32_t capacity = EffectObjectDataSize(handle) / sizeof(ShellQuad);
   const uint32_t count = e->element_count < capacity ? uint32_t{e->element_count} : capacity;
   const GuestPtr<ShellQuad> quads(data);
   const float dt = *particles::kEffectFrameDelta;
