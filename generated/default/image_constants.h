@@ -280,6 +280,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC0C{0x8200FC0C};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC14{0x8200FC14};
 // Initial roll angle or size of an effect.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC54{0x8200FC54};
+// Angle step of the effect cosine table.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFE84{0x8200FE84};
 // Approach threshold; also called ApproachThreshold.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFED4{0x8200FED4};
 // Least normal agreement, spike length.

@@ -158,6 +158,7 @@ constexpr std::array kFloats = std::to_array<FloatRow>({
     {&image::kImageFloatFC0C, 0x8200FC0C, "kImageFloatFC0C"},
     {&image::kImageFloatFC14, 0x8200FC14, "kImageFloatFC14"},
     {&image::kImageFloatFC54, 0x8200FC54, "kImageFloatFC54"},
+    {&image::kImageFloatFE84, 0x8200FE84, "kImageFloatFE84"},
     {&image::kImageFloatFED4, 0x8200FED4, "kImageFloatFED4"},
     {&image::kImageFloatFEF0, 0x8200FEF0, "kImageFloatFEF0"},
     {&image::kImageFloatFEF4, 0x8200FEF4, "kImageFloatFEF4"},
