@@ -352,6 +352,10 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEE8{0x8200FEE8};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEEC{0x8200FEEC};
 // Least normal agreement, spike length.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEF0{0x8200FEF0};
+// Angle between two corner lines of the effects' tube.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEF4{0x8200FEF4};
+// Factor of the effect clock in the swirl's alpha phase.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFEF8{0x8200FEF8};
 // Approach limit.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFFB0{0x8200FFB0};
 // Least obstacle height, snap band bound.

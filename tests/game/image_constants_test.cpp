@@ -193,6 +193,8 @@ constexpr std::array kFloats = std::to_array<FloatRow>({
     {&image::kImageFloatFEE8, 0x8200FEE8, "kImageFloatFEE8"},
     {&image::kImageFloatFEEC, 0x8200FEEC, "kImageFloatFEEC"},
     {&image::kImageFloatFEF0, 0x8200FEF0, "kImageFloatFEF0"},
+    {&image::kImageFloatFEF4, 0x8200FEF4, "kImageFloatFEF4"},
+    {&image::kImageFloatFEF8, 0x8200FEF8, "kImageFloatFEF8"},
     {&image::kImageFloatFFB0, 0x8200FFB0, "kImageFloatFFB0"},
     {&image::kImageFloatFFC0, 0x8200FFC0, "kImageFloatFFC0"},
     {&image::kImageFloat10294, 0x82010294, "kImageFloat10294"},
