@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -66,10 +67,13 @@ class EffectsClassesShellBurstBase : public EffectsClassesQuadKindsFixture {
     PlantU32(Instance(0) + 4, 14);
     PlantVec(Instance(0) + 0x38, {10, 20, 30});
   }
-  // Shrink factor k and segments per band S in the direction.
+  // Shrink factor k and segments per band S in the direction, and in the instance's copy of it
+  // (the spawn copies the direction to +0x48 before the set-up runs).
   void PlantDirection(float shrink, float segments) {
     PlantFloat(kDirection + 4, shrink);
     PlantFloat(kDirection + 8, segments);
+    PlantFloat(Instance(0) + 0x4C, shrink);
+    PlantFloat(Instance(0) + 0x50, segments);
   }
   uint32_t Setup(uint32_t budget, float radius = 2.0f, float mode = 1.0f, float speed = 3.0f) {
     return fx::kSetupShellBurst(14, Instance(0), Instance(0) + 0x38, kDirection, 0, 0, 0, 0,
@@ -222,6 +226,24 @@ TEST_F(EffectsClassesShellBurstTest, TheBudgetCutsTheShellAndEverySegmentDrawsIt
   }
 }
 
+TEST_F(EffectsClassesShellBurstTest, TheLastBandIsTheFirstWhoseTopIsNotBelowTheBound) {
+  // S = 3, step 0.5 from -0.5: a top of exactly 0.5 ends the shell after two bands; a bound just
+  // above 0.5 lets a third band [0.5, 1] in.
+  struct Case {
+    float bound;
+    uint32_t built;
+  };
+  const Case cases[] = {{0.5f, 6}, {0.50001f, 9}, {0.0f, 3}, {-1.0f, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bound);
+    PlantFloat(0x82009388, c.bound);
+    PlantDirection(1.0f, 3.0f);
+    PlantInstance();
+    EXPECT_EQ(Setup(20), 1u);
+    EXPECT_EQ(ReadU32(Instance(0) + 0x74), c.built);
+  }
+}
+
 TEST_F(EffectsClassesShellBurstTest, AQuadIsCutShrunkAndSentOutwards) {
   PlantDirection(0.5f, 3.0f);
   vdk::crt::Srand(21);
@@ -344,6 +366,62 @@ TEST_F(EffectsClassesShellBurstUpdateTest, TheUpdateSpinsCornersAboutTheCentre) 
     EXPECT_EQ(Corner(0, k), (KindV3{5 + c, 5 - s, 5}));
     EXPECT_EQ(Corner(1, k), (KindV3{5, 5 + c, 5 - s}));
   }
+}
+
+TEST_F(EffectsClassesShellBurstUpdateTest, TheThreeTurnsComposeInTheirOrder) {
+  // Angles 0.1, 0.2, 0.3 about x, y, z applied to the offset (1, 2, 3) about the centre:
+  // about x: y1 = s z + c y, z1 = c z - y s; about y: x1 = z1 s + x c, z2 = z1 c - x s;
+  // about z: x2 = y1 s + c x1, y2 = y1 c - x1 s; each p q + r t as r t rounded, then fused.
+  PlantFloat(kTimeStep, 0.5f);
+  RegisterArray(1);
+  const KindV3 corner{2, 4, 6};
+  PlantQuad(0, {1, 2, 3}, {corner, corner, corner, corner}, {0.2f, 0.4f, 0.6f}, {0, 0, 0}, 10.0f,
+            0.0f, 0.0f);
+  fx::kUpdateShellBurst(Instance(0));
+  const auto cs = [](float angle) {
+    return std::pair<float, float>{static_cast<float>(vdk::crt::Cos(angle)),
+                                   static_cast<float>(vdk::crt::Sin(angle))};
+  };
+  const auto [cx, sx] = cs(0.5f * 0.2f);
+  const auto [cy, sy] = cs(0.5f * 0.4f);
+  const auto [cz, sz] = cs(0.5f * 0.6f);
+  const float x = 1, y = 2, z = 3;
+  const float y1 = Fmadd(sx, z, cx * y);
+  const float z1 = Fmsub(cx, z, y * sx);
+  const float x1 = Fmadd(z1, sy, x * cy);
+  const float z2 = Fmsub(z1, cy, x * sy);
+  const float x2 = Fmadd(y1, sz, cz * x1);
+  const float y2 = Fmsub(y1, cz, x1 * sz);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Corner(0, k), (KindV3{1 + x2, 2 + y2, 3 + z2}));
+  }
+}
+
+TEST_F(EffectsClassesShellBurstUpdateTest, TheSetupReadsItsDirectionFromTheInstanceCopy) {
+  // The caller's direction may lie in a heap object that the set-up's allocation moves, or be
+  // unmapped: the shrink factor and segment count come from the instance's +0x4C and +0x50.
+  fx::ScopedEffectHeapMoving moving;
+  const uint32_t holder = fx::kAllocEffectObject(16);
+  ASSERT_NE(holder, 0u);
+  const uint32_t in_heap = fx::kResolveEffectHandle(holder);
+  const uint32_t directions[] = {in_heap, 0u, 0x7FFF0000u};
+  for (uint32_t direction : directions) {
+    SCOPED_TRACE(direction);
+    PlantInstance();
+    PlantFloat(fx::kResolveEffectHandle(holder) + 4, 1.0f);
+    PlantFloat(fx::kResolveEffectHandle(holder) + 8, 3.0f);
+    PlantFloat(Instance(0) + 0x4C, 1.0f);
+    PlantFloat(Instance(0) + 0x50, 3.0f);
+    ASSERT_EQ(fx::kSetupShellBurst(14, Instance(0), Instance(0) + 0x38, direction, 0, 0, 0, 0,
+                                   kMaterial, 0, 2.0f, 1.0f, 3.0f, 0.0f, 0, 10),
+              1u);
+    EXPECT_EQ(ReadU32(Instance(0) + 0x74), 6u);
+    data_ = fx::kResolveEffectHandle(ReadU32(Instance(0) + 0x70));
+    // k = 1 leaves the corners unshrunk: c0 stays at the band's lower ring.
+    EXPECT_EQ(Corner(0, 0).z, 30.0f + (-0.5f * 2.0f));
+  }
+  EXPECT_EQ(fx::CheckEffectHeap(), "");
 }
 
 TEST_F(EffectsClassesShellBurstUpdateTest, FadedQuadsKeepStillAndTheLastOneEndsTheInstance) {
