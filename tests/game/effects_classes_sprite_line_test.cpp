@@ -87,6 +87,8 @@ TEST_F(EffectsClassesSpriteLineTest, KeysMatchByTheirTruncatedValuesWithinOneKin
     PlantLine(0, c.live_kind, c.live_key, {1, 1, 1}, {2, 2, 2}, 4, 0x11);
     PlantU32(kInstanceCount, 1);
     PlantLine(1, c.new_kind, 0.0f, {5, 6, 7}, {8, 9, 10});
+    PlantFloat(Instance(1) + 0x44, 17.0f);
+    PlantFloat(Instance(1) + 0x54, 18.0f);
     const uint32_t result = Create(1, c.new_kind, c.new_key);
     if (c.refreshes) {
       EXPECT_EQ(result, 0u);
@@ -95,7 +97,8 @@ TEST_F(EffectsClassesSpriteLineTest, KeysMatchByTheirTruncatedValuesWithinOneKin
       EXPECT_EQ(ReadU32(Instance(0)), 0u);
       EXPECT_EQ(Vec(Instance(0) + 0x38), (KindV3{5, 6, 7}));
       EXPECT_EQ(Vec(Instance(0) + 0x48), (KindV3{8, 9, 10}));
-      EXPECT_EQ(ReadFloat(Instance(0) + 0x44), 7.0f);
+      EXPECT_EQ(ReadFloat(Instance(0) + 0x44), 17.0f);
+      EXPECT_EQ(ReadFloat(Instance(0) + 0x54), 18.0f);
       EXPECT_EQ(ReadU32(Instance(0) + 0x28), 4u);
       EXPECT_EQ(ReadFloat(Instance(0) + 0xC0), c.new_key);
       EXPECT_EQ(ReadFloat(Instance(0) + 0x58), 255.0f);
