@@ -443,6 +443,18 @@ TEST_F(EffectsClassesShellBurstUpdateTest, FadedQuadsKeepStillAndTheLastOneEndsT
   EXPECT_EQ(ReadU32(Instance(0)), 1u);
 }
 
+TEST_F(EffectsClassesShellBurstUpdateTest, AnAlphaFallingExactlyToTheFloorHidesTheQuad) {
+  // 2 - 4 x 0.5 = 0: not above the floor 0, so the quad stays still and the instance ends.
+  PlantFloat(kTimeStep, 0.5f);
+  RegisterArray(1);
+  PlantQuad(0, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 0}, {1, 1, 1}, 2.0f,
+            4.0f, 0.0f);
+  fx::kUpdateShellBurst(Instance(0));
+  EXPECT_EQ(ReadFloat(Quad(0) + 0x64), 0.0f);
+  EXPECT_EQ(Vec(Quad(0)), (KindV3{0, 0, 0}));
+  EXPECT_EQ(ReadU32(Instance(0)), 1u);
+}
+
 TEST_F(EffectsClassesShellBurstUpdateTest, AMissingArrayOrNoQuadsEndsTheInstance) {
   RegisterArray(1);
   PlantQuad(0, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 0}, {0, 0, 0}, 10.0f,
