@@ -485,6 +485,97 @@ TEST_F(EffectsClassesShellBurstUpdateTest, AForgedCountWalksOnlyTheQuadsTheObjec
   EXPECT_EQ(ReadFloat(Quad(2) + 0x64), 10.0f);
 }
 
+TEST_F(EffectsClassesShellBurstUpdateTest, HostileBudgetsAndSegmentCountsStayInTheirArray) {
+  // On the moving heap: whatever the budget and the segment count, the set-up builds no more
+  // quads than the array holds, the updates walk only that array, and the heap stays sound.
+  fx::ScopedEffectHeapMoving moving;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float segment_counts[] = {3.0f, std::nanf(""), inf, -inf, 1e30f, -1.0f, 0.5f};
+  // 9039 quads (0xFFFCC bytes) no longer fit beside the neighbour: a failed allocation.
+  struct Budget {
+    uint32_t quads;
+    bool fits;
+  };
+  const Budget budgets[] = {{0, true},     {1, true},           {9000, true},
+                            {9039, false}, {0x7FFFFFFF, false}, {0xFFFFFFFF, false}};
+  PlantFloat(kTimeStep, 0.5f);
+  for (float segments : segment_counts) {
+    for (const auto [budget, fits] : budgets) {
+      SCOPED_TRACE(testing::Message() << segments << " segments, budget " << budget);
+      fx::kResetEffectHeap();
+      const uint32_t neighbour = fx::kAllocEffectObject(48);
+      PlantInstance();
+      PlantU32(Instance(0) + 0x70, 0);
+      PlantDirection(0.5f, segments);
+      const uint32_t kept = Setup(budget);
+      const uint32_t count = ReadU32(Instance(0) + 0x74);
+      if (!fits) {
+        EXPECT_EQ(kept, 0u);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(ReadU32(Instance(0)), 1u);
+      } else {
+        EXPECT_EQ(kept, 1u);
+        EXPECT_LE(count, budget);
+        EXPECT_LE(count * kQuadSize, fx::EffectObjectDataSize(ReadU32(Instance(0) + 0x70)));
+      }
+      fx::kFreeEffectObject(neighbour);
+      for (int step = 0; step < 3; ++step)
+        fx::kUpdateShellBurst(Instance(0));
+      EXPECT_EQ(fx::CheckEffectHeap(), "");
+    }
+  }
+}
+
+TEST_F(EffectsClassesShellBurstUpdateTest, HostileHandlesAndCountsAreWalkedSafely) {
+  // Handles 0, freed, from before a heap reset (naming a smaller new object) and forged, with
+  // counts up to 0xFFFFFFFF: nothing is written outside the object the handle names.
+  struct Case {
+    const char* name;
+    uint32_t handle;
+    uint32_t count;
+    bool ends;  // the instance is marked for removal
+  };
+  fx::ScopedEffectHeapMoving moving;
+  fx::kResetEffectHeap();
+  ASSERT_NE(fx::kAllocEffectObject(16), 0u);
+  const uint32_t old_handle = fx::kAllocEffectObject(8 * kQuadSize);
+  fx::kResetEffectHeap();
+  ASSERT_NE(fx::kAllocEffectObject(16), 0u);
+  const uint32_t small = fx::kAllocEffectObject(kQuadSize);  // takes the old handle's number
+  ASSERT_EQ(small, old_handle);
+  const uint32_t guard = fx::kAllocEffectObject(kQuadSize);
+  const uint32_t freed = fx::kAllocEffectObject(16);
+  fx::kFreeEffectObject(freed);
+  data_ = fx::kResolveEffectHandle(guard);
+  PlantQuad(0, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 0}, {0, 0, 0}, 10.0f,
+            2.0f, 0.0f);
+  data_ = fx::kResolveEffectHandle(small);
+  PlantQuad(0, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 0}, {0, 0, 0}, 10.0f,
+            2.0f, 0.0f);
+  const Case cases[] = {
+      {"zero", 0, 5, true},
+      {"freed", freed, 5, true},
+      {"forged", 0xFFFFFFFF, 0xFFFFFFFF, true},
+      {"before the reset", old_handle, 8, false},
+      {"huge count", small, 0xFFFFFFFF, false},
+  };
+  PlantFloat(kTimeStep, 0.5f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantInstance();
+    PlantU32(Instance(0) + 0x70, c.handle);
+    PlantU32(Instance(0) + 0x74, c.count);
+    fx::kUpdateShellBurst(Instance(0));
+    EXPECT_EQ(ReadU32(Instance(0)), c.ends ? 1u : 0u);
+  }
+  // The quad of the small object faded twice; its neighbour was never touched.
+  data_ = fx::kResolveEffectHandle(small);
+  EXPECT_EQ(ReadFloat(Quad(0) + 0x64), 8.0f);
+  data_ = fx::kResolveEffectHandle(guard);
+  EXPECT_EQ(ReadFloat(Quad(0) + 0x64), 10.0f);
+  EXPECT_EQ(fx::CheckEffectHeap(), "");
+}
+
 TEST_F(EffectsClassesShellBurstUpdateTest, UnderTheMovingHeapTheQuadsFollowTheirHandle) {
   fx::ScopedEffectHeapMoving moving;
   const uint32_t other = fx::kAllocEffectObject(64);
