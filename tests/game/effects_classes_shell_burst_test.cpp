@@ -292,6 +292,19 @@ TEST_F(EffectsClassesShellBurstTest, AQuadIsCutShrunkAndSentOutwards) {
   EXPECT_EQ(static_cast<uint32_t>(vdk::crt::Rand()), rand.NextInt());
 }
 
+TEST_F(EffectsClassesShellBurstTest, TheRingRadiiAreFusedDifferences) {
+  // z = -0.9: sqrt(1 - z z) with the difference fused differs from the separately rounded one.
+  // With P = 0, R = 1 and k = 1, corner c0 of the first quad is (r1, 0, z).
+  PlantFloat(0x8200FED4, -0.9f);
+  PlantDirection(1.0f, 1.0f);
+  PlantVec(Instance(0) + 0x38, {0, 0, 0});
+  ASSERT_EQ(Setup(1, 1.0f), 1u);
+  const float r1 = std::sqrt(vdk::ppc::Fnmsub(-0.9f, -0.9f, 1.0f));
+  volatile float square = -0.9f * -0.9f;
+  ASSERT_NE(r1, std::sqrt(1.0f - square));
+  EXPECT_EQ(Corner(0, 0).x, r1);
+}
+
 TEST_F(EffectsClassesShellBurstTest, TheTextureModeChoosesTheRectangleAndItsDraws) {
   PlantDirection(1.0f, 1.0f);
   const float modes[] = {0.0f, 1.0f, 2.0f, 3.0f, 5.0f};

@@ -166,6 +166,30 @@ TEST_F(EffectsClassesSpriteLineTest, TheFlickerLineDrawsTenBillboardsAlongAFixed
   EXPECT_EQ(ReadU32(Instance(0)), 0x11u);
 }
 
+TEST_F(EffectsClassesSpriteLineTest, TheFlickerAlphaIsOneFusedStep) {
+  // (r x 3.1) x s + 1.1 with a scale that is not a power of two: the second step fused.
+  const float scale = 1.0f / 32767.0f;
+  PlantFloat(0x820093B4, 3.1f);
+  PlantFloat(0x82009F18, scale);
+  PlantFloat(0x8200DD54, 1.1f);
+  vdk::crt::Srand(11);
+  RandModel rand(11);
+  int rounded_apart = 0;
+  for (int drawing = 0; drawing < 3; ++drawing) {
+    PlantLine(0, 10, 0.0f, {1, 2, 3}, {1, 2, 11});
+    fx::kDrawFlickerSpriteLine(Instance(0));
+  }
+  const std::vector<float> alphas = Alphas();
+  ASSERT_EQ(alphas.size(), 30u);
+  for (float alpha : alphas) {
+    const float product = static_cast<float>(rand.NextInt()) * 3.1f;
+    EXPECT_EQ(alpha, vdk::ppc::Fmadd(product, scale, 1.1f));
+    volatile float scaled = product * scale;
+    if (alpha != scaled + 1.1f) ++rounded_apart;
+  }
+  EXPECT_GT(rounded_apart, 0);  // the case tells the fused step from two roundings
+}
+
 TEST_F(EffectsClassesSpriteLineTest, TheSteadyLineDrawsThirtyAtFullAlphaWithoutRand) {
   // Step 8 x 0.125 = 1 from z = -1 + 2 = 1; elapsed 0.75 x 0.5 = 0.375: frame 6, then 0, 11, 7.
   PlantLine(0, 13, 0.0f, {1, 2, 3}, {1, 2, 11}, 10);
