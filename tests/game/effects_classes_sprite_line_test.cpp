@@ -1,7 +1,9 @@
 // The sprite lines (kinds 10 and 13): refresh by kind and truncated key, the fixed-length run of
 // billboards with its atlas frames, the random and steady alphas, the finish, the lowering
 // finish and the empty updates.
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,8 @@ TEST_F(EffectsClassesSpriteLineTest, ANewLineIsKeptWithItsKeyAndFields) {
 }
 
 TEST_F(EffectsClassesSpriteLineTest, KeysMatchByTheirTruncatedValuesWithinOneKind) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
   struct Case {
     uint32_t live_kind;
     float live_key;
@@ -81,6 +85,10 @@ TEST_F(EffectsClassesSpriteLineTest, KeysMatchByTheirTruncatedValuesWithinOneKin
   const Case cases[] = {
       {10, 3.2f, 10, 3.9f, true},  {10, -0.5f, 10, 0.5f, true}, {13, 7.0f, 13, 7.99f, true},
       {10, 3.0f, 10, 4.0f, false}, {10, 5.0f, 13, 5.0f, false}, {13, -1.0f, 13, -0.9f, false},
+      // Out of range keys saturate: 2^31 and above to 2147483647, NaN and -2^31 and below to
+      // -2147483648.
+      {10, 1e30f, 10, 3e9f, true}, {10, kNaN, 10, kNaN, true}, {10, -1e30f, 10, kNaN, true},
+      {10, kInf, 10, -kInf, false}, {13, kNaN, 13, 0.0f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.live_key << " against " << c.new_key);
@@ -100,14 +108,14 @@ TEST_F(EffectsClassesSpriteLineTest, KeysMatchByTheirTruncatedValuesWithinOneKin
       EXPECT_EQ(ReadFloat(Instance(0) + 0x44), 17.0f);
       EXPECT_EQ(ReadFloat(Instance(0) + 0x54), 18.0f);
       EXPECT_EQ(ReadU32(Instance(0) + 0x28), 4u);
-      EXPECT_EQ(ReadFloat(Instance(0) + 0xC0), c.new_key);
+      EXPECT_EQ(ReadU32(Instance(0) + 0xC0), std::bit_cast<uint32_t>(c.new_key));
       EXPECT_EQ(ReadFloat(Instance(0) + 0x58), 255.0f);
       EXPECT_EQ(ReadFloat(Instance(1) + 0xC0), 0.0f);  // the new record is left as it was
     } else {
       EXPECT_EQ(result, 1u);
       EXPECT_EQ(ReadU32(Instance(0)), 0x11u);
       EXPECT_EQ(Vec(Instance(0) + 0x38), (KindV3{1, 1, 1}));
-      EXPECT_EQ(ReadFloat(Instance(1) + 0xC0), c.new_key);
+      EXPECT_EQ(ReadU32(Instance(1) + 0xC0), std::bit_cast<uint32_t>(c.new_key));
     }
   }
 }
