@@ -83,12 +83,19 @@ TEST_F(EffectsClassesSpriteLineTest, KeysMatchByTheirTruncatedValuesWithinOneKin
     bool refreshes;
   };
   const Case cases[] = {
-      {10, 3.2f, 10, 3.9f, true},  {10, -0.5f, 10, 0.5f, true}, {13, 7.0f, 13, 7.99f, true},
-      {10, 3.0f, 10, 4.0f, false}, {10, 5.0f, 13, 5.0f, false}, {13, -1.0f, 13, -0.9f, false},
+      {10, 3.2f, 10, 3.9f, true},
+      {10, -0.5f, 10, 0.5f, true},
+      {13, 7.0f, 13, 7.99f, true},
+      {10, 3.0f, 10, 4.0f, false},
+      {10, 5.0f, 13, 5.0f, false},
+      {13, -1.0f, 13, -0.9f, false},
       // Out of range keys saturate: 2^31 and above to 2147483647, NaN and -2^31 and below to
       // -2147483648.
-      {10, 1e30f, 10, 3e9f, true}, {10, kNaN, 10, kNaN, true}, {10, -1e30f, 10, kNaN, true},
-      {10, kInf, 10, -kInf, false}, {13, kNaN, 13, 0.0f, false},
+      {10, 1e30f, 10, 3e9f, true},
+      {10, kNaN, 10, kNaN, true},
+      {10, -1e30f, 10, kNaN, true},
+      {10, kInf, 10, -kInf, false},
+      {13, kNaN, 13, 0.0f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.live_key << " against " << c.new_key);

@@ -46,8 +46,7 @@ struct Band {
 
 // Builds quad q of the array for the segment from angle a to a + d.
 void BuildQuad(vdk::GuestPtr<ShellQuad> quad, vdk::GuestPtr<EffectInstance> instance,
-               const Band& band, float a, float d, float radius, float mode,
-               float speed) {
+               const Band& band, float a, float d, float radius, float mode, float speed) {
   const float px = instance->position.x;
   const float py = instance->position.y;
   const float pz = instance->position.z;
