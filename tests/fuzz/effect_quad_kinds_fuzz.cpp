@@ -143,7 +143,10 @@ class QuadKindsWorld : public tavo::fuzz::CheckedGuestWorld {
     if (ops & 16) fx::kDrawSpikeStar(c);
     fx::kExpireSpikeStar(c);
 
+    // The spawn copies the direction into the record before the set-up, which reads that copy.
     const uint32_t shell = a + 3 * 208;
+    PutFloat(shell + 0x4C, shrink);
+    PutFloat(shell + 0x50, segments);
     fx::kSetupShellBurst(14, shell, kPosition, kDirection, 0, 0, 0, 0, 0, 0, f1, f2, f3, 0, 0,
                          budget);
     if (ops & 32) Put32(shell + 0x74, word());  // a forged element count

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -66,10 +67,13 @@ class EffectsClassesShellBurstBase : public EffectsClassesQuadKindsFixture {
     PlantU32(Instance(0) + 4, 14);
     PlantVec(Instance(0) + 0x38, {10, 20, 30});
   }
-  // Shrink factor k and segments per band S in the direction.
+  // Shrink factor k and segments per band S in the direction, and in the instance's copy of it
+  // (the spawn copies the direction to +0x48 before the set-up runs).
   void PlantDirection(float shrink, float segments) {
     PlantFloat(kDirection + 4, shrink);
     PlantFloat(kDirection + 8, segments);
+    PlantFloat(Instance(0) + 0x4C, shrink);
+    PlantFloat(Instance(0) + 0x50, segments);
   }
   uint32_t Setup(uint32_t budget, float radius = 2.0f, float mode = 1.0f, float speed = 3.0f) {
     return fx::kSetupShellBurst(14, Instance(0), Instance(0) + 0x38, kDirection, 0, 0, 0, 0,
@@ -222,6 +226,24 @@ TEST_F(EffectsClassesShellBurstTest, TheBudgetCutsTheShellAndEverySegmentDrawsIt
   }
 }
 
+TEST_F(EffectsClassesShellBurstTest, TheLastBandIsTheFirstWhoseTopIsNotBelowTheBound) {
+  // S = 3, step 0.5 from -0.5: a top of exactly 0.5 ends the shell after two bands; a bound just
+  // above 0.5 lets a third band [0.5, 1] in.
+  struct Case {
+    float bound;
+    uint32_t built;
+  };
+  const Case cases[] = {{0.5f, 6}, {0.50001f, 9}, {0.0f, 3}, {-1.0f, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bound);
+    PlantFloat(0x82009388, c.bound);
+    PlantDirection(1.0f, 3.0f);
+    PlantInstance();
+    EXPECT_EQ(Setup(20), 1u);
+    EXPECT_EQ(ReadU32(Instance(0) + 0x74), c.built);
+  }
+}
+
 TEST_F(EffectsClassesShellBurstTest, AQuadIsCutShrunkAndSentOutwards) {
   PlantDirection(0.5f, 3.0f);
   vdk::crt::Srand(21);
@@ -268,6 +290,19 @@ TEST_F(EffectsClassesShellBurstTest, AQuadIsCutShrunkAndSentOutwards) {
   EXPECT_EQ(ReadFloat(Quad(0) + 0x70), Fmadd(rand.Next() * 2.0f, kScale, 1.0f));
   rand.Skip(5);  // the keep tests of the other five segments, past the budget
   EXPECT_EQ(static_cast<uint32_t>(vdk::crt::Rand()), rand.NextInt());
+}
+
+TEST_F(EffectsClassesShellBurstTest, TheRingRadiiAreFusedDifferences) {
+  // z = -0.9: sqrt(1 - z z) with the difference fused differs from the separately rounded one.
+  // With P = 0, R = 1 and k = 1, corner c0 of the first quad is (r1, 0, z).
+  PlantFloat(0x8200FED4, -0.9f);
+  PlantDirection(1.0f, 1.0f);
+  PlantVec(Instance(0) + 0x38, {0, 0, 0});
+  ASSERT_EQ(Setup(1, 1.0f), 1u);
+  const float r1 = std::sqrt(vdk::ppc::Fnmsub(-0.9f, -0.9f, 1.0f));
+  volatile float square = -0.9f * -0.9f;
+  ASSERT_NE(r1, std::sqrt(1.0f - square));
+  EXPECT_EQ(Corner(0, 0).x, r1);
 }
 
 TEST_F(EffectsClassesShellBurstTest, TheTextureModeChoosesTheRectangleAndItsDraws) {
@@ -346,6 +381,62 @@ TEST_F(EffectsClassesShellBurstUpdateTest, TheUpdateSpinsCornersAboutTheCentre) 
   }
 }
 
+TEST_F(EffectsClassesShellBurstUpdateTest, TheThreeTurnsComposeInTheirOrder) {
+  // Angles 0.1, 0.2, 0.3 about x, y, z applied to the offset (1, 2, 3) about the centre:
+  // about x: y1 = s z + c y, z1 = c z - y s; about y: x1 = z1 s + x c, z2 = z1 c - x s;
+  // about z: x2 = y1 s + c x1, y2 = y1 c - x1 s; each p q + r t as r t rounded, then fused.
+  PlantFloat(kTimeStep, 0.5f);
+  RegisterArray(1);
+  const KindV3 corner{2, 4, 6};
+  PlantQuad(0, {1, 2, 3}, {corner, corner, corner, corner}, {0.2f, 0.4f, 0.6f}, {0, 0, 0}, 10.0f,
+            0.0f, 0.0f);
+  fx::kUpdateShellBurst(Instance(0));
+  const auto cs = [](float angle) {
+    return std::pair<float, float>{static_cast<float>(vdk::crt::Cos(angle)),
+                                   static_cast<float>(vdk::crt::Sin(angle))};
+  };
+  const auto [cx, sx] = cs(0.5f * 0.2f);
+  const auto [cy, sy] = cs(0.5f * 0.4f);
+  const auto [cz, sz] = cs(0.5f * 0.6f);
+  const float x = 1, y = 2, z = 3;
+  const float y1 = Fmadd(sx, z, cx * y);
+  const float z1 = Fmsub(cx, z, y * sx);
+  const float x1 = Fmadd(z1, sy, x * cy);
+  const float z2 = Fmsub(z1, cy, x * sy);
+  const float x2 = Fmadd(y1, sz, cz * x1);
+  const float y2 = Fmsub(y1, cz, x1 * sz);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Corner(0, k), (KindV3{1 + x2, 2 + y2, 3 + z2}));
+  }
+}
+
+TEST_F(EffectsClassesShellBurstUpdateTest, TheSetupReadsItsDirectionFromTheInstanceCopy) {
+  // The caller's direction may lie in a heap object that the set-up's allocation moves, or be
+  // unmapped: the shrink factor and segment count come from the instance's +0x4C and +0x50.
+  fx::ScopedEffectHeapMoving moving;
+  const uint32_t holder = fx::kAllocEffectObject(16);
+  ASSERT_NE(holder, 0u);
+  const uint32_t in_heap = fx::kResolveEffectHandle(holder);
+  const uint32_t directions[] = {in_heap, 0u, 0x7FFF0000u};
+  for (uint32_t direction : directions) {
+    SCOPED_TRACE(direction);
+    PlantInstance();
+    PlantFloat(fx::kResolveEffectHandle(holder) + 4, 1.0f);
+    PlantFloat(fx::kResolveEffectHandle(holder) + 8, 3.0f);
+    PlantFloat(Instance(0) + 0x4C, 1.0f);
+    PlantFloat(Instance(0) + 0x50, 3.0f);
+    ASSERT_EQ(fx::kSetupShellBurst(14, Instance(0), Instance(0) + 0x38, direction, 0, 0, 0, 0,
+                                   kMaterial, 0, 2.0f, 1.0f, 3.0f, 0.0f, 0, 10),
+              1u);
+    EXPECT_EQ(ReadU32(Instance(0) + 0x74), 6u);
+    data_ = fx::kResolveEffectHandle(ReadU32(Instance(0) + 0x70));
+    // k = 1 leaves the corners unshrunk: c0 stays at the band's lower ring.
+    EXPECT_EQ(Corner(0, 0).z, 30.0f + (-0.5f * 2.0f));
+  }
+  EXPECT_EQ(fx::CheckEffectHeap(), "");
+}
+
 TEST_F(EffectsClassesShellBurstUpdateTest, FadedQuadsKeepStillAndTheLastOneEndsTheInstance) {
   PlantFloat(kTimeStep, 0.5f);
   RegisterArray(2);
@@ -362,6 +453,18 @@ TEST_F(EffectsClassesShellBurstUpdateTest, FadedQuadsKeepStillAndTheLastOneEndsT
   fx::kUpdateShellBurst(Instance(0));
   EXPECT_EQ(ReadFloat(Quad(0) + 0x64), -3.0f);
   EXPECT_EQ(ReadFloat(Quad(1) + 0x64), -1.0f);
+  EXPECT_EQ(ReadU32(Instance(0)), 1u);
+}
+
+TEST_F(EffectsClassesShellBurstUpdateTest, AnAlphaFallingExactlyToTheFloorHidesTheQuad) {
+  // 2 - 4 x 0.5 = 0: not above the floor 0, so the quad stays still and the instance ends.
+  PlantFloat(kTimeStep, 0.5f);
+  RegisterArray(1);
+  PlantQuad(0, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 0}, {1, 1, 1}, 2.0f,
+            4.0f, 0.0f);
+  fx::kUpdateShellBurst(Instance(0));
+  EXPECT_EQ(ReadFloat(Quad(0) + 0x64), 0.0f);
+  EXPECT_EQ(Vec(Quad(0)), (KindV3{0, 0, 0}));
   EXPECT_EQ(ReadU32(Instance(0)), 1u);
 }
 
@@ -393,6 +496,97 @@ TEST_F(EffectsClassesShellBurstUpdateTest, AForgedCountWalksOnlyTheQuadsTheObjec
   EXPECT_EQ(ReadFloat(Quad(0) + 0x64), 9.0f);
   EXPECT_EQ(ReadFloat(Quad(1) + 0x64), 9.0f);
   EXPECT_EQ(ReadFloat(Quad(2) + 0x64), 10.0f);
+}
+
+TEST_F(EffectsClassesShellBurstUpdateTest, HostileBudgetsAndSegmentCountsStayInTheirArray) {
+  // On the moving heap: whatever the budget and the segment count, the set-up builds no more
+  // quads than the array holds, the updates walk only that array, and the heap stays sound.
+  fx::ScopedEffectHeapMoving moving;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float segment_counts[] = {3.0f, std::nanf(""), inf, -inf, 1e30f, -1.0f, 0.5f};
+  // 9039 quads (0xFFFCC bytes) no longer fit beside the neighbour: a failed allocation.
+  struct Budget {
+    uint32_t quads;
+    bool fits;
+  };
+  const Budget budgets[] = {{0, true},     {1, true},           {9000, true},
+                            {9039, false}, {0x7FFFFFFF, false}, {0xFFFFFFFF, false}};
+  PlantFloat(kTimeStep, 0.5f);
+  for (float segments : segment_counts) {
+    for (const auto [budget, fits] : budgets) {
+      SCOPED_TRACE(testing::Message() << segments << " segments, budget " << budget);
+      fx::kResetEffectHeap();
+      const uint32_t neighbour = fx::kAllocEffectObject(48);
+      PlantInstance();
+      PlantU32(Instance(0) + 0x70, 0);
+      PlantDirection(0.5f, segments);
+      const uint32_t kept = Setup(budget);
+      const uint32_t count = ReadU32(Instance(0) + 0x74);
+      if (!fits) {
+        EXPECT_EQ(kept, 0u);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(ReadU32(Instance(0)), 1u);
+      } else {
+        EXPECT_EQ(kept, 1u);
+        EXPECT_LE(count, budget);
+        EXPECT_LE(count * kQuadSize, fx::EffectObjectDataSize(ReadU32(Instance(0) + 0x70)));
+      }
+      fx::kFreeEffectObject(neighbour);
+      for (int step = 0; step < 3; ++step)
+        fx::kUpdateShellBurst(Instance(0));
+      EXPECT_EQ(fx::CheckEffectHeap(), "");
+    }
+  }
+}
+
+TEST_F(EffectsClassesShellBurstUpdateTest, HostileHandlesAndCountsAreWalkedSafely) {
+  // Handles 0, freed, from before a heap reset (naming a smaller new object) and forged, with
+  // counts up to 0xFFFFFFFF: nothing is written outside the object the handle names.
+  struct Case {
+    const char* name;
+    uint32_t handle;
+    uint32_t count;
+    bool ends;  // the instance is marked for removal
+  };
+  fx::ScopedEffectHeapMoving moving;
+  fx::kResetEffectHeap();
+  ASSERT_NE(fx::kAllocEffectObject(16), 0u);
+  const uint32_t old_handle = fx::kAllocEffectObject(8 * kQuadSize);
+  fx::kResetEffectHeap();
+  ASSERT_NE(fx::kAllocEffectObject(16), 0u);
+  const uint32_t small = fx::kAllocEffectObject(kQuadSize);  // takes the old handle's number
+  ASSERT_EQ(small, old_handle);
+  const uint32_t guard = fx::kAllocEffectObject(kQuadSize);
+  const uint32_t freed = fx::kAllocEffectObject(16);
+  fx::kFreeEffectObject(freed);
+  data_ = fx::kResolveEffectHandle(guard);
+  PlantQuad(0, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 0}, {0, 0, 0}, 10.0f,
+            2.0f, 0.0f);
+  data_ = fx::kResolveEffectHandle(small);
+  PlantQuad(0, {0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 0}, {0, 0, 0}, 10.0f,
+            2.0f, 0.0f);
+  const Case cases[] = {
+      {"zero", 0, 5, true},
+      {"freed", freed, 5, true},
+      {"forged", 0xFFFFFFFF, 0xFFFFFFFF, true},
+      {"before the reset", old_handle, 8, false},
+      {"huge count", small, 0xFFFFFFFF, false},
+  };
+  PlantFloat(kTimeStep, 0.5f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantInstance();
+    PlantU32(Instance(0) + 0x70, c.handle);
+    PlantU32(Instance(0) + 0x74, c.count);
+    fx::kUpdateShellBurst(Instance(0));
+    EXPECT_EQ(ReadU32(Instance(0)), c.ends ? 1u : 0u);
+  }
+  // The quad of the small object faded twice; its neighbour was never touched.
+  data_ = fx::kResolveEffectHandle(small);
+  EXPECT_EQ(ReadFloat(Quad(0) + 0x64), 8.0f);
+  data_ = fx::kResolveEffectHandle(guard);
+  EXPECT_EQ(ReadFloat(Quad(0) + 0x64), 10.0f);
+  EXPECT_EQ(fx::CheckEffectHeap(), "");
 }
 
 TEST_F(EffectsClassesShellBurstUpdateTest, UnderTheMovingHeapTheQuadsFollowTheirHandle) {

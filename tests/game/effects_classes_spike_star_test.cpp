@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/ppc/fpu.h>
+
 #include "effects/classes/kinds/spike_star/spike_star_api.h"
 #include "effects_classes_quad_kinds_fixture.h"
 
@@ -89,6 +91,44 @@ TEST_F(EffectsClassesSpikeStarTest, ASpikeIsTwoQuadsOfOppositeWindingFromBaseToT
     EXPECT_EQ(quad.words, (std::vector<uint32_t>{kView, kMaterial}));
   }
   EXPECT_EQ(Vec(kBuffers), (KindV3{0, 0, 1}));  // the inputs are not changed
+}
+
+TEST_F(EffectsClassesSpikeStarTest, TheTiltFusesItsDifferencesAndTheSum) {
+  // Constants and inputs that round: each line is one fused step after the other product.
+  const float k[6] = {0.1f, 0.7f, 0.3f, 0.9f, 1.1f, 1.3f};
+  const uint32_t at[6] = {0x8200FEE8, 0x8200FEEC, 0x8200FEDC, 0x8200FEE4, 0x8200FED8, 0x8200FEE0};
+  for (int i = 0; i < 6; ++i)
+    PlantFloat(at[i], k[i]);
+  const float x = 1.7f, y = 5.3f, z = 0.9f;
+  PlantVec(kBuffers, {x, y, z});
+  fx::kTiltSpikeVector(kBuffers + 0x20, kBuffers);
+  const float out_y = vdk::ppc::Fmadd(y, k[0], z * k[1]);
+  const float t = vdk::ppc::Fmsub(z, k[0], k[1] * y);
+  const float out_x = vdk::ppc::Fmsub(t, k[2], x * k[3]);
+  const float out_z = vdk::ppc::Fmsub(x, k[4], t * k[5]);
+  const KindV3 out = Vec(kBuffers + 0x20);
+  EXPECT_EQ(out, (KindV3{out_x, out_y, out_z}));
+  // Every product rounded on its own gives another answer in each axis.
+  volatile float p[8] = {y * k[0], z * k[1], z * k[0], k[1] * y, 0, x * k[3], x * k[4], 0};
+  const float t_plain = p[2] - p[3];
+  p[4] = t_plain * k[2];
+  p[7] = t_plain * k[5];
+  EXPECT_NE(out.x, p[4] - p[5]);
+  EXPECT_NE(out.y, p[0] + p[1]);
+  EXPECT_NE(out.z, p[6] - p[7]);
+}
+
+TEST_F(EffectsClassesSpikeStarTest, TheBaseSpansBothCrossVectorsInEveryAxis) {
+  // b = 2 (1, 0.5, 0.25) and c = 2 (0.25, 1, 0.5) about P = (10, 20, 30); the tip P + 4 a.
+  PlantVec(kBuffers, {0.5f, 0.25f, 1});
+  PlantVec(kBuffers + 0x10, {1, 0.5f, 0.25f});
+  PlantVec(kBuffers + 0x20, {0.25f, 1, 0.5f});
+  fx::kDrawSpike(Instance(0), 0, 0, kBuffers, kBuffers + 0x10, kBuffers + 0x20, 4.0f, 2.0f);
+  const KindV3 tip{12, 21, 34}, e{12, 21, 30.5f}, q0{7.5f, 17, 28.5f}, q1{8.5f, 21, 30.5f};
+  const std::vector<KindCall> quads = Calls('t');
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0].points, (std::vector<KindV3>{q0, q1, e, tip}));
+  EXPECT_EQ(quads[1].points, (std::vector<KindV3>{q1, q0, tip, e}));
 }
 
 TEST_F(EffectsClassesSpikeStarTest, TheStarDrawsElevenSpikesInOrder) {

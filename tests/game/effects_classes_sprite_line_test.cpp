@@ -1,7 +1,9 @@
 // The sprite lines (kinds 10 and 13): refresh by kind and truncated key, the fixed-length run of
 // billboards with its atlas frames, the random and steady alphas, the finish, the lowering
 // finish and the empty updates.
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,8 @@ TEST_F(EffectsClassesSpriteLineTest, ANewLineIsKeptWithItsKeyAndFields) {
 }
 
 TEST_F(EffectsClassesSpriteLineTest, KeysMatchByTheirTruncatedValuesWithinOneKind) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
   struct Case {
     uint32_t live_kind;
     float live_key;
@@ -79,14 +83,27 @@ TEST_F(EffectsClassesSpriteLineTest, KeysMatchByTheirTruncatedValuesWithinOneKin
     bool refreshes;
   };
   const Case cases[] = {
-      {10, 3.2f, 10, 3.9f, true},  {10, -0.5f, 10, 0.5f, true}, {13, 7.0f, 13, 7.99f, true},
-      {10, 3.0f, 10, 4.0f, false}, {10, 5.0f, 13, 5.0f, false}, {13, -1.0f, 13, -0.9f, false},
+      {10, 3.2f, 10, 3.9f, true},
+      {10, -0.5f, 10, 0.5f, true},
+      {13, 7.0f, 13, 7.99f, true},
+      {10, 3.0f, 10, 4.0f, false},
+      {10, 5.0f, 13, 5.0f, false},
+      {13, -1.0f, 13, -0.9f, false},
+      // Out of range keys saturate: 2^31 and above to 2147483647, NaN and -2^31 and below to
+      // -2147483648.
+      {10, 1e30f, 10, 3e9f, true},
+      {10, kNaN, 10, kNaN, true},
+      {10, -1e30f, 10, kNaN, true},
+      {10, kInf, 10, -kInf, false},
+      {13, kNaN, 13, 0.0f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.live_key << " against " << c.new_key);
     PlantLine(0, c.live_kind, c.live_key, {1, 1, 1}, {2, 2, 2}, 4, 0x11);
     PlantU32(kInstanceCount, 1);
     PlantLine(1, c.new_kind, 0.0f, {5, 6, 7}, {8, 9, 10});
+    PlantFloat(Instance(1) + 0x44, 17.0f);
+    PlantFloat(Instance(1) + 0x54, 18.0f);
     const uint32_t result = Create(1, c.new_kind, c.new_key);
     if (c.refreshes) {
       EXPECT_EQ(result, 0u);
@@ -95,16 +112,17 @@ TEST_F(EffectsClassesSpriteLineTest, KeysMatchByTheirTruncatedValuesWithinOneKin
       EXPECT_EQ(ReadU32(Instance(0)), 0u);
       EXPECT_EQ(Vec(Instance(0) + 0x38), (KindV3{5, 6, 7}));
       EXPECT_EQ(Vec(Instance(0) + 0x48), (KindV3{8, 9, 10}));
-      EXPECT_EQ(ReadFloat(Instance(0) + 0x44), 7.0f);
+      EXPECT_EQ(ReadFloat(Instance(0) + 0x44), 17.0f);
+      EXPECT_EQ(ReadFloat(Instance(0) + 0x54), 18.0f);
       EXPECT_EQ(ReadU32(Instance(0) + 0x28), 4u);
-      EXPECT_EQ(ReadFloat(Instance(0) + 0xC0), c.new_key);
+      EXPECT_EQ(ReadU32(Instance(0) + 0xC0), std::bit_cast<uint32_t>(c.new_key));
       EXPECT_EQ(ReadFloat(Instance(0) + 0x58), 255.0f);
       EXPECT_EQ(ReadFloat(Instance(1) + 0xC0), 0.0f);  // the new record is left as it was
     } else {
       EXPECT_EQ(result, 1u);
       EXPECT_EQ(ReadU32(Instance(0)), 0x11u);
       EXPECT_EQ(Vec(Instance(0) + 0x38), (KindV3{1, 1, 1}));
-      EXPECT_EQ(ReadFloat(Instance(1) + 0xC0), c.new_key);
+      EXPECT_EQ(ReadU32(Instance(1) + 0xC0), std::bit_cast<uint32_t>(c.new_key));
     }
   }
 }
@@ -161,6 +179,30 @@ TEST_F(EffectsClassesSpriteLineTest, TheFlickerLineDrawsTenBillboardsAlongAFixed
   // Exactly ten draws.
   EXPECT_EQ(static_cast<uint32_t>(vdk::crt::Rand()), rand.NextInt());
   EXPECT_EQ(ReadU32(Instance(0)), 0x11u);
+}
+
+TEST_F(EffectsClassesSpriteLineTest, TheFlickerAlphaIsOneFusedStep) {
+  // (r x 3.1) x s + 1.1 with a scale that is not a power of two: the second step fused.
+  const float scale = 1.0f / 32767.0f;
+  PlantFloat(0x820093B4, 3.1f);
+  PlantFloat(0x82009F18, scale);
+  PlantFloat(0x8200DD54, 1.1f);
+  vdk::crt::Srand(11);
+  RandModel rand(11);
+  int rounded_apart = 0;
+  for (int drawing = 0; drawing < 3; ++drawing) {
+    PlantLine(0, 10, 0.0f, {1, 2, 3}, {1, 2, 11});
+    fx::kDrawFlickerSpriteLine(Instance(0));
+  }
+  const std::vector<float> alphas = Alphas();
+  ASSERT_EQ(alphas.size(), 30u);
+  for (float alpha : alphas) {
+    const float product = static_cast<float>(rand.NextInt()) * 3.1f;
+    EXPECT_EQ(alpha, vdk::ppc::Fmadd(product, scale, 1.1f));
+    volatile float scaled = product * scale;
+    if (alpha != scaled + 1.1f) ++rounded_apart;
+  }
+  EXPECT_GT(rounded_apart, 0);  // the case tells the fused step from two roundings
 }
 
 TEST_F(EffectsClassesSpriteLineTest, TheSteadyLineDrawsThirtyAtFullAlphaWithoutRand) {

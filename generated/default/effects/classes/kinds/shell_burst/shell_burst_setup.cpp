@@ -46,8 +46,7 @@ struct Band {
 
 // Builds quad q of the array for the segment from angle a to a + d.
 void BuildQuad(vdk::GuestPtr<ShellQuad> quad, vdk::GuestPtr<EffectInstance> instance,
-               uint32_t direction, const Band& band, float a, float d, float radius, float mode,
-               float speed) {
+               const Band& band, float a, float d, float radius, float mode, float speed) {
   const float px = instance->position.x;
   const float py = instance->position.y;
   const float pz = instance->position.z;
@@ -79,11 +78,11 @@ void BuildQuad(vdk::GuestPtr<ShellQuad> quad, vdk::GuestPtr<EffectInstance> inst
   q.reference.z = cz;
 
   // Shrink about the centre, the factor read from the direction for every coordinate.
-  const vdk::GuestPtr<vdk::be_f32> shrink(direction + 4);
+  const vdk::be_f32& shrink = instance->direction.y;
   for (int k = 0; k < 4; ++k) {
-    q.corners[k].x = Fmadd(q.corners[k].x - cx, *shrink, cx);
-    q.corners[k].y = Fmadd(q.corners[k].y - cy, *shrink, cy);
-    q.corners[k].z = Fmadd(q.corners[k].z - cz, *shrink, cz);
+    q.corners[k].x = Fmadd(q.corners[k].x - cx, shrink, cx);
+    q.corners[k].y = Fmadd(q.corners[k].y - cy, shrink, cy);
+    q.corners[k].z = Fmadd(q.corners[k].z - cz, shrink, cz);
   }
 
   // Texture rectangle by mode; any other mode leaves it zero.
@@ -139,7 +138,7 @@ void BuildQuad(vdk::GuestPtr<ShellQuad> quad, vdk::GuestPtr<EffectInstance> inst
 }  // namespace
 
 uint32_t SetupShellBurst(uint32_t /*kind*/, uint32_t address, uint32_t /*position*/,
-                         uint32_t direction, uint32_t /*word_a*/, uint32_t /*word_b*/,
+                         uint32_t /*direction*/, uint32_t /*word_a*/, uint32_t /*word_b*/,
                          uint32_t /*word_c*/, uint32_t /*word_d*/, uint32_t /*material*/,
                          uint32_t /*word10*/, float radius, float mode, float speed, float /*f4*/,
                          uint32_t /*word15*/, uint32_t budget) {
@@ -163,7 +162,10 @@ uint32_t SetupShellBurst(uint32_t /*kind*/, uint32_t address, uint32_t /*positio
   // Nothing below allocates or frees, so the array stays where it was resolved.
   const vdk::GuestPtr<ShellQuad> quads(data);
 
-  const float segments = vdk::guest::At<vdk::be_f32>(direction + 8);
+  // The shrink factor and the segment count are the direction's +4 and +8, read from the
+  // instance's copy of it (+0x4C, +0x50): the caller's vector may lie in a heap object that the
+  // allocation above has moved, or outside mapped memory for a direct call.
+  const float segments = instance->direction.z;
   float step = (*image::kImageFloat91D0 - segments) * *image::kImageFloat99AC;
   if (step < *image::kImageFloat56A4) step = *image::kImageFloat56A4;
   const float d = *image::kAnglePeriod / segments;
@@ -182,7 +184,7 @@ uint32_t SetupShellBurst(uint32_t /*kind*/, uint32_t address, uint32_t /*positio
       do {
         const float keep = RandSpan(*image::kImageFloat91D4);
         if (keep < *image::kImageFloat9398 && q < budget && q < uint32_t{instance->element_count}) {
-          BuildQuad(quads + q, instance, direction, band, a, d, radius, mode, speed);
+          BuildQuad(quads + q, instance, band, a, d, radius, mode, speed);
           ++q;
         }
         ++j;
