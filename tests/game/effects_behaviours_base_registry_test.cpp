@@ -95,6 +95,43 @@ TEST_F(EffectsBehavioursBaseRegistryTest, APauseOrAHoldKeepsFinishedBehaviours) 
   }
 }
 
+TEST_F(EffectsBehavioursBaseRegistryTest, TheReapAsksNothingWhileBlockedThenPausedBeforeHeld) {
+  RegisterDouble<uint8_t()>(0x82102528, [this] {
+    log_.push_back("paused?");
+    return paused_;
+  });
+  RegisterDouble<uint8_t()>(0x820FFBE0, [this] {
+    log_.push_back("held?");
+    return held_;
+  });
+  struct Case {
+    uint32_t blocked;
+    uint8_t paused;
+    uint8_t held;
+    Log asked;
+  };
+  const Case cases[] = {{1, 1, 1, {}},
+                        {0, 1, 1, {"paused?"}},
+                        {0, 0, 1, {"paused?", "held?"}},
+                        {0, 0, 0, {"paused?", "held?", "release a"}}};
+  for (const Case& c : cases) {
+    const uint32_t a = AddBehaviour(0, "a");
+    Finish(a);
+    PlantU32(kReapBlocked, c.blocked);
+    paused_ = c.paused;
+    held_ = c.held;
+    log_.clear();
+    bh::kReapFinishedEffectBehaviours();
+    Log expected = c.asked;
+    if (c.blocked == 0 && c.paused == 0 && c.held == 0) {
+      expected.push_back("free " + std::to_string(a));
+    }
+    EXPECT_EQ(log_, expected) << c.blocked << int{c.paused} << int{c.held};
+    PlantU32(kTable, 0);
+    PlantU32(kCount, 0);
+  }
+}
+
 TEST_F(EffectsBehavioursBaseRegistryTest, TheReapReleasesOnlyFinishedBehavioursAndLowersTheCount) {
   const uint32_t a = AddBehaviour(0, "a");
   AddBehaviour(1, "b");

@@ -204,6 +204,18 @@ TEST_F(EffectsBehavioursFrameTest, TheEmptyHookRunsOnlyWhenNothingHoldsTheGame) 
   }
 }
 
+TEST_F(EffectsBehavioursFrameTest, TheParticleTextureIsClearedBeforeTheBehavioursDraw) {
+  AddBehaviour(0, "a");
+  PlantU32(kFrameCounter, 2);
+  // The behaviour's update leaves a texture behind; its draw must see 0.
+  RegisterDouble<void(uint32_t)>(kMethods + 12, [this](uint32_t) { PlantU32(kTexture, 79); });
+  RegisterDouble<void(uint32_t, uint32_t)>(kMethods + 16, [this](uint32_t, uint32_t) {
+    textures_.push_back(ReadU32(kTexture));
+  });
+  Run();
+  EXPECT_EQ(textures_, (std::vector<uint32_t>{0, 0, 0}));
+}
+
 TEST_F(EffectsBehavioursFrameTest, TheFirstPassDoesNotWriteThePreviousFocusPosition) {
   PlantFloat(kFocusPrevious, -7.0f);
   PlantFloat(kFocus, 4.0f);
