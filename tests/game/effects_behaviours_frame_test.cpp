@@ -268,6 +268,31 @@ TEST_F(EffectsBehavioursFrameTest, TheClockStartsPausesAndClampsItsDelta) {
   }
 }
 
+TEST_F(EffectsBehavioursFrameTest, ADeltaAtTheCeilingIsKept) {
+  PlantFloat(kCeiling, 0.0625f);
+  PlantFloat(kTimePrevious, 10.0f);
+  clock_ = 10.0625f;
+  Run();
+  EXPECT_EQ(ReadFloat(kDelta), 0.0625f);
+  clock_ = 10.125f + 0x1p-20f;  // just above the ceiling: replaced
+  Run();
+  EXPECT_EQ(ReadFloat(kDelta), 0.03125f);
+}
+
+TEST_F(EffectsBehavioursFrameTest, AChanceOfExactlyZeroSpawnsNothing) {
+  // After srand(1) the draw is 41: with both scales 1.0, y = 41 - offset.
+  for (auto [offset, spawns] : {std::pair{41.0f, false}, {41.0f - 0x1p-18f, true}}) {
+    PlantRecords(1);
+    PlantU32(Rec(0), 0xA0000);
+    PlantFloat(Rec(0) + 112, 0.0f);
+    PlantFloat(kChanceOffset, offset);
+    spawns_.clear();
+    vdk::crt::Srand(1);
+    Run();
+    EXPECT_EQ(spawns_.size(), spawns ? 1u : 0u) << offset;
+  }
+}
+
 TEST_F(EffectsBehavioursFrameTest, ANanPreviousClockCountsAsStartedAndGivesANanDelta) {
   PlantU32(kTimePrevious, 0x7FC00000);
   clock_ = 3.0f;
