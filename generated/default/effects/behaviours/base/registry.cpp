@@ -11,6 +11,7 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 #include <vdkruntime/indirect.h>
+#include <vdkruntime/logging.h>
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/behaviours_api.h"
@@ -27,15 +28,28 @@ uint32_t ResolveSlot(uint32_t slot) {
   return handle == 0 ? 0 : classes::kResolveEffectHandle(handle);
 }
 
+vdk::LogCategoryId RegistryLog() {
+  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("behaviours");
+  return id;
+}
+
 // Whether the object's method table holds, at byte offset offset, the address of code a call
-// reaches (a table 0, outside committed memory, or a slot naming no function does not).
+// reaches (a table 0, outside committed memory, or a slot naming no function does not; that is
+// logged, as the call would have been).
 bool Dispatches(uint32_t object, uint32_t offset) {
   if (!vdk::guest::Holds<vdk::be_u32>(object)) return false;
   const uint32_t table = vdk::GuestPtr<vdk::be_u32>{object}[0];
-  if (!vdk::guest::HoldsBytes(table, uint64_t{offset} + 4)) return false;
-  const uint32_t code = vdk::GuestPtr<vdk::be_u32>{table + offset}[0];
-  return code != 0 && (vdk::ppc::TableFunction(vdk::guest::Base(), code) != nullptr ||
-                       vdk::runtime::FindExtraFunction(code) != nullptr);
+  uint32_t code = 0;
+  if (vdk::guest::HoldsBytes(table, uint64_t{offset} + 4)) {
+    code = vdk::GuestPtr<vdk::be_u32>{table + offset}[0];
+    if (code != 0 && (vdk::ppc::TableFunction(vdk::guest::Base(), code) != nullptr ||
+                      vdk::runtime::FindExtraFunction(code) != nullptr)) {
+      return true;
+    }
+  }
+  VDK_LOG_ERROR(RegistryLog(), "behaviour {:08X}: table {:08X} slot {} names no code ({:08X})",
+                object, table, offset / 4, code);
+  return false;
 }
 
 // Release (when it can be called), the block freed (its handle read again from the slot), the
