@@ -2,15 +2,15 @@
 // count and pool contents, clock values (NaN and infinities included), pause and hold answers,
 // engine frames, scene driver words, behaviour table handles (live, freed and forged) and
 // behaviours that finish, free their sub-objects or spawn in their update, draw and release.
-// The effect heap is a host model behind the heap's entries whose every free moves every live
-// object and poisons what it left, so a stale object address is caught. The renderer and the
+// The effect heap is the real one, in its moving mode for every other input (every allocation
+// and free moves every live object and poisons what it left, so a stale object address is
+// caught), its invariant checked after every step. The renderer and the
 // effects core answer without effect. Nothing may be written around the behaviour table or past
 // the particle pool, no method may be called on an object that is not live at that moment, and
 // the process heap stays intact.
 #include <cstdint>
 #include <cstring>
-#include <map>
-#include <vector>
+#include <set>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/function_table.h>
@@ -34,14 +34,12 @@ namespace {
 using tavo::fuzz::Bind;
 using tavo::fuzz::FuzzCheck;
 namespace bh = tavo::effects::behaviours;
+namespace heap = tavo::effects::classes;
 namespace fx = tavo::effects::particles;
 namespace passes = tavo::render::passes;
 
 constexpr uint32_t kView = 0x82951000;
-constexpr uint32_t kHeap = 0x40000000;
-constexpr uint32_t kHeapSize = 0x100000;
 constexpr uint32_t kObjectSize = 0x40;
-constexpr uint32_t kPoison = 0xA5A5A5A5;
 constexpr uint32_t kGuardPattern = 0x5A5A5A5A;
 constexpr uint32_t kTableGuardBelow = bh::kEffectBehaviourTableAddress - 4;
 constexpr uint32_t kTableGuardAbove =
@@ -63,10 +61,7 @@ class EffectsFrameWorld : public tavo::fuzz::CheckedGuestWorld {
  public:
   EffectsFrameWorld() {
     g_world = this;
-    FuzzCheck(guest_.memory().Commit(kHeap, kHeapSize), "model heap");
     uint8_t* base = guest_.base();
-    Bind<&Resolve>(base, tavo::effects::classes::kResolveEffectHandle.kAddress);
-    Bind<&Free>(base, tavo::effects::classes::kFreeEffectObject.kAddress);
     Bind<&Paused>(base, tavo::engine::game::kIsGamePaused.kAddress);
     Bind<&Held>(base, tavo::engine::game::kIsEngineHeld.kAddress);
     Bind<&Clock>(base, fx::kComputeEffectTime.kAddress);
@@ -99,6 +94,7 @@ class EffectsFrameWorld : public tavo::fuzz::CheckedGuestWorld {
     data_ = data;
     size_ = size;
     at_ = 0;
+    const heap::ScopedEffectHeapMoving moving{(Byte() & 1) != 0};
     Reset();
     Word(kTableGuardBelow) = kGuardPattern;
     Word(kTableGuardAbove) = kGuardPattern;
@@ -124,20 +120,13 @@ class EffectsFrameWorld : public tavo::fuzz::CheckedGuestWorld {
     }
     bh::kRunEffectsFrame(kView);
     CheckGuards();
+    bh::kDestroyAllEffectBehaviours();
+    CheckGuards();
     checks_.AfterRun(*vdk::heap::ProcessHeap());
   }
 
  private:
-  struct Object {
-    uint32_t address;
-    uint32_t size;
-  };
-
-  static uint32_t Resolve(uint32_t handle) {
-    const auto it = g_world->objects_.find(handle);
-    return it == g_world->objects_.end() ? 0 : it->second.address;
-  }
-  static void Free(uint32_t handle) { g_world->FreeObject(handle); }
+  static uint32_t Resolve(uint32_t handle) { return heap::kResolveEffectHandle(handle); }
   static uint8_t Paused() { return g_world->Byte() & 1; }
   static uint8_t Held() { return g_world->Byte() & 1; }
   static float Clock() { return g_world->Real(); }
@@ -167,7 +156,7 @@ class EffectsFrameWorld : public tavo::fuzz::CheckedGuestWorld {
   static uint32_t MethodRelease(uint32_t object) {
     g_world->CheckLive(object);
     const uint32_t sub = Word(object + kSubHandle);
-    if (sub != 0) tavo::effects::classes::kFreeEffectObject(sub);
+    if (sub != 0) heap::kFreeEffectObject(sub);
     return object;
   }
   static uint32_t MethodTrigger(uint32_t object) {
@@ -184,44 +173,24 @@ class EffectsFrameWorld : public tavo::fuzz::CheckedGuestWorld {
   static void MethodDraw(uint32_t object, uint32_t view) {
     g_world->CheckLive(object);
     FuzzCheck(view == kView, "the view passed on");
-    if ((Word(object + kActions) & 2) != 0) vdk::guest::At<bh::EffectBehaviour>(object).finished = 1;
+    if ((Word(object + kActions) & 2) != 0) {
+      vdk::guest::At<bh::EffectBehaviour>(object).finished = 1;
+    }
   }
 
+  // The object is the one a handle of this run names now (not an address kept across a move).
   void CheckLive(uint32_t object) {
     bool live = false;
-    for (const auto& [handle, o] : objects_) live = live || o.address == object;
+    for (const uint32_t handle : handles_) live = live || Resolve(handle) == object;
     FuzzCheck(live, "a method called on a live object at its current address");
     FuzzCheck(Word(object) == kVtable, "the object's table word intact");
   }
 
   uint32_t Alloc(uint32_t size) {
-    if (objects_.size() >= 256) return 0;
-    const uint32_t handle = next_handle_++;
-    objects_[handle] = {Place(size), size};
-    for (uint32_t i = 0; i < size; i += 4) Word(objects_[handle].address + i) = 0;
+    if (handles_.size() >= 256) return 0;
+    const uint32_t handle = heap::kAllocEffectObject(size);
+    if (handle != 0) handles_.insert(handle);
     return handle;
-  }
-  uint32_t Place(uint32_t size) {
-    if (next_address_ + size > kHeap + kHeapSize) next_address_ = kHeap;
-    const uint32_t address = next_address_;
-    next_address_ += (size + 15) & ~15u;
-    return address;
-  }
-  void FreeObject(uint32_t handle) {
-    const auto it = objects_.find(handle);
-    if (it == objects_.end()) return;
-    Poison(it->second);
-    objects_.erase(it);
-    for (auto& [h, o] : objects_) {
-      std::vector<uint32_t> words(o.size / 4);
-      for (uint32_t i = 0; i < words.size(); ++i) words[i] = Word(o.address + 4 * i);
-      Poison(o);
-      o.address = Place(o.size);
-      for (uint32_t i = 0; i < words.size(); ++i) Word(o.address + 4 * i) = words[i];
-    }
-  }
-  static void Poison(const Object& o) {
-    for (uint32_t i = 0; i < o.size; i += 4) Word(o.address + i) = kPoison;
   }
 
   // A behaviour with the actions of the next byte, in a free slot (nothing when none is free).
@@ -244,13 +213,14 @@ class EffectsFrameWorld : public tavo::fuzz::CheckedGuestWorld {
   }
 
   void Reset() {
-    objects_.clear();
-    next_address_ = kHeap;
+    heap::kResetEffectHeap();
+    handles_.clear();
     for (uint32_t slot = 0; slot < 2048; ++slot) bh::kEffectBehaviourTable[slot] = 0;
     *bh::kEffectBehaviourCount = 0;
     *fx::kParticleCount = 0;
   }
   void CheckGuards() {
+    FuzzCheck(heap::CheckEffectHeap().empty(), "the effect heap's invariant");
     FuzzCheck(Word(kTableGuardBelow) == kGuardPattern, "nothing written below the table");
     FuzzCheck(Word(kTableGuardAbove) == kGuardPattern, "nothing written above the table");
     FuzzCheck(Word(kPoolGuard) == kGuardPattern, "nothing written past the pool");
@@ -272,9 +242,7 @@ class EffectsFrameWorld : public tavo::fuzz::CheckedGuestWorld {
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   size_t at_ = 0;
-  std::map<uint32_t, Object> objects_;
-  uint32_t next_handle_ = 1;
-  uint32_t next_address_ = kHeap;
+  std::set<uint32_t> handles_;  // every handle this run allocated (freed ones resolve to 0)
 };
 
 }  // namespace

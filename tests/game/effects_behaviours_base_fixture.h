@@ -1,16 +1,19 @@
-// A fixture for the behaviour registry: a host model of the effect object heap behind doubles of
-// ResolveEffectHandle and FreeEffectObject (handles to data addresses; in moving mode every free
-// moves every live object and poisons the space it left, so a stale address reads poison), test
-// behaviours with a method table of doubles that log their calls, and the registry's globals.
+// A fixture for the behaviour registry: the real effect object heap (reset for every test; its
+// moving mode, on under TAVO_EFFECT_HEAP_MOVING=1 or for a scope, moves every object on every
+// allocation and free and poisons the space left, so a stale address reads poison), a free that
+// logs before it frees, test behaviours with a method table of doubles that log their calls, and
+// the registry's globals.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/registry.h>
+
+#include "effects/classes/heap/heap_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -23,9 +26,8 @@ class EffectsBehavioursBaseFixture : public GuestTest {
   static constexpr uint32_t kFrameStamp = 0x82837E94;
   static constexpr uint32_t kFrameCounter = 0x82C06284;
   static constexpr uint32_t kSceneDriver = 0x82B3CB84;
-  static constexpr uint32_t kHeap = 0x40000000;
-  static constexpr uint32_t kHeapSize = 0x40000;
-  static constexpr uint32_t kPoison = 0xA5A5A5A5;
+  static constexpr uint32_t kHeapCount = 0x829A3E18;  // objects in the heap's registry
+  static constexpr uint32_t kFree = 0x821ABE70;
   // The test behaviours' method table and its five doubles.
   static constexpr uint32_t kVtable = 0x82B8AF00;
   static constexpr uint32_t kMethods = 0x82700000;
@@ -38,14 +40,14 @@ class EffectsBehavioursBaseFixture : public GuestTest {
 
   void SetUp() override {
     GuestTest::SetUp();
-    Commit(kHeap, kHeapSize);
     InstallRegisteredFunctions();
-    RegisterDouble<uint32_t(uint32_t)>(0x821ABC88, [this](uint32_t handle) {
-      ++resolves_;
-      const auto it = objects_.find(handle);
-      return it == objects_.end() ? 0u : it->second.address;
+    effects::classes::kResetEffectHeap();
+    const vdk::GuestFunction free = vdk::guest::Registry::Global().Find(kFree);
+    ASSERT_NE(free, nullptr);
+    RegisterRawDouble(kFree, [this, free](vdk::PPCContext& c, uint8_t* b) {
+      log_.push_back("free " + std::to_string(c.r3.u32));
+      free(c, b);
     });
-    RegisterDouble<void(uint32_t)>(0x821ABE70, [this](uint32_t handle) { Free(handle); });
     RegisterDouble<uint8_t()>(0x82102528, [this] { return paused_; });
     RegisterDouble<uint8_t()>(0x820FFBE0, [this] { return held_; });
     RegisterDouble<float()>(0x821ECA50, [this] {
@@ -83,36 +85,15 @@ class EffectsBehavioursBaseFixture : public GuestTest {
 
   // A new heap object of size bytes (zero-filled); its handle.
   uint32_t Alloc(uint32_t size) {
-    const uint32_t handle = next_handle_++;
-    objects_[handle] = {next_address_, size};
-    for (uint32_t i = 0; i < size; i += 4) PlantU32(next_address_ + i, 0);
-    next_address_ += (size + 15) & ~15u;
-    EXPECT_LE(next_address_, kHeap + kHeapSize);
+    const uint32_t handle = effects::classes::kAllocEffectObject(size);
+    EXPECT_NE(handle, 0u);
     return handle;
   }
-  void Free(uint32_t handle) {
-    log_.push_back("free " + std::to_string(handle));
-    const auto it = objects_.find(handle);
-    if (it == objects_.end()) return;
-    Poison(it->second);
-    objects_.erase(it);
-    if (moving_) MoveAll();
+  // The object's address now (0 for a handle the heap does not know).
+  static uint32_t AddressOf(uint32_t handle) {
+    return effects::classes::kResolveEffectHandle(handle);
   }
-  // Every live object copied to a new place, the old place poisoned.
-  void MoveAll() {
-    for (auto& [handle, object] : objects_) {
-      const std::vector<uint8_t> bytes = ReadBytes(object.address, object.size);
-      Poison(object);
-      object.address = next_address_;
-      PlantBytes(object.address, bytes);
-      next_address_ += (object.size + 15) & ~15u;
-      if (next_address_ + 0x1000 > kHeap + kHeapSize) next_address_ = kHeap;
-    }
-  }
-  uint32_t AddressOf(uint32_t handle) const {
-    const auto it = objects_.find(handle);
-    return it == objects_.end() ? 0 : it->second.address;
-  }
+  uint32_t LiveObjects() const { return ReadU32(kHeapCount); }
 
   // A test behaviour named name in table slot slot; its handle.
   uint32_t AddBehaviour(uint32_t slot, const std::string& name) {
@@ -131,21 +112,8 @@ class EffectsBehavioursBaseFixture : public GuestTest {
   }
   void Finish(uint32_t handle) { PlantU8(AddressOf(handle) + 0x1C, 1); }
 
-  struct Object {
-    uint32_t address;
-    uint32_t size;
-  };
-  void Poison(const Object& object) {
-    for (uint32_t i = 0; i + 4 <= object.size; i += 4) PlantU32(object.address + i, kPoison);
-  }
-
-  std::map<uint32_t, Object> objects_;
   std::vector<std::string> names_;
   std::vector<std::string> log_;
-  uint32_t next_handle_ = 1;
-  uint32_t next_address_ = kHeap;
-  uint32_t resolves_ = 0;
-  bool moving_ = false;
   uint8_t paused_ = 0;
   uint8_t held_ = 0;
 };

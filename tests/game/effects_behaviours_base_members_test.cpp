@@ -63,6 +63,20 @@ TEST_F(EffectsBehavioursBaseMembersTest, InitSetsTheBaseFieldsAndLeavesTheRest) 
   EXPECT_EQ(ReadU32(kObject + 32), 0x11000020u);
 }
 
+TEST_F(EffectsBehavioursBaseMembersTest, InitWithAPositionNamingNoMemoryKeepsThePosition) {
+  for (const uint32_t position : {0u, 0x00001000u, 0xFFFFFFF8u}) {
+    SCOPED_TRACE(position);
+    Fill(0x24);
+    PlantFloat(kEffectTime, 2.0f);
+    bh::kInitEffectBehaviour(kObject, position, 7);
+    EXPECT_EQ(ReadU32(kObject + 8), 0x11000008u);
+    EXPECT_EQ(ReadU32(kObject + 16), 0x11000010u);
+    EXPECT_EQ(ReadFloat(kObject + 4), 2.0f);  // the other fields are set as ever
+    EXPECT_EQ(ReadU32(kObject + 24), 7u);
+    EXPECT_EQ(ReadU8(kObject + 28), 0u);
+  }
+}
+
 TEST_F(EffectsBehavioursBaseMembersTest, ConstructorsStoreTheirClassTableOnly) {
   const std::pair<uint32_t, uint32_t> cases[] = {
       {0x82196E78, 0x8200F9A4}, {0x82197198, 0x8200F9B8}, {0x82197558, 0x8200F9CC},

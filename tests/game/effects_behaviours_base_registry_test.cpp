@@ -2,6 +2,7 @@
 // restored, the reap of finished behaviours (blocked by the scene driver, a pause or a hold), the
 // destruction of all, handles that do not resolve, and handles resolved again after every call
 // that may move the heap.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -94,6 +95,43 @@ TEST_F(EffectsBehavioursBaseRegistryTest, APauseOrAHoldKeepsFinishedBehaviours) 
   }
 }
 
+TEST_F(EffectsBehavioursBaseRegistryTest, TheReapAsksNothingWhileBlockedThenPausedBeforeHeld) {
+  RegisterDouble<uint8_t()>(0x82102528, [this] {
+    log_.push_back("paused?");
+    return paused_;
+  });
+  RegisterDouble<uint8_t()>(0x820FFBE0, [this] {
+    log_.push_back("held?");
+    return held_;
+  });
+  struct Case {
+    uint32_t blocked;
+    uint8_t paused;
+    uint8_t held;
+    Log asked;
+  };
+  const Case cases[] = {{1, 1, 1, {}},
+                        {0, 1, 1, {"paused?"}},
+                        {0, 0, 1, {"paused?", "held?"}},
+                        {0, 0, 0, {"paused?", "held?", "release a"}}};
+  for (const Case& c : cases) {
+    const uint32_t a = AddBehaviour(0, "a");
+    Finish(a);
+    PlantU32(kReapBlocked, c.blocked);
+    paused_ = c.paused;
+    held_ = c.held;
+    log_.clear();
+    bh::kReapFinishedEffectBehaviours();
+    Log expected = c.asked;
+    if (c.blocked == 0 && c.paused == 0 && c.held == 0) {
+      expected.push_back("free " + std::to_string(a));
+    }
+    EXPECT_EQ(log_, expected) << c.blocked << int{c.paused} << int{c.held};
+    PlantU32(kTable, 0);
+    PlantU32(kCount, 0);
+  }
+}
+
 TEST_F(EffectsBehavioursBaseRegistryTest, TheReapReleasesOnlyFinishedBehavioursAndLowersTheCount) {
   const uint32_t a = AddBehaviour(0, "a");
   AddBehaviour(1, "b");
@@ -143,11 +181,11 @@ TEST_F(EffectsBehavioursBaseRegistryTest, DestroyAllReleasesEveryBehaviourFinish
   EXPECT_EQ(log_, (Log{"release a", "free 1", "release b", "free 2"}));
   for (uint32_t slot = 0; slot < 2048; ++slot) ASSERT_EQ(ReadU32(kTable + 4 * slot), 0u);
   EXPECT_EQ(ReadU32(kCount), 0u);
-  EXPECT_TRUE(objects_.empty());
+  EXPECT_EQ(LiveObjects(), 0u);
 }
 
 TEST_F(EffectsBehavioursBaseRegistryTest, EverySlotIsResolvedAgainAfterAReleaseMovesTheHeap) {
-  moving_ = true;
+  const effects::classes::ScopedEffectHeapMoving moving;
   const uint32_t a = AddBehaviour(0, "a");
   const uint32_t b = AddBehaviour(1, "b");
   const uint32_t c = AddBehaviour(2, "c");
@@ -181,6 +219,104 @@ TEST_F(EffectsBehavioursBaseRegistryTest, ABehaviourFinishedInDrawIsReleasedBefo
   bh::kReapFinishedEffectBehaviours();
   bh::kUpdateEffectBehaviours();
   EXPECT_EQ(log_, (Log{"release a", "free " + std::to_string(a), "update b"}));
+}
+
+TEST_F(EffectsBehavioursBaseRegistryTest, ObjectsWhoseTableNamesNoCodeAreNeverCalledThrough) {
+  constexpr uint32_t kDataTable = 0x82B8AF40;   // five slots naming data
+  constexpr uint32_t kEmptyTable = 0x82B8AF60;  // five zero slots
+  for (uint32_t slot = 0; slot < 5; ++slot) {
+    PlantU32(kDataTable + 4 * slot, kDataTable);
+    PlantU32(kEmptyTable + 4 * slot, 0);
+  }
+  struct Case {
+    const char* name;
+    uint32_t table;
+  };
+  const Case cases[] = {{"no table", 0},
+                        {"a table outside guest memory", 0x00001000},
+                        {"a table at the end of the address space", 0xFFFFFFF8},
+                        {"empty slots", kEmptyTable},
+                        {"slots naming data", kDataTable}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    effects::classes::kResetEffectHeap();
+    for (uint32_t slot = 0; slot < 8; ++slot) PlantU32(kTable + 4 * slot, 0);
+    PlantU32(kCount, 0);
+    AddBehaviour(0, "a");
+    const uint32_t x = AddBehaviour(1, "x");
+    PlantU32(AddressOf(x), c.table);
+    Finish(x);
+    const uint32_t y = AddBehaviour(2, "y");  // alive: kept by the reap
+    PlantU32(AddressOf(y), c.table);
+    PlantU32(kTable + 12, 0xFFFFFFFF);  // a forged handle
+    const uint32_t freed = Alloc(16);
+    effects::classes::kFreeEffectObject(freed);
+    PlantU32(kTable + 16, freed);       // a handle freed since
+    PlantU32(kFrameCounter, ReadU32(kFrameStamp) + 1);
+    log_.clear();
+    bh::kUpdateEffectBehaviours();
+    bh::kDrawEffectBehaviours(7);
+    bh::kReapFinishedEffectBehaviours();
+    EXPECT_EQ(log_, (Log{"update a", "get alpha", "draw a 7", "set alpha 50", "flush",
+                         "free " + std::to_string(x)}));
+    EXPECT_EQ(ReadU32(kTable + 4), 0u);
+    EXPECT_EQ(ReadU32(kTable + 8), y);
+    EXPECT_EQ(ReadU32(kCount), 2u);
+    log_.clear();
+    bh::kDestroyAllEffectBehaviours();
+    EXPECT_EQ(log_, (Log{"release a", "free 1", "free " + std::to_string(y)}));
+    EXPECT_EQ(ReadU32(kTable + 8), 0u);
+    EXPECT_EQ(ReadU32(kTable + 12), 0xFFFFFFFFu);  // resolve nothing: left as they are
+    EXPECT_EQ(ReadU32(kTable + 16), freed);
+    EXPECT_EQ(ReadU32(kCount), 0u);
+    EXPECT_EQ(LiveObjects(), 0u);
+    EXPECT_EQ(effects::classes::CheckEffectHeap(), "");
+  }
+}
+
+TEST_F(EffectsBehavioursBaseRegistryTest, AHandleFromBeforeAHeapResetNamesWhatHoldsItNow) {
+  // After the reset handles restart at 1: an old table word resolves to the new object of that
+  // handle, or to nothing while no object has it.
+  const uint32_t old = AddBehaviour(0, "old");
+  EXPECT_EQ(old, 1u);
+  effects::classes::kResetEffectHeap();
+  PlantU32(kFrameCounter, 3);
+  bh::kUpdateEffectBehaviours();
+  bh::kDestroyAllEffectBehaviours();
+  EXPECT_EQ(log_, Log{});
+  EXPECT_EQ(ReadU32(kTable), 1u);
+  const uint32_t plain = Alloc(kObjectSize);  // handle 1 again: zero-filled, no method table
+  EXPECT_EQ(plain, 1u);
+  PlantU32(kFrameCounter, 4);
+  bh::kUpdateEffectBehaviours();
+  bh::kDrawEffectBehaviours(2);
+  bh::kDestroyAllEffectBehaviours();
+  EXPECT_EQ(log_, (Log{"get alpha", "flush", "free 1"}));
+  EXPECT_EQ(ReadU32(kTable), 0u);
+}
+
+TEST_F(EffectsBehavioursBaseRegistryTest, TheRegistryHoldsUnderTheMovingHeap) {
+  // Every allocation and free moves every object: the passes resolve every slot when they visit
+  // it, so no call reaches a stale address (a stale one reads poison and logs "stale").
+  const effects::classes::ScopedEffectHeapMoving moving;
+  std::vector<uint32_t> handles;
+  for (uint32_t i = 0; i < 12; ++i) {
+    handles.push_back(AddBehaviour(i * 170, "b" + std::to_string(i)));
+    const uint32_t sub = Alloc(0x30 + 0x10 * i);
+    PlantU32(AddressOf(handles.back()) + kSubHandle, sub);
+    if (i % 3 == 0) Finish(handles.back());
+  }
+  PlantU32(kFrameCounter, 9);
+  bh::kUpdateEffectBehaviours();
+  bh::kDrawEffectBehaviours(1);
+  bh::kReapFinishedEffectBehaviours();
+  bh::kDestroyAllEffectBehaviours();
+  for (const std::string& line : log_) EXPECT_EQ(line.find("stale"), std::string::npos) << line;
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "release b3"), 1);
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "release b4"), 1);
+  EXPECT_EQ(ReadU32(kCount), 0u);
+  EXPECT_EQ(LiveObjects(), 0u);
+  EXPECT_EQ(effects::classes::CheckEffectHeap(), "");
 }
 
 TEST_F(EffectsBehavioursBaseRegistryTest, TheReapHasItsSecondName) {

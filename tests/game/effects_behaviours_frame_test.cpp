@@ -204,6 +204,18 @@ TEST_F(EffectsBehavioursFrameTest, TheEmptyHookRunsOnlyWhenNothingHoldsTheGame) 
   }
 }
 
+TEST_F(EffectsBehavioursFrameTest, TheParticleTextureIsClearedBeforeTheBehavioursDraw) {
+  AddBehaviour(0, "a");
+  PlantU32(kFrameCounter, 2);
+  // The behaviour's update leaves a texture behind; its draw must see 0.
+  RegisterDouble<void(uint32_t)>(kMethods + 12, [this](uint32_t) { PlantU32(kTexture, 79); });
+  RegisterDouble<void(uint32_t, uint32_t)>(kMethods + 16, [this](uint32_t, uint32_t) {
+    textures_.push_back(ReadU32(kTexture));
+  });
+  Run();
+  EXPECT_EQ(textures_, (std::vector<uint32_t>{0, 0, 0}));
+}
+
 TEST_F(EffectsBehavioursFrameTest, TheFirstPassDoesNotWriteThePreviousFocusPosition) {
   PlantFloat(kFocusPrevious, -7.0f);
   PlantFloat(kFocus, 4.0f);
@@ -253,6 +265,31 @@ TEST_F(EffectsBehavioursFrameTest, TheClockStartsPausesAndClampsItsDelta) {
     EXPECT_EQ(ReadFloat(kEffectTime), c.time);
     EXPECT_EQ(ReadFloat(kTimePrevious), c.new_previous);
     EXPECT_EQ(ReadFloat(kDelta), c.delta);
+  }
+}
+
+TEST_F(EffectsBehavioursFrameTest, ADeltaAtTheCeilingIsKept) {
+  PlantFloat(kCeiling, 0.0625f);
+  PlantFloat(kTimePrevious, 10.0f);
+  clock_ = 10.0625f;
+  Run();
+  EXPECT_EQ(ReadFloat(kDelta), 0.0625f);
+  clock_ = 10.125f + 0x1p-20f;  // just above the ceiling: replaced
+  Run();
+  EXPECT_EQ(ReadFloat(kDelta), 0.03125f);
+}
+
+TEST_F(EffectsBehavioursFrameTest, AChanceOfExactlyZeroSpawnsNothing) {
+  // After srand(1) the draw is 41: with both scales 1.0, y = 41 - offset.
+  for (auto [offset, spawns] : {std::pair{41.0f, false}, {41.0f - 0x1p-18f, true}}) {
+    PlantRecords(1);
+    PlantU32(Rec(0), 0xA0000);
+    PlantFloat(Rec(0) + 112, 0.0f);
+    PlantFloat(kChanceOffset, offset);
+    spawns_.clear();
+    vdk::crt::Srand(1);
+    Run();
+    EXPECT_EQ(spawns_.size(), spawns ? 1u : 0u) << offset;
   }
 }
 
@@ -398,7 +435,19 @@ TEST_F(EffectsBehavioursFrameTest, RecordsEndByTheirTests) {
       {"both: only above is tested", 0x140000, 0, 2, 1, 1, 0x10, false, 2},
       {"faded", 0, 0, 5, 0, 0, 0x10, true, 5},
       {"nan alpha", 0, 0, 5, 0, nan, 0x10, true, 5},
-      {"nan limit", 0x10000, 0, nan, 0, 1, 0x10, false, nan},
+      {"age at the limit", 0x10000, 6, 4, 0, 1, 0x10, false, 4},
+      {"countdown to zero", 0x200000, 0, 1, 0, 1, 0x10, false, 0},
+      {"at the upper limit", 0x40000, 0, 2, 2, 1, 0x10, false, 2},
+      {"at the lower limit", 0x100000, 0, 2, 2, 1, 0x10, false, 2},
+      {"not below", 0x100000, 0, 2, 3, 1, 0x10, false, 2},
+      // The tests are ordered so that an unordered comparison ends the record.
+      {"nan age limit", 0x10000, 0, nan, 0, 1, 0x10, true, nan},
+      {"nan birth time", 0x10000, nan, 4, 0, 1, 0x10, true, 4},
+      {"nan countdown", 0x200000, 0, nan, 0, 1, 0x10, true, nan},
+      {"nan height, upper limit", 0x40000, 0, 2, nan, 1, 0x10, true, 2},
+      {"nan upper limit", 0x40000, 0, nan, 0, 1, 0x10, true, nan},
+      {"nan height, lower limit", 0x100000, 0, 2, nan, 1, 0x10, true, 2},
+      {"nan limit untested", 0, 0, nan, nan, 1, 0x10, false, nan},
       {"animation ended", 0, 0, 5, 0, 1, kEndingMaterial, true, 5},
       {"already ended", 0x01000000, 0, 5, 0, 1, 0x10, true, 5},
   };

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/behaviours_records.h"
@@ -22,10 +23,13 @@ void InitEffectBehaviour(uint32_t object, uint32_t position, uint32_t material) 
   vdk::guest::Enter(kInitEffectBehaviour);
   const auto self = Behaviour(object);
   self->finished = 0;
-  // The position's three words are moved as they are.
-  const auto from = vdk::GuestPtr<vdk::be_u32>{position};
-  const auto to = self.Field(&EffectBehaviour::position).As<vdk::be_u32>();
-  for (uint32_t i = 0; i < 3; ++i) to[i] = uint32_t{from[i]};
+  // The position's three words are moved as they are; a position pointer naming no guest memory
+  // (a spawn's argument) leaves the object's position as it was.
+  if (vdk::guest::Holds<Vector3>(position)) {
+    const auto from = vdk::GuestPtr<vdk::be_u32>{position};
+    const auto to = self.Field(&EffectBehaviour::position).As<vdk::be_u32>();
+    for (uint32_t i = 0; i < 3; ++i) to[i] = uint32_t{from[i]};
+  }
   self.Field(&EffectBehaviour::scale).As<vdk::be_u32>()[0] =
       uint32_t{image::kOne.As<vdk::be_u32>()[0]};
   self->material = material;

@@ -2,10 +2,16 @@
 // the draw (every pass, the render alpha restored after each behaviour), the reap of finished
 // behaviours and the destruction of all. Every slot's handle is resolved again when the slot is
 // visited, since a Release, an update or a draw may allocate or free and so move the heap; a
-// handle that does not resolve is passed over (nothing is called through it).
+// handle that does not resolve is passed over (nothing is called through it), and so is a slot
+// of an object whose method table names no code (a table word is heap data like any other): the
+// reap and the destruction then free its block and clear its slot without calling it.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
+#include <vdk/guest/method.h>
+#include <vdkruntime/indirect.h>
+#include <vdkruntime/logging.h>
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/behaviours_api.h"
@@ -22,10 +28,34 @@ uint32_t ResolveSlot(uint32_t slot) {
   return handle == 0 ? 0 : classes::kResolveEffectHandle(handle);
 }
 
-// Release, the block freed (its handle read again from the slot), the slot cleared and the count
-// lowered (without a floor).
+vdk::LogCategoryId RegistryLog() {
+  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("behaviours");
+  return id;
+}
+
+// Whether the object's method table holds, at byte offset offset, the address of code a call
+// reaches (a table 0, outside committed memory, or a slot naming no function does not; that is
+// logged, as the call would have been).
+bool Dispatches(uint32_t object, uint32_t offset) {
+  if (!vdk::guest::Holds<vdk::be_u32>(object)) return false;
+  const uint32_t table = vdk::GuestPtr<vdk::be_u32>{object}[0];
+  uint32_t code = 0;
+  if (vdk::guest::HoldsBytes(table, uint64_t{offset} + 4)) {
+    code = vdk::GuestPtr<vdk::be_u32>{table + offset}[0];
+    if (code != 0 && (vdk::ppc::TableFunction(vdk::guest::Base(), code) != nullptr ||
+                      vdk::runtime::FindExtraFunction(code) != nullptr)) {
+      return true;
+    }
+  }
+  VDK_LOG_ERROR(RegistryLog(), "behaviour {:08X}: table {:08X} slot {} names no code ({:08X})",
+                object, table, offset / 4, code);
+  return false;
+}
+
+// Release (when it can be called), the block freed (its handle read again from the slot), the
+// slot cleared and the count lowered (without a floor).
 void ReleaseSlot(uint32_t slot, uint32_t object) {
-  kBehaviourRelease(object);
+  if (Dispatches(object, kSlotRelease)) kBehaviourRelease(object);
   classes::kFreeEffectObject(kEffectBehaviourTable[slot]);
   kEffectBehaviourTable[slot] = 0;
   *kEffectBehaviourCount = *kEffectBehaviourCount - 1;
@@ -40,7 +70,7 @@ void UpdateEffectBehaviours() {
   *kEffectBehaviourFrameStamp = frame;
   for (uint32_t slot = 0; slot < kEffectBehaviourTableSize; ++slot) {
     const uint32_t object = ResolveSlot(slot);
-    if (object != 0) kBehaviourUpdate(object);
+    if (object != 0 && Dispatches(object, kSlotUpdate)) kBehaviourUpdate(object);
   }
 }
 VDK_GUEST_FUNCTION(kUpdateEffectBehaviours, UpdateEffectBehaviours);
@@ -50,7 +80,7 @@ void DrawEffectBehaviours(uint32_t view) {
   const float alpha = render::passes::kGetRenderAlpha();
   for (uint32_t slot = 0; slot < kEffectBehaviourTableSize; ++slot) {
     const uint32_t object = ResolveSlot(slot);
-    if (object == 0) continue;
+    if (object == 0 || !Dispatches(object, kSlotDraw)) continue;
     kBehaviourDraw(object, view);
     render::passes::kSetRenderAlpha(alpha);
   }

@@ -117,22 +117,23 @@ void RunListsAndBehaviours(uint32_t view) {
 
 using Record = vdk::GuestPtr<fx::ParticleRecord>;
 
-// The ending tests of one record (a NaN in a tested field ends it).
+// The ending tests of one record. Each is written as "survives only when ordered the other way",
+// so a NaN in any tested value (the limit, the age, the height, the alpha) ends the record.
 bool RecordEnds(Record record, uint32_t flags) {
   bool ended = false;
   const float zero = *image::kZero;
   if ((flags & kParticleAgeLimited) != 0) {
     const float age = *fx::kEffectTime - record->birth_time;
-    if (record->param < age) ended = true;
+    if (!(age <= record->param)) ended = true;
   } else if ((flags & kParticleCountdown) != 0) {
     const float left = record->param - *image::kOne;
     record->param = left;
-    if (left < zero) ended = true;
+    if (!(left >= zero)) ended = true;
   }
   if ((flags & kParticleAboveLimit) != 0) {
-    if (record->position.z > record->param) ended = true;
+    if (!(record->position.z <= record->param)) ended = true;
   } else if ((flags & kParticleBelowLimit) != 0) {
-    if (record->position.z < record->param) ended = true;
+    if (!(record->position.z >= record->param)) ended = true;
   }
   if (!(record->alpha > zero)) ended = true;
   return ended;
