@@ -28,11 +28,14 @@ struct ComboObject {
 };
 VDK_RECORD_SIZE(ComboObject, 0x5C);
 VDK_RECORD_OFFSET(ComboObject, selector, 0x58);
+// The effect heap's region ends at 0x829A3E18; an object lies 16 bytes past its block's start.
+constexpr uint32_t kLastComboObject = 0x829A3E18 - sizeof(ComboObject);
+constexpr uint32_t kLastComboRecord = kLastComboObject - 16;
 
 // The behaviour's globals in the image's data.
 constexpr GuestPtr<be_u32> kActiveComboHandle{0x8288D658};  // 0 when no combo runs
-constexpr GuestPtr<be_u32> kHandleCount{0x829A3E18};        // entries in use, 1 to 256
-constexpr uint32_t kMaxHandles = 256;
+constexpr GuestPtr<be_u32> kHandleCount{0x829A3E18};        // entries in use, 1 to 5000
+constexpr uint32_t kMaxHandles = 5000;  // the registry's capacity
 struct ComboHandleEntry {
   be_u32 handle;
   vdk::Pad<4> unused1;
@@ -147,7 +150,7 @@ enum Rejected : uint32_t {
 };
 
 void CaptureComboState(uint32_t object, const ComboModes& modes) {
-  if (ComboSelector(object, 0x828FFFA0) != 1u) return;
+  if (ComboSelector(object, kLastComboObject) != 1u) return;
   const uint32_t now = *kGameTimeMs;
   ComboCapture capture;
   capture.object = object;
@@ -198,7 +201,7 @@ void CloseComboWindow(uint32_t object, const ComboModes& modes) {
   } else if (CurrentLevelName() != kComboLevel) {
     return;
   }
-  if (ComboSelector(object, 0x82900000) != 1u) return;
+  if (ComboSelector(object, kLastComboObject) != 1u) return;
   if (ReadUntrustedU8(kPending) != 1 || *kWindowState != kWindowOpen) return;
   const uint32_t now = *kGameTimeMs;
   const uint32_t start = ReadUntrustedU32(kWindowStartMs);
@@ -229,7 +232,8 @@ bool IsActiveComboObject(uint32_t object) {
     const ComboHandleEntry& entry = kHandleTable[static_cast<int32_t>(i)];
     if (entry.handle != handle) continue;
     const uint32_t record = entry.record;
-    return record % 4 == 0 && InRange(record, 0x82800000, 0x828FFFA0) && object == record + 16;
+    return record % 4 == 0 && InRange(record, 0x82800000, kLastComboRecord) &&
+           object == record + 16;
   }
   return false;
 }
@@ -260,7 +264,7 @@ void ComboTimedCloseTest(const uint32_t* object_register, const uint32_t* comman
   const CommandTest test = g_modes.Get().command_test;
   if (test == kNoCommandTest || CurrentLevelName() != kComboLevel) return;
   const uint32_t object = *object_register;
-  const std::optional<uint32_t> selector = ComboSelector(object, 0x82900000);
+  const std::optional<uint32_t> selector = ComboSelector(object, kLastComboObject);
   if (!selector.has_value() || *selector >= 2) return;
   const uint32_t command = *command_register;
   if (!InRange(command, 0x40000000, 0x83000000)) return;

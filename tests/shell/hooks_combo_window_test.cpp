@@ -165,11 +165,11 @@ TEST_F(ComboWindowTest, TheActiveObjectIsTheRecordOfTheFirstEntryWithTheHandle) 
   const Case cases[] = {
       {"no running combo", kActiveHandle, 0, false},
       {"no entries", kHandleCount, 0, false},
-      {"too many entries", kHandleCount, 257, false},
-      {"the most entries", kHandleCount, 256, true},
+      {"too many entries", kHandleCount, 5001, false},
+      {"the most entries", kHandleCount, 5000, true},
       {"record not aligned", kHandleTable + 8, kRecord + 2, false},
       {"record below the behaviour's data", kHandleTable + 8, 0x827FFFF0, false},
-      {"record above the behaviour's data", kHandleTable + 8, 0x828FFFA4, false},
+      {"record in the heap's last bytes", kHandleTable + 8, 0x829A3DB0, false},
       {"another handle", kHandleTable, 8, false},
   };
   for (const Case& c : cases) {
