@@ -3,6 +3,7 @@
 // floor, the cone, the capped time step, and hostile counts and handles.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -347,6 +348,7 @@ TEST_F(FountainTest, WeightedUpdatePullsByTheWeightAndRethrowsWithNineDraws) {
   PlantParticle(array, 0, {0.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 3.0f}, 0, 3);
   PlantParticle(array, 1, {0.0f, 0.0f, -1.4f}, {0.0f, 0.0f, -8.0f}, 0, 1);
   PlantParticle(array, 2, {0.0f, 0.0f, -99.0f}, {0.0f, 0.0f, 0.0f}, 1, 1);
+  PlantFloat(kInstance + 0x6C, -100.0f);  // stale: the update moves the floor before its tests
   classes::kUpdateWeightedFountain(kInstance);
   EXPECT_EQ(Field(0x6C), -1.5f);
 
@@ -384,6 +386,79 @@ TEST_F(FountainTest, WeightedUpdateRethrowsParticlesOutOfTheCone) {
   PlantParticle(array, 0, {10.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, 0, 0);
   classes::kUpdateWeightedFountain(kInstance);
   EXPECT_EQ(RandCallsBetween(rand_.seed(), vdk::crt::RandSeed()), 9);
+}
+
+// A particle that lands exactly on the floor, with its unit offset exactly on the cone limit, is
+// neither below the one nor outside the other: it stays as moved, with no draws. Emitter facing
+// down; kinds 2 and 19 have the floor at -8 and the particle 8 below the emitter (offset -1, limit
+// 1); kind 6 puts its floor 1.5 below the emitter, the limit planted at the cosine it computes.
+TEST_F(FountainTest, AParticleExactlyOnTheFloorAndTheConeLimitStays) {
+  const float k = 1.0f / 1.5f;
+  const float weighted_cosine = -(-1.5f * k);
+  for (uint32_t kind : {2u, 19u, 6u}) {
+    ClearInstance(kind);
+    PlantVector(kEmitterDirection, 0.0f, 0.0f, -1.0f, 0.0f);
+    const uint32_t array = PlantArray(1);
+    if (kind == 6) {
+      PlantVector(kEmitterPosition, 0.0f, 0.0f, -6.5f, 1.0f);
+      PlantFloat(0x82009388, weighted_cosine);
+      PlantParticle(array, 0, {0.0f, 0.0f, -8.0f}, {0.0f, 0.0f, 0.0f}, 0, 0);
+      classes::kUpdateWeightedFountain(kInstance);
+      EXPECT_EQ(Field(0x6C), -8.0f);
+    } else {
+      PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
+      PlantFloat(0x82009C60, 1.0f);
+      PlantFloat(kInstance + 0x6C, -8.0f);
+      // The pull (9 x 0.0625) takes the upward speed to 0: the particle does not move.
+      PlantParticle(array, 0, {0.0f, 0.0f, -8.0f}, {0.0f, 0.0f, 0.5625f});
+      if (kind == 2) {
+        classes::kUpdateFountainKind2(kInstance);
+      } else {
+        classes::kUpdateFountainKind19(kInstance);
+      }
+    }
+    ExpectVec(PositionOf(array, 0), {0.0f, 0.0f, -8.0f}, "on the floor");
+    EXPECT_EQ(VelocityOf(array, 0).z, 0.0f) << kind;
+    EXPECT_EQ(ReadFloat(array + 32), 17.0f) << kind;  // not thrown again
+    EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed()) << kind;
+  }
+}
+
+// A time step that is not a number is not cut to the limit: it reaches the particles (which then
+// stay, as neither the floor nor the cone test holds for a NaN position).
+TEST_F(FountainTest, ANotANumberTimeStepIsNotCapped) {
+  PlantFloat(kFrameDelta, std::numeric_limits<float>::quiet_NaN());
+  for (uint32_t kind : {2u, 6u}) {
+    ClearInstance(kind);
+    PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
+    PlantVector(kEmitterDirection, 0.0f, 0.0f, 1.0f, 0.0f);
+    const uint32_t array = PlantArray(1);
+    PlantParticle(array, 0, {0.0f, 0.0f, 5.0f}, {1.0f, 0.0f, 2.0f});
+    if (kind == 2) {
+      classes::kUpdateFountainKind2(kInstance);
+    } else {
+      classes::kUpdateWeightedFountain(kInstance);
+    }
+    EXPECT_TRUE(std::isnan(PositionOf(array, 0).x)) << kind;
+    EXPECT_TRUE(std::isnan(PositionOf(array, 0).z)) << kind;
+    EXPECT_EQ(ReadFloat(array + 32), 17.0f) << kind;
+  }
+  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
+}
+
+// The fall weight is an unsigned word: 0xFFFFFFFF pulls by 2^32 x g (g = 2^-30 x 0.0625 = 2^-34,
+// so the pull is 0.25), not by -g.
+TEST_F(FountainTest, TheFallWeightIsReadUnsigned) {
+  ClearInstance(6);
+  PlantFloat(0x82009BE4, std::ldexp(1.0f, -30));
+  PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
+  PlantVector(kEmitterDirection, 0.0f, 0.0f, 1.0f, 0.0f);
+  const uint32_t array = PlantArray(1);
+  PlantParticle(array, 0, {0.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 3.0f}, 0, 0xFFFFFFFF);
+  classes::kUpdateWeightedFountain(kInstance);
+  EXPECT_EQ(VelocityOf(array, 0).z, 2.75f);
+  EXPECT_EQ(PositionOf(array, 0).z, 4.171875f);
+  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
 // ---- The particle array draws
