@@ -388,6 +388,22 @@ TEST_F(FountainTest, WeightedUpdateRethrowsParticlesOutOfTheCone) {
   EXPECT_EQ(RandCallsBetween(rand_.seed(), vdk::crt::RandSeed()), 9);
 }
 
+// The weighted floor follows the emitter before the particles are tested against it: with the
+// emitter moved up to z = 10 (facing down, floor 8.5), a particle at z = 8 inside the cone lies
+// below the new floor and is thrown again (nine draws), though it is far above the old one.
+TEST_F(FountainTest, TheWeightedFloorMovesBeforeTheParticlesAreTested) {
+  ClearInstance(6);
+  PlantFloat(kInstance + 0x6C, -100.0f);
+  PlantVector(kEmitterPosition, 0.0f, 0.0f, 10.0f, 1.0f);
+  PlantVector(kEmitterDirection, 0.0f, 0.0f, -1.0f, 0.0f);
+  const uint32_t array = PlantArray(1);
+  PlantParticle(array, 0, {0.0f, 0.0f, 8.0f}, {0.0f, 0.0f, 0.0f}, 0, 0);
+  classes::kUpdateWeightedFountain(kInstance);
+  EXPECT_EQ(Field(0x6C), 8.5f);
+  EXPECT_EQ(ReadFloat(array + 32), 128.0f);
+  EXPECT_EQ(RandCallsBetween(rand_.seed(), vdk::crt::RandSeed()), 9);
+}
+
 // A particle that lands exactly on the floor, with its unit offset exactly on the cone limit, is
 // neither below the one nor outside the other: it stays as moved, with no draws. Emitter facing
 // down; kinds 2 and 19 have the floor at -8 and the particle 8 below the emitter (offset -1, limit
