@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -616,6 +617,94 @@ TEST_F(FountainMovingHeapTest, TheKindsFindTheirArraysAgainAfterEveryMove) {
   const std::vector<uint8_t> moved = RunScenario(true);
   ASSERT_EQ(still.size(), moved.size());
   EXPECT_TRUE(still == moved);
+}
+
+}  // namespace
+
+namespace {
+
+// Handles that name no array, or an object other than the instance's, on the heap itself with its
+// moving mode on: a freed handle, a handle issued before a reset (which names a new, smaller
+// object once handles restart at 1) and forged words, each under a count word of 0xFFFFFFFF. No
+// routine writes outside the object the handle names, and every renderer call stays inside it.
+class FountainHostileHandleTest : public FountainKindBase {
+ protected:
+  FountainHostileHandleTest() { real_heap_ = true; }
+};
+
+TEST_F(FountainHostileHandleTest, NoRoutineReachesPastTheObjectItsHandleNames) {
+  struct Routine {
+    const char* name;
+    uint32_t kind;
+    void (*run)(uint32_t);
+  };
+  const Routine routines[] = {
+      {"move sparks", 4, [](uint32_t r) { classes::kMoveSparkBurst(r); }},
+      {"fade sparks", 4, [](uint32_t r) { classes::kFadeSparkBurst(r); }},
+      {"draw sparks", 4, [](uint32_t r) { classes::kDrawSparkBurst(r); }},
+      {"draw weighted", 6, [](uint32_t r) { classes::kDrawSparkBurst(r); }},
+      {"update 2", 2, [](uint32_t r) { classes::kUpdateFountainKind2(r); }},
+      {"update 19", 19, [](uint32_t r) { classes::kUpdateFountainKind19(r); }},
+      {"update 6", 6, [](uint32_t r) { classes::kUpdateWeightedFountain(r); }},
+      {"draw fountain", 2, [](uint32_t r) { classes::kDrawFountainParticles(r); }},
+      {"draw flutter", 7, [](uint32_t r) { classes::kDrawFlutterFountain(r); }},
+  };
+  enum class Handle { kFreed, kBeforeReset, kForgedHigh, kForgedZeroBlock };
+  classes::ScopedEffectHeapMoving moving(true);
+  for (const Routine& routine : routines) {
+    for (Handle which :
+         {Handle::kFreed, Handle::kBeforeReset, Handle::kForgedHigh, Handle::kForgedZeroBlock}) {
+      classes::kResetEffectHeap();
+      ClearInstance(routine.kind);
+      PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
+      PlantVector(kEmitterDirection, 0.0f, 0.0f, 1.0f, 0.0f);
+      PlantFloat(kInstance + 0x6C, 100.0f);  // every particle below the floor: all thrown again
+      PlantFloat(kInstance + 0x5C, 10.0f);
+      uint32_t handle = 0;
+      uint32_t held = 0;  // data bytes of the object the handle names
+      switch (which) {
+        case Handle::kFreed:
+          handle = classes::kAllocEffectObject(480);
+          classes::kFreeEffectObject(handle);
+          break;
+        case Handle::kBeforeReset:
+          handle = classes::kAllocEffectObject(4800);
+          classes::kResetEffectHeap();
+          ASSERT_EQ(classes::kAllocEffectObject(40), handle);  // handles restart
+          held = classes::EffectObjectDataSize(handle);
+          break;
+        case Handle::kForgedHigh:
+          handle = 0xFFFFFFFF;
+          break;
+        case Handle::kForgedZeroBlock:
+          handle = classes::kAllocEffectObject(0);  // an object with no data at all
+          break;
+      }
+      const uint32_t guard = classes::kAllocEffectObject(256);
+      const uint32_t guard_data = classes::kResolveEffectHandle(guard);
+      for (uint32_t a = guard_data; a < guard_data + 256; a += 4)
+        PlantU32(a, 0x33333333);
+      PlantU32(kInstance + 0x70, handle);
+      PlantU32(kInstance + 0x74, 0xFFFFFFFF);
+      draws_.clear();
+      routine.run(kInstance);
+
+      const std::string what = std::string(routine.name) + " / case " +
+                               std::to_string(static_cast<int>(which));
+      EXPECT_EQ(classes::CheckEffectHeap(), "") << what;
+      const uint32_t guard_now = classes::kResolveEffectHandle(guard);
+      for (uint32_t a = guard_now; a < guard_now + 256; a += 4)
+        ASSERT_EQ(ReadU32(a), 0x33333333u) << what;
+      const uint32_t data = classes::kResolveEffectHandle(handle);
+      // The renderer reads 144-byte flutter quads and 48-byte particles.
+      const uint32_t read = routine.kind == 7 ? 144 : 48;
+      for (const DrawCall& call : draws_) {
+        ASSERT_NE(data, 0u) << what;
+        EXPECT_GE(call.array, data) << what;
+        EXPECT_LE(uint64_t{call.array - data} + uint64_t{call.count} * read, held) << what;
+      }
+    }
+  }
 }
 
 }  // namespace
