@@ -3,6 +3,8 @@
 // floor, the cone, the capped time step, and hostile counts and handles.
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,10 +30,10 @@ struct Vec {
   float x, y, z;
 };
 
-class FountainTest : public FountainKindBase {
+class EffectsClassesFountainTest : public EffectsClassesFountainKindBase {
  protected:
   void SetUp() override {
-    FountainKindBase::SetUp();
+    EffectsClassesFountainKindBase::SetUp();
     ClearInstance(2);
     PlantFloat(kFrameDelta, 0.0625f);
   }
@@ -71,7 +73,7 @@ class FountainTest : public FountainKindBase {
 
 // ---- The fountains' set-up
 
-TEST_F(FountainTest, SetupCopiesTheEmitterAndThrowsEveryParticleWithSixDraws) {
+TEST_F(EffectsClassesFountainTest, SetupCopiesTheEmitterAndThrowsEveryParticleWithSixDraws) {
   PlantVector(kPosition, 10.0f, 20.0f, 30.0f, 1.0f);
   PlantVector(kDirection, 1.0f, 2.0f, 3.0f, 0.0f);
   moving_ = true;
@@ -109,7 +111,7 @@ TEST_F(FountainTest, SetupCopiesTheEmitterAndThrowsEveryParticleWithSixDraws) {
 
 // A running fountain of the kind (counted, even one already ended) refuses the request, which
 // still moves the emitter: no allocation, no draws.
-TEST_F(FountainTest, ASecondRequestOnlyMovesTheEmitter) {
+TEST_F(EffectsClassesFountainTest, ASecondRequestOnlyMovesTheEmitter) {
   for (uint32_t kind : {2u, 19u}) {
     ClearInstance(kind);
     finds_.clear();
@@ -129,7 +131,7 @@ TEST_F(FountainTest, ASecondRequestOnlyMovesTheEmitter) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
-TEST_F(FountainTest, SetupRefusalsEndTheInstanceWhenTheArrayCannotBeHad) {
+TEST_F(EffectsClassesFountainTest, SetupRefusalsEndTheInstanceWhenTheArrayCannotBeHad) {
   struct Case {
     uint32_t count;
     bool refuse;
@@ -148,7 +150,7 @@ TEST_F(FountainTest, SetupRefusalsEndTheInstanceWhenTheArrayCannotBeHad) {
   }
 }
 
-TEST_F(FountainTest, AnEmptyFountainIsAcceptedAndStaysUntilKilled) {
+TEST_F(EffectsClassesFountainTest, AnEmptyFountainIsAcceptedAndStaysUntilKilled) {
   EXPECT_EQ(Setup(classes::kSetupFountain, 2, 0), 1u);
   for (int frame = 0; frame < 3; ++frame)
     classes::kUpdateFountainKind2(kInstance);
@@ -165,7 +167,8 @@ struct ThrowCase {
   float reach_range, reach_base, speed_range, speed_offset, rise_range, rise_offset;
 };
 
-class FountainUpdateTest : public FountainTest, public ::testing::WithParamInterface<ThrowCase> {
+class EffectsClassesFountainUpdateTest : public EffectsClassesFountainTest,
+                                         public ::testing::WithParamInterface<ThrowCase> {
  protected:
   void Update(uint32_t kind) {
     if (kind == 2) {
@@ -179,7 +182,8 @@ class FountainUpdateTest : public FountainTest, public ::testing::WithParamInter
 // Emitter at the origin facing up, floor at -10, dt = 0.0625 (below the 0.1 limit), pull 9 dt.
 // Particle 0 stays in the cone; 1 falls below the floor; 2 leaves the cone; 3 is inactive; 4 lands
 // exactly on the emitter (a NaN direction, which never compares below the cone limit).
-TEST_P(FountainUpdateTest, ParticlesMoveAndAreThrownAgainBelowTheFloorOrOutOfTheCone) {
+TEST_P(EffectsClassesFountainUpdateTest,
+       ParticlesMoveAndAreThrownAgainBelowTheFloorOrOutOfTheCone) {
   const ThrowCase& c = GetParam();
   ClearInstance(c.kind);
   PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -218,12 +222,12 @@ TEST_P(FountainUpdateTest, ParticlesMoveAndAreThrownAgainBelowTheFloorOrOutOfThe
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, FountainUpdateTest,
+    EffectsClassesFountainKinds, EffectsClassesFountainUpdateTest,
     ::testing::Values(ThrowCase{"Kind2", 2, 3.5f, 6.0f, 7.0f, 0.5f, 7.0f, 2.5f},
                       ThrowCase{"Kind19", 19, 4.5f, 1.75f, 1.75f, -0.25f, 2.25f, 0.375f}),
     [](const ::testing::TestParamInfo<ThrowCase>& param) { return std::string(param.param.name); });
 
-TEST_F(FountainTest, ALargeTimeStepMovesByTheLimitOnly) {
+TEST_F(EffectsClassesFountainTest, ALargeTimeStepMovesByTheLimitOnly) {
   PlantFloat(kFrameDelta, 1.0f);
   PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
   PlantVector(kEmitterDirection, 0.0f, 0.0f, 1.0f, 0.0f);
@@ -236,7 +240,7 @@ TEST_F(FountainTest, ALargeTimeStepMovesByTheLimitOnly) {
   EXPECT_EQ(PositionOf(array, 0).z, Fmadd(vz, 0.1f, 5.0f));
 }
 
-TEST_F(FountainTest, UpdatesWithoutAHandleEndTheInstanceAndWithAStaleOneDoNothing) {
+TEST_F(EffectsClassesFountainTest, UpdatesWithoutAHandleEndTheInstanceAndWithAStaleOneDoNothing) {
   for (auto update : {+[](uint32_t r) { classes::kUpdateFountainKind2(r); },
                       +[](uint32_t r) { classes::kUpdateFountainKind19(r); },
                       +[](uint32_t r) { classes::kUpdateWeightedFountain(r); }}) {
@@ -257,7 +261,7 @@ TEST_F(FountainTest, UpdatesWithoutAHandleEndTheInstanceAndWithAStaleOneDoNothin
   }
 }
 
-TEST_F(FountainTest, AHostileCountNeverWalksPastTheArray) {
+TEST_F(EffectsClassesFountainTest, AHostileCountNeverWalksPastTheArray) {
   PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
   PlantVector(kEmitterDirection, 0.0f, 0.0f, 1.0f, 0.0f);
   PlantFloat(kInstance + 0x6C, 100.0f);  // every particle is below the floor: all rethrown
@@ -278,7 +282,7 @@ TEST_F(FountainTest, AHostileCountNeverWalksPastTheArray) {
 
 // ---- The weighted fountain
 
-TEST_F(FountainTest, WeightedSetupCutsTheCountTo200AndThrowsWithEightDraws) {
+TEST_F(EffectsClassesFountainTest, WeightedSetupCutsTheCountTo200AndThrowsWithEightDraws) {
   ClearInstance(6);
   PlantVector(kPosition, 1.0f, 2.0f, 3.0f, 9.0f);
   PlantVector(kDirection, 0.0f, 1.0f, 0.0f, 5.0f);
@@ -316,7 +320,7 @@ TEST_F(FountainTest, WeightedSetupCutsTheCountTo200AndThrowsWithEightDraws) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
-TEST_F(FountainTest, WeightedSetupRefusesWhileOneRunsAndAcceptsAnEmptyCloud) {
+TEST_F(EffectsClassesFountainTest, WeightedSetupRefusesWhileOneRunsAndAcceptsAnEmptyCloud) {
   ClearInstance(6);
   PlantVector(kPosition, 1.0f, 2.0f, 3.0f);
   PlantVector(kDirection, 0.0f, 0.0f, 1.0f);
@@ -339,7 +343,7 @@ TEST_F(FountainTest, WeightedSetupRefusesWhileOneRunsAndAcceptsAnEmptyCloud) {
 // Emitter at the origin facing up, floor = 0 - 1.5 after the update; t = 0.0625, g = 4 t.
 // Particle 0 stays (weight 3); 1 falls below the floor and is thrown again with nine draws; 2 is
 // inactive and draws nothing.
-TEST_F(FountainTest, WeightedUpdatePullsByTheWeightAndRethrowsWithNineDraws) {
+TEST_F(EffectsClassesFountainTest, WeightedUpdatePullsByTheWeightAndRethrowsWithNineDraws) {
   ClearInstance(6);
   PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
   PlantVector(kEmitterDirection, 0.0f, 0.0f, 1.0f, 0.0f);
@@ -347,6 +351,7 @@ TEST_F(FountainTest, WeightedUpdatePullsByTheWeightAndRethrowsWithNineDraws) {
   PlantParticle(array, 0, {0.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 3.0f}, 0, 3);
   PlantParticle(array, 1, {0.0f, 0.0f, -1.4f}, {0.0f, 0.0f, -8.0f}, 0, 1);
   PlantParticle(array, 2, {0.0f, 0.0f, -99.0f}, {0.0f, 0.0f, 0.0f}, 1, 1);
+  PlantFloat(kInstance + 0x6C, -100.0f);  // stale: the update moves the floor before its tests
   classes::kUpdateWeightedFountain(kInstance);
   EXPECT_EQ(Field(0x6C), -1.5f);
 
@@ -375,7 +380,7 @@ TEST_F(FountainTest, WeightedUpdatePullsByTheWeightAndRethrowsWithNineDraws) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
-TEST_F(FountainTest, WeightedUpdateRethrowsParticlesOutOfTheCone) {
+TEST_F(EffectsClassesFountainTest, WeightedUpdateRethrowsParticlesOutOfTheCone) {
   ClearInstance(6);
   PlantFloat(kFrameDelta, 5.0f);  // capped at 0.1
   PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -386,9 +391,98 @@ TEST_F(FountainTest, WeightedUpdateRethrowsParticlesOutOfTheCone) {
   EXPECT_EQ(RandCallsBetween(rand_.seed(), vdk::crt::RandSeed()), 9);
 }
 
+// The weighted floor follows the emitter before the particles are tested against it: with the
+// emitter moved up to z = 10 (facing down, floor 8.5), a particle at z = 8 inside the cone lies
+// below the new floor and is thrown again (nine draws), though it is far above the old one.
+TEST_F(EffectsClassesFountainTest, TheWeightedFloorMovesBeforeTheParticlesAreTested) {
+  ClearInstance(6);
+  PlantFloat(kInstance + 0x6C, -100.0f);
+  PlantVector(kEmitterPosition, 0.0f, 0.0f, 10.0f, 1.0f);
+  PlantVector(kEmitterDirection, 0.0f, 0.0f, -1.0f, 0.0f);
+  const uint32_t array = PlantArray(1);
+  PlantParticle(array, 0, {0.0f, 0.0f, 8.0f}, {0.0f, 0.0f, 0.0f}, 0, 0);
+  classes::kUpdateWeightedFountain(kInstance);
+  EXPECT_EQ(Field(0x6C), 8.5f);
+  EXPECT_EQ(ReadFloat(array + 32), 128.0f);
+  EXPECT_EQ(RandCallsBetween(rand_.seed(), vdk::crt::RandSeed()), 9);
+}
+
+// A particle that lands exactly on the floor, with its unit offset exactly on the cone limit, is
+// neither below the one nor outside the other: it stays as moved, with no draws. Emitter facing
+// down; kinds 2 and 19 have the floor at -8 and the particle 8 below the emitter (offset -1, limit
+// 1); kind 6 puts its floor 1.5 below the emitter, the limit planted at the cosine it computes.
+TEST_F(EffectsClassesFountainTest, AParticleExactlyOnTheFloorAndTheConeLimitStays) {
+  const float k = 1.0f / 1.5f;
+  const float weighted_cosine = -(-1.5f * k);
+  for (uint32_t kind : {2u, 19u, 6u}) {
+    ClearInstance(kind);
+    PlantVector(kEmitterDirection, 0.0f, 0.0f, -1.0f, 0.0f);
+    const uint32_t array = PlantArray(1);
+    if (kind == 6) {
+      PlantVector(kEmitterPosition, 0.0f, 0.0f, -6.5f, 1.0f);
+      PlantFloat(0x82009388, weighted_cosine);
+      PlantParticle(array, 0, {0.0f, 0.0f, -8.0f}, {0.0f, 0.0f, 0.0f}, 0, 0);
+      classes::kUpdateWeightedFountain(kInstance);
+      EXPECT_EQ(Field(0x6C), -8.0f);
+    } else {
+      PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
+      PlantFloat(0x82009C60, 1.0f);
+      PlantFloat(kInstance + 0x6C, -8.0f);
+      // The pull (9 x 0.0625) takes the upward speed to 0: the particle does not move.
+      PlantParticle(array, 0, {0.0f, 0.0f, -8.0f}, {0.0f, 0.0f, 0.5625f});
+      if (kind == 2) {
+        classes::kUpdateFountainKind2(kInstance);
+      } else {
+        classes::kUpdateFountainKind19(kInstance);
+      }
+    }
+    ExpectVec(PositionOf(array, 0), {0.0f, 0.0f, -8.0f}, "on the floor");
+    EXPECT_EQ(VelocityOf(array, 0).z, 0.0f) << kind;
+    EXPECT_EQ(ReadFloat(array + 32), 17.0f) << kind;  // not thrown again
+    EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed()) << kind;
+  }
+}
+
+// A time step that is not a number is not cut to the limit: it reaches the particles (which then
+// stay, as neither the floor nor the cone test holds for a NaN position).
+TEST_F(EffectsClassesFountainTest, ANotANumberTimeStepIsNotCapped) {
+  PlantFloat(kFrameDelta, std::numeric_limits<float>::quiet_NaN());
+  for (uint32_t kind : {2u, 6u}) {
+    ClearInstance(kind);
+    PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
+    PlantVector(kEmitterDirection, 0.0f, 0.0f, 1.0f, 0.0f);
+    const uint32_t array = PlantArray(1);
+    PlantParticle(array, 0, {0.0f, 0.0f, 5.0f}, {1.0f, 0.0f, 2.0f});
+    if (kind == 2) {
+      classes::kUpdateFountainKind2(kInstance);
+    } else {
+      classes::kUpdateWeightedFountain(kInstance);
+    }
+    EXPECT_TRUE(std::isnan(PositionOf(array, 0).x)) << kind;
+    EXPECT_TRUE(std::isnan(PositionOf(array, 0).z)) << kind;
+    EXPECT_EQ(ReadFloat(array + 32), 17.0f) << kind;
+  }
+  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
+}
+
+// The fall weight is an unsigned word: 0xFFFFFFFF pulls by 2^32 x g (g = 2^-30 x 0.0625 = 2^-34,
+// so the pull is 0.25), not by -g.
+TEST_F(EffectsClassesFountainTest, TheFallWeightIsReadUnsigned) {
+  ClearInstance(6);
+  PlantFloat(0x82009BE4, std::ldexp(1.0f, -30));
+  PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
+  PlantVector(kEmitterDirection, 0.0f, 0.0f, 1.0f, 0.0f);
+  const uint32_t array = PlantArray(1);
+  PlantParticle(array, 0, {0.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 3.0f}, 0, 0xFFFFFFFF);
+  classes::kUpdateWeightedFountain(kInstance);
+  EXPECT_EQ(VelocityOf(array, 0).z, 2.75f);
+  EXPECT_EQ(PositionOf(array, 0).z, 4.171875f);
+  EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
+}
+
 // ---- The particle array draws
 
-TEST_F(FountainTest, FountainParticlesGoToTheAlignedQuadsWithTheInstanceSizes) {
+TEST_F(EffectsClassesFountainTest, FountainParticlesGoToTheAlignedQuadsWithTheInstanceSizes) {
   PlantFloat(kInstance + 0x60, 0.125f);
   PlantFloat(kInstance + 0x64, 1.0f);
   const uint32_t array = PlantArray(3);
@@ -415,7 +509,7 @@ TEST_F(FountainTest, FountainParticlesGoToTheAlignedQuadsWithTheInstanceSizes) {
   EXPECT_EQ(draws_.size(), 2u);
 }
 
-TEST_F(FountainTest, FlutterQuadsGoToTheOrientedQuadsEvenWhenThereAreNone) {
+TEST_F(EffectsClassesFountainTest, FlutterQuadsGoToTheOrientedQuadsEvenWhenThereAreNone) {
   ClearInstance(7, 0x82B000C0);
   PlantFloat(kInstance + 0x60, 4.0f);
   PlantFloat(kInstance + 0x64, 5.0f);
@@ -437,7 +531,7 @@ TEST_F(FountainTest, FlutterQuadsGoToTheOrientedQuadsEvenWhenThereAreNone) {
   }
 }
 
-TEST_F(FountainTest, ArrayDrawsWithoutAHandleOrWithAStaleOneDrawNothing) {
+TEST_F(EffectsClassesFountainTest, ArrayDrawsWithoutAHandleOrWithAStaleOneDrawNothing) {
   for (uint32_t handle : {0u, 1234u}) {
     ClearInstance(2);
     PlantU32(kInstance + 0x70, handle);
@@ -456,9 +550,9 @@ namespace {
 // The kinds on the heap itself, with and without its moving mode (every allocation and free moves
 // every block and poisons the space left): the arrays must come out the same, byte for byte, so
 // no routine keeps an address across a call that may move the heap.
-class FountainMovingHeapTest : public FountainKindBase {
+class EffectsClassesFountainMovingHeapTest : public EffectsClassesFountainKindBase {
  protected:
-  FountainMovingHeapTest() { real_heap_ = true; }
+  EffectsClassesFountainMovingHeapTest() { real_heap_ = true; }
 
   static constexpr uint32_t kKinds[] = {4, 2, 6, 19};
   static constexpr uint32_t kCounts[] = {5, 7, 9, 3};
@@ -520,11 +614,99 @@ class FountainMovingHeapTest : public FountainKindBase {
   }
 };
 
-TEST_F(FountainMovingHeapTest, TheKindsFindTheirArraysAgainAfterEveryMove) {
+TEST_F(EffectsClassesFountainMovingHeapTest, TheKindsFindTheirArraysAgainAfterEveryMove) {
   const std::vector<uint8_t> still = RunScenario(false);
   const std::vector<uint8_t> moved = RunScenario(true);
   ASSERT_EQ(still.size(), moved.size());
   EXPECT_TRUE(still == moved);
+}
+
+}  // namespace
+
+namespace {
+
+// Handles that name no array, or an object other than the instance's, on the heap itself with its
+// moving mode on: a freed handle, a handle issued before a reset (which names a new, smaller
+// object once handles restart at 1) and forged words, each under a count word of 0xFFFFFFFF. No
+// routine writes outside the object the handle names, and every renderer call stays inside it.
+class EffectsClassesFountainHostileHandleTest : public EffectsClassesFountainKindBase {
+ protected:
+  EffectsClassesFountainHostileHandleTest() { real_heap_ = true; }
+};
+
+TEST_F(EffectsClassesFountainHostileHandleTest, NoRoutineReachesPastTheObjectItsHandleNames) {
+  struct Routine {
+    const char* name;
+    uint32_t kind;
+    void (*run)(uint32_t);
+  };
+  const Routine routines[] = {
+      {"move sparks", 4, [](uint32_t r) { classes::kMoveSparkBurst(r); }},
+      {"fade sparks", 4, [](uint32_t r) { classes::kFadeSparkBurst(r); }},
+      {"draw sparks", 4, [](uint32_t r) { classes::kDrawSparkBurst(r); }},
+      {"draw weighted", 6, [](uint32_t r) { classes::kDrawSparkBurst(r); }},
+      {"update 2", 2, [](uint32_t r) { classes::kUpdateFountainKind2(r); }},
+      {"update 19", 19, [](uint32_t r) { classes::kUpdateFountainKind19(r); }},
+      {"update 6", 6, [](uint32_t r) { classes::kUpdateWeightedFountain(r); }},
+      {"draw fountain", 2, [](uint32_t r) { classes::kDrawFountainParticles(r); }},
+      {"draw flutter", 7, [](uint32_t r) { classes::kDrawFlutterFountain(r); }},
+  };
+  enum class Handle { kFreed, kBeforeReset, kForgedHigh, kForgedZeroBlock };
+  classes::ScopedEffectHeapMoving moving(true);
+  for (const Routine& routine : routines) {
+    for (Handle which :
+         {Handle::kFreed, Handle::kBeforeReset, Handle::kForgedHigh, Handle::kForgedZeroBlock}) {
+      classes::kResetEffectHeap();
+      ClearInstance(routine.kind);
+      PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
+      PlantVector(kEmitterDirection, 0.0f, 0.0f, 1.0f, 0.0f);
+      PlantFloat(kInstance + 0x6C, 100.0f);  // every particle below the floor: all thrown again
+      PlantFloat(kInstance + 0x5C, 10.0f);
+      uint32_t handle = 0;
+      uint32_t held = 0;  // data bytes of the object the handle names
+      switch (which) {
+        case Handle::kFreed:
+          handle = classes::kAllocEffectObject(480);
+          classes::kFreeEffectObject(handle);
+          break;
+        case Handle::kBeforeReset:
+          handle = classes::kAllocEffectObject(4800);
+          classes::kResetEffectHeap();
+          ASSERT_EQ(classes::kAllocEffectObject(40), handle);  // handles restart
+          held = classes::EffectObjectDataSize(handle);
+          break;
+        case Handle::kForgedHigh:
+          handle = 0xFFFFFFFF;
+          break;
+        case Handle::kForgedZeroBlock:
+          handle = classes::kAllocEffectObject(0);  // an object with no data at all
+          break;
+      }
+      const uint32_t guard = classes::kAllocEffectObject(256);
+      const uint32_t guard_data = classes::kResolveEffectHandle(guard);
+      for (uint32_t a = guard_data; a < guard_data + 256; a += 4)
+        PlantU32(a, 0x33333333);
+      PlantU32(kInstance + 0x70, handle);
+      PlantU32(kInstance + 0x74, 0xFFFFFFFF);
+      draws_.clear();
+      routine.run(kInstance);
+
+      const std::string what =
+          std::string(routine.name) + " / case " + std::to_string(static_cast<int>(which));
+      EXPECT_EQ(classes::CheckEffectHeap(), "") << what;
+      const uint32_t guard_now = classes::kResolveEffectHandle(guard);
+      for (uint32_t a = guard_now; a < guard_now + 256; a += 4)
+        ASSERT_EQ(ReadU32(a), 0x33333333u) << what;
+      const uint32_t data = classes::kResolveEffectHandle(handle);
+      // The renderer reads 144-byte flutter quads and 48-byte particles.
+      const uint32_t read = routine.kind == 7 ? 144 : 48;
+      for (const DrawCall& call : draws_) {
+        ASSERT_NE(data, 0u) << what;
+        EXPECT_GE(call.array, data) << what;
+        EXPECT_LE(uint64_t{call.array - data} + uint64_t{call.count} * read, held) << what;
+      }
+    }
+  }
 }
 
 }  // namespace
