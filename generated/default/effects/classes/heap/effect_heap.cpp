@@ -10,6 +10,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/heap/heap_internal.h"
@@ -334,6 +335,12 @@ void CopyWordsForward(uint32_t destination, uint32_t source, uint32_t bytes) {
     return;
   }
   uint8_t* base = vdk::guest::Base();
+  // Elsewhere both runs must be guest memory that exists (a range that leaves the 32-bit space or
+  // reaches an uncommitted page copies nothing).
+  if (!in_area && (!vdk::memory::IsGuestRangeCommitted(base, destination, length) ||
+                   !vdk::memory::IsGuestRangeCommitted(base, source, length))) {
+    return;
+  }
   for (uint32_t k = 0; k < words; ++k) {
     vdk::mem::Store32(base, destination + 4 * k, vdk::mem::Load32(base, source + 4 * k));
   }
