@@ -248,6 +248,42 @@ TEST_F(EffectsClassesHeapTest, TheHandleCounterNeverIssuesZero) {
   EXPECT_EQ(ReadU32(kNextHandle), 2u);
 }
 
+// Handles that name no registered object resolve to 0 and are ignored by a free, whatever the
+// heap's data holds: 0, a freed handle, handles from before a reset, and words forged inside an
+// object's data or written as a fake block header in it.
+TEST_F(EffectsClassesHeapTest, HandlesThatNameNothingResolveToNothing) {
+  Alloc(64);
+  const uint32_t old_b = Alloc(64);
+  const uint32_t old_c = Alloc(64);
+  Free(old_b);
+  heap::kResetEffectHeap();
+  // After the reset only handle 1 is issued again (a handle from before the reset may come to
+  // name a new object: its owners drop it with the reset).
+  const uint32_t live = Alloc(64);
+  ASSERT_EQ(live, 1u);
+  const uint32_t data = Resolve(live);
+  // A fake header and a fake handle word inside the live object's data.
+  PlantU32(data + 16, 0x77);
+  PlantU32(data + 20, 0x40);
+  PlantU32(data + 32, 0x78);
+  struct Case {
+    const char* name;
+    uint32_t handle;
+  };
+  const Case cases[] = {{"zero", 0},          {"freed before the reset", old_b},
+                        {"from before", old_c}, {"fake header", 0x77},
+                        {"forged word", 0x78}, {"all ones", 0xFFFFFFFF}};
+  const std::vector<uint8_t> tables = ReadBytes(kFreeList, 24);
+  for (const Case& c : cases) {
+    EXPECT_EQ(Resolve(c.handle), 0u) << c.name;
+    Free(c.handle);
+    EXPECT_EQ(BlockCount(), 1u) << c.name;
+    EXPECT_EQ(ReadBytes(kFreeList, 24), tables) << c.name;
+    EXPECT_EQ(Resolve(live), data) << c.name;
+  }
+  ExpectSound();
+}
+
 TEST_F(EffectsClassesHeapTest, CompactionKeepsAddressOrderAndRegistryOrder) {
   uint32_t h[6];
   for (uint32_t& x : h) x = Alloc(16);
