@@ -1,8 +1,10 @@
 // The effect object heap under any sequence of allocations (any size, the wrapping ones
-// included), frees (of live, freed and never issued handles), lookups, compactions and resets,
-// with the moving mode on for the inputs whose first byte is odd. After every call the heap's
-// invariant holds, every live object resolves and keeps the stamp written into it, and nothing
-// outside the heap's tables and region is written (fuzz_heap_checks.h for the guest heap).
+// included), frees (of live, freed and never issued handles), lookups, compactions, resets and
+// damage to its tables (a word of a count, the next handle or an entry), with the moving mode on
+// for the inputs whose first byte is odd. After every call on undamaged tables the heap's
+// invariant holds, every live object resolves and keeps the stamp written into it; whatever the
+// tables hold, every address handed out lies in the region and nothing outside the heap's tables
+// and region is written (fuzz_heap_checks.h for the guest heap).
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +46,7 @@ class EffectHeapWorld : public tavo::fuzz::CheckedGuestWorld {
     for (uint32_t guard : kGuards) Put32(guard, kGuard);
     heap::kResetEffectHeap();
     live_.clear();
+    damaged_ = false;
     for (int op = 0; op < 400 && at < size; ++op) {
       switch (byte() % 8) {
         case 0:
@@ -60,7 +63,7 @@ class EffectHeapWorld : public tavo::fuzz::CheckedGuestWorld {
           if (live_.empty()) break;
           const size_t pick = byte() % live_.size();
           heap::kFreeEffectObject(live_[pick].handle);
-          FuzzCheck(heap::kResolveEffectHandle(live_[pick].handle) == 0,
+          FuzzCheck(damaged_ || heap::kResolveEffectHandle(live_[pick].handle) == 0,
                     "a freed handle resolves to nothing");
           live_.erase(live_.begin() + static_cast<std::ptrdiff_t>(pick));
           break;
@@ -76,13 +79,22 @@ class EffectHeapWorld : public tavo::fuzz::CheckedGuestWorld {
         case 6:
           heap::kCompactEffectHeap();
           break;
-        default:
-          if (byte() < 8) {
+        default: {
+          const uint8_t pick = byte();
+          if (pick < 8) {
             heap::kResetEffectHeap();
             live_.clear();
+            damaged_ = false;
+          } else if (pick < 16) {
+            const uint32_t where = word();
+            Damage(where, word());
           }
           break;
+        }
       }
+      // Once the tables are damaged only safety is checked (the guards below and the sanitizers),
+      // until the next reset.
+      if (damaged_) continue;
       FuzzCheck(heap::CheckEffectHeap().empty(), "the heap's invariant holds after every call");
       FuzzCheck(Get32(heap::kEffectBlockCount.address()) == live_.size(),
                 "the registry holds exactly the live objects");
@@ -98,10 +110,38 @@ class EffectHeapWorld : public tavo::fuzz::CheckedGuestWorld {
   }
 
  private:
+  // Writes value (or an address on the region's grid made from it) into one word of the heap's
+  // tables: a count, the next handle, or a word of one of the first registry or free-list entries.
+  void Damage(uint32_t where, uint32_t value) {
+    damaged_ = true;
+    if ((where & 0x100) != 0) {
+      value = heap::kEffectHeapStart + ((value % heap::kEffectHeapSize) & ~15u);
+    }
+    const uint32_t field = 4 * ((where >> 9) % 4);
+    switch (where % 5) {
+      case 0: Put32(heap::kEffectBlockCount.address(), value); break;
+      case 1: Put32(heap::kEffectFreeRangeCount.address(), value); break;
+      case 2: Put32(heap::kEffectNextHandle.address(), value); break;
+      case 3:
+        Put32(heap::kEffectBlockEntriesAddress + 16 * ((where >> 16) % 64) + field, value);
+        break;
+      default:
+        Put32(heap::kEffectFreeRangesAddress + 12 * ((where >> 16) % 64) + field % 12, value);
+        break;
+    }
+  }
+
   void Allocate(uint32_t request) {
     const uint32_t handle = heap::kAllocEffectObject(request);
     if (request > heap::kEffectObjectMaxSize) FuzzCheck(handle == 0, "an oversized request fails");
     if (handle == 0) return;
+    if (damaged_) {
+      const uint32_t object = heap::kResolveEffectHandle(handle);
+      FuzzCheck(object == 0 || (object >= heap::kEffectHeapStart + heap::kEffectBlockHeaderSize &&
+                                object <= heap::kEffectHeapEnd),
+                "an address handed out lies in the region");
+      return;
+    }
     for (const Live& l : live_) FuzzCheck(l.handle != handle, "a handle is issued once");
     const uint32_t object = heap::kResolveEffectHandle(handle);
     FuzzCheck(object != 0, "a new handle resolves");
@@ -115,6 +155,7 @@ class EffectHeapWorld : public tavo::fuzz::CheckedGuestWorld {
   }
 
   std::vector<Live> live_;
+  bool damaged_ = false;
 };
 
 }  // namespace

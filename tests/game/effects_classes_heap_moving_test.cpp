@@ -62,11 +62,14 @@ TEST_F(EffectsClassesHeapMovingTest, EveryAllocationAndFreeMovesEveryBlock) {
       EXPECT_EQ(ReadU32(now) & 0xFFFF0000u, 0xC0DE0000u);
     }
     ExpectSound();
-    // All free space is one poisoned range.
-    ASSERT_EQ(FreeCount(), 1u);
-    const HeapModel::Range free = RangeAt(0);
-    for (uint32_t at = free.start; at < free.end; at += 0x1000) EXPECT_EQ(ReadU32(at), kPoison);
-    EXPECT_EQ(ReadU32(free.end - 4), kPoison);
+    // The free space (below and above the packed blocks) is poisoned.
+    ASSERT_GE(FreeCount(), 1u);
+    ASSERT_LE(FreeCount(), 2u);
+    for (uint32_t j = 0; j < FreeCount(); ++j) {
+      const HeapModel::Range free = RangeAt(j);
+      for (uint32_t at = free.start; at < free.end; at += 0x1000) EXPECT_EQ(ReadU32(at), kPoison);
+      EXPECT_EQ(ReadU32(free.end - 4), kPoison);
+    }
   }
 }
 
@@ -112,6 +115,56 @@ TEST_F(EffectsClassesHeapMovingTest, AStaleAddressIsCaughtOnlyUnderTheMode) {
     EXPECT_NE(o.kept_address_write_seen, 0x57A1Eu);  // the stale write missed its object
     EXPECT_EQ(o.resolved_write_seen, 0xF2E5u);
     ExpectSound();
+  }
+}
+
+// An allocation followed by a free leaves the same set of blocks as before: the layout after the
+// pair must still differ from the one before it, so an address kept across both is caught.
+TEST_F(EffectsClassesHeapMovingTest, AnAddressKeptAcrossAnAllocationAndAFreeIsCaught) {
+  heap::ScopedEffectHeapMoving on;
+  struct Case {
+    uint32_t live_size;     // the object whose address is kept
+    uint32_t passing_size;  // allocated and freed while it is kept
+    uint32_t rounds;
+  };
+  const Case cases[] = {{64, 32, 40}, {200, 0, 40}, {4096, 0x80000, 40}, {0xF0000, 64, 20}};
+  for (const Case& c : cases) {
+    heap::kResetEffectHeap();
+    const uint32_t live = Alloc(c.live_size);
+    ASSERT_NE(live, 0u);
+    PlantU32(Resolve(live), 0x11FE);
+    for (uint32_t round = 0; round < c.rounds; ++round) {
+      const uint32_t kept = Resolve(live);
+      const uint32_t passing = Alloc(c.passing_size);
+      ASSERT_NE(passing, 0u);
+      Free(passing);
+      EXPECT_NE(Resolve(live), kept) << c.live_size << " round " << round;
+      EXPECT_NE(ReadU32(kept), 0x11FEu) << c.live_size << " round " << round;
+      EXPECT_EQ(ReadU32(Resolve(live)), 0x11FEu);
+      ExpectSound();
+    }
+  }
+}
+
+// No call puts a block back at an address it had before that call or before the call preceding it.
+TEST_F(EffectsClassesHeapMovingTest, NoBlockReturnsToAnAddressOfTheLastTwoCalls) {
+  heap::ScopedEffectHeapMoving on;
+  std::vector<uint32_t> handles;
+  for (uint32_t i = 0; i < 8; ++i) handles.push_back(Alloc(48 + 32 * i));
+  std::vector<std::vector<uint32_t>> history;
+  uint32_t passing = 0;
+  for (uint32_t step = 0; step < 90; ++step) {
+    std::vector<uint32_t> now;
+    for (uint32_t h : handles) now.push_back(Resolve(h));
+    for (const std::vector<uint32_t>& before : history)
+      for (size_t k = 0; k < handles.size(); ++k) ASSERT_NE(now[k], before[k]) << step;
+    history.push_back(now);
+    if (history.size() > 2) history.erase(history.begin());
+    switch (step % 3) {
+      case 0: passing = Alloc(16 * (step % 7)); break;
+      case 1: Free(passing); break;
+      default: Alloc(0xFFFFFFFF); break;  // refused, still moves
+    }
   }
 }
 

@@ -248,6 +248,42 @@ TEST_F(EffectsClassesHeapTest, TheHandleCounterNeverIssuesZero) {
   EXPECT_EQ(ReadU32(kNextHandle), 2u);
 }
 
+// Handles that name no registered object resolve to 0 and are ignored by a free, whatever the
+// heap's data holds: 0, a freed handle, handles from before a reset, and words forged inside an
+// object's data or written as a fake block header in it.
+TEST_F(EffectsClassesHeapTest, HandlesThatNameNothingResolveToNothing) {
+  Alloc(64);
+  const uint32_t old_b = Alloc(64);
+  const uint32_t old_c = Alloc(64);
+  Free(old_b);
+  heap::kResetEffectHeap();
+  // After the reset only handle 1 is issued again (a handle from before the reset may come to
+  // name a new object: its owners drop it with the reset).
+  const uint32_t live = Alloc(64);
+  ASSERT_EQ(live, 1u);
+  const uint32_t data = Resolve(live);
+  // A fake header and a fake handle word inside the live object's data.
+  PlantU32(data + 16, 0x77);
+  PlantU32(data + 20, 0x40);
+  PlantU32(data + 32, 0x78);
+  struct Case {
+    const char* name;
+    uint32_t handle;
+  };
+  const Case cases[] = {{"zero", 0},          {"freed before the reset", old_b},
+                        {"from before", old_c}, {"fake header", 0x77},
+                        {"forged word", 0x78}, {"all ones", 0xFFFFFFFF}};
+  const std::vector<uint8_t> tables = ReadBytes(kFreeList, 24);
+  for (const Case& c : cases) {
+    EXPECT_EQ(Resolve(c.handle), 0u) << c.name;
+    Free(c.handle);
+    EXPECT_EQ(BlockCount(), 1u) << c.name;
+    EXPECT_EQ(ReadBytes(kFreeList, 24), tables) << c.name;
+    EXPECT_EQ(Resolve(live), data) << c.name;
+  }
+  ExpectSound();
+}
+
 TEST_F(EffectsClassesHeapTest, CompactionKeepsAddressOrderAndRegistryOrder) {
   uint32_t h[6];
   for (uint32_t& x : h) x = Alloc(16);
@@ -312,6 +348,27 @@ TEST_F(EffectsClassesHeapTest, CopyWordsForwardCopiesWholeWordsUpward) {
   }
 }
 
+// Runs that leave the 32-bit space or reach memory that does not exist are not copied at all.
+TEST_F(EffectsClassesHeapTest, CopyWordsForwardCopiesNothingOutsideGuestMemory) {
+  for (uint32_t k = 0; k < 4; ++k) PlantU32(0x82400000 + 4 * k, 0x51 + k);
+  struct Case {
+    uint32_t destination;
+    uint32_t source;
+    uint32_t bytes;
+  };
+  const Case cases[] = {
+      {0x82400000, 0xFFFFFFF8, 16},  // the source wraps past the 32-bit space
+      {0xFFFFFFF8, 0x82400000, 16},  // the destination does
+      {0x82400000, 0x00000010, 16},  // the source lies in no committed memory
+      {0x00000010, 0x82400000, 16},
+      {0x82400000, 0x82400004, 0xFFFFFFFF},  // a count far past the memory there is
+  };
+  for (const Case& c : cases) {
+    heap::kCopyWordsForward(c.destination, c.source, c.bytes);
+    for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(ReadU32(0x82400000 + 4 * k), 0x51 + k);
+  }
+}
+
 TEST_F(EffectsClassesHeapTest, BothNamesOfEachAliasReachOneFunction) {
   static_assert(heap::kAllocEffectBlock.kAddress == 0x821AC0B0);
   static_assert(heap::kReleaseEffectBlock.kAddress == 0x821ABE70);
@@ -369,6 +426,61 @@ TEST_F(EffectsClassesHeapTest, HandleZeroAndUnsoundEntriesResolveToNothing) {
   PlantU32(kRegistry + 16 + 8, kHeapEnd - 16);  // its size would reach past the end
   EXPECT_EQ(Resolve(b), 0u);
   EXPECT_EQ(Resolve(a), kHeapStart + 16);
+}
+
+// Two free entries that both start at the freed block's end (or both end at its start): the later
+// one in the list is the neighbour that grows; the earlier stays as it was.
+TEST_F(EffectsClassesHeapTest, TheLaterOfTwoMatchingNeighboursIsJoined) {
+  struct Case {
+    const char* name;
+    uint32_t planted;   // the address both size-0 entries sit at
+    uint32_t start;     // the later entry afterwards
+    uint32_t end;
+  };
+  // Blocks a, b, c of 32 bytes from the region start; b is freed.
+  const uint32_t b_start = kHeapStart + 32;
+  const uint32_t b_end = kHeapStart + 64;
+  const Case cases[] = {
+      {"successor", b_end, b_start, b_end},
+      {"predecessor", b_start, b_start, b_end},
+  };
+  for (const Case& c : cases) {
+    heap::kResetEffectHeap();
+    Alloc(16);
+    const uint32_t b = Alloc(16);
+    Alloc(16);
+    for (uint32_t j = 1; j <= 2; ++j) {
+      PlantU32(kFreeList + 12 * j, c.planted);
+      PlantU32(kFreeList + 12 * j + 4, c.planted);
+      PlantU32(kFreeList + 12 * j + 8, 0);
+    }
+    PlantU32(kFreeCount, 3);
+    Free(b);
+    ASSERT_EQ(FreeCount(), 3u) << c.name;
+    EXPECT_EQ(RangeAt(1).start, c.planted) << c.name;
+    EXPECT_EQ(RangeAt(1).end, c.planted) << c.name;
+    EXPECT_EQ(RangeAt(1).size, 0u) << c.name;
+    EXPECT_EQ(RangeAt(2).start, c.start) << c.name;
+    EXPECT_EQ(RangeAt(2).end, c.end) << c.name;
+    EXPECT_EQ(RangeAt(2).size, 32u) << c.name;
+    EXPECT_EQ(RangeAt(0).start, kHeapStart + 96) << c.name;  // the top range is no neighbour
+    ExpectSound();
+  }
+}
+
+// The compaction's lowest-address search keeps the first of two equal addresses: the earlier
+// registry entry is placed, the later one (it would now lie below the cursor) is forgotten.
+TEST_F(EffectsClassesHeapTest, CompactionPlacesTheEarlierOfTwoEqualAddresses) {
+  const uint32_t a = Alloc(16);
+  const uint32_t b = Alloc(16);
+  Free(Alloc(16));
+  PlantU32(kRegistry + 16 + 8, kHeapStart);  // b claims a's block
+  heap::kCompactEffectHeap();
+  EXPECT_EQ(BlockCount(), 1u);
+  EXPECT_EQ(Resolve(a), kHeapStart + 16);
+  EXPECT_EQ(Resolve(b), 0u);
+  EXPECT_EQ(RangeAt(0).start, kHeapStart + 32);
+  ExpectSound();
 }
 
 TEST_F(EffectsClassesHeapTest, FreeRangesOutsideTheRegionAreNeverUsed) {

@@ -5,11 +5,13 @@
 // their tables reach, a free range is used only when it lies inside the region, and a registered
 // block that does not describe a sound run of the region is never copied or returned to the free
 // list (compaction forgets it).
+#include <cstddef>
 #include <cstring>
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/heap/heap_internal.h"
@@ -78,13 +80,18 @@ int32_t BestFit(uint32_t need) {
   return static_cast<int32_t>(best);
 }
 
-// The registry index of handle's entry (first match), or -1 (always for handle 0).
+// The registry index of handle's entry (first match), or -1 (always for handle 0). The scan
+// compares the stored words with the handle put in guest byte order once, so the loop itself
+// swaps no bytes.
 int32_t FindEntry(uint32_t handle) {
   if (handle == kNoEffectHandle) return -1;
-  const EffectBlockEntry* entries = Entries();
+  const uint32_t key = vdk::mem::ByteSwap(handle);
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(Entries());
   const uint32_t count = BoundedBlockCount();
-  for (uint32_t i = 0; i < count; ++i) {
-    if (entries[i].handle == handle) return static_cast<int32_t>(i);
+  for (uint32_t i = 0; i < count; ++i, at += sizeof(EffectBlockEntry)) {
+    uint32_t stored;
+    std::memcpy(&stored, at + offsetof(EffectBlockEntry, handle), sizeof stored);
+    if (stored == key) return static_cast<int32_t>(i);
   }
   return -1;
 }
@@ -219,15 +226,11 @@ uint32_t ResolveEffectHandle(uint32_t handle) {
   vdk::guest::Enter(kResolveEffectHandle);
   // Handle 0 names no object, whatever the registry holds; a matching entry that names no sound
   // block gives no address either, so every address handed out lies in the region.
-  if (handle == kNoEffectHandle) return 0;
-  const EffectBlockEntry* entries = Entries();
-  const uint32_t count = BoundedBlockCount();
-  for (uint32_t i = 0; i < count; ++i) {
-    if (entries[i].handle != handle) continue;
-    const uint32_t block = entries[i].block;
-    return IsSoundBlock(block, entries[i].size) ? block + kEffectBlockHeaderSize : 0;
-  }
-  return 0;
+  const int32_t found = FindEntry(handle);
+  if (found < 0) return 0;
+  const EffectBlockEntry& entry = Entries()[found];
+  const uint32_t block = entry.block;
+  return IsSoundBlock(block, entry.size) ? block + kEffectBlockHeaderSize : 0;
 }
 VDK_GUEST_FUNCTION(kResolveEffectHandle, ResolveEffectHandle);
 
@@ -334,6 +337,12 @@ void CopyWordsForward(uint32_t destination, uint32_t source, uint32_t bytes) {
     return;
   }
   uint8_t* base = vdk::guest::Base();
+  // Elsewhere both runs must be guest memory that exists (a range that leaves the 32-bit space or
+  // reaches an uncommitted page copies nothing).
+  if (!in_area && (!vdk::memory::IsGuestRangeCommitted(base, destination, length) ||
+                   !vdk::memory::IsGuestRangeCommitted(base, source, length))) {
+    return;
+  }
   for (uint32_t k = 0; k < words; ++k) {
     vdk::mem::Store32(base, destination + 4 * k, vdk::mem::Load32(base, source + 4 * k));
   }

@@ -42,9 +42,10 @@ uint32_t EffectObjectDataSize(uint32_t handle);
 // ---- Checking mode ------------------------------------------------------------------------------
 
 // The moving mode: while on, every AllocEffectObject and FreeEffectObject ends by moving every
-// live block (alternately packed against the region's top and against its start) and filling the
-// free space with kEffectHeapPoison, so that an address kept across such a call reads poison or
-// another object. Handles stay; only addresses change. Off by default; the environment variable
+// live block (packed end to end at an offset that changes on every move; no block lands where it
+// was after either of the last two moves, so an allocation followed by a free does not restore
+// the old layout) and filling the free space with kEffectHeapPoison, so that an address kept
+// across such calls reads poison or another object. Handles stay; only addresses change. Off by default; the environment variable
 // TAVO_EFFECT_HEAP_MOVING=1 turns it on at start-up (the whole effects suite can run under it).
 void SetEffectHeapMovingMode(bool on);
 bool EffectHeapMovingMode();

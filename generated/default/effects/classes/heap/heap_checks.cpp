@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <vdk/guest/guest.h>
@@ -22,9 +23,12 @@ bool MovingFromEnvironment() {
 }
 
 bool g_moving = MovingFromEnvironment();
-// The next move's direction: packed against the region's top, else against its start. Moves
-// alternate, so that every block moves (by the total free space) on every step.
-bool g_next_to_top = true;
+// Counts the moves; it picks each move's layout, so that layouts seldom repeat.
+uint32_t g_move_serial = 0;
+// Each block's address after the last move and after the one before it (by handle): a move puts
+// no block back at either, so an address kept across an allocation and a free is caught too.
+std::vector<std::pair<uint32_t, uint32_t>> g_after_last_move;
+std::vector<std::pair<uint32_t, uint32_t>> g_after_move_before;
 
 std::string Fault(const char* format, uint32_t a, uint32_t b = 0, uint32_t c = 0) {
   char text[160];
@@ -120,48 +124,88 @@ void MoveEveryEffectBlock() {
   std::sort(order.begin(), order.end(), [](uint32_t a, uint32_t b) {
     return kEffectBlockEntries[a].block < kEffectBlockEntries[b].block;
   });
-  uint32_t free_start;
-  if (g_next_to_top) {
-    // Highest block first, so that each move goes up onto bytes no live block still needs.
-    uint32_t cursor = kEffectHeapEnd;
-    for (uint32_t k = count; k-- > 0;) {
-      EffectBlockEntry& entry = kEffectBlockEntries[order[k]];
-      const uint32_t size = entry.size;
-      cursor -= size;
-      const uint32_t block = entry.block;
-      if (block != cursor)
-        std::memmove(vdk::guest::HostOf(cursor), vdk::guest::HostOf(block), size);
-      entry.block = cursor;
-    }
-    free_start = kEffectHeapStart;
-    const uint32_t free_size = cursor - kEffectHeapStart;
-    EffectFreeRange& range = kEffectFreeRanges[0];
-    range.start = free_start;
-    range.end = cursor;
-    range.size = free_size;
-    *kEffectFreeRangeCount = free_size == 0 ? 0 : 1;
-    Poison(free_start, free_size);
-  } else {
-    uint32_t cursor = kEffectHeapStart;
-    for (uint32_t k = 0; k < count; ++k) {
-      EffectBlockEntry& entry = kEffectBlockEntries[order[k]];
-      const uint32_t size = entry.size;
-      const uint32_t block = entry.block;
-      if (block != cursor)
-        std::memmove(vdk::guest::HostOf(cursor), vdk::guest::HostOf(block), size);
-      entry.block = cursor;
-      cursor += size;
-    }
-    free_start = cursor;
-    const uint32_t free_size = kEffectHeapEnd - cursor;
-    EffectFreeRange& range = kEffectFreeRanges[0];
-    range.start = free_start;
-    range.end = kEffectHeapEnd;
-    range.size = free_size;
-    *kEffectFreeRangeCount = free_size == 0 ? 0 : 1;
-    Poison(free_start, free_size);
+  // The blocks are packed end to end in address order, starting offset bytes above the region
+  // start; prefix[k] is the packed offset of the k-th block in that order.
+  std::vector<uint32_t> prefix(count);
+  uint32_t used = 0;
+  for (uint32_t k = 0; k < count; ++k) {
+    prefix[k] = used;
+    used += kEffectBlockEntries[order[k]].size;
   }
-  g_next_to_top = !g_next_to_top;
+  const uint32_t free_size = kEffectHeapSize - used;
+  const uint32_t slots = free_size / kEffectBlockAlign + 1;  // the offsets 0, 16 .. free_size
+  // The offsets that would leave a block at its present address or at one it had after either of
+  // the last two moves.
+  auto earlier = [](const std::vector<std::pair<uint32_t, uint32_t>>& table, uint32_t handle) {
+    auto it = std::lower_bound(table.begin(), table.end(), std::make_pair(handle, 0u));
+    return it != table.end() && it->first == handle ? it->second : 0u;
+  };
+  std::vector<uint32_t> barred;
+  barred.reserve(3 * count);
+  for (uint32_t k = 0; k < count; ++k) {
+    const EffectBlockEntry& entry = kEffectBlockEntries[order[k]];
+    const uint32_t handle = entry.handle;
+    for (uint32_t address : {static_cast<uint32_t>(entry.block), earlier(g_after_last_move, handle),
+                             earlier(g_after_move_before, handle)}) {
+      const uint32_t low = kEffectHeapStart + prefix[k];
+      if (address < low || address - low > free_size) continue;
+      barred.push_back((address - low) / kEffectBlockAlign);
+    }
+  }
+  std::sort(barred.begin(), barred.end());
+  // A stride near the golden ratio of the slots spreads successive layouts over the region; the
+  // first offset from there that no block bars (one exists unless the free space is tiny).
+  ++g_move_serial;
+  const uint64_t stride = ((static_cast<uint64_t>(slots) * 0x9E3779B9ull) >> 32) | 1u;
+  uint32_t slot = static_cast<uint32_t>(stride * g_move_serial % slots);
+  for (uint32_t tries = 0; tries < slots; ++tries) {
+    if (!std::binary_search(barred.begin(), barred.end(), slot)) break;
+    slot = slot + 1 == slots ? 0 : slot + 1;
+  }
+  const uint32_t offset = slot * kEffectBlockAlign;
+  // Packed against the region start first (each block moves down, lowest first), then the packed
+  // run slides up by offset in one move.
+  uint32_t cursor = kEffectHeapStart;
+  for (uint32_t k = 0; k < count; ++k) {
+    EffectBlockEntry& entry = kEffectBlockEntries[order[k]];
+    const uint32_t size = entry.size;
+    const uint32_t block = entry.block;
+    if (block != cursor) {
+      std::memmove(vdk::guest::HostOf(cursor), vdk::guest::HostOf(block), size);
+    }
+    cursor += size;
+  }
+  if (offset != 0 && used != 0) {
+    std::memmove(vdk::guest::HostOf(kEffectHeapStart + offset),
+                 vdk::guest::HostOf(kEffectHeapStart), used);
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> now;
+  now.reserve(count);
+  for (uint32_t k = 0; k < count; ++k) {
+    EffectBlockEntry& entry = kEffectBlockEntries[order[k]];
+    const uint32_t block = kEffectHeapStart + offset + prefix[k];
+    entry.block = block;
+    now.emplace_back(entry.handle, block);
+  }
+  std::sort(now.begin(), now.end());
+  g_after_move_before = std::move(g_after_last_move);
+  g_after_last_move = std::move(now);
+  // The free space: below the blocks and above them (one range when no block is live), poisoned.
+  const uint32_t below_start = kEffectHeapStart;
+  const uint32_t below_end = count == 0 ? kEffectHeapEnd : kEffectHeapStart + offset;
+  const uint32_t above_start = count == 0 ? kEffectHeapEnd : kEffectHeapStart + offset + used;
+  uint32_t ranges = 0;
+  const std::pair<uint32_t, uint32_t> free_runs[] = {{above_start, kEffectHeapEnd},
+                                                     {below_start, below_end}};
+  for (const auto& [start, end] : free_runs) {
+    if (end == start) continue;
+    EffectFreeRange& range = kEffectFreeRanges[ranges++];
+    range.start = start;
+    range.end = end;
+    range.size = end - start;
+    Poison(start, end - start);
+  }
+  *kEffectFreeRangeCount = ranges;
 }
 
 }  // namespace heap_detail
