@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/crt/math.h>
 #include <vdkruntime/crt/random.h>
 
 #include "effects/classes/kinds/flutter/flutter_api.h"
@@ -301,6 +302,75 @@ TEST_F(EffectsClassesFlutterUpdateTest, AQuadFallsDriftsAndSwaysWithItsAxesRebui
   // Straight above the emitter along its direction: kept, no rand value drawn.
   EXPECT_EQ(vdk::crt::RandSeed(), seed);
   EXPECT_EQ(Word(kFlags), 0u);
+}
+
+TEST_F(EffectsClassesFlutterUpdateTest, ATiltedQuadFollowsTheStepsWithEveryTermInPlay) {
+  // Axes, angle and constants chosen so that no term vanishes: every component of the plane's
+  // normal, both tilt gains, the length K1 and the sine and cosine of a general angle.
+  const float k1 = 1.5f, g1 = 0.3f, g2 = -0.75f, pull = 3.0f, turn = 2.0f;
+  PlantFloat(0x82005388, k1);
+  PlantFloat(0x82005390, g1);
+  PlantFloat(0x82005DBC, g2);
+  PlantFloat(0x82009388, -2.0f);  // no agreement is that low: the quad stays
+  PlantFloat(kInstance + kFloor, -1000.0f);
+  const float t = 0.25f;
+  PlantFloat(kFrameDelta, t);
+  const float ax = 0.5f, ay = 0.25f, az = 0.75f, bx = -0.25f, by = 0.5f, bz = 0.125f;
+  PlantVector(q + kQAxisA, ax, ay, az);
+  PlantVector(q + kQAxisB, bx, by, bz);
+  const float rax = 0.6f, ray = 0.5f, raz = 0.7f, rbx = 0.2f, rby = -0.5f, rbz = 0.866f;
+  PlantVector(q + kQRestA, rax, ray, raz);
+  PlantVector(q + kQRestB, rbx, rby, rbz);
+  PlantFloat(q + kQAngle, 0.3f);
+  Update();
+
+  // Normal c = a x b, each a product then a fused multiply-subtract.
+  const float cx = std::fma(ay, bz, -(az * by));
+  const float cy = std::fma(bx, az, -(ax * bz));
+  const float cz = std::fma(ax, by, -(ay * bx));
+  const float k = k1 / std::sqrt(std::fma(cz, cz, std::fma(cy, cy, cx * cx)));
+  float d = (cx * k) * g1;
+  d = std::fma(cy * k, g1, d);
+  d = std::fma(k * cz, g2, d);
+  const float s = d * d;
+  const float qq = k1 - s;
+  const float vz = std::fma(-(2.0f * t), pull, -1.0f);  // -1 - (weight x t) x F[0x82009BE4]
+  EXPECT_EQ(ReadFloat(q + kQVelocity + 8), vz);
+  const float angle = std::fma(t, turn, 0.3f);
+  EXPECT_EQ(ReadFloat(q + kQAngle), angle);
+  const float cenx = std::fma(2.0f * s, t, 10.0f);
+  const float ceny = std::fma(s * 4.0f, t, 20.0f);
+  const float cenz = std::fma((qq * qq) * vz, t, 30.0f);
+  EXPECT_EQ(ReadVector(q + kQCentre), (std::vector<float>{cenx, ceny, cenz}));
+  const float co = static_cast<float>(vdk::crt::Cos(angle));
+  const float si = static_cast<float>(vdk::crt::Sin(angle));
+  EXPECT_EQ(ReadVector(q + kQPosition),
+            (std::vector<float>{std::fma(3.0f, si, cenx), std::fma(3.0f, co, ceny), cenz}));
+  auto unit = [&](float x, float y, float z) {
+    const float f = k1 / std::sqrt(std::fma(z, z, std::fma(y, y, x * x)));
+    return std::vector<float>{x * f, y * f, z * f};
+  };
+  EXPECT_EQ(ReadVector(q + kQAxisA), unit(rax * si, ray * co, (raz * si) * co));
+  EXPECT_EQ(ReadVector(q + kQAxisB), unit(si * rbx, rby * co, co * (rbz * si)));
+  EXPECT_EQ(vdk::crt::RandSeed(), seed);
+}
+
+TEST_F(EffectsClassesFlutterUpdateTest, TheConeTestRespawnsOnlyBelowItsBound) {
+  // The quad ends at (11, 25, 30) and the emitter sits at (11, 25, 20) looking along D: the
+  // agreement m is D.z; strictly below F[0x82009388] respawns, equal keeps.
+  struct Case {
+    float bound;
+    bool respawns;
+  };
+  const Case cases[] = {{0.5f, false}, {1.0f, false}, {1.0625f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bound);
+    Arrange();
+    PlantFloat(kFrameDelta, 0.5f);
+    PlantFloat(0x82009388, c.bound);
+    Update();
+    EXPECT_EQ(RandCallsSince(seed), c.respawns ? 19 : 0);
+  }
 }
 
 TEST_F(EffectsClassesFlutterUpdateTest, TheStepIsCutToTheCap) {

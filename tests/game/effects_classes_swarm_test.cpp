@@ -225,6 +225,43 @@ TEST_F(EffectsClassesSwarmUpdateTest, EachAxisTakesItsOwnRandValueInTheOrderXYZ)
                                 std::fma(hz * 0.5f, 2.0f, 2.0f)}));
 }
 
+TEST_F(EffectsClassesSwarmUpdateTest, EveryConstantTakesItsOwnPlace) {
+  // Distinct values for the constants the steering reads, so that no two can stand in for each
+  // other: K1 = F[0x82005388], the distance gain F[0x8200FE98], the base F[0x820056A4] and the
+  // spread F[0x82009990].
+  const float k1 = 2.0f, gain = 0.5f, base = 1.25f, spread = 0.375f;
+  PlantFloat(0x82005388, k1);
+  PlantFloat(0x8200FE98, gain);
+  PlantFloat(0x820056A4, base);
+  PlantFloat(0x82009990, spread);
+  PlantFloat(kRandomScaleAt, kRandomScale);
+  PlantVector(kTarget, 0.5f, -1.0f, 3.0f);
+  PlantVector(e + kEHeading, 0.5f, -0.25f, 1.0f);
+  PlantFloat(kFrameDelta, 0.125f);
+  Update();
+
+  Rng rng{seed};
+  const float dx = 0.5f - 1.0f, dy = -1.0f - 2.0f, dz = 3.0f - 2.0f;
+  float qd = std::fma(dz, dz, std::fma(dy, dy, dx * dx)) * gain;
+  if (qd > 100.0f) qd = 100.0f;
+  const float a = base + qd;
+  const float b = a + spread;
+  const float gx = 0.5f + std::fma(rng.Draw(3.0f, -2.0f), b, 2.0f * a);
+  const float gy = -1.0f + std::fma(rng.Draw(3.0f, -2.0f), b, 1.0f * a);
+  const float gz = 3.0f + std::fma(rng.Draw(3.0f, -2.0f), b, 2.5f * a);
+  const float hx = 0.5f + (gx - 1.0f);
+  const float hy = -0.25f + (gy - 2.0f);
+  const float hz = 1.0f + (gz - 2.0f);
+  EXPECT_EQ(ReadVector(e + kEPosition),
+            (std::vector<float>{std::fma(hx * 0.5f, 0.125f, 1.0f),
+                                std::fma(hy * 0.5f, 0.125f, 2.0f),
+                                std::fma(hz * 0.5f, 0.125f, 2.0f)}));
+  const float kg = k1 / std::sqrt(std::fma(dz, dz, std::fma(dy, dy, dx * dx)));
+  EXPECT_EQ(ReadVector(e + kEToTarget), (std::vector<float>{dx * kg, dy * kg, dz * kg}));
+  const float kh = k1 / std::sqrt(std::fma(hz, hz, std::fma(hy, hy, hx * hx)));
+  EXPECT_EQ(ReadVector(e + kEHeading), (std::vector<float>{hx * kh, hy * kh, hz * kh}));
+}
+
 TEST_F(EffectsClassesSwarmUpdateTest, TheJitterStopsGrowingAtTheCap) {
   PlantFloat(0x82009398, 4.0f);  // q = 9 cut to 4: a = 5, b = 5.5
   Update();
