@@ -204,6 +204,27 @@ TEST_F(EffectsClassesBallisticUpdateTest, TheShrinkEndsTheCloudBelowTheSmallestS
   EXPECT_EQ(Word(kCount), 2u);
 }
 
+TEST_F(EffectsClassesBallisticUpdateTest, TheShrinkEndsTheCloudByItsFirstSizeAlone) {
+  // k = 1 - 0.5 x 1: the first size below F[0x820092EC] ends the cloud whatever the second is.
+  struct Case {
+    float width, height;
+    bool finished;
+  };
+  const Case cases[] = {{0.75f, 8.0f, true}, {8.0f, 0.75f, false}};
+  PlantFloat(kInstance + kField68, 0.5f);
+  PlantFloat(kFrameDelta, 1.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    PlantU32(kInstance + kFlags, 0);
+    PlantFloat(kInstance + kWidth, c.width);
+    PlantFloat(kInstance + kHeight, c.height);
+    Shrink();
+    EXPECT_EQ(Field(kWidth), c.width * 0.5f);
+    EXPECT_EQ(Field(kHeight), c.height * 0.5f);
+    EXPECT_EQ(Finished(), c.finished);
+  }
+}
+
 TEST_F(EffectsClassesBallisticUpdateTest, MoveAndFadeEndACloudWithoutAHandleAndLeaveOneWithAStaleHandle) {
   for (const bool fade : {false, true}) {
     SCOPED_TRACE(fade);

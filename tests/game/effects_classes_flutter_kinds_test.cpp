@@ -1,6 +1,8 @@
-// Effect kinds 7, 8 and 9 handed position and direction addresses that hold no four floats: the
-// set-up refuses the request before it reads, writes, draws or allocates anything.
+// What effect kinds 7, 8 and 9 share: the set-ups' instance fields, each from its own image
+// constant, and position and direction addresses that hold no four floats, which a set-up refuses
+// before it reads, writes, draws or allocates anything.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,9 +25,43 @@ constexpr uint32_t kEmitterDirection = 0x82C18380;
 constexpr uint32_t kTarget = 0x82C183A0;
 constexpr uint32_t kUnmapped = 0x00010000;
 
-class EffectsClassesFlutterHostileTest : public EffectsClassesFlutterKindsFixture {};
+class EffectsClassesFlutterKindsTest : public EffectsClassesFlutterKindsFixture {};
 
-TEST_F(EffectsClassesFlutterHostileTest, SetupsRefuseVectorsThatAreNotInGuestMemory) {
+TEST_F(EffectsClassesFlutterKindsTest, SetupsFillTheInstanceFieldsFromTheirOwnConstants) {
+  // Every constant the three set-ups store gets a value no other constant has.
+  const std::pair<uint32_t, float> constants[] = {
+      {0x82005390, 0.0625f}, {0x820056A8, 0.1875f}, {0x820099DC, 5.5f},  {0x82005DC0, 0.3125f},
+      {0x820093C4, 6.5f},    {0x820056A4, 1.375f},  {0x820099EC, 7.25f}, {0x82009990, 0.4375f},
+  };
+  for (const auto& [address, value] : constants) PlantFloat(address, value);
+  PlantFloat(0x82009450, 0.0f);  // the rejection loops end at their first try
+  PlantFloat(0x820092EC, 0.0f);
+  PlantVector(kPosition, 1.0f, 2.0f, 30.0f, 0.0f);
+  PlantVector(kDirection, 0.0f, 0.0f, 1.0f, 0.0f);
+  struct Case {
+    uint32_t kind;
+    float field5c, width, height, field68;
+  };
+  const Case cases[] = {{7, 0.0625f, 0.1875f, 0.1875f, 0.0625f},
+                        {8, 0.3125f, 6.5f, 6.5f, 1.375f},
+                        {9, 7.25f, 0.4375f, 0.4375f, 1.375f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    for (uint32_t at = kInstance; at < kInstance + 208; at += 4) PlantU32(at, 0);
+    const uint32_t result =
+        c.kind == 7   ? CallSetup(classes::kSetupFlutterFountain, c.kind, 1)
+        : c.kind == 8 ? CallSetup(classes::kSetupHomingSwarm, c.kind, 1)
+                      : CallSetup(classes::kCreateBallisticCloud, c.kind, 1);
+    ASSERT_EQ(result, 1u);
+    EXPECT_EQ(Field(kField5C), c.field5c);
+    EXPECT_EQ(Field(kWidth), c.width);
+    EXPECT_EQ(Field(kHeight), c.height);
+    EXPECT_EQ(Field(kField68), c.field68);
+    if (c.kind == 7) EXPECT_EQ(Field(kFloor), 30.0f - 5.5f);
+  }
+}
+
+TEST_F(EffectsClassesFlutterKindsTest, SetupsRefuseVectorsThatAreNotInGuestMemory) {
   ASSERT_FALSE(vdk::guest::HoldsBytes(kUnmapped, 16));
   // Four floats running past the end of committed memory: find the end of the page the
   // position's region ends in.
