@@ -253,6 +253,28 @@ TEST_F(EffectsClassesFlutterTest, ThresholdsNoVectorCanPassStopTheRejectionLoops
   EXPECT_EQ(RandCallsSince(kSeed), 12 + 2 * 3 * 4096);
 }
 
+TEST_F(EffectsClassesFlutterTest, AVectorNoLongerThanItsThresholdIsDrawnAgain) {
+  // A random scale of 0 draws (-1, -1, -1) at every try, of squared length 3: a threshold of 3
+  // rejects it (the loop runs to its cap), one just below takes it at once.
+  struct Case {
+    float axis_threshold, second_threshold;
+    int draws;
+  };
+  const Case cases[] = {{3.0f, 2.875f, 12 + 3 * 4096 + 3},
+                        {2.875f, 3.0f, 12 + 3 + 3 * 4096},
+                        {2.875f, 2.875f, 18}};
+  PlantFloat(kRandomScaleAt, 0.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.draws);
+    classes::kResetEffectHeap();
+    PlantFloat(0x82009450, c.axis_threshold);
+    PlantFloat(0x820092EC, c.second_threshold);
+    const uint32_t seed = vdk::crt::RandSeed();
+    ASSERT_EQ(Setup(1), 1u);
+    EXPECT_EQ(RandCallsSince(seed), c.draws);
+  }
+}
+
 // ---- The update
 
 class EffectsClassesFlutterUpdateTest : public EffectsClassesFlutterTest {
