@@ -262,6 +262,56 @@ TEST_F(EffectsClassesSwarmUpdateTest, EveryConstantTakesItsOwnPlace) {
   EXPECT_EQ(ReadVector(e + kEHeading), (std::vector<float>{hx * kh, hy * kh, hz * kh}));
 }
 
+TEST_F(EffectsClassesSwarmTest, ScatteredElementsSteerAsTheStepsSay) {
+  // Elements with random positions, headings and speeds, values whose products round: each
+  // element against the steps worked on its fields as they were before the update.
+  EXPECT_EQ(Setup(24), 1u);
+  PlantVector(kTarget, 0.7f, -1.3f, 2.9f);
+  PlantFloat(0x8200FE98, 0.013f);
+  const float t = 0.3f;
+  PlantFloat(kFrameDelta, t);
+  struct Before {
+    std::vector<float> p, h;
+    int32_t ox, oy;
+    float oz, speed;
+  };
+  std::vector<Before> before;
+  for (uint32_t i = 0; i < 24; ++i) {
+    const uint32_t e = Element(i);
+    before.push_back({ReadVector(e + kEPosition), ReadVector(e + kEHeading),
+                      static_cast<int32_t>(ReadU32(e + kEXOffset)),
+                      static_cast<int32_t>(ReadU32(e + kEYOffset)), ReadFloat(e + kEZOffset),
+                      ReadFloat(e + kESpeed)});
+  }
+  Rng rng{vdk::crt::RandSeed()};
+  classes::kUpdateHomingSwarm(kInstance);
+  const float target[3] = {0.7f, -1.3f, 2.9f};
+  for (uint32_t i = 0; i < 24; ++i) {
+    SCOPED_TRACE(i);
+    const Before& b = before[i];
+    const uint32_t e = Element(i);
+    float d[3], h[3], moved[3];
+    for (int n = 0; n < 3; ++n) d[n] = target[n] - b.p[n];
+    float q = std::fma(d[2], d[2], std::fma(d[1], d[1], d[0] * d[0])) * 0.013f;
+    if (q > 100.0f) q = 100.0f;
+    const float a = 1.0f + q;     // F[0x820056A4] + q
+    const float bb = a + 0.5f;    // a + F[0x82009990]
+    const float o[3] = {static_cast<float>(b.ox), static_cast<float>(b.oy), b.oz};
+    for (int n = 0; n < 3; ++n) {
+      const float j = rng.Draw(3.0f, -2.0f);
+      const float goal = target[n] + std::fma(j, bb, o[n] * a);
+      h[n] = b.h[n] + (goal - b.p[n]);
+      moved[n] = std::fma(h[n] * b.speed, t, b.p[n]);
+    }
+    EXPECT_EQ(ReadVector(e + kEPosition), (std::vector<float>{moved[0], moved[1], moved[2]}));
+    const float kg = 1.0f / std::sqrt(std::fma(d[2], d[2], std::fma(d[1], d[1], d[0] * d[0])));
+    EXPECT_EQ(ReadVector(e + kEToTarget),
+              (std::vector<float>{d[0] * kg, d[1] * kg, d[2] * kg}));
+    const float kh = 1.0f / std::sqrt(std::fma(h[2], h[2], std::fma(h[1], h[1], h[0] * h[0])));
+    EXPECT_EQ(ReadVector(e + kEHeading), (std::vector<float>{h[0] * kh, h[1] * kh, h[2] * kh}));
+  }
+}
+
 TEST_F(EffectsClassesSwarmUpdateTest, TheJitterStopsGrowingAtTheCap) {
   PlantFloat(0x82009398, 4.0f);  // q = 9 cut to 4: a = 5, b = 5.5
   Update();
