@@ -1,10 +1,10 @@
 // The flutter fountain, the homing swarm and the ballistic cloud (effect kinds 7, 8 and 9) under
-// any sequence of set-ups (any count, the wrapping ones included, any position and direction),
-// updates, draws, overwritten count and handle words, other objects allocated and freed between
-// the calls, any frame step and any values of the image constants they read, with the heap's
-// moving mode on for the inputs whose first byte is odd. After every call the heap's invariant
-// holds, the renderer is never handed more elements than the array holds, and nothing outside
-// the heap's region and the instance records is written.
+// any sequence of set-ups (any count, the wrapping ones included, any position and direction,
+// vector addresses that hold nothing), updates, draws, overwritten count and handle words, other
+// objects allocated and freed between the calls, any frame step and any values of the image
+// constants they read, with the heap's moving mode on for the inputs whose first byte is odd.
+// After every call the heap's invariant holds, the renderer is never handed more elements than
+// the array holds, and nothing outside the heap's region and the instance records is written.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -112,16 +112,22 @@ class EffectKindArraysWorld : public tavo::fuzz::CheckedGuestWorld {
           for (uint32_t k = 0; k < 4; ++k) PutFloat(kDirection + 4 * k, real());
           g_found = byte() < 32 ? record : 0;
           const uint32_t kind = 7 + byte() % 3;
+          // Now and then a vector address that holds nothing: 0, an unmapped page or a forged
+          // word.
+          const uint8_t vectors = byte();
+          const uint32_t bad = vectors % 3 == 0 ? 0u : vectors % 3 == 1 ? 0x00010000u : word();
+          const uint32_t position = vectors >= 240 && (vectors & 4) ? bad : kPosition;
+          const uint32_t direction = vectors >= 240 && !(vectors & 4) ? bad : kDirection;
           for (uint32_t k = 0; k < kRecordSize; k += 4) Put32(record + k, 0);
           kinds_[slot] = kind;
           if (kind == 7) {
-            classes::kSetupFlutterFountain(kind, record, kPosition, kDirection, 0, 0, 0, 0, 0, 0,
+            classes::kSetupFlutterFountain(kind, record, position, direction, 0, 0, 0, 0, 0, 0,
                                            0.0f, 0.0f, 0.0f, 0.0f, 0, count);
           } else if (kind == 8) {
-            classes::kSetupHomingSwarm(kind, record, kPosition, kDirection, 0, 0, 0, 0, 0, 0,
+            classes::kSetupHomingSwarm(kind, record, position, direction, 0, 0, 0, 0, 0, 0,
                                        0.0f, 0.0f, 0.0f, 0.0f, 0, count);
           } else {
-            classes::kCreateBallisticCloud(kind, record, kPosition, kDirection, 0, 0, 0, 0, 0, 0,
+            classes::kCreateBallisticCloud(kind, record, position, direction, 0, 0, 0, 0, 0, 0,
                                            0.0f, 0.0f, 0.0f, 0.0f, 0, count);
           }
           break;

@@ -126,6 +126,47 @@ TEST_F(EffectsClassesBallisticTest, CreationAndUpdatesKeepNoAddressAcrossAMoving
       });
 }
 
+TEST_F(EffectsClassesBallisticTest, ThrownElementsMoveAndTheCloudShrinksAsTheStepsSay) {
+  // Elements with random velocities and a step whose products round: the motion's fused steps
+  // and the shrink factor 1 - rate x step, one fused negative multiply-subtract.
+  EXPECT_EQ(Create(12), 1u);
+  const float t = 0.3f;
+  PlantFloat(kFrameDelta, t);
+  PlantFloat(0x8200FE90, 0.5f);
+  PlantFloat(0x8200F424, -9.81f);
+  std::vector<std::vector<float>> position, velocity;
+  for (uint32_t k = 0; k < 24; ++k) {
+    // Positions near the origin, so that the moves' rounding shows in the sums.
+    const float f = static_cast<float>(k + 1);
+    PlantVector(Element(k) + kEPosition, 0.0013f * f, -0.0021f * f, 0.0007f * f);
+    position.push_back(ReadVector(Element(k) + kEPosition));
+    velocity.push_back(ReadVector(Element(k) + kEVelocity));
+  }
+  Move();
+  const float dv = -9.81f * t;
+  for (uint32_t k = 0; k < 24; ++k) {
+    SCOPED_TRACE(k);
+    const auto& p = position[k];
+    const auto& v = velocity[k];
+    const float vz = v[2] + dv;
+    EXPECT_EQ(ReadVector(Element(k) + kEVelocity), (std::vector<float>{v[0], v[1], vz}));
+    EXPECT_EQ(ReadVector(Element(k) + kEPosition),
+              (std::vector<float>{std::fma(v[0], t, p[0]), std::fma(v[1], t, p[1]),
+                                  std::fma(vz, t, p[2])}));
+  }
+  const float rates[] = {0.37f, 3.1f, 3.17f, 3.29f};
+  for (const float rate : rates) {
+    SCOPED_TRACE(rate);
+    PlantFloat(kInstance + kField68, rate);
+    PlantFloat(kInstance + kWidth, 5.0f);
+    PlantFloat(kInstance + kHeight, 7.0f);
+    Shrink();
+    const float k = std::fma(-rate, t, 1.0f);
+    EXPECT_EQ(Field(kWidth), 5.0f * k);
+    EXPECT_EQ(Field(kHeight), k * 7.0f);
+  }
+}
+
 class EffectsClassesBallisticUpdateTest : public EffectsClassesBallisticTest {
  protected:
   void SetUp() override {
@@ -202,6 +243,27 @@ TEST_F(EffectsClassesBallisticUpdateTest, TheShrinkEndsTheCloudBelowTheSmallestS
   Shrink();
   EXPECT_TRUE(Finished());
   EXPECT_EQ(Word(kCount), 2u);
+}
+
+TEST_F(EffectsClassesBallisticUpdateTest, TheShrinkEndsTheCloudByItsFirstSizeAlone) {
+  // k = 1 - 0.5 x 1: the first size below F[0x820092EC] ends the cloud whatever the second is.
+  struct Case {
+    float width, height;
+    bool finished;
+  };
+  const Case cases[] = {{0.75f, 8.0f, true}, {8.0f, 0.75f, false}};
+  PlantFloat(kInstance + kField68, 0.5f);
+  PlantFloat(kFrameDelta, 1.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    PlantU32(kInstance + kFlags, 0);
+    PlantFloat(kInstance + kWidth, c.width);
+    PlantFloat(kInstance + kHeight, c.height);
+    Shrink();
+    EXPECT_EQ(Field(kWidth), c.width * 0.5f);
+    EXPECT_EQ(Field(kHeight), c.height * 0.5f);
+    EXPECT_EQ(Finished(), c.finished);
+  }
 }
 
 TEST_F(EffectsClassesBallisticUpdateTest, MoveAndFadeEndACloudWithoutAHandleAndLeaveOneWithAStaleHandle) {

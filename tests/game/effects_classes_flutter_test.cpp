@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/crt/math.h>
 #include <vdkruntime/crt/random.h>
 
 #include "effects/classes/kinds/flutter/flutter_api.h"
@@ -158,9 +159,9 @@ TEST_F(EffectsClassesFlutterTest, TheQuadsValuesComeFromTheRandValuesInTheirOrde
   // Thresholds of 0: every rest axis and second vector passes at its first try.
   PlantFloat(0x82009450, 0.0f);
   PlantFloat(0x820092EC, 0.0f);
-  EXPECT_EQ(Setup(2), 1u);
+  EXPECT_EQ(Setup(8), 1u);
   Rng rng{kSeed};
-  for (uint32_t i = 0; i < 2; ++i) {
+  for (uint32_t i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
     const uint32_t q = Quad(i);
     const float reach = rng.Draw(8.0f, 2.0f);
@@ -185,9 +186,22 @@ TEST_F(EffectsClassesFlutterTest, TheQuadsValuesComeFromTheRandValuesInTheirOrde
     const float az = rng.Draw(2.0f, -1.0f);
     const float k = 1.0f / std::sqrt(std::fma(az, az, std::fma(ay, ay, ax * ax)));
     EXPECT_EQ(ReadVector(q + kQRestA), (std::vector<float>{ax * k, ay * k, az * k}));
-    for (int n = 0; n < 3; ++n) rng.Next();  // the second vector
+    // The second vector, normalised with its plain (unfused) squared length; B is the unit of
+    // A x u, each component a product then a fused multiply-subtract, its length fused again.
+    const float ux = rng.Draw(2.0f, -1.0f);
+    const float uy = rng.Draw(2.0f, -1.0f);
+    const float uz = rng.Draw(2.0f, -1.0f);
+    const float ku = 1.0f / std::sqrt((ux * ux + uy * uy) + uz * uz);
+    const float nax = ax * k, nay = ay * k, naz = az * k;
+    const float nux = ux * ku, nuy = uy * ku, nuz = uz * ku;
+    const float cx = std::fma(nay, nuz, -(naz * nuy));
+    const float cy = std::fma(naz, nux, -(nax * nuz));
+    const float cz = std::fma(nax, nuy, -(nay * nux));
+    const float kc = 1.0f / std::sqrt(std::fma(cz, cz, std::fma(cy, cy, cx * cx)));
+    EXPECT_EQ(ReadVector(q + kQRestB), (std::vector<float>{cx * kc, cy * kc, cz * kc}));
+    EXPECT_EQ(ReadVector(q + kQAxisB), (std::vector<float>{cx * kc, cy * kc, cz * kc}));
   }
-  EXPECT_EQ(RandCallsSince(kSeed), 36);
+  EXPECT_EQ(RandCallsSince(kSeed), 8 * 18);
 }
 
 TEST_F(EffectsClassesFlutterTest, AxesArePerpendicularUnitsAndTheCurrentAxesStartAtTheRestAxes) {
@@ -252,6 +266,28 @@ TEST_F(EffectsClassesFlutterTest, ThresholdsNoVectorCanPassStopTheRejectionLoops
   EXPECT_EQ(RandCallsSince(kSeed), 12 + 2 * 3 * 4096);
 }
 
+TEST_F(EffectsClassesFlutterTest, AVectorNoLongerThanItsThresholdIsDrawnAgain) {
+  // A random scale of 0 draws (-1, -1, -1) at every try, of squared length 3: a threshold of 3
+  // rejects it (the loop runs to its cap), one just below takes it at once.
+  struct Case {
+    float axis_threshold, second_threshold;
+    int draws;
+  };
+  const Case cases[] = {{3.0f, 2.875f, 12 + 3 * 4096 + 3},
+                        {2.875f, 3.0f, 12 + 3 + 3 * 4096},
+                        {2.875f, 2.875f, 18}};
+  PlantFloat(kRandomScaleAt, 0.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.draws);
+    classes::kResetEffectHeap();
+    PlantFloat(0x82009450, c.axis_threshold);
+    PlantFloat(0x820092EC, c.second_threshold);
+    const uint32_t seed = vdk::crt::RandSeed();
+    ASSERT_EQ(Setup(1), 1u);
+    EXPECT_EQ(RandCallsSince(seed), c.draws);
+  }
+}
+
 // ---- The update
 
 class EffectsClassesFlutterUpdateTest : public EffectsClassesFlutterTest {
@@ -301,6 +337,90 @@ TEST_F(EffectsClassesFlutterUpdateTest, AQuadFallsDriftsAndSwaysWithItsAxesRebui
   // Straight above the emitter along its direction: kept, no rand value drawn.
   EXPECT_EQ(vdk::crt::RandSeed(), seed);
   EXPECT_EQ(Word(kFlags), 0u);
+}
+
+TEST_F(EffectsClassesFlutterUpdateTest, ATiltedQuadFollowsTheStepsWithEveryTermInPlay) {
+  // Axes, angles and constants chosen so that no term vanishes: every component of the plane's
+  // normal, both tilt gains, the length K1 and the sine and cosine of general angles; values
+  // whose products round, so that a step fused where it should not be (or the reverse) shows.
+  const float k1 = 1.5f, g1 = 0.3f, g2 = -0.75f, pull = 3.0f, turn = 2.0f;
+  struct Case {
+    float angle, weight, vz, centre_z, ax;
+  };
+  const Case cases[] = {{0.3f, 1.12f, -1.1f, 0.3f, 0.5f},    {1.1f, 1.7f, 0.37f, -0.7f, 0.31f},
+                        {2.7f, 0.37f, -2.9f, 0.11f, 0.93f},  {-0.9f, 2.9f, 1.01f, 1.3f, -0.45f},
+                        {4.4f, 1.01f, -0.61f, -0.2f, 0.77f}, {0.05f, 0.61f, 0.77f, 0.9f, 0.13f}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.angle);
+    Arrange();
+    PlantFloat(0x82005388, k1);
+    PlantFloat(0x82005390, g1);
+    PlantFloat(0x82005DBC, g2);
+    PlantFloat(0x82009388, -2.0f);  // no agreement is that low: the quad stays
+    PlantFloat(kInstance + kFloor, -1000.0f);
+    const float t = 0.3f;
+    PlantFloat(kFrameDelta, t);
+    const float ax = row.ax, ay = 0.25f, az = 0.75f, bx = -0.25f, by = 0.5f, bz = 0.125f;
+    PlantVector(q + kQAxisA, ax, ay, az);
+    PlantVector(q + kQAxisB, bx, by, bz);
+    const float rax = 0.6f, ray = 0.5f, raz = 0.7f, rbx = 0.2f, rby = -0.5f, rbz = 0.866f;
+    PlantVector(q + kQRestA, rax, ray, raz);
+    PlantVector(q + kQRestB, rbx, rby, rbz);
+    PlantFloat(q + kQAngle, row.angle);
+    PlantFloat(q + kQWeight, row.weight);
+    PlantFloat(q + kQVelocity + 8, row.vz);
+    PlantFloat(q + kQCentre + 8, row.centre_z);
+    Update();
+
+    // Normal c = a x b, each a product then a fused multiply-subtract.
+    const float cx = std::fma(ay, bz, -(az * by));
+    const float cy = std::fma(bx, az, -(ax * bz));
+    const float cz = std::fma(ax, by, -(ay * bx));
+    const float k = k1 / std::sqrt(std::fma(cz, cz, std::fma(cy, cy, cx * cx)));
+    float d = (cx * k) * g1;
+    d = std::fma(cy * k, g1, d);
+    d = std::fma(k * cz, g2, d);
+    const float s = d * d;
+    const float qq = k1 - s;
+    // vz - (weight x t) x F[0x82009BE4]: a product, then one fused negative multiply-subtract.
+    const float vz = std::fma(-(row.weight * t), pull, row.vz);
+    EXPECT_EQ(ReadFloat(q + kQVelocity + 8), vz);
+    const float angle = std::fma(t, turn, row.angle);
+    EXPECT_EQ(ReadFloat(q + kQAngle), angle);
+    const float cenx = std::fma(2.0f * s, t, 10.0f);
+    const float ceny = std::fma(s * 4.0f, t, 20.0f);
+    const float cenz = std::fma((qq * qq) * vz, t, row.centre_z);
+    EXPECT_EQ(ReadVector(q + kQCentre), (std::vector<float>{cenx, ceny, cenz}));
+    const float co = static_cast<float>(vdk::crt::Cos(angle));
+    const float si = static_cast<float>(vdk::crt::Sin(angle));
+    EXPECT_EQ(ReadVector(q + kQPosition),
+              (std::vector<float>{std::fma(3.0f, si, cenx), std::fma(3.0f, co, ceny), cenz}));
+    auto unit = [&](float x, float y, float z) {
+      const float f = k1 / std::sqrt(std::fma(z, z, std::fma(y, y, x * x)));
+      return std::vector<float>{x * f, y * f, z * f};
+    };
+    EXPECT_EQ(ReadVector(q + kQAxisA), unit(rax * si, ray * co, (raz * si) * co));
+    EXPECT_EQ(ReadVector(q + kQAxisB), unit(si * rbx, rby * co, co * (rbz * si)));
+    EXPECT_EQ(vdk::crt::RandSeed(), seed);
+  }
+}
+
+TEST_F(EffectsClassesFlutterUpdateTest, TheConeTestRespawnsOnlyBelowItsBound) {
+  // The quad ends at (11, 25, 30) and the emitter sits at (11, 25, 20) looking along D: the
+  // agreement m is D.z; strictly below F[0x82009388] respawns, equal keeps.
+  struct Case {
+    float bound;
+    bool respawns;
+  };
+  const Case cases[] = {{0.5f, false}, {1.0f, false}, {1.0625f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bound);
+    Arrange();
+    PlantFloat(kFrameDelta, 0.5f);
+    PlantFloat(0x82009388, c.bound);
+    Update();
+    EXPECT_EQ(RandCallsSince(seed), c.respawns ? 19 : 0);
+  }
 }
 
 TEST_F(EffectsClassesFlutterUpdateTest, TheStepIsCutToTheCap) {

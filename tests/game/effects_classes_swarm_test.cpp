@@ -225,6 +225,93 @@ TEST_F(EffectsClassesSwarmUpdateTest, EachAxisTakesItsOwnRandValueInTheOrderXYZ)
                                 std::fma(hz * 0.5f, 2.0f, 2.0f)}));
 }
 
+TEST_F(EffectsClassesSwarmUpdateTest, EveryConstantTakesItsOwnPlace) {
+  // Distinct values for the constants the steering reads, so that no two can stand in for each
+  // other: K1 = F[0x82005388], the distance gain F[0x8200FE98], the base F[0x820056A4] and the
+  // spread F[0x82009990].
+  const float k1 = 2.0f, gain = 0.5f, base = 1.25f, spread = 0.375f;
+  PlantFloat(0x82005388, k1);
+  PlantFloat(0x8200FE98, gain);
+  PlantFloat(0x820056A4, base);
+  PlantFloat(0x82009990, spread);
+  PlantFloat(kRandomScaleAt, kRandomScale);
+  PlantVector(kTarget, 0.5f, -1.0f, 3.0f);
+  PlantVector(e + kEHeading, 0.5f, -0.25f, 1.0f);
+  PlantFloat(kFrameDelta, 0.125f);
+  Update();
+
+  Rng rng{seed};
+  const float dx = 0.5f - 1.0f, dy = -1.0f - 2.0f, dz = 3.0f - 2.0f;
+  float qd = std::fma(dz, dz, std::fma(dy, dy, dx * dx)) * gain;
+  if (qd > 100.0f) qd = 100.0f;
+  const float a = base + qd;
+  const float b = a + spread;
+  const float gx = 0.5f + std::fma(rng.Draw(3.0f, -2.0f), b, 2.0f * a);
+  const float gy = -1.0f + std::fma(rng.Draw(3.0f, -2.0f), b, 1.0f * a);
+  const float gz = 3.0f + std::fma(rng.Draw(3.0f, -2.0f), b, 2.5f * a);
+  const float hx = 0.5f + (gx - 1.0f);
+  const float hy = -0.25f + (gy - 2.0f);
+  const float hz = 1.0f + (gz - 2.0f);
+  EXPECT_EQ(ReadVector(e + kEPosition),
+            (std::vector<float>{std::fma(hx * 0.5f, 0.125f, 1.0f),
+                                std::fma(hy * 0.5f, 0.125f, 2.0f),
+                                std::fma(hz * 0.5f, 0.125f, 2.0f)}));
+  const float kg = k1 / std::sqrt(std::fma(dz, dz, std::fma(dy, dy, dx * dx)));
+  EXPECT_EQ(ReadVector(e + kEToTarget), (std::vector<float>{dx * kg, dy * kg, dz * kg}));
+  const float kh = k1 / std::sqrt(std::fma(hz, hz, std::fma(hy, hy, hx * hx)));
+  EXPECT_EQ(ReadVector(e + kEHeading), (std::vector<float>{hx * kh, hy * kh, hz * kh}));
+}
+
+TEST_F(EffectsClassesSwarmTest, ScatteredElementsSteerAsTheStepsSay) {
+  // Elements with random positions, headings and speeds, values whose products round: each
+  // element against the steps worked on its fields as they were before the update.
+  EXPECT_EQ(Setup(24), 1u);
+  PlantVector(kTarget, 0.7f, -1.3f, 2.9f);
+  PlantFloat(0x8200FE98, 0.013f);
+  const float t = 0.3f;
+  PlantFloat(kFrameDelta, t);
+  struct Before {
+    std::vector<float> p, h;
+    int32_t ox, oy;
+    float oz, speed;
+  };
+  std::vector<Before> before;
+  for (uint32_t i = 0; i < 24; ++i) {
+    const uint32_t e = Element(i);
+    before.push_back({ReadVector(e + kEPosition), ReadVector(e + kEHeading),
+                      static_cast<int32_t>(ReadU32(e + kEXOffset)),
+                      static_cast<int32_t>(ReadU32(e + kEYOffset)), ReadFloat(e + kEZOffset),
+                      ReadFloat(e + kESpeed)});
+  }
+  Rng rng{vdk::crt::RandSeed()};
+  classes::kUpdateHomingSwarm(kInstance);
+  const float target[3] = {0.7f, -1.3f, 2.9f};
+  for (uint32_t i = 0; i < 24; ++i) {
+    SCOPED_TRACE(i);
+    const Before& b = before[i];
+    const uint32_t e = Element(i);
+    float d[3], h[3], moved[3];
+    for (int n = 0; n < 3; ++n) d[n] = target[n] - b.p[n];
+    float q = std::fma(d[2], d[2], std::fma(d[1], d[1], d[0] * d[0])) * 0.013f;
+    if (q > 100.0f) q = 100.0f;
+    const float a = 1.0f + q;     // F[0x820056A4] + q
+    const float bb = a + 0.5f;    // a + F[0x82009990]
+    const float o[3] = {static_cast<float>(b.ox), static_cast<float>(b.oy), b.oz};
+    for (int n = 0; n < 3; ++n) {
+      const float j = rng.Draw(3.0f, -2.0f);
+      const float goal = target[n] + std::fma(j, bb, o[n] * a);
+      h[n] = b.h[n] + (goal - b.p[n]);
+      moved[n] = std::fma(h[n] * b.speed, t, b.p[n]);
+    }
+    EXPECT_EQ(ReadVector(e + kEPosition), (std::vector<float>{moved[0], moved[1], moved[2]}));
+    const float kg = 1.0f / std::sqrt(std::fma(d[2], d[2], std::fma(d[1], d[1], d[0] * d[0])));
+    EXPECT_EQ(ReadVector(e + kEToTarget),
+              (std::vector<float>{d[0] * kg, d[1] * kg, d[2] * kg}));
+    const float kh = 1.0f / std::sqrt(std::fma(h[2], h[2], std::fma(h[1], h[1], h[0] * h[0])));
+    EXPECT_EQ(ReadVector(e + kEHeading), (std::vector<float>{h[0] * kh, h[1] * kh, h[2] * kh}));
+  }
+}
+
 TEST_F(EffectsClassesSwarmUpdateTest, TheJitterStopsGrowingAtTheCap) {
   PlantFloat(0x82009398, 4.0f);  // q = 9 cut to 4: a = 5, b = 5.5
   Update();

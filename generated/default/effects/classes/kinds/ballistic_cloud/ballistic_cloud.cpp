@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "effects/classes/classes_records.h"
@@ -42,6 +43,8 @@ uint32_t CreateBallisticCloud(uint32_t, uint32_t instance, uint32_t position, ui
                               uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, float, float,
                               float, float, uint32_t, uint32_t count) {
   vdk::guest::Enter(kCreateBallisticCloud);
+  // A position that is not in guest memory is refused before anything is written.
+  if (!vdk::guest::Holds<Vector3>(position)) return 0;
   const auto record = vdk::GuestPtr<EffectInstance>(instance);
   const uint32_t n = kElementsPerCount * count;  // 32-bit, as stored
   record->element_count = n;

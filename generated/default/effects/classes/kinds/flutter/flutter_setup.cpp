@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "effects/classes/classes_api.h"
@@ -127,6 +128,8 @@ uint32_t SetupFlutterFountain(uint32_t kind, uint32_t instance, uint32_t positio
                               uint32_t, uint32_t, float, float, float, float, uint32_t,
                               uint32_t count) {
   vdk::guest::Enter(kSetupFlutterFountain);
+  // A request whose vectors are not in guest memory is refused before anything is read.
+  if (!vdk::guest::Holds<Vector4>(position) || !vdk::guest::Holds<Vector4>(direction)) return 0;
   *kFountainEmitterPosition = *vdk::GuestPtr<Vector4>(position);
   *kFountainEmitterDirection = *vdk::GuestPtr<Vector4>(direction);
   if (kFindEffectInstance(kind) != 0) return 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "effects/classes/classes_api.h"
@@ -46,6 +47,8 @@ uint32_t SetupHomingSwarm(uint32_t kind, uint32_t instance, uint32_t position, u
                           uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, float,
                           float, float, float, uint32_t, uint32_t count) {
   vdk::guest::Enter(kSetupHomingSwarm);
+  // A position that is not in guest memory is refused before anything is read or written.
+  if (!vdk::guest::Holds<Vector4>(position)) return 0;
   const auto p = vdk::GuestPtr<Vector4>(position);
   p->z = p->z + *image::kOne;
   *kSwarmTarget = *p;
