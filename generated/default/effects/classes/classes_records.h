@@ -149,10 +149,10 @@ struct EffectInstance {
   vdk::be_f32 value_6c;         // +0x6C kind use (the floor level of the fountains)
   vdk::be_u32 object;           // +0x70 EffectHandle of the heap object; freed on removal
   vdk::be_u32 element_count;    // +0x74 elements in the heap object
-  vdk::be_u32 kind_words[6];    // +0x78 kind-specific
+  vdk::be_u32 kind_words[6];    // +0x78 the kind's own words
   vdk::be_f32 setup_float1;     // +0x90 kinds 16 to 18: the Setup's first float
   vdk::be_f32 setup_float2;     // +0x94 kinds 17 and 18: the Setup's second float
-  vdk::be_u32 kind_words2[14];  // +0x98 kind-specific up to +0xCF
+  vdk::be_u32 kind_words2[14];  // +0x98 the kind's own words, up to +0xCF
 };
 VDK_RECORD_SIZE(EffectInstance, 208);
 VDK_RECORD_OFFSET(EffectInstance, kind, 0x04);

@@ -34,6 +34,11 @@ inline constexpr vdk::guest::Entry<0x821ABC60,
                                    void(uint32_t destination, uint32_t source, uint32_t bytes)>
     kCopyWordsForward;
 
+// The data size of the registered object handle names (its block size less the 16-byte header),
+// or 0 when no registered object has that handle or its entry names no sound run of the region.
+// Kinds bound their element walks by it (the count a record holds is data like any other).
+uint32_t EffectObjectDataSize(uint32_t handle);
+
 // ---- Checking mode ------------------------------------------------------------------------------
 
 // The moving mode: while on, every AllocEffectObject and FreeEffectObject ends by moving every
