@@ -275,15 +275,39 @@ TEST_F(EffectsBehavioursFactoryTest, ReuseModeStartsTheExistingObjectWithTheOthe
 TEST_F(EffectsBehavioursFactoryTest, ReuseModeBuildsTheComboSelectorAndSingletonWord) {
   Record(0x821A36E8, kConstructedMarker);
   Record(0x8219E8B8);
-  Record(0x82197C68);
-  Spawn(5);
+  Spawn(28);  // handle 1, selector 0
+  PlantU32(0x8288D654, 0);
   PlantU32(kReuseFlag, 1);
   PlantU32(kReuseHandle, 1);
   Spawn(29);
-  EXPECT_TRUE(CallsAt(0x821A36E8).empty());  // nothing constructed
+  EXPECT_EQ(CallsAt(0x821A36E8).size(), 1u);  // nothing constructed again
+  EXPECT_EQ(ReadU32(Resolve(1)), kConstructedMarker);
   EXPECT_EQ(ReadU32(Resolve(1) + 88), 1u);
   EXPECT_EQ(ReadU32(0x8288D658), 1u);
-  EXPECT_EQ(CallsAt(0x8219E8B8).size(), 1u);
+  EXPECT_EQ(CallsAt(0x8219E8B8).size(), 2u);
+}
+
+// A re-start may name an object of a smaller class: the words the factory itself stores for ids
+// 25, 28, 29 and 999 stay inside the reused object's block (the start function still runs).
+TEST_F(EffectsBehavioursFactoryTest, ReuseModeWritesNothingOutsideASmallObject) {
+  Record(0x82197C68);  // id 5, 40 bytes
+  for (uint32_t a : {0x8219E8B8u, 0x8219CEC0u, 0x821A21F0u}) Record(a);
+  Spawn(5);
+  Spawn(5);
+  Spawn(5);
+  PlantU32(kReuseFlag, 1);
+  PlantU32(kReuseHandle, 2);
+  const std::vector<uint8_t> heap_before = ReadBytes(kHeapStart, 0x100000);
+  for (uint32_t id : {28u, 29u, 25u, 999u}) Spawn(id, 1.0f);
+  const std::vector<uint8_t> heap_after = ReadBytes(kHeapStart, 0x100000);
+  for (uint32_t i = 0; i < 0x100000; ++i) {
+    ASSERT_EQ(heap_after[i], heap_before[i]) << std::hex << kHeapStart + i;
+  }
+  EXPECT_EQ(CallsAt(0x8219E8B8).size(), 2u);
+  EXPECT_EQ(CallsAt(0x8219CEC0).size(), 1u);
+  EXPECT_EQ(CallsAt(0x821A21F0).size(), 1u);
+  EXPECT_EQ(ReadU32(0x8288D664), 2u);  // the singleton word names the reused object
+  EXPECT_EQ(allocations_, 3);
 }
 
 TEST_F(EffectsBehavioursFactoryTest, TheBeamsFirstFloatIsZeroWithoutAPointer) {
@@ -387,7 +411,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QuadShellCase{3.7f, 3, false}, QuadShellCase{-3.2f, 3, true},
                       QuadShellCase{12.0f, 0, false}, QuadShellCase{-12.0f, 0, true},
                       QuadShellCase{std::numeric_limits<float>::quiet_NaN(), 0, true},
-                      QuadShellCase{9.9f, 9, false},
+                      QuadShellCase{9.9f, 9, false}, QuadShellCase{10.0f, 0, false},
+                      QuadShellCase{-10.0f, 0, true}, QuadShellCase{-0.0f, 0, false},
+                      QuadShellCase{-9.5f, 9, true},
+                      QuadShellCase{-std::numeric_limits<float>::infinity(), 0, true},
+                      QuadShellCase{3e9f, 0, false},
                       QuadShellCase{std::numeric_limits<float>::infinity(), 0, false}));
 
 }  // namespace
