@@ -339,6 +339,27 @@ TEST_F(EffectsBehavioursFactoryTest, ThePuffPoolWordHoldsAHandleThatOutlivesComp
   EXPECT_EQ(CallsAt(0x82199850).size(), 100u);  // built once
 }
 
+// A request for a living singleton only starts it again: the words the factory writes on a build
+// (the combo selector, the segment chain's field) keep what the object holds.
+TEST_F(EffectsBehavioursFactoryTest, ALivingSingletonKeepsTheWordsOfItsBuild) {
+  Record(0x821A36E8, kConstructedMarker);
+  Record(0x8219E8B8);
+  Record(0x821A21F0);
+  const struct {
+    uint32_t id, offset;
+  } cases[] = {{28, 88}, {29, 88}, {999, 1884}};
+  for (const auto& c : cases) {
+    Spawn(c.id);
+    const uint32_t h = ReadU32(kLast);
+    PlantU32(Resolve(h) + c.offset, 0x7777);
+    Spawn(c.id);
+    EXPECT_EQ(ReadU32(kLast), h) << c.id;
+    EXPECT_EQ(ReadU32(Resolve(h) + c.offset), 0x7777u) << c.id;
+  }
+  EXPECT_EQ(CallsAt(0x8219E8B8).size(), 4u);
+  EXPECT_EQ(CallsAt(0x821A21F0).size(), 2u);
+}
+
 TEST_F(EffectsBehavioursFactoryTest, ASingletonWordThatNoLongerResolvesStartsNothing) {
   Record(0x821A21F0);
   PlantU32(0x8288D664, 0x999);
