@@ -140,6 +140,40 @@ TEST_F(EffectsBehavioursEntriesTest, RecreateOfAnUnknownHandleOnlyClearsTheReuse
   EXPECT_EQ(ReadU32(kReuseFlag), 0u);
 }
 
+// Re-starts that name no class: nothing allocated, started or written, the reuse flag down.
+TEST_F(EffectsBehavioursEntriesTest, RecreateWithIdsWithoutAClassStartsNothing) {
+  Record(0x82197C68);
+  const uint32_t h = Live(0);
+  const uint32_t object = Resolve(h);
+  const std::vector<uint8_t> before = ReadBytes(object, 0x30);
+  for (uint32_t effect : {10000u, 10003u, 10035u, 10998u, 11000u, 9999u, 0u, 0xFFFFFFFFu,
+                          0x80000000u}) {
+    fx::kRecreateEffectBehaviour(h, effect, kPosition, kSecond, kMaterial, 1e30f);
+    EXPECT_EQ(ReadU32(kReuseFlag), 0u) << effect;
+    EXPECT_EQ(ReadU32(kReuseHandle), h) << effect;
+  }
+  EXPECT_EQ(allocations_, 1);
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(ReadBytes(Resolve(h), 0x30), before);
+  EXPECT_EQ(ReadU32(kCount), 0u);
+}
+
+// Handles that name no live behaviour: freed, left from before a table reset, never issued.
+TEST_F(EffectsBehavioursEntriesTest, TriggerOfOldOrForgedHandlesDoesNothing) {
+  RegisterRawDouble(kDestroyAll, [](vdk::PPCContext&, uint8_t*) {});
+  TriggerAnswers(1);
+  const uint32_t kept = Live(0);
+  const uint32_t freed = Live(1);
+  Free(freed);
+  for (uint32_t h : {freed, 0u, 0xFFFFFFFFu, 0x80000000u, 5001u}) {
+    EXPECT_EQ(fx::kTriggerEffectBehaviourById(h), 0u) << h;
+  }
+  fx::kClearEffectBehaviours();
+  EXPECT_EQ(fx::kTriggerEffectBehaviourById(kept), 0u);  // no longer in the table
+  EXPECT_TRUE(triggered_.empty());
+  EXPECT_EQ(ReadU8(Resolve(kept) + 0x1C), 0u);
+}
+
 TEST_F(EffectsBehavioursEntriesTest, TheLastHandleHasBothNames) {
   static_assert(fx::kGetLastEffectBehaviour.kAddress == 0x821A2D08);
   static_assert(fx::kReadEffectStateWord.kAddress == fx::kGetLastEffectBehaviour.kAddress);
