@@ -177,6 +177,57 @@ TEST_P(EffectsBehavioursFactoryIdTest, BuildsRecordsAndStartsTheObjectOfTheId) {
   }
 }
 
+// Reuse mode for every id: the object of the reuse handle keeps its table and is started in the
+// id's form; nothing is allocated or constructed, no slot taken, the count and the last handle
+// kept; a singleton's word takes the reused handle; the build words land in the reused object.
+TEST_P(EffectsBehavioursFactoryIdTest, ReuseModeStartsTheReusedObjectInTheIdsForm) {
+  const IdRow& row = GetParam();
+  RegisterRow(row);
+  constexpr uint32_t kOwnTable = 0x82410000;
+  const uint32_t h = Alloc(0x800);
+  PlantU32(Resolve(h), kOwnTable);
+  PlantU32(kTable, h);
+  PlantU32(kLast, 0x55);
+  PlantU32(kCount, 1);
+  PlantU32(kReuseFlag, 1);
+  PlantU32(kReuseHandle, h);
+  if (row.id == 999) PlantU32(Resolve(h) + 1884, 0x7777);
+  Spawn(row.id);
+  EXPECT_EQ(allocations_, 1);
+  EXPECT_EQ(ReadU32(kTable + 4), 0u);
+  EXPECT_EQ(ReadU32(kCount), 1u);
+  EXPECT_EQ(ReadU32(kLast), 0x55u);
+  const uint32_t object = Resolve(h);
+  EXPECT_EQ(ReadU32(object), kOwnTable);
+  if (row.constructor != 0) {
+    EXPECT_TRUE(CallsAt(row.constructor).empty());
+  }
+  if (row.element_constructor != 0) {
+    EXPECT_TRUE(CallsAt(row.element_constructor).empty());
+  }
+  if (row.singleton != 0) {
+    EXPECT_EQ(ReadU32(row.singleton), h);
+  }
+  if (row.start != 0) {
+    const auto starts = CallsAt(row.start);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].handle, h);
+    EXPECT_EQ(starts[0].r3, object);
+    ExpectForm(starts[0], row.form, 0.75f);
+  }
+  if (row.id == 28 || row.id == 29) {
+    EXPECT_EQ(ReadU32(object + 88), row.id - 28);
+  }
+  if (row.id == 999) {
+    EXPECT_EQ(ReadU32(object + 1884), 0x7777u);  // not constructed again
+  }
+  if (row.id == 1) {
+    EXPECT_EQ(ReadFloat(object + 8), 1.0f);
+    EXPECT_EQ(ReadU32(object + 0x18), kMaterial);
+    EXPECT_EQ(ReadFloat(object + 4), 12.5f);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryId, EffectsBehavioursFactoryIdTest, ::testing::ValuesIn(kIdRows),
                          [](const auto& param_info) {
                            return "Id" + std::to_string(param_info.param.id);
