@@ -30,10 +30,13 @@ using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
 
 constexpr uint32_t kTable = 0x8288B4D8;
-constexpr uint32_t kPosition = 0x82950000;
-constexpr uint32_t kSecond = 0x82950010;
-constexpr uint32_t kFirstFloat = 0x82950020;
-constexpr uint32_t kStandInTable = 0x82950100;  // the vtable the constructor stand-ins store
+// The arguments and the stand-in table lie outside the effect heap (whose free space the moving
+// mode poisons).
+constexpr uint32_t kPosition = 0x82420000;
+constexpr uint32_t kSecond = 0x82420010;
+constexpr uint32_t kFirstFloat = 0x82420020;
+constexpr uint32_t kMaterial = 0x82420030;
+constexpr uint32_t kStandInTable = 0x82420100;  // the vtable the constructor stand-ins store
 constexpr uint32_t kRelease = 0x82410200;       // stand-ins of virtual slots 1 and 2 (code range)
 constexpr uint32_t kTrigger = 0x82410208;
 constexpr uint32_t kDestroyAll = 0x821970F0;
@@ -174,7 +177,7 @@ class BehaviourRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
           float value;
           std::memcpy(&value, &bits, sizeof value);
           vdk::guest::At<vdk::be_f32>(kFirstFloat) = value;
-          fx::kCreateEffectBehaviour(id, kPosition, kSecond, 0x82950030, 0,
+          fx::kCreateEffectBehaviour(id, kPosition, kSecond, kMaterial, 0,
                                      (op & 0x10) != 0 ? kFirstFloat : 0, 0, 0, value, value);
           break;
         }
@@ -184,7 +187,7 @@ class BehaviourRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
           break;
         case 3: {
           const uint32_t handle = Handle(byte());
-          fx::kRecreateEffectBehaviour(handle, 10000 + Id(byte()), kPosition, kSecond, 0x82950030,
+          fx::kRecreateEffectBehaviour(handle, 10000 + Id(byte()), kPosition, kSecond, kMaterial,
                                        static_cast<float>(static_cast<int8_t>(byte())));
           FuzzCheck(U32(0x8288D5B8) == 0, "the reuse flag is down after a re-start");
           break;
