@@ -22,7 +22,9 @@ namespace tavo::test {
 class EffectsBehavioursFactoryFixture : public GuestTest {
  protected:
   static constexpr uint32_t kHeapStart = 0x828A3E18;
-  static constexpr uint32_t kHalfHeap = 0x80000;
+  // The double lays its blocks out from one of three bases in turn, so that no two moves in a row
+  // (an allocation and a free) bring an object back to where it was.
+  static constexpr uint32_t kLayoutStride = 0x50000;
   static constexpr uint32_t kPoison = 0xDEADBEEF;
   static constexpr uint32_t kTable = 0x8288B4D8;
   static constexpr uint32_t kCount = 0x8288D5C0;
@@ -144,8 +146,8 @@ class EffectsBehavioursFactoryFixture : public GuestTest {
       blocks_.push_back(Block{ReadU32(entry), ReadU32(entry + 4), ReadU32(entry + 8) + 16});
     }
   }
-  // Lays every block out again (alternately from the region's start and from its middle when
-  // moving), the fresh one zero-filled, and poisons what the old places leave.
+  // Lays every block out again (from the next of three bases when moving), the fresh one
+  // zero-filled, and poisons what the old places leave.
   void Place(uint32_t fresh) {
     if (!moving_) {
       Block& b = blocks_.back();
@@ -164,8 +166,8 @@ class EffectsBehavioursFactoryFixture : public GuestTest {
     for (const Block& b : blocks_) {
       if (b.handle != fresh) Poison(b.data - 16, b.size);
     }
-    upper_ = !upper_;
-    uint32_t cursor = kHeapStart + (upper_ ? kHalfHeap : 0);
+    layout_ = (layout_ + 1) % 3;
+    uint32_t cursor = kHeapStart + layout_ * kLayoutStride;
     for (size_t i = 0; i < blocks_.size(); ++i) {
       blocks_[i].data = cursor + 16;
       PlantBytes(cursor, contents[i]);
@@ -219,7 +221,7 @@ class EffectsBehavioursFactoryFixture : public GuestTest {
   uint32_t bump_ = kHeapStart;
   bool moving_ = true;  // the double's moving (the real heap follows its own mode)
   const bool real_heap_ = effects::classes::EffectHeapMovingMode();
-  bool upper_ = false;
+  uint32_t layout_ = 0;
   bool refuse_allocations_ = false;
   int allocations_ = 0;
   int frees_ = 0;
