@@ -1,8 +1,9 @@
 // Behaviour requests as scripts, event tracks and effect ids may make them: any behaviour id,
 // float (NaN, infinities, huge values), handle and table slot, re-starts in place, triggers, both
 // table resets, objects freed behind the table's back and the segment lists' entries with any
-// index and capacity. The effect heap is a host model whose objects all move on every allocation
-// and free (half the inputs), the old places poisoned; every class routine the factory reaches is
+// index and capacity. The effect heap is the real one, in its moving mode for half the inputs
+// (every object moves on every allocation and free, the old places poisoned), its invariant
+// checked after every request; every class routine the factory reaches is
 // a stand-in that checks its object is a live object of the heap (a stale address fails), and the
 // segment storage comes from the checking heap through the engine allocator.
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "effects/behaviours/entries/entries_api.h"
 #include "effects/behaviours/segments/segments_api.h"
 #include "effects/classes/heap/heap_api.h"
+#include "effects/classes/heap/heap_internal.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_engine_allocator.h"
 #include "fuzz_target.h"
@@ -27,13 +29,14 @@ namespace {
 using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
 
-constexpr uint32_t kHeapStart = 0x828A3E18;
-constexpr uint32_t kHalfHeap = 0x80000;
 constexpr uint32_t kTable = 0x8288B4D8;
-constexpr uint32_t kPosition = 0x82950000;
-constexpr uint32_t kSecond = 0x82950010;
-constexpr uint32_t kFirstFloat = 0x82950020;
-constexpr uint32_t kStandInTable = 0x82950100;  // the vtable the constructor stand-ins store
+// The arguments and the stand-in table lie outside the effect heap (whose free space the moving
+// mode poisons).
+constexpr uint32_t kPosition = 0x82420000;
+constexpr uint32_t kSecond = 0x82420010;
+constexpr uint32_t kFirstFloat = 0x82420020;
+constexpr uint32_t kMaterial = 0x82420030;
+constexpr uint32_t kStandInTable = 0x82420100;  // the vtable the constructor stand-ins store
 constexpr uint32_t kRelease = 0x82410200;       // stand-ins of virtual slots 1 and 2 (code range)
 constexpr uint32_t kTrigger = 0x82410208;
 constexpr uint32_t kDestroyAll = 0x821970F0;
@@ -45,83 +48,32 @@ void Put32(uint32_t address, uint32_t value) {
   vdk::guest::At<vdk::be_u32>(address) = value;
 }
 
-// ---- The moving heap model
+// ---- The effect heap: the real one, in its moving mode for half the inputs (every object moves on
+// every allocation and free, the space left poisoned)
 
-struct Block {
-  uint32_t handle, size, data;
-};
-std::vector<Block> g_blocks;
-uint32_t g_next_handle = 1;
-bool g_moving = true;
-bool g_upper = false;
-uint32_t g_bump = kHeapStart;
+namespace heap = tavo::effects::classes;
 
-void PoisonRange(uint32_t address, uint32_t size) {
-  for (uint32_t i = 0; i + 4 <= size; i += 4)
-    Put32(address + i, 0xDEADBEEF);
-}
-void Place(uint32_t fresh) {
-  if (!g_moving) {
-    if (fresh != 0) {
-      Block& b = g_blocks.back();
-      b.data = g_bump + 16;
-      g_bump += b.size;
-      std::memset(vdk::guest::HostOf(b.data - 16), 0, b.size);
-    }
-    return;
-  }
-  std::vector<std::vector<uint8_t>> contents;
-  for (const Block& b : g_blocks) {
-    std::vector<uint8_t> bytes(b.size, 0);
-    if (b.handle != fresh) std::memcpy(bytes.data(), vdk::guest::HostOf(b.data - 16), b.size);
-    contents.push_back(std::move(bytes));
-  }
-  for (const Block& b : g_blocks) {
-    if (b.handle != fresh) PoisonRange(b.data - 16, b.size);
-  }
-  g_upper = !g_upper;
-  uint32_t cursor = kHeapStart + (g_upper ? kHalfHeap : 0);
-  for (size_t i = 0; i < g_blocks.size(); ++i) {
-    g_blocks[i].data = cursor + 16;
-    std::memcpy(vdk::guest::HostOf(cursor), contents[i].data(), g_blocks[i].size);
-    cursor += g_blocks[i].size;
-  }
-}
-uint32_t LiveBytes() {
-  uint32_t total = 0;
-  for (const Block& b : g_blocks)
-    total += b.size;
-  return total;
-}
 uint32_t Alloc(uint32_t size) {
-  if (g_blocks.size() >= 5000 || size > 0xFFFF0) return 0;
-  const uint32_t need = (size + 31) & ~15u;
-  if (LiveBytes() + need > kHalfHeap) return 0;  // each half holds every object
-  g_blocks.push_back(Block{g_next_handle++, need, 0});
-  if (!g_moving && g_bump + need > kHeapStart + 2 * kHalfHeap) {
-    g_blocks.pop_back();
-    return 0;
-  }
-  Place(g_blocks.back().handle);
-  return g_blocks.back().handle;
+  return heap::AllocEffectObject(size);
 }
 uint32_t Resolve(uint32_t handle) {
-  for (const Block& b : g_blocks) {
-    if (b.handle == handle) return b.data;
-  }
-  return 0;
+  return heap::ResolveEffectHandle(handle);
 }
 void Free(uint32_t handle) {
-  const auto it = std::find_if(g_blocks.begin(), g_blocks.end(),
-                               [&](const Block& b) { return b.handle == handle; });
-  if (it == g_blocks.end()) return;
-  PoisonRange(it->data - 16, it->size);
-  g_blocks.erase(it);
-  if (g_moving) Place(0);
+  heap::FreeEffectObject(handle);
+}
+// The registry's live handles, oldest first.
+std::vector<uint32_t> LiveHandles() {
+  std::vector<uint32_t> out;
+  const uint32_t count = std::min<uint32_t>(*heap::kEffectBlockCount, heap::kEffectBlockCapacity);
+  for (uint32_t i = 0; i < count; ++i)
+    out.push_back(heap::kEffectBlockEntries[i].handle);
+  return out;
 }
 bool IsLiveObject(uint32_t address) {
-  for (const Block& b : g_blocks) {
-    if (b.data == address) return true;
+  const uint32_t count = std::min<uint32_t>(*heap::kEffectBlockCount, heap::kEffectBlockCapacity);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (heap::kEffectBlockEntries[i].block + heap::kEffectBlockHeaderSize == address) return true;
   }
   return false;
 }
@@ -225,7 +177,7 @@ class BehaviourRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
           float value;
           std::memcpy(&value, &bits, sizeof value);
           vdk::guest::At<vdk::be_f32>(kFirstFloat) = value;
-          fx::kCreateEffectBehaviour(id, kPosition, kSecond, 0x82950030, 0,
+          fx::kCreateEffectBehaviour(id, kPosition, kSecond, kMaterial, 0,
                                      (op & 0x10) != 0 ? kFirstFloat : 0, 0, 0, value, value);
           break;
         }
@@ -235,7 +187,7 @@ class BehaviourRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
           break;
         case 3: {
           const uint32_t handle = Handle(byte());
-          fx::kRecreateEffectBehaviour(handle, 10000 + Id(byte()), kPosition, kSecond, 0x82950030,
+          fx::kRecreateEffectBehaviour(handle, 10000 + Id(byte()), kPosition, kSecond, kMaterial,
                                        static_cast<float>(static_cast<int8_t>(byte())));
           FuzzCheck(U32(0x8288D5B8) == 0, "the reuse flag is down after a re-start");
           break;
@@ -254,9 +206,11 @@ class BehaviourRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
             if (singleton) FuzzCheck(U32(w) == 0, "singleton words cleared");
           }
           break;
-        case 5:  // an object freed behind the table's back: its handle no longer resolves
-          if (!g_blocks.empty()) Free(g_blocks[byte() % g_blocks.size()].handle);
+        case 5: {  // an object freed behind the table's back: its handle no longer resolves
+          const std::vector<uint32_t> live = LiveHandles();
+          if (!live.empty()) Free(live[byte() % live.size()]);
           break;
+        }
         case 6: {
           const uint32_t index = byte() % 8;
           switch (byte() % 5) {
@@ -283,6 +237,7 @@ class BehaviourRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
           break;
       }
       CheckSegments();
+      FuzzCheck(heap::CheckEffectHeap().empty(), "the effect heap's invariant holds");
     }
     fx::kResetSegmentLists();
     FuzzCheck(tavo::fuzz::EngineBlocks().empty(), "the reset gives every segment block back");
@@ -300,7 +255,10 @@ class BehaviourRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
   // A handle from the table (by slot), a live heap handle, or any small number.
   uint32_t Handle(uint8_t b) const {
     if (b < 128) return U32(kTable + 4 * (b % 16));
-    if (b < 192 && !g_blocks.empty()) return g_blocks[b % g_blocks.size()].handle;
+    if (b < 192) {
+      const std::vector<uint32_t> live = LiveHandles();
+      if (!live.empty()) return live[b % live.size()];
+    }
     return b;
   }
   // Every list's count within its capacity, and storage present whenever the capacity is not 0.
@@ -314,10 +272,8 @@ class BehaviourRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
     }
   }
   static void Reset(uint8_t mode) {
-    g_blocks.clear();
-    g_next_handle = 1;
-    g_moving = (mode & 1) != 0;
-    g_bump = kHeapStart;
+    heap::SetEffectHeapMovingMode((mode & 1) != 0);
+    heap::ResetEffectHeap();
     for (uint32_t i = 0; i < 2048; ++i)
       Put32(kTable + 4 * i, 0);
     for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4)

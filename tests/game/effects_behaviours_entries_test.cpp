@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <gtest/gtest.h>
+#include <vdk/guest/thread.h>
 
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/entries/entries_api.h"
@@ -60,6 +61,42 @@ TEST_F(EffectsBehavioursEntriesTest, TriggerSetsFinishedOnTheObjectWhereverItMov
   }
 }
 
+// The trigger slot gets the object in r3 and the caller's r4 to r6 and float registers as the
+// caller left them, also when the object moved before the call.
+TEST_F(EffectsBehavioursEntriesTest, TriggerPassesTheCallersOtherRegistersOn) {
+  Live(0);
+  const uint32_t h = Live(1);
+  Free(ReadU32(kTable));  // everything moves
+  PlantU32(kVtable + 8, kTriggerSlot);
+  uint32_t r3 = 0, r4 = 0, r5 = 0, r6 = 0;
+  double f1 = 0, f2 = 0, f3 = 0;
+  RegisterRawDouble(kTriggerSlot, [&](vdk::PPCContext& c, uint8_t*) {
+    r3 = c.r3.u32;
+    r4 = c.r4.u32;
+    r5 = c.r5.u32;
+    r6 = c.r6.u32;
+    f1 = c.f1.f64;
+    f2 = c.f2.f64;
+    f3 = c.f3.f64;
+    c.r3.u64 = 0;
+  });
+  vdk::PPCContext& ctx = vdk::guest::Ctx();
+  ctx.r4.u64 = 0x82401234;
+  ctx.r5.u64 = 0x5678;
+  ctx.r6.u64 = 0xFFFFFFFF;
+  ctx.f1.f64 = 1.5;
+  ctx.f2.f64 = -2.25;
+  ctx.f3.f64 = 1e30;
+  EXPECT_EQ(fx::kTriggerEffectBehaviourById(h), 0u);
+  EXPECT_EQ(r3, Resolve(h));
+  EXPECT_EQ(r4, 0x82401234u);
+  EXPECT_EQ(r5, 0x5678u);
+  EXPECT_EQ(r6, 0xFFFFFFFFu);
+  EXPECT_EQ(f1, 1.5);
+  EXPECT_EQ(f2, -2.25);
+  EXPECT_EQ(f3, 1e30);
+}
+
 TEST_F(EffectsBehavioursEntriesTest, TriggerIgnoresHandlesOutsideTheTableOrNotResolving) {
   const uint32_t h = Live(0);
   TriggerAnswers(1);
@@ -101,6 +138,40 @@ TEST_F(EffectsBehavioursEntriesTest, RecreateOfAnUnknownHandleOnlyClearsTheReuse
   fx::kRecreateEffectBehaviour(h, 2, kPosition, kSecond, kMaterial, 0.5f);
   EXPECT_TRUE(CallsAt(0x82197200).empty());
   EXPECT_EQ(ReadU32(kReuseFlag), 0u);
+}
+
+// Re-starts that name no class: nothing allocated, started or written, the reuse flag down.
+TEST_F(EffectsBehavioursEntriesTest, RecreateWithIdsWithoutAClassStartsNothing) {
+  Record(0x82197C68);
+  const uint32_t h = Live(0);
+  const uint32_t object = Resolve(h);
+  const std::vector<uint8_t> before = ReadBytes(object, 0x30);
+  for (uint32_t effect : {10000u, 10003u, 10035u, 10998u, 11000u, 9999u, 0u, 0xFFFFFFFFu,
+                          0x80000000u}) {
+    fx::kRecreateEffectBehaviour(h, effect, kPosition, kSecond, kMaterial, 1e30f);
+    EXPECT_EQ(ReadU32(kReuseFlag), 0u) << effect;
+    EXPECT_EQ(ReadU32(kReuseHandle), h) << effect;
+  }
+  EXPECT_EQ(allocations_, 1);
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(ReadBytes(Resolve(h), 0x30), before);
+  EXPECT_EQ(ReadU32(kCount), 0u);
+}
+
+// Handles that name no live behaviour: freed, left from before a table reset, never issued.
+TEST_F(EffectsBehavioursEntriesTest, TriggerOfOldOrForgedHandlesDoesNothing) {
+  RegisterRawDouble(kDestroyAll, [](vdk::PPCContext&, uint8_t*) {});
+  TriggerAnswers(1);
+  const uint32_t kept = Live(0);
+  const uint32_t freed = Live(1);
+  Free(freed);
+  for (uint32_t h : {freed, 0u, 0xFFFFFFFFu, 0x80000000u, 5001u}) {
+    EXPECT_EQ(fx::kTriggerEffectBehaviourById(h), 0u) << h;
+  }
+  fx::kClearEffectBehaviours();
+  EXPECT_EQ(fx::kTriggerEffectBehaviourById(kept), 0u);  // no longer in the table
+  EXPECT_TRUE(triggered_.empty());
+  EXPECT_EQ(ReadU8(Resolve(kept) + 0x1C), 0u);
 }
 
 TEST_F(EffectsBehavioursEntriesTest, TheLastHandleHasBothNames) {

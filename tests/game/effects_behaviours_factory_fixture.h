@@ -1,7 +1,9 @@
 // Shared set-up of the behaviour factory, entry and teardown tests: the effect heap as a test
 // double that moves every live object on every allocation and free (and poisons the space left),
 // so that an object address kept across such a call reads poison; doubles of the classes' start
-// functions and constructors that record the registers they were called with.
+// functions and constructors that record the registers they were called with. With the heap's
+// moving mode on from the start (TAVO_EFFECT_HEAP_MOVING=1) the heap entries forward to the real
+// effect heap instead, which then moves and poisons on its own.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/classes/heap/heap_api.h"
+#include "effects/classes/heap/heap_internal.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -19,7 +22,9 @@ namespace tavo::test {
 class EffectsBehavioursFactoryFixture : public GuestTest {
  protected:
   static constexpr uint32_t kHeapStart = 0x828A3E18;
-  static constexpr uint32_t kHalfHeap = 0x80000;
+  // The double lays its blocks out from one of three bases in turn, so that no two moves in a row
+  // (an allocation and a free) bring an object back to where it was.
+  static constexpr uint32_t kLayoutStride = 0x50000;
   static constexpr uint32_t kPoison = 0xDEADBEEF;
   static constexpr uint32_t kTable = 0x8288B4D8;
   static constexpr uint32_t kCount = 0x8288D5C0;
@@ -58,6 +63,7 @@ class EffectsBehavioursFactoryFixture : public GuestTest {
     PlantFloat(kPosition + 4, 2.0f);
     PlantFloat(kPosition + 8, 3.0f);
     PlantFloat(kFirstFloat, 7.25f);
+    if (real_heap_) effects::classes::ResetEffectHeap();
     RegisterDouble(effects::classes::kAllocEffectObject,
                    [this](uint32_t size) { return Alloc(size); });
     RegisterDouble(effects::classes::kResolveEffectHandle,
@@ -65,16 +71,29 @@ class EffectsBehavioursFactoryFixture : public GuestTest {
     RegisterDouble(effects::classes::kFreeEffectObject, [this](uint32_t handle) { Free(handle); });
   }
 
+  void TearDown() override {
+    if (real_heap_) EXPECT_EQ(effects::classes::CheckEffectHeap(), "");
+    GuestTest::TearDown();
+  }
+
   // ---- The heap double
 
   uint32_t Alloc(uint32_t size) {
     ++allocations_;
-    if (refuse_allocations_ || blocks_.size() >= 5000 || size > 0xFFFF0) return 0;
+    if (refuse_allocations_) return 0;
+    if (real_heap_) {
+      const uint32_t handle = effects::classes::AllocEffectObject(size);
+      SyncWithRealHeap();
+      return handle;
+    }
+    if (blocks_.size() >= 5000 || size > 0xFFFF0) return 0;
     blocks_.push_back(Block{next_handle_++, (size + 31) & ~15u, 0});
     Place(/*fresh=*/blocks_.back().handle);
+    MirrorRegistry();
     return blocks_.back().handle;
   }
   uint32_t Resolve(uint32_t handle) const {
+    if (real_heap_) return effects::classes::ResolveEffectHandle(handle);
     for (const Block& b : blocks_) {
       if (b.handle == handle) return b.data;
     }
@@ -83,15 +102,52 @@ class EffectsBehavioursFactoryFixture : public GuestTest {
   void Free(uint32_t handle) {
     ++frees_;
     freed_.push_back(handle);
+    if (real_heap_) {
+      effects::classes::FreeEffectObject(handle);
+      SyncWithRealHeap();
+      return;
+    }
     const auto it = std::find_if(blocks_.begin(), blocks_.end(),
                                  [&](const Block& b) { return b.handle == handle; });
     if (it == blocks_.end()) return;
     Poison(it->data - 16, it->size);
     blocks_.erase(it);
     Place(0);
+    MirrorRegistry();
   }
-  // Lays every block out again (alternately from the region's start and from its middle when
-  // moving), the fresh one zero-filled, and poisons what the old places leave.
+  // The heap reset of a level change: every object forgotten, handles from 1 again.
+  void ResetHeap() {
+    if (real_heap_) {
+      effects::classes::ResetEffectHeap();
+      SyncWithRealHeap();
+      return;
+    }
+    blocks_.clear();
+    next_handle_ = 1;
+    MirrorRegistry();
+  }
+  // The double's blocks written into the heap's registry (entries and count), so that what reads
+  // the registry (the object's data size) sees them.
+  void MirrorRegistry() {
+    PlantU32(0x829A3E18, static_cast<uint32_t>(blocks_.size()));
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+      const uint32_t entry = 0x82890598 + 16 * static_cast<uint32_t>(i);
+      PlantU32(entry, blocks_[i].handle);
+      PlantU32(entry + 4, blocks_[i].size);
+      PlantU32(entry + 8, blocks_[i].data - 16);
+    }
+  }
+  // blocks_ as the real heap's registry holds them (oldest first).
+  void SyncWithRealHeap() {
+    blocks_.clear();
+    const uint32_t count = std::min<uint32_t>(ReadU32(0x829A3E18), 5000);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t entry = 0x82890598 + 16 * i;
+      blocks_.push_back(Block{ReadU32(entry), ReadU32(entry + 4), ReadU32(entry + 8) + 16});
+    }
+  }
+  // Lays every block out again (from the next of three bases when moving), the fresh one
+  // zero-filled, and poisons what the old places leave.
   void Place(uint32_t fresh) {
     if (!moving_) {
       Block& b = blocks_.back();
@@ -110,8 +166,8 @@ class EffectsBehavioursFactoryFixture : public GuestTest {
     for (const Block& b : blocks_) {
       if (b.handle != fresh) Poison(b.data - 16, b.size);
     }
-    upper_ = !upper_;
-    uint32_t cursor = kHeapStart + (upper_ ? kHalfHeap : 0);
+    layout_ = (layout_ + 1) % 3;
+    uint32_t cursor = kHeapStart + layout_ * kLayoutStride;
     for (size_t i = 0; i < blocks_.size(); ++i) {
       blocks_[i].data = cursor + 16;
       PlantBytes(cursor, contents[i]);
@@ -163,8 +219,9 @@ class EffectsBehavioursFactoryFixture : public GuestTest {
   std::vector<uint32_t> freed_;
   uint32_t next_handle_ = 1;
   uint32_t bump_ = kHeapStart;
-  bool moving_ = true;
-  bool upper_ = false;
+  bool moving_ = true;  // the double's moving (the real heap follows its own mode)
+  const bool real_heap_ = effects::classes::EffectHeapMovingMode();
+  uint32_t layout_ = 0;
   bool refuse_allocations_ = false;
   int allocations_ = 0;
   int frees_ = 0;

@@ -177,6 +177,57 @@ TEST_P(EffectsBehavioursFactoryIdTest, BuildsRecordsAndStartsTheObjectOfTheId) {
   }
 }
 
+// Reuse mode for every id: the object of the reuse handle keeps its table and is started in the
+// id's form; nothing is allocated or constructed, no slot taken, the count and the last handle
+// kept; a singleton's word takes the reused handle; the build words land in the reused object.
+TEST_P(EffectsBehavioursFactoryIdTest, ReuseModeStartsTheReusedObjectInTheIdsForm) {
+  const IdRow& row = GetParam();
+  RegisterRow(row);
+  constexpr uint32_t kOwnTable = 0x82410000;
+  const uint32_t h = Alloc(0x800);
+  PlantU32(Resolve(h), kOwnTable);
+  PlantU32(kTable, h);
+  PlantU32(kLast, 0x55);
+  PlantU32(kCount, 1);
+  PlantU32(kReuseFlag, 1);
+  PlantU32(kReuseHandle, h);
+  if (row.id == 999) PlantU32(Resolve(h) + 1884, 0x7777);
+  Spawn(row.id);
+  EXPECT_EQ(allocations_, 1);
+  EXPECT_EQ(ReadU32(kTable + 4), 0u);
+  EXPECT_EQ(ReadU32(kCount), 1u);
+  EXPECT_EQ(ReadU32(kLast), 0x55u);
+  const uint32_t object = Resolve(h);
+  EXPECT_EQ(ReadU32(object), kOwnTable);
+  if (row.constructor != 0) {
+    EXPECT_TRUE(CallsAt(row.constructor).empty());
+  }
+  if (row.element_constructor != 0) {
+    EXPECT_TRUE(CallsAt(row.element_constructor).empty());
+  }
+  if (row.singleton != 0) {
+    EXPECT_EQ(ReadU32(row.singleton), h);
+  }
+  if (row.start != 0) {
+    const auto starts = CallsAt(row.start);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].handle, h);
+    EXPECT_EQ(starts[0].r3, object);
+    ExpectForm(starts[0], row.form, 0.75f);
+  }
+  if (row.id == 28 || row.id == 29) {
+    EXPECT_EQ(ReadU32(object + 88), row.id - 28);
+  }
+  if (row.id == 999) {
+    EXPECT_EQ(ReadU32(object + 1884), 0x7777u);  // not constructed again
+  }
+  if (row.id == 1) {
+    EXPECT_EQ(ReadFloat(object + 8), 1.0f);
+    EXPECT_EQ(ReadU32(object + 0x18), kMaterial);
+    EXPECT_EQ(ReadFloat(object + 4), 12.5f);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryId, EffectsBehavioursFactoryIdTest, ::testing::ValuesIn(kIdRows),
                          [](const auto& param_info) {
                            return "Id" + std::to_string(param_info.param.id);
@@ -275,15 +326,39 @@ TEST_F(EffectsBehavioursFactoryTest, ReuseModeStartsTheExistingObjectWithTheOthe
 TEST_F(EffectsBehavioursFactoryTest, ReuseModeBuildsTheComboSelectorAndSingletonWord) {
   Record(0x821A36E8, kConstructedMarker);
   Record(0x8219E8B8);
-  Record(0x82197C68);
-  Spawn(5);
+  Spawn(28);  // handle 1, selector 0
+  PlantU32(0x8288D654, 0);
   PlantU32(kReuseFlag, 1);
   PlantU32(kReuseHandle, 1);
   Spawn(29);
-  EXPECT_TRUE(CallsAt(0x821A36E8).empty());  // nothing constructed
+  EXPECT_EQ(CallsAt(0x821A36E8).size(), 1u);  // nothing constructed again
+  EXPECT_EQ(ReadU32(Resolve(1)), kConstructedMarker);
   EXPECT_EQ(ReadU32(Resolve(1) + 88), 1u);
   EXPECT_EQ(ReadU32(0x8288D658), 1u);
-  EXPECT_EQ(CallsAt(0x8219E8B8).size(), 1u);
+  EXPECT_EQ(CallsAt(0x8219E8B8).size(), 2u);
+}
+
+// A re-start may name an object of a smaller class: the words the factory itself stores for ids
+// 25, 28, 29 and 999 stay inside the reused object's block (the start function still runs).
+TEST_F(EffectsBehavioursFactoryTest, ReuseModeWritesNothingOutsideASmallObject) {
+  Record(0x82197C68);  // id 5, 40 bytes
+  for (uint32_t a : {0x8219E8B8u, 0x8219CEC0u, 0x821A21F0u}) Record(a);
+  Spawn(5);
+  Spawn(5);
+  Spawn(5);
+  PlantU32(kReuseFlag, 1);
+  PlantU32(kReuseHandle, 2);
+  const std::vector<uint8_t> heap_before = ReadBytes(kHeapStart, 0x100000);
+  for (uint32_t id : {28u, 29u, 25u, 999u}) Spawn(id, 1.0f);
+  const std::vector<uint8_t> heap_after = ReadBytes(kHeapStart, 0x100000);
+  for (uint32_t i = 0; i < 0x100000; ++i) {
+    ASSERT_EQ(heap_after[i], heap_before[i]) << std::hex << kHeapStart + i;
+  }
+  EXPECT_EQ(CallsAt(0x8219E8B8).size(), 2u);
+  EXPECT_EQ(CallsAt(0x8219CEC0).size(), 1u);
+  EXPECT_EQ(CallsAt(0x821A21F0).size(), 1u);
+  EXPECT_EQ(ReadU32(0x8288D664), 2u);  // the singleton word names the reused object
+  EXPECT_EQ(allocations_, 3);
 }
 
 TEST_F(EffectsBehavioursFactoryTest, TheBeamsFirstFloatIsZeroWithoutAPointer) {
@@ -313,6 +388,27 @@ TEST_F(EffectsBehavioursFactoryTest, ThePuffPoolWordHoldsAHandleThatOutlivesComp
   EXPECT_EQ(starts[1].r3, Resolve(1));
   EXPECT_EQ(starts[1].vtable, 0x8200FD1Cu);
   EXPECT_EQ(CallsAt(0x82199850).size(), 100u);  // built once
+}
+
+// A request for a living singleton only starts it again: the words the factory writes on a build
+// (the combo selector, the segment chain's field) keep what the object holds.
+TEST_F(EffectsBehavioursFactoryTest, ALivingSingletonKeepsTheWordsOfItsBuild) {
+  Record(0x821A36E8, kConstructedMarker);
+  Record(0x8219E8B8);
+  Record(0x821A21F0);
+  const struct {
+    uint32_t id, offset;
+  } cases[] = {{28, 88}, {29, 88}, {999, 1884}};
+  for (const auto& c : cases) {
+    Spawn(c.id);
+    const uint32_t h = ReadU32(kLast);
+    PlantU32(Resolve(h) + c.offset, 0x7777);
+    Spawn(c.id);
+    EXPECT_EQ(ReadU32(kLast), h) << c.id;
+    EXPECT_EQ(ReadU32(Resolve(h) + c.offset), 0x7777u) << c.id;
+  }
+  EXPECT_EQ(CallsAt(0x8219E8B8).size(), 4u);
+  EXPECT_EQ(CallsAt(0x821A21F0).size(), 2u);
 }
 
 TEST_F(EffectsBehavioursFactoryTest, ASingletonWordThatNoLongerResolvesStartsNothing) {
@@ -387,7 +483,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QuadShellCase{3.7f, 3, false}, QuadShellCase{-3.2f, 3, true},
                       QuadShellCase{12.0f, 0, false}, QuadShellCase{-12.0f, 0, true},
                       QuadShellCase{std::numeric_limits<float>::quiet_NaN(), 0, true},
-                      QuadShellCase{9.9f, 9, false},
+                      QuadShellCase{9.9f, 9, false}, QuadShellCase{10.0f, 0, false},
+                      QuadShellCase{-10.0f, 0, true}, QuadShellCase{-0.0f, 0, false},
+                      QuadShellCase{-9.5f, 9, true},
+                      QuadShellCase{-std::numeric_limits<float>::infinity(), 0, true},
+                      QuadShellCase{3e9f, 0, false},
                       QuadShellCase{std::numeric_limits<float>::infinity(), 0, false}));
 
 }  // namespace

@@ -85,8 +85,7 @@ TEST_F(EffectsBehavioursTeardownTest, ALevelResetThenEverySingletonIdBuildsANewO
   ASSERT_EQ(blocks_.size(), 9u);
   // The level reset: the table reset, then the heap reset (handles start at 1 again).
   fx::kClearEffectBehaviourTable();
-  blocks_.clear();
-  next_handle_ = 1;
+  ResetHeap();
   const size_t starts_before = calls_.size();
   spawn_all();
   EXPECT_EQ(blocks_.size(), 9u);  // every id built anew

@@ -109,6 +109,7 @@ struct Built {
   uint32_t handle = 0;
   uint32_t object = 0;
   bool failed = false;
+  bool reused = false;  // reuse mode: the object of the reuse handle, of whatever class it is
 };
 
 bool ReuseMode() {
@@ -121,6 +122,7 @@ Built BuildObject(uint32_t slot, const KindRow& row) {
   if (ReuseMode()) {
     built.handle = *kEffectBehaviourReuseHandle;
     built.object = classes::kResolveEffectHandle(built.handle);
+    built.reused = true;
     return built;
   }
   built.handle = classes::kAllocEffectObject(row.size);
@@ -184,13 +186,20 @@ void SetUpPlainBehaviour(uint32_t object, const Request& r) {
       vdk::guest::At<be_u32>(particles::kEffectTime.address());
 }
 
+// A word the factory itself stores into the object of a build step. A reused object may be of a
+// smaller class than the id's: the word is stored only where its block holds it.
+void StoreBuiltWord(const Built& built, uint32_t offset, uint32_t value) {
+  if (built.reused && classes::EffectObjectDataSize(built.handle) < offset + 4) return;
+  vdk::guest::At<be_u32>(built.object + offset) = value;
+}
+
 // The per-id stores made right after a build step (not when a singleton already existed).
-void AfterBuild(uint32_t id, uint32_t object) {
+void AfterBuild(uint32_t id, const Built& built) {
   if (id == kComboScoreFirstId || id == kComboScoreFirstId + 1) {
-    vdk::guest::At<be_u32>(object + kComboSelectorOffset) = id - kComboScoreFirstId;
-  } else if (id == kSegmentChainId) {
-    vdk::guest::At<be_u32>(object + kSegmentChainFieldOffset) =
-        vdk::guest::At<be_u32>(image::kZero.address());
+    StoreBuiltWord(built, kComboSelectorOffset, id - kComboScoreFirstId);
+  } else if (id == kSegmentChainId && !built.reused) {
+    // Part of the inline construction, like the table: a reused object keeps its fields.
+    StoreBuiltWord(built, kSegmentChainFieldOffset, vdk::guest::At<be_u32>(image::kZero.address()));
   }
 }
 
@@ -215,7 +224,7 @@ void CreateOrStart(uint32_t id, uint32_t slot, const KindRow& row, const Request
   }
   const Built built = BuildObject(slot, row);
   if (built.failed || built.object == 0) return;
-  AfterBuild(id, built.object);
+  AfterBuild(id, built);
   // A handle that did not resolve is not kept: the word would block the id until a reset.
   if (row.singleton != 0) *GuestPtr<be_u32>{row.singleton} = built.handle;
   StartObject(id, row, built.object, r);
@@ -232,7 +241,7 @@ void CreateOrStartQuadShell(uint32_t slot, const Request& r) {
   if (n >= 0 && *entry == 0) {
     const Built built = BuildObject(slot, row);
     if (built.failed || built.object == 0) return;
-    vdk::guest::At<be_u32>(built.object + kQuadShellNumberOffset) = k;
+    StoreBuiltWord(built, kQuadShellNumberOffset, k);
     *entry = built.handle;
     start.value = *image::kOne;
     Start(row, built.object, start);
