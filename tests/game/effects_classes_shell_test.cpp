@@ -210,6 +210,18 @@ TEST_F(EffectsClassesShellTest, SetupWithEndlessSegmentsStopsAtTheBudget) {
   }
 }
 
+TEST_F(EffectsClassesShellTest, SetupReadsTheInstancesDirectionWhenTheAddressHoldsNothing) {
+  // The creator's direction copied into the instance holds S = 4: two rings of four segments.
+  for (const uint32_t direction : {0u, 0x10000000u, 0xFFFFFFF8u}) {
+    PlantFloat(kInstance + 0x50, 4.0f);
+    EXPECT_EQ(classes::kSetupShellEffect(15, kInstance, kInstance + 0x38, direction, 0, 0, 0, 0,
+                                         0x82D40000, 0, 2.0f, 200.0f, 3.0f, 0.5f, 0, 100),
+              1u)
+        << std::hex << direction;
+    EXPECT_EQ(ReadU32(kInstance + 0x74), 8u) << std::hex << direction;
+  }
+}
+
 TEST_F(EffectsClassesShellTest, SetupRefusesAFailedAllocationAndAnOversizedBudget) {
   struct Case {
     uint32_t budget;

@@ -227,6 +227,26 @@ TEST_F(EffectsClassesSpriteTest, DrawSpriteRecordsDrawsNothingForZeroAndStopsAtT
   EXPECT_EQ(draws_[2].centre, kRecords);
 }
 
+TEST_F(EffectsClassesSpriteTest, DrawSpriteRecordsStopsAtARecordOutsideCommittedMemory) {
+  // A committed run of its own, 0x5A000000 .. 0x5A010000, with nothing committed around it.
+  Commit(0x5A000000, 0x10000);
+  const struct {
+    uint32_t first, stride, count, draws;
+  } cases[] = {
+      {0, 0x24, 4, 0},                        // address 0 holds nothing
+      {0x10000000, 0x100000, 0xFFFFFFFF, 0},  // not committed
+      {0x5A00FFF0, 0x24, 3, 0},               // the first record runs past the run's end
+      {0x5A010000 - 2 * 0x24, 0x24, 5, 2},    // the third would lie past it
+      {0x5A000000, 0x8000, 0xFFFFFFFF, 2},    // the third lies past it
+      {0x59FFFFF0, 0x24, 2, 0},               // starts below the run
+  };
+  for (const auto& c : cases) {
+    draws_.clear();
+    classes::kDrawSpriteRecords(c.count, c.first, c.stride, 1);
+    EXPECT_EQ(draws_.size(), c.draws) << std::hex << c.first << " " << c.stride;
+  }
+}
+
 TEST_F(EffectsClassesSpriteTest, SetupAcceptsAndTheEmptyStepsChangeNothing) {
   for (uint32_t o = 0; o < 0xD0; o += 4) PlantU32(kInstance + o, 0xA5A50000 + o);
   EXPECT_EQ(classes::kAcceptSpriteSetup(1, kInstance, kInstance + 0x38, kInstance + 0x48, 0, 0,

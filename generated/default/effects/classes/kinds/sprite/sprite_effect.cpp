@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "effects/classes/classes_records.h"
@@ -131,7 +132,10 @@ void DrawSpriteRecords(uint32_t count, uint32_t first, uint32_t stride, uint32_t
   const uint64_t reachable = ReachableRecords(first, stride);
   const uint64_t n = count < reachable ? count : reachable;
   for (uint64_t i = 0; i < n; ++i) {
-    const GuestPtr<SpriteRecord> r(first + static_cast<uint32_t>(i) * stride);
+    const uint32_t address = first + static_cast<uint32_t>(i) * stride;
+    // A record that does not lie whole in committed memory ends the walk.
+    if (!vdk::guest::Holds<SpriteRecord>(address)) break;
+    const GuestPtr<SpriteRecord> r(address);
     render::passes::kSetRenderAlpha(r->alpha);
     const uint32_t finished = render::passes::kDrawTimedMaterialBillboard(
         r.address(), material, r->width, r->height, *kCurrentEffectView,
