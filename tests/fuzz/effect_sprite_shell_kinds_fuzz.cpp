@@ -255,7 +255,8 @@ class EffectSpriteShellKindsWorld : public tavo::fuzz::CheckedGuestWorld {
       FuzzCheck(uint64_t{Get32(kInstance + 0x74)} * 116 <= fx::EffectObjectDataSize(handle),
                 "the quads built fit the array");
     } else {
-      FuzzCheck(Get32(kInstance + 0x74) == 0 || fx::kResolveEffectHandle(Get32(kInstance + 0x70)) == 0,
+      FuzzCheck(Get32(kInstance + 0x74) == 0 ||
+                    fx::kResolveEffectHandle(Get32(kInstance + 0x70)) == 0,
                 "a refused shell keeps no count");
     }
   }
@@ -313,7 +314,8 @@ class EffectSpriteShellKindsWorld : public tavo::fuzz::CheckedGuestWorld {
   // committed memory (or of the address space) within the image's size, so those take any count;
   // a walk that leaves committed memory stops there.
   void SpriteRecords() {
-    const uint32_t firsts[] = {kRecords, 0, 0x10000000, 0xFFFFFFF0, 0x82CDFFF0, kRecordsEnd - 0x24};
+    const uint32_t firsts[] = {kRecords,   0, 0x10000000, 0xFFFFFFF0,
+                               0x82CDFFF0, kRecordsEnd - 0x24};
     const uint32_t strides[] = {0x24, 0x40, 0, 0x100000, 0x7E000000, 0xFFFFFFDC};
     const uint32_t first = firsts[input.Byte() % 6];
     const uint32_t stride = strides[input.Byte() % 6];

@@ -146,6 +146,17 @@ class EffectsClassesShellTest : public GuestTest {
 };
 
 
+// The textured quad call: view word r3, corners r4..r7, the texture rectangle f1..f4, and the
+// material as the word at +0x5C of the caller's frame.
+using QuadLayout = vdk::guest::SignatureTraits<decltype(passes::kAddMaterialQuad)::Signature>;
+using Where = vdk::guest::ArgLocation::Kind;
+static_assert(QuadLayout::kLayout[0].kind == Where::kGeneral && QuadLayout::kLayout[0].reg == 3);
+static_assert(QuadLayout::kLayout[1].reg == 4 && QuadLayout::kLayout[4].reg == 7);
+static_assert(QuadLayout::kLayout[5].kind == Where::kFloat && QuadLayout::kLayout[5].reg == 1);
+static_assert(QuadLayout::kLayout[8].kind == Where::kFloat && QuadLayout::kLayout[8].reg == 4);
+static_assert(QuadLayout::kLayout[9].kind == Where::kStack &&
+              QuadLayout::kLayout[9].stack_offset + 4 == 0x5C);
+
 TEST_F(EffectsClassesShellTest, SetupBuildsTheRingsSegmentBySegment) {
   // S = 4: h = (6 - 4) x 0.5 = 1, so two rings (z = -1 and 0) of four segments.
   ASSERT_EQ(Setup(4.0f, 2.0f, 100), 1u);

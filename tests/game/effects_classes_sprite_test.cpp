@@ -22,6 +22,18 @@ constexpr uint32_t kStep = 0x8288B414;
 constexpr uint32_t kView = 0x82C08FA0;
 constexpr uint32_t kRecords = 0x82C50000;
 
+// The sprite call: position r3, material r4, width f1, height f2, view word r7, start time r8.
+using SpriteLayout =
+    vdk::guest::SignatureTraits<decltype(passes::kDrawTimedMaterialBillboard)::Signature>;
+using Where = vdk::guest::ArgLocation::Kind;
+static_assert(SpriteLayout::kLayout[0].reg == 3 && SpriteLayout::kLayout[1].reg == 4);
+static_assert(SpriteLayout::kLayout[2].kind == Where::kFloat && SpriteLayout::kLayout[2].reg == 1);
+static_assert(SpriteLayout::kLayout[3].kind == Where::kFloat && SpriteLayout::kLayout[3].reg == 2);
+static_assert(SpriteLayout::kLayout[4].kind == Where::kGeneral &&
+              SpriteLayout::kLayout[4].reg == 7);
+static_assert(SpriteLayout::kLayout[5].kind == Where::kGeneral &&
+              SpriteLayout::kLayout[5].reg == 8);
+
 struct SpriteDraw {
   uint32_t centre, material;
   float width, height;
