@@ -393,6 +393,26 @@ TEST_F(EffectsClassesShellDrawTest, AnUnresolvedArrayEndsTheInstanceAndAnEmptyOn
   EXPECT_EQ(ReadU32(kInstance), 1u);
 }
 
+TEST_F(EffectsClassesShellDrawTest, TheCountIsReadAgainAfterEveryQuad) {
+  // The render alpha's double changes the count while the first quad is drawn: the walk follows
+  // the new count, never past the array's room of four quads.
+  const struct {
+    uint32_t before, during, drawn;
+  } cases[] = {{3, 1, 1}, {1, 4, 4}, {1, 9, 4}};
+  for (const auto& c : cases) {
+    quads_.clear();
+    for (uint32_t q = 0; q < 4; ++q) PlantQuad(q, 10.0f, 0.0f, 0.0f);
+    PlantU32(kInstance + 0x74, c.before);
+    bool first = true;
+    RegisterDouble(passes::kSetRenderAlpha, [&](double) {
+      if (first) PlantU32(kInstance + 0x74, c.during);
+      first = false;
+    });
+    classes::kDrawShellBurst(kInstance);
+    EXPECT_EQ(quads_.size(), c.drawn) << c.before << " " << c.during;
+  }
+}
+
 TEST_F(EffectsClassesShellDrawTest, TheDrawStopsAtTheRoomOfTheHeapObject) {
   PlantEntry(1 * kQuad);
   PlantU32(kInstance + 0x74, 0xFFFFFFFF);
