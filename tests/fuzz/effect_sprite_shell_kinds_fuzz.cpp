@@ -310,9 +310,8 @@ class EffectSpriteShellKindsWorld : public tavo::fuzz::CheckedGuestWorld {
     fx::kNoOpEffectStepB();
   }
 
-  // Walks of any first address and stride. A stride of at least a record's size runs out of
-  // committed memory (or of the address space) within the image's size, so those take any count;
-  // a walk that leaves committed memory stops there.
+  // Walks of any first address, stride and count: a walk ends where its records (or as many laid
+  // end to end) leave committed memory.
   void SpriteRecords() {
     const uint32_t firsts[] = {kRecords,   0, 0x10000000, 0xFFFFFFF0,
                                0x82CDFFF0, kRecordsEnd - 0x24};
@@ -320,7 +319,7 @@ class EffectSpriteShellKindsWorld : public tavo::fuzz::CheckedGuestWorld {
     const uint32_t first = firsts[input.Byte() % 6];
     const uint32_t stride = strides[input.Byte() % 6];
     const uint8_t b = input.Byte();
-    const uint32_t count = stride >= 0x24 && (b & 1) != 0 ? 0xFFFFFFFF : b % 40;
+    const uint32_t count = (b & 7) == 1 ? 0xFFFFFFFF : b % 40;
     fx::kDrawSpriteRecords(count, first, stride, 0x82D40000);
   }
 };

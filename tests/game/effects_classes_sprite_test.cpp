@@ -251,6 +251,11 @@ TEST_F(EffectsClassesSpriteTest, DrawSpriteRecordsStopsAtARecordOutsideCommitted
       {0x5A010000 - 2 * 0x24, 0x24, 5, 2},    // the third would lie past it
       {0x5A000000, 0x8000, 0xFFFFFFFF, 2},    // the third lies past it
       {0x59FFFFF0, 0x24, 2, 0},               // starts below the run
+      // Overlapping records: no more than the run holds laid end to end, (0x10000 - 0x24) /
+      // 0x24 + 1 = 1820, however large the count.
+      {0x5A000000, 0, 0xFFFFFFFF, 1820},
+      {0x5A000000, 4, 0xFFFFFFFF, 1820},
+      {0x5A000000, 0, 5, 5},
   };
   for (const auto& c : cases) {
     draws_.clear();
