@@ -147,6 +147,19 @@ TEST_F(EffectsClassesOneFrameTest, AStepNotBelowTheLimitDrawsOneQuadAndTheClosin
   EXPECT_EQ(perpendicular_from_[0], (Corner{0.0f, 0.0f, 1.0f}));
 }
 
+TEST_F(EffectsClassesOneFrameTest, AnAngleThatLandsOnTheLimitEndsTheWalk) {
+  // Step 0.5, limit 1.5: quads at 0.5 and 1.0; 1.5 is not below the limit, so the closing quad
+  // follows the second.
+  PlantFloat(0x8200FEF4, 0.5f);
+  PlantFloat(0x820093C0, 1.5f);
+  Axis({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+  classes::kDrawTubeEffect(kInstance);
+  ASSERT_EQ(quads_.size(), 3u);
+  EXPECT_EQ(quads_[1].u0, 0.5f);
+  EXPECT_EQ(quads_[2].u0, 0.75f);  // closing: s + step with s = 0.5
+  EXPECT_EQ(quads_[2].u1, 0.5f);
+}
+
 TEST_F(EffectsClassesOneFrameTest, ATubeWithoutAnAxisDrawsNothing) {
   const Corner cases[][2] = {
       {{4.0f, 4.0f, 4.0f}, {4.0f, 4.0f, 4.0f}},        // coinciding points

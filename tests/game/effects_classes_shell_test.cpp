@@ -146,6 +146,17 @@ class EffectsClassesShellTest : public GuestTest {
 };
 
 
+// The textured quad call: view word r3, corners r4..r7, the texture rectangle f1..f4, and the
+// material as the word at +0x5C of the caller's frame.
+using QuadLayout = vdk::guest::SignatureTraits<decltype(passes::kAddMaterialQuad)::Signature>;
+using Where = vdk::guest::ArgLocation::Kind;
+static_assert(QuadLayout::kLayout[0].kind == Where::kGeneral && QuadLayout::kLayout[0].reg == 3);
+static_assert(QuadLayout::kLayout[1].reg == 4 && QuadLayout::kLayout[4].reg == 7);
+static_assert(QuadLayout::kLayout[5].kind == Where::kFloat && QuadLayout::kLayout[5].reg == 1);
+static_assert(QuadLayout::kLayout[8].kind == Where::kFloat && QuadLayout::kLayout[8].reg == 4);
+static_assert(QuadLayout::kLayout[9].kind == Where::kStack &&
+              QuadLayout::kLayout[9].stack_offset + 4 == 0x5C);
+
 TEST_F(EffectsClassesShellTest, SetupBuildsTheRingsSegmentBySegment) {
   // S = 4: h = (6 - 4) x 0.5 = 1, so two rings (z = -1 and 0) of four segments.
   ASSERT_EQ(Setup(4.0f, 2.0f, 100), 1u);
@@ -207,6 +218,18 @@ TEST_F(EffectsClassesShellTest, SetupWithEndlessSegmentsStopsAtTheBudget) {
     ASSERT_EQ(Setup(s, 1.0f, 50), 1u) << s;
     EXPECT_EQ(ReadU32(kInstance + 0x74), 50u) << s;
     EXPECT_EQ(ReadFloat(Quad(49) + 0x58), 0.0f) << s;  // still ring 0 (z = -1)
+  }
+}
+
+TEST_F(EffectsClassesShellTest, SetupReadsTheInstancesDirectionWhenTheAddressHoldsNothing) {
+  // The creator's direction copied into the instance holds S = 4: two rings of four segments.
+  for (const uint32_t direction : {0u, 0x10000000u, 0xFFFFFFF8u}) {
+    PlantFloat(kInstance + 0x50, 4.0f);
+    EXPECT_EQ(classes::kSetupShellEffect(15, kInstance, kInstance + 0x38, direction, 0, 0, 0, 0,
+                                         0x82D40000, 0, 2.0f, 200.0f, 3.0f, 0.5f, 0, 100),
+              1u)
+        << std::hex << direction;
+    EXPECT_EQ(ReadU32(kInstance + 0x74), 8u) << std::hex << direction;
   }
 }
 
@@ -368,6 +391,26 @@ TEST_F(EffectsClassesShellDrawTest, AnUnresolvedArrayEndsTheInstanceAndAnEmptyOn
   EXPECT_TRUE(quads_.empty());
   EXPECT_TRUE(alphas_.empty());
   EXPECT_EQ(ReadU32(kInstance), 1u);
+}
+
+TEST_F(EffectsClassesShellDrawTest, TheCountIsReadAgainAfterEveryQuad) {
+  // The render alpha's double changes the count while the first quad is drawn: the walk follows
+  // the new count, never past the array's room of four quads.
+  const struct {
+    uint32_t before, during, drawn;
+  } cases[] = {{3, 1, 1}, {1, 4, 4}, {1, 9, 4}};
+  for (const auto& c : cases) {
+    quads_.clear();
+    for (uint32_t q = 0; q < 4; ++q) PlantQuad(q, 10.0f, 0.0f, 0.0f);
+    PlantU32(kInstance + 0x74, c.before);
+    bool first = true;
+    RegisterDouble(passes::kSetRenderAlpha, [&](double) {
+      if (first) PlantU32(kInstance + 0x74, c.during);
+      first = false;
+    });
+    classes::kDrawShellBurst(kInstance);
+    EXPECT_EQ(quads_.size(), c.drawn) << c.before << " " << c.during;
+  }
 }
 
 TEST_F(EffectsClassesShellDrawTest, TheDrawStopsAtTheRoomOfTheHeapObject) {

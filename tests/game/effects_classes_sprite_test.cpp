@@ -22,6 +22,18 @@ constexpr uint32_t kStep = 0x8288B414;
 constexpr uint32_t kView = 0x82C08FA0;
 constexpr uint32_t kRecords = 0x82C50000;
 
+// The sprite call: position r3, material r4, width f1, height f2, view word r7, start time r8.
+using SpriteLayout =
+    vdk::guest::SignatureTraits<decltype(passes::kDrawTimedMaterialBillboard)::Signature>;
+using Where = vdk::guest::ArgLocation::Kind;
+static_assert(SpriteLayout::kLayout[0].reg == 3 && SpriteLayout::kLayout[1].reg == 4);
+static_assert(SpriteLayout::kLayout[2].kind == Where::kFloat && SpriteLayout::kLayout[2].reg == 1);
+static_assert(SpriteLayout::kLayout[3].kind == Where::kFloat && SpriteLayout::kLayout[3].reg == 2);
+static_assert(SpriteLayout::kLayout[4].kind == Where::kGeneral &&
+              SpriteLayout::kLayout[4].reg == 7);
+static_assert(SpriteLayout::kLayout[5].kind == Where::kGeneral &&
+              SpriteLayout::kLayout[5].reg == 8);
+
 struct SpriteDraw {
   uint32_t centre, material;
   float width, height;
@@ -225,6 +237,31 @@ TEST_F(EffectsClassesSpriteTest, DrawSpriteRecordsDrawsNothingForZeroAndStopsAtT
   classes::kDrawSpriteRecords(3, kRecords, 0, 1);
   ASSERT_EQ(draws_.size(), 3u);
   EXPECT_EQ(draws_[2].centre, kRecords);
+}
+
+TEST_F(EffectsClassesSpriteTest, DrawSpriteRecordsStopsAtARecordOutsideCommittedMemory) {
+  // A committed run of its own, 0x5A000000 .. 0x5A010000, with nothing committed around it.
+  Commit(0x5A000000, 0x10000);
+  const struct {
+    uint32_t first, stride, count, draws;
+  } cases[] = {
+      {0, 0x24, 4, 0},                        // address 0 holds nothing
+      {0x10000000, 0x100000, 0xFFFFFFFF, 0},  // not committed
+      {0x5A00FFF0, 0x24, 3, 0},               // the first record runs past the run's end
+      {0x5A010000 - 2 * 0x24, 0x24, 5, 2},    // the third would lie past it
+      {0x5A000000, 0x8000, 0xFFFFFFFF, 2},    // the third lies past it
+      {0x59FFFFF0, 0x24, 2, 0},               // starts below the run
+      // Overlapping records: no more than the run holds laid end to end, (0x10000 - 0x24) /
+      // 0x24 + 1 = 1820, however large the count.
+      {0x5A000000, 0, 0xFFFFFFFF, 1820},
+      {0x5A000000, 4, 0xFFFFFFFF, 1820},
+      {0x5A000000, 0, 5, 5},
+  };
+  for (const auto& c : cases) {
+    draws_.clear();
+    classes::kDrawSpriteRecords(c.count, c.first, c.stride, 1);
+    EXPECT_EQ(draws_.size(), c.draws) << std::hex << c.first << " " << c.stride;
+  }
 }
 
 TEST_F(EffectsClassesSpriteTest, SetupAcceptsAndTheEmptyStepsChangeNothing) {

@@ -21,6 +21,22 @@ constexpr uint32_t kClock = 0x8288B40C;
 constexpr uint32_t kView = 0x82C08FA0;
 constexpr uint32_t kTable = 0x82C18940;
 
+// The triangle pair call: corners 0..2 in r4..r6 and 3..5 in the caller's frame words +0x54,
+// +0x5C and +0x64, the texture coordinates f1..f8, the material in the frame word +0x8C.
+using PairLayout =
+    vdk::guest::SignatureTraits<decltype(passes::kDrawMaterialTrianglePair)::Signature>;
+using Where = vdk::guest::ArgLocation::Kind;
+static_assert(PairLayout::kLayout[1].reg == 4 && PairLayout::kLayout[3].reg == 6);
+static_assert(PairLayout::kLayout[4].kind == Where::kFloat && PairLayout::kLayout[4].reg == 1);
+static_assert(PairLayout::kLayout[7].kind == Where::kFloat && PairLayout::kLayout[7].reg == 4);
+static_assert(PairLayout::kLayout[8].kind == Where::kStack &&
+              PairLayout::kLayout[8].stack_offset + 4 == 0x54);
+static_assert(PairLayout::kLayout[9].stack_offset + 4 == 0x5C);
+static_assert(PairLayout::kLayout[10].stack_offset + 4 == 0x64);
+static_assert(PairLayout::kLayout[11].reg == 5 && PairLayout::kLayout[14].reg == 8);
+static_assert(PairLayout::kLayout[15].kind == Where::kStack &&
+              PairLayout::kLayout[15].stack_offset + 4 == 0x8C);
+
 struct Corner {
   float x, y, z;
   bool operator==(const Corner&) const = default;

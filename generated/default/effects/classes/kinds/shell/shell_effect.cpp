@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/math.h>
 #include <vdkruntime/crt/random.h>
 
@@ -93,7 +94,10 @@ uint32_t SetupShellEffect(uint32_t, uint32_t instance, uint32_t, uint32_t direct
   if (data == 0) return 0;
   const GuestPtr<ShellQuad> quads(data);
 
-  const float segments = vdk::guest::At<vdk::be_f32>(direction + 8);
+  // The creator's direction, or the instance's copy of it when the address holds nothing.
+  const float segments = vdk::guest::Holds<vdk::be_f32>(direction + 8)
+                             ? float{vdk::guest::At<vdk::be_f32>(direction + 8)}
+                             : float{e->direction.z};
   const float zero = *image::kZero;
   const float one = *image::kOne;
   float h = (*image::kImageFloat91D0 - segments) * *image::kImageFloat99AC;

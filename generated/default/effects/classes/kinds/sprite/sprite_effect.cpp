@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "effects/classes/classes_records.h"
@@ -130,8 +131,16 @@ void DrawSpriteRecords(uint32_t count, uint32_t first, uint32_t stride, uint32_t
   vdk::guest::Enter(kDrawSpriteRecords);
   const uint64_t reachable = ReachableRecords(first, stride);
   const uint64_t n = count < reachable ? count : reachable;
+  const uint64_t packed = stride > sizeof(SpriteRecord) ? stride : sizeof(SpriteRecord);
   for (uint64_t i = 0; i < n; ++i) {
-    const GuestPtr<SpriteRecord> r(first + static_cast<uint32_t>(i) * stride);
+    const uint32_t address = first + static_cast<uint32_t>(i) * stride;
+    // A record that does not lie whole in committed memory ends the walk. Records that overlap
+    // (a stride below the record's size, 0 included) end it once as many records laid end to
+    // end would leave committed memory: a huge count then stops within the memory's size.
+    if (!vdk::guest::Holds<SpriteRecord>(address) ||
+        !vdk::guest::Holds<SpriteRecord>(first + static_cast<uint32_t>(i * packed)))
+      break;
+    const GuestPtr<SpriteRecord> r(address);
     render::passes::kSetRenderAlpha(r->alpha);
     const uint32_t finished = render::passes::kDrawTimedMaterialBillboard(
         r.address(), material, r->width, r->height, *kCurrentEffectView,
