@@ -4,9 +4,9 @@
 #include <vdkruntime/crt/arrays.h>
 #include <vdkruntime/heap/allocation.h>
 
+#include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/behaviours/factory/factory_api.h"
-#include "effects/behaviours/factory/factory_pending.h"
 #include "effects/behaviours/kinds/kind_entries.h"
 #include "effects/behaviours/teardown/teardown_api.h"
 #include "effects/classes/classes_records.h"
@@ -39,8 +39,8 @@ uint32_t ConstructPuffTrail(uint32_t object) {
   vdk::guest::Enter(kConstructPuffTrail);
   vdk::guest::At<be_u32>(object) = kPuffTrailVtable;
   vdk::crt::ConstructArray(object + kPuffTrailElementsOffset, kPuffTrailElementSize,
-                           kPuffTrailElementCount, pending::kConstructPuffTrailElement.kAddress,
-                           pending::kDestroyPuffTrailElement.kAddress);
+                           kPuffTrailElementCount, kConstructPuffTrailElement.kAddress,
+                           kDestroyPuffTrailElement.kAddress);
   *kPuffTrailInstance = 0;
   vdk::guest::At<be_u32>(object + 0x20) = vdk::guest::At<be_u32>(image::kImageFloatFD18.address());
   for (uint32_t offset = 0x28; offset <= 0x3C; offset += 4)
@@ -52,7 +52,7 @@ VDK_GUEST_FUNCTION(kConstructPuffTrail, ConstructPuffTrail);
 void DestroyPuffTrail(uint32_t object) {
   vdk::guest::Enter(kDestroyPuffTrail);
   vdk::crt::DestroyArray(object + kPuffTrailElementsOffset, kPuffTrailElementSize,
-                         kPuffTrailElementCount, pending::kDestroyPuffTrailElement.kAddress);
+                         kPuffTrailElementCount, kDestroyPuffTrailElement.kAddress);
   vdk::guest::At<be_u32>(object) = kEffectBehaviourVtable;
 }
 VDK_GUEST_FUNCTION(kDestroyPuffTrail, DestroyPuffTrail);
@@ -75,12 +75,12 @@ uint32_t DeleteShardCluster(uint32_t object, uint32_t flags) {
 VDK_GUEST_FUNCTION(kDeleteShardCluster, DeleteShardCluster);
 
 uint32_t PlainDeletingDestructor(uint32_t object, uint32_t flags) {
-  vdk::guest::Enter(kPlainDeletingDestructors);
+  vdk::guest::Enter(kFactoryPlainDeletingDestructors);
   vdk::guest::At<be_u32>(object) = kEffectBehaviourVtable;
   FreeByBaseRule(object, flags);
   return object;
 }
-VDK_GUEST_FUNCTION(kPlainDeletingDestructors, PlainDeletingDestructor);
+VDK_GUEST_FUNCTION(kFactoryPlainDeletingDestructors, PlainDeletingDestructor);
 
 void FactoryPlainDestructor(uint32_t object) {
   vdk::guest::Enter(kFactoryPlainDestructor);

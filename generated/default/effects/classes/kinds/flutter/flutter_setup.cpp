@@ -11,7 +11,7 @@
 #include "effects/classes/kinds/flutter/element_array.h"
 #include "effects/classes/kinds/flutter/flutter_api.h"
 #include "effects/classes/kinds/flutter/flutter_internal.h"
-#include "effects/classes/kinds/flutter/flutter_pending.h"
+#include "effects/classes/kinds/fountain/fountain_records.h"
 #include "effects/particles/random_draws.h"
 #include "image_constants.h"
 
