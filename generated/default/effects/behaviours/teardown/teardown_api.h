@@ -12,8 +12,8 @@ namespace tavo::effects::behaviours {
 
 // Destroys every behaviour whose handle resolves, zeroes the 8192-byte table and every per-kind
 // singleton word (their handles would name new objects once the heap reset restarts handles at
-// 1). The effects core's reset runs it just before the heap reset.
-// kClearEffectBehaviourTable (0x821A2DB8) is declared in behaviours_api.h.
+// 1). The effects core's reset runs it just before the heap reset. Also ResetEffectBehaviours.
+inline constexpr vdk::guest::Entry<0x821A2DB8, void()> kClearEffectBehaviourTable;
 
 // Clears every per-kind singleton word: the handle words of ids 12, 14, 15, 16, 24, 25 (ten),
 // 28, 29, 34 and 999. Run by both table resets.
