@@ -14,7 +14,6 @@
 #include "effects/particles/particles_records.h"
 #include "engine/game/game_records.h"
 #include "engine/transform/transform_records.h"
-#include "placed_globals.h"
 #include "render/passes/effect_primitive_records.h"
 
 namespace tavo::effects::behaviours {
@@ -152,12 +151,9 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kParticleModeLatch{0x8288B42C};
 // The countdown effect id 3003 starts: the pass counts it up to 10, then 0.
 inline constexpr auto kEffectCountdown = particles::kEffectCountdown;
 
-// The shader-parameter flicker counter: 0 in normal play. An effect sets it to 1; the per-frame
-// effect pass then advances it each frame and puts it back to 0 when it reaches 10. While it is
-// not 0 the object shader-parameter fill draws random values in place of its inputs.
-inline constexpr vdk::GuestPtr<vdk::be_s8> kShaderParamFlickerCounter{
-    placed::kShaderParamFlickerCounter.first};
-static_assert(sizeof(vdk::be_s8) <= placed::kShaderParamFlickerCounter.size);
+// The countdown under the name the object shader-parameter fill gives it (the flicker counter):
+// while it is not 0 the fill draws random values in place of its inputs.
+inline constexpr auto kShaderParamFlickerCounter = kEffectCountdown;
 
 // The ceiling of the effect frame delta, an image constant only the effect pass reads (a larger
 // step is replaced by the image constant at 0x8200F514).
