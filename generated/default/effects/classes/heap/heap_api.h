@@ -39,6 +39,12 @@ inline constexpr vdk::guest::Entry<0x821ABC60,
 // Kinds bound their element walks by it (the count a record holds is data like any other).
 uint32_t EffectObjectDataSize(uint32_t handle);
 
+// True when any of size bytes from address lies inside the heap region: such bytes may move at
+// every allocation and free.
+constexpr bool OverlapsEffectHeap(uint32_t address, uint32_t size) {
+  return address < kEffectHeapEnd && uint64_t{address} + size > kEffectHeapStart;
+}
+
 // ---- Checking mode ------------------------------------------------------------------------------
 
 // The moving mode: while on, every AllocEffectObject and FreeEffectObject ends by moving every
