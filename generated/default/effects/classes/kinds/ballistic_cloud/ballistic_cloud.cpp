@@ -7,7 +7,6 @@
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/kinds/ballistic_cloud/ballistic_cloud_api.h"
-#include "effects/classes/kinds/flutter/element_array.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/random_draws.h"
 #include "image_constants.h"
@@ -89,7 +88,7 @@ void MoveBallisticCloud(uint32_t instance) {
   const auto record = vdk::GuestPtr<EffectInstance>(instance);
   const uint32_t data = CloudElements(record);
   if (data == 0) return;
-  const uint32_t capacity = HeapArrayCapacity(record->object, sizeof(SparkParticle));
+  const uint32_t capacity = EffectObjectCapacity(record->object, sizeof(SparkParticle));
   float t = *particles::kEffectFrameDelta;
   if (*image::kImageFloatFE90 < t) t = *image::kImageFloatFE90;
   const float dv = *image::kImageFloatF424 * t;
@@ -111,7 +110,7 @@ void FadeBallisticCloud(uint32_t instance) {
   const auto record = vdk::GuestPtr<EffectInstance>(instance);
   const uint32_t data = CloudElements(record);
   if (data == 0) return;
-  const uint32_t capacity = HeapArrayCapacity(record->object, sizeof(SparkParticle));
+  const uint32_t capacity = EffectObjectCapacity(record->object, sizeof(SparkParticle));
   const float step = record->fade_rate * *particles::kEffectFrameDelta;
   const float floor = *image::kZero;
   bool alive = false;

@@ -8,7 +8,6 @@
 #include "effects/classes/classes_api.h"
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
-#include "effects/classes/kinds/flutter/element_array.h"
 #include "effects/classes/kinds/flutter/flutter_api.h"
 #include "effects/classes/kinds/flutter/flutter_internal.h"
 #include "effects/classes/kinds/fountain/fountain_records.h"

@@ -10,7 +10,6 @@
 
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
-#include "effects/classes/kinds/flutter/element_array.h"
 #include "effects/classes/kinds/flutter/flutter_api.h"
 #include "effects/classes/kinds/flutter/flutter_internal.h"
 #include "effects/particles/particles_records.h"

@@ -1,5 +1,5 @@
-// The element arrays that the spark burst and fountain kinds keep in the effect heap: allocation
-// with the size computed wide, and every walk bounded by what the heap object really holds.
+// The element arrays of the spark burst and fountain kinds as their updates open them; the bounds
+// (capacity, bounded counts, the wide size check and the allocation) are the heap's (heap_api.h).
 #pragma once
 
 #include <algorithm>
@@ -11,20 +11,6 @@
 #include "effects/classes/heap/heap_api.h"
 
 namespace tavo::effects::classes {
-
-// A handle for a zeroed array of count elements of stride bytes, or 0 when the heap refuses it.
-// The size is computed in 64 bits; one above the largest block the heap can hold (0xFFFF0) is
-// refused here, so no count wraps into a small block.
-uint32_t AllocElementArray(uint32_t count, uint32_t stride);
-
-// The number of whole elements of stride bytes that the object registered under handle holds
-// (0 when no object has that handle).
-uint32_t HeldElementCount(uint32_t handle, uint32_t stride);
-
-// count, cut to the elements the object of handle holds.
-inline uint32_t BoundedCount(uint32_t count, uint32_t handle, uint32_t stride) {
-  return std::min(count, HeldElementCount(handle, stride));
-}
 
 // An instance's element array as its update routines find it.
 template <typename Element>
@@ -47,7 +33,7 @@ ElementArray<Element> OpenElementArray(EffectInstance& record) {
   }
   const uint32_t data = kResolveEffectHandle(handle);
   if (data == 0) return {};
-  return {vdk::GuestPtr<Element>{data}, HeldElementCount(handle, sizeof(Element)), true};
+  return {vdk::GuestPtr<Element>{data}, EffectObjectCapacity(handle, sizeof(Element)), true};
 }
 
 // The walk bound of an update: the instance's count as it stands (read again for every element)

@@ -80,9 +80,7 @@ uint32_t SetupShellEffect(uint32_t, uint32_t instance, uint32_t, uint32_t direct
   e->element_count = budget;
   // The size is computed wide: a budget whose array would exceed the heap's largest object is
   // refused as a failed allocation.
-  const uint64_t bytes = uint64_t{budget} * sizeof(ShellQuad);
-  const uint32_t handle =
-      bytes > kEffectObjectMaxSize ? 0 : kAllocEffectObject(static_cast<uint32_t>(bytes));
+  const uint32_t handle = AllocElementArray(budget, sizeof(ShellQuad));
   e->object = handle;
   if (handle == 0) {
     EndShell(e);
@@ -137,7 +135,7 @@ void UpdateShellEffect(uint32_t instance) {
     EndShell(e);
     return;
   }
-  const uint32_t capacity = EffectObjectDataSize(handle) / sizeof(ShellQuad);
+  const uint32_t capacity = EffectObjectCapacity(handle, sizeof(ShellQuad));
   const uint32_t count = e->element_count < capacity ? uint32_t{e->element_count} : capacity;
   const GuestPtr<ShellQuad> quads(data);
   const float dt = *particles::kEffectFrameDelta;

@@ -147,10 +147,7 @@ uint32_t SetupShellBurst(uint32_t /*kind*/, uint32_t address, uint32_t /*positio
   instance->element_count = budget;
   // The array's size computed wide: a budget whose size passes what the heap can hold is refused
   // as a failed allocation, never wrapped to a small block.
-  const uint64_t bytes = uint64_t{budget} * sizeof(ShellQuad);
-  const uint32_t handle = bytes > kEffectObjectMaxSize
-                              ? kNoEffectHandle
-                              : kAllocEffectObject(static_cast<uint32_t>(bytes));
+  const uint32_t handle = AllocElementArray(budget, sizeof(ShellQuad));
   instance->object = handle;
   if (handle == kNoEffectHandle) {
     instance->flags = instance->flags | kEffectInstanceRemove;

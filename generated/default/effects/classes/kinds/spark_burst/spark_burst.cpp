@@ -137,11 +137,12 @@ void DrawSparkBurst(uint32_t instance) {
   // layout the quad routine reads (position, alpha, flags word), but the routine steps by 48:
   // each live element is handed over as an array of one.
   if (record.kind == kWeightedFountainKind) {
-    const uint32_t count = BoundedCount(record.element_count, handle, sizeof(EffectParticle));
+    const uint32_t count =
+        BoundedElementCount(record.element_count, handle, sizeof(EffectParticle));
     render::geometry::kDrawFacingParticleSprites(view, data, count, material, width, height);
     return;
   }
-  const uint32_t count = BoundedCount(record.element_count, handle, kSparkSize);
+  const uint32_t count = BoundedElementCount(record.element_count, handle, kSparkSize);
   const vdk::GuestPtr<SparkParticle> sparks{data};
   for (uint32_t i = 0; i < count; ++i) {
     if (sparks[i].flags != 0) continue;  // the quad routine would skip it

@@ -8,7 +8,6 @@
 #include "effects/classes/classes_api.h"
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
-#include "effects/classes/kinds/flutter/element_array.h"
 #include "effects/classes/kinds/swarm/swarm_api.h"
 #include "effects/particles/random_draws.h"
 #include "image_constants.h"

@@ -7,7 +7,6 @@
 
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
-#include "effects/classes/kinds/flutter/element_array.h"
 #include "effects/classes/kinds/swarm/swarm_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/random_draws.h"
@@ -77,7 +76,7 @@ void UpdateHomingSwarm(uint32_t instance) {
   }
   const uint32_t data = kResolveEffectHandle(handle);
   if (data == 0) return;
-  const uint32_t capacity = HeapArrayCapacity(handle, sizeof(HomingSwarmElement));
+  const uint32_t capacity = EffectObjectCapacity(handle, sizeof(HomingSwarmElement));
   const float tx = kSwarmTarget->x;
   const float ty = kSwarmTarget->y;
   const float tz = kSwarmTarget->z;
