@@ -177,8 +177,8 @@ TEST_P(EffectsBehavioursFactoryIdTest, BuildsRecordsAndStartsTheObjectOfTheId) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryId, EffectsBehavioursFactoryIdTest, ::testing::ValuesIn(kIdRows),
-                         [](const auto& param_info) {
+INSTANTIATE_TEST_SUITE_P(EffectsBehavioursFactoryEveryId, EffectsBehavioursFactoryIdTest,
+                         ::testing::ValuesIn(kIdRows), [](const auto& param_info) {
                            return "Id" + std::to_string(param_info.param.id);
                          });
 

@@ -28,10 +28,10 @@ struct Vec {
   float x, y, z;
 };
 
-class FountainTest : public FountainKindBase {
+class EffectsClassesFountainTest : public EffectsClassesFountainFixture {
  protected:
   void SetUp() override {
-    FountainKindBase::SetUp();
+    EffectsClassesFountainFixture::SetUp();
     ClearInstance(2);
     PlantFloat(kFrameDelta, 0.0625f);
   }
@@ -71,7 +71,7 @@ class FountainTest : public FountainKindBase {
 
 // ---- The fountains' set-up
 
-TEST_F(FountainTest, SetupCopiesTheEmitterAndThrowsEveryParticleWithSixDraws) {
+TEST_F(EffectsClassesFountainTest, SetupCopiesTheEmitterAndThrowsEveryParticleWithSixDraws) {
   PlantVector(kPosition, 10.0f, 20.0f, 30.0f, 1.0f);
   PlantVector(kDirection, 1.0f, 2.0f, 3.0f, 0.0f);
   moving_ = true;
@@ -109,7 +109,7 @@ TEST_F(FountainTest, SetupCopiesTheEmitterAndThrowsEveryParticleWithSixDraws) {
 
 // A running fountain of the kind (counted, even one already ended) refuses the request, which
 // still moves the emitter: no allocation, no draws.
-TEST_F(FountainTest, ASecondRequestOnlyMovesTheEmitter) {
+TEST_F(EffectsClassesFountainTest, ASecondRequestOnlyMovesTheEmitter) {
   for (uint32_t kind : {2u, 19u}) {
     ClearInstance(kind);
     finds_.clear();
@@ -129,7 +129,7 @@ TEST_F(FountainTest, ASecondRequestOnlyMovesTheEmitter) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
-TEST_F(FountainTest, SetupRefusalsEndTheInstanceWhenTheArrayCannotBeHad) {
+TEST_F(EffectsClassesFountainTest, SetupRefusalsEndTheInstanceWhenTheArrayCannotBeHad) {
   struct Case {
     uint32_t count;
     bool refuse;
@@ -148,7 +148,7 @@ TEST_F(FountainTest, SetupRefusalsEndTheInstanceWhenTheArrayCannotBeHad) {
   }
 }
 
-TEST_F(FountainTest, AnEmptyFountainIsAcceptedAndStaysUntilKilled) {
+TEST_F(EffectsClassesFountainTest, AnEmptyFountainIsAcceptedAndStaysUntilKilled) {
   EXPECT_EQ(Setup(classes::kSetupFountain, 2, 0), 1u);
   for (int frame = 0; frame < 3; ++frame)
     classes::kUpdateFountainKind2(kInstance);
@@ -165,7 +165,8 @@ struct ThrowCase {
   float reach_range, reach_base, speed_range, speed_offset, rise_range, rise_offset;
 };
 
-class FountainUpdateTest : public FountainTest, public ::testing::WithParamInterface<ThrowCase> {
+class EffectsClassesFountainUpdateTest : public EffectsClassesFountainTest,
+                                         public ::testing::WithParamInterface<ThrowCase> {
  protected:
   void Update(uint32_t kind) {
     if (kind == 2) {
@@ -179,7 +180,8 @@ class FountainUpdateTest : public FountainTest, public ::testing::WithParamInter
 // Emitter at the origin facing up, floor at -10, dt = 0.0625 (below the 0.1 limit), pull 9 dt.
 // Particle 0 stays in the cone; 1 falls below the floor; 2 leaves the cone; 3 is inactive; 4 lands
 // exactly on the emitter (a NaN direction, which never compares below the cone limit).
-TEST_P(FountainUpdateTest, ParticlesMoveAndAreThrownAgainBelowTheFloorOrOutOfTheCone) {
+TEST_P(EffectsClassesFountainUpdateTest,
+       ParticlesMoveAndAreThrownAgainBelowTheFloorOrOutOfTheCone) {
   const ThrowCase& c = GetParam();
   ClearInstance(c.kind);
   PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -218,12 +220,12 @@ TEST_P(FountainUpdateTest, ParticlesMoveAndAreThrownAgainBelowTheFloorOrOutOfThe
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, FountainUpdateTest,
+    EffectsClassesFountainKinds, EffectsClassesFountainUpdateTest,
     ::testing::Values(ThrowCase{"Kind2", 2, 3.5f, 6.0f, 7.0f, 0.5f, 7.0f, 2.5f},
                       ThrowCase{"Kind19", 19, 4.5f, 1.75f, 1.75f, -0.25f, 2.25f, 0.375f}),
     [](const ::testing::TestParamInfo<ThrowCase>& param) { return std::string(param.param.name); });
 
-TEST_F(FountainTest, ALargeTimeStepMovesByTheLimitOnly) {
+TEST_F(EffectsClassesFountainTest, ALargeTimeStepMovesByTheLimitOnly) {
   PlantFloat(kFrameDelta, 1.0f);
   PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
   PlantVector(kEmitterDirection, 0.0f, 0.0f, 1.0f, 0.0f);
@@ -236,7 +238,7 @@ TEST_F(FountainTest, ALargeTimeStepMovesByTheLimitOnly) {
   EXPECT_EQ(PositionOf(array, 0).z, Fmadd(vz, 0.1f, 5.0f));
 }
 
-TEST_F(FountainTest, UpdatesWithoutAHandleEndTheInstanceAndWithAStaleOneDoNothing) {
+TEST_F(EffectsClassesFountainTest, UpdatesWithoutAHandleEndTheInstanceAndWithAStaleOneDoNothing) {
   for (auto update : {+[](uint32_t r) { classes::kUpdateFountainKind2(r); },
                       +[](uint32_t r) { classes::kUpdateFountainKind19(r); },
                       +[](uint32_t r) { classes::kUpdateWeightedFountain(r); }}) {
@@ -257,7 +259,7 @@ TEST_F(FountainTest, UpdatesWithoutAHandleEndTheInstanceAndWithAStaleOneDoNothin
   }
 }
 
-TEST_F(FountainTest, AHostileCountNeverWalksPastTheArray) {
+TEST_F(EffectsClassesFountainTest, AHostileCountNeverWalksPastTheArray) {
   PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
   PlantVector(kEmitterDirection, 0.0f, 0.0f, 1.0f, 0.0f);
   PlantFloat(kInstance + 0x6C, 100.0f);  // every particle is below the floor: all rethrown
@@ -278,7 +280,7 @@ TEST_F(FountainTest, AHostileCountNeverWalksPastTheArray) {
 
 // ---- The weighted fountain
 
-TEST_F(FountainTest, WeightedSetupCutsTheCountTo200AndThrowsWithEightDraws) {
+TEST_F(EffectsClassesFountainTest, WeightedSetupCutsTheCountTo200AndThrowsWithEightDraws) {
   ClearInstance(6);
   PlantVector(kPosition, 1.0f, 2.0f, 3.0f, 9.0f);
   PlantVector(kDirection, 0.0f, 1.0f, 0.0f, 5.0f);
@@ -316,7 +318,7 @@ TEST_F(FountainTest, WeightedSetupCutsTheCountTo200AndThrowsWithEightDraws) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
-TEST_F(FountainTest, WeightedSetupRefusesWhileOneRunsAndAcceptsAnEmptyCloud) {
+TEST_F(EffectsClassesFountainTest, WeightedSetupRefusesWhileOneRunsAndAcceptsAnEmptyCloud) {
   ClearInstance(6);
   PlantVector(kPosition, 1.0f, 2.0f, 3.0f);
   PlantVector(kDirection, 0.0f, 0.0f, 1.0f);
@@ -339,7 +341,7 @@ TEST_F(FountainTest, WeightedSetupRefusesWhileOneRunsAndAcceptsAnEmptyCloud) {
 // Emitter at the origin facing up, floor = 0 - 1.5 after the update; t = 0.0625, g = 4 t.
 // Particle 0 stays (weight 3); 1 falls below the floor and is thrown again with nine draws; 2 is
 // inactive and draws nothing.
-TEST_F(FountainTest, WeightedUpdatePullsByTheWeightAndRethrowsWithNineDraws) {
+TEST_F(EffectsClassesFountainTest, WeightedUpdatePullsByTheWeightAndRethrowsWithNineDraws) {
   ClearInstance(6);
   PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
   PlantVector(kEmitterDirection, 0.0f, 0.0f, 1.0f, 0.0f);
@@ -375,7 +377,7 @@ TEST_F(FountainTest, WeightedUpdatePullsByTheWeightAndRethrowsWithNineDraws) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
-TEST_F(FountainTest, WeightedUpdateRethrowsParticlesOutOfTheCone) {
+TEST_F(EffectsClassesFountainTest, WeightedUpdateRethrowsParticlesOutOfTheCone) {
   ClearInstance(6);
   PlantFloat(kFrameDelta, 5.0f);  // capped at 0.1
   PlantVector(kEmitterPosition, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -388,7 +390,7 @@ TEST_F(FountainTest, WeightedUpdateRethrowsParticlesOutOfTheCone) {
 
 // ---- The particle array draws
 
-TEST_F(FountainTest, FountainParticlesGoToTheAlignedQuadsWithTheInstanceSizes) {
+TEST_F(EffectsClassesFountainTest, FountainParticlesGoToTheAlignedQuadsWithTheInstanceSizes) {
   PlantFloat(kInstance + 0x60, 0.125f);
   PlantFloat(kInstance + 0x64, 1.0f);
   const uint32_t array = PlantArray(3);
@@ -415,7 +417,7 @@ TEST_F(FountainTest, FountainParticlesGoToTheAlignedQuadsWithTheInstanceSizes) {
   EXPECT_EQ(draws_.size(), 2u);
 }
 
-TEST_F(FountainTest, FlutterQuadsGoToTheOrientedQuadsEvenWhenThereAreNone) {
+TEST_F(EffectsClassesFountainTest, FlutterQuadsGoToTheOrientedQuadsEvenWhenThereAreNone) {
   ClearInstance(7, 0x82B000C0);
   PlantFloat(kInstance + 0x60, 4.0f);
   PlantFloat(kInstance + 0x64, 5.0f);
@@ -437,7 +439,7 @@ TEST_F(FountainTest, FlutterQuadsGoToTheOrientedQuadsEvenWhenThereAreNone) {
   }
 }
 
-TEST_F(FountainTest, ArrayDrawsWithoutAHandleOrWithAStaleOneDrawNothing) {
+TEST_F(EffectsClassesFountainTest, ArrayDrawsWithoutAHandleOrWithAStaleOneDrawNothing) {
   for (uint32_t handle : {0u, 1234u}) {
     ClearInstance(2);
     PlantU32(kInstance + 0x70, handle);
@@ -456,9 +458,9 @@ namespace {
 // The kinds on the heap itself, with and without its moving mode (every allocation and free moves
 // every block and poisons the space left): the arrays must come out the same, byte for byte, so
 // no routine keeps an address across a call that may move the heap.
-class FountainMovingHeapTest : public FountainKindBase {
+class EffectsClassesFountainMovingHeapTest : public EffectsClassesFountainFixture {
  protected:
-  FountainMovingHeapTest() { real_heap_ = true; }
+  EffectsClassesFountainMovingHeapTest() { real_heap_ = true; }
 
   static constexpr uint32_t kKinds[] = {4, 2, 6, 19};
   static constexpr uint32_t kCounts[] = {5, 7, 9, 3};
@@ -520,7 +522,7 @@ class FountainMovingHeapTest : public FountainKindBase {
   }
 };
 
-TEST_F(FountainMovingHeapTest, TheKindsFindTheirArraysAgainAfterEveryMove) {
+TEST_F(EffectsClassesFountainMovingHeapTest, TheKindsFindTheirArraysAgainAfterEveryMove) {
   const std::vector<uint8_t> still = RunScenario(false);
   const std::vector<uint8_t> moved = RunScenario(true);
   ASSERT_EQ(still.size(), moved.size());

@@ -18,10 +18,10 @@ namespace classes = tavo::effects::classes;
 constexpr uint32_t kSpark = 64;
 constexpr uint32_t kFacing = 0x821D3DB8;
 
-class SparkBurstTest : public FountainKindBase {
+class EffectsClassesSparkBurstTest : public EffectsClassesFountainFixture {
  protected:
   void SetUp() override {
-    FountainKindBase::SetUp();
+    EffectsClassesFountainFixture::SetUp();
     ClearInstance(4);
     PlantVector(kPosition, 1.0f, 2.0f, 3.0f);
     PlantVector(kDirection, 0.5f, -1.0f, 2.0f);
@@ -44,7 +44,7 @@ class SparkBurstTest : public FountainKindBase {
   }
 };
 
-TEST_F(SparkBurstTest, SetupThrowsEverySparkFromTheOriginWithSixDrawsEach) {
+TEST_F(EffectsClassesSparkBurstTest, SetupThrowsEverySparkFromTheOriginWithSixDrawsEach) {
   moving_ = true;  // the array is found again after the allocation
   EXPECT_EQ(Setup(classes::kSetupSparkBurst, 4, 3), 1u);
   ASSERT_EQ(alloc_sizes_, std::vector<uint32_t>{3 * kSpark});
@@ -75,7 +75,7 @@ TEST_F(SparkBurstTest, SetupThrowsEverySparkFromTheOriginWithSixDrawsEach) {
   EXPECT_EQ(vdk::crt::RandSeed(), rand_.seed());
 }
 
-TEST_F(SparkBurstTest, AFailedAllocationRefusesAndEndsTheInstance) {
+TEST_F(EffectsClassesSparkBurstTest, AFailedAllocationRefusesAndEndsTheInstance) {
   refuse_allocations_ = true;
   EXPECT_EQ(Setup(classes::kSetupSparkBurst, 4, 5), 0u);
   EXPECT_EQ(Word(0x70), 0u);
@@ -86,7 +86,7 @@ TEST_F(SparkBurstTest, AFailedAllocationRefusesAndEndsTheInstance) {
 
 // Counts whose array would not fit the heap, including those whose size wraps in 32 bits, are
 // refused as a failed allocation without asking the heap; the largest that fits is asked for.
-TEST_F(SparkBurstTest, CountsBeyondTheHeapAreRefusedBeforeTheyWrap) {
+TEST_F(EffectsClassesSparkBurstTest, CountsBeyondTheHeapAreRefusedBeforeTheyWrap) {
   struct Case {
     uint32_t count;
     bool asks_heap;
@@ -107,7 +107,7 @@ TEST_F(SparkBurstTest, CountsBeyondTheHeapAreRefusedBeforeTheyWrap) {
   }
 }
 
-TEST_F(SparkBurstTest, AnEmptyBurstIsAcceptedAndEndsAtItsFirstFade) {
+TEST_F(EffectsClassesSparkBurstTest, AnEmptyBurstIsAcceptedAndEndsAtItsFirstFade) {
   EXPECT_EQ(Setup(classes::kSetupSparkBurst, 4, 0), 1u);
   EXPECT_EQ(alloc_sizes_, std::vector<uint32_t>{0});
   EXPECT_NE(Word(0x70), 0u);
@@ -117,7 +117,7 @@ TEST_F(SparkBurstTest, AnEmptyBurstIsAcceptedAndEndsAtItsFirstFade) {
   EXPECT_TRUE(Ended());
 }
 
-TEST_F(SparkBurstTest, MotionFallsAndLeavesTheTailOneStepBehind) {
+TEST_F(EffectsClassesSparkBurstTest, MotionFallsAndLeavesTheTailOneStepBehind) {
   const uint32_t array = PlantBurst(2);
   PlantSpark(array, 0, 100.0f);
   PlantSpark(array, 1, 100.0f, 1);  // dead: not moved
@@ -135,7 +135,7 @@ TEST_F(SparkBurstTest, MotionFallsAndLeavesTheTailOneStepBehind) {
   EXPECT_EQ(ReadU32(array + kSpark + 48), 0u);
 }
 
-TEST_F(SparkBurstTest, ATimeStepOfZeroPutsHeadAndTailOnThePosition) {
+TEST_F(EffectsClassesSparkBurstTest, ATimeStepOfZeroPutsHeadAndTailOnThePosition) {
   PlantFloat(kFrameDelta, 0.0f);
   const uint32_t array = PlantBurst(1);
   PlantSpark(array, 0, 100.0f);
@@ -146,7 +146,7 @@ TEST_F(SparkBurstTest, ATimeStepOfZeroPutsHeadAndTailOnThePosition) {
   }
 }
 
-TEST_F(SparkBurstTest, FadingKillsSparksBelowTheFloorAndEndsTheBurstWithTheLast) {
+TEST_F(EffectsClassesSparkBurstTest, FadingKillsSparksBelowTheFloorAndEndsTheBurstWithTheLast) {
   // d = 10 x 0.5 = 5. A spark landing exactly on the floor (0) stays alive for the step.
   struct Case {
     float alpha;
@@ -166,7 +166,7 @@ TEST_F(SparkBurstTest, FadingKillsSparksBelowTheFloorAndEndsTheBurstWithTheLast)
   }
 }
 
-TEST_F(SparkBurstTest, AFadeRateOfZeroNeverEndsTheBurst) {
+TEST_F(EffectsClassesSparkBurstTest, AFadeRateOfZeroNeverEndsTheBurst) {
   const uint32_t array = PlantBurst(2);
   PlantSpark(array, 0, 0.0f);
   PlantSpark(array, 1, 30.0f);
@@ -177,7 +177,8 @@ TEST_F(SparkBurstTest, AFadeRateOfZeroNeverEndsTheBurst) {
   EXPECT_EQ(ReadFloat(array + kSpark + 32), 30.0f);
 }
 
-TEST_F(SparkBurstTest, WithoutAHandleTheUpdatesEndTheInstanceAndWithAStaleOneDoNothing) {
+TEST_F(EffectsClassesSparkBurstTest,
+       WithoutAHandleTheUpdatesEndTheInstanceAndWithAStaleOneDoNothing) {
   for (auto update : {+[](uint32_t r) { classes::kMoveSparkBurst(r); },
                       +[](uint32_t r) { classes::kFadeSparkBurst(r); }}) {
     ClearInstance(4);
@@ -197,7 +198,7 @@ TEST_F(SparkBurstTest, WithoutAHandleTheUpdatesEndTheInstanceAndWithAStaleOneDoN
 
 // A count word larger than the array: the walks stop at the array's end and the object placed
 // after it keeps its bytes.
-TEST_F(SparkBurstTest, AHostileCountNeverWalksPastTheArray) {
+TEST_F(EffectsClassesSparkBurstTest, AHostileCountNeverWalksPastTheArray) {
   const uint32_t array = PlantBurst(2);
   PlantSpark(array, 0, 100.0f);
   PlantSpark(array, 1, 100.0f);
@@ -217,7 +218,7 @@ TEST_F(SparkBurstTest, AHostileCountNeverWalksPastTheArray) {
 
 // Kinds 4 and 9 keep 64-byte sparks, which the quad routine (48-byte steps) cannot walk: each
 // live spark goes to it as an array of one. Dead sparks are left out, as the routine would.
-TEST_F(SparkBurstTest, SixtyFourByteSparksAreDrawnOneByOne) {
+TEST_F(EffectsClassesSparkBurstTest, SixtyFourByteSparksAreDrawnOneByOne) {
   for (uint32_t kind : {4u, 9u}) {
     ClearInstance(kind, 0x82B00040);
     PlantFloat(kInstance + 0x60, 2.0f);
@@ -243,7 +244,7 @@ TEST_F(SparkBurstTest, SixtyFourByteSparksAreDrawnOneByOne) {
 }
 
 // The weighted fountain (kind 6) keeps 48-byte particles: one call with the whole array.
-TEST_F(SparkBurstTest, FortyEightByteParticlesOfKindSixAreDrawnInOneCall) {
+TEST_F(EffectsClassesSparkBurstTest, FortyEightByteParticlesOfKindSixAreDrawnInOneCall) {
   ClearInstance(6, 0x82B00080);
   PlantFloat(kInstance + 0x60, 0.125f);
   PlantFloat(kInstance + 0x64, 0.125f);
@@ -265,7 +266,7 @@ TEST_F(SparkBurstTest, FortyEightByteParticlesOfKindSixAreDrawnInOneCall) {
   EXPECT_EQ(draws_[0].count, 5u);
 }
 
-TEST_F(SparkBurstTest, NoHandleOrAStaleHandleDrawsNothingAndKeepsTheInstance) {
+TEST_F(EffectsClassesSparkBurstTest, NoHandleOrAStaleHandleDrawsNothingAndKeepsTheInstance) {
   classes::kDrawSparkBurst(kInstance);
   PlantU32(kInstance + 0x70, 42);
   PlantU32(kInstance + 0x74, 3);
@@ -276,7 +277,7 @@ TEST_F(SparkBurstTest, NoHandleOrAStaleHandleDrawsNothingAndKeepsTheInstance) {
 
 // A whole burst through its life: set-up, then motion and fading each frame until the instance
 // ends (alpha 255, d = 10 x 0.5 per frame: 0 after 51 frames, below it after 52).
-TEST_F(SparkBurstTest, ABurstEndsWhenItsLastSparkHasFaded) {
+TEST_F(EffectsClassesSparkBurstTest, ABurstEndsWhenItsLastSparkHasFaded) {
   moving_ = true;
   ASSERT_EQ(Setup(classes::kSetupSparkBurst, 4, 4), 1u);
   int frames = 0;
