@@ -6,6 +6,7 @@
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/instances/instances_api.h"
 #include "effects/classes/kinds/ballistic_cloud/ballistic_cloud_api.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/classes/kinds/flutter/flutter_api.h"
 #include "effects/classes/kinds/fountain/fountain_api.h"
 #include "effects/classes/kinds/kind_forms.h"

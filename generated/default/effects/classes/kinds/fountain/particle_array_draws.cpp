@@ -5,7 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "effects/classes/classes_records.h"
-#include "effects/classes/kinds/fountain/element_arrays.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/classes/kinds/fountain/fountain_api.h"
 #include "render/geometry/geometry_api.h"
 

@@ -9,6 +9,7 @@
 
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/classes/kinds/shell/shell_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
@@ -77,17 +78,9 @@ uint32_t SetupShellEffect(uint32_t, uint32_t instance, uint32_t, uint32_t direct
                           float alpha, float fade, float turn, uint32_t, uint32_t budget) {
   vdk::guest::Enter(kSetupShellEffect);
   const GuestPtr<EffectInstance> e(instance);
-  e->element_count = budget;
   // The size is computed wide: a budget whose array would exceed the heap's largest object is
   // refused as a failed allocation.
-  const uint32_t handle = AllocElementArray(budget, sizeof(ShellQuad));
-  e->object = handle;
-  if (handle == 0) {
-    EndShell(e);
-    e->element_count = 0;
-    return 0;
-  }
-  const uint32_t data = kResolveEffectHandle(handle);
+  const uint32_t data = StartElementArray(*e, budget, budget, sizeof(ShellQuad));
   if (data == 0) return 0;
   const GuestPtr<ShellQuad> quads(data);
 

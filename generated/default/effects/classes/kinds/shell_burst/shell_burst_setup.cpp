@@ -11,6 +11,7 @@
 
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/classes/kinds/shell_burst/shell_burst_api.h"
 
 namespace tavo::effects::classes {
@@ -144,17 +145,9 @@ uint32_t SetupShellBurst(uint32_t /*kind*/, uint32_t address, uint32_t /*positio
                          uint32_t /*word15*/, uint32_t budget) {
   vdk::guest::Enter(kSetupShellBurst);
   const vdk::GuestPtr<EffectInstance> instance(address);
-  instance->element_count = budget;
   // The array's size computed wide: a budget whose size passes what the heap can hold is refused
   // as a failed allocation, never wrapped to a small block.
-  const uint32_t handle = AllocElementArray(budget, sizeof(ShellQuad));
-  instance->object = handle;
-  if (handle == kNoEffectHandle) {
-    instance->flags = instance->flags | kEffectInstanceRemove;
-    instance->element_count = 0;
-    return 0;
-  }
-  const uint32_t data = kResolveEffectHandle(handle);
+  const uint32_t data = StartElementArray(*instance, budget, budget, sizeof(ShellQuad));
   if (data == 0) return 0;
   // Nothing below allocates or frees, so the array stays where it was resolved.
   const vdk::GuestPtr<ShellQuad> quads(data);
