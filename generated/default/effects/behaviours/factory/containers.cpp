@@ -2,14 +2,12 @@
 // trail's destructor body, and the plain plumbing members beside the factory.
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/arrays.h>
-#include <vdkruntime/heap/allocation.h>
 
 #include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/behaviours/factory/factory_api.h"
 #include "effects/behaviours/kinds/kind_entries.h"
 #include "effects/behaviours/teardown/teardown_api.h"
-#include "effects/classes/classes_records.h"
 #include "image_constants.h"
 
 namespace tavo::effects::behaviours {
@@ -23,15 +21,6 @@ constexpr uint32_t kPuffTrailElementsOffset = 0x40;
 constexpr uint32_t kShardCount = 8;
 constexpr uint32_t kShardSize = 56;
 constexpr uint32_t kShardsOffset = 0x20;
-
-// The base-class rule of a deleting destructor: freed with operator delete when bit 0 of the
-// flags is set. An object in the effect heap belongs to the heap (its block is freed by handle),
-// so it is never handed to operator delete.
-void FreeByBaseRule(uint32_t object, uint32_t flags) {
-  if ((flags & 1) == 0) return;
-  if (object >= classes::kEffectHeapStart && object < classes::kEffectHeapEnd) return;
-  vdk::crt::OperatorDelete(object);
-}
 
 }  // namespace
 
@@ -69,18 +58,10 @@ VDK_GUEST_FUNCTION(kConstructShardCluster, ConstructShardCluster);
 uint32_t DeleteShardCluster(uint32_t object, uint32_t flags) {
   vdk::guest::Enter(kDeleteShardCluster);
   kEndDebrisBurst(object);
-  FreeByBaseRule(object, flags);
+  FreeBehaviourByBaseRule(object, flags);
   return object;
 }
 VDK_GUEST_FUNCTION(kDeleteShardCluster, DeleteShardCluster);
-
-uint32_t PlainDeletingDestructor(uint32_t object, uint32_t flags) {
-  vdk::guest::Enter(kFactoryPlainDeletingDestructors);
-  vdk::guest::At<be_u32>(object) = kEffectBehaviourVtable;
-  FreeByBaseRule(object, flags);
-  return object;
-}
-VDK_GUEST_FUNCTION(kFactoryPlainDeletingDestructors, PlainDeletingDestructor);
 
 void FactoryPlainDestructor(uint32_t object) {
   vdk::guest::Enter(kFactoryPlainDestructor);

@@ -43,12 +43,8 @@ inline constexpr auto kConstructDebrisBurst = kConstructShardCluster;
 using DeletingDestructor = uint32_t(uint32_t object, uint32_t flags);
 // The shard cluster's: runs its destructor body first.
 inline constexpr vdk::guest::Entry<0x821A2F58, DeletingDestructor> kDeleteShardCluster;
-// The plain ones: base table stored, freed when bit 0 of the flags is set.
-inline constexpr vdk::guest::Entry<0x821A2FA8, DeletingDestructor> kFactoryPlainDeletingDestructor;
-inline constexpr vdk::guest::EntrySet<kFactoryPlainDeletingDestructor, 0x821A3038, 0x821A3418,
-                                      0x821A3460, 0x821A34F0, 0x821A3538, 0x821A3580, 0x821A35C8,
-                                      0x821A3658, 0x821A37F0, 0x821A3838, 0x821A3910, 0x821A3958>
-    kFactoryPlainDeletingDestructors;
+// The plain ones beside the factory are the base plumbing's kPlainDeletingDestructors
+// (base/plumbing_api.h).
 // A plain destructor beside the factory (stores the base table) and an empty method.
 inline constexpr vdk::guest::Entry<0x821A3798, void(uint32_t object)> kFactoryPlainDestructor;
 inline constexpr vdk::guest::Entry<0x821A3790, void()> kFactoryEmptyMethod;

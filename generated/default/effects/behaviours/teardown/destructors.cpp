@@ -49,13 +49,6 @@ void EndPlainBehaviour(uint32_t object) {
 }
 VDK_GUEST_FUNCTION(kPlainDestructorBodies, EndPlainBehaviour);
 
-uint32_t BehaviourDestructor(uint32_t object) {
-  vdk::guest::Enter(kPlainBehaviourDestructors);
-  StoreBaseTable(object);
-  return object;
-}
-VDK_GUEST_FUNCTION(kPlainBehaviourDestructors, BehaviourDestructor);
-
 uint32_t ConstructPuffClusterPool(uint32_t pool) {
   vdk::guest::Enter(kConstructPuffClusterPool);
   vdk::guest::At<be_u32>(pool) = kPuffClusterPoolVtable;

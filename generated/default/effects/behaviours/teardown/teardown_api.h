@@ -37,12 +37,8 @@ inline constexpr vdk::guest::EntrySet<kEndKind25Behaviour, kEndKind26Behaviour,
                                       kEndSegmentedArc>
     kPlainDestructorBodies;
 
-// Six identical destructors (virtual slot 1) that store the base table and
-// return the object.
-inline constexpr vdk::guest::Entry<0x821A2FF0, uint32_t(uint32_t object)> kPlainBehaviourDestructor;
-inline constexpr vdk::guest::EntrySet<kPlainBehaviourDestructor, 0x821A33D0, 0x821A34A8, 0x821A3610,
-                                      0x821A37A8, 0x821A3880>
-    kPlainBehaviourDestructors;
+// Six identical destructors (virtual slot 1) that store the base table and return the object are
+// base-table stores of the base plumbing (kBaseTableStores, base/plumbing_api.h).
 
 // The id-15 PuffClusterPool (0xDFB0 bytes): its constructor (also ConstructId15Behaviour) builds
 // the 100 clusters of 0x23C bytes at +0x40 and zeroes its counters; it leaves the pool's handle
