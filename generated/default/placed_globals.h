@@ -217,9 +217,6 @@ inline constexpr Range kConsoleCharSet{0x82C97034, 4, "script/console"};
 inline constexpr Range kEmptyText{0x82C97038, 4, "script/console"};
 inline constexpr Range kEmptyTextFallback{0x82C9703C, 1, "script/console"};
 
-// ---- effects/behaviours: the shader-parameter flicker counter (behaviours_records.h) -------
-inline constexpr Range kShaderParamFlickerCounter{0x82CAA108, 1, "effects/behaviours"};
-
 // ---- render/context: the frame post effect's textures and the flicker sprite groups ---------
 inline constexpr Range kPostEffectTextures{0x82CAC000, 8, "render/context"};
 inline constexpr Range kFlickerSpriteWords{0x82CAC010, 8, "render/context"};
@@ -520,7 +517,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kGlobalShaderParamBlock,
                                     kRenderOptionFlag,
                                     kShaderParamRingWords,
-                                    kShaderParamFlickerCounter,
                                     kShaderParamConstants,
                                     kMeshEmitterGlobals,
                                     kMeshEmitterConstants,

@@ -228,8 +228,8 @@ TEST_P(EffectsBehavioursFactoryIdTest, ReuseModeStartsTheReusedObjectInTheIdsFor
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryId, EffectsBehavioursFactoryIdTest, ::testing::ValuesIn(kIdRows),
-                         [](const auto& param_info) {
+INSTANTIATE_TEST_SUITE_P(EffectsBehavioursFactoryEveryId, EffectsBehavioursFactoryIdTest,
+                         ::testing::ValuesIn(kIdRows), [](const auto& param_info) {
                            return "Id" + std::to_string(param_info.param.id);
                          });
 
@@ -479,7 +479,7 @@ TEST_P(EffectsBehavioursFactoryQuadShellTest, EntriesFollowTheTruncatedFloat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Floats, EffectsBehavioursFactoryQuadShellTest,
+    EffectsBehavioursFactoryFloats, EffectsBehavioursFactoryQuadShellTest,
     ::testing::Values(QuadShellCase{3.7f, 3, false}, QuadShellCase{-3.2f, 3, true},
                       QuadShellCase{12.0f, 0, false}, QuadShellCase{-12.0f, 0, true},
                       QuadShellCase{std::numeric_limits<float>::quiet_NaN(), 0, true},

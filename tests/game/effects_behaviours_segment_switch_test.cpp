@@ -8,7 +8,7 @@ namespace {
 
 namespace behaviours = tavo::effects::behaviours;
 
-class SegmentSwitchTest : public GuestTest {
+class EffectsBehavioursSegmentSwitchTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -16,7 +16,7 @@ class SegmentSwitchTest : public GuestTest {
   }
 };
 
-TEST_F(SegmentSwitchTest, TheSecondArgumentIsStoredAndTheFirstIgnored) {
+TEST_F(EffectsBehavioursSegmentSwitchTest, TheSecondArgumentIsStoredAndTheFirstIgnored) {
   behaviours::kSetEffectLayerEnabled(0x12345678, 1);
   EXPECT_EQ(ReadU32(0x8288B484), 1u);
   behaviours::kSetEffectLayerEnabled(7, 0);

@@ -82,20 +82,7 @@ TEST_F(EffectsClassesBallisticTest, FailedAndOversizedArraysEndTheInstanceAndRef
       {0x2000000, false},    // 0x100000000: would wrap to 0 in 32 bits, with 0x4000000 elements
       {0x80000000, false},
   };
-  RefuseAllocations();
-  for (const CountCase& c : cases) {
-    SCOPED_TRACE(c.count);
-    requests.clear();
-    PlantU32(kInstance + kFlags, 0);
-    EXPECT_EQ(Create(c.count), 0u);
-    EXPECT_EQ(requests.size(), c.allocates ? 1u : 0u);
-    if (c.allocates) {
-      EXPECT_EQ(requests[0], 128u * c.count);
-    }
-    EXPECT_TRUE(Finished());
-    EXPECT_EQ(Word(kCount), 0u);
-    EXPECT_EQ(Word(kHandle), 0u);
-  }
+  ExpectArraysRefused(cases, 128, [this](uint32_t count) { return Create(count); });
 }
 
 TEST_F(EffectsClassesBallisticTest, ACountOfZeroIsAcceptedAndTheFirstFadeEndsIt) {

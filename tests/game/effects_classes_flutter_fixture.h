@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,12 @@ struct Rng {
   float Spread(float h) { return Draw(h - (-h), -h); }
 };
 
+// Rows of the oversized-count tables: the count and why it is refused or taken.
+struct CountCase {
+  uint32_t count;
+  bool allocates;
+};
+
 class EffectsClassesFlutterKindsFixture : public GuestTest {
  protected:
   static constexpr uint32_t kSeed = 777;
@@ -90,6 +97,27 @@ class EffectsClassesFlutterKindsFixture : public GuestTest {
       requests.push_back(size);
       return 0u;
     });
+  }
+  // With the allocation refused, every row's count is set up: a count whose array of
+  // element_size-byte elements fits the heap is asked of it as one request of its byte size, a
+  // larger one is refused before the heap is asked; either way the set-up refuses and ends the
+  // instance with no array and no elements.
+  template <size_t N, typename Setup>
+  void ExpectArraysRefused(const CountCase (&cases)[N], uint32_t element_size, Setup setup) {
+    RefuseAllocations();
+    for (const CountCase& c : cases) {
+      SCOPED_TRACE(c.count);
+      requests.clear();
+      PlantU32(kInstance + kFlags, 0);
+      EXPECT_EQ(setup(c.count), 0u);
+      EXPECT_EQ(requests.size(), c.allocates ? 1u : 0u);
+      if (c.allocates) {
+        EXPECT_EQ(requests[0], element_size * c.count);
+      }
+      EXPECT_EQ(Word(kFlags) & 1u, 1u);
+      EXPECT_EQ(Word(kCount), 0u);
+      EXPECT_EQ(Word(kHandle), 0u);
+    }
   }
   // Data of the object handle names, resolved afresh (heap objects move).
   static uint32_t DataOf(uint32_t handle) {
@@ -165,12 +193,6 @@ class EffectsClassesFlutterKindsFixture : public GuestTest {
   std::vector<uint32_t> requests;
   std::vector<uint32_t> finds;
   uint32_t found = 0;
-};
-
-// Rows of the oversized-count tables: the count and why it is refused or taken.
-struct CountCase {
-  uint32_t count;
-  bool allocates;
 };
 
 }  // namespace flutter_kinds_test

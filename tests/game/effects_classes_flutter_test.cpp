@@ -104,20 +104,7 @@ TEST_F(EffectsClassesFlutterTest, CountsWhoseArrayCannotFitTheHeapAreRefusedBefo
       {0x1C71C72, false},    // 0x100000020: would wrap to 0x20 in 32 bits
       {0xFFFFFFFF, false},
   };
-  RefuseAllocations();  // the array itself is not needed here
-  for (const CountCase& c : cases) {
-    SCOPED_TRACE(c.count);
-    requests.clear();
-    PlantU32(kInstance + kFlags, 0);
-    EXPECT_EQ(Setup(c.count), 0u);
-    EXPECT_EQ(requests.size(), c.allocates ? 1u : 0u);
-    if (c.allocates) {
-      EXPECT_EQ(requests[0], 144u * c.count);
-    }
-    EXPECT_EQ(Word(kFlags) & 1u, 1u);
-    EXPECT_EQ(Word(kCount), 0u);
-    EXPECT_EQ(Word(kHandle), 0u);
-  }
+  ExpectArraysRefused(cases, 144, [this](uint32_t count) { return Setup(count); });
 }
 
 TEST_F(EffectsClassesFlutterTest, ACountOfZeroIsAcceptedWithNoElements) {

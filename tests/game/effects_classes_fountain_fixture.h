@@ -45,7 +45,7 @@ struct DrawCall {
   float width, height;
 };
 
-class EffectsClassesFountainKindBase : public GuestTest {
+class EffectsClassesFountainFixture : public GuestTest {
  protected:
   static constexpr uint32_t kSeed = 0x2468;
 

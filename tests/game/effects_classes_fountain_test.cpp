@@ -30,10 +30,10 @@ struct Vec {
   float x, y, z;
 };
 
-class EffectsClassesFountainTest : public EffectsClassesFountainKindBase {
+class EffectsClassesFountainTest : public EffectsClassesFountainFixture {
  protected:
   void SetUp() override {
-    EffectsClassesFountainKindBase::SetUp();
+    EffectsClassesFountainFixture::SetUp();
     ClearInstance(2);
     PlantFloat(kFrameDelta, 0.0625f);
   }
@@ -550,7 +550,7 @@ namespace {
 // The kinds on the heap itself, with and without its moving mode (every allocation and free moves
 // every block and poisons the space left): the arrays must come out the same, byte for byte, so
 // no routine keeps an address across a call that may move the heap.
-class EffectsClassesFountainMovingHeapTest : public EffectsClassesFountainKindBase {
+class EffectsClassesFountainMovingHeapTest : public EffectsClassesFountainFixture {
  protected:
   EffectsClassesFountainMovingHeapTest() { real_heap_ = true; }
 
@@ -629,7 +629,7 @@ namespace {
 // moving mode on: a freed handle, a handle issued before a reset (which names a new, smaller
 // object once handles restart at 1) and forged words, each under a count word of 0xFFFFFFFF. No
 // routine writes outside the object the handle names, and every renderer call stays inside it.
-class EffectsClassesFountainHostileHandleTest : public EffectsClassesFountainKindBase {
+class EffectsClassesFountainHostileHandleTest : public EffectsClassesFountainFixture {
  protected:
   EffectsClassesFountainHostileHandleTest() { real_heap_ = true; }
 };

@@ -202,6 +202,58 @@ TEST_P(EffectsClassesInstancesHeapTest, CopiesStopAtTenAndWhenTheHeapIsFull) {
   EXPECT_EQ(fx::CheckEffectHeap(), "");
 }
 
+// Vectors that lie in heap objects move when the set-up allocates: the set-up is handed the
+// record's copies (+0x38 and +0x48), which hold the same floats wherever the heap moves. Vectors
+// outside the heap are handed over as they are.
+TEST_P(EffectsClassesInstancesHeapTest, VectorsInsideTheHeapReachTheSetUpAsTheRecordsCopies) {
+  const uint32_t vectors = fx::kAllocEffectObject(32);
+  uint32_t data = fx::kResolveEffectHandle(vectors);
+  ASSERT_NE(data, 0u);
+  for (uint32_t i = 0; i < 8; ++i)
+    PlantFloat(data + 4 * i, 1.5f + i);
+  struct Seen {
+    uint32_t position, direction;
+    float p[4], d[4];
+  } seen{};
+  RegisterDouble<fx::EffectKindSetupSignature>(
+      kSetup,
+      [this, &seen](uint32_t, uint32_t, uint32_t position, uint32_t direction, uint32_t, uint32_t,
+                    uint32_t, uint32_t, uint32_t, uint32_t, float, float, float, float, uint32_t,
+                    uint32_t) -> uint32_t {
+        fx::kAllocEffectObject(48);  // moves every block in the moving mode
+        seen.position = position;
+        seen.direction = direction;
+        for (uint32_t i = 0; i < 4; ++i) {
+          seen.p[i] = ReadFloat(position + 4 * i);
+          seen.d[i] = ReadFloat(direction + 4 * i);
+        }
+        return 1;
+      });
+  ASSERT_EQ(
+      fx::kCreateEffectInstance(4, data, data + 16, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 1),
+      Record(0));
+  EXPECT_EQ(seen.position, Record(0) + 0x38);
+  EXPECT_EQ(seen.direction, Record(0) + 0x48);
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(seen.p[i], 1.5f + i) << i;
+    EXPECT_EQ(seen.d[i], 5.5f + i) << i;
+  }
+  // A position outside the heap and a direction in it.
+  for (uint32_t i = 0; i < 4; ++i)
+    PlantFloat(kVectors + 4 * i, -2.0f - i);
+  data = fx::kResolveEffectHandle(vectors);
+  ASSERT_EQ(fx::kCreateEffectInstance(4, kVectors, data + 16, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f,
+                                      0.0f, 0, 1),
+            Record(1));
+  EXPECT_EQ(seen.position, kVectors);
+  EXPECT_EQ(seen.direction, Record(1) + 0x48);
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(seen.p[i], -2.0f - i) << i;
+    EXPECT_EQ(seen.d[i], 5.5f + i) << i;
+  }
+  EXPECT_EQ(fx::CheckEffectHeap(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(EffectsClassesInstancesHeap, EffectsClassesInstancesHeapTest, ::testing::Bool());
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdk/guest/registry.h>
+#include <vdkruntime/function_table.h>
 
 #include "effects/classes/classes_api.h"
 #include "effects/classes/heap/heap_api.h"
+#include "effects/classes/kinds/kind_forms.h"
 #include "effects/classes/registry/registry_api.h"
 #include "support/guest_test.h"
 
@@ -68,6 +71,38 @@ TEST_F(EffectsClassesRegistryTest, RegistrationFillsKindsOneToNineteenAndEmpties
   }
   EXPECT_EQ(ReadU32(kKinds + 50 * 28), 0x12345678u);
   static_assert(fx::kInitEffectClasses.kAddress == fx::kRegisterEffectKinds.kAddress);
+}
+
+// Every routine the table names is a function of the game, registered with the form its column is
+// called with: Setup the kind form's set-up, Draw and the updates the instance; BeginDraw and
+// EndDraw the renderer's batch routines, which read no argument; kind 5's Draw the object
+// resolver, whose result the drawing pass ignores.
+TEST_F(EffectsClassesRegistryTest, EveryRoutineOfTheTableIsRegisteredWithItsColumnsForm) {
+  fx::kRegisterEffectKinds();
+  using vdk::runtime::TypedTableFunction;
+  int checked = 0;
+  for (uint32_t kind = 0; kind < 50; ++kind) {
+    for (uint32_t w = 0; w < 7; ++w) {
+      const uint32_t address = ReadU32(kKinds + 28 * kind + 4 * w);
+      if (address == 0) continue;
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " word " << w << std::hex << " 0x"
+                                      << address);
+      EXPECT_NE(vdk::guest::Registry::Global().Find(address), nullptr);
+      bool typed = false;
+      if (w == 0) {
+        typed = TypedTableFunction<fx::EffectKindSetupSignature>(address) != nullptr;
+      } else if (w == 1 || w == 3) {
+        typed = TypedTableFunction<void()>(address) != nullptr;
+      } else if (kind == 5 && w == 2) {
+        typed = TypedTableFunction<uint32_t(uint32_t)>(address) != nullptr;
+      } else {
+        typed = TypedTableFunction<fx::EffectKindRoutineSignature>(address) != nullptr;
+      }
+      EXPECT_TRUE(typed);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 19 + 7 * 2 + 19 + 19 + 4 + 2);
 }
 
 TEST_F(EffectsClassesRegistryTest, KindsZeroAndTwentyOnAreRefusedAfterRegistration) {

@@ -18,10 +18,10 @@ namespace classes = tavo::effects::classes;
 constexpr uint32_t kSpark = 64;
 constexpr uint32_t kFacing = 0x821D3DB8;
 
-class EffectsClassesSparkBurstTest : public EffectsClassesFountainKindBase {
+class EffectsClassesSparkBurstTest : public EffectsClassesFountainFixture {
  protected:
   void SetUp() override {
-    EffectsClassesFountainKindBase::SetUp();
+    EffectsClassesFountainFixture::SetUp();
     ClearInstance(4);
     PlantVector(kPosition, 1.0f, 2.0f, 3.0f);
     PlantVector(kDirection, 0.5f, -1.0f, 2.0f);

@@ -132,20 +132,7 @@ TEST_F(EffectsClassesSwarmTest, FailedAndOversizedArraysMarkTheInstanceAndRefuse
       {0x3333334, false},  // 0x100000040: would wrap to 0x40 in 32 bits
       {0xFFFFFFFF, false},
   };
-  RefuseAllocations();
-  for (const CountCase& c : cases) {
-    SCOPED_TRACE(c.count);
-    requests.clear();
-    PlantU32(kInstance + kFlags, 0);
-    EXPECT_EQ(Setup(c.count), 0u);
-    EXPECT_EQ(requests.size(), c.allocates ? 1u : 0u);
-    if (c.allocates) {
-      EXPECT_EQ(requests[0], 80u * c.count);
-    }
-    EXPECT_EQ(Word(kFlags) & 1u, 1u);
-    EXPECT_EQ(Word(kCount), 0u);
-    EXPECT_EQ(Word(kHandle), 0u);
-  }
+  ExpectArraysRefused(cases, 80, [this](uint32_t count) { return Setup(count); });
 }
 
 TEST_F(EffectsClassesSwarmTest, ACountOfZeroIsAccepted) {

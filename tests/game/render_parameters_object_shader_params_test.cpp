@@ -28,7 +28,7 @@ constexpr uint32_t kOut = 0x39100100;
 
 constexpr uint32_t kRingCursor = 0x82CAA100;
 constexpr uint32_t kRingEnd = 0x82CAA104;
-constexpr uint32_t kFlickerCounter = 0x82CAA108;
+constexpr uint32_t kFlickerCounter = 0x8288B3E6;
 constexpr uint32_t kFlickerA = 0x82CAA110;
 constexpr uint32_t kFlickerDSpan = 0x82CAA114;
 constexpr uint32_t kFlickerDBase = 0x82CAA118;

@@ -14,9 +14,7 @@
 #include "effects/particles/particles_records.h"
 #include "engine/game/game_records.h"
 #include "engine/transform/transform_records.h"
-#include "placed_globals.h"
 #include "render/passes/effect_primitive_records.h"
-#include "script/builtins/view/screen_records.h"
 
 namespace tavo::effects::behaviours {
 
@@ -144,19 +142,18 @@ inline constexpr vdk::GuestPtr<Vector3> kFocusPositionCurrent{0x82C3BA90};
 inline constexpr vdk::GuestPtr<Vector3> kFocusPositionPrevious{0x82C3BB40};
 // Set to 0 at the start of every pass.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEffectViewWord{0x82837E50};
-// The particle mode a script built-in requests (the single-view mode byte) and the latch that
-// follows it while the link-spawned flag is clear.
-inline constexpr auto kParticleModeRequest = script::builtins::kSingleViewMode;
+// The particle mode a script built-in requests (the single-view mode byte, which the view layout
+// built-in sets: also kSingleViewMode) and the latch that follows it while the link-spawned flag
+// is clear.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kParticleModeRequest{0x82B3CA1A};
+inline constexpr auto kSingleViewMode = kParticleModeRequest;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kParticleModeLatch{0x8288B42C};
 // The countdown effect id 3003 starts: the pass counts it up to 10, then 0.
 inline constexpr auto kEffectCountdown = particles::kEffectCountdown;
 
-// The shader-parameter flicker counter: 0 in normal play. An effect sets it to 1; the per-frame
-// effect pass then advances it each frame and puts it back to 0 when it reaches 10. While it is
-// not 0 the object shader-parameter fill draws random values in place of its inputs.
-inline constexpr vdk::GuestPtr<vdk::be_s8> kShaderParamFlickerCounter{
-    placed::kShaderParamFlickerCounter.first};
-static_assert(sizeof(vdk::be_s8) <= placed::kShaderParamFlickerCounter.size);
+// The countdown under the name the object shader-parameter fill gives it (the flicker counter):
+// while it is not 0 the fill draws random values in place of its inputs.
+inline constexpr auto kShaderParamFlickerCounter = kEffectCountdown;
 
 // The ceiling of the effect frame delta, an image constant only the effect pass reads (a larger
 // step is replaced by the image constant at 0x8200F514).

@@ -240,8 +240,9 @@ uint32_t CreateSpriteVertexBuffer(uint32_t vertex_count);
 inline constexpr vdk::guest::Entry<0x821D3668, uint32_t(uint32_t n)> kCreateQuadIndexBuffer;
 // Uploads the identity world matrix with the view and projection, makes the slot's buffers when
 // the slot is empty and opens its buffer for writing after this frame's vertices. Also known as
-// BeginParticleQuads and BeginEffectQuadBatch.
+// BeginParticleQuads (the name the effect kind table gives it) and BeginEffectQuadBatch.
 inline constexpr vdk::guest::Entry<0x821D3758, void()> kOpenSpriteBatch;
+inline constexpr auto kBeginParticleQuads = kOpenSpriteBatch;
 // Closes the slot's buffer and draws the quads appended since the last draw. Also known as
 // EndEffectQuadBatch.
 void FlushSpriteBatch();
@@ -276,8 +277,9 @@ inline constexpr vdk::guest::Entry<0x821D3920, void(uint32_t transform, uint32_t
 // texture (0 for no material).
 inline constexpr vdk::guest::Entry<0x821D38B0, uint32_t(uint32_t material)>
     kUpdateMaterialAndGetTexture;
-// Does nothing. Also known as EndParticleQuads.
+// Does nothing. Also known as EndParticleQuads (the name the effect kind table gives it).
 inline constexpr vdk::guest::Entry<0x821D38A0, void()> kEffectNoUpdate;
+inline constexpr auto kEndParticleQuads = kEffectNoUpdate;
 // Returns 0.
 uint32_t EffectNoTexture();
 

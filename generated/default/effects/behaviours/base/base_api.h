@@ -1,7 +1,6 @@
 // The behaviour base class and the registry: the five virtual slots as the registry calls them,
 // the base class's members, and the four registry passes over the behaviour table (update once
-// per engine frame, draw, reap the finished ones, destroy all). The draw pass, kDrawEffectBehaviours,
-// is declared in behaviours_api.h.
+// per engine frame, draw, reap the finished ones, destroy all).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +41,8 @@ static_assert(kBehaviourDraw.kOffset == kSlotDraw);
 // Once per engine frame (the frame counter differs from the stamp, which then takes it): Update of
 // every behaviour of the table, in slot order.
 inline constexpr vdk::guest::Entry<0x82196F38, void()> kUpdateEffectBehaviours;
+// Draws the registered behaviours for the view (its camera transform).
+inline constexpr vdk::guest::Entry<0x82196FC0, void(uint32_t view)> kDrawEffectBehaviours;
 // Unless reaping is blocked, the game paused or the engine held: Release of every finished
 // behaviour, its block freed, its slot cleared and the count lowered. Also
 // RemoveFinishedEffectBehaviours.

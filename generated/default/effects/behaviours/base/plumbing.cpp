@@ -9,6 +9,7 @@
 #include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/behaviours/vectors/vectors_api.h"
+#include "effects/classes/heap/heap_api.h"
 #include "image_constants.h"
 
 namespace tavo::effects::behaviours {
@@ -86,10 +87,16 @@ uint32_t StoreBaseTable(uint32_t object) {
 }
 VDK_GUEST_FUNCTION(kBaseTableStores, StoreBaseTable);
 
+void FreeBehaviourByBaseRule(uint32_t object, uint32_t flags) {
+  if ((flags & 1u) == 0) return;
+  if (classes::OverlapsEffectHeap(object, 1)) return;
+  vdk::crt::OperatorDelete(object);
+}
+
 uint32_t DeletePlainBehaviour(uint32_t object, uint32_t flags) {
   vdk::guest::Enter(kPlainDeletingDestructors);
   StoreTable(object, kEffectBehaviourVtable);
-  if ((flags & 1u) != 0) vdk::crt::OperatorDelete(object);
+  FreeBehaviourByBaseRule(object, flags);
   return object;
 }
 VDK_GUEST_FUNCTION(kPlainDeletingDestructors, DeletePlainBehaviour);

@@ -48,15 +48,24 @@ inline constexpr vdk::guest::Entry<0x821983F8, ConstructorSignature> kEndTexture
 inline constexpr vdk::guest::Entry<0x821985A8, ConstructorSignature> kEndRibbonTrail;
 inline constexpr vdk::guest::Entry<0x82198CF0, ConstructorSignature> kEndTintedTrail;
 inline constexpr vdk::guest::Entry<0x821993C0, ConstructorSignature> kEndBillboardRing;
+// Six slot-1 destructors beside the factory.
+inline constexpr vdk::guest::Entry<0x821A2FF0, ConstructorSignature> kPlainBehaviourDestructor;
 
 inline constexpr vdk::guest::EntrySet<
     kConstructEffectBehaviour, kEndEffectBehaviour, kDestroyEffectBehaviour, kEndSparkBurst,
     kDestroySparkSpray, kEndSpinningSpriteBehaviour, kEndAnimatedPuff, kEndDriftingFlipbookSprite,
     kDestroyDriftingFlipbookSprite, kEndSpinningGlow, kEndTexturedBeam, kEndRibbonTrail,
-    kEndTintedTrail, kEndBillboardRing>
+    kEndTintedTrail, kEndBillboardRing, kPlainBehaviourDestructor, 0x821A33D0, 0x821A34A8,
+    0x821A3610, 0x821A37A8, 0x821A3880>
     kBaseTableStores;
 
 // ---- Deleting destructors (slot 0): base table back, operator delete when bit 0 of flags -------
+// An object in the effect heap belongs to the heap (its block is freed by handle), so it is never
+// handed to operator delete.
+
+// The rule: operator delete when bit 0 of flags is set and the object lies outside the effect
+// heap. Also what the larger classes' deleting destructors end with.
+void FreeBehaviourByBaseRule(uint32_t object, uint32_t flags);
 
 using DeletingDestructorSignature = uint32_t(uint32_t object, uint32_t flags);
 
@@ -65,8 +74,13 @@ inline constexpr vdk::guest::Entry<0x82197578, DeletingDestructorSignature>
 inline constexpr vdk::guest::Entry<0x821975E0, DeletingDestructorSignature> kDeleteAnimatedPuff;
 inline constexpr vdk::guest::Entry<0x82197C20, DeletingDestructorSignature> kDeleteSpinningGlow;
 inline constexpr vdk::guest::Entry<0x82198408, DeletingDestructorSignature> kDeleteBeam;
-inline constexpr vdk::guest::EntrySet<kDeleteSpinningSpriteBehaviour, kDeleteAnimatedPuff,
-                                      kDeleteSpinningGlow, kDeleteBeam>
+// The plain ones beside the factory.
+inline constexpr vdk::guest::Entry<0x821A2FA8, DeletingDestructorSignature>
+    kFactoryPlainDeletingDestructor;
+inline constexpr vdk::guest::EntrySet<
+    kDeleteSpinningSpriteBehaviour, kDeleteAnimatedPuff, kDeleteSpinningGlow, kDeleteBeam,
+    kFactoryPlainDeletingDestructor, 0x821A3038, 0x821A3418, 0x821A3460, 0x821A34F0, 0x821A3538,
+    0x821A3580, 0x821A35C8, 0x821A3658, 0x821A37F0, 0x821A3838, 0x821A3910, 0x821A3958>
     kPlainDeletingDestructors;
 
 // ---- Singleton Releases (slot 1) ---------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/behaviours/entries/entries_api.h"
-#include "effects/behaviours/factory/factory_pending.h"
+#include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/teardown/teardown_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "image_constants.h"
@@ -29,7 +29,7 @@ uint32_t TriggerEffectBehaviourById(uint32_t handle) {
   if (!InTable(handle)) return 0;
   const uint32_t object = classes::kResolveEffectHandle(handle);
   if (object == 0) return 0;
-  const uint32_t result = pending::kTrigger(object);
+  const uint32_t result = kBehaviourTrigger(object);
   // The trigger may have allocated or freed: the object is found again by its handle.
   if (result != 0) {
     const uint32_t again = classes::kResolveEffectHandle(handle);
@@ -62,7 +62,7 @@ VDK_GUEST_FUNCTION(kReadEffectStateWord, GetLastEffectBehaviour);
 
 void ClearEffectBehaviours() {
   vdk::guest::Enter(kClearEffectBehaviours);
-  pending::kDestroyAllEffectBehaviours();
+  kDestroyAllEffectBehaviours();
   vdk::crt::Memset(kEffectBehaviourTableAddress, 0, kEffectBehaviourTableSize * 4);
   // As with the table reset: a singleton word outliving its object would name a later one.
   ClearSingletonWords();

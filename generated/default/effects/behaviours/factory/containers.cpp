@@ -2,14 +2,12 @@
 // trail's destructor body, and the plain plumbing members beside the factory.
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/arrays.h>
-#include <vdkruntime/heap/allocation.h>
 
+#include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/behaviours/factory/factory_api.h"
-#include "effects/behaviours/factory/factory_pending.h"
 #include "effects/behaviours/kinds/kind_entries.h"
 #include "effects/behaviours/teardown/teardown_api.h"
-#include "effects/classes/classes_records.h"
 #include "image_constants.h"
 
 namespace tavo::effects::behaviours {
@@ -24,23 +22,14 @@ constexpr uint32_t kShardCount = 8;
 constexpr uint32_t kShardSize = 56;
 constexpr uint32_t kShardsOffset = 0x20;
 
-// The base-class rule of a deleting destructor: freed with operator delete when bit 0 of the
-// flags is set. An object in the effect heap belongs to the heap (its block is freed by handle),
-// so it is never handed to operator delete.
-void FreeByBaseRule(uint32_t object, uint32_t flags) {
-  if ((flags & 1) == 0) return;
-  if (object >= classes::kEffectHeapStart && object < classes::kEffectHeapEnd) return;
-  vdk::crt::OperatorDelete(object);
-}
-
 }  // namespace
 
 uint32_t ConstructPuffTrail(uint32_t object) {
   vdk::guest::Enter(kConstructPuffTrail);
   vdk::guest::At<be_u32>(object) = kPuffTrailVtable;
   vdk::crt::ConstructArray(object + kPuffTrailElementsOffset, kPuffTrailElementSize,
-                           kPuffTrailElementCount, pending::kConstructPuffTrailElement.kAddress,
-                           pending::kDestroyPuffTrailElement.kAddress);
+                           kPuffTrailElementCount, kConstructPuffTrailElement.kAddress,
+                           kDestroyPuffTrailElement.kAddress);
   *kPuffTrailInstance = 0;
   vdk::guest::At<be_u32>(object + 0x20) = vdk::guest::At<be_u32>(image::kImageFloatFD18.address());
   for (uint32_t offset = 0x28; offset <= 0x3C; offset += 4)
@@ -52,7 +41,7 @@ VDK_GUEST_FUNCTION(kConstructPuffTrail, ConstructPuffTrail);
 void DestroyPuffTrail(uint32_t object) {
   vdk::guest::Enter(kDestroyPuffTrail);
   vdk::crt::DestroyArray(object + kPuffTrailElementsOffset, kPuffTrailElementSize,
-                         kPuffTrailElementCount, pending::kDestroyPuffTrailElement.kAddress);
+                         kPuffTrailElementCount, kDestroyPuffTrailElement.kAddress);
   vdk::guest::At<be_u32>(object) = kEffectBehaviourVtable;
 }
 VDK_GUEST_FUNCTION(kDestroyPuffTrail, DestroyPuffTrail);
@@ -69,18 +58,10 @@ VDK_GUEST_FUNCTION(kConstructShardCluster, ConstructShardCluster);
 uint32_t DeleteShardCluster(uint32_t object, uint32_t flags) {
   vdk::guest::Enter(kDeleteShardCluster);
   kEndDebrisBurst(object);
-  FreeByBaseRule(object, flags);
+  FreeBehaviourByBaseRule(object, flags);
   return object;
 }
 VDK_GUEST_FUNCTION(kDeleteShardCluster, DeleteShardCluster);
-
-uint32_t PlainDeletingDestructor(uint32_t object, uint32_t flags) {
-  vdk::guest::Enter(kPlainDeletingDestructors);
-  vdk::guest::At<be_u32>(object) = kEffectBehaviourVtable;
-  FreeByBaseRule(object, flags);
-  return object;
-}
-VDK_GUEST_FUNCTION(kPlainDeletingDestructors, PlainDeletingDestructor);
 
 void FactoryPlainDestructor(uint32_t object) {
   vdk::guest::Enter(kFactoryPlainDestructor);

@@ -6,7 +6,7 @@
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/behaviours/factory/factory_api.h"
-#include "effects/behaviours/factory/factory_pending.h"
+#include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/kinds/kind_entries.h"
 #include "effects/behaviours/teardown/teardown_api.h"
 #include "effects/classes/heap/heap_api.h"
@@ -251,7 +251,7 @@ void CreateOrStartQuadShell(uint32_t slot, const Request& r) {
   const uint32_t object = classes::kResolveEffectHandle(*entry);
   if (object == 0) return;
   if (n < 0) {
-    pending::kRelease(object);
+    kBehaviourRelease(object);
     return;
   }
   start.value = *image::kZero;

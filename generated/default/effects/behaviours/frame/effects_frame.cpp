@@ -40,12 +40,6 @@ bool PausedOrHeld() {
   return engine::game::kIsGamePaused() != 0 || engine::game::kIsEngineHeld() != 0;
 }
 
-// The records in use: never more than the pool holds, whatever the count word says.
-uint32_t RecordsInUse() {
-  const uint32_t count = *fx::kParticleCount;
-  return count < fx::kParticleCapacity ? count : fx::kParticleCapacity;
-}
-
 void RefreshFocusPosition() {
   if (*kEffectPassStarted == 0) {
     *kEffectPassStarted = 1;
@@ -167,7 +161,7 @@ void MaybeSpawnOnEnding(Record record) {
 }
 
 void UpdateParticles() {
-  for (uint32_t i = 0; i < RecordsInUse(); ++i) {
+  for (uint32_t i = 0; i < fx::BoundedParticleCount(); ++i) {
     const Record record = fx::kParticlePool + i;
     const uint32_t flags = record->kind;
     const bool ended = RecordEnds(record, flags);
@@ -177,31 +171,6 @@ void UpdateParticles() {
       MaybeSpawnOnEnding(record);
     }
     record->kind = record->kind | kParticleEnded;
-  }
-}
-
-// Draws every record in use once, grouped by texture: each group takes the texture of its first
-// record and draws every later record of that texture; the next group starts at the first record
-// not drawn yet with another texture. A draw may shorten the pool, so the bound is read again.
-void DrawGroupedParticles(uint32_t view) {
-  uint32_t start = 0;
-  // Each group draws at least its first record, so there are never more groups than records.
-  for (uint32_t group = 0; group < fx::kParticleCapacity; ++group) {
-    const uint32_t texture = fx::kParticlePool[start].draw_key;
-    passes::kFlushImmediateBatch();
-    *fx::kCurrentParticleTexture = texture;
-    if (RecordsInUse() <= start) return;
-    bool found_next = false;
-    for (uint32_t j = start; j < RecordsInUse(); ++j) {
-      if (fx::kParticlePool[j].draw_key == texture) {
-        fx::kDrawParticleRecord(j, view);
-        fx::kParticlePool[j].drawn_flag = 1;
-      } else if (!found_next && fx::kParticlePool[j].drawn_flag == 0) {
-        found_next = true;
-        start = j;
-      }
-    }
-    if (!found_next) return;
   }
 }
 
@@ -232,7 +201,9 @@ void RunEffectsFrame(uint32_t view) {
   fx::kCompactParticlePool();
   *fx::kParticlePassActive = 1;
   *fx::kParticleDrawAuxWord = 0;
-  if (*fx::kParticleCount != 0) DrawGroupedParticles(view);
+  if (*fx::kParticleCount != 0) {
+    fx::DrawParticlesGroupedByKey(view, fx::kDrawParticleRecord.kAddress);
+  }
 
   passes::kFlushImmediateBatch();
   *geometry::kSequencedAnimation = 0;

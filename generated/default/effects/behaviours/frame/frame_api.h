@@ -1,4 +1,4 @@
-// The per-frame effect pass of one view (kRunEffectsFrame, declared in behaviours_api.h): the
+// The per-frame effect pass of one view (kRunEffectsFrame, below): the
 // focus position, the effect clock and its delta, the particle mode latch, the countdown, the
 // effect lists, the effect-class instances and the behaviour registry, then the particle pool:
 // its update (endings, material animation, the effect-68 chance), compaction and the draw grouped
@@ -14,6 +14,8 @@
 
 namespace tavo::effects::behaviours {
 
+// The effect pass of one view's frame (reads the scene frame driver's surface-pass word).
+inline constexpr vdk::guest::Entry<0x82196290, void(uint32_t view)> kRunEffectsFrame;
 // Flag bits of a particle record's first word as the effect pass reads them.
 inline constexpr uint32_t kParticleAgeLimited = 0x00010000;    // ends once its age exceeds +104
 // With kParticleChanceArmed: an ending record may spawn effect 68 (the ground splash bit).

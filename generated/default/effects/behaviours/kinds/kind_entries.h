@@ -129,4 +129,14 @@ inline constexpr vdk::guest::Entry<0x82199850, BehaviourConstructor> kConstructP
 inline constexpr vdk::guest::Entry<0x82197E00, BehaviourConstructor> kConstructDebrisShard;
 inline constexpr vdk::guest::Entry<0x82197E08, ElementDestructor> kDestroyDebrisShard;
 
+// ---- The screen text effect and the combo display, which the screen layer draws
+
+// Draws the screen text effect whose id the text effect word holds on the view of the metrics (none
+// while the word is 0), then flushes the immediate batch.
+inline constexpr vdk::guest::Entry<0x821A38C8, void(uint32_t metrics)> kDrawScreenTextEffect;
+// Draws the combo display on the sprite target when the selector-1 combo handle resolves (the
+// screen layer runs it after its sprites). Also DrawActiveComboWindow, ScreenSpritesDoneHook.
+inline constexpr vdk::guest::Entry<0x821A36A0, void(uint32_t target)> kDrawComboOverlay;
+inline constexpr auto kDrawActiveComboWindow = kDrawComboOverlay;
+
 }  // namespace tavo::effects::behaviours

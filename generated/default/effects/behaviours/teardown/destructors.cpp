@@ -4,9 +4,9 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/arrays.h>
 
+#include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/behaviours/factory/factory_api.h"
-#include "effects/behaviours/factory/factory_pending.h"
 #include "effects/behaviours/kinds/kind_entries.h"
 #include "effects/behaviours/teardown/teardown_api.h"
 #include "image_constants.h"
@@ -49,19 +49,12 @@ void EndPlainBehaviour(uint32_t object) {
 }
 VDK_GUEST_FUNCTION(kPlainDestructorBodies, EndPlainBehaviour);
 
-uint32_t BehaviourDestructor(uint32_t object) {
-  vdk::guest::Enter(kBehaviourDestructors);
-  StoreBaseTable(object);
-  return object;
-}
-VDK_GUEST_FUNCTION(kBehaviourDestructors, BehaviourDestructor);
-
 uint32_t ConstructPuffClusterPool(uint32_t pool) {
   vdk::guest::Enter(kConstructPuffClusterPool);
   vdk::guest::At<be_u32>(pool) = kPuffClusterPoolVtable;
   BaseTableOnExit on_failure(pool);
   vdk::crt::ConstructArray(pool + kPuffClustersOffset, kPuffClusterSize, kPuffClusterCount,
-                           kConstructPuffCluster.kAddress, pending::kDestroyPuffCluster.kAddress);
+                           kConstructPuffCluster.kAddress, kDestroyPuffClusterElement.kAddress);
   on_failure.Disarm();
   for (const uint32_t offset : {0x2Cu, 0x28u, 0x34u, 0x30u, 0x3Cu, 0x38u}) {
     vdk::guest::At<be_u32>(pool + offset) = 0;
@@ -75,7 +68,7 @@ void EndPuffClusterPool(uint32_t pool) {
   vdk::guest::Enter(kEndPuffClusterPool);
   const BaseTableOnExit base(pool);
   vdk::crt::DestroyArray(pool + kPuffClustersOffset, kPuffClusterSize, kPuffClusterCount,
-                         pending::kDestroyPuffCluster.kAddress);
+                         kDestroyPuffClusterElement.kAddress);
 }
 VDK_GUEST_FUNCTION(kEndPuffClusterPool, EndPuffClusterPool);
 

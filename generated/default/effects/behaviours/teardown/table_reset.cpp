@@ -4,7 +4,7 @@
 
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/behaviours_records.h"
-#include "effects/behaviours/factory/factory_pending.h"
+#include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/teardown/teardown_api.h"
 
 namespace tavo::effects::behaviours {
@@ -23,7 +23,7 @@ void ClearSingletonWords() {
 
 void ClearEffectBehaviourTable() {
   vdk::guest::Enter(kClearEffectBehaviourTable);
-  pending::kDestroyAllEffectBehaviours();
+  kDestroyAllEffectBehaviours();
   vdk::crt::Memset(kEffectBehaviourTableAddress, 0, kEffectBehaviourTableSize * 4);
   // Handles restart at 1 after the heap reset that follows: a handle left in a singleton word
   // would name a new object of another class.

@@ -12,8 +12,8 @@ namespace tavo::effects::behaviours {
 
 // Destroys every behaviour whose handle resolves, zeroes the 8192-byte table and every per-kind
 // singleton word (their handles would name new objects once the heap reset restarts handles at
-// 1). The effects core's reset runs it just before the heap reset.
-// kClearEffectBehaviourTable (0x821A2DB8) is declared in behaviours_api.h.
+// 1). The effects core's reset runs it just before the heap reset. Also ResetEffectBehaviours.
+inline constexpr vdk::guest::Entry<0x821A2DB8, void()> kClearEffectBehaviourTable;
 
 // Clears every per-kind singleton word: the handle words of ids 12, 14, 15, 16, 24, 25 (ten),
 // 28, 29, 34 and 999. Run by both table resets.
@@ -37,12 +37,8 @@ inline constexpr vdk::guest::EntrySet<kEndKind25Behaviour, kEndKind26Behaviour,
                                       kEndSegmentedArc>
     kPlainDestructorBodies;
 
-// BehaviourDestructor: six identical destructors (virtual slot 1) that store the base table and
-// return the object.
-inline constexpr vdk::guest::Entry<0x821A2FF0, uint32_t(uint32_t object)> kBehaviourDestructor;
-inline constexpr vdk::guest::EntrySet<kBehaviourDestructor, 0x821A33D0, 0x821A34A8, 0x821A3610,
-                                      0x821A37A8, 0x821A3880>
-    kBehaviourDestructors;
+// Six identical destructors (virtual slot 1) that store the base table and return the object are
+// base-table stores of the base plumbing (kBaseTableStores, base/plumbing_api.h).
 
 // The id-15 PuffClusterPool (0xDFB0 bytes): its constructor (also ConstructId15Behaviour) builds
 // the 100 clusters of 0x23C bytes at +0x40 and zeroes its counters; it leaves the pool's handle

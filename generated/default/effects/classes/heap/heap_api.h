@@ -39,6 +39,42 @@ inline constexpr vdk::guest::Entry<0x821ABC60,
 // Kinds bound their element walks by it (the count a record holds is data like any other).
 uint32_t EffectObjectDataSize(uint32_t handle);
 
+// ---- The kinds' element arrays -----------------------------------------------------------------
+// A kind keeps its elements in one heap object. Walks stop at the array the object really holds,
+// whatever the instance's count word says, and array sizes are computed wide.
+
+// Elements of element_size bytes that the object named handle holds (0 for no such object).
+inline uint32_t EffectObjectCapacity(uint32_t handle, uint32_t element_size) {
+  if (handle == 0 || element_size == 0) return 0;
+  return EffectObjectDataSize(handle) / element_size;
+}
+
+// count, cut to the elements the object named handle holds.
+inline uint32_t BoundedElementCount(uint32_t count, uint32_t handle, uint32_t element_size) {
+  const uint32_t capacity = EffectObjectCapacity(handle, element_size);
+  return count < capacity ? count : capacity;
+}
+
+// Whether count elements (their byte size computed in 64 bits) fit the largest object the heap can
+// ever hold (0xFFFF0 bytes): a larger array is refused as a failed allocation before the heap is
+// asked, since the 32-bit product could wrap to a small size that the heap would grant.
+constexpr bool ElementArrayFits(uint64_t count, uint64_t element_size) {
+  return count * element_size <= kEffectObjectMaxSize;
+}
+
+// A handle for a zeroed array of count elements, or 0 when it does not fit (above) or the heap
+// refuses it.
+inline uint32_t AllocElementArray(uint32_t count, uint32_t element_size) {
+  if (!ElementArrayFits(count, element_size)) return 0;
+  return kAllocEffectObject(count * element_size);
+}
+
+// True when any of size bytes from address lies inside the heap region: such bytes may move at
+// every allocation and free.
+constexpr bool OverlapsEffectHeap(uint32_t address, uint32_t size) {
+  return address < kEffectHeapEnd && uint64_t{address} + size > kEffectHeapStart;
+}
+
 // ---- Checking mode ------------------------------------------------------------------------------
 
 // The moving mode: while on, every AllocEffectObject and FreeEffectObject ends by moving every

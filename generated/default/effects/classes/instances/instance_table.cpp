@@ -1,5 +1,6 @@
 // The effect instance table: start-up, creation with the kind's set-up, the update pass with
 // its removal of marked records, lookups by kind and tag, and an instance's heap object.
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -82,9 +83,17 @@ uint32_t CreateEffectInstance(uint32_t kind, uint32_t position, uint32_t directi
   record->word14 = word_24;
   record->tag = 0;
 
+  // A vector inside the effect heap moves when the set-up allocates: the set-up then reads the
+  // record's copies of it (the same four floats) instead.
+  const uint32_t setup_position = OverlapsEffectHeap(position, sizeof(Vector4))
+                                      ? record.address() + offsetof(EffectInstance, position)
+                                      : position;
+  const uint32_t setup_direction = OverlapsEffectHeap(direction, sizeof(Vector4))
+                                       ? record.address() + offsetof(EffectInstance, direction)
+                                       : direction;
   const uint32_t accepted = vdk::guest::Call<EffectKindSetupSignature>(
-      setup, kind, record.address(), position, direction, word_a, word_b, word_c, word_d,
-      material, word_10, f1, f2, f3, f4, word_24, count);
+      setup, kind, record.address(), setup_position, setup_direction, word_a, word_b, word_c,
+      word_d, material, word_10, f1, f2, f3, f4, word_24, count);
   if ((accepted & 0xFF) != 0) {
     // Read again: a set-up may create instances of its own. Never past the table.
     const uint32_t now = *kEffectInstanceCount;

@@ -1,16 +1,43 @@
 // The effect instance table: creation, the update pass, removal, lookups and the drawing pass.
-// The entries other subsystems call (InitEffectSystem, CreateEffectInstance, FindEffectInstance,
-// the kill routines, the update and drawing passes) are in classes_api.h.
 #pragma once
 
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
 
-#include "effects/classes/classes_api.h"
-
 namespace tavo::effects::classes {
 
+// The live instance count to 0 and the effect heap reset (the effects reset runs it). Also
+// ResetEffectClasses.
+inline constexpr vdk::guest::Entry<0x821A5150, void()> kInitEffectSystem;
+
+// Creates an effect instance of kind (below 50) when fewer than 300 are live and the kind is
+// registered: vector_a and vector_b (four floats each), scratch_a to scratch_d passed on, the
+// material, four floats, and three words in the caller's stack argument area (slots 9, 14 and 15:
+// +84, +124 and +132): the words stored at +16 and +36 of the instance, and the word handed
+// to the kind's set-up. Returns the instance's guest address (a refused one is not live), or 0.
+inline constexpr vdk::guest::Entry<
+    0x821A5180, uint32_t(uint32_t kind, uint32_t vector_a, uint32_t vector_b, uint32_t scratch_a,
+                         uint32_t scratch_b, uint32_t scratch_c, uint32_t scratch_d,
+                         uint32_t material, uint32_t word84, float f1, float f2, float f3, float f4,
+                         uint32_t word124, uint32_t word132)>
+    kCreateEffectInstance;
+// The first live instance of kind, or 0.
+inline constexpr vdk::guest::Entry<0x821A56B8, uint32_t(uint32_t kind)> kFindEffectInstance;
+// Marks every live instance of kind ended (bit 0 of its flags word). Also KillEffectInstances.
+inline constexpr vdk::guest::Entry<0x821A5710, void(uint32_t kind)> kEndEffectInstancesOfKind;
+inline constexpr auto kKillEffectInstances = kEndEffectInstancesOfKind;
+// The same for the live instances of kind whose key word (+8) equals key. Also
+// KillTaggedEffectInstances.
+inline constexpr vdk::guest::Entry<0x821A5750, void(uint32_t kind, uint32_t key)>
+    kEndTaggedEffectInstances;
+inline constexpr auto kKillTaggedEffectInstances = kEndTaggedEffectInstances;
+// The per-pass step and the drawing (for the view transform) of the live instances. Also
+// UpdateEffectInstances and DrawEffectInstances.
+inline constexpr vdk::guest::Entry<0x821A5430, void()> kStepEffectClassInstances;
+// Draws the live effect-class instances for the view (its camera transform).
+inline constexpr vdk::guest::Entry<0x821A54C8, void(uint32_t view)> kDrawEffectClassInstances;
+inline constexpr auto kDrawEffectInstances = kDrawEffectClassInstances;
 // The update pass (StepEffectClassInstances) under its other name.
 inline constexpr auto kUpdateEffectInstances = kStepEffectClassInstances;
 

@@ -1,6 +1,5 @@
 // The motion-object accessors: small reads and changes of a moving object's record for other
 // subsystems (the motion record's layout belongs to the camera and motion subsystem).
-// SetMotionAxes, RefreshInverseTransform and HasNonUnitScale are in classes_api.h.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +29,21 @@ inline constexpr vdk::guest::Entry<0x821AC3E8, void(uint32_t motion, uint32_t tr
 // passed back unchanged.
 inline constexpr vdk::guest::Entry<0x821AC408, void(uint32_t motion, uint32_t transform)>
     kApplyMotionScale;
+
+// Unless the motion record ignores outside changes (bit 0x80 of its word +12), copies the three
+// axis vectors into the record (+0x120 to +0x140) and sets bit 0x20000000 of its word +8. Also
+// known as MotionSetAxes.
+inline constexpr vdk::guest::Entry<0x821AC230,
+                                   void(uint32_t motion, uint32_t x, uint32_t y, uint32_t z)>
+    kSetMotionAxes;
+// When the motion record's stateFlags (+12) has 0x800: out = the inverse of in, and 0x800 is
+// cleared; else nothing. Also EnsureStartInverse.
+inline constexpr vdk::guest::Entry<0x821AC418, void(uint32_t motion, uint32_t out, uint32_t in)>
+    kRefreshInverseTransform;
+inline constexpr auto kEnsureStartInverse = kRefreshInverseTransform;
+// 0 when each scale component of the motion record (+72, +76, +80, in that order) lies within
+// the image's tolerance of 1.0, else 1 (a NaN component gives 1). Also IsScaled.
+inline constexpr vdk::guest::Entry<0x821AC360, uint32_t(uint32_t motion)> kHasNonUnitScale;
+inline constexpr auto kIsScaled = kHasNonUnitScale;
 
 }  // namespace tavo::effects::classes

@@ -7,7 +7,11 @@
 
 namespace tavo::effects::classes {
 
-// RegisterEffectKinds (kRegisterEffectKinds) is in classes_api.h.
+// The effect system's start-up: empties the kind table and the instance table and registers the
+// routines of kinds 1 to 19. The effect dispatcher runs it once, on its first request. Also
+// InitEffectClasses.
+inline constexpr vdk::guest::Entry<0x821AB668, void()> kRegisterEffectKinds;
+inline constexpr auto kInitEffectClasses = kRegisterEffectKinds;
 
 // Forgets every stored record copy (the count to 0); their heap objects stay until the heap is
 // reset.

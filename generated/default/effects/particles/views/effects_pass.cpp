@@ -18,32 +18,21 @@
 
 namespace tavo::effects::particles {
 
-namespace {
-
 namespace passes = render::passes;
 
-// The records in use, never more than the pool holds whatever the count word says.
-uint32_t RecordsInUse() {
-  const uint32_t count = *kParticleCount;
-  return count < kParticleCapacity ? count : kParticleCapacity;
-}
-
-// Draws every record in use once: each group takes the key of its first record and draws every
-// later record of that key; the next group starts at the first record not drawn yet with another
-// key. A draw may shorten the pool, so the bound is read again as the scan goes.
-void DrawGroupedParticles(uint32_t view) {
+void DrawParticlesGroupedByKey(uint32_t view, uint32_t draw_record) {
   uint32_t start = 0;
   // Each group draws at least its first record, so there are never more groups than records.
   for (uint32_t group = 0; group < kParticleCapacity; ++group) {
     const uint32_t key = kParticlePool[start].draw_key;
     passes::kFlushImmediateBatch();
     *kCurrentParticleTexture = key;
-    if (RecordsInUse() <= start) return;
+    if (BoundedParticleCount() <= start) return;
     bool found_next = false;
-    for (uint32_t j = start; j < RecordsInUse(); ++j) {
+    for (uint32_t j = start; j < BoundedParticleCount(); ++j) {
       ParticleRecord& record = kParticlePool[j];
       if (record.draw_key == key) {
-        kDrawParticleRecordInView(j, view);
+        vdk::guest::Call<ParticleRecordDrawSignature>(draw_record, j, view);
         kParticlePool[j].drawn_flag = 1;
       } else if (!found_next && record.drawn_flag == 0) {
         found_next = true;
@@ -53,8 +42,6 @@ void DrawGroupedParticles(uint32_t view) {
     if (!found_next) return;
   }
 }
-
-}  // namespace
 
 void DrawEffectsPass(uint32_t view) {
   vdk::guest::Enter(kDrawEffectsPass);
@@ -78,10 +65,10 @@ void DrawEffectsPass(uint32_t view) {
   *render::geometry::kSequencedAnimation = 1;
   *kParticlePassActive = 1;
   *kParticleDrawAuxWord = 0;
-  const uint32_t in_use = RecordsInUse();
+  const uint32_t in_use = BoundedParticleCount();
   for (uint32_t i = 0; i < in_use; ++i)
     kParticlePool[i].drawn_flag = 0;
-  DrawGroupedParticles(view);
+  DrawParticlesGroupedByKey(view, kDrawParticleRecordInView.kAddress);
 
   passes::kFlushImmediateBatch();
   *render::geometry::kSequencedAnimation = 0;

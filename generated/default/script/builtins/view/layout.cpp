@@ -5,6 +5,7 @@
 
 #include <vdk/ppc/fpu.h>
 
+#include "effects/behaviours/behaviours_records.h"
 #include "engine/game/game_api.h"
 #include "script/builtins/arguments/handlers_internal.h"
 #include "script/builtins/arguments/reader.h"
@@ -97,12 +98,12 @@ uint32_t SingleViewProcedure(uint32_t owner, uint32_t first) {
   ArgumentReader args(owner, first);
   if (args.own_index() != 656) return args.next();
   if (args.RawWord() != 0) {
-    *kSingleViewMode = 1;
+    *effects::behaviours::kSingleViewMode = 1;
     *kSavedViewCount = engine::game::kGetPlayerViewCount();
     *kSavedViewSplit = engine::game::kGetViewColumns();
     engine::game::kSetPlayerViewCount(1, 1);
   } else {
-    *kSingleViewMode = 0;
+    *effects::behaviours::kSingleViewMode = 0;
     engine::game::kSetPlayerViewCount(*kSavedViewCount, *kSavedViewSplit);
   }
   return args.next();

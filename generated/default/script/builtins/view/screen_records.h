@@ -58,8 +58,8 @@ VDK_RECORD_OFFSET(TextPanelBlock, panel_c, 844);
 VDK_RECORD_OFFSET(TextPanelBlock, panel_c_text, 868);
 inline constexpr vdk::GuestPtr<TextPanelBlock> kTextPanels{0x82C83140};
 
-// The single-view mode and the layout it replaced.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kSingleViewMode{0x82B3CA1A};
+// The layout the single-view mode replaced (the mode byte is the effects' particle mode request:
+// effects::behaviours::kSingleViewMode).
 inline constexpr vdk::GuestPtr<vdk::be_u8> kSavedViewCount{0x82B3C741};
 inline constexpr vdk::GuestPtr<vdk::be_u8> kSavedViewSplit{0x82B3C740};
 // Four view numbers 0..3, read by the per-frame step while the enable byte is 1.

@@ -8,7 +8,7 @@
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/kinds/ballistic_cloud/ballistic_cloud_api.h"
-#include "effects/classes/kinds/flutter/element_array.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/random_draws.h"
 #include "image_constants.h"
@@ -28,13 +28,7 @@ float DrawOffset() { return Draw(*image::kImageFloatFE9C, -*image::kImageFloatF4
 // The common start of the move and the fade: the element array, or 0 when there is none (the
 // instance is ended when it has no handle, left alone when its handle does not resolve).
 uint32_t CloudElements(vdk::GuestPtr<EffectInstance> record) {
-  const uint32_t handle = record->object;
-  if (handle == kNoEffectHandle) {
-    record->element_count = 0;
-    record->flags |= kEffectInstanceRemove;
-    return 0;
-  }
-  return kResolveEffectHandle(handle);
+  return OpenElementArrayData(*record);
 }
 
 }  // namespace
@@ -47,19 +41,10 @@ uint32_t CreateBallisticCloud(uint32_t, uint32_t instance, uint32_t position, ui
   if (!vdk::guest::Holds<Vector3>(position)) return 0;
   const auto record = vdk::GuestPtr<EffectInstance>(instance);
   const uint32_t n = kElementsPerCount * count;  // 32-bit, as stored
-  record->element_count = n;
   // 128 x count computed wide: a count whose product would wrap is refused, not granted a small
   // array that the element walk would overrun.
-  const bool fits = ElementArrayFits(count, kElementsPerCount * sizeof(SparkParticle));
-  const uint32_t handle =
-      fits ? kAllocEffectObject(count << 7) : kNoEffectHandle;
-  record->object = handle;
-  if (handle == kNoEffectHandle) {
-    record->element_count = 0;
-    record->flags |= kEffectInstanceRemove;
-    return 0;
-  }
-  const uint32_t data = kResolveEffectHandle(handle);
+  const uint32_t data =
+      StartElementArray(*record, n, count, kElementsPerCount * sizeof(SparkParticle));
   if (data == 0) return 0;
 
   record->fade_rate = *image::kImageFloat99EC;
@@ -92,7 +77,7 @@ void MoveBallisticCloud(uint32_t instance) {
   const auto record = vdk::GuestPtr<EffectInstance>(instance);
   const uint32_t data = CloudElements(record);
   if (data == 0) return;
-  const uint32_t capacity = HeapArrayCapacity(record->object, sizeof(SparkParticle));
+  const uint32_t capacity = EffectObjectCapacity(record->object, sizeof(SparkParticle));
   float t = *particles::kEffectFrameDelta;
   if (*image::kImageFloatFE90 < t) t = *image::kImageFloatFE90;
   const float dv = *image::kImageFloatF424 * t;
@@ -114,7 +99,7 @@ void FadeBallisticCloud(uint32_t instance) {
   const auto record = vdk::GuestPtr<EffectInstance>(instance);
   const uint32_t data = CloudElements(record);
   if (data == 0) return;
-  const uint32_t capacity = HeapArrayCapacity(record->object, sizeof(SparkParticle));
+  const uint32_t capacity = EffectObjectCapacity(record->object, sizeof(SparkParticle));
   const float step = record->fade_rate * *particles::kEffectFrameDelta;
   const float floor = *image::kZero;
   bool alive = false;

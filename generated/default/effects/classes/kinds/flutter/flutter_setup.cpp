@@ -9,10 +9,10 @@
 #include "effects/classes/classes_api.h"
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
-#include "effects/classes/kinds/flutter/element_array.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/classes/kinds/flutter/flutter_api.h"
 #include "effects/classes/kinds/flutter/flutter_internal.h"
-#include "effects/classes/kinds/flutter/flutter_pending.h"
+#include "effects/classes/kinds/fountain/fountain_records.h"
 #include "effects/particles/random_draws.h"
 #include "image_constants.h"
 
@@ -135,18 +135,7 @@ uint32_t SetupFlutterFountain(uint32_t kind, uint32_t instance, uint32_t positio
   if (kFindEffectInstance(kind) != 0) return 0;
 
   const auto record = vdk::GuestPtr<EffectInstance>(instance);
-  record->element_count = count;
-  const uint32_t handle =
-      ElementArrayFits(count, sizeof(FlutterQuad))
-          ? kAllocEffectObject(static_cast<uint32_t>(count * sizeof(FlutterQuad)))
-          : kNoEffectHandle;
-  record->object = handle;
-  if (handle == kNoEffectHandle) {
-    record->flags |= kEffectInstanceRemove;
-    record->element_count = 0;
-    return 0;
-  }
-  const uint32_t data = kResolveEffectHandle(handle);
+  const uint32_t data = StartElementArray(*record, count, count, sizeof(FlutterQuad));
   if (data == 0) return 0;
 
   record->value_6c = kFountainEmitterPosition->z - *image::kImageFloat99DC;

@@ -10,7 +10,7 @@
 
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
-#include "effects/classes/kinds/flutter/element_array.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/classes/kinds/flutter/flutter_api.h"
 #include "effects/classes/kinds/flutter/flutter_internal.h"
 #include "effects/particles/particles_records.h"
@@ -100,14 +100,9 @@ bool MoveQuad(vdk::GuestPtr<FlutterQuad> q, float t, float floor, const flutter:
 void UpdateFlutterFountain(uint32_t instance) {
   vdk::guest::Enter(kUpdateFlutterFountain);
   const auto record = vdk::GuestPtr<EffectInstance>(instance);
-  const uint32_t handle = record->object;
-  if (handle == kNoEffectHandle) {
-    record->element_count = 0;
-    record->flags |= kEffectInstanceRemove;
-    return;
-  }
-  const uint32_t data = kResolveEffectHandle(handle);
+  const uint32_t data = OpenElementArrayData(*record);
   if (data == 0) return;
+  const uint32_t handle = record->object;
   float t = *particles::kEffectFrameDelta;
   if (t > *image::kImageFloatFE90) t = *image::kImageFloatFE90;
   const uint32_t count =

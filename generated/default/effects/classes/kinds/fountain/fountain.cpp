@@ -8,7 +8,7 @@
 
 #include "effects/classes/classes_api.h"
 #include "effects/classes/classes_records.h"
-#include "effects/classes/kinds/fountain/element_arrays.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/classes/kinds/fountain/fountain_api.h"
 #include "effects/classes/kinds/fountain/fountain_internal.h"
 #include "effects/classes/kinds/fountain/fountain_records.h"
@@ -132,16 +132,9 @@ uint32_t SetupFountain(uint32_t kind, uint32_t instance, uint32_t position, uint
   // A running fountain of the kind (even one ended this frame) keeps going at the new emitter.
   if (kFindEffectInstance(kind) != 0) return 0;
 
-  At<EffectInstance>(instance).element_count = count;
-  const uint32_t handle = AllocElementArray(count, sizeof(EffectParticle));
   auto& record = At<EffectInstance>(instance);
-  record.object = handle;
-  if (handle == 0) {
-    record.element_count = 0;
-    record.flags = record.flags | kEffectInstanceRemove;
-    return 0;
-  }
-  const vdk::GuestPtr<EffectParticle> particles{kResolveEffectHandle(handle)};
+  const vdk::GuestPtr<EffectParticle> particles{
+      StartElementArray(record, count, count, sizeof(EffectParticle))};
   if (particles.address() == 0) return 0;
 
   record.value_6c = kFountainEmitterPosition->z - *image::kImageFloat93C0;

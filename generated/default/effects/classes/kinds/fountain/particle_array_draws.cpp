@@ -5,7 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "effects/classes/classes_records.h"
-#include "effects/classes/kinds/fountain/element_arrays.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/classes/kinds/fountain/fountain_api.h"
 #include "render/geometry/geometry_api.h"
 
@@ -25,7 +25,7 @@ void DrawElementArray(uint32_t instance, Renderer draw, bool skip_empty) {
   if (data == 0) return;
   // The aligned quads take their axes from the first element: a count cut to 0 by the array
   // (an empty object under a nonzero count word) is skipped like a count of 0.
-  const uint32_t count = BoundedCount(record.element_count, handle, sizeof(Element));
+  const uint32_t count = BoundedElementCount(record.element_count, handle, sizeof(Element));
   if (skip_empty && count == 0) return;
   draw(*kCurrentEffectView, data, count, record.material, record.width, record.height);
 }

@@ -9,7 +9,7 @@
 
 #include "effects/classes/classes_api.h"
 #include "effects/classes/classes_records.h"
-#include "effects/classes/kinds/fountain/element_arrays.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/classes/kinds/fountain/fountain_api.h"
 #include "effects/classes/kinds/fountain/fountain_internal.h"
 #include "effects/classes/kinds/fountain/fountain_records.h"
@@ -64,16 +64,9 @@ uint32_t SetupWeightedFountain(uint32_t kind, uint32_t instance, uint32_t positi
   CopyEmitter(position, direction);
   if (kFindEffectInstance(kind) != 0) return 0;
 
-  At<EffectInstance>(instance).element_count = n;
-  const uint32_t handle = AllocElementArray(n, sizeof(WeightedParticle));
   auto& record = At<EffectInstance>(instance);
-  record.object = handle;
-  if (handle == 0) {
-    record.flags = record.flags | kEffectInstanceRemove;
-    record.element_count = 0;
-    return 0;
-  }
-  const vdk::GuestPtr<WeightedParticle> particles{kResolveEffectHandle(handle)};
+  const vdk::GuestPtr<WeightedParticle> particles{
+      StartElementArray(record, n, n, sizeof(WeightedParticle))};
   if (particles.address() == 0) return 0;
 
   record.value_6c = WeightedFloor();

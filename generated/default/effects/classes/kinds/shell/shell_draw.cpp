@@ -26,7 +26,7 @@ void DrawShellQuads(uint32_t instance, bool scale_alpha) {
     e->flags = e->flags | kEffectInstanceRemove;
     return;
   }
-  const uint32_t capacity = EffectObjectDataSize(handle) / sizeof(ShellQuad);
+  const uint32_t capacity = EffectObjectCapacity(handle, sizeof(ShellQuad));
   const uint32_t material = e->material;
   const float zero = *image::kZero;
   // The count is read again after every quad, and never walks past the array's room.

@@ -10,6 +10,7 @@
 
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/classes/kinds/shell/shell_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
@@ -78,19 +79,9 @@ uint32_t SetupShellEffect(uint32_t, uint32_t instance, uint32_t, uint32_t direct
                           float alpha, float fade, float turn, uint32_t, uint32_t budget) {
   vdk::guest::Enter(kSetupShellEffect);
   const GuestPtr<EffectInstance> e(instance);
-  e->element_count = budget;
   // The size is computed wide: a budget whose array would exceed the heap's largest object is
   // refused as a failed allocation.
-  const uint64_t bytes = uint64_t{budget} * sizeof(ShellQuad);
-  const uint32_t handle =
-      bytes > kEffectObjectMaxSize ? 0 : kAllocEffectObject(static_cast<uint32_t>(bytes));
-  e->object = handle;
-  if (handle == 0) {
-    EndShell(e);
-    e->element_count = 0;
-    return 0;
-  }
-  const uint32_t data = kResolveEffectHandle(handle);
+  const uint32_t data = StartElementArray(*e, budget, budget, sizeof(ShellQuad));
   if (data == 0) return 0;
   const GuestPtr<ShellQuad> quads(data);
 
@@ -141,7 +132,7 @@ void UpdateShellEffect(uint32_t instance) {
     EndShell(e);
     return;
   }
-  const uint32_t capacity = EffectObjectDataSize(handle) / sizeof(ShellQuad);
+  const uint32_t capacity = EffectObjectCapacity(handle, sizeof(ShellQuad));
   const uint32_t count = e->element_count < capacity ? uint32_t{e->element_count} : capacity;
   const GuestPtr<ShellQuad> quads(data);
   const float dt = *particles::kEffectFrameDelta;

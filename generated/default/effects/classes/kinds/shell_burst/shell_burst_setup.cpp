@@ -7,11 +7,12 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/math.h>
-#include <vdkruntime/crt/random.h>
 
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/classes/kinds/shell_burst/shell_burst_api.h"
+#include "effects/particles/random_draws.h"
 
 namespace tavo::effects::classes {
 
@@ -21,20 +22,13 @@ using vdk::ppc::Fmadd;
 using vdk::ppc::Fmsub;
 using vdk::ppc::Fnmsub;
 
-float RandFloat() {
-  return static_cast<float>(vdk::crt::Rand());
-}
-// (rand() x range) x the random scale, the product rounded before the second.
-float RandSpan(float range) {
-  return (RandFloat() * range) * *image::kRandomScale;
-}
-// (rand() x range) x the random scale + base, the second step fused.
-float RandFrom(float range, float base) {
-  return Fmadd(RandFloat() * range, *image::kRandomScale, base);
-}
+using particles::Draw;
+using particles::RandomUnit;
+using particles::Span;
+
 // An atlas cell index: (rand() x cells) x the random scale, truncated.
 float RandCell(float cells) {
-  return static_cast<float>(vdk::ppc::ConvertToInt32TowardZero(RandSpan(cells)));
+  return static_cast<float>(vdk::ppc::ConvertToInt32TowardZero(Span(cells)));
 }
 
 struct Band {
@@ -87,8 +81,8 @@ void BuildQuad(vdk::GuestPtr<ShellQuad> quad, vdk::GuestPtr<EffectInstance> inst
 
   // Texture rectangle by mode; any other mode leaves it zero.
   if (mode == *image::kZero) {
-    const float u0 = RandSpan(*image::kImageFloatF40C);
-    const float v0 = RandSpan(*image::kImageFloatF40C);
+    const float u0 = Span(*image::kImageFloatF40C);
+    const float v0 = Span(*image::kImageFloatF40C);
     q.u0 = u0;
     q.v0 = v0;
     q.u1 = u0 + *image::kImageFloat56A4;
@@ -116,10 +110,10 @@ void BuildQuad(vdk::GuestPtr<ShellQuad> quad, vdk::GuestPtr<EffectInstance> inst
   }
 
   for (int k = 0; k < 3; ++k)
-    q.random[k] =
-        Fmsub(RandFloat() * *image::kImageFloat91D4, *image::kRandomScale, *image::kImageFloat5DCC);
+    q.random[k] = Fmsub(RandomUnit() * *image::kImageFloat91D4, *image::kRandomScale,
+                        *image::kImageFloat5DCC);
 
-  const float r = RandFloat();
+  const float r = RandomUnit();
   const float dx = cx - px;
   const float dy = cy - py;
   const float dz = cz - pz;
@@ -131,8 +125,8 @@ void BuildQuad(vdk::GuestPtr<ShellQuad> quad, vdk::GuestPtr<EffectInstance> inst
   q.velocity.z = (dz * u) * w;
   q.alpha = *image::kImageFloatFECC;
   q.drawn = 0;
-  q.fade_rate = RandFrom(*image::kImageFloatFED0, *image::kColourByteScale);
-  q.rate = RandFrom(*image::kTwo, *image::kOne);
+  q.fade_rate = Draw(*image::kImageFloatFED0, *image::kColourByteScale);
+  q.rate = Draw(*image::kTwo, *image::kOne);
 }
 
 }  // namespace
@@ -144,20 +138,9 @@ uint32_t SetupShellBurst(uint32_t /*kind*/, uint32_t address, uint32_t /*positio
                          uint32_t /*word15*/, uint32_t budget) {
   vdk::guest::Enter(kSetupShellBurst);
   const vdk::GuestPtr<EffectInstance> instance(address);
-  instance->element_count = budget;
   // The array's size computed wide: a budget whose size passes what the heap can hold is refused
   // as a failed allocation, never wrapped to a small block.
-  const uint64_t bytes = uint64_t{budget} * sizeof(ShellQuad);
-  const uint32_t handle = bytes > kEffectObjectMaxSize
-                              ? kNoEffectHandle
-                              : kAllocEffectObject(static_cast<uint32_t>(bytes));
-  instance->object = handle;
-  if (handle == kNoEffectHandle) {
-    instance->flags = instance->flags | kEffectInstanceRemove;
-    instance->element_count = 0;
-    return 0;
-  }
-  const uint32_t data = kResolveEffectHandle(handle);
+  const uint32_t data = StartElementArray(*instance, budget, budget, sizeof(ShellQuad));
   if (data == 0) return 0;
   // Nothing below allocates or frees, so the array stays where it was resolved.
   const vdk::GuestPtr<ShellQuad> quads(data);
@@ -182,7 +165,7 @@ uint32_t SetupShellBurst(uint32_t /*kind*/, uint32_t address, uint32_t /*positio
     if (segments > *image::kZero) {
       int32_t j = 0;
       do {
-        const float keep = RandSpan(*image::kImageFloat91D4);
+        const float keep = Span(*image::kImageFloat91D4);
         if (keep < *image::kImageFloat9398 && q < budget && q < uint32_t{instance->element_count}) {
           BuildQuad(quads + q, instance, band, a, d, radius, mode, speed);
           ++q;

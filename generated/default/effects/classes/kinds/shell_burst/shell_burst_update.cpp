@@ -86,7 +86,7 @@ void UpdateShellBurst(uint32_t address) {
     return;
   }
   // The count comes from the instance: never walk past the quads the object really holds.
-  const uint32_t capacity = EffectObjectDataSize(handle) / sizeof(ShellQuad);
+  const uint32_t capacity = EffectObjectCapacity(handle, sizeof(ShellQuad));
   const vdk::GuestPtr<ShellQuad> quads(data);
   bool visible = false;
   for (uint32_t q = 0; q < instance->element_count && q < capacity; ++q) {

@@ -6,7 +6,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "effects/classes/classes_records.h"
-#include "effects/classes/kinds/fountain/element_arrays.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/classes/kinds/fountain/fountain_api.h"
 #include "effects/classes/kinds/spark_burst/spark_burst_api.h"
 #include "effects/particles/particles_records.h"
@@ -32,15 +32,7 @@ uint32_t SetupSparkBurst(uint32_t /*kind*/, uint32_t instance, uint32_t position
                          uint32_t, float, float, float, float, uint32_t, uint32_t count) {
   vdk::guest::Enter(kSetupSparkBurst);
   auto& record = At<EffectInstance>(instance);
-  record.element_count = count;
-  const uint32_t handle = AllocElementArray(count, kSparkSize);
-  record.object = handle;
-  if (handle == 0) {
-    record.element_count = 0;
-    record.flags = record.flags | kEffectInstanceRemove;
-    return 0;
-  }
-  const vdk::GuestPtr<SparkParticle> sparks{kResolveEffectHandle(handle)};
+  const vdk::GuestPtr<SparkParticle> sparks{StartElementArray(record, count, count, kSparkSize)};
   if (sparks.address() == 0) return 0;
 
   record.fade_rate = *image::kImageFloat5DC0;
@@ -137,11 +129,12 @@ void DrawSparkBurst(uint32_t instance) {
   // layout the quad routine reads (position, alpha, flags word), but the routine steps by 48:
   // each live element is handed over as an array of one.
   if (record.kind == kWeightedFountainKind) {
-    const uint32_t count = BoundedCount(record.element_count, handle, sizeof(EffectParticle));
+    const uint32_t count =
+        BoundedElementCount(record.element_count, handle, sizeof(EffectParticle));
     render::geometry::kDrawFacingParticleSprites(view, data, count, material, width, height);
     return;
   }
-  const uint32_t count = BoundedCount(record.element_count, handle, kSparkSize);
+  const uint32_t count = BoundedElementCount(record.element_count, handle, kSparkSize);
   const vdk::GuestPtr<SparkParticle> sparks{data};
   for (uint32_t i = 0; i < count; ++i) {
     if (sparks[i].flags != 0) continue;  // the quad routine would skip it

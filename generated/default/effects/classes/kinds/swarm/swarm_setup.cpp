@@ -9,7 +9,7 @@
 #include "effects/classes/classes_api.h"
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
-#include "effects/classes/kinds/flutter/element_array.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/classes/kinds/swarm/swarm_api.h"
 #include "effects/particles/random_draws.h"
 #include "image_constants.h"
@@ -55,18 +55,7 @@ uint32_t SetupHomingSwarm(uint32_t kind, uint32_t instance, uint32_t position, u
   if (kFindEffectInstance(kind) != 0) return 0;
 
   const auto record = vdk::GuestPtr<EffectInstance>(instance);
-  record->element_count = count;
-  const uint32_t handle =
-      ElementArrayFits(count, sizeof(HomingSwarmElement))
-          ? kAllocEffectObject(static_cast<uint32_t>(count * sizeof(HomingSwarmElement)))
-          : kNoEffectHandle;
-  record->object = handle;
-  if (handle == kNoEffectHandle) {
-    record->flags |= kEffectInstanceRemove;
-    record->element_count = 0;
-    return 0;
-  }
-  const uint32_t data = kResolveEffectHandle(handle);
+  const uint32_t data = StartElementArray(*record, count, count, sizeof(HomingSwarmElement));
   if (data == 0) return 0;
 
   record->fade_rate = *image::kImageFloat5DC0;

@@ -7,7 +7,7 @@
 
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
-#include "effects/classes/kinds/flutter/element_array.h"
+#include "effects/classes/kinds/element_arrays.h"
 #include "effects/classes/kinds/swarm/swarm_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/random_draws.h"
@@ -69,15 +69,10 @@ void SteerElement(vdk::GuestPtr<HomingSwarmElement> e, float tx, float ty, float
 void UpdateHomingSwarm(uint32_t instance) {
   vdk::guest::Enter(kUpdateHomingSwarm);
   const auto record = vdk::GuestPtr<EffectInstance>(instance);
-  const uint32_t handle = record->object;
-  if (handle == kNoEffectHandle) {
-    record->element_count = 0;
-    record->flags |= kEffectInstanceRemove;
-    return;
-  }
-  const uint32_t data = kResolveEffectHandle(handle);
+  const uint32_t data = OpenElementArrayData(*record);
   if (data == 0) return;
-  const uint32_t capacity = HeapArrayCapacity(handle, sizeof(HomingSwarmElement));
+  const uint32_t handle = record->object;
+  const uint32_t capacity = EffectObjectCapacity(handle, sizeof(HomingSwarmElement));
   const float tx = kSwarmTarget->x;
   const float ty = kSwarmTarget->y;
   const float tz = kSwarmTarget->z;
