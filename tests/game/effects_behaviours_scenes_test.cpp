@@ -172,5 +172,40 @@ TEST_F(EffectsBehavioursScenesTest, FullTablesAndAFullHeapRunTogetherForSeveralF
   EXPECT_EQ(BlockCount(), 0u);
 }
 
+// Every behaviour id through the effect dispatcher (effect ids 10001 to 10034 and 10999): the ids
+// with a class make one object each (ids 3, 6, 7, 8 and 11 make none), every object is updated
+// once per engine frame and drawn every pass, and once they finish the reap frees every block.
+TEST_F(EffectsBehavioursScenesTest, EveryBehaviourIdSpawnsRunsAndIsReaped) {
+  const uint32_t blocks = BlockCount();
+  std::vector<uint32_t> ids;
+  for (uint32_t id = 1; id <= 34; ++id) ids.push_back(id);
+  ids.push_back(999);
+  for (const uint32_t id : ids) {
+    SCOPED_TRACE("id " + std::to_string(id));
+    const uint32_t before = BehaviourCount();
+    Spawn(id, 1.0f);
+    const bool none = id == 3 || id == 6 || id == 7 || id == 8 || id == 11;
+    EXPECT_EQ(BehaviourCount(), before + (none ? 0 : 1));
+    CheckInvariants("after the spawn");
+  }
+  ASSERT_EQ(BehaviourCount(), 30u);
+  EXPECT_EQ(BlockCount(), blocks + 30);
+  for (uint32_t f = 0; f < 3; ++f) {
+    const uint32_t updates = g_log.updates;
+    const uint32_t draws = g_log.draws;
+    RunFrame();
+    EXPECT_EQ(g_log.updates - updates, 30u);
+    EXPECT_EQ(g_log.draws - draws, 30u);
+  }
+  g_log.finish_in_update = true;
+  RunFrame();  // the updates finish them
+  EXPECT_EQ(BehaviourCount(), 30u);
+  const uint32_t releases = g_log.releases;
+  RunFrame();  // the reap releases and frees them
+  EXPECT_EQ(g_log.releases - releases, 30u);
+  EXPECT_EQ(BehaviourCount(), 0u);
+  EXPECT_EQ(BlockCount(), blocks);
+}
+
 }  // namespace
 }  // namespace effects_scenes_test
