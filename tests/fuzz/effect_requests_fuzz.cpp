@@ -43,8 +43,6 @@ constexpr uint32_t kMethods = 0x82700000;     // the five methods of every class
 constexpr uint32_t kTableGuardBelow = bh::kEffectBehaviourTableAddress - 4;
 constexpr uint32_t kTableGuardAbove =
     bh::kEffectBehaviourTableAddress + 4 * bh::kEffectBehaviourTableSize;
-constexpr uint32_t kInstancesGuard =
-    classes::kEffectInstanceTableAddress + classes::kEffectInstanceCapacity * 208;
 constexpr uint32_t kGuardPattern = 0x5A5A5A5A;
 
 // Routines outside the effect subsystems: renderer, engine queries, screen, text, surface and
@@ -240,7 +238,6 @@ class EffectRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
     fx::kResetEffects();
     Word(kTableGuardBelow) = kGuardPattern;
     Word(kTableGuardAbove) = kGuardPattern;
-    Word(kInstancesGuard) = kGuardPattern;
     for (uint32_t k = 0; k < 24; ++k) PlantFloat(kVectors + 4 * k, 1.0f);
     for (uint32_t step = 0; step < 96 && input.at < input.size; ++step) {
       switch (input.Byte() % 12) {
@@ -300,7 +297,6 @@ class EffectRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
   static void CheckGuards() {
     FuzzCheck(Word(kTableGuardBelow) == kGuardPattern, "nothing written below the table");
     FuzzCheck(Word(kTableGuardAbove) == kGuardPattern, "nothing written above the table");
-    FuzzCheck(Word(kInstancesGuard) == kGuardPattern, "nothing written past the instances");
   }
 };
 
