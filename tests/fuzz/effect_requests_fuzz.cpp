@@ -51,10 +51,10 @@ constexpr uint32_t kOutsideRoutines[] = {
     0x821EC988, 0x821ECA50, 0x821E1988, 0x821E6830, 0x821EC468, 0x821F1E48, 0x821F1E50,
     0x821F1DD0, 0x821D3758, 0x821D38A0, 0x821D38B0, 0x821D3DB8, 0x821D3A50, 0x821D4808,
     0x821D4098, 0x821D4AA8, 0x821D2110, 0x821D1FB0, 0x821E85C0, 0x821EA0C8, 0x821E9DE0,
-    0x821E9618, 0x821E21B8, 0x821EAF10, 0x821EB990, 0x821EC558, 0x821EC738, 0x821E3C70, 0x821E30E0,
-    0x821E67A8, 0x821E4EA8, 0x821E4F00, 0x821E4F10, 0x821E5C20, 0x821E72E0, 0x821DFFC0,
-    0x821C4BF0, 0x821BD108, 0x821C5AF0, 0x821C5B68, 0x821EFB88, 0x821EECD8, 0x821EFBF0,
-    0x822233F0, 0x82223520, 0x821437D0, 0x82102528, 0x820FFBE0, 0x8210FE98,
+    0x821E9618, 0x821E21B8, 0x821EAF10, 0x821EB990, 0x821EC558, 0x821EC738, 0x821E3C70,
+    0x821E30E0, 0x821E67A8, 0x821E4EA8, 0x821E4F00, 0x821E4F10, 0x821E5C20, 0x821E72E0,
+    0x821DFFC0, 0x821C4BF0, 0x821BD108, 0x821C5AF0, 0x821C5B68, 0x821EFB88, 0x821EECD8,
+    0x821EFBF0, 0x822233F0, 0x82223520, 0x821437D0, 0x82102528, 0x820FFBE0, 0x8210FE98,
 };
 constexpr uint32_t kClassStarts[] = {
     bh::kInitSparkBurst.kAddress,        bh::kInitAnimatedPuff.kAddress,
@@ -73,12 +73,12 @@ constexpr uint32_t kClassStarts[] = {
     bh::kInitTypewriterCaption.kAddress, bh::kInitSegmentChain.kAddress,
 };
 constexpr uint32_t kClassConstructors[] = {
-    bh::kConstructRibbonTrail.kAddress,  bh::kConstructTintedTrail.kAddress,
-    bh::kConstructRingColumn.kAddress,   bh::kConstructRippleRings.kAddress,
-    bh::kConstructMotionTrail.kAddress,  bh::kConstructQuadShell.kAddress,
-    bh::kConstructSpriteBurst.kAddress,  bh::kConstructComboScore.kAddress,
-    bh::kConstructSpriteSwarm.kAddress,  bh::kConstructSpriteStream.kAddress,
-    bh::kConstructFocusQuad.kAddress,    bh::kConstructTypewriterCaption.kAddress,
+    bh::kConstructRibbonTrail.kAddress, bh::kConstructTintedTrail.kAddress,
+    bh::kConstructRingColumn.kAddress,  bh::kConstructRippleRings.kAddress,
+    bh::kConstructMotionTrail.kAddress, bh::kConstructQuadShell.kAddress,
+    bh::kConstructSpriteBurst.kAddress, bh::kConstructComboScore.kAddress,
+    bh::kConstructSpriteSwarm.kAddress, bh::kConstructSpriteStream.kAddress,
+    bh::kConstructFocusQuad.kAddress,   bh::kConstructTypewriterCaption.kAddress,
 };
 constexpr uint32_t kElementRoutines[] = {
     bh::kConstructPuffCluster.kAddress,
@@ -91,7 +91,9 @@ constexpr uint32_t kClassTables[] = {
     0x8200FBBC, 0x8200FC18, 0x8200FC80, 0x8200FC94, 0x8200FD1C, 0x8200FDA0, kClassTable,
 };
 
-vdk::be_u32& Word(uint32_t address) { return vdk::guest::At<vdk::be_u32>(address); }
+vdk::be_u32& Word(uint32_t address) {
+  return vdk::guest::At<vdk::be_u32>(address);
+}
 
 // The input, as a cursor that gives zeros once used up.
 struct Input {
@@ -101,7 +103,8 @@ struct Input {
   uint8_t Byte() { return at < size ? data[at++] : 0; }
   uint32_t Next() {
     uint32_t w = 0;
-    for (int k = 0; k < 4; ++k) w = (w << 8) | Byte();
+    for (int k = 0; k < 4; ++k)
+      w = (w << 8) | Byte();
     return w;
   }
   // A float: a small one most of the time, else any bit pattern (NaN and infinities included).
@@ -141,7 +144,9 @@ void Outside(vdk::PPCContext& c, uint8_t*) {
   c.r3.u64 = 0;
   c.f1.f64 = 0.0;
 }
-void Start(vdk::PPCContext& c, uint8_t*) { CheckLive(c.r3.u32); }
+void Start(vdk::PPCContext& c, uint8_t*) {
+  CheckLive(c.r3.u32);
+}
 void Construct(vdk::PPCContext& c, uint8_t*) {
   FuzzCheck(IsHeapObject(c.r3.u32), "a constructor given a live heap object");
   Word(c.r3.u32) = kClassTable;
@@ -150,7 +155,9 @@ void Element(vdk::PPCContext&, uint8_t*) {}
 void MethodDelete(vdk::PPCContext&, uint8_t*) {
   FuzzCheck(false, "the deleting destructor is never called through the table");
 }
-void MethodRelease(vdk::PPCContext& c, uint8_t*) { CheckLive(c.r3.u32); }
+void MethodRelease(vdk::PPCContext& c, uint8_t*) {
+  CheckLive(c.r3.u32);
+}
 void MethodTrigger(vdk::PPCContext& c, uint8_t*) {
   CheckLive(c.r3.u32);
   c.r3.u64 = input.Byte() & 1;
@@ -190,9 +197,12 @@ uint32_t PickBehaviourId() {
 int32_t PickEffectId() {
   const uint8_t how = input.Byte();
   switch (how & 3) {
-    case 0: return static_cast<int32_t>(10000 + PickBehaviourId());
-    case 1: return static_cast<int32_t>(input.Next());
-    default: return static_cast<int32_t>((input.Byte() | (input.Byte() << 8)) % 3000);
+    case 0:
+      return static_cast<int32_t>(10000 + PickBehaviourId());
+    case 1:
+      return static_cast<int32_t>(input.Next());
+    default:
+      return static_cast<int32_t>((input.Byte() | (input.Byte() << 8)) % 3000);
   }
 }
 
@@ -206,18 +216,22 @@ class EffectRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
  public:
   EffectRequestsWorld() {
     uint8_t* base = guest_.base();
-    for (const uint32_t a : kOutsideRoutines) vdk::runtime::WriteFunctionTable(base, a, &Outside);
-    for (const uint32_t a : kClassStarts) vdk::runtime::WriteFunctionTable(base, a, &Start);
+    for (const uint32_t a : kOutsideRoutines)
+      vdk::runtime::WriteFunctionTable(base, a, &Outside);
+    for (const uint32_t a : kClassStarts)
+      vdk::runtime::WriteFunctionTable(base, a, &Start);
     for (const uint32_t a : kClassConstructors)
       vdk::runtime::WriteFunctionTable(base, a, &Construct);
-    for (const uint32_t a : kElementRoutines) vdk::runtime::WriteFunctionTable(base, a, &Element);
+    for (const uint32_t a : kElementRoutines)
+      vdk::runtime::WriteFunctionTable(base, a, &Element);
     vdk::runtime::WriteFunctionTable(base, kMethods, &MethodDelete);
     vdk::runtime::WriteFunctionTable(base, kMethods + 4, &MethodRelease);
     vdk::runtime::WriteFunctionTable(base, kMethods + 8, &MethodTrigger);
     vdk::runtime::WriteFunctionTable(base, kMethods + 12, &MethodUpdate);
     vdk::runtime::WriteFunctionTable(base, kMethods + 16, &MethodDraw);
     for (const uint32_t table : kClassTables) {
-      for (uint32_t slot = 0; slot < 5; ++slot) Word(table + 4 * slot) = kMethods + 4 * slot;
+      for (uint32_t slot = 0; slot < 5; ++slot)
+        Word(table + 4 * slot) = kMethods + 4 * slot;
     }
     // The image's constants the kinds and the pass read most.
     PlantFloat(0x82005388, 1.0f);
@@ -238,12 +252,13 @@ class EffectRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
     fx::kResetEffects();
     Word(kTableGuardBelow) = kGuardPattern;
     Word(kTableGuardAbove) = kGuardPattern;
-    for (uint32_t k = 0; k < 24; ++k) PlantFloat(kVectors + 4 * k, 1.0f);
+    for (uint32_t k = 0; k < 24; ++k)
+      PlantFloat(kVectors + 4 * k, 1.0f);
     for (uint32_t step = 0; step < 96 && input.at < input.size; ++step) {
       switch (input.Byte() % 12) {
         case 0:
-          fx::kSpawnEffect(PickEffectId(), kVectors, kVectors + 16,
-                           static_cast<int32_t>(kMaterial), input.Real());
+          fx::kSpawnEffect(PickEffectId(), kVectors, kVectors + 16, static_cast<int32_t>(kMaterial),
+                           input.Real());
           break;
         case 1:
           classes::kCreateEffectInstance(input.Byte() % 61, kVectors, kVectors + 16, kVectors + 32,
@@ -256,21 +271,31 @@ class EffectRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
                                      (input.Byte() & 1) != 0 ? kVectors + 32 : 0, 0, 0,
                                      input.Real(), input.Real());
           break;
-        case 3: bh::kTriggerEffectBehaviourById(PickHandle()); break;
+        case 3:
+          bh::kTriggerEffectBehaviourById(PickHandle());
+          break;
         case 4:
           bh::kRecreateEffectBehaviour(PickHandle(), 10000 + PickBehaviourId(), kVectors,
                                        kVectors + 16, kMaterial, input.Real());
           break;
-        case 5: bh::kClearEffectBehaviourTable(); break;
-        case 6: fx::kResetEffects(); break;
+        case 5:
+          bh::kClearEffectBehaviourTable();
+          break;
+        case 6:
+          fx::kResetEffects();
+          break;
         case 7: {
           const uint32_t at = kVectors + 4 * (input.Byte() % 24);
           const float value = input.Real();
           PlantFloat(at, value);
           break;
         }
-        case 8: classes::kEndEffectInstancesOfKind(input.Byte() % 61); break;
-        default: Frame(); break;
+        case 8:
+          classes::kEndEffectInstancesOfKind(input.Byte() % 61);
+          break;
+        default:
+          Frame();
+          break;
       }
       CheckGuards();
       tavo::fuzz::HeapChecks::AfterStep(heap);

@@ -57,9 +57,10 @@ std::vector<Singleton> Singletons() {
 
 // Every singleton word, id 25's ten and the two combo words included.
 std::vector<uint32_t> SingletonWords() {
-  std::vector<uint32_t> words = {0x8288D5D0, 0x8288D5D4, 0x8288D5E0, 0x8288D5E4,
-                                 0x8288D5E8, 0x8288D654, 0x8288D658, 0x8288D660, 0x8288D664};
-  for (uint32_t k = 0; k < 10; ++k) words.push_back(0x8288D5EC + 4 * k);
+  std::vector<uint32_t> words = {0x8288D5D0, 0x8288D5D4, 0x8288D5E0, 0x8288D5E4, 0x8288D5E8,
+                                 0x8288D654, 0x8288D658, 0x8288D660, 0x8288D664};
+  for (uint32_t k = 0; k < 10; ++k)
+    words.push_back(0x8288D5EC + 4 * k);
   return words;
 }
 
@@ -80,7 +81,8 @@ TEST_F(EffectsBehavioursScenesTest, ALevelResetLetsEverySingletonSpawnANewObject
     EXPECT_EQ(LastStart(s.start, mark), classes::kResolveEffectHandle(handle));
     CheckInvariants("after the spawns");
   }
-  for (int f = 0; f < 3; ++f) RunFrame();
+  for (int f = 0; f < 3; ++f)
+    RunFrame();
   const uint32_t before = BehaviourCount();
   EXPECT_EQ(before, Singletons().size());
   EXPECT_EQ(g_log.updates, 3 * before);
@@ -89,11 +91,15 @@ TEST_F(EffectsBehavioursScenesTest, ALevelResetLetsEverySingletonSpawnANewObject
   // The reset: every behaviour released, the table and every per-kind word cleared, the heap
   // empty with handles restarting at 1.
   const uint32_t releases = g_log.releases;
+  const uint32_t gauges = OutsideCalls(0x821E4EA8) + OutsideCalls(0x821E4F00);
   fx::kResetEffects();
   EXPECT_EQ(g_log.releases - releases, before);
+  EXPECT_EQ(OutsideCalls(0x821E4EA8) + OutsideCalls(0x821E4F00), gauges + 2)
+      << "both gauges hidden";
   EXPECT_EQ(BehaviourCount(), 0u);
   EXPECT_EQ(LiveBehaviourSlots(), 0u);
-  for (const uint32_t word : SingletonWords()) EXPECT_EQ(ReadU32(word), 0u) << std::hex << word;
+  for (const uint32_t word : SingletonWords())
+    EXPECT_EQ(ReadU32(word), 0u) << std::hex << word;
   EXPECT_EQ(BlockCount(), 0u);
   EXPECT_EQ(ReadU32(kNextHandle), 1u);
   EXPECT_EQ(InstanceCount(), 0u);
@@ -116,13 +122,15 @@ TEST_F(EffectsBehavioursScenesTest, ALevelResetLetsEverySingletonSpawnANewObject
     EXPECT_TRUE(IsLiveObject(object));
     CheckInvariants("after the new spawn");
   }
-  for (int f = 0; f < 2; ++f) RunFrame();
+  for (int f = 0; f < 2; ++f)
+    RunFrame();
   EXPECT_EQ(BehaviourCount(), Singletons().size());
 }
 
 // 2048 behaviours, 300 instances and the heap's 5000 objects together for several frames.
 TEST_F(EffectsBehavioursScenesTest, FullTablesAndAFullHeapRunTogetherForSeveralFrames) {
-  for (uint32_t i = 0; i < 2048; ++i) Create(1);
+  for (uint32_t i = 0; i < 2048; ++i)
+    Create(1);
   ASSERT_EQ(BehaviourCount(), 2048u);
   const uint32_t after_behaviours = BlockCount();
   EXPECT_EQ(after_behaviours, 2048u);
@@ -132,7 +140,8 @@ TEST_F(EffectsBehavioursScenesTest, FullTablesAndAFullHeapRunTogetherForSeveralF
   CheckInvariants("the full behaviour table");
 
   // Instances of every kind, element count 4, until the table is full (bounded).
-  for (uint32_t n = 0; n < 1200 && InstanceCount() < 300; ++n) CreateInstance(1 + n % 19, 4);
+  for (uint32_t n = 0; n < 1200 && InstanceCount() < 300; ++n)
+    CreateInstance(1 + n % 19, 4);
   ASSERT_EQ(InstanceCount(), 300u);
   EXPECT_EQ(CreateInstance(1, 4), 0u) << "the 301st instance refused";
   CheckInvariants("the full instance table");
@@ -165,8 +174,10 @@ TEST_F(EffectsBehavioursScenesTest, FullTablesAndAFullHeapRunTogetherForSeveralF
   RunFrame();
   RunFrame();
   EXPECT_EQ(BehaviourCount(), 0u);
-  for (const uint32_t handle : filler) classes::kFreeEffectObject(handle);
-  for (uint32_t kind = 0; kind < 50; ++kind) classes::kEndEffectInstancesOfKind(kind);
+  for (const uint32_t handle : filler)
+    classes::kFreeEffectObject(handle);
+  for (uint32_t kind = 0; kind < 50; ++kind)
+    classes::kEndEffectInstancesOfKind(kind);
   RunFrame();
   EXPECT_EQ(InstanceCount(), 0u);
   EXPECT_EQ(BlockCount(), 0u);
@@ -178,7 +189,8 @@ TEST_F(EffectsBehavioursScenesTest, FullTablesAndAFullHeapRunTogetherForSeveralF
 TEST_F(EffectsBehavioursScenesTest, EveryBehaviourIdSpawnsRunsAndIsReaped) {
   const uint32_t blocks = BlockCount();
   std::vector<uint32_t> ids;
-  for (uint32_t id = 1; id <= 34; ++id) ids.push_back(id);
+  for (uint32_t id = 1; id <= 34; ++id)
+    ids.push_back(id);
   ids.push_back(999);
   for (const uint32_t id : ids) {
     SCOPED_TRACE("id " + std::to_string(id));

@@ -15,7 +15,9 @@ constexpr uint32_t kInstances = 0x82C08FC0;
 constexpr uint32_t kInstanceSize = 208;
 constexpr uint32_t kKindDrawnFlags = 0x82C19140;
 
-uint32_t InstanceAt(uint32_t index) { return kInstances + index * kInstanceSize; }
+uint32_t InstanceAt(uint32_t index) {
+  return kInstances + index * kInstanceSize;
+}
 
 class EffectsClassesScenesTest : public EffectsScenesFixture {
  protected:
@@ -36,10 +38,10 @@ struct KindCase {
 
 // Kinds 1 to 19, element count 8. The sprite (1, made with no width, so its first shrink marks
 // it), the single frame (3) and kinds 10 to 18 are marked by their first frame (still drawn in
-// it) and removed at the start of the second frame's update pass. The spark bursts (4, 5) fade their sparks by
-// the fade rate (300 per second, 1/30 s a frame) from 255: the 26th frame's fade leaves none
-// alive and the 27th pass removes them. The fountains, flutter, swarm and ballistic cloud keep
-// emitting or moving until they are killed.
+// it) and removed at the start of the second frame's update pass. The spark bursts (4, 5) fade
+// their sparks by the fade rate (300 per second, 1/30 s a frame) from 255: the 26th frame's fade
+// leaves none alive and the 27th pass removes them. The fountains, flutter, swarm and ballistic
+// cloud keep emitting or moving until they are killed.
 constexpr KindCase kKindCases[] = {
     {1, 2},  {2, 0},  {3, 2},  {4, 27}, {5, 27}, {6, 0},  {7, 0},  {8, 0},  {9, 0},  {10, 2},
     {11, 2}, {12, 2}, {13, 2}, {14, 2}, {15, 2}, {16, 2}, {17, 2}, {18, 2}, {19, 0},
@@ -78,7 +80,8 @@ TEST_F(EffectsClassesScenesTest, EveryKindIsSteppedAndDrawnUntilItEndsAndFreesIt
 // drawn each pass, then all killed by class and their objects freed.
 TEST_F(EffectsClassesScenesTest, ThreeHundredInstancesOfEveryKindRunTogether) {
   const uint32_t blocks = BlockCount();
-  for (uint32_t n = 0; n < 1200 && InstanceCount() < 300; ++n) CreateInstance(1 + n % 19, 4);
+  for (uint32_t n = 0; n < 1200 && InstanceCount() < 300; ++n)
+    CreateInstance(1 + n % 19, 4);
   ASSERT_EQ(InstanceCount(), 300u);
   EXPECT_EQ(CreateInstance(2, 4), 0u);
   CheckInvariants("the full table");
@@ -87,7 +90,8 @@ TEST_F(EffectsClassesScenesTest, ThreeHundredInstancesOfEveryKindRunTogether) {
     ExpectAllDrawn("frame " + std::to_string(f));
     if (HasFailure()) return;
   }
-  for (uint32_t kind = 1; kind <= 19; ++kind) classes::kEndEffectInstancesOfKind(kind);
+  for (uint32_t kind = 1; kind <= 19; ++kind)
+    classes::kEndEffectInstancesOfKind(kind);
   RunFrame();
   EXPECT_EQ(InstanceCount(), 0u);
   EXPECT_EQ(BlockCount(), blocks);

@@ -123,12 +123,12 @@ inline constexpr uint32_t kClassStarts[] = {
     bh::kInitTypewriterCaption.kAddress, bh::kInitSegmentChain.kAddress,
 };
 inline constexpr uint32_t kClassConstructors[] = {
-    bh::kConstructRibbonTrail.kAddress,  bh::kConstructTintedTrail.kAddress,
-    bh::kConstructRingColumn.kAddress,   bh::kConstructRippleRings.kAddress,
-    bh::kConstructMotionTrail.kAddress,  bh::kConstructQuadShell.kAddress,
-    bh::kConstructSpriteBurst.kAddress,  bh::kConstructComboScore.kAddress,
-    bh::kConstructSpriteSwarm.kAddress,  bh::kConstructSpriteStream.kAddress,
-    bh::kConstructFocusQuad.kAddress,    bh::kConstructTypewriterCaption.kAddress,
+    bh::kConstructRibbonTrail.kAddress, bh::kConstructTintedTrail.kAddress,
+    bh::kConstructRingColumn.kAddress,  bh::kConstructRippleRings.kAddress,
+    bh::kConstructMotionTrail.kAddress, bh::kConstructQuadShell.kAddress,
+    bh::kConstructSpriteBurst.kAddress, bh::kConstructComboScore.kAddress,
+    bh::kConstructSpriteSwarm.kAddress, bh::kConstructSpriteStream.kAddress,
+    bh::kConstructFocusQuad.kAddress,   bh::kConstructTypewriterCaption.kAddress,
 };
 // Element constructors and destructors: r3 back.
 inline constexpr uint32_t kElementRoutines[] = {
@@ -208,7 +208,8 @@ template <size_t... I>
 constexpr std::array<vdk::GuestFunction, sizeof...(I)> StartTable(std::index_sequence<I...>) {
   return {&ClassStart<I>...};
 }
-inline constexpr auto kStartStandIns = StartTable(std::make_index_sequence<std::size(kClassStarts)>{});
+inline constexpr auto kStartStandIns =
+    StartTable(std::make_index_sequence<std::size(kClassStarts)>{});
 inline void ClassConstructor(vdk::PPCContext& c, uint8_t*) {
   ++g_log.constructed;
   if (HandleAt(c.r3.u32) == 0) ++g_log.stale_calls;
@@ -253,28 +254,32 @@ class EffectsScenesFixture : public GuestTest {
       RegisterRaw(kOutsideRoutines[i], kOutsideStandIns[i]);
     for (size_t i = 0; i < std::size(kClassStarts); ++i)
       RegisterRaw(kClassStarts[i], kStartStandIns[i]);
-    for (const uint32_t a : kClassConstructors) RegisterRaw(a, &ClassConstructor);
-    for (const uint32_t a : kElementRoutines) RegisterRaw(a, &ElementRoutine);
+    for (const uint32_t a : kClassConstructors)
+      RegisterRaw(a, &ClassConstructor);
+    for (const uint32_t a : kElementRoutines)
+      RegisterRaw(a, &ElementRoutine);
     RegisterRaw(kSceneMethods, &MethodDelete);
     RegisterRaw(kSceneMethods + 4, &MethodRelease);
     RegisterRaw(kSceneMethods + 8, &MethodTrigger);
     RegisterRaw(kSceneMethods + 12, &MethodUpdate);
     RegisterRaw(kSceneMethods + 16, &MethodDraw);
-    for (const uint32_t table : kClassTables) PlantTable(table);
+    for (const uint32_t table : kClassTables)
+      PlantTable(table);
     PlantTable(kSceneTable);
     // The image's constants the kinds and the pass read most.
-    PlantFloat(0x82005388, 1.0f);            // 1.0
-    PlantFloat(0x82005390, 0.0f);            // 0.0
-    PlantFloat(0x820056A8, 0.5f);            // 0.5
-    PlantFloat(0x82005DB8, 255.0f);          // the colour byte scale
-    PlantFloat(0x82005DC0, 300.0f);          // the instances' fade rate (alpha per second)
+    PlantFloat(0x82005388, 1.0f);             // 1.0
+    PlantFloat(0x82005390, 0.0f);             // 0.0
+    PlantFloat(0x820056A8, 0.5f);             // 0.5
+    PlantFloat(0x82005DB8, 255.0f);           // the colour byte scale
+    PlantFloat(0x82005DC0, 300.0f);           // the instances' fade rate (alpha per second)
     PlantFloat(0x82009F18, 1.0f / 32768.0f);  // the random scale
     PlantFloat(kClockScale, 1.0f / 60.0f);
     PlantFloat(kDeltaCeiling, 0.1f);
     PlantFloat(kDeltaCapped, 0.1f);
     PlantVec(kPosition, 1.0f, 2.0f, 3.0f);
     PlantVec(kDirection, 0.0f, 1.0f, 0.0f, 0.0f);
-    for (uint32_t k = 0; k < 4; ++k) PlantVec(kScratch + 16 * k, 0.5f, 0.25f, 1.0f);
+    for (uint32_t k = 0; k < 4; ++k)
+      PlantVec(kScratch + 16 * k, 0.5f, 0.25f, 1.0f);
     PlantU32(kTimeCounter, 600);
     PlantU32(kFrameCounter, 1);
     classes::kRegisterEffectKinds();
@@ -288,7 +293,8 @@ class EffectsScenesFixture : public GuestTest {
   }
 
   void PlantTable(uint32_t table) {
-    for (uint32_t slot = 0; slot < 5; ++slot) PlantU32(table + 4 * slot, kSceneMethods + 4 * slot);
+    for (uint32_t slot = 0; slot < 5; ++slot)
+      PlantU32(table + 4 * slot, kSceneMethods + 4 * slot);
   }
   void PlantVec(uint32_t at, float x, float y, float z, float w = 1.0f) {
     PlantFloat(at, x);
@@ -326,7 +332,8 @@ class EffectsScenesFixture : public GuestTest {
   uint32_t BehaviourCount() const { return ReadU32(kBehaviourCount); }
   uint32_t LiveBehaviourSlots() const {
     uint32_t live = 0;
-    for (uint32_t slot = 0; slot < 2048; ++slot) live += ReadU32(kBehaviourTable + 4 * slot) != 0;
+    for (uint32_t slot = 0; slot < 2048; ++slot)
+      live += ReadU32(kBehaviourTable + 4 * slot) != 0;
     return live;
   }
   uint32_t OutsideCalls(uint32_t address) const {
