@@ -185,7 +185,8 @@ TEST_F(EffectsBehavioursScenesTest, FullTablesAndAFullHeapRunTogetherForSeveralF
 
 // Every behaviour id through the effect dispatcher (effect ids 10001 to 10034 and 10999): the ids
 // with a class make one object each (ids 3, 6, 7, 8 and 11 make none), every object is updated
-// once per engine frame and drawn every pass, and once they finish the reap frees every block.
+// once per engine frame and drawn every pass; a trigger by handle and then the updates finish
+// them, and the reap frees every block.
 TEST_F(EffectsBehavioursScenesTest, EveryBehaviourIdSpawnsRunsAndIsReaped) {
   const uint32_t blocks = BlockCount();
   std::vector<uint32_t> ids;
@@ -209,12 +210,19 @@ TEST_F(EffectsBehavioursScenesTest, EveryBehaviourIdSpawnsRunsAndIsReaped) {
     EXPECT_EQ(g_log.updates - updates, 30u);
     EXPECT_EQ(g_log.draws - draws, 30u);
   }
+  // A trigger by handle finishes the last one (the stand-in's trigger answers 1); the next reap
+  // frees it.
+  EXPECT_EQ(bh::kTriggerEffectBehaviourById(ReadU32(0x8288D5B4)), 1u);
+  EXPECT_EQ(g_log.triggers, 1u);
+  RunFrame();
+  EXPECT_EQ(BehaviourCount(), 29u);
+  EXPECT_EQ(BlockCount(), blocks + 29);
   g_log.finish_in_update = true;
   RunFrame();  // the updates finish them
-  EXPECT_EQ(BehaviourCount(), 30u);
+  EXPECT_EQ(BehaviourCount(), 29u);
   const uint32_t releases = g_log.releases;
   RunFrame();  // the reap releases and frees them
-  EXPECT_EQ(g_log.releases - releases, 30u);
+  EXPECT_EQ(g_log.releases - releases, 29u);
   EXPECT_EQ(BehaviourCount(), 0u);
   EXPECT_EQ(BlockCount(), blocks);
 }
