@@ -1,0 +1,332 @@
+// Effect requests as scripts, event tracks and the game's code may make them, and frames: effect
+// ids below and above 10000 through the dispatcher, instances of any kind (0 to 60) with hostile
+// counts and floats (NaN, infinities, huge values), behaviour ids, triggers and re-starts by any
+// handle, the behaviour table's clear and the effects reset, and the per-frame pass with a
+// stepping clock. Everything of the effect subsystems is real; the effect heap moves every live
+// block on every allocation and free and poisons what it left, the process heap is in checking
+// mode. The renderer, the engine's queries and the reset's other services answer 0; the
+// behaviour classes that are not built are stand-ins that check their object is a live heap
+// object at its current address. After every frame the effect heap's invariant holds.
+#include <cstdint>
+#include <cstring>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/function_table.h>
+#include <vdkruntime/heap/process_heap.h>
+
+#include "effects/behaviours/behaviours_api.h"
+#include "effects/behaviours/behaviours_records.h"
+#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/classes/classes_api.h"
+#include "effects/classes/classes_records.h"
+#include "effects/classes/heap/heap_api.h"
+#include "effects/particles/particles_api.h"
+#include "effects/particles/reset/reset_api.h"
+#include "fuzz_checked_world.h"
+#include "fuzz_target.h"
+
+namespace {
+
+using tavo::fuzz::Bind;
+using tavo::fuzz::FuzzCheck;
+namespace bh = tavo::effects::behaviours;
+namespace classes = tavo::effects::classes;
+namespace fx = tavo::effects::particles;
+
+constexpr uint32_t kView = 0x82561000;
+constexpr uint32_t kVectors = 0x82560000;  // position, direction and four scratch vectors
+constexpr uint32_t kMaterial = 0x82562000;
+constexpr uint32_t kTimeCounter = 0x82C0628C;
+constexpr uint32_t kFrameCounter = 0x82C06284;
+constexpr uint32_t kClassTable = 0x82563000;  // the table the constructor stand-ins store
+constexpr uint32_t kMethods = 0x82700000;     // the five methods of every class table
+constexpr uint32_t kTableGuardBelow = bh::kEffectBehaviourTableAddress - 4;
+constexpr uint32_t kTableGuardAbove =
+    bh::kEffectBehaviourTableAddress + 4 * bh::kEffectBehaviourTableSize;
+constexpr uint32_t kGuardPattern = 0x5A5A5A5A;
+
+// Routines outside the effect subsystems: renderer, engine queries, screen, text, surface and
+// sound services.
+constexpr uint32_t kOutsideRoutines[] = {
+    0x821EC988, 0x821ECA50, 0x821E1988, 0x821E6830, 0x821EC468, 0x821F1E48, 0x821F1E50,
+    0x821F1DD0, 0x821D3758, 0x821D38A0, 0x821D38B0, 0x821D3DB8, 0x821D3A50, 0x821D4808,
+    0x821D4098, 0x821D4AA8, 0x821D2110, 0x821D1FB0, 0x821E85C0, 0x821EA0C8, 0x821E9DE0,
+    0x821E9618, 0x821E21B8, 0x821EAF10, 0x821EB990, 0x821EC558, 0x821EC738, 0x821E3C70,
+    0x821E30E0, 0x821E67A8, 0x821E4EA8, 0x821E4F00, 0x821E4F10, 0x821E5C20, 0x821E72E0,
+    0x821DFFC0, 0x821C4BF0, 0x821BD108, 0x821C5AF0, 0x821C5B68, 0x821EFB88, 0x821EECD8,
+    0x821EFBF0, 0x822233F0, 0x82223520, 0x821437D0, 0x82102528, 0x820FFBE0, 0x8210FE98,
+};
+constexpr uint32_t kClassStarts[] = {
+    bh::kInitSparkBurst.kAddress,        bh::kInitAnimatedPuff.kAddress,
+    bh::kInitSpinningGlow.kAddress,      bh::kInitBeam.kAddress,
+    bh::kInitDriftingPuff.kAddress,      bh::kEmitRibbonTrail.kAddress,
+    bh::kInitBillboardRing.kAddress,     bh::kEmitTintedTrail.kAddress,
+    bh::kAddPuffCluster.kAddress,        bh::kEmitPuffTrail.kAddress,
+    bh::kInitFadeInOutSprite.kAddress,   bh::kInitScalingSprite.kAddress,
+    bh::kInitMaterialScroll.kAddress,    bh::kInitSegmentQuad.kAddress,
+    bh::kInitShardCluster.kAddress,      bh::kInitRingColumn.kAddress,
+    bh::kInitRippleRings.kAddress,       bh::kStartMotionTrail.kAddress,
+    bh::kStartQuadShell.kAddress,        bh::kStartSpriteBurst.kAddress,
+    bh::kInitDelayedFadeSprite.kAddress, bh::kApplyComboCommand.kAddress,
+    bh::kInitSpriteSwarm.kAddress,       bh::kInitFadingSprite.kAddress,
+    bh::kInitSpriteStream.kAddress,      bh::kInitFocusQuad.kAddress,
+    bh::kInitTypewriterCaption.kAddress, bh::kInitSegmentChain.kAddress,
+};
+constexpr uint32_t kClassConstructors[] = {
+    bh::kConstructRibbonTrail.kAddress, bh::kConstructTintedTrail.kAddress,
+    bh::kConstructRingColumn.kAddress,  bh::kConstructRippleRings.kAddress,
+    bh::kConstructMotionTrail.kAddress, bh::kConstructQuadShell.kAddress,
+    bh::kConstructSpriteBurst.kAddress, bh::kConstructComboScore.kAddress,
+    bh::kConstructSpriteSwarm.kAddress, bh::kConstructSpriteStream.kAddress,
+    bh::kConstructFocusQuad.kAddress,   bh::kConstructTypewriterCaption.kAddress,
+};
+constexpr uint32_t kElementRoutines[] = {
+    bh::kConstructPuffCluster.kAddress,
+    bh::kConstructDebrisShard.kAddress,
+    bh::kDestroyDebrisShard.kAddress,
+};
+constexpr uint32_t kClassTables[] = {
+    0x8200F9A4, 0x8200F9B8, 0x8200F9CC, 0x8200F9E0, 0x8200F9F4, 0x8200FA08, 0x8200FA1C,
+    0x8200FA30, 0x8200FA54, 0x8200FA74, 0x8200FAAC, 0x8200FAC0, 0x8200FAD4, 0x8200FAE8,
+    0x8200FBBC, 0x8200FC18, 0x8200FC80, 0x8200FC94, 0x8200FD1C, 0x8200FDA0, kClassTable,
+};
+
+vdk::be_u32& Word(uint32_t address) {
+  return vdk::guest::At<vdk::be_u32>(address);
+}
+
+// The input, as a cursor that gives zeros once used up.
+struct Input {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t at = 0;
+  uint8_t Byte() { return at < size ? data[at++] : 0; }
+  uint32_t Next() {
+    uint32_t w = 0;
+    for (int k = 0; k < 4; ++k)
+      w = (w << 8) | Byte();
+    return w;
+  }
+  // A float: a small one most of the time, else any bit pattern (NaN and infinities included).
+  float Real() {
+    const uint8_t how = Byte();
+    if ((how & 3) != 0) return static_cast<float>(static_cast<int8_t>(Byte())) * 0.25f;
+    const uint32_t w = Next();
+    float f;
+    std::memcpy(&f, &w, 4);
+    return f;
+  }
+};
+Input input;
+uint32_t depth = 0;  // nested requests from inside stand-ins
+
+// The data of a registered block of the effect heap.
+bool IsHeapObject(uint32_t address) {
+  const uint32_t count = *classes::kEffectBlockCount;
+  for (uint32_t i = 0; i < count && i < classes::kEffectBlockCapacity; ++i) {
+    const classes::EffectBlockEntry& entry = classes::kEffectBlockEntries[i];
+    if (entry.handle != 0 && entry.block + classes::kEffectBlockHeaderSize == address) return true;
+  }
+  return false;
+}
+bool IsClassTable(uint32_t word) {
+  for (const uint32_t t : kClassTables) {
+    if (word == t) return true;
+  }
+  return false;
+}
+void CheckLive(uint32_t object) {
+  FuzzCheck(IsHeapObject(object), "a class routine called on a live heap object");
+  FuzzCheck(IsClassTable(Word(object)), "the object's table word intact");
+}
+
+void Outside(vdk::PPCContext& c, uint8_t*) {
+  c.r3.u64 = 0;
+  c.f1.f64 = 0.0;
+}
+void Start(vdk::PPCContext& c, uint8_t*) {
+  CheckLive(c.r3.u32);
+}
+void Construct(vdk::PPCContext& c, uint8_t*) {
+  FuzzCheck(IsHeapObject(c.r3.u32), "a constructor given a live heap object");
+  Word(c.r3.u32) = kClassTable;
+}
+void Element(vdk::PPCContext&, uint8_t*) {}
+void MethodDelete(vdk::PPCContext&, uint8_t*) {
+  FuzzCheck(false, "the deleting destructor is never called through the table");
+}
+void MethodRelease(vdk::PPCContext& c, uint8_t*) {
+  CheckLive(c.r3.u32);
+}
+void MethodTrigger(vdk::PPCContext& c, uint8_t*) {
+  CheckLive(c.r3.u32);
+  c.r3.u64 = input.Byte() & 1;
+}
+// An update may finish its behaviour or make a request of its own (which may move the heap).
+void MethodUpdate(vdk::PPCContext& c, uint8_t*) {
+  const uint32_t object = c.r3.u32;
+  CheckLive(object);
+  const uint8_t what = input.Byte();
+  if ((what & 1) != 0) vdk::guest::At<bh::EffectBehaviour>(object).finished = 1;
+  if ((what & 6) == 2 && depth < 3) {
+    ++depth;
+    bh::kCreateEffectBehaviour(input.Byte() % 36, kVectors, kVectors + 16, kMaterial, 0, 0, 0, 0,
+                               1.0f, input.Real());
+    --depth;
+  }
+}
+void MethodDraw(vdk::PPCContext& c, uint8_t*) {
+  CheckLive(c.r3.u32);
+  FuzzCheck(c.r4.u32 == kView, "the view passed on");
+}
+
+uint32_t PickHandle() {
+  const uint8_t how = input.Byte();
+  if ((how & 3) == 0) return input.Next();
+  if ((how & 3) == 1) return *bh::kLastEffectBehaviour;
+  return bh::kEffectBehaviourTable[(how | (input.Byte() << 8)) % 2048];
+}
+
+uint32_t PickBehaviourId() {
+  const uint8_t how = input.Byte();
+  if ((how & 7) == 0) return input.Next();
+  if ((how & 7) == 1) return 999;
+  return input.Byte() % 37;
+}
+
+int32_t PickEffectId() {
+  const uint8_t how = input.Byte();
+  switch (how & 3) {
+    case 0:
+      return static_cast<int32_t>(10000 + PickBehaviourId());
+    case 1:
+      return static_cast<int32_t>(input.Next());
+    default:
+      return static_cast<int32_t>((input.Byte() | (input.Byte() << 8)) % 3000);
+  }
+}
+
+uint32_t PickCount() {
+  const uint32_t counts[] = {0, 1, 8, 64, 0x7FFF, 0xFFFF, 0x7FFFFFFF, 0xFFFFFFFF};
+  const uint8_t how = input.Byte();
+  return (how & 8) != 0 ? counts[how & 7] : input.Byte();
+}
+
+class EffectRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
+ public:
+  EffectRequestsWorld() {
+    uint8_t* base = guest_.base();
+    for (const uint32_t a : kOutsideRoutines)
+      vdk::runtime::WriteFunctionTable(base, a, &Outside);
+    for (const uint32_t a : kClassStarts)
+      vdk::runtime::WriteFunctionTable(base, a, &Start);
+    for (const uint32_t a : kClassConstructors)
+      vdk::runtime::WriteFunctionTable(base, a, &Construct);
+    for (const uint32_t a : kElementRoutines)
+      vdk::runtime::WriteFunctionTable(base, a, &Element);
+    vdk::runtime::WriteFunctionTable(base, kMethods, &MethodDelete);
+    vdk::runtime::WriteFunctionTable(base, kMethods + 4, &MethodRelease);
+    vdk::runtime::WriteFunctionTable(base, kMethods + 8, &MethodTrigger);
+    vdk::runtime::WriteFunctionTable(base, kMethods + 12, &MethodUpdate);
+    vdk::runtime::WriteFunctionTable(base, kMethods + 16, &MethodDraw);
+    for (const uint32_t table : kClassTables) {
+      for (uint32_t slot = 0; slot < 5; ++slot)
+        Word(table + 4 * slot) = kMethods + 4 * slot;
+    }
+    // The image's constants the kinds and the pass read most.
+    PlantFloat(0x82005388, 1.0f);
+    PlantFloat(0x820056A8, 0.5f);
+    PlantFloat(0x82005DB8, 255.0f);
+    PlantFloat(0x82005DC0, 300.0f);
+    PlantFloat(0x82009F18, 1.0f / 32768.0f);
+    PlantFloat(0x82005DA0, 1.0f / 60.0f);
+    PlantFloat(0x8200F120, 0.1f);
+    PlantFloat(0x8200F514, 0.1f);
+  }
+
+  void Run(const uint8_t* data, size_t size) {
+    vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
+    input = {data, size, 0};
+    depth = 0;
+    classes::ScopedEffectHeapMoving moving;
+    fx::kResetEffects();
+    Word(kTableGuardBelow) = kGuardPattern;
+    Word(kTableGuardAbove) = kGuardPattern;
+    for (uint32_t k = 0; k < 24; ++k)
+      PlantFloat(kVectors + 4 * k, 1.0f);
+    for (uint32_t step = 0; step < 96 && input.at < input.size; ++step) {
+      switch (input.Byte() % 12) {
+        case 0:
+          fx::kSpawnEffect(PickEffectId(), kVectors, kVectors + 16, static_cast<int32_t>(kMaterial),
+                           input.Real());
+          break;
+        case 1:
+          classes::kCreateEffectInstance(input.Byte() % 61, kVectors, kVectors + 16, kVectors + 32,
+                                         kVectors + 48, kVectors + 64, kVectors + 80, kMaterial,
+                                         input.Next(), input.Real(), input.Real(), input.Real(),
+                                         input.Real(), input.Next(), PickCount());
+          break;
+        case 2:
+          bh::kCreateEffectBehaviour(PickBehaviourId(), kVectors, kVectors + 16, kMaterial, 0,
+                                     (input.Byte() & 1) != 0 ? kVectors + 32 : 0, 0, 0,
+                                     input.Real(), input.Real());
+          break;
+        case 3:
+          bh::kTriggerEffectBehaviourById(PickHandle());
+          break;
+        case 4:
+          bh::kRecreateEffectBehaviour(PickHandle(), 10000 + PickBehaviourId(), kVectors,
+                                       kVectors + 16, kMaterial, input.Real());
+          break;
+        case 5:
+          bh::kClearEffectBehaviourTable();
+          break;
+        case 6:
+          fx::kResetEffects();
+          break;
+        case 7: {
+          const uint32_t at = kVectors + 4 * (input.Byte() % 24);
+          const float value = input.Real();
+          PlantFloat(at, value);
+          break;
+        }
+        case 8:
+          classes::kEndEffectInstancesOfKind(input.Byte() % 61);
+          break;
+        default:
+          Frame();
+          break;
+      }
+      CheckGuards();
+      tavo::fuzz::HeapChecks::AfterStep(heap);
+    }
+    Frame();
+    fx::kResetEffects();
+    FuzzCheck(*classes::kEffectBlockCount == 0, "the reset leaves no heap object");
+    checks_.AfterRun(heap);
+  }
+
+ private:
+  static void PlantFloat(uint32_t address, float value) {
+    vdk::guest::At<vdk::be_f32>(address) = value;
+  }
+  void Frame() {
+    Word(kTimeCounter) = Word(kTimeCounter) + 1 + (input.Byte() & 3);
+    Word(kFrameCounter) = Word(kFrameCounter) + 1;
+    bh::kRunEffectsFrame(kView);
+    FuzzCheck(classes::CheckEffectHeap().empty(), "the effect heap's invariant holds");
+    FuzzCheck(*classes::kEffectInstanceCount <= classes::kEffectInstanceCapacity,
+              "the instance count stays in the table");
+    CheckGuards();
+  }
+  static void CheckGuards() {
+    FuzzCheck(Word(kTableGuardBelow) == kGuardPattern, "nothing written below the table");
+    FuzzCheck(Word(kTableGuardAbove) == kGuardPattern, "nothing written above the table");
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return tavo::fuzz::RunInWorld<EffectRequestsWorld>(data, size);
+}
