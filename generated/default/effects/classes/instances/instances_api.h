@@ -24,22 +24,23 @@ inline constexpr vdk::guest::Entry<
     kCreateEffectInstance;
 // The first live instance of kind, or 0.
 inline constexpr vdk::guest::Entry<0x821A56B8, uint32_t(uint32_t kind)> kFindEffectInstance;
-// Marks every live instance of kind ended (bit 0 of its flags word). Also KillEffectInstances.
-inline constexpr vdk::guest::Entry<0x821A5710, void(uint32_t kind)> kEndEffectInstancesOfKind;
-inline constexpr auto kKillEffectInstances = kEndEffectInstancesOfKind;
-// The same for the live instances of kind whose key word (+8) equals key. Also
-// KillTaggedEffectInstances.
-inline constexpr vdk::guest::Entry<0x821A5750, void(uint32_t kind, uint32_t key)>
-    kEndTaggedEffectInstances;
-inline constexpr auto kKillTaggedEffectInstances = kEndTaggedEffectInstances;
-// The per-pass step and the drawing (for the view transform) of the live instances. Also
-// UpdateEffectInstances and DrawEffectInstances.
-inline constexpr vdk::guest::Entry<0x821A5430, void()> kStepEffectClassInstances;
-// Draws the live effect-class instances for the view (its camera transform).
-inline constexpr vdk::guest::Entry<0x821A54C8, void(uint32_t view)> kDrawEffectClassInstances;
-inline constexpr auto kDrawEffectInstances = kDrawEffectClassInstances;
-// The update pass (StepEffectClassInstances) under its other name.
-inline constexpr auto kUpdateEffectInstances = kStepEffectClassInstances;
+// Marks every live instance of kind ended (bit 0 of its flags word). Also
+// EndEffectInstancesOfKind.
+inline constexpr vdk::guest::Entry<0x821A5710, void(uint32_t kind)> kKillEffectInstances;
+inline constexpr auto kEndEffectInstancesOfKind = kKillEffectInstances;
+// The same for the live instances of kind whose tag word (+8) equals tag. Also
+// EndTaggedEffectInstances.
+inline constexpr vdk::guest::Entry<0x821A5750, void(uint32_t kind, uint32_t tag)>
+    kKillTaggedEffectInstances;
+inline constexpr auto kEndTaggedEffectInstances = kKillTaggedEffectInstances;
+// The update pass: removes the ended instances, then runs Update1, Update2 and Update3 of every
+// live one. Also StepEffectClassInstances.
+inline constexpr vdk::guest::Entry<0x821A5430, void()> kUpdateEffectInstances;
+inline constexpr auto kStepEffectClassInstances = kUpdateEffectInstances;
+// Draws the live instances for the view (its camera transform), batched by kind. Also
+// DrawEffectClassInstances.
+inline constexpr vdk::guest::Entry<0x821A54C8, void(uint32_t view)> kDrawEffectInstances;
+inline constexpr auto kDrawEffectClassInstances = kDrawEffectInstances;
 
 // The kinds' routines are called in the register forms of kinds/kind_forms.h.
 

@@ -77,7 +77,7 @@ void RotateMotionObject(uint32_t motion, uint32_t rotation) {
     motion::camera::kApplyMotionPivotTurn(motion);
   }
 }
-VDK_GUEST_FUNCTION(kRotateMotionObject, RotateMotionObject);
+VDK_GUEST_FUNCTION(motion::camera::kApplyMotionRotation, RotateMotionObject);
 
 void SetMotionSpeedX(uint32_t motion, float speed) {
   vdk::guest::Enter(kSetMotionSpeedX);
