@@ -28,6 +28,7 @@ inline void PutFloat(uint32_t address, float value) {
 // The input, read from the front; past its end every byte is 0.
 class Input {
  public:
+  Input() = default;
   Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
   bool More() const { return at_ < size_; }
@@ -48,8 +49,8 @@ class Input {
   }
 
  private:
-  const uint8_t* data_;
-  size_t size_;
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
   size_t at_ = 0;
 };
 
