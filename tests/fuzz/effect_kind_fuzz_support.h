@@ -32,6 +32,7 @@ class Input {
   Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
   bool More() const { return at_ < size_; }
+  size_t Used() const { return at_; }  // bytes read so far (never more than the size)
   uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
   // Four bytes, the first the most significant.
   uint32_t Word() {
