@@ -1,4 +1,4 @@
-// Pieces the effect-kind fuzz targets share: guest words by address, the input read as bytes,
+// What the effect-kind fuzz targets share: guest words by address, the input read as bytes,
 // words and floats, the instance search's stand-in, guard words around the areas the kinds may
 // write, and other heap objects allocated and freed between the calls.
 #pragma once
