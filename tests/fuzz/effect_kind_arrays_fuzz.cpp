@@ -6,7 +6,7 @@
 // After every call the heap's invariant holds, the renderer is never handed more elements than
 // the array holds, and nothing outside the heap's region and the instance records is written.
 #include <cstdint>
-#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <vdk/guest/guest.h>
@@ -17,12 +17,14 @@
 #include "effects/classes/kinds/ballistic_cloud/ballistic_cloud_api.h"
 #include "effects/classes/kinds/flutter/flutter_api.h"
 #include "effects/classes/kinds/swarm/swarm_api.h"
+#include "effect_kind_fuzz_support.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 
 namespace {
 
 using tavo::fuzz::FuzzCheck;
+using namespace tavo::fuzz::effect_kinds;
 namespace classes = tavo::effects::classes;
 
 constexpr uint32_t kInstances = 0x82C08FC0;  // three records of 208 bytes
@@ -31,7 +33,6 @@ constexpr uint32_t kRecordSize = 208;
 constexpr uint32_t kPosition = 0x82950000;   // four floats
 constexpr uint32_t kDirection = 0x82950010;  // four floats
 constexpr uint32_t kFrameDelta = 0x8288B414;
-constexpr uint32_t kGuard = 0xC0FFEE52;
 constexpr uint32_t kGuards[] = {kInstances - 4, kInstances + kSlots * kRecordSize,
                                 classes::kEffectHeapStart - 4, classes::kEffectHeapEnd + 4};
 
@@ -44,13 +45,6 @@ constexpr uint32_t kConstants[] = {
     0x82009C2C, 0x82009D68, 0x82009E50, 0x82009F18, 0x8200F400, 0x8200F424, 0x8200F42C,
     0x8200F480, 0x8200FE90, 0x8200FE98, 0x8200FE9C};
 
-void Put32(uint32_t address, uint32_t value) { vdk::guest::At<vdk::be_u32>(address) = value; }
-uint32_t Get32(uint32_t address) { return vdk::guest::At<vdk::be_u32>(address); }
-void PutFloat(uint32_t address, float value) { vdk::guest::At<vdk::be_f32>(address) = value; }
-
-uint32_t g_found = 0;  // the instance search's answer
-
-uint32_t FindInstance(uint32_t) { return g_found; }
 // The renderer's swarm routine: the elements it is handed lie in one heap object.
 void DrawElements(uint32_t, uint32_t records, uint32_t count, uint32_t, uint32_t, float, float) {
   if (count == 0) return;
@@ -68,19 +62,10 @@ class EffectKindArraysWorld : public tavo::fuzz::CheckedGuestWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int k = 0; k < 4; ++k) w = (w << 8) | byte();
-      return w;
-    };
-    auto real = [&]() {
-      const uint32_t w = word();
-      float f;
-      std::memcpy(&f, &w, sizeof f);
-      return f;
-    };
+    Input in(data, size);
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
+    auto real = [&] { return in.Real(); };
     const classes::ScopedEffectHeapMoving moving{(byte() & 1) != 0};
     // Mostly small, ordinary constants; some taken whole from the input.
     for (uint32_t address : kConstants) {
@@ -89,14 +74,14 @@ class EffectKindArraysWorld : public tavo::fuzz::CheckedGuestWorld {
     }
     if (byte() < 128) PutFloat(0x82009F18, 1.0f / 32768.0f);
     for (uint32_t k = 0; k < kSlots * kRecordSize; k += 4) Put32(kInstances + k, 0);
-    for (uint32_t guard : kGuards) Put32(guard, kGuard);
+    PlantGuards(kGuards, std::size(kGuards));
     PutFloat(kFrameDelta, 1.0f / 30.0f);
     classes::kResetEffectHeap();
     kinds_.assign(kSlots, 0);
-    others_.clear();
-    g_found = 0;
+    others_.Clear();
+    g_found_instance = 0;
 
-    for (int op = 0; op < 64 && at < size; ++op) {
+    for (int op = 0; op < 64 && in.More(); ++op) {
       const uint8_t code = byte();
       const uint32_t slot = byte() % kSlots;
       const uint32_t record = kInstances + slot * kRecordSize;
@@ -110,7 +95,7 @@ class EffectKindArraysWorld : public tavo::fuzz::CheckedGuestWorld {
               scale < 200 ? scale % 24 : scale < 250 ? word() % 256 : word() | 0x10000;
           for (uint32_t k = 0; k < 4; ++k) PutFloat(kPosition + 4 * k, real());
           for (uint32_t k = 0; k < 4; ++k) PutFloat(kDirection + 4 * k, real());
-          g_found = byte() < 32 ? record : 0;
+          g_found_instance = byte() < 32 ? record : 0;
           const uint32_t kind = 7 + byte() % 3;
           // Now and then a vector address that holds nothing: 0, an unmapped page or a forged
           // word.
@@ -152,23 +137,19 @@ class EffectKindArraysWorld : public tavo::fuzz::CheckedGuestWorld {
           break;
         }
         case 6:
-          if (byte() < 160 || others_.empty()) {
-            const uint32_t handle = classes::kAllocEffectObject(byte() * 8u);
-            if (handle != 0) others_.push_back(handle);
+          if (byte() < 160 || others_.Empty()) {
+            others_.Alloc(in);
           } else {
-            const size_t pick = byte() % others_.size();
-            classes::kFreeEffectObject(others_[pick]);
-            others_.erase(others_.begin() + static_cast<std::ptrdiff_t>(pick));
+            others_.FreeOne(in);
           }
           break;
         default:
           PutFloat(kFrameDelta, real());
           break;
       }
-      FuzzCheck(classes::CheckEffectHeap().empty(), "the heap's invariant holds after every call");
+      CheckEffectHeapInvariant();
     }
-    for (uint32_t guard : kGuards)
-      FuzzCheck(Get32(guard) == kGuard, "nothing outside the records and the heap is written");
+    CheckGuards(kGuards, std::size(kGuards));
     checks_.AfterRun(*vdk::heap::ProcessHeap());
   }
 
@@ -192,7 +173,7 @@ class EffectKindArraysWorld : public tavo::fuzz::CheckedGuestWorld {
   }
 
   std::vector<uint32_t> kinds_;
-  std::vector<uint32_t> others_;
+  OtherObjects others_;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "effects/classes/kinds/shell_burst/shell_burst_api.h"
 #include "effects/classes/kinds/spike_star/spike_star_api.h"
 #include "effects/classes/kinds/sprite_line/sprite_line_api.h"
+#include "effect_kind_fuzz_support.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 
@@ -24,16 +25,10 @@ namespace {
 
 namespace fx = tavo::effects::classes;
 using tavo::fuzz::FuzzCheck;
+using namespace tavo::fuzz::effect_kinds;
 
 constexpr uint32_t kDirection = 0x82950000;
 constexpr uint32_t kPosition = 0x82950010;
-
-void Put32(uint32_t address, uint32_t value) {
-  vdk::guest::At<vdk::be_u32>(address) = value;
-}
-void PutFloat(uint32_t address, float value) {
-  vdk::guest::At<vdk::be_f32>(address) = value;
-}
 
 void SetAlpha(double) {}
 uint32_t Billboard(uint32_t, uint32_t, float, float, float, float, float, float, uint32_t,
@@ -90,20 +85,10 @@ class QuadKindsWorld : public tavo::fuzz::CheckedGuestWorld {
 
   void Run(const uint8_t* data, size_t size) {
     vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int k = 0; k < 4; ++k)
-        w = (w << 8) | byte();
-      return w;
-    };
-    auto real = [&]() -> float {
-      const uint32_t w = word();
-      float f;
-      std::memcpy(&f, &w, 4);
-      return f;
-    };
+    Input in(data, size);
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
+    auto real = [&] { return in.Real(); };
     const uint8_t ops = byte();
     fx::SetEffectHeapMovingMode((ops & 64) != 0);
     fx::kResetEffectHeap();
@@ -122,9 +107,10 @@ class QuadKindsWorld : public tavo::fuzz::CheckedGuestWorld {
     PutFloat(0x8288B414, real());
     // The instance table's first records from the rest of the input.
     std::memset(vdk::guest::HostOf(fx::kEffectInstanceTableAddress), 0, 4 * 208);
-    const size_t rest = size - at < 4 * 208 ? size - at : 4 * 208;
+    const size_t used = in.Used();
+    const size_t rest = size - used < 4 * 208 ? size - used : 4 * 208;
     if (rest != 0)
-      std::memcpy(vdk::guest::HostOf(fx::kEffectInstanceTableAddress), data + at, rest);
+      std::memcpy(vdk::guest::HostOf(fx::kEffectInstanceTableAddress), data + used, rest);
     *fx::kEffectInstanceCount = live;
     PutFloat(kDirection + 4, shrink);
     PutFloat(kDirection + 8, segments);

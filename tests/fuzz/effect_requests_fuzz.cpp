@@ -22,6 +22,7 @@
 #include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_api.h"
 #include "effects/particles/reset/reset_api.h"
+#include "../game/effects_scenes_addresses.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 
@@ -45,51 +46,12 @@ constexpr uint32_t kTableGuardAbove =
     bh::kEffectBehaviourTableAddress + 4 * bh::kEffectBehaviourTableSize;
 constexpr uint32_t kGuardPattern = 0x5A5A5A5A;
 
-// Routines outside the effect subsystems: renderer, engine queries, screen, text, surface and
-// sound services.
-constexpr uint32_t kOutsideRoutines[] = {
-    0x821EC988, 0x821ECA50, 0x821E1988, 0x821E6830, 0x821EC468, 0x821F1E48, 0x821F1E50,
-    0x821F1DD0, 0x821D3758, 0x821D38A0, 0x821D38B0, 0x821D3DB8, 0x821D3A50, 0x821D4808,
-    0x821D4098, 0x821D4AA8, 0x821D2110, 0x821D1FB0, 0x821E85C0, 0x821EA0C8, 0x821E9DE0,
-    0x821E9618, 0x821E21B8, 0x821EAF10, 0x821EB990, 0x821EC558, 0x821EC738, 0x821E3C70,
-    0x821E30E0, 0x821E67A8, 0x821E4EA8, 0x821E4F00, 0x821E4F10, 0x821E5C20, 0x821E72E0,
-    0x821DFFC0, 0x821C4BF0, 0x821BD108, 0x821C5AF0, 0x821C5B68, 0x821EFB88, 0x821EECD8,
-    0x821EFBF0, 0x822233F0, 0x82223520, 0x821437D0, 0x82102528, 0x820FFBE0, 0x8210FE98,
-};
-constexpr uint32_t kClassStarts[] = {
-    bh::kInitSparkBurst.kAddress,        bh::kInitAnimatedPuff.kAddress,
-    bh::kInitSpinningGlow.kAddress,      bh::kInitBeam.kAddress,
-    bh::kInitDriftingPuff.kAddress,      bh::kEmitRibbonTrail.kAddress,
-    bh::kInitBillboardRing.kAddress,     bh::kEmitTintedTrail.kAddress,
-    bh::kAddPuffCluster.kAddress,        bh::kEmitPuffTrail.kAddress,
-    bh::kInitFadeInOutSprite.kAddress,   bh::kInitScalingSprite.kAddress,
-    bh::kInitMaterialScroll.kAddress,    bh::kInitSegmentQuad.kAddress,
-    bh::kInitShardCluster.kAddress,      bh::kInitRingColumn.kAddress,
-    bh::kInitRippleRings.kAddress,       bh::kStartMotionTrail.kAddress,
-    bh::kStartQuadShell.kAddress,        bh::kStartSpriteBurst.kAddress,
-    bh::kInitDelayedFadeSprite.kAddress, bh::kApplyComboCommand.kAddress,
-    bh::kInitSpriteSwarm.kAddress,       bh::kInitFadingSprite.kAddress,
-    bh::kInitSpriteStream.kAddress,      bh::kInitFocusQuad.kAddress,
-    bh::kInitTypewriterCaption.kAddress, bh::kInitSegmentChain.kAddress,
-};
-constexpr uint32_t kClassConstructors[] = {
-    bh::kConstructRibbonTrail.kAddress, bh::kConstructTintedTrail.kAddress,
-    bh::kConstructRingColumn.kAddress,  bh::kConstructRippleRings.kAddress,
-    bh::kConstructMotionTrail.kAddress, bh::kConstructQuadShell.kAddress,
-    bh::kConstructSpriteBurst.kAddress, bh::kConstructComboScore.kAddress,
-    bh::kConstructSpriteSwarm.kAddress, bh::kConstructSpriteStream.kAddress,
-    bh::kConstructFocusQuad.kAddress,   bh::kConstructTypewriterCaption.kAddress,
-};
-constexpr uint32_t kElementRoutines[] = {
-    bh::kConstructPuffCluster.kAddress,
-    bh::kConstructDebrisShard.kAddress,
-    bh::kDestroyDebrisShard.kAddress,
-};
-constexpr uint32_t kClassTables[] = {
-    0x8200F9A4, 0x8200F9B8, 0x8200F9CC, 0x8200F9E0, 0x8200F9F4, 0x8200FA08, 0x8200FA1C,
-    0x8200FA30, 0x8200FA54, 0x8200FA74, 0x8200FAAC, 0x8200FAC0, 0x8200FAD4, 0x8200FAE8,
-    0x8200FBBC, 0x8200FC18, 0x8200FC80, 0x8200FC94, 0x8200FD1C, 0x8200FDA0, kClassTable,
-};
+// The routines and class tables given stand-ins, shared with the joined effect scenes' tests.
+using effects_scenes_test::kClassConstructors;
+using effects_scenes_test::kClassStarts;
+using effects_scenes_test::kClassTables;
+using effects_scenes_test::kElementRoutines;
+using effects_scenes_test::kOutsideRoutines;
 
 vdk::be_u32& Word(uint32_t address) {
   return vdk::guest::At<vdk::be_u32>(address);
@@ -130,6 +92,7 @@ bool IsHeapObject(uint32_t address) {
   return false;
 }
 bool IsClassTable(uint32_t word) {
+  if (word == kClassTable) return true;
   for (const uint32_t t : kClassTables) {
     if (word == t) return true;
   }
@@ -212,6 +175,12 @@ uint32_t PickCount() {
   return (how & 8) != 0 ? counts[how & 7] : input.Byte();
 }
 
+// Points a class table's five methods at the stand-ins.
+void PlantMethods(uint32_t table) {
+  for (uint32_t slot = 0; slot < 5; ++slot)
+    Word(table + 4 * slot) = kMethods + 4 * slot;
+}
+
 class EffectRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
  public:
   EffectRequestsWorld() {
@@ -229,10 +198,8 @@ class EffectRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
     vdk::runtime::WriteFunctionTable(base, kMethods + 8, &MethodTrigger);
     vdk::runtime::WriteFunctionTable(base, kMethods + 12, &MethodUpdate);
     vdk::runtime::WriteFunctionTable(base, kMethods + 16, &MethodDraw);
-    for (const uint32_t table : kClassTables) {
-      for (uint32_t slot = 0; slot < 5; ++slot)
-        Word(table + 4 * slot) = kMethods + 4 * slot;
-    }
+    for (const uint32_t table : kClassTables) PlantMethods(table);
+    PlantMethods(kClassTable);
     // The image's constants the kinds and the pass read most.
     PlantFloat(0x82005388, 1.0f);
     PlantFloat(0x820056A8, 0.5f);

@@ -10,7 +10,6 @@
 // in committed memory (a shell quad's inside the array the heap has now).
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include <vdk/guest/guest.h>
@@ -25,6 +24,7 @@
 #include "effects/classes/kinds/single_frame/single_frame_api.h"
 #include "effects/classes/kinds/sprite/sprite_api.h"
 #include "effects/classes/kinds/swirl/swirl_api.h"
+#include "effect_kind_fuzz_support.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 #include "render/geometry/geometry_api.h"
@@ -34,6 +34,7 @@ namespace {
 
 using tavo::fuzz::Bind;
 using tavo::fuzz::FuzzCheck;
+using namespace tavo::fuzz::effect_kinds;
 namespace fx = tavo::effects::classes;
 namespace passes = tavo::render::passes;
 
@@ -46,41 +47,24 @@ constexpr uint32_t kView = 0x82C08FA0;
 constexpr uint32_t kVectors = 0x82C60000;   // the creator's position and direction
 constexpr uint32_t kRecords = 0x82C61000;   // sprite records, 0x1000 bytes
 constexpr uint32_t kRecordsEnd = kRecords + 0x1000;
-constexpr uint32_t kGuard = 0xC0FFEE52;
 // Words just outside the heap's areas, the instance record and the sprite records.
 constexpr uint32_t kGuards[] = {fx::kEffectFreeRangesAddress - 4, fx::kEffectHeapEnd + 4,
                                 fx::kEffectHeapEnd + 8,           kInstance - 4,
                                 kInstance + kRecordSize,          kRecords - 4,
                                 kRecordsEnd};
 
-void Put32(uint32_t address, uint32_t value) { vdk::guest::At<vdk::be_u32>(address) = value; }
-uint32_t Get32(uint32_t address) { return vdk::guest::At<vdk::be_u32>(address); }
-void PutFloat(uint32_t address, float value) { vdk::guest::At<vdk::be_f32>(address) = value; }
-
-struct Input {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  size_t at = 0;
-  uint8_t Byte() { return at < size ? data[at++] : 0; }
-  uint32_t Word() {
-    uint32_t w = 0;
-    for (int k = 0; k < 4; ++k) w = (w << 8) | Byte();
-    return w;
-  }
-  float Float() {
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    const float picks[] = {0.0f, 1.0f, -1.0f, 0.5f, 3.0f, 8.0f, 64.0f, 255.0f, 1e30f, -1e30f,
-                           kInf, -kInf, std::numeric_limits<float>::quiet_NaN(), 1e-30f,
-                           2147483648.0f};
-    const uint8_t b = Byte();
-    if (b < 15 * 16) return picks[b % 15];
-    const uint32_t bits = Word();
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-  }
-};
 Input input;
+
+// A float: mostly one of a few ordinary and extreme values, else any bit pattern.
+float PickFloat() {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float picks[] = {0.0f, 1.0f, -1.0f, 0.5f, 3.0f, 8.0f, 64.0f, 255.0f, 1e30f, -1e30f,
+                         kInf, -kInf, std::numeric_limits<float>::quiet_NaN(), 1e-30f,
+                         2147483648.0f};
+  const uint8_t b = input.Byte();
+  if (b < 15 * 16) return picks[b % 15];
+  return input.Real();
+}
 
 // The heap object the instance names now, as the renderer's stand-ins see it.
 bool InCurrentArray(uint32_t address, uint32_t bytes) {
@@ -146,7 +130,7 @@ class EffectSpriteShellKindsWorld : public tavo::fuzz::CheckedGuestWorld {
 
   void Run(const uint8_t* data, size_t size) {
     vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
-    input = {data, size, 0};
+    input = Input(data, size);
     fx::ScopedEffectHeapMoving moving{(input.Byte() & 1) != 0};
     PlantImageConstants();
     fx::kInitEffectSystem();
@@ -157,7 +141,7 @@ class EffectSpriteShellKindsWorld : public tavo::fuzz::CheckedGuestWorld {
     Put32(kView, 0x82D00000);
     uint32_t others[8] = {};  // further objects, to make the heap move and reuse handles
     uint32_t freed = 0;       // a handle freed or from before a reset
-    for (int op = 0; op < 200 && input.at < input.size; ++op) {
+    for (int op = 0; op < 200 && input.More(); ++op) {
       switch (input.Byte() % 16) {
         case 0: ShellSetup(); break;
         case 1: fx::kUpdateShellEffect(kInstance); break;
@@ -210,7 +194,7 @@ class EffectSpriteShellKindsWorld : public tavo::fuzz::CheckedGuestWorld {
         case 12: SpriteSteps(); break;
         case 13: SpriteRecords(); break;
         case 14: {
-          PutFloat(kInstance + 0x60, input.Float());
+          PutFloat(kInstance + 0x60, PickFloat());
           fx::kSetupSingleFrameEffect(3, kInstance, kVectors, kVectors + 16, 0, 0, 0, 0,
                                       0x82D40000, 0, 0, 0, 0, 0, 0, 0);
           fx::kDrawSingleFrameEffect(kInstance);
@@ -218,8 +202,8 @@ class EffectSpriteShellKindsWorld : public tavo::fuzz::CheckedGuestWorld {
           break;
         }
         default: {
-          PutFloat(kClock, input.Float());
-          PutFloat(kStep, input.Float());
+          PutFloat(kClock, PickFloat());
+          PutFloat(kStep, PickFloat());
           break;
         }
       }
@@ -235,9 +219,9 @@ class EffectSpriteShellKindsWorld : public tavo::fuzz::CheckedGuestWorld {
  private:
   void ShellSetup() {
     std::memset(vdk::guest::HostOf(kInstance), 0, kRecordSize);
-    PutFloat(kInstance + 0x38, input.Float());
-    PutFloat(kInstance + 0x3C, input.Float());
-    const float segments = input.Float();
+    PutFloat(kInstance + 0x38, PickFloat());
+    PutFloat(kInstance + 0x3C, PickFloat());
+    const float segments = PickFloat();
     PutFloat(kVectors + 16 + 8, segments);
     PutFloat(kInstance + 0x50, segments);
     const uint32_t directions[] = {kVectors + 16, 0, 0x10000000, 0xFFFFFFF8};
@@ -245,8 +229,8 @@ class EffectSpriteShellKindsWorld : public tavo::fuzz::CheckedGuestWorld {
     const uint32_t budgets[] = {0, 1, 7, 64, 300, 9039, 9040, 0x10000, 0x2345678, 0xFFFFFFFF};
     const uint8_t b = input.Byte();
     const uint32_t budget = b < 10 ? budgets[b] : input.Word();
-    const float radius = input.Float(), alpha = input.Float(), fade = input.Float(),
-                turn = input.Float();
+    const float radius = PickFloat(), alpha = PickFloat(), fade = PickFloat(),
+                turn = PickFloat();
     const uint32_t kept = fx::kSetupShellEffect(15, kInstance, kVectors, direction, 0, 0, 0, 0,
                                                 0x82D40000, 0, radius, alpha, fade, turn, 0,
                                                 budget);
@@ -270,7 +254,7 @@ class EffectSpriteShellKindsWorld : public tavo::fuzz::CheckedGuestWorld {
     for (int k = input.Byte() % 8; k >= 0; --k) {
       const uint32_t at = (input.Word() % room) & ~3u;
       if ((input.Byte() & 1) != 0) {
-        PutFloat(data + at, input.Float());
+        PutFloat(data + at, PickFloat());
       } else {
         Put32(data + at, input.Word());
       }
@@ -279,24 +263,24 @@ class EffectSpriteShellKindsWorld : public tavo::fuzz::CheckedGuestWorld {
 
   void Tube() {
     for (const uint32_t o : {0x38u, 0x3Cu, 0x40u, 0x48u, 0x4Cu, 0x50u})
-      PutFloat(kInstance + o, (input.Byte() & 3) == 0 ? 0.0f : input.Float());
+      PutFloat(kInstance + o, (input.Byte() & 3) == 0 ? 0.0f : PickFloat());
     fx::kSetupOneFrameEffect(17, kInstance, kVectors, kVectors + 16, 0, 0, 0, 0, 0x82D40000, 0,
-                             input.Float(), input.Float(), 0, 0, 0, 0);
+                             PickFloat(), PickFloat(), 0, 0, 0, 0);
     fx::kDrawTubeEffect(kInstance);
     fx::kExpireOneFrameEffect(kInstance);
   }
 
   void Swirl() {
-    PutFloat(kClock, input.Float());
-    for (const uint32_t o : {0x38u, 0x3Cu, 0x40u}) PutFloat(kInstance + o, input.Float());
+    PutFloat(kClock, PickFloat());
+    for (const uint32_t o : {0x38u, 0x3Cu, 0x40u}) PutFloat(kInstance + o, PickFloat());
     fx::kSetupOneFrameEffect(18, kInstance, kVectors, kVectors + 16, 0, 0, 0, 0, 0x82D40000, 0,
-                             input.Float(), input.Float(), 0, 0, 0, 0);
+                             PickFloat(), PickFloat(), 0, 0, 0, 0);
     fx::kDrawSwirlEffect(kInstance);
   }
 
   void SpriteSteps() {
     for (const uint32_t o : {0x48u, 0x4Cu, 0x50u, 0x58u, 0x5Cu, 0x60u, 0x64u, 0x68u, 0x94u, 0x98u})
-      if ((input.Byte() & 1) != 0) PutFloat(kInstance + o, input.Float());
+      if ((input.Byte() & 1) != 0) PutFloat(kInstance + o, PickFloat());
     const uint32_t states[] = {0, 1, 2, 3, 0xFFFFFFFF};
     Put32(kInstance + 0x90, states[input.Byte() % 5]);
     fx::kAcceptSpriteSetup(1, kInstance, kVectors, kVectors + 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,

@@ -6,7 +6,7 @@
 // first byte is odd. After every call the heap's invariant holds and nothing outside the heap's
 // region and the eight records is written (fuzz_heap_checks.h for the guest heap).
 #include <cstdint>
-#include <vector>
+#include <iterator>
 
 #include <vdk/guest/guest.h>
 
@@ -14,12 +14,13 @@
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/kinds/fountain/fountain_api.h"
 #include "effects/classes/kinds/spark_burst/spark_burst_api.h"
+#include "effect_kind_fuzz_support.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 
 namespace {
 
-using tavo::fuzz::FuzzCheck;
+using namespace tavo::fuzz::effect_kinds;
 namespace classes = tavo::effects::classes;
 
 constexpr uint32_t kRecords = 0x82C08FC0;
@@ -28,7 +29,6 @@ constexpr uint32_t kRecordSize = 208;
 constexpr uint32_t kVectors = 0x82C30000;  // the caller's position and direction
 constexpr uint32_t kFrameDelta = 0x8288B414;
 constexpr uint32_t kEmitter = 0x82C18380;  // direction, then position
-constexpr uint32_t kGuard = 0xC0FFEE52;
 // Words just outside the areas the kinds may write.
 constexpr uint32_t kGuards[] = {kRecords - 4, kRecords + kRecordCount* kRecordSize,
                                 classes::kEffectFreeRangesAddress - 4, classes::kEffectHeapEnd + 4};
@@ -40,18 +40,7 @@ constexpr uint32_t kConstants[] = {
     0x82009C2C, 0x82009C60, 0x82009DB8, 0x82009E50, 0x82009F18, 0x8200F424, 0x8200F42C, 0x8200F470,
     0x8200FE88, 0x8200FE8C, 0x8200FE90, 0x8200FE94};
 
-void Put32(uint32_t address, uint32_t value) {
-  vdk::guest::At<vdk::be_u32>(address) = value;
-}
-uint32_t Get32(uint32_t address) {
-  return vdk::guest::At<vdk::be_u32>(address);
-}
-
-// Stand-ins for the routines of other subsystems the kinds call.
-uint32_t g_found_instance = 0;
-uint32_t FindInstance(uint32_t) {
-  return g_found_instance;
-}
+// The renderer's draws the kinds call (the instance search's stand-in is the shared one).
 void Draw(uint32_t, uint32_t, uint32_t, uint32_t, float, float) {}
 
 class FountainKindsWorld : public tavo::fuzz::CheckedGuestWorld {
@@ -65,18 +54,12 @@ class FountainKindsWorld : public tavo::fuzz::CheckedGuestWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int k = 0; k < 4; ++k)
-        w = (w << 8) | byte();
-      return w;
-    };
+    Input in(data, size);
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
     classes::ScopedEffectHeapMoving moving{(byte() & 1) != 0};
     classes::kResetEffectHeap();
-    for (uint32_t guard : kGuards)
-      Put32(guard, kGuard);
+    PlantGuards(kGuards, std::size(kGuards));
     for (uint32_t r = 0; r < kRecordCount * kRecordSize; r += 4)
       Put32(kRecords + r, 0);
     // Small sane values by default, any pattern when the input asks for it.
@@ -89,8 +72,8 @@ class FountainKindsWorld : public tavo::fuzz::CheckedGuestWorld {
       Put32(kVectors + 4 * k, word());
       Put32(kEmitter + 4 * k, word());
     }
-    std::vector<uint32_t> fillers;
-    for (int op = 0; op < 200 && at < size; ++op) {
+    OtherObjects fillers;
+    for (int op = 0; op < 200 && in.More(); ++op) {
       const uint8_t code = byte();
       const uint32_t record = kRecords + (byte() % kRecordCount) * kRecordSize;
       switch (code % 12) {
@@ -132,22 +115,15 @@ class FountainKindsWorld : public tavo::fuzz::CheckedGuestWorld {
         case 9:
           Put32(record + 4, word() % 64);
           break;
-        case 10: {
-          const uint32_t handle = classes::kAllocEffectObject(byte() * 8u);
-          if (handle != 0) fillers.push_back(handle);
+        case 10:
+          fillers.Alloc(in);
           break;
-        }
         default:
-          if (!fillers.empty()) {
-            const size_t pick = byte() % fillers.size();
-            classes::kFreeEffectObject(fillers[pick]);
-            fillers.erase(fillers.begin() + static_cast<std::ptrdiff_t>(pick));
-          }
+          fillers.FreeOne(in);
           break;
       }
-      FuzzCheck(classes::CheckEffectHeap().empty(), "the heap's invariant holds after every call");
-      for (uint32_t guard : kGuards)
-        FuzzCheck(Get32(guard) == kGuard, "nothing outside the records and the heap is written");
+      CheckEffectHeapInvariant();
+      CheckGuards(kGuards, std::size(kGuards));
     }
     checks_.AfterRun(*vdk::heap::ProcessHeap());
   }

@@ -82,33 +82,33 @@ class EffectsBehavioursFactoryTest : public EffectsBehavioursFactoryFixture {
   uint32_t ExpectedTable(const IdRow& row) const {
     return row.constructor != 0 ? (kConstructedMarker | row.id) : row.vtable;
   }
-  // The registers of a start call checked against the form.
+  // The registers of a start call checked against the form: r4 the position in every form; r5
+  // and r6 (0: not checked) and the float that carries the value. Form D passes the float r8
+  // names in f1 and the value in f2; forms E and none check r4 alone.
   void ExpectForm(const Call& call, Form form, float value) const {
+    struct FormRegisters {
+      Form form;
+      uint32_t r5;
+      uint32_t r6;
+      bool value_in_f2;
+    };
+    static constexpr FormRegisters kForms[] = {
+        {kA, kSecond, kMaterial, false},
+        {kB, kMaterial, 0, false},
+        {kC, kMaterial, kSecond, false},
+        {kD, kSecond, kMaterial, true},
+    };
     EXPECT_EQ(call.r4, kPosition);
-    switch (form) {
-      case kA:
-        EXPECT_EQ(call.r5, kSecond);
-        EXPECT_EQ(call.r6, kMaterial);
-        EXPECT_EQ(call.f1, value);
-        break;
-      case kB:
-        EXPECT_EQ(call.r5, kMaterial);
-        EXPECT_EQ(call.f1, value);
-        break;
-      case kC:
-        EXPECT_EQ(call.r5, kMaterial);
-        EXPECT_EQ(call.r6, kSecond);
-        EXPECT_EQ(call.f1, value);
-        break;
-      case kD:
-        EXPECT_EQ(call.r5, kSecond);
-        EXPECT_EQ(call.r6, kMaterial);
-        EXPECT_EQ(call.f1, 7.25f);  // the float r8 names
+    for (const FormRegisters& f : kForms) {
+      if (f.form != form) continue;
+      EXPECT_EQ(call.r5, f.r5);
+      if (f.r6 != 0) {
+        EXPECT_EQ(call.r6, f.r6);
+      }
+      EXPECT_EQ(call.f1, f.value_in_f2 ? 7.25f : value);
+      if (f.value_in_f2) {
         EXPECT_EQ(call.f2, value);
-        break;
-      case kE:
-      case kNone:
-        break;
+      }
     }
   }
 };

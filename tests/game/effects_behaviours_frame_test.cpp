@@ -150,6 +150,18 @@ class EffectsBehavioursFrameTest : public EffectsBehavioursBaseFixture {
     }
   }
   void Run() { bh::kRunEffectsFrame(kView); }
+  // One record whose word 0xA0000 asks for a spawn and whose alpha is 0, a frame run after
+  // srand(1) with the chance offset given: the spawns it made.
+  size_t SpawnsAfterSeedOne(float offset) {
+    PlantRecords(1);
+    PlantU32(Rec(0), 0xA0000);
+    PlantFloat(Rec(0) + 112, 0.0f);
+    PlantFloat(kChanceOffset, offset);
+    spawns_.clear();
+    vdk::crt::Srand(1);
+    Run();
+    return spawns_.size();
+  }
 
   static constexpr uint32_t kEndingMaterial = 0xE0;
   struct MaterialInputs {
@@ -282,14 +294,7 @@ TEST_F(EffectsBehavioursFrameTest, ADeltaAtTheCeilingIsKept) {
 TEST_F(EffectsBehavioursFrameTest, AChanceOfExactlyZeroSpawnsNothing) {
   // After srand(1) the draw is 41: with both scales 1.0, y = 41 - offset.
   for (auto [offset, spawns] : {std::pair{41.0f, false}, {41.0f - 0x1p-18f, true}}) {
-    PlantRecords(1);
-    PlantU32(Rec(0), 0xA0000);
-    PlantFloat(Rec(0) + 112, 0.0f);
-    PlantFloat(kChanceOffset, offset);
-    spawns_.clear();
-    vdk::crt::Srand(1);
-    Run();
-    EXPECT_EQ(spawns_.size(), spawns ? 1u : 0u) << offset;
+    EXPECT_EQ(SpawnsAfterSeedOne(offset), spawns ? 1u : 0u) << offset;
   }
 }
 
@@ -510,14 +515,7 @@ TEST_F(EffectsBehavioursFrameTest, TheChanceIsOneFusedMultiplySubtract) {
   // form spawns. An offset of 41 + 2^-17 leaves a negative result either way.
   PlantFloat(kRandomScale, 1.0f + 0x1p-23f);
   for (auto [offset, spawns] : {std::pair{41.0f + 0x1p-18f, true}, {41.0f + 0x1p-17f, false}}) {
-    PlantRecords(1);
-    PlantU32(Rec(0), 0xA0000);
-    PlantFloat(Rec(0) + 112, 0.0f);
-    PlantFloat(kChanceOffset, offset);
-    spawns_.clear();
-    vdk::crt::Srand(1);
-    Run();
-    EXPECT_EQ(spawns_.size(), spawns ? 1u : 0u) << offset;
+    EXPECT_EQ(SpawnsAfterSeedOne(offset), spawns ? 1u : 0u) << offset;
   }
 }
 

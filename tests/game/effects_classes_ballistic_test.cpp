@@ -14,8 +14,6 @@
 namespace flutter_kinds_test {
 namespace {
 
-namespace classes = tavo::effects::classes;
-
 constexpr uint32_t kElementSize = 64;
 constexpr uint32_t kEPosition = 0x00;
 constexpr uint32_t kEVelocity = 0x10;
@@ -29,7 +27,7 @@ class EffectsClassesBallisticTest : public EffectsClassesFlutterKindsFixture {
     PlantVector(kPosition, 10.0f, 20.0f, 30.0f);
   }
   uint32_t Create(uint32_t count) { return CallSetup(classes::kCreateBallisticCloud, 9, count); }
-  uint32_t Element(uint32_t i) { return DataOf(Word(kHandle)) + kElementSize * i; }
+  uint32_t Element(uint32_t i) const { return ArrayElement(kElementSize, i); }
   void Move() { classes::kMoveBallisticCloud(kInstance); }
   void Fade() { classes::kFadeBallisticCloud(kInstance); }
   void Shrink() { classes::kShrinkBallisticCloud(kInstance); }

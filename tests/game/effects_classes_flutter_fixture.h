@@ -20,6 +20,8 @@
 
 namespace flutter_kinds_test {
 
+namespace classes = tavo::effects::classes;
+
 inline constexpr uint32_t kInstance = 0x82C08FC0;  // first record of the instance table
 inline constexpr uint32_t kPosition = 0x82C20000;  // four floats
 inline constexpr uint32_t kDirection = 0x82C20010;  // four floats
@@ -127,10 +129,28 @@ class EffectsClassesFlutterKindsFixture : public GuestTest {
   static uint32_t SizeOf(uint32_t handle) {
     return tavo::effects::classes::EffectObjectDataSize(handle);
   }
+  // Element i of the instance's array of element_size-byte elements, resolved afresh.
+  uint32_t ArrayElement(uint32_t element_size, uint32_t i) const {
+    return DataOf(Word(kHandle)) + element_size * i;
+  }
   // Frees the object, leaving the handle stale.
   static void Forget(uint32_t handle) { tavo::effects::classes::kFreeEffectObject(handle); }
   // The handle the next allocation will give.
   uint32_t NextHandle() const { return ReadU32(0x82837EE0); }
+
+  // With the array's handle stale the update leaves the instance as it was; with no handle it
+  // ends the instance with no elements.
+  template <typename Update>
+  void ExpectAStaleHandleIsLeftAndNoHandleEnds(Update update) {
+    Forget(Word(kHandle));
+    const auto before = ReadBytes(kInstance, 208);
+    update();
+    EXPECT_EQ(ReadBytes(kInstance, 208), before);
+    PlantU32(kInstance + kHandle, 0);
+    update();
+    EXPECT_EQ(Word(kCount), 0u);
+    EXPECT_EQ(Word(kFlags) & 1u, 1u);
+  }
 
   // Runs set-up and four frames with the heap's moving mode off, then on, each time with objects
   // allocated and freed around the steps (so that, with the mode on, every block moves between

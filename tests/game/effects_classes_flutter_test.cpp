@@ -17,8 +17,6 @@
 namespace flutter_kinds_test {
 namespace {
 
-namespace classes = tavo::effects::classes;
-
 constexpr uint32_t kEmitterPosition = 0x82C18390;
 constexpr uint32_t kEmitterDirection = 0x82C18380;
 constexpr uint32_t kQuadSize = 144;
@@ -45,7 +43,7 @@ class EffectsClassesFlutterTest : public EffectsClassesFlutterKindsFixture {
     PlantVector(kDirection, 1.0f, 0.0f, 0.0f, 8.0f);
   }
   uint32_t Setup(uint32_t count) { return CallSetup(classes::kSetupFlutterFountain, 7, count); }
-  uint32_t Quad(uint32_t i) { return DataOf(ReadU32(kInstance + kHandle)) + kQuadSize * i; }
+  uint32_t Quad(uint32_t i) const { return ArrayElement(kQuadSize, i); }
   static float Length(const std::vector<float>& v) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   }
@@ -483,15 +481,7 @@ TEST_F(EffectsClassesFlutterUpdateTest, AnInactiveQuadIsNeitherMovedNorRespawned
 }
 
 TEST_F(EffectsClassesFlutterUpdateTest, WithoutAHandleTheInstanceEndsAndWithAStaleOneNothingHappens) {
-  const uint32_t handle = Word(kHandle);
-  Forget(handle);
-  const auto before = ReadBytes(kInstance, 208);
-  Update();
-  EXPECT_EQ(ReadBytes(kInstance, 208), before);
-  PlantU32(kInstance + kHandle, 0);
-  Update();
-  EXPECT_EQ(Word(kCount), 0u);
-  EXPECT_EQ(Word(kFlags) & 1u, 1u);
+  ExpectAStaleHandleIsLeftAndNoHandleEnds([this] { Update(); });
 }
 
 TEST_F(EffectsClassesFlutterUpdateTest, TheWalkStopsAtTheArrayWhateverTheCountSays) {

@@ -282,6 +282,23 @@ TEST_F(EffectsClassesFountainTest, AHostileCountNeverWalksPastTheArray) {
 
 // ---- The weighted fountain
 
+// The draws of a weighted throw that follow its position, in their order: the weight, the word
+// and the velocity.
+struct WeightedDraws {
+  uint32_t weight;
+  int32_t word;
+  float vx, vy, vz;
+};
+WeightedDraws DrawWeightedTail(RandModel& rand) {
+  WeightedDraws d{};
+  d.weight = static_cast<uint32_t>(vdk::ppc::ConvertToInt64TowardZero(rand.Draw(2.0f)));
+  d.word = vdk::ppc::ConvertToInt32TowardZero(rand.Draw(1.5f, -6.0f));
+  d.vx = rand.Draw(3.0f, -1.25f);
+  d.vy = rand.Draw(3.0f, -1.25f);
+  d.vz = rand.Draw(5.0f, -0.75f);
+  return d;
+}
+
 TEST_F(EffectsClassesFountainTest, WeightedSetupCutsTheCountTo200AndThrowsWithEightDraws) {
   ClearInstance(6);
   PlantVector(kPosition, 1.0f, 2.0f, 3.0f, 9.0f);
@@ -302,12 +319,7 @@ TEST_F(EffectsClassesFountainTest, WeightedSetupCutsTheCountTo200AndThrowsWithEi
     const float reach = rand_.Draw(3.5f, 6.0f);
     const float dx = rand_.Spread(reach);
     const float dy = rand_.Spread(reach);
-    const uint32_t weight =
-        static_cast<uint32_t>(vdk::ppc::ConvertToInt64TowardZero(rand_.Draw(2.0f)));
-    const int32_t word = vdk::ppc::ConvertToInt32TowardZero(rand_.Draw(1.5f, -6.0f));
-    const float vx = rand_.Draw(3.0f, -1.25f);
-    const float vy = rand_.Draw(3.0f, -1.25f);
-    const float vz = rand_.Draw(5.0f, -0.75f);
+    const auto [weight, word, vx, vy, vz] = DrawWeightedTail(rand_);
     ASSERT_EQ(PositionOf(array, i).x, Fmadd(0.0f, reach, 1.0f) + dx) << i;
     ASSERT_EQ(PositionOf(array, i).y, Fmadd(1.0f, reach, 2.0f) + dy) << i;
     ASSERT_EQ(PositionOf(array, i).z, Fmadd(0.0f, reach, 3.0f) + 0.75f) << i;
@@ -365,12 +377,7 @@ TEST_F(EffectsClassesFountainTest, WeightedUpdatePullsByTheWeightAndRethrowsWith
   const float dx = rand_.Spread(reach);
   const float dy = rand_.Spread(reach);
   const float dz = rand_.Spread(reach);
-  const uint32_t weight =
-      static_cast<uint32_t>(vdk::ppc::ConvertToInt64TowardZero(rand_.Draw(2.0f)));
-  const int32_t word = vdk::ppc::ConvertToInt32TowardZero(rand_.Draw(1.5f, -6.0f));
-  const float vx = rand_.Draw(3.0f, -1.25f);
-  const float vy = rand_.Draw(3.0f, -1.25f);
-  const float vz = rand_.Draw(5.0f, -0.75f);
+  const auto [weight, word, vx, vy, vz] = DrawWeightedTail(rand_);
   ExpectVec(PositionOf(array, 1), {dx, dy, Fmadd(1.0f, reach, 0.0f) + dz}, "rethrown");
   ExpectVec(VelocityOf(array, 1), {vx, vy, vz}, "rethrown");
   EXPECT_EQ(ReadU32(array + kParticle + 40), weight);

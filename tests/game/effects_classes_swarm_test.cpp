@@ -16,8 +16,6 @@
 namespace flutter_kinds_test {
 namespace {
 
-namespace classes = tavo::effects::classes;
-
 constexpr uint32_t kTarget = 0x82C183A0;
 constexpr uint32_t kElementSize = 80;
 
@@ -38,7 +36,7 @@ class EffectsClassesSwarmTest : public EffectsClassesFlutterKindsFixture {
     PlantVector(kPosition, 10.0f, 20.0f, 30.0f, 9.0f);
   }
   uint32_t Setup(uint32_t count) { return CallSetup(classes::kSetupHomingSwarm, 8, count); }
-  uint32_t Element(uint32_t i) { return DataOf(Word(kHandle)) + kElementSize * i; }
+  uint32_t Element(uint32_t i) const { return ArrayElement(kElementSize, i); }
 };
 
 TEST_F(EffectsClassesSwarmTest, SetupRaisesTheCallersPositionAndMakesItTheTarget) {
@@ -306,14 +304,7 @@ TEST_F(EffectsClassesSwarmUpdateTest, TheJitterStopsGrowingAtTheCap) {
 }
 
 TEST_F(EffectsClassesSwarmUpdateTest, WithoutAHandleTheSwarmEndsAndWithAStaleOneNothingHappens) {
-  Forget(Word(kHandle));
-  const auto before = ReadBytes(kInstance, 208);
-  Update();
-  EXPECT_EQ(ReadBytes(kInstance, 208), before);
-  PlantU32(kInstance + kHandle, 0);
-  Update();
-  EXPECT_EQ(Word(kCount), 0u);
-  EXPECT_EQ(Word(kFlags) & 1u, 1u);
+  ExpectAStaleHandleIsLeftAndNoHandleEnds([this] { Update(); });
   EXPECT_EQ(RandCallsSince(seed), 0);
 }
 

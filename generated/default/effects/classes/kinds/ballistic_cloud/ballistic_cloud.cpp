@@ -25,12 +25,6 @@ constexpr uint32_t kElementsPerCount = 2;
 // (r * F[0x8200FE9C]) * S - F[0x8200F400]: an element's offset from the spawn position.
 float DrawOffset() { return Draw(*image::kImageFloatFE9C, -*image::kImageFloatF400); }
 
-// The common start of the move and the fade: the element array, or 0 when there is none (the
-// instance is ended when it has no handle, left alone when its handle does not resolve).
-uint32_t CloudElements(vdk::GuestPtr<EffectInstance> record) {
-  return OpenElementArrayData(*record);
-}
-
 }  // namespace
 
 uint32_t CreateBallisticCloud(uint32_t, uint32_t instance, uint32_t position, uint32_t, uint32_t,
@@ -75,15 +69,13 @@ VDK_GUEST_FUNCTION(kCreateBallisticCloud, CreateBallisticCloud);
 void MoveBallisticCloud(uint32_t instance) {
   vdk::guest::Enter(kMoveBallisticCloud);
   const auto record = vdk::GuestPtr<EffectInstance>(instance);
-  const uint32_t data = CloudElements(record);
-  if (data == 0) return;
-  const uint32_t capacity = EffectObjectCapacity(record->object, sizeof(SparkParticle));
+  const ElementArray<SparkParticle> elements = OpenElementArray<SparkParticle>(*record);
+  if (!elements.resolved) return;
   float t = *particles::kEffectFrameDelta;
   if (*image::kImageFloatFE90 < t) t = *image::kImageFloatFE90;
   const float dv = *image::kImageFloatF424 * t;
-  const auto elements = vdk::GuestPtr<SparkParticle>(data);
-  for (uint32_t i = 0; i < record->element_count && i < capacity; ++i) {
-    const auto e = elements + static_cast<int32_t>(i);
+  for (uint32_t i = 0; i < LiveElementBound(*record, elements); ++i) {
+    const auto e = elements.first + static_cast<int32_t>(i);
     if ((e->flags & kEffectElementDead) != 0) continue;
     const float vz = e->velocity.z + dv;
     e->velocity.z = vz;
@@ -97,15 +89,13 @@ VDK_GUEST_FUNCTION(kMoveBallisticCloud, MoveBallisticCloud);
 void FadeBallisticCloud(uint32_t instance) {
   vdk::guest::Enter(kFadeBallisticCloud);
   const auto record = vdk::GuestPtr<EffectInstance>(instance);
-  const uint32_t data = CloudElements(record);
-  if (data == 0) return;
-  const uint32_t capacity = EffectObjectCapacity(record->object, sizeof(SparkParticle));
+  const ElementArray<SparkParticle> elements = OpenElementArray<SparkParticle>(*record);
+  if (!elements.resolved) return;
   const float step = record->fade_rate * *particles::kEffectFrameDelta;
   const float floor = *image::kZero;
   bool alive = false;
-  const auto elements = vdk::GuestPtr<SparkParticle>(data);
-  for (uint32_t i = 0; i < record->element_count && i < capacity; ++i) {
-    const auto e = elements + static_cast<int32_t>(i);
+  for (uint32_t i = 0; i < LiveElementBound(*record, elements); ++i) {
+    const auto e = elements.first + static_cast<int32_t>(i);
     if ((e->flags & kEffectElementDead) != 0) continue;
     const float alpha = e->alpha - step;
     e->alpha = alpha;

@@ -124,24 +124,32 @@ void CopyEmitter(uint32_t position, uint32_t direction) {
   }
 }
 
-uint32_t SetupFountain(uint32_t kind, uint32_t instance, uint32_t position, uint32_t direction,
-                       uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, float, float,
-                       float, float, uint32_t, uint32_t count) {
-  vdk::guest::Enter(kSetupFountain);
+uint32_t StartFountain(uint32_t kind, uint32_t instance, uint32_t position, uint32_t direction,
+                       uint32_t count, uint32_t element_size, float floor_drop, float height) {
   CopyEmitter(position, direction);
   // A running fountain of the kind (even one ended this frame) keeps going at the new emitter.
   if (kFindEffectInstance(kind) != 0) return 0;
 
   auto& record = At<EffectInstance>(instance);
-  const vdk::GuestPtr<EffectParticle> particles{
-      StartElementArray(record, count, count, sizeof(EffectParticle))};
-  if (particles.address() == 0) return 0;
+  const uint32_t array = StartElementArray(record, count, count, element_size);
+  if (array == 0) return 0;
 
-  record.value_6c = kFountainEmitterPosition->z - *image::kImageFloat93C0;
+  record.value_6c = kFountainEmitterPosition->z - floor_drop;
   record.fade_rate = *image::kZero;
   record.width = *image::kImageFloatF470;
-  record.height = *image::kOne;
+  record.height = height;
   record.shrink_rate = *image::kZero;
+  return array;
+}
+
+uint32_t SetupFountain(uint32_t kind, uint32_t instance, uint32_t position, uint32_t direction,
+                       uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, float, float,
+                       float, float, uint32_t, uint32_t count) {
+  vdk::guest::Enter(kSetupFountain);
+  const vdk::GuestPtr<EffectParticle> particles{
+      StartFountain(kind, instance, position, direction, count, sizeof(EffectParticle),
+                    *image::kImageFloat93C0, *image::kOne)};
+  if (particles.address() == 0) return 0;
 
   const auto& p = At<Vector4>(position);
   const auto& d = At<Vector4>(direction);

@@ -1,5 +1,5 @@
 // What the fountain kinds (2, 19 and 6) share: the capped time step, the floor and cone test,
-// and the emitter copy every set-up makes first.
+// the emitter copy every set-up makes first and the set-ups' common start.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,12 @@ bool LeftTheFountain(float x, float y, float z, float floor, float cone_limit);
 
 // The four position words and the four direction words into the emitter globals.
 void CopyEmitter(uint32_t position, uint32_t direction);
+
+// The common start of the fountain set-ups: the emitter copied; refused (0) while a fountain of
+// the kind runs; then an array of count elements of element_size bytes started in the record
+// (0 when refused), the floor set floor_drop below the emitter, the fade and shrink rates 0, the
+// width F[0x8200F470] and the height given. Returns the array's address.
+uint32_t StartFountain(uint32_t kind, uint32_t instance, uint32_t position, uint32_t direction,
+                       uint32_t count, uint32_t element_size, float floor_drop, float height);
 
 }  // namespace tavo::effects::classes

@@ -61,19 +61,10 @@ uint32_t SetupWeightedFountain(uint32_t kind, uint32_t instance, uint32_t positi
                                uint32_t, float, float, float, float, uint32_t, uint32_t count) {
   vdk::guest::Enter(kSetupWeightedFountain);
   const uint32_t n = std::min(count, kWeightedFountainMaxParticles);
-  CopyEmitter(position, direction);
-  if (kFindEffectInstance(kind) != 0) return 0;
-
-  auto& record = At<EffectInstance>(instance);
   const vdk::GuestPtr<WeightedParticle> particles{
-      StartElementArray(record, n, n, sizeof(WeightedParticle))};
+      StartFountain(kind, instance, position, direction, n, sizeof(WeightedParticle),
+                    *image::kImageFloat99DC, *image::kImageFloatF470)};
   if (particles.address() == 0) return 0;
-
-  record.value_6c = WeightedFloor();
-  record.fade_rate = *image::kZero;
-  record.width = *image::kImageFloatF470;
-  record.height = *image::kImageFloatF470;
-  record.shrink_rate = *image::kZero;
   for (uint32_t i = 0; i < n; ++i) {
     // The caller's vectors, read again for every particle.
     Throw(particles[i], At<Vector4>(position), At<Vector4>(direction), false);

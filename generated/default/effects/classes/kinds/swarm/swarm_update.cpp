@@ -69,18 +69,15 @@ void SteerElement(vdk::GuestPtr<HomingSwarmElement> e, float tx, float ty, float
 void UpdateHomingSwarm(uint32_t instance) {
   vdk::guest::Enter(kUpdateHomingSwarm);
   const auto record = vdk::GuestPtr<EffectInstance>(instance);
-  const uint32_t data = OpenElementArrayData(*record);
-  if (data == 0) return;
-  const uint32_t handle = record->object;
-  const uint32_t capacity = EffectObjectCapacity(handle, sizeof(HomingSwarmElement));
+  const ElementArray<HomingSwarmElement> elements = OpenElementArray<HomingSwarmElement>(*record);
+  if (!elements.resolved) return;
   const float tx = kSwarmTarget->x;
   const float ty = kSwarmTarget->y;
   const float tz = kSwarmTarget->z;
   const float t = *particles::kEffectFrameDelta;
-  const auto elements = vdk::GuestPtr<HomingSwarmElement>(data);
   // The count is read again after every element, and never walks past the array.
-  for (uint32_t i = 0; i < record->element_count && i < capacity; ++i) {
-    const auto e = elements + static_cast<int32_t>(i);
+  for (uint32_t i = 0; i < LiveElementBound(*record, elements); ++i) {
+    const auto e = elements.first + static_cast<int32_t>(i);
     if ((e->flags & kEffectElementDead) != 0) continue;
     SteerElement(e, tx, ty, tz, t);
   }
