@@ -100,7 +100,11 @@ class EffectKindArraysWorld : public tavo::fuzz::CheckedGuestWorld {
           // Now and then a vector address that holds nothing: 0, an unmapped page or a forged
           // word.
           const uint8_t vectors = byte();
-          const uint32_t bad = vectors % 3 == 0 ? 0u : vectors % 3 == 1 ? 0x00010000u : word();
+          // A forged word never lies in the effect heap: the set-ups write through the position
+          // they are given, and the instance table hands them the record's own copies whenever
+          // the caller's vectors lie there (a forged one there would overwrite a block header).
+          uint32_t bad = vectors % 3 == 0 ? 0u : vectors % 3 == 1 ? 0x00010000u : word();
+          if (classes::OverlapsEffectHeap(bad, 16)) bad = 0x00010000u;
           const uint32_t position = vectors >= 240 && (vectors & 4) ? bad : kPosition;
           const uint32_t direction = vectors >= 240 && !(vectors & 4) ? bad : kDirection;
           for (uint32_t k = 0; k < kRecordSize; k += 4) Put32(record + k, 0);
