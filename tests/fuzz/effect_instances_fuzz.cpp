@@ -34,8 +34,8 @@ constexpr uint32_t kCount = 0x8288D6B0;
 constexpr uint32_t kKinds = 0x82C183C0;
 constexpr uint32_t kKindsEnd = kKinds + 50 * 28;
 constexpr uint32_t kDrawnFlagsEnd = 0x82C19140 + 50;
-constexpr uint32_t kVectors = 0x82950000;
-constexpr uint32_t kRecord = 0x82951000;  // a 6072-byte record to copy
+constexpr uint32_t kVectors = 0x82570000;  // outside the effect heap, like every fixed address here
+constexpr uint32_t kRecord = 0x82571000;  // a 6072-byte record to copy
 constexpr uint32_t kSentinel = 0x5EA15EA1;
 
 void Put32(uint32_t address, uint32_t value) { vdk::guest::At<vdk::be_u32>(address) = value; }
@@ -142,7 +142,7 @@ class EffectInstancesWorld : public tavo::fuzz::CheckedGuestWorld {
         case 1: fx::kKillEffectInstances(arg % 24); break;
         case 2: fx::kKillTaggedEffectInstances(arg % 24, input.Byte() % 2); break;
         case 3: fx::kUpdateEffectInstances(); break;
-        case 4: fx::kDrawEffectInstances(0x82952000); break;
+        case 4: fx::kDrawEffectInstances(0x82574000); break;
         case 5: {
           const uint32_t counts[] = {0, 1, 299, 300, 301, 0x7FFFFFFF, 0xFFFFFFFF, arg};
           Put32(kCount, counts[arg % 8]);

@@ -30,8 +30,9 @@ namespace classes = tavo::effects::classes;
 constexpr uint32_t kInstances = 0x82C08FC0;  // three records of 208 bytes
 constexpr uint32_t kSlots = 3;
 constexpr uint32_t kRecordSize = 208;
-constexpr uint32_t kPosition = 0x82950000;   // four floats
-constexpr uint32_t kDirection = 0x82950010;  // four floats
+// The request vectors, outside the effect heap (the set-ups write the position back).
+constexpr uint32_t kPosition = 0x82570000;   // four floats
+constexpr uint32_t kDirection = 0x82570010;  // four floats
 constexpr uint32_t kFrameDelta = 0x8288B414;
 constexpr uint32_t kGuards[] = {kInstances - 4, kInstances + kSlots * kRecordSize,
                                 classes::kEffectHeapStart - 4, classes::kEffectHeapEnd + 4};

@@ -27,8 +27,9 @@ namespace fx = tavo::effects::classes;
 using tavo::fuzz::FuzzCheck;
 using namespace tavo::fuzz::effect_kinds;
 
-constexpr uint32_t kDirection = 0x82950000;
-constexpr uint32_t kPosition = 0x82950010;
+// The request vectors, outside the effect heap.
+constexpr uint32_t kDirection = 0x82570000;
+constexpr uint32_t kPosition = 0x82570010;
 
 void SetAlpha(double) {}
 uint32_t Billboard(uint32_t, uint32_t, float, float, float, float, float, float, uint32_t,

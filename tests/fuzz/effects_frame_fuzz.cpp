@@ -38,7 +38,7 @@ namespace heap = tavo::effects::classes;
 namespace fx = tavo::effects::particles;
 namespace passes = tavo::render::passes;
 
-constexpr uint32_t kView = 0x82951000;
+constexpr uint32_t kView = 0x82571000;  // outside the effect heap, like every fixed address here
 constexpr uint32_t kObjectSize = 0x40;
 constexpr uint32_t kGuardPattern = 0x5A5A5A5A;
 constexpr uint32_t kTableGuardBelow = bh::kEffectBehaviourTableAddress - 4;
@@ -46,7 +46,7 @@ constexpr uint32_t kTableGuardAbove =
     bh::kEffectBehaviourTableAddress + 4 * bh::kEffectBehaviourTableSize;
 constexpr uint32_t kPoolGuard = fx::kParticlePoolAddress + fx::kParticleCapacity * 132;
 // The test behaviours' method table and its five stand-ins.
-constexpr uint32_t kVtable = 0x82952000;
+constexpr uint32_t kVtable = 0x82572000;
 constexpr uint32_t kMethods = 0x82700000;
 // Words of a test behaviour the stand-ins read.
 constexpr uint32_t kActions = 0x20;  // bit 0: finish in update, 1: in draw, 2: spawn in update
