@@ -19,11 +19,6 @@ vdk::GuestPtr<EffectBehaviour> Behaviour(uint32_t object) {
   return vdk::GuestPtr<EffectBehaviour>{object};
 }
 
-uint32_t StoreTable(uint32_t object, uint32_t table) {
-  Behaviour(object)->vptr = table;
-  return object;
-}
-
 // Clears the six words from first_offset, the singleton word, and sets finished.
 uint32_t ReleaseSingleton(uint32_t object, uint32_t first_offset,
                           vdk::GuestPtr<vdk::be_u32> singleton) {
@@ -38,6 +33,11 @@ inline constexpr uint32_t kVectorSize = 16;
 inline constexpr int32_t kElementVectors = 2;
 
 }  // namespace
+
+uint32_t StoreTable(uint32_t object, uint32_t table) {
+  Behaviour(object)->vptr = table;
+  return object;
+}
 
 uint32_t ConstructSparkBurst(uint32_t object) {
   vdk::guest::Enter(kConstructSparkBurst);

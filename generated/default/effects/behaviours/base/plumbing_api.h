@@ -120,4 +120,8 @@ inline constexpr uint32_t kPuffElementVectorsOffset = 476;
 inline constexpr vdk::guest::Entry<0x821995B8, void(uint32_t object)> kUpdateTimedFlash;
 inline constexpr uint32_t kTimedFlashElapsedOffset = 44;
 
+// Stores the class's method table at +0 of the object and returns the object: the whole of a
+// plain constructor or destructor body.
+uint32_t StoreTable(uint32_t object, uint32_t table);
+
 }  // namespace tavo::effects::behaviours

@@ -8,32 +8,24 @@
 #include "effects/behaviours/factory/factory_api.h"
 #include "effects/behaviours/kinds/kind_entries.h"
 #include "effects/behaviours/teardown/teardown_api.h"
-#include "image_constants.h"
 
 namespace tavo::effects::behaviours {
 namespace {
 
-using vdk::be_u32;
-
 constexpr uint32_t kPuffTrailElementCount = 100;
 constexpr uint32_t kPuffTrailElementSize = 512;
 constexpr uint32_t kPuffTrailElementsOffset = 0x40;
-constexpr uint32_t kShardCount = 8;
-constexpr uint32_t kShardSize = 56;
-constexpr uint32_t kShardsOffset = 0x20;
 
 }  // namespace
 
 uint32_t ConstructPuffTrail(uint32_t object) {
   vdk::guest::Enter(kConstructPuffTrail);
-  vdk::guest::At<be_u32>(object) = kPuffTrailVtable;
+  StoreTable(object, kPuffTrailVtable);
   vdk::crt::ConstructArray(object + kPuffTrailElementsOffset, kPuffTrailElementSize,
                            kPuffTrailElementCount, kConstructPuffTrailElement.kAddress,
                            kDestroyPuffTrailElement.kAddress);
   *kPuffTrailInstance = 0;
-  vdk::guest::At<be_u32>(object + 0x20) = vdk::guest::At<be_u32>(image::kImageFloatFD18.address());
-  for (uint32_t offset = 0x28; offset <= 0x3C; offset += 4)
-    vdk::guest::At<be_u32>(object + offset) = 0;
+  ResetPuffContainerHeader(object);
   return object;
 }
 VDK_GUEST_FUNCTION(kConstructPuffTrail, ConstructPuffTrail);
@@ -42,14 +34,14 @@ void DestroyPuffTrail(uint32_t object) {
   vdk::guest::Enter(kDestroyPuffTrail);
   vdk::crt::DestroyArray(object + kPuffTrailElementsOffset, kPuffTrailElementSize,
                          kPuffTrailElementCount, kDestroyPuffTrailElement.kAddress);
-  vdk::guest::At<be_u32>(object) = kEffectBehaviourVtable;
+  StoreTable(object, kEffectBehaviourVtable);
 }
 VDK_GUEST_FUNCTION(kDestroyPuffTrail, DestroyPuffTrail);
 
 uint32_t ConstructShardCluster(uint32_t object) {
   vdk::guest::Enter(kConstructShardCluster);
-  vdk::guest::At<be_u32>(object) = kShardClusterVtable;
-  vdk::crt::ConstructArray(object + kShardsOffset, kShardSize, kShardCount,
+  StoreTable(object, kShardClusterVtable);
+  vdk::crt::ConstructArray(object + kDebrisShardsOffset, kDebrisShardSize, kDebrisShardCount,
                            kConstructDebrisShard.kAddress, kDestroyDebrisShard.kAddress);
   return object;
 }
@@ -65,7 +57,7 @@ VDK_GUEST_FUNCTION(kDeleteShardCluster, DeleteShardCluster);
 
 void FactoryPlainDestructor(uint32_t object) {
   vdk::guest::Enter(kFactoryPlainDestructor);
-  vdk::guest::At<be_u32>(object) = kEffectBehaviourVtable;
+  StoreTable(object, kEffectBehaviourVtable);
 }
 VDK_GUEST_FUNCTION(kFactoryPlainDestructor, FactoryPlainDestructor);
 

@@ -1,5 +1,7 @@
 // The behaviour factory: a free table slot, the object from the effect heap built as the class of
 // the id, and the class's start function called in the register form the class expects.
+#include <iterator>
+
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
@@ -281,7 +283,7 @@ void CreateEffectBehaviour(uint32_t id, uint32_t position, uint32_t second, uint
     CreateOrStart(id, index, kSegmentChainRow, request);
     return;
   }
-  if (id - 1 >= 34) return;
+  if (id - 1 >= std::size(kRows)) return;
   if (id == kIdSix) {
     *kIdSixWord = 0;
     return;

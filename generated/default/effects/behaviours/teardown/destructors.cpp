@@ -16,14 +16,6 @@ namespace {
 
 using vdk::be_u32;
 
-constexpr uint32_t kDebrisShardCount = 8;
-constexpr uint32_t kDebrisShardSize = 56;
-constexpr uint32_t kDebrisShardsOffset = 0x20;
-
-void StoreBaseTable(uint32_t object) {
-  vdk::guest::At<be_u32>(object) = kEffectBehaviourVtable;
-}
-
 // Stores the base table when its scope ends, also when a member's routine raised a guest
 // exception (the base part is destroyed whatever happened to the members).
 class BaseTableOnExit {
@@ -32,7 +24,7 @@ class BaseTableOnExit {
   BaseTableOnExit(const BaseTableOnExit&) = delete;
   BaseTableOnExit& operator=(const BaseTableOnExit&) = delete;
   ~BaseTableOnExit() {
-    if (armed_) StoreBaseTable(object_);
+    if (armed_) StoreTable(object_, kEffectBehaviourVtable);
   }
   void Disarm() { armed_ = false; }
 
@@ -43,23 +35,27 @@ class BaseTableOnExit {
 
 }  // namespace
 
+void ResetPuffContainerHeader(uint32_t container) {
+  vdk::guest::At<be_u32>(container + 0x20) =
+      vdk::guest::At<be_u32>(image::kImageFloatFD18.address());
+  for (uint32_t offset = 0x28; offset <= 0x3C; offset += 4)
+    vdk::guest::At<be_u32>(container + offset) = 0;
+}
+
 void EndPlainBehaviour(uint32_t object) {
   vdk::guest::Enter(kPlainDestructorBodies);
-  StoreBaseTable(object);
+  StoreTable(object, kEffectBehaviourVtable);
 }
 VDK_GUEST_FUNCTION(kPlainDestructorBodies, EndPlainBehaviour);
 
 uint32_t ConstructPuffClusterPool(uint32_t pool) {
   vdk::guest::Enter(kConstructPuffClusterPool);
-  vdk::guest::At<be_u32>(pool) = kPuffClusterPoolVtable;
+  StoreTable(pool, kPuffClusterPoolVtable);
   BaseTableOnExit on_failure(pool);
   vdk::crt::ConstructArray(pool + kPuffClustersOffset, kPuffClusterSize, kPuffClusterCount,
                            kConstructPuffCluster.kAddress, kDestroyPuffClusterElement.kAddress);
   on_failure.Disarm();
-  for (const uint32_t offset : {0x2Cu, 0x28u, 0x34u, 0x30u, 0x3Cu, 0x38u}) {
-    vdk::guest::At<be_u32>(pool + offset) = 0;
-  }
-  vdk::guest::At<be_u32>(pool + 0x20) = vdk::guest::At<be_u32>(image::kImageFloatFD18.address());
+  ResetPuffContainerHeader(pool);
   return pool;
 }
 VDK_GUEST_FUNCTION(kConstructPuffClusterPool, ConstructPuffClusterPool);
@@ -88,7 +84,7 @@ VDK_GUEST_FUNCTION(kDestroyBlendedPuffClusterPool, DestroyBlendedPuffClusterPool
 
 void EndDebrisBurst(uint32_t object) {
   vdk::guest::Enter(kEndDebrisBurst);
-  vdk::guest::At<be_u32>(object) = kShardClusterVtable;
+  StoreTable(object, kShardClusterVtable);
   const BaseTableOnExit base(object);
   vdk::crt::DestroyArray(object + kDebrisShardsOffset, kDebrisShardSize, kDebrisShardCount,
                          kDestroyDebrisShard.kAddress);

@@ -63,5 +63,13 @@ inline constexpr uint32_t kPuffClusterPoolVtable = 0x8200FD1C;
 inline constexpr uint32_t kPuffClusterCount = 100;
 inline constexpr uint32_t kPuffClusterSize = 0x23C;
 inline constexpr uint32_t kPuffClustersOffset = 0x40;
+// The debris burst's eight shards (kind 21), from +0x20.
+inline constexpr uint32_t kDebrisShardCount = 8;
+inline constexpr uint32_t kDebrisShardSize = 56;
+inline constexpr uint32_t kDebrisShardsOffset = 0x20;
+
+// The header the two puff containers (kinds 15 and 16) share: +0x20 the image's float at
+// 0x8200FD18, the words +0x28 to +0x3C cleared.
+void ResetPuffContainerHeader(uint32_t container);
 
 }  // namespace tavo::effects::behaviours

@@ -13,7 +13,7 @@ namespace tavo::effects::classes {
 
 void RegisterEffectKinds() {
   vdk::guest::Enter(kRegisterEffectKinds);
-  vdk::crt::Memset(kEffectKindTable.address(), 0, kEffectKindCount * sizeof(EffectKindEntry));
+  vdk::crt::Memset(kEffectKindTable.address(), 0, kEffectKindTableBytes);
   *kEffectInstanceCount = 0;
   kInitEffectSystem();
   for (const registry::KindRoutines& routines : registry::kKindRoutines) {

@@ -14,6 +14,7 @@
 #include "image_constants.h"
 #include "render/geometry/geometry_api.h"
 #include "motion/animation/small_routines_api.h"
+#include "render/core/view_records.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::effects::particles {
@@ -111,11 +112,15 @@ VDK_GUEST_FUNCTION(kRunScreenEffectPassA, RunScreenLayerPass);
 
 void DrawScreenRectList(uint32_t view) {
   vdk::guest::Enter(kDrawScreenRectList);
-  // The view record's rectangle: height +8, width +12, origin +88, +92, all read as signed.
-  const float height = static_cast<float>(static_cast<int32_t>(*GuestPtr<vdk::be_s32>(view + 8)));
-  const float width = static_cast<float>(static_cast<int32_t>(*GuestPtr<vdk::be_s32>(view + 12)));
-  const float origin_x = static_cast<float>(static_cast<int32_t>(*GuestPtr<vdk::be_s32>(view + 88)));
-  const float origin_y = static_cast<float>(static_cast<int32_t>(*GuestPtr<vdk::be_s32>(view + 92)));
+  // The view record's rectangle, every word read as signed.
+  const GuestPtr<render::core::RenderView> record{view};
+  const auto as_float = [](uint32_t word) {
+    return static_cast<float>(static_cast<int32_t>(word));
+  };
+  const float height = as_float(record->height);
+  const float width = as_float(record->width);
+  const float origin_x = static_cast<float>(int32_t{record->origin_x});
+  const float origin_y = static_cast<float>(int32_t{record->origin_y});
   const float scale = *image::kImageFloat92EC;
   const auto to_x = [&](float x) {
     return vdk::ppc::ConvertToInt32TowardZero((x * scale) * width + origin_x);
