@@ -284,6 +284,23 @@ TEST_F(EffectsClassesHeapTest, HandlesThatNameNothingResolveToNothing) {
   ExpectSound();
 }
 
+TEST_F(EffectsClassesHeapTest, AnObjectFindsItsHandleAgainAfterTheHeapMovedIt) {
+  const uint32_t first = Alloc(64);
+  const uint32_t second = Alloc(64);
+  const uint32_t object = Resolve(second);
+  EXPECT_EQ(heap::EffectHandleOfObject(object), second);
+  EXPECT_EQ(heap::EffectHandleOfObject(Resolve(first)), first);
+  // A fake header inside an object's data, an address inside a block, outside the heap, freed.
+  PlantU32(object + 16, first);
+  const uint32_t misses[] = {object + 32, object + 4, 0x82000000, 0, kHeapStart, kHeapEnd};
+  for (const uint32_t address : misses) EXPECT_EQ(heap::EffectHandleOfObject(address), 0u);
+  Free(first);
+  heap::kCompactEffectHeap();
+  EXPECT_EQ(Resolve(second), kHeapStart + 16);
+  EXPECT_EQ(heap::EffectHandleOfObject(kHeapStart + 16), second);
+  EXPECT_EQ(heap::EffectHandleOfObject(object), 0u);
+}
+
 TEST_F(EffectsClassesHeapTest, CompactionKeepsAddressOrderAndRegistryOrder) {
   uint32_t h[6];
   for (uint32_t& x : h) x = Alloc(16);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/pointer.h>
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/guest_memory.h>
@@ -241,6 +242,15 @@ uint32_t EffectObjectDataSize(uint32_t handle) {
   const uint32_t size = entry.size;
   if (!IsSoundBlock(entry.block, size)) return 0;
   return size - kEffectBlockHeaderSize;
+}
+
+uint32_t EffectHandleOfObject(uint32_t object) {
+  if (object < kEffectHeapStart + kEffectBlockHeaderSize || object >= kEffectHeapEnd) return 0;
+  const vdk::GuestPtr<EffectBlockHeader> header{object - kEffectBlockHeaderSize};
+  const uint32_t handle = header->handle;
+  const int32_t found = FindEntry(handle);
+  if (found < 0 || Entries()[found].block + kEffectBlockHeaderSize != object) return 0;
+  return handle;
 }
 
 void FreeEffectObject(uint32_t handle) {

@@ -39,6 +39,11 @@ inline constexpr vdk::guest::Entry<0x821ABC60,
 // Kinds bound their element walks by it (the count a record holds is data like any other).
 uint32_t EffectObjectDataSize(uint32_t handle);
 
+// The handle of the heap object whose data starts at object (its block header's handle, checked
+// against the registry), or 0 when object is no live heap object's. Code that holds its own
+// object's address across a call that may allocate or free finds it again through this handle.
+uint32_t EffectHandleOfObject(uint32_t object);
+
 // ---- The kinds' element arrays -----------------------------------------------------------------
 // A kind keeps its elements in one heap object. Walks stop at the array the object really holds,
 // whatever the instance's count word says, and array sizes are computed wide.
