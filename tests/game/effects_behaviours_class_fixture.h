@@ -63,10 +63,11 @@ class EffectsBehavioursClassFixture : public GuestTest {
   }
 
   // Plants a class's five method-table words (deleting destructor, Release, Trigger, Update, Draw)
-  // as the image holds them, then binds the registered table slots again.
+  // as the image holds them, then binds the functions registered by table and slot (only those:
+  // the doubles registered so far stay).
   void PlantMethodTable(uint32_t table, const std::array<uint32_t, 5>& methods) {
     for (uint32_t slot = 0; slot < 5; ++slot) PlantU32(table + 4 * slot, methods[slot]);
-    InstallRegisteredFunctions();
+    BindRegisteredSlots();
   }
 
   // Records every call of the routine at address; it answers result in r3 and f1.
