@@ -40,9 +40,13 @@ TEST_F(EffectsBehavioursSpritesFadeTest, FadeInOutSpriteFadesInHoldsFadesOutAndE
   EXPECT_EQ(ReadFloat(o + 64), 510.0f);
   EXPECT_EQ(ReadFloat(o + 68), 510.0f);
 
-  // Frame 1: alpha 0 x 0 = 0 (drawn as nothing, not ended); 2: 510 x 0.25; 3-5: hold;
-  // 6: (0.5 - 0.25) x 510; 7: alpha 0 after the fade-out: ended.
-  EXPECT_EQ(RunUntilGone(h), 7);
+  // Frame 1: alpha 0 x 0 = 0: drawn as nothing and, its fade-out not begun, not ended.
+  RunFrame(kView);
+  EXPECT_EQ(AddressOf(h), o);
+  EXPECT_EQ(ReadFloat(o + 52), 0.0f);
+  EXPECT_TRUE(DrawnBy(kPlainBillboard).empty());
+  // 2: 510 x 0.25; 3-5: hold; 6: (0.5 - 0.25) x 510; 7: alpha 0 after the fade-out: ended.
+  EXPECT_EQ(RunUntilGone(h), 6);
   const std::vector<Drawn> draws = DrawnBy(kPlainBillboard);
   const std::vector<float> alphas = {127.5f, 255.0f, 255.0f, 255.0f, 127.5f};
   ASSERT_EQ(draws.size(), alphas.size());

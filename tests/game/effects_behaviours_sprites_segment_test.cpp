@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/behaviours/entries/entries_api.h"
 #include "effects/behaviours/sprites/sprites_api.h"
 #include "effects_behaviours_sprites_fixture.h"
 
@@ -62,11 +63,13 @@ TEST_F(EffectsBehavioursSpritesSegmentTest, SegmentQuadSetsUpTwoBandsAndDrawsThe
     EXPECT_EQ(draws[i].call.R(9), o + (second ? 56u : 44u));
     EXPECT_EQ(draws[i].call.R(10), o + (second ? 80u : 68u));
   }
-  // Triggered: ends at once.
-  EXPECT_EQ(bh::kStopSegmentQuad(o), o);
+  // Triggered through its table: ends at once.
+  EXPECT_EQ(bh::kTriggerEffectBehaviourById(h), o);
   EXPECT_EQ(ReadU8(o + 28), 1u);
   RunFrame(kView);
   EXPECT_EQ(AddressOf(h), 0u);
+  EXPECT_EQ(bh::kStopSegmentQuad(kScratch), kScratch);
+  EXPECT_EQ(ReadU8(kScratch + 28), 1u);
 }
 
 TEST_F(EffectsBehavioursSpritesSegmentTest, SegmentQuadWithoutSwitchDrawsOneBandAndStillLinks) {
