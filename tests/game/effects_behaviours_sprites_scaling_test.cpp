@@ -163,6 +163,30 @@ TEST_F(EffectsBehavioursSpritesScalingTest, MaterialScrollStopPutsTheSavedValues
   EXPECT_EQ(Written().size(), 4u);
 }
 
+TEST_F(EffectsBehavioursSpritesScalingTest, MaterialScrollWithAHostilePowerOffsetEndsItsUpdate) {
+  PlantVector(kPosition, 0.0f, 1.0f, 2.0f);  // channel 0: power easing, offset 1
+  PlantVector(kSecond, 0.0f, 1.0f, 2.0f);
+  const uint32_t h = Spawn(19, kPosition, kSecond, kMaterial, 4.0f);
+  RunFrame(kView);
+  const uint32_t o = AddressOf(h);
+  PlantFloat(o + 56, -1.0f);      // taken as unsigned: about four billion multiplications
+  PlantFloat(o + 76, 3e9f);       // low word 0xB2D05E00: negative as well
+  PlantU32(o + 80, 0xFFFFFFFFu);  // an easing word beyond the four
+  RunFrame(kView);  // t = 0.25 x 0.5: e = t for both
+  const std::vector<std::array<float, 2>> written = Written();
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[1], (std::array<float, 2>{0.125f, 0.125f}));
+}
+
+TEST_F(EffectsBehavioursSpritesScalingTest, ScalingSpriteFromAVectorNamingNoMemoryReadsZeros) {
+  const uint32_t o = AddressOf(Spawn(18, kPosition, 0xFFFFFFF8u, kMaterial, 0.0f));
+  ASSERT_NE(o, 0u);
+  EXPECT_EQ(ReadFloat(o + 32), 0.0f);
+  EXPECT_EQ(ReadFloat(o + 36), 0.0f);
+  EXPECT_EQ(ReadFloat(o + 40), 0.0f);
+  EXPECT_EQ(ReadFloat(o + 48), 1.0f);
+}
+
 struct EaseCase {
   uint32_t easing;
   float power_offset;
