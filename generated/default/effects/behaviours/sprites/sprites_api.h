@@ -39,7 +39,6 @@ inline constexpr vdk::guest::Entry<0x8219B1A0, ConstructorSignature> kDestroySca
 inline constexpr auto kEndSizeCurveSprite = kDestroyScalingSprite;
 inline constexpr vdk::guest::Entry<0x8219B220, BehaviourUpdateSignature> kUpdateScalingSprite;
 inline constexpr vdk::guest::Entry<0x8219B2A8, BehaviourDrawSignature> kDrawScalingSprite;
-inline constexpr auto kSetUpSizeCurveSprite = kInitScalingSprite;
 
 // ---- Id 19: MaterialScrollBehaviour (also MaterialUvAnimation) -------------------------------------
 // Moves the two motion values of the material's stage 0 from their start to their end values,
