@@ -269,6 +269,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF508{0x8200F508};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF510{0x8200F510};
 // Frame delta replacement, frame scale without correction; also called EffectFrameDelta.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF514{0x8200F514};
+// Height of one texture frame of the delayed fade sprite's sheet (the v extent of its rectangle).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF85C{0x8200F85C};
 // Effect loop factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA90{0x8200FA90};
 // Effect loop factor.

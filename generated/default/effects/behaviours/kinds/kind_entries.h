@@ -58,11 +58,11 @@ inline constexpr auto kInitId15Behaviour = kAddPuffCluster;
 inline constexpr vdk::guest::Entry<0x8219A408, StartFormA> kEmitPuffTrail;
 // FadeInOutSpriteBehaviour (id 17): form A.
 inline constexpr vdk::guest::Entry<0x8219AFE0, StartFormA> kInitFadeInOutSprite;
-// ScalingSpriteBehaviour (id 18): form A.
+// ScalingSpriteBehaviour (id 18; the size-curve sprite): form A.
 inline constexpr vdk::guest::Entry<0x8219B1B0, StartFormA> kInitScalingSprite;
 // MaterialScrollBehaviour (id 19; also SetUpMaterialUvAnimation): form A.
 inline constexpr vdk::guest::Entry<0x8219B330, StartFormA> kInitMaterialScroll;
-// SegmentQuadBehaviour (id 20; the streak): form A.
+// SegmentQuadBehaviour (id 20; the streak, also SetUpStreak): form A.
 inline constexpr vdk::guest::Entry<0x8219B678, StartFormA> kInitSegmentQuad;
 // ShardClusterBehaviour (id 21; also InitDebrisBurst): form B.
 inline constexpr vdk::guest::Entry<0x82197E10, StartFormB> kInitShardCluster;
@@ -76,7 +76,7 @@ inline constexpr vdk::guest::Entry<0x8219C6A8, StartFormA> kStartMotionTrail;
 inline constexpr vdk::guest::Entry<0x8219CEC0, StartFormA> kStartQuadShell;
 // SpriteBurstBehaviour (id 26): form A.
 inline constexpr vdk::guest::Entry<0x8219D658, StartFormA> kStartSpriteBurst;
-// DelayedFadeSpriteBehaviour (id 27): form A.
+// DelayedFadeSpriteBehaviour (id 27; also SetUpDelayedFadeSprite): form A.
 inline constexpr vdk::guest::Entry<0x8219E1C0, StartFormA> kInitDelayedFadeSprite;
 // ComboScoreBehaviour (ids 28 and 29; also SetUpComboWindow): form A, on every spawn.
 inline constexpr vdk::guest::Entry<0x8219E8B8, StartFormA> kApplyComboCommand;

@@ -1,0 +1,116 @@
+// The sprite behaviour classes: the fade-in-out sprite (id 17), the scaling sprite (id 18, also
+// the size-curve sprite), the material scroll (id 19, also the material UV animation), the segment
+// quad (id 20, also the streak), the delayed fade sprite (id 27) and the fading sprite (id 31).
+// Their start functions are the factory's entries of kinds/kind_entries.h (all of form A); the
+// other members are declared here. The registry reaches them through each class's method table:
+// slot 1 the destructor, slot 2 the trigger, slot 3 the update, slot 4 the draw.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+
+#include "effects/behaviours/base/plumbing_api.h"
+#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/sprites/sprites_records.h"
+
+namespace tavo::effects::behaviours {
+
+using BehaviourUpdateSignature = void(uint32_t object);
+using BehaviourDrawSignature = void(uint32_t object, uint32_t view);
+
+// ---- Id 17: FadeInOutSpriteBehaviour ---------------------------------------------------------------
+// Fades in over the fade-in time, holds at full alpha, fades out linearly; ends in the first draw
+// whose alpha is not above 0.0.
+
+inline constexpr vdk::guest::Entry<0x8219AFC0, ConstructorSignature> kConstructFadeInOutSprite;
+// Slot 1: the base table back; returns the object.
+inline constexpr vdk::guest::Entry<0x8219AFD0, ConstructorSignature> kDestroyFadeInOutSprite;
+inline constexpr vdk::guest::Entry<0x8219B080, BehaviourUpdateSignature> kUpdateFadeInOutSprite;
+inline constexpr vdk::guest::Entry<0x8219B118, BehaviourDrawSignature> kDrawFadeInOutSprite;
+
+// ---- Id 18: ScalingSpriteBehaviour (also SizeCurveSprite) ------------------------------------------
+// Full alpha; its size moves from the start size to end factor times it over the duration.
+
+inline constexpr vdk::guest::Entry<0x8219B190, ConstructorSignature> kConstructScalingSprite;
+// Slot 1: the base table back (also EndSizeCurveSprite, the destructor body); returns the object.
+inline constexpr vdk::guest::Entry<0x8219B1A0, ConstructorSignature> kDestroyScalingSprite;
+inline constexpr auto kEndSizeCurveSprite = kDestroyScalingSprite;
+inline constexpr vdk::guest::Entry<0x8219B220, BehaviourUpdateSignature> kUpdateScalingSprite;
+inline constexpr vdk::guest::Entry<0x8219B2A8, BehaviourDrawSignature> kDrawScalingSprite;
+
+// ---- Id 19: MaterialScrollBehaviour (also MaterialUvAnimation) -------------------------------------
+// Moves the two motion values of the material's stage 0 from their start to their end values,
+// each along its easing curve; draws nothing.
+
+inline constexpr vdk::guest::Entry<0x8219B308, ConstructorSignature> kConstructMaterialScroll;
+// Slot 4: draws nothing.
+inline constexpr vdk::guest::Entry<0x8219B318, BehaviourDrawSignature> kDrawMaterialScroll;
+// Slot 1: the base table back; returns the object.
+inline constexpr vdk::guest::Entry<0x8219B320, ConstructorSignature> kDestroyMaterialScroll;
+// Slot 2: finished := 1 and the saved motion values written back; answers what the motion
+// setter leaves in r3.
+inline constexpr vdk::guest::Entry<0x8219B4B8, uint32_t(uint32_t object)> kStopMaterialScroll;
+inline constexpr auto kStopMaterialUvAnimation = kStopMaterialScroll;
+inline constexpr vdk::guest::Entry<0x8219B4D8, BehaviourUpdateSignature> kUpdateMaterialScroll;
+inline constexpr auto kUpdateMaterialUvAnimation = kUpdateMaterialScroll;
+inline constexpr auto kSetUpMaterialUvAnimation = kInitMaterialScroll;
+
+// The most multiplications of the power easing: a power offset that gives more (a huge or, taken
+// as unsigned, a negative one) would keep the update busy for billions of steps.
+inline constexpr uint32_t kMaxScrollPowerSteps = 1024;
+// The eased parameter of a channel at t (the update's step 4).
+float EaseScrollChannel(uint32_t easing, float saved, float power_offset, float t);
+
+// ---- Id 20: SegmentQuadBehaviour (also StreakBehaviour) --------------------------------------------
+// A band stretched along the segment from the start to the end point, and optionally a second
+// band joining it to the previous segment; lives until triggered.
+
+inline constexpr vdk::guest::Entry<0x8219B648, ConstructorSignature> kConstructSegmentQuad;
+// Slot 2: finished := 1; returns the object (also TriggerStreak).
+inline constexpr vdk::guest::Entry<0x8219B658, uint32_t(uint32_t object)> kStopSegmentQuad;
+inline constexpr auto kTriggerStreak = kStopSegmentQuad;
+// Slot 1: the base table back; returns the object.
+inline constexpr vdk::guest::Entry<0x8219B668, ConstructorSignature> kDestroySegmentQuad;
+// Slot 4 (also DrawStreak).
+inline constexpr vdk::guest::Entry<0x8219B890, BehaviourDrawSignature> kDrawSegmentQuads;
+inline constexpr auto kDrawStreak = kDrawSegmentQuads;
+inline constexpr auto kSetUpStreak = kInitSegmentQuad;
+
+// ---- Id 27: DelayedFadeSpriteBehaviour -------------------------------------------------------------
+// Full alpha for a delay, then a linear fade; ends in the first draw whose alpha is not above 0.0.
+
+// Stores the class's table only (the factory stores it inline and does not call it).
+inline constexpr vdk::guest::Entry<0x8219E1A0, ConstructorSignature> kConstructDelayedFadeSprite;
+inline constexpr vdk::guest::Entry<0x8219E280, BehaviourUpdateSignature>
+    kUpdateDelayedFadeSprite;
+inline constexpr vdk::guest::Entry<0x8219E2E0, BehaviourDrawSignature> kDrawDelayedFadeSprite;
+inline constexpr auto kSetUpDelayedFadeSprite = kInitDelayedFadeSprite;
+
+// ---- Id 31: FadingSpriteBehaviour ------------------------------------------------------------------
+// A streak from the position down to a lowered point; holds its alpha, fades linearly, ends in the
+// first draw whose alpha is not above 0.0.
+
+inline constexpr vdk::guest::Entry<0x821A10A0, ConstructorSignature> kConstructFadingSprite;
+// Slot 1: the base table back; returns the object.
+inline constexpr vdk::guest::Entry<0x821A10B0, ConstructorSignature> kDestroyFadingSprite;
+inline constexpr vdk::guest::Entry<0x821A1168, BehaviourUpdateSignature> kUpdateFadingSprite;
+inline constexpr vdk::guest::Entry<0x821A11C8, BehaviourDrawSignature> kDrawFadingSprite;
+
+// ---- Shared by the start functions ---------------------------------------------------------------
+
+// The three floats of a spawn's vector; all 0.0 when the address names no guest memory.
+struct SpawnVector {
+  float x;
+  float y;
+  float z;
+};
+SpawnVector ReadSpawnVector(uint32_t address);
+
+// The address of a behaviour's position (the drawing calls take it).
+inline uint32_t PositionAddress(uint32_t object) {
+  return object + static_cast<uint32_t>(offsetof(EffectBehaviour, position));
+}
+
+}  // namespace tavo::effects::behaviours
