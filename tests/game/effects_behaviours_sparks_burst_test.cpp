@@ -173,7 +173,9 @@ TEST_P(EffectsBehavioursSparksBurstCountTest, CountIsTruncatedAndBounded) {
   }
   effects::behaviours::kDestroyAllEffectBehaviours();
   EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
-  if (sparks != 0) EXPECT_EQ(AddressOf(sparks), 0u);
+  if (sparks != 0) {
+    EXPECT_EQ(AddressOf(sparks), 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -94,6 +94,11 @@ class EffectsBehavioursSparksFixture : public EffectsBehavioursClassFixture {
     PlantMethodTable(kGlowTable, {0x82197C20, 0x82197C10, 0x82197D50, kIdle, 0x82197D60});
     PlantMethodTable(kBeamTable, {0x82198408, 0x821983F8, 0x821984B0, kIdle, 0x821984C0});
     PlantMethodTable(kShardTable, {0, 0x821A2EC8, 0x82197188, 0x821980A8, 0x82198320});
+    // Planting the tables installs the registered functions again: the class fixture's doubles
+    // go back in place.
+    RegisterDouble<uint8_t()>(kIsGamePaused, [] { return uint8_t{0}; });
+    RegisterDouble<uint8_t()>(kIsEngineHeld, [] { return uint8_t{0}; });
+    RegisterDouble<float()>(kGetRenderAlpha, [this] { return render_alpha_; });
     RecordCalls({kPlainBillboard, kCameraQuad, kBeamQuad, kFlush, kSuspendDepth, kRestoreDepth,
                  kSetRenderAlpha});
     PlantVector(kPosition, 1.0f, 2.0f, 3.0f);

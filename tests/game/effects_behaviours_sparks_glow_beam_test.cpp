@@ -28,7 +28,7 @@ class EffectsBehavioursSparksGlowBeamTest : public EffectsBehavioursSparksFixtur
 // The size: (cos(clock * K9398) * KF41C + w, fused) * f1, w from the parameters' second float.
 struct GlowCase {
   float second;
-  float base;  // the w the Part gives for it
+  float base;  // w: K92EC (0.75) times the second float, or K5DD0 (1.5) for 0.0
 };
 
 class EffectsBehavioursSparksGlowSizeTest : public EffectsBehavioursSparksGlowBeamTest,
@@ -56,8 +56,8 @@ TEST_P(EffectsBehavioursSparksGlowSizeTest, SizePulsesWithTheClockAtCreation) {
 
 INSTANTIATE_TEST_SUITE_P(
     EffectsBehavioursSparksGlowSizes, EffectsBehavioursSparksGlowSizeTest,
-    ::testing::Values(GlowCase{-0.25f, k92EC * -0.25f}, GlowCase{0.0f, k5DD0},
-                      GlowCase{-0.0f, k5DD0}, GlowCase{4.0f, k92EC * 4.0f},
+    ::testing::Values(GlowCase{-0.25f, 0.75f * -0.25f}, GlowCase{0.0f, 1.5f},
+                      GlowCase{-0.0f, 1.5f}, GlowCase{4.0f, 0.75f * 4.0f},
                       GlowCase{std::numeric_limits<float>::quiet_NaN(),
                                std::numeric_limits<float>::quiet_NaN()}));
 
