@@ -12,6 +12,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 #include <vdkruntime/function_table.h>
+#include <vdkruntime/crt/random.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "effects/behaviours/behaviours_api.h"
