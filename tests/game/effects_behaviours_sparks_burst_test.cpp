@@ -215,6 +215,27 @@ TEST_F(EffectsBehavioursSparksBurstTest, MovingHeapKeepsTheBurstsFieldsAndFreesT
   EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
 }
 
+TEST_F(EffectsBehavioursSparksBurstTest, ARestartInPlaceGivesBackTheOldBlock) {
+  const uint32_t handle = Spawn(2, kPosition, kSecond, kMaterial, 3.0f);
+  const uint32_t first = ReadU32(AddressOf(handle) + kSparks);
+  ASSERT_NE(first, 0u);
+  // The factory's reuse mode starts the same burst again, a hundred times.
+  PlantU32(0x8288D5B8, 1);
+  PlantU32(0x8288D5BC, handle);
+  for (int i = 0; i < 100; ++i) Spawn(2, kPosition, kSecond, kMaterial, 5.0f);
+  PlantU32(0x8288D5B8, 0);
+  const uint32_t object = AddressOf(handle);
+  const uint32_t last = ReadU32(object + kSparks);
+  EXPECT_EQ(AddressOf(first), 0u);
+  ASSERT_NE(last, 0u);
+  EXPECT_EQ(effects::classes::EffectObjectDataSize(last), 160u);
+  EXPECT_EQ(ReadU32(object + kCount), 5u);
+  // The burst and its one block are all the heap holds.
+  EXPECT_EQ(ReadU32(kBehaviourCount), 1u);
+  effects::behaviours::kDestroyAllEffectBehaviours();
+  EXPECT_EQ(AddressOf(last), 0u);
+}
+
 TEST_F(EffectsBehavioursSparksBurstTest, ForgedSparkHandleDrawsAndMovesNothing) {
   const uint32_t handle = Spawn(2, kPosition, kSecond, kMaterial, 2.0f);
   uint32_t object = AddressOf(handle);

@@ -134,5 +134,27 @@ TEST_F(EffectsBehavioursSparksGlowBeamTest, BeamRunsFromThePositionToTheEndPoint
   TriggerAndReap(handle);
 }
 
+TEST_F(EffectsBehavioursSparksGlowBeamTest, ARestartInPlaceMovesTheFarEnd) {
+  const uint32_t handle = Spawn(9, kPosition, kSecond, kMaterial, 3.5f, 0.0f, kFirstFloat);
+  RunFrame(kView);
+  // The factory's reuse mode starts the same object again with a new end point.
+  PlantU32(0x8288D5B8, 1);
+  PlantU32(0x8288D5BC, handle);
+  PlantVector(kSecond, 7.0f, 8.0f, 9.0f);
+  Spawn(9, kPosition, kSecond, kMaterial, 1.5f, 0.0f, kFirstFloat);
+  PlantU32(0x8288D5B8, 0);
+  EXPECT_EQ(ReadU32(kBehaviourCount), 1u);
+  RunFrame(kView);
+  const auto beams = CallsOf(kBeamQuad);
+  ASSERT_EQ(beams.size(), 2u);
+  const uint32_t object = AddressOf(handle);
+  EXPECT_EQ(beams[1].R(4), object + 40);
+  EXPECT_EQ(ReadFloat(object + 40), 7.0f);
+  EXPECT_EQ(ReadFloat(object + 44), 8.0f);
+  EXPECT_EQ(ReadFloat(object + 48), 9.0f);
+  EXPECT_EQ(beams[1].F(5), 1.5f);
+  TriggerAndReap(handle);
+}
+
 }  // namespace
 }  // namespace tavo::test

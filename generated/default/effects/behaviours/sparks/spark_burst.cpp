@@ -50,6 +50,14 @@ void InitSparkBurst(uint32_t object, uint32_t position, uint32_t material, uint3
   // does (count * 32 would wrap above 2^27 to a small block that the fill overruns). The
   // allocation may move this object: it is found again by its handle.
   const uint32_t handle = classes::EffectHandleOfObject(object);
+  // A start on a live burst (the factory's reuse mode) gives back the block it holds first, so
+  // that repeated starts do not fill the heap with orphaned blocks.
+  if (const uint32_t previous = Burst(object)->sparks; previous != 0) {
+    classes::kFreeEffectObject(previous);
+    object = Refind(handle, object);
+    if (object == 0) return;
+    Burst(object)->sparks = 0;
+  }
   const uint32_t sparks = classes::AllocElementArray(count, sizeof(Spark));
   object = Refind(handle, object);
   if (object == 0) {

@@ -84,8 +84,6 @@ inline constexpr vdk::guest::Entry<0x82198320, void(uint32_t object, uint32_t vi
     kDrawDebrisBurst;
 inline constexpr auto kDrawShardCluster = kDrawDebrisBurst;
 inline constexpr auto kInitDebrisBurst = kInitShardCluster;
-inline constexpr auto kConstructDebrisPiece = kConstructDebrisShard;
-inline constexpr auto kDestroyDebrisPiece = kDestroyDebrisShard;
 
 // ---- Shared by the classes above (islands) ------------------------------------------------------
 

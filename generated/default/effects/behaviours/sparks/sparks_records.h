@@ -102,7 +102,7 @@ VDK_RECORD_OFFSET(BeamBehaviour, end, 40);
 
 // ---- Shard cluster (id 21; also DebrisBurst) ----------------------------------------------------
 
-// One shard (debris piece): flies straight, turns, grows and fades while its life is above 0.
+// One shard: flies straight, turns, grows and fades while its life is above 0.
 struct Shard {
   Vector3 position;       // +0
   vdk::be_f32 w;          // +12 the image's 1.0
@@ -124,7 +124,7 @@ VDK_RECORD_OFFSET(Shard, angle, 40);
 VDK_RECORD_OFFSET(Shard, size, 44);
 VDK_RECORD_OFFSET(Shard, rate, 48);
 VDK_RECORD_OFFSET(Shard, value, 52);
-using DebrisPiece = Shard;
+using DebrisShard = Shard;
 
 inline constexpr uint32_t kShardsPerCluster = 8;
 
