@@ -11,8 +11,8 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
-#include <vdkruntime/function_table.h>
 #include <vdkruntime/crt/random.h>
+#include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "effects/behaviours/behaviours_api.h"
@@ -55,13 +55,14 @@ constexpr Table kTables[] = {
 };
 // Image constants the classes read; the input gives their values.
 constexpr uint32_t kConstants[] = {
-    0x82005388, 0x8200538C, 0x82005390, 0x8200539C, 0x820056A0, 0x820056A8, 0x82005D9C,
-    0x82005DA4, 0x82005DB8, 0x82005DCC, 0x82005DD0, 0x820091A0, 0x820091D0, 0x820091D4,
-    0x820092B0, 0x820092EC, 0x82009398, 0x820093AC, 0x820093C0, 0x82009990, 0x820099DC,
-    0x82009A80, 0x82009B40, 0x82009BD0, 0x82009F18, 0x8200F41C, 0x8200F424, 0x8200F500,
-    0x82837E98};
+    0x82005388, 0x8200538C, 0x82005390, 0x8200539C, 0x820056A0, 0x820056A8, 0x82005D9C, 0x82005DA4,
+    0x82005DB8, 0x82005DCC, 0x82005DD0, 0x820091A0, 0x820091D0, 0x820091D4, 0x820092B0, 0x820092EC,
+    0x82009398, 0x820093AC, 0x820093C0, 0x82009990, 0x820099DC, 0x82009A80, 0x82009B40, 0x82009BD0,
+    0x82009F18, 0x8200F41C, 0x8200F424, 0x8200F500, 0x82837E98};
 
-vdk::be_u32& Word(uint32_t address) { return vdk::guest::At<vdk::be_u32>(address); }
+vdk::be_u32& Word(uint32_t address) {
+  return vdk::guest::At<vdk::be_u32>(address);
+}
 
 // A point the renderer reads: in guest memory, and not in the heap's poisoned free space.
 void CheckPoint(uint32_t address) {
@@ -72,13 +73,19 @@ void CheckPoint(uint32_t address) {
 }
 
 void Nothing(vdk::PPCContext&, uint8_t*) {}
-void GetAlpha(vdk::PPCContext& ctx, uint8_t*) { ctx.f1.f64 = 1.0; }
-void PointInR3(vdk::PPCContext& ctx, uint8_t*) { CheckPoint(ctx.r3.u32); }
+void GetAlpha(vdk::PPCContext& ctx, uint8_t*) {
+  ctx.f1.f64 = 1.0;
+}
+void PointInR3(vdk::PPCContext& ctx, uint8_t*) {
+  CheckPoint(ctx.r3.u32);
+}
 void PointsInR3R4(vdk::PPCContext& ctx, uint8_t*) {
   CheckPoint(ctx.r3.u32);
   CheckPoint(ctx.r4.u32);
 }
-void Zero(vdk::PPCContext& ctx, uint8_t*) { ctx.r3.u64 = 0; }
+void Zero(vdk::PPCContext& ctx, uint8_t*) {
+  ctx.r3.u64 = 0;
+}
 
 class SparksWorld : public tavo::fuzz::CheckedGuestWorld {
  public:
@@ -98,7 +105,8 @@ class SparksWorld : public tavo::fuzz::CheckedGuestWorld {
     bind(passes::kAddRotatedMaterialBillboard.kAddress, &PointInR3);
     bind(passes::kDrawMaterialBeam.kAddress, &PointsInR3R4);
     for (const Table& t : kTables) {
-      for (uint32_t s = 0; s < 5; ++s) Word(t.address + 4 * s) = t.slots[s];
+      for (uint32_t s = 0; s < 5; ++s)
+        Word(t.address + 4 * s) = t.slots[s];
     }
   }
 
@@ -108,19 +116,32 @@ class SparksWorld : public tavo::fuzz::CheckedGuestWorld {
     at_ = 0;
     const heap::ScopedEffectHeapMoving moving{(Byte() & 1) != 0};
     heap::kResetEffectHeap();
-    for (uint32_t i = 0; i < bh::kEffectBehaviourTableSize; ++i) bh::kEffectBehaviourTable[i] = 0;
+    for (uint32_t i = 0; i < bh::kEffectBehaviourTableSize; ++i)
+      bh::kEffectBehaviourTable[i] = 0;
     *bh::kEffectBehaviourCount = 0;
-    for (const uint32_t c : kConstants) Word(c) = Next();
+    for (const uint32_t c : kConstants)
+      Word(c) = Next();
     vdk::crt::Srand(Next());
     for (int step = 0; step < 24 && at_ < size_; ++step) {
       switch (Byte() % 8) {
         case 0:
         case 1:
-        case 2: Spawn(); break;
-        case 3: Word(0x8288B40C) = Next(); Word(0x8288B414) = Next(); break;
-        case 4: Overwrite(); break;
-        case 5: bh::kDestroyAllEffectBehaviours(); break;
-        default: Frame(); break;
+        case 2:
+          Spawn();
+          break;
+        case 3:
+          Word(0x8288B40C) = Next();
+          Word(0x8288B414) = Next();
+          break;
+        case 4:
+          Overwrite();
+          break;
+        case 5:
+          bh::kDestroyAllEffectBehaviours();
+          break;
+        default:
+          Frame();
+          break;
       }
       FuzzCheck(heap::CheckEffectHeap().empty(), "the effect heap stays sound");
     }
@@ -133,8 +154,10 @@ class SparksWorld : public tavo::fuzz::CheckedGuestWorld {
  private:
   void Spawn() {
     const uint32_t id = kIds[Byte() % 6];
-    for (uint32_t o = 0; o < 12; o += 4) Word(kPosition + o) = Next();
-    for (uint32_t o = 0; o < 12; o += 4) Word(kSecond + o) = Next();
+    for (uint32_t o = 0; o < 12; o += 4)
+      Word(kPosition + o) = Next();
+    for (uint32_t o = 0; o < 12; o += 4)
+      Word(kSecond + o) = Next();
     Word(kFirstFloat) = Next();
     uint32_t scale_bits = Next();
     float scale;
@@ -161,7 +184,8 @@ class SparksWorld : public tavo::fuzz::CheckedGuestWorld {
   uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
   uint32_t Next() {
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | Byte();
+    for (int i = 0; i < 4; ++i)
+      v = (v << 8) | Byte();
     return v;
   }
 

@@ -44,7 +44,8 @@ TEST_F(EffectsBehavioursSparksBurstTest, BuildsFliesFadesDrawsAndReleasesItsBloc
 
   float velocity[2][3];
   for (auto& spark : velocity) {
-    for (float& v : spark) v = Velocity();
+    for (float& v : spark)
+      v = Velocity();
   }
   uint32_t block = AddressOf(sparks);
   for (uint32_t i = 0; i < 2; ++i) {
@@ -53,7 +54,8 @@ TEST_F(EffectsBehavioursSparksBurstTest, BuildsFliesFadesDrawsAndReleasesItsBloc
     EXPECT_EQ(ReadFloat(s + 4), 2.0f);
     EXPECT_EQ(ReadFloat(s + 8), 3.0f);
     EXPECT_EQ(ReadFloat(s + 12), kOne);
-    for (uint32_t c = 0; c < 3; ++c) EXPECT_EQ(ReadFloat(s + 16 + 4 * c), velocity[i][c]);
+    for (uint32_t c = 0; c < 3; ++c)
+      EXPECT_EQ(ReadFloat(s + 16 + 4 * c), velocity[i][c]);
     EXPECT_EQ(ReadFloat(s + 28), kZero);
   }
 
@@ -145,9 +147,8 @@ struct CountCase {
   bool allocated;
 };
 
-class EffectsBehavioursSparksBurstCountTest
-    : public EffectsBehavioursSparksBurstTest,
-      public ::testing::WithParamInterface<CountCase> {};
+class EffectsBehavioursSparksBurstCountTest : public EffectsBehavioursSparksBurstTest,
+                                              public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(EffectsBehavioursSparksBurstCountTest, CountIsTruncatedAndBounded) {
   const CountCase c = GetParam();
@@ -180,15 +181,15 @@ TEST_P(EffectsBehavioursSparksBurstCountTest, CountIsTruncatedAndBounded) {
 
 INSTANTIATE_TEST_SUITE_P(
     EffectsBehavioursSparksBurstCounts, EffectsBehavioursSparksBurstCountTest,
-    ::testing::Values(CountCase{2.9f, 2, true}, CountCase{0.5f, 1, true},
-                      CountCase{0.0f, 1, true}, CountCase{-0.5f, 1, true},
+    ::testing::Values(CountCase{2.9f, 2, true}, CountCase{0.5f, 1, true}, CountCase{0.0f, 1, true},
+                      CountCase{-0.5f, 1, true},
                       CountCase{std::numeric_limits<float>::quiet_NaN(), 1, true},
                       CountCase{100.0f, 100, true},
                       CountCase{std::numeric_limits<float>::infinity(), 0xFFFFFFFFu, false},
                       CountCase{-1.0f, 0xFFFFFFFFu, false}, CountCase{1e30f, 0xFFFFFFFFu, false},
-                      CountCase{134217728.0f, 0x08000000u, false},      // 2^27: 32x wraps to 0
-                      CountCase{134217744.0f, 0x08000010u, false},      // 2^27 + 16: wraps to 512
-                      CountCase{32768.0f, 32768u, false}));             // 1 MiB: above the largest
+                      CountCase{134217728.0f, 0x08000000u, false},  // 2^27: 32x wraps to 0
+                      CountCase{134217744.0f, 0x08000010u, false},  // 2^27 + 16: wraps to 512
+                      CountCase{32768.0f, 32768u, false}));         // 1 MiB: above the largest
 
 TEST_F(EffectsBehavioursSparksBurstTest, MovingHeapKeepsTheBurstsFieldsAndFreesTheBlock) {
   effects::classes::ScopedEffectHeapMoving moving;
@@ -222,7 +223,8 @@ TEST_F(EffectsBehavioursSparksBurstTest, ARestartInPlaceGivesBackTheOldBlock) {
   // The factory's reuse mode starts the same burst again, a hundred times.
   PlantU32(0x8288D5B8, 1);
   PlantU32(0x8288D5BC, handle);
-  for (int i = 0; i < 100; ++i) Spawn(2, kPosition, kSecond, kMaterial, 5.0f);
+  for (int i = 0; i < 100; ++i)
+    Spawn(2, kPosition, kSecond, kMaterial, 5.0f);
   PlantU32(0x8288D5B8, 0);
   const uint32_t object = AddressOf(handle);
   const uint32_t last = ReadU32(object + kSparks);

@@ -14,12 +14,12 @@ namespace tavo::test {
 class EffectsBehavioursSparksFixture : public EffectsBehavioursClassFixture {
  protected:
   // Image constants (address, value planted).
-  static constexpr float kOne = 1.0f;          // 0x82005388
-  static constexpr float kTwo = 2.0f;          // 0x8200538C
-  static constexpr float kZero = 0.0f;         // 0x82005390
+  static constexpr float kOne = 1.0f;   // 0x82005388
+  static constexpr float kTwo = 2.0f;   // 0x8200538C
+  static constexpr float kZero = 0.0f;  // 0x82005390
   static constexpr float k539C = 0.25f;
   static constexpr float k56A0 = 0.5f;
-  static constexpr float kHalf = 0.5f;         // 0x820056A8
+  static constexpr float kHalf = 0.5f;  // 0x820056A8
   static constexpr float k5D9C = 3.0f;
   static constexpr float k5DA4 = 4.0f;
   static constexpr float k5DB8 = 0.8f;
@@ -86,7 +86,8 @@ class EffectsBehavioursSparksFixture : public EffectsBehavioursClassFixture {
         {0x82009F18, kRs},   {0x8200F41C, kF41C}, {0x8200F424, kF424}, {0x8200F500, kF500},
         {0x82837E98, kRise},
     };
-    for (const auto& c : constants) PlantFloat(c.address, c.value);
+    for (const auto& c : constants)
+      PlantFloat(c.address, c.value);
     PlantMethodTable(kSparkTable, {0, 0x82197388, 0x82197188, 0x821973C8, 0x821974E0});
     PlantMethodTable(kStillTable, {0x82197578, 0x82197568, 0x82197188, kIdle, 0x82197B78});
     PlantMethodTable(kAnimatedTable, {0x821975E0, 0x821975D0, 0x82197188, 0x821978B0, 0x82197A68});

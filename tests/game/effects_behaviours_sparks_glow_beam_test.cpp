@@ -54,12 +54,11 @@ TEST_P(EffectsBehavioursSparksGlowSizeTest, SizePulsesWithTheClockAtCreation) {
   fx::kDestroyAllEffectBehaviours();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EffectsBehavioursSparksGlowSizes, EffectsBehavioursSparksGlowSizeTest,
-    ::testing::Values(GlowCase{-0.25f, 0.75f * -0.25f}, GlowCase{0.0f, 1.5f},
-                      GlowCase{-0.0f, 1.5f}, GlowCase{4.0f, 0.75f * 4.0f},
-                      GlowCase{std::numeric_limits<float>::quiet_NaN(),
-                               std::numeric_limits<float>::quiet_NaN()}));
+INSTANTIATE_TEST_SUITE_P(EffectsBehavioursSparksGlowSizes, EffectsBehavioursSparksGlowSizeTest,
+                         ::testing::Values(GlowCase{-0.25f, 0.75f * -0.25f}, GlowCase{0.0f, 1.5f},
+                                           GlowCase{-0.0f, 1.5f}, GlowCase{4.0f, 0.75f * 4.0f},
+                                           GlowCase{std::numeric_limits<float>::quiet_NaN(),
+                                                    std::numeric_limits<float>::quiet_NaN()}));
 
 TEST_F(EffectsBehavioursSparksGlowBeamTest, GlowDrawsWithTheDepthTestSuspended) {
   const uint32_t a = Spawn(5, kPosition, kSecond, kMaterial, 1.0f);
@@ -75,7 +74,8 @@ TEST_F(EffectsBehavioursSparksGlowBeamTest, GlowDrawsWithTheDepthTestSuspended) 
   const uint32_t object = AddressOf(a);
   // The glow's own calls, in order: alpha, suspend, quad, restore.
   std::vector<uint32_t> order;
-  for (const Call& call : calls_) order.push_back(call.address);
+  for (const Call& call : calls_)
+    order.push_back(call.address);
   ASSERT_GE(order.size(), 4u);
   EXPECT_EQ(order[0], kSetRenderAlpha);
   EXPECT_EQ(order[1], kSuspendDepth);

@@ -24,7 +24,9 @@ class EffectsBehavioursSparksPuffTest : public EffectsBehavioursSparksFixture {
   static constexpr uint32_t kSpin = 48;
   static constexpr uint32_t kVelocity = 52;
 
-  uint8_t Finished(uint32_t object) const { return static_cast<uint8_t>(ReadU32(object + 0x1C) >> 24); }
+  uint8_t Finished(uint32_t object) const {
+    return static_cast<uint8_t>(ReadU32(object + 0x1C) >> 24);
+  }
 
   // The camera quad the draw gives for the puff at object now.
   void ExpectQuad(const Call& call, uint32_t object, float left, float top, float angle) {
@@ -97,9 +99,8 @@ struct FinishCase {
   float start_time;
 };
 
-class EffectsBehavioursSparksPuffFinishTest
-    : public EffectsBehavioursSparksPuffTest,
-      public ::testing::WithParamInterface<FinishCase> {};
+class EffectsBehavioursSparksPuffFinishTest : public EffectsBehavioursSparksPuffTest,
+                                              public ::testing::WithParamInterface<FinishCase> {};
 
 TEST_P(EffectsBehavioursSparksPuffFinishTest, FinishesAtOnce) {
   const FinishCase c = GetParam();
@@ -122,11 +123,10 @@ TEST_P(EffectsBehavioursSparksPuffFinishTest, FinishesAtOnce) {
   fx::kDestroyAllEffectBehaviours();
 }
 
-INSTANTIATE_TEST_SUITE_P(EffectsBehavioursSparksPuffFinishes, EffectsBehavioursSparksPuffFinishTest,
-                         ::testing::Values(FinishCase{0.0f, 10.0f}, FinishCase{-1.0f, 10.0f},
-                                           FinishCase{1.0f, 9.0f},
-                                           FinishCase{1.0f,
-                                                      std::numeric_limits<float>::quiet_NaN()}));
+INSTANTIATE_TEST_SUITE_P(
+    EffectsBehavioursSparksPuffFinishes, EffectsBehavioursSparksPuffFinishTest,
+    ::testing::Values(FinishCase{0.0f, 10.0f}, FinishCase{-1.0f, 10.0f}, FinishCase{1.0f, 9.0f},
+                      FinishCase{1.0f, std::numeric_limits<float>::quiet_NaN()}));
 
 TEST_F(EffectsBehavioursSparksPuffTest, DriftingPuffTravelsRisesAndGrows) {
   const uint32_t handle = Spawn(10, kPosition, kSecond, kMaterial, 7.0f);

@@ -25,7 +25,8 @@ class EffectsBehavioursSparksShardTest : public EffectsBehavioursSparksFixture {
   }
   // Every shard's life.
   void PlantLives(uint32_t object, const std::vector<float>& lives) {
-    for (uint32_t i = 0; i < 8; ++i) PlantFloat(Shard(object, i) + 32, lives[i]);
+    for (uint32_t i = 0; i < 8; ++i)
+      PlantFloat(Shard(object, i) + 32, lives[i]);
   }
 };
 
@@ -94,14 +95,15 @@ TEST_F(EffectsBehavioursSparksShardTest, LiveShardsFlyFadeAndDrawDeadOnesStay) {
   // The draw: flush, then alpha and quad for the two live shards (life capped at K5DB8), the
   // alpha back to K5DB8 and a flush; then the registry's restore and flush.
   std::vector<uint32_t> order;
-  for (const Call& call : calls_) order.push_back(call.address);
-  const std::vector<uint32_t> expected = {kFlush,       kSetRenderAlpha, kCameraQuad,
-                                          kSetRenderAlpha, kCameraQuad, kSetRenderAlpha,
-                                          kFlush,       kSetRenderAlpha, kFlush};
+  for (const Call& call : calls_)
+    order.push_back(call.address);
+  const std::vector<uint32_t> expected = {kFlush,          kSetRenderAlpha, kCameraQuad,
+                                          kSetRenderAlpha, kCameraQuad,     kSetRenderAlpha,
+                                          kFlush,          kSetRenderAlpha, kFlush};
   EXPECT_EQ(order, expected);
   ASSERT_EQ(order.size(), expected.size());
-  EXPECT_EQ(calls_[1].F(1), k5DB8);                     // life 1.97 capped
-  EXPECT_EQ(calls_[3].F(1), 0.5f - dt * k99DC);         // the life itself
+  EXPECT_EQ(calls_[1].F(1), k5DB8);              // life 1.97 capped
+  EXPECT_EQ(calls_[3].F(1), 0.5f - dt * k99DC);  // the life itself
   EXPECT_EQ(calls_[5].F(1), k5DB8);
   const Call quad = calls_[2];
   EXPECT_EQ(quad.R(3), t0);

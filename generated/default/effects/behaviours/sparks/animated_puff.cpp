@@ -77,8 +77,8 @@ void DrawSheetPuff(uint32_t object, uint32_t view) {
   const float top = self->frame_top;
   const float size = self->size;
   render::passes::kAddRotatedMaterialBillboard(
-      object + uint32_t{offsetof(EffectBehaviour, position)}, self->base.material, size, size,
-      left, top, left + cell, top - cell, *particles::kEffectTime * self->spin_rate, 1);
+      object + uint32_t{offsetof(EffectBehaviour, position)}, self->base.material, size, size, left,
+      top, left + cell, top - cell, *particles::kEffectTime * self->spin_rate, 1);
 }
 VDK_GUEST_FUNCTION(kSheetPuffDraws, DrawSheetPuff);
 

@@ -21,7 +21,8 @@ void CopyVectorWords(uint32_t destination, uint32_t source) {
   if (!vdk::guest::Holds<Vector3>(source)) return;
   const auto from = vdk::GuestPtr<vdk::be_u32>{source};
   const auto to = vdk::GuestPtr<vdk::be_u32>{destination};
-  for (uint32_t i = 0; i < 3; ++i) to[i] = uint32_t{from[i]};
+  for (uint32_t i = 0; i < 3; ++i)
+    to[i] = uint32_t{from[i]};
 }
 
 SparksVector ReadVectorOrZero(uint32_t source) {

@@ -32,7 +32,9 @@ uint32_t ConstructDebrisShard(uint32_t shard) {
 }
 VDK_GUEST_FUNCTION(kConstructDebrisShard, ConstructDebrisShard);
 
-void DestroyDebrisShard(uint32_t /*shard*/) { vdk::guest::Enter(kDestroyDebrisShard); }
+void DestroyDebrisShard(uint32_t /*shard*/) {
+  vdk::guest::Enter(kDestroyDebrisShard);
+}
 VDK_GUEST_FUNCTION(kDestroyDebrisShard, DestroyDebrisShard);
 
 void InitShardCluster(uint32_t object, uint32_t position, uint32_t material, float /*value*/) {
@@ -102,8 +104,8 @@ void DrawDebrisBurst(uint32_t object, uint32_t /*view*/) {
     const float size = shard.size;
     render::passes::kAddRotatedMaterialBillboard(
         object + uint32_t{offsetof(ShardClusterBehaviour, shards)} + i * uint32_t{sizeof(Shard)},
-        material, size, size, *image::kZero, *image::kOne, *image::kOne, *image::kZero,
-        shard.angle, 1);
+        material, size, size, *image::kZero, *image::kOne, *image::kOne, *image::kZero, shard.angle,
+        1);
   }
   render::passes::kSetRenderAlpha(cap);
   render::passes::kFlushImmediateBatch();

@@ -107,8 +107,7 @@ void UpdateSparkSpray(uint32_t object) {
   const float dt = *particles::kEffectFrameDelta;
   const float pull = *image::kImageFloatF424;
   // The count is read again after every spark; the walk stops at the block's real size.
-  for (uint32_t i = 0; i < classes::BoundedElementCount(self->count, sparks, sizeof(Spark));
-       ++i) {
+  for (uint32_t i = 0; i < classes::BoundedElementCount(self->count, sparks, sizeof(Spark)); ++i) {
     const float vx = spark[i].velocity.x;
     const float vy = spark[i].velocity.y;
     const float vz = spark[i].velocity.z;
@@ -140,8 +139,8 @@ void DrawSparkBurst(uint32_t object, uint32_t view) {
   const float size = self->size;
   const uint32_t count = classes::BoundedElementCount(self->count, sparks, sizeof(Spark));
   for (uint32_t i = 0; i < count; ++i) {
-    render::passes::kDrawTimedMaterialBillboard(block + i * uint32_t{sizeof(Spark)}, material,
-                                                size, size, view, 1);
+    render::passes::kDrawTimedMaterialBillboard(block + i * uint32_t{sizeof(Spark)}, material, size,
+                                                size, view, 1);
   }
 }
 VDK_GUEST_FUNCTION(kDrawSparkBurst, DrawSparkBurst);

@@ -44,8 +44,7 @@ inline constexpr auto kUpdateDriftingFlipbookSprite = kUpdateDriftingPuff;
 // table (DrawFlipbookSprite), the second in the drifting puff's (DrawSheetPuff).
 inline constexpr vdk::guest::Entry<0x82197A68, void(uint32_t object, uint32_t view)>
     kDrawFlipbookSprite;
-inline constexpr vdk::guest::Entry<0x82197AF0, void(uint32_t object, uint32_t view)>
-    kDrawSheetPuff;
+inline constexpr vdk::guest::Entry<0x82197AF0, void(uint32_t object, uint32_t view)> kDrawSheetPuff;
 inline constexpr vdk::guest::EntrySet<kDrawFlipbookSprite, kDrawSheetPuff> kSheetPuffDraws;
 
 // ---- Still sprite (table 0x8200F9CC; no factory id builds it) -----------------------------------

@@ -17,10 +17,10 @@ namespace tavo::effects::behaviours {
 
 // One spark of the burst's spark block.
 struct Spark {
-  Vector3 position;     // +0  starts at the burst's position
-  vdk::be_f32 w;        // +12 the image's 1.0
-  Vector3 velocity;     // +16 z is the vertical component (pulled down every update)
-  vdk::be_f32 tail;     // +28 the image's 0.0, not read
+  Vector3 position;  // +0  starts at the burst's position
+  vdk::be_f32 w;     // +12 the image's 1.0
+  Vector3 velocity;  // +16 z is the vertical component (pulled down every update)
+  vdk::be_f32 tail;  // +28 the image's 0.0, not read
 };
 VDK_RECORD_SIZE(Spark, 32);
 VDK_RECORD_OFFSET(Spark, w, 12);
@@ -28,11 +28,11 @@ VDK_RECORD_OFFSET(Spark, velocity, 16);
 VDK_RECORD_OFFSET(Spark, tail, 28);
 
 struct SparkBurstBehaviour {
-  EffectBehaviour base;   // +0
-  vdk::be_u32 sparks;     // +32 handle of the spark block, 0 = none
-  vdk::be_f32 alpha;      // +36 render alpha of every spark (the fade timer)
-  vdk::be_u32 count;      // +40 sparks in the block, at least 1
-  vdk::be_f32 size;       // +44 width and height of every spark
+  EffectBehaviour base;  // +0
+  vdk::be_u32 sparks;    // +32 handle of the spark block, 0 = none
+  vdk::be_f32 alpha;     // +36 render alpha of every spark (the fade timer)
+  vdk::be_u32 count;     // +40 sparks in the block, at least 1
+  vdk::be_f32 size;      // +44 width and height of every spark
 };
 VDK_RECORD_SIZE(SparkBurstBehaviour, 48);
 VDK_RECORD_OFFSET(SparkBurstBehaviour, sparks, 32);
@@ -45,12 +45,12 @@ using SparkSpray = SparkBurstBehaviour;
 
 // The standing puff; the still sprite (vtable 0x8200F9CC) is drawn from the same fields.
 struct SheetPuffBehaviour {
-  EffectBehaviour base;     // +0
-  vdk::be_f32 size;         // +32 width and height
-  vdk::be_f32 frame_left;   // +36 left texture coordinate of the current cell
-  vdk::be_f32 frame_top;    // +40 top texture coordinate of the current cell
-  vdk::be_f32 duration;     // +44 lifetime on the effect clock
-  vdk::be_f32 spin_rate;    // +48 angle = effect clock * rate
+  EffectBehaviour base;    // +0
+  vdk::be_f32 size;        // +32 width and height
+  vdk::be_f32 frame_left;  // +36 left texture coordinate of the current cell
+  vdk::be_f32 frame_top;   // +40 top texture coordinate of the current cell
+  vdk::be_f32 duration;    // +44 lifetime on the effect clock
+  vdk::be_f32 spin_rate;   // +48 angle = effect clock * rate
 };
 VDK_RECORD_SIZE(SheetPuffBehaviour, 52);
 VDK_RECORD_OFFSET(SheetPuffBehaviour, size, 32);
@@ -78,9 +78,9 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kDriftingPuffRise{0x82837E98};
 // ---- Spinning glow (id 5; also SpinningSprite) --------------------------------------------------
 
 struct SpinningGlowBehaviour {
-  EffectBehaviour base;    // +0
-  vdk::be_f32 size;        // +32
-  vdk::be_f32 spin_rate;   // +36
+  EffectBehaviour base;   // +0
+  vdk::be_f32 size;       // +32
+  vdk::be_f32 spin_rate;  // +36
 };
 VDK_RECORD_SIZE(SpinningGlowBehaviour, 40);
 VDK_RECORD_OFFSET(SpinningGlowBehaviour, size, 32);
@@ -89,11 +89,11 @@ VDK_RECORD_OFFSET(SpinningGlowBehaviour, spin_rate, 36);
 // ---- Beam (id 9; also TexturedBeam) -------------------------------------------------------------
 
 struct BeamBehaviour {
-  EffectBehaviour base;         // +0 (position: the start point)
-  vdk::be_f32 width;            // +32
-  vdk::be_f32 texture_length;   // +36 the texture coordinate reached at the end point
-  Vector3 end;                  // +40
-  vdk::Pad<4> unused;           // +52
+  EffectBehaviour base;        // +0 (position: the start point)
+  vdk::be_f32 width;           // +32
+  vdk::be_f32 texture_length;  // +36 the texture coordinate reached at the end point
+  Vector3 end;                 // +40
+  vdk::Pad<4> unused;          // +52
 };
 VDK_RECORD_SIZE(BeamBehaviour, 56);
 VDK_RECORD_OFFSET(BeamBehaviour, width, 32);
@@ -129,8 +129,8 @@ using DebrisShard = Shard;
 inline constexpr uint32_t kShardsPerCluster = 8;
 
 struct ShardClusterBehaviour {
-  EffectBehaviour base;              // +0
-  Shard shards[kShardsPerCluster];   // +32
+  EffectBehaviour base;             // +0
+  Shard shards[kShardsPerCluster];  // +32
 };
 VDK_RECORD_SIZE(ShardClusterBehaviour, 480);
 VDK_RECORD_OFFSET(ShardClusterBehaviour, shards, 32);

@@ -21,8 +21,7 @@ void InitSpinningGlow(uint32_t object, uint32_t position, uint32_t parameters, u
   kInitEffectBehaviour(object, position, material);
   const SparksVector p = ReadVectorOrZero(parameters);
   // A NaN counts as unequal to 0.0.
-  const float base =
-      p.y == *image::kZero ? *image::kImageFloat5DD0 : *image::kImageFloat92EC * p.y;
+  const float base = p.y == *image::kZero ? *image::kImageFloat5DD0 : *image::kImageFloat92EC * p.y;
   const float phase = *particles::kEffectTime * *image::kImageFloat9398;
   const float pulse = static_cast<float>(vdk::crt::Cos(phase));
   const float term =
@@ -43,8 +42,8 @@ void DrawSpinningGlow(uint32_t object, uint32_t view) {
   const float turned = *particles::kEffectTime * self->spin_rate;
   render::passes::kAddRotatedMaterialBillboard(
       object + uint32_t{offsetof(EffectBehaviour, position)}, self->base.material, size, size,
-      *image::kZero, *image::kOne, *image::kOne, *image::kZero,
-      *image::kImageFloat5DCC * turned, 1);
+      *image::kZero, *image::kOne, *image::kOne, *image::kZero, *image::kImageFloat5DCC * turned,
+      1);
   render::passes::kRestoreDepthTest();
 }
 VDK_GUEST_FUNCTION(kDrawSpinningGlow, DrawSpinningGlow);
