@@ -160,7 +160,18 @@ TEST_F(EffectsBehavioursSparksPuffTest, DriftingPuffTravelsRisesAndGrows) {
   const float left = ReadFloat(object + kLeft);
   const float top = ReadFloat(object + kTop);
   ExpectQuad(CallsOf(kCameraQuad)[0], object, left, top, 10.25f * spin);
-  fx::kDestroyAllEffectBehaviours();
+
+  // At its duration it finishes where it stands (no drift, rise or growth) and is reaped.
+  PlantFloat(kEffectClock, 10.0f + duration);
+  const float x = ReadFloat(object + 8);
+  const float grown = ReadFloat(object + kSize);
+  fx::kUpdateDriftingPuff(object);
+  EXPECT_EQ(ReadFloat(object + 8), x);
+  EXPECT_EQ(ReadFloat(object + kSize), grown);
+  EXPECT_EQ(Finished(object), 1u);
+  RunFrame(kView);
+  EXPECT_EQ(AddressOf(handle), 0u);
+  EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
 }
 
 TEST_F(EffectsBehavioursSparksPuffTest, StillSpriteDrawsTheWholeTextureTurning) {
