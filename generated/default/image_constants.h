@@ -263,6 +263,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4F0{0x8200F4F0};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4F4{0x8200F4F4};
 // Probe factor; also called FaceProbeFactor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4FC{0x8200F4FC};
+// Vertical velocity range of a thrown debris shard.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF500{0x8200F500};
 // State value, effect parameter.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF508{0x8200F508};
 // Launch lift factor; also called LaunchLiftFactor.

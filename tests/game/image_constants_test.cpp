@@ -149,6 +149,7 @@ constexpr std::array kFloats = std::to_array<FloatRow>({
     {&image::kImageFloatF4F0, 0x8200F4F0, "kImageFloatF4F0"},
     {&image::kImageFloatF4F4, 0x8200F4F4, "kImageFloatF4F4"},
     {&image::kImageFloatF4FC, 0x8200F4FC, "kImageFloatF4FC"},
+    {&image::kImageFloatF500, 0x8200F500, "kImageFloatF500"},
     {&image::kImageFloatF508, 0x8200F508, "kImageFloatF508"},
     {&image::kImageFloatF510, 0x8200F510, "kImageFloatF510"},
     {&image::kImageFloatF514, 0x8200F514, "kImageFloatF514"},

@@ -1,0 +1,104 @@
+// The small sprite behaviours: spark burst (id 2), animated puff (id 4), drifting puff (id 10),
+// still sprite (no id), spinning glow (id 5), beam (id 9) and shard cluster (id 21). Their start
+// functions, constructors and shard element routines are declared in kinds/kind_entries.h, their
+// plain plumbing in base/; this header declares the members the method tables name.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+#include <vdk/guest/entry_set.h>
+
+#include "effects/behaviours/base/base_api.h"
+#include "effects/behaviours/base/plumbing_api.h"
+#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/sparks/sparks_records.h"
+
+namespace tavo::effects::behaviours {
+
+// ---- Spark burst (table 0x8200F9B8: Release, the plain trigger, Update, Draw) -------------------
+
+// Release (slot 1): frees the spark block and clears its handle. Also ReleaseSparkBlock.
+inline constexpr vdk::guest::Entry<0x82197388, uint32_t(uint32_t object)> kReleaseSparkBurst;
+inline constexpr auto kReleaseSparkBlock = kReleaseSparkBurst;
+// Update (slot 3): sparks fly and fall, the alpha fades (finished at 0), the size shrinks to a
+// floor. Also UpdateSparkBurst.
+inline constexpr vdk::guest::Entry<0x821973C8, void(uint32_t object)> kUpdateSparkSpray;
+inline constexpr auto kUpdateSparkBurst = kUpdateSparkSpray;
+// Draw (slot 4): one plain billboard per spark at the burst's alpha. Also DrawSparkSpray.
+inline constexpr vdk::guest::Entry<0x821974E0, void(uint32_t object, uint32_t view)>
+    kDrawSparkBurst;
+inline constexpr auto kDrawSparkSpray = kDrawSparkBurst;
+
+// ---- Sheet puffs (tables 0x8200F9E0 and 0x8200F9F4) ---------------------------------------------
+
+// Update of the standing puff (slot 3): the sheet cell for its age; finished at its duration.
+// Also UpdateFlipbookSprite.
+inline constexpr vdk::guest::Entry<0x821978B0, void(uint32_t object)> kUpdateAnimatedPuff;
+inline constexpr auto kUpdateFlipbookSprite = kUpdateAnimatedPuff;
+// Update of the drifting puff (slot 3): as the standing one, then it travels, rises and grows.
+// Also UpdateDriftingFlipbookSprite.
+inline constexpr vdk::guest::Entry<0x82197948, void(uint32_t object)> kUpdateDriftingPuff;
+inline constexpr auto kUpdateDriftingFlipbookSprite = kUpdateDriftingPuff;
+// The draw of both puffs (slot 4): two code-identical copies, the first in the standing puff's
+// table (DrawFlipbookSprite), the second in the drifting puff's (DrawSheetPuff).
+inline constexpr vdk::guest::Entry<0x82197A68, void(uint32_t object, uint32_t view)>
+    kDrawFlipbookSprite;
+inline constexpr vdk::guest::Entry<0x82197AF0, void(uint32_t object, uint32_t view)> kDrawSheetPuff;
+inline constexpr vdk::guest::EntrySet<kDrawFlipbookSprite, kDrawSheetPuff> kSheetPuffDraws;
+
+// ---- Still sprite (table 0x8200F9CC; no factory id builds it) -----------------------------------
+
+// Draw (slot 4): the whole texture, turning with the effect clock. Named DrawSpinningSprite by
+// the description that calls this class SpinningSpriteBehaviour.
+inline constexpr vdk::guest::Entry<0x82197B78, void(uint32_t object, uint32_t view)>
+    kDrawStillSprite;
+
+// ---- Spinning glow (table 0x8200FA08; also SpinningSprite) --------------------------------------
+
+// Draw (slot 4): the whole texture with the depth test suspended around it.
+inline constexpr vdk::guest::Entry<0x82197D60, void(uint32_t object, uint32_t view)>
+    kDrawSpinningGlow;
+inline constexpr auto kDrawSpinningSprite = kDrawSpinningGlow;
+inline constexpr auto kInitSpinningSprite = kInitSpinningGlow;
+inline constexpr auto kFinishSpinningSprite = kTriggerSpinningGlow;
+
+// ---- Beam (table 0x8200FA1C; also TexturedBeam) -------------------------------------------------
+
+// Draw (slot 4): one textured quad from the position to the end point, turned to the view.
+inline constexpr vdk::guest::Entry<0x821984C0, void(uint32_t object, uint32_t view)>
+    kDrawTexturedBeam;
+inline constexpr auto kDrawBeam = kDrawTexturedBeam;
+inline constexpr auto kInitTexturedBeam = kInitBeam;
+inline constexpr auto kFinishTexturedBeam = kTriggerBeam;
+
+// ---- Shard cluster (table 0x8200FC94; also DebrisBurst) -----------------------------------------
+
+// Update (slot 3): every live shard flies, fades, grows and turns; finished once all eight were
+// dead at the start of an update.
+inline constexpr vdk::guest::Entry<0x821980A8, void(uint32_t object)> kUpdateDebrisBurst;
+inline constexpr auto kUpdateShardCluster = kUpdateDebrisBurst;
+// Draw (slot 4): every live shard as a turned sprite of the whole texture, its alpha its life.
+inline constexpr vdk::guest::Entry<0x82198320, void(uint32_t object, uint32_t view)>
+    kDrawDebrisBurst;
+inline constexpr auto kDrawShardCluster = kDrawDebrisBurst;
+inline constexpr auto kInitDebrisBurst = kInitShardCluster;
+
+// ---- Shared by the classes above (islands) ------------------------------------------------------
+
+// One random term: (f32)((f32)((f32)rand() * scale) * the image's rand scale + offset), the last
+// step fused. One call of the C runtime's rand().
+float SparksRandomTerm(float scale, float offset);
+// Copies the three position words at source into destination when source names guest memory;
+// leaves destination as it was otherwise.
+void CopyVectorWords(uint32_t destination, uint32_t source);
+// Three floats read from guest memory.
+struct SparksVector {
+  float x;
+  float y;
+  float z;
+};
+// The three floats at source, or three zeros when source names no guest memory.
+SparksVector ReadVectorOrZero(uint32_t source);
+
+}  // namespace tavo::effects::behaviours
