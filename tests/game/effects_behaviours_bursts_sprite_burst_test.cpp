@@ -231,9 +231,18 @@ TEST_F(EffectsBehavioursBurstsSpriteBurstTest, UpdatesPlaceSpinAndFlyThenTheBurs
   EXPECT_EQ(ReadFloat(b + kPuffs + kSprite + 12), Fused(dir1, odd_reach, 10.0f));
   EXPECT_EQ(ReadU32(b + 60), 1u);
 
-  // Third update: age 0.25; sparks now visible at full alpha, frame 3.
+  // Third update: age 0.25; sparks now visible at full alpha, frame 3; the spark's step slows
+  // with the age (0.75 of the full step) and it drops by 0.5 * (0.25 * dt).
+  const float before[3] = {ReadFloat(b + spark0 + 12), ReadFloat(b + spark0 + 16),
+                           ReadFloat(b + spark0 + 20)};
   Update();
   b = AddressOf(handle);
+  const float step3 = 0.75f * (kScale * kDelta) * 1.0f;
+  const float drop3 = 0.5f * (0.25f * kDelta);
+  EXPECT_EQ(ReadFloat(b + spark0 + 12), Fused(sdir[0], step3, before[0]));
+  EXPECT_EQ(ReadFloat(b + spark0 + 16), Fused(sdir[1], step3, before[1]));
+  EXPECT_EQ(ReadFloat(b + spark0 + 20),
+            Fused(0.5f * step3, 0.5f, Fused(sdir[2], step3, -drop3)) + before[2]);
   EXPECT_EQ(ReadFloat(b + spark0 + 4), 1.0f);
   EXPECT_EQ(ReadU32(b + 60), 3u);
   draws_.clear();
