@@ -207,6 +207,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF460{0x8200F460};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF464{0x8200F464};
 // Pitch offset, draw width.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF470{0x8200F470};
+// Puff vertex jitter range of the puff trail.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF478{0x8200F478};
 // Vertical speed range of a ballistic cloud element.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF480{0x8200F480};
 // Speed and width range of the effects' default-override particle.
@@ -261,6 +263,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4EC{0x8200F4EC};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4F0{0x8200F4F0};
 // Size range of a shared-emitter burst particle.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4F4{0x8200F4F4};
+// Spark drop rate of the sprite burst.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4F8{0x8200F4F8};
 // Probe factor; also called FaceProbeFactor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4FC{0x8200F4FC};
 // Vertical velocity range of a thrown debris shard.
@@ -277,6 +281,12 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF85C{0x8200F85C};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA90{0x8200FA90};
 // Effect loop factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA98{0x8200FA98};
+// Puff drift lift range of the puff pools.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFAA0{0x8200FAA0};
+// Puff growth range of the puff pools.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFAA4{0x8200FAA4};
+// Puff drift phase scale of the puff cluster pool.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFAA8{0x8200FAA8};
 // Diagonal factor, cosine and sine of a vertical direction.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB20{0x8200FB20};
 // Slope band bound, angle offset.
@@ -289,6 +299,18 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB7C{0x8200FB7C};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB84{0x8200FB84};
 // Effect loop factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB88{0x8200FB88};
+// Puff angle step of the sprite burst.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFBA0{0x8200FBA0};
+// Puff seed offset of the sprite burst.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFBA4{0x8200FBA4};
+// Spark fade rate of the sprite burst.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFBA8{0x8200FBA8};
+// Spark fade start of the sprite burst.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFBAC{0x8200FBAC};
+// Puff fade rate of the sprite burst.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFBB0{0x8200FBB0};
+// Puff fade start of the sprite burst.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFBB4{0x8200FBB4};
 // Effect age scale.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFBB8{0x8200FBB8};
 // Lift value.
