@@ -19,7 +19,7 @@ class EffectsBehavioursRingsBillboardTest : public EffectsBehavioursRingsFixture
 
   void SetUp() override {
     EffectsBehavioursRingsFixture::SetUp();
-    PlantFloat(0x82005D9C, 4.0f);    // x, z range
+    PlantFloat(0x82005D9C, 4.0f);  // x, z range
     PlantFloat(0x82009F18, kRandomScale);
     PlantFloat(0x820056A4, 2.0f);    // x, z bias
     PlantFloat(0x82009D84, 3.0f);    // y range, size bias
@@ -136,7 +136,8 @@ TEST_F(EffectsBehavioursRingsBillboardTest, PastTheAgeLimitTheRingWidensAndFades
 TEST_F(EffectsBehavioursRingsBillboardTest, FinishesOnceTheAgePassesTheLimitAndIsReaped) {
   PlantFloat(kEffectFrameDelta, 0.25f);
   const uint32_t handle = Spawn(13, kPosition, kDirection, kMaterial, 0.0f);
-  for (int frame = 0; frame < 3; ++frame) RunFrame(kView);
+  for (int frame = 0; frame < 3; ++frame)
+    RunFrame(kView);
   ASSERT_NE(AddressOf(handle), 0u);
   EXPECT_EQ(ReadFloat(AddressOf(handle) + 0x2C), 0.75f);
   EXPECT_EQ(ReadU8(AddressOf(handle) + 0x1C), 0);
@@ -152,7 +153,8 @@ TEST_F(EffectsBehavioursRingsBillboardTest, ASecondSetUpDrawsSeventyNewNumbersAn
   const float first = ReadFloat(AddressOf(handle) + 0x74);
   const int next = vdk::crt::Rand();
   vdk::crt::Srand(1);
-  for (int i = 0; i < 70; ++i) vdk::crt::Rand();
+  for (int i = 0; i < 70; ++i)
+    vdk::crt::Rand();
   effects::behaviours::kInitBillboardRing(AddressOf(handle), kPosition, kDirection, kMaterial,
                                           0.0f);
   const uint32_t o = AddressOf(handle);

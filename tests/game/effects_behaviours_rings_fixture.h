@@ -42,13 +42,11 @@ class EffectsBehavioursRingsFixture : public EffectsBehavioursClassFixture {
   void SetUp() override {
     EffectsBehavioursClassFixture::SetUp();
     // The tables first: planting one installs the registered functions again, over any double.
-    PlantMethodTable(0x8200FA74, {kPlainDelete, kBaseDestroy, kBaseTrigger, 0x821995B8,
-                                  0x821995E8});
+    PlantMethodTable(0x8200FA74,
+                     {kPlainDelete, kBaseDestroy, kBaseTrigger, 0x821995B8, 0x821995E8});
     PlantMethodTable(0x8200FAFC, {kPlainDelete, 0x8219BA70, 0x8219BA68, 0x8219BC88, 0x8219BFB0});
-    PlantMethodTable(0x8200FB38, {kPlainDelete, 0x8219C0D8, kBaseTrigger, 0x8219C218,
-                                  0x8219C528});
-    PlantMethodTable(0x8200FB64, {kPlainDelete, 0x8219CE88, kBaseTrigger, 0x8219CF40,
-                                  0x8219D4D0});
+    PlantMethodTable(0x8200FB38, {kPlainDelete, 0x8219C0D8, kBaseTrigger, 0x8219C218, 0x8219C528});
+    PlantMethodTable(0x8200FB64, {kPlainDelete, 0x8219CE88, kBaseTrigger, 0x8219CF40, 0x8219D4D0});
     RegisterDouble<uint8_t()>(kIsGamePaused, [] { return uint8_t{0}; });
     RegisterDouble<uint8_t()>(kIsEngineHeld, [] { return uint8_t{0}; });
     RegisterDouble<float()>(kGetRenderAlpha, [this] { return render_alpha_; });
@@ -68,8 +66,8 @@ class EffectsBehavioursRingsFixture : public EffectsBehavioursClassFixture {
       PlantVec(c.r4.u32, {1.0f, 0.0f, 0.0f});
       PlantVec(c.r5.u32, {0.0f, 1.0f, 0.0f});
     });
-    for (const uint32_t address : {kAddMaterialBillboard, kRotatedQuad, kOrientedQuad,
-                                   kFadedStrip}) {
+    for (const uint32_t address :
+         {kAddMaterialBillboard, kRotatedQuad, kOrientedQuad, kFadedStrip}) {
       RegisterRawDouble(address, [this, address](vdk::PPCContext& c, uint8_t*) {
         Drawn d{{address, {}, {}}, ReadVec(c.r3.u32)};
         for (int i = 0; i < 8; ++i) {

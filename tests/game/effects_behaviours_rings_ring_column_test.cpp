@@ -18,30 +18,30 @@ class EffectsBehavioursRingsColumnTest : public EffectsBehavioursRingsFixture {
  protected:
   void SetUp() override {
     EffectsBehavioursRingsFixture::SetUp();
-    PlantFloat(0x8200FB10, 2.0f);   // radius scale
-    PlantFloat(0x8200FB14, 1.0f);   // rotation rate
-    PlantFloat(0x8200539C, 0.5f);   // base height offset
+    PlantFloat(0x8200FB10, 2.0f);  // radius scale
+    PlantFloat(0x8200FB14, 1.0f);  // rotation rate
+    PlantFloat(0x8200539C, 0.5f);  // base height offset
     PlantFloat(0x8200938C, 6.0f);
     PlantFloat(0x8200FB24, 0.0f);
     PlantFloat(0x8200FB20, 0.7f);
     PlantFloat(0x8200FB1C, 1.0f);
-    PlantFloat(0x82009AA4, 2.0f);   // height step
+    PlantFloat(0x82009AA4, 2.0f);  // height step
     PlantFloat(0x8200FB18, 0.5f);
     PlantFloat(0x82009BD0, 1.0f);
     PlantFloat(0x8200FB30, 1.25f);
-    PlantFloat(0x82009D84, 0.6f);   // countdown start
+    PlantFloat(0x82009D84, 0.6f);  // countdown start
     PlantFloat(0x8200FB2C, 0.1f);
-    PlantFloat(0x8200FB28, 0.5f);   // phase length
+    PlantFloat(0x8200FB28, 0.5f);  // phase length
     PlantFloat(0x820099DC, 1.0f);
     PlantFloat(0x8200FB34, 0.25f);  // angle step per ring
-    for (int32_t k = 0; k < 26; ++k) PlantU32(0x8200F630 + 4 * k, static_cast<uint32_t>(10 + k));
+    for (int32_t k = 0; k < 26; ++k)
+      PlantU32(0x8200F630 + 4 * k, static_cast<uint32_t>(10 + k));
     PlantVec(kDirection, {3.0f, 4.0f, 5.0f});
   }
   uint32_t SpawnColumn() { return Spawn(22, kPosition, kDirection, kMaterial, 0.0f); }
   static uint32_t Ring(uint32_t o, int k) { return o + 40 + 20 * k; }
   void Feed(uint32_t handle) {
-    effects::behaviours::kInitRingColumn(AddressOf(handle), kPosition, kDirection, kMaterial,
-                                         0.0f);
+    effects::behaviours::kInitRingColumn(AddressOf(handle), kPosition, kDirection, kMaterial, 0.0f);
   }
 };
 
@@ -155,14 +155,16 @@ TEST_F(EffectsBehavioursRingsColumnTest, UnfedTheColumnFadesOutThroughTheCountdo
   RunFrame(kView);  // countdown starts at 0.6, not decremented: fade-out 0.75
   uint32_t o = AddressOf(handle);
   EXPECT_EQ(ReadFloat(o + 1168), 0.6f);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadFloat(Ring(o, i) + 4), 0.0f) << i;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(ReadFloat(Ring(o, i) + 4), 0.0f) << i;
   EXPECT_EQ(ReadFloat(Ring(o, 3) + 4), 255.0f);
   EXPECT_EQ(ReadFloat(Ring(o, 3)), (10.0f + 3 + 0.5f) * 2.0f);
   EXPECT_EQ(ReadFloat(Ring(o, 0)), 21.0f);
   RunFrame(kView);  // 0.35: fade-out 0.4375
   o = AddressOf(handle);
   EXPECT_FLOAT_EQ(ReadFloat(o + 1168), 0.35f);
-  for (int i = 3; i < 6; ++i) EXPECT_EQ(ReadFloat(Ring(o, i) + 4), 0.0f) << i;
+  for (int i = 3; i < 6; ++i)
+    EXPECT_EQ(ReadFloat(Ring(o, i) + 4), 0.0f) << i;
   EXPECT_EQ(ReadFloat(Ring(o, 6) + 4), 255.0f);
   // Ring 0's alpha is exactly 0 now: the walk passes it over and it keeps its size.
   EXPECT_EQ(ReadFloat(Ring(o, 0)), 21.0f);

@@ -50,7 +50,8 @@ TEST_F(EffectsBehavioursRingsRippleTest, ConstructionAndSetUp) {
   EXPECT_EQ(ReadU32(o + 140), 1u);
   EXPECT_EQ(ReadU32(o + 108), 2u);
   EXPECT_EQ(ReadU32(Ring(o, 0) + 12), 0u);
-  for (int k = 1; k < 4; ++k) EXPECT_EQ(ReadU32(Ring(o, k) + 12), 1u);
+  for (int k = 1; k < 4; ++k)
+    EXPECT_EQ(ReadU32(Ring(o, k) + 12), 1u);
   EXPECT_EQ(ReadFloat(o + 116), 1.0f);  // the double's first axis
   EXPECT_EQ(ReadFloat(o + 132), 1.0f);  // and its second
   EXPECT_EQ(ReadFloat(o + 8), 1.0f);
@@ -63,8 +64,10 @@ TEST_F(EffectsBehavioursRingsRippleTest, TheMainAxisIsTheFirstNonZeroComponent) 
     Vec direction;
     uint32_t axis;
   };
-  const Case cases[] = {{{1.0f, 0.0f, 0.0f}, 0}, {{-2.0f, 5.0f, 0.0f}, 0},
-                        {{0.0f, 2.0f, 0.0f}, 1}, {{0.0f, 0.0f, 1.0f}, 2},
+  const Case cases[] = {{{1.0f, 0.0f, 0.0f}, 0},
+                        {{-2.0f, 5.0f, 0.0f}, 0},
+                        {{0.0f, 2.0f, 0.0f}, 1},
+                        {{0.0f, 0.0f, 1.0f}, 2},
                         {{0.0f, 0.0f, 0.0f}, 2}};
   for (const Case& c : cases) {
     PlantVec(kDirection, c.direction);
@@ -86,7 +89,8 @@ TEST_F(EffectsBehavioursRingsRippleTest, RingsGrowDriftAndFadeWithTheirPhase) {
 
 TEST_F(EffectsBehavioursRingsRippleTest, EveryPeriodTheOldestRingRestartsAsTheNewest) {
   const uint32_t handle = SpawnRings(1.0f);
-  for (int frame = 0; frame < 3; ++frame) RunFrame(kView);
+  for (int frame = 0; frame < 3; ++frame)
+    RunFrame(kView);
   ClearRecords();
   RunFrame(kView);  // t = 0.5: restart
   const uint32_t o = AddressOf(handle);
@@ -117,13 +121,17 @@ TEST_F(EffectsBehavioursRingsRippleTest, EveryPeriodTheOldestRingRestartsAsTheNe
   }
 }
 
-TEST_F(EffectsBehavioursRingsRippleTest, StoppedTheRingsSwitchOffAndTheBehaviourEndsAfterThreePeriods) {
+TEST_F(EffectsBehavioursRingsRippleTest,
+       StoppedTheRingsSwitchOffAndTheBehaviourEndsAfterThreePeriods) {
   const uint32_t handle = SpawnRings(0.0f);
   EXPECT_EQ(ReadU32(AddressOf(handle) + 140), 0u);
-  for (int frame = 0; frame < 4; ++frame) RunFrame(kView);
-  ExpectRing(AddressOf(handle), 3, {ReadFloat(Ring(AddressOf(handle), 3)), 0.0f,
-                                    ReadFloat(Ring(AddressOf(handle), 3) + 8), 2});
-  for (int frame = 4; frame < 11; ++frame) RunFrame(kView);
+  for (int frame = 0; frame < 4; ++frame)
+    RunFrame(kView);
+  ExpectRing(
+      AddressOf(handle), 3,
+      {ReadFloat(Ring(AddressOf(handle), 3)), 0.0f, ReadFloat(Ring(AddressOf(handle), 3) + 8), 2});
+  for (int frame = 4; frame < 11; ++frame)
+    RunFrame(kView);
   ASSERT_NE(AddressOf(handle), 0u);
   EXPECT_EQ(ReadFloat(AddressOf(handle) + 40), 11 * 0.125f);
   RunFrame(kView);  // stop timer 1.5: three periods
@@ -136,7 +144,8 @@ TEST_F(EffectsBehavioursRingsRippleTest, SetUpModesSwitchALiveObject) {
   const uint32_t o = AddressOf(handle);
   effects::behaviours::kInitRippleRings(o, kPosition, kDirection, kMaterial, 2.0f);
   EXPECT_EQ(ReadU32(Ring(o, 0) + 12), 0u);
-  for (int k = 1; k < 4; ++k) EXPECT_EQ(ReadU32(Ring(o, k) + 12), 2u);
+  for (int k = 1; k < 4; ++k)
+    EXPECT_EQ(ReadU32(Ring(o, k) + 12), 2u);
   effects::behaviours::kInitRippleRings(o, kPosition, kDirection, kMaterial, 0.0f);
   EXPECT_EQ(ReadU32(o + 140), 0u);
   EXPECT_EQ(ReadFloat(o + 40), 0.125f);  // the stop timer takes the period timer
@@ -150,7 +159,8 @@ TEST_F(EffectsBehavioursRingsRippleTest, ForgedIndicesStayInsideTheFourRings) {
   const uint32_t handle = SpawnRings(1.0f);
   PlantU32(AddressOf(handle) + 112, 0xFFFFFFF1u);
   PlantU32(AddressOf(handle) + 108, 77);
-  for (int frame = 0; frame < 5; ++frame) RunFrame(kView);
+  for (int frame = 0; frame < 5; ++frame)
+    RunFrame(kView);
   EXPECT_EQ(DrawnBy(kOrientedQuad).size(), 40u);
   EXPECT_LT(ReadU32(AddressOf(handle) + 112), 4u);
 }

@@ -71,8 +71,8 @@ TEST_F(EffectsBehavioursShellsQuadShellTest, TheOverrideChoosesTheEasingMode) {
     uint32_t mode;
     float stored;
   };
-  const Case cases[] = {{0.0f, 0, 0.0f}, {0.5f, 1, 0.5f}, {1.0f, 2, 1.0f}, {3.0f, 3, 2.0f},
-                        {2.5f, 3, 1.5f}};
+  const Case cases[] = {
+      {0.0f, 0, 0.0f}, {0.5f, 1, 0.5f}, {1.0f, 2, 1.0f}, {3.0f, 3, 2.0f}, {2.5f, 3, 1.5f}};
   uint32_t number = 0;
   for (const Case& c : cases) {
     ArmOverride(1.0f, 2.0f, 6.0f, c.exponent, 4.0f);
@@ -214,8 +214,8 @@ TEST_F(EffectsBehavioursShellsQuadShellTest, QuadsAreBuiltFromTheThreeDirections
   // All steps 0: d0 = (2, 0, 0); d1 = d2 = (2, -2, -2), z made 2 by the half-space.
   for (int i = 0; i < 2; ++i) {
     const uint32_t q = o + 80 + 48 * i;
-    const Vec expected[] = {{11.0f, 2.0f, 3.0f}, {11.0f, -8.0f, 13.0f}, {3.0f, 10.0f, -5.0f},
-                            {3.0f, 0.0f, 5.0f}};
+    const Vec expected[] = {
+        {11.0f, 2.0f, 3.0f}, {11.0f, -8.0f, 13.0f}, {3.0f, 10.0f, -5.0f}, {3.0f, 0.0f, 5.0f}};
     for (int c = 0; c < 4; ++c) {
       const Vec p = ReadVec(q + 12 * c);
       EXPECT_EQ(p.x, expected[c].x) << i << " " << c;

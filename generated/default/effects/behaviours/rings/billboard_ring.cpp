@@ -18,7 +18,9 @@ namespace {
 
 using vdk::GuestPtr;
 
-float RandomFloat() { return static_cast<float>(vdk::crt::Rand()); }
+float RandomFloat() {
+  return static_cast<float>(vdk::crt::Rand());
+}
 
 // (rand * range) * scale - bias, each step rounded to single.
 float RandomIn(float range, float bias) {
@@ -32,7 +34,9 @@ float TableEntry(int32_t n) {
   return table[static_cast<uint32_t>(n) & (particles::kEffectSineSteps - 1)];
 }
 
-int32_t Truncate(float x) { return vdk::ppc::ConvertToInt32TowardZero(x); }
+int32_t Truncate(float x) {
+  return vdk::ppc::ConvertToInt32TowardZero(x);
+}
 
 }  // namespace
 

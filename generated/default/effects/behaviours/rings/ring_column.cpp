@@ -29,7 +29,9 @@ using Column = GuestPtr<RingColumnBehaviour>;
 constexpr uint32_t kFirstAxesOffset = offsetof(RingColumnBehaviour, first_axes);
 constexpr uint32_t kSecondAxesOffset = offsetof(RingColumnBehaviour, second_axes);
 
-float Profile(uint32_t i) { return static_cast<float>(static_cast<int32_t>(kRingProfile[i])); }
+float Profile(uint32_t i) {
+  return static_cast<float>(static_cast<int32_t>(kRingProfile[i]));
+}
 
 // The ring the walk starts at; a phase outside the rings starts at ring 0.
 uint32_t StartRing(Column column) {
@@ -43,7 +45,9 @@ uint32_t PairOf(uint32_t ring, uint32_t start) {
 }
 
 void GiveAxes(uint32_t object, uint32_t ring, uint32_t pair) {
-  RingColumnRing& r = Column{object}->rings[ring];
+  RingColumnRing& r = Column {
+    object
+    } -> rings[ring];
   r.first_axis = object + kFirstAxesOffset + 12 * pair;
   r.second_axis = object + kSecondAxesOffset + 12 * pair;
 }

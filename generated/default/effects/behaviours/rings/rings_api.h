@@ -30,8 +30,7 @@ inline constexpr vdk::guest::Entry<0x821995E8, void(uint32_t object, uint32_t vi
 inline constexpr auto kConstructQuadStack = kConstructRingColumn;
 inline constexpr auto kSetUpQuadStack = kInitRingColumn;
 // Slot 2: answers 0, so a trigger does not end the column.
-inline constexpr vdk::guest::Entry<0x8219BA68, uint32_t(uint32_t object)>
-    kIgnoreRingColumnTrigger;
+inline constexpr vdk::guest::Entry<0x8219BA68, uint32_t(uint32_t object)> kIgnoreRingColumnTrigger;
 // Slot 1: stores the base table back; returns the object.
 inline constexpr vdk::guest::Entry<0x8219BA70, uint32_t(uint32_t object)> kDestroyRingColumn;
 // Slot 3: blends the ring sizes through the profile, fades, steps the phase; the fade-out

@@ -12,23 +12,23 @@
 
 namespace tavo::effects::behaviours {
 
-// ---- Billboard ring (id 13, 0x18C bytes, table 0x8200FA74) ----------------------------------------
+// ---- Billboard ring (id 13, 0x18C bytes, table 0x8200FA74)
 
 inline constexpr uint32_t kBillboardRingSprites = 14;
 
 struct BillboardRing {
-  EffectBehaviour base;                    // +0x00
-  uint8_t unwritten[0x0C];                 // +0x20 zero from the allocation
-  vdk::be_f32 age;                         // +0x2C advanced by the update
-  Vector3 side_axis;                       // +0x30 across the direction
-  Vector3 second_axis;                     // +0x3C direction x side axis
-  Vector3 axis_a;                          // +0x48 copy of the side axis
-  Vector3 direction;                       // +0x54 the spawn direction as given
-  Vector3 axis_b;                          // +0x60 copy of the second axis
-  vdk::be_f32 alpha;                       // +0x6C lowered by the draw past the age limit
-  vdk::be_f32 size_scale;                  // +0x70 lowered by the draw past the age limit
-  Vector3 offsets[kBillboardRingSprites];  // +0x74 random offset of each sprite
-  vdk::be_f32 sizes[kBillboardRingSprites];             // +0x11C
+  EffectBehaviour base;                      // +0x00
+  uint8_t unwritten[0x0C];                   // +0x20 zero from the allocation
+  vdk::be_f32 age;                           // +0x2C advanced by the update
+  Vector3 side_axis;                         // +0x30 across the direction
+  Vector3 second_axis;                       // +0x3C direction x side axis
+  Vector3 axis_a;                            // +0x48 copy of the side axis
+  Vector3 direction;                         // +0x54 the spawn direction as given
+  Vector3 axis_b;                            // +0x60 copy of the second axis
+  vdk::be_f32 alpha;                         // +0x6C lowered by the draw past the age limit
+  vdk::be_f32 size_scale;                    // +0x70 lowered by the draw past the age limit
+  Vector3 offsets[kBillboardRingSprites];    // +0x74 random offset of each sprite
+  vdk::be_f32 sizes[kBillboardRingSprites];  // +0x11C
   vdk::be_f32 alpha_reductions[kBillboardRingSprites];  // +0x154
 };
 VDK_RECORD_SIZE(BillboardRing, 0x18C);
@@ -44,7 +44,7 @@ VDK_RECORD_OFFSET(BillboardRing, offsets, 0x74);
 VDK_RECORD_OFFSET(BillboardRing, sizes, 0x11C);
 VDK_RECORD_OFFSET(BillboardRing, alpha_reductions, 0x154);
 
-// ---- Ring column / quad stack (id 22, 1172 bytes, table 0x8200FAFC) -------------------------------
+// ---- Ring column / quad stack (id 22, 1172 bytes, table 0x8200FAFC)
 
 inline constexpr uint32_t kRingColumnTable = 0x8200FAFC;
 inline constexpr uint32_t kRingColumnRings = 25;
@@ -60,20 +60,20 @@ struct RingColumnRing {
 VDK_RECORD_SIZE(RingColumnRing, 20);
 
 struct RingColumnBehaviour {
-  EffectBehaviour base;                         // +0
-  vdk::be_f32 scale;                            // +32 radius scale
-  vdk::be_f32 angle;                            // +36 rotation of the first ring
-  RingColumnRing rings[kRingColumnRings];       // +40
-  vdk::be_u32 phase;                            // +540 ring the walk starts at: 0, 24, 16 or 8
-  Vector3 first_axes[kRingColumnRings];         // +544
-  Vector3 second_axes[kRingColumnRings];        // +844
-  vdk::be_u32 fed;                              // +1144 1 after a set-up, 0 after an update
-  vdk::be_u32 active;                           // +1148 built by the first set-up, 0 at the end
-  vdk::be_f32 centre_x;                         // +1152
-  vdk::be_f32 centre_y;                         // +1156
-  vdk::be_f32 base_height;                      // +1160 spawn z minus the image's offset
-  vdk::be_f32 age;                              // +1164 age of the current phase
-  vdk::be_f32 countdown;                        // +1168 fade-out countdown
+  EffectBehaviour base;                    // +0
+  vdk::be_f32 scale;                       // +32 radius scale
+  vdk::be_f32 angle;                       // +36 rotation of the first ring
+  RingColumnRing rings[kRingColumnRings];  // +40
+  vdk::be_u32 phase;                       // +540 ring the walk starts at: 0, 24, 16 or 8
+  Vector3 first_axes[kRingColumnRings];    // +544
+  Vector3 second_axes[kRingColumnRings];   // +844
+  vdk::be_u32 fed;                         // +1144 1 after a set-up, 0 after an update
+  vdk::be_u32 active;                      // +1148 built by the first set-up, 0 at the end
+  vdk::be_f32 centre_x;                    // +1152
+  vdk::be_f32 centre_y;                    // +1156
+  vdk::be_f32 base_height;                 // +1160 spawn z minus the image's offset
+  vdk::be_f32 age;                         // +1164 age of the current phase
+  vdk::be_f32 countdown;                   // +1168 fade-out countdown
 };
 VDK_RECORD_SIZE(RingColumnBehaviour, 1172);
 VDK_RECORD_OFFSET(RingColumnBehaviour, scale, 32);
@@ -94,7 +94,7 @@ VDK_RECORD_OFFSET(RingColumnBehaviour, countdown, 1168);
 inline constexpr uint32_t kRingProfileEntries = 26;
 inline constexpr vdk::GuestPtr<vdk::be_s32> kRingProfile{0x8200F630};
 
-// ---- Ripple rings / axis rings (id 23, 144 bytes, table 0x8200FB38) -------------------------------
+// ---- Ripple rings / axis rings (id 23, 144 bytes, table 0x8200FB38)
 
 inline constexpr uint32_t kRippleRingsTable = 0x8200FB38;
 inline constexpr uint32_t kRippleRingCount = 4;
@@ -111,16 +111,16 @@ inline constexpr uint32_t kRippleFadingOut = 1;
 inline constexpr uint32_t kRippleOff = 2;
 
 struct RippleRingsBehaviour {
-  EffectBehaviour base;                  // +0
-  vdk::be_f32 size_scale;                // +32
-  vdk::be_f32 period_timer;              // +36
-  vdk::be_f32 stop_timer;                // +40
-  RippleRing rings[kRippleRingCount];    // +44
-  vdk::be_u32 axis;                      // +108 main axis 0..2 (x, y, z)
-  vdk::be_u32 newest;                    // +112 the ring the walk and the draw start at
-  Vector3 first_axis;                    // +116
-  Vector3 second_axis;                   // +128
-  vdk::be_u32 running;                   // +140 1 running, 0 stopping
+  EffectBehaviour base;                // +0
+  vdk::be_f32 size_scale;              // +32
+  vdk::be_f32 period_timer;            // +36
+  vdk::be_f32 stop_timer;              // +40
+  RippleRing rings[kRippleRingCount];  // +44
+  vdk::be_u32 axis;                    // +108 main axis 0..2 (x, y, z)
+  vdk::be_u32 newest;                  // +112 the ring the walk and the draw start at
+  Vector3 first_axis;                  // +116
+  Vector3 second_axis;                 // +128
+  vdk::be_u32 running;                 // +140 1 running, 0 stopping
 };
 VDK_RECORD_SIZE(RippleRingsBehaviour, 144);
 VDK_RECORD_OFFSET(RippleRingsBehaviour, size_scale, 32);

@@ -26,16 +26,25 @@ constexpr uint32_t kRingMask = kRippleRingCount - 1;
 // Component axis of v; a selector beyond z reads z.
 float Component(const Vector3& v, uint32_t axis) {
   switch (std::min<uint32_t>(axis, 2)) {
-    case 0: return v.x;
-    case 1: return v.y;
-    default: return v.z;
+    case 0:
+      return v.x;
+    case 1:
+      return v.y;
+    default:
+      return v.z;
   }
 }
 void SetComponent(Vector3& v, uint32_t axis, float value) {
   switch (std::min<uint32_t>(axis, 2)) {
-    case 0: v.x = value; break;
-    case 1: v.y = value; break;
-    default: v.z = value; break;
+    case 0:
+      v.x = value;
+      break;
+    case 1:
+      v.y = value;
+      break;
+    default:
+      v.z = value;
+      break;
   }
 }
 
@@ -51,7 +60,8 @@ uint32_t ConstructRippleRings(uint32_t object) {
   rings->stop_timer = *image::kZero;
   rings->newest = 0;
   rings->rings[0].state = kRippleFadingIn;
-  for (uint32_t i = 1; i < kRippleRingCount; ++i) rings->rings[i].state = kRippleFadingOut;
+  for (uint32_t i = 1; i < kRippleRingCount; ++i)
+    rings->rings[i].state = kRippleFadingOut;
   return object;
 }
 VDK_GUEST_FUNCTION(kConstructRippleRings, ConstructRippleRings);

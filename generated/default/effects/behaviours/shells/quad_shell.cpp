@@ -22,9 +22,15 @@ using vdk::ppc::MultiplyAddSingle;
 using vdk::ppc::NegativeMultiplySubtractSingle;
 using Shell = GuestPtr<QuadShellBehaviour>;
 
-int32_t Int(float x) { return vdk::ppc::ConvertToInt32TowardZero(x); }
-float Fraction(float x) { return x - static_cast<float>(Int(x)); }
-float Fma(float a, float b, float c) { return static_cast<float>(MultiplyAddSingle(a, b, c)); }
+int32_t Int(float x) {
+  return vdk::ppc::ConvertToInt32TowardZero(x);
+}
+float Fraction(float x) {
+  return x - static_cast<float>(Int(x));
+}
+float Fma(float a, float b, float c) {
+  return static_cast<float>(MultiplyAddSingle(a, b, c));
+}
 // c - a * b, fused.
 float Fms(float a, float b, float c) {
   return static_cast<float>(NegativeMultiplySubtractSingle(a, b, c));
@@ -34,7 +40,9 @@ float Sine(int32_t k) {
   const GuestPtr<vdk::be_f32> table{*particles::kEffectSineTablePointer};
   return table[static_cast<uint32_t>(k) & (particles::kEffectSineSteps - 1)];
 }
-float Cosine(int32_t k) { return Sine(128 - k); }
+float Cosine(int32_t k) {
+  return Sine(128 - k);
+}
 
 Vector3 Point(float x, float y, float z) {
   Vector3 v;
@@ -44,10 +52,14 @@ Vector3 Point(float x, float y, float z) {
   return v;
 }
 
-uint32_t SlotIndex(uint32_t slot) { return slot < kQuadShellSlotCount ? slot : 0; }
+uint32_t SlotIndex(uint32_t slot) {
+  return slot < kQuadShellSlotCount ? slot : 0;
+}
 
 // The quads the shell holds: the count, bounded by its array.
-uint32_t QuadCount(Shell shell) { return std::min<uint32_t>(shell->count, kQuadShellQuads); }
+uint32_t QuadCount(Shell shell) {
+  return std::min<uint32_t>(shell->count, kQuadShellQuads);
+}
 
 struct Steps {
   int32_t m;
@@ -114,17 +126,22 @@ void RebuildQuads(Shell shell) {
 // The eased scroll fraction of mode for x.
 float Ease(Shell shell, float x, float current) {
   switch (static_cast<uint32_t>(shell->mode)) {
-    case 0: return *image::kZero;
-    case 1: return static_cast<float>(vdk::ppc::SquareRootSingle(x));
-    case 2: return x;
+    case 0:
+      return *image::kZero;
+    case 1:
+      return static_cast<float>(vdk::ppc::SquareRootSingle(x));
+    case 2:
+      return x;
     case 3: {
-      const uint32_t steps = std::min<uint32_t>(static_cast<uint32_t>(Int(shell->exponent)),
-                                                kQuadShellMaxPowerSteps);
+      const uint32_t steps =
+          std::min<uint32_t>(static_cast<uint32_t>(Int(shell->exponent)), kQuadShellMaxPowerSteps);
       float power = x;
-      for (uint32_t k = 0; k < steps; ++k) power = power * x;
+      for (uint32_t k = 0; k < steps; ++k)
+        power = power * x;
       return power;
     }
-    default: return current;
+    default:
+      return current;
   }
 }
 
@@ -139,7 +156,9 @@ VDK_GUEST_FUNCTION(kGetQuadShell, GetQuadShell);
 void SetQuadShell(uint32_t object, uint32_t slot, uint32_t handle) {
   vdk::guest::Enter(kSetQuadShell);
   const uint32_t index = SlotIndex(slot);
-  Shell{object}->slot = index;
+  Shell {
+    object
+    } -> slot = index;
   kQuadShellSlots[index] = handle;
 }
 VDK_GUEST_FUNCTION(kSetQuadShell, SetQuadShell);
@@ -249,12 +268,10 @@ void DrawQuadShell(uint32_t object, uint32_t view) {
     const uint32_t q = object + offsetof(QuadShellBehaviour, quads) + sizeof(QuadShellQuad) * i;
     const float u = shell->u_start;
     const float v = shell->scroll;
-    render::passes::kAddFadedMaterialStrip(view, q + offsetof(QuadShellQuad, p2),
-                                           q + offsetof(QuadShellQuad, p3),
-                                           q + offsetof(QuadShellQuad, p1),
-                                           q + offsetof(QuadShellQuad, p0), u, v, u + one,
-                                           one + v, shell->base.material, one,
-                                           *image::kImageFloat56A4);
+    render::passes::kAddFadedMaterialStrip(
+        view, q + offsetof(QuadShellQuad, p2), q + offsetof(QuadShellQuad, p3),
+        q + offsetof(QuadShellQuad, p1), q + offsetof(QuadShellQuad, p0), u, v, u + one, one + v,
+        shell->base.material, one, *image::kImageFloat56A4);
   }
 }
 VDK_GUEST_FUNCTION(kDrawQuadShell, DrawQuadShell);
