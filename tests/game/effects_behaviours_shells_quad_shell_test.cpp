@@ -2,6 +2,7 @@
 // live slot, negative numbers stopping), construction with and without the spawn override, the
 // start parameters, the eased scroll over the lifetime, the rebuilt quads and their draw, the
 // finish that frees the slot, and forged counts and slot numbers.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -225,6 +226,44 @@ TEST_F(EffectsBehavioursShellsQuadShellTest, QuadsAreBuiltFromTheThreeDirections
   }
   // Quad 2 is never built.
   EXPECT_EQ(ReadFloat(o + 80 + 96), 0.0f);
+}
+
+TEST_F(EffectsBehavioursShellsQuadShellTest, TheFirstQuadFollowsTheClockThroughTheSineTable) {
+  PlantFloat(0x8200FB84, 512.0f);  // angle fractions to table steps
+  PlantVec(kParams, {1.0f, 1.0f, 5.0f});
+  const uint32_t handle = SpawnShell(0.0f);
+  RunFrame(kView);
+  // Clock 10: T = 0.25 * 10 = 2.5; quad 0 has x = 0, all loop factors 1, K8 = 0.5.
+  auto fr = [](float v) { return v - static_cast<float>(static_cast<int32_t>(v)); };
+  auto step = [&](float v) { return static_cast<int32_t>(fr(v) * 512.0f); };
+  auto cosine = [&](int32_t k) { return Sine(static_cast<uint32_t>(128 - k)); };
+  const float a = 2.5f, b = 2.5f;
+  const float b2 = std::fma(Sine(2), 1.0f, b);
+  const float a2 = std::fma(cosine(2), 1.0f, a);
+  const float p = (b + b2) * 0.5f;
+  const float q = (a2 + a) * 0.5f;
+  auto direction = [&](float u, float v, float x) {
+    const float sa = Sine(static_cast<uint32_t>(step(u)));
+    const float sb = Sine(static_cast<uint32_t>(step(v)));
+    const float cb = cosine(step(v));
+    return Vec{2.0f * std::fma(x + sa, sb, cb),
+               2.0f * (-std::fma(x, cb, -(-std::fma(sa, cb, -sb)))), 2.0f * (sa - x)};
+  };
+  const Vec d0 = direction(a, b, Sine(static_cast<uint32_t>(-step(a))));
+  const Vec d1 = direction(a2, b2, cosine(step(a2)));
+  const Vec d2 = direction(q, p, cosine(step(q)));
+  const uint32_t o = AddressOf(handle) + 80;
+  const Vec p0 = ReadVec(o);
+  const Vec p1 = ReadVec(o + 12);
+  const Vec p2 = ReadVec(o + 24);
+  EXPECT_EQ(p0.x, std::fma(5.0f, d0.x, 1.0f));
+  EXPECT_EQ(p0.y, std::fma(5.0f, d0.y, 2.0f));
+  EXPECT_EQ(p0.z, std::fma(5.0f, d0.z, 3.0f));
+  EXPECT_EQ(p1.x, std::fma(5.0f, d1.x, 1.0f));
+  EXPECT_EQ(p1.z, std::fma(5.0f, d1.z, 3.0f));
+  EXPECT_EQ(p2.x, p0.x - 4.0f * d2.x);
+  EXPECT_EQ(p2.y, p0.y - 4.0f * d2.y);
+  EXPECT_EQ(p2.z, p0.z - 4.0f * d2.z);
 }
 
 TEST_F(EffectsBehavioursShellsQuadShellTest, SetQuadShellStoresTheSlotAndTheHandle) {
