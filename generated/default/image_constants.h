@@ -149,6 +149,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kOpaqueRenderAlpha{0x82009C4C};
 // Cone limit of the fountains: a particle whose direction from the emitter falls below it is
 // thrown again.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9C60{0x82009C60};
+// Ripple ring fade-out start.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D20{0x82009D20};
 // Scale of contributions.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D68{0x82009D68};
 // Smoothing factor, probe extension, distance margin.
@@ -275,26 +277,54 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF508{0x8200F508};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF510{0x8200F510};
 // Frame delta replacement, frame scale without correction; also called EffectFrameDelta.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF514{0x8200F514};
+// Ripple ring fade-out rate per phase.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF69C{0x8200F69C};
 // Height of one texture frame of the delayed fade sprite's sheet (the v extent of its rectangle).
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF85C{0x8200F85C};
+// Billboard ring sprite size range.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA88{0x8200FA88};
+// Billboard ring angle step per sprite.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA8C{0x8200FA8C};
 // Effect loop factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA90{0x8200FA90};
+// Billboard ring widening rate past the age limit.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA94{0x8200FA94};
 // Effect loop factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA98{0x8200FA98};
+// Billboard ring radius rate.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA9C{0x8200FA9C};
 // Puff drift lift range of the puff pools.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFAA0{0x8200FAA0};
 // Puff growth range of the puff pools.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFAA4{0x8200FAA4};
 // Puff drift phase scale of the puff cluster pool.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFAA8{0x8200FAA8};
+// Ring column radius scale.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB10{0x8200FB10};
+// Ring column rotation rate.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB14{0x8200FB14};
+// Ring column radius step per ring.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB18{0x8200FB18};
+// Ring column first tilt radius.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB1C{0x8200FB1C};
 // Diagonal factor, cosine and sine of a vertical direction.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB20{0x8200FB20};
 // Slope band bound, angle offset.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB24{0x8200FB24};
+// Ring column phase length.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB28{0x8200FB28};
+// Ring column fade threshold step per ring.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB2C{0x8200FB2C};
+// Ring column fade-out rate.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB30{0x8200FB30};
+// Ring column angle step per ring.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB34{0x8200FB34};
 // Effect loop factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB78{0x8200FB78};
 // Effect loop factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB7C{0x8200FB7C};
+// Quad shell angle perturbation.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB80{0x8200FB80};
 // Effect parameter.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB84{0x8200FB84};
 // Effect loop factor.

@@ -1,0 +1,233 @@
+// The ring classes and the quad shell as effect ids make them: ids 13, 22, 23 and 25 spawned
+// through the real factory with any position, direction or parameter vector and any float (NaN,
+// infinities, huge and negative values: the shell's slot numbers), re-set-ups in place, forged
+// fields of live objects (phase, ring index, axis selector, quad count, slot number, exponent), and
+// frames of the real registry (update, draw, reap) on the real effect heap, in its moving mode for
+// half the inputs. The draw routines are stand-ins that check every point they are given lies in
+// committed guest memory outside the heap's free space; the heap's invariant and the checking
+// heap are checked after every step.
+#include <cstdint>
+#include <cstring>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/function_table.h>
+#include <vdkruntime/heap/process_heap.h>
+
+#include "effects/behaviours/behaviours_api.h"
+#include "effects/behaviours/rings/rings_api.h"
+#include "effects/behaviours/shells/shells_api.h"
+#include "effects/classes/heap/heap_api.h"
+#include "engine/game/game_api.h"
+#include "fuzz_checked_world.h"
+#include "fuzz_target.h"
+#include "render/passes/passes_api.h"
+
+namespace {
+
+using tavo::fuzz::Bind;
+using tavo::fuzz::FuzzCheck;
+namespace fx = tavo::effects::behaviours;
+namespace heap = tavo::effects::classes;
+namespace passes = tavo::render::passes;
+
+// Fixed arguments outside the effect heap.
+constexpr uint32_t kPosition = 0x82571000;
+constexpr uint32_t kVector = 0x82571010;
+constexpr uint32_t kMaterial = 0x82571020;
+constexpr uint32_t kView = 0x82571100;
+constexpr uint32_t kSineTable = 0x82572000;
+constexpr uint32_t kTable = 0x8288B4D8;
+constexpr uint32_t kFrameCounter = 0x82C06284;
+
+void Put32(uint32_t address, uint32_t value) {
+  vdk::guest::At<vdk::be_u32>(address) = value;
+}
+uint32_t U32(uint32_t address) {
+  return vdk::guest::At<vdk::be_u32>(address);
+}
+void PutFloat(uint32_t address, float value) {
+  vdk::guest::At<vdk::be_f32>(address) = value;
+}
+
+uint8_t Paused() {
+  return 0;
+}
+uint8_t Held() {
+  return 0;
+}
+void Nothing() {}
+float g_alpha = 1.0f;
+float GetAlpha() {
+  return g_alpha;
+}
+void SetAlpha(double alpha) {
+  g_alpha = static_cast<float>(alpha);
+}
+
+// A point handed to a draw routine: readable (the read faults otherwise), and not in the heap's
+// poisoned free space (a stale address of an object that moved).
+void CheckPoint(uint32_t address) {
+  FuzzCheck(address != 0, "a drawn point");
+  const uint32_t word = U32(address);
+  FuzzCheck(word != heap::kEffectHeapPoison, "a drawn point is not the heap's poison");
+}
+void Billboard(vdk::PPCContext& c, uint8_t*) {
+  CheckPoint(c.r3.u32);
+  c.r3.u64 = 0;
+}
+void RotatedQuad(vdk::PPCContext& c, uint8_t*) {
+  CheckPoint(c.r3.u32);
+  CheckPoint(c.r8.u32);
+  CheckPoint(c.r9.u32);
+}
+void OrientedQuad(vdk::PPCContext& c, uint8_t*) {
+  CheckPoint(c.r3.u32);
+  CheckPoint(c.r9.u32);
+  CheckPoint(c.r10.u32);
+  c.r3.u64 = 0;
+}
+void FadedStrip(vdk::PPCContext& c, uint8_t*) {
+  for (const uint32_t corner : {c.r4.u32, c.r5.u32, c.r6.u32, c.r7.u32})
+    CheckPoint(corner);
+}
+
+class BehaviourRingsWorld : public tavo::fuzz::CheckedGuestWorld {
+ public:
+  BehaviourRingsWorld() {
+    uint8_t* base = guest_.base();
+    Bind<&Paused>(base, tavo::engine::game::kIsGamePaused.kAddress);
+    Bind<&Held>(base, tavo::engine::game::kIsEngineHeld.kAddress);
+    Bind<&Nothing>(base, passes::kFlushImmediateBatch.kAddress);
+    Bind<&GetAlpha>(base, passes::kGetRenderAlpha.kAddress);
+    Bind<&SetAlpha>(base, passes::kSetRenderAlpha.kAddress);
+    vdk::runtime::WriteFunctionTable(base, passes::kAddMaterialBillboard.kAddress, &Billboard);
+    vdk::runtime::WriteFunctionTable(base, passes::kDrawRotatedOrientedQuad.kAddress, &RotatedQuad);
+    vdk::runtime::WriteFunctionTable(base, passes::kDrawMaterialOrientedQuad.kAddress,
+                                     &OrientedQuad);
+    vdk::runtime::WriteFunctionTable(base, passes::kAddFadedMaterialStrip.kAddress, &FadedStrip);
+    Put32(0x82837E90, kSineTable);
+    for (uint32_t k = 0; k < 512; ++k)
+      PutFloat(kSineTable + 4 * k, (k % 64) / 64.0f);
+  }
+
+  void Run(const uint8_t* data, size_t size) {
+    size_t at = 0;
+    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+    auto word = [&]() -> uint32_t {
+      uint32_t w = 0;
+      for (int i = 0; i < 4; ++i)
+        w = (w << 8) | byte();
+      return w;
+    };
+    auto number = [&]() -> float {
+      const uint8_t b = byte();
+      if (b < 200) return static_cast<float>(static_cast<int8_t>(b)) / 4.0f;
+      const uint32_t bits = word();
+      float f;
+      std::memcpy(&f, &bits, sizeof f);
+      return f;
+    };
+    Reset(byte());
+    bool forged_slot = false;
+    // The image constants the classes read: small values, sometimes anything.
+    for (uint32_t a = 0x82005388; a < 0x82005DC0; a += 4)
+      PutFloat(a, number());
+    PutFloat(0x82005388, 1.0f);
+    PutFloat(0x82005390, 0.0f);
+    for (uint32_t a = 0x8200F630; a < 0x8200F698; a += 4)
+      Put32(a, word());
+    for (uint32_t a = 0x8200FA88; a < 0x8200FB90; a += 4)
+      PutFloat(a, number());
+    PutFloat(0x8288B414, number());
+    PlantTables();
+    for (int step = 0; step < 48 && at < size; ++step) {
+      const uint8_t op = byte();
+      for (uint32_t i = 0; i < 3; ++i) {
+        PutFloat(kPosition + 4 * i, number());
+        PutFloat(kVector + 4 * i, number());
+      }
+      switch (op % 6) {
+        case 0:
+        case 1: {
+          static constexpr uint32_t kIds[] = {13, 22, 23, 25};
+          fx::kCreateEffectBehaviour(kIds[byte() % 4], kPosition, kVector, kMaterial, 0, 0, 0, 0,
+                                     number(), 0.0f);
+          break;
+        }
+        case 2: {  // forge a field of a live object
+          const uint32_t object = LiveObject(byte());
+          if (object != 0) {
+            static constexpr uint32_t kFields[] = {540, 112, 108, 1332, 1348, 1304, 36, 1164};
+            const uint32_t field = kFields[byte() % 8];
+            forged_slot = forged_slot || field == 1348;
+            Put32(object + field, byte() % 2 == 0 ? byte() : word());
+          }
+          break;
+        }
+        case 3: {  // a set-up again in place
+          const uint32_t object = LiveObject(byte());
+          if (object != 0) {
+            const uint32_t vtable = U32(object);
+            const float value = number();
+            if (vtable == 0x8200FAFC) fx::kInitRingColumn(object, kPosition, kVector, kMaterial, 0);
+            if (vtable == 0x8200FB38) {
+              fx::kInitRippleRings(object, kPosition, kVector, kMaterial, value);
+            }
+            if (vtable == 0x8200FA74) {
+              fx::kInitBillboardRing(object, kPosition, kVector, kMaterial, 0);
+            }
+          }
+          break;
+        }
+        default:
+          Put32(kFrameCounter, U32(kFrameCounter) + 1);
+          fx::kUpdateEffectBehaviours();
+          fx::kDrawEffectBehaviours(kView);
+          fx::kReapFinishedEffectBehaviours();
+          break;
+      }
+      FuzzCheck(heap::CheckEffectHeap().empty(), "the effect heap's invariant holds");
+      checks_.AfterStep(*vdk::heap::ProcessHeap());
+    }
+    fx::kDestroyAllEffectBehaviours();
+    for (uint32_t k = 0; k < 10 && !forged_slot; ++k)
+      FuzzCheck(U32(0x8288D5EC + 4 * k) == 0, "every shell slot freed with its shell");
+    checks_.AfterRun(*vdk::heap::ProcessHeap());
+  }
+
+ private:
+  // The four classes' method tables as the image holds them (the constants around them planted
+  // first).
+  static void PlantTables() {
+    const uint32_t tables[4][5] = {{0x821A2FA8, 0x82196EF0, 0x82197188, 0x821995B8, 0x821995E8},
+                                   {0x821A2FA8, 0x8219BA70, 0x8219BA68, 0x8219BC88, 0x8219BFB0},
+                                   {0x821A2FA8, 0x8219C0D8, 0x82197188, 0x8219C218, 0x8219C528},
+                                   {0x821A2FA8, 0x8219CE88, 0x82197188, 0x8219CF40, 0x8219D4D0}};
+    const uint32_t addresses[4] = {0x8200FA74, 0x8200FAFC, 0x8200FB38, 0x8200FB64};
+    for (int t = 0; t < 4; ++t) {
+      for (int s = 0; s < 5; ++s)
+        Put32(addresses[t] + 4 * s, tables[t][s]);
+    }
+  }
+  static uint32_t LiveObject(uint8_t b) {
+    for (uint32_t n = 0; n < 2048; ++n) {
+      const uint32_t h = U32(kTable + 4 * ((b + n) % 2048));
+      if (h != 0) return heap::kResolveEffectHandle(h);
+    }
+    return 0;
+  }
+  static void Reset(uint8_t mode) {
+    heap::SetEffectHeapMovingMode((mode & 1) != 0);
+    heap::kResetEffectHeap();
+    for (uint32_t i = 0; i < 2048; ++i)
+      Put32(kTable + 4 * i, 0);
+    for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4)
+      Put32(w, 0);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return tavo::fuzz::RunInWorld<BehaviourRingsWorld>(data, size);
+}
