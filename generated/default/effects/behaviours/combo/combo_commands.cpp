@@ -32,24 +32,27 @@ void DigitsOf(uint32_t n, int32_t (&digits)[kComboDigitCount]) {
 }
 
 // Adds (sign 1) or subtracts (sign -1) the digits to the selector's score, with carry or borrow
-// between the digits and none out of the top one.
+// between the digits and none out of the top one. The sums wrap as the console's words do, whatever
+// the digits hold.
 void AddToScore(uint32_t s, const int32_t (&digits)[kComboDigitCount], int32_t sign) {
-  int32_t carry = 0;
+  uint32_t carry = 0;
   for (uint32_t k = 0; k < kComboDigitCount; ++k) {
     vdk::be_s32& digit = kComboScoreDigits[static_cast<int32_t>(kComboDigitCount * s + k)];
+    const auto was = static_cast<uint32_t>(static_cast<int32_t>(digit));
+    const auto added = static_cast<uint32_t>(digits[k]);
     int32_t value = 0;
     if (sign > 0) {
-      value = digit + digits[k] + carry;
+      value = static_cast<int32_t>(was + added + carry);
       carry = 0;
       if (value >= 10) {
         value -= 10;
         carry = 1;
       }
     } else {
-      value = digit - digits[k] - carry;
+      value = static_cast<int32_t>(was - added - carry);
       carry = 0;
       if (value < 0) {
-        value += 10;
+        value = static_cast<int32_t>(static_cast<uint32_t>(value) + 10u);
         carry = 1;
       }
     }
