@@ -1,9 +1,9 @@
 // The combo score window as spawns, frames and hostile state may drive it: commands of ids 28 and
 // 29 with any action, duration, scalar and position (NaN, infinities, huge values), frames of
 // either window, draws of the overlay, releases, re-layouts, and any word of the window's state
-// overwritten (selector, level, label index, digits, wheels, slot counts, slide state). The factory,
-// the registry and the effect heap are the real ones, the heap in its moving mode for half the
-// inputs; the heap's invariant holds after every step, no word beside the window's globals
+// overwritten (selector, level, label index, digits, wheels, slot counts, slide state). The
+// factory, the registry and the effect heap are the real ones, the heap in its moving mode for half
+// the inputs; the heap's invariant holds after every step, no word beside the window's globals
 // changes, and a draw makes at most the sprites the display has.
 #include <cstdint>
 #include <cstdio>
@@ -17,9 +17,9 @@
 #include "effects/behaviours/combo/combo_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "fuzz_checked_world.h"
+#include "fuzz_target.h"
 #include "render/core/core_api.h"
 #include "render/passes/passes_api.h"
-#include "fuzz_target.h"
 
 namespace {
 
@@ -85,13 +85,14 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
       uint32_t address;
       float value;
     } constants[] = {
-        {0x82005388, 1.0f}, {0x82005390, 0.0f},   {0x8200538C, 2.0f},  {0x82005DBC, -1.0f},
-        {0x82009398, 3.0f}, {0x82009390, 4.0f},   {0x82005DCC, 5.0f},  {0x820056A8, 0.5f},
+        {0x82005388, 1.0f},  {0x82005390, 0.0f},  {0x8200538C, 2.0f},  {0x82005DBC, -1.0f},
+        {0x82009398, 3.0f},  {0x82009390, 4.0f},  {0x82005DCC, 5.0f},  {0x820056A8, 0.5f},
         {0x82009D88, 10.0f}, {0x820056A4, 0.1f},  {0x820091D4, 10.0f}, {0x8200FA98, 512.0f},
-        {0x8200F99C, 4.0f}, {0x82005DB8, 1.0f},   {0x8200F6F4, 0.1f},  {0x8200FE28, 256.0f},
-        {0x8200F8E8, 0.5f}, {0x8200F8F4, 0.25f},  {0x8200FBD8, 0.5f},  {0x8200F980, 1.0f},
-        {0x8200F984, 0.5f}, {0x8200F988, 0.25f},  {0x8200F98C, 0.125f}};
-    for (const auto& c : constants) PutFloat(c.address, c.value);
+        {0x8200F99C, 4.0f},  {0x82005DB8, 1.0f},  {0x8200F6F4, 0.1f},  {0x8200FE28, 256.0f},
+        {0x8200F8E8, 0.5f},  {0x8200F8F4, 0.25f}, {0x8200FBD8, 0.5f},  {0x8200F980, 1.0f},
+        {0x8200F984, 0.5f},  {0x8200F988, 0.25f}, {0x8200F98C, 0.125f}};
+    for (const auto& c : constants)
+      PutFloat(c.address, c.value);
     vdk::guest::At<vdk::be_f64>(0x82009278) = 0.5;
     vdk::guest::At<vdk::be_f64>(0x8200FBE0) = 0.5;
     Put32(0x82837E90, kSineTable);
@@ -104,7 +105,8 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
     auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
     auto word = [&]() -> uint32_t {
       uint32_t w = 0;
-      for (int i = 0; i < 4; ++i) w = (w << 8) | byte();
+      for (int i = 0; i < 4; ++i)
+        w = (w << 8) | byte();
       return w;
     };
     auto value = [&]() -> float {
@@ -140,7 +142,7 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
         case 4: {
           g_sprites = 0;
           fx::kDrawComboOverlay(kTarget);
-          FuzzCheck(g_sprites <= kMostSprites, "a display draws at most its pieces");
+          FuzzCheck(g_sprites <= kMostSprites, "a display draws at most its sprites");
           break;
         }
         case 5:
@@ -220,17 +222,23 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
   static void Reset(uint8_t mode) {
     heap::SetEffectHeapMovingMode((mode & 1) != 0);
     heap::kResetEffectHeap();
-    for (uint32_t i = 0; i < 2048; ++i) Put32(kTable + 4 * i, 0);
-    for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4) Put32(w, 0);
+    for (uint32_t i = 0; i < 2048; ++i)
+      Put32(kTable + 4 * i, 0);
+    for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4)
+      Put32(w, 0);
     // The window's globals cleared (their image-initialised words at test values).
-    for (uint32_t w = 0x8288B488; w < 0x8288B4D8; w += 4) Put32(w, 0);
-    for (uint32_t w = 0x8288D4D8; w < 0x8288D5B4; w += 4) Put32(w, 0);
-    for (uint32_t w = 0x82837E9C; w < 0x82837ED0; w += 4) Put32(w, 0);
+    for (uint32_t w = 0x8288B488; w < 0x8288B4D8; w += 4)
+      Put32(w, 0);
+    for (uint32_t w = 0x8288D4D8; w < 0x8288D5B4; w += 4)
+      Put32(w, 0);
+    for (uint32_t w = 0x82837E9C; w < 0x82837ED0; w += 4)
+      Put32(w, 0);
     Put32(0x82837EBC, 1);
     Put32(0x8200F978, 5);
     Put32(0x8200F97C, 5);
     PutFloat(0x8288D668, 0.01f);
-    for (const uint32_t canary : kCanaries) Put32(canary, kCanary);
+    for (const uint32_t canary : kCanaries)
+      Put32(canary, kCanary);
   }
 };
 

@@ -28,9 +28,11 @@ class EffectsBehavioursComboAnimationTest : public EffectsBehavioursComboFixture
   void PlantWheels(uint32_t s, std::initializer_list<float> pending,
                    std::initializer_list<float> shown) {
     uint32_t k = 0;
-    for (const float p : pending) PlantFloat(kPending + 20 * s + 4 * k++, p);
+    for (const float p : pending)
+      PlantFloat(kPending + 20 * s + 4 * k++, p);
     k = 0;
-    for (const float v : shown) PlantFloat(kShown + 20 * s + 4 * k++, v);
+    for (const float v : shown)
+      PlantFloat(kShown + 20 * s + 4 * k++, v);
   }
   float PendingAt(uint32_t s, uint32_t k) { return ReadFloat(kPending + 20 * s + 4 * k); }
   float ShownAt(uint32_t s, uint32_t k) { return ReadFloat(kShown + 20 * s + 4 * k); }
@@ -97,7 +99,8 @@ TEST_F(EffectsBehavioursComboAnimationTest, TheUnitsWheelRollsByTheRollAmount) {
   EXPECT_FLOAT_EQ(PendingAt(0, 0), 2.5f);
   EXPECT_FLOAT_EQ(ShownAt(0, 0), 0.5f);
   EXPECT_FLOAT_EQ(ShownAt(0, 1), 0.0f);
-  for (int frame = 0; frame < 5; ++frame) Update(0);
+  for (int frame = 0; frame < 5; ++frame)
+    Update(0);
   EXPECT_FLOAT_EQ(ShownAt(0, 0), 3.0f);  // it stops when its pending amount is rolled
   EXPECT_FLOAT_EQ(PendingAt(0, 0), 0.0f);
 }
@@ -113,7 +116,7 @@ TEST_F(EffectsBehavioursComboAnimationTest, AHigherWheelRollsNoFasterThanTheOnes
 TEST_F(EffectsBehavioursComboAnimationTest, AWheelWrapsOncePerWholeTickerStepAndCarries) {
   const uint32_t object = Running(0, 2.0f);
   PlantWheels(0, {3.0f, 0.0f}, {9.8f, 0.0f});
-  PlantFloat(object + 0x28, 0.75f);  // the ticker reaches 1.25: whole part 1, last wrap at 0
+  PlantFloat(object + 0x28, 0.75f);  // the ticker reaches 1.25: whole value 1, last wrap at 0
   Update(0);
   EXPECT_EQ(ReadU32(object + 0x24), 1u);
   EXPECT_EQ(ReadU32(object + 0x40), 1u);
@@ -146,7 +149,7 @@ TEST_F(EffectsBehavioursComboAnimationTest, ALargeRollCarriesMoreThanOne) {
 TEST_F(EffectsBehavioursComboAnimationTest, RollingDownWrapsBelowZeroThroughEveryWheel) {
   const uint32_t object = Running(0, -2.0f);  // q = -0.5
   PlantWheels(0, {-3.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.2f, 0.0f, 0.0f, 0.0f, 0.0f});
-  PlantFloat(object + 0x28, 0.75f);  // to 0.25: whole part 0, last downward wrap at 5
+  PlantFloat(object + 0x28, 0.75f);  // to 0.25: whole value 0, last downward wrap at 5
   PlantU32(object + 0x44, 5);
   Update(0);
   EXPECT_FLOAT_EQ(ReadFloat(kSum), 10.5f);
@@ -196,9 +199,9 @@ struct LevelCase {
 
 TEST_F(EffectsBehavioursComboAnimationTest, TheLevelRisesWithTheChainTimeAndSetsTheBounce) {
   const LevelCase cases[] = {
-      {5.0f, 6.0f, 1, 384},   // r 0.25, phase 0.5, step 256
-      {0.5f, 6.0f, 2, 128},   // r 0.5, phase 1.0, step 512
-      {0.5f, 0.75f, 3, 0},    // r 0.625, phase 1.25, step 640
+      {5.0f, 6.0f, 1, 384},  // r 0.25, phase 0.5, step 256
+      {0.5f, 6.0f, 2, 128},  // r 0.5, phase 1.0, step 512
+      {0.5f, 0.75f, 3, 0},   // r 0.625, phase 1.25, step 640
   };
   for (const LevelCase& c : cases) {
     SCOPED_TRACE(c.level);
@@ -207,7 +210,8 @@ TEST_F(EffectsBehavioursComboAnimationTest, TheLevelRisesWithTheChainTimeAndSets
     PlantFloat(kThreshold, c.threshold0);
     PlantFloat(kThreshold + 4, c.threshold1);
     PlantFloat(kChain, 1.0f);
-    for (uint32_t k = 0; k < 4; ++k) PlantFloat(kAmplitude + 4 * k, 2.0f + static_cast<float>(k));
+    for (uint32_t k = 0; k < 4; ++k)
+      PlantFloat(kAmplitude + 4 * k, 2.0f + static_cast<float>(k));
     Update(0);
     EXPECT_EQ(ReadU32(object + 0x48), c.level);
     EXPECT_FLOAT_EQ(ReadFloat(kChain), 1.25f);

@@ -69,9 +69,8 @@ TEST_F(EffectsBehavioursComboCommandsTest, TheLayoutRunsAgainOnlyForAnotherNonZe
   EXPECT_EQ(ReadU32(kState), 2u);
 }
 
-TEST_F(EffectsBehavioursComboCommandsTest, AViewGroupOfNoHeightKeepsTheUnitAspect) {
-  RegisterDouble<uint32_t(int16_t, uint32_t)>(kCopyViewGroup,
-                                              [](int16_t, uint32_t) { return 0u; });
+TEST_F(EffectsBehavioursComboCommandsTest, AViewGroupOfNoHeightKeepsTheUnitRatio) {
+  RegisterDouble<uint32_t(int16_t, uint32_t)>(kCopyViewGroup, [](int16_t, uint32_t) { return 0u; });
   bh::kComputeComboLayout(0, 128.0f);
   EXPECT_FLOAT_EQ(ReadFloat(kLayoutUnit), 256.0f);
   EXPECT_FLOAT_EQ(ReadFloat(kPanelHeight), 64.0f);  // (0.25 - 0) x 256
@@ -88,10 +87,10 @@ struct ScriptStep {
   uint32_t id;
   float action;
   float scalar;
-  int32_t score;   // of the command's selector
+  int32_t score;  // of the command's selector
   float meter;
   float sum;
-  float pending;   // units wheel
+  float pending;  // units wheel
   int32_t level;
 };
 
@@ -101,9 +100,9 @@ TEST_F(EffectsBehavioursComboCommandsTest, AScriptedSequenceOfScoresMetersAndWra
       {28, kSetScore, 99995.0f, 99995, 0.5f, 120.0f, 120.0f, 1},  // meter and wheels untouched
       {28, kNoAction, 7.0f, 2, 1.0f, 127.0f, 127.0f, 1},          // 99 995 + 7 wraps to 00 002
       {28, kSetScore, 3.0f, 3, 1.0f, 127.0f, 127.0f, 1},
-      {28, kNoAction, -5.0f, 99998, 1.0f, 122.0f, 122.0f, 1},     // 3 - 5 wraps to 99 998
+      {28, kNoAction, -5.0f, 99998, 1.0f, 122.0f, 122.0f, 1},  // 3 - 5 wraps to 99 998
       {28, kNoAction, -250.0f, 99748, 1.0f, -128.0f, -128.0f, 1},
-      {28, kOne, 120.0f, 120, 1.0f, -8.0f, 120.0f, 1},            // reset, then the delta
+      {28, kOne, 120.0f, 120, 1.0f, -8.0f, 120.0f, 1},  // reset, then the delta
       {29, kNoAction, 123456.0f, 23456, 0.5f, 123456.0f, 123456.0f, 1},
       {29, kNoAction, 0.0f, 23456, 0.5f, 123456.0f, 123456.0f, 1},
   };
@@ -124,7 +123,8 @@ TEST_F(EffectsBehavioursComboCommandsTest, AScriptedSequenceOfScoresMetersAndWra
   }
   // The last non-zero delta's digits: 123456 -> 6, 5, 4, 3, 2.
   const uint32_t object = Window(1);
-  for (uint32_t k = 0; k < 5; ++k) EXPECT_EQ(ReadU32(object + 0x2C + 4 * k), 6u - k);
+  for (uint32_t k = 0; k < 5; ++k)
+    EXPECT_EQ(ReadU32(object + 0x2C + 4 * k), 6u - k);
   // Selector 0 kept its score.
   EXPECT_EQ(Score(0), 120);
 }
@@ -153,8 +153,8 @@ TEST_F(EffectsBehavioursComboCommandsTest, SuspendTogglesAndResumeClears) {
     uint32_t before;
     float action;
     uint32_t after;
-  } cases[] = {{0, kToggle, 1}, {1, kToggle, 0}, {7, kToggle, 1}, {7, kResume, 0},
-               {1, kNoAction, 1}};
+  } cases[] = {
+      {0, kToggle, 1}, {1, kToggle, 0}, {7, kToggle, 1}, {7, kResume, 0}, {1, kNoAction, 1}};
   for (const auto& c : cases) {
     PlantU32(kSuspended, c.before);
     Command(28, c.action, 0.0f, 0.0f);
@@ -185,7 +185,7 @@ struct SlideCase {
   uint32_t state_after;
   uint32_t flag_after;
   float timer_after;
-  float row_after;   // current y (hidden -64, shown 64, -64 untouched)
+  float row_after;  // current y (hidden -64, shown 64, -64 untouched)
   float wobble_after;
 };
 
@@ -235,7 +235,8 @@ TEST_F(EffectsBehavioursComboCommandsTest, SelectorZeroShowAndHideSwitchTheDispl
 
 TEST_F(EffectsBehavioursComboCommandsTest, AnArmedOverrideSetsAmplitudesAndThresholds) {
   const float values[8] = {1.5f, 2.5f, 3.5f, 99.0f, 4.5f, 5.5f, 98.0f, 97.0f};
-  for (uint32_t k = 0; k < 8; ++k) PlantFloat(kOverride + 4 * k, values[k]);
+  for (uint32_t k = 0; k < 8; ++k)
+    PlantFloat(kOverride + 4 * k, values[k]);
   PlantFloat(kAmplitude, 0.25f);
   PlantU8(kOverrideFlag, 1);
   Command(28, kNoAction, 0.0f, 0.0f);
@@ -253,16 +254,17 @@ TEST_F(EffectsBehavioursComboCommandsTest, HostileScalarsKeepFiveDigits) {
     int32_t score;
   } cases[] = {
       {std::numeric_limits<float>::quiet_NaN(), 0},
-      {std::numeric_limits<float>::infinity(), 67295},   // low word 0xFFFFFFFF = 4294967295
+      {std::numeric_limits<float>::infinity(), 67295},  // low word 0xFFFFFFFF = 4294967295
       {1e30f, 67295},
-      {4294967296.0f, 0},                                // low word 0
+      {4294967296.0f, 0},  // low word 0
       {99999.9f, 99999},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scalar);
     Command(28, kSetScore, 0.0f, c.scalar);
     EXPECT_EQ(Score(0), c.score);
-    for (uint32_t k = 0; k < 5; ++k) EXPECT_LT(ReadU32(kDigits + 4 * k), 10u);
+    for (uint32_t k = 0; k < 5; ++k)
+      EXPECT_LT(ReadU32(kDigits + 4 * k), 10u);
   }
 }
 

@@ -69,14 +69,16 @@ TEST_F(EffectsBehavioursComboDisplayTest, WithoutCombosBothNumbersShowTheirDigit
   Draw();
   ASSERT_EQ(sprites_.size(), 12u);
   EXPECT_FLOAT_EQ(render_alpha_, kAlpha);
-  for (uint32_t i = 0; i < 5; ++i) ExpectNumberOneDigit(sprites_[i], i, i + 1);
+  for (uint32_t i = 0; i < 5; ++i)
+    ExpectNumberOneDigit(sprites_[i], i, i + 1);
   ExpectLabel(sprites_[5], 0.5f, 0.75f);
   const uint32_t zero_digits[] = {0, 6, 7, 8, 9};
-  for (uint32_t i = 0; i < 5; ++i) ExpectNumberZeroDigit(sprites_[6 + i], i, zero_digits[i]);
+  for (uint32_t i = 0; i < 5; ++i)
+    ExpectNumberZeroDigit(sprites_[6 + i], i, zero_digits[i]);
   ExpectPanel(sprites_[11]);
 }
 
-TEST_F(EffectsBehavioursComboDisplayTest, TheBouncesAndTheRowMoveTheirPieces) {
+TEST_F(EffectsBehavioursComboDisplayTest, TheBouncesAndTheRowMoveTheirSprites) {
   PlantFloat(kBounce, 3.0f);
   PlantFloat(kBounce + 4, -2.0f);
   PlantFloat(kRows + 20, 64.0f);
@@ -113,7 +115,8 @@ TEST_F(EffectsBehavioursComboDisplayTest, LevelThreeDrawsTheBackdropFirst) {
 TEST_F(EffectsBehavioursComboDisplayTest, RollingWheelsShiftAndSplitTheirCells) {
   PlantFloat(kMeter + 4, 0.5f);
   const float values[] = {8.25f, 9.5f, 9.0f, -0.5f, 12.0f};
-  for (uint32_t i = 0; i < 5; ++i) PlantFloat(kShown + 20 + 4 * i, values[i]);
+  for (uint32_t i = 0; i < 5; ++i)
+    PlantFloat(kShown + 20 + 4 * i, values[i]);
   Draw();
   ASSERT_EQ(sprites_.size(), 14u);  // 1 + 2 + 2 + 2 + none for 12.0, label, 5, panel
   const float l5 = 100.0f + 160.0f, r5 = 100.0f + (160.0f + 16.0f);
@@ -129,8 +132,7 @@ TEST_F(EffectsBehavioursComboDisplayTest, RollingWheelsShiftAndSplitTheirCells) 
   const float l7 = 100.0f + 224.0f, r7 = 100.0f + (224.0f + 16.0f);
   ExpectSprite(sprites_[3], l7, 18.0f, r7, 18.0f, 0.0f, 1.0f, 0.5f + kPitch,
                (0.5f + 0.125f) - kSeam);
-  ExpectSprite(sprites_[4], l7, 18.0f, r7, 50.0f, 0.5625f, 0.625f, 0.5f,
-               (0.5f + kSeam) + kPitch);
+  ExpectSprite(sprites_[4], l7, 18.0f, r7, 50.0f, 0.5625f, 0.625f, 0.5f, (0.5f + kSeam) + kPitch);
   // -0.5 wraps once to 9.5.
   const float l8 = 100.0f + 256.0f, r8 = 100.0f + (256.0f + 16.0f);
   ExpectSprite(sprites_[5], l8, 18.0f, r8, 34.0f, 0.0f, 1.0f, 0.5f + 0.5f * kPitch,
@@ -140,12 +142,12 @@ TEST_F(EffectsBehavioursComboDisplayTest, RollingWheelsShiftAndSplitTheirCells) 
   ExpectPanel(sprites_[13]);
 }
 
-TEST_F(EffectsBehavioursComboDisplayTest, OutOfRangeDataDrawsNoPieceForIt) {
-  PlantU32(kDigits + 20, 12);            // number 1's units digit
+TEST_F(EffectsBehavioursComboDisplayTest, OutOfRangeDataDrawsNoSpriteForIt) {
+  PlantU32(kDigits + 20, 12);              // number 1's units digit
   PlantU32(kDigits + 20 + 4, 0xFFFFFFFF);  // its tens digit
   PlantU32(kLabelIndex, 7);
-  PlantU32(0x8200F978, 1000);            // number 0's slot count
-  PlantU32(0x8200F97C, 2);               // number 1's
+  PlantU32(0x8200F978, 1000);  // number 0's slot count
+  PlantU32(0x8200F97C, 2);     // number 1's
   Draw();
   // Number 1: none of its two slots; no label; number 0: five digits; the panel.
   ASSERT_EQ(sprites_.size(), 6u);

@@ -26,18 +26,18 @@ class EffectsBehavioursComboFixture : public EffectsBehavioursClassFixture {
   static constexpr float kResume = 4.0f;    // K(0x82009390)
   static constexpr float kSetScore = 5.0f;  // K(0x82005DCC)
   static constexpr float kNoAction = 9.0f;
-  static constexpr float kMeterStep = 0.5f;     // K(0x820056A8)
-  static constexpr double kPeriodScale = 0.5;   // D(0x82009278)
+  static constexpr float kMeterStep = 0.5f;                          // K(0x820056A8)
+  static constexpr double kPeriodScale = 0.5;                        // D(0x82009278)
   static constexpr float kPeriods[4] = {1.0f, 0.5f, 0.25f, 0.125f};  // T
-  static constexpr float kWrapAbove = 10.0f;    // K(0x82009D88)
-  static constexpr float kTenth = 0.1f;         // K(0x820056A4)
-  static constexpr float kWrap = 10.0f;         // K(0x820091D4)
-  static constexpr float kSteps = 512.0f;       // K(0x8200FA98)
-  static constexpr float kMargin = 4.0f;        // K(0x8200F99C)
-  static constexpr double kDecay = 0.5;         // D(0x8200FBE0)
-  static constexpr float kAlpha = 0.75f;        // K(0x82005DB8)
-  static constexpr float kPitch = 0.25f;        // K(0x8200F6F4)
-  static constexpr float kDefaultWidth = 256.0f;  // K(0x8200FE28)
+  static constexpr float kWrapAbove = 10.0f;                         // K(0x82009D88)
+  static constexpr float kTenth = 0.1f;                              // K(0x820056A4)
+  static constexpr float kWrap = 10.0f;                              // K(0x820091D4)
+  static constexpr float kSteps = 512.0f;                            // K(0x8200FA98)
+  static constexpr float kMargin = 4.0f;                             // K(0x8200F99C)
+  static constexpr double kDecay = 0.5;                              // D(0x8200FBE0)
+  static constexpr float kAlpha = 0.75f;                             // K(0x82005DB8)
+  static constexpr float kPitch = 0.25f;                             // K(0x8200F6F4)
+  static constexpr float kDefaultWidth = 256.0f;                     // K(0x8200FE28)
   static constexpr float kSeam = 0.0078125f;
 
   // Globals.
@@ -85,7 +85,8 @@ class EffectsBehavioursComboFixture : public EffectsBehavioursClassFixture {
     PlantFloat(0x82005DCC, kSetScore);
     PlantFloat(0x820056A8, kMeterStep);
     PlantDouble(0x82009278, kPeriodScale);
-    for (uint32_t k = 0; k < 4; ++k) PlantFloat(0x8200F980 + 4 * k, kPeriods[k]);
+    for (uint32_t k = 0; k < 4; ++k)
+      PlantFloat(0x8200F980 + 4 * k, kPeriods[k]);
     PlantFloat(0x82009D88, kWrapAbove);
     PlantFloat(0x820056A4, kTenth);
     PlantFloat(0x820091D4, kWrap);
@@ -136,7 +137,7 @@ class EffectsBehavioursComboFixture : public EffectsBehavioursClassFixture {
     RegisterDouble<float()>(kGetRenderAlpha, [this] { return render_alpha_; });
     RegisterDouble<void(double)>(kSetRenderAlpha,
                                  [this](double a) { render_alpha_ = static_cast<float>(a); });
-    // The render view group: height 400, width 200 (aspect 0.5).
+    // The render view group: height 400, width 200 (ratio 0.5).
     PlantU16(kGroupWord, 3);
     RegisterDouble<uint32_t(int16_t, uint32_t)>(kCopyViewGroup,
                                                 [this](int16_t group, uint32_t destination) {

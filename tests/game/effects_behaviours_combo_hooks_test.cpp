@@ -29,10 +29,14 @@ struct SignatureWord {
 constexpr uint32_t kA = 0x40CD7000, kB = 0x40CD7100, kC = 0x40CD7200, kD = 0x40CD7300,
                    kE = 0x40CD7400, kF = 0x40CD7500, kG = 0x40CD8000;
 constexpr SignatureWord kSignature[] = {
-    {0x40CD65D8, 2},    {0x40CD65DC, 0x40CD6340}, {0x40CD6344, kA},   {kA + 0x0C, 0x40CD65D8},
-    {0x40CD634C, kB},   {kB, kC},                 {kC + 0x0C, kD},    {kD + 8, 0x40CDD5BC},
-    {kD, kE},           {kE, kF},                 {kF + 8, 0x145},    {kF + 4, kG},
-    {kG + 0x180, 0x88}, {kG + 0x190, 0x8C},       {kG + 0x1A0, 0x90}, {kG + 0x1D0, 0x142},
+    {0x40CD65D8, 2},    {0x40CD65DC, 0x40CD6340},
+    {0x40CD6344, kA},   {kA + 0x0C, 0x40CD65D8},
+    {0x40CD634C, kB},   {kB, kC},
+    {kC + 0x0C, kD},    {kD + 8, 0x40CDD5BC},
+    {kD, kE},           {kE, kF},
+    {kF + 8, 0x145},    {kF + 4, kG},
+    {kG + 0x180, 0x88}, {kG + 0x190, 0x8C},
+    {kG + 0x1A0, 0x90}, {kG + 0x1D0, 0x142},
     {kG + 0x240, 0xBC},
 };
 
@@ -58,12 +62,12 @@ class EffectsBehavioursComboHooksTest : public EffectsBehavioursComboFixture,
 
 TEST_P(EffectsBehavioursComboHooksTest, AScriptedSequenceRunsAlikeExceptForTheTimedHide) {
   SwitchOn(GetParam());
-  Command(28, kZero, 0.0f, 0.0f);            // display on
-  Command(29, kZero, -1.0f, 0.0f);           // number 1 shown at once
+  Command(28, kZero, 0.0f, 0.0f);   // display on
+  Command(29, kZero, -1.0f, 0.0f);  // number 1 shown at once
   Command(28, kSetScore, 0.0f, 99990.0f);
-  Command(28, kNoAction, 0.0f, 15.0f);       // 99 990 + 15 wraps to 00 005
+  Command(28, kNoAction, 0.0f, 15.0f);  // 99 990 + 15 wraps to 00 005
   Command(29, kNoAction, 0.0f, 250.0f);
-  Command(29, kNoAction, 0.0f, -300.0f);     // 250 - 300 wraps to 99 950
+  Command(29, kNoAction, 0.0f, -300.0f);  // 250 - 300 wraps to 99 950
   EXPECT_EQ(Score(0), 5);
   EXPECT_EQ(Score(1), 99950);
   EXPECT_FLOAT_EQ(ReadFloat(kMeter + 4), 1.0f);
@@ -104,7 +108,8 @@ class EffectsBehavioursComboDelayedCloseTest : public EffectsBehavioursComboFixt
   void SetUp() override {
     EffectsBehavioursComboFixture::SetUp();
     Commit(kGuestHeap, 0x10000);
-    for (const SignatureWord& word : kSignature) PlantU32(word.address, word.value);
+    for (const SignatureWord& word : kSignature)
+      PlantU32(word.address, word.value);
     PlantU8(kPendingByte, 1);
     PlantU32(kWindowStart, 1000);
     PlantU32(kWindowLength, 4000);
@@ -121,7 +126,7 @@ TEST_F(EffectsBehavioursComboDelayedCloseTest, TheDiagnosticPointStartsTheHiding
   EXPECT_EQ(ReadU32(kState), 3u);
   EXPECT_FLOAT_EQ(ReadFloat(kDuration), 0.5f);
   EXPECT_FLOAT_EQ(ReadFloat(kInverse), 2.0f);
-  EXPECT_FLOAT_EQ(ReadFloat(kTimer), 0.25f);  // the slide ran in the same frame
+  EXPECT_FLOAT_EQ(ReadFloat(kTimer), 0.25f);     // the slide ran in the same frame
   EXPECT_FLOAT_EQ(ReadFloat(kRows + 20), 0.0f);  // halfway from 64 to -64
   Update(1);
   EXPECT_EQ(ReadU32(kState), 0u);

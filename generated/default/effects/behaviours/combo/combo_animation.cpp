@@ -180,11 +180,10 @@ void BlinkAndBackdrop(GuestPtr<ComboScoreBehaviour> self) {
     *kComboLabelIndex = *kComboLabelIndex ^ 3;
   }
   *kComboLabelBlinkTimer = *kComboLabelBlinkTimer + dt;
-  const float phase =
-      static_cast<float>(MultiplyAddSingle(dt, *image::kTwo, *kComboBackdropPhase));
+  const float phase = static_cast<float>(MultiplyAddSingle(dt, *image::kTwo, *kComboBackdropPhase));
   *kComboBackdropPhase = phase;
-  const int32_t j = vdk::ppc::ConvertToInt32TowardZero(phase * *image::kImageFloat91D4 *
-                                                       *image::kImageFloatFA98);
+  const int32_t j =
+      vdk::ppc::ConvertToInt32TowardZero(phase * *image::kImageFloat91D4 * *image::kImageFloatFA98);
   const float margin = CosineStep(j) * *kComboBackdropMargin;
   const float w = margin < 0.0f ? -margin : margin;
   const float x = self->base.position.x;

@@ -160,7 +160,8 @@ void AddDelta(uint32_t object, uint32_t s, float x) {
   const auto n = static_cast<uint32_t>(vdk::ppc::ConvertToInt64TowardZero(magnitude));
   int32_t digits[kComboDigitCount];
   DigitsOf(n, digits);
-  for (uint32_t k = 0; k < kComboDigitCount; ++k) Combo(object)->delta_digits[k] = digits[k];
+  for (uint32_t k = 0; k < kComboDigitCount; ++k)
+    Combo(object)->delta_digits[k] = digits[k];
   AddToScore(s, digits, x > zero ? 1 : -1);
 }
 
@@ -221,7 +222,8 @@ void ApplyComboCommand(uint32_t object, uint32_t position, uint32_t second, uint
 
   if (*particles::kEffectParameterActive != 0) {
     const auto params = particles::kEffectParameterBlock;
-    for (int32_t k = 1; k < 4; ++k) kComboBounceAmplitude[k] = params[k - 1];
+    for (int32_t k = 1; k < 4; ++k)
+      kComboBounceAmplitude[k] = params[k - 1];
     kComboLevelThreshold[0] = params[4];
     kComboLevelThreshold[1] = params[5];
   }

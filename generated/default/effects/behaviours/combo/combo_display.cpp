@@ -79,8 +79,8 @@ void DrawNumber(uint32_t e, float x, float row, uint32_t target, uint32_t materi
     const float seam = *kComboDigitSeam;
     const float split = row + (oy + h * f);
     const float z_v = zero.y;
-    DrawSprite(target, {left, top, right, split, zero.x, *image::kOne, z_v + c * pitch,
-                        (z_v + dv) - seam},
+    DrawSprite(target,
+               {left, top, right, split, zero.x, *image::kOne, z_v + c * pitch, (z_v + dv) - seam},
                material);
     const float n_u = nine.x;
     const float n_v = nine.y;
@@ -95,10 +95,11 @@ void DrawComboBackdrop(uint32_t object, uint32_t target) {
   vdk::guest::Enter(kDrawComboBackdrop);
   const ComboScreenRect& rect = *kComboBackdropRect;
   const ComboTextureRect& tex = *kComboBackdropTextureRect;
-  DrawSprite(target,
-             {rect.left, rect.top, rect.right, rect.bottom, tex.u_start, tex.u_end, tex.v_start,
-              tex.v_end},
-             GuestPtr<ComboScoreBehaviour>{object}->base.material);
+  DrawSprite(
+      target,
+      {rect.left, rect.top, rect.right, rect.bottom, tex.u_start, tex.u_end, tex.v_start,
+       tex.v_end},
+      GuestPtr<ComboScoreBehaviour> { object } -> base.material);
 }
 VDK_GUEST_FUNCTION(kDrawComboBackdrop, DrawComboBackdrop);
 
@@ -131,8 +132,8 @@ void DrawComboDisplay(uint32_t object, uint32_t target) {
   const ComboTextureRect& panel = kComboLabelTextureRects[0];
   const float top = y + kComboBounce[0];
   DrawSprite(target,
-             {x, top, x + *kComboPanelWidth, top + *kComboPanelHeight, *image::kZero,
-              panel.u_end, panel.v_start, panel.v_end},
+             {x, top, x + *kComboPanelWidth, top + *kComboPanelHeight, *image::kZero, panel.u_end,
+              panel.v_start, panel.v_end},
              material);
 }
 VDK_GUEST_FUNCTION(kDrawComboDisplay, DrawComboDisplay);

@@ -1,6 +1,6 @@
 // The combo window's layout: the image's layout at its reference size scaled to a panel width
 // (horizontally by width / the panel texture's u-end, vertically also by the render view group's
-// aspect) into the digit slots, the row offsets, the panel, label and digit sizes.
+// ratio) into the digit slots, the row offsets, the panel, label and digit sizes.
 #include <cstdint>
 
 #include <vdk/guest/frame.h>
@@ -19,7 +19,7 @@ namespace {
 
 // The group's second header word over its first, 1.0 when the first is 0. A group that does not
 // exist leaves the zero-filled copy, so it reads as 1.0 too.
-float ViewGroupAspect() {
+float ViewGroupRatio() {
   vdk::guest::StackLocal<render::core::RenderViewGroupHeader> group;
   render::core::kCopyRenderViewGroup(static_cast<int16_t>(*engine::game::kGaugeViewGroup),
                                      group.address());
@@ -33,12 +33,12 @@ float ViewGroupAspect() {
 
 void ComputeComboLayout(uint32_t /*object*/, float width) {
   vdk::guest::Enter(kComputeComboLayout);
-  const float aspect = ViewGroupAspect();
+  const float ratio = ViewGroupRatio();
   const ComboTextureRect& panel = kComboLabelTextureRects[0];
   const ComboTextureRect& label = kComboLabelTextureRects[1];
   const ComboLayoutSource& source = *kComboLayoutSource;
   const float s = width / panel.u_end;
-  const float t = aspect * s;
+  const float t = ratio * s;
 
   for (int32_t k = 0; k < static_cast<int32_t>(kComboDigitSlots); ++k) {
     kComboDigitOffsets[k].x = source.slot_offsets[k].x * s;

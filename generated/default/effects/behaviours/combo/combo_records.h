@@ -22,18 +22,18 @@ inline constexpr uint32_t kComboLevelCount = 4;  // levels 0..3
 
 // ComboScoreBehaviour (also ComboWindow), 0x5C bytes.
 struct ComboScoreBehaviour {
-  EffectBehaviour base;               // +0x00 position x, y = the window; z = the asked width
-  vdk::be_u32 first_command;          // +0x20 1 until the first command resets the score
-  vdk::be_s32 ticker_whole;           // +0x24 low 32 bits of the roll ticker, truncated
-  vdk::be_f32 ticker;                 // +0x28 the total the wheels rolled
-  vdk::be_s32 delta_digits[5];        // +0x2C the last delta's digits, units first
-  vdk::be_s32 up_wrap_ticker;         // +0x40 ticker_whole at the last upward wrap
-  vdk::be_s32 down_wrap_ticker;       // +0x44 ticker_whole at the last downward wrap
-  vdk::be_s32 level;                  // +0x48 combo level 0..3
-  vdk::be_f32 bounce_frequency;       // +0x4C
-  vdk::be_f32 scaled_bounce_period;   // +0x50
-  vdk::be_f32 wobble_velocity;        // +0x54 the label wobble
-  vdk::be_u32 selector;               // +0x58 0 (id 28) or 1 (id 29), stored by the factory
+  EffectBehaviour base;              // +0x00 position x, y = the window; z = the asked width
+  vdk::be_u32 first_command;         // +0x20 1 until the first command resets the score
+  vdk::be_s32 ticker_whole;          // +0x24 low 32 bits of the roll ticker, truncated
+  vdk::be_f32 ticker;                // +0x28 the total the wheels rolled
+  vdk::be_s32 delta_digits[5];       // +0x2C the last delta's digits, units first
+  vdk::be_s32 up_wrap_ticker;        // +0x40 ticker_whole at the last upward wrap
+  vdk::be_s32 down_wrap_ticker;      // +0x44 ticker_whole at the last downward wrap
+  vdk::be_s32 level;                 // +0x48 combo level 0..3
+  vdk::be_f32 bounce_frequency;      // +0x4C
+  vdk::be_f32 scaled_bounce_period;  // +0x50
+  vdk::be_f32 wobble_velocity;       // +0x54 the label wobble
+  vdk::be_u32 selector;              // +0x58 0 (id 28) or 1 (id 29), stored by the factory
 };
 VDK_RECORD_SIZE(ComboScoreBehaviour, 0x5C);
 VDK_RECORD_OFFSET(ComboScoreBehaviour, first_command, 0x20);
@@ -106,10 +106,10 @@ inline constexpr vdk::GuestPtr<vdk::be_s32> kComboFlags{0x82837E9C};
 inline constexpr vdk::GuestPtr<vdk::be_s32> kComboScoreDigits{0x8288D55C};  // [2][5]
 inline constexpr vdk::GuestPtr<vdk::be_f32> kComboRollPending{0x8288D584};  // [2][5]
 inline constexpr vdk::GuestPtr<vdk::be_f32> kComboRollDisplay{0x8288B488};  // [2][5]
-inline constexpr vdk::GuestPtr<vdk::be_f32> kComboMeter{0x8288D620};         // [2]
-inline constexpr vdk::GuestPtr<vdk::be_f32> kComboMeterPeak{0x8288D628};     // [2]
-inline constexpr vdk::GuestPtr<vdk::be_f32> kComboScalarSum{0x8288D630};     // [2]
-inline constexpr vdk::GuestPtr<vdk::be_f32> kComboRollRate{0x8288D638};      // [2]
+inline constexpr vdk::GuestPtr<vdk::be_f32> kComboMeter{0x8288D620};        // [2]
+inline constexpr vdk::GuestPtr<vdk::be_f32> kComboMeterPeak{0x8288D628};    // [2]
+inline constexpr vdk::GuestPtr<vdk::be_f32> kComboScalarSum{0x8288D630};    // [2]
+inline constexpr vdk::GuestPtr<vdk::be_f32> kComboRollRate{0x8288D638};     // [2]
 // Entry 1 (0x8288D648) also carries the label wobble.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kComboBounce{0x8288D644};           // [2]
 inline constexpr vdk::GuestPtr<vdk::be_f32> kComboBounceAmplitude{0x82837EA4};  // [4]
