@@ -181,5 +181,40 @@ TEST_F(EffectsBehavioursComboDisplayTest, TheOverlayDrawsOnlyAWindowItsHandleRes
   EXPECT_NE(AddressOf(handle), 0u);
 }
 
+// A whole life through the registry: built, started, two frames with a rolling units wheel drawn
+// after each, the end of the combo, the release.
+TEST_F(EffectsBehavioursComboDisplayTest, ALifeThroughTheRegistryDrawsTheRollingWheel) {
+  PlantScore(1, 0);
+  PlantFloat(kThreshold, 100.0f);  // the level stays 1
+  PlantFloat(kThreshold + 4, 200.0f);
+  Command(28, kZero, 0.0f, 0.0f);      // the display on
+  Command(29, kZero, -1.0f, 0.0f);     // number 1 shown at once: row 64, wobble 1
+  Command(29, kNoAction, 0.0f, 2.0f);  // meter 0.5, roll rate 4: 1.0 per frame
+  ASSERT_EQ(ReadU32(kState), 2u);
+
+  RunFrame();
+  EXPECT_FLOAT_EQ(ReadFloat(kMeter + 4), 0.25f);
+  EXPECT_FLOAT_EQ(ReadFloat(kShown + 20), 1.0f);
+  EXPECT_FLOAT_EQ(ReadFloat(kPending + 20), 1.0f);
+  EXPECT_FLOAT_EQ(ReadFloat(kBounce + 4), 1.0f);  // no bounce amplitude, the wobble's 1.0
+  Draw();
+  ASSERT_EQ(sprites_.size(), 12u);
+  // Row 1 + (64 + 50) = 115: the units wheel at 1.0 shows digit 1 unshifted.
+  ExpectSprite(sprites_[0], 260.0f, 147.0f, 276.0f, 179.0f, 0.0625f, 0.125f, 0.5f, 0.625f);
+
+  RunFrame();  // the meter runs out: the wheels show the score, 2
+  EXPECT_FLOAT_EQ(ReadFloat(kMeter + 4), 0.0f);
+  EXPECT_FLOAT_EQ(ReadFloat(kShown + 20), 2.0f);
+  EXPECT_FLOAT_EQ(ReadFloat(kBounce + 4), -0.5f);
+  Draw();
+  ASSERT_EQ(sprites_.size(), 12u);
+  ExpectSprite(sprites_[0], 260.0f, 145.5f, 276.0f, 177.5f, 0.125f, 0.1875f, 0.5f, 0.625f);
+
+  bh::kDestroyAllEffectBehaviours();
+  EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
+  Draw();
+  EXPECT_TRUE(sprites_.empty());
+}
+
 }  // namespace
 }  // namespace tavo::test
