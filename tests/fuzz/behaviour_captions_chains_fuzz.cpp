@@ -1,6 +1,6 @@
 // The caption (id 34), the focus quad (id 33) and the segment chain (id 999) as requests may make
 // them: any position, second vector, float (NaN, infinities, huge values), spawn extras and caption
-// text (up to 64 characters), then frames of the registry (update, draw, reap), the render passes'
+// text (up to the 7 characters its 8-byte buffer holds before the next globals), then frames of the registry (update, draw, reap), the render passes'
 // caption entry, triggers and the destruction of all. The classes, the factory and the registry are
 // the real ones on the real effect heap, in its moving mode for half the inputs; the heap's
 // invariant is checked after every step and the caption's 12-byte part and its length word after
@@ -156,7 +156,7 @@ class BehaviourCaptionsChainsWorld : public tavo::fuzz::CheckedGuestWorld {
       }
       switch (op % 8) {
         case 0:
-          SetCaption(byte, byte() % 65);
+          SetCaption(byte, byte() % 8);  // the buffer holds 8 bytes before other globals
           [[fallthrough]];
         case 1:
           fx::kCreateEffectBehaviour(34, kPosition, kSecond, kMaterial, 0, 0, 0, 0, 0.0f, 0.0f);

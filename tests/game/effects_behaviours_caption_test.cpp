@@ -14,7 +14,7 @@
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/caption/caption_api.h"
 #include "effects/classes/heap/heap_api.h"
-#include "effects_behaviours_class_fixture.h"
+#include "effects_behaviours_caption_table_fixture.h"
 
 namespace tavo::test {
 namespace {
@@ -46,10 +46,10 @@ constexpr float kOne = 1.0f, kTwo = 2.0f, kZero = 0.0f, kTypingStep = 0.25f;
 constexpr float kScaleA = 640.0f, kScaleB = 0.5f, kRight = 600.0f;
 constexpr float kDelta = 0.5f;
 
-class EffectsBehavioursCaptionTest : public EffectsBehavioursClassFixture {
+class EffectsBehavioursCaptionTest : public EffectsBehavioursCaptionTableFixture {
  protected:
   void SetUp() override {
-    EffectsBehavioursClassFixture::SetUp();
+    EffectsBehavioursCaptionTableFixture::SetUp();
     PlantFloat(0x82005388, kOne);
     PlantFloat(0x8200538C, kTwo);
     PlantFloat(0x82005390, kZero);
@@ -63,7 +63,7 @@ class EffectsBehavioursCaptionTest : public EffectsBehavioursClassFixture {
     PlantU32(kLabelId, 7);
     PlantU32(kTarget + 8, 640);
     PlantU32(kTarget + 12, 480);
-    PlantMethodTable(kVtable, {0, 0x821A1E38, kTrigger, 0x821A1EB8, 0x821A1E50});
+    PlantClassTable(kVtable, {0, 0x821A1E38, kTrigger, 0x821A1EB8, 0x821A1E50});
     RecordCalls({kResetTextStyle, kFlush});
     RegisterDouble<void(int32_t, uint32_t, uint32_t, int32_t, float)>(
         kSpawnEffect, [this](int32_t id, uint32_t position, uint32_t second, int32_t material,
@@ -245,28 +245,36 @@ TEST_F(EffectsBehavioursCaptionTest, EmptyCaptionCyclesOneToZeroAndShowsThePrefi
   EXPECT_EQ(CaptionPart(), "");  // never formatted: the part stays empty
 }
 
+// The caption text buffer holds eight bytes before the next globals (the effect heap's among
+// them), so the 40-character caption is planted only while an object built by hand outside the
+// heap is constructed and typed, and the globals after the buffer are put back before the heap is
+// used again.
 TEST_F(EffectsBehavioursCaptionTest, LongCaptionStaysInsideItsTwelveBytePart) {
   StartCheckingHeaps(4);
+  constexpr uint32_t kObject = 0x82CC1000;
+  constexpr uint32_t kGuard = kObject + 0x70;  // the bytes right after the object
+  std::vector<uint8_t> saved(64);
+  for (uint32_t i = 0; i < saved.size(); ++i) saved[i] = ReadU8(kTextBuffer + i);
   const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";  // 40 characters
   ASSERT_EQ(text.size(), 40u);
   PlantCaption(text);
-  SpawnCaption();
-  // A neighbour block right after the caption, to see that nothing runs past the object.
-  const uint32_t neighbour = effects::classes::kAllocEffectObject(64);
-  ASSERT_NE(neighbour, 0u);
-  for (int i = 0; i < 3; ++i) RunFrame();
+  for (uint32_t i = 0; i < 16; ++i) PlantU8(kGuard + i, 0xA5);
+  bh::kConstructTypewriterCaption(kObject);
+  ASSERT_EQ(ReadU32(kObject + 104), 40u);
+  PlantFloat(kObject + 40, 2.0f);  // at the show time: one character per update
+  const std::string full = "Note: " + text;
   for (uint32_t k = 1; k <= 45; ++k) {
     SCOPED_TRACE(k);
-    RunFrame();
+    bh::kUpdateTypewriterCaption(kObject);
     const uint32_t r = k <= 40 ? k : k - 41;
-    ASSERT_EQ(Revealed(), r);
-    ASSERT_EQ(ReadU32(Object() + 104), 40u);
-    const std::string full = "Note: " + text;
-    const size_t shown = r == 0 ? 6 : std::min<size_t>(6 + r, 11);
-    ASSERT_EQ(CaptionPart(), full.substr(0, shown));
+    ASSERT_EQ(ReadU32(kObject + 108), r);
+    ASSERT_EQ(ReadU32(kObject + 104), 40u);
+    const size_t shown = std::min<size_t>(6 + r, 11);
+    ASSERT_EQ(ReadString(kObject + 92, 12), full.substr(0, shown));
   }
-  EXPECT_EQ(effects::classes::CheckEffectHeap(), "");
-  effects::classes::kFreeEffectObject(neighbour);
+  for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ReadU8(kGuard + i), 0xA5) << i;
+  EXPECT_TRUE(spawns_.empty());  // the elapsed time was never at its start
+  for (uint32_t i = 0; i < saved.size(); ++i) PlantU8(kTextBuffer + i, saved[i]);
   StopCheckingHeaps();
 }
 
@@ -274,6 +282,7 @@ TEST_F(EffectsBehavioursCaptionTest, DrawsTheLabelAndTheCaptionRightAligned) {
   PlantCaption("Hey");
   SpawnCaption();
   for (int i = 0; i < 5; ++i) RunFrame();  // shown; "Note: He"
+  calls_.clear();
   bh::kDrawActiveCaptionText(kTarget);
   ASSERT_EQ(label_ids_, std::vector<uint32_t>{7});
   EXPECT_EQ(ReadString(Object() + 64), "Note: Label");
@@ -308,15 +317,18 @@ TEST_F(EffectsBehavioursCaptionTest, DrawsNothingBeforeTheShowTimeWithoutLabelOr
   PlantCaption("Hey");
   SpawnCaption();
   RunFrame();
+  calls_.clear();
   bh::kDrawActiveCaptionText(kTarget);  // elapsed 0.5 < show 2.0
   EXPECT_TRUE(label_ids_.empty());
+  EXPECT_EQ(CallsOf(kFlush).size(), 1u);
   for (int i = 0; i < 4; ++i) RunFrame();
   label_available_ = false;
+  calls_.clear();
   bh::kDrawActiveCaptionText(kTarget);
   EXPECT_EQ(label_ids_.size(), 1u);
   EXPECT_TRUE(measured_.empty());
   EXPECT_TRUE(drawn_.empty());
-  EXPECT_EQ(CallsOf(kFlush).size(), 3u);
+  EXPECT_EQ(CallsOf(kFlush).size(), 1u);
   // The behaviour pass's draw slot draws nothing.
   bh::kDrawTypewriterCaptionSlot(Object(), 0);
   EXPECT_TRUE(drawn_.empty());

@@ -15,7 +15,7 @@
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/segment_chain/segment_chain_api.h"
 #include "effects/classes/heap/heap_api.h"
-#include "effects_behaviours_class_fixture.h"
+#include "effects_behaviours_caption_table_fixture.h"
 
 namespace tavo::test {
 namespace {
@@ -71,10 +71,10 @@ struct Quad {
   uint32_t material;
 };
 
-class EffectsBehavioursSegmentChainTest : public EffectsBehavioursClassFixture {
+class EffectsBehavioursSegmentChainTest : public EffectsBehavioursCaptionTableFixture {
  protected:
   void SetUp() override {
-    EffectsBehavioursClassFixture::SetUp();
+    EffectsBehavioursCaptionTableFixture::SetUp();
     PlantFloat(0x82005388, kOne);
     PlantFloat(0x82005390, kZero);
     PlantFloat(0x8200538C, kCountScale);
@@ -86,7 +86,12 @@ class EffectsBehavioursSegmentChainTest : public EffectsBehavioursClassFixture {
     PlantFloat(0x82005DBC, kMinusOne);
     PlantFloat(0x82005D9C, kLevelStep);
     PlantFloat(0x82009990, kWidth);
-    PlantMethodTable(kVtable, {0, 0x821A21C8, 0x82197188, 0x821A2918, 0x821A2978});
+    // The segment quads' table: base members, so the registry has code to call.
+    PlantU32(0x8200FAE8 + 4, 0x82196EF0);
+    PlantU32(0x8200FAE8 + 8, 0x82197188);
+    PlantU32(0x8200FAE8 + 12, 0x82196EE0);
+    PlantU32(0x8200FAE8 + 16, 0x82196E70);
+    PlantClassTable(kVtable, {0, 0x821A21C8, 0x82197188, 0x821A2918, 0x821A2978});
     PlantU32(kView + 104, kCameraSlot);
     PlantU32(kCameraSlot, kCamera);
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, float)>(
@@ -171,9 +176,9 @@ const V kPathPoints[] = {
 
 TEST_F(EffectsBehavioursSegmentChainTest, FirstSpawnBuildsTheChainOfSegmentQuads) {
   const uint32_t count = ReadU32(kBehaviourCount);
-  const uint32_t handle = SpawnChain(kE, kS);
+  SpawnChain(kE, kS);  // the last handle the factory stored is the last segment's
+  const uint32_t handle = ReadU32(kHandleWord);
   ASSERT_NE(handle, 0u);
-  EXPECT_EQ(ReadU32(kHandleWord), handle);
   const uint32_t chain = Chain();
   EXPECT_EQ(ReadU32(chain), kVtable);
   EXPECT_EQ(ReadU32(chain + kMark), 1u);
@@ -200,7 +205,8 @@ TEST_F(EffectsBehavioursSegmentChainTest, FirstSpawnBuildsTheChainOfSegmentQuads
 }
 
 TEST_F(EffectsBehavioursSegmentChainTest, LaterSpawnsRestartTheSameChainFromTheSidesEnd) {
-  const uint32_t handle = SpawnChain(kE, kS);
+  SpawnChain(kE, kS);
+  const uint32_t handle = ReadU32(kHandleWord);
   const uint32_t count = ReadU32(kBehaviourCount);
   segments_.clear();
   // Side 1 (f1 below 0): its end point is still 0, so the same chain again.
@@ -466,9 +472,10 @@ TEST_F(EffectsBehavioursSegmentChainTest, DrawnInTheFramesAfterAStartThenRelease
   EXPECT_EQ(ReadU32(kHandleWord), 0u);
   EXPECT_EQ(AddressOf(handle), 0u);
   // The next request builds a new chain.
-  const uint32_t second = SpawnChain(kE, kS);
+  SpawnChain(kE, kS);
+  const uint32_t second = ReadU32(kHandleWord);
   EXPECT_NE(second, 0u);
-  EXPECT_EQ(ReadU32(kHandleWord), second);
+  EXPECT_NE(AddressOf(second), 0u);
   EXPECT_EQ(bh::kGetSegmentChain(), second);
   EXPECT_EQ(bh::kFinishSegmentChain(Chain()), AddressOf(second));
   EXPECT_EQ(ReadU32(kHandleWord), 0u);

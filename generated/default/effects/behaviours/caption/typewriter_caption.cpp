@@ -83,7 +83,7 @@ void UpdateTypewriterCaption(uint32_t object) {
   vdk::guest::Enter(kUpdateTypewriterCaption);
   Caption caption{object};
   const float zero = *image::kZero;
-  if (!(caption->elapsed == zero)) {
+  if (caption->elapsed == zero) {  // a NaN counts as different: no spawn
     // Effect 262 reads the first position component, the second vector and the float. The spawn
     // may allocate, so the caption is found again through its handle afterwards.
     const uint32_t handle = classes::EffectHandleOfObject(object);
