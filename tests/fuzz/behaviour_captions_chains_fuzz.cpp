@@ -237,7 +237,9 @@ class BehaviourCaptionsChainsWorld : public tavo::fuzz::CheckedGuestWorld {
     heap::SetEffectHeapMovingMode((mode & 1) != 0);
     g_lead_allocates = (mode & 2) != 0;
     heap::ResetEffectHeap();
-    for (uint32_t i = 0; i < 2048; ++i) Put32(kTable + 4 * i, 0);
+    // Slots 64 on hold handles the heap does not know, so a long chain fills the table after a
+    // few dozen segments (the heap's moving mode makes every creation move every block).
+    for (uint32_t i = 0; i < 2048; ++i) Put32(kTable + 4 * i, i < 64 ? 0 : 0xFFFF0000u + i);
     for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4) Put32(w, 0);
     PutFloat(kFrameDelta, 0.5f);
     vdk::guest::At<vdk::be_u8>(kTextBuffer) = 0;

@@ -15,6 +15,7 @@
 #include "image_constants.h"
 #include "motion/animation/rotation_math_api.h"
 #include "render/core/core_api.h"
+#include "render/core/view_records.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::effects::behaviours {
@@ -47,13 +48,14 @@ struct DrawLocals {
 // The camera's position: the translation of the inverse of its transform. False when the view
 // names no camera.
 bool CameraPosition(uint32_t view, DrawLocals& locals, Vec& out) {
-  const uint32_t slot = vdk::guest::At<vdk::be_u32>(view + kViewCameraSlotOffset);
-  if (slot == 0) return false;
-  const uint32_t camera = vdk::guest::At<vdk::be_u32>(slot);
-  if (camera == 0) return false;
+  const vdk::GuestPtr<vdk::be_ptr<render::core::Camera>> cell =
+      vdk::GuestPtr<render::core::RenderView>{view}->camera_cell;
+  if (cell.address() == 0) return false;
+  const vdk::GuestPtr<render::core::Camera> camera = *cell;
+  if (camera.address() == 0) return false;
   const vdk::GuestPtr<Transform> camera_transform{vdk::guest::AddressOf(&locals.camera)};
   const vdk::GuestPtr<Transform> inverse{vdk::guest::AddressOf(&locals.inverse)};
-  render::core::kGetCameraTransform(render::core::CameraPtr{camera}, camera_transform);
+  render::core::kGetCameraTransform(camera, camera_transform);
   engine::transform::kInvertTransform(inverse, camera_transform);
   const auto& row = locals.inverse.matrix.m;
   out = {row[12], row[13], row[14]};

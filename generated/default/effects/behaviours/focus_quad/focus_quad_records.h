@@ -28,8 +28,6 @@ VDK_RECORD_OFFSET(FocusQuadBehaviour, half_size, 0x30);
 VDK_RECORD_OFFSET(FocusQuadBehaviour, corners, 0x34);
 using OrientedQuad = FocusQuadBehaviour;
 
-// The view word holding the address of the word that holds the camera.
-inline constexpr uint32_t kViewCameraSlotOffset = 104;
 // The transform kind the quad's matrix is built with.
 inline constexpr uint32_t kFocusQuadTransformKind = 5;
 

@@ -16,7 +16,9 @@
 #include "effects/particles/vectors/vectors_api.h"
 #include "engine/transform/transform_api.h"
 #include "image_constants.h"
+#include "render/core/view_records.h"
 #include "render/geometry/geometry_api.h"
+#include "render/geometry/sprite_batch_records.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::effects::behaviours {
@@ -28,13 +30,8 @@ using vdk::ppc::MultiplyAddSingle;
 using vdk::ppc::MultiplySubtractSingle;
 using vdk::ppc::NegativeMultiplySubtractSingle;
 
-// Segments created by one start at most: beyond the behaviour table's size no creation can find a
-// free slot, so further calls would only spin.
-inline constexpr uint64_t kMaxSegmentsPerStart = kEffectBehaviourTableSize;
 // The last branch point index the object holds.
 inline constexpr uint32_t kLastPointIndex = kSegmentChainPoints - 1;
-// The view word holding the address of the word that holds the camera.
-inline constexpr uint32_t kViewCameraSlot = 104;
 
 struct Vec {
   float x, y, z;
@@ -220,8 +217,7 @@ void InitSegmentChain(uint32_t object, uint32_t end_point, uint32_t start_point,
   vdk::guest::StackLocal<Vector3[2]> ends;  // prev, next
   Store((*ends)[0], s);
   float cnt = one;
-  const uint64_t segments = std::min<uint64_t>(n, kMaxSegmentsPerStart);
-  for (uint64_t k = 1; k <= segments; ++k) {
+  for (uint64_t k = 1; k <= n; ++k) {
     const float t = inv * cnt;
     const float u = cnt - h;
     const float bulge = F(F(NegativeMultiplySubtractSingle(u, u, h2)) * w);
@@ -230,11 +226,17 @@ void InitSegmentChain(uint32_t object, uint32_t end_point, uint32_t start_point,
                    F(F(MultiplyAddSingle(e.y, t, F(rest * s.y))) + F(bulge * a.y)),
                    F(F(MultiplyAddSingle(e.z, t, F(rest * s.z))) + F(bulge * a.z))};
     Store((*ends)[1], next);
-    CreateSegment(ends.address(), ends.address() + sizeof(Vector3), material,
-                  k == 1 ? 0.0f : 1.0f);
-    object = FindAgain(handle, object);
-    if (object == 0) return;
-    chain = Chain{object};
+    // With the behaviour table full a creation does nothing and nothing frees a slot meanwhile:
+    // the rest of the walk only records path points, and ends when none is left to record.
+    if (kFindFreeEffectBehaviourSlot() >= 0) {
+      CreateSegment(ends.address(), ends.address() + sizeof(Vector3), material,
+                    k == 1 ? 0.0f : 1.0f);
+      object = FindAgain(handle, object);
+      if (object == 0) return;
+      chain = Chain{object};
+    } else if (!record || k >= kSegmentChainPathPoints) {
+      break;
+    }
     if (record && k < kSegmentChainPathPoints) Store(chain->path[k], next);
     (*ends)[0] = (*ends)[1];
     cnt = cnt + one;
@@ -275,10 +277,11 @@ void DrawSegmentChain(uint32_t object, uint32_t view) {
   const Chain chain{object};
   if (chain->previous_start_mark == 0 && chain->start_mark == 0) return;
   if (chain->point_count == 0 || chain->segment_count == 0) return;
-  const uint32_t slot = vdk::guest::At<vdk::be_u32>(view + kViewCameraSlot);
-  if (slot == 0) return;
-  const uint32_t camera = vdk::guest::At<vdk::be_u32>(slot);
-  if (camera == 0) return;
+  const vdk::GuestPtr<vdk::be_ptr<render::core::Camera>> cell =
+      vdk::GuestPtr<render::core::RenderView>{view}->camera_cell;
+  if (cell.address() == 0) return;
+  const vdk::GuestPtr<render::core::Camera> camera = *cell;
+  if (camera.address() == 0) return;
 
   struct Locals {
     Transform inverse;
@@ -289,7 +292,7 @@ void DrawSegmentChain(uint32_t object, uint32_t view) {
   vdk::guest::StackLocal<Locals> locals;
   const uint32_t inverse = vdk::guest::AddressOf(&locals->inverse);
   engine::transform::kInvertTransform(vdk::GuestPtr<Transform>{inverse},
-                                      vdk::GuestPtr<Transform>{camera + 4});
+                                      camera.Field(&render::core::Camera::transform));
   const float zero = *image::kZero;
   const float one = *image::kOne;
   const float width = *image::kImageFloat9990;
@@ -321,8 +324,9 @@ void DrawSegmentChain(uint32_t object, uint32_t view) {
       const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
       render::geometry::kComputeNormalizedAxes(inverse, address(locals->direction), width,
                                                length * half);
-      const Vec a = Load(vdk::guest::At<Vector3>(kSegmentAxisSide));
-      const Vec b = Load(vdk::guest::At<Vector3>(kSegmentAxisLength));
+      // The scaled side and length axes the call leaves.
+      const Vec a = Load(*render::geometry::kSpriteAxisRight);
+      const Vec b = Load(*render::geometry::kSpriteAxisUp);
       const Vec lo_lo{(m.x - a.x) - b.x, (m.y - a.y) - b.y, (m.z - a.z) - b.z};
       const Vec hi_lo{(m.x + a.x) - b.x, (m.y + a.y) - b.y, (m.z + a.z) - b.z};
       const Vec hi_hi{(m.x + a.x) + b.x, (m.y + a.y) + b.y, (m.z + a.z) + b.z};

@@ -46,8 +46,5 @@ using SegmentedArc = SegmentChainBehaviour;
 
 // The behaviour id of each segment the start creates (the segment quad, the streak).
 inline constexpr uint32_t kSegmentChainSegmentId = 20;
-// The scratch axes ComputeNormalizedAxes leaves for the draw.
-inline constexpr uint32_t kSegmentAxisSide = 0x82B13D80;
-inline constexpr uint32_t kSegmentAxisLength = 0x82AABD60;
 
 }  // namespace tavo::effects::behaviours
