@@ -149,6 +149,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kOpaqueRenderAlpha{0x82009C4C};
 // Cone limit of the fountains: a particle whose direction from the emitter falls below it is
 // thrown again.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9C60{0x82009C60};
+// The screen x at which the typewriter caption ends, and its y.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9CBC{0x82009CBC};
 // Ripple ring fade-out start.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D20{0x82009D20};
 // Scale of contributions.
@@ -353,6 +355,10 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC0C{0x8200FC0C};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC14{0x8200FC14};
 // Initial roll angle or size of an effect.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC54{0x8200FC54};
+// The focus quad's turn bounds: a cosine at or below this gives the fixed turn angle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC58{0x8200FC58};
+// The focus quad's turn bounds: a cosine at or above this gives no turn.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC5C{0x8200FC5C};
 // Initial puff size of the behaviours' puff cluster pools.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFD18{0x8200FD18};
 // Angle step of the effect cosine table.

@@ -86,9 +86,9 @@ inline constexpr vdk::guest::Entry<0x821A0628, StartFormA> kInitSpriteSwarm;
 inline constexpr vdk::guest::Entry<0x821A10C0, StartFormA> kInitFadingSprite;
 // SpriteStreamBehaviour (id 32): form A.
 inline constexpr vdk::guest::Entry<0x821A1320, StartFormA> kInitSpriteStream;
-// FocusQuadBehaviour (id 33; the oriented quad): form A.
+// FocusQuadBehaviour (id 33; the oriented quad, also SetUpOrientedQuad): form A.
 inline constexpr vdk::guest::Entry<0x821A1A08, StartFormA> kInitFocusQuad;
-// TypewriterCaptionBehaviour (id 34; the caption text): form E.
+// TypewriterCaptionBehaviour (id 34; the caption text, also SetUpCaptionText): form E.
 inline constexpr vdk::guest::Entry<0x821A1E68, StartFormE> kInitTypewriterCaption;
 // SegmentChainBehaviour (id 999; also BuildSegmentedArc): form A, on every spawn.
 inline constexpr vdk::guest::Entry<0x821A21F0, StartFormA> kInitSegmentChain;
@@ -115,7 +115,7 @@ inline constexpr vdk::guest::Entry<0x821A36E8, BehaviourConstructor> kConstructC
 inline constexpr vdk::guest::Entry<0x821A0598, BehaviourConstructor> kConstructSpriteSwarm;
 // SpriteStreamBehaviour (id 32).
 inline constexpr vdk::guest::Entry<0x821A1250, BehaviourConstructor> kConstructSpriteStream;
-// FocusQuadBehaviour (id 33).
+// FocusQuadBehaviour (id 33; also ConstructOrientedQuad).
 inline constexpr vdk::guest::Entry<0x821A19C8, BehaviourConstructor> kConstructFocusQuad;
 // TypewriterCaptionBehaviour (id 34; also ConstructCaptionText).
 inline constexpr vdk::guest::Entry<0x821A1DD0, BehaviourConstructor> kConstructTypewriterCaption;
@@ -131,8 +131,9 @@ inline constexpr vdk::guest::Entry<0x82197E08, ElementDestructor> kDestroyDebris
 
 // ---- The screen text effect and the combo display, which the screen layer draws
 
-// Draws the screen text effect whose id the text effect word holds on the view of the metrics (none
-// while the word is 0), then flushes the immediate batch.
+// Draws the typewriter caption whose handle kTypewriterCaptionHandle holds on the target (none
+// while the word is 0 or the handle does not resolve), then flushes the immediate batch. Also
+// DrawActiveCaptionText and DrawTypewriterCaptionOverlay (caption/caption_api.h).
 inline constexpr vdk::guest::Entry<0x821A38C8, void(uint32_t metrics)> kDrawScreenTextEffect;
 // Draws the combo display on the sprite target when the selector-1 combo handle resolves (the
 // screen layer runs it after its sprites). Also DrawActiveComboWindow, ScreenSpritesDoneHook.

@@ -1,0 +1,48 @@
+// The typewriter caption (id 34; also the caption text): a right-aligned screen line of a localized
+// label and the caption text, revealed one character at a time and started again. A singleton
+// (kTypewriterCaptionHandle); drawn by the render passes through kDrawActiveCaptionText, not by
+// the behaviour pass. The constructor kConstructTypewriterCaption and the start function
+// kInitTypewriterCaption (form E) are in kinds/kind_entries.h; the destructor body kEndCaptionText
+// (also DestroyTypewriterCaption) in teardown/teardown_api.h.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+
+#include "effects/behaviours/caption/caption_records.h"
+#include "effects/behaviours/kinds/kind_entries.h"
+
+namespace tavo::effects::behaviours {
+
+// The handle word read and written.
+inline constexpr vdk::guest::Entry<0x821A1DB0, uint32_t()> kGetTypewriterCaption;
+inline constexpr vdk::guest::Entry<0x821A1DC0, uint32_t(uint32_t handle)> kSetTypewriterCaption;
+
+inline constexpr auto kConstructCaptionText = kConstructTypewriterCaption;
+// Also SetUpCaptionText: with the spawn extras armed, the first extras float (unless it is the
+// image's 0.0) becomes the lead time and lead time plus the second the show time.
+inline constexpr auto kSetUpCaptionText = kInitTypewriterCaption;
+
+// Release (slot 1): clears the handle word, sets finished; returns the object. Also KillCaptionText.
+inline constexpr vdk::guest::Entry<0x821A1E38, uint32_t(uint32_t object)>
+    kFinishTypewriterCaption;
+inline constexpr auto kKillCaptionText = kFinishTypewriterCaption;
+// Update (slot 3): spawns effect 262 at the start, counts the elapsed time, reveals a character
+// per typing step.
+inline constexpr vdk::guest::Entry<0x821A1EB8, void(uint32_t object)> kUpdateTypewriterCaption;
+// Draw (slot 4): nothing; the caption is drawn on the screen target instead.
+inline constexpr vdk::guest::Entry<0x821A1E50, void(uint32_t object, uint32_t view)>
+    kDrawTypewriterCaptionSlot;
+// Lays out and draws the label and the revealed caption on the target (u32 +12: its height).
+// Also DrawCaptionText.
+inline constexpr vdk::guest::Entry<0x821A1FC8, void(uint32_t object, uint32_t target)>
+    kDrawTypewriterCaption;
+inline constexpr auto kDrawCaptionText = kDrawTypewriterCaption;
+// The render passes' entry: draws the live caption on the target (nothing when the handle is 0 or
+// does not resolve), then flushes the immediate batch. Also DrawActiveCaptionText,
+// DrawTypewriterCaptionOverlay and DrawScreenTextEffect (kDrawScreenTextEffect).
+inline constexpr auto kDrawActiveCaptionText = kDrawScreenTextEffect;
+inline constexpr auto kDrawTypewriterCaptionOverlay = kDrawScreenTextEffect;
+
+}  // namespace tavo::effects::behaviours
