@@ -149,6 +149,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kOpaqueRenderAlpha{0x82009C4C};
 // Cone limit of the fountains: a particle whose direction from the emitter falls below it is
 // thrown again.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9C60{0x82009C60};
+// Life a ribbon trail point loses per unit of frame delta.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9CE4{0x82009CE4};
 // Scale of contributions.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D68{0x82009D68};
 // Smoothing factor, probe extension, distance margin.
@@ -269,14 +271,32 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF508{0x8200F508};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF510{0x8200F510};
 // Frame delta replacement, frame scale without correction; also called EffectFrameDelta.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF514{0x8200F514};
+// Colour weight of a trail group (red channel, against the strength).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA44{0x8200FA44};
+// Colour weight of a trail group (blue channel, by the strength).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA48{0x8200FA48};
+// Colour weight of a trail group (green channel, by the strength).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA4C{0x8200FA4C};
+// Size-table steps per unit of strength of a ribbon trail point.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA50{0x8200FA50};
+// Full-strength size of a tinted trail point.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA68{0x8200FA68};
+// Life of a tinted trail point at its first update; also its in-between stand-in.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA6C{0x8200FA6C};
+// Size-table steps per unit of alpha of a tinted trail in-between point.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA70{0x8200FA70};
 // Effect loop factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA90{0x8200FA90};
 // Effect loop factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA98{0x8200FA98};
+// Size and jitter scale of a motion trail particle.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFAA0{0x8200FAA0};
 // Diagonal factor, cosine and sine of a vertical direction.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB20{0x8200FB20};
 // Slope band bound, angle offset.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB24{0x8200FB24};
+// Phase advance per unit of frame delta of a motion trail.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB60{0x8200FB60};
 // Effect loop factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB78{0x8200FB78};
 // Effect loop factor.
