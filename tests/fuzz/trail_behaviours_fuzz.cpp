@@ -91,7 +91,7 @@ class TrailBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
         {0x8200FA70, 0.125f}, {0x8200FA90, 128.0f}, {0x8200FA98, 128.0f},
         {0x8200FAA0, 1.0f / 32768.0f}, {0x8200FB60, 16.0f}};
     for (const auto& [address, value] : floats) PutFloat(address, value);
-    for (int j = -50; j <= 50; ++j) Put32(0x8200F560 + 4 * j, static_cast<uint32_t>(100 + j));
+    for (int j = -18; j <= 50; ++j) Put32(0x8200F560 + 4 * j, static_cast<uint32_t>(100 + j));
     for (uint32_t k = 0; k < 512; ++k) PutFloat(kSineTable + 4 * k, static_cast<float>(k) / 512);
     Put32(0x82837E90, kSineTable);
   }

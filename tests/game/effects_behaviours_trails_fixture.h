@@ -36,7 +36,8 @@ class EffectsBehavioursTrailsFixture : public EffectsBehavioursClassFixture {
   static constexpr uint32_t kRadius = 0x8200F40C;          // 2.0
   static constexpr uint32_t kMarker = 0x8200F4A4;          // 999.0
   static constexpr uint32_t kRibbonWidth = 0x8200F514;     // 4.0
-  static constexpr uint32_t kSizeTable = 0x8200F560;       // word 0x8200F560 + 4j = 100 + j
+  static constexpr uint32_t kSizeTable = 0x8200F560;       // word 0x8200F560 + 4j = 100 + j,
+                                                           // j = -18..50
   static constexpr uint32_t kRedWeight = 0x8200FA44;       // 100.0
   static constexpr uint32_t kBlueWeight = 0x8200FA48;      // 150.0
   static constexpr uint32_t kGreenByT = 0x8200FA4C;        // 50.0
@@ -88,7 +89,7 @@ class EffectsBehavioursTrailsFixture : public EffectsBehavioursClassFixture {
         {kTintedSteps, 0.125f},  {kSineScaleB, 128.0f},     {kSineScaleA, 128.0f},
         {kMotionSize, 1.0f / 32768.0f},     {kPhaseRate, 16.0f},       {kFramePeriod, 0.03125f}};
     for (const auto& [address, value] : floats) PlantFloat(address, value);
-    for (int j = -50; j <= 50; ++j) PlantU32(kSizeTable + 4 * j, static_cast<uint32_t>(100 + j));
+    for (int j = -18; j <= 50; ++j) PlantU32(kSizeTable + 4 * j, static_cast<uint32_t>(100 + j));
     PlantFloat(kEffectFrameDelta, kStep);
     PlantU32(kSineTablePointer, kSineTable);
     // The table entries are k / 512 (exact values that tell every index apart).
@@ -96,6 +97,12 @@ class EffectsBehavioursTrailsFixture : public EffectsBehavioursClassFixture {
     PlantMethodTable(kRibbonTable, {0, 0x821985B8, 0x821985B8, 0x821987D8, 0x82198A48});
     PlantMethodTable(kTintedTable, {0, 0x82198D00, 0x82198D00, 0x82198F08, 0x82199190});
     PlantMethodTable(kMotionTable, {0, 0x8219C680, 0x82197188, 0x8219C730, 0x8219CC80});
+    // Planting binds the registered functions again: the base fixture's doubles once more.
+    RegisterDouble<uint8_t()>(kIsGamePaused, [] { return uint8_t{0}; });
+    RegisterDouble<uint8_t()>(kIsEngineHeld, [] { return uint8_t{0}; });
+    RegisterDouble<float()>(kGetRenderAlpha, [this] { return render_alpha_; });
+    RegisterDouble<void(double)>(kSetRenderAlpha,
+                                 [this](double a) { render_alpha_ = static_cast<float>(a); });
     RecordCalls(kBlendMode11);
     RegisterDouble(effects::particles::kPerpendicularVector,
                    [this](uint32_t v, uint32_t a, uint32_t b) {

@@ -252,9 +252,9 @@ TEST_F(EffectsBehavioursTrailsRibbonTest, HostileCountsIndicesAndLivesStayInTheO
     EXPECT_GE(d.centre, Point(obj, 0));
     EXPECT_LT(d.centre, Point(obj, 128));
   }
-  // A point before a life of 1e30 draws in-between sizes from the table's last entry (50) at most.
+  // Sizes come from the curves' entries (at most 100 * 4).
   for (const Drawn& d : drawn_) {
-    if (std::isfinite(d.width)) EXPECT_LE(d.width, 600.0f);
+    if (std::isfinite(d.width)) EXPECT_LE(d.width, 400.0f);
   }
   SpawnAt(12, 0, 0, 0, 0, 0, 1, kM1, std::numeric_limits<float>::quiet_NaN());
   obj = AddressOf(handle);
@@ -270,7 +270,7 @@ TEST_F(EffectsBehavioursTrailsRibbonTest, InBetweenSizesUseTheLastTableEntryBeyo
   drawn_.clear();
   bh::kDrawRibbonTrail(obj, kView);
   ASSERT_EQ(drawn_.size(), 5u);
-  for (int i = 2; i < 5; ++i) EXPECT_EQ(drawn_[i].width, 200.0f);  // entry 50: 50 * 4
+  for (int i = 2; i < 5; ++i) EXPECT_EQ(drawn_[i].width, 328.0f);  // entry 18: 82 * 4
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ void EmitTrailPoint(uint32_t object, uint32_t position, uint32_t material, float
 float BackwardTrailSize(float s, float base_size) {
   const float steps = (*image::kColourByteScale - s) * *image::kImageFloatFA50;
   uint32_t k = static_cast<uint32_t>(ConvertToInt32TowardZero(steps));
-  if (k > kTrailSizeTableLast) k = kTrailSizeTableLast;
+  if (k > kTrailBackwardSizeLast) k = kTrailBackwardSizeLast;
   const int32_t entry = kTrailSizeTable[-static_cast<int32_t>(k)];
   return static_cast<float>(entry) * base_size;
 }

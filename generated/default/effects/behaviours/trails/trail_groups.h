@@ -34,7 +34,8 @@ void EmitTrailPoint(uint32_t object, uint32_t position, uint32_t material, float
                     uint32_t direction);
 
 // The size of a point of strength s for the update and the ribbon's draw: table entry k (read
-// backwards from 0x8200F560) times the trail's base size, k the strength's distance below full.
+// backwards from 0x8200F560) times the trail's base size, k the strength's distance below full,
+// taken unsigned and limited to the curve's last entry (18).
 float BackwardTrailSize(float s, float base_size);
 
 // How one class ages its points.

@@ -61,9 +61,12 @@ VDK_RECORD_OFFSET(TwoGroupTrail, colour, 0x54);
 VDK_RECORD_OFFSET(TwoGroupTrail, points, 0x5C);
 inline constexpr uint32_t kTwoGroupTrailSize = sizeof(TwoGroupTrail);
 
-// The strength-to-size curve in the image: 51 signed words around 0x8200F560. The ribbon trail
-// reads entry k at 0x8200F560 - 4k, the tinted trail's in-between points at 0x8200F560 + 4k.
+// The strength-to-size curves in the image, signed words from 0x8200F560: the update and the
+// ribbon's draw read entry k at 0x8200F560 - 4k (k = 0..18, down to 0x8200F518; the word below is
+// the float other code reads at 0x8200F514), the tinted trail's in-between points entry k at
+// 0x8200F560 + 4k (k = 0..50).
 inline constexpr vdk::GuestPtr<vdk::be_s32> kTrailSizeTable{0x8200F560};
+inline constexpr uint32_t kTrailBackwardSizeLast = 18;
 inline constexpr uint32_t kTrailSizeTableLast = 50;
 
 // ---- The motion trail (id 24) -------------------------------------------------------------------
