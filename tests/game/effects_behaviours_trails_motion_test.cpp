@@ -195,6 +195,15 @@ TEST_F(EffectsBehavioursTrailsMotionTest, TwoRequestsBetweenUpdatesKeepOnlyTheLa
   ExpectVector(obj + 0x08, 7, 0, 0);
 }
 
+TEST_F(EffectsBehavioursTrailsMotionTest, VectorsNamingNoMemoryKeepTheFields) {
+  const uint32_t handle = SpawnAt(24, 3, 4, 5, 1, 0, 0, kM1, 0.0f);
+  Spawn(24, 0x00000020u, 0xFFFFFFFCu, kM2, 0.0f);
+  const uint32_t obj = AddressOf(handle);
+  ExpectVector(obj + 0x08, 3, 4, 5);
+  ExpectVector(obj + 0x20, 1, 0, 0);
+  EXPECT_EQ(ReadU32(obj + 0x18), kM2);
+}
+
 TEST_F(EffectsBehavioursTrailsMotionTest, ConstructorReleaseDestructorAndAccessors) {
   const uint32_t obj = 0x82B8D400;
   for (uint32_t i = 0; i < 0x50; i += 4) PlantU32(obj + i, 0xA5A5A5A5u);

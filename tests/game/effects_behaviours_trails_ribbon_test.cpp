@@ -261,6 +261,21 @@ TEST_F(EffectsBehavioursTrailsRibbonTest, HostileCountsIndicesAndLivesStayInTheO
   EXPECT_LE(ReadU32(obj + 0x44), 63u);
 }
 
+TEST_F(EffectsBehavioursTrailsRibbonTest, VectorsNamingNoMemoryAppendNothingOrKeepTheAxes) {
+  Spawn(12, 0xFFFFFFF8u, kArgs + 16, kM1, 0.5f);
+  const uint32_t handle = Singleton(kWord);
+  ASSERT_NE(handle, 0u);
+  EXPECT_EQ(ReadU32(AddressOf(handle) + 0x3C), 0u);
+  PlantVector(kArgs, 1, 2, 3);
+  Spawn(12, kArgs, 0x00000010u, kM1, 0.5f);
+  const uint32_t obj = AddressOf(handle);
+  EXPECT_EQ(ReadU32(obj + 0x3C), 1u);
+  EXPECT_TRUE(perpendicular_.empty());
+  ExpectVector(Point(obj, 0) + 0x14, 0, 0, 0);
+  RunFrame(kView);
+  EXPECT_EQ(LiveCount(), 1u);
+}
+
 TEST_F(EffectsBehavioursTrailsRibbonTest, InBetweenSizesUseTheLastTableEntryBeyondTheCurve) {
   const uint32_t handle = SpawnAt(12, 0, 0, 0, 0, 0, 1, kM1, 0.5f);
   SpawnAt(12, 4, 0, 0, 0, 0, 1, kM1, 0.5f);

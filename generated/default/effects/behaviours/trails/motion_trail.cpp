@@ -211,12 +211,15 @@ void StartMotionTrail(uint32_t object, uint32_t position, uint32_t axis, uint32_
   self->restarted = 1;
   if (self->restarted_before != 0) self->previous_position = self->base.position;
   self->base.finished = 0;
-  self->base.position = vdk::guest::At<Vector3>(position);
+  // Vectors naming no guest memory (spawn arguments) leave the fields as they were.
+  if (vdk::guest::Holds<Vector3>(position)) {
+    self->base.position = vdk::guest::At<Vector3>(position);
+  }
   const vdk::GuestPtr<EffectBehaviour> base{object};
   CopyWord(base.Field(&EffectBehaviour::scale).address(), image::kOne.address());
   self->base.material = material;
   CopyWord(base.Field(&EffectBehaviour::start_time).address(), particles::kEffectTime.address());
-  self->axis = vdk::guest::At<Vector3>(axis);
+  if (vdk::guest::Holds<Vector3>(axis)) self->axis = vdk::guest::At<Vector3>(axis);
 }
 VDK_GUEST_FUNCTION(kStartMotionTrail, StartMotionTrail);
 

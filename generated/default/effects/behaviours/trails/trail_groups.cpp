@@ -95,6 +95,8 @@ uint32_t TrailGroupColour(float t) {
 
 void EmitTrailPoint(uint32_t object, uint32_t position, uint32_t material, float value,
                     uint32_t direction) {
+  // A position naming no guest memory (a spawn's argument) appends nothing.
+  if (!vdk::guest::Holds<Vector3>(position)) return;
   const auto trail = Trail(object);
   uint32_t g = 0;
   float t = value;
@@ -128,7 +130,7 @@ void EmitTrailPoint(uint32_t object, uint32_t position, uint32_t material, float
   point.size = static_cast<float>(trail->base_size);
   CopyWord(point_at.Field(&TrailPoint::life).address(), image::kImageFloatF4A4.address());
   point.centre = at;
-  if (direction != 0) {
+  if (direction != 0 && vdk::guest::Holds<Vector3>(direction)) {
     particles::kPerpendicularVector(direction, point_at.Field(&TrailPoint::axis_a).address(),
                                     point_at.Field(&TrailPoint::axis_b).address());
   }

@@ -29,7 +29,8 @@ uint32_t GroupWalkCount(uint32_t count);
 uint32_t TrailGroupColour(float t);
 
 // Appends one point at position to the group the value's sign chooses (see the classes' emit).
-// With a direction address the point's two axes come from PerpendicularVector of it.
+// With a direction address the point's two axes come from PerpendicularVector of it. A position
+// naming no guest memory appends nothing; a direction naming none leaves the axes as they were.
 void EmitTrailPoint(uint32_t object, uint32_t position, uint32_t material, float value,
                     uint32_t direction);
 
