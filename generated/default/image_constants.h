@@ -151,6 +151,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kOpaqueRenderAlpha{0x82009C4C};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9C60{0x82009C60};
 // The screen x at which the typewriter caption ends, and its y.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9CBC{0x82009CBC};
+// Life a ribbon trail point loses per unit of frame delta.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9CE4{0x82009CE4};
 // Ripple ring fade-out start.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D20{0x82009D20};
 // Scale of contributions.
@@ -283,6 +285,20 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF514{0x8200F514};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF69C{0x8200F69C};
 // Height of one texture frame of the delayed fade sprite's sheet (the v extent of its rectangle).
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF85C{0x8200F85C};
+// Colour weight of a trail group (red channel, against the strength).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA44{0x8200FA44};
+// Colour weight of a trail group (blue channel, by the strength).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA48{0x8200FA48};
+// Colour weight of a trail group (green channel, by the strength).
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA4C{0x8200FA4C};
+// Size-table steps per unit of strength of a ribbon trail point.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA50{0x8200FA50};
+// Full-strength size of a tinted trail point.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA68{0x8200FA68};
+// Life of a tinted trail point at its first update; also its in-between stand-in.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA6C{0x8200FA6C};
+// Size-table steps per unit of alpha of a tinted trail in-between point.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA70{0x8200FA70};
 // Billboard ring sprite size range.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFA88{0x8200FA88};
 // Billboard ring angle step per sprite.
@@ -321,6 +337,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB2C{0x8200FB2C};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB30{0x8200FB30};
 // Ring column angle step per ring.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB34{0x8200FB34};
+// Phase advance per unit of frame delta of a motion trail.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB60{0x8200FB60};
 // Effect loop factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFB78{0x8200FB78};
 // Effect loop factor.
