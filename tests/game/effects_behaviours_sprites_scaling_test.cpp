@@ -94,6 +94,26 @@ TEST_F(EffectsBehavioursSpritesScalingTest, ScalingSpriteUpdatesStepByStep) {
   }
 }
 
+TEST_F(EffectsBehavioursSpritesScalingTest, ScalingSpriteHoldsItsElapsedAtTheDurationWhenItEnds) {
+  PlantVector(kSecond, 4.0f, 1.0f, 2.0f);  // start size 4, duration 1, end factor 2
+  const uint32_t o = AddressOf(Spawn(18, kPosition, kSecond, kMaterial, 0.0f));
+  ASSERT_NE(o, 0u);
+  // Elapsed 0 (skipped), 0.25, 0.5, 0.75, 1.0 (not above the duration): not ended.
+  const std::vector<float> sizes = {4.0f, 5.0f, 6.0f, 7.0f, 8.0f};
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    SCOPED_TRACE(i);
+    bh::kUpdateScalingSprite(o);
+    EXPECT_EQ(ReadFloat(o + 52), sizes[i]);
+    EXPECT_EQ(ReadU8(o + 28), 0u);
+  }
+  // Elapsed 1.25 is above it: factor 2.25, size 9, ended, elapsed back to 1.0 then + 0.25.
+  bh::kUpdateScalingSprite(o);
+  EXPECT_EQ(ReadFloat(o + 48), 2.25f);
+  EXPECT_EQ(ReadFloat(o + 52), 9.0f);
+  EXPECT_EQ(ReadU8(o + 28), 1u);
+  EXPECT_EQ(ReadFloat(o + 44), 1.25f);
+}
+
 TEST_F(EffectsBehavioursSpritesScalingTest, MaterialScrollEasesBothChannelsAndEnds) {
   PlantVector(kPosition, 1.0f, 3.0f, 1.0f);  // channel 0: 1 -> 3, linear
   PlantVector(kSecond, 0.0f, 8.0f, 3.5f);    // channel 1: 0 -> 8, t to the third
@@ -216,6 +236,7 @@ TEST_F(EffectsBehavioursSpritesScalingTest, MaterialScrollEasings) {
       {3, 2000.0f, -1.0f, -1.0f},   // -1 to the 2001st
       {3, 2001.0f, -1.0f, 1.0f},    // -1 to the 2002nd
       {3, 70000.0f, 0.0f, 0.0f},    // settled at once
+      {3, 3e9f, -1.0f, -1.0f},      // never settles: bounded (an even count keeps -1)
       {7, 2.5f, 0.5f, 0.125f},      // a word beyond the four: the power rule
   };
   for (const EaseCase& c : cases) {
