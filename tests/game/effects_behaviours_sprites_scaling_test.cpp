@@ -94,6 +94,26 @@ TEST_F(EffectsBehavioursSpritesScalingTest, ScalingSpriteUpdatesStepByStep) {
   }
 }
 
+TEST_F(EffectsBehavioursSpritesScalingTest, ScalingSpriteHoldsItsElapsedAtTheDurationWhenItEnds) {
+  PlantVector(kSecond, 4.0f, 1.0f, 2.0f);  // start size 4, duration 1, end factor 2
+  const uint32_t o = AddressOf(Spawn(18, kPosition, kSecond, kMaterial, 0.0f));
+  ASSERT_NE(o, 0u);
+  // Elapsed 0 (skipped), 0.25, 0.5, 0.75, 1.0 (not above the duration): not ended.
+  const std::vector<float> sizes = {4.0f, 5.0f, 6.0f, 7.0f, 8.0f};
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    SCOPED_TRACE(i);
+    bh::kUpdateScalingSprite(o);
+    EXPECT_EQ(ReadFloat(o + 52), sizes[i]);
+    EXPECT_EQ(ReadU8(o + 28), 0u);
+  }
+  // Elapsed 1.25 is above it: factor 2.25, size 9, ended, elapsed back to 1.0 then + 0.25.
+  bh::kUpdateScalingSprite(o);
+  EXPECT_EQ(ReadFloat(o + 48), 2.25f);
+  EXPECT_EQ(ReadFloat(o + 52), 9.0f);
+  EXPECT_EQ(ReadU8(o + 28), 1u);
+  EXPECT_EQ(ReadFloat(o + 44), 1.25f);
+}
+
 TEST_F(EffectsBehavioursSpritesScalingTest, MaterialScrollEasesBothChannelsAndEnds) {
   PlantVector(kPosition, 1.0f, 3.0f, 1.0f);  // channel 0: 1 -> 3, linear
   PlantVector(kSecond, 0.0f, 8.0f, 3.5f);    // channel 1: 0 -> 8, t to the third
@@ -170,12 +190,12 @@ TEST_F(EffectsBehavioursSpritesScalingTest, MaterialScrollWithAHostilePowerOffse
   RunFrame(kView);
   const uint32_t o = AddressOf(h);
   PlantFloat(o + 56, -1.0f);      // taken as unsigned: about four billion multiplications
-  PlantFloat(o + 76, 3e9f);       // low word 0xB2D05E00: negative as well
+  PlantFloat(o + 76, 3e9f);       // low word 0xB2D05E00: some three billion multiplications
   PlantU32(o + 80, 0xFFFFFFFFu);  // an easing word beyond the four
-  RunFrame(kView);  // t = 0.25 x 0.5: e = t for both
+  RunFrame(kView);  // t = 0.25 x 0.5: e = t for channel 0; t to a huge power is 0 for channel 1
   const std::vector<std::array<float, 2>> written = Written();
   ASSERT_EQ(written.size(), 2u);
-  EXPECT_EQ(written[1], (std::array<float, 2>{0.125f, 0.125f}));
+  EXPECT_EQ(written[1], (std::array<float, 2>{0.125f, 0.0f}));
 }
 
 TEST_F(EffectsBehavioursSpritesScalingTest, ScalingSpriteFromAVectorNamingNoMemoryReadsZeros) {
@@ -205,16 +225,41 @@ TEST_F(EffectsBehavioursSpritesScalingTest, MaterialScrollEasings) {
       {3, 2.5f, 0.5f, 0.125f},      // n = 2: t cubed
       {3, 1.0f, 1.5f, 2.25f},       // n = 1
       {3, -1.0f, 0.5f, 0.5f},       // negative: counted as 0
-      {3, 1e30f, 0.5f, 0.5f},       // low word 0xFFFFFFFF: negative
+      {3, -3e9f, 0.5f, 0.5f},       // negative: counted as 0
+      {3, 1e30f, 0.5f, 0.0f},       // low word 0xFFFFFFFF: far below the smallest float
+      {3, 3e9f, 1.0f, 1.0f},        // low word 0xB2D05E00: t = 1 stays 1
+      {3, 4294967296.0f, 0.5f, 0.5f},  // low word 0
       {3, nan, 0.5f, 0.5f},         // low word 0
-      {3, 5000.0f, 1.0f, 1.0f},     // bounded, t = 1 stays 1
-      {3, 5000.0f, 0.5f, 0.0f},     // bounded: far below the smallest float
+      {3, 5000.0f, 1.0f, 1.0f},     // t = 1 stays 1
+      {3, 5000.0f, 0.5f, 0.0f},     // far below the smallest float
+      {3, 200.0f, 2.0f, std::numeric_limits<float>::infinity()},  // 2 to the 201st
+      {3, 2000.0f, -1.0f, -1.0f},   // -1 to the 2001st
+      {3, 2001.0f, -1.0f, 1.0f},    // -1 to the 2002nd
+      {3, 70000.0f, 0.0f, 0.0f},    // settled at once
+      {3, 3e9f, -1.0f, -1.0f},      // never settles: bounded (an even count keeps -1)
       {7, 2.5f, 0.5f, 0.125f},      // a word beyond the four: the power rule
   };
   for (const EaseCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.easing << " " << c.power_offset << " " << c.t);
     EXPECT_EQ(bh::EaseScrollChannel(c.easing, 0.3f, c.power_offset, c.t), c.expected);
   }
+}
+
+TEST_F(EffectsBehavioursSpritesScalingTest, MaterialScrollValueIsOneFusedMultiplyAdd) {
+  PlantVector(kPosition, -1.0f, 0.000244140625f, 1.0f);  // channel 0: -1 -> 2^-12, linear
+  PlantVector(kSecond, 0.0f, 1.0f, 1.0f);
+  const uint32_t h = Spawn(19, kPosition, kSecond, kMaterial, 1.0f);
+  const uint32_t o = AddressOf(h);
+  ASSERT_NE(o, 0u);
+  PlantFloat(o + 32, 0.75f + 0.000244140625f);  // elapsed: 1 + 2^-12 after this frame's 0.25
+  PlantFloat(o + 36, 8.0f);                     // duration
+  bh::kUpdateMaterialScroll(o);
+  // t = 1 + 2^-12; (1 + 2^-12) x t - 1 = 2^-11 + 2^-24 held exactly by one rounding (two
+  // roundings would lose the 2^-24).
+  const std::vector<std::array<float, 2>> written = Written();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0][0], 0.00048828125f + 5.9604644775390625e-08f);
+  EXPECT_EQ(written[0][1], 1.0f + 0.000244140625f);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Id 19, MaterialScrollBehaviour (also MaterialUvAnimation): the two motion values of a
 // material's stage 0 moved from start to end values over a duration, each along its easing curve,
 // written into the material every frame; the saved values are put back when it is stopped.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -50,17 +51,19 @@ float EaseScrollChannel(uint32_t easing, float saved, float power_offset, float 
       break;
   }
   // The power easing (and any easing word beyond the four, which object data may hold): t times
-  // t n more times, n the power offset truncated (64-bit, low 32 bits). A negative n counts as 0
-  // and a larger one stops at kMaxScrollPowerSteps, where the image would multiply about four
-  // billion times.
-  const int32_t n =
-      static_cast<int32_t>(vdk::ppc::ConvertToInt64TowardZero(static_cast<double>(power_offset)));
-  const uint32_t steps = n <= 0 ? 0u
-                         : static_cast<uint32_t>(n) > kMaxScrollPowerSteps
-                             ? kMaxScrollPowerSteps
-                             : static_cast<uint32_t>(n);
+  // t n more times, n the low word of the power offset truncated to 64 bits, taken unsigned. The
+  // walk stops once a product leaves e unchanged (0, 1, infinity: every later one would too) and
+  // after kMaxScrollPowerSteps, where a huge count would keep the update busy for billions of
+  // steps. A negative power offset counts as 0, so e = t.
+  const int64_t n = vdk::ppc::ConvertToInt64TowardZero(static_cast<double>(power_offset));
+  const uint32_t count = n < 0 ? 0u : static_cast<uint32_t>(static_cast<uint64_t>(n));
+  const uint32_t steps = count > kMaxScrollPowerSteps ? kMaxScrollPowerSteps : count;
   float e = t;
-  for (uint32_t i = 0; i < steps; ++i) e = e * t;
+  for (uint32_t i = 0; i < steps; ++i) {
+    const float next = e * t;
+    if (std::bit_cast<uint32_t>(next) == std::bit_cast<uint32_t>(e)) break;
+    e = next;
+  }
   return e;
 }
 

@@ -57,9 +57,9 @@ inline constexpr vdk::guest::Entry<0x8219B4D8, BehaviourUpdateSignature> kUpdate
 inline constexpr auto kUpdateMaterialUvAnimation = kUpdateMaterialScroll;
 inline constexpr auto kSetUpMaterialUvAnimation = kInitMaterialScroll;
 
-// The most multiplications of the power easing: a power offset that gives more (a huge or, taken
-// as unsigned, a negative one) would keep the update busy for billions of steps.
-inline constexpr uint32_t kMaxScrollPowerSteps = 1024;
+// The most multiplications of the power easing: a huge power offset would keep the update busy
+// for billions of steps (a walk that settles on 0, 1 or infinity stops earlier).
+inline constexpr uint32_t kMaxScrollPowerSteps = 65536;
 // The eased parameter of a channel at t (the update's step 4).
 float EaseScrollChannel(uint32_t easing, float saved, float power_offset, float t);
 
