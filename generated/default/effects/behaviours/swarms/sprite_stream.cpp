@@ -104,8 +104,13 @@ void LayOutStream(uint32_t object, uint32_t second, float value) {
   s.fade_out_start = length - s.fade_distance;
   if (s.fade_distance != zero) s.inverse_fade = one / s.fade_distance;
   if (armed) s.interval = (length / float{params[5]}) * g;
-  if (s.lifetime != zero && (s.flags & kStreamEmitToEnd) == 0) {
-    s.emission_end = s.lifetime - s.interval * static_cast<float>(n);
+  // Emission stops interval x n before the lifetime so that the last record travels the whole
+  // line; with the emit-to-end flag it goes on to the lifetime itself (an end left at 0.0 would
+  // stop it at once).
+  if (s.lifetime != zero) {
+    s.emission_end = (s.flags & kStreamEmitToEnd) == 0
+                         ? s.lifetime - s.interval * static_cast<float>(n)
+                         : float{s.lifetime};
   }
   if (x == zero) {
     s.base.finished = 1;
