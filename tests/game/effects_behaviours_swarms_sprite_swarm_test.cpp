@@ -228,7 +228,9 @@ TEST_P(EffectsBehavioursSwarmsModeTest, SetUpValueSelectsTheMode) {
   } else {
     EXPECT_EQ(F(h, 2404), c.spin_rate);
   }
-  if (!std::isnan(c.spin_sign)) EXPECT_EQ(F(h, 2408), c.spin_sign);
+  if (!std::isnan(c.spin_sign)) {
+    EXPECT_EQ(F(h, 2408), c.spin_sign);
+  }
 }
 
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
