@@ -35,6 +35,12 @@ class EffectsBehavioursSwarmsStreamTest : public EffectsBehavioursClassFixture {
     for (const auto& [address, value] : constants) PlantFloat(address, value);
     PlantFloat(kEffectFrameDelta, 0.25f);
     PlantMethodTable(kVtable, {0x821A12D8, 0x821A12C8, 0x82197188, 0x821A1648, 0x821A1928});
+    // Binding the table installs the registered functions again: the fixture's doubles back.
+    RegisterDouble<uint8_t()>(kIsGamePaused, [] { return uint8_t{0}; });
+    RegisterDouble<uint8_t()>(kIsEngineHeld, [] { return uint8_t{0}; });
+    RegisterDouble<float()>(kGetRenderAlpha, [this] { return render_alpha_; });
+    RegisterDouble<void(double)>(kSetRenderAlpha,
+                                 [this](double a) { render_alpha_ = static_cast<float>(a); });
     RecordCalls({kAxisQuad, kPerpendicular});
     PlantVector(kPosition, 10.0f, 20.0f, 30.0f);
     PlantVector(kSecond, 3.0f, 4.0f, 0.0f);  // length 5: five records 1.25 apart
@@ -46,12 +52,12 @@ class EffectsBehavioursSwarmsStreamTest : public EffectsBehavioursClassFixture {
     PlantFloat(address + 8, z);
   }
   uint32_t SpawnStream(float value) {
-    return Spawn(32, kPosition, kSecond, kMaterial, 1.0f, value);
+    return Spawn(32, kPosition, kSecond, kMaterial, value);
   }
   void SetUpAgain(uint32_t handle, float value) {
     PlantU32(kReuseFlag, 1);
     PlantU32(kReuseHandle, handle);
-    Spawn(32, kPosition, kSecond, kMaterial, 1.0f, value);
+    Spawn(32, kPosition, kSecond, kMaterial, value);
     PlantU32(kReuseFlag, 0);
   }
   void ArmParameters(std::array<float, 8> p) {
@@ -215,7 +221,7 @@ TEST_P(EffectsBehavioursSwarmsLineTest, LineLengthSetsTheCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, EffectsBehavioursSwarmsLineTest,
+    EffectsBehavioursSwarmsLines, EffectsBehavioursSwarmsLineTest,
     ::testing::Values(LineCase{0.2f, 0.0f, 0.0f, 0, false},    // below one record
                       LineCase{0.6f, 0.0f, 0.0f, 1, false},    // one record, g infinite
                       LineCase{0.0f, 3.0f, 4.0f, 5, true},     // x = 0 finishes

@@ -48,6 +48,12 @@ class EffectsBehavioursSwarmsSwarmTest : public EffectsBehavioursClassFixture {
         {0x820093C4, 0.5f}};
     for (const auto& [address, value] : constants) PlantFloat(address, value);
     PlantMethodTable(kVtable, {0x821A2FA8, 0x821A0600, 0x82197188, 0x821A0FA0, 0x821A0FE0});
+    // Binding the table installs the registered functions again: the fixture's doubles back.
+    RegisterDouble<uint8_t()>(kIsGamePaused, [] { return uint8_t{0}; });
+    RegisterDouble<uint8_t()>(kIsEngineHeld, [] { return uint8_t{0}; });
+    RegisterDouble<float()>(kGetRenderAlpha, [this] { return render_alpha_; });
+    RegisterDouble<void(double)>(kSetRenderAlpha,
+                                 [this](double a) { render_alpha_ = static_cast<float>(a); });
     RecordCalls(kBillboard);
     PlantVector(kPosition, 10.0f, 20.0f, 30.0f);
     PlantVector(kDirection, 3.0f, 0.0f, 4.0f);
@@ -62,7 +68,7 @@ class EffectsBehavioursSwarmsSwarmTest : public EffectsBehavioursClassFixture {
   uint32_t SpawnSwarm(float value, bool drawn = true) {
     PlantU8(kOverrideFlag, drawn ? 1 : 0);
     PlantU32(kOverrideWord, 7);
-    const uint32_t handle = Spawn(30, kPosition, kDirection, kMaterial, 1.0f, value);
+    const uint32_t handle = Spawn(30, kPosition, kDirection, kMaterial, value);
     PlantU8(kOverrideFlag, 0);
     return handle;
   }
@@ -71,7 +77,7 @@ class EffectsBehavioursSwarmsSwarmTest : public EffectsBehavioursClassFixture {
     PlantVector(kPosition, x, y, z);
     PlantU32(kReuseFlag, 1);
     PlantU32(kReuseHandle, handle);
-    Spawn(30, kPosition, kDirection, kMaterial, 1.0f, value);
+    Spawn(30, kPosition, kDirection, kMaterial, value);
     PlantU32(kReuseFlag, 0);
   }
   uint32_t Field(uint32_t handle, uint32_t offset) { return AddressOf(handle) + offset; }
@@ -193,10 +199,14 @@ TEST_F(EffectsBehavioursSwarmsSwarmTest, SprayGrowsBy16AndSharesItsFadingAlpha) 
     EXPECT_EQ(U(b, 2388), counts[frame]) << frame;
     EXPECT_EQ(ReadFloat(kSprayAlpha), alphas[frame]) << frame;
   }
-  // Swarm b seeded its first 16 with the alpha as b left it in frame 1 (200, restarted by b).
-  EXPECT_EQ(ReadFloat(Sprite(b, 0) + 32), 200.0f);
-  EXPECT_EQ(ReadFloat(Sprite(a, 16) + 32), 100.0f);  // frame 2: a halves first
+  // Each seeds with the alpha as it left it: frame 2, a halves first; frame 3; frame 5 wraps over
+  // slots 0 to 15.
+  EXPECT_EQ(ReadFloat(Sprite(a, 16) + 32), 100.0f);
   EXPECT_EQ(ReadFloat(Sprite(b, 16) + 32), 50.0f);
+  EXPECT_EQ(ReadFloat(Sprite(b, 32) + 32), 12.5f);
+  EXPECT_EQ(ReadFloat(Sprite(a, 0) + 32), 1.5625f);
+  EXPECT_EQ(ReadFloat(Sprite(b, 0) + 32), 0.78125f);
+  EXPECT_EQ(U(b, 2392), 16u);
 
   // A stream frame clears the spray flag: spray restarts the alpha.
   SetUpAgain(a, 10.0f, 20.0f, 30.0f, 0.5f);
@@ -235,7 +245,7 @@ TEST_P(EffectsBehavioursSwarmsModeTest, SetUpValueSelectsTheMode) {
 
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
-    Values, EffectsBehavioursSwarmsModeTest,
+    EffectsBehavioursSwarmsModes, EffectsBehavioursSwarmsModeTest,
     ::testing::Values(ModeCase{7.0f, 4, 7.0f, kNan}, ModeCase{5.5f, 5, 5.5f, kNan},
                       ModeCase{3.0f, 3, 3.0f, kNan}, ModeCase{-3.2f, 0xFFFFFFFDu, -3.2f, kNan},
                       ModeCase{1.0f, 0, -1.0f, -1.0f}, ModeCase{-1.0f, 0, 1.0f, 1.0f},
@@ -312,7 +322,7 @@ TEST_P(EffectsBehavioursSwarmsMotionTest, AccumulatorsWrapLikePhases) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Moves, EffectsBehavioursSwarmsMotionTest,
+    EffectsBehavioursSwarmsMoves, EffectsBehavioursSwarmsMotionTest,
     ::testing::Values(MotionCase{0, 0, 12, 0.5f, 12, 0.125f, 0.53125f},  // A 2.125 folds
                       MotionCase{0, 0, 3, 1.0f, 3, 1.0f, 0.34375f},      // A exactly 1 stays
                       MotionCase{0, 0, 8, -4.0f, 8, 0.625f, -0.84375f},  // B -1.84375 folds
@@ -364,7 +374,7 @@ TEST_F(EffectsBehavioursSwarmsSwarmTest, UnreadablePositionKeepsTheLastOne) {
   const uint32_t h = SpawnSwarm(0.5f);
   PlantU32(kReuseFlag, 1);
   PlantU32(kReuseHandle, h);
-  Spawn(30, 0, 0, kMaterial, 1.0f, 0.5f);  // address 0 holds nothing
+  Spawn(30, 0, 0, kMaterial, 0.5f);  // address 0 holds nothing
   PlantU32(kReuseFlag, 0);
   EXPECT_EQ(F(h, 8), 10.0f);
   EXPECT_EQ(F(h, 60), 0.0f);  // no motion
