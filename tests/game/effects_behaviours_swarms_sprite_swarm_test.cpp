@@ -128,6 +128,7 @@ TEST_F(EffectsBehavioursSwarmsSwarmTest, DrawSwitchOffDrawsNothing) {
 TEST_F(EffectsBehavioursSwarmsSwarmTest, StreamSeedsMovesAndDraws) {
   const uint32_t h = SpawnSwarm(0.5f);
   SetUpAgain(h, 13.0f, 24.0f, 30.0f, 0.5f);  // spread (3, 4, 0)
+  RecordCalls(kSetRenderAlpha);
   EXPECT_EQ(F(h, 60), 3.0f);
   EXPECT_EQ(F(h, 64), 4.0f);
   EXPECT_EQ(F(h, 68), 0.0f);
@@ -167,6 +168,10 @@ TEST_F(EffectsBehavioursSwarmsSwarmTest, StreamSeedsMovesAndDraws) {
 
   const auto draws = CallsOf(kBillboard);
   ASSERT_EQ(draws.size(), 32u);
+  // One render alpha per sprite, set before its billboard (then the registry's restore).
+  const auto alphas = CallsOf(kSetRenderAlpha);
+  ASSERT_EQ(alphas.size(), 33u);
+  for (uint32_t i = 0; i < 32; ++i) EXPECT_EQ(alphas[i].F(1), 200.0f) << i;
   EXPECT_EQ(draws[1].R(3), Sprite(h, 1));
   EXPECT_EQ(draws[1].R(4), kMaterial);
   EXPECT_EQ(draws[1].F(1), ReadFloat(Sprite(h, 1) + 24));
