@@ -155,6 +155,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9CBC{0x82009CBC};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9CE4{0x82009CE4};
 // Ripple ring fade-out start.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D20{0x82009D20};
+// Size factor of the motion emitter's refill.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D60{0x82009D60};
 // Scale of contributions.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloat9D68{0x82009D68};
 // Smoothing factor, probe extension, distance margin.
@@ -270,6 +272,7 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4F0{0x8200F4F0};
 // Size range of a shared-emitter burst particle.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4F4{0x8200F4F4};
 // Spark drop rate of the sprite burst.
+// Centre of the sprite swarm's random seeding offset.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4F8{0x8200F4F8};
 // Probe factor; also called FaceProbeFactor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatF4FC{0x8200F4FC};
@@ -365,10 +368,18 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFBB4{0x8200FBB4};
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFBB8{0x8200FBB8};
 // Lift value.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFBD0{0x8200FBD0};
+// Third word of the sprite swarm's anchor as constructed.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFBFC{0x8200FBFC};
 // The factor applied to script angles.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kAngleArgumentScale{0x8200FC00};
+// Rate of the motion emitter's second distance accumulator.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC04{0x8200FC04};
+// Rate of the motion emitter's first distance accumulator.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC08{0x8200FC08};
 // Set-up value; also called SetUpValue180.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC0C{0x8200FC0C};
+// Size spread of the sprites the sprite swarm's spray mode seeds.
+inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC10{0x8200FC10};
 // Smoothing factor with modifier, damping factor.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kImageFloatFC14{0x8200FC14};
 // Initial roll angle or size of an effect.
