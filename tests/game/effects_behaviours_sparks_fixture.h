@@ -38,7 +38,7 @@ class EffectsBehavioursSparksFixture : public EffectsBehavioursClassFixture {
   static constexpr float k9A80 = 6.0f;
   static constexpr float k9B40 = 16.0f;
   static constexpr float k9BD0 = 1.2f;
-  static constexpr float kRs = 1.0f / 32768.0f;  // 0x82009F18
+  static constexpr float kRs = 1.0f / 32767.0f;  // 0x82009F18
   static constexpr float kF41C = 0.25f;
   static constexpr float kF424 = 9.8f;
   static constexpr float kF500 = 0.7f;
