@@ -93,5 +93,26 @@ TEST_F(EffectsBehavioursSparksReuseSelfTest, KeepsABurstWhoseSparkWordNamesItsel
   EXPECT_EQ(AddressOf(handle), 0u);
 }
 
+// A beam restarted as a spark burst: the word at +32 is its width, not a spark block, even when
+// its bits happen to name a live block.
+TEST_F(EffectsBehavioursSparksReuseSelfTest, LeavesABlockNamedByAnotherClassesWord) {
+  const uint32_t beam = Spawn(9, kPosition, kSecond, kMaterial, 1.0f);
+  const uint32_t other = effects::classes::kAllocEffectObject(16);
+  ASSERT_NE(beam, 0u);
+  ASSERT_NE(other, 0u);
+  PlantU32(AddressOf(beam) + 32, other);
+  PlantU32(kReuseFlag, 1);
+  PlantU32(kReuseHandle, beam);
+  Spawn(2, kPosition, kSecond, kMaterial, 1.0f);
+  PlantU32(kReuseFlag, 0);
+  EXPECT_NE(AddressOf(other), 0u);
+  const uint32_t sparks = ReadU32(AddressOf(beam) + 32);
+  EXPECT_NE(sparks, other);
+  EXPECT_EQ(effects::classes::EffectObjectDataSize(sparks), 32u);
+  effects::classes::kFreeEffectObject(other);
+  effects::classes::kFreeEffectObject(sparks);  // the beam's Release knows no spark block
+  effects::behaviours::kDestroyAllEffectBehaviours();
+}
+
 }  // namespace
 }  // namespace tavo::test
