@@ -114,5 +114,28 @@ TEST_F(EffectsBehavioursSparksReuseSelfTest, LeavesABlockNamedByAnotherClassesWo
   effects::behaviours::kDestroyAllEffectBehaviours();
 }
 
+// A full behaviour table: no spawn of these classes allocates anything or writes anywhere.
+class EffectsBehavioursSparksTableFullTest : public EffectsBehavioursSparksFixture {};
+
+TEST_F(EffectsBehavioursSparksTableFullTest, SpawnsNothing) {
+  for (uint32_t i = 0; i < 2048; ++i)
+    PlantU32(kBehaviourTable + 4 * i, 0x00FFFF00 + i);  // words that name no block
+  PlantU32(kBehaviourCount, 2048);
+  const uint32_t probe = effects::classes::kAllocEffectObject(16);
+  ASSERT_NE(probe, 0u);
+  for (const uint32_t id : {2u, 4u, 5u, 9u, 10u, 21u})
+    Spawn(id, kPosition, kSecond, kMaterial, 4.0f);
+  // The next block follows the probe as if nothing had been allocated in between.
+  const uint32_t next = effects::classes::kAllocEffectObject(16);
+  EXPECT_EQ(AddressOf(next), AddressOf(probe) + 32);
+  EXPECT_EQ(ReadU32(kBehaviourCount), 2048u);
+  EXPECT_TRUE(CallsOf(kPlainBillboard).empty());
+  effects::classes::kFreeEffectObject(next);
+  effects::classes::kFreeEffectObject(probe);
+  for (uint32_t i = 0; i < 2048; ++i)
+    PlantU32(kBehaviourTable + 4 * i, 0);
+  PlantU32(kBehaviourCount, 0);
+}
+
 }  // namespace
 }  // namespace tavo::test
