@@ -137,5 +137,30 @@ TEST_F(EffectsBehavioursSparksTableFullTest, SpawnsNothing) {
   PlantU32(kBehaviourCount, 0);
 }
 
+// Spawns whose position and vector pointers are 0: the position stays the zero-filled one, the
+// glow's parameters read as zeros, the beam's and drifting puff's vectors stay zero.
+class EffectsBehavioursSparksNullPointerTest : public EffectsBehavioursSparksFixture,
+                                               public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(EffectsBehavioursSparksNullPointerTest, StartsFromZerosAndRuns) {
+  const uint32_t handle = Spawn(GetParam(), 0, 0, 0, 2.0f);
+  ASSERT_NE(handle, 0u);
+  const uint32_t object = AddressOf(handle);
+  for (uint32_t offset = 8; offset < 20; offset += 4)
+    EXPECT_EQ(ReadU32(object + offset), 0u) << offset;
+  // The beam's end point (+40) and the drifting puff's direction (+52).
+  const uint32_t vector = GetParam() == 9 ? 40 : GetParam() == 10 ? 52 : 0;
+  for (uint32_t i = 0; vector != 0 && i < 3; ++i)
+    EXPECT_EQ(ReadU32(object + vector + 4 * i), 0u) << i;
+  RunFrame(kView);
+  RunFrame(kView);
+  effects::behaviours::kDestroyAllEffectBehaviours();
+  EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EffectsBehavioursSparksNullPointers,
+                         EffectsBehavioursSparksNullPointerTest,
+                         ::testing::Values(2u, 4u, 5u, 9u, 10u, 21u));
+
 }  // namespace
 }  // namespace tavo::test
