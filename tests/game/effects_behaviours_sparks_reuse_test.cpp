@@ -1,7 +1,7 @@
-// Starts in the factory's reuse mode, which hands the start function the reuse handle's object
-// whatever its class: a start whose class is larger than the object's block leaves it alone (no
-// write past the block), a start whose class fits runs; a spark word naming the burst itself is
-// not freed under it.
+// Hostile starts of the sparks classes: the factory's reuse mode, which hands the start function
+// the reuse handle's object whatever its class (a start whose class is larger than the object's
+// block leaves it alone, one that fits runs; a spark word naming the burst itself or belonging to
+// another class is not freed), a full behaviour table, and position and vector pointers of 0.
 #include <cstdint>
 #include <vector>
 
