@@ -1,11 +1,11 @@
 // The small sprite behaviours (spark burst, sheet puffs, spinning glow, beam, shard cluster) as
 // spawns may make them: any id of theirs, any float (NaN, infinities, huge and negative counts),
 // any vectors and image constants, clocks and frame deltas, fields of live objects overwritten
-// (spark counts and handles), frames of the registry and destruction of all. The effect heap is
-// the real one, in its moving mode for half the inputs (every object moves on every allocation
-// and free, the old places poisoned), its invariant checked after every step; the renderer
-// answers without effect and checks that every point it gets lies in guest memory outside the
-// heap's free space.
+// (spark counts and handles), starts in the factory's reuse mode on objects of any class, frames
+// of the registry and destruction of all. The effect heap is the real one, in its moving mode for
+// half the inputs (every object moves on every allocation and free, the old places poisoned), its
+// invariant checked after every step; the renderer answers without effect and checks that every
+// point it gets lies in guest memory outside the heap's free space.
 #include <cstdint>
 #include <cstring>
 
@@ -37,6 +37,9 @@ constexpr uint32_t kSecond = 0x82430010;
 constexpr uint32_t kFirstFloat = 0x82430020;
 constexpr uint32_t kMaterial = 0x82430030;
 constexpr uint32_t kView = 0x82430040;
+// The factory's reuse mode: its flag and the handle of the object it starts again.
+constexpr uint32_t kReuseFlag = 0x8288D5B8;
+constexpr uint32_t kReuseHandle = 0x8288D5BC;
 
 constexpr uint32_t kIds[] = {2, 4, 5, 9, 10, 21};
 // The image's method tables of the classes (slot 0 to 4) as the image holds them.
@@ -123,7 +126,7 @@ class SparksWorld : public tavo::fuzz::CheckedGuestWorld {
       Word(c) = Next();
     vdk::crt::Srand(Next());
     for (int step = 0; step < 24 && at_ < size_; ++step) {
-      switch (Byte() % 8) {
+      switch (Byte() % 9) {
         case 0:
         case 1:
         case 2:
@@ -138,6 +141,9 @@ class SparksWorld : public tavo::fuzz::CheckedGuestWorld {
           break;
         case 5:
           bh::kDestroyAllEffectBehaviours();
+          break;
+        case 8:
+          Reuse();
           break;
         default:
           Frame();
@@ -164,6 +170,14 @@ class SparksWorld : public tavo::fuzz::CheckedGuestWorld {
     std::memcpy(&scale, &scale_bits, 4);
     const uint32_t first = (Byte() & 1) != 0 ? kFirstFloat : 0;
     bh::kCreateEffectBehaviour(id, kPosition, kSecond, kMaterial, 0, first, 0, 0, scale, 0.0f);
+  }
+  // A spawn in the factory's reuse mode on a live behaviour of any class (or on a stale handle).
+  void Reuse() {
+    const uint32_t handle = bh::kEffectBehaviourTable[Byte() % 8];
+    Word(kReuseFlag) = 1;
+    Word(kReuseHandle) = handle;
+    Spawn();
+    Word(kReuseFlag) = 0;
   }
   // Overwrites a word of the object after the base record of a live behaviour.
   void Overwrite() {

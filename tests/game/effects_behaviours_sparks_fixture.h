@@ -17,13 +17,13 @@ class EffectsBehavioursSparksFixture : public EffectsBehavioursClassFixture {
   static constexpr float kOne = 1.0f;   // 0x82005388
   static constexpr float kTwo = 2.0f;   // 0x8200538C
   static constexpr float kZero = 0.0f;  // 0x82005390
-  static constexpr float k539C = 0.25f;
-  static constexpr float k56A0 = 0.5f;
+  static constexpr float k539C = 0.3125f;
+  static constexpr float k56A0 = 0.4375f;
   static constexpr float kHalf = 0.5f;  // 0x820056A8
-  static constexpr float k5D9C = 3.0f;
+  static constexpr float k5D9C = 3.5f;
   static constexpr float k5DA4 = 4.0f;
   static constexpr float k5DB8 = 0.8f;
-  static constexpr float k5DCC = 0.5f;
+  static constexpr float k5DCC = 0.375f;
   static constexpr float k5DD0 = 1.5f;
   static constexpr float k91A0 = 0.125f;
   static constexpr float k91D0 = 0.0625f;
@@ -38,7 +38,7 @@ class EffectsBehavioursSparksFixture : public EffectsBehavioursClassFixture {
   static constexpr float k9A80 = 6.0f;
   static constexpr float k9B40 = 16.0f;
   static constexpr float k9BD0 = 1.2f;
-  static constexpr float kRs = 1.0f / 32768.0f;  // 0x82009F18
+  static constexpr float kRs = 1.0f / 32767.0f;  // 0x82009F18
   static constexpr float kF41C = 0.25f;
   static constexpr float kF424 = 9.8f;
   static constexpr float kF500 = 0.7f;

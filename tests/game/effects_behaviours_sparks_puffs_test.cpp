@@ -174,6 +174,31 @@ TEST_F(EffectsBehavioursSparksPuffTest, DriftingPuffTravelsRisesAndGrows) {
   EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
 }
 
+// The rise and the growth are each one fused multiply-add: with the addend planted as minus the
+// rounded product, the fused result is the product's rounding error, not 0.
+TEST_F(EffectsBehavioursSparksPuffTest, DriftingPuffRisesAndGrowsFused) {
+  const uint32_t handle = Spawn(10, kPosition, kSecond, kMaterial, 7.0f);
+  uint32_t object = AddressOf(handle);
+  PlantFloat(object + kDuration, 100.0f);
+  for (uint32_t c = 0; c < 3; ++c)
+    PlantFloat(object + kVelocity + 4 * c, 0.0f);
+  const float dt = 1.0f / 30.0f;
+  const float age = 10.3f - 10.0f;
+  const float z = -(age * kRise);
+  const float size = -(dt * k56A0);
+  PlantFloat(object + 16, z);
+  PlantFloat(object + kSize, size);
+  PlantFloat(kEffectClock, 10.3f);
+  fx::kUpdateDriftingPuff(object);
+  const float risen = std::fma(age, kRise, z);
+  const float grown = std::fma(dt, k56A0, size);
+  ASSERT_NE(risen, 0.0f);
+  ASSERT_NE(grown, 0.0f);
+  EXPECT_EQ(ReadFloat(object + 16), risen);
+  EXPECT_EQ(ReadFloat(object + kSize), grown);
+  fx::kDestroyAllEffectBehaviours();
+}
+
 TEST_F(EffectsBehavioursSparksPuffTest, StillSpriteDrawsTheWholeTextureTurning) {
   // No factory id builds it: a block of the heap with its table, entered in the behaviour table.
   const uint32_t handle = effects::classes::kAllocEffectObject(52);

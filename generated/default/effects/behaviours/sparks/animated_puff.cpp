@@ -57,6 +57,7 @@ bool AdvanceSheetPuff(uint32_t object) {
 
 void InitAnimatedPuff(uint32_t object, uint32_t position, uint32_t material, float /*value*/) {
   vdk::guest::Enter(kInitAnimatedPuff);
+  if (!HoldsBehaviourBytes(object, sizeof(AnimatedPuffBehaviour))) return;
   StartSheetPuff(object, position, material, 0, *image::kImageFloat539C);
 }
 VDK_GUEST_FUNCTION(kInitAnimatedPuff, InitAnimatedPuff);

@@ -16,6 +16,7 @@ namespace tavo::effects::behaviours {
 void InitBeam(uint32_t object, uint32_t start, uint32_t end, uint32_t material, float width,
               float texture_length) {
   vdk::guest::Enter(kInitBeam);
+  if (!HoldsBehaviourBytes(object, sizeof(BeamBehaviour))) return;
   kInitEffectBehaviour(object, start, material);
   CopyVectorWords(object + uint32_t{offsetof(BeamBehaviour, end)}, end);
   const auto self = vdk::GuestPtr<BeamBehaviour>{object};

@@ -16,6 +16,7 @@ namespace tavo::effects::behaviours {
 void InitDriftingPuff(uint32_t object, uint32_t position, uint32_t direction, uint32_t material,
                       float /*value*/) {
   vdk::guest::Enter(kInitDriftingPuff);
+  if (!HoldsBehaviourBytes(object, sizeof(DriftingPuffBehaviour))) return;
   StartSheetPuff(object, position, material, direction, *image::kImageFloat9990);
 }
 VDK_GUEST_FUNCTION(kInitDriftingPuff, InitDriftingPuff);

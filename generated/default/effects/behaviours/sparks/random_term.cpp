@@ -7,6 +7,7 @@
 #include <vdkruntime/crt/random.h>
 
 #include "effects/behaviours/sparks/sparks_api.h"
+#include "effects/classes/heap/heap_api.h"
 #include "image_constants.h"
 
 namespace tavo::effects::behaviours {
@@ -29,6 +30,12 @@ SparksVector ReadVectorOrZero(uint32_t source) {
   if (!vdk::guest::Holds<Vector3>(source)) return {0.0f, 0.0f, 0.0f};
   const auto v = vdk::GuestPtr<Vector3>{source};
   return {v->x, v->y, v->z};
+}
+
+bool HoldsBehaviourBytes(uint32_t object, uint32_t size) {
+  if (!classes::OverlapsEffectHeap(object, size)) return vdk::guest::HoldsBytes(object, size);
+  const uint32_t handle = classes::EffectHandleOfObject(object);
+  return handle != 0 && classes::EffectObjectDataSize(handle) >= size;
 }
 
 }  // namespace tavo::effects::behaviours

@@ -39,6 +39,7 @@ VDK_GUEST_FUNCTION(kDestroyDebrisShard, DestroyDebrisShard);
 
 void InitShardCluster(uint32_t object, uint32_t position, uint32_t material, float /*value*/) {
   vdk::guest::Enter(kInitShardCluster);
+  if (!HoldsBehaviourBytes(object, sizeof(ShardClusterBehaviour))) return;
   kInitEffectBehaviour(object, position, material);
   const auto self = Cluster(object);
   const Vector3 centre = self->base.position;
@@ -74,6 +75,8 @@ void UpdateDebrisBurst(uint32_t object) {
   for (uint32_t i = 0; i < kShardsPerCluster; ++i) {
     Shard& shard = self->shards[i];
     const float life = shard.life;
+    // A NaN life counts as dead too: such a shard would never die, and the cluster would hold
+    // its behaviour slot for good.
     if (!(life > *image::kZero)) {
       ++dead;
       continue;

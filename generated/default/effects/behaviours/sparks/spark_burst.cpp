@@ -38,6 +38,7 @@ float VelocityTerm() {
 void InitSparkBurst(uint32_t object, uint32_t position, uint32_t material, uint32_t /*second*/,
                     float value) {
   vdk::guest::Enter(kInitSparkBurst);
+  if (!HoldsBehaviourBytes(object, sizeof(SparkBurstBehaviour))) return;
   // The float count truncated to 64 bits (saturating), of which the low word is used.
   const auto wide = vdk::ppc::ConvertToInt64TowardZero(value);
   uint32_t count = static_cast<uint32_t>(static_cast<uint64_t>(wide));
@@ -51,8 +52,11 @@ void InitSparkBurst(uint32_t object, uint32_t position, uint32_t material, uint3
   // allocation may move this object: it is found again by its handle.
   const uint32_t handle = classes::EffectHandleOfObject(object);
   // A start on a live burst (the factory's reuse mode) gives back the block it holds first, so
-  // that repeated starts do not fill the heap with orphaned blocks.
-  if (const uint32_t previous = Burst(object)->sparks; previous != 0) {
+  // that repeated starts do not fill the heap with orphaned blocks. Only a spark burst's word is
+  // a spark block: a reused object of another class holds other data there, and a word naming
+  // the object itself is not freed under it.
+  const uint32_t previous = Burst(object)->sparks;
+  if (previous != 0 && previous != handle && Burst(object)->base.vptr == kSparkBurstVtable) {
     classes::kFreeEffectObject(previous);
     object = Refind(handle, object);
     if (object == 0) return;

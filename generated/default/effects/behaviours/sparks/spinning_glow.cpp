@@ -18,6 +18,7 @@ namespace tavo::effects::behaviours {
 void InitSpinningGlow(uint32_t object, uint32_t position, uint32_t parameters, uint32_t material,
                       float factor) {
   vdk::guest::Enter(kInitSpinningGlow);
+  if (!HoldsBehaviourBytes(object, sizeof(SpinningGlowBehaviour))) return;
   kInitEffectBehaviour(object, position, material);
   const SparksVector p = ReadVectorOrZero(parameters);
   // A NaN counts as unequal to 0.0.
