@@ -176,6 +176,37 @@ TEST_F(EffectsBehavioursRingsColumnTest, UnfedTheColumnFadesOutThroughTheCountdo
   EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
 }
 
+// Countdowns the frame step takes down to exactly zero: the column must still end one update
+// later, as it does when the step overshoots, and never start its fade-out again.
+TEST_F(EffectsBehavioursRingsColumnTest, ACountdownLandingExactlyOnZeroStillEndsTheColumn) {
+  struct Case {
+    float start;
+    float step;
+    int unfed_frames_to_zero;  // updates from the start of the countdown to the exact zero
+  };
+  for (const Case& k : {Case{0.75f, 0.25f, 3}, Case{0.5f, 0.5f, 1}, Case{1.0f, 0.125f, 8}}) {
+    SCOPED_TRACE(k.start);
+    PlantFloat(0x82009D84, k.start);
+    PlantFloat(kEffectFrameDelta, k.step);
+    const uint32_t handle = SpawnColumn();
+    RunFrame(kView);  // fed
+    RunFrame(kView);  // the countdown starts
+    ASSERT_EQ(ReadFloat(AddressOf(handle) + 1168), k.start);
+    for (int i = 0; i < k.unfed_frames_to_zero; ++i)
+      RunFrame(kView);
+    ASSERT_NE(AddressOf(handle), 0u);
+    const uint32_t o = AddressOf(handle);
+    EXPECT_EQ(ReadFloat(o + 1168), 0.0f);
+    EXPECT_EQ(ReadU32(o + 1148), 1u);
+    // Every ring whose threshold is at or above the fade-out level of 0 is invisible.
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(ReadFloat(Ring(o, i) + 4), 0.0f) << i;
+    RunFrame(kView);  // run out: inactive; the draw finishes it and the reap frees it
+    EXPECT_EQ(AddressOf(handle), 0u);
+    EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
+  }
+}
+
 TEST_F(EffectsBehavioursRingsColumnTest, FedPhaseStepsRunTwentyFourSixteenEightZero) {
   PlantFloat(kEffectFrameDelta, 0.25f);
   PlantFloat(0x8200FB28, 0.2f);
