@@ -192,9 +192,13 @@ TEST_F(EffectsBehavioursRingsColumnTest, ACountdownLandingExactlyOnZeroStillEnds
     RunFrame(kView);  // fed
     RunFrame(kView);  // the countdown starts
     ASSERT_EQ(ReadFloat(AddressOf(handle) + 1168), k.start);
-    for (int i = 0; i < k.unfed_frames_to_zero; ++i)
+    for (int i = 1; i < k.unfed_frames_to_zero; ++i)
       RunFrame(kView);
+    ClearRecords();
+    RunFrame(kView);
     ASSERT_NE(AddressOf(handle), 0u);
+    // Rings made invisible hold alpha 0 and are still drawn.
+    EXPECT_EQ(DrawnBy(kRotatedQuad).size(), 25u);
     const uint32_t o = AddressOf(handle);
     EXPECT_EQ(ReadFloat(o + 1168), 0.0f);
     EXPECT_EQ(ReadU32(o + 1148), 1u);
