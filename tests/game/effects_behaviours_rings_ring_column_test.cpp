@@ -2,6 +2,7 @@
 // update while fed (the profile blend and the phase steps), the fade-out countdown once unfed,
 // the draw, and axes that follow the object when the heap moves it.
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -206,6 +207,22 @@ TEST_F(EffectsBehavioursRingsColumnTest, ACountdownLandingExactlyOnZeroStillEnds
     for (int i = 0; i < 8; ++i)
       EXPECT_EQ(ReadFloat(Ring(o, i) + 4), 0.0f) << i;
     RunFrame(kView);  // run out: inactive; the draw finishes it and the reap frees it
+    EXPECT_EQ(AddressOf(handle), 0u);
+    EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
+  }
+}
+
+// Countdowns forged in the object that are neither a fresh zero nor above zero end the column at
+// the next unfed update.
+TEST_F(EffectsBehavioursRingsColumnTest, AForgedCountdownThatHasRunOutEndsTheColumn) {
+  PlantFloat(kEffectFrameDelta, 0.25f);
+  for (const float forged : {std::numeric_limits<float>::quiet_NaN(), -1.0f, -0.0f,
+                             -std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(forged);
+    const uint32_t handle = SpawnColumn();
+    RunFrame(kView);  // fed
+    PlantFloat(AddressOf(handle) + 1168, forged);
+    RunFrame(kView);  // unfed: run out, finished by the draw and reaped
     EXPECT_EQ(AddressOf(handle), 0u);
     EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
   }
