@@ -2,6 +2,7 @@
 // update while fed (the profile blend and the phase steps), the fade-out countdown once unfed,
 // the draw, and axes that follow the object when the heap moves it.
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,57 @@ TEST_F(EffectsBehavioursRingsColumnTest, UnfedTheColumnFadesOutThroughTheCountdo
   RunFrame(kView);  // run out: inactive; the draw finishes it and the reap frees it
   EXPECT_EQ(AddressOf(handle), 0u);
   EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
+}
+
+// Countdowns the frame step takes down to exactly zero: the column must still end one update
+// later, as it does when the step overshoots, and never start its fade-out again.
+TEST_F(EffectsBehavioursRingsColumnTest, ACountdownLandingExactlyOnZeroStillEndsTheColumn) {
+  struct Case {
+    float start;
+    float step;
+    int unfed_frames_to_zero;  // updates from the start of the countdown to the exact zero
+  };
+  for (const Case& k : {Case{0.75f, 0.25f, 3}, Case{0.5f, 0.5f, 1}, Case{1.0f, 0.125f, 8}}) {
+    SCOPED_TRACE(k.start);
+    PlantFloat(0x82009D84, k.start);
+    PlantFloat(kEffectFrameDelta, k.step);
+    const uint32_t handle = SpawnColumn();
+    RunFrame(kView);  // fed
+    RunFrame(kView);  // the countdown starts
+    ASSERT_EQ(ReadFloat(AddressOf(handle) + 1168), k.start);
+    for (int i = 1; i < k.unfed_frames_to_zero; ++i)
+      RunFrame(kView);
+    ClearRecords();
+    RunFrame(kView);
+    ASSERT_NE(AddressOf(handle), 0u);
+    // Rings made invisible hold alpha 0 and are still drawn.
+    EXPECT_EQ(DrawnBy(kRotatedQuad).size(), 25u);
+    const uint32_t o = AddressOf(handle);
+    EXPECT_EQ(ReadFloat(o + 1168), 0.0f);
+    EXPECT_EQ(ReadU32(o + 1148), 1u);
+    // Every ring whose threshold is at or above the fade-out level of 0 is invisible.
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(ReadFloat(Ring(o, i) + 4), 0.0f) << i;
+    RunFrame(kView);  // run out: inactive; the draw finishes it and the reap frees it
+    EXPECT_EQ(AddressOf(handle), 0u);
+    EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
+  }
+}
+
+// Countdowns forged in the object that are neither a fresh zero nor above zero end the column at
+// the next unfed update.
+TEST_F(EffectsBehavioursRingsColumnTest, AForgedCountdownThatHasRunOutEndsTheColumn) {
+  PlantFloat(kEffectFrameDelta, 0.25f);
+  for (const float forged : {std::numeric_limits<float>::quiet_NaN(), -1.0f, -0.0f,
+                             -std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(forged);
+    const uint32_t handle = SpawnColumn();
+    RunFrame(kView);  // fed
+    PlantFloat(AddressOf(handle) + 1168, forged);
+    RunFrame(kView);  // unfed: run out, finished by the draw and reaped
+    EXPECT_EQ(AddressOf(handle), 0u);
+    EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
+  }
 }
 
 TEST_F(EffectsBehavioursRingsColumnTest, FedPhaseStepsRunTwentyFourSixteenEightZero) {

@@ -168,6 +168,28 @@ TEST_F(EffectsBehavioursShellsQuadShellTest, ANegativeNumberStopsTheShellInThatS
   EXPECT_EQ(SlotWord(3), next);
 }
 
+// A shell stopped by its number and a new one made in its slot before the pass removes the old:
+// removing the old one leaves the new one's entry, so the number still reaches it.
+TEST_F(EffectsBehavioursShellsQuadShellTest, RemovingAStoppedShellKeepsItsSuccessorsEntry) {
+  const uint32_t first = SpawnShell(3.0f);
+  SpawnShell(-3.0f);
+  EXPECT_EQ(SlotWord(3), 0u);
+  const uint32_t second = SpawnShell(3.0f);
+  ASSERT_NE(second, 0u);
+  ASSERT_NE(second, first);
+  EXPECT_EQ(SlotWord(3), second);
+  RunFrame(kView);  // removes the first
+  EXPECT_EQ(AddressOf(first), 0u);
+  EXPECT_EQ(SlotWord(3), second);
+  EXPECT_EQ(ReadU32(kBehaviourCount), 1u);
+  SpawnShell(-3.0f);  // stops the second
+  EXPECT_EQ(ReadU8(AddressOf(second) + 28), 1);
+  EXPECT_EQ(SlotWord(3), 0u);
+  RunFrame(kView);
+  EXPECT_EQ(AddressOf(second), 0u);
+  EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
+}
+
 TEST_F(EffectsBehavioursShellsQuadShellTest, TheScrollEasesOverTheLifetimeAndTheShellFinishes) {
   PlantFloat(kEffectFrameDelta, 0.25f);
   ArmOverride(0.0f, 2.0f, 6.0f, 3.0f, 1.0f);  // mode 3: x cubed

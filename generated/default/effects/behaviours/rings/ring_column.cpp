@@ -7,6 +7,7 @@
 // (j - phase) mod 25, the pair the set-up and every phase step hand it, and the update writes the
 // current addresses back.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -172,11 +173,15 @@ void UpdateRingColumn(uint32_t object) {
   const bool not_fed = column->fed == 0;
   float fade_out = one;
   if (not_fed) {
+    // A zero countdown starts the fade-out. A countdown that the step takes down to exactly
+    // zero is stored as -0 (equal to zero for the fade) so that the next update ends the column
+    // instead of starting the fade-out over, which would keep an unfed column alive for good.
     float c = column->countdown;
-    if (c == zero) {
+    if (c == zero && !std::signbit(c)) {
       c = *image::kImageFloat9D84;
     } else if (c > zero) {
       c = c - dt;
+      if (c == zero) c = -0.0f;
     } else {
       column->active = 0;
       c = zero;

@@ -10,6 +10,7 @@
 #include <vdkruntime/crt/math.h>
 
 #include "effects/behaviours/shells/shells_api.h"
+#include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
 #include "render/passes/passes_api.h"
@@ -209,9 +210,14 @@ uint32_t FinishQuadShell(uint32_t object) {
   vdk::guest::Enter(kFinishQuadShell);
   const Shell shell{object};
   shell->base.finished = 1;
-  // A slot number outside the table (object data) clears nothing.
+  // A slot number outside the table (object data) clears nothing. A shell stopped by its number
+  // is removed by the next pass, and a new shell may have taken the slot in between: the entry
+  // is cleared only while it still names this shell (an object outside the heap clears it).
   const uint32_t slot = shell->slot;
-  if (slot < kQuadShellSlotCount) kQuadShellSlots[slot] = 0;
+  if (slot < kQuadShellSlotCount) {
+    const uint32_t own = classes::EffectHandleOfObject(object);
+    if (own == 0 || kQuadShellSlots[slot] == own) kQuadShellSlots[slot] = 0;
+  }
   return object;
 }
 VDK_GUEST_FUNCTION(kFinishQuadShell, FinishQuadShell);
