@@ -147,5 +147,32 @@ INSTANTIATE_TEST_SUITE_P(EffectsBehavioursPuffPoolsHostileReuseIds,
                          EffectsBehavioursPuffPoolsHostileReuseTest,
                          ::testing::Values(15u, 16u, 26u));
 
+// The extra groups round the frame step's ratio to the nearest whole number: 1.5 gives two steps,
+// one extra group; 2.5 gives three steps, two extra groups.
+class EffectsBehavioursPuffPoolsRoundingTest : public EffectsBehavioursPuffPoolsFixture,
+                                               public ::testing::WithParamInterface<int> {};
+
+TEST_P(EffectsBehavioursPuffPoolsRoundingTest, RatioIsRoundedToNearest) {
+  const int halves = GetParam();  // the ratio in halves
+  PlantVector(kPosition, 1, 2, 3);
+  PlantVector(kDirection, 0, 3, 4);
+  Spawn(15, kPosition, kDirection, kMaterial, 1.0f);
+  Spawn(16, kPosition, kDirection, kMaterial, 1.0f);
+  PlantFloat(kFramePeriod, 0.0625f);
+  PlantFloat(kEffectFrameDelta, 0.03125f * static_cast<float>(halves));
+  PlantVector(kPosition, 1, 2, 3);
+  PlantVector(kDirection, 0, 3, 4);
+  Spawn(15, kPosition, kDirection, kMaterial, 1.0f);
+  Spawn(16, kPosition, kDirection, kMaterial, 1.0f);
+  const uint32_t expected = static_cast<uint32_t>((halves + 1) / 2) - 1;
+  const uint32_t pool = AddressOf(ReadU32(kPoolHandleWord));
+  const uint32_t trail = AddressOf(ReadU32(kTrailHandleWord));
+  EXPECT_EQ(ReadU32(pool + kElements + kClusterSize + 0x1FC), expected);
+  EXPECT_EQ(ReadU32(trail + kElements + kTrailElementSize + 0x1FC), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(EffectsBehavioursPuffPoolsRoundingHalves,
+                         EffectsBehavioursPuffPoolsRoundingTest, ::testing::Values(3, 5, 7));
+
 }  // namespace
 }  // namespace tavo::test
