@@ -2,6 +2,7 @@
 // one, a smaller object of another class, the window's own object cut short; commands, frames and
 // draws then write nothing outside the window's object and its globals.
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,47 @@ TEST_F(EffectsBehavioursComboHostileTest, TheBackdropMarginHasNoSign) {
   Update(1);
   ASSERT_EQ(ReadU32(Window(1) + 0x48), 3u);
   EXPECT_EQ(ReadU32(0x8288B4C0), 0x80000000u);  // -0.0 - (+0.0)
+}
+
+// Hostile spawn arguments: a position or command pointer of 0, widths, durations and actions that
+// are NaN or infinite; the window lives on, its score stays five digits and the heap is sound.
+TEST_F(EffectsBehavioursComboHostileTest, HostileArgumentsLeaveASoundWindow) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* name;
+    uint32_t position;
+    uint32_t command;
+    float width, action, duration, scalar;
+  } cases[] = {
+      {"position 0", 0, kCommand, 0.0f, kNoAction, 0.0f, 5.0f},
+      {"command 0", kPosition, 0, 0.0f, kNoAction, 0.0f, 5.0f},
+      {"both 0", 0, 0, 0.0f, kNoAction, 0.0f, -5.0f},
+      {"NaN width", kPosition, kCommand, kNaN, kNoAction, 0.0f, 5.0f},
+      {"infinite width", kPosition, kCommand, kInf, kNoAction, 0.0f, 5.0f},
+      {"NaN duration, show", kPosition, kCommand, 0.0f, kZero, kNaN, 5.0f},
+      {"infinite duration, hide", kPosition, kCommand, 0.0f, kTwo, kInf, -kInf},
+      {"NaN action", kPosition, kCommand, 0.0f, kNaN, 0.0f, kNaN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantFloat(kPosition, 100.0f);
+    PlantFloat(kPosition + 4, 50.0f);
+    PlantFloat(kPosition + 8, c.width);
+    PlantFloat(kCommand, c.action);
+    PlantFloat(kCommand + 4, c.duration);
+    for (uint32_t id : {28u, 29u}) {
+      Spawn(id, c.position, c.command, kMaterial, c.scalar);
+      ASSERT_NE(Window(id - 28), 0u);
+      Update(id - 28);
+    }
+    sprites_.clear();
+    bh::kDrawComboOverlay(kTarget);
+    EXPECT_LE(sprites_.size(), 23u);
+    for (uint32_t k = 0; k < 10; ++k)
+      EXPECT_LT(ReadU32(kDigits + 4 * k), 10u);
+    EXPECT_EQ(effects::classes::CheckEffectHeap(), "");
+  }
 }
 
 // A window whose object is whole still takes commands after the hostile ones above.
