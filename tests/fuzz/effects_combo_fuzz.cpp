@@ -131,7 +131,9 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
           PutFloat(kPosition, value());
           PutFloat(kPosition + 4, value());
           PutFloat(kPosition + 8, (op & 0x20) != 0 ? value() : 0.0f);
-          fx::kCreateEffectBehaviour(28 + s, kPosition, kCommand, word(), 0, 0, 0, 0, value(),
+          // Bits 6 and 7: no position vector, no command record.
+          fx::kCreateEffectBehaviour(28 + s, (op & 0x40) != 0 ? 0 : kPosition,
+                                     (op & 0x80) != 0 ? 0 : kCommand, word(), 0, 0, 0, 0, value(),
                                      0.0f);
           break;
         }
@@ -180,7 +182,7 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
   // Overwrites one word of the window's state.
   static void Plant(uint8_t which, uint32_t value, uint32_t s) {
     const uint32_t object = Window(s);
-    switch (which % 12) {
+    switch (which % 13) {
       case 0:
         if (object != 0) Put32(object + 0x58, value);  // selector
         break;
@@ -214,6 +216,12 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
       case 10:
         Put32(0x8288D5AC + 4 * (value & 1), value);  // duration or its reciprocal
         break;
+      case 11: {
+        // A handle word naming another live object, a freed one or any word.
+        const uint32_t other = U32(kTable + 4 * ((value >> 2) % 2048));
+        Put32(kHandles + 4 * (value & 1), (value & 2) != 0 ? other : value >> 8);
+        break;
+      }
       default:
         if (object != 0) Put32(object + 0x24 + 4 * (value % 10), value);  // ticker and digits
         break;

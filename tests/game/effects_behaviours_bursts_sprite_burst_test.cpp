@@ -343,6 +343,18 @@ TEST_F(EffectsBehavioursBurstsSpriteBurstTest, ForgedFrameAndVariantsStayInTheTa
   EXPECT_EQ(draws_[12].u0, 30.0f);
 }
 
+// A frame number of 12 or more (here from a larger frame scale) is held at the last frame, 11.
+TEST_F(EffectsBehavioursBurstsSpriteBurstTest, FrameAtTwelveIsHeldAtEleven) {
+  PlantFloat(0x82009A80, 24.0f);
+  const uint32_t handle = SpawnBurst();
+  Update();  // age 0
+  for (int i = 0; i < 3; ++i) Update();
+  EXPECT_EQ(ReadFloat(AddressOf(handle) + 52), 0.375f);
+  EXPECT_EQ(ReadU32(AddressOf(handle) + 60), 9u);
+  Update();  // age 0.5: 24 * 0.5 = 12
+  EXPECT_EQ(ReadU32(AddressOf(handle) + 60), 11u);
+}
+
 TEST_F(EffectsBehavioursBurstsSpriteBurstTest, NanAgeFinishes) {
   const uint32_t handle = SpawnBurst();
   Update();

@@ -146,6 +146,19 @@ TEST_F(EffectsBehavioursComboAnimationTest, ALargeRollCarriesMoreThanOne) {
   EXPECT_EQ(ReadU32(object + 0x40), 0u);
 }
 
+// The wheel wraps above its own threshold, not above the wrap amount it then takes off.
+TEST_F(EffectsBehavioursComboAnimationTest, AWheelWrapsAboveItsThresholdBelowTheWrapAmount) {
+  const uint32_t object = Running(0, 2.0f);  // q = 0.5
+  PlantFloat(0x82009D88, 9.5f);
+  PlantWheels(0, {3.0f, 0.0f}, {9.25f, 0.0f});
+  PlantU32(object + 0x40, 9);
+  Update(0);
+  // 9.75 > 9.5: n = trunc((9.75 + 1) x 0.1) = 1, V = 9.75 - 10.
+  EXPECT_FLOAT_EQ(ShownAt(0, 0), -0.25f);
+  EXPECT_FLOAT_EQ(ShownAt(0, 1), 0.5f);
+  EXPECT_EQ(ReadU32(object + 0x40), 0u);
+}
+
 TEST_F(EffectsBehavioursComboAnimationTest, RollingDownWrapsBelowZeroThroughEveryWheel) {
   const uint32_t object = Running(0, -2.0f);  // q = -0.5
   PlantWheels(0, {-3.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.2f, 0.0f, 0.0f, 0.0f, 0.0f});

@@ -170,6 +170,42 @@ TEST_F(EffectsBehavioursPuffPoolsTrailTest, DrawBlendsExtraRingsTowardThePreviou
   EXPECT_EQ(billboards_[0].v1, kOne);
 }
 
+// Two extra rings: size and alpha step toward the previous element's own (different) values, and
+// a stepped ring whose size is not above zero is skipped.
+TEST_F(EffectsBehavioursPuffPoolsTrailTest, DrawStepsSizeAndAlphaSeparatelyAndSkipsSmallRings) {
+  SpawnTrail(10, 20, 30, 0, 3, 4, 1.0f);
+  PlantFloat(kEffectFrameDelta, 0.1875f);
+  PlantFloat(kFramePeriod, 0.0625f);  // ratio 3: rings 0..2
+  SpawnTrail(10, 20, 30, 0, 3, 4, 1.0f);
+  const uint32_t trail = Trail();
+  const uint32_t e0 = Element(trail, 0, 0), e1 = Element(trail, 0, 1);
+  ASSERT_EQ(ReadU32(e1 + 508), 2u);
+  PlantFloat(e0, 2.0f);       // previous size
+  PlantFloat(e0 + 4, 8.0f);   // previous alpha
+  PlantFloat(e1, -4.0f);      // steps of 3.0: -1.0 (skipped), 2.0
+  PlantFloat(e1 + 4, 2.0f);   // steps of 3.0: 5.0, 8.0
+  effects::behaviours::kDrawEffectBehaviours(kPass);
+  ASSERT_EQ(billboards_.size(), 12u);
+  for (uint32_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(billboards_[k].centre, e0 + 20 + 12 * k);
+    EXPECT_EQ(billboards_[k].width, 2.0f);
+    EXPECT_EQ(billboards_[k].alpha, 8.0f);
+    EXPECT_EQ(billboards_[6 + k].centre, e1 + 20 + 72 * 2 + 12 * k);
+    EXPECT_EQ(billboards_[6 + k].width, 2.0f);
+    EXPECT_EQ(billboards_[6 + k].alpha, 8.0f);
+  }
+}
+
+// The flag of ring r is written by its own vertices only; the words of rings not filled keep 0.
+// With the direction straight down the six vertices of ring 0 fall on both sides of zero.
+TEST_F(EffectsBehavioursPuffPoolsTrailTest, OnlyTheFilledRingsFlagWordsAreWritten) {
+  SpawnTrail(10, 20, 30, 0, 0, -1, 1.0f);
+  const uint32_t e = Element(Trail(), 0, 0);
+  const float p[3] = {10, 20, 30}, d[3] = {0, 0, -1};
+  ExpectEmit(e, p, d, 0, RandFrom1(9));
+  for (uint32_t ring = 1; ring < 6; ++ring) EXPECT_EQ(ReadU32(e + 452 + 4 * ring), 0u) << ring;
+}
+
 TEST_F(EffectsBehavioursPuffPoolsTrailTest, FinishesWhenEmptyAndRestartsAfterTheReap) {
   const uint32_t first = SpawnTrail(10, 20, 30, 0, 3, 4, 1.0f);
   SpawnTrail(10, 20, 30, 0, 3, 4, 1.0f);

@@ -11,6 +11,7 @@
 #include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/bursts/bursts_api.h"
 #include "effects/behaviours/bursts/bursts_records.h"
+#include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
 #include "render/passes/passes_api.h"
@@ -117,6 +118,10 @@ VDK_GUEST_FUNCTION(kFinishSpriteBurst, FinishSpriteBurst);
 void StartSpriteBurst(uint32_t object, uint32_t centre, uint32_t direction, uint32_t material,
                       float scale) {
   vdk::guest::Enter(kStartSpriteBurst);
+  // A re-start may hand over another, smaller class's object: it is left alone.
+  if (classes::EffectObjectDataSize(classes::EffectHandleOfObject(object)) <
+      sizeof(SpriteBurstBehaviour))
+    return;
   SpriteBurstBehaviour& burst = Burst(object);
   const Vector3& spawn_centre = *GuestPtr<Vector3>{centre};
   burst.base.finished = 0;

@@ -2,6 +2,7 @@
 // digit wheels roll towards the score like an odometer, the level rises with the chain time, the
 // row bounces, and at level 3 number 1's label blinks over a backdrop with a pulsing margin. The
 // host's diagnostic hook runs once the suspension test has passed.
+#include <cmath>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -185,7 +186,7 @@ void BlinkAndBackdrop(GuestPtr<ComboScoreBehaviour> self) {
   const int32_t j =
       vdk::ppc::ConvertToInt32TowardZero(phase * *image::kImageFloat91D4 * *image::kImageFloatFA98);
   const float margin = CosineStep(j) * *kComboBackdropMargin;
-  const float w = margin < 0.0f ? -margin : margin;
+  const float w = std::fabs(margin);
   const float x = self->base.position.x;
   const float y = self->base.position.y;
   const GuestPtr<ComboScreenRect> rect = kComboBackdropRect;
@@ -206,7 +207,7 @@ void Wobble(GuestPtr<ComboScoreBehaviour> self) {
 
 void UpdateComboScore(uint32_t object) {
   vdk::guest::Enter(kUpdateComboScore);
-  if (*kComboSuspended != 0) return;
+  if (*kComboSuspended != 0 || !ComboObjectHoldsWindow(object)) return;
   {
     const uint32_t object_word = object;
     tavo::hooks::ComboDiagnostic(&object_word);

@@ -3,6 +3,7 @@
 // feeds the meter, adds the delta to the five-digit score and to the units wheel, and sets the
 // combo level. Also the score reset and the handle accessors.
 #include <cstdint>
+#include <limits>
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
@@ -10,6 +11,7 @@
 #include "effects/behaviours/combo/combo_api.h"
 #include "effects/behaviours/combo/combo_internal.h"
 #include "effects/behaviours/combo/combo_records.h"
+#include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_records.h"
 #include "hooks/combo_window.h"
 #include "image_constants.h"
@@ -175,11 +177,25 @@ void SetLevel(uint32_t object, uint32_t s) {
   self->scaled_bounce_period = static_cast<float>(period * *image::kImageDouble9278);
 }
 
+ComboCommand NoCommand() {
+  ComboCommand none{};
+  none.action = std::numeric_limits<float>::quiet_NaN();  // equal to no action code
+  none.duration = *image::kZero;
+  return none;
+}
+
 }  // namespace
 
 uint32_t ComboSelectorOf(uint32_t object) {
   const uint32_t s = Combo(object)->selector;
   return s < kComboSelectorCount ? s : 0;
+}
+
+bool ComboObjectHoldsWindow(uint32_t object) {
+  const uint32_t handle = classes::EffectHandleOfObject(object);
+  if (handle != 0) return classes::EffectObjectDataSize(handle) >= sizeof(ComboScoreBehaviour);
+  const uint64_t end = uint64_t{object} + sizeof(ComboScoreBehaviour);
+  return end <= classes::kEffectHeapStart || object >= classes::kEffectHeapEnd;
 }
 
 void ResetComboScore(uint32_t object) {
@@ -212,8 +228,10 @@ VDK_GUEST_FUNCTION(kAssignComboSelector, AssignComboSelector);
 void ApplyComboCommand(uint32_t object, uint32_t position, uint32_t second, uint32_t material,
                        float scalar) {
   vdk::guest::Enter(kApplyComboCommand);
+  if (!ComboObjectHoldsWindow(object)) return;
   const GuestPtr<ComboScoreBehaviour> self = Combo(object);
-  const Vector3 place = vdk::guest::At<Vector3>(position);
+  // A missing vector reads as zeros: the window at the origin, no new width.
+  const Vector3 place = position != 0 ? vdk::guest::At<Vector3>(position) : Vector3{};
   self->base.finished = 0;
   self->base.position = place;
   self->base.scale = *image::kOne;
@@ -238,9 +256,10 @@ void ApplyComboCommand(uint32_t object, uint32_t position, uint32_t second, uint
   const float width = place.z;
   if (width != *image::kZero && width != *kComboLayoutWidth) ComputeComboLayout(object, width);
 
-  const GuestPtr<ComboCommand> command{second};
+  // A missing command keeps the duration and runs no action (nor the set-score one).
+  const ComboCommand command = second != 0 ? vdk::guest::At<ComboCommand>(second) : NoCommand();
   // The host may turn the loaded duration into another one; the one it leaves is used.
-  double duration = static_cast<float>(command->duration);
+  double duration = static_cast<float>(command.duration);
   {
     const uint32_t object_word = object;
     const uint32_t command_word = second;
@@ -253,7 +272,7 @@ void ApplyComboCommand(uint32_t object, uint32_t position, uint32_t second, uint
     *kComboDurationInverse = static_cast<float>(static_cast<float>(*image::kOne) / duration);
   }
 
-  const float action = command->action;
+  const float action = command.action;
   RunAction(object, s, action);
 
   const bool set_score = action == *image::kImageFloat5DCC;
