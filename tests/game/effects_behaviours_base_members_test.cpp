@@ -12,6 +12,7 @@
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/behaviours_records.h"
+#include "effects/classes/heap/heap_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -173,6 +174,32 @@ TEST_F(EffectsBehavioursBaseMembersTest, SingletonReleasesClearSixWordsTheirWord
     EXPECT_EQ(ReadU32(c.word), 0u);
   }
   static_assert(bh::kReleaseSpriteTrail.kAddress == bh::kReleaseTintedTrail.kAddress);
+}
+
+// A Release in the heap clears its word only while the word names it: a successor the factory
+// built after the object gave the word up keeps it.
+TEST_F(EffectsBehavioursBaseMembersTest, SingletonReleasesKeepASuccessorsWord) {
+  InstallRegisteredFunctions();
+  effects::classes::kResetEffectHeap();
+  const uint32_t old_trail = effects::classes::kAllocEffectObject(0x80);
+  const uint32_t successor = effects::classes::kAllocEffectObject(0x80);
+  const uint32_t object = effects::classes::kResolveEffectHandle(old_trail);
+  struct Case {
+    uint32_t address;
+    uint32_t word;
+  };
+  for (const Case& c : {Case{0x821985B8, 0x8288D5D0}, Case{0x82198D00, 0x8288D5D4},
+                        Case{0x8219A3D8, 0x8288D5E4}}) {
+    SCOPED_TRACE(c.address);
+    const uint32_t address = c.address;
+    const uint32_t word = c.word;
+    PlantU32(word, successor);
+    Call1(address, object);
+    EXPECT_EQ(ReadU32(word), successor);
+    PlantU32(word, old_trail);
+    Call1(address, object);
+    EXPECT_EQ(ReadU32(word), 0u);
+  }
 }
 
 TEST_F(EffectsBehavioursBaseMembersTest, TheBaseDrawIsAUnitBillboardAtThePosition) {

@@ -1,6 +1,7 @@
 // The behaviour factory: every id's object size, build, start function and register form, the
 // singletons, the numbered objects of id 25, reuse mode, a full table and allocation failure.
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -184,7 +185,7 @@ TEST_P(EffectsBehavioursFactoryIdTest, ReuseModeStartsTheReusedObjectInTheIdsFor
   const IdRow& row = GetParam();
   RegisterRow(row);
   constexpr uint32_t kOwnTable = 0x82410000;
-  const uint32_t h = Alloc(0x800);
+  const uint32_t h = Alloc(std::max<uint32_t>(row.size, 0x800));
   PlantU32(Resolve(h), kOwnTable);
   PlantU32(kTable, h);
   PlantU32(kLast, 0x55);
@@ -338,8 +339,9 @@ TEST_F(EffectsBehavioursFactoryTest, ReuseModeBuildsTheComboSelectorAndSingleton
   EXPECT_EQ(CallsAt(0x8219E8B8).size(), 2u);
 }
 
-// A re-start may name an object of a smaller class: the words the factory itself stores for ids
-// 25, 28, 29 and 999 stay inside the reused object's block (the start function still runs).
+// A re-start may name an object of a smaller class: nothing is started or stored, so neither the
+// start function nor the words the factory itself stores for ids 25, 28, 29 and 999 reach past
+// the reused object's block.
 TEST_F(EffectsBehavioursFactoryTest, ReuseModeWritesNothingOutsideASmallObject) {
   Record(0x82197C68);  // id 5, 40 bytes
   for (uint32_t a : {0x8219E8B8u, 0x8219CEC0u, 0x821A21F0u}) Record(a);
@@ -354,11 +356,23 @@ TEST_F(EffectsBehavioursFactoryTest, ReuseModeWritesNothingOutsideASmallObject) 
   for (uint32_t i = 0; i < 0x100000; ++i) {
     ASSERT_EQ(heap_after[i], heap_before[i]) << std::hex << kHeapStart + i;
   }
-  EXPECT_EQ(CallsAt(0x8219E8B8).size(), 2u);
-  EXPECT_EQ(CallsAt(0x8219CEC0).size(), 1u);
-  EXPECT_EQ(CallsAt(0x821A21F0).size(), 1u);
-  EXPECT_EQ(ReadU32(0x8288D664), 2u);  // the singleton word names the reused object
+  EXPECT_TRUE(CallsAt(0x8219E8B8).empty());
+  EXPECT_TRUE(CallsAt(0x8219CEC0).empty());
+  EXPECT_TRUE(CallsAt(0x821A21F0).empty());
+  EXPECT_EQ(ReadU32(0x8288D664), 0u);
   EXPECT_EQ(allocations_, 3);
+  // An object as large as the id's class is started.
+  Record(0x82197E10);  // id 21, 480 bytes
+  PlantU32(kReuseHandle, 1);
+  Spawn(21);
+  EXPECT_TRUE(CallsAt(0x82197E10).empty());
+  PlantU32(kReuseFlag, 0);
+  Spawn(21);
+  EXPECT_EQ(CallsAt(0x82197E10).size(), 1u);
+  PlantU32(kReuseFlag, 1);
+  PlantU32(kReuseHandle, 4);
+  Spawn(21);
+  EXPECT_EQ(CallsAt(0x82197E10).size(), 2u);
 }
 
 TEST_F(EffectsBehavioursFactoryTest, TheBeamsFirstFloatIsZeroWithoutAPointer) {
@@ -411,13 +425,34 @@ TEST_F(EffectsBehavioursFactoryTest, ALivingSingletonKeepsTheWordsOfItsBuild) {
   EXPECT_EQ(CallsAt(0x821A21F0).size(), 2u);
 }
 
-TEST_F(EffectsBehavioursFactoryTest, ASingletonWordThatNoLongerResolvesStartsNothing) {
-  Record(0x821A21F0);
-  PlantU32(0x8288D664, 0x999);
-  Spawn(999);
-  EXPECT_EQ(allocations_, 0);
-  EXPECT_TRUE(CallsAt(0x821A21F0).empty());
-  EXPECT_EQ(ReadU32(0x8288D664), 0x999u);
+// A singleton word whose object is gone (destroyed without its Release clearing the word) or too
+// small for the class counts as empty: the id builds a new object instead of staying blocked
+// until a reset or writing past a small block.
+TEST_F(EffectsBehavioursFactoryTest, ASingletonWordThatNoLongerResolvesBuildsANewObject) {
+  struct Case {
+    uint32_t id;
+    uint32_t word;
+    uint32_t start;
+  };
+  const Case cases[] = {{999, 0x8288D664, 0x821A21F0}, {15, 0x8288D5E0, 0x821998B8},
+                        {16, 0x8288D5E4, 0x8219A408}, {34, 0x8288D660, 0x821A1E68}};
+  Record(0x82199850);
+  Record(0x821A1DD0, kConstructedMarker);
+  Record(0x8219A370);
+  for (const Case& c : cases) {
+    Record(c.start);
+    PlantU32(c.word, 0x999);
+    if (c.id == 34) PlantU32(c.word, Alloc(16));  // an object too small for the caption
+    const int before = allocations_;
+    Spawn(c.id);
+    EXPECT_EQ(allocations_, before + 1) << c.id;
+    const uint32_t built = ReadU32(c.word);
+    EXPECT_NE(built, 0x999u) << c.id;
+    ASSERT_NE(Resolve(built), 0u) << c.id;
+    const auto starts = CallsAt(c.start);
+    ASSERT_EQ(starts.size(), 1u) << c.id;
+    EXPECT_EQ(starts[0].handle, built) << c.id;
+  }
 }
 
 // Id 25's numbered objects: (float, entry used, released).

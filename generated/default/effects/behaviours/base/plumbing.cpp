@@ -19,12 +19,14 @@ vdk::GuestPtr<EffectBehaviour> Behaviour(uint32_t object) {
   return vdk::GuestPtr<EffectBehaviour>{object};
 }
 
-// Clears the six words from first_offset, the singleton word, and sets finished.
+// Clears the six words from first_offset, the singleton word, and sets finished. The word is
+// left alone when it already names another object: a class whose update gave up the word before
+// the reap (a spawn in between built its successor there) must not clear the successor's.
 uint32_t ReleaseSingleton(uint32_t object, uint32_t first_offset,
                           vdk::GuestPtr<vdk::be_u32> singleton) {
   const auto words = vdk::GuestPtr<vdk::be_u32>{object + first_offset};
   for (uint32_t i = 0; i < 6; ++i) words[i] = 0;
-  *singleton = 0;
+  ClearOwnSingletonWord(object, singleton);
   Behaviour(object)->finished = 1;
   return object;
 }
@@ -33,6 +35,11 @@ inline constexpr uint32_t kVectorSize = 16;
 inline constexpr int32_t kElementVectors = 2;
 
 }  // namespace
+
+void ClearOwnSingletonWord(uint32_t object, vdk::GuestPtr<vdk::be_u32> word) {
+  const uint32_t own = classes::EffectHandleOfObject(object);
+  if (own == 0 || *word == own) *word = 0;
+}
 
 uint32_t StoreTable(uint32_t object, uint32_t table) {
   Behaviour(object)->vptr = table;

@@ -8,6 +8,7 @@
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/entry_set.h>
+#include <vdk/guest/pointer.h>
 
 #include "effects/behaviours/base/base_api.h"
 
@@ -123,5 +124,9 @@ inline constexpr uint32_t kTimedFlashElapsedOffset = 44;
 // Stores the class's method table at +0 of the object and returns the object: the whole of a
 // plain constructor or destructor body.
 uint32_t StoreTable(uint32_t object, uint32_t table);
+// A singleton class's Release: clears its class's singleton word unless the word names another
+// live object (a successor the factory built after this one gave the word up). An object outside
+// the effect heap clears the word as it is.
+void ClearOwnSingletonWord(uint32_t object, vdk::GuestPtr<vdk::be_u32> word);
 
 }  // namespace tavo::effects::behaviours

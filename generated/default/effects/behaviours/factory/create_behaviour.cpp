@@ -125,6 +125,11 @@ Built BuildObject(uint32_t slot, const KindRow& row) {
     built.handle = *kEffectBehaviourReuseHandle;
     built.object = classes::kResolveEffectHandle(built.handle);
     built.reused = true;
+    // An object smaller than the id's class is not started: the start function and the build's
+    // own stores would write past its block.
+    if (built.object != 0 && classes::EffectObjectDataSize(built.handle) < row.size) {
+      built.object = 0;
+    }
     return built;
   }
   built.handle = classes::kAllocEffectObject(row.size);
@@ -220,8 +225,13 @@ void CreateOrStart(uint32_t id, uint32_t slot, const KindRow& row, const Request
     const uint32_t existing = *word;
     if (existing != 0) {
       const uint32_t object = classes::kResolveEffectHandle(existing);
-      if (object != 0) Start(row, object, r);
-      return;
+      if (object != 0 && classes::EffectObjectDataSize(existing) >= row.size) {
+        Start(row, object, r);
+        return;
+      }
+      // The word names an object that is gone (destroyed without its Release clearing the word)
+      // or one too small for the class: it counts as empty, since starting it would write past
+      // its block and keeping it would block the id until the next reset.
     }
   }
   const Built built = BuildObject(slot, row);
