@@ -112,8 +112,31 @@ class TrailBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
     };
     Reset(byte());
     static constexpr uint32_t kIds[] = {12, 14, 24};
+    static constexpr uint32_t kWords[] = {0x8288D5D0u, 0x8288D5D4u, 0x8288D5E8u};
+    bool forged[3] = {false, false, false};
     for (int step = 0; step < 48 && at < size; ++step) {
       const uint8_t op = byte();
+      if ((op & 0xE0) == 0xE0) {
+        // A singleton word, or the factory's reuse handle, naming another object: a small block
+        // of its own or any live behaviour (the starts must stay inside it).
+        const uint8_t pick = byte();
+        const uint32_t handle = (pick & 1) != 0 ? heap::kAllocEffectObject(16u + byte())
+                                                : U32(kTable + 4 * (byte() % 8));
+        const uint32_t k = (pick >> 1) % 3;
+        forged[k] = true;
+        if ((pick & 8) != 0) {
+          Put32(0x8288D5B8, 1);
+          Put32(0x8288D5BC, handle);
+          Put32(kWords[k], 0);
+        } else {
+          Put32(kWords[k], handle);
+        }
+        PutFloat(kPosition, real());
+        fx::kCreateEffectBehaviour(kIds[k], kPosition, kSecond, word(), 0, 0, 0, 0, real(), 0.0f);
+        Put32(0x8288D5B8, 0);
+        FuzzCheck(heap::CheckEffectHeap().empty(), "the effect heap's invariant holds");
+        continue;
+      }
       switch (op % 5) {
         case 0:
         case 1: {
@@ -155,8 +178,9 @@ class TrailBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
       FuzzCheck(heap::CheckEffectHeap().empty(), "the effect heap's invariant holds");
     }
     fx::kDestroyAllEffectBehaviours();
-    for (uint32_t w : {0x8288D5D0u, 0x8288D5D4u, 0x8288D5E8u})
-      FuzzCheck(U32(w) == 0, "the trails' words are cleared with their objects");
+    for (uint32_t k = 0; k < 3; ++k) {
+      if (!forged[k]) FuzzCheck(U32(kWords[k]) == 0, "the trails' words are cleared with their objects");
+    }
     checks_.AfterRun(*vdk::heap::ProcessHeap());
   }
 

@@ -258,6 +258,24 @@ TEST_F(EffectsBehavioursTrailsMotionTest, PassCountsAndRingRoom) {
   }
 }
 
+TEST_F(EffectsBehavioursTrailsMotionTest, WindingAnglesTakeTheirOwnScales) {
+  // Cosine index 64 * a, sine index 32 * a; no jitter, lift or size, so the ageing only moves x
+  // by -q and z by (1 - fade) * step.
+  PlantFloat(kSineScaleA, 64.0f);
+  PlantFloat(kSineScaleB, 32.0f);
+  PlantFloat(kMotionSize, 0.0f);
+  PlantFloat(kJitterCentre, 0.0f);
+  PlantFloat(kLiftConst, 0.0f);
+  const uint32_t handle = SpawnAt(24, 10, 0, 0, 1, 0, 0, kM1, 0.0f);
+  bh::kUpdateMotionTrail(AddressOf(handle));  // phase 16 * 0.0625 = 1
+  const uint32_t obj = AddressOf(handle);
+  ASSERT_EQ(ReadU32(obj + 0x3C), 2u);
+  // Offset 2 * (0, sine entry 32, cosine entry 128 - 64) = (0, 0.125, 0.25).
+  const float x = 10.0f - 0.0625f * 0.9375f;
+  ExpectVector(Particle(obj, 0), x, 0.125f, 0.25f + 0.00390625f);
+  ExpectVector(Particle(obj, 1), x, -0.125f, -0.25f + 0.00390625f);
+}
+
 TEST_F(EffectsBehavioursTrailsMotionTest, HostileCountsAndIndicesStayInTheRing) {
   const uint32_t handle = SpawnAt(24, 0, 0, 0, 1, 0, 0, kM1, 0.0f);
   const uint32_t obj = AddressOf(handle);

@@ -10,6 +10,7 @@
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/base/plumbing_api.h"
+#include "effects/behaviours/trails/trail_groups.h"
 #include "effects/behaviours/trails/trails_api.h"
 #include "effects/particles/particles_records.h"
 #include "engine/game/game_records.h"
@@ -207,6 +208,8 @@ VDK_GUEST_FUNCTION(kDestructMotionTrail, DestructMotionTrail);
 void StartMotionTrail(uint32_t object, uint32_t position, uint32_t axis, uint32_t material,
                       float /*value*/) {
   vdk::guest::Enter(kStartMotionTrail);
+  // The object of a smaller class (a reuse-mode re-start, a word naming another object).
+  if (!trails::ObjectHolds(object, kMotionTrailSize)) return;
   const auto self = Self(object);
   self->restarted = 1;
   if (self->restarted_before != 0) self->previous_position = self->base.position;

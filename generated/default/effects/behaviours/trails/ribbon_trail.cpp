@@ -32,7 +32,7 @@ VDK_GUEST_FUNCTION(kConstructRibbonTrail, ConstructRibbonTrail);
 void EmitRibbonTrail(uint32_t object, uint32_t position, uint32_t direction, uint32_t material,
                      float value) {
   vdk::guest::Enter(kEmitRibbonTrail);
-  trails::EmitTrailPoint(object, position, material, value, direction);
+  trails::EmitTrailPoint(object, position, material, value, direction, false);
 }
 VDK_GUEST_FUNCTION(kEmitRibbonTrail, EmitRibbonTrail);
 

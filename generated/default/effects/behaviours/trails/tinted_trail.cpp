@@ -41,7 +41,7 @@ VDK_GUEST_FUNCTION(kConstructTintedTrail, ConstructTintedTrail);
 void EmitTintedTrail(uint32_t object, uint32_t position, uint32_t /*second*/, uint32_t material,
                      float value) {
   vdk::guest::Enter(kEmitTintedTrail);
-  trails::EmitTrailPoint(object, position, material, value, 0);
+  trails::EmitTrailPoint(object, position, material, value, 0, true);
 }
 VDK_GUEST_FUNCTION(kEmitTintedTrail, EmitTintedTrail);
 

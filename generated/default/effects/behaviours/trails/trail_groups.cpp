@@ -4,6 +4,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/vectors/vectors_api.h"
@@ -84,19 +85,28 @@ uint32_t GroupWalkCount(uint32_t count) {
   return count < kTrailGroupSlots ? count : kTrailGroupSlots;
 }
 
-uint32_t TrailGroupColour(float t) {
+bool ObjectHolds(uint32_t object, uint32_t size) {
+  const uint32_t handle = classes::EffectHandleOfObject(object);
+  if (handle != 0) return classes::EffectObjectDataSize(handle) >= size;
+  return vdk::guest::HoldsBytes(object, size);
+}
+
+uint32_t TrailGroupColour(float t, bool fused) {
   const float u = *image::kOne - t;
   const uint32_t a = static_cast<uint32_t>(ConvertToInt32TowardZero(t * *image::kImageFloatFA48));
   const uint32_t b = static_cast<uint32_t>(ConvertToInt32TowardZero(u * *image::kImageFloatFA44));
-  const uint32_t g = static_cast<uint32_t>(ConvertToInt32TowardZero(
-      vdk::ppc::Fmadd(u, *image::kImageFloat91D0, t * *image::kImageFloatFA4C)));
+  const float by_t = t * *image::kImageFloatFA4C;
+  const float green = fused ? vdk::ppc::Fmadd(u, *image::kImageFloat91D0, by_t)
+                            : u * *image::kImageFloat91D0 + by_t;
+  const uint32_t g = static_cast<uint32_t>(ConvertToInt32TowardZero(green));
   return 0xFF000000u | (150u - b) << 16 | (150u - g) << 8 | (150u - a);
 }
 
 void EmitTrailPoint(uint32_t object, uint32_t position, uint32_t material, float value,
-                    uint32_t direction) {
+                    uint32_t direction, bool fused_colour) {
   // A position naming no guest memory (a spawn's argument) appends nothing.
   if (!vdk::guest::Holds<Vector3>(position)) return;
+  if (!ObjectHolds(object, kTwoGroupTrailSize)) return;
   const auto trail = Trail(object);
   uint32_t g = 0;
   float t = value;
@@ -115,7 +125,7 @@ void EmitTrailPoint(uint32_t object, uint32_t position, uint32_t material, float
     CopyWord(base.Field(&EffectBehaviour::start_time).address(), particles::kEffectTime.address());
     render::geometry::kSetMaterialBlendMode11(material);
   }
-  trail->colour[g] = TrailGroupColour(t);
+  trail->colour[g] = TrailGroupColour(t, fused_colour);
   const uint32_t slot = trail->write_index[g] & kTrailSlotMask;
   uint32_t count = trail->count[g];
   if (count >= kTrailGroupSlots) {

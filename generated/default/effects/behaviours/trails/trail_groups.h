@@ -25,14 +25,21 @@ uint32_t ConstructTwoGroupTrail(uint32_t object, uint32_t table, float width);
 // lets the count pass 64; a larger count comes from foreign data).
 uint32_t GroupWalkCount(uint32_t count);
 
-// The packed 0xFFRRGGBB colour of a group emitted with strength t (|value|).
-uint32_t TrailGroupColour(float t);
+// Whether the object's block holds size bytes: a heap object by its block's data size (a re-start
+// in the factory's reuse mode, or a singleton word naming another object, may hand over the object
+// of a smaller class), any other address by the guest memory it names.
+bool ObjectHolds(uint32_t object, uint32_t size);
+
+// The packed 0xFFRRGGBB colour of a group emitted with strength t (|value|); fused: the green
+// byte's two products summed with one rounding (the tinted trail), else each product rounded.
+uint32_t TrailGroupColour(float t, bool fused);
 
 // Appends one point at position to the group the value's sign chooses (see the classes' emit).
 // With a direction address the point's two axes come from PerpendicularVector of it. A position
 // naming no guest memory appends nothing; a direction naming none leaves the axes as they were.
+// An object whose block is smaller than a trail is left alone. fused_colour: see TrailGroupColour.
 void EmitTrailPoint(uint32_t object, uint32_t position, uint32_t material, float value,
-                    uint32_t direction);
+                    uint32_t direction, bool fused_colour);
 
 // The size of a point of strength s for the update and the ribbon's draw: table entry k (read
 // backwards from 0x8200F560) times the trail's base size, k the strength's distance below full,
