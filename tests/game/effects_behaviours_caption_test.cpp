@@ -235,6 +235,23 @@ TEST_F(EffectsBehavioursCaptionTest, RevealsOneCharacterPerTypingStepAndStartsAg
   EXPECT_EQ(ReadU32(Object() + 104), 3u);
 }
 
+// A typing accumulator exactly at the step is not above it: no character that update.
+TEST_F(EffectsBehavioursCaptionTest, AccumulatorExactlyAtTheStepRevealsNothing) {
+  PlantCaption("Hey");
+  SpawnCaption();
+  PlantFloat(Object() + 40, kTwo);  // shown, past the lead effect
+  PlantFloat(kEffectFrameDelta, kTypingStep);
+  const uint32_t revealed[] = {0, 1, 2};
+  const float typing[] = {kTypingStep, kTypingStep, kTypingStep};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    bh::kUpdateTypewriterCaption(Object());
+    EXPECT_EQ(Revealed(), revealed[i]);
+    EXPECT_EQ(ReadFloat(Object() + 44), typing[i]);
+  }
+  EXPECT_TRUE(spawns_.empty());
+}
+
 TEST_F(EffectsBehavioursCaptionTest, EmptyCaptionCyclesOneToZeroAndShowsThePrefixOnly) {
   PlantCaption("");
   SpawnCaption();
