@@ -381,6 +381,10 @@ TEST_F(EffectsBehavioursCaptionTest, DrawsNothingBeforeTheShowTimeWithoutLabelOr
   EXPECT_TRUE(measured_.empty());
   EXPECT_TRUE(drawn_.empty());
   EXPECT_EQ(CallsOf(kFlush).size(), 1u);
+  label_available_ = true;
+  bh::kDrawTypewriterCaption(Object(), 0);  // no target: nothing measured or drawn
+  EXPECT_EQ(label_ids_.size(), 1u);
+  EXPECT_TRUE(drawn_.empty());
   // The behaviour pass's draw slot draws nothing.
   bh::kDrawTypewriterCaptionSlot(Object(), 0);
   EXPECT_TRUE(drawn_.empty());

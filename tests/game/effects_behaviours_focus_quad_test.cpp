@@ -292,5 +292,19 @@ TEST_F(EffectsBehavioursFocusQuadTest, TriggerUpdateAndDestructor) {
   EXPECT_EQ(ReadFloat(scratch + 44), kInitialRoll);
 }
 
+// A request without position or second vector (address 0) reads them as zero; a draw without a
+// view draws nothing.
+TEST_F(EffectsBehavioursFocusQuadTest, MissingVectorsReadAsZeroAndNoViewDrawsNothing) {
+  const uint32_t scratch = 0x82CC0600;
+  PlantU32(scratch, kVtable);
+  for (uint32_t at = 8; at < 0x64; at += 4) PlantU32(scratch + at, 0xFFFFFFFF);
+  bh::kInitFocusQuad(scratch, 0, 0, kMaterial, 1.0f);
+  EXPECT_EQ(ReadVector(scratch + 8), (V{0, 0, 0}));
+  EXPECT_EQ(ReadVector(scratch + 32), (V{0, 0, 0}));
+  EXPECT_EQ(ReadU32(scratch + 24), kMaterial);
+  bh::kDrawFocusQuad(scratch, 0);
+  EXPECT_TRUE(log_.empty());
+}
+
 }  // namespace
 }  // namespace tavo::test

@@ -360,6 +360,26 @@ TEST_F(EffectsBehavioursSegmentChainTest, HugeCountOnAFullHeapEndsAfterTheFirstR
   EXPECT_EQ(effects::classes::CheckEffectHeap(), "");
 }
 
+// A request without start point (address 0) only sets the side's end point; one without end point
+// lays the chain toward the origin. A draw without a view draws nothing.
+TEST_F(EffectsBehavioursSegmentChainTest, MissingPointsReadAsZeroAndNoViewDrawsNothing) {
+  PlantVector(kEnd, {7.0f, 8.0f, 9.0f});
+  Spawn(999, kEnd, 0, kMaterial, 1.0f);
+  const uint32_t chain = Chain();
+  ASSERT_NE(chain, 0u);
+  EXPECT_TRUE(segments_.empty());
+  EXPECT_EQ(ReadVector(chain + kSideEnd), (V{7.0f, 8.0f, 9.0f}));
+  PlantVector(kStart, {0.0f, 0.0f, 2.0f});  // L = 2: N = 4
+  Spawn(999, 0, kStart, kMaterial, 1.0f);
+  EXPECT_EQ(segments_.size(), 4u);
+  EXPECT_EQ(ReadU32(Chain() + kSegments), 4u);
+  ASSERT_FALSE(segments_.empty());
+  EXPECT_EQ(segments_.back().next, (V{0, 0, 0}));
+  PlantU32(Chain() + kPointCount, 2);
+  bh::kDrawSegmentChain(Chain(), 0);
+  EXPECT_TRUE(quads_.empty());
+}
+
 TEST_F(EffectsBehavioursSegmentChainTest, ChainIsFoundAgainAfterEveryCreationOnAMovingHeap) {
   effects::classes::ScopedEffectHeapMoving moving;
   SetExtras(2.0f);

@@ -37,6 +37,10 @@ struct Vec {
   float x, y, z;
 };
 Vec Load(const Vector3& v) { return {v.x, v.y, v.z}; }
+// The point a request names; no point (address 0) reads as zero.
+Vec RequestPoint(uint32_t address) {
+  return address == 0 ? Vec{0.0f, 0.0f, 0.0f} : Load(vdk::guest::At<Vector3>(address));
+}
 void Store(Vector3& out, Vec v) {
   out.x = v.x;
   out.y = v.y;
@@ -176,8 +180,8 @@ void InitSegmentChain(uint32_t object, uint32_t end_point, uint32_t start_point,
   vdk::guest::Enter(kInitSegmentChain);
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  const Vec e = Load(vdk::guest::At<Vector3>(end_point));
-  const Vec s = Load(vdk::guest::At<Vector3>(start_point));
+  const Vec e = RequestPoint(end_point);
+  const Vec s = RequestPoint(start_point);
   Chain chain{object};
   chain->start_mark = 1;
   if (*particles::kSpawnOverrideFlag == 0) {
@@ -281,7 +285,7 @@ void DrawSegmentChain(uint32_t object, uint32_t view) {
   vdk::guest::Enter(kDrawSegmentChain);
   const Chain chain{object};
   if (chain->previous_start_mark == 0 && chain->start_mark == 0) return;
-  if (chain->point_count == 0 || chain->segment_count == 0) return;
+  if (chain->point_count == 0 || chain->segment_count == 0 || view == 0) return;
   const vdk::GuestPtr<vdk::be_ptr<render::core::Camera>> cell =
       vdk::GuestPtr<render::core::RenderView>{view}->camera_cell;
   if (cell.address() == 0) return;
