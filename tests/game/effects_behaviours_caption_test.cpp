@@ -235,6 +235,23 @@ TEST_F(EffectsBehavioursCaptionTest, RevealsOneCharacterPerTypingStepAndStartsAg
   EXPECT_EQ(ReadU32(Object() + 104), 3u);
 }
 
+// A typing accumulator exactly at the step is not above it: no character that update.
+TEST_F(EffectsBehavioursCaptionTest, AccumulatorExactlyAtTheStepRevealsNothing) {
+  PlantCaption("Hey");
+  SpawnCaption();
+  PlantFloat(Object() + 40, kTwo);  // shown, past the lead effect
+  PlantFloat(kEffectFrameDelta, kTypingStep);
+  const uint32_t revealed[] = {0, 1, 2};
+  const float typing[] = {kTypingStep, kTypingStep, kTypingStep};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    bh::kUpdateTypewriterCaption(Object());
+    EXPECT_EQ(Revealed(), revealed[i]);
+    EXPECT_EQ(ReadFloat(Object() + 44), typing[i]);
+  }
+  EXPECT_TRUE(spawns_.empty());
+}
+
 TEST_F(EffectsBehavioursCaptionTest, EmptyCaptionCyclesOneToZeroAndShowsThePrefixOnly) {
   PlantCaption("");
   SpawnCaption();
@@ -275,6 +292,34 @@ TEST_F(EffectsBehavioursCaptionTest, LongCaptionStaysInsideItsTwelveBytePart) {
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ReadU8(kGuard + i), 0xA5) << i;
   EXPECT_TRUE(spawns_.empty());  // the elapsed time was never at its start
   for (uint32_t i = 0; i < saved.size(); ++i) PlantU8(kTextBuffer + i, saved[i]);
+  StopCheckingHeaps();
+}
+
+// The same caption typed by the factory's object inside the effect heap, a block right after it:
+// the heap's headers and the neighbour's bytes stay as they were.
+TEST_F(EffectsBehavioursCaptionTest, LongCaptionInTheHeapLeavesTheNextBlockAlone) {
+  StartCheckingHeaps(4);
+  PlantCaption("Hey");
+  SpawnCaption();
+  const uint32_t neighbour_handle = effects::classes::kAllocEffectObject(32);
+  ASSERT_NE(neighbour_handle, 0u);
+  const uint32_t object = Object();  // after the allocation, which may move it
+  const uint32_t neighbour = AddressOf(neighbour_handle);
+  for (uint32_t i = 0; i < 32; ++i) PlantU8(neighbour + i, 0x5A);
+  std::vector<uint8_t> saved(64);
+  for (uint32_t i = 0; i < saved.size(); ++i) saved[i] = ReadU8(kTextBuffer + i);
+  const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";  // 40 characters
+  PlantCaption(text);
+  bh::kConstructTypewriterCaption(object);
+  PlantFloat(object + 40, 2.0f);
+  for (uint32_t k = 1; k <= 42; ++k) bh::kUpdateTypewriterCaption(object);
+  EXPECT_EQ(ReadU32(object + 104), 40u);
+  EXPECT_EQ(ReadU32(object + 108), 1u);  // 40 shown, then 0, then 1
+  EXPECT_EQ(ReadString(object + 92, 12), "Note: A");
+  for (uint32_t i = 0; i < saved.size(); ++i) PlantU8(kTextBuffer + i, saved[i]);
+  EXPECT_EQ(effects::classes::CheckEffectHeap(), "");
+  for (uint32_t i = 0; i < 32; ++i) EXPECT_EQ(ReadU8(neighbour + i), 0x5A) << i;
+  effects::classes::kFreeEffectObject(neighbour_handle);
   StopCheckingHeaps();
 }
 
@@ -321,6 +366,13 @@ TEST_F(EffectsBehavioursCaptionTest, DrawsNothingBeforeTheShowTimeWithoutLabelOr
   bh::kDrawActiveCaptionText(kTarget);  // elapsed 0.5 < show 2.0
   EXPECT_TRUE(label_ids_.empty());
   EXPECT_EQ(CallsOf(kFlush).size(), 1u);
+  PlantFloat(Object() + 40, kTwo);  // elapsed exactly at the show time: shown
+  bh::kDrawActiveCaptionText(kTarget);
+  EXPECT_EQ(drawn_.size(), 2u);
+  drawn_.clear();
+  label_ids_.clear();
+  measured_.clear();
+  PlantFloat(Object() + 40, kDelta);
   for (int i = 0; i < 4; ++i) RunFrame();
   label_available_ = false;
   calls_.clear();
@@ -329,6 +381,10 @@ TEST_F(EffectsBehavioursCaptionTest, DrawsNothingBeforeTheShowTimeWithoutLabelOr
   EXPECT_TRUE(measured_.empty());
   EXPECT_TRUE(drawn_.empty());
   EXPECT_EQ(CallsOf(kFlush).size(), 1u);
+  label_available_ = true;
+  bh::kDrawTypewriterCaption(Object(), 0);  // no target: nothing measured or drawn
+  EXPECT_EQ(label_ids_.size(), 1u);
+  EXPECT_TRUE(drawn_.empty());
   // The behaviour pass's draw slot draws nothing.
   bh::kDrawTypewriterCaptionSlot(Object(), 0);
   EXPECT_TRUE(drawn_.empty());

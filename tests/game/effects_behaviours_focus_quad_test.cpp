@@ -237,6 +237,27 @@ TEST_F(EffectsBehavioursFocusQuadTest, TurnsTowardTheTargetByTheCosineCases) {
   }
 }
 
+// Cosines exactly at the two bounds: at the upper one no turn, at the lower one the fixed angle.
+TEST_F(EffectsBehavioursFocusQuadTest, CosineExactlyAtABoundTakesTheBoundsAngle) {
+  PlantFloat(0x8200FC5C, 0.6f);
+  PlantFloat(0x8200FC58, -0.6f);
+  const TurnCase cases[] = {
+      {"at the upper bound", {2.0f, 2.0f, 3.0f}, true, -0.0f},    // c = 3 / 5
+      {"at the lower bound", {0.0f, 2.0f, 3.0f}, true, kFixedAngle},  // c = -3 / 5, cross 4 > 0
+  };
+  for (const TurnCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    turn_angles_.clear();
+    target_ = c.target;
+    const uint32_t object = AddressOf(SpawnQuad());
+    bh::kDrawFocusQuad(object, kView);
+    ASSERT_EQ(turn_angles_.size(), 1u);
+    EXPECT_EQ(turn_angles_[0], c.angle);
+    bh::kFinishFocusQuad(object);
+    RunFrame(0x82CC0800);
+  }
+}
+
 TEST_F(EffectsBehavioursFocusQuadTest, QuadBelowTheCameraSkipsTheTurnAndFocusReplacesTheTarget) {
   camera_ = {1.0f, 2.0f, 7.0f};  // h = (0, 0, 4)
   const uint32_t object = AddressOf(SpawnQuad());
@@ -269,6 +290,20 @@ TEST_F(EffectsBehavioursFocusQuadTest, TriggerUpdateAndDestructor) {
   EXPECT_EQ(bh::kConstructFocusQuad(scratch), scratch);
   EXPECT_EQ(ReadU32(scratch), kVtable);
   EXPECT_EQ(ReadFloat(scratch + 44), kInitialRoll);
+}
+
+// A request without position or second vector (address 0) reads them as zero; a draw without a
+// view draws nothing.
+TEST_F(EffectsBehavioursFocusQuadTest, MissingVectorsReadAsZeroAndNoViewDrawsNothing) {
+  const uint32_t scratch = 0x82CC0600;
+  PlantU32(scratch, kVtable);
+  for (uint32_t at = 8; at < 0x64; at += 4) PlantU32(scratch + at, 0xFFFFFFFF);
+  bh::kInitFocusQuad(scratch, 0, 0, kMaterial, 1.0f);
+  EXPECT_EQ(ReadVector(scratch + 8), (V{0, 0, 0}));
+  EXPECT_EQ(ReadVector(scratch + 32), (V{0, 0, 0}));
+  EXPECT_EQ(ReadU32(scratch + 24), kMaterial);
+  bh::kDrawFocusQuad(scratch, 0);
+  EXPECT_TRUE(log_.empty());
 }
 
 }  // namespace

@@ -321,6 +321,65 @@ TEST_F(EffectsBehavioursSegmentChainTest, HostileDistancesAreBounded) {
   effects::behaviours::kDestroyAllEffectBehaviours();
 }
 
+// With the heap full (the table still has room) every creation is refused: the start stops asking
+// after the first refusal instead of walking a count of 2^32 - 1, and still records the path the
+// object holds.
+TEST_F(EffectsBehavioursSegmentChainTest, HugeCountOnAFullHeapEndsAfterTheFirstRefusal) {
+  SpawnChain(kE, {0.0f, 0.0f, 0.0f});  // the chain exists before the heap is filled
+  const uint32_t handle = ReadU32(kHandleWord);
+  ASSERT_NE(handle, 0u);
+  std::vector<uint32_t> blocks;
+  for (uint32_t size = 0xFFFF0; size >= 16; size /= 2) {
+    for (uint32_t block; (block = effects::classes::kAllocEffectObject(size)) != 0;) {
+      blocks.push_back(block);
+    }
+  }
+  ASSERT_EQ(effects::classes::kAllocEffectObject(16), 0u);
+  const float huge = 1e30f;
+  const bool with_extras[] = {false, true};
+  for (bool extras : with_extras) {
+    SCOPED_TRACE(extras);
+    segments_.clear();
+    const uint32_t count = ReadU32(kBehaviourCount);
+    if (extras) SetExtras(1.0f);
+    SpawnChain({huge, 0.0f, 0.0f}, kS);
+    PlantU8(kExtrasFlag, 0);
+    EXPECT_EQ(ReadU32(kHandleWord), handle);
+    EXPECT_TRUE(segments_.empty());
+    EXPECT_EQ(ReadU32(kBehaviourCount), count);
+    const uint32_t chain = Chain();
+    EXPECT_EQ(ReadU32(chain + kSegments), 0xFFFFFFFFu);
+    EXPECT_LE(ReadU32(chain + kPointCount), 49u);
+    if (extras) {
+      // t = 1 / (2^32) * k: the path points leave S by the bulge only.
+      EXPECT_EQ(ReadVector(chain + kPath), kS);
+      EXPECT_NE(ReadVector(chain + kPath + 12 * 99), (V{0, 0, 0}));
+    }
+  }
+  for (uint32_t block : blocks) effects::classes::kFreeEffectObject(block);
+  EXPECT_EQ(effects::classes::CheckEffectHeap(), "");
+}
+
+// A request without start point (address 0) only sets the side's end point; one without end point
+// lays the chain toward the origin. A draw without a view draws nothing.
+TEST_F(EffectsBehavioursSegmentChainTest, MissingPointsReadAsZeroAndNoViewDrawsNothing) {
+  PlantVector(kEnd, {7.0f, 8.0f, 9.0f});
+  Spawn(999, kEnd, 0, kMaterial, 1.0f);
+  const uint32_t chain = Chain();
+  ASSERT_NE(chain, 0u);
+  EXPECT_TRUE(segments_.empty());
+  EXPECT_EQ(ReadVector(chain + kSideEnd), (V{7.0f, 8.0f, 9.0f}));
+  PlantVector(kStart, {0.0f, 0.0f, 2.0f});  // L = 2: N = 4
+  Spawn(999, 0, kStart, kMaterial, 1.0f);
+  EXPECT_EQ(segments_.size(), 4u);
+  EXPECT_EQ(ReadU32(Chain() + kSegments), 4u);
+  ASSERT_FALSE(segments_.empty());
+  EXPECT_EQ(segments_.back().next, (V{0, 0, 0}));
+  PlantU32(Chain() + kPointCount, 2);
+  bh::kDrawSegmentChain(Chain(), 0);
+  EXPECT_TRUE(quads_.empty());
+}
+
 TEST_F(EffectsBehavioursSegmentChainTest, ChainIsFoundAgainAfterEveryCreationOnAMovingHeap) {
   effects::classes::ScopedEffectHeapMoving moving;
   SetExtras(2.0f);
@@ -366,6 +425,10 @@ TEST_F(EffectsBehavioursSegmentChainTest, UpdateClearsTheMarkAndRunsTheRepeatCou
   EXPECT_EQ(ReadU32(chain + kPrevMark), 1u);
   bh::kUpdateSegmentChain(chain);
   EXPECT_EQ(ReadFloat(chain + kCountdown), 0.5f);
+  // Reaching exactly 0 is not below 0: the countdown stays at 0.
+  PlantFloat(chain + kCountdown, 1.0f);
+  bh::kUpdateSegmentChain(chain);
+  EXPECT_EQ(ReadFloat(chain + kCountdown), 0.0f);
 }
 
 // A hand-made chain of points at the factory's object.

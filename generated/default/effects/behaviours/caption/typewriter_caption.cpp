@@ -131,6 +131,7 @@ VDK_GUEST_FUNCTION(kDrawTypewriterCaptionSlot, DrawTypewriterCaptionSlot);
 void DrawTypewriterCaption(uint32_t object, uint32_t target) {
   vdk::guest::Enter(kDrawTypewriterCaption);
   const Caption caption{object};
+  if (target == 0) return;  // no target to measure or draw on
   if (caption->show_time > caption->elapsed) return;
   const uint32_t label_text = frontend::ui::kGetLocalizedText(*kCaptionLabelTextId);
   if (label_text == 0) return;

@@ -29,6 +29,15 @@ struct Vec {
 };
 
 Vec Load(const Vector3& v) { return {v.x, v.y, v.z}; }
+// The vector a request names; no vector (address 0) reads as zero.
+Vector3 RequestVector(uint32_t address) {
+  if (address != 0) return vdk::guest::At<Vector3>(address);
+  Vector3 zero;
+  zero.x = 0.0f;
+  zero.y = 0.0f;
+  zero.z = 0.0f;
+  return zero;
+}
 void Store(Vector3& out, Vec v) {
   out.x = v.x;
   out.y = v.y;
@@ -45,9 +54,10 @@ struct DrawLocals {
   Vector3 third;   // t
 };
 
-// The camera's position: the translation of the inverse of its transform. False when the view
-// names no camera.
+// The camera's position: the translation of the inverse of its transform. False when there is no
+// view or it names no camera.
 bool CameraPosition(uint32_t view, DrawLocals& locals, Vec& out) {
+  if (view == 0) return false;
   const vdk::GuestPtr<vdk::be_ptr<render::core::Camera>> cell =
       vdk::GuestPtr<render::core::RenderView>{view}->camera_cell;
   if (cell.address() == 0) return false;
@@ -92,11 +102,11 @@ void InitFocusQuad(uint32_t object, uint32_t position, uint32_t second, uint32_t
   vdk::guest::Enter(kInitFocusQuad);
   const Quad quad{object};
   quad->base.finished = 0;
-  quad->base.position = vdk::guest::At<Vector3>(position);
+  quad->base.position = RequestVector(position);
   quad->base.scale = *image::kOne;
   quad->base.material = material;
   quad->base.start_time = *particles::kEffectTime;
-  quad->target = vdk::guest::At<Vector3>(second);
+  quad->target = RequestVector(second);
   quad->half_size = value;
   if (*particles::kSpawnOverrideFlag != 0) {
     quad->roll = *image::kAngleArgumentScale * particles::kSpawnOverrideParams->scalar;

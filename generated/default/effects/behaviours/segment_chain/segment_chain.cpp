@@ -37,6 +37,10 @@ struct Vec {
   float x, y, z;
 };
 Vec Load(const Vector3& v) { return {v.x, v.y, v.z}; }
+// The point a request names; no point (address 0) reads as zero.
+Vec RequestPoint(uint32_t address) {
+  return address == 0 ? Vec{0.0f, 0.0f, 0.0f} : Load(vdk::guest::At<Vector3>(address));
+}
 void Store(Vector3& out, Vec v) {
   out.x = v.x;
   out.y = v.y;
@@ -60,13 +64,16 @@ uint32_t FindAgain(uint32_t handle, uint32_t object) {
 }
 
 // Creates one segment quad from prev to next with the reuse mode off, so that a start run while
-// the factory re-starts an object creates new segments instead of re-starting that object.
-void CreateSegment(uint32_t prev, uint32_t next, uint32_t material, float joined) {
+// the factory re-starts an object creates new segments instead of re-starting that object. False
+// when no behaviour was added (the heap refused the block).
+bool CreateSegment(uint32_t prev, uint32_t next, uint32_t material, float joined) {
   const uint32_t reuse = *kEffectBehaviourReuseFlag;
+  const uint32_t live = *kEffectBehaviourCount;
   *kEffectBehaviourReuseFlag = 0;
   kCreateEffectBehaviour(kSegmentChainSegmentId, prev, next, material, 0, 0, 0, 0, joined,
                          *image::kZero);
   *kEffectBehaviourReuseFlag = reuse;
+  return *kEffectBehaviourCount != live;
 }
 
 // The random branch points around the recorded path P[0..n] (n >= 1).
@@ -173,8 +180,8 @@ void InitSegmentChain(uint32_t object, uint32_t end_point, uint32_t start_point,
   vdk::guest::Enter(kInitSegmentChain);
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  const Vec e = Load(vdk::guest::At<Vector3>(end_point));
-  const Vec s = Load(vdk::guest::At<Vector3>(start_point));
+  const Vec e = RequestPoint(end_point);
+  const Vec s = RequestPoint(start_point);
   Chain chain{object};
   chain->start_mark = 1;
   if (*particles::kSpawnOverrideFlag == 0) {
@@ -217,6 +224,7 @@ void InitSegmentChain(uint32_t object, uint32_t end_point, uint32_t start_point,
   vdk::guest::StackLocal<Vector3[2]> ends;  // prev, next
   Store((*ends)[0], s);
   float cnt = one;
+  bool creating = true;
   for (uint64_t k = 1; k <= n; ++k) {
     const float t = inv * cnt;
     const float u = cnt - h;
@@ -226,11 +234,12 @@ void InitSegmentChain(uint32_t object, uint32_t end_point, uint32_t start_point,
                    F(F(MultiplyAddSingle(e.y, t, F(rest * s.y))) + F(bulge * a.y)),
                    F(F(MultiplyAddSingle(e.z, t, F(rest * s.z))) + F(bulge * a.z))};
     Store((*ends)[1], next);
-    // With the behaviour table full a creation does nothing and nothing frees a slot meanwhile:
-    // the rest of the walk only records path points, and ends when none is left to record.
-    if (kFindFreeEffectBehaviourSlot() >= 0) {
-      CreateSegment(ends.address(), ends.address() + sizeof(Vector3), material,
-                    k == 1 ? 0.0f : 1.0f);
+    // With the behaviour table full, or once the heap refused a segment, a creation does nothing
+    // and nothing frees a slot or a block meanwhile: the rest of the walk only records path
+    // points, and ends when none is left to record.
+    if (creating && kFindFreeEffectBehaviourSlot() >= 0) {
+      creating = CreateSegment(ends.address(), ends.address() + sizeof(Vector3), material,
+                               k == 1 ? 0.0f : 1.0f);
       object = FindAgain(handle, object);
       if (object == 0) return;
       chain = Chain{object};
@@ -276,7 +285,7 @@ void DrawSegmentChain(uint32_t object, uint32_t view) {
   vdk::guest::Enter(kDrawSegmentChain);
   const Chain chain{object};
   if (chain->previous_start_mark == 0 && chain->start_mark == 0) return;
-  if (chain->point_count == 0 || chain->segment_count == 0) return;
+  if (chain->point_count == 0 || chain->segment_count == 0 || view == 0) return;
   const vdk::GuestPtr<vdk::be_ptr<render::core::Camera>> cell =
       vdk::GuestPtr<render::core::RenderView>{view}->camera_cell;
   if (cell.address() == 0) return;
