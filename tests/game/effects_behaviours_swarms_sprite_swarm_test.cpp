@@ -386,5 +386,110 @@ TEST_F(EffectsBehavioursSwarmsSwarmTest, UnreadablePositionKeepsTheLastOne) {
   EXPECT_FLOAT_EQ(F(h, 48), 0.6f);
 }
 
+// The seed offsets, the jitters and the fill's box are each one fused multiply-add: with a random
+// scale that is no power of two the single rounding shows.
+TEST_F(EffectsBehavioursSwarmsSwarmTest, SeedOffsetsAndJittersRoundOnce) {
+  PlantFloat(0x82009F18, 0.1f);
+  PlantVector(kPosition, -1.0f, -1.0f, -1.0f);
+  const uint32_t h = SpawnSwarm(0.5f);
+  SetUpAgain(h, 0.0f, 0.0f, 0.0f, 0.5f);  // spread (1, 1, 1) around the origin
+  RunFrame();
+  ASSERT_EQ(U(h, 2388), 32u);
+  Lcg rand;
+  int rounded_apart = 0;
+  auto fused = [&](float scale, float centre) {
+    const float r = rand.Next();
+    const float once = std::fmaf(r * scale, 0.1f, -centre);
+    rounded_apart += once != (r * scale * 0.1f - centre) ? 1 : 0;
+    return once;
+  };
+  float seeds[32][3];
+  for (auto& sprite : seeds) {
+    for (float& v : sprite) v = fused(2.0f, 1.0f);
+    rand.Next();
+    rand.Next();
+  }
+  for (uint32_t i = 0; i < 32; ++i) {
+    const float jx = fused(2.0f, 3.0f);
+    const float jy = fused(2.0f, 3.0f);
+    EXPECT_EQ(ReadFloat(Sprite(h, i)), seeds[i][0] + (jx + 0.5f)) << i;
+    EXPECT_EQ(ReadFloat(Sprite(h, i) + 4), (jy + seeds[i][1]) + 0.5f) << i;
+    EXPECT_EQ(ReadFloat(Sprite(h, i) + 8), seeds[i][2] + 0.5f) << i;
+  }
+  ASSERT_GT(rounded_apart, 0);
+}
+
+TEST_F(EffectsBehavioursSwarmsSwarmTest, FillBoxRoundsOnce) {
+  PlantFloat(0x82009F18, 0.1f);
+  PlantFloat(0x82009D60, 0.7f);
+  PlantFloat(0x820093C4, 0.3f);
+  PlantVector(kPosition, 0.0f, 0.0f, 0.0f);
+  const uint32_t h = SpawnSwarm(3.0f);
+  RunFrame();
+  Lcg rand;
+  int rounded_apart = 0;
+  for (uint32_t k = 0; k < 64; ++k) {
+    const float r1 = rand.Next(), r2 = rand.Next(), r3 = rand.Next(), r4 = rand.Next();
+    rand.Next();
+    const float x = std::fmaf(r1 * 7.0f, 0.1f, -2.0f);
+    const float y = std::fmaf(r2 * 7.0f, 0.1f, -2.0f);
+    const float z = std::fmaf(r3 * 2.0f, 0.1f, 0.0f);
+    const float size = std::fmaf(r4 * 0.7f, 0.1f, 0.3f) * 4.0f;
+    rounded_apart += size != (r4 * 0.7f * 0.1f + 0.3f) * 4.0f ? 1 : 0;
+    const uint32_t p = Sprite(h, k);
+    EXPECT_EQ(ReadFloat(p), x + 0.0f) << k;
+    EXPECT_EQ(ReadFloat(p + 4), y + 0.0f) << k;
+    EXPECT_EQ(ReadFloat(p + 8), z) << k;
+    EXPECT_EQ(ReadFloat(p + 24), size) << k;
+  }
+  ASSERT_GT(rounded_apart, 0);
+}
+
+// Hostile set-up values, moves and directions: every frame keeps the walks inside the ring.
+struct HostileSwarmCase {
+  float value;
+  float x, y, z;        // the second set-up's position (the spread is the move)
+  bool zero_direction;
+};
+
+class EffectsBehavioursSwarmsHostileTest : public EffectsBehavioursSwarmsSwarmTest,
+                                           public ::testing::WithParamInterface<HostileSwarmCase> {
+};
+
+TEST_P(EffectsBehavioursSwarmsHostileTest, FramesStayInTheRing) {
+  const HostileSwarmCase c = GetParam();
+  if (c.zero_direction) PlantVector(kDirection, 0.0f, 0.0f, 0.0f);
+  const uint32_t h = SpawnSwarm(c.value);
+  ASSERT_NE(h, 0u);
+  SetUpAgain(h, c.x, c.y, c.z, c.value);
+  for (int frame = 0; frame < 5; ++frame) {
+    calls_.clear();
+    RunFrame();
+    if (AddressOf(h) == 0) break;  // a finish mode
+    EXPECT_LE(U(h, 2388), 64u) << frame;
+    EXPECT_LT(U(h, 2392), 64u) << frame;
+    const auto draws = CallsOf(kBillboard);
+    EXPECT_LE(draws.size(), 64u) << frame;
+    for (const Call& call : draws) {
+      EXPECT_GE(call.R(3), Sprite(h, 0));
+      EXPECT_LE(call.R(3), Sprite(h, 63));
+    }
+  }
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+INSTANTIATE_TEST_SUITE_P(
+    EffectsBehavioursSwarmsHostile, EffectsBehavioursSwarmsHostileTest,
+    ::testing::Values(HostileSwarmCase{0x1p27f, 1.0f, 2.0f, 3.0f, false},
+                      HostileSwarmCase{kInf, 1.0f, 2.0f, 3.0f, false},
+                      HostileSwarmCase{-kInf, kInf, -kInf, kNan, false},  // low word 0: stream
+                      HostileSwarmCase{kNan, kNan, kNan, kNan, true},
+                      HostileSwarmCase{1e30f, 1e30f, -1e30f, kInf, false},
+                      HostileSwarmCase{2.0f, kInf, kNan, 1e30f, false},   // spray
+                      HostileSwarmCase{0.5f, kNan, kInf, -kInf, true},     // stream
+                      HostileSwarmCase{3.0f, 1e30f, 1e30f, 1e30f, false},  // fill
+                      HostileSwarmCase{-0x1p27f, 0.0f, 0.0f, 0.0f, false},
+                      HostileSwarmCase{5.0f, kNan, 0.0f, 0.0f, true}));
+
 }  // namespace
 }  // namespace tavo::test
