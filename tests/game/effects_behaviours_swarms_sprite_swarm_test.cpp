@@ -390,6 +390,8 @@ TEST_F(EffectsBehavioursSwarmsSwarmTest, UnreadablePositionKeepsTheLastOne) {
 // scale that is no power of two the single rounding shows.
 TEST_F(EffectsBehavioursSwarmsSwarmTest, SeedOffsetsAndJittersRoundOnce) {
   PlantFloat(0x82009F18, 0.1f);
+  PlantFloat(0x8200F4F8, 0.3f);  // centres with bits below the products' last place
+  PlantFloat(0x82005D9C, 0.7f);
   PlantVector(kPosition, -1.0f, -1.0f, -1.0f);
   const uint32_t h = SpawnSwarm(0.5f);
   SetUpAgain(h, 0.0f, 0.0f, 0.0f, 0.5f);  // spread (1, 1, 1) around the origin
@@ -397,24 +399,32 @@ TEST_F(EffectsBehavioursSwarmsSwarmTest, SeedOffsetsAndJittersRoundOnce) {
   ASSERT_EQ(U(h, 2388), 32u);
   Lcg rand;
   int rounded_apart = 0;
-  auto fused = [&](float scale, float centre) {
-    const float r = rand.Next();
-    const float once = std::fmaf(r * scale, 0.1f, -centre);
-    rounded_apart += once != (r * scale * 0.1f - centre) ? 1 : 0;
-    return once;
+  // The single rounding and, beside it, the two roundings a plain product and sum would give.
+  struct Pair {
+    float once, twice;
   };
-  float seeds[32][3];
+  auto draw = [&](float scale, float centre) {
+    const float r = rand.Next();
+    return Pair{std::fmaf(r * scale, 0.1f, -centre), r * scale * 0.1f - centre};
+  };
+  Pair seeds[32][3];
   for (auto& sprite : seeds) {
-    for (float& v : sprite) v = fused(2.0f, 1.0f);
+    for (Pair& v : sprite) v = draw(2.0f, 0.3f);
     rand.Next();
     rand.Next();
   }
   for (uint32_t i = 0; i < 32; ++i) {
-    const float jx = fused(2.0f, 3.0f);
-    const float jy = fused(2.0f, 3.0f);
-    EXPECT_EQ(ReadFloat(Sprite(h, i)), seeds[i][0] + (jx + 0.5f)) << i;
-    EXPECT_EQ(ReadFloat(Sprite(h, i) + 4), (jy + seeds[i][1]) + 0.5f) << i;
-    EXPECT_EQ(ReadFloat(Sprite(h, i) + 8), seeds[i][2] + 0.5f) << i;
+    const Pair jx = draw(2.0f, 0.7f);
+    const Pair jy = draw(2.0f, 0.7f);
+    const float x = seeds[i][0].once + (jx.once + 0.5f);
+    const float y = (jy.once + seeds[i][1].once) + 0.5f;
+    const float z = seeds[i][2].once + 0.5f;
+    rounded_apart += (x != seeds[i][0].twice + (jx.twice + 0.5f)) +
+                     (y != (jy.twice + seeds[i][1].twice) + 0.5f) +
+                     (z != seeds[i][2].twice + 0.5f);
+    EXPECT_EQ(ReadFloat(Sprite(h, i)), x) << i;
+    EXPECT_EQ(ReadFloat(Sprite(h, i) + 4), y) << i;
+    EXPECT_EQ(ReadFloat(Sprite(h, i) + 8), z) << i;
   }
   ASSERT_GT(rounded_apart, 0);
 }
