@@ -300,6 +300,19 @@ TEST_F(EffectsBehavioursSwarmsStreamTest, ReleasedByTheRegistryAtFinish) {
   EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
 }
 
+// The fade's reciprocal is kept when the fade distance is not zero; a zero fade leaves the word.
+TEST_F(EffectsBehavioursSwarmsStreamTest, FadeReciprocalOnlyForANonZeroFade) {
+  const std::pair<float, float> cases[] = {{0.5f, 2.0f}, {4.0f, 0.25f}, {0.0f, 1.0f}};
+  for (const auto& [fade, reciprocal] : cases) {
+    ArmParameters({1.0f, 2.0f, 0.0f, 0.0f, fade, 2.5f, 0.0f, 0.0f});
+    const uint32_t h = SpawnStream(1.0f);
+    PlantU8(kOverrideFlag, 0);
+    EXPECT_EQ(F(h, 1916), fade);
+    EXPECT_EQ(F(h, 1920), reciprocal) << fade;
+    EXPECT_EQ(F(h, 1912), 5.0f - fade);
+  }
+}
+
 // A record's centre is position + direction x distance with one rounding per component.
 TEST_F(EffectsBehavioursSwarmsStreamTest, CentresRoundOnce) {
   PlantVector(kPosition, 0.1f, -3.3f, 30.0f);

@@ -332,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MotionCase{0, 0, 3, 1.0f, 3, 1.0f, 0.34375f},      // A exactly 1 stays
                       MotionCase{0, 0, 8, -4.0f, 8, 0.625f, -0.84375f},  // B -1.84375 folds
                       MotionCase{0, 0, 32, 1.0f, 32, 0.625f, 0.15625f},  // A 4.625, B 2.15625
-                      MotionCase{0, 0, 0, 0.5f, 0, 0.625f, 0.15625f}));
+                      MotionCase{0, 0, 0, 0.5f, 0, 0.625f, 0.15625f},
+                      MotionCase{0, 0, 18.5f, -1.0f, 18.5f, 0.9375f, -1.0f}));  // B exactly -1 stays
 
 TEST_F(EffectsBehavioursSwarmsSwarmTest, FinishModeEndsAndReleaseClearsTheWord) {
   const uint32_t h = SpawnSwarm(5.0f);
