@@ -313,6 +313,17 @@ TEST_F(EffectsBehavioursSwarmsStreamTest, FadeReciprocalOnlyForANonZeroFade) {
   }
 }
 
+// Position and line pointers naming no guest memory: the line reads as zero and the stream ends.
+TEST_F(EffectsBehavioursSwarmsStreamTest, UnreadablePointersEndTheStream) {
+  const uint32_t h = Spawn(32, 0, 0, 0, 1.0f);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(ReadU8(Field(h, 28)), 1);
+  EXPECT_EQ(U(h, 1884), 0u);
+  RunFrame();
+  EXPECT_EQ(AddressOf(h), 0u);
+  EXPECT_TRUE(CallsOf(kAxisQuad).empty());
+}
+
 // A record's centre is position + direction x distance with one rounding per component.
 TEST_F(EffectsBehavioursSwarmsStreamTest, CentresRoundOnce) {
   PlantVector(kPosition, 0.1f, -3.3f, 30.0f);
