@@ -2,6 +2,7 @@
 // frame, drawn as axis quads in ring order, finished by its one-shot travel or its lifetime.
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,104 @@ TEST_F(EffectsBehavioursSwarmsStreamTest, ReleasedByTheRegistryAtFinish) {
   EXPECT_EQ(AddressOf(h), 0u);
   EXPECT_EQ(ReadU32(kBehaviourCount), 0u);
 }
+
+// The fade's reciprocal is kept when the fade distance is not zero; a zero fade leaves the word.
+TEST_F(EffectsBehavioursSwarmsStreamTest, FadeReciprocalOnlyForANonZeroFade) {
+  const std::pair<float, float> cases[] = {{0.5f, 2.0f}, {4.0f, 0.25f}, {0.0f, 1.0f}};
+  for (const auto& [fade, reciprocal] : cases) {
+    ArmParameters({1.0f, 2.0f, 0.0f, 0.0f, fade, 2.5f, 0.0f, 0.0f});
+    const uint32_t h = SpawnStream(1.0f);
+    PlantU8(kOverrideFlag, 0);
+    EXPECT_EQ(F(h, 1916), fade);
+    EXPECT_EQ(F(h, 1920), reciprocal) << fade;
+    EXPECT_EQ(F(h, 1912), 5.0f - fade);
+  }
+}
+
+// Position and line pointers naming no guest memory: the line reads as zero and the stream ends.
+TEST_F(EffectsBehavioursSwarmsStreamTest, UnreadablePointersEndTheStream) {
+  const uint32_t h = Spawn(32, 0, 0, 0, 1.0f);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(ReadU8(Field(h, 28)), 1);
+  EXPECT_EQ(U(h, 1884), 0u);
+  RunFrame();
+  EXPECT_EQ(AddressOf(h), 0u);
+  EXPECT_TRUE(CallsOf(kAxisQuad).empty());
+}
+
+// A record's centre is position + direction x distance with one rounding per component.
+TEST_F(EffectsBehavioursSwarmsStreamTest, CentresRoundOnce) {
+  PlantVector(kPosition, 0.1f, -3.3f, 30.0f);
+  const uint32_t h = SpawnStream(1.0f);
+  RunFrame();
+  int rounded_apart = 0;
+  for (uint32_t i = 0; i < 5; ++i) {
+    const float d = 0.625f + 1.25f * static_cast<float>(i);
+    const float dx = F(h, 1844), dy = F(h, 1848);
+    const float x = std::fmaf(dx, d, 0.1f), y = std::fmaf(dy, d, -3.3f);
+    rounded_apart += (x != dx * d + 0.1f) + (y != dy * d + -3.3f);
+    EXPECT_EQ(ReadFloat(Record(h, i) + 12), x) << i;
+    EXPECT_EQ(ReadFloat(Record(h, i) + 16), y) << i;
+  }
+  ASSERT_GT(rounded_apart, 0);
+}
+
+// Hostile pending parameters and lines: no walk leaves the ring, whatever the floats.
+struct HostileStreamCase {
+  bool armed;
+  std::array<float, 8> params;  // spacing, size, growth, -, fade, speed, lifetime, flags
+  float x, y, z;
+  float value;
+};
+
+class EffectsBehavioursSwarmsHostileStreamTest
+    : public EffectsBehavioursSwarmsStreamTest,
+      public ::testing::WithParamInterface<HostileStreamCase> {};
+
+TEST_P(EffectsBehavioursSwarmsHostileStreamTest, FramesStayInTheRing) {
+  const HostileStreamCase c = GetParam();
+  if (c.armed) ArmParameters(c.params);
+  PlantVector(kSecond, c.x, c.y, c.z);
+  const uint32_t h = SpawnStream(c.value);
+  PlantU8(kOverrideFlag, 0);
+  ASSERT_NE(h, 0u);
+  EXPECT_LE(U(h, 1884), 64u);
+  SetUpAgain(h, c.value);
+  for (int frame = 0; frame < 6; ++frame) {
+    calls_.clear();
+    RunFrame();
+    if (AddressOf(h) == 0) break;
+    EXPECT_LE(U(h, 1884), 64u) << frame;
+    EXPECT_LT(U(h, 1840), 64u) << frame;
+    const auto quads = CallsOf(kAxisQuad);
+    EXPECT_LE(quads.size(), 64u) << frame;
+    for (const Call& call : quads) {
+      EXPECT_GE(call.R(3), Record(h, 0) + 12);
+      EXPECT_LE(call.R(3), Record(h, 63) + 12);
+    }
+  }
+}
+
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+using P = std::array<float, 8>;
+INSTANTIATE_TEST_SUITE_P(
+    EffectsBehavioursSwarmsHostileStreams, EffectsBehavioursSwarmsHostileStreamTest,
+    ::testing::Values(
+        HostileStreamCase{true, P{0, 1, 1, 0, 1, 1, 0, 0}, 3, 4, 0, 1.0f},      // spacing 0
+        HostileStreamCase{true, P{-1, 1, 1, 0, 1, 1, 0, 0}, 3, 4, 0, 0.0f},     // negative
+        HostileStreamCase{true, P{kNan, 1, 1, 0, 1, 1, 0, 0}, 3, 4, 0, 2.0f},   // NaN
+        HostileStreamCase{true, P{1e-30f, 1, 1, 0, 1, 1, 0, 0}, 1e30f, 0, 0, 1.0f},
+        HostileStreamCase{true, P{1, 1, 1, 0, 1, 0, 0, 0}, 3, 4, 0, 1.0f},      // speed 0
+        HostileStreamCase{true, P{1, 1, 1, 0, 1, kNan, 0, 0}, 3, 4, 0, 0.0f},   // speed NaN
+        HostileStreamCase{true, P{1, 0, kInf, 0, 0, 1, 0, 0}, 3, 4, 0, 1.0f},   // fade 0
+        HostileStreamCase{true, P{1, kNan, 1, 0, kNan, 1, kNan, kNan}, 3, 4, 0, 1.0f},
+        HostileStreamCase{true, P{1, 1, 1, 0, 1, 1, -1, 1e30f}, 3, 4, 0, 1.0f},  // lifetime < 0
+        HostileStreamCase{true, P{1, 1, 1, 0, 1, 1, 0x1p27f, -1}, 3, 4, 0, 2.0f},
+        HostileStreamCase{false, P{}, kNan, kNan, kNan, 1.0f},
+        HostileStreamCase{false, P{}, kInf, 0, 0, 0.0f},
+        HostileStreamCase{false, P{}, 1e30f, 1e30f, 1e30f, 2.0f},
+        HostileStreamCase{false, P{}, 0x1p27f, -0x1p27f, 0, 1.0f}));
 
 }  // namespace
 }  // namespace tavo::test

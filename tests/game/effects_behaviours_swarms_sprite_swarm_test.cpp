@@ -332,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MotionCase{0, 0, 3, 1.0f, 3, 1.0f, 0.34375f},      // A exactly 1 stays
                       MotionCase{0, 0, 8, -4.0f, 8, 0.625f, -0.84375f},  // B -1.84375 folds
                       MotionCase{0, 0, 32, 1.0f, 32, 0.625f, 0.15625f},  // A 4.625, B 2.15625
-                      MotionCase{0, 0, 0, 0.5f, 0, 0.625f, 0.15625f}));
+                      MotionCase{0, 0, 0, 0.5f, 0, 0.625f, 0.15625f},
+                      MotionCase{0, 0, 18.5f, -1.0f, 18.5f, 0.9375f, -1.0f}));  // B exactly -1 stays
 
 TEST_F(EffectsBehavioursSwarmsSwarmTest, FinishModeEndsAndReleaseClearsTheWord) {
   const uint32_t h = SpawnSwarm(5.0f);
@@ -385,6 +386,121 @@ TEST_F(EffectsBehavioursSwarmsSwarmTest, UnreadablePositionKeepsTheLastOne) {
   EXPECT_EQ(F(h, 60), 0.0f);  // no motion
   EXPECT_FLOAT_EQ(F(h, 48), 0.6f);
 }
+
+// The seed offsets, the jitters and the fill's box are each one fused multiply-add: with a random
+// scale that is no power of two the single rounding shows.
+TEST_F(EffectsBehavioursSwarmsSwarmTest, SeedOffsetsAndJittersRoundOnce) {
+  PlantFloat(0x82009F18, 0.1f);
+  PlantFloat(0x8200F4F8, 0.3f);  // centres with bits below the products' last place
+  PlantFloat(0x82005D9C, 0.7f);
+  PlantVector(kPosition, -1.0f, -1.0f, -1.0f);
+  const uint32_t h = SpawnSwarm(0.5f);
+  SetUpAgain(h, 0.0f, 0.0f, 0.0f, 0.5f);  // spread (1, 1, 1) around the origin
+  RunFrame();
+  ASSERT_EQ(U(h, 2388), 32u);
+  Lcg rand;
+  int rounded_apart = 0;
+  // The single rounding and, beside it, the two roundings a plain product and sum would give.
+  struct Pair {
+    float once, twice;
+  };
+  auto draw = [&](float scale, float centre) {
+    const float r = rand.Next();
+    return Pair{std::fmaf(r * scale, 0.1f, -centre), r * scale * 0.1f - centre};
+  };
+  Pair seeds[32][3];
+  for (auto& sprite : seeds) {
+    for (Pair& v : sprite) v = draw(2.0f, 0.3f);
+    rand.Next();
+    rand.Next();
+  }
+  for (uint32_t i = 0; i < 32; ++i) {
+    const Pair jx = draw(2.0f, 0.7f);
+    const Pair jy = draw(2.0f, 0.7f);
+    const float x = seeds[i][0].once + (jx.once + 0.5f);
+    const float y = (jy.once + seeds[i][1].once) + 0.5f;
+    const float z = seeds[i][2].once + 0.5f;
+    rounded_apart += (x != seeds[i][0].twice + (jx.twice + 0.5f)) +
+                     (y != (jy.twice + seeds[i][1].twice) + 0.5f) +
+                     (z != seeds[i][2].twice + 0.5f);
+    EXPECT_EQ(ReadFloat(Sprite(h, i)), x) << i;
+    EXPECT_EQ(ReadFloat(Sprite(h, i) + 4), y) << i;
+    EXPECT_EQ(ReadFloat(Sprite(h, i) + 8), z) << i;
+  }
+  ASSERT_GT(rounded_apart, 0);
+}
+
+TEST_F(EffectsBehavioursSwarmsSwarmTest, FillBoxRoundsOnce) {
+  PlantFloat(0x82009F18, 0.1f);
+  PlantFloat(0x82009D60, 0.7f);
+  PlantFloat(0x820093C4, 0.3f);
+  PlantVector(kPosition, 0.0f, 0.0f, 0.0f);
+  const uint32_t h = SpawnSwarm(3.0f);
+  RunFrame();
+  Lcg rand;
+  int rounded_apart = 0;
+  for (uint32_t k = 0; k < 64; ++k) {
+    const float r1 = rand.Next(), r2 = rand.Next(), r3 = rand.Next(), r4 = rand.Next();
+    rand.Next();
+    const float x = std::fmaf(r1 * 7.0f, 0.1f, -2.0f);
+    const float y = std::fmaf(r2 * 7.0f, 0.1f, -2.0f);
+    const float z = std::fmaf(r3 * 2.0f, 0.1f, 0.0f);
+    const float size = std::fmaf(r4 * 0.7f, 0.1f, 0.3f) * 4.0f;
+    rounded_apart += size != (r4 * 0.7f * 0.1f + 0.3f) * 4.0f ? 1 : 0;
+    const uint32_t p = Sprite(h, k);
+    EXPECT_EQ(ReadFloat(p), x + 0.0f) << k;
+    EXPECT_EQ(ReadFloat(p + 4), y + 0.0f) << k;
+    EXPECT_EQ(ReadFloat(p + 8), z) << k;
+    EXPECT_EQ(ReadFloat(p + 24), size) << k;
+  }
+  ASSERT_GT(rounded_apart, 0);
+}
+
+// Hostile set-up values, moves and directions: every frame keeps the walks inside the ring.
+struct HostileSwarmCase {
+  float value;
+  float x, y, z;        // the second set-up's position (the spread is the move)
+  bool zero_direction;
+};
+
+class EffectsBehavioursSwarmsHostileTest : public EffectsBehavioursSwarmsSwarmTest,
+                                           public ::testing::WithParamInterface<HostileSwarmCase> {
+};
+
+TEST_P(EffectsBehavioursSwarmsHostileTest, FramesStayInTheRing) {
+  const HostileSwarmCase c = GetParam();
+  if (c.zero_direction) PlantVector(kDirection, 0.0f, 0.0f, 0.0f);
+  const uint32_t h = SpawnSwarm(c.value);
+  ASSERT_NE(h, 0u);
+  SetUpAgain(h, c.x, c.y, c.z, c.value);
+  for (int frame = 0; frame < 5; ++frame) {
+    calls_.clear();
+    RunFrame();
+    if (AddressOf(h) == 0) break;  // a finish mode
+    EXPECT_LE(U(h, 2388), 64u) << frame;
+    EXPECT_LT(U(h, 2392), 64u) << frame;
+    const auto draws = CallsOf(kBillboard);
+    EXPECT_LE(draws.size(), 64u) << frame;
+    for (const Call& call : draws) {
+      EXPECT_GE(call.R(3), Sprite(h, 0));
+      EXPECT_LE(call.R(3), Sprite(h, 63));
+    }
+  }
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+INSTANTIATE_TEST_SUITE_P(
+    EffectsBehavioursSwarmsHostile, EffectsBehavioursSwarmsHostileTest,
+    ::testing::Values(HostileSwarmCase{0x1p27f, 1.0f, 2.0f, 3.0f, false},
+                      HostileSwarmCase{kInf, 1.0f, 2.0f, 3.0f, false},
+                      HostileSwarmCase{-kInf, kInf, -kInf, kNan, false},  // low word 0: stream
+                      HostileSwarmCase{kNan, kNan, kNan, kNan, true},
+                      HostileSwarmCase{1e30f, 1e30f, -1e30f, kInf, false},
+                      HostileSwarmCase{2.0f, kInf, kNan, 1e30f, false},   // spray
+                      HostileSwarmCase{0.5f, kNan, kInf, -kInf, true},     // stream
+                      HostileSwarmCase{3.0f, 1e30f, 1e30f, 1e30f, false},  // fill
+                      HostileSwarmCase{-0x1p27f, 0.0f, 0.0f, 0.0f, false},
+                      HostileSwarmCase{5.0f, kNan, 0.0f, 0.0f, true}));
 
 }  // namespace
 }  // namespace tavo::test
