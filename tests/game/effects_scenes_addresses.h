@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/behaviours_api.h"
 
 namespace effects_scenes_test {
 

@@ -18,7 +18,6 @@
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/behaviours_records.h"
-#include "effects/behaviours/kinds/kind_entries.h"
 #include "effects/classes/classes_api.h"
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"

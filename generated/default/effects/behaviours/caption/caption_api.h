@@ -2,7 +2,7 @@
 // label and the caption text, revealed one character at a time and started again. A singleton
 // (kTypewriterCaptionHandle); drawn by the render passes through kDrawActiveCaptionText, not by
 // the behaviour pass. The constructor kConstructTypewriterCaption and the start function
-// kInitTypewriterCaption (form E) are in kinds/kind_entries.h; the destructor body kEndCaptionText
+// kInitTypewriterCaption (form E) are declared here; the destructor body kEndCaptionText
 // (also DestroyTypewriterCaption) in teardown/teardown_api.h.
 #pragma once
 
@@ -11,9 +11,22 @@
 #include <vdk/guest/entry.h>
 
 #include "effects/behaviours/caption/caption_records.h"
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/base/start_forms.h"
 
 namespace tavo::effects::behaviours {
+
+// ---- What the factory calls by address: start functions (register forms in
+// base/start_forms.h), constructors and element routines
+
+// TypewriterCaptionBehaviour (id 34; the caption text, also SetUpCaptionText): form E.
+inline constexpr vdk::guest::Entry<0x821A1E68, StartFormE> kInitTypewriterCaption;
+// TypewriterCaptionBehaviour (id 34; also ConstructCaptionText).
+inline constexpr vdk::guest::Entry<0x821A1DD0, BehaviourConstructor> kConstructTypewriterCaption;
+
+// Draws the typewriter caption whose handle kTypewriterCaptionHandle holds on the target (none
+// while the word is 0 or the handle does not resolve), then flushes the immediate batch. Also
+// DrawActiveCaptionText and DrawTypewriterCaptionOverlay (below).
+inline constexpr vdk::guest::Entry<0x821A38C8, void(uint32_t metrics)> kDrawScreenTextEffect;
 
 // The handle word read and written.
 inline constexpr vdk::guest::Entry<0x821A1DB0, uint32_t()> kGetTypewriterCaption;
