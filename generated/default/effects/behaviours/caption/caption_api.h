@@ -23,10 +23,13 @@ inline constexpr vdk::guest::Entry<0x821A1E68, StartFormE> kInitTypewriterCaptio
 // TypewriterCaptionBehaviour (id 34; also ConstructCaptionText).
 inline constexpr vdk::guest::Entry<0x821A1DD0, BehaviourConstructor> kConstructTypewriterCaption;
 
-// Draws the typewriter caption whose handle kTypewriterCaptionHandle holds on the target (none
-// while the word is 0 or the handle does not resolve), then flushes the immediate batch. Also
-// DrawActiveCaptionText and DrawTypewriterCaptionOverlay (below).
-inline constexpr vdk::guest::Entry<0x821A38C8, void(uint32_t metrics)> kDrawScreenTextEffect;
+// The render passes' entry: draws the typewriter caption whose handle kTypewriterCaptionHandle
+// holds on the target (none while the word is 0 or the handle does not resolve), then flushes the
+// immediate batch. Also DrawScreenTextEffect (the render passes' name) and
+// DrawTypewriterCaptionOverlay.
+inline constexpr vdk::guest::Entry<0x821A38C8, void(uint32_t metrics)> kDrawActiveCaptionText;
+inline constexpr auto kDrawScreenTextEffect = kDrawActiveCaptionText;
+inline constexpr auto kDrawTypewriterCaptionOverlay = kDrawActiveCaptionText;
 
 // The handle word read and written.
 inline constexpr vdk::guest::Entry<0x821A1DB0, uint32_t()> kGetTypewriterCaption;
@@ -52,10 +55,5 @@ inline constexpr vdk::guest::Entry<0x821A1E50, void(uint32_t object, uint32_t vi
 inline constexpr vdk::guest::Entry<0x821A1FC8, void(uint32_t object, uint32_t target)>
     kDrawTypewriterCaption;
 inline constexpr auto kDrawCaptionText = kDrawTypewriterCaption;
-// The render passes' entry: draws the live caption on the target (nothing when the handle is 0 or
-// does not resolve), then flushes the immediate batch. Also DrawActiveCaptionText,
-// DrawTypewriterCaptionOverlay and DrawScreenTextEffect (kDrawScreenTextEffect).
-inline constexpr auto kDrawActiveCaptionText = kDrawScreenTextEffect;
-inline constexpr auto kDrawTypewriterCaptionOverlay = kDrawScreenTextEffect;
 
 }  // namespace tavo::effects::behaviours
