@@ -21,16 +21,19 @@
 #include "effects/behaviours/segment_chain/segment_chain_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/heap/heap_internal.h"
+#include "behaviour_class_fuzz_support.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 
 namespace {
 
+namespace support = tavo::fuzz::behaviour_classes;
+
 using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
 namespace heap = tavo::effects::classes;
 
-constexpr uint32_t kTable = 0x8288B4D8;
+constexpr uint32_t kTable = support::kBehaviourTable;
 constexpr uint32_t kFrameCounter = 0x82C06284;
 constexpr uint32_t kFrameDelta = 0x8288B414;
 constexpr uint32_t kTextBuffer = 0x82837ED0;
@@ -97,13 +100,7 @@ class BehaviourCaptionsChainsWorld : public tavo::fuzz::CheckedGuestWorld {
     vdk::runtime::WriteFunctionTable(base, 0x82133348, &ReturnLabel);
     vdk::runtime::WriteFunctionTable(base, 0x82226768, &MeasureStandIn);
     // The three classes' method tables as the image holds them.
-    const uint32_t tables[3][5] = {
-        {0x8200FC40, 0x821A19F8, 0x821A19E8, 0x821A1A90, 0x821A1AA0},
-        {0x8200FC60, 0x821A1E38, 0x82197188, 0x821A1EB8, 0x821A1E50},
-        {0x8200FC80, 0x821A21C8, 0x82197188, 0x821A2918, 0x821A2978}};
-    for (const auto& t : tables) {
-      for (uint32_t slot = 1; slot < 5; ++slot) Put32(t[0] + 4 * slot, t[slot]);
-    }
+    support::PlantClassMethodTables({0x8200FC40, 0x8200FC60, 0x8200FC80});
     PutFloat(0x82005388, 1.0f);
     PutFloat(0x82005390, 0.0f);
     PutFloat(0x8200538C, 2.0f);
@@ -240,7 +237,7 @@ class BehaviourCaptionsChainsWorld : public tavo::fuzz::CheckedGuestWorld {
     // Slots 64 on hold handles the heap does not know, so a long chain fills the table after a
     // few dozen segments (the heap's moving mode makes every creation move every block).
     for (uint32_t i = 0; i < 2048; ++i) Put32(kTable + 4 * i, i < 64 ? 0 : 0xFFFF0000u + i);
-    for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4) Put32(w, 0);
+    support::ClearSingletonWords();
     PutFloat(kFrameDelta, 0.5f);
     vdk::guest::At<vdk::be_u8>(kTextBuffer) = 0;
   }

@@ -18,11 +18,14 @@
 #include "effects/behaviours/shells/shells_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "engine/game/game_api.h"
+#include "behaviour_class_fuzz_support.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 #include "render/passes/passes_api.h"
 
 namespace {
+
+namespace support = tavo::fuzz::behaviour_classes;
 
 using tavo::fuzz::Bind;
 using tavo::fuzz::FuzzCheck;
@@ -36,7 +39,7 @@ constexpr uint32_t kVector = 0x82571010;
 constexpr uint32_t kMaterial = 0x82571020;
 constexpr uint32_t kView = 0x82571100;
 constexpr uint32_t kSineTable = 0x82572000;
-constexpr uint32_t kTable = 0x8288B4D8;
+constexpr uint32_t kTable = support::kBehaviourTable;
 constexpr uint32_t kFrameCounter = 0x82C06284;
 
 void Put32(uint32_t address, uint32_t value) {
@@ -105,9 +108,7 @@ class BehaviourRingsWorld : public tavo::fuzz::CheckedGuestWorld {
     vdk::runtime::WriteFunctionTable(base, passes::kDrawMaterialOrientedQuad.kAddress,
                                      &OrientedQuad);
     vdk::runtime::WriteFunctionTable(base, passes::kAddFadedMaterialStrip.kAddress, &FadedStrip);
-    Put32(0x82837E90, kSineTable);
-    for (uint32_t k = 0; k < 512; ++k)
-      PutFloat(kSineTable + 4 * k, (k % 64) / 64.0f);
+    support::PlantSineTable(kSineTable, [](uint32_t k) { return (k % 64) / 64.0f; });
   }
 
   void Run(const uint8_t* data, size_t size) {
@@ -199,15 +200,7 @@ class BehaviourRingsWorld : public tavo::fuzz::CheckedGuestWorld {
   // The four classes' method tables as the image holds them (the constants around them planted
   // first).
   static void PlantTables() {
-    const uint32_t tables[4][5] = {{0x821A2FA8, 0x82196EF0, 0x82197188, 0x821995B8, 0x821995E8},
-                                   {0x821A2FA8, 0x8219BA70, 0x8219BA68, 0x8219BC88, 0x8219BFB0},
-                                   {0x821A2FA8, 0x8219C0D8, 0x82197188, 0x8219C218, 0x8219C528},
-                                   {0x821A2FA8, 0x8219CE88, 0x82197188, 0x8219CF40, 0x8219D4D0}};
-    const uint32_t addresses[4] = {0x8200FA74, 0x8200FAFC, 0x8200FB38, 0x8200FB64};
-    for (int t = 0; t < 4; ++t) {
-      for (int s = 0; s < 5; ++s)
-        Put32(addresses[t] + 4 * s, tables[t][s]);
-    }
+    support::PlantClassMethodTables({0x8200FA74, 0x8200FAFC, 0x8200FB38, 0x8200FB64});
   }
   static uint32_t LiveObject(uint8_t b) {
     for (uint32_t n = 0; n < 2048; ++n) {
@@ -219,10 +212,8 @@ class BehaviourRingsWorld : public tavo::fuzz::CheckedGuestWorld {
   static void Reset(uint8_t mode) {
     heap::SetEffectHeapMovingMode((mode & 1) != 0);
     heap::kResetEffectHeap();
-    for (uint32_t i = 0; i < 2048; ++i)
-      Put32(kTable + 4 * i, 0);
-    for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4)
-      Put32(w, 0);
+    support::ClearBehaviourTable();
+    support::ClearSingletonWords();
   }
 };
 

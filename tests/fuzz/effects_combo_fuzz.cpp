@@ -16,6 +16,7 @@
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/combo/combo_api.h"
 #include "effects/classes/heap/heap_api.h"
+#include "behaviour_class_fuzz_support.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 #include "render/core/core_api.h"
@@ -23,11 +24,12 @@
 
 namespace {
 
+namespace support = tavo::fuzz::behaviour_classes;
+
 using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
 namespace heap = tavo::effects::classes;
 
-constexpr uint32_t kTable = 0x8288B4D8;
 constexpr uint32_t kHandles = 0x8288D654;
 // Arguments and the sine table outside the effect heap.
 constexpr uint32_t kPosition = 0x82420000;
@@ -95,9 +97,8 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
       PutFloat(c.address, c.value);
     vdk::guest::At<vdk::be_f64>(0x82009278) = 0.5;
     vdk::guest::At<vdk::be_f64>(0x8200FBE0) = 0.5;
-    Put32(0x82837E90, kSineTable);
-    for (uint32_t k = 0; k < 512; ++k)
-      PutFloat(kSineTable + 4 * k, static_cast<float>(k % 64) / 64.0f - 0.5f);
+    support::PlantSineTable(kSineTable,
+                            [](uint32_t k) { return static_cast<float>(k % 64) / 64.0f - 0.5f; });
   }
 
   void Run(const uint8_t* data, size_t size) {
@@ -222,10 +223,8 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
   static void Reset(uint8_t mode) {
     heap::SetEffectHeapMovingMode((mode & 1) != 0);
     heap::kResetEffectHeap();
-    for (uint32_t i = 0; i < 2048; ++i)
-      Put32(kTable + 4 * i, 0);
-    for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4)
-      Put32(w, 0);
+    support::ClearBehaviourTable();
+    support::ClearSingletonWords();
     // The window's globals cleared (their image-initialised words at test values).
     for (uint32_t w = 0x8288B488; w < 0x8288B4D8; w += 4)
       Put32(w, 0);

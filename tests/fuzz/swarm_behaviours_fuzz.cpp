@@ -18,16 +18,18 @@
 #include "effects/behaviours/swarms/swarms_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/heap/heap_internal.h"
+#include "behaviour_class_fuzz_support.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 
 namespace {
 
+namespace support = tavo::fuzz::behaviour_classes;
+
 using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
 namespace heap = tavo::effects::classes;
 
-constexpr uint32_t kTable = 0x8288B4D8;
 constexpr uint32_t kPosition = 0x82420000;
 constexpr uint32_t kSecond = 0x82420010;
 constexpr uint32_t kFrameCounter = 0x82C06284;
@@ -93,12 +95,7 @@ class SwarmBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
     for (const uint32_t a : {0x821EC988u, 0x821ECA50u, 0x82102528u, 0x820FFBE0u})
       vdk::runtime::WriteFunctionTable(base, a, &ZeroStandIn);
     // The two classes' method tables as the image holds them.
-    const uint32_t swarm[] = {0x821A2FA8, 0x821A0600, 0x82197188, 0x821A0FA0, 0x821A0FE0};
-    const uint32_t stream[] = {0x821A12D8, 0x821A12C8, 0x82197188, 0x821A1648, 0x821A1928};
-    for (uint32_t i = 0; i < 5; ++i) {
-      Put32(fx::kSpriteSwarmVtable + 4 * i, swarm[i]);
-      Put32(fx::kSpriteStreamVtable + 4 * i, stream[i]);
-    }
+    support::PlantClassMethodTables({fx::kSpriteSwarmVtable, fx::kSpriteStreamVtable});
     // The base class (id 1) as the object of another class that reuse mode may hand over.
     Put32(0x8200F9A4 + 4, 0x82196EF0);
     const std::pair<uint32_t, float> constants[] = {
@@ -189,8 +186,8 @@ class SwarmBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
   static void Reset(uint8_t mode) {
     heap::SetEffectHeapMovingMode((mode & 1) != 0);
     heap::ResetEffectHeap();
-    for (uint32_t i = 0; i < 2048; ++i) Put32(kTable + 4 * i, 0);
-    for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4) Put32(w, 0);
+    support::ClearBehaviourTable();
+    support::ClearSingletonWords();
     PutFloat(kFrameDelta, 1.0f / 30.0f);
     vdk::crt::Srand(mode);
   }
