@@ -28,6 +28,9 @@
 namespace {
 
 namespace support = tavo::fuzz::behaviour_classes;
+using support::U32;
+using support::Put32;
+using support::PutFloat;
 
 using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
@@ -51,9 +54,6 @@ constexpr uint32_t kCamera = 0x82420300;
 constexpr uint32_t kTarget = 0x82420400;
 constexpr uint32_t kLabel = 0x82420500;
 
-uint32_t U32(uint32_t address) { return vdk::guest::At<vdk::be_u32>(address); }
-void Put32(uint32_t address, uint32_t value) { vdk::guest::At<vdk::be_u32>(address) = value; }
-void PutFloat(uint32_t address, float value) { vdk::guest::At<vdk::be_f32>(address) = value; }
 
 bool IsLiveObject(uint32_t address) {
   const uint32_t count = std::min<uint32_t>(*heap::kEffectBlockCount, heap::kEffectBlockCapacity);

@@ -1,6 +1,7 @@
-// What the behaviour class fuzz targets share: the classes' method tables as the image holds them
-// (one copy with the class tests), the behaviour table and the per-kind singleton words cleared
-// between inputs, and the sine table the classes read through its pointer word.
+// What the behaviour class fuzz targets share: guest words by address, the classes' method tables
+// as the image holds them (one copy with the class tests), the behaviour table and the per-kind
+// singleton words cleared between inputs, and the sine table the classes read through its pointer
+// word.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,15 @@
 #include <vdk/guest/guest.h>
 
 #include "../game/effects_behaviours_method_tables.h"
+#include "effect_kind_fuzz_support.h"
 
 namespace tavo::fuzz::behaviour_classes {
+
+using effect_kinds::Put32;
+using effect_kinds::PutFloat;
+inline uint32_t U32(uint32_t address) {
+  return effect_kinds::Get32(address);
+}
 
 inline constexpr uint32_t kBehaviourTable = 0x8288B4D8;  // 2048 handle words
 inline constexpr uint32_t kBehaviourTableSize = 2048;

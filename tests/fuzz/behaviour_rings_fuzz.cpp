@@ -26,6 +26,9 @@
 namespace {
 
 namespace support = tavo::fuzz::behaviour_classes;
+using support::U32;
+using support::Put32;
+using support::PutFloat;
 
 using tavo::fuzz::Bind;
 using tavo::fuzz::FuzzCheck;
@@ -42,15 +45,6 @@ constexpr uint32_t kSineTable = 0x82572000;
 constexpr uint32_t kTable = support::kBehaviourTable;
 constexpr uint32_t kFrameCounter = 0x82C06284;
 
-void Put32(uint32_t address, uint32_t value) {
-  vdk::guest::At<vdk::be_u32>(address) = value;
-}
-uint32_t U32(uint32_t address) {
-  return vdk::guest::At<vdk::be_u32>(address);
-}
-void PutFloat(uint32_t address, float value) {
-  vdk::guest::At<vdk::be_f32>(address) = value;
-}
 
 uint8_t Paused() {
   return 0;

@@ -25,6 +25,9 @@
 namespace {
 
 namespace support = tavo::fuzz::behaviour_classes;
+using support::U32;
+using support::Put32;
+using support::PutFloat;
 
 using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
@@ -45,15 +48,6 @@ constexpr uint32_t kMostSprites = 1 + 2 * 10 + 1 + 1;
 
 uint32_t g_sprites = 0;
 
-uint32_t U32(uint32_t address) {
-  return vdk::guest::At<vdk::be_u32>(address);
-}
-void Put32(uint32_t address, uint32_t value) {
-  vdk::guest::At<vdk::be_u32>(address) = value;
-}
-void PutFloat(uint32_t address, float value) {
-  vdk::guest::At<vdk::be_f32>(address) = value;
-}
 float AsFloat(uint32_t bits) {
   float value;
   std::memcpy(&value, &bits, sizeof value);

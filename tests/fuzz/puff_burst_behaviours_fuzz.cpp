@@ -24,6 +24,9 @@
 namespace {
 
 namespace support = tavo::fuzz::behaviour_classes;
+using support::U32;
+using support::Put32;
+using support::PutFloat;
 
 using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
@@ -47,9 +50,6 @@ constexpr ClassTable kClasses[] = {
     {26, 0x8200FB8C, 0x510},
 };
 
-uint32_t U32(uint32_t address) { return vdk::guest::At<vdk::be_u32>(address); }
-void Put32(uint32_t address, uint32_t value) { vdk::guest::At<vdk::be_u32>(address) = value; }
-void PutFloat(uint32_t address, float value) { vdk::guest::At<vdk::be_f32>(address) = value; }
 
 void NoOp(vdk::PPCContext& ctx, uint8_t*) { ctx.r3.u64 = 0; }
 void RenderAlpha(vdk::PPCContext& ctx, uint8_t*) { ctx.f1.f64 = 1.0; }

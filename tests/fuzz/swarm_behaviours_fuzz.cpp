@@ -25,6 +25,9 @@
 namespace {
 
 namespace support = tavo::fuzz::behaviour_classes;
+using support::U32;
+using support::Put32;
+using support::PutFloat;
 
 using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
@@ -40,15 +43,6 @@ constexpr uint32_t kOverrideParams = 0x82C1D550;
 constexpr uint32_t kReuseFlag = 0x8288D5B8;
 constexpr uint32_t kReuseHandle = 0x8288D5BC;
 
-uint32_t U32(uint32_t address) {
-  return vdk::guest::At<vdk::be_u32>(address);
-}
-void Put32(uint32_t address, uint32_t value) {
-  vdk::guest::At<vdk::be_u32>(address) = value;
-}
-void PutFloat(uint32_t address, float value) {
-  vdk::guest::At<vdk::be_f32>(address) = value;
-}
 
 std::vector<uint32_t> LiveHandles() {
   std::vector<uint32_t> out;

@@ -23,6 +23,9 @@
 namespace {
 
 namespace support = tavo::fuzz::behaviour_classes;
+using support::U32;
+using support::Put32;
+using support::PutFloat;
 
 using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
@@ -34,15 +37,6 @@ constexpr uint32_t kSecond = 0x82420010;
 constexpr uint32_t kSineTable = 0x82421000;
 constexpr uint32_t kFrameCounter = 0x82C06284;
 
-uint32_t U32(uint32_t address) {
-  return vdk::guest::At<vdk::be_u32>(address);
-}
-void Put32(uint32_t address, uint32_t value) {
-  vdk::guest::At<vdk::be_u32>(address) = value;
-}
-void PutFloat(uint32_t address, float value) {
-  vdk::guest::At<vdk::be_f32>(address) = value;
-}
 
 bool InsideLiveObject(uint32_t address) {
   const uint32_t count = std::min<uint32_t>(*heap::kEffectBlockCount, heap::kEffectBlockCapacity);
