@@ -1,5 +1,5 @@
-// The addresses the joined effect scenes and the effect requests fuzz target give stand-ins:
-// routines outside the effect subsystems (the scenes run the real behaviour classes). Free of
+// The addresses the joined effect scenes and the effect and behaviour requests fuzz targets give
+// stand-ins: routines outside the effect subsystems (they run the real behaviour classes). Free of
 // GoogleTest so that a fuzz target can include it.
 #pragma once
 
