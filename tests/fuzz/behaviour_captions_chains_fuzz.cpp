@@ -123,13 +123,9 @@ class BehaviourCaptionsChainsWorld : public tavo::fuzz::CheckedGuestWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int i = 0; i < 4; ++i) w = (w << 8) | byte();
-      return w;
-    };
+    support::Input in{data, size};
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
     auto number = [&]() -> float {
       const uint8_t kind = byte();
       if (kind < 192) return static_cast<float>(static_cast<int8_t>(byte())) / 4.0f;
@@ -142,7 +138,7 @@ class BehaviourCaptionsChainsWorld : public tavo::fuzz::CheckedGuestWorld {
       for (int i = 0; i < 3; ++i) PutFloat(address + 4 * i, number());
     };
     Reset(byte());
-    for (int step = 0; step < 48 && at < size; ++step) {
+    for (int step = 0; step < 48 && in.More(); ++step) {
       const uint8_t op = byte();
       vdk::guest::At<vdk::be_u8>(kExtrasFlag) = (op & 0x80) != 0 ? 1 : 0;
       if ((op & 0x80) != 0) {

@@ -1,4 +1,5 @@
-// What the behaviour class fuzz targets share: guest words by address, the classes' method tables
+// What the behaviour class fuzz targets share: guest words by address, the input read as bytes,
+// words and floats, the classes' method tables
 // as the image holds them (one copy with the class tests), the behaviour table and the per-kind
 // singleton words cleared between inputs, and the sine table the classes read through its pointer
 // word.
@@ -14,6 +15,7 @@
 
 namespace tavo::fuzz::behaviour_classes {
 
+using effect_kinds::Input;
 using effect_kinds::Put32;
 using effect_kinds::PutFloat;
 inline uint32_t U32(uint32_t address) {

@@ -106,14 +106,9 @@ class BehaviourRingsWorld : public tavo::fuzz::CheckedGuestWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int i = 0; i < 4; ++i)
-        w = (w << 8) | byte();
-      return w;
-    };
+    support::Input in{data, size};
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
     auto number = [&]() -> float {
       const uint8_t b = byte();
       if (b < 200) return static_cast<float>(static_cast<int8_t>(b)) / 4.0f;
@@ -135,7 +130,7 @@ class BehaviourRingsWorld : public tavo::fuzz::CheckedGuestWorld {
       PutFloat(a, number());
     PutFloat(0x8288B414, number());
     PlantTables();
-    for (int step = 0; step < 48 && at < size; ++step) {
+    for (int step = 0; step < 48 && in.More(); ++step) {
       const uint8_t op = byte();
       for (uint32_t i = 0; i < 3; ++i) {
         PutFloat(kPosition + 4 * i, number());

@@ -96,14 +96,9 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int i = 0; i < 4; ++i)
-        w = (w << 8) | byte();
-      return w;
-    };
+    support::Input in{data, size};
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
     auto value = [&]() -> float {
       const uint8_t kind = byte();
       if (kind < 64) return static_cast<float>(static_cast<int8_t>(byte()));
@@ -111,7 +106,7 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
       return AsFloat(word());
     };
     Reset(byte());
-    for (int step = 0; step < 96 && at < size; ++step) {
+    for (int step = 0; step < 96 && in.More(); ++step) {
       const uint8_t op = byte();
       const uint32_t s = (op >> 4) & 1;
       switch (op % 8) {

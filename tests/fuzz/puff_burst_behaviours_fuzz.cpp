@@ -85,21 +85,12 @@ class PuffBurstWorld : public tavo::fuzz::CheckedGuestWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int i = 0; i < 4; ++i) w = (w << 8) | byte();
-      return w;
-    };
-    auto real = [&]() {
-      const uint32_t bits = word();
-      float f;
-      std::memcpy(&f, &bits, sizeof f);
-      return f;
-    };
+    support::Input in{data, size};
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
+    auto real = [&] { return in.Real(); };
     Reset(byte());
-    for (int step = 0; step < 96 && at < size; ++step) {
+    for (int step = 0; step < 96 && in.More(); ++step) {
       const uint8_t op = byte();
       switch (op % 7) {
         case 0:

@@ -104,13 +104,9 @@ class SwarmBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int i = 0; i < 4; ++i) w = (w << 8) | byte();
-      return w;
-    };
+    support::Input in{data, size};
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
     auto real = [&]() -> float {
       const uint32_t bits = word();
       float f;
@@ -118,7 +114,7 @@ class SwarmBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
       return f;
     };
     Reset(byte());
-    for (int step = 0; step < 48 && at < size; ++step) {
+    for (int step = 0; step < 48 && in.More(); ++step) {
       const uint8_t op = byte();
       switch (op % 6) {
         case 0:

@@ -87,13 +87,9 @@ class TrailBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int i = 0; i < 4; ++i) w = (w << 8) | byte();
-      return w;
-    };
+    support::Input in{data, size};
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
     auto real = [&]() {
       const uint32_t bits = word();
       float value;
@@ -102,7 +98,7 @@ class TrailBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
     };
     Reset(byte());
     static constexpr uint32_t kIds[] = {12, 14, 24};
-    for (int step = 0; step < 48 && at < size; ++step) {
+    for (int step = 0; step < 48 && in.More(); ++step) {
       const uint8_t op = byte();
       switch (op % 5) {
         case 0:
