@@ -15,12 +15,12 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "behaviour_class_fuzz_support.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/factory/factory_api.h"
 #include "effects/behaviours/sparks/sparks_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "engine/game/game_api.h"
-#include "behaviour_class_fuzz_support.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 #include "render/passes/passes_api.h"

@@ -203,8 +203,15 @@ TEST_F(EffectsBehavioursScenesTest, EveryBehaviourIdSpawnsRunsAndIsReaped) {
     CheckInvariants("after the spawn");
   }
   EXPECT_GE(BehaviourCount(), 30u);
+  // The classes' draws reach the renderer's stand-ins.
+  const auto renderer_calls = [this] {
+    return g_log.class_outside + OutsideCalls(0x821EC558) + OutsideCalls(0x821E9618) +
+           OutsideCalls(0x821EA0C8) + OutsideCalls(0x821E9DE0);
+  };
+  const uint32_t before_frames = renderer_calls();
   for (uint32_t f = 0; f < 3; ++f)
     RunFrame();
+  EXPECT_GT(renderer_calls(), before_frames);
   bh::kTriggerEffectBehaviourById(ReadU32(0x8288D5B4));
   RunFrame();
   FinishAll();
