@@ -15,6 +15,7 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "behaviour_class_fuzz_support.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/caption/caption_api.h"
 #include "effects/behaviours/focus_quad/focus_quad_api.h"
@@ -26,11 +27,16 @@
 
 namespace {
 
+namespace support = tavo::fuzz::behaviour_classes;
+using support::U32;
+using support::Put32;
+using support::PutFloat;
+
 using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
 namespace heap = tavo::effects::classes;
 
-constexpr uint32_t kTable = 0x8288B4D8;
+constexpr uint32_t kTable = support::kBehaviourTable;
 constexpr uint32_t kFrameCounter = 0x82C06284;
 constexpr uint32_t kFrameDelta = 0x8288B414;
 constexpr uint32_t kTextBuffer = 0x82837ED0;
@@ -48,9 +54,6 @@ constexpr uint32_t kCamera = 0x82420300;
 constexpr uint32_t kTarget = 0x82420400;
 constexpr uint32_t kLabel = 0x82420500;
 
-uint32_t U32(uint32_t address) { return vdk::guest::At<vdk::be_u32>(address); }
-void Put32(uint32_t address, uint32_t value) { vdk::guest::At<vdk::be_u32>(address) = value; }
-void PutFloat(uint32_t address, float value) { vdk::guest::At<vdk::be_f32>(address) = value; }
 
 bool IsLiveObject(uint32_t address) {
   const uint32_t count = std::min<uint32_t>(*heap::kEffectBlockCount, heap::kEffectBlockCapacity);
@@ -97,13 +100,7 @@ class BehaviourCaptionsChainsWorld : public tavo::fuzz::CheckedGuestWorld {
     vdk::runtime::WriteFunctionTable(base, 0x82133348, &ReturnLabel);
     vdk::runtime::WriteFunctionTable(base, 0x82226768, &MeasureStandIn);
     // The three classes' method tables as the image holds them.
-    const uint32_t tables[3][5] = {
-        {0x8200FC40, 0x821A19F8, 0x821A19E8, 0x821A1A90, 0x821A1AA0},
-        {0x8200FC60, 0x821A1E38, 0x82197188, 0x821A1EB8, 0x821A1E50},
-        {0x8200FC80, 0x821A21C8, 0x82197188, 0x821A2918, 0x821A2978}};
-    for (const auto& t : tables) {
-      for (uint32_t slot = 1; slot < 5; ++slot) Put32(t[0] + 4 * slot, t[slot]);
-    }
+    support::PlantClassMethodTables({0x8200FC40, 0x8200FC60, 0x8200FC80});
     PutFloat(0x82005388, 1.0f);
     PutFloat(0x82005390, 0.0f);
     PutFloat(0x8200538C, 2.0f);
@@ -126,13 +123,9 @@ class BehaviourCaptionsChainsWorld : public tavo::fuzz::CheckedGuestWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int i = 0; i < 4; ++i) w = (w << 8) | byte();
-      return w;
-    };
+    support::Input in{data, size};
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
     auto number = [&]() -> float {
       const uint8_t kind = byte();
       if (kind < 192) return static_cast<float>(static_cast<int8_t>(byte())) / 4.0f;
@@ -145,7 +138,7 @@ class BehaviourCaptionsChainsWorld : public tavo::fuzz::CheckedGuestWorld {
       for (int i = 0; i < 3; ++i) PutFloat(address + 4 * i, number());
     };
     Reset(byte());
-    for (int step = 0; step < 48 && at < size; ++step) {
+    for (int step = 0; step < 48 && in.More(); ++step) {
       const uint8_t op = byte();
       vdk::guest::At<vdk::be_u8>(kExtrasFlag) = (op & 0x80) != 0 ? 1 : 0;
       if ((op & 0x80) != 0) {
@@ -240,7 +233,7 @@ class BehaviourCaptionsChainsWorld : public tavo::fuzz::CheckedGuestWorld {
     // Slots 64 on hold handles the heap does not know, so a long chain fills the table after a
     // few dozen segments (the heap's moving mode makes every creation move every block).
     for (uint32_t i = 0; i < 2048; ++i) Put32(kTable + 4 * i, i < 64 ? 0 : 0xFFFF0000u + i);
-    for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4) Put32(w, 0);
+    support::ClearSingletonWords();
     PutFloat(kFrameDelta, 0.5f);
     vdk::guest::At<vdk::be_u8>(kTextBuffer) = 0;
   }

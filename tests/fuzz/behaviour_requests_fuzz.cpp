@@ -3,10 +3,11 @@
 // table resets, objects freed behind the table's back and the segment lists' entries with any
 // index and capacity. The effect heap is the real one, in its moving mode for half the inputs
 // (every object moves on every allocation and free, the old places poisoned), its invariant
-// checked after every request; every class routine the factory reaches is
-// a stand-in that checks its object is a live object of the heap (a stale address fails), and the
-// segment storage comes from the checking heap through the engine allocator.
+// checked after every request; the behaviour classes are the real ones on the image's method
+// tables (routines outside the effect subsystems answer 0), and the segment storage comes from
+// the checking heap through the engine allocator.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "effects/behaviours/segments/segments_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/heap/heap_internal.h"
+#include "../game/effects_behaviours_method_tables.h"
+#include "../game/effects_scenes_addresses.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_engine_allocator.h"
 #include "fuzz_target.h"
@@ -30,16 +33,14 @@ using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
 
 constexpr uint32_t kTable = 0x8288B4D8;
-// The arguments and the stand-in table lie outside the effect heap (whose free space the moving
-// mode poisons).
+// The arguments and the sine table lie outside the effect heap (whose free space the moving mode
+// poisons).
 constexpr uint32_t kPosition = 0x82420000;
 constexpr uint32_t kSecond = 0x82420010;
 constexpr uint32_t kFirstFloat = 0x82420020;
 constexpr uint32_t kMaterial = 0x82420030;
-constexpr uint32_t kStandInTable = 0x82420100;  // the vtable the constructor stand-ins store
-constexpr uint32_t kRelease = 0x82410200;       // stand-ins of virtual slots 1 and 2 (code range)
-constexpr uint32_t kTrigger = 0x82410208;
-constexpr uint32_t kDestroyAll = 0x821970F0;
+constexpr uint32_t kSineTable = 0x82420400;  // 512 entries the classes read through the pointer
+constexpr uint32_t kSineTablePointer = 0x82837E90;
 
 uint32_t U32(uint32_t address) {
   return vdk::guest::At<vdk::be_u32>(address);
@@ -70,67 +71,16 @@ std::vector<uint32_t> LiveHandles() {
     out.push_back(heap::kEffectBlockEntries[i].handle);
   return out;
 }
-bool IsLiveObject(uint32_t address) {
-  const uint32_t count = std::min<uint32_t>(*heap::kEffectBlockCount, heap::kEffectBlockCapacity);
-  for (uint32_t i = 0; i < count; ++i) {
-    if (heap::kEffectBlockEntries[i].block + heap::kEffectBlockHeaderSize == address) return true;
-  }
-  return false;
-}
+// ---- Routines outside the effect subsystems
 
-// ---- Stand-ins of the classes and the registry
-
-void StartStandIn(vdk::PPCContext& ctx, uint8_t*) {
-  FuzzCheck(IsLiveObject(ctx.r3.u32), "a start function gets a live object");
-}
-void ConstructStandIn(vdk::PPCContext& ctx, uint8_t*) {
-  FuzzCheck(IsLiveObject(ctx.r3.u32), "a constructor gets a live object");
-  Put32(ctx.r3.u32, kStandInTable);
-}
-void ReleaseStandIn(vdk::PPCContext& ctx, uint8_t*) {
-  FuzzCheck(IsLiveObject(ctx.r3.u32), "Release gets a live object");
-}
-uint32_t g_trigger_result = 0;
-void TriggerStandIn(vdk::PPCContext& ctx, uint8_t*) {
-  FuzzCheck(IsLiveObject(ctx.r3.u32), "Trigger gets a live object");
-  if ((g_trigger_result & 2) != 0) Alloc(48);  // a trigger that allocates moves every object
-  ctx.r3.u64 = g_trigger_result & 1;
-}
-void DestroyAllStandIn(vdk::PPCContext&, uint8_t*) {
-  for (uint32_t i = 0; i < 2048; ++i) {
-    const uint32_t h = U32(kTable + 4 * i);
-    if (h == 0) continue;
-    const uint32_t object = Resolve(h);
-    if (object == 0) continue;
-    vdk::guest::Method<1, void(uint32_t)>{}(object);
-    Free(h);
-    Put32(kTable + 4 * i, 0);
-  }
+void Outside(vdk::PPCContext& ctx, uint8_t*) {
+  ctx.r3.u64 = 0;
+  ctx.f1.f64 = 0.0;
 }
 
 void RawBind(uint8_t* base, uint32_t address, vdk::GuestFunction fn) {
   vdk::runtime::WriteFunctionTable(base, address, fn);
 }
-
-// Every class routine the factory and the teardown call: start functions, constructors, element
-// routines.
-constexpr uint32_t kStarts[] = {
-    0x82197200, 0x821977B0, 0x82197C68, 0x82198450, 0x82197690, 0x821985E8, 0x821993D0,
-    0x82198D30, 0x821998B8, 0x8219A408, 0x8219AFE0, 0x8219B1B0, 0x8219B330, 0x8219B678,
-    0x82197E10, 0x8219BA80, 0x8219C0E8, 0x8219C6A8, 0x8219CEC0, 0x8219D658, 0x8219E1C0,
-    0x8219E8B8, 0x821A0628, 0x821A10C0, 0x821A1320, 0x821A1A08, 0x821A1E68, 0x821A21F0};
-constexpr uint32_t kConstructors[] = {0x82198550, 0x82198C98, 0x8219B930, 0x8219C088,
-                                      0x8219C640, 0x8219CD58, 0x8219D610, 0x821A36E8,
-                                      0x821A0598, 0x821A1250, 0x821A19C8, 0x821A1DD0};
-constexpr uint32_t kElementRoutines[] = {0x82199850, 0x821998A0, 0x8219A370,
-                                         0x8219A3C0, 0x82197E00, 0x82197E08};
-// The image's class tables the factory stores inline or the real constructors store.
-constexpr uint32_t kClassTables[] = {0x8200F9A4, 0x8200F9B8, 0x8200F9E0,   0x8200FA08, 0x8200FA1C,
-                                     0x8200F9F4, 0x8200FA74, 0x8200FAAC,   0x8200FAC0, 0x8200FAD4,
-                                     0x8200FAE8, 0x8200FBBC, 0x8200FC18,   0x8200FC80, 0x8200FC94,
-                                     0x8200FDA0, 0x8200FD1C, kStandInTable};
-
-void NoOp(vdk::PPCContext&, uint8_t*) {}
 
 class BehaviourRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
  public:
@@ -140,19 +90,17 @@ class BehaviourRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
     tavo::fuzz::Bind<&Alloc>(base, tavo::effects::classes::kAllocEffectObject.kAddress);
     tavo::fuzz::Bind<&Resolve>(base, tavo::effects::classes::kResolveEffectHandle.kAddress);
     tavo::fuzz::Bind<&Free>(base, tavo::effects::classes::kFreeEffectObject.kAddress);
-    for (uint32_t a : kStarts)
-      RawBind(base, a, &StartStandIn);
-    for (uint32_t a : kConstructors)
-      RawBind(base, a, &ConstructStandIn);
-    for (uint32_t a : kElementRoutines)
-      RawBind(base, a, &NoOp);
-    RawBind(base, kRelease, &ReleaseStandIn);
-    RawBind(base, kTrigger, &TriggerStandIn);
-    RawBind(base, kDestroyAll, &DestroyAllStandIn);
-    for (uint32_t t : kClassTables) {
-      Put32(t + 4, kRelease);
-      Put32(t + 8, kTrigger);
+    for (const uint32_t a : effects_scenes_test::kOutsideRoutines)
+      RawBind(base, a, &Outside);
+    for (const uint32_t a : effects_scenes_test::kClassOutsideRoutines)
+      RawBind(base, a, &Outside);
+    tavo::test::PlantClassMethodTables(
+        [](uint32_t address, uint32_t word) { Put32(address, word); });
+    for (uint32_t k = 0; k < 512; ++k) {
+      vdk::guest::At<vdk::be_f32>(kSineTable + 4 * k) =
+          static_cast<float>(std::sin(6.283185307179586 * k / 512.0));
     }
+    Put32(kSineTablePointer, kSineTable);
     vdk::guest::At<vdk::be_f32>(0x82005388) = 1.0f;
     vdk::guest::At<vdk::be_f32>(0x82005390) = 0.0f;
   }
@@ -182,7 +130,6 @@ class BehaviourRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
           break;
         }
         case 2:
-          g_trigger_result = byte();
           fx::kTriggerEffectBehaviourById(Handle(byte()));
           break;
         case 3: {

@@ -13,6 +13,7 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "behaviour_class_fuzz_support.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/rings/rings_api.h"
 #include "effects/behaviours/shells/shells_api.h"
@@ -23,6 +24,11 @@
 #include "render/passes/passes_api.h"
 
 namespace {
+
+namespace support = tavo::fuzz::behaviour_classes;
+using support::U32;
+using support::Put32;
+using support::PutFloat;
 
 using tavo::fuzz::Bind;
 using tavo::fuzz::FuzzCheck;
@@ -36,18 +42,9 @@ constexpr uint32_t kVector = 0x82571010;
 constexpr uint32_t kMaterial = 0x82571020;
 constexpr uint32_t kView = 0x82571100;
 constexpr uint32_t kSineTable = 0x82572000;
-constexpr uint32_t kTable = 0x8288B4D8;
+constexpr uint32_t kTable = support::kBehaviourTable;
 constexpr uint32_t kFrameCounter = 0x82C06284;
 
-void Put32(uint32_t address, uint32_t value) {
-  vdk::guest::At<vdk::be_u32>(address) = value;
-}
-uint32_t U32(uint32_t address) {
-  return vdk::guest::At<vdk::be_u32>(address);
-}
-void PutFloat(uint32_t address, float value) {
-  vdk::guest::At<vdk::be_f32>(address) = value;
-}
 
 uint8_t Paused() {
   return 0;
@@ -105,20 +102,13 @@ class BehaviourRingsWorld : public tavo::fuzz::CheckedGuestWorld {
     vdk::runtime::WriteFunctionTable(base, passes::kDrawMaterialOrientedQuad.kAddress,
                                      &OrientedQuad);
     vdk::runtime::WriteFunctionTable(base, passes::kAddFadedMaterialStrip.kAddress, &FadedStrip);
-    Put32(0x82837E90, kSineTable);
-    for (uint32_t k = 0; k < 512; ++k)
-      PutFloat(kSineTable + 4 * k, (k % 64) / 64.0f);
+    support::PlantSineTable(kSineTable, [](uint32_t k) { return (k % 64) / 64.0f; });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int i = 0; i < 4; ++i)
-        w = (w << 8) | byte();
-      return w;
-    };
+    support::Input in{data, size};
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
     auto number = [&]() -> float {
       const uint8_t b = byte();
       if (b < 200) return static_cast<float>(static_cast<int8_t>(b)) / 4.0f;
@@ -140,7 +130,7 @@ class BehaviourRingsWorld : public tavo::fuzz::CheckedGuestWorld {
       PutFloat(a, number());
     PutFloat(0x8288B414, number());
     PlantTables();
-    for (int step = 0; step < 48 && at < size; ++step) {
+    for (int step = 0; step < 48 && in.More(); ++step) {
       const uint8_t op = byte();
       for (uint32_t i = 0; i < 3; ++i) {
         PutFloat(kPosition + 4 * i, number());
@@ -199,15 +189,7 @@ class BehaviourRingsWorld : public tavo::fuzz::CheckedGuestWorld {
   // The four classes' method tables as the image holds them (the constants around them planted
   // first).
   static void PlantTables() {
-    const uint32_t tables[4][5] = {{0x821A2FA8, 0x82196EF0, 0x82197188, 0x821995B8, 0x821995E8},
-                                   {0x821A2FA8, 0x8219BA70, 0x8219BA68, 0x8219BC88, 0x8219BFB0},
-                                   {0x821A2FA8, 0x8219C0D8, 0x82197188, 0x8219C218, 0x8219C528},
-                                   {0x821A2FA8, 0x8219CE88, 0x82197188, 0x8219CF40, 0x8219D4D0}};
-    const uint32_t addresses[4] = {0x8200FA74, 0x8200FAFC, 0x8200FB38, 0x8200FB64};
-    for (int t = 0; t < 4; ++t) {
-      for (int s = 0; s < 5; ++s)
-        Put32(addresses[t] + 4 * s, tables[t][s]);
-    }
+    support::PlantClassMethodTables({0x8200FA74, 0x8200FAFC, 0x8200FB38, 0x8200FB64});
   }
   static uint32_t LiveObject(uint8_t b) {
     for (uint32_t n = 0; n < 2048; ++n) {
@@ -219,10 +201,8 @@ class BehaviourRingsWorld : public tavo::fuzz::CheckedGuestWorld {
   static void Reset(uint8_t mode) {
     heap::SetEffectHeapMovingMode((mode & 1) != 0);
     heap::kResetEffectHeap();
-    for (uint32_t i = 0; i < 2048; ++i)
-      Put32(kTable + 4 * i, 0);
-    for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4)
-      Put32(w, 0);
+    support::ClearBehaviourTable();
+    support::ClearSingletonWords();
   }
 };
 

@@ -4,9 +4,10 @@
 // handle, the behaviour table's clear and the effects reset, and the per-frame pass with a
 // stepping clock. Everything of the effect subsystems is real; the effect heap moves every live
 // block on every allocation and free and poisons what it left, the process heap is in checking
-// mode. The renderer, the engine's queries and the reset's other services answer 0; the
-// behaviour classes that are not built are stand-ins that check their object is a live heap
-// object at its current address. After every frame the effect heap's invariant holds.
+// mode. The behaviour classes are the real ones on the image's method tables; the renderer, the
+// camera and transforms, the UI text, the engine's queries and the reset's other services answer
+// 0. After every frame the effect heap's invariant holds.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -16,12 +17,12 @@
 
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/behaviours_records.h"
-#include "effects/behaviours/kinds/kind_entries.h"
 #include "effects/classes/classes_api.h"
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_api.h"
 #include "effects/particles/reset/reset_api.h"
+#include "../game/effects_behaviours_method_tables.h"
 #include "../game/effects_scenes_addresses.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
@@ -39,18 +40,15 @@ constexpr uint32_t kVectors = 0x82560000;  // position, direction and four scrat
 constexpr uint32_t kMaterial = 0x82562000;
 constexpr uint32_t kTimeCounter = 0x82C0628C;
 constexpr uint32_t kFrameCounter = 0x82C06284;
-constexpr uint32_t kClassTable = 0x82563000;  // the table the constructor stand-ins store
-constexpr uint32_t kMethods = 0x82700000;     // the five methods of every class table
+constexpr uint32_t kSineTablePointer = 0x82837E90;
+constexpr uint32_t kSineTable = 0x82563000;  // 512 entries the classes read through the pointer
 constexpr uint32_t kTableGuardBelow = bh::kEffectBehaviourTableAddress - 4;
 constexpr uint32_t kTableGuardAbove =
     bh::kEffectBehaviourTableAddress + 4 * bh::kEffectBehaviourTableSize;
 constexpr uint32_t kGuardPattern = 0x5A5A5A5A;
 
-// The routines and class tables given stand-ins, shared with the joined effect scenes' tests.
-using effects_scenes_test::kClassConstructors;
-using effects_scenes_test::kClassStarts;
-using effects_scenes_test::kClassTables;
-using effects_scenes_test::kElementRoutines;
+// The routines given stand-ins, shared with the joined effect scenes' tests.
+using effects_scenes_test::kClassOutsideRoutines;
 using effects_scenes_test::kOutsideRoutines;
 
 vdk::be_u32& Word(uint32_t address) {
@@ -80,67 +78,10 @@ struct Input {
   }
 };
 Input input;
-uint32_t depth = 0;  // nested requests from inside stand-ins
-
-// The data of a registered block of the effect heap.
-bool IsHeapObject(uint32_t address) {
-  const uint32_t count = *classes::kEffectBlockCount;
-  for (uint32_t i = 0; i < count && i < classes::kEffectBlockCapacity; ++i) {
-    const classes::EffectBlockEntry& entry = classes::kEffectBlockEntries[i];
-    if (entry.handle != 0 && entry.block + classes::kEffectBlockHeaderSize == address) return true;
-  }
-  return false;
-}
-bool IsClassTable(uint32_t word) {
-  if (word == kClassTable) return true;
-  for (const uint32_t t : kClassTables) {
-    if (word == t) return true;
-  }
-  return false;
-}
-void CheckLive(uint32_t object) {
-  FuzzCheck(IsHeapObject(object), "a class routine called on a live heap object");
-  FuzzCheck(IsClassTable(Word(object)), "the object's table word intact");
-}
 
 void Outside(vdk::PPCContext& c, uint8_t*) {
   c.r3.u64 = 0;
   c.f1.f64 = 0.0;
-}
-void Start(vdk::PPCContext& c, uint8_t*) {
-  CheckLive(c.r3.u32);
-}
-void Construct(vdk::PPCContext& c, uint8_t*) {
-  FuzzCheck(IsHeapObject(c.r3.u32), "a constructor given a live heap object");
-  Word(c.r3.u32) = kClassTable;
-}
-void Element(vdk::PPCContext&, uint8_t*) {}
-void MethodDelete(vdk::PPCContext&, uint8_t*) {
-  FuzzCheck(false, "the deleting destructor is never called through the table");
-}
-void MethodRelease(vdk::PPCContext& c, uint8_t*) {
-  CheckLive(c.r3.u32);
-}
-void MethodTrigger(vdk::PPCContext& c, uint8_t*) {
-  CheckLive(c.r3.u32);
-  c.r3.u64 = input.Byte() & 1;
-}
-// An update may finish its behaviour or make a request of its own (which may move the heap).
-void MethodUpdate(vdk::PPCContext& c, uint8_t*) {
-  const uint32_t object = c.r3.u32;
-  CheckLive(object);
-  const uint8_t what = input.Byte();
-  if ((what & 1) != 0) vdk::guest::At<bh::EffectBehaviour>(object).finished = 1;
-  if ((what & 6) == 2 && depth < 3) {
-    ++depth;
-    bh::kCreateEffectBehaviour(input.Byte() % 36, kVectors, kVectors + 16, kMaterial, 0, 0, 0, 0,
-                               1.0f, input.Real());
-    --depth;
-  }
-}
-void MethodDraw(vdk::PPCContext& c, uint8_t*) {
-  CheckLive(c.r3.u32);
-  FuzzCheck(c.r4.u32 == kView, "the view passed on");
 }
 
 uint32_t PickHandle() {
@@ -175,31 +116,19 @@ uint32_t PickCount() {
   return (how & 8) != 0 ? counts[how & 7] : input.Byte();
 }
 
-// Points a class table's five methods at the stand-ins.
-void PlantMethods(uint32_t table) {
-  for (uint32_t slot = 0; slot < 5; ++slot)
-    Word(table + 4 * slot) = kMethods + 4 * slot;
-}
-
 class EffectRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
  public:
   EffectRequestsWorld() {
     uint8_t* base = guest_.base();
     for (const uint32_t a : kOutsideRoutines)
       vdk::runtime::WriteFunctionTable(base, a, &Outside);
-    for (const uint32_t a : kClassStarts)
-      vdk::runtime::WriteFunctionTable(base, a, &Start);
-    for (const uint32_t a : kClassConstructors)
-      vdk::runtime::WriteFunctionTable(base, a, &Construct);
-    for (const uint32_t a : kElementRoutines)
-      vdk::runtime::WriteFunctionTable(base, a, &Element);
-    vdk::runtime::WriteFunctionTable(base, kMethods, &MethodDelete);
-    vdk::runtime::WriteFunctionTable(base, kMethods + 4, &MethodRelease);
-    vdk::runtime::WriteFunctionTable(base, kMethods + 8, &MethodTrigger);
-    vdk::runtime::WriteFunctionTable(base, kMethods + 12, &MethodUpdate);
-    vdk::runtime::WriteFunctionTable(base, kMethods + 16, &MethodDraw);
-    for (const uint32_t table : kClassTables) PlantMethods(table);
-    PlantMethods(kClassTable);
+    for (const uint32_t a : kClassOutsideRoutines)
+      vdk::runtime::WriteFunctionTable(base, a, &Outside);
+    tavo::test::PlantClassMethodTables(
+        [](uint32_t address, uint32_t word) { Word(address) = word; });
+    for (uint32_t k = 0; k < 512; ++k)
+      PlantFloat(kSineTable + 4 * k, static_cast<float>(std::sin(6.283185307179586 * k / 512.0)));
+    Word(kSineTablePointer) = kSineTable;
     // The image's constants the kinds and the pass read most.
     PlantFloat(0x82005388, 1.0f);
     PlantFloat(0x820056A8, 0.5f);
@@ -214,7 +143,6 @@ class EffectRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
   void Run(const uint8_t* data, size_t size) {
     vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
     input = {data, size, 0};
-    depth = 0;
     classes::ScopedEffectHeapMoving moving;
     fx::kResetEffects();
     Word(kTableGuardBelow) = kGuardPattern;

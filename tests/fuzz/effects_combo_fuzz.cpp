@@ -13,6 +13,7 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "behaviour_class_fuzz_support.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/combo/combo_api.h"
 #include "effects/classes/heap/heap_api.h"
@@ -23,11 +24,15 @@
 
 namespace {
 
+namespace support = tavo::fuzz::behaviour_classes;
+using support::U32;
+using support::Put32;
+using support::PutFloat;
+
 using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
 namespace heap = tavo::effects::classes;
 
-constexpr uint32_t kTable = 0x8288B4D8;
 constexpr uint32_t kHandles = 0x8288D654;
 // Arguments and the sine table outside the effect heap.
 constexpr uint32_t kPosition = 0x82420000;
@@ -43,15 +48,6 @@ constexpr uint32_t kMostSprites = 1 + 2 * 10 + 1 + 1;
 
 uint32_t g_sprites = 0;
 
-uint32_t U32(uint32_t address) {
-  return vdk::guest::At<vdk::be_u32>(address);
-}
-void Put32(uint32_t address, uint32_t value) {
-  vdk::guest::At<vdk::be_u32>(address) = value;
-}
-void PutFloat(uint32_t address, float value) {
-  vdk::guest::At<vdk::be_f32>(address) = value;
-}
 float AsFloat(uint32_t bits) {
   float value;
   std::memcpy(&value, &bits, sizeof value);
@@ -95,20 +91,14 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
       PutFloat(c.address, c.value);
     vdk::guest::At<vdk::be_f64>(0x82009278) = 0.5;
     vdk::guest::At<vdk::be_f64>(0x8200FBE0) = 0.5;
-    Put32(0x82837E90, kSineTable);
-    for (uint32_t k = 0; k < 512; ++k)
-      PutFloat(kSineTable + 4 * k, static_cast<float>(k % 64) / 64.0f - 0.5f);
+    support::PlantSineTable(kSineTable,
+                            [](uint32_t k) { return static_cast<float>(k % 64) / 64.0f - 0.5f; });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int i = 0; i < 4; ++i)
-        w = (w << 8) | byte();
-      return w;
-    };
+    support::Input in{data, size};
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
     auto value = [&]() -> float {
       const uint8_t kind = byte();
       if (kind < 64) return static_cast<float>(static_cast<int8_t>(byte()));
@@ -116,7 +106,7 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
       return AsFloat(word());
     };
     Reset(byte());
-    for (int step = 0; step < 96 && at < size; ++step) {
+    for (int step = 0; step < 96 && in.More(); ++step) {
       const uint8_t op = byte();
       const uint32_t s = (op >> 4) & 1;
       switch (op % 8) {
@@ -230,10 +220,8 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
   static void Reset(uint8_t mode) {
     heap::SetEffectHeapMovingMode((mode & 1) != 0);
     heap::kResetEffectHeap();
-    for (uint32_t i = 0; i < 2048; ++i)
-      Put32(kTable + 4 * i, 0);
-    for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4)
-      Put32(w, 0);
+    support::ClearBehaviourTable();
+    support::ClearSingletonWords();
     // The window's globals cleared (their image-initialised words at test values).
     for (uint32_t w = 0x8288B488; w < 0x8288B4D8; w += 4)
       Put32(w, 0);

@@ -14,6 +14,7 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "behaviour_class_fuzz_support.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/heap/heap_internal.h"
@@ -22,11 +23,16 @@
 
 namespace {
 
+namespace support = tavo::fuzz::behaviour_classes;
+using support::U32;
+using support::Put32;
+using support::PutFloat;
+
 using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
 namespace heap = tavo::effects::classes;
 
-constexpr uint32_t kTable = 0x8288B4D8;
+constexpr uint32_t kTable = support::kBehaviourTable;
 constexpr uint32_t kFrameCounter = 0x82C06284;
 constexpr uint32_t kFrameDelta = 0x8288B414;
 constexpr uint32_t kFramePeriod = 0x82C062DC;
@@ -37,17 +43,13 @@ constexpr uint32_t kSineTable = 0x82420400;
 
 struct ClassTable {
   uint32_t id, vtable, size;
-  uint32_t slots[5];
 };
 constexpr ClassTable kClasses[] = {
-    {15, 0x8200FD1C, 0xDFB0, {0, 0x821A31D8, 0, 0x82199D58, 0x8219A140}},
-    {16, 0x8200FDA0, 0xC840, {0x821A3380, 0x8219A3D8, 0, 0x8219A9C8, 0x8219AD60}},
-    {26, 0x8200FB8C, 0x510, {0, 0x8219D638, 0x82197188, 0x8219DAB8, 0x8219E098}},
+    {15, 0x8200FD1C, 0xDFB0},
+    {16, 0x8200FDA0, 0xC840},
+    {26, 0x8200FB8C, 0x510},
 };
 
-uint32_t U32(uint32_t address) { return vdk::guest::At<vdk::be_u32>(address); }
-void Put32(uint32_t address, uint32_t value) { vdk::guest::At<vdk::be_u32>(address) = value; }
-void PutFloat(uint32_t address, float value) { vdk::guest::At<vdk::be_f32>(address) = value; }
 
 void NoOp(vdk::PPCContext& ctx, uint8_t*) { ctx.r3.u64 = 0; }
 void RenderAlpha(vdk::PPCContext& ctx, uint8_t*) { ctx.f1.f64 = 1.0; }
@@ -76,31 +78,19 @@ class PuffBurstWorld : public tavo::fuzz::CheckedGuestWorld {
       vdk::runtime::WriteFunctionTable(base, a, &NoOp);
     }
     vdk::runtime::WriteFunctionTable(base, 0x821ECA50, &RenderAlpha);
-    for (const ClassTable& c : kClasses) {
-      for (uint32_t s = 0; s < 5; ++s) Put32(c.vtable + 4 * s, c.slots[s]);
-    }
+    for (const ClassTable& c : kClasses) support::PlantClassMethodTables({c.vtable});
     for (const auto& [address, value] : kConstants) PutFloat(address, value);
-    Put32(0x82837E90, kSineTable);
-    for (uint32_t i = 0; i < 512; ++i)
-      PutFloat(kSineTable + 4 * i, static_cast<float>(std::sin(6.283185307179586 * i / 512.0)));
+    support::PlantSineTable(kSineTable,
+                            [](uint32_t i) { return std::sin(6.283185307179586 * i / 512.0); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int i = 0; i < 4; ++i) w = (w << 8) | byte();
-      return w;
-    };
-    auto real = [&]() {
-      const uint32_t bits = word();
-      float f;
-      std::memcpy(&f, &bits, sizeof f);
-      return f;
-    };
+    support::Input in{data, size};
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
+    auto real = [&] { return in.Real(); };
     Reset(byte());
-    for (int step = 0; step < 96 && at < size; ++step) {
+    for (int step = 0; step < 96 && in.More(); ++step) {
       const uint8_t op = byte();
       switch (op % 7) {
         case 0:
@@ -159,7 +149,7 @@ class PuffBurstWorld : public tavo::fuzz::CheckedGuestWorld {
   static void Reset(uint8_t mode) {
     heap::SetEffectHeapMovingMode((mode & 1) != 0);
     heap::ResetEffectHeap();
-    for (uint32_t i = 0; i < 2048; ++i) Put32(kTable + 4 * i, 0);
+    support::ClearBehaviourTable();
     for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4) Put32(w, 0);
     vdk::guest::At<vdk::be_u8>(0x8288B3E4) = (mode & 2) != 0 ? 1 : 0;
     PutFloat(kFrameDelta, 1 / 30.0f);

@@ -15,6 +15,7 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "behaviour_class_fuzz_support.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/factory/factory_api.h"
 #include "effects/behaviours/sparks/sparks_api.h"
@@ -25,6 +26,8 @@
 #include "render/passes/passes_api.h"
 
 namespace {
+
+namespace support = tavo::fuzz::behaviour_classes;
 
 using tavo::fuzz::FuzzCheck;
 namespace bh = tavo::effects::behaviours;
@@ -42,20 +45,6 @@ constexpr uint32_t kReuseFlag = 0x8288D5B8;
 constexpr uint32_t kReuseHandle = 0x8288D5BC;
 
 constexpr uint32_t kIds[] = {2, 4, 5, 9, 10, 21};
-// The image's method tables of the classes (slot 0 to 4) as the image holds them.
-struct Table {
-  uint32_t address;
-  uint32_t slots[5];
-};
-constexpr uint32_t kIdle = 0x82196EE0;
-constexpr Table kTables[] = {
-    {0x8200F9B8, {0, 0x82197388, 0x82197188, 0x821973C8, 0x821974E0}},
-    {0x8200F9E0, {0x821975E0, 0x821975D0, 0x82197188, 0x821978B0, 0x82197A68}},
-    {0x8200F9F4, {0, 0x82197648, 0x82197188, 0x82197948, 0x82197AF0}},
-    {0x8200FA08, {0x82197C20, 0x82197C10, 0x82197D50, kIdle, 0x82197D60}},
-    {0x8200FA1C, {0x82198408, 0x821983F8, 0x821984B0, kIdle, 0x821984C0}},
-    {0x8200FC94, {0, 0x821A2EC8, 0x82197188, 0x821980A8, 0x82198320}},
-};
 // Image constants the classes read; the input gives their values.
 constexpr uint32_t kConstants[] = {
     0x82005388, 0x8200538C, 0x82005390, 0x8200539C, 0x820056A0, 0x820056A8, 0x82005D9C, 0x82005DA4,
@@ -107,10 +96,8 @@ class SparksWorld : public tavo::fuzz::CheckedGuestWorld {
     bind(passes::kDrawTimedMaterialBillboard.kAddress, &PointInR3);
     bind(passes::kAddRotatedMaterialBillboard.kAddress, &PointInR3);
     bind(passes::kDrawMaterialBeam.kAddress, &PointsInR3R4);
-    for (const Table& t : kTables) {
-      for (uint32_t s = 0; s < 5; ++s)
-        Word(t.address + 4 * s) = t.slots[s];
-    }
+    support::PlantClassMethodTables(
+        {0x8200F9B8, 0x8200F9E0, 0x8200F9F4, 0x8200FA08, 0x8200FA1C, 0x8200FC94});
   }
 
   void Run(const uint8_t* data, size_t size) {

@@ -14,6 +14,7 @@
 #include <vdkruntime/crt/random.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "behaviour_class_fuzz_support.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/swarms/swarms_api.h"
 #include "effects/classes/heap/heap_api.h"
@@ -23,11 +24,15 @@
 
 namespace {
 
+namespace support = tavo::fuzz::behaviour_classes;
+using support::U32;
+using support::Put32;
+using support::PutFloat;
+
 using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
 namespace heap = tavo::effects::classes;
 
-constexpr uint32_t kTable = 0x8288B4D8;
 constexpr uint32_t kPosition = 0x82420000;
 constexpr uint32_t kSecond = 0x82420010;
 constexpr uint32_t kFrameCounter = 0x82C06284;
@@ -38,15 +43,6 @@ constexpr uint32_t kOverrideParams = 0x82C1D550;
 constexpr uint32_t kReuseFlag = 0x8288D5B8;
 constexpr uint32_t kReuseHandle = 0x8288D5BC;
 
-uint32_t U32(uint32_t address) {
-  return vdk::guest::At<vdk::be_u32>(address);
-}
-void Put32(uint32_t address, uint32_t value) {
-  vdk::guest::At<vdk::be_u32>(address) = value;
-}
-void PutFloat(uint32_t address, float value) {
-  vdk::guest::At<vdk::be_f32>(address) = value;
-}
 
 std::vector<uint32_t> LiveHandles() {
   std::vector<uint32_t> out;
@@ -93,12 +89,7 @@ class SwarmBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
     for (const uint32_t a : {0x821EC988u, 0x821ECA50u, 0x82102528u, 0x820FFBE0u})
       vdk::runtime::WriteFunctionTable(base, a, &ZeroStandIn);
     // The two classes' method tables as the image holds them.
-    const uint32_t swarm[] = {0x821A2FA8, 0x821A0600, 0x82197188, 0x821A0FA0, 0x821A0FE0};
-    const uint32_t stream[] = {0x821A12D8, 0x821A12C8, 0x82197188, 0x821A1648, 0x821A1928};
-    for (uint32_t i = 0; i < 5; ++i) {
-      Put32(fx::kSpriteSwarmVtable + 4 * i, swarm[i]);
-      Put32(fx::kSpriteStreamVtable + 4 * i, stream[i]);
-    }
+    support::PlantClassMethodTables({fx::kSpriteSwarmVtable, fx::kSpriteStreamVtable});
     // The base class (id 1) as the object of another class that reuse mode may hand over.
     Put32(0x8200F9A4 + 4, 0x82196EF0);
     const std::pair<uint32_t, float> constants[] = {
@@ -113,13 +104,9 @@ class SwarmBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int i = 0; i < 4; ++i) w = (w << 8) | byte();
-      return w;
-    };
+    support::Input in{data, size};
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
     auto real = [&]() -> float {
       const uint32_t bits = word();
       float f;
@@ -127,7 +114,7 @@ class SwarmBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
       return f;
     };
     Reset(byte());
-    for (int step = 0; step < 48 && at < size; ++step) {
+    for (int step = 0; step < 48 && in.More(); ++step) {
       const uint8_t op = byte();
       switch (op % 6) {
         case 0:
@@ -189,8 +176,8 @@ class SwarmBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
   static void Reset(uint8_t mode) {
     heap::SetEffectHeapMovingMode((mode & 1) != 0);
     heap::ResetEffectHeap();
-    for (uint32_t i = 0; i < 2048; ++i) Put32(kTable + 4 * i, 0);
-    for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4) Put32(w, 0);
+    support::ClearBehaviourTable();
+    support::ClearSingletonWords();
     PutFloat(kFrameDelta, 1.0f / 30.0f);
     vdk::crt::Srand(mode);
   }

@@ -12,6 +12,7 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "behaviour_class_fuzz_support.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/trails/trails_api.h"
 #include "effects/classes/heap/heap_api.h"
@@ -21,25 +22,21 @@
 
 namespace {
 
+namespace support = tavo::fuzz::behaviour_classes;
+using support::U32;
+using support::Put32;
+using support::PutFloat;
+
 using tavo::fuzz::FuzzCheck;
 namespace fx = tavo::effects::behaviours;
 namespace heap = tavo::effects::classes;
 
-constexpr uint32_t kTable = 0x8288B4D8;
+constexpr uint32_t kTable = support::kBehaviourTable;
 constexpr uint32_t kPosition = 0x82420000;  // outside the effect heap
 constexpr uint32_t kSecond = 0x82420010;
 constexpr uint32_t kSineTable = 0x82421000;
 constexpr uint32_t kFrameCounter = 0x82C06284;
 
-uint32_t U32(uint32_t address) {
-  return vdk::guest::At<vdk::be_u32>(address);
-}
-void Put32(uint32_t address, uint32_t value) {
-  vdk::guest::At<vdk::be_u32>(address) = value;
-}
-void PutFloat(uint32_t address, float value) {
-  vdk::guest::At<vdk::be_f32>(address) = value;
-}
 
 bool InsideLiveObject(uint32_t address) {
   const uint32_t count = std::min<uint32_t>(*heap::kEffectBlockCount, heap::kEffectBlockCapacity);
@@ -74,13 +71,7 @@ class TrailBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
     for (uint32_t a : {0x821EC988u, 0x821ECA50u, 0x821D26A0u, 0x82102528u, 0x820FFBE0u,
                        0x821E1988u})
       RawBind(base, a, &NoOp);
-    const uint32_t tables[][5] = {{0, 0x821985B8, 0x821985B8, 0x821987D8, 0x82198A48},
-                                  {0, 0x82198D00, 0x82198D00, 0x82198F08, 0x82199190},
-                                  {0, 0x8219C680, 0x82197188, 0x8219C730, 0x8219CC80}};
-    const uint32_t addresses[] = {0x8200FA30, 0x8200FA54, 0x8200FB4C};
-    for (int t = 0; t < 3; ++t) {
-      for (int s = 0; s < 5; ++s) Put32(addresses[t] + 4 * s, tables[t][s]);
-    }
+    support::PlantClassMethodTables({0x8200FA30, 0x8200FA54, 0x8200FB4C});
     const std::pair<uint32_t, float> floats[] = {
         {0x82005388, 1.0f},  {0x8200538C, 2.0f},  {0x82005390, 0.0f},  {0x8200539C, 1.0f},
         {0x820056A4, 0.25f}, {0x820056A8, 0.5f},  {0x82005DA8, 64.0f}, {0x82005DB8, 255.0f},
@@ -92,18 +83,13 @@ class TrailBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
         {0x8200FAA0, 1.0f / 32768.0f}, {0x8200FB60, 16.0f}};
     for (const auto& [address, value] : floats) PutFloat(address, value);
     for (int j = -18; j <= 50; ++j) Put32(0x8200F560 + 4 * j, static_cast<uint32_t>(100 + j));
-    for (uint32_t k = 0; k < 512; ++k) PutFloat(kSineTable + 4 * k, static_cast<float>(k) / 512);
-    Put32(0x82837E90, kSineTable);
+    support::PlantSineTable(kSineTable, [](uint32_t k) { return static_cast<float>(k) / 512; });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    auto word = [&]() -> uint32_t {
-      uint32_t w = 0;
-      for (int i = 0; i < 4; ++i) w = (w << 8) | byte();
-      return w;
-    };
+    support::Input in{data, size};
+    auto byte = [&] { return in.Byte(); };
+    auto word = [&] { return in.Word(); };
     auto real = [&]() {
       const uint32_t bits = word();
       float value;
@@ -114,7 +100,7 @@ class TrailBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
     static constexpr uint32_t kIds[] = {12, 14, 24};
     static constexpr uint32_t kWords[] = {0x8288D5D0u, 0x8288D5D4u, 0x8288D5E8u};
     bool forged[3] = {false, false, false};
-    for (int step = 0; step < 48 && at < size; ++step) {
+    for (int step = 0; step < 48 && in.More(); ++step) {
       const uint8_t op = byte();
       if ((op & 0xE0) == 0xE0) {
         // A singleton word, or the factory's reuse handle, naming another object: a small block
@@ -188,8 +174,8 @@ class TrailBehavioursWorld : public tavo::fuzz::CheckedGuestWorld {
   static void Reset(uint8_t mode) {
     heap::SetEffectHeapMovingMode((mode & 1) != 0);
     heap::ResetEffectHeap();
-    for (uint32_t i = 0; i < 2048; ++i) Put32(kTable + 4 * i, 0);
-    for (uint32_t w = 0x8288D5B4; w <= 0x8288D664; w += 4) Put32(w, 0);
+    support::ClearBehaviourTable();
+    support::ClearSingletonWords();
     PutFloat(0x8288B414, 1.0f / 16.0f);
     PutFloat(0x82C062DC, 1.0f / 32.0f);
   }

@@ -71,7 +71,6 @@ class EffectsBehavioursBurstsSpriteBurstTest : public EffectsBehavioursClassFixt
       for (uint32_t c = 0; c < 4; ++c) PlantFloat(kSparkRects + 16 * v + 4 * c, 10.0f * v + c);
     }
     PlantFloat(kEffectFrameDelta, kDelta);
-    PlantTableWords(kVtable, {0, 0x8219D638, 0x82197188, 0x8219DAB8, 0x8219E098});
     RegisterDouble<uint32_t(uint32_t, uint32_t, float, float, float, float, float, float, float,
                             uint32_t)>(
         kRotatedBillboard, [this](uint32_t c, uint32_t m, float w, float h, float u0, float v0,
@@ -86,12 +85,6 @@ class EffectsBehavioursBurstsSpriteBurstTest : public EffectsBehavioursClassFixt
           draws_.push_back({false, c, m, w, h, u0, v0, u1, v1, 0.0f, view, word, render_alpha_});
           return 0u;
         });
-  }
-
-  // The image's method table words only (installing the registry again would displace the base
-  // fixture's doubles).
-  void PlantTableWords(uint32_t table, const std::array<uint32_t, 5>& methods) {
-    for (uint32_t slot = 0; slot < 5; ++slot) PlantU32(table + 4 * slot, methods[slot]);
   }
 
   uint32_t SpawnBurst() {

@@ -14,7 +14,7 @@
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/caption/caption_api.h"
 #include "effects/classes/heap/heap_api.h"
-#include "effects_behaviours_caption_table_fixture.h"
+#include "effects_behaviours_class_fixture.h"
 
 namespace tavo::test {
 namespace {
@@ -35,7 +35,6 @@ constexpr uint32_t kResetTextStyle = 0x82225C00;
 constexpr uint32_t kMeasureText = 0x82226768;
 constexpr uint32_t kDrawText = 0x82225ED8;
 constexpr uint32_t kFlush = 0x821E1988;
-constexpr uint32_t kTrigger = 0x82197188;
 // Test data outside the effect heap.
 constexpr uint32_t kPosition = 0x82CC0000;
 constexpr uint32_t kTarget = 0x82CC0100;
@@ -46,10 +45,10 @@ constexpr float kOne = 1.0f, kTwo = 2.0f, kZero = 0.0f, kTypingStep = 0.25f;
 constexpr float kScaleA = 640.0f, kScaleB = 0.5f, kRight = 600.0f;
 constexpr float kDelta = 0.5f;
 
-class EffectsBehavioursCaptionTest : public EffectsBehavioursCaptionTableFixture {
+class EffectsBehavioursCaptionTest : public EffectsBehavioursClassFixture {
  protected:
   void SetUp() override {
-    EffectsBehavioursCaptionTableFixture::SetUp();
+    EffectsBehavioursClassFixture::SetUp();
     PlantFloat(0x82005388, kOne);
     PlantFloat(0x8200538C, kTwo);
     PlantFloat(0x82005390, kZero);
@@ -63,7 +62,6 @@ class EffectsBehavioursCaptionTest : public EffectsBehavioursCaptionTableFixture
     PlantU32(kLabelId, 7);
     PlantU32(kTarget + 8, 640);
     PlantU32(kTarget + 12, 480);
-    PlantClassTable(kVtable, {0, 0x821A1E38, kTrigger, 0x821A1EB8, 0x821A1E50});
     RecordCalls({kResetTextStyle, kFlush});
     RegisterDouble<void(int32_t, uint32_t, uint32_t, int32_t, float)>(
         kSpawnEffect, [this](int32_t id, uint32_t position, uint32_t second, int32_t material,

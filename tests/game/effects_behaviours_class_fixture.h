@@ -1,8 +1,8 @@
 // Shared set-up of the behaviour class tests: the real effect object heap (reset for every test and
 // checked at the end; under TAVO_EFFECT_HEAP_MOVING=1 it moves every object on every allocation
 // and free and poisons the space left, so an address kept across such a call reads poison), the
-// rand() seed, the clock, the method tables of the classes under test planted as the image holds
-// them, and doubles that record every call of a routine outside the classes (renderer, sound,
+// rand() seed, the clock, every class's method table planted as the image holds it (the one copy
+// in effects_behaviours_method_tables.h), and doubles that record every call of a routine outside the classes (renderer, sound,
 // engine queries) with its registers.
 #pragma once
 
@@ -18,6 +18,7 @@
 
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/classes/heap/heap_api.h"
+#include "effects_behaviours_method_tables.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -55,6 +56,8 @@ class EffectsBehavioursClassFixture : public GuestTest {
     RegisterDouble<float()>(kGetRenderAlpha, [this] { return render_alpha_; });
     RegisterDouble<void(double)>(kSetRenderAlpha,
                                  [this](double a) { render_alpha_ = static_cast<float>(a); });
+    PlantClassMethodTables([this](uint32_t address, uint32_t word) { PlantU32(address, word); });
+    BindRegisteredSlots();
   }
 
   void TearDown() override {
@@ -63,7 +66,7 @@ class EffectsBehavioursClassFixture : public GuestTest {
   }
 
   // Plants a class's five method-table words (deleting destructor, Release, Trigger, Update, Draw)
-  // as the image holds them, then binds the functions registered by table and slot (only those:
+  // over the planted ones (a test's own table), then binds the functions registered by table and slot (only those:
   // the doubles registered so far stay).
   void PlantMethodTable(uint32_t table, const std::array<uint32_t, 5>& methods) {
     for (uint32_t slot = 0; slot < 5; ++slot) PlantU32(table + 4 * slot, methods[slot]);

@@ -127,16 +127,6 @@ class EffectsBehavioursComboFixture : public EffectsBehavioursClassFixture {
     PlantU32(kSineTablePointer, kSineTable);
     for (uint32_t k = 0; k < 512; ++k)
       PlantFloat(kSineTable + 4 * k, static_cast<float>(std::sin(2.0 * M_PI * k / 512.0)));
-    // Slots 1 and 3 as the image's table holds them; slots 0, 2 and 4 (not described) as the
-    // base class's, the draw recorded.
-    PlantMethodTable(kVtable, {0x82196EF0, 0x8219E7F8, 0x82197188, 0x8219F2C0, 0x82197168});
-    // Binding the table's slots bound the registered functions again: the base fixture's doubles
-    // are put back.
-    RegisterDouble<uint8_t()>(kIsGamePaused, [] { return uint8_t{0}; });
-    RegisterDouble<uint8_t()>(kIsEngineHeld, [] { return uint8_t{0}; });
-    RegisterDouble<float()>(kGetRenderAlpha, [this] { return render_alpha_; });
-    RegisterDouble<void(double)>(kSetRenderAlpha,
-                                 [this](double a) { render_alpha_ = static_cast<float>(a); });
     // The render view group: height 400, width 200 (ratio 0.5).
     PlantU16(kGroupWord, 3);
     RegisterDouble<uint32_t(int16_t, uint32_t)>(kCopyViewGroup,

@@ -11,7 +11,7 @@
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/focus_quad/focus_quad_api.h"
-#include "effects_behaviours_caption_table_fixture.h"
+#include "effects_behaviours_class_fixture.h"
 
 namespace tavo::test {
 namespace {
@@ -49,10 +49,10 @@ struct V {
   bool operator==(const V&) const = default;
 };
 
-class EffectsBehavioursFocusQuadTest : public EffectsBehavioursCaptionTableFixture {
+class EffectsBehavioursFocusQuadTest : public EffectsBehavioursClassFixture {
  protected:
   void SetUp() override {
-    EffectsBehavioursCaptionTableFixture::SetUp();
+    EffectsBehavioursClassFixture::SetUp();
     PlantFloat(0x82005388, kOne);
     PlantFloat(0x82005390, kZero);
     PlantFloat(0x8200FC54, kInitialRoll);
@@ -62,7 +62,6 @@ class EffectsBehavioursFocusQuadTest : public EffectsBehavioursCaptionTableFixtu
     PlantFloat(0x82005DC4, kFixedAngle);
     PlantFloat(0x82005DB8, kAlpha);
     PlantFloat(0x8200FC00, kAngleScale);
-    PlantClassTable(kVtable, {0, 0x821A19F8, 0x821A19E8, 0x821A1A90, 0x821A1AA0});
     PlantU32(kView + 104, kCameraSlot);
     PlantU32(kCameraSlot, kCamera);
     PlantVector(kPosition, p_);

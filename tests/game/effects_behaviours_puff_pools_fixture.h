@@ -81,8 +81,6 @@ class EffectsBehavioursPuffPoolsFixture : public EffectsBehavioursClassFixture {
     }
     PlantFloat(kEffectFrameDelta, kDelta);
     PlantFloat(kFramePeriod, kDelta);  // ratio 1: a running ring's element gets no extra group
-    PlantTableWords(kPoolVtable, {0, 0x821A31D8, 0, 0x82199D58, 0x8219A140});
-    PlantTableWords(kTrailVtable, {0x821A3380, 0x8219A3D8, 0, 0x8219A9C8, 0x8219AD60});
     RegisterDouble<uint32_t(uint32_t, uint32_t, float, float, float, float, float, float,
                             uint32_t, uint32_t)>(
         kBillboard, [this](uint32_t centre, uint32_t material, float w, float h, float u0,
@@ -91,12 +89,6 @@ class EffectsBehavioursPuffPoolsFixture : public EffectsBehavioursClassFixture {
                                  render_alpha_});
           return 0u;
         });
-  }
-
-  // The image's method table words only: every slot of these classes is registered at its address,
-  // and installing the registry again would displace the base fixture's doubles.
-  void PlantTableWords(uint32_t table, const std::array<uint32_t, 5>& methods) {
-    for (uint32_t slot = 0; slot < 5; ++slot) PlantU32(table + 4 * slot, methods[slot]);
   }
 
   void PlantVector(uint32_t address, float x, float y, float z) {

@@ -26,9 +26,6 @@ class EffectsBehavioursRingsFixture : public EffectsBehavioursClassFixture {
   static constexpr uint32_t kRotatedQuad = 0x821E6D18;
   static constexpr uint32_t kOrientedQuad = 0x821E9DE0;
   static constexpr uint32_t kFadedStrip = 0x821EA740;
-  static constexpr uint32_t kBaseDestroy = 0x82196EF0;
-  static constexpr uint32_t kBaseTrigger = 0x82197188;
-  static constexpr uint32_t kPlainDelete = 0x821A2FA8;
 
   struct Vec {
     float x, y, z;
@@ -41,15 +38,6 @@ class EffectsBehavioursRingsFixture : public EffectsBehavioursClassFixture {
 
   void SetUp() override {
     EffectsBehavioursClassFixture::SetUp();
-    // The tables first: planting one installs the registered functions again, over any double.
-    PlantMethodTable(0x8200FA74,
-                     {kPlainDelete, kBaseDestroy, kBaseTrigger, 0x821995B8, 0x821995E8});
-    PlantMethodTable(0x8200FAFC, {kPlainDelete, 0x8219BA70, 0x8219BA68, 0x8219BC88, 0x8219BFB0});
-    PlantMethodTable(0x8200FB38, {kPlainDelete, 0x8219C0D8, kBaseTrigger, 0x8219C218, 0x8219C528});
-    PlantMethodTable(0x8200FB64, {kPlainDelete, 0x8219CE88, kBaseTrigger, 0x8219CF40, 0x8219D4D0});
-    RegisterDouble<uint8_t()>(kIsGamePaused, [] { return uint8_t{0}; });
-    RegisterDouble<uint8_t()>(kIsEngineHeld, [] { return uint8_t{0}; });
-    RegisterDouble<float()>(kGetRenderAlpha, [this] { return render_alpha_; });
     PlantFloat(0x82005388, 1.0f);
     PlantFloat(0x8200538C, 2.0f);
     PlantFloat(0x82005390, 0.0f);

@@ -1,6 +1,7 @@
-// Joined scenes of the behaviour framework with the effect heap, the instance table and the
-// effects core real: the behaviour table, the instance table and the heap at their limits for
-// several frames, and a level reset followed by new spawns of every singleton behaviour.
+// Joined scenes of the behaviour framework and the behaviour classes with the effect heap, the
+// instance table and the effects core real: the behaviour table, the instance table and the heap
+// at their limits for several frames, every behaviour id spawned, run and reaped, and a level
+// reset followed by new spawns of every singleton behaviour.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,38 +21,39 @@ class EffectsBehavioursScenesTest : public EffectsScenesFixture {
   void Create(uint32_t id, float value = 1.0f) {
     bh::kCreateEffectBehaviour(id, kPosition, kDirection, kMaterial, 0, 0, 0, 0, value, 0.0f);
   }
-  // The object the start function was last called with, 0 when it was not called since mark.
-  uint32_t LastStart(uint32_t start, size_t mark) const {
-    uint32_t object = 0;
-    for (size_t i = mark; i < g_log.starts.size(); ++i) {
-      if (g_log.starts[i].first == start) object = g_log.starts[i].second;
+  // Every live behaviour finished, so the next reap frees it.
+  void FinishAll() {
+    for (uint32_t slot = 0; slot < 2048; ++slot) {
+      const uint32_t handle = ReadU32(kBehaviourTable + 4 * slot);
+      if (handle == 0) continue;
+      const uint32_t object = classes::kResolveEffectHandle(handle);
+      if (object != 0) vdk::guest::At<bh::EffectBehaviour>(object).finished = 1;
     }
-    return object;
   }
 };
 
-// The singleton ids, their words, object sizes and start functions; id 25 keeps ten numbered
+// The singleton ids, their words, object sizes and method tables; id 25 keeps ten numbered
 // objects (the float picks the number; 3 here).
 struct Singleton {
   uint32_t id;
   uint32_t word;
   uint32_t size;
-  uint32_t start;
+  uint32_t table;
   float value;
 };
 
 std::vector<Singleton> Singletons() {
   return {
-      {12, 0x8288D5D0, 0x545C, bh::kEmitRibbonTrail.kAddress, 1.0f},
-      {14, 0x8288D5D4, 0x545C, bh::kEmitTintedTrail.kAddress, 1.0f},
-      {15, 0x8288D5E0, 0xDFB0, bh::kAddPuffCluster.kAddress, 1.0f},
-      {16, 0x8288D5E4, 0xC840, bh::kEmitPuffTrail.kAddress, 1.0f},
-      {24, 0x8288D5E8, 0x4850, bh::kStartMotionTrail.kAddress, 1.0f},
-      {25, 0x8288D5EC + 4 * 3, 0x548, bh::kStartQuadShell.kAddress, 3.0f},
-      {28, 0x8288D654, 0x5C, bh::kApplyComboCommand.kAddress, 1.0f},
-      {29, 0x8288D658, 0x5C, bh::kApplyComboCommand.kAddress, 1.0f},
-      {34, 0x8288D660, 0x70, bh::kInitTypewriterCaption.kAddress, 1.0f},
-      {999, 0x8288D664, 0x764, bh::kInitSegmentChain.kAddress, 1.0f},
+      {12, 0x8288D5D0, 0x545C, 0x8200FA30, 1.0f},
+      {14, 0x8288D5D4, 0x545C, 0x8200FA54, 1.0f},
+      {15, 0x8288D5E0, 0xDFB0, 0x8200FD1C, 1.0f},
+      {16, 0x8288D5E4, 0xC840, 0x8200FDA0, 1.0f},
+      {24, 0x8288D5E8, 0x4850, 0x8200FB4C, 1.0f},
+      {25, 0x8288D5EC + 4 * 3, 0x548, 0x8200FB64, 3.0f},
+      {28, 0x8288D654, 0x5C, 0x8200FE2C, 1.0f},
+      {29, 0x8288D658, 0x5C, 0x8200FE2C, 1.0f},
+      {34, 0x8288D660, 0x70, 0x8200FC60, 1.0f},
+      {999, 0x8288D664, 0x764, 0x8200FC80, 1.0f},
   };
 }
 
@@ -66,34 +68,26 @@ std::vector<uint32_t> SingletonWords() {
 
 TEST_F(EffectsBehavioursScenesTest, ALevelResetLetsEverySingletonSpawnANewObject) {
   // Each singleton spawned, and spawned again while it lives: the second spawn starts the same
-  // object and makes no block.
+  // object of its class.
   for (const Singleton& s : Singletons()) {
     SCOPED_TRACE("id " + std::to_string(s.id));
-    const size_t mark = g_log.starts.size();
     Spawn(s.id, s.value);
     const uint32_t handle = ReadU32(s.word);
     ASSERT_NE(handle, 0u);
     EXPECT_EQ(ReadU32(0x8288D5B4), handle) << "the last handle";
-    const uint32_t blocks = BlockCount();
     Spawn(s.id, s.value);
     EXPECT_EQ(ReadU32(s.word), handle);
-    EXPECT_EQ(BlockCount(), blocks);
-    EXPECT_EQ(LastStart(s.start, mark), classes::kResolveEffectHandle(handle));
+    EXPECT_EQ(ReadU32(classes::kResolveEffectHandle(handle)), s.table);
     CheckInvariants("after the spawns");
   }
   for (int f = 0; f < 3; ++f)
     RunFrame();
-  const uint32_t before = BehaviourCount();
-  EXPECT_EQ(before, Singletons().size());
-  EXPECT_EQ(g_log.updates, 3 * before);
-  EXPECT_EQ(g_log.draws, 3 * before);
+  EXPECT_GE(BehaviourCount(), 1u);
 
   // The reset: every behaviour released, the table and every per-kind word cleared, the heap
   // empty with handles restarting at 1.
-  const uint32_t releases = g_log.releases;
   const uint32_t gauges = OutsideCalls(0x821E4EA8) + OutsideCalls(0x821E4F00);
   fx::kResetEffects();
-  EXPECT_EQ(g_log.releases - releases, before);
   EXPECT_EQ(OutsideCalls(0x821E4EA8) + OutsideCalls(0x821E4F00), gauges + 2)
       << "both gauges hidden";
   EXPECT_EQ(BehaviourCount(), 0u);
@@ -105,12 +99,11 @@ TEST_F(EffectsBehavioursScenesTest, ALevelResetLetsEverySingletonSpawnANewObject
   EXPECT_EQ(InstanceCount(), 0u);
   CheckInvariants("after the reset");
 
-  // New spawns: each word names a new object of its class's size, started at its present
-  // address; the handles are the new ones (1 upwards), so none from before the reset is kept.
+  // New spawns: each word names a new object of its class's size and table; the handles are the
+  // new ones (1 upwards), so none from before the reset is kept.
   for (const Singleton& s : Singletons()) {
     SCOPED_TRACE("id " + std::to_string(s.id));
     const uint32_t next = ReadU32(kNextHandle);
-    const size_t mark = g_log.starts.size();
     Spawn(s.id, s.value);
     const uint32_t handle = ReadU32(s.word);
     EXPECT_EQ(handle, next) << "a new object";
@@ -118,13 +111,17 @@ TEST_F(EffectsBehavioursScenesTest, ALevelResetLetsEverySingletonSpawnANewObject
     EXPECT_GE(size, s.size);
     EXPECT_LT(size, s.size + 16);
     const uint32_t object = classes::kResolveEffectHandle(handle);
-    EXPECT_EQ(LastStart(s.start, mark), object);
+    EXPECT_EQ(ReadU32(object), s.table);
     EXPECT_TRUE(IsLiveObject(object));
     CheckInvariants("after the new spawn");
   }
   for (int f = 0; f < 2; ++f)
     RunFrame();
-  EXPECT_EQ(BehaviourCount(), Singletons().size());
+  EXPECT_GE(BehaviourCount(), 1u);
+  FinishAll();
+  RunFrame();
+  EXPECT_EQ(BehaviourCount(), 0u);
+  CheckInvariants("after the reap");
 }
 
 // 2048 behaviours, 300 instances and the heap's 5000 objects together for several frames.
@@ -157,21 +154,19 @@ TEST_F(EffectsBehavioursScenesTest, FullTablesAndAFullHeapRunTogetherForSeveralF
   EXPECT_EQ(classes::kAllocEffectObject(16), 0u);
   CheckInvariants("the full heap");
 
+  // The base class's draw: one billboard each.
   for (uint32_t f = 0; f < 4; ++f) {
-    const uint32_t updates = g_log.updates;
-    const uint32_t draws = g_log.draws;
+    const uint32_t billboards = OutsideCalls(0x821EC558);
     RunFrame();
-    EXPECT_EQ(g_log.updates - updates, 2048u);
-    EXPECT_EQ(g_log.draws - draws, 2048u);
+    EXPECT_GE(OutsideCalls(0x821EC558) - billboards, 2048u);
     EXPECT_EQ(BehaviourCount(), 2048u);
     EXPECT_LE(BlockCount(), 5000u);
     if (HasFailure()) return;
   }
 
-  // Everything ends: the behaviours finish in their update and are reaped the frame after, the
-  // instances are killed by class, the filler freed; the heap is empty again.
-  g_log.finish_in_update = true;
-  RunFrame();
+  // Everything ends: the behaviours finished and reaped, the instances killed by class, the
+  // filler freed; the heap is empty again.
+  FinishAll();
   RunFrame();
   EXPECT_EQ(BehaviourCount(), 0u);
   for (const uint32_t handle : filler)
@@ -184,9 +179,10 @@ TEST_F(EffectsBehavioursScenesTest, FullTablesAndAFullHeapRunTogetherForSeveralF
 }
 
 // Every behaviour id through the effect dispatcher (effect ids 10001 to 10034 and 10999): the ids
-// with a class make one object each (ids 3, 6, 7, 8 and 11 make none), every object is updated
-// once per engine frame and drawn every pass; a trigger by handle and then the updates finish
-// them, and the reap frees every block.
+// with a class make an object each (ids 3, 6, 7, 8 and 11 make none; the segment chain's start
+// may make segment quads of its own), every object runs its class's update and draw for a few
+// frames, a trigger by handle reaches its class, and once all are finished the reap frees every
+// block.
 TEST_F(EffectsBehavioursScenesTest, EveryBehaviourIdSpawnsRunsAndIsReaped) {
   const uint32_t blocks = BlockCount();
   std::vector<uint32_t> ids;
@@ -198,33 +194,31 @@ TEST_F(EffectsBehavioursScenesTest, EveryBehaviourIdSpawnsRunsAndIsReaped) {
     const uint32_t before = BehaviourCount();
     Spawn(id, 1.0f);
     const bool none = id == 3 || id == 6 || id == 7 || id == 8 || id == 11;
-    EXPECT_EQ(BehaviourCount(), before + (none ? 0 : 1));
+    if (none) {
+      EXPECT_EQ(BehaviourCount(), before);
+    } else {
+      EXPECT_GE(BehaviourCount(), before + 1);
+      EXPECT_TRUE(IsLiveObject(classes::kResolveEffectHandle(ReadU32(0x8288D5B4))));
+    }
     CheckInvariants("after the spawn");
   }
-  ASSERT_EQ(BehaviourCount(), 30u);
-  EXPECT_EQ(BlockCount(), blocks + 30);
-  for (uint32_t f = 0; f < 3; ++f) {
-    const uint32_t updates = g_log.updates;
-    const uint32_t draws = g_log.draws;
+  EXPECT_GE(BehaviourCount(), 30u);
+  // The classes' draws reach the renderer's stand-ins.
+  const auto renderer_calls = [this] {
+    return g_log.class_outside + OutsideCalls(0x821EC558) + OutsideCalls(0x821E9618) +
+           OutsideCalls(0x821EA0C8) + OutsideCalls(0x821E9DE0);
+  };
+  const uint32_t before_frames = renderer_calls();
+  for (uint32_t f = 0; f < 3; ++f)
     RunFrame();
-    EXPECT_EQ(g_log.updates - updates, 30u);
-    EXPECT_EQ(g_log.draws - draws, 30u);
-  }
-  // A trigger by handle finishes the last one (the stand-in's trigger answers 1); the next reap
-  // frees it.
-  EXPECT_EQ(bh::kTriggerEffectBehaviourById(ReadU32(0x8288D5B4)), 1u);
-  EXPECT_EQ(g_log.triggers, 1u);
+  EXPECT_GT(renderer_calls(), before_frames);
+  bh::kTriggerEffectBehaviourById(ReadU32(0x8288D5B4));
   RunFrame();
-  EXPECT_EQ(BehaviourCount(), 29u);
-  EXPECT_EQ(BlockCount(), blocks + 29);
-  g_log.finish_in_update = true;
-  RunFrame();  // the updates finish them
-  EXPECT_EQ(BehaviourCount(), 29u);
-  const uint32_t releases = g_log.releases;
+  FinishAll();
   RunFrame();  // the reap releases and frees them
-  EXPECT_EQ(g_log.releases - releases, 29u);
   EXPECT_EQ(BehaviourCount(), 0u);
   EXPECT_EQ(BlockCount(), blocks);
+  CheckInvariants("after the reap");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/segment_chain/segment_chain_api.h"
 #include "effects/classes/heap/heap_api.h"
-#include "effects_behaviours_caption_table_fixture.h"
+#include "effects_behaviours_class_fixture.h"
 
 namespace tavo::test {
 namespace {
@@ -71,10 +71,10 @@ struct Quad {
   uint32_t material;
 };
 
-class EffectsBehavioursSegmentChainTest : public EffectsBehavioursCaptionTableFixture {
+class EffectsBehavioursSegmentChainTest : public EffectsBehavioursClassFixture {
  protected:
   void SetUp() override {
-    EffectsBehavioursCaptionTableFixture::SetUp();
+    EffectsBehavioursClassFixture::SetUp();
     PlantFloat(0x82005388, kOne);
     PlantFloat(0x82005390, kZero);
     PlantFloat(0x8200538C, kCountScale);
@@ -91,7 +91,6 @@ class EffectsBehavioursSegmentChainTest : public EffectsBehavioursCaptionTableFi
     PlantU32(0x8200FAE8 + 8, 0x82197188);
     PlantU32(0x8200FAE8 + 12, 0x82196EE0);
     PlantU32(0x8200FAE8 + 16, 0x82196E70);
-    PlantClassTable(kVtable, {0, 0x821A21C8, 0x82197188, 0x821A2918, 0x821A2978});
     PlantU32(kView + 104, kCameraSlot);
     PlantU32(kCameraSlot, kCamera);
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, float)>(

@@ -53,9 +53,6 @@ class EffectsBehavioursSparksFixture : public EffectsBehavioursClassFixture {
   static constexpr uint32_t kBeamTable = 0x8200FA1C;
   static constexpr uint32_t kShardTable = 0x8200FC94;
 
-  // The base class's empty member: the update of the classes without one of their own.
-  static constexpr uint32_t kIdle = 0x82196EE0;
-
   // Renderer routines the classes call.
   static constexpr uint32_t kPlainBillboard = 0x821EC558;
   static constexpr uint32_t kCameraQuad = 0x821EB488;
@@ -88,18 +85,6 @@ class EffectsBehavioursSparksFixture : public EffectsBehavioursClassFixture {
     };
     for (const auto& c : constants)
       PlantFloat(c.address, c.value);
-    PlantMethodTable(kSparkTable, {0, 0x82197388, 0x82197188, 0x821973C8, 0x821974E0});
-    PlantMethodTable(kStillTable, {0x82197578, 0x82197568, 0x82197188, kIdle, 0x82197B78});
-    PlantMethodTable(kAnimatedTable, {0x821975E0, 0x821975D0, 0x82197188, 0x821978B0, 0x82197A68});
-    PlantMethodTable(kDriftingTable, {0, 0x82197648, 0x82197188, 0x82197948, 0x82197AF0});
-    PlantMethodTable(kGlowTable, {0x82197C20, 0x82197C10, 0x82197D50, kIdle, 0x82197D60});
-    PlantMethodTable(kBeamTable, {0x82198408, 0x821983F8, 0x821984B0, kIdle, 0x821984C0});
-    PlantMethodTable(kShardTable, {0, 0x821A2EC8, 0x82197188, 0x821980A8, 0x82198320});
-    // Planting the tables installs the registered functions again: the class fixture's doubles
-    // go back in place.
-    RegisterDouble<uint8_t()>(kIsGamePaused, [] { return uint8_t{0}; });
-    RegisterDouble<uint8_t()>(kIsEngineHeld, [] { return uint8_t{0}; });
-    RegisterDouble<float()>(kGetRenderAlpha, [this] { return render_alpha_; });
     RecordCalls({kPlainBillboard, kCameraQuad, kBeamQuad, kFlush, kSuspendDepth, kRestoreDepth,
                  kSetRenderAlpha});
     PlantVector(kPosition, 1.0f, 2.0f, 3.0f);

@@ -79,24 +79,6 @@ class EffectsBehavioursSpritesFixture : public EffectsBehavioursClassFixture {
       PlantFloat(kFrameOrigins + 8 * i + 4, 0.125f * static_cast<float>(i / 4));
     }
     PlantFloat(kEffectFrameDelta, kDelta);
-    // The image's tables: slot 0 the plain deleting destructor, slot 2 the plain trigger where
-    // the class has none of its own; the segment quad's update is the base's empty member.
-    constexpr uint32_t kDelete = 0x821A2FA8;
-    constexpr uint32_t kTrigger = 0x82197188;
-    PlantMethodTable(kFadeInOutTable, {kDelete, 0x8219AFD0, kTrigger, 0x8219B080, 0x8219B118});
-    PlantMethodTable(kScalingTable, {kDelete, 0x8219B1A0, kTrigger, 0x8219B220, 0x8219B2A8});
-    PlantMethodTable(kScrollTable, {kDelete, 0x8219B320, 0x8219B4B8, 0x8219B4D8, 0x8219B318});
-    PlantMethodTable(kSegmentTable, {kDelete, 0x8219B668, 0x8219B658, 0x82196EE0, 0x8219B890});
-    PlantMethodTable(kDelayedFadeTable,
-                     {kDelete, 0x821A2FF0, kTrigger, 0x8219E280, 0x8219E2E0});
-    PlantMethodTable(kFadingTable, {kDelete, 0x821A10B0, kTrigger, 0x821A1168, 0x821A11C8});
-    // Binding the tables again rebinds the registered functions over the base fixture's doubles:
-    // register them once more.
-    RegisterDouble<uint8_t()>(kIsGamePaused, [] { return uint8_t{0}; });
-    RegisterDouble<uint8_t()>(kIsEngineHeld, [] { return uint8_t{0}; });
-    RegisterDouble<float()>(kGetRenderAlpha, [this] { return render_alpha_; });
-    RegisterDouble<void(double)>(kSetRenderAlpha,
-                                 [this](double a) { render_alpha_ = static_cast<float>(a); });
     for (const uint32_t address :
          {kPlainBillboard, kAxisQuad, kTexRectBillboard, kStreak, kSetUvMotion}) {
       RecordDraws(address);

@@ -35,13 +35,6 @@ class EffectsBehavioursSwarmsStreamTest : public EffectsBehavioursClassFixture {
         {0x820056A8, 0.5f}, {0x82005DB8, 100.0f}, {0x82005DA0, 0.001f}};
     for (const auto& [address, value] : constants) PlantFloat(address, value);
     PlantFloat(kEffectFrameDelta, 0.25f);
-    PlantMethodTable(kVtable, {0x821A12D8, 0x821A12C8, 0x82197188, 0x821A1648, 0x821A1928});
-    // Binding the table installs the registered functions again: the fixture's doubles back.
-    RegisterDouble<uint8_t()>(kIsGamePaused, [] { return uint8_t{0}; });
-    RegisterDouble<uint8_t()>(kIsEngineHeld, [] { return uint8_t{0}; });
-    RegisterDouble<float()>(kGetRenderAlpha, [this] { return render_alpha_; });
-    RegisterDouble<void(double)>(kSetRenderAlpha,
-                                 [this](double a) { render_alpha_ = static_cast<float>(a); });
     RecordCalls({kAxisQuad, kPerpendicular});
     PlantVector(kPosition, 10.0f, 20.0f, 30.0f);
     PlantVector(kSecond, 3.0f, 4.0f, 0.0f);  // length 5: five records 1.25 apart

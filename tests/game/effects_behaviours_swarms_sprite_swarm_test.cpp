@@ -47,13 +47,6 @@ class EffectsBehavioursSwarmsSwarmTest : public EffectsBehavioursClassFixture {
         {0x8200FC00, 3.0f},  {0x8200FC08, 0.125f}, {0x8200FC04, 0.0625f}, {0x82009D60, 0.75f},
         {0x820093C4, 0.5f}};
     for (const auto& [address, value] : constants) PlantFloat(address, value);
-    PlantMethodTable(kVtable, {0x821A2FA8, 0x821A0600, 0x82197188, 0x821A0FA0, 0x821A0FE0});
-    // Binding the table installs the registered functions again: the fixture's doubles back.
-    RegisterDouble<uint8_t()>(kIsGamePaused, [] { return uint8_t{0}; });
-    RegisterDouble<uint8_t()>(kIsEngineHeld, [] { return uint8_t{0}; });
-    RegisterDouble<float()>(kGetRenderAlpha, [this] { return render_alpha_; });
-    RegisterDouble<void(double)>(kSetRenderAlpha,
-                                 [this](double a) { render_alpha_ = static_cast<float>(a); });
     RecordCalls(kBillboard);
     PlantVector(kPosition, 10.0f, 20.0f, 30.0f);
     PlantVector(kDirection, 3.0f, 0.0f, 4.0f);

@@ -94,15 +94,6 @@ class EffectsBehavioursTrailsFixture : public EffectsBehavioursClassFixture {
     PlantU32(kSineTablePointer, kSineTable);
     // The table entries are k / 512 (exact values that tell every index apart).
     for (uint32_t k = 0; k < 512; ++k) PlantFloat(kSineTable + 4 * k, SineEntry(k));
-    PlantMethodTable(kRibbonTable, {0, 0x821985B8, 0x821985B8, 0x821987D8, 0x82198A48});
-    PlantMethodTable(kTintedTable, {0, 0x82198D00, 0x82198D00, 0x82198F08, 0x82199190});
-    PlantMethodTable(kMotionTable, {0, 0x8219C680, 0x82197188, 0x8219C730, 0x8219CC80});
-    // Planting binds the registered functions again: the base fixture's doubles once more.
-    RegisterDouble<uint8_t()>(kIsGamePaused, [] { return uint8_t{0}; });
-    RegisterDouble<uint8_t()>(kIsEngineHeld, [] { return uint8_t{0}; });
-    RegisterDouble<float()>(kGetRenderAlpha, [this] { return render_alpha_; });
-    RegisterDouble<void(double)>(kSetRenderAlpha,
-                                 [this](double a) { render_alpha_ = static_cast<float>(a); });
     RecordCalls(kBlendMode11);
     RegisterDouble(effects::particles::kPerpendicularVector,
                    [this](uint32_t v, uint32_t a, uint32_t b) {

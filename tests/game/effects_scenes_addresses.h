@@ -1,16 +1,19 @@
-// The addresses the joined effect scenes and the effect requests fuzz target give stand-ins:
-// routines outside the effect subsystems, the behaviour classes that are not built yet, and the
-// class tables whose methods the stand-ins plant. Free of GoogleTest so that a fuzz target can
-// include it.
+// The addresses the joined effect scenes and the effect and behaviour requests fuzz targets give
+// stand-ins: routines outside the effect subsystems (they run the real behaviour classes). Free of
+// GoogleTest so that a fuzz target can include it.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/behaviours_api.h"
+#include "engine/transform/transform_api.h"
+#include "engine/transform/transform_axes_api.h"
+#include "frontend/ui/ui_api.h"
+#include "render/core/core_api.h"
+#include "render/geometry/geometry_api.h"
+#include "render/passes/passes_api.h"
 
 namespace effects_scenes_test {
-
-namespace bh = tavo::effects::behaviours;
 
 // Routines outside the effect subsystems that the scenes reach (renderer, engine queries, the
 // reset's screen, text, surface and sound services). Each answers 0 in r3 and f1.
@@ -66,42 +69,30 @@ inline constexpr uint32_t kOutsideRoutines[] = {
     0x8210FE98,  // GetPlayerViewCount
 };
 
-// The behaviour classes' start functions, constructors and element routines that are not built.
-inline constexpr uint32_t kClassStarts[] = {
-    bh::kInitSparkBurst.kAddress,        bh::kInitAnimatedPuff.kAddress,
-    bh::kInitSpinningGlow.kAddress,      bh::kInitBeam.kAddress,
-    bh::kInitDriftingPuff.kAddress,      bh::kEmitRibbonTrail.kAddress,
-    bh::kInitBillboardRing.kAddress,     bh::kEmitTintedTrail.kAddress,
-    bh::kAddPuffCluster.kAddress,        bh::kEmitPuffTrail.kAddress,
-    bh::kInitFadeInOutSprite.kAddress,   bh::kInitScalingSprite.kAddress,
-    bh::kInitMaterialScroll.kAddress,    bh::kInitSegmentQuad.kAddress,
-    bh::kInitShardCluster.kAddress,      bh::kInitRingColumn.kAddress,
-    bh::kInitRippleRings.kAddress,       bh::kStartMotionTrail.kAddress,
-    bh::kStartQuadShell.kAddress,        bh::kStartSpriteBurst.kAddress,
-    bh::kInitDelayedFadeSprite.kAddress, bh::kApplyComboCommand.kAddress,
-    bh::kInitSpriteSwarm.kAddress,       bh::kInitFadingSprite.kAddress,
-    bh::kInitSpriteStream.kAddress,      bh::kInitFocusQuad.kAddress,
-    bh::kInitTypewriterCaption.kAddress, bh::kInitSegmentChain.kAddress,
-};
-inline constexpr uint32_t kClassConstructors[] = {
-    bh::kConstructRibbonTrail.kAddress, bh::kConstructTintedTrail.kAddress,
-    bh::kConstructRingColumn.kAddress,  bh::kConstructRippleRings.kAddress,
-    bh::kConstructMotionTrail.kAddress, bh::kConstructQuadShell.kAddress,
-    bh::kConstructSpriteBurst.kAddress, bh::kConstructComboScore.kAddress,
-    bh::kConstructSpriteSwarm.kAddress, bh::kConstructSpriteStream.kAddress,
-    bh::kConstructFocusQuad.kAddress,   bh::kConstructTypewriterCaption.kAddress,
-};
-// Element constructors and destructors: r3 back.
-inline constexpr uint32_t kElementRoutines[] = {
-    bh::kConstructPuffCluster.kAddress,
-    bh::kConstructDebrisShard.kAddress,
-    bh::kDestroyDebrisShard.kAddress,
-};
-// Every class's method table (five words each); the scene's methods are planted at each.
-inline constexpr uint32_t kClassTables[] = {
-    0x8200F9A4, 0x8200F9B8, 0x8200F9CC, 0x8200F9E0, 0x8200F9F4, 0x8200FA08, 0x8200FA1C,
-    0x8200FA30, 0x8200FA54, 0x8200FA74, 0x8200FAAC, 0x8200FAC0, 0x8200FAD4, 0x8200FAE8,
-    0x8200FBBC, 0x8200FC18, 0x8200FC80, 0x8200FC94, 0x8200FD1C, 0x8200FDA0,
+// Routines outside the effect subsystems that the behaviour classes call (renderer, camera and
+// transforms, UI text). Each answers 0 in r3 and f1 and writes nothing.
+inline constexpr uint32_t kClassOutsideRoutines[] = {
+    tavo::render::passes::kAddFadedMaterialStrip.kAddress,
+    tavo::render::passes::kAddMaterialQuadCornerAlpha.kAddress,
+    tavo::render::passes::kAddRotatedMaterialBillboard.kAddress,
+    tavo::render::passes::kDrawColoredMaterialOrientedQuad.kAddress,
+    tavo::render::passes::kDrawMaterialBeam.kAddress,
+    tavo::render::passes::kDrawRotatedOrientedQuad.kAddress,
+    tavo::render::passes::kDrawTimedColoredMaterialBillboard.kAddress,
+    tavo::render::passes::kRestoreDepthTest.kAddress,
+    tavo::render::passes::kSuspendDepthTest.kAddress,
+    tavo::render::core::kCopyRenderViewGroup.kAddress,
+    tavo::render::core::kGetCameraTransform.kAddress,
+    tavo::render::geometry::kComputeNormalizedAxes.kAddress,
+    tavo::render::geometry::kGetMaterialUvMotion.kAddress,
+    tavo::render::geometry::kSetMaterialBlendMode11.kAddress,
+    tavo::render::geometry::kSetMaterialUvMotion.kAddress,
+    tavo::engine::transform::kInvertTransform.kAddress,
+    tavo::engine::transform::kSetTransformFromAxes.kAddress,
+    tavo::frontend::ui::kGetLocalizedText.kAddress,
+    tavo::frontend::ui::kResetTextStyle.kAddress,
+    tavo::frontend::ui::kMeasureText.kAddress,
+    tavo::frontend::ui::kDrawTextColoured.kAddress,
 };
 
 }  // namespace effects_scenes_test

@@ -1,13 +1,13 @@
 // The fixture of the joined effect scenes: every registered function of the effects core, the
-// effect kinds and instances, the effect object heap and the behaviour framework real; stand-ins
-// only for what lies outside them: the renderer's state and draw calls, the engine's pause and
-// hold queries, the screen, text and surface services of the level reset, sound, and the
-// behaviour classes that are not built yet (their start functions, constructors and element
-// routines, and a method table planted at every class table address). The stand-ins count their
-// calls and check that every method is called on a live object at its current address.
+// effect kinds and instances, the effect object heap, the behaviour framework and the behaviour
+// classes real, the classes' method tables planted as the image holds them; stand-ins only for
+// what lies outside them: the renderer's state and draw calls, the camera and transforms, the
+// engine's pause and hold queries, the screen, text and surface services of the level reset, and
+// sound. The stand-ins count their calls.
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -18,12 +18,12 @@
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/behaviours_records.h"
-#include "effects/behaviours/kinds/kind_entries.h"
 #include "effects/classes/classes_api.h"
 #include "effects/classes/classes_records.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_records.h"
+#include "effects_behaviours_method_tables.h"
 #include "effects_scenes_addresses.h"
 #include "support/guest_test.h"
 
@@ -51,23 +51,15 @@ inline constexpr uint32_t kNextHandle = 0x82837EE0;
 inline constexpr uint32_t kInstanceCount = 0x8288D6B0;
 inline constexpr uint32_t kBehaviourTable = 0x8288B4D8;
 inline constexpr uint32_t kBehaviourCount = 0x8288D5C0;
-
-// The table the stand-in constructors store (a free stretch of the image's data).
-inline constexpr uint32_t kSceneTable = 0x82540000;
-// The scene's five methods.
-inline constexpr uint32_t kSceneMethods = 0x82700000;
+// The sine table the classes read through the image's pointer word (512 entries, a free stretch
+// of the image's data).
+inline constexpr uint32_t kSineTablePointer = 0x82837E90;
+inline constexpr uint32_t kSineTable = 0x82540000;
 
 // What the stand-ins saw.
 struct SceneLog {
   std::array<uint32_t, std::size(kOutsideRoutines)> outside{};
-  std::vector<std::pair<uint32_t, uint32_t>> starts;  // (start function, object)
-  uint32_t constructed = 0;
-  uint32_t releases = 0;
-  uint32_t updates = 0;
-  uint32_t draws = 0;
-  uint32_t triggers = 0;
-  uint32_t stale_calls = 0;  // a method or start function on something that is no live object
-  bool finish_in_update = false;
+  uint32_t class_outside = 0;  // calls of the routines outside that only the classes reach
 };
 inline SceneLog g_log;
 
@@ -82,17 +74,14 @@ inline uint32_t HandleAt(uint32_t address) {
   return 0;
 }
 
-inline bool IsSceneTable(uint32_t word) {
-  if (word == kSceneTable) return true;
-  for (const uint32_t t : kClassTables) {
-    if (word == t) return true;
-  }
-  return false;
+// True when word is one of the classes' method tables.
+inline bool IsClassTable(uint32_t word) {
+  return tavo::test::FindClassMethodTable(word) != nullptr;
 }
 
-// True when address is the data of a registered block whose table word is one of the scene's.
+// True when address is the data of a registered block whose table word is a class table.
 inline bool IsLiveObject(uint32_t address) {
-  return HandleAt(address) != 0 && IsSceneTable(vdk::guest::At<vdk::be_u32>(address));
+  return HandleAt(address) != 0 && IsClassTable(vdk::guest::At<vdk::be_u32>(address));
 }
 
 template <size_t I>
@@ -108,50 +97,10 @@ constexpr std::array<vdk::GuestFunction, sizeof...(I)> OutsideTable(std::index_s
 inline constexpr auto kOutsideStandIns =
     OutsideTable(std::make_index_sequence<std::size(kOutsideRoutines)>{});
 
-template <size_t I>
-void ClassStart(vdk::PPCContext& c, uint8_t*) {
-  const uint32_t object = c.r3.u32;
-  g_log.starts.emplace_back(kClassStarts[I], object);
-  if (!IsLiveObject(object)) ++g_log.stale_calls;
-}
-template <size_t... I>
-constexpr std::array<vdk::GuestFunction, sizeof...(I)> StartTable(std::index_sequence<I...>) {
-  return {&ClassStart<I>...};
-}
-inline constexpr auto kStartStandIns =
-    StartTable(std::make_index_sequence<std::size(kClassStarts)>{});
-inline void ClassConstructor(vdk::PPCContext& c, uint8_t*) {
-  ++g_log.constructed;
-  if (HandleAt(c.r3.u32) == 0) ++g_log.stale_calls;
-  vdk::guest::At<vdk::be_u32>(c.r3.u32) = kSceneTable;
-}
-inline void ElementRoutine(vdk::PPCContext&, uint8_t*) {}
-
-inline void CheckMethodObject(uint32_t object) {
-  if (!IsLiveObject(object)) ++g_log.stale_calls;
-}
-inline void MethodDelete(vdk::PPCContext& c, uint8_t*) {
-  ++g_log.stale_calls;  // never called through the table
-  (void)c;
-}
-inline void MethodRelease(vdk::PPCContext& c, uint8_t*) {
-  CheckMethodObject(c.r3.u32);
-  ++g_log.releases;
-}
-inline void MethodTrigger(vdk::PPCContext& c, uint8_t*) {
-  CheckMethodObject(c.r3.u32);
-  ++g_log.triggers;
-  c.r3.u64 = 1;
-}
-inline void MethodUpdate(vdk::PPCContext& c, uint8_t*) {
-  CheckMethodObject(c.r3.u32);
-  ++g_log.updates;
-  if (g_log.finish_in_update) vdk::guest::At<bh::EffectBehaviour>(c.r3.u32).finished = 1;
-}
-inline void MethodDraw(vdk::PPCContext& c, uint8_t*) {
-  CheckMethodObject(c.r3.u32);
-  if (c.r4.u32 != kView) ++g_log.stale_calls;
-  ++g_log.draws;
+inline void ClassOutsideRoutine(vdk::PPCContext& c, uint8_t*) {
+  ++g_log.class_outside;
+  c.r3.u64 = 0;
+  c.f1.f64 = 0.0;
 }
 
 class EffectsScenesFixture : public GuestTest {
@@ -162,20 +111,11 @@ class EffectsScenesFixture : public GuestTest {
     InstallRegisteredFunctions();
     for (size_t i = 0; i < std::size(kOutsideRoutines); ++i)
       RegisterRaw(kOutsideRoutines[i], kOutsideStandIns[i]);
-    for (size_t i = 0; i < std::size(kClassStarts); ++i)
-      RegisterRaw(kClassStarts[i], kStartStandIns[i]);
-    for (const uint32_t a : kClassConstructors)
-      RegisterRaw(a, &ClassConstructor);
-    for (const uint32_t a : kElementRoutines)
-      RegisterRaw(a, &ElementRoutine);
-    RegisterRaw(kSceneMethods, &MethodDelete);
-    RegisterRaw(kSceneMethods + 4, &MethodRelease);
-    RegisterRaw(kSceneMethods + 8, &MethodTrigger);
-    RegisterRaw(kSceneMethods + 12, &MethodUpdate);
-    RegisterRaw(kSceneMethods + 16, &MethodDraw);
-    for (const uint32_t table : kClassTables)
-      PlantTable(table);
-    PlantTable(kSceneTable);
+    for (const uint32_t a : kClassOutsideRoutines)
+      RegisterRaw(a, &ClassOutsideRoutine);
+    tavo::test::PlantClassMethodTables(
+        [this](uint32_t address, uint32_t word) { PlantU32(address, word); });
+    BindRegisteredSlots();
     // The image's constants the kinds and the pass read most.
     PlantFloat(0x82005388, 1.0f);             // 1.0
     PlantFloat(0x82005390, 0.0f);             // 0.0
@@ -190,21 +130,15 @@ class EffectsScenesFixture : public GuestTest {
     PlantVec(kDirection, 0.0f, 1.0f, 0.0f, 0.0f);
     for (uint32_t k = 0; k < 4; ++k)
       PlantVec(kScratch + 16 * k, 0.5f, 0.25f, 1.0f);
+    for (uint32_t k = 0; k < 512; ++k)
+      PlantFloat(kSineTable + 4 * k, static_cast<float>(std::sin(6.283185307179586 * k / 512.0)));
+    PlantU32(kSineTablePointer, kSineTable);
     PlantU32(kTimeCounter, 600);
     PlantU32(kFrameCounter, 1);
     classes::kRegisterEffectKinds();
     classes::kInitEffectSystem();
     bh::kClearEffectBehaviourTable();
     PlantU32(kBehaviourCount, 0);
-  }
-  void TearDown() override {
-    EXPECT_EQ(g_log.stale_calls, 0u) << "a call on something that was no live object";
-    GuestTest::TearDown();
-  }
-
-  void PlantTable(uint32_t table) {
-    for (uint32_t slot = 0; slot < 5; ++slot)
-      PlantU32(table + 4 * slot, kSceneMethods + 4 * slot);
   }
   void PlantVec(uint32_t at, float x, float y, float z, float w = 1.0f) {
     PlantFloat(at, x);

@@ -59,6 +59,20 @@ inline constexpr vdk::guest::Entry<0x82223520, void(uint32_t value)> kResetTextE
 inline constexpr vdk::guest::Entry<0x82223620, void(float first, float second, float third)>
     kSetFontColour;
 
+// ---- Text drawing (the effect caption draws its label and text with these)
+
+// The text-drawing style globals back to their defaults.
+inline constexpr vdk::guest::Entry<0x82225C00, void()> kResetTextStyle;
+// Measures a text: r3 the text, r4 and r5 addresses of two f32 results (the first the extent along
+// the line).
+inline constexpr vdk::guest::Entry<0x82226768, void(uint32_t text, uint32_t first,
+                                                    uint32_t second)>
+    kMeasureText;
+// Draws a text in a colour: r3 target, r4 text, f1 x, f2 y, f3 a third float, r8 the colour word.
+inline constexpr vdk::guest::Entry<0x82225ED8, void(uint32_t target, uint32_t text, float x,
+                                                    float y, float third, uint32_t colour)>
+    kDrawTextColoured;
+
 // Word +0 of a record (a model's level table).
 inline constexpr vdk::guest::Entry<0x82222840, uint32_t(uint32_t record)> kReadFirstWord;
 // A ModelRecord's spheres: visual (+8) and collision (+12).

@@ -1,5 +1,5 @@
 // The sprite burst (id 26, SpriteBurstBehaviour, vtable 0x8200FB8C): its members by address. The
-// constructor and start function are the kind entries kConstructSpriteBurst and
+// constructor and start function the factory calls are kConstructSpriteBurst and
 // kStartSpriteBurst; the destructor body is kEndKind26Behaviour (teardown); the trigger (slot 2)
 // is the base class's.
 #pragma once
@@ -9,10 +9,18 @@
 #include <vdk/guest/entry.h>
 
 #include "effects/behaviours/bursts/bursts_records.h"
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/base/start_forms.h"
 #include "effects/behaviours/teardown/teardown_api.h"
 
 namespace tavo::effects::behaviours {
+
+// ---- What the factory calls by address: start functions (register forms in
+// base/start_forms.h), constructors and element routines
+
+// SpriteBurstBehaviour (id 26): form A.
+inline constexpr vdk::guest::Entry<0x8219D658, StartFormA> kStartSpriteBurst;
+// SpriteBurstBehaviour (id 26).
+inline constexpr vdk::guest::Entry<0x8219D610, BehaviourConstructor> kConstructSpriteBurst;
 
 // The 10-entry curve at the burst's age over the span, clamped to the curve and interpolated.
 inline constexpr vdk::guest::Entry<0x8219D588, float(uint32_t object, uint32_t curve, float span)>

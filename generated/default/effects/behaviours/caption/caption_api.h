@@ -2,7 +2,7 @@
 // label and the caption text, revealed one character at a time and started again. A singleton
 // (kTypewriterCaptionHandle); drawn by the render passes through kDrawActiveCaptionText, not by
 // the behaviour pass. The constructor kConstructTypewriterCaption and the start function
-// kInitTypewriterCaption (form E) are in kinds/kind_entries.h; the destructor body kEndCaptionText
+// kInitTypewriterCaption (form E) are declared here; the destructor body kEndCaptionText
 // (also DestroyTypewriterCaption) in teardown/teardown_api.h.
 #pragma once
 
@@ -11,9 +11,25 @@
 #include <vdk/guest/entry.h>
 
 #include "effects/behaviours/caption/caption_records.h"
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/base/start_forms.h"
 
 namespace tavo::effects::behaviours {
+
+// ---- What the factory calls by address: start functions (register forms in
+// base/start_forms.h), constructors and element routines
+
+// TypewriterCaptionBehaviour (id 34; the caption text, also SetUpCaptionText): form E.
+inline constexpr vdk::guest::Entry<0x821A1E68, StartFormE> kInitTypewriterCaption;
+// TypewriterCaptionBehaviour (id 34; also ConstructCaptionText).
+inline constexpr vdk::guest::Entry<0x821A1DD0, BehaviourConstructor> kConstructTypewriterCaption;
+
+// The render passes' entry: draws the typewriter caption whose handle kTypewriterCaptionHandle
+// holds on the target (none while the word is 0 or the handle does not resolve), then flushes the
+// immediate batch. Also DrawScreenTextEffect (the render passes' name) and
+// DrawTypewriterCaptionOverlay.
+inline constexpr vdk::guest::Entry<0x821A38C8, void(uint32_t metrics)> kDrawActiveCaptionText;
+inline constexpr auto kDrawScreenTextEffect = kDrawActiveCaptionText;
+inline constexpr auto kDrawTypewriterCaptionOverlay = kDrawActiveCaptionText;
 
 // The handle word read and written.
 inline constexpr vdk::guest::Entry<0x821A1DB0, uint32_t()> kGetTypewriterCaption;
@@ -39,10 +55,5 @@ inline constexpr vdk::guest::Entry<0x821A1E50, void(uint32_t object, uint32_t vi
 inline constexpr vdk::guest::Entry<0x821A1FC8, void(uint32_t object, uint32_t target)>
     kDrawTypewriterCaption;
 inline constexpr auto kDrawCaptionText = kDrawTypewriterCaption;
-// The render passes' entry: draws the live caption on the target (nothing when the handle is 0 or
-// does not resolve), then flushes the immediate batch. Also DrawActiveCaptionText,
-// DrawTypewriterCaptionOverlay and DrawScreenTextEffect (kDrawScreenTextEffect).
-inline constexpr auto kDrawActiveCaptionText = kDrawScreenTextEffect;
-inline constexpr auto kDrawTypewriterCaptionOverlay = kDrawScreenTextEffect;
 
 }  // namespace tavo::effects::behaviours

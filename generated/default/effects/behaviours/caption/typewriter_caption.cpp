@@ -7,7 +7,6 @@
 #include <vdkruntime/crt/format.h>
 
 #include "effects/behaviours/caption/caption_api.h"
-#include "effects/behaviours/caption/caption_pending.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_records.h"
@@ -140,11 +139,11 @@ void DrawTypewriterCaption(uint32_t object, uint32_t target) {
   caption->label[kCaptionLabelSize - 1] = 0;
 
   *kTextMeasureTarget = target;
-  pending::kResetTextStyle();
+  frontend::ui::kResetTextStyle();
   vdk::guest::StackLocal<vdk::be_f32[4]> measures;
   const uint32_t m = measures.address();
-  pending::kMeasureText(label, m, m + 4);
-  pending::kMeasureText(kCaptionTextBuffer, m + 8, m + 12);
+  frontend::ui::kMeasureText(label, m, m + 4);
+  frontend::ui::kMeasureText(kCaptionTextBuffer, m + 8, m + 12);
   const float height = static_cast<float>(static_cast<uint32_t>(
       vdk::guest::At<vdk::be_u32>(target + 12)));
   const float k1 = *image::kImageFloat5DC0;
@@ -159,10 +158,11 @@ void DrawTypewriterCaption(uint32_t object, uint32_t target) {
   *kTextMeasureTarget = 0;
 
   const float zero = *image::kZero;
-  pending::kDrawTextColoured(target, label, caption->label_x, caption->label_y, zero,
-                             kCaptionTextColour);
-  pending::kDrawTextColoured(target, vdk::guest::AddressOf(&caption->caption),
-                             caption->caption_x, caption->caption_y, zero, kCaptionTextColour);
+  frontend::ui::kDrawTextColoured(target, label, caption->label_x, caption->label_y, zero,
+                                  kCaptionTextColour);
+  frontend::ui::kDrawTextColoured(target, vdk::guest::AddressOf(&caption->caption),
+                                  caption->caption_x, caption->caption_y, zero,
+                                  kCaptionTextColour);
 }
 VDK_GUEST_FUNCTION(kDrawTypewriterCaption, DrawTypewriterCaption);
 

@@ -1,7 +1,7 @@
 // The combo score window (behaviour ids 28 and 29, ComboScoreBehaviour, also ComboWindow): its
 // commands, per-frame animation, layout, drawing, construction and release. The start function
 // (kApplyComboCommand), the constructor (kConstructComboScore) and the overlay the screen layer
-// calls (kDrawComboOverlay) are declared in kinds/kind_entries.h; their other names are here.
+// calls (kDrawComboOverlay) are declared first here, with their other names.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,22 @@
 #include <vdk/guest/entry.h>
 
 #include "effects/behaviours/combo/combo_records.h"
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/base/start_forms.h"
 
 namespace tavo::effects::behaviours {
+
+// ---- What the factory calls by address: start functions (register forms in
+// base/start_forms.h), constructors and element routines
+
+// ComboScoreBehaviour (ids 28 and 29; also SetUpComboWindow): form A, on every spawn.
+inline constexpr vdk::guest::Entry<0x8219E8B8, StartFormA> kApplyComboCommand;
+// ComboScoreBehaviour (ids 28 and 29; also ConstructComboWindow).
+inline constexpr vdk::guest::Entry<0x821A36E8, BehaviourConstructor> kConstructComboScore;
+
+// Draws the combo display on the sprite target when the selector-1 combo handle resolves (the
+// screen layer runs it after its sprites). Also DrawActiveComboWindow, ScreenSpritesDoneHook.
+inline constexpr vdk::guest::Entry<0x821A36A0, void(uint32_t target)> kDrawComboOverlay;
+inline constexpr auto kDrawActiveComboWindow = kDrawComboOverlay;
 
 inline constexpr auto kSetUpComboWindow = kApplyComboCommand;
 inline constexpr auto kComboCommandRoutine = kApplyComboCommand;

@@ -6,7 +6,7 @@
 #include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/behaviours/factory/factory_api.h"
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/sparks/sparks_api.h"
 #include "effects/behaviours/teardown/teardown_api.h"
 
 namespace tavo::effects::behaviours {

@@ -9,7 +9,6 @@
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/behaviours/factory/factory_api.h"
 #include "effects/behaviours/base/base_api.h"
-#include "effects/behaviours/kinds/kind_entries.h"
 #include "effects/behaviours/teardown/teardown_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "image_constants.h"
@@ -20,7 +19,7 @@ namespace {
 using vdk::be_u32;
 using vdk::GuestPtr;
 
-// The register form a class's start function takes (kind_entries.h).
+// The register form a class's start function takes (base/start_forms.h).
 enum class Form : uint8_t { kNone, kA, kB, kC, kD, kE };
 
 // How an id's object is built and started.

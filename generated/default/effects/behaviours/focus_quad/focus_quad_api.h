@@ -1,7 +1,7 @@
 // The focus quad (id 33; also the oriented quad): one camera-facing textured quad at the position,
 // rolled by an angle and turned about the vertical toward the focus position. It lives one frame:
 // its update finishes it, the draw of the same pass draws it. The constructor kConstructFocusQuad
-// and the start function kInitFocusQuad (form A) are in kinds/kind_entries.h.
+// and the start function kInitFocusQuad (form A) are declared here.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,17 @@
 #include <vdk/guest/entry.h>
 
 #include "effects/behaviours/focus_quad/focus_quad_records.h"
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/base/start_forms.h"
 
 namespace tavo::effects::behaviours {
+
+// ---- What the factory calls by address: start functions (register forms in
+// base/start_forms.h), constructors and element routines
+
+// FocusQuadBehaviour (id 33; the oriented quad, also SetUpOrientedQuad): form A.
+inline constexpr vdk::guest::Entry<0x821A1A08, StartFormA> kInitFocusQuad;
+// FocusQuadBehaviour (id 33; also ConstructOrientedQuad).
+inline constexpr vdk::guest::Entry<0x821A19C8, BehaviourConstructor> kConstructFocusQuad;
 
 inline constexpr auto kConstructOrientedQuad = kConstructFocusQuad;
 inline constexpr auto kSetUpOrientedQuad = kInitFocusQuad;

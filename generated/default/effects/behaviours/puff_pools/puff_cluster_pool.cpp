@@ -156,21 +156,7 @@ void UpdatePuffClusterPool(uint32_t object) {
           c.life * *image::kImageFloatFAA8 * *image::kImageFloatFA98);
       const float cosine = cosines[(128u - static_cast<uint32_t>(phase)) & 511u];
       const float factor = (cosine + *image::kOne) * step_scale;
-      float d[2][3];
-      for (uint32_t v = 0; v < 2; ++v) {
-        d[v][0] = c.drift[v].v.x * factor;
-        d[v][1] = c.drift[v].v.y * factor;
-        d[v][2] = c.drift[v].v.z * factor;
-      }
-      for (uint32_t g = 0, groups = ExtraGroups(c.last_group); g <= groups; ++g) {
-        for (uint32_t k = 0; k < kPuffGroupPoints; ++k) {
-          Vector3& point = c.groups[g].points[k];
-          const float* dk = d[k < 3 ? 0 : 1];
-          point.x = point.x + dk[0];
-          point.y = point.y + dk[1];
-          point.z = point.z + dk[2];
-        }
-      }
+      DriftGroups(c, factor);
       slot = NextSlot(slot);
     }
   }

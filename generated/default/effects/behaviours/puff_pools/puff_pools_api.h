@@ -1,6 +1,7 @@
 // The puff pools' members the image reaches through their method tables, and the handle setter of
-// the puff trail. Their constructors, destructors, Release and start functions are declared with
-// the factory, the teardown, the base plumbing and the kind entries.
+// the puff trail, with their start functions and the cluster constructor the factory calls. Their
+// other constructors, destructors and Release are declared with the factory, the teardown and the
+// base plumbing.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,23 @@
 
 #include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/factory/factory_api.h"
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/base/start_forms.h"
 #include "effects/behaviours/teardown/teardown_api.h"
 
 namespace tavo::effects::behaviours {
+
+// ---- What the factory calls by address: start functions (register forms in
+// base/start_forms.h), constructors and element routines
+
+// The id-15 puff cluster pool (also InitId15Behaviour): adds a cluster; form A, on every spawn.
+inline constexpr vdk::guest::Entry<0x821998B8, StartFormA> kAddPuffCluster;
+inline constexpr auto kInitId15Behaviour = kAddPuffCluster;
+// PuffTrailBehaviour (id 16; also AddBlendedPuffCluster): form A, on every spawn.
+inline constexpr vdk::guest::Entry<0x8219A408, StartFormA> kEmitPuffTrail;
+
+// The 572-byte puff cluster of the id-15 pool: constructs its two drift vectors (also
+// ConstructId15Element).
+inline constexpr vdk::guest::Entry<0x82199850, BehaviourConstructor> kConstructPuffCluster;
 
 // ---- The puff cluster pool (id 15, PuffClusterPool, vtable 0x8200FD1C)
 // Start: kAddPuffCluster (also InitId15Behaviour); constructor kConstructPuffClusterPool; cluster

@@ -49,6 +49,27 @@ inline bool HoldsObject(uint32_t object, uint32_t size) {
   return classes::EffectObjectDataSize(classes::EffectHandleOfObject(object)) >= size;
 }
 
+// Moves every point of an element's used groups by its two drift vectors times factor (the first
+// three points of a group by the first vector, the others by the second).
+template <class Element>
+inline void DriftGroups(Element& e, float factor) {
+  float d[2][3];
+  for (uint32_t v = 0; v < 2; ++v) {
+    d[v][0] = e.drift[v].v.x * factor;
+    d[v][1] = e.drift[v].v.y * factor;
+    d[v][2] = e.drift[v].v.z * factor;
+  }
+  for (uint32_t g = 0, last = ExtraGroups(e.last_group); g <= last; ++g) {
+    for (uint32_t k = 0; k < kPuffGroupPoints; ++k) {
+      Vector3& point = e.groups[g].points[k];
+      const float* dk = d[k < 3 ? 0 : 1];
+      point.x = point.x + dk[0];
+      point.y = point.y + dk[1];
+      point.z = point.z + dk[2];
+    }
+  }
+}
+
 // One rand() as a float.
 inline float RandFloat() { return static_cast<float>(vdk::crt::Rand()); }
 

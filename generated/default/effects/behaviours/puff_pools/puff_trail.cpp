@@ -110,21 +110,7 @@ void UpdatePuffTrail(uint32_t object) {
       } else {
         CopyImageFloat(e.life, image::kColourByteScale);
       }
-      float d[2][3];
-      for (uint32_t v = 0; v < 2; ++v) {
-        d[v][0] = e.drift[v].v.x * s;
-        d[v][1] = e.drift[v].v.y * s;
-        d[v][2] = e.drift[v].v.z * s;
-      }
-      for (uint32_t r = 0, last = ExtraGroups(e.last_group); r <= last; ++r) {
-        for (uint32_t j = 0; j < kPuffGroupPoints; ++j) {
-          Vector3& vertex = e.groups[r].points[j];
-          const float* dj = d[j < 3 ? 0 : 1];
-          vertex.x = vertex.x + dj[0];
-          vertex.y = vertex.y + dj[1];
-          vertex.z = vertex.z + dj[2];
-        }
-      }
+      DriftGroups(e, s);
       slot = NextSlot(slot);
     }
   }

@@ -1,6 +1,6 @@
 // The ring classes: the billboard ring (id 13, table 0x8200FA74), the ring column (id 22, table
 // 0x8200FAFC; also the quad stack) and the ripple rings (id 23, table 0x8200FB38; also the axis
-// rings). Their start functions and constructors are declared in kinds/kind_entries.h
+// rings). Their start functions and constructors are declared here
 // (kInitBillboardRing, kConstructRingColumn, kInitRingColumn, kConstructRippleRings,
 // kInitRippleRings), the billboard ring's constructor, destructor body and update in
 // base/plumbing_api.h (kConstructBillboardRing, kEndBillboardRing, kUpdateTimedFlash).
@@ -11,10 +11,25 @@
 #include <vdk/guest/entry.h>
 
 #include "effects/behaviours/base/plumbing_api.h"
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/base/start_forms.h"
 #include "effects/behaviours/rings/rings_records.h"
 
 namespace tavo::effects::behaviours {
+
+// ---- What the factory calls by address: start functions (register forms in
+// base/start_forms.h), constructors and element routines
+
+// The id-13 class, the billboard ring (also InitId13Behaviour): form A.
+inline constexpr vdk::guest::Entry<0x821993D0, StartFormA> kInitBillboardRing;
+inline constexpr auto kInitId13Behaviour = kInitBillboardRing;
+// RingColumnBehaviour (id 22; also SetUpQuadStack): form A.
+inline constexpr vdk::guest::Entry<0x8219BA80, StartFormA> kInitRingColumn;
+// RippleRingsBehaviour (id 23; also SetUpAxisRings): form A.
+inline constexpr vdk::guest::Entry<0x8219C0E8, StartFormA> kInitRippleRings;
+// RingColumnBehaviour (id 22; also ConstructQuadStack).
+inline constexpr vdk::guest::Entry<0x8219B930, BehaviourConstructor> kConstructRingColumn;
+// RippleRingsBehaviour (id 23).
+inline constexpr vdk::guest::Entry<0x8219C088, BehaviourConstructor> kConstructRippleRings;
 
 // ---- Billboard ring (id 13) ---------------------------------------------------------------------
 

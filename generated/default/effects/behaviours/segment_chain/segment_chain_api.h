@@ -2,7 +2,7 @@
 // lays a chain of segment quads (id 20) from the start point to the end point, bowed by a parabola,
 // records its path and random branch points, and whose draw shows camera-facing quads along the
 // recorded points in the frames right after a start. The start function kInitSegmentChain (form
-// A; also BuildSegmentedArc) is in kinds/kind_entries.h; the destructor body kEndSegmentedArc (also
+// A; also BuildSegmentedArc) is declared here; the destructor body kEndSegmentedArc (also
 // DestroySegmentChain) in teardown/teardown_api.h.
 #pragma once
 
@@ -10,10 +10,16 @@
 
 #include <vdk/guest/entry.h>
 
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/base/start_forms.h"
 #include "effects/behaviours/segment_chain/segment_chain_records.h"
 
 namespace tavo::effects::behaviours {
+
+// ---- What the factory calls by address: start functions (register forms in
+// base/start_forms.h), constructors and element routines
+
+// SegmentChainBehaviour (id 999; also BuildSegmentedArc): form A, on every spawn.
+inline constexpr vdk::guest::Entry<0x821A21F0, StartFormA> kInitSegmentChain;
 
 inline constexpr vdk::guest::Entry<0x821A2188, uint32_t()> kGetSegmentChain;
 inline constexpr vdk::guest::Entry<0x821A2198, uint32_t(uint32_t handle)> kSetSegmentChain;

@@ -1,7 +1,7 @@
 // The small sprite behaviours: spark burst (id 2), animated puff (id 4), drifting puff (id 10),
-// still sprite (no id), spinning glow (id 5), beam (id 9) and shard cluster (id 21). Their start
-// functions, constructors and shard element routines are declared in kinds/kind_entries.h, their
-// plain plumbing in base/; this header declares the members the method tables name.
+// still sprite (no id), spinning glow (id 5), beam (id 9) and shard cluster (id 21). This header
+// declares their start functions, constructors and shard element routines (the factory calls them)
+// and the members the method tables name; their plain plumbing is in base/.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,31 @@
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/base/plumbing_api.h"
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/base/start_forms.h"
 #include "effects/behaviours/sparks/sparks_records.h"
 
 namespace tavo::effects::behaviours {
+
+// ---- What the factory calls by address: start functions (register forms in
+// base/start_forms.h), constructors and element routines
+
+// SparkBurstBehaviour (id 2; also InitSparkSpray): form C.
+inline constexpr vdk::guest::Entry<0x82197200, StartFormC> kInitSparkBurst;
+// AnimatedPuffBehaviour (id 4; also the flipbook sprite's set-up): form B.
+inline constexpr vdk::guest::Entry<0x821977B0, StartFormB> kInitAnimatedPuff;
+// SpinningGlowBehaviour (id 5; also InitSpinningSprite): form A.
+inline constexpr vdk::guest::Entry<0x82197C68, StartFormA> kInitSpinningGlow;
+// BeamBehaviour (id 9; also InitTexturedBeam): form D (f1 the float the factory's r8 names,
+// f2 the spawn's float).
+inline constexpr vdk::guest::Entry<0x82198450, StartFormD> kInitBeam;
+// DriftingPuffBehaviour (id 10; the drifting flipbook sprite): form A.
+inline constexpr vdk::guest::Entry<0x82197690, StartFormA> kInitDriftingPuff;
+// ShardClusterBehaviour (id 21; also InitDebrisBurst): form B.
+inline constexpr vdk::guest::Entry<0x82197E10, StartFormB> kInitShardCluster;
+
+// The 56-byte shard (debris shard) of the id-21 cluster.
+inline constexpr vdk::guest::Entry<0x82197E00, BehaviourConstructor> kConstructDebrisShard;
+inline constexpr vdk::guest::Entry<0x82197E08, ElementDestructor> kDestroyDebrisShard;
 
 // ---- Spark burst (table 0x8200F9B8: Release, the plain trigger, Update, Draw) -------------------
 

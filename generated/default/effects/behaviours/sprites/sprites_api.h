@@ -1,8 +1,8 @@
 // The sprite behaviour classes: the fade-in-out sprite (id 17), the scaling sprite (id 18, also
 // the size-curve sprite), the material scroll (id 19, also the material UV animation), the segment
 // quad (id 20, also the streak), the delayed fade sprite (id 27) and the fading sprite (id 31).
-// Their start functions are the factory's entries of kinds/kind_entries.h (all of form A); the
-// other members are declared here. The registry reaches them through each class's method table:
+// Their start functions (all of form A; the factory calls them) and other members are declared
+// here. The registry reaches them through each class's method table:
 // slot 1 the destructor, slot 2 the trigger, slot 3 the update, slot 4 the draw.
 #pragma once
 
@@ -12,10 +12,26 @@
 #include <vdk/guest/entry.h>
 
 #include "effects/behaviours/base/plumbing_api.h"
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/base/start_forms.h"
 #include "effects/behaviours/sprites/sprites_records.h"
 
 namespace tavo::effects::behaviours {
+
+// ---- What the factory calls by address: start functions (register forms in
+// base/start_forms.h), constructors and element routines
+
+// FadeInOutSpriteBehaviour (id 17): form A.
+inline constexpr vdk::guest::Entry<0x8219AFE0, StartFormA> kInitFadeInOutSprite;
+// ScalingSpriteBehaviour (id 18; the size-curve sprite): form A.
+inline constexpr vdk::guest::Entry<0x8219B1B0, StartFormA> kInitScalingSprite;
+// MaterialScrollBehaviour (id 19; also SetUpMaterialUvAnimation): form A.
+inline constexpr vdk::guest::Entry<0x8219B330, StartFormA> kInitMaterialScroll;
+// SegmentQuadBehaviour (id 20; the streak, also SetUpStreak): form A.
+inline constexpr vdk::guest::Entry<0x8219B678, StartFormA> kInitSegmentQuad;
+// DelayedFadeSpriteBehaviour (id 27; also SetUpDelayedFadeSprite): form A.
+inline constexpr vdk::guest::Entry<0x8219E1C0, StartFormA> kInitDelayedFadeSprite;
+// FadingSpriteBehaviour (id 31): form A.
+inline constexpr vdk::guest::Entry<0x821A10C0, StartFormA> kInitFadingSprite;
 
 using BehaviourUpdateSignature = void(uint32_t object);
 using BehaviourDrawSignature = void(uint32_t object, uint32_t view);

@@ -1,7 +1,7 @@
 // The swarm classes: the sprite swarm (id 30; also the motion emitter), a ring of 64 billboard
 // sprites seeded around its position, and the sprite stream (id 32), a row of up to 64 flat quads
 // flowing along a line. Their start functions and constructors are the factory's kInitSpriteSwarm,
-// kConstructSpriteSwarm, kInitSpriteStream and kConstructSpriteStream (kinds/kind_entries.h); the
+// kConstructSpriteSwarm, kInitSpriteStream and kConstructSpriteStream (declared first here); the
 // swarm's destructor body is kEndMotionEmitter (teardown/teardown_api.h).
 #pragma once
 
@@ -9,10 +9,22 @@
 
 #include <vdk/guest/entry.h>
 
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/base/start_forms.h"
 #include "effects/behaviours/swarms/swarms_records.h"
 
 namespace tavo::effects::behaviours {
+
+// ---- What the factory calls by address: start functions (register forms in
+// base/start_forms.h), constructors and element routines
+
+// SpriteSwarmBehaviour (id 30; the motion emitter): form A.
+inline constexpr vdk::guest::Entry<0x821A0628, StartFormA> kInitSpriteSwarm;
+// SpriteStreamBehaviour (id 32): form A.
+inline constexpr vdk::guest::Entry<0x821A1320, StartFormA> kInitSpriteStream;
+// SpriteSwarmBehaviour (id 30; also ConstructMotionEmitter).
+inline constexpr vdk::guest::Entry<0x821A0598, BehaviourConstructor> kConstructSpriteSwarm;
+// SpriteStreamBehaviour (id 32).
+inline constexpr vdk::guest::Entry<0x821A1250, BehaviourConstructor> kConstructSpriteStream;
 
 // Whether object holds size bytes of a class: its heap block's data when it lies in the effect
 // heap (the factory's reuse mode may hand a start function an object of a smaller class), else the

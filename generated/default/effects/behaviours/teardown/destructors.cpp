@@ -7,7 +7,8 @@
 #include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/behaviours/factory/factory_api.h"
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/puff_pools/puff_pools_api.h"
+#include "effects/behaviours/sparks/sparks_api.h"
 #include "effects/behaviours/teardown/teardown_api.h"
 #include "image_constants.h"
 

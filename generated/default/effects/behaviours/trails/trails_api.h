@@ -1,6 +1,6 @@
 // The trail behaviours: the ribbon trail (id 12, table 0x8200FA30), the tinted trail (id 14, table
 // 0x8200FA54; also the sprite trail) and the motion trail (id 24, table 0x8200FB4C; also the spiral
-// trail). Their constructors and start functions are declared in kinds/kind_entries.h
+// trail). Their constructors and start functions are declared here
 // (kConstructRibbonTrail, kEmitRibbonTrail, kConstructTintedTrail, kEmitTintedTrail,
 // kConstructMotionTrail, kStartMotionTrail), the two-group trails' Releases and destructors in
 // base/plumbing_api.h (kReleaseRibbonTrail, kReleaseTintedTrail, kEndRibbonTrail, kEndTintedTrail).
@@ -10,10 +10,26 @@
 
 #include <vdk/guest/entry.h>
 
-#include "effects/behaviours/kinds/kind_entries.h"
+#include "effects/behaviours/base/start_forms.h"
 #include "effects/behaviours/trails/trails_records.h"
 
 namespace tavo::effects::behaviours {
+
+// ---- What the factory calls by address: start functions (register forms in
+// base/start_forms.h), constructors and element routines
+
+// RibbonTrailBehaviour (id 12; also AddRibbonTrailPoint): form A, on every spawn.
+inline constexpr vdk::guest::Entry<0x821985E8, StartFormA> kEmitRibbonTrail;
+// TintedTrailBehaviour (id 14; also AddSpriteTrailPoint): form A, on every spawn.
+inline constexpr vdk::guest::Entry<0x82198D30, StartFormA> kEmitTintedTrail;
+// MotionTrailBehaviour (id 24; also SetUpSpiralTrail): form A, on every spawn.
+inline constexpr vdk::guest::Entry<0x8219C6A8, StartFormA> kStartMotionTrail;
+// RibbonTrailBehaviour (id 12).
+inline constexpr vdk::guest::Entry<0x82198550, BehaviourConstructor> kConstructRibbonTrail;
+// TintedTrailBehaviour (id 14; also ConstructSpriteTrail).
+inline constexpr vdk::guest::Entry<0x82198C98, BehaviourConstructor> kConstructTintedTrail;
+// MotionTrailBehaviour (id 24; also ConstructSpiralTrail).
+inline constexpr vdk::guest::Entry<0x8219C640, BehaviourConstructor> kConstructMotionTrail;
 
 // ---- The ribbon trail (id 12) --------------------------------------------------------------------
 

@@ -1,0 +1,62 @@
+// What the behaviour class fuzz targets share: guest words by address, the input read as bytes,
+// words and floats, the classes' method tables
+// as the image holds them (one copy with the class tests), the behaviour table and the per-kind
+// singleton words cleared between inputs, and the sine table the classes read through its pointer
+// word.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include <vdk/guest/guest.h>
+
+#include "../game/effects_behaviours_method_tables.h"
+#include "effect_kind_fuzz_support.h"
+
+namespace tavo::fuzz::behaviour_classes {
+
+using effect_kinds::Input;
+using effect_kinds::Put32;
+using effect_kinds::PutFloat;
+inline uint32_t U32(uint32_t address) {
+  return effect_kinds::Get32(address);
+}
+
+inline constexpr uint32_t kBehaviourTable = 0x8288B4D8;  // 2048 handle words
+inline constexpr uint32_t kBehaviourTableSize = 2048;
+// The last handle word, then the per-kind singleton words up to the segment chain's.
+inline constexpr uint32_t kFirstSingletonWord = 0x8288D5B4;
+inline constexpr uint32_t kLastSingletonWord = 0x8288D664;
+inline constexpr uint32_t kSineTablePointer = 0x82837E90;
+inline constexpr uint32_t kSineTableSize = 512;
+
+// Plants the method tables at the given addresses with the words the image holds.
+inline void PlantClassMethodTables(std::initializer_list<uint32_t> tables) {
+  for (const uint32_t table : tables) {
+    const tavo::test::ClassMethodTable* t = tavo::test::FindClassMethodTable(table);
+    if (t == nullptr) continue;
+    for (uint32_t slot = 0; slot < 5; ++slot)
+      vdk::guest::At<vdk::be_u32>(table + 4 * slot) = t->methods[slot];
+  }
+}
+
+// Every handle word of the behaviour table cleared.
+inline void ClearBehaviourTable() {
+  for (uint32_t i = 0; i < kBehaviourTableSize; ++i)
+    vdk::guest::At<vdk::be_u32>(kBehaviourTable + 4 * i) = 0;
+}
+// The last handle word and every per-kind singleton word cleared.
+inline void ClearSingletonWords() {
+  for (uint32_t w = kFirstSingletonWord; w <= kLastSingletonWord; w += 4)
+    vdk::guest::At<vdk::be_u32>(w) = 0;
+}
+
+// The sine table at table, entry k = entry(k), and the pointer word naming it.
+template <class Entry>
+void PlantSineTable(uint32_t table, Entry&& entry) {
+  for (uint32_t k = 0; k < kSineTableSize; ++k)
+    vdk::guest::At<vdk::be_f32>(table + 4 * k) = static_cast<float>(entry(k));
+  vdk::guest::At<vdk::be_u32>(kSineTablePointer) = table;
+}
+
+}  // namespace tavo::fuzz::behaviour_classes
