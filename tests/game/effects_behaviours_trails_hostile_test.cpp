@@ -62,6 +62,8 @@ TEST_F(EffectsBehavioursTrailsHostileTest, StartsLeaveAnObjectOfASmallerClassAlo
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.id << (c.reuse ? " reuse" : " word"));
     MakeSmallObjects();
+    calls_.clear();
+    perpendicular_.clear();
     if (c.reuse) {
       PlantU32(kReuseFlag, 1);
       PlantU32(kReuseHandle, small_);
@@ -72,9 +74,18 @@ TEST_F(EffectsBehavioursTrailsHostileTest, StartsLeaveAnObjectOfASmallerClassAlo
     SpawnAt(c.id, 4, 5, 6, 0, 0, 1, kM1, -0.5f);
     PlantU32(kReuseFlag, 0);
     ExpectSmallObjectsUntouched();
-    EXPECT_EQ(ReadU32(c.word), small_);
-    EXPECT_TRUE(CallsOf(kBlendMode11).empty());
-    EXPECT_TRUE(perpendicular_.empty());
+    const uint32_t built = ReadU32(c.word);
+    if (c.reuse) {
+      // The factory starts no object smaller than the id's class.
+      EXPECT_EQ(built, 0u);
+      EXPECT_TRUE(CallsOf(kBlendMode11).empty());
+      EXPECT_TRUE(perpendicular_.empty());
+    } else {
+      // A word naming an object too small for the class counts as empty: a new trail is built.
+      EXPECT_NE(built, small_);
+      EXPECT_NE(AddressOf(built), 0u);
+      bh::kDestroyAllEffectBehaviours();
+    }
     PlantU32(c.word, 0);
     cl::kFreeEffectObject(neighbour_);
     cl::kFreeEffectObject(small_);
