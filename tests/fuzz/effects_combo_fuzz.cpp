@@ -208,7 +208,7 @@ class EffectsComboWorld : public tavo::fuzz::CheckedGuestWorld {
         break;
       case 11: {
         // A handle word naming another live object, a freed one or any word.
-        const uint32_t other = U32(kTable + 4 * ((value >> 2) % 2048));
+        const uint32_t other = U32(support::kBehaviourTable + 4 * ((value >> 2) % 2048));
         Put32(kHandles + 4 * (value & 1), (value & 2) != 0 ? other : value >> 8);
         break;
       }
