@@ -20,48 +20,27 @@
 #include "effects/behaviours/caption/caption_api.h"
 #include "effects/behaviours/focus_quad/focus_quad_api.h"
 #include "effects/behaviours/segment_chain/segment_chain_api.h"
-#include "effects/classes/heap/heap_api.h"
-#include "effects/classes/heap/heap_internal.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 
 namespace {
 
 namespace support = tavo::fuzz::behaviour_classes;
-using support::U32;
-using support::Put32;
-using support::PutFloat;
-
-using tavo::fuzz::FuzzCheck;
-namespace fx = tavo::effects::behaviours;
-namespace heap = tavo::effects::classes;
+using namespace support;
 
 constexpr uint32_t kTable = support::kBehaviourTable;
-constexpr uint32_t kFrameCounter = 0x82C06284;
-constexpr uint32_t kFrameDelta = 0x8288B414;
 constexpr uint32_t kTextBuffer = 0x82837ED0;
 constexpr uint32_t kFormat = 0x8200FC74;
 constexpr uint32_t kExtrasFlag = 0x8288B3E4;
 constexpr uint32_t kExtrasWord = 0x8288B3EC;
 constexpr uint32_t kExtras = 0x82C1D550;
 // Arguments, the view, the camera and the label lie outside the effect heap.
-constexpr uint32_t kPosition = 0x82420000;
-constexpr uint32_t kSecond = 0x82420010;
 constexpr uint32_t kMaterial = 0x82420030;
 constexpr uint32_t kView = 0x82420100;
 constexpr uint32_t kCameraSlot = 0x82420200;
 constexpr uint32_t kCamera = 0x82420300;
 constexpr uint32_t kTarget = 0x82420400;
 constexpr uint32_t kLabel = 0x82420500;
-
-
-bool IsLiveObject(uint32_t address) {
-  const uint32_t count = std::min<uint32_t>(*heap::kEffectBlockCount, heap::kEffectBlockCapacity);
-  for (uint32_t i = 0; i < count; ++i) {
-    if (heap::kEffectBlockEntries[i].block + heap::kEffectBlockHeaderSize == address) return true;
-  }
-  return false;
-}
 
 std::vector<uint32_t> g_spawned_blocks;
 bool g_lead_allocates = false;

@@ -16,7 +16,6 @@
 #include "behaviour_class_fuzz_support.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/combo/combo_api.h"
-#include "effects/classes/heap/heap_api.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 #include "render/core/core_api.h"
@@ -25,17 +24,11 @@
 namespace {
 
 namespace support = tavo::fuzz::behaviour_classes;
-using support::U32;
-using support::Put32;
-using support::PutFloat;
+using namespace support;
 
-using tavo::fuzz::FuzzCheck;
-namespace fx = tavo::effects::behaviours;
-namespace heap = tavo::effects::classes;
-
+constexpr uint32_t kTable = support::kBehaviourTable;
 constexpr uint32_t kHandles = 0x8288D654;
 // Arguments and the sine table outside the effect heap.
-constexpr uint32_t kPosition = 0x82420000;
 constexpr uint32_t kCommand = 0x82420010;
 constexpr uint32_t kSineTable = 0x82421000;
 constexpr uint32_t kTarget = 0x82422000;

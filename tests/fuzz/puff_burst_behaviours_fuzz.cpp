@@ -16,29 +16,17 @@
 
 #include "behaviour_class_fuzz_support.h"
 #include "effects/behaviours/behaviours_api.h"
-#include "effects/classes/heap/heap_api.h"
-#include "effects/classes/heap/heap_internal.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 
 namespace {
 
 namespace support = tavo::fuzz::behaviour_classes;
-using support::U32;
-using support::Put32;
-using support::PutFloat;
-
-using tavo::fuzz::FuzzCheck;
-namespace fx = tavo::effects::behaviours;
-namespace heap = tavo::effects::classes;
+using namespace support;
 
 constexpr uint32_t kTable = support::kBehaviourTable;
-constexpr uint32_t kFrameCounter = 0x82C06284;
-constexpr uint32_t kFrameDelta = 0x8288B414;
 constexpr uint32_t kFramePeriod = 0x82C062DC;
 // Arguments and the sine table outside the effect heap.
-constexpr uint32_t kPosition = 0x82420000;
-constexpr uint32_t kSecond = 0x82420010;
 constexpr uint32_t kSineTable = 0x82420400;
 
 struct ClassTable {
@@ -49,7 +37,6 @@ constexpr ClassTable kClasses[] = {
     {16, 0x8200FDA0, 0xC840},
     {26, 0x8200FB8C, 0x510},
 };
-
 
 void NoOp(vdk::PPCContext& ctx, uint8_t*) { ctx.r3.u64 = 0; }
 void RenderAlpha(vdk::PPCContext& ctx, uint8_t*) { ctx.f1.f64 = 1.0; }

@@ -17,49 +17,23 @@
 #include "behaviour_class_fuzz_support.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/swarms/swarms_api.h"
-#include "effects/classes/heap/heap_api.h"
-#include "effects/classes/heap/heap_internal.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 
 namespace {
 
 namespace support = tavo::fuzz::behaviour_classes;
-using support::U32;
-using support::Put32;
-using support::PutFloat;
+using namespace support;
 
-using tavo::fuzz::FuzzCheck;
-namespace fx = tavo::effects::behaviours;
-namespace heap = tavo::effects::classes;
-
-constexpr uint32_t kPosition = 0x82420000;
-constexpr uint32_t kSecond = 0x82420010;
-constexpr uint32_t kFrameCounter = 0x82C06284;
-constexpr uint32_t kFrameDelta = 0x8288B414;
 constexpr uint32_t kOverrideFlag = 0x8288B3E4;
 constexpr uint32_t kOverrideWord = 0x8288B3EC;
 constexpr uint32_t kOverrideParams = 0x82C1D550;
 constexpr uint32_t kReuseFlag = 0x8288D5B8;
 constexpr uint32_t kReuseHandle = 0x8288D5BC;
 
-
-std::vector<uint32_t> LiveHandles() {
-  std::vector<uint32_t> out;
-  const uint32_t count = std::min<uint32_t>(*heap::kEffectBlockCount, heap::kEffectBlockCapacity);
-  for (uint32_t i = 0; i < count; ++i)
-    out.push_back(heap::kEffectBlockEntries[i].handle);
-  return out;
-}
 // Whether the 12 bytes at address lie inside one live heap object.
 bool InsideLiveObject(uint32_t address) {
-  const uint32_t count = std::min<uint32_t>(*heap::kEffectBlockCount, heap::kEffectBlockCapacity);
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t data = heap::kEffectBlockEntries[i].block + heap::kEffectBlockHeaderSize;
-    const uint32_t size = heap::EffectObjectDataSize(heap::kEffectBlockEntries[i].handle);
-    if (address >= data && uint64_t{address} + 12 <= uint64_t{data} + size) return true;
-  }
-  return false;
+  return support::InsideLiveObject(address, 12);
 }
 
 uint32_t g_draws = 0;

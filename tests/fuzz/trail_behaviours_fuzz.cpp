@@ -15,37 +15,19 @@
 #include "behaviour_class_fuzz_support.h"
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/trails/trails_api.h"
-#include "effects/classes/heap/heap_api.h"
-#include "effects/classes/heap/heap_internal.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 
 namespace {
 
 namespace support = tavo::fuzz::behaviour_classes;
-using support::U32;
-using support::Put32;
-using support::PutFloat;
-
-using tavo::fuzz::FuzzCheck;
-namespace fx = tavo::effects::behaviours;
-namespace heap = tavo::effects::classes;
+using namespace support;
 
 constexpr uint32_t kTable = support::kBehaviourTable;
-constexpr uint32_t kPosition = 0x82420000;  // outside the effect heap
-constexpr uint32_t kSecond = 0x82420010;
 constexpr uint32_t kSineTable = 0x82421000;
-constexpr uint32_t kFrameCounter = 0x82C06284;
-
 
 bool InsideLiveObject(uint32_t address) {
-  const uint32_t count = std::min<uint32_t>(*heap::kEffectBlockCount, heap::kEffectBlockCapacity);
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t start = heap::kEffectBlockEntries[i].block + heap::kEffectBlockHeaderSize;
-    const uint32_t size = heap::EffectObjectDataSize(heap::kEffectBlockEntries[i].handle);
-    if (address >= start && address - start < size) return true;
-  }
-  return false;
+  return support::InsideLiveObject(address, 1);
 }
 
 // The drawing routines: each drawn centre must lie in a live object.

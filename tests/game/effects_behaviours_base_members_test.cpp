@@ -259,5 +259,21 @@ TEST_F(EffectsBehavioursBaseMembersTest, TheTimedFlashFinishesOnceItsTimeExceeds
   EXPECT_EQ(ReadU8(kObject + 28), 0u);
 }
 
+TEST_F(EffectsBehavioursBaseMembersTest, AnObjectHoldsAClassOnlyInItsOwnBlockOrInCommittedMemory) {
+  effects::classes::kResetEffectHeap();
+  const uint32_t handle = effects::classes::kAllocEffectObject(0x80);
+  const uint32_t object = effects::classes::kResolveEffectHandle(handle);
+  ASSERT_NE(object, 0u);
+  EXPECT_TRUE(bh::HoldsBehaviourBytes(object, 0x80));
+  EXPECT_FALSE(bh::HoldsBehaviourBytes(object, 0x1000));  // a larger class
+  EXPECT_FALSE(bh::HoldsBehaviourBytes(object + 0x10, 0x10));  // inside a block: no object
+  // Outside the heap: committed guest memory only.
+  EXPECT_TRUE(bh::HoldsBehaviourBytes(kObject, 0x200));
+  EXPECT_FALSE(bh::HoldsBehaviourBytes(0, 0x10));
+  EXPECT_FALSE(bh::HoldsBehaviourBytes(0xFFFFFFF0u, 0x20));
+  effects::classes::kFreeEffectObject(handle);
+  EXPECT_FALSE(bh::HoldsBehaviourBytes(object, 0x10));  // freed
+}
+
 }  // namespace
 }  // namespace tavo::test

@@ -13,7 +13,6 @@ namespace {
 
 namespace bh = effects::behaviours;
 
-constexpr uint32_t kM1 = 0x83001000;
 constexpr uint32_t kView = 0x00001234;
 
 uint32_t Point(uint32_t object, uint32_t index) {

@@ -17,6 +17,9 @@ namespace tavo::test {
 
 class EffectsBehavioursTrailsFixture : public EffectsBehavioursClassFixture {
  protected:
+  // Two material words the trail tests spawn with.
+  static constexpr uint32_t kM1 = 0x83001000;
+  static constexpr uint32_t kM2 = 0x83002000;
   // Image constants (planted values in the comments).
   static constexpr uint32_t kOneConst = 0x82005388;        // 1.0
   static constexpr uint32_t kTwoConst = 0x8200538C;        // 2.0 (ribbon fill factor)

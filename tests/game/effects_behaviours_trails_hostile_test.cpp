@@ -16,7 +16,6 @@ namespace {
 namespace bh = effects::behaviours;
 namespace cl = effects::classes;
 
-constexpr uint32_t kM1 = 0x83001000;
 constexpr uint32_t kView = 0x00001234;
 constexpr uint32_t kReuseFlag = 0x8288D5B8;
 constexpr uint32_t kReuseHandle = 0x8288D5BC;

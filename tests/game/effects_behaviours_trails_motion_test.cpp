@@ -17,8 +17,6 @@ namespace {
 namespace bh = effects::behaviours;
 
 constexpr uint32_t kWord = 0x8288D5E8;
-constexpr uint32_t kM1 = 0x83001000;
-constexpr uint32_t kM2 = 0x83002000;
 constexpr uint32_t kView = 0x00009ABC;
 
 uint32_t Particle(uint32_t object, uint32_t slot) {

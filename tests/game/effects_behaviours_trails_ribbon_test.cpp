@@ -15,8 +15,6 @@ namespace {
 namespace bh = effects::behaviours;
 
 constexpr uint32_t kWord = 0x8288D5D0;
-constexpr uint32_t kM1 = 0x83001000;
-constexpr uint32_t kM2 = 0x83002000;
 constexpr uint32_t kM3 = 0x83003000;
 constexpr uint32_t kView = 0x00001234;
 

@@ -14,8 +14,6 @@ namespace {
 namespace bh = effects::behaviours;
 
 constexpr uint32_t kWord = 0x8288D5D4;
-constexpr uint32_t kM1 = 0x83001000;
-constexpr uint32_t kM2 = 0x83002000;
 constexpr uint32_t kView = 0x00005678;
 
 uint32_t Point(uint32_t object, uint32_t index) {

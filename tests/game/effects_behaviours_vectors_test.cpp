@@ -142,5 +142,30 @@ TEST_F(EffectsBehavioursVectorsTest, TheEmptyRoutinesWriteNothing) {
   static_assert(bh::kEffectNoOps.kAddresses.size() == 2);
 }
 
+TEST_F(EffectsBehavioursVectorsTest, ACallersVectorReadsAsItsFloatsOrAsZerosOrKeepsTheOldValue) {
+  PlantVector(kVector, 1.5f, -2.0f, 1e30f);
+  const bh::GuestVector read = bh::ReadVectorOrZero(kVector);
+  EXPECT_EQ(read.x, 1.5f);
+  EXPECT_EQ(read.y, -2.0f);
+  EXPECT_EQ(read.z, 1e30f);
+  bh::GuestVector kept{7.0f, 8.0f, 9.0f};
+  EXPECT_TRUE(bh::ReadVector3(kVector, kept));
+  EXPECT_EQ(kept.x, 1.5f);
+  EXPECT_EQ(kept.z, 1e30f);
+  // Address 0 and a vector running past the end of the address space name no guest memory.
+  for (const uint32_t nowhere : {0u, 0xFFFFFFF8u}) {
+    SCOPED_TRACE(nowhere);
+    const bh::GuestVector zero = bh::ReadVectorOrZero(nowhere);
+    EXPECT_EQ(zero.x, 0.0f);
+    EXPECT_EQ(zero.y, 0.0f);
+    EXPECT_EQ(zero.z, 0.0f);
+    bh::GuestVector old{7.0f, 8.0f, 9.0f};
+    EXPECT_FALSE(bh::ReadVector3(nowhere, old));
+    EXPECT_EQ(old.x, 7.0f);
+    EXPECT_EQ(old.y, 8.0f);
+    EXPECT_EQ(old.z, 9.0f);
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test

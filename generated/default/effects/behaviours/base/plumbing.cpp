@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/arrays.h>
 #include <vdkruntime/heap/allocation.h>
 
@@ -155,5 +156,11 @@ void UpdateTimedFlash(uint32_t object) {
   *elapsed = *elapsed + *particles::kEffectFrameDelta;
 }
 VDK_GUEST_FUNCTION(kUpdateTimedFlash, UpdateTimedFlash);
+
+bool HoldsBehaviourBytes(uint32_t object, uint32_t size) {
+  if (!classes::OverlapsEffectHeap(object, size)) return vdk::guest::HoldsBytes(object, size);
+  const uint32_t handle = classes::EffectHandleOfObject(object);
+  return handle != 0 && classes::EffectObjectDataSize(handle) >= size;
+}
 
 }  // namespace tavo::effects::behaviours

@@ -129,4 +129,11 @@ uint32_t StoreTable(uint32_t object, uint32_t table);
 // the effect heap clears the word as it is.
 void ClearOwnSingletonWord(uint32_t object, vdk::GuestPtr<vdk::be_u32> word);
 
+// Whether a start (or a member) may touch size bytes of a class at object. An object in the effect
+// heap must be a live block's start whose data holds size bytes: the factory's reuse mode, and any
+// other caller of a start function, may hand over an object of a smaller class, and an address
+// inside a block is no object at all. An object outside the heap must lie in committed guest
+// memory.
+bool HoldsBehaviourBytes(uint32_t object, uint32_t size);
+
 }  // namespace tavo::effects::behaviours

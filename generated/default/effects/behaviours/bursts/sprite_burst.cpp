@@ -11,7 +11,6 @@
 #include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/bursts/bursts_api.h"
 #include "effects/behaviours/bursts/bursts_records.h"
-#include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
 #include "render/passes/passes_api.h"
@@ -119,9 +118,7 @@ void StartSpriteBurst(uint32_t object, uint32_t centre, uint32_t direction, uint
                       float scale) {
   vdk::guest::Enter(kStartSpriteBurst);
   // A re-start may hand over another, smaller class's object: it is left alone.
-  if (classes::EffectObjectDataSize(classes::EffectHandleOfObject(object)) <
-      sizeof(SpriteBurstBehaviour))
-    return;
+  if (!HoldsBehaviourBytes(object, sizeof(SpriteBurstBehaviour))) return;
   SpriteBurstBehaviour& burst = Burst(object);
   const Vector3& spawn_centre = *GuestPtr<Vector3>{centre};
   burst.base.finished = 0;

@@ -8,6 +8,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/combo/combo_api.h"
 #include "effects/behaviours/combo/combo_internal.h"
 #include "effects/behaviours/combo/combo_records.h"
@@ -207,7 +208,7 @@ void Wobble(GuestPtr<ComboScoreBehaviour> self) {
 
 void UpdateComboScore(uint32_t object) {
   vdk::guest::Enter(kUpdateComboScore);
-  if (*kComboSuspended != 0 || !ComboObjectHoldsWindow(object)) return;
+  if (*kComboSuspended != 0 || !HoldsBehaviourBytes(object, sizeof(ComboScoreBehaviour))) return;
   {
     const uint32_t object_word = object;
     tavo::hooks::ComboDiagnostic(&object_word);

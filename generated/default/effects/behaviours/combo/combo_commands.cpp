@@ -8,10 +8,10 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/combo/combo_api.h"
 #include "effects/behaviours/combo/combo_internal.h"
 #include "effects/behaviours/combo/combo_records.h"
-#include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_records.h"
 #include "hooks/combo_window.h"
 #include "image_constants.h"
@@ -191,12 +191,6 @@ uint32_t ComboSelectorOf(uint32_t object) {
   return s < kComboSelectorCount ? s : 0;
 }
 
-bool ComboObjectHoldsWindow(uint32_t object) {
-  const uint32_t handle = classes::EffectHandleOfObject(object);
-  if (handle != 0) return classes::EffectObjectDataSize(handle) >= sizeof(ComboScoreBehaviour);
-  const uint64_t end = uint64_t{object} + sizeof(ComboScoreBehaviour);
-  return end <= classes::kEffectHeapStart || object >= classes::kEffectHeapEnd;
-}
 
 void ResetComboScore(uint32_t object) {
   vdk::guest::Enter(kResetComboScore);
@@ -228,7 +222,7 @@ VDK_GUEST_FUNCTION(kAssignComboSelector, AssignComboSelector);
 void ApplyComboCommand(uint32_t object, uint32_t position, uint32_t second, uint32_t material,
                        float scalar) {
   vdk::guest::Enter(kApplyComboCommand);
-  if (!ComboObjectHoldsWindow(object)) return;
+  if (!HoldsBehaviourBytes(object, sizeof(ComboScoreBehaviour))) return;
   const GuestPtr<ComboScoreBehaviour> self = Combo(object);
   // A missing vector reads as zeros: the window at the origin, no new width.
   const Vector3 place = position != 0 ? vdk::guest::At<Vector3>(position) : Vector3{};

@@ -8,6 +8,7 @@
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/focus_quad/focus_quad_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/vectors/vectors_api.h"
 #include "engine/transform/transform_api.h"
@@ -24,24 +25,19 @@ namespace {
 using Quad = vdk::GuestPtr<FocusQuadBehaviour>;
 using engine::transform::Transform;
 
-struct Vec {
-  float x, y, z;
-};
+using Vec = GuestVector;
 
 Vec Load(const Vector3& v) { return {v.x, v.y, v.z}; }
-// The vector a request names; no vector (address 0) reads as zero.
-Vector3 RequestVector(uint32_t address) {
-  if (address != 0) return vdk::guest::At<Vector3>(address);
-  Vector3 zero;
-  zero.x = 0.0f;
-  zero.y = 0.0f;
-  zero.z = 0.0f;
-  return zero;
-}
 void Store(Vector3& out, Vec v) {
   out.x = v.x;
   out.y = v.y;
   out.z = v.z;
+}
+// The vector a request names; no vector (address 0, or one naming no guest memory) reads as zero.
+Vector3 RequestVector(uint32_t address) {
+  Vector3 out;
+  Store(out, ReadVectorOrZero(address));
+  return out;
 }
 
 // The locals the draw hands to the routines it calls.

@@ -46,7 +46,7 @@ VDK_GUEST_FUNCTION(kConstructPuffCluster, ConstructPuffCluster);
 void AddPuffCluster(uint32_t object, uint32_t position, uint32_t direction, uint32_t material,
                     float value) {
   vdk::guest::Enter(kAddPuffCluster);
-  if (!HoldsObject(object, sizeof(PuffClusterPool))) return;
+  if (!HoldsBehaviourBytes(object, sizeof(PuffClusterPool))) return;
   PuffClusterPool& pool = *GuestPtr<PuffClusterPool>{object};
   PuffPoolHeader& header = pool.header;
   Vector3& spawn_position = *GuestPtr<Vector3>{position};

@@ -9,7 +9,7 @@
 #include <vdkruntime/crt/random.h>
 
 #include "effects/behaviours/puff_pools/puff_pools_records.h"
-#include "effects/classes/heap/heap_api.h"
+#include "effects/behaviours/base/plumbing_api.h"
 #include "effects/particles/particles_records.h"
 #include "engine/game/game_records.h"
 #include "image_constants.h"
@@ -41,12 +41,6 @@ inline uint32_t ExtraGroupsForFrameStep() {
   const int32_t m = vdk::ppc::ConvertToInt32TowardZero(ratio + *image::kHalf);
   const uint32_t n = static_cast<uint32_t>(m) - 1u;
   return n > kPuffMaxExtraGroups ? kPuffMaxExtraGroups : n;
-}
-
-// Whether object is an effect heap object that holds size bytes. A re-start hands the start
-// function whatever object the reuse handle names, which may be another, smaller class's.
-inline bool HoldsObject(uint32_t object, uint32_t size) {
-  return classes::EffectObjectDataSize(classes::EffectHandleOfObject(object)) >= size;
 }
 
 // Moves every point of an element's used groups by its two drift vectors times factor (the first

@@ -34,7 +34,7 @@ float Draw(vdk::GuestPtr<vdk::be_f32> range, vdk::GuestPtr<vdk::be_f32> base) {
 void EmitPuffTrail(uint32_t object, uint32_t position, uint32_t direction, uint32_t material,
                    float value) {
   vdk::guest::Enter(kEmitPuffTrail);
-  if (!HoldsObject(object, sizeof(PuffTrailBehaviour))) return;
+  if (!HoldsBehaviourBytes(object, sizeof(PuffTrailBehaviour))) return;
   PuffTrailBehaviour& trail = *GuestPtr<PuffTrailBehaviour>{object};
   PuffPoolHeader& header = trail.header;
   const Vector3& spawn_position = *GuestPtr<Vector3>{position};

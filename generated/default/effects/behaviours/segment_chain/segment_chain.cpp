@@ -11,6 +11,7 @@
 
 #include "effects/behaviours/factory/factory_api.h"
 #include "effects/behaviours/segment_chain/segment_chain_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/vectors/vectors_api.h"
@@ -33,14 +34,8 @@ using vdk::ppc::NegativeMultiplySubtractSingle;
 // The last branch point index the object holds.
 inline constexpr uint32_t kLastPointIndex = kSegmentChainPoints - 1;
 
-struct Vec {
-  float x, y, z;
-};
+using Vec = GuestVector;
 Vec Load(const Vector3& v) { return {v.x, v.y, v.z}; }
-// The point a request names; no point (address 0) reads as zero.
-Vec RequestPoint(uint32_t address) {
-  return address == 0 ? Vec{0.0f, 0.0f, 0.0f} : Load(vdk::guest::At<Vector3>(address));
-}
 void Store(Vector3& out, Vec v) {
   out.x = v.x;
   out.y = v.y;
@@ -180,8 +175,8 @@ void InitSegmentChain(uint32_t object, uint32_t end_point, uint32_t start_point,
   vdk::guest::Enter(kInitSegmentChain);
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  const Vec e = RequestPoint(end_point);
-  const Vec s = RequestPoint(start_point);
+  const Vec e = ReadVectorOrZero(end_point);
+  const Vec s = ReadVectorOrZero(start_point);
   Chain chain{object};
   chain->start_mark = 1;
   if (*particles::kSpawnOverrideFlag == 0) {

@@ -7,7 +7,6 @@
 #include <vdkruntime/crt/random.h>
 
 #include "effects/behaviours/sparks/sparks_api.h"
-#include "effects/classes/heap/heap_api.h"
 #include "image_constants.h"
 
 namespace tavo::effects::behaviours {
@@ -24,18 +23,6 @@ void CopyVectorWords(uint32_t destination, uint32_t source) {
   const auto to = vdk::GuestPtr<vdk::be_u32>{destination};
   for (uint32_t i = 0; i < 3; ++i)
     to[i] = uint32_t{from[i]};
-}
-
-SparksVector ReadVectorOrZero(uint32_t source) {
-  if (!vdk::guest::Holds<Vector3>(source)) return {0.0f, 0.0f, 0.0f};
-  const auto v = vdk::GuestPtr<Vector3>{source};
-  return {v->x, v->y, v->z};
-}
-
-bool HoldsBehaviourBytes(uint32_t object, uint32_t size) {
-  if (!classes::OverlapsEffectHeap(object, size)) return vdk::guest::HoldsBytes(object, size);
-  const uint32_t handle = classes::EffectHandleOfObject(object);
-  return handle != 0 && classes::EffectObjectDataSize(handle) >= size;
 }
 
 }  // namespace tavo::effects::behaviours

@@ -113,17 +113,5 @@ float SparksRandomTerm(float scale, float offset);
 // Copies the three position words at source into destination when source names guest memory;
 // leaves destination as it was otherwise.
 void CopyVectorWords(uint32_t destination, uint32_t source);
-// Three floats read from guest memory.
-struct SparksVector {
-  float x;
-  float y;
-  float z;
-};
-// The three floats at source, or three zeros when source names no guest memory.
-SparksVector ReadVectorOrZero(uint32_t source);
-// Whether a start may write size bytes at object: false for an object in the effect heap whose
-// block is smaller (the factory's reuse mode hands over the reuse handle's object whatever its
-// class) or that is no live block's start; true for an object outside the heap.
-bool HoldsBehaviourBytes(uint32_t object, uint32_t size);
 
 }  // namespace tavo::effects::behaviours

@@ -9,6 +9,7 @@
 #include <vdkruntime/crt/math.h>
 
 #include "effects/behaviours/sparks/sparks_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
 #include "render/passes/passes_api.h"
@@ -20,7 +21,7 @@ void InitSpinningGlow(uint32_t object, uint32_t position, uint32_t parameters, u
   vdk::guest::Enter(kInitSpinningGlow);
   if (!HoldsBehaviourBytes(object, sizeof(SpinningGlowBehaviour))) return;
   kInitEffectBehaviour(object, position, material);
-  const SparksVector p = ReadVectorOrZero(parameters);
+  const GuestVector p = ReadVectorOrZero(parameters);
   // A NaN counts as unequal to 0.0.
   const float base = p.y == *image::kZero ? *image::kImageFloat5DD0 : *image::kImageFloat92EC * p.y;
   const float phase = *particles::kEffectTime * *image::kImageFloat9398;

@@ -8,6 +8,7 @@
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/sprites/sprites_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
 #include "render/passes/passes_api.h"
@@ -34,7 +35,7 @@ void InitDelayedFadeSprite(uint32_t object, uint32_t position, uint32_t second, 
   // The frame id: truncated to 64 bits (saturating, NaN the most negative), its low 32 bits.
   const int32_t id =
       static_cast<int32_t>(vdk::ppc::ConvertToInt64TowardZero(static_cast<double>(value)));
-  const SpawnVector p = ReadSpawnVector(second);
+  const GuestVector p = ReadVectorOrZero(second);
   kInitEffectBehaviour(object, position, material);
   const auto self = Sprite(object);
   self->size = p.x;

@@ -5,6 +5,7 @@
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/sprites/sprites_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
 #include "render/passes/passes_api.h"
@@ -34,7 +35,7 @@ VDK_GUEST_FUNCTION(kDestroyFadeInOutSprite, DestroyFadeInOutSprite);
 void InitFadeInOutSprite(uint32_t object, uint32_t position, uint32_t second, uint32_t material,
                          float value) {
   vdk::guest::Enter(kInitFadeInOutSprite);
-  const SpawnVector p = ReadSpawnVector(second);
+  const GuestVector p = ReadVectorOrZero(second);
   kInitEffectBehaviour(object, position, material);
   const auto self = Sprite(object);
   const float zero = *image::kZero;

@@ -7,6 +7,7 @@
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/sprites/sprites_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
 #include "render/geometry/geometry_api.h"
@@ -37,7 +38,7 @@ VDK_GUEST_FUNCTION(kDestroyFadingSprite, DestroyFadingSprite);
 void InitFadingSprite(uint32_t object, uint32_t position, uint32_t second, uint32_t material,
                       float value) {
   vdk::guest::Enter(kInitFadingSprite);
-  const SpawnVector p = ReadSpawnVector(second);
+  const GuestVector p = ReadVectorOrZero(second);
   kInitEffectBehaviour(object, position, material);
   const auto self = Sprite(object);
   const Vector3& at = self->base.position;

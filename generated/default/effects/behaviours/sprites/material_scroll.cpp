@@ -11,6 +11,7 @@
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/sprites/sprites_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
 #include "render/geometry/geometry_api.h"
@@ -89,8 +90,8 @@ VDK_GUEST_FUNCTION(kDestroyMaterialScroll, DestroyMaterialScroll);
 void InitMaterialScroll(uint32_t object, uint32_t position, uint32_t second, uint32_t material,
                         float value) {
   vdk::guest::Enter(kInitMaterialScroll);
-  const SpawnVector c0 = ReadSpawnVector(position);
-  const SpawnVector c1 = ReadSpawnVector(second);
+  const GuestVector c0 = ReadVectorOrZero(position);
+  const GuestVector c1 = ReadVectorOrZero(second);
   kInitEffectBehaviour(object, position, material);
   const auto self = Scroll(object);
   ScrollChannel& ch0 = self->channels[0];

@@ -6,6 +6,7 @@
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/sprites/sprites_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
 #include "render/passes/passes_api.h"
@@ -35,7 +36,7 @@ VDK_GUEST_FUNCTION(kDestroyScalingSprite, DestroyScalingSprite);
 void InitScalingSprite(uint32_t object, uint32_t position, uint32_t second, uint32_t material,
                        float /*value*/) {
   vdk::guest::Enter(kInitScalingSprite);
-  const SpawnVector p = ReadSpawnVector(second);
+  const GuestVector p = ReadVectorOrZero(second);
   kInitEffectBehaviour(object, position, material);
   const auto self = Sprite(object);
   self->start_size = p.x;

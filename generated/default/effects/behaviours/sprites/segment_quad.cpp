@@ -9,6 +9,7 @@
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/sprites/sprites_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
 #include "render/passes/passes_api.h"
@@ -65,8 +66,8 @@ VDK_GUEST_FUNCTION(kDestroySegmentQuad, DestroySegmentQuad);
 void InitSegmentQuad(uint32_t object, uint32_t position, uint32_t second, uint32_t material,
                      float value) {
   vdk::guest::Enter(kInitSegmentQuad);
-  const SpawnVector p0 = ReadSpawnVector(position);
-  const SpawnVector p1 = ReadSpawnVector(second);
+  const GuestVector p0 = ReadVectorOrZero(position);
+  const GuestVector p1 = ReadVectorOrZero(second);
   kInitEffectBehaviour(object, position, material);
   const auto self = Quad(object);
   const float zero = *image::kZero;

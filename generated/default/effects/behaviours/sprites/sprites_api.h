@@ -116,14 +116,6 @@ inline constexpr vdk::guest::Entry<0x821A11C8, BehaviourDrawSignature> kDrawFadi
 
 // ---- Shared by the start functions ---------------------------------------------------------------
 
-// The three floats of a spawn's vector; all 0.0 when the address names no guest memory.
-struct SpawnVector {
-  float x;
-  float y;
-  float z;
-};
-SpawnVector ReadSpawnVector(uint32_t address);
-
 // The address of a behaviour's position (the drawing calls take it).
 inline uint32_t PositionAddress(uint32_t object) {
   return object + static_cast<uint32_t>(offsetof(EffectBehaviour, position));

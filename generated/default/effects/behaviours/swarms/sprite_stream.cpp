@@ -5,12 +5,12 @@
 #include <cstddef>
 
 #include <vdk/guest/guest.h>
-#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/swarms/swarms_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/vectors/vectors_api.h"
 #include "image_constants.h"
@@ -80,13 +80,9 @@ void LayOutStream(uint32_t object, uint32_t second, float value) {
     s.lifetime = float{params[6]};
     s.flags = static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(params[7]));
   }
-  float x = zero, y = zero, z = zero;
-  if (vdk::guest::Holds<Vector3>(second)) {
-    const Vector3& v = vdk::guest::At<Vector3>(second);
-    x = v.x;
-    y = v.y;
-    z = v.z;
-  }
+  GuestVector v{zero, zero, zero};
+  ReadVector3(second, v);
+  const float x = v.x, y = v.y, z = v.z;
   const float squared = Fmadd(z, z, Fmadd(y, y, x * x));
   const float length = squared > zero
                            ? static_cast<float>(vdk::ppc::SquareRootSingle(squared))
@@ -178,7 +174,7 @@ void InitSpriteStream(uint32_t object, uint32_t position, uint32_t second, uint3
                       float value) {
   vdk::guest::Enter(kInitSpriteStream);
   // The factory's reuse mode may hand over an object of a smaller class: leave it alone.
-  if (!ObjectHoldsClass(object, sizeof(SpriteStreamBehaviour))) return;
+  if (!HoldsBehaviourBytes(object, sizeof(SpriteStreamBehaviour))) return;
   kInitEffectBehaviour(object, position, material);
   SpriteStreamBehaviour& s = Stream(object);
   if (value == *image::kZero) {

@@ -5,13 +5,13 @@
 #include <cstddef>
 
 #include <vdk/guest/guest.h>
-#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/random.h>
 
 #include "effects/behaviours/base/base_api.h"
+#include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/swarms/swarms_api.h"
-#include "effects/classes/heap/heap_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
 #include "render/passes/passes_api.h"
@@ -104,14 +104,11 @@ void ClampLiveCount(SpriteSwarmBehaviour& s) {
   if (s.live_count > kSwarmParticleCount) s.live_count = kSwarmParticleCount;
 }
 
-struct Vec {
-  float x, y, z;
-};
+using Vec = GuestVector;
 // The three floats at address, or fallback when address names no guest memory.
 Vec ReadVector(uint32_t address, Vec fallback) {
-  if (!vdk::guest::Holds<Vector3>(address)) return fallback;
-  const Vector3& v = vdk::guest::At<Vector3>(address);
-  return {v.x, v.y, v.z};
+  ReadVector3(address, fallback);
+  return fallback;
 }
 Vec ValueOf(const Vector3& v) {
   return {v.x, v.y, v.z};
@@ -171,12 +168,6 @@ void ChooseMode(SpriteSwarmBehaviour& s, float value) {
 
 }  // namespace
 
-bool ObjectHoldsClass(uint32_t object, uint32_t size) {
-  const uint32_t handle = classes::EffectHandleOfObject(object);
-  if (handle == 0) return vdk::guest::HoldsBytes(object, size);
-  return classes::EffectObjectDataSize(handle) >= size;
-}
-
 uint32_t ConstructSpriteSwarm(uint32_t object) {
   vdk::guest::Enter(kConstructSpriteSwarm);
   SpriteSwarmBehaviour& s = Swarm(object);
@@ -201,7 +192,7 @@ void InitSpriteSwarm(uint32_t object, uint32_t position, uint32_t direction, uin
                      float value) {
   vdk::guest::Enter(kInitSpriteSwarm);
   // The factory's reuse mode may hand over an object of a smaller class: leave it alone.
-  if (!ObjectHoldsClass(object, sizeof(SpriteSwarmBehaviour))) return;
+  if (!HoldsBehaviourBytes(object, sizeof(SpriteSwarmBehaviour))) return;
   SpriteSwarmBehaviour& s = Swarm(object);
   if (*particles::kSpawnOverrideFlag != 0) s.draw_switch = uint32_t{*particles::kSpawnOverrideMaterial};
   const Vec where = ReadVector(position, ValueOf(s.base.position));

@@ -26,11 +26,6 @@ inline constexpr vdk::guest::Entry<0x821A0598, BehaviourConstructor> kConstructS
 // SpriteStreamBehaviour (id 32).
 inline constexpr vdk::guest::Entry<0x821A1250, BehaviourConstructor> kConstructSpriteStream;
 
-// Whether object holds size bytes of a class: its heap block's data when it lies in the effect
-// heap (the factory's reuse mode may hand a start function an object of a smaller class), else the
-// committed guest memory.
-bool ObjectHoldsClass(uint32_t object, uint32_t size);
-
 // ---- Sprite swarm ------------------------------------------------------------------------------
 
 // The set-up (r3 object, r4 position, r5 direction, r6 material word, f1 mode value): measures the

@@ -209,7 +209,7 @@ void StartMotionTrail(uint32_t object, uint32_t position, uint32_t axis, uint32_
                       float /*value*/) {
   vdk::guest::Enter(kStartMotionTrail);
   // The object of a smaller class (a reuse-mode re-start, a word naming another object).
-  if (!trails::ObjectHolds(object, kMotionTrailSize)) return;
+  if (!HoldsBehaviourBytes(object, kMotionTrailSize)) return;
   const auto self = Self(object);
   self->restarted = 1;
   if (self->restarted_before != 0) self->previous_position = self->base.position;

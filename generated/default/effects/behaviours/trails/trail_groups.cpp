@@ -4,7 +4,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
-#include "effects/classes/heap/heap_api.h"
+#include "effects/behaviours/base/plumbing_api.h"
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/vectors/vectors_api.h"
@@ -85,12 +85,6 @@ uint32_t GroupWalkCount(uint32_t count) {
   return count < kTrailGroupSlots ? count : kTrailGroupSlots;
 }
 
-bool ObjectHolds(uint32_t object, uint32_t size) {
-  const uint32_t handle = classes::EffectHandleOfObject(object);
-  if (handle != 0) return classes::EffectObjectDataSize(handle) >= size;
-  return vdk::guest::HoldsBytes(object, size);
-}
-
 uint32_t TrailGroupColour(float t, bool fused) {
   const float u = *image::kOne - t;
   const uint32_t a = static_cast<uint32_t>(ConvertToInt32TowardZero(t * *image::kImageFloatFA48));
@@ -106,7 +100,7 @@ void EmitTrailPoint(uint32_t object, uint32_t position, uint32_t material, float
                     uint32_t direction, bool fused_colour) {
   // A position naming no guest memory (a spawn's argument) appends nothing.
   if (!vdk::guest::Holds<Vector3>(position)) return;
-  if (!ObjectHolds(object, kTwoGroupTrailSize)) return;
+  if (!HoldsBehaviourBytes(object, kTwoGroupTrailSize)) return;
   const auto trail = Trail(object);
   uint32_t g = 0;
   float t = value;

@@ -25,11 +25,6 @@ uint32_t ConstructTwoGroupTrail(uint32_t object, uint32_t table, float width);
 // lets the count pass 64; a larger count comes from foreign data).
 uint32_t GroupWalkCount(uint32_t count);
 
-// Whether the object's block holds size bytes: a heap object by its block's data size (a re-start
-// in the factory's reuse mode, or a singleton word naming another object, may hand over the object
-// of a smaller class), any other address by the guest memory it names.
-bool ObjectHolds(uint32_t object, uint32_t size);
-
 // The packed 0xFFRRGGBB colour of a group emitted with strength t (|value|); fused: the green
 // byte's two products summed with one rounding (the tinted trail), else each product rounded.
 uint32_t TrailGroupColour(float t, bool fused);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/math.h>
 
@@ -127,5 +128,18 @@ VDK_GUEST_FUNCTION(kEmptyVector4Members, EmptyVector4Member);
 
 void EffectNoOp() { vdk::guest::Enter(kEffectNoOps); }
 VDK_GUEST_FUNCTION(kEffectNoOps, EffectNoOp);
+
+bool ReadVector3(uint32_t address, GuestVector& out) {
+  if (!vdk::guest::Holds<Vector3>(address)) return false;
+  const Vector3& v = vdk::guest::At<Vector3>(address);
+  out = GuestVector{v.x, v.y, v.z};
+  return true;
+}
+
+GuestVector ReadVectorOrZero(uint32_t address) {
+  GuestVector v{0.0f, 0.0f, 0.0f};
+  ReadVector3(address, v);
+  return v;
+}
 
 }  // namespace tavo::effects::behaviours

@@ -59,4 +59,20 @@ inline constexpr vdk::guest::Entry<0x82196E70, void()> kEffectNoOp;
 inline constexpr vdk::guest::Entry<0x82196EE0, void()> kEffectBehaviourIdle;
 inline constexpr vdk::guest::EntrySet<kEffectNoOp, kEffectBehaviourIdle> kEffectNoOps;
 
+// ---- Reading a caller's vector (islands) --------------------------------------------------------
+// A start or request may pass a vector address that names nothing (0, or a script's argument
+// naming unmapped memory): such a vector is never read.
+
+// Three floats read from guest memory.
+struct GuestVector {
+  float x;
+  float y;
+  float z;
+};
+// Whether the three floats at address lie in committed guest memory (address 0 holds none); when
+// they do, out gets them, otherwise out keeps its value.
+bool ReadVector3(uint32_t address, GuestVector& out);
+// The three floats at address, or three zeros when address names no guest memory.
+GuestVector ReadVectorOrZero(uint32_t address);
+
 }  // namespace tavo::effects::behaviours
