@@ -26,7 +26,6 @@ namespace {
 namespace support = tavo::fuzz::behaviour_classes;
 using namespace support;
 
-constexpr uint32_t kTable = support::kBehaviourTable;
 constexpr uint32_t kHandles = 0x8288D654;
 // Arguments and the sine table outside the effect heap.
 constexpr uint32_t kCommand = 0x82420010;
