@@ -45,6 +45,8 @@ constexpr uint32_t kHeapBegin = 0x828A3E18;
 constexpr uint32_t kHeapEnd = 0x829A3E18;
 
 constexpr uint32_t kTable = 0x8288B4D8;
+constexpr uint32_t kOpenSlots = 96;
+constexpr uint32_t kForged = 0xFFFF0000;
 constexpr uint32_t kFrameCounter = 0x82C06284;
 constexpr uint32_t kEffectClock = 0x8288B40C;
 constexpr uint32_t kFrameDelta = 0x8288B414;
@@ -352,8 +354,10 @@ class BehaviourClassesWorld : public tavo::fuzz::CheckedGuestWorld {
     CheckStep();
     fx::kDestroyAllEffectBehaviours();
     CheckStep();
-    for (uint32_t i = 0; i < 2048; ++i)
-      FuzzCheck(Get32(kTable + 4 * i) == 0, "every behaviour destroyed with the rest");
+    for (uint32_t i = 0; i < 2048; ++i) {
+      FuzzCheck(Get32(kTable + 4 * i) == (i < kOpenSlots ? 0 : kForged + i),
+                "every behaviour destroyed with the rest, the forged slots kept");
+    }
     others_.Clear();
     g_spawned.Clear();
     g_input = nullptr;
@@ -470,7 +474,10 @@ class BehaviourClassesWorld : public tavo::fuzz::CheckedGuestWorld {
   void Reset(uint32_t seed) {
     heap::kResetEffectHeap();
     vdk::crt::Srand(seed);
-    for (uint32_t i = 0; i < 2048; ++i) Put32(kTable + 4 * i, 0);
+    // Slots from kOpenSlots on hold handles the heap does not know, so that a chain or a burst of
+    // requests fills the table after some dozens of objects (every allocation of the moving mode
+    // moves every block: thousands of objects would make an input take seconds).
+    for (uint32_t i = 0; i < 2048; ++i) Put32(kTable + 4 * i, i < kOpenSlots ? 0 : kForged + i);
     for (uint32_t w = kSingletonWordsBegin; w <= kSingletonWordsEnd; w += 4) Put32(w, 0);
     for (const Constant& c : kConstants) PutFloat(c.address, c.value);
     for (uint32_t i = 0; i < 3; ++i) {
