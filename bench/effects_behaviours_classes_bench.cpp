@@ -177,8 +177,10 @@ struct HostWorld {
 
   [[gnu::noinline]] void* Resolve(uint32_t handle) const {
     if (handle == 0) return nullptr;
-    for (const HostEntry& e : entries) {
-      if (e.handle == handle) return e.block;
+    const HostEntry* e = entries.data();
+    const size_t n = entries.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (e[i].handle == handle) return e[i].block;
     }
     return nullptr;
   }
