@@ -1,6 +1,7 @@
 // The spark burst (id 2, table 0x8200F9B8; also SparkSpray): sparks thrown from one point in
 // random directions that fly, fall, fade and shrink together. The sparks live in a block of
 // their own in the effect heap, kept by handle.
+#include <algorithm>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -110,8 +111,10 @@ void UpdateSparkSpray(uint32_t object) {
   const auto spark = vdk::GuestPtr<Spark>{classes::kResolveEffectHandle(sparks)};
   const float dt = *particles::kEffectFrameDelta;
   const float pull = *image::kImageFloatF424;
-  // The count is read again after every spark; the walk stops at the block's real size.
-  for (uint32_t i = 0; i < classes::BoundedElementCount(self->count, sparks, sizeof(Spark)); ++i) {
+  // The count is read again after every spark; the walk stops at the block's real size (looked up
+  // once: nothing in the walk allocates or frees).
+  const uint32_t capacity = classes::EffectObjectCapacity(sparks, sizeof(Spark));
+  for (uint32_t i = 0; i < std::min<uint32_t>(self->count, capacity); ++i) {
     const float vx = spark[i].velocity.x;
     const float vy = spark[i].velocity.y;
     const float vz = spark[i].velocity.z;
