@@ -147,6 +147,31 @@ INSTANTIATE_TEST_SUITE_P(EffectsBehavioursPuffPoolsHostileReuseIds,
                          EffectsBehavioursPuffPoolsHostileReuseTest,
                          ::testing::Values(15u, 16u, 26u));
 
+// A spawn whose position or direction names no guest memory (0, or an unmapped address) reads
+// zeros and writes nothing back, on a ring's first element and on a running ring alike.
+class EffectsBehavioursPuffPoolsHostileVectorTest
+    : public EffectsBehavioursPuffPoolsFixture,
+      public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(EffectsBehavioursPuffPoolsHostileVectorTest, VectorsNamingNoMemoryAreNotTouched) {
+  const uint32_t id = GetParam();
+  for (const uint32_t bad : {0u, 0x7FFF0000u}) {
+    PlantVector(kPosition, 1, 2, 3);
+    PlantVector(kDirection, 0, 3, 4);
+    for (int i = 0; i < 3; ++i) {
+      Spawn(id, bad, kDirection, kMaterial, 1.0f);
+      Spawn(id, kPosition, bad, kMaterial, -1.0f);
+      Spawn(id, bad, bad, kMaterial, 1.0f);
+    }
+    RunFrame(kPass);
+    EXPECT_EQ(effects::classes::CheckEffectHeap(), "") << id << " " << bad;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EffectsBehavioursPuffPoolsHostileVectorIds,
+                         EffectsBehavioursPuffPoolsHostileVectorTest,
+                         ::testing::Values(15u, 16u, 26u));
+
 // The extra groups round the frame step's ratio to the nearest whole number: 1.5 gives two steps,
 // one extra group; 2.5 gives three steps, two extra groups.
 class EffectsBehavioursPuffPoolsRoundingTest : public EffectsBehavioursPuffPoolsFixture,

@@ -11,6 +11,7 @@
 #include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/bursts/bursts_api.h"
 #include "effects/behaviours/bursts/bursts_records.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
 #include "render/passes/passes_api.h"
@@ -30,9 +31,8 @@ float Fraction(float x) {
 
 // The sine table: S(k) the sine, C(k) the cosine of step k of 512 per turn.
 struct SineTable {
-  GuestPtr<vdk::be_f32> entries{*particles::kEffectSineTablePointer};
-  float S(int32_t k) const { return entries[static_cast<uint32_t>(k) & 511u]; }
-  float C(int32_t k) const { return entries[(128u - static_cast<uint32_t>(k)) & 511u]; }
+  float S(int32_t k) const { return EffectSineEntry(static_cast<uint32_t>(k)); }
+  float C(int32_t k) const { return EffectSineEntry(128u - static_cast<uint32_t>(k)); }
 };
 
 // A sprite's random vector from the seed: two fractions of the seed pick four table steps.
@@ -120,14 +120,21 @@ void StartSpriteBurst(uint32_t object, uint32_t centre, uint32_t direction, uint
   // A re-start may hand over another, smaller class's object: it is left alone.
   if (!HoldsBehaviourBytes(object, sizeof(SpriteBurstBehaviour))) return;
   SpriteBurstBehaviour& burst = Burst(object);
-  const Vector3& spawn_centre = *GuestPtr<Vector3>{centre};
+  const GuestVector centre_read = ReadVectorOrZero(centre);
+  const GuestVector direction_read = ReadVectorOrZero(direction);
+  Vector3 spawn_centre;
+  spawn_centre.x = centre_read.x;
+  spawn_centre.y = centre_read.y;
+  spawn_centre.z = centre_read.z;
   burst.base.finished = 0;
   burst.base.position = spawn_centre;
   CopyWord(burst.base.scale, image::kOne.address());
   burst.base.material = material;
   CopyWord(burst.base.start_time, particles::kEffectTime.address());
   if (*particles::kEffectParameterActive != 0) burst.override_word = *particles::kSpawnOverrideMaterial;
-  burst.direction = *GuestPtr<Vector3>{direction};
+  burst.direction.x = direction_read.x;
+  burst.direction.y = direction_read.y;
+  burst.direction.z = direction_read.z;
   burst.first_update = 1;
   burst.burst_scale = scale;
 

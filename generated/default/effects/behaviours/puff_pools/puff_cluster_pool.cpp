@@ -49,20 +49,23 @@ void AddPuffCluster(uint32_t object, uint32_t position, uint32_t direction, uint
   if (!HoldsBehaviourBytes(object, sizeof(PuffClusterPool))) return;
   PuffClusterPool& pool = *GuestPtr<PuffClusterPool>{object};
   PuffPoolHeader& header = pool.header;
-  Vector3& spawn_position = *GuestPtr<Vector3>{position};
-  Vector3& spawn_direction = *GuestPtr<Vector3>{direction};
+  Vector3 spawn_position = SpawnVector(position);
+  Vector3 spawn_direction = SpawnVector(direction);
 
   const uint32_t ring = RingOf(value);
   const bool starting = header.live_count[ring] == 0;
   if (starting) {
-    StartBase(header.base, position, material);
+    StartBase(header.base, spawn_position, material);
     kPuffRingAnchors[ring].centre = header.base.position;
     kPuffRingAnchors[ring].scale = header.base.scale;
     kPuffRingDirections[ring].direction = spawn_direction;
   } else {
     // A running ring keeps its source: the caller's vectors take the ring's anchors.
+    // Only a vector naming guest memory is written back.
     spawn_position = kPuffRingAnchors[ring].centre;
     spawn_direction = kPuffRingDirections[ring].direction;
+    if (vdk::guest::Holds<Vector3>(position)) vdk::guest::At<Vector3>(position) = spawn_position;
+    if (vdk::guest::Holds<Vector3>(direction)) vdk::guest::At<Vector3>(direction) = spawn_direction;
   }
   const float px = spawn_position.x, py = spawn_position.y, pz = spawn_position.z;
 
@@ -131,7 +134,6 @@ void UpdatePuffClusterPool(uint32_t object) {
   PuffClusterPool& pool = *GuestPtr<PuffClusterPool>{object};
   PuffPoolHeader& header = pool.header;
   const float dt = *particles::kEffectFrameDelta;
-  const auto cosines = GuestPtr<vdk::be_f32>{*particles::kEffectSineTablePointer};
 
   for (uint32_t ring = 0; ring < kPuffRingCount; ++ring) {
     const uint32_t count = header.live_count[ring];
@@ -154,7 +156,7 @@ void UpdatePuffClusterPool(uint32_t object) {
       }
       const int32_t phase = vdk::ppc::ConvertToInt32TowardZero(
           c.life * *image::kImageFloatFAA8 * *image::kImageFloatFA98);
-      const float cosine = cosines[(128u - static_cast<uint32_t>(phase)) & 511u];
+      const float cosine = EffectSineEntry(128u - static_cast<uint32_t>(phase));
       const float factor = (cosine + *image::kOne) * step_scale;
       DriftGroups(c, factor);
       slot = NextSlot(slot);

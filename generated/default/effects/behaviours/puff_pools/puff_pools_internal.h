@@ -10,6 +10,7 @@
 
 #include "effects/behaviours/puff_pools/puff_pools_records.h"
 #include "effects/behaviours/base/plumbing_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "engine/game/game_records.h"
 #include "image_constants.h"
@@ -95,11 +96,21 @@ inline void RetireOldest(PuffPoolHeader& header, uint32_t ring) {
   header.tail[ring] = NextSlot(header.tail[ring]);
 }
 
+// A caller's vector: its three floats, or zeros when the address names no guest memory.
+inline Vector3 SpawnVector(uint32_t address) {
+  const GuestVector v = ReadVectorOrZero(address);
+  Vector3 out;
+  out.x = v.x;
+  out.y = v.y;
+  out.z = v.z;
+  return out;
+}
+
 // The base fields a ring's first element sets: finished 0, the position, the image's 1.0, the
 // material word, the start time.
-inline void StartBase(EffectBehaviour& base, uint32_t position, uint32_t material) {
+inline void StartBase(EffectBehaviour& base, const Vector3& position, uint32_t material) {
   base.finished = 0;
-  base.position = *vdk::GuestPtr<Vector3>{position};
+  base.position = position;
   vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&base.scale)) =
       vdk::guest::At<vdk::be_u32>(image::kOne.address());
   base.material = material;

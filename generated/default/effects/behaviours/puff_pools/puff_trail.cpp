@@ -37,12 +37,12 @@ void EmitPuffTrail(uint32_t object, uint32_t position, uint32_t direction, uint3
   if (!HoldsBehaviourBytes(object, sizeof(PuffTrailBehaviour))) return;
   PuffTrailBehaviour& trail = *GuestPtr<PuffTrailBehaviour>{object};
   PuffPoolHeader& header = trail.header;
-  const Vector3& spawn_position = *GuestPtr<Vector3>{position};
-  const Vector3& spawn_direction = *GuestPtr<Vector3>{direction};
+  const Vector3 spawn_position = SpawnVector(position);
+  const Vector3 spawn_direction = SpawnVector(direction);
 
   const uint32_t group = RingOf(value);
   const bool starting = header.live_count[group] == 0;
-  if (starting) StartBase(header.base, position, material);
+  if (starting) StartBase(header.base, spawn_position, material);
 
   const uint32_t slot = Slot(header.cursor[group]);
   PuffTrailElement& element = ElementAt(trail, group, slot);
