@@ -232,10 +232,40 @@ TEST_F(EffectsBehavioursSparksBurstTest, ARestartInPlaceGivesBackTheOldBlock) {
   ASSERT_NE(last, 0u);
   EXPECT_EQ(effects::classes::EffectObjectDataSize(last), 160u);
   EXPECT_EQ(ReadU32(object + kCount), 5u);
-  // The burst and its one block are all the heap holds.
+  // The burst and its one block are all the heap holds (the heap's object count), and the burst
+  // is the one live behaviour.
+  EXPECT_EQ(ReadU32(0x829A3E18), 2u);
   EXPECT_EQ(ReadU32(kBehaviourCount), 1u);
   effects::behaviours::kDestroyAllEffectBehaviours();
   EXPECT_EQ(AddressOf(last), 0u);
+}
+
+// A spark word forged to the burst's own handle or to another live behaviour's handle names no
+// spark block: the update writes nothing over it, the draw shows nothing and the release frees
+// nothing.
+TEST_F(EffectsBehavioursSparksBurstTest, ForgedWordNamingABehaviourIsNoSparkBlock) {
+  for (const bool own : {true, false}) {
+    const uint32_t burst = Spawn(2, kPosition, kSecond, kMaterial, 2.0f);
+    const uint32_t other = Spawn(2, kPosition, kSecond, kMaterial, 2.0f);
+    ASSERT_NE(burst, 0u);
+    ASSERT_NE(other, 0u);
+    const uint32_t target = own ? burst : other;
+    PlantU32(AddressOf(burst) + kSparks, target);
+    // A spark's position (+0..+11) and fall (+24) are what an update would write.
+    constexpr uint32_t kWritten[] = {0, 4, 8, 24};
+    uint32_t before[4];
+    for (uint32_t i = 0; i < 4; ++i) before[i] = ReadU32(AddressOf(target) + kWritten[i]);
+    RunFrame(kView);
+    ASSERT_NE(AddressOf(target), 0u) << own;
+    for (uint32_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(ReadU32(AddressOf(target) + kWritten[i]), before[i]) << own << " " << i;
+    }
+    effects::behaviours::kReleaseSparkBurst(AddressOf(burst));
+    EXPECT_NE(AddressOf(target), 0u) << own;
+    EXPECT_EQ(ReadU32(AddressOf(target)), kSparkTable) << own;
+    EXPECT_EQ(effects::classes::CheckEffectHeap(), "") << own;
+    effects::behaviours::kDestroyAllEffectBehaviours();
+  }
 }
 
 TEST_F(EffectsBehavioursSparksBurstTest, ForgedSparkHandleDrawsAndMovesNothing) {

@@ -27,6 +27,17 @@ uint32_t Refind(uint32_t handle, uint32_t object) {
   return handle != 0 ? classes::kResolveEffectHandle(handle) : object;
 }
 
+// The burst's spark block handle, or 0 when its word names no block it may own: the burst's own
+// handle, or a handle the behaviour table holds (a live behaviour) is never taken for its sparks.
+uint32_t SparkBlockOf(uint32_t object) {
+  const uint32_t sparks = Burst(object)->sparks;
+  if (sparks == 0 || sparks == classes::EffectHandleOfObject(object)) return 0;
+  for (uint32_t i = 0; i < kEffectBehaviourTableSize; ++i) {
+    if (kEffectBehaviourTable[i] == sparks) return 0;
+  }
+  return sparks;
+}
+
 // The random velocity component: (f32)rand() * 2, then * the rand scale - 1.0, fused.
 float VelocityTerm() {
   const float scaled = static_cast<float>(vdk::crt::Rand()) * *image::kTwo;
@@ -56,8 +67,8 @@ void InitSparkBurst(uint32_t object, uint32_t position, uint32_t material, uint3
   // that repeated starts do not fill the heap with orphaned blocks. Only a spark burst's word is
   // a spark block: a reused object of another class holds other data there, and a word naming
   // the object itself is not freed under it.
-  const uint32_t previous = Burst(object)->sparks;
-  if (previous != 0 && previous != handle && Burst(object)->base.vptr == kSparkBurstVtable) {
+  const uint32_t previous = SparkBlockOf(object);
+  if (previous != 0 && Burst(object)->base.vptr == kSparkBurstVtable) {
     classes::kFreeEffectObject(previous);
     object = Refind(handle, object);
     if (object == 0) return;
@@ -92,7 +103,7 @@ VDK_GUEST_FUNCTION(kInitSparkBurst, InitSparkBurst);
 
 uint32_t ReleaseSparkBurst(uint32_t object) {
   vdk::guest::Enter(kReleaseSparkBurst);
-  const uint32_t sparks = Burst(object)->sparks;
+  const uint32_t sparks = SparkBlockOf(object);
   if (sparks == 0) return object;
   // Freeing the block may move this object: found again by its handle before the write.
   const uint32_t handle = classes::EffectHandleOfObject(object);
@@ -106,7 +117,7 @@ VDK_GUEST_FUNCTION(kReleaseSparkBurst, ReleaseSparkBurst);
 void UpdateSparkSpray(uint32_t object) {
   vdk::guest::Enter(kUpdateSparkSpray);
   const auto self = Burst(object);
-  const uint32_t sparks = self->sparks;
+  const uint32_t sparks = SparkBlockOf(object);
   if (sparks == 0) return;
   const auto spark = vdk::GuestPtr<Spark>{classes::kResolveEffectHandle(sparks)};
   const float dt = *particles::kEffectFrameDelta;
@@ -138,7 +149,7 @@ VDK_GUEST_FUNCTION(kUpdateSparkSpray, UpdateSparkSpray);
 void DrawSparkBurst(uint32_t object, uint32_t view) {
   vdk::guest::Enter(kDrawSparkBurst);
   const auto self = Burst(object);
-  const uint32_t sparks = self->sparks;
+  const uint32_t sparks = SparkBlockOf(object);
   if (sparks == 0) return;
   const uint32_t block = classes::kResolveEffectHandle(sparks);
   render::passes::kSetRenderAlpha(self->alpha);
