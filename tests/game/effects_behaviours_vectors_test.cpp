@@ -167,5 +167,24 @@ TEST_F(EffectsBehavioursVectorsTest, ACallersVectorReadsAsItsFloatsOrAsZerosOrKe
   }
 }
 
+// The sine-table pointer word names 512 floats: an entry is index & 511 of them; a word naming
+// no such table (0, or a table running past the end of the address space) reads 0.0.
+TEST_F(EffectsBehavioursVectorsTest, TheSineEntryReadsOnlyAWholeTable) {
+  constexpr uint32_t kPointerWord = 0x82837E90;
+  constexpr uint32_t kTable = 0x82B8B000;
+  for (uint32_t i = 0; i < 512; ++i) PlantFloat(kTable + 4 * i, 0.5f * static_cast<float>(i) + 1.0f);
+  PlantU32(kPointerWord, kTable);
+  EXPECT_EQ(bh::EffectSineEntry(0), 1.0f);
+  EXPECT_EQ(bh::EffectSineEntry(3), 2.5f);
+  EXPECT_EQ(bh::EffectSineEntry(515), 2.5f);
+  EXPECT_EQ(bh::EffectSineEntry(0xFFFFFFFFu), 256.5f);
+  for (const uint32_t word : {0u, 0xFFFFF000u}) {
+    SCOPED_TRACE(word);
+    PlantU32(kPointerWord, word);
+    EXPECT_EQ(bh::EffectSineEntry(3), 0.0f);
+    EXPECT_EQ(bh::EffectSineEntry(511), 0.0f);
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test

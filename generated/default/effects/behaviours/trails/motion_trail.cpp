@@ -12,6 +12,7 @@
 #include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/trails/trail_groups.h"
 #include "effects/behaviours/trails/trails_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "engine/game/game_records.h"
 #include "image_constants.h"
@@ -47,12 +48,10 @@ struct Vec {
 // The winding offset of pass's pair: a unit vector across the axis turned by the phase angle,
 // scaled to the radius.
 Vec WindingOffset(const Vec& v, float phase) {
-  const uint32_t table = *particles::kEffectSineTablePointer;
-  const vdk::GuestPtr<vdk::be_f32> cosines{table};
   const int32_t i1 = vdk::ppc::ConvertToInt32TowardZero(*image::kImageFloatFA98 * phase);
   const int32_t i2 = vdk::ppc::ConvertToInt32TowardZero(*image::kImageFloatFA90 * phase);
-  const float sn = cosines[static_cast<int32_t>(static_cast<uint32_t>(i2) & 511u)];
-  const float cs = cosines[static_cast<int32_t>((128u - static_cast<uint32_t>(i1)) & 511u)];
+  const float sn = EffectSineEntry(static_cast<uint32_t>(i2));
+  const float cs = EffectSineEntry(128u - static_cast<uint32_t>(i1));
   const float hl = std::sqrt(Fmadd(v.x, v.x, v.y * v.y));
   const float m = *image::kOne / hl;
   const Vec u{-v.y * m, v.x * m, *image::kZero * m};
@@ -92,7 +91,8 @@ void Emit(const vdk::GuestPtr<MotionTrail>& self, float dt) {
     const int32_t n = vdk::ppc::ConvertToInt32TowardZero(
         dt / *engine::game::kFrameTickLength + *image::kHalf);
     count = 2u * static_cast<uint32_t>(n);
-    // More passes than the ring holds would overwrite this update's own particles.
+    // At most kMotionTrailMaxPasses passes: their reserves (four slots each) fill the ring, and
+    // more would overwrite this update's own particles.
     if (count > kMotionTrailMaxPasses) count = kMotionTrailMaxPasses;
     const float inv = *image::kOne / static_cast<float>(count);
     const Vec previous{self->previous_position.x, self->previous_position.y,

@@ -10,6 +10,7 @@
 
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/behaviours/vectors/vectors_api.h"
+#include "effects/particles/particles_records.h"
 #include "image_constants.h"
 
 namespace tavo::effects::behaviours {
@@ -140,6 +141,12 @@ GuestVector ReadVectorOrZero(uint32_t address) {
   GuestVector v{0.0f, 0.0f, 0.0f};
   ReadVector3(address, v);
   return v;
+}
+
+float EffectSineEntry(uint32_t index) {
+  const uint32_t table = *particles::kEffectSineTablePointer;
+  if (!vdk::guest::Holds<vdk::be_f32>(table, kEffectSineEntries)) return 0.0f;
+  return vdk::GuestPtr<vdk::be_f32>{table}[index & (kEffectSineEntries - 1)];
 }
 
 }  // namespace tavo::effects::behaviours

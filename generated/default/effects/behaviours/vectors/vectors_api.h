@@ -75,4 +75,14 @@ bool ReadVector3(uint32_t address, GuestVector& out);
 // The three floats at address, or three zeros when address names no guest memory.
 GuestVector ReadVectorOrZero(uint32_t address);
 
+// ---- The effect sine table (island) --------------------------------------------------------------
+// The table's pointer word may name anything: an entry is read only when the word names 512
+// readable floats.
+
+// Number of floats in the effect sine table (one turn).
+inline constexpr uint32_t kEffectSineEntries = 512;
+// Entry index & 511 of the table the effect sine-table pointer names, or 0.0 when it names no
+// 512 floats of guest memory.
+float EffectSineEntry(uint32_t index);
+
 }  // namespace tavo::effects::behaviours
