@@ -132,10 +132,9 @@ TEST_F(EffectsBehavioursTrailsHostileTest, ForeignFrameStepsBoundTheInBetweenPoi
       drawn_.clear();
       RunFrame(kView);
       const uint32_t obj = AddressOf(handle);
-      if (obj != 0) {
-        EXPECT_EQ(ReadU32(obj + 0x5C + 168 + 0x2C), 10u);
-        EXPECT_LE(drawn_.size(), 2u * 11u);
-      }
+      ASSERT_NE(obj, 0u);
+      EXPECT_EQ(ReadU32(obj + 0x5C + 168 + 0x2C), 10u);
+      EXPECT_LE(drawn_.size(), 2u * 11u);
       bh::kDestroyAllEffectBehaviours();
       EXPECT_EQ(ReadU32(word), 0u);
     }
