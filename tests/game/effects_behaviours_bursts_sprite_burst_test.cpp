@@ -100,7 +100,7 @@ class EffectsBehavioursBurstsSpriteBurstTest : public EffectsBehavioursClassFixt
   float Cosine(int32_t k) const {
     return ReadFloat(kSineTable + 4 * ((128u - static_cast<uint32_t>(k)) & 511));
   }
-  // A sprite's direction from its seed, as the start's text gives it.
+  // A sprite's direction from its seed, worked out here from the start's formula.
   void ExpectedDirection(float seed, bool spark, float out[3]) const {
     const float g1 = Fraction(seed * 0.5f) * 1.0f, g2 = Fraction(seed * 0.25f) * 1.0f;
     const int32_t m1 = static_cast<int32_t>(512.0f * g1), n1 = static_cast<int32_t>(128.0f * g1);

@@ -1,6 +1,6 @@
 // Set-up shared by the puff pool tests: the image constants the two pools read (simple values,
-// so expected numbers can be worked out by hand), the sine table, the frame period, both method
-// tables, and a double of the billboard routine that records every puff drawn with the render
+// so expected numbers can be worked out by hand), the sine table, the frame period (both method
+// tables are planted by the shared class fixture, effects_behaviours_class_fixture.h), and a double of the billboard routine that records every puff drawn with the render
 // alpha it was drawn at.
 #pragma once
 

@@ -35,7 +35,7 @@ class EffectsBehavioursPuffPoolsTrailTest : public EffectsBehavioursPuffPoolsFix
   }
   uint32_t Trail() { return AddressOf(ReadU32(kTrailHandleWord)); }
 
-  // Checks an element's rings 0..m against the emit's text, from rand draws r[0..].
+  // Checks an element's rings 0..m against the emit's formulas, from rand draws r[0..].
   void ExpectEmit(uint32_t e, const float p[3], const float d[3], uint32_t m,
                   const std::vector<float>& r) {
     const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);

@@ -1,6 +1,7 @@
 // Set-up shared by the tests of the small sprite behaviours: image constants planted with
-// distinct values, the method tables of the seven classes as the image holds them, the renderer's
-// drawing routines recorded, and the C runtime's rand() sequence worked out here (multiplier
+// distinct values (the seven classes' method tables are planted by the shared class fixture,
+// effects_behaviours_class_fixture.h; the addresses here name them), the renderer's drawing
+// routines recorded, and the C runtime's rand() sequence worked out here (multiplier
 // 214013, increment 2531011, bits 16 to 30) from the seed the class fixture sets.
 #pragma once
 

@@ -1,6 +1,6 @@
 // Set-up shared by the trail behaviour tests: the image constants the trails read planted with
-// values chosen so the arithmetic is exact, the trails' method tables, the frame step, the size
-// curve, and doubles for the drawing routines that record each drawn quad or sprite with the
+// values chosen so the arithmetic is exact (the trails' method tables are planted by the shared
+// class fixture, effects_behaviours_class_fixture.h), the frame step, the size curve, and doubles for the drawing routines that record each drawn quad or sprite with the
 // render alpha it was drawn at.
 #pragma once
 

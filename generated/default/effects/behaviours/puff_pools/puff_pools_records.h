@@ -40,7 +40,9 @@ struct PuffTrailElement {
   vdk::be_f32 life;                         // +4 the alpha; the marker until the first update
   Vector3 centre;                           // +8
   PuffGroup groups[kPuffGroupCount];        // +20 group g point k at +20 + 72g + 12k
-  vdk::be_u32 flags[kPuffGroupPoints];      // +452 texture half of point k (0 or 1)
+  vdk::be_u32 flags[kPuffGroupPoints];      // +452 texture half (0 or 1): per point k for the
+                                            // pool, per ring for the trail; both draws read
+                                            // them per point
   PuffDrift drift[2];                       // +476 drift of points 0..2, of points 3..5
   vdk::be_u32 last_group;                   // +508 m (trail) or n (pool): groups 1..m in use
 };

@@ -1,7 +1,8 @@
 // The small sprite behaviours: spark burst (id 2), animated puff (id 4), drifting puff (id 10),
 // still sprite (no id), spinning glow (id 5), beam (id 9) and shard cluster (id 21). This header
-// declares their start functions, constructors and shard element routines (the factory calls them)
-// and the members the method tables name; their plain plumbing is in base/.
+// declares their start functions and the shard element routines (the factory calls them) and the
+// members the method tables name; the class constructors are in base/plumbing_api.h with the rest
+// of the plain plumbing.
 #pragma once
 
 #include <cstdint>
@@ -70,8 +71,8 @@ inline constexpr vdk::guest::EntrySet<kDrawFlipbookSprite, kDrawSheetPuff> kShee
 
 // ---- Still sprite (table 0x8200F9CC; no factory id builds it) -----------------------------------
 
-// Draw (slot 4): the whole texture, turning with the effect clock. Named DrawSpinningSprite by
-// the description that calls this class SpinningSpriteBehaviour.
+// Draw (slot 4): DrawStillSprite, the whole texture turning with the effect clock.
+// (kDrawSpinningSprite below is the spinning glow's draw, not this one.)
 inline constexpr vdk::guest::Entry<0x82197B78, void(uint32_t object, uint32_t view)>
     kDrawStillSprite;
 

@@ -13,7 +13,7 @@
 
 namespace tavo::effects::behaviours {
 
-// Also DrawSpinningSprite, the name the class has where it is called SpinningSpriteBehaviour.
+// The still sprite's draw: the whole texture, turning with the effect clock.
 void DrawStillSprite(uint32_t object, uint32_t view) {
   vdk::guest::Enter(kDrawStillSprite);
   static_cast<void>(view);  // the billboard does not read the view word

@@ -1,7 +1,8 @@
 // The two-group trail's shared steps (ribbon and tinted trails): the group an emit goes to, the
 // group colour, the emit of one point, the per-frame ageing with the newest point's in-between
-// points, and the size curve. The two classes differ only in the constants and roundings of
-// their updates and in their draws.
+// points, and the backward size curve. The two classes differ in the constants and roundings of
+// their updates, in their emits (the colour's rounding, and axes only for the ribbon) and in
+// their draws; the forward size curve the tinted draw reads is in tinted_trail.cpp.
 #pragma once
 
 #include <cstdint>

@@ -84,8 +84,9 @@ inline constexpr auto kDrawSpiralTrail = kDrawMotionTrail;
 inline constexpr auto kConstructSpiralTrail = kConstructMotionTrail;
 inline constexpr auto kSetUpSpiralTrail = kStartMotionTrail;
 
-// Particles the motion trail lays per update at most (two per pass); the ring room step drops at
-// most the live particles.
+// Passes the motion trail makes per update at most, each laying two particles. The ring room step
+// reserves four slots per pass, so the most passes' reserves (4 x 128) fill the 512-particle
+// ring; it drops at most the live particles.
 inline constexpr uint32_t kMotionTrailMaxPasses = 128;
 
 }  // namespace tavo::effects::behaviours
