@@ -167,6 +167,14 @@ TEST_F(EffectsBehavioursVectorsTest, ACallersVectorReadsAsItsFloatsOrAsZerosOrKe
   }
 }
 
+// The raw word copy keeps the bit pattern (a NaN's payload included).
+TEST_F(EffectsBehavioursVectorsTest, TheRawWordCopyKeepsTheBits) {
+  PlantU32(kVector, 0x7FA12345u);
+  PlantU32(kOther, 0);
+  bh::CopyGuestWord(kOther, kVector);
+  EXPECT_EQ(ReadU32(kOther), 0x7FA12345u);
+}
+
 // The sine-table pointer word names 512 floats: an entry is index & 511 of them; a word naming
 // no such table (0, or a table running past the end of the address space) reads 0.0.
 TEST_F(EffectsBehavioursVectorsTest, TheSineEntryReadsOnlyAWholeTable) {

@@ -71,10 +71,6 @@ void AimSprite(BurstSprite& sprite, const Vector3& burst, const Scatter& v, bool
   }
 }
 
-void CopyWord(vdk::be_f32& field, uint32_t address) {
-  vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&field)) = vdk::guest::At<vdk::be_u32>(address);
-}
-
 }  // namespace
 
 float SampleBurstCurveAt(uint32_t curve, float x) {
@@ -102,7 +98,7 @@ uint32_t ConstructSpriteBurst(uint32_t object) {
   SpriteBurstBehaviour& burst = Burst(object);
   burst.frame = 0;
   StoreTable(object, kSpriteBurstVtable);
-  CopyWord(burst.age, image::kZero.address());
+  CopyGuestWord(vdk::guest::AddressOf(&burst.age), image::kZero.address());
   return object;
 }
 VDK_GUEST_FUNCTION(kConstructSpriteBurst, ConstructSpriteBurst);
@@ -128,9 +124,10 @@ void StartSpriteBurst(uint32_t object, uint32_t centre, uint32_t direction, uint
   spawn_centre.z = centre_read.z;
   burst.base.finished = 0;
   burst.base.position = spawn_centre;
-  CopyWord(burst.base.scale, image::kOne.address());
+  CopyGuestWord(vdk::guest::AddressOf(&burst.base.scale), image::kOne.address());
   burst.base.material = material;
-  CopyWord(burst.base.start_time, particles::kEffectTime.address());
+  CopyGuestWord(vdk::guest::AddressOf(&burst.base.start_time),
+                particles::kEffectTime.address());
   if (*particles::kEffectParameterActive != 0) burst.override_word = *particles::kSpawnOverrideMaterial;
   burst.direction.x = direction_read.x;
   burst.direction.y = direction_read.y;
@@ -149,7 +146,7 @@ void StartSpriteBurst(uint32_t object, uint32_t centre, uint32_t direction, uint
   for (BurstSprite& puff : burst.puffs) {
     AimSprite(puff, aim, ScatterFromSeed(table, seed, false), false);
     puff.size = burst.burst_scale;
-    CopyWord(puff.alpha, image::kColourByteScale.address());
+    CopyGuestWord(vdk::guest::AddressOf(&puff.alpha), image::kColourByteScale.address());
     puff.angle = angle;
     puff.position = spawn_centre;
     seed = seed + *image::kOne;
@@ -161,8 +158,8 @@ void StartSpriteBurst(uint32_t object, uint32_t centre, uint32_t direction, uint
     BurstSprite& spark = burst.sparks[k];
     AimSprite(spark, aim, ScatterFromSeed(table, seed, true), true);
     spark.size = burst.burst_scale * *image::kImageFloatF41C;
-    CopyWord(spark.alpha, image::kZero.address());
-    CopyWord(spark.angle, image::kZero.address());
+    CopyGuestWord(vdk::guest::AddressOf(&spark.alpha), image::kZero.address());
+    CopyGuestWord(vdk::guest::AddressOf(&spark.angle), image::kZero.address());
     spark.position = spawn_centre;
     burst.spark_variant[k] = k & 3u;
     seed = seed + *image::kOne;

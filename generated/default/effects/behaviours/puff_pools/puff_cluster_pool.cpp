@@ -30,7 +30,7 @@ PuffCluster& ClusterAt(PuffClusterPool& pool, uint32_t ring, uint32_t slot) {
 
 // One draw of the add's random offsets: (rand * range) * the rand scale + base, not fused.
 float RandomOffset(vdk::GuestPtr<vdk::be_f32> range, vdk::GuestPtr<vdk::be_f32> base) {
-  return RandFloat() * *range * *image::kRandomScale + *base;
+  return RandAsFloat() * *range * *image::kRandomScale + *base;
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ void AddPuffCluster(uint32_t object, uint32_t position, uint32_t direction, uint
   PuffCluster& cluster = ClusterAt(pool, ring, slot);
   PuffTrailElement& element = cluster.element;
   element.size = header.initial_size;
-  CopyImageFloat(element.life, image::kImageFloatF4A4);
+  CopyGuestWord(vdk::guest::AddressOf(&element.life), image::kImageFloatF4A4.address());
   element.centre = spawn_position;
 
   uint32_t extra = 0;
@@ -107,7 +107,7 @@ void AddPuffCluster(uint32_t object, uint32_t position, uint32_t direction, uint
   }
 
   for (uint32_t k = 0; k < kPuffGroupPoints; ++k) {
-    const float t = RandFloat() * *image::kRandomScale - *image::kHalf;
+    const float t = RandAsFloat() * *image::kRandomScale - *image::kHalf;
     const float* o = side[k & 1];
     const float vx = o[0] + t * nx, vy = o[1] + t * ny, vz = o[2] + t * nz;
     Vector3& point = element.groups[0].points[k];
@@ -152,7 +152,7 @@ void UpdatePuffClusterPool(uint32_t object) {
         const float fade = RandomOffset(image::kImageFloatF4A8, image::kHalf);
         c.life = c.life - fade * dt * *image::kImageFloat9198;
       } else {
-        CopyImageFloat(c.life, image::kColourByteScale);
+        CopyGuestWord(vdk::guest::AddressOf(&c.life), image::kColourByteScale.address());
       }
       const int32_t phase = vdk::ppc::ConvertToInt32TowardZero(
           c.life * *image::kImageFloatFAA8 * *image::kImageFloatFA98);

@@ -6,7 +6,6 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
-#include <vdkruntime/crt/random.h>
 
 #include "effects/behaviours/puff_pools/puff_pools_records.h"
 #include "effects/behaviours/base/plumbing_api.h"
@@ -65,9 +64,6 @@ inline void DriftGroups(Element& e, float factor) {
   }
 }
 
-// One rand() as a float.
-inline float RandFloat() { return static_cast<float>(vdk::crt::Rand()); }
-
 // The unit direction (the reciprocal of the length times each component; no guard for 0).
 inline void UnitDirection(const Vector3& d, float& nx, float& ny, float& nz) {
   const float x = d.x, y = d.y, z = d.z;
@@ -116,13 +112,6 @@ inline void StartBase(EffectBehaviour& base, const Vector3& position, uint32_t m
   base.material = material;
   vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&base.start_time)) =
       vdk::guest::At<vdk::be_u32>(particles::kEffectTime.address());
-}
-
-// Raw copy of an image float into a field (the marker and the full alpha are compared by value
-// later, so their words travel unchanged).
-inline void CopyImageFloat(vdk::be_f32& field, vdk::GuestPtr<vdk::be_f32> constant) {
-  vdk::guest::At<vdk::be_u32>(vdk::guest::AddressOf(&field)) =
-      vdk::guest::At<vdk::be_u32>(constant.address());
 }
 
 }  // namespace tavo::effects::behaviours::puff_pools

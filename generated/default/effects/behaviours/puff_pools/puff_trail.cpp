@@ -26,7 +26,7 @@ PuffTrailElement& ElementAt(PuffTrailBehaviour& trail, uint32_t group, uint32_t 
 
 // One random draw: base + (rand * range) * the rand scale, the last step fused.
 float Draw(vdk::GuestPtr<vdk::be_f32> range, vdk::GuestPtr<vdk::be_f32> base) {
-  return vdk::ppc::Fmadd(RandFloat() * *range, *image::kRandomScale, *base);
+  return vdk::ppc::Fmadd(RandAsFloat() * *range, *image::kRandomScale, *base);
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ void EmitPuffTrail(uint32_t object, uint32_t position, uint32_t direction, uint3
 
   const uint32_t slot = Slot(header.cursor[group]);
   PuffTrailElement& element = ElementAt(trail, group, slot);
-  CopyImageFloat(element.life, image::kImageFloatF4A4);
+  CopyGuestWord(vdk::guest::AddressOf(&element.life), image::kImageFloatF4A4.address());
   element.size = header.initial_size;
   element.centre = spawn_position;
   const uint32_t last = starting ? 0 : ExtraGroupsForFrameStep();
@@ -72,7 +72,7 @@ void EmitPuffTrail(uint32_t object, uint32_t position, uint32_t direction, uint3
   for (uint32_t r = 0; r <= last; ++r) {
     const float* s = side[r & 1];
     for (uint32_t j = 0; j < kPuffGroupPoints; ++j) {
-      const float f = vdk::ppc::Fmsub(RandFloat() * *image::kImageFloatF478, *image::kRandomScale,
+      const float f = vdk::ppc::Fmsub(RandAsFloat() * *image::kImageFloatF478, *image::kRandomScale,
                                       *image::kImageFloatF414);
       Vector3& vertex = element.groups[r].points[j];
       vertex.x = (px + s[0]) + f * nx;
@@ -108,7 +108,7 @@ void UpdatePuffTrail(uint32_t object) {
         const float fade = Draw(image::kImageFloatF4A8, image::kHalf);
         e.life = e.life - dt * fade * *image::kImageFloat5DA8;
       } else {
-        CopyImageFloat(e.life, image::kColourByteScale);
+        CopyGuestWord(vdk::guest::AddressOf(&e.life), image::kColourByteScale.address());
       }
       DriftGroups(e, s);
       slot = NextSlot(slot);

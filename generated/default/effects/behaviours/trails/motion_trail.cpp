@@ -6,7 +6,6 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
-#include <vdkruntime/crt/random.h>
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/base/plumbing_api.h"
@@ -27,17 +26,9 @@ vdk::GuestPtr<MotionTrail> Self(uint32_t object) {
   return vdk::GuestPtr<MotionTrail>{object};
 }
 
-void CopyWord(uint32_t to, uint32_t from) {
-  vdk::guest::At<vdk::be_u32>(to) = vdk::guest::At<vdk::be_u32>(from);
-}
-
-float RandFloat() {
-  return static_cast<float>(vdk::crt::Rand());
-}
-
 // A new particle's size: one rand() scaled into the size range.
 float ParticleSize() {
-  const float r = RandFloat() * *image::kImageFloat539C;
+  const float r = RandAsFloat() * *image::kImageFloat539C;
   return Fmadd(r, *image::kRandomScale, *image::kHalf) * *image::kImageFloatFAA0;
 }
 
@@ -146,9 +137,9 @@ void Age(const vdk::GuestPtr<MotionTrail>& self, float dt) {
       p.fade = fade;
       const float f = fade < zero ? zero : fade;
       const float q = dt * f;
-      const float rx = RandFloat();
+      const float rx = RandAsFloat();
       p.position.x = p.position.x + Fmadd(p.velocity.x, q, Fmadd(rx * jitter, s, -centre));
-      const float ry = RandFloat();
+      const float ry = RandAsFloat();
       p.position.y = p.position.y + Fmadd(p.velocity.y, q, Fmadd(ry * jitter, s, -centre));
       p.position.z = p.position.z + Fmadd(p.size, *image::kImageFloat56A4,
                                           Fmadd(*image::kOne - f, dt, p.velocity.z * q));
@@ -180,9 +171,9 @@ uint32_t ConstructMotionTrail(uint32_t object) {
   self->live = 0;
   self->base.vptr = kMotionTrailVtable;
   const uint32_t zero = image::kZero.address();
-  CopyWord(self.Field(&MotionTrail::phase).address(), zero);
+  CopyGuestWord(self.Field(&MotionTrail::phase).address(), zero);
   const uint32_t previous = self.Field(&MotionTrail::previous_position).address();
-  for (uint32_t i = 0; i < 3; ++i) CopyWord(previous + 4 * i, zero);
+  for (uint32_t i = 0; i < 3; ++i) CopyGuestWord(previous + 4 * i, zero);
   self->write_index = 0;
   self->start_index = 0;
   self->restarted = 0;
@@ -219,9 +210,10 @@ void StartMotionTrail(uint32_t object, uint32_t position, uint32_t axis, uint32_
     self->base.position = vdk::guest::At<Vector3>(position);
   }
   const vdk::GuestPtr<EffectBehaviour> base{object};
-  CopyWord(base.Field(&EffectBehaviour::scale).address(), image::kOne.address());
+  CopyGuestWord(base.Field(&EffectBehaviour::scale).address(), image::kOne.address());
   self->base.material = material;
-  CopyWord(base.Field(&EffectBehaviour::start_time).address(), particles::kEffectTime.address());
+  CopyGuestWord(base.Field(&EffectBehaviour::start_time).address(),
+                particles::kEffectTime.address());
   if (vdk::guest::Holds<Vector3>(axis)) self->axis = vdk::guest::At<Vector3>(axis);
 }
 VDK_GUEST_FUNCTION(kStartMotionTrail, StartMotionTrail);

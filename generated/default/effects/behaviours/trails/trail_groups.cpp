@@ -5,6 +5,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "effects/behaviours/base/plumbing_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/vectors/vectors_api.h"
@@ -16,11 +17,6 @@ namespace tavo::effects::behaviours::trails {
 namespace {
 
 using vdk::ppc::ConvertToInt32TowardZero;
-
-// A word copied as the image holds it (the marker and the base fields keep their bits).
-void CopyWord(uint32_t to, uint32_t from) {
-  vdk::guest::At<vdk::be_u32>(to) = vdk::guest::At<vdk::be_u32>(from);
-}
 
 // The in-between count of the newest point: the frames the step spans, less one, at most ten
 // (taken unsigned, so a count of 0 frames gives ten as well).
@@ -114,9 +110,10 @@ void EmitTrailPoint(uint32_t object, uint32_t position, uint32_t material, float
     trail->base.finished = 0;
     trail->base.position = at;
     const vdk::GuestPtr<EffectBehaviour> base{object};
-    CopyWord(base.Field(&EffectBehaviour::scale).address(), image::kOne.address());
+    CopyGuestWord(base.Field(&EffectBehaviour::scale).address(), image::kOne.address());
     trail->base.material = material;
-    CopyWord(base.Field(&EffectBehaviour::start_time).address(), particles::kEffectTime.address());
+    CopyGuestWord(base.Field(&EffectBehaviour::start_time).address(),
+                  particles::kEffectTime.address());
     render::geometry::kSetMaterialBlendMode11(material);
   }
   trail->colour[g] = TrailGroupColour(t, fused_colour);
@@ -132,7 +129,7 @@ void EmitTrailPoint(uint32_t object, uint32_t position, uint32_t material, float
       trail.Field(&TwoGroupTrail::points).As<TrailPoint>() + static_cast<int32_t>(index);
   TrailPoint& point = *point_at;
   point.size = static_cast<float>(trail->base_size);
-  CopyWord(point_at.Field(&TrailPoint::life).address(), image::kImageFloatF4A4.address());
+  CopyGuestWord(point_at.Field(&TrailPoint::life).address(), image::kImageFloatF4A4.address());
   point.centre = at;
   if (direction != 0 && vdk::guest::Holds<Vector3>(direction)) {
     particles::kPerpendicularVector(direction, point_at.Field(&TrailPoint::axis_a).address(),

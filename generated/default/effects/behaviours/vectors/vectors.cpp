@@ -7,6 +7,7 @@
 #include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/math.h>
+#include <vdkruntime/crt/random.h>
 
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/behaviours/vectors/vectors_api.h"
@@ -142,6 +143,12 @@ GuestVector ReadVectorOrZero(uint32_t address) {
   ReadVector3(address, v);
   return v;
 }
+
+void CopyGuestWord(uint32_t destination, uint32_t source) {
+  vdk::guest::At<vdk::be_u32>(destination) = vdk::guest::At<vdk::be_u32>(source);
+}
+
+float RandAsFloat() { return static_cast<float>(vdk::crt::Rand()); }
 
 float EffectSineEntry(uint32_t index) {
   const uint32_t table = *particles::kEffectSineTablePointer;

@@ -75,6 +75,14 @@ bool ReadVector3(uint32_t address, GuestVector& out);
 // The three floats at address, or three zeros when address names no guest memory.
 GuestVector ReadVectorOrZero(uint32_t address);
 
+// ---- A raw word copy and a random float (islands) ------------------------------------------------
+
+// Copies the word at source to destination as it is (bit patterns kept: a marker compared by
+// value later, or a NaN, travels unchanged).
+void CopyGuestWord(uint32_t destination, uint32_t source);
+// One rand() of the C runtime as a float.
+float RandAsFloat();
+
 // ---- The effect sine table (island) --------------------------------------------------------------
 // The table's pointer word may name anything: an entry is read only when the word names 512
 // readable floats.
