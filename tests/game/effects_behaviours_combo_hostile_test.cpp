@@ -112,7 +112,10 @@ TEST_F(EffectsBehavioursComboHostileTest, TheBackdropMarginHasNoSign) {
   EXPECT_EQ(ReadU32(0x8288B4C0), 0x80000000u);  // -0.0 - (+0.0)
 }
 
-// Hostile spawn arguments: a position or command pointer of 0, widths, durations and actions that
+// A pointer whose record runs past the end of the address space: no guest memory.
+constexpr uint32_t kUnmapped = 0xFFFFFFF8u;
+
+// Hostile spawn arguments: a position or command pointer of 0 or naming no guest memory, widths, durations and actions that
 // are NaN or infinite; the window lives on, its score stays five digits and the heap is sound.
 TEST_F(EffectsBehavioursComboHostileTest, HostileArgumentsLeaveASoundWindow) {
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -126,6 +129,9 @@ TEST_F(EffectsBehavioursComboHostileTest, HostileArgumentsLeaveASoundWindow) {
       {"position 0", 0, kCommand, 0.0f, kNoAction, 0.0f, 5.0f},
       {"command 0", kPosition, 0, 0.0f, kNoAction, 0.0f, 5.0f},
       {"both 0", 0, 0, 0.0f, kNoAction, 0.0f, -5.0f},
+      {"position unmapped", kUnmapped, kCommand, 0.0f, kNoAction, 0.0f, 5.0f},
+      {"command unmapped", kPosition, kUnmapped, 0.0f, kNoAction, 0.0f, 5.0f},
+      {"both unmapped", kUnmapped, kUnmapped, 0.0f, kNoAction, 0.0f, -5.0f},
       {"NaN width", kPosition, kCommand, kNaN, kNoAction, 0.0f, 5.0f},
       {"infinite width", kPosition, kCommand, kInf, kNoAction, 0.0f, 5.0f},
       {"NaN duration, show", kPosition, kCommand, 0.0f, kZero, kNaN, 5.0f},
