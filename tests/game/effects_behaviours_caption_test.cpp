@@ -449,5 +449,22 @@ TEST_F(EffectsBehavioursCaptionTest, UpdateFindsItselfAgainWhenTheLeadSpawnMoves
   for (uint32_t b : blocks_) effects::classes::kFreeEffectObject(b);
 }
 
+// A Release keeps the handle word when it names another live object (a successor built after this
+// caption gave the word up) and clears it when it names this caption.
+TEST_F(EffectsBehavioursCaptionTest, ReleaseClearsTheHandleWordOnlyWhenItNamesThisCaption) {
+  PlantCaption("Hey");
+  const uint32_t own = SpawnCaption();
+  const uint32_t successor = effects::classes::kAllocEffectObject(32);
+  ASSERT_NE(successor, 0u);
+  const uint32_t object = AddressOf(own);
+  PlantU32(kHandleWord, successor);
+  bh::kFinishTypewriterCaption(object);
+  EXPECT_EQ(ReadU32(kHandleWord), successor);
+  PlantU32(kHandleWord, own);
+  bh::kFinishTypewriterCaption(AddressOf(own));
+  EXPECT_EQ(ReadU32(kHandleWord), 0u);
+  effects::classes::kFreeEffectObject(successor);
+}
+
 }  // namespace
 }  // namespace tavo::test

@@ -168,5 +168,21 @@ TEST_F(EffectsBehavioursComboHostileTest, AWholeWindowStillTakesCommands) {
   EXPECT_FLOAT_EQ(ReadFloat(kMeter + 4), 0.25f);
 }
 
+// A Release keeps its selector's handle word when it names another live object (a successor built
+// after this window gave the word up) and clears it when it names this window.
+TEST_F(EffectsBehavioursComboHostileTest, ReleaseClearsTheHandleWordOnlyWhenItNamesThisWindow) {
+  const uint32_t own = Command(29, kNoAction, 0.0f, 12.0f);
+  ASSERT_NE(own, 0u);
+  const uint32_t successor = Alloc(0x5C);
+  ASSERT_NE(successor, 0u);
+  PlantU32(kHandles + 4, successor);
+  bh::kReleaseComboScore(AddressOf(own));
+  EXPECT_EQ(ReadU32(kHandles + 4), successor);
+  PlantU32(kHandles + 4, own);
+  bh::kReleaseComboScore(AddressOf(own));
+  EXPECT_EQ(ReadU32(kHandles + 4), 0u);
+  effects::classes::kFreeEffectObject(successor);
+}
+
 }  // namespace
 }  // namespace tavo::test

@@ -553,5 +553,21 @@ TEST_F(EffectsBehavioursSegmentChainTest, ConstructorStoresTheTableAndTheCountdo
   EXPECT_EQ(ReadFloat(scratch + kCountdown), kZero);
 }
 
+// A Release keeps the handle word when it names another live object (a successor built after this
+// chain gave the word up) and clears it when it names this chain.
+TEST_F(EffectsBehavioursSegmentChainTest, ReleaseClearsTheHandleWordOnlyWhenItNamesThisChain) {
+  SpawnChain(kE, kS);
+  const uint32_t own = ReadU32(kHandleWord);
+  const uint32_t successor = effects::classes::kAllocEffectObject(32);
+  ASSERT_NE(successor, 0u);
+  PlantU32(kHandleWord, successor);
+  bh::kFinishSegmentChain(AddressOf(own));
+  EXPECT_EQ(ReadU32(kHandleWord), successor);
+  PlantU32(kHandleWord, own);
+  bh::kFinishSegmentChain(AddressOf(own));
+  EXPECT_EQ(ReadU32(kHandleWord), 0u);
+  effects::classes::kFreeEffectObject(successor);
+}
+
 }  // namespace
 }  // namespace tavo::test

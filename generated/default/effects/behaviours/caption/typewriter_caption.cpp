@@ -72,7 +72,7 @@ VDK_GUEST_FUNCTION(kInitTypewriterCaption, InitTypewriterCaption);
 
 uint32_t FinishTypewriterCaption(uint32_t object) {
   vdk::guest::Enter(kFinishTypewriterCaption);
-  *kTypewriterCaptionHandle = 0;
+  ClearOwnSingletonWord(object, kTypewriterCaptionHandle);
   Caption{object}->base.finished = 1;
   return object;
 }

@@ -9,6 +9,7 @@
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/random.h>
 
+#include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/factory/factory_api.h"
 #include "effects/behaviours/segment_chain/segment_chain_api.h"
 #include "effects/behaviours/vectors/vectors_api.h"
@@ -164,7 +165,7 @@ VDK_GUEST_FUNCTION(kConstructSegmentChain, ConstructSegmentChain);
 
 uint32_t FinishSegmentChain(uint32_t object) {
   vdk::guest::Enter(kFinishSegmentChain);
-  *kSegmentChainHandle = 0;
+  ClearOwnSingletonWord(object, kSegmentChainHandle);
   Chain{object}->base.finished = 1;
   return object;
 }
