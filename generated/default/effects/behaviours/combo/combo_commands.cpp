@@ -22,10 +22,6 @@ namespace {
 
 using vdk::GuestPtr;
 
-GuestPtr<ComboScoreBehaviour> Combo(uint32_t object) {
-  return GuestPtr<ComboScoreBehaviour>{object};
-}
-
 // The decimal digits of n, units first.
 void DigitsOf(uint32_t n, int32_t (&digits)[kComboDigitCount]) {
   for (uint32_t k = 0; k < kComboDigitCount; ++k) {
@@ -191,7 +187,6 @@ uint32_t ComboSelectorOf(uint32_t object) {
   const uint32_t s = Combo(object)->selector;
   return s < kComboSelectorCount ? s : 0;
 }
-
 
 void ResetComboScore(uint32_t object) {
   vdk::guest::Enter(kResetComboScore);
