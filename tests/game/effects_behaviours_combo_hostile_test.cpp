@@ -35,7 +35,7 @@ struct HostileWordCase {
   Word word;
 };
 
-TEST_F(EffectsBehavioursComboHostileTest, AHandleWordNamingNoWindowTakesNoCommand) {
+TEST_F(EffectsBehavioursComboHostileTest, AHandleWordNamingNoWindowGetsANewWindowBuilt) {
   const HostileWordCase cases[] = {
       {"no such handle", Word::kNoSuchHandle},
       {"freed", Word::kFreed},
@@ -99,6 +99,39 @@ TEST_F(EffectsBehavioursComboHostileTest, AHandleWordNamingNoWindowTakesNoComman
   }
 }
 
+// The command routine called directly on a 0x40-byte block (smaller than the window's 0x5C bytes)
+// writes nothing: not the block, not its neighbours, not the window's globals.
+TEST_F(EffectsBehavioursComboHostileTest, ACommandOnASmallBlockWritesNothing) {
+  const uint32_t before = Alloc(0x40);
+  const uint32_t block = Alloc(0x40);
+  const uint32_t after = Alloc(0x40);
+  for (uint32_t handle : {before, block, after})
+    for (uint32_t k = 0; k < 0x40; k += 4)
+      PlantU32(AddressOf(handle) + k, 0xA5A5A5A5);
+  PlantFloat(kPosition, 100.0f);
+  PlantFloat(kPosition + 4, 50.0f);
+  PlantFloat(kPosition + 8, 300.0f);
+  PlantFloat(kCommand, kZero);
+  PlantFloat(kCommand + 4, 2.0f);
+  const auto snapshot = [this](uint32_t from, uint32_t to) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t a = from; a < to; ++a)
+      bytes.push_back(ReadU8(a));
+    return bytes;
+  };
+  const std::vector<uint8_t> low_globals = snapshot(0x82837E80, 0x82837F00);
+  const std::vector<uint8_t> high_globals = snapshot(0x8288B400, 0x8288D700);
+  const std::vector<uint8_t> bytes[] = {Bytes(before, 0x40), Bytes(block, 0x40),
+                                        Bytes(after, 0x40)};
+  bh::kApplyComboCommand(AddressOf(block), kPosition, kCommand, kMaterial, 77.0f);
+  EXPECT_EQ(Bytes(before, 0x40), bytes[0]);
+  EXPECT_EQ(Bytes(block, 0x40), bytes[1]);
+  EXPECT_EQ(Bytes(after, 0x40), bytes[2]);
+  EXPECT_EQ(snapshot(0x82837E80, 0x82837F00), low_globals);
+  EXPECT_EQ(snapshot(0x8288B400, 0x8288D700), high_globals);
+  EXPECT_EQ(effects::classes::CheckEffectHeap(), "");
+}
+
 // The backdrop's margin is a magnitude: a cosine of -0.0 gives a margin of +0.0, so a window at
 // x = -0.0 keeps its backdrop's left edge at -0.0.
 TEST_F(EffectsBehavioursComboHostileTest, TheBackdropMarginHasNoSign) {
@@ -159,7 +192,7 @@ TEST_F(EffectsBehavioursComboHostileTest, HostileArgumentsLeaveASoundWindow) {
   }
 }
 
-// A window whose object is whole still takes commands after the hostile ones above.
+// A window built whole takes a command and its update drains the meter.
 TEST_F(EffectsBehavioursComboHostileTest, AWholeWindowStillTakesCommands) {
   const uint32_t handle = Command(29, kNoAction, 0.0f, 12.0f);
   ASSERT_NE(handle, 0u);
