@@ -27,7 +27,7 @@ inline constexpr vdk::guest::Entry<0x821A1DD0, BehaviourConstructor> kConstructT
 // holds on the target (none while the word is 0 or the handle does not resolve), then flushes the
 // immediate batch. Also DrawScreenTextEffect (the render passes' name) and
 // DrawTypewriterCaptionOverlay.
-inline constexpr vdk::guest::Entry<0x821A38C8, void(uint32_t metrics)> kDrawActiveCaptionText;
+inline constexpr vdk::guest::Entry<0x821A38C8, void(uint32_t target)> kDrawActiveCaptionText;
 inline constexpr auto kDrawScreenTextEffect = kDrawActiveCaptionText;
 inline constexpr auto kDrawTypewriterCaptionOverlay = kDrawActiveCaptionText;
 
