@@ -89,7 +89,9 @@ TEST_F(EffectsBehavioursComboHostileTest, AHandleWordNamingNoWindowGetsANewWindo
 
     EXPECT_EQ(Bytes(before, 0x40), before_bytes);
     EXPECT_EQ(Bytes(after, 0x40), after_bytes);
-    if (size != 0) EXPECT_EQ(Bytes(named, size), named_bytes);
+    if (size != 0) {
+      EXPECT_EQ(Bytes(named, size), named_bytes);
+    }
     // The factory takes the word for empty and builds a new window, which takes the command.
     const uint32_t window = ReadU32(kHandles + 4);
     EXPECT_NE(window, named);
