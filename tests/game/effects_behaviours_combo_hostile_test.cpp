@@ -79,7 +79,8 @@ TEST_F(EffectsBehavioursComboHostileTest, AHandleWordNamingNoWindowGetsANewWindo
         PlantU32(AddressOf(handle) + k, 0xA5A5A5A5);
     const std::vector<uint8_t> before_bytes = Bytes(before, 0x40);
     const std::vector<uint8_t> after_bytes = Bytes(after, 0x40);
-    const std::vector<uint8_t> named_bytes = size != 0 ? Bytes(named, size) : std::vector<uint8_t>{};
+    const std::vector<uint8_t> named_bytes =
+        size != 0 ? Bytes(named, size) : std::vector<uint8_t>{};
     PlantU32(kHandles + 4, named);
 
     Command(29, kZero, -1.0f, 77.0f);
@@ -150,8 +151,9 @@ TEST_F(EffectsBehavioursComboHostileTest, TheBackdropMarginHasNoSign) {
 // A pointer whose record runs past the end of the address space: no guest memory.
 constexpr uint32_t kUnmapped = 0xFFFFFFF8u;
 
-// Hostile spawn arguments: a position or command pointer of 0 or naming no guest memory, widths, durations and actions that
-// are NaN or infinite; the window lives on, its score stays five digits and the heap is sound.
+// Hostile spawn arguments: a position or command pointer of 0 or naming no guest memory, widths,
+// durations and actions that are NaN or infinite; the window lives on, its score stays five digits
+// and the heap is sound.
 TEST_F(EffectsBehavioursComboHostileTest, HostileArgumentsLeaveASoundWindow) {
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   constexpr float kInf = std::numeric_limits<float>::infinity();
