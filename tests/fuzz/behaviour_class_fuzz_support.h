@@ -15,12 +15,11 @@
 #include <vdk/guest/guest.h>
 
 #include "../game/effects_behaviours_method_tables.h"
+#include "effects/behaviours/behaviours_records.h"
 #include "effect_kind_fuzz_support.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/classes/heap/heap_internal.h"
 #include "fuzz_target.h"
-
-namespace tavo::effects::behaviours {}
 
 namespace tavo::fuzz::behaviour_classes {
 
@@ -37,7 +36,8 @@ inline uint32_t U32(uint32_t address) {
 
 inline constexpr uint32_t kBehaviourTable = 0x8288B4D8;  // 2048 handle words
 inline constexpr uint32_t kBehaviourTableSize = 2048;
-// The last handle word, then the per-kind singleton words up to the segment chain's.
+// The last-created handle word (0x8288D5B4), then the per-kind singleton words up to the segment
+// chain's.
 inline constexpr uint32_t kFirstSingletonWord = 0x8288D5B4;
 inline constexpr uint32_t kLastSingletonWord = 0x8288D664;
 inline constexpr uint32_t kSineTablePointer = 0x82837E90;
@@ -64,7 +64,9 @@ inline void ClearBehaviourTable() {
   for (uint32_t i = 0; i < kBehaviourTableSize; ++i)
     vdk::guest::At<vdk::be_u32>(kBehaviourTable + 4 * i) = 0;
 }
-// The last handle word and every per-kind singleton word cleared.
+// Every word from the last-created handle word to the segment chain's singleton word cleared: the
+// per-kind singleton words, and between them the behaviour count, the reuse words, the reap block
+// and the combo window's globals.
 inline void ClearSingletonWords() {
   for (uint32_t w = kFirstSingletonWord; w <= kLastSingletonWord; w += 4)
     vdk::guest::At<vdk::be_u32>(w) = 0;

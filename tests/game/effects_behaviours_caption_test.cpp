@@ -321,6 +321,31 @@ TEST_F(EffectsBehavioursCaptionTest, LongCaptionInTheHeapLeavesTheNextBlockAlone
   StopCheckingHeaps();
 }
 
+TEST_F(EffectsBehavioursCaptionTest, HandleNamingASmallerBlockDrawsNothingThere) {
+  StartCheckingHeaps(4);
+  const uint32_t small_handle = effects::classes::kAllocEffectObject(16);
+  const uint32_t neighbour_handle = effects::classes::kAllocEffectObject(128);
+  ASSERT_NE(small_handle, 0u);
+  ASSERT_NE(neighbour_handle, 0u);
+  const uint32_t small = AddressOf(small_handle);
+  const uint32_t neighbour = AddressOf(neighbour_handle);
+  for (uint32_t i = 0; i < 16; ++i) PlantU8(small + i, 0);
+  for (uint32_t i = 0; i < 128; ++i) PlantU8(neighbour + i, 0x5A);
+  PlantU32(kHandleWord, small_handle);
+  bh::kDrawActiveCaptionText(kTarget);
+  EXPECT_TRUE(label_ids_.empty());
+  EXPECT_TRUE(measured_.empty());
+  EXPECT_TRUE(drawn_.empty());
+  EXPECT_EQ(CallsOf(kFlush).size(), 1u);  // the batch is still flushed
+  for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ReadU8(small + i), 0u) << i;
+  for (uint32_t i = 0; i < 128; ++i) EXPECT_EQ(ReadU8(neighbour + i), 0x5Au) << i;
+  EXPECT_EQ(effects::classes::CheckEffectHeap(), "");
+  PlantU32(kHandleWord, 0);
+  effects::classes::kFreeEffectObject(neighbour_handle);
+  effects::classes::kFreeEffectObject(small_handle);
+  StopCheckingHeaps();
+}
+
 TEST_F(EffectsBehavioursCaptionTest, DrawsTheLabelAndTheCaptionRightAligned) {
   PlantCaption("Hey");
   SpawnCaption();
@@ -388,7 +413,7 @@ TEST_F(EffectsBehavioursCaptionTest, DrawsNothingBeforeTheShowTimeWithoutLabelOr
   EXPECT_TRUE(drawn_.empty());
 }
 
-TEST_F(EffectsBehavioursCaptionTest, TriggerReleasesClearsTheHandleAndTheNextSpawnBuildsAgain) {
+TEST_F(EffectsBehavioursCaptionTest, ReleaseClearsTheHandleAndTheNextSpawnBuildsAgain) {
   PlantCaption("Hey");
   const uint32_t first = SpawnCaption();
   const uint32_t count = ReadU32(kBehaviourCount);
@@ -422,6 +447,23 @@ TEST_F(EffectsBehavioursCaptionTest, UpdateFindsItselfAgainWhenTheLeadSpawnMoves
   EXPECT_EQ(ReadFloat(Object() + 40), 5 * kDelta);
   EXPECT_EQ(CaptionPart(), "Note: He");
   for (uint32_t b : blocks_) effects::classes::kFreeEffectObject(b);
+}
+
+// A Release keeps the handle word when it names another live object (a successor built after this
+// caption gave the word up) and clears it when it names this caption.
+TEST_F(EffectsBehavioursCaptionTest, ReleaseClearsTheHandleWordOnlyWhenItNamesThisCaption) {
+  PlantCaption("Hey");
+  const uint32_t own = SpawnCaption();
+  const uint32_t successor = effects::classes::kAllocEffectObject(32);
+  ASSERT_NE(successor, 0u);
+  const uint32_t object = AddressOf(own);
+  PlantU32(kHandleWord, successor);
+  bh::kFinishTypewriterCaption(object);
+  EXPECT_EQ(ReadU32(kHandleWord), successor);
+  PlantU32(kHandleWord, own);
+  bh::kFinishTypewriterCaption(AddressOf(own));
+  EXPECT_EQ(ReadU32(kHandleWord), 0u);
+  effects::classes::kFreeEffectObject(successor);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // checked at the end; under TAVO_EFFECT_HEAP_MOVING=1 it moves every object on every allocation
 // and free and poisons the space left, so an address kept across such a call reads poison), the
 // rand() seed, the clock, every class's method table planted as the image holds it (the one copy
-// in effects_behaviours_method_tables.h), and doubles that record every call of a routine outside the classes (renderer, sound,
-// engine queries) with its registers.
+// in effects_behaviours_method_tables.h), and doubles that record every call of a routine outside
+// the classes (renderer, sound, engine queries) with its registers.
 #pragma once
 
 #include <array>
@@ -66,8 +66,8 @@ class EffectsBehavioursClassFixture : public GuestTest {
   }
 
   // Plants a class's five method-table words (deleting destructor, Release, Trigger, Update, Draw)
-  // over the planted ones (a test's own table), then binds the functions registered by table and slot (only those:
-  // the doubles registered so far stay).
+  // over the planted ones (a test's own table), then binds the functions registered by table and
+  // slot (only those: the doubles registered so far stay).
   void PlantMethodTable(uint32_t table, const std::array<uint32_t, 5>& methods) {
     for (uint32_t slot = 0; slot < 5; ++slot) PlantU32(table + 4 * slot, methods[slot]);
     BindRegisteredSlots();

@@ -35,7 +35,7 @@ struct HostileWordCase {
   Word word;
 };
 
-TEST_F(EffectsBehavioursComboHostileTest, AHandleWordNamingNoWindowTakesNoCommand) {
+TEST_F(EffectsBehavioursComboHostileTest, AHandleWordNamingNoWindowGetsANewWindowBuilt) {
   const HostileWordCase cases[] = {
       {"no such handle", Word::kNoSuchHandle},
       {"freed", Word::kFreed},
@@ -79,7 +79,8 @@ TEST_F(EffectsBehavioursComboHostileTest, AHandleWordNamingNoWindowTakesNoComman
         PlantU32(AddressOf(handle) + k, 0xA5A5A5A5);
     const std::vector<uint8_t> before_bytes = Bytes(before, 0x40);
     const std::vector<uint8_t> after_bytes = Bytes(after, 0x40);
-    const std::vector<uint8_t> named_bytes = size != 0 ? Bytes(named, size) : std::vector<uint8_t>{};
+    const std::vector<uint8_t> named_bytes =
+        size != 0 ? Bytes(named, size) : std::vector<uint8_t>{};
     PlantU32(kHandles + 4, named);
 
     Command(29, kZero, -1.0f, 77.0f);
@@ -89,7 +90,9 @@ TEST_F(EffectsBehavioursComboHostileTest, AHandleWordNamingNoWindowTakesNoComman
 
     EXPECT_EQ(Bytes(before, 0x40), before_bytes);
     EXPECT_EQ(Bytes(after, 0x40), after_bytes);
-    if (size != 0) EXPECT_EQ(Bytes(named, size), named_bytes);
+    if (size != 0) {
+      EXPECT_EQ(Bytes(named, size), named_bytes);
+    }
     // The factory takes the word for empty and builds a new window, which takes the command.
     const uint32_t window = ReadU32(kHandles + 4);
     EXPECT_NE(window, named);
@@ -97,6 +100,39 @@ TEST_F(EffectsBehavioursComboHostileTest, AHandleWordNamingNoWindowTakesNoComman
     EXPECT_EQ(Score(1), 77);
     EXPECT_EQ(effects::classes::CheckEffectHeap(), "");
   }
+}
+
+// The command routine called directly on a 0x40-byte block (smaller than the window's 0x5C bytes)
+// writes nothing: not the block, not its neighbours, not the window's globals.
+TEST_F(EffectsBehavioursComboHostileTest, ACommandOnASmallBlockWritesNothing) {
+  const uint32_t before = Alloc(0x40);
+  const uint32_t block = Alloc(0x40);
+  const uint32_t after = Alloc(0x40);
+  for (uint32_t handle : {before, block, after})
+    for (uint32_t k = 0; k < 0x40; k += 4)
+      PlantU32(AddressOf(handle) + k, 0xA5A5A5A5);
+  PlantFloat(kPosition, 100.0f);
+  PlantFloat(kPosition + 4, 50.0f);
+  PlantFloat(kPosition + 8, 300.0f);
+  PlantFloat(kCommand, kZero);
+  PlantFloat(kCommand + 4, 2.0f);
+  const auto snapshot = [this](uint32_t from, uint32_t to) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t a = from; a < to; ++a)
+      bytes.push_back(ReadU8(a));
+    return bytes;
+  };
+  const std::vector<uint8_t> low_globals = snapshot(0x82837E80, 0x82837F00);
+  const std::vector<uint8_t> high_globals = snapshot(0x8288B400, 0x8288D700);
+  const std::vector<uint8_t> bytes[] = {Bytes(before, 0x40), Bytes(block, 0x40),
+                                        Bytes(after, 0x40)};
+  bh::kApplyComboCommand(AddressOf(block), kPosition, kCommand, kMaterial, 77.0f);
+  EXPECT_EQ(Bytes(before, 0x40), bytes[0]);
+  EXPECT_EQ(Bytes(block, 0x40), bytes[1]);
+  EXPECT_EQ(Bytes(after, 0x40), bytes[2]);
+  EXPECT_EQ(snapshot(0x82837E80, 0x82837F00), low_globals);
+  EXPECT_EQ(snapshot(0x8288B400, 0x8288D700), high_globals);
+  EXPECT_EQ(effects::classes::CheckEffectHeap(), "");
 }
 
 // The backdrop's margin is a magnitude: a cosine of -0.0 gives a margin of +0.0, so a window at
@@ -112,8 +148,12 @@ TEST_F(EffectsBehavioursComboHostileTest, TheBackdropMarginHasNoSign) {
   EXPECT_EQ(ReadU32(0x8288B4C0), 0x80000000u);  // -0.0 - (+0.0)
 }
 
-// Hostile spawn arguments: a position or command pointer of 0, widths, durations and actions that
-// are NaN or infinite; the window lives on, its score stays five digits and the heap is sound.
+// A pointer whose record runs past the end of the address space: no guest memory.
+constexpr uint32_t kUnmapped = 0xFFFFFFF8u;
+
+// Hostile spawn arguments: a position or command pointer of 0 or naming no guest memory, widths,
+// durations and actions that are NaN or infinite; the window lives on, its score stays five digits
+// and the heap is sound.
 TEST_F(EffectsBehavioursComboHostileTest, HostileArgumentsLeaveASoundWindow) {
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -126,6 +166,9 @@ TEST_F(EffectsBehavioursComboHostileTest, HostileArgumentsLeaveASoundWindow) {
       {"position 0", 0, kCommand, 0.0f, kNoAction, 0.0f, 5.0f},
       {"command 0", kPosition, 0, 0.0f, kNoAction, 0.0f, 5.0f},
       {"both 0", 0, 0, 0.0f, kNoAction, 0.0f, -5.0f},
+      {"position unmapped", kUnmapped, kCommand, 0.0f, kNoAction, 0.0f, 5.0f},
+      {"command unmapped", kPosition, kUnmapped, 0.0f, kNoAction, 0.0f, 5.0f},
+      {"both unmapped", kUnmapped, kUnmapped, 0.0f, kNoAction, 0.0f, -5.0f},
       {"NaN width", kPosition, kCommand, kNaN, kNoAction, 0.0f, 5.0f},
       {"infinite width", kPosition, kCommand, kInf, kNoAction, 0.0f, 5.0f},
       {"NaN duration, show", kPosition, kCommand, 0.0f, kZero, kNaN, 5.0f},
@@ -153,13 +196,29 @@ TEST_F(EffectsBehavioursComboHostileTest, HostileArgumentsLeaveASoundWindow) {
   }
 }
 
-// A window whose object is whole still takes commands after the hostile ones above.
+// A window built whole takes a command and its update drains the meter.
 TEST_F(EffectsBehavioursComboHostileTest, AWholeWindowStillTakesCommands) {
   const uint32_t handle = Command(29, kNoAction, 0.0f, 12.0f);
   ASSERT_NE(handle, 0u);
   EXPECT_EQ(Score(1), 12);
   Update(1);
   EXPECT_FLOAT_EQ(ReadFloat(kMeter + 4), 0.25f);
+}
+
+// A Release keeps its selector's handle word when it names another live object (a successor built
+// after this window gave the word up) and clears it when it names this window.
+TEST_F(EffectsBehavioursComboHostileTest, ReleaseClearsTheHandleWordOnlyWhenItNamesThisWindow) {
+  const uint32_t own = Command(29, kNoAction, 0.0f, 12.0f);
+  ASSERT_NE(own, 0u);
+  const uint32_t successor = Alloc(0x5C);
+  ASSERT_NE(successor, 0u);
+  PlantU32(kHandles + 4, successor);
+  bh::kReleaseComboScore(AddressOf(own));
+  EXPECT_EQ(ReadU32(kHandles + 4), successor);
+  PlantU32(kHandles + 4, own);
+  bh::kReleaseComboScore(AddressOf(own));
+  EXPECT_EQ(ReadU32(kHandles + 4), 0u);
+  effects::classes::kFreeEffectObject(successor);
 }
 
 }  // namespace

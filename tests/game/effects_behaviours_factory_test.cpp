@@ -369,8 +369,10 @@ TEST_F(EffectsBehavioursFactoryTest, ReuseModeWritesNothingOutsideASmallObject) 
   PlantU32(kReuseFlag, 0);
   Spawn(21);
   EXPECT_EQ(CallsAt(0x82197E10).size(), 1u);
+  const uint32_t built = ReadU32(0x8288D5B4);  // the last created handle: the id-21 build's
+  ASSERT_NE(built, 0u);
   PlantU32(kReuseFlag, 1);
-  PlantU32(kReuseHandle, 4);
+  PlantU32(kReuseHandle, built);
   Spawn(21);
   EXPECT_EQ(CallsAt(0x82197E10).size(), 2u);
 }

@@ -86,11 +86,11 @@ class EffectsBehavioursSegmentChainTest : public EffectsBehavioursClassFixture {
     PlantFloat(0x82005DBC, kMinusOne);
     PlantFloat(0x82005D9C, kLevelStep);
     PlantFloat(0x82009990, kWidth);
-    // The segment quads' table: base members, so the registry has code to call.
-    PlantU32(0x8200FAE8 + 4, 0x82196EF0);
-    PlantU32(0x8200FAE8 + 8, 0x82197188);
-    PlantU32(0x8200FAE8 + 12, 0x82196EE0);
-    PlantU32(0x8200FAE8 + 16, 0x82196E70);
+    // The segment quads' table with the base class's Release, the plain Trigger, the idle Update
+    // and an empty Draw: the segments the chain creates stay inert (their own start is a double).
+    constexpr uint32_t kEmptyDraw = 0x82196E70;
+    PlantMethodTable(0x8200FAE8, {kPlainDeletingDestructor, kBaseDestroy, kPlainTrigger,
+                                  kIdleMember, kEmptyDraw});
     PlantU32(kView + 104, kCameraSlot);
     PlantU32(kCameraSlot, kCamera);
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, float)>(
@@ -514,9 +514,14 @@ TEST_F(EffectsBehavioursSegmentChainDrawTest, DrawnOnlyRightAfterAStartWithPoint
 }
 
 TEST_F(EffectsBehavioursSegmentChainDrawTest, HostilePointCountStaysInsideThePoints) {
-  const uint32_t chain = ChainWithPoints({}, 0xFFFFFFFF);
+  std::vector<V> points;
+  for (int i = 0; i < 50; ++i) points.push_back({2.0f * static_cast<float>(i), 0.0f, 0.0f});
+  const uint32_t chain = ChainWithPoints(points, 0xFFFFFFFF);
   bh::kDrawSegmentChain(chain, kView);
-  EXPECT_LE(quads_.size(), 2u * 49u);
+  // The 50 points the object holds: 49 segments, and a joint before each odd segment after the
+  // first (segments 3, 5, ..., 49): 24 joints.
+  ASSERT_EQ(quads_.size(), 49u + 24u);
+  EXPECT_EQ(quads_.back().corners, SegmentCorners(97));
 }
 
 TEST_F(EffectsBehavioursSegmentChainTest, DrawnInTheFramesAfterAStartThenReleased) {
@@ -551,6 +556,22 @@ TEST_F(EffectsBehavioursSegmentChainTest, ConstructorStoresTheTableAndTheCountdo
   EXPECT_EQ(bh::kConstructSegmentChain(scratch), scratch);
   EXPECT_EQ(ReadU32(scratch), kVtable);
   EXPECT_EQ(ReadFloat(scratch + kCountdown), kZero);
+}
+
+// A Release keeps the handle word when it names another live object (a successor built after this
+// chain gave the word up) and clears it when it names this chain.
+TEST_F(EffectsBehavioursSegmentChainTest, ReleaseClearsTheHandleWordOnlyWhenItNamesThisChain) {
+  SpawnChain(kE, kS);
+  const uint32_t own = ReadU32(kHandleWord);
+  const uint32_t successor = effects::classes::kAllocEffectObject(32);
+  ASSERT_NE(successor, 0u);
+  PlantU32(kHandleWord, successor);
+  bh::kFinishSegmentChain(AddressOf(own));
+  EXPECT_EQ(ReadU32(kHandleWord), successor);
+  PlantU32(kHandleWord, own);
+  bh::kFinishSegmentChain(AddressOf(own));
+  EXPECT_EQ(ReadU32(kHandleWord), 0u);
+  effects::classes::kFreeEffectObject(successor);
 }
 
 }  // namespace

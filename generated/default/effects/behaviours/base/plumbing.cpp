@@ -12,6 +12,7 @@
 #include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "image_constants.h"
+#include "render/core/view_records.h"
 
 namespace tavo::effects::behaviours {
 namespace {
@@ -156,6 +157,15 @@ void UpdateTimedFlash(uint32_t object) {
   *elapsed = *elapsed + *particles::kEffectFrameDelta;
 }
 VDK_GUEST_FUNCTION(kUpdateTimedFlash, UpdateTimedFlash);
+
+uint32_t ViewCameraOf(uint32_t view) {
+  if (view == 0) return 0;
+  const vdk::GuestPtr<vdk::be_ptr<render::core::Camera>> cell =
+      vdk::GuestPtr<render::core::RenderView>{view}->camera_cell;
+  if (cell.address() == 0) return 0;
+  const vdk::GuestPtr<render::core::Camera> camera = *cell;
+  return camera.address();
+}
 
 bool HoldsBehaviourBytes(uint32_t object, uint32_t size) {
   if (!classes::OverlapsEffectHeap(object, size)) return vdk::guest::HoldsBytes(object, size);

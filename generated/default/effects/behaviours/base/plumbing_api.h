@@ -136,4 +136,8 @@ void ClearOwnSingletonWord(uint32_t object, vdk::GuestPtr<vdk::be_u32> word);
 // memory.
 bool HoldsBehaviourBytes(uint32_t object, uint32_t size);
 
+// The camera a render view names through its camera cell, for a draw: 0 without a view, without a
+// cell, or when the cell holds 0.
+uint32_t ViewCameraOf(uint32_t view);
+
 }  // namespace tavo::effects::behaviours

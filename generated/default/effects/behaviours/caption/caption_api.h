@@ -27,7 +27,7 @@ inline constexpr vdk::guest::Entry<0x821A1DD0, BehaviourConstructor> kConstructT
 // holds on the target (none while the word is 0 or the handle does not resolve), then flushes the
 // immediate batch. Also DrawScreenTextEffect (the render passes' name) and
 // DrawTypewriterCaptionOverlay.
-inline constexpr vdk::guest::Entry<0x821A38C8, void(uint32_t metrics)> kDrawActiveCaptionText;
+inline constexpr vdk::guest::Entry<0x821A38C8, void(uint32_t target)> kDrawActiveCaptionText;
 inline constexpr auto kDrawScreenTextEffect = kDrawActiveCaptionText;
 inline constexpr auto kDrawTypewriterCaptionOverlay = kDrawActiveCaptionText;
 
@@ -40,7 +40,8 @@ inline constexpr auto kConstructCaptionText = kConstructTypewriterCaption;
 // image's 0.0) becomes the lead time and lead time plus the second the show time.
 inline constexpr auto kSetUpCaptionText = kInitTypewriterCaption;
 
-// Release (slot 1): clears the handle word, sets finished; returns the object. Also KillCaptionText.
+// Release (slot 1): clears the handle word unless it names another live object (a successor), sets
+// finished; returns the object. Also KillCaptionText.
 inline constexpr vdk::guest::Entry<0x821A1E38, uint32_t(uint32_t object)>
     kFinishTypewriterCaption;
 inline constexpr auto kKillCaptionText = kFinishTypewriterCaption;

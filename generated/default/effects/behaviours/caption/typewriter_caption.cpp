@@ -6,6 +6,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/format.h>
 
+#include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/caption/caption_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_api.h"
@@ -18,7 +19,6 @@ namespace tavo::effects::behaviours {
 namespace {
 
 using Caption = vdk::GuestPtr<TypewriterCaptionBehaviour>;
-
 
 // The caption text's length before its terminating zero, bounded.
 uint32_t CaptionTextLength() {
@@ -72,7 +72,7 @@ VDK_GUEST_FUNCTION(kInitTypewriterCaption, InitTypewriterCaption);
 
 uint32_t FinishTypewriterCaption(uint32_t object) {
   vdk::guest::Enter(kFinishTypewriterCaption);
-  *kTypewriterCaptionHandle = 0;
+  ClearOwnSingletonWord(object, kTypewriterCaptionHandle);
   Caption{object}->base.finished = 1;
   return object;
 }
@@ -170,8 +170,11 @@ void DrawActiveCaptionText(uint32_t target) {
   vdk::guest::Enter(kDrawActiveCaptionText);
   const uint32_t handle = *kTypewriterCaptionHandle;
   if (handle != 0) {
+    // The handle word is guest data: draw only into a block that holds a whole caption.
     const uint32_t object = classes::kResolveEffectHandle(handle);
-    if (object != 0) DrawTypewriterCaption(object, target);
+    if (object != 0 && HoldsBehaviourBytes(object, sizeof(TypewriterCaptionBehaviour))) {
+      DrawTypewriterCaption(object, target);
+    }
   }
   render::passes::kFlushImmediateBatch();
 }

@@ -23,10 +23,6 @@ using vdk::GuestPtr;
 using vdk::ppc::MultiplyAddSingle;
 using vdk::ppc::NegativeMultiplySubtractSingle;
 
-GuestPtr<ComboScoreBehaviour> Combo(uint32_t object) {
-  return GuestPtr<ComboScoreBehaviour>{object};
-}
-
 float F(const vdk::be_f32& value) {
   return value;
 }

@@ -47,8 +47,8 @@ inline constexpr auto kComboEligibilityRoutine = kUpdateComboScore;
 inline constexpr vdk::guest::Entry<0x8219E3E8, void(uint32_t object, float width)>
     kComputeComboLayout;
 inline constexpr auto kLayoutComboWindow = kComputeComboLayout;
-// Slot 1: hides the row at once, clears the selector's handle word and its meter words; returns
-// the object. Also ResetComboWindow.
+// Slot 1: hides the row at once, clears the selector's handle word (unless it names another live
+// object, a successor) and its meter words; returns the object. Also ResetComboWindow.
 inline constexpr vdk::guest::Entry<0x8219E7F8, uint32_t(uint32_t object)> kReleaseComboScore;
 inline constexpr auto kResetComboWindow = kReleaseComboScore;
 // The display of the selector-1 object on the sprite target (also DrawComboWindow), and its

@@ -12,6 +12,7 @@
 #include "effects/behaviours/combo/combo_api.h"
 #include "effects/behaviours/combo/combo_internal.h"
 #include "effects/behaviours/combo/combo_records.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "hooks/combo_window.h"
 #include "image_constants.h"
@@ -20,10 +21,6 @@ namespace tavo::effects::behaviours {
 namespace {
 
 using vdk::GuestPtr;
-
-GuestPtr<ComboScoreBehaviour> Combo(uint32_t object) {
-  return GuestPtr<ComboScoreBehaviour>{object};
-}
 
 // The decimal digits of n, units first.
 void DigitsOf(uint32_t n, int32_t (&digits)[kComboDigitCount]) {
@@ -191,7 +188,6 @@ uint32_t ComboSelectorOf(uint32_t object) {
   return s < kComboSelectorCount ? s : 0;
 }
 
-
 void ResetComboScore(uint32_t object) {
   vdk::guest::Enter(kResetComboScore);
   Combo(object)->ticker_whole = 0;
@@ -224,8 +220,13 @@ void ApplyComboCommand(uint32_t object, uint32_t position, uint32_t second, uint
   vdk::guest::Enter(kApplyComboCommand);
   if (!HoldsBehaviourBytes(object, sizeof(ComboScoreBehaviour))) return;
   const GuestPtr<ComboScoreBehaviour> self = Combo(object);
-  // A missing vector reads as zeros: the window at the origin, no new width.
-  const Vector3 place = position != 0 ? vdk::guest::At<Vector3>(position) : Vector3{};
+  // A vector naming no guest memory (0 among others) reads as zeros: the window at the origin, no
+  // new width.
+  const GuestVector read = ReadVectorOrZero(position);
+  Vector3 place{};
+  place.x = read.x;
+  place.y = read.y;
+  place.z = read.z;
   self->base.finished = 0;
   self->base.position = place;
   self->base.scale = *image::kOne;
@@ -250,8 +251,11 @@ void ApplyComboCommand(uint32_t object, uint32_t position, uint32_t second, uint
   const float width = place.z;
   if (width != *image::kZero && width != *kComboLayoutWidth) ComputeComboLayout(object, width);
 
-  // A missing command keeps the duration and runs no action (nor the set-score one).
-  const ComboCommand command = second != 0 ? vdk::guest::At<ComboCommand>(second) : NoCommand();
+  // A command naming no guest memory (0 among others) keeps the duration and runs no action (nor
+  // the set-score one).
+  const ComboCommand command = second != 0 && vdk::guest::Holds<ComboCommand>(second)
+                                   ? vdk::guest::At<ComboCommand>(second)
+                                   : NoCommand();
   // The host may turn the loaded duration into another one; the one it leaves is used.
   double duration = static_cast<float>(command.duration);
   {

@@ -5,6 +5,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/combo/combo_api.h"
 #include "effects/behaviours/combo/combo_internal.h"
 #include "effects/behaviours/combo/combo_records.h"
@@ -36,10 +37,10 @@ uint32_t ReleaseComboScore(uint32_t object) {
   rows.current.y = rows.hidden.y;
   *kComboTimer = *image::kZero;
   kComboFlags[1] = 0;
-  kComboHandles[static_cast<int32_t>(ComboSelectorOf(object))] = 0;
+  const auto s = static_cast<int32_t>(ComboSelectorOf(object));
+  ClearOwnSingletonWord(object, kComboHandles + s);
   kComboFlags[0] = 1;
   *kComboState = 0;
-  const auto s = static_cast<int32_t>(ComboSelectorOf(object));
   kComboMeter[s] = *image::kZero;
   kComboMeterPeak[s] = *image::kZero;
   kComboScalarSum[s] = *image::kZero;

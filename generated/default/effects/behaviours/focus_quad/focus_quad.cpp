@@ -7,6 +7,7 @@
 #include <vdkruntime/crt/math.h>
 
 #include "effects/behaviours/base/base_api.h"
+#include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/focus_quad/focus_quad_api.h"
 #include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
@@ -25,18 +26,10 @@ namespace {
 using Quad = vdk::GuestPtr<FocusQuadBehaviour>;
 using engine::transform::Transform;
 
-using Vec = GuestVector;
-
-Vec Load(const Vector3& v) { return {v.x, v.y, v.z}; }
-void Store(Vector3& out, Vec v) {
-  out.x = v.x;
-  out.y = v.y;
-  out.z = v.z;
-}
 // The vector a request names; no vector (address 0, or one naming no guest memory) reads as zero.
 Vector3 RequestVector(uint32_t address) {
   Vector3 out;
-  Store(out, ReadVectorOrZero(address));
+  StoreVector(out, ReadVectorOrZero(address));
   return out;
 }
 
@@ -52,12 +45,8 @@ struct DrawLocals {
 
 // The camera's position: the translation of the inverse of its transform. False when there is no
 // view or it names no camera.
-bool CameraPosition(uint32_t view, DrawLocals& locals, Vec& out) {
-  if (view == 0) return false;
-  const vdk::GuestPtr<vdk::be_ptr<render::core::Camera>> cell =
-      vdk::GuestPtr<render::core::RenderView>{view}->camera_cell;
-  if (cell.address() == 0) return false;
-  const vdk::GuestPtr<render::core::Camera> camera = *cell;
+bool CameraPosition(uint32_t view, DrawLocals& locals, GuestVector& out) {
+  const vdk::GuestPtr<render::core::Camera> camera{ViewCameraOf(view)};
   if (camera.address() == 0) return false;
   const vdk::GuestPtr<Transform> camera_transform{vdk::guest::AddressOf(&locals.camera)};
   const vdk::GuestPtr<Transform> inverse{vdk::guest::AddressOf(&locals.inverse)};
@@ -120,18 +109,18 @@ void DrawFocusQuad(uint32_t object, uint32_t view) {
   vdk::guest::Enter(kDrawFocusQuad);
   const Quad quad{object};
   vdk::guest::StackLocal<DrawLocals> locals;
-  Vec camera;
+  GuestVector camera;
   if (!CameraPosition(view, *locals, camera)) return;
   particles::kReadFocusPosition(vdk::guest::AddressOf(&quad->target));
 
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  const Vec p = Load(quad->base.position);
-  const Vec f = Load(quad->target);
-  const Vec h{camera.x - p.x, camera.y - p.y, camera.z - p.z};
+  const GuestVector p = LoadVector(quad->base.position);
+  const GuestVector f = LoadVector(quad->target);
+  const GuestVector h{camera.x - p.x, camera.y - p.y, camera.z - p.z};
   const float length = std::sqrt(h.x * h.x + h.y * h.y + h.z * h.z);
   const float inverse_length = one / length;
-  Store(locals->toward, {h.x * inverse_length, h.y * inverse_length, h.z * inverse_length});
+  StoreVector(locals->toward, {h.x * inverse_length, h.y * inverse_length, h.z * inverse_length});
   particles::kBuildDirectionBasis(vdk::guest::AddressOf(&locals->toward),
                                   vdk::guest::AddressOf(&locals->side),
                                   vdk::guest::AddressOf(&locals->third));
@@ -149,7 +138,7 @@ void DrawFocusQuad(uint32_t object, uint32_t view) {
                                          *image::kImageFloat5DC8 - quad->roll);
 
   // The turn about the vertical, only when both directions have a horizontal extent.
-  const Vec d{f.x - p.x, f.y - p.y, f.z - p.z};
+  const GuestVector d{f.x - p.x, f.y - p.y, f.z - p.z};
   const float h_squared = h.x * h.x + h.y * h.y;
   const float d_squared = d.x * d.x + d.y * d.y;
   if (!(h_squared == zero) && !(d_squared == zero)) {
@@ -168,12 +157,12 @@ void DrawFocusQuad(uint32_t object, uint32_t view) {
 
   const float half = quad->half_size;
   const auto& m = locals->basis.matrix.m;
-  const Vec a{half * m[0], half * m[1], half * m[2]};
-  const Vec b{half * m[4], half * m[5], half * m[6]};
-  Store(quad->corners[0], {(p.x - a.x) + b.x, (p.y - a.y) + b.y, (p.z - a.z) + b.z});
-  Store(quad->corners[1], {(p.x + a.x) + b.x, (p.y + a.y) + b.y, (p.z + a.z) + b.z});
-  Store(quad->corners[2], {(p.x + a.x) - b.x, (p.y + a.y) - b.y, (p.z + a.z) - b.z});
-  Store(quad->corners[3], {(p.x - a.x) - b.x, (p.y - a.y) - b.y, (p.z - a.z) - b.z});
+  const GuestVector a{half * m[0], half * m[1], half * m[2]};
+  const GuestVector b{half * m[4], half * m[5], half * m[6]};
+  StoreVector(quad->corners[0], {(p.x - a.x) + b.x, (p.y - a.y) + b.y, (p.z - a.z) + b.z});
+  StoreVector(quad->corners[1], {(p.x + a.x) + b.x, (p.y + a.y) + b.y, (p.z + a.z) + b.z});
+  StoreVector(quad->corners[2], {(p.x + a.x) - b.x, (p.y + a.y) - b.y, (p.z + a.z) - b.z});
+  StoreVector(quad->corners[3], {(p.x - a.x) - b.x, (p.y - a.y) - b.y, (p.z - a.z) - b.z});
 
   render::passes::kSetRenderAlpha(*image::kColourByteScale);
   render::passes::kSuspendDepthTest();

@@ -9,6 +9,7 @@
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/random.h>
 
+#include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/factory/factory_api.h"
 #include "effects/behaviours/segment_chain/segment_chain_api.h"
 #include "effects/behaviours/vectors/vectors_api.h"
@@ -34,15 +35,9 @@ using vdk::ppc::NegativeMultiplySubtractSingle;
 // The last branch point index the object holds.
 inline constexpr uint32_t kLastPointIndex = kSegmentChainPoints - 1;
 
-using Vec = GuestVector;
-Vec Load(const Vector3& v) { return {v.x, v.y, v.z}; }
-void Store(Vector3& out, Vec v) {
-  out.x = v.x;
-  out.y = v.y;
-  out.z = v.z;
-}
 float Rand() { return static_cast<float>(vdk::crt::Rand()); }
-float F(double value) { return static_cast<float>(value); }
+// A double rounded to single precision.
+float Single(double value) { return static_cast<float>(value); }
 
 // The handle through which the chain is found again after a call that may move it: the singleton
 // word while it names this object, else the object's own block.
@@ -80,10 +75,10 @@ void RecordBranchPoints(Chain chain, uint32_t n) {
   const float m1 = *image::kMinusOne;
   const float d = *image::kImageFloat5D9C;
   chain->points[0] = chain->path[0];
-  float sign_a = F(MultiplySubtractSingle(F(Rand() * k1), s, one)) > zero ? one : m1;
+  float sign_a = Single(MultiplySubtractSingle(Single(Rand() * k1), s, one)) > zero ? one : m1;
   float amp_a = sign_a;
   float level_a = one;
-  float sign_b = F(MultiplySubtractSingle(F(Rand() * k1), s, one)) > zero ? one : m1;
+  float sign_b = Single(MultiplySubtractSingle(Single(Rand() * k1), s, one)) > zero ? one : m1;
   float amp_b = sign_b;
   uint64_t j = 1;
   vdk::guest::StackLocal<Vector3[3]> locals;  // D, o1, o2
@@ -107,13 +102,13 @@ void RecordBranchPoints(Chain chain, uint32_t n) {
       }
       return;
     }
-    const Vec p = Load(chain->path[j]);
-    const Vec q = Load(chain->path[j - 1]);
-    Store((*locals)[0], {p.x - q.x, p.y - q.y, p.z - q.z});
+    const GuestVector p = LoadVector(chain->path[j]);
+    const GuestVector q = LoadVector(chain->path[j - 1]);
+    StoreVector((*locals)[0], {p.x - q.x, p.y - q.y, p.z - q.z});
     particles::kPerpendicularPair(locals.address(), locals.address() + sizeof(Vector3),
                                   locals.address() + 2 * sizeof(Vector3));
-    const Vec o1 = Load((*locals)[1]);
-    const Vec o2 = Load((*locals)[2]);
+    const GuestVector o1 = LoadVector((*locals)[1]);
+    const GuestVector o2 = LoadVector((*locals)[2]);
     const float pc[3] = {p.x, p.y, p.z};
     const float o1c[3] = {o1.x, o1.y, o1.z};
     const float o2c[3] = {o2.x, o2.y, o2.z};
@@ -121,18 +116,19 @@ void RecordBranchPoints(Chain chain, uint32_t n) {
     for (int c = 0; c < 3; ++c) {
       const float r1 = Rand();
       const float r2 = Rand();
-      const float along_b = F(F(F(r1 * amp_b) * s) * o2c[c]);
-      out[c] = F(pc[c] + F(MultiplyAddSingle(F(F(r2 * amp_a) * s), o1c[c], along_b)));
+      const float along_b = Single(Single(Single(r1 * amp_b) * s) * o2c[c]);
+      out[c] = Single(pc[c] +
+                      Single(MultiplyAddSingle(Single(Single(r2 * amp_a) * s), o1c[c], along_b)));
     }
-    Store(chain->points[count], {out[0], out[1], out[2]});
-    level_a = F(level_a - F(MultiplyAddSingle(F(Rand() * d), s, d)));
-    amp_a = F(level_a * sign_a);
+    StoreVector(chain->points[count], {out[0], out[1], out[2]});
+    level_a = Single(level_a - Single(MultiplyAddSingle(Single(Rand() * d), s, d)));
+    amp_a = Single(level_a * sign_a);
     if (level_a < zero) {
       level_a = one;
       sign_a = -sign_a;
     }
-    level_b = F(level_b - F(MultiplyAddSingle(F(Rand() * d), s, d)));
-    amp_b = F(level_b * sign_b);
+    level_b = Single(level_b - Single(MultiplyAddSingle(Single(Rand() * d), s, d)));
+    amp_b = Single(level_b * sign_b);
     reset_level_b = level_b < zero;
     if (reset_level_b) sign_b = -sign_b;
   }
@@ -164,7 +160,7 @@ VDK_GUEST_FUNCTION(kConstructSegmentChain, ConstructSegmentChain);
 
 uint32_t FinishSegmentChain(uint32_t object) {
   vdk::guest::Enter(kFinishSegmentChain);
-  *kSegmentChainHandle = 0;
+  ClearOwnSingletonWord(object, kSegmentChainHandle);
   Chain{object}->base.finished = 1;
   return object;
 }
@@ -175,8 +171,8 @@ void InitSegmentChain(uint32_t object, uint32_t end_point, uint32_t start_point,
   vdk::guest::Enter(kInitSegmentChain);
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  const Vec e = ReadVectorOrZero(end_point);
-  const Vec s = ReadVectorOrZero(start_point);
+  const GuestVector e = ReadVectorOrZero(end_point);
+  const GuestVector s = ReadVectorOrZero(start_point);
   Chain chain{object};
   chain->start_mark = 1;
   if (*particles::kSpawnOverrideFlag == 0) {
@@ -192,19 +188,19 @@ void InitSegmentChain(uint32_t object, uint32_t end_point, uint32_t start_point,
   }
   const uint32_t side = zero > side_selector ? 1 : 0;
   if (s.x == zero && s.y == zero && s.z == zero) {
-    Store(chain->side_end[side], e);
+    StoreVector(chain->side_end[side], e);
     return;
   }
 
   const float dx = e.x - s.x;
   const float dy = e.y - s.y;
   const float dz = e.z - s.z;
-  const float q = F(MultiplyAddSingle(dx, dx, MultiplyAddSingle(dz, dz, F(dy * dy))));
+  const float q = Single(MultiplyAddSingle(dx, dx, MultiplyAddSingle(dz, dz, Single(dy * dy))));
   const float length = q > zero ? std::sqrt(q) : q;
   const float k1 = *image::kTwo;
-  const uint32_t n = static_cast<uint32_t>(vdk::ppc::ConvertToInt64TowardZero(F(k1 * length)));
-  const Vec ep = Load(chain->side_end[side]);
-  const Vec a{e.x - ep.x, e.y - ep.y, e.z - ep.z};
+  const uint32_t n = static_cast<uint32_t>(vdk::ppc::ConvertToInt64TowardZero(Single(k1 * length)));
+  const GuestVector ep = LoadVector(chain->side_end[side]);
+  const GuestVector a{e.x - ep.x, e.y - ep.y, e.z - ep.z};
   const float n_float = static_cast<float>(n);
   const float inv = one / n_float;
   const float h = n_float * *image::kHalf;
@@ -212,23 +208,24 @@ void InitSegmentChain(uint32_t object, uint32_t end_point, uint32_t start_point,
   const float w = inv * *image::kImageFloatF3F4;
   chain->segment_count = n;
   const bool record = chain->recorded == 1;
-  if (record) Store(chain->path[0], s);
+  if (record) StoreVector(chain->path[0], s);
 
   // The segments. Every creation may move the chain: it is found again before it is touched.
   const uint32_t handle = ChainHandle(object);
   vdk::guest::StackLocal<Vector3[2]> ends;  // prev, next
-  Store((*ends)[0], s);
+  StoreVector((*ends)[0], s);
   float cnt = one;
   bool creating = true;
   for (uint64_t k = 1; k <= n; ++k) {
     const float t = inv * cnt;
     const float u = cnt - h;
-    const float bulge = F(F(NegativeMultiplySubtractSingle(u, u, h2)) * w);
+    const float bulge = Single(Single(NegativeMultiplySubtractSingle(u, u, h2)) * w);
     const float rest = one - t;
-    const Vec next{F(F(MultiplyAddSingle(e.x, t, F(rest * s.x))) + F(bulge * a.x)),
-                   F(F(MultiplyAddSingle(e.y, t, F(rest * s.y))) + F(bulge * a.y)),
-                   F(F(MultiplyAddSingle(e.z, t, F(rest * s.z))) + F(bulge * a.z))};
-    Store((*ends)[1], next);
+    const GuestVector next{
+        Single(Single(MultiplyAddSingle(e.x, t, Single(rest * s.x))) + Single(bulge * a.x)),
+        Single(Single(MultiplyAddSingle(e.y, t, Single(rest * s.y))) + Single(bulge * a.y)),
+        Single(Single(MultiplyAddSingle(e.z, t, Single(rest * s.z))) + Single(bulge * a.z))};
+    StoreVector((*ends)[1], next);
     // With the behaviour table full, or once the heap refused a segment, a creation does nothing
     // and nothing frees a slot or a block meanwhile: the rest of the walk only records path
     // points, and ends when none is left to record.
@@ -241,7 +238,7 @@ void InitSegmentChain(uint32_t object, uint32_t end_point, uint32_t start_point,
     } else if (!record || k >= kSegmentChainPathPoints) {
       break;
     }
-    if (record && k < kSegmentChainPathPoints) Store(chain->path[k], next);
+    if (record && k < kSegmentChainPathPoints) StoreVector(chain->path[k], next);
     (*ends)[0] = (*ends)[1];
     cnt = cnt + one;
   }
@@ -254,10 +251,10 @@ void InitSegmentChain(uint32_t object, uint32_t end_point, uint32_t start_point,
   const float blend = *image::kImageFloatF40C;
   const float keep = *image::kImageFloat56A4;
   Vector3& end = chain->side_end[side];
-  const Vec old = Load(end);
-  Store(end, {F(MultiplyAddSingle(old.x, keep, F(blend * e.x))),
-              F(MultiplyAddSingle(old.y, keep, F(blend * e.y))),
-              F(MultiplyAddSingle(old.z, keep, F(blend * e.z)))});
+  const GuestVector old = LoadVector(end);
+  StoreVector(end, {Single(MultiplyAddSingle(old.x, keep, Single(blend * e.x))),
+              Single(MultiplyAddSingle(old.y, keep, Single(blend * e.y))),
+              Single(MultiplyAddSingle(old.z, keep, Single(blend * e.z)))});
 }
 VDK_GUEST_FUNCTION(kInitSegmentChain, InitSegmentChain);
 
@@ -280,11 +277,8 @@ void DrawSegmentChain(uint32_t object, uint32_t view) {
   vdk::guest::Enter(kDrawSegmentChain);
   const Chain chain{object};
   if (chain->previous_start_mark == 0 && chain->start_mark == 0) return;
-  if (chain->point_count == 0 || chain->segment_count == 0 || view == 0) return;
-  const vdk::GuestPtr<vdk::be_ptr<render::core::Camera>> cell =
-      vdk::GuestPtr<render::core::RenderView>{view}->camera_cell;
-  if (cell.address() == 0) return;
-  const vdk::GuestPtr<render::core::Camera> camera = *cell;
+  if (chain->point_count == 0 || chain->segment_count == 0) return;
+  const vdk::GuestPtr<render::core::Camera> camera{ViewCameraOf(view)};
   if (camera.address() == 0) return;
 
   struct Locals {
@@ -317,36 +311,36 @@ void DrawSegmentChain(uint32_t object, uint32_t view) {
                                                 one, material);
   };
   const float half = *image::kHalf;
-  Vec prev = Load(chain->points[0]);
+  GuestVector prev = LoadVector(chain->points[0]);
   bool drawn = false;
   for (uint32_t i = 1; i < n; ++i) {
-    const Vec cur = Load(chain->points[i]);
-    const Vec d{cur.x - prev.x, cur.y - prev.y, cur.z - prev.z};
+    const GuestVector cur = LoadVector(chain->points[i]);
+    const GuestVector d{cur.x - prev.x, cur.y - prev.y, cur.z - prev.z};
     if (!(d.x == zero && d.y == zero && d.z == zero)) {
-      const Vec m{prev.x + d.x * half, prev.y + d.y * half, prev.z + d.z * half};
-      Store(locals->direction, d);
+      const GuestVector m{prev.x + d.x * half, prev.y + d.y * half, prev.z + d.z * half};
+      StoreVector(locals->direction, d);
       const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
       render::geometry::kComputeNormalizedAxes(inverse, address(locals->direction), width,
                                                length * half);
       // The scaled side and length axes the call leaves.
-      const Vec a = Load(*render::geometry::kSpriteAxisRight);
-      const Vec b = Load(*render::geometry::kSpriteAxisUp);
-      const Vec lo_lo{(m.x - a.x) - b.x, (m.y - a.y) - b.y, (m.z - a.z) - b.z};
-      const Vec hi_lo{(m.x + a.x) - b.x, (m.y + a.y) - b.y, (m.z + a.z) - b.z};
-      const Vec hi_hi{(m.x + a.x) + b.x, (m.y + a.y) + b.y, (m.z + a.z) + b.z};
-      const Vec lo_hi{(m.x - a.x) + b.x, (m.y - a.y) + b.y, (m.z - a.z) + b.z};
+      const GuestVector a = LoadVector(*render::geometry::kSpriteAxisRight);
+      const GuestVector b = LoadVector(*render::geometry::kSpriteAxisUp);
+      const GuestVector lo_lo{(m.x - a.x) - b.x, (m.y - a.y) - b.y, (m.z - a.z) - b.z};
+      const GuestVector hi_lo{(m.x + a.x) - b.x, (m.y + a.y) - b.y, (m.z + a.z) - b.z};
+      const GuestVector hi_hi{(m.x + a.x) + b.x, (m.y + a.y) + b.y, (m.z + a.z) + b.z};
+      const GuestVector lo_hi{(m.x - a.x) + b.x, (m.y - a.y) + b.y, (m.z - a.z) + b.z};
       if ((i & 1) != 0 && drawn) {
-        Store(locals->corners[2], hi_lo);
-        Store(locals->corners[3], lo_lo);
+        StoreVector(locals->corners[2], hi_lo);
+        StoreVector(locals->corners[3], lo_lo);
         quad(locals->joint[0], locals->joint[1], locals->corners[2], locals->corners[3]);
       }
-      Store(locals->corners[0], lo_lo);
-      Store(locals->corners[1], hi_lo);
-      Store(locals->corners[2], hi_hi);
-      Store(locals->corners[3], lo_hi);
+      StoreVector(locals->corners[0], lo_lo);
+      StoreVector(locals->corners[1], hi_lo);
+      StoreVector(locals->corners[2], hi_hi);
+      StoreVector(locals->corners[3], lo_hi);
       quad(locals->corners[0], locals->corners[1], locals->corners[2], locals->corners[3]);
-      Store(locals->joint[0], lo_hi);
-      Store(locals->joint[1], hi_hi);
+      StoreVector(locals->joint[0], lo_hi);
+      StoreVector(locals->joint[1], hi_hi);
       drawn = true;
     }
     prev = cur;

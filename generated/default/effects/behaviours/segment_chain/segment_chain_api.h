@@ -28,7 +28,8 @@ inline constexpr vdk::guest::Entry<0x821A2198, uint32_t(uint32_t handle)> kSetSe
 inline constexpr vdk::guest::Entry<0x821A21A8, uint32_t(uint32_t object)> kConstructSegmentChain;
 inline constexpr auto kConstructSegmentedArc = kConstructSegmentChain;
 inline constexpr auto kBuildSegmentedArc = kInitSegmentChain;
-// Release (slot 1): the handle word cleared, finished := 1; returns the object.
+// Release (slot 1): the handle word cleared unless it names another live object (a successor),
+// finished := 1; returns the object.
 inline constexpr vdk::guest::Entry<0x821A21C8, uint32_t(uint32_t object)> kFinishSegmentChain;
 // Update (slot 3) and Draw (slot 4).
 inline constexpr vdk::guest::Entry<0x821A2918, void(uint32_t object)> kUpdateSegmentChain;

@@ -9,6 +9,8 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/entry_set.h>
 
+#include "engine/transform/transform_records.h"
+
 namespace tavo::effects::behaviours {
 
 // f1 := |f1| (the sign bit cleared: -0.0 gives +0.0, a NaN keeps its payload). Two copies.
@@ -69,6 +71,13 @@ struct GuestVector {
   float y;
   float z;
 };
+// A record's vector as floats, and floats stored into a record's vector.
+inline GuestVector LoadVector(const engine::transform::Vector3& v) { return {v.x, v.y, v.z}; }
+inline void StoreVector(engine::transform::Vector3& out, const GuestVector& v) {
+  out.x = v.x;
+  out.y = v.y;
+  out.z = v.z;
+}
 // Whether the three floats at address lie in committed guest memory (address 0 holds none); when
 // they do, out gets them, otherwise out keeps its value.
 bool ReadVector3(uint32_t address, GuestVector& out);
