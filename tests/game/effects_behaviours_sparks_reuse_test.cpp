@@ -125,9 +125,11 @@ TEST_F(EffectsBehavioursSparksTableFullTest, SpawnsNothing) {
   ASSERT_NE(probe, 0u);
   for (const uint32_t id : {2u, 4u, 5u, 9u, 10u, 21u})
     Spawn(id, kPosition, kSecond, kMaterial, 4.0f);
-  // The next block follows the probe as if nothing had been allocated in between.
+  // Nothing was allocated in between: the next handle follows the probe's and the heap holds
+  // the two blocks alone (addresses say nothing while the heap moves its blocks).
   const uint32_t next = effects::classes::kAllocEffectObject(16);
-  EXPECT_EQ(AddressOf(next), AddressOf(probe) + 32);
+  EXPECT_EQ(next, probe + 1);
+  EXPECT_EQ(ReadU32(0x829A3E18), 2u);
   EXPECT_EQ(ReadU32(kBehaviourCount), 2048u);
   EXPECT_TRUE(CallsOf(kPlainBillboard).empty());
   effects::classes::kFreeEffectObject(next);

@@ -32,8 +32,14 @@ uint32_t Refind(uint32_t handle, uint32_t object) {
 uint32_t SparkBlockOf(uint32_t object) {
   const uint32_t sparks = Burst(object)->sparks;
   if (sparks == 0 || sparks == classes::EffectHandleOfObject(object)) return 0;
-  for (uint32_t i = 0; i < kEffectBehaviourTableSize; ++i) {
-    if (kEffectBehaviourTable[i] == sparks) return 0;
+  // The walk ends once it has seen as many behaviours as the count word says are live, and at the
+  // table's end whatever the count says.
+  const uint32_t live = *kEffectBehaviourCount;
+  for (uint32_t i = 0, seen = 0; i < kEffectBehaviourTableSize && seen < live; ++i) {
+    const uint32_t handle = kEffectBehaviourTable[i];
+    if (handle == 0) continue;
+    if (handle == sparks) return 0;
+    ++seen;
   }
   return sparks;
 }
@@ -149,7 +155,9 @@ VDK_GUEST_FUNCTION(kUpdateSparkSpray, UpdateSparkSpray);
 void DrawSparkBurst(uint32_t object, uint32_t view) {
   vdk::guest::Enter(kDrawSparkBurst);
   const auto self = Burst(object);
-  const uint32_t sparks = SparkBlockOf(object);
+  // The draw only reads the block (bounded by its size), so it skips the walk of the behaviour
+  // table that guards the update's writes and the release's free.
+  const uint32_t sparks = self->sparks;
   if (sparks == 0) return;
   const uint32_t block = classes::kResolveEffectHandle(sparks);
   render::passes::kSetRenderAlpha(self->alpha);
