@@ -12,6 +12,7 @@
 #include "effects/behaviours/combo/combo_api.h"
 #include "effects/behaviours/combo/combo_internal.h"
 #include "effects/behaviours/combo/combo_records.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "hooks/combo_window.h"
 #include "image_constants.h"
@@ -32,12 +33,8 @@ int32_t TruncLow(float v) {
   return static_cast<int32_t>(static_cast<uint32_t>(vdk::ppc::ConvertToInt64TowardZero(v)));
 }
 
-// The cosine of step j: the sine table's entry (128 - j) mod 512.
-float CosineStep(int32_t j) {
-  const GuestPtr<vdk::be_f32> table{*particles::kEffectSineTablePointer};
-  const uint32_t index = (128u - static_cast<uint32_t>(j)) & (particles::kEffectSineSteps - 1);
-  return table[static_cast<int32_t>(index)];
-}
+// The cosine of step j: the sine table's entry (128 - j) mod 512 (0.0 while no table is named).
+float CosineStep(int32_t j) { return EffectSineEntry(128u - static_cast<uint32_t>(j)); }
 
 // Number 1's row: the timed slides 1 -> 2 and 3 -> 0.
 void SlideRow() {
