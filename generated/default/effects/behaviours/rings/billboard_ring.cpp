@@ -8,6 +8,7 @@
 #include <vdkruntime/crt/random.h>
 
 #include "effects/behaviours/rings/rings_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/vectors/vectors_api.h"
 #include "image_constants.h"
@@ -28,11 +29,8 @@ float RandomIn(float range, float bias) {
   return drawn * *image::kRandomScale - bias;
 }
 
-// Entry n & 511 of the effect sine table.
-float TableEntry(int32_t n) {
-  const GuestPtr<vdk::be_f32> table{*particles::kEffectSineTablePointer};
-  return table[static_cast<uint32_t>(n) & (particles::kEffectSineSteps - 1)];
-}
+// Entry n & 511 of the effect sine table (0.0 while its pointer word names no table).
+float TableEntry(int32_t n) { return EffectSineEntry(static_cast<uint32_t>(n)); }
 
 int32_t Truncate(float x) {
   return vdk::ppc::ConvertToInt32TowardZero(x);
@@ -44,19 +42,22 @@ void InitBillboardRing(uint32_t object, uint32_t position, uint32_t direction, u
                        float /*value*/) {
   vdk::guest::Enter(kInitBillboardRing);
   const GuestPtr<BillboardRing> ring{object};
-  const GuestPtr<Vector3> at{position};
+  // Unreadable vectors (0 or unmapped) read as zeros; the axes come from the ring's own copy.
+  const GuestVector at = ReadVectorOrZero(position);
+  const GuestVector along = ReadVectorOrZero(direction);
   ring->base.finished = 0;
-  ring->base.position = *at;
+  StoreVector(ring->base.position, at);
   ring->base.scale = *image::kOne;
   ring->base.material = material;
   ring->base.start_time = *particles::kEffectTime;
   ring->age = *image::kZero;
   ring->alpha = *image::kColourByteScale;
   ring->size_scale = *image::kHalf;
-  particles::kPerpendicularVector(direction, object + offsetof(BillboardRing, side_axis),
+  StoreVector(ring->direction, along);
+  particles::kPerpendicularVector(object + offsetof(BillboardRing, direction),
+                                  object + offsetof(BillboardRing, side_axis),
                                   object + offsetof(BillboardRing, second_axis));
   ring->axis_a = ring->side_axis;
-  ring->direction = *GuestPtr<Vector3>{direction};
   ring->axis_b = ring->second_axis;
   for (uint32_t i = 0; i < kBillboardRingSprites; ++i) {
     Vector3& o = ring->offsets[i];

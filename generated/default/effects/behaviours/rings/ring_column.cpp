@@ -12,9 +12,11 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/math.h>
 
 #include "effects/behaviours/rings/rings_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/vectors/vectors_api.h"
 #include "image_constants.h"
@@ -46,9 +48,8 @@ uint32_t PairOf(uint32_t ring, uint32_t start) {
 }
 
 void GiveAxes(uint32_t object, uint32_t ring, uint32_t pair) {
-  RingColumnRing& r = Column {
-    object
-    } -> rings[ring];
+  const Column column{object};
+  RingColumnRing& r = column->rings[ring];
   r.first_axis = object + kFirstAxesOffset + 12 * pair;
   r.second_axis = object + kSecondAxesOffset + 12 * pair;
 }
@@ -60,27 +61,29 @@ void HandOutAxes(uint32_t object) {
     GiveAxes(object, ring, PairOf(ring, start));
 }
 
-// Builds the 25 axis pairs from the horizontal direction (normalised in the caller's vector, its
-// z cleared) and gives pair k and its height to ring k.
+// Builds the 25 axis pairs from the horizontal direction and gives pair k and its height to ring k.
+// The direction is normalised with its z cleared, and written back to the caller's vector only
+// when that names guest memory (an unreadable one reads as zeros).
 void BuildRings(uint32_t object, uint32_t direction) {
   const Column column{object};
-  const GuestPtr<Vector3> dir{direction};
-  dir->z = *image::kZero;
+  GuestVector dir = ReadVectorOrZero(direction);
+  dir.z = *image::kZero;
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  const float l2 = dir->x * dir->x + dir->y * dir->y;
+  const float l2 = dir.x * dir.x + dir.y * dir.y;
   float c = *image::kImageFloatFB20;
   float s = c;
   if (l2 != zero) {
     const float f = one / static_cast<float>(vdk::crt::Sqrt(l2));
-    dir->x = dir->x * f;
-    dir->y = dir->y * f;
-    float theta = static_cast<float>(vdk::crt::Acos(static_cast<float>(dir->x)));
-    if (dir->y < zero) theta = dir->x < zero ? *image::kAnglePeriod - theta : -theta;
+    dir.x = dir.x * f;
+    dir.y = dir.y * f;
+    float theta = static_cast<float>(vdk::crt::Acos(static_cast<float>(dir.x)));
+    if (dir.y < zero) theta = dir.x < zero ? *image::kAnglePeriod - theta : -theta;
     const float a = theta + *image::kImageFloatFB24;
     c = static_cast<float>(vdk::crt::Cos(a));
     s = static_cast<float>(vdk::crt::Sin(a));
   }
+  if (vdk::guest::Holds<Vector3>(direction)) StoreVector(vdk::guest::At<Vector3>(direction), dir);
   float r = *image::kImageFloatFB1C;
   float h = column->base_height;
   float dz = one;
@@ -140,9 +143,9 @@ void InitRingColumn(uint32_t object, uint32_t position, uint32_t direction, uint
                     float /*value*/) {
   vdk::guest::Enter(kInitRingColumn);
   const Column column{object};
-  const Vector3 at = *GuestPtr<Vector3>{position};
+  const GuestVector at = ReadVectorOrZero(position);
   column->base.finished = 0;
-  column->base.position = at;
+  StoreVector(column->base.position, at);
   column->base.scale = *image::kOne;
   column->base.material = material;
   column->base.start_time = *particles::kEffectTime;

@@ -10,6 +10,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "effects/behaviours/rings/rings_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
 #include "effects/particles/vectors/vectors_api.h"
 #include "image_constants.h"
@@ -76,14 +77,18 @@ void InitRippleRings(uint32_t object, uint32_t position, uint32_t direction, uin
                      float mode) {
   vdk::guest::Enter(kInitRippleRings);
   const Ripples rings{object};
+  // Unreadable vectors (0 or unmapped) read as zeros; the axes come from a stack copy.
+  const GuestVector d = ReadVectorOrZero(direction);
   rings->base.finished = 0;
-  rings->base.position = *GuestPtr<Vector3>{position};
+  StoreVector(rings->base.position, ReadVectorOrZero(position));
   rings->base.scale = *image::kOne;
   rings->base.material = material;
   rings->base.start_time = *particles::kEffectTime;
-  particles::kPerpendicularVector(direction, object + offsetof(RippleRingsBehaviour, first_axis),
+  vdk::guest::StackLocal<Vector3> along;
+  StoreVector(*along, d);
+  particles::kPerpendicularVector(along.address(),
+                                  object + offsetof(RippleRingsBehaviour, first_axis),
                                   object + offsetof(RippleRingsBehaviour, second_axis));
-  const Vector3 d = *GuestPtr<Vector3>{direction};
   const float zero = *image::kZero;
   rings->axis = d.x != zero ? 0 : d.y != zero ? 1 : 2;
   if (mode == zero) {

@@ -10,6 +10,7 @@
 #include <vdkruntime/crt/math.h>
 
 #include "effects/behaviours/shells/shells_api.h"
+#include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_records.h"
 #include "image_constants.h"
@@ -37,10 +38,7 @@ float Fms(float a, float b, float c) {
   return static_cast<float>(NegativeMultiplySubtractSingle(a, b, c));
 }
 
-float Sine(int32_t k) {
-  const GuestPtr<vdk::be_f32> table{*particles::kEffectSineTablePointer};
-  return table[static_cast<uint32_t>(k) & (particles::kEffectSineSteps - 1)];
-}
+float Sine(int32_t k) { return EffectSineEntry(static_cast<uint32_t>(k)); }
 float Cosine(int32_t k) {
   return Sine(128 - k);
 }
@@ -157,9 +155,8 @@ VDK_GUEST_FUNCTION(kGetQuadShell, GetQuadShell);
 void SetQuadShell(uint32_t object, uint32_t slot, uint32_t handle) {
   vdk::guest::Enter(kSetQuadShell);
   const uint32_t index = SlotIndex(slot);
-  Shell {
-    object
-    } -> slot = index;
+  const Shell shell{object};
+  shell->slot = index;
   kQuadShellSlots[index] = handle;
 }
 VDK_GUEST_FUNCTION(kSetQuadShell, SetQuadShell);
@@ -212,7 +209,8 @@ uint32_t FinishQuadShell(uint32_t object) {
   shell->base.finished = 1;
   // A slot number outside the table (object data) clears nothing. A shell stopped by its number
   // is removed by the next pass, and a new shell may have taken the slot in between: the entry
-  // is cleared only while it still names this shell (an object outside the heap clears it).
+  // is cleared only while it still names this shell. An object that starts no live block (outside
+  // the heap, or inside it but not at a block's start) has handle 0 and clears it.
   const uint32_t slot = shell->slot;
   if (slot < kQuadShellSlotCount) {
     const uint32_t own = classes::EffectHandleOfObject(object);
@@ -226,10 +224,11 @@ void StartQuadShell(uint32_t object, uint32_t position, uint32_t params, uint32_
                     float /*value*/) {
   vdk::guest::Enter(kStartQuadShell);
   const Shell shell{object};
-  shell->base.position = *GuestPtr<Vector3>{position};
+  // Unreadable vectors (0 or unmapped) read as zeros.
+  StoreVector(shell->base.position, ReadVectorOrZero(position));
   shell->base.scale = *image::kOne;
   shell->base.material = material;
-  const Vector3 p = *GuestPtr<Vector3>{params};
+  const GuestVector p = ReadVectorOrZero(params);
   const float zero = *image::kZero;
   if (p.x >= zero) {
     const uint32_t count = static_cast<uint32_t>(Int(p.x));
