@@ -231,6 +231,14 @@ TEST_F(EffectsBehavioursSwarmsStreamTest, OneRecordOneShotFinishesAtOnce) {
   EXPECT_EQ(AddressOf(h), 0u);
 }
 
+TEST_F(EffectsBehavioursSwarmsStreamTest, OneShotWithNoRecordsFinishesAtOnce) {
+  const uint32_t h = SpawnStream(0.0f);
+  PlantU32(Field(h, 1884), 0);  // no records in the line
+  RunFrame();
+  EXPECT_TRUE(CallsOf(kAxisQuad).empty());
+  EXPECT_EQ(AddressOf(h), 0u);
+}
+
 TEST_F(EffectsBehavioursSwarmsStreamTest, TwoStartsTheLineEmptyExceptItsHead) {
   const uint32_t h = SpawnStream(2.0f);
   EXPECT_EQ(U(h, 1880), 1u);  // mode unchanged

@@ -36,7 +36,8 @@ uint32_t RecordCount(const SpriteStreamBehaviour& s) {
 struct RingWalk {
   uint32_t n;
   uint32_t index;
-  explicit RingWalk(const SpriteStreamBehaviour& s) : n(RecordCount(s)), index(n == 0 ? 0 : s.head % n) {}
+  explicit RingWalk(const SpriteStreamBehaviour& s)
+      : n(RecordCount(s)), index(n == 0 ? 0 : s.head % n) {}
   uint32_t Next() {
     const uint32_t at = index;
     if (++index >= n) index = 0;
@@ -62,8 +63,8 @@ void PlaceRecord(SpriteStreamBehaviour& s, StreamRecord& r, float g, float d) {
   r.centre.z = Fmadd(s.direction.z, d, s.base.position.z);
 }
 
-// Steps 4 to 12 of the set-up: the pending spawn parameters, the count and spacing of the records,
-// the direction and its two axes.
+// Lays the stream out: takes the pending spawn parameters, sets the count and spacing of the
+// records, and the direction and its two axes.
 void LayOutStream(uint32_t object, uint32_t second, float value) {
   SpriteStreamBehaviour& s = Stream(object);
   const float zero = *image::kZero;
@@ -173,7 +174,7 @@ VDK_GUEST_FUNCTION(kDeleteSpriteStream, DeleteSpriteStream);
 void InitSpriteStream(uint32_t object, uint32_t position, uint32_t second, uint32_t material,
                       float value) {
   vdk::guest::Enter(kInitSpriteStream);
-  // The factory's reuse mode may hand over an object of a smaller class: leave it alone.
+  // The factory refuses a smaller object; a direct caller may hand one over: leave it alone.
   if (!HoldsBehaviourBytes(object, sizeof(SpriteStreamBehaviour))) return;
   kInitEffectBehaviour(object, position, material);
   SpriteStreamBehaviour& s = Stream(object);
@@ -213,7 +214,8 @@ void UpdateSpriteStream(uint32_t object) {
     if (s.travel_time > zero) {
       k = static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(s.travel_time * rate));
     }
-    if (k >= n - 1) s.base.finished = 1;
+    // A stream with no records is finished at once (n - 1 would wrap).
+    if (n == 0 || k >= n - 1) s.base.finished = 1;
   }
   float growth = s.growth_per_record * p + one;
   float d = s.spacing * p;
