@@ -1,7 +1,7 @@
-// Set-up shared by the ring and shell class tests: the image constants planted with simple values,
-// the sine table, the method tables of the four classes, a double of PerpendicularVector that
-// writes fixed axes, and recorders of the draw routines that keep the point their first argument
-// names (a stack local of the caller, gone after the call).
+// Set-up shared by the ring and shell class tests (the classes' method tables are planted by the
+// shared class fixture): the image constants planted with simple values, the sine table, a double
+// of PerpendicularVector that writes fixed axes, and recorders of the draw routines that keep the
+// point their first argument names (a stack local of the caller, gone after the call).
 #pragma once
 
 #include <cmath>

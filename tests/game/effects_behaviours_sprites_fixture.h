@@ -1,6 +1,7 @@
-// Shared set-up of the sprite behaviour class tests (ids 17, 18, 19, 20, 27, 31): the image
-// constants and tables they read, their method tables as the image holds them, and recorders of
-// the drawing and material calls that keep the render alpha and the stack arguments of each call.
+// Shared set-up of the sprite behaviour class tests (ids 17, 18, 19, 20, 27, 31; their method
+// tables are planted by the shared class fixture): the image constants and tables they read, and
+// recorders of the drawing and material calls that keep the render alpha and the stack arguments
+// of each call.
 #pragma once
 
 #include <array>

@@ -1,5 +1,6 @@
-// The quad shell (id 25, table 0x8200FB64). Its constructor and start function (kConstructQuadShell,
-// kStartQuadShell) are the first entries here; the factory chooses the numbered slot from its float (negative: the shell in that slot is released).
+// The quad shell (id 25, table 0x8200FB64). Its constructor and start function
+// (kConstructQuadShell, kStartQuadShell) are the first entries here; the factory chooses the
+// numbered slot from its float (negative: the shell in that slot is released).
 #pragma once
 
 #include <cstdint>

@@ -36,9 +36,9 @@ inline constexpr vdk::guest::Entry<0x821A10C0, StartFormA> kInitFadingSprite;
 using BehaviourUpdateSignature = void(uint32_t object);
 using BehaviourDrawSignature = void(uint32_t object, uint32_t view);
 
-// ---- Id 17: FadeInOutSpriteBehaviour ---------------------------------------------------------------
+// ---- Id 17: FadeInOutSpriteBehaviour ------------------------------------------------------------
 // Fades in over the fade-in time, holds at full alpha, fades out linearly; ends in the first draw
-// whose alpha is not above 0.0.
+// after its fade-out has begun whose alpha is not above 0.0.
 
 inline constexpr vdk::guest::Entry<0x8219AFC0, ConstructorSignature> kConstructFadeInOutSprite;
 // Slot 1: the base table back; returns the object.
@@ -46,7 +46,7 @@ inline constexpr vdk::guest::Entry<0x8219AFD0, ConstructorSignature> kDestroyFad
 inline constexpr vdk::guest::Entry<0x8219B080, BehaviourUpdateSignature> kUpdateFadeInOutSprite;
 inline constexpr vdk::guest::Entry<0x8219B118, BehaviourDrawSignature> kDrawFadeInOutSprite;
 
-// ---- Id 18: ScalingSpriteBehaviour (also SizeCurveSprite) ------------------------------------------
+// ---- Id 18: ScalingSpriteBehaviour (also SizeCurveSprite) ---------------------------------------
 // Full alpha; its size moves from the start size to end factor times it over the duration.
 
 inline constexpr vdk::guest::Entry<0x8219B190, ConstructorSignature> kConstructScalingSprite;
@@ -56,7 +56,7 @@ inline constexpr auto kEndSizeCurveSprite = kDestroyScalingSprite;
 inline constexpr vdk::guest::Entry<0x8219B220, BehaviourUpdateSignature> kUpdateScalingSprite;
 inline constexpr vdk::guest::Entry<0x8219B2A8, BehaviourDrawSignature> kDrawScalingSprite;
 
-// ---- Id 19: MaterialScrollBehaviour (also MaterialUvAnimation) -------------------------------------
+// ---- Id 19: MaterialScrollBehaviour (also MaterialUvAnimation) ----------------------------------
 // Moves the two motion values of the material's stage 0 from their start to their end values,
 // each along its easing curve; draws nothing.
 
@@ -76,10 +76,10 @@ inline constexpr auto kSetUpMaterialUvAnimation = kInitMaterialScroll;
 // The most multiplications of the power easing: a huge power offset would keep the update busy
 // for billions of steps (a walk that settles on 0, 1 or infinity stops earlier).
 inline constexpr uint32_t kMaxScrollPowerSteps = 65536;
-// The eased parameter of a channel at t (the update's step 4).
+// The eased parameter of a channel at t (the update eases each scroll channel with it).
 float EaseScrollChannel(uint32_t easing, float saved, float power_offset, float t);
 
-// ---- Id 20: SegmentQuadBehaviour (also StreakBehaviour) --------------------------------------------
+// ---- Id 20: SegmentQuadBehaviour (also StreakBehaviour) -----------------------------------------
 // A band stretched along the segment from the start to the end point, and optionally a second
 // band joining it to the previous segment; lives until triggered.
 
@@ -94,7 +94,7 @@ inline constexpr vdk::guest::Entry<0x8219B890, BehaviourDrawSignature> kDrawSegm
 inline constexpr auto kDrawStreak = kDrawSegmentQuads;
 inline constexpr auto kSetUpStreak = kInitSegmentQuad;
 
-// ---- Id 27: DelayedFadeSpriteBehaviour -------------------------------------------------------------
+// ---- Id 27: DelayedFadeSpriteBehaviour ----------------------------------------------------------
 // Full alpha for a delay, then a linear fade; ends in the first draw whose alpha is not above 0.0.
 
 // Stores the class's table only (the factory stores it inline and does not call it).
@@ -104,7 +104,7 @@ inline constexpr vdk::guest::Entry<0x8219E280, BehaviourUpdateSignature>
 inline constexpr vdk::guest::Entry<0x8219E2E0, BehaviourDrawSignature> kDrawDelayedFadeSprite;
 inline constexpr auto kSetUpDelayedFadeSprite = kInitDelayedFadeSprite;
 
-// ---- Id 31: FadingSpriteBehaviour ------------------------------------------------------------------
+// ---- Id 31: FadingSpriteBehaviour ---------------------------------------------------------------
 // A streak from the position down to a lowered point; holds its alpha, fades linearly, ends in the
 // first draw whose alpha is not above 0.0.
 
@@ -114,9 +114,9 @@ inline constexpr vdk::guest::Entry<0x821A10B0, ConstructorSignature> kDestroyFad
 inline constexpr vdk::guest::Entry<0x821A1168, BehaviourUpdateSignature> kUpdateFadingSprite;
 inline constexpr vdk::guest::Entry<0x821A11C8, BehaviourDrawSignature> kDrawFadingSprite;
 
-// ---- Shared by the start functions ---------------------------------------------------------------
+// ---- Shared by the start functions --------------------------------------------------------------
 
-// The address of a behaviour's position (the drawing calls take it).
+// The address of a behaviour's position (the draws pass it to the drawing calls).
 inline uint32_t PositionAddress(uint32_t object) {
   return object + static_cast<uint32_t>(offsetof(EffectBehaviour, position));
 }

@@ -11,7 +11,7 @@
 
 namespace tavo::effects::behaviours {
 
-// ---- Id 17: the fade-in-out sprite (vtable 0x8200FAAC) -------------------------------------------
+// ---- Id 17: the fade-in-out sprite (vtable 0x8200FAAC) ------------------------------------------
 
 struct FadeInOutSpriteBehaviour {
   EffectBehaviour base;
@@ -32,7 +32,7 @@ VDK_RECORD_OFFSET(FadeInOutSpriteBehaviour, alpha, 52);
 VDK_RECORD_OFFSET(FadeInOutSpriteBehaviour, faded, 60);
 VDK_RECORD_OFFSET(FadeInOutSpriteBehaviour, fade_out_rate, 68);
 
-// ---- Id 18: the scaling sprite, also the size-curve sprite (vtable 0x8200FAC0) -------------------
+// ---- Id 18: the scaling sprite, also the size-curve sprite (vtable 0x8200FAC0) ------------------
 
 struct ScalingSpriteBehaviour {
   EffectBehaviour base;
@@ -48,7 +48,7 @@ VDK_RECORD_OFFSET(ScalingSpriteBehaviour, elapsed, 44);
 VDK_RECORD_OFFSET(ScalingSpriteBehaviour, size, 52);
 using SizeCurveSprite = ScalingSpriteBehaviour;
 
-// ---- Id 19: the material scroll, also the material UV animation (vtable 0x8200FAD4) --------------
+// ---- Id 19: the material scroll, also the material UV animation (vtable 0x8200FAD4) -------------
 
 // Easing kinds of a channel, chosen at creation from its easing value.
 enum class ScrollEasing : uint32_t {
@@ -81,7 +81,7 @@ VDK_RECORD_OFFSET(MaterialScrollBehaviour, channels, 44);
 inline constexpr uint32_t kScrollChannelCount = 2;
 using MaterialUvAnimation = MaterialScrollBehaviour;
 
-// ---- Id 20: the segment quad, also the streak (vtable 0x8200FAE8) --------------------------------
+// ---- Id 20: the segment quad, also the streak (vtable 0x8200FAE8) -------------------------------
 
 struct SegmentQuadBehaviour {
   EffectBehaviour base;       // position: the start point, the second band's centre
@@ -107,7 +107,7 @@ using StreakBehaviour = SegmentQuadBehaviour;
 // then stores its own start point there.
 inline constexpr vdk::GuestPtr<Vector3> kPreviousSegmentStart{0x8288D540};
 
-// ---- Id 27: the delayed fade sprite (vtable 0x8200FBBC) -------------------------------------------
+// ---- Id 27: the delayed fade sprite (vtable 0x8200FBBC) -----------------------------------------
 
 struct DelayedFadeSpriteBehaviour {
   EffectBehaviour base;
@@ -134,7 +134,7 @@ struct TextureOrigin {
 VDK_RECORD_SIZE(TextureOrigin, 8);
 inline constexpr vdk::GuestPtr<TextureOrigin> kDelayedFadeFrameOrigins{0x8200F7F8};
 
-// ---- Id 31: the fading sprite, a streak from the position down (vtable 0x8200FC18) ----------------
+// ---- Id 31: the fading sprite, a streak from the position down (vtable 0x8200FC18) --------------
 
 struct FadingSpriteBehaviour {
   EffectBehaviour base;        // position: the streak's upper end

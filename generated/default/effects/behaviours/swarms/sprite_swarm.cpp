@@ -116,7 +116,8 @@ Vec ValueOf(const Vector3& v) {
 
 // sqrt(z*z + (y*y + x*x)), each sum fused.
 float Length(const Vec& v) {
-  return static_cast<float>(vdk::ppc::SquareRootSingle(Fmadd(v.z, v.z, Fmadd(v.y, v.y, v.x * v.x))));
+  const float squared = Fmadd(v.z, v.z, Fmadd(v.y, v.y, v.x * v.x));
+  return static_cast<float>(vdk::ppc::SquareRootSingle(squared));
 }
 
 // The low word of the value truncated toward zero (64-bit, saturating), as an unsigned float.
@@ -191,10 +192,12 @@ VDK_GUEST_FUNCTION(kConstructSpriteSwarm, ConstructSpriteSwarm);
 void InitSpriteSwarm(uint32_t object, uint32_t position, uint32_t direction, uint32_t material,
                      float value) {
   vdk::guest::Enter(kInitSpriteSwarm);
-  // The factory's reuse mode may hand over an object of a smaller class: leave it alone.
+  // The factory refuses a smaller object; a direct caller may hand one over: leave it alone.
   if (!HoldsBehaviourBytes(object, sizeof(SpriteSwarmBehaviour))) return;
   SpriteSwarmBehaviour& s = Swarm(object);
-  if (*particles::kSpawnOverrideFlag != 0) s.draw_switch = uint32_t{*particles::kSpawnOverrideMaterial};
+  if (*particles::kSpawnOverrideFlag != 0) {
+    s.draw_switch = uint32_t{*particles::kSpawnOverrideMaterial};
+  }
   const Vec where = ReadVector(position, ValueOf(s.base.position));
   const Vec heading = ReadVector(direction, ValueOf(s.direction));
   if (s.skip_motion == 0) {
@@ -315,7 +318,7 @@ void DrawSpriteSwarm(uint32_t object, uint32_t /*view*/) {
                             slot * sizeof(SwarmParticle);
     const SwarmParticle& p = s.particles[slot];
     render::passes::kSetRenderAlpha(p.alpha);
-    // The view travels in the parameter word the billboard does not read; the last word is 1.
+    // The view is not passed; the last word is 1.
     render::passes::kAddRotatedMaterialBillboard(sprite, s.base.material, p.size, p.size, zero,
                                                  zero, one, one, p.angle, 1);
   }
