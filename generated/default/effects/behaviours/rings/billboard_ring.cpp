@@ -5,7 +5,6 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
-#include <vdkruntime/crt/random.h>
 
 #include "effects/behaviours/rings/rings_api.h"
 #include "effects/behaviours/vectors/vectors_api.h"
@@ -19,13 +18,9 @@ namespace {
 
 using vdk::GuestPtr;
 
-float RandomFloat() {
-  return static_cast<float>(vdk::crt::Rand());
-}
-
 // (rand * range) * scale - bias, each step rounded to single.
 float RandomIn(float range, float bias) {
-  const float drawn = RandomFloat() * range;
+  const float drawn = RandAsFloat() * range;
   return drawn * *image::kRandomScale - bias;
 }
 

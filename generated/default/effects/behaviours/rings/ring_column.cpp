@@ -111,7 +111,7 @@ void BuildRings(uint32_t object, uint32_t direction) {
 uint32_t ConstructRingColumn(uint32_t object) {
   vdk::guest::Enter(kConstructRingColumn);
   const Column column{object};
-  column->base.vptr = kRingColumnTable;
+  column->base.vptr = kRingColumnVtable;
   column->scale = *image::kImageFloatFB10;
   column->angle = *image::kZero;
   for (uint32_t k = 0; k < kRingColumnRings; ++k) {

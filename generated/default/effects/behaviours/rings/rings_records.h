@@ -46,7 +46,7 @@ VDK_RECORD_OFFSET(BillboardRing, alpha_reductions, 0x154);
 
 // ---- Ring column / quad stack (id 22, 1172 bytes, table 0x8200FAFC)
 
-inline constexpr uint32_t kRingColumnTable = 0x8200FAFC;
+inline constexpr uint32_t kRingColumnVtable = 0x8200FAFC;
 inline constexpr uint32_t kRingColumnRings = 25;
 
 // One ring (one layer of the stack).
@@ -96,7 +96,7 @@ inline constexpr vdk::GuestPtr<vdk::be_s32> kRingProfile{0x8200F630};
 
 // ---- Ripple rings / axis rings (id 23, 144 bytes, table 0x8200FB38)
 
-inline constexpr uint32_t kRippleRingsTable = 0x8200FB38;
+inline constexpr uint32_t kRippleRingsVtable = 0x8200FB38;
 inline constexpr uint32_t kRippleRingCount = 4;
 
 struct RippleRing {

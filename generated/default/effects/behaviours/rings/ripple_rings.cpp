@@ -54,7 +54,7 @@ void SetComponent(Vector3& v, uint32_t axis, float value) {
 uint32_t ConstructRippleRings(uint32_t object) {
   vdk::guest::Enter(kConstructRippleRings);
   const Ripples rings{object};
-  rings->base.vptr = kRippleRingsTable;
+  rings->base.vptr = kRippleRingsVtable;
   rings->running = 1;
   rings->size_scale = *image::kImageFloat93AC;
   rings->period_timer = *image::kZero;

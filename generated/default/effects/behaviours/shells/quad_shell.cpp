@@ -166,7 +166,7 @@ uint32_t ConstructQuadShell(uint32_t object) {
   const Shell shell{object};
   const float one = *image::kOne;
   const float zero = *image::kZero;
-  shell->base.vptr = kQuadShellTable;
+  shell->base.vptr = kQuadShellVtable;
   shell->inner = one;
   shell->count = kQuadShellQuads;
   shell->outer = *image::kImageFloat9398;

@@ -12,7 +12,7 @@
 
 namespace tavo::effects::behaviours {
 
-inline constexpr uint32_t kQuadShellTable = 0x8200FB64;
+inline constexpr uint32_t kQuadShellVtable = 0x8200FB64;
 inline constexpr uint32_t kQuadShellQuads = 25;
 
 // p0 and p1 the outer corners, p2 and p3 the inner corners behind them.

@@ -6,7 +6,6 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
-#include <vdkruntime/crt/random.h>
 
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/base/plumbing_api.h"
@@ -39,13 +38,9 @@ SeedStyle SprayStyle() {
           *kSwarmSprayAlpha};
 }
 
-float RandFloat() {
-  return static_cast<float>(vdk::crt::Rand());
-}
-
 // rand() x scale x RS - centre, the second product fused with the subtraction.
 float RandomAround(float scale, float centre) {
-  return Fmsub(RandFloat() * scale, *image::kRandomScale, centre);
+  return Fmsub(RandAsFloat() * scale, *image::kRandomScale, centre);
 }
 
 SpriteSwarmBehaviour& Swarm(uint32_t object) {
@@ -68,10 +63,10 @@ void SeedSprite(SpriteSwarmBehaviour& s, const SeedStyle& style) {
   p.velocity.x = s.spread.x * half;
   p.velocity.y = s.spread.y * half;
   p.velocity.z = s.spread.z * half;
-  p.size = (RandFloat() * style.size_spread * *image::kRandomScale + *image::kImageFloat99AC) *
+  p.size = (RandAsFloat() * style.size_spread * *image::kRandomScale + *image::kImageFloat99AC) *
            *image::kImageFloat5DCC;
   p.alpha = style.alpha;
-  p.angle = RandFloat() * *image::kAnglePeriod * *image::kRandomScale;
+  p.angle = RandAsFloat() * *image::kAnglePeriod * *image::kRandomScale;
   s.live_count = s.live_count + 1;
   s.next_slot = (slot + 1) & kSwarmSlotMask;
 }
@@ -268,15 +263,15 @@ void FillSpriteSwarm(uint32_t object) {
   const float box = *image::kImageFloat9390;
   const float rs = *image::kRandomScale;
   for (SwarmParticle& p : s.particles) {
-    p.position.x = Fmsub(RandFloat() * box, rs, two) + s.base.position.x;
-    p.position.y = Fmsub(RandFloat() * box, rs, two) + s.base.position.y;
+    p.position.x = Fmsub(RandAsFloat() * box, rs, two) + s.base.position.x;
+    p.position.y = Fmsub(RandAsFloat() * box, rs, two) + s.base.position.y;
     p.velocity.x = zero;
     p.velocity.y = zero;
     p.velocity.z = one;
-    p.position.z = Fmadd(RandFloat() * two, rs, s.base.position.z);
-    p.size = Fmadd(RandFloat() * *image::kImageFloat9D60, rs, *image::kImageFloat93C4) *
+    p.position.z = Fmadd(RandAsFloat() * two, rs, s.base.position.z);
+    p.size = Fmadd(RandAsFloat() * *image::kImageFloat9D60, rs, *image::kImageFloat93C4) *
              *image::kImageFloat5DCC;
-    p.angle = RandFloat() * *image::kAnglePeriod * rs;
+    p.angle = RandAsFloat() * *image::kAnglePeriod * rs;
     p.alpha = *image::kImageFloat93B4;
   }
   s.next_slot = 0;

@@ -1,6 +1,8 @@
 // RibbonTrailBehaviour (id 12, table 0x8200FA30; also RibbonTrail): a singleton of two point
 // groups; every spawn appends a point with its two axes, the draw shows each point and its
 // in-between points as a quad across those axes. Release and destructor: base/plumbing.
+#include <cstddef>
+
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
@@ -12,13 +14,14 @@
 namespace tavo::effects::behaviours {
 namespace {
 
+using trails::FillCentre;
 using trails::Trail;
 
 // A drawn quad of the trail at centre.
 void DrawRibbonQuad(uint32_t centre, uint32_t material, float size, uint32_t view,
                     uint32_t point, uint32_t colour) {
   render::passes::kDrawColoredMaterialOrientedQuad(centre, material, size, size, view, 0,
-                                                   point + 0x14, point + 0x20, colour);
+                                                   point + offsetof(TrailPoint, axis_a), point + offsetof(TrailPoint, axis_b), colour);
 }
 
 }  // namespace
@@ -76,7 +79,7 @@ void DrawRibbonTrail(uint32_t object, uint32_t view) {
       const uint32_t colour = trail->colour[g];
       if (static_cast<float>(point.life) > zero) {
         render::passes::kSetRenderAlpha(static_cast<float>(point.life));
-        DrawRibbonQuad(at + 0x08, material, point.size, view, at, colour);
+        DrawRibbonQuad(at + offsetof(TrailPoint, centre), material, point.size, view, at, colour);
       } else {
         trail->count[g] = trail->count[g] - 1;
         trail->oldest_index[g] = (trail->oldest_index[g] + 1) & kTrailSlotMask;
@@ -97,7 +100,7 @@ void DrawRibbonTrail(uint32_t object, uint32_t view) {
           s = inc + s;
           render::passes::kSetRenderAlpha(s);
           const float size = trails::BackwardTrailSize(s, trail->base_size);
-          DrawRibbonQuad(at + 0x30 + 12 * k, trail->base.material, size, view, at,
+          DrawRibbonQuad(FillCentre(at, k), trail->base.material, size, view, at,
                          trail->colour[g]);
         }
       }

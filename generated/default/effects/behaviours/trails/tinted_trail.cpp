@@ -1,6 +1,8 @@
 // TintedTrailBehaviour (id 14, table 0x8200FA54; also SpriteTrail): the ribbon trail's twin with
 // the same two point groups, drawn as camera-facing sprites in the group's colour; its points
 // carry no axes. Release and destructor: base/plumbing.
+#include <cstddef>
+
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
@@ -12,6 +14,7 @@
 namespace tavo::effects::behaviours {
 namespace {
 
+using trails::FillCentre;
 using trails::Trail;
 
 // The size of an in-between point of alpha a: size-table entry k read forward from 0x8200F560,
@@ -86,7 +89,7 @@ void DrawTintedTrail(uint32_t object, uint32_t view) {
         trail->count[g] = trail->count[g] - 1;
       } else {
         render::passes::kSetRenderAlpha(static_cast<float>(point.life));
-        DrawTintedSprite(at + 0x08, trail->base.material, point.size, view, trail->colour[g]);
+        DrawTintedSprite(at + offsetof(TrailPoint, centre), trail->base.material, point.size, view, trail->colour[g]);
       }
       const uint32_t fills = point.fill_count;
       if (fills != 0) {
@@ -103,7 +106,7 @@ void DrawTintedTrail(uint32_t object, uint32_t view) {
           const float size = ForwardTrailSize(alpha, trail->base_size);
           alpha = alpha + step;
           render::passes::kSetRenderAlpha(alpha);
-          DrawTintedSprite(at + 0x30 + 12 * j, trail->base.material, size, view,
+          DrawTintedSprite(FillCentre(at, j), trail->base.material, size, view,
                            trail->colour[g]);
         }
       }

@@ -5,6 +5,7 @@
 // their draws; the forward size curve the tinted draw reads is in tinted_trail.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
@@ -13,6 +14,11 @@
 #include "effects/behaviours/trails/trails_records.h"
 
 namespace tavo::effects::behaviours::trails {
+
+// The guest address of in-between centre k of the trail point at point.
+constexpr uint32_t FillCentre(uint32_t point, uint32_t k) {
+  return point + offsetof(TrailPoint, fill) + k * sizeof(Vector3);
+}
 
 inline vdk::GuestPtr<TwoGroupTrail> Trail(uint32_t object) {
   return vdk::GuestPtr<TwoGroupTrail>{object};
