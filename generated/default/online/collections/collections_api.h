@@ -1,0 +1,3 @@
+// The framework collections' public operations, part 1 (online framework subsystem 45), one
+// header per topic.
+#pragma once

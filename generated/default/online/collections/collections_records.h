@@ -1,0 +1,3 @@
+// The framework collections' guest records, part 1 (online framework subsystem 45), one header
+// per topic.
+#pragma once

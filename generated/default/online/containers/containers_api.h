@@ -1,0 +1,3 @@
+// The framework collections' public operations, part 2 (online framework subsystem 46), one
+// header per topic.
+#pragma once

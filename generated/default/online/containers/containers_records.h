@@ -1,0 +1,3 @@
+// The framework collections' guest records, part 2 (online framework subsystem 46), one header
+// per topic.
+#pragma once
