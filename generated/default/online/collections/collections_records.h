@@ -1,3 +1,6 @@
 // The framework collections' guest records, part 1 (online framework subsystem 45), one header
 // per topic.
 #pragma once
+
+#include "online/collections/collections_id_table_records.h"
+#include "online/collections/collections_lookup_records.h"

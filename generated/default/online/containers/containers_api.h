@@ -1,3 +1,8 @@
 // The framework collections' public operations, part 2 (online framework subsystem 46), one
 // header per topic.
 #pragma once
+
+// Element rules, the byte-keyed table, call-size statistics.
+#include "online/containers/byte_keyed_table.h"
+#include "online/containers/call_size_statistics.h"
+#include "online/containers/element_rules.h"

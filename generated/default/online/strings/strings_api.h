@@ -34,3 +34,7 @@
 // Diagnostics: the diagnostic counters and the trace line header.
 #include "online/strings/diagnostic_counters.h"
 #include "online/strings/trace_line_header.h"
+// Container accessors, address-keyed maps and building ordered trees.
+#include "online/strings/address_maps.h"
+#include "online/strings/container_accessors.h"
+#include "online/strings/ordered_tree_insert.h"
