@@ -59,8 +59,14 @@ TEST_F(OnlineContainersCallSizeStatisticsTest, RecordsLinkAtTheTailAndUnlinkById
   EXPECT_EQ(ReadU32(registry + 4), kA);
   EXPECT_EQ(ReadU32(kA), 0u);
   EXPECT_EQ(ReadU32(registry + 12), 1u);
-  containers::NamedStatisticDestroy(kC);  // no longer registered: nothing changes
+  // A record never registered: no link or count changes, its name is still released (the
+  // checking heap reports a leak or a second release).
+  for (uint32_t w = 0; w < 28; w += 4) PlantU32(kC + w, 0);
+  strings::DuplicateString(kC + 8, kText);
+  containers::NamedStatisticDestroy(kC);
   EXPECT_EQ(ReadU32(registry + 12), 1u);
+  EXPECT_EQ(ReadU32(registry), kA);
+  EXPECT_EQ(ReadU32(kA), 0u);
 
   for (uint32_t sample : {5u, 5u, 3u}) containers::NamedStatisticAddSample(kA, sample);
   EXPECT_EQ(ReadU32(kA + 12), 3u);

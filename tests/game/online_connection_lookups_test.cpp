@@ -72,7 +72,7 @@ class OnlineContainersConnectionLookupsTest : public OnlineTest {
       return ReadU32(h + 4) == key ? 1u : 0u;
     });
     RegisterDouble<uint32_t(uint32_t)>(kMethods + 4, [this](uint32_t h) { return ReadU32(h + 8); });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kMethods + 8, [this](uint32_t h, uint32_t key) {
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kMethods + 8, [this](uint32_t, uint32_t) {
       calls_.push_back("resolve");
       return resolve_to_;
     });

@@ -141,7 +141,10 @@ TEST_F(OnlineContainersIdTablesTest, InsertingCopiesAtAPositionMovesTheRestUp) {
   EXPECT_EQ(at, At(1));
   EXPECT_EQ(Read(false), (Entries{{1, 0x10}, {4, 0x40}, {4, 0x40}, {4, 0x40}, {9, 0x90}}));
   // A copy of an entry of the table itself, at the end.
-  EXPECT_EQ(collections::IdTableInsert(kTable, ReadU32(kTable + 4), At(0)), At(5));
+  // The table is full (5 of 5): it grows, and the answer is in the new storage.
+  const uint32_t placed = collections::IdTableInsert(kTable, ReadU32(kTable + 4), At(0));
+  EXPECT_EQ(placed, At(5));
+  EXPECT_EQ(ReadU32(kTable + 8) - ReadU32(kTable), 7u * 8);  // 5 + 2
   EXPECT_EQ(Read(false).back(), (std::pair<uint32_t, uint32_t>{1, 0x10}));
   // A position that is no entry of the table is refused.
   const Entries before = Read(false);
@@ -174,22 +177,26 @@ TEST_F(OnlineContainersIdTablesTest, TheShortIdAddressSubscriptMakesOneEntryOnce
 
 TEST_F(OnlineContainersIdTablesTest, TheNameMapOrdersByTheStringOrderWithNullAsEmpty) {
   constexpr uint32_t kText = 0x82601000;
+  constexpr uint32_t kName = 0x82601100;  // a FrameworkString word holding kText
+  constexpr uint32_t kNullName = 0x82601104;
+  PlantU32(kName, kText);
+  PlantU32(kNullName, 0);
   ASSERT_TRUE(strings::TreeInit(kMap));
   for (const char* name : {"b", "a", "c"}) {
     PlantString(kText, name);
-    EXPECT_TRUE(collections::NameMapInsert(kMap, kText, name[0]).second);
+    EXPECT_TRUE(collections::NameMapInsert(kMap, kName, name[0]).second);
   }
   PlantString(kText, "a");
-  EXPECT_FALSE(collections::NameMapInsert(kMap, kText, 0).second);
-  EXPECT_TRUE(collections::NameMapInsert(kMap, 0, 0x4E).second);  // the null name
+  EXPECT_FALSE(collections::NameMapInsert(kMap, kName, 0).second);
+  EXPECT_TRUE(collections::NameMapInsert(kMap, kNullName, 0x4E).second);  // the null name
   PlantString(kText, "");
-  EXPECT_FALSE(collections::NameMapInsert(kMap, kText, 0).second);  // "" is the null name's key
+  EXPECT_FALSE(collections::NameMapInsert(kMap, kName, 0).second);  // "" is the null name's key
 
   // In order: null, a, b, c (the walk by successors is the tree search's: lower bounds).
   std::vector<std::string> order;
   for (const char* name : {"", "a", "b", "c"}) {
     PlantString(kText, name);
-    const uint32_t node = collections::NameMapFind(kMap, kText);
+    const uint32_t node = collections::NameMapFind(kMap, kName);
     ASSERT_NE(node, strings::TreeEnd(kMap));
     const uint32_t chars = ReadU32(node + 16);
     order.push_back(chars == 0 ? "(null)" : ReadString(chars));
@@ -198,7 +205,7 @@ TEST_F(OnlineContainersIdTablesTest, TheNameMapOrdersByTheStringOrderWithNullAsE
   EXPECT_EQ(ReadU32(ReadU32(ReadU32(kMap)) + 20), 0x4Eu);  // leftmost: the null name
   EXPECT_EQ(ReadString(ReadU32(ReadU32(ReadU32(kMap) + 8) + 16)), "c");
   PlantString(kText, "b");
-  EXPECT_NE(ReadU32(collections::NameMapFind(kMap, kText) + 16), kText);  // a copy of its own
+  EXPECT_NE(ReadU32(collections::NameMapFind(kMap, kName) + 16), kText);  // a copy of its own
   collections::NameMapDestroy(kMap);
 }
 

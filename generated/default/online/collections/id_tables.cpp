@@ -213,14 +213,13 @@ uint32_t ShortIdAddressMapSubscript(uint32_t map, uint16_t id) {
 
 std::pair<uint32_t, bool> NameMapInsert(uint32_t map, uint32_t name, uint32_t value) {
   vdk::guest::Enter<"NameMapInsert">();
-  // The elements' name words are compared with the key's characters through StringLess.
   return strings::TreeInsertUnique(
       map, sizeof(NameMapElement),
-      [name](uint32_t element) { return strings::StringLess(At<NameMapElement>(element).name, name); },
-      [name](uint32_t element) { return strings::StringLess(name, At<NameMapElement>(element).name); },
+      [name](uint32_t element) { return strings::StringLess(element, name); },
+      [name](uint32_t element) { return strings::StringLess(name, element); },
       [name, value](uint32_t element) {
         At<NameMapElement>(element).name = 0;
-        strings::DuplicateString(element + offsetof(NameMapElement, name), name);
+        strings::DuplicateString(element + offsetof(NameMapElement, name), At<vdk::be_u32>(name));
         At<NameMapElement>(element).value = value;
       });
 }
@@ -228,9 +227,8 @@ std::pair<uint32_t, bool> NameMapInsert(uint32_t map, uint32_t name, uint32_t va
 uint32_t NameMapFind(uint32_t map, uint32_t name) {
   vdk::guest::Enter<"NameMapFind">();
   return strings::TreeFind(
-      map,
-      [name](uint32_t element) { return strings::StringLess(At<NameMapElement>(element).name, name); },
-      [name](uint32_t element) { return strings::StringLess(name, At<NameMapElement>(element).name); });
+      map, [name](uint32_t element) { return strings::StringLess(element, name); },
+      [name](uint32_t element) { return strings::StringLess(name, element); });
 }
 
 void NameMapDestroy(uint32_t map) {

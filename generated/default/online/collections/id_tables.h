@@ -43,10 +43,11 @@ uint32_t ByteIdTableErase(uint32_t table, uint8_t id);
 // port 0 and IPv4 address 0 (the other bytes zero). The end position when storage is refused.
 uint32_t ShortIdAddressMapSubscript(uint32_t map, uint16_t id);
 
-// Adds {a copy of the name's characters, value} to the name map (StringLess order, a null name as
-// the empty text) unless the name is there: {node, inserted} as a unique insertion.
+// Adds {a copy of the characters of the FrameworkString word at `name`, value} to the name map
+// (StringLess order: the name is the element's first word, a null name as the empty text) unless
+// the name is there: {node, inserted} as a unique insertion.
 std::pair<uint32_t, bool> NameMapInsert(uint32_t map, uint32_t name, uint32_t value);
-// The node of `name`, or the end position.
+// The node of the name (a FrameworkString word), or the end position.
 uint32_t NameMapFind(uint32_t map, uint32_t name);
 // Releases every element's name and every node of the map.
 void NameMapDestroy(uint32_t map);
