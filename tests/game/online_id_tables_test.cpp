@@ -210,3 +210,40 @@ TEST_F(OnlineContainersIdTablesTest, TheNameMapOrdersByTheStringOrderWithNullAsE
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OnlineContainersIdTablesTest, TheByteArrayMapHoldsACopyOfItsOwn) {
+  constexpr uint32_t kArray = 0x82602000;  // {table, count, first, last, end}
+  constexpr uint32_t kBytes = 0x82602100;
+  PlantBytes(kBytes, std::vector<uint8_t>{1, 2, 3});
+  PlantU32(kArray, 0x82700000);
+  PlantU32(kArray + 4, 5);
+  PlantU32(kArray + 8, kBytes);
+  PlantU32(kArray + 12, kBytes + 3);
+  PlantU32(kArray + 16, kBytes + 8);
+  ASSERT_TRUE(strings::TreeInit(kMap));
+  const auto [node, inserted] = collections::ByteArrayMapInsert(kMap, 0x80000000, kArray);
+  ASSERT_TRUE(inserted);
+  const uint32_t element = node + 16;
+  EXPECT_EQ(ReadU32(element), 0x80000000u);
+  EXPECT_EQ(ReadU32(element + 4), 0x82700000u);  // the source's class
+  EXPECT_EQ(ReadU32(element + 8), 1u);           // a reference count of its own
+  const uint32_t first = ReadU32(element + 12);
+  EXPECT_NE(first, kBytes);
+  EXPECT_EQ(ReadU32(element + 16), first + 3);
+  EXPECT_EQ(ReadBytes(first, 3), (std::vector<uint8_t>{1, 2, 3}));
+  PlantU8(kBytes, 9);  // the source changes, the copy does not
+  EXPECT_EQ(ReadU8(first), 1u);
+
+  EXPECT_FALSE(collections::ByteArrayMapInsert(kMap, 0x80000000, kArray).second);
+  PlantU32(kArray + 12, kBytes);  // an empty array takes no storage
+  const auto [empty, made] = collections::ByteArrayMapInsert(kMap, 7, kArray);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(ReadU32(empty + 16 + 12), 0u);
+  EXPECT_EQ(ReadU32(ReadU32(ReadU32(kMap)) + 16), 7u);  // unsigned: 7 before 0x80000000
+  EXPECT_EQ(ReadU32(kMap + 4), 2u);
+  collections::ByteArrayMapDestroy(kMap);
+}
+
+}  // namespace

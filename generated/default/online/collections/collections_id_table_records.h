@@ -6,6 +6,7 @@
 
 #include <vdk/guest/be.h>
 
+#include "online/core_runtime/numbers/numbers_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::collections {
@@ -37,5 +38,13 @@ struct NameMapElement {
   vdk::be_u32 value;
 };
 VDK_RECORD_SIZE(NameMapElement, 8);
+
+// An element of the byte-array map: the id and the ByteArray the entry holds itself.
+struct ByteArrayMapElement {
+  vdk::be_u32 id;
+  core_runtime::ByteArrayRecord array;
+};
+VDK_RECORD_SIZE(ByteArrayMapElement, 24);
+VDK_RECORD_OFFSET(ByteArrayMapElement, array, 4);
 
 }  // namespace tavo::online::collections

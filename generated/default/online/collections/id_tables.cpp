@@ -238,4 +238,43 @@ void NameMapDestroy(uint32_t map) {
   });
 }
 
+std::pair<uint32_t, bool> ByteArrayMapInsert(uint32_t map, uint32_t id, uint32_t array) {
+  vdk::guest::Enter<"ByteArrayMapInsert">();
+  const core_runtime::ByteArrayRecord& source = At<core_runtime::ByteArrayRecord>(array);
+  const uint32_t length = core_runtime::ByteArrayLength(source);
+  auto id_before = [id](uint32_t element) { return At<ByteArrayMapElement>(element).id < id; };
+  auto before_id = [id](uint32_t element) { return id < At<ByteArrayMapElement>(element).id; };
+  const uint32_t existing = strings::TreeFind(map, id_before, before_id);
+  if (existing != strings::TreeEnd(map)) return {existing, false};
+  uint32_t storage = 0;
+  if (length != 0) {
+    storage = core_runtime::FrameworkAllocate(length, AllocationCategory::kContainer);
+    if (storage == 0) return {strings::TreeEnd(map), false};
+    vdk::crt::Memcpy(storage, source.first, length);
+  }
+  const uint32_t table = source.table;
+  const auto result = strings::TreeInsertUnique(
+      map, sizeof(ByteArrayMapElement), id_before, before_id,
+      [id, table, storage, length](uint32_t element) {
+        ByteArrayMapElement& made = At<ByteArrayMapElement>(element);
+        made.id = id;
+        made.array.table = table;
+        made.array.count = 1;
+        made.array.first = storage;
+        made.array.last = storage + length;
+        made.array.storage_end = storage + length;
+      });
+  if (!result.second && storage != 0)
+    core_runtime::FrameworkRelease(storage, AllocationCategory::kContainer);
+  return result;
+}
+
+void ByteArrayMapDestroy(uint32_t map) {
+  vdk::guest::Enter<"ByteArrayMapDestroy">();
+  strings::TreeDestroy(map, [](uint32_t element) {
+    const uint32_t storage = At<ByteArrayMapElement>(element).array.first;
+    if (storage != 0) core_runtime::FrameworkRelease(storage, AllocationCategory::kContainer);
+  });
+}
+
 }  // namespace tavo::online::collections

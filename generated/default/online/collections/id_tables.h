@@ -52,4 +52,12 @@ uint32_t NameMapFind(uint32_t map, uint32_t name);
 // Releases every element's name and every node of the map.
 void NameMapDestroy(uint32_t map);
 
+// Adds {id, a copy of the ByteArray at `array`} to the byte-array map (ids unsigned) unless the id
+// is there. The copy is the entry's own: the source's class identity, reference count 1 and its
+// own container storage (category 7) holding the same bytes (none for an empty array). {end,
+// false} when storage is refused.
+std::pair<uint32_t, bool> ByteArrayMapInsert(uint32_t map, uint32_t id, uint32_t array);
+// Releases every element's byte storage and every node of the map.
+void ByteArrayMapDestroy(uint32_t map);
+
 }  // namespace tavo::online::collections
