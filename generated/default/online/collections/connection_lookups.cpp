@@ -3,6 +3,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
+#include <vdkruntime/crt/memory_string.h>
 
 #include "online/collections/collections_lookup_records.h"
 #include "online/core_runtime/numbers/sequence_order.h"
@@ -14,23 +15,6 @@ namespace {
 using strings::LinkedList;
 using strings::ListNode;
 using vdk::guest::At;
-
-// The longest name the case-insensitive comparison reads; longer texts never match.
-constexpr uint32_t kMaxNameLength = 0x10000;
-
-uint8_t Lower(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + ('a' - 'A')) : c;
-}
-
-bool EqualIgnoringCase(uint32_t a, uint32_t b) {
-  for (uint32_t i = 0; i < kMaxNameLength; ++i) {
-    const uint8_t ca = Lower(At<vdk::be_u8>(a + i));
-    const uint8_t cb = Lower(At<vdk::be_u8>(b + i));
-    if (ca != cb) return false;
-    if (ca == 0) return true;
-  }
-  return false;
-}
 
 // The first handler of the list for which `match(handler)` holds; 0 when none. Bounded by the
 // list's count.
@@ -77,7 +61,7 @@ uint32_t FindHandlerByName(uint32_t list, uint32_t name) {
   if (name == 0) return 0;
   return FirstHandler(list, [name](uint32_t handler) {
     const uint32_t own = vdk::guest::CallMethod<uint32_t(uint32_t)>(kHandlerNameSlot, handler);
-    return own != 0 && EqualIgnoringCase(own, name);
+    return own != 0 && vdk::crt::Stricmp(own, name) == 0;
   });
 }
 

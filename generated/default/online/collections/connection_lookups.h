@@ -25,8 +25,8 @@ uint32_t SequenceMapTakeNext(uint32_t queue);
 // SequenceMapTakeNext of the queue the owner refers to.
 uint32_t SequenceMapTakeNextVia(uint32_t owner);
 
-// The first handler whose name equals `name` ignoring letter case (ASCII); 0 when none. A null
-// name on either side never matches.
+// The first handler whose name equals `name` by the C runtime's case-insensitive comparison; 0
+// when none. A null name on either side never matches.
 uint32_t FindHandlerByName(uint32_t list, uint32_t name);
 // The first handler that accepts the key; 0 when none.
 uint32_t FindAcceptingHandler(uint32_t list, uint32_t key);

@@ -77,7 +77,7 @@ uint32_t ReferenceListErase(uint32_t list, uint32_t position) {
   // Elements are never null; a damaged one is unlinked without a call through address 0.
   if (object != 0) foundation::RefCountedReleaseCall(object);
   core_runtime::FrameworkRelease(position, AllocationCategory::kContainer);
-  record.size = record.size - 1;
+  if (record.size != 0) record.size = record.size - 1;
   return next;
 }
 
