@@ -10,6 +10,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/online_methods.h"
 #include "online/strings/framework_string.h"
+#include "online/strings/ordered_tree_insert.h"
 
 namespace {
 
@@ -164,6 +165,33 @@ TEST_F(OnlineContainersElementRulesTest, AddressKindOrderAndCopy) {
   EXPECT_EQ(ReadU32(kB + 132), 0xABu);
   EXPECT_FALSE(containers::AddressKindLess(kA, kB));
   EXPECT_FALSE(containers::AddressKindLess(kB, kA));  // equal to its source
+}
+
+TEST_F(OnlineContainersElementRulesTest, AnAddressPairWithAFirstAlreadyThereIsDiscarded) {
+  static constexpr uint32_t kMap = 0x82606000, kKey = 0x82606100, kValue = 0x82606200;
+  auto plant = [this](uint32_t at, uint32_t ip, uint16_t port) {
+    PlantU16(at, 2);
+    PlantU16(at + 2, port);
+    PlantU32(at + 4, ip);
+  };
+  auto insert = [&](uint32_t to_ip, uint32_t stamp) {
+    plant(kKey, 0x0A000001, 80);
+    plant(kValue, to_ip, 90);
+    PlantU32(kValue + 128, stamp);
+    return strings::TreeInsertUnique(
+               kMap, 260, [](uint32_t e) { return containers::SocketAddressOrder(e, kKey); },
+               [](uint32_t e) { return containers::SocketAddressOrder(kKey, e); },
+               [](uint32_t e) { strings::AddressMappingEntryInit(e, kKey, kValue); })
+        .second;
+  };
+  ASSERT_TRUE(strings::TreeInit(kMap));
+  EXPECT_TRUE(insert(0x01020304, 1));
+  EXPECT_FALSE(insert(0x05060708, 2));  // the same first, another second and value
+  EXPECT_EQ(ReadU32(kMap + 4), 1u);
+  const uint32_t element = ReadU32(ReadU32(kMap) + 4) + 16;  // the root's element
+  EXPECT_EQ(ReadU32(element + 128 + 4), 0x01020304u);       // the first one stays
+  EXPECT_EQ(ReadU32(element + 256), 1u);
+  strings::TreeDestroy(kMap);
 }
 
 TEST_F(OnlineContainersElementRulesTest, SequenceNumbersOrderAcrossTheWrap) {
