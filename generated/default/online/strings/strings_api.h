@@ -34,6 +34,8 @@
 // Asynchronous operations and instances: per-instance variables and slot registrations.
 #include "online/strings/per_instance_variables.h"
 #include "online/strings/timed_operations.h"
+#include "online/strings/job_queries.h"
+#include "online/strings/event_adapters.h"
 #include "online/strings/kind_settings.h"
 #include "online/strings/slot_registration.h"
 // Diagnostics: the diagnostic counters and the trace line header.
