@@ -64,7 +64,7 @@ TEST_F(OnlineTimingDeadlineTest, ExpiryAndReachedCompareStrictly) {
   PlantU64(kCell, 29'999);
   EXPECT_TRUE(strings::DeadlineExpired(kCell));
   PlantU64(kCell, 0);
-  EXPECT_TRUE(strings::TimeReached(kCell));  // 0 is not special
+  EXPECT_TRUE(strings::TimeReached(kCell));  // 0 means nothing of its own here
   PlantU64(kCell, 30'000);
   EXPECT_FALSE(strings::TimeReached(kCell));
   PlantU64(kCell, 30'001);
