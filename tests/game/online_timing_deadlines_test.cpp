@@ -2,6 +2,7 @@
 // none), the object forms, expiry and reached tests, the start record and the time since start,
 // and the precise time stamp.
 #include <cstdint>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,16 @@ constexpr uint32_t kObject = 0x82600040;  // an object the member forms do not r
 
 class OnlineTimingDeadlineTest : public OnlineTest {
  protected:
-  DrivenCounter counter_;
+  void SetUp() override {
+    OnlineTest::SetUp();
+    counter_.emplace();
+  }
+  // Made after the fixture's reset, which removes any installed counter.
+  std::optional<DrivenCounter> counter_;
 };
 
 TEST_F(OnlineTimingDeadlineTest, WaitingTimesOfDeadlines) {
-  counter_.SetFrameworkTime(10'000);
+  counter_->SetFrameworkTime(10'000);
   EXPECT_EQ(strings::TimeUntilDeadline(0), 0xFFFFFFFFu);
   EXPECT_EQ(strings::TimeUntilDeadline(10'000), 0u);
   EXPECT_EQ(strings::TimeUntilDeadline(9'000), 0u);
@@ -35,7 +41,7 @@ TEST_F(OnlineTimingDeadlineTest, WaitingTimesOfDeadlines) {
 }
 
 TEST_F(OnlineTimingDeadlineTest, TimeoutsOfMinusOneAndZero) {
-  counter_.SetFrameworkTime(5'000);
+  counter_->SetFrameworkTime(5'000);
   strings::MakeDeadline(kCell, -1);
   EXPECT_EQ(ReadU64(kCell), 0u);
   EXPECT_EQ(strings::TimeUntilDeadline(ReadU64(kCell)), 0xFFFFFFFFu);
@@ -48,14 +54,14 @@ TEST_F(OnlineTimingDeadlineTest, TimeoutsOfMinusOneAndZero) {
 }
 
 TEST_F(OnlineTimingDeadlineTest, DeadlineReachedOnlyForASetPassedDeadline) {
-  counter_.SetFrameworkTime(20'000);
+  counter_->SetFrameworkTime(20'000);
   EXPECT_FALSE(strings::DeadlineReached(kObject, 0));
   EXPECT_FALSE(strings::DeadlineReached(kObject, 21'500));
   EXPECT_TRUE(strings::DeadlineReached(kObject, 19'999));
 }
 
 TEST_F(OnlineTimingDeadlineTest, ExpiryAndReachedCompareStrictly) {
-  counter_.SetFrameworkTime(30'000);
+  counter_->SetFrameworkTime(30'000);
   EXPECT_FALSE(strings::DeadlineExpired(0));  // no timer
   PlantU64(kCell, 0);
   EXPECT_FALSE(strings::DeadlineExpired(kCell));
@@ -72,17 +78,17 @@ TEST_F(OnlineTimingDeadlineTest, ExpiryAndReachedCompareStrictly) {
 }
 
 TEST_F(OnlineTimingDeadlineTest, TheStartRecordIsMadeOnceAndTimeSinceStartGrows) {
-  counter_.SetFrameworkTime(40'000);
+  counter_->SetFrameworkTime(40'000);
   const uint32_t record = strings::GetStartTimeRecord();
   ASSERT_NE(record, 0u);
   EXPECT_EQ(ReadU64(record), 0u);
   EXPECT_EQ(ReadU64(record + 8), 40'000u);
-  counter_.Advance(250);
+  counter_->Advance(250);
   EXPECT_EQ(strings::GetStartTimeRecordAlt(), record);
   EXPECT_EQ(ReadU64(record + 8), 40'000u);
   strings::TimeSinceFrameworkStart(kCell);
   EXPECT_EQ(ReadU64(kCell), 250u);
-  counter_.Advance(1000);
+  counter_->Advance(1000);
   strings::TimeSinceFrameworkStart(kCell);
   EXPECT_EQ(ReadU64(kCell), 1250u);
   strings::ReleaseStartTimeRecord();

@@ -4,6 +4,7 @@
 // listeners are told in the set's order, byte source reads are bounded, and flagged records are
 // found.
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,7 @@ class OnlineTimingEventAdaptersTest : public OnlineTest {
  protected:
   void SetUp() override {
     OnlineTest::SetUp();
+    counter_.emplace();
     fw::RefCountedInit(kSender);
     PlantU32(kSink, kSinkTable);
     PlantU32(kSinkTable + 4, kCode);
@@ -64,7 +66,8 @@ class OnlineTimingEventAdaptersTest : public OnlineTest {
     PlantU32(kOwner + 40, kSink);
   }
 
-  DrivenCounter counter_;
+  // Made after the fixture's reset, which removes any installed counter.
+  std::optional<DrivenCounter> counter_;
   std::vector<uint32_t> sinks_;
   uint32_t sender_seen_ = 0;
   uint32_t count_seen_ = 0;
@@ -73,7 +76,7 @@ class OnlineTimingEventAdaptersTest : public OnlineTest {
 };
 
 TEST_F(OnlineTimingEventAdaptersTest, TheSinkHoldsItsOwnReferenceWhileItIsCalled) {
-  counter_.SetFrameworkTime(4'000);
+  counter_->SetFrameworkTime(4'000);
   strings::PostToSink(kSink, kSender, kAddress);
   EXPECT_EQ(sinks_, std::vector<uint32_t>{kSink});
   EXPECT_EQ(sender_seen_, kSender);
@@ -104,7 +107,7 @@ TEST_F(OnlineTimingEventAdaptersTest, AClosedOwnerReceivesNothing) {
 }
 
 TEST_F(OnlineTimingEventAdaptersTest, ASinkPassesItsDueRecordOnAndDropsItsReference) {
-  counter_.SetFrameworkTime(6'000);
+  counter_->SetFrameworkTime(6'000);
   PlantU32(kSink + 8, kMemberTable);
   PlantU32(kMemberTable + 12, kCode + 4);
   PlantU32(kMemberTable + 16, kCode + 8);

@@ -2,6 +2,7 @@
 // stamps the time (re-arming restarts the interval), a reset clears start and text, and the
 // deleting destructor releases text and object with their categories.
 #include <cstdint>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,20 @@ constexpr uint32_t kTimeout = 4, kStart = 8, kMode = 16, kText = 20;
 
 class OnlineTimingIntervalTimerTest : public OnlineTest {
  protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    counter_.emplace();
+  }
   void TearDown() override {
     collections::IntervalTimerDestroy(kTimer);
     OnlineTest::TearDown();
   }
-  DrivenCounter counter_;
+  // Made after the fixture's reset, which removes any installed counter.
+  std::optional<DrivenCounter> counter_;
 };
 
 TEST_F(OnlineTimingIntervalTimerTest, ANewTimerIsIdleWithItsConstructionTimeAndText) {
-  counter_.SetFrameworkTime(8'000);
+  counter_->SetFrameworkTime(8'000);
   EXPECT_EQ(collections::IntervalTimerInit(kTimer), kTimer);
   EXPECT_EQ(ReadU32(kTimer), collections::IntervalTimerTable());
   EXPECT_EQ(ReadU32(kTimer + kTimeout), 0u);
@@ -43,25 +49,25 @@ TEST_F(OnlineTimingIntervalTimerTest, ANewTimerIsIdleWithItsConstructionTimeAndT
 }
 
 TEST_F(OnlineTimingIntervalTimerTest, ArmingStampsNowAndReArmingRestarts) {
-  counter_.SetFrameworkTime(8'000);
+  counter_->SetFrameworkTime(8'000);
   collections::IntervalTimerInit(kTimer);
-  counter_.Advance(100);
+  counter_->Advance(100);
   collections::IntervalTimerArm(kTimer, 250, 3);
   EXPECT_EQ(ReadU64(kTimer + kStart), 8'100u);
   EXPECT_EQ(static_cast<int32_t>(ReadU32(kTimer + kTimeout)), 250);
   EXPECT_EQ(ReadU32(kTimer + kMode), 3u);
   EXPECT_EQ(ReadString(ReadU32(kTimer + kText)), "");
-  counter_.Advance(200);
+  counter_->Advance(200);
   EXPECT_FALSE(strings::IntervalDue(kTimer));
   collections::IntervalTimerArm(kTimer, 250, 1);
   EXPECT_EQ(ReadU64(kTimer + kStart), 8'300u);
   EXPECT_EQ(ReadU32(kTimer + kMode), 1u);
-  counter_.Advance(250);
+  counter_->Advance(250);
   EXPECT_TRUE(strings::IntervalDue(kTimer));  // the expiry test reads the same fields
 }
 
 TEST_F(OnlineTimingIntervalTimerTest, ResetLeavesStartZeroAndTheEmptyText) {
-  counter_.SetFrameworkTime(8'000);
+  counter_->SetFrameworkTime(8'000);
   collections::IntervalTimerInit(kTimer);
   collections::IntervalTimerArm(kTimer, -1, 2);
   collections::IntervalTimerReset(kTimer);

@@ -2,6 +2,7 @@
 // target is stopped, the call jobs' constructors (time-outs of -1 and 3000), and completion
 // through a delegate (state 3, the record kept and freed, one reference given back).
 #include <cstdint>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,10 @@ constexpr uint32_t kStopped = 64, kRunning = 4;
 
 class OnlineTimingOperationsTest : public OnlineTest {
  protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    counter_.emplace();
+  }
   void PlantRecord(uint32_t address, uint32_t seed) {
     for (uint32_t i = 0; i < 4; ++i)
       PlantU32(address + 4 * i, seed + i);
@@ -57,17 +62,18 @@ class OnlineTimingOperationsTest : public OnlineTest {
     PlantU32(kTarget + 16, 0);
   }
 
-  DrivenCounter counter_;
+  // Made after the fixture's reset, which removes any installed counter.
+  std::optional<DrivenCounter> counter_;
   bool stop_done_ = true;
 };
 
 TEST_F(OnlineTimingOperationsTest, ArmingTwiceKeepsTheSecondRecordAndTheLaterTime) {
-  counter_.SetFrameworkTime(1'000);
+  counter_->SetFrameworkTime(1'000);
   core::TimedOperationInit(kOperation, kOwner);
   PlantU32(kOperation + kState, 2);
   PlantRecord(kRecord, 0x10);
   strings::TimedOperationArm(kOperation, kRecord);
-  counter_.Advance(40);
+  counter_->Advance(40);
   PlantRecord(kRecord, 0x20);
   strings::TimedOperationArm(kOperation, kRecord);
   EXPECT_EQ(ReadU64(kOperation + kStart), 1'040u);
@@ -77,7 +83,7 @@ TEST_F(OnlineTimingOperationsTest, ArmingTwiceKeepsTheSecondRecordAndTheLaterTim
 }
 
 TEST_F(OnlineTimingOperationsTest, AStoppedTargetArmsAtOnce) {
-  counter_.SetFrameworkTime(2'000);
+  counter_->SetFrameworkTime(2'000);
   core::TimedOperationInit(kOperation, kOwner);
   PlantTarget(kStopped);
   PlantRecord(kRecord, 0x30);
@@ -88,7 +94,7 @@ TEST_F(OnlineTimingOperationsTest, AStoppedTargetArmsAtOnce) {
 }
 
 TEST_F(OnlineTimingOperationsTest, ATargetStillStoppingMakesTheStepWaitFiftyMilliseconds) {
-  counter_.SetFrameworkTime(3'000);
+  counter_->SetFrameworkTime(3'000);
   core::TimedOperationInit(kOperation, kOwner);
   PlantTarget(kRunning);
   stop_done_ = false;
@@ -107,7 +113,7 @@ TEST_F(OnlineTimingOperationsTest, ATargetStillStoppingMakesTheStepWaitFiftyMill
 }
 
 TEST_F(OnlineTimingOperationsTest, CallJobsTakeTheirParametersAndDeadline) {
-  counter_.SetFrameworkTime(10'000);
+  counter_->SetFrameworkTime(10'000);
   struct Case {
     int32_t timeout;
     uint64_t deadline;
@@ -139,7 +145,7 @@ TEST_F(OnlineTimingOperationsTest, CallJobsTakeTheirParametersAndDeadline) {
 }
 
 TEST_F(OnlineTimingOperationsTest, CompletionStoresStateTimeAndRecordThenReleasesOnce) {
-  counter_.SetFrameworkTime(5'000);
+  counter_->SetFrameworkTime(5'000);
   core::TimedOperationInit(kOperation, kOwner);
   // The operation's slot 2 counts releases.
   for (uint32_t slot = 0; slot < 10; ++slot)

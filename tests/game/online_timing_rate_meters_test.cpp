@@ -2,6 +2,7 @@
 // a window length of 0), counting and uncounting, and the traffic statistics block of 13 meters.
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,10 @@ constexpr uint32_t kSerial = 8, kName = 12, kBuckets = 20, kMin = 60, kMax = 64,
 
 class OnlineTimingRateMeterTest : public OnlineTest {
  protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    counter_.emplace();
+  }
   void PlantMeter(uint32_t meter, uint64_t start, uint64_t window = 1000) {
     for (uint32_t i = 0; i < 112; i += 4)
       PlantU32(meter + i, 0);
@@ -29,11 +34,12 @@ class OnlineTimingRateMeterTest : public OnlineTest {
     PlantU64(meter + kWindow, window);
   }
 
-  DrivenCounter counter_;
+  // Made after the fixture's reset, which removes any installed counter.
+  std::optional<DrivenCounter> counter_;
 };
 
 TEST_F(OnlineTimingRateMeterTest, UnknownKindsAnswerZeroAndLeaveTheMeterAlone) {
-  counter_.SetFrameworkTime(50'000);
+  counter_->SetFrameworkTime(50'000);
   PlantMeter(kMeter, 1000);
   PlantU32(kMeter + kTotal, 77);
   PlantU64(kMeter + kLast, 400);
@@ -45,7 +51,7 @@ TEST_F(OnlineTimingRateMeterTest, UnknownKindsAnswerZeroAndLeaveTheMeterAlone) {
 }
 
 TEST_F(OnlineTimingRateMeterTest, AMeterIdleForAWindowHasAnEmptyWindowSum) {
-  counter_.SetFrameworkTime(50'000);
+  counter_->SetFrameworkTime(50'000);
   PlantMeter(kMeter, 1000);
   PlantU32(kMeter + kBuckets + 8, 9);
   PlantU32(kMeter + kSum, 9);
@@ -55,7 +61,7 @@ TEST_F(OnlineTimingRateMeterTest, AMeterIdleForAWindowHasAnEmptyWindowSum) {
 }
 
 TEST_F(OnlineTimingRateMeterTest, TheTotalIsReadWithoutChangeAndTheSampleTimeMoves) {
-  counter_.SetFrameworkTime(50'000);
+  counter_->SetFrameworkTime(50'000);
   PlantMeter(kMeter, 1000);
   PlantU32(kMeter + kTotal, 1234);
   EXPECT_EQ(strings::RateMeterStatistic(kMeter, strings::kRateMeterTotal), 1234u);
@@ -64,7 +70,7 @@ TEST_F(OnlineTimingRateMeterTest, TheTotalIsReadWithoutChangeAndTheSampleTimeMov
 }
 
 TEST_F(OnlineTimingRateMeterTest, ExtremesAreTheRecordedFields) {
-  counter_.SetFrameworkTime(50'000);
+  counter_->SetFrameworkTime(50'000);
   PlantMeter(kMeter, 1000);
   PlantU32(kMeter + kMin, 3);
   PlantU32(kMeter + kMax, 900);
@@ -83,7 +89,7 @@ TEST_F(OnlineTimingRateMeterTest, TheAverageIsTheTotalPerWholeWindowRounded) {
   // no whole window yet gives the average 0.0, rounded 0.
   for (const Case c : {Case{30, 3'500, 10}, Case{35, 3'000, 12}, Case{25, 2'999, 13},
                        Case{30, 1'000, 0}}) {
-    counter_.SetFrameworkTime(100'000);
+    counter_->SetFrameworkTime(100'000);
     PlantMeter(kMeter, 100'000 - c.elapsed);
     PlantU32(kMeter + kTotal, c.total);
     EXPECT_EQ(strings::RateMeterStatistic(kMeter, strings::kRateMeterAveragePerWindow),
@@ -93,7 +99,7 @@ TEST_F(OnlineTimingRateMeterTest, TheAverageIsTheTotalPerWholeWindowRounded) {
 }
 
 TEST_F(OnlineTimingRateMeterTest, AWindowOfZeroCountsMillisecondWindows) {
-  counter_.SetFrameworkTime(100'000);
+  counter_->SetFrameworkTime(100'000);
   PlantMeter(kMeter, 100'000 - 40, 0);
   PlantU32(kMeter + kTotal, 80);
   EXPECT_EQ(strings::RateMeterStatistic(kMeter, strings::kRateMeterAveragePerWindow), 2u);
@@ -126,7 +132,7 @@ TEST_F(OnlineTimingRateMeterTest, UncountingACountAtTheSameTimeRestoresBucketAnd
 }
 
 TEST_F(OnlineTimingRateMeterTest, TrafficStatsAddCountsIndicesUpToTwelve) {
-  counter_.SetFrameworkTime(7'000);
+  counter_->SetFrameworkTime(7'000);
   for (uint32_t i = 0; i < 13; ++i)
     PlantMeter(kStats + 112 * i, 0);
   // The word after the block must stay untouched by index 13.
@@ -141,7 +147,7 @@ TEST_F(OnlineTimingRateMeterTest, TrafficStatsAddCountsIndicesUpToTwelve) {
 }
 
 TEST_F(OnlineTimingRateMeterTest, TrafficStatsResetRestartsEveryMeterAndKeepsItsIdentity) {
-  counter_.SetFrameworkTime(9'000);
+  counter_->SetFrameworkTime(9'000);
   for (uint32_t i = 0; i < 13; ++i) {
     const uint32_t meter = kStats + 112 * i;
     for (uint32_t w = 0; w < 112; w += 4)

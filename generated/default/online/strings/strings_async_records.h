@@ -37,7 +37,7 @@ struct BulkCallJobRecord {
   vdk::be_u32 final_word;
   vdk::Pad<4> pad;
 };
-VDK_RECORD_SIZE(BulkCallJobRecord, 104);
+VDK_RECORD_SIZE(BulkCallJobRecord, 96);
 VDK_RECORD_OFFSET(BulkCallJobRecord, deadline, 64);
 VDK_RECORD_OFFSET(BulkCallJobRecord, final_word, 88);
 
