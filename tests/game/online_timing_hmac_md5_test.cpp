@@ -14,6 +14,7 @@
 #include "online/core_runtime/cipher/md5.h"
 #include "online/foundation/text/c_string.h"
 #include "online/strings/hmac_md5.h"
+#include "online/strings/keyed_cipher_entries.h"
 
 namespace {
 
@@ -155,6 +156,11 @@ TEST_F(OnlineTimingHmacTest, DigestTextOfAFinishedContext) {
 TEST_F(OnlineTimingHmacTest, AnUnfinishedContextGivesTheEmptyText) {
   cr::Md5Init(kContext);
   EXPECT_EQ(strings::Md5HexDigest(kContext), tavo::online::foundation::EmptyStringLiteral());
+}
+
+TEST_F(OnlineTimingHmacTest, ATransformOfNoBytesTouchesNeitherObjectNorData) {
+  // Neither address names a cipher or bytes: a length of 0 must not reach them.
+  strings::KeyedTransformApply(0, 0, 0);
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ void KindSettingsAssign(uint32_t destination, uint32_t source);
 inline void KindSettingsRecordInit(uint32_t record, uint32_t initial) {
   PerInstanceEntryInit(record, initial);
 }
+// One settings block per configured instance (category 10), each a copy of the defaults: the
+// per-instance entry's slot 1.
+inline void KindSettingsRecordAllocateInstances(uint32_t record) {
+  CreateInstanceEntries(record);
+}
 // The record constructed from the default block.
 void KindSettingsDefaults(uint32_t record);
 // The record's destructor: unlinked from the registry chain, its per-instance array released.
