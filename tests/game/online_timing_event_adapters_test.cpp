@@ -149,14 +149,15 @@ TEST_F(OnlineTimingEventAdaptersTest, ListenersAreToldInTheSetsOrder) {
     PlantU32(listener, kListenerTable);
   PlantU32(kListenerTable + 4, kCode + 12);
   std::vector<std::pair<uint32_t, uint32_t>> told;
-  RegisterDouble<void(uint32_t, uint32_t)>(
-      kCode + 12, [&](uint32_t listener, uint32_t argument) { told.emplace_back(listener, argument); });
+  RegisterDouble<void(uint32_t, uint32_t)>(kCode + 12, [&](uint32_t listener, uint32_t argument) {
+    told.emplace_back(listener, argument);
+  });
   core::CriticalSectionHolderInit(kListenerOwner + 4);
   PlantU32(kListenerOwner + 8, kHeadNode);
   PlantU32(kListenerOwner + 12, 2);
   strings::NotifyListenersLocked(kListenerOwner, 99);
-  EXPECT_EQ(told, (std::vector<std::pair<uint32_t, uint32_t>>{{kListeners + 16, 99},
-                                                              {kListeners, 99}}));
+  EXPECT_EQ(told,
+            (std::vector<std::pair<uint32_t, uint32_t>>{{kListeners + 16, 99}, {kListeners, 99}}));
   core::CriticalSectionRelease(kListenerOwner + 4);
 }
 

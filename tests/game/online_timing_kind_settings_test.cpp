@@ -78,9 +78,8 @@ TEST_F(OnlineTimingKindSettingsTest, ANewInstanceTakesTheFirstFreeNumberAndTells
 
 TEST_F(OnlineTimingKindSettingsTest, NoFreeNumberGivesFFFFAndTellsNoOne) {
   AddListener();
-  for (const std::vector<uint32_t>& entries :
-       {std::vector<uint32_t>{0, 0x82700000, 0x82700040}, std::vector<uint32_t>{0},
-        std::vector<uint32_t>{}}) {
+  for (const std::vector<uint32_t>& entries : {std::vector<uint32_t>{0, 0x82700000, 0x82700040},
+                                               std::vector<uint32_t>{0}, std::vector<uint32_t>{}}) {
     PlantInstanceTable(entries);
     EXPECT_EQ(strings::CreateFrameworkInstance(), 0xFFFFu) << entries.size();
   }

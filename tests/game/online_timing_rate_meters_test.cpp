@@ -2,8 +2,8 @@
 // a window length of 0), counting and uncounting, and the traffic statistics block of 13 meters.
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -87,13 +87,12 @@ TEST_F(OnlineTimingRateMeterTest, TheAverageIsTheTotalPerWholeWindowRounded) {
   };
   // 30 over 3 whole windows is 10; 35 over 3 is 11.67, rounded 12; 25 over 2 is 12.5, 13;
   // no whole window yet gives the average 0.0, rounded 0.
-  for (const Case c : {Case{30, 3'500, 10}, Case{35, 3'000, 12}, Case{25, 2'999, 13},
-                       Case{30, 1'000, 0}}) {
+  for (const Case c :
+       {Case{30, 3'500, 10}, Case{35, 3'000, 12}, Case{25, 2'999, 13}, Case{30, 1'000, 0}}) {
     counter_->SetFrameworkTime(100'000);
     PlantMeter(kMeter, 100'000 - c.elapsed);
     PlantU32(kMeter + kTotal, c.total);
-    EXPECT_EQ(strings::RateMeterStatistic(kMeter, strings::kRateMeterAveragePerWindow),
-              c.expected)
+    EXPECT_EQ(strings::RateMeterStatistic(kMeter, strings::kRateMeterAveragePerWindow), c.expected)
         << c.total << " over " << c.elapsed;
   }
 }
@@ -109,8 +108,7 @@ TEST_F(OnlineTimingRateMeterTest, AWindowOfZeroCountsMillisecondWindows) {
 TEST_F(OnlineTimingRateMeterTest, TruncationSaturates) {
   EXPECT_EQ(strings::TruncateToInt64Saturating(10.9f), 10);
   EXPECT_EQ(strings::TruncateToInt64Saturating(-10.9f), -10);
-  EXPECT_EQ(strings::TruncateToInt64Saturating(std::nanf("")),
-            std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(strings::TruncateToInt64Saturating(std::nanf("")), std::numeric_limits<int64_t>::min());
   EXPECT_EQ(strings::TruncateToInt64Saturating(std::numeric_limits<float>::infinity()),
             std::numeric_limits<int64_t>::max());
   EXPECT_EQ(strings::TruncateToInt64Saturating(9.3e18f), std::numeric_limits<int64_t>::max());

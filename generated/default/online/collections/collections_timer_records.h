@@ -9,10 +9,10 @@
 namespace tavo::online::collections {
 
 // Modes: what a check after expiry does.
-inline constexpr uint32_t kIntervalTimerIdle = 0;      // not reported
-inline constexpr uint32_t kIntervalTimerRepeat = 1;    // reported on every later check
-inline constexpr uint32_t kIntervalTimerOnce = 2;      // reported once, then reset
-inline constexpr uint32_t kIntervalTimerRestart = 3;   // reported and re-armed from now
+inline constexpr uint32_t kIntervalTimerIdle = 0;     // not reported
+inline constexpr uint32_t kIntervalTimerRepeat = 1;   // reported on every later check
+inline constexpr uint32_t kIntervalTimerOnce = 2;     // reported once, then reset
+inline constexpr uint32_t kIntervalTimerRestart = 3;  // reported and re-armed from now
 
 struct IntervalTimer {
   vdk::be_u32 table;

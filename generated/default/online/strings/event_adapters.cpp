@@ -95,7 +95,8 @@ void NotifyListeners(uint32_t owner, uint32_t argument) {
   if (At<OrderedTree>(set).head == 0) return;
   ForEachInTree(set, [argument](uint32_t node) {
     const uint32_t listener = At<vdk::be_u32>(node + kTreeElement);
-    if (listener != 0) CallMethod<void(uint32_t, uint32_t)>(kListenerNotifySlot, listener, argument);
+    if (listener != 0)
+      CallMethod<void(uint32_t, uint32_t)>(kListenerNotifySlot, listener, argument);
   });
 }
 

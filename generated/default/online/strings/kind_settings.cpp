@@ -41,7 +41,8 @@ uint32_t RecordAt(uint32_t table, uint32_t kind) {
 uint32_t CreateFrameworkInstance() {
   vdk::guest::Enter<"CreateFrameworkInstance">();
   const core_runtime::FrameworkScopedLock lock(core_runtime::FrameworkGlobalLockAddress());
-  const uint32_t number = core_runtime::AllocateInstanceTable(core_runtime::GlobalSlotTableAddress());
+  const uint32_t number =
+      core_runtime::AllocateInstanceTable(core_runtime::GlobalSlotTableAddress());
   // The table allocator answers a number that names no table when it made none.
   if (number == 0 || number >= kNoFrameworkInstance ||
       core_runtime::IsInstanceRegistered(number) == 0) {
@@ -93,8 +94,8 @@ void BuildKindSettingsTable() {
   vdk::guest::Enter<"BuildKindSettingsTable">();
   const std::lock_guard lock(g_table_mutex);
   if (g_table.load() != 0) return;
-  const uint32_t table = core_runtime::FrameworkAllocate(kKindSettingsKinds * kKindSettingsRecordSize,
-                                                         core_runtime::AllocationCategory::kObject);
+  const uint32_t table = core_runtime::FrameworkAllocate(
+      kKindSettingsKinds * kKindSettingsRecordSize, core_runtime::AllocationCategory::kObject);
   if (table == 0) {
     VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for the kind-settings table");
     return;

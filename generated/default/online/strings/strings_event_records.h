@@ -25,8 +25,8 @@ VDK_RECORD_SIZE(SinkEventRecord, 36);
 // A sink's slot 1 receives (sink, event record, time as u64).
 inline constexpr uint32_t kSinkReceiveEventSlot = 1;
 // A sink's queue member: the embedded object at kSinkQueueMemberOffset, whose slot 3 gives the
-// record due at a time (by value: the result's address, the member, the time) and slot 4 takes it back
-// (member, record address); the record's first word is a counted reference.
+// record due at a time (by value: the result's address, the member, the time) and slot 4 takes it
+// back (member, record address); the record's first word is a counted reference.
 inline constexpr uint32_t kSinkQueueMemberOffset = 8;
 inline constexpr uint32_t kSinkQueueTakeSlot = 3;
 inline constexpr uint32_t kSinkQueueGiveBackSlot = 4;
