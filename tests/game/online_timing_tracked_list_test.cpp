@@ -1,6 +1,6 @@
-// The tracked-instance list: appending and removal by identity under the list's lock, nothing
-// while tracking is off, and removal that walks the list (an object of another list is left
-// alone, a list linking more than it counts ends the walk).
+// The tracked-instance list: appending (an object linked already refused) and removal by
+// identity under the list's lock, nothing while tracking is off, and removal that walks the list
+// (an object of another list is left alone, a list linking more than it counts ends the walk).
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/lists/lists_records.h"
 #include "online/core_runtime/statistics/lists.h"
-#include "online/strings/list_remove_value.h"
+#include "online/strings/intrusive_list_identity.h"
 
 namespace {
 
@@ -98,6 +98,19 @@ TEST_F(OnlineTimingTrackedListTest, AnObjectOfAnotherListIsLeftAlone) {
   EXPECT_EQ(ReadU32(kOther + kTail), kD);
   EXPECT_EQ(ReadU32(kOther + kCount), 2u);
   EXPECT_EQ(Prev(kD), kC);
+}
+
+TEST_F(OnlineTimingTrackedListTest, AnObjectLinkedAlreadyIsNotAppendedAgain) {
+  PlantObjects();
+  const uint32_t list = core::GetTrackedObjectList();
+  core::InstanceListAppend(list, kA);
+  core::InstanceListAppend(list, kA);  // the head: a second link would make a.next = a
+  core::InstanceListAppend(list, kB);
+  core::InstanceListAppend(list, kB);  // its prev is set
+  EXPECT_EQ(ReadU32(list + kCount), 2u);
+  EXPECT_EQ(Next(kA), kB);
+  EXPECT_EQ(Next(kB), 0u);
+  EXPECT_EQ(ReadU32(list + kTail), kB);
 }
 
 TEST_F(OnlineTimingTrackedListTest, RemovalEndsOnAListThatLinksMoreThanItCounts) {

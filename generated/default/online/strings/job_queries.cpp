@@ -3,14 +3,13 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
-#include <vdkruntime/logging.h>
 
 #include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/strings/container_walks.h"
+#include "online/strings/intrusive_list_identity.h"
 #include "online/strings/strings_async_records.h"
 
 namespace tavo::online::strings {
@@ -87,15 +86,7 @@ uint32_t CountJobsOfOwner(uint32_t scheduler, uint32_t owner) {
 
 void HoldJob(uint32_t scheduler, uint32_t job) {
   vdk::guest::Enter<"HoldJob">();
-  const uint32_t held = Field(scheduler, kHeld);
-  if (job == 0 || core_runtime::IntrusiveListNext<kJobLinks>(job) != 0 ||
-      core_runtime::IntrusiveListPrev<kJobLinks>(job) != 0 ||
-      At<core_runtime::IntrusiveList>(held).head == job) {
-    VDK_LOG_ERROR(foundation::OnlineLog(), "job {:#010x} refused by the held list: already linked",
-                  job);
-    return;
-  }
-  core_runtime::IntrusiveListAppend<kJobLinks>(held, job);
+  IntrusiveListAppendUnlinked<kJobLinks>(Field(scheduler, kHeld), job);
 }
 
 void ReleaseHeldJob(uint32_t scheduler, uint32_t job) {

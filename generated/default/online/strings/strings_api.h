@@ -6,7 +6,7 @@
 #include "online/strings/allocation_wrappers.h"
 // Collections and values.
 #include "online/strings/intrusive_list_ranges.h"
-#include "online/strings/list_remove_value.h"
+#include "online/strings/intrusive_list_identity.h"
 #include "online/strings/queue_take_next.h"
 #include "online/strings/container_lookups.h"
 #include "online/strings/key_orderings.h"
