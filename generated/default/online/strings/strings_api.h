@@ -6,6 +6,7 @@
 #include "online/strings/allocation_wrappers.h"
 // Collections and values.
 #include "online/strings/intrusive_list_ranges.h"
+#include "online/strings/intrusive_list_identity.h"
 #include "online/strings/queue_take_next.h"
 #include "online/strings/container_lookups.h"
 #include "online/strings/key_orderings.h"
@@ -13,8 +14,10 @@
 // Time and numbers.
 #include "online/strings/framework_clock.h"
 #include "online/strings/wait_timer.h"
+#include "online/strings/rate_meter_adapters.h"
 // Cipher and state machines.
 #include "online/strings/keyed_cipher_entries.h"
+#include "online/strings/hmac_md5.h"
 #include "online/strings/lifecycle_children.h"
 // Text.
 #include "online/strings/framework_string.h"
@@ -30,6 +33,10 @@
 #include "online/strings/packet_delay_line.h"
 // Asynchronous operations and instances: per-instance variables and slot registrations.
 #include "online/strings/per_instance_variables.h"
+#include "online/strings/timed_operations.h"
+#include "online/strings/job_queries.h"
+#include "online/strings/event_adapters.h"
+#include "online/strings/kind_settings.h"
 #include "online/strings/slot_registration.h"
 // Diagnostics: the diagnostic counters and the trace line header.
 #include "online/strings/diagnostic_counters.h"
