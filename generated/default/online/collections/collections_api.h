@@ -1,3 +1,14 @@
 // The framework collections' public operations, part 1 (online framework subsystem 45), one
 // header per topic.
 #pragma once
+
+// Web: URL parts, proxy settings, request options and header lines.
+#include "online/collections/http_request_options.h"
+#include "online/collections/proxy_settings.h"
+#include "online/collections/url_parts.h"
+// Files: path texts, the framework's files and the line log.
+#include "online/collections/file_paths.h"
+// Sockets: I/O slot removal and release, endpoint texts.
+#include "online/collections/socket_slots.h"
+// Secrets: strings wiped before they are freed.
+#include "online/collections/secret_strings.h"
