@@ -55,7 +55,9 @@ class OnlineFilesTest : public OnlineTest {
     EXPECT_EQ(convert(kResult, kSource), kResult);
     const uint32_t chars = ReadU32(kResult);
     const std::string out = chars == 0 ? kNull : ReadString(chars);
-    if (chars != 0) EXPECT_NE(chars, ReadU32(kSource));  // a block of its own
+    if (chars != 0) {
+      EXPECT_NE(chars, ReadU32(kSource));  // a block of its own
+    }
     str::StringDestroy(kResult);
     str::StringDestroy(kSource);
     return out;

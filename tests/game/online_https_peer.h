@@ -16,6 +16,8 @@
 #include <vector>
 
 #include <openssl/ssl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,6 +80,11 @@ class HttpsPeer {
   };
 
   void Serve() {
+    // A client that goes away mid-write must not end the test program: the write fails instead.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!stopping_) {
       const int connection = listener_.Accept();
       if (connection < 0) return;

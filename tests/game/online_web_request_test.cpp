@@ -22,7 +22,7 @@ namespace core = tavo::online::core_runtime;
 namespace fnd = tavo::online::foundation;
 namespace str = tavo::online::strings;
 
-constexpr uint32_t kHeaderList = HttpTransferTestBase::kTransfer + 12;
+constexpr uint32_t kHeaderList = 0x82600000 + 12;  // the request record's header list
 constexpr uint32_t kSettings = 0x82602000;  // ProxySettings
 constexpr uint32_t kString = 0x82602100;    // a FrameworkString word
 constexpr uint32_t kVector = 0x82602200;    // {first, last, end}

@@ -17,6 +17,7 @@
 #include "online/collections/secret_strings.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/classes/classes_records.h"
 #include "online/foundation/classes/platform_file.h"
 #include "online/foundation/framework/state.h"
 #include "online/strings/framework_string.h"
