@@ -129,7 +129,9 @@ class HttpsPeer {
       size_t wanted = 0;
       if (end != std::string::npos) {
         const size_t field = pending.find("Content-Length: ");
-        if (field != std::string::npos && field < end) wanted = std::stoul(pending.substr(field + 16));
+        if (field != std::string::npos && field < end) {
+          wanted = std::stoul(pending.substr(field + 16));
+        }
       }
       if (end == std::string::npos || pending.size() < end + 4 + wanted) {
         const int got = stream.Read(buffer, sizeof(buffer));

@@ -111,11 +111,10 @@ uint32_t OpenFileObject(uint32_t source, uint32_t disposition, uint32_t line) {
                                                   kNormalAttributes, 0);
   strings::StringDestroy(path.address());
   if (handle == vdk::kernel::kInvalidHandleValue) return 0;
-  const uint32_t file =
-      core_runtime::FrameworkAlloc(core_runtime::CurrentFrameworkAllocator(),
-                                   sizeof(foundation::PlatformFileRecord),
-                                   core_runtime::kNoSourceFile, line,
-                                   static_cast<uint32_t>(core_runtime::AllocationCategory::kObject));
+  constexpr auto kObject = static_cast<uint32_t>(core_runtime::AllocationCategory::kObject);
+  const uint32_t file = core_runtime::FrameworkAlloc(core_runtime::CurrentFrameworkAllocator(),
+                                                     sizeof(foundation::PlatformFileRecord),
+                                                     core_runtime::kNoSourceFile, line, kObject);
   if (file == 0) {
     vdk::kernel::CloseHandle(handle);  // no object owns it
     return 0;
