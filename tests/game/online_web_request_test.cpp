@@ -187,6 +187,14 @@ TEST_F(OnlineWebRequestTest, HeaderLinesAreAppendedInOrderAndSent) {
   PlantU32(kVector + 4, kElements);
   EXPECT_TRUE(col::HttpRequestSetHeaders(kTransfer, kVector));
   EXPECT_EQ(ReadU32(kHeaderList), 0u);
+
+  // One that counts a hundred thousand lines is cut at 256.
+  for (uint32_t i = 0; i < 300; ++i)
+    PlantU32(kElements + 4 * i, 0);
+  PlantU32(kVector, kElements);
+  PlantU32(kVector + 4, kElements + 4 * 100000);
+  EXPECT_TRUE(col::HttpRequestSetHeaders(kTransfer, kVector));
+  EXPECT_EQ(core::CurlHeaderLinesOf(ReadU32(kHeaderList)).size(), 256u);
 }
 
 TEST_F(OnlineWebRequestTest, TransfersUseHttpsOnlyAndTimeOut) {

@@ -23,6 +23,8 @@ namespace {
 using vdk::guest::At;
 
 constexpr uint32_t kStringSize = sizeof(strings::FrameworkString);
+// Most header lines one call takes; a vector that counts more is cut there (logged).
+constexpr uint32_t kMaxHeaderLines = 256;
 
 void Wipe(std::string& text) {
   volatile char* bytes = text.data();
@@ -100,7 +102,12 @@ bool HttpRequestSetHeaders(uint32_t request, uint32_t headers) {
   HttpRequestRecord& record = At<HttpRequestRecord>(request);
   const strings::Vector& vector = At<strings::Vector>(headers);
   const uint32_t first = vector.first;
-  const uint32_t count = strings::VectorElementCount(first, vector.last, kStringSize);
+  uint32_t count = strings::VectorElementCount(first, vector.last, kStringSize);
+  if (count > kMaxHeaderLines) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "HTTP header vector of {} lines cut to {}", count,
+                 kMaxHeaderLines);
+    count = kMaxHeaderLines;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     vdk::guest::StackLocal<strings::FrameworkString> copy;
     strings::DuplicateStringUnchecked(copy.address(), At<vdk::be_u32>(first + i * kStringSize));

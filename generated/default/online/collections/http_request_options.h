@@ -25,11 +25,12 @@ inline constexpr auto HttpRequestSetProxy = &HttpTransferSetProxy;
 inline constexpr auto HttpRequestGetErrorText = &HttpTransferLastError;
 
 // Appends each FrameworkString of the vector at `headers` ({first, last, end}; whole elements
-// only), in order, as a header line to the request's header list (made on the first line), then
-// sets the list as CURLOPT_HTTPHEADER (the current list, 0 when none, also for an empty vector):
-// true when libcurl took it. A line libcurl refuses, one longer than the transfer's text limit or
-// one holding a line break (which would inject a header of its own) is left out, the lines
-// before it kept. The list keeps growing with further calls; the request closes it.
+// only, at most the first 256), in order, as a header line to the request's header list (made
+// on the first line), then sets the list as CURLOPT_HTTPHEADER (the current list, 0 when none,
+// also for an empty vector): true when libcurl took it. A line libcurl refuses, one longer than
+// the transfer's text limit or one holding a line break (which would inject a header of its
+// own) is left out, the lines before it kept. The list keeps growing with further calls; the
+// request closes it.
 bool HttpRequestSetHeaders(uint32_t request, uint32_t headers);
 
 }  // namespace tavo::online::collections
