@@ -150,9 +150,13 @@ auto* Of(uint32_t handle) {
 
 uint32_t NewCurlEasyHandle() {
   CURL* easy = curl_easy_init();
+  if (easy == nullptr) return 0;
   // The empty proxy text is "no proxy": without it libcurl would take one from http_proxy,
-  // https_proxy or all_proxy.
-  if (easy != nullptr && curl_easy_setopt(easy, CURLOPT_PROXY, "") != CURLE_OK) {
+  // https_proxy or all_proxy. HTTPS only from the start (setting the URL restricts it again).
+  CURLcode code = curl_easy_setopt(easy, CURLOPT_PROXY, "");
+  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  if (code != CURLE_OK) {
     curl_easy_cleanup(easy);
     return 0;
   }

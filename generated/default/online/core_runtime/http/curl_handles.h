@@ -13,7 +13,8 @@
 namespace tavo::online::core_runtime {
 
 // A new libcurl handle in the handle table; 0 when libcurl or the table refuses it. An easy handle
-// starts with no proxy (libcurl does not read the host's proxy variables for it).
+// starts with no proxy (libcurl does not read the host's proxy variables for it) and HTTPS as its
+// only protocol, redirects included.
 uint32_t NewCurlEasyHandle();
 uint32_t NewCurlMultiHandle();
 uint32_t NewCurlShareHandle();
