@@ -31,7 +31,7 @@ struct Freed {
   std::vector<uint8_t> bytes;
 };
 
-class OnlineWebStringsTest : public FrameworkHooksTest {
+class OnlineWebRecordsTest : public FrameworkHooksTest {
  protected:
   void SetUp() override {
     FrameworkHooksTest::SetUp();
@@ -71,7 +71,7 @@ class OnlineWebStringsTest : public FrameworkHooksTest {
 constexpr uint32_t kScheme = 0, kUser = 4, kPassword = 8, kHost = 12, kPort = 16, kPath = 20,
                    kParameters = 24, kQuery = 28, kFragment = 32;
 
-TEST_F(OnlineWebStringsTest, UrlSettersAssignTheirFieldsAndTheSchemeClearsThePort) {
+TEST_F(OnlineWebRecordsTest, UrlSettersAssignTheirFieldsAndTheSchemeClearsThePort) {
   for (uint32_t i = 0; i < 9; ++i)
     PlantU32(kRecord + 4 * i, 0);
   PlantU32(kRecord + kPort, 8080);
@@ -124,7 +124,7 @@ TEST_F(OnlineWebStringsTest, UrlSettersAssignTheirFieldsAndTheSchemeClearsThePor
     str::StringDestroy(kSources + 4 * n);
 }
 
-TEST_F(OnlineWebStringsTest, UserInfoKeepsAnEmptyPasswordAndWipesTheLoginItReplaces) {
+TEST_F(OnlineWebRecordsTest, UserInfoKeepsAnEmptyPasswordAndWipesTheLoginItReplaces) {
   for (uint32_t i = 0; i < 9; ++i)
     PlantU32(kRecord + 4 * i, 0);
   struct Case {
@@ -161,7 +161,7 @@ TEST_F(OnlineWebStringsTest, UserInfoKeepsAnEmptyPasswordAndWipesTheLoginItRepla
   col::UrlPartsDestroy(kRecord);
 }
 
-TEST_F(OnlineWebStringsTest, UrlPartsDestroyFreesTheFieldsInReverseOrder) {
+TEST_F(OnlineWebRecordsTest, UrlPartsDestroyFreesTheFieldsInReverseOrder) {
   const char* texts[] = {"https", "user", "pw", "host", nullptr, "/p", "x", "y", "z"};
   for (uint32_t i = 0; i < 9; ++i) {
     if (i == 4) {
@@ -197,7 +197,7 @@ TEST_F(OnlineWebStringsTest, UrlPartsDestroyFreesTheFieldsInReverseOrder) {
   EXPECT_TRUE(releases_.empty());
 }
 
-TEST_F(OnlineWebStringsTest, ProxySettingsConstructAssignAndWipe) {
+TEST_F(OnlineWebRecordsTest, ProxySettingsConstructAssignAndWipe) {
   // Default: three one-byte empty texts and port 0.
   PlantU32(kRecord + 4, 0xFFFFFFFF);
   EXPECT_EQ(col::ProxySettingsInit(kRecord), kRecord);
@@ -248,7 +248,7 @@ TEST_F(OnlineWebStringsTest, ProxySettingsConstructAssignAndWipe) {
     str::StringDestroy(kSources + 4 * n);
 }
 
-TEST_F(OnlineWebStringsTest, TheProxyComesFromTheFrameworksSetting) {
+TEST_F(OnlineWebRecordsTest, TheProxyComesFromTheFrameworksSetting) {
   col::ProxySettingsFromSetting(kRecord);  // none set: empty texts, port 0
   EXPECT_EQ(FieldText(0), "");
   EXPECT_EQ(Field(4), 0u);
