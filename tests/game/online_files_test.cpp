@@ -2,10 +2,13 @@
 // the line log file.
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <vdkruntime/files/file_system.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
 #include "online/collections/file_paths.h"
@@ -188,6 +191,61 @@ TEST_F(OnlineFilesTest, TheLineLogWritesEachLineAtItsPosition) {
   col::FileLogWriteLine(kLog, Source("xy"));
   str::StringDestroy(kSource);
   EXPECT_EQ(ReadU32(kLog + 8), 9u);
+  EXPECT_TRUE(fnd::CloseAndDeleteFile(0, file));
+  core::CriticalSectionRelease(kLog + 12);
+}
+
+TEST_F(OnlineFilesTest, LinesFromTwoThreadsNeverInterleave) {
+  const uint32_t file = col::FileCreateNew(Source("shared.txt"));
+  str::StringDestroy(kSource);
+  ASSERT_NE(file, 0u);
+  PlantU32(kLog, 0);
+  PlantU32(kLog + 4, file);
+  PlantU32(kLog + 8, 0);
+  core::CriticalSectionObjectInit(kLog + 12, 0);
+  // Each thread writes its own line (planted once) 200 times.
+  constexpr int kLines = 200;
+  const uint32_t words[2] = {0x82602000, 0x82602010};
+  const char* texts[2] = {"first thread's line", "second"};
+  for (int t = 0; t < 2; ++t) {
+    PlantString(0x82602100 + 0x100 * t, texts[t]);
+    str::DuplicateString(words[t], 0x82602100 + 0x100 * t);
+  }
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&, t] {
+      vdk::runtime::GuestThreadScope guest;
+      ASSERT_TRUE(guest.ok());
+      for (int i = 0; i < kLines; ++i)
+        col::FileLogWriteLine(kLog, words[t]);
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  std::string one(texts[0]);
+  one.push_back('\n');
+  std::string two(texts[1]);
+  two.push_back('\n');
+  EXPECT_EQ(ReadU32(kLog + 8), kLines * (one.size() + two.size()));
+  const std::string content = tree_.Read("cache/utility/online/shared.txt");
+  EXPECT_EQ(content.size(), kLines * (one.size() + two.size()));
+  int ones = 0, twos = 0;
+  for (size_t at = 0; at < content.size();) {
+    if (content.compare(at, one.size(), one) == 0) {
+      ++ones;
+      at += one.size();
+    } else if (content.compare(at, two.size(), two) == 0) {
+      ++twos;
+      at += two.size();
+    } else {
+      ADD_FAILURE() << "a broken line at " << at;
+      break;
+    }
+  }
+  EXPECT_EQ(ones, kLines);
+  EXPECT_EQ(twos, kLines);
+  for (const uint32_t word : words)
+    str::StringDestroy(word);
   EXPECT_TRUE(fnd::CloseAndDeleteFile(0, file));
   core::CriticalSectionRelease(kLog + 12);
 }
