@@ -1,9 +1,12 @@
 // libcurl's set-up for the framework: the once-made global set-up with the framework's memory,
 // the memory functions' blocks, and the one share handle the open transports use.
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
 #include "online/core_runtime/allocation/library_memory.h"
@@ -72,6 +75,32 @@ TEST_F(OnlineWebLibrarySetupTest, TheFirstOpenMakesTheShareAndTheLastCloseTakesI
   PlantU32(Transport(3) + kMulti, 0);
   str::HttpTransportClose(Transport(3));
   EXPECT_EQ(str::HttpShareUsers(), 0);
+}
+
+TEST_F(OnlineWebLibrarySetupTest, OpensAndClosesFromTwoThreadsKeepTheCount) {
+  // One transport stays open throughout, so the share lives; each thread opens and closes its
+  // own transport many times.
+  str::HttpTransportOpen(Transport(0));
+  const uint32_t share = str::HttpShareHandle();
+  std::thread threads[2];
+  for (uint32_t t = 0; t < 2; ++t) {
+    threads[t] = std::thread([this, t, share] {
+      vdk::runtime::GuestThreadScope guest;
+      ASSERT_TRUE(guest.ok());
+      for (int i = 0; i < 50; ++i) {
+        str::HttpTransportOpen(Transport(1 + t));
+        EXPECT_EQ(str::HttpShareHandle(), share);
+        str::HttpTransportClose(Transport(1 + t));
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(str::HttpShareUsers(), 1);
+  EXPECT_EQ(str::HttpShareHandle(), share);
+  str::HttpTransportClose(Transport(0));
+  EXPECT_EQ(str::HttpShareUsers(), 0);
+  EXPECT_FALSE(str::HttpShareReady());
 }
 
 TEST_F(OnlineWebLibrarySetupTest, TheGlobalSetUpIsMadeOnceAndChecked) {
