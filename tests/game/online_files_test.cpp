@@ -168,7 +168,7 @@ TEST_F(OnlineFilesTest, PathsOutsideTheRootOrWithBadComponentsAreRefused) {
 
 TEST_F(OnlineFilesTest, TheLineLogWritesEachLineAtItsPosition) {
   PlantU32(kSource, 0);
-  const uint32_t file = col::CreateNewFileObject(0xDEAD0000, Source("lines.txt"));
+  const uint32_t file = col::kCreateNewFileObjectEntry(0xDEAD0000, Source("lines.txt"));
   str::StringDestroy(kSource);
   ASSERT_NE(file, 0u);
   PlantU32(kLog, 0);
@@ -176,7 +176,7 @@ TEST_F(OnlineFilesTest, TheLineLogWritesEachLineAtItsPosition) {
   PlantU32(kLog + 8, 0);
   core::CriticalSectionObjectInit(kLog + 12, 0);
 
-  col::FileLogWriteLine(kLog, Source("abc"));
+  col::kFileLogWriteLineEntry(kLog, Source("abc"));  // through its entry, as tables call it
   str::StringDestroy(kSource);
   EXPECT_EQ(ReadU32(kLog + 8), 4u);
   col::FileLogWriteLine(kLog, Source(""));

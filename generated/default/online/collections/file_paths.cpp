@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 #include <vdkruntime/files/exports_files.h>
@@ -179,6 +180,7 @@ uint32_t CreateNewFileObject(uint32_t /*self*/, uint32_t name) {
   vdk::guest::Enter<"CreateNewFileObject">();
   return FileCreateNew(name);
 }
+VDK_GUEST_FUNCTION(kCreateNewFileObjectEntry, CreateNewFileObject);
 
 uint32_t FileDelete(uint32_t source) {
   vdk::guest::Enter<"FileDelete">();
@@ -208,5 +210,6 @@ void FileLogWriteLine(uint32_t log, uint32_t text) {
   record.write_position = record.write_position + count;
   strings::StringDestroy(copy.address());
 }
+VDK_GUEST_FUNCTION(kFileLogWriteLineEntry, FileLogWriteLine);
 
 }  // namespace tavo::online::collections

@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include <vdk/guest/entry.h>
+
+#include "online/online_methods.h"
+
 namespace tavo::online::collections {
 
 // The framework's file root, which is also the marker of a path that needs no completing.
@@ -41,6 +45,11 @@ inline constexpr auto OpenExistingFileObject = &FileOpenExisting;
 uint32_t FileCreateNew(uint32_t source);
 // FileCreateNew in its method form; `self` is not read.
 uint32_t CreateNewFileObject(uint32_t self, uint32_t name);
+// The method forms' entries, for the tables of the classes that hold them (the file maker's and
+// the line log's), at addresses of the web run of the collections' block.
+inline constexpr vdk::own::Block kCollectionsWebMethods = MethodRun(45, MethodGroup::kHttp);
+inline constexpr vdk::guest::Entry<kCollectionsWebMethods.Address(0), uint32_t(uint32_t, uint32_t)>
+    kCreateNewFileObjectEntry;
 // 1 when the platform deleted the file at PathWithDefaultPrefix(source), else 0 (a refused path
 // too).
 uint32_t FileDelete(uint32_t source);
@@ -50,5 +59,7 @@ uint32_t FileDelete(uint32_t source);
 // by length + 1 whatever the write did. A null text is written as an empty line; a log without a
 // file only moves its position.
 void FileLogWriteLine(uint32_t log, uint32_t text);
+inline constexpr vdk::guest::Entry<kCollectionsWebMethods.Address(1), void(uint32_t, uint32_t)>
+    kFileLogWriteLineEntry;
 
 }  // namespace tavo::online::collections
