@@ -5,3 +5,13 @@
 // Time and numbers: the interval timer and timed operation completion.
 #include "online/collections/interval_timer.h"
 #include "online/collections/timed_operation_completion.h"
+// Web: URL parts, proxy settings, request options and header lines.
+#include "online/collections/http_request_options.h"
+#include "online/collections/proxy_settings.h"
+#include "online/collections/url_parts.h"
+// Files: path texts, the framework's files and the line log.
+#include "online/collections/file_paths.h"
+// Sockets: I/O slot removal and release, endpoint texts.
+#include "online/collections/socket_slots.h"
+// Secrets: strings wiped before they are freed.
+#include "online/collections/secret_strings.h"

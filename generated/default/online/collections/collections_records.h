@@ -3,3 +3,6 @@
 #pragma once
 
 #include "online/collections/collections_timer_records.h"
+#include "online/collections/collections_file_records.h"
+#include "online/collections/collections_socket_records.h"
+#include "online/collections/collections_web_records.h"

@@ -25,7 +25,8 @@
 // Objects and results: registry walks.
 #include "online/strings/container_walks.h"
 #include "online/strings/registry_walks.h"
-// Allocation and locks: the HTTP share locks.
+// Allocation and locks: the HTTP share locks and libcurl's set-up.
+#include "online/strings/http_library_setup.h"
 #include "online/strings/http_share_locks.h"
 // Sockets: registered key pairs.
 #include "online/strings/registered_keys.h"
