@@ -93,6 +93,24 @@ void CriticalSectionRelease(uint32_t lock) {
   holder.section = 0;
 }
 
+uint32_t CriticalSectionObjectInitTagged(uint32_t object) {
+  vdk::guest::Enter<"CriticalSectionObjectInitTagged">();
+  return CriticalSectionObjectInit(object, kProcessLockTag);
+}
+
+uint32_t CriticalSectionObjectCopy(uint32_t destination, uint32_t source) {
+  vdk::guest::Enter<"CriticalSectionObjectCopy">();
+  const uint32_t tag = At<CriticalSectionObject>(source).tag;
+  return CriticalSectionObjectInit(destination, tag);
+}
+
+uint32_t DeleteCriticalSectionObject(uint32_t object, uint32_t flags) {
+  vdk::guest::Enter<"DeleteCriticalSectionObject">();
+  CriticalSectionRelease(object);
+  if ((flags & 1) != 0) FrameworkRelease(object, AllocationCategory::kObject);
+  return object;
+}
+
 uint32_t ProcessLockedRecord::Address() {
   return address_.Get([this] { return Make(); });
 }
