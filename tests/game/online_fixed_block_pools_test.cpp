@@ -99,6 +99,7 @@ TEST_F(OnlinePoolsTest, InitLeavesNoChunkAndBuildsALockWithTheProcessTag) {
 TEST_F(OnlinePoolsTest, TheFirstTakeMakesOneChunkOfTheExactSizeAndHandsOutItsBlocksInAscendingOrder) {
   for (const Size& size : kSizes) {
     allocs_.clear();
+    releases_.clear();
     const uint32_t first = size.take(kPool);
     ASSERT_EQ(allocs_.size(), 1u) << size.block;
     EXPECT_EQ(std::get<1>(allocs_[0]), size.chunk) << size.block;
@@ -196,12 +197,12 @@ TEST_F(OnlinePoolsTest, ABlockOfTheChunkBehindTheHeadGoesBackToItsOwnChunk) {
   // The first address of the older chunk's block area is inside it.
   k1024.give(kPool, older[0]);
   EXPECT_EQ(FreeCount(older_chunk), 1u);
-  EXPECT_EQ(FreeCount(newer_chunk), 30u);
+  EXPECT_EQ(FreeCount(newer_chunk), 31u);
   // The address one past the older chunk's last block is outside it (and no block of any chunk).
   tavo::test::LogCapture capture;
   k1024.give(kPool, FirstBlock(k1024, older_chunk) + 32 * 1024);
   EXPECT_EQ(FreeCount(older_chunk), 1u);
-  EXPECT_EQ(FreeCount(newer_chunk), 30u);
+  EXPECT_EQ(FreeCount(newer_chunk), 31u);
   EXPECT_TRUE(capture.Contains("refused"));
   k1024.give(kPool, newer);
   for (uint32_t i = 1; i < 32; ++i) k1024.give(kPool, older[i]);

@@ -65,12 +65,12 @@ class OnlineLocksTest : public FrameworkHooksTest {
   }
 };
 
-using Requests = std::vector<std::pair<uint32_t, uint32_t>>;
+using RequestList = std::vector<std::pair<uint32_t, uint32_t>>;
 
 TEST_F(OnlineLocksTest, TwoConstructionsMakeTwoDistinctSectionsOfCategoryEight) {
   core::CriticalSectionObjectInit(kObject, 0);
   core::CriticalSectionObjectInit(kOther, 0);
-  EXPECT_EQ(Requests(), (Requests{{28, 8}, {28, 8}}));
+  EXPECT_EQ(Requests(), (RequestList{{28, 8}, {28, 8}}));
   EXPECT_NE(ReadU32(kObject), ReadU32(kOther));
   core::CriticalSectionRelease(kObject);
   core::CriticalSectionRelease(kOther);
@@ -131,7 +131,7 @@ TEST_F(OnlineLocksTest, AnEventObjectOfOneEventHasAnUnsignalledAutoResetEventAnd
   for (uint32_t i = 0; i < 36; ++i) PlantU8(kObject + i, 0xEE);
   EXPECT_EQ(so::EventObjectInit(kObject, 1), kObject);
   // Section, cell, handles (count in front), slots (count in front).
-  EXPECT_EQ(Requests(), (Requests{{28, 8}, {4, 3}, {8, 9}, {8, 9}}));
+  EXPECT_EQ(Requests(), (RequestList{{28, 8}, {4, 3}, {8, 9}, {8, 9}}));
   EXPECT_EQ(ReadU32(kObject + 8), 0x40000000u);
   const uint32_t cell = ReadU32(kObject + 20);
   const uint32_t handles = ReadU32(cell);
@@ -219,7 +219,7 @@ TEST_F(OnlineLocksTest, ALockObjectHasItsTableOwnerMinusOneAndALockOfTagZero) {
 TEST_F(OnlineLocksTest, ACreatedLockObjectIsAnObjectOfItsClassAndItsSlotZeroDeletesIt) {
   const uint32_t object = so::CreateLockObject();
   ASSERT_NE(object, 0u);
-  EXPECT_EQ(Requests(), (Requests{{28, 3}, {28, 8}}));
+  EXPECT_EQ(Requests(), (RequestList{{28, 3}, {28, 8}}));
   EXPECT_EQ(ReadU32(object), so::LockObjectTable());
   const uint32_t section = ReadU32(object + 8);
   releases_.clear();
@@ -230,7 +230,7 @@ TEST_F(OnlineLocksTest, ACreatedLockObjectIsAnObjectOfItsClassAndItsSlotZeroDele
 TEST_F(OnlineLocksTest, CreatingALockObjectWithoutMemoryGivesNullAndBuildsNothing) {
   refuse_ = true;
   EXPECT_EQ(so::CreateLockObject(), 0u);
-  EXPECT_EQ(Requests(), (Requests{{28, 3}}));
+  EXPECT_EQ(Requests(), (RequestList{{28, 3}}));
 }
 
 }  // namespace
