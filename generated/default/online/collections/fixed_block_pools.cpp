@@ -7,6 +7,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
+#include <vdkruntime/kernel/objects_critical_section.h>
 #include <vdkruntime/logging.h>
 
 #include "online/collections/collections_pool_records.h"
@@ -38,22 +39,46 @@ struct Pool {
 };
 
 // True when `block` is one of the chunk's free blocks: stack entries 0..free count - 1. The
-// entries are compared in guest byte order, so the scan reads guest words as they lie.
+// entries are compared in guest byte order over the whole stack (a fixed count the compiler
+// unrolls), the stale entries past the free count masked off.
 template <uint32_t kBlockCount>
 bool OnFreeStack(uint32_t chunk, uint32_t block) {
-  const uint32_t free_count = At<vdk::be_u32>(chunk);
-  const uint32_t count = free_count < kBlockCount ? free_count : kBlockCount;
-  const auto* stack =
-      reinterpret_cast<const unsigned char*>(&At<vdk::be_u32>(chunk + foundation::kBlockPoolChunkStack));
+  const uint32_t count = foundation::BlockPoolChunkFreeCount(chunk);
+  const auto* stack = reinterpret_cast<const unsigned char*>(
+      &foundation::BlockPoolChunkStackEntry(chunk, 0));
   const uint32_t wanted = vdk::mem::ByteSwap(block);
-  bool found = false;
-  for (uint32_t i = 0; i < count; ++i) {
+  uint32_t found = 0;
+  for (uint32_t i = 0; i < kBlockCount; ++i) {
     uint32_t entry;
     std::memcpy(&entry, stack + 4 * i, sizeof entry);
-    found |= entry == wanted;
+    found |= static_cast<uint32_t>(entry == wanted) & static_cast<uint32_t>(i < count);
   }
-  return found;
+  return found != 0;
 }
+
+// The pool's lock around one take or give-back: its critical section entered unless framework
+// locking is disabled, and left at the end unless it is disabled then (the switch read again).
+// A pool whose section was never had (logged) is used unlocked.
+class PoolLockScope {
+ public:
+  explicit PoolLockScope(uint32_t pool) : section_(At<FixedBlockPool>(pool).lock.section) {
+    if (core_runtime::FrameworkLockingDisabled()) return;
+    if (section_ == 0) [[unlikely]] {
+      VDK_LOG_ERROR(foundation::OnlineLog(), "block pool {:#010x} has no critical section", pool);
+      return;
+    }
+    vdk::kernel::EnterCriticalSection(section_);
+  }
+  ~PoolLockScope() {
+    if (section_ != 0 && !core_runtime::FrameworkLockingDisabled())
+      vdk::kernel::LeaveCriticalSection(section_);
+  }
+  PoolLockScope(const PoolLockScope&) = delete;
+  PoolLockScope& operator=(const PoolLockScope&) = delete;
+
+ private:
+  uint32_t section_;
+};
 
 template <uint32_t kBlockSize, uint32_t kBlockCount>
 uint32_t Pool<kBlockSize, kBlockCount>::Take(uint32_t pool) {
@@ -62,7 +87,7 @@ uint32_t Pool<kBlockSize, kBlockCount>::Take(uint32_t pool) {
                   kBlockSize);
     return 0;
   }
-  core_runtime::FrameworkScopedLock lock(PoolLockOf(pool));
+  PoolLockScope lock(pool);
   FixedBlockPool& record = At<FixedBlockPool>(pool);
   uint32_t chunk = record.head;
   for (uint32_t walked = 0; chunk != 0 && walked < kMaxChunks; ++walked) {
@@ -89,7 +114,7 @@ void Pool<kBlockSize, kBlockCount>::GiveBack(uint32_t pool, uint32_t block) {
                   kBlockSize, block);
     return;
   }
-  core_runtime::FrameworkScopedLock lock(PoolLockOf(pool));
+  PoolLockScope lock(pool);
   FixedBlockPool& record = At<FixedBlockPool>(pool);
   uint32_t previous = 0;
   uint32_t chunk = record.head;

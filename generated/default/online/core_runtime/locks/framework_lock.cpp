@@ -13,13 +13,14 @@
 #include "online/foundation/framework/state.h"
 
 namespace tavo::online::core_runtime {
+
+std::atomic<uint8_t> locking_detail::g_locking_disabled{0};
+
 namespace {
 
 using vdk::guest::At;
 
-// Read without ordering, as the console reads its byte: it is set before the framework's
-// threads run.
-std::atomic<uint8_t> g_locking_disabled{0};
+using locking_detail::g_locking_disabled;
 
 void ResetLockingSwitch() {
   g_locking_disabled.store(0, std::memory_order_relaxed);
@@ -37,10 +38,6 @@ uint32_t SectionOf(uint32_t lock) {
 }
 
 }  // namespace
-
-bool FrameworkLockingDisabled() {
-  return g_locking_disabled.load(std::memory_order_relaxed) != 0;
-}
 
 void DisableFrameworkLocking() {
   vdk::guest::Enter<"DisableFrameworkLocking">();

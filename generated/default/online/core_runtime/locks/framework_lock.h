@@ -8,6 +8,7 @@
 // word, so every operation here takes either.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "online/foundation/framework/generation_address.h"
@@ -20,7 +21,7 @@ namespace tavo::online::core_runtime {
 // thread). 0 at start and after a framework reset; the framework root sets it from the
 // framework's threading setting (ApplyFrameworkThreading), and nothing else in the framework
 // changes it.
-bool FrameworkLockingDisabled();
+inline bool FrameworkLockingDisabled();
 void DisableFrameworkLocking();
 void EnableFrameworkLocking();
 
@@ -102,5 +103,15 @@ class FrameworkScopedLock {
  private:
   uint32_t lock_;
 };
+
+// The switch's byte, read without ordering, as the console reads it: it is set before the
+// framework's threads run. Inline, since every lock step of the framework reads it.
+namespace locking_detail {
+extern std::atomic<uint8_t> g_locking_disabled;
+}  // namespace locking_detail
+
+inline bool FrameworkLockingDisabled() {
+  return locking_detail::g_locking_disabled.load(std::memory_order_relaxed) != 0;
+}
 
 }  // namespace tavo::online::core_runtime
