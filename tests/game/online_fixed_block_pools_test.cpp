@@ -322,6 +322,18 @@ TEST_F(OnlinePoolsTest, WithLockingDisabledThePoolWorksWithoutEnteringOrLeaving)
   PlantU32(kPool + 4, section);
 }
 
+TEST_F(OnlinePoolsTest, APoolWhoseLockHasNoSectionIsReportedAndUsedUnlocked) {
+  const uint32_t section = ReadU32(kPool + 4);
+  PlantU32(kPool + 4, 0);
+  tavo::test::LogCapture capture;
+  const uint32_t block = k48.take(kPool);
+  EXPECT_EQ(block, FirstBlock(k48, Head()));
+  k48.give(kPool, block);
+  EXPECT_EQ(FreeCount(Head()), 64u);
+  EXPECT_TRUE(capture.Contains("has no critical section"));
+  PlantU32(kPool + 4, section);
+}
+
 TEST_F(OnlinePoolsTest, ADamagedCountBeyondTheChunksBlocksHandsOutNothingFromIt) {
   const uint32_t block = k48.take(kPool);
   const uint32_t chunk = Head();
