@@ -15,3 +15,4 @@
 #include "online/collections/socket_slots.h"
 // Secrets: strings wiped before they are freed.
 #include "online/collections/secret_strings.h"
+#include "online/collections/fixed_block_pools.h"

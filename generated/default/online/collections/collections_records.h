@@ -6,3 +6,4 @@
 #include "online/collections/collections_file_records.h"
 #include "online/collections/collections_socket_records.h"
 #include "online/collections/collections_web_records.h"
+#include "online/collections/collections_pool_records.h"
