@@ -8,6 +8,7 @@
 
 #include "game/online_string_core_fixture.h"
 #include "online/strings/argument_splitting.h"
+#include "online/strings/framework_string.h"
 #include "online/strings/token_list.h"
 
 namespace {

@@ -244,7 +244,8 @@ TEST_F(OnlineStringCoreTextTest, Utf8ToSixteenBitOfInvalidAndSurrogateSequences)
       {"four-byte", {0xF0, 0x9F, 0x98, 0x80}, {0xD83D, 0xDE00}},
       {"stray continuation", {'a', 0x80, 'b'}, {'a', 0xFFFD, 'b'}},
       {"invalid byte", {0xFF}, {0xFFFD}},
-      {"encoded surrogate", {0xED, 0xA0, 0x80}, {0xFFFD}},
+      // ED admits only 80..9F after it: each of the three bytes is a broken sequence of its own.
+      {"encoded surrogate", {0xED, 0xA0, 0x80}, {0xFFFD, 0xFFFD, 0xFFFD}},
       {"cut sequence", {'x', 0xE2, 0x82}, {'x', 0xFFFD}},
   };
   for (const NarrowCase& c : cases) {

@@ -1,6 +1,8 @@
 // Lookups and insertion of the sequence-keyed maps.
 #include "online/strings/sequence_map.h"
 
+#include <cstddef>
+
 #include <vdk/guest/guest.h>
 
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -51,7 +53,6 @@ uint32_t SequenceMapSubscript(uint32_t map, uint16_t key) {
   }
   SequenceMapElement& element = At<SequenceMapElement>(TreeElement(node));
   element.key = key;
-  element.pad = {};
   element.value = 0;
   TreeLinkNode(map, place, node);
   return TreeElement(node) + static_cast<uint32_t>(offsetof(SequenceMapElement, value));
