@@ -178,6 +178,31 @@ TEST_F(OnlineStringCoreSequenceTest, ManyInsertionsKeepTheTreeOrderedAndBalanced
   EXPECT_EQ(Key(Right(kHead)), static_cast<uint16_t>(0xFF80 + 299));
 }
 
+TEST_F(OnlineStringCoreSequenceTest, ADamagedTreeEndsItsWalks) {
+  // One node whose left child is itself: searches and insertion stop within the count.
+  constexpr uint32_t kNode = 0x82600300;
+  MakeEmptyMap();
+  PlantU32(kMap + 4, 1);
+  PlantU32(kHead + 4, kNode);
+  PlantU32(kHead + 0, kNode);
+  PlantU32(kHead + 8, kNode);
+  PlantU32(kNode + 0, kNode);  // left: itself
+  PlantU32(kNode + 4, kHead);
+  PlantU32(kNode + 8, kHead);
+  PlantU8(kNode + 12, 1);
+  PlantU8(kNode + 13, 0);
+  PlantU16(kNode + 16, 10);
+  PlantU32(kNode + 20, 0);
+  EXPECT_EQ(str::SequenceMapFind(kMap, 10), kNode);
+  EXPECT_EQ(str::SequenceMapFind(kMap, 9), kHead);
+  const uint32_t value = str::SequenceMapSubscript(kMap, 9);
+  ASSERT_NE(value, 0u);
+  const uint32_t fresh = value - 20;
+  EXPECT_EQ(ReadU32(kMap + 4), 2u);
+  core::FrameworkFree(core::CurrentFrameworkAllocator(), fresh, kCategoryContainer);
+  PlantU32(kMap, 0);  // nothing left for the teardown's walk
+}
+
 TEST_F(OnlineStringCoreSequenceTest, ARefusedNodeInsertsNothing) {
   MakeEmptyMap();
   refuse_ = true;

@@ -116,6 +116,16 @@ TEST_F(OnlineStringCoreSplitTest, EachBlockCountsTheArgumentsSpanAndOneMore) {
   str::FreeArgumentVector(vector);
 }
 
+TEST_F(OnlineStringCoreSplitTest, ANullLineSplitsAsAnEmptyOne) {
+  str::SplitCommandLine(0, kOutVector, kOutCount);
+  ASSERT_EQ(ReadU32(kOutCount), 1u);
+  const uint32_t vector = ReadU32(kOutVector);
+  EXPECT_EQ(Count(ReadU32(vector)), 1u);
+  EXPECT_EQ(ReadU8(ReadU32(vector)), 0u);
+  str::FreeArgumentVector(vector);
+  str::FreeArgumentVector(0);
+}
+
 TEST_F(OnlineStringCoreSplitTest, TheFillNeverWritesPastTheSlotsItIsGiven) {
   constexpr uint32_t kVector = 0x82600800;
   PlantString(kText, "a b c d");

@@ -2,6 +2,7 @@
 // variant from a string and the conversions between 8-bit and 16-bit text, invalid and surrogate
 // input included; every block is checked for its count word, its terminator and its category.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,54 @@ TEST_F(OnlineStringCoreTextTest, Utf8ToSixteenBitOfInvalidAndSurrogateSequences)
     EXPECT_EQ(read, c.units);
     str::WideStringDestroy(kString);
   }
+}
+
+TEST_F(OnlineStringCoreTextTest, DestroyReleasesOneBlockAndLeavesThePointer) {
+  PlantU32(kString, 0);
+  str::StringDestroy(kString);
+  EXPECT_TRUE(allocs_.empty());
+  EXPECT_TRUE(releases_.empty());
+
+  PlantString(kText, "abc");
+  str::DuplicateString(kString, kText);
+  const uint32_t chars = Chars(kString);
+  str::StringDestroy(kString);
+  ASSERT_EQ(releases_.size(), 1u);
+  EXPECT_EQ(LastReleasedPointer(), chars - 4);
+  EXPECT_EQ(LastReleaseCategory(), kCategoryText);
+  EXPECT_EQ(Chars(kString), chars);
+}
+
+TEST_F(OnlineStringCoreTextTest, WideTextToStringFollowsTheSystemCodePageWhenUtf8IsOff) {
+  fnd::SetTextEncodingSwitch(0);
+  PlantUnits(kText, {0x00E9, 0x0100});
+  str::WideTextToString(kText, kString);
+  const uint32_t chars = Chars(kString);
+  EXPECT_EQ(Count(chars), 4u);  // measure 3 + 1
+  EXPECT_EQ(ReadBytes(chars, 3), (Bytes{0xE9, '?', 0}));
+  str::StringDestroy(kString);
+  fnd::SetTextEncodingSwitch(1);
+}
+
+TEST_F(OnlineStringCoreTextTest, ATextThePlatformCannotConvertBecomesATerminatedEmptyText) {
+  // 2^24 units without a terminator: more than the platform's conversion measures.
+  constexpr uint32_t kHuge = 0x90000000;
+  constexpr uint32_t kHugeBytes = 2u << 24;
+  Commit(kHuge, kHugeBytes + 0x1000);
+  std::memset(base() + kHuge, 0x41, kHugeBytes);
+  PlantU16(kHuge + kHugeBytes, 0);
+
+  str::ConvertWideToString(kString, kHuge);
+  ASSERT_NE(Chars(kString), 0u);
+  EXPECT_EQ(Count(Chars(kString)), 1u);
+  EXPECT_EQ(ReadU8(Chars(kString)), 0u);
+  str::StringDestroy(kString);
+
+  str::WideTextToString(kHuge, kString);
+  ASSERT_NE(Chars(kString), 0u);
+  EXPECT_EQ(Count(Chars(kString)), 1u);
+  EXPECT_EQ(ReadU8(Chars(kString)), 0u);
+  str::StringDestroy(kString);
 }
 
 }  // namespace
