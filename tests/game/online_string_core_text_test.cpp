@@ -108,6 +108,21 @@ TEST_F(OnlineStringCoreTextTest, FormatReplacesTheOldBlockWithTheFormattedText) 
   str::StringDestroy(kString);
 }
 
+TEST_F(OnlineStringCoreTextTest, FormatReadsAGuestVaList) {
+  constexpr uint32_t kList = 0x82600080;  // two 8-byte slots, the value in each second word
+  PlantString(kText, "%s-%u");
+  PlantString(kText + 16, "id");
+  PlantU32(kList, 0);
+  PlantU32(kList + 4, kText + 16);
+  PlantU32(kList + 8, 0);
+  PlantU32(kList + 12, 7);
+  PlantU32(kString, 0);
+  str::StringFormatV(kString, kText, kList);
+  EXPECT_EQ(BlockText(Chars(kString)), "id-7");
+  EXPECT_EQ(Count(Chars(kString)), 5u);
+  str::StringDestroy(kString);
+}
+
 TEST_F(OnlineStringCoreTextTest, FormattedTextsOf4096CharactersOrMoreAreCutAndTerminated) {
   for (const uint32_t length : {4095u, 4096u, 6000u}) {
     SCOPED_TRACE(length);
