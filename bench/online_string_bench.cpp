@@ -76,15 +76,17 @@ void AssignAgainst(benchmark::State& state, HostPass host_pass, const char* host
     str::StringInitEmpty(targets + 4 * i);
   }
   uint32_t guest_step = 0;
-  tavo::bench::TimePair(state, kStepsPerPass, host_pass,
-                        [&] {
-                          for (uint32_t n = 0; n < kStepsPerPass; ++n, ++guest_step) {
-                            str::StringAssign(targets + 4 * (guest_step % kCount),
-                                              sources + 4 * ((guest_step * 7) % kCount));
-                          }
-                        },
-                        host_name, "framework_ns");
-  for (uint32_t i = 0; i < 2 * kCount; ++i) str::StringDestroy(words + 4 * i);
+  tavo::bench::TimePair(
+      state, kStepsPerPass, host_pass,
+      [&] {
+        for (uint32_t n = 0; n < kStepsPerPass; ++n, ++guest_step) {
+          str::StringAssign(targets + 4 * (guest_step % kCount),
+                            sources + 4 * ((guest_step * 7) % kCount));
+        }
+      },
+      host_name, "framework_ns");
+  for (uint32_t i = 0; i < 2 * kCount; ++i)
+    str::StringDestroy(words + 4 * i);
   tavo::online::core_runtime::FrameworkRelease(
       words, tavo::online::core_runtime::AllocationCategory::kObject);
   tavo::online::core_runtime::FrameworkRelease(
@@ -94,7 +96,8 @@ void AssignAgainst(benchmark::State& state, HostPass host_pass, const char* host
 void StringAssignVsStdString(benchmark::State& state) {
   std::array<std::string, kCount> sources;
   std::array<std::string, kCount> targets;
-  for (uint32_t i = 0; i < kCount; ++i) sources[i] = SourceText(i);
+  for (uint32_t i = 0; i < kCount; ++i)
+    sources[i] = SourceText(i);
   uint32_t step = 0;
   AssignAgainst(
       state,
@@ -126,8 +129,10 @@ void StringAssignVsHostBlocks(benchmark::State& state) {
         }
       },
       "host_blocks_ns");
-  for (HostString& s : sources) HostAssign(s, HostString{});
-  for (HostString& s : targets) HostAssign(s, HostString{});
+  for (HostString& s : sources)
+    HostAssign(s, HostString{});
+  for (HostString& s : targets)
+    HostAssign(s, HostString{});
 }
 BENCHMARK(StringAssignVsHostBlocks)->Iterations(200);
 

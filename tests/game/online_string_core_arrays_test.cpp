@@ -98,7 +98,8 @@ TEST_F(OnlineStringCoreArraysTest, AnAreaNeverShrinksAndASizeOfZeroTouchesNothin
 
 TEST_F(OnlineStringCoreArraysTest, GrowingKeepsTheBytesAndReleasesTheOldBlock) {
   const uint32_t area = str::CountedBlockGrow(0, 10);
-  for (uint32_t i = 0; i < 10; ++i) PlantU8(area + i, static_cast<uint8_t>(i + 1));
+  for (uint32_t i = 0; i < 10; ++i)
+    PlantU8(area + i, static_cast<uint8_t>(i + 1));
   const uint32_t grown = str::CountedBlockGrow(area, 16);
   ASSERT_NE(grown, 0u);
   EXPECT_NE(grown, area);

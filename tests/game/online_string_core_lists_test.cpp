@@ -36,7 +36,8 @@ constexpr uint32_t kCategoryObject = 3;
 class OnlineStringCoreListsTest : public OnlineStringCoreTest {
  protected:
   void TearDown() override {
-    for (uint32_t handle : handles_) vdk::kernel::CloseHandle(handle);
+    for (uint32_t handle : handles_)
+      vdk::kernel::CloseHandle(handle);
     if (table_made_) core::CriticalSectionRelease(kTable);
     OnlineStringCoreTest::TearDown();
   }
@@ -46,14 +47,16 @@ class OnlineStringCoreListsTest : public OnlineStringCoreTest {
 
   // A list of the three elements in order, each element's leading words marked.
   void MakeList() {
-    for (uint32_t w = 0; w < 16; w += 4) PlantU32(kList + w, 0);
+    for (uint32_t w = 0; w < 16; w += 4)
+      PlantU32(kList + w, 0);
     for (uint32_t e : {kE1, kE2, kE3, kOutside}) {
       PlantU32(e, 0xAAAA0000 + e);
       PlantU32(e + 4, 0xBBBB0000 + e);
       PlantU32(e + 8, 0);
       PlantU32(e + 12, 0);
     }
-    for (uint32_t e : {kE1, kE2, kE3}) core::IntrusiveListPushBack<ListLinks::kWords3And4>(kList, e);
+    for (uint32_t e : {kE1, kE2, kE3})
+      core::IntrusiveListPushBack<ListLinks::kWords3And4>(kList, e);
   }
   void ExpectUnlinked(uint32_t e) {
     EXPECT_EQ(Next(e), 0u);
@@ -92,7 +95,8 @@ TEST_F(OnlineStringCoreListsTest, ClearingUnlinksEveryElementAndLeavesThemAlive)
   EXPECT_EQ(ReadU32(kList + 4), 0u);   // tail
   EXPECT_EQ(ReadU32(kList + 8), 0u);   // end
   EXPECT_EQ(ReadU32(kList + 12), 0u);  // count
-  for (uint32_t e : {kE1, kE2, kE3}) ExpectUnlinked(e);
+  for (uint32_t e : {kE1, kE2, kE3})
+    ExpectUnlinked(e);
   // They can go into another list at once.
   core::IntrusiveListPushBack<ListLinks::kWords3And4>(kList, kE2);
   EXPECT_EQ(ReadU32(kList), kE2);
@@ -138,8 +142,8 @@ TEST_F(OnlineStringCoreListsTest, FindComparesPositionsByIdentity) {
   const Find find = &str::IntrusiveListFind<ListLinks::kWords3And4>;
   EXPECT_EQ(find(kE1, 0, kE2), kE2);
   EXPECT_EQ(find(kE1, 0, kE1), kE1);
-  EXPECT_EQ(find(kE1, 0, kOutside), 0u);   // not in the range: the last position
-  EXPECT_EQ(find(kE1, kE2, kE3), kE2);     // beyond the range's last
+  EXPECT_EQ(find(kE1, 0, kOutside), 0u);  // not in the range: the last position
+  EXPECT_EQ(find(kE1, kE2, kE3), kE2);    // beyond the range's last
 }
 
 TEST_F(OnlineStringCoreListsTest, RegisteringTakesTheFirstFreeSlotAndResetsItsEvent) {

@@ -61,7 +61,8 @@ class OnlineStringCoreSequenceTest : public OnlineStringCoreTest {
       nodes.push_back(node);
       if (!IsNil(Right(node))) {
         node = Right(node);
-        while (!IsNil(Left(node))) node = Left(node);
+        while (!IsNil(Left(node)))
+          node = Left(node);
       } else {
         uint32_t parent = Parent(node);
         while (!IsNil(parent) && node == Right(parent)) {
@@ -75,7 +76,8 @@ class OnlineStringCoreSequenceTest : public OnlineStringCoreTest {
   }
   std::vector<uint16_t> Keys() {
     std::vector<uint16_t> keys;
-    for (uint32_t node : Nodes()) keys.push_back(Key(node));
+    for (uint32_t node : Nodes())
+      keys.push_back(Key(node));
     return keys;
   }
   // The black height of the subtree; -1 when a red node has a red child or heights differ.
@@ -104,7 +106,7 @@ TEST_F(OnlineStringCoreSequenceTest, OrderFollowsTheSequenceAcrossTheWrap) {
       {2, 1, false},           {0xFFFF, 0, true},       {0, 0xFFFF, false},
       {0xFFFF, 1, true},       {1, 0xFFFF, false},      {0x8000, 0, true},
       {0, 0x8000, false},      {0x7FFF, 0, false},      {0, 0x7FFF, true},
-      {0x8001, 0, true},       {0, 0x8001, false},       {0xC000, 0x4000, true},
+      {0x8001, 0, true},       {0, 0x8001, false},      {0xC000, 0x4000, true},
       {0x4000, 0xC000, false}, {0x1234, 0x9234, false}, {0x9234, 0x1234, true},
   };
   for (const OrderCase& c : cases) {
@@ -163,7 +165,8 @@ TEST_F(OnlineStringCoreSequenceTest, ManyInsertionsKeepTheTreeOrderedAndBalanced
   MakeEmptyMap();
   // 300 keys within one window across the wrap, in a scrambled order.
   std::vector<uint16_t> expected;
-  for (uint32_t i = 0; i < 300; ++i) expected.push_back(static_cast<uint16_t>(0xFF80 + i));
+  for (uint32_t i = 0; i < 300; ++i)
+    expected.push_back(static_cast<uint16_t>(0xFF80 + i));
   for (uint32_t i = 0; i < 300; ++i) {
     const uint16_t key = static_cast<uint16_t>(0xFF80 + (i * 7) % 300);
     ASSERT_NE(str::SequenceMapSubscript(kMap, key), 0u);

@@ -92,9 +92,14 @@ TEST_F(OnlineStringCoreSplitTest, ArgumentsAreCutAtSpacesWithQuotedRunsKeptWhole
 }
 
 TEST_F(OnlineStringCoreSplitTest, CountingAgreesWithTheArgumentsFound) {
-  for (const auto& [line, count] : std::vector<std::pair<std::string, uint32_t>>{
-           {"", 1}, {"  ", 1}, {"a", 1}, {"a b", 2}, {" a  b ", 2}, {"\"a b\" c", 2},
-           {"\"open a b", 1}}) {
+  for (const auto& [line, count] :
+       std::vector<std::pair<std::string, uint32_t>>{{"", 1},
+                                                     {"  ", 1},
+                                                     {"a", 1},
+                                                     {"a b", 2},
+                                                     {" a  b ", 2},
+                                                     {"\"a b\" c", 2},
+                                                     {"\"open a b", 1}}) {
     SCOPED_TRACE(line);
     PlantString(kText, line);
     EXPECT_EQ(str::CountArguments(kText, static_cast<int32_t>(line.size())), count);
@@ -173,7 +178,8 @@ TEST_F(OnlineStringCoreSplitTest, TheCharacterFormSplitsAtOneDelimiter) {
 
 TEST_F(OnlineStringCoreSplitTest, TokensPastTheThirtySecondAreRefused) {
   std::string text;
-  for (int i = 0; i < 40; ++i) text += "t" + std::to_string(i) + " ";
+  for (int i = 0; i < 40; ++i)
+    text += "t" + std::to_string(i) + " ";
   PlantU32(kList + 132, 0xCAFEF00D);  // the word after the list
   PlantString(kText, text);
   str::TokenListInitChar(kList, kText, ' ');

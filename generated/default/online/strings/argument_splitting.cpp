@@ -24,7 +24,8 @@ constexpr uint8_t kQuote = 0x22;
 // The position of the next quote after `from`, or `length` when there is none.
 uint32_t NextQuote(uint32_t text, uint32_t from, uint32_t length) {
   uint32_t i = from;
-  while (i < length && LoadByte(text + i) != kQuote) ++i;
+  while (i < length && LoadByte(text + i) != kQuote)
+    ++i;
   return i;
 }
 
@@ -46,11 +47,13 @@ uint32_t CountArguments(uint32_t text, int32_t signed_length) {
   const uint32_t length = Length(signed_length);
   uint32_t count = 1;
   uint32_t i = 0;
-  while (i < length && LoadByte(text + i) == kSpace) ++i;
+  while (i < length && LoadByte(text + i) == kSpace)
+    ++i;
   while (i < length) {
     const uint8_t c = LoadByte(text + i);
     if (c == kSpace) {
-      while (i < length && LoadByte(text + i) == kSpace) ++i;
+      while (i < length && LoadByte(text + i) == kSpace)
+        ++i;
       if (i < length) ++count;
       continue;
     }
@@ -60,13 +63,13 @@ uint32_t CountArguments(uint32_t text, int32_t signed_length) {
   return count;
 }
 
-uint32_t SplitArgumentsFill(uint32_t text, int32_t signed_length, uint32_t vector,
-                            uint32_t slots) {
+uint32_t SplitArgumentsFill(uint32_t text, int32_t signed_length, uint32_t vector, uint32_t slots) {
   vdk::guest::Enter<"SplitArgumentsFill">();
   const uint32_t length = Length(signed_length);
   if (slots == 0) return 0;
   uint32_t i = 0;
-  while (i < length && LoadByte(text + i) == kSpace) ++i;
+  while (i < length && LoadByte(text + i) == kSpace)
+    ++i;
   if (i >= length) {
     StoreWord(vector, NewArgument(1));
     return 1;
@@ -105,7 +108,8 @@ uint32_t SplitArgumentsFill(uint32_t text, int32_t signed_length, uint32_t vecto
         }
         i = close < length ? close + 1 : length;
       } else if (c == kSpace) {
-        while (i < length && LoadByte(text + i) == kSpace) ++i;
+        while (i < length && LoadByte(text + i) == kSpace)
+          ++i;
         ended = true;
       } else {
         if (chars != 0 && out < span) StoreByte(chars + out, c);
@@ -143,7 +147,8 @@ void FreeArgumentVector(uint32_t vector) {
   vdk::guest::Enter<"FreeArgumentVector">();
   if (vector == 0) return;
   const uint32_t count = LoadWord(vector - kCountWordSize);
-  for (uint32_t i = 0; i < count; ++i) FreeStringBuffer(LoadWord(vector + 4 * i));
+  for (uint32_t i = 0; i < count; ++i)
+    FreeStringBuffer(LoadWord(vector + 4 * i));
   FreeStringBuffer(vector);
 }
 

@@ -44,8 +44,8 @@ uint32_t SequenceMapSubscript(uint32_t map, uint16_t key) {
     return TreeElement(found) + static_cast<uint32_t>(offsetof(SequenceMapElement, value));
   }
   const TreeInsertPlace place = TreeFindInsertPlace(map, KeyBefore(key));
-  const uint32_t node =
-      core_runtime::FrameworkAllocate(kSequenceMapNodeSize, core_runtime::AllocationCategory::kContainer);
+  const uint32_t node = core_runtime::FrameworkAllocate(
+      kSequenceMapNodeSize, core_runtime::AllocationCategory::kContainer);
   if (node == 0) {
     VDK_LOG_ERROR(foundation::OnlineLog(), "no framework memory for a node of sequence map {:#x}",
                   map);

@@ -39,7 +39,8 @@ void SplitAt(uint32_t list, uint32_t text, const std::string& set) {
   if (text == 0) return;
   uint32_t cursor = text;
   for (;;) {
-    while (LoadByte(cursor) != 0 && IsDelimiter(set, LoadByte(cursor))) ++cursor;
+    while (LoadByte(cursor) != 0 && IsDelimiter(set, LoadByte(cursor)))
+      ++cursor;
     if (LoadByte(cursor) == 0) return;
     // The token's first character is taken without testing it against the set.
     uint32_t length = 1;
@@ -64,7 +65,8 @@ uint32_t TokenListInitChar(uint32_t list, uint32_t text, uint8_t delimiter) {
   vdk::guest::Enter<"TokenListInitChar">();
   At<TokenList>(list).count = 0;
   // The set {delimiter, terminator}: a zero delimiter is an empty set.
-  SplitAt(list, text, delimiter == 0 ? std::string() : std::string(1, static_cast<char>(delimiter)));
+  SplitAt(list, text,
+          delimiter == 0 ? std::string() : std::string(1, static_cast<char>(delimiter)));
   return list;
 }
 
@@ -78,13 +80,13 @@ bool TokenListAppend(uint32_t list, uint32_t first, uint32_t length) {
   TokenList& record = At<TokenList>(list);
   const uint32_t count = record.count;
   if (count >= kTokenListSlots) {
-    VDK_LOG_WARN(foundation::OnlineLog(), "token list {:#x} is full: token of {} characters refused",
-                 list, length);
+    VDK_LOG_WARN(foundation::OnlineLog(),
+                 "token list {:#x} is full: token of {} characters refused", list, length);
     return false;
   }
   if (length > 0xFFFFFFFFu - 5) return false;
-  const uint32_t block = core_runtime::FrameworkAllocate(
-      length + 1 + 4, core_runtime::AllocationCategory::kText);
+  const uint32_t block =
+      core_runtime::FrameworkAllocate(length + 1 + 4, core_runtime::AllocationCategory::kText);
   if (block == 0) return false;
   foundation::text::StoreWord(block, length + 1);
   const uint32_t chars = block + kCountWordSize;
@@ -102,7 +104,8 @@ void TokenListDestroy(uint32_t list) {
   for (uint32_t i = 0; i < count && i < kTokenListSlots; ++i) {
     const uint32_t chars = record.tokens[i].chars;
     if (chars != 0)
-      core_runtime::FrameworkRelease(chars - kCountWordSize, core_runtime::AllocationCategory::kText);
+      core_runtime::FrameworkRelease(chars - kCountWordSize,
+                                     core_runtime::AllocationCategory::kText);
   }
   record.count = 0;
 }
