@@ -11,6 +11,8 @@
 #include "online/strings/container_lookups.h"
 #include "online/strings/key_orderings.h"
 #include "online/strings/ordered_tree_search.h"
+#include "online/strings/ordered_tree_insert.h"
+#include "online/strings/sequence_map.h"
 // Time and numbers.
 #include "online/strings/framework_clock.h"
 #include "online/strings/wait_timer.h"
@@ -22,6 +24,8 @@
 // Text.
 #include "online/strings/framework_string.h"
 #include "online/strings/growable_buffer.h"
+#include "online/strings/argument_splitting.h"
+#include "online/strings/token_list.h"
 // Objects and results: registry walks.
 #include "online/strings/container_walks.h"
 #include "online/strings/registry_walks.h"
