@@ -6,10 +6,12 @@
 // release hook in force when the block was made, 0 for the C runtime's free. So a block is always
 // released by the function current at its making, whatever hook is installed later. Sizes are
 // raised to a multiple of 4. Every call passes a source-file word, a line and a category, which
-// only the hooks see. The process-wide allocator object (20 bytes of guest memory) is made by the
-// first allocation and owns the lock that serialises the header bookkeeping and the release; the
-// lock is skipped for a null allocator, while framework locking is disabled, and (release only)
-// while the allocator is being torn down.
+// only the hooks see (and, in the heap's checking mode, the category check of category_check.h,
+// which refuses a release whose category differs from its allocation's). The process-wide
+// allocator object (20 bytes of guest memory) is made by the first allocation and owns the lock
+// that serialises the header bookkeeping and the release; the lock is skipped for a null
+// allocator, while framework locking is disabled, and (release only) while the allocator is being
+// torn down.
 //
 // Call sites pass CurrentFrameworkAllocator() (the instance, or GetFrameworkAllocator() when
 // there is none yet). Addresses are guest addresses.
@@ -19,8 +21,8 @@
 
 namespace tavo::online::core_runtime {
 
-// What a block is for; only the hooks read it. Release sites pass the category of the matching
-// allocation sites.
+// What a block is for; only the hooks read it (and the checking mode's category check). Release
+// sites pass the category of the matching allocation sites.
 enum class AllocationCategory : uint32_t {
   kSized = 1,            // zero-filled sized blocks, zlib's memory, growable buffer storage
   kPoolChunk = 2,        // chunks of the fixed-block pools
