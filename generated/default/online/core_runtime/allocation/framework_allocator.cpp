@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/crt/exit.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/heap/allocation.h>
 
@@ -80,6 +81,21 @@ uint32_t FrameworkAlloc(uint32_t allocator, uint32_t size, uint32_t file, uint32
   if (lock != 0 && !FrameworkLockingDisabled()) FrameworkUnlock(lock);
   NoteAllocationCategory(block + header_size, category);
   return block + header_size;
+}
+
+uint32_t FrameworkAllocOrEnd(uint32_t allocator, uint32_t size, uint32_t file, uint32_t line,
+                             uint32_t category) {
+  vdk::guest::Enter<"FrameworkAllocOrEnd">();
+  const uint32_t pointer = FrameworkAlloc(allocator, size, file, line, category);
+  if (pointer == 0) EndOnAllocationFailure(size, category);
+  return pointer;
+}
+
+void EndOnAllocationFailure(uint32_t size, uint32_t category) {
+  VDK_LOG_CRITICAL(foundation::OnlineLog(),
+                   "no framework memory for {} bytes of category {}: the title ends", size,
+                   category);
+  vdk::crt::Abort();
 }
 
 void FrameworkFree(uint32_t allocator, uint32_t pointer, uint32_t category) {

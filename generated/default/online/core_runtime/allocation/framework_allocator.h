@@ -44,6 +44,14 @@ inline constexpr uint32_t kNoSourceFile = 0;
 // nothing (no header is written then) or when the size cannot be represented with its header.
 uint32_t FrameworkAlloc(uint32_t allocator, uint32_t size, uint32_t file, uint32_t line,
                         uint32_t category);
+// FrameworkAlloc for callers that write into the block at once and cannot report a failure (the
+// containers' storage): a request the hook or the heap cannot serve ends the process through the
+// runtime's fatal path (EndOnAllocationFailure) instead of returning 0.
+uint32_t FrameworkAllocOrEnd(uint32_t allocator, uint32_t size, uint32_t file, uint32_t line,
+                             uint32_t category);
+// The orderly end of a failed allocation: one critical log line (size and category), then the C
+// runtime's abort (the title's exit hook with code 3).
+[[noreturn]] void EndOnAllocationFailure(uint32_t size, uint32_t category);
 // Releases a block of FrameworkAlloc through the release function its header names; 0 is
 // ignored.
 void FrameworkFree(uint32_t allocator, uint32_t pointer, uint32_t category);
