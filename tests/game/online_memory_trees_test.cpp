@@ -33,6 +33,21 @@ class OnlineMemoryTreesTest : public OnlineTest {
   uint8_t Colour(uint32_t n) { return ReadU8(n + 12); }
   bool Nil(uint32_t n) { return ReadU8(n + 13) != 0; }
 
+  // A word-keyed map insertion: {node, inserted}.
+  coll::TreeInsertResult InsertUniqueWord(uint32_t key, uint32_t value) {
+    PlantU32(kElement, key);
+    PlantU32(kElement + 4, value);
+    return coll::ContainerTreeInsertUnique(
+        kTree, kElement, 8,
+        [&](uint32_t element) { return key < vdk::guest::At<vdk::be_u32>(element); },
+        [&](uint32_t element) { return vdk::guest::At<vdk::be_u32>(element) < key; });
+  }
+  // The node holding `key` (the first in order), or the head.
+  uint32_t FindWord(uint32_t key) {
+    for (uint32_t node = Left(Head()); !Nil(node); node = coll::ContainerTreeNext(kTree, node))
+      if (ReadU32(node + 16) == key) return node;
+    return Head();
+  }
   // A word-keyed multimap insertion (element {key, value}).
   uint32_t InsertWord(uint32_t key, uint32_t value) {
     PlantU32(kElement, key);
@@ -145,6 +160,77 @@ TEST_F(OnlineMemoryTreesTest, EqualDeadlinesComeOutInTheOrderTheyWereScheduled) 
   }
   EXPECT_EQ(InOrder(8), (std::vector<uint32_t>{4, 1, 3, 5, 2}));
   ExpectSound();
+  coll::ContainerTreeDestroy(kTree);
+}
+
+TEST_F(OnlineMemoryTreesTest, AMapKeepsOneElementPerKey) {
+  ASSERT_TRUE(coll::ContainerTreeInit(kTree));
+  for (const uint32_t key : {5u, 1u, 9u, 3u, 7u}) {
+    const coll::TreeInsertResult result = InsertUniqueWord(key, key * 10);
+    EXPECT_TRUE(result.inserted);
+    EXPECT_EQ(ReadU32(result.node + 16), key);
+  }
+  for (const uint32_t key : {5u, 1u, 9u, 3u, 7u}) {
+    const coll::TreeInsertResult again = InsertUniqueWord(key, 0);
+    EXPECT_FALSE(again.inserted) << key;
+    EXPECT_EQ(ReadU32(again.node + 20), key * 10);  // the element already there
+  }
+  EXPECT_EQ(ReadU32(kTree + 4), 5u);
+  EXPECT_EQ(InOrder(), (std::vector<uint32_t>{1, 3, 5, 7, 9}));
+  ExpectSound();
+  coll::ContainerTreeDestroy(kTree);
+}
+
+TEST_F(OnlineMemoryTreesTest, ErasureKeepsOrderBalanceAndTheEnds) {
+  ASSERT_TRUE(coll::ContainerTreeInit(kTree));
+  std::vector<uint32_t> keys;
+  for (uint32_t i = 0; i < 200; ++i)
+    keys.push_back((i * 73) % 200);
+  for (const uint32_t key : keys)
+    InsertUniqueWord(key, 0);
+  const uint32_t live = vdk::heap::ProcessHeap()->Stats().live_blocks;
+  std::vector<uint32_t> left;
+  for (uint32_t key = 0; key < 200; ++key) {
+    if (key % 3 == 0) {
+      const uint32_t node = FindWord(key);
+      const uint32_t next = coll::ContainerTreeErase(kTree, node);
+      EXPECT_EQ(next, key == 198 ? FindWord(199) : FindWord(key + 1));
+    } else {
+      left.push_back(key);
+    }
+  }
+  EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, live - (200 - left.size()));
+  EXPECT_EQ(ReadU32(kTree + 4), left.size());
+  EXPECT_EQ(InOrder(), left);
+  ExpectSound();
+  EXPECT_EQ(ReadU32(Left(Head()) + 16), 1u);
+  EXPECT_EQ(ReadU32(Right(Head()) + 16), 199u);
+  // The head erases nothing; a range erase from the smallest to the end empties the tree.
+  EXPECT_EQ(coll::ContainerTreeErase(kTree, Head()), Head());
+  const uint32_t middle = FindWord(100);
+  EXPECT_EQ(coll::ContainerTreeEraseRange(kTree, FindWord(50), middle), middle);
+  EXPECT_EQ(InOrder().front(), 1u);
+  EXPECT_EQ(FindWord(50), Head());
+  EXPECT_EQ(FindWord(98), Head());
+  ExpectSound();
+  EXPECT_EQ(coll::ContainerTreeEraseRange(kTree, Left(Head()), Head()), Head());
+  EXPECT_EQ(ReadU32(kTree + 4), 0u);
+  EXPECT_EQ(Left(Head()), Head());
+  coll::ContainerTreeDestroy(kTree);
+}
+
+TEST_F(OnlineMemoryTreesTest, ErasingEveryNodeOneByOneEmptiesTheTree) {
+  ASSERT_TRUE(coll::ContainerTreeInit(kTree));
+  for (uint32_t i = 0; i < 64; ++i)
+    InsertWord(i % 8, i);  // equal keys too
+  for (uint32_t i = 0; i < 64; ++i) {
+    coll::ContainerTreeErase(kTree, Parent(Head()));  // always the root
+    ExpectSound();
+  }
+  EXPECT_EQ(ReadU32(kTree + 4), 0u);
+  EXPECT_EQ(Parent(Head()), Head());
+  EXPECT_EQ(Left(Head()), Head());
+  EXPECT_EQ(Right(Head()), Head());
   coll::ContainerTreeDestroy(kTree);
 }
 

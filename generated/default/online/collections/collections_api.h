@@ -5,3 +5,4 @@
 // Container storage: the pool chunk policy and the critical-section block release.
 #include "online/collections/container_storage.h"
 #include "online/collections/container_trees.h"
+#include "online/collections/container_lists.h"

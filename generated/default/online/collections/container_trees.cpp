@@ -100,7 +100,195 @@ void Rebalance(uint32_t head, uint32_t node, uint32_t rounds) {
   Node(Node(head).parent).colour = kBlack;
 }
 
+uint32_t Leftmost(uint32_t node, uint32_t bound) {
+  for (uint32_t steps = 0; steps <= bound && !Node(Node(node).left).is_nil; ++steps)
+    node = Node(node).left;
+  return node;
+}
+
+uint32_t Rightmost(uint32_t node, uint32_t bound) {
+  for (uint32_t steps = 0; steps <= bound && !Node(Node(node).right).is_nil; ++steps)
+    node = Node(node).right;
+  return node;
+}
+
+// The red-black fix-up after taking out a black node: `fix` (possibly nil) took its place below
+// `fix_parent`.
+void RebalanceAfterErase(uint32_t head, uint32_t fix, uint32_t fix_parent, uint32_t rounds) {
+  for (uint32_t round = 0;
+       round <= rounds && fix != Node(head).parent && Node(fix).colour == kBlack; ++round) {
+    if (fix == Node(fix_parent).left) {
+      uint32_t sibling = Node(fix_parent).right;
+      if (Node(sibling).colour == kRed) {
+        Node(sibling).colour = kBlack;
+        Node(fix_parent).colour = kRed;
+        RotateLeft(head, fix_parent);
+        sibling = Node(fix_parent).right;
+      }
+      if (Node(sibling).is_nil) {
+        fix = fix_parent;
+      } else if (Node(Node(sibling).left).colour == kBlack &&
+                 Node(Node(sibling).right).colour == kBlack) {
+        Node(sibling).colour = kRed;
+        fix = fix_parent;
+      } else {
+        if (Node(Node(sibling).right).colour == kBlack) {
+          Node(Node(sibling).left).colour = kBlack;
+          Node(sibling).colour = kRed;
+          RotateRight(head, sibling);
+          sibling = Node(fix_parent).right;
+        }
+        Node(sibling).colour = static_cast<uint8_t>(Node(fix_parent).colour);
+        Node(fix_parent).colour = kBlack;
+        Node(Node(sibling).right).colour = kBlack;
+        RotateLeft(head, fix_parent);
+        break;
+      }
+    } else {
+      uint32_t sibling = Node(fix_parent).left;
+      if (Node(sibling).colour == kRed) {
+        Node(sibling).colour = kBlack;
+        Node(fix_parent).colour = kRed;
+        RotateRight(head, fix_parent);
+        sibling = Node(fix_parent).left;
+      }
+      if (Node(sibling).is_nil) {
+        fix = fix_parent;
+      } else if (Node(Node(sibling).right).colour == kBlack &&
+                 Node(Node(sibling).left).colour == kBlack) {
+        Node(sibling).colour = kRed;
+        fix = fix_parent;
+      } else {
+        if (Node(Node(sibling).left).colour == kBlack) {
+          Node(Node(sibling).right).colour = kBlack;
+          Node(sibling).colour = kRed;
+          RotateLeft(head, sibling);
+          sibling = Node(fix_parent).left;
+        }
+        Node(sibling).colour = static_cast<uint8_t>(Node(fix_parent).colour);
+        Node(fix_parent).colour = kBlack;
+        Node(Node(sibling).left).colour = kBlack;
+        RotateRight(head, fix_parent);
+        break;
+      }
+    }
+    fix_parent = Node(fix).parent;
+  }
+  Node(fix).colour = kBlack;
+  Node(head).colour = kBlack;
+}
+
 }  // namespace
+
+uint32_t ContainerTreeNext(uint32_t tree, uint32_t node) {
+  const auto& record = At<OrderedTree>(tree);
+  const uint32_t head = record.head;
+  const uint32_t bound = record.size;
+  if (Node(node).is_nil) return Node(node).left;  // the head's next: the smallest
+  if (!Node(Node(node).right).is_nil) return Leftmost(Node(node).right, bound);
+  uint32_t parent = Node(node).parent;
+  for (uint32_t steps = 0; !Node(parent).is_nil && node == Node(parent).right; ++steps) {
+    if (steps > bound) return head;
+    node = parent;
+    parent = Node(parent).parent;
+  }
+  return parent;
+}
+
+uint32_t ContainerTreePrevious(uint32_t tree, uint32_t node) {
+  const auto& record = At<OrderedTree>(tree);
+  const uint32_t head = record.head;
+  const uint32_t bound = record.size;
+  if (Node(node).is_nil) return Node(node).right;  // the head's previous: the largest
+  if (!Node(Node(node).left).is_nil) return Rightmost(Node(node).left, bound);
+  uint32_t parent = Node(node).parent;
+  for (uint32_t steps = 0; !Node(parent).is_nil && node == Node(parent).left; ++steps) {
+    if (steps > bound) return head;
+    node = parent;
+    parent = Node(parent).parent;
+  }
+  return parent;
+}
+
+uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
+  vdk::guest::Enter<"ContainerTreeErase">();
+  auto& record = At<OrderedTree>(tree);
+  const uint32_t head = record.head;
+  const uint32_t size = record.size;
+  if (head == 0 || node == 0 || node == head || Node(node).is_nil || size == 0) return head;
+  const uint32_t next = ContainerTreeNext(tree, node);
+  const uint32_t erased = node;
+  uint32_t moved = erased;
+  uint32_t fix = 0;
+  uint32_t fix_parent = 0;
+  if (Node(erased).left == head || Node(Node(erased).left).is_nil) {
+    fix = Node(erased).right;
+  } else if (Node(Node(erased).right).is_nil) {
+    fix = Node(erased).left;
+  } else {
+    moved = next;  // two children: the successor takes the erased node's place
+    fix = Node(moved).right;
+  }
+  if (moved == erased) {
+    fix_parent = Node(erased).parent;
+    if (!Node(fix).is_nil) Node(fix).parent = fix_parent;
+    if (Node(head).parent == erased) {
+      Node(head).parent = fix;
+    } else if (Node(fix_parent).left == erased) {
+      Node(fix_parent).left = fix;
+    } else {
+      Node(fix_parent).right = fix;
+    }
+    if (Node(head).left == erased)
+      Node(head).left = Node(fix).is_nil ? fix_parent : Leftmost(fix, size);
+    if (Node(head).right == erased)
+      Node(head).right = Node(fix).is_nil ? fix_parent : Rightmost(fix, size);
+  } else {
+    Node(Node(erased).left).parent = moved;
+    Node(moved).left = static_cast<uint32_t>(Node(erased).left);
+    if (moved == Node(erased).right) {
+      fix_parent = moved;
+    } else {
+      fix_parent = Node(moved).parent;
+      if (!Node(fix).is_nil) Node(fix).parent = fix_parent;
+      Node(fix_parent).left = fix;
+      Node(moved).right = static_cast<uint32_t>(Node(erased).right);
+      Node(Node(erased).right).parent = moved;
+    }
+    const uint32_t parent = Node(erased).parent;
+    if (Node(head).parent == erased) {
+      Node(head).parent = moved;
+    } else if (Node(parent).left == erased) {
+      Node(parent).left = moved;
+    } else {
+      Node(parent).right = moved;
+    }
+    Node(moved).parent = parent;
+    const uint8_t colour = Node(moved).colour;
+    Node(moved).colour = static_cast<uint8_t>(Node(erased).colour);
+    Node(erased).colour = colour;
+  }
+  if (Node(erased).colour == kBlack) RebalanceAfterErase(head, fix, fix_parent, size);
+  record.size = size - 1;
+  strings::ContainerDeallocate(0, erased);
+  return next;
+}
+
+uint32_t ContainerTreeEraseRange(uint32_t tree, uint32_t first, uint32_t last) {
+  vdk::guest::Enter<"ContainerTreeEraseRange">();
+  const auto& record = At<OrderedTree>(tree);
+  const uint32_t head = record.head;
+  if (head == 0) return last;
+  if (first == Node(head).left && last == head) {
+    ContainerTreeClear(tree);
+    return head;
+  }
+  for (uint32_t steps = 0, bound = record.size; first != last && steps < bound; ++steps) {
+    if (first == head) break;
+    first = ContainerTreeErase(tree, first);
+  }
+  return last;
+}
 
 bool ContainerTreeInit(uint32_t tree) {
   vdk::guest::Enter<"ContainerTreeInit">();

@@ -6,6 +6,9 @@
 // walk is bounded by the tree's count: a damaged tree refuses an insertion and a clear releases
 // each node at most once. Searches are strings/ordered_tree_search.h's. Addresses are guest
 // addresses.
+//
+// A multimap inserts with ContainerTreeInsertEqual, a map or set with ContainerTreeInsertUnique;
+// both take the key orders as predicates over an element's guest address.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +32,19 @@ void ContainerTreeDestroy(uint32_t tree);
 // at its largest (the length error) or the tree has no head.
 uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32_t element,
                                uint32_t element_size);
+
+// The node after `node` in order (the head after the largest); the head when the climb passes the
+// tree's count.
+uint32_t ContainerTreeNext(uint32_t tree, uint32_t node);
+// The node before `node` in order (the largest for the head); the head when the climb passes the
+// tree's count.
+uint32_t ContainerTreePrevious(uint32_t tree, uint32_t node);
+// Takes `node` out of the tree (rebalanced) and gives its storage back; returns the node that
+// followed it. The head, a nil node and an empty tree change nothing (the result is the head).
+uint32_t ContainerTreeErase(uint32_t tree, uint32_t node);
+// ContainerTreeErase of every node from `first` up to `last` (not included), at most the tree's
+// count of them; returns `last`. The whole tree's range is a clear.
+uint32_t ContainerTreeEraseRange(uint32_t tree, uint32_t first, uint32_t last);
 
 // Where a new element goes: the descent from the root, left while `key_before_element(node's
 // element)`. Returns {parent, left}; parent 0 when the descent passes the tree's count.
@@ -59,6 +75,35 @@ uint32_t ContainerTreeInsertEqual(uint32_t tree, uint32_t element, uint32_t elem
   const TreeInsertPoint point = ContainerTreeFindInsertPoint(tree, key_before_element);
   if (point.parent == 0) return 0;
   return ContainerTreeInsertAt(tree, point.parent, point.left, element, element_size);
+}
+
+// Map and set insertion: the new element unless an element of an equal key is there (neither
+// orders before the other). Returns {node, inserted}: the new node, or the one of the equal key;
+// {0, false} when refused.
+struct TreeInsertResult {
+  uint32_t node;
+  bool inserted;
+};
+template <typename KeyBeforeElement, typename ElementBeforeKey>
+TreeInsertResult ContainerTreeInsertUnique(uint32_t tree, uint32_t element, uint32_t element_size,
+                                           KeyBeforeElement key_before_element,
+                                           ElementBeforeKey element_before_key) {
+  const TreeInsertPoint point = ContainerTreeFindInsertPoint(tree, key_before_element);
+  if (point.parent == 0) return {0, false};
+  const uint32_t head = vdk::guest::At<strings::OrderedTree>(tree).head;
+  // The element just before the new one's place: the parent when going right, else its
+  // predecessor (none when the place is the smallest).
+  uint32_t before = point.parent;
+  if (point.parent == head || point.left) {
+    before = point.parent == vdk::guest::At<strings::TreeNode>(head).left || point.parent == head
+                 ? 0
+                 : ContainerTreePrevious(tree, point.parent);
+  }
+  if (before != 0 && before != head && !element_before_key(before + strings::kTreeElement))
+    return {before, false};
+  const uint32_t node =
+      ContainerTreeInsertAt(tree, point.parent, point.left, element, element_size);
+  return {node, node != 0};
 }
 
 }  // namespace tavo::online::collections
