@@ -121,8 +121,8 @@ class OnlineContainersWorld {
       }
     }
 
-    CheckTree(multimap_, std::vector<std::pair<uint32_t, uint32_t>>(multimap.begin(),
-                                                                     multimap.end()));
+    CheckTree(multimap_,
+              std::vector<std::pair<uint32_t, uint32_t>>(multimap.begin(), multimap.end()));
     CheckTree(map_, std::vector<std::pair<uint32_t, uint32_t>>(map.begin(), map.end()));
     CheckList(list);
     CheckVector(vector);
@@ -149,10 +149,10 @@ class OnlineContainersWorld {
   }
   void InsertEqual(uint32_t key, uint32_t value) {
     PlantElement(key, value);
-    FuzzCheck(coll::ContainerTreeInsertEqual(
-                  multimap_, element_, 8,
-                  [&](uint32_t e) { return key < At<vdk::be_u32>(e); }) != 0,
-              "multimap insert");
+    FuzzCheck(
+        coll::ContainerTreeInsertEqual(multimap_, element_, 8,
+                                       [&](uint32_t e) { return key < At<vdk::be_u32>(e); }) != 0,
+        "multimap insert");
   }
   coll::TreeInsertResult InsertUnique(uint32_t key, uint32_t value) {
     PlantElement(key, value);

@@ -65,9 +65,9 @@ TEST_F(OnlineMemoryCategoryTest, TheObjectAndArrayFormsKeepTheirCategoriesApart)
   EXPECT_EQ(core::NotedAllocationCategory(array), 4u);
   core::FrameworkDeleteArray(object);  // an object released as an array
   core::FrameworkDelete(array);        // an array released as an object
-  EXPECT_EQ(core::TakeCategoryMismatches(),
-            (std::vector<core::CategoryMismatch>{{object, object - 4, 3, 4},
-                                                 {array, array - 4, 4, 3}}));
+  EXPECT_EQ(
+      core::TakeCategoryMismatches(),
+      (std::vector<core::CategoryMismatch>{{object, object - 4, 3, 4}, {array, array - 4, 4, 3}}));
   EXPECT_EQ(Heap().TakeReports().size(), 2u);
   core::FrameworkDelete(object);
   core::FrameworkDeleteArray(array);

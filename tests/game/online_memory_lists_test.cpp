@@ -31,8 +31,7 @@ class OnlineMemoryListsTest : public OnlineTest {
   }
   std::vector<uint32_t> Values() {
     std::vector<uint32_t> out;
-    for (uint32_t node = ReadU32(Head()); node != Head() && out.size() < 1000;
-         node = ReadU32(node))
+    for (uint32_t node = ReadU32(Head()); node != Head() && out.size() < 1000; node = ReadU32(node))
       out.push_back(ReadU32(node + 8));
     return out;
   }

@@ -154,7 +154,8 @@ TEST_F(OnlineMemoryTreesTest, EqualDeadlinesComeOutInTheOrderTheyWereScheduled) 
     ASSERT_NE(coll::ContainerTreeInsertEqual(
                   kTree, kElement, sizeof(coll::DeadlineQueueElement),
                   [&](uint32_t element) {
-                    return j.deadline < vdk::guest::At<coll::DeadlineQueueElement>(element).deadline;
+                    return j.deadline <
+                           vdk::guest::At<coll::DeadlineQueueElement>(element).deadline;
                   }),
               0u);
   }

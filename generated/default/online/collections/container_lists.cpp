@@ -41,8 +41,7 @@ uint32_t ContainerListInsert(uint32_t list, uint32_t position, uint32_t element,
   vdk::guest::Enter<"ContainerListInsert">();
   auto& record = At<LinkedList>(list);
   const uint32_t node_size = strings::kListElement + element_size;
-  if (record.head == 0 || position == 0 ||
-      record.size >= containers::ContainerMaxCount(node_size))
+  if (record.head == 0 || position == 0 || record.size >= containers::ContainerMaxCount(node_size))
     return 0;
   const uint32_t node = containers::ContainerAllocate(0, 1, node_size);
   if (node == 0) return 0;

@@ -347,8 +347,7 @@ uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32
   auto& record = At<OrderedTree>(tree);
   const uint32_t head = record.head;
   const uint32_t node_size = strings::kTreeElement + element_size;
-  if (head == 0 || parent == 0 || record.size >= containers::ContainerMaxCount(node_size))
-    return 0;
+  if (head == 0 || parent == 0 || record.size >= containers::ContainerMaxCount(node_size)) return 0;
   if (parent == head && record.size != 0) return 0;  // only an empty tree grows at its head
   const uint32_t node = containers::ContainerAllocate(0, 1, node_size);
   if (node == 0) return 0;

@@ -34,10 +34,9 @@ uint32_t ContainerAllocate(uint32_t /*allocator*/, uint32_t count, uint32_t elem
                   count, element_size);
     return 0;
   }
-  return core_runtime::FrameworkAllocOrEnd(core_runtime::CurrentFrameworkAllocator(),
-                                           count * std::max<uint32_t>(element_size, 1),
-                                           core_runtime::kNoSourceFile, 0,
-                                           static_cast<uint32_t>(AllocationCategory::kContainer));
+  return core_runtime::FrameworkAllocOrEnd(
+      core_runtime::CurrentFrameworkAllocator(), count * std::max<uint32_t>(element_size, 1),
+      core_runtime::kNoSourceFile, 0, static_cast<uint32_t>(AllocationCategory::kContainer));
 }
 
 uint32_t ContainerGrownCapacity(uint32_t capacity, uint32_t needed, uint32_t max_count) {
@@ -52,7 +51,8 @@ bool ContainerVectorReserve(uint32_t vector, uint32_t count, uint32_t element_si
   const uint32_t first = v.first;
   const uint32_t capacity = strings::VectorElementCount(first, v.storage_end, element_size);
   if (count <= capacity) return true;
-  const uint32_t size = std::min(strings::VectorElementCount(first, v.last, element_size), capacity);
+  const uint32_t size =
+      std::min(strings::VectorElementCount(first, v.last, element_size), capacity);
   const uint32_t storage = ContainerAllocate(0, count, element_size);
   if (storage == 0) return false;
   if (size != 0) vdk::crt::Memmove(storage, first, size * element_size);
@@ -68,8 +68,7 @@ bool ContainerVectorPushBack32(uint32_t vector, uint32_t value) {
   auto& v = At<strings::Vector>(vector);
   const uint32_t max_count = ContainerMaxCount(kWordSize);
   const uint32_t capacity = strings::VectorElementCount(v.first, v.storage_end, kWordSize);
-  const uint32_t size =
-      std::min(strings::VectorElementCount(v.first, v.last, kWordSize), capacity);
+  const uint32_t size = std::min(strings::VectorElementCount(v.first, v.last, kWordSize), capacity);
   if (size >= max_count) return false;
   if (size == capacity &&
       !ContainerVectorReserve(vector, ContainerGrownCapacity(capacity, size + 1, max_count),

@@ -29,8 +29,7 @@ constinit const foundation::FrameworkClass kOwnedReferenceClass{"OwnedReferenceB
 uint32_t MessageStreamDelete(uint32_t stream, uint32_t flags) {
   vdk::guest::Enter<"MessageStreamDelete">();
   auto& record = At<foundation::MessageStreamRecord>(stream);
-  if (const uint32_t buffer = record.buffer; buffer != 0)
-    foundation::RefCountedReleaseCall(buffer);
+  if (const uint32_t buffer = record.buffer; buffer != 0) foundation::RefCountedReleaseCall(buffer);
   record.buffer = 0;
   return DeletePlainObject(stream, flags);
 }

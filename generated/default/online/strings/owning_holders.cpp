@@ -20,8 +20,7 @@ namespace {
 using vdk::guest::At;
 
 constexpr std::array<uint32_t, 1> kCipherHolderSlots{kCipherHolderDeleteEntry.kAddress};
-constinit const foundation::FrameworkClass kCipherHolderClass{"CipherHolder",
-                                                              kCipherHolderSlots};
+constinit const foundation::FrameworkClass kCipherHolderClass{"CipherHolder", kCipherHolderSlots};
 constexpr std::array<uint32_t, 1> kFirstMemberSlots{kTripleOwnerFirstMemberDeleteEntry.kAddress};
 constinit const foundation::FrameworkClass kFirstMemberClass{"TripleOwnerFirstMember",
                                                              kFirstMemberSlots};
