@@ -86,6 +86,12 @@ TEST_F(OnlineMemoryCategoryTest, ABlockTheCheckHasNotSeenIsReleasedUnchecked) {
   EXPECT_TRUE(core::TakeCategoryMismatches().empty());
 }
 
+TEST_F(OnlineMemoryCategoryTest, CategoriesHaveNamesForTheReport) {
+  EXPECT_STREQ(core::AllocationCategoryName(2), "pool chunks");
+  EXPECT_STREQ(core::AllocationCategoryName(4), "object arrays");
+  EXPECT_STREQ(core::AllocationCategoryName(5), "no framework category");
+}
+
 TEST_F(OnlineMemoryCategoryTest, TheSizedBlockPairAgrees) {
   const uint32_t p = core::FrameworkMalloc(6);
   EXPECT_EQ(core::NotedAllocationCategory(p - 4), 1u);

@@ -41,6 +41,29 @@ void ReportToHeap(uint32_t pointer) {
 
 }  // namespace
 
+const char* AllocationCategoryName(uint32_t category) {
+  switch (category) {
+    case 1:
+      return "raw and sized blocks";
+    case 2:
+      return "pool chunks";
+    case 3:
+      return "objects";
+    case 4:
+      return "object arrays";
+    case 7:
+      return "container storage";
+    case 8:
+      return "critical sections";
+    case 9:
+      return "strings and counted blocks";
+    case 10:
+      return "library memory and per-instance arrays";
+    default:
+      return "no framework category";
+  }
+}
+
 bool AllocationCategoryCheckOn() {
   const vdk::heap::GuestHeap* heap = vdk::heap::ProcessHeap();
   return heap != nullptr && heap->checking();
@@ -70,8 +93,10 @@ bool CheckReleaseCategory(uint32_t pointer, uint32_t block, uint32_t category) {
   }
   VDK_LOG_ERROR(foundation::OnlineLog(),
                 "release of framework block {:#010x} (block {:#010x}) refused: allocated with "
-                "category {}, released with category {}",
-                mismatch.pointer, mismatch.block, mismatch.allocated, mismatch.released);
+                "category {} ({}), released with category {} ({})",
+                mismatch.pointer, mismatch.block, mismatch.allocated,
+                AllocationCategoryName(mismatch.allocated), mismatch.released,
+                AllocationCategoryName(mismatch.released));
   ReportToHeap(pointer);
   return false;
 }

@@ -26,6 +26,9 @@ struct CategoryMismatch {
   bool operator==(const CategoryMismatch&) const = default;
 };
 
+// The kind of memory a category stands for, for log lines ("objects", "pool chunks", ...).
+const char* AllocationCategoryName(uint32_t category);
+
 // True while the process heap is in checking mode (the check is on).
 bool AllocationCategoryCheckOn();
 

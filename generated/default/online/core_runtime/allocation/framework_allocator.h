@@ -57,7 +57,8 @@ uint32_t FrameworkAllocOrEnd(uint32_t allocator, uint32_t size, uint32_t file, u
 void FrameworkFree(uint32_t allocator, uint32_t pointer, uint32_t category);
 
 // The allocator object, made on the first call of the process; 0 on every later call (and for
-// a nested call during the making): callers then allocate unlocked with a null allocator.
+// a nested call during the making): callers then allocate unlocked with a null allocator. The
+// first call is decided by a host once-flag, so threads racing for it make one allocator.
 uint32_t GetFrameworkAllocator();
 // The process-wide allocator object, 0 before the first allocation and after teardown.
 uint32_t FrameworkAllocatorInstance();
