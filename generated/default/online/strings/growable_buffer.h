@@ -21,6 +21,9 @@ void GrowableBufferRelease(uint32_t buffer);
 // copied nor released (the caller does that). False, with the buffer unchanged, when the block
 // cannot be had.
 bool GrowableBufferAllocate(uint32_t buffer, uint32_t capacity);
+// The same operation under its other names.
+inline constexpr auto GrowableBufferSetStorage = &GrowableBufferAllocate;
+inline constexpr auto GrowableBufferReserve = &GrowableBufferAllocate;
 // `count` bytes from `source` after the data, growing first while they do not fit.
 void GrowableBufferAppend(uint32_t buffer, uint32_t source, uint32_t count);
 // `count` bytes from `source` in front of the data: into the free room when it holds them, else
