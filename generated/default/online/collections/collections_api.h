@@ -16,3 +16,7 @@
 // Secrets: strings wiped before they are freed.
 #include "online/collections/secret_strings.h"
 #include "online/collections/fixed_block_pools.h"
+// Container storage: the pool chunk policy and the critical-section block release.
+#include "online/collections/container_storage.h"
+#include "online/collections/container_trees.h"
+#include "online/collections/container_lists.h"

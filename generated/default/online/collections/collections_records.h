@@ -7,3 +7,5 @@
 #include "online/collections/collections_socket_records.h"
 #include "online/collections/collections_web_records.h"
 #include "online/collections/collections_pool_records.h"
+// Container elements: the deadline queue's entries.
+#include "online/collections/collections_storage_records.h"

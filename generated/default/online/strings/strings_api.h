@@ -4,6 +4,8 @@
 
 // Allocation wrappers and deleting destructors.
 #include "online/strings/allocation_wrappers.h"
+#include "online/strings/owning_holders.h"
+#include "online/strings/counted_reference_holders.h"
 // Collections and values.
 #include "online/strings/intrusive_list_ranges.h"
 #include "online/strings/intrusive_list_identity.h"
