@@ -2,6 +2,8 @@
 // header per topic.
 #pragma once
 
+// The containers' storage allocator.
+#include "online/containers/container_allocator.h"
 // Element rules, the byte-keyed table, call-size statistics.
 #include "online/containers/byte_keyed_table.h"
 #include "online/containers/call_size_statistics.h"
