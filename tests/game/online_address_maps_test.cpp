@@ -8,13 +8,14 @@
 #include "game/online_fixture.h"
 #include "online/containers/element_rules.h"
 #include "online/strings/address_maps.h"
-#include "online/strings/ordered_tree_insert.h"
+#include "online/collections/container_trees.h"
 #include "online/strings/ordered_tree_search.h"
 
 namespace {
 
 namespace strings = tavo::online::strings;
 namespace containers = tavo::online::containers;
+namespace collections = tavo::online::collections;
 
 constexpr uint32_t kTree = 0x82600000;
 constexpr uint32_t kKey = 0x82601000;    // a key block (and kind at +128)
@@ -28,7 +29,7 @@ constexpr uint32_t Ip(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 class OnlineContainersAddressMapsTest : public OnlineTest {
  protected:
   void TearDown() override {
-    if (ReadU32(kTree) != 0) strings::TreeDestroy(kTree);
+    if (ReadU32(kTree) != 0) collections::ContainerTreeDestroy(kTree);
     OnlineTest::TearDown();
   }
   // A 128-byte block: family, port, IPv4 address, the rest filled with `fill`.
@@ -44,12 +45,12 @@ class OnlineContainersAddressMapsTest : public OnlineTest {
     PlantAddress(kKey, ipv4, port);
     PlantU8(kKey + 128, kind);
     PlantU32(kKey + 132, value);
-    return strings::TreeInsertUnique(
+    return collections::ContainerTreeEmplaceUnique(
                kTree, 136,
-               [](uint32_t e) { return containers::AddressKindLess(e, kKey); },
                [](uint32_t e) { return containers::AddressKindLess(kKey, e); },
+               [](uint32_t e) { return containers::AddressKindLess(e, kKey); },
                [](uint32_t e) { containers::CopyAddressKindEntry(e, kKey); })
-        .second;
+        .inserted;
   }
   // The elements in the tree's order.
   std::vector<uint32_t> InOrder(uint32_t tree) {
@@ -102,7 +103,7 @@ TEST_F(OnlineContainersAddressMapsTest, TheOrderIsASigned64BitKeyOfAddressThenPo
 }
 
 TEST_F(OnlineContainersAddressMapsTest, KindsSplitEqualAddressesAndGetAnswersZeroWhenAbsent) {
-  ASSERT_TRUE(strings::TreeInit(kTree));
+  ASSERT_TRUE(collections::ContainerTreeInit(kTree));
   EXPECT_TRUE(InsertKind(Ip(10, 0, 0, 1), 80, 2, 0x22));
   EXPECT_TRUE(InsertKind(Ip(10, 0, 0, 1), 80, 1, 0x11));
   EXPECT_TRUE(InsertKind(Ip(128, 0, 0, 1), 80, 1, 0x81));
@@ -133,14 +134,14 @@ TEST_F(OnlineContainersAddressMapsTest, KindsSplitEqualAddressesAndGetAnswersZer
 }
 
 TEST_F(OnlineContainersAddressMapsTest, ShortMapGetWritesTheIdOnlyWhenPresent) {
-  ASSERT_TRUE(strings::TreeInit(kTree));  // the owner's map is its first member
+  ASSERT_TRUE(collections::ContainerTreeInit(kTree));  // the owner's map is its first member
   for (const auto& [ip, id] : std::vector<std::pair<uint32_t, uint16_t>>{
            {Ip(10, 0, 0, 1), 7}, {Ip(200, 1, 1, 1), 9}}) {
     PlantAddress(kKey, ip, 1000);
     PlantU16(kKey + 128, id);
-    strings::TreeInsertUnique(
-        kTree, 132, [](uint32_t e) { return strings::SocketAddressLess(e, kKey); },
-        [](uint32_t e) { return strings::SocketAddressLess(kKey, e); },
+    collections::ContainerTreeEmplaceUnique(
+        kTree, 132, [](uint32_t e) { return strings::SocketAddressLess(kKey, e); },
+        [](uint32_t e) { return strings::SocketAddressLess(e, kKey); },
         [this](uint32_t e) {
           for (uint32_t i = 0; i < 132; i += 4) PlantU32(e + i, ReadU32(kKey + i));
         });
@@ -184,7 +185,7 @@ TEST_F(OnlineContainersAddressMapsTest, MappingEntriesCopy32BytesOfEachAddressAn
 TEST_F(OnlineContainersAddressMapsTest, RemappedMeansAnotherAddressOrPortAndStampsTheEntry) {
   constexpr uint32_t kOwner = 0x82604000;  // {map, two words, stamp, mapping switch}
   constexpr uint32_t kValue = 0x82604100;
-  ASSERT_TRUE(strings::TreeInit(kOwner));
+  ASSERT_TRUE(collections::ContainerTreeInit(kOwner));
   PlantU32(kOwner + 16, 77);  // the current stamp
   struct Mapping {
     uint32_t from_ip;
@@ -198,9 +199,9 @@ TEST_F(OnlineContainersAddressMapsTest, RemappedMeansAnotherAddressOrPortAndStam
     PlantAddress(kKey, m.from_ip, m.from_port);
     PlantAddress(kValue, m.to_ip, m.to_port);
     PlantU32(kValue + 128, 1);
-    strings::TreeInsertUnique(
-        kOwner, 260, [](uint32_t e) { return strings::SocketAddressLess(e, kKey); },
-        [](uint32_t e) { return strings::SocketAddressLess(kKey, e); },
+    collections::ContainerTreeEmplaceUnique(
+        kOwner, 260, [](uint32_t e) { return strings::SocketAddressLess(kKey, e); },
+        [](uint32_t e) { return strings::SocketAddressLess(e, kKey); },
         [](uint32_t e) { strings::AddressMappingEntryInit(e, kKey, kValue); });
   }
   PlantU8(kOwner + 20, 0);
@@ -217,7 +218,7 @@ TEST_F(OnlineContainersAddressMapsTest, RemappedMeansAnotherAddressOrPortAndStam
   for (uint32_t e : InOrder(kOwner)) EXPECT_EQ(ReadU32(e + 256), 77u);  // all stamped
   PlantAddress(kOther, Ip(10, 0, 0, 4), 80);
   EXPECT_FALSE(strings::IsAddressRemapped(kOwner, kOther));  // absent
-  strings::TreeDestroy(kOwner);
+  collections::ContainerTreeDestroy(kOwner);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "online/collections/connection_lookups.h"
 #include "online/core_runtime/numbers/sequence_order.h"
 #include "online/online_methods.h"
-#include "online/strings/ordered_tree_insert.h"
+#include "online/collections/container_trees.h"
 #include "online/strings/ordered_tree_search.h"
 
 namespace {
@@ -35,20 +35,20 @@ constexpr uint32_t kMethods = MethodRun(45, MethodGroup::kCollectionsAndValues).
 class OnlineContainersConnectionLookupsTest : public OnlineTest {
  protected:
   void TearDown() override {
-    if (ReadU32(kQueue) != 0) strings::TreeDestroy(kQueue);
+    if (ReadU32(kQueue) != 0) collections::ContainerTreeDestroy(kQueue);
     OnlineTest::TearDown();
   }
   void Put(uint32_t map, uint32_t key, uint32_t value, bool sixteen = false) {
-    strings::TreeInsertUnique(
+    collections::ContainerTreeEmplaceUnique(
         map, 8,
         // Sequence numbers under their wrap-around order, words unsigned.
         [=, this](uint32_t e) {
-          return sixteen ? core::SequenceLessOf(ReadU16(e), static_cast<uint16_t>(key))
-                         : ReadU32(e) < key;
-        },
-        [=, this](uint32_t e) {
           return sixteen ? core::SequenceLessOf(static_cast<uint16_t>(key), ReadU16(e))
                          : key < ReadU32(e);
+        },
+        [=, this](uint32_t e) {
+          return sixteen ? core::SequenceLessOf(ReadU16(e), static_cast<uint16_t>(key))
+                         : ReadU32(e) < key;
         },
         [=, this](uint32_t e) {
           if (sixteen) {
@@ -112,7 +112,7 @@ class OnlineContainersConnectionLookupsTest : public OnlineTest {
 };
 
 TEST_F(OnlineContainersConnectionLookupsTest, TheQueueTakesTheExpectedNumberAndWraps) {
-  ASSERT_TRUE(strings::TreeInit(kQueue));
+  ASSERT_TRUE(collections::ContainerTreeInit(kQueue));
   Put(kQueue, 0xFFFF, 0xA, true);
   Put(kQueue, 0x0001, 0xC, true);
   PlantU16(kQueue + 8, 0xFFFF);
@@ -165,7 +165,7 @@ TEST_F(OnlineContainersConnectionLookupsTest, ResolveTellsTheObjectTheContextUnl
 }
 
 TEST_F(OnlineContainersConnectionLookupsTest, WordMapsFindUnderUnsignedAndSignedOrders) {
-  ASSERT_TRUE(strings::TreeInit(kQueue));
+  ASSERT_TRUE(collections::ContainerTreeInit(kQueue));
   for (uint32_t key : {5u, 0x80000000u, 0xFFFFFFFFu}) Put(kQueue, key, key ^ 1);
   for (uint32_t key : {5u, 0x80000000u, 0xFFFFFFFFu}) {
     const uint32_t node = collections::WordMapFind(kQueue, key);
@@ -173,14 +173,14 @@ TEST_F(OnlineContainersConnectionLookupsTest, WordMapsFindUnderUnsignedAndSigned
     EXPECT_EQ(ReadU32(node + 20), key ^ 1);
   }
   EXPECT_EQ(collections::WordMapFind(kQueue, 6), strings::TreeEnd(kQueue));
-  strings::TreeDestroy(kQueue);
+  collections::ContainerTreeDestroy(kQueue);
 
   // The signed map: -1 sorts before 0.
-  ASSERT_TRUE(strings::TreeInit(kQueue));
+  ASSERT_TRUE(collections::ContainerTreeInit(kQueue));
   for (int32_t key : {-1, 0, 7}) {
-    strings::TreeInsertUnique(
-        kQueue, 8, [=, this](uint32_t e) { return static_cast<int32_t>(ReadU32(e)) < key; },
-        [=, this](uint32_t e) { return key < static_cast<int32_t>(ReadU32(e)); },
+    collections::ContainerTreeEmplaceUnique(
+        kQueue, 8, [=, this](uint32_t e) { return key < static_cast<int32_t>(ReadU32(e)); },
+        [=, this](uint32_t e) { return static_cast<int32_t>(ReadU32(e)) < key; },
         [=, this](uint32_t e) {
           PlantU32(e, static_cast<uint32_t>(key));
           PlantU32(e + 4, 100 + static_cast<uint32_t>(key));

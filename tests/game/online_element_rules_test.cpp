@@ -10,10 +10,11 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/online_methods.h"
 #include "online/strings/framework_string.h"
-#include "online/strings/ordered_tree_insert.h"
+#include "online/collections/container_trees.h"
 
 namespace {
 
+namespace collections = tavo::online::collections;
 namespace containers = tavo::online::containers;
 namespace strings = tavo::online::strings;
 namespace core = tavo::online::core_runtime;
@@ -178,20 +179,20 @@ TEST_F(OnlineContainersElementRulesTest, AnAddressPairWithAFirstAlreadyThereIsDi
     plant(kKey, 0x0A000001, 80);
     plant(kValue, to_ip, 90);
     PlantU32(kValue + 128, stamp);
-    return strings::TreeInsertUnique(
-               kMap, 260, [](uint32_t e) { return containers::SocketAddressOrder(e, kKey); },
-               [](uint32_t e) { return containers::SocketAddressOrder(kKey, e); },
+    return collections::ContainerTreeEmplaceUnique(
+               kMap, 260, [](uint32_t e) { return containers::SocketAddressOrder(kKey, e); },
+               [](uint32_t e) { return containers::SocketAddressOrder(e, kKey); },
                [](uint32_t e) { strings::AddressMappingEntryInit(e, kKey, kValue); })
-        .second;
+        .inserted;
   };
-  ASSERT_TRUE(strings::TreeInit(kMap));
+  ASSERT_TRUE(collections::ContainerTreeInit(kMap));
   EXPECT_TRUE(insert(0x01020304, 1));
   EXPECT_FALSE(insert(0x05060708, 2));  // the same first, another second and value
   EXPECT_EQ(ReadU32(kMap + 4), 1u);
   const uint32_t element = ReadU32(ReadU32(kMap) + 4) + 16;  // the root's element
   EXPECT_EQ(ReadU32(element + 128 + 4), 0x01020304u);       // the first one stays
   EXPECT_EQ(ReadU32(element + 256), 1u);
-  strings::TreeDestroy(kMap);
+  collections::ContainerTreeDestroy(kMap);
 }
 
 TEST_F(OnlineContainersElementRulesTest, SequenceNumbersOrderAcrossTheWrap) {

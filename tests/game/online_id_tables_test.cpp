@@ -13,7 +13,7 @@
 #include "online/containers/byte_keyed_table.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/strings/framework_string.h"
-#include "online/strings/ordered_tree_insert.h"
+#include "online/collections/container_trees.h"
 #include "online/strings/ordered_tree_search.h"
 
 namespace {
@@ -155,7 +155,7 @@ TEST_F(OnlineContainersIdTablesTest, InsertingCopiesAtAPositionMovesTheRestUp) {
 }
 
 TEST_F(OnlineContainersIdTablesTest, TheShortIdAddressSubscriptMakesOneEntryOnce) {
-  ASSERT_TRUE(strings::TreeInit(kMap));
+  ASSERT_TRUE(collections::ContainerTreeInit(kMap));
   const uint32_t made = collections::ShortIdAddressMapSubscript(kMap, 7);
   ASSERT_NE(made, strings::TreeEnd(kMap));
   EXPECT_EQ(ReadU32(kMap + 4), 1u);
@@ -172,7 +172,7 @@ TEST_F(OnlineContainersIdTablesTest, TheShortIdAddressSubscriptMakesOneEntryOnce
   EXPECT_EQ(ReadU32(kMap + 4), 5u);
   EXPECT_EQ(ReadU16(ReadU32(ReadU32(kMap)) + 16), 1u);      // leftmost: the smallest id
   EXPECT_EQ(ReadU16(ReadU32(ReadU32(kMap) + 8) + 16), 0xFFFFu);  // rightmost: the largest
-  strings::TreeDestroy(kMap);
+  collections::ContainerTreeDestroy(kMap);
 }
 
 TEST_F(OnlineContainersIdTablesTest, TheNameMapOrdersByTheStringOrderWithNullAsEmpty) {
@@ -181,7 +181,7 @@ TEST_F(OnlineContainersIdTablesTest, TheNameMapOrdersByTheStringOrderWithNullAsE
   constexpr uint32_t kNullName = 0x82601104;
   PlantU32(kName, kText);
   PlantU32(kNullName, 0);
-  ASSERT_TRUE(strings::TreeInit(kMap));
+  ASSERT_TRUE(collections::ContainerTreeInit(kMap));
   for (const char* name : {"b", "a", "c"}) {
     PlantString(kText, name);
     EXPECT_TRUE(collections::NameMapInsert(kMap, kName, name[0]).second);
@@ -222,7 +222,7 @@ TEST_F(OnlineContainersIdTablesTest, TheByteArrayMapHoldsACopyOfItsOwn) {
   PlantU32(kArray + 8, kBytes);
   PlantU32(kArray + 12, kBytes + 3);
   PlantU32(kArray + 16, kBytes + 8);
-  ASSERT_TRUE(strings::TreeInit(kMap));
+  ASSERT_TRUE(collections::ContainerTreeInit(kMap));
   const auto [node, inserted] = collections::ByteArrayMapInsert(kMap, 0x80000000, kArray);
   ASSERT_TRUE(inserted);
   const uint32_t element = node + 16;

@@ -7,11 +7,12 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "online/collections/collections_id_table_records.h"
+#include "online/collections/container_trees.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/sockets/sockets_records.h"
+#include "online/strings/allocation_wrappers.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/key_orderings.h"
-#include "online/strings/ordered_tree_insert.h"
 #include "online/strings/ordered_tree_search.h"
 
 namespace tavo::online::collections {
@@ -23,6 +24,12 @@ using vdk::guest::At;
 
 // The most entries a table may hold (their bytes stay below 4 GB).
 constexpr uint32_t kMaxEntries = 0xFFFFFFFFu / kIdEntrySize;
+
+// A unique insertion's answer with a refusal (node 0) as the end position.
+std::pair<uint32_t, bool> Answer(uint32_t map, collections::TreeInsertResult result) {
+  if (result.node == 0) return {strings::TreeEnd(map), false};
+  return {result.node, result.inserted};
+}
 
 uint32_t EntryCount(const Vector& table) {
   return strings::VectorElementCount(table.first, table.last, kIdEntrySize);
@@ -197,31 +204,31 @@ uint32_t ByteIdTableErase(uint32_t table, uint8_t id) {
 uint32_t ShortIdAddressMapSubscript(uint32_t map, uint16_t id) {
   vdk::guest::Enter<"ShortIdAddressMapSubscript">();
   using strings::IdAddressElement;
-  const auto [node, inserted] = strings::TreeInsertUnique(
+  const auto [node, inserted] = Answer(map, ContainerTreeEmplaceUnique(
       map, sizeof(IdAddressElement),
-      [id](uint32_t element) { return At<IdAddressElement>(element).id < id; },
       [id](uint32_t element) { return id < At<IdAddressElement>(element).id; },
+      [id](uint32_t element) { return At<IdAddressElement>(element).id < id; },
       [id](uint32_t element) {
         vdk::crt::Memset(element, 0, sizeof(IdAddressElement));
         At<IdAddressElement>(element).id = id;
         At<vdk::be_u16>(element + offsetof(IdAddressElement, address)) =
             foundation::kAddressFamilyInet;
-      });
+      }));
   (void)inserted;
   return node;
 }
 
 std::pair<uint32_t, bool> NameMapInsert(uint32_t map, uint32_t name, uint32_t value) {
   vdk::guest::Enter<"NameMapInsert">();
-  return strings::TreeInsertUnique(
+  return Answer(map, ContainerTreeEmplaceUnique(
       map, sizeof(NameMapElement),
-      [name](uint32_t element) { return strings::StringLess(element, name); },
       [name](uint32_t element) { return strings::StringLess(name, element); },
+      [name](uint32_t element) { return strings::StringLess(element, name); },
       [name, value](uint32_t element) {
         At<NameMapElement>(element).name = 0;
         strings::DuplicateString(element + offsetof(NameMapElement, name), At<vdk::be_u32>(name));
         At<NameMapElement>(element).value = value;
-      });
+      }));
 }
 
 uint32_t NameMapFind(uint32_t map, uint32_t name) {
@@ -233,7 +240,7 @@ uint32_t NameMapFind(uint32_t map, uint32_t name) {
 
 void NameMapDestroy(uint32_t map) {
   vdk::guest::Enter<"NameMapDestroy">();
-  strings::TreeDestroy(map, [](uint32_t element) {
+  ContainerTreeDestroy(map, [](uint32_t element) {
     strings::StringDestroy(element + offsetof(NameMapElement, name));
   });
 }
@@ -253,8 +260,8 @@ std::pair<uint32_t, bool> ByteArrayMapInsert(uint32_t map, uint32_t id, uint32_t
     vdk::crt::Memcpy(storage, source.first, length);
   }
   const uint32_t table = source.table;
-  const auto result = strings::TreeInsertUnique(
-      map, sizeof(ByteArrayMapElement), id_before, before_id,
+  const auto result = Answer(map, ContainerTreeEmplaceUnique(
+      map, sizeof(ByteArrayMapElement), before_id, id_before,
       [id, table, storage, length](uint32_t element) {
         ByteArrayMapElement& made = At<ByteArrayMapElement>(element);
         made.id = id;
@@ -263,17 +270,15 @@ std::pair<uint32_t, bool> ByteArrayMapInsert(uint32_t map, uint32_t id, uint32_t
         made.array.first = storage;
         made.array.last = storage + length;
         made.array.storage_end = storage + length;
-      });
-  if (!result.second && storage != 0)
-    core_runtime::FrameworkRelease(storage, AllocationCategory::kContainer);
+      }));
+  if (!result.second) strings::ContainerDeallocate(0, storage);
   return result;
 }
 
 void ByteArrayMapDestroy(uint32_t map) {
   vdk::guest::Enter<"ByteArrayMapDestroy">();
-  strings::TreeDestroy(map, [](uint32_t element) {
-    const uint32_t storage = At<ByteArrayMapElement>(element).array.first;
-    if (storage != 0) core_runtime::FrameworkRelease(storage, AllocationCategory::kContainer);
+  ContainerTreeDestroy(map, [](uint32_t element) {
+    strings::ContainerDeallocate(0, At<ByteArrayMapElement>(element).array.first);
   });
 }
 
