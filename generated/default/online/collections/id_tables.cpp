@@ -8,7 +8,7 @@
 
 #include "online/collections/collections_id_table_records.h"
 #include "online/collections/container_trees.h"
-#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/containers/container_allocator.h"
 #include "online/foundation/sockets/sockets_records.h"
 #include "online/strings/allocation_wrappers.h"
 #include "online/strings/framework_string.h"
@@ -18,7 +18,6 @@
 namespace tavo::online::collections {
 namespace {
 
-using core_runtime::AllocationCategory;
 using strings::Vector;
 using vdk::guest::At;
 
@@ -65,15 +64,13 @@ uint32_t InsertAt(uint32_t table_address, uint32_t index, uint32_t count, const 
   const uint32_t needed = used + count;
   const uint32_t capacity = Capacity(table);
   if (needed > capacity) {
-    uint32_t grown = capacity > kMaxEntries - capacity / 2 ? kMaxEntries : capacity + capacity / 2;
-    if (grown < needed) grown = needed;
-    const uint32_t storage =
-        core_runtime::FrameworkAllocate(grown * kIdEntrySize, AllocationCategory::kContainer);
+    const uint32_t grown = containers::ContainerGrownCapacity(capacity, needed, kMaxEntries);
+    const uint32_t storage = containers::ContainerAllocate(0, grown, kIdEntrySize);
     if (storage == 0) return table.last;
     const uint32_t old = table.first;
     MoveEntries(storage, old, index);
     MoveEntries(storage + (index + count) * kIdEntrySize, old + index * kIdEntrySize, used - index);
-    if (old != 0) core_runtime::FrameworkRelease(old, AllocationCategory::kContainer);
+    strings::ContainerDeallocate(0, old);
     table.first = storage;
     table.storage_end = storage + grown * kIdEntrySize;
   } else {
@@ -255,7 +252,7 @@ std::pair<uint32_t, bool> ByteArrayMapInsert(uint32_t map, uint32_t id, uint32_t
   if (existing != strings::TreeEnd(map)) return {existing, false};
   uint32_t storage = 0;
   if (length != 0) {
-    storage = core_runtime::FrameworkAllocate(length, AllocationCategory::kContainer);
+    storage = containers::ContainerAllocate(0, length, 1);
     if (storage == 0) return {strings::TreeEnd(map), false};
     vdk::crt::Memcpy(storage, source.first, length);
   }

@@ -4,10 +4,11 @@
 // map.
 //
 // Tables take no lock (their owners search and change them under the framework's master lock).
-// Growth: a full table moves to new container storage (category 7) of its capacity plus half of
-// it, or of the count needed when that is more; the old storage is released. A position outside
-// the table's entries, a count past the largest table or refused storage leaves the table as it
-// was and answers the end position (and false).
+// Growth: a full table moves to new container storage (ContainerAllocate, category 7) of its
+// capacity plus half of it, or of the count needed when that is more; the old storage is
+// released. Storage the heap cannot give ends the process (the container allocator's rule), so a
+// table is never left half-grown. A position outside the table's entries or a count past the
+// largest table leaves the table as it was and answers the end position (and false).
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,8 @@ uint32_t IdTableInsertCopies(uint32_t table, uint32_t position, uint32_t count, 
 uint32_t ByteIdTableErase(uint32_t table, uint8_t id);
 
 // The element of the short-id address map for `id`, made when absent with an address of family 2,
-// port 0 and IPv4 address 0 (the other bytes zero). The end position when storage is refused.
+// port 0 and IPv4 address 0 (the other bytes zero). The end position when the map is full or
+// damaged.
 uint32_t ShortIdAddressMapSubscript(uint32_t map, uint16_t id);
 
 // Adds {a copy of the characters of the FrameworkString word at `name`, value} to the name map
@@ -55,7 +57,7 @@ void NameMapDestroy(uint32_t map);
 // Adds {id, a copy of the ByteArray at `array`} to the byte-array map (ids unsigned) unless the id
 // is there. The copy is the entry's own: the source's class identity, reference count 1 and its
 // own container storage (category 7) holding the same bytes (none for an empty array). {end,
-// false} when storage is refused.
+// false} when the map is full or damaged.
 std::pair<uint32_t, bool> ByteArrayMapInsert(uint32_t map, uint32_t id, uint32_t array);
 // Releases every element's byte storage and every node of the map.
 void ByteArrayMapDestroy(uint32_t map);

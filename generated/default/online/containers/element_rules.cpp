@@ -3,10 +3,11 @@
 
 #include <vdk/guest/guest.h>
 
+#include "online/containers/container_allocator.h"
 #include "online/containers/containers_element_records.h"
-#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/address.h"
+#include "online/strings/allocation_wrappers.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_address_records.h"
 #include "online/strings/strings_container_records.h"
@@ -14,7 +15,6 @@
 namespace tavo::online::containers {
 namespace {
 
-using core_runtime::AllocationCategory;
 using vdk::guest::At;
 
 // A deep copy of the string word at `source` into the word at `target` (null stays null).
@@ -53,8 +53,7 @@ uint32_t CopyStringPair(uint32_t pair, uint32_t source) {
 
 uint32_t CreateStringListNode(uint32_t next, uint32_t prev, uint32_t source_string) {
   vdk::guest::Enter<"CreateStringListNode">();
-  const uint32_t node =
-      core_runtime::FrameworkAllocate(sizeof(StringListNode), AllocationCategory::kContainer);
+  const uint32_t node = ContainerAllocate(0, 1, sizeof(StringListNode));
   if (node == 0) return 0;
   StringListNode& record = At<StringListNode>(node);
   record.next = next;
@@ -76,7 +75,7 @@ uint32_t ReferenceListErase(uint32_t list, uint32_t position) {
   const uint32_t object = At<vdk::be_u32>(position + strings::kListElement);
   // Elements are never null; a damaged one is unlinked without a call through address 0.
   if (object != 0) foundation::RefCountedReleaseCall(object);
-  core_runtime::FrameworkRelease(position, AllocationCategory::kContainer);
+  strings::ContainerDeallocate(0, position);
   if (record.size != 0) record.size = record.size - 1;
   return next;
 }

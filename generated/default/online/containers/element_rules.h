@@ -24,8 +24,8 @@ uint32_t ConstructStringPair(uint32_t pair, uint32_t source_first, uint32_t sour
 uint32_t CopyStringWordPair(uint32_t pair, uint32_t source);
 uint32_t CopyStringPair(uint32_t pair, uint32_t source);
 
-// A list node from container storage (category 7): its links from the arguments and a deep copy
-// of the string at `source_string`. 0 when the storage is refused.
+// A list node from container storage (ContainerAllocate, category 7): its links from the
+// arguments and a deep copy of the string at `source_string`.
 uint32_t CreateStringListNode(uint32_t next, uint32_t prev, uint32_t source_string);
 
 // Erases the element at `position` of a list of counted references ({sentinel, size}; nodes
