@@ -1,6 +1,6 @@
-// The records the connection layer's lookups read: the in-order queue, the handler list's owner
-// and the elements of the deadline queue (ordered trees and lists of
-// online/strings/strings_container_records.h).
+// The records the connection layer's lookups read: the in-order queue and the handler list's
+// owner (ordered trees and lists of online/strings/strings_container_records.h). The deadline
+// queue's element is collections_storage_records.h's.
 #pragma once
 
 #include <cstdint>
@@ -32,13 +32,5 @@ struct HandlerListOwner {
 };
 VDK_RECORD_SIZE(HandlerListOwner, 12);
 VDK_RECORD_OFFSET(HandlerListOwner, context, 8);
-
-// An element of the job scheduler's deadline queue (a multimap, unsigned 64-bit order).
-struct DeadlineQueueElement {
-  vdk::be_u64 deadline;
-  vdk::be_u32 job;
-  vdk::Pad<4> pad;
-};
-VDK_RECORD_SIZE(DeadlineQueueElement, 16);
 
 }  // namespace tavo::online::collections

@@ -6,6 +6,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "online/collections/collections_lookup_records.h"
+#include "online/collections/collections_storage_records.h"
 #include "online/core_runtime/numbers/sequence_order.h"
 #include "online/strings/ordered_tree_search.h"
 
