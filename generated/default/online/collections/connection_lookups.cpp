@@ -8,28 +8,27 @@
 #include "online/collections/collections_lookup_records.h"
 #include "online/collections/collections_storage_records.h"
 #include "online/core_runtime/numbers/sequence_order.h"
+#include "online/strings/container_accessors.h"
 #include "online/strings/ordered_tree_search.h"
 
 namespace tavo::online::collections {
 namespace {
 
-using strings::LinkedList;
-using strings::ListNode;
 using vdk::guest::At;
 
-// The first handler of the list for which `match(handler)` holds; 0 when none. Bounded by the
-// list's count.
+// The first handler of the list for which `match(handler)` holds; 0 when none. The walk is
+// strings::WalkReferenceNodes's; a handler that names no readable object ends it.
 template <typename Match>
 uint32_t FirstHandler(uint32_t list, Match match) {
-  const LinkedList& record = At<LinkedList>(list);
-  const uint32_t sentinel = record.head;
-  uint32_t node = At<ListNode>(sentinel).next;
-  for (uint32_t step = 0; step < record.size && node != sentinel; ++step) {
+  uint32_t found = 0;
+  strings::WalkReferenceNodes(list, [&](uint32_t node) {
     const uint32_t handler = At<vdk::be_u32>(node + strings::kListElement);
-    if (match(handler)) return handler;
-    node = At<ListNode>(node).next;
-  }
-  return 0;
+    if (!vdk::guest::Holds<vdk::be_u32>(handler)) return true;
+    if (!match(handler)) return false;
+    found = handler;
+    return true;
+  });
+  return found;
 }
 
 }  // namespace

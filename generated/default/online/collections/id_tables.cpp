@@ -4,6 +4,7 @@
 #include <array>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/memory_string.h>
 
 #include "online/collections/collections_id_table_records.h"
@@ -38,6 +39,18 @@ uint32_t Capacity(const Vector& table) {
   return strings::VectorElementCount(table.first, table.storage_end, kIdEntrySize);
 }
 
+// A table whose bounds can be trusted: first <= last <= end of storage, and the storage in
+// readable guest memory (none at all for a table without storage). Every operation treats any
+// other table as holding nothing and changes nothing in it.
+bool Sound(const Vector& table) {
+  const uint32_t first = table.first;
+  const uint32_t last = table.last;
+  const uint32_t end = table.storage_end;
+  if (first > last || last > end) return false;
+  if (first == 0) return end == 0;
+  return end == first || vdk::guest::HoldsBytes(first, end - first);
+}
+
 using EntryBytes = std::array<uint8_t, kIdEntrySize>;
 
 EntryBytes ReadEntry(uint32_t entry) {
@@ -58,6 +71,7 @@ void MoveEntries(uint32_t to, uint32_t from, uint32_t count) {
 // end when refused.
 uint32_t InsertAt(uint32_t table_address, uint32_t index, uint32_t count, const EntryBytes& value) {
   Vector& table = At<Vector>(table_address);
+  if (!Sound(table)) return table.last;
   const uint32_t used = EntryCount(table);
   if (count == 0) return table.first + index * kIdEntrySize;
   if (count > kMaxEntries - used) return table.last;
@@ -106,6 +120,7 @@ uint32_t IdAt(uint32_t entry) {
 template <typename Id>
 uint32_t LowerBound(uint32_t table, Id id) {
   const Vector& record = At<Vector>(table);
+  if (!Sound(record)) return record.last;
   const uint32_t last = record.first + EntryCount(record) * kIdEntrySize;
   if constexpr (sizeof(Id) == 1) {
     return strings::SortedArrayLowerBound8(record.first, last, id);
@@ -119,7 +134,7 @@ uint32_t Find(uint32_t table, Id id) {
   const uint32_t found = LowerBound(table, id);
   const Vector& record = At<Vector>(table);
   const uint32_t end = record.first + EntryCount(record) * kIdEntrySize;
-  if (found >= end || IdAt<Id>(found) != id) return record.last;
+  if (!Sound(record) || found >= end || IdAt<Id>(found) != id) return record.last;
   return found;
 }
 
@@ -129,6 +144,7 @@ std::pair<uint32_t, bool> InsertUnique(uint32_t table, uint32_t entry) {
   const Id id = static_cast<Id>(IdAt<Id>(entry));
   const uint32_t found = LowerBound(table, id);
   const Vector& record = At<Vector>(table);
+  if (!Sound(record)) return {record.last, false};
   const uint32_t end = record.first + EntryCount(record) * kIdEntrySize;
   if (found < end && IdAt<Id>(found) == id) return {found, false};
   const uint32_t index = (found - record.first) / kIdEntrySize;
@@ -177,7 +193,8 @@ uint32_t IdTableInsert(uint32_t table, uint32_t position, uint32_t entry) {
 uint32_t IdTableInsertCopies(uint32_t table, uint32_t position, uint32_t count, uint32_t entry) {
   vdk::guest::Enter<"IdTableInsertCopies">();
   uint32_t index = 0;
-  if (!IndexOf(At<Vector>(table), position, &index)) return At<Vector>(table).last;
+  if (!Sound(At<Vector>(table)) || !IndexOf(At<Vector>(table), position, &index))
+    return At<Vector>(table).last;
   return InsertAt(table, index, count, ReadEntry(entry));
 }
 
@@ -186,7 +203,7 @@ uint32_t ByteIdTableErase(uint32_t table, uint8_t id) {
   const uint32_t found = Find(table, id);
   Vector& record = At<Vector>(table);
   const uint32_t end = record.first + EntryCount(record) * kIdEntrySize;
-  if (found >= end) return 0;
+  if (!Sound(record) || found >= end) return 0;
   // Key and value of each later entry one place to the front, in ascending order.
   for (uint32_t entry = found + kIdEntrySize; entry < end; entry += kIdEntrySize) {
     ByteIdEntry& to = At<ByteIdEntry>(entry - kIdEntrySize);

@@ -8,7 +8,9 @@
 // capacity plus half of it, or of the count needed when that is more; the old storage is
 // released. Storage the heap cannot give ends the process (the container allocator's rule), so a
 // table is never left half-grown. A position outside the table's entries or a count past the
-// largest table leaves the table as it was and answers the end position (and false).
+// largest table leaves the table as it was and answers the end position (and false). A table whose
+// bounds are out of order or whose storage lies outside readable guest memory holds nothing for
+// every operation here and is never changed.
 #pragma once
 
 #include <cstdint>

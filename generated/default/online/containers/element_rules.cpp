@@ -2,6 +2,7 @@
 #include "online/containers/element_rules.h"
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "online/containers/container_allocator.h"
 #include "online/containers/containers_element_records.h"
@@ -66,10 +67,15 @@ uint32_t ReferenceListErase(uint32_t list, uint32_t position) {
   vdk::guest::Enter<"ReferenceListErase">();
   strings::LinkedList& record = At<strings::LinkedList>(list);
   const uint32_t sentinel = record.head;
+  if (!vdk::guest::Holds<strings::ListNode>(sentinel)) return sentinel;
   if (position == sentinel) return At<strings::ListNode>(sentinel).next;
+  // A position, or a neighbour of it, that names no readable node: nothing is unlinked.
+  if (!vdk::guest::HoldsBytes(position, strings::kListElement + 4)) return sentinel;
   const strings::ListNode& node = At<strings::ListNode>(position);
   const uint32_t next = node.next;
   const uint32_t prev = node.prev;
+  if (!vdk::guest::Holds<strings::ListNode>(next) || !vdk::guest::Holds<strings::ListNode>(prev))
+    return sentinel;
   At<strings::ListNode>(prev).next = next;
   At<strings::ListNode>(next).prev = prev;
   const uint32_t object = At<vdk::be_u32>(position + strings::kListElement);

@@ -31,7 +31,8 @@ uint32_t CreateStringListNode(uint32_t next, uint32_t prev, uint32_t source_stri
 // Erases the element at `position` of a list of counted references ({sentinel, size}; nodes
 // {next, prev, object}): unlinked, its object released (RefCounted slot 2), the node freed
 // (category 7), the size one less; returns the following position. At the sentinel nothing
-// changes and the first element's position is returned.
+// changes and the first element's position is returned. A position, sentinel or neighbour that
+// names no readable node changes nothing either; the result is then the sentinel.
 uint32_t ReferenceListErase(uint32_t list, uint32_t position);
 
 // The order of the address-and-kind map's entries.

@@ -17,37 +17,47 @@ uint32_t NodeValue(uint32_t node) {
   return At<vdk::be_u32>(node + kListElement);
 }
 
+// The value of the sentinel's next (or previous) node of the list at `list`; 0 for an empty list
+// and for a sentinel or node that names no readable node.
+uint32_t EndValue(uint32_t list, bool last) {
+  const LinkedList& record = At<LinkedList>(list);
+  if (record.size == 0 || !vdk::guest::Holds<ListNode>(record.head)) return 0;
+  const ListNode& sentinel = At<ListNode>(record.head);
+  const uint32_t node = last ? sentinel.prev : sentinel.next;
+  if (!vdk::guest::HoldsBytes(node, kListElement + 4)) return 0;
+  return NodeValue(node);
+}
+
 }  // namespace
 
 void ObserverListNotifyRange(uint32_t list, int32_t low, int32_t high, uint32_t argument) {
   vdk::guest::Enter<"ObserverListNotifyRange">();
-  uint32_t node = At<ListNode>(At<LinkedList>(list).head).next;
-  // A notified observer may change the list; the walk still visits no more nodes than it counts.
-  for (uint32_t step = 0; step <= At<LinkedList>(list).size; ++step) {
-    if (node == At<LinkedList>(list).head) return;
+  // A notified observer may change the list: the next link is read after the call. An observer
+  // that names no readable record ends the walk as the first above the range does.
+  WalkReferenceNodes(list, [=](uint32_t node) {
     const uint32_t observer = NodeValue(node);
+    if (!vdk::guest::HoldsBytes(observer, kObserverLevelOffset + 4)) return true;
     const int32_t level = static_cast<int32_t>(At<vdk::be_u32>(observer + kObserverLevelOffset));
-    if (level > high) return;
+    if (level > high) return true;
     if (level >= low) {
       vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kObserverNotifySlot, observer, argument);
     }
-    node = At<ListNode>(node).next;
-  }
+    return false;
+  });
 }
 
 uint32_t ListLastValueOrNull(uint32_t object) {
   vdk::guest::Enter<"ListLastValueOrNull">();
-  const LinkedList& list = At<LinkedList>(object + kLastValueListOffset);
-  if (list.size == 0) return 0;
-  return NodeValue(At<ListNode>(list.head).prev);
+  return EndValue(object + kLastValueListOffset, true);
 }
 
 uint32_t LockedListFrontValue(uint32_t object) {
   vdk::guest::Enter<"LockedListFrontValue">();
-  core_runtime::FrameworkScopedLock lock(At<vdk::be_u32>(object));
-  const LinkedList& list = At<LinkedList>(object + kLockedFrontListOffset);
-  if (list.size == 0) return 0;
-  return NodeValue(At<ListNode>(list.head).next);
+  // An object whose lock word names no readable lock is damaged: nothing is read from it.
+  const uint32_t holder = At<vdk::be_u32>(object);
+  if (holder != 0 && !vdk::guest::Holds<vdk::be_u32>(holder)) return 0;
+  core_runtime::FrameworkScopedLock lock(holder);
+  return EndValue(object + kLockedFrontListOffset, false);
 }
 
 bool ByteVectorEqual(uint32_t a, uint32_t b) {
