@@ -3,12 +3,17 @@
 // memory that holds nothing, lists whose links come round in a loop under a huge count, forged
 // vector bounds. Every case must end, leave guest memory outside the records alone and answer
 // "nothing found" (or refuse the change).
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/guest_thread_scope.h>
+
+#include "game/online_allocation_hooks.h"
 #include "game/online_fixture.h"
 #include "online/collections/id_tables.h"
 #include "online/containers/byte_keyed_table.h"
@@ -217,6 +222,34 @@ TEST_F(OnlineContainersReviewTest, AReferenceListEraseThroughDamagedLinksChanges
   EXPECT_EQ(ReadU32(kList + 4), 3u);
 }
 
+TEST_F(OnlineContainersReviewTest, TheFrontValueIsReadUnderTheObjectsLock) {
+  constexpr uint32_t kHolder = 0x82605000;
+  core::CriticalSectionHolderInit(kHolder);
+  PlantU32(kObject, kHolder);
+  const std::vector<uint32_t> nodes = PlantList(kObject + 20, Damage::kNone);
+  const uint32_t section = ReadU32(kHolder);
+  core::FrameworkLock(kHolder);  // this thread holds the object's lock
+  std::atomic<bool> done{false};
+  std::atomic<uint32_t> value{0};
+  std::thread reader([&] {
+    vdk::runtime::GuestThreadScope guest;
+    value.store(strings::LockedListFrontValue(kObject));
+    done.store(true);
+  });
+  // The critical section's lock count rises above 0 once the reader waits for it.
+  auto waiting = [&] {
+    return static_cast<int32_t>(static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(section + 16))) > 0;
+  };
+  while (!done.load() && !waiting()) std::this_thread::yield();
+  const bool waited = !done.load();
+  PlantU32(nodes[0] + 8, 0x1234);  // the front value changes while the lock is held
+  core::FrameworkUnlock(kHolder);
+  reader.join();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(value.load(), 0x1234u);
+  core::CriticalSectionRelease(kHolder);
+}
+
 // --- Id tables with forged bounds ---------------------------------------------------------
 
 class OnlineContainersReviewIdTablesTest : public OnlineTest {
@@ -293,6 +326,25 @@ TEST_F(OnlineContainersReviewTest, DestroyingAnUnlistedRecordWithStaleLinksLeave
   containers::NamedStatisticDestroy(kB);
   containers::NamedStatisticDestroy(kA);
   EXPECT_EQ(ReadU32(registry + 12), 0u);
+}
+
+class OnlineContainersReviewHooksTest : public FrameworkHooksTest {};
+
+TEST_F(OnlineContainersReviewHooksTest, APairIsDestroyedReplyFirstThenRequest) {
+  RegisterHooks(kMethods + 16, kMethods + 20);
+  InstallHooks();
+  constexpr uint32_t kPair = 0x82621000, kText = 0x82621100, kNameWord = 0x82621200;
+  PlantString(kText, "p");
+  PlantU32(kNameWord, kText);
+  containers::CallSizeStatisticsInit(kPair, kNameWord);
+  const uint32_t request_name = ReadU32(kPair + 8);
+  const uint32_t reply_name = ReadU32(kPair + 28 + 8);
+  releases_.clear();
+  containers::CallSizeStatisticsDestroy(kPair);
+  ASSERT_EQ(releases_.size(), 2u);
+  EXPECT_EQ(std::get<1>(releases_[0]), reply_name - 4);  // each name's block: its count word first
+  EXPECT_EQ(std::get<1>(releases_[1]), request_name - 4);
+  EXPECT_EQ(std::get<2>(releases_[0]), 9u);
 }
 
 }  // namespace
