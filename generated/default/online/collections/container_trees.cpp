@@ -310,8 +310,9 @@ void ContainerTreeClear(uint32_t tree, const std::function<void(uint32_t)>& rele
   vdk::guest::Enter<"ContainerTreeClear">();
   auto& record = At<OrderedTree>(tree);
   const uint32_t head = record.head;
-  if (head == 0) return;
-  // Every node below the root once, at most as many as the tree counts.
+  if (!vdk::guest::Holds<TreeNode>(head)) return;
+  // Every node below the root once, at most as many as the tree counts; a link that names no
+  // readable node is not followed.
   const uint32_t count = record.size;
   std::unordered_set<uint32_t> seen;
   std::vector<uint32_t> pending{static_cast<uint32_t>(Node(head).parent)};
@@ -319,7 +320,9 @@ void ContainerTreeClear(uint32_t tree, const std::function<void(uint32_t)>& rele
   while (!pending.empty() && nodes.size() < count) {
     const uint32_t node = pending.back();
     pending.pop_back();
-    if (node == 0 || node == head || Node(node).is_nil || !seen.insert(node).second) continue;
+    if (node == head || !vdk::guest::Holds<TreeNode>(node) || Node(node).is_nil ||
+        !seen.insert(node).second)
+      continue;
     nodes.push_back(node);
     pending.push_back(Node(node).right);
     pending.push_back(Node(node).left);
@@ -339,7 +342,7 @@ void ContainerTreeDestroy(uint32_t tree, const std::function<void(uint32_t)>& re
   vdk::guest::Enter<"ContainerTreeDestroy">();
   ContainerTreeClear(tree, release_element);
   auto& record = At<OrderedTree>(tree);
-  strings::ContainerDeallocate(0, record.head);
+  if (vdk::guest::Holds<TreeNode>(record.head)) strings::ContainerDeallocate(0, record.head);
   record.head = 0;
 }
 

@@ -17,7 +17,9 @@
 #include <functional>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
+#include "online/strings/container_walks.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::collections {
@@ -55,24 +57,50 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node);
 // count of them; returns `last`. The whole tree's range is a clear.
 uint32_t ContainerTreeEraseRange(uint32_t tree, uint32_t first, uint32_t last);
 
+// A node on an insertion's descent as a sound tree links it: readable, not nil, linked back to
+// `parent`, and each child either the head or a readable node linked back to it. An insertion
+// reads and rewrites only the descent's nodes and their children, so a descent of sound nodes
+// keeps a damaged tree from leading it outside readable memory.
+inline bool ContainerTreeNodeSound(uint32_t head, uint32_t node, uint32_t parent) {
+  using strings::TreeNode;
+  using vdk::guest::At;
+  if (!vdk::guest::Holds<TreeNode>(node) || At<TreeNode>(node).is_nil ||
+      At<TreeNode>(node).parent != parent)
+    return false;
+  for (const uint32_t child : {static_cast<uint32_t>(At<TreeNode>(node).left),
+                               static_cast<uint32_t>(At<TreeNode>(node).right)}) {
+    if (child != head && (!vdk::guest::Holds<TreeNode>(child) || At<TreeNode>(child).is_nil ||
+                          At<TreeNode>(child).parent != node))
+      return false;
+  }
+  return true;
+}
+
 // Where a new element goes: the descent from the root, left while `key_before_element(node's
-// element)`. Returns {parent, left}; parent 0 when the descent passes the tree's count.
+// element)`. Returns {parent, left}; parent 0 when the tree is damaged: a head that names no
+// readable head node, a descent past the tree's count or the deepest a balanced tree can be, or
+// a node that is not as a sound tree links it (ContainerTreeNodeSound).
 struct TreeInsertPoint {
   uint32_t parent;
   bool left;
 };
 template <typename KeyBeforeElement>
 TreeInsertPoint ContainerTreeFindInsertPoint(uint32_t tree, KeyBeforeElement key_before_element) {
+  using strings::TreeNode;
   const strings::OrderedTree& record = vdk::guest::At<strings::OrderedTree>(tree);
   const uint32_t head = record.head;
+  if (!vdk::guest::Holds<TreeNode>(head) || !vdk::guest::At<TreeNode>(head).is_nil)
+    return {0, true};
   TreeInsertPoint point{head, true};
-  uint32_t node = vdk::guest::At<strings::TreeNode>(head).parent;
-  for (uint32_t steps = 0; !vdk::guest::At<strings::TreeNode>(node).is_nil; ++steps) {
-    if (steps > record.size) return {0, true};
+  uint32_t node = vdk::guest::At<TreeNode>(head).parent;
+  for (uint32_t steps = 0; node != head; ++steps) {
+    if (steps > record.size || steps >= strings::kMaxTreeDepth ||
+        !ContainerTreeNodeSound(head, node, point.parent))
+      return {0, true};
     point.parent = node;
     point.left = key_before_element(node + strings::kTreeElement);
-    node = point.left ? vdk::guest::At<strings::TreeNode>(node).left
-                      : vdk::guest::At<strings::TreeNode>(node).right;
+    node = point.left ? vdk::guest::At<TreeNode>(node).left
+                      : vdk::guest::At<TreeNode>(node).right;
   }
   return point;
 }

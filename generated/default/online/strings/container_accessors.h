@@ -8,6 +8,7 @@
 // readable node and at links that come round in a loop (WalkReferenceNodes).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -19,10 +20,11 @@ namespace tavo::online::strings {
 
 // Calls visit(node) for the nodes of the list at `list` from the front, reading each node's next
 // link after its visit, until a visit returns true (that node is returned) or the walk ends (0):
-// at the sentinel (read again from the list at every step), after the list's count (read again
-// too), at a sentinel or link that names no readable node, or when the links come round to a node
-// met before (Brent's loop search: each node is compared with the one met at the last power of
-// two of steps, so a loop ends the walk within about three times its length whatever the count).
+// at the sentinel (read again from the list at every step), after as many nodes as the list has
+// counted at most (the count is read again at every step, so a visit may add or remove nodes), at
+// a sentinel or link that names no readable node, or when the links come round to a node met
+// before (Brent's loop search: each node is compared with the one met at the last power of two of
+// steps, so a loop ends the walk within about three times its length whatever the count).
 template <typename Visit>
 uint32_t WalkReferenceNodes(uint32_t list, Visit&& visit) {
   using vdk::guest::At;
@@ -33,8 +35,10 @@ uint32_t WalkReferenceNodes(uint32_t list, Visit&& visit) {
   uint32_t mark = sentinel;
   uint64_t span = 1;
   uint64_t since_mark = 0;
-  for (uint64_t step = 0;
-       node != At<LinkedList>(list).head && step < At<LinkedList>(list).size; ++step) {
+  uint64_t limit = 0;
+  for (uint64_t step = 0; node != At<LinkedList>(list).head; ++step) {
+    limit = std::max<uint64_t>(limit, At<LinkedList>(list).size);
+    if (step >= limit) return 0;
     if (!vdk::guest::HoldsBytes(node, kListElement + 4)) return 0;
     if (visit(node)) return node;
     node = At<ListNode>(node).next;
