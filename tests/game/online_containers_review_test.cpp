@@ -261,6 +261,21 @@ TEST_F(OnlineContainersReviewTest, TheFrontValueIsReadUnderTheObjectsLock) {
   core::CriticalSectionRelease(kHolder);
 }
 
+TEST_F(OnlineContainersReviewTest, AnObserverThatUnlinksItselfLeavesTheOthersNotified) {
+  const std::vector<uint32_t> nodes = PlantList(kList, Damage::kNone);
+  // The first observer takes its node out of the list when notified (the node itself keeps its
+  // links, so the walk's next read still leads on).
+  RegisterDouble<void(uint32_t, uint32_t)>(kMethods, [&, this](uint32_t observer, uint32_t) {
+    notified_.push_back(observer);
+    if (observer != kElements) return;
+    PlantU32(kSentinel, nodes[1]);
+    PlantU32(nodes[1] + 4, kSentinel);
+    PlantU32(kList + 4, 2);
+  });
+  strings::ObserverListNotifyRange(kList, 1, 1024, 0);
+  EXPECT_EQ(notified_, (std::vector<uint32_t>{kElements, kElements + 0x20, kElements + 0x40}));
+}
+
 // --- Id tables with forged bounds ---------------------------------------------------------
 
 class OnlineContainersReviewIdTablesTest : public OnlineTest {
@@ -309,6 +324,20 @@ TEST_F(OnlineContainersReviewIdTablesTest, ForgedBoundsFindNothingAndRefuseChang
     EXPECT_EQ(ReadU32(kIdTable), c.first);  // the table as it was
     EXPECT_EQ(ReadU32(kIdTable + 4), c.last);
     EXPECT_EQ(ReadU32(kIdTable + 8), c.end);
+  }
+}
+
+TEST_F(OnlineContainersReviewIdTablesTest, AHugeCountOfCopiesIsRefused) {
+  PlantU8(kEntries, 1);
+  PlantU32(kEntries + 4, 0x11);
+  PlantTable(kEntries, kEntries + 8, kEntries + 8);
+  PlantU32(kEntry, 0x02000000);
+  PlantU32(kEntry + 4, 0x22);
+  for (uint32_t count : {0xFFFFFFFFu, 0x20000000u, 0x1FFFFFFFu}) {
+    EXPECT_EQ(collections::IdTableInsertCopies(kIdTable, kEntries + 8, count, kEntry),
+              kEntries + 8);
+    EXPECT_EQ(ReadU32(kIdTable), kEntries);
+    EXPECT_EQ(ReadU32(kIdTable + 4), kEntries + 8);
   }
 }
 
@@ -536,6 +565,21 @@ TEST_F(OnlineContainersReviewTreesTest, DestroyingADamagedNameMapReleasesWhatItR
     collections::NameMapDestroy(kMap);  // the checking heap reports a block given back twice
     EXPECT_EQ(ReadU32(kMap), 0u);
   }
+}
+
+TEST_F(OnlineContainersReviewTest, APairNamedByATextWithoutTerminatorIsCutAtItsLongestName) {
+  constexpr uint32_t kPair = 0x82622000, kBlock = 0x82623000, kNameWord = 0x82622800;
+  // A string block of capacity 4 whose characters run on for 4,000 bytes without a terminator.
+  PlantU32(kBlock, 4);
+  for (uint32_t i = 0; i < 4000; ++i) PlantU8(kBlock + 4 + i, 'x');
+  PlantU8(kBlock + 4 + 4000, 0);
+  PlantU32(kNameWord, kBlock + 4);
+  containers::CallSizeStatisticsInit(kPair, kNameWord);
+  const std::string request = ReadString(ReadU32(kPair + 8), 8000);
+  EXPECT_EQ(request.size(), containers::kMaxCallStatisticName + sizeof(containers::kRequestSuffix) - 1);
+  EXPECT_EQ(request.substr(containers::kMaxCallStatisticName), containers::kRequestSuffix);
+  containers::CallSizeStatisticsDestroy(kPair);
+  EXPECT_EQ(ReadU32(containers::GetStatisticRegistry() + 12), 0u);
 }
 
 }  // namespace
