@@ -1,6 +1,7 @@
 // Timed states: construction with a name and a stamp, setting and clearing, the end test at the
 // interval for each kind of state, and the state names.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,14 +25,20 @@ class OnlineRecordsTimedStateTest : public OnlineRecordsTest {
  protected:
   void SetUp() override {
     OnlineRecordsTest::SetUp();
-    clock_.SetFrameworkTime(10000);
+    // Made after the framework reset, which removes a counter source.
+    clock_.emplace();
+    clock_->SetFrameworkTime(10000);
   }
-  void Advance(uint64_t ms) { clock_.Advance(ms); }
+  void TearDown() override {
+    clock_.reset();
+    OnlineRecordsTest::TearDown();
+  }
+  void Advance(uint64_t ms) { clock_->Advance(ms); }
   uint32_t State() const { return ReadU32(kState + 16); }
   int32_t Interval() const { return static_cast<int32_t>(ReadU32(kState + 4)); }
   uint64_t Stamp() const { return ReadU64(kState + 8); }
 
-  DrivenCounter clock_;
+  std::optional<DrivenCounter> clock_;
 };
 
 TEST_F(OnlineRecordsTimedStateTest, ConstructionNamesTheStateAndStampsIt) {
