@@ -185,6 +185,29 @@ TEST_F(OnlineRecordsRegistriesTest, NamedValuesAreFoundByNameAndLeaveTheirRegist
   EXPECT_EQ(Lookup(Text(6, "compress"), str::FindRegisteredByName), 0u);
 }
 
+TEST_F(OnlineRecordsRegistriesTest, WalksOfDamagedRegistriesEndAtTheirCounts) {
+  // A named value whose next link points back at itself, in a registry that counts one entry.
+  str::NamedValueInit(kEntries, Text(0, "looped"), 1);
+  PlantU32(kEntries, kEntries);
+  EXPECT_EQ(Lookup(Text(1, "missing"), str::FindRegisteredByName), 0u);
+  PlantU32(kEntries, 0);
+  str::NamedValueDestroy(kEntries);
+
+  // A record list whose last node leads back to the first, with a count of one.
+  str::RegisterRecord(kRecords);
+  str::RegisterRecord(kRecords + 16);
+  const uint32_t registry = str::GetRecordRegistry();
+  const uint32_t head = ReadU32(registry + 20);
+  const uint32_t first = ReadU32(head), second = ReadU32(first);
+  PlantU32(second, first);
+  PlantU32(registry + 24, 1);
+  EXPECT_EQ(str::FindRegisteredRecordById(2), 0u);
+  EXPECT_EQ(str::FindRegisteredRecordById(1), kRecords);
+  PlantU32(second, head);
+  PlantU32(registry + 24, 2);
+  str::DestroyFrameworkRegistries();
+}
+
 TEST_F(OnlineRecordsRegistriesTest, RecordsTakeIdsFromTheCounterAndAreFoundUnderTheirLock) {
   const uint32_t r1 = kRecords, r2 = kRecords + 16, r3 = kRecords + 32;
   EXPECT_EQ(str::RegisterRecord(r1), 1u);

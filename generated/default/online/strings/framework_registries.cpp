@@ -113,6 +113,8 @@ uint32_t FindRecordNode(uint32_t registry, uint32_t record) {
 
 void BuildFrameworkRegistries() {
   vdk::guest::Enter<"BuildFrameworkRegistries">();
+  // The lock that guards the rate meters first, then the registries.
+  core_runtime::StatisticsLockAddress();
   GetStaticRegistry();
   GetNamedRegistry();
   GetRecordRegistry();

@@ -17,8 +17,8 @@ namespace tavo::online::strings {
 
 // --- Start-up and teardown ------------------------------------------------------------------
 
-// The three registries made empty (the rate-meter and named-value headers, the record registry
-// with its lock). Idempotent within a framework generation; the accessors below make them on
+// StatisticsLock and the three registries made empty (the rate-meter and named-value headers,
+// the record registry with its lock). Idempotent within a framework generation; the accessors below make them on
 // first use too.
 void BuildFrameworkRegistries();
 // The exit-time step: the rate-meter and named-value registries cleared (their entries stay
