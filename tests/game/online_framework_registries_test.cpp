@@ -17,7 +17,7 @@ namespace {
 namespace str = tavo::online::strings;
 namespace fnd = tavo::online::foundation;
 
-constexpr uint32_t kMeters = 0x82600000;  // 112 bytes each
+constexpr uint32_t kMeters = 0x82600000;   // 112 bytes each
 constexpr uint32_t kEntries = 0x82610000;  // named values, 20 bytes each, 32 apart
 constexpr uint32_t kRecords = 0x82620000;  // numbered records (table, id), 16 apart
 constexpr uint32_t kName = 0x82630000;     // a FrameworkString word the lookups take
@@ -114,13 +114,13 @@ TEST_F(OnlineRecordsRegistriesTest, AResetRestartsEveryRegisteredMeterAtItsTime)
     PlantMeter(n, 0);
     for (uint32_t k = 0; k < 10; ++k)
       PlantU32(Meter(n) + 20 + 4 * k, 7);
-    PlantU32(Meter(n) + 60, 3);       // minimum
-    PlantU32(Meter(n) + 64, 90);      // maximum
-    PlantU32(Meter(n) + 68, 70);      // window sum
-    PlantU32(Meter(n) + 72, 400);     // total
-    PlantU64(Meter(n) + 80, 4000);    // last sample time
-    PlantU64(Meter(n) + 88, 100);     // start time
-    PlantU64(Meter(n) + 96, 2500);    // window
+    PlantU32(Meter(n) + 60, 3);     // minimum
+    PlantU32(Meter(n) + 64, 90);    // maximum
+    PlantU32(Meter(n) + 68, 70);    // window sum
+    PlantU32(Meter(n) + 72, 400);   // total
+    PlantU64(Meter(n) + 80, 4000);  // last sample time
+    PlantU64(Meter(n) + 88, 100);   // start time
+    PlantU64(Meter(n) + 96, 2500);  // window
   }
   str::RegisterRateMeter(Meter(0));
   str::RegisterRateMeter(Meter(1));  // Meter(2) is never registered

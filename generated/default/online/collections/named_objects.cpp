@@ -20,14 +20,16 @@ namespace {
 
 using vdk::guest::At;
 
-constexpr std::array<uint32_t, 6> kNamedObjectSlots{
-    kNamedObjectDeleteEntry.kAddress,          foundation::kRefCountedAddRefEntry.kAddress,
-    foundation::kRefCountedReleaseEntry.kAddress, kNamedObjectGetTypeEntry.kAddress,
-    kNamedObjectIsOfTypeEntry.kAddress,        kNamedObjectAnswerOneEntry.kAddress};
+constexpr std::array<uint32_t, 6> kNamedObjectSlots{kNamedObjectDeleteEntry.kAddress,
+                                                    foundation::kRefCountedAddRefEntry.kAddress,
+                                                    foundation::kRefCountedReleaseEntry.kAddress,
+                                                    kNamedObjectGetTypeEntry.kAddress,
+                                                    kNamedObjectIsOfTypeEntry.kAddress,
+                                                    kNamedObjectAnswerOneEntry.kAddress};
 constexpr std::array<uint32_t, 6> kTypedNamedObjectSlots{
-    kTypedNamedObjectDeleteEntry.kAddress,     foundation::kRefCountedAddRefEntry.kAddress,
+    kTypedNamedObjectDeleteEntry.kAddress,        foundation::kRefCountedAddRefEntry.kAddress,
     foundation::kRefCountedReleaseEntry.kAddress, kTypedNamedObjectGetTypeEntry.kAddress,
-    kTypedNamedObjectIsOfTypeEntry.kAddress,   kNamedObjectAnswerOneEntry.kAddress};
+    kTypedNamedObjectIsOfTypeEntry.kAddress,      kNamedObjectAnswerOneEntry.kAddress};
 constinit const foundation::FrameworkClass kNamedObjectClass{"NamedObject", kNamedObjectSlots};
 constinit const foundation::FrameworkClass kTypedNamedObjectClass{"TypedNamedObject",
                                                                   kTypedNamedObjectSlots};

@@ -115,9 +115,9 @@ bool IntervalElapsed(uint32_t object) {
   vdk::guest::Enter<"IntervalElapsed">();
   const TimedStateRecord& record = State(object);
   const auto now = static_cast<uint32_t>(strings::CurrentTime());
-  const auto end = static_cast<uint32_t>(static_cast<uint64_t>(record.stamp) +
-                                         static_cast<uint64_t>(static_cast<int64_t>(
-                                             static_cast<int32_t>(record.interval))));
+  const auto end = static_cast<uint32_t>(
+      static_cast<uint64_t>(record.stamp) +
+      static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(record.interval))));
   return now >= end;
 }
 
@@ -133,7 +133,8 @@ bool TimedStateUpdate(uint32_t object) {
       TimedStateClear(object);
       return true;
     case TimedStateKind::kRepeating:
-      TimedStateSet(object, State(object).interval, static_cast<uint32_t>(TimedStateKind::kRepeating));
+      TimedStateSet(object, State(object).interval,
+                    static_cast<uint32_t>(TimedStateKind::kRepeating));
       return true;
   }
   // Any other state value counts as set, as state 1 does.

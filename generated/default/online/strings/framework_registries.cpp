@@ -32,8 +32,8 @@ using vdk::guest::At;
 constexpr auto kLinks = ListLinks::kWords1And2;
 static_assert(sizeof(RateMeterRecord) == kRateMeterSize);
 
-constinit core_runtime::ProcessLockedRecord g_named_registry{
-    "named value registry", sizeof(IntrusiveList), 0, 0, 0};
+constinit core_runtime::ProcessLockedRecord g_named_registry{"named value registry",
+                                                             sizeof(IntrusiveList), 0, 0, 0};
 constinit core_runtime::ProcessLockedRecord g_record_registry{
     "record registry", sizeof(RecordRegistryRecord), offsetof(RecordRegistryRecord, lock), 1, 0};
 
@@ -235,13 +235,11 @@ uint32_t RegisterRecord(uint32_t record) {
   if (registry == 0) return 0;
   core_runtime::FrameworkScopedLock held(registry + offsetof(RecordRegistryRecord, lock));
   const uint32_t head = RecordListHead(registry);
-  const uint32_t node =
-      head != 0 ? core_runtime::FrameworkAllocate(sizeof(RecordListNode),
-                                                  AllocationCategory::kContainer)
-                : 0u;
+  const uint32_t node = head != 0 ? core_runtime::FrameworkAllocate(sizeof(RecordListNode),
+                                                                    AllocationCategory::kContainer)
+                                  : 0u;
   if (node == 0) {
-    VDK_LOG_ERROR(foundation::OnlineLog(), "no framework memory to register record {:08X}",
-                  record);
+    VDK_LOG_ERROR(foundation::OnlineLog(), "no framework memory to register record {:08X}", record);
     At<RegisteredRecordView>(record).id = 0;
     return 0;
   }
@@ -275,8 +273,9 @@ uint32_t FindRegisteredRecordById(uint32_t id) {
   const uint32_t registry = GetRecordRegistry();
   if (registry == 0) return 0;
   core_runtime::FrameworkScopedLock held(registry + offsetof(RecordRegistryRecord, lock));
-  return FindInWordList(registry + offsetof(RecordRegistryRecord, records),
-                        [id](uint32_t record) { return At<RegisteredRecordView>(record).id == id; });
+  return FindInWordList(registry + offsetof(RecordRegistryRecord, records), [id](uint32_t record) {
+    return At<RegisteredRecordView>(record).id == id;
+  });
 }
 
 }  // namespace tavo::online::strings

@@ -18,8 +18,8 @@ namespace tavo::online::strings {
 // --- Start-up and teardown ------------------------------------------------------------------
 
 // StatisticsLock and the three registries made empty (the rate-meter and named-value headers,
-// the record registry with its lock). Idempotent within a framework generation; the accessors below make them on
-// first use too.
+// the record registry with its lock). Idempotent within a framework generation; the accessors
+// below make them on first use too.
 void BuildFrameworkRegistries();
 // The exit-time step: the rate-meter and named-value registries cleared (their entries stay
 // alive with null links, count 0) and the record registry's list emptied (its nodes freed, the
