@@ -1,5 +1,5 @@
-// Timed states: construction with a name and a stamp, setting and clearing, the end test at the
-// interval for each kind of state, and the state names.
+// Timed states (interval timers): construction with a name and a stamp, setting and clearing,
+// the end test at the interval for each kind of state, and the state names.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,7 +10,7 @@
 
 #include "game/online_driven_clock.h"
 #include "game/online_records_fixture.h"
-#include "online/collections/timed_state.h"
+#include "online/collections/interval_timer.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 
 namespace {

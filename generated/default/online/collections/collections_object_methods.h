@@ -34,34 +34,32 @@ inline constexpr vdk::guest::Entry<kObjectMethods.Address(5), GetTypeSignature>
 inline constexpr vdk::guest::Entry<kObjectMethods.Address(6), IsOfTypeSignature>
     kTypedNamedObjectIsOfTypeEntry;
 
-// String-holding records, text values and timed states.
+// String-holding records and text values.
 inline constexpr vdk::guest::Entry<kObjectMethods.Address(7), DeletingDestructorSignature>
     kTextPairRecordDeleteEntry;
 inline constexpr vdk::guest::Entry<kObjectMethods.Address(8), DeletingDestructorSignature>
     kTextValueDeleteEntry;
 inline constexpr vdk::guest::Entry<kObjectMethods.Address(9), DeletingDestructorSignature>
-    kTimedStateDeleteEntry;
-inline constexpr vdk::guest::Entry<kObjectMethods.Address(10), DeletingDestructorSignature>
     kNamedWordDeleteEntry;
 
 // Small shared classes.
-inline constexpr vdk::guest::Entry<kObjectMethods.Address(11), DeletingDestructorSignature>
+inline constexpr vdk::guest::Entry<kObjectMethods.Address(10), DeletingDestructorSignature>
     kFileHolderDeleteEntry;
-inline constexpr vdk::guest::Entry<kObjectMethods.Address(12), DeletingDestructorSignature>
+inline constexpr vdk::guest::Entry<kObjectMethods.Address(11), DeletingDestructorSignature>
     kGlobalTripleOwnerDeleteEntry;
 
 // The single-member string setters and the lone-string release, for the tables of the classes
 // that own them.
-inline constexpr vdk::guest::Entry<kObjectMethods.Address(13), void(uint32_t record, uint32_t name)>
+inline constexpr vdk::guest::Entry<kObjectMethods.Address(12), void(uint32_t record, uint32_t name)>
     kSetNameTakingStringEntry;
-inline constexpr vdk::guest::Entry<kObjectMethods.Address(14),
+inline constexpr vdk::guest::Entry<kObjectMethods.Address(13),
                                    void(uint32_t record, uint32_t name, uint32_t value)>
     kSetNameAndValueEntry;
-inline constexpr vdk::guest::Entry<kObjectMethods.Address(15), void(uint32_t record, uint32_t text)>
+inline constexpr vdk::guest::Entry<kObjectMethods.Address(14), void(uint32_t record, uint32_t text)>
     kSetTextEntry;
-inline constexpr vdk::guest::Entry<kObjectMethods.Address(16), void(uint32_t object)>
+inline constexpr vdk::guest::Entry<kObjectMethods.Address(15), void(uint32_t object)>
     kReleaseLoneStringEntry;
-inline constexpr vdk::guest::EntrySet<kReleaseLoneStringEntry, kObjectMethods.Address(17)>
+inline constexpr vdk::guest::EntrySet<kReleaseLoneStringEntry, kObjectMethods.Address(16)>
     kReleaseLoneStringEntries;
 
 // The classes' type identities: addresses of the run that hold no function, compared only.

@@ -1,4 +1,4 @@
-// Records of the collections layer's named objects, string-holding records, timed states and
+// Records of the collections layer's named objects, string-holding records, text values and
 // small shared classes, as they lie in guest memory (big-endian, 32-bit guest pointers, laid out
 // as the console's compiler aligns them). A FrameworkString field is the word holding the
 // address of its characters (0 for a null string).
@@ -101,7 +101,7 @@ struct NamedWordRecord {
 };
 VDK_RECORD_SIZE(NamedWordRecord, 12);
 
-// --- Text values and timed states -----------------------------------------------------------
+// --- Text values -----------------------------------------------------------------------------
 
 // A polymorphic holder of a text and a word that every construction and assignment sets to 0.
 struct TextValueRecord {
@@ -110,28 +110,6 @@ struct TextValueRecord {
   vdk::be_u32 extra;
 };
 VDK_RECORD_SIZE(TextValueRecord, 12);
-
-// The timed state: interval (milliseconds from the stamp, may be negative), the framework time
-// the state was set, the state (0 none, 1 ends once and stays ended, 2 ends once and is cleared
-// when reported, 3 repeats) and a name.
-struct TimedStateRecord {
-  vdk::be_u32 table;
-  vdk::be_s32 interval;
-  vdk::be_u64 stamp;
-  vdk::be_u32 state;
-  vdk::be_u32 name;
-};
-VDK_RECORD_SIZE(TimedStateRecord, 24);
-VDK_RECORD_OFFSET(TimedStateRecord, stamp, 8);
-VDK_RECORD_OFFSET(TimedStateRecord, state, 16);
-VDK_RECORD_OFFSET(TimedStateRecord, name, 20);
-
-enum class TimedStateKind : uint32_t {
-  kNone = 0,
-  kOnce = 1,
-  kClearWhenReported = 2,
-  kRepeating = 3,
-};
 
 // --- Small shared classes -------------------------------------------------------------------
 

@@ -1,17 +1,17 @@
-// TimedState: construction, setting, the end test and its names.
-#include "online/collections/timed_state.h"
+// The timed state (the interval timer): construction, setting, the end test and its names.
+#include "online/collections/interval_timer.h"
 
 #include <array>
 
 #include <vdk/guest/guest.h>
 
-#include "online/collections/collections_object_methods.h"
-#include "online/collections/collections_objects_records.h"
+#include "online/collections/collections_timer_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/c_string.h"
+#include "online/online_methods.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/framework_string.h"
 
@@ -20,14 +20,17 @@ namespace {
 
 using vdk::guest::At;
 
+inline constexpr vdk::own::Block kTimeMethods = MethodRun(45, MethodGroup::kTimeAndNumbers);
+inline constexpr vdk::guest::Entry<kTimeMethods.Address(0), uint32_t(uint32_t, uint32_t)>
+    kTimedStateDeleteEntry;
 constexpr std::array<uint32_t, 1> kSlots{kTimedStateDeleteEntry.kAddress};
 constinit const foundation::FrameworkClass kTimedStateClass{"TimedState", kSlots};
 
-constinit const foundation::FrameworkConstantText kDefaultName{"timed state"};
+constinit const foundation::FrameworkConstantText kDefaultName{kIntervalTimerInitialText};
 constinit const foundation::FrameworkConstantText kStateNames[4] = {
     foundation::FrameworkConstantText{"none"},
+    foundation::FrameworkConstantText{"stays ended"},
     foundation::FrameworkConstantText{"once"},
-    foundation::FrameworkConstantText{"until reported"},
     foundation::FrameworkConstantText{"repeating"},
 };
 
@@ -91,15 +94,15 @@ void TimedStateSet(uint32_t object, int32_t interval, uint32_t state) {
 }
 
 void TimedStateSet1(uint32_t object, int32_t interval) {
-  TimedStateSet(object, interval, static_cast<uint32_t>(TimedStateKind::kOnce));
+  TimedStateSet(object, interval, kIntervalTimerRepeat);
 }
 
 void TimedStateSet2(uint32_t object, int32_t interval) {
-  TimedStateSet(object, interval, static_cast<uint32_t>(TimedStateKind::kClearWhenReported));
+  TimedStateSet(object, interval, kIntervalTimerOnce);
 }
 
 void TimedStateSet3(uint32_t object, int32_t interval) {
-  TimedStateSet(object, interval, static_cast<uint32_t>(TimedStateKind::kRepeating));
+  TimedStateSet(object, interval, kIntervalTimerRestart);
 }
 
 void TimedStateClear(uint32_t object) {
@@ -111,44 +114,32 @@ void TimedStateClear(uint32_t object) {
   record.stamp = 0;
 }
 
-bool IntervalElapsed(uint32_t object) {
-  vdk::guest::Enter<"IntervalElapsed">();
-  const TimedStateRecord& record = State(object);
-  const auto now = static_cast<uint32_t>(strings::CurrentTime());
-  const auto end = static_cast<uint32_t>(
-      static_cast<uint64_t>(record.stamp) +
-      static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(record.interval))));
-  return now >= end;
-}
-
 bool TimedStateUpdate(uint32_t object) {
   vdk::guest::Enter<"TimedStateUpdate">();
   if (!IntervalElapsed(object)) return false;
-  switch (static_cast<TimedStateKind>(static_cast<uint32_t>(State(object).state))) {
-    case TimedStateKind::kNone:
+  switch (static_cast<uint32_t>(State(object).state)) {
+    case kIntervalTimerIdle:
       return false;
-    case TimedStateKind::kOnce:
-      return true;
-    case TimedStateKind::kClearWhenReported:
+    case kIntervalTimerOnce:
       TimedStateClear(object);
       return true;
-    case TimedStateKind::kRepeating:
-      TimedStateSet(object, State(object).interval,
-                    static_cast<uint32_t>(TimedStateKind::kRepeating));
+    case kIntervalTimerRestart:
+      TimedStateSet(object, State(object).interval, kIntervalTimerRestart);
+      return true;
+    default:
+      // State 1, and any other set value, stays as it is.
       return true;
   }
-  // Any other state value counts as set, as state 1 does.
-  return true;
 }
 
 void TimedStateDestroy(uint32_t object) {
   vdk::guest::Enter<"TimedStateDestroy">();
-  State(object).table = TimedStateTable();
   strings::StringDestroy(NameField(object));
 }
 
 uint32_t TimedStateDelete(uint32_t object, uint32_t flags) {
   vdk::guest::Enter<"TimedStateDelete">();
+  State(object).table = TimedStateTable();
   TimedStateDestroy(object);
   if ((flags & foundation::kDeleteStorage) != 0) core_runtime::FrameworkDelete(object);
   return object;
