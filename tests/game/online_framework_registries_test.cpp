@@ -154,6 +154,17 @@ TEST_F(OnlineRecordsRegistriesTest, AMeterOfABlockOutsideItsIndicesOrKindsGivesZ
   }
 }
 
+TEST_F(OnlineRecordsRegistriesTest, AMeterOfABlockAnswersByItsIndex) {
+  for (uint32_t n = 0; n < 13; ++n) {
+    PlantMeter(n, 0);
+    PlantU32(Meter(n) + 72, 100 + n);  // total
+  }
+  EXPECT_EQ(str::RateMeterArrayStatistic(kMeters, 12, 5), 112u);  // the last meter's total
+  EXPECT_EQ(str::RateMeterArrayStatistic(kMeters, 0, 5), 100u);
+  EXPECT_EQ(str::RateMeterArrayStatistic(kMeters, 3, 0), 0u);  // kind 0
+  EXPECT_EQ(ReadU32(Meter(12) + 72), 112u);                     // a total is only read
+}
+
 TEST_F(OnlineRecordsRegistriesTest, NamedValuesAreFoundByNameAndLeaveTheirRegistry) {
   const uint32_t registry = str::GetNamedRegistry();
   const uint32_t a = kEntries, b = kEntries + 32, c = kEntries + 64;

@@ -18,7 +18,7 @@
 #include "online/strings/framework_clock.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/intrusive_list_ranges.h"
-#include "online/strings/pending_f.h"
+#include "online/strings/rate_meter_adapters.h"
 #include "online/strings/strings_objects_records.h"
 
 namespace tavo::online::strings {
@@ -181,7 +181,7 @@ void ResetAllRateMeters() {
 
 uint32_t RateMeterArrayStatistic(uint32_t stats, int32_t index, uint32_t kind) {
   vdk::guest::Enter<"RateMeterArrayStatistic">();
-  if (kind >= 6 || index < 0 || static_cast<uint32_t>(index) >= kTrafficStatsMeters) return 0;
+  if (kind >= 6 || index < 0 || static_cast<uint32_t>(index) >= kTrafficStatsMeterCount) return 0;
   return RateMeterStatistic(stats + static_cast<uint32_t>(index) * kRateMeterSize, kind);
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "online/strings/rate_meter_adapters.h"
 #include "online/strings/registry_walks.h"
 
 namespace tavo::online::strings {
@@ -44,11 +45,8 @@ inline uint32_t FindRateMeterById(uint32_t id) {
 // window sum, buckets and last sample time 0, minimum 0xFFFFFFFF, start time that reading.
 void ResetAllRateMeters();
 
-// The size of one meter in a block of meters, and the meters of a traffic statistics block.
-inline constexpr uint32_t kRateMeterSize = 112;
-inline constexpr uint32_t kTrafficStatsMeters = 13;
-// RateMeterStatistic of meter `index` of the 13-meter block at `stats`; 0 for a kind of 6 or
-// more, or an index outside 0..12, without touching any meter.
+// RateMeterStatistic (rate_meter_adapters.h) of meter `index` of the 13-meter block at `stats`;
+// 0 for a kind of 6 or more, or an index outside 0..12, without touching any meter.
 uint32_t RateMeterArrayStatistic(uint32_t stats, int32_t index, uint32_t kind);
 
 // --- Named values ---------------------------------------------------------------------------
