@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include <vdk/guest/thread.h>
 #include <vdk/ppc/memory.h>
@@ -26,6 +27,20 @@ inline uint32_t LoadWord(uint32_t address) {
 }
 inline void StoreWord(uint32_t address, uint32_t value) {
   vdk::mem::Store32(vdk::guest::Base(), address, value);
+}
+
+// Copies `count` host bytes to guest memory: one host copy when the range lies inside one view,
+// byte by byte (with the edge rules) when it meets 0xE0000000 or the top of the address space.
+inline void StoreBytes(uint32_t address, const void* bytes, uint32_t count) {
+  const uint64_t end = uint64_t{address} + count;
+  const bool meets_edge = end > 0x1'0000'0000ull ||
+                          (address < vdk::mem::kPhysicalViewStart && end > vdk::mem::kPhysicalViewStart);
+  if (!meets_edge) {
+    std::memcpy(vdk::mem::Host(vdk::guest::Base(), address), bytes, count);
+    return;
+  }
+  const auto* from = static_cast<const uint8_t*>(bytes);
+  for (uint32_t i = 0; i < count; ++i) StoreByte(address + i, from[i]);
 }
 
 }  // namespace tavo::online::foundation::text
