@@ -10,6 +10,7 @@
 #include "online/collections/hex_text.h"
 #include "online/collections/text_utilities.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/strings/framework_string.h"
 #include "online/strings/growable_buffer.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(OnlineTextOpsUtilitiesTest, ByteArrayHexIsLowerCaseAndReplacesTheOldText)
 }
 
 TEST_F(OnlineTextOpsUtilitiesTest, PooledBufferHexTakesTheSizeCutToTheCapacity) {
-  PlantBytes(kBytes, {0x01, 0xAB, 0x7F, 0xEE});
+  PlantBytes(kBytes, Bytes{0x01, 0xAB, 0x7F, 0xEE});
   PlantU32(kPooled + 8, kBytes);
   PlantU32(kPooled + 12, 3);   // size
   PlantU32(kPooled + 16, 16);  // capacity
@@ -81,7 +82,7 @@ TEST_F(OnlineTextOpsUtilitiesTest, PooledBufferHexTakesTheSizeCutToTheCapacity) 
 
 TEST_F(OnlineTextOpsUtilitiesTest, GrowableBufferAppendsFromPositionsHeldByReference) {
   str::GrowableBufferInit(kGrowable, 0, 64, 0);
-  PlantBytes(kBytes, {1, 2, 3, 4, 5});
+  PlantBytes(kBytes, Bytes{1, 2, 3, 4, 5});
   PlantU32(kRefs, kBytes + 1);
   PlantU32(kRefs + 4, kBytes + 4);
   col::GrowableBufferAppendAt(kGrowable, kRefs, 0);
