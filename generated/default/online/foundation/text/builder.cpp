@@ -2,6 +2,7 @@
 #include "online/foundation/text/builder.h"
 
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include <vdk/guest/guest.h>
@@ -41,18 +42,22 @@ uint32_t InlineBufferOf(uint32_t builder) {
 
 // The growth rule: while the capacity is below length + n, it grows by half of itself, in one
 // move. False (nothing changed) when that capacity cannot be had.
-bool MakeRoom(uint32_t builder, uint64_t n) {
-  const auto& b = At<TextBuilder>(builder);
-  const uint64_t needed = uint64_t{b.cursor - b.begin} + n;
-  uint64_t capacity = b.capacity;
-  if (needed <= capacity) [[likely]]
-    return true;
+[[gnu::noinline]] bool GrowFor(uint32_t builder, uint64_t needed) {
   if (needed > kMaxCapacity) return false;
+  uint64_t capacity = At<TextBuilder>(builder).capacity;
   // A damaged capacity below 2 still advances.
   while (capacity < needed)
     capacity += capacity / 2 + (capacity < 2 ? 1 : 0);
   if (capacity > kMaxCapacity) capacity = kMaxCapacity;
   return TextBuilderGrow(builder, static_cast<uint32_t>(capacity));
+}
+
+inline bool MakeRoom(uint32_t builder, uint64_t n) {
+  const auto& b = At<TextBuilder>(builder);
+  const uint64_t needed = uint64_t{b.cursor - b.begin} + n;
+  if (needed <= b.capacity) [[likely]]
+    return true;
+  return GrowFor(builder, needed);
 }
 
 // Puts `length` characters (no NUL among them) and a terminator at the cursor, which must have
@@ -64,22 +69,9 @@ void PutAtCursor(TextBuilder& b, const char* text, uint32_t length) {
   b.cursor = cursor + length;
 }
 
-// The characters of a number's text, in a host buffer of the number room.
-struct NumberText {
-  char chars[kNumberRoom];
-  uint32_t length = 0;
-};
-
-template <typename T>
-NumberText Decimal(T value) {
-  NumberText t;
-  t.length = static_cast<uint32_t>(std::to_chars(t.chars, t.chars + kMaxNumberLength, value).ptr -
-                                   t.chars);
-  return t;
-}
-
-// Upper-case hexadecimal of the bits, without leading zeros ("%X" / "%llX").
-NumberText Hexadecimal(uint64_t bits) {
+// Upper-case hexadecimal of the bits, without leading zeros ("%X" / "%llX"), into `out`; the
+// characters written.
+uint32_t Hexadecimal(uint64_t bits, char* out) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   char reversed[16];
   uint32_t n = 0;
@@ -87,29 +79,59 @@ NumberText Hexadecimal(uint64_t bits) {
     reversed[n++] = kDigits[bits & 0xF];
     bits >>= 4;
   } while (bits != 0);
-  NumberText t;
   for (uint32_t i = 0; i < n; ++i)
-    t.chars[i] = reversed[n - 1 - i];
-  t.length = n;
-  return t;
+    out[i] = reversed[n - 1 - i];
+  return n;
 }
 
-// Writes the number's text at the cursor after making room for 32 bytes; with `alternate`, the
-// prefix first while the prefix switch is on. The prefix and the longest integer text (20
-// characters) fit the room.
-uint32_t AppendNumber(uint32_t builder, bool alternate, const NumberText& text) {
+// A number's text: the prefix (with `alternate`, while the prefix switch is on), then the
+// hexadecimal bits (with `alternate`) or the decimal value, into `out` of the number room; the
+// characters written. The prefix and the longest integer text (20 characters) fit the room.
+template <typename Plain>
+uint32_t FormatNumber(const TextBuilder& b, bool alternate, Plain plain, uint64_t bits,
+                      char* out) {
+  if (!alternate) return static_cast<uint32_t>(std::to_chars(out, out + kMaxNumberLength, plain).ptr - out);
+  uint32_t n = 0;
+  if (b.prefix_on != 0) {
+    out[0] = kPrefix[0];
+    out[1] = kPrefix[1];
+    n = kPrefixLength;
+  }
+  return n + Hexadecimal(bits, out + n);
+}
+
+// Writes the number's text at the cursor after making room for 32 bytes: straight into the
+// builder's storage when the room lies in one view, else through a host buffer.
+template <typename Plain>
+uint32_t AppendNumber(uint32_t builder, bool alternate, Plain plain, uint64_t bits) {
   if (!MakeRoom(builder, kNumberRoom)) return builder;
-  if (alternate) TextBuilderAppendPrefix(builder);
-  PutAtCursor(At<TextBuilder>(builder), text.chars, text.length);
+  auto& b = At<TextBuilder>(builder);
+  const uint32_t cursor = b.cursor;
+  if (uint8_t* host = text::HostRange(cursor, kNumberRoom)) [[likely]] {
+    auto* out = reinterpret_cast<char*>(host);
+    const uint32_t n = FormatNumber(b, alternate, plain, bits, out);
+    out[n] = 0;
+    b.cursor = cursor + n;
+    return builder;
+  }
+  char out[kNumberRoom];
+  PutAtCursor(b, out, FormatNumber(b, alternate, plain, bits, out));
   return builder;
 }
 
 template <typename Plain>
 uint32_t AppendInteger(uint32_t builder, Plain plain, uint64_t bits) {
-  if (At<TextBuilder>(builder).alternate_format != 0) {
-    return AppendNumber(builder, true, Hexadecimal(bits));
-  }
-  return AppendNumber(builder, false, Decimal(plain));
+  return AppendNumber(builder, At<TextBuilder>(builder).alternate_format != 0, plain, bits);
+}
+
+// The length of the guest C text, scanned in host memory up to its view's edge (across an edge
+// through the C runtime's scan).
+uint32_t TextLength(uint32_t text) {
+  const uint64_t limit = text::BytesToViewEdge(text);
+  const auto* host = vdk::mem::Host(vdk::guest::Base(), text);
+  if (const void* zero = std::memchr(host, 0, static_cast<size_t>(limit))) [[likely]]
+    return static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - host);
+  return vdk::crt::Strlen(text);
 }
 
 }  // namespace
@@ -192,11 +214,18 @@ uint32_t TextBuilderAppendString(uint32_t builder, uint32_t text) {
     PutAtCursor(At<TextBuilder>(builder), own.data(), static_cast<uint32_t>(own.size()));
     return builder;
   }
-  const uint32_t length = vdk::crt::Strlen(text);
+  const uint32_t length = TextLength(text);
   if (!MakeRoom(builder, uint64_t{length} + 1)) return builder;
   auto& grown = At<TextBuilder>(builder);
-  vdk::crt::Memmove(grown.cursor, text, length + 1);
-  grown.cursor = grown.cursor + length;
+  const uint32_t cursor = grown.cursor;
+  uint8_t* to = text::HostRange(cursor, uint64_t{length} + 1);
+  const uint8_t* from = text::HostRange(text, uint64_t{length} + 1);
+  if (to != nullptr && from != nullptr) [[likely]] {
+    std::memcpy(to, from, length + 1);  // the text lies outside the builder's storage
+  } else {
+    vdk::crt::Memmove(cursor, text, length + 1);
+  }
+  grown.cursor = cursor + length;
   return builder;
 }
 
@@ -233,7 +262,7 @@ uint32_t TextBuilderAppendIntegerAlt(uint32_t builder, uint32_t value) {
 
 uint32_t TextBuilderAppendPrefixed(uint32_t builder, uint32_t value) {
   vdk::guest::Enter<"TextBuilderAppendPrefixed">();
-  return AppendNumber(builder, true, Hexadecimal(value));
+  return AppendNumber(builder, true, value, value);
 }
 
 uint32_t TextBuilderAppendInteger64(uint32_t builder, int64_t value) {
