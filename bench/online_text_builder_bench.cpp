@@ -5,11 +5,11 @@
 // - TextBuilderAppendsVsHost: TextBuilderInit / AppendString / AppendInteger / AppendFixedText /
 //   AppendInteger64Alt / AppendBool / TextBuilderDestroy on a guest builder (blocks from the
 //   framework allocator) against a host builder of the same layout and growth rule (blocks from
-//   malloc, numbers through std::to_chars, texts through strlen and memcpy).
-#include <charconv>
+//   malloc, the same digit routines, texts through strlen and memcpy).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include <benchmark/benchmark.h>
 
@@ -19,10 +19,12 @@
 #include "guest_pair_bench.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/text/builder.h"
+#include "online/foundation/text/number_digits.h"
 
 namespace {
 
 namespace fnd = tavo::online::foundation;
+namespace text = tavo::online::foundation::text;
 
 constexpr int kRecords = 40;
 constexpr double kAppendsPerRun = kRecords * 5.0;
@@ -87,9 +89,10 @@ struct HostBuilder {
   template <typename T>
   HostBuilder& AppendDecimal(T value) {
     if (!MakeRoom(32)) return *this;
-    char* end = std::to_chars(cursor, cursor + 31, value).ptr;
-    *end = 0;
-    cursor = end;
+    const uint32_t n = std::is_signed_v<T> ? text::SignedDecimal(static_cast<int64_t>(value), cursor)
+                                           : text::UnsignedDecimal(static_cast<uint64_t>(value), cursor);
+    cursor[n] = 0;
+    cursor += n;
     return *this;
   }
   HostBuilder& AppendBool(uint32_t value) {

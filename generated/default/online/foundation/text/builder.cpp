@@ -1,8 +1,8 @@
 // TextBuilder: the framework's growable text.
 #include "online/foundation/text/builder.h"
 
-#include <charconv>
 #include <cstring>
+#include <type_traits>
 #include <string>
 
 #include <vdk/guest/guest.h>
@@ -13,6 +13,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/text/memory.h"
+#include "online/foundation/text/number_digits.h"
 #include "online/foundation/text/text_records.h"
 
 namespace tavo::online::foundation {
@@ -69,35 +70,25 @@ void PutAtCursor(TextBuilder& b, const char* text, uint32_t length) {
   b.cursor = cursor + length;
 }
 
-// Upper-case hexadecimal of the bits, without leading zeros ("%X" / "%llX"), into `out`; the
-// characters written.
-uint32_t Hexadecimal(uint64_t bits, char* out) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  char reversed[16];
-  uint32_t n = 0;
-  do {
-    reversed[n++] = kDigits[bits & 0xF];
-    bits >>= 4;
-  } while (bits != 0);
-  for (uint32_t i = 0; i < n; ++i)
-    out[i] = reversed[n - 1 - i];
-  return n;
-}
-
 // A number's text: the prefix (with `alternate`, while the prefix switch is on), then the
 // hexadecimal bits (with `alternate`) or the decimal value, into `out` of the number room; the
 // characters written. The prefix and the longest integer text (20 characters) fit the room.
 template <typename Plain>
 uint32_t FormatNumber(const TextBuilder& b, bool alternate, Plain plain, uint64_t bits,
                       char* out) {
-  if (!alternate) return static_cast<uint32_t>(std::to_chars(out, out + kMaxNumberLength, plain).ptr - out);
+  if (!alternate) {
+    if constexpr (std::is_signed_v<Plain>) {
+      return text::SignedDecimal(plain, out);
+    } else {
+      return text::UnsignedDecimal(plain, out);
+    }
+  }
   uint32_t n = 0;
   if (b.prefix_on != 0) {
-    out[0] = kPrefix[0];
-    out[1] = kPrefix[1];
+    std::memcpy(out, kPrefix, kPrefixLength);
     n = kPrefixLength;
   }
-  return n + Hexadecimal(bits, out + n);
+  return n + text::UpperHexadecimal(bits, out + n);
 }
 
 // Writes the number's text at the cursor after making room for 32 bytes: straight into the
