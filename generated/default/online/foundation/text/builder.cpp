@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 #include <string>
+#include <string_view>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
@@ -31,10 +32,10 @@ constexpr uint32_t kMaxNumberLength = kNumberRoom - 1;
 // The allocation line the builder's blocks are tagged with.
 constexpr uint32_t kBlockLine = 101;
 
-constinit const FrameworkConstantText kNullText{kTextBuilderNullText};
-constinit const FrameworkConstantText kTrueText{kTextBuilderTrueText};
-constinit const FrameworkConstantText kFalseText{kTextBuilderFalseText};
-constinit const FrameworkConstantText kFixedText{kTextBuilderFixedText};
+constexpr std::string_view kNullText{kTextBuilderNullText};
+constexpr std::string_view kTrueText{kTextBuilderTrueText};
+constexpr std::string_view kFalseText{kTextBuilderFalseText};
+constexpr std::string_view kFixedText{kTextBuilderFixedText};
 constinit const FrameworkConstantText kRealFormat{"%f"};
 
 uint32_t InlineBufferOf(uint32_t builder) {
@@ -65,8 +66,13 @@ inline bool MakeRoom(uint32_t builder, uint64_t n) {
 // the room, and moves the cursor onto the terminator.
 void PutAtCursor(TextBuilder& b, const char* text, uint32_t length) {
   const uint32_t cursor = b.cursor;
-  text::StoreBytes(cursor, text, length);
-  text::StoreByte(cursor + length, 0);
+  if (uint8_t* host = text::HostRange(cursor, uint64_t{length} + 1)) [[likely]] {
+    std::memcpy(host, text, length);
+    host[length] = 0;
+  } else {
+    text::StoreBytes(cursor, text, length);
+    text::StoreByte(cursor + length, 0);
+  }
   b.cursor = cursor + length;
 }
 
@@ -113,6 +119,14 @@ uint32_t AppendNumber(uint32_t builder, bool alternate, Plain plain, uint64_t bi
 template <typename Plain>
 uint32_t AppendInteger(uint32_t builder, Plain plain, uint64_t bits) {
   return AppendNumber(builder, At<TextBuilder>(builder).alternate_format != 0, plain, bits);
+}
+
+// Appends one of the builder's fixed texts (no NUL inside).
+uint32_t AppendFixed(uint32_t builder, std::string_view text) {
+  const auto length = static_cast<uint32_t>(text.size());
+  if (!MakeRoom(builder, uint64_t{length} + 1)) return builder;
+  PutAtCursor(At<TextBuilder>(builder), text.data(), length);
+  return builder;
 }
 
 // The length of the guest C text, scanned in host memory up to its view's edge (across an edge
@@ -195,8 +209,7 @@ void TextBuilderReset(uint32_t builder) {
 
 uint32_t TextBuilderAppendString(uint32_t builder, uint32_t text) {
   vdk::guest::Enter<"TextBuilderAppendString">();
-  if (text == 0) text = kNullText.Address();
-  if (text == 0) return builder;
+  if (text == 0) return AppendFixed(builder, kNullText);
   const auto& b = At<TextBuilder>(builder);
   // A text inside the builder's own storage is taken first: growth releases that storage.
   if (text - b.begin < b.capacity) {
@@ -228,8 +241,7 @@ VDK_GUEST_FUNCTION(kTextBuilderAppendStringRefEntry, TextBuilderAppendStringRef)
 
 uint32_t TextBuilderAppendFixedText(uint32_t builder) {
   vdk::guest::Enter<"TextBuilderAppendFixedText">();
-  const uint32_t text = kFixedText.Address();
-  return text == 0 ? builder : TextBuilderAppendString(builder, text);
+  return AppendFixed(builder, kFixedText);
 }
 VDK_GUEST_FUNCTION(kTextBuilderAppendFixedTextEntry, TextBuilderAppendFixedText);
 
@@ -294,8 +306,7 @@ uint32_t TextBuilderAppendBool(uint32_t builder, uint32_t value) {
   vdk::guest::Enter<"TextBuilderAppendBool">();
   const uint8_t byte = static_cast<uint8_t>(value);
   if (At<TextBuilder>(builder).bool_words != 0) {
-    const uint32_t word = byte != 0 ? kTrueText.Address() : kFalseText.Address();
-    return word == 0 ? builder : TextBuilderAppendString(builder, word);
+    return AppendFixed(builder, byte != 0 ? kTrueText : kFalseText);
   }
   return TextBuilderAppendIntegerAlt(builder, byte);
 }
