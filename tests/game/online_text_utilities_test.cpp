@@ -80,18 +80,16 @@ TEST_F(OnlineTextOpsUtilitiesTest, PooledBufferHexTakesTheSizeCutToTheCapacity) 
   col::ByteArrayTrace(kArray);  // writes nothing
 }
 
-TEST_F(OnlineTextOpsUtilitiesTest, GrowableBufferAppendsFromPositionsHeldByReference) {
+TEST_F(OnlineTextOpsUtilitiesTest, GrowableBufferAppendsFromAPositionHeldByReference) {
   str::GrowableBufferInit(kGrowable, 0, 64, 0);
   PlantBytes(kBytes, Bytes{1, 2, 3, 4, 5});
   PlantU32(kRefs, kBytes + 1);
-  PlantU32(kRefs + 4, kBytes + 4);
   col::GrowableBufferAppendAt(kGrowable, kRefs, 0);
   EXPECT_EQ(str::GrowableBufferSize(kGrowable), 0u);
-  col::GrowableBufferAppendAt(kGrowable, kRefs, 2);
-  col::GrowableBufferAppendRange(kGrowable, kRefs, kRefs + 4);
-  col::GrowableBufferAppendRange(kGrowable, kRefs + 4, kRefs);  // reversed: nothing
-  EXPECT_EQ(str::GrowableBufferSize(kGrowable), 5u);
-  EXPECT_EQ(ReadBytes(ReadU32(kGrowable + 12), 5), (Bytes{2, 3, 2, 3, 4}));
+  col::GrowableBufferAppendAt(kGrowable, kRefs, 3);
+  col::GrowableBufferAppendAt(kGrowable, kRefs, 1);
+  EXPECT_EQ(str::GrowableBufferSize(kGrowable), 4u);
+  EXPECT_EQ(ReadBytes(ReadU32(kGrowable + 12), 4), (Bytes{2, 3, 4, 2}));
   str::GrowableBufferRelease(kGrowable);
 }
 

@@ -1,4 +1,4 @@
-// Hexadecimal text of byte arrays and pooled buffers; growable buffer appends by reference.
+// Hexadecimal text of byte arrays and pooled buffers; the growable buffer append by reference.
 #include "online/collections/hex_text.h"
 
 #include <vdk/guest/guest.h>
@@ -67,14 +67,6 @@ void ByteArrayTrace(uint32_t) {
 void GrowableBufferAppendAt(uint32_t buffer, uint32_t position, uint32_t count) {
   vdk::guest::Enter<"GrowableBufferAppendAt">();
   strings::GrowableBufferAppend(buffer, LoadWord(position), count);
-}
-
-void GrowableBufferAppendRange(uint32_t buffer, uint32_t begin, uint32_t end) {
-  vdk::guest::Enter<"GrowableBufferAppendRange">();
-  const uint32_t from = LoadWord(begin);
-  const uint32_t to = LoadWord(end);
-  if (to <= from) return;
-  strings::GrowableBufferAppend(buffer, from, to - from);
 }
 
 }  // namespace tavo::online::collections

@@ -1,5 +1,5 @@
-// Hexadecimal text of the framework's byte containers, and appends to a growable buffer from
-// positions held by reference. Addresses are guest addresses.
+// Hexadecimal text of the framework's byte containers, and the append to a growable buffer from a
+// position held by reference. Addresses are guest addresses.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +17,8 @@ uint32_t PooledBufferToHex(uint32_t result, uint32_t buffer);
 // Where a trace of an array's bytes would be written: writes nothing.
 void ByteArrayTrace(uint32_t array);
 
-// strings::GrowableBufferAppend(buffer, *position, count).
+// strings::GrowableBufferAppend(buffer, *position, count). The append of a range given by two
+// positions held by reference is the growable buffer's own (strings::GrowableBufferAppendRange).
 void GrowableBufferAppendAt(uint32_t buffer, uint32_t position, uint32_t count);
-// strings::GrowableBufferAppend(buffer, *begin, *end - *begin); a reversed range appends nothing.
-void GrowableBufferAppendRange(uint32_t buffer, uint32_t begin, uint32_t end);
 
 }  // namespace tavo::online::collections
