@@ -1,8 +1,9 @@
 // Integer texts for the text builder: decimal (signed and unsigned, as "%d", "%u", "%lld",
-// "%llu" print them) and upper-case hexadecimal without leading zeros ("%X", "%llX"). Each writes
-// at most 20 characters to `out` (no terminator) and returns their count. Decimal digits go out
-// two at a time through one two-byte copy, so that code built with exceptions on every memory
-// access still makes one store per pair.
+// "%llu" print them) and upper-case hexadecimal without leading zeros ("%X", "%llX"). Each returns
+// the count n of characters (no terminator) at the start of `out`. `out` must have room for 21
+// bytes (sign and 20 digits): the text moves there in one fixed-size copy, so bytes after the n
+// characters may be written too. Decimal digits are made two at a time through one two-byte copy,
+// so that code built with exceptions on every memory access still makes one store per pair.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,11 @@ inline constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+inline constexpr uint32_t kMaxDigits = 20;
+
 inline uint32_t UnsignedDecimal(uint64_t value, char* out) {
-  char digits[20];
-  char* p = digits + sizeof(digits);
+  char digits[2 * kMaxDigits] = {};
+  char* p = digits + kMaxDigits;
   while (value >= 100) {
     const auto pair = static_cast<uint32_t>(value % 100);
     value /= 100;
@@ -30,8 +33,8 @@ inline uint32_t UnsignedDecimal(uint64_t value, char* out) {
   } else {
     *--p = static_cast<char>('0' + value);
   }
-  const auto n = static_cast<uint32_t>(digits + sizeof(digits) - p);
-  std::memcpy(out, p, n);
+  const auto n = static_cast<uint32_t>(digits + kMaxDigits - p);
+  std::memcpy(out, p, kMaxDigits);
   return n;
 }
 
@@ -43,14 +46,14 @@ inline uint32_t SignedDecimal(int64_t value, char* out) {
 
 inline uint32_t UpperHexadecimal(uint64_t bits, char* out) {
   constexpr char kDigits[] = "0123456789ABCDEF";
-  char digits[16];
-  char* p = digits + sizeof(digits);
+  char digits[32] = {};
+  char* p = digits + 16;
   do {
     *--p = kDigits[bits & 0xF];
     bits >>= 4;
   } while (bits != 0);
-  const auto n = static_cast<uint32_t>(digits + sizeof(digits) - p);
-  std::memcpy(out, p, n);
+  const auto n = static_cast<uint32_t>(digits + 16 - p);
+  std::memcpy(out, p, 16);
   return n;
 }
 
