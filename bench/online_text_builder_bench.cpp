@@ -1,7 +1,9 @@
 // The framework's text builder against the same algorithm on native-endian host memory, ratio in
-// one run. One run builds a describing text of 40 records (label, decimal integer, separator,
-// 64-bit unsigned integer, boolean word): about 1,200 characters, so the builder leaves its
-// 256-byte inline buffer and grows by half of its capacity four times, then it is destroyed.
+// one run. One run builds a describing text of n records (label, decimal integer, separator,
+// 64-bit unsigned integer, boolean word) and destroys the builder: with 40 records about 1,200
+// characters, so the builder leaves its 256-byte inline buffer and grows by half of its capacity
+// four times (the guest heap's allocations are timed with it); with 5 records about 150
+// characters, all in the inline buffer (the builder's own work alone).
 // - TextBuilderAppendsVsHost: TextBuilderInit / AppendString / AppendInteger / AppendFixedText /
 //   AppendInteger64Alt / AppendBool / TextBuilderDestroy on a guest builder (blocks from the
 //   framework allocator) against a host builder of the same layout and growth rule (blocks from
@@ -26,8 +28,6 @@ namespace {
 namespace fnd = tavo::online::foundation;
 namespace text = tavo::online::foundation::text;
 
-constexpr int kRecords = 40;
-constexpr double kAppendsPerRun = kRecords * 5.0;
 const char* const kLabels[] = {"id=", "count=", "owner=", "state=", "bytes="};
 
 struct FreshFramework {
@@ -119,12 +119,14 @@ void TextBuilderAppendsVsHost(benchmark::State& state) {
     return;
   }
   HostBuilder host;
+  const int records = static_cast<int>(state.range(0));
+  const double appends_per_run = records * 5.0;
   uint64_t checksum = 0;
   tavo::bench::TimePair(
-      state, kAppendsPerRun,
+      state, appends_per_run,
       [&] {
         host.Init();
-        for (int i = 0; i < kRecords; ++i) {
+        for (int i = 0; i < records; ++i) {
           host.AppendString(kLabels[i % 5])
               .AppendDecimal(i * 7919 - 100000)
               .AppendString(fnd::kTextBuilderFixedText)
@@ -136,7 +138,7 @@ void TextBuilderAppendsVsHost(benchmark::State& state) {
       },
       [&] {
         fnd::TextBuilderInit(builder);
-        for (int i = 0; i < kRecords; ++i) {
+        for (int i = 0; i < records; ++i) {
           fnd::TextBuilderAppendString(builder, labels[i % 5]);
           fnd::TextBuilderAppendInteger(builder, i * 7919 - 100000);
           fnd::TextBuilderAppendFixedText(builder);
@@ -150,6 +152,6 @@ void TextBuilderAppendsVsHost(benchmark::State& state) {
       "host_ns", "framework_ns");
   benchmark::DoNotOptimize(checksum);
 }
-BENCHMARK(TextBuilderAppendsVsHost)->Iterations(20000);
+BENCHMARK(TextBuilderAppendsVsHost)->Iterations(20000)->Arg(40)->Arg(5);
 
 }  // namespace
