@@ -89,8 +89,9 @@ struct HostBuilder {
   template <typename T>
   HostBuilder& AppendDecimal(T value) {
     if (!MakeRoom(32)) return *this;
-    const uint32_t n = std::is_signed_v<T> ? text::SignedDecimal(static_cast<int64_t>(value), cursor)
-                                           : text::UnsignedDecimal(static_cast<uint64_t>(value), cursor);
+    const uint32_t n = std::is_signed_v<T>
+                           ? text::SignedDecimal(static_cast<int64_t>(value), cursor)
+                           : text::UnsignedDecimal(static_cast<uint64_t>(value), cursor);
     cursor[n] = 0;
     cursor += n;
     return *this;
@@ -142,8 +143,8 @@ void TextBuilderAppendsVsHost(benchmark::State& state) {
           fnd::TextBuilderAppendString(builder, labels[i % 5]);
           fnd::TextBuilderAppendInteger(builder, i * 7919 - 100000);
           fnd::TextBuilderAppendFixedText(builder);
-          fnd::TextBuilderAppendInteger64Alt(builder,
-                                             uint64_t{0x9E3779B97F4A7C15} * static_cast<uint64_t>(i));
+          fnd::TextBuilderAppendInteger64Alt(
+              builder, uint64_t{0x9E3779B97F4A7C15} * static_cast<uint64_t>(i));
           fnd::TextBuilderAppendBool(builder, static_cast<uint32_t>(i & 1));
         }
         checksum += fnd::TextBuilderLength(builder);

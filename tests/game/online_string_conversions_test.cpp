@@ -72,7 +72,7 @@ TEST_F(OnlineTextOpsStringTest, ConcatenationsCopyTheOtherSideForANullOrEmptySid
     const char* text;
   };
   const Case cases[] = {
-      {nullptr, nullptr, true, ""}, {"ab", "", false, "ab"},   {"", "cd", false, "cd"},
+      {nullptr, nullptr, true, ""}, {"ab", "", false, "ab"},    {"", "cd", false, "cd"},
       {"ab", "cd", false, "abcd"},  {nullptr, "x", false, "x"}, {"", nullptr, true, ""},
   };
   for (int form = 0; form < 3; ++form) {
@@ -90,8 +90,8 @@ TEST_F(OnlineTextOpsStringTest, ConcatenationsCopyTheOtherSideForANullOrEmptySid
           col::CStrConcatString(kResult, c.a == nullptr ? 0 : kTextA, kB);
           break;
       }
-      const std::string label = std::to_string(form) + (c.a ? c.a : "null") + "+" +
-                                (c.b ? c.b : "null");
+      const std::string label =
+          std::to_string(form) + (c.a ? c.a : "null") + "+" + (c.b ? c.b : "null");
       if (c.null_result) {
         EXPECT_EQ(ReadU32(kResult), 0u) << label;
         continue;
@@ -127,9 +127,9 @@ TEST_F(OnlineTextOpsStringTest, SearchesIgnoreTheCaseOfAsciiLettersOnly) {
     int32_t index;
   };
   const Case cases[] = {
-      {"Hello", "LL", 2},       {"Hello", "xyz", -1},         {"Hello", "", -1},
-      {"", "a", -1},            {"ab", "abc", -1},            {"xAbCaBc", "abc", 1},
-      {"\xE0", "\xC0", -1},     {"caf\xE9", "CAF\xE9", 0},   {"a[b", "[B", 1},
+      {"Hello", "LL", 2},   {"Hello", "xyz", -1},      {"Hello", "", -1},
+      {"", "a", -1},        {"ab", "abc", -1},         {"xAbCaBc", "abc", 1},
+      {"\xE0", "\xC0", -1}, {"caf\xE9", "CAF\xE9", 0}, {"a[b", "[B", 1},
   };
   for (const Case& c : cases) {
     PlantString(kTextA, c.haystack);
@@ -154,14 +154,14 @@ TEST_F(OnlineTextOpsStringTest, WideFromUtf8TakesWellFormedTextOnly) {
       {{'a', 'b', 'c'}, {'a', 'b', 'c'}},
       {{0xC3, 0xA9}, {0xE9}},
       {{0xE2, 0x82, 0xAC}, {0x20AC}},
-      {{0x80, 'a'}, {}},                  // a continuation byte as a lead
-      {{0xC1, 0x81}, {}},                 // an overlong two-byte form
-      {{0xE0, 0x80, 0xAF}, {}},           // an overlong three-byte form of '/'
-      {{0xED, 0xA0, 0x80}, {}},           // an encoded high surrogate
-      {{0xED, 0xBF, 0xBF}, {}},           // an encoded low surrogate
-      {{0xF0, 0x9F, 0x98, 0x80}, {}},     // a four-byte sequence (a surrogate pair)
-      {{0xC3, '('}, {}},                  // a bad continuation byte
-      {{'a', 0xE2, 0x82}, {}},            // cut short by the terminator
+      {{0x80, 'a'}, {}},               // a continuation byte as a lead
+      {{0xC1, 0x81}, {}},              // an overlong two-byte form
+      {{0xE0, 0x80, 0xAF}, {}},        // an overlong three-byte form of '/'
+      {{0xED, 0xA0, 0x80}, {}},        // an encoded high surrogate
+      {{0xED, 0xBF, 0xBF}, {}},        // an encoded low surrogate
+      {{0xF0, 0x9F, 0x98, 0x80}, {}},  // a four-byte sequence (a surrogate pair)
+      {{0xC3, '('}, {}},               // a bad continuation byte
+      {{'a', 0xE2, 0x82}, {}},         // cut short by the terminator
   };
   for (const Case& c : cases) {
     Bytes planted = c.text;

@@ -159,7 +159,7 @@ TEST_F(OnlineTextOpsBuilderTest, NumberFormats) {
       {kInt64, 1, 1, -1, "0xFFFFFFFFFFFFFFFF"},
       {kInt64Alt, 1, 1, -1, "0xFFFFFFFFFFFFFFFF"},
       {kInt64Alt, 1, 0, 0x123456789A, "123456789A"},
-      {kInt, 0, 0, 42, "42"},            // the prefix switch alone changes nothing
+      {kInt, 0, 0, 42, "42"},           // the prefix switch alone changes nothing
       {kPrefixed, 0, 1, 0x1F, "0x1F"},  // the alternate form without the switch
       {kPrefixed, 0, 0, 0x1F, "1F"},
   };
@@ -204,7 +204,7 @@ TEST_F(OnlineTextOpsBuilderTest, RealsUseTheRealFormCutTo31Characters) {
   fnd::TextBuilderAppendReal(kBuilder, 1e40);
   EXPECT_EQ(Cursor() - Begin(), 31u);
   EXPECT_EQ(Text().substr(0, 17), "10000000000000000");
-  EXPECT_EQ(ReadU8(kInline + 31), 0u);      // terminated inside the room
+  EXPECT_EQ(ReadU8(kInline + 31), 0u);     // terminated inside the room
   EXPECT_EQ(ReadU8(kInline + 32), 0xEEu);  // nothing past it
 }
 
@@ -217,11 +217,11 @@ TEST_F(OnlineTextOpsBuilderTest, BooleansAndBytes) {
     const char* text;
   };
   const Case cases[] = {
-      {true, false, false, 1, "true"},     {true, false, false, 0, "false"},
+      {true, false, false, 1, "true"},      {true, false, false, 0, "false"},
       {true, false, false, 0x100, "false"},  // only the low byte counts
-      {true, false, false, 0x2A, "true"},  {false, false, false, 1, "1"},
-      {false, false, false, 0x1FE, "254"}, {false, true, false, 1, "0x1"},
-      {true, false, true, 0x1FF, "255"},   {true, false, true, 0x100, "0"},
+      {true, false, false, 0x2A, "true"},   {false, false, false, 1, "1"},
+      {false, false, false, 0x1FE, "254"},  {false, true, false, 1, "0x1"},
+      {true, false, true, 0x1FF, "255"},    {true, false, true, 0x100, "0"},
       {true, true, true, 0xFF, "0xFF"},
   };
   for (const Case& c : cases) {
@@ -281,7 +281,7 @@ TEST_F(OnlineTextOpsBuilderTest, DestroyAndReleaseBlockLeaveTheInlineBufferAlone
   fnd::TextBuilderReleaseBlock(kBuilder, begin);
   ASSERT_EQ(releases_.size(), 1u);
   EXPECT_EQ(std::get<1>(releases_[0]), begin - 4);
-  EXPECT_EQ(Begin(), begin);  // the fields are not changed
+  EXPECT_EQ(Begin(), begin);       // the fields are not changed
   fnd::TextBuilderInit(kBuilder);  // the block is gone: start again for TearDown
 }
 

@@ -19,11 +19,11 @@ namespace col = tavo::online::collections;
 namespace core = tavo::online::core_runtime;
 namespace str = tavo::online::strings;
 
-constexpr uint32_t kResult = 0x82600000;  // a FrameworkString
-constexpr uint32_t kArray = 0x82600010;   // a ByteArray {table, count, first, last, end}
-constexpr uint32_t kPooled = 0x82600030;  // a PooledBuffer {table, count, data, size, capacity}
-constexpr uint32_t kRefs = 0x82600050;    // position words
-constexpr uint32_t kAddress = 0x82600080;  // a 32-byte socket-address block
+constexpr uint32_t kResult = 0x82600000;    // a FrameworkString
+constexpr uint32_t kArray = 0x82600010;     // a ByteArray {table, count, first, last, end}
+constexpr uint32_t kPooled = 0x82600030;    // a PooledBuffer {table, count, data, size, capacity}
+constexpr uint32_t kRefs = 0x82600050;      // position words
+constexpr uint32_t kAddress = 0x82600080;   // a 32-byte socket-address block
 constexpr uint32_t kGrowable = 0x82600100;  // a GrowableBuffer (28 bytes)
 constexpr uint32_t kBytes = 0x82601000;
 constexpr uint32_t kOldText = 0x82601100;
@@ -105,7 +105,7 @@ TEST_F(OnlineTextOpsUtilitiesTest, DottedAddressText) {
       {{192, 168, 7, 42}, "192.168.7.42"},
   };
   for (const Case& c : cases) {
-    PlantU16(kAddress, 2);     // family
+    PlantU16(kAddress, 2);       // family
     PlantU16(kAddress + 2, 80);  // port
     PlantBytes(kAddress + 4, c.address);
     EXPECT_EQ(col::FormatDottedAddress(kResult, kAddress), kResult);

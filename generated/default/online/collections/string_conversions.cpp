@@ -33,8 +33,8 @@ constexpr uint32_t kUtf8Measure = 1;
 // payload's address, or 0.
 uint32_t NewBlock(uint64_t size, uint32_t count) {
   if (size == 0 || size > 0xFFFFFFFFu - kCountWord) return 0;
-  const uint32_t block =
-      core_runtime::FrameworkAllocate(static_cast<uint32_t>(size) + kCountWord, AllocationCategory::kText);
+  const uint32_t block = core_runtime::FrameworkAllocate(static_cast<uint32_t>(size) + kCountWord,
+                                                         AllocationCategory::kText);
   if (block == 0) return 0;
   StoreWord(block, count);
   return block + kCountWord;

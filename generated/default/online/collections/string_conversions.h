@@ -26,9 +26,9 @@ uint32_t StringConcatParts(uint32_t result, uint32_t a, uint32_t length_a, uint3
                            uint32_t length_b);
 // result = a followed by b; a null or empty side gives a copy of the other (null when both are
 // null or empty and the copied side is null). Returns result.
-uint32_t StringConcat(uint32_t result, uint32_t a, uint32_t b);       // string, string
-uint32_t StringConcatCStr(uint32_t result, uint32_t a, uint32_t b);   // string, C text
-uint32_t CStrConcatString(uint32_t result, uint32_t a, uint32_t b);   // C text, string
+uint32_t StringConcat(uint32_t result, uint32_t a, uint32_t b);      // string, string
+uint32_t StringConcatCStr(uint32_t result, uint32_t a, uint32_t b);  // string, C text
+uint32_t CStrConcatString(uint32_t result, uint32_t a, uint32_t b);  // C text, string
 
 // The offset of the first occurrence of `needle` (a C text) in the string's text when the ASCII
 // letters a..z and A..Z match each other; -1 when there is none or either text is null or empty.

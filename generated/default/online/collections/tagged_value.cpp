@@ -105,7 +105,8 @@ void VariantDestroy(uint32_t variant) {
   vdk::guest::Enter<"VariantDestroy">();
   if (TagOf(At<Variant>(variant)) != VariantKind::kString) return;
   const uint32_t chars = CharsOf(variant);
-  if (chars != 0) core_runtime::FrameworkRelease(chars - 4, core_runtime::AllocationCategory::kText);
+  if (chars != 0)
+    core_runtime::FrameworkRelease(chars - 4, core_runtime::AllocationCategory::kText);
 }
 
 }  // namespace tavo::online::collections

@@ -2,9 +2,9 @@
 #include "online/foundation/text/builder.h"
 
 #include <cstring>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
@@ -80,8 +80,7 @@ void PutAtCursor(TextBuilder& b, const char* text, uint32_t length) {
 // hexadecimal bits (with `alternate`) or the decimal value, into `out` of the number room; the
 // characters written. The prefix and the longest integer text (20 characters) fit the room.
 template <typename Plain>
-uint32_t FormatNumber(const TextBuilder& b, bool alternate, Plain plain, uint64_t bits,
-                      char* out) {
+uint32_t FormatNumber(const TextBuilder& b, bool alternate, Plain plain, uint64_t bits, char* out) {
   if (!alternate) {
     if constexpr (std::is_signed_v<Plain>) {
       return text::SignedDecimal(plain, out);
@@ -280,8 +279,8 @@ uint32_t TextBuilderAppendInteger64Alt(uint32_t builder, uint64_t value) {
 
 uint32_t TextBuilderAppendInteger64Ref(uint32_t builder, uint32_t value) {
   vdk::guest::Enter<"TextBuilderAppendInteger64Ref">();
-  return TextBuilderAppendInteger64(builder,
-                                    static_cast<int64_t>(vdk::mem::Load64(vdk::guest::Base(), value)));
+  return TextBuilderAppendInteger64(
+      builder, static_cast<int64_t>(vdk::mem::Load64(vdk::guest::Base(), value)));
 }
 VDK_GUEST_FUNCTION(kTextBuilderAppendInteger64RefEntry, TextBuilderAppendInteger64Ref);
 
@@ -293,10 +292,9 @@ uint32_t TextBuilderAppendReal(uint32_t builder, double value) {
   const uint32_t cursor = b.cursor;
   // At most 31 characters; a longer text is cut there and terminated.
   const int32_t written = vdk::crt::Snprintf(cursor, kMaxNumberLength, format, {value});
-  const uint32_t length =
-      written < 0 || static_cast<uint32_t>(written) > kMaxNumberLength
-          ? kMaxNumberLength
-          : static_cast<uint32_t>(written);
+  const uint32_t length = written < 0 || static_cast<uint32_t>(written) > kMaxNumberLength
+                              ? kMaxNumberLength
+                              : static_cast<uint32_t>(written);
   text::StoreByte(cursor + length, 0);
   b.cursor = cursor + length;
   return builder;

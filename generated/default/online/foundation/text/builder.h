@@ -33,8 +33,7 @@ namespace tavo::online::foundation {
 // The three appenders of a formatting callback's shape, at addresses of our own so that they can
 // be stored as callbacks: (builder, string reference), (builder, 64-bit integer reference),
 // (builder).
-inline constexpr vdk::own::Block kTextBuilderCallbacks =
-    MethodRun(45, MethodGroup::kText);
+inline constexpr vdk::own::Block kTextBuilderCallbacks = MethodRun(45, MethodGroup::kText);
 inline constexpr vdk::guest::Entry<kTextBuilderCallbacks.Address(0),
                                    uint32_t(uint32_t builder, uint32_t string)>
     kTextBuilderAppendStringRefEntry;

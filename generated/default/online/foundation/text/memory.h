@@ -33,17 +33,15 @@ inline void StoreWord(uint32_t address, uint32_t value) {
 // neither 0xE0000000 nor the top of the address space), else nullptr.
 inline uint8_t* HostRange(uint32_t address, uint64_t count) {
   const uint64_t end = uint64_t{address} + count;
-  const bool meets_edge =
-      end > 0x1'0000'0000ull ||
-      (address < vdk::mem::kPhysicalViewStart && end > vdk::mem::kPhysicalViewStart);
+  const bool meets_edge = end > 0x1'0000'0000ull || (address < vdk::mem::kPhysicalViewStart &&
+                                                     end > vdk::mem::kPhysicalViewStart);
   return meets_edge ? nullptr : vdk::mem::Host(vdk::guest::Base(), address);
 }
 
 // The bytes from `address` to the edge of its view (0xE0000000 or the top of the address space).
 inline uint64_t BytesToViewEdge(uint32_t address) {
-  return address < vdk::mem::kPhysicalViewStart
-             ? uint64_t{vdk::mem::kPhysicalViewStart} - address
-             : 0x1'0000'0000ull - address;
+  return address < vdk::mem::kPhysicalViewStart ? uint64_t{vdk::mem::kPhysicalViewStart} - address
+                                                : 0x1'0000'0000ull - address;
 }
 
 // Copies `count` host bytes to guest memory: one host copy when the range lies inside one view,
@@ -54,7 +52,8 @@ inline void StoreBytes(uint32_t address, const void* bytes, uint32_t count) {
     return;
   }
   const auto* from = static_cast<const uint8_t*>(bytes);
-  for (uint32_t i = 0; i < count; ++i) StoreByte(address + i, from[i]);
+  for (uint32_t i = 0; i < count; ++i)
+    StoreByte(address + i, from[i]);
 }
 
 }  // namespace tavo::online::foundation::text
