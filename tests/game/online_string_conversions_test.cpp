@@ -258,4 +258,26 @@ TEST_F(OnlineTextOpsStringTest, Utf8BufferFromLatin1ReservesTwoBytesPerCharacter
   tavo::online::foundation::Utf8BufferDestroy(kBuffer);
 }
 
+TEST_F(OnlineTextOpsStringTest, AssignWideOfSurrogatesGivesWellFormedUtf8) {
+  struct Case {
+    Bytes units;  // big-endian 16-bit units, terminator included
+    std::string text;
+  };
+  const Case cases[] = {
+      {{0xD8, 0x3D, 0xDE, 0x00, 0x00, 0x00}, "\xF0\x9F\x98\x80"},  // a pair: one character
+      {{0xD8, 0x00, 0x00, 0x41, 0x00, 0x00},
+       "\xEF\xBF\xBD"
+       "A"},                                       // a lone high surrogate: U+FFFD
+      {{0xDC, 0x00, 0x00, 0x00}, "\xEF\xBF\xBD"},  // a lone low surrogate
+  };
+  for (const Case& c : cases) {
+    PlantBytes(kWide, c.units);
+    PlantU32(kA, 0);
+    col::StringAssignWide(kA, kWide);
+    const uint32_t chars = ReadU32(kA);
+    ASSERT_NE(chars, 0u);
+    EXPECT_EQ(ReadString(chars), c.text);
+  }
+}
+
 }  // namespace
