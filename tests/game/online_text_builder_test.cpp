@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,9 @@ TEST_F(OnlineTextOpsBuilderTest, TextAndTerminatorOf256BytesStayInlineOneMoreByt
   EXPECT_EQ(Capacity(), 384u);
   EXPECT_NE(Begin(), kInline);
   EXPECT_EQ(ReadU32(Begin() - 4), 384u);  // the block's capacity word
-  EXPECT_EQ(Text(), std::string(255, 'a') + "b");
+  std::string expected(255, 'a');
+  expected.push_back('b');
+  EXPECT_EQ(Text(), expected);
   EXPECT_EQ(Cursor() - Begin(), 256u);
   ASSERT_EQ(allocs_.size(), 1u);
   EXPECT_EQ(std::get<1>(allocs_[0]), 388u);  // capacity + its word
@@ -115,15 +118,17 @@ TEST_F(OnlineTextOpsBuilderTest, ANullTextAppendsTheDefaultTextAndAnEmptyTextOnl
 }
 
 TEST_F(OnlineTextOpsBuilderTest, ANumberNeeds32BytesOfRoom) {
-  Append(std::string(224, 'n'));
-  fnd::TextBuilderAppendInteger(kBuilder, 7);
-  EXPECT_EQ(Begin(), kInline);
-  EXPECT_EQ(Text(), std::string(224, 'n') + "7");
-  fnd::TextBuilderReset(kBuilder);
-  Append(std::string(225, 'n'));
-  fnd::TextBuilderAppendInteger(kBuilder, 7);
-  EXPECT_EQ(Capacity(), 384u);
-  EXPECT_EQ(Text(), std::string(225, 'n') + "7");
+  for (const uint32_t length : {224u, 225u}) {
+    fnd::TextBuilderReset(kBuilder);
+    std::string text(length, 'n');
+    Append(text);
+    fnd::TextBuilderAppendInteger(kBuilder, 7);
+    text.push_back('7');
+    EXPECT_EQ(Text(), text);
+    // 224 + 32 bytes fit the inline buffer; 225 + 32 move to 384 bytes.
+    EXPECT_EQ(Capacity(), length == 224 ? 256u : 384u);
+    EXPECT_EQ(Begin() == kInline, length == 224);
+  }
 }
 
 TEST_F(OnlineTextOpsBuilderTest, NumberFormats) {
@@ -283,6 +288,15 @@ TEST_F(OnlineTextOpsBuilderTest, DestroyAndReleaseBlockLeaveTheInlineBufferAlone
   EXPECT_EQ(std::get<1>(releases_[0]), begin - 4);
   EXPECT_EQ(Begin(), begin);       // the fields are not changed
   fnd::TextBuilderInit(kBuilder);  // the block is gone: start again for TearDown
+}
+
+TEST_F(OnlineTextOpsBuilderTest, AnUnterminatedTextInsideTheStorageIsReadOnlyToItsEnd) {
+  Append("abc");
+  // Bytes 4 to 255 of the inline buffer hold no NUL, and the switch bytes after it are not 0.
+  PlantBytes(kInline + 4, std::vector<uint8_t>(252, 'q'));
+  fnd::TextBuilderSetAlternateFormat(kBuilder);
+  fnd::TextBuilderAppendString(kBuilder, kInline + 4);
+  EXPECT_EQ(Text(), "abc" + std::string(252, 'q'));
 }
 
 TEST_F(OnlineTextOpsBuilderTest, RefusedGrowthDropsTheAppendAndKeepsTheText) {

@@ -212,7 +212,7 @@ uint32_t TextBuilderAppendString(uint32_t builder, uint32_t text) {
   const auto& b = At<TextBuilder>(builder);
   // A text inside the builder's own storage is taken first: growth releases that storage.
   if (text - b.begin < b.capacity) {
-    const std::string own = vdk::guest::ReadString(text, b.capacity);
+    const std::string own = vdk::guest::ReadString(text, b.begin + b.capacity - text);
     if (!MakeRoom(builder, uint64_t{own.size()} + 1)) return builder;
     PutAtCursor(At<TextBuilder>(builder), own.data(), static_cast<uint32_t>(own.size()));
     return builder;
