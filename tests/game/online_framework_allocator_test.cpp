@@ -75,8 +75,8 @@ TEST_F(FrameworkAllocatorTest, ABlockIsReleasedByTheReleaseFunctionInForceWhenIt
   EXPECT_TRUE(releases_.empty());
 
   core::SetFrameworkReleaseHook(kOtherReleaseHook);
-  core::FrameworkFree(0, hooked, 5);  // made under the first hook: that one releases it
-  EXPECT_EQ(releases_, (std::vector<ReleaseCall>{{hooked - 4, hooked, 5}}));
+  core::FrameworkFree(0, hooked, 7);  // made under the first hook: that one releases it
+  EXPECT_EQ(releases_, (std::vector<ReleaseCall>{{hooked - 4, hooked, 7}}));
   EXPECT_TRUE(other_releases_.empty());
 
   core::SetFrameworkReleaseHook(0);

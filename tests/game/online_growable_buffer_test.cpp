@@ -141,15 +141,20 @@ TEST_F(GrowableBufferTest,
   EXPECT_EQ(Data(), expected);
 }
 
-TEST_F(GrowableBufferTest, ABufferTooSmallToGrowTakesNothingAndDoesNotHang) {
+TEST_F(GrowableBufferTest, ABufferOfOneByteGrowsInStepsOfOne) {
   str::GrowableBufferInit(kBuffer, kTable, 1,
                           5); // the headroom is cut to the capacity
   EXPECT_EQ(Start(), StorageEnd());
-  PlantRun(4, 1);
+  const Bytes run = PlantRun(4, 1);
+  // Needed 1 + 4 = 5 with a step of 1: capacity 6, the data after the 1-byte headroom.
   str::GrowableBufferAppend(kBuffer, kSource, 4);
+  EXPECT_EQ(str::GrowableBufferCapacity(kBuffer), 6u);
+  EXPECT_EQ(Start(), Storage() + 1);
+  EXPECT_EQ(Data(), run);
+  // Needed 5 + 4 = 9 with a step of 3: capacity 12, the new bytes in front.
   str::GrowableBufferPrepend(kBuffer, kSource, 4);
-  EXPECT_EQ(str::GrowableBufferSize(kBuffer), 0u);
-  EXPECT_EQ(str::GrowableBufferCapacity(kBuffer), 1u);
+  EXPECT_EQ(str::GrowableBufferCapacity(kBuffer), 12u);
+  EXPECT_EQ(Data(), (Bytes{1, 2, 3, 4, 1, 2, 3, 4}));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <vdkruntime/net/options.h>
 
 #include "game/online_http_fixture.h"
+#include "game/online_https_peer.h"
 
 namespace {
 
@@ -60,40 +61,6 @@ class TableResolver final : public vdk::net::HostResolver {
   std::vector<std::string> asked_;
 };
 
-// Accepts one connection, keeps the request head it reads and answers an empty 200 response.
-class OneReplyServer {
- public:
-  OneReplyServer() : thread_([this] { Serve(); }) {}
-  ~OneReplyServer() {
-    listener_.Stop();
-    thread_.join();
-  }
-  uint16_t port() const { return listener_.port(); }
-  bool accepted() const { return accepted_; }
-  const std::string& head() const { return head_; }
-
- private:
-  void Serve() {
-    const int connection = listener_.Accept();
-    if (connection < 0) return;
-    accepted_ = true;
-    char buffer[1024];
-    while (head_.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t got = recv(connection, buffer, sizeof(buffer), 0);
-      if (got <= 0) break;
-      head_.append(buffer, static_cast<size_t>(got));
-    }
-    static constexpr char kReply[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
-    send(connection, kReply, sizeof(kReply) - 1, MSG_NOSIGNAL);
-    close(connection);
-  }
-
-  LoopbackListener listener_;
-  std::atomic<bool> accepted_{false};
-  std::string head_;
-  std::thread thread_;  // last: starts once the rest is made
-};
-
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr uint32_t kInternetAddress = 0x08080808;  // never contacted: the policy refuses it
 constexpr uint32_t kCouldNotResolveHost = 6;       // CURLE_COULDNT_RESOLVE_HOST
@@ -124,11 +91,11 @@ class HttpNameLookupTest : public HttpTransferTestBase {
 
 TEST_F(HttpNameLookupTest, TheServersNameIsAnsweredByTheNetworkLayer) {
   UseResolver({{"game-server.test", {kLoopback}}});
-  OneReplyServer server;
-  AimAt("http://game-server.test:" + std::to_string(server.port()) + "/status");
+  HttpsPeer server;
+  AimAt("https://game-server.test:" + std::to_string(server.port()) + "/status");
   EXPECT_EQ(Perform(), CURLE_OK);
   EXPECT_TRUE(server.accepted());
-  EXPECT_NE(server.head().find("Host: game-server.test:"), std::string::npos);
+  EXPECT_NE(server.request().find("Host: game-server.test:"), std::string::npos);
   EXPECT_EQ(resolver_->asked(), std::vector<std::string>{"game-server.test"});
 }
 
@@ -147,8 +114,8 @@ TEST_F(HttpNameLookupTest, ANameWithoutAReachableAnswerFailsWithoutLibcurlsResol
     std::map<std::string, std::vector<uint32_t>> table;
     if (!c.answer.empty()) table[c.host] = c.answer;
     UseResolver(table);
-    OneReplyServer server;
-    AimAt(std::string("http://") + c.host + ":" + std::to_string(server.port()) + "/");
+    HttpsPeer server;
+    AimAt(std::string("https://") + c.host + ":" + std::to_string(server.port()) + "/");
     EXPECT_EQ(static_cast<uint32_t>(Perform()), kCouldNotResolveHost);
     EXPECT_FALSE(server.accepted());
     EXPECT_EQ(resolver_->asked(), std::vector<std::string>{c.host});
@@ -158,7 +125,7 @@ TEST_F(HttpNameLookupTest, ANameWithoutAReachableAnswerFailsWithoutLibcurlsResol
 TEST_F(HttpNameLookupTest, AnUnknownNameFailsWhileTheInternetIsOff) {
   // No resolver installed: with the internet off the layer answers dotted addresses and
   // "localhost" only, so this lookup never leaves the machine.
-  AimAt("http://updates.example.invalid/");
+  AimAt("https://updates.example.invalid/");
   EXPECT_EQ(static_cast<uint32_t>(Perform()), kCouldNotResolveHost);
 }
 
@@ -170,8 +137,8 @@ TEST_F(HttpNameLookupTest, ALookupPastTheTimeOutFailsAndItsLateAnswerIsDropped) 
   vdk::net::SetTimeSource(time);
   UseResolver({{"slow.test", {kLoopback}}});
   resolver_->Hold();
-  OneReplyServer server;
-  const std::string url = "http://slow.test:" + std::to_string(server.port()) + "/";
+  HttpsPeer server;
+  const std::string url = "https://slow.test:" + std::to_string(server.port()) + "/";
   PlantString(kText, url);
   std::atomic<bool> set{false};
   std::thread setter([&] {
@@ -197,12 +164,13 @@ TEST_F(HttpNameLookupTest, ALookupPastTheTimeOutFailsAndItsLateAnswerIsDropped) 
 
 TEST_F(HttpNameLookupTest, TheProxysNameIsAnsweredByTheNetworkLayer) {
   UseResolver({{"proxy.test", {kLoopback}}});
-  OneReplyServer proxy;
+  HttpsPeer proxy;
   // The server's address is never connected to: the request goes to the proxy.
-  AimAt("http://127.0.0.2:9/page", "proxy.test:" + std::to_string(proxy.port()));
+  AimAt("https://127.0.0.2:9/page", "proxy.test:" + std::to_string(proxy.port()));
   EXPECT_EQ(Perform(), CURLE_OK);
   EXPECT_TRUE(proxy.accepted());
-  EXPECT_EQ(proxy.head().rfind("GET http://127.0.0.2:9/page HTTP/1.1\r\n", 0), 0u);
+  ASSERT_FALSE(proxy.requests().empty());
+  EXPECT_EQ(proxy.requests()[0].rfind("CONNECT 127.0.0.2:9 HTTP/1.1\r\n", 0), 0u);
   EXPECT_EQ(resolver_->asked(), std::vector<std::string>{"proxy.test"});
 }
 

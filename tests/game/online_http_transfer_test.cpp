@@ -1,5 +1,5 @@
 // HTTP transfers: the generic option and information calls, the named setters, and transfers to
-// a loopback server the test runs, with guest write, header and read functions.
+// a loopback HTTPS server the test runs, with guest write, header and read functions.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include <vdkruntime/net/options.h>
 
 #include "game/online_http_fixture.h"
+#include "game/online_https_peer.h"
 #include "online/core_runtime/http/curl_handles.h"
 #include "online/core_runtime/http/transfer_setters.h"
 #include "online/foundation/http/transfer_options.h"
@@ -46,60 +47,10 @@ constexpr uint32_t kRedirectProtocolsOption = 182;
 
 using Callback = uint32_t(uint32_t, uint32_t, uint32_t, uint32_t);
 
-// One HTTP exchange on loopback: accepts a connection, reads the request head and its body (by
-// Content-Length), answers `reply` and closes.
-class LoopbackHttpServer {
- public:
-  explicit LoopbackHttpServer(std::string reply)
-      : reply_(std::move(reply)), thread_([this] { Serve(); }) {}
-  ~LoopbackHttpServer() {
-    listener_.Stop();
-    thread_.join();
-  }
-
-  uint16_t port() const { return listener_.port(); }
-  // The request as received (valid once the transfer is over).
-  const std::string& request() const { return request_; }
-  bool accepted() const { return accepted_; }
-
- private:
-  void Serve() {
-    const int connection = listener_.Accept();
-    if (connection < 0) return;
-    accepted_ = true;
-    char buffer[4096];
-    size_t head_end = std::string::npos;
-    size_t wanted = 0;
-    while (true) {
-      if (head_end == std::string::npos) {
-        head_end = request_.find("\r\n\r\n");
-        if (head_end != std::string::npos) {
-          const size_t field = request_.find("Content-Length: ");
-          if (field != std::string::npos && field < head_end) {
-            wanted = std::stoul(request_.substr(field + 16));
-          }
-        }
-      }
-      if (head_end != std::string::npos && request_.size() >= head_end + 4 + wanted) break;
-      const ssize_t got = recv(connection, buffer, sizeof(buffer), 0);
-      if (got <= 0) break;
-      request_.append(buffer, static_cast<size_t>(got));
-    }
-    send(connection, reply_.data(), reply_.size(), MSG_NOSIGNAL);
-    close(connection);
-  }
-
-  std::string reply_;
-  LoopbackListener listener_;
-  std::string request_;
-  std::atomic<bool> accepted_{false};
-  std::thread thread_;  // last: starts once the rest is made
-};
-
 class HttpTransferTest : public HttpTransferTestBase {
  protected:
-  void Aim(const LoopbackHttpServer& server, const std::string& path) {
-    HttpTransferTestBase::Aim("http", server.port(), path);
+  void Aim(const HttpsPeer& server, const std::string& path) {
+    HttpTransferTestBase::Aim(server.port(), path);
   }
 
   // A guest function that appends what it is given to `into` and takes it all.
@@ -197,7 +148,7 @@ TEST_F(HttpTransferTest, OptionValuesAreTranslatedByKind) {
       {"no share", CURLOPT_SHARE, 0, kOk},
       {"an unknown share handle", CURLOPT_SHARE, 0x12345678, kBadArgument},
       {"no header list", CURLOPT_HTTPHEADER, 0, kOk},
-      {"a header list the layer has no form for", CURLOPT_HTTPHEADER, kText, kBadArgument},
+      {"a word that is no header list", CURLOPT_HTTPHEADER, kText, kBadArgument},
       {"the write data word", CURLOPT_WRITEDATA, kWriteData, kOk},
       {"a guest write function", CURLOPT_WRITEFUNCTION, kWrite, kOk},
       {"a pointer option the requests do not use", CURLOPT_ERRORBUFFER, kText, kUnknownOption},
@@ -213,7 +164,7 @@ TEST_F(HttpTransferTest, OptionValuesAreTranslatedByKind) {
   EXPECT_TRUE(SetWord(CURLOPT_SHARE, 0));
   EXPECT_TRUE(core::CloseCurlHandle(share));
 
-  const std::string url = "http://127.0.0.1/";
+  const std::string url = "https://127.0.0.1/";
   EXPECT_TRUE(SetText(CURLOPT_URL, url));
   EXPECT_TRUE(SetWord(CURLOPT_URL, 0));  // back to none
   const std::string longest = url + std::string(foundation::kHttpOptionTextMax - url.size(), 'a');
@@ -253,9 +204,9 @@ TEST_F(HttpTransferTest, NamedSettersStopAtTheFirstFailure) {
 }
 
 TEST_F(HttpTransferTest, AGetOnLoopbackReachesTheGuestWriteAndHeaderFunctions) {
-  LoopbackHttpServer server(
-      "HTTP/1.1 201 Created\r\nContent-Length: 5\r\nX-Test: yes\r\nConnection: close\r\n\r\n"
-      "hello");
+  HttpsPeer server(
+      {"HTTP/1.1 201 Created\r\nContent-Length: 5\r\nX-Test: yes\r\nConnection: close\r\n\r\n"
+       "hello"});
   RegisterReceivers();
   Aim(server, "/status?x=1");
   ASSERT_TRUE(core::HttpTransferSetMethod(kTransfer, 0));
@@ -272,7 +223,7 @@ TEST_F(HttpTransferTest, AGetOnLoopbackReachesTheGuestWriteAndHeaderFunctions) {
 }
 
 TEST_F(HttpTransferTest, APostOnLoopbackTakesItsBodyFromTheGuestReadFunction) {
-  LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  HttpsPeer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
   RegisterReceivers();
   uint32_t reads = 0;
   RegisterDouble<Callback>(
@@ -298,7 +249,7 @@ TEST_F(HttpTransferTest, APostOnLoopbackTakesItsBodyFromTheGuestReadFunction) {
 }
 
 TEST_F(HttpTransferTest, AGuestReadFunctionAnsweringPastItsBufferStopsTheTransfer) {
-  LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+  HttpsPeer server({"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"});
   RegisterDouble<Callback>(
       kRead, [](uint32_t, uint32_t size, uint32_t count, uint32_t) { return size * count + 1; });
   Aim(server, "/post");
@@ -308,7 +259,7 @@ TEST_F(HttpTransferTest, AGuestReadFunctionAnsweringPastItsBufferStopsTheTransfe
 }
 
 TEST_F(HttpTransferTest, AWriteFunctionTakingLessStopsTheTransfer) {
-  LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+  HttpsPeer server({"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"});
   RegisterDouble<Callback>(kWrite, [](uint32_t, uint32_t, uint32_t, uint32_t) { return 0u; });
   Aim(server, "/");
   ASSERT_TRUE(core::HttpTransferSetWriteCallback(kTransfer, kWrite, kWriteData));
@@ -322,10 +273,8 @@ TEST_F(HttpTransferTest, ANewEasyHandleStartsWithoutTheClosedOnesFunctions) {
   // where its object takes a released one's place.
   for (int round = 0; round < 8; ++round) {
     EXPECT_TRUE(core::CloseCurlHandle(easy_));
-    easy_ = core::NewCurlEasyHandle();
-    ASSERT_NE(easy_, 0u);
-    PlantU32(kTransfer + 4, easy_);
-    LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+    NewEasyHandle();
+    HttpsPeer server({"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"});
     Aim(server, "/");
     ASSERT_TRUE(SetWord(CURLOPT_WRITEDATA, kWriteData));  // data, but no function yet
     EXPECT_EQ(Perform(), CURLE_OK) << round;
@@ -335,7 +284,7 @@ TEST_F(HttpTransferTest, ANewEasyHandleStartsWithoutTheClosedOnesFunctions) {
 
 TEST_F(HttpTransferTest, TheNetworkPolicyAndTheProtocolsBoundWhatATransferReaches) {
   {
-    LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    HttpsPeer server({"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"});
     vdk::net::NetworkOptions options;
     options.reach.loopback = false;  // nothing reachable
     vdk::net::SetNetworkOptions(options);
@@ -344,7 +293,16 @@ TEST_F(HttpTransferTest, TheNetworkPolicyAndTheProtocolsBoundWhatATransferReache
     EXPECT_EQ(static_cast<uint32_t>(CURLE_COULDNT_CONNECT), kCouldNotConnect);
     EXPECT_FALSE(server.accepted());
   }
-  // Only HTTP and HTTPS.
+  // Only HTTPS: plain HTTP, even to a server the policy reaches, is refused before connecting.
+  {
+    vdk::net::NetworkOptions options;
+    options.reach = vdk::net::ReachabilityPolicy{};  // loopback alone
+    vdk::net::SetNetworkOptions(options);
+    HttpsPeer server;
+    ASSERT_TRUE(SetText(CURLOPT_URL, "http://127.0.0.1:" + std::to_string(server.port()) + "/"));
+    EXPECT_EQ(static_cast<uint32_t>(Perform()), kUnsupportedProtocol);
+    EXPECT_FALSE(server.accepted());
+  }
   ASSERT_TRUE(SetText(CURLOPT_URL, "file:///etc/hostname"));
   EXPECT_EQ(static_cast<uint32_t>(Perform()), kUnsupportedProtocol);
   EXPECT_FALSE(SetWord(kProtocolsOption, 0xFFFFFFFF));  // not one a transfer may set
@@ -367,7 +325,7 @@ TEST_F(HttpTransferTest, TheHostUsersStoredLoginsAreNeverSent) {
   const std::string saved_home = home != nullptr ? home : "";
   setenv("HOME", folder, 1);
 
-  LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  HttpsPeer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
   Aim(server, "/");
   EXPECT_FALSE(SetWord(CURLOPT_NETRC, CURL_NETRC_REQUIRED));  // not one a transfer may set
   EXPECT_EQ(LastResult(), kUnknownOption);

@@ -12,6 +12,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/growable_buffer.h"
+#include "online/strings/wait_timer.h"
 
 namespace {
 
@@ -124,6 +125,17 @@ TEST_F(OnlineTextOpsUtilitiesTest, Category2RecordsGoBackOnlyWithFlagBit0) {
   ASSERT_EQ(releases_.size(), 1u);
   EXPECT_EQ(std::get<1>(releases_[0]), record);
   EXPECT_EQ(std::get<2>(releases_[0]), 2u);
+}
+
+TEST_F(OnlineTextOpsUtilitiesTest, TheClockRecordIsFreedOnceAndForgotten) {
+  const uint32_t record = str::GetStartTimeRecord();
+  ASSERT_NE(record, 0u);
+  col::kReleaseClockRecordEntry();  // through the address the tables hold
+  ASSERT_EQ(releases_.size(), 1u);
+  EXPECT_EQ(std::get<1>(releases_[0]), record);
+  EXPECT_EQ(std::get<2>(releases_[0]), 3u);
+  col::ReleaseClockRecord();  // none left: nothing
+  EXPECT_EQ(releases_.size(), 1u);
 }
 
 TEST_F(OnlineTextOpsUtilitiesTest, AnOwnerWithoutAnEntryTableReleasesNothing) {

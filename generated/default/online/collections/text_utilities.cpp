@@ -7,11 +7,11 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "online/collections/pending_e.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/sockets/sockets_records.h"
 #include "online/foundation/text/memory.h"
 #include "online/strings/framework_string.h"
+#include "online/strings/wait_timer.h"
 
 namespace tavo::online::collections {
 namespace {

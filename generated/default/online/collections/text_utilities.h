@@ -38,7 +38,7 @@ inline void ReleaseEntryTable(uint32_t owner) {
   strings::PerInstanceEntryReleaseInstances(owner);
 }
 // Frees the framework's clock record (the start-time record, category 3) and clears its pointer;
-// nothing when there is none.
+// nothing when there is none: strings::ReleaseStartTimeRecord at an address of its own.
 void ReleaseClockRecord();
 // With flags bit 0: frees the record (category 2). Returns the record.
 uint32_t DeleteCategory2Record(uint32_t record, uint32_t flags);

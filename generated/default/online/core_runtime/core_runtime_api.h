@@ -3,6 +3,7 @@
 
 // Allocation and locks.
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/allocation/category_check.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/allocation/library_memory.h"
 #include "online/core_runtime/statistics/lists.h"

@@ -1,3 +1,6 @@
 // The shared-objects layer's public operations (online framework subsystem 47), one header per
 // topic.
 #pragma once
+
+#include "online/shared_objects/pooled_allocation.h"
+#include "online/shared_objects/wait_events.h"

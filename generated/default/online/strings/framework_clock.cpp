@@ -209,4 +209,28 @@ bool DeadlineReached(uint32_t deadline_field) {
   return TimeUntilDeadline(At<vdk::be_u64>(deadline_field)) == 0;
 }
 
+uint32_t TimeUntilDeadlineMember(uint32_t /*object*/, uint64_t deadline) {
+  vdk::guest::Enter<"TimeUntilDeadlineMember">();
+  return TimeUntilDeadline(deadline);
+}
+
+bool DeadlineReached(uint32_t object, uint64_t deadline) {
+  vdk::guest::Enter<"DeadlineReached">();
+  return TimeUntilDeadlineMember(object, deadline) == 0;
+}
+
+bool DeadlineExpired(uint32_t deadline_field) {
+  vdk::guest::Enter<"DeadlineExpired">();
+  if (deadline_field == 0) return false;
+  const uint64_t deadline = At<vdk::be_u64>(deadline_field);
+  if (deadline == 0) return false;
+  return static_cast<int64_t>(deadline) < static_cast<int64_t>(Now(false));
+}
+
+bool TimeReached(uint32_t time_field) {
+  vdk::guest::Enter<"TimeReached">();
+  const uint64_t time = At<vdk::be_u64>(time_field);
+  return static_cast<int64_t>(time) < static_cast<int64_t>(Now(false));
+}
+
 }  // namespace tavo::online::strings

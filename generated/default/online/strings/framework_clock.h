@@ -61,4 +61,13 @@ void StopwatchElapsed(uint32_t result, uint32_t stopwatch);
 void ArmDeadline(uint32_t deadline_field, int32_t timeout_ms);
 bool DeadlineReached(uint32_t deadline_field);
 
+// The forms objects call as their own operations (the object is not read): TimeUntilDeadline of
+// `deadline`, and whether that is 0 (a deadline that is set and reached; false for 0).
+uint32_t TimeUntilDeadlineMember(uint32_t object, uint64_t deadline);
+bool DeadlineReached(uint32_t object, uint64_t deadline);
+// False for no timer (field address 0) or a deadline of 0; else deadline < now, signed 64-bit.
+bool DeadlineExpired(uint32_t deadline_field);
+// The u64 time at `time_field` < now, signed 64-bit (0 means nothing of its own here).
+bool TimeReached(uint32_t time_field);
+
 }  // namespace tavo::online::strings

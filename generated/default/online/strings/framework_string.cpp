@@ -1,8 +1,11 @@
 // The framework's strings and counted blocks.
 #include "online/strings/framework_string.h"
 
+#include <string>
+
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
+#include <vdkruntime/crt/format.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/kernel/text_conversion.h>
 
@@ -46,6 +49,32 @@ uint32_t NewCountedBlock(uint64_t payload_size, uint32_t count, uint32_t file = 
 void ReleaseCountedBlock(uint32_t payload) {
   if (payload != 0)
     core_runtime::FrameworkRelease(payload - kCountWordSize, AllocationCategory::kText);
+}
+
+// A counted array of `count` elements of `element_size` bytes.
+uint32_t NewArrayOf(uint32_t element_size, uint32_t count, uint32_t file, uint32_t line) {
+  return NewCountedBlock(uint64_t{element_size} * count, count, file, line);
+}
+
+// Keeps the first kStringFormatMaxLength characters of a formatted text.
+class BoundedTextSink final : public vdk::crt::FormatSink {
+ public:
+  void Put(const char* text, size_t length) override {
+    const size_t room = kStringFormatMaxLength - text_.size();
+    text_.append(text, length < room ? length : room);
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// A new block holding the host text (count = length + 1); 0 when it cannot be had.
+uint32_t CopyHostText(const std::string& text) {
+  const auto size = static_cast<uint32_t>(text.size() + 1);
+  const uint32_t chars = NewCountedBlock(size, size);
+  if (chars != 0) vdk::guest::WriteString(chars, text, size);
+  return chars;
 }
 
 // A new block holding a copy of the C string (count = length + 1); 0 when it cannot be had.
@@ -118,6 +147,41 @@ uint32_t StringAssign(uint32_t string, uint32_t other) {
   return StringAssignCStr(string, LoadWord(other));
 }
 
+void StringFormat(uint32_t string, uint32_t format, vdk::guest::VarArgs& args) {
+  vdk::guest::Enter<"StringFormat">();
+  BoundedTextSink sink;
+  if (format != 0) vdk::crt::FormatTo(sink, format, args);
+  ReleaseCountedBlock(LoadWord(string));
+  StoreWord(string, CopyHostText(sink.text()));
+}
+
+void StringFormatV(uint32_t string, uint32_t format, uint32_t va_list) {
+  vdk::guest::Enter<"StringFormatV">();
+  vdk::guest::VarArgs args = vdk::guest::VarArgs::FromVaList(vdk::guest::Base(), va_list);
+  StringFormat(string, format, args);
+}
+
+uint32_t StringDefaultIfEmpty(uint32_t string) {
+  vdk::guest::Enter<"StringDefaultIfEmpty">();
+  const uint32_t chars = LoadWord(string);
+  if (chars != 0 && foundation::text::LoadByte(chars) != 0) return string;
+  const uint32_t copy = CopyHostText(kStringDefaultText);
+  if (copy == 0) return string;  // no memory: the string stays as it was
+  ReleaseCountedBlock(chars);
+  StoreWord(string, copy);
+  return string;
+}
+
+uint32_t DuplicateCStringOrNull(uint32_t source) {
+  vdk::guest::Enter<"DuplicateCStringOrNull">();
+  if (source == 0 || foundation::text::LoadByte(source) == 0) return 0;
+  const uint32_t size = vdk::crt::Strlen(source) + 1;
+  if (size == 0) return 0;
+  const uint32_t chars = NewArrayOf(1, size, 0, 0);
+  if (chars != 0) vdk::crt::Memcpy(chars, source, size);
+  return chars;
+}
+
 bool StringLess(uint32_t a, uint32_t b) {
   vdk::guest::Enter<"StringLess">();
   uint32_t x = LoadWord(a);
@@ -151,7 +215,10 @@ void ConvertWideToString(uint32_t string, uint32_t source) {
   if (chars != 0) {
     StoreByte(chars, 0);
     if (measured > 0) {
-      vdk::kernel::WideCharToMultiByte(code_page, 0, source, -1, chars, measured, 0, 0);
+      const int32_t written =
+          vdk::kernel::WideCharToMultiByte(code_page, 0, source, -1, chars, measured, 0, 0);
+      // A conversion that fails or stops short still leaves a terminated text.
+      StoreByte(chars + (written > 0 ? static_cast<uint32_t>(written) - 1 : 0), 0);
     }
   }
   StoreWord(string, chars);
@@ -161,6 +228,31 @@ uint32_t StringFromWideChars(uint32_t string, uint32_t source) {
   vdk::guest::Enter<"StringFromWideChars">();
   ConvertWideToString(string, source);
   return string;
+}
+
+void WideTextToString(uint32_t source, uint32_t string) {
+  vdk::guest::Enter<"WideTextToString">();
+  if (source == 0) {
+    StoreWord(string, 0);
+    return;
+  }
+  const uint32_t code_page = foundation::CodePageOfSelector(1);
+  const int32_t measured = vdk::kernel::WideCharToMultiByte(code_page, 0, source, -1, 0, 0, 0, 0);
+  // One spare byte past the measure (which counts the terminator); a text the platform cannot
+  // convert becomes the empty text.
+  const uint32_t size = measured > 0 && measured < 0x7FFFFFFF ? static_cast<uint32_t>(measured) : 0;
+  const uint32_t chars = NewCountedBlock(size + 1, size + 1);
+  if (chars != 0) {
+    StoreByte(chars, 0);
+    StoreByte(chars + size, 0);
+    if (size > 0) {
+      const int32_t written = vdk::kernel::WideCharToMultiByte(
+          code_page, 0, source, -1, chars, static_cast<int32_t>(size), 0, 0);
+      // A conversion that fails or stops short still leaves a terminated text.
+      StoreByte(chars + (written > 0 ? static_cast<uint32_t>(written) - 1 : 0), 0);
+    }
+  }
+  StoreWord(string, chars);
 }
 
 void WideStringFromCString(uint32_t wide_string, uint32_t source) {
@@ -222,9 +314,38 @@ void ConversionBufferInit(uint32_t buffer, int32_t units) {
   record.chars = chars;
 }
 
+uint32_t NewCountedArray8(uint32_t count, uint32_t file, uint32_t line) {
+  vdk::guest::Enter<"NewCountedArray8">();
+  return NewArrayOf(1, count, file, line);
+}
+
+uint32_t NewCountedArray16(uint32_t count, uint32_t file, uint32_t line) {
+  vdk::guest::Enter<"NewCountedArray16">();
+  return NewArrayOf(2, count, file, line);
+}
+
 uint32_t NewCountedArray(uint32_t count, uint32_t file, uint32_t line) {
   vdk::guest::Enter<"NewCountedArray">();
-  return NewCountedBlock(4 * uint64_t{count}, count, file, line);
+  return NewArrayOf(4, count, file, line);
+}
+
+uint32_t FrameworkNewLockBlock(uint32_t file, uint32_t line) {
+  vdk::guest::Enter<"FrameworkNewLockBlock">();
+  return core_runtime::FrameworkAlloc(core_runtime::CurrentFrameworkAllocator(), kLockBlockSize,
+                                      file, line,
+                                      static_cast<uint32_t>(AllocationCategory::kCriticalSection));
+}
+
+uint32_t CountedBlockGrow(uint32_t area, uint32_t size) {
+  vdk::guest::Enter<"CountedBlockGrow">();
+  if (size == 0) return 0;
+  if (area == 0) return core_runtime::FrameworkMalloc(size);
+  const uint32_t old_size = core_runtime::SizedBlockSize(area);
+  if (size <= old_size) return area;
+  const uint32_t grown = core_runtime::FrameworkMalloc(size);
+  if (grown != 0) vdk::crt::Memcpy(grown, area, old_size);
+  core_runtime::FrameworkMallocFree(area);
+  return grown;
 }
 
 uint32_t CountedBlockCount(uint32_t payload) {
@@ -237,6 +358,11 @@ uint32_t VariantFromCString(uint32_t variant, uint32_t source) {
   DuplicateString(variant + static_cast<uint32_t>(offsetof(foundation::Variant, value)), source);
   record.type = static_cast<uint32_t>(foundation::VariantKind::kString);
   return variant;
+}
+
+uint32_t VariantFromString(uint32_t variant, uint32_t string) {
+  vdk::guest::Enter<"VariantFromString">();
+  return VariantFromCString(variant, LoadWord(string));
 }
 
 uint32_t OptionalBlock16Copy(uint32_t value, uint32_t present) {

@@ -1,13 +1,20 @@
 // GrowableBuffer storage: allocation, append, prepend and growth.
 #include "online/strings/growable_buffer.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/objects/objects_methods.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/text/memory.h"
+#include "online/strings/allocation_wrappers.h"
+#include "online/strings/strings_memory_methods.h"
 #include "online/strings/strings_text_records.h"
 
 namespace tavo::online::strings {
@@ -18,15 +25,36 @@ using vdk::guest::At;
 
 constexpr uint32_t kDefaultCapacity = 1024;
 
+constexpr std::array<uint32_t, 3> kGrowableBufferSlots{
+    kGrowableBufferDeleteEntry.kAddress, foundation::kRefCountedAddRefEntry.kAddress,
+    foundation::kRefCountedReleaseEntry.kAddress};
+constinit const foundation::FrameworkClass kGrowableBufferClass{"GrowableBuffer",
+                                                                kGrowableBufferSlots};
+
+// A buffer's data as its positions give it: empty unless storage <= start <= end <= storage end.
+struct DataRange {
+  uint32_t start = 0;
+  uint32_t count = 0;
+};
+DataRange DataOf(uint32_t buffer) {
+  const auto& b = At<GrowableBuffer>(buffer);
+  const uint32_t storage = b.storage;
+  const uint32_t start = b.data_start;
+  const uint32_t end = b.data_end;
+  const uint32_t storage_end = b.storage_end;
+  if (storage > start || start > end || end > storage_end) return {};
+  return {start, end - start};
+}
+
 // New storage sized for `needed` bytes, holding the prefix and then the old data; false, with
-// the buffer unchanged, when it cannot grow (capacity below 2, a size beyond 32 bits, no block).
+// the buffer unchanged, when it cannot grow (a size beyond 32 bits, no block).
 bool GrowStorage(uint32_t buffer, uint32_t needed, uint32_t prefix, uint32_t prefix_count) {
   auto& b = At<GrowableBuffer>(buffer);
   const uint32_t old_storage = b.storage;
   const uint32_t old_start = b.data_start;
   const uint32_t old_end = b.data_end;
-  const uint32_t half = (b.storage_end - old_storage) / 2;
-  if (half == 0) return false;
+  // Half the capacity, at least 1: a buffer without storage or of 1 byte still grows.
+  const uint32_t half = std::max<uint32_t>((b.storage_end - old_storage) / 2, 1);
   const uint64_t capacity = uint64_t{half} * (needed / half + 1);
   if (capacity > 0xFFFFFFFFu) return false;
   if (!GrowableBufferAllocate(buffer, static_cast<uint32_t>(capacity))) return false;
@@ -121,6 +149,61 @@ void GrowableBufferGrow(uint32_t buffer, uint32_t needed, uint32_t prefix, uint3
   vdk::guest::Enter<"GrowableBufferGrow">();
   GrowStorage(buffer, needed, prefix, prefix_count);
 }
+
+uint32_t GrowableBufferTable() {
+  return kGrowableBufferClass.Table();
+}
+
+uint32_t GrowableBufferCopy(uint32_t buffer, uint32_t other) {
+  vdk::guest::Enter<"GrowableBufferCopy">();
+  const auto& o = At<GrowableBuffer>(other);
+  const uint32_t capacity = o.storage_end - o.storage;
+  const DataRange data = buffer == other ? DataRange{} : DataOf(other);
+  auto& b = At<GrowableBuffer>(buffer);
+  b.table = kGrowableBufferClass.Table();
+  b.reference_count = 1;
+  b.storage = 0;
+  b.data_start = 0;
+  b.data_end = 0;
+  b.storage_end = 0;
+  b.headroom = 0;
+  GrowableBufferAllocate(buffer, o.storage > o.storage_end ? 0 : capacity);
+  if (data.count != 0) GrowableBufferAppend(buffer, data.start, data.count);
+  return buffer;
+}
+
+uint32_t GrowableBufferAssign(uint32_t buffer, uint32_t other) {
+  vdk::guest::Enter<"GrowableBufferAssign">();
+  if (buffer == other) return buffer;
+  auto& b = At<GrowableBuffer>(buffer);
+  const uint32_t capacity = b.storage_end - b.storage;
+  const uint32_t start = b.storage + std::min<uint32_t>(b.headroom, capacity);
+  b.data_start = start;
+  b.data_end = start;
+  const DataRange data = DataOf(other);
+  GrowableBufferAppend(buffer, data.start, data.count);
+  return buffer;
+}
+
+void GrowableBufferAppendRange(uint32_t buffer, uint32_t first, uint32_t last) {
+  vdk::guest::Enter<"GrowableBufferAppendRange">();
+  const uint32_t begin = At<vdk::be_u32>(first);
+  const uint32_t end = At<vdk::be_u32>(last);
+  if (end > begin) GrowableBufferAppend(buffer, begin, end - begin);
+}
+
+void GrowableBufferDestruct(uint32_t buffer) {
+  vdk::guest::Enter<"GrowableBufferDestruct">();
+  GrowableBufferRelease(buffer);
+  foundation::RefCountedDestroy(buffer);
+}
+
+uint32_t GrowableBufferDelete(uint32_t buffer, uint32_t flags) {
+  vdk::guest::Enter(kGrowableBufferDeleteEntry);
+  GrowableBufferDestruct(buffer);
+  return DeletePlainObject(buffer, flags);
+}
+VDK_GUEST_FUNCTION(kGrowableBufferDeleteEntry, GrowableBufferDelete);
 
 uint32_t GrowableBufferSize(uint32_t buffer) {
   const auto& b = At<GrowableBuffer>(buffer);

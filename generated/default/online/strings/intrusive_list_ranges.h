@@ -31,9 +31,15 @@ uint32_t IntrusiveListFind(uint32_t first, uint32_t last, uint32_t sought);
 template <ListLinks kLinks>
 void IntrusiveListMoveAll(uint32_t destination, uint32_t source);
 
-// Takes every element out of the list (the range from head to the end position).
+// Takes every element out of the list (the range from head to the end position). Each element
+// is left alive with both links null, ready to be linked into another list.
 template <ListLinks kLinks>
 void IntrusiveListClear(uint32_t list);
+
+// The instances for lists whose links follow two leading words, which the collections layer
+// names on their own.
+inline constexpr auto IntrusiveListEraseRangeB = &IntrusiveListEraseRange<ListLinks::kWords3And4>;
+inline constexpr auto IntrusiveListClearB = &IntrusiveListClear<ListLinks::kWords3And4>;
 
 // IntrusiveListClear of the list a reference-counted owner keeps after its table and count
 // (links in the elements' words 3 and 4).

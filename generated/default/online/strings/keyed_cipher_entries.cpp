@@ -18,6 +18,12 @@ uint32_t KeyedCipherTransformBuffer(uint32_t cipher, uint32_t buffer) {
 }
 VDK_GUEST_FUNCTION(kKeyedCipherTransformBufferEntry, KeyedCipherTransformBuffer);
 
+void KeyedTransformApply(uint32_t transform, uint32_t data, uint32_t length) {
+  vdk::guest::Enter<"KeyedTransformApply">();
+  if (length == 0) return;
+  core_runtime::KeyedTransformBytes(transform, data, length);
+}
+
 void KeyedCipherKeySetup(uint32_t cipher) {
   vdk::guest::Enter<"KeyedCipherKeySetup">();
   core_runtime::KeyedTransformKeySetup(cipher);

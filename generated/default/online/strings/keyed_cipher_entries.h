@@ -11,6 +11,13 @@ namespace tavo::online::strings {
 // that many bytes of its data in place. Always 0. Also known as KeyedCipherEncryptInPlace and
 // KeyedCipherDecryptInPlace.
 uint32_t KeyedCipherTransformBuffer(uint32_t cipher, uint32_t buffer);
+// The keyed-transform interface's names for the same operations: the buffer form, and the raw
+// bytes form (length bytes at data, in place; nothing for 0), which the object's table holds for
+// both directions.
+inline uint32_t KeyedTransformApplyBuffer(uint32_t transform, uint32_t buffer) {
+  return KeyedCipherTransformBuffer(transform, buffer);
+}
+void KeyedTransformApply(uint32_t transform, uint32_t data, uint32_t length);
 // Rebuilds the transform state from the cipher's current key.
 void KeyedCipherKeySetup(uint32_t cipher);
 

@@ -50,4 +50,14 @@ struct GrowableBuffer {
 VDK_RECORD_SIZE(GrowableBuffer, 28);
 VDK_RECORD_OFFSET(GrowableBuffer, storage, 8);
 
+// Up to kTokenListSlots tokens of a split text, each a FrameworkString; slots at and beyond
+// `count` are not initialised.
+inline constexpr uint32_t kTokenListSlots = 32;
+struct TokenList {
+  FrameworkString tokens[kTokenListSlots];
+  vdk::be_u32 count;
+};
+VDK_RECORD_SIZE(TokenList, 132);
+VDK_RECORD_OFFSET(TokenList, count, 128);
+
 }  // namespace tavo::online::strings

@@ -90,4 +90,11 @@ struct IntervalSchedule {
 };
 VDK_RECORD_SIZE(IntervalSchedule, 24);
 
+// One moment twice: the performance counter in microseconds and the framework time.
+struct PreciseTimeStamp {
+  vdk::be_u64 microseconds;
+  vdk::be_u64 milliseconds;
+};
+VDK_RECORD_SIZE(PreciseTimeStamp, 16);
+
 }  // namespace tavo::online::strings

@@ -220,4 +220,38 @@ uint32_t SeedGlobalRandomFromClock(uint32_t object) {
   return object;
 }
 
+uint32_t PreciseTimeStampInit(uint32_t stamp) {
+  vdk::guest::Enter<"PreciseTimeStampInit">();
+  At<PreciseTimeStamp>(stamp).milliseconds = 0;
+  TakePreciseTimeStamp(stamp);
+  return stamp;
+}
+
+void TakePreciseTimeStamp(uint32_t stamp) {
+  vdk::guest::Enter<"TakePreciseTimeStamp">();
+  const uint64_t counter = foundation::ClockTicks();
+  const uint64_t frequency = foundation::ClockFrequency();
+  PreciseTimeStamp& record = At<PreciseTimeStamp>(stamp);
+  record.microseconds = frequency == 0 ? 0 : counter * 1'000'000u / frequency;
+  record.milliseconds = CurrentTime();
+}
+
+uint32_t GetStartTimeRecord() {
+  vdk::guest::Enter<"GetStartTimeRecord">();
+  EnsureStartTimeRecord();
+  return g_start_time_record.load();
+}
+
+void TimeSinceFrameworkStart(uint32_t result) {
+  vdk::guest::Enter<"TimeSinceFrameworkStart">();
+  const uint32_t record = GetStartTimeRecord();
+  At<vdk::be_u64>(result) = record == 0 ? 0 : CurrentTime() - At<vdk::be_u64>(record + 8);
+}
+
+void ReleaseStartTimeRecord() {
+  vdk::guest::Enter<"ReleaseStartTimeRecord">();
+  const uint32_t record = g_start_time_record.exchange(0);
+  core_runtime::FrameworkRelease(record, core_runtime::AllocationCategory::kObject);
+}
+
 }  // namespace tavo::online::strings

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "online/core_runtime/numbers/global_random.h"
+
 namespace tavo::online::strings {
 
 // --- Wait timer --------------------------------------------------------------------------------
@@ -63,6 +65,14 @@ void IntervalTimerRearm(uint32_t schedule);
 // field = now.
 void StampTime(uint32_t field);
 
+// --- Precise time stamp ------------------------------------------------------------------------
+
+// milliseconds = 0, then TakePreciseTimeStamp. Returns `stamp`.
+uint32_t PreciseTimeStampInit(uint32_t stamp);
+// microseconds = counter x 1,000,000 / frequency (the product modulo 2^64; the frequency read
+// once and kept; 0 when the platform reports a frequency of 0), milliseconds = now.
+void TakePreciseTimeStamp(uint32_t stamp);
+
 // --- Clock-seeded random start -----------------------------------------------------------------
 
 // Seeds the process-wide generator from the counter in milliseconds, then makes sure the
@@ -72,5 +82,22 @@ uint32_t SeedGlobalRandomFromClock(uint32_t object);
 // made at), made once; 0 before.
 void EnsureStartTimeRecord();
 uint32_t StartTimeRecord();
+// The start-time record, made on first use (EnsureStartTimeRecord); 0 when the allocator refused
+// it. A record once made is returned without a clock reading. The image's second entry point of
+// the same routine is GetStartTimeRecordAlt.
+uint32_t GetStartTimeRecord();
+inline uint32_t GetStartTimeRecordAlt() {
+  return GetStartTimeRecord();
+}
+// `result` = now - the record's start time (u64 milliseconds); 0 when no record can be had.
+void TimeSinceFrameworkStart(uint32_t result);
+// The shutdown step: frees the record (category 3) and forgets it.
+void ReleaseStartTimeRecord();
+// The random-seed anchor of the set-up is the core runtime's seeder object: one byte of category 3
+// recorded as the instance, the generator seeded from the counter in milliseconds (0 and no
+// seeding when the allocation fails).
+inline uint32_t CreateRandomSeedAnchor() {
+  return core_runtime::CreateRandomSeeder();
+}
 
 }  // namespace tavo::online::strings

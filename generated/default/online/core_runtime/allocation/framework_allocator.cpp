@@ -6,10 +6,12 @@
 #include <atomic>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/crt/exit.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/heap/allocation.h>
 
 #include "online/core_runtime/allocation/allocation_records.h"
+#include "online/core_runtime/allocation/category_check.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
@@ -77,12 +79,30 @@ uint32_t FrameworkAlloc(uint32_t allocator, uint32_t size, uint32_t file, uint32
   const uint32_t header_size = EnsureHeaderSize();
   At<vdk::be_u32>(block) = g_release_hook.load(std::memory_order_acquire);
   if (lock != 0 && !FrameworkLockingDisabled()) FrameworkUnlock(lock);
+  NoteAllocationCategory(block + header_size, category);
   return block + header_size;
+}
+
+uint32_t FrameworkAllocOrEnd(uint32_t allocator, uint32_t size, uint32_t file, uint32_t line,
+                             uint32_t category) {
+  vdk::guest::Enter<"FrameworkAllocOrEnd">();
+  const uint32_t pointer = FrameworkAlloc(allocator, size, file, line, category);
+  if (pointer == 0) EndOnAllocationFailure(size, category);
+  return pointer;
+}
+
+void EndOnAllocationFailure(uint32_t size, uint32_t category) {
+  VDK_LOG_CRITICAL(foundation::OnlineLog(),
+                   "no framework memory for {} bytes of category {}: the title ends", size,
+                   category);
+  vdk::crt::Abort();
 }
 
 void FrameworkFree(uint32_t allocator, uint32_t pointer, uint32_t category) {
   vdk::guest::Enter<"FrameworkFree">();
   if (pointer == 0) return;
+  // Checking mode: a release naming another category than the allocation's is refused.
+  if (!CheckReleaseCategory(pointer, pointer - EnsureHeaderSize(), category)) return;
   const uint32_t state = g_state.load();
   const uint32_t lock = state == 1 ? 0 : LockOf(allocator);
   if (lock != 0 && !FrameworkLockingDisabled()) FrameworkLock(lock);

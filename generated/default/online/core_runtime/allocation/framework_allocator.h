@@ -6,10 +6,12 @@
 // release hook in force when the block was made, 0 for the C runtime's free. So a block is always
 // released by the function current at its making, whatever hook is installed later. Sizes are
 // raised to a multiple of 4. Every call passes a source-file word, a line and a category, which
-// only the hooks see. The process-wide allocator object (20 bytes of guest memory) is made by the
-// first allocation and owns the lock that serialises the header bookkeeping and the release; the
-// lock is skipped for a null allocator, while framework locking is disabled, and (release only)
-// while the allocator is being torn down.
+// only the hooks see (and, in the heap's checking mode, the category check of category_check.h,
+// which refuses a release whose category differs from its allocation's). The process-wide
+// allocator object (20 bytes of guest memory) is made by the first allocation and owns the lock
+// that serialises the header bookkeeping and the release; the lock is skipped for a null
+// allocator, while framework locking is disabled, and (release only) while the allocator is being
+// torn down.
 //
 // Call sites pass CurrentFrameworkAllocator() (the instance, or GetFrameworkAllocator() when
 // there is none yet). Addresses are guest addresses.
@@ -19,8 +21,8 @@
 
 namespace tavo::online::core_runtime {
 
-// What a block is for; only the hooks read it. Release sites pass the category of the matching
-// allocation sites.
+// What a block is for; only the hooks read it (and the checking mode's category check). Release
+// sites pass the category of the matching allocation sites.
 enum class AllocationCategory : uint32_t {
   kSized = 1,            // zero-filled sized blocks, zlib's memory, growable buffer storage
   kPoolChunk = 2,        // chunks of the fixed-block pools
@@ -42,12 +44,21 @@ inline constexpr uint32_t kNoSourceFile = 0;
 // nothing (no header is written then) or when the size cannot be represented with its header.
 uint32_t FrameworkAlloc(uint32_t allocator, uint32_t size, uint32_t file, uint32_t line,
                         uint32_t category);
+// FrameworkAlloc for callers that write into the block at once and cannot report a failure (the
+// containers' storage): a request the hook or the heap cannot serve ends the process through the
+// runtime's fatal path (EndOnAllocationFailure) instead of returning 0.
+uint32_t FrameworkAllocOrEnd(uint32_t allocator, uint32_t size, uint32_t file, uint32_t line,
+                             uint32_t category);
+// The orderly end of a failed allocation: one critical log line (size and category), then the C
+// runtime's abort (the title's exit hook with code 3).
+[[noreturn]] void EndOnAllocationFailure(uint32_t size, uint32_t category);
 // Releases a block of FrameworkAlloc through the release function its header names; 0 is
 // ignored.
 void FrameworkFree(uint32_t allocator, uint32_t pointer, uint32_t category);
 
 // The allocator object, made on the first call of the process; 0 on every later call (and for
-// a nested call during the making): callers then allocate unlocked with a null allocator.
+// a nested call during the making): callers then allocate unlocked with a null allocator. The
+// first call is decided by a host once-flag, so threads racing for it make one allocator.
 uint32_t GetFrameworkAllocator();
 // The process-wide allocator object, 0 before the first allocation and after teardown.
 uint32_t FrameworkAllocatorInstance();

@@ -10,6 +10,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/guest_thread_scope.h>
+#include <vdkruntime/logging.h>
 
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -106,10 +107,18 @@ CurlBinding& Binding() {
   return binding;
 }
 
-void InstallLocked(CurlBinding& binding) {
-  curl_global_init_mem(CURL_GLOBAL_NOTHING, &HostCurlMalloc, &HostCurlFree, &HostCurlRealloc,
-                       &HostCurlStrdup, &HostCurlCalloc);
+// libcurl's global set-up with our functions; a refusal is logged and leaves libcurl
+// uninitialised (nothing to clean up), so a later call tries again.
+bool InstallLocked(CurlBinding& binding) {
+  const CURLcode code = curl_global_init_mem(CURL_GLOBAL_NOTHING, &HostCurlMalloc, &HostCurlFree,
+                                             &HostCurlRealloc, &HostCurlStrdup, &HostCurlCalloc);
+  if (code != CURLE_OK) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "libcurl's global set-up failed: {} ({})",
+                  curl_easy_strerror(code), static_cast<int>(code));
+    return false;
+  }
   binding.installed = true;
+  return true;
 }
 
 void ResetCurlBinding() {
@@ -187,13 +196,14 @@ uint32_t InstallCurlMemoryFunctions(uint32_t object) {
   return object;
 }
 
-void EnsureCurlMemoryFunctions() {
+bool EnsureCurlMemoryFunctions() {
   vdk::guest::Enter<"EnsureCurlMemoryFunctions">();
   CurlBinding& binding = Binding();
   std::lock_guard lock(binding.mutex);
-  if (binding.ensured) return;
+  if (binding.ensured) return binding.installed;
+  if (!binding.installed && !InstallLocked(binding)) return false;
   binding.ensured = true;
-  if (!binding.installed) InstallLocked(binding);
+  return true;
 }
 
 void ReleaseCurlMemoryFunctions() {

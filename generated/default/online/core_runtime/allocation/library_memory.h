@@ -38,9 +38,10 @@ void ZlibReleaseCallback(uint32_t context, uint32_t pointer);
 // curl_global_init_mem with the five functions (its result ignored); returns `object`. While
 // they are installed a further call does nothing, so one ReleaseCurlMemoryFunctions balances it.
 uint32_t InstallCurlMemoryFunctions(uint32_t object);
-// The same call, made only on the first call of the process (of the framework generation in
-// tests); later calls do nothing.
-void EnsureCurlMemoryFunctions();
+// The same call, made only once in the process (in each framework generation in tests): true
+// once libcurl is set up with the functions. A refused set-up is logged and tried again by the
+// next call; a successful one makes later calls do nothing.
+bool EnsureCurlMemoryFunctions();
 // libcurl's global clean-up, and libcurl's memory back on the host heap: the HTTP layer's
 // shutdown, after every libcurl handle is closed (a framework reset makes it too). Nothing
 // when the functions were not installed.

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <vdkruntime/kernel/handles.h>
 
@@ -26,6 +27,44 @@ class CurlHandleObject final : public vdk::kernel::KernelObject {
 
  private:
   Handle* handle_;
+};
+
+// A list of header lines; its lines are wiped when the list goes (they may carry credentials).
+class HeaderListObject final : public vdk::kernel::KernelObject {
+ public:
+  HeaderListObject() = default;
+  ~HeaderListObject() override {
+    for (curl_slist* item = list_; item != nullptr; item = item->next) {
+      volatile char* text = item->data;
+      for (size_t i = 0; text[i] != 0; ++i)
+        text[i] = 0;
+    }
+    curl_slist_free_all(list_);
+  }
+  HeaderListObject(const HeaderListObject&) = delete;
+  HeaderListObject& operator=(const HeaderListObject&) = delete;
+
+  std::string_view KindName() const override { return "libcurl header list"; }
+  curl_slist* get() const { return list_; }
+
+  bool Append(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    curl_slist* longer = curl_slist_append(list_, line.c_str());
+    if (longer == nullptr) return false;
+    list_ = longer;
+    return true;
+  }
+  std::vector<std::string> Lines() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> lines;
+    for (const curl_slist* item = list_; item != nullptr; item = item->next)
+      lines.emplace_back(item->data);
+    return lines;
+  }
+
+ private:
+  std::mutex mutex_;
+  curl_slist* list_ = nullptr;
 };
 
 // An easy handle's object also keeps the name answers libcurl reads at a transfer's start.
@@ -49,6 +88,14 @@ class EasyObject final : public vdk::kernel::KernelObject {
   CurlServerAnswer server() {
     std::lock_guard lock(mutex_);
     return server_;
+  }
+
+  CURLcode UseHeaders(std::shared_ptr<HeaderListObject> headers) {
+    std::lock_guard lock(mutex_);
+    const CURLcode code = curl_easy_setopt(handle_, CURLOPT_HTTPHEADER,
+                                           headers == nullptr ? nullptr : headers->get());
+    if (code == CURLE_OK) headers_ = std::move(headers);
+    return code;
   }
 
   CURLcode Pin(CurlPinnedName which, const std::string& entry) {
@@ -80,6 +127,7 @@ class EasyObject final : public vdk::kernel::KernelObject {
   std::array<std::string, 2> entries_;
   curl_slist* list_ = nullptr;
   CurlServerAnswer server_;
+  std::shared_ptr<HeaderListObject> headers_;  // the list libcurl sends, kept while it is used
 };
 
 using MultiObject = CurlHandleObject<CURLM, &curl_multi_cleanup>;
@@ -102,9 +150,13 @@ auto* Of(uint32_t handle) {
 
 uint32_t NewCurlEasyHandle() {
   CURL* easy = curl_easy_init();
+  if (easy == nullptr) return 0;
   // The empty proxy text is "no proxy": without it libcurl would take one from http_proxy,
-  // https_proxy or all_proxy.
-  if (easy != nullptr && curl_easy_setopt(easy, CURLOPT_PROXY, "") != CURLE_OK) {
+  // https_proxy or all_proxy. HTTPS only from the start (setting the URL restricts it again).
+  CURLcode code = curl_easy_setopt(easy, CURLOPT_PROXY, "");
+  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  if (code != CURLE_OK) {
     curl_easy_cleanup(easy);
     return 0;
   }
@@ -152,8 +204,39 @@ CurlServerAnswer CurlServerAnswerOf(uint32_t handle) {
   return object == nullptr ? CurlServerAnswer{} : object->server();
 }
 
+uint32_t AppendCurlHeaderLine(uint32_t list, const std::string& line) {
+  if (list == 0) {
+    auto fresh = std::make_shared<HeaderListObject>();
+    if (!fresh->Append(line)) return 0;
+    return vdk::kernel::HandleTable::Get().Insert(std::move(fresh));
+  }
+  const std::shared_ptr<HeaderListObject> object =
+      vdk::kernel::HandleTable::Get().Lookup<HeaderListObject>(list);
+  if (object == nullptr || !object->Append(line)) return 0;
+  return list;
+}
+
+std::vector<std::string> CurlHeaderLinesOf(uint32_t list) {
+  const std::shared_ptr<HeaderListObject> object =
+      vdk::kernel::HandleTable::Get().Lookup<HeaderListObject>(list);
+  return object == nullptr ? std::vector<std::string>{} : object->Lines();
+}
+
+CURLcode SetCurlHeaderList(uint32_t handle, uint32_t list) {
+  const std::shared_ptr<EasyObject> easy =
+      vdk::kernel::HandleTable::Get().Lookup<EasyObject>(handle);
+  if (easy == nullptr) return CURLE_BAD_FUNCTION_ARGUMENT;
+  std::shared_ptr<HeaderListObject> headers;
+  if (list != 0) {
+    headers = vdk::kernel::HandleTable::Get().Lookup<HeaderListObject>(list);
+    if (headers == nullptr) return CURLE_BAD_FUNCTION_ARGUMENT;
+  }
+  return easy->UseHeaders(std::move(headers));
+}
+
 bool CloseCurlHandle(uint32_t handle) {
   if (vdk::kernel::HandleTable::Get().Lookup<EasyObject>(handle) == nullptr &&
+      vdk::kernel::HandleTable::Get().Lookup<HeaderListObject>(handle) == nullptr &&
       vdk::kernel::HandleTable::Get().Lookup<MultiObject>(handle) == nullptr &&
       vdk::kernel::HandleTable::Get().Lookup<ShareObject>(handle) == nullptr) {
     return false;  // not a libcurl handle: another kind's handle stays open

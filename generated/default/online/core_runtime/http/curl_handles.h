@@ -13,7 +13,8 @@
 namespace tavo::online::core_runtime {
 
 // A new libcurl handle in the handle table; 0 when libcurl or the table refuses it. An easy handle
-// starts with no proxy (libcurl does not read the host's proxy variables for it).
+// starts with no proxy (libcurl does not read the host's proxy variables for it) and HTTPS as its
+// only protocol, redirects included.
 uint32_t NewCurlEasyHandle();
 uint32_t NewCurlMultiHandle();
 uint32_t NewCurlShareHandle();
@@ -43,6 +44,17 @@ struct CurlServerAnswer {
 bool KeepCurlServerAnswer(uint32_t handle, CurlServerAnswer answer);
 // The easy handle's server answer (an empty one when none was kept or the handle is unknown).
 CurlServerAnswer CurlServerAnswerOf(uint32_t handle);
+
+// A request's list of extra header lines (libcurl's string list) as a handle-table object.
+// Appends `line` to the list of handle `list` (a new list when 0) and returns the list's handle;
+// 0 when libcurl or the table refuses, the list staying as it was.
+uint32_t AppendCurlHeaderLine(uint32_t list, const std::string& line);
+// The lines of a header list, in order (empty for an unknown handle).
+std::vector<std::string> CurlHeaderLinesOf(uint32_t list);
+// Gives the easy handle's transfer the header list (0 for none) as CURLOPT_HTTPHEADER; the easy
+// handle's object keeps the list alive while it uses it, whoever closes the list's handle.
+// CURLE_BAD_FUNCTION_ARGUMENT for a handle that is not an easy handle or an unknown list.
+CURLcode SetCurlHeaderList(uint32_t handle, uint32_t list);
 
 // Closes the handle (the libcurl handle is cleaned up with its object); false for an unknown one.
 bool CloseCurlHandle(uint32_t handle);

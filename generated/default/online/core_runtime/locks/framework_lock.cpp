@@ -13,13 +13,14 @@
 #include "online/foundation/framework/state.h"
 
 namespace tavo::online::core_runtime {
+
+std::atomic<uint8_t> locking_detail::g_locking_disabled{0};
+
 namespace {
 
 using vdk::guest::At;
 
-// Read without ordering, as the console reads its byte: it is set before the framework's
-// threads run.
-std::atomic<uint8_t> g_locking_disabled{0};
+using locking_detail::g_locking_disabled;
 
 void ResetLockingSwitch() {
   g_locking_disabled.store(0, std::memory_order_relaxed);
@@ -37,10 +38,6 @@ uint32_t SectionOf(uint32_t lock) {
 }
 
 }  // namespace
-
-bool FrameworkLockingDisabled() {
-  return g_locking_disabled.load(std::memory_order_relaxed) != 0;
-}
 
 void DisableFrameworkLocking() {
   vdk::guest::Enter<"DisableFrameworkLocking">();
@@ -91,6 +88,24 @@ void CriticalSectionRelease(uint32_t lock) {
   FrameworkFree(CurrentFrameworkAllocator(), holder.section,
                 static_cast<uint32_t>(AllocationCategory::kCriticalSection));
   holder.section = 0;
+}
+
+uint32_t CriticalSectionObjectInitTagged(uint32_t object) {
+  vdk::guest::Enter<"CriticalSectionObjectInitTagged">();
+  return CriticalSectionObjectInit(object, kProcessLockTag);
+}
+
+uint32_t CriticalSectionObjectCopy(uint32_t destination, uint32_t source) {
+  vdk::guest::Enter<"CriticalSectionObjectCopy">();
+  const uint32_t tag = At<CriticalSectionObject>(source).tag;
+  return CriticalSectionObjectInit(destination, tag);
+}
+
+uint32_t DeleteCriticalSectionObject(uint32_t object, uint32_t flags) {
+  vdk::guest::Enter<"DeleteCriticalSectionObject">();
+  CriticalSectionRelease(object);
+  if ((flags & 1) != 0) FrameworkRelease(object, AllocationCategory::kObject);
+  return object;
 }
 
 uint32_t ProcessLockedRecord::Address() {

@@ -8,6 +8,7 @@
 // word, so every operation here takes either.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "online/foundation/framework/generation_address.h"
@@ -17,8 +18,10 @@ namespace tavo::online::core_runtime {
 // --- The switch -----------------------------------------------------------------------------
 
 // Non-zero: every framework lock and unlock does nothing (the framework is then driven from one
-// thread). 0 at start and after a framework reset.
-bool FrameworkLockingDisabled();
+// thread). 0 at start and after a framework reset; the framework root sets it from the
+// framework's threading setting (ApplyFrameworkThreading), and nothing else in the framework
+// changes it.
+inline bool FrameworkLockingDisabled();
 void DisableFrameworkLocking();
 void EnableFrameworkLocking();
 
@@ -36,8 +39,21 @@ uint32_t CriticalSectionHolderInit(uint32_t holder);
 // The 20-byte lock object: its critical section as above, the flag byte 0, the tag, two zero
 // words. Returns the object.
 uint32_t CriticalSectionObjectInit(uint32_t object, uint32_t tag);
-// The clean-up of either kind: frees the critical section (category 8) and clears the word.
+// The clean-up of either kind: frees the critical section (category 8) and clears the word. No
+// platform step disposes of the section, and nothing checks that it is free. Alias:
+// DestroyCriticalSectionObject.
 void CriticalSectionRelease(uint32_t lock);
+inline constexpr auto DestroyCriticalSectionObject = &CriticalSectionRelease;
+// A lock object with the tag of process-wide locks (0x40000000). Returns the object.
+uint32_t CriticalSectionObjectInitTagged(uint32_t object);
+// A new lock object at `destination` with a critical section of its own and `source`'s tag (the
+// source's section is not shared). Returns the destination.
+uint32_t CriticalSectionObjectCopy(uint32_t destination, uint32_t source);
+// The deleting destructor of a lock object, and of any object whose only resource is a lock in
+// first place: CriticalSectionRelease, then with bit 0 of flags the object itself goes back
+// (category 3). Returns the object. Alias: LockOnlyDeletingDestroy.
+uint32_t DeleteCriticalSectionObject(uint32_t object, uint32_t flags);
+inline constexpr auto LockOnlyDeletingDestroy = &DeleteCriticalSectionObject;
 
 // Enter / leave the lock's critical section unless locking is disabled. Aliases:
 // CriticalSectionHolderEnter, FrameworkLockB, FrameworkUnlockB (copies nothing calls directly).
@@ -87,5 +103,15 @@ class FrameworkScopedLock {
  private:
   uint32_t lock_;
 };
+
+// The switch's byte, read without ordering, as the console reads it: it is set before the
+// framework's threads run. Inline, since every lock step of the framework reads it.
+namespace locking_detail {
+extern std::atomic<uint8_t> g_locking_disabled;
+}  // namespace locking_detail
+
+inline bool FrameworkLockingDisabled() {
+  return locking_detail::g_locking_disabled.load(std::memory_order_relaxed) != 0;
+}
 
 }  // namespace tavo::online::core_runtime

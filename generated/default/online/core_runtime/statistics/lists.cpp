@@ -16,6 +16,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/online_methods.h"
 #include "online/strings/framework_string.h"
+#include "online/strings/intrusive_list_identity.h"
 
 namespace tavo::online::core_runtime {
 namespace {
@@ -204,15 +205,16 @@ void InstanceListAppend(uint32_t list, uint32_t object) {
   vdk::guest::Enter<"InstanceListAppend">();
   if (!g_tracking_enabled.load() || list == 0) return;
   FrameworkScopedLock lock(LockOfList(list));
-  IntrusiveListPushBack<ListLinks::kWords2And3>(list, object);
+  // An object linked already (here or in another list) is refused rather than linked twice.
+  strings::IntrusiveListAppendUnlinked<ListLinks::kWords2And3>(list, object);
 }
 
 void InstanceListRemove(uint32_t list, uint32_t object) {
   vdk::guest::Enter<"InstanceListRemove">();
   if (!g_tracking_enabled.load() || list == 0) return;
   FrameworkScopedLock lock(LockOfList(list));
-  if (Listed<ListLinks::kWords2And3>(list, object))
-    IntrusiveListErase<ListLinks::kWords2And3>(list, object);
+  // Found by a walk of this list: an object linked into another list is left alone.
+  strings::IntrusiveListRemoveValue<ListLinks::kWords2And3>(list, object);
 }
 
 bool TrackingEnabled() {

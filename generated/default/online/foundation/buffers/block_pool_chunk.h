@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include <vdk/guest/guest.h>
+
 namespace tavo::online::foundation {
 
 // Layout: free count (u32) at 0, next chunk (u32) at 4, the stack of N block addresses at 8, the
@@ -27,21 +29,58 @@ uint32_t BlockPoolChunkInit(uint32_t chunk, uint32_t next);
 // Nothing to release: the chunk goes back to the allocator as one piece.
 template <uint32_t kBlockSize, uint32_t kBlockCount>
 void BlockPoolChunkDestroy(uint32_t chunk);
+
+// The steps a pool makes under its lock on every take and give-back, inline (no trace entry of
+// their own: the pool's operation has one).
+
+// The free count at 0 and the next chunk at 4.
+inline vdk::be_u32& BlockPoolChunkFreeCount(uint32_t chunk) {
+  return vdk::guest::At<vdk::be_u32>(chunk);
+}
+inline vdk::be_u32& BlockPoolChunkLink(uint32_t chunk) {
+  return vdk::guest::At<vdk::be_u32>(chunk + 4);
+}
+inline vdk::be_u32& BlockPoolChunkStackEntry(uint32_t chunk, uint32_t index) {
+  return vdk::guest::At<vdk::be_u32>(chunk + kBlockPoolChunkStack + 4 * index);
+}
+
 // No block of the chunk is in use (free count N).
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-bool BlockPoolChunkAllFree(uint32_t chunk);
+bool BlockPoolChunkAllFree(uint32_t chunk) {
+  return BlockPoolChunkFreeCount(chunk) == kBlockCount;
+}
 // The most recently returned free block, or 0 (chunk unchanged) when none is free.
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-uint32_t BlockPoolChunkPop(uint32_t chunk);
+uint32_t BlockPoolChunkPop(uint32_t chunk) {
+  vdk::be_u32& count = BlockPoolChunkFreeCount(chunk);
+  const uint32_t free_count = count;
+  // A count beyond N (a damaged chunk) must not index past the stack.
+  if (free_count == 0 || free_count > kBlockCount) return 0;
+  count = free_count - 1;
+  return BlockPoolChunkStackEntry(chunk, free_count - 1);
+}
 // Takes the block back: false (chunk unchanged) when every block is already free or the address
 // lies outside the block area (unsigned compares). Only the area is checked: callers return what
 // Pop of this chunk gave, each once.
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-bool BlockPoolChunkPush(uint32_t chunk, uint32_t block);
+bool BlockPoolChunkPush(uint32_t chunk, uint32_t block) {
+  using Shape = BlockPoolChunkShape<kBlockSize, kBlockCount>;
+  vdk::be_u32& count = BlockPoolChunkFreeCount(chunk);
+  const uint32_t free_count = count;
+  if (free_count >= kBlockCount) return false;
+  if (block - (chunk + Shape::kFirstBlock) >= kBlockCount * kBlockSize) return false;
+  BlockPoolChunkStackEntry(chunk, free_count) = block;
+  count = free_count + 1;
+  return true;
+}
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-uint32_t BlockPoolChunkNext(uint32_t chunk);
+uint32_t BlockPoolChunkNext(uint32_t chunk) {
+  return BlockPoolChunkLink(chunk);
+}
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-void BlockPoolChunkSetNext(uint32_t chunk, uint32_t next);
+void BlockPoolChunkSetNext(uint32_t chunk, uint32_t next) {
+  BlockPoolChunkLink(chunk) = next;
+}
 
 // The framework's pools: block size and blocks per chunk.
 //   1024 x 32 (storage of pooled buffers, 32,904-byte chunks), 20 x 32 (pooled buffer objects,

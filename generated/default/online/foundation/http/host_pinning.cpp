@@ -116,15 +116,17 @@ bool MayUseUrl(uint32_t handle, const char* url) {
   const core_runtime::CurlServerAnswer answer = core_runtime::CurlServerAnswerOf(handle);
   if (destination.host.empty() || answer.host.empty() || destination.port != answer.port ||
       strcasecmp(destination.host.c_str(), answer.host.c_str()) != 0) {
-    VDK_LOG_WARN(OnlineLog(), "HTTP request for {} refused: not the host its URL named", url);
+    // The URL may carry a login: only its host is named.
+    VDK_LOG_WARN(OnlineLog(), "HTTP request for host {} port {} refused: not its URL's host",
+                 destination.host, destination.port);
     return false;
   }
   const vdk::net::ReachabilityPolicy reach = vdk::net::CurrentNetworkOptions().reach;
   for (const uint32_t address : answer.addresses) {
     if (reach.MayReach(address)) return true;
   }
-  VDK_LOG_WARN(OnlineLog(), "HTTP request for {} refused: the network does not reach its host",
-               url);
+  VDK_LOG_WARN(OnlineLog(), "HTTP request for host {} refused: the network does not reach it",
+               destination.host);
   return false;
 }
 

@@ -161,10 +161,25 @@ int CheckRequest(void* user, char* /*primary_ip*/, char* /*local_ip*/, int /*pri
   return MayUseEffectiveUrl(HandleOfWord(user)) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 
+// The time limits of a transfer (HttpTransferTimeouts), as libcurl takes them.
+CURLcode ApplyTransferTimeouts(CURL* easy) {
+  const HttpTransferTimeouts limits = CurrentHttpTransferTimeouts();
+  CURLcode code = curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_ms);
+  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits.total_ms);
+  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  if (code == CURLE_OK) {
+    code = curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (limits.stall_ms + 999) / 1000);
+  }
+  return code;
+}
+
 CURLcode RestrictTransfer(uint32_t handle, CURL* easy) {
-  CURLcode code = curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  CURLcode code = curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
+  if (code == CURLE_OK) code = ApplyTransferTimeouts(easy);
   if (code == CURLE_OK) {
     code = curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &OpenReachableSocket);
   }
@@ -235,12 +250,13 @@ CURLcode SetWord(uint32_t handle, CURL* easy, uint32_t option, uint32_t word) {
       if (word != 0 && share == nullptr) return CURLE_BAD_FUNCTION_ARGUMENT;
       return curl_easy_setopt(easy, CURLOPT_SHARE, share);
     }
-    case ValueKind::kHeaderList:
-      if (word != 0) {
-        VDK_LOG_ERROR(OnlineLog(), "HTTP header list {:#x} has no host form: refused", word);
-        return CURLE_BAD_FUNCTION_ARGUMENT;
+    case ValueKind::kHeaderList: {
+      const CURLcode code = core_runtime::SetCurlHeaderList(handle, word);
+      if (code != CURLE_OK) {
+        VDK_LOG_ERROR(OnlineLog(), "HTTP header list {:#x} is not a header list: refused", word);
       }
-      return curl_easy_setopt(easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+      return code;
+    }
     case ValueKind::kWide:
       return curl_easy_setopt(easy, static_cast<CURLoption>(option),
                               static_cast<curl_off_t>(static_cast<int32_t>(word)));
@@ -298,6 +314,32 @@ bool WithTransfer(uint32_t transfer, Call&& call) {
 }
 
 }  // namespace
+
+namespace {
+
+std::mutex g_timeouts_mutex;
+HttpTransferTimeouts g_timeouts;
+
+void ResetTimeouts() {
+  std::lock_guard lock(g_timeouts_mutex);
+  g_timeouts = HttpTransferTimeouts{};
+}
+[[maybe_unused]] const bool g_timeouts_registered = OnFrameworkReset(&ResetTimeouts);
+
+}  // namespace
+
+HttpTransferTimeouts CurrentHttpTransferTimeouts() {
+  std::lock_guard lock(g_timeouts_mutex);
+  return g_timeouts;
+}
+
+void SetHttpTransferTimeouts(const HttpTransferTimeouts& timeouts) {
+  std::lock_guard lock(g_timeouts_mutex);
+  g_timeouts = timeouts;
+  if (g_timeouts.connect_ms <= 0) g_timeouts.connect_ms = HttpTransferTimeouts{}.connect_ms;
+  if (g_timeouts.total_ms <= 0) g_timeouts.total_ms = HttpTransferTimeouts{}.total_ms;
+  if (g_timeouts.stall_ms <= 0) g_timeouts.stall_ms = HttpTransferTimeouts{}.stall_ms;
+}
 
 bool HttpTransferSetOption(uint32_t transfer, uint32_t option, uint32_t value) {
   vdk::guest::Enter<"HttpTransferSetOption">();

@@ -12,14 +12,16 @@
 //   SSL_VERIFYPEER is logged and answered as a success, and the transfer keeps verifying.
 // - texts: the URL and the proxy; the guest text is copied (libcurl keeps its own copy). A text
 //   longer than kHttpOptionTextMax is refused. Setting the URL also restricts the transfer and
-//   its redirects to HTTP and HTTPS over IPv4 and has every connection (proxies' too) checked
+//   its redirects to HTTPS over IPv4 with the peer's certificate and host name verified, puts
+//   the time limits in force (HttpTransferTimeouts) and has every connection (proxies' too) checked
 //   against the network layer's reachability policy (vdkruntime/net/options.h): a refused address
 //   fails the transfer's connect. With a proxy, the URL's server must pass the policy as it would
 //   without one (host_pinning.h), at every connection and every request (redirects too). No
 //   proxy text (0) and the empty text both mean no proxy: the host's proxy variables are never
 //   read.
 // - the share: a libcurl share handle of the handle table, 0 for none.
-// - the header list: 0 only (no list).
+// - the header list: a header-list handle of the handle table (core_runtime/http/curl_handles.h),
+//   0 for none; the easy handle keeps the list alive while it uses it.
 // - the write, header and read functions and their data words: guest words, bridged
 //   (callback_bridge.h).
 // - CURLOPT_POSTFIELDSIZE_LARGE (libcurl's size type): all 64 bits in the 64-bit form, the
@@ -33,6 +35,18 @@
 namespace tavo::online::foundation {
 
 inline constexpr uint32_t kHttpOptionTextMax = 65535;
+
+// The time limits of every transfer whose URL is set from then on: its connection (name answers
+// are pinned before, so this is the TCP and TLS set-up), the whole transfer, and a stall (less
+// than one byte a second for that long). A limit of 0 or less stands for its default. Process-
+// wide; a framework reset brings back the defaults.
+struct HttpTransferTimeouts {
+  long connect_ms = 15000;
+  long total_ms = 600000;
+  long stall_ms = 30000;
+};
+HttpTransferTimeouts CurrentHttpTransferTimeouts();
+void SetHttpTransferTimeouts(const HttpTransferTimeouts& timeouts);
 
 // The 32-bit form: the value is the 32-bit word at the guest address `value`. The instances for
 // every 32-bit value type behave identically.

@@ -1,0 +1,100 @@
+// Linked list storage: head nodes, insertion, erasure and clearing over guest nodes.
+#include "online/collections/container_lists.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/crt/memory_string.h>
+
+#include "online/containers/container_allocator.h"
+#include "online/strings/allocation_wrappers.h"
+#include "online/strings/strings_container_records.h"
+
+namespace tavo::online::collections {
+namespace {
+
+using strings::LinkedList;
+using strings::ListNode;
+using vdk::guest::At;
+
+ListNode& Node(uint32_t address) {
+  return At<ListNode>(address);
+}
+
+}  // namespace
+
+bool ContainerListInit(uint32_t list) {
+  vdk::guest::Enter<"ContainerListInit">();
+  auto& record = At<LinkedList>(list);
+  const uint32_t head = containers::ContainerAllocate(0, 1, sizeof(ListNode));
+  record.head = head;
+  record.size = 0;
+  if (head == 0) return false;
+  Node(head).next = head;
+  Node(head).prev = head;
+  return true;
+}
+
+uint32_t ContainerListInsert(uint32_t list, uint32_t position, uint32_t element,
+                             uint32_t element_size) {
+  vdk::guest::Enter<"ContainerListInsert">();
+  auto& record = At<LinkedList>(list);
+  const uint32_t node_size = strings::kListElement + element_size;
+  if (record.head == 0 || position == 0 || record.size >= containers::ContainerMaxCount(node_size))
+    return 0;
+  const uint32_t node = containers::ContainerAllocate(0, 1, node_size);
+  if (node == 0) return 0;
+  const uint32_t prev = Node(position).prev;
+  Node(node).next = position;
+  Node(node).prev = prev;
+  vdk::crt::Memmove(node + strings::kListElement, element, element_size);
+  Node(prev).next = node;
+  Node(position).prev = node;
+  record.size = record.size + 1;
+  return node;
+}
+
+uint32_t ContainerListErase(uint32_t list, uint32_t node) {
+  vdk::guest::Enter<"ContainerListErase">();
+  auto& record = At<LinkedList>(list);
+  const uint32_t head = record.head;
+  if (head == 0 || node == 0 || node == head || record.size == 0) return head;
+  const uint32_t next = Node(node).next;
+  const uint32_t prev = Node(node).prev;
+  Node(prev).next = next;
+  Node(next).prev = prev;
+  record.size = record.size - 1;
+  strings::ContainerDeallocate(0, node);
+  return next;
+}
+
+void ContainerListClear(uint32_t list) {
+  vdk::guest::Enter<"ContainerListClear">();
+  auto& record = At<LinkedList>(list);
+  const uint32_t head = record.head;
+  if (head == 0) return;
+  // The nodes from the head's next, at most as many as the list counts, each once.
+  const uint32_t count = record.size;
+  std::unordered_set<uint32_t> seen;
+  std::vector<uint32_t> nodes;
+  for (uint32_t node = Node(head).next;
+       node != 0 && node != head && nodes.size() < count && seen.insert(node).second;
+       node = Node(node).next)
+    nodes.push_back(node);
+  for (const uint32_t node : nodes)
+    strings::ContainerDeallocate(0, node);
+  Node(head).next = head;
+  Node(head).prev = head;
+  record.size = 0;
+}
+
+void ContainerListDestroy(uint32_t list) {
+  vdk::guest::Enter<"ContainerListDestroy">();
+  ContainerListClear(list);
+  auto& record = At<LinkedList>(list);
+  strings::ContainerDeallocate(0, record.head);
+  record.head = 0;
+}
+
+}  // namespace tavo::online::collections

@@ -1,0 +1,378 @@
+// Ordered tree storage: head nodes, red-black insertion and clearing over guest nodes.
+#include "online/collections/container_trees.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include <vdkruntime/crt/memory_string.h>
+
+#include "online/containers/container_allocator.h"
+#include "online/strings/allocation_wrappers.h"
+
+namespace tavo::online::collections {
+namespace {
+
+using strings::OrderedTree;
+using strings::TreeNode;
+using vdk::guest::At;
+
+constexpr uint8_t kRed = 0;
+constexpr uint8_t kBlack = 1;
+
+TreeNode& Node(uint32_t address) {
+  return At<TreeNode>(address);
+}
+
+void RotateLeft(uint32_t head, uint32_t where) {
+  const uint32_t pivot = Node(where).right;
+  Node(where).right = static_cast<uint32_t>(Node(pivot).left);
+  if (!Node(Node(pivot).left).is_nil) Node(Node(pivot).left).parent = where;
+  const uint32_t parent = Node(where).parent;
+  Node(pivot).parent = parent;
+  if (where == Node(head).parent) {
+    Node(head).parent = pivot;
+  } else if (where == Node(parent).left) {
+    Node(parent).left = pivot;
+  } else {
+    Node(parent).right = pivot;
+  }
+  Node(pivot).left = where;
+  Node(where).parent = pivot;
+}
+
+void RotateRight(uint32_t head, uint32_t where) {
+  const uint32_t pivot = Node(where).left;
+  Node(where).left = static_cast<uint32_t>(Node(pivot).right);
+  if (!Node(Node(pivot).right).is_nil) Node(Node(pivot).right).parent = where;
+  const uint32_t parent = Node(where).parent;
+  Node(pivot).parent = parent;
+  if (where == Node(head).parent) {
+    Node(head).parent = pivot;
+  } else if (where == Node(parent).right) {
+    Node(parent).right = pivot;
+  } else {
+    Node(parent).left = pivot;
+  }
+  Node(pivot).right = where;
+  Node(where).parent = pivot;
+}
+
+// The red-black fix-up after linking `node`; each round climbs two levels, so a sound tree
+// ends within its count's rounds.
+void Rebalance(uint32_t head, uint32_t node, uint32_t rounds) {
+  for (uint32_t round = 0; round <= rounds && Node(Node(node).parent).colour == kRed; ++round) {
+    const uint32_t parent = Node(node).parent;
+    const uint32_t grand = Node(parent).parent;
+    if (parent == Node(grand).left) {
+      const uint32_t uncle = Node(grand).right;
+      if (Node(uncle).colour == kRed) {
+        Node(parent).colour = kBlack;
+        Node(uncle).colour = kBlack;
+        Node(grand).colour = kRed;
+        node = grand;
+      } else {
+        if (node == Node(parent).right) {
+          node = parent;
+          RotateLeft(head, node);
+        }
+        Node(Node(node).parent).colour = kBlack;
+        Node(Node(Node(node).parent).parent).colour = kRed;
+        RotateRight(head, Node(Node(node).parent).parent);
+      }
+    } else {
+      const uint32_t uncle = Node(grand).left;
+      if (Node(uncle).colour == kRed) {
+        Node(parent).colour = kBlack;
+        Node(uncle).colour = kBlack;
+        Node(grand).colour = kRed;
+        node = grand;
+      } else {
+        if (node == Node(parent).left) {
+          node = parent;
+          RotateRight(head, node);
+        }
+        Node(Node(node).parent).colour = kBlack;
+        Node(Node(Node(node).parent).parent).colour = kRed;
+        RotateLeft(head, Node(Node(node).parent).parent);
+      }
+    }
+  }
+  Node(Node(head).parent).colour = kBlack;
+}
+
+uint32_t Leftmost(uint32_t node, uint32_t bound) {
+  for (uint32_t steps = 0; steps <= bound && !Node(Node(node).left).is_nil; ++steps)
+    node = Node(node).left;
+  return node;
+}
+
+uint32_t Rightmost(uint32_t node, uint32_t bound) {
+  for (uint32_t steps = 0; steps <= bound && !Node(Node(node).right).is_nil; ++steps)
+    node = Node(node).right;
+  return node;
+}
+
+// The red-black fix-up after taking out a black node: `fix` (possibly nil) took its place below
+// `fix_parent`.
+void RebalanceAfterErase(uint32_t head, uint32_t fix, uint32_t fix_parent, uint32_t rounds) {
+  for (uint32_t round = 0;
+       round <= rounds && fix != Node(head).parent && Node(fix).colour == kBlack; ++round) {
+    if (fix == Node(fix_parent).left) {
+      uint32_t sibling = Node(fix_parent).right;
+      if (Node(sibling).colour == kRed) {
+        Node(sibling).colour = kBlack;
+        Node(fix_parent).colour = kRed;
+        RotateLeft(head, fix_parent);
+        sibling = Node(fix_parent).right;
+      }
+      if (Node(sibling).is_nil) {
+        fix = fix_parent;
+      } else if (Node(Node(sibling).left).colour == kBlack &&
+                 Node(Node(sibling).right).colour == kBlack) {
+        Node(sibling).colour = kRed;
+        fix = fix_parent;
+      } else {
+        if (Node(Node(sibling).right).colour == kBlack) {
+          Node(Node(sibling).left).colour = kBlack;
+          Node(sibling).colour = kRed;
+          RotateRight(head, sibling);
+          sibling = Node(fix_parent).right;
+        }
+        Node(sibling).colour = static_cast<uint8_t>(Node(fix_parent).colour);
+        Node(fix_parent).colour = kBlack;
+        Node(Node(sibling).right).colour = kBlack;
+        RotateLeft(head, fix_parent);
+        break;
+      }
+    } else {
+      uint32_t sibling = Node(fix_parent).left;
+      if (Node(sibling).colour == kRed) {
+        Node(sibling).colour = kBlack;
+        Node(fix_parent).colour = kRed;
+        RotateRight(head, fix_parent);
+        sibling = Node(fix_parent).left;
+      }
+      if (Node(sibling).is_nil) {
+        fix = fix_parent;
+      } else if (Node(Node(sibling).right).colour == kBlack &&
+                 Node(Node(sibling).left).colour == kBlack) {
+        Node(sibling).colour = kRed;
+        fix = fix_parent;
+      } else {
+        if (Node(Node(sibling).left).colour == kBlack) {
+          Node(Node(sibling).right).colour = kBlack;
+          Node(sibling).colour = kRed;
+          RotateLeft(head, sibling);
+          sibling = Node(fix_parent).left;
+        }
+        Node(sibling).colour = static_cast<uint8_t>(Node(fix_parent).colour);
+        Node(fix_parent).colour = kBlack;
+        Node(Node(sibling).left).colour = kBlack;
+        RotateRight(head, fix_parent);
+        break;
+      }
+    }
+    fix_parent = Node(fix).parent;
+  }
+  Node(fix).colour = kBlack;
+  Node(head).colour = kBlack;
+}
+
+}  // namespace
+
+uint32_t ContainerTreeNext(uint32_t tree, uint32_t node) {
+  const auto& record = At<OrderedTree>(tree);
+  const uint32_t head = record.head;
+  const uint32_t bound = record.size;
+  if (Node(node).is_nil) return Node(node).left;  // the head's next: the smallest
+  if (!Node(Node(node).right).is_nil) return Leftmost(Node(node).right, bound);
+  uint32_t parent = Node(node).parent;
+  for (uint32_t steps = 0; !Node(parent).is_nil && node == Node(parent).right; ++steps) {
+    if (steps > bound) return head;
+    node = parent;
+    parent = Node(parent).parent;
+  }
+  return parent;
+}
+
+uint32_t ContainerTreePrevious(uint32_t tree, uint32_t node) {
+  const auto& record = At<OrderedTree>(tree);
+  const uint32_t head = record.head;
+  const uint32_t bound = record.size;
+  if (Node(node).is_nil) return Node(node).right;  // the head's previous: the largest
+  if (!Node(Node(node).left).is_nil) return Rightmost(Node(node).left, bound);
+  uint32_t parent = Node(node).parent;
+  for (uint32_t steps = 0; !Node(parent).is_nil && node == Node(parent).left; ++steps) {
+    if (steps > bound) return head;
+    node = parent;
+    parent = Node(parent).parent;
+  }
+  return parent;
+}
+
+uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
+  vdk::guest::Enter<"ContainerTreeErase">();
+  auto& record = At<OrderedTree>(tree);
+  const uint32_t head = record.head;
+  const uint32_t size = record.size;
+  if (head == 0 || node == 0 || node == head || Node(node).is_nil || size == 0) return head;
+  const uint32_t next = ContainerTreeNext(tree, node);
+  const uint32_t erased = node;
+  uint32_t moved = erased;
+  uint32_t fix = 0;
+  uint32_t fix_parent = 0;
+  if (Node(erased).left == head || Node(Node(erased).left).is_nil) {
+    fix = Node(erased).right;
+  } else if (Node(Node(erased).right).is_nil) {
+    fix = Node(erased).left;
+  } else {
+    moved = next;  // two children: the successor takes the erased node's place
+    fix = Node(moved).right;
+  }
+  if (moved == erased) {
+    fix_parent = Node(erased).parent;
+    if (!Node(fix).is_nil) Node(fix).parent = fix_parent;
+    if (Node(head).parent == erased) {
+      Node(head).parent = fix;
+    } else if (Node(fix_parent).left == erased) {
+      Node(fix_parent).left = fix;
+    } else {
+      Node(fix_parent).right = fix;
+    }
+    if (Node(head).left == erased)
+      Node(head).left = Node(fix).is_nil ? fix_parent : Leftmost(fix, size);
+    if (Node(head).right == erased)
+      Node(head).right = Node(fix).is_nil ? fix_parent : Rightmost(fix, size);
+  } else {
+    Node(Node(erased).left).parent = moved;
+    Node(moved).left = static_cast<uint32_t>(Node(erased).left);
+    if (moved == Node(erased).right) {
+      fix_parent = moved;
+    } else {
+      fix_parent = Node(moved).parent;
+      if (!Node(fix).is_nil) Node(fix).parent = fix_parent;
+      Node(fix_parent).left = fix;
+      Node(moved).right = static_cast<uint32_t>(Node(erased).right);
+      Node(Node(erased).right).parent = moved;
+    }
+    const uint32_t parent = Node(erased).parent;
+    if (Node(head).parent == erased) {
+      Node(head).parent = moved;
+    } else if (Node(parent).left == erased) {
+      Node(parent).left = moved;
+    } else {
+      Node(parent).right = moved;
+    }
+    Node(moved).parent = parent;
+    const uint8_t colour = Node(moved).colour;
+    Node(moved).colour = static_cast<uint8_t>(Node(erased).colour);
+    Node(erased).colour = colour;
+  }
+  if (Node(erased).colour == kBlack) RebalanceAfterErase(head, fix, fix_parent, size);
+  record.size = size - 1;
+  strings::ContainerDeallocate(0, erased);
+  return next;
+}
+
+uint32_t ContainerTreeEraseRange(uint32_t tree, uint32_t first, uint32_t last) {
+  vdk::guest::Enter<"ContainerTreeEraseRange">();
+  const auto& record = At<OrderedTree>(tree);
+  const uint32_t head = record.head;
+  if (head == 0) return last;
+  if (first == Node(head).left && last == head) {
+    ContainerTreeClear(tree);
+    return head;
+  }
+  for (uint32_t steps = 0, bound = record.size; first != last && steps < bound; ++steps) {
+    if (first == head) break;
+    first = ContainerTreeErase(tree, first);
+  }
+  return last;
+}
+
+bool ContainerTreeInit(uint32_t tree) {
+  vdk::guest::Enter<"ContainerTreeInit">();
+  auto& record = At<OrderedTree>(tree);
+  const uint32_t head = containers::ContainerAllocate(0, 1, sizeof(TreeNode));
+  record.head = head;
+  record.size = 0;
+  if (head == 0) return false;
+  TreeNode& node = Node(head);
+  node.left = head;
+  node.parent = head;
+  node.right = head;
+  node.colour = kBlack;
+  node.is_nil = 1;
+  return true;
+}
+
+void ContainerTreeClear(uint32_t tree) {
+  vdk::guest::Enter<"ContainerTreeClear">();
+  auto& record = At<OrderedTree>(tree);
+  const uint32_t head = record.head;
+  if (head == 0) return;
+  // Every node below the root once, at most as many as the tree counts.
+  const uint32_t count = record.size;
+  std::unordered_set<uint32_t> seen;
+  std::vector<uint32_t> pending{static_cast<uint32_t>(Node(head).parent)};
+  std::vector<uint32_t> nodes;
+  while (!pending.empty() && nodes.size() < count) {
+    const uint32_t node = pending.back();
+    pending.pop_back();
+    if (node == 0 || node == head || Node(node).is_nil || !seen.insert(node).second) continue;
+    nodes.push_back(node);
+    pending.push_back(Node(node).right);
+    pending.push_back(Node(node).left);
+  }
+  for (const uint32_t node : nodes)
+    strings::ContainerDeallocate(0, node);
+  TreeNode& h = Node(head);
+  h.left = head;
+  h.parent = head;
+  h.right = head;
+  record.size = 0;
+}
+
+void ContainerTreeDestroy(uint32_t tree) {
+  vdk::guest::Enter<"ContainerTreeDestroy">();
+  ContainerTreeClear(tree);
+  auto& record = At<OrderedTree>(tree);
+  strings::ContainerDeallocate(0, record.head);
+  record.head = 0;
+}
+
+uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32_t element,
+                               uint32_t element_size) {
+  vdk::guest::Enter<"ContainerTreeInsertAt">();
+  auto& record = At<OrderedTree>(tree);
+  const uint32_t head = record.head;
+  const uint32_t node_size = strings::kTreeElement + element_size;
+  if (head == 0 || parent == 0 || record.size >= containers::ContainerMaxCount(node_size)) return 0;
+  if (parent == head && record.size != 0) return 0;  // only an empty tree grows at its head
+  const uint32_t node = containers::ContainerAllocate(0, 1, node_size);
+  if (node == 0) return 0;
+  TreeNode& n = Node(node);
+  n.left = head;
+  n.right = head;
+  n.parent = parent;
+  n.colour = kRed;
+  n.is_nil = 0;
+  vdk::crt::Memmove(node + strings::kTreeElement, element, element_size);
+  const uint32_t size = record.size;
+  record.size = size + 1;
+  if (parent == head) {
+    Node(head).parent = node;
+    Node(head).left = node;
+    Node(head).right = node;
+  } else if (left) {
+    Node(parent).left = node;
+    if (parent == Node(head).left) Node(head).left = node;
+  } else {
+    Node(parent).right = node;
+    if (parent == Node(head).right) Node(head).right = node;
+  }
+  Rebalance(head, node, size + 1);
+  return node;
+}
+
+}  // namespace tavo::online::collections

@@ -1,0 +1,109 @@
+// The storage side of the framework's ordered trees (maps, multimaps and sets; layout in
+// strings/strings_container_records.h): the head node a tree takes when it is made and gives back
+// when it is destroyed, insertion (a red-black tree, as the standard containers keep theirs) and
+// clearing. Nodes are container storage (category 7); elements are plain values, so clearing
+// only releases nodes. A multimap puts a new element after every element of an equal key. Every
+// walk is bounded by the tree's count: a damaged tree refuses an insertion and a clear releases
+// each node at most once. Searches are strings/ordered_tree_search.h's. Addresses are guest
+// addresses.
+//
+// A multimap inserts with ContainerTreeInsertEqual, a map or set with ContainerTreeInsertUnique;
+// both take the key orders as predicates over an element's guest address.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+
+#include "online/strings/strings_container_records.h"
+
+namespace tavo::online::collections {
+
+// A new empty tree: a head node (colour black, is-nil 1, linked to itself) and count 0. False,
+// with head 0, when no storage can be had.
+bool ContainerTreeInit(uint32_t tree);
+// Every node released; the tree empty and usable.
+void ContainerTreeClear(uint32_t tree);
+// ContainerTreeClear, then the head node given back and the tree's head 0.
+void ContainerTreeDestroy(uint32_t tree);
+
+// A new node below `parent` (the head for an empty tree) on its left or right, holding a copy of
+// `element_size` bytes from `element`, with the tree rebalanced. The node, or 0 when the count is
+// at its largest (the length error) or the tree has no head.
+uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32_t element,
+                               uint32_t element_size);
+
+// The node after `node` in order (the head after the largest); the head when the climb passes the
+// tree's count.
+uint32_t ContainerTreeNext(uint32_t tree, uint32_t node);
+// The node before `node` in order (the largest for the head); the head when the climb passes the
+// tree's count.
+uint32_t ContainerTreePrevious(uint32_t tree, uint32_t node);
+// Takes `node` out of the tree (rebalanced) and gives its storage back; returns the node that
+// followed it. The head, a nil node and an empty tree change nothing (the result is the head).
+uint32_t ContainerTreeErase(uint32_t tree, uint32_t node);
+// ContainerTreeErase of every node from `first` up to `last` (not included), at most the tree's
+// count of them; returns `last`. The whole tree's range is a clear.
+uint32_t ContainerTreeEraseRange(uint32_t tree, uint32_t first, uint32_t last);
+
+// Where a new element goes: the descent from the root, left while `key_before_element(node's
+// element)`. Returns {parent, left}; parent 0 when the descent passes the tree's count.
+struct TreeInsertPoint {
+  uint32_t parent;
+  bool left;
+};
+template <typename KeyBeforeElement>
+TreeInsertPoint ContainerTreeFindInsertPoint(uint32_t tree, KeyBeforeElement key_before_element) {
+  const strings::OrderedTree& record = vdk::guest::At<strings::OrderedTree>(tree);
+  const uint32_t head = record.head;
+  TreeInsertPoint point{head, true};
+  uint32_t node = vdk::guest::At<strings::TreeNode>(head).parent;
+  for (uint32_t steps = 0; !vdk::guest::At<strings::TreeNode>(node).is_nil; ++steps) {
+    if (steps > record.size) return {0, true};
+    point.parent = node;
+    point.left = key_before_element(node + strings::kTreeElement);
+    node = point.left ? vdk::guest::At<strings::TreeNode>(node).left
+                      : vdk::guest::At<strings::TreeNode>(node).right;
+  }
+  return point;
+}
+
+// Multimap insertion: after every element of an equal key. The node, or 0 when refused.
+template <typename KeyBeforeElement>
+uint32_t ContainerTreeInsertEqual(uint32_t tree, uint32_t element, uint32_t element_size,
+                                  KeyBeforeElement key_before_element) {
+  const TreeInsertPoint point = ContainerTreeFindInsertPoint(tree, key_before_element);
+  if (point.parent == 0) return 0;
+  return ContainerTreeInsertAt(tree, point.parent, point.left, element, element_size);
+}
+
+// Map and set insertion: the new element unless an element of an equal key is there (neither
+// orders before the other). Returns {node, inserted}: the new node, or the one of the equal key;
+// {0, false} when refused.
+struct TreeInsertResult {
+  uint32_t node;
+  bool inserted;
+};
+template <typename KeyBeforeElement, typename ElementBeforeKey>
+TreeInsertResult ContainerTreeInsertUnique(uint32_t tree, uint32_t element, uint32_t element_size,
+                                           KeyBeforeElement key_before_element,
+                                           ElementBeforeKey element_before_key) {
+  const TreeInsertPoint point = ContainerTreeFindInsertPoint(tree, key_before_element);
+  if (point.parent == 0) return {0, false};
+  const uint32_t head = vdk::guest::At<strings::OrderedTree>(tree).head;
+  // The element just before the new one's place: the parent when going right, else its
+  // predecessor (none when the place is the smallest).
+  uint32_t before = point.parent;
+  if (point.parent == head || point.left) {
+    before = point.parent == vdk::guest::At<strings::TreeNode>(head).left || point.parent == head
+                 ? 0
+                 : ContainerTreePrevious(tree, point.parent);
+  }
+  if (before != 0 && before != head && !element_before_key(before + strings::kTreeElement))
+    return {before, false};
+  const uint32_t node =
+      ContainerTreeInsertAt(tree, point.parent, point.left, element, element_size);
+  return {node, node != 0};
+}
+
+}  // namespace tavo::online::collections

@@ -1,0 +1,22 @@
+// Pooled allocation entry points.
+#include "online/shared_objects/pooled_allocation.h"
+
+#include <vdk/guest/guest.h>
+
+#include "online/core_runtime/allocation/framework_allocator.h"
+
+namespace tavo::online::shared_objects {
+
+namespace {
+constexpr uint32_t kLargestPooledStorage = 1024;
+}  // namespace
+
+uint32_t PooledBufferAllocStorage(uint32_t size) {
+  vdk::guest::Enter<"PooledBufferAllocStorage">();
+  if (size == 0) return 0;
+  if (size > kLargestPooledStorage)
+    return core_runtime::FrameworkAllocate(size, core_runtime::AllocationCategory::kSized);
+  return collections::BlockPoolAlloc1024(collections::PooledBufferStoragePool());
+}
+
+}  // namespace tavo::online::shared_objects

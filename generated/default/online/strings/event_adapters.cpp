@@ -1,0 +1,130 @@
+// Event hand-off to sinks, receiving a pending datagram, listener notification, byte source reads
+// and the flagged-record test.
+#include "online/strings/event_adapters.h"
+
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
+#include <vdkruntime/crt/memory_string.h>
+
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/strings/container_walks.h"
+#include "online/strings/framework_clock.h"
+#include "online/strings/pending_b.h"
+#include "online/strings/strings_event_records.h"
+
+namespace tavo::online::strings {
+namespace {
+
+using vdk::guest::At;
+using vdk::guest::CallMethod;
+
+void AddRef(uint32_t object) {
+  CallMethod<uint32_t(uint32_t)>(foundation::kAddRefSlot, object);
+}
+
+void Release(uint32_t object) {
+  CallMethod<void(uint32_t)>(foundation::kReleaseSlot, object);
+}
+
+ConnectionOwnerView& Owner(uint32_t owner) {
+  return At<ConnectionOwnerView>(owner);
+}
+
+uint32_t PeerAddressOf(uint32_t owner) {
+  return owner + static_cast<uint32_t>(offsetof(ConnectionOwnerView, peer_address));
+}
+
+}  // namespace
+
+void PostToSink(uint32_t sink, uint32_t sender, uint32_t address) {
+  vdk::guest::Enter<"PostToSink">();
+  vdk::guest::StackLocal<SinkEventRecord> record;
+  AddRef(sender);
+  record->sender = sender;
+  vdk::crt::Memcpy(record.address() + 4, address, kPeerAddressBlockSize);
+  CallMethod<void(uint32_t, uint32_t, uint64_t)>(kSinkReceiveEventSlot, sink, record.address(),
+                                                 CurrentTime());
+  const uint32_t held = record->sender;
+  if (held != 0) Release(held);
+}
+
+void PostToSinkB(uint32_t owner, uint32_t sender) {
+  vdk::guest::Enter<"PostToSinkB">();
+  PostToSink(Owner(owner).sink_b, sender, PeerAddressOf(owner));
+}
+
+bool PostToSinkAAndRelease(uint32_t owner, uint32_t sender, uint32_t address) {
+  vdk::guest::Enter<"PostToSinkAAndRelease">();
+  if (sender == 0) return false;
+  PostToSink(Owner(owner).sink_a, sender, address);
+  Release(sender);
+  return true;
+}
+
+uint32_t ReceivePending(uint32_t owner) {
+  vdk::guest::Enter<"ReceivePending">();
+  if (Owner(owner).closed != 0) return 0;
+  vdk::guest::StackLocal<vdk::be_u8[kPeerAddressBlockSize]> address;
+  At<vdk::be_u16>(address.address()) = kAddressFamilyIpv4;
+  vdk::guest::StackLocal<vdk::be_u32> datagram;
+  const uint32_t sink = Owner(owner).sink_a;
+  if (SinkReceive(sink, datagram.address(), address.address()) == 0) return 0;
+  const uint32_t result = core_runtime::DeliverDatagram(owner, *datagram, address.address());
+  SinkPassOn(sink);
+  return result;
+}
+
+void SinkPassOn(uint32_t sink) {
+  vdk::guest::Enter<"SinkPassOn">();
+  const uint64_t now = CurrentTime();
+  const uint32_t member = sink + kSinkQueueMemberOffset;
+  vdk::guest::StackLocal<vdk::be_u8[kSinkQueueRecordSize]> record;
+  // A result by value: its address first, the member second.
+  vdk::guest::Call<void(uint32_t, uint32_t, uint64_t)>(
+      vdk::guest::MethodAddress(member, kSinkQueueTakeSlot), record.address(), member, now);
+  CallMethod<void(uint32_t, uint32_t)>(kSinkQueueGiveBackSlot, member, record.address());
+  const uint32_t held = At<vdk::be_u32>(record.address());
+  if (held != 0) Release(held);
+}
+
+void NotifyListeners(uint32_t owner, uint32_t argument) {
+  vdk::guest::Enter<"NotifyListeners">();
+  const uint32_t set = owner + static_cast<uint32_t>(offsetof(ListenerOwner, listeners));
+  if (At<OrderedTree>(set).head == 0) return;
+  ForEachInTree(set, [argument](uint32_t node) {
+    const uint32_t listener = At<vdk::be_u32>(node + kTreeElement);
+    if (listener != 0)
+      CallMethod<void(uint32_t, uint32_t)>(kListenerNotifySlot, listener, argument);
+  });
+}
+
+void NotifyListenersLocked(uint32_t owner, uint32_t argument) {
+  vdk::guest::Enter<"NotifyListenersLocked">();
+  const core_runtime::FrameworkScopedLock lock(
+      owner + static_cast<uint32_t>(offsetof(ListenerOwner, lock)));
+  NotifyListeners(owner, argument);
+}
+
+uint32_t ByteSourceReadAt(uint32_t source, uint32_t offset, uint32_t count, uint32_t destination) {
+  vdk::guest::Enter<"ByteSourceReadAt">();
+  const ByteSource& bytes = At<ByteSource>(source);
+  const uint32_t first = bytes.first;
+  const uint32_t last = bytes.last;
+  const uint32_t available = last > first ? last - first : 0;
+  if (offset > available) return 0;
+  const uint32_t n = available - offset < count ? available - offset : count;
+  if (n != 0) vdk::crt::Memmove(destination, first + offset, n);
+  return n;
+}
+
+bool AnyRecordFlagged(uint32_t holder) {
+  vdk::guest::Enter<"AnyRecordFlagged">();
+  if (At<LinkedList>(holder).head == 0) return false;
+  return FindInWordList(holder, [](uint32_t record) {
+           return record != 0 && At<vdk::be_u8>(record + kFlaggedRecordFlagOffset) != 0;
+         }) != 0;
+}
+
+}  // namespace tavo::online::strings

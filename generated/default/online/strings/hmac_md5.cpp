@@ -1,0 +1,116 @@
+// HMAC-MD5 key set-up, the hasher's life cycle and the digest text.
+#include "online/strings/hmac_md5.h"
+
+#include <array>
+
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+#include <vdkruntime/crt/memory_string.h>
+
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/cipher/cipher_records.h"
+#include "online/core_runtime/cipher/md5.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/text/c_string.h"
+#include "online/online_methods.h"
+#include "online/strings/strings_hmac_records.h"
+
+namespace tavo::online::strings {
+namespace {
+
+using vdk::guest::At;
+
+inline constexpr vdk::own::Block kMeterMethods = MethodRun(44, MethodGroup::kPacketsAndMeters);
+inline constexpr vdk::guest::Entry<kMeterMethods.Address(0), uint32_t(uint32_t, uint32_t)>
+    kHmacMd5HasherDeletingDestructorEntry;
+constexpr std::array<uint32_t, 1> kHmacSlots{kHmacMd5HasherDeletingDestructorEntry.kAddress};
+constinit const foundation::FrameworkClass kHmacClass{"HmacMd5Hasher", kHmacSlots};
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr uint32_t kDigestSize = 16;
+constexpr uint32_t kHexCapacity = 2 * kDigestSize + 1;
+
+uint32_t HmacMd5HasherDeletingDestructor(uint32_t hasher, uint32_t flags) {
+  vdk::guest::Enter(kHmacMd5HasherDeletingDestructorEntry);
+  HmacMd5HasherDestroy(hasher);
+  if ((flags & 1) != 0) {
+    core_runtime::FrameworkRelease(hasher, core_runtime::AllocationCategory::kObject);
+  }
+  return hasher;
+}
+VDK_GUEST_FUNCTION(kHmacMd5HasherDeletingDestructorEntry, HmacMd5HasherDeletingDestructor);
+
+void ClearPads(HmacMd5Hasher& record) {
+  for (uint32_t i = 0; i < kHmacPadSize; ++i) {
+    record.inner_pad[i] = 0;
+    record.outer_pad[i] = 0;
+  }
+}
+
+}  // namespace
+
+uint32_t HmacMd5HasherTable() {
+  return kHmacClass.Table();
+}
+
+uint32_t HmacMd5HasherInit(uint32_t hasher) {
+  vdk::guest::Enter<"HmacMd5HasherInit">();
+  HmacMd5Hasher& record = At<HmacMd5Hasher>(hasher);
+  record.table = HmacMd5HasherTable();
+  record.count = 1;
+  ClearPads(record);
+  return hasher;
+}
+
+void HmacMd5HasherDestroy(uint32_t hasher) {
+  vdk::guest::Enter<"HmacMd5HasherDestroy">();
+  ClearPads(At<HmacMd5Hasher>(hasher));
+}
+
+void HmacMd5SetKey(uint32_t hasher, uint32_t first, uint32_t last) {
+  vdk::guest::Enter<"HmacMd5SetKey">();
+  uint32_t key = first;
+  uint32_t length = last > first ? last - first : 0;
+  vdk::guest::StackLocal<core_runtime::Md5Context> context;
+  const bool hashed = length > kHmacBlockSize;
+  if (hashed) {
+    core_runtime::Md5Init(context.address());
+    core_runtime::Md5Update(context.address(), key, length);
+    core_runtime::Md5Final(context.address());
+    key = context.address() + static_cast<uint32_t>(offsetof(core_runtime::Md5Context, digest));
+    length = kDigestSize;
+  }
+  HmacMd5Hasher& record = At<HmacMd5Hasher>(hasher);
+  ClearPads(record);
+  for (uint32_t i = 0; i < length; ++i) {
+    const uint8_t byte = At<vdk::be_u8>(key + i);
+    record.inner_pad[i] = byte;
+    record.outer_pad[i] = byte;
+  }
+  for (uint32_t i = 0; i < kHmacBlockSize; ++i) {
+    record.inner_pad[i] = static_cast<uint8_t>(record.inner_pad[i] ^ kHmacInnerXor);
+    record.outer_pad[i] = static_cast<uint8_t>(record.outer_pad[i] ^ kHmacOuterXor);
+  }
+  // The working context held the key's digest and the key's last block: wiped before it goes.
+  if (hashed) vdk::crt::Memset(context.address(), 0, sizeof(core_runtime::Md5Context));
+}
+
+uint32_t Md5HexDigest(uint32_t context) {
+  vdk::guest::Enter<"Md5HexDigest">();
+  const core_runtime::Md5Context& record = At<core_runtime::Md5Context>(context);
+  if (record.finalised == 0) return foundation::EmptyStringLiteral();
+  const uint32_t block =
+      core_runtime::FrameworkAllocate(4 + kHexCapacity, core_runtime::AllocationCategory::kText);
+  if (block == 0) return foundation::EmptyStringLiteral();
+  At<vdk::be_u32>(block) = kHexCapacity;
+  const uint32_t chars = block + 4;
+  for (uint32_t i = 0; i < kDigestSize; ++i) {
+    const uint8_t byte = record.digest[i];
+    At<vdk::be_u8>(chars + 2 * i) = static_cast<uint8_t>(kHexDigits[byte >> 4]);
+    At<vdk::be_u8>(chars + 2 * i + 1) = static_cast<uint8_t>(kHexDigits[byte & 0xF]);
+  }
+  At<vdk::be_u8>(chars + 2 * kDigestSize) = 0;
+  return chars;
+}
+
+}  // namespace tavo::online::strings

@@ -1,0 +1,102 @@
+// Job scheduler queries and the held-job list.
+#include "online/strings/job_queries.h"
+
+#include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
+
+#include "online/core_runtime/async/async_records.h"
+#include "online/core_runtime/lists/intrusive_list.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/strings/container_walks.h"
+#include "online/strings/intrusive_list_identity.h"
+#include "online/strings/strings_async_records.h"
+
+namespace tavo::online::strings {
+namespace {
+
+using core_runtime::ListLinks;
+using vdk::guest::At;
+
+constexpr ListLinks kJobLinks = ListLinks::kWords3And4;
+
+uint32_t Field(uint32_t scheduler, uint32_t offset) {
+  return scheduler + offset;
+}
+
+uint32_t LockOf(uint32_t scheduler) {
+  return Field(scheduler, offsetof(JobSchedulerQueues, lock));
+}
+
+// The three searched lists, in the order the queries walk them after the ready list.
+constexpr uint32_t kReady = offsetof(JobSchedulerQueues, ready);
+constexpr uint32_t kWaiting = offsetof(JobSchedulerQueues, waiting);
+constexpr uint32_t kHeld = offsetof(JobSchedulerQueues, held);
+constexpr uint32_t kFourth = offsetof(JobSchedulerQueues, fourth);
+constexpr uint32_t kDeadlineQueue = offsetof(JobSchedulerQueues, deadline_queue);
+
+uint32_t OwnerOf(uint32_t job) {
+  return At<core_runtime::AsyncOperationRecord>(job).owner;
+}
+
+// Calls visit(job) for each entry of the deadline queue in order until a visit returns true.
+template <typename Visit>
+bool AnyInDeadlineQueue(uint32_t scheduler, Visit&& visit) {
+  const uint32_t tree = Field(scheduler, kDeadlineQueue);
+  if (At<OrderedTree>(tree).head == 0) return false;
+  bool found = false;
+  ForEachInTree(tree, [&](uint32_t node) {
+    if (!found) found = visit(At<DeadlineQueueElement>(node + kTreeElement).job);
+  });
+  return found;
+}
+
+template <typename Visit>
+bool AnyInList(uint32_t scheduler, uint32_t offset, Visit&& visit) {
+  return core_runtime::IntrusiveListWalk<kJobLinks>(Field(scheduler, offset), visit) != 0;
+}
+
+}  // namespace
+
+bool IsJobQueued(uint32_t scheduler, uint32_t job) {
+  vdk::guest::Enter<"IsJobQueued">();
+  const core_runtime::FrameworkScopedLock lock(LockOf(scheduler));
+  const auto is_job = [job](uint32_t each) { return each == job; };
+  if (AnyInDeadlineQueue(scheduler, is_job)) return true;
+  for (const uint32_t list : {kReady, kWaiting, kFourth}) {
+    if (AnyInList(scheduler, list, is_job)) return true;
+  }
+  return false;
+}
+
+uint32_t CountJobsOfOwner(uint32_t scheduler, uint32_t owner) {
+  vdk::guest::Enter<"CountJobsOfOwner">();
+  const core_runtime::FrameworkScopedLock lock(LockOf(scheduler));
+  uint32_t count = 0;
+  const auto count_owned = [&count, owner](uint32_t job) {
+    if (OwnerOf(job) == owner) ++count;
+    return false;
+  };
+  AnyInList(scheduler, kReady, count_owned);
+  AnyInList(scheduler, kWaiting, count_owned);
+  AnyInDeadlineQueue(scheduler, count_owned);
+  AnyInList(scheduler, kFourth, count_owned);
+  return count;
+}
+
+void HoldJob(uint32_t scheduler, uint32_t job) {
+  vdk::guest::Enter<"HoldJob">();
+  IntrusiveListAppendUnlinked<kJobLinks>(Field(scheduler, kHeld), job);
+}
+
+void ReleaseHeldJob(uint32_t scheduler, uint32_t job) {
+  vdk::guest::Enter<"ReleaseHeldJob">();
+  const uint32_t held = Field(scheduler, kHeld);
+  const uint32_t found = core_runtime::IntrusiveListWalk<kJobLinks>(
+      held, [job](uint32_t each) { return each == job; });
+  if (found == 0) return;
+  core_runtime::IntrusiveListErase<kJobLinks>(held, found);
+  vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, found);
+}
+
+}  // namespace tavo::online::strings

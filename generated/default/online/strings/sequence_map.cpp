@@ -1,0 +1,66 @@
+// Lookups and insertion of the sequence-keyed maps.
+#include "online/strings/sequence_map.h"
+
+#include <cstddef>
+
+#include <vdk/guest/guest.h>
+
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/numbers/sequence_order.h"
+#include "online/foundation/framework/state.h"
+#include "online/strings/ordered_tree_insert.h"
+#include "online/strings/ordered_tree_search.h"
+#include "online/strings/strings_container_records.h"
+
+namespace tavo::online::strings {
+namespace {
+
+using core_runtime::SequenceLessOf;
+using vdk::guest::At;
+
+uint16_t KeyOf(uint32_t element) {
+  return At<SequenceMapElement>(element).key;
+}
+
+auto ElementBefore(uint16_t key) {
+  return [key](uint32_t element) { return SequenceLessOf(KeyOf(element), key); };
+}
+
+auto KeyBefore(uint16_t key) {
+  return [key](uint32_t element) { return SequenceLessOf(key, KeyOf(element)); };
+}
+
+}  // namespace
+
+uint32_t SequenceMapFind(uint32_t map, uint16_t key) {
+  vdk::guest::Enter<"SequenceMapFind">();
+  return TreeFind(map, ElementBefore(key), KeyBefore(key));
+}
+
+uint32_t SequenceMapSubscript(uint32_t map, uint16_t key) {
+  vdk::guest::Enter<"SequenceMapSubscript">();
+  const uint32_t found = SequenceMapFind(map, key);
+  if (found != TreeEnd(map)) {
+    return TreeElement(found) + static_cast<uint32_t>(offsetof(SequenceMapElement, value));
+  }
+  const TreeInsertPlace place = TreeFindInsertPlace(map, KeyBefore(key));
+  const uint32_t node = core_runtime::FrameworkAllocate(
+      kSequenceMapNodeSize, core_runtime::AllocationCategory::kContainer);
+  if (node == 0) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "no framework memory for a node of sequence map {:#x}",
+                  map);
+    return 0;
+  }
+  SequenceMapElement& element = At<SequenceMapElement>(TreeElement(node));
+  element.key = key;
+  element.value = 0;
+  TreeLinkNode(map, place, node);
+  return TreeElement(node) + static_cast<uint32_t>(offsetof(SequenceMapElement, value));
+}
+
+std::pair<uint32_t, uint32_t> SequenceMapEqualRange(uint32_t map, uint16_t key) {
+  vdk::guest::Enter<"SequenceMapEqualRange">();
+  return TreeEqualRange(map, ElementBefore(key), KeyBefore(key));
+}
+
+}  // namespace tavo::online::strings
