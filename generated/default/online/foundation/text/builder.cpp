@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <type_traits>
 
 #include <vdk/guest/guest.h>
@@ -32,10 +31,6 @@ constexpr uint32_t kMaxNumberLength = kNumberRoom - 1;
 // The allocation line the builder's blocks are tagged with.
 constexpr uint32_t kBlockLine = 101;
 
-constexpr std::string_view kNullText{kTextBuilderNullText};
-constexpr std::string_view kTrueText{kTextBuilderTrueText};
-constexpr std::string_view kFalseText{kTextBuilderFalseText};
-constexpr std::string_view kFixedText{kTextBuilderFixedText};
 constinit const FrameworkConstantText kRealFormat{"%f"};
 
 uint32_t InlineBufferOf(uint32_t builder) {
@@ -120,11 +115,20 @@ uint32_t AppendInteger(uint32_t builder, Plain plain, uint64_t bits) {
   return AppendNumber(builder, At<TextBuilder>(builder).alternate_format != 0, plain, bits);
 }
 
-// Appends one of the builder's fixed texts (no NUL inside).
-uint32_t AppendFixed(uint32_t builder, std::string_view text) {
-  const auto length = static_cast<uint32_t>(text.size());
-  if (!MakeRoom(builder, uint64_t{length} + 1)) return builder;
-  PutAtCursor(At<TextBuilder>(builder), text.data(), length);
+// Appends one of the builder's fixed texts (its terminator included in N): one copy of a known
+// size when the room lies in one view.
+template <size_t N>
+uint32_t AppendFixed(uint32_t builder, const char (&text)[N]) {
+  constexpr auto kLength = static_cast<uint32_t>(N - 1);
+  if (!MakeRoom(builder, N)) return builder;
+  auto& b = At<TextBuilder>(builder);
+  const uint32_t cursor = b.cursor;
+  if (uint8_t* host = text::HostRange(cursor, N)) [[likely]] {
+    std::memcpy(host, text, N);
+    b.cursor = cursor + kLength;
+    return builder;
+  }
+  PutAtCursor(b, text, kLength);
   return builder;
 }
 
@@ -208,7 +212,7 @@ void TextBuilderReset(uint32_t builder) {
 
 uint32_t TextBuilderAppendString(uint32_t builder, uint32_t text) {
   vdk::guest::Enter<"TextBuilderAppendString">();
-  if (text == 0) return AppendFixed(builder, kNullText);
+  if (text == 0) return AppendFixed(builder, kTextBuilderNullText);
   const auto& b = At<TextBuilder>(builder);
   // A text inside the builder's own storage is taken first: growth releases that storage.
   if (text - b.begin < b.capacity) {
@@ -240,7 +244,7 @@ VDK_GUEST_FUNCTION(kTextBuilderAppendStringRefEntry, TextBuilderAppendStringRef)
 
 uint32_t TextBuilderAppendFixedText(uint32_t builder) {
   vdk::guest::Enter<"TextBuilderAppendFixedText">();
-  return AppendFixed(builder, kFixedText);
+  return AppendFixed(builder, kTextBuilderFixedText);
 }
 VDK_GUEST_FUNCTION(kTextBuilderAppendFixedTextEntry, TextBuilderAppendFixedText);
 
@@ -304,7 +308,8 @@ uint32_t TextBuilderAppendBool(uint32_t builder, uint32_t value) {
   vdk::guest::Enter<"TextBuilderAppendBool">();
   const uint8_t byte = static_cast<uint8_t>(value);
   if (At<TextBuilder>(builder).bool_words != 0) {
-    return AppendFixed(builder, byte != 0 ? kTrueText : kFalseText);
+    return byte != 0 ? AppendFixed(builder, kTextBuilderTrueText)
+                     : AppendFixed(builder, kTextBuilderFalseText);
   }
   return TextBuilderAppendIntegerAlt(builder, byte);
 }
