@@ -49,12 +49,15 @@ uint32_t InlineBufferOf(uint32_t builder) {
   return TextBuilderGrow(builder, static_cast<uint32_t>(capacity));
 }
 
-inline bool MakeRoom(uint32_t builder, uint64_t n) {
-  const auto& b = At<TextBuilder>(builder);
+inline bool MakeRoom(const TextBuilder& b, uint32_t builder, uint64_t n) {
   const uint64_t needed = uint64_t{b.cursor - b.begin} + n;
   if (needed <= b.capacity) [[likely]]
     return true;
   return GrowFor(builder, needed);
+}
+
+inline bool MakeRoom(uint32_t builder, uint64_t n) {
+  return MakeRoom(At<TextBuilder>(builder), builder, n);
 }
 
 // Puts `length` characters (no NUL among them) and a terminator at the cursor, which must have
@@ -94,9 +97,10 @@ uint32_t FormatNumber(const TextBuilder& b, bool alternate, Plain plain, uint64_
 // Writes the number's text at the cursor after making room for 32 bytes: straight into the
 // builder's storage when the room lies in one view, else through a host buffer.
 template <typename Plain>
-uint32_t AppendNumber(uint32_t builder, bool alternate, Plain plain, uint64_t bits) {
-  if (!MakeRoom(builder, kNumberRoom)) return builder;
-  auto& b = At<TextBuilder>(builder);
+uint32_t AppendNumber(TextBuilder& b, uint32_t builder, bool alternate, Plain plain,
+                      uint64_t bits) {
+  // Growth moves the text, not the builder record: `b` stays valid.
+  if (!MakeRoom(b, builder, kNumberRoom)) return builder;
   const uint32_t cursor = b.cursor;
   if (uint8_t* host = text::HostRange(cursor, kNumberRoom)) [[likely]] {
     auto* out = reinterpret_cast<char*>(host);
@@ -112,7 +116,8 @@ uint32_t AppendNumber(uint32_t builder, bool alternate, Plain plain, uint64_t bi
 
 template <typename Plain>
 uint32_t AppendInteger(uint32_t builder, Plain plain, uint64_t bits) {
-  return AppendNumber(builder, At<TextBuilder>(builder).alternate_format != 0, plain, bits);
+  auto& b = At<TextBuilder>(builder);
+  return AppendNumber(b, builder, b.alternate_format != 0, plain, bits);
 }
 
 // Appends one of the builder's fixed texts (its terminator included in N): one copy of a known
@@ -120,8 +125,8 @@ uint32_t AppendInteger(uint32_t builder, Plain plain, uint64_t bits) {
 template <size_t N>
 uint32_t AppendFixed(uint32_t builder, const char (&text)[N]) {
   constexpr auto kLength = static_cast<uint32_t>(N - 1);
-  if (!MakeRoom(builder, N)) return builder;
   auto& b = At<TextBuilder>(builder);
+  if (!MakeRoom(b, builder, N)) return builder;
   const uint32_t cursor = b.cursor;
   if (uint8_t* host = text::HostRange(cursor, N)) [[likely]] {
     std::memcpy(host, text, N);
@@ -268,7 +273,7 @@ uint32_t TextBuilderAppendIntegerAlt(uint32_t builder, uint32_t value) {
 
 uint32_t TextBuilderAppendPrefixed(uint32_t builder, uint32_t value) {
   vdk::guest::Enter<"TextBuilderAppendPrefixed">();
-  return AppendNumber(builder, true, value, value);
+  return AppendNumber(At<TextBuilder>(builder), builder, true, value, value);
 }
 
 uint32_t TextBuilderAppendInteger64(uint32_t builder, int64_t value) {
