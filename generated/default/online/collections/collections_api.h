@@ -20,3 +20,8 @@
 #include "online/collections/container_storage.h"
 #include "online/collections/container_trees.h"
 #include "online/collections/container_lists.h"
+// Text: string conversions, the tagged value, hex text and small text utilities.
+#include "online/collections/hex_text.h"
+#include "online/collections/string_conversions.h"
+#include "online/collections/tagged_value.h"
+#include "online/collections/text_utilities.h"
