@@ -26,3 +26,8 @@
 #include "online/collections/shared_class_destructors.h"
 #include "online/collections/string_records.h"
 #include "online/collections/text_value.h"
+// Text: string conversions, the tagged value, hex text and small text utilities.
+#include "online/collections/hex_text.h"
+#include "online/collections/string_conversions.h"
+#include "online/collections/tagged_value.h"
+#include "online/collections/text_utilities.h"
