@@ -9,3 +9,5 @@
 #include "online/collections/collections_pool_records.h"
 // Container elements: the deadline queue's entries.
 #include "online/collections/collections_storage_records.h"
+// Objects and results.
+#include "online/collections/collections_objects_records.h"

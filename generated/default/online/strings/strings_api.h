@@ -31,6 +31,9 @@
 // Objects and results: registry walks.
 #include "online/strings/container_walks.h"
 #include "online/strings/registry_walks.h"
+// Objects and results: the process-wide registries and the stamped state record.
+#include "online/strings/framework_registries.h"
+#include "online/strings/stamped_state.h"
 // Allocation and locks: the HTTP share locks and libcurl's set-up.
 #include "online/strings/http_library_setup.h"
 #include "online/strings/http_share_locks.h"
