@@ -37,6 +37,7 @@ void RunFrameworkStaticInitialisers() {
   g_built_generation = foundation::FrameworkGeneration();
   core_runtime::GetFrameworkAllocator();
   collections::BuildFixedBlockPools();
+  strings::BuildFrameworkRegistries();
   strings::BuildKindSettingsTable();
 }
 
@@ -46,6 +47,7 @@ void RunFrameworkExitSteps() {
   g_exited = true;
   g_exited_generation = foundation::FrameworkGeneration();
   strings::DestroyKindSettingsTable();
+  strings::DestroyFrameworkRegistries();
   collections::DestroyFixedBlockPools();
   strings::HttpLibraryExitCleanup();
   core_runtime::DestroyFrameworkAllocator();
