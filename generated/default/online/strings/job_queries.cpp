@@ -8,8 +8,8 @@
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/strings/container_walks.h"
 #include "online/strings/intrusive_list_identity.h"
+#include "online/strings/repeat_guard.h"
 #include "online/strings/strings_async_records.h"
 
 namespace tavo::online::strings {
@@ -42,18 +42,14 @@ uint32_t OwnerOf(uint32_t job) {
 // Calls visit(job) for each entry of the deadline queue in order until a visit returns true.
 template <typename Visit>
 bool AnyInDeadlineQueue(uint32_t scheduler, Visit&& visit) {
-  const uint32_t tree = Field(scheduler, kDeadlineQueue);
-  if (At<OrderedTree>(tree).head == 0) return false;
-  bool found = false;
-  ForEachInTree(tree, [&](uint32_t node) {
-    if (!found) found = visit(At<DeadlineQueueElement>(node + kTreeElement).job);
-  });
-  return found;
+  return FindInTreeOnce(Field(scheduler, kDeadlineQueue), [&](uint32_t node) {
+           return visit(At<DeadlineQueueElement>(node + kTreeElement).job);
+         }) != 0;
 }
 
 template <typename Visit>
 bool AnyInList(uint32_t scheduler, uint32_t offset, Visit&& visit) {
-  return core_runtime::IntrusiveListWalk<kJobLinks>(Field(scheduler, offset), visit) != 0;
+  return FindInIntrusiveListOnce<kJobLinks>(Field(scheduler, offset), visit) != 0;
 }
 
 }  // namespace
@@ -92,8 +88,8 @@ void HoldJob(uint32_t scheduler, uint32_t job) {
 void ReleaseHeldJob(uint32_t scheduler, uint32_t job) {
   vdk::guest::Enter<"ReleaseHeldJob">();
   const uint32_t held = Field(scheduler, kHeld);
-  const uint32_t found = core_runtime::IntrusiveListWalk<kJobLinks>(
-      held, [job](uint32_t each) { return each == job; });
+  const uint32_t found =
+      FindInIntrusiveListOnce<kJobLinks>(held, [job](uint32_t each) { return each == job; });
   if (found == 0) return;
   core_runtime::IntrusiveListErase<kJobLinks>(held, found);
   vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, found);
