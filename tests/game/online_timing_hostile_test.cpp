@@ -241,6 +241,17 @@ TEST_F(OnlineTimingReviewHostileTest, FlaggedRecordSearchEndsOnALoopedList) {
   EXPECT_FALSE(strings::AnyRecordFlagged(kWordList));
 }
 
+TEST_F(OnlineTimingReviewHostileTest, ANullSenderIsPostedWithoutACount) {
+  PlantU32(kSink, kSinkTable);
+  PlantU32(kSinkTable + 4, kCode);
+  std::vector<uint32_t> senders;
+  RegisterDouble<void(uint32_t, uint32_t, uint64_t)>(
+      kCode, [&](uint32_t, uint32_t record, uint64_t) { senders.push_back(ReadU32(record)); });
+  PlantBytes(kRecords, std::vector<uint8_t>(32, 0x11));
+  strings::PostToSink(kSink, 0, kRecords);
+  EXPECT_EQ(senders, std::vector<uint32_t>{0});
+}
+
 TEST_F(OnlineTimingReviewHostileTest, ForgedBoundsAndIndicesChangeNothing) {
   // A key whose last lies below its first is an empty key.
   strings::HmacMd5HasherInit(kHasher);

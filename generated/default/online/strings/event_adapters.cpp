@@ -73,7 +73,8 @@ void DropCopy(uint32_t record) {
 void PostToSink(uint32_t sink, uint32_t sender, uint32_t address) {
   vdk::guest::Enter<"PostToSink">();
   vdk::guest::StackLocal<SinkEventRecord> record;
-  AddRef(sender);
+  // A null sender has no count to raise: the sink gets the record without one.
+  if (sender != 0) AddRef(sender);
   record->sender = sender;
   vdk::crt::Memcpy(record.address() + 4, address, kPeerAddressBlockSize);
   CallMethod<void(uint32_t, uint32_t, uint64_t)>(kSinkReceiveEventSlot, sink, record.address(),

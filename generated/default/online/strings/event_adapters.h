@@ -8,9 +8,9 @@
 
 namespace tavo::online::strings {
 
-// An event record holding a new counted reference to `sender` (its slot 1) and a copy of the
-// 32-byte block at `address` handed to the sink's slot 1 with the current time; then the record's
-// reference is dropped (slot 2), so the sender's count ends where it began.
+// An event record holding a new counted reference to `sender` (its slot 1; none for 0) and a copy
+// of the 32-byte block at `address` handed to the sink's slot 1 with the current time; then the
+// record's reference is dropped (slot 2), so the sender's count ends where it began.
 void PostToSink(uint32_t sink, uint32_t sender, uint32_t address);
 // PostToSink(the owner's sink B, sender, the owner's peer address block).
 void PostToSinkB(uint32_t owner, uint32_t sender);
