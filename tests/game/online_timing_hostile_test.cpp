@@ -270,11 +270,12 @@ TEST_F(OnlineTimingReviewHostileTest, ForgedBoundsAndIndicesChangeNothing) {
   // Kind and meter indices past their tables.
   for (const uint32_t kind : {16u, 0x80000000u, kHuge})
     EXPECT_EQ(strings::KindSettingsRecordOf(kind), 0u) << kind;
-  PlantBytes(kRecords, std::vector<uint8_t>(16, 0));
-  const std::vector<uint8_t> before = ReadBytes(kRecords, 16);
+  // The meter a 14th index would name lies at kRecords: it stays as planted.
+  PlantBytes(kRecords, std::vector<uint8_t>(strings::kRateMeterSize, 0));
+  const std::vector<uint8_t> before = ReadBytes(kRecords, strings::kRateMeterSize);
   for (const uint32_t index : {13u, 0x80000000u, kHuge})
     strings::TrafficStatsAdd(kRecords - 13 * strings::kRateMeterSize, index, 5);
-  EXPECT_EQ(ReadBytes(kRecords, 16), before);
+  EXPECT_EQ(ReadBytes(kRecords, strings::kRateMeterSize), before);
 }
 
 }  // namespace
