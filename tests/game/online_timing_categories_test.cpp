@@ -87,8 +87,7 @@ TEST_F(OnlineTimingReviewCategoriesTest, EachBlockIsReleasedInItsAllocationsCate
          strings::DestroyKindSettingsTable();
          fw::SetGlobalRegistryInstanceCount(1);
        },
-       table_and_arrays,
-       arrays_and_table},
+       table_and_arrays, arrays_and_table},
       {"hasher",
        [] {
          const uint32_t hasher = core::FrameworkAllocate(140, core::AllocationCategory::kObject);
@@ -122,6 +121,20 @@ TEST_F(OnlineTimingReviewCategoriesTest, EachBlockIsReleasedInItsAllocationsCate
     EXPECT_EQ(AllocCategories(), c.allocated) << c.what;
     EXPECT_EQ(ReleaseCategories(), c.released) << c.what;
   }
+}
+
+TEST_F(OnlineTimingReviewCategoriesTest, TheTimersDestructorRestoresItsClassAndReleasesItsText) {
+  constexpr uint32_t kTimer = 0x82600400;
+  constexpr uint32_t kDerivedTable = 0x82610000;
+  collections::IntervalTimerInit(kTimer);
+  const uint32_t text = ReadU32(kTimer + 20);
+  PlantU32(kTimer, kDerivedTable);
+  releases_.clear();
+  collections::IntervalTimerDestroy(kTimer);
+  EXPECT_EQ(ReadU32(kTimer), collections::IntervalTimerTable());
+  ASSERT_EQ(releases_.size(), 1u);
+  EXPECT_EQ(std::get<1>(releases_[0]), text - 4);
+  EXPECT_EQ(std::get<2>(releases_[0]), 9u);
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ uint32_t TextField(uint32_t timer) {
 
 uint32_t IntervalTimerDeletingDestructor(uint32_t timer, uint32_t flags) {
   vdk::guest::Enter(kIntervalTimerDeletingDestructorEntry);
-  At<IntervalTimer>(timer).table = IntervalTimerTable();
   IntervalTimerDestroy(timer);
   if ((flags & 1) != 0) {
     core_runtime::FrameworkRelease(timer, core_runtime::AllocationCategory::kObject);
@@ -81,6 +80,7 @@ void IntervalTimerArm(uint32_t timer, int32_t timeout_ms, uint32_t mode) {
 
 void IntervalTimerDestroy(uint32_t timer) {
   vdk::guest::Enter<"IntervalTimerDestroy">();
+  At<IntervalTimer>(timer).table = IntervalTimerTable();
   strings::StringDestroy(TextField(timer));
 }
 

@@ -28,7 +28,8 @@ inline void IntervalTimerResetAlt(uint32_t timer) {
 // A reset, then start = now, mode = `mode`, time-out = `timeout_ms`: re-arming restarts the
 // interval.
 void IntervalTimerArm(uint32_t timer, int32_t timeout_ms, uint32_t mode);
-// The destructor body: the text's block released.
+// The destructor body: the class's table back in the timer (a derived class's destructor ends
+// here too), then the text's block released.
 void IntervalTimerDestroy(uint32_t timer);
 
 }  // namespace tavo::online::collections
