@@ -195,6 +195,39 @@ TEST_F(OnlineTimingReviewHostileTest, JobQueriesEndOnLoopedListsAndTrees) {
   core::CriticalSectionRelease(kScheduler);
 }
 
+TEST_F(OnlineTimingReviewHostileTest, ANullJobInTheDeadlineQueueCountsForNoOwner) {
+  PlantScheduler();
+  PlantLoopedTree(kScheduler + kQueue, 24, 0, Job(0));
+  PlantU32(kScheduler + kQueue + 4, 2);  // a sound count: root, then child
+  PlantU32(Node(1) + 8, kTree);          // the child's right is nil again
+  EXPECT_EQ(strings::CountJobsOfOwner(kScheduler, kOwnerA), 1u);
+  EXPECT_EQ(strings::CountJobsOfOwner(kScheduler, 0), 0u);
+  EXPECT_FALSE(strings::IsJobQueued(kScheduler, Job(1)));
+  core::CriticalSectionRelease(kScheduler);
+}
+
+TEST_F(OnlineTimingReviewHostileTest, AJobAloneInAQueueIsNotHeldToo) {
+  PlantScheduler();
+  // Job 0 alone in the ready list (links null), job 1 alone in the fourth list.
+  PlantU32(kScheduler + kReady, Job(0));
+  PlantU32(kScheduler + kReady + 4, Job(0));
+  PlantU32(kScheduler + kReady + 12, 1);
+  PlantU32(kScheduler + kFourth, Job(1));
+  PlantU32(kScheduler + kFourth + 4, Job(1));
+  PlantU32(kScheduler + kFourth + 12, 1);
+  const std::vector<uint8_t> before = ReadBytes(kScheduler, 76);
+  strings::HoldJob(kScheduler, Job(0));
+  strings::HoldJob(kScheduler, Job(1));
+  EXPECT_EQ(ReadBytes(kScheduler, 76), before);
+  EXPECT_EQ(ReadU32(Job(0) + 8), 0u);
+  EXPECT_EQ(ReadU32(Job(1) + 12), 0u);
+  // A job in no list is held.
+  strings::HoldJob(kScheduler, Job(2));
+  EXPECT_EQ(ReadU32(kScheduler + kHeld), Job(2));
+  EXPECT_EQ(ReadU32(kScheduler + kHeld + 12), 1u);
+  core::CriticalSectionRelease(kScheduler);
+}
+
 TEST_F(OnlineTimingReviewHostileTest, ListenersOfALoopedSetAreToldABoundedNumberOfTimes) {
   PlantBytes(kOwner, std::vector<uint8_t>(16, 0));
   core::CriticalSectionHolderInit(kOwner + 4);
