@@ -3,11 +3,13 @@
 // forged key bounds and out-of-range indices. Every walk ends (a loop is noticed at a position
 // met before), nothing outside the planted records is written, and nothing calls through null.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -309,6 +311,31 @@ TEST_F(OnlineTimingReviewHostileTest, ForgedBoundsAndIndicesChangeNothing) {
   for (const uint32_t index : {13u, 0x80000000u, kHuge})
     strings::TrafficStatsAdd(kRecords - 13 * strings::kRateMeterSize, index, 5);
   EXPECT_EQ(ReadBytes(kRecords, strings::kRateMeterSize), before);
+}
+
+TEST_F(OnlineTimingReviewHostileTest, TheAverageDividesByTheWholeCountOfWindows) {
+  std::optional<DrivenCounter> counter;
+  counter.emplace();
+  constexpr uint32_t kMeter = 0x82605000;
+  constexpr uint64_t kTwoTo32 = uint64_t{1} << 32;
+  struct Case {
+    uint64_t elapsed;
+    uint32_t expected;
+  };
+  // 30 over 3 windows is 10; over 2^32 windows, and over 2^32 + 1, both round to 0 (a count cut
+  // to 32 bits would give a division by zero, and 30 over one window). In rising order: the
+  // clock never goes back.
+  for (const Case c :
+       {Case{3500, 10}, Case{1000 * kTwoTo32 + 1, 0}, Case{1000 * (kTwoTo32 + 1) + 500, 0}}) {
+    counter->SetFrameworkTime(c.elapsed + 1000);
+    PlantBytes(kMeter, std::vector<uint8_t>(strings::kRateMeterSize, 0));
+    PlantU32(kMeter + 60, 0xFFFFFFFF);
+    PlantU32(kMeter + 72, 30);
+    PlantU64(kMeter + 88, 1000);
+    PlantU64(kMeter + 96, 1000);
+    EXPECT_EQ(strings::RateMeterStatistic(kMeter, strings::kRateMeterAveragePerWindow), c.expected)
+        << c.elapsed;
+  }
 }
 
 }  // namespace
