@@ -248,4 +248,16 @@ TEST_F(OnlineTimingReviewReceiveTest, DeliveryHoldsOneReferenceOfTheLatestDatagr
   fw::RefCountedRelease(Datagram(2));
 }
 
+TEST_F(OnlineTimingReviewReceiveTest, APassedOnRecordStaysInsideItsOwnFrame) {
+  // The member's front is a whole event record (36 bytes): it must not reach the frame above.
+  member_.items.push_back({Datagram(0), std::vector<uint8_t>(32, 0x5A)});
+  fw::RefCountedAddRef(Datagram(0));
+  const uint32_t sp = ctx().r1.u32;
+  const std::vector<uint8_t> above = ReadBytes(sp, 48);
+  strings::SinkPassOn(kSink);
+  EXPECT_EQ(ReadBytes(sp, 48), above);
+  EXPECT_TRUE(member_.items.empty());
+  EXPECT_EQ(Count(Datagram(0)), 1u);
+}
+
 }  // namespace
