@@ -134,12 +134,12 @@ bool TimedStateUpdate(uint32_t object) {
 
 void TimedStateDestroy(uint32_t object) {
   vdk::guest::Enter<"TimedStateDestroy">();
+  State(object).table = TimedStateTable();
   strings::StringDestroy(NameField(object));
 }
 
 uint32_t TimedStateDelete(uint32_t object, uint32_t flags) {
   vdk::guest::Enter<"TimedStateDelete">();
-  State(object).table = TimedStateTable();
   TimedStateDestroy(object);
   if ((flags & foundation::kDeleteStorage) != 0) core_runtime::FrameworkDelete(object);
   return object;

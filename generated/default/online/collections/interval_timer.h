@@ -37,7 +37,8 @@ inline bool IntervalElapsed(uint32_t object) {
 // When the interval has elapsed: state 2 is cleared, state 3 set again with the same interval,
 // state 1 left. True when it has elapsed and the state was not 0.
 bool TimedStateUpdate(uint32_t object);
-// The destructor body: the name's block released (category 9).
+// The destructor body: the class's table back in the object (a derived class's destructor ends
+// here too), then the name's block released (category 9).
 void TimedStateDestroy(uint32_t object);
 // Slot 0: the table, TimedStateDestroy, then the object freed (category 3) on flag bit 0.
 uint32_t TimedStateDelete(uint32_t object, uint32_t flags);
