@@ -31,3 +31,7 @@
 #include "online/collections/string_conversions.h"
 #include "online/collections/tagged_value.h"
 #include "online/collections/text_utilities.h"
+// Lookups of the connection layer.
+#include "online/collections/connection_lookups.h"
+// Id tables and object-holding maps.
+#include "online/collections/id_tables.h"

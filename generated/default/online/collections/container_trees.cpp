@@ -306,7 +306,7 @@ bool ContainerTreeInit(uint32_t tree) {
   return true;
 }
 
-void ContainerTreeClear(uint32_t tree) {
+void ContainerTreeClear(uint32_t tree, const std::function<void(uint32_t)>& release_element) {
   vdk::guest::Enter<"ContainerTreeClear">();
   auto& record = At<OrderedTree>(tree);
   const uint32_t head = record.head;
@@ -324,8 +324,10 @@ void ContainerTreeClear(uint32_t tree) {
     pending.push_back(Node(node).right);
     pending.push_back(Node(node).left);
   }
-  for (const uint32_t node : nodes)
+  for (const uint32_t node : nodes) {
+    if (release_element) release_element(node + strings::kTreeElement);
     strings::ContainerDeallocate(0, node);
+  }
   TreeNode& h = Node(head);
   h.left = head;
   h.parent = head;
@@ -333,9 +335,9 @@ void ContainerTreeClear(uint32_t tree) {
   record.size = 0;
 }
 
-void ContainerTreeDestroy(uint32_t tree) {
+void ContainerTreeDestroy(uint32_t tree, const std::function<void(uint32_t)>& release_element) {
   vdk::guest::Enter<"ContainerTreeDestroy">();
-  ContainerTreeClear(tree);
+  ContainerTreeClear(tree, release_element);
   auto& record = At<OrderedTree>(tree);
   strings::ContainerDeallocate(0, record.head);
   record.head = 0;
@@ -344,6 +346,14 @@ void ContainerTreeDestroy(uint32_t tree) {
 uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32_t element,
                                uint32_t element_size) {
   vdk::guest::Enter<"ContainerTreeInsertAt">();
+  return ContainerTreeEmplaceAt(tree, parent, left, element_size, [=](uint32_t place) {
+    vdk::crt::Memmove(place, element, element_size);
+  });
+}
+
+uint32_t ContainerTreeEmplaceAt(uint32_t tree, uint32_t parent, bool left, uint32_t element_size,
+                                const std::function<void(uint32_t)>& construct) {
+  vdk::guest::Enter<"ContainerTreeEmplaceAt">();
   auto& record = At<OrderedTree>(tree);
   const uint32_t head = record.head;
   const uint32_t node_size = strings::kTreeElement + element_size;
@@ -357,7 +367,7 @@ uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32
   n.parent = parent;
   n.colour = kRed;
   n.is_nil = 0;
-  vdk::crt::Memmove(node + strings::kTreeElement, element, element_size);
+  construct(node + strings::kTreeElement);
   const uint32_t size = record.size;
   record.size = size + 1;
   if (parent == head) {

@@ -2,16 +2,19 @@
 // strings/strings_container_records.h): the head node a tree takes when it is made and gives back
 // when it is destroyed, insertion (a red-black tree, as the standard containers keep theirs) and
 // clearing. Nodes are container storage (category 7); elements are plain values, so clearing
-// only releases nodes. A multimap puts a new element after every element of an equal key. Every
-// walk is bounded by the tree's count: a damaged tree refuses an insertion and a clear releases
-// each node at most once. Searches are strings/ordered_tree_search.h's. Addresses are guest
-// addresses.
+// only releases nodes, except in the maps whose elements hold storage of their own: they pass a
+// release of one element to the clear. A multimap puts a new element after every element of an
+// equal key. Every walk is bounded by the tree's count: a damaged tree refuses an insertion and a
+// clear releases each node at most once. Searches are strings/ordered_tree_search.h's. Addresses
+// are guest addresses.
 //
-// A multimap inserts with ContainerTreeInsertEqual, a map or set with ContainerTreeInsertUnique;
-// both take the key orders as predicates over an element's guest address.
+// A multimap inserts with ContainerTreeInsertEqual, a map or set with ContainerTreeInsertUnique
+// (a copy of an element) or ContainerTreeEmplaceUnique (an element built in its node); all take
+// the key orders as predicates over an element's guest address.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <vdk/guest/guest.h>
 
@@ -22,16 +25,22 @@ namespace tavo::online::collections {
 // A new empty tree: a head node (colour black, is-nil 1, linked to itself) and count 0. False,
 // with head 0, when no storage can be had.
 bool ContainerTreeInit(uint32_t tree);
-// Every node released; the tree empty and usable.
-void ContainerTreeClear(uint32_t tree);
+// Every node released, after `release_element(element address)` when one is given; the tree
+// empty and usable.
+void ContainerTreeClear(uint32_t tree, const std::function<void(uint32_t)>& release_element = {});
 // ContainerTreeClear, then the head node given back and the tree's head 0.
-void ContainerTreeDestroy(uint32_t tree);
+void ContainerTreeDestroy(uint32_t tree,
+                          const std::function<void(uint32_t)>& release_element = {});
 
 // A new node below `parent` (the head for an empty tree) on its left or right, holding a copy of
 // `element_size` bytes from `element`, with the tree rebalanced. The node, or 0 when the count is
 // at its largest (the length error) or the tree has no head.
 uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32_t element,
                                uint32_t element_size);
+// As ContainerTreeInsertAt, with the element written in the new node by
+// `construct(element address)` before the node is linked.
+uint32_t ContainerTreeEmplaceAt(uint32_t tree, uint32_t parent, bool left, uint32_t element_size,
+                                const std::function<void(uint32_t)>& construct);
 
 // The node after `node` in order (the head after the largest); the head when the climb passes the
 // tree's count.
@@ -77,6 +86,19 @@ uint32_t ContainerTreeInsertEqual(uint32_t tree, uint32_t element, uint32_t elem
   return ContainerTreeInsertAt(tree, point.parent, point.left, element, element_size);
 }
 
+// The node just before an insertion point in order: the parent when going right, else the
+// parent's predecessor; 0 when the point is the smallest place.
+inline uint32_t ContainerTreeBeforeInsertPoint(uint32_t tree, TreeInsertPoint point) {
+  const uint32_t head = vdk::guest::At<strings::OrderedTree>(tree).head;
+  uint32_t before = point.parent;
+  if (point.parent == head || point.left) {
+    before = point.parent == vdk::guest::At<strings::TreeNode>(head).left || point.parent == head
+                 ? 0
+                 : ContainerTreePrevious(tree, point.parent);
+  }
+  return before == head ? 0 : before;
+}
+
 // Map and set insertion: the new element unless an element of an equal key is there (neither
 // orders before the other). Returns {node, inserted}: the new node, or the one of the equal key;
 // {0, false} when refused.
@@ -90,19 +112,27 @@ TreeInsertResult ContainerTreeInsertUnique(uint32_t tree, uint32_t element, uint
                                            ElementBeforeKey element_before_key) {
   const TreeInsertPoint point = ContainerTreeFindInsertPoint(tree, key_before_element);
   if (point.parent == 0) return {0, false};
-  const uint32_t head = vdk::guest::At<strings::OrderedTree>(tree).head;
-  // The element just before the new one's place: the parent when going right, else its
-  // predecessor (none when the place is the smallest).
-  uint32_t before = point.parent;
-  if (point.parent == head || point.left) {
-    before = point.parent == vdk::guest::At<strings::TreeNode>(head).left || point.parent == head
-                 ? 0
-                 : ContainerTreePrevious(tree, point.parent);
-  }
-  if (before != 0 && before != head && !element_before_key(before + strings::kTreeElement))
-    return {before, false};
+  const uint32_t before = ContainerTreeBeforeInsertPoint(tree, point);
+  if (before != 0 && !element_before_key(before + strings::kTreeElement)) return {before, false};
   const uint32_t node =
       ContainerTreeInsertAt(tree, point.parent, point.left, element, element_size);
+  return {node, node != 0};
+}
+
+// ContainerTreeInsertUnique for elements that are built in their node (an element holding a
+// copy of its own of some storage): `construct(element address)` runs only when the key is
+// absent and the node is made.
+template <typename KeyBeforeElement, typename ElementBeforeKey>
+TreeInsertResult ContainerTreeEmplaceUnique(uint32_t tree, uint32_t element_size,
+                                            KeyBeforeElement key_before_element,
+                                            ElementBeforeKey element_before_key,
+                                            const std::function<void(uint32_t)>& construct) {
+  const TreeInsertPoint point = ContainerTreeFindInsertPoint(tree, key_before_element);
+  if (point.parent == 0) return {0, false};
+  const uint32_t before = ContainerTreeBeforeInsertPoint(tree, point);
+  if (before != 0 && !element_before_key(before + strings::kTreeElement)) return {before, false};
+  const uint32_t node = ContainerTreeEmplaceAt(tree, point.parent, point.left, element_size,
+                                               construct);
   return {node, node != 0};
 }
 

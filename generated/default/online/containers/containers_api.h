@@ -4,3 +4,7 @@
 
 // The containers' storage allocator.
 #include "online/containers/container_allocator.h"
+// Element rules, the byte-keyed table, call-size statistics.
+#include "online/containers/byte_keyed_table.h"
+#include "online/containers/call_size_statistics.h"
+#include "online/containers/element_rules.h"

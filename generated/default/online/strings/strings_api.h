@@ -51,3 +51,6 @@
 // Diagnostics: the diagnostic counters and the trace line header.
 #include "online/strings/diagnostic_counters.h"
 #include "online/strings/trace_line_header.h"
+// Container accessors and address-keyed maps.
+#include "online/strings/address_maps.h"
+#include "online/strings/container_accessors.h"

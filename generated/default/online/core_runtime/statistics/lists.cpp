@@ -92,13 +92,6 @@ void WalkList(uint32_t list, Visit visit) {
   });
 }
 
-// Whether `element` is in `list` through the links at kLinks: the head, or an element with a
-// preceding one (a taken-out element has both links null).
-template <ListLinks kLinks>
-bool Listed(uint32_t list, uint32_t element) {
-  return At<IntrusiveList>(list).head == element || IntrusiveListPrev<kLinks>(element) != 0;
-}
-
 void NotifyTracked(uint32_t list, uint32_t slot) {
   if (!g_tracking_enabled.load()) return;
   FrameworkScopedLock lock(LockOfList(list));
@@ -139,7 +132,10 @@ void NamedStatisticDestroy(uint32_t entry) {
   vdk::guest::Enter<"NamedStatisticDestroy">();
   if (const uint32_t list = NamedStatistics().Address(); list != 0) {
     FrameworkScopedLock lock(LockOfList(list));
-    if (Listed<ListLinks::kWords1And2>(list, entry))
+    // Found by a walk of the list: a record that is not on it (its links stale or never set)
+    // unlinks nothing.
+    const auto is_entry = [entry](uint32_t listed) { return listed == entry; };
+    if (IntrusiveListWalk<ListLinks::kWords1And2>(list, is_entry) != 0)
       IntrusiveListErase<ListLinks::kWords1And2>(list, entry);
   }
   strings::StringDestroy(entry + offsetof(NamedStatistic, name));

@@ -1,0 +1,350 @@
+// Damaged and hostile records fed to the container accessors, the connection lookups, the
+// counted-reference list, the id tables and the statistic registry: null links, links into
+// memory that holds nothing, lists whose links come round in a loop under a huge count, forged
+// vector bounds. Every case must end, leave guest memory outside the records alone and answer
+// "nothing found" (or refuse the change).
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vdkruntime/guest_thread_scope.h>
+
+#include "game/online_allocation_hooks.h"
+#include "game/online_fixture.h"
+#include "online/collections/id_tables.h"
+#include "online/containers/byte_keyed_table.h"
+#include "online/containers/call_size_statistics.h"
+#include "online/containers/element_rules.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/online_methods.h"
+#include "online/strings/container_accessors.h"
+#include "online/strings/framework_string.h"
+#include "online/collections/connection_lookups.h"
+
+namespace {
+
+namespace collections = tavo::online::collections;
+namespace containers = tavo::online::containers;
+namespace core = tavo::online::core_runtime;
+namespace strings = tavo::online::strings;
+using tavo::online::MethodGroup;
+using tavo::online::MethodRun;
+
+constexpr uint32_t kMethods = MethodRun(46, MethodGroup::kDiagnostics).Address(0);
+constexpr uint32_t kObject = 0x82600000;    // an object holding a list after four or five words
+constexpr uint32_t kList = kObject + 20;    // {sentinel, size}
+constexpr uint32_t kSentinel = 0x82600100;
+constexpr uint32_t kNodes = 0x82601000;     // nodes {next, prev, value}, 0x20 apart
+constexpr uint32_t kElements = 0x82602000;  // observers / handlers {table, level or key, name}
+constexpr uint32_t kTable = 0x82603000;     // their method table
+constexpr uint32_t kName = 0x82603800;
+constexpr uint32_t kNowhere = 0x10000000;   // guest memory that holds nothing
+
+// How a planted list of three nodes is damaged.
+enum class Damage {
+  kNone,
+  kNullSentinel,     // the list's sentinel word is 0
+  kForeignSentinel,  // the sentinel word names memory that holds nothing
+  kNullLink,         // the second node's next is 0
+  kForeignLink,      // the second node's next names memory that holds nothing
+  kLoop,             // the third node's next is the second node; the count is huge
+  kNullElement,      // the second node holds 0
+  kForeignElement,   // the second node holds an address that holds nothing
+};
+
+struct HostileCase {
+  Damage damage;
+  const char* name;
+};
+
+const std::vector<HostileCase> kListCases{
+    {Damage::kNone, "sound"},
+    {Damage::kNullSentinel, "null sentinel"},
+    {Damage::kForeignSentinel, "foreign sentinel"},
+    {Damage::kNullLink, "null link"},
+    {Damage::kForeignLink, "foreign link"},
+    {Damage::kLoop, "loop under a huge count"},
+    {Damage::kNullElement, "null element"},
+    {Damage::kForeignElement, "foreign element"},
+};
+
+class OnlineContainersReviewTest : public OnlineTest {
+ protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    // Slot 5 accept(key), slot 6 name(), slot 1 notify(argument).
+    PlantU32(kTable + 1 * 4, kMethods);
+    PlantU32(kTable + 5 * 4, kMethods + 4);
+    PlantU32(kTable + 6 * 4, kMethods + 8);
+    RegisterDouble<void(uint32_t, uint32_t)>(kMethods, [this](uint32_t observer, uint32_t) {
+      ++calls_;
+      notified_.push_back(observer);
+    });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kMethods + 4, [this](uint32_t h, uint32_t key) {
+      ++calls_;
+      return ReadU32(h + 4) == key ? 1u : 0u;
+    });
+    RegisterDouble<uint32_t(uint32_t)>(kMethods + 8, [this](uint32_t h) {
+      ++calls_;
+      return ReadU32(h + 8);
+    });
+  }
+
+  // Three nodes holding elements of levels / keys 10, 20 and 30 (named "a", "b", "c"), damaged
+  // as asked. Returns the nodes.
+  std::vector<uint32_t> PlantList(uint32_t list, Damage damage) {
+    std::vector<uint32_t> nodes;
+    PlantU32(list, kSentinel);
+    PlantU32(list + 4, 3);
+    uint32_t prev = kSentinel;
+    for (uint32_t i = 0; i < 3; ++i) {
+      const uint32_t node = kNodes + i * 0x20, element = kElements + i * 0x20;
+      PlantU32(element, kTable);
+      PlantU32(element + 4, 10 * (i + 1));
+      PlantString(kName + i * 8, std::string(1, static_cast<char>('a' + i)));
+      PlantU32(element + 8, kName + i * 8);
+      PlantU32(prev, node);
+      PlantU32(node + 4, prev);
+      PlantU32(node + 8, element);
+      prev = node;
+      nodes.push_back(node);
+    }
+    PlantU32(prev, kSentinel);
+    PlantU32(kSentinel + 4, prev);
+    switch (damage) {
+      case Damage::kNone:
+        break;
+      case Damage::kNullSentinel:
+        PlantU32(list, 0);
+        break;
+      case Damage::kForeignSentinel:
+        PlantU32(list, kNowhere);
+        break;
+      case Damage::kNullLink:
+        PlantU32(nodes[1], 0);
+        break;
+      case Damage::kForeignLink:
+        PlantU32(nodes[1], kNowhere);
+        break;
+      case Damage::kLoop:
+        PlantU32(nodes[2], nodes[1]);
+        PlantU32(list + 4, 0xFFFFFFFF);
+        break;
+      case Damage::kNullElement:
+        PlantU32(nodes[1] + 8, 0);
+        break;
+      case Damage::kForeignElement:
+        PlantU32(nodes[1] + 8, kNowhere);
+        break;
+    }
+    return nodes;
+  }
+
+  uint32_t calls_ = 0;
+  std::vector<uint32_t> notified_;
+};
+
+TEST_F(OnlineContainersReviewTest, ObserverWalksEndOnDamagedLists) {
+  for (const HostileCase& c : kListCases) {
+    SCOPED_TRACE(c.name);
+    calls_ = 0;
+    notified_.clear();
+    PlantList(kList, c.damage);
+    strings::ObserverListNotifyRange(kList, 1, 1024, 0);
+    EXPECT_LE(calls_, 3u);  // never an observer twice
+    if (c.damage == Damage::kNone) EXPECT_EQ(calls_, 3u);
+    for (uint32_t observer : notified_) EXPECT_NE(observer, 0u);
+  }
+}
+
+TEST_F(OnlineContainersReviewTest, HandlerSearchesEndOnDamagedLists) {
+  for (const HostileCase& c : kListCases) {
+    SCOPED_TRACE(c.name);
+    PlantList(kList, c.damage);
+    calls_ = 0;
+    const uint32_t by_key = collections::FindAcceptingHandler(kList, 99);  // nobody accepts 99
+    EXPECT_EQ(by_key, 0u);
+    EXPECT_LE(calls_, 3u);
+    PlantString(0x82604000, "C");
+    calls_ = 0;
+    const uint32_t by_name = collections::FindHandlerByName(kList, 0x82604000);
+    EXPECT_LE(calls_, 3u);
+    if (c.damage == Damage::kNone) EXPECT_EQ(by_name, kElements + 0x40);
+    PlantString(0x82604000, "zz");
+    calls_ = 0;
+    EXPECT_EQ(collections::FindHandlerByName(kList, 0x82604000), 0u);
+    EXPECT_LE(calls_, 3u);
+  }
+}
+
+TEST_F(OnlineContainersReviewTest, ListEndValuesAnswerZeroForDamagedLists) {
+  constexpr uint32_t kHolder = 0x82605000;
+  core::CriticalSectionHolderInit(kHolder);
+  for (const HostileCase& c : kListCases) {
+    SCOPED_TRACE(c.name);
+    // The last value: the list after four words. The front value: the lock, the list after five.
+    PlantList(kObject + 16, c.damage);
+    const uint32_t last = strings::ListLastValueOrNull(kObject);
+    if (c.damage == Damage::kNullSentinel || c.damage == Damage::kForeignSentinel)
+      EXPECT_EQ(last, 0u);
+    PlantU32(kObject, kHolder);
+    PlantList(kObject + 20, c.damage);
+    const uint32_t front = strings::LockedListFrontValue(kObject);
+    if (c.damage == Damage::kNullSentinel || c.damage == Damage::kForeignSentinel)
+      EXPECT_EQ(front, 0u);
+    if (c.damage == Damage::kNone) EXPECT_EQ(front, kElements);
+  }
+  core::CriticalSectionRelease(kHolder);
+}
+
+TEST_F(OnlineContainersReviewTest, AReferenceListEraseThroughDamagedLinksChangesNothing) {
+  for (Damage damage : {Damage::kNullLink, Damage::kForeignLink}) {
+    const std::vector<uint32_t> nodes = PlantList(kList, damage);
+    // The second node's next leads nowhere: its erase would write through it.
+    EXPECT_EQ(containers::ReferenceListErase(kList, nodes[1]), kSentinel);
+    EXPECT_EQ(ReadU32(kList + 4), 3u);
+    EXPECT_EQ(ReadU32(nodes[0]), nodes[1]);
+    EXPECT_EQ(calls_, 0u);
+  }
+  for (Damage damage : {Damage::kNullSentinel, Damage::kForeignSentinel}) {
+    const std::vector<uint32_t> nodes = PlantList(kList, damage);
+    EXPECT_EQ(containers::ReferenceListErase(kList, nodes[1]), ReadU32(kList));
+    EXPECT_EQ(ReadU32(kList + 4), 3u);
+  }
+  // A position that holds nothing.
+  PlantList(kList, Damage::kNone);
+  EXPECT_EQ(containers::ReferenceListErase(kList, 0), kSentinel);
+  EXPECT_EQ(containers::ReferenceListErase(kList, kNowhere), kSentinel);
+  EXPECT_EQ(ReadU32(kList + 4), 3u);
+}
+
+TEST_F(OnlineContainersReviewTest, TheFrontValueIsReadUnderTheObjectsLock) {
+  constexpr uint32_t kHolder = 0x82605000;
+  core::CriticalSectionHolderInit(kHolder);
+  PlantU32(kObject, kHolder);
+  const std::vector<uint32_t> nodes = PlantList(kObject + 20, Damage::kNone);
+  const uint32_t section = ReadU32(kHolder);
+  core::FrameworkLock(kHolder);  // this thread holds the object's lock
+  std::atomic<bool> done{false};
+  std::atomic<uint32_t> value{0};
+  std::thread reader([&] {
+    vdk::runtime::GuestThreadScope guest;
+    value.store(strings::LockedListFrontValue(kObject));
+    done.store(true);
+  });
+  // The critical section's lock count rises above 0 once the reader waits for it.
+  auto waiting = [&] {
+    return static_cast<int32_t>(static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(section + 16))) > 0;
+  };
+  while (!done.load() && !waiting()) std::this_thread::yield();
+  const bool waited = !done.load();
+  PlantU32(nodes[0] + 8, 0x1234);  // the front value changes while the lock is held
+  core::FrameworkUnlock(kHolder);
+  reader.join();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(value.load(), 0x1234u);
+  core::CriticalSectionRelease(kHolder);
+}
+
+// --- Id tables with forged bounds ---------------------------------------------------------
+
+class OnlineContainersReviewIdTablesTest : public OnlineTest {
+ protected:
+  static constexpr uint32_t kIdTable = 0x82610000;  // {first, last, end of storage}
+  static constexpr uint32_t kEntries = 0x82610100;
+  static constexpr uint32_t kEntry = 0x82610080;
+  void PlantTable(uint32_t first, uint32_t last, uint32_t end) {
+    PlantU32(kIdTable, first);
+    PlantU32(kIdTable + 4, last);
+    PlantU32(kIdTable + 8, end);
+  }
+};
+
+TEST_F(OnlineContainersReviewIdTablesTest, ForgedBoundsFindNothingAndRefuseChanges) {
+  for (uint32_t i = 0; i < 4; ++i) {
+    PlantU8(kEntries + 8 * i, static_cast<uint8_t>(i * 2));
+    PlantU32(kEntries + 8 * i + 4, 0x100 + i);
+  }
+  struct Case {
+    const char* name;
+    uint32_t first, last, end;
+  };
+  const std::vector<Case> cases{
+      {"reversed", kEntries + 32, kEntries, kEntries + 32},
+      {"entries past memory", kEntries, kNowhere, kNowhere},
+      {"storage past memory", kEntries, kEntries + 32, 0xF0000000},
+      {"used past the storage", kEntries, kEntries + 32, kEntries + 16},
+      {"no storage but entries", 0, 0x800, 0x800},
+      {"wrapping end", 0xFFFFFFF8, 0x10, 0x10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantTable(c.first, c.last, c.end);
+    EXPECT_EQ(containers::FindByteKeyedEntry(kIdTable, 4), c.last);
+    EXPECT_EQ(collections::ByteIdTableLowerBound(kIdTable, 4) == c.last ||
+                  collections::ByteIdTableLowerBound(kIdTable, 4) == c.first,
+              true);
+    PlantU32(kEntry, 0x05000000);
+    PlantU32(kEntry + 4, 0x55);
+    const auto [position, inserted] = containers::InsertByteKeyedEntry(kIdTable, kEntry);
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ(position, c.last);
+    EXPECT_EQ(collections::IdTableInsertCopies(kIdTable, c.first, 2, kEntry), c.last);
+    EXPECT_EQ(containers::RemoveByteKeyedEntry(kIdTable, 2), 0u);
+    EXPECT_EQ(ReadU32(kIdTable), c.first);  // the table as it was
+    EXPECT_EQ(ReadU32(kIdTable + 4), c.last);
+    EXPECT_EQ(ReadU32(kIdTable + 8), c.end);
+  }
+}
+
+// --- The statistic registry ---------------------------------------------------------------
+
+TEST_F(OnlineContainersReviewTest, DestroyingAnUnlistedRecordWithStaleLinksLeavesTheRegistry) {
+  constexpr uint32_t kA = 0x82620000, kB = 0x82620100, kStray = 0x82620200;
+  constexpr uint32_t kText = 0x82620300, kNameWord = 0x82620400;
+  PlantString(kText, "stat");
+  PlantU32(kNameWord, kText);
+  containers::NamedStatisticInit(kA, kNameWord);
+  containers::NamedStatisticInit(kB, kNameWord);
+  const uint32_t registry = containers::GetStatisticRegistry();
+  // A record that was never registered, its links left from a copy of B's.
+  containers::NamedStatisticInit(kStray, kNameWord);
+  containers::NamedStatisticDestroy(kStray);
+  PlantU32(kStray, 0);
+  PlantU32(kStray + 4, kA);
+  PlantU32(kStray + 8, 0);  // its name already released
+  containers::NamedStatisticDestroy(kStray);
+  EXPECT_EQ(ReadU32(registry + 12), 2u);
+  EXPECT_EQ(ReadU32(registry), kA);
+  EXPECT_EQ(ReadU32(registry + 4), kB);
+  EXPECT_EQ(ReadU32(kA), kB);
+  EXPECT_EQ(ReadU32(kB + 4), kA);
+  containers::NamedStatisticDestroy(kB);
+  containers::NamedStatisticDestroy(kA);
+  EXPECT_EQ(ReadU32(registry + 12), 0u);
+}
+
+class OnlineContainersReviewHooksTest : public FrameworkHooksTest {};
+
+TEST_F(OnlineContainersReviewHooksTest, APairIsDestroyedReplyFirstThenRequest) {
+  RegisterHooks(kMethods + 16, kMethods + 20);
+  InstallHooks();
+  constexpr uint32_t kPair = 0x82621000, kText = 0x82621100, kNameWord = 0x82621200;
+  PlantString(kText, "p");
+  PlantU32(kNameWord, kText);
+  containers::CallSizeStatisticsInit(kPair, kNameWord);
+  const uint32_t request_name = ReadU32(kPair + 8);
+  const uint32_t reply_name = ReadU32(kPair + 28 + 8);
+  releases_.clear();
+  containers::CallSizeStatisticsDestroy(kPair);
+  ASSERT_EQ(releases_.size(), 2u);
+  EXPECT_EQ(std::get<1>(releases_[0]), reply_name - 4);  // each name's block: its count word first
+  EXPECT_EQ(std::get<1>(releases_[1]), request_name - 4);
+  EXPECT_EQ(std::get<2>(releases_[0]), 9u);
+}
+
+}  // namespace
