@@ -29,8 +29,13 @@ TEST_F(OnlinePoolsThreadsTest, TwoThreadsNeverHoldTheSameBlockAndThePoolEndsWith
   constexpr uint32_t kBurst = 40;  // more than one chunk of 32
   std::atomic<uint32_t> clashes{0};
   std::atomic<uint32_t> nulls{0};
+  std::atomic<uint32_t> ready{0};
   auto work = [&](uint32_t id) {
     vdk::runtime::GuestThreadScope guest;
+    // Both threads start their rounds together, so their takes and give-backs overlap.
+    ready.fetch_add(1);
+    while (ready.load() < 2) {
+    }
     ASSERT_TRUE(guest.ok());
     std::vector<uint32_t> held;
     for (int round = 0; round < kRounds; ++round) {
