@@ -12,12 +12,14 @@
 
 #include "game/online_allocation_hooks.h"
 #include "online/collections/fixed_block_pools.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
 #include "support/log_capture.h"
 
 namespace {
 
 namespace col = tavo::online::collections;
+namespace core = tavo::online::core_runtime;
 
 constexpr uint32_t kAllocHook = tavo::online::MethodBlockOf(43).Address(760);
 constexpr uint32_t kReleaseHook = kAllocHook + 4;
@@ -220,6 +222,40 @@ TEST_F(OnlinePoolsReviewTest, ARefusedGiveBackNeverLinksABlockTwiceNorReleasesAC
   for (uint32_t i = 0; i < 32; ++i) stack.push_back(ReadU32(older + 8 + 4 * i));
   std::sort(stack.begin(), stack.end());
   for (uint32_t i = 0; i < 32; ++i) EXPECT_EQ(stack[i], older + kFirst1024 + 1024 * i) << i;
+}
+
+TEST_F(OnlinePoolsReviewTest, TheThreadingSettingTurnsThePoolsLockingOffAndOnAgain) {
+  // The framework root's global lock, held by its caller while the setting is applied.
+  constexpr uint32_t kGlobalLock = 0x82630000;
+  constexpr uint32_t kUncommitted = 0x9F000000;
+  core::CriticalSectionObjectInit(kGlobalLock, 0);
+  const uint32_t section = ReadU32(kPool + 4);
+  // Single-threaded: the pool never touches its section (a lock step on it would fault).
+  core::FrameworkLock(kGlobalLock);
+  core::ApplyFrameworkThreading(kGlobalLock, false);
+  core::FrameworkUnlock(kGlobalLock);
+  PlantU32(kPool + 4, kUncommitted);
+  const uint32_t block = col::BlockPoolAlloc1024(kPool);
+  EXPECT_EQ(block, Head() + kFirst1024);
+  col::BlockPoolFree1024(kPool, block);
+  PlantU32(kPool + 4, section);
+  // Threaded again: every take and give-back enters and leaves the pool's section once (its
+  // lock count -1 when free, 0 while held).
+  core::FrameworkLock(kGlobalLock);
+  core::ApplyFrameworkThreading(kGlobalLock, true);
+  core::FrameworkUnlock(kGlobalLock);
+  EXPECT_FALSE(core::FrameworkLockingDisabled());
+  uint32_t seen_count = 0;
+  before_release_ = [&](uint32_t) { seen_count = ReadU32(section + 16); };
+  std::vector<uint32_t> blocks;
+  for (int i = 0; i < 33; ++i) blocks.push_back(col::BlockPoolAlloc1024(kPool));
+  EXPECT_EQ(ReadU32(section + 16), 0xFFFFFFFFu);
+  col::BlockPoolFree1024(kPool, blocks[32]);  // its chunk goes back under the pool's lock
+  EXPECT_EQ(seen_count, 0u);
+  EXPECT_EQ(ReadU32(section + 16), 0xFFFFFFFFu);
+  before_release_ = nullptr;
+  for (int i = 0; i < 32; ++i) col::BlockPoolFree1024(kPool, blocks[i]);
+  core::CriticalSectionRelease(kGlobalLock);
 }
 
 }  // namespace
