@@ -258,4 +258,18 @@ TEST_F(OnlinePoolsReviewTest, TheThreadingSettingTurnsThePoolsLockingOffAndOnAga
   core::CriticalSectionRelease(kGlobalLock);
 }
 
+TEST_F(OnlinePoolsReviewTest, TheAddressOnePastAChunksLastBlockIsLookedForInTheNextChunk) {
+  // B is planted so that its block area starts exactly where A's ends; A (the head) is tested
+  // first and must let the address go on to B.
+  constexpr uint32_t kB = kPlantedA + kChunk48 - kFirst48;
+  PlantChunk48(kPlantedA, 10, kB);
+  PlantChunk48(kB, 0, 0);
+  PlantU32(kPool, kPlantedA);
+  col::BlockPoolFree48(kPool, kPlantedA + kChunk48);
+  EXPECT_EQ(ReadU32(kPlantedA), 10u);
+  EXPECT_EQ(ReadU32(kB), 1u);
+  EXPECT_EQ(ReadU32(kB + 8), kB + kFirst48);
+  PlantU32(kPool, 0);
+}
+
 }  // namespace
