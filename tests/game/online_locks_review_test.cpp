@@ -85,4 +85,17 @@ TEST_F(OnlineLocksReviewTest, ASocketSetWithItsEventsReleasesTheBlockAndTheSecti
   EXPECT_EQ(ReadU32(kSet + 56), 0u);
 }
 
+TEST_F(OnlineLocksReviewTest, ALockObjectsSectionCarriesItsSourceLineAndAHoldersNone) {
+  constexpr uint32_t kLock = 0x82600100;
+  constexpr uint32_t kHolder = 0x82600200;
+  core::CriticalSectionObjectInit(kLock, 0x40000000);
+  core::CriticalSectionHolderInit(kHolder);
+  // (total, size, file, line, category) of the two section allocations.
+  ASSERT_EQ(allocs_.size(), 2u);
+  EXPECT_EQ(allocs_[0], (AllocCall{32, 28, 0, 68, 8}));
+  EXPECT_EQ(allocs_[1], (AllocCall{32, 28, 0, 0, 8}));
+  core::CriticalSectionRelease(kLock);
+  core::CriticalSectionRelease(kHolder);
+}
+
 }  // namespace
