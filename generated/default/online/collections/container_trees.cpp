@@ -357,7 +357,11 @@ uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32
   n.parent = parent;
   n.colour = kRed;
   n.is_nil = 0;
-  vdk::crt::Memmove(node + strings::kTreeElement, element, element_size);
+  if (element != 0) {
+    vdk::crt::Memmove(node + strings::kTreeElement, element, element_size);
+  } else {
+    vdk::crt::Memset(node + strings::kTreeElement, 0, element_size);
+  }
   const uint32_t size = record.size;
   record.size = size + 1;
   if (parent == head) {

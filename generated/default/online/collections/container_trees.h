@@ -28,8 +28,9 @@ void ContainerTreeClear(uint32_t tree);
 void ContainerTreeDestroy(uint32_t tree);
 
 // A new node below `parent` (the head for an empty tree) on its left or right, holding a copy of
-// `element_size` bytes from `element`, with the tree rebalanced. The node, or 0 when the count is
-// at its largest (the length error) or the tree has no head.
+// `element_size` bytes from `element` (zeros for an `element` of 0: the value-initialised element
+// a map's subscript inserts, which its caller then keys), with the tree rebalanced. The node, or 0
+// when the count is at its largest (the length error) or the tree has no head.
 uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32_t element,
                                uint32_t element_size);
 
