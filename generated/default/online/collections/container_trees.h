@@ -48,7 +48,8 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node);
 uint32_t ContainerTreeEraseRange(uint32_t tree, uint32_t first, uint32_t last);
 
 // Where a new element goes: the descent from the root, left while `key_before_element(node's
-// element)`. Returns {parent, left}; parent 0 when the descent passes the tree's count.
+// element)`. Returns {parent, left}; parent 0 when the descent passes the tree's count or depth
+// (strings::TreeWalkBound).
 struct TreeInsertPoint {
   uint32_t parent;
   bool left;
@@ -60,7 +61,7 @@ TreeInsertPoint ContainerTreeFindInsertPoint(uint32_t tree, KeyBeforeElement key
   TreeInsertPoint point{head, true};
   uint32_t node = vdk::guest::At<strings::TreeNode>(head).parent;
   for (uint32_t steps = 0; !vdk::guest::At<strings::TreeNode>(node).is_nil; ++steps) {
-    if (steps > record.size) return {0, true};
+    if (steps > strings::TreeWalkBound(record.size)) return {0, true};
     point.parent = node;
     point.left = key_before_element(node + strings::kTreeElement);
     node = point.left ? vdk::guest::At<strings::TreeNode>(node).left

@@ -25,15 +25,15 @@ inline uint32_t TreeEnd(uint32_t tree) {
 
 // The first node in order whose element satisfies `at_or_after` (the end when none), for a
 // predicate that is false for a leading run of the elements and true for the rest. The walk is
-// bounded by the tree's count, so a damaged tree (a cycle) ends at the end position.
+// bounded by the tree's count and depth (TreeWalkBound), so a damaged tree (a cycle) ends it.
 template <typename Predicate>
 uint32_t TreeFirstWhere(uint32_t tree, Predicate at_or_after) {
   const OrderedTree& record = vdk::guest::At<OrderedTree>(tree);
   const uint32_t head = record.head;
   uint32_t result = head;
   uint32_t node = vdk::guest::At<TreeNode>(head).parent;
-  for (uint32_t steps = 0; steps <= record.size && !vdk::guest::At<TreeNode>(node).is_nil;
-       ++steps) {
+  const uint32_t bound = TreeWalkBound(record.size);
+  for (uint32_t steps = 0; steps <= bound && !vdk::guest::At<TreeNode>(node).is_nil; ++steps) {
     const TreeNode& n = vdk::guest::At<TreeNode>(node);
     if (at_or_after(TreeElement(node))) {
       result = node;
