@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_string_core_fixture.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/strings/argument_splitting.h"
 #include "online/strings/framework_string.h"
@@ -43,6 +44,7 @@ constexpr uint32_t kTokens = 0x82600800;  // a TokenList (132 bytes)
 constexpr uint32_t kVector = 0x82600A00;
 
 constexpr uint32_t kHugeCount = 0xFFFFFFFF;
+constexpr uint32_t kCategoryContainer = 7;
 
 class OnlineStringCoreReviewTest : public OnlineStringCoreTest {
  protected:
@@ -226,6 +228,54 @@ TEST_F(OnlineStringCoreReviewTest, AMapCountedBelowItsNodesInsertsNothing) {
   EXPECT_TRUE(allocs_.empty());
   EXPECT_EQ(ReadU32(kChild + 8), kHead);
   EXPECT_EQ(ReadU32(kMap + 4), 0u);
+}
+
+TEST_F(OnlineStringCoreReviewTest, AMapWithoutItsHeadNodeFindsNothingAndInsertsNothing) {
+  // A destroyed map: head 0, whatever its count says.
+  for (uint32_t count : {0u, 3u, kHugeCount}) {
+    SCOPED_TRACE(count);
+    PlantU32(kMap, 0);
+    PlantU32(kMap + 4, count);
+    allocs_.clear();
+    EXPECT_EQ(str::SequenceMapFind(kMap, 7), 0u);
+    EXPECT_EQ(str::SequenceMapSubscript(kMap, 7), 0u);
+    EXPECT_EQ(str::SequenceMapLowerBound(kMap, 7), 0u);
+    EXPECT_TRUE(allocs_.empty());
+    EXPECT_EQ(ReadU32(kMap), 0u);
+    EXPECT_EQ(ReadU32(kMap + 4), count);
+  }
+}
+
+TEST_F(OnlineStringCoreReviewTest, NullLinksEndADescentAndReadAsBlackLeavesInAFixUp) {
+  // Root 10 (black) whose right link is null; its left child 5 (red) has a null left link.
+  PlantMap(kRoot, 2);
+  PlantU32(kHead, kChild);  // the smallest
+  PlantNode(kRoot, kChild, kHead, 0, 1, 0, 10);
+  PlantNode(kChild, 0, kRoot, kHead, 0, 0, 5);
+  allocs_.clear();
+  // Descents that meet a null link: found nothing, inserted nothing.
+  EXPECT_EQ(str::SequenceMapFind(kMap, 3), kHead);
+  EXPECT_EQ(str::SequenceMapFind(kMap, 30), kHead);
+  EXPECT_EQ(str::SequenceMapSubscript(kMap, 3), 0u);
+  EXPECT_EQ(str::SequenceMapSubscript(kMap, 30), 0u);
+  EXPECT_TRUE(allocs_.empty());
+  EXPECT_EQ(str::SequenceMapFind(kMap, 5), kChild);
+  // 7 goes right of 5; its fix-up reads the null uncle as a black leaf and rotates 7 to the root.
+  const uint32_t value = str::SequenceMapSubscript(kMap, 7);
+  ASSERT_NE(value, 0u);
+  const uint32_t node = value - 20;
+  EXPECT_EQ(ReadU16(node + 16), 7u);
+  EXPECT_EQ(ReadU32(value), 0u);
+  EXPECT_EQ(ReadU32(kMap + 4), 3u);
+  EXPECT_EQ(ReadU32(kHead + 4), node);  // the root
+  EXPECT_EQ(ReadU32(node), kChild);
+  EXPECT_EQ(ReadU32(node + 8), kRoot);
+  EXPECT_EQ(ReadU8(node + 12), 1u);
+  EXPECT_EQ(ReadU32(kRoot), kHead);
+  EXPECT_EQ(ReadU32(kRoot + 8), 0u);
+  EXPECT_EQ(ReadU32(kChild), 0u);
+  EXPECT_EQ(str::SequenceMapFind(kMap, 10), kRoot);
+  core::FrameworkFree(core::CurrentFrameworkAllocator(), node, kCategoryContainer);
 }
 
 // --- Token list and argument splitting -------------------------------------------------------

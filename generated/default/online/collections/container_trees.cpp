@@ -19,7 +19,18 @@ using vdk::guest::At;
 constexpr uint8_t kRed = 0;
 constexpr uint8_t kBlack = 1;
 
+// The node at `address`. A null link (a damaged tree: missing children are the head) reads as a
+// black nil node, and what is written through it goes to a scratch copy, never to address 0.
 TreeNode& Node(uint32_t address) {
+  if (address == 0) [[unlikely]] {
+    thread_local TreeNode nil;
+    nil.left = 0;
+    nil.parent = 0;
+    nil.right = 0;
+    nil.colour = kBlack;
+    nil.is_nil = 1;
+    return nil;
+  }
   return At<TreeNode>(address);
 }
 

@@ -49,7 +49,7 @@ uint32_t ContainerTreeEraseRange(uint32_t tree, uint32_t first, uint32_t last);
 
 // Where a new element goes: the descent from the root, left while `key_before_element(node's
 // element)`. Returns {parent, left}; parent 0 when the descent passes the tree's count or depth
-// (strings::TreeWalkBound).
+// (strings::TreeWalkBound) or meets a null link, and when the tree has no head node.
 struct TreeInsertPoint {
   uint32_t parent;
   bool left;
@@ -59,9 +59,10 @@ TreeInsertPoint ContainerTreeFindInsertPoint(uint32_t tree, KeyBeforeElement key
   const strings::OrderedTree& record = vdk::guest::At<strings::OrderedTree>(tree);
   const uint32_t head = record.head;
   TreeInsertPoint point{head, true};
+  if (head == 0) return {0, true};
   uint32_t node = vdk::guest::At<strings::TreeNode>(head).parent;
-  for (uint32_t steps = 0; !vdk::guest::At<strings::TreeNode>(node).is_nil; ++steps) {
-    if (steps > strings::TreeWalkBound(record.size)) return {0, true};
+  for (uint32_t steps = 0; node == 0 || !vdk::guest::At<strings::TreeNode>(node).is_nil; ++steps) {
+    if (node == 0 || steps > strings::TreeWalkBound(record.size)) return {0, true};
     point.parent = node;
     point.left = key_before_element(node + strings::kTreeElement);
     node = point.left ? vdk::guest::At<strings::TreeNode>(node).left
