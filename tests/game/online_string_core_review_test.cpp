@@ -8,10 +8,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/heap/allocation.h>
 
 #include "game/online_string_core_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/lists/intrusive_list.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/online_methods.h"
+#include "online/strings/slot_registration.h"
 #include "online/strings/argument_splitting.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/intrusive_list_ranges.h"
@@ -333,6 +337,45 @@ TEST_F(OnlineStringCoreReviewTest, FillingWithForgedLengthsAndSlotsStaysInItsBou
       str::FreeStringBuffer(slot);
     }
   }
+}
+
+// --- Event object registration ---------------------------------------------------------------
+
+TEST_F(OnlineStringCoreReviewTest, RegistrationHoldsTheObjectsLockWhileItTakesTheSlot) {
+  // An event object of one slot whose key array is zero; no events (the reset finds none).
+  constexpr uint32_t kObject = 0x82600C00;  // SlotEventTable (36 bytes)
+  constexpr uint32_t kCell = 0x82600D00;
+  constexpr uint32_t kKeys = 0x82600D10;
+  core::CriticalSectionObjectInit(kObject, 0x40000000);
+  PlantU32(kObject + 20, kCell);
+  PlantU32(kCell, 0);
+  PlantU32(kObject + 24, kKeys);
+  PlantU32(kObject + 28, 0);
+  PlantU16(kObject + 32, 1);
+  PlantU32(kKeys, 0);
+  const uint32_t section = ReadU32(kObject);
+  ASSERT_NE(section, 0u);
+  ASSERT_EQ(ReadU32(section + 16), 0xFFFFFFFFu);  // the lock count of a free section
+  // The record's allocation is the one call out while the slot is being taken: it sees the
+  // object's section entered.
+  constexpr uint32_t kWatchHook =
+      tavo::online::MethodRun(44, tavo::online::MethodGroup::kText).Address(61);
+  std::vector<uint32_t> lock_counts;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      kWatchHook, [&](uint32_t total, uint32_t, uint32_t, uint32_t, uint32_t) {
+        lock_counts.push_back(ReadU32(section + 16));
+        return vdk::crt::Malloc(total);
+      });
+  core::SetFrameworkAllocHook(kWatchHook);
+  const uint32_t registration = str::EventObjectRegister(kObject, 0, 0);
+  core::SetFrameworkAllocHook(kAllocHook);
+  ASSERT_NE(registration, 0u);
+  ASSERT_EQ(lock_counts.size(), 1u);
+  EXPECT_NE(lock_counts[0], 0xFFFFFFFFu);            // held during the slot's taking
+  EXPECT_EQ(ReadU32(section + 16), 0xFFFFFFFFu);     // and free again after
+  EXPECT_EQ(ReadU32(kKeys), registration);
+  core::FrameworkFree(core::CurrentFrameworkAllocator(), registration, 3);
+  core::CriticalSectionRelease(kObject);
 }
 
 }  // namespace
