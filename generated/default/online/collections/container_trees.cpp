@@ -19,7 +19,18 @@ using vdk::guest::At;
 constexpr uint8_t kRed = 0;
 constexpr uint8_t kBlack = 1;
 
+// The node at `address`. A null link (a damaged tree: missing children are the head) reads as a
+// black nil node, and what is written through it goes to a scratch copy, never to address 0.
 TreeNode& Node(uint32_t address) {
+  if (address == 0) [[unlikely]] {
+    thread_local TreeNode nil;
+    nil.left = 0;
+    nil.parent = 0;
+    nil.right = 0;
+    nil.colour = kBlack;
+    nil.is_nil = 1;
+    return nil;
+  }
   return At<TreeNode>(address);
 }
 
@@ -58,7 +69,7 @@ void RotateRight(uint32_t head, uint32_t where) {
 }
 
 // The red-black fix-up after linking `node`; each round climbs two levels, so a sound tree
-// ends within its count's rounds.
+// ends within its depth's rounds.
 void Rebalance(uint32_t head, uint32_t node, uint32_t rounds) {
   for (uint32_t round = 0; round <= rounds && Node(Node(node).parent).colour == kRed; ++round) {
     const uint32_t parent = Node(node).parent;
@@ -183,7 +194,7 @@ void RebalanceAfterErase(uint32_t head, uint32_t fix, uint32_t fix_parent, uint3
 uint32_t ContainerTreeNext(uint32_t tree, uint32_t node) {
   const auto& record = At<OrderedTree>(tree);
   const uint32_t head = record.head;
-  const uint32_t bound = record.size;
+  const uint32_t bound = strings::TreeWalkBound(record.size);
   if (Node(node).is_nil) return Node(node).left;  // the head's next: the smallest
   if (!Node(Node(node).right).is_nil) return Leftmost(Node(node).right, bound);
   uint32_t parent = Node(node).parent;
@@ -198,7 +209,7 @@ uint32_t ContainerTreeNext(uint32_t tree, uint32_t node) {
 uint32_t ContainerTreePrevious(uint32_t tree, uint32_t node) {
   const auto& record = At<OrderedTree>(tree);
   const uint32_t head = record.head;
-  const uint32_t bound = record.size;
+  const uint32_t bound = strings::TreeWalkBound(record.size);
   if (Node(node).is_nil) return Node(node).right;  // the head's previous: the largest
   if (!Node(Node(node).left).is_nil) return Rightmost(Node(node).left, bound);
   uint32_t parent = Node(node).parent;
@@ -215,6 +226,7 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
   auto& record = At<OrderedTree>(tree);
   const uint32_t head = record.head;
   const uint32_t size = record.size;
+  const uint32_t bound = strings::TreeWalkBound(size);
   if (head == 0 || node == 0 || node == head || Node(node).is_nil || size == 0) return head;
   const uint32_t next = ContainerTreeNext(tree, node);
   const uint32_t erased = node;
@@ -240,9 +252,9 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
       Node(fix_parent).right = fix;
     }
     if (Node(head).left == erased)
-      Node(head).left = Node(fix).is_nil ? fix_parent : Leftmost(fix, size);
+      Node(head).left = Node(fix).is_nil ? fix_parent : Leftmost(fix, bound);
     if (Node(head).right == erased)
-      Node(head).right = Node(fix).is_nil ? fix_parent : Rightmost(fix, size);
+      Node(head).right = Node(fix).is_nil ? fix_parent : Rightmost(fix, bound);
   } else {
     Node(Node(erased).left).parent = moved;
     Node(moved).left = static_cast<uint32_t>(Node(erased).left);
@@ -268,7 +280,7 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
     Node(moved).colour = static_cast<uint8_t>(Node(erased).colour);
     Node(erased).colour = colour;
   }
-  if (Node(erased).colour == kBlack) RebalanceAfterErase(head, fix, fix_parent, size);
+  if (Node(erased).colour == kBlack) RebalanceAfterErase(head, fix, fix_parent, bound);
   record.size = size - 1;
   strings::ContainerDeallocate(0, erased);
   return next;
@@ -347,7 +359,11 @@ uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32
                                uint32_t element_size) {
   vdk::guest::Enter<"ContainerTreeInsertAt">();
   return ContainerTreeEmplaceAt(tree, parent, left, element_size, [=](uint32_t place) {
-    vdk::crt::Memmove(place, element, element_size);
+    if (element != 0) {
+      vdk::crt::Memmove(place, element, element_size);
+    } else {
+      vdk::crt::Memset(place, 0, element_size);
+    }
   });
 }
 
@@ -381,7 +397,7 @@ uint32_t ContainerTreeEmplaceAt(uint32_t tree, uint32_t parent, bool left, uint3
     Node(parent).right = node;
     if (parent == Node(head).right) Node(head).right = node;
   }
-  Rebalance(head, node, size + 1);
+  Rebalance(head, node, strings::TreeWalkBound(size + 1));
   return node;
 }
 

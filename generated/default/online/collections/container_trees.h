@@ -33,8 +33,9 @@ void ContainerTreeDestroy(uint32_t tree,
                           const std::function<void(uint32_t)>& release_element = {});
 
 // A new node below `parent` (the head for an empty tree) on its left or right, holding a copy of
-// `element_size` bytes from `element`, with the tree rebalanced. The node, or 0 when the count is
-// at its largest (the length error) or the tree has no head.
+// `element_size` bytes from `element` (zeros for an `element` of 0: the value-initialised element
+// a map's subscript inserts, which its caller then keys), with the tree rebalanced. The node, or 0
+// when the count is at its largest (the length error) or the tree has no head.
 uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32_t element,
                                uint32_t element_size);
 // As ContainerTreeInsertAt, with the element written in the new node by
@@ -56,7 +57,8 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node);
 uint32_t ContainerTreeEraseRange(uint32_t tree, uint32_t first, uint32_t last);
 
 // Where a new element goes: the descent from the root, left while `key_before_element(node's
-// element)`. Returns {parent, left}; parent 0 when the descent passes the tree's count.
+// element)`. Returns {parent, left}; parent 0 when the descent passes the tree's count or depth
+// (strings::TreeWalkBound) or meets a null link, and when the tree has no head node.
 struct TreeInsertPoint {
   uint32_t parent;
   bool left;
@@ -66,9 +68,10 @@ TreeInsertPoint ContainerTreeFindInsertPoint(uint32_t tree, KeyBeforeElement key
   const strings::OrderedTree& record = vdk::guest::At<strings::OrderedTree>(tree);
   const uint32_t head = record.head;
   TreeInsertPoint point{head, true};
+  if (head == 0) return {0, true};
   uint32_t node = vdk::guest::At<strings::TreeNode>(head).parent;
-  for (uint32_t steps = 0; !vdk::guest::At<strings::TreeNode>(node).is_nil; ++steps) {
-    if (steps > record.size) return {0, true};
+  for (uint32_t steps = 0; node == 0 || !vdk::guest::At<strings::TreeNode>(node).is_nil; ++steps) {
+    if (node == 0 || steps > strings::TreeWalkBound(record.size)) return {0, true};
     point.parent = node;
     point.left = key_before_element(node + strings::kTreeElement);
     node = point.left ? vdk::guest::At<strings::TreeNode>(node).left

@@ -25,14 +25,17 @@ inline uint32_t TreeEnd(uint32_t tree) {
 
 // The first node in order whose element satisfies `at_or_after` (the end when none), for a
 // predicate that is false for a leading run of the elements and true for the rest. The walk is
-// bounded by the tree's count, so a damaged tree (a cycle) ends at the end position.
+// bounded by the tree's count and depth (TreeWalkBound), so a damaged tree (a cycle) ends it; a
+// null link ends it too, and a tree without its head node (0, a destroyed tree) finds nothing.
 template <typename Predicate>
 uint32_t TreeFirstWhere(uint32_t tree, Predicate at_or_after) {
   const OrderedTree& record = vdk::guest::At<OrderedTree>(tree);
   const uint32_t head = record.head;
   uint32_t result = head;
+  if (head == 0) return result;
   uint32_t node = vdk::guest::At<TreeNode>(head).parent;
-  for (uint32_t steps = 0; steps <= record.size && !vdk::guest::At<TreeNode>(node).is_nil;
+  const uint32_t bound = TreeWalkBound(record.size);
+  for (uint32_t steps = 0; steps <= bound && node != 0 && !vdk::guest::At<TreeNode>(node).is_nil;
        ++steps) {
     const TreeNode& n = vdk::guest::At<TreeNode>(node);
     if (at_or_after(TreeElement(node))) {

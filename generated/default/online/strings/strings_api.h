@@ -13,7 +13,6 @@
 #include "online/strings/container_lookups.h"
 #include "online/strings/key_orderings.h"
 #include "online/strings/ordered_tree_search.h"
-#include "online/strings/ordered_tree_insert.h"
 #include "online/strings/sequence_map.h"
 // Time and numbers.
 #include "online/strings/framework_clock.h"
