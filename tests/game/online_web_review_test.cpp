@@ -1,0 +1,158 @@
+// The logins of a proxy and of a URL never reach the log, whichever way a transfer fails; hostile
+// request records, URL parts and endpoint texts do no harm.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include "game/online_http_fixture.h"
+#include "online/collections/http_request_options.h"
+#include "online/collections/proxy_settings.h"
+#include "online/collections/socket_slots.h"
+#include "online/collections/url_parts.h"
+#include "online/core_runtime/http/curl_handles.h"
+#include "online/strings/framework_string.h"
+#include "support/log_capture.h"
+
+namespace {
+
+namespace col = tavo::online::collections;
+namespace core = tavo::online::core_runtime;
+namespace str = tavo::online::strings;
+
+constexpr uint32_t kHeaderList = 0x82600000 + 12;  // the request record's header list
+constexpr uint32_t kSettings = 0x82602000;         // ProxySettings
+constexpr uint32_t kString = 0x82602100;           // FrameworkString words
+constexpr uint32_t kVector = 0x82602200;           // {first, last, end}
+constexpr uint32_t kElements = 0x82602300;         // FrameworkString words
+constexpr uint32_t kRecord = 0x82602800;           // UrlParts (36 bytes)
+constexpr uint32_t kAddress = 0x82602900;          // an endpoint address (its text from +68)
+constexpr uint32_t kTexts = 0x82603000;            // C texts, 0x100 apart
+
+class OnlineWebReviewTest : public HttpTransferTestBase {
+ protected:
+  void SetUp() override {
+    HttpTransferTestBase::SetUp();
+    PlantU32(kHeaderList, 0);
+  }
+
+  void MakeString(uint32_t word, const std::string& text, uint32_t slot = 0) {
+    PlantString(kTexts + 0x100 * slot, text);
+    str::DuplicateString(word, kTexts + 0x100 * slot);
+  }
+};
+
+TEST_F(OnlineWebReviewTest, NoLoginOfAProxyOrAURLReachesTheLog) {
+  const char* secrets[] = {"hidden-proxy", "10.9.8.7", "47913",   "proxy-user",
+                           "proxy-pass",   "url-user", "url-pass"};
+  struct Case {
+    const char* url;
+    const char* proxy_host;  // nullptr: no proxy
+  };
+  const Case cases[] = {
+      {"https://127.0.0.1:9/", "hidden-proxy.test"},  // the proxy's name has no answer
+      {"https://127.0.0.1:9/", "10.9.8.7"},           // the policy refuses the proxy's address
+      {"https://url-user:url-pass@unknown-server.test/", nullptr},
+      {"https://url-user:url-pass@10.9.8.6:443/", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    core::CloseCurlHandle(easy_);
+    NewEasyHandle();
+    tavo::test::LogCapture log;
+    ASSERT_TRUE(SetText(CURLOPT_URL, c.url));
+    if (c.proxy_host != nullptr) {
+      MakeString(kString, c.proxy_host, 0);
+      MakeString(kString + 4, "proxy-user", 1);
+      MakeString(kString + 8, "proxy-pass", 2);
+      col::ProxySettingsInitFrom(kSettings, kString, 47913, kString + 4, kString + 8);
+      for (uint32_t i = 0; i < 3; ++i)
+        str::StringDestroy(kString + 4 * i);
+      col::HttpTransferSetProxy(kTransfer, kSettings);
+      col::ProxySettingsDestroy(kSettings);
+    } else {
+      ASSERT_TRUE(SetText(CURLOPT_PROXY, ""));
+    }
+    ASSERT_TRUE(SetWord(CURLOPT_NOSIGNAL, 1));
+    EXPECT_NE(Perform(), CURLE_OK);
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_FALSE(lines.empty());  // the refusal was logged
+    for (const std::string& line : lines) {
+      for (const char* secret : secrets)
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
+  }
+}
+
+TEST_F(OnlineWebReviewTest, HostileHeaderVectorsAndListsAreBounded) {
+  MakeString(kElements, "X-One: 1", 0);
+  PlantU32(kElements + 4, 0);  // a null string: an empty text
+  struct Case {
+    uint32_t first;
+    uint32_t last;
+    uint32_t list;  // the request's header list before the call
+    bool accepted;  // the option call's answer
+    size_t lines;   // lines of the list afterwards (of a list the call made)
+  };
+  const Case cases[] = {
+      {kElements + 8, kElements, 0, true, 0},             // end before start
+      {kElements, kElements + 3, 0, true, 0},             // no whole element
+      {kElements, kElements + 6, 0, true, 1},             // one and a part
+      {0xFFFFFFF0u, 0x10, 0, true, 0},                    // a span that wraps
+      {kElements, kElements + 8, 0xDEADBEEFu, false, 0},  // a list handle the table lacks
+      {kElements, kElements + 8, 1, false, 0},            // the easy handle, not a list
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    PlantU32(kVector, c.first);
+    PlantU32(kVector + 4, c.last);
+    PlantU32(kVector + 8, c.last);
+    PlantU32(kHeaderList, c.list == 1 ? easy_ : c.list);
+    EXPECT_EQ(col::HttpRequestSetHeaders(kTransfer, kVector), c.accepted);
+    const uint32_t list = ReadU32(kHeaderList);
+    if (c.list == 0) {
+      EXPECT_EQ(core::CurlHeaderLinesOf(list).size(), c.lines);
+      core::CloseCurlHandle(list);
+    } else {
+      EXPECT_EQ(list, c.list == 1 ? easy_ : c.list);  // left as it was
+    }
+  }
+  EXPECT_NE(core::CurlEasyOf(easy_), nullptr);  // the easy handle was not taken for a list
+  str::StringDestroy(kElements);
+}
+
+TEST_F(OnlineWebReviewTest, LoginsAndEndpointTextsTakenFromTheirOwnFields) {
+  // The user name from the record's own password, the password from its own user name: each
+  // copy is made before the block it replaces goes.
+  PlantU32(kRecord, 0);
+  MakeString(kRecord + 4, "name", 0);
+  MakeString(kRecord + 8, "secret", 1);
+  for (uint32_t offset = 12; offset < 36; offset += 4)
+    PlantU32(kRecord + offset, 0);
+  col::UrlSetUserInfo(kRecord, kRecord + 8, kRecord + 4);
+  EXPECT_EQ(ReadString(ReadU32(kRecord + 4)), "secret");
+  EXPECT_EQ(ReadString(ReadU32(kRecord + 8)), "secret");
+  // The same field as its own source: nothing changes.
+  const uint32_t user = ReadU32(kRecord + 4);
+  col::UrlSetUserInfo(kRecord, kRecord + 4, kRecord + 8);
+  EXPECT_EQ(ReadU32(kRecord + 4), user);
+  col::UrlPartsDestroy(kRecord);
+
+  // An endpoint text set from the middle of its own block.
+  PlantU32(kAddress + 68, 0);
+  PlantString(kTexts, "udp://10.0.0.1:3074");
+  col::SetOptionalString(kAddress, kTexts);
+  const uint32_t old = ReadU32(kAddress + 68);
+  ASSERT_NE(old, 0u);
+  col::SetOptionalString(kAddress, old + 6);
+  const uint32_t fresh = ReadU32(kAddress + 68);
+  ASSERT_NE(fresh, 0u);
+  EXPECT_EQ(ReadString(fresh), "10.0.0.1:3074");
+  EXPECT_EQ(ReadU32(fresh - 4), 14u);
+  col::SetOptionalString(kAddress, 0);
+  EXPECT_EQ(ReadU32(kAddress + 68), 0u);
+}
+
+}  // namespace
