@@ -1,12 +1,16 @@
 // The framework's files stay inside its folder also where links on the drive lead elsewhere, and
 // the line log and the path texts take hostile records without harm.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <vdkruntime/files/file_system.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
 #include "online/collections/file_paths.h"
@@ -134,6 +138,41 @@ TEST_F(OnlineFilesReviewTest, HostileLineLogRecordsAndTextsDoNoHarm) {
   EXPECT_EQ(col::FileOpenExisting(kSource), 0u);
   EXPECT_EQ(col::FileDelete(kSource), 0u);
   str::StringDestroy(kSource);
+}
+
+TEST_F(OnlineFilesReviewTest, ALineWaitsForTheLogsLock) {
+  const uint32_t file = Create("locked.txt");
+  ASSERT_NE(file, 0u);
+  PlantU32(kLog, 0);
+  PlantU32(kLog + 4, file);
+  PlantU32(kLog + 8, 0);
+  core::CriticalSectionObjectInit(kLog + 12, 0);
+  const uint32_t section = ReadU32(kLog + 12);
+  Source("held");
+  core::FrameworkLock(kLog + 12);
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    vdk::runtime::GuestThreadScope guest;
+    ASSERT_TRUE(guest.ok());
+    col::FileLogWriteLine(kLog, kSource);
+    written = true;
+  });
+  // The section's lock count reaches 1 once the writer waits for it (it is 0 while only this
+  // thread holds it); a writer that does not wait finishes instead.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!written && static_cast<int32_t>(ReadU32(section + 16)) < 1 &&
+         std::chrono::steady_clock::now() < limit)
+    std::this_thread::yield();
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadU32(kLog + 8), 0u);
+  core::FrameworkUnlock(kLog + 12);
+  writer.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(ReadU32(kLog + 8), 5u);
+  str::StringDestroy(kSource);
+  EXPECT_TRUE(fnd::CloseAndDeleteFile(0, file));
+  core::CriticalSectionRelease(kLog + 12);
+  EXPECT_EQ(tree_.Read("cache/utility/online/locked.txt"), "held\n");
 }
 
 }  // namespace
