@@ -7,12 +7,15 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include "game/online_allocation_hooks.h"
 #include "game/online_http_fixture.h"
 #include "online/collections/http_request_options.h"
 #include "online/collections/proxy_settings.h"
 #include "online/collections/socket_slots.h"
 #include "online/collections/url_parts.h"
+#include "online/core_runtime/allocation/library_memory.h"
 #include "online/core_runtime/http/curl_handles.h"
+#include "online/online_methods.h"
 #include "online/strings/framework_string.h"
 #include "support/log_capture.h"
 
@@ -153,6 +156,45 @@ TEST_F(OnlineWebReviewTest, LoginsAndEndpointTextsTakenFromTheirOwnFields) {
   EXPECT_EQ(ReadU32(fresh - 4), 14u);
   col::SetOptionalString(kAddress, 0);
   EXPECT_EQ(ReadU32(kAddress + 68), 0u);
+}
+
+class OnlineWebReviewMemoryTest : public FrameworkHooksTest {
+ protected:
+  static constexpr uint32_t kAllocHook =
+      tavo::online::MethodRun(45, tavo::online::MethodGroup::kHttp).Address(58);
+  static constexpr uint32_t kReleaseHook = kAllocHook + 4;
+  static constexpr uint32_t kLibrary = 10;  // the HTTP library's category
+
+  void SetUp() override {
+    FrameworkHooksTest::SetUp();
+    RegisterHooks(kAllocHook, kReleaseHook);
+    InstallHooks();
+  }
+};
+
+TEST_F(OnlineWebReviewMemoryTest, EveryBlockOfTheLibraryComesAndGoesInItsCategory) {
+  PlantString(kTexts, "library text");
+  const uint32_t plain = core::CurlMalloc(10);
+  const uint32_t zeroed = core::CurlCalloc(3, 4);
+  const uint32_t copy = core::CurlStrdup(kTexts);
+  ASSERT_NE(plain, 0u);
+  ASSERT_NE(zeroed, 0u);
+  ASSERT_NE(copy, 0u);
+  const uint32_t grown = core::CurlRealloc(plain, 40);  // a new block; the old one goes
+  ASSERT_NE(grown, 0u);
+  EXPECT_EQ(ReadU32(grown - 4), 40u);
+  core::CurlFree(grown);
+  core::CurlFree(zeroed);
+  core::CurlFree(copy);
+  ASSERT_EQ(allocs_.size(), 4u);
+  for (const AllocCall& call : allocs_)
+    EXPECT_EQ(std::get<4>(call), kLibrary);
+  ASSERT_EQ(releases_.size(), 4u);
+  const uint32_t pointers[] = {plain - 4, grown - 4, zeroed - 4, copy - 4};
+  for (size_t i = 0; i < releases_.size(); ++i) {
+    EXPECT_EQ(std::get<2>(releases_[i]), kLibrary) << i;
+    EXPECT_EQ(std::get<1>(releases_[i]), pointers[i]) << i;
+  }
 }
 
 }  // namespace
