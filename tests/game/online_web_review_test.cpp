@@ -1,11 +1,18 @@
 // The logins of a proxy and of a URL never reach the log, whichever way a transfer fails; hostile
 // request records, URL parts and endpoint texts do no harm.
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_allocation_hooks.h"
 #include "game/online_http_fixture.h"
@@ -15,6 +22,7 @@
 #include "online/collections/url_parts.h"
 #include "online/core_runtime/allocation/library_memory.h"
 #include "online/core_runtime/http/curl_handles.h"
+#include "online/foundation/http/transfer_options.h"
 #include "online/online_methods.h"
 #include "online/strings/framework_string.h"
 #include "support/log_capture.h"
@@ -156,6 +164,35 @@ TEST_F(OnlineWebReviewTest, LoginsAndEndpointTextsTakenFromTheirOwnFields) {
   EXPECT_EQ(ReadU32(fresh - 4), 14u);
   col::SetOptionalString(kAddress, 0);
   EXPECT_EQ(ReadU32(kAddress + 68), 0u);
+}
+
+TEST_F(OnlineWebReviewTest, TheWholeTransfersLimitEndsATransferThatNothingElseEnds) {
+  // A server that takes the connection and never answers, with the connection and stall limits
+  // far away: the transfer's own limit of 300 ms ends it, well within the 30 s this case waits.
+  tavo::online::foundation::SetHttpTransferTimeouts({600000, 300, 600000});
+  auto silent = std::make_unique<LoopbackListener>();
+  Aim(silent->port(), "/");
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  CURLcode code = CURLE_OK;
+  std::thread transfer([&] {
+    vdk::runtime::GuestThreadScope guest;
+    const CURLcode result = Perform();
+    std::lock_guard lock(mutex);
+    code = result;
+    done = true;
+    ended.notify_all();
+  });
+  bool in_time = false;
+  {
+    std::unique_lock lock(mutex);
+    in_time = ended.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
+  }
+  if (!in_time) silent.reset();  // its connection reset, the transfer ends
+  transfer.join();
+  EXPECT_TRUE(in_time);
+  EXPECT_EQ(code, CURLE_OPERATION_TIMEDOUT);
 }
 
 class OnlineWebReviewMemoryTest : public FrameworkHooksTest {
