@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <vdkruntime/guest_thread_scope.h>
+#include <vdkruntime/net/options.h>
 
 #include "game/online_allocation_hooks.h"
 #include "game/online_http_fixture.h"
+#include "game/online_https_peer.h"
 #include "online/collections/http_request_options.h"
 #include "online/collections/proxy_settings.h"
 #include "online/collections/socket_slots.h"
@@ -193,6 +196,37 @@ TEST_F(OnlineWebReviewTest, TheWholeTransfersLimitEndsATransferThatNothingElseEn
   transfer.join();
   EXPECT_TRUE(in_time);
   EXPECT_EQ(code, CURLE_OPERATION_TIMEDOUT);
+}
+
+// A resolver double that answers every name with loopback.
+class LoopbackResolver final : public vdk::net::HostResolver {
+ public:
+  std::optional<std::vector<uint32_t>> Resolve(const std::string& /*name*/) override {
+    return std::vector<uint32_t>{0x7F000001};
+  }
+};
+
+TEST_F(OnlineWebReviewTest, APeerWhoseCertificateNamesAnotherHostIsRefused) {
+  // The peer's certificate is trusted but names neither this host nor its address.
+  vdk::net::SetHostResolver(std::make_shared<LoopbackResolver>());
+  struct Uninstall {
+    ~Uninstall() { vdk::net::SetHostResolver(nullptr); }
+  } uninstall;
+  {
+    HttpsPeer server;
+    Aim(server.port(), "/");  // by its address: named by the certificate
+    EXPECT_EQ(Perform(), CURLE_OK);
+  }
+  for (const char* host : {"other-server.test", "game-server.test.other"}) {
+    SCOPED_TRACE(host);
+    HttpsPeer server;
+    ASSERT_TRUE(SetText(
+        CURLOPT_URL, std::string("https://") + host + ":" + std::to_string(server.port()) + "/"));
+    ASSERT_TRUE(SetText(CURLOPT_PROXY, ""));
+    ASSERT_TRUE(SetWord(CURLOPT_NOSIGNAL, 1));
+    EXPECT_EQ(Perform(), CURLE_PEER_FAILED_VERIFICATION);
+    EXPECT_EQ(server.request(), "");  // no request reached it
+  }
 }
 
 class OnlineWebReviewMemoryTest : public FrameworkHooksTest {
