@@ -100,6 +100,17 @@ TEST_F(OnlineWebReviewTest, NoLoginOfAProxyOrAURLReachesTheLog) {
   }
 }
 
+TEST_F(OnlineWebReviewTest, DestroyedProxySettingsKeepNoPartOfTheLogin) {
+  MakeString(kString, "proxy.lan", 0);
+  MakeString(kString + 4, "alice", 1);
+  MakeString(kString + 8, "hunter2", 2);
+  col::ProxySettingsInitFrom(kSettings, kString, 8080, kString + 4, kString + 8);
+  col::ProxySettingsDestroy(kSettings);   // its texts wiped and freed (the records tests)
+  EXPECT_EQ(ReadU32(kSettings + 4), 0u);  // the port
+  for (uint32_t i = 0; i < 3; ++i)
+    str::StringDestroy(kString + 4 * i);
+}
+
 TEST_F(OnlineWebReviewTest, HostileHeaderVectorsAndListsAreBounded) {
   MakeString(kElements, "X-One: 1", 0);
   PlantU32(kElements + 4, 0);  // a null string: an empty text

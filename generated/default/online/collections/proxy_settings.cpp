@@ -87,6 +87,7 @@ void ProxySettingsDestroy(uint32_t settings) {
   SecretStringDestroy(settings + kPassword);
   SecretStringDestroy(settings + kUser);
   SecretStringDestroy(settings + kHost);
+  At<ProxySettings>(settings).port = 0;  // a part of the proxy's login too
 }
 
 void ProxySetHost(uint32_t settings, uint32_t text) {
