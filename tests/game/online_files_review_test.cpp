@@ -84,6 +84,13 @@ TEST_F(OnlineFilesReviewTest, ALinkInsideTheFolderLeadsToNoOtherFileOfTheDrive) 
   }
   EXPECT_EQ(Create("up\\made.txt"), 0u);
   EXPECT_FALSE(tree_.Exists("cache/utility/made.txt"));
+  // A link whose target does not exist yet: creating through it would make a file outside.
+  fs::create_symlink(utility / "outside-new.txt", utility / "online/dangling.txt");
+  fs::create_directory_symlink(utility / "new-folder", utility / "online/dangling-folder");
+  EXPECT_EQ(Create("dangling.txt"), 0u);
+  EXPECT_EQ(Create("dangling-folder\\made.txt"), 0u);
+  EXPECT_FALSE(tree_.Exists("cache/utility/outside-new.txt"));
+  EXPECT_FALSE(tree_.Exists("cache/utility/new-folder"));
   EXPECT_EQ(tree_.Read("cache/utility/keep.txt"), "kept");
   // A link that stays inside the folder is a path like any other.
   const uint32_t inner = Open("inner-link.txt");
