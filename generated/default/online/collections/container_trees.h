@@ -22,7 +22,8 @@ namespace tavo::online::collections {
 // A new empty tree: a head node (colour black, is-nil 1, linked to itself) and count 0. False,
 // with head 0, when no storage can be had.
 bool ContainerTreeInit(uint32_t tree);
-// Every node released; the tree empty and usable.
+// Every node released (each once, and only nodes whose parent link names the node they hang
+// from); the tree empty and usable.
 void ContainerTreeClear(uint32_t tree);
 // ContainerTreeClear, then the head node given back and the tree's head 0.
 void ContainerTreeDestroy(uint32_t tree);
@@ -33,21 +34,33 @@ void ContainerTreeDestroy(uint32_t tree);
 uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32_t element,
                                uint32_t element_size);
 
-// The node after `node` in order (the head after the largest); the head when the climb passes the
-// tree's count.
+// The node after `node` in order (the head after the largest); the head when the walk passes the
+// path bound or meets a null link.
 uint32_t ContainerTreeNext(uint32_t tree, uint32_t node);
-// The node before `node` in order (the largest for the head); the head when the climb passes the
-// tree's count.
+// The node before `node` in order (the largest for the head); the head when the walk passes the
+// path bound or meets a null link.
 uint32_t ContainerTreePrevious(uint32_t tree, uint32_t node);
 // Takes `node` out of the tree (rebalanced) and gives its storage back; returns the node that
-// followed it. The head, a nil node and an empty tree change nothing (the result is the head).
+// followed it. The head, a nil node and an empty tree change nothing (the result is the head), and
+// so does a node whose links do not agree with its neighbours' (a damaged tree, or a node of
+// another tree): nothing is written for it.
 uint32_t ContainerTreeErase(uint32_t tree, uint32_t node);
 // ContainerTreeErase of every node from `first` up to `last` (not included), at most the tree's
 // count of them; returns `last`. The whole tree's range is a clear.
 uint32_t ContainerTreeEraseRange(uint32_t tree, uint32_t first, uint32_t last);
 
+// A sound red-black tree of n nodes is at most 2 x log2(n + 1) levels deep, so no path of a tree
+// of 32-bit count (a descent, a climb, a fix-up) is longer than 64 levels: every walk along a path
+// stops at the smaller of the count and this bound, so a damaged tree whose count is forged as
+// well still ends its walks at once.
+inline constexpr uint32_t kTreeDepthBound = 64;
+inline uint32_t TreePathBound(uint32_t size) {
+  return size < kTreeDepthBound ? size : kTreeDepthBound;
+}
+
 // Where a new element goes: the descent from the root, left while `key_before_element(node's
-// element)`. Returns {parent, left}; parent 0 when the descent passes the tree's count.
+// element)`. Returns {parent, left}; parent 0 when the tree has no head, when the descent meets a
+// null link or when it passes the path bound (a damaged tree).
 struct TreeInsertPoint {
   uint32_t parent;
   bool left;
@@ -56,10 +69,13 @@ template <typename KeyBeforeElement>
 TreeInsertPoint ContainerTreeFindInsertPoint(uint32_t tree, KeyBeforeElement key_before_element) {
   const strings::OrderedTree& record = vdk::guest::At<strings::OrderedTree>(tree);
   const uint32_t head = record.head;
+  if (head == 0) return {0, true};
+  const uint32_t bound = TreePathBound(record.size);
   TreeInsertPoint point{head, true};
   uint32_t node = vdk::guest::At<strings::TreeNode>(head).parent;
-  for (uint32_t steps = 0; !vdk::guest::At<strings::TreeNode>(node).is_nil; ++steps) {
-    if (steps > record.size) return {0, true};
+  for (uint32_t steps = 0; node == 0 || !vdk::guest::At<strings::TreeNode>(node).is_nil;
+       ++steps) {
+    if (node == 0 || steps > bound) return {0, true};
     point.parent = node;
     point.left = key_before_element(node + strings::kTreeElement);
     node = point.left ? vdk::guest::At<strings::TreeNode>(node).left
