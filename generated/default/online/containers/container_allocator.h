@@ -35,6 +35,8 @@ bool ContainerVectorReserve(uint32_t vector, uint32_t count, uint32_t element_si
 // Appends one 32-bit value, growing by ContainerGrownCapacity. False, unchanged, at the largest
 // count.
 bool ContainerVectorPushBack32(uint32_t vector, uint32_t value);
+// A vector whose first is 0 has no room, whatever its other two words say (nothing is written
+// through a null array).
 // Gives the vector's array back (when it has one) and sets first, last and end to 0.
 void ContainerVectorRelease(uint32_t vector);
 
