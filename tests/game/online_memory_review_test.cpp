@@ -424,6 +424,45 @@ TEST_F(OnlineMemoryReviewTest, DamagedListsRefuseWhatWouldWriteThroughABadLink) 
   }
 }
 
+// --- Hostile vectors ---------------------------------------------------------------------------
+
+TEST_F(OnlineMemoryReviewTest, ADamagedVectorGrowsIntoNewStorageAndWritesNowhereElse) {
+  constexpr uint32_t kVector = 0x82660040;  // first, last, end of storage
+  struct Case {
+    const char* name;
+    bool array;             // first is a 4-element array (else 0)
+    int32_t last;           // from first
+    int32_t end;            // from first
+    uint32_t kept;          // the elements the vector keeps before the new one
+  };
+  const Case cases[] = {
+      {"no array but end words set", false, 8, 16, 0},
+      {"a last before the first", true, -8, 16, 0},
+      {"a last past the end of storage", true, 400, 16, 4},
+      {"an end of storage before the first", true, 8, -16, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t array = c.array ? cont::ContainerAllocate(0, 4, 4) : 0;
+    for (uint32_t i = 0; c.array && i < 4; ++i)
+      PlantU32(array + 4 * i, 10 + i);
+    PlantU32(kVector, array);
+    PlantU32(kVector + 4, array + static_cast<uint32_t>(c.last));
+    PlantU32(kVector + 8, array + static_cast<uint32_t>(c.end));
+    ASSERT_TRUE(cont::ContainerVectorPushBack32(kVector, 99));
+    const uint32_t first = ReadU32(kVector);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(ReadU32(kVector + 4), first + 4 * (c.kept + 1));
+    EXPECT_GE(ReadU32(kVector + 8), ReadU32(kVector + 4));
+    for (uint32_t i = 0; i < c.kept; ++i)
+      EXPECT_EQ(ReadU32(first + 4 * i), 10 + i);
+    EXPECT_EQ(ReadU32(first + 4 * c.kept), 99u);
+    cont::ContainerVectorRelease(kVector);
+    if (array != 0 && Heap().IsLive(array - 4)) core::FrameworkFree(0, array, 7);
+    EXPECT_TRUE(Heap().TakeReports().empty());
+  }
+}
+
 // --- Hostile growable buffers ------------------------------------------------------------------
 
 TEST_F(OnlineMemoryReviewTest, ABufferWithPositionsOutOfOrderIsNeitherWrittenNorGrown) {
