@@ -499,6 +499,45 @@ TEST_F(OnlineMemoryReviewTest, ABufferWithPositionsOutOfOrderIsNeitherWrittenNor
   }
 }
 
+// --- Wrapping sizes ------------------------------------------------------------------------------
+
+TEST_F(OnlineMemoryReviewTest, CountsAndSizesThatWouldWrapAreRefusedWithoutAllocating) {
+  const uint64_t allocations = Heap().Stats().allocations;
+  struct Request {
+    uint32_t count;
+    uint32_t element_size;
+  };
+  // Each count is one above the largest count of its element size.
+  for (const Request r : {Request{0x40000000, 4}, Request{0x20000000, 8}, Request{0x1000000, 256},
+                          Request{0xFFFFFFFF, 2}, Request{2, 0x80000000}}) {
+    SCOPED_TRACE(r.count);
+    EXPECT_EQ(cont::ContainerAllocate(0, r.count, r.element_size), 0u);
+  }
+  EXPECT_EQ(cont::ContainerMaxCount(0), 0xFFFFFFFFu);
+  EXPECT_EQ(cont::ContainerMaxCount(0xFFFFFFFF), 1u);
+  EXPECT_EQ(cont::ContainerGrownCapacity(0xF0000000, 0xF0000001, 0xFFFFFFFF), 0xFFFFFFFFu);
+  EXPECT_EQ(core::FrameworkCalloc(0x10000, 0x10000), 0u);
+  EXPECT_EQ(core::FrameworkMalloc(0xFFFFFFFF), 0u);
+  // The allocator object is the only block made.
+  EXPECT_LE(Heap().Stats().allocations, allocations + 3);
+
+  // A growable buffer refuses growth past 32 bits and keeps its data.
+  PlantBytes(kSource, std::vector<uint8_t>{1, 2, 3});
+  const uint32_t buffer = core::FrameworkNew(28, 0, 0);
+  str::GrowableBufferInit(buffer, str::GrowableBufferTable(), 16, 0);
+  str::GrowableBufferAppend(buffer, kSource, 3);
+  const std::vector<uint8_t> before = ReadBytes(buffer, 28);
+  const uint64_t made = Heap().Stats().allocations;
+  str::GrowableBufferAppend(buffer, kSource, 0xFFFFFFFF);
+  str::GrowableBufferAppend(buffer, kSource, 0xFFFFFFF0);
+  str::GrowableBufferPrepend(buffer, kSource, 0xFFFFFFFE);
+  str::GrowableBufferGrow(buffer, 0xFFFFFFFF, 0, 0);
+  EXPECT_EQ(ReadBytes(buffer, 28), before);
+  EXPECT_EQ(Heap().Stats().allocations, made);
+  EXPECT_EQ(ReadBytes(ReadU32(buffer + 12), 3), (std::vector<uint8_t>{1, 2, 3}));
+  str::GrowableBufferDelete(buffer, 1);
+}
+
 // --- The allocator's lock and a failed node allocation -----------------------------------------
 
 TEST_F(OnlineMemoryReviewTest, AReleaseRunsInsideTheAllocatorsLock) {
