@@ -3,9 +3,10 @@
 // when it is destroyed, insertion (a red-black tree, as the standard containers keep theirs) and
 // clearing. Nodes are container storage (category 7); elements are plain values, so clearing
 // only releases nodes. A multimap puts a new element after every element of an equal key. Every
-// walk is bounded by the tree's count: a damaged tree refuses an insertion and a clear releases
-// each node at most once. Searches are strings/ordered_tree_search.h's. Addresses are guest
-// addresses.
+// walk along a path is bounded by the smaller of the tree's count and kTreeDepthBound, and a clear
+// by the count: a damaged tree refuses an insertion, an erasure whose links disagree writes
+// nothing, and a clear releases each node at most once. Searches are
+// strings/ordered_tree_search.h's. Addresses are guest addresses.
 //
 // A multimap inserts with ContainerTreeInsertEqual, a map or set with ContainerTreeInsertUnique;
 // both take the key orders as predicates over an element's guest address.
