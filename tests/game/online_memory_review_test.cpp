@@ -559,6 +559,26 @@ TEST_F(OnlineMemoryReviewTest, AReleaseRunsInsideTheAllocatorsLock) {
   core::SetFrameworkReleaseHook(0);
 }
 
+TEST_F(OnlineMemoryReviewTest, WithoutItsCriticalSectionTheAllocatorWorksUnlockedAndTearsDown) {
+  // The section's 28 bytes: after the allocator's 20, its class table and the holder's 4.
+  Heap().FailNthAllocation(4);
+  const uint32_t allocator = core::CurrentFrameworkAllocator();
+  ASSERT_NE(allocator, 0u);
+  const uint32_t holder = ReadU32(allocator + 16);
+  ASSERT_NE(holder, 0u);
+  EXPECT_EQ(ReadU32(holder), 0u);  // no section, nothing initialised through null
+  const uint32_t p = core::FrameworkAlloc(allocator, 12, 0, 0, 9);
+  ASSERT_NE(p, 0u);
+  core::FrameworkAllocatorLock(allocator);
+  core::FrameworkAllocatorUnlock(allocator);
+  core::FrameworkFree(allocator, p, 9);
+  EXPECT_FALSE(Heap().IsLive(p - 4));
+  core::DestroyFrameworkAllocator();
+  EXPECT_EQ(core::FrameworkAllocatorState(), 2u);
+  EXPECT_FALSE(Heap().IsLive(holder - 4));
+  EXPECT_FALSE(Heap().IsLive(allocator - 4));
+}
+
 TEST_F(OnlineMemoryReviewTest, AReleaseWhoseHeaderNamesNoInstalledReleaseFunctionCallsNothing) {
   int calls = 0;
   RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
