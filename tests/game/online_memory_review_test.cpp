@@ -2,6 +2,7 @@
 // insertions and erasures (checked by a walk of the child links of its own), trees, lists and
 // growable buffers whose links, counts or positions are damaged, insertions at the largest count,
 // the allocator's lock around a release, and a failed node allocation that ends the title.
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -187,9 +188,18 @@ TEST_F(OnlineMemoryReviewTest, AMultimapStaysOrderedAndBalancedThroughRandomInse
       if (Parent(Head()) != Head()) Walk(Parent(Head()), Head(), 0, nodes);
       ASSERT_EQ(nodes.size(), expected.size());
       const uint32_t index = random.Next() % static_cast<uint32_t>(nodes.size());
-      const uint32_t following = index + 1 < nodes.size() ? nodes[index + 1] : Head();
-      EXPECT_EQ(coll::ContainerTreeErase(kTree, nodes[index]), following);
-      expected.erase(std::next(expected.begin(), index));
+      if (random.Next() % 4 == 0) {
+        // A range of up to five nodes, to the end position when it runs past the largest.
+        const uint32_t end = std::min<uint32_t>(index + 1 + random.Next() % 5,
+                                                static_cast<uint32_t>(nodes.size()));
+        const uint32_t last = end < nodes.size() ? nodes[end] : Head();
+        EXPECT_EQ(coll::ContainerTreeEraseRange(kTree, nodes[index], last), last);
+        expected.erase(std::next(expected.begin(), index), std::next(expected.begin(), end));
+      } else {
+        const uint32_t following = index + 1 < nodes.size() ? nodes[index + 1] : Head();
+        EXPECT_EQ(coll::ContainerTreeErase(kTree, nodes[index]), following);
+        expected.erase(std::next(expected.begin(), index));
+      }
     }
     if (step % 97 == 0) {
       ASSERT_EQ(Elements(SoundNodes()),
