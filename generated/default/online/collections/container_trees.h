@@ -4,9 +4,10 @@
 // clearing. Nodes are container storage (category 7); elements are plain values, so clearing
 // only releases nodes, except in the maps whose elements hold storage of their own: they pass a
 // release of one element to the clear. A multimap puts a new element after every element of an
-// equal key. Every walk is bounded by the tree's count: a damaged tree refuses an insertion and a
-// clear releases each node at most once. Searches are strings/ordered_tree_search.h's. Addresses
-// are guest addresses.
+// equal key. Every walk along a path is bounded by strings::TreeWalkBound (the smaller of the
+// tree's count and 64 levels), and a clear by the count: a damaged tree refuses an insertion, an
+// erasure whose links disagree writes nothing, and a clear releases each node at most once.
+// Searches are strings/ordered_tree_search.h's. Addresses are guest addresses.
 //
 // A multimap inserts with ContainerTreeInsertEqual, a map or set with ContainerTreeInsertUnique
 // (a copy of an element) or ContainerTreeEmplaceUnique (an element built in its node); all take
@@ -25,8 +26,8 @@ namespace tavo::online::collections {
 // A new empty tree: a head node (colour black, is-nil 1, linked to itself) and count 0. False,
 // with head 0, when no storage can be had.
 bool ContainerTreeInit(uint32_t tree);
-// Every node released, after `release_element(element address)` when one is given; the tree
-// empty and usable.
+// Every node released (each once, and only nodes whose parent link names the node they hang
+// from), after `release_element(element address)` when one is given; the tree empty and usable.
 void ContainerTreeClear(uint32_t tree, const std::function<void(uint32_t)>& release_element = {});
 // ContainerTreeClear, then the head node given back and the tree's head 0.
 void ContainerTreeDestroy(uint32_t tree,
@@ -43,22 +44,24 @@ uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32
 uint32_t ContainerTreeEmplaceAt(uint32_t tree, uint32_t parent, bool left, uint32_t element_size,
                                 const std::function<void(uint32_t)>& construct);
 
-// The node after `node` in order (the head after the largest); the head when the climb passes the
-// tree's count.
+// The node after `node` in order (the head after the largest); the head when the walk passes the
+// path bound or meets a null link.
 uint32_t ContainerTreeNext(uint32_t tree, uint32_t node);
-// The node before `node` in order (the largest for the head); the head when the climb passes the
-// tree's count.
+// The node before `node` in order (the largest for the head); the head when the walk passes the
+// path bound or meets a null link.
 uint32_t ContainerTreePrevious(uint32_t tree, uint32_t node);
 // Takes `node` out of the tree (rebalanced) and gives its storage back; returns the node that
-// followed it. The head, a nil node and an empty tree change nothing (the result is the head).
+// followed it. The head, a nil node and an empty tree change nothing (the result is the head), and
+// so does a node whose links do not agree with its neighbours' (a damaged tree, or a node of
+// another tree): nothing is written for it.
 uint32_t ContainerTreeErase(uint32_t tree, uint32_t node);
 // ContainerTreeErase of every node from `first` up to `last` (not included), at most the tree's
 // count of them; returns `last`. The whole tree's range is a clear.
 uint32_t ContainerTreeEraseRange(uint32_t tree, uint32_t first, uint32_t last);
 
 // Where a new element goes: the descent from the root, left while `key_before_element(node's
-// element)`. Returns {parent, left}; parent 0 when the descent passes the tree's count or depth
-// (strings::TreeWalkBound) or meets a null link, and when the tree has no head node.
+// element)`. Returns {parent, left}; parent 0 when the tree has no head, when the descent meets a
+// null link or when it passes the path bound (a damaged tree).
 struct TreeInsertPoint {
   uint32_t parent;
   bool left;
@@ -67,11 +70,13 @@ template <typename KeyBeforeElement>
 TreeInsertPoint ContainerTreeFindInsertPoint(uint32_t tree, KeyBeforeElement key_before_element) {
   const strings::OrderedTree& record = vdk::guest::At<strings::OrderedTree>(tree);
   const uint32_t head = record.head;
-  TreeInsertPoint point{head, true};
   if (head == 0) return {0, true};
+  const uint32_t bound = strings::TreeWalkBound(record.size);
+  TreeInsertPoint point{head, true};
   uint32_t node = vdk::guest::At<strings::TreeNode>(head).parent;
-  for (uint32_t steps = 0; node == 0 || !vdk::guest::At<strings::TreeNode>(node).is_nil; ++steps) {
-    if (node == 0 || steps > strings::TreeWalkBound(record.size)) return {0, true};
+  for (uint32_t steps = 0; node == 0 || !vdk::guest::At<strings::TreeNode>(node).is_nil;
+       ++steps) {
+    if (node == 0 || steps > bound) return {0, true};
     point.parent = node;
     point.left = key_before_element(node + strings::kTreeElement);
     node = point.left ? vdk::guest::At<strings::TreeNode>(node).left
