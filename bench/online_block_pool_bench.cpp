@@ -1,7 +1,7 @@
 // A fixed-block pool's take and give-back against the same algorithm on native-endian host
 // memory, ratio in one run: bursts of takes from the 1,024-byte storage pool, then the blocks
-// given back in the order they were taken (the chunk's stack, the list walk, the owner's bounds
-// and the repeated-release check on every give-back), with the pool's one chunk kept between
+// given back in the order they were taken (the chunk's stack, the list walk, the check of every
+// block taken, the owner's bounds and the repeated-release check on every give-back), with the pool's one chunk kept between
 // bursts.
 // - BlockPoolVsHost: the guest pool under its lock (the kernel's critical section) against the
 //   host pool under a host mutex.
@@ -55,8 +55,12 @@ class HostPool {
   unsigned char* Take() {
     Guard guard(*this);
     for (HostChunk* chunk = head_; chunk != nullptr; chunk = chunk->next) {
-      if (chunk->free_count != 0 && chunk->free_count <= kBlockCount)
-        return chunk->slots[--chunk->free_count];
+      if (chunk->free_count != 0 && chunk->free_count <= kBlockCount) {
+        unsigned char* block = chunk->slots[--chunk->free_count];
+        const uintptr_t offset =
+            reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(chunk->blocks);
+        if (offset < kBlockCount * kBlockSize && offset % kBlockSize == 0) return block;
+      }
     }
     auto* fresh = new HostChunk;
     fresh->free_count = kBlockCount;

@@ -519,6 +519,7 @@ TEST_F(OnlineContainersReviewTreesTest, InsertionsIntoDamagedTreesAreRefused) {
     SCOPED_TRACE(name);
     PlantTree(damage);
     const uint32_t end = ReadU32(kTree);
+    // Id 7 orders below every planted id (their first halfwords are alike): down the root's left.
     const uint32_t made = collections::ShortIdAddressMapSubscript(kTree, 7);
     if (damage == TreeDamage::kNone) {
       EXPECT_NE(made, end);
@@ -530,12 +531,16 @@ TEST_F(OnlineContainersReviewTreesTest, InsertionsIntoDamagedTreesAreRefused) {
       }
     }
     ReleaseMade(made, false);
+    // "bb" goes down the root's right, away from a damaged left link: a null link there is read
+    // as a leaf (the insertion goes ahead), a foreign one makes the root unsound (refused).
     PlantTree(damage);
     PlantU32(kNameWord, 0x82637000);
     const auto [node, inserted] = collections::NameMapInsert(kTree, kNameWord, 9);
-    EXPECT_EQ(inserted, damage == TreeDamage::kNone);
+    EXPECT_EQ(inserted, damage == TreeDamage::kNone || damage == TreeDamage::kNullChild);
     if (!inserted) {
       EXPECT_EQ(node, end);
+    } else {
+      EXPECT_EQ(ReadString(ReadU32(node + 16)), "bb");
     }
     ReleaseMade(node, true);
   }

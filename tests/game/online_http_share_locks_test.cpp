@@ -1,5 +1,6 @@
 // The HTTP share locks: the DNS kind on element 1, every other kind on element 0, element 2 by
 // index only, nothing while locking is disabled, and libcurl taking them through its share.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -89,13 +90,18 @@ TEST_F(HttpShareLocksTest, LibcurlTakesAndLeavesTheLocksThroughItsShare) {
   EXPECT_EQ(Held(1), 0u);
   // Held by another thread, the share's lock keeps libcurl waiting until it is left.
   strings::HttpShareLockByKind(1, 0, 1);
-  bool detached = false;
+  std::atomic<bool> detached{false};
   std::thread other([&] {
     vdk::runtime::GuestThreadScope guest;
     ASSERT_TRUE(guest.ok());
     detached = curl_easy_setopt(easy, CURLOPT_SHARE, nullptr) == CURLE_OK;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Element 0's lock count is 0 while this thread alone holds it and 1 once libcurl waits for it.
+  const uint32_t section = ReadU32(strings::HttpShareLocks());
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!detached && static_cast<int32_t>(ReadU32(section + 16)) < 1 &&
+         std::chrono::steady_clock::now() < limit)
+    std::this_thread::yield();
   EXPECT_FALSE(detached);
   strings::HttpShareLockByKind(1, 0, 0);
   other.join();

@@ -1,7 +1,8 @@
-// A fixed-block pool shared by two guest-capable threads: each takes bursts of blocks (past one
-// chunk, so chunks are made and given back under contention), marks each block it holds and
-// checks its marks before it gives the blocks back. A block handed out twice at once would carry
-// the other thread's mark.
+// A fixed-block pool shared by two guest-capable threads, started together: each takes bursts of
+// blocks (past one chunk, so chunks are made and given back under contention), claims each block
+// in a host table of holders at the take, marks it and checks its marks before it gives the
+// blocks back. A block handed out twice at once is caught by the claim or by the other thread's
+// mark.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -25,12 +26,20 @@ class OnlinePoolsThreadsTest : public OnlineTest {};
 
 TEST_F(OnlinePoolsThreadsTest, TwoThreadsNeverHoldTheSameBlockAndThePoolEndsWithOneFreeChunk) {
   col::FixedBlockPoolInit(kPool);
-  constexpr int kRounds = 300;
+  constexpr int kRounds = 2000;
   constexpr uint32_t kBurst = 40;  // more than one chunk of 32
   std::atomic<uint32_t> clashes{0};
+  // The holder of each 1,024-byte block, by its address / 1,024 (distinct blocks never share
+  // one): a block handed out while the other thread holds it shows at the take itself.
+  std::vector<std::atomic<uint32_t>> holder(1u << 22);
   std::atomic<uint32_t> nulls{0};
+  std::atomic<uint32_t> ready{0};
   auto work = [&](uint32_t id) {
     vdk::runtime::GuestThreadScope guest;
+    // Both threads start their rounds together, so their takes and give-backs overlap.
+    ready.fetch_add(1);
+    while (ready.load() < 2) {
+    }
     ASSERT_TRUE(guest.ok());
     std::vector<uint32_t> held;
     for (int round = 0; round < kRounds; ++round) {
@@ -41,6 +50,7 @@ TEST_F(OnlinePoolsThreadsTest, TwoThreadsNeverHoldTheSameBlockAndThePoolEndsWith
           nulls.fetch_add(1);
           continue;
         }
+        if (holder[block >> 10].exchange(id) != 0) clashes.fetch_add(1);
         vdk::guest::At<vdk::be_u32>(block) = id;
         vdk::guest::At<vdk::be_u32>(block + 1020) = id;
         held.push_back(block);
@@ -52,6 +62,7 @@ TEST_F(OnlinePoolsThreadsTest, TwoThreadsNeverHoldTheSameBlockAndThePoolEndsWith
         if (vdk::guest::At<vdk::be_u32>(block) != id ||
             vdk::guest::At<vdk::be_u32>(block + 1020) != id)
           clashes.fetch_add(1);
+        if (holder[block >> 10].exchange(0) != id) clashes.fetch_add(1);
         col::BlockPoolFree1024(kPool, block);
       }
     }

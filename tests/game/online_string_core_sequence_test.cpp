@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/crt/exit.h>
 
 #include "game/online_string_core_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -198,18 +199,32 @@ TEST_F(OnlineStringCoreSequenceTest, ADamagedTreeEndsItsWalks) {
   PlantU32(kNode + 20, 0);
   EXPECT_EQ(str::SequenceMapFind(kMap, 10), kNode);
   EXPECT_EQ(str::SequenceMapFind(kMap, 9), kHead);
-  const uint32_t value = str::SequenceMapSubscript(kMap, 9);
-  ASSERT_NE(value, 0u);
-  const uint32_t fresh = value - 20;
-  EXPECT_EQ(ReadU32(kMap + 4), 2u);
-  core::FrameworkFree(core::CurrentFrameworkAllocator(), fresh, kCategoryContainer);
+  // The descent for 9 runs past the count: nothing is inserted, no link is written.
+  allocs_.clear();
+  EXPECT_EQ(str::SequenceMapSubscript(kMap, 9), 0u);
+  EXPECT_TRUE(allocs_.empty());
+  EXPECT_EQ(ReadU32(kMap + 4), 1u);
+  EXPECT_EQ(Left(kNode), kNode);
+  EXPECT_EQ(Right(kNode), kHead);
   PlantU32(kMap, 0);  // nothing left for the teardown's walk
 }
 
-TEST_F(OnlineStringCoreSequenceTest, ARefusedNodeInsertsNothing) {
+struct OnlineStringCoreTitleEnd {
+  int32_t code;
+};
+
+TEST_F(OnlineStringCoreSequenceTest, ANodeTheHeapCannotServeEndsTheTitle) {
   MakeEmptyMap();
+  vdk::crt::SetExitHook([](int32_t code) { throw OnlineStringCoreTitleEnd{code}; });
   refuse_ = true;
-  EXPECT_EQ(str::SequenceMapSubscript(kMap, 7), 0u);
+  int32_t code = -1;
+  try {
+    str::SequenceMapSubscript(kMap, 7);
+  } catch (const OnlineStringCoreTitleEnd& end) {
+    code = end.code;
+  }
+  vdk::crt::SetExitHook(nullptr);
+  EXPECT_EQ(code, 3);  // the C runtime's abort
   EXPECT_EQ(ReadU32(kMap + 4), 0u);
   EXPECT_EQ(Parent(kHead), kHead);
 }

@@ -20,6 +20,17 @@
 #include "online/collections/container_storage.h"
 #include "online/collections/container_trees.h"
 #include "online/collections/container_lists.h"
+// Objects and results: named objects, string-holding records, text values and the destructors
+// of shared classes.
+#include "online/collections/named_objects.h"
+#include "online/collections/shared_class_destructors.h"
+#include "online/collections/string_records.h"
+#include "online/collections/text_value.h"
+// Text: string conversions, the tagged value, hex text and small text utilities.
+#include "online/collections/hex_text.h"
+#include "online/collections/string_conversions.h"
+#include "online/collections/tagged_value.h"
+#include "online/collections/text_utilities.h"
 // Lookups of the connection layer.
 #include "online/collections/connection_lookups.h"
 // Id tables and object-holding maps.

@@ -9,5 +9,7 @@
 #include "online/collections/collections_pool_records.h"
 // Container elements: the deadline queue's entries.
 #include "online/collections/collections_storage_records.h"
+// Objects and results.
+#include "online/collections/collections_objects_records.h"
 #include "online/collections/collections_id_table_records.h"
 #include "online/collections/collections_lookup_records.h"

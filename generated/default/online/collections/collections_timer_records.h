@@ -1,5 +1,6 @@
-// The interval timer's record (guest memory, big-endian). Its first three fields are the
-// interval-start layout the expiry test reads (strings/strings_timing_records.h, IntervalStart).
+// The timed state's record (guest memory, big-endian); the interval timer is the same class under
+// its other names. Its first three fields are the interval-start layout the expiry test reads
+// (strings/strings_timing_records.h, IntervalStart).
 #pragma once
 
 #include <cstdint>
@@ -8,22 +9,28 @@
 
 namespace tavo::online::collections {
 
-// Modes: what a check after expiry does.
-inline constexpr uint32_t kIntervalTimerIdle = 0;     // not reported
-inline constexpr uint32_t kIntervalTimerRepeat = 1;   // reported on every later check
-inline constexpr uint32_t kIntervalTimerOnce = 2;     // reported once, then reset
-inline constexpr uint32_t kIntervalTimerRestart = 3;  // reported and re-armed from now
+// States (the interval timer's modes): what an update after the end does.
+inline constexpr uint32_t kIntervalTimerIdle = 0;     // none: never reported
+inline constexpr uint32_t kIntervalTimerRepeat = 1;   // ends once and stays ended: reported on
+                                                      // every later update
+inline constexpr uint32_t kIntervalTimerOnce = 2;     // reported once, then cleared
+inline constexpr uint32_t kIntervalTimerRestart = 3;  // reported and set again from now
 
-struct IntervalTimer {
+// The interval (milliseconds from the stamp, may be negative; the timer's time-out), the
+// framework time the state was set (the timer's start; 0 after a clear), the state (the timer's
+// mode) and a name (the timer's text).
+struct TimedStateRecord {
   vdk::be_u32 table;
-  vdk::be_s32 timeout_ms;
-  vdk::be_u64 start;  // framework time of construction or arming; 0 after a reset
-  vdk::be_u32 mode;
-  vdk::be_u32 text;  // FrameworkString
+  vdk::be_s32 interval;
+  vdk::be_u64 stamp;
+  vdk::be_u32 state;
+  vdk::be_u32 name;  // FrameworkString
 };
-VDK_RECORD_SIZE(IntervalTimer, 24);
-VDK_RECORD_OFFSET(IntervalTimer, start, 8);
-VDK_RECORD_OFFSET(IntervalTimer, mode, 16);
-VDK_RECORD_OFFSET(IntervalTimer, text, 20);
+VDK_RECORD_SIZE(TimedStateRecord, 24);
+VDK_RECORD_OFFSET(TimedStateRecord, stamp, 8);
+VDK_RECORD_OFFSET(TimedStateRecord, state, 16);
+VDK_RECORD_OFFSET(TimedStateRecord, name, 20);
+
+using IntervalTimer = TimedStateRecord;
 
 }  // namespace tavo::online::collections

@@ -43,9 +43,12 @@ uint32_t ContainerListInsert(uint32_t list, uint32_t position, uint32_t element,
   const uint32_t node_size = strings::kListElement + element_size;
   if (record.head == 0 || position == 0 || record.size >= containers::ContainerMaxCount(node_size))
     return 0;
+  // The new node goes between `position` and its predecessor only when they are linked to each
+  // other (no write through a null or foreign link).
+  const uint32_t prev = Node(position).prev;
+  if (prev == 0 || Node(prev).next != position) return 0;
   const uint32_t node = containers::ContainerAllocate(0, 1, node_size);
   if (node == 0) return 0;
-  const uint32_t prev = Node(position).prev;
   Node(node).next = position;
   Node(node).prev = prev;
   vdk::crt::Memmove(node + strings::kListElement, element, element_size);
@@ -62,6 +65,8 @@ uint32_t ContainerListErase(uint32_t list, uint32_t node) {
   if (head == 0 || node == 0 || node == head || record.size == 0) return head;
   const uint32_t next = Node(node).next;
   const uint32_t prev = Node(node).prev;
+  // Only a node its neighbours link to is taken out (no write through a null or foreign link).
+  if (next == 0 || prev == 0 || Node(prev).next != node || Node(next).prev != node) return head;
   Node(prev).next = next;
   Node(next).prev = prev;
   record.size = record.size - 1;
@@ -74,13 +79,16 @@ void ContainerListClear(uint32_t list) {
   auto& record = At<LinkedList>(list);
   const uint32_t head = record.head;
   if (head == 0) return;
-  // The nodes from the head's next, at most as many as the list counts, each once.
+  // The nodes from the head's next, at most as many as the list counts, each once, while each
+  // node's prev names the node before it: the walk stops at a link into another list or into
+  // memory of no list.
   const uint32_t count = record.size;
   std::unordered_set<uint32_t> seen;
   std::vector<uint32_t> nodes;
-  for (uint32_t node = Node(head).next;
-       node != 0 && node != head && nodes.size() < count && seen.insert(node).second;
-       node = Node(node).next)
+  for (uint32_t node = Node(head).next, prev = head;
+       node != 0 && node != head && nodes.size() < count && Node(node).prev == prev &&
+       seen.insert(node).second;
+       prev = node, node = Node(node).next)
     nodes.push_back(node);
   for (const uint32_t node : nodes)
     strings::ContainerDeallocate(0, node);

@@ -13,13 +13,16 @@ namespace tavo::online::collections {
 // can be had.
 bool ContainerListInit(uint32_t list);
 // A new node before `position` (the head: at the end) holding a copy of `element_size` bytes from
-// `element`. The node, or 0 when the list has no head or the count is at its largest.
+// `element`. The node, or 0 when the list has no head, the count is at its largest, or `position`
+// and its predecessor do not link to each other (a damaged list).
 uint32_t ContainerListInsert(uint32_t list, uint32_t position, uint32_t element,
                              uint32_t element_size);
 // Unlinks `node` and gives it back; returns the node that followed it. The head (or an empty
-// list) changes nothing and gives the head.
+// list) changes nothing and gives the head, and so does a node whose neighbours do not link to it
+// (a damaged list, or a node of another list).
 uint32_t ContainerListErase(uint32_t list, uint32_t node);
-// Every node given back; the list empty and usable.
+// Every node given back, each once, while the prev links agree (the walk stops at a node whose
+// prev does not name the node before it); the list empty and usable.
 void ContainerListClear(uint32_t list);
 // ContainerListClear, then the head node given back and the list's head 0.
 void ContainerListDestroy(uint32_t list);

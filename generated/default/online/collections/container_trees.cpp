@@ -2,6 +2,7 @@
 #include "online/collections/container_trees.h"
 
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <vdkruntime/crt/memory_string.h>
@@ -19,15 +20,38 @@ using vdk::guest::At;
 constexpr uint8_t kRed = 0;
 constexpr uint8_t kBlack = 1;
 
+// The node at `address`. A null link (a damaged tree: missing children are the head) reads as a
+// black nil node, and what is written through it goes to a scratch copy, never to address 0.
 TreeNode& Node(uint32_t address) {
+  if (address == 0) [[unlikely]] {
+    thread_local TreeNode nil;
+    nil.left = 0;
+    nil.parent = 0;
+    nil.right = 0;
+    nil.colour = kBlack;
+    nil.is_nil = 1;
+    return nil;
+  }
   return At<TreeNode>(address);
 }
 
+// A null link reads as a missing child (a nil) and as black: no walk or fix-up reads through it.
+bool IsNil(uint32_t node) {
+  return node == 0 || Node(node).is_nil != 0;
+}
+uint8_t Colour(uint32_t node) {
+  return node == 0 ? kBlack : static_cast<uint8_t>(Node(node).colour);
+}
+
+// Rotations keep the order; one around a missing pivot or without a parent (only possible in a
+// damaged tree) is skipped.
 void RotateLeft(uint32_t head, uint32_t where) {
   const uint32_t pivot = Node(where).right;
-  Node(where).right = static_cast<uint32_t>(Node(pivot).left);
-  if (!Node(Node(pivot).left).is_nil) Node(Node(pivot).left).parent = where;
   const uint32_t parent = Node(where).parent;
+  if (IsNil(pivot) || parent == 0) return;
+  const uint32_t inner = Node(pivot).left;
+  Node(where).right = inner;
+  if (!IsNil(inner)) Node(inner).parent = where;
   Node(pivot).parent = parent;
   if (where == Node(head).parent) {
     Node(head).parent = pivot;
@@ -42,9 +66,11 @@ void RotateLeft(uint32_t head, uint32_t where) {
 
 void RotateRight(uint32_t head, uint32_t where) {
   const uint32_t pivot = Node(where).left;
-  Node(where).left = static_cast<uint32_t>(Node(pivot).right);
-  if (!Node(Node(pivot).right).is_nil) Node(Node(pivot).right).parent = where;
   const uint32_t parent = Node(where).parent;
+  if (IsNil(pivot) || parent == 0) return;
+  const uint32_t inner = Node(pivot).right;
+  Node(where).left = inner;
+  if (!IsNil(inner)) Node(inner).parent = where;
   Node(pivot).parent = parent;
   if (where == Node(head).parent) {
     Node(head).parent = pivot;
@@ -58,14 +84,15 @@ void RotateRight(uint32_t head, uint32_t where) {
 }
 
 // The red-black fix-up after linking `node`; each round climbs two levels, so a sound tree
-// ends within its count's rounds.
+// ends within the path bound's rounds.
 void Rebalance(uint32_t head, uint32_t node, uint32_t rounds) {
-  for (uint32_t round = 0; round <= rounds && Node(Node(node).parent).colour == kRed; ++round) {
+  for (uint32_t round = 0; round <= rounds && Colour(Node(node).parent) == kRed; ++round) {
     const uint32_t parent = Node(node).parent;
     const uint32_t grand = Node(parent).parent;
+    if (grand == 0) break;
     if (parent == Node(grand).left) {
       const uint32_t uncle = Node(grand).right;
-      if (Node(uncle).colour == kRed) {
+      if (Colour(uncle) == kRed) {
         Node(parent).colour = kBlack;
         Node(uncle).colour = kBlack;
         Node(grand).colour = kRed;
@@ -75,13 +102,16 @@ void Rebalance(uint32_t head, uint32_t node, uint32_t rounds) {
           node = parent;
           RotateLeft(head, node);
         }
-        Node(Node(node).parent).colour = kBlack;
-        Node(Node(Node(node).parent).parent).colour = kRed;
-        RotateRight(head, Node(Node(node).parent).parent);
+        const uint32_t up = Node(node).parent;
+        const uint32_t top = Node(up).parent;
+        if (top == 0) break;
+        Node(up).colour = kBlack;
+        Node(top).colour = kRed;
+        RotateRight(head, top);
       }
     } else {
       const uint32_t uncle = Node(grand).left;
-      if (Node(uncle).colour == kRed) {
+      if (Colour(uncle) == kRed) {
         Node(parent).colour = kBlack;
         Node(uncle).colour = kBlack;
         Node(grand).colour = kRed;
@@ -91,48 +121,64 @@ void Rebalance(uint32_t head, uint32_t node, uint32_t rounds) {
           node = parent;
           RotateRight(head, node);
         }
-        Node(Node(node).parent).colour = kBlack;
-        Node(Node(Node(node).parent).parent).colour = kRed;
-        RotateLeft(head, Node(Node(node).parent).parent);
+        const uint32_t up = Node(node).parent;
+        const uint32_t top = Node(up).parent;
+        if (top == 0) break;
+        Node(up).colour = kBlack;
+        Node(top).colour = kRed;
+        RotateLeft(head, top);
       }
     }
   }
-  Node(Node(head).parent).colour = kBlack;
+  if (const uint32_t root = Node(head).parent; !IsNil(root)) Node(root).colour = kBlack;
 }
 
 uint32_t Leftmost(uint32_t node, uint32_t bound) {
-  for (uint32_t steps = 0; steps <= bound && !Node(Node(node).left).is_nil; ++steps)
+  for (uint32_t steps = 0; steps <= bound && !IsNil(Node(node).left); ++steps)
     node = Node(node).left;
   return node;
 }
 
 uint32_t Rightmost(uint32_t node, uint32_t bound) {
-  for (uint32_t steps = 0; steps <= bound && !Node(Node(node).right).is_nil; ++steps)
+  for (uint32_t steps = 0; steps <= bound && !IsNil(Node(node).right); ++steps)
     node = Node(node).right;
   return node;
+}
+
+// The node is where its parent says: the root under the head, else its parent's left or right.
+bool LinkedFromParent(uint32_t head, uint32_t node) {
+  const uint32_t parent = Node(node).parent;
+  if (parent == 0) return false;
+  if (parent == head) return Node(head).parent == node;
+  return Node(parent).left == node || Node(parent).right == node;
+}
+
+// A child link of `node` that can be unlinked safely: a nil, or a node whose parent is `node`.
+bool ChildLinksBack(uint32_t node, uint32_t child) {
+  return child != 0 && (IsNil(child) || Node(child).parent == node);
 }
 
 // The red-black fix-up after taking out a black node: `fix` (possibly nil) took its place below
 // `fix_parent`.
 void RebalanceAfterErase(uint32_t head, uint32_t fix, uint32_t fix_parent, uint32_t rounds) {
-  for (uint32_t round = 0;
-       round <= rounds && fix != Node(head).parent && Node(fix).colour == kBlack; ++round) {
+  for (uint32_t round = 0; round <= rounds && fix_parent != 0 && fix != Node(head).parent &&
+                           Colour(fix) == kBlack;
+       ++round) {
     if (fix == Node(fix_parent).left) {
       uint32_t sibling = Node(fix_parent).right;
-      if (Node(sibling).colour == kRed) {
+      if (Colour(sibling) == kRed) {
         Node(sibling).colour = kBlack;
         Node(fix_parent).colour = kRed;
         RotateLeft(head, fix_parent);
         sibling = Node(fix_parent).right;
       }
-      if (Node(sibling).is_nil) {
+      if (IsNil(sibling)) {
         fix = fix_parent;
-      } else if (Node(Node(sibling).left).colour == kBlack &&
-                 Node(Node(sibling).right).colour == kBlack) {
+      } else if (Colour(Node(sibling).left) == kBlack && Colour(Node(sibling).right) == kBlack) {
         Node(sibling).colour = kRed;
         fix = fix_parent;
       } else {
-        if (Node(Node(sibling).right).colour == kBlack) {
+        if (Colour(Node(sibling).right) == kBlack) {
           Node(Node(sibling).left).colour = kBlack;
           Node(sibling).colour = kRed;
           RotateRight(head, sibling);
@@ -140,26 +186,25 @@ void RebalanceAfterErase(uint32_t head, uint32_t fix, uint32_t fix_parent, uint3
         }
         Node(sibling).colour = static_cast<uint8_t>(Node(fix_parent).colour);
         Node(fix_parent).colour = kBlack;
-        Node(Node(sibling).right).colour = kBlack;
+        if (const uint32_t outer = Node(sibling).right; !IsNil(outer)) Node(outer).colour = kBlack;
         RotateLeft(head, fix_parent);
         break;
       }
     } else {
       uint32_t sibling = Node(fix_parent).left;
-      if (Node(sibling).colour == kRed) {
+      if (Colour(sibling) == kRed) {
         Node(sibling).colour = kBlack;
         Node(fix_parent).colour = kRed;
         RotateRight(head, fix_parent);
         sibling = Node(fix_parent).left;
       }
-      if (Node(sibling).is_nil) {
+      if (IsNil(sibling)) {
         fix = fix_parent;
-      } else if (Node(Node(sibling).right).colour == kBlack &&
-                 Node(Node(sibling).left).colour == kBlack) {
+      } else if (Colour(Node(sibling).right) == kBlack && Colour(Node(sibling).left) == kBlack) {
         Node(sibling).colour = kRed;
         fix = fix_parent;
       } else {
-        if (Node(Node(sibling).left).colour == kBlack) {
+        if (Colour(Node(sibling).left) == kBlack) {
           Node(Node(sibling).right).colour = kBlack;
           Node(sibling).colour = kRed;
           RotateLeft(head, sibling);
@@ -167,14 +212,14 @@ void RebalanceAfterErase(uint32_t head, uint32_t fix, uint32_t fix_parent, uint3
         }
         Node(sibling).colour = static_cast<uint8_t>(Node(fix_parent).colour);
         Node(fix_parent).colour = kBlack;
-        Node(Node(sibling).left).colour = kBlack;
+        if (const uint32_t outer = Node(sibling).left; !IsNil(outer)) Node(outer).colour = kBlack;
         RotateRight(head, fix_parent);
         break;
       }
     }
     fix_parent = Node(fix).parent;
   }
-  Node(fix).colour = kBlack;
+  if (fix != 0) Node(fix).colour = kBlack;
   Node(head).colour = kBlack;
 }
 
@@ -183,31 +228,33 @@ void RebalanceAfterErase(uint32_t head, uint32_t fix, uint32_t fix_parent, uint3
 uint32_t ContainerTreeNext(uint32_t tree, uint32_t node) {
   const auto& record = At<OrderedTree>(tree);
   const uint32_t head = record.head;
-  const uint32_t bound = record.size;
+  const uint32_t bound = strings::TreeWalkBound(record.size);
+  if (node == 0) return head;
   if (Node(node).is_nil) return Node(node).left;  // the head's next: the smallest
-  if (!Node(Node(node).right).is_nil) return Leftmost(Node(node).right, bound);
+  if (const uint32_t right = Node(node).right; !IsNil(right)) return Leftmost(right, bound);
   uint32_t parent = Node(node).parent;
-  for (uint32_t steps = 0; !Node(parent).is_nil && node == Node(parent).right; ++steps) {
+  for (uint32_t steps = 0; !IsNil(parent) && node == Node(parent).right; ++steps) {
     if (steps > bound) return head;
     node = parent;
     parent = Node(parent).parent;
   }
-  return parent;
+  return parent == 0 ? head : parent;
 }
 
 uint32_t ContainerTreePrevious(uint32_t tree, uint32_t node) {
   const auto& record = At<OrderedTree>(tree);
   const uint32_t head = record.head;
-  const uint32_t bound = record.size;
+  const uint32_t bound = strings::TreeWalkBound(record.size);
+  if (node == 0) return head;
   if (Node(node).is_nil) return Node(node).right;  // the head's previous: the largest
-  if (!Node(Node(node).left).is_nil) return Rightmost(Node(node).left, bound);
+  if (const uint32_t left = Node(node).left; !IsNil(left)) return Rightmost(left, bound);
   uint32_t parent = Node(node).parent;
-  for (uint32_t steps = 0; !Node(parent).is_nil && node == Node(parent).left; ++steps) {
+  for (uint32_t steps = 0; !IsNil(parent) && node == Node(parent).left; ++steps) {
     if (steps > bound) return head;
     node = parent;
     parent = Node(parent).parent;
   }
-  return parent;
+  return parent == 0 ? head : parent;
 }
 
 uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
@@ -215,23 +262,31 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
   auto& record = At<OrderedTree>(tree);
   const uint32_t head = record.head;
   const uint32_t size = record.size;
+  const uint32_t bound = strings::TreeWalkBound(size);
   if (head == 0 || node == 0 || node == head || Node(node).is_nil || size == 0) return head;
+  // Nothing is written unless the links about to change agree with each other.
+  if (!LinkedFromParent(head, node) || !ChildLinksBack(node, Node(node).left) ||
+      !ChildLinksBack(node, Node(node).right))
+    return head;
   const uint32_t next = ContainerTreeNext(tree, node);
   const uint32_t erased = node;
   uint32_t moved = erased;
   uint32_t fix = 0;
   uint32_t fix_parent = 0;
-  if (Node(erased).left == head || Node(Node(erased).left).is_nil) {
+  if (IsNil(Node(erased).left)) {
     fix = Node(erased).right;
-  } else if (Node(Node(erased).right).is_nil) {
+  } else if (IsNil(Node(erased).right)) {
     fix = Node(erased).left;
   } else {
     moved = next;  // two children: the successor takes the erased node's place
+    if (IsNil(moved) || !IsNil(Node(moved).left) || !LinkedFromParent(head, moved) ||
+        !ChildLinksBack(moved, Node(moved).right))
+      return head;
     fix = Node(moved).right;
   }
   if (moved == erased) {
     fix_parent = Node(erased).parent;
-    if (!Node(fix).is_nil) Node(fix).parent = fix_parent;
+    if (!IsNil(fix)) Node(fix).parent = fix_parent;
     if (Node(head).parent == erased) {
       Node(head).parent = fix;
     } else if (Node(fix_parent).left == erased) {
@@ -240,9 +295,9 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
       Node(fix_parent).right = fix;
     }
     if (Node(head).left == erased)
-      Node(head).left = Node(fix).is_nil ? fix_parent : Leftmost(fix, size);
+      Node(head).left = IsNil(fix) ? fix_parent : Leftmost(fix, bound);
     if (Node(head).right == erased)
-      Node(head).right = Node(fix).is_nil ? fix_parent : Rightmost(fix, size);
+      Node(head).right = IsNil(fix) ? fix_parent : Rightmost(fix, bound);
   } else {
     Node(Node(erased).left).parent = moved;
     Node(moved).left = static_cast<uint32_t>(Node(erased).left);
@@ -250,7 +305,7 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
       fix_parent = moved;
     } else {
       fix_parent = Node(moved).parent;
-      if (!Node(fix).is_nil) Node(fix).parent = fix_parent;
+      if (!IsNil(fix)) Node(fix).parent = fix_parent;
       Node(fix_parent).left = fix;
       Node(moved).right = static_cast<uint32_t>(Node(erased).right);
       Node(Node(erased).right).parent = moved;
@@ -268,7 +323,7 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
     Node(moved).colour = static_cast<uint8_t>(Node(erased).colour);
     Node(erased).colour = colour;
   }
-  if (Node(erased).colour == kBlack) RebalanceAfterErase(head, fix, fix_parent, size);
+  if (Node(erased).colour == kBlack) RebalanceAfterErase(head, fix, fix_parent, bound);
   record.size = size - 1;
   strings::ContainerDeallocate(0, erased);
   return next;
@@ -311,21 +366,22 @@ void ContainerTreeClear(uint32_t tree, const std::function<void(uint32_t)>& rele
   auto& record = At<OrderedTree>(tree);
   const uint32_t head = record.head;
   if (!vdk::guest::Holds<TreeNode>(head)) return;
-  // Every node below the root once, at most as many as the tree counts; a link that names no
-  // readable node is not followed.
+  // Every node below the root once, at most as many as the tree counts, and only a readable node
+  // whose parent link names the node it was reached from: a link into another tree or into
+  // memory of no tree is not followed.
   const uint32_t count = record.size;
   std::unordered_set<uint32_t> seen;
-  std::vector<uint32_t> pending{static_cast<uint32_t>(Node(head).parent)};
+  std::vector<std::pair<uint32_t, uint32_t>> pending{{Node(head).parent, head}};  // node, parent
   std::vector<uint32_t> nodes;
   while (!pending.empty() && nodes.size() < count) {
-    const uint32_t node = pending.back();
+    const auto [node, parent] = pending.back();
     pending.pop_back();
-    if (node == head || !vdk::guest::Holds<TreeNode>(node) || Node(node).is_nil ||
-        !seen.insert(node).second)
+    if (!vdk::guest::Holds<TreeNode>(node) || IsNil(node) || node == head ||
+        Node(node).parent != parent || !seen.insert(node).second)
       continue;
     nodes.push_back(node);
-    pending.push_back(Node(node).right);
-    pending.push_back(Node(node).left);
+    pending.emplace_back(Node(node).right, node);
+    pending.emplace_back(Node(node).left, node);
   }
   for (const uint32_t node : nodes) {
     if (release_element) release_element(node + strings::kTreeElement);
@@ -350,7 +406,11 @@ uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32
                                uint32_t element_size) {
   vdk::guest::Enter<"ContainerTreeInsertAt">();
   return ContainerTreeEmplaceAt(tree, parent, left, element_size, [=](uint32_t place) {
-    vdk::crt::Memmove(place, element, element_size);
+    if (element != 0) {
+      vdk::crt::Memmove(place, element, element_size);
+    } else {
+      vdk::crt::Memset(place, 0, element_size);
+    }
   });
 }
 
@@ -362,6 +422,8 @@ uint32_t ContainerTreeEmplaceAt(uint32_t tree, uint32_t parent, bool left, uint3
   const uint32_t node_size = strings::kTreeElement + element_size;
   if (head == 0 || parent == 0 || record.size >= containers::ContainerMaxCount(node_size)) return 0;
   if (parent == head && record.size != 0) return 0;  // only an empty tree grows at its head
+  // Only a missing child is replaced: a node already there would be cut off.
+  if (parent != head && !IsNil(left ? Node(parent).left : Node(parent).right)) return 0;
   const uint32_t node = containers::ContainerAllocate(0, 1, node_size);
   if (node == 0) return 0;
   TreeNode& n = Node(node);
@@ -384,7 +446,7 @@ uint32_t ContainerTreeEmplaceAt(uint32_t tree, uint32_t parent, bool left, uint3
     Node(parent).right = node;
     if (parent == Node(head).right) Node(head).right = node;
   }
-  Rebalance(head, node, size + 1);
+  Rebalance(head, node, strings::TreeWalkBound(size + 1));
   return node;
 }
 

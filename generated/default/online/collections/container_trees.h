@@ -4,9 +4,10 @@
 // clearing. Nodes are container storage (category 7); elements are plain values, so clearing
 // only releases nodes, except in the maps whose elements hold storage of their own: they pass a
 // release of one element to the clear. A multimap puts a new element after every element of an
-// equal key. Every walk is bounded by the tree's count: a damaged tree refuses an insertion and a
-// clear releases each node at most once. Searches are strings/ordered_tree_search.h's. Addresses
-// are guest addresses.
+// equal key. Every walk along a path is bounded by strings::TreeWalkBound (the smaller of the
+// tree's count and 64 levels), and a clear by the count: a damaged tree refuses an insertion, an
+// erasure whose links disagree writes nothing, and a clear releases each node at most once.
+// Searches are strings/ordered_tree_search.h's. Addresses are guest addresses.
 //
 // A multimap inserts with ContainerTreeInsertEqual, a map or set with ContainerTreeInsertUnique
 // (a copy of an element) or ContainerTreeEmplaceUnique (an element built in its node); all take
@@ -19,7 +20,6 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "online/strings/container_walks.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::collections {
@@ -27,16 +27,17 @@ namespace tavo::online::collections {
 // A new empty tree: a head node (colour black, is-nil 1, linked to itself) and count 0. False,
 // with head 0, when no storage can be had.
 bool ContainerTreeInit(uint32_t tree);
-// Every node released, after `release_element(element address)` when one is given; the tree
-// empty and usable.
+// Every node released (each once, and only nodes whose parent link names the node they hang
+// from), after `release_element(element address)` when one is given; the tree empty and usable.
 void ContainerTreeClear(uint32_t tree, const std::function<void(uint32_t)>& release_element = {});
 // ContainerTreeClear, then the head node given back and the tree's head 0.
 void ContainerTreeDestroy(uint32_t tree,
                           const std::function<void(uint32_t)>& release_element = {});
 
 // A new node below `parent` (the head for an empty tree) on its left or right, holding a copy of
-// `element_size` bytes from `element`, with the tree rebalanced. The node, or 0 when the count is
-// at its largest (the length error) or the tree has no head.
+// `element_size` bytes from `element` (zeros for an `element` of 0: the value-initialised element
+// a map's subscript inserts, which its caller then keys), with the tree rebalanced. The node, or 0
+// when the count is at its largest (the length error) or the tree has no head.
 uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32_t element,
                                uint32_t element_size);
 // As ContainerTreeInsertAt, with the element written in the new node by
@@ -44,23 +45,25 @@ uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32
 uint32_t ContainerTreeEmplaceAt(uint32_t tree, uint32_t parent, bool left, uint32_t element_size,
                                 const std::function<void(uint32_t)>& construct);
 
-// The node after `node` in order (the head after the largest); the head when the climb passes the
-// tree's count.
+// The node after `node` in order (the head after the largest); the head when the walk passes the
+// path bound or meets a null link.
 uint32_t ContainerTreeNext(uint32_t tree, uint32_t node);
-// The node before `node` in order (the largest for the head); the head when the climb passes the
-// tree's count.
+// The node before `node` in order (the largest for the head); the head when the walk passes the
+// path bound or meets a null link.
 uint32_t ContainerTreePrevious(uint32_t tree, uint32_t node);
 // Takes `node` out of the tree (rebalanced) and gives its storage back; returns the node that
-// followed it. The head, a nil node and an empty tree change nothing (the result is the head).
+// followed it. The head, a nil node and an empty tree change nothing (the result is the head), and
+// so does a node whose links do not agree with its neighbours' (a damaged tree, or a node of
+// another tree): nothing is written for it.
 uint32_t ContainerTreeErase(uint32_t tree, uint32_t node);
 // ContainerTreeErase of every node from `first` up to `last` (not included), at most the tree's
 // count of them; returns `last`. The whole tree's range is a clear.
 uint32_t ContainerTreeEraseRange(uint32_t tree, uint32_t first, uint32_t last);
 
 // A node on an insertion's descent as a sound tree links it: readable, not nil, linked back to
-// `parent`, and each child either the head or a readable node linked back to it. An insertion
-// reads and rewrites only the descent's nodes and their children, so a descent of sound nodes
-// keeps a damaged tree from leading it outside readable memory.
+// `parent`, and each child the head, a null link (read as a black leaf) or a readable node linked
+// back to it. An insertion reads and rewrites only the descent's nodes and their children, so a
+// descent of sound nodes keeps a damaged tree from leading it outside readable memory.
 inline bool ContainerTreeNodeSound(uint32_t head, uint32_t node, uint32_t parent) {
   using strings::TreeNode;
   using vdk::guest::At;
@@ -69,8 +72,9 @@ inline bool ContainerTreeNodeSound(uint32_t head, uint32_t node, uint32_t parent
     return false;
   for (const uint32_t child : {static_cast<uint32_t>(At<TreeNode>(node).left),
                                static_cast<uint32_t>(At<TreeNode>(node).right)}) {
-    if (child != head && (!vdk::guest::Holds<TreeNode>(child) || At<TreeNode>(child).is_nil ||
-                          At<TreeNode>(child).parent != node))
+    if (child != head && child != 0 &&
+        (!vdk::guest::Holds<TreeNode>(child) || At<TreeNode>(child).is_nil ||
+         At<TreeNode>(child).parent != node))
       return false;
   }
   return true;
@@ -78,8 +82,8 @@ inline bool ContainerTreeNodeSound(uint32_t head, uint32_t node, uint32_t parent
 
 // Where a new element goes: the descent from the root, left while `key_before_element(node's
 // element)`. Returns {parent, left}; parent 0 when the tree is damaged: a head that names no
-// readable head node, a descent past the tree's count or the deepest a balanced tree can be, or
-// a node that is not as a sound tree links it (ContainerTreeNodeSound).
+// readable head node, a descent past the path bound (TreeWalkBound), or a node that is not as a
+// sound tree links it (ContainerTreeNodeSound; a null or foreign link among them).
 struct TreeInsertPoint {
   uint32_t parent;
   bool left;
@@ -91,12 +95,11 @@ TreeInsertPoint ContainerTreeFindInsertPoint(uint32_t tree, KeyBeforeElement key
   const uint32_t head = record.head;
   if (!vdk::guest::Holds<TreeNode>(head) || !vdk::guest::At<TreeNode>(head).is_nil)
     return {0, true};
+  const uint32_t bound = strings::TreeWalkBound(record.size);
   TreeInsertPoint point{head, true};
   uint32_t node = vdk::guest::At<TreeNode>(head).parent;
   for (uint32_t steps = 0; node != head; ++steps) {
-    if (steps > record.size || steps >= strings::kMaxTreeDepth ||
-        !ContainerTreeNodeSound(head, node, point.parent))
-      return {0, true};
+    if (steps > bound || !ContainerTreeNodeSound(head, node, point.parent)) return {0, true};
     point.parent = node;
     point.left = key_before_element(node + strings::kTreeElement);
     node = point.left ? vdk::guest::At<TreeNode>(node).left

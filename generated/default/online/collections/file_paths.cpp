@@ -1,6 +1,7 @@
 // Path texts, the framework's files under its root, and the line log file.
 #include "online/collections/file_paths.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@
 namespace tavo::online::collections {
 namespace {
 
+namespace fs = std::filesystem;
 using vdk::guest::At;
 
 // Longest text these routines take from a string (a longer one is cut there).
@@ -67,8 +69,23 @@ bool StartsWithRoot(std::string_view path) {
                                       kFrameworkFileRoot);
 }
 
+// The framework's folder: the root without its closing separator.
+constexpr std::string_view kFrameworkFolder =
+    kFrameworkFileRoot.substr(0, kFrameworkFileRoot.size() - 1);
+
+// Whether the mapped host path lies inside the framework's folder as the mapper resolves it. The
+// mapper follows links and keeps their targets inside the drive; a link inside the framework's
+// folder could still lead to the drive's other files, which this refuses.
+bool InsideFrameworkFolder(const vdk::files::PathMapper& mapper,
+                           const vdk::files::MappedPath& mapped) {
+  const vdk::files::MapResult folder = mapper.Map(kFrameworkFolder, vdk::files::Intent::kRead);
+  if (!folder.ok()) return false;
+  const fs::path relative = mapped.host.lexically_relative(folder.path.host);
+  return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
 // Whether a completed path may reach the platform: under the root, every component accepted by
-// the path mapper, and its host path inside the drive's root.
+// the path mapper, and its host path inside the framework's folder (links followed).
 bool MayUsePath(const std::string& path, vdk::files::Intent intent) {
   if (!StartsWithRoot(path)) {
     VDK_LOG_WARN(foundation::OnlineLog(), "framework file path outside {} refused",
@@ -81,6 +98,10 @@ bool MayUsePath(const std::string& path, vdk::files::Intent intent) {
   if (!mapped.ok() || mapped.path.is_root) {
     VDK_LOG_WARN(foundation::OnlineLog(), "framework file path refused by the mapper ({:#x})",
                  mapped.status);
+    return false;
+  }
+  if (!InsideFrameworkFolder(*mapper, mapped.path)) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "framework file path through a link refused");
     return false;
   }
   return true;
@@ -103,8 +124,7 @@ uint32_t OpenFileObject(uint32_t source, uint32_t disposition, uint32_t line) {
   if (disposition == vdk::files::kCreateNew) {
     // The root's folder, made when missing (an existing one answers error 183).
     vdk::guest::StackLocal<strings::FrameworkString> folder;
-    StringFromHostText(folder.address(),
-                       kFrameworkFileRoot.substr(0, kFrameworkFileRoot.size() - 1));
+    StringFromHostText(folder.address(), kFrameworkFolder);
     if (folder->chars != 0) vdk::files::CreateDirectoryA(folder->chars, 0);
     strings::StringDestroy(folder.address());
   }

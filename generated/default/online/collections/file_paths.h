@@ -4,8 +4,9 @@
 // without the root's text is completed with it; every path that reaches the platform must then
 // start with the root and pass the platform layer's path mapper (vdkruntime/files/path_mapper.h),
 // which checks each component (no "..", no empty component, no character the console refuses, no
-// way out of the drive through links): any other path is refused before a file call is made, so
-// no path of the framework names a file outside its root.
+// way out of the drive through links), and its host path, links followed, must lie inside the
+// root's folder: any other path is refused before a file call is made, so no path of the
+// framework names a file outside its root.
 //
 // Results are FrameworkStrings written into the caller's word at `result` (not read first);
 // sources are addresses of FrameworkStrings.

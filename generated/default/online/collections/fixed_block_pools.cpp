@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <unordered_set>
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
@@ -36,6 +37,13 @@ struct Pool {
 
   static uint32_t Take(uint32_t pool);
   static void GiveBack(uint32_t pool, uint32_t block);
+
+  // The address is the start of one of the chunk's blocks (unsigned compare: below the area
+  // wraps above it).
+  static bool IsBlockOf(uint32_t chunk, uint32_t block) {
+    const uint32_t offset = block - (chunk + Shape::kFirstBlock);
+    return offset < kBlockCount * kBlockSize && offset % kBlockSize == 0;
+  }
 };
 
 // True when `block` is one of the chunk's free blocks: stack entries 0..free count - 1. The
@@ -93,7 +101,11 @@ uint32_t Pool<kBlockSize, kBlockCount>::Take(uint32_t pool) {
   for (uint32_t walked = 0; chunk != 0 && walked < kMaxChunks; ++walked) {
     if (const uint32_t block = foundation::BlockPoolChunkPop<kBlockSize, kBlockCount>(chunk);
         block != 0) {
-      return block;
+      if (IsBlockOf(chunk, block)) [[likely]] return block;
+      // A damaged stack entry is dropped, never handed out.
+      VDK_LOG_ERROR(foundation::OnlineLog(),
+                    "block pool of {} bytes: chunk {:#010x} lists {:#010x}, not one of its blocks",
+                    kBlockSize, chunk, block);
     }
     chunk = foundation::BlockPoolChunkNext<kBlockSize, kBlockCount>(chunk);
   }
@@ -124,13 +136,14 @@ void Pool<kBlockSize, kBlockCount>::GiveBack(uint32_t pool, uint32_t block) {
     // A chunk with every block free holds none that is out; the bounds test is unsigned.
     if (!foundation::BlockPoolChunkAllFree<kBlockSize, kBlockCount>(chunk) &&
         block - first < kBlockCount * kBlockSize) {
-      if ((block - first) % kBlockSize != 0 || OnFreeStack<kBlockCount>(chunk, block)) {
+      // A damaged free count past N makes the push refuse too.
+      if ((block - first) % kBlockSize != 0 || OnFreeStack<kBlockCount>(chunk, block) ||
+          !foundation::BlockPoolChunkPush<kBlockSize, kBlockCount>(chunk, block)) {
         VDK_LOG_ERROR(foundation::OnlineLog(),
                       "block pool of {} bytes: {:#010x} is not a block that is out; refused",
                       kBlockSize, block);
         return;
       }
-      foundation::BlockPoolChunkPush<kBlockSize, kBlockCount>(chunk, block);
       if (!foundation::BlockPoolChunkAllFree<kBlockSize, kBlockCount>(chunk)) return;
       // The pool's only chunk stays; any other entirely free chunk goes back at once.
       if (chunk == record.head && next == 0) return;
@@ -169,10 +182,18 @@ uint32_t FixedBlockPoolInit(uint32_t pool) {
 void FixedBlockPoolDestroy(uint32_t pool) {
   vdk::guest::Enter<"FixedBlockPoolDestroy">();
   FixedBlockPool& record = At<FixedBlockPool>(pool);
-  // Chunks are the pool's own; the walk still ends after as many as memory could hold.
+  // Chunks are the pool's own; the walk still ends after as many as memory could hold, and a
+  // damaged list that runs back into a chunk already released ends there (no chunk released
+  // twice, no link read from released memory).
   constexpr uint32_t kMaxChunks = Pool20::kMaxChunks;
+  std::unordered_set<uint32_t> released;
   for (uint32_t walked = 0; record.head != 0 && walked < kMaxChunks; ++walked) {
     const uint32_t chunk = record.head;
+    if (!released.insert(chunk).second) {
+      VDK_LOG_ERROR(foundation::OnlineLog(), "block pool {:#010x}: its chunk list runs in a loop",
+                    pool);
+      break;
+    }
     const uint32_t next = At<vdk::be_u32>(chunk + 4);
     At<vdk::be_u32>(chunk + 4) = 0;
     core_runtime::FrameworkFree(core_runtime::CurrentFrameworkAllocator(), chunk,

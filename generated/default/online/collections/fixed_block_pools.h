@@ -9,7 +9,8 @@
 // A give-back of an address that is not a block handed out by the same pool (another pool's, a
 // block already back, a place inside a block, any other address) is refused and logged; the
 // pool stays as it was. Walks of the chunk list stop after as many chunks as guest memory could
-// hold, so a damaged list ends the walk.
+// hold, so a damaged list ends the walk; a stack entry that is not one of its chunk's blocks is
+// never handed out, and the teardown releases each chunk once even when the list runs in a loop.
 //
 // The five process-wide pools, each a guest record made once per framework generation:
 //   PooledBufferObjectPool   20 x 32  (alias BlockPool20)   the pooled byte buffers' objects

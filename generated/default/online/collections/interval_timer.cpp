@@ -1,4 +1,4 @@
-// The interval timer's constructor, reset, arming and destructor.
+// The timed state (the interval timer): construction, setting, the end test and its names.
 #include "online/collections/interval_timer.h"
 
 #include <array>
@@ -9,6 +9,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/c_string.h"
 #include "online/online_methods.h"
 #include "online/strings/framework_clock.h"
@@ -21,67 +22,134 @@ using vdk::guest::At;
 
 inline constexpr vdk::own::Block kTimeMethods = MethodRun(45, MethodGroup::kTimeAndNumbers);
 inline constexpr vdk::guest::Entry<kTimeMethods.Address(0), uint32_t(uint32_t, uint32_t)>
-    kIntervalTimerDeletingDestructorEntry;
-constexpr std::array<uint32_t, 1> kIntervalTimerSlots{
-    kIntervalTimerDeletingDestructorEntry.kAddress};
-constinit const foundation::FrameworkClass kIntervalTimerClass{"IntervalTimer",
-                                                               kIntervalTimerSlots};
-constinit const foundation::FrameworkConstantText kInitialText{kIntervalTimerInitialText};
+    kTimedStateDeleteEntry;
+constexpr std::array<uint32_t, 1> kSlots{kTimedStateDeleteEntry.kAddress};
+constinit const foundation::FrameworkClass kTimedStateClass{"TimedState", kSlots};
 
-uint32_t TextField(uint32_t timer) {
-  return timer + static_cast<uint32_t>(offsetof(IntervalTimer, text));
+constinit const foundation::FrameworkConstantText kDefaultName{kIntervalTimerInitialText};
+constinit const foundation::FrameworkConstantText kStateNames[4] = {
+    foundation::FrameworkConstantText{"none"},
+    foundation::FrameworkConstantText{"stays ended"},
+    foundation::FrameworkConstantText{"once"},
+    foundation::FrameworkConstantText{"repeating"},
+};
+
+TimedStateRecord& State(uint32_t object) {
+  return At<TimedStateRecord>(object);
 }
 
-uint32_t IntervalTimerDeletingDestructor(uint32_t timer, uint32_t flags) {
-  vdk::guest::Enter(kIntervalTimerDeletingDestructorEntry);
-  At<IntervalTimer>(timer).table = IntervalTimerTable();
-  IntervalTimerDestroy(timer);
-  if ((flags & 1) != 0) {
-    core_runtime::FrameworkRelease(timer, core_runtime::AllocationCategory::kObject);
-  }
-  return timer;
+uint32_t NameField(uint32_t object) {
+  return object + offsetof(TimedStateRecord, name);
 }
-VDK_GUEST_FUNCTION(kIntervalTimerDeletingDestructorEntry, IntervalTimerDeletingDestructor);
+
+void Construct(uint32_t object, uint32_t name) {
+  TimedStateRecord& record = State(object);
+  record.table = TimedStateTable();
+  record.interval = 0;
+  record.state = 0;
+  record.stamp = 0;
+  strings::DuplicateString(NameField(object), name);
+  record.stamp = strings::CurrentTime();
+}
+
+void EmptyName(uint32_t object) {
+  strings::StringAssignCStr(NameField(object), foundation::EmptyStringLiteral());
+}
 
 }  // namespace
 
-uint32_t IntervalTimerTable() {
-  return kIntervalTimerClass.Table();
+uint32_t TimedStateTable() {
+  return kTimedStateClass.Table();
 }
 
-uint32_t IntervalTimerInit(uint32_t timer) {
-  vdk::guest::Enter<"IntervalTimerInit">();
-  IntervalTimer& record = At<IntervalTimer>(timer);
-  record.table = IntervalTimerTable();
-  record.timeout_ms = 0;
-  record.start = 0;
-  record.mode = kIntervalTimerIdle;
-  strings::DuplicateString(TextField(timer), kInitialText.Address());
-  record.start = strings::CurrentTime();
-  return timer;
+uint32_t TimedStateDefaultName() {
+  return kDefaultName.Address();
 }
 
-void IntervalTimerReset(uint32_t timer) {
-  vdk::guest::Enter<"IntervalTimerReset">();
-  IntervalTimer& record = At<IntervalTimer>(timer);
-  record.mode = kIntervalTimerIdle;
-  record.timeout_ms = 0;
-  strings::StringAssignCStr(TextField(timer), foundation::EmptyStringLiteral());
-  record.start = 0;
+uint32_t TimedStateNameText(uint32_t state) {
+  return kStateNames[state <= 3 ? state : 0].Address();
 }
 
-void IntervalTimerArm(uint32_t timer, int32_t timeout_ms, uint32_t mode) {
-  vdk::guest::Enter<"IntervalTimerArm">();
-  IntervalTimerReset(timer);
-  IntervalTimer& record = At<IntervalTimer>(timer);
-  record.start = strings::CurrentTime();
-  record.mode = mode;
-  record.timeout_ms = timeout_ms;
+uint32_t TimedStateInit(uint32_t object) {
+  vdk::guest::Enter<"TimedStateInit">();
+  Construct(object, TimedStateDefaultName());
+  return object;
 }
 
-void IntervalTimerDestroy(uint32_t timer) {
-  vdk::guest::Enter<"IntervalTimerDestroy">();
-  strings::StringDestroy(TextField(timer));
+uint32_t TimedStateInitNamed(uint32_t object, uint32_t name) {
+  vdk::guest::Enter<"TimedStateInitNamed">();
+  Construct(object, name);
+  return object;
+}
+
+void TimedStateSet(uint32_t object, int32_t interval, uint32_t state) {
+  vdk::guest::Enter<"TimedStateSet">();
+  TimedStateRecord& record = State(object);
+  record.state = 0;
+  record.interval = 0;
+  EmptyName(object);
+  record.stamp = strings::CurrentTime();
+  record.state = state;
+  record.interval = interval;
+}
+
+void TimedStateSet1(uint32_t object, int32_t interval) {
+  TimedStateSet(object, interval, kIntervalTimerRepeat);
+}
+
+void TimedStateSet2(uint32_t object, int32_t interval) {
+  TimedStateSet(object, interval, kIntervalTimerOnce);
+}
+
+void TimedStateSet3(uint32_t object, int32_t interval) {
+  TimedStateSet(object, interval, kIntervalTimerRestart);
+}
+
+void TimedStateClear(uint32_t object) {
+  vdk::guest::Enter<"TimedStateClear">();
+  TimedStateRecord& record = State(object);
+  record.state = 0;
+  record.interval = 0;
+  EmptyName(object);
+  record.stamp = 0;
+}
+
+bool TimedStateUpdate(uint32_t object) {
+  vdk::guest::Enter<"TimedStateUpdate">();
+  if (!IntervalElapsed(object)) return false;
+  switch (static_cast<uint32_t>(State(object).state)) {
+    case kIntervalTimerIdle:
+      return false;
+    case kIntervalTimerOnce:
+      TimedStateClear(object);
+      return true;
+    case kIntervalTimerRestart:
+      TimedStateSet(object, State(object).interval, kIntervalTimerRestart);
+      return true;
+    default:
+      // State 1, and any other set value, stays as it is.
+      return true;
+  }
+}
+
+void TimedStateDestroy(uint32_t object) {
+  vdk::guest::Enter<"TimedStateDestroy">();
+  State(object).table = TimedStateTable();
+  strings::StringDestroy(NameField(object));
+}
+
+uint32_t TimedStateDelete(uint32_t object, uint32_t flags) {
+  vdk::guest::Enter<"TimedStateDelete">();
+  TimedStateDestroy(object);
+  if ((flags & foundation::kDeleteStorage) != 0) core_runtime::FrameworkDelete(object);
+  return object;
+}
+VDK_GUEST_FUNCTION(kTimedStateDeleteEntry, TimedStateDelete);
+
+uint32_t TimedStateName(uint32_t result, uint32_t /*object*/, uint32_t state) {
+  vdk::guest::Enter<"TimedStateName">();
+  strings::DuplicateString(result, TimedStateNameText(state));
+  return result;
 }
 
 }  // namespace tavo::online::collections

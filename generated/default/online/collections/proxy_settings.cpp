@@ -25,7 +25,9 @@ uint32_t CharsOf(uint32_t string) {
   return string == 0 ? 0 : At<strings::FrameworkString>(string).chars;
 }
 
+// Zeroes the text's whole buffer (a moved-from text keeps its bytes there) and empties it.
 void Wipe(std::string& text) {
+  text.resize(text.capacity());
   volatile char* bytes = text.data();
   for (size_t i = 0; i < text.size(); ++i)
     bytes[i] = 0;
@@ -49,6 +51,9 @@ void ReplaceSetting(ProxySetting next) {
   Wipe(store.setting.user);
   Wipe(store.setting.password);
   store.setting = std::move(next);
+  Wipe(next.host);
+  Wipe(next.user);
+  Wipe(next.password);
 }
 
 void ResetSetting() {
@@ -82,6 +87,7 @@ void ProxySettingsDestroy(uint32_t settings) {
   SecretStringDestroy(settings + kPassword);
   SecretStringDestroy(settings + kUser);
   SecretStringDestroy(settings + kHost);
+  At<ProxySettings>(settings).port = 0;  // a part of the proxy's login too
 }
 
 void ProxySetHost(uint32_t settings, uint32_t text) {

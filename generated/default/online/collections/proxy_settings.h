@@ -18,7 +18,7 @@ uint32_t ProxySettingsInitFrom(uint32_t settings, uint32_t host, uint32_t port, 
                                uint32_t password);
 // The other name of the constructor from values.
 inline constexpr auto ProxySettingsFromValues = &ProxySettingsInitFrom;
-// Frees password, user and host in this order (wiped), skipping null ones.
+// Frees password, user and host in this order (wiped), skipping null ones; the port becomes 0.
 void ProxySettingsDestroy(uint32_t settings);
 // Field = the FrameworkString at `text` (nothing when it is the field's own characters).
 void ProxySetHost(uint32_t settings, uint32_t text);

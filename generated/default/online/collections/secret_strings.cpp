@@ -57,7 +57,16 @@ void StringFromHostText(uint32_t string, std::string_view text) {
 
 std::string HostTextOfString(uint32_t string, uint32_t limit) {
   const uint32_t chars = At<strings::FrameworkString>(string).chars;
-  return chars == 0 ? std::string() : vdk::guest::ReadString(chars, limit);
+  if (chars == 0) return {};
+  uint32_t length = 0;
+  while (length < limit && At<uint8_t>(chars + length) != 0)
+    ++length;
+  // Sized once: a text that grew by steps would leave copies of a secret in the buffers it
+  // outgrew.
+  std::string text(length, '\0');
+  for (uint32_t i = 0; i < length; ++i)
+    text[i] = static_cast<char>(At<uint8_t>(chars + i));
+  return text;
 }
 
 }  // namespace tavo::online::collections

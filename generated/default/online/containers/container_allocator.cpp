@@ -19,6 +19,13 @@ using vdk::guest::At;
 
 constexpr uint32_t kWordSize = 4;
 
+// The elements a vector has room for: none without an array (a damaged vector whose end words
+// are set while its first is 0 holds nothing and is written nowhere).
+uint32_t CapacityOf(const strings::Vector& v, uint32_t element_size) {
+  const uint32_t first = v.first;
+  return first == 0 ? 0 : strings::VectorElementCount(first, v.storage_end, element_size);
+}
+
 }  // namespace
 
 uint32_t ContainerMaxCount(uint32_t element_size) {
@@ -49,7 +56,7 @@ bool ContainerVectorReserve(uint32_t vector, uint32_t count, uint32_t element_si
   if (element_size == 0 || count > ContainerMaxCount(element_size)) return false;
   auto& v = At<strings::Vector>(vector);
   const uint32_t first = v.first;
-  const uint32_t capacity = strings::VectorElementCount(first, v.storage_end, element_size);
+  const uint32_t capacity = CapacityOf(v, element_size);
   if (count <= capacity) return true;
   const uint32_t size =
       std::min(strings::VectorElementCount(first, v.last, element_size), capacity);
@@ -67,7 +74,7 @@ bool ContainerVectorPushBack32(uint32_t vector, uint32_t value) {
   vdk::guest::Enter<"ContainerVectorPushBack32">();
   auto& v = At<strings::Vector>(vector);
   const uint32_t max_count = ContainerMaxCount(kWordSize);
-  const uint32_t capacity = strings::VectorElementCount(v.first, v.storage_end, kWordSize);
+  const uint32_t capacity = CapacityOf(v, kWordSize);
   const uint32_t size = std::min(strings::VectorElementCount(v.first, v.last, kWordSize), capacity);
   if (size >= max_count) return false;
   if (size == capacity &&

@@ -30,7 +30,8 @@ uint32_t ContainerGrownCapacity(uint32_t capacity, uint32_t needed, uint32_t max
 // A vector (first, last, end of storage) of `element_size`-byte plain values made to hold at
 // least `count` elements: new storage from ContainerAllocate with the elements copied over and the
 // old array given back. A count within the capacity, and a count of 0, take nothing. False,
-// unchanged, for a count above the largest count (the length error).
+// unchanged, for a count above the largest count (the length error). A vector whose first is 0
+// has no room, whatever its other two words say (nothing is written through a null array).
 bool ContainerVectorReserve(uint32_t vector, uint32_t count, uint32_t element_size);
 // Appends one 32-bit value, growing by ContainerGrownCapacity. False, unchanged, at the largest
 // count.

@@ -35,6 +35,7 @@
 // Packets and received buffers.
 #include "online/core_runtime/packets/bit_stream.h"
 #include "online/core_runtime/packets/buffer_send.h"
+#include "online/core_runtime/packets/datagram_delivery.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/core_runtime/packets/payload_limit.h"
 #include "online/core_runtime/packets/received_buffer.h"

@@ -31,6 +31,17 @@ constexpr std::array<uint32_t, 3> kGrowableBufferSlots{
 constinit const foundation::FrameworkClass kGrowableBufferClass{"GrowableBuffer",
                                                                 kGrowableBufferSlots};
 
+// The positions in their order: storage <= start <= end <= storage end. A buffer whose positions
+// are not is damaged: it is neither written nor grown (its free room and its data would be
+// computed from wrapped differences).
+bool PositionsInOrder(uint32_t buffer) {
+  const auto& b = At<GrowableBuffer>(buffer);
+  const uint32_t storage = b.storage;
+  const uint32_t start = b.data_start;
+  const uint32_t end = b.data_end;
+  return storage <= start && start <= end && end <= b.storage_end;
+}
+
 // A buffer's data as its positions give it: empty unless storage <= start <= end <= storage end.
 struct DataRange {
   uint32_t start = 0;
@@ -49,6 +60,7 @@ DataRange DataOf(uint32_t buffer) {
 // New storage sized for `needed` bytes, holding the prefix and then the old data; false, with
 // the buffer unchanged, when it cannot grow (a size beyond 32 bits, no block).
 bool GrowStorage(uint32_t buffer, uint32_t needed, uint32_t prefix, uint32_t prefix_count) {
+  if (!PositionsInOrder(buffer)) return false;
   auto& b = At<GrowableBuffer>(buffer);
   const uint32_t old_storage = b.storage;
   const uint32_t old_start = b.data_start;
@@ -107,7 +119,7 @@ bool GrowableBufferAllocate(uint32_t buffer, uint32_t capacity) {
 
 void GrowableBufferAppend(uint32_t buffer, uint32_t source, uint32_t count) {
   vdk::guest::Enter<"GrowableBufferAppend">();
-  if (count == 0) return;
+  if (count == 0 || !PositionsInOrder(buffer)) return;
   auto& b = At<GrowableBuffer>(buffer);
   std::vector<uint8_t> held;  // bytes of the buffer's own storage, which growth releases
   while (b.storage_end - b.data_end < count) {
@@ -133,7 +145,7 @@ void GrowableBufferAppend(uint32_t buffer, uint32_t source, uint32_t count) {
 
 void GrowableBufferPrepend(uint32_t buffer, uint32_t source, uint32_t count) {
   vdk::guest::Enter<"GrowableBufferPrepend">();
-  if (count == 0) return;
+  if (count == 0 || !PositionsInOrder(buffer)) return;
   auto& b = At<GrowableBuffer>(buffer);
   if (count <= b.data_start - b.storage) {
     b.data_start = b.data_start - count;

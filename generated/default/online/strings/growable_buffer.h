@@ -4,7 +4,9 @@
 // sized in steps of half the old capacity. Every size is checked against 32 bits and a storage
 // block the allocator refuses leaves the buffer as it was (the bytes are not added), so no write
 // ever goes past the storage; another buffer's data is read only where it lies inside that
-// buffer's storage. Addresses are guest addresses.
+// buffer's storage. A buffer whose positions are out of their order (storage <= data start <= write
+// position <= end of storage) is damaged: appends, prepends and growth leave it as it is.
+// Addresses are guest addresses.
 #pragma once
 
 #include <cstdint>

@@ -122,7 +122,11 @@ void HttpTransportClose(uint32_t transport) {
   if (g_share.users > 0) --g_share.users;
   if (g_share.ready && g_share.users == 0) DropShare();
   HttpTransferGroupRecord& record = At<HttpTransferGroupRecord>(transport);
-  core_runtime::CloseCurlHandle(record.multi_handle);
+  // Only a multi handle: a word naming another libcurl handle (a transfer's, the share) closes
+  // nothing.
+  if (core_runtime::CurlMultiOf(record.multi_handle) != nullptr) {
+    core_runtime::CloseCurlHandle(record.multi_handle);
+  }
   record.multi_handle = 0;
 }
 

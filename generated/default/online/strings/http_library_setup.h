@@ -47,7 +47,7 @@ uint32_t HttpShareHandle();
 void HttpTransportOpen(uint32_t transport);
 // The transport's teardown, under HttpSetupLock: one user fewer, the share handle taken down
 // when that was the last (the DNS data unshared first), then the transport's multi handle
-// closed and cleared.
+// closed (a handle of another kind is left open) and cleared.
 void HttpTransportClose(uint32_t transport);
 
 }  // namespace tavo::online::strings

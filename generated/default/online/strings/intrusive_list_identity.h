@@ -1,9 +1,9 @@
 // Intrusive lists (core_runtime/lists/intrusive_list.h) by element identity: removal of every
 // occurrence of an element, as one erase step each, in a walk from the head (at most as many
-// positions as the list counted when it began, so a list that links more elements than it counts
-// ends it, logged, instead of looping); and an append that refuses an element already linked,
-// which would otherwise close the list into a loop. The caller holds the list's lock where the
-// list is shared.
+// positions as the list counted when it began, and never a position twice, so a list that links
+// more elements than it counts or whose links loop ends it, logged, instead of looping); and an
+// append that refuses an element already linked, which would otherwise close the list into a loop.
+// The caller holds the list's lock where the list is shared.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/lists/lists_records.h"
 #include "online/foundation/framework/state.h"
+#include "online/strings/repeat_guard.h"
 
 namespace tavo::online::strings {
 
@@ -24,9 +25,14 @@ uint32_t IntrusiveListRemoveValue(uint32_t list, uint32_t element) {
   const uint32_t limit = record.count;
   uint32_t removed = 0;
   uint32_t visited = 0;
+  RepeatGuard guard;
   for (uint32_t position = record.head; position != record.end;) {
     if (visited == limit) {
       core_runtime::ReportListPastCount(list, limit);
+      break;
+    }
+    if (guard.Seen(position)) {
+      ReportLoopedContainer(list);
       break;
     }
     ++visited;

@@ -1,6 +1,9 @@
 // Range operations of the intrusive list: erase a range, find, move all, clear.
 #include "online/strings/intrusive_list_ranges.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include <vdk/guest/guest.h>
 
 #include "online/core_runtime/lists/intrusive_list.h"
@@ -13,6 +16,14 @@ using vdk::guest::At;
 
 // Where a reference-counted owner keeps its list: after its table and count words.
 constexpr uint32_t kHeldListOffset = 8;
+
+// Both links of an element null, as taking it out of its list leaves them.
+template <ListLinks kLinks>
+void ClearLinks(uint32_t element) {
+  auto& links = At<core_runtime::ListLinkPair>(element + static_cast<uint32_t>(kLinks));
+  links.next = 0;
+  links.prev = 0;
+}
 
 }  // namespace
 
@@ -32,9 +43,21 @@ uint32_t IntrusiveListEraseRange(uint32_t list, uint32_t first, uint32_t last) {
 template <ListLinks kLinks>
 uint32_t IntrusiveListFind(uint32_t first, uint32_t last, uint32_t sought) {
   vdk::guest::Enter<"IntrusiveListFind">();
+  // Links that cycle without meeting `last` or `sought` (a damaged list) end the walk at `last`,
+  // as when the element is not found: the walk compares each position with a mark that moves to
+  // the position reached after 1, 2, 4, ... steps, so a cycle meets the mark within twice its
+  // length past its start.
   uint32_t position = first;
+  uint32_t mark = first;
+  uint64_t steps = 0;
+  uint64_t next_mark = 1;
   while (position != last && position != sought && position != 0) {
     position = core_runtime::IntrusiveListNext<kLinks>(position);
+    if (position == mark) return last;
+    if (++steps == next_mark) {
+      mark = position;
+      next_mark *= 2;
+    }
   }
   return position;
 }
@@ -44,10 +67,24 @@ void IntrusiveListMoveAll(uint32_t destination, uint32_t source) {
   vdk::guest::Enter<"IntrusiveListMoveAll">();
   if (destination == source) return;
   IntrusiveList& from = At<IntrusiveList>(source);
-  // A count that outlives the elements (a damaged list) ends the move at the end position.
-  while (from.count != 0 && from.head != from.end) {
-    const uint32_t element = from.head;
-    core_runtime::IntrusiveListErase<kLinks>(source, element);
+  // The elements first, from the head along the next links: at most as many as the list counts,
+  // each once, up to the end position. So links that cycle (a damaged list) move each element
+  // once and never unlink one already moved; a count that outlives the elements ends the move at
+  // the end position and keeps the rest of the count.
+  std::vector<uint32_t> elements;
+  std::unordered_set<uint32_t> seen;
+  const uint32_t count = from.count;
+  for (uint32_t element = from.head; element != from.end && element != 0 &&
+                                     elements.size() < count && seen.insert(element).second;
+       element = core_runtime::IntrusiveListNext<kLinks>(element)) {
+    elements.push_back(element);
+  }
+  if (elements.empty()) return;
+  from.head = from.end;
+  from.tail = 0;
+  from.count = count - static_cast<uint32_t>(elements.size());
+  for (const uint32_t element : elements) {
+    ClearLinks<kLinks>(element);
     core_runtime::IntrusiveListPushBack<kLinks>(destination, element);
   }
 }

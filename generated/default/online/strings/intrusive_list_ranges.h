@@ -22,12 +22,14 @@ uint32_t IntrusiveListEraseRange(uint32_t list, uint32_t first, uint32_t last);
 
 // Walks from `first` towards `last` and stops at `sought` or at `last`; returns the position
 // reached (the framework also stores it back as the walk's first position: callers assign it).
-// Only the elements' next links are read; a walk that runs past the tail stops at the end.
+// Only the elements' next links are read; a walk that runs past the tail stops at the end, and
+// links that cycle without meeting `last` or `sought` give `last` (not found).
 template <ListLinks kLinks>
 uint32_t IntrusiveListFind(uint32_t first, uint32_t last, uint32_t sought);
 
 // Takes every element out of `source` and appends it, in order, at the tail of `destination`.
-// Nothing happens when the two are one list or the source is empty.
+// Nothing happens when the two are one list or the source is empty. Each element moves once:
+// links that cycle, or a count that outlives the elements, end the move (a damaged source).
 template <ListLinks kLinks>
 void IntrusiveListMoveAll(uint32_t destination, uint32_t source);
 

@@ -3,13 +3,15 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
+#include <vdkruntime/logging.h>
 
 #include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/strings/container_walks.h"
 #include "online/strings/intrusive_list_identity.h"
+#include "online/strings/repeat_guard.h"
 #include "online/strings/strings_async_records.h"
 
 namespace tavo::online::strings {
@@ -35,25 +37,22 @@ constexpr uint32_t kHeld = offsetof(JobSchedulerQueues, held);
 constexpr uint32_t kFourth = offsetof(JobSchedulerQueues, fourth);
 constexpr uint32_t kDeadlineQueue = offsetof(JobSchedulerQueues, deadline_queue);
 
-uint32_t OwnerOf(uint32_t job) {
-  return At<core_runtime::AsyncOperationRecord>(job).owner;
+// A deadline-queue entry may name no job: it has no owner to compare.
+bool OwnedBy(uint32_t job, uint32_t owner) {
+  return job != 0 && At<core_runtime::AsyncOperationRecord>(job).owner == owner;
 }
 
 // Calls visit(job) for each entry of the deadline queue in order until a visit returns true.
 template <typename Visit>
 bool AnyInDeadlineQueue(uint32_t scheduler, Visit&& visit) {
-  const uint32_t tree = Field(scheduler, kDeadlineQueue);
-  if (At<OrderedTree>(tree).head == 0) return false;
-  bool found = false;
-  ForEachInTree(tree, [&](uint32_t node) {
-    if (!found) found = visit(At<DeadlineQueueElement>(node + kTreeElement).job);
-  });
-  return found;
+  return FindInTreeOnce(Field(scheduler, kDeadlineQueue), [&](uint32_t node) {
+           return visit(At<DeadlineQueueElement>(node + kTreeElement).job);
+         }) != 0;
 }
 
 template <typename Visit>
 bool AnyInList(uint32_t scheduler, uint32_t offset, Visit&& visit) {
-  return core_runtime::IntrusiveListWalk<kJobLinks>(Field(scheduler, offset), visit) != 0;
+  return FindInIntrusiveListOnce<kJobLinks>(Field(scheduler, offset), visit) != 0;
 }
 
 }  // namespace
@@ -74,7 +73,7 @@ uint32_t CountJobsOfOwner(uint32_t scheduler, uint32_t owner) {
   const core_runtime::FrameworkScopedLock lock(LockOf(scheduler));
   uint32_t count = 0;
   const auto count_owned = [&count, owner](uint32_t job) {
-    if (OwnerOf(job) == owner) ++count;
+    if (OwnedBy(job, owner)) ++count;
     return false;
   };
   AnyInList(scheduler, kReady, count_owned);
@@ -86,14 +85,23 @@ uint32_t CountJobsOfOwner(uint32_t scheduler, uint32_t owner) {
 
 void HoldJob(uint32_t scheduler, uint32_t job) {
   vdk::guest::Enter<"HoldJob">();
+  // A job alone in one of the scheduler's lists has null links but is that list's head: linking
+  // it into the held list through the same links would join the two lists.
+  for (const uint32_t list : {kReady, kWaiting, kFourth}) {
+    if (At<core_runtime::IntrusiveList>(Field(scheduler, list)).head == job && job != 0) {
+      VDK_LOG_ERROR(foundation::OnlineLog(), "scheduler {:#010x}: job {:#010x} is queued, not held",
+                    scheduler, job);
+      return;
+    }
+  }
   IntrusiveListAppendUnlinked<kJobLinks>(Field(scheduler, kHeld), job);
 }
 
 void ReleaseHeldJob(uint32_t scheduler, uint32_t job) {
   vdk::guest::Enter<"ReleaseHeldJob">();
   const uint32_t held = Field(scheduler, kHeld);
-  const uint32_t found = core_runtime::IntrusiveListWalk<kJobLinks>(
-      held, [job](uint32_t each) { return each == job; });
+  const uint32_t found =
+      FindInIntrusiveListOnce<kJobLinks>(held, [job](uint32_t each) { return each == job; });
   if (found == 0) return;
   core_runtime::IntrusiveListErase<kJobLinks>(held, found);
   vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, found);

@@ -31,4 +31,18 @@ uint32_t LifecycleCompositeUpdateAddress();
 uint32_t LifecycleUpdateAndCheckRunningAddress();
 uint32_t LifecycleUpdateAndCheckStoppedAddress();
 
+// The same operations under their other names.
+inline uint32_t CombinedChildStates(uint32_t composite) {
+  return LifecycleOrChildStates(composite);
+}
+inline uint32_t CompositeState(uint32_t composite) {
+  return AggregateChildState(composite);
+}
+inline void CompositeStep(uint32_t composite) {
+  LifecycleCompositeUpdate(composite);
+}
+inline bool CompositeStepAndIsStopped(uint32_t composite) {
+  return LifecycleUpdateAndCheckStopped(composite);
+}
+
 }  // namespace tavo::online::strings

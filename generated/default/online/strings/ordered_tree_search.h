@@ -11,7 +11,6 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "online/strings/container_walks.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::strings {
@@ -27,8 +26,9 @@ inline uint32_t TreeEnd(uint32_t tree) {
 
 // The first node in order whose element satisfies `at_or_after` (the end when none), for a
 // predicate that is false for a leading run of the elements and true for the rest. The walk is
-// bounded by the tree's count and by the deepest a balanced tree can be, and ends at a link that
-// names no readable node, so a damaged tree (a cycle, a null or foreign link) ends the search.
+// bounded by the tree's count and depth (TreeWalkBound), so a damaged tree (a cycle) ends it; a
+// link that names no readable node (0 among them) ends it too, and a tree without a readable
+// head node (0, a destroyed tree) finds nothing.
 template <typename Predicate>
 uint32_t TreeFirstWhere(uint32_t tree, Predicate at_or_after) {
   const OrderedTree& record = vdk::guest::At<OrderedTree>(tree);
@@ -36,8 +36,8 @@ uint32_t TreeFirstWhere(uint32_t tree, Predicate at_or_after) {
   uint32_t result = head;
   if (!vdk::guest::Holds<TreeNode>(head)) return result;
   uint32_t node = vdk::guest::At<TreeNode>(head).parent;
-  for (uint32_t steps = 0; steps <= record.size && steps < kMaxTreeDepth &&
-                           vdk::guest::Holds<TreeNode>(node) &&
+  const uint32_t bound = TreeWalkBound(record.size);
+  for (uint32_t steps = 0; steps <= bound && vdk::guest::Holds<TreeNode>(node) &&
                            !vdk::guest::At<TreeNode>(node).is_nil;
        ++steps) {
     const TreeNode& n = vdk::guest::At<TreeNode>(node);

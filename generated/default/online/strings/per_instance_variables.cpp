@@ -12,6 +12,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/foundation/objects/objects_methods.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/online_methods.h"
 #include "online/strings/allocation_wrappers.h"
 #include "online/strings/strings_instance_records.h"
@@ -128,12 +129,6 @@ void CopyConstructEntry(InstanceSettingsEntry& to, const InstanceSettingsEntry& 
   to.member_table = InstanceSettingsMemberTable();
 }
 
-uint32_t PerInstanceU16DeletingDestructor(uint32_t variable, uint32_t flags) {
-  vdk::guest::Enter<"PerInstanceU16DeletingDestructor">();
-  return DeleteRestoringTable(variable, flags, PerInstanceU16Table());
-}
-VDK_GUEST_FUNCTION(kPerInstanceU16DestructorEntry, PerInstanceU16DeletingDestructor);
-
 uint32_t PerInstanceEntryDeletingDestructor(uint32_t variable, uint32_t flags) {
   vdk::guest::Enter<"PerInstanceEntryDeletingDestructor">();
   return DeleteRestoringTable(variable, flags, PerInstanceEntryTable());
@@ -211,6 +206,21 @@ uint32_t PerInstanceU16Value(uint32_t variable, uint32_t instance) {
   if (ReadsElement(values, instance)) return At<vdk::be_u16>(values + 2 * instance);
   return record.current;
 }
+
+void PerInstanceU16Destroy(uint32_t variable) {
+  vdk::guest::Enter<"PerInstanceU16Destroy">();
+  foundation::GlobalRegistryRemove(0, variable);
+  ReleaseArray(At<PerInstanceU16Record>(variable).values);
+  foundation::RegistryEntryReset(variable);
+}
+
+uint32_t PerInstanceU16Delete(uint32_t variable, uint32_t flags) {
+  vdk::guest::Enter<"PerInstanceU16Delete">();
+  PerInstanceU16Destroy(variable);
+  if ((flags & foundation::kDeleteStorage) != 0) core_runtime::FrameworkDelete(variable);
+  return variable;
+}
+VDK_GUEST_FUNCTION(kPerInstanceU16DestructorEntry, PerInstanceU16Delete);
 
 // --- 88-byte settings entries ---------------------------------------------------------------
 

@@ -37,6 +37,26 @@ void PerInstanceU16ResetInstance(uint32_t variable, uint32_t index);
 // The value a thread of instance `instance` reads: its element in multi-instance mode with an
 // instance above 0 and an element for it, else the value of instance 0.
 uint32_t PerInstanceU16Value(uint32_t variable, uint32_t instance);
+// The destructor: the variable taken out of the registry chain, its array (when it has one)
+// released (category 10) and forgotten, then the plain registry entry's table back.
+void PerInstanceU16Destroy(uint32_t variable);
+// Slot 0: PerInstanceU16Destroy, then the variable itself freed (category 3) when bit 0 of the
+// flags is set. Returns the variable.
+uint32_t PerInstanceU16Delete(uint32_t variable, uint32_t flags);
+
+// The 16-bit variable's operations under their other names.
+inline void PerInstanceVariable16Init(uint32_t variable, uint32_t initial_value) {
+  PerInstanceU16Init(variable, initial_value);
+}
+inline void PerInstanceVariableAllocate(uint32_t variable) {
+  PerInstanceU16AllocateInstances(variable);
+}
+inline void PerInstanceVariable16Destroy(uint32_t variable) {
+  PerInstanceU16Destroy(variable);
+}
+inline uint32_t PerInstanceVariable16Delete(uint32_t variable, uint32_t flags) {
+  return PerInstanceU16Delete(variable, flags);
+}
 
 // --- 88-byte settings entries ---------------------------------------------------------------
 

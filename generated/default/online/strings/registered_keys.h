@@ -30,4 +30,19 @@ uint32_t FirstRegisteredKey();
 uint32_t FirstRegisteredKeyHex(uint32_t out);
 uint32_t FirstRegisteredKeyIdHex(uint32_t out);
 
+// The first pair's accessors under their other names: the id and key references, and the key and
+// the id as hex text (true when the list had a pair).
+inline uint32_t FirstKeyId() {
+  return FirstRegisteredKeyId();
+}
+inline uint32_t FirstKey() {
+  return FirstRegisteredKey();
+}
+inline bool FirstKeyText(uint32_t out) {
+  return FirstRegisteredKeyHex(out) != 0;
+}
+inline bool FirstKeyIdText(uint32_t out) {
+  return FirstRegisteredKeyIdHex(out) != 0;
+}
+
 }  // namespace tavo::online::strings

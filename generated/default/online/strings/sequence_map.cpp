@@ -5,10 +5,9 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/collections/container_trees.h"
 #include "online/core_runtime/numbers/sequence_order.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/ordered_tree_insert.h"
 #include "online/strings/ordered_tree_search.h"
 #include "online/strings/strings_container_records.h"
 
@@ -43,18 +42,19 @@ uint32_t SequenceMapSubscript(uint32_t map, uint16_t key) {
   if (found != TreeEnd(map)) {
     return TreeElement(found) + static_cast<uint32_t>(offsetof(SequenceMapElement, value));
   }
-  const TreeInsertPlace place = TreeFindInsertPlace(map, KeyBefore(key));
-  const uint32_t node = core_runtime::FrameworkAllocate(
-      kSequenceMapNodeSize, core_runtime::AllocationCategory::kContainer);
+  // A new node holding {0, 0} at the place of the key (after the search above found none equal),
+  // then keyed. A tree whose descent runs past its count is damaged: nothing is inserted.
+  const collections::TreeInsertPoint point =
+      collections::ContainerTreeFindInsertPoint(map, KeyBefore(key));
+  const uint32_t node =
+      point.parent == 0 ? 0
+                        : collections::ContainerTreeInsertAt(map, point.parent, point.left, 0,
+                                                             sizeof(SequenceMapElement));
   if (node == 0) {
-    VDK_LOG_ERROR(foundation::OnlineLog(), "no framework memory for a node of sequence map {:#x}",
-                  map);
+    VDK_LOG_ERROR(foundation::OnlineLog(), "sequence map {:#x}: key {:#x} not inserted", map, key);
     return 0;
   }
-  SequenceMapElement& element = At<SequenceMapElement>(TreeElement(node));
-  element.key = key;
-  element.value = 0;
-  TreeLinkNode(map, place, node);
+  At<SequenceMapElement>(TreeElement(node)).key = key;
   return TreeElement(node) + static_cast<uint32_t>(offsetof(SequenceMapElement, value));
 }
 

@@ -13,7 +13,6 @@
 #include "online/strings/container_lookups.h"
 #include "online/strings/key_orderings.h"
 #include "online/strings/ordered_tree_search.h"
-#include "online/strings/ordered_tree_insert.h"
 #include "online/strings/sequence_map.h"
 // Time and numbers.
 #include "online/strings/framework_clock.h"
@@ -31,6 +30,9 @@
 // Objects and results: registry walks.
 #include "online/strings/container_walks.h"
 #include "online/strings/registry_walks.h"
+// Objects and results: the process-wide registries and the stamped state record.
+#include "online/strings/framework_registries.h"
+#include "online/strings/stamped_state.h"
 // Allocation and locks: the HTTP share locks and libcurl's set-up.
 #include "online/strings/http_library_setup.h"
 #include "online/strings/http_share_locks.h"

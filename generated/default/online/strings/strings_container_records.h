@@ -34,6 +34,14 @@ struct TreeNode {
 VDK_RECORD_SIZE(TreeNode, 16);
 inline constexpr uint32_t kTreeElement = 16;
 
+// The most nodes a path from the root down (or back up) passes in a red-black tree whose count
+// fits in 32 bits (2 log2(count + 1)). A walk along the links takes at most this many steps, nor
+// more than the tree counts, so a damaged tree (a cycle under a forged count) ends it at once.
+inline constexpr uint32_t kTreeMaxDepth = 64;
+constexpr uint32_t TreeWalkBound(uint32_t count) {
+  return count < kTreeMaxDepth ? count : kTreeMaxDepth;
+}
+
 struct LinkedList {
   vdk::be_u32 head;
   vdk::be_u32 size;

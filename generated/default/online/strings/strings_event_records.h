@@ -22,27 +22,47 @@ struct SinkEventRecord {
 };
 VDK_RECORD_SIZE(SinkEventRecord, 36);
 
-// A sink's slot 1 receives (sink, event record, time as u64).
-inline constexpr uint32_t kSinkReceiveEventSlot = 1;
-// A sink's queue member: the embedded object at kSinkQueueMemberOffset, whose slot 3 gives the
-// record due at a time (by value: the result's address, the member, the time) and slot 4 takes it
-// back (member, record address); the record's first word is a counted reference.
+// An event sink holds its items in two packet queues, each with the same four slots: the sink
+// itself (its table at +0: the intake, where events arrive) and its queue member, the embedded
+// object at kSinkQueueMemberOffset (items that have come due, in the order they did). Both keep
+// SinkEventRecords, and every copy of a record holds one reference on the object in its first
+// word: a slot-3 copy is dropped by releasing that reference.
 inline constexpr uint32_t kSinkQueueMemberOffset = 8;
+// Slot 1: push (queue, record, u64 now), a copy of the record kept. Slot 2: due (queue, u64 now)
+// -> bool. Slot 3: the front record for a time, by value (the result's address, the queue, u64
+// now). Slot 4: remove the front (queue, the copy slot 3 gave).
+inline constexpr uint32_t kSinkReceiveEventSlot = 1;
+inline constexpr uint32_t kSinkQueuePushSlot = 1;
+inline constexpr uint32_t kSinkQueueDueSlot = 2;
 inline constexpr uint32_t kSinkQueueTakeSlot = 3;
 inline constexpr uint32_t kSinkQueueGiveBackSlot = 4;
-inline constexpr uint32_t kSinkQueueRecordSize = 16;
+// Most items one receive moves from the intake: the rest stay due there for the next receive, so
+// an intake that never stops reporting a due item cannot hold the caller.
+inline constexpr uint32_t kMaxSinkItemsPerReceive = 1024;
 
-// The fields of a connection owner the adapters read.
+// What an owner keeps of the datagram last delivered to it: the datagram (one reference held, 0
+// when none), whether one is waiting to be read, and its sender's address block.
+struct OwnerReceiveState {
+  vdk::be_u32 datagram;  // PooledBuffer
+  vdk::be_u8 pending;
+  vdk::Pad<3> pad;
+  vdk::be_u8 sender[kPeerAddressBlockSize];
+};
+VDK_RECORD_SIZE(OwnerReceiveState, 40);
+
+// The fields of a connection owner the adapters and the datagram delivery read.
 struct ConnectionOwnerView {
   vdk::be_u8 closed;
   vdk::Pad<3> pad;
   vdk::be_u8 peer_address[kPeerAddressBlockSize];
   vdk::be_u32 sink_a;  // also the owner's receive queue
   vdk::be_u32 sink_b;
+  OwnerReceiveState receive;
 };
-VDK_RECORD_SIZE(ConnectionOwnerView, 44);
+VDK_RECORD_SIZE(ConnectionOwnerView, 84);
 VDK_RECORD_OFFSET(ConnectionOwnerView, peer_address, 4);
 VDK_RECORD_OFFSET(ConnectionOwnerView, sink_a, 36);
+VDK_RECORD_OFFSET(ConnectionOwnerView, receive, 44);
 
 // An owner of listeners: its first word, the lock holder that guards the set, then the ordered
 // set of listener references (a listener's slot 1 is notify(listener, argument)).

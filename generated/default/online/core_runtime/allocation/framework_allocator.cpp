@@ -2,13 +2,17 @@
 // its lock, the hooks, the object and array forms and the zero-filled sized blocks.
 #include "online/core_runtime/allocation/framework_allocator.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/exit.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/heap/allocation.h>
+#include <vdkruntime/heap/process_heap.h>
 
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/allocation/category_check.h"
@@ -29,7 +33,30 @@ std::atomic<uint32_t> g_alloc_hook{0};
 std::atomic<uint32_t> g_release_hook{0};
 std::atomic<bool> g_creation_guard{false};
 
+// Every release function installed in this framework generation. A block's header word names
+// one of them or 0, so a header naming any other word is no block of FrameworkAlloc (a damaged or
+// forged address): its release is refused rather than calling into whatever the word names.
+struct ReleaseFunctions {
+  std::mutex mutex;
+  std::vector<uint32_t> installed;
+};
+ReleaseFunctions& InstalledReleaseFunctions() {
+  static ReleaseFunctions functions;
+  return functions;
+}
+bool KnownReleaseFunction(uint32_t function) {
+  ReleaseFunctions& functions = InstalledReleaseFunctions();
+  const std::lock_guard lock(functions.mutex);
+  return std::find(functions.installed.begin(), functions.installed.end(), function) !=
+         functions.installed.end();
+}
+
 void ResetAllocator() {
+  {
+    ReleaseFunctions& functions = InstalledReleaseFunctions();
+    const std::lock_guard lock(functions.mutex);
+    functions.installed.clear();
+  }
   g_instance.store(0);
   g_state.store(0);
   g_header_size.store(0);
@@ -108,12 +135,24 @@ void FrameworkFree(uint32_t allocator, uint32_t pointer, uint32_t category) {
   if (lock != 0 && !FrameworkLockingDisabled()) FrameworkLock(lock);
   const uint32_t block = pointer - EnsureHeaderSize();
   const uint32_t release = At<vdk::be_u32>(block);
-  if (release != 0) {
+  const bool known = release == 0 || KnownReleaseFunction(release);
+  if (!known) {
+    // Not a block of FrameworkAlloc: left alone, logged, and in checking mode reported to the
+    // heap as an invalid free of the address.
+  } else if (release != 0) {
     vdk::guest::Call<void(uint32_t, uint32_t, uint32_t)>(release, block, pointer, category);
   } else {
     vdk::crt::Free(block);
   }
   if (lock != 0 && !FrameworkLockingDisabled()) FrameworkUnlock(lock);
+  if (!known) {
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "release of {:#010x} refused: its header word {:#010x} names no release function",
+                  pointer, release);
+    vdk::heap::GuestHeap* heap = vdk::heap::ProcessHeap();
+    if (AllocationCategoryCheckOn() && heap != nullptr && !heap->IsLive(pointer))
+      heap->Free(pointer);
+  }
 }
 
 uint32_t GetFrameworkAllocator() {
@@ -225,6 +264,11 @@ uint32_t FrameworkAllocHook() {
 }
 
 void SetFrameworkReleaseHook(uint32_t function) {
+  if (function != 0 && !KnownReleaseFunction(function)) {
+    ReleaseFunctions& functions = InstalledReleaseFunctions();
+    const std::lock_guard lock(functions.mutex);
+    functions.installed.push_back(function);
+  }
   g_release_hook.store(function, std::memory_order_release);
 }
 

@@ -53,7 +53,9 @@ uint32_t FrameworkAllocOrEnd(uint32_t allocator, uint32_t size, uint32_t file, u
 // runtime's abort (the title's exit hook with code 3).
 [[noreturn]] void EndOnAllocationFailure(uint32_t size, uint32_t category);
 // Releases a block of FrameworkAlloc through the release function its header names; 0 is
-// ignored.
+// ignored. A header that names neither 0 nor a release function installed in this framework
+// generation belongs to no block of FrameworkAlloc: nothing is called or freed, the release is
+// logged and (in checking mode) reported to the heap as an invalid free.
 void FrameworkFree(uint32_t allocator, uint32_t pointer, uint32_t category);
 
 // The allocator object, made on the first call of the process; 0 on every later call (and for

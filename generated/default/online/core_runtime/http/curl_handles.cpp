@@ -29,16 +29,27 @@ class CurlHandleObject final : public vdk::kernel::KernelObject {
   Handle* handle_;
 };
 
+// Zeroes the lines of a list before it is freed.
+void WipeLines(curl_slist* list) {
+  for (curl_slist* item = list; item != nullptr; item = item->next) {
+    volatile char* text = item->data;
+    for (size_t i = 0; text[i] != 0; ++i)
+      text[i] = 0;
+  }
+}
+
+void WipeText(std::string& text) {
+  volatile char* bytes = text.data();
+  for (size_t i = 0; i < text.size(); ++i)
+    bytes[i] = 0;
+}
+
 // A list of header lines; its lines are wiped when the list goes (they may carry credentials).
 class HeaderListObject final : public vdk::kernel::KernelObject {
  public:
   HeaderListObject() = default;
   ~HeaderListObject() override {
-    for (curl_slist* item = list_; item != nullptr; item = item->next) {
-      volatile char* text = item->data;
-      for (size_t i = 0; text[i] != 0; ++i)
-        text[i] = 0;
-    }
+    WipeLines(list_);
     curl_slist_free_all(list_);
   }
   HeaderListObject(const HeaderListObject&) = delete;
@@ -67,13 +78,17 @@ class HeaderListObject final : public vdk::kernel::KernelObject {
   curl_slist* list_ = nullptr;
 };
 
-// An easy handle's object also keeps the name answers libcurl reads at a transfer's start.
+// An easy handle's object also keeps the name answers libcurl reads at a transfer's start. The
+// proxy's name and port are among them: the answers are wiped when replaced or freed.
 class EasyObject final : public vdk::kernel::KernelObject {
  public:
   explicit EasyObject(CURL* handle) : handle_(handle) {}
   ~EasyObject() override {
     curl_easy_cleanup(handle_);
+    WipeLines(list_);
     curl_slist_free_all(list_);
+    for (std::string& entry : entries_)
+      WipeText(entry);
   }
   EasyObject(const EasyObject&) = delete;
   EasyObject& operator=(const EasyObject&) = delete;
@@ -100,12 +115,14 @@ class EasyObject final : public vdk::kernel::KernelObject {
 
   CURLcode Pin(CurlPinnedName which, const std::string& entry) {
     std::lock_guard lock(mutex_);
+    WipeText(entries_[static_cast<uint32_t>(which)]);
     entries_[static_cast<uint32_t>(which)] = entry;
     curl_slist* list = nullptr;
     for (const std::string& line : entries_) {
       if (line.empty()) continue;
       curl_slist* longer = curl_slist_append(list, line.c_str());
       if (longer == nullptr) {
+        WipeLines(list);
         curl_slist_free_all(list);
         return CURLE_OUT_OF_MEMORY;
       }
@@ -113,9 +130,11 @@ class EasyObject final : public vdk::kernel::KernelObject {
     }
     const CURLcode code = curl_easy_setopt(handle_, CURLOPT_RESOLVE, list);
     if (code != CURLE_OK) {
+      WipeLines(list);
       curl_slist_free_all(list);
       return code;
     }
+    WipeLines(list_);
     curl_slist_free_all(list_);  // libcurl holds the new list now
     list_ = list;
     return CURLE_OK;

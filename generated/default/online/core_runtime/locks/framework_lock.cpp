@@ -37,6 +37,19 @@ uint32_t SectionOf(uint32_t lock) {
   return section;
 }
 
+// The lock object's source line, which its section's allocation passes to the allocator.
+constexpr uint32_t kLockObjectLine = 68;
+
+// Allocates the critical section (category 8, the given source line), stores it in the lock's
+// first word and initialises it; a refused block leaves the word 0.
+void InitSection(uint32_t lock, uint32_t line) {
+  const uint32_t section =
+      FrameworkAlloc(CurrentFrameworkAllocator(), kConsoleCriticalSectionSize, kNoSourceFile, line,
+                     static_cast<uint32_t>(AllocationCategory::kCriticalSection));
+  At<CriticalSectionHolder>(lock).section = section;
+  if (section != 0) vdk::kernel::InitializeCriticalSection(section);
+}
+
 }  // namespace
 
 void DisableFrameworkLocking() {
@@ -63,17 +76,13 @@ void ApplyFrameworkThreading(uint32_t global_lock, bool threaded) {
 
 uint32_t CriticalSectionHolderInit(uint32_t holder) {
   vdk::guest::Enter<"CriticalSectionHolderInit">();
-  const uint32_t section =
-      FrameworkAlloc(CurrentFrameworkAllocator(), kConsoleCriticalSectionSize, kNoSourceFile, 0,
-                     static_cast<uint32_t>(AllocationCategory::kCriticalSection));
-  At<CriticalSectionHolder>(holder).section = section;
-  if (section != 0) vdk::kernel::InitializeCriticalSection(section);
+  InitSection(holder, 0);
   return holder;
 }
 
 uint32_t CriticalSectionObjectInit(uint32_t object, uint32_t tag) {
   vdk::guest::Enter<"CriticalSectionObjectInit">();
-  CriticalSectionHolderInit(object);
+  InitSection(object, kLockObjectLine);
   CriticalSectionObject& lock = At<CriticalSectionObject>(object);
   lock.flag = 0;
   lock.tag = tag;

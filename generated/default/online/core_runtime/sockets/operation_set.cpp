@@ -4,6 +4,7 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
+#include <vdkruntime/logging.h>
 #include <vdkruntime/net/exports.h>
 
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -13,6 +14,7 @@
 #include "online/core_runtime/sockets/sockets_records.h"
 #include "online/foundation/sockets/net_socket.h"
 #include "online/foundation/sockets/operation.h"
+#include "online/foundation/framework/state.h"
 #include "online/foundation/sockets/sockets_records.h"
 
 namespace tavo::online::core_runtime {
@@ -34,8 +36,10 @@ uint32_t LockOf(uint32_t set) {
   return set + offsetof(SocketOperationSetRecord, lock);
 }
 
+// Event i of the set; 0 for a set without its event block.
 uint32_t EventAt(uint32_t set, uint32_t i) {
-  return At<vdk::be_u32>(Set(set).events + 4 * i);
+  const uint32_t events = Set(set).events;
+  return events == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(events + 4 * i));
 }
 
 struct PumpLocals {
@@ -59,12 +63,19 @@ uint32_t WantedFor(uint8_t kind) {
 uint32_t SocketOperationSetInit(uint32_t set) {
   vdk::guest::Enter<"SocketOperationSetInit">();
   CriticalSectionObjectInit(LockOf(set), kSetLockTag);
+  for (uint32_t i = 0; i < kSocketOperationSlots; ++i) Set(set).slots[i] = 0;
   const uint32_t block =
       FrameworkAllocate(4 + 4 * kSocketOperationSlots, AllocationCategory::kText);
+  if (block == 0) {
+    // No events: the set's waits fail and its operations have no event.
+    VDK_LOG_ERROR(foundation::OnlineLog(), "socket operation set {:#010x}: no memory for its events",
+                  set);
+    Set(set).events = 0;
+    return set;
+  }
   At<vdk::be_u32>(block) = kSocketOperationSlots;
   Set(set).events = block + 4;
   for (uint32_t i = 0; i < kSocketOperationSlots; ++i) {
-    Set(set).slots[i] = 0;
     const uint32_t event = vdk::net::NetDll_WSACreateEvent(kCaller);
     At<vdk::be_u32>(block + 4 + 4 * i) = event;
     vdk::net::NetDll_WSAResetEvent(kCaller, event);
@@ -74,11 +85,13 @@ uint32_t SocketOperationSetInit(uint32_t set) {
 
 void SocketOperationSetDestroy(uint32_t set) {
   vdk::guest::Enter<"SocketOperationSetDestroy">();
-  for (uint32_t i = 0; i < kSocketOperationSlots; ++i) {
-    vdk::net::NetDll_WSACloseEvent(kCaller, EventAt(set, i));
+  if (Set(set).events != 0) {
+    for (uint32_t i = 0; i < kSocketOperationSlots; ++i) {
+      vdk::net::NetDll_WSACloseEvent(kCaller, EventAt(set, i));
+    }
+    FrameworkRelease(Set(set).events - 4, AllocationCategory::kText);
+    Set(set).events = 0;
   }
-  FrameworkRelease(Set(set).events - 4, AllocationCategory::kText);
-  Set(set).events = 0;
   CriticalSectionRelease(LockOf(set));
 }
 

@@ -9,8 +9,9 @@
 
 namespace tavo::online::core_runtime {
 
-// The lock (tag 0x40000000), the event block (count 8 in front, category 9) with eight new reset
-// events, eight free slots. Returns the set.
+// The lock (tag 0x40000000), eight free slots, the event block (count 8 in front, category 9)
+// with eight new reset events. Returns the set. A refused event block (logged) leaves the set
+// without events: its waits then fail and its operations get no event.
 uint32_t SocketOperationSetInit(uint32_t set);
 // Closes the eight events, frees the event block and the lock's critical section; the operations
 // in the slots stay their owners'.

@@ -17,6 +17,7 @@
 #include "online/online_methods.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/intrusive_list_identity.h"
+#include "online/strings/repeat_guard.h"
 
 namespace tavo::online::core_runtime {
 namespace {
@@ -81,10 +82,11 @@ uint32_t LockOfList(uint32_t list) {
   return list + offsetof(LockedProcessList, lock);
 }
 
-// Calls visit(entry) for each entry (IntrusiveListWalk, bounded by the list's count).
+// Calls visit(entry) for each entry (bounded by the list's count, and ended at an entry met
+// before: links that loop).
 template <ListLinks kLinks, typename Visit>
 void WalkList(uint32_t list, Visit visit) {
-  IntrusiveListWalk<kLinks>(list, [&visit](uint32_t entry) {
+  strings::FindInIntrusiveListOnce<kLinks>(list, [&visit](uint32_t entry) {
     visit(entry);
     return false;
   });

@@ -45,8 +45,8 @@ uint32_t TrackedObjectTable();
 uint32_t TrackedObjectInit(uint32_t object);
 void TrackedObjectDestroy(uint32_t object);
 // Only while tracking is on, under the list's lock: the object (links at words 1 and 2) linked at
-// the tail (refused, logged, when it is linked already), or every occurrence of it found by a walk of the list unlinked (an object that is not
-// on the list is left alone).
+// the tail (refused, logged, when it is linked already), or every occurrence of it found by a
+// walk of the list unlinked (an object that is not on the list is left alone).
 void InstanceListAppend(uint32_t list, uint32_t object);
 void InstanceListRemove(uint32_t list, uint32_t object);
 // With tracking on: OnTrackingShutdown (slot 1) / OnThreadFinished (slot 2) of every tracked

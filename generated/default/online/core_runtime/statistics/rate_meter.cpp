@@ -100,10 +100,11 @@ float RateMeterAverage(uint32_t meter, uint64_t now) {
   const uint64_t elapsed = now - record.start_time;
   const uint64_t window = record.window;
   if (elapsed <= window) return kRateMeterAverageBeforeWindow;
-  // Only the low 32 bits of the count of windows are used; a window of 0 counts milliseconds.
-  const auto periods = static_cast<uint32_t>(elapsed / (window == 0 ? 1 : window));
+  // The whole count of windows (a window of 0 counts milliseconds), converted as it is: cut to
+  // 32 bits, a count of 2^32 windows would divide by zero.
+  const uint64_t periods = elapsed / (window == 0 ? 1 : window);
   const auto total = static_cast<float>(static_cast<double>(static_cast<uint32_t>(record.total)));
-  return total / static_cast<float>(static_cast<double>(periods));
+  return total / static_cast<float>(periods);
 }
 
 void RateMeterRestart(uint32_t meter, uint64_t start, uint64_t window) {

@@ -37,8 +37,19 @@ std::string Part(CURLU* url, CURLUPart part, unsigned int flags) {
   return value;
 }
 
-// The host and port libcurl will look up for `text`, or an empty host when it names none.
+void WipeText(std::string& text) {
+  volatile char* bytes = text.data();
+  for (size_t i = 0; i < text.size(); ++i)
+    bytes[i] = 0;
+}
+
+// The host and port libcurl will look up for `text`, or an empty host when it names none. A
+// proxy's name is one of its login's texts: the host is wiped when it goes.
 struct Destination {
+  Destination() = default;
+  Destination(const Destination&) = delete;
+  Destination& operator=(const Destination&) = delete;
+  ~Destination() { WipeText(host); }
   std::string host;
   long port = 0;
 };
@@ -53,15 +64,16 @@ long PortOf(const std::string& text) {
   return port;
 }
 
-Destination DestinationOf(core_runtime::CurlPinnedName which, const std::string& text) {
+// Fills `destination` from `text`.
+void DestinationOf(core_runtime::CurlPinnedName which, const std::string& text,
+                   Destination& destination) {
   const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-  if (url == nullptr) return {};
+  if (url == nullptr) return;
   const bool proxy = which == core_runtime::CurlPinnedName::kProxy;
   const unsigned int flags = proxy ? CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME : 0;
-  if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), flags) != CURLUE_OK) return {};
-  Destination destination;
+  if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), flags) != CURLUE_OK) return;
   destination.host = Part(url.get(), CURLUPART_HOST, 0);
-  const std::string port = Part(url.get(), CURLUPART_PORT, 0);
+  std::string port = Part(url.get(), CURLUPART_PORT, 0);
   if (!port.empty()) {
     destination.port = PortOf(port);
   } else if (proxy) {
@@ -70,8 +82,11 @@ Destination DestinationOf(core_runtime::CurlPinnedName which, const std::string&
   } else {
     destination.port = PortOf(Part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT));
   }
-  if (destination.port == 0) destination.host.clear();  // nothing pinned: its lookup is refused
-  return destination;
+  WipeText(port);
+  if (destination.port == 0) {  // nothing pinned: its lookup is refused
+    WipeText(destination.host);
+    destination.host.clear();
+  }
 }
 
 }  // namespace
@@ -80,7 +95,8 @@ CURLcode PinHttpHost(uint32_t handle, core_runtime::CurlPinnedName which, const 
   const bool server = which == core_runtime::CurlPinnedName::kServer;
   if (server) core_runtime::KeepCurlServerAnswer(handle, {});
   if (text.empty()) return core_runtime::PinCurlName(handle, which, "");
-  const Destination destination = DestinationOf(which, text);
+  Destination destination;
+  DestinationOf(which, text, destination);
   if (destination.host.empty()) return core_runtime::PinCurlName(handle, which, "");
   // A dotted address is no lookup: it is pinned as it is, and the connection's own check
   // refuses it when the policy does not reach it.
@@ -95,11 +111,19 @@ CURLcode PinHttpHost(uint32_t handle, core_runtime::CurlPinnedName which, const 
                                                                       : std::vector<uint32_t>{}});
   }
   if (found.error != 0) {
-    VDK_LOG_WARN(OnlineLog(), "HTTP host {} has no address the network reaches (error {})",
-                 destination.host, found.error);
+    // A proxy's name is one of its login's texts: never logged.
+    if (server) {
+      VDK_LOG_WARN(OnlineLog(), "HTTP host {} has no address the network reaches (error {})",
+                   destination.host, found.error);
+    } else {
+      VDK_LOG_WARN(OnlineLog(), "HTTP proxy has no address the network reaches (error {})",
+                   found.error);
+    }
     // Also drops an answer libcurl may keep from an earlier lookup of the same name.
-    return core_runtime::PinCurlName(handle, which,
-                                     fmt::format("-{}:{}", destination.host, destination.port));
+    std::string drop = fmt::format("-{}:{}", destination.host, destination.port);
+    const CURLcode code = core_runtime::PinCurlName(handle, which, drop);
+    WipeText(drop);
+    return code;
   }
   std::string entry = fmt::format("{}:{}:", destination.host, destination.port);
   for (size_t i = 0; i < found.addresses.size(); ++i) {
@@ -107,12 +131,15 @@ CURLcode PinHttpHost(uint32_t handle, core_runtime::CurlPinnedName which, const 
     entry += fmt::format("{}{}.{}.{}.{}", i == 0 ? "" : ",", a >> 24, (a >> 16) & 0xFF,
                          (a >> 8) & 0xFF, a & 0xFF);
   }
-  return core_runtime::PinCurlName(handle, which, entry);
+  const CURLcode code = core_runtime::PinCurlName(handle, which, entry);
+  WipeText(entry);
+  return code;
 }
 
 bool MayUseUrl(uint32_t handle, const char* url) {
   if (url == nullptr) return false;
-  const Destination destination = DestinationOf(core_runtime::CurlPinnedName::kServer, url);
+  Destination destination;
+  DestinationOf(core_runtime::CurlPinnedName::kServer, url, destination);
   const core_runtime::CurlServerAnswer answer = core_runtime::CurlServerAnswerOf(handle);
   if (destination.host.empty() || answer.host.empty() || destination.port != answer.port ||
       strcasecmp(destination.host.c_str(), answer.host.c_str()) != 0) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -145,9 +146,16 @@ curl_socket_t OpenReachableSocket(void* user, curlsocktype /*purpose*/, curl_soc
   std::memcpy(&destination, &address->addr, sizeof(destination));
   const uint32_t host_order = ntohl(destination.sin_addr.s_addr);
   if (!vdk::net::CurrentNetworkOptions().reach.MayReach(host_order)) {
-    VDK_LOG_WARN(OnlineLog(), "HTTP connection to {}.{}.{}.{} refused by the network policy",
-                 host_order >> 24, (host_order >> 16) & 0xFF, (host_order >> 8) & 0xFF,
-                 host_order & 0xFF);
+    // The connection may be the proxy's, whose address is not logged: only a server's is.
+    const std::vector<uint32_t> server =
+        core_runtime::CurlServerAnswerOf(HandleOfWord(user)).addresses;
+    if (std::find(server.begin(), server.end(), host_order) != server.end()) {
+      VDK_LOG_WARN(OnlineLog(), "HTTP connection to {}.{}.{}.{} refused by the network policy",
+                   host_order >> 24, (host_order >> 16) & 0xFF, (host_order >> 8) & 0xFF,
+                   host_order & 0xFF);
+    } else {
+      VDK_LOG_WARN(OnlineLog(), "HTTP connection refused by the network policy");
+    }
     return CURL_SOCKET_BAD;
   }
   if (!MayUseEffectiveUrl(HandleOfWord(user))) return CURL_SOCKET_BAD;
@@ -199,6 +207,18 @@ std::optional<core_runtime::CurlPinnedName> PinnedNameOf(uint32_t option) {
   return std::nullopt;
 }
 
+// The guest text at `address`, at most kHttpOptionTextMax + 1 bytes. Sized once: a text that
+// grew by steps would leave copies of a URL's or a proxy's login in the buffers it outgrew.
+std::string OptionText(uint32_t address) {
+  uint32_t length = 0;
+  while (length <= kHttpOptionTextMax && At<uint8_t>(address + length) != 0)
+    ++length;
+  std::string text(length, '\0');
+  for (uint32_t i = 0; i < length; ++i)
+    text[i] = static_cast<char>(At<uint8_t>(address + i));
+  return text;
+}
+
 CURLcode SetText(uint32_t handle, CURL* easy, uint32_t option, uint32_t address) {
   const auto curl_option = static_cast<CURLoption>(option);
   const std::optional<core_runtime::CurlPinnedName> pinned = PinnedNameOf(option);
@@ -209,7 +229,7 @@ CURLcode SetText(uint32_t handle, CURL* easy, uint32_t option, uint32_t address)
     if (code == CURLE_OK) code = curl_easy_setopt(easy, curl_option, none);
     return code;
   }
-  std::string text = vdk::guest::ReadString(address, kHttpOptionTextMax + 1);
+  std::string text = OptionText(address);
   if (text.size() > kHttpOptionTextMax) {
     VDK_LOG_ERROR(OnlineLog(), "HTTP option {} refused: its text passes {} bytes", option,
                   kHttpOptionTextMax);

@@ -27,11 +27,12 @@ struct TextBuilder {
   vdk::be_u8 inline_buffer[kTextBuilderInlineSize];
   vdk::be_u8 alternate_format;  // integers in the alternate (hexadecimal) form
   vdk::be_u8 prefix_on;         // the alternate form preceded by the prefix
-  vdk::be_u8 third_option;
+  vdk::be_u8 bool_words;        // booleans as words rather than numbers
 };
 VDK_RECORD_SIZE(TextBuilder, 271);
 VDK_RECORD_OFFSET(TextBuilder, inline_buffer, 12);
 VDK_RECORD_OFFSET(TextBuilder, alternate_format, 268);
+VDK_RECORD_OFFSET(TextBuilder, bool_words, 270);
 
 // A read-only byte stream over a zero-terminated text (`text` may be 0).
 struct StringSource {

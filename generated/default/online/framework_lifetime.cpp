@@ -1,0 +1,56 @@
+#include "online/framework_lifetime.h"
+
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+
+#include "online/collections/collections_api.h"
+#include "online/core_runtime/core_runtime_api.h"
+#include "online/foundation/framework/state.h"
+#include "online/strings/strings_api.h"
+
+namespace tavo::online {
+namespace {
+
+// The generation whose objects were built, and whose exit steps ran.
+uint32_t g_built_generation = 0;
+uint32_t g_exited_generation = 0;
+bool g_built = false;
+bool g_exited = false;
+
+void ResetLifetime() {
+  g_built = false;
+  g_exited = false;
+}
+const bool kResetRegistered = foundation::OnFrameworkReset(&ResetLifetime);
+
+bool DoneIn(bool done, uint32_t generation) {
+  return done && generation == foundation::FrameworkGeneration();
+}
+
+}  // namespace
+
+void RunFrameworkStaticInitialisers() {
+  vdk::guest::Enter<"RunFrameworkStaticInitialisers">();
+  if (DoneIn(g_built, g_built_generation)) return;
+  g_built = true;
+  g_built_generation = foundation::FrameworkGeneration();
+  core_runtime::GetFrameworkAllocator();
+  collections::BuildFixedBlockPools();
+  strings::BuildFrameworkRegistries();
+  strings::BuildKindSettingsTable();
+}
+
+void RunFrameworkExitSteps() {
+  vdk::guest::Enter<"RunFrameworkExitSteps">();
+  if (DoneIn(g_exited, g_exited_generation)) return;
+  g_exited = true;
+  g_exited_generation = foundation::FrameworkGeneration();
+  strings::DestroyKindSettingsTable();
+  strings::DestroyFrameworkRegistries();
+  collections::DestroyFixedBlockPools();
+  strings::HttpLibraryExitCleanup();
+  core_runtime::DestroyFrameworkAllocator();
+}
+
+}  // namespace tavo::online

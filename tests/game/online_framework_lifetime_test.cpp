@@ -1,0 +1,70 @@
+// The framework's start-up and exit steps: every process-wide object exists after the start-up
+// call, a second call makes nothing new, and the exit steps take them down with the allocator
+// last.
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "game/online_fixture.h"
+#include "online/collections/fixed_block_pools.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/framework_lifetime.h"
+#include "online/strings/framework_registries.h"
+#include "online/strings/kind_settings.h"
+
+namespace {
+
+namespace collections = tavo::online::collections;
+namespace core = tavo::online::core_runtime;
+namespace strings = tavo::online::strings;
+
+struct Objects {
+  uint32_t allocator, pool20, pool1024, named_registry, record_registry, kind0, kind15;
+  bool operator==(const Objects&) const = default;
+};
+
+Objects Current() {
+  return {core::FrameworkAllocatorInstance(), collections::PooledBufferObjectPool(),
+          collections::PooledBufferStoragePool(), strings::GetNamedRegistry(),
+          strings::GetRecordRegistry(), strings::KindSettingsRecordOf(0),
+          strings::KindSettingsRecordOf(15)};
+}
+
+using OnlineFrameworkLifetimeTest = OnlineTest;
+
+TEST_F(OnlineFrameworkLifetimeTest, StartUpBuildsEveryObjectOnceAndExitTakesThemDown) {
+  EXPECT_EQ(core::FrameworkAllocatorInstance(), 0u);
+  tavo::online::RunFrameworkStaticInitialisers();
+  const Objects built = Current();
+  EXPECT_NE(built.allocator, 0u);
+  EXPECT_NE(built.pool20, 0u);
+  EXPECT_NE(built.pool1024, 0u);
+  EXPECT_NE(built.named_registry, 0u);
+  EXPECT_NE(built.record_registry, 0u);
+  EXPECT_NE(built.kind0, 0u);
+  EXPECT_NE(built.kind15, 0u);
+
+  tavo::online::RunFrameworkStaticInitialisers();
+  EXPECT_EQ(Current(), built);
+
+  tavo::online::RunFrameworkExitSteps();
+  EXPECT_EQ(core::FrameworkAllocatorInstance(), 0u);
+  EXPECT_EQ(collections::PooledBufferObjectPool(), 0u);
+  EXPECT_EQ(collections::PooledBufferStoragePool(), 0u);
+  // A second run of the exit steps finds nothing left to do.
+  tavo::online::RunFrameworkExitSteps();
+  EXPECT_EQ(core::FrameworkAllocatorInstance(), 0u);
+}
+
+TEST_F(OnlineFrameworkLifetimeTest, AFrameworkResetStartsANewLifetime) {
+  tavo::online::RunFrameworkStaticInitialisers();
+  tavo::online::RunFrameworkExitSteps();
+  tavo::online::foundation::ResetFrameworkState();
+  tavo::online::RunFrameworkStaticInitialisers();
+  EXPECT_NE(core::FrameworkAllocatorInstance(), 0u);
+  EXPECT_NE(collections::PooledBufferObjectPool(), 0u);
+  tavo::online::RunFrameworkExitSteps();
+  EXPECT_EQ(core::FrameworkAllocatorInstance(), 0u);
+}
+
+}  // namespace
