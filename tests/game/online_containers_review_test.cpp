@@ -587,4 +587,32 @@ TEST_F(OnlineContainersReviewTest, APairNamedByATextWithoutTerminatorIsCutAtItsL
   EXPECT_EQ(ReadU32(containers::GetStatisticRegistry() + 12), 0u);
 }
 
+TEST_F(OnlineContainersReviewTest, ForgedByteLengthsCompareUnequalAndCopyNothing) {
+  constexpr uint32_t kA = 0x82624000, kB = 0x82624100, kBytes = 0x82624200;
+  constexpr uint32_t kArray = 0x82624300, kMap = 0x82624400;
+  for (uint32_t i = 0; i < 16; ++i) PlantU8(kBytes + i, static_cast<uint8_t>(i));
+  // Two vectors of one forged length running past readable memory: unequal, and no fault.
+  for (uint32_t v : {kA, kB}) {
+    PlantU32(v, kBytes);
+    PlantU32(v + 4, 0xF0000000);
+    PlantU32(v + 8, 0xF0000000);
+  }
+  EXPECT_FALSE(strings::ByteVectorEqual(kA, kB));
+  EXPECT_TRUE(strings::ByteVectorNotEqual(kA, kB));
+  PlantU32(kB + 4, kBytes + 16);  // lengths differ
+  EXPECT_FALSE(strings::ByteVectorEqual(kA, kB));
+  // A byte array of the same forged length: the map takes no copy of it.
+  PlantU32(kArray, 0x82700000);
+  PlantU32(kArray + 4, 1);
+  PlantU32(kArray + 8, kBytes);
+  PlantU32(kArray + 12, 0xF0000000);
+  PlantU32(kArray + 16, 0xF0000000);
+  ASSERT_TRUE(collections::ContainerTreeInit(kMap));
+  const auto [node, inserted] = collections::ByteArrayMapInsert(kMap, 1, kArray);
+  EXPECT_FALSE(inserted);
+  EXPECT_EQ(node, ReadU32(kMap));
+  EXPECT_EQ(ReadU32(kMap + 4), 0u);
+  collections::ByteArrayMapDestroy(kMap);
+}
+
 }  // namespace

@@ -69,6 +69,10 @@ bool ByteVectorEqual(uint32_t a, uint32_t b) {
   if (length != VectorElementCount(second.first, second.last, 1)) return false;
   const uint32_t from_a = first.first;
   const uint32_t from_b = second.first;
+  // Bytes outside readable guest memory (a forged length) make a vector equal to nothing.
+  if (length != 0 &&
+      (!vdk::guest::HoldsBytes(from_a, length) || !vdk::guest::HoldsBytes(from_b, length)))
+    return false;
   for (uint32_t i = 0; i < length; ++i) {
     if (At<vdk::be_u8>(from_a + i) != At<vdk::be_u8>(from_b + i)) return false;
   }

@@ -73,6 +73,8 @@ uint32_t ListLastValueOrNull(uint32_t object);
 uint32_t LockedListFrontValue(uint32_t object);
 
 // Byte vectors {first, last, end}: the same length and the same bytes (two empty ones are equal).
+// A vector whose last lies below its first is empty; one whose bytes are not all in readable
+// guest memory equals no vector.
 bool ByteVectorEqual(uint32_t a, uint32_t b);
 bool ByteVectorNotEqual(uint32_t a, uint32_t b);
 // ByteVectorNotEqual of the byte vectors of two ByteArray objects (after their table and count).
