@@ -21,6 +21,7 @@
 #include "online/containers/byte_keyed_table.h"
 #include "online/containers/call_size_statistics.h"
 #include "online/containers/element_rules.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
 #include "online/strings/address_maps.h"
@@ -57,6 +58,7 @@ enum class Damage {
   kLoop,             // the third node's next is the second node; the count is huge
   kNullElement,      // the second node holds 0
   kForeignElement,   // the second node holds an address that holds nothing
+  kForeignTable,     // the second element's method table names memory that holds nothing
 };
 
 struct HostileCase {
@@ -73,6 +75,7 @@ const std::vector<HostileCase> kListCases{
     {Damage::kLoop, "loop under a huge count"},
     {Damage::kNullElement, "null element"},
     {Damage::kForeignElement, "foreign element"},
+    {Damage::kForeignTable, "foreign method table"},
 };
 
 class OnlineContainersReviewTest : public OnlineTest {
@@ -142,6 +145,9 @@ class OnlineContainersReviewTest : public OnlineTest {
         break;
       case Damage::kForeignElement:
         PlantU32(nodes[1] + 8, kNowhere);
+        break;
+      case Damage::kForeignTable:
+        PlantU32(kElements + 0x20, kNowhere);
         break;
     }
     return nodes;
@@ -225,6 +231,22 @@ TEST_F(OnlineContainersReviewTest, AReferenceListEraseThroughDamagedLinksChanges
     const std::vector<uint32_t> nodes = PlantList(kList, damage);
     EXPECT_EQ(containers::ReferenceListErase(kList, nodes[1]), ReadU32(kList));
     EXPECT_EQ(ReadU32(kList + 4), 3u);
+  }
+  // An element whose method table cannot be read: unlinked and freed, no release called.
+  {
+    std::vector<uint32_t> nodes = PlantList(kList, Damage::kForeignTable);
+    const uint32_t node = core::FrameworkAllocate(12, core::AllocationCategory::kContainer);
+    PlantU32(nodes[0], node);
+    PlantU32(node, nodes[2]);
+    PlantU32(node + 4, nodes[0]);
+    PlantU32(node + 8, kElements + 0x20);
+    PlantU32(nodes[2] + 4, node);
+    EXPECT_EQ(containers::ReferenceListErase(kList, node), nodes[2]);
+    EXPECT_EQ(ReadU32(kList + 4), 2u);
+    EXPECT_EQ(ReadU32(nodes[0]), nodes[2]);
+    PlantU32(0x82604800 + 8, kElements + 0x20);
+    strings::ReleaseEntryObject(0, 0x82604800);
+    EXPECT_EQ(calls_, 0u);
   }
   // A position that holds nothing.
   PlantList(kList, Damage::kNone);

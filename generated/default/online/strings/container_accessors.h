@@ -52,6 +52,15 @@ uint32_t WalkReferenceNodes(uint32_t list, Visit&& visit) {
   return 0;
 }
 
+// True when `object` and its method table's slot `slot` lie in readable guest memory, so that a
+// method call through them reads nothing outside it (an object from a damaged list may name
+// anything).
+inline bool MethodSlotReadable(uint32_t object, uint32_t slot) {
+  if (!vdk::guest::Holds<vdk::be_u32>(object)) return false;
+  const uint32_t table = vdk::guest::At<vdk::be_u32>(object);
+  return vdk::guest::HoldsBytes(table + 4 * slot, 4);
+}
+
 // Where the accessors find their lists inside the objects they are given.
 inline constexpr uint32_t kLastValueListOffset = 16;   // after four leading words
 inline constexpr uint32_t kLockedFrontListOffset = 20;  // after the lock word and four more
@@ -81,7 +90,7 @@ bool ByteVectorNotEqual(uint32_t a, uint32_t b);
 bool ByteArrayNotEqual(uint32_t a, uint32_t b);
 
 // Releases (RefCounted slot 2) the object the entry's third word references; the function object
-// is not read. An entry holding 0 is left alone.
+// is not read. An entry holding 0, or an object whose method table cannot be read, is left alone.
 void ReleaseEntryObject(uint32_t function_object, uint32_t entry);
 
 }  // namespace tavo::online::strings
