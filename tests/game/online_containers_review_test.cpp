@@ -451,7 +451,8 @@ class OnlineContainersReviewTreesTest : public OnlineTest {
     PlantU32(node + 8, right);
     PlantU8(node + 12, colour);
     PlantU8(node + 13, 0);
-    for (uint32_t w = 16; w < 0x40; w += 4) PlantU32(node + w, 0);
+    for (uint32_t w = 16; w < 0x40; w += 4)
+      PlantU32(node + w, 0);
     PlantU32(node + 16, Key(i));
     PlantU32(node + 20, i + 1);
     PlantString(Key(i), std::string(1, static_cast<char>('a' + i)));
@@ -598,12 +599,14 @@ TEST_F(OnlineContainersReviewTest, APairNamedByATextWithoutTerminatorIsCutAtItsL
   constexpr uint32_t kPair = 0x82622000, kBlock = 0x82623000, kNameWord = 0x82622800;
   // A string block of capacity 4 whose characters run on for 4,000 bytes without a terminator.
   PlantU32(kBlock, 4);
-  for (uint32_t i = 0; i < 4000; ++i) PlantU8(kBlock + 4 + i, 'x');
+  for (uint32_t i = 0; i < 4000; ++i)
+    PlantU8(kBlock + 4 + i, 'x');
   PlantU8(kBlock + 4 + 4000, 0);
   PlantU32(kNameWord, kBlock + 4);
   containers::CallSizeStatisticsInit(kPair, kNameWord);
   const std::string request = ReadString(ReadU32(kPair + 8), 8000);
-  EXPECT_EQ(request.size(), containers::kMaxCallStatisticName + sizeof(containers::kRequestSuffix) - 1);
+  EXPECT_EQ(request.size(),
+            containers::kMaxCallStatisticName + sizeof(containers::kRequestSuffix) - 1);
   EXPECT_EQ(request.substr(containers::kMaxCallStatisticName), containers::kRequestSuffix);
   containers::CallSizeStatisticsDestroy(kPair);
   EXPECT_EQ(ReadU32(containers::GetStatisticRegistry() + 12), 0u);
@@ -612,7 +615,8 @@ TEST_F(OnlineContainersReviewTest, APairNamedByATextWithoutTerminatorIsCutAtItsL
 TEST_F(OnlineContainersReviewTest, ForgedByteLengthsCompareUnequalAndCopyNothing) {
   constexpr uint32_t kA = 0x82624000, kB = 0x82624100, kBytes = 0x82624200;
   constexpr uint32_t kArray = 0x82624300, kMap = 0x82624400;
-  for (uint32_t i = 0; i < 16; ++i) PlantU8(kBytes + i, static_cast<uint8_t>(i));
+  for (uint32_t i = 0; i < 16; ++i)
+    PlantU8(kBytes + i, static_cast<uint8_t>(i));
   // Two vectors of one forged length running past readable memory: unequal, and no fault.
   for (uint32_t v : {kA, kB}) {
     PlantU32(v, kBytes);

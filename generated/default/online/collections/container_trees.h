@@ -102,8 +102,7 @@ TreeInsertPoint ContainerTreeFindInsertPoint(uint32_t tree, KeyBeforeElement key
     if (steps > bound || !ContainerTreeNodeSound(head, node, point.parent)) return {0, true};
     point.parent = node;
     point.left = key_before_element(node + strings::kTreeElement);
-    node = point.left ? vdk::guest::At<TreeNode>(node).left
-                      : vdk::guest::At<TreeNode>(node).right;
+    node = point.left ? vdk::guest::At<TreeNode>(node).left : vdk::guest::At<TreeNode>(node).right;
   }
   return point;
 }
