@@ -103,6 +103,21 @@ TEST_F(OnlineBufferMapTest, AFreshEntrysBufferIsOneWholeBlockOfThe1024BytePool) 
   EXPECT_EQ(ReadU32(kMap), 0u);
 }
 
+TEST_F(OnlineBufferMapTest, AFreshEntryWithoutStorageIsNotKept) {
+  // The class table and the storage pool's record exist; the pool has no chunk yet.
+  so::PooledBufferTable();
+  ASSERT_NE(collections::PooledBufferStoragePool(), 0u);
+  const uint32_t live = LiveBlocks();
+  vdk::heap::ProcessHeap()->FailNthAllocation(2);  // the node is made, the pool's chunk is not
+  EXPECT_EQ(collections::BufferMapSubscript(kMap, 7), End());
+  EXPECT_EQ(ReadU32(kMap + 4), 0u);
+  EXPECT_EQ(LiveBlocks(), live);
+  // Storage there again: the entry is made.
+  const uint32_t node = collections::BufferMapSubscript(kMap, 7);
+  ASSERT_NE(node, End());
+  EXPECT_EQ(Capacity(node + kElementBuffer), 1024u);
+}
+
 TEST_F(OnlineBufferMapTest, InsertionCopiesTheBufferIntoStorageOfItsOwn) {
   struct Case {
     uint32_t capacity;
