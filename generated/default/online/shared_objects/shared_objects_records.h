@@ -2,3 +2,4 @@
 #pragma once
 
 #include "online/shared_objects/shared_objects_lock_records.h"
+#include "online/shared_objects/shared_objects_service_records.h"
