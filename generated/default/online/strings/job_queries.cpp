@@ -4,6 +4,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
+#include "online/collections/collections_storage_records.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
@@ -46,7 +47,7 @@ bool AnyInDeadlineQueue(uint32_t scheduler, Visit&& visit) {
   if (At<OrderedTree>(tree).head == 0) return false;
   bool found = false;
   ForEachInTree(tree, [&](uint32_t node) {
-    if (!found) found = visit(At<DeadlineQueueElement>(node + kTreeElement).job);
+    if (!found) found = visit(At<collections::DeadlineQueueElement>(node + kTreeElement).job);
   });
   return found;
 }
