@@ -83,6 +83,20 @@ TEST_F(OnlineRecordsReviewRegistries, NamedAndMeterWalksEndAtALoopUnderAHugeCoun
   EXPECT_EQ(ReadU32(Meter(1) + 60), 0xFFFFFFFFu);
 }
 
+// The block holds 13 meters: a fourteenth lying after it (with a total of its own) is never read,
+// and a negative index never reaches the memory in front.
+TEST_F(OnlineRecordsReviewRegistries, ABlocksStatisticNeverReadsTheMeterPastItsLast) {
+  for (uint32_t n = 0; n < 14; ++n) {
+    PlantMeter(n, 0);
+    PlantU32(Meter(n) + 72, 100 + n);  // total
+  }
+  EXPECT_EQ(str::RateMeterArrayStatistic(kMeters, 12, 5), 112u);
+  EXPECT_EQ(str::RateMeterArrayStatistic(kMeters, 13, 5), 0u);
+  EXPECT_EQ(str::RateMeterArrayStatistic(Meter(1), -1, 5), 0u);
+  EXPECT_EQ(str::RateMeterArrayStatistic(kMeters, INT32_MIN, 5), 0u);
+  EXPECT_EQ(ReadU64(Meter(13) + 80), 0u);  // no sample taken
+}
+
 TEST_F(OnlineRecordsReviewRegistries, DamagedRecordListsNeitherLoopNorWriteThroughNull) {
   // The word at `offset` of node `node` (1 to 3 in list order) is set to node `target`'s
   // address, or to 0 for kNull.
