@@ -232,6 +232,79 @@ TEST_F(OnlineRecordsReviewComposite, ChildWalksEndAtALoopAndSkipNullChildren) {
   }
 }
 
+// Composites whose children lead back to themselves: each composite's state (slot 16) is its
+// combined children's state, and its continue-stop step (slot 13) runs its composite step, as a
+// composite class may do. Neither recursion runs away.
+constexpr uint32_t kCompositeTable = 0x82670000, kA = 0x82671000, kB = 0x82672000;
+constexpr uint32_t kAnswerOneCode = tavo::online::MethodBlockOf(45).Address(714),
+                   kCompositeStateCode = tavo::online::MethodBlockOf(45).Address(715),
+                   kContinueStopCode = tavo::online::MethodBlockOf(45).Address(716);
+
+class OnlineRecordsReviewNestedComposite : public OnlineRecordsTest {
+ protected:
+  void SetUp() override {
+    OnlineRecordsTest::SetUp();
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+        kAnswerOneCode, [](uint32_t, uint32_t, uint32_t) { return 1u; });
+    RegisterDouble<uint32_t(uint32_t)>(kCompositeStateCode,
+                                       [](uint32_t object) { return str::CompositeState(object); });
+    RegisterDouble<uint32_t(uint32_t)>(kContinueStopCode, [this](uint32_t object) {
+      ++continue_stops_;
+      str::CompositeStep(object);
+      return 0u;
+    });
+    for (uint32_t slot = 0; slot < 18; ++slot)
+      PlantU32(kCompositeTable + 4 * slot, kAnswerOneCode);
+    PlantU32(kCompositeTable + 4 * 13, kContinueStopCode);
+    PlantU32(kCompositeTable + 4 * 16, kCompositeStateCode);
+    PlantU32(kCompositeTable + 4 * 17, str::LifecycleCompositeUpdateAddress());
+  }
+  // A composite at `at` in `state`, its children list (sentinel at +0x100, nodes from +0x200)
+  // holding `children` in order.
+  void PlantComposite(uint32_t at, uint32_t state, const std::vector<uint32_t>& children) {
+    PlantBytes(at, std::vector<uint8_t>(36, 0));
+    PlantU32(at, kCompositeTable);
+    PlantU32(at + 12, state);
+    const uint32_t sentinel = at + 0x100;
+    PlantU32(at + 28, sentinel);
+    PlantU32(at + 32, static_cast<uint32_t>(children.size()));
+    uint32_t prev = sentinel;
+    for (size_t k = 0; k < children.size(); ++k) {
+      const uint32_t node = at + 0x200 + 12 * static_cast<uint32_t>(k);
+      PlantU32(node + 4, prev);
+      PlantU32(node + 8, children[k]);
+      PlantU32(prev, node);
+      prev = node;
+    }
+    PlantU32(prev, sentinel);
+    PlantU32(sentinel + 4, prev);
+  }
+  uint32_t continue_stops_ = 0;
+};
+
+TEST_F(OnlineRecordsReviewNestedComposite, ACompositeThatIsItsOwnDescendantIsIndeterminate) {
+  PlantComposite(kA, 4, {kA});  // its own child
+  EXPECT_EQ(str::CompositeState(kA), 256u);
+  PlantComposite(kA, 4, {kB});  // A -> B -> A
+  PlantComposite(kB, 4, {kA});
+  EXPECT_EQ(str::CompositeState(kA), 256u);
+  EXPECT_EQ(str::CompositeState(kB), 256u);
+  PlantComposite(kB, 4, {});  // no loop: B has no children (running), so A is running
+  EXPECT_EQ(str::CompositeState(kA), 4u);
+}
+
+TEST_F(OnlineRecordsReviewNestedComposite, AStepThatReachesItselfThroughAChildEnds) {
+  PlantComposite(kA, 16, {kA});  // stopping, its own child
+  str::CompositeStep(kA);
+  EXPECT_EQ(continue_stops_, 1u);  // the child (A) was told to go on stopping, once
+  EXPECT_EQ(ReadU32(kA + 12), 16u);
+  PlantComposite(kA, 16, {kB});
+  PlantComposite(kB, 16, {kA});
+  continue_stops_ = 0;
+  EXPECT_FALSE(str::CompositeStepAndIsStopped(kA));
+  EXPECT_LE(continue_stops_, 4u);
+}
+
 // A string pair releases its second text, then its first.
 using OnlineRecordsReviewStrings = OnlineRecordsTest;
 
