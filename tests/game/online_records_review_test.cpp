@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_records_fixture.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/collections/string_records.h"
 #include "online/strings/framework_registries.h"
 #include "online/strings/lifecycle_children.h"
@@ -316,6 +317,29 @@ TEST_F(OnlineRecordsReviewStrings, APairReleasesItsSecondTextThenItsFirst) {
   ForgetCalls();
   col::StringPairDestroy(kPair);
   EXPECT_EQ(Released(9), (std::vector<uint32_t>{second - 4, first - 4}));
+}
+
+// A counted array of string records whose count word is forged past the array's block: only the
+// records the block holds are destroyed, from the last down, and the block goes back once.
+TEST_F(OnlineRecordsReviewStrings, AForgedArrayCountReachesOnlyTheArraysOwnRecords) {
+  for (const uint32_t forged : {4u, 1000u, 0x0FFFFFFFu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(forged);
+    const uint32_t block = tavo::online::core_runtime::FrameworkNewArray(4 + 3 * 8, 0, 0);
+    ASSERT_NE(block, 0u);
+    PlantU32(block, forged);
+    const uint32_t first = block + 4;
+    std::vector<uint32_t> texts;
+    for (uint32_t k = 0; k < 3; ++k) {
+      MakeString(first + 8 * k, k, "e");
+      PlantU32(first + 8 * k + 4, 0);
+      texts.push_back(Chars(first + 8 * k));
+    }
+    ForgetCalls();
+    EXPECT_EQ(col::DeleteStringRecords(first, 3), block);
+    EXPECT_EQ(Released(9), (std::vector<uint32_t>{texts[2] - 4, texts[1] - 4, texts[0] - 4}));
+    EXPECT_EQ(Released(4), (std::vector<uint32_t>{block}));
+    EXPECT_EQ(ReleaseCount(), 4u);
+  }
 }
 
 // A registered key pair is a secret: its storage holds only zeros when it goes back.
