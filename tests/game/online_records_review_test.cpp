@@ -82,6 +82,14 @@ TEST_F(OnlineRecordsReviewRegistries, NamedAndMeterWalksEndAtALoopUnderAHugeCoun
   EXPECT_EQ(Find(Text(7, "lost"), str::FindRateMeterByName), 0u);
   str::ResetAllRateMeters();
   EXPECT_EQ(ReadU32(Meter(1) + 60), 0xFFFFFFFFu);
+
+  // The exit step clears both looped lists and ends.
+  PlantU32(named + 12, kHuge);
+  str::DestroyFrameworkRegistries();
+  for (const uint32_t list : {named, meters}) {
+    EXPECT_EQ(ReadU32(list), 0u);
+    EXPECT_EQ(ReadU32(list + 12), 0u);
+  }
 }
 
 // The block holds 13 meters: a fourteenth lying after it (with a total of its own) is never read,

@@ -148,8 +148,13 @@ void BuildFrameworkRegistries() {
 
 void DestroyFrameworkRegistries() {
   vdk::guest::Enter<"DestroyFrameworkRegistries">();
-  if (const uint32_t meters = GetStaticRegistry(); meters != 0) IntrusiveListClear<kLinks>(meters);
-  if (const uint32_t named = GetNamedRegistry(); named != 0) IntrusiveListClear<kLinks>(named);
+  // Each list cleared (its entries' links nulled), then left empty even when its count had been
+  // forged beyond the entries it links.
+  for (const uint32_t list : {GetStaticRegistry(), GetNamedRegistry()}) {
+    if (list == 0) continue;
+    IntrusiveListClear<kLinks>(list);
+    At<IntrusiveList>(list) = IntrusiveList{};
+  }
   const uint32_t registry = GetRecordRegistry();
   if (registry == 0) return;
   core_runtime::FrameworkScopedLock held(registry + offsetof(RecordRegistryRecord, lock));
