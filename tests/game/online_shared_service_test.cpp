@@ -151,6 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
     OnlineRecordsReview, OnlineRecordsReviewSharedServiceHandle,
     testing::Values(HandleCase{"OwnedLastHolder", true, 1}, HandleCase{"NullLastHolder", false, 1},
                     HandleCase{"OwnedOneOfTwo", true, 2}, HandleCase{"NullOneOfThree", false, 3}),
-    [](const testing::TestParamInfo<HandleCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<HandleCase>& each) { return each.param.name; });
 
 }  // namespace
