@@ -4,4 +4,5 @@
 
 #include "online/shared_objects/pooled_allocation.h"
 #include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/shared_service.h"
 #include "online/shared_objects/wait_events.h"
