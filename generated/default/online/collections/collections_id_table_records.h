@@ -7,6 +7,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/core_runtime/numbers/numbers_records.h"
+#include "online/shared_objects/shared_objects_buffer_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::collections {
@@ -46,5 +47,13 @@ struct ByteArrayMapElement {
 };
 VDK_RECORD_SIZE(ByteArrayMapElement, 24);
 VDK_RECORD_OFFSET(ByteArrayMapElement, array, 4);
+
+// An element of the buffer map: the id and the pooled buffer the entry holds itself.
+struct BufferMapElement {
+  vdk::be_u32 id;
+  shared_objects::PooledBufferRecord buffer;
+};
+VDK_RECORD_SIZE(BufferMapElement, 24);
+VDK_RECORD_OFFSET(BufferMapElement, buffer, 4);
 
 }  // namespace tavo::online::collections

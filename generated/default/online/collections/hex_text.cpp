@@ -34,15 +34,20 @@ uint32_t ByteArrayToHex(uint32_t array, uint32_t result) {
   const auto& record = vdk::guest::At<core_runtime::ByteArrayRecord>(array);
   const uint32_t first = record.first;
   const uint32_t n = core_runtime::ByteArrayLength(record);
+  // The old block goes after the bytes are read: they may lie inside it.
+  const uint32_t old = LoadWord(result);
+  foundation::text::StoreWord(result, 0);
   StringReserve(result, HexTextSize(n));
   const uint32_t chars = LoadWord(result);
-  if (chars == 0) return result;
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint8_t b = LoadByte(first + i);
-    StoreByte(chars + 2 * i, static_cast<uint8_t>(kLowerDigits[b >> 4]));
-    StoreByte(chars + 2 * i + 1, static_cast<uint8_t>(kLowerDigits[b & 0xF]));
+  if (chars != 0) {
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint8_t b = LoadByte(first + i);
+      StoreByte(chars + 2 * i, static_cast<uint8_t>(kLowerDigits[b >> 4]));
+      StoreByte(chars + 2 * i + 1, static_cast<uint8_t>(kLowerDigits[b & 0xF]));
+    }
+    StoreByte(chars + 2 * n, 0);
   }
-  StoreByte(chars + 2 * n, 0);
+  strings::FreeStringBuffer(old);
   return result;
 }
 

@@ -8,7 +8,7 @@ namespace tavo::online::collections {
 
 // result (a constructed FrameworkString) = the lower-case hexadecimal text of the byte array's
 // bytes (first to last; a reversed range holds none), two digits per byte, high nibble first;
-// its old block is freed. Returns result.
+// its old block is freed once the bytes are read (they may lie inside it). Returns result.
 uint32_t ByteArrayToHex(uint32_t array, uint32_t result);
 // result (unconstructed) = the text of the pooled buffer's bytes in the framework's per-byte form
 // (two upper-case digits, foundation::FormatBytes). The size is cut to the buffer's capacity.

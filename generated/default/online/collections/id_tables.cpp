@@ -1,7 +1,9 @@
-// Id tables (sorted 8-byte entries) and the short-id address and name maps.
+// Id tables (sorted 8-byte entries) and the short-id address, name, byte-array and buffer maps.
 #include "online/collections/id_tables.h"
 
 #include <array>
+#include <cstddef>
+#include <functional>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
@@ -11,6 +13,7 @@
 #include "online/collections/container_trees.h"
 #include "online/containers/container_allocator.h"
 #include "online/foundation/sockets/sockets_records.h"
+#include "online/shared_objects/pooled_buffer.h"
 #include "online/strings/allocation_wrappers.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/key_orderings.h"
@@ -296,6 +299,57 @@ void ByteArrayMapDestroy(uint32_t map) {
   vdk::guest::Enter<"ByteArrayMapDestroy">();
   ContainerTreeDestroy(map, [](uint32_t element) {
     strings::ContainerDeallocate(0, At<ByteArrayMapElement>(element).array.first);
+  });
+}
+
+namespace {
+
+// The buffer map's element with {node, inserted} as a unique insertion, the entry's buffer built
+// in its node by `construct(buffer address)`; a node whose buffer could not be built is taken out
+// again and the answer is {end, false}.
+std::pair<uint32_t, bool> BufferMapEmplace(uint32_t map, uint32_t id,
+                                           const std::function<bool(uint32_t)>& construct) {
+  auto id_before = [id](uint32_t element) { return At<BufferMapElement>(element).id < id; };
+  auto before_id = [id](uint32_t element) { return id < At<BufferMapElement>(element).id; };
+  const uint32_t existing = strings::TreeFind(map, id_before, before_id);
+  if (existing != strings::TreeEnd(map)) return {existing, false};
+  bool built = false;
+  const auto result = Answer(map, ContainerTreeEmplaceUnique(
+      map, sizeof(BufferMapElement), before_id, id_before,
+      [id, &construct, &built](uint32_t element) {
+        At<BufferMapElement>(element).id = id;
+        built = construct(element + offsetof(BufferMapElement, buffer));
+      }));
+  if (result.second && !built) {
+    ContainerTreeErase(map, result.first);
+    return {strings::TreeEnd(map), false};
+  }
+  return result;
+}
+
+}  // namespace
+
+uint32_t BufferMapSubscript(uint32_t map, uint32_t id) {
+  vdk::guest::Enter<"BufferMapSubscript">();
+  // A fresh entry's buffer: capacity 1,024, one whole block of the pool.
+  return BufferMapEmplace(map, id, [](uint32_t buffer) {
+           const uint32_t capacity = shared_objects::kLargestPooledStorage;
+           shared_objects::PooledBufferCreate(buffer, capacity);
+           return At<shared_objects::PooledBufferRecord>(buffer).capacity == capacity;
+         }).first;
+}
+
+std::pair<uint32_t, bool> BufferMapInsert(uint32_t map, uint32_t id, uint32_t buffer) {
+  vdk::guest::Enter<"BufferMapInsert">();
+  return BufferMapEmplace(map, id, [buffer](uint32_t element_buffer) {
+    return shared_objects::PooledBufferCopy(element_buffer, buffer);
+  });
+}
+
+void BufferMapDestroy(uint32_t map) {
+  vdk::guest::Enter<"BufferMapDestroy">();
+  ContainerTreeDestroy(map, [](uint32_t element) {
+    shared_objects::PooledBufferDestroy(element + offsetof(BufferMapElement, buffer));
   });
 }
 

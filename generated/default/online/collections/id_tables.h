@@ -1,7 +1,7 @@
 // The id tables of the connection layer (vectors of 8-byte entries ascending by an unsigned 8-bit
 // or 16-bit id, no id twice; collections_id_table_records.h) and the maps that make their own
-// entries: the short-id address map (the reverse of the address-to-short-id map) and the name
-// map.
+// entries: the short-id address map (the reverse of the address-to-short-id map), the name
+// map, the byte-array map and the buffer map.
 //
 // Tables take no lock (their owners search and change them under the framework's master lock).
 // Growth: a full table moves to new container storage (ContainerAllocate, category 7) of its
@@ -64,5 +64,17 @@ void NameMapDestroy(uint32_t map);
 std::pair<uint32_t, bool> ByteArrayMapInsert(uint32_t map, uint32_t id, uint32_t array);
 // Releases every element's byte storage and every node of the map.
 void ByteArrayMapDestroy(uint32_t map);
+
+// The element of the buffer map for `id` (ids unsigned), made when absent with a buffer of its own:
+// count 1, size 0, capacity 1,024 and one block of the 1,024-byte pool as its storage. The end
+// position when the map is full or damaged or no storage can be had (nothing is added then).
+uint32_t BufferMapSubscript(uint32_t map, uint32_t id);
+// Adds {id, a copy of the pooled buffer at `buffer`} unless the id is there: the copy is the
+// entry's own (count 1, the source's capacity, fresh storage by the pooled buffer's rule, the
+// source's valid bytes: its size cut to its capacity). {node, inserted} as a unique insertion;
+// {end, false} when the map is full or damaged or the copy cannot be made.
+std::pair<uint32_t, bool> BufferMapInsert(uint32_t map, uint32_t id, uint32_t buffer);
+// Destroys every element's buffer (its storage back where it came from) and releases every node.
+void BufferMapDestroy(uint32_t map);
 
 }  // namespace tavo::online::collections

@@ -9,7 +9,7 @@
 #include "online/collections/collections_object_methods.h"
 #include "online/collections/collections_objects_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/core_runtime/pending_f.h"
+#include "online/core_runtime/instances/shared_service.h"
 #include "online/foundation/diagnostics/trace.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"

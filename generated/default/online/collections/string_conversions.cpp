@@ -153,8 +153,11 @@ int32_t StringFindNoCase(uint32_t string, uint32_t needle) {
 
 uint32_t StringAssignWide(uint32_t string, uint32_t wide_text) {
   vdk::guest::Enter<"StringAssignWide">();
-  FreeBlock(LoadWord(string));
-  return strings::StringFromWideChars(string, wide_text);
+  // The old block goes after the new text is made: the 16-bit text may lie inside it.
+  const uint32_t old = LoadWord(string);
+  strings::StringFromWideChars(string, wide_text);
+  FreeBlock(old);
+  return string;
 }
 
 void WideStringFromUtf8(uint32_t text, uint32_t wide_string) {
@@ -177,18 +180,21 @@ void WideStringFromUtf8(uint32_t text, uint32_t wide_string) {
 void Utf8BufferAssignLatin1(uint32_t buffer, uint32_t text, uint8_t terminate_last) {
   vdk::guest::Enter<"Utf8BufferAssignLatin1">();
   auto& record = vdk::guest::At<foundation::Utf8Buffer>(buffer);
-  FreeBlock(record.data);
+  // The old block goes after the conversion: the text may lie inside it.
+  const uint32_t old = record.data;
   record.data = 0;
   record.size = 0;
   if (text == 0) text = foundation::EmptyStringLiteral();
   const uint64_t capacity = 2 * uint64_t{vdk::crt::Strlen(text)} + 1;
-  if (capacity > 0xFFFFFFFFu) return;
-  const uint32_t chars = NewBlock(capacity, static_cast<uint32_t>(capacity));
-  if (chars == 0) return;
-  record.data = chars;
-  record.size = static_cast<uint32_t>(capacity);
-  foundation::Latin1ToUtf8(text, chars, static_cast<uint32_t>(capacity));
-  if (terminate_last != 0) StoreByte(chars + static_cast<uint32_t>(capacity) - 1, 0);
+  const uint32_t chars =
+      capacity > 0xFFFFFFFFu ? 0 : NewBlock(capacity, static_cast<uint32_t>(capacity));
+  if (chars != 0) {
+    foundation::Latin1ToUtf8(text, chars, static_cast<uint32_t>(capacity));
+    if (terminate_last != 0) StoreByte(chars + static_cast<uint32_t>(capacity) - 1, 0);
+    record.data = chars;
+    record.size = static_cast<uint32_t>(capacity);
+  }
+  FreeBlock(old);
 }
 
 }  // namespace tavo::online::collections

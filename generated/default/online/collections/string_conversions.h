@@ -34,8 +34,8 @@ uint32_t CStrConcatString(uint32_t result, uint32_t a, uint32_t b);  // C text, 
 // letters a..z and A..Z match each other; -1 when there is none or either text is null or empty.
 int32_t StringFindNoCase(uint32_t string, uint32_t needle);
 
-// Frees the string's block (if any), then rebuilds it from the 16-bit text (StringFromWideChars);
-// a null text leaves the string null. Returns the string.
+// Rebuilds the string from the 16-bit text (StringFromWideChars), then frees its old block (if
+// any; a text inside it is read first); a null text leaves the string null. Returns the string.
 uint32_t StringAssignWide(uint32_t string, uint32_t wide_text);
 
 // The 16-bit form of the UTF-8 text in a new block of count + 1 units (count = the units the
@@ -48,9 +48,9 @@ void WideStringFromUtf8(uint32_t text, uint32_t wide_string);
 
 // Replaces the UTF-8 conversion buffer's contents with the UTF-8 form of the 8-bit (Latin-1) text:
 // capacity = 2 x length + 1 (kept as the buffer's size, not the converted length), a block of that
-// many bytes, the converted text; with `terminate_last` the block's last byte is also set to 0. A
-// null text is taken as the empty text; a block that cannot be had leaves the buffer empty (data
-// 0, size 0).
+// many bytes, the converted text; with `terminate_last` the block's last byte is also set to 0. The
+// old block is freed after the conversion (a text inside it is read first). A null text is taken
+// as the empty text; a block that cannot be had leaves the buffer empty (data 0, size 0).
 void Utf8BufferAssignLatin1(uint32_t buffer, uint32_t text, uint8_t terminate_last);
 
 }  // namespace tavo::online::collections

@@ -4,6 +4,7 @@
 #include <array>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/heap/allocation.h>
 
 #include "online/collections/collections_object_methods.h"
 #include "online/collections/collections_objects_records.h"
@@ -217,11 +218,19 @@ uint32_t DeleteStringRecords(uint32_t record, uint32_t flags) {
     return FreeWhenAsked(record, flags);
   }
   const uint32_t block = record - 4;
-  // The count is the array's own; elements that would lie past the top of guest memory are not
-  // reached.
-  const uint32_t count = At<vdk::be_u32>(block);
+  // The count is the array's own, but never more elements than the array's heap block holds
+  // (when the block is the C runtime heap's, which knows its size) nor any past the top of guest
+  // memory: a forged count reads and releases nothing beyond the array.
+  uint32_t count = At<vdk::be_u32>(block);
   const uint32_t reachable = (0xFFFFFFFFu - record) / sizeof(StringRecord);
-  for (uint32_t i = count < reachable ? count : reachable; i-- > 0;) {
+  if (count > reachable) count = reachable;
+  const uint32_t heap_block = core_runtime::BlockFromUserPointer(block);
+  if (const uint32_t held = vdk::crt::MemSize(heap_block); held != 0) {
+    const uint32_t in_front = record - heap_block;
+    const uint32_t room = held > in_front ? (held - in_front) / sizeof(StringRecord) : 0u;
+    if (count > room) count = room;
+  }
+  for (uint32_t i = count; i-- > 0;) {
     strings::StringDestroy(record + i * static_cast<uint32_t>(sizeof(StringRecord)) +
                            offsetof(StringRecord, text));
   }

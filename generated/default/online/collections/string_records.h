@@ -78,8 +78,9 @@ void StringArrayDelete(uint32_t first, int32_t count);
 inline constexpr uint32_t kStringRecordArrayForm = 2;
 // The deleting destructor of both forms. Array form: the elements' strings released from the last
 // to the first, then, with bit 0, the allocation (the count word) freed in category 4; returns the
-// count word's address. Single form: the record's string released, then, with bit 0, the record
-// freed (category 3); returns the record.
+// count word's address; a count larger than the array's heap block holds is cut to what it holds.
+// Single form: the record's string released, then, with bit 0, the record freed (category 3);
+// returns the record.
 uint32_t DeleteStringRecords(uint32_t record, uint32_t flags);
 
 // --- NamedWord ------------------------------------------------------------------------------

@@ -50,6 +50,7 @@
 #include "online/core_runtime/async/operation.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/instances/slot_event_table.h"
+#include "online/core_runtime/instances/shared_service.h"
 #include "online/core_runtime/threads/worker_pool.h"
 // Diagnostics: the float sample summary.
 #include "online/core_runtime/statistics/float_sample_summary.h"

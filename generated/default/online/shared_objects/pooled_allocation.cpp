@@ -4,12 +4,9 @@
 #include <vdk/guest/guest.h>
 
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/shared_objects/shared_objects_buffer_records.h"
 
 namespace tavo::online::shared_objects {
-
-namespace {
-constexpr uint32_t kLargestPooledStorage = 1024;
-}  // namespace
 
 uint32_t PooledBufferAllocStorage(uint32_t size) {
   vdk::guest::Enter<"PooledBufferAllocStorage">();

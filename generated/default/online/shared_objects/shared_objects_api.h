@@ -3,4 +3,6 @@
 #pragma once
 
 #include "online/shared_objects/pooled_allocation.h"
+#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/shared_service.h"
 #include "online/shared_objects/wait_events.h"

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <optional>
+#include <unordered_set>
 
 #include <vdk/guest/guest.h>
 
@@ -14,12 +15,12 @@
 #include "online/core_runtime/statistics/statistics_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/text/c_string.h"
-#include "online/strings/container_walks.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/intrusive_list_ranges.h"
 #include "online/strings/rate_meter_adapters.h"
 #include "online/strings/strings_objects_records.h"
+#include "online/strings/walk_cycle_guard.h"
 
 namespace tavo::online::strings {
 namespace {
@@ -55,9 +56,27 @@ bool Listed(uint32_t list, uint32_t element) {
   return links.next != 0 || links.prev != 0 || At<IntrusiveList>(list).head == element;
 }
 
+// IntrusiveListWalk over `list` that also ends (0, logged) where the links come back to an entry
+// already visited, however large the list's count.
+template <typename Visit>
+uint32_t WalkOnce(uint32_t list, Visit&& visit) {
+  WalkCycleGuard guard;
+  bool looped = false;
+  const uint32_t found = core_runtime::IntrusiveListWalk<kLinks>(list, [&](uint32_t entry) {
+    if (guard.Revisited(entry)) {
+      looped = true;
+      return true;
+    }
+    return visit(entry);
+  });
+  if (!looped) return found;
+  VDK_LOG_ERROR(foundation::OnlineLog(), "registry list {:08X} links in a loop", list);
+  return 0;
+}
+
 // Walks `list` for the first entry whose name word (at `name_offset`) equals the text at `chars`.
 uint32_t FindByName(uint32_t list, uint32_t name_offset, uint32_t chars) {
-  return core_runtime::IntrusiveListWalk<kLinks>(list, [&](uint32_t entry) {
+  return WalkOnce(list, [&](uint32_t entry) {
     return foundation::StringEquals(At<vdk::be_u32>(entry + name_offset), chars);
   });
 }
@@ -82,10 +101,15 @@ uint32_t RecordListHead(uint32_t registry) {
   return head;
 }
 
-// Takes `node` out of the record list and frees it.
+// Takes `node` out of the record list and frees it. A node with a null link is left as it is
+// (logged): unlinking it would write through address 0.
 void EraseRecordNode(uint32_t registry, uint32_t node) {
   const uint32_t next = At<ListNode>(node).next;
   const uint32_t prev = At<ListNode>(node).prev;
+  if (next == 0 || prev == 0) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "record list node {:08X} has a null link: kept", node);
+    return;
+  }
   At<ListNode>(prev).next = next;
   At<ListNode>(next).prev = prev;
   LinkedList& list = Registry(registry).records;
@@ -99,9 +123,11 @@ uint32_t FindRecordNode(uint32_t registry, uint32_t record) {
   const LinkedList& list = Registry(registry).records;
   const uint32_t head = list.head;
   if (head == 0) return 0;
+  WalkCycleGuard guard;
   uint32_t visited = 0;
-  for (uint32_t node = At<ListNode>(head).next; node != head && node != 0 && visited < list.size;
+  for (uint32_t node = At<ListNode>(head).next; node != head && visited < list.size;
        node = At<ListNode>(node).next, ++visited) {
+    if (guard.Revisited(node)) return 0;
     if (At<RecordListNode>(node).record == record) return node;
   }
   return 0;
@@ -122,17 +148,25 @@ void BuildFrameworkRegistries() {
 
 void DestroyFrameworkRegistries() {
   vdk::guest::Enter<"DestroyFrameworkRegistries">();
-  if (const uint32_t meters = GetStaticRegistry(); meters != 0) IntrusiveListClear<kLinks>(meters);
-  if (const uint32_t named = GetNamedRegistry(); named != 0) IntrusiveListClear<kLinks>(named);
+  // Each list cleared (its entries' links nulled), then left empty even when its count had been
+  // forged beyond the entries it links.
+  for (const uint32_t list : {GetStaticRegistry(), GetNamedRegistry()}) {
+    if (list == 0) continue;
+    IntrusiveListClear<kLinks>(list);
+    At<IntrusiveList>(list) = IntrusiveList{};
+  }
   const uint32_t registry = GetRecordRegistry();
   if (registry == 0) return;
   core_runtime::FrameworkScopedLock held(registry + offsetof(RecordRegistryRecord, lock));
   LinkedList& list = Registry(registry).records;
   const uint32_t head = list.head;
   if (head == 0) return;
-  // The nodes are freed front to back, at most as many as the list counts.
+  // The nodes are freed front to back, at most as many as the list counts, and each once: a
+  // link that leads back to a node already freed ends the walk.
+  std::unordered_set<uint32_t> freed;
   uint32_t node = At<ListNode>(head).next;
   for (uint32_t left = list.size; node != head && node != 0 && left != 0; --left) {
+    if (!freed.insert(node).second) break;
     const uint32_t next = At<ListNode>(node).next;
     core_runtime::FrameworkRelease(node, AllocationCategory::kContainer);
     node = next;
@@ -173,7 +207,7 @@ void ResetAllRateMeters() {
   core_runtime::FrameworkScopedLock held(core_runtime::StatisticsLockAddress());
   const uint32_t registry = GetStaticRegistry();
   if (registry == 0) return;
-  core_runtime::IntrusiveListWalk<kLinks>(registry, [](uint32_t meter) {
+  WalkOnce(registry, [](uint32_t meter) {
     core_runtime::RateMeterRestart(meter, CurrentTime(), 0);
     return false;
   });
@@ -208,8 +242,7 @@ uint32_t NamedValueInit(uint32_t entry, uint32_t name, uint32_t value) {
 void NamedValueDestroy(uint32_t entry) {
   vdk::guest::Enter<"NamedValueDestroy">();
   if (const uint32_t registry = GetNamedRegistry(); registry != 0) {
-    const uint32_t found = core_runtime::IntrusiveListWalk<kLinks>(
-        registry, [entry](uint32_t each) { return each == entry; });
+    const uint32_t found = WalkOnce(registry, [entry](uint32_t each) { return each == entry; });
     if (found != 0) core_runtime::IntrusiveListErase<kLinks>(registry, found);
   }
   StringDestroy(entry + offsetof(NamedValueRecord, name));
@@ -244,6 +277,13 @@ uint32_t RegisterRecord(uint32_t record) {
     return 0;
   }
   const uint32_t last = At<ListNode>(head).prev;
+  if (last == 0) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "record list has a null tail link: {:08X} not added",
+                  record);
+    core_runtime::FrameworkRelease(node, AllocationCategory::kContainer);
+    At<RegisteredRecordView>(record).id = 0;
+    return 0;
+  }
   RecordListNode& fields = At<RecordListNode>(node);
   fields.links.next = head;
   fields.links.prev = last;
@@ -273,9 +313,19 @@ uint32_t FindRegisteredRecordById(uint32_t id) {
   const uint32_t registry = GetRecordRegistry();
   if (registry == 0) return 0;
   core_runtime::FrameworkScopedLock held(registry + offsetof(RecordRegistryRecord, lock));
-  return FindInWordList(registry + offsetof(RecordRegistryRecord, records), [id](uint32_t record) {
-    return At<RegisteredRecordView>(record).id == id;
-  });
+  const LinkedList& list = Registry(registry).records;
+  const uint32_t head = list.head;
+  if (head == 0) return 0;
+  // In list order, at most as many nodes as the list counts, never round a loop of links.
+  WalkCycleGuard guard;
+  uint32_t visited = 0;
+  for (uint32_t node = At<ListNode>(head).next; node != head && visited < list.size;
+       node = At<ListNode>(node).next, ++visited) {
+    if (guard.Revisited(node)) return 0;
+    const uint32_t record = At<RecordListNode>(node).record;
+    if (record != 0 && At<RegisteredRecordView>(record).id == id) return record;
+  }
+  return 0;
 }
 
 }  // namespace tavo::online::strings

@@ -70,10 +70,10 @@ uint32_t FindRegisteredByName(uint32_t string);
 uint32_t GetRecordRegistry();
 // Under the registry's lock: the record appended to the list, then its id (RegisteredRecordView)
 // the counter plus one, which the counter keeps. Returns the id; 0 when no list node could be had
-// (the record then stays unlisted with id 0).
+// or the list's tail link is null (the record then stays unlisted with id 0).
 uint32_t RegisterRecord(uint32_t record);
 // Under the registry's lock: the record's node taken out of the list and freed; nothing when the
-// record is not listed.
+// record is not listed or its node has a null link.
 void UnregisterRecord(uint32_t record);
 // Under the registry's lock, the first listed record whose id equals `id`; 0 when none.
 uint32_t FindRegisteredRecordById(uint32_t id);

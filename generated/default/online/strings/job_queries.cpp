@@ -5,6 +5,7 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
+#include "online/collections/collections_storage_records.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
@@ -46,7 +47,7 @@ bool OwnedBy(uint32_t job, uint32_t owner) {
 template <typename Visit>
 bool AnyInDeadlineQueue(uint32_t scheduler, Visit&& visit) {
   return FindInTreeOnce(Field(scheduler, kDeadlineQueue), [&](uint32_t node) {
-           return visit(At<DeadlineQueueElement>(node + kTreeElement).job);
+           return visit(At<collections::DeadlineQueueElement>(node + kTreeElement).job);
          }) != 0;
 }
 

@@ -1,13 +1,19 @@
 // Composite lifecycle objects: child-state aggregation and the update step.
 #include "online/strings/lifecycle_children.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
+#include <vdkruntime/logging.h>
 
+#include "online/foundation/framework/state.h"
 #include "online/foundation/machines/lifecycle.h"
 #include "online/foundation/machines/machines_records.h"
-#include "online/strings/container_walks.h"
+#include "online/strings/strings_container_records.h"
 #include "online/strings/strings_machine_methods.h"
+#include "online/strings/walk_cycle_guard.h"
 
 namespace tavo::online::strings {
 namespace {
@@ -25,13 +31,23 @@ constexpr uint32_t Bit(LifecycleState state) {
   return static_cast<uint32_t>(state);
 }
 
-// Calls `visit` with each child in list order (never more than the list counts).
+// Calls `visit` with each child in list order: never more than the list counts, never round a
+// loop of the list's links, and never with a null child.
 template <typename Visit>
 void ForEachChild(uint32_t composite, Visit&& visit) {
-  FindInWordList(composite + offsetof(CompositeLifecycleRecord, children), [&](uint32_t child) {
-    visit(child);
-    return false;
-  });
+  const LinkedList& children = At<CompositeLifecycleRecord>(composite).children;
+  const uint32_t head = children.head;
+  if (head == 0) return;
+  WalkCycleGuard guard;
+  uint32_t visited = 0;
+  for (uint32_t node = At<ListNode>(head).next; node != head && visited < children.size;
+       ++visited) {
+    if (guard.Revisited(node)) return;
+    const uint32_t child = At<vdk::be_u32>(node + kListElement);
+    const uint32_t next = At<ListNode>(node).next;
+    if (child != 0) visit(child);
+    node = next;
+  }
 }
 
 bool HasChildren(uint32_t composite) {
@@ -51,10 +67,46 @@ void DriveChildren(uint32_t composite, LifecycleState target, Drive&& drive) {
   }
 }
 
+// The composites whose children this thread is combining or driving, innermost last. A child
+// that leads back to one of them (a composite listed as its own descendant) would otherwise
+// recurse without end through the child's state or step method; so would a chain of nested
+// composites deeper than any the framework builds.
+constexpr size_t kMaxNesting = 64;
+thread_local std::vector<uint32_t> t_combining;
+thread_local std::vector<uint32_t> t_updating;
+
+// Enters `composite` on `stack` for the scope; `entered` is false when it was on it already or
+// the stack is full (the caller then does not descend).
+class NestingScope {
+ public:
+  NestingScope(std::vector<uint32_t>& stack, uint32_t composite) : stack_(stack) {
+    entered_ = stack.size() < kMaxNesting &&
+               std::find(stack.begin(), stack.end(), composite) == stack.end();
+    if (entered_) stack.push_back(composite);
+  }
+  ~NestingScope() {
+    if (entered_) stack_.pop_back();
+  }
+  NestingScope(const NestingScope&) = delete;
+  NestingScope& operator=(const NestingScope&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  std::vector<uint32_t>& stack_;
+  bool entered_ = false;
+};
+
 }  // namespace
 
 uint32_t LifecycleOrChildStates(uint32_t composite) {
   vdk::guest::Enter<"LifecycleOrChildStates">();
+  const NestingScope scope(t_combining, composite);
+  if (!scope.entered()) {
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "composite {:08X} is its own descendant or nested too deep: indeterminate",
+                  composite);
+    return Bit(LifecycleState::kIndeterminate);
+  }
   uint32_t states = 0;
   ForEachChild(composite, [&](uint32_t child) { states |= kGetState(child); });
   return states;
@@ -69,6 +121,9 @@ uint32_t AggregateChildState(uint32_t composite) {
 
 void LifecycleCompositeUpdate(uint32_t composite) {
   vdk::guest::Enter<"LifecycleCompositeUpdate">();
+  // A step reached again from inside its own drive of the children does nothing.
+  const NestingScope scope(t_updating, composite);
+  if (!scope.entered()) return;
   const auto state = [&] { return At<CompositeLifecycleRecord>(composite).base.state; };
   if (state() == Bit(LifecycleState::kStopping)) {
     DriveChildren(composite, LifecycleState::kStopped, foundation::LifecycleStop);

@@ -8,7 +8,8 @@
 namespace tavo::online::strings {
 
 // The OR of every child's state (its slot 16), in list order; 0 without children. (Also known as
-// CombinedChildStates.)
+// CombinedChildStates.) A composite reached again while its own children are being combined on
+// this thread (it is its own descendant), or past 64 nested composites, answers Indeterminate.
 uint32_t LifecycleOrChildStates(uint32_t composite);
 
 // LifecycleCombineStates of the children's OR; with the hold word set, InUse for Running or
@@ -18,7 +19,9 @@ uint32_t AggregateChildState(uint32_t composite);
 
 // The composite's update step (slot 17 of composites; also known as CompositeStep): while it is
 // Stopping, stops every child not yet Stopped (or, when the children are all stopped or there
-// are none, sets itself Stopped); then, while it is Starting, the same toward Running.
+// are none, sets itself Stopped); then, while it is Starting, the same toward Running. A step
+// reached again from inside its own drive (through a child that leads back to the composite) does
+// nothing.
 void LifecycleCompositeUpdate(uint32_t composite);
 
 // The composite's slot 17, then whether the aggregate is Running / Stopped (the second also known

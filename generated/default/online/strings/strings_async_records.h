@@ -44,7 +44,7 @@ VDK_RECORD_OFFSET(BulkCallJobRecord, final_word, 88);
 // The job scheduler's queues as its queries read them, in this order inside the scheduler: the
 // lock holder that guards them, the ready, waiting, held and fourth job lists (jobs linked through
 // the links after their first two words) and the deadline queue, an ordered multimap of
-// DeadlineQueueElement, ascending.
+// collections::DeadlineQueueElement (collections/collections_storage_records.h), ascending.
 struct JobSchedulerQueues {
   vdk::be_u32 lock;  // CriticalSectionHolder
   core_runtime::IntrusiveList ready;
@@ -57,13 +57,5 @@ VDK_RECORD_SIZE(JobSchedulerQueues, 76);
 VDK_RECORD_OFFSET(JobSchedulerQueues, ready, 4);
 VDK_RECORD_OFFSET(JobSchedulerQueues, held, 36);
 VDK_RECORD_OFFSET(JobSchedulerQueues, deadline_queue, 68);
-
-// The element of a deadline-queue node (at the node's kTreeElement).
-struct DeadlineQueueElement {
-  vdk::be_u64 deadline;
-  vdk::be_u32 job;
-  vdk::Pad<4> pad;
-};
-VDK_RECORD_SIZE(DeadlineQueueElement, 16);
 
 }  // namespace tavo::online::strings

@@ -233,7 +233,8 @@ uint32_t TextBuilderAppendString(uint32_t builder, uint32_t text) {
   uint8_t* to = text::HostRange(cursor, uint64_t{length} + 1);
   const uint8_t* from = text::HostRange(text, uint64_t{length} + 1);
   if (to != nullptr && from != nullptr) [[likely]] {
-    std::memcpy(to, from, length + 1);  // the text lies outside the builder's storage
+    // The text starts outside the storage but may run into it up to the terminator.
+    std::memmove(to, from, length + 1);
   } else {
     vdk::crt::Memmove(cursor, text, length + 1);
   }

@@ -1,0 +1,125 @@
+// The pooled byte buffer: construction, copy, destruction and the storage rule's give-back.
+#include "online/shared_objects/pooled_buffer.h"
+
+#include <algorithm>
+#include <array>
+
+#include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
+#include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/logging.h>
+
+#include "online/collections/fixed_block_pools.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/objects/objects_methods.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/shared_objects/pooled_allocation.h"
+#include "online/shared_objects/shared_objects_buffer_records.h"
+
+namespace tavo::online::shared_objects {
+namespace {
+
+using vdk::guest::At;
+
+constexpr std::array<uint32_t, 3> kPooledBufferSlots{
+    kPooledBufferDeletingDestroyEntry.kAddress, foundation::kRefCountedAddRefEntry.kAddress,
+    foundation::kRefCountedReleaseEntry.kAddress};
+constinit const foundation::FrameworkClass kPooledBufferClass{"PooledBuffer",
+                                                              kPooledBufferSlots};
+
+// The five fields of a new buffer; storage by the rule for `capacity`, a sound empty buffer
+// (logged) when none can be had. True when the buffer holds the capacity asked for.
+bool Build(uint32_t buffer, uint32_t capacity) {
+  const uint32_t data = PooledBufferAllocStorage(capacity);
+  const bool held = capacity == 0 || data != 0;
+  if (!held) {
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "pooled buffer {:#010x}: no storage for a capacity of {}", buffer, capacity);
+  }
+  PooledBufferRecord& record = At<PooledBufferRecord>(buffer);
+  record.base.table = PooledBufferTable();
+  record.base.count = 1;
+  record.data = data;
+  record.size = 0;
+  record.capacity = held ? capacity : 0;
+  return held;
+}
+
+}  // namespace
+
+uint32_t PooledBufferTable() {
+  return kPooledBufferClass.Table();
+}
+
+uint32_t PooledBufferObjectAlloc() {
+  vdk::guest::Enter<"PooledBufferObjectAlloc">();
+  return collections::BlockPoolAlloc20(collections::PooledBufferObjectPool());
+}
+
+void PooledBufferObjectFree(uint32_t block) {
+  vdk::guest::Enter<"PooledBufferObjectFree">();
+  if (block == 0) return;
+  collections::BlockPoolFree20(collections::PooledBufferObjectPool(), block);
+}
+
+void PooledBufferStorageRelease(uint32_t data, uint32_t capacity) {
+  vdk::guest::Enter<"PooledBufferStorageRelease">();
+  if (data == 0) return;
+  if (capacity > kLargestPooledStorage) {
+    core_runtime::FrameworkRelease(data, core_runtime::AllocationCategory::kSized);
+    return;
+  }
+  collections::BlockPoolFree1024(collections::PooledBufferStoragePool(), data);
+}
+
+uint32_t PooledBufferCreate(uint32_t buffer, uint32_t capacity) {
+  vdk::guest::Enter<"PooledBufferCreate">();
+  Build(buffer, capacity);
+  return buffer;
+}
+
+bool PooledBufferCopy(uint32_t target, uint32_t source) {
+  vdk::guest::Enter<"PooledBufferCopy">();
+  if (target == source) return true;
+  // The source's fields are read before the target is written (the two never overlap in sound
+  // use, and a faulty caller's overlap must not change what is copied).
+  const PooledBufferRecord& from = At<PooledBufferRecord>(source);
+  const uint32_t capacity = from.capacity;
+  const uint32_t data = from.data;
+  // The valid bytes are the first min(size, capacity); a null source has none.
+  const uint32_t count = data == 0 ? 0 : std::min<uint32_t>(from.size, capacity);
+  if (count != 0 && !vdk::guest::HoldsBytes(data, count)) {
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "pooled buffer {:#010x}: {} bytes at {:#010x} lie outside guest memory", source,
+                  count, data);
+    Build(target, 0);
+    return false;
+  }
+  if (!Build(target, capacity)) return false;
+  PooledBufferRecord& to = At<PooledBufferRecord>(target);
+  if (count != 0) vdk::crt::Memcpy(to.data, data, count);
+  to.size = count;
+  return true;
+}
+
+void PooledBufferDestroy(uint32_t buffer) {
+  vdk::guest::Enter<"PooledBufferDestroy">();
+  PooledBufferRecord& record = At<PooledBufferRecord>(buffer);
+  record.base.table = PooledBufferTable();
+  PooledBufferStorageRelease(record.data, record.capacity);
+  record.data = 0;
+  record.capacity = 0;
+  foundation::RefCountedDestroy(buffer);
+}
+
+uint32_t PooledBufferDeletingDestroy(uint32_t buffer, uint32_t flags) {
+  vdk::guest::Enter<"PooledBufferDeletingDestroy">();
+  PooledBufferDestroy(buffer);
+  if ((flags & foundation::kDeleteStorage) != 0) PooledBufferObjectFree(buffer);
+  return buffer;
+}
+VDK_GUEST_FUNCTION(kPooledBufferDeletingDestroyEntry, PooledBufferDeletingDestroy);
+
+}  // namespace tavo::online::shared_objects

@@ -1,0 +1,59 @@
+// The pooled byte buffer (shared_objects_buffer_records.h): a reference-counted byte buffer
+// whose object is a 20-byte block of the buffer object pool (or memory of its owner) and whose
+// storage follows one rule wherever it is taken or given back: capacity 0 none, 1 to 1,024 one
+// whole block of the 1,024-byte pool, above 1,024 one framework allocation of exactly the
+// capacity (category 1). The capacity in force when the storage goes back picks the place.
+//
+// Class table: slot 0 PooledBufferDeletingDestroy, slots 1 and 2 the reference-counted base's
+// AddRef and Release (the Release that drops the count to 0 calls slot 0 with flags 1).
+//
+// A buffer has no lock; its owner serialises its use. The pools take their own locks.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+
+#include "online/online_methods.h"
+
+namespace tavo::online::shared_objects {
+
+inline constexpr vdk::own::Block kBufferMethods = MethodRun(47, MethodGroup::kPacketsAndMeters);
+
+// Slot 0: PooledBufferDestroy, then with bit 0 of flags the object goes back to the buffer object
+// pool. Returns the buffer.
+inline constexpr vdk::guest::Entry<kBufferMethods.Address(0), uint32_t(uint32_t, uint32_t)>
+    kPooledBufferDeletingDestroyEntry;
+
+// The class table of the pooled buffer.
+uint32_t PooledBufferTable();
+
+// A 20-byte block of the buffer object pool, or 0 when the pool gets no new chunk. Alias of the
+// pool's AllocBlock20.
+uint32_t PooledBufferObjectAlloc();
+// Gives a 20-byte block back to the buffer object pool; 0 is ignored.
+void PooledBufferObjectFree(uint32_t block);
+
+// Gives `data` back by the storage rule of `capacity`: nothing for null data, the 1,024-byte pool
+// for capacities up to 1,024 (0 included), else the allocator with category 1.
+void PooledBufferStorageRelease(uint32_t data, uint32_t capacity);
+
+// Builds a buffer in the memory at `buffer`: the class table, count 1, size 0, the capacity and
+// storage by the rule. Storage that cannot be had is logged and leaves a sound empty buffer
+// (capacity 0, data 0) instead of a capacity without storage. Returns the buffer.
+uint32_t PooledBufferCreate(uint32_t buffer, uint32_t capacity);
+
+// Builds `target` as a copy of its own of the buffer at `source`: count 1, the source's capacity
+// with fresh storage by the rule, and the source's valid bytes (its size cut to its capacity, so
+// the copy never reads past the source's storage). False, with `target` a sound empty buffer,
+// when the storage cannot be had or the source's bytes do not lie in guest memory. A copy onto
+// itself changes nothing.
+bool PooledBufferCopy(uint32_t target, uint32_t source);
+
+// The destructor: the storage back by the rule of the current capacity, then the object left as a
+// bare reference-counted base (its table, count 0). Data and capacity are cleared with the
+// storage, so a second destroy gives nothing back twice; the size is kept.
+void PooledBufferDestroy(uint32_t buffer);
+uint32_t PooledBufferDeletingDestroy(uint32_t buffer, uint32_t flags);
+
+}  // namespace tavo::online::shared_objects
