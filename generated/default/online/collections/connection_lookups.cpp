@@ -17,13 +17,13 @@ namespace {
 using vdk::guest::At;
 
 // The first handler of the list for which `match(handler)` holds; 0 when none. The walk is
-// strings::WalkReferenceNodes's; a handler that names no readable object ends it.
+// strings::WalkReferenceNodes's; a handler whose method table cannot be read ends it.
 template <typename Match>
 uint32_t FirstHandler(uint32_t list, Match match) {
   uint32_t found = 0;
   strings::WalkReferenceNodes(list, [&](uint32_t node) {
     const uint32_t handler = At<vdk::be_u32>(node + strings::kListElement);
-    if (!vdk::guest::Holds<vdk::be_u32>(handler)) return true;
+    if (!strings::MethodSlotReadable(handler, kHandlerQuerySlot)) return true;
     if (!match(handler)) return false;
     found = handler;
     return true;
@@ -86,7 +86,7 @@ uint32_t ResolveThroughHandler(uint32_t owner, uint32_t key) {
   if (handler == 0) return 0;
   const uint32_t resolved =
       vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(kHandlerResolveSlot, handler, key);
-  if (resolved != 0) {
+  if (resolved != 0 && strings::MethodSlotReadable(resolved, kResolvedContextSlot)) {
     vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kResolvedContextSlot, resolved,
                                                      At<HandlerListOwner>(owner).context);
   }

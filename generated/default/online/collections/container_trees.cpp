@@ -365,10 +365,10 @@ void ContainerTreeClear(uint32_t tree, const std::function<void(uint32_t)>& rele
   vdk::guest::Enter<"ContainerTreeClear">();
   auto& record = At<OrderedTree>(tree);
   const uint32_t head = record.head;
-  if (head == 0) return;
-  // Every node below the root once, at most as many as the tree counts, and only a node whose
-  // parent link names the node it was reached from: a link into another tree or into memory of
-  // no tree is not followed.
+  if (!vdk::guest::Holds<TreeNode>(head)) return;
+  // Every node below the root once, at most as many as the tree counts, and only a readable node
+  // whose parent link names the node it was reached from: a link into another tree or into
+  // memory of no tree is not followed.
   const uint32_t count = record.size;
   std::unordered_set<uint32_t> seen;
   std::vector<std::pair<uint32_t, uint32_t>> pending{{Node(head).parent, head}};  // node, parent
@@ -376,7 +376,8 @@ void ContainerTreeClear(uint32_t tree, const std::function<void(uint32_t)>& rele
   while (!pending.empty() && nodes.size() < count) {
     const auto [node, parent] = pending.back();
     pending.pop_back();
-    if (IsNil(node) || node == head || Node(node).parent != parent || !seen.insert(node).second)
+    if (!vdk::guest::Holds<TreeNode>(node) || IsNil(node) || node == head ||
+        Node(node).parent != parent || !seen.insert(node).second)
       continue;
     nodes.push_back(node);
     pending.emplace_back(Node(node).right, node);
@@ -397,7 +398,7 @@ void ContainerTreeDestroy(uint32_t tree, const std::function<void(uint32_t)>& re
   vdk::guest::Enter<"ContainerTreeDestroy">();
   ContainerTreeClear(tree, release_element);
   auto& record = At<OrderedTree>(tree);
-  strings::ContainerDeallocate(0, record.head);
+  if (vdk::guest::Holds<TreeNode>(record.head)) strings::ContainerDeallocate(0, record.head);
   record.head = 0;
 }
 

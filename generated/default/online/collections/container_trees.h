@@ -18,6 +18,7 @@
 #include <functional>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "online/strings/strings_container_records.h"
 
@@ -59,28 +60,49 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node);
 // count of them; returns `last`. The whole tree's range is a clear.
 uint32_t ContainerTreeEraseRange(uint32_t tree, uint32_t first, uint32_t last);
 
+// A node on an insertion's descent as a sound tree links it: readable, not nil, linked back to
+// `parent`, and each child the head, a null link (read as a black leaf) or a readable node linked
+// back to it. An insertion reads and rewrites only the descent's nodes and their children, so a
+// descent of sound nodes keeps a damaged tree from leading it outside readable memory.
+inline bool ContainerTreeNodeSound(uint32_t head, uint32_t node, uint32_t parent) {
+  using strings::TreeNode;
+  using vdk::guest::At;
+  if (!vdk::guest::Holds<TreeNode>(node) || At<TreeNode>(node).is_nil ||
+      At<TreeNode>(node).parent != parent)
+    return false;
+  for (const uint32_t child : {static_cast<uint32_t>(At<TreeNode>(node).left),
+                               static_cast<uint32_t>(At<TreeNode>(node).right)}) {
+    if (child != head && child != 0 &&
+        (!vdk::guest::Holds<TreeNode>(child) || At<TreeNode>(child).is_nil ||
+         At<TreeNode>(child).parent != node))
+      return false;
+  }
+  return true;
+}
+
 // Where a new element goes: the descent from the root, left while `key_before_element(node's
-// element)`. Returns {parent, left}; parent 0 when the tree has no head, when the descent meets a
-// null link or when it passes the path bound (a damaged tree).
+// element)`. Returns {parent, left}; parent 0 when the tree is damaged: a head that names no
+// readable head node, a descent past the path bound (TreeWalkBound), or a node that is not as a
+// sound tree links it (ContainerTreeNodeSound; a null or foreign link among them).
 struct TreeInsertPoint {
   uint32_t parent;
   bool left;
 };
 template <typename KeyBeforeElement>
 TreeInsertPoint ContainerTreeFindInsertPoint(uint32_t tree, KeyBeforeElement key_before_element) {
+  using strings::TreeNode;
   const strings::OrderedTree& record = vdk::guest::At<strings::OrderedTree>(tree);
   const uint32_t head = record.head;
-  if (head == 0) return {0, true};
+  if (!vdk::guest::Holds<TreeNode>(head) || !vdk::guest::At<TreeNode>(head).is_nil)
+    return {0, true};
   const uint32_t bound = strings::TreeWalkBound(record.size);
   TreeInsertPoint point{head, true};
-  uint32_t node = vdk::guest::At<strings::TreeNode>(head).parent;
-  for (uint32_t steps = 0; node == 0 || !vdk::guest::At<strings::TreeNode>(node).is_nil;
-       ++steps) {
-    if (node == 0 || steps > bound) return {0, true};
+  uint32_t node = vdk::guest::At<TreeNode>(head).parent;
+  for (uint32_t steps = 0; node != head; ++steps) {
+    if (steps > bound || !ContainerTreeNodeSound(head, node, point.parent)) return {0, true};
     point.parent = node;
     point.left = key_before_element(node + strings::kTreeElement);
-    node = point.left ? vdk::guest::At<strings::TreeNode>(node).left
-                      : vdk::guest::At<strings::TreeNode>(node).right;
+    node = point.left ? vdk::guest::At<TreeNode>(node).left : vdk::guest::At<TreeNode>(node).right;
   }
   return point;
 }

@@ -270,6 +270,9 @@ std::pair<uint32_t, bool> ByteArrayMapInsert(uint32_t map, uint32_t id, uint32_t
   auto before_id = [id](uint32_t element) { return id < At<ByteArrayMapElement>(element).id; };
   const uint32_t existing = strings::TreeFind(map, id_before, before_id);
   if (existing != strings::TreeEnd(map)) return {existing, false};
+  // Bytes outside readable guest memory (a forged length) are not copied: nothing is inserted.
+  if (length != 0 && !vdk::guest::HoldsBytes(source.first, length))
+    return {strings::TreeEnd(map), false};
   uint32_t storage = 0;
   if (length != 0) {
     storage = containers::ContainerAllocate(0, length, 1);

@@ -59,7 +59,8 @@ void NameMapDestroy(uint32_t map);
 // Adds {id, a copy of the ByteArray at `array`} to the byte-array map (ids unsigned) unless the id
 // is there. The copy is the entry's own: the source's class identity, reference count 1 and its
 // own container storage (category 7) holding the same bytes (none for an empty array). {end,
-// false} when the map is full or damaged.
+// false} when the map is full or damaged, or when the array's bytes are not all in readable guest
+// memory.
 std::pair<uint32_t, bool> ByteArrayMapInsert(uint32_t map, uint32_t id, uint32_t array);
 // Releases every element's byte storage and every node of the map.
 void ByteArrayMapDestroy(uint32_t map);

@@ -9,6 +9,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/address.h"
 #include "online/strings/allocation_wrappers.h"
+#include "online/strings/container_accessors.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_address_records.h"
 #include "online/strings/strings_container_records.h"
@@ -79,8 +80,10 @@ uint32_t ReferenceListErase(uint32_t list, uint32_t position) {
   At<strings::ListNode>(prev).next = next;
   At<strings::ListNode>(next).prev = prev;
   const uint32_t object = At<vdk::be_u32>(position + strings::kListElement);
-  // Elements are never null; a damaged one is unlinked without a call through address 0.
-  if (object != 0) foundation::RefCountedReleaseCall(object);
+  // Elements are never null; a damaged one (0, or an object whose method table cannot be read) is
+  // unlinked without a call through it.
+  if (object != 0 && strings::MethodSlotReadable(object, 2))
+    foundation::RefCountedReleaseCall(object);
   strings::ContainerDeallocate(0, position);
   if (record.size != 0) record.size = record.size - 1;
   return next;

@@ -32,7 +32,8 @@ uint32_t CreateStringListNode(uint32_t next, uint32_t prev, uint32_t source_stri
 // {next, prev, object}): unlinked, its object released (RefCounted slot 2), the node freed
 // (category 7), the size one less; returns the following position. At the sentinel nothing
 // changes and the first element's position is returned. A position, sentinel or neighbour that
-// names no readable node changes nothing either; the result is then the sentinel.
+// names no readable node changes nothing either; the result is then the sentinel. An element whose
+// object's method table cannot be read is unlinked and freed without a release call.
 uint32_t ReferenceListErase(uint32_t list, uint32_t position);
 
 // The order of the address-and-kind map's entries.

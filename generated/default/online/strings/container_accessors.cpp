@@ -36,7 +36,9 @@ void ObserverListNotifyRange(uint32_t list, int32_t low, int32_t high, uint32_t 
   // that names no readable record ends the walk as the first above the range does.
   WalkReferenceNodes(list, [=](uint32_t node) {
     const uint32_t observer = NodeValue(node);
-    if (!vdk::guest::HoldsBytes(observer, kObserverLevelOffset + 4)) return true;
+    if (!vdk::guest::HoldsBytes(observer, kObserverLevelOffset + 4) ||
+        !MethodSlotReadable(observer, kObserverNotifySlot))
+      return true;
     const int32_t level = static_cast<int32_t>(At<vdk::be_u32>(observer + kObserverLevelOffset));
     if (level > high) return true;
     if (level >= low) {
@@ -69,6 +71,10 @@ bool ByteVectorEqual(uint32_t a, uint32_t b) {
   if (length != VectorElementCount(second.first, second.last, 1)) return false;
   const uint32_t from_a = first.first;
   const uint32_t from_b = second.first;
+  // Bytes outside readable guest memory (a forged length) make a vector equal to nothing.
+  if (length != 0 &&
+      (!vdk::guest::HoldsBytes(from_a, length) || !vdk::guest::HoldsBytes(from_b, length)))
+    return false;
   for (uint32_t i = 0; i < length; ++i) {
     if (At<vdk::be_u8>(from_a + i) != At<vdk::be_u8>(from_b + i)) return false;
   }
@@ -89,7 +95,7 @@ bool ByteArrayNotEqual(uint32_t a, uint32_t b) {
 void ReleaseEntryObject(uint32_t /*function_object*/, uint32_t entry) {
   vdk::guest::Enter<"ReleaseEntryObject">();
   const uint32_t object = At<vdk::be_u32>(entry + 8);
-  if (object != 0) foundation::RefCountedReleaseCall(object);
+  if (object != 0 && MethodSlotReadable(object, 2)) foundation::RefCountedReleaseCall(object);
 }
 
 }  // namespace tavo::online::strings

@@ -8,6 +8,7 @@
 // readable node and at links that come round in a loop (WalkReferenceNodes).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -19,10 +20,11 @@ namespace tavo::online::strings {
 
 // Calls visit(node) for the nodes of the list at `list` from the front, reading each node's next
 // link after its visit, until a visit returns true (that node is returned) or the walk ends (0):
-// at the sentinel (read again from the list at every step), after the list's count (read again
-// too), at a sentinel or link that names no readable node, or when the links come round to a node
-// met before (Brent's loop search: each node is compared with the one met at the last power of
-// two of steps, so a loop ends the walk within about three times its length whatever the count).
+// at the sentinel (read again from the list at every step), after as many nodes as the list has
+// counted at most (the count is read again at every step, so a visit may add or remove nodes), at
+// a sentinel or link that names no readable node, or when the links come round to a node met
+// before (Brent's loop search: each node is compared with the one met at the last power of two of
+// steps, so a loop ends the walk within about three times its length whatever the count).
 template <typename Visit>
 uint32_t WalkReferenceNodes(uint32_t list, Visit&& visit) {
   using vdk::guest::At;
@@ -33,8 +35,10 @@ uint32_t WalkReferenceNodes(uint32_t list, Visit&& visit) {
   uint32_t mark = sentinel;
   uint64_t span = 1;
   uint64_t since_mark = 0;
-  for (uint64_t step = 0;
-       node != At<LinkedList>(list).head && step < At<LinkedList>(list).size; ++step) {
+  uint64_t limit = 0;
+  for (uint64_t step = 0; node != At<LinkedList>(list).head; ++step) {
+    limit = std::max<uint64_t>(limit, At<LinkedList>(list).size);
+    if (step >= limit) return 0;
     if (!vdk::guest::HoldsBytes(node, kListElement + 4)) return 0;
     if (visit(node)) return node;
     node = At<ListNode>(node).next;
@@ -46,6 +50,15 @@ uint32_t WalkReferenceNodes(uint32_t list, Visit&& visit) {
     }
   }
   return 0;
+}
+
+// True when `object` and its method table's slot `slot` lie in readable guest memory, so that a
+// method call through them reads nothing outside it (an object from a damaged list may name
+// anything).
+inline bool MethodSlotReadable(uint32_t object, uint32_t slot) {
+  if (!vdk::guest::Holds<vdk::be_u32>(object)) return false;
+  const uint32_t table = vdk::guest::At<vdk::be_u32>(object);
+  return vdk::guest::HoldsBytes(table + 4 * slot, 4);
 }
 
 // Where the accessors find their lists inside the objects they are given.
@@ -69,13 +82,15 @@ uint32_t ListLastValueOrNull(uint32_t object);
 uint32_t LockedListFrontValue(uint32_t object);
 
 // Byte vectors {first, last, end}: the same length and the same bytes (two empty ones are equal).
+// A vector whose last lies below its first is empty; one whose bytes are not all in readable
+// guest memory equals no vector.
 bool ByteVectorEqual(uint32_t a, uint32_t b);
 bool ByteVectorNotEqual(uint32_t a, uint32_t b);
 // ByteVectorNotEqual of the byte vectors of two ByteArray objects (after their table and count).
 bool ByteArrayNotEqual(uint32_t a, uint32_t b);
 
 // Releases (RefCounted slot 2) the object the entry's third word references; the function object
-// is not read. An entry holding 0 is left alone.
+// is not read. An entry holding 0, or an object whose method table cannot be read, is left alone.
 void ReleaseEntryObject(uint32_t function_object, uint32_t entry);
 
 }  // namespace tavo::online::strings

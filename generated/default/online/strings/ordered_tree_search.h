@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "online/strings/strings_container_records.h"
 
@@ -26,16 +27,18 @@ inline uint32_t TreeEnd(uint32_t tree) {
 // The first node in order whose element satisfies `at_or_after` (the end when none), for a
 // predicate that is false for a leading run of the elements and true for the rest. The walk is
 // bounded by the tree's count and depth (TreeWalkBound), so a damaged tree (a cycle) ends it; a
-// null link ends it too, and a tree without its head node (0, a destroyed tree) finds nothing.
+// link that names no readable node (0 among them) ends it too, and a tree without a readable
+// head node (0, a destroyed tree) finds nothing.
 template <typename Predicate>
 uint32_t TreeFirstWhere(uint32_t tree, Predicate at_or_after) {
   const OrderedTree& record = vdk::guest::At<OrderedTree>(tree);
   const uint32_t head = record.head;
   uint32_t result = head;
-  if (head == 0) return result;
+  if (!vdk::guest::Holds<TreeNode>(head)) return result;
   uint32_t node = vdk::guest::At<TreeNode>(head).parent;
   const uint32_t bound = TreeWalkBound(record.size);
-  for (uint32_t steps = 0; steps <= bound && node != 0 && !vdk::guest::At<TreeNode>(node).is_nil;
+  for (uint32_t steps = 0; steps <= bound && vdk::guest::Holds<TreeNode>(node) &&
+                           !vdk::guest::At<TreeNode>(node).is_nil;
        ++steps) {
     const TreeNode& n = vdk::guest::At<TreeNode>(node);
     if (at_or_after(TreeElement(node))) {
