@@ -1,10 +1,13 @@
 // The URL parts record and proxy settings: their setters' assignment rule, their destructors'
 // order, the login texts and proxy texts wiped when their blocks go, and the proxy setting.
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/cvar/library_flags.h>
 
 #include "game/online_allocation_hooks.h"
 #include "online/collections/proxy_settings.h"
@@ -269,6 +272,102 @@ TEST_F(OnlineWebRecordsTest, TheProxyComesFromTheFrameworksSetting) {
   EXPECT_EQ(FieldText(0), "");
   EXPECT_EQ(FieldText(8), "");
   col::ProxySettingsDestroy(kRecord);
+}
+
+}  // namespace
+
+namespace {
+
+// Sets net_http_proxy and the login variables for one case and puts them back after it.
+class ScopedProgramProxy {
+ public:
+  ScopedProgramProxy(const std::string& text, const char* user, const char* password)
+      : saved_(vdk::cvar::Library().net_http_proxy.Get()) {
+    vdk::cvar::Library().net_http_proxy.Set(text);
+    SetOrUnset(col::kProxyUserVariable, user);
+    SetOrUnset(col::kProxyPasswordVariable, password);
+  }
+  ~ScopedProgramProxy() {
+    vdk::cvar::Library().net_http_proxy.Set(saved_);
+    SetOrUnset(col::kProxyUserVariable, nullptr);
+    SetOrUnset(col::kProxyPasswordVariable, nullptr);
+  }
+
+ private:
+  static void SetOrUnset(const char* name, const char* value) {
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  std::string saved_;
+};
+
+TEST_F(OnlineWebRecordsTest, WithoutAnInstalledSettingTheProgramsSettingAndTheEnvironmentHold) {
+  {
+    ScopedProgramProxy program("proxy.lan:3128", "carol", "s3cret");
+    col::ProxySettingsFromSetting(kRecord);
+    EXPECT_EQ(FieldText(0), "proxy.lan");
+    EXPECT_EQ(Field(4), 3128u);
+    EXPECT_EQ(FieldText(8), "carol");
+    EXPECT_EQ(FieldText(12), "s3cret");
+    col::ProxySettingsDestroy(kRecord);
+
+    // An installed setting takes its place; clearing it goes back to the program's.
+    col::SetFrameworkProxySetting({"10.0.0.8", 8080, "", ""});
+    col::ProxySettingsFromSetting(kRecord);
+    EXPECT_EQ(FieldText(0), "10.0.0.8");
+    col::ProxySettingsDestroy(kRecord);
+    col::ClearFrameworkProxySetting();
+    col::ProxySettingsFromSetting(kRecord);
+    EXPECT_EQ(FieldText(0), "proxy.lan");
+    col::ProxySettingsDestroy(kRecord);
+  }
+  {
+    // A text that is not host:port uses no proxy at all.
+    ScopedProgramProxy program("user:pw@proxy.lan:3128", nullptr, nullptr);
+    col::ProxySettingsFromSetting(kRecord);
+    EXPECT_EQ(FieldText(0), "");
+    EXPECT_EQ(Field(4), 0u);
+    col::ProxySettingsDestroy(kRecord);
+  }
+}
+
+TEST(OnlineWebProxyTextTest, OnlyAHostAndAPortOfOneTo65535AreTaken) {
+  struct Case {
+    const char* text;
+    bool taken;
+    const char* host;
+    uint32_t port;
+  };
+  const Case cases[] = {
+      {"", true, "", 0},
+      {"proxy.lan:3128", true, "proxy.lan", 3128},
+      {"10.0.0.1:1", true, "10.0.0.1", 1},
+      {"10.0.0.1:65535", true, "10.0.0.1", 65535},
+      {"10.0.0.1:65536", false, "", 0},
+      {"10.0.0.1:0", false, "", 0},
+      {"10.0.0.1", false, "", 0},
+      {":3128", false, "", 0},
+      {"proxy.lan:", false, "", 0},
+      {"proxy.lan:31a8", false, "", 0},
+      {"user@proxy.lan:3128", false, "", 0},
+      {"http://proxy.lan:3128", false, "", 0},
+      {"proxy lan:3128", false, "", 0},
+      {"proxy.lan:99999999999", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<col::ProxySetting> setting = col::ParseProxySetting(c.text, "u", "p");
+    ASSERT_EQ(setting.has_value(), c.taken);
+    if (!setting) continue;
+    EXPECT_EQ(setting->host, c.host);
+    EXPECT_EQ(setting->port, c.port);
+    // No proxy carries no login.
+    EXPECT_EQ(setting->user, c.port != 0 ? "u" : "");
+    EXPECT_EQ(setting->password, c.port != 0 ? "p" : "");
+  }
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // Proxy settings: constructors, destructor, setters and the framework's proxy setting.
 #include "online/collections/proxy_settings.h"
 
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/cvar/library_flags.h>
+#include <vdkruntime/logging.h>
 
 #include "online/collections/collections_web_records.h"
 #include "online/collections/secret_strings.h"
@@ -37,6 +42,7 @@ void Wipe(std::string& text) {
 struct SettingStore {
   std::mutex mutex;
   ProxySetting setting;
+  bool installed = false;  // set by SetFrameworkProxySetting; else the program's settings hold
 };
 
 SettingStore& Store() {
@@ -44,9 +50,10 @@ SettingStore& Store() {
   return store;
 }
 
-void ReplaceSetting(ProxySetting next) {
+void ReplaceSetting(ProxySetting next, bool installed) {
   SettingStore& store = Store();
   std::lock_guard lock(store.mutex);
+  store.installed = installed;
   Wipe(store.setting.host);
   Wipe(store.setting.user);
   Wipe(store.setting.password);
@@ -57,7 +64,7 @@ void ReplaceSetting(ProxySetting next) {
 }
 
 void ResetSetting() {
-  ReplaceSetting(ProxySetting{});
+  ReplaceSetting(ProxySetting{}, false);
 }
 [[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ResetSetting);
 
@@ -106,21 +113,69 @@ void ProxySetPassword(uint32_t settings, uint32_t text) {
 }
 
 void SetFrameworkProxySetting(const ProxySetting& setting) {
-  ReplaceSetting(setting);
+  ReplaceSetting(setting, true);
 }
 
 void ClearFrameworkProxySetting() {
-  ReplaceSetting(ProxySetting{});
+  ReplaceSetting(ProxySetting{}, false);
 }
+
+std::optional<ProxySetting> ParseProxySetting(std::string_view text, const char* user,
+                                              const char* password) {
+  if (text.empty()) return ProxySetting{};
+  const size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size()) return {};
+  const std::string_view host = text.substr(0, colon);
+  for (const char c : host) {
+    // A host name or dotted address only: no login, scheme, path or space inside it.
+    if (c <= ' ' || c == '@' || c == '/' || c == '\\' || c == ':' || c == 0x7F) return {};
+  }
+  uint32_t port = 0;
+  for (const char c : text.substr(colon + 1)) {
+    if (c < '0' || c > '9') return {};
+    port = port * 10 + static_cast<uint32_t>(c - '0');
+    if (port > 65535) return {};
+  }
+  if (port == 0) return {};
+  ProxySetting setting;
+  setting.host = std::string(host);
+  setting.port = port;
+  if (user != nullptr) setting.user = user;
+  if (password != nullptr) setting.password = password;
+  return setting;
+}
+
+namespace {
+
+ProxySetting ProgramProxySetting() {
+  const std::string text = vdk::cvar::Library().net_http_proxy.Get();
+  std::optional<ProxySetting> setting =
+      ParseProxySetting(text, std::getenv(kProxyUserVariable), std::getenv(kProxyPasswordVariable));
+  if (!setting) {
+    // The text may hold a login by mistake: it is never logged.
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "net_http_proxy is not host:port (a port of 1 to 65535); no proxy is used");
+    return {};
+  }
+  return std::move(*setting);
+}
+
+}  // namespace
 
 uint32_t ProxySettingsFromSetting(uint32_t settings) {
   vdk::guest::Enter<"ProxySettingsFromSetting">();
   SettingStore& store = Store();
   std::lock_guard lock(store.mutex);
-  StringFromHostText(settings + kHost, store.setting.host);
-  At<ProxySettings>(settings).port = store.setting.port;
-  StringFromHostText(settings + kUser, store.setting.user);
-  StringFromHostText(settings + kPassword, store.setting.password);
+  ProxySetting program;
+  if (!store.installed) program = ProgramProxySetting();
+  const ProxySetting& setting = store.installed ? store.setting : program;
+  StringFromHostText(settings + kHost, setting.host);
+  At<ProxySettings>(settings).port = setting.port;
+  StringFromHostText(settings + kUser, setting.user);
+  StringFromHostText(settings + kPassword, setting.password);
+  Wipe(program.host);
+  Wipe(program.user);
+  Wipe(program.password);
   return settings;
 }
 

@@ -1,11 +1,15 @@
 // Proxy settings (collections_web_records.h): a plain value record of three owned texts and a
 // port. Every text is secret: replaced and freed blocks are wiped, and none is ever logged. The
-// proxy a transfer uses is taken from the framework's proxy setting (ProxySettingsFromSetting),
-// which the program sets from its configuration; nothing is built in.
+// proxy a transfer uses is taken from the framework's proxy setting (ProxySettingsFromSetting):
+// the one installed with SetFrameworkProxySetting, else the program's setting net_http_proxy
+// ("host:port", empty for none) with the login from the environment variables below, so that no
+// password is ever written to a settings file; nothing is built in.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavo::online::collections {
 
@@ -34,7 +38,16 @@ struct ProxySetting {
   std::string password;
 };
 void SetFrameworkProxySetting(const ProxySetting& setting);
+// Back to the program's setting.
 void ClearFrameworkProxySetting();
+// The proxy's login, read from the environment when the program's setting names a proxy.
+inline constexpr char kProxyUserVariable[] = "TAVO_HTTP_PROXY_USER";
+inline constexpr char kProxyPasswordVariable[] = "TAVO_HTTP_PROXY_PASSWORD";
+// The setting of `text` ("host:port"; empty: no proxy) and the login texts (null: none); nothing
+// when the text is not a host name or address (no login, scheme, path or space in it) and a port
+// of 1 to 65535.
+std::optional<ProxySetting> ParseProxySetting(std::string_view text, const char* user,
+                                              const char* password);
 // Constructs `settings` from the framework's proxy setting (empty texts when none is set), as
 // the transfer set-up fills its record. Returns the settings; a text the allocator refuses is
 // left null.

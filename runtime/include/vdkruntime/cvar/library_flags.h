@@ -44,6 +44,11 @@ struct LibraryFlags {
       "Network"};
   Flag<uint32_t> net_dns_timeout_ms{
       "net_dns_timeout_ms", 5000, "Milliseconds a name lookup may take before it fails", "Network"};
+  // The proxy of online play's web requests; its login comes from the environment
+  // (TAVO_HTTP_PROXY_USER, TAVO_HTTP_PROXY_PASSWORD), never from a settings file.
+  Flag<std::string> net_http_proxy{"net_http_proxy", "",
+                                   "Proxy for online play's web requests as host:port; empty: none",
+                                   "Network"};
 };
 
 // The library's flags, registered on first use and kept for the life of the process.
