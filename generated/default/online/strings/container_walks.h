@@ -10,6 +10,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "online/collections/container_trees.h"
 #include "online/strings/repeat_guard.h"
 #include "online/strings/strings_container_records.h"
 
@@ -52,42 +53,11 @@ uint32_t FindInWordList(uint32_t list, Visit&& visit) {
   return found;
 }
 
-// The deepest a balanced tree of 2^32 elements can be, with room to spare.
-inline constexpr uint32_t kMaxTreeDepth = 96;
-
-// The node after `node` in the tree's order (the head after the largest); 0 for a tree whose
-// links lead nowhere within kMaxTreeDepth steps.
-inline uint32_t TreeNext(uint32_t node) {
-  using vdk::guest::At;
-  using Node = TreeNode;
-  const uint32_t right = At<Node>(node).right;
-  if (At<Node>(right).is_nil == 0) {
-    // The leftmost node of the right subtree.
-    uint32_t next = right;
-    for (uint32_t depth = 0; At<Node>(At<Node>(next).left).is_nil == 0; ++depth) {
-      if (depth == kMaxTreeDepth) return 0;
-      next = At<Node>(next).left;
-    }
-    return next;
-  }
-  // Up while coming from a right child; the head is the root's parent, so the climb ends at the
-  // head after the largest node.
-  uint32_t child = node;
-  uint32_t parent = At<Node>(node).parent;
-  for (uint32_t depth = 0;
-       At<Node>(parent).is_nil == 0 && child == static_cast<uint32_t>(At<Node>(parent).right);
-       ++depth) {
-    if (depth == kMaxTreeDepth) return 0;
-    child = parent;
-    parent = At<Node>(parent).parent;
-  }
-  return parent;
-}
-
 // Calls visit(node) for each node in ascending order (the element at node + kTreeElement) until a
 // visit returns true: that node is returned; 0 at the end, after as many nodes as the tree counts,
-// or at a node met before (logged). The next node is found after the visit returns and the head
-// (the end) is read again each step.
+// or at a node met before (logged). The next node is found after the visit returns (the trees'
+// one successor, collections::ContainerTreeNext, whose climbs strings::TreeWalkBound limits) and
+// the head (the end) is read again each step.
 template <typename Visit>
 uint32_t FindInTree(uint32_t tree, Visit&& visit) {
   using vdk::guest::At;
@@ -103,7 +73,7 @@ uint32_t FindInTree(uint32_t tree, Visit&& visit) {
       return 0;
     }
     if (visit(node)) return node;
-    node = TreeNext(node);
+    node = collections::ContainerTreeNext(tree, node);
   }
   return 0;
 }
