@@ -12,6 +12,7 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
 #include "online/strings/framework_clock.h"
+#include "online/strings/framework_registries.h"
 #include "online/strings/registry_walks.h"
 
 namespace {
@@ -171,6 +172,22 @@ TEST_F(RegistryWalksTest, AMeterIsFoundByItsSerialWhileRegistered) {
   core::IntrusiveListErase<core::ListLinks::kWords1And2>(registry, meters[1]);
   EXPECT_EQ(str::FindRateMeterBySerial(11), 0u);
   EXPECT_EQ(str::FindRateMeterBySerial(10), meters[0]);
+}
+
+TEST_F(RegistryWalksTest, TheMeterSearchEndsOnLinksThatLoopUnderAForgedCount) {
+  const uint32_t registry = str::GetStaticRegistry();
+  ASSERT_NE(registry, 0u);
+  const uint32_t meters[] = {0x82600000, 0x82600080, 0x82600100};
+  for (uint32_t i = 0; i < 3; ++i) {
+    PlantU32(meters[i], 0);
+    PlantU32(meters[i] + 4, 0);
+    PlantU32(meters[i] + 8, 20 + i);
+    core::IntrusiveListPushBack<core::ListLinks::kWords1And2>(registry, meters[i]);
+  }
+  PlantU32(meters[2], meters[1]);        // the tail's next link leads back into the list
+  PlantU32(registry + 12, 0xFFFFFFFFu);  // and the count would allow billions of steps
+  EXPECT_EQ(str::FindRateMeterById(21), meters[1]);
+  EXPECT_EQ(str::FindRateMeterById(99), 0u);
 }
 
 constexpr uint32_t kSubject = 0x82600000;  // table, lock holder, observer set

@@ -192,6 +192,8 @@ TEST_F(WaitTimerTest, TimeFieldsFromTheCurrentTime) {
   EXPECT_FALSE(strings::IntervalDue(kField));
   SetTime(6000);
   EXPECT_TRUE(strings::IntervalDue(kField));
+  EXPECT_TRUE(strings::IntervalTimerIsDue(kField));  // the interval timer's name for the check
+  EXPECT_EQ(strings::IntervalTimerIsDue, &strings::IntervalDue);
 
   strings::ArmDueTime(kField, -1);
   EXPECT_EQ(ReadU64(kField), 5999u);

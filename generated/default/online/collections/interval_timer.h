@@ -30,10 +30,9 @@ void TimedStateSet3(uint32_t object, int32_t interval);
 // State 0, interval 0, the name emptied, stamp 0.
 void TimedStateClear(uint32_t object);
 // Whether the low 32 bits of the current framework time are at or above the low 32 bits of
-// stamp + interval (unsigned comparison): IntervalDue of the record's interval and stamp.
-inline bool IntervalElapsed(uint32_t object) {
-  return strings::IntervalDue(object);
-}
+// stamp + interval (unsigned comparison): strings::IntervalDue, which reads the record's interval
+// and stamp where the timed state keeps them.
+inline constexpr auto IntervalElapsed = &strings::IntervalDue;
 // When the interval has elapsed: state 2 is cleared, state 3 set again with the same interval,
 // state 1 left. True when it has elapsed and the state was not 0.
 bool TimedStateUpdate(uint32_t object);

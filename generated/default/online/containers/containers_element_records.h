@@ -1,5 +1,6 @@
 // The element types the framework brings into its standard containers: string-holding pairs and
-// the nodes of string lists. Address-keyed elements are strings::AddressKindEntry and
+// the nodes of string lists. The pair of two FrameworkString words is collections::StringPair
+// (online/collections/collections_objects_records.h). Address-keyed elements are strings::AddressKindEntry and
 // strings::AddressTranslationElement (online/strings/strings_address_records.h).
 #pragma once
 
@@ -15,13 +16,6 @@ struct StringWordPair {
   vdk::be_u32 second;
 };
 VDK_RECORD_SIZE(StringWordPair, 8);
-
-// Two FrameworkString words.
-struct StringPair {
-  vdk::be_u32 first;
-  vdk::be_u32 second;
-};
-VDK_RECORD_SIZE(StringPair, 8);
 
 // A node of a list of strings: the links, then the string word.
 struct StringListNode {

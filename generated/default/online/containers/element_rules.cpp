@@ -4,6 +4,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
+#include "online/collections/collections_objects_records.h"
 #include "online/containers/container_allocator.h"
 #include "online/containers/containers_element_records.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -17,13 +18,12 @@
 namespace tavo::online::containers {
 namespace {
 
+using collections::StringPair;
 using vdk::guest::At;
 
-// A deep copy of the string word at `source` into the word at `target` (null stays null).
-void CopyStringWord(uint32_t target, uint32_t source) {
-  At<vdk::be_u32>(target) = 0;
-  strings::DuplicateString(target, At<vdk::be_u32>(source));
-}
+// A deep copy of the string word at `source` into the word at `target` (null stays null): the
+// string's copy constructor.
+inline constexpr auto CopyStringWord = &strings::StringCopy;
 
 }  // namespace
 

@@ -18,7 +18,8 @@ namespace tavo::online::containers {
 // Builds the pair in `pair`: first = a deep copy of the characters of the string at
 // `source_string` (a FrameworkString word), second = `source_word`. Returns the pair.
 uint32_t ConstructStringWordPair(uint32_t pair, uint32_t source_string, uint32_t source_word);
-// Builds the pair from two FrameworkString words, each deep-copied, first then second.
+// Builds the pair (collections::StringPair) from two FrameworkString words, each deep-copied,
+// first then second.
 uint32_t ConstructStringPair(uint32_t pair, uint32_t source_first, uint32_t source_second);
 // Copy construction from a pair of the same type.
 uint32_t CopyStringWordPair(uint32_t pair, uint32_t source);

@@ -12,8 +12,8 @@
 #include "online/core_runtime/packets/datagram_delivery.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/strings/container_walks.h"
 #include "online/strings/framework_clock.h"
-#include "online/strings/repeat_guard.h"
 #include "online/strings/strings_event_records.h"
 
 namespace tavo::online::strings {
@@ -157,7 +157,7 @@ void SinkPassOn(uint32_t sink) {
 void NotifyListeners(uint32_t owner, uint32_t argument) {
   vdk::guest::Enter<"NotifyListeners">();
   const uint32_t set = owner + static_cast<uint32_t>(offsetof(ListenerOwner, listeners));
-  FindInTreeOnce(set, [argument](uint32_t node) {
+  FindInTree(set, [argument](uint32_t node) {
     const uint32_t listener = At<vdk::be_u32>(node + kTreeElement);
     if (listener != 0)
       CallMethod<void(uint32_t, uint32_t)>(kListenerNotifySlot, listener, argument);
@@ -186,7 +186,7 @@ uint32_t ByteSourceReadAt(uint32_t source, uint32_t offset, uint32_t count, uint
 
 bool AnyRecordFlagged(uint32_t holder) {
   vdk::guest::Enter<"AnyRecordFlagged">();
-  return FindInWordListOnce(holder, [](uint32_t record) {
+  return FindInWordList(holder, [](uint32_t record) {
            return record != 0 && At<vdk::be_u8>(record + kFlaggedRecordFlagOffset) != 0;
          }) != 0;
 }

@@ -15,12 +15,12 @@
 #include "online/core_runtime/statistics/statistics_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/text/c_string.h"
+#include "online/strings/container_walks.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/intrusive_list_ranges.h"
 #include "online/strings/rate_meter_adapters.h"
 #include "online/strings/strings_objects_records.h"
-#include "online/strings/walk_cycle_guard.h"
 
 namespace tavo::online::strings {
 namespace {
@@ -56,22 +56,11 @@ bool Listed(uint32_t list, uint32_t element) {
   return links.next != 0 || links.prev != 0 || At<IntrusiveList>(list).head == element;
 }
 
-// IntrusiveListWalk over `list` that also ends (0, logged) where the links come back to an entry
-// already visited, however large the list's count.
+// The registries' walk: IntrusiveListWalk, which also ends (0, logged) where the links come back to
+// an entry already visited, however large the list's count.
 template <typename Visit>
 uint32_t WalkOnce(uint32_t list, Visit&& visit) {
-  WalkCycleGuard guard;
-  bool looped = false;
-  const uint32_t found = core_runtime::IntrusiveListWalk<kLinks>(list, [&](uint32_t entry) {
-    if (guard.Revisited(entry)) {
-      looped = true;
-      return true;
-    }
-    return visit(entry);
-  });
-  if (!looped) return found;
-  VDK_LOG_ERROR(foundation::OnlineLog(), "registry list {:08X} links in a loop", list);
-  return 0;
+  return core_runtime::IntrusiveListWalk<kLinks>(list, visit);
 }
 
 // Walks `list` for the first entry whose name word (at `name_offset`) equals the text at `chars`.
@@ -120,17 +109,8 @@ void EraseRecordNode(uint32_t registry, uint32_t node) {
 // The first node (front to back, at most as many as the list counts) that holds `record`;
 // 0 when none does.
 uint32_t FindRecordNode(uint32_t registry, uint32_t record) {
-  const LinkedList& list = Registry(registry).records;
-  const uint32_t head = list.head;
-  if (head == 0) return 0;
-  WalkCycleGuard guard;
-  uint32_t visited = 0;
-  for (uint32_t node = At<ListNode>(head).next; node != head && visited < list.size;
-       node = At<ListNode>(node).next, ++visited) {
-    if (guard.Revisited(node)) return 0;
-    if (At<RecordListNode>(node).record == record) return node;
-  }
-  return 0;
+  return FindNodeInList(registry + offsetof(RecordRegistryRecord, records),
+                        [record](uint32_t node) { return At<RecordListNode>(node).record == record; });
 }
 
 }  // namespace
@@ -313,19 +293,10 @@ uint32_t FindRegisteredRecordById(uint32_t id) {
   const uint32_t registry = GetRecordRegistry();
   if (registry == 0) return 0;
   core_runtime::FrameworkScopedLock held(registry + offsetof(RecordRegistryRecord, lock));
-  const LinkedList& list = Registry(registry).records;
-  const uint32_t head = list.head;
-  if (head == 0) return 0;
   // In list order, at most as many nodes as the list counts, never round a loop of links.
-  WalkCycleGuard guard;
-  uint32_t visited = 0;
-  for (uint32_t node = At<ListNode>(head).next; node != head && visited < list.size;
-       node = At<ListNode>(node).next, ++visited) {
-    if (guard.Revisited(node)) return 0;
-    const uint32_t record = At<RecordListNode>(node).record;
-    if (record != 0 && At<RegisteredRecordView>(record).id == id) return record;
-  }
-  return 0;
+  return FindInWordList(registry + offsetof(RecordRegistryRecord, records), [id](uint32_t record) {
+    return record != 0 && At<RegisteredRecordView>(record).id == id;
+  });
 }
 
 }  // namespace tavo::online::strings

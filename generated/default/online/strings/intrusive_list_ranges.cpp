@@ -7,6 +7,7 @@
 #include <vdk/guest/guest.h>
 
 #include "online/core_runtime/lists/intrusive_list.h"
+#include "online/strings/repeat_guard.h"
 
 namespace tavo::online::strings {
 namespace {
@@ -44,20 +45,12 @@ template <ListLinks kLinks>
 uint32_t IntrusiveListFind(uint32_t first, uint32_t last, uint32_t sought) {
   vdk::guest::Enter<"IntrusiveListFind">();
   // Links that cycle without meeting `last` or `sought` (a damaged list) end the walk at `last`,
-  // as when the element is not found: the walk compares each position with a mark that moves to
-  // the position reached after 1, 2, 4, ... steps, so a cycle meets the mark within twice its
-  // length past its start.
+  // as when the element is not found (RepeatGuard sees the walk come back to a position).
+  RepeatGuard guard;
   uint32_t position = first;
-  uint32_t mark = first;
-  uint64_t steps = 0;
-  uint64_t next_mark = 1;
   while (position != last && position != sought && position != 0) {
+    if (guard.Seen(position)) return last;
     position = core_runtime::IntrusiveListNext<kLinks>(position);
-    if (position == mark) return last;
-    if (++steps == next_mark) {
-      mark = position;
-      next_mark *= 2;
-    }
   }
   return position;
 }

@@ -11,8 +11,8 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/strings/container_walks.h"
 #include "online/strings/intrusive_list_identity.h"
-#include "online/strings/repeat_guard.h"
 #include "online/strings/strings_async_records.h"
 
 namespace tavo::online::strings {
@@ -46,14 +46,14 @@ bool OwnedBy(uint32_t job, uint32_t owner) {
 // Calls visit(job) for each entry of the deadline queue in order until a visit returns true.
 template <typename Visit>
 bool AnyInDeadlineQueue(uint32_t scheduler, Visit&& visit) {
-  return FindInTreeOnce(Field(scheduler, kDeadlineQueue), [&](uint32_t node) {
+  return FindInTree(Field(scheduler, kDeadlineQueue), [&](uint32_t node) {
            return visit(At<collections::DeadlineQueueElement>(node + kTreeElement).job);
          }) != 0;
 }
 
 template <typename Visit>
 bool AnyInList(uint32_t scheduler, uint32_t offset, Visit&& visit) {
-  return FindInIntrusiveListOnce<kJobLinks>(Field(scheduler, offset), visit) != 0;
+  return core_runtime::IntrusiveListWalk<kJobLinks>(Field(scheduler, offset), visit) != 0;
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ void ReleaseHeldJob(uint32_t scheduler, uint32_t job) {
   vdk::guest::Enter<"ReleaseHeldJob">();
   const uint32_t held = Field(scheduler, kHeld);
   const uint32_t found =
-      FindInIntrusiveListOnce<kJobLinks>(held, [job](uint32_t each) { return each == job; });
+      core_runtime::IntrusiveListWalk<kJobLinks>(held, [job](uint32_t each) { return each == job; });
   if (found == 0) return;
   core_runtime::IntrusiveListErase<kJobLinks>(held, found);
   vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, found);

@@ -11,9 +11,9 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/machines/lifecycle.h"
 #include "online/foundation/machines/machines_records.h"
+#include "online/strings/container_walks.h"
 #include "online/strings/strings_container_records.h"
 #include "online/strings/strings_machine_methods.h"
-#include "online/strings/walk_cycle_guard.h"
 
 namespace tavo::online::strings {
 namespace {
@@ -35,19 +35,10 @@ constexpr uint32_t Bit(LifecycleState state) {
 // loop of the list's links, and never with a null child.
 template <typename Visit>
 void ForEachChild(uint32_t composite, Visit&& visit) {
-  const LinkedList& children = At<CompositeLifecycleRecord>(composite).children;
-  const uint32_t head = children.head;
-  if (head == 0) return;
-  WalkCycleGuard guard;
-  uint32_t visited = 0;
-  for (uint32_t node = At<ListNode>(head).next; node != head && visited < children.size;
-       ++visited) {
-    if (guard.Revisited(node)) return;
-    const uint32_t child = At<vdk::be_u32>(node + kListElement);
-    const uint32_t next = At<ListNode>(node).next;
+  FindInWordList(composite + offsetof(CompositeLifecycleRecord, children), [&visit](uint32_t child) {
     if (child != 0) visit(child);
-    node = next;
-  }
+    return false;
+  });
 }
 
 bool HasChildren(uint32_t composite) {

@@ -54,8 +54,11 @@ void PausableStopwatchAccumulate(uint32_t times);
 
 // --- Time fields -------------------------------------------------------------------------------
 
-// True when the low 32 bits of now are at or past those of start + interval (IntervalStart).
+// True when the low 32 bits of now are at or past those of start + interval (IntervalStart). The
+// one interval check: the interval timer's (IntervalTimerIsDue) and the timed state's
+// (collections::IntervalElapsed) are this function.
 bool IntervalDue(uint32_t timer);
+inline constexpr auto IntervalTimerIsDue = &IntervalDue;
 // field = now + ms (sign-extended; -1 is not special): a due time or an IntervalSchedule's
 // deadline, by the field's address.
 void ArmDueTime(uint32_t field, int32_t ms);

@@ -18,6 +18,7 @@
 #include <vdk/guest/guest.h>
 
 #include "online/core_runtime/lists/lists_records.h"
+#include "online/strings/repeat_guard.h"
 
 namespace tavo::online::core_runtime {
 
@@ -66,15 +67,21 @@ void ReportListPastCount(uint32_t list, uint32_t count);
 // visit, until a visit returns true (that element is returned), the end position (0 returned), or
 // as many visits as the list counts: the count is read again after each visit, so elements linked
 // meanwhile are met too, and a list that links more elements than it counts ends the walk there
-// (logged, 0 returned). The walk takes no lock.
+// (logged, 0 returned); links that come back to an element already visited end it too, however
+// large the count (strings::RepeatGuard; logged, 0 returned). The walk takes no lock.
 template <ListLinks kLinks, typename Visit>
 uint32_t IntrusiveListWalk(uint32_t list, Visit&& visit) {
   const IntrusiveList& record = vdk::guest::At<IntrusiveList>(list);
   uint32_t visited = 0;
+  strings::RepeatGuard guard;
   for (uint32_t element = record.head; element != record.end;
        element = IntrusiveListNext<kLinks>(element)) {
     if (visited == record.count) {
       ReportListPastCount(list, record.count);
+      return 0;
+    }
+    if (guard.Seen(element)) {
+      strings::ReportLoopedContainer(list);
       return 0;
     }
     ++visited;

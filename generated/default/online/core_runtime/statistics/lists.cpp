@@ -17,7 +17,6 @@
 #include "online/online_methods.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/intrusive_list_identity.h"
-#include "online/strings/repeat_guard.h"
 
 namespace tavo::online::core_runtime {
 namespace {
@@ -86,7 +85,7 @@ uint32_t LockOfList(uint32_t list) {
 // before: links that loop).
 template <ListLinks kLinks, typename Visit>
 void WalkList(uint32_t list, Visit visit) {
-  strings::FindInIntrusiveListOnce<kLinks>(list, [&visit](uint32_t entry) {
+  IntrusiveListWalk<kLinks>(list, [&visit](uint32_t entry) {
     visit(entry);
     return false;
   });
