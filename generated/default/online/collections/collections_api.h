@@ -1,5 +1,5 @@
-// The framework collections' public operations, part 1 (online framework subsystem 45), one
-// header per topic.
+// The framework collections' public operations (online framework subsystem 45), one header per
+// topic.
 #pragma once
 
 // Time and numbers: the interval timer and timed operation completion.

@@ -1,5 +1,5 @@
-// The framework collections' guest records, part 1 (online framework subsystem 45), one header
-// per topic.
+// The framework collections' guest records (online framework subsystem 45), one header per
+// topic.
 #pragma once
 
 #include "online/collections/collections_timer_records.h"

@@ -1,5 +1,5 @@
-// The framework collections' public operations, part 2 (online framework subsystem 46), one
-// header per topic.
+// The container layer's public operations (online framework subsystem 46), one header per
+// topic.
 #pragma once
 
 // The containers' storage allocator.
