@@ -27,8 +27,9 @@ using detail::HeapLog;
 using detail::Range;
 
 // Freed blocks with footprints up to this size wait in exact-size bins for reuse (LIFO), which
-// serves the common small allocations without touching the range maps.
-constexpr uint64_t kBinLimit = 1024;
+// serves the common small and middle-sized allocations (records, texts, growing buffers) without
+// touching the range maps.
+constexpr uint64_t kBinLimit = 4096;
 constexpr size_t kBinCount = kBinLimit / kMinAlignment + 1;
 static_assert(BlockTable::kGranule == kMinAlignment);
 
