@@ -11,13 +11,16 @@ namespace {
 using heap::detail::GuestCaller;
 using heap::detail::HeapLog;
 
+[[gnu::cold, gnu::noinline]] void ReportNoHeap(const char* routine) {
+  VDK_LOG_ERROR(HeapLog(), "{} called before the guest heap exists ({})", routine,
+                heap::detail::CallerText(GuestCaller()));
+}
+
 // The process heap; null (logged once per call) before the runtime has set it up.
-heap::GuestHeap* Heap(const char* routine) {
+inline heap::GuestHeap* Heap(const char* routine) {
   heap::GuestHeap* heap = heap::ProcessHeap();
-  if (heap == nullptr) {
-    VDK_LOG_ERROR(HeapLog(), "{} called before the guest heap exists ({})", routine,
-                  heap::detail::CallerText(GuestCaller()));
-  }
+  if (heap == nullptr) [[unlikely]]
+    ReportNoHeap(routine);
   return heap;
 }
 

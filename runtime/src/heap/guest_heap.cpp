@@ -27,8 +27,9 @@ using detail::HeapLog;
 using detail::Range;
 
 // Freed blocks with footprints up to this size wait in exact-size bins for reuse (LIFO), which
-// serves the common small allocations without touching the range maps.
-constexpr uint64_t kBinLimit = 1024;
+// serves the common small and middle-sized allocations (records, texts, growing buffers) without
+// touching the range maps.
+constexpr uint64_t kBinLimit = 4096;
 constexpr size_t kBinCount = kBinLimit / kMinAlignment + 1;
 static_assert(BlockTable::kGranule == kMinAlignment);
 
@@ -570,8 +571,7 @@ class GuestHeap::Impl {
   FreeRanges ranges_;  // the free arena outside the fixed span
   FreeRanges fixed_;   // the free ranges of the fixed span, for AllocateAt only
   Range span_{0, 0};   // the fixed span, empty until ReserveFixedSpan
-  std::array<std::vector<uint32_t>, kBinCount> bins_;  // footprint beginnings, by footprint size
-  BlockTable table_;                                   // the live blocks by address
+  BlockTable table_;  // the live blocks by address
   uint32_t live_blocks_ = 0;
   std::deque<Quarantined> quarantine_;
   std::unordered_set<uint32_t> quarantined_;
@@ -585,6 +585,8 @@ class GuestHeap::Impl {
   uint32_t fail_countdown_ = 0;
   bool fail_all_ = false;
   bool plain_ = !checking_;  // neither checking nor failure injection: the bins' fast path
+  // Footprint beginnings, by footprint size; last, so that the scalars above share cache lines.
+  std::array<std::vector<uint32_t>, kBinCount> bins_;
 };
 
 std::unique_ptr<GuestHeap> GuestHeap::Create(memory::GuestMemory& memory, HeapOptions options) {

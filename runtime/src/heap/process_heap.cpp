@@ -8,14 +8,16 @@
 
 namespace vdk::heap {
 
+// Set while the heaps exist; the heaps themselves are owned by ProcessHeaps below.
+constinit std::atomic<GuestHeap*> detail::g_process_heap{nullptr};
+constinit std::atomic<GuestHeap*> detail::g_physical_heap{nullptr};
+
 namespace {
 
 struct ProcessHeaps {
   std::mutex mutex;  // serialises set-up and shutdown
   std::unique_ptr<GuestHeap> main;
   std::unique_ptr<GuestHeap> physical;
-  std::atomic<GuestHeap*> main_view{nullptr};
-  std::atomic<GuestHeap*> physical_view{nullptr};
 };
 
 // Never destroyed: threads that outlive the program's exit handlers (guest threads, the network
@@ -53,8 +55,8 @@ bool InitProcessHeaps(memory::GuestMemory& memory, const ProcessHeapOptions& opt
   if (main == nullptr || physical == nullptr) return false;
   heaps.main = std::move(main);
   heaps.physical = std::move(physical);
-  heaps.main_view = heaps.main.get();
-  heaps.physical_view = heaps.physical.get();
+  detail::g_process_heap.store(heaps.main.get(), std::memory_order_release);
+  detail::g_physical_heap.store(heaps.physical.get(), std::memory_order_release);
   VDK_LOG_INFO(detail::HeapLog(), "guest heap {:08X}+{} MB, physical heap {:08X}+{} MB{}",
                kMainArenaBase, options.heap_size_mb, kPhysicalArenaBase, options.physical_size_mb,
                options.checking ? ", checking mode" : "");
@@ -64,18 +66,10 @@ bool InitProcessHeaps(memory::GuestMemory& memory, const ProcessHeapOptions& opt
 void ShutdownProcessHeaps() {
   ProcessHeaps& heaps = Heaps();
   std::lock_guard lock(heaps.mutex);
-  heaps.main_view = nullptr;
-  heaps.physical_view = nullptr;
+  detail::g_process_heap.store(nullptr, std::memory_order_release);
+  detail::g_physical_heap.store(nullptr, std::memory_order_release);
   heaps.main.reset();
   heaps.physical.reset();
-}
-
-GuestHeap* ProcessHeap() {
-  return Heaps().main_view.load(std::memory_order_acquire);
-}
-
-GuestHeap* PhysicalHeap() {
-  return Heaps().physical_view.load(std::memory_order_acquire);
 }
 
 }  // namespace vdk::heap

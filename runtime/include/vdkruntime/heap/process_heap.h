@@ -3,6 +3,7 @@
 // once guest memory exists; tests create heaps of their own instead.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include <vdkruntime/guest_memory.h>
@@ -27,8 +28,18 @@ bool InitProcessHeaps(memory::GuestMemory& memory, const ProcessHeapOptions& opt
 // Drops both heaps (their blocks with them).
 void ShutdownProcessHeaps();
 
-// The heaps, or null before InitProcessHeaps.
-GuestHeap* ProcessHeap();
-GuestHeap* PhysicalHeap();
+// The heaps, or null before InitProcessHeaps. Inline: every guest malloc and free reads the main
+// heap's pointer.
+namespace detail {
+extern constinit std::atomic<GuestHeap*> g_process_heap;
+extern constinit std::atomic<GuestHeap*> g_physical_heap;
+}  // namespace detail
+
+inline GuestHeap* ProcessHeap() {
+  return detail::g_process_heap.load(std::memory_order_acquire);
+}
+inline GuestHeap* PhysicalHeap() {
+  return detail::g_physical_heap.load(std::memory_order_acquire);
+}
 
 }  // namespace vdk::heap

@@ -64,20 +64,13 @@ const char* AllocationCategoryName(uint32_t category) {
   }
 }
 
-bool AllocationCategoryCheckOn() {
-  const vdk::heap::GuestHeap* heap = vdk::heap::ProcessHeap();
-  return heap != nullptr && heap->checking();
-}
-
-void NoteAllocationCategory(uint32_t pointer, uint32_t category) {
-  if (pointer == 0 || !AllocationCategoryCheckOn()) return;
+void category_check_detail::NoteCategory(uint32_t pointer, uint32_t category) {
   CheckState& state = State();
   const std::lock_guard lock(state.mutex);
   state.categories[pointer] = category;
 }
 
-bool CheckReleaseCategory(uint32_t pointer, uint32_t block, uint32_t category) {
-  if (pointer == 0 || !AllocationCategoryCheckOn()) return true;
+bool category_check_detail::CheckCategory(uint32_t pointer, uint32_t block, uint32_t category) {
   CategoryMismatch mismatch{};
   {
     CheckState& state = State();

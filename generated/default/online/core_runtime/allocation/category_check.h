@@ -14,6 +14,9 @@
 #include <optional>
 #include <vector>
 
+#include <vdkruntime/heap/guest_heap.h>
+#include <vdkruntime/heap/process_heap.h>
+
 namespace tavo::online::core_runtime {
 
 // One refused release.
@@ -30,14 +33,31 @@ struct CategoryMismatch {
 const char* AllocationCategoryName(uint32_t category);
 
 // True while the process heap is in checking mode (the check is on).
-bool AllocationCategoryCheckOn();
+inline bool AllocationCategoryCheckOn() {
+  const vdk::heap::GuestHeap* heap = vdk::heap::ProcessHeap();
+  return heap != nullptr && heap->checking();
+}
 
-// FrameworkAlloc's step: notes the category of the block handed out at `pointer`.
-void NoteAllocationCategory(uint32_t pointer, uint32_t category);
+// The steps' work while the check is on (category_check.cpp).
+namespace category_check_detail {
+void NoteCategory(uint32_t pointer, uint32_t category);
+bool CheckCategory(uint32_t pointer, uint32_t block, uint32_t category);
+}  // namespace category_check_detail
+
+// FrameworkAlloc's step: notes the category of the block handed out at `pointer`. Inline, so
+// that outside checking mode the step is one test of the heap's mode.
+inline void NoteAllocationCategory(uint32_t pointer, uint32_t category) {
+  if (pointer != 0 && AllocationCategoryCheckOn()) [[unlikely]]
+    category_check_detail::NoteCategory(pointer, category);
+}
 // FrameworkFree's step: true when the release may go on (categories agree, or the block is not
 // known to the check); false when it is refused and reported. A block that may go on is
 // forgotten.
-bool CheckReleaseCategory(uint32_t pointer, uint32_t block, uint32_t category);
+inline bool CheckReleaseCategory(uint32_t pointer, uint32_t block, uint32_t category) {
+  if (pointer == 0 || !AllocationCategoryCheckOn()) [[likely]]
+    return true;
+  return category_check_detail::CheckCategory(pointer, block, category);
+}
 
 // The category the check noted for a live block at `pointer`, if any.
 std::optional<uint32_t> NotedAllocationCategory(uint32_t pointer);

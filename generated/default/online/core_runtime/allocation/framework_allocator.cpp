@@ -74,7 +74,10 @@ constexpr uint32_t Category(AllocationCategory category) {
   return static_cast<uint32_t>(category);
 }
 
+// Set once per framework generation: every later call is a plain load, not a read-modify-write.
 uint32_t EnsureHeaderSize() {
+  if (const uint32_t size = g_header_size.load(std::memory_order_acquire); size != 0) [[likely]]
+    return size;
   uint32_t expected = 0;
   g_header_size.compare_exchange_strong(expected, kAllocationHeaderSize);
   return g_header_size.load();
@@ -128,12 +131,12 @@ void EndOnAllocationFailure(uint32_t size, uint32_t category) {
 void FrameworkFree(uint32_t allocator, uint32_t pointer, uint32_t category) {
   vdk::guest::Enter<"FrameworkFree">();
   if (pointer == 0) return;
+  const uint32_t block = pointer - EnsureHeaderSize();
   // Checking mode: a release naming another category than the allocation's is refused.
-  if (!CheckReleaseCategory(pointer, pointer - EnsureHeaderSize(), category)) return;
+  if (!CheckReleaseCategory(pointer, block, category)) return;
   const uint32_t state = g_state.load();
   const uint32_t lock = state == 1 ? 0 : LockOf(allocator);
   if (lock != 0 && !FrameworkLockingDisabled()) FrameworkLock(lock);
-  const uint32_t block = pointer - EnsureHeaderSize();
   const uint32_t release = At<vdk::be_u32>(block);
   const bool known = release == 0 || KnownReleaseFunction(release);
   if (!known) {

@@ -27,13 +27,16 @@ void ResetLockingSwitch() {
 }
 [[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ResetLockingSwitch);
 
+[[gnu::cold, gnu::noinline]] void ReportNoSection(uint32_t lock) {
+  VDK_LOG_ERROR(foundation::OnlineLog(), "framework lock {:#010x} has no critical section", lock);
+}
+
 // The lock's critical section; 0 (logged) for a lock whose section was never had, which is then
-// neither entered nor left.
-uint32_t SectionOf(uint32_t lock) {
+// neither entered nor left. Inline, with the report out of line: every lock step reads it.
+inline uint32_t SectionOf(uint32_t lock) {
   const uint32_t section = At<CriticalSectionHolder>(lock).section;
-  if (section == 0) [[unlikely]] {
-    VDK_LOG_ERROR(foundation::OnlineLog(), "framework lock {:#010x} has no critical section", lock);
-  }
+  if (section == 0) [[unlikely]]
+    ReportNoSection(lock);
   return section;
 }
 
