@@ -83,6 +83,24 @@ TEST_F(OnlineLateReviewDelivery, AForeignReplacedWordIsDroppedWithoutARelease) {
   EXPECT_EQ(ReadBytes(kReceive + 8, 32), std::vector<uint8_t>(32, 0));
 }
 
+TEST_F(OnlineLateReviewDelivery, TheDatagramItHoldsAloneSurvivesBeingDeliveredAgain) {
+  PlantBytes(kOwner, std::vector<uint8_t>(84, 0));
+  const uint32_t datagram = so::PooledBufferObjectAlloc();
+  ASSERT_NE(datagram, 0u);
+  so::PooledBufferCreate(datagram, 16);
+  PlantU32(datagram + kPooledBufferSize, 8);
+  const uint32_t data = ReadU32(datagram + kPooledBufferData);
+  // The receive state holds the only reference.
+  PlantU32(kReceive, datagram);
+  EXPECT_EQ(core::DeliverDatagram(kOwner, datagram, 0), 8u);
+  EXPECT_EQ(ReadU32(kReceive), datagram);
+  EXPECT_EQ(ReferenceCount(datagram), 1u);
+  EXPECT_EQ(ReadU32(datagram), so::PooledBufferTable());
+  EXPECT_EQ(ReadU32(datagram + kPooledBufferData), data);
+  fw::RefCountedReleaseCall(datagram);  // the state's reference: the buffer goes
+  collections::DestroyFixedBlockPools();
+}
+
 // --- Pooled buffer and buffer map ---------------------------------------------------------
 
 class OnlineLateReviewBufferMap : public OnlineLateReviewTest {
