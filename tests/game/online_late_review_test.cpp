@@ -28,6 +28,7 @@
 #include "online/framework_lifetime.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/shared_objects/shared_service.h"
+#include "online/strings/event_adapters.h"
 #include "online/strings/ordered_tree_search.h"
 
 namespace {
@@ -99,6 +100,67 @@ TEST_F(OnlineLateReviewDelivery, TheDatagramItHoldsAloneSurvivesBeingDeliveredAg
   EXPECT_EQ(ReadU32(datagram + kPooledBufferData), data);
   fw::RefCountedReleaseCall(datagram);  // the state's reference: the buffer goes
   collections::DestroyFixedBlockPools();
+}
+
+class OnlineLateReviewSink : public OnlineLateReviewTest {
+ protected:
+  static constexpr uint32_t kSink = 0x82660600;  // intake table word at +0, member's at +8
+  static constexpr uint32_t kIntakeTable = 0x82660700;
+  static constexpr uint32_t kMemberTable = 0x82660740;
+  static constexpr uint32_t kOut = 0x82660800;
+  static constexpr uint32_t kCode = 0x82100500;  // doubles at + 4 n
+  void SetUp() override {
+    OnlineLateReviewTest::SetUp();
+    PlantU32(kSink, kIntakeTable);
+    PlantU32(kSink + 8, kMemberTable);
+    for (uint32_t slot = 1; slot <= 4; ++slot) {
+      PlantU32(kIntakeTable + 4 * slot, kCode + 4 * (slot - 1));
+      PlantU32(kMemberTable + 4 * slot, kCode + 16 + 4 * (slot - 1));
+    }
+  }
+};
+
+TEST_F(OnlineLateReviewSink, QueuesWithoutReadableMethodTablesAreNotCalled) {
+  struct Case {
+    const char* name;
+    uint32_t word;  // at +0 or +8 of the sink
+    uint32_t value;
+  };
+  const Case cases[] = {{"intake table outside guest memory", kSink, kForeign},
+                        {"member table outside guest memory", kSink + 8, kForeign},
+                        {"member table null", kSink + 8, 0},
+                        {"intake table at the end of the address space", kSink, 0xFFFFFFF8u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t saved = ReadU32(c.word);
+    PlantU32(c.word, c.value);
+    EXPECT_EQ(tavo::online::strings::SinkReceive(kSink, kOut, kOut + 4), 0);
+    PlantU32(c.word, saved);
+  }
+  // An owner whose sink A names no guest memory receives nothing.
+  PlantBytes(kOwner, std::vector<uint8_t>(84, 0));
+  PlantU32(kOwner + 36, kForeign);
+  EXPECT_EQ(tavo::online::strings::ReceivePending(kOwner), 0u);
+}
+
+TEST_F(OnlineLateReviewSink, ARecordWordNamingNoObjectIsDroppedWithoutARelease) {
+  // The intake has one item due whose datagram word is forged; the member never comes due.
+  uint32_t intake_due = 1;
+  uint32_t pushed = 0;
+  RegisterDouble<void(uint32_t, uint32_t, uint64_t)>(kCode, [](uint32_t, uint32_t, uint64_t) {});
+  RegisterDouble<uint32_t(uint32_t, uint64_t)>(kCode + 4,
+                                               [&](uint32_t, uint64_t) { return intake_due; });
+  RegisterDouble<void(uint32_t, uint32_t, uint64_t)>(
+      kCode + 8, [this](uint32_t result, uint32_t, uint64_t) {
+        PlantU32(result, kForeign);
+        PlantBytes(result + 4, std::vector<uint8_t>(32, 0));
+      });
+  RegisterDouble<void(uint32_t, uint32_t)>(kCode + 12, [&](uint32_t, uint32_t) { intake_due = 0; });
+  RegisterDouble<void(uint32_t, uint32_t, uint64_t)>(
+      kCode + 16, [&](uint32_t, uint32_t, uint64_t) { ++pushed; });
+  RegisterDouble<uint32_t(uint32_t, uint64_t)>(kCode + 20, [](uint32_t, uint64_t) { return 0u; });
+  EXPECT_EQ(tavo::online::strings::SinkReceive(kSink, kOut, kOut + 4), 0);
+  EXPECT_EQ(intake_due, 0u);
 }
 
 // --- Pooled buffer and buffer map ---------------------------------------------------------
