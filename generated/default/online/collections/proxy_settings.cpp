@@ -120,44 +120,70 @@ void ClearFrameworkProxySetting() {
   ReplaceSetting(ProxySetting{}, false);
 }
 
-std::optional<ProxySetting> ParseProxySetting(std::string_view text, const char* user,
-                                              const char* password) {
-  if (text.empty()) return ProxySetting{};
+namespace {
+
+void WipeSetting(ProxySetting& setting) {
+  Wipe(setting.host);
+  Wipe(setting.user);
+  Wipe(setting.password);
+  setting.port = 0;
+}
+
+// Parses into `setting` itself (empty on entry): no text is moved, so no copy of the login is
+// left behind in a moved-from text. False, with `setting` untouched, when the text is refused.
+bool ParseInto(std::string_view text, const char* user, const char* password,
+               ProxySetting& setting) {
+  if (text.empty()) return true;
   const size_t colon = text.rfind(':');
-  if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size()) return {};
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size()) return false;
   const std::string_view host = text.substr(0, colon);
   for (const char c : host) {
-    // A host name or dotted address only: no login, scheme, path or space inside it.
-    if (c <= ' ' || c == '@' || c == '/' || c == '\\' || c == ':' || c == 0x7F) return {};
+    // A host name or dotted address only (letters, digits, '.', '-', '_'): no login, scheme,
+    // path, query, escape or space inside it.
+    const bool name_char = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+    if (!name_char) return false;
   }
   uint32_t port = 0;
   for (const char c : text.substr(colon + 1)) {
-    if (c < '0' || c > '9') return {};
+    if (c < '0' || c > '9') return false;
     port = port * 10 + static_cast<uint32_t>(c - '0');
-    if (port > 65535) return {};
+    if (port > 65535) return false;
   }
-  if (port == 0) return {};
-  ProxySetting setting;
-  setting.host = std::string(host);
+  if (port == 0) return false;
+  setting.host.assign(host);
   setting.port = port;
-  if (user != nullptr) setting.user = user;
-  if (password != nullptr) setting.password = password;
-  return setting;
+  if (user != nullptr) setting.user.assign(user);
+  if (password != nullptr) setting.password.assign(password);
+  return true;
+}
+
+}  // namespace
+
+std::optional<ProxySetting> ParseProxySetting(std::string_view text, const char* user,
+                                              const char* password) {
+  std::optional<ProxySetting> result(std::in_place);
+  if (!ParseInto(text, user, password, *result)) {
+    WipeSetting(*result);
+    result.reset();
+  }
+  return result;
 }
 
 namespace {
 
-ProxySetting ProgramProxySetting() {
-  const std::string text = vdk::cvar::Library().net_http_proxy.Get();
-  std::optional<ProxySetting> setting =
-      ParseProxySetting(text, std::getenv(kProxyUserVariable), std::getenv(kProxyPasswordVariable));
-  if (!setting) {
+// The program's setting parsed into `setting`; the copy of the setting's text is wiped.
+void ProgramProxySetting(ProxySetting& setting) {
+  std::string text = vdk::cvar::Library().net_http_proxy.Get();
+  const bool taken = ParseInto(text, std::getenv(kProxyUserVariable),
+                               std::getenv(kProxyPasswordVariable), setting);
+  Wipe(text);
+  if (!taken) {
+    WipeSetting(setting);
     // The text may hold a login by mistake: it is never logged.
     VDK_LOG_ERROR(foundation::OnlineLog(),
                   "net_http_proxy is not host:port (a port of 1 to 65535); no proxy is used");
-    return {};
   }
-  return std::move(*setting);
 }
 
 }  // namespace
@@ -167,15 +193,13 @@ uint32_t ProxySettingsFromSetting(uint32_t settings) {
   SettingStore& store = Store();
   std::lock_guard lock(store.mutex);
   ProxySetting program;
-  if (!store.installed) program = ProgramProxySetting();
+  if (!store.installed) ProgramProxySetting(program);
   const ProxySetting& setting = store.installed ? store.setting : program;
   StringFromHostText(settings + kHost, setting.host);
   At<ProxySettings>(settings).port = setting.port;
   StringFromHostText(settings + kUser, setting.user);
   StringFromHostText(settings + kPassword, setting.password);
-  Wipe(program.host);
-  Wipe(program.user);
-  Wipe(program.password);
+  WipeSetting(program);
   return settings;
 }
 

@@ -44,8 +44,8 @@ void ClearFrameworkProxySetting();
 inline constexpr char kProxyUserVariable[] = "TAVO_HTTP_PROXY_USER";
 inline constexpr char kProxyPasswordVariable[] = "TAVO_HTTP_PROXY_PASSWORD";
 // The setting of `text` ("host:port"; empty: no proxy) and the login texts (null: none); nothing
-// when the text is not a host name or address (no login, scheme, path or space in it) and a port
-// of 1 to 65535.
+// when the text is not a host name or address (letters, digits, '.', '-' and '_' only: no login,
+// scheme, path, query or space in it) and a port of 1 to 65535.
 std::optional<ProxySetting> ParseProxySetting(std::string_view text, const char* user,
                                               const char* password);
 // Constructs `settings` from the framework's proxy setting (empty texts when none is set), as

@@ -12,6 +12,7 @@
 #include "online/core_runtime/packets/datagram_delivery.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/strings/container_accessors.h"
 #include "online/strings/container_walks.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/strings_event_records.h"
@@ -61,11 +62,23 @@ void QueuePop(uint32_t queue, uint32_t record) {
   CallMethod<void(uint32_t, uint32_t)>(kSinkQueueGiveBackSlot, queue, record);
 }
 
-// A copy's end: the reference in its first word released (when not 0).
+// A copy's end: the reference in its first word released (when not 0). A word naming no object
+// with a readable method table is dropped without a release.
 void DropCopy(uint32_t record) {
   const uint32_t held = At<vdk::be_u32>(record);
   At<vdk::be_u32>(record) = 0;
-  if (held != 0) Release(held);
+  if (held != 0 && MethodSlotReadable(held, foundation::kReleaseSlot)) Release(held);
+}
+
+// Both of the sink's queues (the intake and the member) have their four slots in readable
+// memory.
+bool QueuesCallable(uint32_t sink) {
+  for (const uint32_t queue : {sink, QueueMember(sink)}) {
+    if (!MethodSlotReadable(queue, kSinkQueuePushSlot) ||
+        !MethodSlotReadable(queue, kSinkQueueGiveBackSlot))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -112,6 +125,11 @@ uint32_t ReceivePending(uint32_t owner) {
 uint8_t SinkReceive(uint32_t sink, uint32_t datagram_out, uint32_t address_out) {
   vdk::guest::Enter<"SinkReceive">();
   if (sink == 0) return 0;
+  if (!QueuesCallable(sink)) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "sink {:#x}: its queues have no readable method table",
+                  sink);
+    return 0;
+  }
   const uint32_t member = QueueMember(sink);
   for (uint32_t moved = 0; QueueDue(sink, CurrentTime()); ++moved) {
     if (moved == kMaxSinkItemsPerReceive) {

@@ -26,7 +26,9 @@ uint32_t ReceivePending(uint32_t owner);
 // order they come due (at most kMaxSinkItemsPerReceive a call, the rest left due), then looks at
 // the member's front: 1, with its object's reference (no reference handed over: the member keeps
 // its own until SinkPassOn) at `datagram_out` and its 32 address bytes at `address_out`, each when
-// not 0; 0, with nothing written, when the member has no item due or the sink is 0.
+// not 0; 0, with nothing written, when the member has no item due, the sink is 0 or either queue
+// has no readable method table. A record's word naming no object with a readable table is dropped
+// without a release.
 uint8_t SinkReceive(uint32_t sink, uint32_t datagram_out, uint32_t address_out);
 // The record the sink's queue member gives for the current time (slot 3) handed back to it
 // (slot 4), then the counted reference in the record's first word released (when not 0).
