@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/exit.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/heap/allocation.h>
@@ -132,6 +133,12 @@ void FrameworkFree(uint32_t allocator, uint32_t pointer, uint32_t category) {
   vdk::guest::Enter<"FrameworkFree">();
   if (pointer == 0) return;
   const uint32_t block = pointer - EnsureHeaderSize();
+  // A forged address whose header word lies outside guest memory is no block of ours.
+  if (!vdk::guest::HoldsBytes(block, 4)) [[unlikely]] {
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "release of {:#010x} refused: its header lies outside guest memory", pointer);
+    return;
+  }
   // Checking mode: a release naming another category than the allocation's is refused.
   if (!CheckReleaseCategory(pointer, block, category)) return;
   const uint32_t state = g_state.load();
