@@ -51,8 +51,10 @@ class OnlineIdTablesWorld {
     const uint32_t name_map = Block(8);
     const uint32_t name = Block(4);
     for (uint32_t table : {byte_table, short_table})
-      for (uint32_t w = 0; w < 12; w += 4) Store32(table + w, 0);
-    FuzzCheck(col::ContainerTreeInit(address_map) && col::ContainerTreeInit(name_map), "the maps' head nodes");
+      for (uint32_t w = 0; w < 12; w += 4)
+        Store32(table + w, 0);
+    FuzzCheck(col::ContainerTreeInit(address_map) && col::ContainerTreeInit(name_map),
+              "the maps' head nodes");
 
     std::map<uint8_t, uint32_t> bytes;
     std::vector<std::pair<uint16_t, uint32_t>> shorts;
@@ -93,8 +95,7 @@ class OnlineIdTablesWorld {
           const uint32_t placed =
               col::IdTableInsertCopies(short_table, Load32(short_table) + 8 * index, count, entry);
           FuzzCheck(placed == Load32(short_table) + 8 * index, "the first copy's position");
-          shorts.insert(shorts.begin() + index, count,
-                        {static_cast<uint16_t>(value), value});
+          shorts.insert(shorts.begin() + index, count, {static_cast<uint16_t>(value), value});
           break;
         }
         default: {  // map subscripts and name insertions

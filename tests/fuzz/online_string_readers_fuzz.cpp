@@ -356,10 +356,10 @@ class OnlineStringReadersWorld {
 
     const uint8_t delimiter = set_bytes.empty() ? 0 : static_cast<uint8_t>(set_bytes[0]);
     str::TokenListInitChar(list, text, delimiter);
-    expect_tokens(ModelTokens(text_cut, delimiter == 0 ? std::string()
-                                                       : std::string(1, static_cast<char>(
-                                                                            delimiter))),
-                  "the tokens of one delimiter");
+    expect_tokens(
+        ModelTokens(text_cut,
+                    delimiter == 0 ? std::string() : std::string(1, static_cast<char>(delimiter))),
+        "the tokens of one delimiter");
     str::TokenListDestroy(list);
   }
 
@@ -439,8 +439,8 @@ class OnlineStringReadersWorld {
     const uint32_t string = Block(4);
 
     str::ConvertWideToString(string, wide);
-    FuzzCheck(Word(string) != 0 && CountedText(Word(string), "a converted text ends in its block") ==
-                                       utf8,
+    FuzzCheck(Word(string) != 0 &&
+                  CountedText(Word(string), "a converted text ends in its block") == utf8,
               "16-bit text to 8-bit");
     // Over a string that holds a block: the old block goes, the text is the same.
     col::StringAssignWide(string, wide);
@@ -471,9 +471,9 @@ class OnlineStringReadersWorld {
     const std::string latin1 = CutAtNul(bytes);
     const uint32_t text = Plant(latin1);
     str::StringFromLatin1(text, string);
-    FuzzCheck(CountedText(Word(string), "a Latin-1 text ends in its block") ==
-                  ModelLatin1ToUtf8(latin1),
-              "Latin-1 to UTF-8");
+    FuzzCheck(
+        CountedText(Word(string), "a Latin-1 text ends in its block") == ModelLatin1ToUtf8(latin1),
+        "Latin-1 to UTF-8");
     str::StringDestroy(string);
   }
 
@@ -531,14 +531,13 @@ class OnlineStringReadersWorld {
     const uint32_t a = Plant(cut.substr(0, half));
     const uint32_t b = Plant(cut.substr(half));
     const uint32_t result = Block(4);
-    col::StringConcatParts(result, a, static_cast<uint32_t>(half),
-                           b, static_cast<uint32_t>(cut.size() - half));
-    FuzzCheck(Word(result) != 0 && CountedText(Word(result), "a concatenation ends in its block") ==
-                                       cut,
-              "the halves joined");
+    col::StringConcatParts(result, a, static_cast<uint32_t>(half), b,
+                           static_cast<uint32_t>(cut.size() - half));
+    FuzzCheck(
+        Word(result) != 0 && CountedText(Word(result), "a concatenation ends in its block") == cut,
+        "the halves joined");
     const int32_t at = col::StringFindNoCase(result, b);
-    FuzzCheck(cut.size() - half == 0 ? at == -1
-                                     : at >= 0 && static_cast<size_t>(at) <= half,
+    FuzzCheck(cut.size() - half == 0 ? at == -1 : at >= 0 && static_cast<size_t>(at) <= half,
               "the second half found no later than its place");
     str::StringDestroy(result);
   }

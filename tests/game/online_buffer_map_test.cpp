@@ -27,9 +27,10 @@ namespace core = tavo::online::core_runtime;
 namespace foundation = tavo::online::foundation;
 namespace so = tavo::online::shared_objects;
 
-constexpr uint32_t kMap = 0x82650000;     // {head, count}
-constexpr uint32_t kSource = 0x82650100;  // a buffer to copy from: {table, count, data, size, capacity}
-constexpr uint32_t kBytes = 0x82651000;   // bytes planted for sources at the test's own address
+constexpr uint32_t kMap = 0x82650000;  // {head, count}
+constexpr uint32_t kSource =
+    0x82650100;  // a buffer to copy from: {table, count, data, size, capacity}
+constexpr uint32_t kBytes = 0x82651000;  // bytes planted for sources at the test's own address
 
 // A node's element lies 16 bytes in; the element is {id, buffer}.
 constexpr uint32_t kElement = 16;
@@ -64,7 +65,8 @@ class OnlineBufferMapTest : public OnlineTest {
   uint32_t LiveBlocks() { return vdk::heap::ProcessHeap()->Stats().live_blocks; }
   std::vector<uint8_t> Pattern(uint32_t n) {
     std::vector<uint8_t> bytes(n);
-    for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (uint32_t i = 0; i < n; ++i)
+      bytes[i] = static_cast<uint8_t>(i * 7 + 3);
     return bytes;
   }
 };
@@ -124,8 +126,8 @@ TEST_F(OnlineBufferMapTest, InsertionCopiesTheBufferIntoStorageOfItsOwn) {
     uint32_t size;
     bool pooled;  // storage from the 1,024-byte pool, else a category 1 allocation
   };
-  const Case cases[] = {{100, 3, true}, {1, 1, true}, {1024, 1024, true}, {1025, 1025, false},
-                        {2000, 1500, false}, {0, 0, true}};
+  const Case cases[] = {{100, 3, true},      {1, 1, true},        {1024, 1024, true},
+                        {1025, 1025, false}, {2000, 1500, false}, {0, 0, true}};
   uint32_t id = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.capacity);
@@ -175,7 +177,8 @@ TEST_F(OnlineBufferMapTest, DestroyGivesEveryBlockBackWhereItCameFrom) {
   so::PooledBufferCreate(kSource, 1);
   so::PooledBufferDestroy(kSource);
   const uint32_t live = LiveBlocks();
-  for (uint32_t id : {3u, 1u, 2u}) ASSERT_NE(collections::BufferMapSubscript(kMap, id), End());
+  for (uint32_t id : {3u, 1u, 2u})
+    ASSERT_NE(collections::BufferMapSubscript(kMap, id), End());
   so::PooledBufferCreate(kSource, 3000);
   PlantU32(kSource + kPooledBufferSize, 3000);
   ASSERT_TRUE(collections::BufferMapInsert(kMap, 9, kSource).second);
@@ -276,7 +279,8 @@ TEST_F(OnlineBufferMapTest, AForgedSourceIsCopiedOnlyWithinItsStorage) {
 }
 
 TEST_F(OnlineBufferMapTest, ADamagedTreeIsRefusedWithoutTakingStorage) {
-  for (uint32_t id : {10u, 20u, 30u, 40u}) ASSERT_NE(collections::BufferMapSubscript(kMap, id), End());
+  for (uint32_t id : {10u, 20u, 30u, 40u})
+    ASSERT_NE(collections::BufferMapSubscript(kMap, id), End());
   so::PooledBufferCreate(kSource, 64);
   PlantU32(kSource + kPooledBufferSize, 8);
   const uint32_t live = LiveBlocks();

@@ -39,14 +39,14 @@ using tavo::online::MethodGroup;
 using tavo::online::MethodRun;
 
 constexpr uint32_t kMethods = MethodRun(46, MethodGroup::kDiagnostics).Address(0);
-constexpr uint32_t kObject = 0x82600000;    // an object holding a list after four or five words
-constexpr uint32_t kList = kObject + 20;    // {sentinel, size}
+constexpr uint32_t kObject = 0x82600000;  // an object holding a list after four or five words
+constexpr uint32_t kList = kObject + 20;  // {sentinel, size}
 constexpr uint32_t kSentinel = 0x82600100;
 constexpr uint32_t kNodes = 0x82601000;     // nodes {next, prev, value}, 0x20 apart
 constexpr uint32_t kElements = 0x82602000;  // observers / handlers {table, level or key, name}
 constexpr uint32_t kTable = 0x82603000;     // their method table
 constexpr uint32_t kName = 0x82603800;
-constexpr uint32_t kNowhere = 0x10000000;   // guest memory that holds nothing
+constexpr uint32_t kNowhere = 0x10000000;  // guest memory that holds nothing
 
 // How a planted list of three nodes is damaged.
 enum class Damage {
@@ -168,7 +168,8 @@ TEST_F(OnlineContainersReviewTest, ObserverWalksEndOnDamagedLists) {
     if (c.damage == Damage::kNone) {
       EXPECT_EQ(calls_, 3u);
     }
-    for (uint32_t observer : notified_) EXPECT_NE(observer, 0u);
+    for (uint32_t observer : notified_)
+      EXPECT_NE(observer, 0u);
   }
 }
 
@@ -271,9 +272,11 @@ TEST_F(OnlineContainersReviewTest, TheFrontValueIsReadUnderTheObjectsLock) {
   });
   // The critical section's lock count rises above 0 once the reader waits for it.
   auto waiting = [&] {
-    return static_cast<int32_t>(static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(section + 16))) > 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(section + 16))) >
+           0;
   };
-  while (!done.load() && !waiting()) std::this_thread::yield();
+  while (!done.load() && !waiting())
+    std::this_thread::yield();
   const bool waited = !done.load();
   PlantU32(nodes[0] + 8, 0x1234);  // the front value changes while the lock is held
   core::FrameworkUnlock(kHolder);

@@ -62,7 +62,9 @@ class OnlinePoolsTest : public FrameworkHooksTest {
   uint32_t Head(uint32_t pool = kPool) { return ReadU32(pool); }
   static uint32_t FreeCount(uint32_t chunk) { return vdk::guest::At<vdk::be_u32>(chunk); }
   static uint32_t Next(uint32_t chunk) { return vdk::guest::At<vdk::be_u32>(chunk + 4); }
-  static uint32_t FirstBlock(const Size& size, uint32_t chunk) { return chunk + 8 + 4 * size.count; }
+  static uint32_t FirstBlock(const Size& size, uint32_t chunk) {
+    return chunk + 8 + 4 * size.count;
+  }
 
   // The pointers released with category 2 (chunks).
   std::vector<uint32_t> ReleasedChunks() const {
@@ -74,19 +76,21 @@ class OnlinePoolsTest : public FrameworkHooksTest {
   // Takes n blocks.
   std::vector<uint32_t> Take(const Size& size, uint32_t n, uint32_t pool = kPool) {
     std::vector<uint32_t> blocks;
-    for (uint32_t i = 0; i < n; ++i) blocks.push_back(size.take(pool));
+    for (uint32_t i = 0; i < n; ++i)
+      blocks.push_back(size.take(pool));
     return blocks;
   }
 };
 
 TEST_F(OnlinePoolsTest, InitLeavesNoChunkAndBuildsALockWithTheProcessTag) {
-  for (uint32_t i = 0; i < 24; ++i) PlantU8(kOtherPool + i, 0xEE);
+  for (uint32_t i = 0; i < 24; ++i)
+    PlantU8(kOtherPool + i, 0xEE);
   EXPECT_EQ(col::FixedBlockPoolInit(kOtherPool), kOtherPool);
   EXPECT_EQ(col::BlockPoolInit, &col::FixedBlockPoolInit);
   EXPECT_EQ(col::BlockPoolDestroy, &col::FixedBlockPoolDestroy);
   EXPECT_EQ(Head(kOtherPool), 0u);
-  EXPECT_NE(ReadU32(kOtherPool + 4), 0u);         // the critical section
-  EXPECT_EQ(ReadU8(kOtherPool + 8), 0u);          // flag
+  EXPECT_NE(ReadU32(kOtherPool + 4), 0u);            // the critical section
+  EXPECT_EQ(ReadU8(kOtherPool + 8), 0u);             // flag
   EXPECT_EQ(ReadU32(kOtherPool + 12), 0x40000000u);  // tag
   EXPECT_EQ(ReadU32(kOtherPool + 16), 0u);
   EXPECT_EQ(ReadU32(kOtherPool + 20), 0u);
@@ -96,7 +100,8 @@ TEST_F(OnlinePoolsTest, InitLeavesNoChunkAndBuildsALockWithTheProcessTag) {
   col::FixedBlockPoolDestroy(kOtherPool);
 }
 
-TEST_F(OnlinePoolsTest, TheFirstTakeMakesOneChunkOfTheExactSizeAndHandsOutItsBlocksInAscendingOrder) {
+TEST_F(OnlinePoolsTest,
+       TheFirstTakeMakesOneChunkOfTheExactSizeAndHandsOutItsBlocksInAscendingOrder) {
   for (const Size& size : kSizes) {
     allocs_.clear();
     releases_.clear();
@@ -116,7 +121,8 @@ TEST_F(OnlinePoolsTest, TheFirstTakeMakesOneChunkOfTheExactSizeAndHandsOutItsBlo
     EXPECT_EQ(FreeCount(chunk), 0u);
     EXPECT_EQ(allocs_.size(), 1u);
     // Back in any order: the last one back empties the only chunk, which stays.
-    for (uint32_t i = 0; i < size.count; ++i) size.give(kPool, first + i * size.block);
+    for (uint32_t i = 0; i < size.count; ++i)
+      size.give(kPool, first + i * size.block);
     EXPECT_EQ(FreeCount(chunk), size.count);
     EXPECT_EQ(Head(), chunk);
     EXPECT_TRUE(ReleasedChunks().empty());
@@ -139,7 +145,8 @@ TEST_F(OnlinePoolsTest, TheThirtyThirdStorageBlockComesFromANewHeadChunkWhichGoe
   EXPECT_EQ(ReleasedChunks(), std::vector<uint32_t>{second_chunk});
   EXPECT_EQ(Head(), first_chunk);
   EXPECT_EQ(Next(first_chunk), 0u);
-  for (uint32_t block : blocks) k1024.give(kPool, block);
+  for (uint32_t block : blocks)
+    k1024.give(kPool, block);
 }
 
 TEST_F(OnlinePoolsTest, AnEmptiedOnlyChunkStaysAndHandsOutTheMostRecentlyFreedBlockFirst) {
@@ -175,7 +182,8 @@ TEST_F(OnlinePoolsTest, AnEmptiedChunkIsUnlinkedFromWhereverItLiesAndTheOthersKe
     for (int k = 0; k < 3; ++k) {
       lone[k] = rest[k].back();
       rest[k].pop_back();
-      for (uint32_t block : rest[k]) k48.give(kPool, block);
+      for (uint32_t block : rest[k])
+        k48.give(kPool, block);
     }
     releases_.clear();
     k48.give(kPool, lone[c.emptied]);
@@ -183,7 +191,8 @@ TEST_F(OnlinePoolsTest, AnEmptiedChunkIsUnlinkedFromWhereverItLiesAndTheOthersKe
     EXPECT_EQ(Head(), chunk_of[c.left[0]]) << c.emptied;
     EXPECT_EQ(Next(chunk_of[c.left[0]]), chunk_of[c.left[1]]) << c.emptied;
     EXPECT_EQ(Next(chunk_of[c.left[1]]), 0u) << c.emptied;
-    for (int k : c.left) k48.give(kPool, lone[k]);
+    for (int k : c.left)
+      k48.give(kPool, lone[k]);
     col::FixedBlockPoolDestroy(kPool);
     col::FixedBlockPoolInit(kPool);
   }
@@ -205,14 +214,16 @@ TEST_F(OnlinePoolsTest, ABlockOfTheChunkBehindTheHeadGoesBackToItsOwnChunk) {
   EXPECT_EQ(FreeCount(newer_chunk), 31u);
   EXPECT_TRUE(capture.Contains("refused"));
   k1024.give(kPool, newer);
-  for (uint32_t i = 1; i < 32; ++i) k1024.give(kPool, older[i]);
+  for (uint32_t i = 1; i < 32; ++i)
+    k1024.give(kPool, older[i]);
 }
 
 TEST_F(OnlinePoolsTest, ReleasingNullChangesNothingAndTakesNoLock) {
   const uint32_t block = k48.take(kPool);
   const uint32_t section = ReadU32(kPool + 4);
   PlantU32(kPool + 4, kUncommitted);  // a lock step would fault
-  for (const Size& size : kSizes) size.give(kPool, 0);
+  for (const Size& size : kSizes)
+    size.give(kPool, 0);
   PlantU32(kPool + 4, section);
   EXPECT_EQ(FreeCount(Head()), 63u);
   k48.give(kPool, block);

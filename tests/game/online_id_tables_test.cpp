@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include "online/collections/container_trees.h"
 #include "online/collections/id_tables.h"
 #include "online/containers/byte_keyed_table.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/strings/framework_string.h"
-#include "online/collections/container_trees.h"
 #include "online/strings/ordered_tree_search.h"
 
 namespace {
@@ -32,17 +32,20 @@ using Entries = std::vector<std::pair<uint32_t, uint32_t>>;  // {id, object}
 class OnlineContainersIdTablesTest : public OnlineTest {
  protected:
   void TearDown() override {
-    if (ReadU32(kTable) != 0) core::FrameworkRelease(ReadU32(kTable), core::AllocationCategory::kContainer);
+    if (ReadU32(kTable) != 0)
+      core::FrameworkRelease(ReadU32(kTable), core::AllocationCategory::kContainer);
     OnlineTest::TearDown();
   }
   // A table in container storage of `capacity` entries holding `entries`.
   void MakeTable(uint32_t capacity, const Entries& entries, bool byte_ids) {
-    const uint32_t storage = core::FrameworkAllocate(capacity * 8, core::AllocationCategory::kContainer);
+    const uint32_t storage =
+        core::FrameworkAllocate(capacity * 8, core::AllocationCategory::kContainer);
     ASSERT_NE(storage, 0u);
     PlantU32(kTable, storage);
     PlantU32(kTable + 4, storage + static_cast<uint32_t>(entries.size()) * 8);
     PlantU32(kTable + 8, storage + capacity * 8);
-    for (uint32_t i = 0; i < entries.size(); ++i) PlantEntry(storage + i * 8, entries[i], byte_ids);
+    for (uint32_t i = 0; i < entries.size(); ++i)
+      PlantEntry(storage + i * 8, entries[i], byte_ids);
   }
   void PlantEntry(uint32_t at, std::pair<uint32_t, uint32_t> entry, bool byte_ids) {
     PlantU32(at, 0);
@@ -102,8 +105,7 @@ TEST_F(OnlineContainersIdTablesTest, AFullTableGrowsByHalfAndAnswersThePositionI
   containers::InsertByteKeyedEntry(kTable, kEntry);
   PlantEntry(kEntry, {0x10, 0x100}, true);
   containers::InsertByteKeyedEntry(kTable, kEntry);
-  EXPECT_EQ(Read(true),
-            (Entries{{1, 0x10}, {5, 0x50}, {9, 0x90}, {0x10, 0x100}, {0x90, 0x900}}));
+  EXPECT_EQ(Read(true), (Entries{{1, 0x10}, {5, 0x50}, {9, 0x90}, {0x10, 0x100}, {0x90, 0x900}}));
   EXPECT_EQ(ReadU32(kTable + 8) - ReadU32(kTable), 6u * 8);  // 3 + 1 = 4, then 4 + 2 = 6
 }
 
@@ -119,7 +121,8 @@ TEST_F(OnlineContainersIdTablesTest, RemovalMovesTheLaterEntriesForwardAndKeepsT
       {3, 0, {{1, 0x10}, {5, 0x50}, {9, 0x90}}},
   };
   for (const Case& c : cases) {
-    if (ReadU32(kTable) != 0) core::FrameworkRelease(ReadU32(kTable), core::AllocationCategory::kContainer);
+    if (ReadU32(kTable) != 0)
+      core::FrameworkRelease(ReadU32(kTable), core::AllocationCategory::kContainer);
     MakeTable(4, {{1, 0x10}, {5, 0x50}, {9, 0x90}}, true);
     const uint32_t storage_end = ReadU32(kTable + 8);
     EXPECT_EQ(containers::RemoveByteKeyedEntry(kTable, static_cast<uint8_t>(c.key)), c.result);
@@ -168,9 +171,10 @@ TEST_F(OnlineContainersIdTablesTest, TheShortIdAddressSubscriptMakesOneEntryOnce
   EXPECT_EQ(collections::ShortIdAddressMapSubscript(kMap, 7), made);
   EXPECT_EQ(ReadU32(kMap + 4), 1u);
   EXPECT_EQ(ReadU16(element + 6), 80u);
-  for (uint16_t id : {3, 0xFFFF, 1, 5}) collections::ShortIdAddressMapSubscript(kMap, id);
+  for (uint16_t id : {3, 0xFFFF, 1, 5})
+    collections::ShortIdAddressMapSubscript(kMap, id);
   EXPECT_EQ(ReadU32(kMap + 4), 5u);
-  EXPECT_EQ(ReadU16(ReadU32(ReadU32(kMap)) + 16), 1u);      // leftmost: the smallest id
+  EXPECT_EQ(ReadU16(ReadU32(ReadU32(kMap)) + 16), 1u);           // leftmost: the smallest id
   EXPECT_EQ(ReadU16(ReadU32(ReadU32(kMap) + 8) + 16), 0xFFFFu);  // rightmost: the largest
   collections::ContainerTreeDestroy(kMap);
 }

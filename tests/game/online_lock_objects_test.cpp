@@ -47,7 +47,8 @@ class OnlineLocksTest : public FrameworkHooksTest {
     if (cell != 0) {
       const uint32_t handles = ReadU32(cell);
       if (handles != 0) {
-        for (uint32_t i = 0; i < count; ++i) vdk::kernel::CloseHandle(ReadU32(handles + 4 * i));
+        for (uint32_t i = 0; i < count; ++i)
+          vdk::kernel::CloseHandle(ReadU32(handles + 4 * i));
         core::FrameworkRelease(handles - 4, core::AllocationCategory::kText);
       }
       core::FrameworkRelease(cell, core::AllocationCategory::kObject);
@@ -60,7 +61,8 @@ class OnlineLocksTest : public FrameworkHooksTest {
   // (requested size, category) of each allocation so far.
   std::vector<std::pair<uint32_t, uint32_t>> Requests() const {
     std::vector<std::pair<uint32_t, uint32_t>> requests;
-    for (const AllocCall& call : allocs_) requests.emplace_back(std::get<1>(call), std::get<4>(call));
+    for (const AllocCall& call : allocs_)
+      requests.emplace_back(std::get<1>(call), std::get<4>(call));
     return requests;
   }
 };
@@ -77,7 +79,8 @@ TEST_F(OnlineLocksTest, TwoConstructionsMakeTwoDistinctSectionsOfCategoryEight) 
 }
 
 TEST_F(OnlineLocksTest, TheTaggedConstructionUsesTheProcessTag) {
-  for (uint32_t i = 0; i < 20; ++i) PlantU8(kObject + i, 0xEE);
+  for (uint32_t i = 0; i < 20; ++i)
+    PlantU8(kObject + i, 0xEE);
   EXPECT_EQ(core::CriticalSectionObjectInitTagged(kObject), kObject);
   EXPECT_NE(ReadU32(kObject), 0u);
   EXPECT_EQ(ReadU8(kObject + 4), 0u);
@@ -91,7 +94,8 @@ TEST_F(OnlineLocksTest, ACopyHasItsOwnSectionTheSourcesTagAndClearedFields) {
   core::CriticalSectionObjectInit(kObject, 0x40000000);
   PlantU8(kObject + 4, 1);
   PlantU32(kObject + 12, 5);
-  for (uint32_t i = 0; i < 20; ++i) PlantU8(kOther + i, 0xEE);
+  for (uint32_t i = 0; i < 20; ++i)
+    PlantU8(kOther + i, 0xEE);
   EXPECT_EQ(core::CriticalSectionObjectCopy(kOther, kObject), kOther);
   EXPECT_NE(ReadU32(kOther), 0u);
   EXPECT_NE(ReadU32(kOther), ReadU32(kObject));
@@ -128,7 +132,8 @@ TEST_F(OnlineLocksTest, TheDeletingDestructorFreesTheObjectOnlyWithBitZero) {
 }
 
 TEST_F(OnlineLocksTest, AnEventObjectOfOneEventHasAnUnsignalledAutoResetEventAndOneFreeSlot) {
-  for (uint32_t i = 0; i < 36; ++i) PlantU8(kObject + i, 0xEE);
+  for (uint32_t i = 0; i < 36; ++i)
+    PlantU8(kObject + i, 0xEE);
   EXPECT_EQ(so::EventObjectInit(kObject, 1), kObject);
   // Section, cell, handles (count in front), slots (count in front).
   EXPECT_EQ(Requests(), (RequestList{{28, 8}, {4, 3}, {8, 9}, {8, 9}}));
@@ -200,7 +205,8 @@ TEST_F(OnlineLocksTest, TheSocketEventSetHasEightDistinctResetEventsAndEightFree
 }
 
 TEST_F(OnlineLocksTest, ALockObjectHasItsTableOwnerMinusOneAndALockOfTagZero) {
-  for (uint32_t i = 0; i < 28; ++i) PlantU8(kObject + i, 0xEE);
+  for (uint32_t i = 0; i < 28; ++i)
+    PlantU8(kObject + i, 0xEE);
   EXPECT_EQ(so::LockObjectInit(kObject), kObject);
   EXPECT_EQ(ReadU32(kObject), so::LockObjectTable());
   EXPECT_EQ(ReadU32(kObject + 4), 0xFFFFFFFFu);
@@ -224,7 +230,8 @@ TEST_F(OnlineLocksTest, ACreatedLockObjectIsAnObjectOfItsClassAndItsSlotZeroDele
   const uint32_t section = ReadU32(object + 8);
   releases_.clear();
   EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, object, 1)), object);
-  EXPECT_EQ(releases_, (std::vector<ReleaseCall>{{section - 4, section, 8}, {object - 4, object, 3}}));
+  EXPECT_EQ(releases_,
+            (std::vector<ReleaseCall>{{section - 4, section, 8}, {object - 4, object, 3}}));
 }
 
 TEST_F(OnlineLocksTest, CreatingALockObjectWithoutMemoryGivesNullAndBuildsNothing) {

@@ -55,7 +55,8 @@ class OnlinePoolsReviewTest : public FrameworkHooksTest {
   void PlantChunk48(uint32_t chunk, uint32_t free, uint32_t next) {
     PlantU32(chunk, free);
     PlantU32(chunk + 4, next);
-    for (uint32_t i = 0; i < 64; ++i) PlantU32(chunk + 8 + 4 * i, chunk + kFirst48 + (63 - i) * 48);
+    for (uint32_t i = 0; i < 64; ++i)
+      PlantU32(chunk + 8 + 4 * i, chunk + kFirst48 + (63 - i) * 48);
   }
   uint32_t Head() { return ReadU32(kPool); }
   std::vector<uint32_t> ReleasedChunks() const {
@@ -72,7 +73,8 @@ TEST_F(OnlinePoolsReviewTest, ALoopOfFullChunksEndsTheTakeWhichMakesANewChunkInF
     uint32_t a_next;
     uint32_t b_next;
   };
-  for (const Case& c : {Case{"A to itself", kPlantedA, 0}, Case{"A to B to A", kPlantedB, kPlantedA}}) {
+  for (const Case& c :
+       {Case{"A to itself", kPlantedA, 0}, Case{"A to B to A", kPlantedB, kPlantedA}}) {
     PlantChunk48(kPlantedA, 0, c.a_next);
     PlantChunk48(kPlantedB, 0, c.b_next);
     PlantU32(kPool, kPlantedA);
@@ -110,12 +112,11 @@ TEST_F(OnlinePoolsReviewTest, GiveBacksOverALoopingListAreTakenOrRefusedAndEnd) 
     const char* name;
     uint32_t address;
   };
-  for (const Case& c : {Case{"no chunk's", 0x82700000u},
-                        Case{"just below A's blocks", kPlantedA + kFirst48 - 1},
-                        Case{"one past A's last block", kPlantedA + kChunk48},
-                        Case{"inside a block of B", of_b + 47},
-                        Case{"the top of memory", 0xFFFFFFFCu},
-                        Case{"wrapping below A", kPlantedA + kFirst48 - 0x80000000u}}) {
+  for (const Case& c :
+       {Case{"no chunk's", 0x82700000u}, Case{"just below A's blocks", kPlantedA + kFirst48 - 1},
+        Case{"one past A's last block", kPlantedA + kChunk48},
+        Case{"inside a block of B", of_b + 47}, Case{"the top of memory", 0xFFFFFFFCu},
+        Case{"wrapping below A", kPlantedA + kFirst48 - 0x80000000u}}) {
     tavo::test::LogCapture capture;
     col::BlockPoolFree48(kPool, c.address);
     EXPECT_TRUE(capture.Contains("refused")) << c.name;
@@ -137,7 +138,8 @@ TEST_F(OnlinePoolsReviewTest, ATeardownOverALoopingListReleasesEachChunkOnce) {
     // Three chunks (made third, second, first in list order), each with a block out.
     std::vector<uint32_t> chunks;
     for (int k = 0; k < 3; ++k) {
-      for (int i = 0; i < 32; ++i) col::BlockPoolAlloc1024(kPool);
+      for (int i = 0; i < 32; ++i)
+        col::BlockPoolAlloc1024(kPool);
       chunks.push_back(Head());
     }
     std::reverse(chunks.begin(), chunks.end());  // list order: the newest first
@@ -188,7 +190,8 @@ TEST_F(OnlinePoolsReviewTest, AStackEntryThatIsNoBlockOfItsChunkIsNeverHandedOut
 TEST_F(OnlinePoolsReviewTest, AGiveBackToAChunkWhoseCountIsPastItsBlocksIsRefusedAndReported) {
   // The block given back is on no stack entry, so only the count can refuse it.
   PlantChunk48(kPlantedA, 65, 0);
-  for (uint32_t i = 0; i < 64; ++i) PlantU32(kPlantedA + 8 + 4 * i, 0);
+  for (uint32_t i = 0; i < 64; ++i)
+    PlantU32(kPlantedA + 8 + 4 * i, 0);
   PlantU32(kPool, kPlantedA);
   for (uint32_t count : {65u, 0xFFFFFFFFu}) {
     PlantU32(kPlantedA, count);
@@ -206,22 +209,27 @@ TEST_F(OnlinePoolsReviewTest, ARefusedGiveBackNeverLinksABlockTwiceNorReleasesAC
   // A block given back twice, with a second chunk in the list: the repeat neither enters the
   // first chunk's stack again nor empties it early.
   std::vector<uint32_t> blocks;
-  for (int i = 0; i < 33; ++i) blocks.push_back(col::BlockPoolAlloc1024(kPool));
+  for (int i = 0; i < 33; ++i)
+    blocks.push_back(col::BlockPoolAlloc1024(kPool));
   const uint32_t older = ReadU32(Head() + 4);
   col::BlockPoolFree1024(kPool, blocks[0]);
-  for (int i = 0; i < 31; ++i) col::BlockPoolFree1024(kPool, blocks[0]);
+  for (int i = 0; i < 31; ++i)
+    col::BlockPoolFree1024(kPool, blocks[0]);
   EXPECT_EQ(ReadU32(older), 1u);
   EXPECT_TRUE(ReleasedChunks().empty());
   // Every other block back, the newer chunk's first: the older chunk is the only one left,
   // entirely free, each block once.
   col::BlockPoolFree1024(kPool, blocks[32]);
-  for (int i = 1; i < 32; ++i) col::BlockPoolFree1024(kPool, blocks[i]);
+  for (int i = 1; i < 32; ++i)
+    col::BlockPoolFree1024(kPool, blocks[i]);
   ASSERT_EQ(Head(), older);
   EXPECT_EQ(ReadU32(older), 32u);
   std::vector<uint32_t> stack;
-  for (uint32_t i = 0; i < 32; ++i) stack.push_back(ReadU32(older + 8 + 4 * i));
+  for (uint32_t i = 0; i < 32; ++i)
+    stack.push_back(ReadU32(older + 8 + 4 * i));
   std::sort(stack.begin(), stack.end());
-  for (uint32_t i = 0; i < 32; ++i) EXPECT_EQ(stack[i], older + kFirst1024 + 1024 * i) << i;
+  for (uint32_t i = 0; i < 32; ++i)
+    EXPECT_EQ(stack[i], older + kFirst1024 + 1024 * i) << i;
 }
 
 TEST_F(OnlinePoolsReviewTest, TheThreadingSettingTurnsThePoolsLockingOffAndOnAgain) {
@@ -248,13 +256,15 @@ TEST_F(OnlinePoolsReviewTest, TheThreadingSettingTurnsThePoolsLockingOffAndOnAga
   uint32_t seen_count = 0;
   before_release_ = [&](uint32_t) { seen_count = ReadU32(section + 16); };
   std::vector<uint32_t> blocks;
-  for (int i = 0; i < 33; ++i) blocks.push_back(col::BlockPoolAlloc1024(kPool));
+  for (int i = 0; i < 33; ++i)
+    blocks.push_back(col::BlockPoolAlloc1024(kPool));
   EXPECT_EQ(ReadU32(section + 16), 0xFFFFFFFFu);
   col::BlockPoolFree1024(kPool, blocks[32]);  // its chunk goes back under the pool's lock
   EXPECT_EQ(seen_count, 0u);
   EXPECT_EQ(ReadU32(section + 16), 0xFFFFFFFFu);
   before_release_ = nullptr;
-  for (int i = 0; i < 32; ++i) col::BlockPoolFree1024(kPool, blocks[i]);
+  for (int i = 0; i < 32; ++i)
+    col::BlockPoolFree1024(kPool, blocks[i]);
   core::CriticalSectionRelease(kGlobalLock);
 }
 

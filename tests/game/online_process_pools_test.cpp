@@ -39,7 +39,8 @@ class OnlinePoolsProcessTest : public FrameworkHooksTest {
   }
   uint32_t CountReleases(uint32_t category) const {
     uint32_t n = 0;
-    for (const ReleaseCall& call : releases_) n += std::get<2>(call) == category ? 1 : 0;
+    for (const ReleaseCall& call : releases_)
+      n += std::get<2>(call) == category ? 1 : 0;
     return n;
   }
 };
@@ -135,7 +136,8 @@ TEST_F(OnlinePoolsProcessTest, BufferStorageComesFromThePoolUpTo1024BytesAndFrom
   EXPECT_EQ(std::get<1>(allocs_[0]), 1025u);
   EXPECT_EQ(std::get<4>(allocs_[0]), 1u);
   EXPECT_EQ(ReadU32(chunk), 30u);
-  tavo::online::core_runtime::FrameworkRelease(large, tavo::online::core_runtime::AllocationCategory::kSized);
+  tavo::online::core_runtime::FrameworkRelease(
+      large, tavo::online::core_runtime::AllocationCategory::kSized);
 }
 
 TEST_F(OnlinePoolsProcessTest, TwoBlocksOfTheFortyEightBytePoolAreItsTwoLowestInAscendingOrder) {

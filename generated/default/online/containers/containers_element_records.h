@@ -1,7 +1,8 @@
 // The element types the framework brings into its standard containers: string-holding pairs and
 // the nodes of string lists. The pair of two FrameworkString words is collections::StringPair
-// (online/collections/collections_objects_records.h). Address-keyed elements are strings::AddressKindEntry and
-// strings::AddressTranslationElement (online/strings/strings_address_records.h).
+// (online/collections/collections_objects_records.h). Address-keyed elements are
+// strings::AddressKindEntry and strings::AddressTranslationElement
+// (online/strings/strings_address_records.h).
 #pragma once
 
 #include <cstdint>

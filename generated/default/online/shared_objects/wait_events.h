@@ -1,6 +1,7 @@
 // Wait events and lock objects of the framework's worker thread, job scheduler and socket pump
 // (shared_objects_lock_records.h). The slot operations (acquire, release, signal) are the core
-// runtime's slot event table's; the lock object operations are core_runtime/locks/framework_lock.h's.
+// runtime's slot event table's; the lock object operations are
+// core_runtime/locks/framework_lock.h's.
 #pragma once
 
 #include <cstdint>

@@ -36,7 +36,9 @@ bool KindKeyLess(int64_t a, uint8_t a_kind, int64_t b, uint8_t b_kind) {
 
 uint32_t FindByAddressAndKind(uint32_t map, int64_t key, uint8_t kind) {
   auto element_key = [](uint32_t element) { return foundation::AddressBlockKey(element); };
-  auto element_kind = [](uint32_t element) -> uint8_t { return At<AddressKindEntry>(element).kind; };
+  auto element_kind = [](uint32_t element) -> uint8_t {
+    return At<AddressKindEntry>(element).kind;
+  };
   return TreeFind(
       map,
       [&](uint32_t element) {
@@ -59,7 +61,8 @@ void CopyMappingParts(uint32_t entry, uint32_t key_address, uint32_t mapped_addr
 
 uint32_t AddressKindMapFind(uint32_t map, uint32_t key) {
   vdk::guest::Enter<"AddressKindMapFind">();
-  return FindByAddressAndKind(map, foundation::AddressBlockKey(key), At<AddressKindEntry>(key).kind);
+  return FindByAddressAndKind(map, foundation::AddressBlockKey(key),
+                              At<AddressKindEntry>(key).kind);
 }
 
 uint32_t AddressKindMapGet(uint32_t map, uint32_t address, uint8_t kind) {

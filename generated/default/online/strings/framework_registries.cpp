@@ -109,8 +109,9 @@ void EraseRecordNode(uint32_t registry, uint32_t node) {
 // The first node (front to back, at most as many as the list counts) that holds `record`;
 // 0 when none does.
 uint32_t FindRecordNode(uint32_t registry, uint32_t record) {
-  return FindNodeInList(registry + offsetof(RecordRegistryRecord, records),
-                        [record](uint32_t node) { return At<RecordListNode>(node).record == record; });
+  return FindNodeInList(
+      registry + offsetof(RecordRegistryRecord, records),
+      [record](uint32_t node) { return At<RecordListNode>(node).record == record; });
 }
 
 }  // namespace

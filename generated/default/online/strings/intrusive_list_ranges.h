@@ -1,8 +1,8 @@
-// Operations over ranges of an IntrusiveList (core_runtime/lists/intrusive_list.h): taking out every
-// element of a range, finding an element in a range, moving a whole list to the tail of another,
-// emptying a list. Built for the three link-pair places; no lock (callers hold the owner's lock),
-// nothing allocated, elements only unlinked, never released. Positions are element addresses,
-// the end position the list's end word (null).
+// Operations over ranges of an IntrusiveList (core_runtime/lists/intrusive_list.h): taking out
+// every element of a range, finding an element in a range, moving a whole list to the tail of
+// another, emptying a list. Built for the three link-pair places; no lock (callers hold the owner's
+// lock), nothing allocated, elements only unlinked, never released. Positions are element
+// addresses, the end position the list's end word (null).
 #pragma once
 
 #include <cstdint>

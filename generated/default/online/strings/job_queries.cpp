@@ -101,8 +101,8 @@ void HoldJob(uint32_t scheduler, uint32_t job) {
 void ReleaseHeldJob(uint32_t scheduler, uint32_t job) {
   vdk::guest::Enter<"ReleaseHeldJob">();
   const uint32_t held = Field(scheduler, kHeld);
-  const uint32_t found =
-      core_runtime::IntrusiveListWalk<kJobLinks>(held, [job](uint32_t each) { return each == job; });
+  const uint32_t found = core_runtime::IntrusiveListWalk<kJobLinks>(
+      held, [job](uint32_t each) { return each == job; });
   if (found == 0) return;
   core_runtime::IntrusiveListErase<kJobLinks>(held, found);
   vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, found);

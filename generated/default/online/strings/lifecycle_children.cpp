@@ -35,10 +35,11 @@ constexpr uint32_t Bit(LifecycleState state) {
 // loop of the list's links, and never with a null child.
 template <typename Visit>
 void ForEachChild(uint32_t composite, Visit&& visit) {
-  FindInWordList(composite + offsetof(CompositeLifecycleRecord, children), [&visit](uint32_t child) {
-    if (child != 0) visit(child);
-    return false;
-  });
+  FindInWordList(composite + offsetof(CompositeLifecycleRecord, children),
+                 [&visit](uint32_t child) {
+                   if (child != 0) visit(child);
+                   return false;
+                 });
 }
 
 bool HasChildren(uint32_t composite) {

@@ -1,6 +1,7 @@
-// The flags the runtime library itself owns: the data roots, logging, the window, mouse and keyboard
-// play and the guest C-runtime heap. They are registered the first time any of them is asked for, which
-// cvar::Init does before it parses the command line, so their types are known there.
+// The flags the runtime library itself owns: the data roots, logging, the window, mouse and
+// keyboard play and the guest C-runtime heap. They are registered the first time any of them is
+// asked for, which cvar::Init does before it parses the command line, so their types are known
+// there.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +12,10 @@
 namespace vdk::cvar {
 
 struct LibraryFlags {
-  Flag<std::string> game_data_root{"game_data_root", "",
-                                   "Folder holding the console image (default.xex) and its data",
-                                   "Paths"};
-  Flag<std::string> user_data_root{"user_data_root", "",
-                                   "Folder for saves and settings; empty: the user folder", "Paths"};
+  Flag<std::string> game_data_root{
+      "game_data_root", "", "Folder holding the console image (default.xex) and its data", "Paths"};
+  Flag<std::string> user_data_root{
+      "user_data_root", "", "Folder for saves and settings; empty: the user folder", "Paths"};
   Flag<std::string> update_data_root{"update_data_root", "", "Folder of a title update", "Paths"};
   Flag<std::string> cache_root{"cache_root", "", "Cache folder; empty: <user data>/cache", "Paths"};
   Flag<std::string> metadata_root{"metadata_root", "", "Folder of title metadata", "Paths"};

@@ -12,9 +12,9 @@
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/core_runtime/sockets/net_socket.h"
 #include "online/core_runtime/sockets/sockets_records.h"
+#include "online/foundation/framework/state.h"
 #include "online/foundation/sockets/net_socket.h"
 #include "online/foundation/sockets/operation.h"
-#include "online/foundation/framework/state.h"
 #include "online/foundation/sockets/sockets_records.h"
 
 namespace tavo::online::core_runtime {
@@ -63,13 +63,14 @@ uint32_t WantedFor(uint8_t kind) {
 uint32_t SocketOperationSetInit(uint32_t set) {
   vdk::guest::Enter<"SocketOperationSetInit">();
   CriticalSectionObjectInit(LockOf(set), kSetLockTag);
-  for (uint32_t i = 0; i < kSocketOperationSlots; ++i) Set(set).slots[i] = 0;
+  for (uint32_t i = 0; i < kSocketOperationSlots; ++i)
+    Set(set).slots[i] = 0;
   const uint32_t block =
       FrameworkAllocate(4 + 4 * kSocketOperationSlots, AllocationCategory::kText);
   if (block == 0) {
     // No events: the set's waits fail and its operations have no event.
-    VDK_LOG_ERROR(foundation::OnlineLog(), "socket operation set {:#010x}: no memory for its events",
-                  set);
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "socket operation set {:#010x}: no memory for its events", set);
     Set(set).events = 0;
     return set;
   }
