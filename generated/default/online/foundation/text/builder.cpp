@@ -37,6 +37,18 @@ uint32_t InlineBufferOf(uint32_t builder) {
   return builder + static_cast<uint32_t>(offsetof(TextBuilder, inline_buffer));
 }
 
+// The record at `builder`, translated once with the current guest base.
+inline TextBuilder& RecordAt(uint8_t* base, uint32_t builder) {
+  return *reinterpret_cast<TextBuilder*>(vdk::mem::Host(base, builder));
+}
+
+// True when guest [address, address + count) ends at or below the physical view: its host bytes
+// are then at base + address (one compare, one add to the base already at hand); otherwise the
+// caller takes the general path.
+inline bool IsLow(uint32_t address, uint64_t count) {
+  return uint64_t{address} + count <= vdk::mem::kPhysicalViewStart;
+}
+
 // The growth rule: while the capacity is below length + n, it grows by half of itself, in one
 // move. False (nothing changed) when that capacity cannot be had.
 [[gnu::noinline]] bool GrowFor(uint32_t builder, uint64_t needed) {
@@ -95,9 +107,10 @@ uint32_t FormatNumber(const TextBuilder& b, bool alternate, Plain plain, uint64_
 }
 
 // Writes the number's text at the cursor after making room for 32 bytes: straight into the
-// builder's storage when the room lies in one view, else through a host buffer.
+// builder's storage when the room lies in one view, else through a host buffer. The general path
+// of AppendNumberFast.
 template <typename Plain>
-uint32_t AppendNumber(TextBuilder& b, uint32_t builder, bool alternate, Plain plain,
+[[gnu::noinline]] uint32_t AppendNumber(TextBuilder& b, uint32_t builder, bool alternate, Plain plain,
                       uint64_t bits) {
   // Growth moves the text, not the builder record: `b` stays valid.
   if (!MakeRoom(b, builder, kNumberRoom)) return builder;
@@ -114,18 +127,43 @@ uint32_t AppendNumber(TextBuilder& b, uint32_t builder, bool alternate, Plain pl
   return builder;
 }
 
+// AppendNumber with the common case inline: the fields read once, the room already there and
+// below the physical view, the plain decimal form written through one host pointer.
+template <typename Plain>
+inline uint32_t AppendNumberFast(uint32_t builder, bool alternate_switch, Plain plain,
+                                 uint64_t bits) {
+  uint8_t* const base = vdk::guest::Base();
+  auto& b = RecordAt(base, builder);
+  const bool alternate = alternate_switch || b.alternate_format != 0;
+  const uint32_t cursor = b.cursor;
+  const uint32_t used = cursor - b.begin;
+  if (!alternate && uint64_t{used} + kNumberRoom <= b.capacity && IsLow(cursor, kNumberRoom))
+      [[likely]] {
+    auto* const out = reinterpret_cast<char*>(base + cursor);
+    uint32_t n;
+    if constexpr (std::is_signed_v<Plain>) {
+      n = text::SignedDecimal(plain, out);
+    } else {
+      n = text::UnsignedDecimal(plain, out);
+    }
+    out[n] = 0;
+    b.cursor = cursor + n;
+    return builder;
+  }
+  return AppendNumber(b, builder, alternate, plain, bits);
+}
+
 template <typename Plain>
 uint32_t AppendInteger(uint32_t builder, Plain plain, uint64_t bits) {
-  auto& b = At<TextBuilder>(builder);
-  return AppendNumber(b, builder, b.alternate_format != 0, plain, bits);
+  return AppendNumberFast(builder, false, plain, bits);
 }
 
 // Appends one of the builder's fixed texts (its terminator included in N): one copy of a known
-// size when the room lies in one view.
+// size when the room lies in one view. The general path of AppendFixed.
 template <size_t N>
-uint32_t AppendFixed(uint32_t builder, const char (&text)[N]) {
+[[gnu::noinline]] uint32_t AppendFixedGeneral(TextBuilder& b, uint32_t builder,
+                                              const char (&text)[N]) {
   constexpr auto kLength = static_cast<uint32_t>(N - 1);
-  auto& b = At<TextBuilder>(builder);
   if (!MakeRoom(b, builder, N)) return builder;
   const uint32_t cursor = b.cursor;
   if (uint8_t* host = text::HostRange(cursor, N)) [[likely]] {
@@ -137,11 +175,32 @@ uint32_t AppendFixed(uint32_t builder, const char (&text)[N]) {
   return builder;
 }
 
+// AppendFixedGeneral with the common case inline: the room already there and below the physical
+// view, one copy of a known size through one host pointer.
+template <size_t N>
+inline uint32_t AppendFixedTo(uint8_t* base, TextBuilder& b, uint32_t builder,
+                              const char (&text)[N]) {
+  constexpr auto kLength = static_cast<uint32_t>(N - 1);
+  const uint32_t cursor = b.cursor;
+  if (uint64_t{cursor - b.begin} + N <= b.capacity && IsLow(cursor, N)) [[likely]] {
+    std::memcpy(base + cursor, text, N);
+    b.cursor = cursor + kLength;
+    return builder;
+  }
+  return AppendFixedGeneral(b, builder, text);
+}
+
+template <size_t N>
+inline uint32_t AppendFixed(uint32_t builder, const char (&text)[N]) {
+  uint8_t* const base = vdk::guest::Base();
+  return AppendFixedTo(base, RecordAt(base, builder), builder, text);
+}
+
 // The length of the guest C text, scanned in host memory up to its view's edge (across an edge
 // through the C runtime's scan).
-uint32_t TextLength(uint32_t text) {
+uint32_t TextLength(uint8_t* base, uint32_t text) {
   const uint64_t limit = text::BytesToViewEdge(text);
-  const auto* host = vdk::mem::Host(vdk::guest::Base(), text);
+  const auto* host = vdk::mem::Host(base, text);
   if (const void* zero = std::memchr(host, 0, static_cast<size_t>(limit))) [[likely]]
     return static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - host);
   return vdk::crt::Strlen(text);
@@ -215,18 +274,20 @@ void TextBuilderReset(uint32_t builder) {
   b.inline_buffer[0] = 0;
 }
 
-uint32_t TextBuilderAppendString(uint32_t builder, uint32_t text) {
-  vdk::guest::Enter<"TextBuilderAppendString">();
-  if (text == 0) return AppendFixed(builder, kTextBuilderNullText);
+namespace {
+
+// A text inside the builder's own storage is taken first: growth releases that storage.
+[[gnu::noinline]] uint32_t AppendOwnText(uint32_t builder, uint32_t text) {
   const auto& b = At<TextBuilder>(builder);
-  // A text inside the builder's own storage is taken first: growth releases that storage.
-  if (text - b.begin < b.capacity) {
-    const std::string own = vdk::guest::ReadString(text, b.begin + b.capacity - text);
-    if (!MakeRoom(builder, uint64_t{own.size()} + 1)) return builder;
-    PutAtCursor(At<TextBuilder>(builder), own.data(), static_cast<uint32_t>(own.size()));
-    return builder;
-  }
-  const uint32_t length = TextLength(text);
+  const std::string own = vdk::guest::ReadString(text, b.begin + b.capacity - text);
+  if (!MakeRoom(builder, uint64_t{own.size()} + 1)) return builder;
+  PutAtCursor(At<TextBuilder>(builder), own.data(), static_cast<uint32_t>(own.size()));
+  return builder;
+}
+
+// The general path of TextBuilderAppendString for a text of `length` characters outside the
+// builder's storage: growth first, then one host move when both ranges lie in one view.
+[[gnu::noinline]] uint32_t AppendOtherText(uint32_t builder, uint32_t text, uint32_t length) {
   if (!MakeRoom(builder, uint64_t{length} + 1)) return builder;
   auto& grown = At<TextBuilder>(builder);
   const uint32_t cursor = grown.cursor;
@@ -240,6 +301,30 @@ uint32_t TextBuilderAppendString(uint32_t builder, uint32_t text) {
   }
   grown.cursor = cursor + length;
   return builder;
+}
+
+}  // namespace
+
+uint32_t TextBuilderAppendString(uint32_t builder, uint32_t text) {
+  vdk::guest::Enter<"TextBuilderAppendString">();
+  uint8_t* const base = vdk::guest::Base();
+  auto& b = RecordAt(base, builder);
+  if (text == 0) return AppendFixedTo(base, b, builder, kTextBuilderNullText);
+  const uint32_t begin = b.begin;
+  const uint32_t capacity = b.capacity;
+  if (text - begin < capacity) [[unlikely]]
+    return AppendOwnText(builder, text);
+  const uint32_t length = TextLength(base, text);
+  const uint32_t cursor = b.cursor;
+  // The text starts outside the storage but may run into it up to the terminator: a move.
+  const uint64_t size = uint64_t{length} + 1;
+  if (uint64_t{cursor - begin} + size <= capacity && IsLow(cursor, size) && IsLow(text, size))
+      [[likely]] {
+    std::memmove(base + cursor, base + text, size);
+    b.cursor = cursor + length;
+    return builder;
+  }
+  return AppendOtherText(builder, text, length);
 }
 
 uint32_t TextBuilderAppendStringRef(uint32_t builder, uint32_t string) {
@@ -274,7 +359,7 @@ uint32_t TextBuilderAppendIntegerAlt(uint32_t builder, uint32_t value) {
 
 uint32_t TextBuilderAppendPrefixed(uint32_t builder, uint32_t value) {
   vdk::guest::Enter<"TextBuilderAppendPrefixed">();
-  return AppendNumber(At<TextBuilder>(builder), builder, true, value, value);
+  return AppendNumberFast(builder, true, value, value);
 }
 
 uint32_t TextBuilderAppendInteger64(uint32_t builder, int64_t value) {
@@ -313,9 +398,11 @@ uint32_t TextBuilderAppendReal(uint32_t builder, double value) {
 uint32_t TextBuilderAppendBool(uint32_t builder, uint32_t value) {
   vdk::guest::Enter<"TextBuilderAppendBool">();
   const uint8_t byte = static_cast<uint8_t>(value);
-  if (At<TextBuilder>(builder).bool_words != 0) {
-    return byte != 0 ? AppendFixed(builder, kTextBuilderTrueText)
-                     : AppendFixed(builder, kTextBuilderFalseText);
+  uint8_t* const base = vdk::guest::Base();
+  auto& b = RecordAt(base, builder);
+  if (b.bool_words != 0) {
+    return byte != 0 ? AppendFixedTo(base, b, builder, kTextBuilderTrueText)
+                     : AppendFixedTo(base, b, builder, kTextBuilderFalseText);
   }
   return TextBuilderAppendIntegerAlt(builder, byte);
 }
