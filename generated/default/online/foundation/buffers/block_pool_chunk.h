@@ -30,28 +30,28 @@ uint32_t BlockPoolChunkInit(uint32_t chunk, uint32_t next);
 template <uint32_t kBlockSize, uint32_t kBlockCount>
 void BlockPoolChunkDestroy(uint32_t chunk);
 
-// The steps a pool makes under its lock on every take and give-back, inline (no trace entry of
-// their own: the pool's operation has one).
+// The steps a pool makes under its lock on every take and give-back, forced inline (no trace
+// entry of their own: the pool's operation has one).
 
 // The free count at 0 and the next chunk at 4.
-inline vdk::be_u32& BlockPoolChunkFreeCount(uint32_t chunk) {
+[[gnu::always_inline]] inline vdk::be_u32& BlockPoolChunkFreeCount(uint32_t chunk) {
   return vdk::guest::At<vdk::be_u32>(chunk);
 }
-inline vdk::be_u32& BlockPoolChunkLink(uint32_t chunk) {
+[[gnu::always_inline]] inline vdk::be_u32& BlockPoolChunkLink(uint32_t chunk) {
   return vdk::guest::At<vdk::be_u32>(chunk + 4);
 }
-inline vdk::be_u32& BlockPoolChunkStackEntry(uint32_t chunk, uint32_t index) {
+[[gnu::always_inline]] inline vdk::be_u32& BlockPoolChunkStackEntry(uint32_t chunk, uint32_t index) {
   return vdk::guest::At<vdk::be_u32>(chunk + kBlockPoolChunkStack + 4 * index);
 }
 
 // No block of the chunk is in use (free count N).
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-bool BlockPoolChunkAllFree(uint32_t chunk) {
+[[gnu::always_inline]] inline bool BlockPoolChunkAllFree(uint32_t chunk) {
   return BlockPoolChunkFreeCount(chunk) == kBlockCount;
 }
 // The most recently returned free block, or 0 (chunk unchanged) when none is free.
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-uint32_t BlockPoolChunkPop(uint32_t chunk) {
+[[gnu::always_inline]] inline uint32_t BlockPoolChunkPop(uint32_t chunk) {
   vdk::be_u32& count = BlockPoolChunkFreeCount(chunk);
   const uint32_t free_count = count;
   // A count beyond N (a damaged chunk) must not index past the stack.
@@ -63,7 +63,7 @@ uint32_t BlockPoolChunkPop(uint32_t chunk) {
 // lies outside the block area (unsigned compares). Only the area is checked: callers return what
 // Pop of this chunk gave, each once.
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-bool BlockPoolChunkPush(uint32_t chunk, uint32_t block) {
+[[gnu::always_inline]] inline bool BlockPoolChunkPush(uint32_t chunk, uint32_t block) {
   using Shape = BlockPoolChunkShape<kBlockSize, kBlockCount>;
   vdk::be_u32& count = BlockPoolChunkFreeCount(chunk);
   const uint32_t free_count = count;
@@ -74,11 +74,11 @@ bool BlockPoolChunkPush(uint32_t chunk, uint32_t block) {
   return true;
 }
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-uint32_t BlockPoolChunkNext(uint32_t chunk) {
+[[gnu::always_inline]] inline uint32_t BlockPoolChunkNext(uint32_t chunk) {
   return BlockPoolChunkLink(chunk);
 }
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-void BlockPoolChunkSetNext(uint32_t chunk, uint32_t next) {
+[[gnu::always_inline]] inline void BlockPoolChunkSetNext(uint32_t chunk, uint32_t next) {
   BlockPoolChunkLink(chunk) = next;
 }
 
