@@ -52,13 +52,13 @@ struct Pool {
 // order, so only the wanted address is swapped, four at a time; lanes at or past the free count
 // (stale entries of blocks that are out) are masked off.
 template <uint32_t kBlockCount>
-[[gnu::always_inline]] inline bool OnFreeStack(uint32_t chunk, uint32_t block) {
+[[gnu::always_inline]] inline bool OnFreeStack(uint32_t chunk, uint32_t block, uint8_t* base) {
   static_assert(kBlockCount % 4 == 0);
   using Lanes = uint32_t __attribute__((vector_size(16)));
-  const uint32_t count = foundation::BlockPoolChunkFreeCount(chunk);
+  const uint32_t count = foundation::BlockPoolChunkFreeCount(chunk, base);
   const uint32_t live = count < kBlockCount ? count : kBlockCount;
   const auto* stack = reinterpret_cast<const unsigned char*>(
-      &foundation::BlockPoolChunkStackEntry(chunk, 0));
+      &foundation::BlockPoolChunkStackEntry(chunk, 0, base));
   const uint32_t wanted = vdk::mem::ByteSwap(block);
   const Lanes wanted_lanes = {wanted, wanted, wanted, wanted};
   const Lanes live_lanes = {live, live, live, live};
@@ -104,11 +104,12 @@ inline uint32_t Pool<kBlockSize, kBlockCount>::Take(uint32_t pool) {
                   kBlockSize);
     return 0;
   }
-  FixedBlockPool& record = At<FixedBlockPool>(pool);
+  uint8_t* const base = vdk::guest::Base();
+  FixedBlockPool& record = *reinterpret_cast<FixedBlockPool*>(vdk::mem::Host(base, pool));
   PoolLockScope lock(record, pool);
   uint32_t chunk = record.head;
   for (uint32_t walked = 0; chunk != 0 && walked < kMaxChunks; ++walked) {
-    if (const uint32_t block = foundation::BlockPoolChunkPop<kBlockSize, kBlockCount>(chunk);
+    if (const uint32_t block = foundation::BlockPoolChunkPop<kBlockSize, kBlockCount>(chunk, base);
         block != 0) {
       if (IsBlockOf(chunk, block)) [[likely]] return block;
       // A damaged stack entry is dropped, never handed out.
@@ -116,7 +117,7 @@ inline uint32_t Pool<kBlockSize, kBlockCount>::Take(uint32_t pool) {
                     "block pool of {} bytes: chunk {:#010x} lists {:#010x}, not one of its blocks",
                     kBlockSize, chunk, block);
     }
-    chunk = foundation::BlockPoolChunkNext<kBlockSize, kBlockCount>(chunk);
+    chunk = foundation::BlockPoolChunkNext<kBlockSize, kBlockCount>(chunk, base);
   }
   const uint32_t fresh = core_runtime::FrameworkAlloc(
       core_runtime::CurrentFrameworkAllocator(), Shape::kChunkSize, core_runtime::kNoSourceFile, 0,
@@ -135,25 +136,26 @@ inline void Pool<kBlockSize, kBlockCount>::GiveBack(uint32_t pool, uint32_t bloc
                   kBlockSize, block);
     return;
   }
-  FixedBlockPool& record = At<FixedBlockPool>(pool);
+  uint8_t* const base = vdk::guest::Base();
+  FixedBlockPool& record = *reinterpret_cast<FixedBlockPool*>(vdk::mem::Host(base, pool));
   PoolLockScope lock(record, pool);
   uint32_t previous = 0;
   uint32_t chunk = record.head;
   for (uint32_t walked = 0; chunk != 0 && walked < kMaxChunks; ++walked) {
-    const uint32_t next = foundation::BlockPoolChunkNext<kBlockSize, kBlockCount>(chunk);
+    const uint32_t next = foundation::BlockPoolChunkNext<kBlockSize, kBlockCount>(chunk, base);
     const uint32_t first = chunk + Shape::kFirstBlock;
     // A chunk with every block free holds none that is out; the bounds test is unsigned.
-    if (!foundation::BlockPoolChunkAllFree<kBlockSize, kBlockCount>(chunk) &&
+    if (!foundation::BlockPoolChunkAllFree<kBlockSize, kBlockCount>(chunk, base) &&
         block - first < kBlockCount * kBlockSize) {
       // A damaged free count past N makes the push refuse too.
-      if ((block - first) % kBlockSize != 0 || OnFreeStack<kBlockCount>(chunk, block) ||
-          !foundation::BlockPoolChunkPush<kBlockSize, kBlockCount>(chunk, block)) {
+      if ((block - first) % kBlockSize != 0 || OnFreeStack<kBlockCount>(chunk, block, base) ||
+          !foundation::BlockPoolChunkPush<kBlockSize, kBlockCount>(chunk, block, base)) {
         VDK_LOG_ERROR(foundation::OnlineLog(),
                       "block pool of {} bytes: {:#010x} is not a block that is out; refused",
                       kBlockSize, block);
         return;
       }
-      if (!foundation::BlockPoolChunkAllFree<kBlockSize, kBlockCount>(chunk)) return;
+      if (!foundation::BlockPoolChunkAllFree<kBlockSize, kBlockCount>(chunk, base)) return;
       // The pool's only chunk stays; any other entirely free chunk goes back at once.
       if (chunk == record.head && next == 0) return;
       if (chunk == record.head) {
