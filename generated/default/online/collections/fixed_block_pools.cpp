@@ -35,8 +35,9 @@ struct Pool {
   // No list in 4 GB of guest memory holds more distinct chunks than this.
   static constexpr uint32_t kMaxChunks = 0xFFFFFFFFu / Shape::kChunkSize + 1;
 
-  static uint32_t Take(uint32_t pool);
-  static void GiveBack(uint32_t pool, uint32_t block);
+  // Inline in each pool's entry function, which holds the trace hook.
+  [[gnu::always_inline]] static inline uint32_t Take(uint32_t pool);
+  [[gnu::always_inline]] static inline void GiveBack(uint32_t pool, uint32_t block);
 
   // The address is the start of one of the chunk's blocks (unsigned compare: below the area
   // wraps above it).
@@ -46,22 +47,30 @@ struct Pool {
   }
 };
 
-// True when `block` is one of the chunk's free blocks: stack entries 0..free count - 1. The
-// entries are compared in guest byte order over the whole stack (a fixed count the compiler
-// unrolls), the stale entries past the free count masked off.
+// True when `block` is one of the chunk's free blocks: stack entries 0..free count - 1 (at most
+// N, so a damaged count reads no further than the stack). The entries are compared in guest byte
+// order, so only the wanted address is swapped, four at a time; lanes at or past the free count
+// (stale entries of blocks that are out) are masked off.
 template <uint32_t kBlockCount>
-bool OnFreeStack(uint32_t chunk, uint32_t block) {
-  const uint32_t count = foundation::BlockPoolChunkFreeCount(chunk);
+[[gnu::always_inline]] inline bool OnFreeStack(uint32_t chunk, uint32_t block, uint8_t* base) {
+  static_assert(kBlockCount % 4 == 0);
+  using Lanes = uint32_t __attribute__((vector_size(16)));
+  const uint32_t count = foundation::BlockPoolChunkFreeCount(chunk, base);
+  const uint32_t live = count < kBlockCount ? count : kBlockCount;
   const auto* stack = reinterpret_cast<const unsigned char*>(
-      &foundation::BlockPoolChunkStackEntry(chunk, 0));
+      &foundation::BlockPoolChunkStackEntry(chunk, 0, base));
   const uint32_t wanted = vdk::mem::ByteSwap(block);
-  uint32_t found = 0;
-  for (uint32_t i = 0; i < kBlockCount; ++i) {
-    uint32_t entry;
-    std::memcpy(&entry, stack + 4 * i, sizeof entry);
-    found |= static_cast<uint32_t>(entry == wanted) & static_cast<uint32_t>(i < count);
+  const Lanes wanted_lanes = {wanted, wanted, wanted, wanted};
+  const Lanes live_lanes = {live, live, live, live};
+  Lanes index = {0, 1, 2, 3};
+  Lanes found = {};
+  for (uint32_t first = 0; first < live; first += 4) {
+    Lanes entries;
+    std::memcpy(&entries, stack + 4 * first, sizeof entries);
+    found |= (entries == wanted_lanes) & (index < live_lanes);
+    index += 4;
   }
-  return found != 0;
+  return (found[0] | found[1] | found[2] | found[3]) != 0;
 }
 
 // The pool's lock around one take or give-back: its critical section entered unless framework
@@ -69,7 +78,7 @@ bool OnFreeStack(uint32_t chunk, uint32_t block) {
 // A pool whose section was never had (logged) is used unlocked.
 class PoolLockScope {
  public:
-  explicit PoolLockScope(uint32_t pool) : section_(At<FixedBlockPool>(pool).lock.section) {
+  PoolLockScope(const FixedBlockPool& record, uint32_t pool) : section_(record.lock.section) {
     if (core_runtime::FrameworkLockingDisabled()) return;
     if (section_ == 0) [[unlikely]] {
       VDK_LOG_ERROR(foundation::OnlineLog(), "block pool {:#010x} has no critical section", pool);
@@ -89,17 +98,18 @@ class PoolLockScope {
 };
 
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-uint32_t Pool<kBlockSize, kBlockCount>::Take(uint32_t pool) {
+inline uint32_t Pool<kBlockSize, kBlockCount>::Take(uint32_t pool) {
   if (pool == 0) [[unlikely]] {
     VDK_LOG_ERROR(foundation::OnlineLog(), "block pool of {} bytes: no pool to take from",
                   kBlockSize);
     return 0;
   }
-  PoolLockScope lock(pool);
-  FixedBlockPool& record = At<FixedBlockPool>(pool);
+  uint8_t* const base = vdk::guest::Base();
+  FixedBlockPool& record = *reinterpret_cast<FixedBlockPool*>(vdk::mem::Host(base, pool));
+  PoolLockScope lock(record, pool);
   uint32_t chunk = record.head;
   for (uint32_t walked = 0; chunk != 0 && walked < kMaxChunks; ++walked) {
-    if (const uint32_t block = foundation::BlockPoolChunkPop<kBlockSize, kBlockCount>(chunk);
+    if (const uint32_t block = foundation::BlockPoolChunkPop<kBlockSize, kBlockCount>(chunk, base);
         block != 0) {
       if (IsBlockOf(chunk, block)) [[likely]] return block;
       // A damaged stack entry is dropped, never handed out.
@@ -107,7 +117,7 @@ uint32_t Pool<kBlockSize, kBlockCount>::Take(uint32_t pool) {
                     "block pool of {} bytes: chunk {:#010x} lists {:#010x}, not one of its blocks",
                     kBlockSize, chunk, block);
     }
-    chunk = foundation::BlockPoolChunkNext<kBlockSize, kBlockCount>(chunk);
+    chunk = foundation::BlockPoolChunkNext<kBlockSize, kBlockCount>(chunk, base);
   }
   const uint32_t fresh = core_runtime::FrameworkAlloc(
       core_runtime::CurrentFrameworkAllocator(), Shape::kChunkSize, core_runtime::kNoSourceFile, 0,
@@ -119,32 +129,33 @@ uint32_t Pool<kBlockSize, kBlockCount>::Take(uint32_t pool) {
 }
 
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-void Pool<kBlockSize, kBlockCount>::GiveBack(uint32_t pool, uint32_t block) {
+inline void Pool<kBlockSize, kBlockCount>::GiveBack(uint32_t pool, uint32_t block) {
   if (block == 0) return;
   if (pool == 0) [[unlikely]] {
     VDK_LOG_ERROR(foundation::OnlineLog(), "block pool of {} bytes: block {:#010x} given to no pool",
                   kBlockSize, block);
     return;
   }
-  PoolLockScope lock(pool);
-  FixedBlockPool& record = At<FixedBlockPool>(pool);
+  uint8_t* const base = vdk::guest::Base();
+  FixedBlockPool& record = *reinterpret_cast<FixedBlockPool*>(vdk::mem::Host(base, pool));
+  PoolLockScope lock(record, pool);
   uint32_t previous = 0;
   uint32_t chunk = record.head;
   for (uint32_t walked = 0; chunk != 0 && walked < kMaxChunks; ++walked) {
-    const uint32_t next = foundation::BlockPoolChunkNext<kBlockSize, kBlockCount>(chunk);
+    const uint32_t next = foundation::BlockPoolChunkNext<kBlockSize, kBlockCount>(chunk, base);
     const uint32_t first = chunk + Shape::kFirstBlock;
     // A chunk with every block free holds none that is out; the bounds test is unsigned.
-    if (!foundation::BlockPoolChunkAllFree<kBlockSize, kBlockCount>(chunk) &&
+    if (!foundation::BlockPoolChunkAllFree<kBlockSize, kBlockCount>(chunk, base) &&
         block - first < kBlockCount * kBlockSize) {
       // A damaged free count past N makes the push refuse too.
-      if ((block - first) % kBlockSize != 0 || OnFreeStack<kBlockCount>(chunk, block) ||
-          !foundation::BlockPoolChunkPush<kBlockSize, kBlockCount>(chunk, block)) {
+      if ((block - first) % kBlockSize != 0 || OnFreeStack<kBlockCount>(chunk, block, base) ||
+          !foundation::BlockPoolChunkPush<kBlockSize, kBlockCount>(chunk, block, base)) {
         VDK_LOG_ERROR(foundation::OnlineLog(),
                       "block pool of {} bytes: {:#010x} is not a block that is out; refused",
                       kBlockSize, block);
         return;
       }
-      if (!foundation::BlockPoolChunkAllFree<kBlockSize, kBlockCount>(chunk)) return;
+      if (!foundation::BlockPoolChunkAllFree<kBlockSize, kBlockCount>(chunk, base)) return;
       // The pool's only chunk stays; any other entirely free chunk goes back at once.
       if (chunk == record.head && next == 0) return;
       if (chunk == record.head) {

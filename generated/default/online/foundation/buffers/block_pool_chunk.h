@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/ppc/memory.h>
 
 namespace tavo::online::foundation {
 
@@ -30,56 +31,66 @@ uint32_t BlockPoolChunkInit(uint32_t chunk, uint32_t next);
 template <uint32_t kBlockSize, uint32_t kBlockCount>
 void BlockPoolChunkDestroy(uint32_t chunk);
 
-// The steps a pool makes under its lock on every take and give-back, inline (no trace entry of
-// their own: the pool's operation has one).
+// The steps a pool makes under its lock on every take and give-back, forced inline (no trace
+// entry of their own: the pool's operation has one).
 
-// The free count at 0 and the next chunk at 4.
-inline vdk::be_u32& BlockPoolChunkFreeCount(uint32_t chunk) {
-  return vdk::guest::At<vdk::be_u32>(chunk);
+// The free count at 0 and the next chunk at 4. Each step takes the guest memory base, so that a
+// caller making several reads it once (the thread's by default).
+[[gnu::always_inline]] inline vdk::be_u32& BlockPoolChunkFreeCount(uint32_t chunk,
+                                                                 uint8_t* base = vdk::guest::Base()) {
+  return *reinterpret_cast<vdk::be_u32*>(vdk::mem::Host(base, chunk));
 }
-inline vdk::be_u32& BlockPoolChunkLink(uint32_t chunk) {
-  return vdk::guest::At<vdk::be_u32>(chunk + 4);
+[[gnu::always_inline]] inline vdk::be_u32& BlockPoolChunkLink(uint32_t chunk,
+                                                            uint8_t* base = vdk::guest::Base()) {
+  return *reinterpret_cast<vdk::be_u32*>(vdk::mem::Host(base, chunk + 4));
 }
-inline vdk::be_u32& BlockPoolChunkStackEntry(uint32_t chunk, uint32_t index) {
-  return vdk::guest::At<vdk::be_u32>(chunk + kBlockPoolChunkStack + 4 * index);
+[[gnu::always_inline]] inline vdk::be_u32& BlockPoolChunkStackEntry(uint32_t chunk, uint32_t index,
+                                                                  uint8_t* base = vdk::guest::Base()) {
+  return *reinterpret_cast<vdk::be_u32*>(
+      vdk::mem::Host(base, chunk + kBlockPoolChunkStack + 4 * index));
 }
 
 // No block of the chunk is in use (free count N).
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-bool BlockPoolChunkAllFree(uint32_t chunk) {
-  return BlockPoolChunkFreeCount(chunk) == kBlockCount;
+[[gnu::always_inline]] inline bool BlockPoolChunkAllFree(uint32_t chunk,
+                                                      uint8_t* base = vdk::guest::Base()) {
+  return BlockPoolChunkFreeCount(chunk, base) == kBlockCount;
 }
 // The most recently returned free block, or 0 (chunk unchanged) when none is free.
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-uint32_t BlockPoolChunkPop(uint32_t chunk) {
-  vdk::be_u32& count = BlockPoolChunkFreeCount(chunk);
+[[gnu::always_inline]] inline uint32_t BlockPoolChunkPop(uint32_t chunk,
+                                                      uint8_t* base = vdk::guest::Base()) {
+  vdk::be_u32& count = BlockPoolChunkFreeCount(chunk, base);
   const uint32_t free_count = count;
   // A count beyond N (a damaged chunk) must not index past the stack.
   if (free_count == 0 || free_count > kBlockCount) return 0;
   count = free_count - 1;
-  return BlockPoolChunkStackEntry(chunk, free_count - 1);
+  return BlockPoolChunkStackEntry(chunk, free_count - 1, base);
 }
 // Takes the block back: false (chunk unchanged) when every block is already free or the address
 // lies outside the block area (unsigned compares). Only the area is checked: callers return what
 // Pop of this chunk gave, each once.
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-bool BlockPoolChunkPush(uint32_t chunk, uint32_t block) {
+[[gnu::always_inline]] inline bool BlockPoolChunkPush(uint32_t chunk, uint32_t block,
+                                                   uint8_t* base = vdk::guest::Base()) {
   using Shape = BlockPoolChunkShape<kBlockSize, kBlockCount>;
-  vdk::be_u32& count = BlockPoolChunkFreeCount(chunk);
+  vdk::be_u32& count = BlockPoolChunkFreeCount(chunk, base);
   const uint32_t free_count = count;
   if (free_count >= kBlockCount) return false;
   if (block - (chunk + Shape::kFirstBlock) >= kBlockCount * kBlockSize) return false;
-  BlockPoolChunkStackEntry(chunk, free_count) = block;
+  BlockPoolChunkStackEntry(chunk, free_count, base) = block;
   count = free_count + 1;
   return true;
 }
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-uint32_t BlockPoolChunkNext(uint32_t chunk) {
-  return BlockPoolChunkLink(chunk);
+[[gnu::always_inline]] inline uint32_t BlockPoolChunkNext(uint32_t chunk,
+                                                       uint8_t* base = vdk::guest::Base()) {
+  return BlockPoolChunkLink(chunk, base);
 }
 template <uint32_t kBlockSize, uint32_t kBlockCount>
-void BlockPoolChunkSetNext(uint32_t chunk, uint32_t next) {
-  BlockPoolChunkLink(chunk) = next;
+[[gnu::always_inline]] inline void BlockPoolChunkSetNext(uint32_t chunk, uint32_t next,
+                                                       uint8_t* base = vdk::guest::Base()) {
+  BlockPoolChunkLink(chunk, base) = next;
 }
 
 // The framework's pools: block size and blocks per chunk.
