@@ -1,8 +1,8 @@
 // A fixed-block pool's take and give-back against the same algorithm on native-endian host
 // memory, ratio in one run: bursts of takes from the 1,024-byte storage pool, then the blocks
 // given back in the order they were taken (the chunk's stack, the list walk, the check of every
-// block taken, the owner's bounds and the repeated-release check on every give-back), with the pool's one chunk kept between
-// bursts.
+// block taken, the owner's bounds and the repeated-release check on every give-back), with the
+// pool's one chunk kept between bursts.
 // - BlockPoolVsHost: the guest pool under its lock (the kernel's critical section) against the
 //   host pool under a host mutex.
 // - BlockPoolUnlockedVsHost: the guest pool with framework locking disabled against the host pool
@@ -108,7 +108,8 @@ class HostPool {
 
   static bool OnFreeStack(const HostChunk& chunk, const unsigned char* block) {
     bool found = false;
-    for (uint32_t i = 0; i < chunk.free_count; ++i) found |= chunk.slots[i] == block;
+    for (uint32_t i = 0; i < chunk.free_count; ++i)
+      found |= chunk.slots[i] == block;
     return found;
   }
 
@@ -127,9 +128,11 @@ struct FreshFramework {
 template <typename Block, typename TakeFn, typename GiveFn>
 void Bursts(std::vector<Block>& held, TakeFn take, GiveFn give) {
   for (uint32_t burst = 0; burst < kBursts; ++burst) {
-    for (uint32_t i = 0; i < kBurst; ++i) held[i] = take();
+    for (uint32_t i = 0; i < kBurst; ++i)
+      held[i] = take();
     benchmark::DoNotOptimize(held.data());
-    for (uint32_t i = 0; i < kBurst; ++i) give(held[i]);
+    for (uint32_t i = 0; i < kBurst; ++i)
+      give(held[i]);
   }
 }
 
@@ -137,8 +140,7 @@ void PoolAgainstHost(benchmark::State& state, bool locking) {
   tavo::bench::GuestBenchEnvironment env(64);
   FreshFramework fresh;
   tavo::bench::IdleHostThread second;
-  const uint32_t pool =
-      core::FrameworkAllocate(24, core::AllocationCategory::kObject);
+  const uint32_t pool = core::FrameworkAllocate(24, core::AllocationCategory::kObject);
   if (!tavo::bench::IdleHostThread::Effective() || pool == 0) {
     state.SkipWithError("no second thread or no guest memory");
     return;
@@ -151,11 +153,13 @@ void PoolAgainstHost(benchmark::State& state, bool locking) {
   tavo::bench::TimePair(
       state, kOps,
       [&] {
-        Bursts(host_held, [&] { return host.Take(); }, [&](unsigned char* b) { host.GiveBack(b); });
+        Bursts(
+            host_held, [&] { return host.Take(); }, [&](unsigned char* b) { host.GiveBack(b); });
       },
       [&] {
-        Bursts(guest_held, [&] { return col::BlockPoolAlloc1024(pool); },
-               [&](uint32_t b) { col::BlockPoolFree1024(pool, b); });
+        Bursts(
+            guest_held, [&] { return col::BlockPoolAlloc1024(pool); },
+            [&](uint32_t b) { col::BlockPoolFree1024(pool, b); });
       },
       "host_ns", "guest_ns");
   core::EnableFrameworkLocking();

@@ -57,8 +57,8 @@ template <uint32_t kBlockCount>
   using Lanes = uint32_t __attribute__((vector_size(16)));
   const uint32_t count = foundation::BlockPoolChunkFreeCount(chunk, base);
   const uint32_t live = count < kBlockCount ? count : kBlockCount;
-  const auto* stack = reinterpret_cast<const unsigned char*>(
-      &foundation::BlockPoolChunkStackEntry(chunk, 0, base));
+  const auto* stack =
+      reinterpret_cast<const unsigned char*>(&foundation::BlockPoolChunkStackEntry(chunk, 0, base));
   const uint32_t wanted = vdk::mem::ByteSwap(block);
   const Lanes wanted_lanes = {wanted, wanted, wanted, wanted};
   const Lanes live_lanes = {live, live, live, live};
@@ -111,7 +111,8 @@ inline uint32_t Pool<kBlockSize, kBlockCount>::Take(uint32_t pool) {
   for (uint32_t walked = 0; chunk != 0 && walked < kMaxChunks; ++walked) {
     if (const uint32_t block = foundation::BlockPoolChunkPop<kBlockSize, kBlockCount>(chunk, base);
         block != 0) {
-      if (IsBlockOf(chunk, block)) [[likely]] return block;
+      if (IsBlockOf(chunk, block)) [[likely]]
+        return block;
       // A damaged stack entry is dropped, never handed out.
       VDK_LOG_ERROR(foundation::OnlineLog(),
                     "block pool of {} bytes: chunk {:#010x} lists {:#010x}, not one of its blocks",
@@ -132,8 +133,8 @@ template <uint32_t kBlockSize, uint32_t kBlockCount>
 inline void Pool<kBlockSize, kBlockCount>::GiveBack(uint32_t pool, uint32_t block) {
   if (block == 0) return;
   if (pool == 0) [[unlikely]] {
-    VDK_LOG_ERROR(foundation::OnlineLog(), "block pool of {} bytes: block {:#010x} given to no pool",
-                  kBlockSize, block);
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "block pool of {} bytes: block {:#010x} given to no pool", kBlockSize, block);
     return;
   }
   uint8_t* const base = vdk::guest::Base();
@@ -271,9 +272,9 @@ uint32_t FixedBlockChunkDelete(uint32_t chunk, uint32_t flags) {
 namespace {
 
 enum PoolIndex : uint32_t { k20, k48, k192, k240, k1024, kPoolCount };
-constexpr const char* kPoolNames[kPoolCount] = {
-    "PooledBufferObjectPool", "Block48Pool", "Block192Pool", "NetEndpointPool",
-    "PooledBufferStoragePool"};
+constexpr const char* kPoolNames[kPoolCount] = {"PooledBufferObjectPool", "Block48Pool",
+                                                "Block192Pool", "NetEndpointPool",
+                                                "PooledBufferStoragePool"};
 
 // The pools of the current framework generation: each address once made, the order they were
 // made in, and whether the teardown ran (no pool is made again until the next generation).
@@ -299,8 +300,8 @@ ProcessPools& CurrentPools() {
 }
 
 uint32_t MakePool(ProcessPools& pools, PoolIndex index) {
-  const uint32_t record = core_runtime::FrameworkAllocate(sizeof(FixedBlockPool),
-                                                          AllocationCategory::kObject);
+  const uint32_t record =
+      core_runtime::FrameworkAllocate(sizeof(FixedBlockPool), AllocationCategory::kObject);
   if (record == 0) {
     VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for the {}", kPoolNames[index]);
     return 0;

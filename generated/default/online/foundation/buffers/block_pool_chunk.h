@@ -36,16 +36,16 @@ void BlockPoolChunkDestroy(uint32_t chunk);
 
 // The free count at 0 and the next chunk at 4. Each step takes the guest memory base, so that a
 // caller making several reads it once (the thread's by default).
-[[gnu::always_inline]] inline vdk::be_u32& BlockPoolChunkFreeCount(uint32_t chunk,
-                                                                 uint8_t* base = vdk::guest::Base()) {
+[[gnu::always_inline]] inline vdk::be_u32& BlockPoolChunkFreeCount(
+    uint32_t chunk, uint8_t* base = vdk::guest::Base()) {
   return *reinterpret_cast<vdk::be_u32*>(vdk::mem::Host(base, chunk));
 }
 [[gnu::always_inline]] inline vdk::be_u32& BlockPoolChunkLink(uint32_t chunk,
-                                                            uint8_t* base = vdk::guest::Base()) {
+                                                              uint8_t* base = vdk::guest::Base()) {
   return *reinterpret_cast<vdk::be_u32*>(vdk::mem::Host(base, chunk + 4));
 }
-[[gnu::always_inline]] inline vdk::be_u32& BlockPoolChunkStackEntry(uint32_t chunk, uint32_t index,
-                                                                  uint8_t* base = vdk::guest::Base()) {
+[[gnu::always_inline]] inline vdk::be_u32& BlockPoolChunkStackEntry(
+    uint32_t chunk, uint32_t index, uint8_t* base = vdk::guest::Base()) {
   return *reinterpret_cast<vdk::be_u32*>(
       vdk::mem::Host(base, chunk + kBlockPoolChunkStack + 4 * index));
 }
@@ -53,13 +53,13 @@ void BlockPoolChunkDestroy(uint32_t chunk);
 // No block of the chunk is in use (free count N).
 template <uint32_t kBlockSize, uint32_t kBlockCount>
 [[gnu::always_inline]] inline bool BlockPoolChunkAllFree(uint32_t chunk,
-                                                      uint8_t* base = vdk::guest::Base()) {
+                                                         uint8_t* base = vdk::guest::Base()) {
   return BlockPoolChunkFreeCount(chunk, base) == kBlockCount;
 }
 // The most recently returned free block, or 0 (chunk unchanged) when none is free.
 template <uint32_t kBlockSize, uint32_t kBlockCount>
 [[gnu::always_inline]] inline uint32_t BlockPoolChunkPop(uint32_t chunk,
-                                                      uint8_t* base = vdk::guest::Base()) {
+                                                         uint8_t* base = vdk::guest::Base()) {
   vdk::be_u32& count = BlockPoolChunkFreeCount(chunk, base);
   const uint32_t free_count = count;
   // A count beyond N (a damaged chunk) must not index past the stack.
@@ -72,7 +72,7 @@ template <uint32_t kBlockSize, uint32_t kBlockCount>
 // Pop of this chunk gave, each once.
 template <uint32_t kBlockSize, uint32_t kBlockCount>
 [[gnu::always_inline]] inline bool BlockPoolChunkPush(uint32_t chunk, uint32_t block,
-                                                   uint8_t* base = vdk::guest::Base()) {
+                                                      uint8_t* base = vdk::guest::Base()) {
   using Shape = BlockPoolChunkShape<kBlockSize, kBlockCount>;
   vdk::be_u32& count = BlockPoolChunkFreeCount(chunk, base);
   const uint32_t free_count = count;
@@ -84,12 +84,12 @@ template <uint32_t kBlockSize, uint32_t kBlockCount>
 }
 template <uint32_t kBlockSize, uint32_t kBlockCount>
 [[gnu::always_inline]] inline uint32_t BlockPoolChunkNext(uint32_t chunk,
-                                                       uint8_t* base = vdk::guest::Base()) {
+                                                          uint8_t* base = vdk::guest::Base()) {
   return BlockPoolChunkLink(chunk, base);
 }
 template <uint32_t kBlockSize, uint32_t kBlockCount>
 [[gnu::always_inline]] inline void BlockPoolChunkSetNext(uint32_t chunk, uint32_t next,
-                                                       uint8_t* base = vdk::guest::Base()) {
+                                                         uint8_t* base = vdk::guest::Base()) {
   BlockPoolChunkLink(chunk, base) = next;
 }
 

@@ -110,8 +110,8 @@ uint32_t FormatNumber(const TextBuilder& b, bool alternate, Plain plain, uint64_
 // builder's storage when the room lies in one view, else through a host buffer. The general path
 // of AppendNumberFast.
 template <typename Plain>
-[[gnu::noinline]] uint32_t AppendNumber(TextBuilder& b, uint32_t builder, bool alternate, Plain plain,
-                      uint64_t bits) {
+[[gnu::noinline]] uint32_t AppendNumber(TextBuilder& b, uint32_t builder, bool alternate,
+                                        Plain plain, uint64_t bits) {
   // Growth moves the text, not the builder record: `b` stays valid.
   if (!MakeRoom(b, builder, kNumberRoom)) return builder;
   const uint32_t cursor = b.cursor;
