@@ -7,9 +7,11 @@
 
 #include "game/online_fixture.h"
 #include "online/collections/fixed_block_pools.h"
+#include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/framework_lifetime.h"
 #include "online/strings/framework_registries.h"
+#include "online/strings/http_library_setup.h"
 #include "online/strings/kind_settings.h"
 
 namespace {
@@ -47,8 +49,14 @@ TEST_F(OnlineFrameworkLifetimeTest, StartUpBuildsEveryObjectOnceAndExitTakesThem
   tavo::online::RunFrameworkStaticInitialisers();
   EXPECT_EQ(Current(), built);
 
+  const uint32_t setup_lock = strings::HttpSetupLock();
+  ASSERT_NE(setup_lock, 0u);
+  ASSERT_NE(vdk::guest::At<core::CriticalSectionHolder>(setup_lock).section, 0u);
+
   tavo::online::RunFrameworkExitSteps();
   EXPECT_EQ(core::FrameworkAllocatorInstance(), 0u);
+  // The HTTP set-up lock's section went back and its word is clear.
+  EXPECT_EQ(vdk::guest::At<core::CriticalSectionHolder>(setup_lock).section, 0u);
   EXPECT_EQ(collections::PooledBufferObjectPool(), 0u);
   EXPECT_EQ(collections::PooledBufferStoragePool(), 0u);
   // A second run of the exit steps finds nothing left to do.

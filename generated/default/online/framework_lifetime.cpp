@@ -50,6 +50,7 @@ void RunFrameworkExitSteps() {
   strings::DestroyFrameworkRegistries();
   collections::DestroyFixedBlockPools();
   strings::HttpLibraryExitCleanup();
+  strings::ReleaseHttpSetupLock();
   core_runtime::DestroyFrameworkAllocator();
 }
 

@@ -91,6 +91,13 @@ uint32_t HttpSetupLock() {
   return g_setup_lock.Address();
 }
 
+void ReleaseHttpSetupLock() {
+  vdk::guest::Enter<"ReleaseHttpSetupLock">();
+  const uint32_t lock = g_setup_lock.Address();
+  if (lock != 0 && At<core_runtime::CriticalSectionHolder>(lock).section != 0)
+    core_runtime::CriticalSectionRelease(lock);
+}
+
 bool HttpShareReady() {
   return g_share.ready;
 }

@@ -33,6 +33,9 @@ bool HttpLibraryInitOnce();
 
 // The guest address of HttpSetupLock's lock object, 0 when it could not be had.
 uint32_t HttpSetupLock();
+// The exit step: the set-up lock's critical section freed (category 8) and its word cleared; a
+// second call does nothing.
+void ReleaseHttpSetupLock();
 // The share handle's state: whether it exists, how many open transports use it, and its handle
 // (0 while none). Read without the lock by the request builders of an open transport.
 bool HttpShareReady();
