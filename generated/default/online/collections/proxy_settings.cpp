@@ -1,6 +1,7 @@
 // Proxy settings: constructors, destructor, setters and the framework's proxy setting.
 #include "online/collections/proxy_settings.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -22,9 +23,9 @@ namespace {
 
 using vdk::guest::At;
 
-constexpr uint32_t kHost = 0;
-constexpr uint32_t kUser = 8;
-constexpr uint32_t kPassword = 12;
+constexpr uint32_t kHost = offsetof(ProxySettings, host);
+constexpr uint32_t kUser = offsetof(ProxySettings, user);
+constexpr uint32_t kPassword = offsetof(ProxySettings, password);
 
 uint32_t CharsOf(uint32_t string) {
   return string == 0 ? 0 : At<strings::FrameworkString>(string).chars;

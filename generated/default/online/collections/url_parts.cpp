@@ -1,6 +1,8 @@
 // The URL parts record's destructor and setters.
 #include "online/collections/url_parts.h"
 
+#include <cstddef>
+
 #include <vdk/guest/guest.h>
 
 #include "online/collections/collections_web_records.h"
@@ -21,14 +23,14 @@ uint32_t Field(uint32_t record, uint32_t offset) {
   return record + offset;
 }
 
-constexpr uint32_t kScheme = 0;
-constexpr uint32_t kUser = 4;
-constexpr uint32_t kPassword = 8;
-constexpr uint32_t kHost = 12;
-constexpr uint32_t kPath = 20;
-constexpr uint32_t kParameters = 24;
-constexpr uint32_t kQuery = 28;
-constexpr uint32_t kFragment = 32;
+constexpr uint32_t kScheme = offsetof(UrlParts, scheme);
+constexpr uint32_t kUser = offsetof(UrlParts, user);
+constexpr uint32_t kPassword = offsetof(UrlParts, password);
+constexpr uint32_t kHost = offsetof(UrlParts, host);
+constexpr uint32_t kPath = offsetof(UrlParts, path);
+constexpr uint32_t kParameters = offsetof(UrlParts, parameters);
+constexpr uint32_t kQuery = offsetof(UrlParts, query);
+constexpr uint32_t kFragment = offsetof(UrlParts, fragment);
 
 bool HoldsText(uint32_t string) {
   const uint32_t chars = At<strings::FrameworkString>(string).chars;
