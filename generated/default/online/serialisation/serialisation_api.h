@@ -4,5 +4,7 @@
 
 // The calling thread's last system error and selected instance.
 #include "online/serialisation/system_error.h"
+// The message stream: typed values on the wire.
+#include "online/serialisation/message_stream.h"
 // The pausable stopwatch.
 #include "online/serialisation/pausable_stopwatch.h"

@@ -56,4 +56,18 @@ bool PooledBufferCopy(uint32_t target, uint32_t source);
 void PooledBufferDestroy(uint32_t buffer);
 uint32_t PooledBufferDeletingDestroy(uint32_t buffer, uint32_t flags);
 
+// Replaces the storage with storage for `capacity` bytes by the rule, copying min(old, new
+// capacity) leading bytes; the size is left alone. Nothing happens when the capacity is unchanged.
+// False, with the old storage kept, when the new storage cannot be had.
+bool PooledBufferSetCapacity(uint32_t buffer, uint32_t capacity);
+// Copies `count` bytes from guest memory at `source` to `offset` (kPooledBufferAppend: the size),
+// growing the capacity by doubling from max(capacity, 1) until it covers the end; the size
+// becomes max(size, offset + count). 1 when written; 0, the buffer unchanged, when the end would
+// pass 2^31 bytes, the source does not lie in guest memory or storage cannot be had.
+inline constexpr uint32_t kPooledBufferAppend = 0xFFFFFFFF;
+uint32_t PooledBufferWrite(uint32_t buffer, uint32_t source, uint32_t count, uint32_t offset);
+// Copies `count` bytes at `offset` to guest memory at `destination` when offset + count (without
+// wrapping) lies within the size; otherwise reports system error 0xE0000019 and copies nothing.
+bool PooledBufferReadAt(uint32_t buffer, uint32_t destination, uint32_t count, uint32_t offset);
+
 }  // namespace tavo::online::shared_objects

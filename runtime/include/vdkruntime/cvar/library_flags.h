@@ -49,6 +49,15 @@ struct LibraryFlags {
   Flag<std::string> net_http_proxy{"net_http_proxy", "",
                                    "Proxy for online play's web requests as host:port; empty: none",
                                    "Network"};
+  // The online framework's built-in 5-byte key of its keyed transform and protected texts, as 10
+  // hexadecimal digits; every party that reads data protected with it must use the same value.
+  Flag<std::string> net_default_key{"net_default_key", "5A3C96E10F",
+                                    "Default key of online play's keyed transform (10 hex digits)",
+                                    "Network"};
+  // The largest message online play accepts after decompression or reassembly.
+  Flag<uint32_t> net_max_message_size{"net_max_message_size", 1u << 20,
+                                      "Largest online message in bytes after decompression",
+                                      "Network"};
 };
 
 // The library's flags, registered on first use and kept for the life of the process.
