@@ -20,6 +20,7 @@
 // Time and numbers.
 #include "online/core_runtime/time/clock_resolution.h"
 #include "online/core_runtime/numbers/global_random.h"
+#include "online/core_runtime/numbers/secure_random.h"
 #include "online/core_runtime/threads/priority_randomiser.h"
 // Cipher and state machines.
 #include "online/core_runtime/cipher/keyed_transform.h"
