@@ -6,5 +6,13 @@
 #include "online/serialisation/system_error.h"
 // The message stream: typed values on the wire.
 #include "online/serialisation/message_stream.h"
+// The call message: construction, reset, the length header and length-prefixed blocks.
+#include "online/serialisation/call_message.h"
+// Connection messages: the addressed datagram, queueing on an owner, guarded forwarding.
+#include "online/serialisation/connection_messages.h"
+// Fragment reassembly, bounded per connection.
+#include "online/serialisation/fragment_reassembly.h"
+// Message hand-off: delivery to a connection's handler, payload appends, buffer filters.
+#include "online/serialisation/message_handoff.h"
 // The pausable stopwatch.
 #include "online/serialisation/pausable_stopwatch.h"

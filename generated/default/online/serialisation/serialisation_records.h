@@ -1,3 +1,7 @@
 // The message serialisation layer's guest records (online framework subsystem 48), one header per
 // topic.
 #pragma once
+
+// The call message, and the connection, handler, owner and filter fields the message hand-off
+// reads.
+#include "online/serialisation/serialisation_messages_records.h"
