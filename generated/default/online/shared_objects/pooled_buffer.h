@@ -62,12 +62,14 @@ uint32_t PooledBufferDeletingDestroy(uint32_t buffer, uint32_t flags);
 bool PooledBufferSetCapacity(uint32_t buffer, uint32_t capacity);
 // Copies `count` bytes from guest memory at `source` to `offset` (kPooledBufferAppend: the size),
 // growing the capacity by doubling from max(capacity, 1) until it covers the end; the size
-// becomes max(size, offset + count). 1 when written; 0, the buffer unchanged, when the end would
-// pass 2^31 bytes, the source does not lie in guest memory or storage cannot be had.
+// becomes max(size, offset + count). A count of 0 changes nothing. The source may lie in the
+// buffer itself. 1 when written; 0, the bytes and size unchanged, when the end would pass 2^31
+// bytes, the source does not lie in guest memory or storage cannot be had.
 inline constexpr uint32_t kPooledBufferAppend = 0xFFFFFFFF;
 uint32_t PooledBufferWrite(uint32_t buffer, uint32_t source, uint32_t count, uint32_t offset);
-// Copies `count` bytes at `offset` to guest memory at `destination` when offset + count (without
-// wrapping) lies within the size; otherwise reports system error 0xE0000019 and copies nothing.
+// Copies `count` bytes at `offset` to guest memory at `destination` when offset + count (summed
+// without wrapping) lies within the valid bytes (the size, cut to the capacity) and both ranges lie
+// in guest memory; otherwise reports system error 0xE0000019 and copies nothing.
 bool PooledBufferReadAt(uint32_t buffer, uint32_t destination, uint32_t count, uint32_t offset);
 
 }  // namespace tavo::online::shared_objects
