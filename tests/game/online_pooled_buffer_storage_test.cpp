@@ -240,6 +240,122 @@ TEST_F(OnlinePooledBufferTest, ACapacityWithoutStorageTakesNoBytes) {
   EXPECT_EQ(Size(), 0u);
 }
 
+// --- Assignment, append, byte access --------------------------------------------------------
+
+constexpr uint32_t kSource = 0x82680040;
+
+TEST_F(OnlinePooledBufferTest, AssignmentCopiesTheSourceAndGrowsOnlyToItsSize) {
+  struct Case {
+    const char* name;
+    uint32_t target_capacity, target_size;
+    uint32_t new_capacity;
+  };
+  const Case cases[] = {
+      {"a target too small", 4, 3, 10},
+      {"a target with room", 64, 50, 64},
+      {"a target without storage", 0, 0, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(c.target_capacity, c.target_size, c.target_capacity);
+    PlantPooledBuffer(kSource, kBytes + 0x100, 10, 16);
+    EXPECT_EQ(so::PooledBufferAssign(kBuffer, kSource), kBuffer);
+    EXPECT_EQ(Capacity(), c.new_capacity);
+    EXPECT_EQ(Size(), 10u);
+    EXPECT_EQ(ReadBytes(Data(), 10), ReadBytes(kBytes + 0x100, 10));
+    so::PooledBufferDestroy(kBuffer);
+  }
+}
+
+TEST_F(OnlinePooledBufferTest, AssigningABufferToItselfChangesNothing) {
+  Make(64, 20, 64);
+  const uint32_t data = Data();
+  EXPECT_EQ(so::PooledBufferAssign(kBuffer, kBuffer), kBuffer);
+  EXPECT_EQ(Data(), data);
+  EXPECT_EQ(Size(), 20u);
+  EXPECT_EQ(Capacity(), 64u);
+  so::PooledBufferDestroy(kBuffer);
+}
+
+TEST_F(OnlinePooledBufferTest, AssignmentAndAppendTakeOnlyTheSourcesValidBytes) {
+  // A source whose size stands above its 8 bytes of storage gives those 8 bytes only.
+  PlantPooledBuffer(kSource, kBytes + 0x100, 0xFFFFFFF0u, 8);
+  Make(4, 0, 0);
+  so::PooledBufferAssign(kBuffer, kSource);
+  EXPECT_EQ(Size(), 8u);
+  EXPECT_EQ(ReadBytes(Data(), 8), ReadBytes(kBytes + 0x100, 8));
+  so::PooledBufferAppend(kBuffer, kSource);
+  EXPECT_EQ(Size(), 16u);
+  // A source without storage gives nothing.
+  PlantPooledBuffer(kSource, 0, 100, 100);
+  so::PooledBufferAppend(kBuffer, kSource);
+  so::PooledBufferAssign(kBuffer, kSource);
+  EXPECT_EQ(Size(), 0u);
+  so::PooledBufferDestroy(kBuffer);
+}
+
+TEST_F(OnlinePooledBufferTest, AppendAddsTheSourceAtTheEndAndABufferMayAppendItself) {
+  Make(8, 6, 8);
+  PlantPooledBuffer(kSource, kBytes + 0x100, 5, 16);
+  EXPECT_EQ(so::PooledBufferAppendBuffer(kBuffer, kSource), kBuffer);
+  EXPECT_EQ(Size(), 11u);
+  EXPECT_EQ(Capacity(), 16u);
+  EXPECT_EQ(ReadBytes(Data(), 6), ReadBytes(kBytes, 6));
+  EXPECT_EQ(ReadBytes(Data() + 6, 5), ReadBytes(kBytes + 0x100, 5));
+  const Bytes before = ReadBytes(Data(), 11);
+  EXPECT_EQ(so::PooledBufferAppend(kBuffer, kBuffer), kBuffer);
+  EXPECT_EQ(Size(), 22u);
+  EXPECT_EQ(Capacity(), 32u);
+  EXPECT_EQ(ReadBytes(Data(), 11), before);
+  EXPECT_EQ(ReadBytes(Data() + 11, 11), before);
+  so::PooledBufferDestroy(kBuffer);
+}
+
+TEST_F(OnlinePooledBufferTest, ByteAccessGrowsByHalfAndExtendsTheSizeToTheByte) {
+  struct Case {
+    const char* name;
+    uint32_t capacity, size, index;
+    uint32_t new_capacity, new_size;
+  };
+  const Case cases[] = {
+      {"past a full buffer", 1000, 1000, 1000, 1500, 1001},
+      {"inside the used part", 64, 10, 5, 64, 10},
+      {"inside the capacity past the size", 64, 10, 40, 64, 41},
+      {"index 0 without storage", 0, 0, 0, 1, 1},
+      {"index 1 at capacity 1", 1, 1, 1, 2, 2},
+      {"far past the capacity", 16, 16, 3000, 4500, 3001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(c.capacity, c.size, c.capacity);
+    const uint32_t address = so::PooledBufferByteAt(kBuffer, c.index);
+    EXPECT_EQ(Capacity(), c.new_capacity);
+    EXPECT_EQ(Size(), c.new_size);
+    EXPECT_EQ(address, Data() + c.index);
+    if (c.index < c.capacity) {
+      EXPECT_EQ(ReadU8(address), ReadU8(kBytes + c.index));
+    }
+    const uint32_t kept = std::min(c.capacity, c.new_capacity);
+    EXPECT_EQ(ReadBytes(Data(), kept), ReadBytes(kBytes, kept));
+    so::PooledBufferDestroy(kBuffer);
+  }
+}
+
+TEST_F(OnlinePooledBufferTest, ByteAccessThatCannotGrowAnswersNull) {
+  Make(16, 16, 16);
+  EXPECT_EQ(so::PooledBufferByteAt(kBuffer, 0x80000000u), 0u);
+  EXPECT_EQ(so::PooledBufferByteAt(kBuffer, 0xFFFFFFFFu), 0u);
+  refuse_ = true;
+  EXPECT_EQ(so::PooledBufferByteAt(kBuffer, 5000), 0u);
+  refuse_ = false;
+  EXPECT_EQ(Capacity(), 16u);
+  EXPECT_EQ(Size(), 16u);
+  so::PooledBufferDestroy(kBuffer);
+  PlantPooledBuffer(kBuffer, 0, 0, 64);  // a capacity without storage
+  EXPECT_EQ(so::PooledBufferByteAt(kBuffer, 3), 0u);
+  EXPECT_EQ(Size(), 0u);
+}
+
 // --- Bounded read ----------------------------------------------------------------------------
 
 TEST_F(OnlinePooledBufferTest, ReadsInsideTheValidBytesCopyThem) {

@@ -1,4 +1,5 @@
-// The pooled byte buffer's write side: the positioned write every append goes through.
+// The pooled byte buffer's write side: the positioned write every append goes through, whole-buffer
+// assignment and append, and byte access with growth.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,12 @@ using vdk::guest::At;
 
 // The largest size a buffer grows to: doubling from 1 reaches it within 32 bits.
 constexpr uint64_t kLargestBufferSize = uint64_t{1} << 31;
+
+// The bytes of `buffer` another buffer may take: the size cut to the capacity, none without
+// storage (a size stored above the capacity names bytes the storage does not hold).
+uint32_t ValidBytes(const PooledBufferRecord& record) {
+  return record.data == 0 ? 0 : std::min<uint32_t>(record.size, record.capacity);
+}
 
 }  // namespace
 
@@ -56,6 +63,42 @@ uint32_t PooledBufferWrite(uint32_t buffer, uint32_t source, uint32_t count, uin
   }
   record.size = new_size;
   return 1;
+}
+
+uint32_t PooledBufferAssign(uint32_t target, uint32_t source) {
+  vdk::guest::Enter<"PooledBufferAssign">();
+  if (target == source) return target;
+  const PooledBufferRecord& from = At<PooledBufferRecord>(source);
+  const uint32_t data = from.data;
+  const uint32_t count = ValidBytes(from);
+  PooledBufferRecord& to = At<PooledBufferRecord>(target);
+  to.size = 0;
+  // Room for exactly the source's bytes at once, so the write itself never reallocates.
+  if (to.capacity < count) PooledBufferSetCapacity(target, count);
+  PooledBufferWrite(target, data, count, kPooledBufferAppend);
+  return target;
+}
+
+uint32_t PooledBufferAppend(uint32_t target, uint32_t source) {
+  vdk::guest::Enter<"PooledBufferAppend">();
+  const PooledBufferRecord& from = At<PooledBufferRecord>(source);
+  PooledBufferWrite(target, from.data, ValidBytes(from), kPooledBufferAppend);
+  return target;
+}
+
+uint32_t PooledBufferByteAt(uint32_t buffer, uint32_t index) {
+  vdk::guest::Enter<"PooledBufferByteAt">();
+  if (index >= kLargestBufferSize) return 0;
+  PooledBufferRecord& record = At<PooledBufferRecord>(buffer);
+  if (index >= record.capacity) {
+    // One and a half times the index, and never less than room for the byte itself.
+    const uint64_t grown = std::max<uint64_t>(uint64_t{index} * 15 / 10, uint64_t{index} + 1);
+    if (!PooledBufferSetCapacity(buffer, static_cast<uint32_t>(grown))) return 0;
+  }
+  const uint32_t data = record.data;
+  if (data == 0 || !vdk::guest::HoldsBytes(data + index, 1)) return 0;
+  if (index >= record.size) record.size = index + 1;
+  return data + index;
 }
 
 }  // namespace tavo::online::shared_objects
