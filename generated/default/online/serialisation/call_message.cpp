@@ -24,9 +24,6 @@ CallMessageRecord& Message(uint32_t message) { return At<CallMessageRecord>(mess
 
 uint32_t ResultOf(uint32_t message) { return message + offsetof(CallMessageRecord, result); }
 
-// The largest end a pooled buffer grows to (its write refuses ends past 2^31).
-inline constexpr uint64_t kLargestBufferEnd = uint64_t{1} << 31;
-
 }  // namespace
 
 uint32_t CallMessageInit(uint32_t message) {
@@ -129,14 +126,8 @@ uint32_t ReadLengthPrefixedBlock(uint32_t message, uint32_t destination) {
 bool AppendBufferBytes(uint32_t target, uint32_t source, uint32_t offset, uint32_t count) {
   vdk::guest::Enter<"AppendBufferBytes">();
   if (uint64_t{offset} + count > foundation::PooledBufferSize(source)) return false;
-  if (count == 0) return true;
-  const uint64_t end = uint64_t{foundation::PooledBufferSize(target)} + count;
-  if (end > kLargestBufferEnd) return false;
-  // Appending a buffer to itself: room first, so that the bytes read are not moved by the growth.
-  if (target == source && end > foundation::PooledBufferCapacity(target) &&
-      !shared_objects::PooledBufferSetCapacity(target, static_cast<uint32_t>(end))) {
-    return false;
-  }
+  // The write holds bytes of the target's own storage aside when it grows (a buffer appended to
+  // itself).
   return shared_objects::PooledBufferWrite(target, foundation::PooledBufferData(source) + offset,
                                            count, shared_objects::kPooledBufferAppend) != 0;
 }

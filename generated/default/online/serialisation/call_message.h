@@ -53,7 +53,7 @@ uint32_t CallMessageAppend(uint32_t destination, uint32_t source);
 uint32_t ReadLengthPrefixedBlock(uint32_t message, uint32_t destination);
 
 // Appends `count` bytes of the buffer `source` at `offset` to the end of the buffer `target`,
-// correct when both are one buffer. False, nothing appended, when the bytes do not lie within the
+// also when both are one buffer. False, nothing appended, when the bytes do not lie within the
 // source's size or the target cannot grow.
 bool AppendBufferBytes(uint32_t target, uint32_t source, uint32_t offset, uint32_t count);
 

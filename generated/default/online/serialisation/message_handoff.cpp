@@ -12,7 +12,6 @@
 #include "online/serialisation/call_message.h"
 #include "online/serialisation/fragment_reassembly.h"
 #include "online/serialisation/serialisation_messages_records.h"
-#include "online/shared_objects/pending_d.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/shared_objects/shared_objects_buffer_records.h"
 
