@@ -22,8 +22,8 @@ namespace tavo::online::serialisation {
 namespace {
 
 using strings::LinkedList;
-using strings::SampleStatistics;
-using strings::SampleStatisticsRegistryRecord;
+using RegisteredStatistic = RegisteredStatisticRecord;
+using Registry = StatisticRegistryRecord;
 using vdk::guest::At;
 
 // The next serial number; read and advanced inside the registry's lock.
@@ -35,13 +35,13 @@ void ResetSerials() {
 [[maybe_unused]] const bool g_reset_registered = foundation::OnFrameworkReset(&ResetSerials);
 
 // The byte after the untouched one that follows the name.
-constexpr uint32_t kClearedByteOffset = offsetof(SampleStatistics, cleared) + 1;
+constexpr uint32_t kClearedByteOffset = offsetof(RegisteredStatistic, cleared) + 1;
 
 uint32_t LockOf(uint32_t registry) {
-  return registry + offsetof(SampleStatisticsRegistryRecord, lock);
+  return registry + offsetof(Registry, lock);
 }
 uint32_t ListOf(uint32_t registry) {
-  return registry + offsetof(SampleStatisticsRegistryRecord, records);
+  return registry + offsetof(Registry, records);
 }
 uint32_t ValueOf(uint32_t node) {
   return At<vdk::be_u32>(node + strings::kListElement);
@@ -58,7 +58,7 @@ bool AppendWord(uint32_t list, uint32_t value) {
 
 // The registered record at a list node, when its bytes lie in guest memory.
 bool Readable(uint32_t record) {
-  return vdk::guest::Holds<SampleStatistics>(record);
+  return vdk::guest::Holds<RegisteredStatistic>(record);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ uint32_t GetStatisticRegistry() {
 
 uint32_t RegisteredStatisticInit(uint32_t record, uint32_t name, uint32_t parameter) {
   vdk::guest::Enter<"RegisteredStatisticInit">();
-  SampleStatistics& s = At<SampleStatistics>(record);
+  RegisteredStatistic& s = At<RegisteredStatistic>(record);
   s.sum_of_squares = 0;
   s.sum = 0;
   s.minimum = ~uint64_t{0};
@@ -85,7 +85,7 @@ uint32_t RegisteredStatisticInit(uint32_t record, uint32_t name, uint32_t parame
   s.created = strings::CurrentTime();
   s.count = 0;
   s.period_ms = parameter;
-  strings::DuplicateString(record + offsetof(SampleStatistics, name), name);
+  strings::DuplicateString(record + offsetof(RegisteredStatistic, name), name);
   At<uint8_t>(record + kClearedByteOffset) = 0;
   s.period_index = 0;
   s.id = 0;
@@ -109,7 +109,7 @@ void RegisteredStatisticDestroy(uint32_t record) {
       return false;
     });
   }
-  strings::StringDestroy(record + offsetof(SampleStatistics, name));
+  strings::StringDestroy(record + offsetof(RegisteredStatistic, name));
 }
 
 uint32_t StatisticRegistryInit(uint32_t registry) {
@@ -141,7 +141,7 @@ uint32_t ListStatisticSerials(uint32_t result) {
   const core_runtime::FrameworkScopedLock held(LockOf(registry));
   strings::FindNodeInList(ListOf(registry), [result](uint32_t node) {
     const uint32_t record = ValueOf(node);
-    return !Readable(record) || !AppendWord(result, At<SampleStatistics>(record).id);
+    return !Readable(record) || !AppendWord(result, At<RegisteredStatistic>(record).id);
   });
   return result;
 }
@@ -156,7 +156,7 @@ uint32_t CollectRegisteredByName(uint32_t result, uint32_t name) {
   strings::FindNodeInList(ListOf(registry), [result, chars](uint32_t node) {
     const uint32_t record = ValueOf(node);
     if (!Readable(record)) return true;
-    if (!foundation::StringEquals(At<SampleStatistics>(record).name, chars)) return false;
+    if (!foundation::StringEquals(At<RegisteredStatistic>(record).name, chars)) return false;
     return !AppendWord(result, record);
   });
   return result;
@@ -169,7 +169,7 @@ uint32_t FindStatisticBySerial(uint32_t serial) {
   const core_runtime::FrameworkScopedLock held(LockOf(registry));
   const uint32_t node = strings::FindNodeInList(ListOf(registry), [serial](uint32_t node) {
     const uint32_t record = ValueOf(node);
-    return Readable(record) && At<SampleStatistics>(record).id == serial;
+    return Readable(record) && At<RegisteredStatistic>(record).id == serial;
   });
   return node == 0 ? 0 : ValueOf(node);
 }

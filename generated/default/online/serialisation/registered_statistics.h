@@ -1,7 +1,7 @@
 // Registered statistics: named records of five 64-bit values, a time stamp, a count and a fixed
-// parameter (strings::SampleStatistics, strings_timing_records.h) that enter the process-wide
-// statistic registry (strings::SampleStatisticsRegistryRecord: its lock object, then a list of
-// the records' addresses) when they are built and leave it when they are destroyed. Each record
+// parameter (RegisteredStatisticRecord, serialisation_statistics_records.h) that enter the
+// process-wide statistic registry (StatisticRegistryRecord: its lock object, then a list of the
+// records' addresses) when they are built and leave it when they are destroyed. Each record
 // gets its serial number in the same critical section that lists it, so serials follow the list's
 // order; they are never reused within a framework generation.
 //
@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "online/serialisation/serialisation_statistics_records.h"
 #include "online/strings/registry_walks.h"
 #include "online/strings/wait_timer.h"
 

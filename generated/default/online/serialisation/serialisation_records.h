@@ -4,3 +4,5 @@
 
 // The receive reorder buffer.
 #include "online/serialisation/serialisation_reorder_records.h"
+// The registered statistic and the statistic registry.
+#include "online/serialisation/serialisation_statistics_records.h"
