@@ -1,6 +1,7 @@
 // Rate meters built by the framework: the default construction, the 13-meter connection set and
 // its teardown, and the process-wide level-3 message meter.
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,11 +54,22 @@ class OnlineMetersTest : public OnlineRecordsTest {
     EXPECT_EQ(ReadU8(meter + kStaticFlag), 0u);
   }
 
-  DrivenCounter clock_;
+  void SetUp() override {
+    OnlineRecordsTest::SetUp();
+    // After the fixture's framework reset, which removes any counter source.
+    counter_.emplace();
+  }
+  void TearDown() override {
+    counter_.reset();
+    OnlineRecordsTest::TearDown();
+  }
+  DrivenCounter& clock() { return *counter_; }
+
+  std::optional<DrivenCounter> counter_;
 };
 
 TEST_F(OnlineMetersTest, TheSetBuildsThirteenRegisteredMetersInOrder) {
-  clock_.SetFrameworkTime(7000);
+  clock().SetFrameworkTime(7000);
   EXPECT_EQ(so::ConnectionMeterSetInit(kSet), kSet);
   const std::vector<uint32_t> registered = Registered();
   ASSERT_EQ(registered.size(), 13u);
@@ -111,9 +123,9 @@ TEST_F(OnlineMetersTest, TeardownUnregistersTheMetersLastFirst) {
 }
 
 TEST_F(OnlineMetersTest, TwoDefaultMetersShareTheirNameAndStartAtTheirReadings) {
-  clock_.SetFrameworkTime(5000);
+  clock().SetFrameworkTime(5000);
   so::RateMeterInitDefault(Meter(0));
-  clock_.Advance(3);
+  clock().Advance(3);
   so::RateMeterInitDefault(Meter(1));
   EXPECT_EQ(Str(Meter(0) + kName), std::string(so::kDefaultMeterName));
   EXPECT_EQ(Str(Meter(1) + kName), Str(Meter(0) + kName));
@@ -127,7 +139,7 @@ TEST_F(OnlineMetersTest, TwoDefaultMetersShareTheirNameAndStartAtTheirReadings) 
 }
 
 TEST_F(OnlineMetersTest, TheLevel3MeterIsBuiltOnceAsAStaticMeter) {
-  clock_.SetFrameworkTime(9000);
+  clock().SetFrameworkTime(9000);
   const uint32_t meter = so::GetLevel3MessageMeter();
   ASSERT_NE(meter, 0u);
   EXPECT_EQ(Str(meter + kName), std::string(so::kLevel3MeterName));
@@ -135,7 +147,7 @@ TEST_F(OnlineMetersTest, TheLevel3MeterIsBuiltOnceAsAStaticMeter) {
   EXPECT_EQ(ReadU8(meter + kSecondFlag), 1u);
   EXPECT_EQ(ReadU64(meter + kStart), 9000u);
   EXPECT_EQ(Registered(), (std::vector<uint32_t>{meter}));
-  clock_.Advance(250);
+  clock().Advance(250);
   ForgetCalls();
   EXPECT_EQ(so::GetLevel3MessageMeter(), meter);
   EXPECT_EQ(ReadU64(meter + kStart), 9000u);

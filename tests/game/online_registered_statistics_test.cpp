@@ -1,6 +1,7 @@
 // Registered statistics: construction and numbering, the registry's listing of serial numbers,
 // collection by name, lookup by serial, reset, destruction, and the registry object itself.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -53,11 +54,22 @@ class OnlineMetersStatisticsTest : public OnlineRecordsTest {
   }
   uint32_t Serial(uint32_t n) const { return ReadU32(Record(n) + kSerial); }
 
-  DrivenCounter clock_;
+  void SetUp() override {
+    OnlineRecordsTest::SetUp();
+    // After the fixture's framework reset, which removes any counter source.
+    counter_.emplace();
+  }
+  void TearDown() override {
+    counter_.reset();
+    OnlineRecordsTest::TearDown();
+  }
+  DrivenCounter& clock() { return *counter_; }
+
+  std::optional<DrivenCounter> counter_;
 };
 
 TEST_F(OnlineMetersStatisticsTest, ARecordStartsFromItsInitialValuesAndTheClock) {
-  clock_.SetFrameworkTime(4321);
+  clock().SetFrameworkTime(4321);
   PlantBytes(Record(0), std::vector<uint8_t>(72, 0xAB));
   EXPECT_EQ(se::RegisteredStatisticInit(Record(0), Text(0, "sends"), 1000), Record(0));
   EXPECT_EQ(ReadU64(Record(0) + kSumSquares), 0u);

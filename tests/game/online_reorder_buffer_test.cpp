@@ -166,6 +166,18 @@ TEST_F(OnlineMetersReorderTest, ABufferHoldsAtMostItsCapAndCountsWhatItRefuses) 
   EXPECT_EQ(Refused(), 2u);
 }
 
+TEST_F(OnlineMetersReorderTest, AForgedCountEndsTheReleaseAfterTheRealPackets) {
+  const uint32_t a = Packet(0, 2), b = Packet(1, 3);
+  se::StoreSequencedPacket(kBuffer, a);
+  se::StoreSequencedPacket(kBuffer, b);
+  PlantU32(kBuffer + 4, 0xFFFFFFFF);
+  se::ReleaseMappedPackets(kBuffer);
+  EXPECT_EQ(released_[a], 1u);
+  EXPECT_EQ(released_[b], 1u);
+  EXPECT_EQ(release_order_.size(), 2u);
+  EXPECT_EQ(Held(), 0u);
+}
+
 TEST_F(OnlineMetersReorderTest, ANullOrUnreadablePacketIsIgnored) {
   se::StoreSequencedPacket(kBuffer, 0);
   se::StoreSequencedPacket(kBuffer, 0xFFFFFFF0);

@@ -49,8 +49,10 @@ uint32_t ValueOf(uint32_t node) {
 
 // Appends a 32-bit value to the linked list at `list`; false when no node could be had.
 bool AppendWord(uint32_t list, uint32_t value) {
+  // The node is made with any four readable bytes (the list record's own) and then given the
+  // value.
   const uint32_t node =
-      collections::ContainerListInsert(list, At<LinkedList>(list).head, 0, sizeof(vdk::be_u32));
+      collections::ContainerListInsert(list, At<LinkedList>(list).head, list, sizeof(vdk::be_u32));
   if (node == 0) return false;
   At<vdk::be_u32>(node + strings::kListElement) = value;
   return true;
@@ -167,11 +169,11 @@ uint32_t FindStatisticBySerial(uint32_t serial) {
   const uint32_t registry = GetStatisticRegistry();
   if (registry == 0) return 0;
   const core_runtime::FrameworkScopedLock held(LockOf(registry));
-  const uint32_t node = strings::FindNodeInList(ListOf(registry), [serial](uint32_t node) {
+  const uint32_t found = strings::FindNodeInList(ListOf(registry), [serial](uint32_t node) {
     const uint32_t record = ValueOf(node);
     return Readable(record) && At<RegisteredStatistic>(record).id == serial;
   });
-  return node == 0 ? 0 : ValueOf(node);
+  return found == 0 ? 0 : ValueOf(found);
 }
 
 }  // namespace tavo::online::serialisation
