@@ -2,9 +2,13 @@
 // collection by name, lookup by serial, reset, destruction, and the registry object itself.
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_driven_clock.h"
 #include "game/online_records_fixture.h"
@@ -29,12 +33,12 @@ constexpr uint32_t kCategoryContainer = 7, kCategoryLock = 8;
 class OnlineMetersStatisticsTest : public OnlineRecordsTest {
  protected:
   static uint32_t Record(uint32_t n) { return kRecords + 128 * n; }
-  // The 32-bit values of the linked list at `list`, front to back (at most 64).
+  // The 32-bit values of the linked list at `list`, front to back (at most 256).
   std::vector<uint32_t> Values(uint32_t list) const {
     std::vector<uint32_t> values;
     const uint32_t head = ReadU32(list);
     if (head == 0) return values;
-    for (uint32_t node = ReadU32(head); node != head && values.size() < 64; node = ReadU32(node))
+    for (uint32_t node = ReadU32(head); node != head && values.size() < 256; node = ReadU32(node))
       values.push_back(ReadU32(node + 8));
     return values;
   }
@@ -140,6 +144,32 @@ TEST_F(OnlineMetersStatisticsTest, CollectionByNameKeepsRegistrationOrder) {
     EXPECT_EQ(Collect(c.name == nullptr ? 0 : Text(10, c.name)), c.want);
   }
   EXPECT_EQ(Serials().size(), 5u);  // the registry is not changed
+}
+
+TEST_F(OnlineMetersStatisticsTest, RecordsBuiltOnTwoThreadsGetUniqueSerialsInListOrder) {
+  constexpr uint32_t kEach = 40;
+  const uint32_t name = Text(0, "shared");
+  auto build = [name](uint32_t first) {
+    vdk::runtime::GuestThreadScope guest;
+    ASSERT_TRUE(guest.ok());
+    for (uint32_t n = first; n < first + kEach; ++n)
+      se::RegisteredStatisticInit(Record(n), name, 0);
+  };
+  std::thread one(build, 0);
+  std::thread two(build, kEach);
+  one.join();
+  two.join();
+  const std::vector<uint32_t> serials = Serials();
+  ASSERT_EQ(serials.size(), 2 * kEach);
+  // Listed and numbered in one critical section: the listing counts up one by one.
+  for (uint32_t i = 1; i < serials.size(); ++i)
+    EXPECT_EQ(serials[i], serials[i - 1] + 1);
+  std::set<uint32_t> own;
+  for (uint32_t n = 0; n < 2 * kEach; ++n)
+    own.insert(Serial(n));
+  EXPECT_EQ(own.size(), 2 * kEach);
+  for (uint32_t n = 0; n < 2 * kEach; ++n)
+    se::RegisteredStatisticDestroy(Record(n));
 }
 
 TEST_F(OnlineMetersStatisticsTest, AResetKeepsTheParameterTheNameAndTheSerial) {
