@@ -21,9 +21,9 @@ namespace str = tavo::online::strings;
 constexpr uint32_t kSet = 0x82600000;  // 13 meters of 112 bytes
 constexpr uint32_t kMeterSize = 112;
 // Meter fields.
-constexpr uint32_t kNext = 0, kPrev = 4, kSerial = 8, kName = 12, kBucketIndex = 16,
-                   kBuckets = 20, kMin = 60, kMax = 64, kSum = 68, kTotal = 72, kLast = 80,
-                   kStart = 88, kWindow = 96, kSecondFlag = 104, kStaticFlag = 105;
+constexpr uint32_t kNext = 0, kPrev = 4, kSerial = 8, kName = 12, kBucketIndex = 16, kBuckets = 20,
+                   kMin = 60, kMax = 64, kSum = 68, kTotal = 72, kLast = 80, kStart = 88,
+                   kWindow = 96, kSecondFlag = 104, kStaticFlag = 105;
 constexpr uint32_t kCategoryText = 9;
 
 class OnlineMetersTest : public OnlineRecordsTest {

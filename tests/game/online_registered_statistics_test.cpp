@@ -20,9 +20,9 @@ namespace {
 namespace se = tavo::online::serialisation;
 namespace col = tavo::online::collections;
 
-constexpr uint32_t kRecords = 0x82600000;  // 72-byte records, 128 apart
-constexpr uint32_t kResult = 0x82610000;   // a linked list the queries make
-constexpr uint32_t kNameRef = 0x82610020;  // a FrameworkString word
+constexpr uint32_t kRecords = 0x82600000;   // 72-byte records, 128 apart
+constexpr uint32_t kResult = 0x82610000;    // a linked list the queries make
+constexpr uint32_t kNameRef = 0x82610020;   // a FrameworkString word
 constexpr uint32_t kRegistry = 0x82610040;  // a registry of the cases' own (28 bytes)
 // Record fields.
 constexpr uint32_t kSumSquares = 0, kSumOff = 8, kMinimum = 16, kMaximum = 24, kLastOff = 32,

@@ -71,7 +71,8 @@ uint32_t GetStatisticRegistry() {
   if (registry == 0) return 0;
   if (At<LinkedList>(ListOf(registry)).head == 0) {
     const core_runtime::FrameworkScopedLock held(LockOf(registry));
-    if (At<LinkedList>(ListOf(registry)).head == 0) collections::ContainerListInit(ListOf(registry));
+    if (At<LinkedList>(ListOf(registry)).head == 0)
+      collections::ContainerListInit(ListOf(registry));
   }
   return registry;
 }

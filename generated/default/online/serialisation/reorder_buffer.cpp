@@ -88,7 +88,8 @@ void DeleteReceiveReorderBuffer(uint32_t buffer, uint32_t flags) {
   vdk::guest::Enter<"DeleteReceiveReorderBuffer">();
   ReleaseMappedPackets(buffer);
   collections::ContainerTreeDestroy(MapOf(buffer));
-  if ((flags & 1) != 0) core_runtime::FrameworkRelease(buffer, core_runtime::AllocationCategory::kObject);
+  if ((flags & 1) != 0)
+    core_runtime::FrameworkRelease(buffer, core_runtime::AllocationCategory::kObject);
 }
 
 }  // namespace tavo::online::serialisation

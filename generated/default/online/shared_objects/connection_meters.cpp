@@ -122,8 +122,8 @@ void ConnectionMeterSetDestroy(uint32_t set) {
 uint32_t GetLevel3MessageMeter() {
   vdk::guest::Enter<"GetLevel3MessageMeter">();
   return g_level3_meter.Get([] {
-    const uint32_t meter =
-        core_runtime::FrameworkAllocate(sizeof(RateMeterRecord), core_runtime::AllocationCategory::kObject);
+    const uint32_t meter = core_runtime::FrameworkAllocate(
+        sizeof(RateMeterRecord), core_runtime::AllocationCategory::kObject);
     if (meter == 0) {
       VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for the level-3 message meter");
       return 0u;

@@ -16,9 +16,9 @@ namespace tavo::online::shared_objects {
 // set (the last two the same text) and the level-3 meter's name.
 inline constexpr std::string_view kDefaultMeterName = "meter";
 inline constexpr std::string_view kConnectionMeterNames[kConnectionMeterCount] = {
-    "bits sent",          "bits received",    "datagrams sent",   "datagrams received",
-    "packets sent",       "packets received", "messages sent",    "messages received",
-    "packets resent",     "packets dropped",  "duplicates",       "reordered packets",
+    "bits sent",        "bits received",    "datagrams sent", "datagrams received",
+    "packets sent",     "packets received", "messages sent",  "messages received",
+    "packets resent",   "packets dropped",  "duplicates",     "reordered packets",
     "reordered packets"};
 inline constexpr std::string_view kLevel3MeterName = "level 3 messages";
 
