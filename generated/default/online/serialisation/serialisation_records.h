@@ -5,3 +5,7 @@
 // The call message, and the connection, handler, owner and filter fields the message hand-off
 // reads.
 #include "online/serialisation/serialisation_messages_records.h"
+// The receive reorder buffer.
+#include "online/serialisation/serialisation_reorder_records.h"
+// The registered statistic and the statistic registry.
+#include "online/serialisation/serialisation_statistics_records.h"
