@@ -189,6 +189,25 @@ TEST_F(OnlineLinksQueueTest, ALimitedLinkHoldsEachPacketForItsTransmissionTime) 
   se::DestroyDelayedPacketQueue(kQueue);
 }
 
+TEST_F(OnlineLinksQueueTest, ALargeBufferHoldsTheLinkWithoutAWrappedProduct) {
+  // 600,000 bytes x 8000 passes 2^32: held 600,000 x 8000 / 8,000,000 = 600 ms, not 63 ms.
+  PlantConditions(8000000, 0, 0, 0.0f);
+  PlantPooledBuffer(Buffer(0), kData, 600000, 600000);
+  se::ConstructBandwidthQueue(kQueue, kConditions, 0);
+  se::EnqueueThroughBandwidth(kQueue, Item(0), 1000);
+  EXPECT_EQ(ReadU64(kQueue + 16), 1600u);
+  se::DestroyDelayedPacketQueue(kQueue);
+}
+
+TEST_F(OnlineLinksQueueTest, ANegativeLatencyBeyondTheTimeGivesZeroNotAWrap) {
+  PlantConditions(se::kUnlimitedBandwidth, -300, 0, 0.0f);
+  se::ConstructLatencyLossQueue(kQueue, kConditions);
+  se::EnqueueWithLatencyLoss(kQueue, Item(0), 100);
+  EXPECT_EQ(Entries(), (EntryList{{Buffer(0), 0}}));
+  EXPECT_TRUE(se::DeliveryQueueFrontDue(kList, 0));
+  se::DestroyDelayedPacketQueue(kQueue);
+}
+
 TEST_F(OnlineLinksQueueTest, AZeroBandwidthIsRefused) {
   PlantConditions(0, 0, 0, 0.0f);
   se::ConstructBandwidthQueue(kQueue, kConditions, 300);

@@ -145,7 +145,9 @@ void EnqueueThroughBandwidth(uint32_t queue, uint32_t entry, uint64_t time) {
     if (view.size > view.capacity) view.size = static_cast<uint32_t>(view.capacity);
     size = view.size;
   }
-  record.free_at = start + (size * 8000u) / bandwidth;
+  // In 64 bits: the same figure as a 32-bit product for every datagram below 536,871 bytes, and
+  // no wrap to a short hold for a larger buffer.
+  record.free_at = start + (uint64_t{size} * 8000u) / bandwidth;
 }
 VDK_GUEST_FUNCTION(kEnqueueThroughBandwidthEntry, EnqueueThroughBandwidth);
 
@@ -154,7 +156,11 @@ void EnqueueWithLatencyLoss(uint32_t queue, uint32_t entry, uint64_t time) {
   const LatencyLossQueueRecord& record = At<LatencyLossQueueRecord>(queue);
   const LinkConditionsRecord& conditions = At<LinkConditionsRecord>(record.conditions);
   if (core_runtime::RandomScaledFloat(1.0f) < conditions.loss_probability) return;
-  uint64_t due = time + static_cast<uint64_t>(static_cast<int64_t>(conditions.latency));
+  // A negative latency larger than the time gives 0, not a wrap to a time never reached.
+  const int64_t latency = static_cast<int32_t>(conditions.latency);
+  uint64_t due = latency < 0 && time < static_cast<uint64_t>(-latency)
+                     ? 0
+                     : time + static_cast<uint64_t>(latency);
   if (const uint32_t jitter = conditions.jitter; jitter != 0) {
     due += core_runtime::RandomBelow(jitter);
   }

@@ -64,12 +64,12 @@ uint32_t DeleteLatencyLossQueue(uint32_t queue, uint32_t flags);
 
 // The bandwidth stage: free-at = max(free-at, time); the entry inserted due at free-at; with a
 // limited bandwidth free-at advances by the packet's transmission time, (size x 8000) / bandwidth
-// ms (the size cut to the buffer's capacity and stored, the product in 32 bits). A bandwidth of 0
+// ms (the size cut to the buffer's capacity and stored, the product in 64 bits). A bandwidth of 0
 // is refused: the packet is not queued (logged once per framework generation).
 void EnqueueThroughBandwidth(uint32_t queue, uint32_t entry, uint64_t time);
 // The delay and loss stage: a draw below the loss probability (r x K for a 16-bit draw r) drops
-// the packet; else it is due at time + latency (signed) + a jitter draw below `jitter` when that
-// is not 0.
+// the packet; else it is due at time + latency (signed; 0 when a negative latency passes the
+// time) + a jitter draw below `jitter` when that is not 0.
 void EnqueueWithLatencyLoss(uint32_t queue, uint32_t entry, uint64_t time);
 // The other names of the two enqueue operations.
 inline constexpr auto BandwidthQueueSubmit = &EnqueueThroughBandwidth;
