@@ -222,6 +222,7 @@ TEST_F(OnlineLinksQueueTest, LatencyAndJitterComeFromTheFrameworksGenerator) {
   constexpr uint32_t kSeed = 12345;
   cr::SeedGlobalRandom(kSeed);
   fn::MersenneTwisterState expected{};
+  fn::MersenneTwisterInitIn(expected);
   fn::MersenneTwisterSeedIn(expected, kSeed);
 
   PlantConditions(se::kUnlimitedBandwidth, 100, 0, 0.0f);
@@ -252,6 +253,7 @@ TEST_F(OnlineLinksQueueTest, LatencyAndJitterComeFromTheFrameworksGenerator) {
 TEST_F(OnlineLinksQueueTest, ADrawBelowTheLossProbabilityDropsThePacket) {
   constexpr uint32_t kSeed = 777;
   fn::MersenneTwisterState expected{};
+  fn::MersenneTwisterInitIn(expected);
   fn::MersenneTwisterSeedIn(expected, kSeed);
   cr::SeedGlobalRandom(kSeed);
   PlantConditions(se::kUnlimitedBandwidth, 0, 0, 0.5f);
