@@ -25,6 +25,8 @@ uint64_t TimedEntryDueTime(uint32_t entry);
 // up with exactly one new reference on the item's object. Nothing (logged) when the list refuses
 // the node (a damaged list).
 void DeliveryQueueInsert(uint32_t queue, uint32_t item, uint64_t due);
+// The other name of the sorted insertion.
+inline constexpr auto TimedTargetQueueInsert = &DeliveryQueueInsert;
 // The queue holds an entry and now >= the first entry's due time.
 bool DeliveryQueueFrontDue(uint32_t queue, uint64_t now);
 // A copy of the first entry's addressed object at `result` (a new reference on its object; the
