@@ -2,10 +2,14 @@
 // entries, the bandwidth stage's link time, the latency and loss stage's draws, a zero bandwidth
 // refused, and a queue pair driven by the packet delay line on a driven clock.
 #include <cstdint>
+#include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
@@ -268,6 +272,48 @@ TEST_F(OnlineLinksQueueTest, ADrawBelowTheLossProbabilityDropsThePacket) {
   }
   EXPECT_EQ(ReadU32(kList + 4), kept);
   se::DestroyDelayedPacketQueue(kQueue);
+}
+
+// Two threads enqueue at once, each into its own queue: every draw comes from the one generator
+// under its lock, so together they take exactly the draws of the sequence, none twice.
+TEST_F(OnlineLinksQueueTest, QueuesOnTwoThreadsShareTheGeneratorWithoutLosingDraws) {
+  constexpr uint32_t kPerThread = 300;
+  constexpr uint32_t kSecondQueue = kQueue + 0x20;
+  constexpr uint32_t kSecondItem = kItem + 0x28;
+  cr::SeedGlobalRandom(99);
+  fn::MersenneTwisterState expected{};
+  fn::MersenneTwisterInitIn(expected);
+  fn::MersenneTwisterSeedIn(expected, 99);
+  std::vector<uint32_t> draws;
+  for (uint32_t i = 0; i < 4 * kPerThread; ++i)
+    draws.push_back(fn::MersenneTwisterNextIn(expected, 0xFFFFFFFF));
+  const uint32_t next = fn::MersenneTwisterNextIn(expected, 0xFFFFFFFF);
+
+  PlantConditions(se::kUnlimitedBandwidth, 0, 0xFFFFFFFF, 0.0f);
+  se::ConstructLatencyLossQueue(kQueue, kConditions);
+  se::ConstructLatencyLossQueue(kSecondQueue, kConditions);
+  Item(0);
+  for (uint32_t b = 0; b < 36; b += 4) PlantU32(kSecondItem + b, ReadU32(kItem + b));
+  PlantU32(kSecondItem, Buffer(1));
+  auto run = [](uint32_t queue, uint32_t item) {
+    vdk::runtime::GuestThreadScope guest;
+    for (uint32_t i = 0; i < kPerThread; ++i) se::EnqueueWithLatencyLoss(queue, item, 0);
+  };
+  std::thread a(run, kQueue, kItem);
+  std::thread b(run, kSecondQueue, kSecondItem);
+  a.join();
+  b.join();
+  EXPECT_EQ(cr::RandomBelow(0xFFFFFFFF), next);  // 4 x kPerThread draws taken, no more
+  const std::multiset<uint32_t> sequence(draws.begin(), draws.end());
+  for (const uint32_t list : {kList, kSecondQueue + 4}) {
+    const EntryList entries = Entries(list);
+    EXPECT_EQ(entries.size(), kPerThread);
+    for (const auto& entry : entries) {
+      EXPECT_EQ(sequence.count(static_cast<uint32_t>(entry.second)), 1u) << entry.second;
+    }
+  }
+  se::DestroyDelayedPacketQueue(kQueue);
+  se::DestroyDelayedPacketQueue(kSecondQueue);
 }
 
 // The pair as the datagram socket's delay line: the bandwidth queue is the stage, the latency
