@@ -14,9 +14,12 @@
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
 #include "game/online_pooled_buffer.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/global_random.h"
 #include "online/foundation/numbers/mersenne_twister.h"
 #include "online/foundation/numbers/numbers_records.h"
+#include "online/serialisation/packet_relay.h"
+#include <vdk/guest/method.h>
 #include "online/serialisation/condition_queues.h"
 #include "online/serialisation/delivery_queue.h"
 #include "online/serialisation/serialisation_links_records.h"
@@ -165,6 +168,29 @@ TEST_F(OnlineLinksQueueTest, DestroyingAQueueReleasesEveryPacketOnceAndItsNodes)
   for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(ReferenceCount(Buffer(i)), 1u);
   EXPECT_EQ(ReadU32(kList), 0u);  // the head went too
   EXPECT_EQ(ReadU32(kQueue), se::DelayedPacketQueueTable());
+}
+
+TEST_F(OnlineLinksQueueTest, SlotZeroDeletesEachClassAndItsBlockWithFlagOne) {
+  const std::pair<uint32_t (*)(uint32_t), uint32_t> kinds[] = {
+      {[](uint32_t q) { return se::ConstructDelayedPacketQueue(q); }, 12},
+      {[](uint32_t q) { return se::ConstructBandwidthQueue(q, kConditions, 0); }, 24},
+      {[](uint32_t q) { return se::ConstructLatencyLossQueue(q, kConditions); }, 16},
+  };
+  for (const auto& [construct, size] : kinds) {
+    const uint32_t queue = cr::FrameworkAllocate(size, cr::AllocationCategory::kObject);
+    ASSERT_NE(queue, 0u);
+    construct(queue);
+    se::DeliveryQueueInsert(queue + 4, Item(0), 1);
+    EXPECT_EQ(ReferenceCount(Buffer(0)), 2u);
+    const uint32_t table = ReadU32(queue);
+    EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, queue, 1u), queue);
+    EXPECT_EQ(ReferenceCount(Buffer(0)), 1u) << size;
+    EXPECT_NE(table, 0u);
+  }
+  // The relay's slot 0 likewise.
+  const uint32_t relay = cr::FrameworkAllocate(24, cr::AllocationCategory::kObject);
+  se::PacketRelayInit(relay, 0, 0, 0);
+  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, relay, 1u), relay);
 }
 
 TEST_F(OnlineLinksQueueTest, AnUnlimitedLinkSchedulesAtTheLatestEnqueueTimeSeen) {

@@ -15,6 +15,7 @@
 #include "game/online_driven_clock.h"
 #include "game/online_net_fixture.h"
 #include "game/online_pooled_buffer.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/core_runtime/sockets/net_socket.h"
@@ -176,6 +177,19 @@ TEST_F(OnlineLinksSocketTest, ASocketWithoutARegistryIsStillBuilt) {
   EXPECT_EQ(ReadU32(kSocket + kReceiveOperation), 0u);
   se::SocketObjectDestroy(kSocket);
   se::DestroyDatagramSocket(kSocket);  // a second teardown closes and frees nothing twice
+}
+
+TEST_F(OnlineLinksSocketTest, AFullRegistryLeavesARegistrationEmptyAndDeletingFreesTheBlock) {
+  std::vector<uint32_t> taken;
+  for (uint32_t i = 0; i < 7; ++i) taken.push_back(cr::AllocateSocketOperation(kSet));
+  const uint32_t socket = cr::FrameworkAllocate(
+      sizeof(cr::ConnectionSocketRecord), cr::AllocationCategory::kObject);
+  ASSERT_NE(socket, 0u);
+  se::ConstructDatagramSocket(socket, kSet, 0, kHost);
+  EXPECT_EQ(ReadU32(socket + kSendOperation), ReadU32(kSet + 20 + 4 * 7));  // the last slot
+  EXPECT_EQ(ReadU32(socket + kReceiveOperation), 0u);                       // none left
+  EXPECT_EQ(se::DeleteDatagramSocket(socket, 1), socket);  // flags 1: the block goes back too
+  for (const uint32_t operation : taken) cr::ReleaseSocketOperation(kSet, operation);
 }
 
 TEST_F(OnlineLinksSocketTest, DatagramsLeaveForALoopbackPeerAfterBandwidthAndLatency) {
