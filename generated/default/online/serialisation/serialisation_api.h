@@ -16,3 +16,7 @@
 #include "online/serialisation/packet_relay.h"
 #include "online/serialisation/datagram_socket.h"
 #include "online/serialisation/datagram_sending.h"
+// Registered statistics and their registry.
+#include "online/serialisation/registered_statistics.h"
+// The receive reorder buffer.
+#include "online/serialisation/reorder_buffer.h"
