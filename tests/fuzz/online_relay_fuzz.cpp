@@ -158,8 +158,8 @@ class OnlineRelayWorld {
 
     const uint32_t host = Block(sizeof(se::NetworkHostLinkFields));
     vdk::guest::At<vdk::be_u32>(host) = kHostClass.Table();
-    core::RateMeterRestart(host + offsetof(se::NetworkHostLinkFields, sent_packets), 0, 1000);
-    core::RateMeterRestart(host + offsetof(se::NetworkHostLinkFields, sent_bits), 0, 1000);
+    core::RateMeterRestart(host + se::kHostDatagramsSentMeter, 0, 1000);
+    core::RateMeterRestart(host + se::kHostBitsSentMeter, 0, 1000);
     run.mapping = Block(sizeof(se::AddressMappingTableRecord));
     FuzzCheck(se::AddressMappingTableInit(run.mapping, 0, 0), "a mapping table");
     const uint32_t relay = Block(sizeof(se::PacketRelayRecord));

@@ -42,7 +42,7 @@ constexpr std::array<uint32_t, 10> kHostSlots{0, 0, 0, 0, 0, 0, 0,
                                               kSendAddress, kDeliverAddress, kMappingAddress};
 constinit const fn::FrameworkClass kHostDoubleClass{"NetworkHostDouble", kHostSlots};
 
-constexpr uint32_t kHost = 0x82600000;     // network host fields (about 300 bytes)
+constexpr uint32_t kHost = 0x82608000;     // network host fields (about 1,550 bytes)
 constexpr uint32_t kMapping = 0x82600300;  // 24-byte mapping table
 constexpr uint32_t kRelay = 0x82600340;    // 24-byte relay
 constexpr uint32_t kSender = 0x82600360;   // 16-byte datagram sender
@@ -84,8 +84,8 @@ class OnlineLinksRelayTest : public OnlineNetTest {
     OnlineNetTest::SetUp();
     net::SetHostResolver(std::make_shared<FixedHostResolver>());
     PlantU32(kHost, kHostDoubleClass.Table());
-    cr::RateMeterRestart(kHost + offsetof(se::NetworkHostLinkFields, sent_packets), 0, 1000);
-    cr::RateMeterRestart(kHost + offsetof(se::NetworkHostLinkFields, sent_bits), 0, 1000);
+    cr::RateMeterRestart(kHost + se::kHostDatagramsSentMeter, 0, 1000);
+    cr::RateMeterRestart(kHost + se::kHostBitsSentMeter, 0, 1000);
     ASSERT_TRUE(se::AddressMappingTableInit(kMapping, 0, 0));
     se::PacketRelayInit(kRelay, kHost, kChannel, 0);
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
@@ -288,8 +288,8 @@ TEST_F(OnlineLinksRelayTest, AVirtualDestinationIsTranslatedAndTheSourceMadeVirt
   EXPECT_EQ(PayloadOf(s.packet), Headed(kFixedHost, 6000, kSeven));
   EXPECT_EQ(ReferenceCount(s.packet), 1u);  // the relay gave up its own
   EXPECT_EQ(ReferenceCount(kPacket), 1u);
-  EXPECT_EQ(Meter(offsetof(se::NetworkHostLinkFields, sent_packets)), 1u);
-  EXPECT_EQ(Meter(offsetof(se::NetworkHostLinkFields, sent_bits)), (7u + 28u) * 8u);
+  EXPECT_EQ(Meter(se::kHostDatagramsSentMeter), 1u);
+  EXPECT_EQ(Meter(se::kHostBitsSentMeter), (7u + 28u) * 8u);
 }
 
 TEST_F(OnlineLinksRelayTest, APayloadOfTwelveBytesIsRefusedAndThirteenAccepted) {
@@ -387,8 +387,8 @@ TEST_F(OnlineLinksRelayTest, AKeyedDatagramIsCountedAddressedAndHandedToTheOwner
   fn::RefCountedAddRefCall(kPayload);  // the reference handed over; the test keeps its own
   se::SendKeyedDatagram(kSender, kPayload, 41, kArgument);
   EXPECT_EQ(ReferenceCount(kPayload), 1u);  // the caller's reference is gone
-  EXPECT_EQ(Meter(offsetof(se::NetworkHostLinkFields, sent_bits)), 1024u);
-  EXPECT_EQ(Meter(offsetof(se::NetworkHostLinkFields, sent_packets)), 1u);
+  EXPECT_EQ(Meter(se::kHostBitsSentMeter), 1024u);
+  EXPECT_EQ(Meter(se::kHostDatagramsSentMeter), 1u);
   ASSERT_EQ(sent_.size(), 1u);
   EXPECT_EQ(sent_[0].argument, kArgument);
   EXPECT_EQ(sent_[0].channel, kChannel);
@@ -408,7 +408,7 @@ TEST_F(OnlineLinksRelayTest, AKeyedDatagramIsCountedAddressedAndHandedToTheOwner
   EXPECT_EQ(ReadU16(sent_[1].packet + kPacketAddress), 2u);
   EXPECT_EQ(ReadU16(sent_[1].packet + kPacketAddress + 2), 0u);
   EXPECT_EQ(ReadU32(sent_[1].packet + kPacketAddress + 4), 0u);
-  EXPECT_EQ(Meter(offsetof(se::NetworkHostLinkFields, sent_packets)), 2u);
+  EXPECT_EQ(Meter(se::kHostDatagramsSentMeter), 2u);
   se::DatagramSenderDestroy(kSender);
 }
 

@@ -47,7 +47,7 @@ constinit const fn::FrameworkClass kHostDoubleClass{"LoopbackHostDouble", kHostS
 
 constexpr uint32_t kSocket = 0x82610000;   // a 288-byte datagram socket
 constexpr uint32_t kSet = 0x82610200;      // its operation set
-constexpr uint32_t kHost = 0x82610400;     // network host fields
+constexpr uint32_t kHost = 0x82618000;     // network host fields (about 1,550 bytes)
 constexpr uint32_t kMapping = 0x82610600;  // mapping table
 constexpr uint32_t kRelay = 0x82610640;
 constexpr uint32_t kPacket = 0x82610700;

@@ -94,9 +94,9 @@ void SendKeyedDatagram(uint32_t sender, uint32_t payload, uint32_t key, uint32_t
     if (payload != 0) foundation::RefCountedReleaseCall(payload);
     return;
   }
-  core_runtime::RateMeterAdd(owner + offsetof(NetworkHostLinkFields, sent_bits),
+  core_runtime::RateMeterAdd(owner + kHostBitsSentMeter,
                              strings::CurrentTime(), (size + kDatagramHeaderBytes) * 8);
-  core_runtime::RateMeterAdd(owner + offsetof(NetworkHostLinkFields, sent_packets),
+  core_runtime::RateMeterAdd(owner + kHostDatagramsSentMeter,
                              strings::CurrentTime(), 1);
   if (payload != 0) foundation::RefCountedReleaseCall(payload);
   foundation::CopyAddressBlock(packet + offsetof(core_runtime::NetPacketRecord, address),

@@ -80,9 +80,9 @@ bool KnownDestination(uint32_t relay, uint32_t mapping, uint32_t destination) {
 }
 
 void CountSent(uint32_t host, uint32_t payload_bytes) {
-  core_runtime::RateMeterAdd(host + offsetof(NetworkHostLinkFields, sent_packets),
+  core_runtime::RateMeterAdd(host + kHostDatagramsSentMeter,
                              strings::CurrentTime(), 1);
-  core_runtime::RateMeterAdd(host + offsetof(NetworkHostLinkFields, sent_bits),
+  core_runtime::RateMeterAdd(host + kHostBitsSentMeter,
                              strings::CurrentTime(), (payload_bytes + kDatagramHeaderBytes) * 8);
 }
 

@@ -12,6 +12,7 @@
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/core_runtime/statistics/statistics_records.h"
 #include "online/foundation/sockets/sockets_records.h"
+#include "online/shared_objects/shared_objects_meter_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::serialisation {
@@ -149,18 +150,21 @@ inline constexpr uint32_t kDatagramHeaderBytes = 28;
 // --- Network host ---------------------------------------------------------------------------
 
 // The fields of the network host (the connection layer's object) the link layer reads: its
-// traffic meters (outgoing datagrams, outgoing bits; adjacent) and its two link condition blocks.
+// traffic meters (a connection meter set: bits sent is meter 0, datagrams sent meter 2) and its
+// two link condition blocks.
 struct NetworkHostLinkFields {
   vdk::be_u32 table;
   vdk::be_u32 setting_word;
   vdk::be_u8 flag;
   vdk::Pad<3> pad0;
   vdk::Pad<4> pad1;
-  core_runtime::RateMeterRecord sent_packets;
-  core_runtime::RateMeterRecord sent_bits;
+  shared_objects::ConnectionMeterSet traffic;
   LinkConditionsRecord conditions_a;
   LinkConditionsRecord conditions_b;
 };
+inline constexpr uint32_t kHostBitsSentMeter = offsetof(NetworkHostLinkFields, traffic);
+inline constexpr uint32_t kHostDatagramsSentMeter =
+    offsetof(NetworkHostLinkFields, traffic) + 2 * sizeof(core_runtime::RateMeterRecord);
 
 // Network host slots: 7 send (argument, channel, 1, 1, packet, flag), 8 deliver (argument, buffer,
 // sender address) -> bool, 9 the address mapping table.
