@@ -1,4 +1,4 @@
-// The pooled byte buffer: construction, copy, storage replacement, destruction and the storage
+// The pooled byte buffer: construction (from hexadecimal text too), copy, storage replacement, destruction and the storage
 // rule's give-back.
 #include "online/shared_objects/pooled_buffer.h"
 
@@ -16,8 +16,10 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/text/hex_base64.h"
 #include "online/shared_objects/pooled_allocation.h"
 #include "online/shared_objects/shared_objects_buffer_records.h"
+#include "online/strings/strings_text_records.h"
 
 namespace tavo::online::shared_objects {
 namespace {
@@ -78,6 +80,18 @@ void PooledBufferStorageRelease(uint32_t data, uint32_t capacity) {
 uint32_t PooledBufferCreate(uint32_t buffer, uint32_t capacity) {
   vdk::guest::Enter<"PooledBufferCreate">();
   Build(buffer, capacity);
+  return buffer;
+}
+
+uint32_t PooledBufferFromHexText(uint32_t buffer, uint32_t text) {
+  vdk::guest::Enter<"PooledBufferFromHexText">();
+  const uint32_t chars = At<strings::FrameworkString>(text).chars;
+  const uint32_t length = chars == 0 ? 0 : vdk::crt::Strlen(chars);
+  const uint32_t count = length / 2;  // an odd last character is ignored
+  if (Build(buffer, count) && count != 0) {
+    foundation::HexToBytesN(chars, At<PooledBufferRecord>(buffer).data, count);
+    At<PooledBufferRecord>(buffer).size = count;
+  }
   return buffer;
 }
 
