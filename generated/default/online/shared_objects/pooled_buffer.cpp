@@ -12,11 +12,13 @@
 
 #include "online/collections/fixed_block_pools.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/text/hex_base64.h"
+#include "online/shared_objects/hex_dump.h"
 #include "online/shared_objects/pooled_allocation.h"
 #include "online/shared_objects/shared_objects_buffer_records.h"
 #include "online/strings/strings_text_records.h"
@@ -75,6 +77,14 @@ void PooledBufferStorageRelease(uint32_t data, uint32_t capacity) {
     return;
   }
   collections::BlockPoolFree1024(collections::PooledBufferStoragePool(), data);
+}
+
+uint32_t DumpHeldBuffer(uint32_t holder, uint32_t destination) {
+  vdk::guest::Enter<"DumpHeldBuffer">();
+  const uint32_t buffer = At<vdk::be_u32>(holder + 4);
+  if (buffer == 0) return HexDumpBytes(destination, 0, 0);
+  const uint32_t size = foundation::PooledBufferSize(buffer);
+  return HexDumpBytes(destination, At<PooledBufferRecord>(buffer).data, size);
 }
 
 uint32_t PooledBufferCreate(uint32_t buffer, uint32_t capacity) {

@@ -25,6 +25,11 @@ inline constexpr vdk::own::Block kBufferMethods = MethodRun(47, MethodGroup::kPa
 inline constexpr vdk::guest::Entry<kBufferMethods.Address(0), uint32_t(uint32_t, uint32_t)>
     kPooledBufferDeletingDestroyEntry;
 
+// Hands the buffer held in the second word of `holder` (a message stream's shape) to HexDumpBytes
+// with `destination`: its bytes up to its size cut to its capacity (the cut size stored back).
+// A holder without a buffer dumps nothing. Returns HexDumpBytes's result.
+uint32_t DumpHeldBuffer(uint32_t holder, uint32_t destination);
+
 // The class table of the pooled buffer.
 uint32_t PooledBufferTable();
 
