@@ -3,9 +3,10 @@
 // the buffer (a byte cursor after the payload's length word) with its seek, length and read guard,
 // the bit reader with its bit seek and read guard, the in-place byte swaps and a datagram packet's
 // wire size; the bounded read at an offset, a buffer grown by positioned writes, its trailing check
-// byte, and a buffer built from the input taken as hexadecimal text. The buffer's bytes are the input's and its data block is exactly its capacity in the
-// checking heap; sizes, positions and counts come from the input, as a peer's header would give
-// them. A guard that lets a read through must leave that read inside the buffer's bytes.
+// byte, and a buffer built from the input taken as hexadecimal text. The buffer's bytes are the
+// input's and its data block is exactly its capacity in the checking heap; sizes, positions and
+// counts come from the input, as a peer's header would give them. A guard that lets a read
+// through must leave that read inside the buffer's bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -234,7 +235,8 @@ class OnlineBufferWorld {
                 "a read is done exactly when the bytes hold it");
       if (held) {
         for (uint32_t i = 0; i < count; ++i) {
-          FuzzCheck(vdk::mem::Load8(base(), out + i) == vdk::mem::Load8(base(), data + h.position + i),
+          FuzzCheck(vdk::mem::Load8(base(), out + i) ==
+                        vdk::mem::Load8(base(), data + h.position + i),
                     "a read copies the bytes");
         }
       } else {
@@ -284,11 +286,13 @@ class OnlineBufferWorld {
     FuzzCheck(SizeField(buffer) == n && fnd::PooledBufferCapacity(buffer) == n,
               "size and capacity are the pair count");
     const auto digit = [](uint8_t c) -> uint8_t {
-      return c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10) : static_cast<uint8_t>(c - '0');
+      return c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
+                                  : static_cast<uint8_t>(c - '0');
     };
     const uint32_t data = fnd::PooledBufferData(buffer);
     for (uint32_t i = 0; i < n; ++i) {
-      const auto expected = static_cast<uint8_t>(digit(bytes[2 * i]) << 4 | digit(bytes[2 * i + 1]));
+      const auto expected =
+          static_cast<uint8_t>(digit(bytes[2 * i]) << 4 | digit(bytes[2 * i + 1]));
       FuzzCheck(vdk::mem::Load8(base(), data + i) == expected, "the pair's byte");
     }
     so::PooledBufferDestroy(buffer);

@@ -39,9 +39,9 @@ inline uint32_t ReferenceCount(uint32_t buffer) {
 inline constexpr uint32_t kPbAllocHook = tavo::online::MethodBlockOf(43).Address(760);
 inline constexpr uint32_t kPbReleaseHook = kPbAllocHook + 4;
 
-inline constexpr uint32_t kPbBuffer = 0x82680000;  // {table, count, data, size, capacity}
-inline constexpr uint32_t kPbBytes = 0x82681000;   // source bytes planted by the cases
-inline constexpr uint32_t kPbOut = 0x82682000;     // read destinations
+inline constexpr uint32_t kPbBuffer = 0x82680000;   // {table, count, data, size, capacity}
+inline constexpr uint32_t kPbBytes = 0x82681000;    // source bytes planted by the cases
+inline constexpr uint32_t kPbOut = 0x82682000;      // read destinations
 inline constexpr uint32_t kPbForeign = 0x9F000000;  // no guest memory here
 
 // OnlinePooledBufferTest: the allocator's hooks recorded (category-1 requests are large storage),
@@ -57,7 +57,8 @@ class OnlinePooledBufferTest : public FrameworkHooksTest {
     so::PooledBufferStorageRelease(so::PooledBufferAllocStorage(1), 1);
     allocs_.clear();
     releases_.clear();
-    for (uint32_t i = 0; i < 0x1000; ++i) PlantU8(kPbBytes + i, static_cast<uint8_t>(i * 7 + 1));
+    for (uint32_t i = 0; i < 0x1000; ++i)
+      PlantU8(kPbBytes + i, static_cast<uint8_t>(i * 7 + 1));
   }
   void TearDown() override {
     tavo::online::collections::DestroyFixedBlockPools();
@@ -79,14 +80,16 @@ class OnlinePooledBufferTest : public FrameworkHooksTest {
   }
   size_t LargeReleases() const {
     size_t n = 0;
-    for (const auto& [block, pointer, category] : releases_) n += category == 1;
+    for (const auto& [block, pointer, category] : releases_)
+      n += category == 1;
     return n;
   }
   using Bytes = std::vector<uint8_t>;
   // A buffer of `capacity` whose storage holds the planted pattern in its first `filled` bytes.
   void Make(uint32_t capacity, uint32_t size, uint32_t filled) {
     tavo::online::shared_objects::PooledBufferCreate(kPbBuffer, capacity);
-    for (uint32_t i = 0; i < filled; ++i) PlantU8(Data() + i, ReadU8(kPbBytes + i));
+    for (uint32_t i = 0; i < filled; ++i)
+      PlantU8(Data() + i, ReadU8(kPbBytes + i));
     PlantU32(kPbBuffer + kPooledBufferSize, size);
     allocs_.clear();
     releases_.clear();

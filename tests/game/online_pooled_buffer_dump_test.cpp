@@ -25,7 +25,8 @@ class OnlinePooledBufferDumpTest : public OnlinePooledBufferTest {
   void SetUp() override {
     OnlinePooledBufferTest::SetUp();
     str::StringInitEmpty(kText);
-    for (uint32_t i = 0; i < 0x800; ++i) PlantU8(kBytes + i, static_cast<uint8_t>(i));
+    for (uint32_t i = 0; i < 0x800; ++i)
+      PlantU8(kBytes + i, static_cast<uint8_t>(i));
   }
   void TearDown() override {
     str::StringDestroy(kText);

@@ -11,8 +11,8 @@
 #include "game/online_pooled_buffer.h"
 #include "online/collections/fixed_block_pools.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/strings_text_records.h"
 #include "online/shared_objects/pooled_buffer.h"
+#include "online/strings/strings_text_records.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST_F(OnlinePooledBufferTest, EachCapacityChangeMovesTheLeadingBytesIntoNewStor
     uint32_t kept;                    // bytes moved: min of the two capacities
     std::vector<uint32_t> allocated;  // category-1 requests
     size_t large_released;
-    int pool_blocks_change;           // free pool blocks after less before
+    int pool_blocks_change;  // free pool blocks after less before
   };
   const Case cases[] = {
       {"1,024 to 1,025", 1024, 1025, 1024, 1024, {1025}, 0, +1},

@@ -1,5 +1,5 @@
-// The pooled byte buffer: construction (from hexadecimal text too), copy, storage replacement, destruction and the storage
-// rule's give-back.
+// The pooled byte buffer: construction (from hexadecimal text too), copy, storage replacement,
+// destruction and the storage rule's give-back.
 #include "online/shared_objects/pooled_buffer.h"
 
 #include <algorithm>
@@ -28,11 +28,10 @@ namespace {
 
 using vdk::guest::At;
 
-constexpr std::array<uint32_t, 3> kPooledBufferSlots{
-    kPooledBufferDeletingDestroyEntry.kAddress, foundation::kRefCountedAddRefEntry.kAddress,
-    foundation::kRefCountedReleaseEntry.kAddress};
-constinit const foundation::FrameworkClass kPooledBufferClass{"PooledBuffer",
-                                                              kPooledBufferSlots};
+constexpr std::array<uint32_t, 3> kPooledBufferSlots{kPooledBufferDeletingDestroyEntry.kAddress,
+                                                     foundation::kRefCountedAddRefEntry.kAddress,
+                                                     foundation::kRefCountedReleaseEntry.kAddress};
+constinit const foundation::FrameworkClass kPooledBufferClass{"PooledBuffer", kPooledBufferSlots};
 
 // The five fields of a new buffer; storage by the rule for `capacity`, a sound empty buffer
 // (logged) when none can be had. True when the buffer holds the capacity asked for.

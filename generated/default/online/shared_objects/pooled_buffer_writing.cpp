@@ -28,7 +28,8 @@ uint32_t ValidBytes(const PooledBufferRecord& record) {
 // The capacity doubled from max(capacity, 1) until it covers `size` (at most 2^31).
 uint32_t DoubledCapacity(uint32_t capacity, uint32_t size) {
   uint64_t grown = capacity == 0 ? 1 : capacity;
-  while (grown < size) grown *= 2;
+  while (grown < size)
+    grown *= 2;
   return static_cast<uint32_t>(grown);
 }
 
@@ -58,7 +59,8 @@ uint32_t PooledBufferWrite(uint32_t buffer, uint32_t source, uint32_t count, uin
   if (capacity != old_capacity && old_data != 0 && source < uint64_t{old_data} + old_capacity &&
       old_data < uint64_t{source} + count) {
     held.resize(count);
-    for (uint32_t i = 0; i < count; ++i) held[i] = At<uint8_t>(source + i);
+    for (uint32_t i = 0; i < count; ++i)
+      held[i] = At<uint8_t>(source + i);
   }
   if (!PooledBufferSetCapacity(buffer, capacity)) return 0;
   // A damaged record (a capacity without storage, storage outside guest memory) takes no bytes.
@@ -71,7 +73,8 @@ uint32_t PooledBufferWrite(uint32_t buffer, uint32_t source, uint32_t count, uin
   if (held.empty()) {
     vdk::crt::Memmove(target, source, count);
   } else {
-    for (uint32_t i = 0; i < count; ++i) At<uint8_t>(target + i) = held[i];
+    for (uint32_t i = 0; i < count; ++i)
+      At<uint8_t>(target + i) = held[i];
   }
   record.size = new_size;
   return 1;
