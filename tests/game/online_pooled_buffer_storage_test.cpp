@@ -10,6 +10,7 @@
 
 #include "game/online_pooled_buffer.h"
 #include "online/collections/fixed_block_pools.h"
+#include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/strings/strings_text_records.h"
@@ -98,6 +99,9 @@ TEST_F(OnlinePooledBufferTest, AShrunkBufferKeepsItsSizeAndDestroysSoundly) {
   Make(2000, 2000, 2000);
   ASSERT_TRUE(so::PooledBufferSetCapacity(kBuffer, 500));
   EXPECT_EQ(Size(), 2000u);
+  // The size query cuts it to the capacity and stores the cut size.
+  EXPECT_EQ(fnd::PooledBufferSize(kBuffer), 500u);
+  EXPECT_EQ(Size(), 500u);
   so::PooledBufferDestroy(kBuffer);
   EXPECT_EQ(LargeReleases(), 1u);  // the 2,000-byte block; the pool block went back to the pool
 }
