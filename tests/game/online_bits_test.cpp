@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "game/online_allocation_hooks.h"
 #include "game/online_fixture.h"
 #include "game/online_pooled_buffer.h"
 #include "online/core_runtime/packets/received_buffer.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/online_methods.h"
 #include "online/serialisation/bit_stream.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/pooled_buffer.h"
@@ -428,6 +430,50 @@ TEST_F(OnlineBitsTest, ANestedStreamCoversItsBlockAndStandsAtItsStart) {
   ser::BitStreamReadBitStream(kStream, kOther);
   EXPECT_EQ(ReadU32(kOther + kBitCount), 16u);
   EXPECT_EQ(ReadU8(kStream + kError), 1u);
+}
+
+// Entries 760 to 767 of the core runtime's block belong to no group: the tests' doubles.
+constexpr uint32_t kAllocHook = tavo::online::MethodBlockOf(43).Address(760);
+constexpr uint32_t kReleaseHook = kAllocHook + 4;
+
+class OnlineBitsNoMemoryTest : public FrameworkHooksTest {
+ protected:
+  void SetUp() override {
+    FrameworkHooksTest::SetUp();
+    RegisterHooks(kAllocHook, kReleaseHook);
+    InstallHooks();
+  }
+};
+
+TEST_F(OnlineBitsNoMemoryTest, WithNoObjectBlockTheStreamHasNoBufferAndStoresNothing) {
+  refuse_ = true;
+  EXPECT_EQ(ser::BitStreamInit(kStream), kStream);
+  EXPECT_EQ(ReadU32(kStream + kStreamBuffer), 0u);
+  EXPECT_EQ(ReadU8(kStream + kError), 0u);
+  EXPECT_EQ(ReadU32(kStream + kBitIndex), 7u);
+  ser::BitStreamAppendBit(kStream, true);
+  PlantU32(kSource, 7);
+  ser::BitStreamWrite(kStream, kSource, 4, 1);
+  EXPECT_EQ(ReadU32(kStream + kBitCount), 0u);
+  EXPECT_EQ(ReadU8(kStream + kError), 1u);
+  refuse_ = false;
+}
+
+TEST_F(OnlineBitsNoMemoryTest, WithNoStorageBlockTheBufferHasCapacity0AndWritesFail) {
+  // The object pool has its chunk; the storage pool gets none.
+  so::PooledBufferObjectFree(so::PooledBufferObjectAlloc());
+  refuse_ = true;
+  ser::BitStreamInit(kStream);
+  const uint32_t buffer = ReadU32(kStream + kStreamBuffer);
+  ASSERT_NE(buffer, 0u);
+  EXPECT_EQ(ReadU32(buffer + kPooledBufferCapacity), 0u);
+  EXPECT_EQ(ReadU32(buffer + kPooledBufferData), 0u);
+  ser::BitStreamWriteByte(kStream, 0x12);
+  ser::BitStreamAppendBit(kStream, true);
+  EXPECT_EQ(ReadU32(kStream + kBitCount), 0u);
+  EXPECT_EQ(ReadU8(kStream + kError), 1u);
+  refuse_ = false;
+  tavo::online::foundation::RefCountedReleaseCall(buffer);
 }
 
 }  // namespace

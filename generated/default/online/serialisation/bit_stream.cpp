@@ -27,19 +27,23 @@ constexpr uint32_t kNewStreamCapacity = 1024;
 // The bit count is a 32-bit field: a write that would take it past this stores nothing.
 constexpr uint64_t kMostBits = 0xFFFFFFFF;
 
-// A writer's view of the stream: the record's fields read once, worked on in locals and stored
-// back by Store. Bytes are reached through the buffer record, whose fields the pooled buffer's
-// own operations may change in between.
+// A writer's view of the stream: the record's fields and the buffer's data, size and capacity
+// read once, worked on in locals and stored back by Store. The buffer's fields are handed back
+// before any pooled buffer operation runs and read again after it.
 class BitWriter {
  public:
   explicit BitWriter(uint32_t stream)
       : record_(At<BitStreamRecord>(stream)),
+        base_(vdk::guest::Base()),
         buffer_(record_.buffer),
         position_(record_.byte_position),
         index_(std::min<uint32_t>(record_.bit_index, kFirstBitIndex)),
-        count_(record_.bit_limit) {}
+        count_(record_.bit_limit) {
+    Reload();
+  }
 
   void Store() {
+    Sync();
     record_.byte_position = position_;
     record_.bit_index = index_;
     record_.bit_limit = count_;
@@ -47,47 +51,47 @@ class BitWriter {
   }
 
   // The cursor to the end given by the bit count.
-  void ToEnd() {
+  [[gnu::always_inline]] void ToEnd() {
     position_ = count_ / 8;
     index_ = kFirstBitIndex - count_ % 8;
   }
 
   // True when `bits` more bits keep the bit count within 32 bits; otherwise the write fails.
-  bool Fits(uint64_t bits) {
+  [[gnu::always_inline]] bool Fits(uint64_t bits) {
     if (uint64_t{count_} + bits <= kMostBits) return true;
-    failed_ = true;
-    return false;
+    return Fail();
   }
 
   // The capacity made at least `needed` bytes: capacity x 1.5, or `needed` when that is larger.
-  bool Grow(uint64_t needed) {
+  [[gnu::always_inline]] bool Grow(uint64_t needed) {
+    if (capacity_ >= needed) [[likely]] return true;
+    return GrowStorage(needed);
+  }
+  [[gnu::noinline]] bool GrowStorage(uint64_t needed) {
     if (buffer_ == 0 || needed > kMostBits) return Fail();
-    const uint32_t capacity = At<PooledBufferRecord>(buffer_).capacity;
-    if (capacity >= needed) return true;
-    const uint64_t grown = uint64_t{capacity} + capacity / 2;
+    const uint64_t grown = uint64_t{capacity_} + capacity_ / 2;
     const uint64_t target = std::max(grown, needed) <= kMostBits ? std::max(grown, needed) : needed;
-    if (!shared_objects::PooledBufferSetCapacity(buffer_, static_cast<uint32_t>(target))) {
-      return Fail();
-    }
-    return true;
+    Sync();
+    const bool grew = shared_objects::PooledBufferSetCapacity(buffer_, static_cast<uint32_t>(target));
+    Reload();
+    return grew ? true : Fail();
   }
 
   // The cursor to the end and room for `bits` more bits (BitStreamReserveAtEnd).
-  bool Reserve(uint64_t bits) {
+  [[gnu::always_inline]] bool Reserve(uint64_t bits) {
     ToEnd();
     return Grow(uint64_t{position_} + (bits + count_ % 8) / 8 + 1);
   }
 
   // One bit at the cursor.
-  void Bit(bool bit) {
+  [[gnu::always_inline]] void Bit(bool bit) {
     if (!Fits(1)) return;
     const uint32_t at = ByteAt(position_);
     if (at == 0) return;
-    uint8_t* base = vdk::guest::Base();
     if (index_ == kFirstBitIndex) {
-      vdk::mem::Store8(base, at, bit ? 0x80 : 0);
+      vdk::mem::Store8(base_, at, bit ? 0x80 : 0);
     } else if (bit) {
-      vdk::mem::Store8(base, at, vdk::mem::Load8(base, at) | static_cast<uint8_t>(1u << index_));
+      vdk::mem::Store8(base_, at, vdk::mem::Load8(base_, at) | static_cast<uint8_t>(1u << index_));
     }
     if (index_ == 0) {
       ++position_;
@@ -99,28 +103,27 @@ class BitWriter {
   }
 
   // Eight bits at the cursor.
-  void Byte(uint8_t value) {
+  [[gnu::always_inline]] void Byte(uint8_t value) {
     if (!Fits(8)) return;
     // The next byte first: reaching it may move the storage.
     const uint32_t next = index_ == kFirstBitIndex ? 0 : ByteAt(position_ + 1);
     if (index_ != kFirstBitIndex && next == 0) return;
     const uint32_t at = ByteAt(position_);
     if (at == 0) return;
-    uint8_t* base = vdk::guest::Base();
     if (index_ == kFirstBitIndex) {
-      vdk::mem::Store8(base, at, value);
+      vdk::mem::Store8(base_, at, value);
     } else {
-      vdk::mem::Store8(base, at,
-                       vdk::mem::Load8(base, at) |
+      vdk::mem::Store8(base_, at,
+                       vdk::mem::Load8(base_, at) |
                            static_cast<uint8_t>(value >> (kFirstBitIndex - index_)));
-      vdk::mem::Store8(base, next, static_cast<uint8_t>(value << (index_ + 1)));
+      vdk::mem::Store8(base_, next, static_cast<uint8_t>(value << (index_ + 1)));
     }
     ++position_;
     count_ += 8;
   }
 
   // One byte appended at the end, the capacity grown for it and the byte after it first.
-  void AppendByte(uint8_t value) {
+  [[gnu::always_inline]] void AppendByte(uint8_t value) {
     ToEnd();
     if (!Grow(uint64_t{position_} + 2)) return;
     Byte(value);
@@ -129,12 +132,50 @@ class BitWriter {
   // Whole bytes copied at an aligned cursor (room already reserved).
   void AlignedBytes(uint32_t source, uint32_t count) {
     if (count == 0) return;
-    if (shared_objects::PooledBufferWrite(buffer_, source, count, position_) == 0) {
+    Sync();
+    const uint32_t written = shared_objects::PooledBufferWrite(buffer_, source, count, position_);
+    Reload();
+    if (written == 0) {
       Fail();
       return;
     }
     position_ += count;
     count_ += 8 * count;
+  }
+
+  // Appends `count` bytes, taken in turn by `next`, at the end when the capacity already holds
+  // every byte they touch (so the per-byte growth would not grow it): one pass through the host
+  // bytes. False, nothing written, when it does not.
+  template <typename NextByte>
+  bool AppendBytesInPlace(uint32_t count, NextByte next) {
+    if (count == 0) {
+      ToEnd();
+      return true;
+    }
+    const uint32_t used = count_ % 8;
+    const uint64_t end = uint64_t{count_ / 8} + count + 1;  // the last byte's growth asks this
+    if (end > capacity_ || end > vdk::mem::kPhysicalViewStart - uint64_t{data_}) return false;
+    uint8_t* bytes = base_ + data_;
+    uint32_t at = count_ / 8;
+    if (used == 0) {
+      for (uint32_t i = 0; i < count; ++i) bytes[at + i] = next();
+    } else {
+      uint8_t current = bytes[at];
+      for (uint32_t i = 0; i < count; ++i, ++at) {
+        const uint8_t value = next();
+        bytes[at] = static_cast<uint8_t>(current | value >> used);
+        current = static_cast<uint8_t>(value << (8 - used));
+      }
+      bytes[at] = current;
+    }
+    const uint32_t touched = count_ / 8 + count + (used != 0 ? 1 : 0);
+    if (touched > size_) {
+      size_ = touched;
+      size_changed_ = true;
+    }
+    count_ += 8 * count;
+    ToEnd();
+    return true;
   }
 
   bool aligned() const { return index_ == kFirstBitIndex; }
@@ -146,22 +187,41 @@ class BitWriter {
     return false;
   }
 
+  void Reload() {
+    if (buffer_ == 0) return;
+    const PooledBufferRecord& buffer = At<PooledBufferRecord>(buffer_);
+    data_ = buffer.data;
+    size_ = buffer.size;
+    capacity_ = data_ == 0 ? 0 : static_cast<uint32_t>(buffer.capacity);
+    size_changed_ = false;
+  }
+  void Sync() {
+    if (size_changed_) At<PooledBufferRecord>(buffer_).size = size_;
+    size_changed_ = false;
+  }
+
   // The guest address of byte `index`, the size raised to cover it and the capacity grown by
   // half when it does not hold it (the pooled buffer's byte access; the common case, a byte the
   // capacity holds, inline). 0, the write failed, when the byte cannot be had.
-  uint32_t ByteAt(uint32_t index) {
+  [[gnu::always_inline]] uint32_t ByteAt(uint32_t index) {
+    if (index < capacity_) [[likely]] {
+      if (index >= size_) {
+        size_ = index + 1;
+        size_changed_ = true;
+      }
+      return data_ + index;
+    }
+    return GrownByteAt(index);
+  }
+  [[gnu::noinline]] uint32_t GrownByteAt(uint32_t index) {
     if (buffer_ == 0) {
       Fail();
       return 0;
     }
-    PooledBufferRecord& buffer = At<PooledBufferRecord>(buffer_);
-    const uint32_t data = buffer.data;
-    if (index < buffer.capacity && data != 0) [[likely]] {
-      if (index >= buffer.size) buffer.size = index + 1;
-      return data + index;
-    }
+    Sync();
     const uint32_t at = shared_objects::PooledBufferByteAt(buffer_, index);
-    if (at == 0 || index >= At<PooledBufferRecord>(buffer_).capacity) {
+    Reload();
+    if (at == 0 || index >= capacity_) {
       Fail();
       return 0;
     }
@@ -169,10 +229,15 @@ class BitWriter {
   }
 
   BitStreamRecord& record_;
+  uint8_t* const base_;
   const uint32_t buffer_;
   uint32_t position_;
   uint32_t index_;
   uint32_t count_;
+  uint32_t data_ = 0;
+  uint32_t size_ = 0;
+  uint32_t capacity_ = 0;
+  bool size_changed_ = false;
   bool failed_ = false;
 };
 
@@ -236,10 +301,12 @@ void BitStreamWriteBits(uint32_t stream, uint32_t source, uint32_t bits) {
   const uint32_t rest = bits % 8;
   if (writer.Fits(bits) && writer.Reserve(bits) &&
       SourceHeld(stream, source, uint64_t{whole} + (rest != 0 ? 1 : 0))) {
-    if (writer.aligned()) {
+    uint8_t* base = vdk::guest::Base();
+    uint32_t from = source;
+    if (writer.AppendBytesInPlace(whole, [&] { return vdk::mem::Load8(base, from++); })) {
+    } else if (writer.aligned()) {
       writer.AlignedBytes(source, whole);
     } else {
-      uint8_t* base = vdk::guest::Base();
       for (uint32_t i = 0; i < whole; ++i)
         writer.Byte(vdk::mem::Load8(base, source + i));
     }
@@ -269,6 +336,20 @@ void BitStreamWrite(uint32_t stream, uint32_t source, int32_t element_size, uint
   BitWriter writer(stream);
   if (writer.Fits(total * 8) && SourceHeld(stream, source, total)) {
     uint8_t* base = vdk::guest::Base();
+    // Each element's bytes from its last (least significant) to its first.
+    uint32_t element_start = source, left_in_element = size;
+    const auto next = [&] {
+      const uint8_t value = vdk::mem::Load8(base, element_start + --left_in_element);
+      if (left_in_element == 0) {
+        element_start += size;
+        left_in_element = size;
+      }
+      return value;
+    };
+    if (writer.AppendBytesInPlace(static_cast<uint32_t>(total), next)) {
+      writer.Store();
+      return;
+    }
     for (uint64_t element = 0; element < total; element += size) {
       // In guest memory the element is big-endian: its last byte is the least significant.
       const auto first = static_cast<uint32_t>(source + element);

@@ -47,20 +47,20 @@ class BitReader {
   }
 
   // Bits between the cursor and the bit count (0 when the cursor lies beyond it).
-  uint64_t Left() const {
+  [[gnu::always_inline]] uint64_t Left() const {
     const uint64_t before = uint64_t{position_} * 8 + kFirstBitIndex - index_;
     return before >= count_ ? 0 : count_ - before;
   }
   // True when `bits` bits are left; otherwise the read fails.
-  bool Has(uint64_t bits) {
+  [[gnu::always_inline]] bool Has(uint64_t bits) {
     if (bits <= Left()) return true;
     failed_ = true;
     return false;
   }
 
   // One bit at the cursor into `out`; false, nothing changed, when it is not there.
-  bool Bit(uint8_t& out) {
-    uint8_t byte;
+  [[gnu::always_inline]] bool Bit(uint8_t& out) {
+    uint8_t byte = 0;
     if (!Has(1) || !HeldByte(position_, byte)) return false;
     out = (byte >> index_) & 1;
     if (index_ == 0) {
@@ -73,13 +73,13 @@ class BitReader {
   }
 
   // The 8 bits at the cursor into `out`; byte position + 1.
-  bool Byte(uint8_t& out) {
-    uint8_t first;
+  [[gnu::always_inline]] bool Byte(uint8_t& out) {
+    uint8_t first = 0;
     if (!Has(8) || !HeldByte(position_, first)) return false;
     if (index_ == kFirstBitIndex) {
       out = first;
     } else {
-      uint8_t second;
+      uint8_t second = 0;
       if (!HeldByte(position_ + 1, second)) return false;
       const uint32_t s = index_ + 1;
       out = static_cast<uint8_t>(first << (8 - s) | second >> s);
@@ -101,14 +101,39 @@ class BitReader {
 
   // Byte `index` of the buffer's valid bytes; past them, system error 0xE0000019 and the read
   // fails.
-  bool HeldByte(uint32_t index, uint8_t& out) {
+  [[gnu::always_inline]] bool HeldByte(uint32_t index, uint8_t& out) {
     if (index < held_) [[likely]] {
       out = vdk::mem::Load8(vdk::guest::Base(), data_ + index);
       return true;
     }
+    return PastTheBytes();
+  }
+  [[gnu::noinline]] bool PastTheBytes() {
     ReportSystemError(kSystemErrorReadPastEnd, 0);
     failed_ = true;
     return false;
+  }
+
+  // Reads `count` bytes at the cursor, handing each to `put` in turn, when the bit count and the
+  // buffer's bytes hold all of them: one pass through the host bytes. False, nothing read, when
+  // they do not.
+  template <typename PutByte>
+  bool BytesInPlace(uint32_t count, PutByte put) {
+    const uint32_t shift = kFirstBitIndex - index_;
+    const uint64_t end = uint64_t{position_} + count + (shift != 0 ? 1 : 0);
+    if (uint64_t{count} * 8 > Left() || end > held_ ||
+        end > vdk::mem::kPhysicalViewStart - uint64_t{data_}) {
+      return false;
+    }
+    const uint8_t* bytes = vdk::guest::Base() + data_ + position_;
+    if (shift == 0) {
+      for (uint32_t i = 0; i < count; ++i) put(bytes[i]);
+    } else {
+      for (uint32_t i = 0; i < count; ++i)
+        put(static_cast<uint8_t>(bytes[i] << shift | bytes[i + 1] >> (8 - shift)));
+    }
+    position_ += count;
+    return true;
   }
 
   bool aligned() const { return index_ == kFirstBitIndex; }
@@ -145,7 +170,7 @@ void ReadElement(BitReader& reader, uint8_t* out, uint32_t size) {
   for (uint32_t i = size; i-- > 0;) {
     if (!reader.Has(8)) return;
     if (reader.aligned()) {
-      uint8_t byte;
+      uint8_t byte = 0;
       if (reader.HeldByte(reader.position(), byte)) {
         out[i] = byte;
       }
@@ -161,7 +186,7 @@ void ReadElement(BitReader& reader, uint8_t* out, uint32_t size) {
 void BitStreamReadBit(uint32_t stream, uint32_t destination) {
   vdk::guest::Enter<"BitStreamReadBit">();
   BitReader reader(stream);
-  uint8_t bit;
+  uint8_t bit = 0;
   if (reader.Bit(bit)) vdk::mem::Store8(vdk::guest::Base(), destination, bit);
   reader.Store();
 }
@@ -169,7 +194,7 @@ void BitStreamReadBit(uint32_t stream, uint32_t destination) {
 void BitStreamReadByte(uint32_t stream, uint32_t destination) {
   vdk::guest::Enter<"BitStreamReadByte">();
   BitReader reader(stream);
-  uint8_t byte;
+  uint8_t byte = 0;
   if (reader.Byte(byte)) vdk::mem::Store8(vdk::guest::Base(), destination, byte);
   reader.Store();
 }
@@ -183,11 +208,13 @@ void BitStreamReadBits(uint32_t stream, uint32_t destination, uint32_t bits) {
       DestinationHeld(stream, destination, uint64_t{whole} + (rest != 0 ? 1 : 0))) {
     uint8_t* base = vdk::guest::Base();
     bool ok = true;
-    if (reader.aligned()) {
+    uint32_t to = destination;
+    if (reader.BytesInPlace(whole, [&](uint8_t byte) { vdk::mem::Store8(base, to++, byte); })) {
+    } else if (reader.aligned()) {
       ok = reader.AlignedBytes(destination, whole);
     } else {
       for (uint32_t i = 0; ok && i < whole; ++i) {
-        uint8_t byte;
+        uint8_t byte = 0;
         ok = reader.Byte(byte);
         if (ok) vdk::mem::Store8(base, destination + i, byte);
       }
@@ -195,7 +222,7 @@ void BitStreamReadBits(uint32_t stream, uint32_t destination, uint32_t bits) {
     if (ok && rest != 0) {
       uint8_t packed = 0;
       for (uint32_t n = 0; ok && n < rest; ++n) {
-        uint8_t bit;
+        uint8_t bit = 0;
         ok = reader.Bit(bit);
         packed |= static_cast<uint8_t>(bit << (kFirstBitIndex - n));
       }
@@ -213,6 +240,21 @@ void BitStreamRead(uint32_t stream, uint32_t destination, int32_t element_size, 
   if (!DestinationHeld(stream, destination, total)) return;
   BitReader reader(stream);
   uint8_t* base = vdk::guest::Base();
+  if (total <= 0xFFFFFFFF) {
+    // Each element's bytes from its last (least significant) to its first.
+    uint32_t element_start = destination, left_in_element = size;
+    const auto put = [&](uint8_t byte) {
+      vdk::mem::Store8(base, element_start + --left_in_element, byte);
+      if (left_in_element == 0) {
+        element_start += size;
+        left_in_element = size;
+      }
+    };
+    if (reader.BytesInPlace(static_cast<uint32_t>(total), put)) {
+      reader.Store();
+      return;
+    }
+  }
   for (uint64_t element = 0; element < total && !reader.failed(); element += size) {
     uint8_t* out = vdk::mem::detail::HostByte(base, static_cast<uint32_t>(destination + element));
     if (size <= 8 && !vdk::mem::detail::NeedsEdgePath<8>(destination + element)) {
