@@ -11,7 +11,6 @@
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/state.h"
-#include "online/serialisation/pending_c.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/shared_objects/shared_objects_buffer_records.h"
 
