@@ -75,12 +75,15 @@ class HostBits {
     count_ += 8;
   }
   void Bits(const uint8_t* source, uint32_t bits) {
-    for (uint32_t i = 0; i < bits / 8; ++i) Byte(source[i]);
-    for (uint32_t n = 0; n < bits % 8; ++n) Bit((source[bits / 8] >> (7 - n)) & 1);
+    for (uint32_t i = 0; i < bits / 8; ++i)
+      Byte(source[i]);
+    for (uint32_t n = 0; n < bits % 8; ++n)
+      Bit((source[bits / 8] >> (7 - n)) & 1);
   }
   template <typename T>
   void Value(T value) {
-    for (uint32_t i = 0; i < sizeof(T); ++i) Byte(static_cast<uint8_t>(value >> (8 * i)));
+    for (uint32_t i = 0; i < sizeof(T); ++i)
+      Byte(static_cast<uint8_t>(value >> (8 * i)));
   }
 
   bool ReadBit() {
@@ -96,16 +99,19 @@ class HostBits {
     return static_cast<uint8_t>(first << used | bytes_[read_ / 8] >> (8 - used));
   }
   void ReadBits(uint8_t* out, uint32_t bits) {
-    for (uint32_t i = 0; i < bits / 8; ++i) out[i] = ReadByte();
+    for (uint32_t i = 0; i < bits / 8; ++i)
+      out[i] = ReadByte();
     if (bits % 8 == 0) return;
     uint8_t packed = 0;
-    for (uint32_t n = 0; n < bits % 8; ++n) packed |= static_cast<uint8_t>(ReadBit() << (7 - n));
+    for (uint32_t n = 0; n < bits % 8; ++n)
+      packed |= static_cast<uint8_t>(ReadBit() << (7 - n));
     out[bits / 8] = packed;
   }
   template <typename T>
   T ReadValue() {
     T value = 0;
-    for (uint32_t i = 0; i < sizeof(T); ++i) value |= static_cast<T>(T{ReadByte()} << (8 * i));
+    for (uint32_t i = 0; i < sizeof(T); ++i)
+      value |= static_cast<T>(T{ReadByte()} << (8 * i));
     return value;
   }
 
@@ -121,8 +127,8 @@ class HostBits {
 void BitStreamMixedFieldsVsHostBuffer(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment env(64);
   tavo::online::foundation::ResetFrameworkState();
-  const uint32_t block = core::FrameworkAllocate(64 + 2 * kRecords * kRecordBytes,
-                                                 core::AllocationCategory::kObject);
+  const uint32_t block =
+      core::FrameworkAllocate(64 + 2 * kRecords * kRecordBytes, core::AllocationCategory::kObject);
   if (block == 0) {
     state.SkipWithError("no framework memory");
     return;
@@ -139,7 +145,8 @@ void BitStreamMixedFieldsVsHostBuffer(benchmark::State& state) {
     vdk::guest::At<vdk::be_u32>(at + 4) = r.word;
     vdk::guest::At<vdk::be_u16>(at + 8) = r.half;
     vdk::guest::At<uint8_t>(at + 10) = r.run5;
-    for (uint32_t b = 0; b < 4; ++b) vdk::guest::At<uint8_t>(at + 12 + b) = r.run[b];
+    for (uint32_t b = 0; b < 4; ++b)
+      vdk::guest::At<uint8_t>(at + 12 + b) = r.run[b];
     vdk::guest::At<vdk::be_u64>(at + 16) = r.wide;
   }
   ser::BitStreamInit(stream);

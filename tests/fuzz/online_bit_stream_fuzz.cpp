@@ -41,7 +41,8 @@ class Model {
     ++count_;
   }
   void Byte(uint8_t value) {
-    for (int i = 7; i >= 0; --i) Bit(((value >> i) & 1) != 0);
+    for (int i = 7; i >= 0; --i)
+      Bit(((value >> i) & 1) != 0);
   }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   uint32_t count() const { return count_; }
@@ -58,7 +59,8 @@ class Input {
   uint8_t U8() { return at_ < size_ ? data_[at_++] : 0; }
   uint32_t U32() {
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = v << 8 | U8();
+    for (int i = 0; i < 4; ++i)
+      v = v << 8 | U8();
     return v;
   }
   const uint8_t* Take(size_t n) {
@@ -78,9 +80,9 @@ class OnlineBitStreamWorld {
  public:
   // One run first makes what the framework makes once (its allocator, pools and class tables).
   OnlineBitStreamWorld() {
-    static constexpr uint8_t kWarmUp[] = {2, 1, 0, 0, 0, 0xAB, 0, 0, 0, 5, 7, 3,
-                                          0, 1, 2, 3, 4, 5, 6, 7, 8, 4, 1, 2, 3,
-                                          4, 5, 6, 7, 8, 3, 1, 2, 3, 4, 5, 6, 7, 8};
+    static constexpr uint8_t kWarmUp[] = {2, 1, 0, 0, 0, 0xAB, 0, 0, 0, 5, 7, 3, 0,
+                                          1, 2, 3, 4, 5, 6,    7, 8, 4, 1, 2, 3, 4,
+                                          5, 6, 7, 8, 3, 1,    2, 3, 4, 5, 6, 7, 8};
     warming_ = true;
     Run(kWarmUp, sizeof(kWarmUp));
     warming_ = false;
@@ -95,7 +97,8 @@ class OnlineBitStreamWorld {
     buffer_ = PlantBuffer(received, count);
     reader_ = Block(sizeof(fnd::BitStreamRecord));
     core::BitReaderInit(reader_, buffer_);
-    for (int steps = 0; steps < 64 && !in.empty(); ++steps) Step(in, count);
+    for (int steps = 0; steps < 64 && !in.empty(); ++steps)
+      Step(in, count);
     FuzzCheck(vdk::guest::At<vdk::be_u32>(buffer_ + 12) == count, "a read never grows the buffer");
     fnd::RefCountedReleaseCall(buffer_);
     FuzzCheck(vdk::guest::At<vdk::be_u32>(buffer_ + 4) == 1u, "every reference is released");
@@ -109,7 +112,8 @@ class OnlineBitStreamWorld {
   uint32_t PlantBuffer(const uint8_t* bytes, uint32_t count) {
     const uint32_t buffer = Block(sizeof(fnd::PooledBufferView));
     const uint32_t block = Block(count);
-    for (uint32_t i = 0; i < count; ++i) vdk::mem::Store8(base(), block + i, bytes[i]);
+    for (uint32_t i = 0; i < count; ++i)
+      vdk::mem::Store8(base(), block + i, bytes[i]);
     fnd::RefCountedInit(buffer);
     auto& view = vdk::guest::At<fnd::PooledBufferView>(buffer);
     view.data = block;
@@ -179,8 +183,8 @@ class OnlineBitStreamWorld {
 
   // A block read into a buffer of the pools: its size only ever a count the bytes held.
   void ReadBlock() {
-    const uint64_t left = fnd::BitStreamBitLimit(reader_) - std::min<uint64_t>(
-        Position(), fnd::BitStreamBitLimit(reader_));
+    const uint64_t left = fnd::BitStreamBitLimit(reader_) -
+                          std::min<uint64_t>(Position(), fnd::BitStreamBitLimit(reader_));
     const uint32_t target = Block(sizeof(fnd::PooledBufferView));
     so::PooledBufferCreate(target, 0);
     ser::BitStreamReadBuffer(reader_, target);
@@ -223,8 +227,10 @@ class OnlineBitStreamWorld {
     const uint32_t n = in.U8() % 12;
     for (uint32_t f = 0; f < n; ++f) {
       Field field{static_cast<uint8_t>(in.U8() % 5), 0, {}};
-      for (uint8_t& b : field.bytes) b = in.U8();
-      for (uint32_t i = 0; i < 8; ++i) vdk::mem::Store8(base(), source + i, field.bytes[i]);
+      for (uint8_t& b : field.bytes)
+        b = in.U8();
+      for (uint32_t i = 0; i < 8; ++i)
+        vdk::mem::Store8(base(), source + i, field.bytes[i]);
       switch (field.kind) {
         case 0:
           field.bits = 1;
@@ -246,12 +252,14 @@ class OnlineBitStreamWorld {
         case 3:
           field.bits = 32;
           ser::BitStreamWrite(stream, source, 4, 1);
-          for (int i = 3; i >= 0; --i) model.Byte(field.bytes[i]);
+          for (int i = 3; i >= 0; --i)
+            model.Byte(field.bytes[i]);
           break;
         default:
           field.bits = 64;
           ser::BitStreamWriteUInt64(stream, source);
-          for (int i = 7; i >= 0; --i) model.Byte(field.bytes[i]);
+          for (int i = 7; i >= 0; --i)
+            model.Byte(field.bytes[i]);
           break;
       }
       fields.push_back(field);

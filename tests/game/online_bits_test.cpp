@@ -30,8 +30,7 @@ constexpr uint32_t kOut = 0x82602000;
 constexpr uint32_t kData = 0x82603000;
 
 // Stream fields: error flag +0, buffer +4, byte position +8, bit index +12, bit count +16.
-constexpr uint32_t kError = 0, kStreamBuffer = 4, kBytePosition = 8, kBitIndex = 12,
-                   kBitCount = 16;
+constexpr uint32_t kError = 0, kStreamBuffer = 4, kBytePosition = 8, kBitIndex = 12, kBitCount = 16;
 // Buffer fields: count +4, data +8, size +12, capacity +16.
 
 class OnlineBitsTest : public OnlineTest {
@@ -95,7 +94,8 @@ TEST_F(OnlineBitsTest, SingleBitsFillEachByteFromTheTop) {
   ExpectCursor(kStream, 0, 4, 3);
 
   ser::BitStreamInit(kOther);
-  for (int i = 0; i < 8; ++i) ser::BitStreamAppendBit(kOther, true);
+  for (int i = 0; i < 8; ++i)
+    ser::BitStreamAppendBit(kOther, true);
   EXPECT_EQ(Written(kOther), (Bytes{0xFF}));
   ExpectCursor(kOther, 1, 7, 8);
   // A bit at an aligned cursor starts a clean byte.
@@ -107,7 +107,8 @@ TEST_F(OnlineBitsTest, SingleBitsFillEachByteFromTheTop) {
 
 TEST_F(OnlineBitsTest, AByteAtAnUnalignedCursorIsSplitOverTwoBytes) {
   ser::BitStreamInit(kStream);
-  for (bool bit : {true, false, true, false}) ser::BitStreamWriteBit(kStream, bit);
+  for (bool bit : {true, false, true, false})
+    ser::BitStreamWriteBit(kStream, bit);
   PlantU8(ReadU32(BufferOf(kStream) + kPooledBufferData) + 1, 0x33);  // overwritten, not ORed
   ser::BitStreamWriteByte(kStream, 0xFF);
   EXPECT_EQ(Written(kStream), (Bytes{0xAF, 0xF0}));
@@ -163,14 +164,16 @@ TEST_F(OnlineBitsTest, SixtyFourBitValuesAtAlignedAndUnalignedCursors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lead_bits);
     ser::BitStreamInit(kStream);
-    for (uint32_t i = 0; i < c.lead_bits; ++i) ser::BitStreamAppendBit(kStream, true);
+    for (uint32_t i = 0; i < c.lead_bits; ++i)
+      ser::BitStreamAppendBit(kStream, true);
     PlantU64(kSource, 0x0102030405060708ull);
     EXPECT_EQ(ser::BitStreamWriteUInt64(kStream, kSource), kStream);
     EXPECT_EQ(Written(kStream), c.expected);
     EXPECT_EQ(ReadU32(kStream + kBitCount), 64 + c.lead_bits);
     Rewind(kStream);
     PlantU8(kOut, 0);
-    for (uint32_t i = 0; i < c.lead_bits; ++i) ser::BitStreamReadBit(kStream, kOut);
+    for (uint32_t i = 0; i < c.lead_bits; ++i)
+      ser::BitStreamReadBit(kStream, kOut);
     EXPECT_EQ(ReadU8(kOut), c.lead_bits);
     PlantU64(kOut + 8, 0);
     ser::BitStreamRead(kStream, kOut + 8, 8, 1);
@@ -183,7 +186,7 @@ TEST_F(OnlineBitsTest, SixtyFourBitValuesAtAlignedAndUnalignedCursors) {
   PlantU64(kSource + 8, 0x2233445566778899ull);
   ser::BitStreamWriteUInt64s(kOther, kSource, 2);
   EXPECT_EQ(Written(kOther), (Bytes{0x11, 0x00, 0xFF, 0xEE, 0xDD, 0xCC, 0xBB, 0xAA, 0x99, 0x88,
-                                  0x77, 0x66, 0x55, 0x44, 0x33, 0x22}));
+                                    0x77, 0x66, 0x55, 0x44, 0x33, 0x22}));
 }
 
 TEST_F(OnlineBitsTest, BitRunsAtAnUnalignedCursorGoThroughTheByteWriter) {

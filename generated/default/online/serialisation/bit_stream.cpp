@@ -63,7 +63,8 @@ class BitWriter {
 
   // The capacity made at least `needed` bytes: capacity x 1.5, or `needed` when that is larger.
   [[gnu::always_inline]] bool Grow(uint64_t needed) {
-    if (capacity_ >= needed) [[likely]] return true;
+    if (capacity_ >= needed) [[likely]]
+      return true;
     return GrowStorage(needed);
   }
   [[gnu::noinline]] bool GrowStorage(uint64_t needed) {
@@ -71,7 +72,8 @@ class BitWriter {
     const uint64_t grown = uint64_t{capacity_} + capacity_ / 2;
     const uint64_t target = std::max(grown, needed) <= kMostBits ? std::max(grown, needed) : needed;
     Sync();
-    const bool grew = shared_objects::PooledBufferSetCapacity(buffer_, static_cast<uint32_t>(target));
+    const bool grew =
+        shared_objects::PooledBufferSetCapacity(buffer_, static_cast<uint32_t>(target));
     Reload();
     return grew ? true : Fail();
   }
@@ -112,9 +114,9 @@ class BitWriter {
     if (index_ == kFirstBitIndex) {
       vdk::mem::Store8(base_, at, value);
     } else {
-      vdk::mem::Store8(base_, at,
-                       vdk::mem::Load8(base_, at) |
-                           static_cast<uint8_t>(value >> (kFirstBitIndex - index_)));
+      vdk::mem::Store8(
+          base_, at,
+          vdk::mem::Load8(base_, at) | static_cast<uint8_t>(value >> (kFirstBitIndex - index_)));
       vdk::mem::Store8(base_, next, static_cast<uint8_t>(value << (index_ + 1)));
     }
     ++position_;
@@ -157,7 +159,8 @@ class BitWriter {
     uint8_t* bytes = base_ + data_;
     uint32_t at = count_ / 8;
     if (used == 0) {
-      for (uint32_t i = 0; i < count; ++i) bytes[at + i] = next();
+      for (uint32_t i = 0; i < count; ++i)
+        bytes[at + i] = next();
     } else {
       uint8_t current = bytes[at];
       for (uint32_t i = 0; i < count; ++i, ++at) {
@@ -244,8 +247,8 @@ class BitWriter {
 bool SourceHeld(uint32_t stream, uint32_t source, uint64_t size) {
   if (size == 0 || vdk::guest::HoldsBytes(source, size)) return true;
   VDK_LOG_ERROR(foundation::OnlineLog(),
-                "bit stream {:#010x}: {} source bytes at {:#010x} lie outside guest memory",
-                stream, size, source);
+                "bit stream {:#010x}: {} source bytes at {:#010x} lie outside guest memory", stream,
+                size, source);
   foundation::BitStreamSetError(stream);
   return false;
 }
@@ -302,10 +305,11 @@ void BitStreamWriteBits(uint32_t stream, uint32_t source, uint32_t bits) {
       SourceHeld(stream, source, uint64_t{whole} + (rest != 0 ? 1 : 0))) {
     uint8_t* base = vdk::guest::Base();
     uint32_t from = source;
-    if (writer.AppendBytesInPlace(whole, [&] { return vdk::mem::Load8(base, from++); })) {
-    } else if (writer.aligned()) {
+    const bool in_place =
+        writer.AppendBytesInPlace(whole, [&] { return vdk::mem::Load8(base, from++); });
+    if (!in_place && writer.aligned()) {
       writer.AlignedBytes(source, whole);
-    } else {
+    } else if (!in_place) {
       for (uint32_t i = 0; i < whole; ++i)
         writer.Byte(vdk::mem::Load8(base, source + i));
     }

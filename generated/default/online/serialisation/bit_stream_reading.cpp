@@ -127,7 +127,8 @@ class BitReader {
     }
     const uint8_t* bytes = vdk::guest::Base() + data_ + position_;
     if (shift == 0) {
-      for (uint32_t i = 0; i < count; ++i) put(bytes[i]);
+      for (uint32_t i = 0; i < count; ++i)
+        put(bytes[i]);
     } else {
       for (uint32_t i = 0; i < count; ++i)
         put(static_cast<uint8_t>(bytes[i] << shift | bytes[i + 1] >> (8 - shift)));
@@ -209,10 +210,11 @@ void BitStreamReadBits(uint32_t stream, uint32_t destination, uint32_t bits) {
     uint8_t* base = vdk::guest::Base();
     bool ok = true;
     uint32_t to = destination;
-    if (reader.BytesInPlace(whole, [&](uint8_t byte) { vdk::mem::Store8(base, to++, byte); })) {
-    } else if (reader.aligned()) {
+    const bool in_place =
+        reader.BytesInPlace(whole, [&](uint8_t byte) { vdk::mem::Store8(base, to++, byte); });
+    if (!in_place && reader.aligned()) {
       ok = reader.AlignedBytes(destination, whole);
-    } else {
+    } else if (!in_place) {
       for (uint32_t i = 0; ok && i < whole; ++i) {
         uint8_t byte = 0;
         ok = reader.Byte(byte);
@@ -304,7 +306,8 @@ uint32_t BitStreamReadBitStream(uint32_t stream, uint32_t destination) {
   const uint32_t buffer = At<BitStreamRecord>(destination).buffer;
   BitStreamReadBuffer(stream, buffer);
   const uint64_t bits = buffer == 0 ? 0 : uint64_t{foundation::PooledBufferSize(buffer)} * 8;
-  At<BitStreamRecord>(destination).bit_limit = static_cast<uint32_t>(std::min<uint64_t>(bits, 0xFFFFFFFF));
+  At<BitStreamRecord>(destination).bit_limit =
+      static_cast<uint32_t>(std::min<uint64_t>(bits, 0xFFFFFFFF));
   return stream;
 }
 
