@@ -17,9 +17,11 @@
 //
 // Every byte a writer touches lies within the buffer's size (the size is raised to cover it, the
 // capacity grown by half as needed). A reader reaches only bytes within the bit count and the
-// buffer's size (cut to its capacity); bound tests are made in 64 bits, so no count wraps below
-// the end. A write that cannot be stored (no storage, or a bit count beyond 32 bits) stores
-// nothing and sets the error flag.
+// buffer's size (cut to its capacity; a byte beyond it reports system error 0xE0000019 and sets
+// the error flag) and never grows the buffer; bound tests are made in 64 bits, so no count wraps
+// below the end. A write that cannot be stored (no storage, or a bit count beyond 32 bits) stores
+// nothing and sets the error flag; so does an operation whose source or destination does not lie
+// in guest memory (logged).
 //
 // No lock: a stream is used by one thread at a time; the pools lock themselves.
 #pragma once
@@ -81,8 +83,10 @@ void BitStreamReadByte(uint32_t stream, uint32_t destination);
 void BitStreamReadBits(uint32_t stream, uint32_t destination, uint32_t bits);
 // Reads `count` elements of `element_size` bytes into `destination`, the first wire byte of each
 // into its least significant (last) byte. A byte with fewer than 8 bits left sets the error flag
-// and is skipped (the rest still tried); an aligned byte past the buffer's size reports system
-// error 0xE0000019 and is not stored. A size of 0 or less reads nothing.
+// and is not stored, nor is any byte after it (the cursor stays, so none of them could be read).
+// A byte the bit count allows but the buffer's size does not hold (a bit count set beyond the
+// bytes) reports system error 0xE0000019, sets the error flag and ends the read. A size of 0 or
+// less reads nothing.
 void BitStreamRead(uint32_t stream, uint32_t destination, int32_t element_size, uint32_t count);
 
 // --- Byte blocks ----------------------------------------------------------------------------
