@@ -244,13 +244,17 @@ class BitWriter {
 };
 
 // True when `size` source bytes lie in guest memory; otherwise logged and the stream's error set.
-bool SourceHeld(uint32_t stream, uint32_t source, uint64_t size) {
-  if (size == 0 || vdk::guest::HoldsBytes(source, size)) return true;
+[[gnu::noinline, gnu::cold]] bool RefuseSource(uint32_t stream, uint32_t source, uint64_t size) {
   VDK_LOG_ERROR(foundation::OnlineLog(),
                 "bit stream {:#010x}: {} source bytes at {:#010x} lie outside guest memory", stream,
                 size, source);
   foundation::BitStreamSetError(stream);
   return false;
+}
+[[gnu::always_inline]] inline bool SourceHeld(uint32_t stream, uint32_t source, uint64_t size) {
+  if (size == 0 || vdk::guest::HoldsBytes(source, size)) [[likely]]
+    return true;
+  return RefuseSource(stream, source, size);
 }
 
 }  // namespace

@@ -154,13 +154,19 @@ class BitReader {
 };
 
 // True when `size` destination bytes lie in guest memory; otherwise logged and the error set.
-bool DestinationHeld(uint32_t stream, uint32_t destination, uint64_t size) {
-  if (size == 0 || vdk::guest::HoldsBytes(destination, size)) return true;
+[[gnu::noinline, gnu::cold]] bool RefuseDestination(uint32_t stream, uint32_t destination,
+                                                    uint64_t size) {
   VDK_LOG_ERROR(foundation::OnlineLog(),
                 "bit stream {:#010x}: {} destination bytes at {:#010x} lie outside guest memory",
                 stream, size, destination);
   foundation::BitStreamSetError(stream);
   return false;
+}
+[[gnu::always_inline]] inline bool DestinationHeld(uint32_t stream, uint32_t destination,
+                                                   uint64_t size) {
+  if (size == 0 || vdk::guest::HoldsBytes(destination, size)) [[likely]]
+    return true;
+  return RefuseDestination(stream, destination, size);
 }
 
 // Reads `size` element bytes, the first into the last place (least significant first), into
