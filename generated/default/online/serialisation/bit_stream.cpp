@@ -180,6 +180,29 @@ class BitWriter {
     return true;
   }
 
+  // Appends the top `bits` (1 to 7) bits of `value` at the end when the capacity holds the bytes
+  // they touch, as that many single-bit writes would: a byte they start is clean, a byte they
+  // continue keeps its bits. False, nothing written, when it does not.
+  bool AppendBitsInPlace(uint8_t value, uint32_t bits) {
+    const uint32_t used = count_ % 8;
+    const uint32_t at = count_ / 8;
+    const uint64_t end = uint64_t{at} + (used + bits > 8 ? 2 : 1);
+    if (!Fits(bits) || end > capacity_ || end > vdk::mem::kPhysicalViewStart - uint64_t{data_}) {
+      return false;
+    }
+    uint8_t* bytes = base_ + data_;
+    const auto top = static_cast<uint8_t>(value & (0xFF << (8 - bits)));
+    bytes[at] = static_cast<uint8_t>((used == 0 ? 0 : bytes[at]) | top >> used);
+    if (end == uint64_t{at} + 2) bytes[at + 1] = static_cast<uint8_t>(top << (8 - used));
+    if (end > size_) {
+      size_ = static_cast<uint32_t>(end);
+      size_changed_ = true;
+    }
+    count_ += bits;
+    ToEnd();
+    return true;
+  }
+
   bool aligned() const { return index_ == kFirstBitIndex; }
   bool failed() const { return failed_; }
 
@@ -319,8 +342,10 @@ void BitStreamWriteBits(uint32_t stream, uint32_t source, uint32_t bits) {
     }
     if (rest != 0) {
       const uint8_t last = vdk::mem::Load8(vdk::guest::Base(), source + whole);
-      for (uint32_t mask = 0x80, n = 0; n < rest; ++n, mask >>= 1)
-        writer.Bit((last & mask) != 0);
+      if (!writer.AppendBitsInPlace(last, rest)) {
+        for (uint32_t mask = 0x80, n = 0; n < rest; ++n, mask >>= 1)
+          writer.Bit((last & mask) != 0);
+      }
     }
   }
   writer.Store();

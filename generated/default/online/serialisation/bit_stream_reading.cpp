@@ -137,6 +137,24 @@ class BitReader {
     return true;
   }
 
+  // Reads `bits` (1 to 7) bits at the cursor into the top of `out` (its low bits 0) when the bit
+  // count and the buffer's bytes hold them. False, nothing read, when they do not.
+  bool BitsInPlace(uint32_t bits, uint8_t& out) {
+    const uint32_t shift = kFirstBitIndex - index_;
+    const uint64_t end = uint64_t{position_} + (shift + bits > 8 ? 2 : 1);
+    if (bits > Left() || end > held_ || end > vdk::mem::kPhysicalViewStart - uint64_t{data_}) {
+      return false;
+    }
+    const uint8_t* bytes = vdk::guest::Base() + data_ + position_;
+    const uint32_t window =
+        uint32_t{bytes[0]} << 8 | (end == uint64_t{position_} + 2 ? bytes[1] : 0);
+    out = static_cast<uint8_t>((window << shift >> 8) & (0xFF << (8 - bits)));
+    const uint32_t at = shift + bits;
+    position_ += at / 8;
+    index_ = kFirstBitIndex - at % 8;
+    return true;
+  }
+
   bool aligned() const { return index_ == kFirstBitIndex; }
   bool failed() const { return failed_; }
   uint32_t position() const { return position_; }
@@ -229,7 +247,8 @@ void BitStreamReadBits(uint32_t stream, uint32_t destination, uint32_t bits) {
     }
     if (ok && rest != 0) {
       uint8_t packed = 0;
-      for (uint32_t n = 0; ok && n < rest; ++n) {
+      const bool bits_in_place = reader.BitsInPlace(rest, packed);
+      for (uint32_t n = 0; !bits_in_place && ok && n < rest; ++n) {
         uint8_t bit = 0;
         ok = reader.Bit(bit);
         packed |= static_cast<uint8_t>(bit << (kFirstBitIndex - n));
