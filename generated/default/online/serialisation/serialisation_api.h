@@ -6,6 +6,8 @@
 #include "online/serialisation/system_error.h"
 // The message stream: typed values on the wire.
 #include "online/serialisation/message_stream.h"
+// The bit stream: values packed bit by bit, byte blocks.
+#include "online/serialisation/bit_stream.h"
 // The pausable stopwatch.
 #include "online/serialisation/pausable_stopwatch.h"
 // The link layer: the delivery queue, the network condition queues, the address mapping table,
