@@ -8,14 +8,24 @@
 #include "online/serialisation/message_stream.h"
 // The call message: construction, reset, the length header and length-prefixed blocks.
 #include "online/serialisation/call_message.h"
-// Connection messages: the addressed datagram, queueing on an owner, guarded forwarding.
+// Connection messages: queueing on an owner, guarded forwarding.
 #include "online/serialisation/connection_messages.h"
 // Fragment reassembly, bounded per connection.
 #include "online/serialisation/fragment_reassembly.h"
 // Message hand-off: delivery to a connection's handler, payload appends, buffer filters.
 #include "online/serialisation/message_handoff.h"
+// The bit stream: values packed bit by bit, byte blocks.
+#include "online/serialisation/bit_stream.h"
 // The pausable stopwatch.
 #include "online/serialisation/pausable_stopwatch.h"
+// The link layer: the delivery queue, the network condition queues, the address mapping table,
+// the packet relay, the datagram socket and keyed datagram sending.
+#include "online/serialisation/delivery_queue.h"
+#include "online/serialisation/condition_queues.h"
+#include "online/serialisation/address_mapping.h"
+#include "online/serialisation/packet_relay.h"
+#include "online/serialisation/datagram_socket.h"
+#include "online/serialisation/datagram_sending.h"
 // Registered statistics and their registry.
 #include "online/serialisation/registered_statistics.h"
 // The receive reorder buffer.

@@ -5,6 +5,8 @@
 // The call message, and the connection, handler, owner and filter fields the message hand-off
 // reads.
 #include "online/serialisation/serialisation_messages_records.h"
+// The link layer: link conditions, delivery and condition queues, address mapping, relay, sender.
+#include "online/serialisation/serialisation_links_records.h"
 // The receive reorder buffer.
 #include "online/serialisation/serialisation_reorder_records.h"
 // The registered statistic and the statistic registry.
