@@ -6,5 +6,7 @@
 #include "online/serialisation/system_error.h"
 // The message stream: typed values on the wire.
 #include "online/serialisation/message_stream.h"
+// Typed values and counted strings on the message stream.
+#include "online/serialisation/stream_values.h"
 // The pausable stopwatch.
 #include "online/serialisation/pausable_stopwatch.h"
