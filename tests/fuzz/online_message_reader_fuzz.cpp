@@ -39,10 +39,18 @@ uint32_t Word(const uint8_t* p) {
 
 class MessageReaderWorld {
  public:
+  // One run first makes what the framework makes once.
+  MessageReaderWorld() {
+    static constexpr uint8_t kWarmUp[kHeaderBytes + 5] = {0, 0, 0, 2, 0, 0, 0, 0, 0, 1, 1, 0, 2};
+    warming_ = true;
+    Run(kWarmUp, sizeof(kWarmUp));
+    warming_ = false;
+  }
+
   void Run(const uint8_t* data, size_t size) {
     blocks_.Begin();
     if (size >= kHeaderBytes) Script(data, size);
-    blocks_.End();
+    blocks_.End(!warming_);
   }
 
  private:
@@ -184,6 +192,7 @@ class MessageReaderWorld {
   std::vector<uint8_t> wire_;
   uint32_t held_ = 0;
   uint32_t stream_ = 0;
+  bool warming_ = false;
 };
 
 }  // namespace
