@@ -173,6 +173,12 @@ TEST_F(OnlineStreamsTest, ReadsStayInsideTheBytesWhateverTheFieldsSay) {
   EXPECT_EQ(Position(), 4u);
   EXPECT_EQ(Size(), 4u);
 
+  // A destination outside guest memory takes nothing.
+  PlantWire({1, 2, 3});
+  EXPECT_FALSE(ser::StreamReadBytes(kStream, 0x00001000, 2));
+  EXPECT_EQ(Position(), 0u);
+  EXPECT_EQ(Error(), 1u);
+
   // A huge count over a few bytes ends at once.
   PlantWire({1, 2});
   EXPECT_FALSE(ser::StreamRead(kStream, kValue, 2, 0xFFFFFFFF));
@@ -240,6 +246,7 @@ TEST_F(OnlineStreamsTest, StreamAndBufferAppendsTakeTheWholeContent) {
   PlantStream(kOtherStream, kOtherBuffer, 2, 1);
   EXPECT_EQ(ser::StreamAppendStream(kStream, kOtherStream), kStream);
   EXPECT_EQ(Wire(), (Bytes{1, 2, 7, 8, 9}));
+  EXPECT_EQ(Size(kOtherBuffer), 3u);  // the cut size stored
   EXPECT_EQ(Position(kOtherStream), 2u);
   EXPECT_EQ(Error(kOtherStream), 1u);
   EXPECT_EQ(ser::MessageStreamAppendBuffer(kStream, kOtherBuffer), kStream);

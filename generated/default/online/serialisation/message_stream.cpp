@@ -9,7 +9,6 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
-#include <vdkruntime/crt/memory_string.h>
 
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
@@ -97,22 +96,8 @@ bool AppendHostBytes(uint32_t buffer, std::span<const uint8_t> bytes) {
 
 bool AppendGuestBytes(uint32_t buffer, uint32_t source, uint32_t count) {
   if (buffer == 0) return false;
-  if (count == 0) return true;
-  if (!vdk::guest::HoldsBytes(source, count)) return false;
-  const PooledBufferRecord& record = At<PooledBufferRecord>(buffer);
-  const uint64_t storage_end = uint64_t{record.data} + record.capacity;
-  const bool own_storage = record.data != 0 && source < storage_end &&
-                           uint64_t{source} + count > record.data;
-  if (own_storage) {
-    // Growth may move the storage the bytes come from: take them first.
-    std::vector<uint8_t> copy(count);
-    LoadFromGuest(copy.data(), source, count);
-    return AppendHostBytes(buffer, copy);
-  }
-  const uint32_t at = ReserveAppend(buffer, count);
-  if (at == 0) return false;
-  vdk::crt::Memmove(at, source, count);
-  return true;
+  return shared_objects::PooledBufferWrite(buffer, source, count,
+                                           shared_objects::kPooledBufferAppend) != 0;
 }
 
 bool ReadHostBytes(uint32_t stream, std::span<uint8_t> destination) {
@@ -136,11 +121,11 @@ bool ReadBytes(uint32_t stream, uint32_t destination, uint32_t count) {
   const uint32_t left = BytesLeft(stream, buffer, offset);
   const uint32_t taken = std::min(count, left);
   if (taken != 0) {
-    if (!vdk::guest::HoldsBytes(destination, taken)) {
+    // The bounded copy refuses a destination outside guest memory: nothing is taken then.
+    if (!shared_objects::PooledBufferReadAt(buffer, destination, taken, offset)) {
       FlagShortRead(stream);
       return false;
     }
-    vdk::crt::Memmove(destination, At<PooledBufferRecord>(buffer).data + offset, taken);
     At<MessageStreamRecord>(stream).position = offset + taken;
   }
   if (taken == count) return true;
@@ -267,11 +252,9 @@ uint32_t StreamAppendByte(uint32_t stream, uint32_t source) {
 uint32_t MessageStreamAppendBuffer(uint32_t stream, uint32_t buffer) {
   vdk::guest::Enter<"MessageStreamAppendBuffer">();
   if (buffer == 0) return stream;
-  const uint32_t size = foundation::PooledBufferSize(buffer);
-  if (size != 0) {
-    detail::AppendGuestBytes(detail::StreamBuffer(stream), At<PooledBufferRecord>(buffer).data,
-                             size);
-  }
+  foundation::PooledBufferSize(buffer);  // a size above the capacity is cut and stored first
+  const uint32_t target = detail::StreamBuffer(stream);
+  if (target != 0) shared_objects::PooledBufferAppend(target, buffer);
   return stream;
 }
 
