@@ -20,6 +20,8 @@ uint32_t StreamWriteBoolByte(uint32_t stream, uint32_t source);
 // StreamWrite with element size 2 (count values), 2, 4 and 8 (one value). True when written.
 bool StreamWriteUInt16s(uint32_t stream, uint32_t source, uint32_t count);
 bool StreamWriteUInt16(uint32_t stream, uint32_t source);
+// The same write under its short name (it answers true when written, not the stream).
+inline constexpr auto StreamWriteU16 = &StreamWriteUInt16;
 bool StreamWriteUInt32(uint32_t stream, uint32_t source);
 bool StreamWriteUInt64(uint32_t stream, uint32_t source);
 // The 64-bit value at `source` copied first, then written as StreamWriteUInt64 does.
