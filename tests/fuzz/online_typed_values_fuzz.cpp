@@ -4,7 +4,8 @@
 // fresh one of the pools, so the writes cross its first block into allocator storage. The bytes
 // must be exactly the wire encoding (values least significant byte first, counted strings as
 // their 16-bit count and bytes with the zero), and every value must read back whole from the
-// position after the prefix, ending at the size with the error flag clear.
+// position after the prefix, ending at the size with the error flag clear. Then the unread bytes
+// drain into another buffer, the stream is appended to itself and its length header written.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -110,7 +111,45 @@ class TypedValuesWorld {
     const auto& record = vdk::guest::At<fnd::MessageStreamRecord>(stream);
     FuzzCheck(record.position == expected.size(), "every byte read back");
     FuzzCheck(record.error == 0, "no read came up short");
+    Moves(stream, buffer, prefix, expected);
     so::PooledBufferDeletingDestroy(buffer, 1);
+  }
+
+  // The unread bytes drained into another buffer, the stream appended to itself, the header.
+  void Moves(uint32_t stream, uint32_t buffer, uint32_t prefix, const Bytes& expected) {
+    const uint32_t other = blocks_.Block(sizeof(fnd::PooledBufferView));
+    so::PooledBufferCreate(other, 0);
+    vdk::guest::At<fnd::MessageStreamRecord>(stream).position = prefix;
+    ser::StreamReadRemaining(stream, other);
+    const auto& drained = vdk::guest::At<fnd::PooledBufferView>(other);
+    FuzzCheck(drained.size == expected.size() - prefix, "the drain takes the unread bytes");
+    for (size_t i = prefix; i < expected.size(); ++i) {
+      FuzzCheck(vdk::mem::Load8(base(), drained.data + static_cast<uint32_t>(i - prefix)) ==
+                    expected[i],
+                "the drained bytes");
+    }
+    FuzzCheck(vdk::guest::At<fnd::MessageStreamRecord>(stream).position == expected.size(),
+              "the drain moves the position to the end");
+    so::PooledBufferDestroy(other);
+
+    ser::StreamAppendStream(stream, stream);
+    const auto& view = vdk::guest::At<fnd::PooledBufferView>(buffer);
+    FuzzCheck(view.size == 2 * expected.size(), "a stream appended to itself doubles");
+    for (size_t i = 0; i < 2 * expected.size(); ++i) {
+      FuzzCheck(vdk::mem::Load8(base(), view.data + static_cast<uint32_t>(i)) ==
+                    expected[i % expected.size()],
+                "the bytes twice");
+    }
+    const uint32_t size = view.size;
+    ser::WriteMessageLength(stream);
+    FuzzCheck(view.size == size, "the header keeps the size");
+    if (size >= 4) {
+      const uint32_t length = uint32_t{vdk::mem::Load8(base(), view.data)} |
+                              uint32_t{vdk::mem::Load8(base(), view.data + 1)} << 8 |
+                              uint32_t{vdk::mem::Load8(base(), view.data + 2)} << 16 |
+                              uint32_t{vdk::mem::Load8(base(), view.data + 3)} << 24;
+      FuzzCheck(length == size - 4, "the header counts the bytes after it");
+    }
   }
 
   // Writes one value and adds its wire bytes to the model.
