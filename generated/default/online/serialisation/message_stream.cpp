@@ -80,9 +80,11 @@ uint32_t ReserveAppend(uint32_t buffer, uint32_t count) {
       !shared_objects::PooledBufferSetCapacity(buffer, static_cast<uint32_t>(capacity))) {
     return 0;
   }
-  if (count != 0 && record.data == 0) return 0;
+  // A damaged record (a capacity without storage, storage outside guest memory) takes no bytes.
+  const uint32_t at = record.data + old_size;
+  if (record.data == 0 || !vdk::guest::HoldsBytes(at, count)) return 0;
   record.size = static_cast<uint32_t>(end);
-  return record.data + old_size;
+  return at;
 }
 
 bool AppendHostBytes(uint32_t buffer, std::span<const uint8_t> bytes) {
@@ -107,7 +109,12 @@ bool ReadHostBytes(uint32_t stream, std::span<uint8_t> destination) {
   const auto wanted = static_cast<uint32_t>(destination.size());
   const uint32_t count = std::min(wanted, left);
   if (count != 0) {
-    LoadFromGuest(destination.data(), At<PooledBufferRecord>(buffer).data + offset, count);
+    const uint32_t from = At<PooledBufferRecord>(buffer).data + offset;
+    if (!vdk::guest::HoldsBytes(from, count)) {
+      FlagShortRead(stream);
+      return false;
+    }
+    LoadFromGuest(destination.data(), from, count);
     At<MessageStreamRecord>(stream).position = offset + count;
   }
   if (count == wanted) return true;
