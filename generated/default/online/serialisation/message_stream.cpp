@@ -73,11 +73,8 @@ uint32_t ReserveAppend(uint32_t buffer, uint32_t count) {
   PooledBufferRecord& record = At<PooledBufferRecord>(buffer);
   const uint32_t old_size = record.size;
   const uint64_t end = uint64_t{old_size} + count;
-  if (end > kLargestStreamBuffer) return 0;
-  uint64_t capacity = std::max<uint32_t>(record.capacity, 1);
-  while (capacity < end) capacity *= 2;
-  if (capacity != record.capacity &&
-      !shared_objects::PooledBufferSetCapacity(buffer, static_cast<uint32_t>(capacity))) {
+  if (end > kLargestStreamBuffer ||
+      !shared_objects::PooledBufferGrowFor(buffer, static_cast<uint32_t>(end))) {
     return 0;
   }
   // A damaged record (a capacity without storage, storage outside guest memory) takes no bytes.
