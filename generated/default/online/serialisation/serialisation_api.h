@@ -6,6 +6,8 @@
 #include "online/serialisation/system_error.h"
 // The message stream: typed values on the wire.
 #include "online/serialisation/message_stream.h"
+// Typed values and counted strings on the message stream.
+#include "online/serialisation/stream_values.h"
 // The bit stream: values packed bit by bit, byte blocks.
 #include "online/serialisation/bit_stream.h"
 // The pausable stopwatch.
