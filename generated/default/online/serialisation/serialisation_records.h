@@ -1,3 +1,8 @@
 // The message serialisation layer's guest records (online framework subsystem 48), one header per
 // topic.
 #pragma once
+
+// The hasher family's root and keyed base.
+#include "online/serialisation/serialisation_hasher_records.h"
+// The transform stage.
+#include "online/serialisation/serialisation_transform_records.h"
