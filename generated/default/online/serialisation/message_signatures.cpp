@@ -137,12 +137,7 @@ uint32_t HashRepeatedly(uint32_t out, uint32_t hasher, uint32_t input, uint32_t 
   for (uint32_t round = 0; round < iterations; ++round) {
     foundation::PooledBufferSetSize(digest.address(), 0);
     HasherCompute(hasher, work.address(), digest.address());
-    foundation::PooledBufferSetSize(work.address(), 0);
-    const uint32_t produced = PooledBufferSize(digest.address());
-    if (foundation::PooledBufferCapacity(work.address()) < produced) {
-      shared_objects::PooledBufferSetCapacity(work.address(), produced);
-    }
-    AppendBufferBytes(work.address(), digest.address());
+    shared_objects::PooledBufferAssign(work.address(), digest.address());
   }
   core_runtime::ByteArrayFromBytes(out, PooledBufferData(work.address()),
                                    PooledBufferSize(work.address()));

@@ -6,7 +6,6 @@
 namespace tavo::online::shared_objects {
 
 [[gnu::weak]] uint32_t PooledBufferFromHexText(uint32_t, uint32_t) { std::abort(); }
-[[gnu::weak]] uint32_t PooledBufferAssign(uint32_t, uint32_t) { std::abort(); }
 [[gnu::weak]] bool PooledBufferVerifyChecksum(uint32_t, uint8_t) { std::abort(); }
 [[gnu::weak]] void PooledBufferAppendChecksum(uint32_t, uint8_t) { std::abort(); }
 

@@ -11,9 +11,6 @@ namespace tavo::online::shared_objects {
 // the FrameworkString word at `text` (two digits a byte, high half first, an odd last digit
 // ignored; size = capacity = the byte count). Returns the buffer.
 uint32_t PooledBufferFromHexText(uint32_t buffer, uint32_t text);
-// Share A (48.201): the target's content becomes a copy of the source's (size 0, the capacity
-// raised to exactly the source's size when below it, one append). Returns the target.
-uint32_t PooledBufferAssign(uint32_t target, uint32_t source);
 // Share A (48.241): true when the buffer ends with the valid check byte of the bytes before it
 // under `seed`.
 bool PooledBufferVerifyChecksum(uint32_t buffer, uint8_t seed);
