@@ -173,7 +173,7 @@ TEST_F(OnlineHashersTransformStageTest, RevertRunsTheReverseTransformWithoutCoun
   so::PooledBufferDestroy(kBuffer);
 }
 
-TEST_F(OnlineHashersTransformStageTest, DISABLED_ConstructionAndDestruction) {
+TEST_F(OnlineHashersTransformStageTest, ConstructionAndDestruction) {
   const uint32_t stage = cr::FrameworkAllocate(176, cr::AllocationCategory::kObject);
   ASSERT_NE(stage, 0u);
   PlantU32(stage + 4, 99);

@@ -14,7 +14,5 @@ namespace tavo::online::shared_objects {
 namespace tavo::online::serialisation {
 
 [[gnu::weak]] std::array<uint8_t, 5> DefaultKeyValue() { std::abort(); }
-[[gnu::weak]] uint32_t RegisteredStatisticInit(uint32_t, uint32_t, uint32_t) { std::abort(); }
-[[gnu::weak]] void RegisteredStatisticDestroy(uint32_t) { std::abort(); }
 
 }  // namespace tavo::online::serialisation

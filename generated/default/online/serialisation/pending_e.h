@@ -25,11 +25,4 @@ namespace tavo::online::serialisation {
 // transform from the `net_default_key` setting.
 std::array<uint8_t, 5> DefaultKeyValue();
 
-// Share H (the registered statistics, serialisation/registered_statistics.h, 48.205): builds the
-// record at `statistic` named by a copy of the C string `name` with `parameter`, registered with
-// its serial number; the destructor unregisters it and frees its name. The record is 72 bytes.
-uint32_t RegisteredStatisticInit(uint32_t statistic, uint32_t name, uint32_t parameter);
-void RegisteredStatisticDestroy(uint32_t statistic);
-inline constexpr uint32_t kRegisteredStatisticSize = 72;
-
 }  // namespace tavo::online::serialisation

@@ -16,3 +16,7 @@
 #include "online/serialisation/transform_stage.h"
 // The pausable stopwatch.
 #include "online/serialisation/pausable_stopwatch.h"
+// Registered statistics and their registry.
+#include "online/serialisation/registered_statistics.h"
+// The receive reorder buffer.
+#include "online/serialisation/reorder_buffer.h"

@@ -6,3 +6,7 @@
 #include "online/serialisation/serialisation_hasher_records.h"
 // The transform stage.
 #include "online/serialisation/serialisation_transform_records.h"
+// The receive reorder buffer.
+#include "online/serialisation/serialisation_reorder_records.h"
+// The registered statistic and the statistic registry.
+#include "online/serialisation/serialisation_statistics_records.h"

@@ -7,7 +7,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/core_runtime/allocation/allocation_records.h"
-#include "online/serialisation/pending_e.h"
+#include "online/serialisation/serialisation_statistics_records.h"
 
 namespace tavo::online::serialisation {
 
@@ -16,9 +16,9 @@ struct TransformStageRecord {
   vdk::be_u32 bytes_in;   // given to the forward transform, wrapping at 2^32
   vdk::be_u32 bytes_out;  // produced by it, wrapping at 2^32
   core_runtime::CriticalSectionObject lock;  // tag kTransformStageLockTag
-  vdk::be_u8 statistics[2][kRegisteredStatisticSize];
+  RegisteredStatisticRecord statistics[2];
 };
-VDK_RECORD_SIZE(TransformStageRecord, 32 + 2 * kRegisteredStatisticSize);
+VDK_RECORD_SIZE(TransformStageRecord, 176);
 VDK_RECORD_OFFSET(TransformStageRecord, lock, 12);
 VDK_RECORD_OFFSET(TransformStageRecord, statistics, 32);
 

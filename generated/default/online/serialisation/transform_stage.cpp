@@ -13,7 +13,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/pending_e.h"
+#include "online/serialisation/registered_statistics.h"
 #include "online/serialisation/serialisation_transform_records.h"
 #include "online/shared_objects/pooled_buffer.h"
 
@@ -37,7 +37,7 @@ uint32_t LockOf(uint32_t stage) {
 
 uint32_t StatisticOf(uint32_t stage, uint32_t index) {
   return stage + static_cast<uint32_t>(offsetof(TransformStageRecord, statistics)) +
-         index * kRegisteredStatisticSize;
+         index * static_cast<uint32_t>(sizeof(RegisteredStatisticRecord));
 }
 
 // The transform in `slot` from the buffer into a temporary of `capacity`, then the buffer made
