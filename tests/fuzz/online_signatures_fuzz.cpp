@@ -43,7 +43,8 @@ uint8_t ReferenceChecksum(const std::vector<uint8_t>& bytes) {
            bytes[g + 3];
   }
   uint32_t total = (sum & 0xFF) + (sum >> 8 & 0xFF) + (sum >> 16 & 0xFF) + (sum >> 24);
-  for (size_t i = whole; i < bytes.size(); ++i) total += bytes[i];
+  for (size_t i = whole; i < bytes.size(); ++i)
+    total += bytes[i];
   return static_cast<uint8_t>(total);
 }
 
@@ -59,16 +60,16 @@ class OnlineSignaturesWorld {
   void Run(const uint8_t* data, size_t size) {
     blocks_.Begin();
     if (size < kHeaderBytes) return;
-    const uint32_t key_length = std::min<uint32_t>(data[0], static_cast<uint32_t>(size - kHeaderBytes));
+    const uint32_t key_length =
+        std::min<uint32_t>(data[0], static_cast<uint32_t>(size - kHeaderBytes));
     const uint8_t signature_length = data[1];
-    const uint32_t size_word = uint32_t{data[2]} << 24 | uint32_t{data[3]} << 16 |
-                               uint32_t{data[4]} << 8 | data[5];
+    const uint32_t size_word =
+        uint32_t{data[2]} << 24 | uint32_t{data[3]} << 16 | uint32_t{data[4]} << 8 | data[5];
     const uint8_t* key = data + kHeaderBytes;
     const uint8_t* bytes = key + key_length;
     const auto capacity =
         static_cast<uint32_t>(std::min<size_t>(size - kHeaderBytes - key_length, 4096));
-    const uint32_t stored =
-        (size_word & 0x80000000u) != 0 ? size_word : size_word % (capacity + 1);
+    const uint32_t stored = (size_word & 0x80000000u) != 0 ? size_word : size_word % (capacity + 1);
     const uint32_t cut = std::min(stored, capacity);
     const std::vector<uint8_t> held(bytes, bytes + cut);
 
@@ -76,7 +77,8 @@ class OnlineSignaturesWorld {
     const uint32_t hasher = Block(176);
     strings::HmacMd5HasherInit(hasher);
     const uint32_t key_bytes = Block(key_length);
-    for (uint32_t i = 0; i < key_length; ++i) vdk::mem::Store8(base(), key_bytes + i, key[i]);
+    for (uint32_t i = 0; i < key_length; ++i)
+      vdk::mem::Store8(base(), key_bytes + i, key[i]);
     const uint32_t key_array = Block(20);
     cr::ByteArrayFromBytes(key_array, key_bytes, key_length);
     const bool keyed = se::KeyedHasherSetKey(hasher, key_array);
@@ -131,7 +133,8 @@ class OnlineSignaturesWorld {
   uint32_t PlantExact(const uint8_t* bytes, uint32_t capacity, uint32_t stored) {
     const uint32_t buffer = Block(sizeof(fnd::PooledBufferView));
     const uint32_t block = Block(capacity);
-    for (uint32_t i = 0; i < capacity; ++i) vdk::mem::Store8(base(), block + i, bytes[i]);
+    for (uint32_t i = 0; i < capacity; ++i)
+      vdk::mem::Store8(base(), block + i, bytes[i]);
     fnd::RefCountedInit(buffer);
     auto& view = vdk::guest::At<fnd::PooledBufferView>(buffer);
     view.data = block;
@@ -144,7 +147,8 @@ class OnlineSignaturesWorld {
     const uint32_t buffer = Block(sizeof(fnd::PooledBufferView));
     so::PooledBufferCreate(buffer, capacity);
     const uint32_t data = fnd::PooledBufferData(buffer);
-    for (uint32_t i = 0; i < capacity; ++i) vdk::mem::Store8(base(), data + i, bytes[i]);
+    for (uint32_t i = 0; i < capacity; ++i)
+      vdk::mem::Store8(base(), data + i, bytes[i]);
     vdk::guest::At<vdk::be_u32>(buffer + 12) = stored;
     return buffer;
   }

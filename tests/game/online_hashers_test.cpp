@@ -101,8 +101,8 @@ TEST_F(OnlineHashersTest, TheChecksumAddsBigEndianGroupsAndTrailingBytes) {
   };
   const std::vector<Case> cases = {
       {{}, 0x00},
-      {{0x01, 0x02, 0x03, 0x04, 0x05}, 0x0F},                  // S = 0x01020304, then + 5
-      {std::vector<uint8_t>(8, 0xFF), 0xFB},                   // S wraps to 0xFFFFFFFE
+      {{0x01, 0x02, 0x03, 0x04, 0x05}, 0x0F},                    // S = 0x01020304, then + 5
+      {std::vector<uint8_t>(8, 0xFF), 0xFB},                     // S wraps to 0xFFFFFFFE
       {{0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x01}, 0x01},  // S = 0x00000100
   };
   for (const Case& c : cases) {
@@ -184,7 +184,8 @@ TEST_F(OnlineHashersTest, TheHmacHasherReproducesRfc2202) {
     std::string digest;
   };
   std::vector<uint8_t> counting(25);
-  for (uint32_t i = 0; i < 25; ++i) counting[i] = static_cast<uint8_t>(i + 1);
+  for (uint32_t i = 0; i < 25; ++i)
+    counting[i] = static_cast<uint8_t>(i + 1);
   const std::vector<Vector> vectors = {
       {std::vector<uint8_t>(16, 0x0b), Bytes("Hi There"), "9294727a3638bb1c13f48ef8158bfc9d"},
       {std::vector<uint8_t>(16, 0xAA), std::vector<uint8_t>(50, 0xDD),
@@ -256,14 +257,16 @@ TEST_F(OnlineHashersTest, TheDeletingDestructorsFreeTheObjectOnFlagOne) {
 
 TEST_F(OnlineHashersTest, FoldingKeepsTheLeadingBytesAndXorsTheRestIntoTheLast) {
   std::vector<uint8_t> digest(16);
-  for (uint32_t i = 0; i < 16; ++i) digest[i] = static_cast<uint8_t>(0x11 * i + 3);
+  for (uint32_t i = 0; i < 16; ++i)
+    digest[i] = static_cast<uint8_t>(0x11 * i + 3);
   for (const uint32_t length : {4u, 15u}) {
     strings::HmacMd5HasherInit(kHmac);
     PlantU8(kHmac + 4, static_cast<uint8_t>(length));
     MakeBuffer(kOutput, digest, 16);
     se::HasherFoldDigest(kHmac, kOutput);
     std::vector<uint8_t> expected(digest.begin(), digest.begin() + length);
-    for (uint32_t i = length; i < 16; ++i) expected[length - 1] ^= digest[i];
+    for (uint32_t i = length; i < 16; ++i)
+      expected[length - 1] ^= digest[i];
     EXPECT_EQ(Content(kOutput), expected) << length;
     so::PooledBufferDestroy(kOutput);
   }
@@ -297,7 +300,8 @@ TEST_F(OnlineHashersTest, AnHmacSignatureFoldedToFourOrFifteenBytes) {
     EXPECT_TRUE(se::HasherSign(kHmac, kMessage));
     std::vector<uint8_t> expected = Bytes("Hi There");
     std::vector<uint8_t> signature(full.begin(), full.begin() + length);
-    for (uint32_t i = length; i < 16; ++i) signature[length - 1] ^= full[i];
+    for (uint32_t i = length; i < 16; ++i)
+      signature[length - 1] ^= full[i];
     expected.insert(expected.end(), signature.begin(), signature.end());
     EXPECT_EQ(Content(kMessage), expected) << length;
     // The folded signature checks and is removed.

@@ -40,8 +40,8 @@ class OnlineHashersTransformStageTest : public OnlineTest {
           EXPECT_EQ(stage, kStage);
           calls_.push_back("forward");
           // As the framework's transforms do, the input is read at its size cut to its capacity.
-          const std::vector<uint8_t> bytes = ReadBytes(
-              ReadU32(input + 8), std::min(ReadU32(input + 12), ReadU32(input + 16)));
+          const std::vector<uint8_t> bytes =
+              ReadBytes(ReadU32(input + 8), std::min(ReadU32(input + 12), ReadU32(input + 16)));
           inputs_.push_back(bytes);
           WriteProduct(output, bytes);
           return forward_result_;
@@ -119,7 +119,8 @@ TEST_F(OnlineHashersTransformStageTest, ALargerProductGrowsTheBufferToExactlyIts
   PlantStage();
   MakeBuffer({9, 9, 9}, 8);
   use_product_ = true;
-  for (uint32_t i = 0; i < 20; ++i) product_.push_back(static_cast<uint8_t>(i));
+  for (uint32_t i = 0; i < 20; ++i)
+    product_.push_back(static_cast<uint8_t>(i));
   se::TransformStageApply(kStage, kBuffer);
   EXPECT_EQ(Content(kBuffer), product_);
   EXPECT_EQ(ReadU32(kBuffer + 16), 20u);

@@ -74,8 +74,8 @@ VDK_GUEST_FUNCTION(kChecksumDigestSizeEntry, ChecksumDigestSize);
 // --- Calls through the table ----------------------------------------------------------------
 
 uint32_t HasherCompute(uint32_t hasher, uint32_t input, uint32_t output) {
-  return vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(kHasherComputeSlot,
-                                                                         hasher, input, output);
+  return vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(kHasherComputeSlot, hasher,
+                                                                        input, output);
 }
 
 bool HasherIsReady(uint32_t hasher) {
@@ -112,7 +112,8 @@ void HasherFoldDigest(uint32_t hasher, uint32_t digest) {
   if (present < length) return;
   const uint32_t data = foundation::PooledBufferData(digest);
   uint8_t folded = At<vdk::be_u8>(data + length - 1);
-  for (uint32_t i = length; i < present; ++i) folded ^= At<vdk::be_u8>(data + i);
+  for (uint32_t i = length; i < present; ++i)
+    folded ^= At<vdk::be_u8>(data + i);
   At<vdk::be_u8>(data + length - 1) = folded;
   foundation::PooledBufferSetSize(digest, length);
 }
@@ -163,7 +164,8 @@ uint8_t ChecksumOfBytes(const uint8_t* bytes, uint32_t count) {
               (uint32_t{bytes[i + 2]} << 8) | uint32_t{bytes[i + 3]};
   }
   uint8_t trailing = 0;
-  for (uint32_t i = whole; i < count; ++i) trailing = static_cast<uint8_t>(trailing + bytes[i]);
+  for (uint32_t i = whole; i < count; ++i)
+    trailing = static_cast<uint8_t>(trailing + bytes[i]);
   return static_cast<uint8_t>((groups >> 24) + (groups >> 16) + (groups >> 8) + groups + trailing);
 }
 

@@ -22,17 +22,20 @@
 
 namespace tavo::online::serialisation {
 
-inline constexpr vdk::own::Block kHasherMethods = MethodRun(48, MethodGroup::kCipherAndStateMachines);
+inline constexpr vdk::own::Block kHasherMethods =
+    MethodRun(48, MethodGroup::kCipherAndStateMachines);
 
 inline constexpr vdk::guest::Entry<kHasherMethods.Address(0), uint32_t(uint32_t, uint32_t)>
     kHasherDeletingDestructorEntry;
-inline constexpr vdk::guest::Entry<kHasherMethods.Address(1), uint32_t(uint32_t, uint32_t, uint32_t)>
+inline constexpr vdk::guest::Entry<kHasherMethods.Address(1),
+                                   uint32_t(uint32_t, uint32_t, uint32_t)>
     kMd5HasherComputeEntry;
 inline constexpr vdk::guest::Entry<kHasherMethods.Address(2), uint32_t(uint32_t)>
     kHasherAlwaysReadyEntry;
 inline constexpr vdk::guest::Entry<kHasherMethods.Address(3), uint32_t(uint32_t)>
     kMd5DigestSizeEntry;
-inline constexpr vdk::guest::Entry<kHasherMethods.Address(4), uint32_t(uint32_t, uint32_t, uint32_t)>
+inline constexpr vdk::guest::Entry<kHasherMethods.Address(4),
+                                   uint32_t(uint32_t, uint32_t, uint32_t)>
     kChecksumHasherComputeEntry;
 inline constexpr vdk::guest::Entry<kHasherMethods.Address(5), uint32_t(uint32_t)>
     kChecksumDigestSizeEntry;
@@ -87,8 +90,7 @@ uint8_t ChecksumOfBytes(const uint8_t* bytes, uint32_t count);
 
 // The keyed base: signature length 0, an empty key (count 1), the bounds; slot 4 not called.
 // Installs the keyed base's class; a derived constructor installs its own after. Returns it.
-uint32_t KeyedHasherInit(uint32_t hasher, uint32_t minimum_key_length,
-                         uint32_t maximum_key_length);
+uint32_t KeyedHasherInit(uint32_t hasher, uint32_t minimum_key_length, uint32_t maximum_key_length);
 uint32_t KeyedHasherTable();
 // When minimum <= the key's byte count <= maximum: the stored key becomes a copy of the key
 // byte array's bytes and slot 4 runs; true. Otherwise (or when the copy cannot be made) false,

@@ -25,9 +25,9 @@
 namespace tavo::online::serialisation {
 namespace {
 
-using vdk::guest::At;
 using foundation::PooledBufferData;
 using foundation::PooledBufferSize;
+using vdk::guest::At;
 
 using BufferRecord = foundation::PooledBufferView;
 
@@ -76,7 +76,8 @@ bool SignaturesMatch(uint32_t a, uint32_t b) {
   const uint8_t* bytes_a = vdk::guest::HostOf(data_a);
   const uint8_t* bytes_b = vdk::guest::HostOf(data_b);
   uint8_t difference = 0;
-  for (uint32_t i = 0; i < size; ++i) difference |= static_cast<uint8_t>(bytes_a[i] ^ bytes_b[i]);
+  for (uint32_t i = 0; i < size; ++i)
+    difference |= static_cast<uint8_t>(bytes_a[i] ^ bytes_b[i]);
   return difference == 0;
 }
 
@@ -165,7 +166,8 @@ uint32_t DefaultKeyBytes(uint32_t out) {
   vdk::guest::Enter<"DefaultKeyBytes">();
   std::array<uint8_t, 5> key = DefaultKeyValue();
   vdk::guest::StackLocal<DefaultKeyRecord> bytes;
-  for (uint32_t i = 0; i < key.size(); ++i) bytes->bytes[i] = key[i];
+  for (uint32_t i = 0; i < key.size(); ++i)
+    bytes->bytes[i] = key[i];
   core_runtime::ByteArrayFromBytes(out, bytes.address(), static_cast<uint32_t>(key.size()));
   vdk::crt::Memset(bytes.address(), 0, sizeof(DefaultKeyRecord));
   key.fill(0);
@@ -188,8 +190,8 @@ uint32_t DecodeProtectedText(uint32_t out, uint32_t value) {
   vdk::guest::StackLocal<BufferRecord> plain;
   shared_objects::PooledBufferCreate(plain.address(), kScratchCapacity);
   const uint32_t transform = At<vdk::be_u32>(value + 4);
-  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(
-      kTransformReverseSlot, transform, bytes.address(), plain.address());
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(kTransformReverseSlot, transform,
+                                                                 bytes.address(), plain.address());
   if (shared_objects::PooledBufferVerifyChecksum(plain.address(), kProtectedTextSeed)) {
     // The check byte's place takes the terminator, so the copy ends at the text's end or at an
     // earlier zero byte.
@@ -218,11 +220,12 @@ void EncodeProtectedText(uint32_t value, uint32_t text) {
   vdk::guest::StackLocal<BufferRecord> sealed;
   shared_objects::PooledBufferCreate(sealed.address(), kScratchCapacity);
   const uint32_t transform = At<vdk::be_u32>(value + 4);
-  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(
-      kTransformForwardSlot, transform, plain.address(), sealed.address());
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(kTransformForwardSlot, transform,
+                                                                 plain.address(), sealed.address());
   const uint32_t count = PooledBufferSize(sealed.address());
   const uint32_t hex_size = 2 * count + 1;
-  const uint32_t hex = core_runtime::FrameworkAllocate(hex_size, core_runtime::AllocationCategory::kText);
+  const uint32_t hex =
+      core_runtime::FrameworkAllocate(hex_size, core_runtime::AllocationCategory::kText);
   if (hex != 0) {
     foundation::BytesToHex(PooledBufferData(sealed.address()), count, hex, hex_size);
     vdk::guest::StackLocal<vdk::be_u32> stored;
@@ -232,8 +235,8 @@ void EncodeProtectedText(uint32_t value, uint32_t text) {
     strings::StringDestroy(stored.address());
     core_runtime::FrameworkRelease(hex, core_runtime::AllocationCategory::kText);
   } else {
-    VDK_LOG_ERROR(foundation::OnlineLog(), "protected text {:#010x}: no block for {} digits",
-                  value, hex_size);
+    VDK_LOG_ERROR(foundation::OnlineLog(), "protected text {:#010x}: no block for {} digits", value,
+                  hex_size);
   }
   WipeAndDestroy(plain.address());
   WipeAndDestroy(sealed.address());

@@ -13,8 +13,8 @@ namespace tavo::online::serialisation {
 
 struct TransformStageRecord {
   vdk::be_u32 table;
-  vdk::be_u32 bytes_in;   // given to the forward transform, wrapping at 2^32
-  vdk::be_u32 bytes_out;  // produced by it, wrapping at 2^32
+  vdk::be_u32 bytes_in;                      // given to the forward transform, wrapping at 2^32
+  vdk::be_u32 bytes_out;                     // produced by it, wrapping at 2^32
   core_runtime::CriticalSectionObject lock;  // tag kTransformStageLockTag
   RegisteredStatisticRecord statistics[2];
 };

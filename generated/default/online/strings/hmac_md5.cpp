@@ -10,8 +10,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/cipher/cipher_records.h"
 #include "online/core_runtime/cipher/md5.h"
-#include "online/foundation/framework/class.h"
 #include "online/foundation/buffers/accessors.h"
+#include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/c_string.h"
 #include "online/online_methods.h"
@@ -90,8 +90,7 @@ uint32_t HmacMd5HasherCompute(uint32_t hasher, uint32_t input, uint32_t output) 
   core_runtime::Md5Final(inner_context.address());
   core_runtime::Md5Init(outer_context.address());
   core_runtime::Md5Update(outer_context.address(), outer, kHmacBlockSize);
-  core_runtime::Md5Update(outer_context.address(), inner_context.address() + kDigest,
-                          kDigestSize);
+  core_runtime::Md5Update(outer_context.address(), inner_context.address() + kDigest, kDigestSize);
   core_runtime::Md5Final(outer_context.address());
   shared_objects::PooledBufferWrite(output, outer_context.address() + kDigest, kDigestSize,
                                     shared_objects::kPooledBufferAppend);

@@ -79,8 +79,8 @@ bool ByteArrayAssign(uint32_t array, uint32_t bytes, uint32_t count) {
   if (count != 0) {
     storage = FrameworkAllocate(count, AllocationCategory::kContainer);
     if (storage == 0) {
-      VDK_LOG_ERROR(foundation::OnlineLog(), "byte array {:#010x}: no storage for {} bytes",
-                    array, count);
+      VDK_LOG_ERROR(foundation::OnlineLog(), "byte array {:#010x}: no storage for {} bytes", array,
+                    count);
       return false;
     }
     vdk::crt::Memcpy(storage, bytes, count);
