@@ -50,3 +50,10 @@ void HmacMd5SetKey(uint32_t hasher, uint32_t first, uint32_t last);
 uint32_t Md5HexDigest(uint32_t context);
 
 }  // namespace tavo::online::strings
+
+namespace tavo::online::serialisation {
+
+// The hasher family's name for the HMAC-MD5 hasher's constructor.
+inline constexpr auto HmacMd5HasherInit = &strings::HmacMd5HasherInit;
+
+}  // namespace tavo::online::serialisation
