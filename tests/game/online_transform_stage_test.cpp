@@ -12,6 +12,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
+#include "online/serialisation/registered_statistics.h"
 #include "online/serialisation/transform_stage.h"
 #include "online/shared_objects/pooled_buffer.h"
 
@@ -186,7 +187,15 @@ TEST_F(OnlineHashersTransformStageTest, ConstructionAndDestruction) {
   EXPECT_EQ(ReadU32(stage + 20), 0x20000000u);
   // The two statistics carry distinct names (their name word at +56 of each record).
   EXPECT_NE(ReadString(ReadU32(stage + 32 + 56)), ReadString(ReadU32(stage + 104 + 56)));
+  // Both are registered, the first numbered first; the destructor takes them out again.
+  const uint32_t first = ReadU32(stage + 32 + 64);
+  const uint32_t second = ReadU32(stage + 104 + 64);
+  EXPECT_EQ(second, first + 1);
+  EXPECT_EQ(se::FindStatisticBySerial(first), stage + 32);
+  EXPECT_EQ(se::FindStatisticBySerial(second), stage + 104);
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, stage, 1u);
+  EXPECT_EQ(se::FindStatisticBySerial(first), 0u);
+  EXPECT_EQ(se::FindStatisticBySerial(second), 0u);
 }
 
 }  // namespace
