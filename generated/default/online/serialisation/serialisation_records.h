@@ -6,6 +6,8 @@
 #include "online/serialisation/serialisation_hasher_records.h"
 // The transform stage.
 #include "online/serialisation/serialisation_transform_records.h"
+// The link layer: link conditions, delivery and condition queues, address mapping, relay, sender.
+#include "online/serialisation/serialisation_links_records.h"
 // The receive reorder buffer.
 #include "online/serialisation/serialisation_reorder_records.h"
 // The registered statistic and the statistic registry.
