@@ -14,6 +14,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/cipher/cipher_records.h"
 #include "online/core_runtime/cipher/md5.h"
+#include "online/core_runtime/locks/locked_accessors.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/class.h"
@@ -232,7 +233,7 @@ VDK_GUEST_FUNCTION(kKeyedHasherDeleteEntry, KeyedHasherDelete);
 
 uint32_t KeyedHasherIsReady(uint32_t hasher) {
   vdk::guest::Enter(kKeyedHasherIsReadyEntry);
-  return core_runtime::ByteArrayLength(At<KeyedHasherRecord>(hasher).key) != 0 ? 1u : 0u;
+  return core_runtime::KeyLengthInRange(hasher);
 }
 VDK_GUEST_FUNCTION(kKeyedHasherIsReadyEntry, KeyedHasherIsReady);
 

@@ -101,7 +101,8 @@ void KeyedHasherDestroy(uint32_t hasher);
 // Slot 0 of the keyed hashers: KeyedHasherDestroy, then the object freed (category 3) on flag
 // bit 0. Returns the object.
 uint32_t KeyedHasherDelete(uint32_t hasher, uint32_t flags);
-// Slot 2 of the keyed hashers: true once a key has been accepted (the key is not empty).
+// Slot 2 of the keyed hashers: true when the stored key's length lies within the bounds, that is
+// once a key has been accepted (core_runtime::KeyLengthInRange, which reads the same layout).
 uint32_t KeyedHasherIsReady(uint32_t hasher);
 
 }  // namespace tavo::online::serialisation
