@@ -35,11 +35,12 @@ namespace shared = tavo::online::shared_objects;
 
 using Bytes = std::vector<uint8_t>;
 
-// The header a message's bytes get when its length is brought up to date (as many of its four
-// bytes as the message holds).
+// The header a message's bytes get when its length is brought up to date (a message shorter than
+// its header is left alone).
 void ModelHeader(Bytes& bytes) {
+  if (bytes.size() < 4) return;
   const uint32_t length = static_cast<uint32_t>(bytes.size()) - 4;
-  for (size_t i = 0; i < std::min<size_t>(bytes.size(), 4); ++i)
+  for (size_t i = 0; i < 4; ++i)
     bytes[i] = static_cast<uint8_t>(length >> (8 * i));
 }
 

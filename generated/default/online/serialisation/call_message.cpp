@@ -10,7 +10,6 @@
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/serialisation/message_stream.h"
-#include "online/serialisation/pending_d.h"
 #include "online/serialisation/serialisation_messages_records.h"
 #include "online/shared_objects/pooled_buffer.h"
 

@@ -5,6 +5,10 @@
 // The call message, and the connection, handler, owner and filter fields the message hand-off
 // reads.
 #include "online/serialisation/serialisation_messages_records.h"
+// The hasher family's root and keyed base.
+#include "online/serialisation/serialisation_hasher_records.h"
+// The transform stage.
+#include "online/serialisation/serialisation_transform_records.h"
 // The link layer: link conditions, delivery and condition queues, address mapping, relay, sender.
 #include "online/serialisation/serialisation_links_records.h"
 // The receive reorder buffer.
