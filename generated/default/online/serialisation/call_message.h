@@ -34,7 +34,7 @@ uint32_t FinishMessage(uint32_t message);
 
 // The length header after bringing it up to date (the buffer's size less 4), read back through the
 // stream; the position is kept when it still lies within the size. For a message shorter than its
-// header the read fails, sets the error flag and the answer is the bytes there were (0 for none).
+// header the read fails and sets the error flag; the answer then means nothing.
 uint32_t CallMessageHeaderLength(uint32_t message);
 // Whether the buffer's size equals CallMessageHeaderLength + 4: true for every message of at
 // least 4 bytes.
