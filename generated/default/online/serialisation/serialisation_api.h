@@ -8,3 +8,8 @@
 #include "online/serialisation/message_stream.h"
 // The pausable stopwatch.
 #include "online/serialisation/pausable_stopwatch.h"
+// The keyed stream cipher object, its holders and the keyed-hasher holder.
+#include "online/serialisation/keyed_cipher.h"
+#include "online/serialisation/cipher_holders.h"
+// Payload codecs, in-place transforms, transformed texts and byte arrays.
+#include "online/serialisation/payload_codecs.h"
