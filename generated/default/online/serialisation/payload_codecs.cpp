@@ -130,6 +130,10 @@ uint32_t PayloadCodecDecodeInPlace(uint32_t codec, uint32_t buffer) {
   shared_objects::PooledBufferCreate(temporary.address(), kTemporaryCapacity);
   const uint32_t result = vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(
       shared_objects::kPayloadCodecDecodeSlot, codec, buffer, temporary.address());
+  if (result == 0) {
+    core_runtime::RecordStatisticSample(codec + offsetof(PayloadCodecRecord, decoded),
+                                        foundation::PooledBufferSize(temporary.address()));
+  }
   shared_objects::PooledBufferAssign(buffer, temporary.address());
   shared_objects::PooledBufferDestroy(temporary.address());
   return result;

@@ -24,7 +24,8 @@ namespace tavo::online::serialisation {
 // --- Codecs ---------------------------------------------------------------------------------
 
 // The base part: the base class, two words 0, the lock object (tag 0x20000000), the two named
-// statistics (bytes encoded, bytes decoded). Returns the codec.
+// statistics (PayloadCodecEncodedBytes, kept for encoders that count, and
+// PayloadCodecDecodedBytes, fed by the in-place decode). Returns the codec.
 uint32_t PayloadCodecBaseInit(uint32_t codec);
 // The base's destructor: the statistics (the second first) and the lock's critical section.
 void PayloadCodecDestroy(uint32_t codec);
@@ -46,7 +47,8 @@ uint32_t CompressionCodecTable();
 
 // Under the codec's lock: the codec's decode (slot 2) from the buffer into a temporary 1,024-byte
 // buffer, whose content is then copied back into the buffer whatever the result (a failed decode
-// leaves what the decoder wrote, possibly nothing). Returns the decode's result.
+// leaves what the decoder wrote, possibly nothing). A successful decode's size is a sample of the
+// codec's decoded-bytes statistic. Returns the decode's result.
 uint32_t PayloadCodecDecodeInPlace(uint32_t codec, uint32_t buffer);
 
 // --- Transformed texts ----------------------------------------------------------------------

@@ -221,6 +221,11 @@ void CompressionStreamsDestroy(uint32_t streams) {
 
 uint32_t CompressBuffer(uint32_t codec, uint32_t source, uint32_t destination) {
   vdk::guest::Enter(kCompressBufferEntry);
+  if (source == destination) {
+    // The framed form cannot be written over the bytes it is made from.
+    VDK_LOG_ERROR(foundation::OnlineLog(), "compression codec: source and destination are one");
+    return 0;
+  }
   const uint32_t size = foundation::PooledBufferSize(source);
   const uint8_t* bytes = HostRange(foundation::PooledBufferData(source), size);
   if (bytes == nullptr) {
@@ -231,10 +236,7 @@ uint32_t CompressBuffer(uint32_t codec, uint32_t source, uint32_t destination) {
   if (CompressionOffSetting() == 0) {
     const auto deflating = CodecStream(codec, true);
     z_stream* stream = deflating ? deflating->stream() : nullptr;
-    if (stream != nullptr && source != destination &&
-        WriteCompressed(*stream, destination, bytes, size)) {
-      return 0;
-    }
+    if (stream != nullptr && WriteCompressed(*stream, destination, bytes, size)) return 0;
   }
   WriteStored(destination, bytes, size);
   return 0;
