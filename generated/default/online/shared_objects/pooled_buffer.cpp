@@ -1,4 +1,5 @@
-// The pooled byte buffer: construction, copy, destruction and the storage rule's give-back.
+// The pooled byte buffer: construction, copy, storage replacement, destruction and the storage
+// rule's give-back.
 #include "online/shared_objects/pooled_buffer.h"
 
 #include <algorithm>
@@ -112,6 +113,30 @@ void PooledBufferDestroy(uint32_t buffer) {
   record.data = 0;
   record.capacity = 0;
   foundation::RefCountedDestroy(buffer);
+}
+
+bool PooledBufferSetCapacity(uint32_t buffer, uint32_t capacity) {
+  vdk::guest::Enter<"PooledBufferSetCapacity">();
+  PooledBufferRecord& record = At<PooledBufferRecord>(buffer);
+  const uint32_t old_capacity = record.capacity;
+  if (capacity == old_capacity) return true;
+  const uint32_t old_data = record.data;
+  const uint32_t data = PooledBufferAllocStorage(capacity);
+  if (capacity != 0 && data == 0) {
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "pooled buffer {:#010x}: no storage for a capacity of {}", buffer, capacity);
+    return false;
+  }
+  // The leading bytes of the old storage move, whatever the size says; storage that does not lie
+  // in guest memory has nothing to give.
+  const uint32_t kept = std::min(old_capacity, capacity);
+  if (data != 0 && kept != 0 && vdk::guest::HoldsBytes(old_data, kept)) {
+    vdk::crt::Memcpy(data, old_data, kept);
+  }
+  PooledBufferStorageRelease(old_data, old_capacity);
+  record.data = data;
+  record.capacity = capacity;
+  return true;
 }
 
 uint32_t PooledBufferDeletingDestroy(uint32_t buffer, uint32_t flags) {

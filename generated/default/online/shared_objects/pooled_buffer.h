@@ -62,12 +62,28 @@ uint32_t PooledBufferDeletingDestroy(uint32_t buffer, uint32_t flags);
 bool PooledBufferSetCapacity(uint32_t buffer, uint32_t capacity);
 // Copies `count` bytes from guest memory at `source` to `offset` (kPooledBufferAppend: the size),
 // growing the capacity by doubling from max(capacity, 1) until it covers the end; the size
-// becomes max(size, offset + count). 1 when written; 0, the buffer unchanged, when the end would
-// pass 2^31 bytes, the source does not lie in guest memory or storage cannot be had.
+// becomes max(size, offset + count). A count of 0 changes nothing. The source may lie in the
+// buffer itself. 1 when written; 0, the bytes and size unchanged, when the end would pass 2^31
+// bytes, the source does not lie in guest memory or storage cannot be had.
 inline constexpr uint32_t kPooledBufferAppend = 0xFFFFFFFF;
 uint32_t PooledBufferWrite(uint32_t buffer, uint32_t source, uint32_t count, uint32_t offset);
-// Copies `count` bytes at `offset` to guest memory at `destination` when offset + count (without
-// wrapping) lies within the size; otherwise reports system error 0xE0000019 and copies nothing.
+// The target's bytes become a copy of the source's valid bytes (its size cut to its capacity):
+// size 0, the capacity raised to exactly that count when below it, then one write at the end.
+// Assigning a buffer to itself changes nothing. Returns the target.
+uint32_t PooledBufferAssign(uint32_t target, uint32_t source);
+// Appends the source's valid bytes (its size cut to its capacity) at the target's end; a buffer
+// may be appended to itself. Returns the target. Alias: PooledBufferAppendBuffer.
+uint32_t PooledBufferAppend(uint32_t target, uint32_t source);
+inline constexpr auto PooledBufferAppendBuffer = &PooledBufferAppend;
+// The address of the byte at `index`, growing the capacity to max(index x 1.5, index + 1) when
+// the index is not below it and the size to index + 1 when the index is not below it; the byte
+// keeps what the storage held. 0, the buffer unchanged, for an index of 2^31 or more or when the
+// storage cannot be had.
+uint32_t PooledBufferByteAt(uint32_t buffer, uint32_t index);
+
+// Copies `count` bytes at `offset` to guest memory at `destination` when offset + count (summed
+// without wrapping) lies within the valid bytes (the size, cut to the capacity) and both ranges lie
+// in guest memory; otherwise reports system error 0xE0000019 and copies nothing.
 bool PooledBufferReadAt(uint32_t buffer, uint32_t destination, uint32_t count, uint32_t offset);
 
 }  // namespace tavo::online::shared_objects
