@@ -21,7 +21,6 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/shared_objects/compressed_codec.h"
-#include "online/shared_objects/pending_f.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/shared_objects/shared_objects_codec_records.h"
 #include "online/strings/allocation_wrappers.h"
