@@ -8,6 +8,10 @@
 #include "online/serialisation/message_stream.h"
 // The pausable stopwatch.
 #include "online/serialisation/pausable_stopwatch.h"
+// Registered statistics and their registry.
+#include "online/serialisation/registered_statistics.h"
+// The receive reorder buffer.
+#include "online/serialisation/reorder_buffer.h"
 // The keyed stream cipher object, its holders and the keyed-hasher holder.
 #include "online/serialisation/keyed_cipher.h"
 #include "online/serialisation/cipher_holders.h"
