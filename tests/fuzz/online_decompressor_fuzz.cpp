@@ -64,6 +64,15 @@ class OnlineDecompressorWorld {
     Run(kWarmUp, sizeof(kWarmUp));
     std::vector<uint8_t> framed(1, 0);
     Run(framed.data(), framed.size());
+    // A stream whose first guess is too small (the decoder's retries) and one that fails.
+    std::vector<uint8_t> zeros(4096, 0), stream(compressBound(4096));
+    uLongf length = stream.size();
+    compress(stream.data(), &length, zeros.data(), zeros.size());
+    stream.resize(length);
+    stream.insert(stream.begin(), 1);
+    Run(stream.data(), stream.size());
+    stream.pop_back();
+    Run(stream.data(), stream.size());
     warming_ = false;
   }
 
