@@ -2,9 +2,11 @@
 // its size queries, the one-byte message checksum, buffer comparison, the call message made over
 // the buffer (a byte cursor after the payload's length word) with its seek, length and read guard,
 // the bit reader with its bit seek and read guard, the in-place byte swaps and a datagram packet's
-// wire size. The buffer's bytes are the input's and its data block is exactly its capacity in the
-// checking heap; sizes, positions and counts come from the input, as a peer's header would give
-// them. A guard that lets a read through must leave that read inside the buffer's bytes.
+// wire size; the bounded read at an offset, a buffer grown by positioned writes, its trailing check
+// byte, and a buffer built from the input taken as hexadecimal text. The buffer's bytes are the
+// input's and its data block is exactly its capacity in the checking heap; sizes, positions and
+// counts come from the input, as a peer's header would give them. A guard that lets a read
+// through must leave that read inside the buffer's bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -23,12 +25,16 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/members.h"
+#include "online/serialisation/system_error.h"
+#include "online/shared_objects/pooled_buffer.h"
 
 namespace {
 
 using tavo::fuzz::FuzzCheck;
 namespace fnd = tavo::online::foundation;
 namespace core = tavo::online::core_runtime;
+namespace so = tavo::online::shared_objects;
+namespace ser = tavo::online::serialisation;
 
 // The input's header: the stored size, seek positions and counts, the checksum's seed and length.
 struct Header {
@@ -102,6 +108,9 @@ class OnlineBufferWorld {
     BitReader(buffer, h);
     Swaps(buffer, h, capacity);
     Packet(buffer, h);
+    ReadAt(buffer, h, capacity);
+    Writes(bytes, h, capacity);
+    HexText(bytes, capacity);
 
     FuzzCheck(vdk::guest::At<vdk::be_u32>(buffer + 4) == 1u, "every reference taken is released");
     blocks_.End(!warming_);
@@ -211,6 +220,82 @@ class OnlineBufferWorld {
                   static_cast<uint16_t>(wire - cut) == 31,
               "the wire size is a header and the payload's bytes");
     core::NetPacketDeletingDestructor(packet, 0);
+  }
+
+  // A read the bytes hold is done and copies them; any other is refused with the read-past-end
+  // error and writes nothing (the destination holds no more than the capacity).
+  void ReadAt(uint32_t buffer, const Header& h, uint32_t capacity) {
+    const uint32_t cut = std::min<uint32_t>(SizeField(buffer), fnd::PooledBufferCapacity(buffer));
+    const uint32_t out = Block(capacity);
+    const uint32_t data = fnd::PooledBufferData(buffer);
+    for (const uint32_t count : {h.count, h.count % (capacity + 1)}) {
+      ser::ClearSystemError();
+      const bool held = uint64_t{h.position} + count <= cut;
+      FuzzCheck(so::PooledBufferReadAt(buffer, out, count, h.position) == held,
+                "a read is done exactly when the bytes hold it");
+      if (held) {
+        for (uint32_t i = 0; i < count; ++i) {
+          FuzzCheck(vdk::mem::Load8(base(), out + i) ==
+                        vdk::mem::Load8(base(), data + h.position + i),
+                    "a read copies the bytes");
+        }
+      } else {
+        FuzzCheck(ser::GetLastSystemError() == ser::kSystemErrorReadPastEnd,
+                  "a refused read reports reading past the end");
+      }
+    }
+  }
+
+  // Two positioned writes of the input's bytes into a new buffer, then its check byte.
+  void Writes(const uint8_t* bytes, const Header& h, uint32_t capacity) {
+    const uint32_t source = Block(capacity);
+    for (uint32_t i = 0; i < capacity; ++i)
+      vdk::mem::Store8(base(), source + i, bytes[i]);
+    const uint32_t buffer = Block(sizeof(fnd::PooledBufferView));
+    so::PooledBufferCreate(buffer, h.length % 64);
+    const uint32_t count = h.count % (capacity + 1);
+    const uint32_t offset = h.position % 4096;
+    FuzzCheck(so::PooledBufferWrite(buffer, source, capacity, so::kPooledBufferAppend) == 1,
+              "an append is written");
+    FuzzCheck(so::PooledBufferWrite(buffer, source, count, offset) == 1, "a write is written");
+    const uint32_t size = count == 0 ? capacity : std::max(capacity, offset + count);
+    FuzzCheck(SizeField(buffer) == size, "the size covers both writes");
+    FuzzCheck(fnd::PooledBufferCapacity(buffer) >= size, "the capacity covers the size");
+    const uint32_t data = fnd::PooledBufferData(buffer);
+    for (uint32_t i = 0; i < count; ++i) {
+      FuzzCheck(vdk::mem::Load8(base(), data + offset + i) == bytes[i], "the write's bytes");
+    }
+    FuzzCheck(so::PooledBufferAppendChecksum(buffer, h.seed), "a check byte is appended");
+    FuzzCheck(so::PooledBufferVerifyChecksum(buffer, h.seed), "the check byte verifies");
+    so::PooledBufferDestroy(buffer);
+  }
+
+  // The input up to its first zero byte as hexadecimal text: two characters a byte, unchecked.
+  void HexText(const uint8_t* bytes, uint32_t capacity) {
+    const uint32_t chars = Block(capacity + 1);
+    for (uint32_t i = 0; i < capacity; ++i)
+      vdk::mem::Store8(base(), chars + i, bytes[i]);
+    vdk::mem::Store8(base(), chars + capacity, 0);
+    uint32_t length = 0;
+    while (length < capacity && bytes[length] != 0) ++length;
+    const uint32_t text = Block(4);
+    vdk::guest::At<vdk::be_u32>(text) = chars;
+    const uint32_t buffer = Block(sizeof(fnd::PooledBufferView));
+    so::PooledBufferFromHexText(buffer, text);
+    const uint32_t n = length / 2;
+    FuzzCheck(SizeField(buffer) == n && fnd::PooledBufferCapacity(buffer) == n,
+              "size and capacity are the pair count");
+    const auto digit = [](uint8_t c) -> uint8_t {
+      return c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10)
+                                  : static_cast<uint8_t>(c - '0');
+    };
+    const uint32_t data = fnd::PooledBufferData(buffer);
+    for (uint32_t i = 0; i < n; ++i) {
+      const auto expected =
+          static_cast<uint8_t>(digit(bytes[2 * i]) << 4 | digit(bytes[2 * i + 1]));
+      FuzzCheck(vdk::mem::Load8(base(), data + i) == expected, "the pair's byte");
+    }
+    so::PooledBufferDestroy(buffer);
   }
 
   tavo::fuzz::GuestFuzzWorld world_;

@@ -1,5 +1,5 @@
-// The pooled byte buffer: construction, copy, storage replacement, destruction and the storage
-// rule's give-back.
+// The pooled byte buffer: construction (from hexadecimal text too), copy, storage replacement,
+// destruction and the storage rule's give-back.
 #include "online/shared_objects/pooled_buffer.h"
 
 #include <algorithm>
@@ -12,23 +12,26 @@
 
 #include "online/collections/fixed_block_pools.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/text/hex_base64.h"
+#include "online/shared_objects/hex_dump.h"
 #include "online/shared_objects/pooled_allocation.h"
 #include "online/shared_objects/shared_objects_buffer_records.h"
+#include "online/strings/strings_text_records.h"
 
 namespace tavo::online::shared_objects {
 namespace {
 
 using vdk::guest::At;
 
-constexpr std::array<uint32_t, 3> kPooledBufferSlots{
-    kPooledBufferDeletingDestroyEntry.kAddress, foundation::kRefCountedAddRefEntry.kAddress,
-    foundation::kRefCountedReleaseEntry.kAddress};
-constinit const foundation::FrameworkClass kPooledBufferClass{"PooledBuffer",
-                                                              kPooledBufferSlots};
+constexpr std::array<uint32_t, 3> kPooledBufferSlots{kPooledBufferDeletingDestroyEntry.kAddress,
+                                                     foundation::kRefCountedAddRefEntry.kAddress,
+                                                     foundation::kRefCountedReleaseEntry.kAddress};
+constinit const foundation::FrameworkClass kPooledBufferClass{"PooledBuffer", kPooledBufferSlots};
 
 // The five fields of a new buffer; storage by the rule for `capacity`, a sound empty buffer
 // (logged) when none can be had. True when the buffer holds the capacity asked for.
@@ -75,9 +78,29 @@ void PooledBufferStorageRelease(uint32_t data, uint32_t capacity) {
   collections::BlockPoolFree1024(collections::PooledBufferStoragePool(), data);
 }
 
+uint32_t DumpHeldBuffer(uint32_t holder, uint32_t destination) {
+  vdk::guest::Enter<"DumpHeldBuffer">();
+  const uint32_t buffer = At<vdk::be_u32>(holder + 4);
+  if (buffer == 0) return HexDumpBytes(destination, 0, 0);
+  const uint32_t size = foundation::PooledBufferSize(buffer);
+  return HexDumpBytes(destination, At<PooledBufferRecord>(buffer).data, size);
+}
+
 uint32_t PooledBufferCreate(uint32_t buffer, uint32_t capacity) {
   vdk::guest::Enter<"PooledBufferCreate">();
   Build(buffer, capacity);
+  return buffer;
+}
+
+uint32_t PooledBufferFromHexText(uint32_t buffer, uint32_t text) {
+  vdk::guest::Enter<"PooledBufferFromHexText">();
+  const uint32_t chars = At<strings::FrameworkString>(text).chars;
+  const uint32_t length = chars == 0 ? 0 : vdk::crt::Strlen(chars);
+  const uint32_t count = length / 2;  // an odd last character is ignored
+  if (Build(buffer, count) && count != 0) {
+    foundation::HexToBytesN(chars, At<PooledBufferRecord>(buffer).data, count);
+    At<PooledBufferRecord>(buffer).size = count;
+  }
   return buffer;
 }
 

@@ -25,6 +25,11 @@ inline constexpr vdk::own::Block kBufferMethods = MethodRun(47, MethodGroup::kPa
 inline constexpr vdk::guest::Entry<kBufferMethods.Address(0), uint32_t(uint32_t, uint32_t)>
     kPooledBufferDeletingDestroyEntry;
 
+// Hands the buffer held in the second word of `holder` (a message stream's shape) to HexDumpBytes
+// with `destination`: its bytes up to its size cut to its capacity (the cut size stored back).
+// A holder without a buffer dumps nothing. Returns HexDumpBytes's result.
+uint32_t DumpHeldBuffer(uint32_t holder, uint32_t destination);
+
 // The class table of the pooled buffer.
 uint32_t PooledBufferTable();
 
@@ -56,10 +61,21 @@ bool PooledBufferCopy(uint32_t target, uint32_t source);
 void PooledBufferDestroy(uint32_t buffer);
 uint32_t PooledBufferDeletingDestroy(uint32_t buffer, uint32_t flags);
 
+// Builds a buffer in the memory at `buffer` holding the bytes the text at the FrameworkString
+// record `text` spells in hexadecimal: two characters a byte, the high half first, a last odd
+// character ignored, the characters not checked (digits by HexDigitValue). Size and capacity are
+// the byte count, storage by the rule; a null text or one shorter than two characters gives an
+// empty buffer without storage, as does storage that cannot be had (logged). Returns the buffer.
+uint32_t PooledBufferFromHexText(uint32_t buffer, uint32_t text);
+
 // Replaces the storage with storage for `capacity` bytes by the rule, copying min(old, new
 // capacity) leading bytes; the size is left alone. Nothing happens when the capacity is unchanged.
 // False, with the old storage kept, when the new storage cannot be had.
 bool PooledBufferSetCapacity(uint32_t buffer, uint32_t capacity);
+// The append growth: the capacity doubled from max(capacity, 1) until it covers `size` (nothing
+// changes when it does already). False, the buffer unchanged, for a size above 2^31 or when the
+// storage cannot be had.
+bool PooledBufferGrowFor(uint32_t buffer, uint32_t size);
 // Copies `count` bytes from guest memory at `source` to `offset` (kPooledBufferAppend: the size),
 // growing the capacity by doubling from max(capacity, 1) until it covers the end; the size
 // becomes max(size, offset + count). A count of 0 changes nothing. The source may lie in the
@@ -85,5 +101,18 @@ uint32_t PooledBufferByteAt(uint32_t buffer, uint32_t index);
 // without wrapping) lies within the valid bytes (the size, cut to the capacity) and both ranges lie
 // in guest memory; otherwise reports system error 0xE0000019 and copies nothing.
 bool PooledBufferReadAt(uint32_t buffer, uint32_t destination, uint32_t count, uint32_t offset);
+
+// The trailing check byte (foundation::PooledBufferChecksum: the seed, the bytes after the last
+// whole four-byte group and the four bytes of the little-endian groups' 32-bit sum, modulo 256).
+// Each first cuts a size stored above the capacity down to it (storing it back).
+//
+// The last byte; 0 for an empty buffer or one without storage.
+uint8_t PooledBufferLastByte(uint32_t buffer);
+// True when the buffer ends with the check byte of the bytes before it with `seed`; an empty
+// buffer gives false. The buffer is not changed otherwise.
+bool PooledBufferVerifyChecksum(uint32_t buffer, uint8_t seed);
+// Appends the check byte of the whole content with `seed`, growing as an append does. False, the
+// buffer unchanged, when the storage cannot be had.
+bool PooledBufferAppendChecksum(uint32_t buffer, uint8_t seed);
 
 }  // namespace tavo::online::shared_objects

@@ -20,10 +20,9 @@ bool PooledBufferReadAt(uint32_t buffer, uint32_t destination, uint32_t count, u
   const uint64_t end = uint64_t{offset} + count;
   const uint32_t valid = std::min<uint32_t>(record.size, record.capacity);
   const uint32_t data = record.data;
-  if (end > valid ||
-      (count != 0 && (data == 0 || uint64_t{data} + end > (uint64_t{1} << 32) ||
-                      !vdk::guest::HoldsBytes(data + offset, count) ||
-                      !vdk::guest::HoldsBytes(destination, count)))) {
+  if (end > valid || (count != 0 && (data == 0 || uint64_t{data} + end > (uint64_t{1} << 32) ||
+                                     !vdk::guest::HoldsBytes(data + offset, count) ||
+                                     !vdk::guest::HoldsBytes(destination, count)))) {
     serialisation::ReportSystemError(serialisation::kSystemErrorReadPastEnd, 0);
     return false;
   }

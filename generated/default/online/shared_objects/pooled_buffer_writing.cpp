@@ -25,7 +25,21 @@ uint32_t ValidBytes(const PooledBufferRecord& record) {
   return record.data == 0 ? 0 : std::min<uint32_t>(record.size, record.capacity);
 }
 
+// The capacity doubled from max(capacity, 1) until it covers `size` (at most 2^31).
+uint32_t DoubledCapacity(uint32_t capacity, uint32_t size) {
+  uint64_t grown = capacity == 0 ? 1 : capacity;
+  while (grown < size)
+    grown *= 2;
+  return static_cast<uint32_t>(grown);
+}
+
 }  // namespace
+
+bool PooledBufferGrowFor(uint32_t buffer, uint32_t size) {
+  if (size > kLargestBufferSize) return false;
+  const uint32_t capacity = At<PooledBufferRecord>(buffer).capacity;
+  return PooledBufferSetCapacity(buffer, DoubledCapacity(capacity, size));
+}
 
 uint32_t PooledBufferWrite(uint32_t buffer, uint32_t source, uint32_t count, uint32_t offset) {
   vdk::guest::Enter<"PooledBufferWrite">();
@@ -36,8 +50,7 @@ uint32_t PooledBufferWrite(uint32_t buffer, uint32_t source, uint32_t count, uin
   const uint64_t end = start + count;
   if (end > kLargestBufferSize || !vdk::guest::HoldsBytes(source, count)) return 0;
   const uint32_t new_size = static_cast<uint32_t>(std::max<uint64_t>(size, end));
-  uint64_t capacity = record.capacity == 0 ? 1 : record.capacity;
-  while (capacity < new_size) capacity *= 2;
+  const uint32_t capacity = DoubledCapacity(record.capacity, new_size);
   // Growth gives the old storage back before the bytes are copied: a source inside that storage
   // (a buffer appended to itself) is held aside first.
   const uint32_t old_data = record.data;
@@ -46,9 +59,10 @@ uint32_t PooledBufferWrite(uint32_t buffer, uint32_t source, uint32_t count, uin
   if (capacity != old_capacity && old_data != 0 && source < uint64_t{old_data} + old_capacity &&
       old_data < uint64_t{source} + count) {
     held.resize(count);
-    for (uint32_t i = 0; i < count; ++i) held[i] = At<uint8_t>(source + i);
+    for (uint32_t i = 0; i < count; ++i)
+      held[i] = At<uint8_t>(source + i);
   }
-  if (!PooledBufferSetCapacity(buffer, static_cast<uint32_t>(capacity))) return 0;
+  if (!PooledBufferSetCapacity(buffer, capacity)) return 0;
   // A damaged record (a capacity without storage, storage outside guest memory) takes no bytes.
   const uint32_t data = record.data;
   const uint32_t target = data + static_cast<uint32_t>(start);
@@ -59,7 +73,8 @@ uint32_t PooledBufferWrite(uint32_t buffer, uint32_t source, uint32_t count, uin
   if (held.empty()) {
     vdk::crt::Memmove(target, source, count);
   } else {
-    for (uint32_t i = 0; i < count; ++i) At<uint8_t>(target + i) = held[i];
+    for (uint32_t i = 0; i < count; ++i)
+      At<uint8_t>(target + i) = held[i];
   }
   record.size = new_size;
   return 1;

@@ -4,6 +4,7 @@
 
 #include "online/shared_objects/compressed_codec.h"
 #include "online/shared_objects/connection_meters.h"
+#include "online/shared_objects/hex_dump.h"
 #include "online/shared_objects/pooled_allocation.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/shared_objects/shared_service.h"
