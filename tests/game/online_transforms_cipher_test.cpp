@@ -218,9 +218,10 @@ TEST_F(OnlineTransformsCipherTest, EncryptToCopiesIntoTheTargetAndLeavesTheSourc
   EXPECT_EQ(Content(kTarget), expected);
   // Deciphering into another buffer gives the plaintext back; source = target works in place.
   EXPECT_EQ(ser::KeyedCipherDecryptTo(kCipher, kTarget, kSource), 0u);
-  EXPECT_EQ(Content(kSource), expected);
-  EXPECT_EQ(ser::KeyedCipherDecryptTo(kCipher, kSource, kSource), 0u);
   EXPECT_EQ(Content(kSource), plain);
+  EXPECT_EQ(Content(kTarget), expected);
+  EXPECT_EQ(ser::KeyedCipherDecryptTo(kCipher, kSource, kSource), 0u);
+  EXPECT_EQ(Content(kSource), expected);
   DestroyBuffers();
   ser::KeyedCipherDelete(kCipher, 0);
 }
