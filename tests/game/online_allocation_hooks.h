@@ -1,10 +1,12 @@
 // FrameworkHooksTest: OnlineTest with test doubles for the framework allocator's two hooks, which
 // record every call. The allocation double takes its block from the guest heap and fills it with
-// 0xAA (so zero filling shows); the release double gives the block back to the guest heap.
+// 0xAA (so zero filling shows); the release double gives the block back to the guest heap. The
+// records are taken under a lock, so cases that allocate on several threads may use them.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -29,7 +31,10 @@ class FrameworkHooksTest : public OnlineTest {
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
         alloc_hook,
         [this](uint32_t total, uint32_t size, uint32_t file, uint32_t line, uint32_t category) {
-          allocs_.emplace_back(total, size, file, line, category);
+          {
+            const std::lock_guard held(calls_lock_);
+            allocs_.emplace_back(total, size, file, line, category);
+          }
           if (refuse_) return 0u;
           const uint32_t block = vdk::crt::Malloc(total);
           for (uint32_t i = 0; i < total; ++i)
@@ -38,7 +43,10 @@ class FrameworkHooksTest : public OnlineTest {
         });
     RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
         release_hook, [this](uint32_t block, uint32_t pointer, uint32_t category) {
-          releases_.emplace_back(block, pointer, category);
+          {
+            const std::lock_guard held(calls_lock_);
+            releases_.emplace_back(block, pointer, category);
+          }
           if (before_release_) before_release_(pointer);
           vdk::crt::Free(block);
         });
@@ -52,6 +60,8 @@ class FrameworkHooksTest : public OnlineTest {
     allocs_.clear();
   }
 
+  // Guards allocs_ and releases_ while other threads may allocate.
+  std::mutex calls_lock_;
   std::vector<AllocCall> allocs_;
   std::vector<ReleaseCall> releases_;
   // The allocation double answers 0 while set.

@@ -6,8 +6,18 @@
 #include "online/serialisation/system_error.h"
 // The message stream: typed values on the wire.
 #include "online/serialisation/message_stream.h"
+// The bit stream: values packed bit by bit, byte blocks.
+#include "online/serialisation/bit_stream.h"
 // The pausable stopwatch.
 #include "online/serialisation/pausable_stopwatch.h"
+// The link layer: the delivery queue, the network condition queues, the address mapping table,
+// the packet relay, the datagram socket and keyed datagram sending.
+#include "online/serialisation/delivery_queue.h"
+#include "online/serialisation/condition_queues.h"
+#include "online/serialisation/address_mapping.h"
+#include "online/serialisation/packet_relay.h"
+#include "online/serialisation/datagram_socket.h"
+#include "online/serialisation/datagram_sending.h"
 // Registered statistics and their registry.
 #include "online/serialisation/registered_statistics.h"
 // The receive reorder buffer.
