@@ -90,7 +90,7 @@ TEST_F(OnlineTimingReviewCategoriesTest, EachBlockIsReleasedInItsAllocationsCate
        table_and_arrays, arrays_and_table},
       {"hasher",
        [] {
-         const uint32_t hasher = core::FrameworkAllocate(140, core::AllocationCategory::kObject);
+         const uint32_t hasher = core::FrameworkAllocate(176, core::AllocationCategory::kObject);
          strings::HmacMd5HasherInit(hasher);
          vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, hasher, 1u);
        },

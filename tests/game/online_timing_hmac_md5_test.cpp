@@ -21,9 +21,9 @@ namespace {
 namespace cr = tavo::online::core_runtime;
 namespace strings = tavo::online::strings;
 
-constexpr uint32_t kHasher = 0x82600000;   // 140 bytes
-constexpr uint32_t kInner = kHasher + 8;   // 65 bytes
-constexpr uint32_t kOuter = kHasher + 73;  // 65 bytes
+constexpr uint32_t kHasher = 0x82600000;    // 176 bytes
+constexpr uint32_t kInner = kHasher + 36;   // 65 bytes
+constexpr uint32_t kOuter = kHasher + 101;  // 65 bytes
 constexpr uint32_t kKey = 0x82601000;
 constexpr uint32_t kMessage = 0x82602000;
 constexpr uint32_t kContext = 0x82603000;  // 108 bytes; the digest at +88, finalised at +104
@@ -127,17 +127,18 @@ TEST_F(OnlineTimingHmacTest, ASixtyFiveByteKeyIsReplacedByItsDigest) {
 }
 
 TEST_F(OnlineTimingHmacTest, ReleasingTheHasherWipesItsPads) {
-  const uint32_t hasher = cr::FrameworkAllocate(140, cr::AllocationCategory::kObject);
+  const uint32_t hasher = cr::FrameworkAllocate(176, cr::AllocationCategory::kObject);
   ASSERT_NE(hasher, 0u);
   strings::HmacMd5HasherInit(hasher);
   PlantBytes(kKey, std::vector<uint8_t>(20, 0x5A));
   strings::HmacMd5SetKey(hasher, kKey, kKey + 20);
-  EXPECT_EQ(ReadU8(hasher + 8), 0x5A ^ 0x36);
+  EXPECT_EQ(ReadU8(hasher + 36), 0x5A ^ 0x36);
   EXPECT_EQ(ReadU32(hasher), strings::HmacMd5HasherTable());
   // The destructor body leaves zeros where the key was.
   strings::HmacMd5HasherDestroy(hasher);
-  EXPECT_EQ(ReadBytes(hasher + 8, 130), std::vector<uint8_t>(130, 0));
+  EXPECT_EQ(ReadBytes(hasher + 36, 130), std::vector<uint8_t>(130, 0));
   // The deleting destructor (slot 0, flag 1) frees it with its allocation's category.
+  strings::HmacMd5HasherInit(hasher);
   strings::HmacMd5SetKey(hasher, kKey, kKey + 20);
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, hasher, 1u);
 }

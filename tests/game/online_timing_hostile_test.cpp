@@ -291,17 +291,17 @@ TEST_F(OnlineTimingReviewHostileTest, ForgedBoundsAndIndicesChangeNothing) {
   // A key whose last lies below its first is an empty key.
   strings::HmacMd5HasherInit(kHasher);
   strings::HmacMd5SetKey(kHasher, 0x82000100, 0x82000000);
-  EXPECT_EQ(ReadBytes(kHasher + 8, 65), [] {
+  EXPECT_EQ(ReadBytes(kHasher + 36, 65), [] {
     std::vector<uint8_t> pad(65, 0x36);
     pad[64] = 0;
     return pad;
   }());
   // A key of 4,096 bytes is hashed to 16 and leaves the 65th pad bytes 0.
   strings::HmacMd5SetKey(kHasher, 0x82010000, 0x82011000);
-  EXPECT_EQ(ReadU8(kHasher + 8 + 64), 0);
-  EXPECT_EQ(ReadU8(kHasher + 73 + 64), 0);
-  EXPECT_EQ(ReadU8(kHasher + 8 + 16), 0x36);
-  EXPECT_EQ(ReadU8(kHasher + 73 + 16), 0x5C);
+  EXPECT_EQ(ReadU8(kHasher + 36 + 64), 0);
+  EXPECT_EQ(ReadU8(kHasher + 101 + 64), 0);
+  EXPECT_EQ(ReadU8(kHasher + 36 + 16), 0x36);
+  EXPECT_EQ(ReadU8(kHasher + 101 + 16), 0x5C);
   // Kind and meter indices past their tables.
   for (const uint32_t kind : {16u, 0x80000000u, kHuge})
     EXPECT_EQ(strings::KindSettingsRecordOf(kind), 0u) << kind;

@@ -6,6 +6,16 @@
 #include "online/serialisation/system_error.h"
 // The message stream: typed values on the wire.
 #include "online/serialisation/message_stream.h"
+// Typed values and counted strings on the message stream.
+#include "online/serialisation/stream_values.h"
+// The hasher family: checksum, MD5, the keyed base, the digest fold (HMAC-MD5: strings/hmac_md5.h).
+#include "online/serialisation/hashers.h"
+// Signatures, repeated hashing, the default key and protected texts.
+#include "online/serialisation/message_signatures.h"
+// Byte arrays of random bytes from the secure source.
+#include "online/serialisation/random_bytes.h"
+// The transform stage: in-place forward and reverse transforms with byte counters.
+#include "online/serialisation/transform_stage.h"
 // The bit stream: values packed bit by bit, byte blocks.
 #include "online/serialisation/bit_stream.h"
 // The pausable stopwatch.

@@ -2,6 +2,10 @@
 // topic.
 #pragma once
 
+// The hasher family's root and keyed base.
+#include "online/serialisation/serialisation_hasher_records.h"
+// The transform stage.
+#include "online/serialisation/serialisation_transform_records.h"
 // The link layer: link conditions, delivery and condition queues, address mapping, relay, sender.
 #include "online/serialisation/serialisation_links_records.h"
 // The receive reorder buffer.

@@ -16,6 +16,7 @@ namespace tavo::online::serialisation {
 inline constexpr uint32_t kSystemErrorNone = 0;
 inline constexpr uint32_t kSystemErrorThreadNotCreated = 0xE0000002;  // detail: platform error
 inline constexpr uint32_t kSystemErrorOutOfRange = 0xE0000003;
+inline constexpr uint32_t kSystemErrorNoInstanceTable = 0xE0000008;
 inline constexpr uint32_t kSystemErrorWaitExpired = 0xE000000C;
 inline constexpr uint32_t kSystemErrorWrongState = 0xE000000E;
 inline constexpr uint32_t kSystemErrorSlotOccupied = 0xE000000F;

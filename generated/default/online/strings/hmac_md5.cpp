@@ -1,4 +1,4 @@
-// HMAC-MD5 key set-up, the hasher's life cycle and the digest text.
+// The HMAC-MD5 hasher: life cycle, key set-up, compute, and the digest text.
 #include "online/strings/hmac_md5.h"
 
 #include <array>
@@ -10,9 +10,13 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/cipher/cipher_records.h"
 #include "online/core_runtime/cipher/md5.h"
+#include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/class.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/c_string.h"
 #include "online/online_methods.h"
+#include "online/serialisation/hashers.h"
+#include "online/shared_objects/pooled_buffer.h"
 #include "online/strings/strings_hmac_records.h"
 
 namespace tavo::online::strings {
@@ -23,7 +27,10 @@ using vdk::guest::At;
 inline constexpr vdk::own::Block kMeterMethods = MethodRun(44, MethodGroup::kPacketsAndMeters);
 inline constexpr vdk::guest::Entry<kMeterMethods.Address(0), uint32_t(uint32_t, uint32_t)>
     kHmacMd5HasherDeletingDestructorEntry;
-constexpr std::array<uint32_t, 1> kHmacSlots{kHmacMd5HasherDeletingDestructorEntry.kAddress};
+constexpr std::array<uint32_t, 5> kHmacSlots{
+    kHmacMd5HasherDeletingDestructorEntry.kAddress, kHmacMd5HasherComputeEntry.kAddress,
+    serialisation::kKeyedHasherIsReadyEntry.kAddress, serialisation::kMd5DigestSizeEntry.kAddress,
+    kHmacMd5KeySetupEntry.kAddress};
 constinit const foundation::FrameworkClass kHmacClass{"HmacMd5Hasher", kHmacSlots};
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -33,7 +40,7 @@ constexpr uint32_t kHexCapacity = 2 * kDigestSize + 1;
 uint32_t HmacMd5HasherDeletingDestructor(uint32_t hasher, uint32_t flags) {
   vdk::guest::Enter(kHmacMd5HasherDeletingDestructorEntry);
   HmacMd5HasherDestroy(hasher);
-  if ((flags & 1) != 0) {
+  if ((flags & foundation::kDeleteStorage) != 0) {
     core_runtime::FrameworkRelease(hasher, core_runtime::AllocationCategory::kObject);
   }
   return hasher;
@@ -55,17 +62,51 @@ uint32_t HmacMd5HasherTable() {
 
 uint32_t HmacMd5HasherInit(uint32_t hasher) {
   vdk::guest::Enter<"HmacMd5HasherInit">();
-  HmacMd5Hasher& record = At<HmacMd5Hasher>(hasher);
-  record.table = HmacMd5HasherTable();
-  record.count = 1;
-  ClearPads(record);
+  serialisation::KeyedHasherInit(hasher, kHmacMinimumKeyLength, kHmacMaximumKeyLength);
+  At<HmacMd5Hasher>(hasher).keyed.base.table = HmacMd5HasherTable();
+  HmacMd5SetKey(hasher, 0, 0);
   return hasher;
 }
 
 void HmacMd5HasherDestroy(uint32_t hasher) {
   vdk::guest::Enter<"HmacMd5HasherDestroy">();
   ClearPads(At<HmacMd5Hasher>(hasher));
+  serialisation::KeyedHasherDestroy(hasher);
 }
+
+uint32_t HmacMd5HasherCompute(uint32_t hasher, uint32_t input, uint32_t output) {
+  vdk::guest::Enter(kHmacMd5HasherComputeEntry);
+  const uint32_t size = foundation::PooledBufferSize(input);
+  const uint32_t pads = hasher + static_cast<uint32_t>(offsetof(HmacMd5Hasher, inner_pad));
+  const uint32_t outer = hasher + static_cast<uint32_t>(offsetof(HmacMd5Hasher, outer_pad));
+  constexpr uint32_t kDigest = static_cast<uint32_t>(offsetof(core_runtime::Md5Context, digest));
+  vdk::guest::StackLocal<core_runtime::Md5Context> inner_context;
+  vdk::guest::StackLocal<core_runtime::Md5Context> outer_context;
+  core_runtime::Md5Init(inner_context.address());
+  core_runtime::Md5Update(inner_context.address(), pads, kHmacBlockSize);
+  if (size != 0) {
+    core_runtime::Md5Update(inner_context.address(), foundation::PooledBufferData(input), size);
+  }
+  core_runtime::Md5Final(inner_context.address());
+  core_runtime::Md5Init(outer_context.address());
+  core_runtime::Md5Update(outer_context.address(), outer, kHmacBlockSize);
+  core_runtime::Md5Update(outer_context.address(), inner_context.address() + kDigest, kDigestSize);
+  core_runtime::Md5Final(outer_context.address());
+  shared_objects::PooledBufferWrite(output, outer_context.address() + kDigest, kDigestSize,
+                                    shared_objects::kPooledBufferAppend);
+  // Both contexts held blocks of the pads, which are key material.
+  vdk::crt::Memset(inner_context.address(), 0, sizeof(core_runtime::Md5Context));
+  vdk::crt::Memset(outer_context.address(), 0, sizeof(core_runtime::Md5Context));
+  return 1;
+}
+VDK_GUEST_FUNCTION(kHmacMd5HasherComputeEntry, HmacMd5HasherCompute);
+
+void HmacMd5KeySetup(uint32_t hasher) {
+  vdk::guest::Enter(kHmacMd5KeySetupEntry);
+  const core_runtime::ByteArrayRecord& key = At<HmacMd5Hasher>(hasher).keyed.key;
+  HmacMd5SetKey(hasher, key.first, key.first + core_runtime::ByteArrayLength(key));
+}
+VDK_GUEST_FUNCTION(kHmacMd5KeySetupEntry, HmacMd5KeySetup);
 
 void HmacMd5SetKey(uint32_t hasher, uint32_t first, uint32_t last) {
   vdk::guest::Enter<"HmacMd5SetKey">();

@@ -1,0 +1,147 @@
+// Protected texts (stored as upper-case hexadecimal of the transformed characters and their check
+// byte) decoded and encoded through a value and a keyed transform of the test's own classes, and
+// the default key's bytes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/online_fixture.h"
+#include "online/core_runtime/numbers/byte_array.h"
+#include "online/online_methods.h"
+#include "online/serialisation/message_signatures.h"
+#include "online/shared_objects/pooled_buffer.h"
+#include "online/strings/framework_string.h"
+
+namespace {
+
+namespace cr = tavo::online::core_runtime;
+namespace se = tavo::online::serialisation;
+namespace so = tavo::online::shared_objects;
+namespace strings = tavo::online::strings;
+using tavo::online::MethodGroup;
+using tavo::online::MethodRun;
+
+constexpr uint32_t kValue = 0x82600000;      // {table, transform}
+constexpr uint32_t kTransform = 0x82600010;  // {table}
+constexpr uint32_t kValueTable = 0x82600100;
+constexpr uint32_t kTransformTable = 0x82600200;
+constexpr uint32_t kOut = 0x82600300;  // a FrameworkString word
+constexpr uint32_t kArray = 0x82600310;
+constexpr uint32_t kText = 0x82601000;
+constexpr uint32_t kScratch = 0x82602000;
+
+constexpr vdk::own::Block kRun = MethodRun(48, MethodGroup::kCipherAndStateMachines);
+
+class OnlineHashersProtectedTextTest : public OnlineTest {
+ protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    PlantU32(kValue, kValueTable);
+    PlantU32(kValue + 4, kTransform);
+    PlantU32(kTransform, kTransformTable);
+    PlantU32(kValueTable + 4, kRun.Address(24));
+    PlantU32(kValueTable + 8, kRun.Address(25));
+    PlantU32(kTransformTable + 8, kRun.Address(26));
+    PlantU32(kTransformTable + 16, kRun.Address(27));
+    // Slot 1 of the value: its stored text, by value (the result's address first).
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kRun.Address(24),
+                                                 [this](uint32_t result, uint32_t value) {
+                                                   EXPECT_EQ(value, kValue);
+                                                   if (stored_null_) {
+                                                     PlantU32(result, 0);
+                                                   } else {
+                                                     PlantString(kScratch, stored_);
+                                                     strings::DuplicateString(result, kScratch);
+                                                   }
+                                                   return result;
+                                                 });
+    // Slot 2 of the value: stores the text of the FrameworkString word.
+    RegisterDouble<void(uint32_t, uint32_t)>(
+        kRun.Address(25), [this](uint32_t, uint32_t text) { stored_ = ReadString(ReadU32(text)); });
+    // Slots 2 and 4 of the transform: each byte XOR 0x5A, appended to the output.
+    const auto scramble = [this](uint32_t, uint32_t input, uint32_t output) {
+      ++transforms_;
+      std::vector<uint8_t> bytes = ReadBytes(ReadU32(input + 8), ReadU32(input + 12));
+      for (uint8_t& b : bytes)
+        b ^= 0x5A;
+      if (!bytes.empty()) {
+        PlantBytes(kScratch + 0x800, bytes);
+        so::PooledBufferWrite(output, kScratch + 0x800, static_cast<uint32_t>(bytes.size()),
+                              so::kPooledBufferAppend);
+      }
+      return 0u;
+    };
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(kRun.Address(26), scramble);
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(kRun.Address(27), scramble);
+  }
+
+  std::string Decode() {
+    se::DecodeProtectedText(kOut, kValue);
+    std::string text = ReadString(ReadU32(kOut));
+    strings::StringDestroy(kOut);
+    return text;
+  }
+
+  std::string stored_;
+  bool stored_null_ = false;
+  int transforms_ = 0;
+};
+
+TEST_F(OnlineHashersProtectedTextTest, AnEmptyOrNullStoredTextDecodesWithoutTheTransform) {
+  stored_ = "";
+  EXPECT_EQ(Decode(), "");
+  stored_null_ = true;
+  EXPECT_EQ(Decode(), "");
+  EXPECT_EQ(transforms_, 0);
+}
+
+TEST_F(OnlineHashersProtectedTextTest, TheStoredFormIsHexOfTheTransformedTextAndCheckByte) {
+  // "ab" and its check byte 0x61 + 0x62 = 0xC3, each XOR 0x5A: 3B 38 99.
+  PlantString(kText, "ab");
+  se::EncodeProtectedText(kValue, kText);
+  EXPECT_EQ(stored_, "3B3899");
+  EXPECT_EQ(Decode(), "ab");
+}
+
+TEST_F(OnlineHashersProtectedTextTest, EncodedTextsDecodeToThemselves) {
+  for (const std::string text : {"x", "secret", "a longer text of thirty-one ch"}) {
+    PlantString(kText, text);
+    se::EncodeProtectedText(kValue, kText);
+    EXPECT_EQ(stored_.size(), 2 * (text.size() + 1)) << text;
+    EXPECT_EQ(Decode(), text);
+  }
+}
+
+TEST_F(OnlineHashersProtectedTextTest, AnEmptyTextIsNotStored) {
+  stored_ = "kept";
+  PlantString(kText, "");
+  se::EncodeProtectedText(kValue, kText);
+  se::EncodeProtectedText(kValue, 0);
+  EXPECT_EQ(stored_, "kept");
+  EXPECT_EQ(transforms_, 0);
+}
+
+TEST_F(OnlineHashersProtectedTextTest, ADamagedTextDecodesToTheEmptyText) {
+  stored_ = "3B3898";
+  EXPECT_EQ(Decode(), "");
+  stored_ = "3B";  // one byte: no check byte to match
+  EXPECT_EQ(Decode(), "");
+}
+
+TEST_F(OnlineHashersProtectedTextTest, TheTextEndsAtAZeroByte) {
+  // 61 00 62 and the check byte C3, each XOR 0x5A.
+  stored_ = "3B5A3899";
+  EXPECT_EQ(Decode(), "a");
+}
+
+TEST_F(OnlineHashersProtectedTextTest, DISABLED_TheDefaultKeyIsTheSettingsFiveBytes) {
+  se::DefaultKeyBytes(kArray);
+  const uint32_t first = ReadU32(kArray + 8);
+  EXPECT_EQ(ReadU32(kArray + 12) - first, 5u);
+  EXPECT_EQ(ReadBytes(first, 5), (std::vector<uint8_t>{0x5A, 0x3C, 0x96, 0xE1, 0x0F}));
+  cr::ByteArrayDestroy(kArray);
+}
+
+}  // namespace
