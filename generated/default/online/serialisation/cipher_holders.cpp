@@ -12,11 +12,13 @@
 #include "online/core_runtime/numbers/secure_random.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/serialisation/pending_f.h"
+#include "online/core_runtime/numbers/byte_array.h"
+#include "online/serialisation/hashers.h"
 #include "online/serialisation/system_error.h"
 #include "online/strings/allocation_wrappers.h"
 #include "online/strings/hmac_md5.h"
 #include "online/strings/owning_holders.h"
+#include "online/strings/strings_hmac_records.h"
 
 namespace tavo::online::serialisation {
 namespace {
@@ -26,6 +28,8 @@ using vdk::guest::At;
 constexpr std::array<uint32_t, 1> kOwnedObjectHolderSlots{kOwnedObjectHolderDeleteEntry.kAddress};
 constinit const foundation::FrameworkClass kOwnedObjectHolderClass{"OwnedObjectHolder",
                                                                    kOwnedObjectHolderSlots};
+
+static_assert(sizeof(strings::HmacMd5Hasher) == kOwnedHasherSize);
 
 }  // namespace
 

@@ -19,7 +19,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/pending_f.h"
+#include "online/core_runtime/numbers/byte_array.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/strings/allocation_wrappers.h"
 #include "online/strings/strings_machine_methods.h"
