@@ -3,14 +3,13 @@
 // guest memory, zlib's memory from the framework allocator, streams reset per payload) against
 // deflateReset / deflate and inflateReset / inflate of one reused host stream pair on host buffers
 // with the same settings (default level, 32 KB window, memory level 8).
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/heap/allocation.h>
@@ -40,8 +39,8 @@ std::vector<uint8_t> Payload(uint32_t size) {
   uint32_t x = 0x2468ACE1;
   while (bytes.size() < size) {
     x = x * 1103515245 + 12345;
-    const std::string field = "player" + std::to_string(x >> 28) + "=score:" +
-                              std::to_string((x >> 16) & 0x3FF) + ";";
+    const std::string field =
+        "player" + std::to_string(x >> 28) + "=score:" + std::to_string((x >> 16) & 0x3FF) + ";";
     bytes.insert(bytes.end(), field.begin(), field.end());
   }
   bytes.resize(size);

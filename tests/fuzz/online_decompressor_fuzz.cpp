@@ -3,12 +3,12 @@
 // block is exactly the input's size in the checking heap. A decode either fails with the
 // destination's size unchanged or gives exactly the bytes a reference inflate of the stream gives,
 // never more than the largest message; the input's bytes, encoded and decoded again, come back.
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include <zlib.h>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/cvar/library_flags.h>
@@ -106,10 +106,10 @@ class OnlineDecompressorWorld {
     FuzzCheck(so::CompressBuffer(codec_, source, framed) == 0, "encoding answers 0");
     FuzzCheck(fnd::PooledBufferSize(framed) <= n + 1, "never longer than stored");
     FuzzCheck(so::DecompressBuffer(codec_, framed, back) == 0, "an encoded payload decodes");
-    FuzzCheck(fnd::PooledBufferSize(back) == n &&
-                  (n == 0 || std::memcmp(vdk::guest::HostOf(fnd::PooledBufferData(back)), data,
-                                         n) == 0),
-              "the payload comes back");
+    FuzzCheck(
+        fnd::PooledBufferSize(back) == n &&
+            (n == 0 || std::memcmp(vdk::guest::HostOf(fnd::PooledBufferData(back)), data, n) == 0),
+        "the payload comes back");
     for (const uint32_t buffer : {source, plain, framed, back})
       so::PooledBufferDestroy(buffer);
     blocks_.End(!warming_);

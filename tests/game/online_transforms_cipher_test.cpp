@@ -164,8 +164,8 @@ TEST_F(OnlineTransformsCipherTest, KeysOutsideFiveToSixtyFourBytesAreRefused) {
     size_t length;
     bool accepted;
   };
-  for (const Case c : {Case{4, false}, Case{5, true}, Case{64, true}, Case{65, false},
-                       Case{0, false}}) {
+  for (const Case c :
+       {Case{4, false}, Case{5, true}, Case{64, true}, Case{65, false}, Case{0, false}}) {
     ser::KeyedCipherCreate(kCipher);
     Bytes key(c.length);
     for (size_t i = 0; i < key.size(); ++i)

@@ -2,8 +2,6 @@
 // for empty, incompressible and repetitive payloads, the compression-off setting, refused
 // decodes (empty, truncated, too small a hint, past the largest message), the in-place decode,
 // and the text stored through an owner's transform.
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/cvar/library_flags.h>

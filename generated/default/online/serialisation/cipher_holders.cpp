@@ -8,11 +8,11 @@
 #include <vdkruntime/logging.h>
 
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/numbers/byte_array.h"
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/core_runtime/numbers/secure_random.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/core_runtime/numbers/byte_array.h"
 #include "online/serialisation/hashers.h"
 #include "online/serialisation/system_error.h"
 #include "online/strings/allocation_wrappers.h"

@@ -16,10 +16,10 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/cipher/cipher_records.h"
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/core_runtime/numbers/byte_array.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/strings/allocation_wrappers.h"
 #include "online/strings/strings_machine_methods.h"
@@ -44,12 +44,9 @@ constexpr std::array<uint32_t, 7> kKeyedTransformSlots{kKeyedTransformDeleteEntr
 constinit const foundation::FrameworkClass kKeyedTransformClass{"KeyedTransform",
                                                                 kKeyedTransformSlots};
 constexpr std::array<uint32_t, 7> kKeyedCipherSlots{
-    kKeyedCipherDeleteEntry.kAddress,
-    strings::kKeyedCipherTransformBufferEntry.kAddress,
-    kKeyedCipherEncryptToEntry.kAddress,
-    strings::kKeyedCipherTransformBufferEntry.kAddress,
-    kKeyedCipherDecryptToEntry.kAddress,
-    0,
+    kKeyedCipherDeleteEntry.kAddress,           strings::kKeyedCipherTransformBufferEntry.kAddress,
+    kKeyedCipherEncryptToEntry.kAddress,        strings::kKeyedCipherTransformBufferEntry.kAddress,
+    kKeyedCipherDecryptToEntry.kAddress,        0,
     strings::kKeyedCipherKeySetupEntry.kAddress};
 constinit const foundation::FrameworkClass kKeyedCipherClass{"KeyedCipher", kKeyedCipherSlots};
 
@@ -107,7 +104,7 @@ std::array<uint8_t, kDefaultKeyLength> DefaultKeyValue() {
   if (sound) return key;
   if (!malformed_key_logged.exchange(true, std::memory_order_relaxed)) {
     VDK_LOG_WARN(foundation::OnlineLog(),
-                    "net_default_key is not 10 hexadecimal digits; the documented default is used");
+                 "net_default_key is not 10 hexadecimal digits; the documented default is used");
   }
   return kDocumentedDefaultKey;
 }

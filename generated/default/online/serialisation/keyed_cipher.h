@@ -39,8 +39,7 @@ std::array<uint8_t, kDefaultKeyLength> DefaultKeyValue();
 
 // The base part: the base class, an empty key (count 1), the two limits. The key set-up is not
 // called. Returns the cipher. Also known as KeyedTransformInit.
-uint32_t KeyedCipherInit(uint32_t cipher, uint32_t minimum_key_length,
-                         uint32_t maximum_key_length);
+uint32_t KeyedCipherInit(uint32_t cipher, uint32_t minimum_key_length, uint32_t maximum_key_length);
 inline uint32_t KeyedTransformInit(uint32_t transform, uint32_t minimum, uint32_t maximum) {
   return KeyedCipherInit(transform, minimum, maximum);
 }

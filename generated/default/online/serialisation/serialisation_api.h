@@ -35,5 +35,5 @@
 // The keyed stream cipher object, its holders and the keyed-hasher holder.
 #include "online/serialisation/keyed_cipher.h"
 #include "online/serialisation/cipher_holders.h"
-// Payload codecs, in-place transforms, transformed texts and byte arrays.
+// Payload codecs, in-place transforms and transformed texts.
 #include "online/serialisation/payload_codecs.h"

@@ -1,14 +1,14 @@
 // The compression codec's transforms and its zlib streams.
 #include "online/shared_objects/compressed_codec.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string_view>
+
+#include <zlib.h>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
@@ -48,7 +48,8 @@ std::atomic<uint32_t> compression_off{0};
 void ResetCompressionOff() {
   compression_off.store(0, std::memory_order_relaxed);
 }
-[[maybe_unused]] const bool compression_off_reset = foundation::OnFrameworkReset(&ResetCompressionOff);
+[[maybe_unused]] const bool compression_off_reset =
+    foundation::OnFrameworkReset(&ResetCompressionOff);
 
 // zlib's memory: zero-filled sized blocks of the framework allocator, seen by zlib through the
 // host view of guest memory.
@@ -75,10 +76,9 @@ class ZlibStreamObject final : public vdk::kernel::KernelObject {
   std::string_view KindName() const override { return "zlib stream"; }
 
   bool Start() {
-    const int result = deflating_
-                           ? deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS,
-                                          8, Z_DEFAULT_STRATEGY)
-                           : inflateInit2(&stream_, MAX_WBITS);
+    const int result = deflating_ ? deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED,
+                                                 MAX_WBITS, 8, Z_DEFAULT_STRATEGY)
+                                  : inflateInit2(&stream_, MAX_WBITS);
     live_ = result == Z_OK;
     return live_;
   }

@@ -15,7 +15,8 @@
 
 namespace tavo::online::shared_objects {
 
-inline constexpr vdk::own::Block kCodecMethods = MethodRun(47, MethodGroup::kCipherAndStateMachines);
+inline constexpr vdk::own::Block kCodecMethods =
+    MethodRun(47, MethodGroup::kCipherAndStateMachines);
 
 // Writes the framed form of the source's bytes into the destination, replacing its contents.
 // Payloads that do not get shorter, and every payload while the compression-off setting is set,
@@ -26,8 +27,9 @@ inline constexpr vdk::guest::Entry<kCodecMethods.Address(0), uint32_t(uint32_t, 
 
 // Decodes a framed payload into the destination: 0 with the destination holding the plain bytes;
 // 1, the destination's size unchanged (its capacity may have grown, its bytes be overwritten), for
-// an empty source, a destination that is the source, a corrupt or truncated stream, a stream that does not fit into four times the
-// hinted size, a result larger than the largest message (net_max_message_size) or any zlib failure.
+// an empty source, a destination that is the source, a corrupt or truncated stream, a stream that
+// does not fit into four times the hinted size, a result larger than the largest message
+// (net_max_message_size) or any zlib failure.
 uint32_t DecompressBuffer(uint32_t codec, uint32_t source, uint32_t destination);
 inline constexpr vdk::guest::Entry<kCodecMethods.Address(1), uint32_t(uint32_t, uint32_t, uint32_t)>
     kDecompressBufferEntry;
