@@ -136,7 +136,7 @@ TEST_F(OnlineHashersProtectedTextTest, TheTextEndsAtAZeroByte) {
   EXPECT_EQ(Decode(), "a");
 }
 
-TEST_F(OnlineHashersProtectedTextTest, DISABLED_TheDefaultKeyIsTheSettingsFiveBytes) {
+TEST_F(OnlineHashersProtectedTextTest, TheDefaultKeyIsTheSettingsFiveBytes) {
   se::DefaultKeyBytes(kArray);
   const uint32_t first = ReadU32(kArray + 8);
   EXPECT_EQ(ReadU32(kArray + 12) - first, 5u);

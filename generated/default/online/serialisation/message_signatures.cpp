@@ -17,7 +17,7 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/hex_base64.h"
 #include "online/serialisation/hashers.h"
-#include "online/serialisation/pending_e.h"
+#include "online/serialisation/keyed_cipher.h"
 #include "online/serialisation/serialisation_hasher_records.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/strings/framework_string.h"
@@ -82,7 +82,7 @@ bool SignaturesMatch(uint32_t a, uint32_t b) {
 }
 
 struct DefaultKeyRecord {
-  vdk::be_u8 bytes[5];
+  vdk::be_u8 bytes[kDefaultKeyLength];
   vdk::Pad<3> pad;
 };
 
@@ -164,7 +164,7 @@ uint32_t HashRepeatedlyCStr(uint32_t out, uint32_t hasher, uint32_t text, uint32
 
 uint32_t DefaultKeyBytes(uint32_t out) {
   vdk::guest::Enter<"DefaultKeyBytes">();
-  std::array<uint8_t, 5> key = DefaultKeyValue();
+  std::array<uint8_t, kDefaultKeyLength> key = DefaultKeyValue();
   vdk::guest::StackLocal<DefaultKeyRecord> bytes;
   for (uint32_t i = 0; i < key.size(); ++i)
     bytes->bytes[i] = key[i];

@@ -40,3 +40,8 @@
 #include "online/serialisation/registered_statistics.h"
 // The receive reorder buffer.
 #include "online/serialisation/reorder_buffer.h"
+// The keyed stream cipher object, its holders and the keyed-hasher holder.
+#include "online/serialisation/keyed_cipher.h"
+#include "online/serialisation/cipher_holders.h"
+// Payload codecs, in-place transforms and transformed texts.
+#include "online/serialisation/payload_codecs.h"

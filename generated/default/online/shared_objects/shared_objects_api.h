@@ -2,6 +2,7 @@
 // topic.
 #pragma once
 
+#include "online/shared_objects/compressed_codec.h"
 #include "online/shared_objects/connection_meters.h"
 #include "online/shared_objects/hex_dump.h"
 #include "online/shared_objects/pooled_allocation.h"

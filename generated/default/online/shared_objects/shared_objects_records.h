@@ -2,6 +2,7 @@
 #pragma once
 
 #include "online/shared_objects/shared_objects_buffer_records.h"
+#include "online/shared_objects/shared_objects_codec_records.h"
 #include "online/shared_objects/shared_objects_lock_records.h"
 #include "online/shared_objects/shared_objects_meter_records.h"
 #include "online/shared_objects/shared_objects_service_records.h"
