@@ -181,4 +181,12 @@ TEST_F(OnlineMessagesCallMessageTest, LengthPrefixedBlocksStayInsideTheMessage) 
   }
 }
 
+TEST_F(OnlineMessagesCallMessageTest, ABlockReadIntoItsOwnMessageLandsBehindIt) {
+  Build(kMessage, {2, 0, 0, 0, 0x61, 0x62});
+  ser::ReadLengthPrefixedBlock(kMessage, kMessage);
+  EXPECT_EQ(Contents(BufferOf(kMessage)), (Bytes{6, 0, 0, 0, 2, 0, 0, 0, 0x61, 0x62, 0x61, 0x62}));
+  EXPECT_EQ(ReadU32(kMessage + kPosition), 10u);
+  EXPECT_EQ(ReadU8(kMessage + kError), 0u);
+}
+
 }  // namespace
