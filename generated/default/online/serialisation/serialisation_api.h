@@ -6,6 +6,14 @@
 #include "online/serialisation/system_error.h"
 // The message stream: typed values on the wire.
 #include "online/serialisation/message_stream.h"
+// The call message: construction, reset, the length header and length-prefixed blocks.
+#include "online/serialisation/call_message.h"
+// Connection messages: queueing on an owner, guarded forwarding.
+#include "online/serialisation/connection_messages.h"
+// Fragment reassembly, bounded per connection.
+#include "online/serialisation/fragment_reassembly.h"
+// Message hand-off: delivery to a connection's handler, payload appends, buffer filters.
+#include "online/serialisation/message_handoff.h"
 // Typed values and counted strings on the message stream.
 #include "online/serialisation/stream_values.h"
 // The hasher family: checksum, MD5, the keyed base, the digest fold (HMAC-MD5: strings/hmac_md5.h).

@@ -2,6 +2,9 @@
 // topic.
 #pragma once
 
+// The call message, and the connection, handler, owner and filter fields the message hand-off
+// reads.
+#include "online/serialisation/serialisation_messages_records.h"
 // The hasher family's root and keyed base.
 #include "online/serialisation/serialisation_hasher_records.h"
 // The transform stage.

@@ -1,0 +1,75 @@
+// Fragment reassembly, bounded per connection.
+#include "online/serialisation/fragment_reassembly.h"
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/cvar/library_flags.h>
+#include <vdkruntime/logging.h>
+
+#include "online/core_runtime/packets/packets_records.h"
+#include "online/foundation/buffers/accessors.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/serialisation/call_message.h"
+#include "online/serialisation/serialisation_messages_records.h"
+
+namespace tavo::online::serialisation {
+
+using vdk::guest::At;
+
+namespace {
+
+// Releases the message being assembled and forgets it; the next fragment number is kept.
+void DropAssembly(ConnectionMessageFields& fields) {
+  const uint32_t buffer = fields.reassembly;
+  fields.reassembly = 0;
+  fields.fragments_held = 0;
+  if (buffer != 0) foundation::RefCountedReleaseCall(buffer);
+}
+
+}  // namespace
+
+bool FragmentReassemblyAdd(uint32_t connection, uint32_t packet) {
+  vdk::guest::Enter<"FragmentReassemblyAdd">();
+  ConnectionMessageFields& fields = At<ConnectionMessageFields>(connection);
+  const core_runtime::NetPacketRecord& fragment = At<core_runtime::NetPacketRecord>(packet);
+  const uint32_t payload = fragment.payload;
+  const uint8_t number = fragment.tag_byte;
+  bool adopted = false;
+  if (fields.reassembly == 0) {
+    // A packet without a payload has nothing to start a message with.
+    if (payload == 0) return false;
+    fields.reassembly = foundation::RefCountedAddRefCall(payload);
+    fields.fragments_held = 0;
+    adopted = true;
+  }
+  if (number != kFinalFragment && number != fields.next_fragment) {
+    DropAssembly(fields);
+    return false;
+  }
+  if (!adopted && payload != 0 &&
+      !AppendBufferBytes(fields.reassembly, payload, 0, foundation::PooledBufferSize(payload))) {
+    DropAssembly(fields);
+    fields.next_fragment = kFirstFragmentNumber;
+    return false;
+  }
+  fields.fragments_held = fields.fragments_held + 1;
+  const uint32_t limit = vdk::cvar::Library().net_max_message_size.Get();
+  const uint32_t held = foundation::PooledBufferSize(fields.reassembly);
+  if (held > limit || fields.fragments_held > kMaxPendingFragments) {
+    VDK_LOG_WARN(foundation::OnlineLog(),
+                 "connection {:#010x}: reassembled message dropped ({} bytes, {} fragments; at most "
+                 "{} bytes, {} fragments)",
+                 connection, held, static_cast<uint32_t>(fields.fragments_held), limit,
+                 kMaxPendingFragments);
+    DropAssembly(fields);
+    fields.next_fragment = kFirstFragmentNumber;
+    return false;
+  }
+  if (number == kFinalFragment) return true;
+  fields.next_fragment = fields.next_fragment == kLastFragmentNumber
+                             ? kFirstFragmentNumber
+                             : static_cast<uint8_t>(fields.next_fragment + 1);
+  return false;
+}
+
+}  // namespace tavo::online::serialisation
