@@ -37,6 +37,7 @@ class FrameworkHooksTest : public OnlineTest {
           }
           if (refuse_) return 0u;
           const uint32_t block = vdk::crt::Malloc(total);
+          if (block == 0) return 0u;
           for (uint32_t i = 0; i < total; ++i)
             PlantU8(block + i, 0xAA);
           return block;

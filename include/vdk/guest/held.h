@@ -11,7 +11,7 @@ namespace vdk::guest {
 
 // True when size bytes from the address lie in committed guest memory; address 0 holds nothing.
 inline bool HoldsBytes(uint32_t address, uint64_t size) {
-  return address != 0 && vdk::memory::IsGuestRangeCommitted(Base(), address, size);
+  return address != 0 && vdk::memory::IsGuestRangeCommittedFast(Base(), address, size);
 }
 
 // True when count records of type T lie whole in committed guest memory at the address.

@@ -44,8 +44,17 @@ class GuestMemory {
   // True when every byte of the guest range [address, address + size) is committed, by the
   // physical-view rule; false when any is not or the range leaves the 32-bit space. Answered from
   // the memory's own record of its commits, without a system call: a page is recorded only after
-  // the host made it accessible and unrecorded before the host drops it.
-  bool IsCommitted(uint32_t address, uint64_t size) const;
+  // the host made it accessible and unrecorded before the host drops it. A range below the
+  // physical view inside one host page, the common case of record reads, is answered inline.
+  bool IsCommitted(uint32_t address, uint64_t size) const {
+    const uint64_t end = uint64_t{address} + size;
+    if (size != 0 && end <= mem::kPhysicalViewStart) {
+      const uint64_t page = address >> page_shift_;
+      if (page == (end - 1) >> page_shift_)
+        return (committed_[page / 64].load(std::memory_order_acquire) >> (page % 64) & 1) != 0;
+    }
+    return IsRangeCommitted(address, size);
+  }
 
   // Guest address of a host pointer inside the reservation (the physical view folds back; the
   // guard wraps to the bottom of the space, where the console's access went).
@@ -60,8 +69,11 @@ class GuestMemory {
   bool ProtectHost(uint64_t start, uint64_t end, bool accessible);
   void Record(uint64_t start, uint64_t end, bool committed);
   bool HostCommitted(uint64_t start, uint64_t end) const;
+  bool IsRangeCommitted(uint32_t address, uint64_t size) const;
 
   uint8_t* base_;
+  // log2 of the host page size.
+  uint32_t page_shift_;
   // One bit per host page of the guest space: set while the page is committed.
   std::unique_ptr<std::atomic<uint64_t>[]> committed_;
   static inline GuestMemory* active_ = nullptr;
@@ -79,5 +91,12 @@ bool TryReadGuest(const uint8_t* base, uint32_t address, void* dst, size_t size)
 // committed (readable), by the physical-view rule; false when any page is not or the range leaves
 // the 32-bit space. Probes one byte a page without faulting; an empty range is committed.
 bool IsGuestRangeCommitted(const uint8_t* base, uint32_t address, uint64_t size);
+
+// IsGuestRangeCommitted with the active memory's answer inline.
+inline bool IsGuestRangeCommittedFast(const uint8_t* base, uint32_t address, uint64_t size) {
+  const GuestMemory* active = GuestMemory::Active();
+  if (active != nullptr && active->base() == base) return active->IsCommitted(address, size);
+  return IsGuestRangeCommitted(base, address, size);
+}
 
 }  // namespace vdk::memory

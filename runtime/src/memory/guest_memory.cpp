@@ -35,7 +35,9 @@ uint64_t HostPageCount() {
 }  // namespace
 
 GuestMemory::GuestMemory(uint8_t* base)
-    : base_(base), committed_(new std::atomic<uint64_t>[(HostPageCount() + 63) / 64]()) {}
+    : base_(base),
+      page_shift_(kPageShift),
+      committed_(new std::atomic<uint64_t>[(HostPageCount() + 63) / 64]()) {}
 
 void GuestMemory::Record(uint64_t start, uint64_t end, bool committed) {
   // start and end are host page bounds inside the guest space.
@@ -56,7 +58,7 @@ bool GuestMemory::HostCommitted(uint64_t start, uint64_t end) const {
   return true;
 }
 
-bool GuestMemory::IsCommitted(uint32_t address, uint64_t size) const {
+bool GuestMemory::IsRangeCommitted(uint32_t address, uint64_t size) const {
   if (size == 0) return true;
   const uint64_t begin = address;
   const uint64_t end = begin + size;
