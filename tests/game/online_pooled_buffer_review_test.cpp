@@ -174,6 +174,31 @@ TEST_F(OnlinePooledBufferReviewTest, ForgedRecordsNeitherCrashNorWriteOutsideThe
   }
 }
 
+TEST_F(OnlinePooledBufferReviewTest, ABufferWrittenFromItsOwnLargeStorageWhileGrowingKeepsItsBytes) {
+  // Large storage given back is overwritten before it goes, so a write that read its source
+  // after the growth would copy the overwritten bytes.
+  before_release_ = [this](uint32_t pointer) {
+    for (uint32_t i = 0; i < 2000; ++i)
+      PlantU8(pointer + i, 0xDD);
+  };
+  Make(2000, 2000, 2000);
+  const Bytes before = ReadBytes(Data(), 2000);
+  EXPECT_EQ(so::PooledBufferWrite(kBuffer, Data() + 1000, 1000, so::kPooledBufferAppend), 1u);
+  EXPECT_EQ(Capacity(), 4000u);
+  EXPECT_EQ(Size(), 3000u);
+  EXPECT_EQ(ReadBytes(Data(), 2000), before);
+  EXPECT_EQ(ReadBytes(Data() + 2000, 1000), Bytes(before.begin() + 1000, before.end()));
+  // The whole buffer appended to itself: 3000 more bytes, growing to 8000.
+  const Bytes three = ReadBytes(Data(), 3000);
+  EXPECT_EQ(so::PooledBufferAppend(kBuffer, kBuffer), kBuffer);
+  EXPECT_EQ(Capacity(), 8000u);
+  EXPECT_EQ(Size(), 6000u);
+  EXPECT_EQ(ReadBytes(Data(), 3000), three);
+  EXPECT_EQ(ReadBytes(Data() + 3000, 3000), three);
+  before_release_ = nullptr;
+  so::PooledBufferDestroy(kBuffer);
+}
+
 // --- Wire rules -----------------------------------------------------------------------------
 
 TEST_F(OnlinePooledBufferReviewTest, TheCheckByteSumsTheGroupsLittleEndian) {
