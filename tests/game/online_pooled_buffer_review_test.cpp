@@ -87,6 +87,31 @@ TEST_F(OnlinePooledBufferReviewTest, HexTextEndsWhereGuestMemoryEnds) {
   }
 }
 
+TEST_F(OnlinePooledBufferReviewTest, CharactersThatAreNoDigitsAreDecodedUnchecked) {
+  // Each half is 10..15 for A..F and (c - '0') as a byte otherwise; the halves are joined as
+  // (high << 4) | low, taken as a byte.
+  struct Case {
+    const char* text;
+    uint8_t byte;
+  };
+  const Case cases[] = {
+      {"1a", 0x31},  // 'a' gives 0x31: 0x10 | 0x31
+      {"a1", 0x11},  // 0x310 | 0x01, the low byte
+      {"G0", 0x70},  // 'G' gives 0x17
+      {" 9", 0x09},  // ' ' gives 0xF0: 0xF00 | 0x09
+      {"F/", 0xFF},  // '/' gives 0xFF: 0xF0 | 0xFF
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PlantString(kLonePage, c.text);
+    PlantU32(kText, kLonePage);
+    so::PooledBufferFromHexText(kBuffer, kText);
+    EXPECT_EQ(Size(), 1u);
+    EXPECT_EQ(ReadU8(Data()), c.byte);
+    so::PooledBufferDestroy(kBuffer);
+  }
+}
+
 TEST_F(OnlinePooledBufferReviewTest, AHeldBufferWordNamingNoMemoryDumpsNothing) {
   str::StringInitEmpty(kDumpText);
   for (const uint32_t word : {kForeign, 0u, 0xFFFFFFF0u}) {
