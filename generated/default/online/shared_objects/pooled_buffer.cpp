@@ -51,6 +51,24 @@ bool Build(uint32_t buffer, uint32_t capacity) {
   return held;
 }
 
+// The characters of the C text at `chars` before its NUL, measured only through guest memory
+// that is there: a text whose bytes run out before a NUL ends where they run out, and a text
+// that does not lie in guest memory has no characters.
+uint32_t HeldTextLength(uint32_t chars) {
+  constexpr uint64_t kPage = 0x1000;  // commits cover whole pages of at least this size
+  uint64_t length = 0;
+  for (uint64_t at = chars; at < (uint64_t{1} << 32);) {
+    const uint64_t run = kPage - at % kPage;
+    const auto address = static_cast<uint32_t>(at);
+    if (!vdk::guest::HoldsBytes(address, run)) break;
+    const uint32_t found = vdk::crt::Strnlen(address, static_cast<uint32_t>(run));
+    if (found < run) return static_cast<uint32_t>(length + found);
+    length += run;
+    at += run;
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(length, UINT32_MAX));
+}
+
 }  // namespace
 
 uint32_t PooledBufferTable() {
@@ -81,7 +99,7 @@ void PooledBufferStorageRelease(uint32_t data, uint32_t capacity) {
 uint32_t DumpHeldBuffer(uint32_t holder, uint32_t destination) {
   vdk::guest::Enter<"DumpHeldBuffer">();
   const uint32_t buffer = At<vdk::be_u32>(holder + 4);
-  if (buffer == 0) return HexDumpBytes(destination, 0, 0);
+  if (!vdk::guest::Holds<PooledBufferRecord>(buffer)) return HexDumpBytes(destination, 0, 0);
   const uint32_t size = foundation::PooledBufferSize(buffer);
   return HexDumpBytes(destination, At<PooledBufferRecord>(buffer).data, size);
 }
@@ -95,7 +113,7 @@ uint32_t PooledBufferCreate(uint32_t buffer, uint32_t capacity) {
 uint32_t PooledBufferFromHexText(uint32_t buffer, uint32_t text) {
   vdk::guest::Enter<"PooledBufferFromHexText">();
   const uint32_t chars = At<strings::FrameworkString>(text).chars;
-  const uint32_t length = chars == 0 ? 0 : vdk::crt::Strlen(chars);
+  const uint32_t length = chars == 0 ? 0 : HeldTextLength(chars);
   const uint32_t count = length / 2;  // an odd last character is ignored
   if (Build(buffer, count) && count != 0) {
     foundation::HexToBytesN(chars, At<PooledBufferRecord>(buffer).data, count);

@@ -27,7 +27,8 @@ inline constexpr vdk::guest::Entry<kBufferMethods.Address(0), uint32_t(uint32_t,
 
 // Hands the buffer held in the second word of `holder` (a message stream's shape) to HexDumpBytes
 // with `destination`: its bytes up to its size cut to its capacity (the cut size stored back).
-// A holder without a buffer dumps nothing. Returns HexDumpBytes's result.
+// A holder without a buffer, or whose buffer word names no guest memory, dumps nothing. Returns
+// HexDumpBytes's result.
 uint32_t DumpHeldBuffer(uint32_t holder, uint32_t destination);
 
 // The class table of the pooled buffer.
@@ -63,9 +64,10 @@ uint32_t PooledBufferDeletingDestroy(uint32_t buffer, uint32_t flags);
 
 // Builds a buffer in the memory at `buffer` holding the bytes the text at the FrameworkString
 // record `text` spells in hexadecimal: two characters a byte, the high half first, a last odd
-// character ignored, the characters not checked (digits by HexDigitValue). Size and capacity are
-// the byte count, storage by the rule; a null text or one shorter than two characters gives an
-// empty buffer without storage, as does storage that cannot be had (logged). Returns the buffer.
+// character ignored, the characters not checked (digits by HexDigitValue). The text ends at its
+// NUL or where guest memory does, whichever comes first. Size and capacity are the byte count,
+// storage by the rule; a null text or one shorter than two characters gives an empty buffer
+// without storage, as does storage that cannot be had (logged). Returns the buffer.
 uint32_t PooledBufferFromHexText(uint32_t buffer, uint32_t text);
 
 // Replaces the storage with storage for `capacity` bytes by the rule, copying min(old, new

@@ -111,7 +111,11 @@ uint32_t PooledBufferByteAt(uint32_t buffer, uint32_t index) {
     if (!PooledBufferSetCapacity(buffer, static_cast<uint32_t>(grown))) return 0;
   }
   const uint32_t data = record.data;
-  if (data == 0 || !vdk::guest::HoldsBytes(data + index, 1)) return 0;
+  // A damaged record's storage may not hold the byte, nor may data + index wrap past 4 GB.
+  if (data == 0 || uint64_t{data} + index >= (uint64_t{1} << 32) ||
+      !vdk::guest::HoldsBytes(data + index, 1)) {
+    return 0;
+  }
   if (index >= record.size) record.size = index + 1;
   return data + index;
 }
