@@ -3,6 +3,7 @@
 // products wrap, null links, records whose bit count runs past their bytes, and storage that is
 // not clean where a new byte starts.
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,49 @@ TEST_F(OnlineBitsReviewTest, StorageInThePhysicalViewIsReadWhereItLies) {
   ser::BitStreamReadBits(kStream, kOut + 9, 8);
   EXPECT_EQ(ReadU8(kOut + 9), 0xC0u);
   EXPECT_EQ(ReadU8(kStream + kError), 0u);
+}
+
+// A read the bit count refuses sets the error flag and nothing else: no system error (that one is
+// for bytes the bit count allows but the buffer does not hold), cursor and destination kept, also
+// where the cursor's bit offset passes 32 bits.
+TEST_F(OnlineBitsReviewTest, ReadsPastTheBitCountReportNoSystemError) {
+  struct Case {
+    const char* what;
+    uint32_t position;
+    uint32_t index;
+  };
+  const Case cases[] = {
+      {"at the end", 2, 7},
+      {"bit offset 2^32", 0x20000000, 7},
+      {"bit offset 2^32 + 1", 0x20000000, 6},
+      {"bit offset 2^35 - 1", 0xFFFFFFFF, 0},
+  };
+  using Read = void (*)();
+  const Read reads[] = {
+      [] { ser::BitStreamReadBit(kStream, kOut); },
+      [] { ser::BitStreamReadByte(kStream, kOut); },
+      [] { ser::BitStreamReadBits(kStream, kOut, 8); },
+      [] { ser::BitStreamReadBits(kStream, kOut, 3); },
+      [] { ser::BitStreamRead(kStream, kOut, 1, 1); },
+      [] { ser::BitStreamReadBuffer(kStream, kTarget); },
+  };
+  PlantPooledBuffer(kBuffer, kData, 2, 2, Bytes{0x12, 0x34});
+  PlantPooledBuffer(kTarget, kData + 0x100, 1, 4, Bytes{0xAB});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (size_t r = 0; r < std::size(reads); ++r) {
+      SCOPED_TRACE(r);
+      PlantStream(kStream, kBuffer, c.position, c.index, 16);
+      PlantU32(kOut, 0xEEEEEEEE);
+      ser::ClearSystemError();
+      reads[r]();
+      EXPECT_EQ(ReadU8(kStream + kError), 1u);
+      EXPECT_NE(ser::GetLastSystemError(), ser::kSystemErrorReadPastEnd);
+      ExpectCursor(kStream, c.position, c.index, 16);
+      EXPECT_EQ(ReadU32(kOut), 0xEEEEEEEEu);
+      EXPECT_EQ(ReadU32(kTarget + kPooledBufferSize), 1u);
+    }
+  }
 }
 
 // A byte block read after `lead` bits (read first as a bit run): a count the bytes hold is read,
