@@ -373,7 +373,8 @@ void BitStreamWrite(uint32_t stream, uint32_t source, int32_t element_size, uint
   const auto size = static_cast<uint32_t>(element_size);
   const uint64_t total = uint64_t{size} * count;
   BitWriter writer(stream);
-  if (writer.Fits(total * 8) && SourceHeld(stream, source, total)) {
+  // total x 8 cannot wrap 64 bits once total is cut to 32 bits (which no bit count holds anyway).
+  if (writer.Fits(std::min<uint64_t>(total, kMostBits) * 8) && SourceHeld(stream, source, total)) {
     uint8_t* base = vdk::guest::Base();
     // Each element's bytes from its last (least significant) to its first.
     uint32_t element_start = source, left_in_element = size;
