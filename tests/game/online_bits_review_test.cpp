@@ -82,10 +82,10 @@ TEST_F(OnlineBitsReviewTest, StorageInThePhysicalViewIsWrittenWhereItLies) {
                      0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10};
   PlantBytes(kSource, run);
   PlantU32(kSource + 16, 0x11223344);
-  ser::BitStreamWriteBits(kStream, kSource, 128);      // aligned whole bytes
-  ser::BitStreamAppendBit(kStream, true);              // then unaligned:
-  ser::BitStreamWriteBits(kStream, kSource, 12);       // 01 and the top four bits of 02
-  ser::BitStreamWrite(kStream, kSource + 16, 4, 1);    // 44 33 22 11
+  ser::BitStreamWriteBits(kStream, kSource, 128);    // aligned whole bytes
+  ser::BitStreamAppendBit(kStream, true);            // then unaligned:
+  ser::BitStreamWriteBits(kStream, kSource, 12);     // 01 and the top four bits of 02
+  ser::BitStreamWrite(kStream, kSource + 16, 4, 1);  // 44 33 22 11
   EXPECT_EQ(ReadU8(kStream + kError), 0u);
   ExpectCursor(kStream, 21, 2, 173);
   EXPECT_EQ(ReadU32(kBuffer + kPooledBufferSize), 22u);
@@ -177,8 +177,11 @@ TEST_F(OnlineBitsReviewTest, ByteBlockCountsAreHeldToTheBytesThere) {
   const Case cases[] = {
       // Lead bits 101, count 2, AB CD, five spare bits.
       {"held, three bits in", 3, {0xA0, 0x40, 0x00, 0x00, 0x15, 0x79, 0xA0}, true, {0xAB, 0xCD}},
-      {"one byte more than held, three bits in", 3, {0xA0, 0x60, 0x00, 0x00, 0x15, 0x79, 0xA0},
-       false, {}},
+      {"one byte more than held, three bits in",
+       3,
+       {0xA0, 0x60, 0x00, 0x00, 0x15, 0x79, 0xA0},
+       false,
+       {}},
       // Lead bit 1, count 1, AB: its last bit is missing.
       {"one bit short, one bit in", 1, {0x80, 0x80, 0x00, 0x00, 0x55}, false, {}},
       {"held, one bit in", 1, {0x80, 0x80, 0x00, 0x00, 0x55, 0x80}, true, {0xAB}},
@@ -264,11 +267,21 @@ TEST_F(OnlineBitsReviewTest, WrappingSizesAreRefused) {
     PlantStream(kStream, kBuffer, 0, 7, 32);
     PlantU32(kOut, 0xEEEEEEEE);
     switch (c.kind) {
-      case 0: ser::BitStreamRead(kStream, kOut, c.size, c.count); break;
-      case 1: ser::BitStreamWrite(kStream, kSource, c.size, c.count); break;
-      case 2: ser::BitStreamWriteBytes(kStream, kSource, c.count); break;
-      case 3: ser::BitStreamWriteBits(kStream, kSource, c.count); break;
-      default: ser::BitStreamReadBits(kStream, kOut, c.count); break;
+      case 0:
+        ser::BitStreamRead(kStream, kOut, c.size, c.count);
+        break;
+      case 1:
+        ser::BitStreamWrite(kStream, kSource, c.size, c.count);
+        break;
+      case 2:
+        ser::BitStreamWriteBytes(kStream, kSource, c.count);
+        break;
+      case 3:
+        ser::BitStreamWriteBits(kStream, kSource, c.count);
+        break;
+      default:
+        ser::BitStreamReadBits(kStream, kOut, c.count);
+        break;
     }
     EXPECT_EQ(ReadU8(kStream + kError), 1u);
     EXPECT_EQ(ReadU32(kStream + kBitCount), 32u);
@@ -358,8 +371,7 @@ TEST_F(OnlineBitsReviewTest, NewBytesStartCleanOverOldStorage) {
     ser::BitStreamWrite(kStream, kSource + 2, 2, 1);   // 34 then 12
     ExpectCursor(kStream, 3, 4, 27);
     EXPECT_EQ(ReadU32(kBuffer + kPooledBufferSize), 4u);
-    EXPECT_EQ(ReadBytes(ReadU32(kBuffer + kPooledBufferData), 4),
-              (Bytes{0xA1, 0xE6, 0x82, 0x40}));
+    EXPECT_EQ(ReadBytes(ReadU32(kBuffer + kPooledBufferData), 4), (Bytes{0xA1, 0xE6, 0x82, 0x40}));
     // Five bits more from the top of E8: 11101, the byte continued; then a bit at the aligned
     // cursor starts a clean byte, and the byte after it keeps what it held.
     PlantU8(kSource + 4, 0xE8);
