@@ -155,7 +155,7 @@ class BitWriter {
     }
     const uint32_t used = count_ % 8;
     const uint64_t end = uint64_t{count_ / 8} + count + 1;  // the last byte's growth asks this
-    if (end > capacity_ || end > vdk::mem::kPhysicalViewStart - uint64_t{data_}) return false;
+    if (end > capacity_ || !BelowPhysicalView(end)) return false;
     uint8_t* bytes = base_ + data_;
     uint32_t at = count_ / 8;
     if (used == 0) {
@@ -187,7 +187,7 @@ class BitWriter {
     const uint32_t used = count_ % 8;
     const uint32_t at = count_ / 8;
     const uint64_t end = uint64_t{at} + (used + bits > 8 ? 2 : 1);
-    if (!Fits(bits) || end > capacity_ || end > vdk::mem::kPhysicalViewStart - uint64_t{data_}) {
+    if (!Fits(bits) || end > capacity_ || !BelowPhysicalView(end)) {
       return false;
     }
     uint8_t* bytes = base_ + data_;
@@ -210,6 +210,12 @@ class BitWriter {
   bool Fail() {
     failed_ = true;
     return false;
+  }
+
+  // True when the first `end` bytes of the storage lie below the physical view, where a guest
+  // address is its host offset (storage inside the view lies one page further up).
+  bool BelowPhysicalView(uint64_t end) const {
+    return uint64_t{data_} + end <= vdk::mem::kPhysicalViewStart;
   }
 
   void Reload() {
@@ -328,8 +334,9 @@ void BitStreamWriteBits(uint32_t stream, uint32_t source, uint32_t bits) {
   BitWriter writer(stream);
   const uint32_t whole = bits / 8;
   const uint32_t rest = bits % 8;
-  if (writer.Fits(bits) && writer.Reserve(bits) &&
-      SourceHeld(stream, source, uint64_t{whole} + (rest != 0 ? 1 : 0))) {
+  // The source is checked before any storage is taken for it.
+  if (writer.Fits(bits) && SourceHeld(stream, source, uint64_t{whole} + (rest != 0 ? 1 : 0)) &&
+      writer.Reserve(bits)) {
     uint8_t* base = vdk::guest::Base();
     uint32_t from = source;
     const bool in_place =
@@ -366,7 +373,8 @@ void BitStreamWrite(uint32_t stream, uint32_t source, int32_t element_size, uint
   const auto size = static_cast<uint32_t>(element_size);
   const uint64_t total = uint64_t{size} * count;
   BitWriter writer(stream);
-  if (writer.Fits(total * 8) && SourceHeld(stream, source, total)) {
+  // total x 8 cannot wrap 64 bits once total is cut to 32 bits (which no bit count holds anyway).
+  if (writer.Fits(std::min<uint64_t>(total, kMostBits) * 8) && SourceHeld(stream, source, total)) {
     uint8_t* base = vdk::guest::Base();
     // Each element's bytes from its last (least significant) to its first.
     uint32_t element_start = source, left_in_element = size;

@@ -91,12 +91,20 @@ class BitReader {
   // Whole bytes at an aligned cursor, copied to guest memory at `destination`.
   bool AlignedBytes(uint32_t destination, uint32_t count) {
     if (count == 0) return true;
+    // Bytes past the valid ones (a stream without a buffer has none) are not asked for.
+    if (count > BytesFromCursor()) return PastTheBytes();
     if (!shared_objects::PooledBufferReadAt(buffer_, destination, count, position_)) {
       failed_ = true;
       return false;
     }
     position_ += count;
     return true;
+  }
+
+  // True when the first `end` bytes of the storage lie below the physical view, where a guest
+  // address is its host offset (storage inside the view lies one page further up).
+  bool BelowPhysicalView(uint64_t end) const {
+    return uint64_t{data_} + end <= vdk::mem::kPhysicalViewStart;
   }
 
   // Byte `index` of the buffer's valid bytes; past them, system error 0xE0000019 and the read
@@ -121,8 +129,7 @@ class BitReader {
   bool BytesInPlace(uint32_t count, PutByte put) {
     const uint32_t shift = kFirstBitIndex - index_;
     const uint64_t end = uint64_t{position_} + count + (shift != 0 ? 1 : 0);
-    if (uint64_t{count} * 8 > Left() || end > held_ ||
-        end > vdk::mem::kPhysicalViewStart - uint64_t{data_}) {
+    if (uint64_t{count} * 8 > Left() || end > held_ || !BelowPhysicalView(end)) {
       return false;
     }
     const uint8_t* bytes = vdk::guest::Base() + data_ + position_;
@@ -142,7 +149,7 @@ class BitReader {
   bool BitsInPlace(uint32_t bits, uint8_t& out) {
     const uint32_t shift = kFirstBitIndex - index_;
     const uint64_t end = uint64_t{position_} + (shift + bits > 8 ? 2 : 1);
-    if (bits > Left() || end > held_ || end > vdk::mem::kPhysicalViewStart - uint64_t{data_}) {
+    if (bits > Left() || end > held_ || !BelowPhysicalView(end)) {
       return false;
     }
     const uint8_t* bytes = vdk::guest::Base() + data_ + position_;
@@ -158,6 +165,8 @@ class BitReader {
   bool aligned() const { return index_ == kFirstBitIndex; }
   bool failed() const { return failed_; }
   uint32_t position() const { return position_; }
+  // The buffer's valid bytes from the cursor's byte on.
+  uint32_t BytesFromCursor() const { return position_ < held_ ? held_ - position_ : 0; }
   void Skip() { ++position_; }
 
  private:
@@ -309,8 +318,9 @@ uint32_t BitStreamReadBuffer(uint32_t stream, uint32_t buffer) {
     reader.Store();
     count = uint32_t{wire[0]} << 24 | uint32_t{wire[1]} << 16 | uint32_t{wire[2]} << 8 | wire[3];
     if (reader.failed() || At<BitStreamRecord>(stream).error != 0) return stream;
-    // The bytes must be there before storage is taken for them (count x 8 cannot wrap then).
-    if (buffer == 0 || count > reader.Left() / 8) {
+    // The bytes must be there before storage is taken for them (count x 8 cannot wrap then),
+    // by the bit count and by the buffer's bytes.
+    if (buffer == 0 || count > reader.Left() / 8 || count > reader.BytesFromCursor()) {
       foundation::BitStreamSetError(stream);
       return stream;
     }
