@@ -106,11 +106,18 @@ void RegisteredStatisticDestroy(uint32_t record) {
   if (const uint32_t registry = GetStatisticRegistry(); registry != 0) {
     const core_runtime::FrameworkScopedLock held(LockOf(registry));
     const uint32_t list = ListOf(registry);
-    // The walk reads each node's next link before its visit, so the visit may erase the node.
-    strings::FindNodeInList(list, [list, record](uint32_t node) {
-      if (ValueOf(node) == record) collections::ContainerListErase(list, node);
-      return false;
-    });
+    // One entry found and erased per walk, each walk from the front: a walk that erased as it
+    // went would count its visits against a size every erase lowers (missing later entries of
+    // the record) and could meet an erased node again in a looping list. An erase the list
+    // refuses (its links disagree) ends the removal.
+    for (;;) {
+      const uint32_t node = strings::FindNodeInList(
+          list, [record](uint32_t visited) { return ValueOf(visited) == record; });
+      if (node == 0) break;
+      const uint32_t before = At<LinkedList>(list).size;
+      collections::ContainerListErase(list, node);
+      if (At<LinkedList>(list).size == before) break;
+    }
   }
   strings::StringDestroy(record + offsetof(RegisteredStatistic, name));
 }
