@@ -39,6 +39,7 @@ constexpr uint32_t kNameRef = 0x82610020;  // a FrameworkString word
 constexpr uint32_t kSerialOffset = 64;
 constexpr uint32_t kListOffset = 20;  // the registry's list: head node, count
 constexpr uint32_t kUnreadable = 0xFFFFFFF0;
+constexpr uint32_t kUnmapped = 0x90000000;  // guest addresses no test commits
 
 class OnlineMetersReviewStatisticsTest : public OnlineRecordsTest {
  protected:
@@ -119,7 +120,7 @@ TEST_F(OnlineMetersReviewStatisticsTest, DestroyingARecordListedTwiceLeavesNoEnt
 // only records it reached through readable nodes, and destroys nothing it should not.
 TEST_F(OnlineMetersReviewStatisticsTest, WalksOverADamagedRegistryEnd) {
   enum Damage { kLoop, kLoopUnderForgedCount, kNullLink, kUnreadableRecord, kForgedCount,
-                kNoHead };
+                kNoHead, kForeignNext, kForeignFirst, kForeignHead };
   struct Case {
     const char* what;
     Damage damage;
@@ -133,6 +134,9 @@ TEST_F(OnlineMetersReviewStatisticsTest, WalksOverADamagedRegistryEnd) {
       {"the second node names unreadable bytes", kUnreadableRecord, {0}},
       {"a count in the billions", kForgedCount, {0, 1, 2}},
       {"the list has no head node", kNoHead, {}},
+      {"the second node links to memory that is not there", kForeignNext, {0, 1}},
+      {"the head node links to memory that is not there", kForeignFirst, {}},
+      {"the head node is memory that is not there", kForeignHead, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,6 +156,9 @@ TEST_F(OnlineMetersReviewStatisticsTest, WalksOverADamagedRegistryEnd) {
       case kUnreadableRecord: PlantU32(nodes[1] + 8, kUnreadable); break;
       case kForgedCount: PlantU32(List() + 4, 0xFFFFFFFF); break;
       case kNoHead: PlantU32(List(), 0); break;
+      case kForeignNext: PlantU32(nodes[1], kUnmapped); break;
+      case kForeignFirst: PlantU32(head, kUnmapped); break;
+      case kForeignHead: PlantU32(List(), kUnmapped); break;
     }
     se::ListStatisticSerials(kResult);
     std::vector<uint32_t> want;
@@ -177,7 +184,10 @@ TEST_F(OnlineMetersReviewStatisticsTest, WalksOverADamagedRegistryEnd) {
       case kNullLink: PlantU32(nodes[1], saved_null); break;
       case kUnreadableRecord: PlantU32(nodes[1] + 8, Record(1)); break;
       case kForgedCount: break;
-      case kNoHead: PlantU32(List(), head); break;
+      case kNoHead:
+      case kForeignHead: PlantU32(List(), head); break;
+      case kForeignNext: PlantU32(nodes[1], saved_null); break;
+      case kForeignFirst: PlantU32(head, nodes[0]); break;
     }
     PlantU32(List() + 4, static_cast<uint32_t>(Nodes().size()));
     // Record 0 is gone (its name freed); an entry the damage kept from its destruction is taken
