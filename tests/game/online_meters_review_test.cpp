@@ -366,7 +366,7 @@ TEST_F(OnlineMetersReviewReorderTest, AFloodAheadIsHeldToTheCap) {
 // child): storing and releasing end, no packet is released twice, and the map is left empty.
 TEST_F(OnlineMetersReviewReorderTest, ADamagedMapEndsItsWalksAndReleasesNothingTwice) {
   enum Damage { kSelfLeft, kSelfLeftForgedCount, kParentsLoop, kUnreadableFirst, kNullValue,
-                kRootIsHead, kNoHead };
+                kRootIsHead, kNoHead, kForeignRight, kForeignFirst, kForeignRoot };
   struct Case {
     const char* what;
     Damage damage;
@@ -379,6 +379,9 @@ TEST_F(OnlineMetersReviewReorderTest, ADamagedMapEndsItsWalksAndReleasesNothingT
       {"a node maps no packet", kNullValue},
       {"the root is the head node", kRootIsHead},
       {"the map has no head node", kNoHead},
+      {"the root's right child is memory that is not there", kForeignRight},
+      {"the first node is memory that is not there", kForeignFirst},
+      {"the root is memory that is not there", kForeignRoot},
   };
   uint32_t n = 0;
   for (const Case& c : cases) {
@@ -408,6 +411,9 @@ TEST_F(OnlineMetersReviewReorderTest, ADamagedMapEndsItsWalksAndReleasesNothingT
       case kNullValue: PlantU32(root + 20, 0); break;
       case kRootIsHead: PlantU32(head + 4, head); break;
       case kNoHead: PlantU32(kBuffer, 0); break;
+      case kForeignRight: PlantU32(root + 8, kUnmapped); break;
+      case kForeignFirst: PlantU32(head, kUnmapped); break;
+      case kForeignRoot: PlantU32(head + 4, kUnmapped); break;
     }
     // A new packet offered to the damaged map, then everything released.
     se::StoreSequencedPacket(kBuffer, Packet(n++, 4));
