@@ -116,6 +116,41 @@ TEST_F(OnlineMetersReviewStatisticsTest, DestroyingARecordListedTwiceLeavesNoEnt
   }
 }
 
+// The registry's lock is held where its list gains a node: registration enters it twice (its own
+// critical section around the add, which enters it again), the listings once while they fill the
+// lists they hand back (made before the lock).
+TEST_F(OnlineMetersReviewStatisticsTest, RegistryNodesAreMadeInsideTheRegistryLock) {
+  const uint32_t registry = se::GetStatisticRegistry();
+  const uint32_t section = ReadU32(registry);
+  ASSERT_NE(section, 0u);
+  constexpr uint32_t kRecursion = 20;  // the critical section's count of the owner's entries
+  std::vector<uint32_t> depths;        // at each container allocation
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      kAllocHook, [this, section, &depths](uint32_t total, uint32_t, uint32_t, uint32_t,
+                                           uint32_t category) {
+        if (category == 7) depths.push_back(ReadU32(section + kRecursion));
+        return vdk::crt::Malloc(total);
+      });
+  se::RegisteredStatisticInit(Record(0), Text(0, "stat"), 0);
+  EXPECT_EQ(depths, (std::vector<uint32_t>{2}));
+  depths.clear();
+  se::ListStatisticSerials(kResult);
+  EXPECT_EQ(depths, (std::vector<uint32_t>{0, 1}));
+  col::ContainerListDestroy(kResult);
+  depths.clear();
+  PlantU32(kNameRef, Text(1, "stat"));
+  se::CollectRegisteredByName(kResult, kNameRef);
+  EXPECT_EQ(depths, (std::vector<uint32_t>{0, 1}));
+  col::ContainerListDestroy(kResult);
+  depths.clear();
+  EXPECT_TRUE(se::StatisticRegistryAdd(registry, Record(1)));
+  EXPECT_EQ(depths, (std::vector<uint32_t>{1}));
+  EXPECT_EQ(ReadU32(section + kRecursion), 0u);
+  se::RegisteredStatisticDestroy(Record(0));
+  for (uint32_t node : Nodes())
+    if (ReadU32(node + 8) == Record(1)) col::ContainerListErase(List(), node);
+}
+
 // Damage planted in the registry's list of three records; every walk of the registry ends, finds
 // only records it reached through readable nodes, and destroys nothing it should not.
 TEST_F(OnlineMetersReviewStatisticsTest, WalksOverADamagedRegistryEnd) {
