@@ -126,8 +126,8 @@ TEST_F(OnlineMetersReviewStatisticsTest, RegistryNodesAreMadeInsideTheRegistryLo
   constexpr uint32_t kRecursion = 20;  // the critical section's count of the owner's entries
   std::vector<uint32_t> depths;        // at each container allocation
   RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-      kAllocHook, [this, section, &depths](uint32_t total, uint32_t, uint32_t, uint32_t,
-                                           uint32_t category) {
+      kAllocHook,
+      [this, section, &depths](uint32_t total, uint32_t, uint32_t, uint32_t, uint32_t category) {
         if (category == 7) depths.push_back(ReadU32(section + kRecursion));
         return vdk::crt::Malloc(total);
       });
@@ -154,8 +154,17 @@ TEST_F(OnlineMetersReviewStatisticsTest, RegistryNodesAreMadeInsideTheRegistryLo
 // Damage planted in the registry's list of three records; every walk of the registry ends, finds
 // only records it reached through readable nodes, and destroys nothing it should not.
 TEST_F(OnlineMetersReviewStatisticsTest, WalksOverADamagedRegistryEnd) {
-  enum Damage { kLoop, kLoopUnderForgedCount, kNullLink, kUnreadableRecord, kForgedCount,
-                kNoHead, kForeignNext, kForeignFirst, kForeignHead };
+  enum Damage {
+    kLoop,
+    kLoopUnderForgedCount,
+    kNullLink,
+    kUnreadableRecord,
+    kForgedCount,
+    kNoHead,
+    kForeignNext,
+    kForeignFirst,
+    kForeignHead
+  };
   struct Case {
     const char* what;
     Damage damage;
@@ -182,18 +191,34 @@ TEST_F(OnlineMetersReviewStatisticsTest, WalksOverADamagedRegistryEnd) {
     const uint32_t head = ReadU32(List());
     const uint32_t saved_next = ReadU32(nodes[2]), saved_null = ReadU32(nodes[1]);
     switch (c.damage) {
-      case kLoop: PlantU32(nodes[2], nodes[1]); break;
+      case kLoop:
+        PlantU32(nodes[2], nodes[1]);
+        break;
       case kLoopUnderForgedCount:
         PlantU32(nodes[2], nodes[1]);
         PlantU32(List() + 4, 0xFFFFFFFF);
         break;
-      case kNullLink: PlantU32(nodes[1], 0); break;
-      case kUnreadableRecord: PlantU32(nodes[1] + 8, kUnreadable); break;
-      case kForgedCount: PlantU32(List() + 4, 0xFFFFFFFF); break;
-      case kNoHead: PlantU32(List(), 0); break;
-      case kForeignNext: PlantU32(nodes[1], kUnmapped); break;
-      case kForeignFirst: PlantU32(head, kUnmapped); break;
-      case kForeignHead: PlantU32(List(), kUnmapped); break;
+      case kNullLink:
+        PlantU32(nodes[1], 0);
+        break;
+      case kUnreadableRecord:
+        PlantU32(nodes[1] + 8, kUnreadable);
+        break;
+      case kForgedCount:
+        PlantU32(List() + 4, 0xFFFFFFFF);
+        break;
+      case kNoHead:
+        PlantU32(List(), 0);
+        break;
+      case kForeignNext:
+        PlantU32(nodes[1], kUnmapped);
+        break;
+      case kForeignFirst:
+        PlantU32(head, kUnmapped);
+        break;
+      case kForeignHead:
+        PlantU32(List(), kUnmapped);
+        break;
     }
     se::ListStatisticSerials(kResult);
     std::vector<uint32_t> want;
@@ -215,14 +240,27 @@ TEST_F(OnlineMetersReviewStatisticsTest, WalksOverADamagedRegistryEnd) {
     // The damage mended, so the case leaves a registry the next one can use.
     switch (c.damage) {
       case kLoop:
-      case kLoopUnderForgedCount: PlantU32(nodes[2], saved_next); break;
-      case kNullLink: PlantU32(nodes[1], saved_null); break;
-      case kUnreadableRecord: PlantU32(nodes[1] + 8, Record(1)); break;
-      case kForgedCount: break;
+      case kLoopUnderForgedCount:
+        PlantU32(nodes[2], saved_next);
+        break;
+      case kNullLink:
+        PlantU32(nodes[1], saved_null);
+        break;
+      case kUnreadableRecord:
+        PlantU32(nodes[1] + 8, Record(1));
+        break;
+      case kForgedCount:
+        break;
       case kNoHead:
-      case kForeignHead: PlantU32(List(), head); break;
-      case kForeignNext: PlantU32(nodes[1], saved_null); break;
-      case kForeignFirst: PlantU32(head, nodes[0]); break;
+      case kForeignHead:
+        PlantU32(List(), head);
+        break;
+      case kForeignNext:
+        PlantU32(nodes[1], saved_null);
+        break;
+      case kForeignFirst:
+        PlantU32(head, nodes[0]);
+        break;
     }
     PlantU32(List() + 4, static_cast<uint32_t>(Nodes().size()));
     // Record 0 is gone (its name freed); an entry the damage kept from its destruction is taken
@@ -400,8 +438,18 @@ TEST_F(OnlineMetersReviewReorderTest, AFloodAheadIsHeldToTheCap) {
 // Damage planted in a map of two packets (numbered 2 and 3: node 2 the root, node 3 its right
 // child): storing and releasing end, no packet is released twice, and the map is left empty.
 TEST_F(OnlineMetersReviewReorderTest, ADamagedMapEndsItsWalksAndReleasesNothingTwice) {
-  enum Damage { kSelfLeft, kSelfLeftForgedCount, kParentsLoop, kUnreadableFirst, kNullValue,
-                kRootIsHead, kNoHead, kForeignRight, kForeignFirst, kForeignRoot };
+  enum Damage {
+    kSelfLeft,
+    kSelfLeftForgedCount,
+    kParentsLoop,
+    kUnreadableFirst,
+    kNullValue,
+    kRootIsHead,
+    kNoHead,
+    kForeignRight,
+    kForeignFirst,
+    kForeignRoot
+  };
   struct Case {
     const char* what;
     Damage damage;
@@ -433,7 +481,9 @@ TEST_F(OnlineMetersReviewReorderTest, ADamagedMapEndsItsWalksAndReleasesNothingT
     ASSERT_EQ(ReadU16(root + 16), 2u);
     ASSERT_EQ(ReadU16(right + 16), 3u);
     switch (c.damage) {
-      case kSelfLeft: PlantU32(root, root); break;
+      case kSelfLeft:
+        PlantU32(root, root);
+        break;
       case kSelfLeftForgedCount:
         PlantU32(root, root);
         PlantU32(kBuffer + 4, 0xFFFFFFFF);
@@ -442,13 +492,27 @@ TEST_F(OnlineMetersReviewReorderTest, ADamagedMapEndsItsWalksAndReleasesNothingT
         PlantU32(root + 4, right);
         PlantU32(right + 4, root);
         break;
-      case kUnreadableFirst: PlantU32(head, kUnreadable); break;
-      case kNullValue: PlantU32(root + 20, 0); break;
-      case kRootIsHead: PlantU32(head + 4, head); break;
-      case kNoHead: PlantU32(kBuffer, 0); break;
-      case kForeignRight: PlantU32(root + 8, kUnmapped); break;
-      case kForeignFirst: PlantU32(head, kUnmapped); break;
-      case kForeignRoot: PlantU32(head + 4, kUnmapped); break;
+      case kUnreadableFirst:
+        PlantU32(head, kUnreadable);
+        break;
+      case kNullValue:
+        PlantU32(root + 20, 0);
+        break;
+      case kRootIsHead:
+        PlantU32(head + 4, head);
+        break;
+      case kNoHead:
+        PlantU32(kBuffer, 0);
+        break;
+      case kForeignRight:
+        PlantU32(root + 8, kUnmapped);
+        break;
+      case kForeignFirst:
+        PlantU32(head, kUnmapped);
+        break;
+      case kForeignRoot:
+        PlantU32(head + 4, kUnmapped);
+        break;
     }
     // A new packet offered to the damaged map, then everything released.
     se::StoreSequencedPacket(kBuffer, Packet(n++, 4));

@@ -83,11 +83,17 @@ void ReleaseMappedPackets(uint32_t buffer) {
   // followed) and empties the map; then each packet is released, in map order. A damaged map
   // thus gives no erase a link it cannot follow, and no packet is released twice.
   std::vector<std::pair<uint16_t, uint32_t>> entries;  // distance from `first`, packet
+  const uint32_t counted = At<strings::OrderedTree>(map).size;
   collections::ContainerTreeClear(map, [&entries, first](uint32_t element) {
     if (!vdk::guest::Holds<strings::SequenceMapElement>(element)) return;
     const strings::SequenceMapElement& entry = At<strings::SequenceMapElement>(element);
     entries.emplace_back(static_cast<uint16_t>(entry.key - first), entry.value);
   });
+  if (entries.size() != counted) {
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "reorder buffer {:#010x}: damaged map cleared, {} of {} packets released", buffer,
+                  entries.size(), counted);
+  }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [distance, packet] : entries)
