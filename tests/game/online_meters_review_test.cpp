@@ -448,7 +448,8 @@ TEST_F(OnlineMetersReviewReorderTest, ADamagedMapEndsItsWalksAndReleasesNothingT
     kNoHead,
     kForeignRight,
     kForeignFirst,
-    kForeignRoot
+    kForeignRoot,
+    kForeignMapHead
   };
   struct Case {
     const char* what;
@@ -465,6 +466,7 @@ TEST_F(OnlineMetersReviewReorderTest, ADamagedMapEndsItsWalksAndReleasesNothingT
       {"the root's right child is memory that is not there", kForeignRight},
       {"the first node is memory that is not there", kForeignFirst},
       {"the root is memory that is not there", kForeignRoot},
+      {"the head node is memory that is not there", kForeignMapHead},
   };
   uint32_t n = 0;
   for (const Case& c : cases) {
@@ -513,6 +515,9 @@ TEST_F(OnlineMetersReviewReorderTest, ADamagedMapEndsItsWalksAndReleasesNothingT
       case kForeignRoot:
         PlantU32(head + 4, kUnmapped);
         break;
+      case kForeignMapHead:
+        PlantU32(kBuffer, kUnmapped);
+        break;
     }
     // A new packet offered to the damaged map, then everything released.
     se::StoreSequencedPacket(kBuffer, Packet(n++, 4));
@@ -520,7 +525,7 @@ TEST_F(OnlineMetersReviewReorderTest, ADamagedMapEndsItsWalksAndReleasesNothingT
     se::ReleaseMappedPackets(kBuffer);
     for (const auto& [packet, times] : released_)
       EXPECT_LE(times, added_[packet]) << std::hex << packet;
-    if (c.damage == kNoHead) {
+    if (c.damage == kNoHead || c.damage == kForeignMapHead) {
       PlantU32(kBuffer, head);  // the map as it was, for the teardown
       se::ReleaseMappedPackets(kBuffer);
     }
