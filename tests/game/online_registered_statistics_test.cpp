@@ -149,6 +149,14 @@ TEST_F(OnlineMetersStatisticsTest, CollectionByNameKeepsRegistrationOrder) {
 TEST_F(OnlineMetersStatisticsTest, RecordsBuiltOnTwoThreadsGetUniqueSerialsInListOrder) {
   constexpr uint32_t kEach = 40;
   const uint32_t name = Text(0, "shared");
+  // The fixture's hook doubles record into plain vectors, which two threads must not share:
+  // doubles that only serve the blocks for this case.
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      kAllocHook, [](uint32_t total, uint32_t, uint32_t, uint32_t, uint32_t) {
+        return vdk::crt::Malloc(total);
+      });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      kReleaseHook, [](uint32_t block, uint32_t, uint32_t) { vdk::crt::Free(block); });
   auto build = [name](uint32_t first) {
     vdk::runtime::GuestThreadScope guest;
     ASSERT_TRUE(guest.ok());

@@ -63,6 +63,28 @@ bool Readable(uint32_t record) {
   return vdk::guest::Holds<RegisteredStatistic>(record);
 }
 
+// A list node's links and element lie in guest memory.
+bool NodeReadable(uint32_t node) {
+  return vdk::guest::HoldsBytes(node, strings::kListElement + sizeof(vdk::be_u32));
+}
+
+// strings::FindNodeInList over the registry's list, ending (0) before it would read a node
+// whose bytes are not in guest memory: the head, the first node, or the node a visited one
+// links to next.
+template <typename Visit>
+uint32_t FindRegistered(uint32_t list, Visit&& visit) {
+  const uint32_t head = At<LinkedList>(list).head;
+  if (head == 0) return 0;
+  if (!NodeReadable(head) || !NodeReadable(At<strings::ListNode>(head).next)) return 0;
+  bool cut = false;
+  const uint32_t found = strings::FindNodeInList(list, [&](uint32_t node) {
+    if (visit(node)) return true;
+    cut = !NodeReadable(At<strings::ListNode>(node).next);
+    return cut;
+  });
+  return cut ? 0 : found;
+}
+
 }  // namespace
 
 uint32_t GetStatisticRegistry() {
@@ -106,11 +128,20 @@ void RegisteredStatisticDestroy(uint32_t record) {
   if (const uint32_t registry = GetStatisticRegistry(); registry != 0) {
     const core_runtime::FrameworkScopedLock held(LockOf(registry));
     const uint32_t list = ListOf(registry);
-    // The walk reads each node's next link before its visit, so the visit may erase the node.
-    strings::FindNodeInList(list, [list, record](uint32_t node) {
-      if (ValueOf(node) == record) collections::ContainerListErase(list, node);
-      return false;
-    });
+    // One entry found and erased per walk, each walk from the front: a walk that erased as it
+    // went would count its visits against a size every erase lowers (missing later entries of
+    // the record) and could meet an erased node again in a looping list. An erase the list
+    // refuses (its links disagree) ends the removal.
+    for (;;) {
+      const uint32_t node =
+          FindRegistered(list, [record](uint32_t visited) { return ValueOf(visited) == record; });
+      if (node == 0) break;
+      const strings::ListNode& links = At<strings::ListNode>(node);
+      if (!NodeReadable(links.prev) || !NodeReadable(links.next)) break;
+      const uint32_t before = At<LinkedList>(list).size;
+      collections::ContainerListErase(list, node);
+      if (At<LinkedList>(list).size == before) break;
+    }
   }
   strings::StringDestroy(record + offsetof(RegisteredStatistic, name));
 }
@@ -142,7 +173,7 @@ uint32_t ListStatisticSerials(uint32_t result) {
   const uint32_t registry = GetStatisticRegistry();
   if (registry == 0) return result;
   const core_runtime::FrameworkScopedLock held(LockOf(registry));
-  strings::FindNodeInList(ListOf(registry), [result](uint32_t node) {
+  FindRegistered(ListOf(registry), [result](uint32_t node) {
     const uint32_t record = ValueOf(node);
     return !Readable(record) || !AppendWord(result, At<RegisteredStatistic>(record).id);
   });
@@ -156,7 +187,7 @@ uint32_t CollectRegisteredByName(uint32_t result, uint32_t name) {
   if (registry == 0) return result;
   const uint32_t chars = name == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(name));
   const core_runtime::FrameworkScopedLock held(LockOf(registry));
-  strings::FindNodeInList(ListOf(registry), [result, chars](uint32_t node) {
+  FindRegistered(ListOf(registry), [result, chars](uint32_t node) {
     const uint32_t record = ValueOf(node);
     if (!Readable(record)) return true;
     if (!foundation::StringEquals(At<RegisteredStatistic>(record).name, chars)) return false;
@@ -170,7 +201,7 @@ uint32_t FindStatisticBySerial(uint32_t serial) {
   const uint32_t registry = GetStatisticRegistry();
   if (registry == 0) return 0;
   const core_runtime::FrameworkScopedLock held(LockOf(registry));
-  const uint32_t found = strings::FindNodeInList(ListOf(registry), [serial](uint32_t node) {
+  const uint32_t found = FindRegistered(ListOf(registry), [serial](uint32_t node) {
     const uint32_t record = ValueOf(node);
     return Readable(record) && At<RegisteredStatistic>(record).id == serial;
   });

@@ -6,9 +6,9 @@
 // order; they are never reused within a framework generation.
 //
 // Walks of the registry hold its lock and visit at most as many nodes as the list counts; a looping
-// or damaged list ends the walk. Lists handed back are linked lists (strings_container_records.h)
-// whose nodes are container storage (category 7); their owner destroys them
-// (collections::ContainerListDestroy).
+// or damaged list, or a link to bytes that are not in guest memory, ends the walk. Lists handed
+// back are linked lists (strings_container_records.h) whose nodes are container storage
+// (category 7); their owner destroys them (collections::ContainerListDestroy).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,10 @@
 // The receive reorder buffer.
 #include "online/serialisation/reorder_buffer.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
@@ -65,23 +68,36 @@ void ReleaseMappedPackets(uint32_t buffer) {
   vdk::guest::Enter<"ReleaseMappedPackets">();
   const uint32_t map = MapOf(buffer);
   const uint32_t head = At<strings::OrderedTree>(map).head;
-  if (head == 0) return;
-  // The smallest entry each time, released and erased; at most as many as the map counted. An
-  // erase a damaged map refuses ends the walk, and what is left is dropped without releases.
-  const uint32_t count = At<strings::OrderedTree>(map).size;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t first = At<strings::TreeNode>(head).left;
-    if (first == head || !vdk::guest::Holds<strings::TreeNode>(first)) break;
-    const uint32_t packet = At<strings::SequenceMapElement>(strings::TreeElement(first)).value;
-    const uint32_t before = At<strings::OrderedTree>(map).size;
-    collections::ContainerTreeErase(map, first);
-    if (At<strings::OrderedTree>(map).size == before) break;
+  if (!vdk::guest::Holds<strings::TreeNode>(head)) return;
+  // Map order is the order of the numbers' distances from the first entry's (the leftmost
+  // node's; the next expected number when that node cannot be read).
+  const uint32_t leftmost = At<strings::TreeNode>(head).left;
+  const uint16_t first =
+      leftmost != head && vdk::guest::Holds<strings::TreeNode>(leftmost) &&
+              vdk::guest::Holds<strings::SequenceMapElement>(strings::TreeElement(leftmost))
+          ? static_cast<uint16_t>(
+                At<strings::SequenceMapElement>(strings::TreeElement(leftmost)).key)
+          : static_cast<uint16_t>(At<ReceiveReorderBuffer>(buffer).next_expected);
+  // The tree's clear gathers the entries (every readable node once, at most as many as the map
+  // counts; a link into memory of no tree, or one whose node does not link back, is not
+  // followed) and empties the map; then each packet is released, in map order. A damaged map
+  // thus gives no erase a link it cannot follow, and no packet is released twice.
+  std::vector<std::pair<uint16_t, uint32_t>> entries;  // distance from `first`, packet
+  const uint32_t counted = At<strings::OrderedTree>(map).size;
+  collections::ContainerTreeClear(map, [&entries, first](uint32_t element) {
+    if (!vdk::guest::Holds<strings::SequenceMapElement>(element)) return;
+    const strings::SequenceMapElement& entry = At<strings::SequenceMapElement>(element);
+    entries.emplace_back(static_cast<uint16_t>(entry.key - first), entry.value);
+  });
+  if (entries.size() != counted) {
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "reorder buffer {:#010x}: damaged map cleared, {} of {} packets released", buffer,
+                  entries.size(), counted);
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [distance, packet] : entries)
     if (packet != 0) foundation::RefCountedReleaseCall(packet);
-  }
-  if (At<strings::OrderedTree>(map).size != 0) {
-    VDK_LOG_ERROR(foundation::OnlineLog(), "reorder buffer {:#010x}: damaged map cleared", buffer);
-    collections::ContainerTreeClear(map);
-  }
 }
 
 void DeleteReceiveReorderBuffer(uint32_t buffer, uint32_t flags) {

@@ -24,7 +24,8 @@ bool ReceiveReorderBufferInit(uint32_t buffer);
 // record is not in guest memory, is ignored.
 void StoreSequencedPacket(uint32_t buffer, uint32_t packet);
 
-// Every mapped packet released (slot 2), in map order, and the map emptied.
+// Every mapped packet released (slot 2), in map order, and the map emptied. Of a damaged map only
+// the nodes the tree's clear reaches give up their packets (each once); the rest are dropped.
 void ReleaseMappedPackets(uint32_t buffer);
 
 // ReleaseMappedPackets, the map's head node freed (category 7), and with bit 0 of `flags` the
