@@ -98,7 +98,15 @@ uint32_t ConstructLatencyLossQueue(uint32_t queue, uint32_t conditions) {
 void DestroyDelayedPacketQueue(uint32_t queue) {
   vdk::guest::Enter<"DestroyDelayedPacketQueue">();
   At<DelayedPacketQueueRecord>(queue).table = DelayedPacketQueueTable();
-  if (At<strings::LinkedList>(ListOf(queue)).head == 0) return;
+  strings::LinkedList& list = At<strings::LinkedList>(ListOf(queue));
+  if (list.head == 0) return;
+  if (!vdk::guest::Holds<strings::ListNode>(list.head)) {
+    // A head outside guest memory is no block of ours: forgotten, not given back.
+    VDK_LOG_WARN(foundation::OnlineLog(), "condition queue {:#x}: damaged list head", queue);
+    list.head = 0;
+    list.size = 0;
+    return;
+  }
   DeliveryQueueClear(ListOf(queue));
   collections::ContainerListDestroy(ListOf(queue));
 }
