@@ -444,4 +444,29 @@ TEST_F(OnlineLinksReviewRelayTest, HostilePacketsAreRefusedOrCarriedWithinTheirB
   }
 }
 
+// Real addresses order by their IPv4 address and then their port: one host's two ports are two
+// peers, in the mapping table and in the relay table alike.
+TEST_F(OnlineLinksReviewRelayTest, OneHostsTwoPortsAreTwoPeers) {
+  const uint32_t a = kBlocks + 32, b = kBlocks + 64, c = kBlocks + 96, out = kBlocks + 128;
+  for (const uint32_t at : {a, b, c}) {
+    for (uint32_t i = 16; i < 32; i += 4) PlantU32(at + i, 0);
+  }
+  PlantAddress(a, 0x0A000050, 4000);
+  PlantAddress(b, 0x0A000050, 4001);
+  PlantAddress(c, 0x0A000050, 4002);
+  se::RegisterMappedAddress(kMapping, 7, a);
+  se::RegisterMappedAddress(kMapping, 8, b);
+  PlantU16(out, 0);
+  ASSERT_TRUE(se::LookupPortByAddress(kMapping, a, out));
+  EXPECT_EQ(ReadU16(out), 7u);
+  ASSERT_TRUE(se::LookupPortByAddress(kMapping, b, out));
+  EXPECT_EQ(ReadU16(out), 8u);
+  EXPECT_FALSE(se::LookupPortByAddress(kMapping, c, out));
+
+  PlantAddress(out, 0x0A0000AA, 1);
+  se::RegisterRelayPair(kRelay + 8, a, out, 0);
+  EXPECT_TRUE(se::RelayTableLookup(kRelay + 8, a, 0));
+  EXPECT_FALSE(se::RelayTableLookup(kRelay + 8, b, 0));
+}
+
 }  // namespace
