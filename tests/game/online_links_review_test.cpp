@@ -229,7 +229,27 @@ TEST_F(OnlineLinksReviewQueueTest, ConditionBlocksAtTheirLimitsGiveBoundedTimes)
       se::EnqueueWithLatencyLoss(kQueue, kItem, c.time);
     }
     EXPECT_EQ(ReadU32(kList + 4), c.queued ? 1u : 0u);
-    if (c.queued) EXPECT_EQ(ReadU64(ReadU32(ReadU32(kList)) + kNodeDue), c.due);
+    if (c.queued) {
+      EXPECT_EQ(ReadU64(ReadU32(ReadU32(kList)) + kNodeDue), c.due);
+    }
+    se::DestroyDelayedPacketQueue(kQueue);
+    EXPECT_EQ(ReferenceCount(kBuffer), 1u);
+  }
+}
+
+// Queues built on no conditions (null, or a block outside guest memory): neither stage takes the
+// packet, and the caller keeps its reference.
+TEST_F(OnlineLinksReviewQueueTest, QueuesOnMissingConditionsTakeNoPacket) {
+  for (const uint32_t conditions : {0u, kForeign, kForeign - 8}) {
+    SCOPED_TRACE(conditions);
+    se::ConstructBandwidthQueue(kQueue, conditions, 40);
+    se::EnqueueThroughBandwidth(kQueue, kItem, 100);
+    EXPECT_EQ(ReadU32(kList + 4), 0u);
+    EXPECT_EQ(ReadU64(kQueue + 16), 40u);
+    se::DestroyDelayedPacketQueue(kQueue);
+    se::ConstructLatencyLossQueue(kQueue, conditions);
+    se::EnqueueWithLatencyLoss(kQueue, kItem, 100);
+    EXPECT_EQ(ReadU32(kList + 4), 0u);
     se::DestroyDelayedPacketQueue(kQueue);
     EXPECT_EQ(ReferenceCount(kBuffer), 1u);
   }
