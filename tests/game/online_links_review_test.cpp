@@ -464,6 +464,22 @@ TEST_F(OnlineLinksReviewRelayTest, HostilePacketsAreRefusedOrCarriedWithinTheirB
   }
 }
 
+// A packet whose payload link leaves guest memory is refused and keeps its reference.
+TEST_F(OnlineLinksReviewRelayTest, APayloadLinkOutsideGuestMemoryIsRefused) {
+  const std::vector<uint8_t> bytes = Headed(kKnownPeer, 1, 7);
+  PlantPooledBuffer(kPayload, kPayloadData, 13, 13, bytes);
+  cr::NetPacketInit(kPacket, 0, 0, 0, kPayload);
+  fn::RefCountedAddRefCall(kPacket);  // the test's own reference
+  PlantU32(kPacket + kPacketPayload, kForeign);
+  EXPECT_FALSE(se::RelayDatagram(kRelay, 0, 0, kPacket));
+  EXPECT_EQ(ReferenceCount(kPacket), 2u);
+  EXPECT_TRUE(sent_.empty());
+  PlantU32(kPacket + kPacketPayload, kPayload);  // the same packet with its payload is carried
+  EXPECT_TRUE(se::RelayDatagram(kRelay, 0, 0, kPacket));
+  EXPECT_EQ(ReferenceCount(kPacket), 1u);
+  ASSERT_EQ(sent_.size(), 1u);
+}
+
 // Real addresses order by their IPv4 address and then their port: one host's two ports are two
 // peers, in the mapping table and in the relay table alike.
 TEST_F(OnlineLinksReviewRelayTest, OneHostsTwoPortsAreTwoPeers) {
