@@ -48,6 +48,26 @@ void ResetZeroBandwidthLog() {
 }
 [[maybe_unused]] const bool zero_bandwidth_reset_registered = foundation::OnFrameworkReset(&ResetZeroBandwidthLog);
 
+// Conditions that do not lie in guest memory (a queue built on no host): logged once per framework
+// generation, and the queue takes no packet.
+std::atomic<bool> missing_conditions_logged{false};
+void ResetMissingConditionsLog() {
+  missing_conditions_logged.store(false);
+}
+[[maybe_unused]] const bool missing_conditions_reset_registered =
+    foundation::OnFrameworkReset(&ResetMissingConditionsLog);
+
+const LinkConditionsRecord* ConditionsOf(uint32_t conditions) {
+  if (vdk::guest::Holds<LinkConditionsRecord>(conditions)) {
+    return &At<LinkConditionsRecord>(conditions);
+  }
+  if (!missing_conditions_logged.exchange(true)) {
+    VDK_LOG_WARN(foundation::OnlineLog(),
+                 "link conditions {:#x} lie outside guest memory: packets not queued", conditions);
+  }
+  return nullptr;
+}
+
 uint32_t DeleteWithTable(uint32_t queue, uint32_t flags, uint32_t table) {
   At<vdk::be_u32>(queue) = table;
   DestroyDelayedPacketQueue(queue);
@@ -98,7 +118,15 @@ uint32_t ConstructLatencyLossQueue(uint32_t queue, uint32_t conditions) {
 void DestroyDelayedPacketQueue(uint32_t queue) {
   vdk::guest::Enter<"DestroyDelayedPacketQueue">();
   At<DelayedPacketQueueRecord>(queue).table = DelayedPacketQueueTable();
-  if (At<strings::LinkedList>(ListOf(queue)).head == 0) return;
+  strings::LinkedList& list = At<strings::LinkedList>(ListOf(queue));
+  if (list.head == 0) return;
+  if (!vdk::guest::Holds<strings::ListNode>(list.head)) {
+    // A head outside guest memory is no block of ours: forgotten, not given back.
+    VDK_LOG_WARN(foundation::OnlineLog(), "condition queue {:#x}: damaged list head", queue);
+    list.head = 0;
+    list.size = 0;
+    return;
+  }
   DeliveryQueueClear(ListOf(queue));
   collections::ContainerListDestroy(ListOf(queue));
 }
@@ -124,8 +152,9 @@ VDK_GUEST_FUNCTION(kDeleteLatencyLossQueueEntry, DeleteLatencyLossQueue);
 void EnqueueThroughBandwidth(uint32_t queue, uint32_t entry, uint64_t time) {
   vdk::guest::Enter<"EnqueueThroughBandwidth">();
   BandwidthQueueRecord& record = At<BandwidthQueueRecord>(queue);
-  const LinkConditionsRecord& conditions = At<LinkConditionsRecord>(record.conditions);
-  const uint32_t bandwidth = conditions.bandwidth;
+  const LinkConditionsRecord* conditions = ConditionsOf(record.conditions);
+  if (conditions == nullptr) return;
+  const uint32_t bandwidth = conditions->bandwidth;
   if (bandwidth == 0) {
     if (!zero_bandwidth_logged.exchange(true)) {
       VDK_LOG_WARN(foundation::OnlineLog(),
@@ -154,14 +183,15 @@ VDK_GUEST_FUNCTION(kEnqueueThroughBandwidthEntry, EnqueueThroughBandwidth);
 void EnqueueWithLatencyLoss(uint32_t queue, uint32_t entry, uint64_t time) {
   vdk::guest::Enter<"EnqueueWithLatencyLoss">();
   const LatencyLossQueueRecord& record = At<LatencyLossQueueRecord>(queue);
-  const LinkConditionsRecord& conditions = At<LinkConditionsRecord>(record.conditions);
-  if (core_runtime::RandomScaledFloat(1.0f) < conditions.loss_probability) return;
+  const LinkConditionsRecord* conditions = ConditionsOf(record.conditions);
+  if (conditions == nullptr) return;
+  if (core_runtime::RandomScaledFloat(1.0f) < conditions->loss_probability) return;
   // A negative latency larger than the time gives 0, not a wrap to a time never reached.
-  const int64_t latency = static_cast<int32_t>(conditions.latency);
+  const int64_t latency = static_cast<int32_t>(conditions->latency);
   uint64_t due = latency < 0 && time < static_cast<uint64_t>(-latency)
                      ? 0
                      : time + static_cast<uint64_t>(latency);
-  if (const uint32_t jitter = conditions.jitter; jitter != 0) {
+  if (const uint32_t jitter = conditions->jitter; jitter != 0) {
     due += core_runtime::RandomBelow(jitter);
   }
   DeliveryQueueInsert(ListOf(queue), entry, due);

@@ -65,7 +65,8 @@ uint32_t DeleteLatencyLossQueue(uint32_t queue, uint32_t flags);
 // The bandwidth stage: free-at = max(free-at, time); the entry inserted due at free-at; with a
 // limited bandwidth free-at advances by the packet's transmission time, (size x 8000) / bandwidth
 // ms (the size cut to the buffer's capacity and stored, the product in 64 bits). A bandwidth of 0
-// is refused: the packet is not queued (logged once per framework generation).
+// is refused: the packet is not queued (logged once per framework generation); so is every packet
+// of a queue whose conditions do not lie in guest memory (both stages).
 void EnqueueThroughBandwidth(uint32_t queue, uint32_t entry, uint64_t time);
 // The delay and loss stage: a draw below the loss probability (r x K for a 16-bit draw r) drops
 // the packet; else it is due at time + latency (signed; 0 when a negative latency passes the

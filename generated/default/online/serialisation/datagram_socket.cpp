@@ -48,8 +48,10 @@ void DestroyDatagramSocket(uint32_t socket) {
   vdk::guest::Enter<"DestroyDatagramSocket">();
   foundation::SocketClose(socket);
   ConnectionSocketRecord& record = At<ConnectionSocketRecord>(socket);
-  ReleaseOperation(socket, record.receive_operation);
+  // The registration taken first (the send operation) is the later-declared one of the
+  // socket's two and goes first.
   ReleaseOperation(socket, record.send_operation);
+  ReleaseOperation(socket, record.receive_operation);
   DestroyLinkQueuePair(socket + offsetof(ConnectionSocketRecord, receive_line));
   DestroyLinkQueuePair(socket + offsetof(ConnectionSocketRecord, send_line));
   core_runtime::NetSocketDestroy(socket);

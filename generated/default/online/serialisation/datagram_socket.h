@@ -23,7 +23,7 @@ inline constexpr vdk::guest::Entry<MethodRun(48, MethodGroup::kSockets).Address(
 // pair on its second, the registry stored, then the send operation and the receive operation
 // taken from the registry (each 0 when the registry is 0 or full: the socket is still built).
 void ConstructDatagramSocket(uint32_t socket, uint32_t registry, uint32_t owner, uint32_t host);
-// Closes the socket, releases the receive then the send operation (one still in flight gets up
+// Closes the socket, releases the send then the receive operation (one still in flight gets up
 // to 1,000 ms), destroys the receive pair then the send pair with the packets they still hold,
 // then the base socket (closed again, the provider's per-socket context released). Alias:
 // SocketObjectDestroy.

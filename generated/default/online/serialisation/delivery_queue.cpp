@@ -34,12 +34,27 @@ void CopyAddressed(uint32_t target, uint32_t item) {
   if (object != 0) foundation::RefCountedAddRefCall(object);
 }
 
-// The first node of a list that has one, else 0.
+// An entry node whose links and entry lie in guest memory.
+bool HoldsEntryNode(uint32_t node) {
+  return vdk::guest::HoldsBytes(node, strings::kListElement + sizeof(TimedEntryRecord));
+}
+
+// `node`'s predecessor lies in guest memory and links back to it.
+bool LinkedFromBefore(uint32_t node) {
+  const uint32_t before = At<ListNode>(node).prev;
+  return vdk::guest::Holds<ListNode>(before) && At<ListNode>(before).next == node;
+}
+
+// The first node of a list that has one, else 0. A first node whose links do not lead back to
+// the head and on to a node in guest memory is not given out (the list's own erasure would
+// follow them).
 uint32_t FrontNode(uint32_t queue) {
   const LinkedList& list = At<LinkedList>(queue);
   if (list.size == 0 || !vdk::guest::Holds<ListNode>(list.head)) return 0;
   const uint32_t node = At<ListNode>(list.head).next;
-  if (node == list.head || !vdk::guest::Holds<TimedEntryRecord>(EntryOf(node))) return 0;
+  if (node == list.head || !HoldsEntryNode(node) || At<ListNode>(node).prev != list.head ||
+      !vdk::guest::Holds<ListNode>(At<ListNode>(node).next))
+    return 0;
   return node;
 }
 
@@ -83,14 +98,20 @@ void DeliveryQueueInsert(uint32_t queue, uint32_t item, uint64_t due) {
                  queue);
     return;
   }
-  // Back from the end past every entry due strictly later, at most the list's count of them.
+  // Back from the end past every entry due strictly later, at most the list's count of them,
+  // and only along links that lead back (so a damaged list's cycle ends the walk).
   uint32_t position = head;
   for (uint32_t steps = 0; steps < list.size; ++steps) {
     const uint32_t before = At<ListNode>(position).prev;
-    if (before == head || !vdk::guest::Holds<TimedEntryRecord>(EntryOf(before)) ||
+    if (before == head || !HoldsEntryNode(before) || At<ListNode>(before).next != position ||
         At<TimedEntryRecord>(EntryOf(before)).due <= due)
       break;
     position = before;
+  }
+  if (!LinkedFromBefore(position)) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "delivery queue {:#x} has damaged links: entry dropped",
+                 queue);
+    return;
   }
   vdk::guest::StackLocal<TimedEntryRecord> entry;
   TimedEntryInit(entry.address(), item, due);
@@ -144,6 +165,16 @@ void DeliveryQueueClear(uint32_t queue) {
                    queue);
       break;
     }
+  }
+  // What a damaged list still links to is left where it is: the head is made empty so that no
+  // later walk follows those links.
+  LinkedList& list = At<LinkedList>(queue);
+  if (vdk::guest::Holds<ListNode>(list.head) &&
+      (list.size != 0 || At<ListNode>(list.head).next != list.head ||
+       At<ListNode>(list.head).prev != list.head)) {
+    At<ListNode>(list.head).next = list.head;
+    At<ListNode>(list.head).prev = list.head;
+    list.size = 0;
   }
 }
 

@@ -48,9 +48,10 @@ uint32_t FindPeer(uint32_t table, uint64_t key) {
       [&](uint32_t e) { return key < AddressKey(e); });
 }
 
-// The buffer's valid bytes: its size cut to its capacity (stored), 0 when the bytes do not lie in
-// guest memory.
+// The buffer's valid bytes: its size cut to its capacity (stored), 0 when the buffer or its bytes
+// do not lie in guest memory.
 uint32_t ValidSize(uint32_t buffer) {
+  if (!vdk::guest::Holds<PooledBufferView>(buffer)) return 0;
   PooledBufferView& view = At<PooledBufferView>(buffer);
   if (view.size > view.capacity) view.size = static_cast<uint32_t>(view.capacity);
   const uint32_t size = view.size;
