@@ -390,4 +390,17 @@ TEST_F(OnlineTransformsReviewCipherTest, TheStoredTextsCheckByteSumsLittleEndian
   EXPECT_EQ(texts[0], "FF0101010101010107");
 }
 
+// The permutations are the key's image: a destroyed cipher leaves neither of them behind.
+TEST_F(OnlineTransformsReviewCipherTest, ADestroyedCipherLeavesNoPermutationBehind) {
+  ser::KeyedCipherCreate(kCipher);
+  so::PooledBufferCreate(kSource, 16);
+  PlantU32(kSource + 12, 16);
+  ser::KeyedCipherEncryptInPlace(kCipher, kSource);  // the working permutation is used
+  so::PooledBufferDestroy(kSource);
+  ASSERT_NE(ReadBytes(kCipher + 32, 256), Bytes(256, 0));
+  ASSERT_NE(ReadBytes(kCipher + 288, 256), Bytes(256, 0));
+  ser::KeyedCipherDelete(kCipher, 0);
+  EXPECT_EQ(ReadBytes(kCipher + 32, 512), Bytes(512, 0));
+}
+
 }  // namespace
