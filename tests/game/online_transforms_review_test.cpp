@@ -383,11 +383,20 @@ TEST_F(OnlineTransformsReviewCipherTest, TheStoredTextsCheckByteSumsLittleEndian
       });
   std::vector<std::string> texts;
   RegisterDouble<void(uint32_t, uint32_t)>(
-      kDoubleAddress, [&](uint32_t, uint32_t text) { texts.push_back(ReadString(ReadU32(text))); });
+      kDoubleAddress, [&](uint32_t, uint32_t text) { texts.push_back(ReadString(ReadU32(text), 0x30000)); });
   PlantBytes(kKeyBytes, Bytes{0xFF, 1, 1, 1, 1, 1, 1, 1, 0});
   ser::StoreTransformedText(kOwner, kKeyBytes);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], "FF0101010101010107");
+  // A text with no terminator within 64 KB passes its first 65,536 bytes and their check byte.
+  constexpr uint32_t kLongText = 0x82630000;
+  PlantBytes(kLongText, Bytes(0x10010, 'B'));
+  ser::StoreTransformedText(kOwner, kLongText);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1].size(), 2u * 0x10001);
+  EXPECT_EQ(texts[1].substr(0, 4), "4242");
+  // 0x4000 groups of 0x42424242 sum to 0x90908000 in 32 bits: 00 + 80 + 90 + 90 = A0.
+  EXPECT_EQ(texts[1].substr(texts[1].size() - 4), "42A0");
 }
 
 // The permutations are the key's image: a destroyed cipher leaves neither of them behind.
