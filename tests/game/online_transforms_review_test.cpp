@@ -189,6 +189,9 @@ TEST_F(OnlineTransformsReviewTest, ForgedDestinationsAreRefused) {
     Forge(data, 5, 0x10000);
     EXPECT_EQ(so::DecompressBuffer(kCodec, kSource, kForged), 1u) << data;
     EXPECT_EQ(ReadU32(kForged + 12), 5u) << data;
+    // The encoder writes nothing there either: the destination is left empty.
+    EXPECT_EQ(so::CompressBuffer(kCodec, kSource, kForged), 0u) << data;
+    EXPECT_EQ(ReadU32(kForged + 12), 0u) << data;
   }
   EXPECT_EQ(so::DecompressBuffer(kCodec, kSource, kSource), 1u);
   EXPECT_EQ(Content(kSource), framed);
