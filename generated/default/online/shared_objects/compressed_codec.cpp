@@ -275,7 +275,8 @@ uint32_t DecompressBuffer(uint32_t codec, uint32_t source, uint32_t destination)
     stream->next_in = const_cast<Bytef*>(framed + 1);
     stream->avail_in = n - 1;
     stream->next_out = out;
-    stream->avail_out = capacity;
+    // A destination handed in with more room than the largest message still takes no more.
+    stream->avail_out = static_cast<uInt>(std::min<uint64_t>(capacity, limit));
     result = inflate(stream, Z_SYNC_FLUSH);
     if (stream->avail_out != 0 || result != Z_OK) break;
     // The output filled up exactly: try again with twice the room, at most twice and never past
