@@ -33,12 +33,12 @@ uint32_t MeasureText(uint32_t text) {
   uint32_t length = 0;
   while (length < kLongestMeasuredText) {
     const uint64_t at = uint64_t{text} + length;
-    const uint64_t piece = std::min<uint64_t>((at & ~(kPage - 1)) + kPage - at,
+    const uint64_t run = std::min<uint64_t>((at & ~(kPage - 1)) + kPage - at,
                                               kLongestMeasuredText - length);
-    if (at >= (uint64_t{1} << 32) || !vdk::guest::HoldsBytes(static_cast<uint32_t>(at), piece)) {
+    if (at >= (uint64_t{1} << 32) || !vdk::guest::HoldsBytes(static_cast<uint32_t>(at), run)) {
       return kLongestMeasuredText;
     }
-    const auto span = static_cast<uint32_t>(piece);
+    const auto span = static_cast<uint32_t>(run);
     const uint32_t found = vdk::crt::Strnlen(static_cast<uint32_t>(at), span);
     if (found < span) return length + found;
     length += span;
