@@ -41,80 +41,236 @@ class OnlineStreamsReviewTest : public OnlineStreamsTest {
 
 struct HostileRead {
   const char* name;
-  Bytes wire;          // the storage's bytes
-  uint32_t size;       // stored size (may lie above the capacity)
+  Bytes wire;     // the storage's bytes
+  uint32_t size;  // stored size (may lie above the capacity)
   uint32_t capacity;
   uint32_t position;
   std::function<bool(uint32_t stream, uint32_t destination)> read;
   bool result;
   uint32_t end_position;
   uint8_t error;
-  Bytes delivered;     // the first bytes of the destination afterwards
-  uint32_t touched;    // bytes of the destination the read may change
-  uint32_t end_size;   // the stored size afterwards
+  Bytes delivered;    // the first bytes of the destination afterwards
+  uint32_t touched;   // bytes of the destination the read may change
+  uint32_t end_size;  // the stored size afterwards
 };
 
-bool Returns(uint32_t stream, uint32_t answer) { return answer == stream; }
+bool Returns(uint32_t stream, uint32_t answer) {
+  return answer == stream;
+}
 
 Bytes Counting(uint32_t n) {
   Bytes bytes(n);
-  for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i);
+  for (uint32_t i = 0; i < n; ++i)
+    bytes[i] = static_cast<uint8_t>(i);
   return bytes;
 }
 
 const std::vector<HostileRead>& HostileReads() {
   static const std::vector<HostileRead> cases{
-      {"a 16-bit count far past the bytes", {1, 0, 2, 0, 3}, 5, 16, 0,
-       [](uint32_t s, uint32_t d) { return ser::StreamRead(s, d, 2, 0xFFFFFFFF); }, false, 5, 1,
-       {0, 1, 0, 2}, 6, 5},
-      {"wide elements with a huge count", Counting(20), 20, 32, 0,
-       [](uint32_t s, uint32_t d) { return ser::StreamRead(s, d, 16, 0x10000000); }, false, 20,
-       1, {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, 32, 20},
-      {"an element no guest memory holds", {1, 2, 3, 4}, 4, 16, 0,
-       [](uint32_t s, uint32_t d) { return ser::StreamRead(s, d, 0x7FFFFFFF, 1); }, false, 0, 1,
-       {}, 0, 4},
-      {"a negative element size", {1, 2, 3, 4}, 4, 16, 0,
-       [](uint32_t s, uint32_t d) { return ser::StreamRead(s, d, -4, 3); }, true, 0, 0, {}, 0,
+      {"a 16-bit count far past the bytes",
+       {1, 0, 2, 0, 3},
+       5,
+       16,
+       0,
+       [](uint32_t s, uint32_t d) { return ser::StreamRead(s, d, 2, 0xFFFFFFFF); },
+       false,
+       5,
+       1,
+       {0, 1, 0, 2},
+       6,
+       5},
+      {"wide elements with a huge count",
+       Counting(20),
+       20,
+       32,
+       0,
+       [](uint32_t s, uint32_t d) { return ser::StreamRead(s, d, 16, 0x10000000); },
+       false,
+       20,
+       1,
+       {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+       32,
+       20},
+      {"an element no guest memory holds",
+       {1, 2, 3, 4},
+       4,
+       16,
+       0,
+       [](uint32_t s, uint32_t d) { return ser::StreamRead(s, d, 0x7FFFFFFF, 1); },
+       false,
+       0,
+       1,
+       {},
+       0,
        4},
-      {"raw bytes far past the end", {1, 2, 3}, 3, 16, 1,
-       [](uint32_t s, uint32_t d) { return ser::StreamReadBytes(s, d, 0xFFFFFFFF); }, false, 3,
-       1, {2, 3}, 2, 3},
-      {"a position past the size", {1, 2, 3}, 3, 16, 100,
-       [](uint32_t s, uint32_t d) { return ser::StreamReadUInt16s(s, d, 4); }, false, 100, 1, {},
-       0, 3},
-      {"a position at the top of the 32-bit range", {1, 2, 3}, 3, 16, 0xFFFFFFFF,
-       [](uint32_t s, uint32_t d) { return ser::StreamReadBytes(s, d, 2); }, false, 0xFFFFFFFF,
-       1, {}, 0, 3},
-      {"a size stored above the capacity", {1, 2, 3, 4, 5, 6, 7, 8}, 0xFFFFFFF0, 4, 0,
-       [](uint32_t s, uint32_t d) { return ser::StreamReadByteArray(s, d, 8); }, false, 4, 1,
-       {1, 2, 3, 4}, 4, 4},
-      {"a 64-bit value one byte short", {1, 2, 3, 4, 5, 6, 7}, 7, 16, 0,
-       [](uint32_t s, uint32_t d) { return ser::StreamReadUInt64(s, d); }, false, 7, 1, {}, 0, 7},
-      {"a 16-bit value at the last byte", {0xAA, 0x01}, 2, 16, 1,
-       [](uint32_t s, uint32_t d) { return Returns(s, ser::StreamReadUInt16(s, d)); }, true, 2, 1,
-       {}, 2, 2},
-      {"a boolean past the end", {}, 0, 16, 0,
-       [](uint32_t s, uint32_t d) { return Returns(s, ser::StreamReadBoolByte(s, d)); }, true, 0,
-       1, {0}, 1, 0},
-      {"a counted string's count far past the bytes", {0xFF, 0xFF, 'a', 'b', 'c'}, 5, 16, 0,
-       [](uint32_t s, uint32_t d) { return ser::StreamReadCStringInto(s, d, 0xFFFF); }, false, 5,
-       1, {'a', 'b', 'c', 0}, 4, 5},
+      {"a negative element size",
+       {1, 2, 3, 4},
+       4,
+       16,
+       0,
+       [](uint32_t s, uint32_t d) { return ser::StreamRead(s, d, -4, 3); },
+       true,
+       0,
+       0,
+       {},
+       0,
+       4},
+      {"raw bytes far past the end",
+       {1, 2, 3},
+       3,
+       16,
+       1,
+       [](uint32_t s, uint32_t d) { return ser::StreamReadBytes(s, d, 0xFFFFFFFF); },
+       false,
+       3,
+       1,
+       {2, 3},
+       2,
+       3},
+      {"a position past the size",
+       {1, 2, 3},
+       3,
+       16,
+       100,
+       [](uint32_t s, uint32_t d) { return ser::StreamReadUInt16s(s, d, 4); },
+       false,
+       100,
+       1,
+       {},
+       0,
+       3},
+      {"a position at the top of the 32-bit range",
+       {1, 2, 3},
+       3,
+       16,
+       0xFFFFFFFF,
+       [](uint32_t s, uint32_t d) { return ser::StreamReadBytes(s, d, 2); },
+       false,
+       0xFFFFFFFF,
+       1,
+       {},
+       0,
+       3},
+      {"a size stored above the capacity",
+       {1, 2, 3, 4, 5, 6, 7, 8},
+       0xFFFFFFF0,
+       4,
+       0,
+       [](uint32_t s, uint32_t d) { return ser::StreamReadByteArray(s, d, 8); },
+       false,
+       4,
+       1,
+       {1, 2, 3, 4},
+       4,
+       4},
+      {"a 64-bit value one byte short",
+       {1, 2, 3, 4, 5, 6, 7},
+       7,
+       16,
+       0,
+       [](uint32_t s, uint32_t d) { return ser::StreamReadUInt64(s, d); },
+       false,
+       7,
+       1,
+       {},
+       0,
+       7},
+      {"a 16-bit value at the last byte",
+       {0xAA, 0x01},
+       2,
+       16,
+       1,
+       [](uint32_t s, uint32_t d) { return Returns(s, ser::StreamReadUInt16(s, d)); },
+       true,
+       2,
+       1,
+       {},
+       2,
+       2},
+      {"a boolean past the end",
+       {},
+       0,
+       16,
+       0,
+       [](uint32_t s, uint32_t d) { return Returns(s, ser::StreamReadBoolByte(s, d)); },
+       true,
+       0,
+       1,
+       {0},
+       1,
+       0},
+      {"a counted string's count far past the bytes",
+       {0xFF, 0xFF, 'a', 'b', 'c'},
+       5,
+       16,
+       0,
+       [](uint32_t s, uint32_t d) { return ser::StreamReadCStringInto(s, d, 0xFFFF); },
+       false,
+       5,
+       1,
+       {'a', 'b', 'c', 0},
+       4,
+       5},
       {"a counted string cut to a one-byte buffer",
-       {0xFF, 0xFF, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}, 12, 16, 0,
-       [](uint32_t s, uint32_t d) { return ser::StreamReadCStringInto(s, d, 1); }, false, 12, 1,
-       {0}, 1, 12},
-      {"a counted string one byte short of its count", {4, 0, 'a', 'b', 'c'}, 5, 16, 0,
-       [](uint32_t s, uint32_t d) { return ser::StreamReadCStringInto(s, d, 16); }, false, 5, 1,
-       {'a', 'b', 'c', 0}, 4, 5},
-      {"a counted string's count cut off", {4}, 1, 16, 0,
-       [](uint32_t s, uint32_t d) { return ser::StreamReadCStringInto(s, d, 16); }, false, 1, 1,
-       {}, 0, 1},
-      {"a counted string with zeros inside", {4, 0, 'a', 0, 'b', 0}, 6, 16, 0,
-       [](uint32_t s, uint32_t d) { return ser::StreamReadCStringInto(s, d, 16); }, true, 6, 0,
-       {'a', 0, 'b', 0}, 4, 6},
-      {"a counted string over a size above the capacity", {3, 0, 'a', 'b', 0}, 0x80000000, 4, 0,
-       [](uint32_t s, uint32_t d) { return ser::StreamReadCStringInto(s, d, 16); }, false, 4, 1,
-       {'a', 'b', 0}, 3, 4},
+       {0xFF, 0xFF, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'},
+       12,
+       16,
+       0,
+       [](uint32_t s, uint32_t d) { return ser::StreamReadCStringInto(s, d, 1); },
+       false,
+       12,
+       1,
+       {0},
+       1,
+       12},
+      {"a counted string one byte short of its count",
+       {4, 0, 'a', 'b', 'c'},
+       5,
+       16,
+       0,
+       [](uint32_t s, uint32_t d) { return ser::StreamReadCStringInto(s, d, 16); },
+       false,
+       5,
+       1,
+       {'a', 'b', 'c', 0},
+       4,
+       5},
+      {"a counted string's count cut off",
+       {4},
+       1,
+       16,
+       0,
+       [](uint32_t s, uint32_t d) { return ser::StreamReadCStringInto(s, d, 16); },
+       false,
+       1,
+       1,
+       {},
+       0,
+       1},
+      {"a counted string with zeros inside",
+       {4, 0, 'a', 0, 'b', 0},
+       6,
+       16,
+       0,
+       [](uint32_t s, uint32_t d) { return ser::StreamReadCStringInto(s, d, 16); },
+       true,
+       6,
+       0,
+       {'a', 0, 'b', 0},
+       4,
+       6},
+      {"a counted string over a size above the capacity",
+       {3, 0, 'a', 'b', 0},
+       0x80000000,
+       4,
+       0,
+       [](uint32_t s, uint32_t d) { return ser::StreamReadCStringInto(s, d, 16); },
+       false,
+       4,
+       1,
+       {'a', 'b', 0},
+       3,
+       4},
   };
   return cases;
 }
@@ -173,6 +329,12 @@ TEST_F(OnlineStreamsReviewTest, AReadIntoMemoryNothingHoldsTakesNothing) {
       EXPECT_EQ(Error(), 1u);
       EXPECT_LE(Position(), 20u);
     }
+  }
+  for (uint32_t destination : {0x00002000u, 0xFFFFFFFCu}) {
+    PlantWire(Counting(20));
+    EXPECT_FALSE(ser::StreamReadUInt64(kStream, destination));
+    EXPECT_EQ(Error(), 1u);
+    EXPECT_EQ(Position(), 0u) << "nothing is consumed";
   }
   PlantWire({3, 0, 'a', 'b', 0});
   EXPECT_FALSE(ser::StreamReadCStringInto(kStream, 0x00002000, 16));
@@ -308,7 +470,8 @@ TEST_F(OnlineStreamsReviewTest, ValuesAcrossThePhysicalViewBoundaryKeepTheirByte
   constexpr uint32_t kAcross = 0xDFFFFFFE;
   auto read_guest = [&](uint32_t address, size_t n) {
     Bytes bytes;
-    for (size_t i = 0; i < n; ++i) bytes.push_back(ReadU8(address + static_cast<uint32_t>(i)));
+    for (size_t i = 0; i < n; ++i)
+      bytes.push_back(ReadU8(address + static_cast<uint32_t>(i)));
     return bytes;
   };
 
@@ -319,7 +482,8 @@ TEST_F(OnlineStreamsReviewTest, ValuesAcrossThePhysicalViewBoundaryKeepTheirByte
   EXPECT_EQ(read_guest(kAcross, 8), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
 
   PlantWire({});
-  for (uint32_t i = 0; i < 4; ++i) PlantU8(kAcross + i, static_cast<uint8_t>(0xA1 + i));
+  for (uint32_t i = 0; i < 4; ++i)
+    PlantU8(kAcross + i, static_cast<uint8_t>(0xA1 + i));
   EXPECT_TRUE(ser::StreamWrite(kStream, kAcross, 4, 1));
   EXPECT_TRUE(ser::StreamWriteBytes(kStream, kAcross, 4));
   EXPECT_EQ(Wire(), (Bytes{0xA4, 0xA3, 0xA2, 0xA1, 0xA1, 0xA2, 0xA3, 0xA4}));
@@ -329,7 +493,8 @@ TEST_F(OnlineStreamsReviewTest, ValuesAcrossThePhysicalViewBoundaryKeepTheirByte
   PlantStream(kStream, kBuffer);
   PlantU64(kValue, 0x1122334455667788);
   EXPECT_TRUE(ser::StreamWrite(kStream, kValue, 8, 1));
-  EXPECT_EQ(read_guest(kBelow + 0x1000 - 6, 8), (Bytes{0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11}));
+  EXPECT_EQ(read_guest(kBelow + 0x1000 - 6, 8),
+            (Bytes{0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11}));
   PlantU64(kValue, 0);
   EXPECT_TRUE(ser::StreamRead(kStream, kValue, 8, 1));
   EXPECT_EQ(ReadU64(kValue), 0x1122334455667788u);
@@ -364,8 +529,7 @@ TEST_F(OnlineStreamsReviewTest, HostileCountedStringWritesAreRefusedWhole) {
   };
   PlantString(kText, "abc");
   for (const Case& c : {Case{0, 3}, Case{0, 0xFFFFFFFF}, Case{0xFFFFFFFF, 0xFFFFFFFF},
-                        Case{0xFFFFFFFF, 0xFFFF}, Case{0x10000, 0xFFFF}, Case{3, 3},
-                        Case{1, 1}}) {
+                        Case{0xFFFFFFFF, 0xFFFF}, Case{0x10000, 0xFFFF}, Case{3, 3}, Case{1, 1}}) {
     SCOPED_TRACE(testing::Message() << c.maximum << " " << c.length);
     PlantWire({9});
     EXPECT_FALSE(ser::StreamWriteCountedString(kStream, kText, c.maximum, c.length));

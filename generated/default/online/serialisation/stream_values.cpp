@@ -34,7 +34,7 @@ uint32_t MeasureText(uint32_t text) {
   while (length < kLongestMeasuredText) {
     const uint64_t at = uint64_t{text} + length;
     const uint64_t run = std::min<uint64_t>((at & ~(kPage - 1)) + kPage - at,
-                                              kLongestMeasuredText - length);
+                                            kLongestMeasuredText - length);
     if (at >= (uint64_t{1} << 32) || !vdk::guest::HoldsBytes(static_cast<uint32_t>(at), run)) {
       return kLongestMeasuredText;
     }
