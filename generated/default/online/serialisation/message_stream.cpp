@@ -49,6 +49,12 @@ void LoadFromGuest(uint8_t* bytes, uint32_t source, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) bytes[i] = At<uint8_t>(source + i);
 }
 
+// True when `count` bytes at `offset` of storage at `data` end within the 32-bit space: a forged
+// capacity past the top would wrap the bytes onto the bottom of guest memory.
+bool StaysBelowTop(uint32_t data, uint32_t offset, uint32_t count) {
+  return uint64_t{data} + offset + count <= (uint64_t{1} << 32);
+}
+
 // The bytes after the position: the buffer's size cut to its capacity, less the position (none
 // when the position stands past it). Sets `offset` to the position.
 uint32_t BytesLeft(uint32_t stream, uint32_t buffer, uint32_t& offset) {
@@ -79,7 +85,10 @@ uint32_t ReserveAppend(uint32_t buffer, uint32_t count) {
   }
   // A damaged record (a capacity without storage, storage outside guest memory) takes no bytes.
   const uint32_t at = record.data + old_size;
-  if (record.data == 0 || !vdk::guest::HoldsBytes(at, count)) return 0;
+  if (record.data == 0 || !StaysBelowTop(record.data, old_size, count) ||
+      !vdk::guest::HoldsBytes(at, count)) {
+    return 0;
+  }
   record.size = static_cast<uint32_t>(end);
   return at;
 }
@@ -106,8 +115,9 @@ bool ReadHostBytes(uint32_t stream, std::span<uint8_t> destination) {
   const auto wanted = static_cast<uint32_t>(destination.size());
   const uint32_t count = std::min(wanted, left);
   if (count != 0) {
-    const uint32_t from = At<PooledBufferRecord>(buffer).data + offset;
-    if (!vdk::guest::HoldsBytes(from, count)) {
+    const uint32_t data = At<PooledBufferRecord>(buffer).data;
+    const uint32_t from = data + offset;
+    if (!StaysBelowTop(data, offset, count) || !vdk::guest::HoldsBytes(from, count)) {
       FlagShortRead(stream);
       return false;
     }
@@ -298,7 +308,10 @@ void WriteMessageLength(uint32_t stream) {
                                       static_cast<uint8_t>(length >> 8),
                                       static_cast<uint8_t>(length >> 16),
                                       static_cast<uint8_t>(length >> 24)};
-  detail::StoreToGuest(At<PooledBufferRecord>(buffer).data, header.data(), 4);
+  // Storage that guest memory does not hold (a damaged record) takes no header.
+  const uint32_t data = At<PooledBufferRecord>(buffer).data;
+  if (!vdk::guest::HoldsBytes(data, header.size())) return;
+  detail::StoreToGuest(data, header.data(), 4);
 }
 
 }  // namespace tavo::online::serialisation

@@ -59,8 +59,8 @@ uint32_t StreamReadRemaining(uint32_t stream, uint32_t destination);
 uint32_t MessageStreamDrainTo(uint32_t stream, uint32_t other);
 
 // The message length header: stores at offset 0 the 32-bit little-endian count of the bytes after
-// the 4-byte header (size - 4) and keeps the size. A message shorter than its header is left
-// alone (there is no header to store).
+// the 4-byte header (size - 4) and keeps the size. A message shorter than its header, or whose
+// storage guest memory does not hold, is left alone (there is no header to store).
 void WriteMessageLength(uint32_t stream);
 
 }  // namespace tavo::online::serialisation

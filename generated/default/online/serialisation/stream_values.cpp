@@ -7,6 +7,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
+#include <vdk/ppc/memory.h>
 #include <vdkruntime/crt/memory_string.h>
 
 #include "online/foundation/buffers/buffers_records.h"
@@ -23,6 +24,27 @@ using vdk::guest::At;
 constexpr uint32_t kLongestCountedString = 0xFFFE;
 // Texts are measured no further than this (one past the longest string the writers accept).
 constexpr uint32_t kLongestMeasuredText = 0x10000;
+
+// The length of the zero-terminated text at `text`, measured a guest page at a time and only
+// over memory guest memory holds: kLongestMeasuredText when no zero lies within that many bytes,
+// or when the text runs into memory nothing holds before its zero (the writers refuse both).
+uint32_t MeasureText(uint32_t text) {
+  constexpr uint64_t kPage = 0x1000;
+  uint32_t length = 0;
+  while (length < kLongestMeasuredText) {
+    const uint64_t at = uint64_t{text} + length;
+    const uint64_t run = std::min<uint64_t>((at & ~(kPage - 1)) + kPage - at,
+                                            kLongestMeasuredText - length);
+    if (at >= (uint64_t{1} << 32) || !vdk::guest::HoldsBytes(static_cast<uint32_t>(at), run)) {
+      return kLongestMeasuredText;
+    }
+    const auto span = static_cast<uint32_t>(run);
+    const uint32_t found = vdk::crt::Strnlen(static_cast<uint32_t>(at), span);
+    if (found < span) return length + found;
+    length += span;
+  }
+  return kLongestMeasuredText;
+}
 
 uint32_t Position(uint32_t stream) {
   return At<MessageStreamRecord>(stream).position;
@@ -60,7 +82,8 @@ bool StreamWriteUInt64(uint32_t stream, uint32_t source) {
 bool StreamWriteUInt64Value(uint32_t stream, uint32_t source) {
   vdk::guest::Enter<"StreamWriteUInt64Value">();
   if (!vdk::guest::HoldsBytes(source, 8)) return false;
-  const uint64_t value = At<vdk::be_u64>(source);
+  // Loaded as the console loads it, also across the physical view's boundary.
+  const uint64_t value = vdk::mem::Load64(vdk::guest::Base(), source);
   std::array<uint8_t, 8> wire;
   for (size_t i = 0; i < wire.size(); ++i) wire[i] = static_cast<uint8_t>(value >> (8 * i));
   return detail::AppendHostBytes(detail::StreamBuffer(stream), wire);
@@ -89,14 +112,14 @@ bool StreamWriteCountedString(uint32_t stream, uint32_t characters, uint32_t max
 bool StreamWriteCString(uint32_t stream, uint32_t text) {
   vdk::guest::Enter<"StreamWriteCString">();
   if (text == 0) return false;
-  const uint32_t length = vdk::crt::Strnlen(text, kLongestMeasuredText);
+  const uint32_t length = MeasureText(text);
   return StreamWriteCountedString(stream, text, length + 1, length);
 }
 
 bool StreamWriteCStringBounded(uint32_t stream, uint32_t text, uint32_t size) {
   vdk::guest::Enter<"StreamWriteCStringBounded">();
   if (text == 0) return false;
-  const uint32_t length = vdk::crt::Strnlen(text, kLongestMeasuredText);
+  const uint32_t length = MeasureText(text);
   return StreamWriteCountedString(stream, text, size, length);
 }
 
@@ -129,11 +152,16 @@ uint32_t StreamReadUInt16(uint32_t stream, uint32_t destination) {
 
 bool StreamReadUInt64(uint32_t stream, uint32_t destination) {
   vdk::guest::Enter<"StreamReadUInt64">();
+  if (!vdk::guest::HoldsBytes(destination, 8)) {
+    detail::FlagShortRead(stream);
+    return false;
+  }
   std::array<uint8_t, 8> wire{};
   if (!detail::ReadHostBytes(stream, wire)) return false;
   uint64_t value = 0;
   for (size_t i = wire.size(); i-- > 0;) value = value << 8 | wire[i];
-  At<vdk::be_u64>(destination) = value;
+  // Stored as the console stores it, also across the physical view's boundary.
+  vdk::mem::Store64(vdk::guest::Base(), destination, value);
   return true;
 }
 

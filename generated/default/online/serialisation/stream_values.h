@@ -35,6 +35,9 @@ bool StreamWriteUInt64Value(uint32_t stream, uint32_t source);
 // refused the same way.
 bool StreamWriteCountedString(uint32_t stream, uint32_t characters, uint32_t maximum,
                               uint32_t length);
+// The C-string writers measure the text only over memory guest memory holds: a text whose zero
+// does not lie there within 65,536 bytes is refused as too long (error flag set, nothing written).
+//
 // The zero-terminated text as a counted string: false for a null text (nothing written).
 bool StreamWriteCString(uint32_t stream, uint32_t text);
 // The text as a counted string when its length is below min(size, 65536); otherwise the error
