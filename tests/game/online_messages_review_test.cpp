@@ -247,6 +247,37 @@ TEST_F(OnlineMessagesReviewTest, BlockCountsAtEveryBoundStayInsideTheReceivedByt
   }
 }
 
+TEST_F(OnlineMessagesReviewTest, BufferBytesAreAppendedOnlyFromWithinTheSourcesSize) {
+  struct Case {
+    const char* name;
+    uint32_t offset;
+    uint32_t count;
+    bool appended;
+  };
+  const std::vector<Case> cases = {
+      {"all", 0, 6, true},
+      {"the tail", 4, 2, true},
+      {"nothing at the end", 6, 0, true},
+      {"one past", 4, 3, false},
+      {"offset past", 7, 0, false},
+      {"count wrapping with the offset", 8, 0xFFFFFFF8, false},
+      {"offset wrapping with the count", 0xFFFFFFFF, 1, false},
+      {"largest count", 0, 0xFFFFFFFF, false},
+  };
+  const Bytes source = {1, 2, 3, 4, 5, 6};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeBuffer(kReceived, source);
+    MakeBuffer(kOther, {0xEE});
+    EXPECT_EQ(ser::AppendBufferBytes(kOther, kReceived, c.offset, c.count), c.appended);
+    Bytes expected = {0xEE};
+    if (c.appended) expected.insert(expected.end(), source.begin() + c.offset,
+                                    source.begin() + c.offset + c.count);
+    EXPECT_EQ(Contents(kOther), expected);
+    EXPECT_EQ(Contents(kReceived), source);
+  }
+}
+
 TEST_F(OnlineMessagesReviewTest, AMessagesPayloadAppendedToItselfIsDoubled) {
   Build(kMessage, {0x61, 0x62, 0x63});
   ser::FinishMessage(kMessage);
