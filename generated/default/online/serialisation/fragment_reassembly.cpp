@@ -52,10 +52,12 @@ bool FragmentReassemblyAdd(uint32_t connection, uint32_t packet) {
     fields.next_fragment = kFirstFragmentNumber;
     return false;
   }
-  fields.fragments_held = fields.fragments_held + 1;
+  // The count is compared before it grows, so that a damaged count cannot wrap past the bound.
+  const uint32_t fragments = fields.fragments_held;
+  fields.fragments_held = fragments + 1;
   const uint32_t limit = vdk::cvar::Library().net_max_message_size.Get();
   const uint32_t held = foundation::PooledBufferSize(fields.reassembly);
-  if (held > limit || fields.fragments_held > kMaxPendingFragments) {
+  if (held > limit || fragments >= kMaxPendingFragments) {
     VDK_LOG_WARN(foundation::OnlineLog(),
                  "connection {:#010x}: reassembled message dropped ({} bytes, {} fragments; at most "
                  "{} bytes, {} fragments)",

@@ -68,7 +68,10 @@ void DetachAndReleaseHeld(uint32_t message) {
       endpoint != 0) {
     DetachFromHeld(endpoint);
   }
-  RefCountedReleaseCall(At<CallMessageView>(message).buffer);
+  // A message whose buffer was never made (its pools gave none) holds nothing to release.
+  if (const uint32_t buffer = At<CallMessageView>(message).buffer; buffer != 0) {
+    RefCountedReleaseCall(buffer);
+  }
   At<CallMessageView>(message).buffer = 0;
 }
 

@@ -37,7 +37,7 @@ void ReplaceRegistrationB(uint32_t holder, uint32_t value);
 // A non-zero endpoint is stored as the message's attachment and attached to its held object.
 void AttachCallEndpoint(uint32_t message, uint32_t endpoint);
 // Detaches the attached endpoint when there is one (the word is kept), then releases the
-// message's buffer and clears its word.
+// message's buffer when it has one and clears its word.
 void DetachAndReleaseHeld(uint32_t message);
 
 // The held-object class with one registration slot (a word, 0 = free; in the argument order of
