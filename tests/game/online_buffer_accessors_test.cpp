@@ -196,6 +196,10 @@ TEST_F(BufferAccessorsTest, ACopiedStreamHoldsAReferenceUntilItsResetDropsIt) {
   fn::ResetHeldReference(kStreamB);
   EXPECT_EQ(ReadU32(kStreamB + kBuffer), 0u);
   EXPECT_EQ(ReferenceCount(kBufferA), 1u);
+  // A stream that holds no buffer (its construction got none) is reset without a release.
+  fn::ResetHeldReference(kStreamB);
+  EXPECT_EQ(ReadU32(kStreamB + kBuffer), 0u);
+  EXPECT_EQ(ReferenceCount(kBufferA), 1u);
 }
 
 TEST_F(BufferAccessorsTest, BitCursorPositionsCountFromTheMostSignificantBit) {

@@ -121,7 +121,8 @@ uint32_t MessageStreamCopyInit(uint32_t stream, uint32_t other) {
 
 void ResetHeldReference(uint32_t stream) {
   vdk::guest::Enter<"ResetHeldReference">();
-  RefCountedReleaseCall(Stream(stream).buffer);
+  // A stream whose construction got no buffer holds none: nothing to release.
+  if (const uint32_t buffer = Stream(stream).buffer; buffer != 0) RefCountedReleaseCall(buffer);
   Stream(stream).buffer = 0;
 }
 

@@ -33,7 +33,7 @@ uint8_t MessageChecksum(uint32_t data, uint32_t length, uint8_t seed);
 
 // Copies error flag, buffer and position, then takes a reference on the buffer. Returns stream.
 uint32_t MessageStreamCopyInit(uint32_t stream, uint32_t other);
-// Releases the held buffer and clears the pointer (the stream must hold one).
+// Releases the held buffer, if any, and clears the pointer.
 void ResetHeldReference(uint32_t stream);
 uint32_t MessageStreamGetBuffer(uint32_t stream);
 uint32_t MessageStreamGetPosition(uint32_t stream);
