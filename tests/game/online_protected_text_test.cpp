@@ -144,4 +144,41 @@ TEST_F(OnlineHashersProtectedTextTest, TheDefaultKeyIsTheSettingsFiveBytes) {
   cr::ByteArrayDestroy(kArray);
 }
 
+// --- Review cases ---------------------------------------------------------------------------
+
+class OnlineHashersReviewProtectedTextTest : public OnlineHashersProtectedTextTest {};
+
+// Stored texts as damaged storage may hold them: each decodes to the given text (the transform
+// XORs 5A; "A" with its check byte 41 is stored 1B1B) and leaves the heaps clean.
+TEST_F(OnlineHashersReviewProtectedTextTest, HostileStoredTexts) {
+  struct Case {
+    const char* stored;
+    const char* plain;
+  };
+  const Case cases[] = {
+      {"1B1B", "A"},
+      {"1B1B7", "A"},        // an odd last digit is ignored
+      {"1", ""},             // one digit: no byte at all
+      {"5A", ""},            // one byte 00: the check byte of no characters
+      {"1B", ""},            // one byte 41: no check byte matches it
+      {"5A5A5A5A", ""},      // zero bytes: the text ends at once
+      {"1B1B1B", ""},        // 41 41 41: the check byte is 82, not 41
+  };
+  for (const Case& c : cases) {
+    stored_ = c.stored;
+    EXPECT_EQ(Decode(), c.plain) << c.stored;
+  }
+}
+
+// A text longer than the 1,024-byte scratch buffers is stored and read back whole.
+TEST_F(OnlineHashersReviewProtectedTextTest, ATextLongerThanTheScratchBuffersRoundTrips) {
+  std::string text;
+  for (int i = 0; i < 1500; ++i)
+    text.push_back(static_cast<char>('a' + i % 26));
+  PlantString(kText, text);
+  se::EncodeProtectedText(kValue, kText);
+  EXPECT_EQ(stored_.size(), 2 * (text.size() + 1));
+  EXPECT_EQ(Decode(), text);
+}
+
 }  // namespace
