@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <vdk/guest/held.h>
+#include <vdk/guest/method.h>
 
 #include "game/online_fixture.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/online_methods.h"
@@ -253,6 +255,23 @@ TEST_F(OnlineHashersReviewTest, RandomByteArraysOfCountsNoStorageServesAreEmpty)
     EXPECT_EQ(ReadU32(kArray + 8), ReadU32(kArray + 12)) << count;
     cr::ByteArrayDestroy(kArray);
   }
+}
+
+// The keyed base's own deleting destructor (slot 0 of a keyed hasher that adds nothing to the
+// base) wipes and releases the key and, on flag 1, gives the object back in its allocation's
+// category (the checking heaps refuse any other).
+TEST_F(OnlineHashersReviewTest, TheKeyedBaseDeletingDestructorFreesTheObjectOnFlagOne) {
+  const uint32_t hasher = cr::FrameworkAllocate(36, cr::AllocationCategory::kObject);
+  ASSERT_NE(hasher, 0u);
+  se::KeyedHasherInit(hasher, 4, 8);
+  EXPECT_EQ(ReadU32(hasher), se::KeyedHasherTable());
+  // A key taken straight into the base (the base has no key set-up of its own).
+  PlantBytes(kBytes, std::vector<uint8_t>(6, 0x5A));
+  ASSERT_TRUE(cr::ByteArrayAssign(hasher + 8, kBytes, 6));
+  EXPECT_TRUE(se::HasherIsReady(hasher));
+  const uint32_t key = ReadU32(hasher + 16);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, hasher, 1u);
+  EXPECT_NE(ReadBytes(key, 6), std::vector<uint8_t>(6, 0x5A));
 }
 
 }  // namespace
