@@ -71,6 +71,7 @@ class OnlineHashersProtectedTextTest : public OnlineTest {
         so::PooledBufferWrite(output, kScratch + 0x800, static_cast<uint32_t>(bytes.size()),
                               so::kPooledBufferAppend);
       }
+      outputs_.push_back(ReadU32(output + 8));
       return 0u;
     };
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(kRun.Address(26), scramble);
@@ -87,6 +88,7 @@ class OnlineHashersProtectedTextTest : public OnlineTest {
   std::string stored_;
   bool stored_null_ = false;
   int transforms_ = 0;
+  std::vector<uint32_t> outputs_;  // each transform's output storage, after its write
 };
 
 TEST_F(OnlineHashersProtectedTextTest, AnEmptyOrNullStoredTextDecodesWithoutTheTransform) {
@@ -179,6 +181,19 @@ TEST_F(OnlineHashersReviewProtectedTextTest, ATextLongerThanTheScratchBuffersRou
   se::EncodeProtectedText(kValue, kText);
   EXPECT_EQ(stored_.size(), 2 * (text.size() + 1));
   EXPECT_EQ(Decode(), text);
+}
+
+// The decoded plain text's scratch storage holds none of the text once it has gone back (the
+// pool keeps a link in a free block's first word).
+TEST_F(OnlineHashersReviewProtectedTextTest, TheDecodedTextsScratchStorageIsWiped) {
+  const std::string text = "a secret of some length";
+  PlantString(kText, text);
+  se::EncodeProtectedText(kValue, kText);
+  EXPECT_EQ(Decode(), text);
+  ASSERT_EQ(outputs_.size(), 2u);
+  const uint32_t plain = outputs_[1];
+  const std::vector<uint8_t> left = ReadBytes(plain + 4, text.size() - 4);
+  EXPECT_NE(left, std::vector<uint8_t>(text.begin() + 4, text.end()));
 }
 
 }  // namespace
