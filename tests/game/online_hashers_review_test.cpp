@@ -31,11 +31,11 @@ namespace strings = tavo::online::strings;
 using tavo::online::MethodGroup;
 using tavo::online::MethodRun;
 
-constexpr uint32_t kInput = 0x82600000;   // 20-byte buffer objects
+constexpr uint32_t kInput = 0x82600000;  // 20-byte buffer objects
 constexpr uint32_t kOutput = 0x82600020;
 constexpr uint32_t kMessage = 0x82600040;
-constexpr uint32_t kHmac = 0x82600100;    // 176 bytes
-constexpr uint32_t kMd5 = 0x82600200;     // 8 bytes
+constexpr uint32_t kHmac = 0x82600100;  // 176 bytes
+constexpr uint32_t kMd5 = 0x82600200;   // 8 bytes
 constexpr uint32_t kChecksum = 0x82600208;
 constexpr uint32_t kCounting = 0x82600210;  // the test's hasher: 8 bytes
 constexpr uint32_t kCountingTable = 0x82600220;

@@ -158,13 +158,13 @@ TEST_F(OnlineHashersReviewProtectedTextTest, HostileStoredTexts) {
     const char* plain;
   };
   const Case cases[] = {
-      {"1B1B", "A"},
-      {"1B1B7", "A"},        // an odd last digit is ignored
-      {"1", ""},             // one digit: no byte at all
-      {"5A", ""},            // one byte 00: the check byte of no characters
-      {"1B", ""},            // one byte 41: no check byte matches it
-      {"5A5A5A5A", ""},      // zero bytes: the text ends at once
-      {"1B1B1B", ""},        // 41 41 41: the check byte is 82, not 41
+      {"1B1B", "A"},     // 41 and its check byte 41
+      {"1B1B7", "A"},    // an odd last digit is ignored
+      {"1", ""},         // one digit: no byte at all
+      {"5A", ""},        // one byte 00: the check byte of no characters
+      {"1B", ""},        // one byte 41: no check byte matches it
+      {"5A5A5A5A", ""},  // zero bytes: the text ends at once
+      {"1B1B1B", ""},    // 41 41 41: the check byte is 82, not 41
   };
   for (const Case& c : cases) {
     stored_ = c.stored;

@@ -180,7 +180,8 @@ uint32_t ChecksumHasherCompute(uint32_t, uint32_t input, uint32_t output) {
   vdk::guest::Enter(kChecksumHasherComputeEntry);
   const uint32_t size = HasherInputSize(input);
   uint8_t sum = 0;
-  if (size != 0) sum = ChecksumOfBytes(vdk::guest::HostOf(foundation::PooledBufferData(input)), size);
+  if (size != 0)
+    sum = ChecksumOfBytes(vdk::guest::HostOf(foundation::PooledBufferData(input)), size);
   vdk::guest::StackLocal<vdk::be_u8> byte;
   *byte = sum;
   shared_objects::PooledBufferWrite(output, byte.address(), 1, shared_objects::kPooledBufferAppend);
