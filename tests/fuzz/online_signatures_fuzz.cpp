@@ -89,10 +89,11 @@ class OnlineSignaturesWorld {
 
     const uint32_t message = PlantExact(bytes, capacity, stored);
     const bool verified = se::VerifyAndStripSignature(hasher, message);
+    // The stored word as the check left it, before reading the size lowers it to the capacity.
+    const uint32_t left = vdk::guest::At<vdk::be_u32>(message + 12);
     const uint32_t after = fnd::PooledBufferSize(message);
     if (!keyed) {
-      FuzzCheck(!verified && vdk::guest::At<vdk::be_u32>(message + 12) == stored,
-                "an unkeyed hasher checks nothing");
+      FuzzCheck(!verified && left == stored, "an unkeyed hasher checks nothing");
     } else if (cut < length) {
       FuzzCheck(!verified && after == cut, "a message shorter than its signature is kept");
     } else {

@@ -71,6 +71,7 @@ class OnlineHashersProtectedTextTest : public OnlineTest {
         so::PooledBufferWrite(output, kScratch + 0x800, static_cast<uint32_t>(bytes.size()),
                               so::kPooledBufferAppend);
       }
+      outputs_.push_back(ReadU32(output + 8));
       return 0u;
     };
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(kRun.Address(26), scramble);
@@ -87,6 +88,7 @@ class OnlineHashersProtectedTextTest : public OnlineTest {
   std::string stored_;
   bool stored_null_ = false;
   int transforms_ = 0;
+  std::vector<uint32_t> outputs_;  // each transform's output storage, after its write
 };
 
 TEST_F(OnlineHashersProtectedTextTest, AnEmptyOrNullStoredTextDecodesWithoutTheTransform) {
@@ -142,6 +144,56 @@ TEST_F(OnlineHashersProtectedTextTest, TheDefaultKeyIsTheSettingsFiveBytes) {
   EXPECT_EQ(ReadU32(kArray + 12) - first, 5u);
   EXPECT_EQ(ReadBytes(first, 5), (std::vector<uint8_t>{0x5A, 0x3C, 0x96, 0xE1, 0x0F}));
   cr::ByteArrayDestroy(kArray);
+}
+
+// --- Review cases ---------------------------------------------------------------------------
+
+class OnlineHashersReviewProtectedTextTest : public OnlineHashersProtectedTextTest {};
+
+// Stored texts as damaged storage may hold them: each decodes to the given text (the transform
+// XORs 5A; "A" with its check byte 41 is stored 1B1B) and leaves the heaps clean.
+TEST_F(OnlineHashersReviewProtectedTextTest, HostileStoredTexts) {
+  struct Case {
+    const char* stored;
+    const char* plain;
+  };
+  const Case cases[] = {
+      {"1B1B", "A"},     // 41 and its check byte 41
+      {"1B1B7", "A"},    // an odd last digit is ignored
+      {"1", ""},         // one digit: no byte at all
+      {"5A", ""},        // one byte 00: the check byte of no characters
+      {"1B", ""},        // one byte 41: no check byte matches it
+      {"5A5A5A5A", ""},  // zero bytes: the text ends at once
+      {"1B1B1B", ""},    // 41 41 41: the check byte is 82, not 41
+  };
+  for (const Case& c : cases) {
+    stored_ = c.stored;
+    EXPECT_EQ(Decode(), c.plain) << c.stored;
+  }
+}
+
+// A text longer than the 1,024-byte scratch buffers is stored and read back whole.
+TEST_F(OnlineHashersReviewProtectedTextTest, ATextLongerThanTheScratchBuffersRoundTrips) {
+  std::string text;
+  for (int i = 0; i < 1500; ++i)
+    text.push_back(static_cast<char>('a' + i % 26));
+  PlantString(kText, text);
+  se::EncodeProtectedText(kValue, kText);
+  EXPECT_EQ(stored_.size(), 2 * (text.size() + 1));
+  EXPECT_EQ(Decode(), text);
+}
+
+// The decoded plain text's scratch storage holds none of the text once it has gone back (the
+// pool keeps a link in a free block's first word).
+TEST_F(OnlineHashersReviewProtectedTextTest, TheDecodedTextsScratchStorageIsWiped) {
+  const std::string text = "a secret of some length";
+  PlantString(kText, text);
+  se::EncodeProtectedText(kValue, kText);
+  EXPECT_EQ(Decode(), text);
+  ASSERT_EQ(outputs_.size(), 2u);
+  const uint32_t plain = outputs_[1];
+  const std::vector<uint8_t> left = ReadBytes(plain + 4, text.size() - 4);
+  EXPECT_NE(left, std::vector<uint8_t>(text.begin() + 4, text.end()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the reverse application, and destruction, on stages whose transforms are the test's doubles.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ class OnlineHashersTransformStageTest : public OnlineTest {
           const std::vector<uint8_t> bytes =
               ReadBytes(ReadU32(input + 8), std::min(ReadU32(input + 12), ReadU32(input + 16)));
           inputs_.push_back(bytes);
+          if (during_forward_) during_forward_();
           WriteProduct(output, bytes);
           return forward_result_;
         });
@@ -89,6 +91,7 @@ class OnlineHashersTransformStageTest : public OnlineTest {
   uint32_t forward_result_ = 0;
   bool use_product_ = false;
   std::vector<uint8_t> product_;
+  std::function<void()> during_forward_;
 };
 
 TEST_F(OnlineHashersTransformStageTest, AnIdentityTransformLeavesTheBufferAndCountsBothSides) {
@@ -196,6 +199,31 @@ TEST_F(OnlineHashersTransformStageTest, ConstructionAndDestruction) {
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, stage, 1u);
   EXPECT_EQ(se::FindStatisticBySerial(first), 0u);
   EXPECT_EQ(se::FindStatisticBySerial(second), 0u);
+}
+
+// --- Review cases ---------------------------------------------------------------------------
+
+class OnlineHashersReviewTransformStageTest : public OnlineHashersTransformStageTest {
+ protected:
+  // The console section the stage's lock holds (its recursion count at +20, owner at +24).
+  uint32_t Section() { return ReadU32(kStage + 12); }
+};
+
+// The stage's lock is held by the applying thread across the forward transform, and free again
+// once the application returns.
+TEST_F(OnlineHashersReviewTransformStageTest, TheLockIsHeldAcrossTheTransform) {
+  PlantStage();
+  ASSERT_NE(Section(), 0u);
+  std::vector<uint32_t> held;
+  during_forward_ = [&] { held.push_back(ReadU32(Section() + 20)); };
+  MakeBuffer({1, 2, 3}, 8);
+  se::TransformStageApply(kStage, kBuffer);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0], 1u);
+  EXPECT_EQ(ReadU32(Section() + 16), 0xFFFFFFFFu);  // free
+  EXPECT_EQ(ReadU32(Section() + 24), 0u);
+  so::PooledBufferDestroy(kBuffer);
+  cr::CriticalSectionRelease(kStage + 12);
 }
 
 }  // namespace

@@ -87,6 +87,12 @@ uint32_t HasherDigestSize(uint32_t hasher) {
   return vdk::guest::CallMethod<uint32_t(uint32_t)>(kHasherDigestSizeSlot, hasher) & 0xFF;
 }
 
+uint32_t HasherInputSize(uint32_t input) {
+  const uint32_t size = foundation::PooledBufferSize(input);
+  if (size == 0 || !vdk::guest::HoldsBytes(foundation::PooledBufferData(input), size)) return 0;
+  return size;
+}
+
 // --- Root -----------------------------------------------------------------------------------
 
 uint32_t HasherTable() {
@@ -132,7 +138,7 @@ uint32_t Md5HasherTable() {
 
 uint32_t Md5HasherCompute(uint32_t, uint32_t input, uint32_t output) {
   vdk::guest::Enter(kMd5HasherComputeEntry);
-  const uint32_t size = foundation::PooledBufferSize(input);
+  const uint32_t size = HasherInputSize(input);
   vdk::guest::StackLocal<core_runtime::Md5Context> context;
   core_runtime::Md5Init(context.address());
   if (size != 0) {
@@ -172,12 +178,10 @@ uint8_t ChecksumOfBytes(const uint8_t* bytes, uint32_t count) {
 
 uint32_t ChecksumHasherCompute(uint32_t, uint32_t input, uint32_t output) {
   vdk::guest::Enter(kChecksumHasherComputeEntry);
-  const uint32_t size = foundation::PooledBufferSize(input);
-  const uint32_t data = foundation::PooledBufferData(input);
+  const uint32_t size = HasherInputSize(input);
   uint8_t sum = 0;
-  if (size != 0 && vdk::guest::HoldsBytes(data, size)) {
-    sum = ChecksumOfBytes(vdk::guest::HostOf(data), size);
-  }
+  if (size != 0)
+    sum = ChecksumOfBytes(vdk::guest::HostOf(foundation::PooledBufferData(input)), size);
   vdk::guest::StackLocal<vdk::be_u8> byte;
   *byte = sum;
   shared_objects::PooledBufferWrite(output, byte.address(), 1, shared_objects::kPooledBufferAppend);

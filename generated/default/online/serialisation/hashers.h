@@ -51,6 +51,11 @@ bool HasherIsReady(uint32_t hasher);
 // Slot 3's low 8 bits.
 uint32_t HasherDigestSize(uint32_t hasher);
 
+// The number of the input buffer's bytes a compute hashes: its size cut to its capacity (stored
+// back), or 0 when those bytes do not lie in guest memory (a null or foreign data link), so a
+// damaged record is hashed as no bytes rather than read through.
+uint32_t HasherInputSize(uint32_t input);
+
 // --- Root -----------------------------------------------------------------------------------
 
 // The root's class (slot 0 only) and its deleting destructor: the root table back, then the
@@ -70,8 +75,8 @@ inline constexpr auto FoldDigest = &HasherFoldDigest;
 // Md5HasherCompute, always ready, 16-byte digests. Returns the hasher.
 uint32_t Md5HasherInit(uint32_t hasher);
 uint32_t Md5HasherTable();
-// Appends the 16-byte MD5 digest of the input's bytes (its size cut to its capacity, stored) to
-// the output, growing it by doubling. Returns 1.
+// Appends the 16-byte MD5 digest of the input's bytes (HasherInputSize of them) to the output,
+// growing it by doubling. Returns 1.
 uint32_t Md5HasherCompute(uint32_t hasher, uint32_t input, uint32_t output);
 
 // --- Checksum hasher ------------------------------------------------------------------------

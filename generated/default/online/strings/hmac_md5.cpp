@@ -76,7 +76,7 @@ void HmacMd5HasherDestroy(uint32_t hasher) {
 
 uint32_t HmacMd5HasherCompute(uint32_t hasher, uint32_t input, uint32_t output) {
   vdk::guest::Enter(kHmacMd5HasherComputeEntry);
-  const uint32_t size = foundation::PooledBufferSize(input);
+  const uint32_t size = serialisation::HasherInputSize(input);
   const uint32_t pads = hasher + static_cast<uint32_t>(offsetof(HmacMd5Hasher, inner_pad));
   const uint32_t outer = hasher + static_cast<uint32_t>(offsetof(HmacMd5Hasher, outer_pad));
   constexpr uint32_t kDigest = static_cast<uint32_t>(offsetof(core_runtime::Md5Context, digest));

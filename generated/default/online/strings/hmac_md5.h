@@ -31,8 +31,8 @@ uint32_t HmacMd5HasherInit(uint32_t hasher);
 // key wiped and released).
 void HmacMd5HasherDestroy(uint32_t hasher);
 
-// Slot 1: appends the 16-byte HMAC-MD5 of the input's bytes (its size cut to its capacity,
-// stored) to the output, growing it by doubling: MD5 of the inner pad's 64 bytes and the input,
+// Slot 1: appends the 16-byte HMAC-MD5 of the input's bytes (serialisation::HasherInputSize of
+// them) to the output, growing it by doubling: MD5 of the inner pad's 64 bytes and the input,
 // then MD5 of the outer pad's 64 bytes and that digest. Returns 1.
 uint32_t HmacMd5HasherCompute(uint32_t hasher, uint32_t input, uint32_t output);
 // Slot 4: HmacMd5SetKey over the hasher's stored key. Also known as HmacMd5.
