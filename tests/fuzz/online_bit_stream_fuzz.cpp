@@ -15,6 +15,7 @@
 
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
+#include "online_fuzz_buffers.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/packets/received_buffer.h"
 #include "online/foundation/buffers/accessors.h"
@@ -110,16 +111,7 @@ class OnlineBitStreamWorld {
   uint8_t* base() const { return world_.base(); }
 
   uint32_t PlantBuffer(const uint8_t* bytes, uint32_t count) {
-    const uint32_t buffer = Block(sizeof(fnd::PooledBufferView));
-    const uint32_t block = Block(count);
-    for (uint32_t i = 0; i < count; ++i)
-      vdk::mem::Store8(base(), block + i, bytes[i]);
-    fnd::RefCountedInit(buffer);
-    auto& view = vdk::guest::At<fnd::PooledBufferView>(buffer);
-    view.data = block;
-    view.size = count;
-    view.capacity = count;
-    return buffer;
+    return tavo::fuzz::PlantPooledBuffer(blocks_, bytes, count, count);
   }
 
   uint64_t Position() const { return fnd::BitStreamBitPosition(reader_); }

@@ -16,6 +16,7 @@
 
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
+#include "online_fuzz_buffers.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/core_runtime/packets/packets_records.h"
@@ -122,16 +123,7 @@ class OnlineBufferWorld {
   // A buffer with the caller's reference (count 1, never dropped) over a data block of exactly
   // `capacity` bytes.
   uint32_t PlantBuffer(const uint8_t* bytes, uint32_t capacity, uint32_t stored) {
-    const uint32_t buffer = Block(sizeof(fnd::PooledBufferView));
-    const uint32_t block = Block(capacity);
-    for (uint32_t i = 0; i < capacity; ++i)
-      vdk::mem::Store8(base(), block + i, bytes[i]);
-    fnd::RefCountedInit(buffer);
-    auto& view = vdk::guest::At<fnd::PooledBufferView>(buffer);
-    view.data = block;
-    view.size = stored;
-    view.capacity = capacity;
-    return buffer;
+    return tavo::fuzz::PlantPooledBuffer(blocks_, bytes, capacity, stored);
   }
   uint32_t SizeField(uint32_t buffer) const { return vdk::guest::At<vdk::be_u32>(buffer + 12); }
 

@@ -15,6 +15,7 @@
 
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
+#include "online_fuzz_buffers.h"
 #include "fuzz_target.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/objects/objects_records.h"
@@ -67,14 +68,7 @@ class MessageReaderWorld {
     held_ = std::min(stored, capacity);
     wire_.assign(wire, wire + capacity);
 
-    const uint32_t buffer = blocks_.Block(sizeof(fnd::PooledBufferView));
-    const uint32_t storage = blocks_.Block(capacity);
-    for (uint32_t i = 0; i < capacity; ++i) vdk::mem::Store8(base(), storage + i, wire[i]);
-    fnd::RefCountedInit(buffer);
-    auto& view = vdk::guest::At<fnd::PooledBufferView>(buffer);
-    view.data = storage;
-    view.size = stored;
-    view.capacity = capacity;
+    const uint32_t buffer = tavo::fuzz::PlantPooledBuffer(blocks_, wire, capacity, stored);
 
     stream_ = blocks_.Block(sizeof(fnd::MessageStreamRecord));
     auto& record = vdk::guest::At<fnd::MessageStreamRecord>(stream_);

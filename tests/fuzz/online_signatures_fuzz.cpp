@@ -13,6 +13,7 @@
 
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
+#include "online_fuzz_buffers.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/buffers/accessors.h"
@@ -132,16 +133,7 @@ class OnlineSignaturesWorld {
   // A received buffer (the caller's reference, never dropped) over a data block of exactly
   // `capacity` bytes holding the input's, its size word `stored`. The run's end frees both.
   uint32_t PlantExact(const uint8_t* bytes, uint32_t capacity, uint32_t stored) {
-    const uint32_t buffer = Block(sizeof(fnd::PooledBufferView));
-    const uint32_t block = Block(capacity);
-    for (uint32_t i = 0; i < capacity; ++i)
-      vdk::mem::Store8(base(), block + i, bytes[i]);
-    fnd::RefCountedInit(buffer);
-    auto& view = vdk::guest::At<fnd::PooledBufferView>(buffer);
-    view.data = block;
-    view.size = stored;
-    view.capacity = capacity;
-    return buffer;
+    return tavo::fuzz::PlantPooledBuffer(blocks_, bytes, capacity, stored);
   }
   // A buffer of its own pooled storage holding the input's bytes, its size word `stored`.
   uint32_t PlantBuffer(const uint8_t* bytes, uint32_t capacity, uint32_t stored) {
