@@ -56,6 +56,36 @@ inline uint8_t* ContiguousHeld(uint32_t address, uint32_t count) {
   return vdk::guest::HostOf(address);
 }
 
+// memmove, with the few-byte moves the stream makes most done inline (each loads the whole value
+// before storing it, so overlapping ranges move as memmove moves them).
+inline void MoveBytes(uint8_t* to, const uint8_t* from, size_t count) {
+  switch (count) {
+    case 1:
+      *to = *from;
+      return;
+    case 2: {
+      uint16_t value;
+      std::memcpy(&value, from, 2);
+      std::memcpy(to, &value, 2);
+      return;
+    }
+    case 4: {
+      uint32_t value;
+      std::memcpy(&value, from, 4);
+      std::memcpy(to, &value, 4);
+      return;
+    }
+    case 8: {
+      uint64_t value;
+      std::memcpy(&value, from, 8);
+      std::memcpy(to, &value, 8);
+      return;
+    }
+    default:
+      std::memmove(to, from, count);
+  }
+}
+
 // True when the host ranges [a, a + a_count) and [b, b + b_count) share no byte.
 inline bool Disjoint(const void* a, size_t a_count, const void* b, size_t b_count) {
   const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
@@ -67,7 +97,14 @@ inline bool Disjoint(const void* a, size_t a_count, const void* b, size_t b_coun
 uint32_t BytesLeft(uint32_t stream, uint32_t buffer, uint32_t& offset) {
   offset = At<MessageStreamRecord>(stream).position;
   if (buffer == 0) return 0;
-  const uint32_t size = foundation::PooledBufferSize(buffer);
+  // The buffer's size accessor, inline: a size above the capacity is cut and stored.
+  PooledBufferRecord& record = At<PooledBufferRecord>(buffer);
+  uint32_t size = record.size;
+  const uint32_t capacity = record.capacity;
+  if (capacity < size) {
+    record.size = capacity;
+    size = capacity;
+  }
   return offset <= size ? size - offset : 0;
 }
 
@@ -146,7 +183,7 @@ bool ReadBytes(uint32_t stream, uint32_t destination, uint32_t count) {
     if (data != 0 && uint64_t{data} + offset + taken <= (uint64_t{1} << 32) &&
         (from = ContiguousHeld(data + offset, taken)) != nullptr &&
         (to = ContiguousHeld(destination, taken)) != nullptr) {
-      std::memmove(to, from, taken);
+      MoveBytes(to, from, taken);
       At<MessageStreamRecord>(stream).position = offset + taken;
       return true;
     }
@@ -308,7 +345,7 @@ bool StreamWrite(uint32_t stream, uint32_t source, uint32_t element_size, uint32
     const uint8_t* from = vdk::guest::HostOf(source);
     if (!detail::CrossesViews(source, bytes)) {
       if (element_size == 1) {
-        std::memmove(to, from, bytes);
+        detail::MoveBytes(to, from, bytes);
         record.size = static_cast<uint32_t>(end);
         return true;
       }
