@@ -395,6 +395,14 @@ void BitStreamWrite(uint32_t stream, uint32_t source, int32_t element_size, uint
     if (source + total <= vdk::mem::kPhysicalViewStart) {
       // Below the physical view: the same walk through the host bytes directly.
       const uint8_t* first = base + source;
+      if (count == 1) {
+        // One value: its bytes from the last to the first.
+        uint32_t left = size;
+        if (writer.AppendBytesInPlace(size, [&] { return first[--left]; })) {
+          writer.Store();
+          return;
+        }
+      }
       uint32_t element = 0;
       const auto next_host = [&] {
         const uint8_t value = first[element + --left_in_element];

@@ -297,14 +297,20 @@ void BitStreamRead(uint32_t stream, uint32_t destination, int32_t element_size, 
     if (destination + total <= vdk::mem::kPhysicalViewStart) {
       // Below the physical view: the same walk through the host bytes directly.
       uint8_t* first = base + destination;
-      uint32_t element = 0;
-      in_place = reader.BytesInPlace(static_cast<uint32_t>(total), [&](uint8_t byte) {
-        first[element + --left_in_element] = byte;
-        if (left_in_element == 0) {
-          element += size;
-          left_in_element = size;
-        }
-      });
+      if (count == 1) {
+        // One value: its bytes from the last to the first.
+        uint32_t left = size;
+        in_place = reader.BytesInPlace(size, [&](uint8_t byte) { first[--left] = byte; });
+      } else {
+        uint32_t element = 0;
+        in_place = reader.BytesInPlace(static_cast<uint32_t>(total), [&](uint8_t byte) {
+          first[element + --left_in_element] = byte;
+          if (left_in_element == 0) {
+            element += size;
+            left_in_element = size;
+          }
+        });
+      }
     } else {
       in_place = reader.BytesInPlace(static_cast<uint32_t>(total), put);
     }
