@@ -94,7 +94,8 @@ inline bool Disjoint(const void* a, size_t a_count, const void* b, size_t b_coun
 
 // The bytes after the position: the buffer's size cut to its capacity, less the position (none
 // when the position stands past it). Sets `offset` to the position.
-uint32_t BytesLeft(uint32_t stream, uint32_t buffer, uint32_t& offset) {
+[[gnu::always_inline]] inline uint32_t BytesLeft(uint32_t stream, uint32_t buffer,
+                                               uint32_t& offset) {
   offset = At<MessageStreamRecord>(stream).position;
   if (buffer == 0) return 0;
   // The buffer's size accessor, inline: a size above the capacity is cut and stored.
