@@ -338,9 +338,15 @@ void BitStreamWriteBits(uint32_t stream, uint32_t source, uint32_t bits) {
   if (writer.Fits(bits) && SourceHeld(stream, source, uint64_t{whole} + (rest != 0 ? 1 : 0)) &&
       writer.Reserve(bits)) {
     uint8_t* base = vdk::guest::Base();
-    uint32_t from = source;
-    const bool in_place =
-        writer.AppendBytesInPlace(whole, [&] { return vdk::mem::Load8(base, from++); });
+    bool in_place;
+    if (uint64_t{source} + whole <= vdk::mem::kPhysicalViewStart) {
+      // Below the physical view the source's host bytes are contiguous: read them directly.
+      const uint8_t* from = base + source;
+      in_place = writer.AppendBytesInPlace(whole, [&] { return *from++; });
+    } else {
+      uint32_t from = source;
+      in_place = writer.AppendBytesInPlace(whole, [&] { return vdk::mem::Load8(base, from++); });
+    }
     if (!in_place && writer.aligned()) {
       writer.AlignedBytes(source, whole);
     } else if (!in_place) {
@@ -386,7 +392,31 @@ void BitStreamWrite(uint32_t stream, uint32_t source, int32_t element_size, uint
       }
       return value;
     };
-    if (writer.AppendBytesInPlace(static_cast<uint32_t>(total), next)) {
+    if (source + total <= vdk::mem::kPhysicalViewStart) {
+      // Below the physical view: the same walk through the host bytes directly.
+      const uint8_t* first = base + source;
+      if (count == 1) {
+        // One value: its bytes from the last to the first.
+        uint32_t left = size;
+        if (writer.AppendBytesInPlace(size, [&] { return first[--left]; })) {
+          writer.Store();
+          return;
+        }
+      }
+      uint32_t element = 0;
+      const auto next_host = [&] {
+        const uint8_t value = first[element + --left_in_element];
+        if (left_in_element == 0) {
+          element += size;
+          left_in_element = size;
+        }
+        return value;
+      };
+      if (writer.AppendBytesInPlace(static_cast<uint32_t>(total), next_host)) {
+        writer.Store();
+        return;
+      }
+    } else if (writer.AppendBytesInPlace(static_cast<uint32_t>(total), next)) {
       writer.Store();
       return;
     }

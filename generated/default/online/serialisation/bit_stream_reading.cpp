@@ -242,9 +242,16 @@ void BitStreamReadBits(uint32_t stream, uint32_t destination, uint32_t bits) {
       DestinationHeld(stream, destination, uint64_t{whole} + (rest != 0 ? 1 : 0))) {
     uint8_t* base = vdk::guest::Base();
     bool ok = true;
-    uint32_t to = destination;
-    const bool in_place =
-        reader.BytesInPlace(whole, [&](uint8_t byte) { vdk::mem::Store8(base, to++, byte); });
+    bool in_place;
+    if (uint64_t{destination} + whole <= vdk::mem::kPhysicalViewStart) {
+      // Below the physical view the destination's host bytes are contiguous.
+      uint8_t* to = base + destination;
+      in_place = reader.BytesInPlace(whole, [&](uint8_t byte) { *to++ = byte; });
+    } else {
+      uint32_t to = destination;
+      in_place =
+          reader.BytesInPlace(whole, [&](uint8_t byte) { vdk::mem::Store8(base, to++, byte); });
+    }
     if (!in_place && reader.aligned()) {
       ok = reader.AlignedBytes(destination, whole);
     } else if (!in_place) {
@@ -286,7 +293,28 @@ void BitStreamRead(uint32_t stream, uint32_t destination, int32_t element_size, 
         left_in_element = size;
       }
     };
-    if (reader.BytesInPlace(static_cast<uint32_t>(total), put)) {
+    bool in_place;
+    if (destination + total <= vdk::mem::kPhysicalViewStart) {
+      // Below the physical view: the same walk through the host bytes directly.
+      uint8_t* first = base + destination;
+      if (count == 1) {
+        // One value: its bytes from the last to the first.
+        uint32_t left = size;
+        in_place = reader.BytesInPlace(size, [&](uint8_t byte) { first[--left] = byte; });
+      } else {
+        uint32_t element = 0;
+        in_place = reader.BytesInPlace(static_cast<uint32_t>(total), [&](uint8_t byte) {
+          first[element + --left_in_element] = byte;
+          if (left_in_element == 0) {
+            element += size;
+            left_in_element = size;
+          }
+        });
+      }
+    } else {
+      in_place = reader.BytesInPlace(static_cast<uint32_t>(total), put);
+    }
+    if (in_place) {
       reader.Store();
       return;
     }

@@ -55,12 +55,63 @@ bool StaysBelowTop(uint32_t data, uint32_t offset, uint32_t count) {
   return uint64_t{data} + offset + count <= (uint64_t{1} << 32);
 }
 
+// Host bytes of the guest range when it is held whole and lies on one side of the physical view
+// (so its host bytes are contiguous); null otherwise.
+inline uint8_t* ContiguousHeld(uint32_t address, uint32_t count) {
+  if (CrossesViews(address, count) || !vdk::guest::HoldsBytes(address, count)) return nullptr;
+  return vdk::guest::HostOf(address);
+}
+
+// memmove, with the few-byte moves the stream makes most done inline (each loads the whole value
+// before storing it, so overlapping ranges move as memmove moves them).
+inline void MoveBytes(uint8_t* to, const uint8_t* from, size_t count) {
+  switch (count) {
+    case 1:
+      *to = *from;
+      return;
+    case 2: {
+      uint16_t value;
+      std::memcpy(&value, from, 2);
+      std::memcpy(to, &value, 2);
+      return;
+    }
+    case 4: {
+      uint32_t value;
+      std::memcpy(&value, from, 4);
+      std::memcpy(to, &value, 4);
+      return;
+    }
+    case 8: {
+      uint64_t value;
+      std::memcpy(&value, from, 8);
+      std::memcpy(to, &value, 8);
+      return;
+    }
+    default:
+      std::memmove(to, from, count);
+  }
+}
+
+// True when the host ranges [a, a + a_count) and [b, b + b_count) share no byte.
+inline bool Disjoint(const void* a, size_t a_count, const void* b, size_t b_count) {
+  const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+  return x + a_count <= y || y + b_count <= x;
+}
+
 // The bytes after the position: the buffer's size cut to its capacity, less the position (none
 // when the position stands past it). Sets `offset` to the position.
-uint32_t BytesLeft(uint32_t stream, uint32_t buffer, uint32_t& offset) {
+[[gnu::always_inline]] inline uint32_t BytesLeft(uint32_t stream, uint32_t buffer,
+                                               uint32_t& offset) {
   offset = At<MessageStreamRecord>(stream).position;
   if (buffer == 0) return 0;
-  const uint32_t size = foundation::PooledBufferSize(buffer);
+  // The buffer's size accessor, inline: a size above the capacity is cut and stored.
+  PooledBufferRecord& record = At<PooledBufferRecord>(buffer);
+  uint32_t size = record.size;
+  const uint32_t capacity = record.capacity;
+  if (capacity < size) {
+    record.size = capacity;
+    size = capacity;
+  }
   return offset <= size ? size - offset : 0;
 }
 
@@ -134,6 +185,20 @@ bool ReadBytes(uint32_t stream, uint32_t destination, uint32_t count) {
   uint32_t offset = 0;
   const uint32_t left = BytesLeft(stream, buffer, offset);
   const uint32_t taken = std::min(count, left);
+  if (taken == count && taken != 0) {
+    // All the bytes are there: the bounded read's checks made here and one host copy.
+    const PooledBufferRecord& record = At<PooledBufferRecord>(buffer);
+    const uint32_t data = record.data;
+    uint8_t* to = nullptr;
+    const uint8_t* from = nullptr;
+    if (data != 0 && uint64_t{data} + offset + taken <= (uint64_t{1} << 32) &&
+        (from = ContiguousHeld(data + offset, taken)) != nullptr &&
+        (to = ContiguousHeld(destination, taken)) != nullptr) {
+      MoveBytes(to, from, taken);
+      At<MessageStreamRecord>(stream).position = offset + taken;
+      return true;
+    }
+  }
   if (taken != 0) {
     // The bounded copy refuses a destination outside guest memory: nothing is taken then.
     if (!shared_objects::PooledBufferReadAt(buffer, destination, taken, offset)) {
@@ -169,12 +234,93 @@ using vdk::guest::At;
 // The largest element the writer and reader stage at once on the host.
 constexpr uint32_t kStagedElement = 8;
 
+// Copies `count` elements of `size` bytes from `from` to `to`, each with its bytes reversed
+// (guest order <-> wire order). The ranges do not overlap.
+inline void CopyReversed(uint8_t* to, const uint8_t* from, uint32_t size, uint32_t count) {
+  switch (size) {
+    case 2:
+      for (uint32_t i = 0; i < count; ++i) {
+        uint16_t value;
+        std::memcpy(&value, from + 2 * size_t{i}, 2);
+        value = __builtin_bswap16(value);
+        std::memcpy(to + 2 * size_t{i}, &value, 2);
+      }
+      return;
+    case 4:
+      for (uint32_t i = 0; i < count; ++i) {
+        uint32_t value;
+        std::memcpy(&value, from + 4 * size_t{i}, 4);
+        value = __builtin_bswap32(value);
+        std::memcpy(to + 4 * size_t{i}, &value, 4);
+      }
+      return;
+    case 8:
+      for (uint32_t i = 0; i < count; ++i) {
+        uint64_t value;
+        std::memcpy(&value, from + 8 * size_t{i}, 8);
+        value = __builtin_bswap64(value);
+        std::memcpy(to + 8 * size_t{i}, &value, 8);
+      }
+      return;
+    default:
+      for (size_t at = 0, end = size_t{size} * count; at < end; at += size) {
+        for (uint32_t byte = 0; byte < size; ++byte)
+          to[at + byte] = from[at + size - 1 - byte];
+      }
+  }
+}
+
+// The host bytes where `count` more bytes of `buffer` go when its storage already holds them: no
+// growth, the end within 2^31 and the 32-bit space, the bytes held and contiguous. Null when the
+// append has to take the growing path. Nothing is changed: the caller stores the bytes, then the
+// new size.
+inline uint8_t* RoomInPlace(const PooledBufferRecord& record, uint32_t count, uint64_t& end) {
+  const uint32_t size = record.size, data = record.data;
+  end = uint64_t{size} + count;
+  if (data == 0 || end > record.capacity || end > kLargestStreamBuffer ||
+      uint64_t{data} + end > (uint64_t{1} << 32)) {
+    return nullptr;
+  }
+  return detail::ContiguousHeld(data + size, count);
+}
+
 // Reverses each `size`-byte element of `bytes` in place (guest order <-> wire order).
 void ReverseElements(std::span<uint8_t> bytes, uint32_t size) {
   for (size_t at = 0; at + size <= bytes.size(); at += size) {
     std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                  bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
   }
+}
+
+// Reads the whole run of `count` elements at once when the bytes after the position hold all of
+// them and neither the destination nor the stored bytes touch each other or the two records (the
+// element-by-element path rereads those between elements). False, nothing read, otherwise: that
+// path then decides what a short or refused read does.
+bool ReadRunInPlace(uint32_t stream, uint32_t destination, uint32_t size, uint32_t count) {
+  const uint64_t total = uint64_t{size} * count;
+  if (total > 0xFFFFFFFF) return false;
+  const auto bytes = static_cast<uint32_t>(total);
+  uint8_t* to = detail::ContiguousHeld(destination, bytes);
+  MessageStreamRecord& stream_record = At<MessageStreamRecord>(stream);
+  const uint32_t buffer = stream_record.buffer;
+  if (to == nullptr || buffer == 0) return false;
+  // The first element's read would cut the size to the capacity and store it.
+  uint32_t offset = 0;
+  const uint32_t left = detail::BytesLeft(stream, buffer, offset);
+  if (bytes > left) return false;
+  const PooledBufferRecord& record = At<PooledBufferRecord>(buffer);
+  // Storage that is missing or whose end passes 4 GB is left to the element-by-element path,
+  // which refuses it.
+  if (record.data == 0 || !detail::StaysBelowTop(record.data, offset, bytes)) return false;
+  const uint8_t* from = detail::ContiguousHeld(record.data + offset, bytes);
+  if (from == nullptr || !detail::Disjoint(to, bytes, from, bytes) ||
+      !detail::Disjoint(to, bytes, &stream_record, sizeof stream_record) ||
+      !detail::Disjoint(to, bytes, &record, sizeof record)) {
+    return false;
+  }
+  CopyReversed(to, from, size, count);
+  stream_record.position = offset + bytes;
+  return true;
 }
 
 }  // namespace
@@ -198,6 +344,28 @@ bool StreamWrite(uint32_t stream, uint32_t source, uint32_t element_size, uint32
   if (buffer == 0 || total > kLargestStreamBuffer) return false;
   const auto bytes = static_cast<uint32_t>(total);
   if (!vdk::guest::HoldsBytes(source, bytes)) return false;
+  // The common case: the storage has room already. One copy straight into it; the element swap
+  // only when neither range touches the other nor the buffer's record (which the staged path
+  // reads and writes in between).
+  PooledBufferRecord& record = At<PooledBufferRecord>(buffer);
+  uint64_t end = 0;
+  if (uint8_t* to = RoomInPlace(record, bytes, end)) {
+    const uint8_t* from = vdk::guest::HostOf(source);
+    if (!detail::CrossesViews(source, bytes)) {
+      if (element_size == 1) {
+        detail::MoveBytes(to, from, bytes);
+        record.size = static_cast<uint32_t>(end);
+        return true;
+      }
+      if (detail::Disjoint(to, bytes, from, bytes) &&
+          detail::Disjoint(to, bytes, &record, sizeof record) &&
+          detail::Disjoint(from, bytes, &record, sizeof record)) {
+        CopyReversed(to, from, element_size, count);
+        record.size = static_cast<uint32_t>(end);
+        return true;
+      }
+    }
+  }
   if (element_size == 1) return detail::AppendGuestBytes(buffer, source, bytes);
   if (bytes <= kStagedElement * 8) {
     // The common case: a few values staged on the host, turned and appended in one step.
@@ -217,6 +385,7 @@ bool StreamRead(uint32_t stream, uint32_t destination, int32_t element_size, uin
   if (element_size <= 0 || count == 0) return true;
   const auto size = static_cast<uint32_t>(element_size);
   if (size == 1) return detail::ReadBytes(stream, destination, count);
+  if (ReadRunInPlace(stream, destination, size, count)) return true;
   std::array<uint8_t, kStagedElement> staged;
   for (uint32_t index = 0; index < count; ++index) {
     const uint64_t element = uint64_t{destination} + uint64_t{index} * size;

@@ -38,7 +38,10 @@ uint32_t DoubledCapacity(uint32_t capacity, uint32_t size) {
 bool PooledBufferGrowFor(uint32_t buffer, uint32_t size) {
   if (size > kLargestBufferSize) return false;
   const uint32_t capacity = At<PooledBufferRecord>(buffer).capacity;
-  return PooledBufferSetCapacity(buffer, DoubledCapacity(capacity, size));
+  const uint32_t grown = DoubledCapacity(capacity, size);
+  // The capacity already covers the size: nothing to move.
+  if (grown == capacity) return true;
+  return PooledBufferSetCapacity(buffer, grown);
 }
 
 uint32_t PooledBufferWrite(uint32_t buffer, uint32_t source, uint32_t count, uint32_t offset) {
@@ -62,7 +65,7 @@ uint32_t PooledBufferWrite(uint32_t buffer, uint32_t source, uint32_t count, uin
     for (uint32_t i = 0; i < count; ++i)
       held[i] = At<uint8_t>(source + i);
   }
-  if (!PooledBufferSetCapacity(buffer, capacity)) return 0;
+  if (capacity != old_capacity && !PooledBufferSetCapacity(buffer, capacity)) return 0;
   // A damaged record (a capacity without storage, storage outside guest memory) takes no bytes.
   const uint32_t data = record.data;
   const uint32_t target = data + static_cast<uint32_t>(start);
