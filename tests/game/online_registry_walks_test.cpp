@@ -112,6 +112,31 @@ TEST_F(RegistryWalksTest, ChildSearchesFindTheFirstMatchFrontToBack) {
   EXPECT_EQ(str::FindChildInState(kComposite, 2), 0u);
 }
 
+TEST_F(RegistryWalksTest, ChildSearchesEndAtALinkThatLeavesGuestMemory) {
+  constexpr uint32_t kNowhere = 0x30000000;  // no guest memory there
+  for (uint32_t i = 0; i < 2; ++i) {
+    PlantU32(Child(i) + 12, 1);
+    PlantU32(Child(i) + 8, 0);
+  }
+  PlantList(kComposite + 28, {Child(0), Child(1)});
+  const uint32_t head = ReadU32(kComposite + 28);
+  const uint32_t first = ReadU32(head);
+  struct Case {
+    const char* name;
+    uint32_t link_at;  // the word made to name memory that is not there
+  };
+  const Case cases[] = {{"the head's first link", head}, {"a node's next link", first}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t kept = ReadU32(c.link_at);
+    PlantU32(c.link_at, kNowhere);
+    EXPECT_EQ(str::FindChildInState(kComposite, 4), 0u);
+    PlantU32(c.link_at, kept);
+  }
+  PlantU32(kComposite + 28, kNowhere);  // the head itself
+  EXPECT_EQ(str::FindChildInState(kComposite, 4), 0u);
+}
+
 TEST_F(RegistryWalksTest, ChildNamesCompareExactlyWithANullNameAsTheEmptyText) {
   const uint32_t texts = 0x82600400;
   PlantString(texts, "alpha");

@@ -18,18 +18,28 @@ namespace tavo::online::strings {
 
 // Calls visit(node) for each node of the linked list, front to back (the node's next link read
 // before the visit); a visit returning true stops the walk. Returns the node it stopped at, 0 when
-// none did (the end, the count spent, a null link or a node met before).
+// none did (the end, the count spent, a null link, a link out of guest memory or a node met
+// before).
 template <typename Visit>
 uint32_t FindNodeInList(uint32_t list, Visit&& visit) {
   using vdk::guest::At;
   const uint32_t head = At<LinkedList>(list).head;
   if (head == 0) return 0;
+  if (!vdk::guest::Holds<ListNode>(head)) {
+    ReportBrokenContainer(list);
+    return 0;
+  }
   RepeatGuard guard;
   uint32_t visited = 0;
   for (uint32_t node = At<ListNode>(head).next;
        node != head && node != 0 && visited < At<LinkedList>(list).size; ++visited) {
     if (guard.Seen(node)) {
       ReportLoopedContainer(list);
+      return 0;
+    }
+    // A node's links and its first element word must lie in guest memory before they are read.
+    if (!vdk::guest::HoldsBytes(node, kListElement + 4)) {
+      ReportBrokenContainer(list);
       return 0;
     }
     const uint32_t next = At<ListNode>(node).next;

@@ -45,4 +45,10 @@ inline void ReportLoopedContainer(uint32_t container) {
                 container);
 }
 
+// Logs a container with a link that names memory the guest does not hold (the walk ended there).
+inline void ReportBrokenContainer(uint32_t container) {
+  VDK_LOG_ERROR(foundation::OnlineLog(),
+                "container {:#010x}: a link leaves guest memory, walk ended", container);
+}
+
 }  // namespace tavo::online::strings
