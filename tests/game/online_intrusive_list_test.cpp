@@ -311,6 +311,7 @@ TYPED_TEST(IntrusiveListTest, TheWalkEndsAtTheListsCountWhenTheLinksGoOnOrLoop) 
   const Case cases[] = {
       {2, 0, 2},           // the count says fewer than are linked
       {3, Element(0), 3},  // the tail links back to the head
+      {9, 0x30000000, 3},  // the tail links into memory the guest does not hold
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);

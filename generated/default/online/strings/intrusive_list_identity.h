@@ -35,6 +35,10 @@ uint32_t IntrusiveListRemoveValue(uint32_t list, uint32_t element) {
       ReportLoopedContainer(list);
       break;
     }
+    if (!core_runtime::IntrusiveLinksHeld<kLinks>(position)) {
+      ReportBrokenContainer(list);
+      break;
+    }
     ++visited;
     const uint32_t next = core_runtime::IntrusiveListNext<kLinks>(position);
     if (position == element) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "online/core_runtime/lists/lists_records.h"
 #include "online/strings/repeat_guard.h"
@@ -60,6 +61,12 @@ uint32_t IntrusiveListNext(uint32_t element);
 template <ListLinks kLinks>
 uint32_t IntrusiveListPrev(uint32_t element);
 
+// True when the element's two link words lie in guest memory (a walk reads them only then).
+template <ListLinks kLinks>
+bool IntrusiveLinksHeld(uint32_t element) {
+  return vdk::guest::HoldsBytes(element + static_cast<uint32_t>(kLinks), sizeof(ListLinkPair));
+}
+
 // Logs a list that links more elements than its count says (IntrusiveListWalk ends there).
 void ReportListPastCount(uint32_t list, uint32_t count);
 
@@ -68,7 +75,8 @@ void ReportListPastCount(uint32_t list, uint32_t count);
 // as many visits as the list counts: the count is read again after each visit, so elements linked
 // meanwhile are met too, and a list that links more elements than it counts ends the walk there
 // (logged, 0 returned); links that come back to an element already visited end it too, however
-// large the count (strings::RepeatGuard; logged, 0 returned). The walk takes no lock.
+// large the count (strings::RepeatGuard; logged, 0 returned), and so does an element whose links
+// do not lie in guest memory (logged, 0 returned). The walk takes no lock.
 template <ListLinks kLinks, typename Visit>
 uint32_t IntrusiveListWalk(uint32_t list, Visit&& visit) {
   const IntrusiveList& record = vdk::guest::At<IntrusiveList>(list);
@@ -82,6 +90,10 @@ uint32_t IntrusiveListWalk(uint32_t list, Visit&& visit) {
     }
     if (guard.Seen(element)) {
       strings::ReportLoopedContainer(list);
+      return 0;
+    }
+    if (!IntrusiveLinksHeld<kLinks>(element)) {
+      strings::ReportBrokenContainer(list);
       return 0;
     }
     ++visited;
