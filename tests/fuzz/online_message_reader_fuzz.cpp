@@ -107,7 +107,8 @@ class MessageReaderWorld {
         const uint32_t count = (argument >> 4) % 64;
         const uint32_t bytes = element * count;
         const uint32_t destination = blocks_.Block(bytes);
-        const bool whole = ser::StreamRead(stream_, destination, static_cast<int32_t>(element), count);
+        const bool whole =
+            ser::StreamRead(stream_, destination, static_cast<int32_t>(element), count);
         CheckTaken(before, left, bytes, whole, flagged, "elements take what is left");
         if (whole) {
           for (uint32_t e = 0; e < count; ++e) {

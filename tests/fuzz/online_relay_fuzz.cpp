@@ -98,8 +98,9 @@ uint32_t Send(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t packet,
   g_run->sent.push_back(BufferBytes(record.payload));
   g_run->sent_types.push_back(record.type_flags & core::kPacketTypeMask);
   const uint32_t destination = packet + offsetof(core::NetPacketRecord, address);
-  g_run->sent_known.push_back(se::LookupPortByAddress(g_run->mapping, destination, g_run->scratch) ||
-                              se::RelayTableLookup(g_run->relays, destination, 0));
+  g_run->sent_known.push_back(
+      se::LookupPortByAddress(g_run->mapping, destination, g_run->scratch) ||
+      se::RelayTableLookup(g_run->relays, destination, 0));
   return 0;
 }
 uint32_t Deliver(uint32_t, uint32_t, uint32_t buffer, uint32_t) {
@@ -164,7 +165,8 @@ class OnlineRelayWorld {
     run.mapping = Block(sizeof(se::AddressMappingTableRecord));
     FuzzCheck(se::AddressMappingTableInit(run.mapping, 0, 0), "a mapping table");
     const uint32_t relay = Block(sizeof(se::PacketRelayRecord));
-    se::PacketRelayInit(relay, host, 5, (flags & kFilterInstalled) != 0 ? kFilterEntry.kAddress : 0);
+    se::PacketRelayInit(relay, host, 5,
+                        (flags & kFilterInstalled) != 0 ? kFilterEntry.kAddress : 0);
     const uint32_t relays = relay + offsetof(se::PacketRelayRecord, relays);
     run.relays = relays;
     run.scratch = Block(4);
@@ -180,7 +182,8 @@ class OnlineRelayWorld {
       se::RegisterMappedAddress(run.mapping, AddressPort(header_block), other_block);
       se::RegisterMappedAddress(run.mapping, 77, header_block);
     }
-    if ((flags & kRelayKnowsHeader) != 0) se::RegisterRelayPair(relays, header_block, other_block, 0);
+    if ((flags & kRelayKnowsHeader) != 0)
+      se::RegisterRelayPair(relays, header_block, other_block, 0);
     const uint32_t peer_block = Block(32);
     Address(peer_block, from, from_port);
     if ((flags & kMapPeer) != 0) se::RegisterMappedAddress(run.mapping, 99, peer_block);

@@ -42,7 +42,8 @@ using tavo::online::MethodRun;
 
 constexpr vdk::own::Block kRun = MethodRun(48, MethodGroup::kSockets);
 constexpr uint32_t kSendAddress = kRun.Address(57), kMappingAddress = kRun.Address(58);
-constexpr std::array<uint32_t, 10> kHostSlots{0, 0, 0, 0, 0, 0, 0, kSendAddress, 0, kMappingAddress};
+constexpr std::array<uint32_t, 10> kHostSlots{
+    0, 0, 0, 0, 0, 0, 0, kSendAddress, 0, kMappingAddress};
 constinit const fn::FrameworkClass kHostDoubleClass{"LoopbackHostDouble", kHostSlots};
 
 constexpr uint32_t kSocket = 0x82610000;   // a 288-byte datagram socket

@@ -328,7 +328,8 @@ TEST_F(OnlineMessagesReviewTest, HostileFragmentsNeverCorruptTheReassembly) {
     for (size_t i = 0; i < c.steps.size(); ++i) {
       const Step& s = c.steps[i];
       SCOPED_TRACE(i);
-      ser::DeliverReceivedMessage(kConnection, Packet(static_cast<uint32_t>(i), s.number, s.payload));
+      ser::DeliverReceivedMessage(kConnection,
+                                  Packet(static_cast<uint32_t>(i), s.number, s.payload));
       EXPECT_EQ(delivered_.size(), s.complete ? 1u : 0u);
       if (s.complete) {
         EXPECT_EQ(delivered_[0], c.message);

@@ -199,7 +199,8 @@ TEST_F(OnlinePooledBufferReviewTest, ForgedRecordsNeitherCrashNorWriteOutsideThe
   }
 }
 
-TEST_F(OnlinePooledBufferReviewTest, ABufferWrittenFromItsOwnLargeStorageWhileGrowingKeepsItsBytes) {
+TEST_F(OnlinePooledBufferReviewTest,
+       ABufferWrittenFromItsOwnLargeStorageWhileGrowingKeepsItsBytes) {
   // Large storage given back is overwritten before it goes, so a write that read its source
   // after the growth would copy the overwritten bytes.
   before_release_ = [this](uint32_t pointer) {

@@ -385,8 +385,9 @@ TEST_F(OnlineTransformsReviewCipherTest, TheStoredTextsCheckByteSumsLittleEndian
         return 0u;
       });
   std::vector<std::string> texts;
-  RegisterDouble<void(uint32_t, uint32_t)>(
-      kDoubleAddress, [&](uint32_t, uint32_t text) { texts.push_back(ReadString(ReadU32(text), 0x30000)); });
+  RegisterDouble<void(uint32_t, uint32_t)>(kDoubleAddress, [&](uint32_t, uint32_t text) {
+    texts.push_back(ReadString(ReadU32(text), 0x30000));
+  });
   PlantBytes(kKeyBytes, Bytes{0xFF, 1, 1, 1, 1, 1, 1, 1, 0});
   ser::StoreTransformedText(kOwner, kKeyBytes);
   ASSERT_EQ(texts.size(), 1u);

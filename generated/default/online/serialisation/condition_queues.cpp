@@ -23,9 +23,9 @@ namespace {
 
 using vdk::guest::At;
 
-constexpr std::array<uint32_t, 5> kBaseSlots{kDeleteDelayedPacketQueueEntry.kAddress, 0,
-                                             kQueueFrontDueEntry.kAddress,
-                                             kQueuePeekFrontEntry.kAddress, kQueuePopEntry.kAddress};
+constexpr std::array<uint32_t, 5> kBaseSlots{
+    kDeleteDelayedPacketQueueEntry.kAddress, 0, kQueueFrontDueEntry.kAddress,
+    kQueuePeekFrontEntry.kAddress, kQueuePopEntry.kAddress};
 constexpr std::array<uint32_t, 5> kBandwidthSlots{
     kDeleteBandwidthQueueEntry.kAddress, kEnqueueThroughBandwidthEntry.kAddress,
     kQueueFrontDueEntry.kAddress, kQueuePeekFrontEntry.kAddress, kQueuePopEntry.kAddress};
@@ -46,7 +46,8 @@ std::atomic<bool> zero_bandwidth_logged{false};
 void ResetZeroBandwidthLog() {
   zero_bandwidth_logged.store(false);
 }
-[[maybe_unused]] const bool zero_bandwidth_reset_registered = foundation::OnFrameworkReset(&ResetZeroBandwidthLog);
+[[maybe_unused]] const bool zero_bandwidth_reset_registered =
+    foundation::OnFrameworkReset(&ResetZeroBandwidthLog);
 
 // Conditions that do not lie in guest memory (a queue built on no host): logged once per framework
 // generation, and the queue takes no packet.
@@ -71,7 +72,8 @@ const LinkConditionsRecord* ConditionsOf(uint32_t conditions) {
 uint32_t DeleteWithTable(uint32_t queue, uint32_t flags, uint32_t table) {
   At<vdk::be_u32>(queue) = table;
   DestroyDelayedPacketQueue(queue);
-  if ((flags & 1) != 0) core_runtime::FrameworkRelease(queue, core_runtime::AllocationCategory::kObject);
+  if ((flags & 1) != 0)
+    core_runtime::FrameworkRelease(queue, core_runtime::AllocationCategory::kObject);
   return queue;
 }
 

@@ -44,7 +44,8 @@ bool ForwardIfEnabled(uint32_t handler, uint32_t a, uint32_t b, uint32_t c, uint
       (vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
            kHandlerHandleSlot, handler, a, b, c, message) &
        0xFF) != 0;
-  if (handled) CallDroppingResult(message, kMessageCompleteSlot, At<MessageHandlerRecord>(handler).tag);
+  if (handled)
+    CallDroppingResult(message, kMessageCompleteSlot, At<MessageHandlerRecord>(handler).tag);
   return handled;
 }
 

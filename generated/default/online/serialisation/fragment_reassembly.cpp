@@ -58,11 +58,12 @@ bool FragmentReassemblyAdd(uint32_t connection, uint32_t packet) {
   const uint32_t limit = vdk::cvar::Library().net_max_message_size.Get();
   const uint32_t held = foundation::PooledBufferSize(fields.reassembly);
   if (held > limit || fragments >= kMaxPendingFragments) {
-    VDK_LOG_WARN(foundation::OnlineLog(),
-                 "connection {:#010x}: reassembled message dropped ({} bytes, {} fragments; at most "
-                 "{} bytes, {} fragments)",
-                 connection, held, static_cast<uint32_t>(fields.fragments_held), limit,
-                 kMaxPendingFragments);
+    VDK_LOG_WARN(
+        foundation::OnlineLog(),
+        "connection {:#010x}: reassembled message dropped ({} bytes, {} fragments; at most "
+        "{} bytes, {} fragments)",
+        connection, held, static_cast<uint32_t>(fields.fragments_held), limit,
+        kMaxPendingFragments);
     DropAssembly(fields);
     fields.next_fragment = kFirstFragmentNumber;
     return false;

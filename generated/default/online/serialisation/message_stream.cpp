@@ -328,7 +328,8 @@ bool ReadRunInPlace(uint32_t stream, uint32_t destination, uint32_t size, uint32
 uint32_t MessageStreamInit(uint32_t stream) {
   vdk::guest::Enter<"MessageStreamInit">();
   const uint32_t buffer = shared_objects::PooledBufferObjectAlloc();
-  if (buffer != 0) shared_objects::PooledBufferCreate(buffer, shared_objects::kLargestPooledStorage);
+  if (buffer != 0)
+    shared_objects::PooledBufferCreate(buffer, shared_objects::kLargestPooledStorage);
   MessageStreamRecord& record = At<MessageStreamRecord>(stream);
   record.error = 0;
   record.buffer = buffer;

@@ -168,7 +168,8 @@ void PacketRelayDestroy(uint32_t relay) {
 uint32_t DeletePacketRelay(uint32_t relay, uint32_t flags) {
   vdk::guest::Enter<"DeletePacketRelay">();
   PacketRelayDestroy(relay);
-  if ((flags & 1) != 0) core_runtime::FrameworkRelease(relay, core_runtime::AllocationCategory::kObject);
+  if ((flags & 1) != 0)
+    core_runtime::FrameworkRelease(relay, core_runtime::AllocationCategory::kObject);
   return relay;
 }
 VDK_GUEST_FUNCTION(kDeletePacketRelayEntry, DeletePacketRelay);
@@ -280,10 +281,10 @@ bool RelayDatagram(uint32_t relay, uint32_t argument, uint32_t, uint32_t packet)
         foundation::CopyAddressBlock(forwarded + offsetof(core_runtime::NetPacketRecord, address),
                                      destination.address());
         CountSent(host, ValidSize(local.address()));
-        vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                        uint32_t, uint32_t)>(
-            kHostSendSlot, host, argument, static_cast<uint32_t>(At<PacketRelayRecord>(relay).channel),
-            1u, 1u, forwarded, 0u);
+        vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                        uint32_t)>(
+            kHostSendSlot, host, argument,
+            static_cast<uint32_t>(At<PacketRelayRecord>(relay).channel), 1u, 1u, forwarded, 0u);
         foundation::RefCountedReleaseCall(forwarded);
         handled = true;
       }
