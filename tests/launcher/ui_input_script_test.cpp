@@ -49,7 +49,7 @@ TEST_F(UiScriptKeysTest, CapturesAssignSwapShareRefuseAndRemoveKeys) {
       "rclick block 0\nrclick forward 0\n"
       "focus key:attack\npress E053\ndump edited\n"  // Delete
       "click save\n");
-  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.exitCode, 0u) << run.Log();
 
   const Dump capturing = ReadDump(L"capturing");
   EXPECT_EQ(capturing["key_capture"], "attack.0");
@@ -152,7 +152,7 @@ TEST_F(UiScriptPadTest, CapturesSwapRefuseByKindTimeOutAndEnd) {
       "\ndump hid\n"
       "pad back\ndeactivate\npad back\npad back\ndump end\n"
       "click save\n");
-  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.exitCode, 0u) << run.Log();
 
   const Dump found = ReadDump(L"found");
   EXPECT_EQ(found["tab"], "controller");

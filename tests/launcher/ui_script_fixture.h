@@ -33,6 +33,13 @@ class UiScriptTest : public ::testing::Test {
   struct Run {
     uint32_t exitCode = 0;
     std::vector<std::string> log;
+    // The run's log as one text, for a failed check's message.
+    std::string Log() const {
+      std::string text = "ui_test.log:\n";
+      for (const std::string& line : log)
+        text += line + "\n";
+      return text;
+    }
   };
 
   // Runs `script` (lines joined with LF) against the scenario file of tests/launcher/scenarios.

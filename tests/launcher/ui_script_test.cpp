@@ -27,7 +27,7 @@ TEST_F(UiScriptTest, ProfilesOptionsAndTheInterfaceLanguage) {
       "set brightness 110\nset vsync off\ndump custom\n"
       "profile vanilla\ndump vanilla\nprofile custom\ndump back\n"
       "language tr\ndump turkish\nshot turkish\n");
-  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.exitCode, 0u) << run.Log();
 
   const Dump custom = ReadDump(L"custom");
   EXPECT_EQ(custom["profile"], "custom");
@@ -85,7 +85,7 @@ TEST_P(UiScriptSaveTest, SaveReportsTheOutcome) {
   const SaveCase& c = GetParam();
   const Run run =
       RunScript("profile custom\nset camera slow\nclick save\ndump saved\n", c.scenario);
-  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.exitCode, 0u) << run.Log();
   const Dump saved = ReadDump(L"saved");
   EXPECT_EQ(saved["status"], c.status);
   EXPECT_EQ(saved["dirty"], c.dirty);
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UiScriptTest, StaleLanguageChangeKeepsTheLanguage) {
   const Run run = RunScript("language tr\ndump refused\n", L"ui\\save_stale.scenario");
-  EXPECT_EQ(run.exitCode, 2u);  // "language" counts its failure
+  EXPECT_EQ(run.exitCode, 2u) << run.Log();  // "language" counts its failure
   const Dump refused = ReadDump(L"refused");
   EXPECT_EQ(refused["ui_language"], "en");
   EXPECT_THAT(refused["status"], StartsWith("The settings were changed elsewhere"));
@@ -127,7 +127,7 @@ using UiScriptLaunchTest = UiScriptTest;
 
 TEST_F(UiScriptLaunchTest, PlayChecksTheLaunchAsADryRun) {
   const Run run = RunScript("click play\ndump played\n");
-  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.exitCode, 0u) << run.Log();
   EXPECT_THAT(run.log, Contains("status: Checking the launch (test mode: dry run)..."));
   EXPECT_THAT(run.log,
               Contains("status: Dry run passed: the game would start with these settings."));
@@ -142,7 +142,7 @@ TEST_F(UiScriptTest, ModsAreListedChangedAndImported) {
       "page mods\ndump listed\nmod select font-pack\ndump selected\nmod toggle\nmod up\n"
       "mod down\nmod select hd-textures\nmod up\nmod remove\n"
       "mod import Z:\\mods to try\\new sky.zip\ndump imported\nshot mods\n");
-  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.exitCode, 0u) << run.Log();
 
   const Dump listed = ReadDump(L"listed");
   EXPECT_EQ(listed["mods_visible"], "1 mods_count=3 mods_selected=-1");
@@ -202,7 +202,7 @@ TEST_F(UiScriptTest, LayoutHoldsAtEveryDpiSizeAndPlace) {
       "dump tall\nmove 100 80\ndump moved\nworkarea 0 0 1024 480\npage keys\ndump small\n"
       "wheel 50\ndump bottom\n";
   const Run run = RunScript(script);
-  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.exitCode, 0u) << run.Log();
 
   for (int dpi : {96, 120, 144}) {
     for (const char* page : pages) {
@@ -249,7 +249,7 @@ TEST_F(UiScriptDpi144Test, WindowFollowsTheSystemDpi) {
   const Run run = RunScript(
       "dump settings\nshot settings\npage keys\ndump keys\nshot keys\npage mods\ndump mods\n"
       "page corrections\ndump corrections\n");
-  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.exitCode, 0u) << run.Log();
   for (const wchar_t* name : {L"settings", L"keys", L"mods", L"corrections"}) {
     const Dump dump = ReadDump(name);
     // 1260 = 840 at 144 DPI; the system's frame metrics may differ from the computed ones by a
@@ -268,7 +268,7 @@ TEST_F(UiScriptTest, FailedCommandsAreLoggedAndCounted) {
       "key nothing 0\nrclick attack 2\nmouse attack -1 left\nmouse attack 0 sideways\n"
       "pad nothing\npadin 1 - 0 0 0 0 0\npadin 1 a+bogus 0 0 0 0 0 0\nhid 1 xbox 0102\n"
       "dump after\n");
-  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.exitCode, 2u) << run.Log();
   for (const char* line : {"unknown command",
                            "no setting nothing",
                            "no layout dvorak",
@@ -300,7 +300,7 @@ TEST_F(UiScriptTest, FailedCommandsAreLoggedAndCounted) {
 
 TEST_F(UiScriptTest, EmptyScriptFails) {
   const Run run = RunScript(" \r\n\t\n");
-  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.exitCode, 2u) << run.Log();
   EXPECT_THAT(run.log, Contains("empty or unreadable script"));
 }
 
@@ -308,7 +308,7 @@ TEST_F(UiScriptTest, CloseEndsTheRunAndReloadKeepsTheLog) {
   const Run run = RunScript(
       "# comments and blank lines run nothing\n\npage mods\nreload\ndump reloaded\nset vsync off\n"
       "click close\ndump never\n");
-  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.exitCode, 0u) << run.Log();
   const Dump reloaded = ReadDump(L"reloaded");
   EXPECT_EQ(reloaded["page"], "settings");
   EXPECT_EQ(reloaded["dirty"], "0");
