@@ -6,6 +6,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
+#include <vdk/ppc/memory.h>
 #include <vdkruntime/crt/exit.h>
 
 #include <vdkruntime/logging.h>
@@ -31,7 +32,14 @@ void FillSecureRandom(std::span<uint8_t> bytes) {
 
 void FillSecureRandomGuest(uint32_t address, uint32_t count) {
   if (count == 0 || !vdk::guest::HoldsBytes(address, count)) return;
-  FillSecureRandom({vdk::guest::HostOf(address), count});
+  // A range across the physical view's start lies in two host pieces.
+  const uint64_t end = uint64_t{address} + count;
+  const uint32_t first =
+      address < vdk::mem::kPhysicalViewStart && end > vdk::mem::kPhysicalViewStart
+          ? vdk::mem::kPhysicalViewStart - address
+          : count;
+  FillSecureRandom({vdk::guest::HostOf(address), first});
+  if (first < count) FillSecureRandom({vdk::guest::HostOf(address + first), count - first});
 }
 
 }  // namespace tavo::online::core_runtime
