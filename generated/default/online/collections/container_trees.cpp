@@ -43,43 +43,33 @@ uint8_t Colour(uint32_t node) {
   return node == 0 ? kBlack : static_cast<uint8_t>(Node(node).colour);
 }
 
-// Rotations keep the order; one around a missing pivot or without a parent (only possible in a
-// damaged tree) is skipped.
-void RotateLeft(uint32_t head, uint32_t where) {
-  const uint32_t pivot = Node(where).right;
-  const uint32_t parent = Node(where).parent;
-  if (IsNil(pivot) || parent == 0) return;
-  const uint32_t inner = Node(pivot).left;
-  Node(where).right = inner;
-  if (!IsNil(inner)) Node(inner).parent = where;
-  Node(pivot).parent = parent;
-  if (where == Node(head).parent) {
-    Node(head).parent = pivot;
-  } else if (where == Node(parent).left) {
-    Node(parent).left = pivot;
-  } else {
-    Node(parent).right = pivot;
-  }
-  Node(pivot).left = where;
-  Node(where).parent = pivot;
+// A side of a node; the red-black steps for one side mirror those for the other.
+enum class Side { kLeft, kRight };
+constexpr Side Other(Side side) {
+  return side == Side::kLeft ? Side::kRight : Side::kLeft;
+}
+vdk::be_u32& Child(uint32_t node, Side side) {
+  return side == Side::kLeft ? Node(node).left : Node(node).right;
 }
 
-void RotateRight(uint32_t head, uint32_t where) {
-  const uint32_t pivot = Node(where).left;
+// A rotation toward `side` keeps the order: the child on the other side takes `where`'s place.
+// One around a missing pivot or without a parent (only possible in a damaged tree) is skipped.
+void Rotate(uint32_t head, uint32_t where, Side side) {
+  const uint32_t pivot = Child(where, Other(side));
   const uint32_t parent = Node(where).parent;
   if (IsNil(pivot) || parent == 0) return;
-  const uint32_t inner = Node(pivot).right;
-  Node(where).left = inner;
+  const uint32_t inner = Child(pivot, side);
+  Child(where, Other(side)) = inner;
   if (!IsNil(inner)) Node(inner).parent = where;
   Node(pivot).parent = parent;
   if (where == Node(head).parent) {
     Node(head).parent = pivot;
-  } else if (where == Node(parent).right) {
-    Node(parent).right = pivot;
+  } else if (where == Child(parent, side)) {
+    Child(parent, side) = pivot;
   } else {
-    Node(parent).left = pivot;
+    Child(parent, Other(side)) = pivot;
   }
-  Node(pivot).right = where;
+  Child(pivot, side) = where;
   Node(where).parent = pivot;
 }
 
@@ -90,44 +80,24 @@ void Rebalance(uint32_t head, uint32_t node, uint32_t rounds) {
     const uint32_t parent = Node(node).parent;
     const uint32_t grand = Node(parent).parent;
     if (grand == 0) break;
-    if (parent == Node(grand).left) {
-      const uint32_t uncle = Node(grand).right;
-      if (Colour(uncle) == kRed) {
-        Node(parent).colour = kBlack;
-        Node(uncle).colour = kBlack;
-        Node(grand).colour = kRed;
-        node = grand;
-      } else {
-        if (node == Node(parent).right) {
-          node = parent;
-          RotateLeft(head, node);
-        }
-        const uint32_t up = Node(node).parent;
-        const uint32_t top = Node(up).parent;
-        if (top == 0) break;
-        Node(up).colour = kBlack;
-        Node(top).colour = kRed;
-        RotateRight(head, top);
-      }
+    const Side side = parent == Node(grand).left ? Side::kLeft : Side::kRight;
+    const uint32_t uncle = Child(grand, Other(side));
+    if (Colour(uncle) == kRed) {
+      Node(parent).colour = kBlack;
+      Node(uncle).colour = kBlack;
+      Node(grand).colour = kRed;
+      node = grand;
     } else {
-      const uint32_t uncle = Node(grand).left;
-      if (Colour(uncle) == kRed) {
-        Node(parent).colour = kBlack;
-        Node(uncle).colour = kBlack;
-        Node(grand).colour = kRed;
-        node = grand;
-      } else {
-        if (node == Node(parent).left) {
-          node = parent;
-          RotateRight(head, node);
-        }
-        const uint32_t up = Node(node).parent;
-        const uint32_t top = Node(up).parent;
-        if (top == 0) break;
-        Node(up).colour = kBlack;
-        Node(top).colour = kRed;
-        RotateLeft(head, top);
+      if (node == Child(parent, Other(side))) {
+        node = parent;
+        Rotate(head, node, side);
       }
+      const uint32_t up = Node(node).parent;
+      const uint32_t top = Node(up).parent;
+      if (top == 0) break;
+      Node(up).colour = kBlack;
+      Node(top).colour = kRed;
+      Rotate(head, top, Other(side));
     }
   }
   if (const uint32_t root = Node(head).parent; !IsNil(root)) Node(root).colour = kBlack;
@@ -164,58 +134,33 @@ void RebalanceAfterErase(uint32_t head, uint32_t fix, uint32_t fix_parent, uint3
   for (uint32_t round = 0; round <= rounds && fix_parent != 0 && fix != Node(head).parent &&
                            Colour(fix) == kBlack;
        ++round) {
-    if (fix == Node(fix_parent).left) {
-      uint32_t sibling = Node(fix_parent).right;
-      if (Colour(sibling) == kRed) {
-        Node(sibling).colour = kBlack;
-        Node(fix_parent).colour = kRed;
-        RotateLeft(head, fix_parent);
-        sibling = Node(fix_parent).right;
-      }
-      if (IsNil(sibling)) {
-        fix = fix_parent;
-      } else if (Colour(Node(sibling).left) == kBlack && Colour(Node(sibling).right) == kBlack) {
-        Node(sibling).colour = kRed;
-        fix = fix_parent;
-      } else {
-        if (Colour(Node(sibling).right) == kBlack) {
-          Node(Node(sibling).left).colour = kBlack;
-          Node(sibling).colour = kRed;
-          RotateRight(head, sibling);
-          sibling = Node(fix_parent).right;
-        }
-        Node(sibling).colour = static_cast<uint8_t>(Node(fix_parent).colour);
-        Node(fix_parent).colour = kBlack;
-        if (const uint32_t outer = Node(sibling).right; !IsNil(outer)) Node(outer).colour = kBlack;
-        RotateLeft(head, fix_parent);
-        break;
-      }
+    const Side side = fix == Node(fix_parent).left ? Side::kLeft : Side::kRight;
+    uint32_t sibling = Child(fix_parent, Other(side));
+    if (Colour(sibling) == kRed) {
+      Node(sibling).colour = kBlack;
+      Node(fix_parent).colour = kRed;
+      Rotate(head, fix_parent, side);
+      sibling = Child(fix_parent, Other(side));
+    }
+    if (IsNil(sibling)) {
+      fix = fix_parent;
+    } else if (Colour(Child(sibling, side)) == kBlack &&
+               Colour(Child(sibling, Other(side))) == kBlack) {
+      Node(sibling).colour = kRed;
+      fix = fix_parent;
     } else {
-      uint32_t sibling = Node(fix_parent).left;
-      if (Colour(sibling) == kRed) {
-        Node(sibling).colour = kBlack;
-        Node(fix_parent).colour = kRed;
-        RotateRight(head, fix_parent);
-        sibling = Node(fix_parent).left;
-      }
-      if (IsNil(sibling)) {
-        fix = fix_parent;
-      } else if (Colour(Node(sibling).right) == kBlack && Colour(Node(sibling).left) == kBlack) {
+      if (Colour(Child(sibling, Other(side))) == kBlack) {
+        Node(Child(sibling, side)).colour = kBlack;
         Node(sibling).colour = kRed;
-        fix = fix_parent;
-      } else {
-        if (Colour(Node(sibling).left) == kBlack) {
-          Node(Node(sibling).right).colour = kBlack;
-          Node(sibling).colour = kRed;
-          RotateLeft(head, sibling);
-          sibling = Node(fix_parent).left;
-        }
-        Node(sibling).colour = static_cast<uint8_t>(Node(fix_parent).colour);
-        Node(fix_parent).colour = kBlack;
-        if (const uint32_t outer = Node(sibling).left; !IsNil(outer)) Node(outer).colour = kBlack;
-        RotateRight(head, fix_parent);
-        break;
+        Rotate(head, sibling, Other(side));
+        sibling = Child(fix_parent, Other(side));
       }
+      Node(sibling).colour = static_cast<uint8_t>(Node(fix_parent).colour);
+      Node(fix_parent).colour = kBlack;
+      if (const uint32_t outer = Child(sibling, Other(side)); !IsNil(outer))
+        Node(outer).colour = kBlack;
+      Rotate(head, fix_parent, side);
+      break;
     }
     fix_parent = Node(fix).parent;
   }
