@@ -19,6 +19,7 @@
 #include "online/serialisation/hashers.h"
 #include "online/serialisation/keyed_cipher.h"
 #include "online/serialisation/serialisation_hasher_records.h"
+#include "online/serialisation/serialisation_transform_records.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/strings/framework_string.h"
 
@@ -189,7 +190,7 @@ uint32_t DecodeProtectedText(uint32_t out, uint32_t value) {
   shared_objects::PooledBufferFromHexText(bytes.address(), text.address());
   vdk::guest::StackLocal<BufferRecord> plain;
   shared_objects::PooledBufferCreate(plain.address(), kScratchCapacity);
-  const uint32_t transform = At<vdk::be_u32>(value + 4);
+  const uint32_t transform = At<TransformUserRecord>(value).transform;
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(kTransformReverseSlot, transform,
                                                                  bytes.address(), plain.address());
   if (shared_objects::PooledBufferVerifyChecksum(plain.address(), kProtectedTextSeed)) {
@@ -219,7 +220,7 @@ void EncodeProtectedText(uint32_t value, uint32_t text) {
   shared_objects::PooledBufferAppendChecksum(plain.address(), kProtectedTextSeed);
   vdk::guest::StackLocal<BufferRecord> sealed;
   shared_objects::PooledBufferCreate(sealed.address(), kScratchCapacity);
-  const uint32_t transform = At<vdk::be_u32>(value + 4);
+  const uint32_t transform = At<TransformUserRecord>(value).transform;
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(kTransformForwardSlot, transform,
                                                                  plain.address(), sealed.address());
   const uint32_t count = PooledBufferSize(sealed.address());

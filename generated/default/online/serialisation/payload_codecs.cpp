@@ -20,6 +20,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/serialisation/serialisation_transform_records.h"
 #include "online/shared_objects/compressed_codec.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/shared_objects/shared_objects_codec_records.h"
@@ -145,7 +146,7 @@ void StoreTransformedText(uint32_t owner, uint32_t text) {
   if (text == 0) return;
   const uint32_t length = vdk::crt::Strnlen(text, kLongestTransformedText);
   if (length == 0) return;
-  const uint32_t transform = At<vdk::be_u32>(owner + 4);
+  const uint32_t transform = At<TransformUserRecord>(owner).transform;
   vdk::guest::StackLocal<std::array<foundation::PooledBufferView, 2>> buffers;
   const uint32_t input = buffers.address();
   const uint32_t output = input + sizeof(foundation::PooledBufferView);

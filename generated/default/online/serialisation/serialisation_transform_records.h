@@ -24,6 +24,14 @@ VDK_RECORD_OFFSET(TransformStageRecord, statistics, 32);
 
 inline constexpr uint32_t kTransformStageLockTag = 0x20000000;
 
+// An object whose second word is the transform (a stage, cipher or hasher) it works through: a
+// protected text value, and the owner a transformed text is stored for.
+struct TransformUserRecord {
+  vdk::be_u32 table;
+  vdk::be_u32 transform;
+};
+VDK_RECORD_SIZE(TransformUserRecord, 8);
+
 // Method slots of every stage.
 inline constexpr uint32_t kTransformStageForwardSlot = 1;  // (stage, input, output) -> result
 inline constexpr uint32_t kTransformStageReverseSlot = 2;  // (stage, input, output) -> result
