@@ -68,23 +68,6 @@ bool NodeReadable(uint32_t node) {
   return vdk::guest::HoldsBytes(node, strings::kListElement + sizeof(vdk::be_u32));
 }
 
-// strings::FindNodeInList over the registry's list, ending (0) before it would read a node
-// whose bytes are not in guest memory: the head, the first node, or the node a visited one
-// links to next.
-template <typename Visit>
-uint32_t FindRegistered(uint32_t list, Visit&& visit) {
-  const uint32_t head = At<LinkedList>(list).head;
-  if (head == 0) return 0;
-  if (!NodeReadable(head) || !NodeReadable(At<strings::ListNode>(head).next)) return 0;
-  bool cut = false;
-  const uint32_t found = strings::FindNodeInList(list, [&](uint32_t node) {
-    if (visit(node)) return true;
-    cut = !NodeReadable(At<strings::ListNode>(node).next);
-    return cut;
-  });
-  return cut ? 0 : found;
-}
-
 }  // namespace
 
 uint32_t GetStatisticRegistry() {
@@ -134,7 +117,7 @@ void RegisteredStatisticDestroy(uint32_t record) {
     // refuses (its links disagree) ends the removal.
     for (;;) {
       const uint32_t node =
-          FindRegistered(list, [record](uint32_t visited) { return ValueOf(visited) == record; });
+          strings::FindNodeInList(list, [record](uint32_t visited) { return ValueOf(visited) == record; });
       if (node == 0) break;
       const strings::ListNode& links = At<strings::ListNode>(node);
       if (!NodeReadable(links.prev) || !NodeReadable(links.next)) break;
@@ -173,7 +156,7 @@ uint32_t ListStatisticSerials(uint32_t result) {
   const uint32_t registry = GetStatisticRegistry();
   if (registry == 0) return result;
   const core_runtime::FrameworkScopedLock held(LockOf(registry));
-  FindRegistered(ListOf(registry), [result](uint32_t node) {
+  strings::FindNodeInList(ListOf(registry), [result](uint32_t node) {
     const uint32_t record = ValueOf(node);
     return !Readable(record) || !AppendWord(result, At<RegisteredStatistic>(record).id);
   });
@@ -187,7 +170,7 @@ uint32_t CollectRegisteredByName(uint32_t result, uint32_t name) {
   if (registry == 0) return result;
   const uint32_t chars = name == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(name));
   const core_runtime::FrameworkScopedLock held(LockOf(registry));
-  FindRegistered(ListOf(registry), [result, chars](uint32_t node) {
+  strings::FindNodeInList(ListOf(registry), [result, chars](uint32_t node) {
     const uint32_t record = ValueOf(node);
     if (!Readable(record)) return true;
     if (!foundation::StringEquals(At<RegisteredStatistic>(record).name, chars)) return false;
@@ -201,7 +184,7 @@ uint32_t FindStatisticBySerial(uint32_t serial) {
   const uint32_t registry = GetStatisticRegistry();
   if (registry == 0) return 0;
   const core_runtime::FrameworkScopedLock held(LockOf(registry));
-  const uint32_t found = FindRegistered(ListOf(registry), [serial](uint32_t node) {
+  const uint32_t found = strings::FindNodeInList(ListOf(registry), [serial](uint32_t node) {
     const uint32_t record = ValueOf(node);
     return Readable(record) && At<RegisteredStatistic>(record).id == serial;
   });
