@@ -24,6 +24,7 @@
 
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
+#include "online_fuzz_support.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/http/curl_handles.h"
 #include "online/core_runtime/sockets/address_scheme.h"
@@ -108,10 +109,7 @@ class OnlineAddressWorld {
     const auto port = static_cast<uint16_t>(byte(6) << 8 | byte(7));
     const size_t start = std::min<size_t>(size, 8);
     const auto length = static_cast<uint32_t>(std::min<size_t>(size - start, 1024));
-    const uint32_t text = Block(length + 1);
-    for (uint32_t i = 0; i < length; ++i)
-      vdk::mem::Store8(base(), text + i, data[start + i]);
-    vdk::mem::Store8(base(), text + length, 0);
+    const uint32_t text = tavo::fuzz::PlantText(blocks_, data + start, length);
     const std::string host_text(reinterpret_cast<const char*>(data + start),
                                 strnlen(reinterpret_cast<const char*>(data + start), length));
 

@@ -14,6 +14,7 @@
 
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
+#include "online_fuzz_support.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/text/buffer_format.h"
 #include "online/foundation/buffers/stream_copy.h"
@@ -58,10 +59,7 @@ class OnlineConversionWorld {
     const size_t start = std::min<size_t>(size, 2);
     const auto length = static_cast<uint32_t>(std::min<size_t>(size - start, 4096));
     const uint8_t* bytes = data + start;
-    const uint32_t text = Block(length + 1);
-    for (uint32_t i = 0; i < length; ++i)
-      vdk::mem::Store8(base(), text + i, bytes[i]);
-    vdk::mem::Store8(base(), text + length, 0);
+    const uint32_t text = tavo::fuzz::PlantText(blocks_, bytes, length);
     const uint32_t text_length = Strlen(text, length);
 
     ConversionBuffer(text, text_length, room);

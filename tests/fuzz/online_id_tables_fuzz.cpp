@@ -16,6 +16,7 @@
 
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
+#include "online_fuzz_support.h"
 #include "fuzz_target.h"
 #include "online/collections/container_trees.h"
 #include "online/collections/id_tables.h"
@@ -35,11 +36,7 @@ class OnlineIdTablesWorld {
  public:
   OnlineIdTablesWorld() {
     // The allocator object and the constant empty text are made once, before runs count blocks.
-    blocks_.Begin();
-    const uint32_t string = Block(4);
-    str::StringInitEmpty(string);
-    str::StringDestroy(string);
-    blocks_.End(false);
+    tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
   }
 
   void Run(const uint8_t* data, size_t size) {

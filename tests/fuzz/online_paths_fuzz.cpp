@@ -13,6 +13,7 @@
 
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
+#include "online_fuzz_support.h"
 #include "fuzz_target.h"
 #include "online/collections/file_paths.h"
 #include "online/collections/socket_slots.h"
@@ -32,21 +33,14 @@ class OnlinePathsWorld {
  public:
   // The framework's allocator object and its constant empty text are made once.
   OnlinePathsWorld() {
-    blocks_.Begin();
-    const uint32_t string = Block(4);
-    str::StringInitEmpty(string);
-    str::StringDestroy(string);
-    blocks_.End(false);
+    tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
   }
 
   void Run(const uint8_t* data, size_t size) {
     blocks_.Begin();
     const auto length = static_cast<uint32_t>(std::min<size_t>(size, 2048));
     const uint8_t selector = length > 0 ? data[0] : 0;
-    const uint32_t text = Block(length + 1);
-    for (uint32_t i = 0; i < length; ++i)
-      vdk::mem::Store8(base(), text + i, data[i]);
-    vdk::mem::Store8(base(), text + length, 0);
+    const uint32_t text = tavo::fuzz::PlantText(blocks_, data, length);
     const std::string host_text = vdk::guest::ReadString(text, length);
     const uint32_t source = Block(4);
     vdk::guest::At<vdk::be_u32>(source) = text;

@@ -21,7 +21,7 @@
 
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
-#include "online_fuzz_buffers.h"
+#include "online_fuzz_support.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/core_runtime/packets/packets_records.h"

@@ -12,6 +12,7 @@
 
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
+#include "online_fuzz_support.h"
 #include "fuzz_target.h"
 #include "online/foundation/text/encoding.h"
 #include "online/foundation/text/hex_base64.h"
@@ -31,11 +32,7 @@ class OnlineTextWorld {
   // The framework's allocator object and its constant empty text are made once, before the first
   // run counts the live blocks.
   OnlineTextWorld() {
-    blocks_.Begin();
-    const uint32_t string = Block(4);
-    str::StringInitEmpty(string);
-    str::StringDestroy(string);
-    blocks_.End(false);
+    tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
   }
 
   void Run(const uint8_t* data, size_t size) {
@@ -43,10 +40,7 @@ class OnlineTextWorld {
     const auto length = static_cast<uint32_t>(std::min<size_t>(size, 4096));
     // The first byte picks the capacities; the rest is the text, terminated.
     const uint8_t room = length > 0 ? data[0] : 0;
-    const uint32_t text = Block(length + 1);
-    for (uint32_t i = 0; i < length; ++i)
-      vdk::mem::Store8(base(), text + i, data[i]);
-    vdk::mem::Store8(base(), text + length, 0);
+    const uint32_t text = tavo::fuzz::PlantText(blocks_, data, length);
     const uint32_t text_length = vdk::mem::Load8(base(), text) == 0 ? 0 : Strlen(text, length);
 
     DecodeUtf8(text, room);

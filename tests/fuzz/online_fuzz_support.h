@@ -1,0 +1,53 @@
+// What the online framework's fuzz targets plant in guest memory, in blocks of the run (freed at
+// its end): terminated texts and pooled byte buffers; and the framework's once-made texts.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+
+#include "fuzz_run_blocks.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/strings/framework_string.h"
+
+namespace tavo::fuzz {
+
+// Makes the framework's allocator object and its constant empty text, in a run that is not
+// counted, so that the counted runs after it end with the blocks they began with.
+inline void MakeFrameworkTextsOnce(RunBlocks& blocks) {
+  blocks.Begin();
+  const uint32_t string = blocks.Block(4);
+  tavo::online::strings::StringInitEmpty(string);
+  tavo::online::strings::StringDestroy(string);
+  blocks.End(false);
+}
+
+// A block of `length` + 1 bytes holding the input's `length` bytes and a terminating 0.
+inline uint32_t PlantText(RunBlocks& blocks, const uint8_t* bytes, uint32_t length) {
+  const uint32_t text = blocks.Block(length + 1);
+  for (uint32_t i = 0; i < length; ++i)
+    vdk::guest::At<uint8_t>(text + i) = bytes[i];
+  vdk::guest::At<uint8_t>(text + length) = 0;
+  return text;
+}
+
+// A buffer object holding the caller's reference (count 1, never dropped) over a data block of
+// exactly `capacity` bytes that holds the input's bytes, its size word `stored` (which a hostile
+// input may set above the capacity).
+inline uint32_t PlantPooledBuffer(RunBlocks& blocks, const uint8_t* bytes, uint32_t capacity,
+                                  uint32_t stored) {
+  namespace fnd = tavo::online::foundation;
+  const uint32_t buffer = blocks.Block(sizeof(fnd::PooledBufferView));
+  const uint32_t block = blocks.Block(capacity);
+  for (uint32_t i = 0; i < capacity; ++i)
+    vdk::guest::At<uint8_t>(block + i) = bytes[i];
+  fnd::RefCountedInit(buffer);
+  auto& view = vdk::guest::At<fnd::PooledBufferView>(buffer);
+  view.data = block;
+  view.size = stored;
+  view.capacity = capacity;
+  return buffer;
+}
+
+}  // namespace tavo::fuzz
