@@ -5,6 +5,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/allocation/category_check.h"
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/locks/lock_order.h"
 #include "online/core_runtime/allocation/library_memory.h"
 #include "online/core_runtime/statistics/lists.h"
 #include "online/core_runtime/locks/locked_accessors.h"

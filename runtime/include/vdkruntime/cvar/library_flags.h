@@ -58,6 +58,11 @@ struct LibraryFlags {
   Flag<uint32_t> net_max_message_size{"net_max_message_size", 1u << 20,
                                       "Largest online message in bytes after decompression",
                                       "Network"};
+  // Whether the online framework registers its key pairs with the secure network layer (on) or
+  // only lists them (off).
+  Flag<bool> net_register_keys{"net_register_keys", true,
+                               "Online play registers its key pairs with the secure network layer",
+                               "Network"};
 };
 
 // The library's flags, registered on first use and kept for the life of the process.

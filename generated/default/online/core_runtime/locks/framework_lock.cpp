@@ -1,5 +1,6 @@
 // Framework locks on the kernel's console critical sections, and the switch that turns them off.
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/locks/lock_order.h"
 
 #include <atomic>
 
@@ -139,6 +140,7 @@ uint32_t ProcessLockedRecord::Make() const {
 void FrameworkLock(uint32_t lock) {
   vdk::guest::Enter<"FrameworkLock">();
   if (FrameworkLockingDisabled()) return;
+  NoteLockTaken(lock);
   if (const uint32_t section = SectionOf(lock); section != 0)
     vdk::kernel::EnterCriticalSection(section);
 }
@@ -148,6 +150,7 @@ void FrameworkUnlock(uint32_t lock) {
   if (FrameworkLockingDisabled()) return;
   if (const uint32_t section = SectionOf(lock); section != 0)
     vdk::kernel::LeaveCriticalSection(section);
+  NoteLockReleased(lock);
 }
 
 }  // namespace tavo::online::core_runtime

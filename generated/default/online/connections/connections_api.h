@@ -1,0 +1,3 @@
+// The connections layer's public operations (online framework subsystem 49), one header per
+// topic.
+#pragma once

@@ -1,0 +1,2 @@
+// The connections layer's records, one header per topic.
+#pragma once
