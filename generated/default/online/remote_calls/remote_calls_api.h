@@ -1,0 +1,3 @@
+// The remote-call service's public operations (online framework subsystem 54), one header per
+// topic.
+#pragma once
