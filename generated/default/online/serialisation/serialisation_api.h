@@ -45,3 +45,9 @@
 #include "online/serialisation/cipher_holders.h"
 // Payload codecs, in-place transforms and transformed texts.
 #include "online/serialisation/payload_codecs.h"
+// The pending-call table.
+#include "online/serialisation/pending_calls.h"
+// Operations under the master lock, the locked object set, framework access points.
+#include "online/serialisation/master_lock_operations.h"
+#include "online/serialisation/locked_object_set.h"
+#include "online/serialisation/framework_access.h"

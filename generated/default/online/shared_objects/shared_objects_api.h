@@ -9,3 +9,4 @@
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/shared_objects/shared_service.h"
 #include "online/shared_objects/wait_events.h"
+#include "online/shared_objects/locked_collections.h"
