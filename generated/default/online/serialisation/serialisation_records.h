@@ -15,3 +15,5 @@
 #include "online/serialisation/serialisation_reorder_records.h"
 // The registered statistic and the statistic registry.
 #include "online/serialisation/serialisation_statistics_records.h"
+// Per-thread values.
+#include "online/serialisation/serialisation_thread_records.h"
