@@ -45,6 +45,14 @@
 #include "online/serialisation/cipher_holders.h"
 // Payload codecs, in-place transforms and transformed texts.
 #include "online/serialisation/payload_codecs.h"
+// The singleton tables of the framework's instances, the instances and the slot readers.
+#include "online/serialisation/singleton_tables.h"
+// Per-thread values and the per-thread queries.
+#include "online/serialisation/per_thread_values.h"
+// Per-instance values as the calling thread reads them.
+#include "online/serialisation/per_instance_values.h"
+// The remote-call service object's hooks and settings.
+#include "online/serialisation/service_hooks.h"
 // The pending-call table.
 #include "online/serialisation/pending_calls.h"
 // Operations under the master lock, the locked object set, framework access points.

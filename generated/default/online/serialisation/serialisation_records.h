@@ -15,6 +15,8 @@
 #include "online/serialisation/serialisation_reorder_records.h"
 // The registered statistic and the statistic registry.
 #include "online/serialisation/serialisation_statistics_records.h"
+// Per-thread values.
+#include "online/serialisation/serialisation_thread_records.h"
 
 // The pending-call table.
 #include "online/serialisation/serialisation_pending_records.h"
