@@ -45,3 +45,9 @@
 #include "online/serialisation/cipher_holders.h"
 // Payload codecs, in-place transforms and transformed texts.
 #include "online/serialisation/payload_codecs.h"
+// The call payload job.
+#include "online/serialisation/call_payload_job.h"
+// Loop pacing and bound-member jobs.
+#include "online/serialisation/loop_pacing.h"
+// The framework core's teardown and waits, small deleting destructors.
+#include "online/serialisation/core_teardown.h"
