@@ -13,3 +13,4 @@
 #include "online/shared_objects/job_scheduler.h"
 // Completion callbacks and delegates.
 #include "online/shared_objects/completion_callbacks.h"
+#include "online/shared_objects/locked_collections.h"
