@@ -9,4 +9,8 @@
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/shared_objects/shared_service.h"
 #include "online/shared_objects/wait_events.h"
+// The job scheduler.
+#include "online/shared_objects/job_scheduler.h"
+// Completion callbacks and delegates.
+#include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/locked_collections.h"
