@@ -4,6 +4,8 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
+#include "online/connections/connections_core_records.h"
+#include "online/connections/framework_core.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/instances_records.h"
@@ -12,7 +14,6 @@
 #include "online/foundation/objects/global_registry.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/remote_calls/remote_calls_root_records.h"
-#include "online/serialisation/pending_c.h"
 #include "online/serialisation/per_thread_values.h"
 #include "online/serialisation/system_error.h"
 #include "online/strings/kind_settings.h"
@@ -298,7 +299,7 @@ uint32_t GetCurrentInstanceNumber() {
 void UseCoreInstance(uint32_t core) {
   vdk::guest::Enter<"UseCoreInstance">();
   if (strings::GetMultiInstanceMode() == 0 || core == 0) return;
-  SetCurrentInstance(connections::CoreInstanceNumber(core));
+  SetCurrentInstance(At<connections::FrameworkCore>(core).instance_number);
 }
 
 // --- Slot readers ---------------------------------------------------------------------------
