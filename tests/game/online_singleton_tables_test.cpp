@@ -10,7 +10,9 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
+#include "online/connections/connections_core_records.h"
 #include "online/core_runtime/instances/slot_tables.h"
+#include "online/online_methods.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/serialisation/serialisation_api.h"
@@ -279,6 +281,37 @@ TEST_F(OnlineInstancesTablesTest, InstanceZerosRootIsReadWhateverTheThreadSelect
   EXPECT_EQ(ser::GetSlotObject(12), 0u);
 }
 
+TEST_F(OnlineInstancesTablesTest, TheRootsReleaseAndMasterLockAndTheCoresInstance) {
+  constexpr uint32_t kRootClass = 0x82640000;
+  const uint32_t release =
+      tavo::online::MethodRun(48, tavo::online::MethodGroup::kCollectionsAndValues).Address(40);
+  int releases = 0;
+  RegisterDouble<void(uint32_t)>(release, [&](uint32_t root) {
+    EXPECT_EQ(root, kRoot0);
+    ++releases;
+  });
+  ser::ReleaseFrameworkRoot();  // no root: nothing
+  EXPECT_EQ(ser::GetMasterLock(), 0u);
+  PlantU32(kRoot0, kRootClass);
+  PlantU32(kRootClass + 8, release);
+  PlantRoot(kRoot0, 1, kCore0, 0);
+  ser::ReleaseFrameworkRoot();
+  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(ser::GetMasterLock(),
+            kCore0 + offsetof(tavo::online::connections::FrameworkCore, master_lock));
+  PlantU32(kRoot0 + 4, 0);
+  EXPECT_EQ(ser::GetMasterLock(), 0u);
+
+  // A core selects its own instance, in multi-instance mode only.
+  PlantU32(kCore1 + offsetof(tavo::online::connections::FrameworkCore, instance_number), 2);
+  ser::UseCoreInstance(kCore1);
+  EXPECT_EQ(ser::GetCurrentInstanceNumber(), 0u);
+  ASSERT_TRUE(ser::SetFrameworkInstanceCount(3));
+  ser::UseCoreInstance(kCore1);
+  EXPECT_EQ(ser::GetCurrentInstanceNumber(), 2u);
+  ASSERT_TRUE(ser::LeaveMultiInstanceMode());
+}
+
 TEST_F(OnlineInstancesTablesTest, ThreadsOfTwoInstancesEachFindTheirOwnRoot) {
   ASSERT_TRUE(ser::SetFrameworkInstanceCount(3));
   PlantU32(VectorEntry(1), ser::ConstructInstanceSlotTable(kTable1, kObjectA, 0));
@@ -293,7 +326,9 @@ TEST_F(OnlineInstancesTablesTest, ThreadsOfTwoInstancesEachFindTheirOwnRoot) {
   Seen seen[4];
   auto work = [&](uint32_t instance, Seen& out) {
     vdk::runtime::GuestThreadScope guest;
-    if (instance != 0) EXPECT_TRUE(ser::SetCurrentInstance(instance));
+    if (instance != 0) {
+      EXPECT_TRUE(ser::SetCurrentInstance(instance));
+    }
     for (int round = 0; round < 200; ++round) {  // interleaved with the other threads
       out.root = rc::GetFrameworkRoot();
       out.core = rc::GetFrameworkCore();

@@ -324,6 +324,14 @@ uint32_t LastSystemErrorDetailObject() {
   return g_error_detail.Get();
 }
 
+void BuildPerThreadValues() {
+  vdk::guest::Enter<"BuildPerThreadValues">();
+  ThreadInstanceNumberObject();
+  CurrentFrameworkThreadObject();
+  LastSystemErrorCodeObject();
+  LastSystemErrorDetailObject();
+}
+
 void ForgetCurrentThreadValues() {
   vdk::guest::Enter<"ForgetCurrentThreadValues">();
   for (const uint32_t object : {ThreadInstanceNumberObject(), CurrentFrameworkThreadObject(),
