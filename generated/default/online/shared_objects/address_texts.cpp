@@ -51,9 +51,9 @@ std::string Dotted(uint32_t ipv4) {
 // The address text under construction: every append is cut at the text's 1,023 characters.
 class AddressText {
  public:
-  void Append(std::string_view piece) {
+  void Append(std::string_view addition) {
     const size_t room = kLongestText - text_.size();
-    text_.append(piece.substr(0, piece.size() < room ? piece.size() : room));
+    text_.append(addition.substr(0, addition.size() < room ? addition.size() : room));
   }
   size_t Room() const { return kAddressTextCapacity - text_.size(); }
   const std::string& text() const { return text_; }
