@@ -1,6 +1,7 @@
 // The shared-objects layer's guest records (online framework subsystem 47), one header per topic.
 #pragma once
 
+#include "online/shared_objects/shared_objects_address_records.h"
 #include "online/shared_objects/shared_objects_buffer_records.h"
 #include "online/shared_objects/shared_objects_codec_records.h"
 #include "online/shared_objects/shared_objects_lock_records.h"
