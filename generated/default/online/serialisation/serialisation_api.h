@@ -65,3 +65,5 @@
 #include "online/serialisation/master_lock_operations.h"
 #include "online/serialisation/locked_object_set.h"
 #include "online/serialisation/framework_access.h"
+// Addressed targets, named record pairs and other small records.
+#include "online/serialisation/small_records.h"
