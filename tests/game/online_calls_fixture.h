@@ -73,7 +73,7 @@ class OnlineCallsTest : public OnlineTest {
     for (uint32_t slot = 0; slot < slots; ++slot) PlantU32(table + 4 * slot, ReadU32(source_table + 4 * slot));
   }
 
-  // The framework root's pieces.
+  // What the framework root holds.
   uint32_t core_ = 0;
   uint32_t table_ = 0;
 };

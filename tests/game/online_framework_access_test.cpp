@@ -47,14 +47,22 @@ TEST_F(OnlineCallsAccessTest, WithTheWorkersStoppedEachPumpRunsTheReadyJobs) {
   // A job of the test's class: its step finishes it, its release is counted.
   int steps = 0;
   int releases = 0;
+  PlantU32(kJobTable + 4, DoubleAddress(2));
   PlantU32(kJobTable + 8, DoubleAddress(1));
+  RegisterDouble<uint32_t(uint32_t)>(DoubleAddress(2), [&](uint32_t job) {
+    PlantU32(job + 4, ReadU32(job + 4) + 1);
+    return ReadU32(job + 4);
+  });
   PlantU32(kJobTable + 12, DoubleAddress(0));
   RegisterDouble<uint32_t(uint32_t)>(DoubleAddress(0), [&](uint32_t job) {
     ++steps;
     PlantU32(job + 28, so::kJobFinished);
     return 0u;
   });
-  RegisterDouble<void(uint32_t)>(DoubleAddress(1), [&](uint32_t) { ++releases; });
+  RegisterDouble<void(uint32_t)>(DoubleAddress(1), [&](uint32_t job) {
+    ++releases;
+    PlantU32(job + 4, ReadU32(job + 4) - 1);
+  });
   PlantU32(kJob, kJobTable);
   PlantU32(kJob + 4, 1);
   PlantU32(kJob + 28, so::kJobNew);
@@ -66,7 +74,8 @@ TEST_F(OnlineCallsAccessTest, WithTheWorkersStoppedEachPumpRunsTheReadyJobs) {
   PlantU32(Pool() + kPoolMode, 2);
   ser::PumpWithoutWorker();
   EXPECT_EQ(steps, 1);
-  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(ReadU32(kJob + 4), 0u);  // every reference the scheduler took is given back
+  EXPECT_GE(releases, 1);
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ constexpr uint32_t kObjectTable = 0x827A0400;
 constexpr uint32_t kTable = 0x827A0500;
 constexpr uint32_t kPrefix = 0x827A0600;
 constexpr uint32_t kRecord = 0x827A0700;
-// The name of a registered statistic lies at +56 of its 72 bytes.
-constexpr uint32_t kStatisticName = 56;
+// The name of a named statistic lies at +8 of its 28 bytes.
+constexpr uint32_t kStatisticName = 8;
+constexpr uint32_t kStatisticSize = 28;
 
 class OnlineCallsSmallRecordsTest : public OnlineTest {
  protected:
@@ -39,7 +40,7 @@ class OnlineCallsSmallRecordsTest : public OnlineTest {
   }
 
   std::string StatisticName(uint32_t pair, uint32_t which) {
-    const uint32_t chars = ReadU32(pair + 72 * which + kStatisticName);
+    const uint32_t chars = ReadU32(pair + kStatisticSize * which + kStatisticName);
     return chars != 0 ? ReadString(chars) : std::string();
   }
 

@@ -15,7 +15,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/address.h"
-#include "online/serialisation/registered_statistics.h"
+#include "online/core_runtime/statistics/lists.h"
 #include "online/serialisation/word_key_trees.h"
 #include "online/shared_objects/pending_b.h"
 #include "online/strings/framework_string.h"
@@ -69,21 +69,21 @@ uint32_t NamedRecordPairInit(uint32_t pair, uint32_t name) {
   const std::string base = TextOf(held.address());
   strings::StringDestroy(held.address());
   WithGuestText(base + kPairFirstSuffix, [&](uint32_t text) {
-    RegisteredStatisticInit(pair + offsetof(NamedRecordPairRecord, first), text, 0);
+    core_runtime::NamedStatisticInit(pair + offsetof(NamedRecordPairRecord, first), text);
   });
   WithGuestText(base + kPairSecondSuffix, [&](uint32_t text) {
-    RegisteredStatisticInit(pair + offsetof(NamedRecordPairRecord, second), text, 0);
+    core_runtime::NamedStatisticInit(pair + offsetof(NamedRecordPairRecord, second), text);
   });
   return pair;
 }
 
 uint32_t NamedRecordPairTableGet(uint32_t table, uint32_t key) {
   vdk::guest::Enter<"NamedRecordPairTableGet">();
-  const uint32_t pairs = table + offsetof(NamedRecordPairTableRecord, pairs);
+  const uint32_t pairs = table + offsetof(NamedRecordPairTableRecord, records);
   if (const uint32_t node = WordTreeFind(pairs, key); node != strings::TreeEnd(pairs)) {
     return At<strings::WordMapElement>(strings::TreeElement(node)).value;
   }
-  const std::string name = TextOf(table + offsetof(NamedRecordPairTableRecord, prefix)) +
+  const std::string name = TextOf(table + offsetof(NamedRecordPairTableRecord, name)) +
                            std::to_string(key);
   uint32_t pair = core_runtime::FrameworkAllocate(sizeof(NamedRecordPairRecord),
                                                   core_runtime::AllocationCategory::kObject);

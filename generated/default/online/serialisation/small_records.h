@@ -10,7 +10,8 @@
 #include "online/serialisation/condition_queues.h"
 #include "online/serialisation/delivery_queue.h"
 #include "online/serialisation/serialisation_links_records.h"
-#include "online/serialisation/serialisation_statistics_records.h"
+#include "online/core_runtime/allocation/allocation_records.h"
+#include "online/serialisation/pending_b.h"
 #include "online/strings/strings_container_records.h"
 #include "online/strings/strings_text_records.h"
 
@@ -26,21 +27,19 @@ inline constexpr auto TimedTargetQueueInit = &ConstructDelayedPacketQueue;
 
 // --- Named record pairs ---------------------------------------------------------------------
 
-// Two registered statistics named after one name, each with a suffix of its own.
+// Two named statistics (entries of the process-wide list of named statistics) named after one
+// name, each with a suffix of its own.
 struct NamedRecordPairRecord {
-  RegisteredStatisticRecord first;
-  RegisteredStatisticRecord second;
+  core_runtime::NamedStatistic first;
+  core_runtime::NamedStatistic second;
 };
+VDK_RECORD_SIZE(NamedRecordPairRecord, 56);
 inline constexpr char kPairFirstSuffix[] = " in";
 inline constexpr char kPairSecondSuffix[] = " out";
 
-// A name prefix and an ordered map from a 32-bit key to a NamedRecordPairRecord (or 0).
-struct NamedRecordPairTableRecord {
-  strings::FrameworkString prefix;
-  strings::OrderedTree pairs;  // WordMapElement
-};
-VDK_RECORD_SIZE(NamedRecordPairTableRecord, 12);
-VDK_RECORD_OFFSET(NamedRecordPairTableRecord, pairs, 4);
+// The table: a name prefix and an ordered map from a 32-bit key to a NamedRecordPairRecord (or
+// 0), the named record table's record.
+using NamedRecordPairTableRecord = NamedRecordTableRecord;
 
 // Builds both records from the C text `name` and their suffixes. Returns the pair.
 uint32_t NamedRecordPairInit(uint32_t pair, uint32_t name);
