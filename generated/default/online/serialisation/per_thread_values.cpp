@@ -174,6 +174,15 @@ class ProcessValue {
     return Make(generation);
   }
 
+  // Deletes the object made in this generation and forgets it.
+  void Destroy() {
+    std::lock_guard guard(mutex_);
+    const uint64_t built = built_.exchange(0, std::memory_order_acq_rel);
+    if (static_cast<uint32_t>(built >> 32) != foundation::FrameworkGeneration()) return;
+    if (const uint32_t object = static_cast<uint32_t>(built); object != 0)
+      DeletePerThreadValue(object, foundation::kDeleteStorage);
+  }
+
  private:
   uint32_t Make(uint32_t generation) {
     static thread_local bool t_making = false;
@@ -330,6 +339,14 @@ void BuildPerThreadValues() {
   CurrentFrameworkThreadObject();
   LastSystemErrorCodeObject();
   LastSystemErrorDetailObject();
+}
+
+void DestroyPerThreadValues() {
+  vdk::guest::Enter<"DestroyPerThreadValues">();
+  g_error_detail.Destroy();
+  g_error_code.Destroy();
+  g_framework_thread.Destroy();
+  g_thread_instance.Destroy();
 }
 
 void ForgetCurrentThreadValues() {
