@@ -174,6 +174,14 @@ class ProcessValue {
     return Make(generation);
   }
 
+  // The object made in this generation, 0 while there is none (never makes one).
+  uint32_t Peek() const {
+    const uint64_t built = built_.load(std::memory_order_acquire);
+    return static_cast<uint32_t>(built >> 32) == foundation::FrameworkGeneration()
+               ? static_cast<uint32_t>(built)
+               : 0;
+  }
+
   // Deletes the object made in this generation and forgets it.
   void Destroy() {
     std::lock_guard guard(mutex_);
@@ -351,8 +359,9 @@ void DestroyPerThreadValues() {
 
 void ForgetCurrentThreadValues() {
   vdk::guest::Enter<"ForgetCurrentThreadValues">();
-  for (const uint32_t object : {ThreadInstanceNumberObject(), CurrentFrameworkThreadObject(),
-                                LastSystemErrorCodeObject(), LastSystemErrorDetailObject()}) {
+  // Objects not made yet hold no entry to drop.
+  for (const uint32_t object : {g_thread_instance.Peek(), g_framework_thread.Peek(),
+                                g_error_code.Peek(), g_error_detail.Peek()}) {
     if (object != 0) ForgetCurrentThread(object);
   }
 }
