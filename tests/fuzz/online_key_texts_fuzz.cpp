@@ -59,6 +59,12 @@ class OnlineKeyTextsWorld {
     tavo::fuzz::QuietLogs();
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
     st::SetKeyRegistrationSwitch(0);  // listed only: the platform is not started here
+    // The byte array's class table is made once, in a run that is not counted.
+    blocks_.Begin();
+    const uint32_t array = blocks_.Block(sizeof(cr::ByteArrayRecord));
+    cr::ByteArrayInit(array);
+    cr::ByteArrayDestroy(array);
+    blocks_.End(false);
   }
 
   void Run(const uint8_t* data, size_t size) {

@@ -14,6 +14,7 @@
 #include "online/collections/id_tables.h"
 #include "online/collections/socket_slots.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/sockets/address_block_order.h"
 #include "online/foundation/text/builder.h"
 #include "online/shared_objects/address_texts.h"
 #include "online/strings/sequence_map.h"
@@ -240,6 +241,70 @@ TEST_F(OnlineKeysSequencedRemovalTest, TheObjectsNumberIsErasedAndOneReferenceGi
   so::RemoveSequencedEntries(kMap, kObject);
   EXPECT_EQ(ReadU32(kMap + 4), 2u);
   EXPECT_EQ(ReadU32(kObject + 4), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class OnlineKeysIndexedRemovalTest : public OnlineTest {
+ protected:
+  static constexpr uint32_t kIndex = 0x82600000;  // the key map at +0, the address map at +20
+  static constexpr uint32_t kElement = 0x82600100;
+  static constexpr uint32_t kKey = 0x82600200;
+  void SetUp() override {
+    OnlineTest::SetUp();
+    ASSERT_TRUE(col::ContainerTreeInit(kIndex));
+    ASSERT_TRUE(col::ContainerTreeInit(kIndex + 20));
+  }
+  void TearDown() override {
+    col::ContainerTreeDestroy(kIndex);
+    col::ContainerTreeDestroy(kIndex + 20);
+    OnlineTest::TearDown();
+  }
+  void PlantAddressBlock(uint32_t at, uint32_t ipv4, uint16_t port) {
+    for (uint32_t b = 0; b < 128; b += 4) PlantU32(at + b, 0);
+    PlantU16(at, 2);
+    PlantU16(at + 2, port);
+    PlantU32(at + 4, ipv4);
+  }
+  void AddKey(uint32_t key, uint32_t value) {
+    PlantU32(kElement, key);
+    PlantU32(kElement + 4, value);
+    col::ContainerTreeInsertEqual(kIndex, kElement, 8, [&](uint32_t element) {
+      return key < vdk::guest::At<vdk::be_u32>(element);
+    });
+  }
+  void AddAddress(uint32_t ipv4, uint16_t port, uint32_t key) {
+    PlantAddressBlock(kElement, ipv4, port);
+    PlantU32(kElement + 128, key);
+    const int64_t sought = tavo::online::foundation::AddressBlockKey(kElement);
+    col::ContainerTreeInsertEqual(kIndex + 20, kElement, 132, [&](uint32_t element) {
+      return sought < tavo::online::foundation::AddressBlockKey(element);
+    });
+  }
+};
+
+TEST_F(OnlineKeysIndexedRemovalTest, AFoundAddressTakesItsKeysEntriesWithIt) {
+  AddKey(7, 0x70);
+  AddKey(7, 0x71);
+  AddKey(9, 0x90);
+  AddAddress(0x0A000001, 100, 7);
+  AddAddress(0x0A000002, 100, 9);
+  PlantAddressBlock(kKey, 0x0A000001, 100);
+  EXPECT_EQ(so::RemoveIndexedEntry(kIndex, kKey), 1u);
+  EXPECT_EQ(ReadU32(kIndex + 4), 1u);       // both entries of key 7 gone
+  EXPECT_EQ(ReadU32(kIndex + 20 + 4), 1u);  // the address entry gone
+  EXPECT_EQ(so::RemoveIndexedEntry(kIndex, kKey), 0u);
+}
+
+TEST_F(OnlineKeysIndexedRemovalTest, AnAbsentKeyChangesNeitherMap) {
+  AddKey(7, 0x70);
+  AddAddress(0x0A000001, 100, 7);
+  PlantAddressBlock(kKey, 0x0A000001, 101);
+  EXPECT_EQ(so::RemoveIndexedEntry(kIndex, kKey), 0u);
+  EXPECT_EQ(ReadU32(kIndex + 4), 1u);
+  EXPECT_EQ(ReadU32(kIndex + 20 + 4), 1u);
 }
 
 }  // namespace
