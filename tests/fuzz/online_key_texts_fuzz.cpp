@@ -27,7 +27,7 @@ namespace st = tavo::online::strings;
 
 // The bytes of a text of exactly `digits` hexadecimal digits (either case), else nothing.
 std::optional<std::vector<uint8_t>> ReferenceKeyBytes(const std::vector<uint8_t>& text,
-                                                     size_t digits) {
+                                                      size_t digits) {
   if (text.size() != digits) return std::nullopt;
   std::vector<uint8_t> bytes;
   auto value = [](uint8_t c) -> int {
@@ -97,7 +97,8 @@ class OnlineKeyTextsWorld {
         FuzzCheck(vdk::guest::At<uint8_t>(listed_key + i) == (*key_bytes)[i], "the key's bytes");
       }
     }
-    FuzzCheck(st::UnregisterAllKeyPairs() == (sound ? 1u : 0u), "the release takes what was listed");
+    FuzzCheck(st::UnregisterAllKeyPairs() == (sound ? 1u : 0u),
+              "the release takes what was listed");
     FuzzCheck(st::RegisteredKeyPairCount() == 0, "nothing left listed");
 
     // The key text as a byte array's hexadecimal text.

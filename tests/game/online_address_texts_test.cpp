@@ -33,8 +33,8 @@ constexpr uint32_t kCopyBlock = 0x82600180;
 constexpr uint32_t kName = 0x82600200;  // a FrameworkString word for map keys
 constexpr uint32_t kTexts = 0x82601000;
 // Record fields: block, kind, the maps at 8 / 28 / 48, the text word at 68 and its bytes.
-constexpr uint32_t kKind = 4, kValues = 8, kParameters = 28, kExtra = 48, kText = 68,
-                   kParsed = 72, kTextCurrent = 73, kValid = 74;
+constexpr uint32_t kKind = 4, kValues = 8, kParameters = 28, kExtra = 48, kText = 68, kParsed = 72,
+                   kTextCurrent = 73, kValid = 74;
 
 class OnlineKeysAddressTextTest : public OnlineTest {
  protected:
@@ -48,8 +48,10 @@ class OnlineKeysAddressTextTest : public OnlineTest {
     OnlineTest::TearDown();
   }
   void MakeAddress(uint32_t address, uint32_t block, uint32_t kind, uint32_t ipv4, uint16_t port) {
-    for (uint32_t b = 0; b < 76; b += 4) PlantU32(address + b, 0);
-    for (uint32_t b = 0; b < 128; b += 4) PlantU32(block + b, 0);
+    for (uint32_t b = 0; b < 76; b += 4)
+      PlantU32(address + b, 0);
+    for (uint32_t b = 0; b < 128; b += 4)
+      PlantU32(block + b, 0);
     PlantU16(block, 2);
     PlantU16(block + 2, port);
     PlantU32(block + 4, ipv4);
@@ -103,8 +105,8 @@ TEST_F(OnlineKeysAddressTextTest, KindsAndMissingFieldsTable) {
     const char* text;
   };
   const Case cases[] = {
-      {4, 0, 3074, false, "port=3074"},       // no prefix, no separator before the port
-      {2, 0, 7, true, "udps://port=7#k=v"},   // the section marker, no separator
+      {4, 0, 3074, false, "port=3074"},      // no prefix, no separator before the port
+      {2, 0, 7, true, "udps://port=7#k=v"},  // the section marker, no separator
       {3, 0, 0, true, "http://#k=v"},
       {0, 0xC0A80102, 0, false, "address=192.168.1.2"},
   };
@@ -114,7 +116,8 @@ TEST_F(OnlineKeysAddressTextTest, KindsAndMissingFieldsTable) {
     so::BuildEndpointAddressText(kAddress);
     EXPECT_EQ(ReadString(ReadU32(kAddress + kText)), c.text);
     col::SetOptionalString(kAddress, 0);
-    for (const uint32_t map : {kValues, kParameters, kExtra}) col::NameMapDestroy(kAddress + map);
+    for (const uint32_t map : {kValues, kParameters, kExtra})
+      col::NameMapDestroy(kAddress + map);
   }
   PlantU32(kAddress, 0);
 }
@@ -181,7 +184,8 @@ class OnlineKeysNetworkRecordTest : public OnlineTest {
   }
   std::string Describe(uint8_t kind, uint8_t state, uint32_t peer) {
     fn::TextBuilderInit(kBuilder);
-    for (uint32_t b = 0; b < 60; b += 4) PlantU32(kRecord + b, 0);
+    for (uint32_t b = 0; b < 60; b += 4)
+      PlantU32(kRecord + b, 0);
     PlantU32(kRecord, 0xAB);
     PlantU32(kRecord + 4, 1);
     PlantU32(kRecord + 8, 2);
@@ -263,7 +267,8 @@ class OnlineKeysIndexedRemovalTest : public OnlineTest {
     OnlineTest::TearDown();
   }
   void PlantAddressBlock(uint32_t at, uint32_t ipv4, uint16_t port) {
-    for (uint32_t b = 0; b < 128; b += 4) PlantU32(at + b, 0);
+    for (uint32_t b = 0; b < 128; b += 4)
+      PlantU32(at + b, 0);
     PlantU16(at, 2);
     PlantU16(at + 2, port);
     PlantU32(at + 4, ipv4);

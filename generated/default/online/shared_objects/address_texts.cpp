@@ -92,9 +92,8 @@ void AppendFixed(uint32_t builder, std::string_view text) {
 
 // The fixed texts of the network record's description.
 constexpr std::string_view kRecordHeader[2] = {"network record", " "};
-constexpr std::string_view kRecordLabels[10] = {
-    " counts ", " / ",   " / ",      " value ", " kind ",
-    " state ", " mark ", " peer ",   " link ",  " tag "};
+constexpr std::string_view kRecordLabels[10] = {" counts ", " / ",    " / ",    " value ", " kind ",
+                                                " state ",  " mark ", " peer ", " link ",  " tag "};
 constexpr std::string_view kKindNames[3] = {"local", "remote", "relayed"};
 constexpr std::string_view kStateNames[4] = {"idle", "opening", "open", "closing"};
 constexpr std::string_view kPeerLeadIn = " at ";
@@ -183,7 +182,7 @@ uint32_t EndpointAddressEquals(uint32_t a, uint32_t b) {
   const uint32_t text_b = GetEndpointAddressText(b);
   if (text_a == text_b) return 1;
   return GuestText(text_a, kLongestComparedText) == GuestText(text_b, kLongestComparedText) ? 1u
-                                                                                              : 0u;
+                                                                                            : 0u;
 }
 
 uint32_t EndpointAddressDiffers(uint32_t a, uint32_t b) {
@@ -271,8 +270,7 @@ uint32_t RemoveIndexedEntry(uint32_t index, uint32_t key) {
   if (!readable(element, kAddressKeySize + 4)) return 0;
   const uint32_t first_key = At<vdk::be_u32>(element + kAddressKeySize);
   const auto [first, last] = strings::TreeEqualRange(
-      index,
-      [&](uint32_t e) { return readable(e, 4) && At<vdk::be_u32>(e) < first_key; },
+      index, [&](uint32_t e) { return readable(e, 4) && At<vdk::be_u32>(e) < first_key; },
       [&](uint32_t e) { return !readable(e, 4) || first_key < At<vdk::be_u32>(e); });
   collections::ContainerTreeEraseRange(index, first, last);
   collections::ContainerTreeErase(addresses, found);
