@@ -13,3 +13,8 @@
 #include "online/shared_objects/socket_receive.h"
 #include "online/shared_objects/sorted_id_table.h"
 #include "online/shared_objects/wait_events.h"
+// The job scheduler.
+#include "online/shared_objects/job_scheduler.h"
+// Completion callbacks and delegates.
+#include "online/shared_objects/completion_callbacks.h"
+#include "online/shared_objects/locked_collections.h"

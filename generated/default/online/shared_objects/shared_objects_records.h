@@ -7,3 +7,4 @@
 #include "online/shared_objects/shared_objects_lock_records.h"
 #include "online/shared_objects/shared_objects_meter_records.h"
 #include "online/shared_objects/shared_objects_service_records.h"
+#include "online/shared_objects/shared_objects_collection_records.h"
