@@ -82,6 +82,27 @@ class MasterLockScope {
   uint32_t core_;
 };
 
+// Work that must run with no master lock held (completion callbacks and the ended hooks of call
+// contexts): `run(context)` at once when the calling thread is inside no MasterLockScope, else
+// when its outermost scope ends (the context keeps a reference of its own, slots 1 and 2, until
+// then). Either way the run is checked to hold no master lock.
+void RunOutsideMasterLock(uint32_t context, void (*run)(uint32_t context));
+// Whether the calling thread is inside a MasterLockScope.
+bool InsideMasterLockScope();
+
+// --- The core's worker pool (its record: core_runtime::WorkerPoolRecord) ----------------------
+// The pool's own fields as its constructor leaves them: lock (tag 0x40000000), mode 2 (stopped),
+// no threads, owner 0; its stop (mode 0 -> 1, false in any other mode) and its deleting
+// destructor (slot 0). Pool threads are started and joined by the worker-thread layer.
+inline constexpr uint32_t kWorkerPoolRunning = 0;
+inline constexpr uint32_t kWorkerPoolStopping = 1;
+inline constexpr vdk::guest::Entry<kCoreMethods.Address(1), uint32_t(uint32_t, uint32_t)>
+    kWorkerPoolDeleteEntry;
+uint32_t WorkerPoolTable();
+uint32_t ConstructWorkerPool(uint32_t pool);
+bool StopThreadGroup(uint32_t pool);
+uint32_t DestroyWorkerPool(uint32_t pool, uint32_t flags);
+
 // The run gate: whether the calling thread is inside a scheduler run of `core`.
 bool InsideSchedulerRun(uint32_t core);
 

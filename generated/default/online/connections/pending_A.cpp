@@ -1,0 +1,16 @@
+#include "online/connections/pending_A.h"
+
+#include <cstdlib>
+
+namespace tavo::online::remote_calls {
+[[gnu::weak]] uint32_t GetFrameworkCore() { std::abort(); }
+}  // namespace tavo::online::remote_calls
+
+namespace tavo::online::core_runtime {
+[[gnu::weak]] void EventSlotRelease(uint32_t, uint32_t) { std::abort(); }
+[[gnu::weak]] void DestroyEventObject(uint32_t) { std::abort(); }
+}  // namespace tavo::online::core_runtime
+
+namespace tavo::online::serialisation {
+[[gnu::weak]] bool WaitForAnyEvent(uint32_t, uint32_t, uint32_t) { std::abort(); }
+}  // namespace tavo::online::serialisation
