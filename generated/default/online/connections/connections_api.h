@@ -3,3 +3,6 @@
 #pragma once
 // The framework core: construction, scheduler runs, the master lock.
 #include "online/connections/framework_core.h"
+
+// The call context: construction, its state machine, registration and completion callbacks.
+#include "online/connections/call_context.h"

@@ -2,3 +2,6 @@
 #pragma once
 // The framework core and the job scheduler's members.
 #include "online/connections/connections_core_records.h"
+
+// The call context.
+#include "online/connections/connections_call_records.h"
