@@ -16,6 +16,7 @@
 
 #include "online/collections/container_trees.h"
 #include "online/connections/pending_A.h"
+#include "online/remote_calls/singleton_access.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/lists/intrusive_list.h"

@@ -2,10 +2,6 @@
 
 #include <cstdlib>
 
-namespace tavo::online::remote_calls {
-[[gnu::weak]] uint32_t GetFrameworkCore() { std::abort(); }
-}  // namespace tavo::online::remote_calls
-
 namespace tavo::online::core_runtime {
 [[gnu::weak]] void EventSlotRelease(uint32_t, uint32_t) { std::abort(); }
 [[gnu::weak]] void DestroyEventObject(uint32_t) { std::abort(); }

@@ -4,11 +4,6 @@
 
 #include <cstdint>
 
-namespace tavo::online::remote_calls {
-// Share C, 54.111: the live framework root's core of the calling thread's instance, else 0.
-uint32_t GetFrameworkCore();
-}  // namespace tavo::online::remote_calls
-
 namespace tavo::online::core_runtime {
 // Share C, 47.102: gives back the slot that holds `record` (its event reset, the record freed).
 void EventSlotRelease(uint32_t table, uint32_t record);
