@@ -189,8 +189,8 @@ TEST_F(OnlineJobsCompletionTest, ReadiedJobMovesToTheRunQueueOnTheNextPromotion)
   SetState(2);
   sched::RunCompletionCallbacks(kContext);
   EXPECT_TRUE(sched::PromoteDueJobs(core));
-  EXPECT_EQ(ListNames(96), (Names{"J"}));
-  EXPECT_EQ(ListCount(112), 0u);
+  EXPECT_EQ(ListNames(80), (Names{"J"}));
+  EXPECT_EQ(ListCount(96), 0u);
   EXPECT_EQ(TakeLog(), (Names{"release J"}));  // the delegate's; not polled
 }
 

@@ -26,8 +26,8 @@ namespace core_rt = tavo::online::core_runtime;
 
 using Names = std::vector<std::string>;
 
-constexpr uint32_t kReady = 96;
-constexpr uint32_t kDeferred = 144;
+constexpr uint32_t kReady = 80;
+constexpr uint32_t kDeferred = 128;
 
 class OnlineJobsCoreRunTest : public OnlineJobsTest {
  protected:
@@ -59,7 +59,7 @@ TEST_F(OnlineJobsCoreRunTest, ReadyJobsRunUnderTheMasterLockAndTheGlobalLockWhen
   EXPECT_EQ(TakeLog(), (Names{"run P", "release P", "release P", "destroyed P", "run G",
                               "release G", "release G", "destroyed G"}));
   EXPECT_EQ(ReadU32(core_ + 4), 0u);
-  EXPECT_EQ(ReadU8(core_ + 386), 0u);  // not running afterwards
+  EXPECT_EQ(ReadU8(core_ + 370), 0u);  // not running afterwards
   EXPECT_FALSE(core_rt::HoldsLockOfRank(core_rt::LockRank::kMaster));
 }
 
@@ -144,15 +144,15 @@ TEST_F(OnlineJobsCoreRunTest, EveryJobStatePathThroughSchedulerRuns) {
   conn::RunScheduler(core_, -1, 0);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(State(job), sched::kJobDelayed);
-  EXPECT_EQ(ReadU32(core_ + 164), 1u);
-  EXPECT_EQ(ReadU8(core_ + 384), 1u);  // has run
+  EXPECT_EQ(ReadU32(core_ + 148), 1u);
+  EXPECT_EQ(ReadU8(core_ + 368), 1u);  // has run
   conn::RunScheduler(core_, -1, 0);    // not due yet
   EXPECT_EQ(runs, 1);
   SetTime(1200);
   conn::RunScheduler(core_, -1, 0);  // due: runs once more, then waits (polled, still waiting)
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(State(job), sched::kJobWaiting);
-  EXPECT_EQ(ListCount(112), 1u);
+  EXPECT_EQ(ListCount(96), 1u);
   ScriptOf(job).poll_state = sched::kJobReady;  // its outstanding work is done
   SetTime(1300);
   conn::RunScheduler(core_, -1, 0);
@@ -164,7 +164,7 @@ TEST_F(OnlineJobsCoreRunTest, EveryJobStatePathThroughSchedulerRuns) {
   EXPECT_EQ(ReadU32(job + 36), 3u);
   const Names log = TakeLog();
   EXPECT_EQ(log.back(), "destroyed J");
-  EXPECT_EQ(ReadU32(core_ + 268), 0u);  // no thread inside the run gate afterwards
+  EXPECT_EQ(ReadU32(core_ + 252), 0u);  // no thread inside the run gate afterwards
 }
 
 TEST_F(OnlineJobsCoreRunTest, NoJobsFlagOnlyPromotes) {
@@ -177,9 +177,9 @@ TEST_F(OnlineJobsCoreRunTest, NoJobsFlagOnlyPromotes) {
 
 TEST_F(OnlineJobsCoreRunTest, StandingJobsRunAtTheStartOfEveryRun) {
   const uint32_t s = MakeJob(0, "S", sched::kJobNew);
-  PlantU32(core_ + 128, s);
-  PlantU32(core_ + 132, s);
-  PlantU32(core_ + 140, 1);
+  PlantU32(core_ + 112, s);
+  PlantU32(core_ + 116, s);
+  PlantU32(core_ + 124, 1);
   conn::RunScheduler(core_, -1, 0);
   conn::RunScheduler(core_, -1, 0);
   EXPECT_EQ(TakeLog(), (Names{"run S", "release S", "run S", "release S"}));

@@ -31,9 +31,9 @@ TEST_F(OnlineJobsTeardownTest, DestroyReleasesStandingJobsOnceAndOnlyUnlinksTheR
   const uint32_t core = MakeCore();
   const uint32_t s1 = MakeJob(0, "S1", sched::kJobNew);
   const uint32_t s2 = MakeJob(1, "S2", sched::kJobNew);
-  PlantU32(core + 128, s1);
-  PlantU32(core + 132, s2);
-  PlantU32(core + 140, 2);
+  PlantU32(core + 112, s1);
+  PlantU32(core + 116, s2);
+  PlantU32(core + 124, 2);
   PlantU32(s1 + 8, s2);
   PlantU32(s2 + 12, s1);
   const uint32_t r = MakeJob(2, "R", sched::kJobNew);
@@ -50,7 +50,7 @@ TEST_F(OnlineJobsTeardownTest, DestroyReleasesStandingJobsOnceAndOnlyUnlinksTheR
   EXPECT_EQ(ReadU32(r + 8), 0u);
   EXPECT_EQ(ReadU32(r + 12), 0u);
   for (uint32_t list : {96u, 112u, 128u, 144u}) EXPECT_EQ(ReadU32(core + list + 12), 0u);
-  EXPECT_EQ(ReadU32(core + 160), 0u);  // the timed map's head node went back
+  EXPECT_EQ(ReadU32(core + 144), 0u);  // the timed map's head node went back
   EXPECT_EQ(ReadU32(core + 12), 0u);   // the pool was deleted
   EXPECT_EQ(ReadU32(core + 56), 0u);   // both critical sections went back
   EXPECT_EQ(ReadU32(core + 76), 0u);

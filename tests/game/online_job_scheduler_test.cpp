@@ -15,6 +15,7 @@
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/locks/lock_order.h"
 #include "online/shared_objects/job_scheduler.h"
+#include "online/strings/job_queries.h"
 #include <vdkruntime/guest_thread_scope.h>
 
 namespace {
@@ -26,10 +27,10 @@ namespace core_rt = tavo::online::core_runtime;
 using Names = std::vector<std::string>;
 using Timed = std::vector<std::pair<uint64_t, std::string>>;
 
-constexpr uint32_t kReady = 96;
-constexpr uint32_t kWaiting = 112;
-constexpr uint32_t kStanding = 128;
-constexpr uint32_t kDeferred = 144;
+constexpr uint32_t kReady = 80;
+constexpr uint32_t kWaiting = 96;
+constexpr uint32_t kStanding = 112;
+constexpr uint32_t kDeferred = 128;
 
 class OnlineJobsSchedulerTest : public OnlineJobsTest {
  protected:
@@ -52,20 +53,20 @@ TEST_F(OnlineJobsSchedulerTest, ConstructionSetsTheCoreFields) {
   EXPECT_EQ(ReadU32(pool + 24), 2u);     // stopped
   EXPECT_NE(ReadU32(core_ + 52), 0u);    // registered with its event set
   EXPECT_EQ(core_rt::RankOfLock(core_ + 56), core_rt::LockRank::kMaster);
+  EXPECT_NE(ReadU32(core_ + 76), 0u);  // the scheduler lock's critical section
   EXPECT_EQ(core_rt::RankOfLock(core_ + 76), core_rt::LockRank::kObject);
-  EXPECT_EQ(ReadU32(core_ + 56 + 8), 8u);   // master lock's argument
-  EXPECT_EQ(ReadU32(core_ + 76 + 8), 16u);  // scheduler lock's
+  EXPECT_EQ(ReadU32(core_ + 56 + 8), 8u);  // master lock's argument
   for (uint32_t list : {kReady, kWaiting, kStanding, kDeferred})
     for (uint32_t word = 0; word < 16; word += 4) EXPECT_EQ(ReadU32(core_ + list + word), 0u);
-  EXPECT_NE(ReadU32(core_ + 160), 0u);  // the timed map's head node
-  EXPECT_EQ(ReadU32(core_ + 164), 0u);
-  EXPECT_EQ(ReadU8(core_ + 168), 0u);
-  EXPECT_EQ(ReadU32(core_ + 264), 0u);  // instance number, multi-instance mode off
-  EXPECT_EQ(ReadU32(core_ + 268), 0u);  // run gate 0, 0, 1, 0
-  EXPECT_EQ(ReadU32(core_ + 272), 0u);
-  EXPECT_EQ(ReadU32(core_ + 276), 1u);
-  EXPECT_EQ(ReadU32(core_ + 280), 0u);
-  for (uint32_t byte = 384; byte < 389; ++byte) EXPECT_EQ(ReadU8(core_ + byte), 0u) << byte;
+  EXPECT_NE(ReadU32(core_ + 144), 0u);  // the timed map's head node
+  EXPECT_EQ(ReadU32(core_ + 148), 0u);
+  EXPECT_EQ(ReadU8(core_ + 152), 0u);
+  EXPECT_EQ(ReadU32(core_ + 248), 0u);  // instance number, multi-instance mode off
+  EXPECT_EQ(ReadU32(core_ + 252), 0u);  // run gate 0, 0, 1, 0
+  EXPECT_EQ(ReadU32(core_ + 256), 0u);
+  EXPECT_EQ(ReadU32(core_ + 260), 1u);
+  EXPECT_EQ(ReadU32(core_ + 264), 0u);
+  for (uint32_t byte = 368; byte < 373; ++byte) EXPECT_EQ(ReadU8(core_ + byte), 0u) << byte;
 }
 
 TEST_F(OnlineJobsSchedulerTest, ScheduleFilesEachStateAndAlwaysWakes) {
@@ -144,7 +145,7 @@ TEST_F(OnlineJobsSchedulerTest, EarlyReadinessAsksEachTimedJobUpToTheFirstNotDue
 
   EXPECT_FALSE(sched::PromoteDueJobs(core_));  // switch off: nobody is asked
   EXPECT_TRUE(TakeLog().empty());
-  PlantU8(core_ + 168, 1);
+  PlantU8(core_ + 152, 1);
   EXPECT_TRUE(sched::PromoteDueJobs(core_));
   EXPECT_EQ(TakeLog(), (Names{"early? Y", "early? N"}));  // N ends the pass
   EXPECT_EQ(ListNames(kReady), (Names{"Y"}));
@@ -207,7 +208,7 @@ TEST_F(OnlineJobsSchedulerTest, RunJobStepsAReadyJobAndFilesItByItsNewState) {
     EXPECT_EQ(run_times_[job].back(), 4321u) << c.name;  // already set when Run ran
     EXPECT_EQ(ListCount(kReady), c.ready) << c.name;
     EXPECT_EQ(ListCount(kWaiting), c.waiting) << c.name;
-    EXPECT_EQ(ReadU32(core_ + 164), c.timed) << c.name;
+    EXPECT_EQ(ReadU32(core_ + 148), c.timed) << c.name;
   }
 }
 
@@ -223,7 +224,7 @@ TEST_F(OnlineJobsSchedulerTest, RunJobDoesNotRunAJobThatIsNotReady) {
 }
 
 TEST_F(OnlineJobsSchedulerTest, StartNotificationPrecedesTheRun) {
-  PlantU8(core_ + 385, 1);
+  PlantU8(core_ + 369, 1);
   const uint32_t job = MakeJob(0, "J", sched::kJobReady);
   sched::RunJob(core_, job, kNow);
   EXPECT_EQ(TakeLog(), (Names{"starting J", "run J", "release J", "destroyed J"}));
@@ -295,7 +296,7 @@ TEST_F(OnlineJobsSchedulerTest, CancelRemovesOnlyTheFirstOfTwoEntriesOfOneJob) {
   sched::ScheduleJob(core_, t, false);
   sched::ScheduleJob(core_, t, false);
   EXPECT_TRUE(sched::CancelJob(core_, t));
-  EXPECT_EQ(ReadU32(core_ + 164), 1u);
+  EXPECT_EQ(ReadU32(core_ + 148), 1u);
   EXPECT_EQ(Count(t), 1u);
 }
 
@@ -380,7 +381,7 @@ TEST_F(OnlineJobsSchedulerTest, DamagedStandingListAndTimedMapEndTheirWalks) {
   // A timed map whose count says more than it holds: the pass ends at the head.
   const uint32_t t = MakeJob(1, "T", sched::kJobDelayed, 0);
   sched::ScheduleJob(core_, t, false);
-  PlantU32(core_ + 164, 40);
+  PlantU32(core_ + 148, 40);
   EXPECT_TRUE(sched::PromoteDueJobs(core_));
   EXPECT_EQ(ListNames(kReady), (Names{"T"}));
 }
@@ -426,6 +427,27 @@ TEST_F(OnlineJobsSchedulerTest, JobsScheduledFromTwoThreadsAreAllQueuedOnce) {
   PlantU32(core_ + kReady + 12, 0);
   tavo::online::core_runtime::FrameworkRelease(
       jobs, tavo::online::core_runtime::AllocationCategory::kObject);
+}
+
+TEST_F(OnlineJobsSchedulerTest, TheJobQueriesReadTheCoresScheduler) {
+  const uint32_t scheduler = core_ + 76;
+  const uint32_t r = MakeJob(0, "R", sched::kJobNew);
+  const uint32_t t = MakeJob(1, "T", sched::kJobDelayed, 10);
+  const uint32_t s = MakeJob(2, "S", sched::kJobNew);
+  PlantU32(r + 24, 7);
+  PlantU32(t + 24, 7);
+  sched::ScheduleJob(core_, r, false);
+  sched::ScheduleJob(core_, t, false);
+  EXPECT_TRUE(tavo::online::strings::IsJobQueued(scheduler, r));
+  EXPECT_TRUE(tavo::online::strings::IsJobQueued(scheduler, t));
+  EXPECT_EQ(tavo::online::strings::CountJobsOfOwner(scheduler, 7), 2u);
+  // The held list is the standing list: its jobs run at every scheduler run.
+  tavo::online::strings::HoldJob(scheduler, s);
+  EXPECT_EQ(ListNames(kStanding), (Names{"S"}));
+  sched::RunStandingJobs(core_, kNow, 0);
+  EXPECT_EQ(TakeLog(), (Names{"run S", "release S"}));
+  EXPECT_TRUE(sched::CancelJob(core_, r));
+  EXPECT_FALSE(tavo::online::strings::IsJobQueued(scheduler, r));
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ class OnlineJobsTest : public OnlineClockTest {
   uint32_t State(uint32_t job) const { return ReadU32(job + 28); }
   uint32_t Count(uint32_t job) const { return ReadU32(job + 4); }
 
-  // The jobs of the core's list at `offset` (ready 96, waiting 112, standing 128, deferred 144),
+  // The jobs of the core's list at `offset` (ready 80, waiting 96, standing 112, deferred 128),
   // by name, from its head (at most 64).
   std::vector<std::string> ListNames(uint32_t offset) const {
     std::vector<std::string> out;
@@ -140,8 +140,8 @@ class OnlineJobsTest : public OnlineClockTest {
   // smallest node (the head node's left).
   std::vector<std::pair<uint64_t, std::string>> TimedJobs() const {
     std::vector<std::pair<uint64_t, std::string>> out;
-    const uint32_t head = ReadU32(core_ + 160);
-    const uint32_t size = ReadU32(core_ + 164);
+    const uint32_t head = ReadU32(core_ + 144);
+    const uint32_t size = ReadU32(core_ + 148);
     uint32_t node = ReadU32(head);  // left: the smallest
     for (uint32_t i = 0; i < size && node != head; ++i) {
       out.emplace_back(ReadU64(node + 16), NameOf(ReadU32(node + 24)));

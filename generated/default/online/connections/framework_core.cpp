@@ -165,15 +165,15 @@ void ConstructFrameworkCore(uint32_t core, uint32_t master_lock_argument, uint32
   shared_objects::EventObjectInit(CORE_MEMBER(core, wake_events), 1);
   core_runtime::CriticalSectionObjectInit(MasterLock(core), master_lock_argument & 0xFF);
   core_runtime::AssignLockRank(MasterLock(core), core_runtime::LockRank::kMaster);
-  core_runtime::CriticalSectionObjectInit(SchedulerLock(core), kSchedulerLockArgument);
-  InitList(record.ready_jobs);
-  InitList(record.waiting_jobs);
-  InitList(record.standing_jobs);
-  InitList(record.deferred_jobs);
-  if (!collections::ContainerTreeInit(CORE_MEMBER(core, timed_jobs)))
+  core_runtime::CriticalSectionHolderInit(SchedulerLock(core));
+  InitList(record.scheduler.ready);
+  InitList(record.scheduler.waiting);
+  InitList(record.scheduler.held);
+  InitList(record.scheduler.fourth);
+  if (!collections::ContainerTreeInit(core + kCoreTimedJobs))
     VDK_LOG_ERROR(foundation::OnlineLog(), "framework core {:#x}: no storage for timed jobs",
                   core);
-  record.timed_jobs.size = 0;
+  record.scheduler.deadline_queue.size = 0;
   serialisation::RegisteredStatisticInit(CORE_MEMBER(core, run_time_stats),
                                          kRunTimeName.Address(), 0);
   record.values[0] = 0;
@@ -293,8 +293,8 @@ void RunScheduler(uint32_t core, int32_t limit_ms, uint32_t flags) {
 void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
   vdk::guest::Enter<"RunReadyJobs">();
   FrameworkCore& record = At<FrameworkCore>(core);
-  const uint32_t ready = CORE_MEMBER(core, ready_jobs);
-  const uint32_t deferred = CORE_MEMBER(core, deferred_jobs);
+  const uint32_t ready = core + kCoreReadyJobs;
+  const uint32_t deferred = core + kCoreDeferredJobs;
   constexpr auto kLinks = core_runtime::ListLinks::kWords3And4;
   shared_objects::PromoteDueJobs(core);
   bool go_on = true;
@@ -382,8 +382,8 @@ void WaitForCoreIdle(uint32_t core) {
     {
       core_runtime::FrameworkScopedLock lock(SchedulerLock(core));
       const FrameworkCore& record = At<FrameworkCore>(core);
-      queued = uint64_t{record.ready_jobs.count} + record.waiting_jobs.count +
-               record.deferred_jobs.count + record.timed_jobs.size;
+      queued = uint64_t{record.scheduler.ready.count} + record.scheduler.waiting.count +
+               record.scheduler.fourth.count + record.scheduler.deadline_queue.size;
     }
     if (queued == 0) break;
     // Past the limit the step reports the expired wait and answers false.

@@ -78,7 +78,7 @@ void FrameworkCoreDestroy(uint32_t core) {
     record.pool = 0;
   }
   // The standing jobs hold one reference each, the list's.
-  const uint32_t standing = CoreMember(core, offsetof(FrameworkCore, standing_jobs));
+  const uint32_t standing = CoreMember(core, connections::kCoreStandingJobs);
   const uint32_t bound = At<IntrusiveList>(standing).count;
   for (uint32_t steps = 0; steps < bound; ++steps) {
     const uint32_t job = At<IntrusiveList>(standing).head;
@@ -99,11 +99,11 @@ void FrameworkCoreDestroy(uint32_t core) {
   record.run_gate.depth = 0;
   RegisteredStatisticDestroy(CoreMember(core, offsetof(FrameworkCore, run_time_stats)));
   // The timed map's nodes and head go back; its jobs are not released.
-  collections::ContainerTreeDestroy(CoreMember(core, offsetof(FrameworkCore, timed_jobs)));
-  UnlinkAll(CoreMember(core, offsetof(FrameworkCore, deferred_jobs)));
+  collections::ContainerTreeDestroy(CoreMember(core, connections::kCoreTimedJobs));
+  UnlinkAll(CoreMember(core, connections::kCoreDeferredJobs));
   UnlinkAll(standing);
-  UnlinkAll(CoreMember(core, offsetof(FrameworkCore, waiting_jobs)));
-  UnlinkAll(CoreMember(core, offsetof(FrameworkCore, ready_jobs)));
+  UnlinkAll(CoreMember(core, connections::kCoreWaitingJobs));
+  UnlinkAll(CoreMember(core, connections::kCoreReadyJobs));
   core_runtime::AssignLockRank(connections::SchedulerLock(core), core_runtime::LockRank::kObject);
   core_runtime::CriticalSectionRelease(connections::SchedulerLock(core));
   core_runtime::AssignLockRank(connections::MasterLock(core), core_runtime::LockRank::kObject);

@@ -56,7 +56,7 @@ bool DeadlineDue(uint32_t core, uint32_t node, uint64_t now) {
 
 // The deadline pass: due entries from the earliest, up to the first that is not due.
 bool PromoteTimedJobs(uint32_t core, uint64_t now) {
-  const uint32_t tree = ListOf(core, offsetof(FrameworkCore, timed_jobs));
+  const uint32_t tree = ListOf(core, connections::kCoreTimedJobs);
   bool moved = false;
   const uint32_t bound = At<strings::OrderedTree>(tree).size;
   for (uint32_t steps = 0; steps < bound; ++steps) {
@@ -78,7 +78,7 @@ bool PromoteTimedJobs(uint32_t core, uint64_t now) {
 
 // The waiting pass: done jobs to the ready list, finished ones released, the rest polled.
 bool PromoteWaitingJobs(uint32_t core) {
-  const uint32_t list = ListOf(core, offsetof(FrameworkCore, waiting_jobs));
+  const uint32_t list = ListOf(core, connections::kCoreWaitingJobs);
   bool moved = false;
   const uint32_t bound = At<IntrusiveList>(list).count;
   strings::RepeatGuard guard;
@@ -134,7 +134,7 @@ void AddJobReference(uint32_t job) {
 }
 
 uint32_t EarliestTimedNode(uint32_t core) {
-  const strings::OrderedTree& tree = At<FrameworkCore>(core).timed_jobs;
+  const strings::OrderedTree& tree = At<FrameworkCore>(core).scheduler.deadline_queue;
   const uint32_t head = tree.head;
   if (tree.size == 0 || !vdk::guest::Holds<strings::TreeNode>(head)) return 0;
   const uint32_t node = At<strings::TreeNode>(head).left;
@@ -143,7 +143,7 @@ uint32_t EarliestTimedNode(uint32_t core) {
 }
 
 bool EraseTimedNode(uint32_t core, uint32_t node) {
-  const uint32_t tree = ListOf(core, offsetof(FrameworkCore, timed_jobs));
+  const uint32_t tree = ListOf(core, connections::kCoreTimedJobs);
   const uint32_t before = At<strings::OrderedTree>(tree).size;
   collections::ContainerTreeErase(tree, node);
   if (At<strings::OrderedTree>(tree).size == before) {
@@ -173,8 +173,8 @@ void ScheduleJob(uint32_t core, uint32_t job, bool to_front) {
     state = kJobReady;
   }
   if (state == kJobReady || state == kJobWaiting) {
-    const uint32_t list = ListOf(core, state == kJobReady ? offsetof(FrameworkCore, ready_jobs)
-                                                          : offsetof(FrameworkCore, waiting_jobs));
+    const uint32_t list = ListOf(core, state == kJobReady ? connections::kCoreReadyJobs
+                                                          : connections::kCoreWaitingJobs);
     if (to_front)
       core_runtime::IntrusiveListPushFront<kJobLinks>(list, job);
     else
@@ -185,7 +185,7 @@ void ScheduleJob(uint32_t core, uint32_t job, bool to_front) {
     vdk::guest::StackLocal<TimedJobElement> element;
     element->deadline = deadline;
     element->job = job;
-    const uint32_t tree = ListOf(core, offsetof(FrameworkCore, timed_jobs));
+    const uint32_t tree = ListOf(core, connections::kCoreTimedJobs);
     const uint32_t node = collections::ContainerTreeInsertEqual(
         tree, element.address(), sizeof(TimedJobElement), [deadline](uint32_t other) {
           return deadline < At<TimedJobElement>(other).deadline;
@@ -236,7 +236,7 @@ void RunJob(uint32_t core, uint32_t job, uint32_t now) {
 
 void RunStandingJobs(uint32_t core, uint32_t now, uint32_t select_flags) {
   vdk::guest::Enter<"RunStandingJobs">();
-  const uint32_t list = ListOf(core, offsetof(FrameworkCore, standing_jobs));
+  const uint32_t list = ListOf(core, connections::kCoreStandingJobs);
   strings::RepeatGuard guard;
   uint32_t job = At<IntrusiveList>(list).head;
   for (uint32_t steps = 0;
@@ -274,7 +274,7 @@ bool EraseFromList(uint32_t core, size_t offset, uint32_t job) {
 }
 
 bool EraseFromTimedJobs(uint32_t core, uint32_t job) {
-  const uint32_t tree = ListOf(core, offsetof(FrameworkCore, timed_jobs));
+  const uint32_t tree = ListOf(core, connections::kCoreTimedJobs);
   const uint32_t head = At<strings::OrderedTree>(tree).head;
   uint32_t node = EarliestTimedNode(core);
   const uint32_t bound = At<strings::OrderedTree>(tree).size;
@@ -299,9 +299,9 @@ bool CancelJob(uint32_t core, uint32_t job) {
     core_runtime::SlotTableSignal(ListOf(core, offsetof(FrameworkCore, wake_events)),
                                   record.wake_registration);
     removed = true;
-  } else if (EraseFromList(core, offsetof(FrameworkCore, ready_jobs), job) ||
-             EraseFromList(core, offsetof(FrameworkCore, waiting_jobs), job) ||
-             EraseFromList(core, offsetof(FrameworkCore, deferred_jobs), job)) {
+  } else if (EraseFromList(core, connections::kCoreReadyJobs, job) ||
+             EraseFromList(core, connections::kCoreWaitingJobs, job) ||
+             EraseFromList(core, connections::kCoreDeferredJobs, job)) {
     removed = true;
   } else if (job != 0 && record.current_job == job && record.has_current_job != 0) {
     record.has_current_job = 0;
@@ -315,8 +315,8 @@ uint32_t CountQueuedJobs(uint32_t core) {
   vdk::guest::Enter<"CountQueuedJobs">();
   core_runtime::FrameworkScopedLock lock(connections::SchedulerLock(core));
   const FrameworkCore& record = At<FrameworkCore>(core);
-  return record.ready_jobs.count + record.waiting_jobs.count + record.standing_jobs.count +
-         record.timed_jobs.size;
+  return record.scheduler.ready.count + record.scheduler.waiting.count + record.scheduler.held.count +
+         record.scheduler.deadline_queue.size;
 }
 
 // --- Standing jobs of stopped instances ------------------------------------------------------
