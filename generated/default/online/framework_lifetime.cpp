@@ -53,6 +53,7 @@ void RunFrameworkExitSteps() {
   collections::DestroyFixedBlockPools();
   strings::HttpLibraryExitCleanup();
   strings::ReleaseHttpSetupLock();
+  serialisation::DestroyPerThreadValues();
   core_runtime::DestroyFrameworkAllocator();
 }
 
