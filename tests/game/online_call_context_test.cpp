@@ -30,8 +30,9 @@ constexpr uint32_t kResultCode = 36;
 constexpr uint32_t kResultLine = 44;
 constexpr uint32_t kCallId = 48;
 constexpr uint32_t kDeadline = 64;
-// The core's ready list's count.
-constexpr uint32_t kReadyCount = 96 + 12;
+// The core's ready list (its first job, then its count 12 bytes on).
+constexpr uint32_t kReadyList = 80;
+constexpr uint32_t kReadyCount = kReadyList + 12;
 
 constexpr uint32_t kUserWord = 0x82750000;
 constexpr uint32_t kResult = 0x82750010;
@@ -257,7 +258,7 @@ TEST_F(OnlineCallsContextTest, PostingATextQueuesOneJobCarryingTheCallId) {
   EXPECT_TRUE(con::PostCallPayloadText(record, 0, kText, 1, 2, 3, 9));
   EXPECT_EQ(ReadU32(record + kState), 1u);
   EXPECT_EQ(ReadU32(core_ + kReadyCount), ready_before + 1);
-  const uint32_t job = ReadU32(core_ + 96);  // the ready list's first job
+  const uint32_t job = ReadU32(core_ + kReadyList);
   ASSERT_NE(job, 0u);
   EXPECT_EQ(ReadU32(job + 56), ReadU32(record + kCallId));
   EXPECT_EQ(ReadU32(job + 116), 3u);

@@ -13,7 +13,6 @@
 #include "online/connections/framework_core.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/core_runtime/locks/lock_order.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
@@ -143,12 +142,19 @@ bool ChangeState(uint32_t record, uint32_t new_state, uint32_t result, bool stor
   return ended;
 }
 
-// The completion callbacks, hook 5 and the release-on-end, with no master lock held.
-void RunEndSteps(uint32_t record) {
-  core_runtime::ExpectNoLockOfRank(core_runtime::LockRank::kMaster, "completion callbacks");
+// The completion callbacks, hook 5 and the release-on-end, in that order and with no master lock
+// held.
+void EndStepsOutsideLock(uint32_t record) {
   shared_objects::RunCompletionCallbacks(record);
   kEndedOutsideHook(record);
   if ((Context(record).flags & kCallReleaseOnEnd) != 0) kRelease(record);  // may destroy it
+}
+
+// The end steps at once, or, when the calling thread is inside a master-lock scope (a job run,
+// a caller that holds the lock), when its outermost scope ends: the context is kept alive by a
+// reference of its own until then.
+void RunEndSteps(uint32_t record) {
+  RunOutsideMasterLock(record, &EndStepsOutsideLock);
 }
 
 }  // namespace
@@ -193,7 +199,7 @@ bool ResetCallContext(uint32_t record) {
   if (state == static_cast<uint32_t>(CallState::kIdle)) return true;
   SetCallContextStateDefault(record, static_cast<uint32_t>(CallState::kIdle));
   Context(record).deadline = 0;
-  shared_objects::ClearCompletionCallbacks(record, true);
+  shared_objects::ClearCompletionCallbacks(record);
   return true;
 }
 
@@ -272,13 +278,21 @@ void DestroyCallContext(uint32_t record) {
       }
       if (context.call_id != 0) serialisation::UnregisterPendingCall(record);
     }
-    // The cancel's callbacks and hook 5 run once the master lock is left.
-    if (ended) RunEndSteps(record);
+    // The cancel's callbacks and hook 5 run now that the master lock is left. A record destroyed
+    // inside a caller's master-lock scope cannot wait for its end: its callbacks are dropped
+    // (logged) rather than run under the lock.
+    if (ended) {
+      if (InsideMasterLockScope()) {
+        VDK_LOG_WARN(foundation::OnlineLog(),
+                     "call {:#x} destroyed under the master lock: its callbacks do not run", record);
+      } else {
+        EndStepsOutsideLock(record);
+      }
+    }
   }
   context.deadline = 0;
   containers::ContainerVectorRelease(ResultWords(record));
-  shared_objects::ClearCompletionCallbacks(
-      record, context.state != static_cast<uint32_t>(CallState::kIdle));
+  shared_objects::ClearCompletionCallbacks(record);
   collections::ContainerListDestroy(Callbacks(record));
   context.count = 0;
   foundation::RefCountedDestroy(record);
