@@ -2,7 +2,6 @@
 // worker pool questions.
 #include "online/serialisation/framework_access.h"
 
-#include <array>
 #include <atomic>
 
 #include <vdk/guest/guest.h>
@@ -14,31 +13,21 @@
 #include "online/core_runtime/instances/instances_records.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/threads/worker_pool.h"
-#include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/remote_calls_root_records.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/pending_b.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/container_lookups.h"
 
 namespace tavo::online::serialisation {
 namespace {
 
 using vdk::guest::At;
 
-constexpr std::array<uint32_t, 3> kSharedHttpHolderSlots{
-    kSharedHttpHolderDeleteEntry.kAddress, foundation::kRefCountedAddRefEntry.kAddress,
-    foundation::kRefCountedReleaseEntry.kAddress};
-constinit const foundation::FrameworkClass kSharedHttpHolderClass{"SharedHttpHolder",
-                                                                  kSharedHttpHolderSlots};
-
 inline constexpr vdk::guest::Method<foundation::kAddRefSlot, uint32_t(uint32_t)> kAddRef;
 inline constexpr vdk::guest::Method<foundation::kReleaseSlot, void(uint32_t)> kRelease;
-
-constexpr uint32_t kSharedStateSize = kSharedHttpRegistryOffset + kPendingTransferRegistrySize;
 
 // The shared-state lock: one process-wide lock object.
 constinit core_runtime::ProcessLockedRecord g_state_lock{
@@ -53,19 +42,7 @@ const bool g_reset_registered = [] {
   return true;
 }();
 
-uint32_t MakeSharedState() {
-  const uint32_t state =
-      core_runtime::FrameworkAllocate(kSharedStateSize, core_runtime::AllocationCategory::kObject);
-  if (state == 0) return 0;
-  SharedHttpStateRecord& record = At<SharedHttpStateRecord>(state);
-  strings::StringInitEmpty(state + offsetof(SharedHttpStateRecord, first));
-  record.word = 0;
-  strings::StringInitEmpty(state + offsetof(SharedHttpStateRecord, second));
-  strings::StringInitEmpty(state + offsetof(SharedHttpStateRecord, third));
-  ConstructTransferRegistry(state + kSharedHttpRegistryOffset);
-  return state;
-}
-
+// A new holder (count 1, its state and registry built); 0 when no block can be had.
 uint32_t MakeHolder() {
   const uint32_t holder = core_runtime::FrameworkAllocate(
       sizeof(SharedHttpHolderRecord), core_runtime::AllocationCategory::kObject);
@@ -73,11 +50,7 @@ uint32_t MakeHolder() {
     VDK_LOG_WARN(foundation::OnlineLog(), "shared HTTP state: no holder could be had");
     return 0;
   }
-  foundation::RefCountedInit(holder);
-  SharedHttpHolderRecord& record = At<SharedHttpHolderRecord>(holder);
-  record.table = SharedHttpHolderTable();
-  record.state = MakeSharedState();
-  return holder;
+  return SharedRecordHolderInit(holder);
 }
 
 uint32_t LivePool(uint32_t core) {
@@ -85,35 +58,6 @@ uint32_t LivePool(uint32_t core) {
 }
 
 }  // namespace
-
-uint32_t SharedHttpHolderTable() {
-  return kSharedHttpHolderClass.Table();
-}
-
-void DestroySharedHttpHolder(uint32_t holder) {
-  vdk::guest::Enter<"DestroySharedHttpHolder">();
-  SharedHttpHolderRecord& record = At<SharedHttpHolderRecord>(holder);
-  record.table = SharedHttpHolderTable();
-  if (const uint32_t state = record.state; state != 0) {
-    DestroyTransferRegistry(state + kSharedHttpRegistryOffset);
-    strings::StringDestroy(state + offsetof(SharedHttpStateRecord, third));
-    strings::StringDestroy(state + offsetof(SharedHttpStateRecord, second));
-    strings::StringDestroy(state + offsetof(SharedHttpStateRecord, first));
-    core_runtime::FrameworkRelease(state, core_runtime::AllocationCategory::kObject);
-    record.state = 0;
-  }
-  foundation::RefCountedDestroy(holder);
-}
-
-uint32_t DeleteSharedHttpHolder(uint32_t holder, uint32_t flags) {
-  vdk::guest::Enter(kSharedHttpHolderDeleteEntry);
-  DestroySharedHttpHolder(holder);
-  if ((flags & foundation::kDeleteStorage) != 0) {
-    core_runtime::FrameworkRelease(holder, core_runtime::AllocationCategory::kObject);
-  }
-  return holder;
-}
-VDK_GUEST_FUNCTION(kSharedHttpHolderDeleteEntry, DeleteSharedHttpHolder);
 
 uint32_t AcquireSharedHttpState() {
   vdk::guest::Enter<"AcquireSharedHttpState">();
@@ -148,7 +92,8 @@ uint32_t SetSharedHttpParameter(uint32_t holder, uint32_t type_id, uint32_t valu
   if (holder == 0) return 0;
   const uint32_t state = At<SharedHttpHolderRecord>(holder).state;
   if (state == 0) return 0;
-  const uint32_t parameter = FindTransferParameter(state + kSharedHttpRegistryOffset, type_id);
+  const uint32_t parameter = strings::MapLookupPointer(
+      state + kSharedHttpRegistryOffset + kTransferRegistryParametersOffset, type_id);
   if (parameter == 0) return 0;
   return vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(
       kTransferParameterSetSlot, parameter, value, arguments);

@@ -6,16 +6,11 @@
 #include <cstdint>
 
 #include <vdk/guest/be.h>
-#include <vdk/guest/entry.h>
 
-#include "online/serialisation/pending_calls.h"
 #include "online/strings/strings_text_records.h"
 
 namespace tavo::online::serialisation {
 
-// The holder's slot 0, its deleting destructor (kObjectMethods 16 to 23).
-inline constexpr vdk::guest::Entry<kObjectMethods.Address(16), uint32_t(uint32_t, uint32_t)>
-    kSharedHttpHolderDeleteEntry;
 // A parameter object's slot 1: (parameter, value, address of the further arguments) -> result.
 inline constexpr uint32_t kTransferParameterSetSlot = 1;
 
@@ -36,12 +31,12 @@ struct SharedHttpStateRecord {
 };
 VDK_RECORD_SIZE(SharedHttpStateRecord, 16);
 inline constexpr uint32_t kSharedHttpRegistryOffset = 16;
+// The transfer registry's map from a kind to its parameter object (a WordMapElement map).
+inline constexpr uint32_t kTransferRegistryParametersOffset = 16;
 
-uint32_t SharedHttpHolderTable();
-// The holder's destructor: the registry torn down, the strings freed, the state freed (category
-// 3), the reference-counted base reset (count 0); slot 0 frees the holder with flag bit 0.
-void DestroySharedHttpHolder(uint32_t holder);
-uint32_t DeleteSharedHttpHolder(uint32_t holder, uint32_t flags);
+// The holder's class, construction and destruction are the shared record holder's (the HTTP
+// clients' serialisation/shared_record_holder.h); these are its process-wide acquisition and its
+// users' entry points.
 
 // The current holder with one reference for the caller; made (with its state) when there is
 // none. 0 when the holder cannot be had.

@@ -4,8 +4,6 @@
 
 namespace tavo::online::serialisation {
 
-[[gnu::weak]] void ConstructTransferRegistry(uint32_t) { std::abort(); }
-[[gnu::weak]] void DestroyTransferRegistry(uint32_t) { std::abort(); }
-[[gnu::weak]] uint32_t FindTransferParameter(uint32_t, uint32_t) { std::abort(); }
+[[gnu::weak]] uint32_t SharedRecordHolderInit(uint32_t) { std::abort(); }
 
 }  // namespace tavo::online::serialisation

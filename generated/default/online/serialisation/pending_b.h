@@ -1,5 +1,4 @@
-// Operations of the HTTP clients' share used here before they land (share E: the transfer
-// registry of the HTTP clients).
+// Records and operations of other shares used here before they land.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +19,8 @@ struct NamedRecordTableRecord {
 VDK_RECORD_SIZE(NamedRecordTableRecord, 12);
 VDK_RECORD_OFFSET(NamedRecordTableRecord, records, 4);
 
-// The transfer registry's size in bytes: three maps, the next handle and the lock.
-inline constexpr uint32_t kPendingTransferRegistrySize = 48;
-// E: ConstructTransferRegistry(registry): the three maps empty, next handle 0, the lock, the two
-// default parameter objects.
-void ConstructTransferRegistry(uint32_t registry);
-// E: the registry's teardown (maps, handle lists, parameter objects).
-void DestroyTransferRegistry(uint32_t registry);
-// E: the parameter object registered for `kind`, or 0.
-uint32_t FindTransferParameter(uint32_t registry, uint32_t kind);
+// E (shared_record_holder.h): builds the shared HTTP holder at `holder` (count 1, its class, its
+// state with three empty strings, the word 0 and the transfer registry). Returns the holder.
+uint32_t SharedRecordHolderInit(uint32_t holder);
 
 }  // namespace tavo::online::serialisation
