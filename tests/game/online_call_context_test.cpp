@@ -143,6 +143,23 @@ TEST_F(OnlineCallsContextTest, EndingACallRunsItsStepsInOrderWithTheLockLeftForC
   EXPECT_EQ(held_master_, std::vector<bool>{false});
 }
 
+TEST_F(OnlineCallsContextTest, ACallEndedUnderTheMasterLockRunsItsEndStepsOnceTheLockIsLeft) {
+  const uint32_t record = NewDerivedContext();
+  ASSERT_TRUE(con::BeginCall(record));
+  AddRecordingCallback(record);
+  events_.clear();
+  {
+    const con::MasterLockScope lock;  // as a job the scheduler runs holds it
+    con::MarkCallSucceeded(record, kResult);
+    EXPECT_TRUE(ran_.empty());
+    EXPECT_EQ(events_, (std::vector<std::string>{"hook4 2 id 0 store 1", "hook6 2"}));
+  }
+  EXPECT_EQ(ran_, std::vector<uint32_t>{record});
+  EXPECT_EQ(held_master_, std::vector<bool>{false});
+  EXPECT_EQ(events_, (std::vector<std::string>{"hook4 2 id 0 store 1", "hook6 2", "hook5 2"}));
+  EXPECT_EQ(ReadU32(record + kCountOffset), 1u);  // the reference kept meanwhile is given back
+}
+
 TEST_F(OnlineCallsContextTest, MarkingAnIdleContextSucceededRunsTheCallbacksWithoutTheTable) {
   const uint32_t record = NewContext();
   AddRecordingCallback(record);

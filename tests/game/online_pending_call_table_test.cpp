@@ -164,6 +164,18 @@ TEST_F(OnlineCallsPendingTableTest, DestroyingCancelsTheCallsStillRegisteredInId
   EXPECT_EQ(ser::TablesDestroyedWithCallsPending(), before + 1);
 }
 
+TEST_F(OnlineCallsPendingTableTest, ADestroyedTableWithAForgedCountEndsAtItsLastCall) {
+  const uint32_t a = NewContext();
+  const uint32_t b = NewContext();
+  ASSERT_TRUE(con::BeginCall(a));
+  ASSERT_TRUE(con::BeginCall(b));
+  PlantU32(table_ + kMapSize, 0xFFFFFFFFu);
+  ser::DestroyPendingCallTable(table_);
+  table_ = 0;
+  EXPECT_EQ(ReadU32(a + kState), 4u);
+  EXPECT_EQ(ReadU32(b + kState), 4u);
+}
+
 TEST_F(OnlineCallsPendingTableTest, DestroyingAnEmptyTableCancelsNothingAndCountsNothing) {
   const uint32_t before = ser::TablesDestroyedWithCallsPending();
   ser::DestroyPendingCallTable(table_);

@@ -81,7 +81,7 @@ void ClearLockedObjectSet(uint32_t set, bool delete_members) {
       const uint32_t element = WordTreeFirstElement(members);
       if (element == 0) break;
       const uint32_t member = WordKeyOf(element);
-      WordTreeErase(members, member);
+      if (!WordTreeErase(members, member)) break;  // a damaged node stays: the clear ends it
       if (member != 0) kDelete(member, foundation::kDeleteStorage);
     }
   }

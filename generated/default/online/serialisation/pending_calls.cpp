@@ -130,8 +130,8 @@ void DestroyPendingCallTable(uint32_t table) {
     if (element == 0) break;
     const PendingCallEntry entry = At<PendingCallEntry>(element);
     // The entry goes first, so a context that is not InProgress (or whose id differs) cannot
-    // keep the walk on it.
-    WordTreeErase(calls, entry.call_id);
+    // keep the walk on it; a damaged node that cannot go ends the walk.
+    if (!WordTreeErase(calls, entry.call_id)) break;
     const uint32_t context = entry.context;
     if (context == 0) continue;
     if (ContextCallId(context) == entry.call_id) At<connections::CallContextRecord>(context).call_id = 0;

@@ -46,12 +46,14 @@ inline bool WordSetInsert(uint32_t tree, uint32_t value) {
   return WordTreeInsert(tree, element.address(), sizeof(vdk::be_u32)).inserted;
 }
 
-// Erases the element of key `key`; true when there was one.
+// Erases the element of key `key`; true when there was one and it went (a node whose links do
+// not agree with its neighbours' stays, and answers false).
 inline bool WordTreeErase(uint32_t tree, uint32_t key) {
   const uint32_t node = WordTreeFind(tree, key);
   if (node == strings::TreeEnd(tree)) return false;
+  const uint32_t size_before = vdk::guest::At<strings::OrderedTree>(tree).size;
   collections::ContainerTreeErase(tree, node);
-  return true;
+  return vdk::guest::At<strings::OrderedTree>(tree).size != size_before;
 }
 
 // The smallest key's element, or 0 for an empty tree.
