@@ -45,3 +45,7 @@
 #include "online/serialisation/cipher_holders.h"
 // Payload codecs, in-place transforms and transformed texts.
 #include "online/serialisation/payload_codecs.h"
+// The derived-result cache's lookup.
+#include "online/serialisation/derived_results.h"
+// Snapshots of the rate-meter registry: serials, meters by name.
+#include "online/serialisation/meter_registry_queries.h"

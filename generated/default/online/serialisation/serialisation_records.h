@@ -15,3 +15,5 @@
 #include "online/serialisation/serialisation_reorder_records.h"
 // The registered statistic and the statistic registry.
 #include "online/serialisation/serialisation_statistics_records.h"
+// The derived-result cache.
+#include "online/serialisation/serialisation_results_records.h"
