@@ -24,7 +24,7 @@ uint32_t CharsOf(uint32_t string) {
 }
 
 // The characters of the string from `start` up to `start + count` (both within its length).
-std::string Piece(uint32_t string, uint32_t start, uint32_t count) {
+std::string Span(uint32_t string, uint32_t start, uint32_t count) {
   const uint32_t chars = CharsOf(string);
   if (chars == 0 || count == 0) return {};
   return vdk::guest::ReadString(chars + start, count);
@@ -38,7 +38,7 @@ uint32_t Length(uint32_t string) {
 void KeepFrom(uint32_t src, uint32_t start) {
   const uint32_t length = Length(src);
   vdk::guest::StackLocal<vdk::be_u32> rest;
-  collections::StringFromHostText(rest.address(), Piece(src, start, length - start));
+  collections::StringFromHostText(rest.address(), Span(src, start, length - start));
   strings::StringAssign(src, rest.address());
   strings::StringDestroy(rest.address());
 }
@@ -48,7 +48,7 @@ void KeepFrom(uint32_t src, uint32_t start) {
 uint32_t StringLeftInit(uint32_t out, uint32_t src, uint32_t max_length) {
   vdk::guest::Enter<"StringLeftInit">();
   const uint32_t n = std::min(Length(src), max_length);
-  collections::StringFromHostText(out, Piece(src, 0, n));
+  collections::StringFromHostText(out, Span(src, 0, n));
   return out;
 }
 
@@ -67,7 +67,7 @@ uint32_t StringTakeTail(uint32_t out, uint32_t src, uint32_t count, uint32_t ski
   const uint32_t length = Length(src);
   count = std::min(count, length);
   const uint32_t start = std::min<uint64_t>(uint64_t{count} + skip, length);
-  collections::StringFromHostText(out, Piece(src, start, length - start));
+  collections::StringFromHostText(out, Span(src, start, length - start));
   vdk::guest::StackLocal<vdk::be_u32> head;
   StringLeftInit(head.address(), src, count);
   strings::StringAssign(src, head.address());
