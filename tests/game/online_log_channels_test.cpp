@@ -242,7 +242,7 @@ TEST_F(OnlineLogsLevelTest, UncountedLevelsTouchNoMeterAndNegativeThresholdsPass
   so::LogAtLevel(kChannel, 2, kFormat, kArgs);
   EXPECT_EQ(lines_.size(), 1u);
   EXPECT_EQ(ReadU32(registry + 12), 0u);  // no meter built
-  SetThreshold(-1);
+  SetThreshold(-10);
   so::LogAtLevel(kChannel, -7, kFormat, kArgs);
   so::LogAtLevel(kChannel, 0, kFormat, kArgs);
   EXPECT_EQ(lines_.size(), 3u);

@@ -7,6 +7,7 @@
 
 #include "game/online_fixture.h"
 #include "online/collections/container_lists.h"
+#include "online/collections/tagged_value.h"
 #include "online/foundation/text/builder.h"
 #include "online/online_methods.h"
 #include "online/shared_objects/command_line_launcher.h"

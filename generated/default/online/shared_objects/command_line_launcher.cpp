@@ -65,7 +65,7 @@ void LaunchWithCommandLine(uint32_t entry) {
     while (end < kept.size() && kept[end] != ' ')
       ++end;
     if (static_cast<uint32_t>(count) == kCommandLineMostWords) {
-      VDK_LOG_WARN(foundation::OnlineLog(), "command line words past the {}th ignored",
+      VDK_LOG_WARN(foundation::OnlineLog(), "command line words after word {} ignored",
                    kCommandLineMostWords);
       break;
     }
