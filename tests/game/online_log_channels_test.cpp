@@ -2,10 +2,13 @@
 // meters and the threshold, and the scrubbing of secrets from finished lines.
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
@@ -264,6 +267,29 @@ TEST_F(OnlineLogsLevelTest, EachLevelMeterIsBuiltOnceAsAStaticMeter) {
   EXPECT_EQ(ReadU8(meter + 104), 1u);
   EXPECT_EQ(ReadU8(meter + 105), 1u);
   EXPECT_NE(so::GetLevelMeter4(), meter);
+}
+
+TEST_F(OnlineLogsLevelTest, ThreadsCountingAtOnceBuildOneMeterAndLoseNoCount) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 200;
+  SetThreshold(9);
+  std::vector<uint32_t> seen(kThreads);
+  auto count = [&seen](int index) {
+    vdk::runtime::GuestThreadScope guest;
+    ASSERT_TRUE(guest.ok());
+    for (int n = 0; n < kEach; ++n)
+      so::LogAtLevel(kChannel, 5, kFormat, kArgs);
+    seen[static_cast<size_t>(index)] = so::GetLevelMeter5();
+  };
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kThreads; ++k)
+    threads.emplace_back(count, k);
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(std::set<uint32_t>(seen.begin(), seen.end()).size(), 1u);
+  EXPECT_EQ(ReadU32(tavo::online::strings::GetStaticRegistry() + 12), 1u);
+  EXPECT_EQ(Total(seen[0]), static_cast<uint32_t>(kThreads * kEach));
+  EXPECT_TRUE(lines_.empty());
 }
 
 }  // namespace
