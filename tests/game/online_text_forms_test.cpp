@@ -70,8 +70,8 @@ TEST_F(OnlineLogsTextFormsTest, DateTimesRenderTheirSixNumbersOrTheNullTexts) {
 TEST_F(OnlineLogsTextFormsTest, VariantsAppendByTheirTag) {
   EXPECT_EQ(VariantText(0, 5), "");
   EXPECT_EQ(VariantText(7, 5), "");
-  EXPECT_EQ(VariantText(1, static_cast<uint64_t>(-12)), "-12");
-  EXPECT_EQ(VariantText(6, 0xFFFFFFFFFFFFFFFFull), "18446744073709551615");
+  EXPECT_EQ(VariantText(1, 0xFFFFFFFFFFFFFFFFull), "18446744073709551615");
+  EXPECT_EQ(VariantText(6, static_cast<uint64_t>(-12)), "-12");
   EXPECT_EQ(VariantText(2, 0x3FF8000000000000ull), "1.500000");
   EXPECT_EQ(VariantText(3, uint64_t{1} << 56), "true");
   EXPECT_EQ(VariantText(3, 0), "false");

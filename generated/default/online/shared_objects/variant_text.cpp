@@ -25,8 +25,8 @@ uint32_t TextBuilderAppendVariant(uint32_t builder, uint32_t variant) {
   const foundation::Variant& v = vdk::guest::At<foundation::Variant>(variant);
   const uint64_t value = v.value;
   switch (static_cast<uint32_t>(v.type)) {
-    case 1:
-      foundation::TextBuilderAppendInteger64(builder, static_cast<int64_t>(value));
+    case 1:  // the 64-bit plain form B
+      foundation::TextBuilderAppendInteger64Alt(builder, value);
       break;
     case 2:
       foundation::TextBuilderAppendReal(builder, std::bit_cast<double>(value));
@@ -44,8 +44,8 @@ uint32_t TextBuilderAppendVariant(uint32_t builder, uint32_t variant) {
     case 5:
       AppendDateTimeText(builder, variant);
       break;
-    case 6:
-      foundation::TextBuilderAppendInteger64Alt(builder, value);
+    case 6:  // the 64-bit plain form A
+      foundation::TextBuilderAppendInteger64(builder, static_cast<int64_t>(value));
       break;
     default:
       break;
