@@ -2,11 +2,16 @@
 // topic.
 #pragma once
 
+#include "online/shared_objects/address_texts.h"
 #include "online/shared_objects/command_line_launcher.h"
+#include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/compressed_codec.h"
 #include "online/shared_objects/connection_meters.h"
+#include "online/shared_objects/datagram_records.h"
 #include "online/shared_objects/date_time_text.h"
 #include "online/shared_objects/hex_dump.h"
+#include "online/shared_objects/job_scheduler.h"
+#include "online/shared_objects/locked_collections.h"
 #include "online/shared_objects/log_channels.h"
 #include "online/shared_objects/member_tables.h"
 #include "online/shared_objects/pooled_allocation.h"
@@ -15,6 +20,8 @@
 #include "online/shared_objects/result_text.h"
 #include "online/shared_objects/sample_statistics.h"
 #include "online/shared_objects/shared_service.h"
+#include "online/shared_objects/socket_receive.h"
+#include "online/shared_objects/sorted_id_table.h"
 #include "online/shared_objects/string_members.h"
 #include "online/shared_objects/string_utilities.h"
 #include "online/shared_objects/trace_ring.h"
