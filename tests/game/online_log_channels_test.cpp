@@ -166,6 +166,15 @@ TEST_F(OnlineLogsChannelTest, AMessageThatNeverFitsIsWrittenAsFarAsItWent) {
   EXPECT_EQ(lines_[0].substr(0, 7), "12L1345");
 }
 
+TEST_F(OnlineLogsChannelTest, TheVariadicFrontEndsWriteAtLevelZeroWithTheCallersList) {
+  auto args = vdk::guest::VarArgs::FromVaList(vdk::guest::Base(), kArgs);
+  so::LogFormat(kChannel, kFormat, args);
+  auto again = vdk::guest::VarArgs::FromVaList(vdk::guest::Base(), kArgs);
+  so::LogFormatB(kChannel, kFormat, again);
+  EXPECT_EQ(levels_, (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(lines_, (std::vector<std::string>{"12L0345helloT", "12L0345helloT"}));
+}
+
 TEST_F(OnlineLogsChannelTest, AFilterThatRefusesStopsTheLineBeforeAnyOtherMember) {
   PlantU32(kChannel + 12, kFilter);
   accept_ = false;

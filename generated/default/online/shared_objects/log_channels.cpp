@@ -220,6 +220,12 @@ void LogWriteV(uint32_t channel, uint32_t format, uint32_t args, int32_t level) 
   collections::SecretStringDestroy(string.address());
 }
 
+void LogFormat(uint32_t channel, uint32_t format, vdk::guest::VarArgs args) {
+  vdk::guest::Enter<"LogFormat">();
+  const vdk::guest::GuestVaList list = args.VaList();
+  LogWriteV(channel, format, list.address(), 0);
+}
+
 void LogAtLevel(uint32_t channel, int32_t level, uint32_t format, uint32_t args) {
   vdk::guest::Enter<"LogAtLevel">();
   if (level >= 3 && level <= 5) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include <vdk/guest/varargs.h>
+
 #include "online/shared_objects/connection_meters.h"
 #include "online/shared_objects/shared_objects_text_records.h"
 
@@ -43,6 +45,12 @@ bool RedactSecrets(std::string& line);
 // with the head written again, the tail (slot 7, size - 2), and the line, scrubbed, as a new
 // FrameworkString to the output's slot 1; that string is freed afterwards.
 void LogWriteV(uint32_t channel, uint32_t format, uint32_t args, int32_t level);
+
+// The variadic front-ends: LogWriteV(channel, format, the variable arguments, level 0). The
+// arguments reach the formatter as the guest va_list over the caller's slots (0 for arguments
+// given by host code, which have no guest slots). LogFormatB is the same function.
+void LogFormat(uint32_t channel, uint32_t format, vdk::guest::VarArgs args);
+inline constexpr auto LogFormatB = &LogFormat;
 
 // Counts a message of level 3, 4 or 5 in that level's meter (1 at the framework time), then
 // writes it through LogWriteV when the level is at least the channel's threshold (signed).
