@@ -109,4 +109,16 @@ TEST_F(OnlineLogsTraceRingTest, ADamagedRingTakesNoLineAndANextPastTheRingWraps)
   EXPECT_EQ(ReadU32(kLog + 12), 2u);
 }
 
+TEST_F(OnlineLogsTraceRingTest, TheCurrentLogIsTheDesignatedOneElseAFortySlotDefault) {
+  const uint32_t fallback = so::CurrentTraceLog();
+  ASSERT_NE(fallback, 0u);
+  EXPECT_EQ(so::CurrentTraceLog(), fallback);
+  EXPECT_EQ(ReadU32(fallback + 4) - ReadU32(fallback), 160u);
+  so::SetCurrentTraceLog(kLog);
+  EXPECT_EQ(so::CurrentTraceLog(), kLog);
+  so::SetCurrentTraceLog(0);
+  EXPECT_EQ(so::CurrentTraceLog(), fallback);
+  so::TraceLogAppend(fallback, kMessage);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "online/shared_objects/trace_ring.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -13,8 +14,10 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/secret_strings.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/constant.h"
+#include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/framework/switches.h"
 #include "online/foundation/text/builder.h"
@@ -40,6 +43,31 @@ constinit const foundation::FrameworkConstantText kSeparator2{kTraceSeparator2};
 constinit const foundation::FrameworkConstantText kSeparator3{kTraceSeparator3};
 constinit const foundation::FrameworkConstantText kNoLine{kTraceNoLineText};
 
+// The designated log: (generation << 32) | address, 0 when none.
+std::atomic<uint64_t> g_current_log{0};
+constinit foundation::GenerationAddress g_default_log;
+
+uint32_t MakeDefaultLog() {
+  using core_runtime::AllocationCategory;
+  const uint32_t bytes = kTraceLogReadableSlots * 4;
+  const uint32_t log = core_runtime::FrameworkAllocate(sizeof(TraceLogRecord),
+                                                       AllocationCategory::kObject);
+  const uint32_t slots =
+      log == 0 ? 0 : core_runtime::FrameworkAllocate(bytes, AllocationCategory::kContainer);
+  if (slots == 0) {
+    if (log != 0) core_runtime::FrameworkRelease(log, AllocationCategory::kObject);
+    VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for the trace log");
+    return 0;
+  }
+  std::memset(vdk::guest::HostOf(slots), 0, bytes);
+  TraceLogRecord& record = At<TraceLogRecord>(log);
+  record.slots_first = slots;
+  record.slots_last = slots + bytes;
+  record.slots_end = slots + bytes;
+  record.next = 0;
+  return log;
+}
+
 // The ring's slot count, or 0 (logged) when its vector is not a readable run of slots.
 uint32_t SlotCount(uint32_t log) {
   const TraceLogRecord& record = At<TraceLogRecord>(log);
@@ -55,6 +83,19 @@ uint32_t SlotCount(uint32_t log) {
 }
 
 }  // namespace
+
+uint32_t CurrentTraceLog() {
+  const uint64_t current = g_current_log.load(std::memory_order_acquire);
+  if (current != 0 && static_cast<uint32_t>(current >> 32) == foundation::FrameworkGeneration())
+    return static_cast<uint32_t>(current);
+  return g_default_log.Get(&MakeDefaultLog);
+}
+
+void SetCurrentTraceLog(uint32_t log) {
+  g_current_log.store(
+      log == 0 ? 0 : (uint64_t{foundation::FrameworkGeneration()} << 32) | log,
+      std::memory_order_release);
+}
 
 uint32_t TraceLockAddress() {
   return g_trace_lock.Address();

@@ -22,6 +22,13 @@ inline constexpr std::string_view kTraceSeparator3 = ": ";
 // What a read of a slot past the readable ones (40 or more) or past the ring gives.
 inline constexpr std::string_view kTraceNoLineText = "(no trace line)";
 
+// The current trace log: the one SetCurrentTraceLog designated in this framework generation, else
+// a log of kTraceLogReadableSlots empty slots made on first use (0, logged, when guest memory
+// refused it). SetCurrentTraceLog(0) goes back to that default log. A framework reset forgets
+// both.
+uint32_t CurrentTraceLog();
+void SetCurrentTraceLog(uint32_t log);
+
 // The trace lock's guest address (a 20-byte lock object made once per framework generation).
 uint32_t TraceLockAddress();
 
