@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_driven_clock.h"
@@ -75,8 +76,9 @@ class OnlineLogsChannelTest : public OnlineTest {
           });
     }
     RegisterDouble<int32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        kMethod(6), [this](uint32_t, uint32_t buffer, uint32_t capacity, uint32_t format,
-                           uint32_t args) -> int32_t {
+        kMethod(6),
+        [this](uint32_t, uint32_t buffer, uint32_t capacity, uint32_t format,
+               uint32_t args) -> int32_t {
           calls_.push_back("message");
           message_capacities_.push_back(capacity);
           EXPECT_EQ(format, kFormat);
@@ -133,8 +135,8 @@ class OnlineLogsChannelTest : public OnlineTest {
 
 TEST_F(OnlineLogsChannelTest, AShortLineIsWrittenOnceInTheStackBuffer) {
   so::LogWriteV(kChannel, kFormat, kArgs, 2);
-  EXPECT_EQ(calls_, (std::vector<std::string>{"head1", "head2", "level", "head3", "head4",
-                                              "head5", "message", "tail", "write"}));
+  EXPECT_EQ(calls_, (std::vector<std::string>{"head1", "head2", "level", "head3", "head4", "head5",
+                                              "message", "tail", "write"}));
   ASSERT_EQ(lines_.size(), 1u);
   EXPECT_EQ(lines_[0], "12L2345helloT");
   EXPECT_EQ(message_capacities_, (std::vector<uint32_t>{4095}));
@@ -157,8 +159,7 @@ TEST_F(OnlineLogsChannelTest, AFiveThousandCharacterMessageMovesToAnEightKilobyt
 TEST_F(OnlineLogsChannelTest, AMessageThatNeverFitsIsWrittenAsFarAsItWent) {
   message_ = std::string(200000, 'x');
   so::LogWriteV(kChannel, kFormat, kArgs, 1);
-  EXPECT_EQ(message_capacities_,
-            (std::vector<uint32_t>{4095, 8191, 16383, 32767, 65535, 131071}));
+  EXPECT_EQ(message_capacities_, (std::vector<uint32_t>{4095, 8191, 16383, 32767, 65535, 131071}));
   EXPECT_EQ(Count("head5"), 6u);
   ASSERT_EQ(lines_.size(), 1u);
   // The last buffer held the head and the message up to size - 1; the tail found no room.
@@ -196,7 +197,8 @@ TEST_F(OnlineLogsChannelTest, AMissingOutputOrFormatterDropsTheLine) {
 }
 
 TEST_F(OnlineLogsChannelTest, SecretsNeverReachTheOutput) {
-  message_ = "GET https://bob:hunter2@example.com/x password=abc;Key=0123456789abcdef0123456789abcdef end";
+  message_ =
+      "GET https://bob:hunter2@example.com/x password=abc;Key=0123456789abcdef0123456789abcdef end";
   so::LogWriteV(kChannel, kFormat, kArgs, 2);
   ASSERT_EQ(lines_.size(), 1u);
   EXPECT_EQ(lines_[0], "12L2345GET https://***@example.com/x password=***;Key=*** endT");
@@ -224,10 +226,10 @@ TEST(OnlineLogsRedaction, ScrubsLoginsSecretItemsAndKeyTexts) {
 
 class OnlineLogsLevelTest : public OnlineLogsChannelTest {
  protected:
-  uint32_t Total(uint32_t meter) {
-    return tavo::online::core_runtime::RateMeterTotal(meter, 5000);
+  uint32_t Total(uint32_t meter) { return tavo::online::core_runtime::RateMeterTotal(meter, 5000); }
+  void SetThreshold(int32_t threshold) {
+    PlantU32(kChannel + 16, static_cast<uint32_t>(threshold));
   }
-  void SetThreshold(int32_t threshold) { PlantU32(kChannel + 16, static_cast<uint32_t>(threshold)); }
 };
 
 TEST_F(OnlineLogsLevelTest, MessagesAreCountedWhetherOrNotTheyAreWritten) {

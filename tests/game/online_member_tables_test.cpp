@@ -29,7 +29,8 @@ namespace ser = tavo::online::serialisation;
 namespace col = tavo::online::collections;
 namespace cr = tavo::online::core_runtime;
 
-constexpr uint32_t kRelease = tavo::online::MethodRun(47, tavo::online::MethodGroup::kDiagnostics).Address(60);
+constexpr uint32_t kRelease =
+    tavo::online::MethodRun(47, tavo::online::MethodGroup::kDiagnostics).Address(60);
 constexpr uint32_t kMemberTable = 0x82600000;
 constexpr uint32_t kMembers = 0x82600040;  // 16-byte members
 constexpr uint32_t kGroup = 0x82600200;    // the list at +24
@@ -44,7 +45,8 @@ class OnlineLogsMemberTablesTest : public OnlineTest {
     PlantU32(kMemberTable + 8, kRelease);
     for (uint32_t k = 0; k < 4; ++k)
       PlantU32(Member(k), kMemberTable);
-    RegisterDouble<void(uint32_t)>(kRelease, [this](uint32_t member) { released_.push_back(member); });
+    RegisterDouble<void(uint32_t)>(kRelease,
+                                   [this](uint32_t member) { released_.push_back(member); });
   }
   static uint32_t Member(uint32_t k) { return kMembers + 16 * k; }
   void MakeWordList(uint32_t list, const std::vector<uint32_t>& words) {
@@ -235,7 +237,10 @@ class OnlineLogsResultCacheTest : public OnlineLogsMemberTablesTest {
     for (uint32_t k = 0; k < 6; ++k)
       PlantU32(kCacheElement + 4 * k, input_words[k]);
     Insert(kCache, key);
-    const uint32_t result_words[] = {key, 0, 1, kResultBytes,
+    const uint32_t result_words[] = {key,
+                                     0,
+                                     1,
+                                     kResultBytes,
                                      kResultBytes + static_cast<uint32_t>(result.size()),
                                      kResultBytes + static_cast<uint32_t>(result.size())};
     for (uint32_t k = 0; k < 6; ++k)

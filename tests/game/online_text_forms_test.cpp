@@ -155,7 +155,8 @@ TEST_F(OnlineLogsSampleTest, ALoopedListEndsTheWalk) {
 }
 
 // The launcher's entry double.
-constexpr uint32_t kEntry = tavo::online::MethodRun(47, tavo::online::MethodGroup::kText).Address(60);
+constexpr uint32_t kEntry =
+    tavo::online::MethodRun(47, tavo::online::MethodGroup::kText).Address(60);
 
 class OnlineLogsLauncherTest : public OnlineTest {
  protected:

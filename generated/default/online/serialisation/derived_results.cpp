@@ -27,8 +27,8 @@ uint32_t FindKey(uint32_t map, uint32_t key) {
 // Whether a buffer's `size` bytes lie within its capacity and guest memory.
 bool BytesHeld(const foundation::PooledBufferView& buffer) {
   const uint32_t size = buffer.size;
-  return size == 0 || (size <= buffer.capacity && buffer.data != 0 &&
-                       vdk::guest::HoldsBytes(buffer.data, size));
+  return size == 0 ||
+         (size <= buffer.capacity && buffer.data != 0 && vdk::guest::HoldsBytes(buffer.data, size));
 }
 
 }  // namespace
@@ -42,8 +42,8 @@ bool ResultCacheLookup(uint32_t cache, uint32_t key, uint32_t input, uint32_t re
   const auto& given = At<foundation::PooledBufferView>(input);
   const uint32_t size = stored.size;
   if (size != given.size || !BytesHeld(stored) || !BytesHeld(given)) return false;
-  if (size != 0 && std::memcmp(vdk::guest::HostOf(stored.data), vdk::guest::HostOf(given.data),
-                               size) != 0)
+  if (size != 0 &&
+      std::memcmp(vdk::guest::HostOf(stored.data), vdk::guest::HostOf(given.data), size) != 0)
     return false;
   const uint32_t result_node = FindKey(cache + offsetof(ResultCacheRecord, results), key);
   if (result_node == 0) return false;

@@ -40,8 +40,8 @@ uint32_t Collect(uint32_t out, Take&& take) {
         uint32_t value = 0;
         if (!take(meter, value)) return false;
         *word = value;
-        if (collections::ContainerListInsert(out, At<strings::LinkedList>(out).head,
-                                             word.address(), 4) == 0) {
+        if (collections::ContainerListInsert(out, At<strings::LinkedList>(out).head, word.address(),
+                                             4) == 0) {
           VDK_LOG_WARN(foundation::OnlineLog(), "meter list {:08X} took no more entries", out);
           return true;
         }

@@ -105,9 +105,8 @@ bool IsHex(char c) {
 }
 
 bool IsSecretKey(std::string_view key) {
-  static constexpr std::string_view kSecretKeys[] = {"password", "passwd", "pwd",   "secret",
-                                                     "key",      "token",  "auth", "login",
-                                                     "user"};
+  static constexpr std::string_view kSecretKeys[] = {"password", "passwd", "pwd",   "secret", "key",
+                                                     "token",    "auth",   "login", "user"};
   for (const std::string_view secret : kSecretKeys) {
     if (key.size() != secret.size()) continue;
     bool same = true;
@@ -230,8 +229,9 @@ void LogAtLevel(uint32_t channel, int32_t level, uint32_t format, uint32_t args)
   vdk::guest::Enter<"LogAtLevel">();
   if (level >= 3 && level <= 5) {
     const uint64_t now = strings::CurrentTime();
-    const uint32_t meter =
-        level == 3 ? GetLevelMeter3() : level == 4 ? GetLevelMeter4() : GetLevelMeter5();
+    const uint32_t meter = level == 3   ? GetLevelMeter3()
+                           : level == 4 ? GetLevelMeter4()
+                                        : GetLevelMeter5();
     if (meter != 0) core_runtime::RateMeterAdd(meter, now, 1);
   }
   if (level >= static_cast<int32_t>(At<LogChannelRecord>(channel).threshold))

@@ -13,9 +13,9 @@ namespace tavo::online::shared_objects {
 
 // Where the containers lie in their owners.
 inline constexpr uint32_t kNamedObjectGroupMembers = 24;  // after the NamedObject's 24 bytes
-inline constexpr uint32_t kWordListHolderList = 4;         // the holder's second word
-inline constexpr uint32_t kLockedTableLock = 0;            // a 20-byte lock object
-inline constexpr uint32_t kLockedTableMap = 20;            // the ordered map after it
+inline constexpr uint32_t kWordListHolderList = 4;        // the holder's second word
+inline constexpr uint32_t kLockedTableLock = 0;           // a 20-byte lock object
+inline constexpr uint32_t kLockedTableMap = 20;           // the ordered map after it
 // The word-keyed and address-keyed owners' map is their first member (offset 0); a word-keyed
 // element is its 32-bit key followed by the value, an address-keyed one an AddressKindEntry.
 

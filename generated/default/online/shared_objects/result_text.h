@@ -9,10 +9,10 @@
 namespace tavo::online::shared_objects {
 
 // The texts around the code, the location and the line.
-inline constexpr std::string_view kResultTextLabel = "result ";      // before the code
-inline constexpr std::string_view kResultTextAt = " (at ";           // before the location
-inline constexpr std::string_view kResultTextLine = ", line ";       // before the line
-inline constexpr std::string_view kResultTextClose = ")";            // after the line
+inline constexpr std::string_view kResultTextLabel = "result ";  // before the code
+inline constexpr std::string_view kResultTextAt = " (at ";       // before the location
+inline constexpr std::string_view kResultTextLine = ", line ";   // before the line
+inline constexpr std::string_view kResultTextClose = ")";        // after the line
 
 // The label and the code (always in the alternate form, written in a builder of its own so the
 // destination's alternate-form switch is left as it was); with a location, the location text and

@@ -36,8 +36,8 @@ SampleStatsRecord Summarise(uint32_t list) {
   if (n % 2 != 0) {
     stats.median = samples[m];
   } else {
-    stats.median =
-        samples[m] == kNoSample ? kNoSample : static_cast<uint32_t>(samples[m - 1] + samples[m]) / 2;
+    stats.median = samples[m] == kNoSample ? kNoSample
+                                           : static_cast<uint32_t>(samples[m - 1] + samples[m]) / 2;
   }
   return stats;
 }

@@ -50,8 +50,8 @@ constinit foundation::GenerationAddress g_default_log;
 uint32_t MakeDefaultLog() {
   using core_runtime::AllocationCategory;
   const uint32_t bytes = kTraceLogReadableSlots * 4;
-  const uint32_t log = core_runtime::FrameworkAllocate(sizeof(TraceLogRecord),
-                                                       AllocationCategory::kObject);
+  const uint32_t log =
+      core_runtime::FrameworkAllocate(sizeof(TraceLogRecord), AllocationCategory::kObject);
   const uint32_t slots =
       log == 0 ? 0 : core_runtime::FrameworkAllocate(bytes, AllocationCategory::kContainer);
   if (slots == 0) {
@@ -92,9 +92,8 @@ uint32_t CurrentTraceLog() {
 }
 
 void SetCurrentTraceLog(uint32_t log) {
-  g_current_log.store(
-      log == 0 ? 0 : (uint64_t{foundation::FrameworkGeneration()} << 32) | log,
-      std::memory_order_release);
+  g_current_log.store(log == 0 ? 0 : (uint64_t{foundation::FrameworkGeneration()} << 32) | log,
+                      std::memory_order_release);
 }
 
 uint32_t TraceLockAddress() {
