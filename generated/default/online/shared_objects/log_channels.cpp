@@ -9,12 +9,14 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 #include <vdk/guest/strings.h>
+#include <vdkruntime/crt/format.h>
 #include <vdkruntime/logging.h>
 
 #include "online/collections/secret_strings.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/core_runtime/statistics/statistics_records.h"
+#include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/strings/framework_clock.h"
@@ -25,6 +27,52 @@ namespace {
 
 using vdk::guest::At;
 using vdk::guest::CallMethod;
+
+constexpr std::array<uint32_t, 4> kChannelSlots{kLogChannelDeleteEntry.kAddress, 0, 0,
+                                                kLogChannelLevelTextEntry.kAddress};
+constexpr std::array<uint32_t, 2> kOutputSlots{kLogOutputDeleteEntry.kAddress,
+                                               kLogOutputWriteLineEntry.kAddress};
+constexpr std::array<uint32_t, 8> kFormatterSlots{
+    kLogFormatterDeleteEntry.kAddress,     kLogFormatterDecorationEntry.kAddress,
+    kLogFormatterDecorationEntry.kAddress, kLogFormatterDecorationEntry.kAddress,
+    kLogFormatterDecorationEntry.kAddress, kLogFormatterDecorationEntry.kAddress,
+    kLogFormatterMessageEntry.kAddress,    kLogFormatterDecorationEntry.kAddress};
+constinit const foundation::FrameworkClass kChannelClass{"LogChannel", kChannelSlots};
+constinit const foundation::FrameworkClass kOutputClass{"LogOutput", kOutputSlots};
+constinit const foundation::FrameworkClass kFormatterClass{"LogFormatter", kFormatterSlots};
+
+// The longest line the default output hands to the runtime's log.
+constexpr uint32_t kLongestOutputLine = 1u << 17;
+
+// A member object of `member_class`; 0 (logged) when refused.
+uint32_t NewMember(const foundation::FrameworkClass& member_class) {
+  const uint32_t table = member_class.Table();
+  const uint32_t member =
+      table == 0 ? 0
+                 : core_runtime::FrameworkAllocate(sizeof(LogMemberRecord),
+                                                   core_runtime::AllocationCategory::kObject);
+  if (member == 0) {
+    VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for a log channel's {}",
+                     member_class.name());
+    return 0;
+  }
+  At<LogMemberRecord>(member).table = table;
+  return member;
+}
+
+void DeleteMember(vdk::be_u32& field) {
+  const uint32_t member = field;
+  field = 0;
+  if (member != 0) CallMethod<uint32_t(uint32_t, uint32_t)>(0, member, 1u);
+}
+
+// The length of the text at `buffer`, at most `capacity`.
+uint32_t TextLength(uint32_t buffer, uint32_t capacity) {
+  uint32_t length = 0;
+  while (length < capacity && At<uint8_t>(buffer + length) != 0)
+    ++length;
+  return length;
+}
 
 constinit const foundation::FrameworkConstantText kLevel4Name{kLevel4MeterName};
 constinit const foundation::FrameworkConstantText kLevel5Name{kLevel5MeterName};
@@ -238,6 +286,83 @@ void LogAtLevel(uint32_t channel, int32_t level, uint32_t format, uint32_t args)
     LogWriteV(channel, format, args, level);
 }
 
+uint32_t LogChannelInit(uint32_t channel) {
+  vdk::guest::Enter<"LogChannelInit">();
+  LogChannelRecord& record = At<LogChannelRecord>(channel);
+  record.table = kChannelClass.Table();
+  record.output = NewMember(kOutputClass);
+  record.formatter = NewMember(kFormatterClass);
+  record.filter = 0;
+  record.threshold = kLogChannelDefaultThreshold;
+  record.flag = 0;
+  GetLevelMeter3();
+  GetLevelMeter4();
+  GetLevelMeter5();
+  return channel;
+}
+
+void LogChannelDestroy(uint32_t channel) {
+  vdk::guest::Enter<"LogChannelDestroy">();
+  LogChannelRecord& record = At<LogChannelRecord>(channel);
+  DeleteMember(record.filter);
+  DeleteMember(record.formatter);
+  DeleteMember(record.output);
+}
+
+uint32_t LogChannelDelete(uint32_t channel, uint32_t flags) {
+  vdk::guest::Enter<"LogChannelDelete">();
+  LogChannelDestroy(channel);
+  if ((flags & 1) != 0)
+    core_runtime::FrameworkRelease(channel, core_runtime::AllocationCategory::kObject);
+  return channel;
+}
+
+void LogChannelLevelText(uint32_t, uint32_t buffer, uint32_t capacity, int32_t level) {
+  vdk::guest::Enter<"LogChannelLevelText">();
+  if (capacity == 0) return;
+  const uint32_t length = TextLength(buffer, capacity - 1);
+  vdk::guest::WriteString(buffer + length, std::to_string(level) + ": ", capacity - length);
+}
+
+void LogOutputWriteLine(uint32_t, uint32_t string) {
+  vdk::guest::Enter<"LogOutputWriteLine">();
+  const uint32_t chars = At<vdk::be_u32>(string);
+  if (chars == 0) return;
+  VDK_LOG_INFO(foundation::OnlineLog(), "{}", vdk::guest::ReadString(chars, kLongestOutputLine));
+}
+
+void LogFormatterDecoration(uint32_t, uint32_t, uint32_t) {
+  vdk::guest::Enter<"LogFormatterDecoration">();
+}
+
+int32_t LogFormatterMessage(uint32_t, uint32_t buffer, uint32_t capacity, uint32_t format,
+                            uint32_t args) {
+  vdk::guest::Enter<"LogFormatterMessage">();
+  if (capacity == 0) return -1;
+  const uint32_t length = TextLength(buffer, capacity - 1);
+  const uint32_t room = capacity - 1 - length;  // the terminator's place kept
+  if (format == 0) return 0;
+  int32_t written;
+  if (args != 0) {
+    written = vdk::crt::Vsnprintf(buffer + length, room, format, args);
+  } else {
+    vdk::guest::VarArgs none = vdk::guest::VarArgs::FromHost({});
+    written = vdk::crt::FormatToBufferN(buffer + length, room, format, none);
+  }
+  if (written < 0 || static_cast<uint32_t>(written) >= room) {
+    At<uint8_t>(buffer + capacity - 1) = 0;
+    return written < 0 || static_cast<uint32_t>(written) > room ? -1 : written;
+  }
+  return written;
+}
+
+uint32_t LogMemberDelete(uint32_t member, uint32_t flags) {
+  vdk::guest::Enter<"LogMemberDelete">();
+  if ((flags & 1) != 0)
+    core_runtime::FrameworkRelease(member, core_runtime::AllocationCategory::kObject);
+  return member;
+}
+
 uint32_t GetLevelMeter4() {
   vdk::guest::Enter<"GetLevelMeter4">();
   return g_level4_meter.Get([] { return BuildLevelMeter(kLevel4Name); });
@@ -247,5 +372,13 @@ uint32_t GetLevelMeter5() {
   vdk::guest::Enter<"GetLevelMeter5">();
   return g_level5_meter.Get([] { return BuildLevelMeter(kLevel5Name); });
 }
+
+VDK_GUEST_FUNCTION(kLogChannelDeleteEntry, LogChannelDelete);
+VDK_GUEST_FUNCTION(kLogChannelLevelTextEntry, LogChannelLevelText);
+VDK_GUEST_FUNCTION(kLogOutputDeleteEntry, LogMemberDelete);
+VDK_GUEST_FUNCTION(kLogOutputWriteLineEntry, LogOutputWriteLine);
+VDK_GUEST_FUNCTION(kLogFormatterDeleteEntry, LogMemberDelete);
+VDK_GUEST_FUNCTION(kLogFormatterDecorationEntry, LogFormatterDecoration);
+VDK_GUEST_FUNCTION(kLogFormatterMessageEntry, LogFormatterMessage);
 
 }  // namespace tavo::online::shared_objects

@@ -13,12 +13,36 @@
 #include <string>
 #include <string_view>
 
+#include <vdk/guest/entry.h>
 #include <vdk/guest/varargs.h>
 
+#include "online/online_methods.h"
 #include "online/shared_objects/connection_meters.h"
 #include "online/shared_objects/shared_objects_text_records.h"
 
 namespace tavo::online::shared_objects {
+
+// The methods of the channel's class and of its default output and formatter.
+inline constexpr vdk::own::Block kLogMethods = MethodRun(47, MethodGroup::kDiagnostics);
+using LogDeletingDestructor = uint32_t(uint32_t object, uint32_t flags);
+inline constexpr vdk::guest::Entry<kLogMethods.Address(0), LogDeletingDestructor>
+    kLogChannelDeleteEntry;
+inline constexpr vdk::guest::Entry<kLogMethods.Address(1), void(uint32_t channel, uint32_t buffer,
+                                                                uint32_t capacity, int32_t level)>
+    kLogChannelLevelTextEntry;
+inline constexpr vdk::guest::Entry<kLogMethods.Address(2), LogDeletingDestructor>
+    kLogOutputDeleteEntry;
+inline constexpr vdk::guest::Entry<kLogMethods.Address(3), void(uint32_t output, uint32_t string)>
+    kLogOutputWriteLineEntry;
+inline constexpr vdk::guest::Entry<kLogMethods.Address(4), LogDeletingDestructor>
+    kLogFormatterDeleteEntry;
+inline constexpr vdk::guest::Entry<kLogMethods.Address(5),
+                                   void(uint32_t formatter, uint32_t buffer, uint32_t capacity)>
+    kLogFormatterDecorationEntry;
+inline constexpr vdk::guest::Entry<kLogMethods.Address(6),
+                                   int32_t(uint32_t formatter, uint32_t buffer, uint32_t capacity,
+                                           uint32_t format, uint32_t args)>
+    kLogFormatterMessageEntry;
 
 // The buffer sizes the write path tries: 4,096 on the stack, then 8,192 to 131,072 on the heap.
 inline constexpr uint32_t kLogStackBufferSize = 4096;
@@ -45,6 +69,31 @@ bool RedactSecrets(std::string& line);
 // with the head written again, the tail (slot 7, size - 2), and the line, scrubbed, as a new
 // FrameworkString to the output's slot 1; that string is freed afterwards.
 void LogWriteV(uint32_t channel, uint32_t format, uint32_t args, int32_t level);
+
+// --- The channel class ---------------------------------------------------------------------
+
+// The channel's constructor: its class, a default output and formatter (member objects of four
+// bytes, category 3; a member the allocator refuses stays 0 and the channel drops its lines),
+// no filter, threshold 2, flag 0; then the level-3, -4 and -5 meters made so that they exist
+// before any message is counted. Returns the channel. Alias: LevelObjectInit.
+uint32_t LogChannelInit(uint32_t channel);
+inline constexpr auto LevelObjectInit = &LogChannelInit;
+// The destructor: the filter, the formatter and the output deleted (slot 0, flag 1) when present,
+// the three words 0. LogChannelDelete (slot 0) then frees the channel (category 3) with bit 0.
+void LogChannelDestroy(uint32_t channel);
+uint32_t LogChannelDelete(uint32_t channel, uint32_t flags);
+// Slot 3: "<level>: " after the text in the buffer, within `capacity` characters.
+void LogChannelLevelText(uint32_t channel, uint32_t buffer, uint32_t capacity, int32_t level);
+// The default output's slot 1: the line (scrubbed by the write path) to the runtime's log,
+// category online.
+void LogOutputWriteLine(uint32_t output, uint32_t string);
+// The default formatter: its decorations (slots 1 to 5 and 7) write nothing; slot 6 formats the
+// message after the text in the buffer, within `capacity` characters and a terminator, and
+// answers -1 when it did not fit (a null va_list formats as with no arguments).
+void LogFormatterDecoration(uint32_t formatter, uint32_t buffer, uint32_t capacity);
+int32_t LogFormatterMessage(uint32_t formatter, uint32_t buffer, uint32_t capacity, uint32_t format,
+                            uint32_t args);
+uint32_t LogMemberDelete(uint32_t member, uint32_t flags);
 
 // The variadic front-ends: LogWriteV(channel, format, the variable arguments, level 0). The
 // arguments reach the formatter as the guest va_list over the caller's slots (0 for arguments

@@ -10,16 +10,29 @@ namespace tavo::online::shared_objects {
 
 // A log channel: its table (slot 3 AppendLevelText), three owned member objects (the output
 // that receives finished lines, the formatter that writes a line's decorations and message, an
-// optional filter) and the threshold level messages must reach to be written.
+// optional filter), the threshold level messages must reach to be written and a flag byte the
+// constructor clears.
 struct LogChannelRecord {
   vdk::be_u32 table;
   vdk::be_u32 output;
   vdk::be_u32 formatter;
   vdk::be_u32 filter;  // 0: every line accepted
   vdk::be_s32 threshold;
+  vdk::be_u8 flag;
+  vdk::Pad<3> pad;
 };
-VDK_RECORD_SIZE(LogChannelRecord, 20);
+VDK_RECORD_SIZE(LogChannelRecord, 24);
 VDK_RECORD_OFFSET(LogChannelRecord, threshold, 16);
+VDK_RECORD_OFFSET(LogChannelRecord, flag, 20);
+
+// The channel's own member objects have no data: a word holding their class.
+struct LogMemberRecord {
+  vdk::be_u32 table;
+};
+VDK_RECORD_SIZE(LogMemberRecord, 4);
+
+// The threshold a constructed channel starts with.
+inline constexpr int32_t kLogChannelDefaultThreshold = 2;
 
 // Slots of the channel and its members.
 inline constexpr uint32_t kLogChannelLevelTextSlot = 3;  // (channel, buffer, capacity, level)
