@@ -45,3 +45,5 @@
 #include "online/serialisation/cipher_holders.h"
 // Payload codecs, in-place transforms and transformed texts.
 #include "online/serialisation/payload_codecs.h"
+#include "online/serialisation/elapsed_timers.h"
+#include "online/serialisation/window_waits.h"
