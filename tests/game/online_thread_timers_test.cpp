@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,14 @@ TEST_F(OnlineThreadsTimingTest, ANewTickerOwnsOneEventWhoseSlotIsTaken) {
   EXPECT_EQ(ReadU32(ReadU32(event + 24)), record);  // its only slot
   EXPECT_EQ(ReadU32(record), event);
   EXPECT_EQ(str::SlotPoll(record), 0u);  // not signalled
+}
+
+TEST_F(OnlineThreadsTimingTest, DestroyingATickerWithoutAnEventDoesNothing) {
+  PlantBytes(kTicker, std::vector<uint8_t>(72, 0));
+  PlantU32(kTicker + 56, 0x1234);  // a wait record without its event: left alone
+  so::RateTickerDestroy(kTicker);
+  EXPECT_EQ(ReadU32(kTicker + 52), 0u);
+  EXPECT_EQ(ReadU32(kTicker + 56), 0x1234u);
 }
 
 }  // namespace

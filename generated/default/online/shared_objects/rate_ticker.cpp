@@ -1,4 +1,4 @@
-// The rate ticker's construction.
+// The rate ticker's construction and destruction.
 #include "online/shared_objects/rate_ticker.h"
 
 #include <array>
@@ -13,6 +13,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/serialisation/elapsed_timers.h"
+#include "online/shared_objects/pending_d.h"
 #include "online/shared_objects/shared_objects_lock_records.h"
 #include "online/shared_objects/shared_objects_thread_records.h"
 #include "online/shared_objects/wait_events.h"
@@ -69,6 +70,19 @@ uint32_t RateTickerInit(uint32_t ticker, float rate) {
   }
   At<RateTicker>(ticker).wait_record = record;
   return ticker;
+}
+
+void RateTickerDestroy(uint32_t ticker) {
+  vdk::guest::Enter<"RateTickerDestroy">();
+  const uint32_t event = At<RateTicker>(ticker).event;
+  if (event == 0) return;
+  if (const uint32_t record = At<RateTicker>(ticker).wait_record; record != 0)
+    core_runtime::EventSlotRelease(event, record);
+  core_runtime::DestroyEventObject(event);
+  core_runtime::FrameworkRelease(event, core_runtime::AllocationCategory::kObject);
+  // A second destruction finds nothing to give back.
+  At<RateTicker>(ticker).event = 0;
+  At<RateTicker>(ticker).wait_record = 0;
 }
 
 }  // namespace tavo::online::shared_objects
