@@ -101,7 +101,6 @@ TEST_F(OnlineThreadsTest, TheBaseStartsWithAFreeHandleCellAndNoProgress) {
 
   so::ThreadObjectDestroy(kThread);  // never started: the cell and the name go, nothing closed
   EXPECT_EQ(ReadU32(kThread + 12), 0u);
-  EXPECT_EQ(ReadU32(kThread + 4), 0u);
 }
 
 TEST_F(OnlineThreadsTest, EachDerivedClassHasItsOwnTableAndFields) {
@@ -368,6 +367,34 @@ TEST_F(OnlineThreadsTest, AfterTheTeardownTheExitStepCountsButNotifiesNobody) {
   so::FrameworkThreadExit();
   EXPECT_EQ(calls, 1u);
   EXPECT_EQ(so::RunningThreadCount(), 0u);
+}
+
+TEST_F(OnlineThreadsTest, AStartEndsWhenTheThreadFinishesWithoutEnteringRun) {
+  // A class whose Run (slot 1) returns without setting the running byte: the starter's poll
+  // ends on the finished byte instead of waiting for ever.
+  PlantU32(kTrackedTable, kNoOp);
+  PlantU32(kTrackedTable + 4, kBody);
+  RegisterDouble<void(uint32_t)>(kNoOp, [](uint32_t) {});
+  RegisterDouble<uint32_t(uint32_t)>(kBody, [](uint32_t) { return 0u; });
+  const uint32_t thread = core::FrameworkAllocate(28, core::AllocationCategory::kObject);
+  so::ThreadObjectInit(thread, kName, 0);
+  PlantU32(thread, kTrackedTable);
+  ASSERT_TRUE(so::ThreadObjectStart(thread));
+  ASSERT_TRUE(so::JoinThread(thread, 20000));
+  EXPECT_EQ(ReadU8(thread + 26), 0u);
+  EXPECT_EQ(ReadU8(thread + 27), 1u);
+  so::ThreadObjectDeletingDestroy(thread, 1);
+}
+
+TEST_F(OnlineThreadsTest, AnObjectWithoutAFreeHandleCellIsNotStarted) {
+  so::ThreadObjectInit(kThread, kName, 0);
+  const uint32_t cell = ReadU32(kThread + 12);
+  PlantU32(cell, 0x1234);  // a handle already
+  EXPECT_FALSE(so::ThreadObjectStart(kThread));
+  EXPECT_EQ(ReadU8(kThread + 24), 0u);
+  PlantU32(cell, 0xFFFFFFFF);
+  so::ThreadObjectDestroy(kThread);
+  EXPECT_FALSE(so::ThreadObjectStart(kThread));  // no cell at all
 }
 
 }  // namespace

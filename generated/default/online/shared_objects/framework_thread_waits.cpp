@@ -4,6 +4,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/kernel/exports_objects.h>
+#include <vdkruntime/kernel/handles.h>
 #include <vdkruntime/kernel/threads.h>
 #include <vdkruntime/logging.h>
 
@@ -68,6 +69,10 @@ bool JoinThread(uint32_t object, uint32_t timeout_ms) {
     serialisation::ReportSystemError(serialisation::kSystemErrorWaitExpired, 0);
     return false;
   }
+  // The thread has ended; its host side gives its guest stack back at once after that, and the
+  // join answers only once it has, so the owner may free everything the thread used.
+  if (auto kernel_thread = vdk::kernel::HandleTable::Get().Lookup<vdk::kernel::KernelThread>(handle))
+    kernel_thread->JoinHost();
   vdk::kernel::CloseHandle(handle);
   At<vdk::be_u32>(cell) = core_runtime::kNoThreadHandle;
   return true;
