@@ -18,6 +18,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/statistics/lists.h"
 #include "online/online_methods.h"
+#include "online/serialisation/per_thread_values.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/framework_threads.h"
 #include "online/strings/framework_string.h"
@@ -395,6 +396,39 @@ TEST_F(OnlineThreadsTest, AnObjectWithoutAFreeHandleCellIsNotStarted) {
   PlantU32(cell, 0xFFFFFFFF);
   so::ThreadObjectDestroy(kThread);
   EXPECT_FALSE(so::ThreadObjectStart(kThread));  // no cell at all
+}
+
+TEST_F(OnlineThreadsTest, AThreadsPerThreadEntriesGoWhenItEnds) {
+  // A per-thread value (entry count at +40) made here holds this thread's entry; the started
+  // thread adds its own, which its end drops; the thread knows its own object meanwhile.
+  constexpr uint32_t kValue = 0x82600400;
+  constexpr uint32_t kDefault = 0x82600480;
+  constexpr uint32_t kWord = 0x82600484;
+  PlantU32(kDefault, 5);
+  PlantU32(kWord, 77);
+  ser::ConstructPerThreadValue(kValue, kDefault);
+  ASSERT_EQ(ReadU32(kValue + 40), 1u);
+  std::atomic<uint32_t> entries_inside{0};
+  std::atomic<uint32_t> current{0};
+  std::atomic<uint32_t> own_value{0};
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [&](uint32_t, uint32_t) {
+    current = ser::GetCurrentFrameworkThread();
+    ser::SetPerThreadValue(kValue, kWord);
+    own_value = ser::ReadPerThreadWord(kValue);
+    entries_inside = ReadU32(kValue + 40);
+    return 0u;
+  });
+  const uint32_t thread = NewFunctionThread(0, 0);
+  ASSERT_TRUE(so::ThreadObjectStart(thread));
+  ASSERT_TRUE(so::JoinThread(thread, 20000));
+  EXPECT_EQ(current.load(), thread);
+  EXPECT_EQ(own_value.load(), 77u);
+  EXPECT_EQ(entries_inside.load(), 2u);
+  EXPECT_EQ(ReadU32(kValue + 40), 1u);  // the ended thread's entry dropped
+  EXPECT_EQ(ser::ReadPerThreadWord(kValue), 5u);  // this thread's entry untouched
+  EXPECT_EQ(ser::GetCurrentFrameworkThread(), 0u);
+  DeleteThread(thread);
+  ser::DestroyPerThreadValue(kValue);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/statistics/lists.h"
 #include "online/foundation/framework/state.h"
+#include "online/serialisation/per_thread_values.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/framework_threads.h"
 #include "online/shared_objects/framework_threads_internal.h"
@@ -85,6 +86,7 @@ uint32_t ThreadObjectMain(uint32_t object) {
     vdk::kernel::SleepMilliseconds(kMayRunPollMs);
   }
   At<ThreadObject>(object).thread_id = vdk::kernel::CurrentThreadId();
+  serialisation::SetCurrentFrameworkThread(object);
   if (const uint32_t counter = RunningThreadCounterAddress(); counter != 0)
     core_runtime::LockedCounterIncrement(counter);
   vdk::guest::CallMethod<uint32_t(uint32_t)>(kThreadRunSlot, object);
@@ -100,6 +102,8 @@ void FrameworkThreadExit() {
     core_runtime::LockedCounterDecrement(counter);
   // The count's lock is left before the list's is taken.
   core_runtime::NotifyTrackedObjectsThreadFinished(core_runtime::GetTrackedObjectList());
+  // The process-wide per-thread values drop this thread's entries even with tracking off.
+  serialisation::ForgetCurrentThreadValues();
 }
 
 uint32_t RunningThreadCounterAddress() {

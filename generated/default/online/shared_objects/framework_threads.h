@@ -106,13 +106,15 @@ inline constexpr auto DeleteMemberFunctionThread = &MethodThreadDeletingDestroy;
 bool ThreadObjectStart(uint32_t object);
 inline constexpr auto FrameworkThreadStart = &ThreadObjectStart;
 inline constexpr uint32_t kThreadStartWaitMs = 10000;
-// The thread routine on the new thread: waits for may-run, stores the thread id, counts the
-// thread as running, calls Run (slot 1), sets finished and runs FrameworkThreadExit. Returns 0.
+// The thread routine on the new thread: waits for may-run, stores the thread id, makes the
+// object the thread's current framework thread, counts the thread as running, calls Run (slot
+// 1), sets finished and runs FrameworkThreadExit. Returns 0.
 uint32_t ThreadObjectMain(uint32_t object);
 
 // The end-of-thread step on the ending thread: the running-thread count lowered by one under its
 // lock (left before the walk), then every tracked object's thread-exit operation called under the
-// tracked-object list's lock (nobody while tracking is off).
+// tracked-object list's lock (nobody while tracking is off), then the thread's entries of the
+// process-wide per-thread values dropped (also with tracking off).
 void FrameworkThreadExit();
 // The running-thread count (framework threads started and not yet ended) and its record.
 uint32_t RunningThreadCount();

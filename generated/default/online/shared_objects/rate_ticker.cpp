@@ -13,7 +13,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/serialisation/elapsed_timers.h"
-#include "online/shared_objects/pending_d.h"
+#include "online/core_runtime/instances/slot_event_table.h"
 #include "online/shared_objects/shared_objects_lock_records.h"
 #include "online/shared_objects/shared_objects_thread_records.h"
 #include "online/shared_objects/wait_events.h"
