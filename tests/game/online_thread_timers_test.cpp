@@ -207,4 +207,20 @@ TEST_F(OnlineThreadsTimingTest, DestroyingATickerWithoutAnEventDoesNothing) {
   EXPECT_EQ(ReadU32(kTicker + 56), 0x1234u);
 }
 
+TEST_F(OnlineThreadsTimingTest, DestroyingATickerGivesItsSlotAndEventBack) {
+  so::RateTickerInit(kTicker, 10.0f);
+  const uint32_t event = ReadU32(kTicker + 52);
+  ASSERT_NE(event, 0u);
+  so::RateTickerDestroy(kTicker);
+  EXPECT_EQ(ReadU32(kTicker + 52), 0u);
+  EXPECT_EQ(ReadU32(kTicker + 56), 0u);
+  so::RateTickerDestroy(kTicker);  // nothing left to give back
+
+  // Through the class's slot 0, freeing the ticker (category 3).
+  const uint32_t owned = tavo::online::core_runtime::FrameworkAllocate(
+      72, tavo::online::core_runtime::AllocationCategory::kObject);
+  so::RateTickerInit(owned, 10.0f);
+  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, owned, 1u), owned);
+}
+
 }  // namespace

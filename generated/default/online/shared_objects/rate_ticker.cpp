@@ -24,7 +24,7 @@ namespace {
 
 using vdk::guest::At;
 
-constexpr std::array<uint32_t, 1> kRateTickerSlots{0};
+constexpr std::array<uint32_t, 1> kRateTickerSlots{kRateTickerDeleteEntry.kAddress};
 constinit const foundation::FrameworkClass kRateTickerClass{"RateTicker", kRateTickerSlots};
 
 // A float to a signed 64-bit value as the console's conversion does: toward zero, saturated,
@@ -84,5 +84,13 @@ void RateTickerDestroy(uint32_t ticker) {
   At<RateTicker>(ticker).event = 0;
   At<RateTicker>(ticker).wait_record = 0;
 }
+
+uint32_t RateTickerDeletingDestroy(uint32_t ticker, uint32_t flags) {
+  vdk::guest::Enter(kRateTickerDeleteEntry);
+  RateTickerDestroy(ticker);
+  if ((flags & 1) != 0) core_runtime::FrameworkRelease(ticker, core_runtime::AllocationCategory::kObject);
+  return ticker;
+}
+VDK_GUEST_FUNCTION(kRateTickerDeleteEntry, RateTickerDeletingDestroy);
 
 }  // namespace tavo::online::shared_objects

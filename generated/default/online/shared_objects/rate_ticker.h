@@ -5,7 +5,15 @@
 
 #include <cstdint>
 
+#include <vdk/guest/entry.h>
+
+#include "online/shared_objects/framework_threads.h"
+
 namespace tavo::online::shared_objects {
+
+// Slot 0 of the ticker's class, its deleting destructor (in the threads' run of methods).
+inline constexpr vdk::guest::Entry<kThreadMethods.Address(8), uint32_t(uint32_t, uint32_t)>
+    kRateTickerDeleteEntry;
 
 // The reference rate that gives a period of 0, and the milliseconds per second the period is
 // worked from.
@@ -26,5 +34,7 @@ uint32_t RateTickerInit(uint32_t ticker, float rate);
 // destroyed and freed (category 3), both words cleared; a ticker without one is left as it is. The timing record
 // holds nothing to release.
 void RateTickerDestroy(uint32_t ticker);
+// RateTickerDestroy, then with bit 0 of flags the ticker goes back (category 3). Returns it.
+uint32_t RateTickerDeletingDestroy(uint32_t ticker, uint32_t flags);
 
 }  // namespace tavo::online::shared_objects
