@@ -45,6 +45,9 @@
 #include "online/serialisation/cipher_holders.h"
 // Payload codecs, in-place transforms and transformed texts.
 #include "online/serialisation/payload_codecs.h"
+#include "online/serialisation/elapsed_timers.h"
+#include "online/serialisation/window_waits.h"
+#include "online/serialisation/thread_joins.h"
 // The singleton tables of the framework's instances, the instances and the slot readers.
 #include "online/serialisation/singleton_tables.h"
 // Per-thread values and the per-thread queries.
