@@ -76,9 +76,7 @@ void StoreDefaultFailure(uint32_t record) {
 }
 
 bool IsEndState(uint32_t state) {
-  return state == static_cast<uint32_t>(CallState::kSucceeded) ||
-         state == static_cast<uint32_t>(CallState::kFailed) ||
-         state == static_cast<uint32_t>(CallState::kCancelled);
+  return foundation::IsCallStateEnded(state);
 }
 
 // The default failure result in a frame of the caller's, for the changes that do not store one.
@@ -104,7 +102,7 @@ uint32_t ConstructCallContext(uint32_t record) {
   vdk::guest::Enter<"ConstructCallContext">();
   foundation::RefCountedInit(record);
   CallContextRecord& context = Context(record);
-  context.table = CallContextTable();
+  context.base.table = CallContextTable();
   context.flags = 0;
   context.state = static_cast<uint32_t>(CallState::kIdle);
   collections::ContainerListInit(Callbacks(record));
@@ -114,8 +112,8 @@ uint32_t ConstructCallContext(uint32_t record) {
   StoreDefaultFailure(record);
   context.call_id = 0;
   context.connection = 0;
-  context.connection_word = 0;
-  context.deadline = 0;
+  context.connection_tag = 0;
+  context.time_stamp = 0;
   return record;
 }
 
@@ -198,7 +196,7 @@ bool ResetCallContext(uint32_t record) {
   }
   if (state == static_cast<uint32_t>(CallState::kIdle)) return true;
   SetCallContextStateDefault(record, static_cast<uint32_t>(CallState::kIdle));
-  Context(record).deadline = 0;
+  Context(record).time_stamp = 0;
   shared_objects::ClearCompletionCallbacks(record);
   return true;
 }
@@ -219,20 +217,6 @@ bool BeginCall(uint32_t record) {
   const bool started = StartCallContext(record);
   if (started) serialisation::RegisterPendingCall(record);
   return started;
-}
-
-bool IsCallStateTransitionAllowed(uint32_t from, uint32_t to) {
-  switch (static_cast<CallState>(from)) {
-    case CallState::kIdle:
-      return to == static_cast<uint32_t>(CallState::kInProgress);
-    case CallState::kInProgress:
-      return IsEndState(to);
-    case CallState::kSucceeded:
-    case CallState::kFailed:
-    case CallState::kCancelled:
-      return to == static_cast<uint32_t>(CallState::kIdle);
-  }
-  return false;
 }
 
 namespace {
@@ -266,7 +250,7 @@ bool RequestCallState(uint32_t record, uint32_t requested) {
 void DestroyCallContext(uint32_t record) {
   vdk::guest::Enter<"DestroyCallContext">();
   CallContextRecord& context = Context(record);
-  context.table = CallContextTable();
+  context.base.table = CallContextTable();
   // The record is going: its cancellation must not release it once more.
   context.flags = context.flags & ~kCallReleaseOnEnd;
   if (remote_calls::GetFrameworkCore() != 0) {
@@ -290,11 +274,11 @@ void DestroyCallContext(uint32_t record) {
       }
     }
   }
-  context.deadline = 0;
+  context.time_stamp = 0;
   containers::ContainerVectorRelease(ResultWords(record));
   shared_objects::ClearCompletionCallbacks(record);
   collections::ContainerListDestroy(Callbacks(record));
-  context.count = 0;
+  context.base.count = 0;
   foundation::RefCountedDestroy(record);
 }
 
@@ -390,9 +374,8 @@ bool PostCallPayloadText(uint32_t record, uint32_t flag_record, uint32_t text, u
 void BindCallToConnection(uint32_t record, uint32_t connection, uint32_t protocol) {
   vdk::guest::Enter<"BindCallToConnection">();
   MasterLockScope lock;
-  CallContextRecord& context = Context(record);
-  context.connection = connection;
-  context.connection_word = protocol;
+  foundation::CallContextBindConnection(record, connection, protocol);
+  const CallContextRecord& context = Context(record);
   if (context.call_id != 0) {
     serialisation::BindPendingCall(remote_calls::GetPendingCallTable(), context.call_id,
                                    connection, protocol);

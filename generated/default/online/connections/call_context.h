@@ -12,6 +12,7 @@
 #include <vdk/guest/entry.h>
 
 #include "online/connections/connections_call_records.h"
+#include "online/foundation/machines/call_state.h"
 #include "online/online_methods.h"
 
 namespace tavo::online::connections {
@@ -56,8 +57,9 @@ bool BeginCall(uint32_t record);
 // A guarded change asked for by another party (4 cancels): true without change on an ended
 // context; false when flag 0x1 is set or the transition is not allowed.
 bool RequestCallState(uint32_t record, uint32_t requested);
-// The transitions RequestCallState allows: 0 to 1; 1 to 2, 3 or 4; 2, 3 and 4 to 0.
-bool IsCallStateTransitionAllowed(uint32_t from, uint32_t to);
+// The transitions RequestCallState allows (0 to 1; 1 to 2, 3 or 4; 2, 3 and 4 to 0) are the
+// foundation's call state rules (foundation/machines/call_state.h).
+inline constexpr auto IsCallStateTransitionAllowed = &foundation::IsCallStateTransitionAllowed;
 // The destructor body: cancels an InProgress context, unregisters it, frees its storage.
 void DestroyCallContext(uint32_t record);
 // The deleting destructor (slot 0).
@@ -79,7 +81,8 @@ bool PostCallPayloadText(uint32_t record, uint32_t flag_record, uint32_t text, u
 inline bool StartCallContextForward(uint32_t record) { return StartCallContext(record); }
 
 // Records the connection a registered call was sent on and the protocol of its request, in the
-// context and beside its id in the pending-call table, so a reply is matched by all three.
+// context (its connection and tag, foundation::CallContextBindConnection) and beside its id in
+// the pending-call table, so a reply is matched by all three.
 void BindCallToConnection(uint32_t record, uint32_t connection, uint32_t protocol);
 
 }  // namespace tavo::online::connections
