@@ -8,6 +8,7 @@
 #include "game/online_fixture.h"
 #include "online/collections/container_trees.h"
 #include "online/serialisation/small_records.h"
+#include "online/containers/containers_api.h"
 #include "online/strings/framework_string.h"
 
 namespace {
@@ -69,12 +70,12 @@ TEST_F(OnlineCallsSmallRecordsTest, OneKeyMakesOnePairAndAnotherKeyASecondOne) {
   ASSERT_NE(first, 0u);
   EXPECT_EQ(ser::NamedRecordPairTableGet(kTable, 7), first);
   EXPECT_EQ(ReadU32(kTable + 8), 1u);
-  EXPECT_EQ(StatisticName(first, 0), std::string("link 7") + ser::kPairFirstSuffix);
-  EXPECT_EQ(StatisticName(first, 1), std::string("link 7") + ser::kPairSecondSuffix);
+  EXPECT_EQ(StatisticName(first, 0), std::string("link 7") + on::containers::kRequestSuffix);
+  EXPECT_EQ(StatisticName(first, 1), std::string("link 7") + on::containers::kReplySuffix);
   const uint32_t second = ser::NamedRecordPairTableGet(kTable, 12);
   ASSERT_NE(second, 0u);
   EXPECT_NE(second, first);
-  EXPECT_EQ(StatisticName(second, 0), std::string("link 12") + ser::kPairFirstSuffix);
+  EXPECT_EQ(StatisticName(second, 0), std::string("link 12") + on::containers::kRequestSuffix);
   EXPECT_EQ(ReadU32(kTable + 8), 2u);
 }
 

@@ -15,7 +15,6 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/address.h"
-#include "online/core_runtime/statistics/lists.h"
 #include "online/serialisation/word_key_trees.h"
 #include "online/shared_objects/pending_b.h"
 #include "online/strings/framework_string.h"
@@ -62,21 +61,6 @@ uint32_t AddressedTargetCopyInit(uint32_t copy, uint32_t source) {
   return copy;
 }
 
-uint32_t NamedRecordPairInit(uint32_t pair, uint32_t name) {
-  vdk::guest::Enter<"NamedRecordPairInit">();
-  vdk::guest::StackLocal<strings::FrameworkString> held;
-  strings::StringFromCString(held.address(), name);
-  const std::string base = TextOf(held.address());
-  strings::StringDestroy(held.address());
-  WithGuestText(base + kPairFirstSuffix, [&](uint32_t text) {
-    core_runtime::NamedStatisticInit(pair + offsetof(NamedRecordPairRecord, first), text);
-  });
-  WithGuestText(base + kPairSecondSuffix, [&](uint32_t text) {
-    core_runtime::NamedStatisticInit(pair + offsetof(NamedRecordPairRecord, second), text);
-  });
-  return pair;
-}
-
 uint32_t NamedRecordPairTableGet(uint32_t table, uint32_t key) {
   vdk::guest::Enter<"NamedRecordPairTableGet">();
   const uint32_t pairs = table + offsetof(NamedRecordPairTableRecord, records);
@@ -88,7 +72,12 @@ uint32_t NamedRecordPairTableGet(uint32_t table, uint32_t key) {
   uint32_t pair = core_runtime::FrameworkAllocate(sizeof(NamedRecordPairRecord),
                                                   core_runtime::AllocationCategory::kObject);
   if (pair != 0) {
-    WithGuestText(name, [&](uint32_t text) { NamedRecordPairInit(pair, text); });
+    WithGuestText(name, [&](uint32_t text) {
+      vdk::guest::StackLocal<strings::FrameworkString> held;
+      strings::StringFromCString(held.address(), text);
+      NamedRecordPairInit(pair, held.address());
+      strings::StringDestroy(held.address());
+    });
   }
   vdk::guest::StackLocal<strings::WordMapElement> element;
   element->key = key;

@@ -10,7 +10,7 @@
 #include "online/serialisation/condition_queues.h"
 #include "online/serialisation/delivery_queue.h"
 #include "online/serialisation/serialisation_links_records.h"
-#include "online/core_runtime/allocation/allocation_records.h"
+#include "online/containers/call_size_statistics.h"
 #include "online/serialisation/pending_b.h"
 #include "online/strings/strings_container_records.h"
 #include "online/strings/strings_text_records.h"
@@ -27,22 +27,16 @@ inline constexpr auto TimedTargetQueueInit = &ConstructDelayedPacketQueue;
 
 // --- Named record pairs ---------------------------------------------------------------------
 
-// Two named statistics (entries of the process-wide list of named statistics) named after one
-// name, each with a suffix of its own.
-struct NamedRecordPairRecord {
-  core_runtime::NamedStatistic first;
-  core_runtime::NamedStatistic second;
-};
-VDK_RECORD_SIZE(NamedRecordPairRecord, 56);
-inline constexpr char kPairFirstSuffix[] = " in";
-inline constexpr char kPairSecondSuffix[] = " out";
+// A pair is the call-size statistics pair of the containers layer: two named statistics named
+// after one name with their two suffixes (containers::kRequestSuffix, kReplySuffix).
+using NamedRecordPairRecord = containers::CallSizeStatistics;
+// Builds both records from the FrameworkString word at `name`.
+inline constexpr auto NamedRecordPairInit = &containers::CallSizeStatisticsInit;
 
 // The table: a name prefix and an ordered map from a 32-bit key to a NamedRecordPairRecord (or
 // 0), the named record table's record.
 using NamedRecordPairTableRecord = NamedRecordTableRecord;
 
-// Builds both records from the C text `name` and their suffixes. Returns the pair.
-uint32_t NamedRecordPairInit(uint32_t pair, uint32_t name);
 // The pair mapped to `key`; made (its name the prefix followed by the key in decimal) and mapped
 // on first use. A pair that cannot be allocated is mapped as 0, so the key answers 0 from then on.
 uint32_t NamedRecordPairTableGet(uint32_t table, uint32_t key);
