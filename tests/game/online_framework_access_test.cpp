@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/kernel/threads.h>
 
 #include "game/online_calls_fixture.h"
 #include "online/serialisation/framework_access.h"
@@ -13,7 +14,8 @@ namespace {
 namespace ser = tavo::online::serialisation;
 namespace so = tavo::online::shared_objects;
 
-constexpr uint32_t kPoolMode = 24;  // in the core's worker pool
+constexpr uint32_t kPoolMode = 24;        // in the core's worker pool
+constexpr uint32_t kRunGateThread = 252;  // the core's run gate: the thread inside a run
 constexpr uint32_t kJob = 0x82790000;
 constexpr uint32_t kJobTable = 0x82790100;
 
@@ -37,6 +39,10 @@ TEST_F(OnlineCallsAccessTest, NoCallerWaitsForAStoppedPool) {
   EXPECT_FALSE(ser::CanWaitForWorker());
   PlantU32(Pool() + kPoolMode, 0);
   EXPECT_TRUE(ser::CanWaitForWorker());  // the test's thread is none of the pool's
+  // The thread inside the core's scheduler run is its worker: it may not wait for itself.
+  PlantU32(core_ + kRunGateThread, vdk::kernel::CurrentThreadId());
+  EXPECT_FALSE(ser::CanWaitForWorker());
+  PlantU32(core_ + kRunGateThread, 0);
   PlantU32(Pool() + kPoolMode, 2);
   PlantU32(kRoot + 4, 0);
   EXPECT_FALSE(ser::CanWaitForWorker());
