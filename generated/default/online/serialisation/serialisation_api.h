@@ -45,3 +45,11 @@
 #include "online/serialisation/cipher_holders.h"
 // Payload codecs, in-place transforms and transformed texts.
 #include "online/serialisation/payload_codecs.h"
+// Handler registries, owning maps and small keyed records.
+#include "online/serialisation/handler_registries.h"
+// Named registrations and the process-wide name registry.
+#include "online/serialisation/named_registrations.h"
+// The named table of owned records.
+#include "online/serialisation/owned_record_table.h"
+// Small destructors, forwarders and the empty virtual operation.
+#include "online/serialisation/small_destructors.h"

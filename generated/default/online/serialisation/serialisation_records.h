@@ -15,3 +15,5 @@
 #include "online/serialisation/serialisation_reorder_records.h"
 // The registered statistic and the statistic registry.
 #include "online/serialisation/serialisation_statistics_records.h"
+// Named registrations, handler registries, owning maps and the named table of owned records.
+#include "online/serialisation/serialisation_registry_records.h"
