@@ -20,6 +20,7 @@ inline constexpr uint32_t kSystemErrorNoInstanceTable = 0xE0000008;
 inline constexpr uint32_t kSystemErrorWaitExpired = 0xE000000C;
 inline constexpr uint32_t kSystemErrorWrongState = 0xE000000E;
 inline constexpr uint32_t kSystemErrorSlotOccupied = 0xE000000F;
+inline constexpr uint32_t kSystemErrorNotFound = 0xA0000006;
 inline constexpr uint32_t kSystemErrorReadPastEnd = 0xE0000019;
 inline constexpr uint32_t kSystemErrorWaitOnWorker = 0xE000001A;
 
