@@ -4,6 +4,7 @@
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/logging.h>

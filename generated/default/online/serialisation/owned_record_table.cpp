@@ -4,6 +4,7 @@
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/allocation/framework_allocator.h"

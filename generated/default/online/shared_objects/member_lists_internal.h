@@ -6,6 +6,7 @@
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "online/collections/container_lists.h"
 #include "online/strings/strings_container_records.h"

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
 #include "online/collections/collections_object_methods.h"

@@ -33,8 +33,6 @@ inline constexpr vdk::guest::Entry<kMemberMethods.Address(9), DeletingDestructor
     kStringPairDeleteEntry;
 inline constexpr vdk::guest::Entry<kMemberMethods.Address(10), DeletingDestructorSignature>
     kPooledRefHolderDeleteEntry;
-inline constexpr vdk::guest::Entry<kMemberMethods.Address(11), DeletingDestructorSignature>
-    kOwningPointerVectorDeleteEntry;
 inline constexpr vdk::guest::Entry<kMemberMethods.Address(12), DeletingDestructorSignature>
     kVectorHolderDeletingDestroyEntry;
 inline constexpr vdk::guest::Entry<kMemberMethods.Address(13), uint32_t(uint32_t, uint32_t)>

@@ -97,6 +97,19 @@ struct VectorHolderRecord {
 };
 VDK_RECORD_SIZE(VectorHolderRecord, 16);
 
+// An operation holder: the held asynchronous operation (a counted reference) and the framework
+// core that scheduled it.
+struct OperationHolderRecord {
+  vdk::be_u32 operation;
+  vdk::be_u32 core;
+};
+VDK_RECORD_SIZE(OperationHolderRecord, 8);
+
+// The connection layer's named list record: its class identity, an embedded named object, then an
+// embedded list holder.
+inline constexpr uint32_t kNamedListRecordObjectOffset = 4;
+inline constexpr uint32_t kNamedListRecordHolderOffset = 28;
+
 // A polymorphic member holding one list.
 struct ListHolderRecord {
   vdk::be_u32 table;

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
@@ -23,6 +24,7 @@
 #include "online/strings/intrusive_list_ranges.h"
 #include "online/strings/ordered_tree_search.h"
 #include "online/strings/repeat_guard.h"
+#include "online/strings/strings_text_records.h"
 
 namespace tavo::online::shared_objects {
 

@@ -1,0 +1,160 @@
+// Class teardown: the pooled reference holder's deleting destructor and the pool releases, the
+// owning pointer vector, the vector, list and record-array holders, the keyed-bytes record, the
+// locked container pair, and the held operation's abort.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vdk/guest/method.h>
+
+#include "game/online_fixture.h"
+#include "online/collections/container_lists.h"
+#include "online/collections/fixed_block_pools.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/numbers/byte_array.h"
+#include "online/online_methods.h"
+#include "online/shared_objects/class_teardown.h"
+
+namespace {
+
+namespace collections = tavo::online::collections;
+namespace core = tavo::online::core_runtime;
+namespace so = tavo::online::shared_objects;
+using tavo::online::MethodGroup;
+using tavo::online::MethodRun;
+
+constexpr uint32_t kObject = 0x82600000;
+constexpr uint32_t kWord = 0x82601000;
+constexpr uint32_t kOwned = 0x82602000;  // owned objects {table, id, count}, 0x10 apart
+constexpr uint32_t kTable = 0x82603000;
+constexpr uint32_t kMethods = MethodRun(47, MethodGroup::kSmallMembers).Address(56);
+
+class OnlineMembersClassTeardownTest : public OnlineTest {
+ protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    PlantU32(kTable, kMethods);          // slot 0: delete
+    PlantU32(kTable + 8, kMethods + 4);  // slot 2: release
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kMethods, [this](uint32_t object, uint32_t flags) {
+      EXPECT_EQ(flags, 1u);
+      deleted_.push_back(ReadU32(object + 4));
+      return object;
+    });
+    RegisterDouble<void(uint32_t)>(kMethods + 4, [this](uint32_t object) {
+      released_.push_back(ReadU32(object + 4));
+    });
+  }
+  uint32_t Owned(uint32_t id) {
+    const uint32_t object = kOwned + id * 0x10;
+    PlantU32(object, kTable);
+    PlantU32(object + 4, id);
+    return object;
+  }
+  std::vector<uint32_t> deleted_;
+  std::vector<uint32_t> released_;
+};
+
+TEST_F(OnlineMembersClassTeardownTest, ThePooledHolderReleasesItsOwnerAndKeepsTheBlockWithFlagZero) {
+  const uint32_t holder = collections::AllocBlock192();
+  ASSERT_NE(holder, 0u);
+  PlantU32(holder + 4, 3);
+  PlantU32(holder + 36, Owned(7));
+  EXPECT_EQ(so::PooledRefHolderDelete(holder, 0), holder);
+  EXPECT_EQ(released_, std::vector<uint32_t>{7});
+  EXPECT_EQ(ReadU32(holder + 4), 0u);
+  EXPECT_NE(ReadU32(holder), so::PooledRefHolderTable());  // the base's table now
+  PlantU32(holder, so::PooledRefHolderTable());
+  PlantU32(holder + 36, 0);
+  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, holder, 1u), holder);
+  EXPECT_EQ(released_.size(), 1u);
+  // The block went back to its pool (a release the pool refused would be logged and reported).
+  const uint32_t block = collections::AllocBlock240();
+  ASSERT_NE(block, 0u);
+  so::FreeBlock240(block);
+  so::Free240(0);
+}
+
+TEST_F(OnlineMembersClassTeardownTest, TheOwningVectorDeletesItsElementsAndSkipsNulls) {
+  const uint32_t storage = core::FrameworkAllocate(16, core::AllocationCategory::kContainer);
+  PlantU32(storage, Owned(1));
+  PlantU32(storage + 4, 0);
+  PlantU32(storage + 8, Owned(3));
+  const uint32_t vector = core::FrameworkNew(12, 0, 0);
+  PlantU32(vector, storage);
+  PlantU32(vector + 4, storage + 12);
+  PlantU32(vector + 8, storage + 16);
+  so::OwningPointerVectorDestroy(vector);
+  EXPECT_EQ(deleted_, (std::vector<uint32_t>{1, 3}));
+  for (uint32_t word = 0; word < 3; ++word) EXPECT_EQ(ReadU32(vector + 4 * word), 0u);
+  so::OwningPointerVectorDestroy(vector);  // never had storage: frees nothing
+  EXPECT_EQ(so::OwningPointerVectorDelete(vector, 0), vector);
+  EXPECT_EQ(so::OwningPointerVectorDelete(vector, 1), vector);
+  EXPECT_EQ(deleted_.size(), 2u);
+}
+
+TEST_F(OnlineMembersClassTeardownTest, TheVectorAndByteVectorFreeOnlyTheirStorage) {
+  const uint32_t holder = core::FrameworkNew(16, 0, 0);
+  so::VectorHolderInit(holder);
+  const uint32_t storage = core::FrameworkAllocate(8, core::AllocationCategory::kContainer);
+  PlantU32(storage, Owned(1));
+  PlantU32(holder + 4, storage);
+  PlantU32(holder + 8, storage + 4);
+  PlantU32(holder + 12, storage + 8);
+  EXPECT_EQ(so::VectorHolderDeletingDestroy(holder, 0), holder);
+  EXPECT_TRUE(deleted_.empty());  // elements are not destroyed
+  EXPECT_EQ(ReadU32(holder + 4), 0u);
+  EXPECT_EQ(ReadU32(holder), so::VectorHolderTable());
+  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, holder, 1u), holder);
+
+  const uint32_t bytes = core::FrameworkNew(12, 0, 0);
+  const uint32_t data = core::FrameworkAllocate(4, core::AllocationCategory::kContainer);
+  PlantU32(bytes, data);
+  PlantU32(bytes + 4, data + 4);
+  PlantU32(bytes + 8, data + 4);
+  EXPECT_EQ(so::ByteVectorDelete(bytes, 0), bytes);
+  EXPECT_EQ(ReadU32(bytes), 0u);
+  EXPECT_EQ(ReadU32(bytes + 8), 0u);
+  so::ByteVectorDelete(bytes, 1);
+}
+
+TEST_F(OnlineMembersClassTeardownTest, TheListHolderAndContainerPairFreeNodesOnly) {
+  ASSERT_TRUE(collections::ContainerListInit(kObject + 4));
+  PlantU32(kWord, Owned(1));
+  collections::ContainerListInsert(kObject + 4, ReadU32(kObject + 4), kWord, 4);
+  so::ListHolderDestroy(kObject);
+  EXPECT_EQ(ReadU32(kObject), so::ListHolderTable());
+  EXPECT_EQ(ReadU32(kObject + 4), 0u);
+
+  const uint32_t pair = kObject + 0x40;
+  ASSERT_TRUE(collections::ContainerListInit(pair));
+  ASSERT_TRUE(collections::ContainerListInit(pair + 8));
+  collections::ContainerListInsert(pair + 8, ReadU32(pair + 8), kWord, 4);
+  PlantU32(pair + 16, core::FrameworkAllocate(28, core::AllocationCategory::kCriticalSection));
+  so::LockedContainerPairDestroy(pair);
+  EXPECT_EQ(ReadU32(pair + 16), 0u);
+  EXPECT_EQ(ReadU32(pair), 0u);
+  EXPECT_EQ(ReadU32(pair + 8), 0u);
+  EXPECT_TRUE(deleted_.empty());
+}
+
+TEST_F(OnlineMembersClassTeardownTest, TheKeyedBytesRecordDestroysItsArray) {
+  PlantU32(kObject, 0x55);
+  core::ByteArrayInit(kObject + 4);
+  PlantBytes(kWord, std::vector<uint8_t>{1, 2, 3});
+  ASSERT_TRUE(core::ByteArrayAssign(kObject + 4, kWord, 3));
+  so::KeyedBytesRecordDestroy(kObject);
+  EXPECT_EQ(ReadU32(kObject), 0x55u);
+  EXPECT_EQ(ReadU32(kObject + 12), 0u);  // first
+  EXPECT_EQ(ReadU32(kObject + 8), 0u);   // count
+}
+
+TEST_F(OnlineMembersClassTeardownTest, TheRecordArrayHolderResetsAnEmptyHolder) {
+  PlantU32(kObject, 4);
+  PlantU32(kObject + 4, 0);
+  so::RecordArrayHolderReset(kObject);
+  EXPECT_EQ(ReadU32(kObject), 0u);
+  EXPECT_EQ(ReadU32(kObject + 4), 0u);
+}
+
+}  // namespace
