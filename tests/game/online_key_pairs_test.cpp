@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Space", kId, "00112233445566778899AABB CDDEEFF"},
                       TextCase{"Sign", "+123456789ABCDEF", kKey},
                       TextCase{"Colon", kId, "00112233445566778899AABBCCDDEE:F"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(OnlineKeysPairTest, ANullTextIsRefused) {
   PlantString(kKeyText, kKey);

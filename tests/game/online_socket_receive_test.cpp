@@ -7,13 +7,16 @@
 #include <vdkruntime/net/exports.h>
 
 #include "game/online_net_fixture.h"
+#include "online/collections/socket_slots.h"
 #include "online/core_runtime/sockets/net_socket.h"
 #include "online/core_runtime/sockets/operation_set.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/sockets/net_socket.h"
 #include "online/shared_objects/socket_receive.h"
 
 namespace {
 
+namespace col = tavo::online::collections;
 namespace cr = tavo::online::core_runtime;
 namespace fn = tavo::online::foundation;
 namespace so = tavo::online::shared_objects;
@@ -23,7 +26,7 @@ constexpr uint32_t kSocket = 0x82600000;  // a datagram socket object (288 bytes
 constexpr uint32_t kSet = 0x82600200;
 constexpr uint32_t kBindAddress = 0x82600300;
 // Datagram socket object fields after the 160-byte socket; operation and buffer fields.
-constexpr uint32_t kHandle = 144, kReceiving = 165, kReceiveOperation = 172, kSourceAddress = 176;
+constexpr uint32_t kHandle = 144, kOperationSet = 160, kReceiving = 165, kReceiveOperation = 172, kSourceAddress = 176;
 constexpr uint32_t kOpData = 0, kOpLength = 4, kOpTransferred = 8, kOpAddress = 16,
                    kOpStatus = 20, kOpKind = 21, kOpHeld = 24;
 constexpr uint32_t kBufCount = 4, kBufData = 8, kBufSize = 12, kBufCapacity = 16;
@@ -36,16 +39,16 @@ class OnlineKeysSocketReceiveTest : public OnlineNetTest {
     cr::SocketOperationSetInit(kSet);
     operation_ = cr::AllocateSocketOperation(kSet);
     ASSERT_NE(operation_, 0u);
+    PlantU32(kSocket + kOperationSet, kSet);
     PlantU32(kSocket + kReceiveOperation, operation_);
     PlantU8(kSocket + kReceiving, 0);
     PlantU8(kSocket + 164, 0);
   }
   void TearDown() override {
-    if (const uint32_t held = ReadU32(operation_ + kOpHeld); held != 0) {
-      PlantU32(operation_ + kOpHeld, 0);
-      fn::RefCountedReleaseCall(held);
-    }
-    cr::ReleaseSocketOperation(kSet, operation_);
+    // As the socket's own teardown goes: closed first, so a posted receive ends; then the slot
+    // release waits for it, gives up the held buffer and frees the operation.
+    fn::SocketClose(kSocket);
+    col::ReleaseSocketIoSlot(kSocket, operation_);
     cr::SocketOperationSetDestroy(kSet);
     cr::NetSocketDestroy(kSocket);
     OnlineNetTest::TearDown();

@@ -17,6 +17,8 @@
 #include "online/serialisation/serialisation_statistics_records.h"
 // Per-thread values.
 #include "online/serialisation/serialisation_thread_records.h"
+// The remote-call service object as its hooks read it.
+#include "online/serialisation/serialisation_service_records.h"
 
 // The pending-call table.
 #include "online/serialisation/serialisation_pending_records.h"

@@ -37,7 +37,9 @@ uint32_t ConstructInstanceSlotTable(uint32_t table, uint32_t object, uint32_t sl
 // --- The instance-table vector (the caller holds the global lock) ---------------------------
 
 // A new vector of `count` empty entries (object category 3, elements category 7) in place of any
-// earlier one, which is released with its entries' tables. A refused allocation leaves none.
+// earlier one: the earlier vector's tables keep their instance numbers below `count`, those at or
+// beyond it are freed with the earlier vector. A refused allocation leaves none; a count above
+// 0xFFFF (instance numbers are 16-bit) reports kSystemErrorOutOfRange and changes nothing.
 void CreateInstanceTables(uint32_t singleton_table, uint32_t count);
 inline void CreateInstanceTablesLocked(uint32_t singleton_table, uint32_t count) {
   CreateInstanceTables(singleton_table, count);
@@ -85,7 +87,8 @@ void CreateInstanceTables(uint32_t count);
 bool DestroyInstanceTable(uint32_t instance);
 // FindInstanceOfObject on the static GlobalSlotTable.
 uint32_t FindObjectInstance(uint32_t object, uint32_t slot);
-// The vector emptied and freed (its tables are not freed here), the pointer cleared.
+// The vector freed with the tables still in it (nothing could reach them any more), the pointer
+// cleared.
 void DestroyInstanceTables();
 
 // --- Instances ------------------------------------------------------------------------------
@@ -103,9 +106,8 @@ bool LeaveMultiInstanceMode();
 // The calling thread's instance number: its ThreadInstanceNumber value while the multi-instance
 // switch is set, else 0. Alias: GetCurrentInstance (system_error.h).
 uint32_t GetCurrentInstanceNumber();
-// With the multi-instance switch set: `instance` becomes the calling thread's instance, true;
-// otherwise kSystemErrorWrongState and false. (Declared in system_error.h.)
-// bool SetCurrentInstance(uint32_t instance);
+// SetCurrentInstance (the calling thread's instance, multi-instance mode only) is declared in
+// system_error.h.
 // With the switch set, SetCurrentInstance with the core's instance number; otherwise nothing.
 void UseCoreInstance(uint32_t core);
 
@@ -121,7 +123,7 @@ inline uint32_t GetSlot1Object() {
 
 // Under the global lock: Release (slot 2) of the registered framework root.
 void ReleaseFrameworkRoot();
-// The current core's master lock (its guest address), 0 when there is no live root.
+// The master lock (its guest address) of the live root's core, 0 when there is no live root.
 uint32_t GetMasterLock();
 
 // --- Per-instance records -------------------------------------------------------------------

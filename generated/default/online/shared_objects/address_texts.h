@@ -1,6 +1,6 @@
 // Address texts: the endpoint address's text form built from its parsed fields, read and compared;
 // a socket address as short text; the description of a network record; the removal of a
-// sequence-ordered container's entries of one object and of a two-way index's entry.
+// sequence-ordered container's entries of one object.
 //
 // The endpoint address text (what travels in messages and the connection layer parses back):
 //   <scheme>://address=<a.b.c.d>;port=<n>;<key>=<text>;...;<key>=<n>;...#<key>=<text>;...
@@ -44,8 +44,18 @@ void SocketAddressToText(uint32_t address, uint32_t out);
 inline constexpr char kAddressPortSeparator[] = ":";
 inline constexpr uint32_t kSocketAddressTextSize = 23;
 
+// Erases every entry of the sequence-ordered multimap at `container` (a sequence map,
+// strings/sequence_map.h) under the object's 16-bit sequence number (at +24, its seventh word),
+// then gives up one reference of the object (its Release), also when no entry had the number.
+inline constexpr uint32_t kSequencedObjectNumberOffset = 24;
+void RemoveSequencedEntries(uint32_t container, uint32_t object);
+
 // Appends the labelled description of the network record at `record` to the TextBuilder at
-// `builder` (see address_texts.cpp for the fields read).
+// `builder`: its 60 bytes are value A, counts A to C, the peer's socket-address block (or 0), the
+// kind and state bytes (named for kinds 0 to 2 and states 0 to 3, the number always follows), two
+// bytes, value B, four words not read, value C, count D, values D and E. Values are written in
+// the builder's prefixed form, counts as integers; the peer's text follows its pointer when the
+// pointer is not 0.
 void AppendNetworkRecordText(uint32_t builder, uint32_t record);
 
 }  // namespace tavo::online::shared_objects

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <strings.h>
 #include <deque>
 #include <mutex>
 
@@ -72,19 +73,27 @@ int DigitValue(uint8_t c) {
 }
 
 // Decodes the NUL-terminated text of exactly `digits` hexadecimal digits into digits / 2 bytes at
-// `out`; false, with nothing written, for any other text. Reads at most digits + 1 characters.
+// `out`; false, with nothing written, for any other text. Reads no further than the text's
+// terminator and at most digits + 1 characters; the host copy of the digits is wiped.
 bool DecodeKeyText(uint32_t text, uint32_t digits, uint32_t out) {
-  if (!vdk::guest::HoldsBytes(text, digits + 1)) return false;
-  const auto* characters = static_cast<const uint8_t*>(vdk::guest::HostOf(text));
-  if (characters[digits] != 0) return false;
-  for (uint32_t i = 0; i < digits; ++i) {
-    if (DigitValue(characters[i]) < 0) return false;
+  uint8_t characters[kKeyDigits + 1];
+  bool sound = false;
+  for (uint32_t i = 0; i <= digits && vdk::guest::HoldsBytes(text + i, 1); ++i) {
+    characters[i] = At<vdk::be_u8>(text + i);
+    if (characters[i] == 0) {
+      sound = i == digits;
+      break;
+    }
+    if (i == digits || DigitValue(characters[i]) < 0) break;
   }
-  for (uint32_t i = 0; i < digits / 2; ++i) {
-    At<vdk::be_u8>(out + i) = static_cast<uint8_t>((DigitValue(characters[2 * i]) << 4) |
-                                                   DigitValue(characters[2 * i + 1]));
+  if (sound) {
+    for (uint32_t i = 0; i < digits / 2; ++i) {
+      At<vdk::be_u8>(out + i) = static_cast<uint8_t>((DigitValue(characters[2 * i]) << 4) |
+                                                     DigitValue(characters[2 * i + 1]));
+    }
   }
-  return true;
+  explicit_bzero(characters, sizeof(characters));
+  return sound;
 }
 
 }  // namespace
