@@ -63,8 +63,11 @@ void PurgeEmptyEntries(uint32_t list) {
   strings::RepeatGuard guard;
   uint32_t node = At<strings::ListNode>(head).next;
   for (uint32_t visited = 0; node != head && visited < bound; ++visited) {
-    if (guard.Seen(node) ||
-        !vdk::guest::HoldsBytes(node, strings::kListElement + kIntrusiveListCountOffset + 4)) {
+    if (guard.Seen(node)) {
+      strings::ReportLoopedContainer(list);
+      return;
+    }
+    if (!vdk::guest::HoldsBytes(node, strings::kListElement + kIntrusiveListCountOffset + 4)) {
       strings::ReportBrokenContainer(list);
       return;
     }
