@@ -12,6 +12,7 @@
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
 #include "online/collections/id_tables.h"
+#include "online/foundation/text/builder.h"
 #include "online/shared_objects/class_member_lookups.h"
 #include "online/strings/framework_string.h"
 
@@ -118,6 +119,24 @@ TEST_F(OnlineMembersLookupsTest, TheBitMaskBecomesAnAscendingIndexList) {
     EXPECT_EQ(ReadU32(kObject + 4), expected.size());
   }
   collections::ContainerListDestroy(kObject);
+}
+
+TEST_F(OnlineMembersLookupsTest, ASocketAddressBecomesAStringAndABuilderText) {
+  // Family 2, port 0x1234, address bytes 10.0.0.1 in memory order.
+  PlantU16(kWord, 2);
+  PlantU16(kWord + 2, 0x1234);
+  PlantBytes(kWord + 4, std::vector<uint8_t>{10, 0, 0, 1});
+  PlantString(kTexts, "old");
+  strings::DuplicateString(kObject, kTexts);
+  so::SocketAddressToString(kObject, kWord);
+  EXPECT_EQ(ReadString(ReadU32(kObject)), "10.0.0.1:4660");
+  strings::StringDestroy(kObject);
+
+  const uint32_t builder = kObject + 0x100;
+  tavo::online::foundation::TextBuilderInit(builder);
+  EXPECT_EQ(so::TextBuilderAppendSocketAddress(builder, kWord), builder);
+  EXPECT_EQ(ReadString(tavo::online::foundation::TextBuilderText(builder)), "10.0.0.1:4660");
+  tavo::online::foundation::TextBuilderDestroy(builder);
 }
 
 }  // namespace

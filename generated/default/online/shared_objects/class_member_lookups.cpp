@@ -8,6 +8,9 @@
 #include "online/collections/container_trees.h"
 #include "online/collections/id_tables.h"
 #include "online/containers/container_allocator.h"
+#include "online/foundation/text/builder.h"
+#include "online/shared_objects/address_texts.h"
+#include "online/strings/framework_string.h"
 #include "online/shared_objects/member_lists_internal.h"
 #include "online/strings/ordered_tree_search.h"
 #include "online/strings/strings_container_records.h"
@@ -90,6 +93,23 @@ void BitMaskToIndexList(uint32_t mask, uint32_t list) {
     collections::ContainerListInsert(list, At<strings::ListNode>(head).next, index.address(),
                                      sizeof(vdk::be_u16));
   }
+}
+
+void SocketAddressToString(uint32_t out, uint32_t address) {
+  vdk::guest::Enter<"SocketAddressToString">();
+  vdk::guest::StackFrame frame(kSocketAddressTextSize);
+  SocketAddressToText(address, frame.locals());
+  // The copy is made before the old block goes.
+  const uint32_t old = At<vdk::be_u32>(out);
+  strings::DuplicateString(out, frame.locals());
+  strings::FreeStringBuffer(old);
+}
+
+uint32_t TextBuilderAppendSocketAddress(uint32_t builder, uint32_t address) {
+  vdk::guest::Enter<"TextBuilderAppendSocketAddress">();
+  vdk::guest::StackFrame frame(kSocketAddressTextSize);
+  SocketAddressToText(address, frame.locals());
+  return foundation::TextBuilderAppendString(builder, frame.locals());
 }
 
 }  // namespace tavo::online::shared_objects

@@ -1,6 +1,7 @@
 // One-step members of shared framework classes: values appended to an array or a list member, a
-// name looked up in a name map member, entries removed by id or key from ordered containers, and
-// a bit mask turned into a list of bit indexes. Containers are the standard ones
+// name looked up in a name map member, entries removed by id or key from ordered containers, a
+// bit mask turned into a list of bit indexes, and a socket address's text as a string or appended
+// to a text builder. Containers are the standard ones
 // (strings/strings_container_records.h); none of these takes a lock.
 #pragma once
 
@@ -34,5 +35,11 @@ bool EraseKeyCountOne(uint32_t set, uint32_t key);
 // The list of 16-bit values emptied, then for each set bit of the mask from bit 31 down to bit 0
 // its index inserted at the front: the list ends in ascending order.
 void BitMaskToIndexList(uint32_t mask, uint32_t list);
+
+// The text of the IPv4 socket address at `address` (SocketAddressToText's form, built in a local
+// buffer): `out` (a FrameworkString) made a new copy of it, its old block freed.
+void SocketAddressToString(uint32_t out, uint32_t address);
+// The same text appended to the text builder. Returns the builder.
+uint32_t TextBuilderAppendSocketAddress(uint32_t builder, uint32_t address);
 
 }  // namespace tavo::online::shared_objects
