@@ -13,6 +13,7 @@
 #include "online/collections/fixed_block_pools.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
+#include "online/core_runtime/packets/net_packet.h"
 #include "online/online_methods.h"
 #include "online/shared_objects/class_teardown.h"
 
@@ -73,6 +74,17 @@ TEST_F(OnlineMembersClassTeardownTest, ThePooledHolderReleasesItsOwnerAndKeepsTh
   ASSERT_NE(block, 0u);
   so::FreeBlock240(block);
   so::Free240(0);
+}
+
+TEST_F(OnlineMembersClassTeardownTest, TheDatagramRecordKeepsItsBlockWithFlagZeroAndPoolsItWithOne) {
+  const uint32_t record = collections::AllocBlock240();
+  ASSERT_NE(record, 0u);
+  core::NetPacketBaseInit(record, 0);
+  PlantU32(record + 4, 2);
+  EXPECT_EQ(so::DatagramRecordDeletingDestroy(record, 0), record);
+  EXPECT_EQ(ReadU32(record + 4), 0u);
+  core::NetPacketBaseInit(record, 0);
+  EXPECT_EQ(so::DatagramRecordDeletingDestroy(record, 1), record);  // back to the 240-byte pool
 }
 
 TEST_F(OnlineMembersClassTeardownTest, TheOwningVectorDeletesItsElementsAndSkipsNulls) {

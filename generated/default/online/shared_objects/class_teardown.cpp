@@ -74,6 +74,15 @@ void FreeBlock240(uint32_t block) {
   collections::BlockPoolFree240(collections::NetEndpointPool(), block);
 }
 
+uint32_t DatagramRecordDeletingDestroy(uint32_t record, uint32_t flags) {
+  vdk::guest::Enter(kDatagramRecordDeletingDestroyEntry);
+  DatagramRecordDestroy(record);
+  if ((flags & foundation::kDeleteStorage) != 0)
+    collections::BlockPoolFree240(collections::NetEndpointPool(), record);
+  return record;
+}
+VDK_GUEST_FUNCTION(kDatagramRecordDeletingDestroyEntry, DatagramRecordDeletingDestroy);
+
 void OwningPointerVectorDestroy(uint32_t vector) {
   vdk::guest::Enter<"OwningPointerVectorDestroy">();
   const strings::Vector& items = At<strings::Vector>(vector);

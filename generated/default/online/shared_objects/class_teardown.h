@@ -44,6 +44,11 @@ uint32_t PooledRefHolderDelete(uint32_t holder, uint32_t flags);
 void FreeBlock240(uint32_t block);
 inline constexpr auto Free240 = &FreeBlock240;
 
+// The pooled datagram record's deleting destructor: DatagramRecordDestroy (the record's class
+// back, the payload's reference given up when set, count 0), then on flags bit 0 the block back to
+// the 240-byte pool instead of the allocator. Returns the record.
+uint32_t DatagramRecordDeletingDestroy(uint32_t record, uint32_t flags);
+
 // --- Vectors and holders ----------------------------------------------------------------------
 
 // Every element from index 0 while it is below the vector's current count: when not null, its

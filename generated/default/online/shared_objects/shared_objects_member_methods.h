@@ -37,6 +37,8 @@ inline constexpr vdk::guest::Entry<kMemberMethods.Address(12), DeletingDestructo
     kVectorHolderDeletingDestroyEntry;
 inline constexpr vdk::guest::Entry<kMemberMethods.Address(13), uint32_t(uint32_t, uint32_t)>
     kNamedObjectGroupIsKindOfEntry;
+inline constexpr vdk::guest::Entry<kMemberMethods.Address(14), DeletingDestructorSignature>
+    kDatagramRecordDeletingDestroyEntry;
 
 // Type identities: addresses of the run that hold no function, compared only.
 inline constexpr uint32_t kNamedTreeNodeType = kMemberMethods.Address(62);
