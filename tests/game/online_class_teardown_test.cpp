@@ -12,6 +12,7 @@
 #include "online/collections/container_lists.h"
 #include "online/collections/fixed_block_pools.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/online_methods.h"
@@ -148,6 +149,27 @@ TEST_F(OnlineMembersClassTeardownTest, TheListHolderAndContainerPairFreeNodesOnl
   EXPECT_EQ(ReadU32(pair), 0u);
   EXPECT_EQ(ReadU32(pair + 8), 0u);
   EXPECT_TRUE(deleted_.empty());
+}
+
+TEST_F(OnlineMembersClassTeardownTest, TheLockedListReleasesEachEntryOnceInOrder) {
+  const uint32_t list = kObject;  // lock +0, items +20
+  core::CriticalSectionObjectInit(list, 0);
+  ASSERT_TRUE(collections::ContainerListInit(list + 20));
+  so::LockedObjectListReleaseAll(list);  // empty: releases nothing
+  EXPECT_TRUE(released_.empty());
+  for (uint32_t id : {1u, 2u, 1u}) {
+    PlantU32(kWord, Owned(id));
+    collections::ContainerListInsert(list + 20, ReadU32(list + 20), kWord, 4);
+  }
+  so::LockedObjectListReleaseAll(list);
+  EXPECT_EQ(released_, (std::vector<uint32_t>{1, 2, 1}));  // the same object twice: twice
+  EXPECT_EQ(ReadU32(list + 24), 0u);
+  PlantU32(kWord, Owned(3));
+  collections::ContainerListInsert(list + 20, ReadU32(list + 20), kWord, 4);
+  so::LockedObjectListDestroy(list);  // nodes only: nobody released
+  EXPECT_EQ(released_.size(), 3u);
+  EXPECT_EQ(ReadU32(list + 20), 0u);
+  EXPECT_EQ(ReadU32(list), 0u);
 }
 
 TEST_F(OnlineMembersClassTeardownTest, TheKeyedBytesRecordDestroysItsArray) {

@@ -14,12 +14,15 @@
 #include "online/collections/string_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/shared_objects/job_scheduler.h"
+#include "online/shared_objects/member_lists_internal.h"
+#include "online/shared_objects/shared_objects_collection_records.h"
 #include "online/shared_objects/shared_objects_member_records.h"
 #include "online/strings/allocation_wrappers.h"
 #include "online/strings/container_accessors.h"
@@ -176,6 +179,33 @@ void LockedContainerPairDestroy(uint32_t record) {
   pair.lock_block = 0;
   collections::ContainerListDestroy(record + offsetof(LockedContainerPairRecord, second));
   collections::ContainerListDestroy(record + offsetof(LockedContainerPairRecord, first));
+}
+
+void LockedObjectListReleaseAll(uint32_t list) {
+  vdk::guest::Enter<"LockedObjectListReleaseAll">();
+  const uint32_t lock = list + offsetof(LockedObjectListRecord, lock);
+  const uint32_t items = list + offsetof(LockedObjectListRecord, items);
+  core_runtime::FrameworkScopedLock outer(lock);
+  for (;;) {
+    uint32_t object = 0;
+    {
+      core_runtime::FrameworkScopedLock inner(lock);
+      const uint32_t first = ListFirstNode(items);
+      if (first == 0) return;
+      object = ListNodeWord(first);
+      const uint32_t before = At<strings::LinkedList>(items).size;
+      collections::ContainerListErase(items, first);
+      if (At<strings::LinkedList>(items).size == before) return;  // refused: a damaged list
+    }
+    if (object != 0 && strings::MethodSlotReadable(object, 2))
+      foundation::RefCountedReleaseCall(object);
+  }
+}
+
+void LockedObjectListDestroy(uint32_t list) {
+  vdk::guest::Enter<"LockedObjectListDestroy">();
+  collections::ContainerListDestroy(list + offsetof(LockedObjectListRecord, items));
+  core_runtime::CriticalSectionRelease(list + offsetof(LockedObjectListRecord, lock));
 }
 
 void AbortHeldOperation(uint32_t holder) {

@@ -90,6 +90,16 @@ void NamedListRecordDestroy(uint32_t record, uint32_t base_table);
 // then the first (category 7).
 void LockedContainerPairDestroy(uint32_t record);
 
+// --- Locked object lists (shared_objects_collection_records.h) -------------------------------
+
+// Under the list's lock (held for the whole operation, entered again around each step): the first
+// entry taken off (its node freed) and its object released (slot 2), until the list is empty.
+// Objects go in list order, each entry once; an entry the list cannot give back ends the walk.
+void LockedObjectListReleaseAll(uint32_t list);
+// Every node freed without touching the objects, the head freed (category 7), the lock's critical
+// section freed (category 8) and its pointer cleared.
+void LockedObjectListDestroy(uint32_t list);
+
 // --- Held operations --------------------------------------------------------------------------
 
 // CancelJob(core, operation); when the scheduler no longer held it, the operation finished

@@ -29,6 +29,15 @@ inline uint32_t ListLastNode(uint32_t list) {
   return last == record.head ? 0 : last;
 }
 
+// The list's first node, or 0 when it is empty or its first node is not readable.
+inline uint32_t ListFirstNode(uint32_t list) {
+  const strings::LinkedList& record = vdk::guest::At<strings::LinkedList>(list);
+  if (record.size == 0 || !vdk::guest::Holds<strings::ListNode>(record.head)) return 0;
+  const uint32_t first = vdk::guest::At<strings::ListNode>(record.head).next;
+  if (first == record.head || !vdk::guest::HoldsBytes(first, strings::kListElement + 4)) return 0;
+  return first;
+}
+
 inline uint32_t ListNodeWord(uint32_t node) {
   return vdk::guest::At<vdk::be_u32>(node + strings::kListElement);
 }
