@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/method.h>
 #include <vdkruntime/heap/allocation.h>
 
 #include "game/online_fixture.h"
@@ -15,6 +16,7 @@
 #include "online/collections/string_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/online_methods.h"
 #include "online/shared_objects/small_class_operations.h"
 #include "online/strings/framework_string.h"
 
@@ -140,6 +142,33 @@ TEST_F(OnlineMembersSmallClassesTest, TheGroupAnswersItsOwnAndTheNamedObjectsIde
   EXPECT_EQ(so::NamedObjectGroupIsKindOf(kObject, so::kNamedObjectGroupType), 1u);
   EXPECT_EQ(so::NamedObjectGroupIsKindOf(kObject, collections::NamedObjectType()), 1u);
   EXPECT_EQ(so::NamedObjectGroupIsKindOf(kObject, collections::TypedNamedObjectGetType(0)), 0u);
+}
+
+TEST_F(OnlineMembersSmallClassesTest, TheGroupReleasesEveryMemberThenItsNamedObjectPart) {
+  constexpr uint32_t kMemberTable = 0x82605000;
+  constexpr uint32_t kRelease =
+      tavo::online::MethodRun(47, tavo::online::MethodGroup::kSmallMembers).Address(50);
+  PlantU32(kMemberTable + 8, kRelease);
+  std::vector<uint32_t> released;
+  RegisterDouble<void(uint32_t)>(kRelease, [&](uint32_t member) { released.push_back(member); });
+  PlantString(kText, "group");
+  strings::DuplicateString(kWord + 0x40, kText);
+  const uint32_t group = core::FrameworkNew(32, 0, 0);
+  EXPECT_EQ(so::NamedObjectGroupInit(group, kWord + 0x40), group);
+  EXPECT_EQ(ReadU32(group), so::NamedObjectGroupTable());
+  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t)>(3, group), so::kNamedObjectGroupType);
+  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(4, group,
+                                                                 collections::NamedObjectType()),
+            1u);
+  for (uint32_t member : {kFirst, kFirst + 0x10}) {
+    PlantU32(member, kMemberTable);
+    Append(group + 24, member);
+  }
+  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, group, 0u), group);
+  EXPECT_EQ(released, (std::vector<uint32_t>{kFirst, kFirst + 0x10}));
+  EXPECT_EQ(ReadU32(group + 24), 0u);  // the list's head freed
+  EXPECT_EQ(ReadU32(group + 4), 0u);   // the named object base destroyed
+  core::FrameworkDelete(group);
 }
 
 TEST_F(OnlineMembersSmallClassesTest, TheLockedObjectFreesItsSectionAndItselfOnlyWithFlagBitZero) {

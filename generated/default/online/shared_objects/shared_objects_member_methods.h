@@ -39,6 +39,10 @@ inline constexpr vdk::guest::Entry<kMemberMethods.Address(13), uint32_t(uint32_t
     kNamedObjectGroupIsKindOfEntry;
 inline constexpr vdk::guest::Entry<kMemberMethods.Address(14), DeletingDestructorSignature>
     kDatagramRecordDeletingDestroyEntry;
+inline constexpr vdk::guest::Entry<kMemberMethods.Address(15), DeletingDestructorSignature>
+    kNamedObjectGroupDeleteEntry;
+inline constexpr vdk::guest::Entry<kMemberMethods.Address(16), uint32_t(uint32_t)>
+    kNamedObjectGroupGetTypeEntry;
 
 // Type identities: addresses of the run that hold no function, compared only.
 inline constexpr uint32_t kNamedTreeNodeType = kMemberMethods.Address(62);

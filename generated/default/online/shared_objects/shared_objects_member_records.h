@@ -1,5 +1,5 @@
 // Records of the shared objects' registries, trees and small classes: the object registry, the
-// named tree node and its subclass, the locked word list, the address pair table, the locked
+// named tree node and its subclass, the address pair table, the locked
 // value, the locked object, the pooled reference holder, the owning pointer vector, the vector
 // holder and the other small holders whose members are torn down here.
 #pragma once
@@ -44,14 +44,6 @@ struct NamedTreeNodeDerivedRecord {
   vdk::be_u32 words[2];
 };
 VDK_RECORD_SIZE(NamedTreeNodeDerivedRecord, 40);
-
-// A lock object and a list of 32-bit values (a first-in first-out queue).
-struct LockedWordListView {
-  core_runtime::CriticalSectionObject lock;
-  strings::LinkedList values;
-};
-VDK_RECORD_SIZE(LockedWordListView, 28);
-VDK_RECORD_OFFSET(LockedWordListView, values, 20);
 
 // An element of a list of lists: it begins with an intrusive list {first, last, end, count}.
 inline constexpr uint32_t kIntrusiveListCountOffset = 12;

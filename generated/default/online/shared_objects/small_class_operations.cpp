@@ -16,8 +16,12 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/pending_h.h"
+#include "online/collections/collections_object_methods.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/objects/objects_methods.h"
+#include "online/shared_objects/member_tables.h"
 #include "online/shared_objects/shared_objects_member_records.h"
+#include "online/shared_objects/shared_objects_small_records.h"
 #include "online/strings/address_maps.h"
 #include "online/strings/allocation_wrappers.h"
 #include "online/strings/framework_string.h"
@@ -39,12 +43,19 @@ constexpr uint32_t kCopiedAddressBytes = 32;
 constexpr uint32_t kAddressPortOffset = 2;
 constexpr uint32_t kAddressIpv4Offset = 4;
 
+constexpr std::array<uint32_t, 6> kNamedObjectGroupSlots{
+    kNamedObjectGroupDeleteEntry.kAddress,          foundation::kRefCountedAddRefEntry.kAddress,
+    foundation::kRefCountedReleaseEntry.kAddress,   kNamedObjectGroupGetTypeEntry.kAddress,
+    kNamedObjectGroupIsKindOfEntry.kAddress,        collections::kNamedObjectAnswerOneEntry.kAddress};
+constinit const foundation::FrameworkClass kNamedObjectGroupClass{"NamedObjectGroup",
+                                                                  kNamedObjectGroupSlots};
+
 }  // namespace
 
 uint32_t LockedWordListPop(uint32_t list) {
   vdk::guest::Enter<"LockedWordListPop">();
-  core_runtime::FrameworkScopedLock lock(list + offsetof(LockedWordListView, lock));
-  const uint32_t values = list + offsetof(LockedWordListView, values);
+  core_runtime::FrameworkScopedLock lock(list + offsetof(LockedWordList, lock));
+  const uint32_t values = list + offsetof(LockedWordList, list);
   const strings::LinkedList& record = At<strings::LinkedList>(values);
   if (record.size == 0 || !vdk::guest::Holds<strings::ListNode>(record.head)) return 0;
   const uint32_t first = At<strings::ListNode>(record.head).next;
@@ -121,13 +132,38 @@ void LockedValueDestroy(uint32_t object) {
   core_runtime::CriticalSectionRelease(object + offsetof(LockedValueRecord, lock));
 }
 
+uint32_t NamedObjectGroupTable() {
+  return kNamedObjectGroupClass.Table();
+}
+
+uint32_t NamedObjectGroupInit(uint32_t group, uint32_t name) {
+  vdk::guest::Enter<"NamedObjectGroupInit">();
+  collections::NamedObjectInit(group, name);
+  At<vdk::be_u32>(group) = NamedObjectGroupTable();
+  collections::ContainerListInit(group + kNamedObjectGroupMembers);
+  return group;
+}
+
 void NamedObjectGroupDestroy(uint32_t group) {
   vdk::guest::Enter<"NamedObjectGroupDestroy">();
   At<vdk::be_u32>(group) = NamedObjectGroupTable();
   NamedObjectGroupReleaseAll(group);
-  collections::ContainerListDestroy(group + kNamedObjectGroupMembersOffset);
+  collections::ContainerListDestroy(group + kNamedObjectGroupMembers);
   collections::NamedObjectDestroy(group);
 }
+
+uint32_t NamedObjectGroupDelete(uint32_t group, uint32_t flags) {
+  vdk::guest::Enter(kNamedObjectGroupDeleteEntry);
+  NamedObjectGroupDestroy(group);
+  return strings::DeletePlainObject(group, flags);
+}
+VDK_GUEST_FUNCTION(kNamedObjectGroupDeleteEntry, NamedObjectGroupDelete);
+
+uint32_t NamedObjectGroupGetType(uint32_t /*group*/) {
+  vdk::guest::Enter(kNamedObjectGroupGetTypeEntry);
+  return kNamedObjectGroupType;
+}
+VDK_GUEST_FUNCTION(kNamedObjectGroupGetTypeEntry, NamedObjectGroupGetType);
 
 uint32_t NamedObjectGroupIsKindOf(uint32_t /*group*/, uint32_t type_id) {
   vdk::guest::Enter(kNamedObjectGroupIsKindOfEntry);

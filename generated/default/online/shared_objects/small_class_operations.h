@@ -40,13 +40,20 @@ void LockedValueDestroy(uint32_t object);
 // The metered stage is the transform stage: its destructor.
 inline constexpr auto MeteredStageDestroy = &serialisation::TransformStageDestroy;
 
-// The named object group (a named object, then a list of counted member pointers): its table,
-// every member released (NamedObjectGroupReleaseAll), the list's nodes and head freed, the named
-// object base destroyed.
+// The named object group (a named object, then a list of counted member pointers at
+// kNamedObjectGroupMembers, member_tables.h). Slots: 0 the deleting destructor, 1 and 2 the
+// reference-counted base's, 3 its identity, 4 the kind test, 5 the named objects' query.
+uint32_t NamedObjectGroupTable();
+// The named object part (NamedObjectInit), the class, an empty member list. Returns the group.
+uint32_t NamedObjectGroupInit(uint32_t group, uint32_t name);
+// Its table, every member released (NamedObjectGroupReleaseAll), the list's nodes and head
+// freed, the named object base destroyed.
 void NamedObjectGroupDestroy(uint32_t group);
+uint32_t NamedObjectGroupDelete(uint32_t group, uint32_t flags);
+// Slot 3: the group's identity.
+uint32_t NamedObjectGroupGetType(uint32_t group);
 // 1 for the group's identity or the named object's, else 0.
 uint32_t NamedObjectGroupIsKindOf(uint32_t group, uint32_t type_id);
-inline constexpr uint32_t kNamedObjectGroupMembersOffset = 24;
 
 // The locked object's destructor: the critical-section block its third word names freed
 // (category 8) and the word cleared. Slot 0: that, then on flags bit 0 the object freed
