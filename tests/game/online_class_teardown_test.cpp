@@ -106,6 +106,27 @@ TEST_F(OnlineMembersClassTeardownTest, TheOwningVectorDeletesItsElementsAndSkips
   EXPECT_EQ(deleted_.size(), 2u);
 }
 
+TEST_F(OnlineMembersClassTeardownTest, TheOwningVectorSkipsObjectsWithoutATableAndAReversedRange) {
+  const uint32_t storage = core::FrameworkAllocate(8, core::AllocationCategory::kContainer);
+  PlantU32(storage, 0xFFFFFFF0);  // names no readable object: not called, still cleared
+  PlantU32(storage + 4, Owned(2));
+  const uint32_t vector = kObject + 0x80;
+  PlantU32(vector, storage);
+  PlantU32(vector + 4, storage + 8);
+  PlantU32(vector + 8, storage + 8);
+  so::OwningPointerVectorDestroy(vector);
+  EXPECT_EQ(deleted_, std::vector<uint32_t>{2});
+  // A reversed range holds no element.
+  const uint32_t reversed = core::FrameworkAllocate(8, core::AllocationCategory::kContainer);
+  PlantU32(reversed, Owned(3));
+  PlantU32(vector, reversed);
+  PlantU32(vector + 4, reversed - 4);
+  PlantU32(vector + 8, reversed + 8);
+  so::OwningPointerVectorDestroy(vector);  // no element; the storage named by first freed
+  EXPECT_EQ(deleted_.size(), 1u);
+  EXPECT_EQ(ReadU32(vector), 0u);
+}
+
 TEST_F(OnlineMembersClassTeardownTest, TheVectorAndByteVectorFreeOnlyTheirStorage) {
   const uint32_t holder = core::FrameworkNew(16, 0, 0);
   so::VectorHolderInit(holder);

@@ -87,6 +87,22 @@ TEST_F(OnlineMembersHandlerRegistriesTest, AKeyIsDispatchedToItsHandlerAndAnAbse
   EXPECT_EQ(calls_, (std::vector<std::vector<uint32_t>>{{2, 3, 4}, {1, 10, 20}}));
 }
 
+TEST_F(OnlineMembersHandlerRegistriesTest, AHandlerOutsideGuestMemoryIsNotCalled) {
+  ASSERT_TRUE(collections::ContainerTreeInit(kMap));
+  Insert(kMap, 1, 0xFFFFFFF0);  // names no readable object
+  Insert(kMap, 2, 0);
+  EXPECT_EQ(ser::HandlerRegistryCall(kMap, 1, 3, 4), 0u);
+  EXPECT_EQ(ser::HandlerRegistryCall(kMap, 2, 3, 4), 0u);
+  ser::HandlerRegistryNotify(kMap, 1, 5);
+  EXPECT_TRUE(ser::OwningMapEraseAndDelete(kMap, 1));  // the entry goes; nothing is called
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_TRUE(deleted_.empty());
+  PlantU32(kMap + 8, 0);
+  PlantU32(kMap + 12, 0);
+  EXPECT_EQ(ser::HandlerRegistryCall(kMap + 8, 1, 0, 0), 0u);  // a map without a head
+  collections::ContainerTreeDestroy(kMap);
+}
+
 TEST_F(OnlineMembersHandlerRegistriesTest, NotifyReachesTheHandlerAndRefusesAnUnregisteredKey) {
   ASSERT_TRUE(collections::ContainerTreeInit(kMap));
   Insert(kMap, 3, Handler(4));
