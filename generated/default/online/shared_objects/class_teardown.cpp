@@ -149,17 +149,6 @@ void ListHolderDestroy(uint32_t holder) {
   collections::ContainerListDestroy(holder + offsetof(ListHolderRecord, list));
 }
 
-void RecordArrayHolderReset(uint32_t holder) {
-  vdk::guest::Enter<"RecordArrayHolderReset">();
-  RecordArrayHolderRecord& record = At<RecordArrayHolderRecord>(holder);
-  record.count = 0;
-  if (const uint32_t records = record.records; records != 0) {
-    collections::DeleteStringRecords(records,
-                                     collections::kStringRecordArrayForm | foundation::kDeleteStorage);
-    record.records = 0;
-  }
-}
-
 void KeyedBytesRecordDestroy(uint32_t record) {
   vdk::guest::Enter<"KeyedBytesRecordDestroy">();
   core_runtime::ByteArrayDestroy(record + offsetof(KeyedBytesRecord, array));

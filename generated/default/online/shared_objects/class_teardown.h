@@ -21,6 +21,7 @@
 #include "online/serialisation/payload_codecs.h"
 #include "online/shared_objects/datagram_records.h"
 #include "online/shared_objects/shared_objects_member_methods.h"
+#include "online/shared_objects/string_members.h"
 
 namespace tavo::online::shared_objects {
 
@@ -75,9 +76,9 @@ uint32_t ListHolderTable();
 // The holder's table, its list's nodes and head freed (category 7).
 void ListHolderDestroy(uint32_t holder);
 
-// Count 0; the owned array of string records, when set, deleted in its array form (every
-// record's string, then the array) and the pointer null.
-void RecordArrayHolderReset(uint32_t holder);
+// The record-array holder's reset is the string members' ClearStringRecordArray (count 0, the
+// owned array of string records deleted in its array form, the pointer null).
+inline constexpr auto RecordArrayHolderReset = &ClearStringRecordArray;
 
 // {value, ByteArray}: the byte array destroyed.
 void KeyedBytesRecordDestroy(uint32_t record);

@@ -121,13 +121,6 @@ VDK_RECORD_SIZE(HeldCollectionsRecord, 56);
 VDK_RECORD_OFFSET(HeldCollectionsRecord, map, 32);
 VDK_RECORD_OFFSET(HeldCollectionsRecord, third_list, 40);
 
-// The record array holder: a count and an owned array of string records.
-struct RecordArrayHolderRecord {
-  vdk::be_u32 count;
-  vdk::be_u32 records;
-};
-VDK_RECORD_SIZE(RecordArrayHolderRecord, 8);
-
 // {32-bit value, ByteArray}.
 struct KeyedBytesRecord {
   vdk::be_u32 value;
