@@ -11,18 +11,21 @@
 #include "game/online_fixture.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/fixed_block_pools.h"
+#include "online/collections/named_objects.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/online_methods.h"
 #include "online/shared_objects/class_teardown.h"
+#include "online/strings/framework_string.h"
 
 namespace {
 
 namespace collections = tavo::online::collections;
 namespace core = tavo::online::core_runtime;
 namespace so = tavo::online::shared_objects;
+namespace strings = tavo::online::strings;
 using tavo::online::MethodGroup;
 using tavo::online::MethodRun;
 
@@ -191,6 +194,22 @@ TEST_F(OnlineMembersClassTeardownTest, TheLockedListReleasesEachEntryOnceInOrder
   EXPECT_EQ(released_.size(), 3u);
   EXPECT_EQ(ReadU32(list + 20), 0u);
   EXPECT_EQ(ReadU32(list), 0u);
+}
+
+TEST_F(OnlineMembersClassTeardownTest, TheNamedListRecordTearsDownItsHolderThenItsNamedObject) {
+  const uint32_t record = kObject;  // table, named object at +4, list holder at +28
+  PlantString(kWord + 0x100, "listed");
+  strings::DuplicateString(kWord + 0x140, kWord + 0x100);
+  collections::NamedObjectInit(record + 4, kWord + 0x140);
+  ASSERT_TRUE(collections::ContainerListInit(record + 32));
+  PlantU32(kWord, Owned(1));
+  collections::ContainerListInsert(record + 32, ReadU32(record + 32), kWord, 4);
+  so::NamedListRecordDestroy(record, 0x82609000);
+  EXPECT_EQ(ReadU32(record), 0x82609000u);  // the base table
+  EXPECT_EQ(ReadU32(record + 28), so::ListHolderTable());
+  EXPECT_EQ(ReadU32(record + 32), 0u);
+  EXPECT_EQ(ReadU32(record + 8), 0u);  // the named object's count
+  EXPECT_TRUE(deleted_.empty());
 }
 
 TEST_F(OnlineMembersClassTeardownTest, TheKeyedBytesRecordDestroysItsArray) {
