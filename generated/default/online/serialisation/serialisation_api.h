@@ -72,6 +72,8 @@
 #include "online/serialisation/derived_results.h"
 // Snapshots of the rate-meter registry: serials, meters by name.
 #include "online/serialisation/meter_registry_queries.h"
+// Addressed targets, named record pairs and other small records.
+#include "online/serialisation/small_records.h"
 // Handler registries, owning maps and small keyed records.
 #include "online/serialisation/handler_registries.h"
 // Named registrations and the process-wide name registry.
