@@ -15,3 +15,4 @@
 #include "online/serialisation/serialisation_reorder_records.h"
 // The registered statistic and the statistic registry.
 #include "online/serialisation/serialisation_statistics_records.h"
+#include "online/serialisation/serialisation_http_records.h"

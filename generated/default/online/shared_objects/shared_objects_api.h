@@ -8,4 +8,8 @@
 #include "online/shared_objects/pooled_allocation.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/shared_objects/shared_service.h"
+#include "online/shared_objects/text_sink.h"
+#include "online/shared_objects/timed_table_sweep.h"
+#include "online/shared_objects/url_escaping.h"
+#include "online/shared_objects/url_record.h"
 #include "online/shared_objects/wait_events.h"

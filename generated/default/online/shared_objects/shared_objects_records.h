@@ -6,3 +6,4 @@
 #include "online/shared_objects/shared_objects_lock_records.h"
 #include "online/shared_objects/shared_objects_meter_records.h"
 #include "online/shared_objects/shared_objects_service_records.h"
+#include "online/shared_objects/shared_objects_text_records.h"

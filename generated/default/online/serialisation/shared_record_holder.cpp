@@ -1,0 +1,93 @@
+// The shared record holder and the shared HTTP state.
+#include "online/serialisation/shared_record_holder.h"
+
+#include <array>
+
+#include <vdk/guest/guest.h>
+
+#include "online/collections/secret_strings.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/objects/objects_methods.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/serialisation/serialisation_http_records.h"
+#include "online/shared_objects/shared_objects_service_records.h"
+
+namespace tavo::online::serialisation {
+namespace {
+
+using vdk::guest::At;
+
+constexpr std::array<uint32_t, 3> kHolderSlots{kSharedRecordHolderDeleteEntry.kAddress,
+                                               foundation::kRefCountedAddRefEntry.kAddress,
+                                               foundation::kRefCountedReleaseEntry.kAddress};
+constinit const foundation::FrameworkClass kHolderClass{"SharedRecordHolder", kHolderSlots};
+
+static_assert(sizeof(SharedHttpStateRecord) <= shared_objects::kSharedServiceStateSize);
+
+}  // namespace
+
+uint32_t SharedRecordHolderTable() {
+  return kHolderClass.Table();
+}
+
+uint32_t SharedRecordHolderInit(uint32_t holder) {
+  vdk::guest::Enter<"SharedRecordHolderInit">();
+  foundation::RefCountedInit(holder);
+  shared_objects::SharedServiceRecord& h = At<shared_objects::SharedServiceRecord>(holder);
+  h.base.table = SharedRecordHolderTable();
+  const uint32_t record = core_runtime::FrameworkNew(shared_objects::kSharedServiceStateSize,
+                                                     core_runtime::kNoSourceFile, 0);
+  if (record != 0) {
+    for (uint32_t i = 0; i < shared_objects::kSharedServiceStateSize; i += 4)
+      At<vdk::be_u32>(record + i) = 0;
+    SharedRecordInit(record);
+  }
+  h.state = record;
+  return holder;
+}
+
+uint32_t SharedRecordInit(uint32_t record) {
+  vdk::guest::Enter<"SharedRecordInit">();
+  collections::StringFromHostText(record + offsetof(SharedHttpStateRecord, proxy_host), "");
+  At<SharedHttpStateRecord>(record).proxy_port = 0;
+  collections::StringFromHostText(record + offsetof(SharedHttpStateRecord, proxy_user), "");
+  collections::StringFromHostText(record + offsetof(SharedHttpStateRecord, proxy_password), "");
+  ConstructTransferRegistry(record + offsetof(SharedHttpStateRecord, registry));
+  return record;
+}
+
+void SharedRecordHolderDestroy(uint32_t holder) {
+  vdk::guest::Enter<"SharedRecordHolderDestroy">();
+  shared_objects::SharedServiceRecord& h = At<shared_objects::SharedServiceRecord>(holder);
+  h.base.table = SharedRecordHolderTable();
+  if (const uint32_t record = h.state; record != 0) {
+    DestroyTransferRegistry(record + offsetof(SharedHttpStateRecord, registry));
+    for (const uint32_t offset :
+         {offsetof(SharedHttpStateRecord, proxy_password), offsetof(SharedHttpStateRecord, proxy_user),
+          offsetof(SharedHttpStateRecord, proxy_host)}) {
+      collections::SecretStringDestroy(record + offset);
+      At<vdk::be_u32>(record + offset) = 0;
+    }
+    core_runtime::FrameworkDelete(record);
+    h.state = 0;
+  }
+  foundation::RefCountedDestroy(holder);
+}
+
+uint32_t SharedRecordHolderDeletingDestroy(uint32_t holder, uint32_t flags) {
+  vdk::guest::Enter<"SharedRecordHolderDeletingDestroy">();
+  SharedRecordHolderDestroy(holder);
+  if ((flags & foundation::kDeleteStorage) != 0) core_runtime::FrameworkDelete(holder);
+  return holder;
+}
+VDK_GUEST_FUNCTION(kSharedRecordHolderDeleteEntry, SharedRecordHolderDeletingDestroy);
+
+void SharedRecordDispatch(uint32_t holder, uint32_t key, uint32_t value) {
+  vdk::guest::Enter<"SharedRecordDispatch">();
+  const uint32_t record = At<shared_objects::SharedServiceRecord>(holder).state;
+  if (record == 0 || value == 0) return;
+  SetTransferOption(record, key, At<vdk::be_u32>(value), value + 4);
+}
+
+}  // namespace tavo::online::serialisation
