@@ -1,8 +1,6 @@
 // The HTTP clients' request records and request table: progress, settings, detaching, finishing
 // and forgetting requests.
-#include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include <curl/curl.h>
 #include <vdk/guest/guest.h>
@@ -52,20 +50,12 @@ uint32_t EasyHandleOf(uint32_t client, uint32_t request_id) {
   return At<foundation::HttpTransferRecord>(request).easy_handle;
 }
 
-// Truncation toward zero, saturating; not a number gives the smallest value.
-int64_t Truncate(double value) {
-  if (std::isnan(value)) return std::numeric_limits<int64_t>::min();
-  if (value >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
-  if (value <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(value);
-}
-
 // The progress of the call's first request: libcurl's total and done counts of one direction.
 uint32_t Progress(uint32_t client, uint32_t call, uint32_t done, uint32_t total, CURLINFO total_info,
                   CURLINFO done_info) {
   uint32_t result = 2;
-  double done_value = kHttpProgressFloor;
-  double total_value = kHttpProgressFloor;
+  curl_off_t done_value = kHttpProgressFloor;
+  curl_off_t total_value = kHttpProgressFloor;
   {
     core_runtime::FrameworkScopedLock lock(RequestLock(client));
     const uint32_t call_id = At<vdk::be_u32>(call + kCallContextCallIdOffset);
@@ -82,10 +72,11 @@ uint32_t Progress(uint32_t client, uint32_t call, uint32_t done, uint32_t total,
       break;
     }
   }
-  if (!(total_value >= kHttpProgressFloor)) total_value = kHttpProgressFloor;
-  if (!(done_value >= kHttpProgressFloor)) done_value = kHttpProgressFloor;
-  At<vdk::be_u64>(total) = static_cast<uint64_t>(Truncate(total_value));
-  At<vdk::be_u64>(done) = static_cast<uint64_t>(Truncate(done_value));
+  // libcurl's -1 ("not known") and anything below the floor are raised to it.
+  if (total_value < kHttpProgressFloor) total_value = kHttpProgressFloor;
+  if (done_value < kHttpProgressFloor) done_value = kHttpProgressFloor;
+  At<vdk::be_u64>(total) = static_cast<uint64_t>(total_value);
+  At<vdk::be_u64>(done) = static_cast<uint64_t>(done_value);
   return result;
 }
 
@@ -143,15 +134,16 @@ uint32_t HttpRequestRecordCount(uint32_t client) {
 
 uint32_t GetTransferProgress(uint32_t client, uint32_t call, uint32_t received, uint32_t total) {
   vdk::guest::Enter<"GetTransferProgress">();
-  return Progress(client, call, received, total, CURLINFO_CONTENT_LENGTH_DOWNLOAD,
-                  CURLINFO_SIZE_DOWNLOAD);
+  return Progress(client, call, received, total, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                  CURLINFO_SIZE_DOWNLOAD_T);
 }
 VDK_GUEST_FUNCTION(kGetTransferProgressEntry, GetTransferProgress);
 
 uint32_t TransferTableUploadProgress(uint32_t table, uint32_t call, uint32_t sent,
                                      uint32_t total) {
   vdk::guest::Enter<"TransferTableUploadProgress">();
-  return Progress(table, call, sent, total, CURLINFO_CONTENT_LENGTH_UPLOAD, CURLINFO_SIZE_UPLOAD);
+  return Progress(table, call, sent, total, CURLINFO_CONTENT_LENGTH_UPLOAD_T,
+                  CURLINFO_SIZE_UPLOAD_T);
 }
 VDK_GUEST_FUNCTION(kTransferUploadProgressEntry, TransferTableUploadProgress);
 

@@ -74,8 +74,9 @@ uint32_t ThreadedHttpClientTable();
 
 // The longest a threaded client's teardown waits for its worker thread.
 inline constexpr uint32_t kHttpWorkerJoinMs = 30000;
-// The floor of the progress values: libcurl's -1 ("unknown") is raised to it.
-inline constexpr double kHttpProgressFloor = 0.0;
+// The floor of the progress values: libcurl's -1 ("unknown") is raised to it. Progress is read
+// as libcurl's whole byte counts (its 64-bit forms), so no conversion from a double is needed.
+inline constexpr int64_t kHttpProgressFloor = 0;
 // The byte of a CallContext that holds its call id.
 inline constexpr uint32_t kCallContextCallIdOffset = 48;
 
@@ -131,7 +132,7 @@ bool SetHttpRequest(uint32_t client, uint32_t request_id, uint32_t request);
 uint32_t HttpRequestRecordCount(uint32_t client);
 
 // Download progress of the first request record of the call: received and total bytes (signed
-// 64-bit, at the guest addresses), raised to the floor and truncated (saturating). 1 when bytes
+// 64-bit, at the guest addresses), raised to the floor. 1 when bytes
 // were received, 0 none yet, 2 no request for the call (both outputs the floor).
 uint32_t GetTransferProgress(uint32_t client, uint32_t call, uint32_t received, uint32_t total);
 // CURLOPT_BUFFERSIZE from the parameters, no signals, and the shared HTTP state's proxy (when

@@ -14,7 +14,7 @@ namespace tavo::online::serialisation {
 // later ones moving down. A key in neither changes nothing.
 void TransferTableRemove(uint32_t table, uint32_t request_key);
 // Upload progress of the call's first request record: sent and total bytes (signed 64-bit at the
-// guest addresses), raised to the floor and truncated (saturating). 1 when bytes were sent, 0
+// guest addresses), raised to the floor. 1 when bytes were sent, 0
 // none yet, 2 no request for the call (both outputs the floor).
 uint32_t TransferTableUploadProgress(uint32_t table, uint32_t call, uint32_t sent,
                                      uint32_t total);
