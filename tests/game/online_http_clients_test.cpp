@@ -174,7 +174,8 @@ TEST_F(OnlineHttpClientTest, HandleZeroOnAnEmptyRegistryMakesAPolledClient) {
 }
 
 TEST_F(OnlineHttpClientTest, OptionsReachTheHandlesParametersThroughTheSharedState) {
-  const uint32_t state = core::FrameworkNew(sizeof(ser::SharedHttpStateRecord), 0, 0);
+  const uint32_t state = core::FrameworkNew(
+      ser::kSharedHttpRegistryOffset + sizeof(ser::TransferRegistryRecord), 0, 0);
   ser::SharedRecordInit(state);
   const uint32_t registry = state + 16;
   const uint32_t handle = ser::GetOrCreateTransferOfType(registry, 101);
@@ -185,6 +186,7 @@ TEST_F(OnlineHttpClientTest, OptionsReachTheHandlesParametersThroughTheSharedSta
   const uint32_t client = ser::FindTransferByHandle(registry, handle);
   EXPECT_EQ(ReadU32(ReadU32(client + 20) + 4), 4096u);
   ser::DestroyTransferRegistry(registry);
+  core::FrameworkDelete(state);
 }
 
 TEST_F(OnlineHttpClientTest, TheHolderBuildsAndTearsDownTheSharedState) {

@@ -1,3 +1,6 @@
 // The remote-call service's public operations (online framework subsystem 54), one header per
 // topic.
 #pragma once
+
+// The framework root of the calling thread's instance, its core and its pending-call table.
+#include "online/remote_calls/singleton_access.h"

@@ -1,2 +1,5 @@
 // The remote-call service's records (online framework subsystem 54), one header per topic.
 #pragma once
+
+// The framework root.
+#include "online/remote_calls/remote_calls_root_records.h"

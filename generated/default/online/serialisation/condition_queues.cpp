@@ -133,6 +133,18 @@ void DestroyDelayedPacketQueue(uint32_t queue) {
   collections::ContainerListDestroy(ListOf(queue));
 }
 
+void DestroyBandwidthQueue(uint32_t queue) {
+  vdk::guest::Enter<"DestroyBandwidthQueue">();
+  At<vdk::be_u32>(queue) = BandwidthQueueTable();
+  DestroyDelayedPacketQueue(queue);
+}
+
+void DestroyLatencyLossQueue(uint32_t queue) {
+  vdk::guest::Enter<"DestroyLatencyLossQueue">();
+  At<vdk::be_u32>(queue) = LatencyLossQueueTable();
+  DestroyDelayedPacketQueue(queue);
+}
+
 uint32_t DeleteDelayedPacketQueue(uint32_t queue, uint32_t flags) {
   vdk::guest::Enter<"DeleteDelayedPacketQueue">();
   return DeleteWithTable(queue, flags, DelayedPacketQueueTable());
@@ -233,12 +245,8 @@ uint32_t QueuePairInit(uint32_t pair, uint32_t conditions) {
 
 void DestroyLinkQueuePair(uint32_t pair) {
   vdk::guest::Enter<"DestroyLinkQueuePair">();
-  const uint32_t latency_loss = pair + offsetof(LinkQueuePairRecord, latency_loss);
-  At<vdk::be_u32>(latency_loss) = LatencyLossQueueTable();
-  DestroyDelayedPacketQueue(latency_loss);
-  const uint32_t bandwidth = pair + offsetof(LinkQueuePairRecord, bandwidth);
-  At<vdk::be_u32>(bandwidth) = BandwidthQueueTable();
-  DestroyDelayedPacketQueue(bandwidth);
+  DestroyLatencyLossQueue(pair + offsetof(LinkQueuePairRecord, latency_loss));
+  DestroyBandwidthQueue(pair + offsetof(LinkQueuePairRecord, bandwidth));
 }
 
 }  // namespace tavo::online::serialisation

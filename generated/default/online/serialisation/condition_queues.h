@@ -10,6 +10,11 @@
 // base), 2 the front is due (queue, u64 now) -> bool, 3 the front's addressed object (result,
 // queue, u64 now), 4 the front taken out (queue, the copy the caller peeked).
 //
+// The link conditions block (LinkConditionsRecord) is the network host's: three words the queues
+// do not read, then bandwidth (bits per second; 0xFFFFFFFF, that is -1, unlimited), latency
+// (signed ms), jitter (ms) and the loss probability (a float, 0 to 1). Both enqueue operations
+// read these four fields at those places.
+//
 // Random draws (loss, jitter) come from the framework's process-wide generator, whose every draw
 // is serialised (core_runtime/numbers/global_random.h). The queues take no lock of their own:
 // the socket's owner serialises its queues.
@@ -56,6 +61,12 @@ uint32_t ConstructLatencyLossQueue(uint32_t queue, uint32_t conditions);
 // The base class, then every waiting entry's reference given up and every node (and the head)
 // given back.
 void DestroyDelayedPacketQueue(uint32_t queue);
+// The variants' destructors: the class's own table, then DestroyDelayedPacketQueue (the block is
+// not freed). Other names: BandwidthQueueDestroy, LossLatencyQueueDestroy.
+void DestroyBandwidthQueue(uint32_t queue);
+void DestroyLatencyLossQueue(uint32_t queue);
+inline constexpr auto BandwidthQueueDestroy = &DestroyBandwidthQueue;
+inline constexpr auto LossLatencyQueueDestroy = &DestroyLatencyLossQueue;
 // Each class's own table restored, DestroyDelayedPacketQueue, then the queue freed (category 3)
 // when bit 0 of `flags` is set. Return the queue.
 uint32_t DeleteDelayedPacketQueue(uint32_t queue, uint32_t flags);

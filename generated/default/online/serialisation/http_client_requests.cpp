@@ -10,12 +10,12 @@
 #include "online/collections/proxy_settings.h"
 #include "online/collections/http_request_options.h"
 #include "online/collections/collections_web_records.h"
+#include "online/connections/connections_call_records.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/core_runtime/http/transfer_group.h"
 #include "online/core_runtime/http/transfer_setters.h"
-#include "online/core_runtime/instances/shared_service.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/http/http_records.h"
 #include "online/foundation/http/transfer_options.h"
@@ -24,8 +24,6 @@
 #include "online/serialisation/http_clients_internal.h"
 #include "online/serialisation/http_transfer_table.h"
 #include "online/serialisation/serialisation_http_records.h"
-#include "online/shared_objects/shared_objects_service_records.h"
-#include "online/shared_objects/shared_service.h"
 #include "online/strings/strings_text_records.h"
 
 namespace tavo::online::serialisation {
@@ -58,7 +56,7 @@ uint32_t Progress(uint32_t client, uint32_t call, uint32_t done, uint32_t total,
   curl_off_t total_value = kHttpProgressFloor;
   {
     core_runtime::FrameworkScopedLock lock(RequestLock(client));
-    const uint32_t call_id = At<vdk::be_u32>(call + kCallContextCallIdOffset);
+    const uint32_t call_id = At<connections::CallContextRecord>(call).call_id;
     const uint32_t count = detail::WordCount(Records(client));
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t record = detail::RecordAt(client, i);
@@ -157,24 +155,16 @@ void ApplyTransferSettings(uint32_t client, uint32_t request_id) {
   // 0 is libcurl's default size.
   if (buffer_size != 0) core_runtime::HttpTransferSetBufferSize(request, buffer_size);
   foundation::HttpTransferSetOptionValue(request, CURLOPT_NOSIGNAL, 1);
-  // The proxy of the shared HTTP state when it names one, else the framework's proxy setting.
-  // The state holds the registry that holds this client, so it outlives the call: a plain read
-  // (the global lock may not be taken under a request lock).
-  const uint32_t service = core_runtime::SharedServiceObject();
-  const uint32_t state = service == 0 ? 0 : At<shared_objects::SharedServiceRecord>(service).state;
-  if (state != 0 && HasText(state + offsetof(SharedHttpStateRecord, proxy_host))) {
-    collections::HttpTransferSetProxy(request, state);
-  } else {
-    const uint32_t settings =
-        core_runtime::FrameworkNew(sizeof(collections::ProxySettings), core_runtime::kNoSourceFile, 0);
-    if (settings != 0) {
-      collections::ProxySettingsFromSetting(settings);
-      if (HasText(settings + offsetof(collections::ProxySettings, host)))
-        collections::HttpTransferSetProxy(request, settings);
-      collections::ProxySettingsDestroy(settings);
-      core_runtime::FrameworkDelete(settings);
-    }
-  }
+  // The proxy comes from the framework's proxy setting (the program's, never the image's: its
+  // login stays out of guest data until the transfer needs it); none when its host is empty.
+  const uint32_t settings = core_runtime::FrameworkNew(sizeof(collections::ProxySettings),
+                                                       core_runtime::kNoSourceFile, 0);
+  if (settings == 0) return;
+  collections::ProxySettingsFromSetting(settings);
+  if (HasText(settings + offsetof(collections::ProxySettings, host)))
+    collections::HttpTransferSetProxy(request, settings);
+  collections::ProxySettingsDestroy(settings);
+  core_runtime::FrameworkDelete(settings);
 }
 VDK_GUEST_FUNCTION(kApplyTransferSettingsEntry, ApplyTransferSettings);
 

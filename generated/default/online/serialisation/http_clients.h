@@ -77,8 +77,6 @@ inline constexpr uint32_t kHttpWorkerJoinMs = 30000;
 // The floor of the progress values: libcurl's -1 ("unknown") is raised to it. Progress is read
 // as libcurl's whole byte counts (its 64-bit forms), so no conversion from a double is needed.
 inline constexpr int64_t kHttpProgressFloor = 0;
-// The byte of a CallContext that holds its call id.
-inline constexpr uint32_t kCallContextCallIdOffset = 48;
 
 // --- Parameter objects ----------------------------------------------------------------------
 

@@ -7,16 +7,14 @@
 #include "online/collections/container_trees.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/core_runtime/instances/shared_service.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/serialisation/framework_access.h"
 #include "online/serialisation/http_clients.h"
 #include "online/serialisation/http_clients_internal.h"
 #include "online/serialisation/serialisation_http_records.h"
-#include "online/shared_objects/shared_objects_service_records.h"
-#include "online/shared_objects/shared_service.h"
 
 namespace tavo::online::serialisation {
 namespace {
@@ -136,27 +134,19 @@ uint32_t FindTransferByHandle(uint32_t registry, uint32_t handle) {
 
 uint32_t GetTransferHandleForType(uint32_t kind) {
   vdk::guest::Enter<"GetTransferHandleForType">();
-  const uint32_t service = shared_objects::AcquireSharedService();
-  if (service == 0) return 0xFFFFFFFFu;
-  uint32_t handle = 0xFFFFFFFFu;
-  const uint32_t state = At<shared_objects::SharedServiceRecord>(service).state;
-  const uint32_t registry = state + offsetof(SharedHttpStateRecord, registry);
-  // A state whose registry was never built has no clients to give.
-  if (state != 0 &&
-      At<strings::OrderedTree>(registry + offsetof(TransferRegistryRecord, clients_by_handle))
-              .head != 0) {
-    handle = GetOrCreateTransferOfType(registry, kind);
-  } else {
-    VDK_LOG_ERROR(foundation::OnlineLog(), "the shared HTTP state has no transfer registry");
-  }
-  core_runtime::ReleaseSharedService();
+  const uint32_t holder = AcquireSharedHttpState();
+  if (holder == 0) return 0xFFFFFFFFu;
+  const uint32_t state = At<SharedHttpHolderRecord>(holder).state;
+  const uint32_t handle =
+      state == 0 ? 0xFFFFFFFFu : GetOrCreateTransferOfType(state + kSharedHttpRegistryOffset, kind);
+  ReleaseSharedHttpState();
   return handle;
 }
 
 uint32_t SetTransferOption(uint32_t owner, uint32_t handle, uint32_t option, uint32_t arguments) {
   vdk::guest::Enter<"SetTransferOption">();
   const uint32_t client =
-      FindTransferByHandle(owner + offsetof(SharedHttpStateRecord, registry), handle);
+      FindTransferByHandle(owner + kSharedHttpRegistryOffset, handle);
   if (client == 0) return 1;
   return vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(kHttpSetOptionSlot, client,
                                                                         option, arguments);

@@ -49,3 +49,23 @@
 #include "online/serialisation/http_clients.h"
 #include "online/serialisation/http_transfer_table.h"
 #include "online/serialisation/shared_record_holder.h"
+// The singleton tables of the framework's instances, the instances and the slot readers.
+#include "online/serialisation/singleton_tables.h"
+// Per-thread values and the per-thread queries.
+#include "online/serialisation/per_thread_values.h"
+// Per-instance values as the calling thread reads them.
+#include "online/serialisation/per_instance_values.h"
+// The remote-call service object's hooks and settings.
+#include "online/serialisation/service_hooks.h"
+// The call payload job.
+#include "online/serialisation/call_payload_job.h"
+// Loop pacing and bound-member jobs.
+#include "online/serialisation/loop_pacing.h"
+// The framework core's teardown and waits, small deleting destructors.
+#include "online/serialisation/core_teardown.h"
+// The pending-call table.
+#include "online/serialisation/pending_calls.h"
+// Operations under the master lock, the locked object set, framework access points.
+#include "online/serialisation/master_lock_operations.h"
+#include "online/serialisation/locked_object_set.h"
+#include "online/serialisation/framework_access.h"

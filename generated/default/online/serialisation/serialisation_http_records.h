@@ -122,17 +122,4 @@ VDK_RECORD_SIZE(TransferRegistryRecord, 48);
 VDK_RECORD_OFFSET(TransferRegistryRecord, next_handle, 24);
 VDK_RECORD_OFFSET(TransferRegistryRecord, lock, 28);
 
-// The shared HTTP state (the shared record): the proxy's host, port, user name and password (all
-// secret: wiped when freed, never logged), then the transfer registry; within the shared service
-// object's 100-byte state block.
-struct SharedHttpStateRecord {
-  vdk::be_u32 proxy_host;  // FrameworkString
-  vdk::be_u32 proxy_port;
-  vdk::be_u32 proxy_user;      // FrameworkString
-  vdk::be_u32 proxy_password;  // FrameworkString
-  TransferRegistryRecord registry;
-};
-VDK_RECORD_SIZE(SharedHttpStateRecord, 64);
-VDK_RECORD_OFFSET(SharedHttpStateRecord, registry, 16);
-
 }  // namespace tavo::online::serialisation

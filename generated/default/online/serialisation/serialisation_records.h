@@ -16,3 +16,12 @@
 // The registered statistic and the statistic registry.
 #include "online/serialisation/serialisation_statistics_records.h"
 #include "online/serialisation/serialisation_http_records.h"
+// Per-thread values.
+#include "online/serialisation/serialisation_thread_records.h"
+// The remote-call service object as its hooks read it.
+#include "online/serialisation/serialisation_service_records.h"
+
+// The pending-call table.
+#include "online/serialisation/serialisation_pending_records.h"
+// The locked object set, member groups and the small records changed under the master lock.
+#include "online/serialisation/serialisation_master_lock_records.h"

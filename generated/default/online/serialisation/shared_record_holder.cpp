@@ -11,7 +11,7 @@
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/serialisation/serialisation_http_records.h"
-#include "online/shared_objects/shared_objects_service_records.h"
+#include "online/serialisation/framework_access.h"
 
 namespace tavo::online::serialisation {
 namespace {
@@ -23,7 +23,8 @@ constexpr std::array<uint32_t, 3> kHolderSlots{kSharedRecordHolderDeleteEntry.kA
                                                foundation::kRefCountedReleaseEntry.kAddress};
 constinit const foundation::FrameworkClass kHolderClass{"SharedRecordHolder", kHolderSlots};
 
-static_assert(sizeof(SharedHttpStateRecord) <= shared_objects::kSharedServiceStateSize);
+// The state block: the three texts and the word, then the transfer registry.
+constexpr uint32_t kStateSize = kSharedHttpRegistryOffset + sizeof(TransferRegistryRecord);
 
 }  // namespace
 
@@ -34,12 +35,12 @@ uint32_t SharedRecordHolderTable() {
 uint32_t SharedRecordHolderInit(uint32_t holder) {
   vdk::guest::Enter<"SharedRecordHolderInit">();
   foundation::RefCountedInit(holder);
-  shared_objects::SharedServiceRecord& h = At<shared_objects::SharedServiceRecord>(holder);
-  h.base.table = SharedRecordHolderTable();
-  const uint32_t record = core_runtime::FrameworkNew(shared_objects::kSharedServiceStateSize,
+  SharedHttpHolderRecord& h = At<SharedHttpHolderRecord>(holder);
+  h.table = SharedRecordHolderTable();
+  const uint32_t record = core_runtime::FrameworkNew(kStateSize,
                                                      core_runtime::kNoSourceFile, 0);
   if (record != 0) {
-    for (uint32_t i = 0; i < shared_objects::kSharedServiceStateSize; i += 4)
+    for (uint32_t i = 0; i < kStateSize; i += 4)
       At<vdk::be_u32>(record + i) = 0;
     SharedRecordInit(record);
   }
@@ -49,23 +50,23 @@ uint32_t SharedRecordHolderInit(uint32_t holder) {
 
 uint32_t SharedRecordInit(uint32_t record) {
   vdk::guest::Enter<"SharedRecordInit">();
-  collections::StringFromHostText(record + offsetof(SharedHttpStateRecord, proxy_host), "");
-  At<SharedHttpStateRecord>(record).proxy_port = 0;
-  collections::StringFromHostText(record + offsetof(SharedHttpStateRecord, proxy_user), "");
-  collections::StringFromHostText(record + offsetof(SharedHttpStateRecord, proxy_password), "");
-  ConstructTransferRegistry(record + offsetof(SharedHttpStateRecord, registry));
+  collections::StringFromHostText(record + offsetof(SharedHttpStateRecord, first), "");
+  At<SharedHttpStateRecord>(record).word = 0;
+  collections::StringFromHostText(record + offsetof(SharedHttpStateRecord, second), "");
+  collections::StringFromHostText(record + offsetof(SharedHttpStateRecord, third), "");
+  ConstructTransferRegistry(record + kSharedHttpRegistryOffset);
   return record;
 }
 
 void SharedRecordHolderDestroy(uint32_t holder) {
   vdk::guest::Enter<"SharedRecordHolderDestroy">();
-  shared_objects::SharedServiceRecord& h = At<shared_objects::SharedServiceRecord>(holder);
-  h.base.table = SharedRecordHolderTable();
+  SharedHttpHolderRecord& h = At<SharedHttpHolderRecord>(holder);
+  h.table = SharedRecordHolderTable();
   if (const uint32_t record = h.state; record != 0) {
-    DestroyTransferRegistry(record + offsetof(SharedHttpStateRecord, registry));
+    DestroyTransferRegistry(record + kSharedHttpRegistryOffset);
     for (const uint32_t offset :
-         {offsetof(SharedHttpStateRecord, proxy_password), offsetof(SharedHttpStateRecord, proxy_user),
-          offsetof(SharedHttpStateRecord, proxy_host)}) {
+         {offsetof(SharedHttpStateRecord, third), offsetof(SharedHttpStateRecord, second),
+          offsetof(SharedHttpStateRecord, first)}) {
       collections::SecretStringDestroy(record + offset);
       At<vdk::be_u32>(record + offset) = 0;
     }
@@ -85,7 +86,7 @@ VDK_GUEST_FUNCTION(kSharedRecordHolderDeleteEntry, SharedRecordHolderDeletingDes
 
 void SharedRecordDispatch(uint32_t holder, uint32_t key, uint32_t value) {
   vdk::guest::Enter<"SharedRecordDispatch">();
-  const uint32_t record = At<shared_objects::SharedServiceRecord>(holder).state;
+  const uint32_t record = At<SharedHttpHolderRecord>(holder).state;
   if (record == 0 || value == 0) return;
   SetTransferOption(record, key, At<vdk::be_u32>(value), value + 4);
 }

@@ -1,7 +1,7 @@
 // The shared record holder: the reference-counted holder of the shared HTTP state
-// (shared_objects::SharedServiceRecord: its base, then the state) and the state itself
-// (SharedHttpStateRecord: the proxy's host, port, user name and password, then the transfer
-// registry). The proxy texts are secrets: wiped when freed, never logged.
+// (SharedHttpHolderRecord of framework_access.h: its base, then the state) and the state itself
+// (SharedHttpStateRecord: three texts and a word, then the transfer registry at
+// kSharedHttpRegistryOffset). The texts may hold a proxy's login: wiped when freed, never logged.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +18,11 @@ inline constexpr vdk::guest::Entry<kHttpClientMethods.Address(15), uint32_t(uint
     kSharedRecordHolderDeleteEntry;
 uint32_t SharedRecordHolderTable();
 
-// The holder's class and count 1, and a new state block (category 3, kSharedServiceStateSize
-// bytes) built by SharedRecordInit; the record word 0 when the block is refused. Returns the
+// The holder's class and count 1, and a new state block (category 3) built by SharedRecordInit; the record word 0 when the block is refused. Returns the
 // holder. Alias: ConstructSharedHttpHolder.
 uint32_t SharedRecordHolderInit(uint32_t holder);
 inline constexpr auto ConstructSharedHttpHolder = &SharedRecordHolderInit;
-// The three texts empty, the port 0, the registry constructed. Returns the record.
+// The three texts empty, the word 0, the registry constructed. Returns the record.
 uint32_t SharedRecordInit(uint32_t record);
 // The record's registry destroyed (its clients released), its texts wiped and freed, the record
 // freed; then count 0 and the base's class. Alias: DestroySharedHttpHolder.

@@ -7,28 +7,12 @@
 
 #include "online/foundation/framework/state.h"
 #include "online/foundation/results/texts.h"
+#include "online/serialisation/per_thread_values.h"
+#include "online/serialisation/singleton_tables.h"
 #include "online/strings/per_instance_variables.h"
 
 namespace tavo::online::serialisation {
 namespace {
-
-// One thread's values, tagged with the framework generation they were set in: values of an
-// earlier generation read as the defaults, so a reset reaches every thread without a lock or a
-// list of threads. Each thread touches only its own values.
-struct ThreadValues {
-  uint32_t generation = 0;
-  uint32_t code = 0;
-  uint32_t detail = 0;
-  uint32_t instance = 0;
-};
-
-thread_local ThreadValues t_values;
-
-ThreadValues& Values() {
-  const uint32_t generation = foundation::FrameworkGeneration();
-  if (t_values.generation != generation) t_values = ThreadValues{generation, 0, 0, 0};
-  return t_values;
-}
 
 constexpr uint32_t kTextSize = 256;
 struct ErrorText {
@@ -39,9 +23,8 @@ struct ErrorText {
 
 void ReportSystemError(uint32_t code, uint32_t detail) {
   vdk::guest::Enter<"ReportSystemError">();
-  ThreadValues& values = Values();
-  values.code = code;
-  values.detail = detail;
+  StorePerThreadWord(LastSystemErrorCodeObject(), code);
+  StorePerThreadWord(LastSystemErrorDetailObject(), detail);
 }
 
 void ClearSystemError() {
@@ -50,11 +33,12 @@ void ClearSystemError() {
 }
 
 uint32_t GetLastSystemError() {
-  return Values().code;
+  return ReadPerThreadWord(LastSystemErrorCodeObject());
 }
 
 uint32_t GetLastSystemErrorDetail() {
-  return Values().detail;
+  vdk::guest::Enter<"GetLastSystemErrorDetail">();
+  return ReadPerThreadWord(LastSystemErrorDetailObject());
 }
 
 void PrintLastSystemError() {
@@ -66,10 +50,6 @@ void PrintLastSystemError() {
                vdk::guest::ReadString(text.address(), kTextSize - 1));
 }
 
-uint32_t GetCurrentInstance() {
-  if (strings::GetMultiInstanceMode() == 0) return 0;
-  return Values().instance;
-}
 
 bool SetCurrentInstance(uint32_t instance) {
   vdk::guest::Enter<"SetCurrentInstance">();
@@ -77,7 +57,7 @@ bool SetCurrentInstance(uint32_t instance) {
     ReportSystemError(kSystemErrorWrongState, 0);
     return false;
   }
-  Values().instance = instance;
+  StorePerThreadWord(ThreadInstanceNumberObject(), instance);
   return true;
 }
 

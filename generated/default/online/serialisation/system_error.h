@@ -1,14 +1,15 @@
 // The calling thread's last system error and selected framework instance.
 //
 // Low-level framework operations that answer only a plain failure (false, -1, null) record why
-// in the calling thread's last system error: a code of the table below and a detail word. The
-// same per-thread mechanism holds the framework instance a thread works for while the framework
-// runs several instances (strings::GetMultiInstanceMode). The values live on the host, one set per
-// thread; every thread starts with 0, 0 and instance 0, and a framework reset brings every
-// thread back to those values.
+// in the calling thread's last system error: a code of the table below and a detail word. Both,
+// and the framework instance a thread works for while the framework runs several instances
+// (strings::GetMultiInstanceMode), are per-thread values (per_thread_values.h): every thread
+// starts with 0, 0 and instance 0, and a framework reset brings every thread back to those values.
 #pragma once
 
 #include <cstdint>
+
+#include "online/serialisation/singleton_tables.h"
 
 namespace tavo::online::serialisation {
 
@@ -20,6 +21,7 @@ inline constexpr uint32_t kSystemErrorNoInstanceTable = 0xE0000008;
 inline constexpr uint32_t kSystemErrorWaitExpired = 0xE000000C;
 inline constexpr uint32_t kSystemErrorWrongState = 0xE000000E;
 inline constexpr uint32_t kSystemErrorSlotOccupied = 0xE000000F;
+inline constexpr uint32_t kSystemErrorNotFound = 0xA0000006;
 inline constexpr uint32_t kSystemErrorReadPastEnd = 0xE0000019;
 inline constexpr uint32_t kSystemErrorWaitOnWorker = 0xE000001A;
 
@@ -34,8 +36,10 @@ uint32_t GetLastSystemErrorDetail();
 void PrintLastSystemError();
 
 // The calling thread's instance number; 0 while the multi-instance switch is clear, whatever
-// was selected before.
-uint32_t GetCurrentInstance();
+// was selected before (GetCurrentInstanceNumber, singleton_tables.h).
+inline uint32_t GetCurrentInstance() {
+  return GetCurrentInstanceNumber();
+}
 // With the multi-instance switch set: `instance` becomes the calling thread's instance, true.
 // Otherwise reports kSystemErrorWrongState and answers false.
 bool SetCurrentInstance(uint32_t instance);

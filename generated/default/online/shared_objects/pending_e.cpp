@@ -15,10 +15,3 @@ namespace tavo::online::shared_objects {
 
 }  // namespace tavo::online::shared_objects
 
-namespace tavo::online::shared_objects {
-
-[[gnu::weak]] uint32_t GetEndpointAddressText(uint32_t) {
-  std::abort();
-}
-
-}  // namespace tavo::online::shared_objects

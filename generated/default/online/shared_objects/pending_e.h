@@ -13,10 +13,3 @@ uint32_t CurrentTraceLog();
 
 }  // namespace tavo::online::shared_objects
 
-namespace tavo::online::shared_objects {
-
-// Owner: share F. The endpoint address's text, rendered first (BuildEndpointAddressText) when
-// its text-valid byte is 0.
-uint32_t GetEndpointAddressText(uint32_t address);
-
-}  // namespace tavo::online::shared_objects

@@ -2,8 +2,10 @@
 // topic.
 #pragma once
 
+#include "online/shared_objects/address_texts.h"
 #include "online/shared_objects/compressed_codec.h"
 #include "online/shared_objects/connection_meters.h"
+#include "online/shared_objects/datagram_records.h"
 #include "online/shared_objects/hex_dump.h"
 #include "online/shared_objects/pooled_allocation.h"
 #include "online/shared_objects/pooled_buffer.h"
@@ -12,4 +14,11 @@
 #include "online/shared_objects/timed_table_sweep.h"
 #include "online/shared_objects/url_escaping.h"
 #include "online/shared_objects/url_record.h"
+#include "online/shared_objects/socket_receive.h"
+#include "online/shared_objects/sorted_id_table.h"
 #include "online/shared_objects/wait_events.h"
+// The job scheduler.
+#include "online/shared_objects/job_scheduler.h"
+// Completion callbacks and delegates.
+#include "online/shared_objects/completion_callbacks.h"
+#include "online/shared_objects/locked_collections.h"

@@ -1,9 +1,11 @@
 // The shared-objects layer's guest records (online framework subsystem 47), one header per topic.
 #pragma once
 
+#include "online/shared_objects/shared_objects_address_records.h"
 #include "online/shared_objects/shared_objects_buffer_records.h"
 #include "online/shared_objects/shared_objects_codec_records.h"
 #include "online/shared_objects/shared_objects_lock_records.h"
 #include "online/shared_objects/shared_objects_meter_records.h"
 #include "online/shared_objects/shared_objects_service_records.h"
 #include "online/shared_objects/shared_objects_text_records.h"
+#include "online/shared_objects/shared_objects_collection_records.h"

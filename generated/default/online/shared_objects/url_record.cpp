@@ -9,7 +9,8 @@
 #include "online/collections/secret_strings.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/text/builder.h"
-#include "online/shared_objects/pending_e.h"
+#include "online/shared_objects/address_texts.h"
+#include "online/shared_objects/shared_objects_address_records.h"
 #include "online/shared_objects/shared_objects_text_records.h"
 #include "online/shared_objects/url_escaping.h"
 #include "online/shared_objects/url_texts_internal.h"
@@ -142,17 +143,13 @@ void TextNumberRecordClear(uint32_t record) {
 
 void EndpointAddressEnsureText(uint32_t address) {
   vdk::guest::Enter<"EndpointAddressEnsureText">();
-  GetEndpointAddressText(address);
-}
-
-uint32_t EndpointAddressGetText(uint32_t address) {
-  vdk::guest::Enter<"EndpointAddressGetText">();
-  return GetEndpointAddressText(address);
+  if (At<EndpointAddressRecord>(address).text.has_text == 0) BuildEndpointAddressText(address);
 }
 
 uint32_t TextBuilderAppendEndpointAddress(uint32_t builder, uint32_t address) {
   vdk::guest::Enter<"TextBuilderAppendEndpointAddress">();
-  return foundation::TextBuilderAppendString(builder, GetEndpointAddressText(address));
+  EndpointAddressEnsureText(address);
+  return foundation::TextBuilderAppendString(builder, At<EndpointAddressRecord>(address).text.text);
 }
 
 }  // namespace tavo::online::shared_objects

@@ -13,6 +13,7 @@
 
 #include "online/collections/collections_web_records.h"
 #include "online/collections/url_parts.h"
+#include "online/shared_objects/address_texts.h"
 
 namespace tavo::online::shared_objects {
 
@@ -68,10 +69,11 @@ void TextNumberRecordClear(uint32_t record);
 
 // --- The endpoint address's text --------------------------------------------------------------
 
-// Renders the address's text when its text-valid byte is 0.
+// Renders the address's text (BuildEndpointAddressText) when its text-current byte is 0.
 void EndpointAddressEnsureText(uint32_t address);
-// The address's current text (rendered first when stale); owned by the address.
-uint32_t EndpointAddressGetText(uint32_t address);
+// The address's current text (rendered first when stale); owned by the address. The address
+// texts' getter under its other name.
+inline constexpr auto EndpointAddressGetText = &GetEndpointAddressText;
 // Appends the address's current text to the builder; returns the builder.
 uint32_t TextBuilderAppendEndpointAddress(uint32_t builder, uint32_t address);
 

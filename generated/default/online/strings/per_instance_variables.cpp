@@ -207,6 +207,13 @@ uint32_t PerInstanceU16Value(uint32_t variable, uint32_t instance) {
   return record.current;
 }
 
+uint32_t PerInstanceU16Place(uint32_t variable, uint32_t instance) {
+  const uint32_t values = At<PerInstanceU16Record>(variable).values;
+  if (ReadsElement(values, instance)) return values + 2 * instance;
+  if (g_multi_instance_mode.load() != 0 && instance != 0) return 0;
+  return variable + static_cast<uint32_t>(offsetof(PerInstanceU16Record, current));
+}
+
 void PerInstanceU16Destroy(uint32_t variable) {
   vdk::guest::Enter<"PerInstanceU16Destroy">();
   foundation::GlobalRegistryRemove(0, variable);

@@ -37,6 +37,10 @@ void PerInstanceU16ResetInstance(uint32_t variable, uint32_t index);
 // The value a thread of instance `instance` reads: its element in multi-instance mode with an
 // instance above 0 and an element for it, else the value of instance 0.
 uint32_t PerInstanceU16Value(uint32_t variable, uint32_t instance);
+// The guest address of the 16-bit value a thread of `instance` writes: its element as
+// PerInstanceU16Value chooses, the value of instance 0 outside multi-instance mode or for instance
+// 0; 0 for an instance above 0 without an element (nothing may be written for it).
+uint32_t PerInstanceU16Place(uint32_t variable, uint32_t instance);
 // The destructor: the variable taken out of the registry chain, its array (when it has one)
 // released (category 10) and forgotten, then the plain registry entry's table back.
 void PerInstanceU16Destroy(uint32_t variable);

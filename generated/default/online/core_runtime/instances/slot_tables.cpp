@@ -1,12 +1,15 @@
 // The framework's global lock, the static slot table and the instance registry's operations.
 #include "online/core_runtime/instances/slot_tables.h"
 
+#include <atomic>
+
 #include <vdk/guest/guest.h>
 #include <vdkruntime/logging.h>
 
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/instances_records.h"
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/locks/lock_order.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
 
@@ -47,13 +50,33 @@ RegistryView Registry(uint32_t global_table) {
   if (registry == 0) return {};
   const InstanceTableRegistry& vector = At<InstanceTableRegistry>(registry);
   const uint32_t first = vector.first;
+  if (first == 0) return {};  // no array, whatever the other words say
   return {first, strings::VectorElementCount(first, vector.last, 4)};
 }
+
+// The generation and address the global lock was last ranked for.
+std::atomic<uint64_t> g_ranked_lock{0};
 
 }  // namespace
 
 uint32_t FrameworkGlobalLockAddress() {
-  return g_global_lock.Address();
+  const uint32_t lock = g_global_lock.Address();
+  const uint64_t ranked = (static_cast<uint64_t>(foundation::FrameworkGeneration()) << 32) | lock;
+  if (lock != 0 && g_ranked_lock.load(std::memory_order_acquire) != ranked) [[unlikely]] {
+    AssignLockRank(lock, LockRank::kGlobal);
+    g_ranked_lock.store(ranked, std::memory_order_release);
+  }
+  return lock;
+}
+
+uint32_t InstanceTableCount(uint32_t global_table) {
+  return Registry(global_table).count;
+}
+
+uint32_t InstanceTableEntry(uint32_t global_table, uint32_t instance) {
+  const RegistryView registry = Registry(global_table);
+  if (instance >= registry.count) return 0;
+  return registry.first + 4 * instance;
 }
 
 uint32_t GlobalSlotTableAddress() {

@@ -9,11 +9,17 @@
 
 namespace tavo::online::core_runtime {
 
-// The process-wide lock (a lock object) and the static GlobalSlotTable (twelve empty
-// slots, in use, no registry), made in guest memory on first use in a framework generation.
-// 0 (logged) when guest memory refused them.
+// The process-wide lock (a lock object, ranked first in the lock order) and the static
+// GlobalSlotTable (twelve empty slots, in use, no registry), made in guest memory on first use in
+// a framework generation. 0 (logged) when guest memory refused them.
 uint32_t FrameworkGlobalLockAddress();
 uint32_t GlobalSlotTableAddress();
+
+// The number of entries of `global_table`'s registry (0 with no registry or no table), and the
+// guest address of entry `instance` (0 when `instance` is not below that number). The caller
+// holds FrameworkGlobalLock.
+uint32_t InstanceTableCount(uint32_t global_table);
+uint32_t InstanceTableEntry(uint32_t global_table, uint32_t instance);
 
 // Takes the lowest free instance number of `global_table`'s registry (an entry above 0 that is
 // 0) and gives it a new table (52 bytes, category 3: all slots 0, in use 1). With a registry of

@@ -37,6 +37,24 @@ void ReleaseStorage(const ByteArrayRecord& record) {
   FrameworkRelease(first, AllocationCategory::kContainer);
 }
 
+// Hexadecimal texts are read no further than this many characters.
+constexpr uint32_t kLongestHexText = 1u << 24;
+
+// The characters of the C text at `text` before its terminator, counted no further than guest
+// memory holds them.
+uint32_t BoundedTextLength(uint32_t text) {
+  uint32_t length = 0;
+  while (length < kLongestHexText && vdk::guest::HoldsBytes(text + length, 1) &&
+         At<vdk::be_u8>(text + length) != 0) {
+    ++length;
+  }
+  return length;
+}
+
+uint32_t HexNibble(uint8_t c) {
+  return c >= '0' && c <= '9' ? c - 48u : c - 87u;
+}
+
 }  // namespace
 
 uint32_t ByteArrayTable() {
@@ -91,6 +109,72 @@ bool ByteArrayAssign(uint32_t array, uint32_t bytes, uint32_t count) {
   record.last = storage + count;
   record.storage_end = storage + count;
   return true;
+}
+
+uint32_t ByteArrayAssign(uint32_t array, uint32_t other) {
+  vdk::guest::Enter<"ByteArrayAssignArray">();
+  if (array == other) return array;
+  const ByteArrayRecord& source = At<ByteArrayRecord>(other);
+  ByteArrayAssign(array, source.first, ByteArrayLength(source));
+  return array;
+}
+
+uint32_t ByteArrayCopyInit(uint32_t array, uint32_t source) {
+  vdk::guest::Enter<"ByteArrayCopyInit">();
+  if (array == source) return array;
+  ByteArrayInit(array);
+  return ByteArrayAssign(array, source);
+}
+
+uint32_t ByteArrayFromHexText(uint32_t array, uint32_t text) {
+  vdk::guest::Enter<"ByteArrayFromHexText">();
+  ByteArrayInit(array);
+  const uint32_t characters = At<vdk::be_u32>(text);
+  const uint32_t count = characters == 0 ? 0 : BoundedTextLength(characters) / 2;
+  if (count == 0) return array;
+  const uint32_t bytes = ByteArrayResize(array, count);
+  if (bytes == 0) return array;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t high = HexNibble(At<vdk::be_u8>(characters + 2 * i));
+    const uint32_t low = HexNibble(At<vdk::be_u8>(characters + 2 * i + 1));
+    At<vdk::be_u8>(bytes + i) = static_cast<uint8_t>((high << 4) | low);
+  }
+  return array;
+}
+
+uint32_t ByteArrayResize(uint32_t array, uint32_t count) {
+  vdk::guest::Enter<"ByteArrayResize">();
+  ByteArrayRecord& record = At<ByteArrayRecord>(array);
+  const uint32_t first = record.first;
+  const uint32_t length = ByteArrayLength(record);
+  const uint32_t end = record.storage_end;
+  const uint32_t capacity = first != 0 && end >= first ? end - first : 0;
+  if (capacity != 0 && !vdk::guest::HoldsBytes(first, capacity)) {
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "byte array {:#010x}: its storage lies outside guest memory", array);
+    return 0;
+  }
+  const uint32_t kept = length < capacity ? length : capacity;
+  if (count <= capacity) {
+    // In place: the dropped tail is wiped, added bytes are zero.
+    if (count < kept) vdk::crt::Memset(first + count, 0, kept - count);
+    if (count > kept) vdk::crt::Memset(first + kept, 0, count - kept);
+    record.last = first + count;
+    return first;
+  }
+  const uint32_t storage = FrameworkAllocate(count, AllocationCategory::kContainer);
+  if (storage == 0) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "byte array {:#010x}: no storage for {} bytes", array,
+                  count);
+    return 0;
+  }
+  if (kept != 0) vdk::crt::Memcpy(storage, first, kept);
+  vdk::crt::Memset(storage + kept, 0, count - kept);
+  ReleaseStorage(record);
+  record.first = storage;
+  record.last = storage + count;
+  record.storage_end = storage + count;
+  return storage;
 }
 
 void ByteArrayDestroy(uint32_t array) {

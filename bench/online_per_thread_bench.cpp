@@ -1,0 +1,52 @@
+// A per-thread value's read, ratio in one run: the calling thread's framework instance number
+// read through its per-thread value (the word's address looked up for the calling thread, then
+// the big-endian word read) against a plain thread_local read.
+// - PerThreadReadVsThreadLocal: 1024 reads per pass on each side, summed so none is dropped.
+#include <cstdint>
+
+#include <benchmark/benchmark.h>
+
+#include "guest_pair_bench.h"
+#include "online/foundation/framework/state.h"
+#include "online/serialisation/per_thread_values.h"
+
+namespace {
+
+namespace ser = tavo::online::serialisation;
+
+constexpr uint32_t kReadsPerPass = 1024;
+
+thread_local uint32_t t_instance = 0;
+
+void PerThreadReadVsThreadLocal(benchmark::State& state) {
+  tavo::bench::GuestBenchEnvironment env(64);
+  tavo::online::foundation::ResetFrameworkState();
+  const uint32_t object = ser::ThreadInstanceNumberObject();
+  if (object == 0) {
+    state.SkipWithError("no framework memory");
+    return;
+  }
+  ser::StorePerThreadWord(object, 2);
+  t_instance = 2;
+  uint64_t host_sum = 0;
+  uint64_t guest_sum = 0;
+  tavo::bench::TimePair(
+      state, kReadsPerPass,
+      [&] {
+        for (uint32_t n = 0; n < kReadsPerPass; ++n) {
+          benchmark::DoNotOptimize(&t_instance);
+          host_sum += t_instance;
+        }
+      },
+      [&] {
+        for (uint32_t n = 0; n < kReadsPerPass; ++n)
+          guest_sum += ser::ReadPerThreadWord(object);
+      },
+      "thread_local_ns", "per_thread_value_ns");
+  benchmark::DoNotOptimize(host_sum);
+  benchmark::DoNotOptimize(guest_sum);
+  tavo::online::foundation::ResetFrameworkState();
+}
+BENCHMARK(PerThreadReadVsThreadLocal)->Iterations(2000);
+
+}  // namespace

@@ -1,0 +1,62 @@
+// The call context: the framework's record of one asynchronous operation (a remote call, an
+// HTTP request, a job posted to the worker), its state machine, its registration under a call
+// id in the pending-call table and its completion callbacks.
+//
+// Every state change happens under the framework core's master lock (skipped when no live root
+// exists or locking is off). Hooks 4 and 6 run under the lock; the completion callbacks, hook 5
+// and the release-on-end run after it is left.
+#pragma once
+
+#include <cstdint>
+
+#include "online/connections/connections_call_records.h"
+
+namespace tavo::online::connections {
+
+// The call context's class identity (its method table's guest address).
+uint32_t CallContextTable();
+
+// Builds a fresh Idle context in `record` (72 bytes): count 1, no callbacks, the default failure
+// result {0x80010001, location, 27}, no call id, no connection, no deadline.
+uint32_t ConstructCallContext(uint32_t record);
+// The one place where a context's state changes (see the file comment). `result` is the guest
+// address of a FrameworkResult passed by value (its three words are read at once).
+void SetCallContextState(uint32_t record, uint32_t new_state, uint32_t result, bool store_result);
+// SetCallContextState(record, 2, result, true) and (record, 3, result, true).
+void MarkCallSucceeded(uint32_t record, uint32_t result);
+void MarkCallFailed(uint32_t record, uint32_t result);
+// State 2 when the result code's top bit is clear, else 3; the result is stored.
+void MarkCallCompleted(uint32_t record, uint32_t result);
+// SetCallContextState(record, new_state, the default failure result, false).
+void SetCallContextStateDefault(uint32_t record, uint32_t new_state);
+// Back to Idle; refused (system error 0xE000000E, false) while InProgress.
+bool ResetCallContext(uint32_t record);
+// To InProgress without registration (an ended context is reset first); false while InProgress.
+bool StartCallContext(uint32_t record);
+// StartCallContext, then registration under the next call id.
+bool BeginCall(uint32_t record);
+// A guarded change asked for by another party (4 cancels): true without change on an ended
+// context; false when flag 0x1 is set or the transition is not allowed.
+bool RequestCallState(uint32_t record, uint32_t requested);
+// The transitions RequestCallState allows: 0 to 1; 1 to 2, 3 or 4; 2, 3 and 4 to 0.
+bool IsCallStateTransitionAllowed(uint32_t from, uint32_t to);
+// The destructor body: cancels an InProgress context, unregisters it, frees its storage.
+void DestroyCallContext(uint32_t record);
+// The deleting destructor (slot 0).
+uint32_t DeleteCallContext(uint32_t record, uint32_t flags);
+// Grows the result words to index + 1 (new words 0) and stores *value at index.
+void SetCallResultWord(uint32_t record, uint32_t index, uint32_t value);
+// Begins the call and queues a payload job that carries its id (see CallPayloadJobInit).
+bool PostCallPayload(uint32_t record, uint32_t flag_record, uint32_t payload, uint32_t word_a,
+                     uint32_t word_b, uint32_t word_c, uint32_t kind);
+// PostCallPayload with a payload holding the characters of the C string `text`.
+bool PostCallPayloadText(uint32_t record, uint32_t flag_record, uint32_t text, uint32_t word_a,
+                         uint32_t word_b, uint32_t word_c, uint32_t kind);
+// The forwarding entry to StartCallContext.
+inline bool StartCallContextForward(uint32_t record) { return StartCallContext(record); }
+
+// Records the connection a registered call was sent on and the protocol of its request, in the
+// context and beside its id in the pending-call table, so a reply is matched by all three.
+void BindCallToConnection(uint32_t record, uint32_t connection, uint32_t protocol);
+
+}  // namespace tavo::online::connections

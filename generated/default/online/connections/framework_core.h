@@ -1,0 +1,88 @@
+// The framework core: construction, the scheduler runs (promotion, the ready jobs under the
+// master lock, the current job), the idle wait, the workers' stop, and the master lock every
+// framework state change is made under (connections_core_records.h). Its destruction is
+// serialisation/core_teardown.h's FrameworkCoreDestroy; the queueing operations are
+// shared_objects/job_scheduler.h's.
+//
+// Lock order: the global lock, then the master lock, then the scheduler lock; completion
+// callbacks run with no master lock held.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+
+#include "online/connections/connections_core_records.h"
+#include "online/online_methods.h"
+
+namespace tavo::online::connections {
+
+inline constexpr vdk::own::Block kCoreMethods = MethodRun(49, MethodGroup::kAsyncAndInstances);
+
+// The core's slot 0, its deleting destructor: FrameworkCoreDestroy, then with bit 0 of flags the
+// core goes back (category 3). Returns the core.
+inline constexpr vdk::guest::Entry<kCoreMethods.Address(0), uint32_t(uint32_t, uint32_t)>
+    kFrameworkCoreDeleteEntry;
+uint32_t FrameworkCoreDelete(uint32_t core, uint32_t flags);
+uint32_t FrameworkCoreTable();
+
+// RunScheduler's flags.
+inline constexpr uint32_t kRunWaitWhenIdle = 0x1;
+inline constexpr uint32_t kRunNoJobs = 0x2;
+inline constexpr uint32_t kRunMarkedJobs = 0x4;    // passed to RunReadyJobs
+inline constexpr uint32_t kRunUnmarkedJobs = 0x8;  // passed to RunReadyJobs
+inline constexpr uint32_t kRunNoFinalPromotion = 0x20;
+
+// Builds the core in place: wake-up event set with one event, the master lock (ranked
+// LockRank::kMaster) with `master_lock_argument` as its tag byte, the scheduler lock (tag 16),
+// empty job lists and timed jobs, the two run statistics, the run gate, the registration in the
+// event set, the pool (`pool`, or a fresh stopped pool of its own when 0) owned by the core, and
+// the calling thread's instance number in multi-instance mode (else 0).
+void ConstructFrameworkCore(uint32_t core, uint32_t master_lock_argument, uint32_t pool);
+
+// One scheduler run: standing jobs, promotion, the ready jobs until `limit_ms` (-1 none) has
+// passed, waiting on the wake-up event while idle with kRunWaitWhenIdle.
+void RunScheduler(uint32_t core, int32_t limit_ms, uint32_t flags);
+// Runs ready jobs one at a time under the master lock (and the global lock before it for a job
+// that asks for it) until none is left and nothing more was promoted, or `deadline` (0 none) has
+// passed; jobs the selection flags skip are re-queued at the front when the pass ends.
+void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags);
+// Runs the core's current job (RunJob) when it is still to be run, then drops the reference the
+// pass took and clears the current job.
+void RunCurrentJob(uint32_t core, uint32_t deadline_pointer);
+// Waits (100 ms steps, at most 30 s) until the core holds no ready, waiting, deferred or timed
+// job; past 30 s reports 0xE000000C.
+void WaitForCoreIdle(uint32_t core);
+// Stops and joins the pool's threads; its result.
+bool StopCoreWorkers(uint32_t core);
+
+// The guest address of the core's master lock.
+inline uint32_t MasterLock(uint32_t core) {
+  return core + static_cast<uint32_t>(offsetof(FrameworkCore, master_lock));
+}
+inline uint32_t SchedulerLock(uint32_t core) {
+  return core + static_cast<uint32_t>(offsetof(FrameworkCore, scheduler_lock));
+}
+
+// Holds the master lock of `core` for the scope (FrameworkLock / FrameworkUnlock, so locking
+// switched off skips both). The default form takes the current instance's core when a live
+// framework root has one; with none it takes nothing.
+class MasterLockScope {
+ public:
+  MasterLockScope();
+  explicit MasterLockScope(uint32_t core);
+  ~MasterLockScope();
+  MasterLockScope(const MasterLockScope&) = delete;
+  MasterLockScope& operator=(const MasterLockScope&) = delete;
+
+  // The core whose master lock is held (0 when none was taken).
+  uint32_t core() const { return core_; }
+
+ private:
+  uint32_t core_;
+};
+
+// The run gate: whether the calling thread is inside a scheduler run of `core`.
+bool InsideSchedulerRun(uint32_t core);
+
+}  // namespace tavo::online::connections

@@ -1,0 +1,30 @@
+// The framework root as it lies in guest memory (big-endian, 32-bit guest pointers).
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+
+#include "online/core_runtime/instances/instances_records.h"
+
+namespace tavo::online::remote_calls {
+
+// The root of one framework instance: its class (slot 2 Release), its reference count (alive
+// while above 0), its registration in slot 3 (its object the root itself), the FrameworkCore it
+// owns, its pending-call table and its auxiliary object (0 for none).
+struct FrameworkRoot {
+  vdk::be_u32 table;
+  vdk::be_u32 reference_count;
+  core_runtime::SlotSingleton registration;
+  vdk::be_u32 core;
+  vdk::be_u32 pending_calls;
+  vdk::be_u32 aux_object;
+};
+VDK_RECORD_SIZE(FrameworkRoot, 40);
+VDK_RECORD_OFFSET(FrameworkRoot, reference_count, 4);
+VDK_RECORD_OFFSET(FrameworkRoot, registration, 8);
+VDK_RECORD_OFFSET(FrameworkRoot, core, 28);
+VDK_RECORD_OFFSET(FrameworkRoot, pending_calls, 32);
+VDK_RECORD_OFFSET(FrameworkRoot, aux_object, 36);
+
+}  // namespace tavo::online::remote_calls

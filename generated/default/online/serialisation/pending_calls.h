@@ -1,0 +1,62 @@
+// The pending-call table: the calls in progress by call id, so that a reply, the HTTP layer or
+// the time-out sweep finds the waiting call context. One table per framework root; every read
+// and change happens under the framework core's master lock (the table has no lock of its own).
+//
+// Ids start at 1 and grow by one per registration. After the 32-bit counter wraps, 0 and ids
+// still in use are skipped, so a registration never overwrites a call in progress; the id on the
+// wire stays the same 32-bit value. Each entry keeps the connection and protocol its call was
+// sent with, and FindPendingCall matches a reply by id, connection and protocol.
+#pragma once
+
+#include <cstdint>
+
+#include "online/serialisation/serialisation_pending_records.h"
+
+namespace tavo::online::serialisation {
+
+// The table's class identity and its type-name literal (compared by address, never by text).
+uint32_t PendingCallTableTable();
+uint32_t PendingCallTableTypeName();
+
+// Builds the table in `table` (44 bytes) for the framework core `owner`: count 1, name, empty
+// map, next call id 1.
+void ConstructPendingCallTable(uint32_t table, uint32_t owner);
+// The address of the table's type-name literal (also GetTypeName, slot 3).
+uint32_t GetPendingCallTableTypeName(uint32_t table);
+inline constexpr auto GetTypeName = &GetPendingCallTableTypeName;
+// True for the table's own type-name literal and its base's; false for any other address.
+bool IsA(uint32_t table, uint32_t name);
+// Cancels every registered call (in increasing id, result {0x80010001, location, 20} stored),
+// counts a table destroyed with calls pending, frees the map and the named part.
+void DestroyPendingCallTable(uint32_t table);
+// The deleting destructor (slot 0).
+uint32_t DeletePendingCallTable(uint32_t table, uint32_t flags);
+
+// The next free id of `table` (never 0 nor an id in use), advancing its counter; 0 when every id
+// is taken.
+uint32_t TakeNextCallId(uint32_t table);
+// Maps a new id to `call` and returns it, without writing it into the context; 0 when no id is
+// free.
+uint32_t PendingCallTableAdd(uint32_t table, uint32_t call);
+
+// Registers `context` (a CallContext) in the current root's table under a new id written into
+// its call id; nothing without a live root.
+void RegisterPendingCall(uint32_t context);
+// Erases the context's id from the current root's table (only when it maps to this context)
+// and sets its call id to 0.
+void UnregisterPendingCall(uint32_t context);
+
+// The context registered under `call_id` in `table`, or 0.
+uint32_t LookUpPendingCall(uint32_t table, uint32_t call_id);
+// The context registered under `call_id` when the entry's connection and protocol are the given
+// ones; 0 otherwise (a reply from another connection or protocol finds nothing).
+uint32_t FindPendingCall(uint32_t table, uint32_t call_id, uint32_t connection, uint32_t protocol);
+// Records the connection and protocol of the entry of `call_id`; false when the id is not there.
+bool BindPendingCall(uint32_t table, uint32_t call_id, uint32_t connection, uint32_t protocol);
+// The number of registered calls.
+uint32_t CountPendingCalls(uint32_t table);
+
+// The process-wide count of tables destroyed while calls were pending.
+uint32_t TablesDestroyedWithCallsPending();
+
+}  // namespace tavo::online::serialisation

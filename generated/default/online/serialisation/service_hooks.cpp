@@ -1,0 +1,148 @@
+// The remote-call service object's hooks and settings.
+#include "online/serialisation/service_hooks.h"
+
+#include <atomic>
+
+#include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
+#include <vdkruntime/logging.h>
+
+#include "online/foundation/framework/state.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/framework_result.h"
+#include "online/serialisation/serialisation_links_records.h"
+#include "online/serialisation/serialisation_service_records.h"
+#include "online/serialisation/singleton_tables.h"
+
+namespace tavo::online::serialisation {
+namespace {
+
+using vdk::guest::At;
+
+// The result line ApplyDefaultNetworkHost reports.
+constexpr uint32_t kDefaultHostResultLine = 27;
+// The payload room's fixed part and the two header sizes.
+constexpr uint32_t kPacketOverhead = 8;
+constexpr uint32_t kHeader = 29;
+constexpr uint32_t kWideHeader = 31;
+
+std::atomic<uint32_t> g_wide_header{0};
+void ResetWideHeader() {
+  g_wide_header.store(0);
+}
+[[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ResetWideHeader);
+
+// The service object, logged once per call site when there is none.
+uint32_t Service(const char* operation) {
+  const uint32_t service = GetSlot1Object();
+  if (service == 0)
+    VDK_LOG_WARN(foundation::OnlineLog(), "{}: no service object is registered", operation);
+  return service;
+}
+
+uint32_t ListenerGroup(const char* operation) {
+  const uint32_t service = Service(operation);
+  return service == 0 ? 0 : static_cast<uint32_t>(At<ServiceObjectRecord>(service).listener_group);
+}
+
+uint32_t Settings(const char* operation) {
+  const uint32_t service = Service(operation);
+  return service == 0 ? 0 : static_cast<uint32_t>(At<ServiceObjectRecord>(service).settings);
+}
+
+}  // namespace
+
+bool SetServiceHandler(uint32_t /*unused*/, uint32_t kind, uint32_t handler) {
+  vdk::guest::Enter<"SetServiceHandler">();
+  if (kind != kServiceHandlerKind) return false;
+  const uint32_t group = ListenerGroup("SetServiceHandler");
+  if (group == 0) return false;
+  ListenerGroupRecord& record = At<ListenerGroupRecord>(group);
+  if (record.handler != 0) return false;
+  record.handler = handler;
+  return true;
+}
+
+bool ClearServiceHandler(uint32_t /*unused*/, uint32_t kind) {
+  vdk::guest::Enter<"ClearServiceHandler">();
+  if (kind != kServiceHandlerKind) return false;
+  const uint32_t group = ListenerGroup("ClearServiceHandler");
+  if (group == 0) return false;
+  ListenerGroupRecord& record = At<ListenerGroupRecord>(group);
+  if (record.handler == 0) return false;
+  record.handler = 0;
+  return true;
+}
+
+uint32_t GetServiceMember() {
+  vdk::guest::Enter<"GetServiceMember">();
+  const uint32_t service = Service("GetServiceMember");
+  return service == 0 ? 0 : service + static_cast<uint32_t>(offsetof(ServiceObjectRecord, member));
+}
+
+void ServiceUserDestroy(uint32_t object) {
+  vdk::guest::Enter<"ServiceUserDestroy">();
+  // The user's own class and its base's are the caller's: the destructor proper gives the
+  // reference back.
+  (void)object;
+  ReleaseServiceObject();
+}
+
+void ReleaseServiceObject() {
+  vdk::guest::Enter<"ReleaseServiceObject">();
+  const uint32_t service = Service("ReleaseServiceObject");
+  if (service != 0) vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, service);
+}
+
+void SetServiceTimeout(int32_t timeout) {
+  vdk::guest::Enter<"SetServiceTimeout">();
+  const uint32_t settings = Settings("SetServiceTimeout");
+  if (settings == 0) return;
+  At<ServiceSettingsRecord>(settings).timeout =
+      static_cast<uint32_t>(timeout < kMinimumServiceTimeout ? kMinimumServiceTimeout : timeout);
+}
+
+uint32_t GetServiceTimeout() {
+  vdk::guest::Enter<"GetServiceTimeout">();
+  const uint32_t settings = Settings("GetServiceTimeout");
+  return settings == 0 ? 0 : static_cast<uint32_t>(At<ServiceSettingsRecord>(settings).timeout);
+}
+
+uint32_t ApplyDefaultNetworkHost(uint32_t result, uint32_t request) {
+  vdk::guest::Enter<"ApplyDefaultNetworkHost">();
+  foundation::StoreResult(result, foundation::kResultSuccess, kDefaultHostResultLine);
+  ServiceRequestView& view = At<ServiceRequestView>(request);
+  if (view.network_host == 0) {
+    const uint32_t service = GetSlot1Object();
+    view.network_host =
+        service == 0 ? 0u : static_cast<uint32_t>(At<ServiceObjectRecord>(service).default_network_host);
+  }
+  return result;
+}
+
+uint32_t GetMaxPayloadSize() {
+  vdk::guest::Enter<"GetMaxPayloadSize">();
+  const uint32_t service = Service("GetMaxPayloadSize");
+  if (service == 0) return 0;
+  const uint32_t host = At<ServiceObjectRecord>(service).default_network_host;
+  if (host == 0) return 0;
+  const uint32_t table =
+      vdk::guest::CallMethod<uint32_t(uint32_t)>(kNetworkHostMappingTableSlot, host);
+  if (table == 0) return 0;
+  const AddressMappingTableRecord& mapping = At<AddressMappingTableRecord>(table);
+  const uint32_t owner = mapping.owner;
+  if (owner == 0) return 0;
+  const uint32_t size = At<vdk::be_u32>(owner + 8);
+  const uint32_t header = g_wide_header.load() != 0 ? kWideHeader : kHeader;
+  return size - kPacketOverhead - header - (mapping.relay != 0 ? header : 0);
+}
+
+uint32_t GetWideHeaderSwitch() {
+  return g_wide_header.load();
+}
+
+void SetWideHeaderSwitch(uint32_t on) {
+  g_wide_header.store(on != 0 ? 1 : 0);
+}
+
+}  // namespace tavo::online::serialisation
