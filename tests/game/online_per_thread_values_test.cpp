@@ -150,4 +150,15 @@ TEST_F(OnlineInstancesPerThreadTest, TheErrorCodesWordIsTheThreadsOwn) {
   EXPECT_NE(their_slot, slot);
 }
 
+TEST_F(OnlineInstancesPerThreadTest, TheFrameworksValuesAreMadeAgainAfterTheirExitStep) {
+  ser::BuildPerThreadValues();
+  const uint32_t code = ser::LastSystemErrorCodeObject();
+  ASSERT_NE(code, 0u);
+  EXPECT_EQ(ReadU32(code), ser::PerThreadValueTable());
+  ser::ReportSystemError(0xE0000008, 2);
+  ser::DestroyPerThreadValues();  // the blocks go back (the heap checks their categories)
+  EXPECT_EQ(ser::GetLastSystemError(), 0u);  // made again, from the default
+  EXPECT_NE(ser::LastSystemErrorCodeObject(), 0u);
+}
+
 }  // namespace

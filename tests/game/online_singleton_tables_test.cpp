@@ -206,6 +206,25 @@ TEST_F(OnlineInstancesTablesTest, ASecondVectorKeepsTheTablesOfTheInstancesItSti
   ser::DestroyInstanceTables();  // nothing left
 }
 
+TEST_F(OnlineInstancesTablesTest, AVectorWithoutAnArrayOrReversedHoldsNoInstance) {
+  constexpr uint32_t kVector = 0x82650000;
+  PlantU32(Global() + 56, kVector);
+  const struct {
+    uint32_t first, last;
+  } vectors[] = {{0, 0x82650100}, {0x82650100, 0x82650000}};
+  for (const auto& v : vectors) {
+    PlantU32(kVector, v.first);
+    PlantU32(kVector + 4, v.last);
+    PlantU32(kVector + 8, v.last);
+    ser::ClearSystemError();
+    EXPECT_FALSE(ser::RegisterSlotObject(Global(), kObjectA, 3, 1));
+    EXPECT_EQ(ser::GetLastSystemError(), kOutOfRange);
+    EXPECT_FALSE(ser::DestroyInstanceTable(0));
+    EXPECT_EQ(ser::FindObjectInstance(kObjectA, 3), 0xFFFFu);
+  }
+  PlantU32(Global() + 56, 0);
+}
+
 // --- Instances ------------------------------------------------------------------------------
 
 TEST_F(OnlineInstancesTablesTest, TheCurrentInstanceCountsOnlyInMultiInstanceMode) {

@@ -7,6 +7,7 @@
 #include "online/collections/collections_api.h"
 #include "online/core_runtime/core_runtime_api.h"
 #include "online/foundation/framework/state.h"
+#include "online/serialisation/per_thread_values.h"
 #include "online/strings/strings_api.h"
 
 namespace tavo::online {
@@ -39,6 +40,7 @@ void RunFrameworkStaticInitialisers() {
   collections::BuildFixedBlockPools();
   strings::BuildFrameworkRegistries();
   strings::BuildKindSettingsTable();
+  serialisation::BuildPerThreadValues();
 }
 
 void RunFrameworkExitSteps() {
@@ -51,6 +53,7 @@ void RunFrameworkExitSteps() {
   collections::DestroyFixedBlockPools();
   strings::HttpLibraryExitCleanup();
   strings::ReleaseHttpSetupLock();
+  serialisation::DestroyPerThreadValues();
   core_runtime::DestroyFrameworkAllocator();
 }
 

@@ -174,6 +174,23 @@ class ProcessValue {
     return Make(generation);
   }
 
+  // The object made in this generation, 0 while there is none (never makes one).
+  uint32_t Peek() const {
+    const uint64_t built = built_.load(std::memory_order_acquire);
+    return static_cast<uint32_t>(built >> 32) == foundation::FrameworkGeneration()
+               ? static_cast<uint32_t>(built)
+               : 0;
+  }
+
+  // Deletes the object made in this generation and forgets it.
+  void Destroy() {
+    std::lock_guard guard(mutex_);
+    const uint64_t built = built_.exchange(0, std::memory_order_acq_rel);
+    if (static_cast<uint32_t>(built >> 32) != foundation::FrameworkGeneration()) return;
+    if (const uint32_t object = static_cast<uint32_t>(built); object != 0)
+      DeletePerThreadValue(object, foundation::kDeleteStorage);
+  }
+
  private:
   uint32_t Make(uint32_t generation) {
     static thread_local bool t_making = false;
@@ -332,10 +349,19 @@ void BuildPerThreadValues() {
   LastSystemErrorDetailObject();
 }
 
+void DestroyPerThreadValues() {
+  vdk::guest::Enter<"DestroyPerThreadValues">();
+  g_error_detail.Destroy();
+  g_error_code.Destroy();
+  g_framework_thread.Destroy();
+  g_thread_instance.Destroy();
+}
+
 void ForgetCurrentThreadValues() {
   vdk::guest::Enter<"ForgetCurrentThreadValues">();
-  for (const uint32_t object : {ThreadInstanceNumberObject(), CurrentFrameworkThreadObject(),
-                                LastSystemErrorCodeObject(), LastSystemErrorDetailObject()}) {
+  // Objects not made yet hold no entry to drop.
+  for (const uint32_t object : {g_thread_instance.Peek(), g_framework_thread.Peek(),
+                                g_error_code.Peek(), g_error_detail.Peek()}) {
     if (object != 0) ForgetCurrentThread(object);
   }
 }

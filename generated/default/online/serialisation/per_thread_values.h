@@ -53,6 +53,9 @@ uint32_t LastSystemErrorDetailObject();
 // takes the tracked-object list's lock, so the first use should not come under a lock ranked
 // after the object locks.
 void BuildPerThreadValues();
+// The exit step: the four objects deleted (DeletePerThreadValue with the storage); a later use
+// makes them again.
+void DestroyPerThreadValues();
 
 // Drops the calling thread's entries from the four process-wide objects (a framework thread's
 // end, also when object tracking is off).

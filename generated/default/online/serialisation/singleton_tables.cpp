@@ -319,7 +319,9 @@ uint32_t GetSlotObject(uint32_t slot) {
     if (table == 0) return 0;
   }
   const uint32_t registration = SlotCell(table, slot);
-  if (registration == 0) return 0;
+  // A registration must lie wholly in guest memory.
+  if (registration == 0 || registration > 0xFFFFFFFFu - sizeof(core_runtime::SlotSingleton))
+    return 0;
   return At<core_runtime::SlotSingleton>(registration).object;
 }
 

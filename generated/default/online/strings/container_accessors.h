@@ -15,6 +15,7 @@
 #include <vdk/guest/held.h>
 
 #include "online/strings/strings_container_records.h"
+#include "online/strings/strings_registry_records.h"
 
 namespace tavo::online::strings {
 
@@ -64,9 +65,9 @@ inline bool MethodSlotReadable(uint32_t object, uint32_t slot) {
 // Where the accessors find their lists inside the objects they are given.
 inline constexpr uint32_t kLastValueListOffset = 16;   // after four leading words
 inline constexpr uint32_t kLockedFrontListOffset = 20;  // after the lock word and four more
-// An observer: its class identity, then its level (signed); slot 1 is notify(observer, argument).
+// An observer: its class identity, then its level (signed); its notification slot is
+// kObserverNotifySlot (strings_registry_records.h).
 inline constexpr uint32_t kObserverLevelOffset = 4;
-inline constexpr uint32_t kObserverNotifySlot = 1;
 
 // Walks the observer list (the list record at `list`) from the front: observers below `low` are
 // skipped, the first above `high` ends the walk, the others are notified with `argument`. The
