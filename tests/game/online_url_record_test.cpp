@@ -8,6 +8,8 @@
 #include "game/online_clock_fixture.h"
 #include "game/online_fixture.h"
 #include "online/collections/container_trees.h"
+#include "online/collections/id_tables.h"
+#include "online/collections/socket_slots.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/shared_objects/shared_objects_api.h"
 #include "online/shared_objects/shared_objects_records.h"
@@ -278,6 +280,51 @@ TEST_F(OnlineHttpSweepTest, AnEmptyTableStillRecordsTheSweepTime) {
   so::SweepExpiredEntries(kTable);
   EXPECT_EQ(ReadU64(kTable + 8), 12500u);
   tavo::online::collections::ContainerTreeDestroy(kTable);
+}
+
+class OnlineHttpAddressTextTest : public OnlineTest {
+ protected:
+  static constexpr uint32_t kAddress = 0x82607000;  // 76 bytes
+  static constexpr uint32_t kBlock = 0x82607100;    // its 128-byte socket-address block
+  static constexpr uint32_t kBuilder = 0x82607200;
+  void SetUp() override {
+    OnlineTest::SetUp();
+    for (uint32_t b = 0; b < 76; b += 4)
+      PlantU32(kAddress + b, 0);
+    for (uint32_t b = 0; b < 128; b += 4)
+      PlantU32(kBlock + b, 0);
+    PlantU16(kBlock, 2);
+    PlantU16(kBlock + 2, 3074);
+    PlantU32(kBlock + 4, 0x0A000001);
+    PlantU32(kAddress, kBlock);
+    PlantU32(kAddress + 4, 1);
+    for (const uint32_t map : {8u, 28u, 48u})
+      ASSERT_TRUE(tavo::online::collections::ContainerTreeInit(kAddress + map));
+  }
+  void TearDown() override {
+    tavo::online::collections::SetOptionalString(kAddress, 0);
+    for (const uint32_t map : {8u, 28u, 48u})
+      tavo::online::collections::NameMapDestroy(kAddress + map);
+    OnlineTest::TearDown();
+  }
+};
+
+TEST_F(OnlineHttpAddressTextTest, AStaleTextIsBuiltOnceAndAppendedBehindTheBuildersText) {
+  EXPECT_EQ(ReadU8(kAddress + 73), 0);  // stale
+  so::EndpointAddressEnsureText(kAddress);
+  EXPECT_EQ(ReadU8(kAddress + 73), 1);
+  const uint32_t text = ReadU32(kAddress + 68);
+  EXPECT_NE(ReadString(text).find("3074"), std::string::npos);
+  so::EndpointAddressEnsureText(kAddress);  // current: nothing rebuilt
+  EXPECT_EQ(ReadU32(kAddress + 68), text);
+  EXPECT_EQ(so::EndpointAddressGetText(kAddress), text);
+  EXPECT_EQ(so::EndpointAddressGetText(kAddress), text);
+  tavo::online::foundation::TextBuilderInit(kBuilder);
+  PlantString(0x82607400, "peer ");
+  tavo::online::foundation::TextBuilderAppendString(kBuilder, 0x82607400);
+  EXPECT_EQ(so::TextBuilderAppendEndpointAddress(kBuilder, kAddress), kBuilder);
+  EXPECT_EQ(ReadString(tavo::online::foundation::TextBuilderText(kBuilder)),
+            "peer " + ReadString(text));
 }
 
 }  // namespace
