@@ -11,9 +11,9 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
-#include "online_fuzz_support.h"
 #include "online/shared_objects/url_escaping.h"
 #include "online/strings/framework_string.h"
+#include "online_fuzz_support.h"
 
 namespace {
 

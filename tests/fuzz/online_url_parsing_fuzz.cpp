@@ -11,9 +11,9 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
-#include "online_fuzz_support.h"
 #include "online/shared_objects/url_record.h"
 #include "online/strings/framework_string.h"
+#include "online_fuzz_support.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ class OnlineUrlParsingWorld {
       FuzzCheck(field.size() <= input.size() || (offset == 0 && field == so::kUrlDefaultScheme),
                 "a field is no longer than the text");
       FuzzCheck(offset == 0 || field.empty() || input.find(field) != std::string::npos,
-                "a field is a piece of the text");
+                "a field is taken from the text");
     }
 
     // The tail: the path and its trailing parts with their leads.
@@ -70,9 +70,8 @@ class OnlineUrlParsingWorld {
     const bool has_user = !Text(record + 4).empty();
     if (!(has_user && host.empty()) && (has_user || host.find('@') == std::string::npos)) {
       FuzzCheck(Text(recomposed) == first, "a composed URL parses back to itself");
-      FuzzCheck(
-          vdk::guest::At<vdk::be_u32>(again + 16) == vdk::guest::At<vdk::be_u32>(record + 16),
-          "the port survives composition");
+      FuzzCheck(vdk::guest::At<vdk::be_u32>(again + 16) == vdk::guest::At<vdk::be_u32>(record + 16),
+                "the port survives composition");
     }
 
     str::StringDestroy(composed);

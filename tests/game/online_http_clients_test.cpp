@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+
 #include <vdk/guest/method.h>
 
 #include "game/online_fixture.h"
@@ -37,9 +38,9 @@ constexpr uint32_t kRegistry = 0x82600000;  // 48 bytes
 constexpr uint32_t kCall = 0x82600100;      // call id at +48
 constexpr uint32_t kOut = 0x82600200;       // two 64-bit outputs
 constexpr uint32_t kArgs = 0x82600300;
-constexpr uint32_t kRequest = 0x82600400;   // first word, easy handle, last result
+constexpr uint32_t kRequest = 0x82600400;  // first word, easy handle, last result
 constexpr uint32_t kRequest2 = 0x82600420;
-constexpr uint32_t kThread = 0x82600500;    // a thread object: running byte at +26
+constexpr uint32_t kThread = 0x82600500;  // a thread object: running byte at +26
 constexpr uint32_t kOperation = 0x82600600;
 
 class OnlineHttpClientTest : public OnlineTest {
@@ -47,18 +48,18 @@ class OnlineHttpClientTest : public OnlineTest {
   void SetUp() override {
     OnlineTest::SetUp();
     ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kRequestDelete, [this](uint32_t request,
-                                                                        uint32_t flags) {
-      deleted_.push_back(request);
-      EXPECT_EQ(flags, 1u);
-      return request;
-    });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kThreadDelete, [this](uint32_t thread,
-                                                                       uint32_t flags) {
-      deleted_.push_back(thread);
-      EXPECT_EQ(flags, 1u);
-      return thread;
-    });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kRequestDelete,
+                                                 [this](uint32_t request, uint32_t flags) {
+                                                   deleted_.push_back(request);
+                                                   EXPECT_EQ(flags, 1u);
+                                                   return request;
+                                                 });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kThreadDelete,
+                                                 [this](uint32_t thread, uint32_t flags) {
+                                                   deleted_.push_back(thread);
+                                                   EXPECT_EQ(flags, 1u);
+                                                   return thread;
+                                                 });
   }
   void TearDown() override {
     curl_global_cleanup();
@@ -68,8 +69,7 @@ class OnlineHttpClientTest : public OnlineTest {
   uint32_t NewClient(uint32_t kind) {
     const bool polled = kind == ser::kPolledHttpClientKind;
     const uint32_t client = core::FrameworkNew(
-        polled ? sizeof(ser::PolledHttpClientRecord) : sizeof(ser::ThreadedHttpClientRecord), 0,
-        0);
+        polled ? sizeof(ser::PolledHttpClientRecord) : sizeof(ser::ThreadedHttpClientRecord), 0, 0);
     if (polled) {
       ser::ConstructPolledHttpClient(client, 0);
     } else {
@@ -228,7 +228,7 @@ TEST_F(OnlineHttpClientTest, DetachingTakesTheFirstUnfinishedRecordOfTheKeyOnly)
   ASSERT_TRUE(ser::AddHttpRequestRecord(client, 2, 7, 0, 0));
   const uint32_t first = ReadU32(ReadU32(client + 8));
   const uint32_t second = ReadU32(ReadU32(client + 8) + 4);
-  PlantU8(first + 16, 1);  // already finished
+  PlantU8(first + 16, 1);               // already finished
   ser::TransferTableDetach(client, 9);  // not in the vector: nothing
   EXPECT_EQ(ReadU8(second + 16), 0);
   ser::TransferTableDetach(client, 7);
@@ -252,8 +252,8 @@ TEST_F(OnlineHttpClientTest, RemovingForgetsTheRequestAndItsFirstRecordOnce) {
   EXPECT_EQ(ser::FindHttpRequest(client, 7), 0u);
   ASSERT_EQ(ser::HttpRequestRecordCount(client), 2u);
   EXPECT_EQ(ReadU32(ReadU32(ReadU32(client + 8))), 2u);  // the later records moved down
-  ser::TransferTableRemove(client, 7);  // the second record of the key
-  ser::TransferTableRemove(client, 7);  // neither map entry nor record: nothing
+  ser::TransferTableRemove(client, 7);                   // the second record of the key
+  ser::TransferTableRemove(client, 7);                   // neither map entry nor record: nothing
   EXPECT_EQ(deleted_, std::vector<uint32_t>{kRequest});
   EXPECT_EQ(ser::HttpRequestRecordCount(client), 1u);
   // The client's teardown deletes the requests its table still holds.

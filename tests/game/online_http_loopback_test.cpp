@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+
 #include <vdk/guest/method.h>
 
 #include "game/online_http_fixture.h"
@@ -42,8 +43,8 @@ class OnlineHttpLoopbackTest : public HttpTransferTestBase {
   void SetUp() override {
     HttpTransferTestBase::SetUp();
     // The request the client's table holds is the fixture's transfer; its deletion is the case's.
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kRequestDelete,
-                                                 [](uint32_t request, uint32_t) { return request; });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(
+        kRequestDelete, [](uint32_t request, uint32_t) { return request; });
     PlantU32(kTransfer, kRequestClass.Table());
     client_ = core::FrameworkNew(sizeof(ser::PolledHttpClientRecord), 0, 0);
     ser::ConstructPolledHttpClient(client_, 0);
@@ -88,8 +89,8 @@ TEST_F(OnlineHttpLoopbackTest, AGetThroughTheClientReportsItsProgress) {
   EXPECT_EQ(Progress(), 2u);  // no request for the call yet
   EXPECT_EQ(Run(server.port(), "/data"), CURLE_OK);
   EXPECT_EQ(Progress(), 1u);
-  EXPECT_EQ(ReadU64(kOut), 5u);      // received
-  EXPECT_EQ(ReadU64(kOut + 8), 5u);  // total
+  EXPECT_EQ(ReadU64(kOut), 5u);           // received
+  EXPECT_EQ(ReadU64(kOut + 8), 5u);       // total
   EXPECT_EQ(ReadU32(kTransfer + 8), 0u);  // the settings' libcurl codes
   EXPECT_NE(server.request().find("GET /data"), std::string::npos);
   // The upload side of a GET: nothing sent, at the floor.

@@ -5,18 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/method.h>
+
 #include "game/online_clock_fixture.h"
 #include "game/online_fixture.h"
 #include "online/collections/container_trees.h"
 #include "online/collections/id_tables.h"
 #include "online/collections/socket_slots.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/text/builder.h"
 #include "online/shared_objects/shared_objects_api.h"
 #include "online/shared_objects/shared_objects_records.h"
 #include "online/strings/container_walks.h"
 #include "online/strings/framework_string.h"
-#include "online/foundation/text/builder.h"
-#include <vdk/guest/method.h>
 
 namespace {
 
@@ -208,8 +209,8 @@ TEST_F(OnlineHttpTextSinkTest, AppendsStopAtAZeroByteAndDestructionFreesTheGrown
   EXPECT_EQ(ReadString(ReadU32(kSink + 4)), "a");
   // Through the class's slot 1, as producers call it.
   PlantString(kText, std::string(300, 'x'));
-  EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(
-                so::kTextSinkAppendSlot, kSink, kText, 300)),
+  EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(so::kTextSinkAppendSlot,
+                                                                            kSink, kText, 300)),
             1u);
   EXPECT_EQ(ReadString(ReadU32(kSink + 4), 400), "a" + std::string(300, 'x'));
   EXPECT_NE(ReadU32(kSink + 4), kSink + 16);
@@ -218,8 +219,7 @@ TEST_F(OnlineHttpTextSinkTest, AppendsStopAtAZeroByteAndDestructionFreesTheGrown
 }
 
 TEST_F(OnlineHttpTextSinkTest, ASmallSinkFreesNothingAndTheDeletingDestructorFreesTheSink) {
-  const uint32_t sink =
-      tavo::online::core_runtime::FrameworkNew(sizeof(so::TextSinkRecord), 0, 0);
+  const uint32_t sink = tavo::online::core_runtime::FrameworkNew(sizeof(so::TextSinkRecord), 0, 0);
   ASSERT_NE(sink, 0u);
   so::TextSinkInit(sink);
   PlantString(kText, "short");

@@ -3,13 +3,14 @@
 #include <cstdint>
 
 #include <curl/curl.h>
+
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
-#include "online/collections/proxy_settings.h"
-#include "online/collections/http_request_options.h"
 #include "online/collections/collections_web_records.h"
+#include "online/collections/http_request_options.h"
+#include "online/collections/proxy_settings.h"
 #include "online/connections/connections_call_records.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -49,8 +50,8 @@ uint32_t EasyHandleOf(uint32_t client, uint32_t request_id) {
 }
 
 // The progress of the call's first request: libcurl's total and done counts of one direction.
-uint32_t Progress(uint32_t client, uint32_t call, uint32_t done, uint32_t total, CURLINFO total_info,
-                  CURLINFO done_info) {
+uint32_t Progress(uint32_t client, uint32_t call, uint32_t done, uint32_t total,
+                  CURLINFO total_info, CURLINFO done_info) {
   uint32_t result = 2;
   curl_off_t done_value = kHttpProgressFloor;
   curl_off_t total_value = kHttpProgressFloor;
@@ -99,8 +100,8 @@ bool HasText(uint32_t string) {
 bool AddHttpRequestRecord(uint32_t client, uint32_t call_id, uint32_t request_id, uint32_t word_a,
                           uint32_t word_b) {
   vdk::guest::Enter<"AddHttpRequestRecord">();
-  const uint32_t record = core_runtime::FrameworkNew(sizeof(HttpRequestRecordEntry),
-                                                     core_runtime::kNoSourceFile, 0);
+  const uint32_t record =
+      core_runtime::FrameworkNew(sizeof(HttpRequestRecordEntry), core_runtime::kNoSourceFile, 0);
   if (record == 0) return false;
   HttpRequestRecordEntry& r = At<HttpRequestRecordEntry>(record);
   r.call_id = call_id;
@@ -137,8 +138,7 @@ uint32_t GetTransferProgress(uint32_t client, uint32_t call, uint32_t received, 
 }
 VDK_GUEST_FUNCTION(kGetTransferProgressEntry, GetTransferProgress);
 
-uint32_t TransferTableUploadProgress(uint32_t table, uint32_t call, uint32_t sent,
-                                     uint32_t total) {
+uint32_t TransferTableUploadProgress(uint32_t table, uint32_t call, uint32_t sent, uint32_t total) {
   vdk::guest::Enter<"TransferTableUploadProgress">();
   return Progress(table, call, sent, total, CURLINFO_CONTENT_LENGTH_UPLOAD_T,
                   CURLINFO_SIZE_UPLOAD_T);

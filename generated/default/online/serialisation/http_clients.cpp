@@ -27,8 +27,8 @@
 namespace tavo::online::serialisation {
 namespace {
 
-using vdk::guest::At;
 using core_runtime::AllocationCategory;
+using vdk::guest::At;
 
 constexpr uint32_t kAddRef = foundation::kRefCountedAddRefEntry.kAddress;
 constexpr uint32_t kRelease = foundation::kRefCountedReleaseEntry.kAddress;
@@ -54,8 +54,8 @@ constexpr auto kThreadedSlots =
     ClientSlots(kDeleteThreadedHttpClientEntry.kAddress, kFinishRequestAndCheckAllEntry.kAddress);
 constexpr std::array<uint32_t, 2> kPolledParameterSlots{kDeletePolledParametersEntry.kAddress,
                                                         kSetPolledParameterEntry.kAddress};
-constexpr std::array<uint32_t, 2> kThreadedParameterSlots{
-    kDeleteThreadedParametersEntry.kAddress, kSetThreadedParameterEntry.kAddress};
+constexpr std::array<uint32_t, 2> kThreadedParameterSlots{kDeleteThreadedParametersEntry.kAddress,
+                                                          kSetThreadedParameterEntry.kAddress};
 
 constinit const foundation::FrameworkClass kHttpClientClass{"HttpClient", kHttpClientSlots};
 constinit const foundation::FrameworkClass kPolledClass{"PolledHttpClient", kPolledSlots};
@@ -79,8 +79,8 @@ void DeleteHeld(vdk::be_u32& word) {
   const uint32_t object = word;
   if (object == 0) return;
   word = 0;
-  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(foundation::kDeletingDestructorSlot,
-                                                       object, foundation::kDeleteStorage);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(foundation::kDeletingDestructorSlot, object,
+                                                       foundation::kDeleteStorage);
 }
 
 void ReleaseLock(uint32_t lock) {
@@ -144,9 +144,14 @@ uint32_t SetPolledHttpParameter(uint32_t parameters, uint32_t option, uint32_t a
   PolledHttpParametersRecord& p = At<PolledHttpParametersRecord>(parameters);
   const uint32_t value = At<vdk::be_u32>(arguments);
   switch (option) {
-    case 2: p.receive_buffer_size = value; return 0;
-    case 0: p.second = value; return 0;
-    default: return 1;
+    case 2:
+      p.receive_buffer_size = value;
+      return 0;
+    case 0:
+      p.second = value;
+      return 0;
+    default:
+      return 1;
   }
 }
 
@@ -155,10 +160,17 @@ uint32_t SetThreadedHttpParameter(uint32_t parameters, uint32_t option, uint32_t
   ThreadedHttpParametersRecord& p = At<ThreadedHttpParametersRecord>(parameters);
   const uint32_t value = At<vdk::be_u32>(arguments);
   switch (option) {
-    case 2: p.receive_buffer_size = value; return 0;
-    case 1: p.second = value; return 0;
-    case 3: p.third = value; return 0;
-    default: return 1;
+    case 2:
+      p.receive_buffer_size = value;
+      return 0;
+    case 1:
+      p.second = value;
+      return 0;
+    case 3:
+      p.third = value;
+      return 0;
+    default:
+      return 1;
   }
 }
 
@@ -278,7 +290,8 @@ bool DestroyThreadedTransfer(uint32_t client) {
   c.client.base.table = ThreadedHttpClientTable();
   if (const uint32_t thread = c.worker_thread; thread != 0) {
     c.stop = 1;
-    if (At<uint8_t>(thread + kThreadRunningByte) != 0 && !JoinThread(thread, kHttpWorkerJoinMs)) {
+    if (At<uint8_t>(thread + kThreadRunningByte) != 0 &&
+        !shared_objects::JoinThread(thread, kHttpWorkerJoinMs)) {
       // The worker still runs and reads this client: nothing of it may go.
       VDK_LOG_ERROR(foundation::OnlineLog(),
                     "HTTP client {:#x}: its worker did not end within {} ms; client abandoned",

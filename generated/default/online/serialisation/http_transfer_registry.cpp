@@ -145,8 +145,7 @@ uint32_t GetTransferHandleForType(uint32_t kind) {
 
 uint32_t SetTransferOption(uint32_t owner, uint32_t handle, uint32_t option, uint32_t arguments) {
   vdk::guest::Enter<"SetTransferOption">();
-  const uint32_t client =
-      FindTransferByHandle(owner + kSharedHttpRegistryOffset, handle);
+  const uint32_t client = FindTransferByHandle(owner + kSharedHttpRegistryOffset, handle);
   if (client == 0) return 1;
   return vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(kHttpSetOptionSlot, client,
                                                                         option, arguments);

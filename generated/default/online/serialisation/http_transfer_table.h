@@ -16,8 +16,7 @@ void TransferTableRemove(uint32_t table, uint32_t request_key);
 // Upload progress of the call's first request record: sent and total bytes (signed 64-bit at the
 // guest addresses), raised to the floor. 1 when bytes were sent, 0
 // none yet, 2 no request for the call (both outputs the floor).
-uint32_t TransferTableUploadProgress(uint32_t table, uint32_t call, uint32_t sent,
-                                     uint32_t total);
+uint32_t TransferTableUploadProgress(uint32_t table, uint32_t call, uint32_t sent, uint32_t total);
 // The download variant is the client's progress query.
 inline constexpr auto TransferTableDownloadProgress = &GetTransferProgress;
 // The first unfinished record of the key taken out of the multi handle and marked finished.

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-namespace tavo::online::serialisation {
+namespace tavo::online::shared_objects {
 
 [[gnu::weak]] bool JoinThread(uint32_t, uint32_t) {
   std::abort();
 }
 
-}  // namespace tavo::online::serialisation
+}  // namespace tavo::online::shared_objects

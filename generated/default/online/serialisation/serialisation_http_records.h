@@ -85,8 +85,8 @@ struct ThreadedHttpClientRecord {
   HttpClientRecord client;
   core_runtime::CriticalSectionObject worker_lock;
   vdk::be_u32 worker_thread;
-  vdk::be_u32 worker_word;       // 0 at construction
-  vdk::be_u32 worker_period;     // 100 at construction
+  vdk::be_u32 worker_word;    // 0 at construction
+  vdk::be_u32 worker_period;  // 100 at construction
   vdk::be_u8 stop;
   vdk::be_u8 all_removed;
   vdk::Pad<2> pad;

@@ -10,8 +10,8 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/serialisation_http_records.h"
 #include "online/serialisation/framework_access.h"
+#include "online/serialisation/serialisation_http_records.h"
 
 namespace tavo::online::serialisation {
 namespace {
@@ -37,8 +37,7 @@ uint32_t SharedRecordHolderInit(uint32_t holder) {
   foundation::RefCountedInit(holder);
   SharedHttpHolderRecord& h = At<SharedHttpHolderRecord>(holder);
   h.table = SharedRecordHolderTable();
-  const uint32_t record = core_runtime::FrameworkNew(kStateSize,
-                                                     core_runtime::kNoSourceFile, 0);
+  const uint32_t record = core_runtime::FrameworkNew(kStateSize, core_runtime::kNoSourceFile, 0);
   if (record != 0) {
     for (uint32_t i = 0; i < kStateSize; i += 4)
       At<vdk::be_u32>(record + i) = 0;

@@ -18,8 +18,8 @@ inline constexpr vdk::guest::Entry<kHttpClientMethods.Address(15), uint32_t(uint
     kSharedRecordHolderDeleteEntry;
 uint32_t SharedRecordHolderTable();
 
-// The holder's class and count 1, and a new state block (category 3) built by SharedRecordInit; the record word 0 when the block is refused. Returns the
-// holder. Alias: ConstructSharedHttpHolder.
+// The holder's class and count 1, and a new state block (category 3) built by SharedRecordInit; the
+// record word 0 when the block is refused. Returns the holder. Alias: ConstructSharedHttpHolder.
 uint32_t SharedRecordHolderInit(uint32_t holder);
 inline constexpr auto ConstructSharedHttpHolder = &SharedRecordHolderInit;
 // The three texts empty, the word 0, the registry constructed. Returns the record.

@@ -14,4 +14,3 @@ namespace tavo::online::shared_objects {
 }
 
 }  // namespace tavo::online::shared_objects
-

@@ -12,4 +12,3 @@ void TraceLogAppend(uint32_t log, uint32_t message);
 uint32_t CurrentTraceLog();
 
 }  // namespace tavo::online::shared_objects
-

@@ -27,8 +27,7 @@ constexpr std::array<uint32_t, 2> kTextSinkSlots{kTextSinkDeleteEntry.kAddress,
                                                  kTextSinkAppendEntry.kAddress};
 constexpr std::array<uint32_t, 2> kTextSinkBaseSlots{kTextSinkBaseDeleteEntry.kAddress, 0};
 constinit const foundation::FrameworkClass kTextSinkClass{"TextSink", kTextSinkSlots};
-constinit const foundation::FrameworkClass kTextSinkBaseClass{"TextSinkBase",
-                                                              kTextSinkBaseSlots};
+constinit const foundation::FrameworkClass kTextSinkBaseClass{"TextSinkBase", kTextSinkBaseSlots};
 
 constexpr uint32_t BuilderOf(uint32_t sink) {
   return sink + offsetof(TextSinkRecord, text);
@@ -83,7 +82,8 @@ bool TextSinkAppend(uint32_t sink, uint32_t bytes, uint32_t count) {
   // The copy ends at the first zero byte, as the text builder's append does.
   std::string text = detail::ReadGuestText(bytes, count);
   if (text.empty()) return true;
-  const uint32_t copy = core_runtime::FrameworkAllocate(4, core_runtime::AllocationCategory::kObject);
+  const uint32_t copy =
+      core_runtime::FrameworkAllocate(4, core_runtime::AllocationCategory::kObject);
   if (copy == 0) return true;
   collections::StringFromHostText(copy, text);
   if (const uint32_t chars = At<strings::FrameworkString>(copy).chars; chars != 0) {

@@ -31,8 +31,7 @@ void SweepExpiredEntries(uint32_t table, uint32_t element_size) {
   for (uint32_t visited = 0; visited < bound && node != 0 && node != head; ++visited) {
     const uint32_t lifetime_at = node + strings::kTreeElement + element_size - 4;
     if (guard.Seen(node) || !vdk::guest::HoldsBytes(node, strings::kTreeElement + element_size)) {
-      VDK_LOG_WARN(foundation::OnlineLog(), "timed table {:#x}: broken links, sweep ended",
-                      table);
+      VDK_LOG_WARN(foundation::OnlineLog(), "timed table {:#x}: broken links, sweep ended", table);
       return;
     }
     const uint32_t lifetime = At<vdk::be_u32>(lifetime_at);

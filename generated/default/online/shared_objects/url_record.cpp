@@ -113,7 +113,8 @@ void UrlRecordComposeTail(uint32_t out, uint32_t record) {
 
 uint32_t TextBuilderAppendUrl(uint32_t builder, uint32_t record) {
   vdk::guest::Enter<"TextBuilderAppendUrl">();
-  const uint32_t temp = core_runtime::FrameworkAllocate(4, core_runtime::AllocationCategory::kObject);
+  const uint32_t temp =
+      core_runtime::FrameworkAllocate(4, core_runtime::AllocationCategory::kObject);
   if (temp == 0) return builder;
   UrlRecordToText(temp, record);
   if (const uint32_t chars = At<strings::FrameworkString>(temp).chars; chars != 0) {
