@@ -183,6 +183,7 @@ TEST_F(OnlineHttpClientTest, OptionsReachTheHandlesParametersThroughTheSharedSta
   EXPECT_EQ(ser::SetTransferOption(state, handle, 2, kArgs), 0u);
   EXPECT_EQ(ser::SetTransferOption(state, handle, 5, kArgs), 1u);
   EXPECT_EQ(ser::SetTransferOption(state, 9, 2, kArgs), 1u);  // no client
+  EXPECT_EQ(ser::SetTransferOption(state, handle, 2, 0), 1u);  // no argument word
   const uint32_t client = ser::FindTransferByHandle(registry, handle);
   EXPECT_EQ(ReadU32(ReadU32(client + 20) + 4), 4096u);
   ser::DestroyTransferRegistry(registry);
@@ -273,6 +274,8 @@ TEST_F(OnlineHttpClientTest, ProgressWithoutARequestForTheCallIsTwoAtTheFloor) {
   ASSERT_TRUE(ser::AddHttpRequestRecord(client, 33, 4, 0, 0));
   EXPECT_EQ(ser::TransferTableUploadProgress(client, kCall, kOut, kOut + 8), 0u);
   EXPECT_EQ(ReadU64(kOut), 0u);
+  // A call word naming no guest memory has no request.
+  EXPECT_EQ(ser::GetTransferProgress(client, 0, kOut, kOut + 8), 2u);
   Delete(client);
 }
 

@@ -57,8 +57,10 @@ uint32_t Progress(uint32_t client, uint32_t call, uint32_t done, uint32_t total,
   curl_off_t total_value = kHttpProgressFloor;
   {
     core_runtime::FrameworkScopedLock lock(RequestLock(client));
-    const uint32_t call_id = At<connections::CallContextRecord>(call).call_id;
-    const uint32_t count = detail::WordCount(Records(client));
+    // A call that is not in guest memory has no request.
+    const bool held = vdk::guest::Holds<connections::CallContextRecord>(call);
+    const uint32_t call_id = held ? At<connections::CallContextRecord>(call).call_id : 0u;
+    const uint32_t count = held ? detail::WordCount(Records(client)) : 0;
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t record = detail::RecordAt(client, i);
       if (record == 0 || At<HttpRequestRecordEntry>(record).call_id != call_id) continue;

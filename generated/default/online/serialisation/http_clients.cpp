@@ -67,6 +67,7 @@ constinit const foundation::FrameworkClass kThreadedParametersClass{"ThreadedHtt
 
 // The thread object's running byte (set by its body as its first step).
 constexpr uint32_t kThreadRunningByte = 26;
+constexpr uint32_t kThreadObjectSize = 28;
 
 uint32_t ParametersDelete(uint32_t parameters, uint32_t flags) {
   vdk::guest::Enter<"HttpParametersDelete">();
@@ -141,6 +142,7 @@ uint32_t NewHttpParameters(uint32_t kind, uint32_t source) {
 
 uint32_t SetPolledHttpParameter(uint32_t parameters, uint32_t option, uint32_t arguments) {
   vdk::guest::Enter<"SetPolledHttpParameter">();
+  if (!vdk::guest::Holds<vdk::be_u32>(arguments)) return 1;
   PolledHttpParametersRecord& p = At<PolledHttpParametersRecord>(parameters);
   const uint32_t value = At<vdk::be_u32>(arguments);
   switch (option) {
@@ -157,6 +159,7 @@ uint32_t SetPolledHttpParameter(uint32_t parameters, uint32_t option, uint32_t a
 
 uint32_t SetThreadedHttpParameter(uint32_t parameters, uint32_t option, uint32_t arguments) {
   vdk::guest::Enter<"SetThreadedHttpParameter">();
+  if (!vdk::guest::Holds<vdk::be_u32>(arguments)) return 1;
   ThreadedHttpParametersRecord& p = At<ThreadedHttpParametersRecord>(parameters);
   const uint32_t value = At<vdk::be_u32>(arguments);
   switch (option) {
@@ -290,8 +293,9 @@ bool DestroyThreadedTransfer(uint32_t client) {
   c.client.base.table = ThreadedHttpClientTable();
   if (const uint32_t thread = c.worker_thread; thread != 0) {
     c.stop = 1;
-    if (At<uint8_t>(thread + kThreadRunningByte) != 0 &&
-        !shared_objects::JoinThread(thread, kHttpWorkerJoinMs)) {
+    const bool running = vdk::guest::HoldsBytes(thread, kThreadObjectSize) &&
+                         At<uint8_t>(thread + kThreadRunningByte) != 0;
+    if (running && !shared_objects::JoinThread(thread, kHttpWorkerJoinMs)) {
       // The worker still runs and reads this client: nothing of it may go.
       VDK_LOG_ERROR(foundation::OnlineLog(),
                     "HTTP client {:#x}: its worker did not end within {} ms; client abandoned",

@@ -4,6 +4,7 @@
 #include <array>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "online/collections/secret_strings.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -86,7 +87,7 @@ VDK_GUEST_FUNCTION(kSharedRecordHolderDeleteEntry, SharedRecordHolderDeletingDes
 void SharedRecordDispatch(uint32_t holder, uint32_t key, uint32_t value) {
   vdk::guest::Enter<"SharedRecordDispatch">();
   const uint32_t record = At<SharedHttpHolderRecord>(holder).state;
-  if (record == 0 || value == 0) return;
+  if (record == 0 || !vdk::guest::Holds<vdk::be_u32>(value)) return;
   SetTransferOption(record, key, At<vdk::be_u32>(value), value + 4);
 }
 
