@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "game/online_http_fixture.h"
 #include "game/online_https_peer.h"
+#include "online/collections/proxy_settings.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/http/curl_handles.h"
 #include "online/core_runtime/http/transfer_group.h"
@@ -118,6 +120,20 @@ TEST_F(OnlineHttpLoopbackTest, ARedirectToPlainHttpIsRefused) {
   EXPECT_EQ(Run(server.port(), "/moved"), CURLE_UNSUPPORTED_PROTOCOL);
   EXPECT_FALSE(plain.accepted());
   EXPECT_EQ(Progress(), 0u);
+}
+
+TEST_F(OnlineHttpLoopbackTest, TheRequestGoesThroughTheFrameworksProxySettingWithItsLogin) {
+  HttpsPeer proxy;
+  tavo::online::collections::SetFrameworkProxySetting(
+      {"127.0.0.1", proxy.port(), "user", "secret"});
+  // The proxy opens the tunnel and answers inside it as the server.
+  EXPECT_EQ(Run(9, "/via"), CURLE_OK);
+  const std::vector<std::string> heads = proxy.requests();
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(heads[0].rfind("CONNECT 127.0.0.1:9 HTTP/1.1\r\n", 0), 0u) << heads[0];
+  EXPECT_NE(heads[0].find("Proxy-Authorization: Basic dXNlcjpzZWNyZXQ="), std::string::npos);
+  EXPECT_EQ(heads[1].rfind("GET /via HTTP/1.1\r\n", 0), 0u) << heads[1];
+  tavo::online::collections::ClearFrameworkProxySetting();
 }
 
 }  // namespace
