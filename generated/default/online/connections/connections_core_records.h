@@ -4,6 +4,7 @@
 // instance number and the statistics of its scheduler runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
@@ -11,6 +12,7 @@
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/instances/instances_records.h"
 #include "online/core_runtime/lists/lists_records.h"
+#include "online/strings/strings_async_records.h"
 #include "online/strings/strings_container_records.h"
 #include "online/strings/strings_timing_records.h"
 
@@ -36,22 +38,21 @@ struct TimedJobElement {
 VDK_RECORD_SIZE(TimedJobElement, 16);
 inline constexpr uint32_t kTimedJobNodeSize = strings::kTreeElement + 16;
 
+// The scheduler's members are the job scheduler's queues as the strings layer's job queries
+// read them (strings::JobSchedulerQueues): the scheduler lock (a recursive critical section's
+// holder), the ready, waiting, standing (the queries' held list) and deferred lists, and the timed
+// jobs (the queries' deadline queue).
 struct FrameworkCore {
   vdk::be_u32 table;
-  vdk::be_u32 current_job;     // taken from ready_jobs for running (one reference held), or 0
+  vdk::be_u32 current_job;     // taken from the ready jobs for running (one reference held), or 0
   vdk::be_u8 has_current_job;  // 1 while current_job is to be run; cancelling clears it
   vdk::Pad<3> pad0;
   vdk::be_u32 pool;  // the owned worker pool (core_runtime::WorkerPoolRecord)
   core_runtime::SlotEventTable wake_events;   // one auto-reset event
   vdk::be_u32 wake_registration;              // this core's registration in wake_events
   core_runtime::CriticalSectionObject master_lock;
-  core_runtime::CriticalSectionObject scheduler_lock;
-  core_runtime::IntrusiveList ready_jobs;     // state 3
-  core_runtime::IntrusiveList waiting_jobs;   // state 2, polled by every promotion
-  core_runtime::IntrusiveList standing_jobs;  // revisited by every run
-  core_runtime::IntrusiveList deferred_jobs;  // skipped by the current pass
-  strings::OrderedTree timed_jobs;            // deadline -> job, equal deadlines in order
-  vdk::be_u8 drain_timers;                    // ask each timed job (slot 9) whether it may run
+  strings::JobSchedulerQueues scheduler;
+  vdk::be_u8 drain_timers;  // ask each timed job (slot 9) whether it may run
   vdk::Pad<7> pad1;
   strings::SampleStatistics run_time_stats;
   vdk::be_u64 values[2];
@@ -68,30 +69,35 @@ struct FrameworkCore {
   vdk::be_u8 trace_jobs;         // bound-member jobs are traced before each run
   vdk::Pad<3> pad3;
 };
-VDK_RECORD_SIZE(FrameworkCore, 392);
+VDK_RECORD_SIZE(FrameworkCore, 376);
 VDK_RECORD_OFFSET(FrameworkCore, has_current_job, 8);
 VDK_RECORD_OFFSET(FrameworkCore, pool, 12);
 VDK_RECORD_OFFSET(FrameworkCore, wake_events, 16);
 VDK_RECORD_OFFSET(FrameworkCore, wake_registration, 52);
 VDK_RECORD_OFFSET(FrameworkCore, master_lock, 56);
-VDK_RECORD_OFFSET(FrameworkCore, scheduler_lock, 76);
-VDK_RECORD_OFFSET(FrameworkCore, ready_jobs, 96);
-VDK_RECORD_OFFSET(FrameworkCore, waiting_jobs, 112);
-VDK_RECORD_OFFSET(FrameworkCore, standing_jobs, 128);
-VDK_RECORD_OFFSET(FrameworkCore, deferred_jobs, 144);
-VDK_RECORD_OFFSET(FrameworkCore, timed_jobs, 160);
-VDK_RECORD_OFFSET(FrameworkCore, drain_timers, 168);
-VDK_RECORD_OFFSET(FrameworkCore, run_time_stats, 176);
-VDK_RECORD_OFFSET(FrameworkCore, instance_number, 264);
-VDK_RECORD_OFFSET(FrameworkCore, run_gate, 268);
-VDK_RECORD_OFFSET(FrameworkCore, run_interval_stats, 288);
-VDK_RECORD_OFFSET(FrameworkCore, run_stopwatch, 360);
-VDK_RECORD_OFFSET(FrameworkCore, has_run, 384);
-VDK_RECORD_OFFSET(FrameworkCore, trace_jobs, 388);
+VDK_RECORD_OFFSET(FrameworkCore, scheduler, 76);
+VDK_RECORD_OFFSET(FrameworkCore, drain_timers, 152);
+VDK_RECORD_OFFSET(FrameworkCore, run_time_stats, 160);
+VDK_RECORD_OFFSET(FrameworkCore, instance_number, 248);
+VDK_RECORD_OFFSET(FrameworkCore, run_gate, 252);
+VDK_RECORD_OFFSET(FrameworkCore, run_interval_stats, 272);
+VDK_RECORD_OFFSET(FrameworkCore, run_stopwatch, 344);
+VDK_RECORD_OFFSET(FrameworkCore, has_run, 368);
+VDK_RECORD_OFFSET(FrameworkCore, trace_jobs, 372);
+
+// Guest addresses of the scheduler's members.
+inline constexpr uint32_t kCoreScheduler = 76;
+inline constexpr uint32_t kCoreReadyJobs = kCoreScheduler + offsetof(strings::JobSchedulerQueues, ready);
+inline constexpr uint32_t kCoreWaitingJobs =
+    kCoreScheduler + offsetof(strings::JobSchedulerQueues, waiting);
+inline constexpr uint32_t kCoreStandingJobs =
+    kCoreScheduler + offsetof(strings::JobSchedulerQueues, held);
+inline constexpr uint32_t kCoreDeferredJobs =
+    kCoreScheduler + offsetof(strings::JobSchedulerQueues, fourth);
+inline constexpr uint32_t kCoreTimedJobs =
+    kCoreScheduler + offsetof(strings::JobSchedulerQueues, deadline_queue);
 
 // The master-lock argument the framework root builds its core with.
 inline constexpr uint32_t kRootMasterLockArgument = 8;
-// The scheduler lock's argument.
-inline constexpr uint32_t kSchedulerLockArgument = 16;
 
 }  // namespace tavo::online::connections

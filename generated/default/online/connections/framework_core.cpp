@@ -1,20 +1,430 @@
+// The framework core: its class and construction, the scheduler runs and the idle wait, the
+// master lock's scoped guard and the work deferred until the outermost master lock is left.
 #include "online/connections/framework_core.h"
 
-#include <cstdlib>
+#include <array>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
+#include <vdkruntime/kernel/exports_threads.h>
+#include <vdkruntime/kernel/threads.h>
+#include <vdkruntime/logging.h>
+
+#include "online/collections/container_trees.h"
+#include "online/connections/pending_A.h"
+#include "online/remote_calls/singleton_access.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/instances/slot_tables.h"
+#include "online/core_runtime/lists/intrusive_list.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/locks/lock_order.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/framework/constant.h"
+#include "online/foundation/framework/state.h"
+#include "online/serialisation/core_teardown.h"
+#include "online/serialisation/registered_statistics.h"
+#include "online/serialisation/system_error.h"
+#include "online/shared_objects/job_scheduler.h"
+#include "online/shared_objects/wait_events.h"
+#include "online/strings/framework_clock.h"
+#include "online/strings/per_instance_variables.h"
+#include "online/strings/slot_registration.h"
+#include "online/strings/wait_timer.h"
 
 namespace tavo::online::connections {
+namespace {
 
-[[gnu::weak]] uint32_t FrameworkCoreDelete(uint32_t, uint32_t) { std::abort(); }
-[[gnu::weak]] uint32_t FrameworkCoreTable() { std::abort(); }
-[[gnu::weak]] void ConstructFrameworkCore(uint32_t, uint32_t, uint32_t) { std::abort(); }
-[[gnu::weak]] void RunScheduler(uint32_t, int32_t, uint32_t) { std::abort(); }
-[[gnu::weak]] void RunReadyJobs(uint32_t, uint64_t, uint32_t) { std::abort(); }
-[[gnu::weak]] void RunCurrentJob(uint32_t, uint32_t) { std::abort(); }
-[[gnu::weak]] void WaitForCoreIdle(uint32_t) { std::abort(); }
-[[gnu::weak]] bool StopCoreWorkers(uint32_t) { std::abort(); }
-[[gnu::weak]] MasterLockScope::MasterLockScope() : core_(0) { std::abort(); }
-[[gnu::weak]] MasterLockScope::MasterLockScope(uint32_t core) : core_(core) { std::abort(); }
-[[gnu::weak]] MasterLockScope::~MasterLockScope() {}
-[[gnu::weak]] bool InsideSchedulerRun(uint32_t) { std::abort(); }
+using core_runtime::AllocationCategory;
+using core_runtime::AsyncOperationRecord;
+using core_runtime::IntrusiveList;
+using core_runtime::WorkerPoolRecord;
+using vdk::guest::At;
+
+constexpr std::array<uint32_t, 1> kCoreSlots{kFrameworkCoreDeleteEntry.kAddress};
+constinit const foundation::FrameworkClass kFrameworkCoreClass{"FrameworkCore", kCoreSlots};
+constexpr std::array<uint32_t, 1> kPoolSlots{kWorkerPoolDeleteEntry.kAddress};
+constinit const foundation::FrameworkClass kWorkerPoolClass{"WorkerPool", kPoolSlots};
+
+constinit const foundation::FrameworkConstantText kRunTimeName{"framework core: job run time"};
+constinit const foundation::FrameworkConstantText kRunIntervalName{
+    "framework core: time between scheduler runs"};
+
+constexpr uint32_t kIdlePollMs = 100;
+constexpr int32_t kIdleLimitMs = 30000;
+
+#define CORE_MEMBER(core, field) ((core) + static_cast<uint32_t>(offsetof(FrameworkCore, field)))
+
+void InitList(IntrusiveList& list) {
+  list.head = 0;
+  list.tail = 0;
+  list.end = 0;
+  list.count = 0;
+}
+
+// --- Work deferred past the master lock ---------------------------------------------------
+
+struct Deferred {
+  uint32_t context;
+  void (*run)(uint32_t);
+};
+
+// Per thread: how deep inside master-lock scopes the thread is, and the work that waits for the
+// outermost scope to end (each context holding a reference of its own meanwhile).
+thread_local uint32_t t_master_depth = 0;
+thread_local std::vector<Deferred> t_deferred;
+
+void RunDeferred() {
+  // Work run here may take the master lock again and defer more: drained until none is left.
+  while (t_master_depth == 0 && !t_deferred.empty()) {
+    std::vector<Deferred> batch;
+    batch.swap(t_deferred);
+    for (const Deferred& item : batch) {
+      core_runtime::ExpectNoLockOfRank(core_runtime::LockRank::kMaster, "completion callbacks");
+      item.run(item.context);
+      vdk::guest::CallMethod<void(uint32_t)>(2, item.context);
+    }
+  }
+}
+
+}  // namespace
+
+// --- Class ------------------------------------------------------------------------------------
+
+uint32_t FrameworkCoreTable() {
+  return kFrameworkCoreClass.Table();
+}
+
+uint32_t FrameworkCoreDelete(uint32_t core, uint32_t flags) {
+  vdk::guest::Enter<"FrameworkCoreDelete">();
+  serialisation::FrameworkCoreDestroy(core);
+  if ((flags & 1) != 0) core_runtime::FrameworkRelease(core, AllocationCategory::kObject);
+  return core;
+}
+VDK_GUEST_FUNCTION(kFrameworkCoreDeleteEntry, FrameworkCoreDelete);
+
+// --- The core's pool --------------------------------------------------------------------------
+
+uint32_t WorkerPoolTable() {
+  return kWorkerPoolClass.Table();
+}
+
+uint32_t ConstructWorkerPool(uint32_t pool) {
+  vdk::guest::Enter<"ConstructWorkerPool">();
+  WorkerPoolRecord& record = At<WorkerPoolRecord>(pool);
+  record.table = kWorkerPoolClass.Table();
+  core_runtime::CriticalSectionObjectInit(pool + offsetof(WorkerPoolRecord, lock),
+                                          core_runtime::kProcessLockTag);
+  record.mode = core_runtime::kWorkerPoolStopped;
+  record.workers.first = 0;
+  record.workers.last = 0;
+  record.workers.storage_end = 0;
+  record.owner = 0;
+  return pool;
+}
+
+bool StopThreadGroup(uint32_t pool) {
+  vdk::guest::Enter<"StopThreadGroup">();
+  const uint32_t lock = pool + offsetof(WorkerPoolRecord, lock);
+  core_runtime::FrameworkScopedLock scope(lock);
+  WorkerPoolRecord& record = At<WorkerPoolRecord>(pool);
+  if (record.mode != kWorkerPoolRunning) return false;
+  record.mode = kWorkerPoolStopping;
+  // Pool threads are the worker-thread layer's: it joins them when it starts them.
+  if (record.workers.first != record.workers.last)
+    VDK_LOG_WARN(foundation::OnlineLog(), "worker pool {:#x}: stopped with threads listed", pool);
+  record.workers.last = record.workers.first;
+  return true;
+}
+
+uint32_t DestroyWorkerPool(uint32_t pool, uint32_t flags) {
+  vdk::guest::Enter<"DestroyWorkerPool">();
+  StopThreadGroup(pool);
+  WorkerPoolRecord& record = At<WorkerPoolRecord>(pool);
+  if (record.workers.first != 0)
+    core_runtime::FrameworkRelease(record.workers.first, AllocationCategory::kContainer);
+  record.workers.first = record.workers.last = record.workers.storage_end = 0;
+  core_runtime::CriticalSectionRelease(pool + offsetof(WorkerPoolRecord, lock));
+  if ((flags & 1) != 0) core_runtime::FrameworkRelease(pool, AllocationCategory::kObject);
+  return pool;
+}
+VDK_GUEST_FUNCTION(kWorkerPoolDeleteEntry, DestroyWorkerPool);
+
+// --- Construction ---------------------------------------------------------------------------
+
+void ConstructFrameworkCore(uint32_t core, uint32_t master_lock_argument, uint32_t pool) {
+  vdk::guest::Enter<"ConstructFrameworkCore">();
+  FrameworkCore& record = At<FrameworkCore>(core);
+  record.table = kFrameworkCoreClass.Table();
+  record.current_job = 0;
+  record.has_current_job = 0;
+  record.pool = 0;
+  shared_objects::EventObjectInit(CORE_MEMBER(core, wake_events), 1);
+  core_runtime::CriticalSectionObjectInit(MasterLock(core), master_lock_argument & 0xFF);
+  core_runtime::AssignLockRank(MasterLock(core), core_runtime::LockRank::kMaster);
+  core_runtime::CriticalSectionHolderInit(SchedulerLock(core));
+  InitList(record.scheduler.ready);
+  InitList(record.scheduler.waiting);
+  InitList(record.scheduler.held);
+  InitList(record.scheduler.fourth);
+  if (!collections::ContainerTreeInit(core + kCoreTimedJobs))
+    VDK_LOG_ERROR(foundation::OnlineLog(), "framework core {:#x}: no storage for timed jobs",
+                  core);
+  record.scheduler.deadline_queue.size = 0;
+  serialisation::RegisteredStatisticInit(CORE_MEMBER(core, run_time_stats),
+                                         kRunTimeName.Address(), 0);
+  record.values[0] = 0;
+  record.values[1] = 0;
+  record.run_gate.thread_id = 0;
+  record.run_gate.depth = 0;
+  record.run_gate.word = 1;
+  record.run_gate.spare = 0;
+  serialisation::RegisteredStatisticInit(CORE_MEMBER(core, run_interval_stats),
+                                         kRunIntervalName.Address(), 0);
+  record.value3 = 0;
+  record.run_stopwatch.fine_start = 0;
+  record.run_stopwatch.start = strings::CurrentTime();
+  record.has_run = 0;
+  record.pre_run_notify = 0;
+  record.drain_timers = 0;
+  record.trace_jobs = 0;
+  record.wake_registration =
+      strings::EventObjectRegister(CORE_MEMBER(core, wake_events), core, 0);
+  if (pool == 0) {
+    pool = core_runtime::FrameworkAllocate(sizeof(WorkerPoolRecord), AllocationCategory::kObject);
+    if (pool != 0)
+      ConstructWorkerPool(pool);
+    else
+      VDK_LOG_ERROR(foundation::OnlineLog(), "framework core {:#x}: no memory for its pool", core);
+  }
+  record.pool = pool;
+  if (pool != 0) At<WorkerPoolRecord>(pool).owner = core;
+  record.instance_number =
+      strings::GetMultiInstanceMode() != 0 ? serialisation::GetCurrentInstance() : 0;
+  record.running = 0;
+  record.current_job_plain = 0;
+}
+
+// --- The run gate ---------------------------------------------------------------------------
+
+namespace {
+
+void EnterRunGate(uint32_t core) {
+  RunGate& gate = At<FrameworkCore>(core).run_gate;
+  gate.thread_id = vdk::kernel::CurrentThreadId();
+  gate.depth = gate.depth + 1;
+}
+
+void LeaveRunGate(uint32_t core) {
+  RunGate& gate = At<FrameworkCore>(core).run_gate;
+  if (gate.depth != 0) gate.depth = gate.depth - 1;
+  if (gate.depth == 0) gate.thread_id = 0;
+}
+
+uint64_t DeadlineAfter(int32_t limit_ms) {
+  if (limit_ms == -1) return 0;
+  return strings::CurrentTime() + static_cast<uint64_t>(int64_t{limit_ms});
+}
+
+bool TimeLeft(uint64_t deadline) {
+  return deadline == 0 || strings::CurrentTime() < deadline;
+}
+
+// Milliseconds to wait while idle: the time left before the run deadline (none: no limit),
+// shortened to the earliest timed job's.
+uint32_t IdleWait(uint32_t core, uint64_t deadline) {
+  const uint64_t now = strings::CurrentTime();
+  uint64_t wait = deadline == 0 ? 0xFFFFFFFFull : deadline - now;
+  core_runtime::FrameworkScopedLock lock(SchedulerLock(core));
+  const uint32_t node = shared_objects::EarliestTimedNode(core);
+  if (node != 0) {
+    const uint64_t due = At<TimedJobElement>(node + strings::kTreeElement).deadline;
+    const uint64_t until = due > now ? due - now : 0;
+    if (until < wait) wait = until;
+  }
+  return wait >= 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(wait);
+}
+
+}  // namespace
+
+bool InsideSchedulerRun(uint32_t core) {
+  const RunGate& gate = At<FrameworkCore>(core).run_gate;
+  return gate.depth != 0 && gate.thread_id == vdk::kernel::CurrentThreadId();
+}
+
+// --- Runs -----------------------------------------------------------------------------------
+
+void RunScheduler(uint32_t core, int32_t limit_ms, uint32_t flags) {
+  vdk::guest::Enter<"RunScheduler">();
+  EnterRunGate(core);
+  FrameworkCore& record = At<FrameworkCore>(core);
+  if (record.has_run != 0) {
+    const uint64_t since = strings::CurrentTime() - record.run_stopwatch.start;
+    strings::SampleStatisticsAdd(CORE_MEMBER(core, run_interval_stats), since);
+  }
+  const uint64_t deadline = DeadlineAfter(limit_ms);
+  {
+    vdk::guest::StackLocal<vdk::be_u64> now;
+    *now = strings::CurrentTime();
+    shared_objects::RunStandingJobs(core, now.address(), flags);
+  }
+  shared_objects::PromoteDueJobs(core);
+  if ((flags & kRunNoJobs) == 0) {
+    for (;;) {
+      RunReadyJobs(core, deadline, flags);
+      if ((flags & kRunWaitWhenIdle) == 0 || !TimeLeft(deadline)) break;
+      vdk::guest::StackLocal<vdk::be_u32> entry;
+      serialisation::WaitForAnyEvent(CORE_MEMBER(core, wake_events),
+                                     IdleWait(core, deadline), entry.address());
+      if (!TimeLeft(deadline)) break;
+    }
+  }
+  if ((flags & kRunNoFinalPromotion) == 0 && TimeLeft(deadline))
+    shared_objects::PromoteDueJobs(core);
+  record.run_stopwatch.fine_start = 0;
+  record.run_stopwatch.start = strings::CurrentTime();
+  record.has_run = 1;
+  LeaveRunGate(core);
+}
+
+void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
+  vdk::guest::Enter<"RunReadyJobs">();
+  FrameworkCore& record = At<FrameworkCore>(core);
+  const uint32_t ready = core + kCoreReadyJobs;
+  const uint32_t deferred = core + kCoreDeferredJobs;
+  constexpr auto kLinks = core_runtime::ListLinks::kWords3And4;
+  shared_objects::PromoteDueJobs(core);
+  bool go_on = true;
+  while (go_on) {
+    uint32_t job = 0;
+    {
+      core_runtime::FrameworkScopedLock lock(SchedulerLock(core));
+      job = At<IntrusiveList>(ready).head;
+      if (job != 0 && !shared_objects::JobReadable(job)) {
+        strings::ReportBrokenContainer(ready);
+        job = 0;
+      }
+      if (job != 0) {
+        core_runtime::IntrusiveListErase<kLinks>(ready, job);
+        shared_objects::AddJobReference(job);
+        record.current_job = job;
+        record.has_current_job = 1;
+      }
+    }
+    if (job != 0) {
+      if (shared_objects::JobSelected(job, flags)) {
+        const bool global = At<AsyncOperationRecord>(job).flag_a != 0;
+        core_runtime::FrameworkScopedLock global_lock(
+            global ? core_runtime::FrameworkGlobalLockAddress() : 0);
+        MasterLockScope master(core);
+        vdk::guest::StackLocal<vdk::be_u64> now;
+        *now = strings::CurrentTime();
+        RunCurrentJob(core, now.address());
+      } else {
+        {
+          core_runtime::FrameworkScopedLock lock(SchedulerLock(core));
+          core_runtime::IntrusiveListPushFront<kLinks>(deferred, job);
+          record.current_job = 0;
+          record.has_current_job = 0;
+        }
+        shared_objects::ReleaseJob(job);
+      }
+    } else {
+      go_on = shared_objects::PromoteDueJobs(core);
+    }
+    if (deadline != 0 && strings::CurrentTime() >= deadline) go_on = false;
+  }
+  // The skipped jobs go back in their order, at the front of the ready list.
+  const uint32_t bound = At<IntrusiveList>(deferred).count;
+  for (uint32_t steps = 0; steps < bound; ++steps) {
+    uint32_t job = 0;
+    {
+      core_runtime::FrameworkScopedLock lock(SchedulerLock(core));
+      job = At<IntrusiveList>(deferred).head;
+      if (job == 0) break;
+      if (!shared_objects::JobReadable(job)) {
+        strings::ReportBrokenContainer(deferred);
+        break;
+      }
+      core_runtime::IntrusiveListErase<kLinks>(deferred, job);
+    }
+    if (At<AsyncOperationRecord>(job).state == shared_objects::kJobFinished)
+      shared_objects::ReleaseJob(job);
+    else
+      shared_objects::ScheduleJob(core, job, true);
+  }
+}
+
+void RunCurrentJob(uint32_t core, uint32_t time_pointer) {
+  vdk::guest::Enter<"RunCurrentJob">();
+  FrameworkCore& record = At<FrameworkCore>(core);
+  const uint32_t job = record.current_job;
+  record.running = 1;
+  if (job != 0) record.current_job_plain = At<AsyncOperationRecord>(job).group_flag;
+  if (job != 0 && record.has_current_job != 0) shared_objects::RunJob(core, job, time_pointer);
+  if (job != 0) shared_objects::ReleaseJob(job);
+  record.current_job = 0;
+  record.has_current_job = 0;
+  record.running = 0;
+  record.current_job_plain = 0;
+}
+
+void WaitForCoreIdle(uint32_t core) {
+  vdk::guest::Enter<"WaitForCoreIdle">();
+  vdk::guest::StackLocal<strings::WaitTimer> timer;
+  strings::WaitTimerInit(timer.address(), kIdlePollMs, kIdleLimitMs);
+  timer->on_timeout = strings::kWaitTimerFail;
+  for (;;) {
+    uint64_t queued = 0;
+    {
+      core_runtime::FrameworkScopedLock lock(SchedulerLock(core));
+      const FrameworkCore& record = At<FrameworkCore>(core);
+      queued = uint64_t{record.scheduler.ready.count} + record.scheduler.waiting.count +
+               record.scheduler.fourth.count + record.scheduler.deadline_queue.size;
+    }
+    if (queued == 0) break;
+    // Past the limit the step reports the expired wait and answers false.
+    if (!strings::WaitTimerStep(timer.address())) break;
+  }
+  strings::WaitTimerDestroy(timer.address());
+}
+
+bool StopCoreWorkers(uint32_t core) {
+  vdk::guest::Enter<"StopCoreWorkers">();
+  const uint32_t pool = At<FrameworkCore>(core).pool;
+  if (pool == 0) return false;
+  return StopThreadGroup(pool);
+}
+
+// --- The master lock ------------------------------------------------------------------------
+
+MasterLockScope::MasterLockScope() : MasterLockScope(remote_calls::GetFrameworkCore()) {}
+
+MasterLockScope::MasterLockScope(uint32_t core) : core_(core) {
+  ++t_master_depth;
+  if (core_ != 0) core_runtime::FrameworkLock(MasterLock(core_));
+}
+
+MasterLockScope::~MasterLockScope() {
+  if (core_ != 0) core_runtime::FrameworkUnlock(MasterLock(core_));
+  if (--t_master_depth == 0) RunDeferred();
+}
+
+bool InsideMasterLockScope() {
+  return t_master_depth != 0;
+}
+
+void RunOutsideMasterLock(uint32_t context, void (*run)(uint32_t context)) {
+  if (t_master_depth == 0) {
+    core_runtime::ExpectNoLockOfRank(core_runtime::LockRank::kMaster, "completion callbacks");
+    run(context);
+    return;
+  }
+  vdk::guest::CallMethod<uint32_t(uint32_t)>(1, context);
+  t_deferred.push_back({context, run});
+}
 
 }  // namespace tavo::online::connections

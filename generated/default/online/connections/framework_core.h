@@ -34,8 +34,9 @@ inline constexpr uint32_t kRunUnmarkedJobs = 0x8;  // passed to RunReadyJobs
 inline constexpr uint32_t kRunNoFinalPromotion = 0x20;
 
 // Builds the core in place: wake-up event set with one event, the master lock (ranked
-// LockRank::kMaster) with `master_lock_argument` as its tag byte, the scheduler lock (tag 16),
-// empty job lists and timed jobs, the two run statistics, the run gate, the registration in the
+// LockRank::kMaster) with `master_lock_argument` as its tag byte, the scheduler lock (a
+// critical section's holder, which keeps no argument: the job queries read the lists right after
+// it), empty job lists and timed jobs, the two run statistics, the run gate, the registration in the
 // event set, the pool (`pool`, or a fresh stopped pool of its own when 0) owned by the core, and
 // the calling thread's instance number in multi-instance mode (else 0).
 void ConstructFrameworkCore(uint32_t core, uint32_t master_lock_argument, uint32_t pool);
@@ -61,7 +62,7 @@ inline uint32_t MasterLock(uint32_t core) {
   return core + static_cast<uint32_t>(offsetof(FrameworkCore, master_lock));
 }
 inline uint32_t SchedulerLock(uint32_t core) {
-  return core + static_cast<uint32_t>(offsetof(FrameworkCore, scheduler_lock));
+  return core + static_cast<uint32_t>(offsetof(FrameworkCore, scheduler));
 }
 
 // Holds the master lock of `core` for the scope (FrameworkLock / FrameworkUnlock, so locking
@@ -81,6 +82,27 @@ class MasterLockScope {
  private:
   uint32_t core_;
 };
+
+// Work that must run with no master lock held (completion callbacks and the ended hooks of call
+// contexts): `run(context)` at once when the calling thread is inside no MasterLockScope, else
+// when its outermost scope ends (the context keeps a reference of its own, slots 1 and 2, until
+// then). Either way the run is checked to hold no master lock.
+void RunOutsideMasterLock(uint32_t context, void (*run)(uint32_t context));
+// Whether the calling thread is inside a MasterLockScope.
+bool InsideMasterLockScope();
+
+// --- The core's worker pool (its record: core_runtime::WorkerPoolRecord) ----------------------
+// The pool's own fields as its constructor leaves them: lock (tag 0x40000000), mode 2 (stopped),
+// no threads, owner 0; its stop (mode 0 -> 1, false in any other mode) and its deleting
+// destructor (slot 0). Pool threads are started and joined by the worker-thread layer.
+inline constexpr uint32_t kWorkerPoolRunning = 0;
+inline constexpr uint32_t kWorkerPoolStopping = 1;
+inline constexpr vdk::guest::Entry<kCoreMethods.Address(1), uint32_t(uint32_t, uint32_t)>
+    kWorkerPoolDeleteEntry;
+uint32_t WorkerPoolTable();
+uint32_t ConstructWorkerPool(uint32_t pool);
+bool StopThreadGroup(uint32_t pool);
+uint32_t DestroyWorkerPool(uint32_t pool, uint32_t flags);
 
 // The run gate: whether the calling thread is inside a scheduler run of `core`.
 bool InsideSchedulerRun(uint32_t core);

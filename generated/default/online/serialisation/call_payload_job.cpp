@@ -1,14 +1,82 @@
+// The call payload job: its class, construction and destruction.
 #include "online/serialisation/call_payload_job.h"
 
-#include <cstdlib>
+#include <array>
+#include <cstddef>
+
+#include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
+
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/async/async_methods.h"
+#include "online/core_runtime/async/operation.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/objects/objects_methods.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/shared_objects/pooled_buffer.h"
 
 namespace tavo::online::serialisation {
+namespace {
 
-[[gnu::weak]] uint32_t CallPayloadJobTable() { std::abort(); }
-[[gnu::weak]] uint32_t CallPayloadJobDelete(uint32_t, uint32_t) { std::abort(); }
-[[gnu::weak]] uint32_t CallPayloadJobInit(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                          uint32_t, uint32_t) {
-  std::abort();
+using vdk::guest::At;
+
+// The operation base's slots with the job's own deleting destructor in slot 0.
+constexpr std::array<uint32_t, core_runtime::kAsyncSlotCount> kPayloadJobSlots{
+    kCallPayloadJobDeleteEntry.kAddress,
+    foundation::kRefCountedAddRefEntry.kAddress,
+    foundation::kRefCountedReleaseEntry.kAddress,
+    core_runtime::kAsyncOperationStepEntry.kAddress,
+    0,
+    core_runtime::kAsyncOperationPollEntry.kAddress,
+    core_runtime::kAsyncOperationBeforeStepEntry.kAddress,
+    0,
+    core_runtime::kAsyncOperationEndStepEntry.kAddress,
+    core_runtime::kAsyncOperationIsDueEntry.kAddress};
+constinit const foundation::FrameworkClass kCallPayloadJobClass{"CallPayloadJob",
+                                                                kPayloadJobSlots};
+
+constexpr uint32_t kPayloadCapacity = 1024;
+
+}  // namespace
+
+uint32_t CallPayloadJobTable() {
+  return kCallPayloadJobClass.Table();
 }
+
+uint32_t CallPayloadJobInit(uint32_t job, uint32_t owner, uint32_t call_id, uint32_t owned_object,
+                            uint32_t payload, uint32_t value_a, uint32_t value_b) {
+  vdk::guest::Enter<"CallPayloadJobInit">();
+  core_runtime::AsyncOperationInit(job, owner);
+  CallPayloadJobRecord& record = At<CallPayloadJobRecord>(job);
+  record.base.table = kCallPayloadJobClass.Table();
+  record.call_id = call_id;
+  record.owned_object = owned_object;
+  record.reserved = 0;
+  record.value_a = value_a;
+  record.value_b = value_b;
+  record.final_word = 0;
+  const uint32_t first = job + offsetof(CallPayloadJobRecord, first);
+  const uint32_t second = job + offsetof(CallPayloadJobRecord, second);
+  shared_objects::PooledBufferCreate(first, kPayloadCapacity);
+  shared_objects::PooledBufferCreate(second, kPayloadCapacity);
+  shared_objects::PooledBufferAssign(first, payload);
+  shared_objects::PooledBufferAssign(second, payload);
+  return job;
+}
+
+uint32_t CallPayloadJobDelete(uint32_t job, uint32_t flags) {
+  vdk::guest::Enter<"CallPayloadJobDelete">();
+  CallPayloadJobRecord& record = At<CallPayloadJobRecord>(job);
+  const uint32_t owned = record.owned_object;
+  record.owned_object = 0;
+  if (owned != 0) vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, owned, 1u);
+  shared_objects::PooledBufferDestroy(job + offsetof(CallPayloadJobRecord, second));
+  shared_objects::PooledBufferDestroy(job + offsetof(CallPayloadJobRecord, first));
+  record.base.table = foundation::RefCountedTable();
+  record.base.count = 0;
+  if ((flags & 1) != 0) core_runtime::FrameworkRelease(job, core_runtime::AllocationCategory::kObject);
+  return job;
+}
+VDK_GUEST_FUNCTION(kCallPayloadJobDeleteEntry, CallPayloadJobDelete);
 
 }  // namespace tavo::online::serialisation

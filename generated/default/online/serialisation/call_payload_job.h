@@ -34,12 +34,16 @@ VDK_RECORD_OFFSET(CallPayloadJobRecord, final_word, 116);
 
 inline constexpr vdk::own::Block kPayloadJobMethods =
     MethodRun(48, MethodGroup::kAsyncAndInstances);
-// Slot 0: the owned object deleted, both buffers destroyed, then with bit 0 of flags the job
-// goes back (category 3). Returns the job.
+// Slot 0: the owned object deleted (its slot 0, flag 1), the second then the first buffer
+// destroyed, the job left a bare reference-counted base (count 0), then with bit 0 of flags the
+// job goes back (category 3). Returns the job. Its destructor body is CallPayloadJobDestroy.
 inline constexpr vdk::guest::Entry<kPayloadJobMethods.Address(0), uint32_t(uint32_t, uint32_t)>
     kCallPayloadJobDeleteEntry;
 uint32_t CallPayloadJobTable();
 uint32_t CallPayloadJobDelete(uint32_t job, uint32_t flags);
+inline void CallPayloadJobDestroy(uint32_t job) {
+  CallPayloadJobDelete(job, 0);
+}
 
 // Builds the job in the caller's 128 bytes: the operation base (count 1, state New, `owner`),
 // the call id, the owned object, two buffers of capacity 1024 each holding a copy of `payload`'s

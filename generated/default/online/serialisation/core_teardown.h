@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "online/core_runtime/statistics/lists.h"
+
 namespace tavo::online::serialisation {
 
 // Takes the core apart in order: its table back, the pool stopped and deleted, the standing jobs
@@ -25,9 +27,10 @@ bool EventObjectWaitAlias(uint32_t event_object, uint32_t timeout_ms, uint32_t o
 // (category 3). Return the object.
 uint32_t StringPairObjectDeletingDestroy(uint32_t object, uint32_t flags);
 uint32_t StringObjectDeletingDestroy(uint32_t object, uint32_t flags);
-// The tracked-object list's exit-time destructor: every object's exit report, tracking off, the
-// lock's section freed, every object unlinked (not destroyed).
-void TrackedObjectListExitDestroy(uint32_t list);
+// The tracked-object list's exit-time destructor (every object's exit report, tracking off, the
+// lock's section freed, the objects unlinked, not destroyed) is the tracked-object list's
+// teardown.
+inline constexpr auto TrackedObjectListExitDestroy = &core_runtime::TrackedObjectListTeardown;
 // Frees the framework's start-up object (category 3) when its slot holds one; the slot is kept.
 void StartupObjectRelease();
 // The bit stream's bits as text into `out`.

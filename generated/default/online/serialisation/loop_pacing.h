@@ -44,18 +44,19 @@ VDK_RECORD_OFFSET(LoopPacerRecord, statistics_valid, 72);
 // longer), counts the pass and starts the next one.
 void PaceIteration(uint32_t pacer);
 
-// The bound-member job: the operation base, then the member {function, offset added to the
-// job's own address} and its run counter.
+// The bound-member job: the operation base (its state and run count), then the member
+// {function, offset added to the job's own address}.
 struct BoundMemberJobLayout {
   static constexpr uint32_t kFunction = 56;
   static constexpr uint32_t kOffset = 60;
-  static constexpr uint32_t kRunCounter = 64;
 };
 inline constexpr uint32_t kBoundMemberPrepareSlot = 11;
 inline constexpr uint32_t kJobDescriptionSlot = 7;
 
-// Prepare (slot 11), then while the job is Running: trace it when its core asks, call the
-// member, count the run; at most kBoundMemberRunLimit runs per call.
+// Prepare (slot 11), then while the job is Running: trace it (its slot 7 text) when the current
+// instance's core asks, call the member, count the run, prepare again. A job that stays Running
+// is run at most kBoundMemberRunLimit times per call (logged), so it cannot hold its thread for
+// ever.
 void RunBoundMemberJob(uint32_t job);
 inline constexpr uint32_t kBoundMemberRunLimit = 1u << 20;
 

@@ -69,3 +69,7 @@
 #include "online/serialisation/master_lock_operations.h"
 #include "online/serialisation/locked_object_set.h"
 #include "online/serialisation/framework_access.h"
+// The derived-result cache's lookup.
+#include "online/serialisation/derived_results.h"
+// Snapshots of the rate-meter registry: serials, meters by name.
+#include "online/serialisation/meter_registry_queries.h"

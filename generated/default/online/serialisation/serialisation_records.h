@@ -25,3 +25,5 @@
 #include "online/serialisation/serialisation_pending_records.h"
 // The locked object set, member groups and the small records changed under the master lock.
 #include "online/serialisation/serialisation_master_lock_records.h"
+// The derived-result cache.
+#include "online/serialisation/serialisation_results_records.h"

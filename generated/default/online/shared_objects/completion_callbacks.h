@@ -88,11 +88,13 @@ void AddCompletionMethod(uint32_t job, uint32_t context, uint32_t bound_value);
 
 // --- Running and clearing the list ----------------------------------------------------------
 
-// Runs every entry once from the front (each entry's words copied first; at most as many entries
-// as the list counts). Requires that the calling thread holds no master lock.
+// Runs every entry once from the front, from copies of the entries (at most as many as the list
+// counts), with no master lock held: at once when the calling thread is inside no master-lock
+// scope, else when its outermost scope ends (connections::RunOutsideMasterLock). An object
+// entry's argument is cleared in the list as it runs (its object is deleted by its adapter), so a
+// second run or the clean-up never reaches that object again.
 void RunCompletionCallbacks(uint32_t context);
-// Empties the list; the object of an object entry that has not run yet is deleted (slot 0, 1).
-// `ran` says whether the list has run since its entries were added (their objects are gone then).
-void ClearCompletionCallbacks(uint32_t context, bool ran);
+// Empties the list; the object of an object entry that has not run is deleted (slot 0, flag 1).
+void ClearCompletionCallbacks(uint32_t context);
 
 }  // namespace tavo::online::shared_objects

@@ -61,6 +61,15 @@ bool CancelJob(uint32_t core, uint32_t job);
 // map, summed modulo 2^32.
 uint32_t CountQueuedJobs(uint32_t core);
 
+// Helpers of the scheduler's walks (also the core's runs): a job whose operation base lies in
+// guest memory; slot 2 (Release) and slot 1 (AddRef); the timed map's earliest node (0 when empty
+// or damaged) and its erasure (false, logged, when the tree refuses it).
+bool JobReadable(uint32_t job);
+void ReleaseJob(uint32_t job);
+void AddJobReference(uint32_t job);
+uint32_t EarliestTimedNode(uint32_t core);
+bool EraseTimedNode(uint32_t core, uint32_t node);
+
 // The polling entry points' run of standing jobs for instances whose workers are stopped: the
 // current instance's, or with the all-instances switch every registered instance's in turn (the
 // calling thread's instance switched for each, then back).

@@ -13,8 +13,8 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/builder.h"
-#include "online/shared_objects/pending_e.h"
-#include "online/shared_objects/shared_objects_text_records.h"
+#include "online/shared_objects/trace_ring.h"
+#include "online/shared_objects/shared_objects_sink_records.h"
 #include "online/shared_objects/url_texts_internal.h"
 #include "online/strings/framework_string.h"
 

@@ -1,4 +1,4 @@
-// The framework's text sinks (shared_objects_text_records.h): TextSinkBase, the abstract output
+// The framework's text sinks (shared_objects_sink_records.h): TextSinkBase, the abstract output
 // (slot 0 its deleting destructor, slot 1 the append of bytes), and TextSink, which collects
 // what is appended in a text builder for its owner to read; and the trace line about an object.
 #pragma once

@@ -7,7 +7,7 @@
 
 #include "online/collections/container_trees.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/shared_objects_text_records.h"
+#include "online/shared_objects/shared_objects_sink_records.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/repeat_guard.h"
 

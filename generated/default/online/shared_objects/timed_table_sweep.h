@@ -1,4 +1,4 @@
-// The timed table's expiry sweep (shared_objects_text_records.h: TimedTableRecord, elements ending
+// The timed table's expiry sweep (shared_objects_sink_records.h: TimedTableRecord, elements ending
 // with their remaining lifetime in milliseconds).
 #pragma once
 

@@ -11,7 +11,7 @@
 #include "online/foundation/text/builder.h"
 #include "online/shared_objects/address_texts.h"
 #include "online/shared_objects/shared_objects_address_records.h"
-#include "online/shared_objects/shared_objects_text_records.h"
+#include "online/shared_objects/shared_objects_sink_records.h"
 #include "online/shared_objects/url_escaping.h"
 #include "online/shared_objects/url_texts_internal.h"
 #include "online/strings/framework_string.h"
