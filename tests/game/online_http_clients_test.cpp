@@ -1,7 +1,11 @@
 // The HTTP clients, their request records and the transfer registry (no transfer runs here: the
 // loopback transfers are online_http_loopback_test.cpp).
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include <curl/curl.h>
@@ -16,6 +20,8 @@
 #include "online/online_methods.h"
 #include "online/serialisation/serialisation_api.h"
 #include "online/serialisation/serialisation_records.h"
+#include "online/shared_objects/framework_threads.h"
+#include "online/strings/framework_string.h"
 #include "online/strings/http_library_setup.h"
 
 namespace {
@@ -28,6 +34,7 @@ constexpr vdk::own::Block kRun = tavo::online::MethodRun(48, tavo::online::Metho
 constexpr uint32_t kRequestDelete = kRun.Address(48);
 constexpr uint32_t kThreadDelete = kRun.Address(49);
 constexpr uint32_t kCallback = kRun.Address(50);
+constexpr uint32_t kWorkerBody = kRun.Address(51);
 constexpr std::array<uint32_t, 1> kRequestSlots{kRequestDelete};
 constexpr std::array<uint32_t, 1> kThreadSlots{kThreadDelete};
 constinit const tavo::online::foundation::FrameworkClass kRequestClass{"TestRequest",
@@ -182,7 +189,7 @@ TEST_F(OnlineHttpClientTest, OptionsReachTheHandlesParametersThroughTheSharedSta
   PlantU32(kArgs, 4096);
   EXPECT_EQ(ser::SetTransferOption(state, handle, 2, kArgs), 0u);
   EXPECT_EQ(ser::SetTransferOption(state, handle, 5, kArgs), 1u);
-  EXPECT_EQ(ser::SetTransferOption(state, 9, 2, kArgs), 1u);  // no client
+  EXPECT_EQ(ser::SetTransferOption(state, 9, 2, kArgs), 1u);   // no client
   EXPECT_EQ(ser::SetTransferOption(state, handle, 2, 0), 1u);  // no argument word
   const uint32_t client = ser::FindTransferByHandle(registry, handle);
   EXPECT_EQ(ReadU32(ReadU32(client + 20) + 4), 4096u);
@@ -316,6 +323,64 @@ TEST_F(OnlineHttpClientTest, AThreadedClientDeletesItsFinishedWorkerBeforeItsPar
   EXPECT_EQ(ReadU32(client + 20), 0u);
   EXPECT_EQ(deleted_, std::vector<uint32_t>{kThread});
   core::FrameworkDelete(client);
+}
+
+// A gate the test opens for the worker it started; a wait on it ends after a bound.
+class OnlineHttpGate {
+ public:
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  bool WaitOpen() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
+TEST_F(OnlineHttpClientTest, ATeardownWhoseWorkerDoesNotEndAbandonsTheClientInsteadOfHanging) {
+  namespace so = tavo::online::shared_objects;
+  OnlineHttpGate started;
+  OnlineHttpGate release;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kWorkerBody, [&](uint32_t, uint32_t) {
+    started.Open();
+    release.WaitOpen();
+    return 0u;
+  });
+  constexpr uint32_t kName = 0x82600800;
+  PlantString(kName + 16, "http worker");
+  tavo::online::strings::StringFromCString(kName, kName + 16);
+  const uint32_t thread = core::FrameworkAllocate(40, core::AllocationCategory::kObject);
+  so::FunctionThreadInit(thread, kName, 0);
+  PlantU32(thread + 28, kWorkerBody);
+  PlantU32(thread + 32, 0);
+  PlantU32(thread + 36, 0);
+  const uint32_t client = NewClient(ser::kThreadedHttpClientKind);
+  PlantU32(client + 112, thread);
+  ASSERT_TRUE(so::ThreadObjectStart(thread));
+  ASSERT_TRUE(started.WaitOpen());
+  ASSERT_EQ(ReadU8(thread + 26), 1);  // running
+
+  // The worker keeps running: the teardown gives up at once under a join limit of 0 and frees
+  // nothing the worker could still read.
+  so::SetJoinLimit(0);
+  EXPECT_FALSE(ser::DestroyThreadedTransfer(client));
+  EXPECT_EQ(ReadU8(client + 124), 1);  // asked to stop
+  EXPECT_EQ(ReadU32(client + 112), thread);
+  EXPECT_NE(ReadU32(client + 20), 0u);  // the parameters are still there
+  EXPECT_EQ(ReadU32(client), ser::ThreadedHttpClientTable());
+
+  // Once it ends, the teardown joins it, deletes it and the rest.
+  so::SetJoinLimit(so::kDefaultJoinLimitMs);
+  release.Open();
+  EXPECT_EQ(ser::DeleteTransferB(client, 1), client);
+  tavo::online::strings::StringDestroy(kName);
 }
 
 }  // namespace

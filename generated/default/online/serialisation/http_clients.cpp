@@ -20,8 +20,8 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/serialisation/http_clients_internal.h"
 #include "online/serialisation/http_transfer_table.h"
-#include "online/serialisation/pending_e.h"
 #include "online/serialisation/serialisation_http_records.h"
+#include "online/shared_objects/framework_threads.h"
 #include "online/strings/http_library_setup.h"
 
 namespace tavo::online::serialisation {
@@ -68,6 +68,7 @@ constinit const foundation::FrameworkClass kThreadedParametersClass{"ThreadedHtt
 // The thread object's running byte (set by its body as its first step).
 constexpr uint32_t kThreadRunningByte = 26;
 constexpr uint32_t kThreadObjectSize = 28;
+constexpr uint32_t kNoJoinTimeout = 0xFFFFFFFFu;
 
 uint32_t ParametersDelete(uint32_t parameters, uint32_t flags) {
   vdk::guest::Enter<"HttpParametersDelete">();
@@ -295,11 +296,13 @@ bool DestroyThreadedTransfer(uint32_t client) {
     c.stop = 1;
     const bool running = vdk::guest::HoldsBytes(thread, kThreadObjectSize) &&
                          At<uint8_t>(thread + kThreadRunningByte) != 0;
-    if (running && !shared_objects::JoinThread(thread, kHttpWorkerJoinMs)) {
+    // A join without a time-out is bounded by the threads' join limit.
+    if (running && !shared_objects::JoinThread(thread, kNoJoinTimeout)) {
       // The worker still runs and reads this client: nothing of it may go.
       VDK_LOG_ERROR(foundation::OnlineLog(),
-                    "HTTP client {:#x}: its worker did not end within {} ms; client abandoned",
-                    client, kHttpWorkerJoinMs);
+                    "HTTP client {:#x}: its worker did not end within the join limit; client "
+                    "abandoned",
+                    client);
       return false;
     }
     DeleteHeld(c.worker_thread);

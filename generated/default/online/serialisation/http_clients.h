@@ -7,8 +7,9 @@
 // kHttpMultiHandle); the registry's lock is taken alone. Every transfer a client runs verifies the
 // peer's certificate and host name, uses no signals, speaks HTTPS only (a redirect to plain HTTP
 // is refused) and runs under time limits (foundation/http/transfer_options.h). A threaded
-// client's teardown waits a bounded time for its worker (kHttpWorkerJoinMs) and, when the worker
-// has not ended, abandons the client (logged) rather than free what the worker still reads.
+// client's teardown waits for its worker at most the threads' join limit
+// (shared_objects::JoinLimit, 30 s by default) and, when the worker has not ended, abandons the
+// client (logged) rather than free what the worker still reads.
 #pragma once
 
 #include <cstdint>
@@ -72,8 +73,6 @@ uint32_t HttpClientTable();
 uint32_t PolledHttpClientTable();
 uint32_t ThreadedHttpClientTable();
 
-// The longest a threaded client's teardown waits for its worker thread.
-inline constexpr uint32_t kHttpWorkerJoinMs = 30000;
 // The floor of the progress values: libcurl's -1 ("unknown") is raised to it. Progress is read
 // as libcurl's whole byte counts (its 64-bit forms), so no conversion from a double is needed.
 inline constexpr int64_t kHttpProgressFloor = 0;

@@ -49,6 +49,9 @@
 #include "online/serialisation/http_clients.h"
 #include "online/serialisation/http_transfer_table.h"
 #include "online/serialisation/shared_record_holder.h"
+#include "online/serialisation/elapsed_timers.h"
+#include "online/serialisation/window_waits.h"
+#include "online/serialisation/thread_joins.h"
 // The singleton tables of the framework's instances, the instances and the slot readers.
 #include "online/serialisation/singleton_tables.h"
 // Per-thread values and the per-thread queries.

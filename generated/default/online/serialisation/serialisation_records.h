@@ -16,6 +16,7 @@
 // The registered statistic and the statistic registry.
 #include "online/serialisation/serialisation_statistics_records.h"
 #include "online/serialisation/serialisation_http_records.h"
+#include "online/serialisation/serialisation_timer_records.h"
 // Per-thread values.
 #include "online/serialisation/serialisation_thread_records.h"
 // The remote-call service object as its hooks read it.

@@ -31,3 +31,14 @@
 #include "online/shared_objects/trace_ring.h"
 #include "online/shared_objects/variant_text.h"
 #include "online/shared_objects/wait_events.h"
+#include "online/shared_objects/framework_threads.h"
+#include "online/shared_objects/instance_list.h"
+#include "online/shared_objects/tracked_objects.h"
+#include "online/shared_objects/rate_ticker.h"
+#include "online/shared_objects/timer_polling.h"
+#include "online/shared_objects/small_locked_classes.h"
+// The job scheduler.
+#include "online/shared_objects/job_scheduler.h"
+// Completion callbacks and delegates.
+#include "online/shared_objects/completion_callbacks.h"
+#include "online/shared_objects/locked_collections.h"

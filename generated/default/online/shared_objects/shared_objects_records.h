@@ -10,3 +10,6 @@
 #include "online/shared_objects/shared_objects_service_records.h"
 #include "online/shared_objects/shared_objects_sink_records.h"
 #include "online/shared_objects/shared_objects_text_records.h"
+#include "online/shared_objects/shared_objects_thread_records.h"
+#include "online/shared_objects/shared_objects_small_records.h"
+#include "online/shared_objects/shared_objects_collection_records.h"
