@@ -327,4 +327,49 @@ TEST_F(OnlineHttpAddressTextTest, AStaleTextIsBuiltOnceAndAppendedBehindTheBuild
             "peer " + ReadString(text));
 }
 
+class OnlineHttpTraceLineTest : public OnlineTest {
+ protected:
+  static constexpr vdk::own::Block kRun =
+      tavo::online::MethodRun(47, tavo::online::MethodGroup::kHttp);
+  static constexpr uint32_t kObject = 0x82608000;
+  static constexpr uint32_t kTable = 0x82608010;  // slots 0 to 7; slot 7 the description
+  static constexpr uint32_t kDescribe = kRun.Address(48);
+  void SetUp() override {
+    OnlineTest::SetUp();
+    PlantString(kText, "object 7");
+    RegisterDouble<void(uint32_t, uint32_t)>(kDescribe, [this](uint32_t object, uint32_t out) {
+      EXPECT_EQ(object, kObject);
+      tavo::online::strings::StringFromCString(out, kText);
+    });
+    for (uint32_t slot = 0; slot < 8; ++slot)
+      PlantU32(kTable + 4 * slot, slot == so::kObjectDescribeSlot ? kDescribe : 0);
+    PlantU32(kObject, kTable);
+  }
+  // The newest line of the current trace log.
+  std::string LastLine() {
+    const uint32_t log = so::CurrentTraceLog();
+    const uint32_t next = ReadU32(log + 12);
+    const uint32_t count = (ReadU32(log + 4) - ReadU32(log)) / 4;
+    so::TraceLogReadSlot(kOut, log, (next + count - 1) % count);
+    const std::string line = Str(kOut);
+    tavo::online::strings::StringDestroy(kOut);
+    return line;
+  }
+  std::string Str(uint32_t string) const {
+    const uint32_t chars = ReadU32(string);
+    return chars == 0 ? std::string("<null>") : ReadString(chars);
+  }
+};
+
+TEST_F(OnlineHttpTraceLineTest, TheLineIsTheDescriptionAndTheTextBehindASeparator) {
+  so::TraceObjectMessage(kObject, 0);
+  std::string line = LastLine();
+  ASSERT_GE(line.size(), 8u);
+  EXPECT_EQ(line.substr(line.size() - 10), ": object 7");  // the ring's own ": " then the line
+  PlantString(kText + 64, "went away");
+  so::TraceObjectMessage(kObject, kText + 64);
+  line = LastLine();
+  EXPECT_EQ(line.substr(line.size() - 21), ": object 7: went away");
+}
+
 }  // namespace
