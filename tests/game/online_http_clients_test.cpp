@@ -6,12 +6,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <vdk/guest/method.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -169,6 +171,25 @@ TEST_F(OnlineHttpClientTest, TheRegistryMakesOneClientPerKindAndCountsHandlesAcr
   EXPECT_EQ(ser::GetOrCreateTransferOfType(kRegistry, 100), 0u);
   ser::DestroyTransferRegistry(kRegistry);
   EXPECT_EQ(tavo::online::strings::HttpShareUsers(), 0);
+}
+
+TEST_F(OnlineHttpClientTest, TwoThreadsAskingForAKindAtOnceGetOneClient) {
+  ser::ConstructTransferRegistry(kRegistry);
+  std::atomic<uint32_t> handles[4]{};
+  std::vector<std::thread> askers;
+  for (uint32_t i = 0; i < 4; ++i) {
+    askers.emplace_back([&, i] {
+      vdk::runtime::GuestThreadScope guest;
+      handles[i].store(ser::GetOrCreateTransferOfType(kRegistry, i % 2 == 0 ? 100 : 101));
+    });
+  }
+  for (std::thread& asker : askers)
+    asker.join();
+  EXPECT_EQ(ReadU32(kRegistry + 4), 2u);  // one client of each kind
+  EXPECT_EQ(handles[0].load(), handles[2].load());
+  EXPECT_EQ(handles[1].load(), handles[3].load());
+  EXPECT_NE(handles[0].load(), handles[1].load());
+  ser::DestroyTransferRegistry(kRegistry);
 }
 
 TEST_F(OnlineHttpClientTest, HandleZeroOnAnEmptyRegistryMakesAPolledClient) {

@@ -155,8 +155,9 @@ void ConstructTransferRegistry(uint32_t registry);
 void DestroyTransferRegistry(uint32_t registry);
 // Under the lock: AddRef the client, the next handle, entered for the kind and the handle.
 uint32_t RegisterTransfer(uint32_t registry, uint32_t kind, uint32_t client);
-// The kind's first handle, making (and initialising) a client of the kind on first use;
-// 0xFFFFFFFF for another kind or when the client cannot be made.
+// The kind's first handle, making (and initialising) a client of the kind on first use, under
+// the registry's lock (two callers at once make one client); 0xFFFFFFFF for another kind or when
+// the client cannot be made.
 uint32_t GetOrCreateTransferOfType(uint32_t registry, uint32_t kind);
 // The client of the handle; handle 0 unregistered: a new kind-100 client when none is
 // registered, else the lowest handle's client; any other unregistered handle 0.

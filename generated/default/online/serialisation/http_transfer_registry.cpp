@@ -101,6 +101,8 @@ uint32_t RegisterTransfer(uint32_t registry, uint32_t kind, uint32_t client) {
 uint32_t GetOrCreateTransferOfType(uint32_t registry, uint32_t kind) {
   vdk::guest::Enter<"GetOrCreateTransferOfType">();
   if (kind != kPolledHttpClientKind && kind != kThreadedHttpClientKind) return 0xFFFFFFFFu;
+  // Under the registry's lock, so that two threads asking at once make one client.
+  core_runtime::FrameworkScopedLock lock(RegistryLock(registry));
   if (const auto handle = FirstHandle(registry, kind)) return *handle;
   const bool polled = kind == kPolledHttpClientKind;
   const uint32_t client = core_runtime::FrameworkNew(
