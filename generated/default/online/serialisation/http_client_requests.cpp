@@ -11,7 +11,7 @@
 #include "online/collections/collections_web_records.h"
 #include "online/collections/http_request_options.h"
 #include "online/collections/proxy_settings.h"
-#include "online/connections/connections_call_records.h"
+#include "online/foundation/machines/machines_records.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
@@ -58,8 +58,8 @@ uint32_t Progress(uint32_t client, uint32_t call, uint32_t done, uint32_t total,
   {
     core_runtime::FrameworkScopedLock lock(RequestLock(client));
     // A call that is not in guest memory has no request.
-    const bool held = vdk::guest::Holds<connections::CallContextRecord>(call);
-    const uint32_t call_id = held ? At<connections::CallContextRecord>(call).call_id : 0u;
+    const bool held = vdk::guest::Holds<foundation::CallContextRecord>(call);
+    const uint32_t call_id = held ? At<foundation::CallContextRecord>(call).call_id : 0u;
     const uint32_t count = held ? detail::WordCount(Records(client)) : 0;
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t record = detail::RecordAt(client, i);
