@@ -54,8 +54,8 @@ class OnlineHttpLoopbackTest : public HttpTransferTestBase {
     PlantU32(kCall + 48, kCallId);
   }
   void TearDown() override {
-    ser::RemoveTransferRequest(client_, kRequestId);
-    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client_, 1);
+    // The client's teardown takes the request's easy handle out of its multi handle itself.
+    if (client_ != 0) vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client_, 1);
     HttpTransferTestBase::TearDown();
   }
 
@@ -99,6 +99,18 @@ TEST_F(OnlineHttpLoopbackTest, AGetThroughTheClientReportsItsProgress) {
   EXPECT_EQ(ser::TransferTableUploadProgress(client_, kCall, kOut, kOut + 8), 0u);
   EXPECT_EQ(ReadU64(kOut), 0u);
   EXPECT_EQ(ReadU64(kOut + 8), 0u);
+}
+
+TEST_F(OnlineHttpLoopbackTest, TheClientsTeardownTakesItsRequestsOutOfItsMultiHandle) {
+  HttpsPeer server({"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"});
+  ASSERT_EQ(Run(server.port(), "/"), CURLE_OK);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client_, 1);
+  client_ = 0;
+  // Another multi handle takes the easy handle: it is attached to none any more.
+  CURLM* other = curl_multi_init();
+  EXPECT_EQ(curl_multi_add_handle(other, Easy()), CURLM_OK);
+  curl_multi_remove_handle(other, Easy());
+  curl_multi_cleanup(other);
 }
 
 TEST_F(OnlineHttpLoopbackTest, AServerWithACertificateNobodyTrustsIsRefused) {

@@ -244,6 +244,16 @@ void DestroyHttpTransferBase(uint32_t client) {
   vdk::guest::Enter<"DestroyHttpTransferBase">();
   HttpClientRecord& c = At<HttpClientRecord>(client);
   c.base.table = HttpClientTable();
+  // Every request still attached leaves the multi handle first: an easy handle must be out of it
+  // before either is closed.
+  const uint32_t records = client + offsetof(HttpClientRecord, records);
+  const uint32_t record_count = detail::WordCount(records);
+  for (uint32_t i = 0; i < record_count; ++i) {
+    if (const uint32_t record = detail::RecordAt(client, i);
+        record != 0 && At<HttpRequestRecordEntry>(record).removed == 0) {
+      RemoveTransferRequest(client, At<HttpRequestRecordEntry>(record).request_id);
+    }
+  }
   // Out of the library's users (the shared DNS share goes with the last), the multi handle closed.
   if (c.opened != 0) {
     strings::HttpTransportClose(client);
@@ -260,7 +270,6 @@ void DestroyHttpTransferBase(uint32_t client) {
   ReleaseLock(client + offsetof(HttpClientRecord, multi_lock));
   ReleaseLock(client + offsetof(HttpClientRecord, request_lock));
   // The request records and the vector's storage.
-  const uint32_t records = client + offsetof(HttpClientRecord, records);
   const uint32_t count = detail::WordCount(records);
   for (uint32_t i = 0; i < count; ++i) {
     if (const uint32_t record = detail::WordAt(records, i); record != 0)
