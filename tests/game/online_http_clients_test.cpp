@@ -218,6 +218,19 @@ TEST_F(OnlineHttpClientTest, OptionsReachTheHandlesParametersThroughTheSharedSta
   core::FrameworkDelete(state);
 }
 
+TEST_F(OnlineHttpClientTest, AKindsHandleComesFromTheSharedStatesRegistry) {
+  const uint32_t holder = ser::AcquireSharedHttpState();  // held for the case
+  ASSERT_NE(holder, 0u);
+  EXPECT_EQ(ser::GetTransferHandleForType(101), 0u);
+  EXPECT_EQ(ser::GetTransferHandleForType(101), 0u);
+  EXPECT_EQ(ser::GetTransferHandleForType(100), 1u);
+  EXPECT_EQ(ser::GetTransferHandleForType(7), 0xFFFFFFFFu);
+  const uint32_t state = ReadU32(holder + 8);
+  EXPECT_EQ(ReadU32(state + ser::kSharedHttpRegistryOffset + 4), 2u);  // two clients
+  ser::ReleaseSharedHttpState();  // the last reference: the state and its clients go
+  EXPECT_EQ(tavo::online::strings::HttpShareUsers(), 0);
+}
+
 TEST_F(OnlineHttpClientTest, TheHolderBuildsAndTearsDownTheSharedState) {
   constexpr uint32_t kHolder = 0x82600700;
   EXPECT_EQ(ser::SharedRecordHolderInit(kHolder), kHolder);
