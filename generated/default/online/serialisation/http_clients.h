@@ -99,8 +99,10 @@ void ConstructThreadedHttpClient(uint32_t client, uint32_t source);
 // The initialisation: the client counted among the HTTP library's users (the shared DNS share
 // made by the first) and given its multi handle (strings/http_library_setup.h).
 void InitialiseHttpClient(uint32_t client);
-// The base's destruction: out of the library's users (the share taken down with the last), the
-// multi handle closed, the request table and records vector freed, both locks released.
+// The base's destruction: every attached request out of the multi handle, out of the library's
+// users (the share taken down with the last), the multi handle closed, the requests the table
+// holds deleted (slot 0, flag 1), both locks released, the request records and their vector
+// freed.
 void DestroyHttpTransferBase(uint32_t client);
 // The polled client's destruction: a pending operation finished (state 5, its callback called),
 // the parameter object deleted, then the base's.
@@ -132,9 +134,9 @@ uint32_t HttpRequestRecordCount(uint32_t client);
 // 64-bit, at the guest addresses), raised to the floor. 1 when bytes
 // were received, 0 none yet, 2 no request for the call (both outputs the floor).
 uint32_t GetTransferProgress(uint32_t client, uint32_t call, uint32_t received, uint32_t total);
-// CURLOPT_BUFFERSIZE from the parameters, no signals, and the shared HTTP state's proxy (when
-// its host is not empty) on the request's easy handle; libcurl's codes in the request's last
-// result.
+// On the request's easy handle: CURLOPT_BUFFERSIZE from the parameters (0: libcurl's default),
+// no signals, and the framework's proxy setting (collections/proxy_settings.h) when it names a
+// host; libcurl's codes in the request's last result. Nothing for an id without a request.
 void ApplyTransferSettings(uint32_t client, uint32_t request_id);
 // The first record of the request id not yet removed: its easy handle out of the multi handle
 // (under the multi-handle lock), its removed flag set. Alias: TransferTableDetach

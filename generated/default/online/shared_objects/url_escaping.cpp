@@ -7,7 +7,6 @@
 
 #include "online/collections/secret_strings.h"
 #include "online/shared_objects/url_texts_internal.h"
-#include "online/strings/framework_string.h"
 
 namespace tavo::online::shared_objects {
 namespace {
@@ -23,11 +22,9 @@ uint32_t HexDigitValue(uint8_t c) {
   return 0;
 }
 
-// Replaces the string at `out` with the text: a new block, the old one freed.
+// Constructs the string at `out` holding the text (its old word is not read: `out` is raw).
 void StoreText(uint32_t out, const std::string& text) {
-  const uint32_t old = vdk::guest::At<strings::FrameworkString>(out).chars;
   collections::StringFromHostText(out, text);
-  strings::FreeStringBuffer(old);
 }
 
 }  // namespace

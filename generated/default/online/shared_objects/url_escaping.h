@@ -1,6 +1,6 @@
 // Percent-escaping of texts for URLs and its decoding. Both read their source FrameworkString
-// within its own characters (up to its terminator, at most its block's count) and write a new
-// string (category 9) into `out`.
+// within its own characters (up to its terminator, at most kUrlTextMax bytes) and construct a new
+// string (category 9) in `out`, whose old word is not read.
 #pragma once
 
 #include <cstdint>
