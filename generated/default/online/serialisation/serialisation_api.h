@@ -45,6 +45,10 @@
 #include "online/serialisation/cipher_holders.h"
 // Payload codecs, in-place transforms and transformed texts.
 #include "online/serialisation/payload_codecs.h"
+// The HTTP clients, their transfer tables and registry, the shared HTTP state's holder.
+#include "online/serialisation/http_clients.h"
+#include "online/serialisation/http_transfer_table.h"
+#include "online/serialisation/shared_record_holder.h"
 #include "online/serialisation/elapsed_timers.h"
 #include "online/serialisation/window_waits.h"
 #include "online/serialisation/thread_joins.h"
