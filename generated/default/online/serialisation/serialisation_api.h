@@ -45,6 +45,10 @@
 #include "online/serialisation/cipher_holders.h"
 // Payload codecs, in-place transforms and transformed texts.
 #include "online/serialisation/payload_codecs.h"
+// The HTTP clients, their transfer tables and registry, the shared HTTP state's holder.
+#include "online/serialisation/http_clients.h"
+#include "online/serialisation/http_transfer_table.h"
+#include "online/serialisation/shared_record_holder.h"
 #include "online/serialisation/elapsed_timers.h"
 #include "online/serialisation/window_waits.h"
 #include "online/serialisation/thread_joins.h"
@@ -74,3 +78,11 @@
 #include "online/serialisation/meter_registry_queries.h"
 // Addressed targets, named record pairs and other small records.
 #include "online/serialisation/small_records.h"
+// Handler registries, owning maps and small keyed records.
+#include "online/serialisation/handler_registries.h"
+// Named registrations and the process-wide name registry.
+#include "online/serialisation/named_registrations.h"
+// The named table of owned records.
+#include "online/serialisation/owned_record_table.h"
+// Small destructors, forwarders and the empty virtual operation.
+#include "online/serialisation/small_destructors.h"

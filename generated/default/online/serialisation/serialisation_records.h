@@ -15,6 +15,7 @@
 #include "online/serialisation/serialisation_reorder_records.h"
 // The registered statistic and the statistic registry.
 #include "online/serialisation/serialisation_statistics_records.h"
+#include "online/serialisation/serialisation_http_records.h"
 #include "online/serialisation/serialisation_timer_records.h"
 // Per-thread values.
 #include "online/serialisation/serialisation_thread_records.h"
@@ -27,3 +28,5 @@
 #include "online/serialisation/serialisation_master_lock_records.h"
 // The derived-result cache.
 #include "online/serialisation/serialisation_results_records.h"
+// Named registrations, handler registries, owning maps and the named table of owned records.
+#include "online/serialisation/serialisation_registry_records.h"

@@ -20,6 +20,10 @@
 #include "online/shared_objects/result_text.h"
 #include "online/shared_objects/sample_statistics.h"
 #include "online/shared_objects/shared_service.h"
+#include "online/shared_objects/text_sink.h"
+#include "online/shared_objects/timed_table_sweep.h"
+#include "online/shared_objects/url_escaping.h"
+#include "online/shared_objects/url_record.h"
 #include "online/shared_objects/socket_receive.h"
 #include "online/shared_objects/sorted_id_table.h"
 #include "online/shared_objects/string_members.h"
@@ -38,3 +42,11 @@
 // Completion callbacks and delegates.
 #include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/locked_collections.h"
+// The object registry's notices and teardown.
+#include "online/shared_objects/object_registry_notices.h"
+// The named tree node.
+#include "online/shared_objects/named_tree_node.h"
+// Small class operations, class teardown and one-step members.
+#include "online/shared_objects/small_class_operations.h"
+#include "online/shared_objects/class_teardown.h"
+#include "online/shared_objects/class_member_lookups.h"

@@ -8,7 +8,10 @@
 #include "online/shared_objects/shared_objects_lock_records.h"
 #include "online/shared_objects/shared_objects_meter_records.h"
 #include "online/shared_objects/shared_objects_service_records.h"
+#include "online/shared_objects/shared_objects_sink_records.h"
 #include "online/shared_objects/shared_objects_text_records.h"
 #include "online/shared_objects/shared_objects_thread_records.h"
 #include "online/shared_objects/shared_objects_small_records.h"
 #include "online/shared_objects/shared_objects_collection_records.h"
+// The object registry, the named tree node and the small classes' records.
+#include "online/shared_objects/shared_objects_member_records.h"
