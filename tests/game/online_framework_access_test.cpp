@@ -84,4 +84,30 @@ TEST_F(OnlineCallsAccessTest, WithTheWorkersStoppedEachPumpRunsTheReadyJobs) {
   EXPECT_GE(releases, 1);
 }
 
+TEST_F(OnlineCallsAccessTest, AcquisitionsShareOneHolderUntilTheLastRelease) {
+  EXPECT_EQ(ser::PeekSharedHttpState(), 0u);
+  const uint32_t first = ser::AcquireSharedHttpState();
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(ReadU32(first + 4), 1u);
+  EXPECT_EQ(ser::AcquireSharedHttpState(), first);
+  EXPECT_EQ(ReadU32(first + 4), 2u);
+  ser::ReleaseSharedHttpState();
+  EXPECT_EQ(ser::PeekSharedHttpState(), first);
+  EXPECT_EQ(ReadU32(first + 4), 1u);
+  ser::ReleaseSharedHttpState();
+  EXPECT_EQ(ser::PeekSharedHttpState(), 0u);
+  const uint32_t next = ser::AcquireSharedHttpState();
+  ASSERT_NE(next, 0u);
+  EXPECT_EQ(ReadU32(next + 4), 1u);
+  ser::ReleaseSharedHttpState();
+}
+
+TEST_F(OnlineCallsAccessTest, AParameterOfAnUnregisteredKindAnswersZero) {
+  const uint32_t holder = ser::AcquireSharedHttpState();
+  ASSERT_NE(holder, 0u);
+  EXPECT_EQ(ser::SetSharedHttpParameter(holder, 7, 1, 0), 0u);
+  EXPECT_EQ(ser::SetSharedHttpParameter(0, 100, 1, 0), 0u);
+  ser::ReleaseSharedHttpState();
+}
+
 }  // namespace
