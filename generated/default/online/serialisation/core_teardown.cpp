@@ -17,6 +17,7 @@
 #include "online/connections/framework_core.h"
 #include "online/connections/pending_A.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/instances/slot_event_table.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/locks/lock_order.h"
