@@ -2,7 +2,8 @@
 // pass of its ready jobs (each under the master lock, its step and end step through its class
 // table, its references through slots 1 and 2), against the same algorithm on native-endian host
 // structs: the same four-list core with recursive mutexes for its locks, jobs with virtual
-// steps and an intrusive list.
+// steps and an intrusive list, its wake-up event a flag under a lock of its own with a condition
+// variable.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -73,13 +74,20 @@ struct HostCore {
   HostList ready, waiting, standing, deferred;
   HostJob* current = nullptr;
   bool has_current = false;
-  std::condition_variable_any wake;  // the wake-up event, set on every scheduling
+  // The wake-up event, set on every scheduling: a flag under its own lock and a condition.
+  std::mutex wake_lock;
+  std::condition_variable wake;
+  bool wake_set = false;
 
   void Schedule(HostJob* job) {
     std::lock_guard<std::recursive_mutex> lock(scheduler);
     if (job->state == 0) job->state = 3;
     if (job->state == 3) ready.PushBack(job);
     else if (job->state == 2) waiting.PushBack(job);
+    {
+      std::lock_guard<std::mutex> event(wake_lock);
+      wake_set = true;
+    }
     wake.notify_one();
   }
   bool Promote() {
@@ -150,22 +158,18 @@ void JobsScheduleAndRunVsHostStructs(benchmark::State& state) {
     return;
   }
   conn::ConstructFrameworkCore(core, 8, 0);
-  // Each guest job keeps one reference of the benchmark's, so its finish does not destroy it.
-  for (uint32_t i = 0; i < kJobs; ++i) {
-    alloc::AsyncOperationInit(jobs + 56 * i, 0);
-    vdk::guest::At<vdk::be_u32>(jobs + 56 * i + 4) = 2;
-  }
+  // Each pass hands the scheduler a reference and keeps one of its own, so a job's finish does
+  // not destroy it.
+  for (uint32_t i = 0; i < kJobs; ++i) alloc::AsyncOperationInit(jobs + 56 * i, 0);
   HostCore host;
   std::vector<HostJob*> host_jobs;
-  for (uint32_t i = 0; i < kJobs; ++i) {
-    host_jobs.push_back(new HostJob);
-    host_jobs.back()->count = 2;
-  }
+  for (uint32_t i = 0; i < kJobs; ++i) host_jobs.push_back(new HostJob);
   tavo::bench::TimePair(
       state, kJobs,
       [&] {
         for (HostJob* job : host_jobs) {
           job->state = 0;
+          job->count = 2;  // the scheduler's reference and the benchmark's
           host.Schedule(job);
         }
         host.RunReady();
@@ -173,6 +177,7 @@ void JobsScheduleAndRunVsHostStructs(benchmark::State& state) {
       },
       [&] {
         for (uint32_t i = 0; i < kJobs; ++i) {
+          vdk::guest::At<vdk::be_u32>(jobs + 56 * i + 4) = 2;
           vdk::guest::At<vdk::be_u32>(jobs + 56 * i + 28) = sched::kJobNew;
           sched::ScheduleJob(core, jobs + 56 * i, false);
         }

@@ -126,7 +126,9 @@ class OnlineJobsBoundMemberTest : public OnlineJobsTest {
 
   void SetUp() override {
     OnlineJobsTest::SetUp();
-    RegisterDouble<void(uint32_t)>(kPrepare, [this](uint32_t job) { Log("prepare", job); });
+    RegisterDouble<void(uint32_t)>(kPrepare, [this](uint32_t job) {
+      if (log_prepares_) Log("prepare", job);
+    });
     RegisterDouble<void(uint32_t)>(kMember, [this](uint32_t object) {
       members_.push_back(object);
       if (--runs_left_ == 0) PlantU32(job_ + 28, 5);
@@ -143,6 +145,7 @@ class OnlineJobsBoundMemberTest : public OnlineJobsTest {
   }
   uint32_t job_ = 0;
   int runs_left_ = 3;
+  bool log_prepares_ = true;
   std::vector<uint32_t> members_;
 };
 
@@ -171,6 +174,15 @@ TEST_F(OnlineJobsBoundMemberTest, TheCurrentInstancesCoreAsksForATrace) {
   ser::RunBoundMemberJob(job_);
   EXPECT_EQ(TakeLog(), (Names{"prepare B", "describe B", "prepare B", "describe B"}));
   EXPECT_EQ(members_.size(), 2u);
+}
+
+TEST_F(OnlineJobsBoundMemberTest, AJobThatNeverLeavesRunningEndsAtTheRunLimit) {
+  runs_left_ = -1;  // never finishes
+  log_prepares_ = false;
+  ser::RunBoundMemberJob(job_);
+  EXPECT_EQ(members_.size(), ser::kBoundMemberRunLimit);
+  EXPECT_EQ(ReadU32(job_ + 36), ser::kBoundMemberRunLimit);
+  EXPECT_EQ(State(job_), sched::kJobRunning);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/serialisation/registered_statistics.h"
+#include "online/serialisation/system_error.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/shared_objects/wait_events.h"
 #include "online/strings/framework_clock.h"
@@ -143,16 +144,24 @@ void LockedListWaitUntilEmpty(uint32_t list) {
   vdk::guest::Enter<"LockedListWaitUntilEmpty">();
   constexpr uint32_t kStepMs = 100;
   constexpr int32_t kWindowMs = 30000;
+  // The count is guest data that may never drop: past ten windows the wait gives up.
+  constexpr uint32_t kMostSteps = 10 * (kWindowMs / kStepMs);
   // The list: its lock object, then a linked list {head node, count}.
   const uint32_t count = list + sizeof(core_runtime::CriticalSectionObject) +
                          static_cast<uint32_t>(offsetof(strings::LinkedList, size));
   vdk::guest::StackLocal<strings::WaitTimer> timer;
   strings::WaitTimerInit(timer.address(), kStepMs, kWindowMs);
   bool reported = false;
-  for (;;) {
+  for (uint32_t steps = 0;; ++steps) {
     {
       core_runtime::FrameworkScopedLock lock(list);
       if (At<vdk::be_u32>(count) == 0) break;
+    }
+    if (steps == kMostSteps) {
+      VDK_LOG_ERROR(foundation::OnlineLog(), "locked list {:#x}: not empty after {} ms; given up",
+                    list, uint64_t{kMostSteps} * kStepMs);
+      ReportSystemError(kSystemErrorWaitExpired, 0);
+      break;
     }
     strings::WaitTimerStep(timer.address());
     if (timer->expired != 0 && !reported) {
