@@ -27,7 +27,7 @@ namespace st = tavo::online::strings;
 
 // The bytes of a text of exactly `digits` hexadecimal digits (either case), else nothing.
 std::optional<std::vector<uint8_t>> ReferenceKeyBytes(const std::vector<uint8_t>& text,
-                                                     size_t digits) {
+                                                      size_t digits) {
   if (text.size() != digits) return std::nullopt;
   std::vector<uint8_t> bytes;
   auto value = [](uint8_t c) -> int {
@@ -59,6 +59,12 @@ class OnlineKeyTextsWorld {
     tavo::fuzz::QuietLogs();
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
     st::SetKeyRegistrationSwitch(0);  // listed only: the platform is not started here
+    // The byte array's class table is made once, in a run that is not counted.
+    blocks_.Begin();
+    const uint32_t array = blocks_.Block(sizeof(cr::ByteArrayRecord));
+    cr::ByteArrayInit(array);
+    cr::ByteArrayDestroy(array);
+    blocks_.End(false);
   }
 
   void Run(const uint8_t* data, size_t size) {
@@ -91,7 +97,8 @@ class OnlineKeyTextsWorld {
         FuzzCheck(vdk::guest::At<uint8_t>(listed_key + i) == (*key_bytes)[i], "the key's bytes");
       }
     }
-    FuzzCheck(st::UnregisterAllKeyPairs() == (sound ? 1u : 0u), "the release takes what was listed");
+    FuzzCheck(st::UnregisterAllKeyPairs() == (sound ? 1u : 0u),
+              "the release takes what was listed");
     FuzzCheck(st::RegisteredKeyPairCount() == 0, "nothing left listed");
 
     // The key text as a byte array's hexadecimal text.

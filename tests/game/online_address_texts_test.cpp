@@ -14,6 +14,7 @@
 #include "online/collections/id_tables.h"
 #include "online/collections/socket_slots.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/sockets/address_block_order.h"
 #include "online/foundation/text/builder.h"
 #include "online/shared_objects/address_texts.h"
 #include "online/strings/sequence_map.h"
@@ -32,8 +33,8 @@ constexpr uint32_t kCopyBlock = 0x82600180;
 constexpr uint32_t kName = 0x82600200;  // a FrameworkString word for map keys
 constexpr uint32_t kTexts = 0x82601000;
 // Record fields: block, kind, the maps at 8 / 28 / 48, the text word at 68 and its bytes.
-constexpr uint32_t kKind = 4, kValues = 8, kParameters = 28, kExtra = 48, kText = 68,
-                   kParsed = 72, kTextCurrent = 73, kValid = 74;
+constexpr uint32_t kKind = 4, kValues = 8, kParameters = 28, kExtra = 48, kText = 68, kParsed = 72,
+                   kTextCurrent = 73, kValid = 74;
 
 class OnlineKeysAddressTextTest : public OnlineTest {
  protected:
@@ -47,8 +48,10 @@ class OnlineKeysAddressTextTest : public OnlineTest {
     OnlineTest::TearDown();
   }
   void MakeAddress(uint32_t address, uint32_t block, uint32_t kind, uint32_t ipv4, uint16_t port) {
-    for (uint32_t b = 0; b < 76; b += 4) PlantU32(address + b, 0);
-    for (uint32_t b = 0; b < 128; b += 4) PlantU32(block + b, 0);
+    for (uint32_t b = 0; b < 76; b += 4)
+      PlantU32(address + b, 0);
+    for (uint32_t b = 0; b < 128; b += 4)
+      PlantU32(block + b, 0);
     PlantU16(block, 2);
     PlantU16(block + 2, port);
     PlantU32(block + 4, ipv4);
@@ -102,8 +105,8 @@ TEST_F(OnlineKeysAddressTextTest, KindsAndMissingFieldsTable) {
     const char* text;
   };
   const Case cases[] = {
-      {4, 0, 3074, false, "port=3074"},       // no prefix, no separator before the port
-      {2, 0, 7, true, "udps://port=7#k=v"},   // the section marker, no separator
+      {4, 0, 3074, false, "port=3074"},      // no prefix, no separator before the port
+      {2, 0, 7, true, "udps://port=7#k=v"},  // the section marker, no separator
       {3, 0, 0, true, "http://#k=v"},
       {0, 0xC0A80102, 0, false, "address=192.168.1.2"},
   };
@@ -113,7 +116,8 @@ TEST_F(OnlineKeysAddressTextTest, KindsAndMissingFieldsTable) {
     so::BuildEndpointAddressText(kAddress);
     EXPECT_EQ(ReadString(ReadU32(kAddress + kText)), c.text);
     col::SetOptionalString(kAddress, 0);
-    for (const uint32_t map : {kValues, kParameters, kExtra}) col::NameMapDestroy(kAddress + map);
+    for (const uint32_t map : {kValues, kParameters, kExtra})
+      col::NameMapDestroy(kAddress + map);
   }
   PlantU32(kAddress, 0);
 }
@@ -180,7 +184,8 @@ class OnlineKeysNetworkRecordTest : public OnlineTest {
   }
   std::string Describe(uint8_t kind, uint8_t state, uint32_t peer) {
     fn::TextBuilderInit(kBuilder);
-    for (uint32_t b = 0; b < 60; b += 4) PlantU32(kRecord + b, 0);
+    for (uint32_t b = 0; b < 60; b += 4)
+      PlantU32(kRecord + b, 0);
     PlantU32(kRecord, 0xAB);
     PlantU32(kRecord + 4, 1);
     PlantU32(kRecord + 8, 2);
@@ -240,6 +245,71 @@ TEST_F(OnlineKeysSequencedRemovalTest, TheObjectsNumberIsErasedAndOneReferenceGi
   so::RemoveSequencedEntries(kMap, kObject);
   EXPECT_EQ(ReadU32(kMap + 4), 2u);
   EXPECT_EQ(ReadU32(kObject + 4), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class OnlineKeysIndexedRemovalTest : public OnlineTest {
+ protected:
+  static constexpr uint32_t kIndex = 0x82600000;  // the key map at +0, the address map at +20
+  static constexpr uint32_t kElement = 0x82600100;
+  static constexpr uint32_t kKey = 0x82600200;
+  void SetUp() override {
+    OnlineTest::SetUp();
+    ASSERT_TRUE(col::ContainerTreeInit(kIndex));
+    ASSERT_TRUE(col::ContainerTreeInit(kIndex + 20));
+  }
+  void TearDown() override {
+    col::ContainerTreeDestroy(kIndex);
+    col::ContainerTreeDestroy(kIndex + 20);
+    OnlineTest::TearDown();
+  }
+  void PlantAddressBlock(uint32_t at, uint32_t ipv4, uint16_t port) {
+    for (uint32_t b = 0; b < 128; b += 4)
+      PlantU32(at + b, 0);
+    PlantU16(at, 2);
+    PlantU16(at + 2, port);
+    PlantU32(at + 4, ipv4);
+  }
+  void AddKey(uint32_t key, uint32_t value) {
+    PlantU32(kElement, key);
+    PlantU32(kElement + 4, value);
+    col::ContainerTreeInsertEqual(kIndex, kElement, 8, [&](uint32_t element) {
+      return key < vdk::guest::At<vdk::be_u32>(element);
+    });
+  }
+  void AddAddress(uint32_t ipv4, uint16_t port, uint32_t key) {
+    PlantAddressBlock(kElement, ipv4, port);
+    PlantU32(kElement + 128, key);
+    const int64_t sought = tavo::online::foundation::AddressBlockKey(kElement);
+    col::ContainerTreeInsertEqual(kIndex + 20, kElement, 132, [&](uint32_t element) {
+      return sought < tavo::online::foundation::AddressBlockKey(element);
+    });
+  }
+};
+
+TEST_F(OnlineKeysIndexedRemovalTest, AFoundAddressTakesItsKeysEntriesWithIt) {
+  AddKey(7, 0x70);
+  AddKey(7, 0x71);
+  AddKey(9, 0x90);
+  AddAddress(0x0A000001, 100, 7);
+  AddAddress(0x0A000002, 100, 9);
+  PlantAddressBlock(kKey, 0x0A000001, 100);
+  EXPECT_EQ(so::RemoveIndexedEntry(kIndex, kKey), 1u);
+  EXPECT_EQ(ReadU32(kIndex + 4), 1u);       // both entries of key 7 gone
+  EXPECT_EQ(ReadU32(kIndex + 20 + 4), 1u);  // the address entry gone
+  EXPECT_EQ(so::RemoveIndexedEntry(kIndex, kKey), 0u);
+}
+
+TEST_F(OnlineKeysIndexedRemovalTest, AnAbsentKeyChangesNeitherMap) {
+  AddKey(7, 0x70);
+  AddAddress(0x0A000001, 100, 7);
+  PlantAddressBlock(kKey, 0x0A000001, 101);
+  EXPECT_EQ(so::RemoveIndexedEntry(kIndex, kKey), 0u);
+  EXPECT_EQ(ReadU32(kIndex + 4), 1u);
+  EXPECT_EQ(ReadU32(kIndex + 20 + 4), 1u);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(OnlineKeysByteArrayTest, ResizeKeepsTheFrontAndAddsZeroBytes) {
   EXPECT_EQ(Bytes(kArray), (std::vector<uint8_t>{1, 2, 3, 4, 0, 0}));
   EXPECT_EQ(core::ByteArrayResize(kArray, 2), first);  // the storage is kept
   EXPECT_EQ(Bytes(kArray), (std::vector<uint8_t>{1, 2}));
-  EXPECT_EQ(ReadU8(first + 2), 0u);  // the dropped tail is wiped
+  EXPECT_EQ(ReadU8(first + 2), 0u);                    // the dropped tail is wiped
   EXPECT_EQ(core::ByteArrayResize(kArray, 5), first);  // within the storage
   EXPECT_EQ(Bytes(kArray), (std::vector<uint8_t>{1, 2, 0, 0, 0}));
 }

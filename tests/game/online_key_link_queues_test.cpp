@@ -26,10 +26,12 @@ class OnlineKeysLinkQueueTest : public OnlineTest {
     PlantPooledBuffer(kBuffer, kData, 100, 1024);
     PlantU32(kItem, kBuffer);
     PlantU16(kItem + 4, 2);
-    for (uint32_t b = 6; b < 36; b += 2) PlantU16(kItem + b, 0);
+    for (uint32_t b = 6; b < 36; b += 2)
+      PlantU16(kItem + b, 0);
   }
   void PlantConditions(uint32_t bit_rate, int32_t latency, uint32_t jitter, float loss) {
-    for (uint32_t b = 0; b < 12; b += 4) PlantU32(kConditions + b, 0);
+    for (uint32_t b = 0; b < 12; b += 4)
+      PlantU32(kConditions + b, 0);
     PlantU32(kConditions + 12, bit_rate);
     PlantU32(kConditions + 16, static_cast<uint32_t>(latency));
     PlantU32(kConditions + 20, jitter);

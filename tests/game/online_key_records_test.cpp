@@ -32,7 +32,8 @@ class OnlineKeysDatagramTest : public OnlineTest {};
 TEST_F(OnlineKeysDatagramTest, ABufferedDatagramStartsWithItsOwnEmptyPayload) {
   const uint32_t record = so::Alloc192();
   ASSERT_NE(record, 0u);
-  for (uint32_t b = 0; b < 192; b += 4) PlantU32(record + b, 0xA5A5A5A5);
+  for (uint32_t b = 0; b < 192; b += 4)
+    PlantU32(record + b, 0xA5A5A5A5);
   EXPECT_EQ(so::BufferedDatagramInit(record), record);
   EXPECT_EQ(ReadU32(record), so::BufferedDatagramTable());
   EXPECT_EQ(ReadU32(record + 4), 1u);
@@ -42,10 +43,12 @@ TEST_F(OnlineKeysDatagramTest, ABufferedDatagramStartsWithItsOwnEmptyPayload) {
   EXPECT_EQ(ReadU32(payload + kPooledBufferSize), 0u);
   EXPECT_EQ(ReadU32(payload + kPooledBufferCapacity), 1024u);
   EXPECT_EQ(ReadU16(record + kAddress), 2u);
-  for (uint32_t b = 2; b < 16; ++b) EXPECT_EQ(ReadU8(record + kAddress + b), 0u) << b;
+  for (uint32_t b = 2; b < 16; ++b)
+    EXPECT_EQ(ReadU8(record + kAddress + b), 0u) << b;
   EXPECT_EQ(ReadU64(record + kTime0), 0u);
   EXPECT_EQ(ReadU64(record + kSentTime), 0u);
-  for (uint32_t b = 8; b < kPayload; ++b) EXPECT_EQ(ReadU8(record + b), 0u) << b;
+  for (uint32_t b = 8; b < kPayload; ++b)
+    EXPECT_EQ(ReadU8(record + b), 0u) << b;
   // Released through its class: the payload goes, the block returns to the 192-byte pool.
   fn::RefCountedReleaseCall(record);
   EXPECT_EQ(col::AllocBlock192(), record);
@@ -111,7 +114,7 @@ TEST_F(OnlineKeysSortedIdTableTest, EntriesStayAscendingUnsignedAndEachIdOnce) {
   PlantU32(kTable + 8, 0);
   auto [at, inserted] = Insert(0x0100, 0xA);
   EXPECT_TRUE(inserted);
-  EXPECT_EQ(at, ReadU32(kTable));  // an empty table: the only element
+  EXPECT_EQ(at, ReadU32(kTable));                // an empty table: the only element
   std::tie(at, inserted) = Insert(0xFFFF, 0xB);  // above every id: at the end
   EXPECT_EQ(at, ReadU32(kTable) + 8);
   std::tie(at, inserted) = Insert(0x0001, 0xC);  // below every id: in front

@@ -26,9 +26,10 @@ constexpr uint32_t kSocket = 0x82600000;  // a datagram socket object (288 bytes
 constexpr uint32_t kSet = 0x82600200;
 constexpr uint32_t kBindAddress = 0x82600300;
 // Datagram socket object fields after the 160-byte socket; operation and buffer fields.
-constexpr uint32_t kHandle = 144, kOperationSet = 160, kReceiving = 165, kReceiveOperation = 172, kSourceAddress = 176;
-constexpr uint32_t kOpData = 0, kOpLength = 4, kOpTransferred = 8, kOpAddress = 16,
-                   kOpStatus = 20, kOpKind = 21, kOpHeld = 24;
+constexpr uint32_t kHandle = 144, kOperationSet = 160, kReceiving = 165, kReceiveOperation = 172,
+                   kSourceAddress = 176;
+constexpr uint32_t kOpData = 0, kOpLength = 4, kOpTransferred = 8, kOpAddress = 16, kOpStatus = 20,
+                   kOpKind = 21, kOpHeld = 24;
 constexpr uint32_t kBufCount = 4, kBufData = 8, kBufSize = 12, kBufCapacity = 16;
 
 class OnlineKeysSocketReceiveTest : public OnlineNetTest {

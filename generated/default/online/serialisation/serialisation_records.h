@@ -15,6 +15,7 @@
 #include "online/serialisation/serialisation_reorder_records.h"
 // The registered statistic and the statistic registry.
 #include "online/serialisation/serialisation_statistics_records.h"
+#include "online/serialisation/serialisation_timer_records.h"
 // Per-thread values.
 #include "online/serialisation/serialisation_thread_records.h"
 // The remote-call service object as its hooks read it.
@@ -24,3 +25,5 @@
 #include "online/serialisation/serialisation_pending_records.h"
 // The locked object set, member groups and the small records changed under the master lock.
 #include "online/serialisation/serialisation_master_lock_records.h"
+// The derived-result cache.
+#include "online/serialisation/serialisation_results_records.h"

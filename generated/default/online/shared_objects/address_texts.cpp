@@ -17,9 +17,11 @@
 #include "online/collections/socket_slots.h"
 #include "online/core_runtime/sockets/address_scheme.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/sockets/address_block_order.h"
 #include "online/foundation/text/builder.h"
 #include "online/shared_objects/shared_objects_address_records.h"
 #include "online/strings/container_walks.h"
+#include "online/strings/ordered_tree_search.h"
 #include "online/strings/sequence_map.h"
 
 namespace tavo::online::shared_objects {
@@ -90,9 +92,8 @@ void AppendFixed(uint32_t builder, std::string_view text) {
 
 // The fixed texts of the network record's description.
 constexpr std::string_view kRecordHeader[2] = {"network record", " "};
-constexpr std::string_view kRecordLabels[10] = {
-    " counts ", " / ",   " / ",      " value ", " kind ",
-    " state ", " mark ", " peer ",   " link ",  " tag "};
+constexpr std::string_view kRecordLabels[10] = {" counts ", " / ",    " / ",    " value ", " kind ",
+                                                " state ",  " mark ", " peer ", " link ",  " tag "};
 constexpr std::string_view kKindNames[3] = {"local", "remote", "relayed"};
 constexpr std::string_view kStateNames[4] = {"idle", "opening", "open", "closing"};
 constexpr std::string_view kPeerLeadIn = " at ";
@@ -181,7 +182,7 @@ uint32_t EndpointAddressEquals(uint32_t a, uint32_t b) {
   const uint32_t text_b = GetEndpointAddressText(b);
   if (text_a == text_b) return 1;
   return GuestText(text_a, kLongestComparedText) == GuestText(text_b, kLongestComparedText) ? 1u
-                                                                                              : 0u;
+                                                                                            : 0u;
 }
 
 uint32_t EndpointAddressDiffers(uint32_t a, uint32_t b) {
@@ -246,6 +247,34 @@ void RemoveSequencedEntries(uint32_t container, uint32_t object) {
   const auto [first, last] = strings::SequenceMapEqualRange(container, sequence);
   collections::ContainerTreeEraseRange(container, first, last);
   foundation::RefCountedReleaseCall(object);
+}
+
+uint32_t RemoveIndexedEntry(uint32_t index, uint32_t key) {
+  vdk::guest::Enter<"RemoveIndexedEntry">();
+  constexpr uint32_t kAddressKeySize = 128;
+  const uint32_t addresses = index + kIndexAddressMapOffset;
+  const int64_t sought = foundation::AddressBlockKey(key);
+  auto readable = [](uint32_t element, uint32_t size) {
+    return vdk::guest::HoldsBytes(element, size);
+  };
+  const uint32_t found = strings::TreeFind(
+      addresses,
+      [&](uint32_t element) {
+        return readable(element, kAddressKeySize) && foundation::AddressBlockKey(element) < sought;
+      },
+      [&](uint32_t element) {
+        return !readable(element, kAddressKeySize) || sought < foundation::AddressBlockKey(element);
+      });
+  if (found == strings::TreeEnd(addresses)) return 0;
+  const uint32_t element = strings::TreeElement(found);
+  if (!readable(element, kAddressKeySize + 4)) return 0;
+  const uint32_t first_key = At<vdk::be_u32>(element + kAddressKeySize);
+  const auto [first, last] = strings::TreeEqualRange(
+      index, [&](uint32_t e) { return readable(e, 4) && At<vdk::be_u32>(e) < first_key; },
+      [&](uint32_t e) { return !readable(e, 4) || first_key < At<vdk::be_u32>(e); });
+  collections::ContainerTreeEraseRange(index, first, last);
+  collections::ContainerTreeErase(addresses, found);
+  return 1;
 }
 
 }  // namespace tavo::online::shared_objects

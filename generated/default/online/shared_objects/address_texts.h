@@ -1,6 +1,6 @@
 // Address texts: the endpoint address's text form built from its parsed fields, read and compared;
 // a socket address as short text; the description of a network record; the removal of a
-// sequence-ordered container's entries of one object.
+// sequence-ordered container's entries of one object and of a two-way index's entry.
 //
 // The endpoint address text (what travels in messages and the connection layer parses back):
 //   <scheme>://address=<a.b.c.d>;port=<n>;<key>=<text>;...;<key>=<n>;...#<key>=<text>;...
@@ -49,6 +49,14 @@ inline constexpr uint32_t kSocketAddressTextSize = 23;
 // then gives up one reference of the object (its Release), also when no entry had the number.
 inline constexpr uint32_t kSequencedObjectNumberOffset = 24;
 void RemoveSequencedEntries(uint32_t container, uint32_t object);
+
+// The two-way index: an ordered map keyed by an unsigned 32-bit key at +0 and, in its 20-byte
+// place at +20, a map keyed by 128-byte socket-address blocks (the socket-address order) whose
+// elements carry that 32-bit key right after their key block. Finds `key` (a 128-byte block) in
+// the second map: absent, 0 and nothing changes; else every element of the first map under the
+// key it carries is erased, then the found element itself, and 1.
+inline constexpr uint32_t kIndexAddressMapOffset = 20;
+uint32_t RemoveIndexedEntry(uint32_t index, uint32_t key);
 
 // Appends the labelled description of the network record at `record` to the TextBuilder at
 // `builder`: its 60 bytes are value A, counts A to C, the peer's socket-address block (or 0), the

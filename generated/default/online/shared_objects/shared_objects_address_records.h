@@ -31,8 +31,8 @@ struct AddressParameterElement {
 VDK_RECORD_SIZE(AddressParameterElement, 8);
 
 struct EndpointAddressRecord {
-  vdk::be_u32 socket_block;  // a 128-byte socket-address block (category 3), or 0
-  vdk::be_u32 kind;          // the scheme kind: 0 none, 1 to 3 the known schemes
+  vdk::be_u32 socket_block;        // a 128-byte socket-address block (category 3), or 0
+  vdk::be_u32 kind;                // the scheme kind: 0 none, 1 to 3 the known schemes
   AddressParameterMap values;      // key -> 32-bit number
   AddressParameterMap parameters;  // key -> text: the main part's parameters
   AddressParameterMap extra;       // key -> text: the parameters after the section marker

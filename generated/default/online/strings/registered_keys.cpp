@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <strings.h>
 #include <deque>
 #include <mutex>
 
@@ -163,7 +162,8 @@ uint32_t RegisterKeyPairFromHex(uint32_t key_id_text, uint32_t key_text) {
   const uint32_t key_id = pair.address() + offsetof(XNetKeyPair, key_id);
   const uint32_t key = pair.address() + offsetof(XNetKeyPair, key);
   uint32_t result = 0;
-  if (DecodeKeyText(key_id_text, kKeyIdDigits, key_id) && DecodeKeyText(key_text, kKeyDigits, key)) {
+  if (DecodeKeyText(key_id_text, kKeyIdDigits, key_id) &&
+      DecodeKeyText(key_text, kKeyDigits, key)) {
     result = RegisterKeyPair(key_id, key);
   } else {
     VDK_LOG_WARN(foundation::OnlineLog(),

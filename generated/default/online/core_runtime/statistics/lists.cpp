@@ -39,6 +39,9 @@ ProcessLockedRecord& TrackedObjects() {
 }
 
 std::atomic<bool> g_tracking_enabled{false};
+// Set by the exit-time teardown: the list is not made again in this framework generation, so
+// tracked objects made or destroyed afterwards are neither linked nor unlinked.
+std::atomic<bool> g_tracking_torn_down{false};
 
 // The tracked-object base class's methods, at addresses of our own.
 constexpr vdk::own::Block kListMethods = MethodRun(43, MethodGroup::kAllocationAndLocks);
@@ -54,13 +57,6 @@ constexpr std::array<uint32_t, 3> kTrackedObjectSlots{
 constinit const foundation::FrameworkClass kTrackedObjectClass{"TrackedObject",
                                                                kTrackedObjectSlots};
 
-uint32_t TrackedObjectDeletingDestructor(uint32_t object, uint32_t flags) {
-  vdk::guest::Enter(kTrackedObjectDeletingDestructorEntry);
-  TrackedObjectDestroy(object);
-  if ((flags & 1) != 0) FrameworkDelete(object);
-  return object;
-}
-VDK_GUEST_FUNCTION(kTrackedObjectDeletingDestructorEntry, TrackedObjectDeletingDestructor);
 
 void TrackedObjectOnTrackingShutdown(uint32_t /*object*/) {
   vdk::guest::Enter(kTrackedObjectOnTrackingShutdownEntry);
@@ -74,6 +70,7 @@ VDK_GUEST_FUNCTION(kTrackedObjectOnThreadFinishedEntry, TrackedObjectOnThreadFin
 
 void ResetTracking() {
   g_tracking_enabled.store(false);
+  g_tracking_torn_down.store(false);
 }
 [[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ResetTracking);
 
@@ -174,9 +171,21 @@ void ReportNamedStatistics() {
 uint32_t GetTrackedObjectList() {
   vdk::guest::Enter<"GetTrackedObjectList">();
   const uint32_t list = TrackedObjects().Address();
-  if (list != 0) g_tracking_enabled.store(true);
+  if (list != 0 && !g_tracking_torn_down.load()) g_tracking_enabled.store(true);
   return list;
 }
+
+void EnableTracking() {
+  g_tracking_enabled.store(true);
+}
+
+uint32_t TrackedObjectDeletingDestructor(uint32_t object, uint32_t flags) {
+  vdk::guest::Enter(kTrackedObjectDeletingDestructorEntry);
+  TrackedObjectDestroy(object);
+  if ((flags & 1) != 0) FrameworkDelete(object);
+  return object;
+}
+VDK_GUEST_FUNCTION(kTrackedObjectDeletingDestructorEntry, TrackedObjectDeletingDestructor);
 
 uint32_t TrackedObjectTable() {
   return kTrackedObjectClass.Table();
@@ -231,6 +240,7 @@ void NotifyTrackedObjectsThreadFinished(uint32_t list) {
 void TrackedObjectListTeardown(uint32_t list) {
   vdk::guest::Enter<"TrackedObjectListTeardown">();
   NotifyTrackedObjectsShutdown(list);
+  g_tracking_torn_down.store(true);
   g_tracking_enabled.store(false);
   CriticalSectionRelease(LockOfList(list));
   IntrusiveList& head = At<IntrusiveList>(list);

@@ -33,10 +33,12 @@ void ReportNamedStatistics();
 // --- Tracked objects ------------------------------------------------------------------------
 
 // The list of TrackedObject (links at words 1 and 2) and its lock, made on first use; making it
-// turns tracking on.
+// turns tracking on, unless the list has been torn down in this framework generation.
 uint32_t GetTrackedObjectList();
-// True from the list's making until its teardown.
+// True from the list's making (or any instance list's construction) until its teardown.
 bool TrackingEnabled();
+// Turns tracking on: the construction of an instance list does.
+void EnableTracking();
 // The base class's method table: slot 0 its deleting destructor, slots 1 and 2 the notifications,
 // which do nothing in the base.
 uint32_t TrackedObjectTable();
@@ -44,18 +46,24 @@ uint32_t TrackedObjectTable();
 // of the tracked-object list (only while tracking is on). Return / take the object.
 uint32_t TrackedObjectInit(uint32_t object);
 void TrackedObjectDestroy(uint32_t object);
+// Slot 0, the deleting destructor: TrackedObjectDestroy, then with bit 0 of flags the object goes
+// back (category 3). Returns the object.
+uint32_t TrackedObjectDeletingDestructor(uint32_t object, uint32_t flags);
 // Only while tracking is on, under the list's lock: the object (links at words 1 and 2) linked at
 // the tail (refused, logged, when it is linked already), or every occurrence of it found by a
 // walk of the list unlinked (an object that is not on the list is left alone).
 void InstanceListAppend(uint32_t list, uint32_t object);
 void InstanceListRemove(uint32_t list, uint32_t object);
-// With tracking on: OnTrackingShutdown (slot 1) / OnThreadFinished (slot 2) of every tracked
-// object, under the list's lock; a visited object must not unlink itself. Nothing with tracking
-// off.
+// With tracking on: OnTrackingShutdown (slot 1, the exit report) / OnThreadFinished (slot 2, the
+// thread-exit operation) of every tracked object, head to tail, under the list's lock; a visited
+// object must not unlink itself. Nothing with tracking off. Also InstanceListNotifyAll and
+// InstanceListNotifyThreadExit.
 void NotifyTrackedObjectsShutdown(uint32_t list);
 void NotifyTrackedObjectsThreadFinished(uint32_t list);
-// The exit-time teardown: the shutdown walk, tracking off, the lock's critical section released
-// and the list cleared.
+inline constexpr auto InstanceListNotifyAll = &NotifyTrackedObjectsShutdown;
+inline constexpr auto InstanceListNotifyThreadExit = &NotifyTrackedObjectsThreadFinished;
+// The exit-time teardown: the shutdown walk, tracking off for the rest of the framework
+// generation, the lock's critical section released and the list cleared.
 void TrackedObjectListTeardown(uint32_t list);
 
 // --- Locked counter -------------------------------------------------------------------------

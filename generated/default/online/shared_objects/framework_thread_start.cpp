@@ -1,0 +1,121 @@
+// Thread objects: the start, the thread routine and the end-of-thread step.
+#include <cstddef>
+
+#include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
+#include <vdkruntime/kernel/exports_objects.h>
+#include <vdkruntime/kernel/exports_threads.h>
+#include <vdkruntime/kernel/threads.h>
+#include <vdkruntime/logging.h>
+
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/statistics/lists.h"
+#include "online/foundation/framework/state.h"
+#include "online/serialisation/per_thread_values.h"
+#include "online/serialisation/system_error.h"
+#include "online/shared_objects/framework_threads.h"
+#include "online/shared_objects/framework_threads_internal.h"
+#include "online/shared_objects/shared_objects_thread_records.h"
+
+namespace tavo::online::shared_objects {
+namespace {
+
+using vdk::guest::At;
+
+constinit core_runtime::ProcessLockedRecord g_running_threads{
+    "running thread count", sizeof(RunningThreadCounter),
+    static_cast<uint32_t>(offsetof(RunningThreadCounter, lock)), 1, core_runtime::kProcessLockTag};
+
+// The starter's poll of the running byte, and the new thread's wait for may-run.
+constexpr uint32_t kStartPollMs = 10;
+constexpr uint32_t kMayRunPollMs = 1;
+
+uint32_t ByteOf(uint32_t object, size_t offset) {
+  return object + static_cast<uint32_t>(offset);
+}
+
+}  // namespace
+
+bool ThreadObjectStart(uint32_t object) {
+  vdk::guest::Enter<"ThreadObjectStart">();
+  const uint32_t cell = At<ThreadObject>(object).handle_cell;
+  if (cell == 0 || At<vdk::be_u32>(cell) != core_runtime::kNoThreadHandle) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "thread {:#x}: not started (no free handle cell)",
+                  object);
+    return false;
+  }
+  StoreThreadByte(ByteOf(object, offsetof(ThreadObject, start_requested)), 1);
+  StoreThreadByte(ByteOf(object, offsetof(ThreadObject, running)), 0);
+  StoreThreadByte(ByteOf(object, offsetof(ThreadObject, may_run)), 0);
+  StoreThreadByte(ByteOf(object, offsetof(ThreadObject, finished)), 0);
+  const uint32_t handle = vdk::kernel::CreateThread(0, kThreadStackSize, kThreadObjectEntry.kAddress,
+                                                    object, 0, vdk::GuestPtr<vdk::be_u32>());
+  if (handle == 0) {
+    serialisation::ReportSystemError(serialisation::kSystemErrorThreadNotCreated,
+                                     vdk::kernel::LastError());
+    StoreThreadByte(ByteOf(object, offsetof(ThreadObject, start_requested)), 0);
+    return false;
+  }
+  At<vdk::be_u32>(cell) = handle;
+  const uint32_t processor = At<ThreadObject>(object).processor;
+  if (processor < vdk::kernel::kHardwareThreads) vdk::kernel::XSetThreadProcessor(handle, processor);
+  StoreThreadByte(ByteOf(object, offsetof(ThreadObject, may_run)), 1);
+  // Run sets the running byte first; a thread that finished without it ends the poll too.
+  for (uint32_t waited = 0;; waited += kStartPollMs) {
+    if (LoadThreadByte(ByteOf(object, offsetof(ThreadObject, running))) != 0) break;
+    if (LoadThreadByte(ByteOf(object, offsetof(ThreadObject, finished))) != 0) break;
+    if (waited >= kThreadStartWaitMs) {
+      VDK_LOG_ERROR(foundation::OnlineLog(), "thread {:#x}: Run not entered after {} ms", object,
+                    waited);
+      break;
+    }
+    vdk::kernel::SleepMilliseconds(kStartPollMs);
+  }
+  return true;
+}
+
+uint32_t ThreadObjectMain(uint32_t object) {
+  vdk::guest::Enter(kThreadObjectEntry);
+  for (uint32_t waited = 0;
+       LoadThreadByte(ByteOf(object, offsetof(ThreadObject, may_run))) == 0;
+       waited += kMayRunPollMs) {
+    if (waited >= kThreadStartWaitMs) {
+      VDK_LOG_ERROR(foundation::OnlineLog(), "thread {:#x}: never allowed to run", object);
+      return 0;
+    }
+    vdk::kernel::SleepMilliseconds(kMayRunPollMs);
+  }
+  At<ThreadObject>(object).thread_id = vdk::kernel::CurrentThreadId();
+  serialisation::SetCurrentFrameworkThread(object);
+  if (const uint32_t counter = RunningThreadCounterAddress(); counter != 0)
+    core_runtime::LockedCounterIncrement(counter);
+  vdk::guest::CallMethod<uint32_t(uint32_t)>(kThreadRunSlot, object);
+  StoreThreadByte(ByteOf(object, offsetof(ThreadObject, finished)), 1);
+  FrameworkThreadExit();
+  return 0;
+}
+VDK_GUEST_FUNCTION(kThreadObjectEntry, ThreadObjectMain);
+
+void FrameworkThreadExit() {
+  vdk::guest::Enter<"FrameworkThreadExit">();
+  if (const uint32_t counter = RunningThreadCounterAddress(); counter != 0)
+    core_runtime::LockedCounterDecrement(counter);
+  // The count's lock is left before the list's is taken.
+  core_runtime::NotifyTrackedObjectsThreadFinished(core_runtime::GetTrackedObjectList());
+  // The process-wide per-thread values drop this thread's entries even with tracking off.
+  serialisation::ForgetCurrentThreadValues();
+}
+
+uint32_t RunningThreadCounterAddress() {
+  return g_running_threads.Address();
+}
+
+uint32_t RunningThreadCount() {
+  const uint32_t counter = RunningThreadCounterAddress();
+  if (counter == 0) return 0;
+  core_runtime::FrameworkScopedLock lock(counter +
+                                         static_cast<uint32_t>(offsetof(RunningThreadCounter, lock)));
+  return At<RunningThreadCounter>(counter).value;
+}
+
+}  // namespace tavo::online::shared_objects

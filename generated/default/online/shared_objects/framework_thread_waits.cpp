@@ -1,0 +1,122 @@
+// Thread objects: the join and the wait on an event set.
+#include <atomic>
+#include <cstddef>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/kernel/exports_objects.h>
+#include <vdkruntime/kernel/handles.h>
+#include <vdkruntime/kernel/threads.h>
+#include <vdkruntime/logging.h>
+
+#include "online/core_runtime/instances/instances_records.h"
+#include "online/core_runtime/instances/slot_event_table.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/framework/state.h"
+#include "online/serialisation/system_error.h"
+#include "online/shared_objects/framework_threads.h"
+#include "online/shared_objects/shared_objects_thread_records.h"
+
+namespace tavo::online::shared_objects {
+namespace {
+
+using vdk::guest::At;
+
+constexpr uint32_t kWaitObject0 = 0;
+constexpr uint32_t kWaitTimeout = 258;
+constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
+constexpr uint32_t kNoTimeout = 0xFFFFFFFF;
+// The most events one platform wait takes.
+constexpr uint32_t kMaxWaitEvents = 64;
+// Signalled events with an empty slot passed over in one wait before it gives up.
+constexpr uint32_t kMaxEmptySlotWakes = 65536;
+
+std::atomic<uint32_t> g_join_limit_ms{kDefaultJoinLimitMs};
+
+void ResetJoinLimit() {
+  g_join_limit_ms.store(kDefaultJoinLimitMs);
+}
+[[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ResetJoinLimit);
+
+}  // namespace
+
+void SetJoinLimit(uint32_t limit_ms) {
+  g_join_limit_ms.store(limit_ms);
+}
+
+uint32_t JoinLimit() {
+  return g_join_limit_ms.load();
+}
+
+bool JoinThread(uint32_t object, uint32_t timeout_ms) {
+  vdk::guest::Enter<"JoinThread">();
+  const ThreadObject& thread = At<ThreadObject>(object);
+  const uint32_t cell = thread.handle_cell;
+  if (cell == 0) return true;
+  const uint32_t handle = At<vdk::be_u32>(cell);
+  if (handle == core_runtime::kNoThreadHandle) return true;
+  if (thread.thread_id != 0 && thread.thread_id == vdk::kernel::CurrentThreadId()) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "thread {:#x}: a thread cannot join itself", object);
+    serialisation::ReportSystemError(serialisation::kSystemErrorWaitExpired, 0);
+    return false;
+  }
+  const bool unbounded = timeout_ms == kNoTimeout;
+  const uint32_t wait_ms = unbounded ? JoinLimit() : timeout_ms;
+  if (vdk::kernel::WaitForSingleObjectEx(handle, wait_ms, 0) != kWaitObject0) {
+    if (unbounded) {
+      VDK_LOG_ERROR(foundation::OnlineLog(),
+                    "thread {:#x}: still running after {} ms; the join gives up", object, wait_ms);
+    }
+    serialisation::ReportSystemError(serialisation::kSystemErrorWaitExpired, 0);
+    return false;
+  }
+  // The thread has ended; its host side gives its guest stack back at once after that, and the
+  // join answers only once it has, so the owner may free everything the thread used.
+  if (auto kernel_thread = vdk::kernel::HandleTable::Get().Lookup<vdk::kernel::KernelThread>(handle))
+    kernel_thread->JoinHost();
+  vdk::kernel::CloseHandle(handle);
+  At<vdk::be_u32>(cell) = core_runtime::kNoThreadHandle;
+  return true;
+}
+
+bool WaitForAnyEvent(uint32_t set, uint32_t timeout_ms, uint32_t out) {
+  vdk::guest::Enter<"WaitForAnyEvent">();
+  using core_runtime::SlotEventTable;
+  const SlotEventTable& table = At<SlotEventTable>(set);
+  const uint32_t cell = table.events;
+  const uint32_t handles = cell != 0 ? static_cast<uint32_t>(At<vdk::be_u32>(cell)) : 0;
+  const uint32_t entries = table.keys;
+  const uint32_t count = table.slot_count;
+  if (handles == 0 || entries == 0 || count == 0 || count > kMaxWaitEvents) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "event set {:#x}: no events to wait on ({})", set,
+                  count);
+    serialisation::ReportSystemError(serialisation::kSystemErrorThreadNotCreated, 0);
+    return false;
+  }
+  const uint32_t lock = set + static_cast<uint32_t>(offsetof(SlotEventTable, lock));
+  for (uint32_t wakes = 0; wakes < kMaxEmptySlotWakes; ++wakes) {
+    const uint32_t result = vdk::kernel::WaitForMultipleObjectsEx(
+        count, vdk::GuestPtr<vdk::be_u32>(handles), 0, timeout_ms, 0);
+    if (result == kWaitTimeout) {
+      serialisation::ReportSystemError(serialisation::kSystemErrorWaitExpired, 0);
+      return false;
+    }
+    const uint32_t index = result & 0xFFFF;
+    if (result == kWaitFailed || index >= count) {
+      serialisation::ReportSystemError(serialisation::kSystemErrorThreadNotCreated,
+                                       vdk::kernel::LastError());
+      return false;
+    }
+    core_runtime::FrameworkScopedLock held(lock);
+    const uint32_t entry = At<vdk::be_u32>(entries + 4 * index);
+    if (entry == 0) continue;
+    const uint32_t owner = At<vdk::be_u32>(entry);
+    core_runtime::SlotTableClearEvent(owner != 0 ? owner : set, entry);
+    At<vdk::be_u32>(out) = entry;
+    return true;
+  }
+  VDK_LOG_ERROR(foundation::OnlineLog(), "event set {:#x}: only empty slots signalled", set);
+  serialisation::ReportSystemError(serialisation::kSystemErrorWaitExpired, 0);
+  return false;
+}
+
+}  // namespace tavo::online::shared_objects
