@@ -259,4 +259,20 @@ TEST_F(OnlineJobsCoreRunTest, StopCoreWorkersOfAStoppedPoolAnswersFalse) {
   EXPECT_EQ(ReadU32(pool + 24), 1u);  // stopping: its loops end
 }
 
+TEST_F(OnlineJobsCoreRunTest, ARunWhoseTimeIsUsedUpDoesNotWait) {
+  // Waiting when idle, with a 50 ms limit that the job's run uses up: no wait, no final
+  // promotion.
+  const uint32_t job = MakeJob(0, "J", sched::kJobNew);
+  ScriptOf(job).on_run = [this] { SetTime(1100); };
+  const uint32_t waiting = MakeJob(1, "W", sched::kJobWaiting);
+  sched::ScheduleJob(core_, job, false);
+  sched::ScheduleJob(core_, waiting, false);
+  TakeLog();
+  conn::RunScheduler(core_, 50, conn::kRunWaitWhenIdle);
+  EXPECT_EQ(State(job), sched::kJobFinished);
+  // Promoted (polled) by the run's first promotion and the pass's, not after the time was up.
+  EXPECT_EQ(TakeLog(), (Names{"poll W", "poll W", "run J", "release J", "release J",
+                              "destroyed J"}));
+}
+
 }  // namespace

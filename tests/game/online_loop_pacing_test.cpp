@@ -9,6 +9,8 @@
 #include "game/online_clock_fixture.h"
 #include "online/online_methods.h"
 #include "online/serialisation/loop_pacing.h"
+#include "online/shared_objects/wait_events.h"
+#include "online/strings/slot_registration.h"
 
 namespace {
 
@@ -65,6 +67,23 @@ TEST_F(OnlineJobsPacingTest, PassesAtOrPastThePeriodDoNotWaitAndAreCounted) {
   ser::PaceIteration(kPacer);
   EXPECT_EQ(Word(68), 3u);
   EXPECT_EQ(Word(64), 200u);
+}
+
+TEST_F(OnlineJobsPacingTest, ASignalEndsTheWaitAndThePassIsStillCounted) {
+  constexpr uint32_t kEvents = 0x82700100;
+  tavo::online::shared_objects::EventObjectInit(kEvents, 1);
+  const uint32_t registration = tavo::online::strings::EventObjectRegister(kEvents, 0, 0);
+  ASSERT_NE(registration, 0u);
+  PlantU32(kPacer + 44, kEvents);
+  PlantU8(kPacer + 40, 1);
+  ser::PaceIteration(kPacer);  // the first pass starts at 1000
+  SetTime(1030);               // 30 ms of work: 70 ms left to wait
+  tavo::online::strings::SlotSignal(registration);  // set before the wait: it ends at once
+  ser::PaceIteration(kPacer);
+  EXPECT_EQ(Word(68), 1u);
+  EXPECT_EQ(Word(56), 30u);  // work
+  EXPECT_EQ(Word(52), 30u);  // the whole pass: the clock did not move during the wait
+  EXPECT_EQ(tavo::online::strings::SlotPoll(registration), 0u);  // the wait took the event
 }
 
 }  // namespace

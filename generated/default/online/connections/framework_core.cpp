@@ -15,7 +15,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_trees.h"
-#include "online/connections/pending_A.h"
+#include "online/shared_objects/framework_threads.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
@@ -277,7 +277,7 @@ void RunScheduler(uint32_t core, int32_t limit_ms, uint32_t flags) {
       RunReadyJobs(core, deadline, flags);
       if ((flags & kRunWaitWhenIdle) == 0 || !TimeLeft(deadline)) break;
       vdk::guest::StackLocal<vdk::be_u32> entry;
-      serialisation::WaitForAnyEvent(CORE_MEMBER(core, wake_events),
+      shared_objects::WaitForAnyEvent(CORE_MEMBER(core, wake_events),
                                      IdleWait(core, deadline), entry.address());
       if (!TimeLeft(deadline)) break;
     }

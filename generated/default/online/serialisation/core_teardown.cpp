@@ -15,7 +15,6 @@
 #include "online/collections/string_records.h"
 #include "online/connections/connections_core_records.h"
 #include "online/connections/framework_core.h"
-#include "online/connections/pending_A.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_event_table.h"
 #include "online/core_runtime/lists/intrusive_list.h"
@@ -133,11 +132,6 @@ bool WaitForSchedulerWork(uint32_t core, uint32_t timeout_ms) {
   vdk::guest::StackLocal<vdk::be_u32> entry;
   return EventObjectWaitAlias(CoreMember(core, offsetof(FrameworkCore, wake_events)), timeout_ms,
                               entry.address());
-}
-
-bool EventObjectWaitAlias(uint32_t event_object, uint32_t timeout_ms, uint32_t out) {
-  vdk::guest::Enter<"EventObjectWaitAlias">();
-  return WaitForAnyEvent(event_object, timeout_ms, out);
 }
 
 void LockedListWaitUntilEmpty(uint32_t list) {

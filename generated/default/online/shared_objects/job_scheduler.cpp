@@ -18,7 +18,6 @@
 #include "online/foundation/framework/state.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/serialisation/system_error.h"
-#include "online/connections/pending_A.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/repeat_guard.h"
