@@ -450,4 +450,25 @@ TEST_F(OnlineJobsSchedulerTest, TheJobQueriesReadTheCoresScheduler) {
   EXPECT_FALSE(tavo::online::strings::IsJobQueued(scheduler, r));
 }
 
+TEST_F(OnlineJobsSchedulerTest, CancelOfNewRunningAndFinishedJobs) {
+  // New: never queued (scheduling makes it Ready), so nothing to take back.
+  const uint32_t fresh = MakeJob(0, "N", sched::kJobNew);
+  EXPECT_FALSE(sched::CancelJob(core_, fresh));
+  // Running outside a pass (not queued by ScheduleJob): not held.
+  const uint32_t running = MakeJob(1, "R", sched::kJobRunning);
+  sched::ScheduleJob(core_, running, false);
+  EXPECT_FALSE(sched::CancelJob(core_, running));
+  // Finished while still on a list or in the timed map: taken back and released.
+  const uint32_t waiting = MakeJob(2, "W", sched::kJobWaiting);
+  const uint32_t timed = MakeJob(3, "T", sched::kJobDelayed, 50);
+  sched::ScheduleJob(core_, waiting, false);
+  sched::ScheduleJob(core_, timed, false);
+  PlantU32(waiting + 28, sched::kJobFinished);
+  PlantU32(timed + 28, sched::kJobFinished);
+  EXPECT_TRUE(sched::CancelJob(core_, waiting));
+  EXPECT_TRUE(sched::CancelJob(core_, timed));
+  EXPECT_EQ(TakeLog(), (Names{"release W", "destroyed W", "release T", "destroyed T"}));
+  EXPECT_EQ(sched::CountQueuedJobs(core_), 0u);
+}
+
 }  // namespace
