@@ -116,6 +116,7 @@ struct HostCore {
     if (job->state == 5) job->Release(); else Schedule(job);
   }
   void RunReady() {
+    const uint64_t now = tavo::online::strings::CurrentTime();  // the pass's time
     Promote();
     for (bool go_on = true; go_on;) {
       HostJob* job = nullptr;
@@ -131,7 +132,7 @@ struct HostCore {
       }
       if (job != nullptr) {
         std::lock_guard<std::recursive_mutex> m(master);
-        if (has_current) RunJob(job, tavo::online::strings::CurrentTime());
+        if (has_current) RunJob(job, now);
         job->Release();
         current = nullptr;
         has_current = false;
