@@ -56,7 +56,10 @@ struct HostList {
   uint32_t count = 0;
   void PushBack(HostJob* job) {
     job->prev = tail;
-    if (tail != nullptr) tail->next = job; else head = job;
+    if (tail != nullptr)
+      tail->next = job;
+    else
+      head = job;
     tail = job;
     ++count;
   }
@@ -82,8 +85,10 @@ struct HostCore {
   void Schedule(HostJob* job) {
     std::lock_guard<std::recursive_mutex> lock(scheduler);
     if (job->state == 0) job->state = 3;
-    if (job->state == 3) ready.PushBack(job);
-    else if (job->state == 2) waiting.PushBack(job);
+    if (job->state == 3)
+      ready.PushBack(job);
+    else if (job->state == 2)
+      waiting.PushBack(job);
     {
       std::lock_guard<std::mutex> event(wake_lock);
       wake_set = true;
@@ -113,7 +118,10 @@ struct HostCore {
       if (job->state == 4) job->EndStep();
       ++job->run_count;
     }
-    if (job->state == 5) job->Release(); else Schedule(job);
+    if (job->state == 5)
+      job->Release();
+    else
+      Schedule(job);
   }
   void RunReady() {
     const uint64_t now = tavo::online::strings::CurrentTime();  // the pass's time
@@ -151,8 +159,8 @@ struct FreshFramework {
 void JobsScheduleAndRunVsHostStructs(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment env(64);
   FreshFramework fresh;
-  const uint32_t core = alloc::FrameworkAllocate(sizeof(conn::FrameworkCore),
-                                                 alloc::AllocationCategory::kObject);
+  const uint32_t core =
+      alloc::FrameworkAllocate(sizeof(conn::FrameworkCore), alloc::AllocationCategory::kObject);
   const uint32_t jobs = alloc::FrameworkAllocate(kJobs * 56, alloc::AllocationCategory::kObject);
   if (core == 0 || jobs == 0) {
     state.SkipWithError("no framework memory");
@@ -161,10 +169,12 @@ void JobsScheduleAndRunVsHostStructs(benchmark::State& state) {
   conn::ConstructFrameworkCore(core, 8, 0);
   // Each pass hands the scheduler a reference and keeps one of its own, so a job's finish does
   // not destroy it.
-  for (uint32_t i = 0; i < kJobs; ++i) alloc::AsyncOperationInit(jobs + 56 * i, 0);
+  for (uint32_t i = 0; i < kJobs; ++i)
+    alloc::AsyncOperationInit(jobs + 56 * i, 0);
   HostCore host;
   std::vector<HostJob*> host_jobs;
-  for (uint32_t i = 0; i < kJobs; ++i) host_jobs.push_back(new HostJob);
+  for (uint32_t i = 0; i < kJobs; ++i)
+    host_jobs.push_back(new HostJob);
   tavo::bench::TimePair(
       state, kJobs,
       [&] {
@@ -185,7 +195,8 @@ void JobsScheduleAndRunVsHostStructs(benchmark::State& state) {
         conn::RunReadyJobs(core, 0, 0);
       },
       "host_ns", "framework_ns");
-  for (HostJob* job : host_jobs) delete job;
+  for (HostJob* job : host_jobs)
+    delete job;
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, core, 1u);
   alloc::FrameworkRelease(jobs, alloc::AllocationCategory::kObject);
 }

@@ -66,8 +66,8 @@ TEST_F(OnlineJobsCoreRunTest, ReadyJobsRunUnderTheMasterLockAndTheGlobalLockWhen
 TEST_F(OnlineJobsCoreRunTest, SelectionFlagsDeferJobsAndTheirOrderIsKept) {
   struct Case {
     uint32_t flags;
-    Names ran;       // in order
-    Names ready;     // afterwards, from the front
+    Names ran;    // in order
+    Names ready;  // afterwards, from the front
   };
   // Jobs M1, U1, M2, U2: M marked (selection mark 1), U unmarked.
   const Case cases[] = {
@@ -271,8 +271,8 @@ TEST_F(OnlineJobsCoreRunTest, ARunWhoseTimeIsUsedUpDoesNotWait) {
   conn::RunScheduler(core_, 50, conn::kRunWaitWhenIdle);
   EXPECT_EQ(State(job), sched::kJobFinished);
   // Promoted (polled) by the run's first promotion and the pass's, not after the time was up.
-  EXPECT_EQ(TakeLog(), (Names{"poll W", "poll W", "run J", "release J", "release J",
-                              "destroyed J"}));
+  EXPECT_EQ(TakeLog(),
+            (Names{"poll W", "poll W", "run J", "release J", "release J", "destroyed J"}));
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ TEST_F(OnlineJobsTeardownTest, DestroyReleasesStandingJobsOnceAndOnlyUnlinksTheR
   EXPECT_EQ(Count(t), 1u);
   EXPECT_EQ(ReadU32(r + 8), 0u);
   EXPECT_EQ(ReadU32(r + 12), 0u);
-  for (uint32_t list : {80u, 96u, 112u, 128u}) EXPECT_EQ(ReadU32(core + list + 12), 0u);
+  for (uint32_t list : {80u, 96u, 112u, 128u})
+    EXPECT_EQ(ReadU32(core + list + 12), 0u);
   EXPECT_EQ(ReadU32(core + 144), 0u);  // the timed map's head node went back
   EXPECT_EQ(ReadU32(core + 12), 0u);   // the pool was deleted
   EXPECT_EQ(ReadU32(core + 56), 0u);   // both critical sections went back

@@ -82,12 +82,13 @@ TEST_F(OnlineJobsInstancesTest, CurrentInstanceRunsOnlyWhenItsWorkersAreStopped)
 
 TEST_F(OnlineJobsInstancesTest, AllInstancesRunInOrderAndTheThreadsInstanceIsRestored) {
   ASSERT_TRUE(ser::SetFrameworkInstanceCount(3));
-  for (uint32_t n = 0; n < 3; ++n) PlantInstance(n);
+  for (uint32_t n = 0; n < 3; ++n)
+    PlantInstance(n);
   ASSERT_TRUE(ser::SetCurrentInstance(1));
   sched::SetAllInstancesPolling(true);
   sched::RunStoppedInstancesStandingJobs();
-  EXPECT_EQ(TakeLog(), (Names{"run S0", "release S0", "run S1", "release S1", "run S2",
-                              "release S2"}));
+  EXPECT_EQ(TakeLog(),
+            (Names{"run S0", "release S0", "run S1", "release S1", "run S2", "release S2"}));
   EXPECT_EQ(ser::GetCurrentInstance(), 1u);
   // An instance without a table is skipped.
   PlantU32(VectorEntry(2), 0);
@@ -97,15 +98,16 @@ TEST_F(OnlineJobsInstancesTest, AllInstancesRunInOrderAndTheThreadsInstanceIsRes
 
 TEST_F(OnlineJobsInstancesTest, WithoutMultiInstanceModeEachSwitchIsRefused) {
   ASSERT_TRUE(ser::SetFrameworkInstanceCount(3));
-  for (uint32_t n = 0; n < 3; ++n) PlantInstance(n);
+  for (uint32_t n = 0; n < 3; ++n)
+    PlantInstance(n);
   str::SetMultiInstanceMode(0);
   sched::SetAllInstancesPolling(true);
   ser::ClearSystemError();
   sched::RunStoppedInstancesStandingJobs();
   EXPECT_EQ(ser::GetLastSystemError(), kWrongState);
   // The current instance (0) once per registered instance number.
-  EXPECT_EQ(TakeLog(), (Names{"run S0", "release S0", "run S0", "release S0", "run S0",
-                              "release S0"}));
+  EXPECT_EQ(TakeLog(),
+            (Names{"run S0", "release S0", "run S0", "release S0", "run S0", "release S0"}));
 }
 
 TEST_F(OnlineJobsInstancesTest, ACoreKeepsTheInstanceOfTheThreadThatBuiltIt) {
@@ -168,7 +170,8 @@ TEST_F(OnlineJobsBoundMemberTest, TheCurrentInstancesCoreAsksForATrace) {
   PlantU32(kRoots + 4, 1);
   PlantU32(kRoots + 8 + 12, kRoots);
   PlantU32(kRoots + 28, core);
-  ASSERT_TRUE(ser::RegisterSlot(tavo::online::core_runtime::GlobalSlotTableAddress(), kRoots + 8, 3));
+  ASSERT_TRUE(
+      ser::RegisterSlot(tavo::online::core_runtime::GlobalSlotTableAddress(), kRoots + 8, 3));
   PlantU8(core + 372, 1);
   runs_left_ = 2;
   ser::RunBoundMemberJob(job_);

@@ -15,8 +15,6 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_trees.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/remote_calls/singleton_access.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/lists/intrusive_list.h"
@@ -25,9 +23,11 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/framework/state.h"
+#include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/core_teardown.h"
 #include "online/serialisation/registered_statistics.h"
 #include "online/serialisation/system_error.h"
+#include "online/shared_objects/framework_threads.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/shared_objects/wait_events.h"
 #include "online/strings/framework_clock.h"
@@ -173,8 +173,7 @@ void ConstructFrameworkCore(uint32_t core, uint32_t master_lock_argument, uint32
   InitList(record.scheduler.held);
   InitList(record.scheduler.fourth);
   if (!collections::ContainerTreeInit(core + kCoreTimedJobs))
-    VDK_LOG_ERROR(foundation::OnlineLog(), "framework core {:#x}: no storage for timed jobs",
-                  core);
+    VDK_LOG_ERROR(foundation::OnlineLog(), "framework core {:#x}: no storage for timed jobs", core);
   record.scheduler.deadline_queue.size = 0;
   serialisation::RegisteredStatisticInit(CoreAt(core, offsetof(FrameworkCore, run_time_stats)),
                                          kRunTimeName.Address(), 0);
@@ -280,7 +279,7 @@ void RunScheduler(uint32_t core, int32_t limit_ms, uint32_t flags) {
       if ((flags & kRunWaitWhenIdle) == 0 || !TimeLeft(deadline)) break;
       vdk::guest::StackLocal<vdk::be_u32> entry;
       shared_objects::WaitForAnyEvent(CoreAt(core, offsetof(FrameworkCore, wake_events)),
-                                     IdleWait(core, deadline), entry.address());
+                                      IdleWait(core, deadline), entry.address());
       if (!TimeLeft(deadline)) break;
     }
   }

@@ -36,9 +36,9 @@ inline constexpr uint32_t kRunNoFinalPromotion = 0x20;
 // Builds the core in place: wake-up event set with one event, the master lock (ranked
 // LockRank::kMaster) with `master_lock_argument` as its tag byte, the scheduler lock (a
 // critical section's holder, which keeps no argument: the job queries read the lists right after
-// it), empty job lists and timed jobs, the two run statistics, the run gate, the registration in the
-// event set, the pool (`pool`, or a fresh stopped pool of its own when 0) owned by the core, and
-// the calling thread's instance number in multi-instance mode (else 0).
+// it), empty job lists and timed jobs, the two run statistics, the run gate, the registration in
+// the event set, the pool (`pool`, or a fresh stopped pool of its own when 0) owned by the core,
+// and the calling thread's instance number in multi-instance mode (else 0).
 void ConstructFrameworkCore(uint32_t core, uint32_t master_lock_argument, uint32_t pool);
 
 // One scheduler run: standing jobs, promotion, the ready jobs until `limit_ms` (-1 none) has

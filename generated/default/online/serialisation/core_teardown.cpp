@@ -223,7 +223,7 @@ uint32_t BitStreamDumpText(uint32_t stream, uint32_t out) {
   if (count > kMostBits) count = kMostBits;
   if (data == 0 || !vdk::guest::HoldsBytes(data, static_cast<uint32_t>((count + 7) / 8))) count = 0;
   for (uint32_t i = 0; i < count; ++i) {
-      const uint8_t byte = At<vdk::be_u8>(data + i / 8);
+    const uint8_t byte = At<vdk::be_u8>(data + i / 8);
     text.push_back(((byte >> (7 - i % 8)) & 1) != 0 ? '1' : '0');
   }
   const uint32_t size = static_cast<uint32_t>(text.size()) + 1;

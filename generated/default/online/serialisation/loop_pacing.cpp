@@ -10,12 +10,12 @@
 #include <vdkruntime/logging.h>
 
 #include "online/connections/connections_core_records.h"
-#include "online/shared_objects/framework_threads.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/diagnostics/trace.h"
 #include "online/foundation/framework/state.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/pausable_stopwatch.h"
+#include "online/shared_objects/framework_threads.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/wait_timer.h"
 

@@ -19,8 +19,7 @@
 
 namespace tavo::online::shared_objects {
 
-inline constexpr vdk::own::Block kCompletionMethods =
-    MethodRun(47, MethodGroup::kTimeAndNumbers);
+inline constexpr vdk::own::Block kCompletionMethods = MethodRun(47, MethodGroup::kTimeAndNumbers);
 
 // Where a call context keeps its state and its completion list.
 inline constexpr uint32_t kContextStateOffset = offsetof(foundation::CallContextRecord, state);
