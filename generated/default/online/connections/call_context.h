@@ -9,9 +9,28 @@
 
 #include <cstdint>
 
+#include <vdk/guest/entry.h>
+
 #include "online/connections/connections_call_records.h"
+#include "online/foundation/machines/call_state.h"
+#include "online/online_methods.h"
 
 namespace tavo::online::connections {
+
+// The call context's methods: slot 0 the deleting destructor, 3 SetCallResultWord, 4 to 6 the
+// hooks (nothing in the context itself; derived records override them).
+inline constexpr vdk::own::Block kCallMethods = MethodRun(49, MethodGroup::kObjectsAndResults);
+inline constexpr vdk::guest::Entry<kCallMethods.Address(0), uint32_t(uint32_t, uint32_t)>
+    kCallContextDeleteEntry;
+inline constexpr vdk::guest::Entry<kCallMethods.Address(1), void(uint32_t, uint32_t, uint32_t)>
+    kCallContextSetResultWordEntry;
+inline constexpr vdk::guest::Entry<kCallMethods.Address(2),
+                                   void(uint32_t, uint32_t, uint32_t, uint32_t)>
+    kCallContextStateChangeEntry;
+inline constexpr vdk::guest::Entry<kCallMethods.Address(3), void(uint32_t)>
+    kCallContextEndedOutsideEntry;
+inline constexpr vdk::guest::Entry<kCallMethods.Address(4), void(uint32_t)>
+    kCallContextEndedInsideEntry;
 
 // The call context's class identity (its method table's guest address).
 uint32_t CallContextTable();
@@ -38,14 +57,20 @@ bool BeginCall(uint32_t record);
 // A guarded change asked for by another party (4 cancels): true without change on an ended
 // context; false when flag 0x1 is set or the transition is not allowed.
 bool RequestCallState(uint32_t record, uint32_t requested);
-// The transitions RequestCallState allows: 0 to 1; 1 to 2, 3 or 4; 2, 3 and 4 to 0.
-bool IsCallStateTransitionAllowed(uint32_t from, uint32_t to);
+// The transitions RequestCallState allows (0 to 1; 1 to 2, 3 or 4; 2, 3 and 4 to 0) are the
+// foundation's call state rules (foundation/machines/call_state.h).
+inline constexpr auto IsCallStateTransitionAllowed = &foundation::IsCallStateTransitionAllowed;
 // The destructor body: cancels an InProgress context, unregisters it, frees its storage.
 void DestroyCallContext(uint32_t record);
 // The deleting destructor (slot 0).
 uint32_t DeleteCallContext(uint32_t record, uint32_t flags);
-// Grows the result words to index + 1 (new words 0) and stores *value at index.
-void SetCallResultWord(uint32_t record, uint32_t index, uint32_t value);
+// Grows the result words to index + 1 (new words 0) and stores the word at `value_pointer` at
+// index (slot 3).
+void SetCallResultWord(uint32_t record, uint32_t index, uint32_t value_pointer);
+// The context's own hooks: nothing.
+void CallContextStateChangeHook(uint32_t record, uint32_t new_state, uint32_t result,
+                                uint32_t store_result);
+void CallContextEndedHook(uint32_t record);
 // Begins the call and queues a payload job that carries its id (see CallPayloadJobInit).
 bool PostCallPayload(uint32_t record, uint32_t flag_record, uint32_t payload, uint32_t word_a,
                      uint32_t word_b, uint32_t word_c, uint32_t kind);
@@ -56,7 +81,8 @@ bool PostCallPayloadText(uint32_t record, uint32_t flag_record, uint32_t text, u
 inline bool StartCallContextForward(uint32_t record) { return StartCallContext(record); }
 
 // Records the connection a registered call was sent on and the protocol of its request, in the
-// context and beside its id in the pending-call table, so a reply is matched by all three.
+// context (its connection and tag, foundation::CallContextBindConnection) and beside its id in
+// the pending-call table, so a reply is matched by all three.
 void BindCallToConnection(uint32_t record, uint32_t connection, uint32_t protocol);
 
 }  // namespace tavo::online::connections

@@ -11,6 +11,9 @@
 
 namespace tavo::online::serialisation {
 
+// A parameter object's slot 1: (parameter, value, address of the further arguments) -> result.
+inline constexpr uint32_t kTransferParameterSetSlot = 1;
+
 // The reference-counted holder of the shared HTTP state.
 struct SharedHttpHolderRecord {
   vdk::be_u32 table;
@@ -28,8 +31,12 @@ struct SharedHttpStateRecord {
 };
 VDK_RECORD_SIZE(SharedHttpStateRecord, 16);
 inline constexpr uint32_t kSharedHttpRegistryOffset = 16;
+// The transfer registry's map from a kind to its parameter object (a WordMapElement map).
+inline constexpr uint32_t kTransferRegistryParametersOffset = 16;
 
-uint32_t SharedHttpHolderTable();
+// The holder's class, construction and destruction are the shared record holder's (the HTTP
+// clients' serialisation/shared_record_holder.h); these are its process-wide acquisition and its
+// users' entry points.
 
 // The current holder with one reference for the caller; made (with its state) when there is
 // none. 0 when the holder cannot be had.

@@ -7,10 +7,16 @@
 
 #include <cstdint>
 
+#include <vdk/guest/entry.h>
+
+#include "online/serialisation/pending_calls.h"
 #include "online/serialisation/serialisation_master_lock_records.h"
 
 namespace tavo::online::serialisation {
 
+// Slot 0, the deleting destructor (its run of the group: kObjectMethods 8 to 15).
+inline constexpr vdk::guest::Entry<kObjectMethods.Address(8), uint32_t(uint32_t, uint32_t)>
+    kLockedObjectSetDeleteEntry;
 uint32_t LockedObjectSetTable();
 
 // Builds an empty set in `set` (20 bytes); `owns` decides whether clearing deletes members.

@@ -29,6 +29,14 @@ void CompleteHeldJob(uint32_t unused_a, uint32_t unused_b, uint32_t unused_c, ui
 
 // --- Member groups -----------------------------------------------------------------------------
 
+// The delay added to the time a group's handler is made to give its deadline (milliseconds).
+inline constexpr int64_t kGroupHandlerDelayMs = 5000;
+// Makes the packet handler of a group that has just got its first member (the network host's
+// port handler of class 5, handler 1, owned by the group); 0 when none can be made. The host
+// layer installs it; without one a group has no handler.
+using GroupHandlerFactory = uint32_t (*)(uint32_t group);
+void SetGroupHandlerFactory(GroupHandlerFactory factory);
+
 bool AddGroupMember(uint32_t group, uint32_t member);
 bool RemoveGroupMember(uint32_t group, uint32_t member);
 uint32_t FirstGroupMember(uint32_t group);
@@ -40,15 +48,18 @@ bool RemoveGroupWatcher(uint32_t group, uint32_t object);
 
 // --- Calls and jobs ----------------------------------------------------------------------------
 
-// When the record's call id maps to a context: its pending flag = 1. `record` is an owner job.
+// When the record's call id maps to a context: its pending flag = 1. `record` is an owner job
+// (the call job's layout: call id, owner, flag byte).
 void MarkCallPending(uint32_t record);
 // True when the call job's id is not pending (or maps to null); else its done flag. No lock.
 bool IsCallJobSettled(uint32_t job);
-// A waiting job (state 2) stores the result, becomes Ready (3) and is released once.
+// A waiting job (state 2) stores the result (a FrameworkResult passed by value: its address),
+// becomes Ready (3) and is released once (slot 2).
 void CompleteWaitingJob(uint32_t unused, uint32_t result, uint32_t job_holder);
 // Clears the owner's job link.
 void ClearJobLink(uint32_t owner);
-// Appends the id (second word) of every element of the linked list `list` to the global id list.
+// Appends the id (second word) of the object each element of the linked list `list` names to the
+// global id list.
 void AppendIdsToGlobalList(uint32_t list);
 // The global id list (a vector of u32 in guest memory), made once per framework generation.
 uint32_t GlobalIdList();

@@ -1,24 +1,239 @@
+// The pending-call table: construction, type identity, id issue, registration, lookups and the
+// destructor that cancels the calls still registered.
 #include "online/serialisation/pending_calls.h"
 
-#include <cstdlib>
+#include <array>
+#include <atomic>
+
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+#include <vdkruntime/logging.h>
+
+#include "online/collections/container_trees.h"
+#include "online/collections/named_objects.h"
+#include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/framework/constant.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/objects/objects_methods.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/remote_calls/singleton_access.h"
+#include "online/serialisation/word_key_trees.h"
+#include "online/strings/container_walks.h"
+#include "online/strings/framework_string.h"
+#include "online/strings/strings_text_records.h"
 
 namespace tavo::online::serialisation {
+namespace {
 
-[[gnu::weak]] uint32_t PendingCallTableTable() { std::abort(); }
-[[gnu::weak]] uint32_t PendingCallTableTypeName() { std::abort(); }
-[[gnu::weak]] void ConstructPendingCallTable(uint32_t table, uint32_t owner) { std::abort(); }
-[[gnu::weak]] uint32_t GetPendingCallTableTypeName(uint32_t table) { std::abort(); }
-[[gnu::weak]] bool IsA(uint32_t table, uint32_t name) { std::abort(); }
-[[gnu::weak]] void DestroyPendingCallTable(uint32_t table) { std::abort(); }
-[[gnu::weak]] uint32_t DeletePendingCallTable(uint32_t table, uint32_t flags) { std::abort(); }
-[[gnu::weak]] uint32_t TakeNextCallId(uint32_t table) { std::abort(); }
-[[gnu::weak]] uint32_t PendingCallTableAdd(uint32_t table, uint32_t call) { std::abort(); }
-[[gnu::weak]] void RegisterPendingCall(uint32_t context) { std::abort(); }
-[[gnu::weak]] void UnregisterPendingCall(uint32_t context) { std::abort(); }
-[[gnu::weak]] uint32_t LookUpPendingCall(uint32_t table, uint32_t call_id) { std::abort(); }
-[[gnu::weak]] uint32_t FindPendingCall(uint32_t table, uint32_t call_id, uint32_t connection, uint32_t protocol) { std::abort(); }
-[[gnu::weak]] bool BindPendingCall(uint32_t table, uint32_t call_id, uint32_t connection, uint32_t protocol) { std::abort(); }
-[[gnu::weak]] uint32_t CountPendingCalls(uint32_t table) { std::abort(); }
-[[gnu::weak]] uint32_t TablesDestroyedWithCallsPending() { std::abort(); }
+using vdk::guest::At;
+
+constexpr std::array<uint32_t, 7> kPendingCallTableSlots{
+    kPendingCallTableDeleteEntry.kAddress,        foundation::kRefCountedAddRefEntry.kAddress,
+    foundation::kRefCountedReleaseEntry.kAddress, kPendingCallTableTypeNameEntry.kAddress,
+    kPendingCallTableIsAEntry.kAddress,           kPendingCallTableNothingEntry.kAddress,
+    kPendingCallTableTypeNameEntry.kAddress};
+constinit const foundation::FrameworkClass kPendingCallTableClass{"PendingCallTable",
+                                                                  kPendingCallTableSlots};
+constinit const foundation::FrameworkConstantText kTypeName{"PendingCallTable"};
+
+// The line the destructor's cancellation result carries.
+constexpr uint32_t kCancelLine = foundation::kResultLineDefault;
+
+// An id search gives up after this many ids in use in a row (a table of a million calls in
+// flight, or a forged count): it answers 0 rather than walk the whole 32-bit range.
+constexpr uint32_t kMaxIdProbes = 1u << 20;
+
+std::atomic<uint32_t> g_destroyed_with_calls{0};
+const bool g_reset_registered = [] {
+  foundation::OnFrameworkReset([] { g_destroyed_with_calls.store(0); });
+  return true;
+}();
+
+PendingCallTableRecord& Table(uint32_t table) {
+  return At<PendingCallTableRecord>(table);
+}
+
+uint32_t Calls(uint32_t table) {
+  return table + offsetof(PendingCallTableRecord, calls);
+}
+
+PendingCallEntry* EntryOf(uint32_t table, uint32_t call_id) {
+  const uint32_t calls = Calls(table);
+  const uint32_t node = WordTreeFind(calls, call_id);
+  if (node == strings::TreeEnd(calls)) return nullptr;
+  return &At<PendingCallEntry>(strings::TreeElement(node));
+}
+
+uint32_t ContextCallId(uint32_t context) {
+  return At<connections::CallContextRecord>(context).call_id;
+}
+
+}  // namespace
+
+uint32_t PendingCallTableTable() {
+  return kPendingCallTableClass.Table();
+}
+
+uint32_t PendingCallTableTypeName() {
+  return kTypeName.Address();
+}
+
+void ConstructPendingCallTable(uint32_t table, uint32_t owner) {
+  vdk::guest::Enter<"ConstructPendingCallTable">();
+  vdk::guest::StackLocal<strings::FrameworkString> name;
+  strings::StringFromCString(name.address(), kTypeName.Address());
+  collections::NamedObjectInit(table, name.address());
+  strings::StringDestroy(name.address());
+  PendingCallTableRecord& record = Table(table);
+  record.base.table = PendingCallTableTable();
+  collections::ContainerTreeInit(Calls(table));
+  record.unused_word = 0;
+  record.next_call_id = 1;
+  record.owner = owner;
+}
+
+uint32_t GetPendingCallTableTypeName(uint32_t /*table*/) {
+  vdk::guest::Enter<"GetPendingCallTableTypeName">();
+  return kTypeName.Address();
+}
+VDK_GUEST_FUNCTION(kPendingCallTableTypeNameEntry, GetPendingCallTableTypeName);
+
+bool IsA(uint32_t /*table*/, uint32_t name) {
+  vdk::guest::Enter<"IsA">();
+  return name == kTypeName.Address() || name == collections::NamedObjectType();
+}
+VDK_GUEST_FUNCTION(kPendingCallTableIsAEntry, IsA);
+
+void PendingCallTableNothing(uint32_t /*table*/) {
+  vdk::guest::Enter<"PendingCallTableNothing">();
+}
+VDK_GUEST_FUNCTION(kPendingCallTableNothingEntry, PendingCallTableNothing);
+
+void DestroyPendingCallTable(uint32_t table) {
+  vdk::guest::Enter<"DestroyPendingCallTable">();
+  PendingCallTableRecord& record = Table(table);
+  record.base.table = PendingCallTableTable();
+  const uint32_t calls = Calls(table);
+  if (At<strings::OrderedTree>(calls).size != 0) g_destroyed_with_calls.fetch_add(1);
+  // Cancelling a call unregisters it, which erases its node: take the smallest id each time, at
+  // most as many times as the table counted.
+  vdk::guest::StackLocal<foundation::FrameworkResult> result;
+  result->code = foundation::kResultFailure;
+  result->location = 0;
+  result->line = kCancelLine;
+  const uint32_t count = At<strings::OrderedTree>(calls).size;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t element = WordTreeFirstElement(calls);
+    if (element == 0) break;
+    const PendingCallEntry entry = At<PendingCallEntry>(element);
+    // The entry goes first, so a context that is not InProgress (or whose id differs) cannot
+    // keep the walk on it; a damaged node that cannot go ends the walk.
+    if (!WordTreeErase(calls, entry.call_id)) break;
+    const uint32_t context = entry.context;
+    if (context == 0) continue;
+    if (ContextCallId(context) == entry.call_id) At<connections::CallContextRecord>(context).call_id = 0;
+    connections::SetCallContextState(context, static_cast<uint32_t>(connections::CallState::kCancelled),
+                                     result.address(), true);
+  }
+  record.owner = 0;
+  collections::ContainerTreeDestroy(calls);
+  collections::NamedObjectDestroy(table);
+}
+
+uint32_t DeletePendingCallTable(uint32_t table, uint32_t flags) {
+  vdk::guest::Enter(kPendingCallTableDeleteEntry);
+  DestroyPendingCallTable(table);
+  if ((flags & foundation::kDeleteStorage) != 0) core_runtime::FrameworkDelete(table);
+  return table;
+}
+VDK_GUEST_FUNCTION(kPendingCallTableDeleteEntry, DeletePendingCallTable);
+
+uint32_t TakeNextCallId(uint32_t table) {
+  vdk::guest::Enter<"TakeNextCallId">();
+  PendingCallTableRecord& record = Table(table);
+  const uint32_t calls = Calls(table);
+  for (uint32_t probe = 0; probe < kMaxIdProbes; ++probe) {
+    const uint32_t id = record.next_call_id;
+    record.next_call_id = id + 1;  // 32-bit, wrapping
+    if (id == 0) continue;         // 0 marks a context that is not registered
+    if (!WordTreeHas(calls, id)) return id;
+  }
+  VDK_LOG_WARN(foundation::OnlineLog(), "pending-call table {:#x}: no free call id", table);
+  return 0;
+}
+
+uint32_t PendingCallTableAdd(uint32_t table, uint32_t call) {
+  vdk::guest::Enter<"PendingCallTableAdd">();
+  const uint32_t id = TakeNextCallId(table);
+  if (id == 0) return 0;
+  vdk::guest::StackLocal<PendingCallEntry> entry;
+  entry->call_id = id;
+  entry->context = call;
+  if (!WordTreeInsert(Calls(table), entry.address(), sizeof(PendingCallEntry)).inserted) return 0;
+  return id;
+}
+
+void RegisterPendingCall(uint32_t context) {
+  vdk::guest::Enter<"RegisterPendingCall">();
+  connections::MasterLockScope lock;
+  const uint32_t table = remote_calls::GetPendingCallTable();
+  if (table == 0) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "call {:#x} not registered: no framework root", context);
+    return;
+  }
+  At<connections::CallContextRecord>(context).call_id = PendingCallTableAdd(table, context);
+}
+
+void UnregisterPendingCall(uint32_t context) {
+  vdk::guest::Enter<"UnregisterPendingCall">();
+  connections::MasterLockScope lock;
+  connections::CallContextRecord& record = At<connections::CallContextRecord>(context);
+  const uint32_t id = record.call_id;
+  if (const uint32_t table = remote_calls::GetPendingCallTable(); table != 0 && id != 0) {
+    // Only this context's own entry goes: an id another context holds stays registered.
+    if (const PendingCallEntry* entry = EntryOf(table, id);
+        entry != nullptr && entry->context == context) {
+      WordTreeErase(Calls(table), id);
+    }
+  }
+  record.call_id = 0;
+}
+
+uint32_t LookUpPendingCall(uint32_t table, uint32_t call_id) {
+  vdk::guest::Enter<"LookUpPendingCall">();
+  if (table == 0 || call_id == 0) return 0;
+  const PendingCallEntry* entry = EntryOf(table, call_id);
+  return entry != nullptr ? static_cast<uint32_t>(entry->context) : 0;
+}
+
+uint32_t FindPendingCall(uint32_t table, uint32_t call_id, uint32_t connection,
+                         uint32_t protocol) {
+  vdk::guest::Enter<"FindPendingCall">();
+  if (table == 0 || call_id == 0) return 0;
+  const PendingCallEntry* entry = EntryOf(table, call_id);
+  if (entry == nullptr || entry->connection != connection || entry->protocol != protocol) return 0;
+  return entry->context;
+}
+
+bool BindPendingCall(uint32_t table, uint32_t call_id, uint32_t connection, uint32_t protocol) {
+  vdk::guest::Enter<"BindPendingCall">();
+  if (table == 0 || call_id == 0) return false;
+  PendingCallEntry* entry = EntryOf(table, call_id);
+  if (entry == nullptr) return false;
+  entry->connection = connection;
+  entry->protocol = protocol;
+  return true;
+}
+
+uint32_t CountPendingCalls(uint32_t table) {
+  return At<strings::OrderedTree>(Calls(table)).size;
+}
+
+uint32_t TablesDestroyedWithCallsPending() {
+  return g_destroyed_with_calls.load();
+}
 
 }  // namespace tavo::online::serialisation

@@ -10,9 +10,31 @@
 
 #include <cstdint>
 
+#include <vdk/guest/entry.h>
+
+#include "online/online_methods.h"
 #include "online/serialisation/serialisation_pending_records.h"
 
 namespace tavo::online::serialisation {
+
+// The methods of the serialisation layer's objects-and-results group: the pending-call table
+// (0 to 7), the locked object set (8 to 15), the shared HTTP holder (16 to 23).
+inline constexpr vdk::own::Block kObjectMethods = MethodRun(48, MethodGroup::kObjectsAndResults);
+
+// The table's slots: 0 delete, 1 AddRef, 2 Release, 3 type name, 4 kind test, 5 an operation
+// that does nothing, 6 the type name's twin.
+inline constexpr uint32_t kPendingCallTableTypeNameSlot = 3;
+inline constexpr uint32_t kPendingCallTableIsASlot = 4;
+inline constexpr uint32_t kPendingCallTableNothingSlot = 5;
+inline constexpr uint32_t kPendingCallTableTypeNameTwinSlot = 6;
+inline constexpr vdk::guest::Entry<kObjectMethods.Address(0), uint32_t(uint32_t, uint32_t)>
+    kPendingCallTableDeleteEntry;
+inline constexpr vdk::guest::Entry<kObjectMethods.Address(1), uint32_t(uint32_t)>
+    kPendingCallTableTypeNameEntry;
+inline constexpr vdk::guest::Entry<kObjectMethods.Address(2), bool(uint32_t, uint32_t)>
+    kPendingCallTableIsAEntry;
+inline constexpr vdk::guest::Entry<kObjectMethods.Address(3), void(uint32_t)>
+    kPendingCallTableNothingEntry;
 
 // The table's class identity and its type-name literal (compared by address, never by text).
 uint32_t PendingCallTableTable();
@@ -21,11 +43,13 @@ uint32_t PendingCallTableTypeName();
 // Builds the table in `table` (44 bytes) for the framework core `owner`: count 1, name, empty
 // map, next call id 1.
 void ConstructPendingCallTable(uint32_t table, uint32_t owner);
-// The address of the table's type-name literal (also GetTypeName, slot 3).
+// The address of the table's type-name literal (slots 3 and 6; also GetTypeName).
 uint32_t GetPendingCallTableTypeName(uint32_t table);
 inline constexpr auto GetTypeName = &GetPendingCallTableTypeName;
 // True for the table's own type-name literal and its base's; false for any other address.
 bool IsA(uint32_t table, uint32_t name);
+// The operation of slot 5: nothing.
+void PendingCallTableNothing(uint32_t table);
 // Cancels every registered call (in increasing id, result {0x80010001, location, 20} stored),
 // counts a table destroyed with calls pending, frees the map and the named part.
 void DestroyPendingCallTable(uint32_t table);

@@ -72,3 +72,5 @@
 #include "online/serialisation/derived_results.h"
 // Snapshots of the rate-meter registry: serials, meters by name.
 #include "online/serialisation/meter_registry_queries.h"
+// Addressed targets, named record pairs and other small records.
+#include "online/serialisation/small_records.h"

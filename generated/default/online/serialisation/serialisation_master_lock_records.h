@@ -7,6 +7,8 @@
 
 #include <vdk/guest/be.h>
 
+#include "online/core_runtime/async/async_records.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::serialisation {
@@ -72,5 +74,35 @@ struct IdCarrierElement {
   vdk::be_u32 id;
 };
 VDK_RECORD_SIZE(IdCarrierElement, 8);
+
+// The job whose outcome CompleteWaitingJob stores: the job base, then its result record.
+struct ResultJobRecord {
+  core_runtime::AsyncOperationRecord base;
+  foundation::FrameworkResult result;
+};
+VDK_RECORD_SIZE(ResultJobRecord, 68);
+VDK_RECORD_OFFSET(ResultJobRecord, result, 56);
+
+// The owner of a one-shot owner job: a target pointer, then the job in flight (or 0).
+struct JobOwnerRecord {
+  vdk::be_u32 target;
+  vdk::be_u32 job_link;
+};
+VDK_RECORD_SIZE(JobOwnerRecord, 8);
+
+// An object whose activity StampActivityTime records: its class identity, a word, the time.
+struct StampedObjectRecord {
+  vdk::be_u32 table;
+  vdk::be_u32 word;
+  vdk::be_u64 activity_time;  // framework milliseconds
+};
+VDK_RECORD_SIZE(StampedObjectRecord, 16);
+VDK_RECORD_OFFSET(StampedObjectRecord, activity_time, 8);
+
+// The main framework object: its option word first.
+struct FrameworkManagerRecord {
+  vdk::be_u32 option;
+};
+VDK_RECORD_SIZE(FrameworkManagerRecord, 4);
 
 }  // namespace tavo::online::serialisation

@@ -1,0 +1,79 @@
+// OnlineCallsTest: OnlineTest with a live framework root for instance 0, planted at a literal
+// address: its framework core (built by the core's constructor, a stopped pool of its own) and its
+// pending-call table, registered in slot 3. Helpers make call contexts and classes whose methods
+// are doubles at addresses of the calls group's own run.
+#pragma once
+
+#include <cstdint>
+
+#include "online/connections/call_context.h"
+#include "online/connections/connections_core_records.h"
+#include "online/connections/framework_core.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/instances/slot_tables.h"
+#include "online/online_methods.h"
+#include "online/serialisation/pending_calls.h"
+#include "online/serialisation/singleton_tables.h"
+#include "game/online_fixture.h"
+
+class OnlineCallsTest : public OnlineTest {
+ protected:
+  // The root's record and the registration inside it.
+  static constexpr uint32_t kRoot = 0x82700000;
+  // Method tables the tests plant, and the code addresses of their doubles: the second half of
+  // the calls group's run of subsystem 49.
+  static constexpr uint32_t kTables = 0x82710000;
+  static constexpr vdk::own::Block kRun =
+      tavo::online::MethodRun(49, tavo::online::MethodGroup::kObjectsAndResults);
+  static constexpr uint32_t kFirstDouble = 32;
+
+  void SetUp() override {
+    OnlineTest::SetUp();
+    namespace on = tavo::online;
+    core_ = on::core_runtime::FrameworkAllocate(sizeof(on::connections::FrameworkCore),
+                                                on::core_runtime::AllocationCategory::kObject);
+    on::connections::ConstructFrameworkCore(core_, on::connections::kRootMasterLockArgument, 0);
+    table_ = on::core_runtime::FrameworkAllocate(sizeof(on::serialisation::PendingCallTableRecord),
+                                                 on::core_runtime::AllocationCategory::kObject);
+    on::serialisation::ConstructPendingCallTable(table_, core_);
+    PlantU32(kRoot + 0, 0);            // no class: the tests never release the root
+    PlantU32(kRoot + 4, 1);            // reference count
+    PlantU32(kRoot + 8 + 0, 0);        // registration: class
+    PlantU32(kRoot + 8 + 4, 0);        // instance
+    PlantU32(kRoot + 8 + 8, 3);        // slot
+    PlantU32(kRoot + 8 + 12, kRoot);   // its object: the root
+    PlantU8(kRoot + 8 + 16, 1);        // registered
+    PlantU32(kRoot + 28, core_);
+    PlantU32(kRoot + 32, table_);
+    PlantU32(kRoot + 36, 0);           // no auxiliary object
+    ASSERT_TRUE(on::serialisation::RegisterSlot(on::core_runtime::GlobalSlotTableAddress(),
+                                                kRoot + 8, 3));
+  }
+
+  void TearDown() override {
+    if (table_ != 0) tavo::online::serialisation::DestroyPendingCallTable(table_);
+    OnlineTest::TearDown();
+  }
+
+  // A call context of the framework's own class, from the allocator.
+  uint32_t NewContext() {
+    namespace on = tavo::online;
+    const uint32_t record = on::core_runtime::FrameworkAllocate(
+        sizeof(on::connections::CallContextRecord), on::core_runtime::AllocationCategory::kObject);
+    on::connections::ConstructCallContext(record);
+    return record;
+  }
+
+  // The code address of the test's n-th double.
+  static constexpr uint32_t DoubleAddress(uint32_t n) { return kRun.Address(kFirstDouble + n); }
+
+  // A method table at `table` holding `slots` code addresses (copied from the class given, when
+  // one is given, then overridden by the test).
+  void PlantTableCopy(uint32_t table, uint32_t source_table, uint32_t slots) {
+    for (uint32_t slot = 0; slot < slots; ++slot) PlantU32(table + 4 * slot, ReadU32(source_table + 4 * slot));
+  }
+
+  // What the framework root holds.
+  uint32_t core_ = 0;
+  uint32_t table_ = 0;
+};
