@@ -2,6 +2,7 @@
 // that asks), the selection flags and the deferred jobs' return, the deadline, whole job paths
 // through a scheduler run, standing jobs in a run, completions of calls ended inside jobs run
 // after the master lock is left, and the idle wait.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "game/online_jobs_fixture.h"
 #include "online/collections/container_lists.h"
+#include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
@@ -273,6 +275,40 @@ TEST_F(OnlineJobsCoreRunTest, ARunWhoseTimeIsUsedUpDoesNotWait) {
   // Promoted (polled) by the run's first promotion and the pass's, not after the time was up.
   EXPECT_EQ(TakeLog(),
             (Names{"poll W", "poll W", "run J", "release J", "release J", "destroyed J"}));
+}
+
+TEST_F(OnlineJobsCoreRunTest, ACallEndedInsideAJobCompletesItsWaitingJobAfterTheJob) {
+  // A call job waits on a call context; another job ends the call while it runs under the master
+  // lock. The completion (the waiting job made Ready) runs only once that job's run is over,
+  // and the next promotion runs the waiting job.
+  const uint32_t context = tavo::online::core_runtime::FrameworkAllocate(
+      72, tavo::online::core_runtime::AllocationCategory::kObject);
+  ASSERT_NE(context, 0u);
+  conn::ConstructCallContext(context);
+  ASSERT_TRUE(conn::StartCallContext(context));
+  const uint32_t waiter = MakeJob(0, "W", sched::kJobWaiting);
+  sched::AddCompletionMethod(waiter, context, 0);
+  sched::ScheduleJob(core_, waiter, false);
+  const uint32_t ender = MakeJob(1, "E", sched::kJobNew);
+  PlantU32(0x82770000, 0x00010001);  // the result {code, location, line}
+  PlantU32(0x82770004, 0);
+  PlantU32(0x82770008, 27);
+  ScriptOf(ender).on_run = [this, context, waiter] {
+    conn::MarkCallSucceeded(context, 0x82770000);
+    EXPECT_EQ(ReadU32(context + 12), 2u);
+    EXPECT_EQ(State(waiter), sched::kJobWaiting);  // not yet: the master lock is held
+  };
+  sched::ScheduleJob(core_, ender, false);
+  conn::RunReadyJobs(core_, 0, 0);
+  EXPECT_EQ(State(waiter), sched::kJobFinished);  // readied after E, then promoted and run
+  const Names log = TakeLog();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[0], "poll W");
+  EXPECT_EQ(log[1], "run E");
+  EXPECT_NE(std::find(log.begin(), log.end(), "run W"), log.end());
+  conn::DestroyCallContext(context);
+  tavo::online::core_runtime::FrameworkRelease(
+      context, tavo::online::core_runtime::AllocationCategory::kObject);
 }
 
 }  // namespace
