@@ -3,7 +3,9 @@
 // through a scheduler run, standing jobs in a run, completions of calls ended inside jobs run
 // after the master lock is left, and the idle wait.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/job_scheduler.h"
+#include <vdkruntime/guest_thread_scope.h>
 
 namespace {
 
@@ -309,6 +312,24 @@ TEST_F(OnlineJobsCoreRunTest, ACallEndedInsideAJobCompletesItsWaitingJobAfterThe
   conn::DestroyCallContext(context);
   tavo::online::core_runtime::FrameworkRelease(
       context, tavo::online::core_runtime::AllocationCategory::kObject);
+}
+
+TEST_F(OnlineJobsCoreRunTest, AJobScheduledFromAnotherThreadIsRunByAWaitingScheduler) {
+  // The scheduler runs on a thread of its own, waiting when idle; this thread schedules a job,
+  // whose run uses up the scheduler's time, so the run ends whenever the job was picked up.
+  const uint32_t job = MakeJob(0, "J", sched::kJobNew);
+  ScriptOf(job).on_run = [this] { SetTime(90000); };
+  auto scheduler = std::async(std::launch::async, [this] {
+    vdk::runtime::GuestThreadScope guest;
+    if (!guest.ok()) return false;
+    conn::RunScheduler(core_, 1000, conn::kRunWaitWhenIdle);
+    return true;
+  });
+  sched::ScheduleJob(core_, job, false);
+  ASSERT_EQ(scheduler.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_TRUE(scheduler.get());
+  EXPECT_EQ(State(job), sched::kJobFinished);
+  EXPECT_EQ(Count(job), 0u);
 }
 
 }  // namespace
