@@ -74,3 +74,11 @@
 #include "online/serialisation/meter_registry_queries.h"
 // Addressed targets, named record pairs and other small records.
 #include "online/serialisation/small_records.h"
+// Handler registries, owning maps and small keyed records.
+#include "online/serialisation/handler_registries.h"
+// Named registrations and the process-wide name registry.
+#include "online/serialisation/named_registrations.h"
+// The named table of owned records.
+#include "online/serialisation/owned_record_table.h"
+// Small destructors, forwarders and the empty virtual operation.
+#include "online/serialisation/small_destructors.h"

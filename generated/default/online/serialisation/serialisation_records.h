@@ -27,3 +27,5 @@
 #include "online/serialisation/serialisation_master_lock_records.h"
 // The derived-result cache.
 #include "online/serialisation/serialisation_results_records.h"
+// Named registrations, handler registries, owning maps and the named table of owned records.
+#include "online/serialisation/serialisation_registry_records.h"

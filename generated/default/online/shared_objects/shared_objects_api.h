@@ -38,3 +38,11 @@
 // Completion callbacks and delegates.
 #include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/locked_collections.h"
+// The object registry's notices and teardown.
+#include "online/shared_objects/object_registry_notices.h"
+// The named tree node.
+#include "online/shared_objects/named_tree_node.h"
+// Small class operations, class teardown and one-step members.
+#include "online/shared_objects/small_class_operations.h"
+#include "online/shared_objects/class_teardown.h"
+#include "online/shared_objects/class_member_lookups.h"

@@ -12,3 +12,5 @@
 #include "online/shared_objects/shared_objects_thread_records.h"
 #include "online/shared_objects/shared_objects_small_records.h"
 #include "online/shared_objects/shared_objects_collection_records.h"
+// The object registry, the named tree node and the small classes' records.
+#include "online/shared_objects/shared_objects_member_records.h"
