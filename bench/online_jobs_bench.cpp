@@ -2,7 +2,8 @@
 // pass of its ready jobs (each under the master lock, its step and end step through its class
 // table, its references through slots 1 and 2), against the same algorithm on native-endian host
 // structs: the same four-list core with recursive mutexes for its locks, jobs with virtual
-// steps and an intrusive list.
+// steps and an intrusive list, its wake-up event a flag under a lock of its own with a condition
+// variable.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -55,7 +56,10 @@ struct HostList {
   uint32_t count = 0;
   void PushBack(HostJob* job) {
     job->prev = tail;
-    if (tail != nullptr) tail->next = job; else head = job;
+    if (tail != nullptr)
+      tail->next = job;
+    else
+      head = job;
     tail = job;
     ++count;
   }
@@ -73,13 +77,22 @@ struct HostCore {
   HostList ready, waiting, standing, deferred;
   HostJob* current = nullptr;
   bool has_current = false;
-  std::condition_variable_any wake;  // the wake-up event, set on every scheduling
+  // The wake-up event, set on every scheduling: a flag under its own lock and a condition.
+  std::mutex wake_lock;
+  std::condition_variable wake;
+  bool wake_set = false;
 
   void Schedule(HostJob* job) {
     std::lock_guard<std::recursive_mutex> lock(scheduler);
     if (job->state == 0) job->state = 3;
-    if (job->state == 3) ready.PushBack(job);
-    else if (job->state == 2) waiting.PushBack(job);
+    if (job->state == 3)
+      ready.PushBack(job);
+    else if (job->state == 2)
+      waiting.PushBack(job);
+    {
+      std::lock_guard<std::mutex> event(wake_lock);
+      wake_set = true;
+    }
     wake.notify_one();
   }
   bool Promote() {
@@ -105,9 +118,13 @@ struct HostCore {
       if (job->state == 4) job->EndStep();
       ++job->run_count;
     }
-    if (job->state == 5) job->Release(); else Schedule(job);
+    if (job->state == 5)
+      job->Release();
+    else
+      Schedule(job);
   }
   void RunReady() {
+    const uint64_t now = tavo::online::strings::CurrentTime();  // the pass's time
     Promote();
     for (bool go_on = true; go_on;) {
       HostJob* job = nullptr;
@@ -123,7 +140,7 @@ struct HostCore {
       }
       if (job != nullptr) {
         std::lock_guard<std::recursive_mutex> m(master);
-        if (has_current) RunJob(job, tavo::online::strings::CurrentTime());
+        if (has_current) RunJob(job, now);
         job->Release();
         current = nullptr;
         has_current = false;
@@ -142,30 +159,28 @@ struct FreshFramework {
 void JobsScheduleAndRunVsHostStructs(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment env(64);
   FreshFramework fresh;
-  const uint32_t core = alloc::FrameworkAllocate(sizeof(conn::FrameworkCore),
-                                                 alloc::AllocationCategory::kObject);
+  const uint32_t core =
+      alloc::FrameworkAllocate(sizeof(conn::FrameworkCore), alloc::AllocationCategory::kObject);
   const uint32_t jobs = alloc::FrameworkAllocate(kJobs * 56, alloc::AllocationCategory::kObject);
   if (core == 0 || jobs == 0) {
     state.SkipWithError("no framework memory");
     return;
   }
   conn::ConstructFrameworkCore(core, 8, 0);
-  // Each guest job keeps one reference of the benchmark's, so its finish does not destroy it.
-  for (uint32_t i = 0; i < kJobs; ++i) {
+  // Each pass hands the scheduler a reference and keeps one of its own, so a job's finish does
+  // not destroy it.
+  for (uint32_t i = 0; i < kJobs; ++i)
     alloc::AsyncOperationInit(jobs + 56 * i, 0);
-    vdk::guest::At<vdk::be_u32>(jobs + 56 * i + 4) = 2;
-  }
   HostCore host;
   std::vector<HostJob*> host_jobs;
-  for (uint32_t i = 0; i < kJobs; ++i) {
+  for (uint32_t i = 0; i < kJobs; ++i)
     host_jobs.push_back(new HostJob);
-    host_jobs.back()->count = 2;
-  }
   tavo::bench::TimePair(
       state, kJobs,
       [&] {
         for (HostJob* job : host_jobs) {
           job->state = 0;
+          job->count = 2;  // the scheduler's reference and the benchmark's
           host.Schedule(job);
         }
         host.RunReady();
@@ -173,13 +188,15 @@ void JobsScheduleAndRunVsHostStructs(benchmark::State& state) {
       },
       [&] {
         for (uint32_t i = 0; i < kJobs; ++i) {
+          vdk::guest::At<vdk::be_u32>(jobs + 56 * i + 4) = 2;
           vdk::guest::At<vdk::be_u32>(jobs + 56 * i + 28) = sched::kJobNew;
           sched::ScheduleJob(core, jobs + 56 * i, false);
         }
         conn::RunReadyJobs(core, 0, 0);
       },
       "host_ns", "framework_ns");
-  for (HostJob* job : host_jobs) delete job;
+  for (HostJob* job : host_jobs)
+    delete job;
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, core, 1u);
   alloc::FrameworkRelease(jobs, alloc::AllocationCategory::kObject);
 }

@@ -45,8 +45,10 @@ class OnlineJobsPayloadTest : public OnlineTest {
     const uint32_t buffer = so::PooledBufferObjectAlloc();
     EXPECT_NE(buffer, 0u);
     so::PooledBufferCreate(buffer, 16);
-    for (uint32_t i = 0; i < size; ++i) PlantU8(kBytes + i, static_cast<uint8_t>(i * 7));
-    if (size != 0) EXPECT_EQ(so::PooledBufferWrite(buffer, kBytes, size, so::kPooledBufferAppend), 1u);
+    for (uint32_t i = 0; i < size; ++i)
+      PlantU8(kBytes + i, static_cast<uint8_t>(i * 7));
+    if (size != 0)
+      EXPECT_EQ(so::PooledBufferWrite(buffer, kBytes, size, so::kPooledBufferAppend), 1u);
     return buffer;
   }
   std::vector<uint8_t> Bytes(uint32_t buffer) const {
@@ -55,7 +57,8 @@ class OnlineJobsPayloadTest : public OnlineTest {
   uint32_t NewJob() {
     const uint32_t job = core_rt::FrameworkAllocate(128, core_rt::AllocationCategory::kObject);
     EXPECT_NE(job, 0u);
-    for (uint32_t offset = 0; offset < 128; offset += 4) PlantU32(job + offset, 0xA5A5A5A5);
+    for (uint32_t offset = 0; offset < 128; offset += 4)
+      PlantU32(job + offset, 0xA5A5A5A5);
     return job;
   }
 
@@ -67,8 +70,8 @@ TEST_F(OnlineJobsPayloadTest, ConstructionSetsEveryField) {
   const uint32_t job = NewJob();
   EXPECT_EQ(ser::CallPayloadJobInit(job, 3, 0x77, kOwned, payload, 0xAAAA, 0xBBBB), job);
   EXPECT_EQ(ReadU32(job), ser::CallPayloadJobTable());
-  EXPECT_EQ(ReadU32(job + 4), 1u);   // one reference, ScheduleJob's to take
-  EXPECT_EQ(ReadU32(job + 8), 0u);   // links
+  EXPECT_EQ(ReadU32(job + 4), 1u);  // one reference, ScheduleJob's to take
+  EXPECT_EQ(ReadU32(job + 8), 0u);  // links
   EXPECT_EQ(ReadU32(job + 12), 0u);
   EXPECT_EQ(ReadU32(job + 16), 0u);  // no completion callback
   EXPECT_EQ(ReadU32(job + 24), 3u);  // owner
@@ -106,7 +109,7 @@ TEST_F(OnlineJobsPayloadTest, BothCopiesHoldThePayloadBytes) {
       EXPECT_EQ(Bytes(job + member), before) << c.size;
     }
     EXPECT_NE(ReadU32(job + 64 + 8), ReadU32(job + 96 + 8));  // storage of their own
-    EXPECT_EQ(Bytes(payload), before);  // the caller's buffer is unchanged
+    EXPECT_EQ(Bytes(payload), before);                        // the caller's buffer is unchanged
     ser::CallPayloadJobDelete(job, 1);
     so::PooledBufferDestroy(payload);
     so::PooledBufferObjectFree(payload);

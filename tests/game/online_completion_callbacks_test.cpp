@@ -45,14 +45,13 @@ class OnlineJobsCompletionTest : public OnlineJobsTest {
     });
     RegisterDouble<void(uint32_t)>(kContextRelease,
                                    [this](uint32_t c) { PlantU32(c + 4, ReadU32(c + 4) - 1); });
-    RegisterDouble<void(uint32_t, uint32_t)>(kCallback, [this](uint32_t context,
-                                                               uint32_t argument) {
-      EXPECT_EQ(context, kContext);
-      calls_.push_back("callback " + std::to_string(ReadU32(argument)));
-    });
+    RegisterDouble<void(uint32_t, uint32_t)>(
+        kCallback, [this](uint32_t context, uint32_t argument) {
+          EXPECT_EQ(context, kContext);
+          calls_.push_back("callback " + std::to_string(ReadU32(argument)));
+        });
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(kObjectDelete, [this](uint32_t o, uint32_t f) {
-      calls_.push_back("delete " + std::to_string(ReadU32(o + 4)) + " flags " +
-                       std::to_string(f));
+      calls_.push_back("delete " + std::to_string(ReadU32(o + 4)) + " flags " + std::to_string(f));
       return o;
     });
     RegisterDouble<void(uint32_t, uint32_t)>(kObjectAction, [this](uint32_t o, uint32_t p) {

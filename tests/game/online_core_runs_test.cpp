@@ -2,7 +2,10 @@
 // that asks), the selection flags and the deferred jobs' return, the deadline, whole job paths
 // through a scheduler run, standing jobs in a run, completions of calls ended inside jobs run
 // after the master lock is left, and the idle wait.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 
 #include "game/online_jobs_fixture.h"
 #include "online/collections/container_lists.h"
+#include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
@@ -17,6 +21,7 @@
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/job_scheduler.h"
+#include <vdkruntime/guest_thread_scope.h>
 
 namespace {
 
@@ -66,8 +71,8 @@ TEST_F(OnlineJobsCoreRunTest, ReadyJobsRunUnderTheMasterLockAndTheGlobalLockWhen
 TEST_F(OnlineJobsCoreRunTest, SelectionFlagsDeferJobsAndTheirOrderIsKept) {
   struct Case {
     uint32_t flags;
-    Names ran;       // in order
-    Names ready;     // afterwards, from the front
+    Names ran;    // in order
+    Names ready;  // afterwards, from the front
   };
   // Jobs M1, U1, M2, U2: M marked (selection mark 1), U unmarked.
   const Case cases[] = {
@@ -257,6 +262,74 @@ TEST_F(OnlineJobsCoreRunTest, StopCoreWorkersOfAStoppedPoolAnswersFalse) {
   PlantU32(pool + 24, 0);  // running
   EXPECT_TRUE(conn::StopCoreWorkers(core_));
   EXPECT_EQ(ReadU32(pool + 24), 1u);  // stopping: its loops end
+}
+
+TEST_F(OnlineJobsCoreRunTest, ARunWhoseTimeIsUsedUpDoesNotWait) {
+  // Waiting when idle, with a 50 ms limit that the job's run uses up: no wait, no final
+  // promotion.
+  const uint32_t job = MakeJob(0, "J", sched::kJobNew);
+  ScriptOf(job).on_run = [this] { SetTime(1100); };
+  const uint32_t waiting = MakeJob(1, "W", sched::kJobWaiting);
+  sched::ScheduleJob(core_, job, false);
+  sched::ScheduleJob(core_, waiting, false);
+  TakeLog();
+  conn::RunScheduler(core_, 50, conn::kRunWaitWhenIdle);
+  EXPECT_EQ(State(job), sched::kJobFinished);
+  // Promoted (polled) by the run's first promotion and the pass's, not after the time was up.
+  EXPECT_EQ(TakeLog(),
+            (Names{"poll W", "poll W", "run J", "release J", "release J", "destroyed J"}));
+}
+
+TEST_F(OnlineJobsCoreRunTest, ACallEndedInsideAJobCompletesItsWaitingJobAfterTheJob) {
+  // A call job waits on a call context; another job ends the call while it runs under the master
+  // lock. The completion (the waiting job made Ready) runs only once that job's run is over,
+  // and the next promotion runs the waiting job.
+  const uint32_t context = tavo::online::core_runtime::FrameworkAllocate(
+      72, tavo::online::core_runtime::AllocationCategory::kObject);
+  ASSERT_NE(context, 0u);
+  conn::ConstructCallContext(context);
+  ASSERT_TRUE(conn::StartCallContext(context));
+  const uint32_t waiter = MakeJob(0, "W", sched::kJobWaiting);
+  sched::AddCompletionMethod(waiter, context, 0);
+  sched::ScheduleJob(core_, waiter, false);
+  const uint32_t ender = MakeJob(1, "E", sched::kJobNew);
+  PlantU32(0x82770000, 0x00010001);  // the result {code, location, line}
+  PlantU32(0x82770004, 0);
+  PlantU32(0x82770008, 27);
+  ScriptOf(ender).on_run = [this, context, waiter] {
+    conn::MarkCallSucceeded(context, 0x82770000);
+    EXPECT_EQ(ReadU32(context + 12), 2u);
+    EXPECT_EQ(State(waiter), sched::kJobWaiting);  // not yet: the master lock is held
+  };
+  sched::ScheduleJob(core_, ender, false);
+  conn::RunReadyJobs(core_, 0, 0);
+  EXPECT_EQ(State(waiter), sched::kJobFinished);  // readied after E, then promoted and run
+  const Names log = TakeLog();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[0], "poll W");
+  EXPECT_EQ(log[1], "run E");
+  EXPECT_NE(std::find(log.begin(), log.end(), "run W"), log.end());
+  conn::DestroyCallContext(context);
+  tavo::online::core_runtime::FrameworkRelease(
+      context, tavo::online::core_runtime::AllocationCategory::kObject);
+}
+
+TEST_F(OnlineJobsCoreRunTest, AJobScheduledFromAnotherThreadIsRunByAWaitingScheduler) {
+  // The scheduler runs on a thread of its own, waiting when idle; this thread schedules a job,
+  // whose run uses up the scheduler's time, so the run ends whenever the job was picked up.
+  const uint32_t job = MakeJob(0, "J", sched::kJobNew);
+  ScriptOf(job).on_run = [this] { SetTime(90000); };
+  auto scheduler = std::async(std::launch::async, [this] {
+    vdk::runtime::GuestThreadScope guest;
+    if (!guest.ok()) return false;
+    conn::RunScheduler(core_, 1000, conn::kRunWaitWhenIdle);
+    return true;
+  });
+  sched::ScheduleJob(core_, job, false);
+  ASSERT_EQ(scheduler.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_TRUE(scheduler.get());
+  EXPECT_EQ(State(job), sched::kJobFinished);
+  EXPECT_EQ(Count(job), 0u);
 }
 
 }  // namespace

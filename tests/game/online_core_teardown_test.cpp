@@ -13,6 +13,7 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/locks/lock_order.h"
 #include "online/serialisation/core_teardown.h"
+#include "online/serialisation/system_error.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/shared_objects/wait_events.h"
 #include "online/strings/framework_string.h"
@@ -49,7 +50,8 @@ TEST_F(OnlineJobsTeardownTest, DestroyReleasesStandingJobsOnceAndOnlyUnlinksTheR
   EXPECT_EQ(Count(t), 1u);
   EXPECT_EQ(ReadU32(r + 8), 0u);
   EXPECT_EQ(ReadU32(r + 12), 0u);
-  for (uint32_t list : {96u, 112u, 128u, 144u}) EXPECT_EQ(ReadU32(core + list + 12), 0u);
+  for (uint32_t list : {80u, 96u, 112u, 128u})
+    EXPECT_EQ(ReadU32(core + list + 12), 0u);
   EXPECT_EQ(ReadU32(core + 144), 0u);  // the timed map's head node went back
   EXPECT_EQ(ReadU32(core + 12), 0u);   // the pool was deleted
   EXPECT_EQ(ReadU32(core + 56), 0u);   // both critical sections went back
@@ -127,6 +129,22 @@ TEST_F(OnlineJobsTeardownTest, BitStreamDumpAppendsItsBitsWithinItsBytes) {
   ser::BitStreamDumpText(kStream, kOut);
   EXPECT_EQ(ReadString(ReadU32(kOut)), "bits:1010010100001010010100001111");
   tavo::online::strings::StringDestroy(kOut);
+}
+
+TEST_F(OnlineJobsTeardownTest, SchedulerWorkWaitEndsAtOnceWhenSignalledOrAJobIsDue) {
+  const uint32_t core = MakeCore();
+  // Scheduling sets the wake-up event: the wait takes it without blocking.
+  const uint32_t r = MakeJob(0, "R", sched::kJobNew);
+  sched::ScheduleJob(core, r, false);
+  EXPECT_TRUE(ser::WaitForSchedulerWork(core, 0xFFFFFFFF));
+  // A timed job already due shortens any limit to 0: a time-out at once.
+  const uint32_t t = MakeJob(1, "T", sched::kJobDelayed, 0);
+  sched::ScheduleJob(core, t, false);
+  EXPECT_TRUE(WakeSet());  // the event taken back
+  ser::ClearSystemError();
+  EXPECT_FALSE(ser::WaitForSchedulerWork(core, 60000));
+  EXPECT_EQ(ser::GetLastSystemError(), 0xE000000Cu);
+  EXPECT_FALSE(ser::WaitForSchedulerWork(core, 0xFFFFFFFF));
 }
 
 }  // namespace

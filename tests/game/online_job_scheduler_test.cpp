@@ -5,18 +5,19 @@
 #include <cstdint>
 #include <future>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_jobs_fixture.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/locks/lock_order.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/job_queries.h"
-#include <vdkruntime/guest_thread_scope.h>
 
 namespace {
 
@@ -45,10 +46,10 @@ class OnlineJobsSchedulerTest : public OnlineJobsTest {
 };
 
 TEST_F(OnlineJobsSchedulerTest, ConstructionSetsTheCoreFields) {
-  EXPECT_EQ(ReadU32(core_ + 4), 0u);   // current job
-  EXPECT_EQ(ReadU8(core_ + 8), 0u);    // has current job
+  EXPECT_EQ(ReadU32(core_ + 4), 0u);  // current job
+  EXPECT_EQ(ReadU8(core_ + 8), 0u);   // has current job
   const uint32_t pool = ReadU32(core_ + 12);
-  ASSERT_NE(pool, 0u);                  // a pool of its own
+  ASSERT_NE(pool, 0u);                   // a pool of its own
   EXPECT_EQ(ReadU32(pool + 48), core_);  // owned by the core
   EXPECT_EQ(ReadU32(pool + 24), 2u);     // stopped
   EXPECT_NE(ReadU32(core_ + 52), 0u);    // registered with its event set
@@ -57,7 +58,8 @@ TEST_F(OnlineJobsSchedulerTest, ConstructionSetsTheCoreFields) {
   EXPECT_EQ(core_rt::RankOfLock(core_ + 76), core_rt::LockRank::kObject);
   EXPECT_EQ(ReadU32(core_ + 56 + 8), 8u);  // master lock's argument
   for (uint32_t list : {kReady, kWaiting, kStanding, kDeferred})
-    for (uint32_t word = 0; word < 16; word += 4) EXPECT_EQ(ReadU32(core_ + list + word), 0u);
+    for (uint32_t word = 0; word < 16; word += 4)
+      EXPECT_EQ(ReadU32(core_ + list + word), 0u);
   EXPECT_NE(ReadU32(core_ + 144), 0u);  // the timed map's head node
   EXPECT_EQ(ReadU32(core_ + 148), 0u);
   EXPECT_EQ(ReadU8(core_ + 152), 0u);
@@ -66,7 +68,8 @@ TEST_F(OnlineJobsSchedulerTest, ConstructionSetsTheCoreFields) {
   EXPECT_EQ(ReadU32(core_ + 256), 0u);
   EXPECT_EQ(ReadU32(core_ + 260), 1u);
   EXPECT_EQ(ReadU32(core_ + 264), 0u);
-  for (uint32_t byte = 368; byte < 373; ++byte) EXPECT_EQ(ReadU8(core_ + byte), 0u) << byte;
+  for (uint32_t byte = 368; byte < 373; ++byte)
+    EXPECT_EQ(ReadU8(core_ + byte), 0u) << byte;
 }
 
 TEST_F(OnlineJobsSchedulerTest, ScheduleFilesEachStateAndAlwaysWakes) {
@@ -111,7 +114,8 @@ TEST_F(OnlineJobsSchedulerTest, DeadlinePassPromotesInDeadlineAndInsertionOrder)
   const uint32_t b = MakeJob(1, "B", sched::kJobDelayed, 0);
   const uint32_t c = MakeJob(2, "C", sched::kJobDelayed, 100);
   const uint32_t now_due = MakeJob(3, "D", sched::kJobDelayed, static_cast<uint32_t>(-500));
-  for (uint32_t job : {a, b, c, now_due}) sched::ScheduleJob(core_, job, false);
+  for (uint32_t job : {a, b, c, now_due})
+    sched::ScheduleJob(core_, job, false);
   WakeSet();
 
   EXPECT_TRUE(sched::PromoteDueJobs(core_));
@@ -129,7 +133,7 @@ TEST_F(OnlineJobsSchedulerTest, DeadlinePassPromotesInDeadlineAndInsertionOrder)
 TEST_F(OnlineJobsSchedulerTest, FinishedTimedJobIsReleasedWhateverItsDeadline) {
   const uint32_t f = MakeJob(0, "F", sched::kJobDelayed, 60000);
   sched::ScheduleJob(core_, f, false);
-  PlantU32(f + 28, sched::kJobFinished);  // finished while waiting for its deadline
+  PlantU32(f + 28, sched::kJobFinished);       // finished while waiting for its deadline
   EXPECT_FALSE(sched::PromoteDueJobs(core_));  // it only released a job
   EXPECT_EQ(TakeLog(), (Names{"release F", "destroyed F"}));
   EXPECT_TRUE(TimedJobs().empty());
@@ -141,7 +145,8 @@ TEST_F(OnlineJobsSchedulerTest, EarlyReadinessAsksEachTimedJobUpToTheFirstNotDue
   const uint32_t last = MakeJob(2, "L", sched::kJobDelayed, 7000);
   ScriptOf(yes).ready_early = 1;
   ScriptOf(last).ready_early = 1;
-  for (uint32_t job : {yes, no, last}) sched::ScheduleJob(core_, job, false);
+  for (uint32_t job : {yes, no, last})
+    sched::ScheduleJob(core_, job, false);
 
   EXPECT_FALSE(sched::PromoteDueJobs(core_));  // switch off: nobody is asked
   EXPECT_TRUE(TakeLog().empty());
@@ -161,7 +166,8 @@ TEST_F(OnlineJobsSchedulerTest, WaitingPassPollsMovesAndReleases) {
   const uint32_t finished = MakeJob(3, "F", sched::kJobWaiting);
   const uint32_t odd = MakeJob(4, "O", sched::kJobWaiting);
   ScriptOf(done).poll_state = sched::kJobReady;
-  for (uint32_t job : {still, done, ready, finished, odd}) sched::ScheduleJob(core_, job, false);
+  for (uint32_t job : {still, done, ready, finished, odd})
+    sched::ScheduleJob(core_, job, false);
   PlantU32(ready + 28, sched::kJobReady);  // completed before the pass: not polled
   PlantU32(finished + 28, sched::kJobFinished);
   PlantU32(odd + 28, 7);  // a state the pass does not know stays in place
@@ -203,8 +209,8 @@ TEST_F(OnlineJobsSchedulerTest, RunJobStepsAReadyJobAndFilesItByItsNewState) {
     ScriptOf(job).run_state = c.run_state;
     sched::RunJob(core_, job, kNow);
     EXPECT_EQ(TakeLog(), c.log) << c.name;
-    EXPECT_EQ(ReadU32(job + 36), 1u) << c.name;      // run count
-    EXPECT_EQ(ReadU64(job + 40), 4321u) << c.name;   // last run time: the pass's time
+    EXPECT_EQ(ReadU32(job + 36), 1u) << c.name;          // run count
+    EXPECT_EQ(ReadU64(job + 40), 4321u) << c.name;       // last run time: the pass's time
     EXPECT_EQ(run_times_[job].back(), 4321u) << c.name;  // already set when Run ran
     EXPECT_EQ(ListCount(kReady), c.ready) << c.name;
     EXPECT_EQ(ListCount(kWaiting), c.waiting) << c.name;
@@ -267,7 +273,8 @@ TEST_F(OnlineJobsSchedulerTest, CancelTakesBackEachQueuedState) {
   const uint32_t t2 = MakeJob(1, "T2", sched::kJobDelayed, 100);
   const uint32_t r = MakeJob(2, "R", sched::kJobNew);
   const uint32_t w = MakeJob(3, "W", sched::kJobWaiting);
-  for (uint32_t job : {t1, t2, r, w}) sched::ScheduleJob(core_, job, false);
+  for (uint32_t job : {t1, t2, r, w})
+    sched::ScheduleJob(core_, job, false);
   WakeSet();
 
   // A timed job: its entry goes, the wake-up is set once, the job released once.
@@ -335,7 +342,7 @@ TEST_F(OnlineJobsSchedulerTest, CountAddsReadyWaitingStandingAndTimedJobs) {
   PlantU32(core_ + kReady + 12, 0xFFFFFFFF);
   PlantU32(core_ + kWaiting + 12, 2);
   PlantU32(core_ + kStanding + 12, 3);
-  PlantU32(core_ + kDeferred + 12, 100);  // not counted
+  PlantU32(core_ + kDeferred + 12, 100);         // not counted
   EXPECT_EQ(sched::CountQueuedJobs(core_), 4u);  // modulo 2^32
   PlantU32(core_ + kReady + 12, 0);
   PlantU32(core_ + kWaiting + 12, 0);
@@ -392,7 +399,8 @@ TEST_F(OnlineJobsSchedulerTest, JobsScheduledFromTwoThreadsAreAllQueuedOnce) {
       2 * kEach * 56, tavo::online::core_runtime::AllocationCategory::kObject);
   ASSERT_NE(jobs, 0u);
   for (uint32_t i = 0; i < 2 * kEach; ++i) {
-    for (uint32_t offset = 0; offset < 56; offset += 4) PlantU32(jobs + 56 * i + offset, 0);
+    for (uint32_t offset = 0; offset < 56; offset += 4)
+      PlantU32(jobs + 56 * i + offset, 0);
     PlantU32(jobs + 56 * i, kJobTable);
     PlantU32(jobs + 56 * i + 4, 1);
   }
@@ -448,6 +456,27 @@ TEST_F(OnlineJobsSchedulerTest, TheJobQueriesReadTheCoresScheduler) {
   EXPECT_EQ(TakeLog(), (Names{"run S", "release S"}));
   EXPECT_TRUE(sched::CancelJob(core_, r));
   EXPECT_FALSE(tavo::online::strings::IsJobQueued(scheduler, r));
+}
+
+TEST_F(OnlineJobsSchedulerTest, CancelOfNewRunningAndFinishedJobs) {
+  // New: never queued (scheduling makes it Ready), so nothing to take back.
+  const uint32_t fresh = MakeJob(0, "N", sched::kJobNew);
+  EXPECT_FALSE(sched::CancelJob(core_, fresh));
+  // Running outside a pass (not queued by ScheduleJob): not held.
+  const uint32_t running = MakeJob(1, "R", sched::kJobRunning);
+  sched::ScheduleJob(core_, running, false);
+  EXPECT_FALSE(sched::CancelJob(core_, running));
+  // Finished while still on a list or in the timed map: taken back and released.
+  const uint32_t waiting = MakeJob(2, "W", sched::kJobWaiting);
+  const uint32_t timed = MakeJob(3, "T", sched::kJobDelayed, 50);
+  sched::ScheduleJob(core_, waiting, false);
+  sched::ScheduleJob(core_, timed, false);
+  PlantU32(waiting + 28, sched::kJobFinished);
+  PlantU32(timed + 28, sched::kJobFinished);
+  EXPECT_TRUE(sched::CancelJob(core_, waiting));
+  EXPECT_TRUE(sched::CancelJob(core_, timed));
+  EXPECT_EQ(TakeLog(), (Names{"release W", "destroyed W", "release T", "destroyed T"}));
+  EXPECT_EQ(sched::CountQueuedJobs(core_), 0u);
 }
 
 }  // namespace

@@ -54,9 +54,10 @@ class OnlineJobsTest : public OnlineClockTest {
   void SetUp() override {
     OnlineClockTest::SetUp();
     SetTime(1000);
-    const uint32_t slots[12] = {kDelete, kAddRef, kRelease, kRunStep, 0,       kPoll,
-                                kStarting, 0,     kLeftRunning, kReadyEarly, 0, kPrepare};
-    for (uint32_t i = 0; i < 12; ++i) PlantU32(kJobTable + 4 * i, slots[i]);
+    const uint32_t slots[12] = {kDelete,   kAddRef, kRelease,     kRunStep,    0, kPoll,
+                                kStarting, 0,       kLeftRunning, kReadyEarly, 0, kPrepare};
+    for (uint32_t i = 0; i < 12; ++i)
+      PlantU32(kJobTable + 4 * i, slots[i]);
     PlantU32(kJobTable + 4 * 7, kDescribe);
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(kDelete, [this](uint32_t job, uint32_t) {
       Log("delete", job);
@@ -112,7 +113,8 @@ class OnlineJobsTest : public OnlineClockTest {
   // Job `index` (0-based): count 1, the given state and delay, mark 1, links clear.
   uint32_t MakeJob(uint32_t index, const std::string& name, uint32_t state, uint32_t delay = 0) {
     const uint32_t job = kFirstJob + index * kJobStride;
-    for (uint32_t offset = 0; offset < kJobStride; offset += 4) PlantU32(job + offset, 0);
+    for (uint32_t offset = 0; offset < kJobStride; offset += 4)
+      PlantU32(job + offset, 0);
     PlantU32(job, kJobTable);
     PlantU32(job + 4, 1);
     PlantU32(job + 28, state);
@@ -132,7 +134,8 @@ class OnlineJobsTest : public OnlineClockTest {
   std::vector<std::string> ListNames(uint32_t offset) const {
     std::vector<std::string> out;
     uint32_t job = ReadU32(core_ + offset);
-    for (int i = 0; job != 0 && i < 64; ++i, job = ReadU32(job + 8)) out.push_back(NameOf(job));
+    for (int i = 0; job != 0 && i < 64; ++i, job = ReadU32(job + 8))
+      out.push_back(NameOf(job));
     return out;
   }
   uint32_t ListCount(uint32_t offset) const { return ReadU32(core_ + offset + 12); }
@@ -149,7 +152,8 @@ class OnlineJobsTest : public OnlineClockTest {
       uint32_t right = ReadU32(node + 8);
       if (right != head) {
         node = right;
-        while (ReadU32(node) != head) node = ReadU32(node);
+        while (ReadU32(node) != head)
+          node = ReadU32(node);
       } else {
         uint32_t parent = ReadU32(node + 4);
         while (parent != head && node == ReadU32(parent + 8)) {

@@ -9,6 +9,8 @@
 #include "game/online_clock_fixture.h"
 #include "online/online_methods.h"
 #include "online/serialisation/loop_pacing.h"
+#include "online/shared_objects/wait_events.h"
+#include "online/strings/slot_registration.h"
 
 namespace {
 
@@ -21,7 +23,8 @@ class OnlineJobsPacingTest : public OnlineClockTest {
   void SetUp() override {
     OnlineClockTest::SetUp();
     SetTime(1000);
-    for (uint32_t offset = 0; offset < 76; offset += 4) PlantU32(kPacer + offset, 0);
+    for (uint32_t offset = 0; offset < 76; offset += 4)
+      PlantU32(kPacer + offset, 0);
     PlantU32(kPacer + 16 + 20, 2);  // the timer stopped, as constructed
     PlantU32(kPacer + 48, 100);     // period
   }
@@ -43,7 +46,7 @@ TEST_F(OnlineJobsPacingTest, PassesAtOrPastThePeriodDoNotWaitAndAreCounted) {
   SetTime(1150);               // 150 ms of work: longer than the period
   ser::PaceIteration(kPacer);
   EXPECT_EQ(ReadU8(kPacer + 72), 1u);
-  EXPECT_EQ(Word(68), 1u);   // passes
+  EXPECT_EQ(Word(68), 1u);    // passes
   EXPECT_EQ(Word(52), 150u);  // total
   EXPECT_EQ(Word(56), 150u);  // work
   EXPECT_EQ(Word(60), 150u);  // shortest
@@ -65,6 +68,23 @@ TEST_F(OnlineJobsPacingTest, PassesAtOrPastThePeriodDoNotWaitAndAreCounted) {
   ser::PaceIteration(kPacer);
   EXPECT_EQ(Word(68), 3u);
   EXPECT_EQ(Word(64), 200u);
+}
+
+TEST_F(OnlineJobsPacingTest, ASignalEndsTheWaitAndThePassIsStillCounted) {
+  constexpr uint32_t kEvents = 0x82700100;
+  tavo::online::shared_objects::EventObjectInit(kEvents, 1);
+  const uint32_t registration = tavo::online::strings::EventObjectRegister(kEvents, 0, 0);
+  ASSERT_NE(registration, 0u);
+  PlantU32(kPacer + 44, kEvents);
+  PlantU8(kPacer + 40, 1);
+  ser::PaceIteration(kPacer);                       // the first pass starts at 1000
+  SetTime(1030);                                    // 30 ms of work: 70 ms left to wait
+  tavo::online::strings::SlotSignal(registration);  // set before the wait: it ends at once
+  ser::PaceIteration(kPacer);
+  EXPECT_EQ(Word(68), 1u);
+  EXPECT_EQ(Word(56), 30u);  // work
+  EXPECT_EQ(Word(52), 30u);  // the whole pass: the clock did not move during the wait
+  EXPECT_EQ(tavo::online::strings::SlotPoll(registration), 0u);  // the wait took the event
 }
 
 }  // namespace

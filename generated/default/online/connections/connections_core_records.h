@@ -48,8 +48,8 @@ struct FrameworkCore {
   vdk::be_u8 has_current_job;  // 1 while current_job is to be run; cancelling clears it
   vdk::Pad<3> pad0;
   vdk::be_u32 pool;  // the owned worker pool (core_runtime::WorkerPoolRecord)
-  core_runtime::SlotEventTable wake_events;   // one auto-reset event
-  vdk::be_u32 wake_registration;              // this core's registration in wake_events
+  core_runtime::SlotEventTable wake_events;  // one auto-reset event
+  vdk::be_u32 wake_registration;             // this core's registration in wake_events
   core_runtime::CriticalSectionObject master_lock;
   strings::JobSchedulerQueues scheduler;
   vdk::be_u8 drain_timers;  // ask each timed job (slot 9) whether it may run
@@ -85,9 +85,10 @@ VDK_RECORD_OFFSET(FrameworkCore, run_stopwatch, 344);
 VDK_RECORD_OFFSET(FrameworkCore, has_run, 368);
 VDK_RECORD_OFFSET(FrameworkCore, trace_jobs, 372);
 
-// Guest addresses of the scheduler's members.
-inline constexpr uint32_t kCoreScheduler = 76;
-inline constexpr uint32_t kCoreReadyJobs = kCoreScheduler + offsetof(strings::JobSchedulerQueues, ready);
+// Offsets of the scheduler's members in the core.
+inline constexpr uint32_t kCoreScheduler = offsetof(FrameworkCore, scheduler);
+inline constexpr uint32_t kCoreReadyJobs =
+    kCoreScheduler + offsetof(strings::JobSchedulerQueues, ready);
 inline constexpr uint32_t kCoreWaitingJobs =
     kCoreScheduler + offsetof(strings::JobSchedulerQueues, waiting);
 inline constexpr uint32_t kCoreStandingJobs =

@@ -15,8 +15,6 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_trees.h"
-#include "online/connections/pending_A.h"
-#include "online/remote_calls/singleton_access.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/lists/intrusive_list.h"
@@ -25,9 +23,11 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/framework/state.h"
+#include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/core_teardown.h"
 #include "online/serialisation/registered_statistics.h"
 #include "online/serialisation/system_error.h"
+#include "online/shared_objects/framework_threads.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/shared_objects/wait_events.h"
 #include "online/strings/framework_clock.h"
@@ -56,7 +56,9 @@ constinit const foundation::FrameworkConstantText kRunIntervalName{
 constexpr uint32_t kIdlePollMs = 100;
 constexpr int32_t kIdleLimitMs = 30000;
 
-#define CORE_MEMBER(core, field) ((core) + static_cast<uint32_t>(offsetof(FrameworkCore, field)))
+uint32_t CoreAt(uint32_t core, size_t offset) {
+  return core + static_cast<uint32_t>(offset);
+}
 
 void InitList(IntrusiveList& list) {
   list.head = 0;
@@ -162,7 +164,7 @@ void ConstructFrameworkCore(uint32_t core, uint32_t master_lock_argument, uint32
   record.current_job = 0;
   record.has_current_job = 0;
   record.pool = 0;
-  shared_objects::EventObjectInit(CORE_MEMBER(core, wake_events), 1);
+  shared_objects::EventObjectInit(CoreAt(core, offsetof(FrameworkCore, wake_events)), 1);
   core_runtime::CriticalSectionObjectInit(MasterLock(core), master_lock_argument & 0xFF);
   core_runtime::AssignLockRank(MasterLock(core), core_runtime::LockRank::kMaster);
   core_runtime::CriticalSectionHolderInit(SchedulerLock(core));
@@ -171,10 +173,9 @@ void ConstructFrameworkCore(uint32_t core, uint32_t master_lock_argument, uint32
   InitList(record.scheduler.held);
   InitList(record.scheduler.fourth);
   if (!collections::ContainerTreeInit(core + kCoreTimedJobs))
-    VDK_LOG_ERROR(foundation::OnlineLog(), "framework core {:#x}: no storage for timed jobs",
-                  core);
+    VDK_LOG_ERROR(foundation::OnlineLog(), "framework core {:#x}: no storage for timed jobs", core);
   record.scheduler.deadline_queue.size = 0;
-  serialisation::RegisteredStatisticInit(CORE_MEMBER(core, run_time_stats),
+  serialisation::RegisteredStatisticInit(CoreAt(core, offsetof(FrameworkCore, run_time_stats)),
                                          kRunTimeName.Address(), 0);
   record.values[0] = 0;
   record.values[1] = 0;
@@ -182,7 +183,7 @@ void ConstructFrameworkCore(uint32_t core, uint32_t master_lock_argument, uint32
   record.run_gate.depth = 0;
   record.run_gate.word = 1;
   record.run_gate.spare = 0;
-  serialisation::RegisteredStatisticInit(CORE_MEMBER(core, run_interval_stats),
+  serialisation::RegisteredStatisticInit(CoreAt(core, offsetof(FrameworkCore, run_interval_stats)),
                                          kRunIntervalName.Address(), 0);
   record.value3 = 0;
   record.run_stopwatch.fine_start = 0;
@@ -192,7 +193,7 @@ void ConstructFrameworkCore(uint32_t core, uint32_t master_lock_argument, uint32
   record.drain_timers = 0;
   record.trace_jobs = 0;
   record.wake_registration =
-      strings::EventObjectRegister(CORE_MEMBER(core, wake_events), core, 0);
+      strings::EventObjectRegister(CoreAt(core, offsetof(FrameworkCore, wake_events)), core, 0);
   if (pool == 0) {
     pool = core_runtime::FrameworkAllocate(sizeof(WorkerPoolRecord), AllocationCategory::kObject);
     if (pool != 0)
@@ -263,7 +264,7 @@ void RunScheduler(uint32_t core, int32_t limit_ms, uint32_t flags) {
   FrameworkCore& record = At<FrameworkCore>(core);
   if (record.has_run != 0) {
     const uint64_t since = strings::CurrentTime() - record.run_stopwatch.start;
-    strings::SampleStatisticsAdd(CORE_MEMBER(core, run_interval_stats), since);
+    strings::SampleStatisticsAdd(CoreAt(core, offsetof(FrameworkCore, run_interval_stats)), since);
   }
   const uint64_t deadline = DeadlineAfter(limit_ms);
   {
@@ -277,8 +278,8 @@ void RunScheduler(uint32_t core, int32_t limit_ms, uint32_t flags) {
       RunReadyJobs(core, deadline, flags);
       if ((flags & kRunWaitWhenIdle) == 0 || !TimeLeft(deadline)) break;
       vdk::guest::StackLocal<vdk::be_u32> entry;
-      serialisation::WaitForAnyEvent(CORE_MEMBER(core, wake_events),
-                                     IdleWait(core, deadline), entry.address());
+      shared_objects::WaitForAnyEvent(CoreAt(core, offsetof(FrameworkCore, wake_events)),
+                                      IdleWait(core, deadline), entry.address());
       if (!TimeLeft(deadline)) break;
     }
   }
@@ -296,6 +297,9 @@ void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
   const uint32_t ready = core + kCoreReadyJobs;
   const uint32_t deferred = core + kCoreDeferredJobs;
   constexpr auto kLinks = core_runtime::ListLinks::kWords3And4;
+  // The pass's time, handed to every job it runs (their last-run time).
+  vdk::guest::StackLocal<vdk::be_u64> now;
+  *now = strings::CurrentTime();
   shared_objects::PromoteDueJobs(core);
   bool go_on = true;
   while (go_on) {
@@ -320,8 +324,6 @@ void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
         core_runtime::FrameworkScopedLock global_lock(
             global ? core_runtime::FrameworkGlobalLockAddress() : 0);
         MasterLockScope master(core);
-        vdk::guest::StackLocal<vdk::be_u64> now;
-        *now = strings::CurrentTime();
         RunCurrentJob(core, now.address());
       } else {
         {

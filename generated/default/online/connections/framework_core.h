@@ -36,9 +36,9 @@ inline constexpr uint32_t kRunNoFinalPromotion = 0x20;
 // Builds the core in place: wake-up event set with one event, the master lock (ranked
 // LockRank::kMaster) with `master_lock_argument` as its tag byte, the scheduler lock (a
 // critical section's holder, which keeps no argument: the job queries read the lists right after
-// it), empty job lists and timed jobs, the two run statistics, the run gate, the registration in the
-// event set, the pool (`pool`, or a fresh stopped pool of its own when 0) owned by the core, and
-// the calling thread's instance number in multi-instance mode (else 0).
+// it), empty job lists and timed jobs, the two run statistics, the run gate, the registration in
+// the event set, the pool (`pool`, or a fresh stopped pool of its own when 0) owned by the core,
+// and the calling thread's instance number in multi-instance mode (else 0).
 void ConstructFrameworkCore(uint32_t core, uint32_t master_lock_argument, uint32_t pool);
 
 // One scheduler run: standing jobs, promotion, the ready jobs until `limit_ms` (-1 none) has
@@ -46,11 +46,12 @@ void ConstructFrameworkCore(uint32_t core, uint32_t master_lock_argument, uint32
 void RunScheduler(uint32_t core, int32_t limit_ms, uint32_t flags);
 // Runs ready jobs one at a time under the master lock (and the global lock before it for a job
 // that asks for it) until none is left and nothing more was promoted, or `deadline` (0 none) has
-// passed; jobs the selection flags skip are re-queued at the front when the pass ends.
+// passed; jobs the selection flags skip are re-queued at the front when the pass ends. Every job
+// of the pass gets the pass's time (read when it starts) as its last-run time.
 void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags);
-// Runs the core's current job (RunJob) when it is still to be run, then drops the reference the
-// pass took and clears the current job.
-void RunCurrentJob(uint32_t core, uint32_t deadline_pointer);
+// Runs the core's current job (RunJob, with the u64 time at `time_pointer`) when it is still to be
+// run, then drops the reference the pass took and clears the current job.
+void RunCurrentJob(uint32_t core, uint32_t time_pointer);
 // Waits (100 ms steps, at most 30 s) until the core holds no ready, waiting, deferred or timed
 // job; past 30 s reports 0xE000000C.
 void WaitForCoreIdle(uint32_t core);

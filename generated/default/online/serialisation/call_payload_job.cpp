@@ -32,8 +32,7 @@ constexpr std::array<uint32_t, core_runtime::kAsyncSlotCount> kPayloadJobSlots{
     0,
     core_runtime::kAsyncOperationEndStepEntry.kAddress,
     core_runtime::kAsyncOperationIsDueEntry.kAddress};
-constinit const foundation::FrameworkClass kCallPayloadJobClass{"CallPayloadJob",
-                                                                kPayloadJobSlots};
+constinit const foundation::FrameworkClass kCallPayloadJobClass{"CallPayloadJob", kPayloadJobSlots};
 
 constexpr uint32_t kPayloadCapacity = 1024;
 
@@ -74,7 +73,8 @@ uint32_t CallPayloadJobDelete(uint32_t job, uint32_t flags) {
   shared_objects::PooledBufferDestroy(job + offsetof(CallPayloadJobRecord, first));
   record.base.table = foundation::RefCountedTable();
   record.base.count = 0;
-  if ((flags & 1) != 0) core_runtime::FrameworkRelease(job, core_runtime::AllocationCategory::kObject);
+  if ((flags & 1) != 0)
+    core_runtime::FrameworkRelease(job, core_runtime::AllocationCategory::kObject);
   return job;
 }
 VDK_GUEST_FUNCTION(kCallPayloadJobDeleteEntry, CallPayloadJobDelete);

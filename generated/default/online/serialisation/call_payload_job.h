@@ -16,8 +16,8 @@ namespace tavo::online::serialisation {
 struct CallPayloadJobRecord {
   core_runtime::AsyncOperationRecord base;
   vdk::be_u32 call_id;
-  vdk::be_u32 owned_object;             // deleted (slot 0, flag 1) with the job
-  foundation::PooledBufferView first;   // copy of the payload
+  vdk::be_u32 owned_object;            // deleted (slot 0, flag 1) with the job
+  foundation::PooledBufferView first;  // copy of the payload
   vdk::be_u32 reserved;
   vdk::be_u32 value_a;
   vdk::be_u32 value_b;

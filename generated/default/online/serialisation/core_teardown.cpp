@@ -15,8 +15,8 @@
 #include "online/collections/string_records.h"
 #include "online/connections/connections_core_records.h"
 #include "online/connections/framework_core.h"
-#include "online/connections/pending_A.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/instances/slot_event_table.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/locks/lock_order.h"
@@ -24,6 +24,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/serialisation/registered_statistics.h"
+#include "online/serialisation/system_error.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/shared_objects/wait_events.h"
 #include "online/strings/framework_clock.h"
@@ -133,25 +134,28 @@ bool WaitForSchedulerWork(uint32_t core, uint32_t timeout_ms) {
                               entry.address());
 }
 
-bool EventObjectWaitAlias(uint32_t event_object, uint32_t timeout_ms, uint32_t out) {
-  vdk::guest::Enter<"EventObjectWaitAlias">();
-  return WaitForAnyEvent(event_object, timeout_ms, out);
-}
-
 void LockedListWaitUntilEmpty(uint32_t list) {
   vdk::guest::Enter<"LockedListWaitUntilEmpty">();
   constexpr uint32_t kStepMs = 100;
   constexpr int32_t kWindowMs = 30000;
+  // The count is guest data that may never drop: past ten windows the wait gives up.
+  constexpr uint32_t kMostSteps = 10 * (kWindowMs / kStepMs);
   // The list: its lock object, then a linked list {head node, count}.
   const uint32_t count = list + sizeof(core_runtime::CriticalSectionObject) +
                          static_cast<uint32_t>(offsetof(strings::LinkedList, size));
   vdk::guest::StackLocal<strings::WaitTimer> timer;
   strings::WaitTimerInit(timer.address(), kStepMs, kWindowMs);
   bool reported = false;
-  for (;;) {
+  for (uint32_t steps = 0;; ++steps) {
     {
       core_runtime::FrameworkScopedLock lock(list);
       if (At<vdk::be_u32>(count) == 0) break;
+    }
+    if (steps == kMostSteps) {
+      VDK_LOG_ERROR(foundation::OnlineLog(), "locked list {:#x}: not empty after {} ms; given up",
+                    list, uint64_t{kMostSteps} * kStepMs);
+      ReportSystemError(kSystemErrorWaitExpired, 0);
+      break;
     }
     strings::WaitTimerStep(timer.address());
     if (timer->expired != 0 && !reported) {
@@ -219,7 +223,7 @@ uint32_t BitStreamDumpText(uint32_t stream, uint32_t out) {
   if (count > kMostBits) count = kMostBits;
   if (data == 0 || !vdk::guest::HoldsBytes(data, static_cast<uint32_t>((count + 7) / 8))) count = 0;
   for (uint32_t i = 0; i < count; ++i) {
-      const uint8_t byte = At<vdk::be_u8>(data + i / 8);
+    const uint8_t byte = At<vdk::be_u8>(data + i / 8);
     text.push_back(((byte >> (7 - i % 8)) & 1) != 0 ? '1' : '0');
   }
   const uint32_t size = static_cast<uint32_t>(text.size()) + 1;

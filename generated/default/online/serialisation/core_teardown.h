@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "online/core_runtime/statistics/lists.h"
+#include "online/shared_objects/framework_threads.h"
 
 namespace tavo::online::serialisation {
 
@@ -18,10 +19,11 @@ void FrameworkCoreDestroy(uint32_t core);
 // earliest timed job's deadline. True when the event was signalled.
 bool WaitForSchedulerWork(uint32_t core, uint32_t timeout_ms);
 // Waits in 100 ms steps until the locked object list's count (read under its lock) is 0; past
-// 30 s the wait is reported once and goes on.
+// 30 s the wait is logged once and goes on, past 300 s it ends (logged, 0xE000000C reported).
 void LockedListWaitUntilEmpty(uint32_t list);
-// The event object's wait: EventObjectWait under its second name.
-bool EventObjectWaitAlias(uint32_t event_object, uint32_t timeout_ms, uint32_t out);
+// The event object's wait (EventObjectWait, the event set's wait for any event) under its second
+// name.
+inline constexpr auto EventObjectWaitAlias = &shared_objects::WaitForAnyEvent;
 
 // Deleting destructors: the class destructor, then with bit 0 of flags the object goes back
 // (category 3). Return the object.

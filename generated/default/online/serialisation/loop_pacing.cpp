@@ -10,12 +10,12 @@
 #include <vdkruntime/logging.h>
 
 #include "online/connections/connections_core_records.h"
-#include "online/connections/pending_A.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/diagnostics/trace.h"
 #include "online/foundation/framework/state.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/pausable_stopwatch.h"
+#include "online/shared_objects/framework_threads.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/wait_timer.h"
 
@@ -52,7 +52,8 @@ void PaceIteration(uint32_t pacer) {
   if (work < 0) work = period;
   if (work < period && record.wake_events != 0) {
     vdk::guest::StackLocal<vdk::be_u32> entry;
-    WaitForAnyEvent(record.wake_events, static_cast<uint32_t>(period - work), entry.address());
+    shared_objects::WaitForAnyEvent(record.wake_events, static_cast<uint32_t>(period - work),
+                                    entry.address());
   }
   const uint32_t measured = static_cast<uint32_t>(work);
   const int32_t total = PausableStopwatchStop(times);

@@ -25,10 +25,10 @@ struct LoopPacerRecord {
   ElapsedTimerRecord timer;  // the current pass
   vdk::be_u8 skip_once;      // the next pass is neither paced nor counted
   vdk::Pad<3> pad0;
-  vdk::be_u32 wake_events;   // the event set whose signal ends a wait early
+  vdk::be_u32 wake_events;  // the event set whose signal ends a wait early
   vdk::be_s32 period_ms;
-  vdk::be_u32 total_ms;      // full passes, waits included
-  vdk::be_u32 work_ms;       // measured work before waiting
+  vdk::be_u32 total_ms;  // full passes, waits included
+  vdk::be_u32 work_ms;   // measured work before waiting
   vdk::be_u32 shortest_ms;
   vdk::be_u32 longest_ms;
   vdk::be_u32 passes;

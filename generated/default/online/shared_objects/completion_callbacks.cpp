@@ -61,8 +61,7 @@ void ForEachEntryNode(uint32_t context, Visit&& visit) {
   uint32_t node = At<ListNode>(head).next;
   for (uint32_t steps = 0; node != head && steps < bound; ++steps) {
     if (!vdk::guest::HoldsBytes(node, kEntryNodeSize) || At<ListNode>(node).prev != previous) {
-      VDK_LOG_WARN(foundation::OnlineLog(), "call context {:#x}: damaged completion list",
-                   context);
+      VDK_LOG_WARN(foundation::OnlineLog(), "call context {:#x}: damaged completion list", context);
       return;
     }
     const uint32_t next = At<ListNode>(node).next;
@@ -85,8 +84,7 @@ void Insert(uint32_t context, uint32_t function, uint32_t argument, bool at_end)
   entry->argument = argument;
   if (collections::ContainerListInsert(list, position, entry.address(),
                                        sizeof(CompletionEntryRecord)) == 0)
-    VDK_LOG_WARN(foundation::OnlineLog(), "call context {:#x}: completion entry refused",
-                 context);
+    VDK_LOG_WARN(foundation::OnlineLog(), "call context {:#x}: completion entry refused", context);
 }
 
 // Runs the list from copies of its entries. An object entry's object is gone once it has run,
@@ -212,8 +210,7 @@ void AddCompletionMethod(uint32_t job, uint32_t context, uint32_t bound_value) {
   vdk::guest::Enter<"AddCompletionMethod">();
   const uint32_t delegate = CreateDelegate(job, bound_value);
   if (delegate == 0) {
-    VDK_LOG_ERROR(foundation::OnlineLog(), "job {:#x}: no memory for its completion delegate",
-                  job);
+    VDK_LOG_ERROR(foundation::OnlineLog(), "job {:#x}: no memory for its completion delegate", job);
     return;
   }
   AddCompletionObject(context, delegate, false, true);
@@ -238,7 +235,8 @@ void ClearCompletionCallbacks(uint32_t context) {
   });
   const uint32_t list = ListOf(context);
   if (At<LinkedList>(list).head != 0) collections::ContainerListClear(list);
-  for (const uint32_t object : objects) DeleteObject(object);
+  for (const uint32_t object : objects)
+    DeleteObject(object);
 }
 
 }  // namespace tavo::online::shared_objects

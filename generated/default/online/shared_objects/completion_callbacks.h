@@ -9,20 +9,22 @@
 // and by the clean-up when it never ran.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
 
+#include "online/foundation/machines/machines_records.h"
 #include "online/online_methods.h"
 
 namespace tavo::online::shared_objects {
 
-inline constexpr vdk::own::Block kCompletionMethods =
-    MethodRun(47, MethodGroup::kTimeAndNumbers);
+inline constexpr vdk::own::Block kCompletionMethods = MethodRun(47, MethodGroup::kTimeAndNumbers);
 
-// Where a call context keeps its state and its completion list (the call context's record).
-inline constexpr uint32_t kContextStateOffset = 12;
-inline constexpr uint32_t kContextCompletionsOffset = 16;
+// Where a call context keeps its state and its completion list.
+inline constexpr uint32_t kContextStateOffset = offsetof(foundation::CallContextRecord, state);
+inline constexpr uint32_t kContextCompletionsOffset =
+    offsetof(foundation::CallContextRecord, callbacks);
 inline constexpr uint32_t kContextSucceeded = 2;
 
 // One entry of the list.

@@ -13,13 +13,12 @@
 #include "online/connections/connections_core_records.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/instances/slot_event_table.h"
+#include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/state.h"
-#include "online/core_runtime/instances/slot_tables.h"
-#include "online/serialisation/system_error.h"
-#include "online/connections/pending_A.h"
 #include "online/remote_calls/singleton_access.h"
+#include "online/serialisation/system_error.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/repeat_guard.h"
 
@@ -173,8 +172,8 @@ void ScheduleJob(uint32_t core, uint32_t job, bool to_front) {
     state = kJobReady;
   }
   if (state == kJobReady || state == kJobWaiting) {
-    const uint32_t list = ListOf(core, state == kJobReady ? connections::kCoreReadyJobs
-                                                          : connections::kCoreWaitingJobs);
+    const uint32_t list = ListOf(
+        core, state == kJobReady ? connections::kCoreReadyJobs : connections::kCoreWaitingJobs);
     if (to_front)
       core_runtime::IntrusiveListPushFront<kJobLinks>(list, job);
     else
@@ -187,12 +186,11 @@ void ScheduleJob(uint32_t core, uint32_t job, bool to_front) {
     element->job = job;
     const uint32_t tree = ListOf(core, connections::kCoreTimedJobs);
     const uint32_t node = collections::ContainerTreeInsertEqual(
-        tree, element.address(), sizeof(TimedJobElement), [deadline](uint32_t other) {
-          return deadline < At<TimedJobElement>(other).deadline;
-        });
+        tree, element.address(), sizeof(TimedJobElement),
+        [deadline](uint32_t other) { return deadline < At<TimedJobElement>(other).deadline; });
     if (node == 0)
-      VDK_LOG_WARN(foundation::OnlineLog(), "framework core {:#x}: timed job {:#x} refused",
-                   core, job);
+      VDK_LOG_WARN(foundation::OnlineLog(), "framework core {:#x}: timed job {:#x} refused", core,
+                   job);
   }
   core_runtime::SlotTableSignal(ListOf(core, offsetof(FrameworkCore, wake_events)),
                                 At<FrameworkCore>(core).wake_registration);
@@ -215,8 +213,7 @@ void RunJobStep(uint32_t job, uint32_t now) {
   AsyncOperationRecord& record = At<AsyncOperationRecord>(job);
   record.last_run_time = static_cast<uint64_t>(At<vdk::be_u64>(now));
   vdk::guest::CallMethod<uint32_t(uint32_t)>(kJobRunSlot, job);
-  if (StateOf(job) == kJobRunning)
-    vdk::guest::CallMethod<void(uint32_t)>(kJobLeftRunningSlot, job);
+  if (StateOf(job) == kJobRunning) vdk::guest::CallMethod<void(uint32_t)>(kJobLeftRunningSlot, job);
   record.run_count = record.run_count + 1;
 }
 
@@ -266,8 +263,7 @@ namespace {
 // Unlinks `job` from the list at `offset` when the list holds it (the walk bounded).
 bool EraseFromList(uint32_t core, size_t offset, uint32_t job) {
   const uint32_t list = ListOf(core, offset);
-  if (core_runtime::IntrusiveListWalk<kJobLinks>(list, [job](uint32_t e) { return e == job; }) ==
-      0)
+  if (core_runtime::IntrusiveListWalk<kJobLinks>(list, [job](uint32_t e) { return e == job; }) == 0)
     return false;
   core_runtime::IntrusiveListErase<kJobLinks>(list, job);
   return true;
@@ -315,8 +311,8 @@ uint32_t CountQueuedJobs(uint32_t core) {
   vdk::guest::Enter<"CountQueuedJobs">();
   core_runtime::FrameworkScopedLock lock(connections::SchedulerLock(core));
   const FrameworkCore& record = At<FrameworkCore>(core);
-  return record.scheduler.ready.count + record.scheduler.waiting.count + record.scheduler.held.count +
-         record.scheduler.deadline_queue.size;
+  return record.scheduler.ready.count + record.scheduler.waiting.count +
+         record.scheduler.held.count + record.scheduler.deadline_queue.size;
 }
 
 // --- Standing jobs of stopped instances ------------------------------------------------------

@@ -26,11 +26,11 @@ inline constexpr uint32_t kJobRunning = 4;
 inline constexpr uint32_t kJobFinished = 5;
 
 // Job method slots beyond the reference-counted base's (0 delete, 1 AddRef, 2 Release).
-inline constexpr uint32_t kJobRunSlot = core_runtime::kAsyncStepSlot;            // 3
-inline constexpr uint32_t kJobPollSlot = core_runtime::kAsyncPollSlot;           // 5
+inline constexpr uint32_t kJobRunSlot = core_runtime::kAsyncStepSlot;                // 3
+inline constexpr uint32_t kJobPollSlot = core_runtime::kAsyncPollSlot;               // 5
 inline constexpr uint32_t kJobRunStartingSlot = core_runtime::kAsyncBeforeStepSlot;  // 6
-inline constexpr uint32_t kJobLeftRunningSlot = core_runtime::kAsyncEndStepSlot;  // 8
-inline constexpr uint32_t kJobReadyEarlySlot = core_runtime::kAsyncIsDueSlot;     // 9
+inline constexpr uint32_t kJobLeftRunningSlot = core_runtime::kAsyncEndStepSlot;     // 8
+inline constexpr uint32_t kJobReadyEarlySlot = core_runtime::kAsyncIsDueSlot;        // 9
 
 // Selection flags of the standing-job run and the scheduler's pass: 4 jobs whose selection mark
 // is set, 8 jobs whose mark is clear; neither or both: every job.
