@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/kernel/threads.h>
 
 #include "game/online_calls_fixture.h"
 #include "online/serialisation/framework_access.h"
@@ -13,7 +14,8 @@ namespace {
 namespace ser = tavo::online::serialisation;
 namespace so = tavo::online::shared_objects;
 
-constexpr uint32_t kPoolMode = 24;  // in the core's worker pool
+constexpr uint32_t kPoolMode = 24;        // in the core's worker pool
+constexpr uint32_t kRunGateThread = 252;  // the core's run gate: the thread inside a run
 constexpr uint32_t kJob = 0x82790000;
 constexpr uint32_t kJobTable = 0x82790100;
 
@@ -37,6 +39,10 @@ TEST_F(OnlineCallsAccessTest, NoCallerWaitsForAStoppedPool) {
   EXPECT_FALSE(ser::CanWaitForWorker());
   PlantU32(Pool() + kPoolMode, 0);
   EXPECT_TRUE(ser::CanWaitForWorker());  // the test's thread is none of the pool's
+  // The thread inside the core's scheduler run is its worker: it may not wait for itself.
+  PlantU32(core_ + kRunGateThread, vdk::kernel::CurrentThreadId());
+  EXPECT_FALSE(ser::CanWaitForWorker());
+  PlantU32(core_ + kRunGateThread, 0);
   PlantU32(Pool() + kPoolMode, 2);
   PlantU32(kRoot + 4, 0);
   EXPECT_FALSE(ser::CanWaitForWorker());
@@ -76,6 +82,32 @@ TEST_F(OnlineCallsAccessTest, WithTheWorkersStoppedEachPumpRunsTheReadyJobs) {
   EXPECT_EQ(steps, 1);
   EXPECT_EQ(ReadU32(kJob + 4), 0u);  // every reference the scheduler took is given back
   EXPECT_GE(releases, 1);
+}
+
+TEST_F(OnlineCallsAccessTest, AcquisitionsShareOneHolderUntilTheLastRelease) {
+  EXPECT_EQ(ser::PeekSharedHttpState(), 0u);
+  const uint32_t first = ser::AcquireSharedHttpState();
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(ReadU32(first + 4), 1u);
+  EXPECT_EQ(ser::AcquireSharedHttpState(), first);
+  EXPECT_EQ(ReadU32(first + 4), 2u);
+  ser::ReleaseSharedHttpState();
+  EXPECT_EQ(ser::PeekSharedHttpState(), first);
+  EXPECT_EQ(ReadU32(first + 4), 1u);
+  ser::ReleaseSharedHttpState();
+  EXPECT_EQ(ser::PeekSharedHttpState(), 0u);
+  const uint32_t next = ser::AcquireSharedHttpState();
+  ASSERT_NE(next, 0u);
+  EXPECT_EQ(ReadU32(next + 4), 1u);
+  ser::ReleaseSharedHttpState();
+}
+
+TEST_F(OnlineCallsAccessTest, AParameterOfAnUnregisteredKindAnswersZero) {
+  const uint32_t holder = ser::AcquireSharedHttpState();
+  ASSERT_NE(holder, 0u);
+  EXPECT_EQ(ser::SetSharedHttpParameter(holder, 7, 1, 0), 0u);
+  EXPECT_EQ(ser::SetSharedHttpParameter(0, 100, 1, 0), 0u);
+  ser::ReleaseSharedHttpState();
 }
 
 }  // namespace

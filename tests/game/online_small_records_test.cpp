@@ -7,6 +7,8 @@
 
 #include "game/online_fixture.h"
 #include "online/collections/container_trees.h"
+#include "online/core_runtime/allocation/category_check.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/serialisation/small_records.h"
 #include "online/containers/containers_api.h"
 #include "online/strings/framework_string.h"
@@ -90,6 +92,23 @@ TEST_F(OnlineCallsSmallRecordsTest, TheDualListRecordHasTwoEmptyListsAndItsFlag)
   EXPECT_EQ(ReadU8(kRecord + 24), 1u);
   EXPECT_EQ(ReadU32(kRecord + 8), 0x11111111u);  // left as they were
   EXPECT_EQ(ReadU32(kRecord + 12), 0x22222222u);
+}
+
+TEST_F(OnlineCallsSmallRecordsTest, AnOwnedByteVectorIsDeletedOnceAndItsPointerCleared) {
+  constexpr uint32_t kOwner = 0x827A0800;
+  PlantU32(kOwner, 0);
+  ser::OwnedByteVectorRelease(kOwner);  // nothing owned: nothing happens
+  const uint32_t vector = on::core_runtime::FrameworkAllocate(
+      12, on::core_runtime::AllocationCategory::kObject);
+  const uint32_t storage = on::core_runtime::FrameworkAllocate(
+      16, on::core_runtime::AllocationCategory::kContainer);
+  PlantU32(vector, storage);
+  PlantU32(vector + 4, storage + 10);
+  PlantU32(vector + 8, storage + 16);
+  PlantU32(kOwner, vector);
+  ser::OwnedByteVectorRelease(kOwner);
+  EXPECT_EQ(ReadU32(kOwner), 0u);
+  EXPECT_TRUE(on::core_runtime::TakeCategoryMismatches().empty());
 }
 
 }  // namespace

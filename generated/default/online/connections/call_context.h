@@ -71,7 +71,9 @@ void SetCallResultWord(uint32_t record, uint32_t index, uint32_t value_pointer);
 void CallContextStateChangeHook(uint32_t record, uint32_t new_state, uint32_t result,
                                 uint32_t store_result);
 void CallContextEndedHook(uint32_t record);
-// Begins the call and queues a payload job that carries its id (see CallPayloadJobInit).
+// Begins the call and queues a payload job that carries its id (see CallPayloadJobInit): true.
+// False when the call was already in progress (nothing posted), and false with the call Failed
+// when no job can carry it (no core, or no block).
 bool PostCallPayload(uint32_t record, uint32_t flag_record, uint32_t payload, uint32_t word_a,
                      uint32_t word_b, uint32_t word_c, uint32_t kind);
 // PostCallPayload with a payload holding the characters of the C string `text`.

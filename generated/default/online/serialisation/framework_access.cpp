@@ -18,7 +18,7 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/remote_calls/remote_calls_root_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/pending_b.h"
+#include "online/serialisation/shared_record_holder.h"
 #include "online/strings/container_lookups.h"
 
 namespace tavo::online::serialisation {

@@ -16,7 +16,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/address.h"
 #include "online/serialisation/word_key_trees.h"
-#include "online/shared_objects/pending_b.h"
+#include "online/shared_objects/class_teardown.h"
 #include "online/strings/framework_string.h"
 
 namespace tavo::online::serialisation {

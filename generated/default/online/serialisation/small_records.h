@@ -11,7 +11,7 @@
 #include "online/serialisation/delivery_queue.h"
 #include "online/serialisation/serialisation_links_records.h"
 #include "online/containers/call_size_statistics.h"
-#include "online/serialisation/pending_b.h"
+#include "online/serialisation/serialisation_registry_records.h"
 #include "online/strings/strings_container_records.h"
 #include "online/strings/strings_text_records.h"
 
