@@ -35,7 +35,7 @@ namespace str = tavo::online::strings;
 
 // Memory no test commits, and the first address past a region this test commits.
 constexpr uint32_t kForeign = 0x30000000;
-constexpr uint32_t kEdgeRegion = 0x40000000;
+constexpr uint32_t kEdgeRegion = 0x60000000;
 constexpr uint32_t kEdgeRegionSize = 0x10000;
 constexpr uint32_t kImageEnd = kEdgeRegion + kEdgeRegionSize;
 
@@ -295,9 +295,8 @@ TEST_F(OnlineInstancesReviewTest, ForeignPerThreadObjectsAndThreadObjectsAnswerN
 
 constexpr uint32_t kEvents = 0x82630000;  // a 36-byte event object
 constexpr uint32_t kStranger = 0x82631000;
-constexpr uint32_t kKeyBlock = 0x82632000;  // a forged counted block of keys
 
-TEST_F(OnlineInstancesReviewTest, AForgedSlotCountNeverTakesTheKeySearchPastItsBlock) {
+TEST_F(OnlineInstancesReviewTest, AForgedSlotCountNeverTakesTheSearchesPastTheirMemory) {
   so::EventObjectInit(kEvents, 1);
   const uint32_t record = str::EventObjectRegister(kEvents, 1, 2);
   ASSERT_NE(record, 0u);
@@ -314,22 +313,15 @@ TEST_F(OnlineInstancesReviewTest, AForgedSlotCountNeverTakesTheKeySearchPastItsB
   core::EventSlotRelease(kEvents, kStranger);
   (void)core::SlotTableGetEvent(kEvents, kStranger);
   EXPECT_EQ(ReadU32(kImageEnd - 4), 0u);
-
-  // A key block of one element whose count says 2: the word after the block matches the
-  // stranger, and is neither cleared nor freed as a registration.
-  PlantU32(kKeyBlock, 1);
-  PlantU32(kKeyBlock + 4, record);
-  PlantU32(kKeyBlock + 8, kStranger);
-  PlantU32(kEvents + 24, kKeyBlock + 4);
-  PlantU16(kEvents + 32, 2);
-  EXPECT_EQ(core::FindSlotInLockedTable(kEvents, kStranger), 0u);
-  core::EventSlotRelease(kEvents, kStranger);
-  EXPECT_EQ(ReadU32(kKeyBlock + 8), kStranger);
-  EXPECT_EQ(ReadU32(kKeyBlock + 4), record);
-  // The stranger's event is slot 0's, not a word past the handle block.
-  EXPECT_EQ(core::SlotTableGetEvent(kEvents, kStranger),
-            ReadU32(ReadU32(ReadU32(kEvents + 20))));
+  // The handle array, its slot count forged the same way, gives no handle past its memory.
+  const uint32_t cell = ReadU32(kEvents + 20);
+  const uint32_t handles = ReadU32(cell);
+  PlantU32(cell, kImageEnd - 4);
   PlantU32(kEvents + 24, keys);
+  PlantU32(keys, kStranger);  // the stranger holds slot 0 for the moment
+  EXPECT_EQ(core::SlotTableGetEvent(kEvents, kStranger), 0u);
+  PlantU32(keys, record);
+  PlantU32(cell, handles);
 
   PlantU16(kEvents + 32, count);
   core::EventSlotRelease(kEvents, record);

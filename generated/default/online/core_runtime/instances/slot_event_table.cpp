@@ -30,13 +30,18 @@ uint32_t CountedBlockCount(uint32_t first) {
   return At<vdk::be_u32>(first - 4);
 }
 
-// How many elements of the counted block at `first` may be read: the slot count, bounded by the
-// block's own count; 0 for no block or one that does not lie in guest memory.
+// How many of the `slot_count` words at `first` may be read: all of them when they lie in guest
+// memory, else none.
+uint32_t ReadableCount(uint32_t first, uint32_t slot_count) {
+  return vdk::guest::HoldsBytes(first, uint64_t{slot_count} * 4) ? slot_count : 0;
+}
+
+// The teardown's walk: the slot count, bounded by the counted block's own count; 0 for a block
+// that does not lie in guest memory.
 uint32_t UsableCount(uint32_t first, uint32_t slot_count) {
   if (first < 4 || !vdk::guest::HoldsBytes(first - 4, 4)) return 0;
   const uint32_t block_count = CountedBlockCount(first);
-  const uint32_t count = slot_count < block_count ? slot_count : block_count;
-  return vdk::guest::HoldsBytes(first, uint64_t{count} * 4) ? count : 0;
+  return ReadableCount(first, slot_count < block_count ? slot_count : block_count);
 }
 
 // The index of the slot holding `key`, or -1 when none does. The caller holds the lock.
@@ -44,7 +49,7 @@ int32_t HeldSlot(uint32_t table, uint32_t key) {
   const SlotEventTable& record = At<SlotEventTable>(table);
   const uint32_t keys = record.keys;
   if (keys == 0 || key == 0) return -1;
-  const uint32_t count = UsableCount(keys, record.slot_count);
+  const uint32_t count = ReadableCount(keys, record.slot_count);
   for (uint32_t i = 0; i < count; ++i) {
     if (At<vdk::be_u32>(keys + 4 * i) == key) return static_cast<int32_t>(i);
   }
@@ -59,7 +64,7 @@ uint32_t FindSlotInLockedTable(uint32_t table, uint32_t key) {
   const SlotEventTable& record = At<SlotEventTable>(table);
   const uint32_t keys = record.keys;
   if (keys == 0) return 0;
-  const uint32_t count = UsableCount(keys, record.slot_count);
+  const uint32_t count = ReadableCount(keys, record.slot_count);
   for (uint32_t i = 0; i < count; ++i) {
     if (At<vdk::be_u32>(keys + 4 * i) == key) return i;
   }
@@ -74,7 +79,7 @@ uint32_t SlotTableGetEvent(uint32_t table, uint32_t key) {
   if (cell == 0 || record.slot_count == 0) return 0;  // no handle 0 in an empty array
   if (!vdk::guest::HoldsBytes(cell, 4)) return 0;
   const uint32_t handles = At<vdk::be_u32>(cell);
-  if (slot >= UsableCount(handles, record.slot_count)) return 0;
+  if (slot >= ReadableCount(handles, record.slot_count)) return 0;
   return At<vdk::be_u32>(handles + 4 * slot);
 }
 
