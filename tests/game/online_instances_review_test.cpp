@@ -210,6 +210,30 @@ TEST_F(OnlineInstancesReviewTest, AnInstanceCountBeyondSixteenBitsLeavesTheVecto
   ASSERT_TRUE(ser::LeaveMultiInstanceMode());
 }
 
+// --- Per-instance values ----------------------------------------------------------------------
+
+TEST_F(OnlineInstancesReviewTest, AThreadOfAnInstanceWithoutAnElementTouchesNoArray) {
+  ASSERT_TRUE(ser::SetFrameworkInstanceCount(3));
+  ser::SetInstanceShortSetting(0x1234);
+  const uint32_t inline_entry = ser::GetPacketKindSettings(5);
+  for (const uint32_t instance : {3u, 4u, 0xFFFFu, 0x10000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(instance);
+    ASSERT_TRUE(ser::SetCurrentInstance(instance));
+    // Reads fall back to instance 0's values; a write has no place and is reported.
+    EXPECT_EQ(ser::GetPacketKindSettings(5), inline_entry);
+    EXPECT_EQ(ser::GetInstanceShortSetting(), 0x1234u);
+    ser::ClearSystemError();
+    ser::SetInstanceShortSetting(0xBEEF);
+    EXPECT_EQ(ser::GetLastSystemError(), kOutOfRange);
+    // Kind numbers past the sixteen records select none.
+    EXPECT_EQ(ser::GetPacketKindSettings(16), 0u);
+    EXPECT_EQ(ser::GetPacketKindSettings(0xFFFFFFFF), 0u);
+  }
+  ASSERT_TRUE(ser::SetCurrentInstance(0));
+  EXPECT_EQ(ser::GetInstanceShortSetting(), 0x1234u);
+  ASSERT_TRUE(ser::LeaveMultiInstanceMode());
+}
+
 // --- The service object -----------------------------------------------------------------------
 
 constexpr uint32_t kService = 0x82610000;  // registration +8, group +28, host +32, settings +36
