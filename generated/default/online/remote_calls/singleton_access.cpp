@@ -2,6 +2,7 @@
 #include "online/remote_calls/singleton_access.h"
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "online/remote_calls/remote_calls_root_records.h"
 #include "online/serialisation/singleton_tables.h"
@@ -14,7 +15,8 @@ uint32_t GetFrameworkRoot() {
 
 uint32_t GetLiveFrameworkRoot() {
   const uint32_t root = GetFrameworkRoot();
-  if (root == 0) return 0;
+  // A root that does not lie wholly in guest memory is no live root.
+  if (!vdk::guest::Holds<FrameworkRoot>(root)) return 0;
   // A count with its top bit set is an underflowed count: the root is not alive.
   return static_cast<int32_t>(vdk::guest::At<FrameworkRoot>(root).reference_count) > 0 ? root : 0;
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
@@ -303,6 +304,7 @@ uint32_t GetPerThreadValue(uint32_t object) {
       return cached.cell;
   }
   vdk::guest::Enter<"GetPerThreadValue">();
+  if (!vdk::guest::Holds<PerThreadValueRecord>(object)) return 0;
   const uint32_t block =
       FindOrInsert(object, thread, At<PerThreadValueRecord>(object).default_value);
   if (block == 0) return 0;
@@ -379,8 +381,9 @@ void SetCurrentFrameworkThread(uint32_t thread) {
 uint32_t GetCurrentThreadName() {
   vdk::guest::Enter<"GetCurrentThreadName">();
   const uint32_t thread = GetCurrentFrameworkThread();
-  if (thread == 0) return 0;
-  // The name is the FrameworkString after the class identity.
+  // The name is the FrameworkString after the class identity; a thread object outside guest
+  // memory has none.
+  if (!vdk::guest::HoldsBytes(thread, 8)) return 0;
   return At<strings::FrameworkString>(thread + 4).chars;
 }
 

@@ -8,8 +8,9 @@
 // the framework thread object running on it and its last system error (code and detail). They
 // are made in guest memory once per framework generation on first use.
 //
-// The map is guarded by the object's own lock (an object lock; skipped while framework locking is
-// switched off) and, on the host, by a mutex that keeps it sound whatever the switch says.
+// The map is guarded by a host mutex that is a leaf of the lock order, so a lookup may run under
+// any framework lock and stays sound whatever the locking switch says. The object's own lock is
+// made and freed with the object (its record keeps the console's layout) but is not taken.
 #pragma once
 
 #include <cstdint>

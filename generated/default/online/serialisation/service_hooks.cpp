@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
@@ -32,9 +33,15 @@ void ResetWideHeader() {
 }
 [[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ResetWideHeader);
 
-// The service object, logged once per call site when there is none.
+// `address` when a T lies wholly there in guest memory, else 0.
+template <typename T>
+uint32_t Held(uint32_t address) {
+  return vdk::guest::Holds<T>(address) ? address : 0;
+}
+
+// The service object, logged when there is none (or the slot names memory that is not there).
 uint32_t Service(const char* operation) {
-  const uint32_t service = GetSlot1Object();
+  const uint32_t service = Held<ServiceObjectRecord>(GetSlot1Object());
   if (service == 0)
     VDK_LOG_WARN(foundation::OnlineLog(), "{}: no service object is registered", operation);
   return service;
@@ -42,12 +49,12 @@ uint32_t Service(const char* operation) {
 
 uint32_t ListenerGroup(const char* operation) {
   const uint32_t service = Service(operation);
-  return service == 0 ? 0 : static_cast<uint32_t>(At<ServiceObjectRecord>(service).listener_group);
+  return service == 0 ? 0 : Held<ListenerGroupRecord>(At<ServiceObjectRecord>(service).listener_group);
 }
 
 uint32_t Settings(const char* operation) {
   const uint32_t service = Service(operation);
-  return service == 0 ? 0 : static_cast<uint32_t>(At<ServiceObjectRecord>(service).settings);
+  return service == 0 ? 0 : Held<ServiceSettingsRecord>(At<ServiceObjectRecord>(service).settings);
 }
 
 }  // namespace
@@ -113,7 +120,7 @@ uint32_t ApplyDefaultNetworkHost(uint32_t result, uint32_t request) {
   foundation::StoreResult(result, foundation::kResultSuccess, kDefaultHostResultLine);
   ServiceRequestView& view = At<ServiceRequestView>(request);
   if (view.network_host == 0) {
-    const uint32_t service = GetSlot1Object();
+    const uint32_t service = Held<ServiceObjectRecord>(GetSlot1Object());
     view.network_host =
         service == 0 ? 0u : static_cast<uint32_t>(At<ServiceObjectRecord>(service).default_network_host);
   }
@@ -124,14 +131,17 @@ uint32_t GetMaxPayloadSize() {
   vdk::guest::Enter<"GetMaxPayloadSize">();
   const uint32_t service = Service("GetMaxPayloadSize");
   if (service == 0) return 0;
+  // The host and its class must be there to be asked; the table and the owner to be read.
   const uint32_t host = At<ServiceObjectRecord>(service).default_network_host;
-  if (host == 0) return 0;
-  const uint32_t table =
-      vdk::guest::CallMethod<uint32_t(uint32_t)>(kNetworkHostMappingTableSlot, host);
+  if (!vdk::guest::HoldsBytes(host, 4)) return 0;
+  const uint32_t host_class = At<vdk::be_u32>(host);
+  if (!vdk::guest::HoldsBytes(host_class, 4 * (kNetworkHostMappingTableSlot + 1))) return 0;
+  const uint32_t table = Held<AddressMappingTableRecord>(
+      vdk::guest::CallMethod<uint32_t(uint32_t)>(kNetworkHostMappingTableSlot, host));
   if (table == 0) return 0;
   const AddressMappingTableRecord& mapping = At<AddressMappingTableRecord>(table);
   const uint32_t owner = mapping.owner;
-  if (owner == 0) return 0;
+  if (!vdk::guest::HoldsBytes(owner, 12)) return 0;
   const uint32_t size = At<vdk::be_u32>(owner + 8);
   const uint32_t header = g_wide_header.load() != 0 ? kWideHeader : kHeader;
   return size - kPacketOverhead - header - (mapping.relay != 0 ? header : 0);

@@ -2,6 +2,7 @@
 #include "online/serialisation/singleton_tables.h"
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
 #include "online/connections/connections_core_records.h"
@@ -44,10 +45,15 @@ void ClearTable(uint32_t table) {
   record.in_use = 0;
 }
 
-// The instance's table, 0 for none; `count` the vector's entry count.
+// A table address that lies wholly in guest memory, else 0.
+uint32_t HeldTable(uint32_t table) {
+  return vdk::guest::Holds<InstanceSlotTable>(table) ? table : 0;
+}
+
+// The instance's table, 0 for none (or for an entry naming memory that is not there).
 uint32_t TableOf(uint32_t singleton_table, uint32_t instance) {
   const uint32_t entry = core_runtime::InstanceTableEntry(singleton_table, instance);
-  return entry == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(entry));
+  return entry == 0 ? 0 : HeldTable(At<vdk::be_u32>(entry));
 }
 
 uint32_t GlobalLock() {
@@ -58,14 +64,18 @@ uint32_t SingletonTable() {
   return core_runtime::GlobalSlotTableAddress();
 }
 
-// Gives back the vector record at `vector` and its array; with `keep_from` set, the tables of
-// entries from that number on are freed too (they have no entry to be reached through any more).
+// Gives back the vector record at `vector` and its array; the tables of entries from
+// `free_tables_from` on are freed too (they have no entry to be reached through any more). A
+// vector record or array that does not lie in guest memory is not the framework's: nothing of it
+// is walked or freed.
 void ReleaseVector(uint32_t vector, uint32_t free_tables_from) {
+  if (!vdk::guest::Holds<strings::Vector>(vector)) return;
   const strings::Vector& record = At<strings::Vector>(vector);
   const uint32_t first = record.first;
   const uint32_t count = first == 0 ? 0 : strings::VectorElementCount(first, record.last, 4);
+  if (count != 0 && !vdk::guest::HoldsBytes(first, uint64_t{count} * 4)) return;
   for (uint32_t i = free_tables_from; i < count; ++i) {
-    const uint32_t table = At<vdk::be_u32>(first + 4 * i);
+    const uint32_t table = HeldTable(At<vdk::be_u32>(first + 4 * i));
     if (table == 0) continue;
     ClearTable(table);
     core_runtime::FrameworkRelease(table, AllocationCategory::kObject);
@@ -121,6 +131,9 @@ void CreateInstanceTables(uint32_t singleton_table, uint32_t count) {
     return;
   }
   const uint32_t earlier = global.registry;
+  const uint32_t old_count = core_runtime::InstanceTableCount(singleton_table);
+  const uint32_t old_first =
+      old_count == 0 ? 0 : core_runtime::InstanceTableEntry(singleton_table, 0);
   global.registry = 0;
   uint32_t vector = core_runtime::FrameworkAllocate(sizeof(strings::Vector),
                                                     AllocationCategory::kObject);
@@ -144,13 +157,10 @@ void CreateInstanceTables(uint32_t singleton_table, uint32_t count) {
   uint32_t kept = 0;
   if (earlier != 0) {
     if (vector != 0) {
-      const strings::Vector& old = At<strings::Vector>(earlier);
-      const uint32_t old_count =
-          old.first == 0 ? 0 : strings::VectorElementCount(old.first, old.last, 4);
       kept = old_count < count ? old_count : count;
       for (uint32_t i = 0; i < kept; ++i)
         At<vdk::be_u32>(At<strings::Vector>(vector).first + 4 * i) =
-            static_cast<uint32_t>(At<vdk::be_u32>(old.first + 4 * i));
+            static_cast<uint32_t>(At<vdk::be_u32>(old_first + 4 * i));
     }
     ReleaseVector(earlier, kept);
   }
@@ -164,7 +174,8 @@ bool FreeInstanceTable(uint32_t singleton_table, uint32_t instance) {
     ReportSystemError(kSystemErrorOutOfRange, 0);
     return false;
   }
-  const uint32_t table = At<vdk::be_u32>(entry);
+  // A table outside guest memory is forgotten, not freed.
+  const uint32_t table = HeldTable(At<vdk::be_u32>(entry));
   if (table != 0) {
     ClearTable(table);
     core_runtime::FrameworkRelease(table, AllocationCategory::kObject);
@@ -320,8 +331,7 @@ uint32_t GetSlotObject(uint32_t slot) {
   }
   const uint32_t registration = SlotCell(table, slot);
   // A registration must lie wholly in guest memory.
-  if (registration == 0 || registration > 0xFFFFFFFFu - sizeof(core_runtime::SlotSingleton))
-    return 0;
+  if (!vdk::guest::Holds<core_runtime::SlotSingleton>(registration)) return 0;
   return At<core_runtime::SlotSingleton>(registration).object;
 }
 
@@ -335,10 +345,12 @@ void ReleaseFrameworkRoot() {
 uint32_t GetMasterLock() {
   vdk::guest::Enter<"GetMasterLock">();
   const uint32_t root = GetSlotObject(kFrameworkRootSlot);
-  if (root == 0) return 0;
+  if (!vdk::guest::Holds<remote_calls::FrameworkRoot>(root)) return 0;
   const remote_calls::FrameworkRoot& record = At<remote_calls::FrameworkRoot>(root);
   if (static_cast<int32_t>(record.reference_count) <= 0 || record.core == 0) return 0;
-  return connections::MasterLock(record.core);
+  // A core outside guest memory has no lock to give.
+  const uint32_t lock = connections::MasterLock(record.core);
+  return vdk::guest::Holds<core_runtime::CriticalSectionObject>(lock) ? lock : 0;
 }
 
 // --- Per-instance records -------------------------------------------------------------------
@@ -356,6 +368,7 @@ uint32_t SetPerInstanceShort(uint32_t variable, uint32_t value) {
 
 uint32_t GetIndexedInstanceEntry(uint32_t object) {
   vdk::guest::Enter<"GetIndexedInstanceEntry">();
+  if (!vdk::guest::HoldsBytes(object, 8)) return 0;
   return strings::KindSettingsFor(At<vdk::be_u32>(object + 4), GetCurrentInstanceNumber());
 }
 

@@ -2,6 +2,7 @@
 #include "online/core_runtime/instances/slot_event_table.h"
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/kernel/exports_objects.h>
 #include <vdkruntime/logging.h>
 
@@ -29,12 +30,26 @@ uint32_t CountedBlockCount(uint32_t first) {
   return At<vdk::be_u32>(first - 4);
 }
 
+// How many of the `slot_count` words at `first` may be read: all of them when they lie in guest
+// memory, else none.
+uint32_t ReadableCount(uint32_t first, uint32_t slot_count) {
+  return vdk::guest::HoldsBytes(first, uint64_t{slot_count} * 4) ? slot_count : 0;
+}
+
+// The teardown's walk: the slot count, bounded by the counted block's own count; 0 for a block
+// that does not lie in guest memory.
+uint32_t UsableCount(uint32_t first, uint32_t slot_count) {
+  if (first < 4 || !vdk::guest::HoldsBytes(first - 4, 4)) return 0;
+  const uint32_t block_count = CountedBlockCount(first);
+  return ReadableCount(first, slot_count < block_count ? slot_count : block_count);
+}
+
 // The index of the slot holding `key`, or -1 when none does. The caller holds the lock.
 int32_t HeldSlot(uint32_t table, uint32_t key) {
   const SlotEventTable& record = At<SlotEventTable>(table);
   const uint32_t keys = record.keys;
   if (keys == 0 || key == 0) return -1;
-  const uint32_t count = record.slot_count;
+  const uint32_t count = ReadableCount(keys, record.slot_count);
   for (uint32_t i = 0; i < count; ++i) {
     if (At<vdk::be_u32>(keys + 4 * i) == key) return static_cast<int32_t>(i);
   }
@@ -49,7 +64,7 @@ uint32_t FindSlotInLockedTable(uint32_t table, uint32_t key) {
   const SlotEventTable& record = At<SlotEventTable>(table);
   const uint32_t keys = record.keys;
   if (keys == 0) return 0;
-  const uint32_t count = record.slot_count;
+  const uint32_t count = ReadableCount(keys, record.slot_count);
   for (uint32_t i = 0; i < count; ++i) {
     if (At<vdk::be_u32>(keys + 4 * i) == key) return i;
   }
@@ -62,8 +77,9 @@ uint32_t SlotTableGetEvent(uint32_t table, uint32_t key) {
   const SlotEventTable& record = At<SlotEventTable>(table);
   const uint32_t cell = record.events;
   if (cell == 0 || record.slot_count == 0) return 0;  // no handle 0 in an empty array
+  if (!vdk::guest::HoldsBytes(cell, 4)) return 0;
   const uint32_t handles = At<vdk::be_u32>(cell);
-  if (handles == 0) return 0;
+  if (slot >= ReadableCount(handles, record.slot_count)) return 0;
   return At<vdk::be_u32>(handles + 4 * slot);
 }
 
@@ -105,9 +121,7 @@ void DestroyEventObject(uint32_t table) {
   const uint32_t cell = record.events;
   const uint32_t handles = cell == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(cell));
   if (handles != 0) {
-    const uint32_t slots = record.slot_count;
-    const uint32_t block_count = CountedBlockCount(handles);
-    const uint32_t count = slots < block_count ? slots : block_count;
+    const uint32_t count = UsableCount(handles, record.slot_count);
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t handle = At<vdk::be_u32>(handles + 4 * i);
       if (handle != kNoHandle) vdk::kernel::CloseHandle(handle);

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/logging.h>
 
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -38,7 +39,8 @@ uint32_t MakeGlobalSlotTable() {
   return table;
 }
 
-// The registry's entries: its first element and count (0 for no registry or a reversed vector).
+// The registry's entries: its first element and count (0 for no registry, a reversed vector, or a
+// vector record or element array that does not lie wholly in guest memory).
 struct RegistryView {
   uint32_t first = 0;
   uint32_t count = 0;
@@ -47,11 +49,13 @@ struct RegistryView {
 RegistryView Registry(uint32_t global_table) {
   if (global_table == 0) return {};
   const uint32_t registry = At<GlobalSlotTable>(global_table).registry;
-  if (registry == 0) return {};
+  if (!vdk::guest::Holds<InstanceTableRegistry>(registry)) return {};
   const InstanceTableRegistry& vector = At<InstanceTableRegistry>(registry);
   const uint32_t first = vector.first;
   if (first == 0) return {};  // no array, whatever the other words say
-  return {first, strings::VectorElementCount(first, vector.last, 4)};
+  const uint32_t count = strings::VectorElementCount(first, vector.last, 4);
+  if (count != 0 && !vdk::guest::HoldsBytes(first, uint64_t{count} * 4)) return {};
+  return {first, count};
 }
 
 // The generation and address the global lock was last ranked for.
