@@ -13,6 +13,7 @@
 #include "game/online_pooled_buffer.h"
 #include "online/collections/container_trees.h"
 #include "online/collections/socket_slots.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/text/builder.h"
 #include "online/serialisation/condition_queues.h"
@@ -395,6 +396,26 @@ TEST_F(OnlineKeysReviewLinkQueueTest, JitterStaysBelowItsRangeAndLossOfOneDropsA
   EXPECT_EQ(References(), 1u);
 }
 
+// A jitter range of 1 adds nothing (the draw lies below 1); a range of 2 adds 0 or 1.
+TEST_F(OnlineKeysReviewLinkQueueTest, AJitterRangeOf1AddsNothing) {
+  for (const uint32_t range : {1u, 2u}) {
+    SCOPED_TRACE(range);
+    PlantConditions(se::kUnlimitedBandwidth, 10, range, 0.0f);
+    se::ConstructLatencyLossQueue(kQueue, kConditions);
+    std::vector<uint64_t> due;
+    for (int i = 0; i < 64; ++i) {
+      se::LossLatencyQueueSubmit(kQueue, kItem, 1000);
+      due.push_back(ReadU64(ReadU32(ReadU32(kQueue + kHead) + 4) + kNodeDue));  // the last node
+    }
+    for (const uint64_t d : due) {
+      EXPECT_GE(d, 1010u);
+      EXPECT_LT(d, 1010u + range);
+    }
+    se::LossLatencyQueueDestroy(kQueue);
+    EXPECT_EQ(References(), 1u);
+  }
+}
+
 TEST_F(OnlineKeysReviewLinkQueueTest, DestroyingAQueueWhoseListCyclesEnds) {
   PlantConditions(se::kUnlimitedBandwidth, 0, 0, 0.0f);
   se::ConstructLatencyLossQueue(kQueue, kConditions);
@@ -439,6 +460,23 @@ TEST_F(OnlineKeysReviewByteArrayTest, HexTextRunningToTheEndOfMemoryStopsThere) 
   core::ByteArrayFromHexText(kArray, kString);
   EXPECT_EQ(ReadU32(kArray + kFirst), 0u);
   EXPECT_EQ(ReadU32(kArray + 4), 1u);
+  core::ByteArrayDestroy(kArray);
+}
+
+// Bytes a resize adds within the storage are 0, whatever the storage held past the old length.
+TEST_F(OnlineKeysReviewByteArrayTest, AResizeInPlaceAddsZeroBytesOverAnOldTail) {
+  const uint32_t storage = core::FrameworkAllocate(8, core::AllocationCategory::kContainer);
+  ASSERT_NE(storage, 0u);
+  for (uint32_t i = 0; i < 8; ++i)
+    PlantU8(storage + i, static_cast<uint8_t>(0xE0 + i));
+  PlantU32(kArray, core::ByteArrayTable());
+  PlantU32(kArray + 4, 1);
+  PlantU32(kArray + kFirst, storage);
+  PlantU32(kArray + kLast, storage + 2);
+  PlantU32(kArray + kEnd, storage + 8);
+  EXPECT_EQ(core::ByteArrayResize(kArray, 8), storage);
+  EXPECT_EQ(ReadBytes(storage, 8), (std::vector<uint8_t>{0xE0, 0xE1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ReadU32(kArray + kLast), storage + 8);
   core::ByteArrayDestroy(kArray);
 }
 
