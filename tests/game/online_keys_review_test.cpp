@@ -19,6 +19,7 @@
 #include "online/serialisation/condition_queues.h"
 #include "online/serialisation/serialisation_links_records.h"
 #include "online/shared_objects/address_texts.h"
+#include "online/shared_objects/socket_receive.h"
 #include "online/shared_objects/sorted_id_table.h"
 #include "online/strings/registered_keys.h"
 
@@ -241,6 +242,25 @@ TEST_F(OnlineKeysReviewAddressTest, ThePortItemFollowsTheAddressItemAfterASepara
   EXPECT_EQ(Built(), "address=192.168.0.1;port=3074;s=t;n=-5#e=f;g=h");
 }
 
+// Texts set from elsewhere that do not lie in guest memory compare as empty texts.
+TEST_F(OnlineKeysReviewAddressTest, TextsOutsideGuestMemoryCompareAsEmpty) {
+  constexpr uint32_t kOther = 0x82600400;
+  for (uint32_t b = 0; b < 76; b += 4)
+    PlantU32(kOther + b, 0);
+  PlantU32(kOther + kText, kUncommitted);
+  PlantU8(kOther + kText + 5, 1);  // a text is held: not built again
+  Put(kParameters, "a", Text("1"));
+  EXPECT_EQ(so::EndpointAddressEquals(kAddress, kOther), 0u);
+  EXPECT_EQ(so::EndpointAddressDiffers(kAddress, kOther), 1u);
+  PlantU32(kOther + kText, kPageEnd);
+  constexpr uint32_t kThird = 0x82600500;
+  for (uint32_t b = 0; b < 76; b += 4)
+    PlantU32(kThird + b, 0);
+  PlantU32(kThird + kText, kUncommitted + 0x100);
+  PlantU8(kThird + kText + 5, 1);
+  EXPECT_EQ(so::EndpointAddressEquals(kOther, kThird), 1u);
+}
+
 class OnlineKeysReviewRecordTextTest : public OnlineTest {
  protected:
   static constexpr uint32_t kBuilder = 0x82600000;
@@ -432,6 +452,26 @@ TEST_F(OnlineKeysReviewLinkQueueTest, DestroyingAQueueWhoseListCyclesEnds) {
   EXPECT_GE(References(), 1u);
 }
 
+// --- Socket receive start ------------------------------------------------------------------
+
+class OnlineKeysReviewReceiveTest : public OnlineTest {
+ protected:
+  static constexpr uint32_t kSocket = 0x82600000;  // a datagram socket object, 288 bytes
+  static constexpr uint32_t kReceiving = 165, kReceiveOperation = 172;
+};
+
+TEST_F(OnlineKeysReviewReceiveTest, AReceiveOperationOutsideGuestMemoryLeavesTheSocketUnarmed) {
+  Commit(kPage, 0x1000);
+  for (const uint32_t operation : {kUncommitted, kPageEnd - 20, 0xFFFFFFF0u}) {
+    SCOPED_TRACE(operation);
+    for (uint32_t b = 0; b < 288; b += 4)
+      PlantU32(kSocket + b, 0);
+    PlantU32(kSocket + kReceiveOperation, operation);
+    EXPECT_FALSE(so::SocketStartReceive(kSocket, 1024));
+    EXPECT_EQ(ReadU8(kSocket + kReceiving), 0u);
+  }
+}
+
 // --- Byte arrays ---------------------------------------------------------------------------
 
 class OnlineKeysReviewByteArrayTest : public OnlineTest {
@@ -455,12 +495,16 @@ TEST_F(OnlineKeysReviewByteArrayTest, HexTextRunningToTheEndOfMemoryStopsThere) 
   EXPECT_EQ(ReadU32(kArray + kLast) - ReadU32(kArray + kFirst), 2047u);
   EXPECT_EQ(ReadU8(ReadU32(kArray + kFirst) + 2046), 0xFFu);
   core::ByteArrayDestroy(kArray);
-  // Characters outside guest memory: an empty array.
+  // Characters outside guest memory, or a string that is null or outside guest memory: an empty
+  // array.
   PlantU32(kString, kUncommitted);
-  core::ByteArrayFromHexText(kArray, kString);
-  EXPECT_EQ(ReadU32(kArray + kFirst), 0u);
-  EXPECT_EQ(ReadU32(kArray + 4), 1u);
-  core::ByteArrayDestroy(kArray);
+  for (const uint32_t string : {kString, 0u, kUncommitted, kPageEnd - 2}) {
+    SCOPED_TRACE(string);
+    core::ByteArrayFromHexText(kArray, string);
+    EXPECT_EQ(ReadU32(kArray + kFirst), 0u);
+    EXPECT_EQ(ReadU32(kArray + 4), 1u);
+    core::ByteArrayDestroy(kArray);
+  }
 }
 
 // Bytes a resize adds within the storage are 0, whatever the storage held past the old length.

@@ -139,7 +139,8 @@ uint32_t ByteArrayCopyInit(uint32_t array, uint32_t source) {
 uint32_t ByteArrayFromHexText(uint32_t array, uint32_t text) {
   vdk::guest::Enter<"ByteArrayFromHexText">();
   ByteArrayInit(array);
-  const uint32_t characters = At<vdk::be_u32>(text);
+  // A null string, or one that does not lie in guest memory, is the empty text.
+  const uint32_t characters = vdk::guest::Holds<vdk::be_u32>(text) ? At<vdk::be_u32>(text) : 0u;
   const uint32_t count = characters == 0 ? 0 : BoundedTextLength(characters) / 2;
   if (count == 0) return array;
   const uint32_t bytes = ByteArrayResize(array, count);
