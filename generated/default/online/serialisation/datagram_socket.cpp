@@ -33,7 +33,7 @@ void ConstructDatagramSocket(uint32_t socket, uint32_t registry, uint32_t owner,
   core_runtime::NetSocketInit(socket, owner);
   ConnectionSocketRecord& record = At<ConnectionSocketRecord>(socket);
   record.send_posted = 0;
-  record.closed = 0;
+  record.receiving = 0;
   foundation::SockAddrInit(socket + offsetof(ConnectionSocketRecord, address));
   ConstructLinkQueuePair(socket + offsetof(ConnectionSocketRecord, send_line),
                          host + offsetof(NetworkHostLinkFields, conditions_a));

@@ -64,10 +64,11 @@ class AddressText {
   std::string text_;
 };
 
-// Visits each {key, value} element of the map in key order, within the map's count.
+// Visits each {key, value} element of the map in key order, within the map's count. A map whose
+// head node does not lie in guest memory has no element.
 template <typename Visit>
 void ForEachElement(const AddressParameterMap& map, uint32_t map_address, Visit&& visit) {
-  if (map.tree.head == 0) return;
+  if (!vdk::guest::Holds<strings::TreeNode>(map.tree.head)) return;
   strings::ForEachInTree(map_address, [&](uint32_t node) {
     const uint32_t element = node + strings::kTreeElement;
     if (!vdk::guest::Holds<AddressParameterElement>(element)) return;

@@ -22,7 +22,7 @@ using vdk::guest::At;
 
 // The socket's second flag byte is its receiving byte: 0 until the receive is armed.
 vdk::be_u8& ReceivingByte(uint32_t socket) {
-  return At<ConnectionSocketRecord>(socket).closed;
+  return At<ConnectionSocketRecord>(socket).receiving;
 }
 
 // A new buffer of `capacity` bytes with its storage, or 0 (the object given back).

@@ -26,14 +26,24 @@ constexpr std::array<uint32_t, 3> kByteArraySlots{kByteArrayDeletingDestroyEntry
                                                   foundation::kRefCountedReleaseEntry.kAddress};
 constinit const foundation::FrameworkClass kByteArrayClass{"ByteArray", kByteArraySlots};
 
-// Wipes and releases the array's storage; the three words are left to the caller.
+// Whether the storage words can be trusted: no storage, or a block [first, end) in guest memory.
+bool StorageSound(const ByteArrayRecord& record) {
+  const uint32_t first = record.first;
+  const uint32_t end = record.storage_end;
+  return first == 0 || (end > first && vdk::guest::HoldsBytes(first, end - first));
+}
+
+// Wipes and releases the array's storage; the three words are left to the caller. Storage words
+// that cannot be trusted name no block of ours: forgotten, not given back.
 void ReleaseStorage(const ByteArrayRecord& record) {
   const uint32_t first = record.first;
   if (first == 0) return;
-  const uint32_t end = record.storage_end;
-  if (end > first && vdk::guest::HoldsBytes(first, end - first)) {
-    vdk::crt::Memset(first, 0, end - first);
+  if (!StorageSound(record)) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "byte array storage {:#010x}..{:#010x} forgotten",
+                  first, static_cast<uint32_t>(record.storage_end));
+    return;
   }
+  vdk::crt::Memset(first, 0, record.storage_end - first);
   FrameworkRelease(first, AllocationCategory::kContainer);
 }
 
@@ -129,7 +139,8 @@ uint32_t ByteArrayCopyInit(uint32_t array, uint32_t source) {
 uint32_t ByteArrayFromHexText(uint32_t array, uint32_t text) {
   vdk::guest::Enter<"ByteArrayFromHexText">();
   ByteArrayInit(array);
-  const uint32_t characters = At<vdk::be_u32>(text);
+  // A null string, or one that does not lie in guest memory, is the empty text.
+  const uint32_t characters = vdk::guest::Holds<vdk::be_u32>(text) ? At<vdk::be_u32>(text) : 0u;
   const uint32_t count = characters == 0 ? 0 : BoundedTextLength(characters) / 2;
   if (count == 0) return array;
   const uint32_t bytes = ByteArrayResize(array, count);
@@ -149,7 +160,7 @@ uint32_t ByteArrayResize(uint32_t array, uint32_t count) {
   const uint32_t length = ByteArrayLength(record);
   const uint32_t end = record.storage_end;
   const uint32_t capacity = first != 0 && end >= first ? end - first : 0;
-  if (capacity != 0 && !vdk::guest::HoldsBytes(first, capacity)) {
+  if (!StorageSound(record)) {
     VDK_LOG_ERROR(foundation::OnlineLog(),
                   "byte array {:#010x}: its storage lies outside guest memory", array);
     return 0;

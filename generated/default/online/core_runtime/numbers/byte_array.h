@@ -40,9 +40,9 @@ uint32_t ByteArrayAssign(uint32_t array, uint32_t other);
 // at `source` (an empty source gives an empty array). Returns `array`.
 uint32_t ByteArrayCopyInit(uint32_t array, uint32_t source);
 // A new array at `array` (count 1) from the FrameworkString at `text`: L characters (0 for a null
-// string) give L / 2 bytes, a last odd character ignored; each byte from two characters, first
-// the high half, a character's value being c - '0' for the digits and c - 87 for any other
-// (a..f give 10..15; nothing is refused). The characters are read up to their terminator or the
+// string or one outside guest memory) give L / 2 bytes, a last odd character ignored; each byte
+// from two characters, first the high half, a character's value being c - '0' for the digits and
+// c - 87 for any other (a..f give 10..15; nothing is refused). The characters are read up to their terminator or the
 // end of guest memory, whichever comes first. Returns `array`.
 uint32_t ByteArrayFromHexText(uint32_t array, uint32_t text);
 // Makes the array `count` bytes long: a longer array keeps its bytes and gets zero bytes at the
@@ -55,7 +55,9 @@ inline uint32_t ByteVectorResize(uint32_t array, uint32_t count) {
   return ByteArrayResize(array, count);
 }
 // The destructor: the storage wiped and released, the three words cleared, the object left a
-// bare reference-counted base (count 0). A second destroy gives nothing back twice.
+// bare reference-counted base (count 0). A second destroy gives nothing back twice. Storage words
+// that name no block in guest memory (end not above first, or outside it) are forgotten, not given
+// back; a resize refuses them.
 void ByteArrayDestroy(uint32_t array);
 uint32_t ByteArrayDeletingDestroy(uint32_t array, uint32_t flags);
 

@@ -110,7 +110,7 @@ struct ConnectionSocketRecord {
   foundation::NetSocket socket;
   vdk::be_u32 operation_set;
   vdk::be_u8 send_posted;  // set once a send has been handed to the socket
-  vdk::be_u8 closed;
+  vdk::be_u8 receiving;  // set once the receive buffer exists and a receive is posted
   vdk::Pad<2> pad0;
   vdk::be_u32 send_operation;     // SocketOperation
   vdk::be_u32 receive_operation;  // SocketOperation
