@@ -17,6 +17,7 @@
 #include "online/core_runtime/statistics/lists.h"
 #include "online/online_methods.h"
 #include "online/serialisation/elapsed_timers.h"
+#include "online/serialisation/per_thread_values.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/framework_threads.h"
 #include "online/shared_objects/instance_list.h"
@@ -229,6 +230,42 @@ TEST_F(OnlineThreadsReviewTest, AJoinOfACellHoldingNoThreadIsRefusedAndLeavesIt)
   EXPECT_TRUE(so::JoinThread(kThread, 0xFFFFFFFF));  // never started: at once
   so::ThreadObjectDestroy(kThread);
   EXPECT_TRUE(so::JoinThread(kThread, 0xFFFFFFFF));  // no cell at all
+  tavo::online::strings::StringDestroy(kName);
+}
+
+// --- A thread's own values dropped at its end with tracking off ------------------------------
+
+constexpr uint32_t kEntryCount = 40;  // a per-thread value's count of thread entries
+constexpr uint32_t kBody = kRun.Address(58);
+
+TEST_F(OnlineThreadsReviewTest, AnEndingThreadDropsItsOwnValuesAfterTheTeardown) {
+  PlantString(kNameText, "late");
+  tavo::online::strings::StringFromCString(kName, kNameText);
+  const uint32_t objects[] = {ser::CurrentFrameworkThreadObject(),
+                              ser::LastSystemErrorCodeObject(),
+                              ser::LastSystemErrorDetailObject()};
+  core::TrackedObjectListTeardown(core::GetTrackedObjectList());
+  ASSERT_FALSE(core::TrackingEnabled());
+  std::vector<uint32_t> before;
+  for (const uint32_t object : objects) {
+    ASSERT_NE(object, 0u);
+    before.push_back(ReadU32(object + kEntryCount));
+  }
+  std::atomic<uint32_t> inside{0};
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [&](uint32_t, uint32_t) {
+    ser::ReportSystemError(0xE0000002, 7);  // the thread's own error code and detail
+    inside = ReadU32(objects[1] + kEntryCount);
+    return 0u;
+  });
+  const uint32_t thread = core::FrameworkAllocate(40, core::AllocationCategory::kObject);
+  so::FunctionThreadInit(thread, kName, 0);
+  PlantU32(thread + 28, kBody);
+  ASSERT_TRUE(so::ThreadObjectStart(thread));
+  ASSERT_TRUE(so::JoinThread(thread, 20000));
+  EXPECT_EQ(inside.load(), before[1] + 1);
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(ReadU32(objects[i] + kEntryCount), before[i]) << i;
+  so::DeleteFunctionThread(thread, 1);
   tavo::online::strings::StringDestroy(kName);
 }
 
