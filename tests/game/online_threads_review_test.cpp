@@ -51,6 +51,7 @@ struct ForgedSet {
   uint32_t owner;         // the entry's first word
   uint32_t signalled;     // the handle signalled before the wait
   bool found;             // the wait answers the entry in slot 0
+  uint32_t error;         // what a wait that answers nothing reports
 };
 
 class OnlineThreadsReviewTest : public OnlineTest {
@@ -92,18 +93,21 @@ class OnlineThreadsReviewTest : public OnlineTest {
 TEST_F(OnlineThreadsReviewTest, AForgedEventSetIsWaitedOnlyWithinItsArrays) {
   const ForgedSet cases[] = {
       // A count past both arrays: only the two real events are waited on.
-      {2, 2, 8, kSet, 0, true},
+      {2, 2, 8, kSet, 0, true, 0},
       // A key array shorter than the handles: the event past it is not waited on, and the word
       // after the keys is never taken for an entry.
-      {2, 1, 2, kSet, 1, false},
+      {2, 1, 2, kSet, 1, false, 0xE000000C},
+      // A handle array shorter than the keys: the junk word past it is not waited on (a wait on
+      // it would fail; the wait on the one real event times out).
+      {1, 2, 2, kSet, 0xFFFFFFFF, false, 0xE000000C},
       // An entry naming a foreign set: the signalled event of this set is reset and the foreign
       // bytes are not touched (no lock taken there).
-      {2, 2, 2, kForeign, 0, true},
+      {2, 2, 2, kForeign, 0, true, 0},
       // An entry with no set: its own set's event.
-      {2, 2, 2, 0, 0, true},
+      {2, 2, 2, 0, 0, true, 0},
       // Arrays of no length: refused.
-      {0, 2, 2, kSet, 0xFFFFFFFF, false},
-      {2, 0, 2, kSet, 0, false},
+      {0, 2, 2, kSet, 0xFFFFFFFF, false, 0xE0000002},
+      {2, 0, 2, kSet, 0, false, 0xE0000002},
   };
   for (const ForgedSet& c : cases) {
     SCOPED_TRACE(testing::Message() << c.handle_block << "/" << c.key_block << "/"
@@ -111,8 +115,10 @@ TEST_F(OnlineThreadsReviewTest, AForgedEventSetIsWaitedOnlyWithinItsArrays) {
     const std::vector<uint32_t> handles = PlantSet(c);
     if (c.signalled < handles.size()) vdk::kernel::SetEvent(handles[c.signalled]);
     PlantU32(kOut, 0x0BAD);
+    ser::ReportSystemError(0, 0);
     const bool found = so::WaitForAnyEvent(kSet, 0, kOut);
     EXPECT_EQ(found, c.found);
+    if (!c.found) EXPECT_EQ(ser::GetLastSystemError(), c.error);
     EXPECT_EQ(ReadU32(kOut), c.found ? kEntry : 0x0BADu);
     if (found) {
       EXPECT_EQ(vdk::kernel::WaitForSingleObjectEx(handles[c.signalled], 0, 0), kWaitTimeout)
