@@ -239,6 +239,15 @@ TEST_F(OnlineThreadsReviewTest, AJoinOfACellHoldingNoThreadIsRefusedAndLeavesIt)
   tavo::online::strings::StringDestroy(kName);
 }
 
+TEST_F(OnlineThreadsReviewTest, TheJoinLimitNeverBecomesNoLimit) {
+  const uint32_t limits[][2] = {
+      {0, 0}, {30000, 30000}, {600000, 600000}, {600001, 600000}, {0xFFFFFFFF, 600000}};
+  for (const auto& limit : limits) {
+    so::SetJoinLimit(limit[0]);
+    EXPECT_EQ(so::JoinLimit(), limit[1]) << limit[0];
+  }
+}
+
 // --- A thread's own values dropped at its end with tracking off ------------------------------
 
 constexpr uint32_t kEntryCount = 40;  // a per-thread value's count of thread entries

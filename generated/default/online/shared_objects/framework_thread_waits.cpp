@@ -50,7 +50,8 @@ void ResetJoinLimit() {
 }  // namespace
 
 void SetJoinLimit(uint32_t limit_ms) {
-  g_join_limit_ms.store(limit_ms);
+  // The platform's wait takes 0xFFFFFFFF for no limit at all: the limit stays below that.
+  g_join_limit_ms.store(limit_ms < kMaxJoinLimitMs ? limit_ms : kMaxJoinLimitMs);
 }
 
 uint32_t JoinLimit() {

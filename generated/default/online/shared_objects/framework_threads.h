@@ -131,6 +131,8 @@ bool JoinThread(uint32_t object, uint32_t timeout_ms);
 // What a join without a time-out waits at most before it gives up (logged), so a teardown never
 // hangs on a thread that does not end. kDefaultJoinLimitMs at start and after a framework reset.
 inline constexpr uint32_t kDefaultJoinLimitMs = 30000;
+// A limit set above kMaxJoinLimitMs is cut to it, so no join without a time-out waits for ever.
+inline constexpr uint32_t kMaxJoinLimitMs = 600000;
 void SetJoinLimit(uint32_t limit_ms);
 uint32_t JoinLimit();
 
