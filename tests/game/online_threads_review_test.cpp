@@ -21,6 +21,8 @@
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/framework_threads.h"
 #include "online/shared_objects/instance_list.h"
+#include "online/shared_objects/small_locked_classes.h"
+#include "online/containers/container_allocator.h"
 #include "online/strings/framework_string.h"
 
 namespace {
@@ -310,6 +312,50 @@ TEST_F(OnlineThreadsReviewTest, ABindingWithNothingBoundRunsAndEnds) {
     b.destroy(thread, 1);
   }
   tavo::online::strings::StringDestroy(kName);
+}
+
+// --- Byte vector writes from the vector's own storage across a growth -----------------------
+
+constexpr uint32_t kVectorObject = 0x82740000;  // table, byte vector {first, last, end}
+constexpr uint32_t kBytes = 0x82740100;
+
+struct OwnSource {
+  const char* what;
+  int32_t from;  // the source, from the old storage's first byte
+  uint32_t written;
+  std::vector<uint8_t> landed;  // the bytes at offset 40 afterwards
+};
+
+TEST_F(OnlineThreadsReviewTest, AWriteFromTheVectorsOwnStorageReadsNoGivenBackBytes) {
+  const OwnSource cases[] = {
+      {"inside the length", 0, 4, {0xB0, 0xB1, 0xB2, 0xB3}},
+      // Past the length but inside the storage: those bytes read as the growth's zeros.
+      {"into the spare storage", 6, 4, {0xB6, 0xB7, 0, 0}},
+      {"straddling the storage's start", -2, 0, {}},
+      {"straddling the storage's end", 30, 0, {}},
+  };
+  for (const OwnSource& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantBytes(kVectorObject, std::vector<uint8_t>(16, 0));
+    ASSERT_TRUE(tavo::online::containers::ContainerVectorReserve(kVectorObject + 4, 32, 1));
+    PlantBytes(kBytes, std::vector<uint8_t>{0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7});
+    ASSERT_EQ(so::ByteVectorWrite(kVectorObject, 0, 8, kBytes), 8u);
+    const uint32_t first = ReadU32(kVectorObject + 4);
+    ASSERT_EQ(ReadU32(kVectorObject + 12) - first, 32u);
+    const uint32_t source = first + static_cast<uint32_t>(c.from);
+    EXPECT_EQ(so::ByteVectorWrite(kVectorObject, 40, 4, source), c.written);
+    if (c.written == 0) {
+      EXPECT_EQ(ReadU32(kVectorObject + 4), first);  // nothing changed
+      EXPECT_EQ(ReadU32(kVectorObject + 8) - first, 8u);
+    } else {
+      const uint32_t moved = ReadU32(kVectorObject + 4);
+      EXPECT_EQ(ReadU32(kVectorObject + 8) - moved, 44u);
+      EXPECT_EQ(ReadBytes(moved + 40, 4), c.landed);
+      EXPECT_EQ(ReadBytes(moved, 8),
+                (std::vector<uint8_t>{0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7}));
+    }
+    tavo::online::containers::ContainerVectorRelease(kVectorObject + 4);
+  }
 }
 
 // --- Timers in a state no step knows ---------------------------------------------------------
