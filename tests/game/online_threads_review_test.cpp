@@ -129,6 +129,17 @@ TEST_F(OnlineThreadsReviewTest, AForgedEventSetIsWaitedOnlyWithinItsArrays) {
     for (uint32_t i = 0; i < 64; ++i) ASSERT_EQ(ReadU8(kForeign + i), 0xA5u);
     DropSet(handles);
   }
+  // An events cell or arrays outside guest memory: refused without a read there.
+  for (const uint32_t word : {kSet + 20, kCell, kSet + 24}) {
+    SCOPED_TRACE(testing::Message() << std::hex << word);
+    const std::vector<uint32_t> handles = PlantSet({2, 2, 2, kSet, 0, true, 0});
+    vdk::kernel::SetEvent(handles[0]);
+    PlantU32(word, 0xFFFFFFF0);
+    PlantU32(kOut, 0x0BAD);
+    EXPECT_FALSE(so::WaitForAnyEvent(kSet, 0, kOut));
+    EXPECT_EQ(ReadU32(kOut), 0x0BADu);
+    DropSet(handles);
+  }
 }
 
 // --- Instance lists whose links are forged ---------------------------------------------------
