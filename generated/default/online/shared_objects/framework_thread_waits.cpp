@@ -1,8 +1,10 @@
 // Thread objects: the join and the wait on an event set.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/kernel/exports_objects.h>
 #include <vdkruntime/kernel/handles.h>
 #include <vdkruntime/kernel/threads.h>
@@ -32,6 +34,14 @@ constexpr uint32_t kMaxEmptySlotWakes = 65536;
 
 std::atomic<uint32_t> g_join_limit_ms{kDefaultJoinLimitMs};
 
+// The length of the counted block whose first element is at `first` (its count word lies in
+// front of it), or 0 when the block does not lie in guest memory.
+uint32_t CountedLength(uint32_t first) {
+  if (first < 4 || !vdk::guest::HoldsBytes(first - 4, 4)) return 0;
+  const uint32_t length = At<vdk::be_u32>(first - 4);
+  return vdk::guest::HoldsBytes(first, uint64_t{length} * 4) ? length : 0;
+}
+
 void ResetJoinLimit() {
   g_join_limit_ms.store(kDefaultJoinLimitMs);
 }
@@ -40,7 +50,8 @@ void ResetJoinLimit() {
 }  // namespace
 
 void SetJoinLimit(uint32_t limit_ms) {
-  g_join_limit_ms.store(limit_ms);
+  // The platform's wait takes 0xFFFFFFFF for no limit at all: the limit stays below that.
+  g_join_limit_ms.store(limit_ms < kMaxJoinLimitMs ? limit_ms : kMaxJoinLimitMs);
 }
 
 uint32_t JoinLimit() {
@@ -54,6 +65,15 @@ bool JoinThread(uint32_t object, uint32_t timeout_ms) {
   if (cell == 0) return true;
   const uint32_t handle = At<vdk::be_u32>(cell);
   if (handle == core_runtime::kNoThreadHandle) return true;
+  // Only a thread's handle is waited on and closed: a cell holding anything else is left as it is.
+  const auto kernel_thread =
+      vdk::kernel::HandleTable::Get().Lookup<vdk::kernel::KernelThread>(handle);
+  if (!kernel_thread) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "thread {:#x}: its cell holds {:#x}, not a thread",
+                  object, handle);
+    serialisation::ReportSystemError(serialisation::kSystemErrorWaitExpired, 0);
+    return false;
+  }
   if (thread.thread_id != 0 && thread.thread_id == vdk::kernel::CurrentThreadId()) {
     VDK_LOG_ERROR(foundation::OnlineLog(), "thread {:#x}: a thread cannot join itself", object);
     serialisation::ReportSystemError(serialisation::kSystemErrorWaitExpired, 0);
@@ -71,8 +91,7 @@ bool JoinThread(uint32_t object, uint32_t timeout_ms) {
   }
   // The thread has ended; its host side gives its guest stack back at once after that, and the
   // join answers only once it has, so the owner may free everything the thread used.
-  if (auto kernel_thread = vdk::kernel::HandleTable::Get().Lookup<vdk::kernel::KernelThread>(handle))
-    kernel_thread->JoinHost();
+  kernel_thread->JoinHost();
   vdk::kernel::CloseHandle(handle);
   At<vdk::be_u32>(cell) = core_runtime::kNoThreadHandle;
   return true;
@@ -83,10 +102,14 @@ bool WaitForAnyEvent(uint32_t set, uint32_t timeout_ms, uint32_t out) {
   using core_runtime::SlotEventTable;
   const SlotEventTable& table = At<SlotEventTable>(set);
   const uint32_t cell = table.events;
-  const uint32_t handles = cell != 0 ? static_cast<uint32_t>(At<vdk::be_u32>(cell)) : 0;
+  const uint32_t handles =
+      cell != 0 && vdk::guest::HoldsBytes(cell, 4) ? static_cast<uint32_t>(At<vdk::be_u32>(cell)) : 0;
   const uint32_t entries = table.keys;
-  const uint32_t count = table.slot_count;
-  if (handles == 0 || entries == 0 || count == 0 || count > kMaxWaitEvents) {
+  const uint32_t claimed = table.slot_count;
+  // The wait and the entry read stay inside both arrays, whatever count the set claims.
+  const uint32_t count =
+      std::min({claimed, CountedLength(handles), CountedLength(entries)});
+  if (handles == 0 || entries == 0 || count == 0 || claimed > kMaxWaitEvents) {
     VDK_LOG_ERROR(foundation::OnlineLog(), "event set {:#x}: no events to wait on ({})", set,
                   count);
     serialisation::ReportSystemError(serialisation::kSystemErrorThreadNotCreated, 0);
@@ -110,7 +133,15 @@ bool WaitForAnyEvent(uint32_t set, uint32_t timeout_ms, uint32_t out) {
     const uint32_t entry = At<vdk::be_u32>(entries + 4 * index);
     if (entry == 0) continue;
     const uint32_t owner = At<vdk::be_u32>(entry);
-    core_runtime::SlotTableClearEvent(owner != 0 ? owner : set, entry);
+    if (owner == 0 || owner == set) {
+      core_runtime::SlotTableClearEvent(set, entry);
+    } else {
+      // An entry naming another set: that set is not locked nor read; the event that woke
+      // the wait is the one reset.
+      VDK_LOG_WARN(foundation::OnlineLog(), "event set {:#x}: entry {:#x} names set {:#x}", set,
+                   entry, owner);
+      vdk::kernel::ResetEvent(At<vdk::be_u32>(handles + 4 * index));
+    }
     At<vdk::be_u32>(out) = entry;
     return true;
   }

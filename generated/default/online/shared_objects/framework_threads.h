@@ -125,18 +125,22 @@ uint32_t RunningThreadCounterAddress();
 // Waits up to `timeout_ms` (0xFFFFFFFF: the join limit, below) for the object's thread to end,
 // then closes its handle and sets the cell to -1: true. A cell holding -1 (or no cell) answers
 // true at once. A wait that ends otherwise reports kSystemErrorWaitExpired and answers false
-// with the handle open; so does a join from the thread itself, which could never end.
+// with the handle open; so does a join from the thread itself, which could never end, and a cell
+// holding something that is not a thread's handle (neither waited on nor closed).
 bool JoinThread(uint32_t object, uint32_t timeout_ms);
 // What a join without a time-out waits at most before it gives up (logged), so a teardown never
 // hangs on a thread that does not end. kDefaultJoinLimitMs at start and after a framework reset.
 inline constexpr uint32_t kDefaultJoinLimitMs = 30000;
+// A limit set above kMaxJoinLimitMs is cut to it, so no join without a time-out waits for ever.
+inline constexpr uint32_t kMaxJoinLimitMs = 600000;
 void SetJoinLimit(uint32_t limit_ms);
 uint32_t JoinLimit();
 
 // Waits up to `timeout_ms` for any event of the event set `set` (a slot event table); a
 // signalled event whose slot holds no entry is passed over and the wait goes on. For an entry:
-// the event of the entry's slot in the table the entry names (its first word; the set itself
-// when 0) is reset, the entry stored at `out`, true. A time-out reports kSystemErrorWaitExpired,
+// the event of the entry's slot in the set is reset (an entry naming another set in its first
+// word: the signalled event, the other set left alone), the entry stored at `out`, true. The
+// events waited on are the set's count cut to the lengths of its handle and entry arrays. A time-out reports kSystemErrorWaitExpired,
 // a failed wait kSystemErrorThreadNotCreated with the platform's last error, and both answer
 // false with `out` unchanged; so do a set without events or entries, more than 64 events, and an
 // index the platform answers outside the set.

@@ -14,8 +14,8 @@ namespace tavo::online::shared_objects {
 using InstanceList = core_runtime::LockedProcessList;
 
 // Head, tail, end marker and count 0, the lock built with tag 0, and instance tracking on for
-// the process (nothing but the tracked-object list's exit-time teardown turns it off). Returns
-// the list.
+// the process (nothing but the tracked-object list's exit-time teardown turns it off, and once
+// that has run a new list leaves it off). Returns the list.
 uint32_t ConstructInstanceList(uint32_t list);
 
 }  // namespace tavo::online::shared_objects

@@ -67,13 +67,22 @@ uint32_t ByteVectorWrite(uint32_t object, uint32_t offset, uint32_t count, uint3
   if (size < needed) {
     const auto target = static_cast<uint32_t>(needed);
     if (target > capacity) {
+      // A source inside the old storage moves with it; one that only partly lies there would
+      // be read from storage given back: refused before anything changes.
+      const uint64_t source_end = uint64_t{source} + count;
+      const uint64_t old_end = uint64_t{old_first} + capacity;
+      const bool overlaps = old_first != 0 && count != 0 && source < old_end && source_end > old_first;
+      const bool inside = overlaps && source >= old_first && source_end <= old_end;
+      if (overlaps && !inside) {
+        VDK_LOG_ERROR(foundation::OnlineLog(),
+                      "byte vector {:#x}: source {:#x} straddles its storage", object, source);
+        return 0;
+      }
       const uint32_t grown =
           containers::ContainerGrownCapacity(capacity, target, containers::ContainerMaxCount(1));
       if (!containers::ContainerVectorReserve(vector, grown, 1)) return 0;
-      // A source inside the old storage moved with it.
       const uint32_t first = At<strings::Vector>(vector).first;
-      if (old_first != 0 && source >= old_first && uint64_t{source} + count <= uint64_t{old_first} + size)
-        source = first + (source - old_first);
+      if (inside) source = first + (source - old_first);
     }
     const uint32_t first = At<strings::Vector>(vector).first;
     vdk::crt::Memset(first + size, 0, target - size);

@@ -14,8 +14,10 @@ void LockedWordListPush(uint32_t list, uint32_t value, uint8_t at_front);
 
 // Writes `count` bytes from `source` into the object's byte vector at byte `offset` (a move that
 // allows overlapping ranges); a vector shorter than offset + count is first grown to it with the
-// new bytes zero, and it never shrinks. Returns `count`; 0, with nothing changed (logged), when
-// offset + count passes 2^31 or the source's bytes are not guest memory.
+// new bytes zero, and it never shrinks. A source within the vector's storage is read from where
+// a growth moves it (its bytes past the length read as zero). Returns `count`; 0, with nothing
+// changed (logged), when offset + count passes 2^31, the source's bytes are not guest memory or,
+// on a growth, they lie partly inside the vector's storage and partly outside it.
 uint32_t ByteVectorWrite(uint32_t object, uint32_t offset, uint32_t count, uint32_t source);
 // The largest byte vector ByteVectorWrite makes.
 inline constexpr uint64_t kMaxByteVectorSize = 0x80000000u;

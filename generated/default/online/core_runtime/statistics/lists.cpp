@@ -176,7 +176,8 @@ uint32_t GetTrackedObjectList() {
 }
 
 void EnableTracking() {
-  g_tracking_enabled.store(true);
+  // After the exit-time teardown the switch stays off: the torn-down list's lock is gone.
+  if (!g_tracking_torn_down.load()) g_tracking_enabled.store(true);
 }
 
 uint32_t TrackedObjectDeletingDestructor(uint32_t object, uint32_t flags) {

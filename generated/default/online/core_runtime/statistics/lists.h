@@ -37,7 +37,8 @@ void ReportNamedStatistics();
 uint32_t GetTrackedObjectList();
 // True from the list's making (or any instance list's construction) until its teardown.
 bool TrackingEnabled();
-// Turns tracking on: the construction of an instance list does.
+// Turns tracking on: the construction of an instance list does (not after the teardown, for the
+// rest of the framework generation).
 void EnableTracking();
 // The base class's method table: slot 0 its deleting destructor, slots 1 and 2 the notifications,
 // which do nothing in the base.
