@@ -152,15 +152,42 @@ bool IsHex(char c) {
   return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
+bool SameLetters(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
+  }
+  return true;
+}
+
+bool HoldsLetters(std::string_view text, std::string_view lower) {
+  for (size_t at = 0; at + lower.size() <= text.size(); ++at) {
+    if (SameLetters(text.substr(at, lower.size()), lower)) return true;
+  }
+  return false;
+}
+
+// A key names a secret when one of its words (split at '_', '-', '.' and at a change from a
+// lower-case to an upper-case letter: proxy_password, hmac-key, HmacKey) is a secret's word, or
+// when it holds a word no other key holds (password, passwd, secret, token, credential).
 bool IsSecretKey(std::string_view key) {
-  static constexpr std::string_view kSecretKeys[] = {"password", "passwd", "pwd",   "secret", "key",
-                                                     "token",    "auth",   "login", "user"};
-  for (const std::string_view secret : kSecretKeys) {
-    if (key.size() != secret.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < key.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(key[i])) == secret[i];
-    if (same) return true;
+  static constexpr std::string_view kSecretWords[] = {"password", "passwd", "pwd",   "secret", "key",
+                                                      "token",    "auth",   "login", "user"};
+  static constexpr std::string_view kSecretParts[] = {"password", "passwd", "secret", "token",
+                                                      "credential"};
+  for (const std::string_view part : kSecretParts) {
+    if (HoldsLetters(key, part)) return true;
+  }
+  size_t start = 0;
+  for (size_t i = 0; i <= key.size(); ++i) {
+    const bool end = i == key.size() || key[i] == '_' || key[i] == '-' || key[i] == '.' ||
+                     (i > start && std::islower(static_cast<unsigned char>(key[i - 1])) != 0 &&
+                      std::isupper(static_cast<unsigned char>(key[i])) != 0);
+    if (!end) continue;
+    for (const std::string_view secret : kSecretWords) {
+      if (SameLetters(key.substr(start, i - start), secret)) return true;
+    }
+    start = i < key.size() && std::isupper(static_cast<unsigned char>(key[i])) != 0 ? i : i + 1;
   }
   return false;
 }
@@ -180,6 +207,24 @@ bool RedactUrlLogins(std::string& line) {
     const size_t login_end = line.rfind('@', end == 0 ? 0 : end - 1);
     if (login_end == std::string::npos || login_end < start || login_end >= end) continue;
     line.replace(start, login_end - start, kRedactedText);
+    changed = true;
+  }
+  return changed;
+}
+
+// A login without a scheme (user:password@proxy:8080, as a proxy setting holds it): the run
+// before an '@' back to white space or a delimiter, when it holds a ':'.
+bool RedactBareLogins(std::string& line) {
+  bool changed = false;
+  for (size_t at = line.find('@'); at != std::string::npos; at = line.find('@', at + 1)) {
+    size_t start = at;
+    while (start > 0 && std::isspace(static_cast<unsigned char>(line[start - 1])) == 0 &&
+           std::string_view("=/(\"',;<[").find(line[start - 1]) == std::string_view::npos)
+      --start;
+    const std::string_view login = std::string_view(line).substr(start, at - start);
+    if (login.find(':') == std::string_view::npos) continue;
+    line.replace(start, at - start, kRedactedText);
+    at = start + kRedactedText.size();
     changed = true;
   }
   return changed;
@@ -229,9 +274,10 @@ bool RedactHexRuns(std::string& line) {
 
 bool RedactSecrets(std::string& line) {
   const bool logins = RedactUrlLogins(line);
+  const bool bare = RedactBareLogins(line);
   const bool items = RedactSecretItems(line);
   const bool hex = RedactHexRuns(line);
-  return logins || items || hex;
+  return logins || bare || items || hex;
 }
 
 void LogWriteV(uint32_t channel, uint32_t format, uint32_t args, int32_t level) {
