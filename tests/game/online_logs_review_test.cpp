@@ -2,17 +2,21 @@
 // logs and messages outside guest memory or without a terminator, command lines at and past their
 // bounds, the level meters across channels and resets, and cuts, dates and caches with forged
 // counts.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <vdk/guest/held.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/text/builder.h"
@@ -166,6 +170,39 @@ TEST_F(OnlineLogsReviewTraceTest, AMessageEndsWithItsBlockAndWithGuestMemory) {
   PlantU32(kMessage, kPage + 4096 - 8);
   so::TraceLogAppend(kLog, kMessage);
   EXPECT_TRUE(Slot(1).ends_with(": zzzzzzzz")) << Slot(1);
+}
+
+TEST_F(OnlineLogsReviewTraceTest, AnAppendWritesItsSlotOnlyUnderTheTraceLock) {
+  namespace cr = tavo::online::core_runtime;
+  const uint32_t lock = so::TraceLockAddress();
+  ASSERT_NE(lock, 0u);
+  const uint32_t section = ReadU32(lock);
+  ASSERT_NE(section, 0u);
+  // The section's lock count (+16): -1 free, 0 held once, 1 held with one thread counted in.
+  auto lock_count = [this, section] {
+    const auto* word = reinterpret_cast<const uint32_t*>(base() + section + 16);
+    return static_cast<int32_t>(__builtin_bswap32(__atomic_load_n(word, __ATOMIC_ACQUIRE)));
+  };
+  PlantString(kText, "under the lock");
+  str::DuplicateString(kMessage, kText);
+  std::atomic<bool> done{false};
+  cr::FrameworkLock(lock);
+  std::thread appender([&] {
+    vdk::runtime::GuestThreadScope guest;
+    ASSERT_TRUE(guest.ok());
+    so::TraceLogAppend(kLog, kMessage);
+    done.store(true);
+  });
+  // Until the appender waits for the lock (or, were the lock skipped, has finished).
+  for (uint64_t spins = 0; lock_count() < 1 && !done.load() && spins < (uint64_t{1} << 32); ++spins)
+    std::this_thread::yield();
+  EXPECT_FALSE(done.load());
+  EXPECT_EQ(ReadU32(kSlots), 0u);
+  cr::FrameworkUnlock(lock);
+  appender.join();
+  EXPECT_TRUE(done.load());
+  EXPECT_TRUE(Slot(0).ends_with(": under the lock")) << Slot(0);
+  str::StringDestroy(kMessage);
 }
 
 // --- The command line ----------------------------------------------------------------------
