@@ -317,6 +317,25 @@ TEST_F(OnlineLogsReviewMetersTest, ChannelsShareTheThreeMetersBuiltOnce) {
   so::LogChannelDestroy(kChannels + 32);
 }
 
+TEST_F(OnlineLogsReviewMetersTest, ALineBufferKeepsNoSecretOnTheGuestStack) {
+  constexpr uint32_t kChannel = 0x82600000;
+  constexpr uint32_t kFormat = 0x82600400;
+  const std::string secret = "hunter2hunter2";
+  so::LogChannelInit(kChannel);
+  for (const uint32_t length : {100u, 5000u}) {
+    SCOPED_TRACE(length);
+    PlantString(kFormat, "password=" + secret + " " + std::string(length, '.'));
+    so::LogWriteV(kChannel, kFormat, 0, 3);
+    // The frames below the caller's stack pointer held the line while it was built.
+    const uint32_t sp = ctx().r1.u32;
+    constexpr uint32_t kScanned = 64 * 1024;
+    ASSERT_TRUE(vdk::guest::HoldsBytes(sp - kScanned, kScanned));
+    const std::string below(reinterpret_cast<const char*>(base() + sp - kScanned), kScanned);
+    EXPECT_EQ(below.find(secret), std::string::npos);
+  }
+  so::LogChannelDestroy(kChannel);
+}
+
 // --- Cuts and dates with forged numbers ------------------------------------------------------
 
 class OnlineLogsReviewTextTest : public OnlineTest {};
