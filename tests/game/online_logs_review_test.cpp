@@ -51,6 +51,13 @@ TEST(OnlineLogsReviewRedaction, SecretsInEveryFormAreScrubbed) {
       {"PROXYPASSWORD=pw", "PROXYPASSWORD=***"},
       {"access_token=t0k&n=2", "access_token=***&n=2"},
       {"client_credentials=abc", "client_credentials=***"},
+      // Quoted values and JSON members.
+      {"password=\"hunter 2\" next", "password=\"***\" next"},
+      {"{\"user\": \"bob\", \"proxy_password\":\"a, b\", \"n\": 1}",
+       "{\"user\": \"***\", \"proxy_password\":\"***\", \"n\": 1}"},
+      {"{\"token\": abc}", "{\"token\": ***}"},
+      {"pwd = 'x y'", "pwd = '***'"},
+      {"f(secret=abc) [key=def]", "f(secret=***) [key=***]"},
       // A login without a scheme, as a proxy setting holds it.
       {"proxy bob:hunter2@10.0.0.1:8080 up", "proxy ***@10.0.0.1:8080 up"},
       {"proxy=bob:hunter2@10.0.0.1:8080", "proxy=***@10.0.0.1:8080"},
@@ -69,6 +76,32 @@ TEST(OnlineLogsReviewRedaction, SecretsInEveryFormAreScrubbed) {
     std::string line = c.in;
     EXPECT_EQ(so::RedactSecrets(line), c.in != c.out);
     EXPECT_EQ(line, c.out);
+  }
+}
+
+TEST(OnlineLogsReviewRedaction, ALongLineFullOfSecretsIsScrubbedWhole) {
+  // The longest line a channel writes, made of items, logins, URLs and key texts only.
+  struct Case {
+    std::string unit, scrubbed;
+  } cases[] = {
+      {"key=a&", "key=***&"},
+      {"u:p@", "***@"},
+      {"x://u@", "x://***@"},
+      {"://", "://"},
+      {std::string(32, 'a') + "-", "***-"},
+      {"@", "@"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    std::string line;
+    std::string expected;
+    while (line.size() + c.unit.size() <= 131070) {
+      line += c.unit;
+      expected += c.scrubbed;
+    }
+    so::RedactSecrets(line);
+    if (c.unit == "u:p@") expected = "***@";  // one token: its login runs to its last '@'
+    EXPECT_EQ(line, expected);
   }
 }
 

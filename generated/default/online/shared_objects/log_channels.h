@@ -55,13 +55,17 @@ inline constexpr std::string_view kLevel5MeterName = "level 5 messages";
 // The text a scrubbed secret is replaced by.
 inline constexpr std::string_view kRedactedText = "***";
 
-// Replaces the secrets a diagnostic line may carry: the login of a URL (scheme://user:pass@host
-// keeps scheme:// and @host) and a login without a scheme (user:pass@host), the value of a
-// key=value item whose key names a secret (one of its words, split at '_', '-', '.' and at a
-// lower-to-upper case change, is password, passwd, pwd, secret, key, token, auth, login or user,
-// or it holds password, passwd, secret, token or credential; letter case ignored; the value runs
-// to the next ';', '&', ',', white space or the end) and every run of 32 or more hexadecimal
-// digits (key texts). Returns whether anything was replaced.
+// Replaces the secrets a diagnostic line may carry:
+// - the login of a URL (scheme://user:pass@host keeps scheme:// and @host) and a login without a
+//   scheme (user:pass@host);
+// - the value of an item whose key names a secret: key=value (spaces may stand around the '=')
+//   or a quoted key before ':' ("password": "x", as JSON holds it). A key names a secret when
+//   one of its words (split at '_', '-', '.' and at a lower-to-upper case change) is password,
+//   passwd, pwd, secret, key, token, auth, login or user, or when it holds password, passwd,
+//   secret, token or credential; letter case ignored. A value runs to the next ';', '&', ',', a
+//   closing bracket or quote, white space or the end; a quoted value to its closing quote;
+// - every run of 32 or more hexadecimal digits (key texts).
+// Returns whether anything was replaced.
 bool RedactSecrets(std::string& line);
 
 // The channel's write path: nothing without an output, when the filter (slot 1) refuses the
