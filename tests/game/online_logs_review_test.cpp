@@ -18,6 +18,7 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/statistics/rate_meter.h"
+#include "online/collections/container_lists.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/text/builder.h"
 #include "online/online_methods.h"
@@ -25,6 +26,8 @@
 #include "online/shared_objects/date_time_text.h"
 #include "online/shared_objects/log_channels.h"
 #include "online/shared_objects/string_utilities.h"
+#include "online/serialisation/meter_registry_queries.h"
+#include "online/shared_objects/connection_meters.h"
 #include "online/shared_objects/trace_ring.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/registry_walks.h"
@@ -367,6 +370,48 @@ TEST_F(OnlineLogsReviewMetersTest, ALineBufferKeepsNoSecretOnTheGuestStack) {
     EXPECT_EQ(below.find(secret), std::string::npos);
   }
   so::LogChannelDestroy(kChannel);
+}
+
+TEST_F(OnlineLogsReviewMetersTest, RegistryQueriesEndOnLoopedForgedAndForeignLinks) {
+  namespace ser = tavo::online::serialisation;
+  namespace col = tavo::online::collections;
+  constexpr uint32_t kMeters = 0x82601000;  // 112-byte meters
+  constexpr uint32_t kName = 0x82602000;
+  constexpr uint32_t kList = 0x82602100;
+  constexpr uint32_t kWanted = 0x82602110;
+  PlantString(kName, "m");
+  for (uint32_t k = 0; k < 3; ++k)
+    so::RateMeterInit(kMeters + 112 * k, kName, 0, false, false);
+  const uint32_t registry = str::GetStaticRegistry();
+  ASSERT_EQ(ReadU32(registry + 12), 3u);
+  str::DuplicateString(kWanted, kName);
+  struct Case {
+    const char* name;
+    uint32_t third_next, count;
+  } cases[] = {
+      {"the last meter links back to the first", kMeters, 3},
+      {"a loop under a huge count", kMeters + 112, 0xFFFFFFFFu},
+      {"a link outside guest memory", kUncommitted, 0xFFFFFFFFu},
+      {"a link into the last word of guest space", 0xFFFFFFFCu, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantU32(kMeters + 224, c.third_next);
+    PlantU32(registry + 12, c.count);
+    // The walk ends within twice the loop and its lead-in (a loop seen late lists a meter twice).
+    ser::CollectMeterSerials(kList);
+    EXPECT_LE(ReadU32(kList + 4), 6u);
+    col::ContainerListDestroy(kList);
+    ser::CollectMetersByName(kList, kWanted);
+    EXPECT_LE(ReadU32(kList + 4), 6u);
+    col::ContainerListDestroy(kList);
+  }
+  PlantU32(kMeters + 224, 0);
+  PlantU32(registry + 12, 3);
+  str::StringDestroy(kWanted);
+  for (uint32_t k = 0; k < 3; ++k)
+    so::RateMeterDestroy(kMeters + 112 * k);
+  EXPECT_EQ(ReadU32(registry + 12), 0u);
 }
 
 // --- Cuts and dates with forged numbers ------------------------------------------------------
