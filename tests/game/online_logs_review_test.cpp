@@ -319,6 +319,9 @@ class OnlineLogsReviewMetersTest : public OnlineTest {
   std::optional<DrivenCounter> counter_;
 };
 
+// The channel's write front goes by both of its names.
+static_assert(so::LogWrite == &so::LogAtLevel);
+
 TEST_F(OnlineLogsReviewMetersTest, ChannelsShareTheThreeMetersBuiltOnce) {
   constexpr uint32_t kChannels = 0x82600000;
   for (uint32_t k = 0; k < 3; ++k)

@@ -109,7 +109,9 @@ inline constexpr auto LogFormatB = &LogFormat;
 
 // Counts a message of level 3, 4 or 5 in that level's meter (1 at the framework time), then
 // writes it through LogWriteV when the level is at least the channel's threshold (signed).
+// Alias: LogWrite (the channel's write front).
 void LogAtLevel(uint32_t channel, int32_t level, uint32_t format, uint32_t args);
+inline constexpr auto LogWrite = &LogAtLevel;
 
 // The level meters: static meters (both flag bytes 1) built once per framework generation on the
 // first call, started at that call's framework time; threads asking at once build one meter. 0
