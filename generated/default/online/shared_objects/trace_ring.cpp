@@ -148,7 +148,12 @@ void TraceLogAppend(uint32_t log, uint32_t message) {
 
   const uint32_t length = foundation::TextBuilderLength(b);
   std::string line = vdk::guest::ReadString(foundation::TextBuilderText(b), length);
-  if (chars != 0) line += MessageText(chars);
+  if (chars != 0) {
+    std::string text = MessageText(chars);
+    line.reserve(line.size() + text.size());
+    line += text;
+    std::fill(text.begin(), text.end(), '\0');
+  }
   RedactSecrets(line);
   {
     const core_runtime::FrameworkScopedLock held(TraceLockAddress());
