@@ -1,9 +1,12 @@
 // Log channel output, the per-level entry point and the level meters.
 #include "online/shared_objects/log_channels.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -152,60 +155,185 @@ bool IsHex(char c) {
   return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
+bool SameLetters(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
+  }
+  return true;
+}
+
+bool HoldsLetters(std::string_view text, std::string_view lower) {
+  for (size_t at = 0; at + lower.size() <= text.size(); ++at) {
+    if (SameLetters(text.substr(at, lower.size()), lower)) return true;
+  }
+  return false;
+}
+
+// A key names a secret when one of its words (split at '_', '-', '.' and at a change from a
+// lower-case to an upper-case letter: proxy_password, hmac-key, HmacKey) is a secret's word, or
+// when it holds a word no other key holds (password, passwd, secret, token, credential).
 bool IsSecretKey(std::string_view key) {
-  static constexpr std::string_view kSecretKeys[] = {"password", "passwd", "pwd",   "secret", "key",
-                                                     "token",    "auth",   "login", "user"};
-  for (const std::string_view secret : kSecretKeys) {
-    if (key.size() != secret.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < key.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(key[i])) == secret[i];
-    if (same) return true;
+  static constexpr std::string_view kSecretWords[] = {"password", "passwd", "pwd",   "secret", "key",
+                                                      "token",    "auth",   "login", "user"};
+  static constexpr std::string_view kSecretParts[] = {"password", "passwd", "secret", "token",
+                                                      "credential"};
+  for (const std::string_view part : kSecretParts) {
+    if (HoldsLetters(key, part)) return true;
+  }
+  size_t start = 0;
+  for (size_t i = 0; i <= key.size(); ++i) {
+    const bool end = i == key.size() || key[i] == '_' || key[i] == '-' || key[i] == '.' ||
+                     (i > start && std::islower(static_cast<unsigned char>(key[i - 1])) != 0 &&
+                      std::isupper(static_cast<unsigned char>(key[i])) != 0);
+    if (!end) continue;
+    for (const std::string_view secret : kSecretWords) {
+      if (SameLetters(key.substr(start, i - start), secret)) return true;
+    }
+    start = i < key.size() && std::isupper(static_cast<unsigned char>(key[i])) != 0 ? i : i + 1;
   }
   return false;
 }
 
 bool EndsValue(char c) {
-  return c == ';' || c == '&' || c == ',' || std::isspace(static_cast<unsigned char>(c)) != 0;
+  return std::string_view(";&,}])\"'").find(c) != std::string_view::npos ||
+         std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// The parts of a line to replace, in order and apart; Apply builds the scrubbed line in one pass,
+// so that a long line full of secrets costs time in proportion to its length.
+class Replacements {
+ public:
+  // [begin, end) replaced; a range that starts where the last one starts widens that one.
+  void Add(size_t begin, size_t end) {
+    if (!ranges_.empty() && ranges_.back().first == begin) {
+      ranges_.back().second = std::max(ranges_.back().second, end);
+      return;
+    }
+    ranges_.emplace_back(begin, end);
+  }
+  // False when nothing was to be replaced.
+  bool Apply(std::string& line) const {
+    if (ranges_.empty()) return false;
+    std::string out;
+    out.reserve(line.size());
+    size_t copied = 0;
+    for (const auto& [begin, end] : ranges_) {
+      out.append(line, copied, begin - copied);
+      out.append(kRedactedText);
+      copied = end;
+    }
+    out.append(line, copied, std::string::npos);
+    std::fill(line.begin(), line.end(), '\0');
+    line.swap(out);
+    return true;
+  }
+
+ private:
+  std::vector<std::pair<size_t, size_t>> ranges_;
+};
+
+bool EndsAuthority(char c) {
+  return c == '/' || c == '?' || c == '#' || std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
 bool RedactUrlLogins(std::string& line) {
-  bool changed = false;
-  for (size_t at = line.find("://"); at != std::string::npos; at = line.find("://", at + 3)) {
+  Replacements found;
+  for (size_t at = line.find("://"); at != std::string::npos; at = line.find("://", at)) {
     const size_t start = at + 3;
     size_t end = start;
-    while (end < line.size() && line[end] != '/' && line[end] != '?' && line[end] != '#' &&
-           std::isspace(static_cast<unsigned char>(line[end])) == 0)
-      ++end;
-    const size_t login_end = line.rfind('@', end == 0 ? 0 : end - 1);
-    if (login_end == std::string::npos || login_end < start || login_end >= end) continue;
-    line.replace(start, login_end - start, kRedactedText);
-    changed = true;
+    size_t login_end = std::string::npos;
+    for (; end < line.size() && !EndsAuthority(line[end]); ++end) {
+      if (line[end] == '@') login_end = end;
+    }
+    if (login_end != std::string::npos) found.Add(start, login_end);
+    at = start;  // the authority ends at the next "://" at the latest: each scan is short
   }
-  return changed;
+  return found.Apply(line);
+}
+
+bool EndsToken(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0 ||
+         std::string_view("=/(\"',;<[").find(c) != std::string_view::npos;
+}
+
+// A login without a scheme (user:password@proxy:8080, as a proxy setting holds it): the run of a
+// token before its last '@', when it holds a ':'.
+bool RedactBareLogins(std::string& line) {
+  Replacements found;
+  size_t token = 0;
+  bool colon = false;
+  for (size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
+    if (EndsToken(c)) {
+      token = at + 1;
+      colon = false;
+    } else if (c == ':') {
+      colon = true;
+    } else if (c == '@' && colon) {
+      found.Add(token, at);
+    }
+  }
+  return found.Apply(line);
+}
+
+bool IsKeyChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-';
+}
+
+// The key before a separator at `at` (spaces between them skipped), no further back than
+// `floor`: [start, end) of its characters, a quoted key ("key" =, "key": ) without its quotes.
+// A ':' separates only a quoted key (as a JSON member does), so times and logins are not taken
+// for items.
+bool KeyBefore(std::string_view line, size_t floor, size_t at, size_t& start, size_t& end) {
+  end = at;
+  while (end > floor && line[end - 1] == ' ')
+    --end;
+  const bool quoted = end > floor && line[end - 1] == '"';
+  if (quoted) --end;
+  if (!quoted && line[at] == ':') return false;
+  start = end;
+  while (start > floor && (IsKeyChar(line[start - 1]) || (quoted && line[start - 1] == '.')))
+    --start;
+  if (quoted && (start == floor || line[start - 1] != '"')) return false;
+  return start != end;
 }
 
 bool RedactSecretItems(std::string& line) {
-  bool changed = false;
-  for (size_t eq = line.find('='); eq != std::string::npos; eq = line.find('=', eq + 1)) {
-    size_t key_start = eq;
-    while (key_start > 0 && (std::isalnum(static_cast<unsigned char>(line[key_start - 1])) ||
-                             line[key_start - 1] == '_' || line[key_start - 1] == '-'))
-      --key_start;
-    if (!IsSecretKey(std::string_view(line).substr(key_start, eq - key_start))) continue;
-    size_t end = eq + 1;
-    while (end < line.size() && !EndsValue(line[end]))
-      ++end;
-    if (end == eq + 1) continue;
-    line.replace(eq + 1, end - eq - 1, kRedactedText);
-    changed = true;
+  Replacements found;
+  size_t floor = 0;  // the end of the last separator or value: keys start after it
+  for (size_t at = line.find_first_of("=:"); at != std::string::npos;
+       at = line.find_first_of("=:", at + 1)) {
+    size_t key_start = 0;
+    size_t key_end = 0;
+    const bool keyed = KeyBefore(line, floor, at, key_start, key_end) &&
+                       IsSecretKey(std::string_view(line).substr(key_start, key_end - key_start));
+    floor = at + 1;
+    if (!keyed) continue;
+    size_t value = at + 1;
+    while (value < line.size() && line[value] == ' ')
+      ++value;
+    size_t end = value;
+    if (value < line.size() && (line[value] == '"' || line[value] == '\'')) {
+      // A quoted value runs to its closing quote, spaces and separators included.
+      const size_t close = line.find(line[value], value + 1);
+      ++value;
+      end = close == std::string::npos ? line.size() : close;
+    } else {
+      while (end < line.size() && !EndsValue(line[end]))
+        ++end;
+    }
+    if (end == value) continue;
+    found.Add(value, end);
+    at = end - 1;
+    floor = end;
   }
-  return changed;
+  return found.Apply(line);
 }
 
 bool RedactHexRuns(std::string& line) {
   constexpr size_t kShortestKeyText = 32;
-  bool changed = false;
+  Replacements found;
   for (size_t i = 0; i < line.size();) {
     if (!IsHex(line[i])) {
       ++i;
@@ -214,24 +342,20 @@ bool RedactHexRuns(std::string& line) {
     size_t end = i;
     while (end < line.size() && IsHex(line[end]))
       ++end;
-    if (end - i >= kShortestKeyText) {
-      line.replace(i, end - i, kRedactedText);
-      changed = true;
-      i += kRedactedText.size();
-    } else {
-      i = end;
-    }
+    if (end - i >= kShortestKeyText) found.Add(i, end);
+    i = end;
   }
-  return changed;
+  return found.Apply(line);
 }
 
 }  // namespace
 
 bool RedactSecrets(std::string& line) {
   const bool logins = RedactUrlLogins(line);
+  const bool bare = RedactBareLogins(line);
   const bool items = RedactSecretItems(line);
   const bool hex = RedactHexRuns(line);
-  return logins || items || hex;
+  return logins || bare || items || hex;
 }
 
 void LogWriteV(uint32_t channel, uint32_t format, uint32_t args, int32_t level) {

@@ -55,11 +55,17 @@ inline constexpr std::string_view kLevel5MeterName = "level 5 messages";
 // The text a scrubbed secret is replaced by.
 inline constexpr std::string_view kRedactedText = "***";
 
-// Replaces the secrets a diagnostic line may carry: the login of a URL (scheme://user:pass@host
-// keeps scheme:// and @host), the value of a key=value item whose key names a secret (password,
-// passwd, pwd, secret, key, token, auth, login, user; letter case ignored; the value runs to the
-// next ';', '&', ',', white space or the end) and every run of 32 or more hexadecimal digits
-// (key texts). Returns whether anything was replaced.
+// Replaces the secrets a diagnostic line may carry:
+// - the login of a URL (scheme://user:pass@host keeps scheme:// and @host) and a login without a
+//   scheme (user:pass@host);
+// - the value of an item whose key names a secret: key=value (spaces may stand around the '=')
+//   or a quoted key before ':' ("password": "x", as JSON holds it). A key names a secret when
+//   one of its words (split at '_', '-', '.' and at a lower-to-upper case change) is password,
+//   passwd, pwd, secret, key, token, auth, login or user, or when it holds password, passwd,
+//   secret, token or credential; letter case ignored. A value runs to the next ';', '&', ',', a
+//   closing bracket or quote, white space or the end; a quoted value to its closing quote;
+// - every run of 32 or more hexadecimal digits (key texts).
+// Returns whether anything was replaced.
 bool RedactSecrets(std::string& line);
 
 // The channel's write path: nothing without an output, when the filter (slot 1) refuses the
@@ -103,7 +109,9 @@ inline constexpr auto LogFormatB = &LogFormat;
 
 // Counts a message of level 3, 4 or 5 in that level's meter (1 at the framework time), then
 // writes it through LogWriteV when the level is at least the channel's threshold (signed).
+// Alias: LogWrite (the channel's write front).
 void LogAtLevel(uint32_t channel, int32_t level, uint32_t format, uint32_t args);
+inline constexpr auto LogWrite = &LogAtLevel;
 
 // The level meters: static meters (both flag bytes 1) built once per framework generation on the
 // first call, started at that call's framework time; threads asking at once build one meter. 0

@@ -25,6 +25,7 @@
 #include "online/shared_objects/log_channels.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/framework_string.h"
+#include "online/strings/strings_text_records.h"
 
 namespace tavo::online::shared_objects {
 namespace {
@@ -35,6 +36,9 @@ constexpr uint32_t kLockObjectSize = 20;
 constexpr uint32_t kProcessLockTag = 0x40000000;
 // A ring longer than this is taken as damaged.
 constexpr uint32_t kMostTraceSlots = 1u << 16;
+// The longest message a line takes, and the page size committed memory is checked by.
+constexpr uint32_t kMostMessageLength = 1u << 20;
+constexpr uint32_t kGuestPageSize = 4096;
 
 constinit core_runtime::ProcessLockedRecord g_trace_lock{"trace lock", kLockObjectSize, 0, 1,
                                                          kProcessLockTag};
@@ -70,6 +74,11 @@ uint32_t MakeDefaultLog() {
 
 // The ring's slot count, or 0 (logged) when its vector is not a readable run of slots.
 uint32_t SlotCount(uint32_t log) {
+  if (!vdk::guest::Holds<TraceLogRecord>(log)) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "trace log {:08X} lies outside guest memory: line dropped",
+                 log);
+    return 0;
+  }
   const TraceLogRecord& record = At<TraceLogRecord>(log);
   const uint32_t first = record.slots_first;
   const uint32_t last = record.slots_last;
@@ -80,6 +89,26 @@ uint32_t SlotCount(uint32_t log) {
     return 0;
   }
   return (last - first) / 4;
+}
+
+// The message's text: its characters up to their terminator, but never past the counted block
+// they lie in (a text without terminator in its block ends there, without reading its
+// neighbours) nor past committed guest memory.
+std::string MessageText(uint32_t chars) {
+  uint32_t limit = kMostMessageLength;
+  if (vdk::guest::HoldsBytes(chars - strings::kCountWordSize, strings::kCountWordSize))
+    limit = std::min<uint32_t>(limit, At<vdk::be_u32>(chars - strings::kCountWordSize));
+  uint32_t length = 0;
+  for (; length < limit; ++length) {
+    const bool new_page = length == 0 || ((chars + length) & (kGuestPageSize - 1)) == 0;
+    if (new_page && !vdk::guest::HoldsBytes(chars + length, 1)) break;
+    if (At<uint8_t>(chars + length) == 0) break;
+  }
+  // Sized once, so that no outgrown host buffer keeps a copy of the text.
+  std::string text(length, '\0');
+  for (uint32_t i = 0; i < length; ++i)
+    text[i] = static_cast<char>(At<uint8_t>(chars + i));
+  return text;
 }
 
 }  // namespace
@@ -114,10 +143,17 @@ void TraceLogAppend(uint32_t log, uint32_t message) {
   foundation::TextBuilderAppendString(b, kSeparator2.Address());
   foundation::TextBuilderAppendInteger64(b, static_cast<int64_t>(now));
   foundation::TextBuilderAppendString(b, kSeparator3.Address());
-  foundation::TextBuilderAppendStringRef(b, message);
+  const uint32_t chars = At<vdk::be_u32>(message);
+  if (chars == 0) foundation::TextBuilderAppendStringRef(b, message);  // the null text
 
   const uint32_t length = foundation::TextBuilderLength(b);
   std::string line = vdk::guest::ReadString(foundation::TextBuilderText(b), length);
+  if (chars != 0) {
+    std::string text = MessageText(chars);
+    line.reserve(line.size() + text.size());
+    line += text;
+    std::fill(text.begin(), text.end(), '\0');
+  }
   RedactSecrets(line);
   {
     const core_runtime::FrameworkScopedLock held(TraceLockAddress());

@@ -3,8 +3,10 @@
 // every log's slots and next index. Lines are scrubbed of secrets (RedactSecrets, log_channels.h)
 // before they reach a slot, and a slot's old text is zeroed before its block is freed.
 //
-// A log's slot vector is guest data: a log whose vector is empty, reversed or not in guest memory
-// is refused (logged) and a next index past the slots starts again at next modulo the count.
+// A log's slot vector is guest data: a log outside guest memory, or whose vector is empty,
+// reversed or not in guest memory, is refused (logged) and a next index past the slots starts
+// again at next modulo the count. A message's text ends at its terminator, at the end of the
+// counted block it lies in or at the end of committed guest memory, whichever comes first.
 #pragma once
 
 #include <cstdint>
