@@ -9,6 +9,7 @@
 #include <vdk/guest/held.h>
 
 #include "game/online_fixture.h"
+#include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/numbers/byte_array.h"
@@ -297,6 +298,33 @@ TEST_F(OnlineMembersReviewRegistryTest, TheExitStepEmptiesTheRegistryAndLeavesIt
   ser::DestroyNamedRegistration(kObjects);  // same name: the later entry goes (by name)
   EXPECT_EQ(ReadU32(map + 4), 0u);
   ser::DestroyNamedRegistration(kObjects + 0x20);
+}
+
+class OnlineMembersReviewRegistryNoticeTest : public OnlineTest {
+ protected:
+  static constexpr uint32_t kRegistry = 0x82670000;  // observers +0, stack +16, switch +24
+  void SetUp() override {
+    OnlineTest::SetUp();
+    ASSERT_TRUE(col::ContainerListInit(kRegistry));
+    ASSERT_TRUE(col::ContainerListInit(kRegistry + 16));
+  }
+  void TearDown() override {
+    so::ObjectRegistryDestroy(kRegistry);
+    OnlineTest::TearDown();
+  }
+  uint32_t StackCount() const { return ReadU32(kRegistry + 20); }
+};
+
+TEST_F(OnlineMembersReviewRegistryNoticeTest, AnAdditionTakesAnEntryOffOnlyWithTheSwitchOn) {
+  PlantU8(kRegistry + 24, 0);
+  so::PushRemovedObject(kRegistry, 0xC);
+  so::NotifyObjectAdded(kRegistry, 0xC);
+  EXPECT_EQ(StackCount(), 1u);  // the switch off: the pushed entry stays
+  so::NotifyObjectRemoved(kRegistry, 0xD);
+  EXPECT_EQ(StackCount(), 1u);
+  PlantU8(kRegistry + 24, 1);
+  so::NotifyObjectAdded(kRegistry, 0xE);
+  EXPECT_EQ(StackCount(), 0u);
 }
 
 }  // namespace
