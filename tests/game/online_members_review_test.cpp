@@ -327,4 +327,39 @@ TEST_F(OnlineMembersReviewRegistryNoticeTest, AnAdditionTakesAnEntryOffOnlyWithT
   EXPECT_EQ(StackCount(), 0u);
 }
 
+// The triple-map teardown over maps whose links were damaged after they were built: a node made
+// its own child, a count forged to all ones. The teardown ends and gives no node back twice (the
+// heap checks see no bad release); nodes cut off by the damage are left where they are.
+class OnlineMembersReviewTeardownTest : public OnlineTest {
+ protected:
+  static constexpr uint32_t kRecord = 0x82680000;  // maps +0, +8, +16, the owned block +24
+  static constexpr uint32_t kWords = 0x82680100;
+  void Insert(uint32_t map, uint32_t key) {
+    PlantU32(kWords, key);
+    PlantU32(kWords + 4, 0);  // no object: nothing to delete
+    ASSERT_TRUE(col::ContainerTreeInsertUnique(
+                    map, kWords, 8, [this, key](uint32_t e) { return key < ReadU32(e); },
+                    [this, key](uint32_t e) { return ReadU32(e) < key; })
+                    .inserted);
+  }
+};
+
+TEST_F(OnlineMembersReviewTeardownTest, ATripleMapWithADamagedMapIsTornDownWithoutAHang) {
+  for (uint32_t map = 0; map < 3; ++map) ASSERT_TRUE(col::ContainerTreeInit(kRecord + 8 * map));
+  PlantU32(kRecord + 24, 0);
+  for (uint32_t key = 1; key <= 5; ++key) Insert(kRecord, key);
+  Insert(kRecord + 16, 9);
+  // Map 1: its root's left child becomes the root itself, its count all ones. Map 3: its one
+  // node's right link names the node.
+  const uint32_t head = ReadU32(kRecord);
+  const uint32_t root = ReadU32(head + 4);
+  PlantU32(root, root);
+  PlantU32(kRecord + 4, 0xFFFFFFFF);
+  const uint32_t only = ReadU32(ReadU32(kRecord + 16) + 4);
+  PlantU32(only + 8, only);
+  ser::OwningTripleMapDestroy(kRecord);
+  for (uint32_t map = 0; map < 3; ++map) EXPECT_EQ(ReadU32(kRecord + 8 * map), 0u);
+  EXPECT_EQ(ReadU32(kRecord + 24), 0u);
+}
+
 }  // namespace
