@@ -16,6 +16,7 @@
 #include "online/serialisation/handler_registries.h"
 #include "online/serialisation/named_registrations.h"
 #include "online/shared_objects/class_member_lookups.h"
+#include "online/shared_objects/named_tree_node.h"
 #include "online/shared_objects/object_registry_notices.h"
 #include "online/shared_objects/small_class_operations.h"
 
@@ -360,6 +361,18 @@ TEST_F(OnlineMembersReviewTeardownTest, ATripleMapWithADamagedMapIsTornDownWitho
   ser::OwningTripleMapDestroy(kRecord);
   for (uint32_t map = 0; map < 3; ++map) EXPECT_EQ(ReadU32(kRecord + 8 * map), 0u);
   EXPECT_EQ(ReadU32(kRecord + 24), 0u);
+}
+
+TEST_F(OnlineMembersReviewHostileTest, ATreeNodeRefusesAChildThatIsNoReadableNode) {
+  constexpr uint32_t kName = 0x82650300;
+  constexpr uint32_t kNode = 0x82650340;
+  PlantU32(kName, 0);
+  so::NamedTreeNodeInit(kNode, kName);
+  for (const uint32_t child : {0u, kNowhere, 0xFFFFFFF0u}) {
+    EXPECT_FALSE(so::NamedTreeNodeAddChild(kNode, child));
+    EXPECT_EQ(ReadU32(kNode + 28), 0u);  // no child listed
+  }
+  so::NamedTreeNodeDestroy(kNode);
 }
 
 }  // namespace
