@@ -1,5 +1,6 @@
 #include "online/serialisation/handler_registries.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include <vdk/guest/entry.h>
@@ -14,7 +15,6 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/pending_h.h"
 #include "online/serialisation/serialisation_registry_records.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/foundation/objects/objects_records.h"
@@ -56,6 +56,25 @@ void DeleteOwned(uint32_t object) {
     return;
   }
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, object, 1u);
+}
+
+// The characters of the C text at `text` before its NUL, read only through committed guest
+// memory (a text whose bytes run out before a NUL ends there) and never more than the longest
+// buffer an append can make (2^31 bytes).
+uint32_t HeldTextLength(uint32_t text) {
+  constexpr uint64_t kPage = 0x1000;  // commits cover whole pages of at least this size
+  constexpr uint64_t kLongest = uint64_t{1} << 31;
+  uint64_t length = 0;
+  for (uint64_t at = text; at < (uint64_t{1} << 32) && length < kLongest;) {
+    const uint64_t run = kPage - at % kPage;
+    const auto address = static_cast<uint32_t>(at);
+    if (!vdk::guest::HoldsBytes(address, run)) break;
+    const uint32_t found = vdk::crt::Strnlen(address, static_cast<uint32_t>(run));
+    if (found < run) return static_cast<uint32_t>(std::min(length + found, kLongest));
+    length += run;
+    at += run;
+  }
+  return static_cast<uint32_t>(std::min(length, kLongest));
 }
 
 void DeleteMappedObjects(uint32_t map) {
@@ -135,7 +154,7 @@ bool CStringLookup(uint32_t table, uint32_t key, uint32_t text, uint32_t out) {
                                                           AllocationCategory::kObject);
   if (buffer == 0) return false;
   shared_objects::PooledBufferCreate(buffer, 1024);
-  const uint32_t length = text == 0 ? 0 : vdk::crt::Strlen(text);
+  const uint32_t length = text == 0 ? 0 : HeldTextLength(text);
   if (length != 0) shared_objects::PooledBufferWrite(buffer, text, length, 0xFFFFFFFF);
   const bool found = KeyedNameLookup(table, key, buffer, out);
   shared_objects::PooledBufferDestroy(buffer);

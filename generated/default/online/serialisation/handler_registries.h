@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "online/serialisation/derived_results.h"
+
 namespace tavo::online::serialisation {
 
 inline constexpr uint32_t kHandlerCallSlot = 1;
@@ -36,10 +38,18 @@ void OwningTripleMapDestroy(uint32_t record);
 // destructor (the reference-counted base: its table back, count 0).
 void OwningTripleMapHolderDestroy(uint32_t holder);
 
-// The keyed name lookup made with a temporary 1,024-byte pooled buffer holding the characters of
-// the C string `text` (without its terminator). The lookup's result; false when no buffer could
-// be had.
+// The keyed name lookup: the derived-result cache's lookup (derived_results.h). Under the table's
+// lock it finds the key, compares the stored bytes with the PooledBuffer's valid bytes (a buffer
+// whose size passes its capacity or guest memory matches nothing) and, when they match, copies the
+// stored value (a ByteArray) to `out`: true; false, `out` untouched, otherwise.
+inline constexpr auto KeyedNameLookup = &ResultCacheLookup;
+
+// KeyedNameLookup made with a temporary 1,024-byte pooled buffer holding the characters of the C
+// string `text` (without its terminator; a null text is the empty name). The text is read up to
+// its terminator or the end of guest memory, and at most up to the longest buffer an append can
+// make. The lookup's result; false when no buffer could be had. Alias: ResultCacheLookupText.
 bool CStringLookup(uint32_t table, uint32_t key, uint32_t text, uint32_t out);
+inline constexpr auto ResultCacheLookupText = &CStringLookup;
 
 // Empty map, the owner, the creation time the framework clock now. Returns the record.
 uint32_t TimestampedMapInit(uint32_t record, uint32_t owner);

@@ -25,8 +25,8 @@ inline constexpr vdk::own::Block kSerialisationMemberRun = MethodRun(48, MethodG
 // The registry's address (an 8-byte ordered map), made empty on first use in a framework
 // generation; 0 (logged) when guest memory refused it.
 uint32_t GetNameRegistry();
-// The exit-time step: every entry's name and node released, then the map's head; the next
-// GetNameRegistry of the generation makes a new, empty map.
+// The exit-time step: every entry's name and node released. The map itself stays, empty and
+// usable, for the rest of the generation (its head goes with the generation's guest memory).
 void DestroyNameRegistry();
 
 uint32_t NamedRegistrationTable();

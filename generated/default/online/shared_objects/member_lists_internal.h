@@ -1,5 +1,5 @@
 // Word lists of the shared objects' members: a 32-bit value appended at a standard list's end
-// (its node holds a copy), and the list's last node.
+// (its node holds a copy), and the list's first and last nodes, read only through readable links.
 #pragma once
 
 #include <cstdint>
@@ -21,20 +21,33 @@ inline uint32_t ListAppendWord(uint32_t list, uint32_t value) {
                                           word.address(), sizeof(vdk::be_u32));
 }
 
-// The list's last node, or 0 when it is empty or has no readable head.
+// Whether `node` and the nodes its links name are readable list nodes, so that an erase may read
+// its neighbours to check that they link to it (a node whose links lead outside guest memory is
+// left alone).
+inline bool ListNodeErasable(uint32_t node) {
+  if (!vdk::guest::HoldsBytes(node, strings::kListElement + 4)) return false;
+  const strings::ListNode& links = vdk::guest::At<strings::ListNode>(node);
+  return vdk::guest::Holds<strings::ListNode>(links.next) &&
+         vdk::guest::Holds<strings::ListNode>(links.prev);
+}
+
+// The list's last node, or 0 when it is empty, has no readable head or its last node is not
+// erasable (ListNodeErasable).
 inline uint32_t ListLastNode(uint32_t list) {
   const strings::LinkedList& record = vdk::guest::At<strings::LinkedList>(list);
   if (record.size == 0 || !vdk::guest::Holds<strings::ListNode>(record.head)) return 0;
   const uint32_t last = vdk::guest::At<strings::ListNode>(record.head).prev;
-  return last == record.head ? 0 : last;
+  if (last == record.head || !ListNodeErasable(last)) return 0;
+  return last;
 }
 
-// The list's first node, or 0 when it is empty or its first node is not readable.
+// The list's first node, or 0 when it is empty, has no readable head or its first node is not
+// erasable (ListNodeErasable).
 inline uint32_t ListFirstNode(uint32_t list) {
   const strings::LinkedList& record = vdk::guest::At<strings::LinkedList>(list);
   if (record.size == 0 || !vdk::guest::Holds<strings::ListNode>(record.head)) return 0;
   const uint32_t first = vdk::guest::At<strings::ListNode>(record.head).next;
-  if (first == record.head || !vdk::guest::HoldsBytes(first, strings::kListElement + 4)) return 0;
+  if (first == record.head || !ListNodeErasable(first)) return 0;
   return first;
 }
 

@@ -80,6 +80,8 @@ uint32_t NamedTreeNodeDerivedInit(uint32_t node, uint32_t name) {
 
 bool NamedTreeNodeAddChild(uint32_t node, uint32_t child) {
   vdk::guest::Enter<"NamedTreeNodeAddChild">();
+  // A child that is not a readable node (0 among them) is refused before anything is written.
+  if (!vdk::guest::Holds<NamedTreeNodeRecord>(child)) return false;
   if (ListAppendWord(Children(node), child) == 0) return false;
   Node(child).base.link = node;
   if (strings::MethodSlotReadable(node, kOnChildrenChangedSlot))

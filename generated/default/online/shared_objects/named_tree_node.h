@@ -25,7 +25,8 @@ uint32_t NamedTreeNodeInit(uint32_t node, uint32_t name);
 // The subclass: NamedTreeNodeInit, its own table, its two words 0. Returns the node.
 uint32_t NamedTreeNodeDerivedInit(uint32_t node, uint32_t name);
 // The child appended at the end of the node's children, its parent the node, then the node's
-// OnChildrenChanged. True; false (nothing changed) when the list refuses another entry. A child
+// OnChildrenChanged. True; false (nothing changed) when the child is not a readable node (0
+// among them) or the list refuses another entry. A child
 // attached twice is listed twice; a previous parent keeps it in its list.
 bool NamedTreeNodeAddChild(uint32_t node, uint32_t child);
 

@@ -19,6 +19,7 @@
 #include "online/collections/collections_object_methods.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
+#include "online/shared_objects/member_lists_internal.h"
 #include "online/shared_objects/member_tables.h"
 #include "online/shared_objects/shared_objects_member_records.h"
 #include "online/shared_objects/shared_objects_small_records.h"
@@ -56,11 +57,9 @@ uint32_t LockedWordListPop(uint32_t list) {
   vdk::guest::Enter<"LockedWordListPop">();
   core_runtime::FrameworkScopedLock lock(list + offsetof(LockedWordList, lock));
   const uint32_t values = list + offsetof(LockedWordList, list);
-  const strings::LinkedList& record = At<strings::LinkedList>(values);
-  if (record.size == 0 || !vdk::guest::Holds<strings::ListNode>(record.head)) return 0;
-  const uint32_t first = At<strings::ListNode>(record.head).next;
-  if (first == record.head || !vdk::guest::HoldsBytes(first, strings::kListElement + 4)) return 0;
-  const uint32_t value = At<vdk::be_u32>(first + strings::kListElement);
+  const uint32_t first = ListFirstNode(values);
+  if (first == 0) return 0;
+  const uint32_t value = ListNodeWord(first);
   collections::ContainerListErase(values, first);
   return value;
 }
@@ -78,7 +77,8 @@ void PurgeEmptyEntries(uint32_t list) {
       strings::ReportLoopedContainer(list);
       return;
     }
-    if (!vdk::guest::HoldsBytes(node, strings::kListElement + kIntrusiveListCountOffset + 4)) {
+    if (!vdk::guest::HoldsBytes(node, strings::kListElement + kIntrusiveListCountOffset + 4) ||
+        !ListNodeErasable(node)) {
       strings::ReportBrokenContainer(list);
       return;
     }
