@@ -21,17 +21,8 @@ namespace {
 using vdk::guest::At;
 
 // The operation base's slots with the job's own deleting destructor in slot 0.
-constexpr std::array<uint32_t, core_runtime::kAsyncSlotCount> kPayloadJobSlots{
-    kCallPayloadJobDeleteEntry.kAddress,
-    foundation::kRefCountedAddRefEntry.kAddress,
-    foundation::kRefCountedReleaseEntry.kAddress,
-    core_runtime::kAsyncOperationStepEntry.kAddress,
-    0,
-    core_runtime::kAsyncOperationPollEntry.kAddress,
-    core_runtime::kAsyncOperationBeforeStepEntry.kAddress,
-    0,
-    core_runtime::kAsyncOperationEndStepEntry.kAddress,
-    core_runtime::kAsyncOperationIsDueEntry.kAddress};
+constexpr auto kPayloadJobSlots = core_runtime::AsyncOperationSlots(
+    core_runtime::kAsyncOperationStepEntry.kAddress, kCallPayloadJobDeleteEntry.kAddress);
 constinit const foundation::FrameworkClass kCallPayloadJobClass{"CallPayloadJob", kPayloadJobSlots};
 
 constexpr uint32_t kPayloadCapacity = 1024;

@@ -19,18 +19,7 @@ namespace {
 
 using vdk::guest::At;
 
-// The operation base's slots 0 to 9 (core_runtime/async/operation.cpp lists the same).
-constexpr std::array<uint32_t, core_runtime::kAsyncSlotCount> kJobSlots{
-    foundation::kRefCountedDeletingDestructorEntry.kAddress,
-    foundation::kRefCountedAddRefEntry.kAddress,
-    foundation::kRefCountedReleaseEntry.kAddress,
-    core_runtime::kAsyncOperationStepEntry.kAddress,
-    0,
-    core_runtime::kAsyncOperationPollEntry.kAddress,
-    core_runtime::kAsyncOperationBeforeStepEntry.kAddress,
-    0,
-    core_runtime::kAsyncOperationEndStepEntry.kAddress,
-    core_runtime::kAsyncOperationIsDueEntry.kAddress};
+constexpr auto kJobSlots = core_runtime::AsyncOperationSlots();
 constinit const foundation::FrameworkClass kDeadlineCallJobClass{"DeadlineCallJob", kJobSlots};
 constinit const foundation::FrameworkClass kBulkCallJobClass{"BulkCallJob", kJobSlots};
 

@@ -3,10 +3,13 @@
 // here once for all of its classes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
 
+#include "online/core_runtime/async/async_records.h"
+#include "online/foundation/objects/objects_methods.h"
 #include "online/online_methods.h"
 
 namespace tavo::online::core_runtime {
@@ -30,5 +33,23 @@ inline constexpr vdk::guest::Entry<kAsyncMethods.Address(5), uint32_t(uint32_t o
     kPeriodicOperationStepEntry;
 inline constexpr vdk::guest::Entry<kAsyncMethods.Address(6), uint32_t(uint32_t op)>
     kBoundCallOperationStepEntry;
+
+// An operation class's slots 0 to 9: the reference-counted base's deleting destructor, add-ref
+// and release, the step, the base's poll, before-step, end-step and due test. A derived class
+// gives its own step or deleting destructor.
+constexpr std::array<uint32_t, kAsyncSlotCount> AsyncOperationSlots(
+    uint32_t step = kAsyncOperationStepEntry.kAddress,
+    uint32_t deleting_destructor = foundation::kRefCountedDeletingDestructorEntry.kAddress) {
+  return {deleting_destructor,
+          foundation::kRefCountedAddRefEntry.kAddress,
+          foundation::kRefCountedReleaseEntry.kAddress,
+          step,
+          0,
+          kAsyncOperationPollEntry.kAddress,
+          kAsyncOperationBeforeStepEntry.kAddress,
+          0,
+          kAsyncOperationEndStepEntry.kAddress,
+          kAsyncOperationIsDueEntry.kAddress};
+}
 
 }  // namespace tavo::online::core_runtime

@@ -19,24 +19,9 @@ namespace {
 
 using vdk::guest::At;
 
-// Slots 0 to 9: the reference-counted base, the base's step, poll, before-step, end-step and
-// due test; `step` replaces slot 3 for a derived class.
-constexpr std::array<uint32_t, kAsyncSlotCount> AsyncSlots(uint32_t step) {
-  return {foundation::kRefCountedDeletingDestructorEntry.kAddress,
-          foundation::kRefCountedAddRefEntry.kAddress,
-          foundation::kRefCountedReleaseEntry.kAddress,
-          step,
-          0,
-          kAsyncOperationPollEntry.kAddress,
-          kAsyncOperationBeforeStepEntry.kAddress,
-          0,
-          kAsyncOperationEndStepEntry.kAddress,
-          kAsyncOperationIsDueEntry.kAddress};
-}
-
-constexpr auto kBaseSlots = AsyncSlots(kAsyncOperationStepEntry.kAddress);
-constexpr auto kPeriodicSlots = AsyncSlots(kPeriodicOperationStepEntry.kAddress);
-constexpr auto kBoundCallSlots = AsyncSlots(kBoundCallOperationStepEntry.kAddress);
+constexpr auto kBaseSlots = AsyncOperationSlots();
+constexpr auto kPeriodicSlots = AsyncOperationSlots(kPeriodicOperationStepEntry.kAddress);
+constexpr auto kBoundCallSlots = AsyncOperationSlots(kBoundCallOperationStepEntry.kAddress);
 
 constinit const foundation::FrameworkClass kAsyncOperationClass{"AsyncOperation", kBaseSlots};
 constinit const foundation::FrameworkClass kPeriodicOperationClass{"PeriodicOperation",
