@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <span>
 #include <string>
@@ -47,6 +48,7 @@ constexpr vdk::own::Block kRun = tavo::online::MethodRun(48, tavo::online::Metho
 constexpr uint32_t kRequestDelete = kRun.Address(60);
 constexpr uint32_t kCallback = kRun.Address(61);
 constexpr uint32_t kWorkerBody = kRun.Address(62);
+constexpr uint32_t kReleaseHook = kRun.Address(63);
 constexpr std::array<uint32_t, 1> kRequestSlots{kRequestDelete};
 constinit const tavo::online::foundation::FrameworkClass kRequestClass{"ReviewRequest",
                                                                        kRequestSlots};
@@ -120,6 +122,24 @@ TEST_F(OnlineHttpReviewTest, TheLastRequestsCompletionRunsOutsideTheRequestLock)
   EXPECT_EQ(under_object_lock, std::vector<bool>{false});
   EXPECT_EQ(ReadU32(kOperation + 28), 5u);
   EXPECT_EQ(ReadU32(client + kPending), 0u);
+  Delete(client);
+}
+
+TEST_F(OnlineHttpReviewTest, ARequestIsForgottenUnderTheRequestLock) {
+  std::vector<bool> under_lock;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kRequestDelete, [&](uint32_t request, uint32_t) {
+    under_lock.push_back(core::HoldsLockOfRank(core::LockRank::kObject));
+    return request;
+  });
+  const uint32_t client = NewClient(ser::kPolledHttpClientKind);
+  PlantU32(kRequest, kRequestClass.Table());
+  PlantU32(kRequest + 4, 0);
+  ASSERT_TRUE(ser::SetHttpRequest(client, 6, kRequest));
+  ASSERT_TRUE(ser::AddHttpRequestRecord(client, 1, 6, 0, 0));
+  ser::TransferTableRemove(client, 6);
+  EXPECT_EQ(under_lock, std::vector<bool>{true});
+  EXPECT_EQ(ser::FindHttpRequest(client, 6), 0u);
+  EXPECT_EQ(ser::HttpRequestRecordCount(client), 0u);
   Delete(client);
 }
 
@@ -404,6 +424,33 @@ TEST_F(OnlineHttpReviewTextTest, EveryBranchOfTheSplitsFillsItsFields) {
     EXPECT_EQ(Str(kRecord + 28), c.query);
     so::UrlRecordDestroy(kRecord);
   }
+}
+
+TEST_F(OnlineHttpReviewTextTest, ALoginReplacedByAParseIsWipedBeforeItsBlockGoes) {
+  // A release hook of the test's own sees each block's characters as they are when it goes.
+  std::map<uint32_t, std::string> released;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      kReleaseHook, [&](uint32_t block, uint32_t pointer, uint32_t) {
+        released[pointer + 4] = ReadString(pointer + 4);
+        core::FrameworkRawRelease(0, block);
+      });
+  core::SetFrameworkReleaseHook(kReleaseHook);
+  PlantString(kString + 0x100, "https://someone:secret@h/");
+  so::UrlRecordInit(kRecord, kString + 0x100);
+  core::SetFrameworkReleaseHook(0);
+  const uint32_t user = ReadU32(kRecord + 4);
+  const uint32_t password = ReadU32(kRecord + 8);
+  const uint32_t host = ReadU32(kRecord + 12);
+  ASSERT_EQ(ReadString(user), "someone");
+  ASSERT_EQ(ReadString(password), "secret");
+  PlantString(kString + 0x100, "https://h/");
+  so::UrlRecordParse(kRecord, kString + 0x100);
+  ASSERT_EQ(released.count(user), 1u);
+  ASSERT_EQ(released.count(password), 1u);
+  EXPECT_EQ(released[user], "");
+  EXPECT_EQ(released[password], "");
+  EXPECT_EQ(released[host], "h");  // not a login: freed as it is
+  so::UrlRecordDestroy(kRecord);
 }
 
 // --- The text-and-number holder ---------------------------------------------------------------
