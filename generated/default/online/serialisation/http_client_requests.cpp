@@ -18,6 +18,7 @@
 #include "online/core_runtime/http/transfer_group.h"
 #include "online/core_runtime/http/transfer_setters.h"
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/locks/lock_order.h"
 #include "online/foundation/http/http_records.h"
 #include "online/foundation/http/transfer_options.h"
 #include "online/foundation/objects/objects_records.h"
@@ -76,19 +77,21 @@ uint32_t Progress(uint32_t client, uint32_t call, uint32_t done, uint32_t total,
   // libcurl's -1 ("not known") and anything below the floor are raised to it.
   if (total_value < kHttpProgressFloor) total_value = kHttpProgressFloor;
   if (done_value < kHttpProgressFloor) done_value = kHttpProgressFloor;
-  At<vdk::be_u64>(total) = static_cast<uint64_t>(total_value);
-  At<vdk::be_u64>(done) = static_cast<uint64_t>(done_value);
+  // An output that names no guest memory is not written.
+  if (vdk::guest::Holds<vdk::be_u64>(total))
+    At<vdk::be_u64>(total) = static_cast<uint64_t>(total_value);
+  if (vdk::guest::Holds<vdk::be_u64>(done))
+    At<vdk::be_u64>(done) = static_cast<uint64_t>(done_value);
   return result;
 }
 
-// Finishes the polled client's pending operation, when it has one.
-void FinishPendingOperation(uint32_t client) {
-  if (At<HttpClientRecord>(client).base.table != PolledHttpClientTable()) return;
+// Takes the polled client's pending operation out of it (0 when it has none).
+uint32_t TakePendingOperation(uint32_t client) {
+  if (At<HttpClientRecord>(client).base.table != PolledHttpClientTable()) return 0;
   PolledHttpClientRecord& c = At<PolledHttpClientRecord>(client);
-  if (const uint32_t operation = c.pending_operation; operation != 0) {
-    c.pending_operation = 0;
-    core_runtime::AsyncOperationFinish(operation);
-  }
+  const uint32_t operation = c.pending_operation;
+  c.pending_operation = 0;
+  return operation;
 }
 
 // Whether the FrameworkString at `string` holds a non-empty text.
@@ -189,8 +192,17 @@ VDK_GUEST_FUNCTION(kTransferTableDetachEntry, RemoveTransferRequest);
 void FinishSingleRequest(uint32_t client, uint32_t request_id) {
   vdk::guest::Enter<"FinishSingleRequest">();
   RemoveTransferRequest(client, request_id);
-  core_runtime::FrameworkScopedLock lock(RequestLock(client));
-  if (detail::WordCount(Records(client)) == 1) FinishPendingOperation(client);
+  uint32_t operation = 0;
+  {
+    core_runtime::FrameworkScopedLock lock(RequestLock(client));
+    if (detail::WordCount(Records(client)) == 1) operation = TakePendingOperation(client);
+  }
+  // The completion callback may take the master lock, which comes before the request lock: it
+  // runs once the request lock is left.
+  if (operation != 0) {
+    core_runtime::ExpectNoLockOfRank(core_runtime::LockRank::kMaster, "completion callbacks");
+    core_runtime::AsyncOperationFinish(operation);
+  }
 }
 VDK_GUEST_FUNCTION(kFinishSingleRequestEntry, FinishSingleRequest);
 

@@ -65,8 +65,6 @@ constinit const foundation::FrameworkClass kPolledParametersClass{"PolledHttpPar
 constinit const foundation::FrameworkClass kThreadedParametersClass{"ThreadedHttpParameters",
                                                                     kThreadedParameterSlots};
 
-// The thread object's running byte (set by its body as its first step).
-constexpr uint32_t kThreadRunningByte = 26;
 constexpr uint32_t kThreadObjectSize = 28;
 constexpr uint32_t kNoJoinTimeout = 0xFFFFFFFFu;
 
@@ -284,6 +282,7 @@ void DestroyPolledHttpClient(uint32_t client) {
   c.client.base.table = PolledHttpClientTable();
   if (const uint32_t operation = c.pending_operation; operation != 0) {
     c.pending_operation = 0;
+    core_runtime::ExpectNoLockOfRank(core_runtime::LockRank::kMaster, "completion callbacks");
     core_runtime::AsyncOperationFinish(operation);
   }
   DeleteHeld(c.client.parameters);
@@ -303,10 +302,11 @@ bool DestroyThreadedTransfer(uint32_t client) {
   c.client.base.table = ThreadedHttpClientTable();
   if (const uint32_t thread = c.worker_thread; thread != 0) {
     c.stop = 1;
-    const bool running = vdk::guest::HoldsBytes(thread, kThreadObjectSize) &&
-                         At<uint8_t>(thread + kThreadRunningByte) != 0;
-    // A join without a time-out is bounded by the threads' join limit.
-    if (running && !shared_objects::JoinThread(thread, kNoJoinTimeout)) {
+    // Joined whether or not its running byte is set yet: a worker started but not yet in its body
+    // would otherwise outlive the client. A thread never started has nothing to join. A join
+    // without a time-out is bounded by the threads' join limit.
+    const bool held = vdk::guest::HoldsBytes(thread, kThreadObjectSize);
+    if (held && !shared_objects::JoinThread(thread, kNoJoinTimeout)) {
       // The worker still runs and reads this client: nothing of it may go.
       VDK_LOG_ERROR(foundation::OnlineLog(),
                     "HTTP client {:#x}: its worker did not end within the join limit; client "

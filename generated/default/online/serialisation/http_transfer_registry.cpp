@@ -83,7 +83,13 @@ uint32_t RegisterTransfer(uint32_t registry, uint32_t kind, uint32_t client) {
   core_runtime::FrameworkScopedLock lock(RegistryLock(registry));
   foundation::RefCountedAddRefCall(client);
   TransferRegistryRecord& r = At<TransferRegistryRecord>(registry);
-  const uint32_t handle = r.next_handle;
+  // After the 32-bit wrap a handle may still be in use: it is passed over (a bounded search; the
+  // map holds fewer clients than handles exist), so no registered client is replaced.
+  const uint32_t clients = ClientsByHandle(registry);
+  const uint32_t registered = At<strings::OrderedTree>(clients).size;
+  uint32_t handle = r.next_handle;
+  for (uint32_t tries = 0; tries < registered && detail::MapFindNode(clients, handle) != 0; ++tries)
+    ++handle;
   r.next_handle = handle + 1;
   uint32_t list = detail::MapFind(HandlesByKind(registry), kind).value_or(0);
   if (list == 0) {
@@ -94,7 +100,7 @@ uint32_t RegisterTransfer(uint32_t registry, uint32_t kind, uint32_t client) {
     }
   }
   if (list != 0) containers::ContainerVectorPushBack32(list, handle);
-  detail::MapSet(ClientsByHandle(registry), handle, client);
+  detail::MapSet(clients, handle, client);
   return handle;
 }
 

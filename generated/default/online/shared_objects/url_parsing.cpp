@@ -89,8 +89,8 @@ void UrlRecordParse(uint32_t record, uint32_t text) {
   detail::StoreFieldText(record + offsetof(UrlRecord, parameters), parameters, false);
   detail::StoreFieldText(record + offsetof(UrlRecord, query), query, false);
   detail::StoreFieldText(record + offsetof(UrlRecord, fragment), fragment, false);
-  // Host copies of the login.
-  for (std::string* copy : {&rest, &user_info, &user, &password, &host_port})
+  // Host copies of the login (the path's storage was the whole text's, cut in place).
+  for (std::string* copy : {&rest, &user_info, &user, &password, &host_port, &path})
     detail::WipeText(*copy);
 }
 

@@ -6,6 +6,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "online/collections/http_request_options.h"
 #include "online/collections/secret_strings.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/text/builder.h"
@@ -140,6 +141,61 @@ void TextNumberRecordClear(uint32_t record) {
   At<TextNumberRecord>(record).number = 0;
   detail::StoreFieldText(record + offsetof(TextNumberRecord, second), "", false);
   detail::StoreFieldText(record + offsetof(TextNumberRecord, third), "", false);
+}
+
+namespace {
+
+// The record a text-and-number holder points at, 0 when its word names none.
+uint32_t HeldTextNumberRecord(uint32_t holder) {
+  if (!vdk::guest::Holds<vdk::be_u32>(holder)) return 0;
+  const uint32_t record = At<vdk::be_u32>(holder);
+  return vdk::guest::Holds<TextNumberRecord>(record) ? record : 0;
+}
+
+void HolderAssign(uint32_t holder, uint32_t offset, uint32_t source) {
+  const uint32_t record = HeldTextNumberRecord(holder);
+  if (record == 0 || !vdk::guest::Holds<strings::FrameworkString>(source)) return;
+  strings::StringAssign(record + offset, source);
+}
+
+}  // namespace
+
+void TextNumberHolderSet(uint32_t holder, uint32_t first, uint32_t number, uint32_t second,
+                         uint32_t third) {
+  vdk::guest::Enter<"TextNumberHolderSet">();
+  if (const uint32_t record = HeldTextNumberRecord(holder); record != 0)
+    TextNumberRecordSet(record, first, number, second, third);
+}
+
+void TextNumberHolderClear(uint32_t holder) {
+  vdk::guest::Enter<"TextNumberHolderClear">();
+  if (const uint32_t record = HeldTextNumberRecord(holder); record != 0)
+    TextNumberRecordClear(record);
+}
+
+void TextNumberHolderSetSecond(uint32_t holder, uint32_t source) {
+  vdk::guest::Enter<"TextNumberHolderSetSecond">();
+  HolderAssign(holder, offsetof(TextNumberRecord, second), source);
+}
+
+void TextNumberHolderSetThird(uint32_t holder, uint32_t source) {
+  vdk::guest::Enter<"TextNumberHolderSetThird">();
+  HolderAssign(holder, offsetof(TextNumberRecord, third), source);
+}
+
+bool HttpRequestSetUrl(uint32_t request, uint32_t record) {
+  vdk::guest::Enter<"HttpRequestSetUrl">();
+  const uint32_t text =
+      core_runtime::FrameworkAllocate(4, core_runtime::AllocationCategory::kObject);
+  if (text == 0) return false;
+  UrlRecordToText(text, record);
+  const uint32_t chars = At<strings::FrameworkString>(text).chars;
+  // Without the composed text (the allocator refused it) no URL reaches libcurl.
+  const bool taken =
+      chars != 0 && collections::HttpRequestSetTextOption(request, kCurlOptionUrl, text);
+  collections::WipeAndFreeStringBuffer(chars);
+  core_runtime::FrameworkRelease(text, core_runtime::AllocationCategory::kObject);
+  return taken;
 }
 
 void EndpointAddressEnsureText(uint32_t address) {

@@ -67,6 +67,28 @@ void TextNumberRecordSet(uint32_t record, uint32_t first, uint32_t number, uint3
 // first, second and third the empty text, number 0.
 void TextNumberRecordClear(uint32_t record);
 
+// The holder of a text-and-number record: its first word points at the record. Each operation
+// works on the held record; a holder whose word names no record changes nothing.
+// TextNumberRecordSet on the held record.
+void TextNumberHolderSet(uint32_t holder, uint32_t first, uint32_t number, uint32_t second,
+                         uint32_t third);
+// TextNumberRecordClear on the held record.
+void TextNumberHolderClear(uint32_t holder);
+// The held record's second / third text = a copy of the FrameworkString `source`'s text; nothing
+// is freed or copied when both already hold the very same characters. A source of 0 changes
+// nothing.
+void TextNumberHolderSetSecond(uint32_t holder, uint32_t source);
+void TextNumberHolderSetThird(uint32_t holder, uint32_t source);
+
+// --- The URL of an HTTP request -----------------------------------------------------------------
+
+// The libcurl option number of a transfer's URL.
+inline constexpr uint32_t kCurlOptionUrl = 10002;
+// Sets the request's URL to the record's full text (UrlRecordToText) through the request's text
+// option setter; true when libcurl took it. The composed text (it may hold a login) is wiped and
+// freed either way.
+bool HttpRequestSetUrl(uint32_t request, uint32_t record);
+
 // --- The endpoint address's text --------------------------------------------------------------
 
 // Renders the address's text (BuildEndpointAddressText) when its text-current byte is 0.

@@ -12,18 +12,20 @@
 namespace tavo::online::shared_objects::detail {
 
 // The C string at `chars` up to its terminator, at most `limit` bytes, and never past committed
-// guest memory (checked page by page); 0 gives "".
+// guest memory (checked page by page); 0 gives "". Measured first and copied once, so that no
+// outgrown host buffer keeps a copy of a login.
 inline std::string ReadGuestText(uint32_t chars, uint32_t limit) {
-  std::string text;
-  if (chars == 0) return text;
-  for (uint32_t i = 0; i < limit; ++i) {
-    const uint32_t address = chars + i;
+  if (chars == 0) return {};
+  uint32_t length = 0;
+  for (; length < limit; ++length) {
+    const uint32_t address = chars + length;
     if (address < chars) break;  // the address space's end
-    if ((i == 0 || (address & 0xFFFu) == 0) && !vdk::guest::HoldsBytes(address, 1)) break;
-    const uint8_t byte = vdk::guest::At<uint8_t>(address);
-    if (byte == 0) break;
-    text.push_back(static_cast<char>(byte));
+    if ((length == 0 || (address & 0xFFFu) == 0) && !vdk::guest::HoldsBytes(address, 1)) break;
+    if (vdk::guest::At<uint8_t>(address) == 0) break;
   }
+  std::string text(length, '\0');
+  for (uint32_t i = 0; i < length; ++i)
+    text[i] = static_cast<char>(vdk::guest::At<uint8_t>(chars + i));
   return text;
 }
 
@@ -33,8 +35,10 @@ inline std::string ReadStringText(uint32_t string, uint32_t limit) {
   return ReadGuestText(vdk::guest::At<strings::FrameworkString>(string).chars, limit);
 }
 
-// Overwrites a host copy of a text that may hold a secret.
+// Overwrites a host copy of a text that may hold a secret: its whole storage, since a text cut
+// in place (erase, resize) keeps the bytes it dropped past its end.
 inline void WipeText(std::string& text) {
+  text.resize(text.capacity());
   volatile char* bytes = text.data();
   for (size_t i = 0; i < text.size(); ++i)
     bytes[i] = 0;
