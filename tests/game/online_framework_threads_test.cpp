@@ -22,6 +22,7 @@
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/framework_threads.h"
 #include "online/strings/framework_string.h"
+#include "support/test_gate.h"
 
 namespace {
 
@@ -40,25 +41,6 @@ constexpr vdk::own::Block kRun = tavo::online::MethodRun(47, tavo::online::Metho
 constexpr uint32_t kBody = kRun.Address(60);
 constexpr uint32_t kThreadExitDouble = kRun.Address(61);
 constexpr uint32_t kNoOp = kRun.Address(62);
-
-// A gate the test opens for the threads it started; a wait on it ends after a bound.
-class Gate {
- public:
-  void Open() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  bool WaitOpen() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool open_ = false;
-};
 
 class OnlineThreadsTest : public OnlineTest {
  protected:
@@ -218,7 +200,7 @@ TEST_F(OnlineThreadsTest, AFunctionBindingCallsFunctionWithContextAndArgument) {
 }
 
 TEST_F(OnlineThreadsTest, AStartedThreadRunsItsBodyCountsItselfAndIsJoined) {
-  Gate gate;
+  TestGate gate;
   std::atomic<uint32_t> body_thread{0};
   std::atomic<uint32_t> count_inside{0};
   RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [&](uint32_t, uint32_t) {
@@ -253,8 +235,8 @@ TEST_F(OnlineThreadsTest, AStartedThreadRunsItsBodyCountsItselfAndIsJoined) {
 }
 
 TEST_F(OnlineThreadsTest, TwoThreadsStartedAndOneEndedLeaveACountOfOne) {
-  Gate first_gate;
-  Gate second_gate;
+  TestGate first_gate;
+  TestGate second_gate;
   RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [&](uint32_t which, uint32_t) {
     (which == 1 ? first_gate : second_gate).WaitOpen();
     return 0u;
@@ -275,7 +257,7 @@ TEST_F(OnlineThreadsTest, TwoThreadsStartedAndOneEndedLeaveACountOfOne) {
 }
 
 TEST_F(OnlineThreadsTest, AJoinOfAThreadThatKeepsRunningGivesUpAndKeepsTheHandle) {
-  Gate gate;
+  TestGate gate;
   RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [&](uint32_t, uint32_t) {
     gate.WaitOpen();
     return 0u;

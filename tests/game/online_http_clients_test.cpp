@@ -25,6 +25,7 @@
 #include "online/shared_objects/framework_threads.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/http_library_setup.h"
+#include "support/test_gate.h"
 
 namespace {
 
@@ -359,29 +360,10 @@ TEST_F(OnlineHttpClientTest, AThreadedClientDeletesItsFinishedWorkerBeforeItsPar
   core::FrameworkDelete(client);
 }
 
-// A gate the test opens for the worker it started; a wait on it ends after a bound.
-class OnlineHttpGate {
- public:
-  void Open() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  bool WaitOpen() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool open_ = false;
-};
-
 TEST_F(OnlineHttpClientTest, ATeardownWhoseWorkerDoesNotEndAbandonsTheClientInsteadOfHanging) {
   namespace so = tavo::online::shared_objects;
-  OnlineHttpGate started;
-  OnlineHttpGate release;
+  TestGate started;
+  TestGate release;
   RegisterDouble<uint32_t(uint32_t, uint32_t)>(kWorkerBody, [&](uint32_t, uint32_t) {
     started.Open();
     release.WaitOpen();

@@ -35,6 +35,7 @@
 #include "online/shared_objects/shared_objects_api.h"
 #include "online/shared_objects/shared_objects_records.h"
 #include "online/strings/framework_string.h"
+#include "support/test_gate.h"
 
 namespace {
 
@@ -254,27 +255,9 @@ TEST_F(OnlineHttpReviewTest, HandlesAfterTheWrapPassOverTheOnesInUse) {
 
 // --- The threaded client's worker join ------------------------------------------------------
 
-class OnlineHttpReviewGate {
- public:
-  void Open() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  bool WaitOpen() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool open_ = false;
-};
-
 TEST_F(OnlineHttpReviewTest, AWorkerStartedButNotYetMarkedRunningIsJoinedToo) {
-  OnlineHttpReviewGate started;
-  OnlineHttpReviewGate release;
+  TestGate started;
+  TestGate release;
   RegisterDouble<uint32_t(uint32_t, uint32_t)>(kWorkerBody, [&](uint32_t, uint32_t) {
     started.Open();
     release.WaitOpen();
