@@ -307,7 +307,9 @@ void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
     {
       core_runtime::FrameworkScopedLock lock(SchedulerLock(core));
       job = At<IntrusiveList>(ready).head;
-      if (job != 0 && !shared_objects::JobReadable(job)) {
+      // A head whose links do not hold (damaged, or a link back to a job already taken) is not
+      // taken: it would be run and released a second time.
+      if (job != 0 && !shared_objects::JobLinkedSoundly(ready, job)) {
         strings::ReportBrokenContainer(ready);
         job = 0;
       }
@@ -347,7 +349,7 @@ void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
       core_runtime::FrameworkScopedLock lock(SchedulerLock(core));
       job = At<IntrusiveList>(deferred).head;
       if (job == 0) break;
-      if (!shared_objects::JobReadable(job)) {
+      if (!shared_objects::JobLinkedSoundly(deferred, job)) {
         strings::ReportBrokenContainer(deferred);
         break;
       }

@@ -99,6 +99,10 @@ bool PromoteWaitingJobs(uint32_t core) {
       }
     }
     const uint32_t state = StateOf(job);
+    if ((state == kJobReady || state == kJobFinished) && !JobLinkedSoundly(list, job)) {
+      strings::ReportBrokenContainer(list);
+      break;
+    }
     if (state == kJobReady) {
       const uint32_t next = core_runtime::IntrusiveListErase<kJobLinks>(list, job);
       ScheduleJob(core, job, false);
@@ -122,6 +126,22 @@ bool PromoteWaitingJobs(uint32_t core) {
 
 bool JobReadable(uint32_t job) {
   return job != 0 && vdk::guest::HoldsBytes(job, sizeof(AsyncOperationRecord));
+}
+
+bool JobLinkedSoundly(uint32_t list, uint32_t job) {
+  if (!JobReadable(job)) return false;
+  const IntrusiveList& record = At<IntrusiveList>(list);
+  const uint32_t prev = core_runtime::IntrusiveListPrev<kJobLinks>(job);
+  const uint32_t next = core_runtime::IntrusiveListNext<kJobLinks>(job);
+  const bool prev_sound =
+      prev == 0 ? record.head == job
+                : core_runtime::IntrusiveLinksHeld<kJobLinks>(prev) &&
+                      core_runtime::IntrusiveListNext<kJobLinks>(prev) == job;
+  const bool next_sound =
+      next == 0 ? record.tail == job
+                : core_runtime::IntrusiveLinksHeld<kJobLinks>(next) &&
+                      core_runtime::IntrusiveListPrev<kJobLinks>(next) == job;
+  return prev_sound && next_sound;
 }
 
 void ReleaseJob(uint32_t job) {
@@ -165,6 +185,13 @@ bool JobSelected(uint32_t job, uint32_t select_flags) {
 void ScheduleJob(uint32_t core, uint32_t job, bool to_front) {
   vdk::guest::Enter<"ScheduleJob">();
   core_runtime::FrameworkScopedLock lock(connections::SchedulerLock(core));
+  const uint32_t wake_events = ListOf(core, offsetof(FrameworkCore, wake_events));
+  if (!JobReadable(job)) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "framework core {:#x}: job {:#x} is no record", core,
+                 job);
+    core_runtime::SlotTableSignal(wake_events, At<FrameworkCore>(core).wake_registration);
+    return;
+  }
   AsyncOperationRecord& record = At<AsyncOperationRecord>(job);
   uint32_t state = record.state;
   if (state == kJobNew) {
@@ -174,10 +201,17 @@ void ScheduleJob(uint32_t core, uint32_t job, bool to_front) {
   if (state == kJobReady || state == kJobWaiting) {
     const uint32_t list = ListOf(
         core, state == kJobReady ? connections::kCoreReadyJobs : connections::kCoreWaitingJobs);
-    if (to_front)
+    // The end the job goes to is linked to it: a damaged end refuses the job (left unqueued,
+    // its reference kept) rather than a write through it.
+    const IntrusiveList& queue = At<IntrusiveList>(list);
+    const uint32_t end = to_front ? queue.head : queue.tail;
+    if (queue.head != queue.end && !core_runtime::IntrusiveLinksHeld<kJobLinks>(end)) {
+      strings::ReportBrokenContainer(list);
+    } else if (to_front) {
       core_runtime::IntrusiveListPushFront<kJobLinks>(list, job);
-    else
+    } else {
       core_runtime::IntrusiveListPushBack<kJobLinks>(list, job);
+    }
   } else if (state == kJobDelayed) {
     const int32_t delay = static_cast<int32_t>(static_cast<uint32_t>(record.delay_ms));
     const uint64_t deadline = strings::CurrentTime() + static_cast<uint64_t>(int64_t{delay});
@@ -192,8 +226,7 @@ void ScheduleJob(uint32_t core, uint32_t job, bool to_front) {
       VDK_LOG_WARN(foundation::OnlineLog(), "framework core {:#x}: timed job {:#x} refused", core,
                    job);
   }
-  core_runtime::SlotTableSignal(ListOf(core, offsetof(FrameworkCore, wake_events)),
-                                At<FrameworkCore>(core).wake_registration);
+  core_runtime::SlotTableSignal(wake_events, At<FrameworkCore>(core).wake_registration);
 }
 
 bool PromoteDueJobs(uint32_t core) {
@@ -265,6 +298,10 @@ bool EraseFromList(uint32_t core, size_t offset, uint32_t job) {
   const uint32_t list = ListOf(core, offset);
   if (core_runtime::IntrusiveListWalk<kJobLinks>(list, [job](uint32_t e) { return e == job; }) == 0)
     return false;
+  if (!JobLinkedSoundly(list, job)) {
+    strings::ReportBrokenContainer(list);
+    return false;
+  }
   core_runtime::IntrusiveListErase<kJobLinks>(list, job);
   return true;
 }
@@ -299,7 +336,11 @@ bool CancelJob(uint32_t core, uint32_t job) {
              EraseFromList(core, connections::kCoreWaitingJobs, job) ||
              EraseFromList(core, connections::kCoreDeferredJobs, job)) {
     removed = true;
-  } else if (job != 0 && record.current_job == job && record.has_current_job != 0) {
+  } else if (job != 0 && record.current_job == job && record.has_current_job != 0 &&
+             record.running == 0) {
+    // Taken by the pass but not yet run: the pass skips it. Once it runs (a job cancelling
+    // itself from its own run), its run files it again or releases the scheduler's reference, so
+    // it is no longer the scheduler's to take back: releasing here would release it twice.
     record.has_current_job = 0;
     removed = true;
   }
