@@ -278,3 +278,76 @@ TEST_F(OnlineJobsReviewTest, EveryQueuedJobIsReleasedExactlyOnceWhicheverWayItLe
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged timed maps: the passes over them (promotion, cancellation, the idle wait, the count,
+// the teardown) end without writing through the damage, and release each job at most once.
+enum class TreeDamage {
+  kParentUnheld,     // the earliest node's parent link leaves guest memory
+  kRightLoop,        // the earliest node's right link names itself
+  kSizeForged,       // one node, a size of a million
+  kEarliestIsNoNode  // the head's smallest link names a block of zeros
+};
+
+class OnlineJobsReviewTimedTest : public OnlineJobsReviewTest,
+                                  public ::testing::WithParamInterface<TreeDamage> {
+ protected:
+  static constexpr uint32_t kZeros = 0x82760000;
+
+  // Two timed jobs T1 (deadline 1100) and T2 (1200), then the damage.
+  std::vector<uint32_t> PlantDamagedMap(TreeDamage damage) {
+    const uint32_t t1 = MakeJob(0, "T1", sched::kJobDelayed, 100);
+    const uint32_t t2 = MakeJob(1, "T2", sched::kJobDelayed, 200);
+    sched::ScheduleJob(core_, t1, false);
+    sched::ScheduleJob(core_, t2, false);
+    const uint32_t head = ReadU32(core_ + 144);
+    const uint32_t earliest = ReadU32(head);
+    switch (damage) {
+      case TreeDamage::kParentUnheld:
+        PlantU32(earliest + 4, kUnheld);
+        PlantU32(core_ + 148, 1000);
+        break;
+      case TreeDamage::kRightLoop:
+        PlantU32(earliest + 8, earliest);
+        PlantU32(core_ + 148, 0xFFFFFFFF);
+        break;
+      case TreeDamage::kSizeForged:
+        PlantU32(core_ + 148, 1000000);
+        break;
+      case TreeDamage::kEarliestIsNoNode:
+        for (uint32_t offset = 0; offset < 32; offset += 4)
+          PlantU32(kZeros + offset, 0);
+        PlantU32(head, kZeros);
+        break;
+    }
+    return {t1, t2};
+  }
+};
+
+TEST_P(OnlineJobsReviewTimedTest, PassesOverADamagedTimedMapEndAndReleaseNoJobTwice) {
+  const auto jobs = PlantDamagedMap(GetParam());
+  const uint32_t stranger = MakeJob(2, "X", sched::kJobDelayed);
+  EXPECT_FALSE(sched::CancelJob(core_, stranger));
+  sched::CountQueuedJobs(core_);
+  SetTime(5000);
+  sched::PromoteDueJobs(core_);
+  conn::RunScheduler(core_, 0, conn::kRunWaitWhenIdle);
+  sched::CancelJob(core_, jobs[0]);
+  sched::CancelJob(core_, jobs[1]);
+  ser::WaitForSchedulerWork(core_, 0);
+  ser::FrameworkCoreDestroy(core_);
+  for (const auto& [name, times] : Destroyed(TakeLog()))
+    EXPECT_EQ(times, 1) << name;
+  for (uint32_t job : jobs)
+    EXPECT_LE(Count(job), 1u) << NameOf(job);
+  core_rt::FrameworkRelease(core_, core_rt::AllocationCategory::kObject);
+  core_ = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(OnlineJobsReviewTimedMaps, OnlineJobsReviewTimedTest,
+                         ::testing::Values(TreeDamage::kParentUnheld, TreeDamage::kRightLoop,
+                                           TreeDamage::kSizeForged,
+                                           TreeDamage::kEarliestIsNoNode));
+
+}  // namespace

@@ -120,6 +120,31 @@ bool PromoteWaitingJobs(uint32_t core) {
   return moved;
 }
 
+// The timed node after `node` in deadline order, every link read only where it lies in guest
+// memory and each climb or descent no longer than a sound tree's: the head at the end, 0 when a
+// link leaves guest memory or a path is too long.
+uint32_t NextTimedNode(uint32_t head, uint32_t node) {
+  using strings::TreeNode;
+  const auto held = [](uint32_t n) { return vdk::guest::Holds<TreeNode>(n); };
+  uint32_t next = At<TreeNode>(node).right;
+  if (!held(next)) return 0;
+  if (next != head) {
+    for (uint32_t depth = 0; At<TreeNode>(next).left != head; ++depth) {
+      next = At<TreeNode>(next).left;
+      if (depth == strings::kTreeMaxDepth || !held(next)) return 0;
+    }
+    return next;
+  }
+  uint32_t parent = At<TreeNode>(node).parent;
+  for (uint32_t depth = 0; parent != head; ++depth) {
+    if (depth == strings::kTreeMaxDepth || !held(parent)) return 0;
+    if (node != At<TreeNode>(parent).right) break;
+    node = parent;
+    parent = At<TreeNode>(parent).parent;
+  }
+  return parent;
+}
+
 }  // namespace
 
 // --- Helpers shared with the core's runs --------------------------------------------------
@@ -163,6 +188,15 @@ uint32_t EarliestTimedNode(uint32_t core) {
 
 bool EraseTimedNode(uint32_t core, uint32_t node) {
   const uint32_t tree = ListOf(core, connections::kCoreTimedJobs);
+  const uint32_t head = At<strings::OrderedTree>(tree).head;
+  // The erasure reads the node's parent, children and successor: a node whose links leave guest
+  // memory is not handed to it.
+  const uint32_t parent = At<strings::TreeNode>(node).parent;
+  if ((parent != head && !vdk::guest::Holds<strings::TreeNode>(parent)) ||
+      !collections::ContainerTreeNodeSound(head, node, parent) || NextTimedNode(head, node) == 0) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "framework core {:#x}: damaged timed jobs", core);
+    return false;
+  }
   const uint32_t before = At<strings::OrderedTree>(tree).size;
   collections::ContainerTreeErase(tree, node);
   if (At<strings::OrderedTree>(tree).size == before) {
@@ -311,11 +345,17 @@ bool EraseFromTimedJobs(uint32_t core, uint32_t job) {
   const uint32_t head = At<strings::OrderedTree>(tree).head;
   uint32_t node = EarliestTimedNode(core);
   const uint32_t bound = At<strings::OrderedTree>(tree).size;
+  strings::RepeatGuard guard;
   for (uint32_t steps = 0; node != 0 && node != head && steps < bound; ++steps) {
     if (!vdk::guest::HoldsBytes(node, connections::kTimedJobNodeSize)) break;
+    if (guard.Seen(node)) {
+      strings::ReportLoopedContainer(tree);
+      break;
+    }
     if (At<TimedJobElement>(node + strings::kTreeElement).job == job)
       return EraseTimedNode(core, node);
-    node = collections::ContainerTreeNext(tree, node);
+    node = NextTimedNode(head, node);
+    if (node == 0) strings::ReportBrokenContainer(tree);
   }
   return false;
 }
