@@ -2,16 +2,21 @@
 // links into memory the guest does not hold, neighbours that do not link back), jobs that cancel
 // themselves while they run, and the queued jobs' reference counts: every walk ends, nothing is
 // written outside guest memory, and no job is released more often than the scheduler holds it.
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/guest_thread_scope.h>
+
 #include "game/online_jobs_fixture.h"
 #include "online/connections/framework_core.h"
 #include "online/serialisation/core_teardown.h"
+#include "online/serialisation/system_error.h"
 #include "online/shared_objects/job_scheduler.h"
 
 namespace {
@@ -275,6 +280,32 @@ TEST_F(OnlineJobsReviewTest, EveryQueuedJobIsReleasedExactlyOnceWhicheverWayItLe
   EXPECT_EQ(sched::CountQueuedJobs(core_), 0u);
   const auto destroyed = Destroyed(TakeLog());
   EXPECT_EQ(destroyed, (std::map<std::string, int>{{"D", 1}, {"F", 1}, {"T", 1}, {"W", 1}}));
+}
+
+// The idle wait counts the deferred jobs too: with one deferred job it waits until its limit has
+// passed on the framework clock (moved on by this thread while it waits) and reports the expired
+// wait.
+TEST_F(OnlineJobsReviewTest, IdleWaitCountsDeferredJobsAndGivesUpPastItsLimit) {
+  const uint32_t d = MakeJob(0, "D", sched::kJobReady);
+  PlantList(kDeferred, d, d, 1);
+  auto waiter = std::async(std::launch::async, [this] {
+    vdk::runtime::GuestThreadScope guest;
+    if (!guest.ok()) return 0u;
+    ser::ClearSystemError();
+    conn::WaitForCoreIdle(core_);
+    return ser::GetLastSystemError();
+  });
+  uint64_t time = 1000;
+  for (int i = 0; i < 300 && waiter.wait_for(std::chrono::milliseconds(100)) !=
+                                 std::future_status::ready;
+       ++i) {
+    time += 31000;
+    SetTime(time);
+  }
+  ASSERT_EQ(waiter.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(waiter.get(), ser::kSystemErrorWaitExpired);
+  EXPECT_EQ(Count(d), 1u);  // waited on, not touched
+  ClearList(kDeferred);
 }
 
 }  // namespace
