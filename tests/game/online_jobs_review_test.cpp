@@ -14,9 +14,11 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_jobs_fixture.h"
+#include "online/collections/container_lists.h"
 #include "online/connections/framework_core.h"
 #include "online/serialisation/core_teardown.h"
 #include "online/serialisation/system_error.h"
+#include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/job_scheduler.h"
 
 namespace {
@@ -380,5 +382,69 @@ INSTANTIATE_TEST_SUITE_P(OnlineJobsReviewTimedMaps, OnlineJobsReviewTimedTest,
                          ::testing::Values(TreeDamage::kParentUnheld, TreeDamage::kRightLoop,
                                            TreeDamage::kSizeForged,
                                            TreeDamage::kEarliestIsNoNode));
+
+}  // namespace
+
+namespace {
+
+// A call context's completion list with damaged links: its run calls each entry at most once
+// and ends, and its clean-up ends.
+enum class ListDamage { kSecondLinksToItself, kSecondLinksOutside, kSizeForged };
+
+class OnlineJobsReviewCompletionTest : public OnlineJobsTest,
+                                       public ::testing::WithParamInterface<ListDamage> {
+ protected:
+  static constexpr uint32_t kContext = 0x82780000;
+  static constexpr uint32_t kArguments = 0x82780100;
+  static constexpr uint32_t kCallback = kRun.Address(50);
+
+  void SetUp() override {
+    OnlineJobsTest::SetUp();
+    for (uint32_t offset = 0; offset < 40; offset += 4)
+      PlantU32(kContext + offset, 0);
+    ASSERT_TRUE(tavo::online::collections::ContainerListInit(kContext + 16));
+    RegisterDouble<void(uint32_t, uint32_t)>(kCallback, [this](uint32_t, uint32_t argument) {
+      ++calls_[ReadU32(argument)];
+    });
+  }
+  std::map<uint32_t, int> calls_;
+};
+
+TEST_P(OnlineJobsReviewCompletionTest, DamagedCompletionListRunsEachEntryAtMostOnceAndEnds) {
+  for (uint32_t i = 0; i < 3; ++i) {
+    PlantU32(kArguments + 4 * i, 10 + i);
+    sched::AddCompletionCallback(kContext, kCallback, kArguments + 4 * i, true);
+  }
+  const uint32_t head = ReadU32(kContext + 16);
+  const uint32_t second = ReadU32(ReadU32(head));
+  const uint32_t third = ReadU32(second);
+  switch (GetParam()) {
+    case ListDamage::kSecondLinksToItself:
+      PlantU32(second, second);
+      PlantU32(kContext + 20, 1000);
+      break;
+    case ListDamage::kSecondLinksOutside:
+      PlantU32(second, kUnheld);
+      break;
+    case ListDamage::kSizeForged:
+      PlantU32(kContext + 20, 0xFFFFFFFF);
+      break;
+  }
+  sched::RunCompletionCallbacks(kContext);
+  for (const auto& [argument, times] : calls_)
+    EXPECT_EQ(times, 1) << argument;
+  EXPECT_EQ(calls_.count(10), 1u);
+  // The list is mended back before its clean-up (its storage is the list's own to free).
+  PlantU32(second, third);
+  PlantU32(kContext + 20, 3);
+  sched::ClearCompletionCallbacks(kContext);
+  EXPECT_EQ(ReadU32(kContext + 20), 0u);
+  tavo::online::collections::ContainerListDestroy(kContext + 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnlineJobsReviewCompletionLists, OnlineJobsReviewCompletionTest,
+                         ::testing::Values(ListDamage::kSecondLinksToItself,
+                                           ListDamage::kSecondLinksOutside,
+                                           ListDamage::kSizeForged));
 
 }  // namespace
