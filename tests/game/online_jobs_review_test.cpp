@@ -2,6 +2,7 @@
 // links into memory the guest does not hold, neighbours that do not link back), jobs that cancel
 // themselves while they run, and the queued jobs' reference counts: every walk ends, nothing is
 // written outside guest memory, and no job is released more often than the scheduler holds it.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -16,6 +17,8 @@
 #include "game/online_jobs_fixture.h"
 #include "online/collections/container_lists.h"
 #include "online/connections/framework_core.h"
+#include "online/core_runtime/instances/slot_tables.h"
+#include "online/foundation/time/performance_clock.h"
 #include "online/serialisation/core_teardown.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/completion_callbacks.h"
@@ -446,5 +449,45 @@ INSTANTIATE_TEST_SUITE_P(OnlineJobsReviewCompletionLists, OnlineJobsReviewComple
                          ::testing::Values(ListDamage::kSecondLinksToItself,
                                            ListDamage::kSecondLinksOutside,
                                            ListDamage::kSizeForged));
+
+}  // namespace
+
+namespace {
+
+// A counter that moves on by `step` milliseconds at every reading.
+class OnlineJobsReviewAdvancingCounter final
+    : public tavo::online::foundation::PerformanceCounterSource {
+ public:
+  OnlineJobsReviewAdvancingCounter(uint64_t start, uint64_t step) : counter_(start), step_(step) {}
+  uint64_t Counter() const override { return counter_.fetch_add(step_); }
+  uint64_t Frequency() const override { return 1000; }
+
+ private:
+  mutable std::atomic<uint64_t> counter_;
+  uint64_t step_;
+};
+
+// An idle run that waits when idle, on a clock that moves on at every reading: whatever reading
+// the run's limit passes between (the check for time left and the wait's own reading), the wait
+// is for what is left or nothing, never an unlimited one.
+TEST_F(OnlineJobsReviewTest, AnIdleRunWhoseLimitPassesJustBeforeItsWaitDoesNotWaitForEver) {
+  for (int32_t limit = 1; limit <= 40; ++limit) {
+    OnlineJobsReviewAdvancingCounter counter(counter_->Counter(), 2);
+    tavo::online::foundation::SetPerformanceCounterSource(&counter);
+    auto run = std::async(std::launch::async, [this, limit] {
+      vdk::runtime::GuestThreadScope guest;
+      if (!guest.ok()) return;
+      conn::RunScheduler(core_, limit, conn::kRunWaitWhenIdle);
+    });
+    const bool returned = run.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!returned) {
+      // Set the wake-up event: the run's time is up, so it ends.
+      core_rt::SlotTableSignal(core_ + 16, ReadU32(core_ + 52));
+      run.wait_for(std::chrono::seconds(30));
+    }
+    tavo::online::foundation::SetPerformanceCounterSource(&*counter_);
+    ASSERT_TRUE(returned) << "limit " << limit;
+  }
+}
 
 }  // namespace

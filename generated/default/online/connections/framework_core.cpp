@@ -238,7 +238,9 @@ bool TimeLeft(uint64_t deadline) {
 // shortened to the earliest timed job's.
 uint32_t IdleWait(uint32_t core, uint64_t deadline) {
   const uint64_t now = strings::CurrentTime();
-  uint64_t wait = deadline == 0 ? 0xFFFFFFFFull : deadline - now;
+  // The clock moves on after the caller found time left: a deadline passed meanwhile waits
+  // nothing (its difference would wrap into an unlimited wait).
+  uint64_t wait = deadline == 0 ? 0xFFFFFFFFull : deadline > now ? deadline - now : 0;
   core_runtime::FrameworkScopedLock lock(SchedulerLock(core));
   const uint32_t node = shared_objects::EarliestTimedNode(core);
   if (node != 0) {
