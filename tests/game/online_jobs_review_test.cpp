@@ -287,6 +287,22 @@ TEST_F(OnlineJobsReviewTest, EveryQueuedJobIsReleasedExactlyOnceWhicheverWayItLe
   EXPECT_EQ(destroyed, (std::map<std::string, int>{{"D", 1}, {"F", 1}, {"T", 1}, {"W", 1}}));
 }
 
+// A deferred list whose head names memory the guest does not hold: a job the pass skips is not
+// linked in front of it; the damaged list is given up (reported) and the job comes back to the
+// ready list once.
+TEST_F(OnlineJobsReviewTest, ASkippedJobIsNotLinkedInFrontOfADamagedDeferredList) {
+  PlantList(kDeferred, kUnheld, kUnheld, 1);
+  const uint32_t j = MakeJob(0, "J", sched::kJobNew);
+  PlantU8(j + 50, 0);  // unmarked: skipped by a marked-only pass
+  sched::ScheduleJob(core_, j, false);
+  conn::RunReadyJobs(core_, 0, conn::kRunMarkedJobs);
+  EXPECT_EQ(ListNames(kReady), (Names{"J"}));
+  EXPECT_EQ(ListCount(kReady), 1u);
+  EXPECT_EQ(ListCount(kDeferred), 0u);
+  EXPECT_EQ(Count(j), 1u);
+  EXPECT_EQ(TakeLog(), (Names{"release J"}));  // the pass's own reference only
+}
+
 // The idle wait counts the deferred jobs too: with one deferred job it waits until its limit has
 // passed on the framework clock (moved on by this thread while it waits) and reports the expired
 // wait.

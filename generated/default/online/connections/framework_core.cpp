@@ -332,6 +332,13 @@ void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
       } else {
         {
           core_runtime::FrameworkScopedLock lock(SchedulerLock(core));
+          // A head whose links leave guest memory is not linked to: that list is given up.
+          IntrusiveList& skipped = At<IntrusiveList>(deferred);
+          if (skipped.head != skipped.end &&
+              !core_runtime::IntrusiveLinksHeld<kLinks>(skipped.head)) {
+            strings::ReportBrokenContainer(deferred);
+            InitList(skipped);
+          }
           core_runtime::IntrusiveListPushFront<kLinks>(deferred, job);
           record.current_job = 0;
           record.has_current_job = 0;
