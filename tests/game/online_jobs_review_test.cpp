@@ -204,7 +204,8 @@ const HostileCase kHostileCases[] = {
     {"DeferredNextUnheld", Shape::kNextUnheld, kDeferred},
     {"DeferredDisowned", Shape::kNeighbourDisowns, kDeferred},
 };
-INSTANTIATE_TEST_SUITE_P(OnlineJobsReviewShapes, OnlineJobsReviewHostileTest, ::testing::ValuesIn(kHostileCases),
+INSTANTIATE_TEST_SUITE_P(OnlineJobsReviewShapes, OnlineJobsReviewHostileTest,
+                         ::testing::ValuesIn(kHostileCases),
                          [](const ::testing::TestParamInfo<HostileCase>& shape) {
                            return std::string(shape.param.name);
                          });
@@ -317,8 +318,8 @@ TEST_F(OnlineJobsReviewTest, IdleWaitCountsDeferredJobsAndGivesUpPastItsLimit) {
     return ser::GetLastSystemError();
   });
   uint64_t time = 1000;
-  for (int i = 0; i < 300 && waiter.wait_for(std::chrono::milliseconds(100)) !=
-                                 std::future_status::ready;
+  for (int i = 0;
+       i < 300 && waiter.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready;
        ++i) {
     time += 31000;
     SetTime(time);
@@ -399,8 +400,7 @@ TEST_P(OnlineJobsReviewTimedTest, PassesOverADamagedTimedMapEndAndReleaseNoJobTw
 
 INSTANTIATE_TEST_SUITE_P(OnlineJobsReviewTimedMaps, OnlineJobsReviewTimedTest,
                          ::testing::Values(TreeDamage::kParentUnheld, TreeDamage::kRightLoop,
-                                           TreeDamage::kSizeForged,
-                                           TreeDamage::kEarliestIsNoNode));
+                                           TreeDamage::kSizeForged, TreeDamage::kEarliestIsNoNode));
 
 }  // namespace
 
@@ -422,9 +422,8 @@ class OnlineJobsReviewCompletionTest : public OnlineJobsTest,
     for (uint32_t offset = 0; offset < 40; offset += 4)
       PlantU32(kContext + offset, 0);
     ASSERT_TRUE(tavo::online::collections::ContainerListInit(kContext + 16));
-    RegisterDouble<void(uint32_t, uint32_t)>(kCallback, [this](uint32_t, uint32_t argument) {
-      ++calls_[ReadU32(argument)];
-    });
+    RegisterDouble<void(uint32_t, uint32_t)>(
+        kCallback, [this](uint32_t, uint32_t argument) { ++calls_[ReadU32(argument)]; });
   }
   std::map<uint32_t, int> calls_;
 };

@@ -339,7 +339,10 @@ void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
             strings::ReportBrokenContainer(deferred);
             InitList(skipped);
           }
-          core_runtime::IntrusiveListPushFront<kLinks>(deferred, job);
+          // Cancelled since it was taken (CancelJob dropped the scheduler's reference): it is
+          // not queued again.
+          if (record.has_current_job != 0)
+            core_runtime::IntrusiveListPushFront<kLinks>(deferred, job);
           record.current_job = 0;
           record.has_current_job = 0;
         }

@@ -158,14 +158,12 @@ bool JobLinkedSoundly(uint32_t list, uint32_t job) {
   const IntrusiveList& record = At<IntrusiveList>(list);
   const uint32_t prev = core_runtime::IntrusiveListPrev<kJobLinks>(job);
   const uint32_t next = core_runtime::IntrusiveListNext<kJobLinks>(job);
-  const bool prev_sound =
-      prev == 0 ? record.head == job
-                : core_runtime::IntrusiveLinksHeld<kJobLinks>(prev) &&
-                      core_runtime::IntrusiveListNext<kJobLinks>(prev) == job;
-  const bool next_sound =
-      next == 0 ? record.tail == job
-                : core_runtime::IntrusiveLinksHeld<kJobLinks>(next) &&
-                      core_runtime::IntrusiveListPrev<kJobLinks>(next) == job;
+  const bool prev_sound = prev == 0 ? record.head == job
+                                    : core_runtime::IntrusiveLinksHeld<kJobLinks>(prev) &&
+                                          core_runtime::IntrusiveListNext<kJobLinks>(prev) == job;
+  const bool next_sound = next == 0 ? record.tail == job
+                                    : core_runtime::IntrusiveLinksHeld<kJobLinks>(next) &&
+                                          core_runtime::IntrusiveListPrev<kJobLinks>(next) == job;
   return prev_sound && next_sound;
 }
 
