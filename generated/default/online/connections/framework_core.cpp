@@ -238,7 +238,9 @@ bool TimeLeft(uint64_t deadline) {
 // shortened to the earliest timed job's.
 uint32_t IdleWait(uint32_t core, uint64_t deadline) {
   const uint64_t now = strings::CurrentTime();
-  uint64_t wait = deadline == 0 ? 0xFFFFFFFFull : deadline - now;
+  // The clock moves on after the caller found time left: a deadline passed meanwhile waits
+  // nothing (its difference would wrap into an unlimited wait).
+  uint64_t wait = deadline == 0 ? 0xFFFFFFFFull : deadline > now ? deadline - now : 0;
   core_runtime::FrameworkScopedLock lock(SchedulerLock(core));
   const uint32_t node = shared_objects::EarliestTimedNode(core);
   if (node != 0) {
@@ -307,7 +309,9 @@ void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
     {
       core_runtime::FrameworkScopedLock lock(SchedulerLock(core));
       job = At<IntrusiveList>(ready).head;
-      if (job != 0 && !shared_objects::JobReadable(job)) {
+      // A head whose links do not hold (damaged, or a link back to a job already taken) is not
+      // taken: it would be run and released a second time.
+      if (job != 0 && !shared_objects::JobLinkedSoundly(ready, job)) {
         strings::ReportBrokenContainer(ready);
         job = 0;
       }
@@ -328,7 +332,17 @@ void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
       } else {
         {
           core_runtime::FrameworkScopedLock lock(SchedulerLock(core));
-          core_runtime::IntrusiveListPushFront<kLinks>(deferred, job);
+          // A head whose links leave guest memory is not linked to: that list is given up.
+          IntrusiveList& skipped = At<IntrusiveList>(deferred);
+          if (skipped.head != skipped.end &&
+              !core_runtime::IntrusiveLinksHeld<kLinks>(skipped.head)) {
+            strings::ReportBrokenContainer(deferred);
+            InitList(skipped);
+          }
+          // Cancelled since it was taken (CancelJob dropped the scheduler's reference): it is
+          // not queued again.
+          if (record.has_current_job != 0)
+            core_runtime::IntrusiveListPushFront<kLinks>(deferred, job);
           record.current_job = 0;
           record.has_current_job = 0;
         }
@@ -347,7 +361,7 @@ void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
       core_runtime::FrameworkScopedLock lock(SchedulerLock(core));
       job = At<IntrusiveList>(deferred).head;
       if (job == 0) break;
-      if (!shared_objects::JobReadable(job)) {
+      if (!shared_objects::JobLinkedSoundly(deferred, job)) {
         strings::ReportBrokenContainer(deferred);
         break;
       }

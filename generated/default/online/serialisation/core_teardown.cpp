@@ -54,7 +54,7 @@ void UnlinkAll(uint32_t list) {
   for (uint32_t steps = 0; steps < bound; ++steps) {
     const uint32_t job = At<IntrusiveList>(list).head;
     if (job == At<IntrusiveList>(list).end) break;
-    if (!core_runtime::IntrusiveLinksHeld<kJobLinks>(job)) {
+    if (!shared_objects::JobLinkedSoundly(list, job)) {
       strings::ReportBrokenContainer(list);
       break;
     }
@@ -84,7 +84,8 @@ void FrameworkCoreDestroy(uint32_t core) {
   for (uint32_t steps = 0; steps < bound; ++steps) {
     const uint32_t job = At<IntrusiveList>(standing).head;
     if (job == 0) break;
-    if (!shared_objects::JobReadable(job)) {
+    // Damaged links, or a link back to a job already released, end the releases.
+    if (!shared_objects::JobLinkedSoundly(standing, job)) {
       strings::ReportBrokenContainer(standing);
       break;
     }

@@ -71,9 +71,9 @@ inline constexpr vdk::guest::Entry<kCompletionMethods.Address(2), uint32_t(uint3
     kDelegateDeleteEntry;
 inline constexpr vdk::guest::Entry<kCompletionMethods.Address(3), void(uint32_t, uint32_t)>
     kDelegateInvokeEntry;
-// The method every completion delegate binds: with a null record the job becomes Ready; a
-// record of two u64 values (the completion times) is read, kept in the job's last-run time, and
-// freed (category 3).
+// The method every completion delegate binds: a Waiting job becomes Ready (a job in any other
+// state is left as it is); a non-null record is freed (category 3). Delegates bind the value 0,
+// so no record is read.
 inline constexpr vdk::guest::Entry<kCompletionMethods.Address(4), void(uint32_t, uint32_t)>
     kCompleteOperationFromRecordEntry;
 uint32_t DelegateTable();

@@ -99,6 +99,10 @@ bool PromoteWaitingJobs(uint32_t core) {
       }
     }
     const uint32_t state = StateOf(job);
+    if ((state == kJobReady || state == kJobFinished) && !JobLinkedSoundly(list, job)) {
+      strings::ReportBrokenContainer(list);
+      break;
+    }
     if (state == kJobReady) {
       const uint32_t next = core_runtime::IntrusiveListErase<kJobLinks>(list, job);
       ScheduleJob(core, job, false);
@@ -116,12 +120,51 @@ bool PromoteWaitingJobs(uint32_t core) {
   return moved;
 }
 
+// The timed node after `node` in deadline order, every link read only where it lies in guest
+// memory and each climb or descent no longer than a sound tree's: the head at the end, 0 when a
+// link leaves guest memory or a path is too long.
+uint32_t NextTimedNode(uint32_t head, uint32_t node) {
+  using strings::TreeNode;
+  const auto held = [](uint32_t n) { return vdk::guest::Holds<TreeNode>(n); };
+  uint32_t next = At<TreeNode>(node).right;
+  if (!held(next)) return 0;
+  if (next != head) {
+    for (uint32_t depth = 0; At<TreeNode>(next).left != head; ++depth) {
+      next = At<TreeNode>(next).left;
+      if (depth == strings::kTreeMaxDepth || !held(next)) return 0;
+    }
+    return next;
+  }
+  uint32_t parent = At<TreeNode>(node).parent;
+  for (uint32_t depth = 0; parent != head; ++depth) {
+    if (depth == strings::kTreeMaxDepth || !held(parent)) return 0;
+    if (node != At<TreeNode>(parent).right) break;
+    node = parent;
+    parent = At<TreeNode>(parent).parent;
+  }
+  return parent;
+}
+
 }  // namespace
 
 // --- Helpers shared with the core's runs --------------------------------------------------
 
 bool JobReadable(uint32_t job) {
   return job != 0 && vdk::guest::HoldsBytes(job, sizeof(AsyncOperationRecord));
+}
+
+bool JobLinkedSoundly(uint32_t list, uint32_t job) {
+  if (!JobReadable(job)) return false;
+  const IntrusiveList& record = At<IntrusiveList>(list);
+  const uint32_t prev = core_runtime::IntrusiveListPrev<kJobLinks>(job);
+  const uint32_t next = core_runtime::IntrusiveListNext<kJobLinks>(job);
+  const bool prev_sound = prev == 0 ? record.head == job
+                                    : core_runtime::IntrusiveLinksHeld<kJobLinks>(prev) &&
+                                          core_runtime::IntrusiveListNext<kJobLinks>(prev) == job;
+  const bool next_sound = next == 0 ? record.tail == job
+                                    : core_runtime::IntrusiveLinksHeld<kJobLinks>(next) &&
+                                          core_runtime::IntrusiveListPrev<kJobLinks>(next) == job;
+  return prev_sound && next_sound;
 }
 
 void ReleaseJob(uint32_t job) {
@@ -143,6 +186,15 @@ uint32_t EarliestTimedNode(uint32_t core) {
 
 bool EraseTimedNode(uint32_t core, uint32_t node) {
   const uint32_t tree = ListOf(core, connections::kCoreTimedJobs);
+  const uint32_t head = At<strings::OrderedTree>(tree).head;
+  // The erasure reads the node's parent, children and successor: a node whose links leave guest
+  // memory is not handed to it.
+  const uint32_t parent = At<strings::TreeNode>(node).parent;
+  if ((parent != head && !vdk::guest::Holds<strings::TreeNode>(parent)) ||
+      !collections::ContainerTreeNodeSound(head, node, parent) || NextTimedNode(head, node) == 0) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "framework core {:#x}: damaged timed jobs", core);
+    return false;
+  }
   const uint32_t before = At<strings::OrderedTree>(tree).size;
   collections::ContainerTreeErase(tree, node);
   if (At<strings::OrderedTree>(tree).size == before) {
@@ -165,6 +217,13 @@ bool JobSelected(uint32_t job, uint32_t select_flags) {
 void ScheduleJob(uint32_t core, uint32_t job, bool to_front) {
   vdk::guest::Enter<"ScheduleJob">();
   core_runtime::FrameworkScopedLock lock(connections::SchedulerLock(core));
+  const uint32_t wake_events = ListOf(core, offsetof(FrameworkCore, wake_events));
+  if (!JobReadable(job)) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "framework core {:#x}: job {:#x} is no record", core,
+                 job);
+    core_runtime::SlotTableSignal(wake_events, At<FrameworkCore>(core).wake_registration);
+    return;
+  }
   AsyncOperationRecord& record = At<AsyncOperationRecord>(job);
   uint32_t state = record.state;
   if (state == kJobNew) {
@@ -174,10 +233,17 @@ void ScheduleJob(uint32_t core, uint32_t job, bool to_front) {
   if (state == kJobReady || state == kJobWaiting) {
     const uint32_t list = ListOf(
         core, state == kJobReady ? connections::kCoreReadyJobs : connections::kCoreWaitingJobs);
-    if (to_front)
+    // The end the job goes to is linked to it: a damaged end refuses the job (left unqueued,
+    // its reference kept) rather than a write through it.
+    const IntrusiveList& queue = At<IntrusiveList>(list);
+    const uint32_t end = to_front ? queue.head : queue.tail;
+    if (queue.head != queue.end && !core_runtime::IntrusiveLinksHeld<kJobLinks>(end)) {
+      strings::ReportBrokenContainer(list);
+    } else if (to_front) {
       core_runtime::IntrusiveListPushFront<kJobLinks>(list, job);
-    else
+    } else {
       core_runtime::IntrusiveListPushBack<kJobLinks>(list, job);
+    }
   } else if (state == kJobDelayed) {
     const int32_t delay = static_cast<int32_t>(static_cast<uint32_t>(record.delay_ms));
     const uint64_t deadline = strings::CurrentTime() + static_cast<uint64_t>(int64_t{delay});
@@ -192,8 +258,7 @@ void ScheduleJob(uint32_t core, uint32_t job, bool to_front) {
       VDK_LOG_WARN(foundation::OnlineLog(), "framework core {:#x}: timed job {:#x} refused", core,
                    job);
   }
-  core_runtime::SlotTableSignal(ListOf(core, offsetof(FrameworkCore, wake_events)),
-                                At<FrameworkCore>(core).wake_registration);
+  core_runtime::SlotTableSignal(wake_events, At<FrameworkCore>(core).wake_registration);
 }
 
 bool PromoteDueJobs(uint32_t core) {
@@ -265,6 +330,10 @@ bool EraseFromList(uint32_t core, size_t offset, uint32_t job) {
   const uint32_t list = ListOf(core, offset);
   if (core_runtime::IntrusiveListWalk<kJobLinks>(list, [job](uint32_t e) { return e == job; }) == 0)
     return false;
+  if (!JobLinkedSoundly(list, job)) {
+    strings::ReportBrokenContainer(list);
+    return false;
+  }
   core_runtime::IntrusiveListErase<kJobLinks>(list, job);
   return true;
 }
@@ -274,11 +343,17 @@ bool EraseFromTimedJobs(uint32_t core, uint32_t job) {
   const uint32_t head = At<strings::OrderedTree>(tree).head;
   uint32_t node = EarliestTimedNode(core);
   const uint32_t bound = At<strings::OrderedTree>(tree).size;
+  strings::RepeatGuard guard;
   for (uint32_t steps = 0; node != 0 && node != head && steps < bound; ++steps) {
     if (!vdk::guest::HoldsBytes(node, connections::kTimedJobNodeSize)) break;
+    if (guard.Seen(node)) {
+      strings::ReportLoopedContainer(tree);
+      break;
+    }
     if (At<TimedJobElement>(node + strings::kTreeElement).job == job)
       return EraseTimedNode(core, node);
-    node = collections::ContainerTreeNext(tree, node);
+    node = NextTimedNode(head, node);
+    if (node == 0) strings::ReportBrokenContainer(tree);
   }
   return false;
 }
@@ -299,7 +374,11 @@ bool CancelJob(uint32_t core, uint32_t job) {
              EraseFromList(core, connections::kCoreWaitingJobs, job) ||
              EraseFromList(core, connections::kCoreDeferredJobs, job)) {
     removed = true;
-  } else if (job != 0 && record.current_job == job && record.has_current_job != 0) {
+  } else if (job != 0 && record.current_job == job && record.has_current_job != 0 &&
+             record.running == 0) {
+    // Taken by the pass but not yet run: the pass skips it. Once it runs (a job cancelling
+    // itself from its own run), its run files it again or releases the scheduler's reference, so
+    // it is no longer the scheduler's to take back: releasing here would release it twice.
     record.has_current_job = 0;
     removed = true;
   }

@@ -65,6 +65,12 @@ uint32_t CountQueuedJobs(uint32_t core);
 // guest memory; slot 2 (Release) and slot 1 (AddRef); the timed map's earliest node (0 when empty
 // or damaged) and its erasure (false, logged, when the tree refuses it).
 bool JobReadable(uint32_t job);
+// Whether `job` may be unlinked from `list` (the core's list at that address): a readable job
+// whose neighbours lie in guest memory and link back to it, the head when it has no previous job
+// and the tail when it has no next one. Links that fail this were damaged, or name a job already
+// taken out (a loop back to it): unlinking there would write through them or hand the job on a
+// second time, so the walks end instead.
+bool JobLinkedSoundly(uint32_t list, uint32_t job);
 void ReleaseJob(uint32_t job);
 void AddJobReference(uint32_t job);
 uint32_t EarliestTimedNode(uint32_t core);
