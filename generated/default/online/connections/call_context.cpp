@@ -6,6 +6,7 @@
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
@@ -73,6 +74,16 @@ uint32_t ResultWords(uint32_t record) {
 void StoreDefaultFailure(uint32_t record) {
   foundation::StoreResult(record + offsetof(CallContextRecord, result),
                           foundation::kResultFailure, foundation::kResultLineCode);
+}
+
+// Whether a result-word vector is empty or lies whole in guest memory in order (first, last,
+// end): a damaged one is neither grown nor written through.
+bool HoldsOwnStorage(const strings::Vector& words) {
+  const uint32_t first = words.first;
+  const uint32_t last = words.last;
+  const uint32_t end = words.storage_end;
+  if (first == 0) return last == 0 && end == 0;
+  return first <= last && last <= end && vdk::guest::HoldsBytes(first, end - first);
 }
 
 bool IsEndState(uint32_t state) {
@@ -189,6 +200,8 @@ void SetCallContextStateDefault(uint32_t record, uint32_t new_state) {
 
 bool ResetCallContext(uint32_t record) {
   vdk::guest::Enter<"ResetCallContext">();
+  // The test and the change under one hold of the lock: no other thread starts the call between.
+  MasterLockScope lock;
   const uint32_t state = Context(record).state;
   if (state == static_cast<uint32_t>(CallState::kInProgress)) {
     serialisation::ReportSystemError(serialisation::kSystemErrorWrongState, 0);
@@ -298,6 +311,11 @@ void SetCallResultWord(uint32_t record, uint32_t index, uint32_t value_pointer) 
   }
   const uint32_t vector = ResultWords(record);
   const strings::Vector& words = At<strings::Vector>(vector);
+  if (!HoldsOwnStorage(words)) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "call {:#x}: result words in storage it does not hold",
+                 record);
+    return;
+  }
   uint32_t count = strings::VectorElementCount(words.first, words.last, 4);
   if (count <= index) {
     if (!containers::ContainerVectorReserve(vector, index + 1, 4)) return;
