@@ -11,8 +11,12 @@
 
 #include "game/online_calls_fixture.h"
 #include "online/connections/call_context.h"
+#include "online/collections/container_trees.h"
 #include "online/core_runtime/locks/lock_order.h"
+#include "online/serialisation/locked_object_set.h"
+#include "online/serialisation/master_lock_operations.h"
 #include "online/serialisation/pending_calls.h"
+#include "online/serialisation/word_key_trees.h"
 #include "online/shared_objects/completion_callbacks.h"
 
 namespace {
@@ -328,5 +332,112 @@ TEST_F(OnlineCallsReviewTest, ACancelRequestedUnderTheMasterLockRunsItsCallbacks
   EXPECT_EQ(ran_, std::vector<uint32_t>{context});
   EXPECT_EQ(held_master_, std::vector<bool>{false});
 }
+
+// Each operation whose work calls out to an object (its deletion, slot 0, or its release, slot 2)
+// does that work with the master lock held; the object's methods record whether it was.
+class OnlineCallsReviewLockTest : public OnlineCallsReviewTest {
+ protected:
+  static constexpr uint32_t kObjectTable = 0x82790000;
+  static constexpr uint32_t kObject = 0x82790100;
+  static constexpr uint32_t kJobHolder = 0x82790200;
+  static constexpr uint32_t kResultGiven = 0x82790210;
+  static constexpr uint32_t kRecord = 0x82790400;
+  static constexpr uint32_t kMember = 0x82790800;
+
+  void SetUp() override {
+    OnlineCallsReviewTest::SetUp();
+    PlantU32(kObjectTable + 0, DoubleAddress(5));
+    PlantU32(kObjectTable + 8, DoubleAddress(6));
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(DoubleAddress(5), [this](uint32_t o, uint32_t) {
+      Note();
+      return o;
+    });
+    RegisterDouble<void(uint32_t)>(DoubleAddress(6), [this](uint32_t) { Note(); });
+    PlantU32(kObject, kObjectTable);
+    PlantU32(kJobHolder, kObject);
+    PlantU32(kResultGiven, 0x00010001);
+    PlantU32(kMember, kObjectTable);
+  }
+
+  void TearDown() override {
+    ser::SetGroupHandlerFactory(nullptr);
+    OnlineCallsReviewTest::TearDown();
+  }
+
+  void Note() {
+    calls_++;
+    if (!on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster)) unlocked_++;
+  }
+
+  int calls_ = 0;
+  int unlocked_ = 0;
+};
+
+enum class LockedWork {
+  kCompleteWaitingJob,
+  kCompleteHeldJob,
+  kDetachGroupMembers,
+  kRemoveGroupMember,
+  kObjectSetRemove,
+  kClearLockedObjectSet,
+  kRemoveFromGuardedSet,
+};
+
+class OnlineCallsReviewLockWorkTest : public OnlineCallsReviewLockTest,
+                                      public ::testing::WithParamInterface<LockedWork> {};
+
+TEST_P(OnlineCallsReviewLockWorkTest, TheWorkRunsUnderTheMasterLock) {
+  switch (GetParam()) {
+    case LockedWork::kCompleteWaitingJob:
+      PlantU32(kObject + 28, 2);  // waiting
+      ser::CompleteWaitingJob(0, kResultGiven, kJobHolder);
+      EXPECT_EQ(ReadU32(kObject + 28), 3u);
+      break;
+    case LockedWork::kCompleteHeldJob:
+      PlantU32(kObject + 28, 2);
+      ser::CompleteHeldJob(0, 0, 0, kJobHolder);
+      EXPECT_EQ(ReadU32(kObject + 28), 3u);
+      break;
+    case LockedWork::kDetachGroupMembers:
+      PlantU32(kRecord, kObject);  // the owned object
+      on::collections::ContainerTreeInit(kRecord + 4);
+      ASSERT_TRUE(ser::WordSetInsert(kRecord + 4, kMember));
+      EXPECT_TRUE(ser::DetachGroupMembers(kRecord));
+      break;
+    case LockedWork::kRemoveGroupMember:
+      PlantU32(kRecord, kObjectTable);
+      PlantU32(kRecord + 4, 0);
+      on::collections::ContainerTreeInit(kRecord + 16);
+      on::collections::ContainerTreeInit(kRecord + 24);
+      ser::SetGroupHandlerFactory([](uint32_t) { return kObject; });
+      ASSERT_TRUE(ser::AddGroupMember(kRecord, kMember));
+      EXPECT_TRUE(ser::RemoveGroupMember(kRecord, kMember));
+      break;
+    case LockedWork::kObjectSetRemove:
+    case LockedWork::kClearLockedObjectSet:
+    case LockedWork::kRemoveFromGuardedSet: {
+      ser::ConstructLockedObjectSet(kRecord, 1);
+      ASSERT_TRUE(ser::LockedObjectSetInsert(kRecord, kObject));
+      if (GetParam() == LockedWork::kObjectSetRemove) {
+        EXPECT_TRUE(ser::ObjectSetRemove(kRecord, kObject, true));
+      } else if (GetParam() == LockedWork::kClearLockedObjectSet) {
+        ser::ClearLockedObjectSet(kRecord, true);
+      } else {
+        EXPECT_TRUE(ser::RemoveFromGuardedSet(kRecord, kObject, true));
+      }
+      ser::DestroyLockedObjectSet(kRecord);
+      break;
+    }
+  }
+  EXPECT_EQ(calls_, 1);
+  EXPECT_EQ(unlocked_, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Work, OnlineCallsReviewLockWorkTest,
+    ::testing::Values(LockedWork::kCompleteWaitingJob, LockedWork::kCompleteHeldJob,
+                      LockedWork::kDetachGroupMembers, LockedWork::kRemoveGroupMember,
+                      LockedWork::kObjectSetRemove, LockedWork::kClearLockedObjectSet,
+                      LockedWork::kRemoveFromGuardedSet));
 
 }  // namespace
