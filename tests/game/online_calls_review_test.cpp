@@ -440,4 +440,14 @@ INSTANTIATE_TEST_SUITE_P(
                       LockedWork::kObjectSetRemove, LockedWork::kClearLockedObjectSet,
                       LockedWork::kRemoveFromGuardedSet));
 
+TEST_F(OnlineCallsReviewTest, APayloadTextRunningToTheEndOfCommittedMemoryStopsThere) {
+  constexpr uint32_t kPage = 0xF2FFF000;
+  Commit(kPage, 0x1000);
+  ASSERT_FALSE(vdk::guest::HoldsBytes(kPage + 0x1000, 1));
+  for (uint32_t i = 0; i < 0x1000; i += 4) PlantU32(kPage + i, 0x61616161);  // no terminator
+  const uint32_t context = NewContext();
+  con::PostCallPayloadText(context, 0, kPage + 0x800, 1, 2, 3, 9);
+  EXPECT_EQ(ReadU32(context + kState), 1u);
+}
+
 }  // namespace
