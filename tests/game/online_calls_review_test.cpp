@@ -3,6 +3,7 @@
 // restart, and hostile records (cyclic call maps, cyclic callback lists, forged counts, states,
 // vectors and foreign context pointers) that must end without touching memory they do not own.
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,7 +12,10 @@
 
 #include "game/online_calls_fixture.h"
 #include "online/connections/call_context.h"
+#include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/shared_objects/locked_collections.h"
 #include "online/core_runtime/locks/lock_order.h"
 #include "online/serialisation/locked_object_set.h"
 #include "online/serialisation/master_lock_operations.h"
@@ -449,5 +453,178 @@ TEST_F(OnlineCallsReviewTest, APayloadTextRunningToTheEndOfCommittedMemoryStopsT
   con::PostCallPayloadText(context, 0, kPage + 0x800, 1, 2, 3, 9);
   EXPECT_EQ(ReadU32(context + kState), 1u);
 }
+
+// Lists and sets these operations walk, damaged: a list whose last link leads back to its first
+// node (never to its sentinel) under its true or a forged count, and a set whose links cycle.
+// Every walk ends, and nothing outside the collections' own blocks is written.
+enum class ListWalk {
+  kAddObserver,
+  kRemoveFromList,
+  kAppendIds,
+  kOfferToGroup,
+  kLockedListRemoveAll,
+  kLockedListTakeAndRelease,
+};
+
+class OnlineCallsReviewListTest : public OnlineCallsReviewLockTest,
+                                  public ::testing::WithParamInterface<std::tuple<ListWalk, bool>> {
+ protected:
+  static constexpr uint32_t kLocked = 0x82791000;   // a lock, then the list 20 bytes on
+  static constexpr uint32_t kElements = 0x82792000;  // 16 bytes apart: {table, level or id}
+  static constexpr uint32_t kScratchWord = 0x82793000;
+  static constexpr uint32_t kGroup = 0x82794000;
+
+  // Four nodes holding pointers to four elements; the last node's next link leads to the first.
+  uint32_t PlantCyclicList(uint32_t list, bool forge_count) {
+    on::collections::ContainerListInit(list);
+    for (uint32_t i = 0; i < 4; ++i) {
+      PlantU32(kElements + 16 * i, kObjectTable);
+      PlantU32(kElements + 16 * i + 4, 10 * i);
+      PlantU32(kScratchWord, kElements + 16 * i);
+      on::collections::ContainerListInsert(list, ReadU32(list), kScratchWord, 4);
+    }
+    const uint32_t sentinel = ReadU32(list);
+    const uint32_t first = ReadU32(sentinel);
+    const uint32_t last = ReadU32(sentinel + 4);
+    PlantU32(last, first);
+    if (forge_count) PlantU32(list + 4, 0xFFFFFFFFu);
+    return list;
+  }
+};
+
+TEST_P(OnlineCallsReviewListTest, AWalkOverACyclicListEnds) {
+  const auto [walk, forge_count] = GetParam();
+  const uint32_t absent = 0x82795000;
+  PlantU32(absent, kObjectTable);
+  PlantU32(absent + 4, 15);
+  int offers = 0;
+  switch (walk) {
+    case ListWalk::kAddObserver:
+      ser::ObjectRegistryAddObserver(PlantCyclicList(kLocked, forge_count), absent);
+      break;
+    case ListWalk::kRemoveFromList:
+      EXPECT_FALSE(ser::RemoveFromList(PlantCyclicList(kLocked, forge_count), absent));
+      break;
+    case ListWalk::kAppendIds:
+      ser::AppendIdsToGlobalList(PlantCyclicList(kLocked, forge_count));
+      break;
+    case ListWalk::kOfferToGroup: {
+      PlantU32(kGroup, kObjectTable + 0x40);
+      PlantU32(kObjectTable + 0x40 + 8, DoubleAddress(7));
+      RegisterDouble<uint32_t(uint32_t, uint32_t)>(DoubleAddress(7), [&offers](uint32_t, uint32_t) {
+        ++offers;
+        return 0u;
+      });
+      PlantU32(kGroup + 4, 0);
+      on::collections::ContainerTreeInit(kGroup + 16);
+      on::collections::ContainerTreeInit(kGroup + 24);
+      ASSERT_TRUE(ser::AddGroupMember(kGroup, kMember));
+      EXPECT_FALSE(ser::OfferToGroup(kGroup, PlantCyclicList(kLocked, forge_count)));
+      EXPECT_LT(offers, 100);  // the walk ends
+      break;
+    }
+    case ListWalk::kLockedListRemoveAll:
+      on::core_runtime::CriticalSectionObjectInit(kLocked, 0);
+      PlantCyclicList(kLocked + 20, forge_count);
+      on::shared_objects::LockedListRemoveAll(kLocked, absent);
+      on::shared_objects::LockedListRemoveAll(kLocked, kElements + 16);
+      break;
+    case ListWalk::kLockedListTakeAndRelease:
+      on::core_runtime::CriticalSectionObjectInit(kLocked, 0);
+      PlantCyclicList(kLocked + 20, forge_count);
+      EXPECT_FALSE(on::shared_objects::LockedListTakeAndRelease(kLocked, absent));
+      EXPECT_EQ(calls_, 0);
+      break;
+  }
+  SUCCEED();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, OnlineCallsReviewListTest,
+    ::testing::Combine(::testing::Values(ListWalk::kAddObserver, ListWalk::kRemoveFromList,
+                                         ListWalk::kAppendIds, ListWalk::kOfferToGroup,
+                                         ListWalk::kLockedListRemoveAll,
+                                         ListWalk::kLockedListTakeAndRelease),
+                       ::testing::Bool()));
+
+// An owning locked object set, an object pointer set and a detachable group whose member tree is
+// damaged: clearing, releasing and detaching end, each member deleted or released at most once.
+enum class SetWalk { kClearOwningSet, kDestroyOwningSet, kReleaseAll, kDetachMembers };
+
+class OnlineCallsReviewSetTest
+    : public OnlineCallsReviewLockTest,
+      public ::testing::WithParamInterface<std::tuple<SetWalk, MapDamage>> {};
+
+TEST_P(OnlineCallsReviewSetTest, AWalkOverADamagedSetEnds) {
+  const auto [walk, damage] = GetParam();
+  constexpr uint32_t kMembers = 0x82796000;  // 16 bytes apart
+  uint32_t tree = 0;
+  if (walk == SetWalk::kClearOwningSet || walk == SetWalk::kDestroyOwningSet) {
+    ser::ConstructLockedObjectSet(kRecord, 1);
+    tree = kRecord + 8;
+  } else if (walk == SetWalk::kDetachMembers) {
+    PlantU32(kRecord, 0);
+    on::collections::ContainerTreeInit(kRecord + 4);
+    tree = kRecord + 4;
+  } else {
+    on::collections::ContainerTreeInit(kRecord);
+    tree = kRecord;
+  }
+  for (uint32_t i = 0; i < 5; ++i) {
+    PlantU32(kMembers + 16 * i, kObjectTable);
+    ASSERT_TRUE(ser::WordSetInsert(tree, kMembers + 16 * i));
+  }
+  const uint32_t head = ReadU32(tree);
+  const uint32_t root = ReadU32(head + kParent);
+  switch (damage) {
+    case MapDamage::kRootLoopsOnItself:
+      PlantU32(root + kLeft, root);
+      PlantU32(root + kRight, root);
+      break;
+    case MapDamage::kLeafPointsAtRoot: {
+      const uint32_t leaf = ReadU32(head + kRight);
+      PlantU32(leaf + kRight, root);
+      PlantU32(leaf + kLeft, root);
+      break;
+    }
+    case MapDamage::kHeadForeign:
+      PlantU32(tree, kForeign);
+      break;
+    case MapDamage::kHugeCount:
+      PlantU32(tree + 4, 0xFFFFFFFFu);
+      PlantU32(root + kLeft, root);
+      break;
+  }
+  switch (walk) {
+    case SetWalk::kClearOwningSet:
+      ser::ClearLockedObjectSet(kRecord, true);
+      if (damage == MapDamage::kHeadForeign) PlantU32(tree, head);
+      ser::DestroyLockedObjectSet(kRecord);
+      break;
+    case SetWalk::kDestroyOwningSet:
+      if (damage == MapDamage::kHeadForeign) PlantU32(tree, head);
+      ser::DestroyLockedObjectSet(kRecord);
+      break;
+    case SetWalk::kReleaseAll:
+      on::shared_objects::ObjectPointerSetReleaseAll(tree);
+      if (damage == MapDamage::kHeadForeign) PlantU32(tree, head);
+      on::collections::ContainerTreeDestroy(tree);
+      break;
+    case SetWalk::kDetachMembers:
+      ser::DetachGroupMembers(kRecord);
+      if (damage == MapDamage::kHeadForeign) PlantU32(tree, head);
+      on::collections::ContainerTreeDestroy(tree);
+      break;
+  }
+  EXPECT_LE(calls_, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, OnlineCallsReviewSetTest,
+    ::testing::Combine(::testing::Values(SetWalk::kClearOwningSet, SetWalk::kDestroyOwningSet,
+                                         SetWalk::kReleaseAll, SetWalk::kDetachMembers),
+                       ::testing::Values(MapDamage::kRootLoopsOnItself,
+                                         MapDamage::kLeafPointsAtRoot, MapDamage::kHeadForeign,
+                                         MapDamage::kHugeCount)));
 
 }  // namespace
