@@ -2,11 +2,14 @@
 // order, registration under a call id, result words and posted payload jobs.
 #include "online/connections/call_context.h"
 
+#include <algorithm>
 #include <array>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
+#include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_lists.h"
@@ -18,7 +21,6 @@
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/foundation/text/c_string.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/call_payload_job.h"
 #include "online/serialisation/pending_calls.h"
@@ -73,6 +75,33 @@ uint32_t ResultWords(uint32_t record) {
 void StoreDefaultFailure(uint32_t record) {
   foundation::StoreResult(record + offsetof(CallContextRecord, result),
                           foundation::kResultFailure, foundation::kResultLineCode);
+}
+
+// Whether a result-word vector is empty or lies whole in guest memory in order (first, last,
+// end): a damaged one is neither grown nor written through.
+bool HoldsOwnStorage(const strings::Vector& words) {
+  const uint32_t first = words.first;
+  const uint32_t last = words.last;
+  const uint32_t end = words.storage_end;
+  if (first == 0) return last == 0 && end == 0;
+  return first <= last && last <= end && vdk::guest::HoldsBytes(first, end - first);
+}
+
+// The characters of the C text at `chars` before its NUL, read only through committed guest
+// memory: a text that runs out of memory before a NUL ends there.
+uint32_t HeldTextLength(uint32_t chars) {
+  constexpr uint64_t kPage = 0x1000;
+  uint64_t length = 0;
+  for (uint64_t at = chars; chars != 0 && at < (uint64_t{1} << 32);) {
+    const uint64_t run = kPage - at % kPage;
+    const auto address = static_cast<uint32_t>(at);
+    if (!vdk::guest::HoldsBytes(address, run)) break;
+    const uint32_t found = vdk::crt::Strnlen(address, static_cast<uint32_t>(run));
+    if (found < run) return static_cast<uint32_t>(length + found);
+    length += run;
+    at += run;
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(length, UINT32_MAX));
 }
 
 bool IsEndState(uint32_t state) {
@@ -189,6 +218,8 @@ void SetCallContextStateDefault(uint32_t record, uint32_t new_state) {
 
 bool ResetCallContext(uint32_t record) {
   vdk::guest::Enter<"ResetCallContext">();
+  // The test and the change under one hold of the lock: no other thread starts the call between.
+  MasterLockScope lock;
   const uint32_t state = Context(record).state;
   if (state == static_cast<uint32_t>(CallState::kInProgress)) {
     serialisation::ReportSystemError(serialisation::kSystemErrorWrongState, 0);
@@ -298,6 +329,11 @@ void SetCallResultWord(uint32_t record, uint32_t index, uint32_t value_pointer) 
   }
   const uint32_t vector = ResultWords(record);
   const strings::Vector& words = At<strings::Vector>(vector);
+  if (!HoldsOwnStorage(words)) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "call {:#x}: result words in storage it does not hold",
+                 record);
+    return;
+  }
   uint32_t count = strings::VectorElementCount(words.first, words.last, 4);
   if (count <= index) {
     if (!containers::ContainerVectorReserve(vector, index + 1, 4)) return;
@@ -359,9 +395,7 @@ bool PostCallPayloadText(uint32_t record, uint32_t flag_record, uint32_t text, u
   vdk::guest::Enter<"PostCallPayloadText">();
   vdk::guest::StackLocal<foundation::PooledBufferView> buffer;
   shared_objects::PooledBufferCreate(buffer.address(), kPayloadTextCapacity);
-  vdk::guest::StackLocal<strings::FrameworkString> characters;
-  characters->chars = text;
-  if (const uint32_t length = foundation::StringLength(characters.address()); length != 0) {
+  if (const uint32_t length = HeldTextLength(text); length != 0) {
     shared_objects::PooledBufferWrite(buffer.address(), text, length,
                                       shared_objects::kPooledBufferAppend);
   }

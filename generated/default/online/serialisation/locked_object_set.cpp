@@ -2,7 +2,9 @@
 // lock, destruction.
 #include "online/serialisation/locked_object_set.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
@@ -72,20 +74,19 @@ uint32_t ConstructLockedObjectSet(uint32_t set, uint32_t owns) {
 void ClearLockedObjectSet(uint32_t set, bool delete_members) {
   vdk::guest::Enter<"ClearLockedObjectSet">();
   const SetLocks locks(set);
-  const uint32_t members = Members(set);
-  if (delete_members) {
-    // The members' deletion may come back into the set (the locks are re-entrant), so each is
-    // taken out first: the smallest member each time, at most as many as the set counted.
-    const uint32_t count = At<strings::OrderedTree>(members).size;
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t element = WordTreeFirstElement(members);
-      if (element == 0) break;
-      const uint32_t member = WordKeyOf(element);
-      if (!WordTreeErase(members, member)) break;  // a damaged node stays: the clear ends it
-      if (member != 0) kDelete(member, foundation::kDeleteStorage);
-    }
+  // The set is emptied first, by the one walk that visits each node once (a damaged tree whose
+  // links cycle included), and its members are then deleted in set order: a member's deletion
+  // that comes back into the set (the locks are re-entrant) finds it empty, and no erasure runs
+  // through a damaged tree.
+  std::vector<uint32_t> taken;
+  collections::ContainerTreeClear(Members(set), [&taken](uint32_t element) {
+    taken.push_back(WordKeyOf(element));
+  });
+  if (!delete_members) return;
+  std::sort(taken.begin(), taken.end());
+  for (const uint32_t member : taken) {
+    if (member != 0) kDelete(member, foundation::kDeleteStorage);
   }
-  collections::ContainerTreeClear(members);
 }
 
 bool ObjectSetRemove(uint32_t set, uint32_t object, bool destroy) {

@@ -97,11 +97,11 @@ bool DetachGroupMembers(uint32_t group) {
     record.owned_object = 0;
     kDelete(owned, foundation::kDeleteStorage);
   }
-  strings::ForEachInTree(members, [](uint32_t node) {
-    SetBackPointer(WordKeyOf(strings::TreeElement(node)), 0);
-    return false;
+  // One walk that visits each node once (a damaged tree included) clears the back pointers and
+  // erases the nodes.
+  collections::ContainerTreeClear(members, [](uint32_t element) {
+    SetBackPointer(WordKeyOf(element), 0);
   });
-  collections::ContainerTreeClear(members);
   return true;
 }
 

@@ -2,11 +2,14 @@
 // destructor that cancels the calls still registered.
 #include "online/serialisation/pending_calls.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <vector>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_trees.h"
@@ -118,22 +121,25 @@ void DestroyPendingCallTable(uint32_t table) {
   record.base.table = PendingCallTableTable();
   const uint32_t calls = Calls(table);
   if (At<strings::OrderedTree>(calls).size != 0) g_destroyed_with_calls.fetch_add(1);
-  // Cancelling a call unregisters it, which erases its node: take the smallest id each time, at
-  // most as many times as the table counted.
+  // The map is emptied first, by the one walk that visits each node once (a damaged map whose
+  // links cycle included), and its calls are then cancelled in increasing id: erasing node by node
+  // through a damaged map would write into nodes already freed.
+  std::vector<PendingCallEntry> entries;
+  collections::ContainerTreeClear(calls, [&entries](uint32_t element) {
+    entries.push_back(At<PendingCallEntry>(element));
+  });
+  std::sort(entries.begin(), entries.end(), [](const PendingCallEntry& a, const PendingCallEntry& b) {
+    return a.call_id < b.call_id;
+  });
   vdk::guest::StackLocal<foundation::FrameworkResult> result;
   result->code = foundation::kResultFailure;
   result->location = 0;
   result->line = kCancelLine;
-  const uint32_t count = At<strings::OrderedTree>(calls).size;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t element = WordTreeFirstElement(calls);
-    if (element == 0) break;
-    const PendingCallEntry entry = At<PendingCallEntry>(element);
-    // The entry goes first, so a context that is not InProgress (or whose id differs) cannot
-    // keep the walk on it; a damaged node that cannot go ends the walk.
-    if (!WordTreeErase(calls, entry.call_id)) break;
+  for (const PendingCallEntry& entry : entries) {
+    // A context outside guest memory (a damaged entry) is not followed.
     const uint32_t context = entry.context;
-    if (context == 0) continue;
+    if (!vdk::guest::Holds<connections::CallContextRecord>(context)) continue;
+    // Its entry is gone already: the state change has nothing to unregister.
     if (ContextCallId(context) == entry.call_id) At<connections::CallContextRecord>(context).call_id = 0;
     connections::SetCallContextState(context, static_cast<uint32_t>(connections::CallState::kCancelled),
                                      result.address(), true);

@@ -1,6 +1,9 @@
 // The locked object list's removals and the object pointer set's release-all.
 #include "online/shared_objects/locked_collections.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
@@ -60,18 +63,16 @@ bool LockedListTakeAndRelease(uint32_t list, uint32_t object) {
 
 void ObjectPointerSetReleaseAll(uint32_t set) {
   vdk::guest::Enter<"ObjectPointerSetReleaseAll">();
-  // The smallest element each time: released, then erased; at most as many as the set counted.
-  const uint32_t count = At<strings::OrderedTree>(set).size;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t head = At<strings::OrderedTree>(set).head;
-    if (!vdk::guest::Holds<strings::TreeNode>(head)) return;
-    const uint32_t first = At<strings::TreeNode>(head).left;
-    if (first == head || !vdk::guest::Holds<strings::TreeNode>(first)) break;
-    const uint32_t object = At<vdk::be_u32>(first + strings::kTreeElement);
+  // The set is emptied by the one walk that visits each node once (a damaged tree whose links
+  // cycle included), then its objects are released in ascending order: erasing node by node
+  // through a damaged tree would write into nodes already freed.
+  std::vector<uint32_t> objects;
+  collections::ContainerTreeClear(set, [&objects](uint32_t element) {
+    objects.push_back(At<vdk::be_u32>(element));
+  });
+  std::sort(objects.begin(), objects.end());
+  for (const uint32_t object : objects) {
     if (object != 0) kRelease(object);
-    const uint32_t size_before = At<strings::OrderedTree>(set).size;
-    collections::ContainerTreeErase(set, first);
-    if (At<strings::OrderedTree>(set).size == size_before) break;  // a damaged node stays
   }
 }
 
