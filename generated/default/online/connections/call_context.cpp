@@ -30,6 +30,7 @@
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_text_records.h"
+#include "online/foundation/text/c_string.h"
 
 namespace tavo::online::connections {
 namespace {
@@ -85,23 +86,6 @@ bool HoldsOwnStorage(const strings::Vector& words) {
   const uint32_t end = words.storage_end;
   if (first == 0) return last == 0 && end == 0;
   return first <= last && last <= end && vdk::guest::HoldsBytes(first, end - first);
-}
-
-// The characters of the C text at `chars` before its NUL, read only through committed guest
-// memory: a text that runs out of memory before a NUL ends there.
-uint32_t HeldTextLength(uint32_t chars) {
-  constexpr uint64_t kPage = 0x1000;
-  uint64_t length = 0;
-  for (uint64_t at = chars; chars != 0 && at < (uint64_t{1} << 32);) {
-    const uint64_t run = kPage - at % kPage;
-    const auto address = static_cast<uint32_t>(at);
-    if (!vdk::guest::HoldsBytes(address, run)) break;
-    const uint32_t found = vdk::crt::Strnlen(address, static_cast<uint32_t>(run));
-    if (found < run) return static_cast<uint32_t>(length + found);
-    length += run;
-    at += run;
-  }
-  return static_cast<uint32_t>(std::min<uint64_t>(length, UINT32_MAX));
 }
 
 bool IsEndState(uint32_t state) {
@@ -395,7 +379,7 @@ bool PostCallPayloadText(uint32_t record, uint32_t flag_record, uint32_t text, u
   vdk::guest::Enter<"PostCallPayloadText">();
   vdk::guest::StackLocal<foundation::PooledBufferView> buffer;
   shared_objects::PooledBufferCreate(buffer.address(), kPayloadTextCapacity);
-  if (const uint32_t length = HeldTextLength(text); length != 0) {
+  if (const uint32_t length = foundation::HeldTextLength(text); length != 0) {
     shared_objects::PooledBufferWrite(buffer.address(), text, length,
                                       shared_objects::kPooledBufferAppend);
   }

@@ -23,6 +23,7 @@
 #include "online/strings/framework_clock.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/ordered_tree_search.h"
+#include "online/foundation/text/c_string.h"
 
 namespace tavo::online::serialisation {
 
@@ -56,25 +57,6 @@ void DeleteOwned(uint32_t object) {
     return;
   }
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, object, 1u);
-}
-
-// The characters of the C text at `text` before its NUL, read only through committed guest
-// memory (a text whose bytes run out before a NUL ends there) and never more than the longest
-// buffer an append can make (2^31 bytes).
-uint32_t HeldTextLength(uint32_t text) {
-  constexpr uint64_t kPage = 0x1000;  // commits cover whole pages of at least this size
-  constexpr uint64_t kLongest = uint64_t{1} << 31;
-  uint64_t length = 0;
-  for (uint64_t at = text; at < (uint64_t{1} << 32) && length < kLongest;) {
-    const uint64_t run = kPage - at % kPage;
-    const auto address = static_cast<uint32_t>(at);
-    if (!vdk::guest::HoldsBytes(address, run)) break;
-    const uint32_t found = vdk::crt::Strnlen(address, static_cast<uint32_t>(run));
-    if (found < run) return static_cast<uint32_t>(std::min(length + found, kLongest));
-    length += run;
-    at += run;
-  }
-  return static_cast<uint32_t>(std::min(length, kLongest));
 }
 
 void DeleteMappedObjects(uint32_t map) {
@@ -154,7 +136,7 @@ bool CStringLookup(uint32_t table, uint32_t key, uint32_t text, uint32_t out) {
                                                           AllocationCategory::kObject);
   if (buffer == 0) return false;
   shared_objects::PooledBufferCreate(buffer, 1024);
-  const uint32_t length = text == 0 ? 0 : HeldTextLength(text);
+  const uint32_t length = text == 0 ? 0 : foundation::HeldTextLength(text, uint32_t{1} << 31);
   if (length != 0) shared_objects::PooledBufferWrite(buffer, text, length, 0xFFFFFFFF);
   const bool found = KeyedNameLookup(table, key, buffer, out);
   shared_objects::PooledBufferDestroy(buffer);

@@ -22,6 +22,7 @@
 #include "online/shared_objects/pooled_allocation.h"
 #include "online/shared_objects/shared_objects_buffer_records.h"
 #include "online/strings/strings_text_records.h"
+#include "online/foundation/text/c_string.h"
 
 namespace tavo::online::shared_objects {
 namespace {
@@ -49,24 +50,6 @@ bool Build(uint32_t buffer, uint32_t capacity) {
   record.size = 0;
   record.capacity = held ? capacity : 0;
   return held;
-}
-
-// The characters of the C text at `chars` before its NUL, measured only through guest memory
-// that is there: a text whose bytes run out before a NUL ends where they run out, and a text
-// that does not lie in guest memory has no characters.
-uint32_t HeldTextLength(uint32_t chars) {
-  constexpr uint64_t kPage = 0x1000;  // commits cover whole pages of at least this size
-  uint64_t length = 0;
-  for (uint64_t at = chars; at < (uint64_t{1} << 32);) {
-    const uint64_t run = kPage - at % kPage;
-    const auto address = static_cast<uint32_t>(at);
-    if (!vdk::guest::HoldsBytes(address, run)) break;
-    const uint32_t found = vdk::crt::Strnlen(address, static_cast<uint32_t>(run));
-    if (found < run) return static_cast<uint32_t>(length + found);
-    length += run;
-    at += run;
-  }
-  return static_cast<uint32_t>(std::min<uint64_t>(length, UINT32_MAX));
 }
 
 }  // namespace
@@ -113,7 +96,7 @@ uint32_t PooledBufferCreate(uint32_t buffer, uint32_t capacity) {
 uint32_t PooledBufferFromHexText(uint32_t buffer, uint32_t text) {
   vdk::guest::Enter<"PooledBufferFromHexText">();
   const uint32_t chars = At<strings::FrameworkString>(text).chars;
-  const uint32_t length = chars == 0 ? 0 : HeldTextLength(chars);
+  const uint32_t length = chars == 0 ? 0 : foundation::HeldTextLength(chars);
   const uint32_t count = length / 2;  // an odd last character is ignored
   if (Build(buffer, count) && count != 0) {
     foundation::HexToBytesN(chars, At<PooledBufferRecord>(buffer).data, count);

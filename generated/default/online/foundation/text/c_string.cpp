@@ -1,7 +1,10 @@
 // C-string operations of the framework on guest memory.
 #include "online/foundation/text/c_string.h"
 
+#include <algorithm>
+
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/crt/memory_string.h>
 
@@ -9,6 +12,22 @@
 #include "online/foundation/text/memory.h"
 
 namespace tavo::online::foundation {
+
+uint32_t HeldTextLength(uint32_t text, uint32_t longest) {
+  vdk::guest::Enter<"HeldTextLength">();
+  constexpr uint64_t kPage = 0x1000;  // commits cover whole pages of at least this size
+  uint64_t length = 0;
+  for (uint64_t at = text; text != 0 && at < (uint64_t{1} << 32) && length < longest;) {
+    const uint64_t run = kPage - at % kPage;
+    const auto address = static_cast<uint32_t>(at);
+    if (!vdk::guest::HoldsBytes(address, run)) break;
+    const uint32_t found = vdk::crt::Strnlen(address, static_cast<uint32_t>(run));
+    if (found < run) return static_cast<uint32_t>(std::min<uint64_t>(length + found, longest));
+    length += run;
+    at += run;
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(length, longest));
+}
 namespace {
 
 using text::LoadByte;

@@ -17,6 +17,11 @@ namespace tavo::online::foundation {
 // word in front of it.
 uint32_t EmptyStringLiteral();
 
+// The bytes before the NUL of the C text at `text`, read only through guest memory that is there:
+// a text whose bytes run out before a NUL ends where they run out, a text that does not lie in
+// guest memory (or 0) has none, and the count stops at `longest`.
+uint32_t HeldTextLength(uint32_t text, uint32_t longest = UINT32_MAX);
+
 // 1 when a and b are the same address or hold the same bytes (case-sensitive); a null side
 // counts as the empty text.
 bool StringEquals(uint32_t a, uint32_t b);
