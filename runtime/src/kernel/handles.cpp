@@ -1,3 +1,6 @@
+#include <atomic>
+#include <memory>
+
 #include <vdkruntime/kernel/handles.h>
 #include <vdkruntime/kernel/threads.h>
 
@@ -10,6 +13,19 @@ namespace {
 constexpr uint32_t kHandleBase = 0xF8000000;
 constexpr uint32_t kHandleStep = 4;
 constexpr uint32_t kHandleSlots = 0x01FFFFFE;
+
+// Counts the handles closed in the process's table (changed under its lock). While it stands
+// still, a handle names the object it named before: values are not handed out twice while open.
+std::atomic<uint64_t> g_closed_handles{0};
+
+// The calling thread's last lookup, answered again without the table's lock while no handle has
+// been closed since. It holds no reference: the object's end empties it too.
+struct RememberedLookup {
+  uint32_t handle = 0;
+  uint64_t closed = 0;
+  std::weak_ptr<KernelObject> object;
+};
+thread_local RememberedLookup t_last_lookup;
 
 }  // namespace
 
@@ -32,9 +48,18 @@ uint32_t HandleTable::Insert(std::shared_ptr<KernelObject> object) {
 
 std::shared_ptr<KernelObject> HandleTable::LookupObject(uint32_t handle) const {
   if (handle == kCurrentThreadHandle) return CurrentThread();
+  RememberedLookup& last = t_last_lookup;
+  if (handle != 0 && last.handle == handle &&
+      last.closed == g_closed_handles.load(std::memory_order_acquire)) {
+    if (std::shared_ptr<KernelObject> object = last.object.lock()) return object;
+  }
   std::lock_guard lock(mutex_);
   auto it = objects_.find(handle);
-  return it != objects_.end() ? it->second : nullptr;
+  if (it == objects_.end()) return nullptr;
+  last.handle = handle;
+  last.closed = g_closed_handles.load(std::memory_order_relaxed);
+  last.object = it->second;
+  return it->second;
 }
 
 bool HandleTable::Close(uint32_t handle) {
@@ -44,6 +69,7 @@ bool HandleTable::Close(uint32_t handle) {
   if (it == objects_.end()) return false;
   released = std::move(it->second);
   objects_.erase(it);
+  g_closed_handles.fetch_add(1, std::memory_order_release);
   return true;
 }
 

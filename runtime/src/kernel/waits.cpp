@@ -144,23 +144,28 @@ uint32_t WaitForHandles(std::span<const uint32_t> handles, WaitType type, WaitTi
 }
 
 bool Event::Set() {
+  // Already signalled: nothing changes and its waiters were woken when it became signalled. The
+  // exchange of true for true still orders this thread's earlier writes before whichever wait or
+  // clear takes the signal next (those exchange the state too); one that came first makes the
+  // exchange fail, and the event is set under the lock as below.
+  if (bool expected = true; signalled_.load(std::memory_order_relaxed) &&
+                            signalled_.compare_exchange_strong(expected, true,
+                                                               std::memory_order_acq_rel))
+    return true;
   std::lock_guard lock(DispatcherMutex());
-  const bool previous = signalled_;
-  signalled_ = true;
+  const bool previous = signalled_.exchange(true, std::memory_order_acq_rel);
   WakeWaiters();
   return previous;
 }
 
 bool Event::Clear() {
   std::lock_guard lock(DispatcherMutex());
-  const bool previous = signalled_;
-  signalled_ = false;
-  return previous;
+  return signalled_.exchange(false, std::memory_order_acq_rel);
 }
 
 bool Event::is_signalled() const {
   std::lock_guard lock(DispatcherMutex());
-  return signalled_;
+  return signalled_.load(std::memory_order_acquire);
 }
 
 }  // namespace vdk::kernel

@@ -426,7 +426,8 @@ MasterLockScope::MasterLockScope(uint32_t core) : core_(core) {
 
 MasterLockScope::~MasterLockScope() {
   if (core_ != 0) core_runtime::FrameworkUnlock(MasterLock(core_));
-  if (--t_master_depth == 0) RunDeferred();
+  // The outermost scope runs what waits for it; most scopes end with nothing waiting.
+  if (--t_master_depth == 0 && !t_deferred.empty()) RunDeferred();
 }
 
 bool InsideMasterLockScope() {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace vdk::kernel {
@@ -47,7 +49,14 @@ class HandleTable {
   // The object behind a handle as a T; null when the handle is unknown or names another kind.
   template <typename T>
   std::shared_ptr<T> Lookup(uint32_t handle) const {
-    return std::dynamic_pointer_cast<T>(LookupObject(handle));
+    std::shared_ptr<KernelObject> object = LookupObject(handle);
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<KernelObject, T>) {
+      // A final kind is known by its exact type: no search through the class hierarchy.
+      if (!object || typeid(*object) != typeid(T)) return nullptr;
+      return std::static_pointer_cast<T>(std::move(object));
+    } else {
+      return std::dynamic_pointer_cast<T>(std::move(object));
+    }
   }
 
   // Removes the handle; the object lives on while other handles or references hold it. False

@@ -6,6 +6,7 @@
 // (objects_critical_section.h). A wait is a safe point and counts as suspended while it blocks.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -59,14 +60,18 @@ class Event final : public KernelObject, public Waitable {
   bool is_signalled() const;
   Reset reset() const { return reset_; }
 
-  bool IsSignaled() const override { return signalled_; }
+  bool IsSignaled() const override { return signalled_.load(std::memory_order_acquire); }
   void Acquire() override {
-    if (reset_ == Reset::kAuto) signalled_ = false;
+    // An exchange, so that a Set that found the event signalled without the dispatcher lock is
+    // ordered before the wait that takes the signal (see Set).
+    if (reset_ == Reset::kAuto) signalled_.exchange(false, std::memory_order_acq_rel);
   }
 
  private:
   const Reset reset_;
-  bool signalled_;  // under the dispatcher lock
+  // Changed to false only under the dispatcher lock; to true under it, or by Set's fast path
+  // where it is true already.
+  std::atomic<bool> signalled_;
 };
 
 // How long a wait may block: nothing = forever; zero = test once and never block.
