@@ -70,7 +70,8 @@ class OnlineCallsTest : public OnlineTest {
   // A method table at `table` holding `slots` code addresses (copied from the class given, when
   // one is given, then overridden by the test).
   void PlantTableCopy(uint32_t table, uint32_t source_table, uint32_t slots) {
-    for (uint32_t slot = 0; slot < slots; ++slot) PlantU32(table + 4 * slot, ReadU32(source_table + 4 * slot));
+    for (uint32_t slot = 0; slot < slots; ++slot)
+      PlantU32(table + 4 * slot, ReadU32(source_table + 4 * slot));
   }
 
   // What the framework root holds.

@@ -67,7 +67,8 @@ class OnlineCallsReviewTest : public OnlineCallsTest {
     PlantU32(kResult + 8, 27);
     RegisterDouble<void(uint32_t, uint32_t)>(DoubleAddress(0), [this](uint32_t context, uint32_t) {
       ran_.push_back(context);
-      held_master_.push_back(on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster));
+      held_master_.push_back(
+          on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster));
     });
   }
 

@@ -60,7 +60,8 @@ class OnlineMembersClassTeardownTest : public OnlineTest {
   std::vector<uint32_t> released_;
 };
 
-TEST_F(OnlineMembersClassTeardownTest, ThePooledHolderReleasesItsOwnerAndKeepsTheBlockWithFlagZero) {
+TEST_F(OnlineMembersClassTeardownTest,
+       ThePooledHolderReleasesItsOwnerAndKeepsTheBlockWithFlagZero) {
   const uint32_t holder = collections::AllocBlock192();
   ASSERT_NE(holder, 0u);
   PlantU32(holder + 4, 3);
@@ -80,7 +81,8 @@ TEST_F(OnlineMembersClassTeardownTest, ThePooledHolderReleasesItsOwnerAndKeepsTh
   so::Free240(0);
 }
 
-TEST_F(OnlineMembersClassTeardownTest, TheDatagramRecordKeepsItsBlockWithFlagZeroAndPoolsItWithOne) {
+TEST_F(OnlineMembersClassTeardownTest,
+       TheDatagramRecordKeepsItsBlockWithFlagZeroAndPoolsItWithOne) {
   const uint32_t record = collections::AllocBlock240();
   ASSERT_NE(record, 0u);
   core::NetPacketBaseInit(record, 0);

@@ -82,8 +82,8 @@ class OnlineHttpReviewTest : public OnlineTest {
   void SetUp() override {
     OnlineTest::SetUp();
     ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kRequestDelete,
-                                                 [](uint32_t request, uint32_t) { return request; });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(
+        kRequestDelete, [](uint32_t request, uint32_t) { return request; });
   }
   void TearDown() override {
     curl_global_cleanup();

@@ -37,7 +37,8 @@ class OnlineCallsLockedSetTest : public OnlineCallsTest {
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(DoubleAddress(0), [this](uint32_t o, uint32_t f) {
       deleted_.push_back(o);
       flags_.push_back(f);
-      held_master_.push_back(on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster));
+      held_master_.push_back(
+          on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster));
       return o;
     });
     RegisterDouble<void(uint32_t)>(DoubleAddress(1), [this](uint32_t o) { released_[o]++; });
@@ -57,7 +58,8 @@ TEST_F(OnlineCallsLockedSetTest, AnOwningSetDeletesItsMembersWhenClearedSkipping
   EXPECT_EQ(ReadU32(kSet), ser::LockedObjectSetTable());
   EXPECT_NE(ReadU32(kSet + 4), 0u);
   EXPECT_EQ(ReadU8(kSet + 16), 1u);
-  for (const uint32_t o : {Object(2), Object(0), Object(1), 0u}) ser::LockedObjectSetInsert(kSet, o);
+  for (const uint32_t o : {Object(2), Object(0), Object(1), 0u})
+    ser::LockedObjectSetInsert(kSet, o);
   EXPECT_EQ(ser::LockedObjectSetCount(kSet), 4u);
   ser::ClearLockedObjectSet(kSet, true);
   EXPECT_EQ(deleted_, (std::vector<uint32_t>{Object(0), Object(1), Object(2)}));

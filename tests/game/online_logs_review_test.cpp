@@ -243,7 +243,8 @@ TEST_F(OnlineLogsReviewTraceTest, AnAppendWritesItsSlotOnlyUnderTheTraceLock) {
 
 // --- The command line ----------------------------------------------------------------------
 
-constexpr uint32_t kEntry = tavo::online::MethodRun(47, tavo::online::MethodGroup::kText).Address(61);
+constexpr uint32_t kEntry =
+    tavo::online::MethodRun(47, tavo::online::MethodGroup::kText).Address(61);
 
 class OnlineLogsReviewLauncherTest : public OnlineTest {
  protected:

@@ -45,7 +45,8 @@ class OnlineCallsMasterLockTest : public OnlineCallsTest {
       deleted_.push_back(o);
       return o;
     });
-    RegisterDouble<void(uint32_t)>(DoubleAddress(1), [this](uint32_t o) { released_.push_back(o); });
+    RegisterDouble<void(uint32_t)>(DoubleAddress(1),
+                                   [this](uint32_t o) { released_.push_back(o); });
     for (uint32_t i = 0; i < 16; ++i) PlantU32(Object(i), kObjectTable);
   }
 
@@ -59,7 +60,8 @@ class OnlineCallsMasterLockTest : public OnlineCallsTest {
     PlantU32(kGroupTable + 8, DoubleAddress(2));
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(DoubleAddress(2), [this](uint32_t, uint32_t e) {
       offered_.push_back(ReadU32(e));
-      held_master_.push_back(on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster));
+      held_master_.push_back(
+          on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster));
       return offered_.size() == 1 ? 1u : 0u;
     });
   }

@@ -51,7 +51,8 @@ TEST_F(OnlineMembersNamedRegistrationsTest, AnObjectIsFoundByNameWhileItLives) {
   EXPECT_EQ(RegistryCount(), 0u);
 }
 
-TEST_F(OnlineMembersNamedRegistrationsTest, TheFirstOfANameKeepsTheEntryAndEitherDestructionErasesIt) {
+TEST_F(OnlineMembersNamedRegistrationsTest,
+       TheFirstOfANameKeepsTheEntryAndEitherDestructionErasesIt) {
   const uint32_t first = kObjects;
   const uint32_t second = kObjects + 0x10;
   PlantString(kTexts + 0x400, "shared");

@@ -42,7 +42,8 @@ class OnlineMembersNamedTreeNodeTest : public OnlineTest {
   std::vector<uint32_t> Children(uint32_t node) {
     std::vector<uint32_t> children;
     const uint32_t head = ReadU32(node + 24);
-    for (uint32_t at = ReadU32(head); at != head; at = ReadU32(at)) children.push_back(ReadU32(at + 8));
+    for (uint32_t at = ReadU32(head); at != head; at = ReadU32(at))
+      children.push_back(ReadU32(at + 8));
     EXPECT_EQ(children.size(), ReadU32(node + 28));
     return children;
   }
@@ -64,7 +65,8 @@ TEST_F(OnlineMembersNamedTreeNodeTest, ANewNodeHasItsNameCountOneAndNoRelatives)
 TEST_F(OnlineMembersNamedTreeNodeTest, ChildrenAreAttachedInOrderAndTheHookRunsOncePerChild) {
   // A subclass whose slot 6 counts the calls.
   const uint32_t node = NewNode();
-  for (uint32_t slot = 0; slot < 7; ++slot) PlantU32(kTable + 4 * slot, ReadU32(ReadU32(node) + 4 * slot));
+  for (uint32_t slot = 0; slot < 7; ++slot)
+    PlantU32(kTable + 4 * slot, ReadU32(ReadU32(node) + 4 * slot));
   PlantU32(kTable + 24, kHook);
   int hooks = 0;
   RegisterDouble<void(uint32_t)>(kHook, [&](uint32_t object) {

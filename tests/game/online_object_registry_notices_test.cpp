@@ -85,7 +85,8 @@ TEST_F(OnlineMembersObjectRegistryTest, WithTheSwitchOnRemovalsAndAdditionsPairL
   EXPECT_TRUE(Stack().empty());
 }
 
-TEST_F(OnlineMembersObjectRegistryTest, TheStackIsUpdatedAfterAdditionObserversAndBeforeRemovalOnes) {
+TEST_F(OnlineMembersObjectRegistryTest,
+       TheStackIsUpdatedAfterAdditionObserversAndBeforeRemovalOnes) {
   PlantU8(kRegistry + 24, 1);
   Observers({-5, 5});
   std::vector<size_t> sizes;

@@ -60,7 +60,8 @@ TEST_F(OnlineMembersOwnedRecordTableTest, AnEmptyTableFreesOnlyItsMapAndName) {
   EXPECT_EQ(ReadU32(kTable + 4), 0u);
 }
 
-TEST_F(OnlineMembersOwnedRecordTableTest, EveryRecordsStatisticsLeaveTheListAndNullRecordsAreSkipped) {
+TEST_F(OnlineMembersOwnedRecordTableTest,
+       EveryRecordsStatisticsLeaveTheListAndNullRecordsAreSkipped) {
   ser::ConstructNamedRecordTable(kTable, kName);
   const uint32_t before = ListedStatistics();
   Insert(2, Record());
@@ -72,7 +73,8 @@ TEST_F(OnlineMembersOwnedRecordTableTest, EveryRecordsStatisticsLeaveTheListAndN
   EXPECT_EQ(ReadU32(kTable + 4), 0u);
 }
 
-TEST_F(OnlineMembersOwnedRecordTableTest, TheTrackedItemLeavesTheTrackedListAndFreesOnlyWithFlagOne) {
+TEST_F(OnlineMembersOwnedRecordTableTest,
+       TheTrackedItemLeavesTheTrackedListAndFreesOnlyWithFlagOne) {
   const uint32_t list = core::GetTrackedObjectList();
   for (uint32_t flags : {0u, 1u}) {
     const uint32_t item = core::FrameworkNew(16, 0, 0);

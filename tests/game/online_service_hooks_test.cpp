@@ -58,7 +58,9 @@ class OnlineInstancesServiceTest : public OnlineTest {
       return kMapping;
     });
   }
-  void Register() { ASSERT_TRUE(ser::RegisterSlot(core::GlobalSlotTableAddress(), kService + 8, 1)); }
+  void Register() {
+    ASSERT_TRUE(ser::RegisterSlot(core::GlobalSlotTableAddress(), kService + 8, 1));
+  }
 
   int releases_ = 0;
 };

@@ -283,7 +283,8 @@ void DestroyCallContext(uint32_t record) {
     if (ended) {
       if (InsideMasterLockScope()) {
         VDK_LOG_WARN(foundation::OnlineLog(),
-                     "call {:#x} destroyed under the master lock: its callbacks do not run", record);
+                     "call {:#x} destroyed under the master lock: its callbacks do not run",
+                     record);
       } else {
         EndStepsOutsideLock(record);
       }

@@ -1,7 +1,7 @@
-// The framework root of the calling thread's instance and what it owns (remote_calls_root_records.h):
-// the root is the object registered in slot 3 (serialisation/singleton_tables.h); it counts as
-// live while its reference count (its second word) is above 0. The getters take no lock and add
-// no reference.
+// The framework root of the calling thread's instance and what it owns
+// (remote_calls_root_records.h): the root is the object registered in slot 3
+// (serialisation/singleton_tables.h); it counts as live while its reference count (its second word)
+// is above 0. The getters take no lock and add no reference.
 #pragma once
 
 #include <cstdint>

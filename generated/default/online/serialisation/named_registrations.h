@@ -20,7 +20,8 @@
 
 namespace tavo::online::serialisation {
 
-inline constexpr vdk::own::Block kSerialisationMemberRun = MethodRun(48, MethodGroup::kSmallMembers);
+inline constexpr vdk::own::Block kSerialisationMemberRun =
+    MethodRun(48, MethodGroup::kSmallMembers);
 
 // The registry's address (an 8-byte ordered map), made empty on first use in a framework
 // generation; 0 (logged) when guest memory refused it.

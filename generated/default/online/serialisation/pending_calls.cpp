@@ -128,9 +128,9 @@ void DestroyPendingCallTable(uint32_t table) {
   collections::ContainerTreeClear(calls, [&entries](uint32_t element) {
     entries.push_back(At<PendingCallEntry>(element));
   });
-  std::sort(entries.begin(), entries.end(), [](const PendingCallEntry& a, const PendingCallEntry& b) {
-    return a.call_id < b.call_id;
-  });
+  std::sort(
+      entries.begin(), entries.end(),
+      [](const PendingCallEntry& a, const PendingCallEntry& b) { return a.call_id < b.call_id; });
   vdk::guest::StackLocal<foundation::FrameworkResult> result;
   result->code = foundation::kResultFailure;
   result->location = 0;
@@ -140,9 +140,10 @@ void DestroyPendingCallTable(uint32_t table) {
     const uint32_t context = entry.context;
     if (!vdk::guest::Holds<connections::CallContextRecord>(context)) continue;
     // Its entry is gone already: the state change has nothing to unregister.
-    if (ContextCallId(context) == entry.call_id) At<connections::CallContextRecord>(context).call_id = 0;
-    connections::SetCallContextState(context, static_cast<uint32_t>(connections::CallState::kCancelled),
-                                     result.address(), true);
+    if (ContextCallId(context) == entry.call_id)
+      At<connections::CallContextRecord>(context).call_id = 0;
+    connections::SetCallContextState(
+        context, static_cast<uint32_t>(connections::CallState::kCancelled), result.address(), true);
   }
   record.owner = 0;
   collections::ContainerTreeDestroy(calls);

@@ -216,7 +216,8 @@ class ProcessValue {
       }
     }
     t_making = false;
-    if (object == 0) VDK_LOG_ERROR(foundation::OnlineLog(), "no guest memory for a per-thread value");
+    if (object == 0)
+      VDK_LOG_ERROR(foundation::OnlineLog(), "no guest memory for a per-thread value");
     return static_cast<uint32_t>(built_.load(std::memory_order_acquire));
   }
 

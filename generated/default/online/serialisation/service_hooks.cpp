@@ -49,7 +49,8 @@ uint32_t Service(const char* operation) {
 
 uint32_t ListenerGroup(const char* operation) {
   const uint32_t service = Service(operation);
-  return service == 0 ? 0 : Held<ListenerGroupRecord>(At<ServiceObjectRecord>(service).listener_group);
+  return service == 0 ? 0
+                      : Held<ListenerGroupRecord>(At<ServiceObjectRecord>(service).listener_group);
 }
 
 uint32_t Settings(const char* operation) {
@@ -122,7 +123,8 @@ uint32_t ApplyDefaultNetworkHost(uint32_t result, uint32_t request) {
   if (view.network_host == 0) {
     const uint32_t service = Held<ServiceObjectRecord>(GetSlot1Object());
     view.network_host =
-        service == 0 ? 0u : static_cast<uint32_t>(At<ServiceObjectRecord>(service).default_network_host);
+        service == 0 ? 0u
+                     : static_cast<uint32_t>(At<ServiceObjectRecord>(service).default_network_host);
   }
   return result;
 }

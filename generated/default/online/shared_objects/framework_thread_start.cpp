@@ -48,8 +48,8 @@ bool ThreadObjectStart(uint32_t object) {
   StoreThreadByte(ByteOf(object, offsetof(ThreadObject, running)), 0);
   StoreThreadByte(ByteOf(object, offsetof(ThreadObject, may_run)), 0);
   StoreThreadByte(ByteOf(object, offsetof(ThreadObject, finished)), 0);
-  const uint32_t handle = vdk::kernel::CreateThread(0, kThreadStackSize, kThreadObjectEntry.kAddress,
-                                                    object, 0, vdk::GuestPtr<vdk::be_u32>());
+  const uint32_t handle = vdk::kernel::CreateThread(
+      0, kThreadStackSize, kThreadObjectEntry.kAddress, object, 0, vdk::GuestPtr<vdk::be_u32>());
   if (handle == 0) {
     serialisation::ReportSystemError(serialisation::kSystemErrorThreadNotCreated,
                                      vdk::kernel::LastError());
@@ -58,7 +58,8 @@ bool ThreadObjectStart(uint32_t object) {
   }
   At<vdk::be_u32>(cell) = handle;
   const uint32_t processor = At<ThreadObject>(object).processor;
-  if (processor < vdk::kernel::kHardwareThreads) vdk::kernel::XSetThreadProcessor(handle, processor);
+  if (processor < vdk::kernel::kHardwareThreads)
+    vdk::kernel::XSetThreadProcessor(handle, processor);
   StoreThreadByte(ByteOf(object, offsetof(ThreadObject, may_run)), 1);
   // Run sets the running byte first; a thread that finished without it ends the poll too.
   for (uint32_t waited = 0;; waited += kStartPollMs) {
@@ -113,8 +114,8 @@ uint32_t RunningThreadCounterAddress() {
 uint32_t RunningThreadCount() {
   const uint32_t counter = RunningThreadCounterAddress();
   if (counter == 0) return 0;
-  core_runtime::FrameworkScopedLock lock(counter +
-                                         static_cast<uint32_t>(offsetof(RunningThreadCounter, lock)));
+  core_runtime::FrameworkScopedLock lock(
+      counter + static_cast<uint32_t>(offsetof(RunningThreadCounter, lock)));
   return At<RunningThreadCounter>(counter).value;
 }
 

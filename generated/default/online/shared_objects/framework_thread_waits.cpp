@@ -102,8 +102,9 @@ bool WaitForAnyEvent(uint32_t set, uint32_t timeout_ms, uint32_t out) {
   using core_runtime::SlotEventTable;
   const SlotEventTable& table = At<SlotEventTable>(set);
   const uint32_t cell = table.events;
-  const uint32_t handles =
-      cell != 0 && vdk::guest::HoldsBytes(cell, 4) ? static_cast<uint32_t>(At<vdk::be_u32>(cell)) : 0;
+  const uint32_t handles = cell != 0 && vdk::guest::HoldsBytes(cell, 4)
+                               ? static_cast<uint32_t>(At<vdk::be_u32>(cell))
+                               : 0;
   const uint32_t entries = table.keys;
   const uint32_t claimed = table.slot_count;
   // The wait and the entry read stay inside both arrays, whatever count the set claims.

@@ -140,10 +140,10 @@ uint32_t JoinLimit();
 // signalled event whose slot holds no entry is passed over and the wait goes on. For an entry:
 // the event of the entry's slot in the set is reset (an entry naming another set in its first
 // word: the signalled event, the other set left alone), the entry stored at `out`, true. The
-// events waited on are the set's count cut to the lengths of its handle and entry arrays. A time-out reports kSystemErrorWaitExpired,
-// a failed wait kSystemErrorThreadNotCreated with the platform's last error, and both answer
-// false with `out` unchanged; so do a set without events or entries, more than 64 events, and an
-// index the platform answers outside the set.
+// events waited on are the set's count cut to the lengths of its handle and entry arrays. A
+// time-out reports kSystemErrorWaitExpired, a failed wait kSystemErrorThreadNotCreated with the
+// platform's last error, and both answer false with `out` unchanged; so do a set without events or
+// entries, more than 64 events, and an index the platform answers outside the set.
 bool WaitForAnyEvent(uint32_t set, uint32_t timeout_ms, uint32_t out);
 
 }  // namespace tavo::online::shared_objects

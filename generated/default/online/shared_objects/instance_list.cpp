@@ -17,8 +17,8 @@ uint32_t ConstructInstanceList(uint32_t list) {
   links.tail = 0;
   links.end = 0;
   links.count = 0;
-  core_runtime::CriticalSectionObjectInit(list + static_cast<uint32_t>(offsetof(InstanceList, lock)),
-                                          0);
+  core_runtime::CriticalSectionObjectInit(
+      list + static_cast<uint32_t>(offsetof(InstanceList, lock)), 0);
   core_runtime::EnableTracking();
   return list;
 }

@@ -174,8 +174,8 @@ bool HoldsLetters(std::string_view text, std::string_view lower) {
 // lower-case to an upper-case letter: proxy_password, hmac-key, HmacKey) is a secret's word, or
 // when it holds a word no other key holds (password, passwd, secret, token, credential).
 bool IsSecretKey(std::string_view key) {
-  static constexpr std::string_view kSecretWords[] = {"password", "passwd", "pwd",   "secret", "key",
-                                                      "token",    "auth",   "login", "user"};
+  static constexpr std::string_view kSecretWords[] = {
+      "password", "passwd", "pwd", "secret", "key", "token", "auth", "login", "user"};
   static constexpr std::string_view kSecretParts[] = {"password", "passwd", "secret", "token",
                                                       "credential"};
   for (const std::string_view part : kSecretParts) {

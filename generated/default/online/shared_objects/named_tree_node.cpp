@@ -26,9 +26,9 @@ namespace {
 using vdk::guest::At;
 
 constexpr std::array<uint32_t, 7> kNamedTreeNodeSlots{
-    kNamedTreeNodeDeletingDestroyEntry.kAddress,     foundation::kRefCountedAddRefEntry.kAddress,
-    foundation::kRefCountedReleaseEntry.kAddress,    kNamedTreeNodeGetTypeIdEntry.kAddress,
-    kNamedTreeNodeIsKindOfEntry.kAddress,            collections::kNamedObjectAnswerOneEntry.kAddress,
+    kNamedTreeNodeDeletingDestroyEntry.kAddress,  foundation::kRefCountedAddRefEntry.kAddress,
+    foundation::kRefCountedReleaseEntry.kAddress, kNamedTreeNodeGetTypeIdEntry.kAddress,
+    kNamedTreeNodeIsKindOfEntry.kAddress,         collections::kNamedObjectAnswerOneEntry.kAddress,
     serialisation::kNoOperationEntry.kAddress};
 constexpr std::array<uint32_t, 7> kNamedTreeNodeDerivedSlots{
     kNamedTreeNodeDerivedDeletingDestroyEntry.kAddress,

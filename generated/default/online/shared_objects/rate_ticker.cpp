@@ -45,7 +45,8 @@ uint32_t RateTickerTable() {
 int32_t RateTickerPeriod(float rate) {
   if (rate == kTickerReferenceRate) return 0;
   const float period = kTickerMillisecondsPerSecond / rate;
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(SaturatingInt64(period))));
+  return static_cast<int32_t>(
+      static_cast<uint32_t>(static_cast<uint64_t>(SaturatingInt64(period))));
 }
 
 uint32_t RateTickerInit(uint32_t ticker, float rate) {
@@ -57,8 +58,8 @@ uint32_t RateTickerInit(uint32_t ticker, float rate) {
   t.period_ms = RateTickerPeriod(rate);
   t.flag2 = 0;
   t.active = 1;
-  const uint32_t event =
-      core_runtime::FrameworkAllocate(sizeof(EventObject), core_runtime::AllocationCategory::kObject);
+  const uint32_t event = core_runtime::FrameworkAllocate(sizeof(EventObject),
+                                                         core_runtime::AllocationCategory::kObject);
   if (event != 0) EventObjectInit(event, 1);
   At<RateTicker>(ticker).event = event;
   // No slot is taken on a missing event: the wait record stays 0.
@@ -88,7 +89,8 @@ void RateTickerDestroy(uint32_t ticker) {
 uint32_t RateTickerDeletingDestroy(uint32_t ticker, uint32_t flags) {
   vdk::guest::Enter(kRateTickerDeleteEntry);
   RateTickerDestroy(ticker);
-  if ((flags & 1) != 0) core_runtime::FrameworkRelease(ticker, core_runtime::AllocationCategory::kObject);
+  if ((flags & 1) != 0)
+    core_runtime::FrameworkRelease(ticker, core_runtime::AllocationCategory::kObject);
   return ticker;
 }
 VDK_GUEST_FUNCTION(kRateTickerDeleteEntry, RateTickerDeletingDestroy);

@@ -31,8 +31,8 @@ int32_t RateTickerPeriod(float rate);
 // object cannot be had (logged) both words stay 0. Returns the ticker.
 uint32_t RateTickerInit(uint32_t ticker, float rate);
 // With an event object: the wait record's slot given back (when it is set), the event object
-// destroyed and freed (category 3), both words cleared; a ticker without one is left as it is. The timing record
-// holds nothing to release.
+// destroyed and freed (category 3), both words cleared; a ticker without one is left as it is. The
+// timing record holds nothing to release.
 void RateTickerDestroy(uint32_t ticker);
 // RateTickerDestroy, then with bit 0 of flags the ticker goes back (category 3). Returns it.
 uint32_t RateTickerDeletingDestroy(uint32_t ticker, uint32_t flags);

@@ -14,9 +14,10 @@ namespace tavo::online::shared_objects {
 
 // Every framework thread's base (28 bytes): its class (slot 0 the deleting destructor, slot 1
 // Run), a copy of its name, the creator's word, the address of a separately allocated cell holding
-// the platform thread's handle (core_runtime::kNoThreadHandle while none is attached), the thread id (0 until the thread runs), the hardware thread it
-// is placed on, and four progress bytes: the start was requested, the new thread may run, Run
-// was entered (also called the body-entered byte), Run returned.
+// the platform thread's handle (core_runtime::kNoThreadHandle while none is attached), the thread
+// id (0 until the thread runs), the hardware thread it is placed on, and four progress bytes: the
+// start was requested, the new thread may run, Run was entered (also called the body-entered byte),
+// Run returned.
 struct ThreadObject {
   vdk::be_u32 table;
   vdk::be_u32 name;  // a FrameworkString

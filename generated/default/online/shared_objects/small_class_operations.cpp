@@ -45,9 +45,9 @@ constexpr uint32_t kAddressPortOffset = 2;
 constexpr uint32_t kAddressIpv4Offset = 4;
 
 constexpr std::array<uint32_t, 6> kNamedObjectGroupSlots{
-    kNamedObjectGroupDeleteEntry.kAddress,          foundation::kRefCountedAddRefEntry.kAddress,
-    foundation::kRefCountedReleaseEntry.kAddress,   kNamedObjectGroupGetTypeEntry.kAddress,
-    kNamedObjectGroupIsKindOfEntry.kAddress,        collections::kNamedObjectAnswerOneEntry.kAddress};
+    kNamedObjectGroupDeleteEntry.kAddress,        foundation::kRefCountedAddRefEntry.kAddress,
+    foundation::kRefCountedReleaseEntry.kAddress, kNamedObjectGroupGetTypeEntry.kAddress,
+    kNamedObjectGroupIsKindOfEntry.kAddress,      collections::kNamedObjectAnswerOneEntry.kAddress};
 constinit const foundation::FrameworkClass kNamedObjectGroupClass{"NamedObjectGroup",
                                                                   kNamedObjectGroupSlots};
 
@@ -82,7 +82,8 @@ void PurgeEmptyEntries(uint32_t list) {
       strings::ReportBrokenContainer(list);
       return;
     }
-    const uint32_t count = At<vdk::be_u32>(node + strings::kListElement + kIntrusiveListCountOffset);
+    const uint32_t count =
+        At<vdk::be_u32>(node + strings::kListElement + kIntrusiveListCountOffset);
     // An empty element's intrusive list has nothing to unlink: its node is simply given back.
     node = count == 0 ? collections::ContainerListErase(list, node)
                       : static_cast<uint32_t>(At<strings::ListNode>(node).next);

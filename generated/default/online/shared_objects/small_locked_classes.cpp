@@ -35,7 +35,8 @@ constinit const foundation::FrameworkConstantText kLiteral{kNumberTextLiteral};
 
 void LockedWordListPush(uint32_t list, uint32_t value, uint8_t at_front) {
   vdk::guest::Enter<"LockedWordListPush">();
-  core_runtime::FrameworkScopedLock lock(list + static_cast<uint32_t>(offsetof(LockedWordList, lock)));
+  core_runtime::FrameworkScopedLock lock(list +
+                                         static_cast<uint32_t>(offsetof(LockedWordList, lock)));
   const uint32_t words = list + static_cast<uint32_t>(offsetof(LockedWordList, list));
   const uint32_t head = At<strings::LinkedList>(words).head;
   if (head == 0) {
@@ -71,7 +72,8 @@ uint32_t ByteVectorWrite(uint32_t object, uint32_t offset, uint32_t count, uint3
       // be read from storage given back: refused before anything changes.
       const uint64_t source_end = uint64_t{source} + count;
       const uint64_t old_end = uint64_t{old_first} + capacity;
-      const bool overlaps = old_first != 0 && count != 0 && source < old_end && source_end > old_first;
+      const bool overlaps =
+          old_first != 0 && count != 0 && source < old_end && source_end > old_first;
       const bool inside = overlaps && source >= old_first && source_end <= old_end;
       if (overlaps && !inside) {
         VDK_LOG_ERROR(foundation::OnlineLog(),

@@ -75,8 +75,8 @@ uint32_t MakeDefaultLog() {
 // The ring's slot count, or 0 (logged) when its vector is not a readable run of slots.
 uint32_t SlotCount(uint32_t log) {
   if (!vdk::guest::Holds<TraceLogRecord>(log)) {
-    VDK_LOG_WARN(foundation::OnlineLog(), "trace log {:08X} lies outside guest memory: line dropped",
-                 log);
+    VDK_LOG_WARN(foundation::OnlineLog(),
+                 "trace log {:08X} lies outside guest memory: line dropped", log);
     return 0;
   }
   const TraceLogRecord& record = At<TraceLogRecord>(log);

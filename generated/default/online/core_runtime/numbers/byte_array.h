@@ -42,8 +42,8 @@ uint32_t ByteArrayCopyInit(uint32_t array, uint32_t source);
 // A new array at `array` (count 1) from the FrameworkString at `text`: L characters (0 for a null
 // string or one outside guest memory) give L / 2 bytes, a last odd character ignored; each byte
 // from two characters, first the high half, a character's value being c - '0' for the digits and
-// c - 87 for any other (a..f give 10..15; nothing is refused). The characters are read up to their terminator or the
-// end of guest memory, whichever comes first. Returns `array`.
+// c - 87 for any other (a..f give 10..15; nothing is refused). The characters are read up to their
+// terminator or the end of guest memory, whichever comes first. Returns `array`.
 uint32_t ByteArrayFromHexText(uint32_t array, uint32_t text);
 // Makes the array `count` bytes long: a longer array keeps its bytes and gets zero bytes at the
 // end (new storage of exactly `count` bytes when its storage is too small; the old one wiped and
