@@ -16,6 +16,7 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
+#include "game/online_http_client_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/framework/class.h"
@@ -53,11 +54,10 @@ constexpr uint32_t kRequest2 = 0x82600420;
 constexpr uint32_t kThread = 0x82600500;  // a thread object: running byte at +26
 constexpr uint32_t kOperation = 0x82600600;
 
-class OnlineHttpClientTest : public OnlineTest {
+class OnlineHttpClientTest : public OnlineHttpClientFixture {
  protected:
   void SetUp() override {
-    OnlineTest::SetUp();
-    ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
+    OnlineHttpClientFixture::SetUp();
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(kRequestDelete,
                                                  [this](uint32_t request, uint32_t flags) {
                                                    deleted_.push_back(request);
@@ -70,25 +70,6 @@ class OnlineHttpClientTest : public OnlineTest {
                                                    EXPECT_EQ(flags, 1u);
                                                    return thread;
                                                  });
-  }
-  void TearDown() override {
-    curl_global_cleanup();
-    OnlineTest::TearDown();
-  }
-
-  uint32_t NewClient(uint32_t kind) {
-    const bool polled = kind == ser::kPolledHttpClientKind;
-    const uint32_t client = core::FrameworkNew(
-        polled ? sizeof(ser::PolledHttpClientRecord) : sizeof(ser::ThreadedHttpClientRecord), 0, 0);
-    if (polled) {
-      ser::ConstructPolledHttpClient(client, 0);
-    } else {
-      ser::ConstructThreadedHttpClient(client, 0);
-    }
-    return client;
-  }
-  void Delete(uint32_t client) {
-    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client, 1);
   }
   // A request object (a transfer record with no easy handle) of the test's class.
   void PlantRequest(uint32_t at) {

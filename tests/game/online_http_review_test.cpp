@@ -19,6 +19,7 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_fixture.h"
+#include "game/online_http_client_fixture.h"
 #include "game/online_http_fixture.h"
 #include "game/online_https_peer.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -77,31 +78,12 @@ constexpr uint32_t kPending = 92;
 constexpr uint32_t kWorker = 112;
 constexpr uint32_t kStop = 124;
 
-class OnlineHttpReviewTest : public OnlineTest {
+class OnlineHttpReviewTest : public OnlineHttpClientFixture {
  protected:
   void SetUp() override {
-    OnlineTest::SetUp();
-    ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
+    OnlineHttpClientFixture::SetUp();
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(
         kRequestDelete, [](uint32_t request, uint32_t) { return request; });
-  }
-  void TearDown() override {
-    curl_global_cleanup();
-    OnlineTest::TearDown();
-  }
-  uint32_t NewClient(uint32_t kind) {
-    const bool polled = kind == ser::kPolledHttpClientKind;
-    const uint32_t client = core::FrameworkNew(
-        polled ? sizeof(ser::PolledHttpClientRecord) : sizeof(ser::ThreadedHttpClientRecord), 0, 0);
-    if (polled) {
-      ser::ConstructPolledHttpClient(client, 0);
-    } else {
-      ser::ConstructThreadedHttpClient(client, 0);
-    }
-    return client;
-  }
-  void Delete(uint32_t client) {
-    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client, 1);
   }
 };
 

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/online_fixture.h"
-#include "game/online_pooled_buffer.h"
+#include "game/online_link_queue_fixture.h"
 #include "online/serialisation/condition_queues.h"
 #include "online/serialisation/serialisation_links_records.h"
 
@@ -12,33 +11,9 @@ namespace {
 
 namespace se = tavo::online::serialisation;
 
-constexpr uint32_t kQueue = 0x82600000;
-constexpr uint32_t kConditions = 0x82600040;  // 28 bytes: three words, then the four fields
-constexpr uint32_t kItem = 0x82600080;        // buffer, then 32 address bytes
-constexpr uint32_t kBuffer = 0x82600100;
-constexpr uint32_t kData = 0x82601000;
 constexpr uint32_t kFreeAt = 16, kCount = 8;
 
-class OnlineKeysLinkQueueTest : public OnlineTest {
- protected:
-  void SetUp() override {
-    OnlineTest::SetUp();
-    PlantPooledBuffer(kBuffer, kData, 100, 1024);
-    PlantU32(kItem, kBuffer);
-    PlantU16(kItem + 4, 2);
-    for (uint32_t b = 6; b < 36; b += 2)
-      PlantU16(kItem + b, 0);
-  }
-  void PlantConditions(uint32_t bit_rate, int32_t latency, uint32_t jitter, float loss) {
-    for (uint32_t b = 0; b < 12; b += 4)
-      PlantU32(kConditions + b, 0);
-    PlantU32(kConditions + 12, bit_rate);
-    PlantU32(kConditions + 16, static_cast<uint32_t>(latency));
-    PlantU32(kConditions + 20, jitter);
-    PlantFloat(kConditions + 24, loss);
-  }
-  uint32_t References() { return ReadU32(kBuffer + 4); }
-};
+class OnlineKeysLinkQueueTest : public OnlineLinkQueueTest {};
 
 TEST_F(OnlineKeysLinkQueueTest, ABandwidthSubmitQueuesBehindTheLinkAndItsDestructorKeepsTheBlock) {
   PlantConditions(8000, 0, 0, 0.0f);

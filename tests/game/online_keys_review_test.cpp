@@ -9,6 +9,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "game/online_link_queue_fixture.h"
 #include "game/online_net_fixture.h"
 #include "game/online_pooled_buffer.h"
 #include "online/collections/container_trees.h"
@@ -285,32 +286,13 @@ TEST_F(OnlineKeysReviewRecordTextTest, APeerOutsideGuestMemoryIsDescribedByItsPo
 
 // --- Link queues ---------------------------------------------------------------------------
 
-class OnlineKeysReviewLinkQueueTest : public OnlineTest {
+class OnlineKeysReviewLinkQueueTest : public OnlineLinkQueueTest {
  protected:
-  static constexpr uint32_t kQueue = 0x82600000;
-  static constexpr uint32_t kConditions = 0x82600040;
-  static constexpr uint32_t kItem = 0x82600080;
-  static constexpr uint32_t kBuffer = 0x82600100;
-  static constexpr uint32_t kData = 0x82601000;
   static constexpr uint32_t kHead = 4, kCount = 8, kFreeAt = 16, kNodeDue = 48;
   void SetUp() override {
-    OnlineTest::SetUp();
+    OnlineLinkQueueTest::SetUp();
     Commit(kPage, 0x1000);
-    PlantPooledBuffer(kBuffer, kData, 100, 1024);
-    PlantU32(kItem, kBuffer);
-    PlantU16(kItem + 4, 2);
-    for (uint32_t b = 6; b < 36; b += 2)
-      PlantU16(kItem + b, 0);
   }
-  void PlantConditions(uint32_t bit_rate, int32_t latency, uint32_t jitter, float loss) {
-    for (uint32_t b = 0; b < 12; b += 4)
-      PlantU32(kConditions + b, 0);
-    PlantU32(kConditions + 12, bit_rate);
-    PlantU32(kConditions + 16, static_cast<uint32_t>(latency));
-    PlantU32(kConditions + 20, jitter);
-    PlantFloat(kConditions + 24, loss);
-  }
-  uint32_t References() { return ReadU32(kBuffer + 4); }
   std::vector<uint64_t> DueTimes() {
     std::vector<uint64_t> out;
     const uint32_t head = ReadU32(kQueue + kHead);
