@@ -128,6 +128,7 @@ uint32_t Extreme(uint32_t node, Side side, uint32_t bound) {
 uint32_t Neighbour(uint32_t head, uint32_t node, Side side, uint32_t bound) {
   if (Node(node).is_nil) {  // from the head: the smallest (or largest) node
     const uint32_t end = Child(node, Other(side));
+    if (end == 0) return head;
     return LinkHeld(end) ? end : 0;
   }
   const uint32_t below = Child(node, side);
