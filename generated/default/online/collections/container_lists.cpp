@@ -5,8 +5,10 @@
 #include <vector>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "online/collections/container_trees.h"
 #include "online/containers/container_allocator.h"
 #include "online/strings/allocation_wrappers.h"
 #include "online/strings/strings_container_records.h"
@@ -45,8 +47,9 @@ uint32_t ContainerListInsert(uint32_t list, uint32_t position, uint32_t element,
     return 0;
   // The new node goes between `position` and its predecessor only when they are linked to each
   // other (no write through a null or foreign link).
+  if (!vdk::guest::Holds<ListNode>(position)) return 0;
   const uint32_t prev = Node(position).prev;
-  if (prev == 0 || Node(prev).next != position) return 0;
+  if (!vdk::guest::Holds<ListNode>(prev) || Node(prev).next != position) return 0;
   const uint32_t node = containers::ContainerAllocate(0, 1, node_size);
   if (node == 0) return 0;
   Node(node).next = position;
@@ -63,10 +66,19 @@ uint32_t ContainerListErase(uint32_t list, uint32_t node) {
   auto& record = At<LinkedList>(list);
   const uint32_t head = record.head;
   if (head == 0 || node == 0 || node == head || record.size == 0) return head;
+  // Only a node in guest memory, not linked to itself, whose neighbours lie in guest memory and
+  // link back to it is taken out (no write through a null or foreign link, nor into a freed node).
+  if (!vdk::guest::Holds<ListNode>(node)) {
+    ReportContainerLinkRefused();
+    return head;
+  }
   const uint32_t next = Node(node).next;
   const uint32_t prev = Node(node).prev;
-  // Only a node its neighbours link to is taken out (no write through a null or foreign link).
-  if (next == 0 || prev == 0 || Node(prev).next != node || Node(next).prev != node) return head;
+  if (next == node || prev == node || !vdk::guest::Holds<ListNode>(next) ||
+      !vdk::guest::Holds<ListNode>(prev) || Node(prev).next != node || Node(next).prev != node) {
+    ReportContainerLinkRefused();
+    return head;
+  }
   Node(prev).next = next;
   Node(next).prev = prev;
   record.size = record.size - 1;
@@ -78,7 +90,7 @@ void ContainerListClear(uint32_t list) {
   vdk::guest::Enter<"ContainerListClear">();
   auto& record = At<LinkedList>(list);
   const uint32_t head = record.head;
-  if (head == 0) return;
+  if (!vdk::guest::Holds<ListNode>(head)) return;
   // The nodes from the head's next, at most as many as the list counts, each once, while each
   // node's prev names the node before it: the walk stops at a link into another list or into
   // memory of no list.
@@ -86,7 +98,8 @@ void ContainerListClear(uint32_t list) {
   std::unordered_set<uint32_t> seen;
   std::vector<uint32_t> nodes;
   for (uint32_t node = Node(head).next, prev = head;
-       node != 0 && node != head && nodes.size() < count && Node(node).prev == prev &&
+       node != head && nodes.size() < count && vdk::guest::Holds<ListNode>(node) &&
+       Node(node).prev == prev &&
        seen.insert(node).second;
        prev = node, node = Node(node).next)
     nodes.push_back(node);

@@ -18,8 +18,9 @@ bool ContainerListInit(uint32_t list);
 uint32_t ContainerListInsert(uint32_t list, uint32_t position, uint32_t element,
                              uint32_t element_size);
 // Unlinks `node` and gives it back; returns the node that followed it. The head (or an empty
-// list) changes nothing and gives the head, and so does a node whose neighbours do not link to it
-// (a damaged list, or a node of another list).
+// list) changes nothing and gives the head, and so does (logged) a node outside guest memory, one
+// linked to itself, or one whose neighbours lie outside guest memory or do not link back to it (a
+// damaged list, or a node of another list).
 uint32_t ContainerListErase(uint32_t list, uint32_t node);
 // Every node given back, each once, while the prev links agree (the walk stops at a node whose
 // prev does not name the node before it); the list empty and usable.

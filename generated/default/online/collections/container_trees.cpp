@@ -1,13 +1,16 @@
 // Ordered tree storage: head nodes, red-black insertion and clearing over guest nodes.
 #include "online/collections/container_trees.h"
 
+#include <atomic>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/logging.h>
 
 #include "online/containers/container_allocator.h"
+#include "online/foundation/framework/state.h"
 #include "online/strings/allocation_wrappers.h"
 
 namespace tavo::online::collections {
@@ -103,29 +106,56 @@ void Rebalance(uint32_t head, uint32_t node, uint32_t rounds) {
   if (const uint32_t root = Node(head).parent; !IsNil(root)) Node(root).colour = kBlack;
 }
 
-uint32_t Leftmost(uint32_t node, uint32_t bound) {
-  for (uint32_t steps = 0; steps <= bound && !IsNil(Node(node).left); ++steps)
-    node = Node(node).left;
+// A link a step follows: 0 (read as a nil) or a node lying whole in guest memory.
+bool LinkHeld(uint32_t node) {
+  return node == 0 || vdk::guest::Holds<TreeNode>(node);
+}
+
+// The last node down `side` links from `node`; 0 when a link on the way leaves guest memory.
+uint32_t Extreme(uint32_t node, Side side, uint32_t bound) {
+  for (uint32_t steps = 0; steps <= bound; ++steps) {
+    const uint32_t child = Child(node, side);
+    if (!LinkHeld(child)) return 0;
+    if (IsNil(child)) break;
+    node = child;
+  }
   return node;
 }
 
-uint32_t Rightmost(uint32_t node, uint32_t bound) {
-  for (uint32_t steps = 0; steps <= bound && !IsNil(Node(node).right); ++steps)
-    node = Node(node).right;
-  return node;
+// The in-order neighbour of `node` toward `side` (right: the successor); the head past the end, at
+// a null link or past the path bound; 0 when a link the step must follow leaves guest memory.
+// `node` itself lies in guest memory.
+uint32_t Neighbour(uint32_t head, uint32_t node, Side side, uint32_t bound) {
+  if (Node(node).is_nil) {  // from the head: the smallest (or largest) node
+    const uint32_t end = Child(node, Other(side));
+    if (end == 0) return head;
+    return LinkHeld(end) ? end : 0;
+  }
+  const uint32_t below = Child(node, side);
+  if (!LinkHeld(below)) return 0;
+  if (!IsNil(below)) return Extreme(below, Other(side), bound);
+  uint32_t parent = Node(node).parent;
+  for (uint32_t steps = 0;; ++steps) {
+    if (!LinkHeld(parent)) return 0;
+    if (IsNil(parent) || node != Child(parent, side)) break;
+    if (steps > bound) return head;
+    node = parent;
+    parent = Node(parent).parent;
+  }
+  return parent == 0 ? head : parent;
 }
 
 // The node is where its parent says: the root under the head, else its parent's left or right.
 bool LinkedFromParent(uint32_t head, uint32_t node) {
   const uint32_t parent = Node(node).parent;
-  if (parent == 0) return false;
+  if (parent == 0 || !LinkHeld(parent)) return false;
   if (parent == head) return Node(head).parent == node;
   return Node(parent).left == node || Node(parent).right == node;
 }
 
 // A child link of `node` that can be unlinked safely: a nil, or a node whose parent is `node`.
 bool ChildLinksBack(uint32_t node, uint32_t child) {
-  return child != 0 && (IsNil(child) || Node(child).parent == node);
+  return child != 0 && LinkHeld(child) && (IsNil(child) || Node(child).parent == node);
 }
 
 // The red-black fix-up after taking out a black node: `fix` (possibly nil) took its place below
@@ -168,38 +198,69 @@ void RebalanceAfterErase(uint32_t head, uint32_t fix, uint32_t fix_parent, uint3
   Node(head).colour = kBlack;
 }
 
+// Whether `node` and its descendants `depth` levels down lie in guest memory (a nil ends a
+// branch).
+bool SubtreeHeld(uint32_t node, uint32_t depth) {
+  if (!LinkHeld(node)) return false;
+  if (depth == 0 || IsNil(node)) return true;
+  return SubtreeHeld(Node(node).left, depth - 1) && SubtreeHeld(Node(node).right, depth - 1);
+}
+
+// Whether every node RebalanceAfterErase reads lies in guest memory, judged on the links before
+// the unlink: the fix-up starts below `fix_parent` on `side` (the erased node's parent, or where
+// the successor came from) and climbs while a sibling is nil or black with black children; it
+// reads a black sibling two levels down, a red one (which it rotates) three, and the parent of
+// every node it rotates. It may stop sooner than this check does, never later.
+bool FixUpHeld(uint32_t head, uint32_t fix_parent, Side side, uint32_t rounds) {
+  for (uint32_t round = 0; round <= rounds && fix_parent != head && !IsNil(fix_parent); ++round) {
+    const uint32_t parent = Node(fix_parent).parent;
+    const uint32_t sibling = Child(fix_parent, Other(side));
+    if (!LinkHeld(parent) || !LinkHeld(sibling)) return false;
+    if (!IsNil(sibling)) {
+      if (Colour(sibling) == kRed) return SubtreeHeld(sibling, 3);
+      if (!SubtreeHeld(sibling, 2)) return false;
+      if (Colour(Node(sibling).left) == kRed || Colour(Node(sibling).right) == kRed) return true;
+    }
+    if (parent == 0) return true;
+    side = fix_parent == Node(parent).left ? Side::kLeft : Side::kRight;
+    fix_parent = parent;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ReportContainerLinkRefused() {
+  static std::atomic<bool> reported{false};
+  if (!reported.exchange(true, std::memory_order_relaxed))
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "a container links a node outside guest memory or out of place; step refused");
+}
+
+namespace {
+
+// ContainerTreeNext and ContainerTreePrevious: a refused step (a foreign link) is logged and ends
+// the walk at the head.
+uint32_t Step(uint32_t tree, uint32_t node, Side side) {
+  const auto& record = At<OrderedTree>(tree);
+  const uint32_t head = record.head;
+  if (node == 0) return head;
+  const uint32_t to = vdk::guest::Holds<TreeNode>(node)
+                          ? Neighbour(head, node, side, strings::TreeWalkBound(record.size))
+                          : 0;
+  if (to != 0) return to;
+  ReportContainerLinkRefused();
+  return head;
+}
+
 }  // namespace
 
 uint32_t ContainerTreeNext(uint32_t tree, uint32_t node) {
-  const auto& record = At<OrderedTree>(tree);
-  const uint32_t head = record.head;
-  const uint32_t bound = strings::TreeWalkBound(record.size);
-  if (node == 0) return head;
-  if (Node(node).is_nil) return Node(node).left;  // the head's next: the smallest
-  if (const uint32_t right = Node(node).right; !IsNil(right)) return Leftmost(right, bound);
-  uint32_t parent = Node(node).parent;
-  for (uint32_t steps = 0; !IsNil(parent) && node == Node(parent).right; ++steps) {
-    if (steps > bound) return head;
-    node = parent;
-    parent = Node(parent).parent;
-  }
-  return parent == 0 ? head : parent;
+  return Step(tree, node, Side::kRight);
 }
 
 uint32_t ContainerTreePrevious(uint32_t tree, uint32_t node) {
-  const auto& record = At<OrderedTree>(tree);
-  const uint32_t head = record.head;
-  const uint32_t bound = strings::TreeWalkBound(record.size);
-  if (node == 0) return head;
-  if (Node(node).is_nil) return Node(node).right;  // the head's previous: the largest
-  if (const uint32_t left = Node(node).left; !IsNil(left)) return Rightmost(left, bound);
-  uint32_t parent = Node(node).parent;
-  for (uint32_t steps = 0; !IsNil(parent) && node == Node(parent).left; ++steps) {
-    if (steps > bound) return head;
-    node = parent;
-    parent = Node(parent).parent;
-  }
-  return parent == 0 ? head : parent;
+  return Step(tree, node, Side::kLeft);
 }
 
 uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
@@ -208,12 +269,21 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
   const uint32_t head = record.head;
   const uint32_t size = record.size;
   const uint32_t bound = strings::TreeWalkBound(size);
-  if (head == 0 || node == 0 || node == head || Node(node).is_nil || size == 0) return head;
-  // Nothing is written unless the links about to change agree with each other.
+  if (head == 0 || node == 0 || node == head || size == 0) return head;
+  if (!vdk::guest::Holds<TreeNode>(head) || !vdk::guest::Holds<TreeNode>(node) ||
+      Node(node).is_nil)
+    return head;
+  // Nothing is written unless the links about to change agree with each other and every node the
+  // unlink and the fix-up read lies in guest memory.
+  const auto refuse = [head] {
+    ReportContainerLinkRefused();
+    return head;
+  };
   if (!LinkedFromParent(head, node) || !ChildLinksBack(node, Node(node).left) ||
       !ChildLinksBack(node, Node(node).right))
-    return head;
-  const uint32_t next = ContainerTreeNext(tree, node);
+    return refuse();
+  const uint32_t next = Neighbour(head, node, Side::kRight, bound);
+  if (next == 0) return refuse();
   const uint32_t erased = node;
   uint32_t moved = erased;
   uint32_t fix = 0;
@@ -226,8 +296,29 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
     moved = next;  // two children: the successor takes the erased node's place
     if (IsNil(moved) || !IsNil(Node(moved).left) || !LinkedFromParent(head, moved) ||
         !ChildLinksBack(moved, Node(moved).right))
-      return head;
+      return refuse();
     fix = Node(moved).right;
+  }
+  // The new smallest or largest node when the erased one was it (found before anything changes).
+  uint32_t smallest = Node(head).left;
+  uint32_t largest = Node(head).right;
+  if (moved == erased && (smallest == erased || largest == erased)) {
+    const uint32_t parent = Node(erased).parent;
+    if (smallest == erased) smallest = IsNil(fix) ? parent : Extreme(fix, Side::kLeft, bound);
+    if (largest == erased) largest = IsNil(fix) ? parent : Extreme(fix, Side::kRight, bound);
+    if (smallest == 0 || largest == 0) return refuse();
+  }
+  const bool black_out = Node(moved).colour == kBlack;
+  if (black_out) {
+    const uint32_t parent = Node(erased).parent;
+    const bool held =
+        moved == erased
+            ? FixUpHeld(head, parent, erased == Node(parent).left ? Side::kLeft : Side::kRight,
+                        bound)
+        : moved == Node(erased).right
+            ? FixUpHeld(head, erased, Side::kRight, bound)
+            : FixUpHeld(head, Node(moved).parent, Side::kLeft, bound);
+    if (!held) return refuse();
   }
   if (moved == erased) {
     fix_parent = Node(erased).parent;
@@ -239,10 +330,8 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
     } else {
       Node(fix_parent).right = fix;
     }
-    if (Node(head).left == erased)
-      Node(head).left = IsNil(fix) ? fix_parent : Leftmost(fix, bound);
-    if (Node(head).right == erased)
-      Node(head).right = IsNil(fix) ? fix_parent : Rightmost(fix, bound);
+    Node(head).left = smallest;
+    Node(head).right = largest;
   } else {
     Node(Node(erased).left).parent = moved;
     Node(moved).left = static_cast<uint32_t>(Node(erased).left);
@@ -268,7 +357,7 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
     Node(moved).colour = static_cast<uint8_t>(Node(erased).colour);
     Node(erased).colour = colour;
   }
-  if (Node(erased).colour == kBlack) RebalanceAfterErase(head, fix, fix_parent, bound);
+  if (black_out) RebalanceAfterErase(head, fix, fix_parent, bound);
   record.size = size - 1;
   strings::ContainerDeallocate(0, erased);
   return next;
@@ -278,7 +367,7 @@ uint32_t ContainerTreeEraseRange(uint32_t tree, uint32_t first, uint32_t last) {
   vdk::guest::Enter<"ContainerTreeEraseRange">();
   const auto& record = At<OrderedTree>(tree);
   const uint32_t head = record.head;
-  if (head == 0) return last;
+  if (!vdk::guest::Holds<TreeNode>(head)) return last;
   if (first == Node(head).left && last == head) {
     ContainerTreeClear(tree);
     return head;

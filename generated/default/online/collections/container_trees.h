@@ -45,16 +45,21 @@ uint32_t ContainerTreeInsertAt(uint32_t tree, uint32_t parent, bool left, uint32
 uint32_t ContainerTreeEmplaceAt(uint32_t tree, uint32_t parent, bool left, uint32_t element_size,
                                 const std::function<void(uint32_t)>& construct);
 
+// Logs, once per run and without the data, that a container step met a link it refuses to follow
+// (a node outside guest memory, or links that do not agree): the step was refused.
+void ReportContainerLinkRefused();
+
 // The node after `node` in order (the head after the largest); the head when the walk passes the
-// path bound or meets a null link.
+// path bound or meets a null link, and (logged) when `node` or a link the step follows names a
+// node outside guest memory: the walk ends there. The result lies in guest memory.
 uint32_t ContainerTreeNext(uint32_t tree, uint32_t node);
-// The node before `node` in order (the largest for the head); the head when the walk passes the
-// path bound or meets a null link.
+// The node before `node` in order (the largest for the head); as ContainerTreeNext otherwise.
 uint32_t ContainerTreePrevious(uint32_t tree, uint32_t node);
 // Takes `node` out of the tree (rebalanced) and gives its storage back; returns the node that
 // followed it. The head, a nil node and an empty tree change nothing (the result is the head), and
-// so does a node whose links do not agree with its neighbours' (a damaged tree, or a node of
-// another tree): nothing is written for it.
+// so does (logged) a node whose links do not agree with its neighbours' (a damaged tree, or a node
+// of another tree), or one whose unlink or rebalancing would read a node (its parent, children,
+// successor, a sibling or their children) outside guest memory: nothing is written for it.
 uint32_t ContainerTreeErase(uint32_t tree, uint32_t node);
 // ContainerTreeErase of every node from `first` up to `last` (not included), at most the tree's
 // count of them; returns `last`. The whole tree's range is a clear.

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "online/collections/container_trees.h"
 #include "online/strings/repeat_guard.h"
@@ -65,14 +66,19 @@ uint32_t FindInWordList(uint32_t list, Visit&& visit) {
 
 // Calls visit(node) for each node in ascending order (the element at node + kTreeElement) until a
 // visit returns true: that node is returned; 0 at the end, after as many nodes as the tree counts,
-// or at a node met before (logged). The next node is found after the visit returns (the trees'
-// one successor, collections::ContainerTreeNext, whose climbs strings::TreeWalkBound limits) and
-// the head (the end) is read again each step.
+// at a node met before (logged) or at a link that names a node outside guest memory (logged). The
+// next node is found after the visit returns (the trees' one successor,
+// collections::ContainerTreeNext, whose climbs strings::TreeWalkBound limits and which ends the
+// walk at a foreign link) and the head (the end) is read again each step.
 template <typename Visit>
 uint32_t FindInTree(uint32_t tree, Visit&& visit) {
   using vdk::guest::At;
   const uint32_t head = At<OrderedTree>(tree).head;
   if (head == 0) return 0;
+  if (!vdk::guest::Holds<TreeNode>(head)) {
+    collections::ReportContainerLinkRefused();
+    return 0;
+  }
   RepeatGuard guard;
   uint32_t visited = 0;
   for (uint32_t node = At<TreeNode>(head).left;
@@ -80,6 +86,12 @@ uint32_t FindInTree(uint32_t tree, Visit&& visit) {
        ++visited) {
     if (guard.Seen(node)) {
       ReportLoopedContainer(tree);
+      return 0;
+    }
+    // The smallest node is read from the head; every later one from ContainerTreeNext, which
+    // answers only nodes in guest memory (the head when it refuses a link).
+    if (!vdk::guest::HoldsBytes(node, kTreeElement + 4)) {
+      collections::ReportContainerLinkRefused();
       return 0;
     }
     if (visit(node)) return node;
