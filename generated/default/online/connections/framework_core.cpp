@@ -124,11 +124,11 @@ thread_local ThreadDeferral t_deferral;
 // Keeps a running batch visible to TakeBackDeferredWork while it runs.
 class RunningBatch {
  public:
-  explicit RunningBatch(std::vector<Deferred>& batch) : batch_(batch) {
+  explicit RunningBatch(std::vector<Deferred>& batch) : batch_(batch), mine_(t_deferral) {
     const std::lock_guard<std::mutex> hold(DeferralLock());
-    batch_.swap(t_deferral.queue);
-    t_deferral.pending = 0;
-    t_deferral.running.push_back(&batch_);
+    batch_.swap(mine_.queue);
+    mine_.pending = 0;
+    mine_.running.push_back(&batch_);
   }
   ~RunningBatch() {
     const std::lock_guard<std::mutex> hold(DeferralLock());
@@ -136,7 +136,7 @@ class RunningBatch {
     for (const Deferred& item : batch_) {
       if (item.run != nullptr) --g_deferred_total;
     }
-    std::vector<std::vector<Deferred>*>& running = t_deferral.running;
+    std::vector<std::vector<Deferred>*>& running = mine_.running;
     running.erase(std::remove(running.begin(), running.end(), &batch_), running.end());
   }
   RunningBatch(const RunningBatch&) = delete;
@@ -153,6 +153,7 @@ class RunningBatch {
 
  private:
   std::vector<Deferred>& batch_;
+  ThreadDeferral& mine_;
 };
 
 void RunDeferred() {
@@ -519,9 +520,11 @@ void RunOutsideMasterLock(uint32_t context, void (*run)(uint32_t context)) {
     return;
   }
   vdk::guest::CallMethod<uint32_t(uint32_t)>(1, context);
+  // The thread's deferral is reached (built on first use, registering itself) before the lock.
+  ThreadDeferral& mine = t_deferral;
   const std::lock_guard<std::mutex> hold(DeferralLock());
-  t_deferral.queue.push_back({context, run});
-  t_deferral.pending = static_cast<uint32_t>(t_deferral.queue.size());
+  mine.queue.push_back({context, run});
+  mine.pending = static_cast<uint32_t>(mine.queue.size());
   ++g_deferred_total;
 }
 
