@@ -266,8 +266,10 @@ void DestroyCallContext(uint32_t record) {
   vdk::guest::Enter<"DestroyCallContext">();
   CallContextRecord& context = Context(record);
   context.base.table = CallContextTable();
-  // The record is going: its cancellation must not release it once more.
+  // The record is going: its cancellation must not release it once more, and end steps still
+  // deferred for it (ended inside a master-lock scope that has not ended) never run on it.
   context.flags = context.flags & ~kCallReleaseOnEnd;
+  TakeBackDeferredWork(record);
   if (remote_calls::GetFrameworkCore() != 0) {
     bool ended = false;
     {

@@ -2,8 +2,11 @@
 // master lock's scoped guard and the work deferred until the outermost master lock is left.
 #include "online/connections/framework_core.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/core_teardown.h"
 #include "online/serialisation/registered_statistics.h"
@@ -74,17 +78,92 @@ struct Deferred {
   void (*run)(uint32_t);
 };
 
-// Per thread: how deep inside master-lock scopes the thread is, and the work that waits for the
-// outermost scope to end (each context holding a reference of its own meanwhile).
+// One thread's deferred work: what waits for its outermost scope to end, and the batches its
+// drains are running (an entry not yet started is still there). Both are read and changed only
+// under DeferralLock(), since a context destroyed on another thread takes its work back from
+// here; `pending` mirrors the queue's size for the scope's unlocked test.
+struct ThreadDeferral {
+  std::vector<Deferred> queue;
+  std::vector<std::vector<Deferred>*> running;
+  std::atomic<uint32_t> pending{0};
+  ThreadDeferral();
+  ~ThreadDeferral();
+};
+
+// The threads' deferrals and the lock over them; never destroyed, so threads ending during the
+// program's exit still find them.
+std::mutex& DeferralLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+std::vector<ThreadDeferral*>& Deferrals() {
+  static auto* deferrals = new std::vector<ThreadDeferral*>;
+  return *deferrals;
+}
+// Entries waiting or not yet started in a running batch, over all threads: the destroyers' test
+// that nothing is deferred anywhere, without the lock.
+std::atomic<uint32_t> g_deferred_total{0};
+
+ThreadDeferral::ThreadDeferral() {
+  const std::lock_guard<std::mutex> hold(DeferralLock());
+  Deferrals().push_back(this);
+}
+
+ThreadDeferral::~ThreadDeferral() {
+  const std::lock_guard<std::mutex> hold(DeferralLock());
+  std::vector<ThreadDeferral*>& all = Deferrals();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  g_deferred_total -= static_cast<uint32_t>(queue.size());
+}
+
+// Per thread: how deep inside master-lock scopes the thread is, and its deferred work (each
+// context holding a reference of its own meanwhile).
 thread_local uint32_t t_master_depth = 0;
-thread_local std::vector<Deferred> t_deferred;
+thread_local ThreadDeferral t_deferral;
+
+// Keeps a running batch visible to TakeBackDeferredWork while it runs.
+class RunningBatch {
+ public:
+  explicit RunningBatch(std::vector<Deferred>& batch) : batch_(batch), mine_(t_deferral) {
+    const std::lock_guard<std::mutex> hold(DeferralLock());
+    batch_.swap(mine_.queue);
+    mine_.pending = 0;
+    mine_.running.push_back(&batch_);
+  }
+  ~RunningBatch() {
+    const std::lock_guard<std::mutex> hold(DeferralLock());
+    // Entries a drain left unstarted (it was unwound) no longer wait anywhere.
+    for (const Deferred& item : batch_) {
+      if (item.run != nullptr) --g_deferred_total;
+    }
+    std::vector<std::vector<Deferred>*>& running = mine_.running;
+    running.erase(std::remove(running.begin(), running.end(), &batch_), running.end());
+  }
+  RunningBatch(const RunningBatch&) = delete;
+  RunningBatch& operator=(const RunningBatch&) = delete;
+
+  // Takes the entry at `index` out of the batch (an entry taken back is empty).
+  Deferred Start(size_t index) {
+    const std::lock_guard<std::mutex> hold(DeferralLock());
+    const Deferred item = batch_[index];
+    if (item.run != nullptr) --g_deferred_total;
+    batch_[index] = Deferred{0, nullptr};
+    return item;
+  }
+
+ private:
+  std::vector<Deferred>& batch_;
+  ThreadDeferral& mine_;
+};
 
 void RunDeferred() {
   // Work run here may take the master lock again and defer more: drained until none is left.
-  while (t_master_depth == 0 && !t_deferred.empty()) {
+  while (t_master_depth == 0 && t_deferral.pending.load() != 0) {
     std::vector<Deferred> batch;
-    batch.swap(t_deferred);
-    for (const Deferred& item : batch) {
+    RunningBatch running(batch);
+    for (size_t index = 0; index < batch.size(); ++index) {
+      const Deferred item = running.Start(index);
+      if (item.run == nullptr) continue;
       core_runtime::ExpectNoLockOfRank(core_runtime::LockRank::kMaster, "completion callbacks");
       item.run(item.context);
       vdk::guest::CallMethod<void(uint32_t)>(2, item.context);
@@ -427,7 +506,7 @@ MasterLockScope::MasterLockScope(uint32_t core) : core_(core) {
 MasterLockScope::~MasterLockScope() {
   if (core_ != 0) core_runtime::FrameworkUnlock(MasterLock(core_));
   // The outermost scope runs what waits for it; most scopes end with nothing waiting.
-  if (--t_master_depth == 0 && !t_deferred.empty()) RunDeferred();
+  if (--t_master_depth == 0 && t_deferral.pending.load() != 0) RunDeferred();
 }
 
 bool InsideMasterLockScope() {
@@ -441,7 +520,50 @@ void RunOutsideMasterLock(uint32_t context, void (*run)(uint32_t context)) {
     return;
   }
   vdk::guest::CallMethod<uint32_t(uint32_t)>(1, context);
-  t_deferred.push_back({context, run});
+  // The thread's deferral is reached (built on first use, registering itself) before the lock.
+  ThreadDeferral& mine = t_deferral;
+  const std::lock_guard<std::mutex> hold(DeferralLock());
+  mine.queue.push_back({context, run});
+  mine.pending = static_cast<uint32_t>(mine.queue.size());
+  ++g_deferred_total;
+}
+
+uint32_t TakeBackDeferredWork(uint32_t context) {
+  if (g_deferred_total.load() == 0) return 0;
+  uint32_t taken = 0;
+  {
+    const std::lock_guard<std::mutex> hold(DeferralLock());
+    const auto is_context = [context](const Deferred& item) {
+      return item.run != nullptr && item.context == context;
+    };
+    for (ThreadDeferral* deferral : Deferrals()) {
+      std::vector<Deferred>& queue = deferral->queue;
+      const auto kept = std::remove_if(queue.begin(), queue.end(), is_context);
+      taken += static_cast<uint32_t>(queue.end() - kept);
+      queue.erase(kept, queue.end());
+      deferral->pending = static_cast<uint32_t>(queue.size());
+      for (std::vector<Deferred>* batch : deferral->running) {
+        for (Deferred& item : *batch) {
+          if (!is_context(item)) continue;
+          item = Deferred{0, nullptr};
+          ++taken;
+        }
+      }
+    }
+    g_deferred_total -= taken;
+  }
+  if (taken == 0) return 0;
+  // The references the deferrals held, dropped through slot 2 as their runs would have; the last
+  // reference of a record being destroyed is not dropped that way (its release would destroy it a
+  // second time): its destructor clears the count.
+  for (uint32_t index = 0; index < taken; ++index) {
+    if (foundation::GetSecondWord(context) <= 1) break;
+    vdk::guest::CallMethod<void(uint32_t)>(2, context);
+  }
+  VDK_LOG_WARN(foundation::OnlineLog(),
+               "context {:#x} destroyed with {} deferred end step(s) waiting: they do not run",
+               context, taken);
+  return taken;
 }
 
 }  // namespace tavo::online::connections

@@ -89,6 +89,12 @@ class MasterLockScope {
 // when its outermost scope ends (the context keeps a reference of its own, slots 1 and 2, until
 // then). Either way the run is checked to hold no master lock.
 void RunOutsideMasterLock(uint32_t context, void (*run)(uint32_t context));
+// Takes back the deferred work of `context` that has not started, on every thread (a context
+// destroyed while its end steps wait, so nothing runs on the record later); the work of other
+// contexts stays, in order. Each taken entry's reference is dropped through slot 2 while the count
+// stays above 0; the take-back is logged once. Returns the number of entries taken back. Work
+// another thread has already started cannot be taken back.
+uint32_t TakeBackDeferredWork(uint32_t context);
 // Whether the calling thread is inside a MasterLockScope.
 bool InsideMasterLockScope();
 
