@@ -82,6 +82,16 @@ bool SignaturesMatch(uint32_t a, uint32_t b) {
   return difference == 0;
 }
 
+// Refuses a round count above the bound: `out` is built empty, as for bytes that cannot be read.
+bool RefuseHashRounds(uint32_t out, uint32_t iterations) {
+  if (iterations <= kMaxHashRounds) return false;
+  VDK_LOG_ERROR(foundation::OnlineLog(),
+                "repeated hash into {:#010x}: {} rounds exceed the {} allowed", out, iterations,
+                kMaxHashRounds);
+  core_runtime::ByteArrayInit(out);
+  return true;
+}
+
 struct DefaultKeyRecord {
   vdk::be_u8 bytes[kDefaultKeyLength];
   vdk::Pad<3> pad;
@@ -131,6 +141,7 @@ bool VerifyAndStripSignature(uint32_t hasher, uint32_t message) {
 
 uint32_t HashRepeatedly(uint32_t out, uint32_t hasher, uint32_t input, uint32_t iterations) {
   vdk::guest::Enter<"HashRepeatedly">();
+  if (RefuseHashRounds(out, iterations)) return out;
   vdk::guest::StackLocal<BufferRecord> work;
   shared_objects::PooledBufferCopy(work.address(), input);
   const uint32_t digest_size = HasherDigestSize(hasher);
@@ -151,6 +162,7 @@ uint32_t HashRepeatedly(uint32_t out, uint32_t hasher, uint32_t input, uint32_t 
 
 uint32_t HashRepeatedlyCStr(uint32_t out, uint32_t hasher, uint32_t text, uint32_t iterations) {
   vdk::guest::Enter<"HashRepeatedlyCStr">();
+  if (RefuseHashRounds(out, iterations)) return out;
   vdk::guest::StackLocal<BufferRecord> input;
   shared_objects::PooledBufferCreate(input.address(), kScratchCapacity);
   const uint32_t length = text == 0 ? 0 : vdk::crt::Strlen(text);

@@ -29,11 +29,18 @@ inline constexpr auto AppendSignature = &HasherSign;
 // in constant time over the signature's length).
 bool VerifyAndStripSignature(uint32_t hasher, uint32_t message);
 
+// The most rounds HashRepeatedly runs. The framework's own counts are a base count plus a seed
+// taken modulo a range of 1,024 by default, far below this; a larger count (a hostile or damaged
+// one, which would hold the caller for minutes) is refused.
+inline constexpr uint32_t kMaxHashRounds = 1u << 16;
+
 // The byte array at `out` (built there) holds the input's bytes hashed `iterations` times over:
 // each round replaces the work by the digest of the work; 0 rounds give the input's bytes.
+// More than kMaxHashRounds rounds are refused (logged): `out` is built empty, nothing hashed.
 // Returns `out`.
 uint32_t HashRepeatedly(uint32_t out, uint32_t hasher, uint32_t input, uint32_t iterations);
 // The same over the characters of the C string `text` (no terminator); a null text has none.
+// The same bound on the rounds.
 uint32_t HashRepeatedlyCStr(uint32_t out, uint32_t hasher, uint32_t text, uint32_t iterations);
 
 // The byte array at `out` (built there) holds the keyed transform's 5-byte default key, the
