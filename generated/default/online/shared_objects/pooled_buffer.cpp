@@ -8,6 +8,8 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/heap/guest_heap.h>
+#include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/logging.h>
 
 #include "online/collections/fixed_block_pools.h"
@@ -50,6 +52,26 @@ bool Build(uint32_t buffer, uint32_t capacity) {
   record.size = 0;
   record.capacity = held ? capacity : 0;
   return held;
+}
+
+// True when `data` may be storage the rule made for `capacity`: none for capacity 0, a whole
+// 1,024-byte block in guest memory up to 1,024 (the pool itself refuses a give-back of anything
+// but one of its blocks that is out), else `capacity` bytes in guest memory behind an allocator
+// header that names the release hook in force or the C runtime's free, and for the latter a live
+// heap block that holds them (a block made under an earlier hook is forgotten, never misfreed).
+// Null data with a capacity is a damaged record that holds nothing and gives nothing back.
+bool StorageMayBe(uint32_t data, uint32_t capacity) {
+  if (data == 0) return true;
+  if (capacity == 0) return false;
+  if (capacity <= kLargestPooledStorage) return vdk::guest::HoldsBytes(data, kLargestPooledStorage);
+  const uint32_t header = core_runtime::GetAllocationHeaderSize();
+  if (data < header || !vdk::guest::HoldsBytes(data - header, uint64_t{header} + capacity))
+    return false;
+  const uint32_t block = data - header;
+  const uint32_t release = At<vdk::be_u32>(block);
+  if (release != 0) return release == core_runtime::FrameworkReleaseHook();
+  const vdk::heap::GuestHeap* heap = vdk::heap::ProcessHeap();
+  return heap == nullptr || uint64_t{heap->Size(block)} >= uint64_t{header} + capacity;
 }
 
 }  // namespace
@@ -144,7 +166,14 @@ bool PooledBufferSetCapacity(uint32_t buffer, uint32_t capacity) {
   PooledBufferRecord& record = At<PooledBufferRecord>(buffer);
   const uint32_t old_capacity = record.capacity;
   if (capacity == old_capacity) return true;
-  const uint32_t old_data = record.data;
+  uint32_t old_data = record.data;
+  // A data word the rule could not have made for the capacity is neither read nor given back.
+  if (!StorageMayBe(old_data, old_capacity)) {
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "pooled buffer {:#010x}: data {:#010x} is no storage of a capacity of {}; "
+                  "forgotten", buffer, old_data, old_capacity);
+    old_data = 0;
+  }
   const uint32_t data = PooledBufferAllocStorage(capacity);
   if (capacity != 0 && data == 0) {
     VDK_LOG_ERROR(foundation::OnlineLog(),

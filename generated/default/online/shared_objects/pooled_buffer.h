@@ -72,7 +72,12 @@ uint32_t PooledBufferFromHexText(uint32_t buffer, uint32_t text);
 
 // Replaces the storage with storage for `capacity` bytes by the rule, copying min(old, new
 // capacity) leading bytes; the size is left alone. Nothing happens when the capacity is unchanged.
-// False, with the old storage kept, when the new storage cannot be had.
+// False, with the old storage kept, when the new storage cannot be had. A data word the rule
+// could not have made for the recorded capacity (data with capacity 0; for a pooled capacity no
+// whole 1,024-byte block in guest memory; for a larger one no capacity's bytes in guest memory
+// behind an allocator header naming the release hook in force, or the C runtime's free with a
+// live heap block that holds them) is forgotten, logged: nothing is copied from it or given back,
+// and the buffer goes on with the fresh storage.
 bool PooledBufferSetCapacity(uint32_t buffer, uint32_t capacity);
 // The append growth: the capacity doubled from max(capacity, 1) until it covers `size` (nothing
 // changes when it does already). False, the buffer unchanged, for a size above 2^31 or when the
