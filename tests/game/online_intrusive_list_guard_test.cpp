@@ -85,8 +85,6 @@ INSTANTIATE_TEST_SUITE_P(
         ForgedErase{"NextAtTheTopOfTheAddressSpace", kNext, 0xFFFFFFFC, Element(1)},
         ForgedErase{"NextNotLinkingBack", kNext, Element(3), Element(1)},
         ForgedErase{"PrevNotLinkingBack", kPrev, Element(2), Element(1)},
-        ForgedErase{"NextToItself", kNext, Element(1), Element(1)},
-        ForgedErase{"PrevToItself", kPrev, Element(1), Element(1)},
         // Element 2's prev is element 1 but element 1 no longer names it as next.
         ForgedErase{"NeighbourOfAForgedElement", kNext, Element(3), Element(2)},
         ForgedErase{"ElementOutside", kNext, Element(2), kForeign}),

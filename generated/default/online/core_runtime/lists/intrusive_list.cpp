@@ -16,11 +16,11 @@ ListLinkPair& LinksOf(uint32_t element) {
   return At<ListLinkPair>(element + static_cast<uint32_t>(kLinks));
 }
 
-// True when `neighbour` is null (no neighbour on that side), or its links lie in guest memory and
-// its link `back` names `element`.
+// True when `neighbour` is null (no neighbour on that side) or the element itself (only its own
+// links are written), or its links lie in guest memory and its link `back` names `element`.
 template <ListLinks kLinks>
 bool NeighbourLinksBack(uint32_t neighbour, uint32_t element, vdk::be_u32 ListLinkPair::*back) {
-  if (neighbour == 0) return true;
+  if (neighbour == 0 || neighbour == element) return true;
   return IntrusiveLinksHeld<kLinks>(neighbour) && LinksOf<kLinks>(neighbour).*back == element;
 }
 
