@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Element 2's prev is element 1 but element 1 no longer names it as next.
         ForgedErase{"NeighbourOfAForgedElement", kNext, Element(3), Element(2)},
         ForgedErase{"ElementOutside", kNext, Element(2), kForeign}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(OnlineIntrusiveListGuardTest, PopOfAForeignHeadOrTailIsRefused) {
   PlantU32(kList, kForeign);
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundErase{"Second", 1, Element(2), {0, 2, 3}},
                       SoundErase{"Third", 2, Element(3), {0, 1, 3}},
                       SoundErase{"Tail", 3, 0, {0, 1, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(OnlineIntrusiveListGuardTest, TheOnlyElementIsTakenOut) {
   for (uint32_t i = 1; i < kCount; ++i) core::IntrusiveListPopBack<kLinks>(kList);
