@@ -16,6 +16,14 @@ ListLinkPair& LinksOf(uint32_t element) {
   return At<ListLinkPair>(element + static_cast<uint32_t>(kLinks));
 }
 
+// True when `neighbour` is null (no neighbour on that side) or the element itself (only its own
+// links are written), or its links lie in guest memory and its link `back` names `element`.
+template <ListLinks kLinks>
+bool NeighbourLinksBack(uint32_t neighbour, uint32_t element, vdk::be_u32 ListLinkPair::*back) {
+  if (neighbour == 0 || neighbour == element) return true;
+  return IntrusiveLinksHeld<kLinks>(neighbour) && LinksOf<kLinks>(neighbour).*back == element;
+}
+
 }  // namespace
 
 void ReportListPastCount(uint32_t list, uint32_t count) {
@@ -42,11 +50,27 @@ uint32_t IntrusiveListErase(uint32_t list, uint32_t position) {
   if (position == record.end) [[unlikely]] {
     VDK_LOG_ERROR(foundation::OnlineLog(), "list {:#010x}: erase at its end position refused",
                   list);
-    return position;
+    return 0;
+  }
+  // Links are only written where they lie in guest memory and the neighbours link back to the
+  // element: a damaged list is left as it is rather than written through foreign addresses.
+  if (!IntrusiveLinksHeld<kLinks>(position)) [[unlikely]] {
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "list {:#010x}: erase of {:#010x} refused, its links lie outside guest memory",
+                  list, position);
+    return 0;
   }
   ListLinkPair& links = LinksOf<kLinks>(position);
   const uint32_t next = links.next;
   const uint32_t prev = links.prev;
+  if (!NeighbourLinksBack<kLinks>(prev, position, &ListLinkPair::next) ||
+      !NeighbourLinksBack<kLinks>(next, position, &ListLinkPair::prev)) [[unlikely]] {
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "list {:#010x}: erase of {:#010x} refused, its neighbours {:#010x} and "
+                  "{:#010x} do not link back to it",
+                  list, position, prev, next);
+    return 0;
+  }
   if (prev != 0) LinksOf<kLinks>(prev).next = next;
   links.prev = 0;
   if (next != 0) LinksOf<kLinks>(next).prev = prev;

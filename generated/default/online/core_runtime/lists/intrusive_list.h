@@ -26,8 +26,10 @@ namespace tavo::online::core_runtime {
 // Takes the element at `position` out of `list`: its neighbours are linked to each other, head
 // and tail move when it was one of them, both its links are cleared and count drops by one.
 // Returns the position that followed it (the end position when it was the tail). The element
-// itself is not touched beyond its links. The end position is refused (logged; nothing changes):
-// so popping an empty list does nothing.
+// itself is not touched beyond its links. Refused (logged; nothing changes; 0 returned, which
+// ends every walk that goes on from the result): the end position, so popping an empty list does
+// nothing; an element whose links lie outside guest memory; and an element with a neighbour whose
+// links lie outside guest memory or do not link back to it (a damaged or forged list).
 template <ListLinks kLinks>
 uint32_t IntrusiveListErase(uint32_t list, uint32_t position);
 
