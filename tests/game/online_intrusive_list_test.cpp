@@ -215,12 +215,13 @@ TYPED_TEST(IntrusiveListTest, ARangeWhoseLastIsNeverMetStopsAtTheTailOrWhenTheCo
   // Element 0 lies before the first position: the walk runs to the tail.
   EXPECT_EQ(strings::IntrusiveListEraseRange<kPlace>(kList, Element(1), Element(0)), 0u);
   this->ExpectList(kList, {0});
-  // A damaged list whose tail links back to its head: the count ends the walk.
+  // A damaged list whose tail links back to its head: the walk ends, the tail (whose next no
+  // longer links back to it) refused.
   this->Plant();
   this->PushAll(kList, {0, 1, 2});
   this->PlantU32(Element(2) + static_cast<uint32_t>(kPlace), Element(0));
   strings::IntrusiveListEraseRange<kPlace>(kList, Element(0), 0);
-  EXPECT_EQ(this->ReadU32(kList + 12), 0u);
+  EXPECT_EQ(this->ReadU32(kList + 12), 1u);
   // Finding past the tail stops at the end.
   this->Plant();
   this->PushAll(kList, {0, 1});

@@ -133,6 +133,7 @@ TEST_F(OnlineTimingReviewHostileTest, RemovalByIdentityEndsOnLoopedOrMiscountedL
        2,
        0,
        kHuge},
+      // Object 1's next (object 0) does not link back to it: the erase is refused.
       {"two objects looping, forged count, a member",
        0,
        1,
@@ -140,7 +141,7 @@ TEST_F(OnlineTimingReviewHostileTest, RemovalByIdentityEndsOnLoopedOrMiscountedL
        {{0, 1, kNone}, {1, 0, 0}},
        1,
        1,
-       kHuge - 1},
+       kHuge},
       {"an object linked to itself", 0, 0, kHuge, {{0, 0, kNone}}, 3, 0, kHuge},
       {"a sound list under a forged count",
        0,
