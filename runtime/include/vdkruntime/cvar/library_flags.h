@@ -63,6 +63,18 @@ struct LibraryFlags {
   Flag<bool> net_register_keys{"net_register_keys", true,
                                "Online play registers its key pairs with the secure network layer",
                                "Network"};
+  // The frame clock's smoothing of the last frame's milliseconds: each sample is clamped to
+  // low = frame-time scale x low factor and high = low x high factor, and the smoothed time of a
+  // full ring of five samples is their sum x the average factor (single precision).
+  Flag<double> frame_time_low_factor{"frame_time_low_factor", 0.5,
+                                     "Frame-time smoothing: lower clamp as a share of the scale",
+                                     "Game"};
+  Flag<double> frame_time_high_factor{"frame_time_high_factor", 4.0,
+                                      "Frame-time smoothing: upper clamp as a multiple of the lower",
+                                      "Game"};
+  Flag<double> frame_time_average_factor{"frame_time_average_factor", 0.2,
+                                         "Frame-time smoothing: weight of the five-sample sum",
+                                         "Game"};
 };
 
 // The library's flags, registered on first use and kept for the life of the process.
