@@ -7,6 +7,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/objects/objects_sound_records.h"
 #include "placed_globals.h"
 #include "render/resources/device_objects_records.h"
@@ -84,7 +85,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderAllocationChannels{
     render::resources::kRenderAllocationList.address()};
 
 // The engine state block's fields the game data fills (the block is at 0x82C06220).
-inline constexpr uint32_t kEngineState = 0x82C06220;
+inline constexpr uint32_t kEngineState = engine::game::kEngineStateAddress;
 inline constexpr uint32_t kShortNameListA = kEngineState + 0x1861;
 inline constexpr uint32_t kShortNameListB = kEngineState + 0x19C9;
 inline constexpr uint32_t kShortNameBytes = 12;
