@@ -7,14 +7,11 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/objects/objects_sound_records.h"
-
 namespace tavo::engine::game {
 
 // 0: no letterbox; above 0: bars moving in at that rate; -1: bars moving out. Rate 1 is the one
-// a stop request ends. The subtitles show every caption while it is non-zero (their name for the
-// word).
-inline constexpr auto kLetterboxRate = objects::kSubtitleDisplayOption.As<vdk::be_s32>();
+// a stop request ends. The subtitles show every caption while it is non-zero.
+inline constexpr vdk::GuestPtr<vdk::be_s32> kLetterboxRate{0x82876194};
 inline constexpr int32_t kLetterboxMovingOut = -1;
 
 // Percentages of the view: the position pair (x always 0, y the bar height) and the size pair
