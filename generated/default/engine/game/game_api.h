@@ -5,6 +5,11 @@
 
 #include <vdk/guest/entry.h>
 
+#include "engine/game/constant_routines_api.h"
+#include "engine/game/entry_thunks_api.h"
+#include "engine/game/small_routines_api.h"
+#include "engine/game/world_record_accessors_api.h"
+
 namespace tavo::engine::game {
 
 // ---- Text-to-number conversions -----------------------------------------------------------
