@@ -2,7 +2,6 @@
 // the object layer's descriptor, animation component and volume descriptor and the scene node;
 // nothing is checked, as the callers reached through the image's tables expect.
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -20,13 +19,6 @@ using objects::DescriptorComponent;
 using objects::LevelVolume;
 using objects::VolumeDescriptor;
 using scene::SceneNode;
-
-// The activation threshold byte is the first byte after the descriptor's range byte, and the
-// sector stamp the second byte after the volume descriptor's skip-geometry byte; the object layer's
-// records leave both unnamed.
-inline constexpr size_t kActivationThresholdOffset = offsetof(DescriptorComponent, byte_37) + 1;
-inline constexpr size_t kSectorStampOffset = offsetof(VolumeDescriptor, unused_7d) + 1;
-static_assert(kActivationThresholdOffset == offsetof(DescriptorComponent, unused_38));
 
 // Descriptor flag bits (+0x29).
 inline constexpr uint8_t kNoSectorBit = 0x01;
@@ -49,9 +41,6 @@ uint32_t SectorContent(uint32_t sector) {
 }
 vdk::GuestPtr<VolumeDescriptor> Content(uint32_t sector) {
   return vdk::GuestPtr<VolumeDescriptor>{SectorContent(sector)};
-}
-vdk::be_u8& SectorStamp(uint32_t sector) {
-  return vdk::guest::At<vdk::be_u8>(SectorContent(sector) + kSectorStampOffset);
 }
 
 uint32_t FlagBit(uint32_t descriptor, uint8_t bit) {
@@ -93,7 +82,7 @@ VDK_GUEST_FUNCTION(kGetBehaviourFlags, GetBehaviourFlags);
 
 uint8_t GetActivationThreshold(uint32_t descriptor) {
   vdk::guest::Enter(kGetActivationThreshold);
-  return vdk::guest::At<vdk::be_u8>(descriptor + kActivationThresholdOffset);
+  return Descriptor(descriptor)->activation_threshold;
 }
 VDK_GUEST_FUNCTION(kGetActivationThreshold, GetActivationThreshold);
 
@@ -207,13 +196,13 @@ VDK_GUEST_FUNCTION(kIsNodeMarked, IsNodeMarked);
 
 uint8_t GetSectorStamp(uint32_t sector) {
   vdk::guest::Enter(kGetSectorStamp);
-  return SectorStamp(sector);
+  return Content(sector)->sector_stamp;
 }
 VDK_GUEST_FUNCTION(kGetSectorStamp, GetSectorStamp);
 
 void SetSectorStamp(uint32_t sector, uint32_t stamp) {
   vdk::guest::Enter(kSetSectorStamp);
-  SectorStamp(sector) = static_cast<uint8_t>(stamp);
+  Content(sector)->sector_stamp = static_cast<uint8_t>(stamp);
 }
 VDK_GUEST_FUNCTION(kSetSectorStamp, SetSectorStamp);
 
