@@ -36,11 +36,8 @@ vdk::GuestPtr<AnimationComponent> Controller(uint32_t address) {
 }
 vdk::GuestPtr<SceneNode> Node(uint32_t address) { return vdk::GuestPtr<SceneNode>{address}; }
 // A sector's content record: the word +4 of the sector.
-uint32_t SectorContent(uint32_t sector) {
-  return vdk::GuestPtr<LevelVolume>{sector}->descriptor;
-}
 vdk::GuestPtr<VolumeDescriptor> Content(uint32_t sector) {
-  return vdk::GuestPtr<VolumeDescriptor>{SectorContent(sector)};
+  return vdk::GuestPtr<VolumeDescriptor>{vdk::GuestPtr<LevelVolume>{sector}->descriptor};
 }
 
 uint32_t FlagBit(uint32_t descriptor, uint8_t bit) {
