@@ -5,6 +5,10 @@
 
 #include <vdk/guest/entry.h>
 
+#include "engine/game/engine_mode_api.h"
+#include "engine/game/level_names_api.h"
+#include "engine/game/persistent_objects_api.h"
+
 namespace tavo::engine::game {
 
 // ---- Text-to-number conversions -----------------------------------------------------------
