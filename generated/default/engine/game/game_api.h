@@ -5,6 +5,11 @@
 
 #include <vdk/guest/entry.h>
 
+#include "engine/game/boot_routines_api.h"
+#include "engine/game/level_variants_api.h"
+#include "engine/game/settings_file_api.h"
+#include "engine/game/startup_settings_api.h"
+
 namespace tavo::engine::game {
 
 // ---- Text-to-number conversions -----------------------------------------------------------
