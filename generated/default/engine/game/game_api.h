@@ -8,6 +8,10 @@
 #include "engine/game/engine_mode_api.h"
 #include "engine/game/level_names_api.h"
 #include "engine/game/persistent_objects_api.h"
+#include "engine/game/boot_routines_api.h"
+#include "engine/game/level_variants_api.h"
+#include "engine/game/settings_file_api.h"
+#include "engine/game/startup_settings_api.h"
 
 namespace tavo::engine::game {
 
