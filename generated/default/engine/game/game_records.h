@@ -7,6 +7,8 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/engine_state_records.h"
+#include "engine/game/memory_phases_records.h"
+#include "engine/game/pause_records.h"
 #include "engine/scene/scene_records.h"
 #include "placed_globals.h"
 
