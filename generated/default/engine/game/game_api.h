@@ -15,6 +15,7 @@
 #include "engine/game/controller_pause_api.h"
 #include "engine/game/memory_phases_api.h"
 #include "engine/game/pause_api.h"
+#include "engine/game/stopwatch_api.h"
 
 namespace tavo::engine::game {
 
@@ -240,7 +241,7 @@ inline constexpr auto kApplyControlTargetOverride = kGetViewCycleObject;
 
 // ---- The stopwatch service: each returns 0, or 0x7FFF after reporting an invalid id
 inline constexpr uint16_t kTimerServiceFailed = 0x7FFF;
-// Starts the service on its first call; 0, or 0x7FFF when it cannot start.
+// Starts the service on its first call (later calls change nothing); always 0.
 inline constexpr vdk::guest::Entry<0x822886F0, uint32_t()> kInitTimers;
 // The id of a new stopwatch of the kind (1: the performance counter), reset; 0x7FFF on failure.
 inline constexpr vdk::guest::Entry<0x822887A0, uint32_t(uint32_t kind)> kCreateTimer;
