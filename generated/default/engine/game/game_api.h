@@ -5,6 +5,9 @@
 
 #include <vdk/guest/entry.h>
 
+#include "engine/game/file_copy_worker_api.h"
+#include "engine/game/loading_frames_api.h"
+
 namespace tavo::engine::game {
 
 // ---- Text-to-number conversions -----------------------------------------------------------
@@ -31,7 +34,7 @@ inline constexpr vdk::guest::Entry<0x82103860, uint32_t()> kGetAltChannelMode;
 // One of the loading-frame control bytes (non-zero: unloading a data module restores only the
 // words that still point into it).
 inline constexpr vdk::guest::Entry<0x821034E8, uint8_t()> kGetLoadingControlByte;
-// 1 while the loading-frame thread runs the per-frame step of a load (loading control byte +4).
+// The frames-active flag (0x82875E0B): 1 from BeginLoadingFrames to EndLoadingFrames.
 inline constexpr vdk::guest::Entry<0x821034D8, uint8_t()> kAreLoadingFramesActive;
 // The fatal file-error screen; on the console it never returns.
 inline constexpr vdk::guest::Entry<0x82110F70, void(uint32_t message)> kShowFatalFileError;
