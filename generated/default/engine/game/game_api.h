@@ -18,6 +18,9 @@
 #include "engine/game/stopwatch_api.h"
 #include "engine/game/file_copy_worker_api.h"
 #include "engine/game/loading_frames_api.h"
+#include "engine/game/letterbox_api.h"
+#include "engine/game/scene_node_entries_api.h"
+#include "engine/game/volume_settings_api.h"
 
 namespace tavo::engine::game {
 
@@ -188,9 +191,10 @@ inline constexpr vdk::guest::Entry<0x82101EB0, int32_t()> kGetCurrentEntryNumber
 // Also PickRandomTrackLevel.
 inline constexpr vdk::guest::Entry<0x821025F8, void(uint32_t level_cell, uint32_t return_cell)>
     kPickRandomLevelPair;
-// Also LoadNamedImage.
-inline constexpr vdk::guest::Entry<0x821026D0, void(int32_t b, uint32_t name, uint32_t mode,
-                                                    int32_t a, uint32_t v1, uint32_t v2)>
+// Sets effect image slot from an image file (mode 0), an image in memory (1) or none (2); 1 on
+// success, 0 on failure. Also LoadNamedImage.
+inline constexpr vdk::guest::Entry<0x821026D0, uint32_t(int32_t slot, uint32_t source, uint32_t mode,
+                                                        int32_t flag, uint32_t first, uint32_t second)>
     kLoadEffectImage;
 // Also SetEngineSwitch.
 inline constexpr vdk::guest::Entry<0x8210D9B8, void(uint32_t on)> kStartLetterbox;
