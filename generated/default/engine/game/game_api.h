@@ -5,6 +5,8 @@
 
 #include <vdk/guest/entry.h>
 
+#include "engine/game/frame_clock_api.h"
+
 namespace tavo::engine::game {
 
 // ---- Text-to-number conversions -----------------------------------------------------------
