@@ -21,6 +21,7 @@
 #include "engine/game/letterbox_api.h"
 #include "engine/game/scene_node_entries_api.h"
 #include "engine/game/volume_settings_api.h"
+#include "engine/game/frame_clock_api.h"
 
 namespace tavo::engine::game {
 
