@@ -52,10 +52,6 @@ inline constexpr vdk::guest::Entry<0x82103860, uint32_t()> kGetAltChannelMode;
 inline constexpr vdk::guest::Entry<0x821034E8, uint8_t()> kIsPhase2Enabled;
 inline constexpr auto kGetLoadingControlByte = kIsPhase2Enabled;
 inline constexpr auto kReadMemoryPhase2Enable = kIsPhase2Enabled;
-// 1 while the loading-frame thread runs the per-frame step of a load (loading control byte +4).
-// One of the loading-frame control bytes (non-zero: unloading a data module restores only the
-// words that still point into it).
-inline constexpr vdk::guest::Entry<0x821034E8, uint8_t()> kGetLoadingControlByte;
 // The frames-active flag (0x82875E0B): 1 from BeginLoadingFrames to EndLoadingFrames.
 inline constexpr vdk::guest::Entry<0x821034D8, uint8_t()> kAreLoadingFramesActive;
 // The fatal file-error screen; on the console it never returns.
