@@ -18,8 +18,6 @@
 namespace tavo::engine::game {
 namespace {
 
-inline constexpr auto kAudioSettings = kAudioSettingsWord0.As<AudioSettingsBlock>();
-
 // Default volumes of the reset.
 inline constexpr int32_t kDefaultVolume = 90;
 inline constexpr int32_t kDefaultVolumeA = kMaxVolume;

@@ -1,5 +1,5 @@
-// The audio settings block (36 bytes, starting at kAudioSettingsWord0 of game_records.h): word 0,
-// three words only saved and restored with the block, and the five volumes.
+// The audio settings block (36 bytes at 0x82BF73E0): word 0, three words only saved and restored
+// with the block, and the five volumes.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ struct AudioSettingsBlock {
 VDK_RECORD_SIZE(AudioSettingsBlock, 36);
 VDK_RECORD_OFFSET(AudioSettingsBlock, sound_and_movie_volume, 16);
 VDK_RECORD_OFFSET(AudioSettingsBlock, volume_d, 32);
+inline constexpr vdk::GuestPtr<AudioSettingsBlock> kAudioSettings{0x82BF73E0};
 
 inline constexpr int32_t kMaxVolume = 127;
 
