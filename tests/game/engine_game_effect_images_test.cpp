@@ -75,7 +75,9 @@ class EngineNodesEffectImageTest : public GuestTest {
     });
     RegisterDouble<void(uint32_t)>(0x821D1FB0, [this](uint32_t cell) {
       log_.push_back("clear");
-      if (cell_ != 0) EXPECT_EQ(cell, cell_);
+      if (cell_ != 0) {
+        EXPECT_EQ(cell, cell_);
+      }
     });
     RegisterDouble<void(int32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
         0x8218A838, [this](int32_t flag, uint32_t slot, uint32_t a, uint32_t b, uint32_t handle,
