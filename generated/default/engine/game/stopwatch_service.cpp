@@ -89,7 +89,7 @@ VDK_GUEST_FUNCTION(kInitTimers, InitTimers);
 uint32_t CreateTimer(uint32_t kind_arg) {
   vdk::guest::Enter(kCreateTimer);
   if (!IsInitialised()) return FailTimer(kTimerErrorNotInitialised);
-  if (*kTimerUsedCount == kTimerCount) return FailTimer(kTimerErrorNoSlot);
+  if (*kTimerUsedCount >= kTimerCount) return FailTimer(kTimerErrorNoSlot);
   const uint16_t kind = static_cast<uint16_t>(kind_arg);
   if (!IsCounterKind(kind)) return FailTimer(kTimerErrorBadKind);
   if (kCounterTickRates[kind] == 0) return FailTimer(kTimerErrorNoRate);
