@@ -1,4 +1,4 @@
-// Shared pieces of the stopwatch service's files: its error report and the checks every
+// What the stopwatch service's files share: its error report and the checks every
 // per-stopwatch operation makes.
 #pragma once
 
