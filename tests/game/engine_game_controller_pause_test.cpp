@@ -125,7 +125,9 @@ TEST_F(EnginePhasesControllerPauseTest, TheNoControllerScreen) {
     PlantU32(kScreenGate, c.gate);
     EXPECT_EQ(game::kDrawNoControllerScreen(1, 2, 0x82400000), c.drew);
     EXPECT_EQ(quads.size(), c.drew);
-    if (c.drew != 0) EXPECT_EQ(quads[0], 0x82400000u);
+    if (c.drew != 0) {
+      EXPECT_EQ(quads[0], 0x82400000u);
+    }
   }
 }
 
