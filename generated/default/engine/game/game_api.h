@@ -5,9 +5,27 @@
 
 #include <vdk/guest/entry.h>
 
+#include "engine/game/engine_mode_api.h"
+#include "engine/game/level_names_api.h"
+#include "engine/game/persistent_objects_api.h"
+#include "engine/game/boot_routines_api.h"
+#include "engine/game/level_variants_api.h"
+#include "engine/game/settings_file_api.h"
+#include "engine/game/startup_settings_api.h"
 #include "engine/game/controller_pause_api.h"
 #include "engine/game/memory_phases_api.h"
 #include "engine/game/pause_api.h"
+#include "engine/game/stopwatch_api.h"
+#include "engine/game/file_copy_worker_api.h"
+#include "engine/game/loading_frames_api.h"
+#include "engine/game/letterbox_api.h"
+#include "engine/game/scene_node_entries_api.h"
+#include "engine/game/volume_settings_api.h"
+#include "engine/game/frame_clock_api.h"
+#include "engine/game/constant_routines_api.h"
+#include "engine/game/entry_thunks_api.h"
+#include "engine/game/small_routines_api.h"
+#include "engine/game/world_record_accessors_api.h"
 
 namespace tavo::engine::game {
 
@@ -38,7 +56,7 @@ inline constexpr vdk::guest::Entry<0x82103860, uint32_t()> kGetAltChannelMode;
 inline constexpr vdk::guest::Entry<0x821034E8, uint8_t()> kIsPhase2Enabled;
 inline constexpr auto kGetLoadingControlByte = kIsPhase2Enabled;
 inline constexpr auto kReadMemoryPhase2Enable = kIsPhase2Enabled;
-// 1 while the loading-frame thread runs the per-frame step of a load (loading control byte +4).
+// The frames-active flag (0x82875E0B): 1 from BeginLoadingFrames to EndLoadingFrames.
 inline constexpr vdk::guest::Entry<0x821034D8, uint8_t()> kAreLoadingFramesActive;
 // The fatal file-error screen; on the console it never returns.
 inline constexpr vdk::guest::Entry<0x82110F70, void(uint32_t message)> kShowFatalFileError;
@@ -174,9 +192,10 @@ inline constexpr vdk::guest::Entry<0x82101EB0, int32_t()> kGetCurrentEntryNumber
 // Also PickRandomTrackLevel.
 inline constexpr vdk::guest::Entry<0x821025F8, void(uint32_t level_cell, uint32_t return_cell)>
     kPickRandomLevelPair;
-// Also LoadNamedImage.
-inline constexpr vdk::guest::Entry<0x821026D0, void(int32_t b, uint32_t name, uint32_t mode,
-                                                    int32_t a, uint32_t v1, uint32_t v2)>
+// Sets effect image slot from an image file (mode 0), an image in memory (1) or none (2); 1 on
+// success, 0 on failure. Also LoadNamedImage.
+inline constexpr vdk::guest::Entry<0x821026D0, uint32_t(int32_t slot, uint32_t source, uint32_t mode,
+                                                        int32_t flag, uint32_t first, uint32_t second)>
     kLoadEffectImage;
 // Also SetEngineSwitch.
 inline constexpr vdk::guest::Entry<0x8210D9B8, void(uint32_t on)> kStartLetterbox;
@@ -233,7 +252,7 @@ inline constexpr auto kApplyControlTargetOverride = kGetViewCycleObject;
 
 // ---- The stopwatch service: each returns 0, or 0x7FFF after reporting an invalid id
 inline constexpr uint16_t kTimerServiceFailed = 0x7FFF;
-// Starts the service on its first call; 0, or 0x7FFF when it cannot start.
+// Starts the service on its first call (later calls change nothing); always 0.
 inline constexpr vdk::guest::Entry<0x822886F0, uint32_t()> kInitTimers;
 // The id of a new stopwatch of the kind (1: the performance counter), reset; 0x7FFF on failure.
 inline constexpr vdk::guest::Entry<0x822887A0, uint32_t(uint32_t kind)> kCreateTimer;
