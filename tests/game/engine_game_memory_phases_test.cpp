@@ -11,6 +11,7 @@
 #include "render/core/core_api.h"
 #include "resource/level/level_api.h"
 #include "support/guest_test.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ TEST_F(EnginePhasesTest, APushOfAnIgnoredPhaseSavesAnEntryAndThePopRestores) {
 }
 
 TEST_F(EnginePhasesTest, PushesPastSixteenAreCountedNotStoredAndUnwind) {
+  tavo::test::LogCapture log;
   PlantU32(kPhaseWord, 0);
   PlantU32(kDepthWord, 0);
   // Alternating 1 and 0: each entry saved is the phase before the push.
@@ -167,6 +169,7 @@ TEST_F(EnginePhasesTest, PushesPastSixteenAreCountedNotStoredAndUnwind) {
   for (uint32_t i = 0; i < kStackEntries; ++i) EXPECT_EQ(ReadU32(kStack + 4 * i), i % 2) << i;
   ExpectGuardsIntact();
   EXPECT_EQ(game::GetPhaseStackFaults().overflows, 2u);
+  EXPECT_TRUE(log.Contains("memory phase push beyond the 16-entry phase stack (depth 16)"));
   EXPECT_EQ(ReadU32(kPhaseWord), 0u);  // the 18th push asked for 0
 
   // The two unsaved pushes unwind the count without a switch.
@@ -186,6 +189,7 @@ TEST_F(EnginePhasesTest, PushesPastSixteenAreCountedNotStoredAndUnwind) {
 }
 
 TEST_F(EnginePhasesTest, APopOfAnEmptyStackIsCountedAndChangesNothing) {
+  tavo::test::LogCapture log;
   PlantU32(kPhaseWord, 1);
   PlantU32(kDepthWord, 0);
   PlantU32(kStack - 4, 0);  // what a pop at depth -1 would read
@@ -195,6 +199,7 @@ TEST_F(EnginePhasesTest, APopOfAnEmptyStackIsCountedAndChangesNothing) {
   EXPECT_EQ(ReadU32(kPhaseWord), 1u);
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(game::GetPhaseStackFaults().underflows, 2u);
+  EXPECT_TRUE(log.Contains("memory phase pop of an empty phase stack"));
   EXPECT_EQ(game::GetPhaseStackFaults().overflows, 0u);
 }
 
@@ -323,6 +328,8 @@ struct PhaseModel {
 TEST_F(EnginePhasesTest, RandomSequencesMatchTheHostModel) {
   uint32_t total_overflows = 0;
   uint32_t total_underflows = 0;
+  // The misuse warnings are checked above; here they would only flood the output.
+  tavo::test::ScopedLogLevel quiet{vdk::RegisterLogCategory("game"), spdlog::level::err};
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     std::mt19937 rng(seed);
     PhaseModel model;
