@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vdk/guest/guest.h>
+
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "guest_pair_bench.h"
