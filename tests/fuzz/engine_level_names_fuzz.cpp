@@ -15,7 +15,6 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_a.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 
