@@ -31,7 +31,9 @@ void AddPersistentObject(uint32_t object) {
   const uint32_t count = kPersistentObjects->count;
   if (count >= kPersistentObjectCapacity) {
     auto args = vdk::guest::VarArgs::FromHost({kPersistentFullTextA, kPersistentFullTextB});
-    VDK_LOG_WARN(GameLog(), "{}", vdk::crt::FormatToString(kPersistentFullFormat, args));
+    std::string text = vdk::crt::FormatToString(kPersistentFullFormat, args);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    VDK_LOG_WARN(GameLog(), "{}", text);
     return;
   }
   kPersistentObjects->objects[count] = object;
