@@ -22,6 +22,11 @@
 #include "engine/game/scene_node_entries_api.h"
 #include "engine/game/volume_settings_api.h"
 #include "engine/game/frame_clock_api.h"
+#include "engine/game/constant_routines_api.h"
+#include "engine/game/entry_thunks_api.h"
+#include "engine/game/small_routines_api.h"
+#include "engine/game/world_record_accessors_api.h"
+#include "engine/game/level_loop_api.h"
 
 namespace tavo::engine::game {
 

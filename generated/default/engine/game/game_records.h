@@ -15,6 +15,7 @@
 #include "engine/game/stopwatch_records.h"
 #include "engine/game/letterbox_records.h"
 #include "engine/game/volume_settings_records.h"
+#include "engine/game/small_routines_records.h"
 #include "engine/scene/scene_records.h"
 #include "placed_globals.h"
 
