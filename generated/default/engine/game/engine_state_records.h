@@ -197,5 +197,10 @@ template <typename T>
 constexpr vdk::GuestPtr<T> EngineStateField(size_t offset) {
   return vdk::GuestPtr<T>{kEngineStateAddress + static_cast<uint32_t>(offset)};
 }
+// The same as a plain guest address, for code that passes fields by address:
+//   EngineStateFieldAddress(offsetof(EngineStateBlock, next_level_name))
+constexpr uint32_t EngineStateFieldAddress(size_t offset) {
+  return kEngineStateAddress + static_cast<uint32_t>(offset);
+}
 
 }  // namespace tavo::engine::game

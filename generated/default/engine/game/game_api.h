@@ -115,8 +115,10 @@ inline constexpr vdk::guest::Entry<0x82805E00,
 inline constexpr vdk::guest::Entry<0x82103508, uint8_t()> kWasPhase2Enabled;
 inline constexpr auto kGetLoadingFrameByte = kWasPhase2Enabled;
 
-// Writes the engine mode byte (the engine state block's first byte); mode 8 ends the level
-// loop's running phase so that the level's objects are set up again.
+// Stores the engine mode byte (the engine state block's first byte; the low byte of r3) after
+// its reports: error 49 while the stored mode is 0 (before module initialisation), error 19 for 0
+// or 12 and up; mode 8 ends the level loop's running phase so that the level's objects are set
+// up again.
 inline constexpr vdk::guest::Entry<0x82101C18, void(uint8_t mode)> kSetEngineMode;
 
 // The current memory phase (the low 16 bits of the phase word), 1 while it is phase 1, and the

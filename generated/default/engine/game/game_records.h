@@ -1,12 +1,15 @@
 // Globals of the game's entry and world sequencing that other subsystems read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/engine_state_records.h"
+#include "engine/game/level_names_records.h"
+#include "engine/game/persistent_objects_records.h"
 #include "engine/game/memory_phases_records.h"
 #include "engine/game/pause_records.h"
 #include "engine/game/stopwatch_records.h"
@@ -23,44 +26,58 @@ namespace tavo::engine::game {
 inline constexpr vdk::GuestPtr<vdk::be_ptr<scene::SceneNode>> kLevelSceneRoot{0x82C060A4};
 
 // The frame-time count of the engine state block (+0xB4): the time units of the last frame.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameTimeCount{0x82C062D4};
+inline constexpr auto kFrameTimeCount =
+    EngineStateField<vdk::be_u32>(offsetof(EngineStateBlock, smoothed_frame_ms));
 // The tick length of the engine state block (+0xBC): the time of one frame tick.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kFrameTickLength{0x82C062DC};
+inline constexpr auto kFrameTickLength =
+    EngineStateField<vdk::be_f32>(offsetof(EngineStateBlock, frame_time_scale));
 
 // The scene root below which the level morph updates and resets its animated models (the engine
 // state block's +0x1B5C).
-inline constexpr vdk::GuestPtr<vdk::be_ptr<scene::SceneNode>> kMorphSceneRoot{0x82C07D7C};
+inline constexpr auto kMorphSceneRoot =
+    EngineStateField<vdk::be_ptr<scene::SceneNode>>(offsetof(EngineStateBlock, level_object_root));
 
-// Fields of the engine state block (at 0x82C06220) by their addresses: the current level name
+// Fields of the engine state block, from its record: the current level name
 // (+1, a zero-terminated text), the player view count and view columns (+0xD4, +0xD5), and the
 // entry word (+0x6C4: entry number N in the upper 16 bits, M in the lower 16).
-inline constexpr uint32_t kCurrentLevelName = 0x82C06221;
-inline constexpr vdk::GuestPtr<vdk::be_u8> kPlayerViewCount{0x82C062F4};
+inline constexpr uint32_t kCurrentLevelName = kCurrentLevelNameField.address();
+inline constexpr auto kPlayerViewCount =
+    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, player_view_count));
 // The text language byte and the byte after it.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kTextLanguage{0x82C07D58};
-inline constexpr vdk::GuestPtr<vdk::be_u8> kTextLanguageNext{0x82C07D59};
+inline constexpr auto kTextLanguage =
+    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, game_language));
+inline constexpr auto kTextLanguageNext =
+    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, world_table_byte_b));
 // The state node list: the count byte (shared with the player view count) and four node words.
 inline constexpr auto kStateNodeCount = kPlayerViewCount;
-inline constexpr vdk::GuestPtr<vdk::be_u32> kStateNodeList{0x82C062F8};
+inline constexpr auto kStateNodeList =
+    EngineStateField<vdk::be_u32>(offsetof(EngineStateBlock, player_objects));
 inline constexpr uint32_t kStateNodeCapacity = 4;
 // The engine text table (the language entries): the address of an array of 40-byte records,
 // each with a text at +20.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineTextTable{0x82C06834};
+inline constexpr auto kEngineTextTable =
+    EngineStateField<vdk::be_u32>(offsetof(EngineStateBlock, world_table_word));
 inline constexpr uint32_t kEngineTextStride = 40;
 inline constexpr uint32_t kEngineTextOffset = 20;
-inline constexpr vdk::GuestPtr<vdk::be_u8> kViewColumns{0x82C062F5};
+inline constexpr auto kViewColumns =
+    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, view_columns));
 // The engine state block's half-word +0xE8: the view group the screen gauges lay themselves out on.
-inline constexpr vdk::GuestPtr<vdk::be_u16> kGaugeViewGroup{0x82C06308};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kEntryWord{0x82C068E4};
+inline constexpr auto kGaugeViewGroup =
+    EngineStateField<vdk::be_u16>(offsetof(EngineStateBlock, view_group));
+inline constexpr auto kEntryWord = kEntryWordField;
 // The engine state block's word +0x60C: the second object a level restart places, which the
 // script built-ins read as the engine's focus record (0: none).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kFocusRecord{0x82C0682C};
+inline constexpr auto kFocusRecord =
+    EngineStateField<vdk::be_u32>(offsetof(EngineStateBlock, reference_node));
 // A byte scripts set (through a procedure) and the main loop reads.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptEngineByte{0x82C07D5C};
+inline constexpr auto kScriptEngineByte =
+    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, follow_check));
 // The engine state block's pause byte (+0x6C8) and the script pause flag (+0x1B3A), which a
 // script operation sets while it holds the clock.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kPauseByte{0x82C068E8};
-inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptPauseFlag{0x82C07D5A};
+inline constexpr auto kPauseByte =
+    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, pause_byte));
+inline constexpr auto kScriptPauseFlag =
+    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, start_paused));
 // The view cycle counter: non-zero while a view cycle runs.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kViewCycleCounter{0x82876158};
 // System bytes the script conditions read: one beside the loading-screen flag, one of the front
@@ -71,10 +88,14 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kSceneStateByte{0x82B3C6AE};
 
 // Bytes +0x1B34 to +0x1B37 of the engine state block that scripts set and read back: two values
 // and a third, and the guard (non-zero: the two values are not stored and read back as 0).
-inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptStateByteA{0x82C07D54};
-inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptStateByteB{0x82C07D55};
-inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptStateByteC{0x82C07D56};
-inline constexpr vdk::GuestPtr<vdk::be_u8> kScriptStateGuard{0x82C07D57};
+inline constexpr auto kScriptStateByteA =
+    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, level_value_a));
+inline constexpr auto kScriptStateByteB =
+    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, level_value_b));
+inline constexpr auto kScriptStateByteC =
+    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, level_value_c));
+inline constexpr auto kScriptStateGuard =
+    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, level_value_d));
 
 // The loading-screen flag: frames wanted until a script ends the loading screen.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLoadingScreenFlag{0x82875E09};
@@ -92,7 +113,8 @@ inline constexpr vdk::GuestPtr<vdk::be_s32> kLetterboxFloor{0x82837034};
 
 // Word +100 of the engine state block: the engine frame counter, whose bit 0 also lets the object
 // drawing show objects whose node has lighting mode 4.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineFrameCounter{0x82C06284};
+inline constexpr auto kEngineFrameCounter =
+    EngineStateField<vdk::be_u32>(offsetof(EngineStateBlock, frame_counter));
 // The index (0 to 4) of the view slot being drawn.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kCurrentViewSlot{0x82875A70};
 // The byte that says the object shader parameters of the render context are in use; the

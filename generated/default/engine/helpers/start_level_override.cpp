@@ -1,11 +1,13 @@
 // The start-level override read from the start-up settings file: when its switch is on, the level
 // the game starts in (the engine state block's level name) and the override's option.
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/helpers/helpers_api.h"
 
@@ -35,7 +37,10 @@ inline constexpr uint32_t kOverrideEnableValue = 0x82BC9660;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kStartOverrideActive{0x82BC9654};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kStartOverrideOption{0x82875AD4};
 // The engine state block's level name.
-inline constexpr uint32_t kEngineStateLevelName = 0x82C06220 + 0x3D;
+inline constexpr uint32_t kEngineStateLevelName =
+    engine::game::EngineStateField<vdk::be_u8>(
+        offsetof(engine::game::EngineStateBlock, start_level_name))
+        .address();
 
 inline constexpr uint32_t kPathBufferSize = 256;
 

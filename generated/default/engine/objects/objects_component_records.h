@@ -2,12 +2,14 @@
 // motion record itself is the camera layer's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/bits.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/objects/objects_services_records.h"
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
@@ -85,7 +87,8 @@ struct StateNodeEntry {
 };
 VDK_RECORD_SIZE(StateNodeEntry, 16);
 VDK_RECORD_OFFSET(StateNodeEntry, links, 4);
-inline constexpr vdk::GuestPtr<LinkedListHeader> kStateNodeList{0x82C067FC};
+inline constexpr auto kStateNodeList = engine::game::EngineStateField<LinkedListHeader>(
+    offsetof(engine::game::EngineStateBlock, drawn_objects));
 
 // Non-zero: the object state records' resets leave them alone.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kCollisionHoldByte{0x82C06095};

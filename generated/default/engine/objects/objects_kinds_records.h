@@ -1,11 +1,13 @@
 // Records of the component-kind table and of the animation component's event-bit list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/objects/objects_services_records.h"
 #include "motion/camera/camera_records.h"
@@ -120,13 +122,16 @@ VDK_RECORD_OFFSET(TrackData, rate, 0x52);
 inline constexpr vdk::GuestPtr<vdk::be_f32> kTimeScale{0x82837320};
 
 // The engine state block's playback clock (+0x6C).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineClock{0x82C0628C};
+inline constexpr auto kEngineClock = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, game_time_ms));
 // The state code sent to an object's sound instance when it is deactivated, suspended or
 // despawned, and the instance a level restart stops (the first word of the sound category table).
 inline constexpr auto kDeactivationSoundCode = sound::api::kSoundCategoryWords;
 // Scene-tree roots: the world and the objects waiting for activation.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kWorldRootNode{0x82C07D80};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kInactiveRootNode{0x82C07D78};
+inline constexpr auto kWorldRootNode = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, global_root));
+inline constexpr auto kInactiveRootNode = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, dormant_root));
 
 // ---- The behaviour step ------------------------------------------------------------------------
 

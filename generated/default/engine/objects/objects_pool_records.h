@@ -3,10 +3,13 @@
 // global slot table, the pushed pair records and the level-data lists.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
+
+#include "engine/game/engine_state_records.h"
 
 namespace tavo::engine::objects {
 
@@ -111,7 +114,8 @@ struct DistinguishedRecord {
 };
 VDK_RECORD_SIZE(DistinguishedRecord, 20);
 VDK_RECORD_OFFSET(DistinguishedRecord, next, 0x08);
-inline constexpr vdk::GuestPtr<vdk::be_u32> kDistinguishedRecords{0x82C06820};
+inline constexpr auto kDistinguishedRecords = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, player_records));
 
 // The flagged-object list (singly linked; filled elsewhere).
 struct FlaggedObjectEntry {
@@ -123,7 +127,8 @@ struct FlaggedObjectEntry {
 };
 VDK_RECORD_OFFSET(FlaggedObjectEntry, node, 0x0C);
 VDK_RECORD_OFFSET(FlaggedObjectEntry, flag, 0x10);
-inline constexpr vdk::GuestPtr<vdk::be_u32> kFlaggedObjects{0x82C06814};
+inline constexpr auto kFlaggedObjects = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, fixed_objects));
 // The descriptor flag that says its object may be on the flagged-object list.
 inline constexpr uint8_t kDescriptorFlagListed = 0x40;
 

@@ -8,6 +8,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/transform/transform_records.h"
 #include "motion/animation/animation_records.h"
@@ -83,7 +84,8 @@ VDK_RECORD_OFFSET(TaggedListItem, tag, 0x4C);
 VDK_RECORD_OFFSET(TaggedListItem, sector, 0x4E);
 VDK_RECORD_OFFSET(TaggedListItem, flags, 0x4F);
 
-inline constexpr vdk::GuestPtr<LinkedListHeader> kTaggedList{0x82C06808};
+inline constexpr auto kTaggedList = engine::game::EngineStateField<LinkedListHeader>(
+    offsetof(engine::game::EngineStateBlock, level_objects));
 
 // ---- The text slot table ---------------------------------------------------------------------
 

@@ -3,12 +3,14 @@
 // layer's start-up records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/letterbox_records.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/objects/objects_services_records.h"
 #include "engine/transform/transform_records.h"
 #include "script/parser/named/named_entry_records.h"
@@ -103,7 +105,8 @@ struct SequenceTable {
 VDK_RECORD_SIZE(SequenceTable, 100);
 VDK_RECORD_OFFSET(SequenceTable, transform, 12);
 VDK_RECORD_OFFSET(SequenceTable, bound_node, 96);
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSequenceTable{0x82C07D74};
+inline constexpr auto kSequenceTable = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, named_record_list));
 
 // An entry of an actor's sub-list (AttachmentRecord::sub_entries): its links start at +8.
 struct ActorSubEntry {

@@ -7,6 +7,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/transform/transform_records.h"
 
@@ -56,9 +57,10 @@ VDK_RECORD_OFFSET(NodeGroup, items, 0x60);
 VDK_RECORD_OFFSET(NodeGroup, modes, 0x6C);
 
 // The registered node groups: their count and the address of the array of group addresses.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kNodeGroupCount{0x82C07D64};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kNodeGroupArray{0x82C07D6C};
-
+inline constexpr auto kNodeGroupCount = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, level_value_f));
+inline constexpr auto kNodeGroupArray = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, level_value_h));
 
 // ---- The current animation bank -------------------------------------------------------------
 
@@ -632,7 +634,8 @@ VDK_RECORD_OFFSET(ViewSlot, camera, 8);
 VDK_RECORD_OFFSET(ViewSlot, active, 12);
 inline constexpr uint32_t kViewSlotCount = 5;
 // The word that holds the address of the view slot table.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kViewSlotTable{0x82C067F8};
+inline constexpr auto kViewSlotTable = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, view_parameter_records));
 
 // ---- The event track ------------------------------------------------------------------------
 

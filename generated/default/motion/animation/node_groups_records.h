@@ -1,19 +1,23 @@
 // Globals of the node group registry and of the per-frame node move log.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/transform/transform_records.h"
 
 namespace tavo::motion::animation {
 
 // The registry's capacity (its count and array words are kNodeGroupCount and kNodeGroupArray of
 // animation_records.h), and the word a new group copies into its capacity.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kNodeGroupCapacity{0x82C07D60};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kNewNodeGroupCapacity{0x82C07D68};
+inline constexpr auto kNodeGroupCapacity = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, level_value_e));
+inline constexpr auto kNewNodeGroupCapacity = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, level_value_g));
 
 // The per-frame move log: up to kMaxLoggedMoves keys (node addresses) with a 3-float position each.
 inline constexpr uint32_t kMaxLoggedMoves = 150;

@@ -2,6 +2,7 @@
 // views, the game's copy of each view's record and the slots' cameras.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
@@ -16,7 +17,8 @@ namespace tavo::motion::animation {
 // +232: the render-view group of the slot views (the screen gauges' group too).
 inline constexpr auto kSlotViewGroup = engine::game::kGaugeViewGroup;
 // +234: the render-view id of slots 0 to 4.
-inline constexpr vdk::GuestPtr<vdk::be_u16> kSlotViewIds{0x82C0630A};
+inline constexpr auto kSlotViewIds = engine::game::EngineStateField<vdk::be_u16>(
+    offsetof(engine::game::EngineStateBlock, primary_view_ids));
 // +244: the game's copy of each slot view's record (112 bytes each).
 inline constexpr uint32_t kSlotViewCopies = script::vectors::kFollowRenderViews;
 inline vdk::GuestPtr<render::core::RenderView> SlotViewCopy(uint32_t index) {
@@ -24,6 +26,7 @@ inline vdk::GuestPtr<render::core::RenderView> SlotViewCopy(uint32_t index) {
                                                  index * render::core::kRenderViewCopyBytes);
 }
 // +804: the camera of slots 0 to 4 (a copy of each slot's camera word).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSlotCameras{0x82C06544};
+inline constexpr auto kSlotCameras = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, applied_primary_cameras));
 
 }  // namespace tavo::motion::animation

@@ -3,6 +3,7 @@
 // screen rectangle list and the drop pool.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
@@ -92,7 +93,8 @@ static_assert(sizeof(ScreenDropWords) <= placed::kScreenDropWords.size);
 
 // The engine's copies of the active views (112 bytes each), by view number: the view's height
 // and width in pixels and its pixel rectangle are read from them.
-inline constexpr uint32_t kEngineViewCopies = resource::level::kEngineState + 244;
+inline constexpr uint32_t kEngineViewCopies =
+    engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, primary_views));
 inline constexpr uint32_t kEngineViewCopyStride = 112;
 
 // ---- Constants of the passes --------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // snapshot or a file made for another place refuses the load before anything global changes;
 // then the loading animation, the persistent objects' states, the level file's header, the
 // level's memory channels, the snapshot's stream and the sector tables of sectors 1 to 4.
+#include <cstddef>
+
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
@@ -24,12 +26,16 @@ namespace tavo::resource::level {
 
 namespace {
 
-inline constexpr uint32_t kLoadingScreenByte = kEngineState + 0x1B38;
-inline constexpr uint32_t kLevelHeaderWord = kEngineState + 0x5D8;
-inline constexpr uint32_t kLevelInformation = kEngineState + 0x600;
+inline constexpr uint32_t kLoadingScreenByte =
+    engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, game_language));
+inline constexpr uint32_t kLevelHeaderWord = engine::game::EngineStateFieldAddress(
+    offsetof(engine::game::EngineStateBlock, view_parameter_records));
+inline constexpr uint32_t kLevelInformation =
+    engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, player_records));
 inline constexpr uint32_t kLevelInformationBytes = 12;
 // Takes the snapshot's pending state word when the loading control byte is clear.
-inline constexpr uint32_t kPendingStateWord = kEngineState + 0x1B54;
+inline constexpr uint32_t kPendingStateWord = engine::game::EngineStateFieldAddress(
+    offsetof(engine::game::EngineStateBlock, named_record_list));
 inline constexpr uint32_t kSpareHeaderWord = 12;
 // The level file's words after its type-212 record.
 inline constexpr uint32_t kLevelHeaderWords = 10;

@@ -86,20 +86,30 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kRenderAllocationChannels{
 
 // The engine state block's fields the game data fills (the block is at 0x82C06220).
 inline constexpr uint32_t kEngineState = engine::game::kEngineStateAddress;
-inline constexpr uint32_t kShortNameListA = kEngineState + 0x1861;
-inline constexpr uint32_t kShortNameListB = kEngineState + 0x19C9;
+inline constexpr uint32_t kShortNameListA = engine::game::EngineStateFieldAddress(
+    offsetof(engine::game::EngineStateBlock, pair_first_names));
+inline constexpr uint32_t kShortNameListB = engine::game::EngineStateFieldAddress(
+    offsetof(engine::game::EngineStateBlock, pair_second_names));
 inline constexpr uint32_t kShortNameBytes = 12;
 inline constexpr uint32_t kShortNameSlots = 30;
-inline constexpr uint32_t kLevelNameList = kEngineState + 0x6CD;
+inline constexpr uint32_t kLevelNameList =
+    engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, level_names));
 inline constexpr uint32_t kLevelNameBytes = 30;
 inline constexpr uint32_t kLevelNameSlots = 150;
-inline constexpr uint32_t kNextLevelName = kEngineState + 0x1F;
-inline constexpr uint32_t kSecondLevelName = kEngineState + 0x3D;
-inline constexpr vdk::GuestPtr<vdk::be_u8> kLevelNameCount{kEngineState + 0x1B32};
-inline constexpr vdk::GuestPtr<vdk::be_u8> kShortNameCount{kEngineState + 0x1B31};
-inline constexpr vdk::GuestPtr<vdk::be_u8> kGameDataByte1B39{kEngineState + 0x1B39};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kGameDataWord614{kEngineState + 0x614};
-inline constexpr vdk::GuestPtr<vdk::be_u16> kOverlayMaterialId{kEngineState + 0xE8};
+inline constexpr uint32_t kNextLevelName = engine::game::EngineStateFieldAddress(
+    offsetof(engine::game::EngineStateBlock, next_level_name));
+inline constexpr uint32_t kSecondLevelName = engine::game::EngineStateFieldAddress(
+    offsetof(engine::game::EngineStateBlock, start_level_name));
+inline constexpr vdk::GuestPtr<vdk::be_u8> kLevelNameCount{engine::game::EngineStateFieldAddress(
+    offsetof(engine::game::EngineStateBlock, level_name_count))};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kShortNameCount{engine::game::EngineStateFieldAddress(
+    offsetof(engine::game::EngineStateBlock, name_pair_count))};
+inline constexpr vdk::GuestPtr<vdk::be_u8> kGameDataByte1B39{engine::game::EngineStateFieldAddress(
+    offsetof(engine::game::EngineStateBlock, world_table_byte_b))};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kGameDataWord614{engine::game::EngineStateFieldAddress(
+    offsetof(engine::game::EngineStateBlock, world_table_word))};
+inline constexpr vdk::GuestPtr<vdk::be_u16> kOverlayMaterialId{
+    engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, view_group))};
 
 }  // namespace tavo::resource::level
 

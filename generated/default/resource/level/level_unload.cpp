@@ -1,6 +1,8 @@
 // Giving a level's data back: one of the two alternating level-data blocks with its memory
 // channel pair and numbered sound bank, the snapshot with the level's memory channels, and the
 // game data at the end of a level.
+#include <cstddef>
+
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
@@ -12,9 +14,9 @@
 #include "engine/objects/objects_records.h"
 #include "render/core/core_api.h"
 #include "render/scene_driver/scene_driver_api.h"
+#include "resource/level/data_files_records.h"
 #include "resource/level/level_internal.h"
 #include "resource/level/level_load_api.h"
-#include "resource/level/data_files_records.h"
 #include "resource/level/level_records.h"
 #include "sound/api/sound_api.h"
 
@@ -77,7 +79,9 @@ void UnloadGlobalData() {
   // The next level name becomes the current one (a 30-byte field; its zero kept in it).
   for (uint32_t i = 0; i < kLevelNameBytes; ++i) {
     const uint8_t c = vdk::guest::At<vdk::be_u8>(kNextLevelName + i);
-    vdk::guest::At<vdk::be_u8>(kEngineState + 1 + i) = c;
+    vdk::guest::At<vdk::be_u8>(engine::game::EngineStateFieldAddress(
+                                   offsetof(engine::game::EngineStateBlock, current_level_name)) +
+                               i) = c;
     if (c == 0) break;
   }
   if (*kPersistentStateArray != 0) engine::memory::kEngineFree(kPersistentStateArray, 1);

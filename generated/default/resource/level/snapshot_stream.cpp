@@ -4,6 +4,8 @@
 // snapshot block, the level file or the level's memory channels, used as they stand: the stream
 // is walked once to check it (reads inside the file, counts inside their tables, its own addresses
 // inside its block) and then once to apply it.
+#include <cstddef>
+
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
@@ -28,15 +30,23 @@ inline constexpr uint64_t kUnbounded = UINT64_MAX;
 inline constexpr uint32_t kTransformBytes = 84;
 inline constexpr uint32_t kRecordTransform = 24;
 // The engine state block's fields the snapshot restores.
-inline constexpr uint32_t kLevelHeaderWord = kEngineState + 0x5D8;
-inline constexpr uint32_t kLevelObjectList = kEngineState + 0x5E8;
-inline constexpr uint32_t kRecord210 = kEngineState + 0x5F4;
-inline constexpr uint32_t kLevelInformation = kEngineState + 0x600;
+inline constexpr uint32_t kLevelHeaderWord = engine::game::EngineStateFieldAddress(
+    offsetof(engine::game::EngineStateBlock, view_parameter_records));
+inline constexpr uint32_t kLevelObjectList =
+    engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, level_objects));
+inline constexpr uint32_t kRecord210 =
+    engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, fixed_objects));
+inline constexpr uint32_t kLevelInformation =
+    engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, player_records));
 inline constexpr uint32_t kStateRecordBytes = 12;
-inline constexpr uint32_t kWord60C = kEngineState + 0x60C;
-inline constexpr uint32_t kCurrentLevelIndex = kEngineState + 0x1B33;
-inline constexpr uint32_t kStateWords1B40[] = {kEngineState + 0x1B40, kEngineState + 0x1B44,
-                                               kEngineState + 0x1B4C};
+inline constexpr uint32_t kWord60C =
+    engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, reference_node));
+inline constexpr uint32_t kCurrentLevelIndex = engine::game::EngineStateFieldAddress(
+    offsetof(engine::game::EngineStateBlock, current_level_index));
+inline constexpr uint32_t kStateWords1B40[] = {
+    engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, level_value_e)),
+    engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, level_value_f)),
+    engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, level_value_h))};
 // A bound on the children of the root node a relinking walk visits.
 inline constexpr uint32_t kMostRootChildren = 65536;
 

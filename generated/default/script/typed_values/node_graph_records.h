@@ -2,11 +2,13 @@
 // level's registry of graphs and the bounds every walk keeps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/engine_state_records.h"
 #include "script/typed_values/node_graphs_api.h"
 #include "script/vectors/vectors_records.h"
 
@@ -21,7 +23,8 @@ VDK_RECORD_SIZE(GraphRegistryCell, 8);
 VDK_RECORD_OFFSET(GraphRegistryCell, next, 4);
 
 // The head word of the level's list of graphs (0 when empty).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kGraphRegistryHead{0x82C07D70};
+inline constexpr auto kGraphRegistryHead = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, transition_list_head));
 
 using NodeRef = vdk::GuestPtr<GraphNode>;
 using EdgeListRef = vectors::KeyedListRef;

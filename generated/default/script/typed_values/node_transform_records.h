@@ -2,10 +2,13 @@
 // procedures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
+
+#include "engine/game/engine_state_records.h"
 
 namespace tavo::script::typed_values {
 
@@ -18,7 +21,10 @@ inline constexpr uint8_t kNoSubElement = 255;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSweepDoneWord{0x82B3CAA0};
 
 // The engine's view records: view v at kViewRecords + kViewRecordSize * v.
-inline constexpr uint32_t kViewRecords = 0x82C06564;
+inline constexpr uint32_t kViewRecords =
+    engine::game::EngineStateField<vdk::be_u8>(
+        offsetof(engine::game::EngineStateBlock, secondary_views))
+        .address();
 inline constexpr uint32_t kViewRecordSize = 112;
 
 // The flag bit of the motion record's state_flags that says its scale is stored.
@@ -31,11 +37,16 @@ inline constexpr uint32_t kNodeUniformScaling = 0x8;
 // Engine state block fields the placement and turning procedures read (the block is at
 // 0x82C06220): the display mapping words +0x50C, +0x510, +0x514, +0x51C and the scale word
 // +0x350 (unsigned integers), and the frame-rate float +0xBC.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kDisplayMapX{0x82C0672C};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kDisplayMapY{0x82C06730};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kDisplayOffsetX{0x82C06734};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kDisplayOffsetY{0x82C0673C};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kScreenScaleWord{0x82C06570};
+inline constexpr auto kDisplayMapX = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, secondary_views[4][8]));
+inline constexpr auto kDisplayMapY = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, secondary_views[4][12]));
+inline constexpr auto kDisplayOffsetX = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, secondary_views[4][16]));
+inline constexpr auto kDisplayOffsetY = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, secondary_views[4][24]));
+inline constexpr auto kScreenScaleWord = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, secondary_views[0][12]));
 
 // The placement record (a motion cell's word +4): +16 the position a move went to.
 struct PlacementRecord {

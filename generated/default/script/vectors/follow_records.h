@@ -2,18 +2,23 @@
 // controller is the view motion record (script/view_control/view_control_records.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
 
 namespace tavo::script::vectors {
 
 // The engine state block's render views (112 bytes each, one per view slot, from +0xF4).
-inline constexpr uint32_t kFollowRenderViews = 0x82C06314;
+inline constexpr uint32_t kFollowRenderViews =
+    engine::game::EngineStateField<vdk::be_u8>(
+        offsetof(engine::game::EngineStateBlock, primary_views))
+        .address();
 inline constexpr uint32_t kRenderViewSize = 112;
 
 // Storage of a controller's motion vector when the followed object has none and no earlier set-up

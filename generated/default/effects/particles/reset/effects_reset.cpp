@@ -1,6 +1,8 @@
 // The effects reset (the pools emptied by their counts, the screen tables hidden, the effect
 // globals reset, then every neighbour's own effect reset) and the routines reached only through
 // tables: the kind-15 restart and the overlay slots of the main view.
+#include <cstddef>
+
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
@@ -25,7 +27,8 @@ namespace {
 constexpr uint32_t kRestartKind = 15;
 constexpr uint32_t kRestartTag = 1;
 // The engine state block's array of render views; the first is the main view.
-constexpr uint32_t kEngineRenderViewsOffset = 0x344;
+constexpr uint32_t kEngineRenderViews = engine::game::EngineStateFieldAddress(
+    offsetof(engine::game::EngineStateBlock, secondary_views));
 // Four 16-byte scratch vectors handed to the new instance.
 constexpr uint32_t kScratchVectors = 4;
 constexpr uint32_t kScratchVectorSize = 16;
@@ -95,7 +98,7 @@ VDK_GUEST_FUNCTION(kRestartKind15Effect, RestartKind15Effect);
 
 void DrawMainOverlaySlots() {
   vdk::guest::Enter<"DrawMainOverlaySlots">();
-  frontend::ui::UpdateAndDrawOverlaySlots(resource::level::kEngineState + kEngineRenderViewsOffset, *kEffectsFrameStep);
+  frontend::ui::UpdateAndDrawOverlaySlots(kEngineRenderViews, *kEffectsFrameStep);
 }
 
 }  // namespace tavo::effects::particles

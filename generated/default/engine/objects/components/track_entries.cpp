@@ -1,10 +1,12 @@
 // Track entries: the tracks of the object's animation set that have been started, with when and
 // from where they started, kept in the animation component's event-bit list; starting,
 // stopping, flagging, the end test and the release of whole lists.
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/components/checks.h"
@@ -27,7 +29,8 @@ using EntryRef = vdk::GuestPtr<TrackEntry>;
 // The engine state's list of entries freed at teardown (+0x5E8), and the word after its clock
 // (+0x70) that the end test adds.
 inline constexpr uint32_t kGlobalEntryList = kTaggedList.address();
-inline constexpr vdk::GuestPtr<vdk::be_u32> kClockWord70{0x82C06290};
+inline constexpr auto kClockWord70 = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, last_frame_ms));
 inline constexpr uint32_t kTrackEntrySize = 40;
 inline constexpr int32_t kReleaseEvent = 1;
 

@@ -1,6 +1,7 @@
 // Restarting the level from its start or from a checkpoint: the restart transforms of the two
 // distinguished objects kept in the engine state, then engine mode 8 so that the level loop
 // sets the objects up again.
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -20,9 +21,18 @@ namespace {
 using vdk::guest::At;
 using Word = vdk::be_u32;
 
-constexpr uint32_t kRestartTransformA = 0x82C0683C;
-constexpr uint32_t kRestartTransformB = 0x82C06890;
-constexpr uint32_t kRestartValid = 0x82C07D5B;
+constexpr uint32_t kRestartTransformA =
+    engine::game::EngineStateField<transform::Transform>(
+        offsetof(engine::game::EngineStateBlock, saved_focus_transform))
+        .address();
+constexpr uint32_t kRestartTransformB =
+    engine::game::EngineStateField<transform::Transform>(
+        offsetof(engine::game::EngineStateBlock, saved_reference_transform))
+        .address();
+constexpr uint32_t kRestartValid =
+    engine::game::EngineStateField<vdk::be_u8>(
+        offsetof(engine::game::EngineStateBlock, focus_transforms_saved))
+        .address();
 constexpr uint32_t kSecondDistinguishedNode = game::kFocusRecord.address();
 constexpr uint8_t kModeSetUpAgain = 8;
 // The saved-value tag of an object's placement (its animation component's +0x18).

@@ -1,6 +1,7 @@
 // The debug menu's pages: the root menu with its switches, values and links, the mode, flag,
 // level list, selector and spare pages, and their handlers (each refreshes its marks, then acts
 // on the key).
+#include <cstddef>
 #include <string>
 
 #include <vdk/guest/guest.h>
@@ -19,7 +20,8 @@ namespace tavo::render::scene_driver::debug_menu {
 namespace {
 
 // The engine state block's draw flags word (+0x60), whose bit value 4 the root page switches.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineDrawFlags{resource::level::kEngineState + 0x60};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineDrawFlags{
+    engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, engine_flags))};
 inline constexpr uint32_t kDrawFlagBit = 4;
 // The object list is the engine's; a list that loops ends after this many nodes.
 inline constexpr uint32_t kMaxListedObjects = 1u << 16;

@@ -5,6 +5,7 @@
 
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/particles/particles_api.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/transform/transform_records.h"
@@ -26,10 +27,22 @@ namespace {
 inline constexpr Entry<0x82241258, BuiltinProcedure> kEffectProcedures;
 
 // The engine state block's screen scale and offset words (+0x34C, +0x350, +0x354, +0x35C).
-inline constexpr uint32_t kScreenWidthWord = 0x82C065CC;
-inline constexpr uint32_t kScreenHeightWord = 0x82C065D0;
-inline constexpr uint32_t kScreenOffsetXWord = 0x82C065D4;
-inline constexpr uint32_t kScreenOffsetYWord = 0x82C065DC;
+inline constexpr uint32_t kScreenWidthWord =
+    engine::game::EngineStateField<vdk::be_u32>(
+        offsetof(engine::game::EngineStateBlock, secondary_views[0][104]))
+        .address();
+inline constexpr uint32_t kScreenHeightWord =
+    engine::game::EngineStateField<vdk::be_u32>(
+        offsetof(engine::game::EngineStateBlock, secondary_views[0][108]))
+        .address();
+inline constexpr uint32_t kScreenOffsetXWord =
+    engine::game::EngineStateField<vdk::be_u32>(
+        offsetof(engine::game::EngineStateBlock, secondary_views[1][0]))
+        .address();
+inline constexpr uint32_t kScreenOffsetYWord =
+    engine::game::EngineStateField<vdk::be_u32>(
+        offsetof(engine::game::EngineStateBlock, secondary_views[1][8]))
+        .address();
 
 int32_t Integer(ArgumentReader& args) {
   return static_cast<int32_t>(args.RawWord());

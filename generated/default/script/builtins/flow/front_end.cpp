@@ -27,7 +27,8 @@ inline constexpr vdk::guest::Entry<0x82243B30, Procedure> kSetRefreshRateWord;
 inline constexpr vdk::guest::Entry<0x82243F68, Procedure> kFrontEndScreenProcedures;
 
 // Cleared before a movie is queued; read by the movie code.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kMovieQueuedByte{0x82C068EC};
+inline constexpr auto kMovieQueuedByte = engine::game::EngineStateField<vdk::be_u8>(
+    offsetof(engine::game::EngineStateBlock, text_option));
 // The one-line notice drawn for a group name that no record has (image text).
 inline constexpr uint32_t kUnknownGroupNotice = 0x82014F60;
 // The two short mode codes of the image, for mode numbers 1 and 2.

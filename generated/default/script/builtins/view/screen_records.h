@@ -2,10 +2,13 @@
 // formatter's parameters, the text panel block and the view order table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
+
+#include "engine/game/engine_state_records.h"
 
 namespace tavo::script::builtins {
 
@@ -67,6 +70,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kViewOrderTable{0x82C07EF8};
 inline constexpr vdk::GuestPtr<vdk::be_u8> kViewOrderEnabled{0x82875A71};
 
 // The engine state block's flag word (+0x60).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kEngineFlagWord{0x82C062E0};
+inline constexpr auto kEngineFlagWord = engine::game::EngineStateField<vdk::be_u32>(
+    offsetof(engine::game::EngineStateBlock, last_elapsed_count));
 
 }  // namespace tavo::script::builtins

@@ -1,0 +1,60 @@
+// The engine mode setter and the engine flag-word rule.
+#include <vdk/guest/guest.h>
+
+#include "engine/game/game_api.h"
+#include "engine/game/game_records.h"
+#include "engine/objects/objects_records.h"
+#include "script/errors/errors_api.h"
+
+namespace tavo::engine::game {
+namespace {
+
+inline constexpr auto kEngineMode =
+    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, engine_mode));
+// The engine's error-report module number (255 until module initialisation registers it).
+inline constexpr auto kEngineErrorModule = objects::kObjectErrorModule;
+// Codes below this are fatal reports.
+inline constexpr uint16_t kEngineFatalBelow = 48;
+inline constexpr uint16_t kErrorModeBeforeInit = 49;
+inline constexpr uint16_t kErrorModeOutOfRange = 19;
+// Modes 1 to 11 are the engine's; 0 and 12 up are reported.
+inline constexpr uint8_t kLastEngineMode = 11;
+
+void ReportEngineError(uint16_t code) {
+  script::errors::kRaiseError(kEngineFatalBelow, *kEngineErrorModule, 0, code, 0xFFFFFFFFu, 255,
+                              255, 0);
+}
+
+}  // namespace
+
+// The mode is stored in every case, after a report where one is due.
+void SetEngineMode(uint8_t mode) {
+  vdk::guest::Enter(kSetEngineMode);
+  if (*kEngineMode == 0) ReportEngineError(kErrorModeBeforeInit);
+  if (mode == 0 || mode > kLastEngineMode) {
+    script::errors::kClearError(0);
+    ReportEngineError(kErrorModeOutOfRange);
+  }
+  *kEngineMode = mode;
+}
+VDK_GUEST_FUNCTION(kSetEngineMode, SetEngineMode);
+
+void SetFlagInWord(uint32_t word, uint32_t index, uint8_t value) {
+  vdk::guest::Enter(kSetFlagInWord);
+  struct Rule {
+    uint32_t bit;
+    uint8_t set_when;  // the value that sets the bit; any other clears it
+  };
+  static constexpr Rule kRules[] = {
+      {0xFFFFFFFFu, 1}, {0x00000002u, 1}, {0x00000001u, 1}, {0x00008000u, 0},
+      {0x00001000u, 1}, {0x00000004u, 0}, {0x00400000u, 0},
+  };
+  if (index >= std::size(kRules)) return;
+  auto& flags = vdk::guest::At<vdk::be_u32>(word);
+  const Rule rule = kRules[index];
+  const uint32_t old = flags;
+  flags = value == rule.set_when ? (old | rule.bit) : (old & ~rule.bit);
+}
+VDK_GUEST_FUNCTION(kSetFlagInWord, SetFlagInWord);
+
+}  // namespace tavo::engine::game
