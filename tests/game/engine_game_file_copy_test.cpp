@@ -80,11 +80,11 @@ class EngineLoadingFileCopyTest : public tavo::test::FilesTest {
     PlantString(0x820051A0, "\\");     // folder separator
     PlantString(0x820051A4, "*");      // search wildcard
     PlantString(0x8200518C, "z:\\");   // cache volume
+    InstallRegisteredFunctions();
     RegisterDouble(tavo::resource::level::kDeleteFileOnWritableDrive, [this](uint32_t path) {
       deleted_.push_back(ReadString(path, 256));
       return vdk::files::DeleteFileA(path);
     });
-    InstallRegisteredFunctions();
     handles_before_ = kernel::HandleTable::Get().size();
   }
   void TearDown() override {
@@ -117,7 +117,6 @@ class EngineLoadingFileCopyTest : public tavo::test::FilesTest {
     for (int i = 0; i < 6; ++i) PlantString(at[i], folders[i]);
     PlantString(kDataPath, "D:\\Games\\TSTMARK\\");
     RegisterDouble(tavo::frontend::movie::kGetDataPathBuffer, [] { return kDataPath; });
-    InstallRegisteredFunctions();
   }
 
   uint32_t WaitForWorker() {

@@ -90,7 +90,6 @@ TEST_F(EngineLoadingFlagsTest, EntriesStoreAndAnswerTheirBytes) {
 
 TEST_F(EngineLoadingFlagsTest, BeginSetsTheFlagsClearsTheMarkAndResumesTheThread) {
   RegisterDouble<uint32_t(uint32_t)>(kThreadEntry, [](uint32_t) -> uint32_t { return 0; });
-  InstallRegisteredFunctions();
   const uint32_t worker = kernel::CreateThread(0, 0, kThreadEntry, 0, kernel::kCreateSuspended,
                                                vdk::GuestPtr<vdk::be_u32>(0));
   ASSERT_NE(worker, 0u);
@@ -115,7 +114,6 @@ TEST_F(EngineLoadingFlagsTest, MainThreadSuspensionsNeverNest) {
   RegisterDouble<uint32_t(uint32_t)>(kThreadEntry, [](uint32_t) -> uint32_t { return 0; });
   uint32_t main = 0;
   RegisterDouble(game::kGetMainThreadHandle, [&] { return main; });
-  InstallRegisteredFunctions();
   // A thread that has not started counts as stopped: suspending it does not wait.
   main = kernel::CreateThread(0, 0, kThreadEntry, 0, kernel::kCreateSuspended,
                               vdk::GuestPtr<vdk::be_u32>(0));
@@ -180,6 +178,8 @@ class EngineLoadingThreadTest : public GuestTest {
     Commit(0x40000000, 0x10000);
     PlantU32(kFocusRecord + 4, kFocusNode);
 
+    // The entries of this subsystem, then the doubles over them.
+    InstallRegisteredFunctions();
     RegisterDouble(game::kGetMainThreadHandle, [this] { return main_; });
     RegisterDouble(memory::kLockEngineMemory, [this] {
       // The load lock is held, the heap lock not yet.
@@ -211,7 +211,6 @@ class EngineLoadingThreadTest : public GuestTest {
       log_.Add("save " + ReadString(name, 256) + " " + std::to_string(zero) +
                (main_stopped ? " main stopped" : " main running"));
     });
-    InstallRegisteredFunctions();
 
     game::kCreateLoadingFrameThread();
     handle_ = ReadU32(kThreadHandle);
