@@ -146,7 +146,7 @@ struct LoadingLog {
   std::atomic<int> lock_order_faults{0};
   std::atomic<bool> quit{false};
   std::atomic<uint32_t> loading_thread_id{0};
-  std::atomic<int> end_screen_after_frame{-1};  // the frame whose script ends the loading screen
+  int frames_after_loading = 0;  // frames the loading-frame thread ran with the loading flag clear
   void Add(std::string event) {
     std::lock_guard lock(mutex);
     events.push_back(std::move(event));
@@ -202,9 +202,10 @@ class EngineLoadingThreadTest : public GuestTest {
       // The frame runs with the channels of the frame saved and the main thread marked suspended.
       if (ReadU8(kSavedFirst) != 3 || ReadU8(kSavedSecond) != 5) ++log_.lock_order_faults;
       if (ReadU32(kMainSuspended) != 1) ++log_.lock_order_faults;
-      const int frame = ++log_.frames;
+      ++log_.frames;
       log_.Add("frame loading=" + std::to_string(ReadU8(kLoading)));
-      if (frame == log_.end_screen_after_frame) game::kEndLoadingScreen();
+      // The second frame after loading ends the loading screen, as its script would.
+      if (ReadU8(kLoading) == 0 && ++log_.frames_after_loading == 2) game::kEndLoadingScreen();
     });
     RegisterDouble(tavo::frontend::menus::kSaveGameToStorage, [this](uint32_t name, uint32_t zero) {
       const bool main_stopped = main_thread_->is_stopped() && main_thread_->suspend_count() > 0;
@@ -275,7 +276,6 @@ TEST_F(EngineLoadingThreadTest, IsCreatedSuspendedWithTheLoadLockReady) {
 
 TEST_F(EngineLoadingThreadTest, RunsFramesOnlyWhileTheMainThreadIsSuspendedThroughALevelLoad) {
   PlantString(kPendingSave, "SLOT1");
-  log_.end_screen_after_frame = -1;
 
   // 1. Loading: a frame, the main thread resumed, a 3 ms sleep, again.
   game::kBeginLoadingFrames();
@@ -284,7 +284,6 @@ TEST_F(EngineLoadingThreadTest, RunsFramesOnlyWhileTheMainThreadIsSuspendedThrou
 
   // 2. Loading done: the next frame keeps the main thread stopped; frames run back to back and
   // the save is written after the first of them. The second such frame's script ends the screen.
-  log_.end_screen_after_frame = log_.frames.load() + 3;
   game::kSetLoadingFlag(0);
   ASSERT_TRUE(MainWaits([&] { return ReadU8(kLoadingScreen) == 0; }));
 
