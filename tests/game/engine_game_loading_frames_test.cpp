@@ -340,6 +340,20 @@ TEST_F(EngineLoadingThreadTest, RunsFramesOnlyWhileTheMainThreadIsSuspendedThrou
   EXPECT_EQ(events.back(), "sleep 0");  // idle, spinning on 0 ms sleeps
 }
 
+TEST_F(EngineLoadingThreadTest, WithoutAFocusRecordTheFramesSnapNoCamera) {
+  PlantU32(kPlayerRecords, 0);
+  game::kBeginLoadingFrames();
+  ASSERT_TRUE(MainWaits([&] { return log_.frames.load() >= 1; }));
+  game::kSetLoadingFlag(0);
+  ASSERT_TRUE(MainWaits([&] { return ReadU8(kLoadingScreen) == 0; }));
+  game::kEndLoadingFrames();
+  int snaps = 0;
+  for (const std::string& e : Events()) snaps += e.rfind("snap", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(snaps, 0);
+  EXPECT_GE(log_.frames.load(), 3);
+  EXPECT_EQ(log_.frames_with_main_running.load(), 0);
+}
+
 TEST_F(EngineLoadingThreadTest, WithNoFramesWantedTheThreadOnlyGoesIdle) {
   PlantU8(kLoadingScreen, 0);
   PlantU8(kLoading, 0);
