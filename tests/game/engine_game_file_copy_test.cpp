@@ -155,6 +155,16 @@ TEST_F(EngineLoadingFileCopyTest, CopiesInChunksAndTruncatesAPaddedLastChunk) {
   }
 }
 
+TEST_F(EngineLoadingFileCopyTest, CopiesWithTransfersThatFinishLaterOnThePlatformsIoThread) {
+  vdk::files::FileSystem::Get().SetIoExecutor(nullptr);
+  tree_.Write("game/late.bin", Bytes(9000));
+  EXPECT_EQ(game::kCopyFileChunked(Str("d:\\late.bin"), Str("z:\\late.bin")), 1u);
+  EXPECT_EQ(tree_.Read("cache/utility/late.bin"), Bytes(9000));
+  EXPECT_EQ(ReadU32(kReadRecord + 8), 9000u);
+  EXPECT_EQ(ReadU32(kWriteRecord + 8), 10240u);
+  ExpectNoCopyHandles();
+}
+
 TEST_F(EngineLoadingFileCopyTest, AMissingSourceOrAnUnwritableDestinationCopiesNothing) {
   EXPECT_EQ(game::kCopyFileChunked(Str("d:\\none.bin"), Str("z:\\none.bin")), 0u);
   ExpectNoCopyHandles();
