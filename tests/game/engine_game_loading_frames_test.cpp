@@ -324,7 +324,9 @@ TEST_F(EngineLoadingThreadTest, RunsFramesOnlyWhileTheMainThreadIsSuspendedThrou
         EXPECT_EQ(events[i + 4], "sleep 3");
       } else {
         loading_over = true;
-        if (i + 4 < events.size()) EXPECT_NE(events[i + 4], "sleep 3");
+        if (i + 4 < events.size()) {
+          EXPECT_NE(events[i + 4], "sleep 3");
+        }
       }
     }
     if (e.rfind("save", 0) == 0) {
