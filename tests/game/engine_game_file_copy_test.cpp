@@ -63,7 +63,8 @@ class InlineIoExecutor final : public vdk::files::IoExecutor {
 
 std::string Bytes(size_t count) {
   std::string text(count, '\0');
-  for (size_t i = 0; i < count; ++i) text[i] = static_cast<char>('a' + (i * 7) % 26);
+  for (size_t i = 0; i < count; ++i)
+    text[i] = static_cast<char>('a' + (i * 7) % 26);
   return text;
 }
 
@@ -75,11 +76,11 @@ class EngineLoadingFileCopyTest : public tavo::test::FilesTest {
     vdk::files::FileSystem::Get().SetIoExecutor(executor_);
     game::SetEngineThreadSleep(&CountingSleep);
     g_long_sleeps = 0;
-    PlantString(0x82005198, "skip");   // exclusion text
-    PlantString(0x82005190, "keep");   // filter text
-    PlantString(0x820051A0, "\\");     // folder separator
-    PlantString(0x820051A4, "*");      // search wildcard
-    PlantString(0x8200518C, "z:\\");   // cache volume
+    PlantString(0x82005198, "skip");  // exclusion text
+    PlantString(0x82005190, "keep");  // filter text
+    PlantString(0x820051A0, "\\");    // folder separator
+    PlantString(0x820051A4, "*");     // search wildcard
+    PlantString(0x8200518C, "z:\\");  // cache volume
     InstallRegisteredFunctions();
     RegisterDouble(tavo::resource::level::kDeleteFileOnWritableDrive, [this](uint32_t path) {
       deleted_.push_back(ReadString(path, 256));
@@ -114,7 +115,8 @@ class EngineLoadingFileCopyTest : public tavo::test::FilesTest {
     const char* folders[6] = {"d:\\one\\", "d:\\two\\", "d:\\thr\\",
                               "d:\\fou\\", "d:\\fiv\\", "d:\\six\\"};
     const uint32_t at[6] = {0x8200520C, 0x82005200, 0x820051F4, 0x820051DC, 0x820051C0, 0x820051A8};
-    for (int i = 0; i < 6; ++i) PlantString(at[i], folders[i]);
+    for (int i = 0; i < 6; ++i)
+      PlantString(at[i], folders[i]);
     PlantString(kDataPath, "D:\\Games\\TSTMARK\\");
     RegisterDouble(tavo::frontend::movie::kGetDataPathBuffer, [] { return kDataPath; });
   }
@@ -238,7 +240,8 @@ TEST_F(EngineLoadingFileCopyTest, TheWorkerCopiesTheSixFoldersAndOneLevelOfSubfo
   EXPECT_EQ(ReadString(kDataPath), "d:\\games\\tstmark\\");
   const uint32_t worker = ReadU32(kWorkerHandle);
   ASSERT_NE(worker, 0u);
-  EXPECT_EQ(ReadU32(kThreadId), kernel::HandleTable::Get().Lookup<kernel::KernelThread>(worker)->id());
+  EXPECT_EQ(ReadU32(kThreadId),
+            kernel::HandleTable::Get().Lookup<kernel::KernelThread>(worker)->id());
   EXPECT_EQ(WaitForWorker(), 0u);
   EXPECT_EQ(kernel::GetThreadPriority(worker), -2);
 

@@ -227,7 +227,8 @@ class EngineLoadingThreadTest : public GuestTest {
       log_.quit = true;
       PlantU8(kLoadingScreen, 0);
       PlantU8(kLoading, 0);
-      while (thread_->suspend_count() > 0) kernel::ResumeThread(handle_);
+      while (thread_->suspend_count() > 0)
+        kernel::ResumeThread(handle_);
       kernel::WaitForSingleObject(handle_, 30000);
       EXPECT_TRUE(thread_->has_ended());
       thread_->JoinHost();
@@ -350,7 +351,8 @@ TEST_F(EngineLoadingThreadTest, WithoutAFocusRecordTheFramesSnapNoCamera) {
   ASSERT_TRUE(MainWaits([&] { return ReadU8(kLoadingScreen) == 0; }));
   game::kEndLoadingFrames();
   int snaps = 0;
-  for (const std::string& e : Events()) snaps += e.rfind("snap", 0) == 0 ? 1 : 0;
+  for (const std::string& e : Events())
+    snaps += e.rfind("snap", 0) == 0 ? 1 : 0;
   EXPECT_EQ(snaps, 0);
   EXPECT_GE(log_.frames.load(), 3);
   EXPECT_EQ(log_.frames_with_main_running.load(), 0);

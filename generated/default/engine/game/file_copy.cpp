@@ -31,7 +31,9 @@ constexpr uint32_t kErrorAlreadyExists = 183;
 constexpr uint32_t kCopyOpenFlags =
     files::kFileFlagOverlapped | files::kFileFlagNoBuffering | files::kFileFlagSequentialScan;
 
-uint32_t OpenedOrZero(uint32_t handle) { return handle == kernel::kInvalidHandleValue ? 0 : handle; }
+uint32_t OpenedOrZero(uint32_t handle) {
+  return handle == kernel::kInvalidHandleValue ? 0 : handle;
+}
 
 // A handle word: closed when set, then cleared.
 void CloseWord(vdk::be_u32& word) {
@@ -188,12 +190,12 @@ VDK_GUEST_FUNCTION(kFileNeedsCopy, FileNeedsCopy);
 uint32_t CopyFileChunked(uint32_t source, uint32_t destination) {
   vdk::guest::Enter(kCopyFileChunked);
   auto& words = *kFileCopyWorker;
-  const uint32_t from = OpenedOrZero(files::CreateFileA(
-      source, kGenericRead, kShareRead, 0, files::kOpenExisting, kCopyOpenFlags, 0));
+  const uint32_t from = OpenedOrZero(files::CreateFileA(source, kGenericRead, kShareRead, 0,
+                                                        files::kOpenExisting, kCopyOpenFlags, 0));
   vdk::guest::StoreRelease(words.source_handle, from);
   if (from == 0) return 0;
-  const uint32_t to = OpenedOrZero(files::CreateFileA(
-      destination, kGenericWrite, kShareWrite, 0, files::kCreateAlways, kCopyOpenFlags, 0));
+  const uint32_t to = OpenedOrZero(files::CreateFileA(destination, kGenericWrite, kShareWrite, 0,
+                                                      files::kCreateAlways, kCopyOpenFlags, 0));
   vdk::guest::StoreRelease(words.destination_handle, to);
   if (to == 0) {
     // The next file would overwrite the recorded source handle: close it now.
@@ -226,8 +228,8 @@ uint32_t CopyFileChunked(uint32_t source, uint32_t destination) {
       }
       const auto read_record = kCopyReadRecord;
       SetPointer(from, read_record->offset);
-      const uint32_t read_ok = files::ReadFile(from, chunk.address(), kCopyChunkBytes,
-                                               count.ptr(), read_record);
+      const uint32_t read_ok =
+          files::ReadFile(from, chunk.address(), kCopyChunkBytes, count.ptr(), read_record);
       const auto read = FinishTransfer(read_ok, *count, read_record, false);
       if (!read || *read == 0) {
         VDK_LOG_WARN(FileCopyLog(), "file copy: reading {} failed; the copy is dropped",
@@ -240,8 +242,8 @@ uint32_t CopyFileChunked(uint32_t source, uint32_t destination) {
       kernel::ResetEvent(read_record->event);
 
       const auto write_record = kCopyWriteRecord;
-      const uint32_t write_ok = files::WriteFile(to, chunk.address(), kCopyChunkBytes,
-                                                 count.ptr(), write_record);
+      const uint32_t write_ok =
+          files::WriteFile(to, chunk.address(), kCopyChunkBytes, count.ptr(), write_record);
       const auto written = FinishTransfer(write_ok, *count, write_record, true);
       if (!written || *written == 0) {
         VDK_LOG_WARN(FileCopyLog(), "file copy: writing {} failed; the copy is deleted",
@@ -260,9 +262,9 @@ uint32_t CopyFileChunked(uint32_t source, uint32_t destination) {
 
   uint32_t result = 1;
   if (total != size) {
-    const uint32_t again = OpenedOrZero(files::CreateFileA(
-        destination, kGenericRead | kGenericWrite, 0, 0, files::kOpenExisting,
-        files::kFileFlagOverlapped | files::kFileFlagSequentialScan, 0));
+    const uint32_t again = OpenedOrZero(
+        files::CreateFileA(destination, kGenericRead | kGenericWrite, 0, 0, files::kOpenExisting,
+                           files::kFileFlagOverlapped | files::kFileFlagSequentialScan, 0));
     vdk::guest::StoreRelease(words.destination_handle, again);
     if (again == 0) {
       files::DeleteFileA(destination);

@@ -138,9 +138,11 @@ uint32_t FileCopyWorkerMain(uint32_t /*parameter*/) {
   auto& words = *kFileCopyWorker;
   if (vdk::guest::LoadAcquire(words.thread_handle) == 0) return 0;
   words.filter = 0;
-  for (uint32_t i = 0; i < 3; ++i) CopyFolderToCache(kCopySourceFolders[i]);
+  for (uint32_t i = 0; i < 3; ++i)
+    CopyFolderToCache(kCopySourceFolders[i]);
   words.filter = 1;
-  for (uint32_t i = 3; i < 6; ++i) CopyFolderToCache(kCopySourceFolders[i]);
+  for (uint32_t i = 3; i < 6; ++i)
+    CopyFolderToCache(kCopySourceFolders[i]);
   words.filter = 0;
   kernel::ExitCurrentThread(0);
 }

@@ -14,7 +14,9 @@
 namespace tavo::engine::game {
 namespace {
 
-void PlatformSleep(uint32_t milliseconds) { vdk::kernel::Sleep(milliseconds); }
+void PlatformSleep(uint32_t milliseconds) {
+  vdk::kernel::Sleep(milliseconds);
+}
 
 std::atomic<EngineSleepFunction> g_sleep{&PlatformSleep};
 
@@ -97,7 +99,8 @@ VDK_GUEST_FUNCTION(kResumeLoadingFrameThread, ResumeLoadingFrameThread);
 
 void SuspendLoadingFrameThreadWhenIdle() {
   vdk::guest::Enter(kSuspendLoadingFrameThreadWhenIdle);
-  while (vdk::guest::LoadAcquire(*kLoadingThreadIdle) == 0) EngineThreadSleep(0);
+  while (vdk::guest::LoadAcquire(*kLoadingThreadIdle) == 0)
+    EngineThreadSleep(0);
   vdk::kernel::SuspendThread(vdk::guest::LoadAcquire(*kLoadingThreadHandle));
 }
 VDK_GUEST_FUNCTION(kSuspendLoadingFrameThreadWhenIdle, SuspendLoadingFrameThreadWhenIdle);
