@@ -125,3 +125,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kObjectShaderParamsSaved{0x82B397B4};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kLaunchOptionWord{placed::kLaunchOptionWord.first};
 
 }  // namespace tavo::engine::game
+
+// Topic records that use the globals above.
+#include "engine/game/file_copy_records.h"
+#include "engine/game/loading_frames_records.h"
