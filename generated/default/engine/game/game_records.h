@@ -6,7 +6,10 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/boot_routines_records.h"
 #include "engine/game/engine_state_records.h"
+#include "engine/game/settings_file_records.h"
+#include "engine/game/startup_settings_records.h"
 #include "engine/scene/scene_records.h"
 #include "placed_globals.h"
 
