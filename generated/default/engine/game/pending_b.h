@@ -6,18 +6,6 @@
 
 #include <vdk/guest/entry.h>
 
-namespace tavo::engine::game {
-
-// Owner: this folder's small routines (paths). The data-root path copied into the buffer, then
-// the path suffix appended.
-inline constexpr vdk::guest::Entry<0x82101BB0, void(uint32_t buffer)> kBuildRootedPath;
-// Owner: this folder's engine state block (flag words). Applies the flag rule of the index to
-// the word at the address.
-inline constexpr vdk::guest::Entry<0x82101F78, void(uint32_t word, uint32_t index, uint8_t value)>
-    kSetFlagInWord;
-
-}  // namespace tavo::engine::game
-
 namespace tavo::render::core {
 // Owner: the renderer core. Whether the renderer can run; answers 1.
 inline constexpr vdk::guest::Entry<0x821C4B98, uint32_t()> kRendererRunCheck;

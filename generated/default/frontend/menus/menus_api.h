@@ -17,6 +17,22 @@ inline constexpr vdk::guest::Entry<0x8210C568, void(uint32_t text)> kSetLoadingS
 // timer (resume). Also known as PauseEngineClock, ClockPause; ResumeEngineClock, ClockResume.
 inline constexpr vdk::guest::Entry<0x8210D6E0, void()> kPauseGameClock;
 inline constexpr vdk::guest::Entry<0x8210D760, void()> kResumeGameClock;
+inline constexpr auto kClockPause = kPauseGameClock;
+inline constexpr auto kClockResume = kResumeGameClock;
+// Starts the stopwatch service, makes the clock stopwatch (kind 1; an earlier call's stopwatch is
+// reused) and stores the ticks per millisecond. Safe to call at every boot.
+inline constexpr vdk::guest::Entry<0x8210D280, void()> kClockInit;
+// Restarts the clock stopwatch at a level start: game time from its count, frame counter 1, the
+// phase counters cleared. Also ClockRestart.
+inline constexpr vdk::guest::Entry<0x8210D508, void()> kResetGameClock;
+inline constexpr auto kClockRestart = kResetGameClock;
+// The smoothed frame time in whole milliseconds: the frame milliseconds clamped to the scaled
+// bounds, averaged over a ring of five samples. Also ComputeSmoothedFrameTime.
+inline constexpr vdk::guest::Entry<0x8210D348, uint32_t()> kUpdateFrameTime;
+inline constexpr auto kComputeSmoothedFrameTime = kUpdateFrameTime;
+// Stops the clock stopwatch. Also ClockStop.
+inline constexpr vdk::guest::Entry<0x8210D5A0, void()> kStopGameClockTimer;
+inline constexpr auto kClockStop = kStopGameClockTimer;
 // The front-end screens a script opens, and one front-end step.
 inline constexpr vdk::guest::Entry<0x8210A3E0, void()> kOpenFrontEndScreen0;
 inline constexpr vdk::guest::Entry<0x82105038, void()> kOpenFrontEndScreen2;
