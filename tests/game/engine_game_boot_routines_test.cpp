@@ -48,7 +48,7 @@ TEST_F(EngineSettingsBootTest, DataFoldersInOrder) {
     PlantString(address, text);
   }
   PlantBytes(0x82005328, std::vector<uint8_t>{'c', 'a', 'c', 'h', 'e', ':', 0});
-  for (const std::string data_path : {std::string("game:\\data\\"), std::string()}) {
+  for (const std::string& data_path : {std::string("game:\\data\\"), std::string()}) {
     SCOPED_TRACE(data_path);
     calls_.clear();
     PlantString(kDataPath, data_path);
