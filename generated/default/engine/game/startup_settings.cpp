@@ -11,11 +11,15 @@
 #include "engine/game/game_records.h"
 #include "engine/game/pending_b.h"
 #include "frontend/movie/movie_api.h"
+#include "resource/image/image_codec_records.h"
+#include "resource/image/image_records.h"
 
 namespace tavo::engine::game {
 namespace {
 
 constexpr uint32_t kPathBytes = 256;
+constexpr auto kRendererFolderDefault = resource::image::kEmptyString;
+constexpr auto kLevelOptionScanFormat = resource::image::kPathFormatName;
 constexpr auto kStartLevelName =
     EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, start_level_name));
 

@@ -6,9 +6,6 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "resource/image/image_codec_records.h"
-#include "resource/image/image_records.h"
-
 namespace tavo::engine::game {
 
 // The section of the start-up settings file that holds the four values (at most seven
@@ -20,7 +17,7 @@ inline constexpr uint32_t kRendererFolderAKey = 0x82005488;
 inline constexpr uint32_t kRendererFolderBKey = 0x82005478;
 inline constexpr uint32_t kLevelSettingAKey = 0x82005498;
 inline constexpr uint32_t kLevelSettingBKey = 0x820054A8;
-inline constexpr auto kRendererFolderDefault = resource::image::kEmptyString;
+// (The default folder text is the image's empty text, resource::image::kEmptyString.)
 // The values kept: the two folder buffers (255 bytes each) and the two cached integers (A: -1
 // not read yet; B: -2 not read yet, so that a stored -1 counts as read).
 inline constexpr uint32_t kRendererFolderBytes = 255;
@@ -36,11 +33,11 @@ inline constexpr int32_t kLevelSettingBDefault = -1;
 inline constexpr uint32_t kStartupDataFileName = 0x820054B0;
 inline constexpr uint32_t kStartupDataFileNameBytes = 9;
 
-// The level option of the launch string (7 characters, the level name follows it), its scan
-// format, and the two bytes the 40-byte scan buffer starts with.
+// The level option of the launch string (7 characters, the level name follows it) and the two
+// bytes the 40-byte scan buffer starts with. (The scan format is the image's name format,
+// resource::image::kPathFormatName.)
 inline constexpr uint32_t kLevelOptionText = 0x82005394;
 inline constexpr uint32_t kLevelOptionLength = 7;
-inline constexpr auto kLevelOptionScanFormat = resource::image::kPathFormatName;
 inline constexpr uint32_t kLevelOptionInitialBytes = 0x820A7480;
 inline constexpr uint32_t kLevelOptionBufferBytes = 40;
 // 1 when the launch string named a start level.
