@@ -57,6 +57,8 @@ class LaunchStringWorld : public tavo::fuzz::CheckedGuestWorld {
         before[i] = static_cast<uint8_t>(0xA0 + i);
         *vdk::guest::HostOf(kAroundFirst + i) = before[i];
       }
+      // The field itself starts as a name (a launch string without the option leaves it).
+      std::memcpy(vdk::guest::HostOf(kStartName), "OLD", 4);
       if (pass == 0) {
         FuzzCheck(game::kGetStartLevelName() == kStartName, "the field's address");
       } else {
