@@ -168,8 +168,8 @@ inline constexpr vdk::guest::Entry<0x82289A70, uint32_t()> kGetTimeMilliseconds;
 inline constexpr vdk::guest::Entry<0x822893E8, uint32_t(uint32_t milliseconds)> kWaitMilliseconds;
 // The game language byte (0x82C07D58).
 inline constexpr vdk::guest::Entry<0x820FF330, uint8_t()> kGetGameLanguage;
-// Sets the mode word 0x82875DF4 to 0, then to the value of the code's entry when the code (or 0)
-// matches one case-insensitively. Also known as SelectContentVariant, SelectModeByCode.
+// Sets the variant mask 0x82875DF4 to 0, then to the mask of the variant entry whose name the
+// code matches case-insensitively (0: none). Also known as SelectContentVariant, SelectModeByCode.
 inline constexpr vdk::guest::Entry<0x821021F0, void(uint32_t code)> kSelectLevelVariant;
 
 // ---- Pause and hold bytes
@@ -192,7 +192,8 @@ inline constexpr vdk::guest::Entry<0x8210EF80, uint32_t()> kCountFlaggedObjects;
 inline constexpr vdk::guest::Entry<0x82101EA0, uint32_t()> kGetCurrentLevelName;
 // Also GetCurrentLevelNumber.
 inline constexpr vdk::guest::Entry<0x82101EB0, int32_t()> kGetCurrentEntryNumber;
-// Also PickRandomTrackLevel.
+// Stores in the first cell the second name of a random pair of the engine state block, in the
+// second cell its first name (both 0 without pairs). Also PickRandomTrackLevel.
 inline constexpr vdk::guest::Entry<0x821025F8, void(uint32_t level_cell, uint32_t return_cell)>
     kPickRandomLevelPair;
 // Sets effect image slot from an image file (mode 0), an image in memory (1) or none (2); 1 on

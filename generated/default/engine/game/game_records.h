@@ -7,6 +7,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/boot_routines_records.h"
 #include "engine/game/engine_state_records.h"
 #include "engine/game/level_names_records.h"
 #include "engine/game/persistent_objects_records.h"
@@ -16,6 +17,8 @@
 #include "engine/game/letterbox_records.h"
 #include "engine/game/volume_settings_records.h"
 #include "engine/game/small_routines_records.h"
+#include "engine/game/settings_file_records.h"
+#include "engine/game/startup_settings_records.h"
 #include "engine/scene/scene_records.h"
 #include "placed_globals.h"
 

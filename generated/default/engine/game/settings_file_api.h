@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include <vdk/guest/entry.h>
 
@@ -21,5 +23,12 @@ inline constexpr vdk::guest::Entry<0x82805B90, int32_t(uint32_t section, uint32_
 inline constexpr vdk::guest::Entry<0x828059E0, void(uint32_t out)> kCopyDrivePrefix;
 
 // kGetProfileString (0x82805E00) is declared in game_api.h.
+
+// The next line of the open file as host text (nothing at the end of the file); the reading
+// behind ReadProfileLine.
+std::optional<std::string> ReadProfileLineText(uint32_t handle);
+int32_t GetProfileInt(uint32_t section, uint32_t key, int32_t default_value, uint32_t path);
+void GetProfileString(uint32_t section, uint32_t key, uint32_t default_text, uint32_t out,
+                      uint32_t size, uint32_t path);
 
 }  // namespace tavo::engine::game

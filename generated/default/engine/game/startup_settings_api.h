@@ -31,4 +31,11 @@ inline constexpr vdk::guest::Entry<0x82101D38, uint32_t()> kGetStartLevelName;
 // Copies the name into the start level name (at most 29 characters and the terminator).
 inline constexpr vdk::guest::Entry<0x82101D08, void(uint32_t name)> kSetStartLevelName;
 
+void SetStartLevelName(uint32_t name);
+uint32_t GetRendererFolderA();
+uint32_t GetRendererFolderB();
+// When the launch string holds the level option: the name after it (at most 39 characters, as
+// the 40-byte scan buffer holds) stored as the start level name, and true.
+bool ReadLevelOption();
+
 }  // namespace tavo::engine::game
