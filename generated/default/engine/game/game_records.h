@@ -7,6 +7,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/engine_state_records.h"
+#include "engine/game/frame_clock_records.h"
 #include "engine/scene/scene_records.h"
 #include "placed_globals.h"
 

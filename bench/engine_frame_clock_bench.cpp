@@ -1,0 +1,133 @@
+// The frame clock's tick with its stopwatch read, ratio in one run: FrameClockTick on the engine
+// state block (the stopwatch read answered by a stand-in that advances a counter 75,000 ticks a
+// read, the smoothing, entropy, phase counters and the local time every 60th tick as in the game)
+// against the same logic on host variables.
+#include <cstdint>
+
+#include <benchmark/benchmark.h>
+
+#include <vdk/ppc/fpu.h>
+#include <vdkruntime/cvar/library_flags.h>
+#include <vdkruntime/kernel/time.h>
+
+#include "engine/game/game_api.h"
+#include "engine/game/game_records.h"
+#include "guest_pair_bench.h"
+
+namespace {
+
+namespace game = tavo::engine::game;
+using tavo::bench::GuestBenchEnvironment;
+using tavo::bench::TableOverrides;
+
+constexpr uint32_t kTicksPerPass = 1000;
+constexpr uint32_t kTicksPerFrame = 75'000;
+constexpr uint32_t kTicksPerMs = 50'000;
+
+uint64_t guest_counter = 0;
+
+uint32_t StandInElapsed(uint32_t, uint32_t out) {
+  guest_counter += kTicksPerFrame;
+  vdk::guest::At<vdk::be_u32>(out) = static_cast<uint32_t>(guest_counter);
+  vdk::guest::At<vdk::be_u32>(out + 4) = static_cast<uint32_t>(guest_counter >> 32);
+  return 0;
+}
+
+// The clock's state on host variables, ticked by the same steps.
+struct HostClock {
+  uint64_t counter = 0;
+  uint32_t refresh = 0;
+  vdk::kernel::TimeFields local{};
+  uint32_t frame_counter = 0;
+  uint64_t last_count = 0;
+  uint32_t remainder = 0;
+  uint32_t ticks_per_ms = kTicksPerMs;
+  uint32_t frame_ms = 0;
+  uint32_t game_time = 0;
+  uint32_t smoothed = 0;
+  float scale = 16.0f;
+  float ring[5] = {};
+  uint32_t ring_index = 0;
+  uint32_t samples = 0;
+  uint32_t entropy = 0;
+  uint32_t phases[16] = {};
+
+  uint64_t ReadStopwatch() { return counter += kTicksPerFrame; }
+
+  uint32_t Smooth() {
+    const auto& flags = vdk::cvar::Library();
+    const float low = static_cast<float>(flags.frame_time_low_factor.Get()) * scale;
+    const float high = static_cast<float>(flags.frame_time_high_factor.Get()) * low;
+    const float average = static_cast<float>(flags.frame_time_average_factor.Get());
+    const int32_t d = static_cast<int32_t>(frame_ms);
+    int32_t c;
+    if (static_cast<float>(d) < low) {
+      c = vdk::ppc::ConvertToInt32TowardZero(low);
+    } else {
+      const int32_t h = vdk::ppc::ConvertToInt32TowardZero(high);
+      c = d < h ? d : h;
+    }
+    if (ring_index >= 5) ring_index = 0;
+    ring[ring_index] = static_cast<float>(c);
+    ring_index = ring_index + 1 == 5 ? 0 : ring_index + 1;
+    float result;
+    if (++samples >= 5) {
+      samples = 5;
+      float sum = 0.0f;
+      for (float v : ring) sum += v;
+      result = average * sum;
+    } else {
+      float sum = 0.0f;
+      for (uint32_t i = 0; i <= samples; ++i) sum += ring[i];
+      result = sum / static_cast<float>(samples + 1);
+    }
+    return static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(result));
+  }
+
+  void Tick() {
+    if (++refresh >= 60) {
+      local = vdk::kernel::TimeToFields(vdk::kernel::LocalSystemTime());
+      refresh = 0;
+    }
+    ++frame_counter;
+    const uint64_t now = ReadStopwatch();
+    const uint32_t delta = static_cast<uint32_t>(now) - static_cast<uint32_t>(last_count);
+    last_count = now;
+    const uint32_t ticks = remainder + delta;
+    const uint32_t ms = ticks_per_ms == 0 ? 0 : ticks / ticks_per_ms;
+    frame_ms = ms;
+    remainder = ticks - ms * ticks_per_ms;
+    game_time += ms;
+    smoothed = Smooth();
+    entropy = 5 * (entropy + game_time);
+    for (uint32_t p = 2; p < 16; ++p) phases[p] = phases[p] == p - 1 ? 0 : phases[p] + 1;
+  }
+};
+
+void BM_FrameClockTickVsHost(benchmark::State& state) {
+  GuestBenchEnvironment env;
+  TableOverrides overrides;
+  overrides.Install(game::kGetTimerElapsed.kAddress, vdk::guest::HostFunction<&StandInElapsed>(),
+                    vdk::guest::TypedHostFunction<&StandInElapsed>());
+  game::EngineStateBlock& block = *game::kEngineStateBlock;
+  block.ticks_per_ms = kTicksPerMs;
+  block.frame_time_scale = 16.0f;
+  HostClock host;
+  tavo::bench::TimePair(
+      state, kTicksPerPass,
+      [&] {
+        for (uint32_t i = 0; i < kTicksPerPass; ++i) host.Tick();
+        benchmark::DoNotOptimize(host);
+      },
+      [&] {
+        for (uint32_t i = 0; i < kTicksPerPass; ++i) game::kFrameClockTick();
+      },
+      "host_ns", "guest_ns");
+  if (block.game_time_ms != host.game_time || block.smoothed_frame_ms != host.smoothed ||
+      block.frame_phase_counters[15] != host.phases[15]) {
+    state.SkipWithError("the guest and host clocks differ");
+  }
+}
+BENCHMARK(BM_FrameClockTickVsHost)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
