@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/pending_H.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {

@@ -1,4 +1,5 @@
-// Empty routines of the game's entry code that other subsystems call.
+// Empty routines of the game's entry code: those other subsystems call and those the console
+// image reaches through its function pointers.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -16,5 +17,9 @@ void EmptyOwnerHook(uint32_t /*owner_word*/) {
   vdk::guest::Enter(kEmptyOwnerHook);
 }
 VDK_GUEST_FUNCTION(kEmptyOwnerHook, EmptyOwnerHook);
+
+// One body at every entry of the set; it touches no register, so r3 keeps the caller's value.
+void EmptyRoutine() { vdk::guest::Enter(kEmptyRoutines); }
+VDK_GUEST_FUNCTION(kEmptyRoutines, EmptyRoutine);
 
 }  // namespace tavo::engine::game

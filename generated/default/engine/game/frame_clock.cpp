@@ -30,11 +30,11 @@ void FrameClockTick() {
 
   // Only the low words of the two counts take part; 32-bit wrap-around gives the right delta
   // while fewer than 2^32 ticks pass between two ticks.
-  vdk::guest::StackLocal<vdk::be_u64> count;
+  vdk::guest::StackLocal<render::collision::TickCount> count;
   kGetTimerElapsed(state.clock_stopwatch, count.address());
-  const uint32_t previous_low = *kLastElapsedCountLow;
-  state.last_elapsed_count = *count;
-  const uint32_t delta = *kLastElapsedCountLow - previous_low;
+  const uint32_t previous_low = kLastElapsedCount->low;
+  *kLastElapsedCount = *count;
+  const uint32_t delta = kLastElapsedCount->low - previous_low;
 
   const uint32_t ticks = *kClockTickRemainder + delta;
   const uint32_t ticks_per_ms = state.ticks_per_ms;

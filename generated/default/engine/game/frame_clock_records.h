@@ -10,6 +10,7 @@
 #include <vdkruntime/kernel/time.h>
 
 #include "engine/game/engine_state_records.h"
+#include "render/collision/collision_records.h"
 
 namespace tavo::engine::game {
 
@@ -24,11 +25,11 @@ inline constexpr vdk::GuestPtr<vdk::kernel::SystemTimeRecord> kCurrentLocalTime{
 // Mixed with the game time every tick; a seed source of the engine's random numbers.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEntropyWord{0x82BCE058};
 
-// The low words of the clock's two saved stopwatch counts (the counts keep the low word first).
-inline constexpr auto kLastElapsedCountLow =
-    EngineStateField<vdk::be_u32>(offsetof(EngineStateBlock, last_elapsed_count));
-inline constexpr auto kPausedElapsedCountLow =
-    EngineStateField<vdk::be_u32>(offsetof(EngineStateBlock, paused_elapsed_count));
+// The clock's two saved stopwatch counts in the stopwatch service's layout (low word first).
+inline constexpr auto kLastElapsedCount =
+    EngineStateField<render::collision::TickCount>(offsetof(EngineStateBlock, last_elapsed_count));
+inline constexpr auto kPausedElapsedCount = EngineStateField<render::collision::TickCount>(
+    offsetof(EngineStateBlock, paused_elapsed_count));
 // Frame phase counters 2 to 15 count modulo their index; ClockRestart sets word 0 and clears 1..15.
 inline constexpr uint32_t kFirstPhaseCounter = 2;
 inline constexpr uint32_t kPhaseCounterWords = 16;

@@ -5,7 +5,27 @@
 
 #include <vdk/guest/entry.h>
 
+#include "engine/game/engine_mode_api.h"
+#include "engine/game/level_names_api.h"
+#include "engine/game/persistent_objects_api.h"
+#include "engine/game/boot_routines_api.h"
+#include "engine/game/level_variants_api.h"
+#include "engine/game/settings_file_api.h"
+#include "engine/game/startup_settings_api.h"
+#include "engine/game/controller_pause_api.h"
+#include "engine/game/memory_phases_api.h"
+#include "engine/game/pause_api.h"
+#include "engine/game/stopwatch_api.h"
+#include "engine/game/file_copy_worker_api.h"
+#include "engine/game/loading_frames_api.h"
+#include "engine/game/letterbox_api.h"
+#include "engine/game/scene_node_entries_api.h"
+#include "engine/game/volume_settings_api.h"
 #include "engine/game/frame_clock_api.h"
+#include "engine/game/constant_routines_api.h"
+#include "engine/game/entry_thunks_api.h"
+#include "engine/game/small_routines_api.h"
+#include "engine/game/world_record_accessors_api.h"
 
 namespace tavo::engine::game {
 
@@ -27,13 +47,16 @@ inline constexpr vdk::guest::Entry<0x82101CD8, float(uint32_t text)> kParseFloat
 // The engine's load critical section; leaving it also yields the processor.
 inline constexpr vdk::guest::Entry<0x821037A8, void()> kEnterLoadLock;
 inline constexpr vdk::guest::Entry<0x821037B8, void()> kLeaveLoadLock;
-// 1 or 2 (set once at start-up): which channel pair memory phase 2 uses; the data modules' kinds 2
-// and 3 name slots kind + 2 - mode.
+// The alternate-channel mode word, 1 or 2 (toggled by each level load; 1: memory phase 2 uses
+// channel pair 3, else pair 2); the data modules' kinds 2 and 3 name slots kind + 2 - mode.
 inline constexpr vdk::guest::Entry<0x82103860, uint32_t()> kGetAltChannelMode;
-// One of the loading-frame control bytes (non-zero: unloading a data module restores only the
-// words that still point into it).
-inline constexpr vdk::guest::Entry<0x821034E8, uint8_t()> kGetLoadingControlByte;
-// 1 while the loading-frame thread runs the per-frame step of a load (loading control byte +4).
+// The phase-2 enable flag (0x82875E0F; non-zero: memory phase 2 may be entered, and unloading a
+// data module restores only the words that still point into it). Also GetLoadingControlByte,
+// ReadMemoryPhase2Enable.
+inline constexpr vdk::guest::Entry<0x821034E8, uint8_t()> kIsPhase2Enabled;
+inline constexpr auto kGetLoadingControlByte = kIsPhase2Enabled;
+inline constexpr auto kReadMemoryPhase2Enable = kIsPhase2Enabled;
+// The frames-active flag (0x82875E0B): 1 from BeginLoadingFrames to EndLoadingFrames.
 inline constexpr vdk::guest::Entry<0x821034D8, uint8_t()> kAreLoadingFramesActive;
 // The fatal file-error screen; on the console it never returns.
 inline constexpr vdk::guest::Entry<0x82110F70, void(uint32_t message)> kShowFatalFileError;
@@ -86,9 +109,10 @@ inline constexpr vdk::guest::Entry<0x82805E00,
                                         uint32_t out, uint32_t size, uint32_t path)>
     kGetProfileString;
 
-// The loading-frame control byte (guest 0x82875E10): non-zero while the loading-frame thread
-// builds the level's objects under the loading tree.
-inline constexpr vdk::guest::Entry<0x82103508, uint8_t()> kGetLoadingFrameByte;
+// The previous phase-2 enable flag (guest 0x82875E10): the enable flag as it stood when the
+// current level load began. Also GetLoadingFrameByte.
+inline constexpr vdk::guest::Entry<0x82103508, uint8_t()> kWasPhase2Enabled;
+inline constexpr auto kGetLoadingFrameByte = kWasPhase2Enabled;
 
 // Writes the engine mode byte (the engine state block's first byte); mode 8 ends the level
 // loop's running phase so that the level's objects are set up again.
@@ -104,8 +128,8 @@ inline constexpr vdk::guest::Entry<0x82102110, void()> kEnterMemoryPhase0;
 inline constexpr vdk::guest::Entry<0x82102148, void()> kEnterMemoryPhase1;
 // 1 while memory phase 0 is current (the phase word at 0x82875DF8 is 0), else 0.
 inline constexpr vdk::guest::Entry<0x821020C8, uint32_t()> kIsMemoryPhase0;
-// Memory phase 2 (the script heap), selected only when the phase-2 enable byte is set; and the
-// test for it (1 while phase 2 is current).
+// Memory phase 2 (level content, in the channel pair the alternate-channel mode picks), entered
+// only when the phase-2 enable flag is set; and the test for it (1 while phase 2 is current).
 inline constexpr vdk::guest::Entry<0x82102180, void()> kEnterMemoryPhase2;
 inline constexpr vdk::guest::Entry<0x821020F8, uint32_t()> kIsMemoryPhase2;
 
@@ -131,8 +155,9 @@ inline constexpr vdk::guest::Entry<0x82103498, void()> kEndLoadingScreen;
 inline constexpr vdk::guest::Entry<0x82103488, uint8_t()> kIsLoadingScreenActive;
 // Also IsLevelDataLoading.
 inline constexpr auto kIsLevelDataLoading = kIsLoadingScreenActive;
-// Stores the low byte into the loading-frame control byte.
-inline constexpr vdk::guest::Entry<0x821034F8, void(uint32_t value)> kSetLoadingControlByte;
+// Stores the low byte as the phase-2 enable flag. Also SetLoadingControlByte.
+inline constexpr vdk::guest::Entry<0x821034F8, void(uint32_t value)> kSetPhase2Enabled;
+inline constexpr auto kSetLoadingControlByte = kSetPhase2Enabled;
 // The time in milliseconds the subtitle timers use.
 inline constexpr vdk::guest::Entry<0x82289A70, uint32_t()> kGetTimeMilliseconds;
 // Busy-waits the milliseconds on the console tick count; 0 after the wait (0x7FFF at once when
@@ -167,9 +192,10 @@ inline constexpr vdk::guest::Entry<0x82101EB0, int32_t()> kGetCurrentEntryNumber
 // Also PickRandomTrackLevel.
 inline constexpr vdk::guest::Entry<0x821025F8, void(uint32_t level_cell, uint32_t return_cell)>
     kPickRandomLevelPair;
-// Also LoadNamedImage.
-inline constexpr vdk::guest::Entry<0x821026D0, void(int32_t b, uint32_t name, uint32_t mode,
-                                                    int32_t a, uint32_t v1, uint32_t v2)>
+// Sets effect image slot from an image file (mode 0), an image in memory (1) or none (2); 1 on
+// success, 0 on failure. Also LoadNamedImage.
+inline constexpr vdk::guest::Entry<0x821026D0, uint32_t(int32_t slot, uint32_t source, uint32_t mode,
+                                                        int32_t flag, uint32_t first, uint32_t second)>
     kLoadEffectImage;
 // Also SetEngineSwitch.
 inline constexpr vdk::guest::Entry<0x8210D9B8, void(uint32_t on)> kStartLetterbox;
@@ -226,7 +252,7 @@ inline constexpr auto kApplyControlTargetOverride = kGetViewCycleObject;
 
 // ---- The stopwatch service: each returns 0, or 0x7FFF after reporting an invalid id
 inline constexpr uint16_t kTimerServiceFailed = 0x7FFF;
-// Starts the service on its first call; 0, or 0x7FFF when it cannot start.
+// Starts the service on its first call (later calls change nothing); always 0.
 inline constexpr vdk::guest::Entry<0x822886F0, uint32_t()> kInitTimers;
 // The id of a new stopwatch of the kind (1: the performance counter), reset; 0x7FFF on failure.
 inline constexpr vdk::guest::Entry<0x822887A0, uint32_t(uint32_t kind)> kCreateTimer;

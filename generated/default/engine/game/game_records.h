@@ -7,6 +7,12 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/engine_state_records.h"
+#include "engine/game/memory_phases_records.h"
+#include "engine/game/pause_records.h"
+#include "engine/game/stopwatch_records.h"
+#include "engine/game/letterbox_records.h"
+#include "engine/game/volume_settings_records.h"
+#include "engine/game/small_routines_records.h"
 #include "engine/game/frame_clock_records.h"
 #include "engine/scene/scene_records.h"
 #include "placed_globals.h"

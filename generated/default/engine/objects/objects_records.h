@@ -213,7 +213,8 @@ struct DescriptorComponent {
   vdk::be_u8 counter_max_snapshot;
   vdk::be_u8 flags_snapshot;  // the low three state bits
   vdk::be_u8 byte_37;         // 70 when created
-  vdk::Pad<4> unused_38;
+  vdk::be_u8 activation_threshold;
+  vdk::Pad<3> unused_39;
   vdk::be_f32 floats[2];  // two values addressed by index 0 or 1
   vdk::be_u32 words[2];
   transform::Vector3 vectors[2];
@@ -231,6 +232,7 @@ VDK_RECORD_OFFSET(DescriptorComponent, flags, 0x29);
 VDK_RECORD_OFFSET(DescriptorComponent, behaviour_flags_snapshot, 0x2C);
 VDK_RECORD_OFFSET(DescriptorComponent, counter_snapshot, 0x34);
 VDK_RECORD_OFFSET(DescriptorComponent, byte_37, 0x37);
+VDK_RECORD_OFFSET(DescriptorComponent, activation_threshold, 0x38);
 VDK_RECORD_OFFSET(DescriptorComponent, floats, 0x3C);
 VDK_RECORD_OFFSET(DescriptorComponent, words, 0x44);
 VDK_RECORD_OFFSET(DescriptorComponent, vectors, 0x4C);
@@ -502,7 +504,9 @@ struct VolumeDescriptor {
   vdk::be_u32 entry_sound_count;
   vdk::Pad<0x1C> unused_60;
   vdk::be_u8 skip_geometry;  // non-zero: the volume's node tree is not collided with
-  vdk::Pad<0x117> unused_7d;
+  vdk::Pad<1> unused_7d;
+  vdk::be_u8 sector_stamp;
+  vdk::Pad<0x115> unused_7f;
   vdk::be_u8 keep_parent;  // 1: objects entering keep their scene parent
   vdk::Pad<3> unused_195;
   vdk::be_u32 state_word;  // the state word scripts read of the main object's volume
@@ -516,6 +520,7 @@ VDK_RECORD_OFFSET(VolumeDescriptor, portal_count, 0x2C);
 VDK_RECORD_OFFSET(VolumeDescriptor, first_link_cell, 0x3C);
 VDK_RECORD_OFFSET(VolumeDescriptor, link_count, 0x44);
 VDK_RECORD_OFFSET(VolumeDescriptor, skip_geometry, 0x7C);
+VDK_RECORD_OFFSET(VolumeDescriptor, sector_stamp, 0x7E);
 VDK_RECORD_OFFSET(VolumeDescriptor, first_entry_sound, 0x54);
 VDK_RECORD_OFFSET(VolumeDescriptor, entry_sound_count, 0x5C);
 VDK_RECORD_OFFSET(VolumeDescriptor, keep_parent, 0x194);

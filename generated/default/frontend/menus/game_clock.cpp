@@ -10,7 +10,6 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_H.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"
 
@@ -97,10 +96,10 @@ void ResetGameClock() {
   const uint32_t timer = state.clock_stopwatch;
   game::kResetTimer(timer);
   game::kStartTimer(timer);
-  vdk::guest::StackLocal<vdk::be_u64> count;
+  vdk::guest::StackLocal<render::collision::TickCount> count;
   game::kGetTimerElapsed(timer, count.address());
-  state.last_elapsed_count = *count;
-  state.game_time_ms = TicksToMilliseconds(*game::kLastElapsedCountLow, state.ticks_per_ms);
+  *game::kLastElapsedCount = *count;
+  state.game_time_ms = TicksToMilliseconds(count->low, state.ticks_per_ms);
   state.smoothed_frame_ms = UpdateFrameTime();
   state.frame_counter = 1;
   state.frame_phase_counters[0] = 1;
@@ -117,10 +116,10 @@ VDK_GUEST_FUNCTION(kStopGameClockTimer, StopGameClockTimer);
 void PauseGameClock() {
   vdk::guest::Enter(kPauseGameClock);
   game::EngineStateBlock& state = *game::kEngineStateBlock;
-  vdk::guest::StackLocal<vdk::be_u64> count;
+  vdk::guest::StackLocal<render::collision::TickCount> count;
   game::kGetTimerElapsed(state.clock_stopwatch, count.address());
-  state.paused_elapsed_count = *count;
-  const uint32_t since = *game::kPausedElapsedCountLow - *game::kLastElapsedCountLow;
+  *game::kPausedElapsedCount = *count;
+  const uint32_t since = count->low - game::kLastElapsedCount->low;
   state.paused_game_time_ms = state.game_time_ms + TicksToMilliseconds(since, state.ticks_per_ms);
   *kClockStampPaused = *kClockStampNow;
 }
@@ -130,10 +129,10 @@ VDK_GUEST_FUNCTION(kPauseGameClock, PauseGameClock);
 void ResumeGameClock() {
   vdk::guest::Enter(kResumeGameClock);
   game::EngineStateBlock& state = *game::kEngineStateBlock;
-  state.last_elapsed_count = state.paused_elapsed_count;
+  *game::kLastElapsedCount = *game::kPausedElapsedCount;
   state.game_time_ms = state.paused_game_time_ms;
   const uint32_t timer = state.clock_stopwatch;
-  game::kHoldTimer(timer, game::kLastElapsedCountLow.address());
+  game::kHoldTimer(timer, game::kLastElapsedCount.address());
   game::kStartTimer(timer);
 }
 VDK_GUEST_FUNCTION(kResumeGameClock, ResumeGameClock);
