@@ -26,14 +26,21 @@ class EngineClockInitTest : public EngineClockFixture {
       calls_.push_back("init");
       return 0u;
     });
+    // The service's table: the slot of a created stopwatch is taken with kind 1.
     RegisterDouble(game::kCreateTimer, [this](uint32_t kind) {
       calls_.push_back("create " + std::to_string(kind));
+      if (next_timer_ < 16) TakeSlot(next_timer_);
       return next_timer_;
     });
     RegisterDouble(game::kGetTickRateForKind, [](uint32_t kind) {
       return kind == 1 ? 50'000'000u : 0u;
     });
   }
+  void TakeSlot(uint32_t timer) {
+    PlantU16(kTimerTable + 36 * timer, 1);      // kind
+    PlantU16(kTimerTable + 36 * timer + 2, 1);  // state: reset
+  }
+  static constexpr uint32_t kTimerTable = 0x82C89900;
   uint32_t next_timer_ = 3;
 };
 
@@ -47,6 +54,17 @@ TEST_F(EngineClockInitTest, EveryBootRunsItAndTheFirstStopwatchIsKept) {
   std::vector<std::string> expected{"init", "create 1"};
   for (int boot = 0; boot < 20; ++boot) expected.push_back("init");
   EXPECT_EQ(calls_, expected);
+}
+
+TEST_F(EngineClockInitTest, AStopwatchFreedSinceTheLastBootIsMadeAgain) {
+  menus::kClockInit();
+  PlantU16(kTimerTable + 36 * 3 + 2, 0);  // freed by a shutdown of the service
+  next_timer_ = 0;
+  menus::kClockInit();
+  EXPECT_EQ(ReadU16(kClockStopwatch), 0u);
+  menus::kClockInit();
+  EXPECT_EQ(ReadU16(kClockStopwatch), 0u);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"init", "create 1", "init", "create 1", "init"}));
 }
 
 TEST_F(EngineClockInitTest, AFailedCreationIsStoredAndTriedAgainAtTheNextBoot) {

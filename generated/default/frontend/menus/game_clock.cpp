@@ -27,19 +27,28 @@ uint32_t TicksToMilliseconds(uint32_t ticks, uint32_t ticks_per_ms) {
   return vdk::ppc::DivideWordUnsigned(ticks, ticks_per_ms);
 }
 
+// True while the stopwatch's slot is still taken by a performance-counter stopwatch (a shutdown
+// of the service frees every slot).
+bool IsLiveClockStopwatch(uint32_t timer) {
+  if (timer >= game::kTimerCount) return false;
+  const game::TimerSlot& slot = game::kTimerTable->slots[timer];
+  return slot.state != static_cast<uint16_t>(game::TimerState::kFree) &&
+         slot.kind == game::kTimerKindPerformanceCounter;
+}
+
 }  // namespace
 
-// Every boot runs this; the stopwatch of the first call is kept, so boots never use up the
-// stopwatch service's slots.
+// Every boot runs this; the stopwatch an earlier call made is kept while it lives, so boots never
+// use up the stopwatch service's slots.
 void ClockInit() {
   vdk::guest::Enter(kClockInit);
   game::EngineStateBlock& state = *game::kEngineStateBlock;
   game::kInitTimers();
   const uint32_t made = *kClockStopwatchMade;
   uint32_t timer = made - 1;
-  if (made == 0) {
+  if (made == 0 || !IsLiveClockStopwatch(timer)) {
     timer = game::kCreateTimer(kPerformanceCounterKind);
-    if (timer != game::kTimerServiceFailed) *kClockStopwatchMade = timer + 1;
+    *kClockStopwatchMade = timer == game::kTimerServiceFailed ? 0u : timer + 1;
   }
   state.clock_stopwatch = static_cast<uint16_t>(timer);
   state.ticks_per_ms = game::kGetTickRateForKind(kPerformanceCounterKind) / kMillisecondsPerSecond;
