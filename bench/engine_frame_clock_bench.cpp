@@ -1,7 +1,8 @@
 // The frame clock's tick with its stopwatch read, ratio in one run: FrameClockTick on the engine
-// state block (the stopwatch read answered by a stand-in that advances a counter 75,000 ticks a
-// read, the smoothing, entropy, phase counters and the local time every 60th tick as in the game)
-// against the same logic on host variables.
+// state block with the stopwatch service's GetTimerElapsed on a running stopwatch (the counter
+// read answered by a stand-in that advances 75,000 ticks a read), the smoothing, entropy, phase
+// counters and the local time every 60th tick as in the game, against the same logic on host
+// variables.
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
@@ -26,16 +27,18 @@ constexpr uint32_t kTicksPerMs = 50'000;
 
 uint64_t guest_counter = 0;
 
-uint32_t StandInElapsed(uint32_t, uint32_t out) {
+void StandInReadCounter(uint32_t kind, uint32_t out) {
+  if (kind != 1) return;
   guest_counter += kTicksPerFrame;
   vdk::guest::At<vdk::be_u32>(out) = static_cast<uint32_t>(guest_counter);
   vdk::guest::At<vdk::be_u32>(out + 4) = static_cast<uint32_t>(guest_counter >> 32);
-  return 0;
 }
 
 // The clock's state on host variables, ticked by the same steps.
 struct HostClock {
   uint64_t counter = 0;
+  uint64_t stopwatch_start = 0;
+  uint64_t stopwatch_accumulated = 0;
   uint32_t refresh = 0;
   vdk::kernel::TimeFields local{};
   uint32_t frame_counter = 0;
@@ -52,7 +55,11 @@ struct HostClock {
   uint32_t entropy = 0;
   uint32_t phases[16] = {};
 
-  uint64_t ReadStopwatch() { return counter += kTicksPerFrame; }
+  // A running stopwatch's elapsed count.
+  uint64_t ReadStopwatch() {
+    counter += kTicksPerFrame;
+    return counter - stopwatch_start + stopwatch_accumulated;
+  }
 
   uint32_t Smooth() {
     const auto& flags = vdk::cvar::Library();
@@ -107,9 +114,19 @@ struct HostClock {
 void BM_FrameClockTickVsHost(benchmark::State& state) {
   GuestBenchEnvironment env;
   TableOverrides overrides;
-  overrides.Install(game::kGetTimerElapsed.kAddress, vdk::guest::HostFunction<&StandInElapsed>(),
-                    vdk::guest::TypedHostFunction<&StandInElapsed>());
+  overrides.Install(game::kReadCounter.kAddress, vdk::guest::HostFunction<&StandInReadCounter>(),
+                    vdk::guest::TypedHostFunction<&StandInReadCounter>());
+  // Stopwatch 0: the performance counter's kind, running since count 0.
+  game::TimerSlot& slot = game::kTimerTable->slots[0];
+  slot.kind = game::kTimerKindPerformanceCounter;
+  slot.state = static_cast<uint16_t>(game::TimerState::kRunning);
+  slot.start.low = 0;
+  slot.start.high = 0;
+  slot.accumulated.low = 0;
+  slot.accumulated.high = 0;
+  *game::kTimerInitCount = 1;
   game::EngineStateBlock& block = *game::kEngineStateBlock;
+  block.clock_stopwatch = 0;
   block.ticks_per_ms = kTicksPerMs;
   block.frame_time_scale = 16.0f;
   HostClock host;
