@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/pending_g.h"
+#include "frontend/services/services_api.h"
 #include "support/guest_test.h"
 
 namespace {

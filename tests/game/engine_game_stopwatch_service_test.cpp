@@ -215,6 +215,27 @@ TEST_F(EngineStopwatchServiceTest, CallbackTimers) {
   EXPECT_EQ(calls.size(), 1u);
 }
 
+TEST_F(EngineStopwatchServiceTest, DispatchTakesTheFirstCallbackTimerWithACallback) {
+  constexpr uint32_t kFirst = 0x82100020;
+  constexpr uint32_t kSecond = 0x82100040;
+  std::vector<uint32_t> calls;
+  RegisterDouble<void(uint32_t)>(kFirst, [&](uint32_t) { calls.push_back(kFirst); });
+  RegisterDouble<void(uint32_t)>(kSecond, [&](uint32_t) { calls.push_back(kSecond); });
+  ASSERT_EQ(game::kInitTimers(), 0u);
+  ASSERT_EQ(game::kCreateTimer(1), 0u);  // a counter kind holding the handle is passed over
+  PlantU32(Slot(0) + 28, 1);
+  PlantU32(Slot(0) + 32, kFirst);
+  ASSERT_EQ(game::kCreateCallbackTimer(0, kFirst, 0), 1u);
+  ASSERT_EQ(game::kCreateCallbackTimer(0, kSecond, 0), 2u);
+  ctx().r3.u64 = 1;
+  game::kDispatchTimerCallback(ctx(), base());
+  EXPECT_EQ(calls, std::vector<uint32_t>{kFirst});
+  PlantU32(Slot(1) + 32, 0);  // no callback: the next one is taken
+  ctx().r3.u64 = 1;
+  game::kDispatchTimerCallback(ctx(), base());
+  EXPECT_EQ(calls, (std::vector<uint32_t>{kFirst, kSecond}));
+}
+
 TEST_F(EngineStopwatchServiceTest, ShutdownDestroysEveryStopwatch) {
   ASSERT_EQ(game::kInitTimers(), 0u);
   ASSERT_EQ(game::kCreateTimer(1), 0u);

@@ -43,7 +43,7 @@ TEST_F(EngineWorldAccessorsTest, DescriptorReadersAnswerTheirFields) {
 
   game::kSetDescriptorStamp(kRecord, 0xCAFE0001);
   EXPECT_EQ(ReadU32(kRecord + 0x14), 0xCAFE0001u);
-  EXPECT_EQ(ReadU32(kRecord + 0x10), 0xA5A5A507u);  // +0x11 as planted, +0x10 untouched
+  EXPECT_EQ(ReadU32(kRecord + 0x10), 0xA507A5A5u);  // +0x11 as planted, the rest untouched
   EXPECT_EQ(ReadU32(kRecord + 0x18), 0xA5A5A5A5u);
 }
 

@@ -5,7 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/pending_g.h"
+#include "frontend/services/services_api.h"
 
 namespace tavo::engine::game {
 

@@ -26,6 +26,7 @@
 #include "engine/game/entry_thunks_api.h"
 #include "engine/game/small_routines_api.h"
 #include "engine/game/world_record_accessors_api.h"
+#include "engine/game/level_loop_api.h"
 
 namespace tavo::engine::game {
 

@@ -14,4 +14,9 @@ inline constexpr vdk::guest::Entry<0x820F3138, void()> kPlatformResetStep;
 // this layer's to decide).
 inline constexpr vdk::guest::Entry<0x820F3890, void(int32_t number)> kAwardAchievement;
 
+// The platform services' start (the singleton's creation with the online framework's start) and
+// the end-of-run step.
+inline constexpr vdk::guest::Entry<0x820F4668, uint32_t()> kInitPlatformServices;
+inline constexpr vdk::guest::Entry<0x820F3000, void()> kEndPlatformSession;
+
 }  // namespace tavo::frontend::services
