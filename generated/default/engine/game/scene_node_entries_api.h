@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
+#include <vdk/guest/entry_set.h>
 
 namespace tavo::engine::game {
 
