@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <vdk/guest/entry_set.h>  // scene_node_entries_api.h, through game_api.h, needs it
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/cvar/library_flags.h>
