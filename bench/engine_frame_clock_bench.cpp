@@ -14,6 +14,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "frontend/menus/menus_records.h"
 #include "guest_pair_bench.h"
 
 namespace {
@@ -37,9 +38,18 @@ void StandInReadCounter(uint32_t kind, uint32_t out) {
 
 // The clock's state on host variables, ticked by the same steps.
 struct HostClock {
+  // The stopwatch table: one running performance-counter stopwatch in slot 0.
+  struct Stopwatch {
+    uint16_t kind = 0;
+    uint16_t state = 0;
+    uint64_t start = 0;
+    uint64_t stop = 0;
+    uint64_t accumulated = 0;
+  };
+  Stopwatch stopwatches[16] = {{1, 2, 0, 0, 0}};
+  uint16_t init_count = 1;
+  uint16_t stopwatch = 0;
   uint64_t counter = 0;
-  uint64_t stopwatch_start = 0;
-  uint64_t stopwatch_accumulated = 0;
   uint32_t refresh = 0;
   vdk::kernel::TimeFields local{};
   uint32_t frame_counter = 0;
@@ -56,10 +66,28 @@ struct HostClock {
   uint32_t entropy = 0;
   uint32_t phases[16] = {};
 
-  // A running stopwatch's elapsed count.
-  uint64_t ReadStopwatch() {
-    counter += kTicksPerFrame;
-    return counter - stopwatch_start + stopwatch_accumulated;
+  uint64_t ReadCounter(uint16_t kind) {
+    if (kind == 1) counter += kTicksPerFrame;
+    return counter;
+  }
+  // The elapsed count by the stopwatch's state, after the service's checks.
+  uint32_t Elapsed(uint32_t id, uint64_t& out) {
+    if (init_count == 0 || id >= 16 || stopwatches[id].state == 0 || stopwatches[id].kind > 1) {
+      return 0x7FFF;
+    }
+    const Stopwatch& s = stopwatches[id];
+    switch (s.state) {
+      case 2:
+        out = ReadCounter(s.kind) - s.start + s.accumulated;
+        break;
+      case 3:
+        out = s.stop - s.start + s.accumulated;
+        break;
+      default:
+        out = s.accumulated;
+        break;
+    }
+    return 0;
   }
 
   uint32_t Smooth() {
@@ -98,9 +126,9 @@ struct HostClock {
       refresh = 0;
     }
     ++frame_counter;
-    const uint64_t now = ReadStopwatch();
-    const uint32_t delta = static_cast<uint32_t>(now) - static_cast<uint32_t>(last_count);
-    last_count = now;
+    const uint32_t previous_low = static_cast<uint32_t>(last_count);
+    Elapsed(stopwatch, last_count);
+    const uint32_t delta = static_cast<uint32_t>(last_count) - previous_low;
     const uint32_t ticks = remainder + delta;
     const uint32_t ms = ticks_per_ms == 0 ? 0 : ticks / ticks_per_ms;
     frame_ms = ms;
@@ -126,7 +154,20 @@ void BM_FrameClockTickVsHost(benchmark::State& state) {
   slot.accumulated.low = 0;
   slot.accumulated.high = 0;
   *game::kTimerInitCount = 1;
+  // Both clocks start from zero: the clock's fields and globals and the counter.
+  guest_counter = 0;
   game::EngineStateBlock& block = *game::kEngineStateBlock;
+  block.frame_counter = 0;
+  block.game_time_ms = 0;
+  block.last_frame_ms = 0;
+  for (uint32_t p = 0; p < game::kPhaseCounterWords; ++p) block.frame_phase_counters[p] = 0;
+  *game::kLastElapsedCount = {};
+  *game::kClockTickRemainder = 0;
+  *game::kLocalTimeRefreshCounter = 0;
+  *game::kEntropyWord = 0;
+  *tavo::frontend::menus::kFrameTimeIndex = 0;
+  *tavo::frontend::menus::kFrameTimeSamples = 0;
+  for (int32_t i = 0; i < 5; ++i) tavo::frontend::menus::kFrameTimeHistory[i] = 0.0f;
   block.clock_stopwatch = 0;
   block.ticks_per_ms = kTicksPerMs;
   block.frame_time_scale = 16.0f;
@@ -142,7 +183,7 @@ void BM_FrameClockTickVsHost(benchmark::State& state) {
       },
       "host_ns", "guest_ns");
   if (block.game_time_ms != host.game_time || block.smoothed_frame_ms != host.smoothed ||
-      block.frame_phase_counters[15] != host.phases[15]) {
+      block.frame_phase_counters[15] != host.phases[15] || *game::kEntropyWord != host.entropy) {
     state.SkipWithError("the guest and host clocks differ");
   }
 }

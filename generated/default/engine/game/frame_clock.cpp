@@ -1,7 +1,6 @@
 // The frame clock's tick: the clock stopwatch's ticks since the previous tick become whole
 // milliseconds of game time, the fraction carried to the next tick so that the game time does not
 // drift against the counter.
-#include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/trap.h>
 #include <vdk/ppc/integer.h>
@@ -28,12 +27,11 @@ void FrameClockTick() {
 
   state.frame_counter = state.frame_counter + 1;
 
-  // Only the low words of the two counts take part; 32-bit wrap-around gives the right delta
-  // while fewer than 2^32 ticks pass between two ticks.
-  vdk::guest::StackLocal<render::collision::TickCount> count;
-  kGetTimerElapsed(state.clock_stopwatch, count.address());
+  // The new count replaces the last one in place. Only the low words of the two counts take
+  // part; 32-bit wrap-around gives the right delta while fewer than 2^32 ticks pass between two
+  // ticks.
   const uint32_t previous_low = kLastElapsedCount->low;
-  *kLastElapsedCount = *count;
+  kGetTimerElapsed(state.clock_stopwatch, kLastElapsedCount.address());
   const uint32_t delta = kLastElapsedCount->low - previous_low;
 
   const uint32_t ticks = *kClockTickRemainder + delta;
