@@ -145,6 +145,19 @@ TEST_F(EngineClockTickTest, PhaseCountersTwoAndFifteenAsTheyAreTested) {
   EXPECT_EQ(Phase(15), 0u);
 }
 
+TEST_F(EngineClockTickTest, AFailedStopwatchReadLeavesTheLastCountAndAddsNoTime) {
+  PlantCount(kLastCount, 0x00000001'00030000ull);
+  PlantU32(kTickRemainder, 123);
+  PlantU32(kGameTime, 77);
+  RegisterDouble(game::kGetTimerElapsed, [](uint32_t, uint32_t) { return 0x7FFFu; });
+  game::kFrameClockTick();
+  EXPECT_EQ(ReadCount(kLastCount), 0x00000001'00030000ull);
+  EXPECT_EQ(ReadU32(kFrameMs), 0u);
+  EXPECT_EQ(ReadU32(kTickRemainder), 123u);
+  EXPECT_EQ(ReadU32(kGameTime), 77u);
+  EXPECT_EQ(ReadU32(kFrameCounter), 1u);
+}
+
 TEST_F(EngineClockTickTest, GetFrameCountAnswersTheFrameCounter) {
   PlantU32(kFrameCounter, 0x01020304);
   EXPECT_EQ(game::kGetFrameCount(), 0x01020304u);
