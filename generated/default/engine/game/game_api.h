@@ -198,9 +198,10 @@ inline constexpr vdk::guest::Entry<0x821025F8, void(uint32_t level_cell, uint32_
 inline constexpr vdk::guest::Entry<0x821026D0, uint32_t(int32_t slot, uint32_t source, uint32_t mode,
                                                         int32_t flag, uint32_t first, uint32_t second)>
     kLoadEffectImage;
-// Also SetEngineSwitch.
+// The cinematic letterbox: a nonzero rate starts the bars moving in, 0 moves bars started at rate
+// 1 out again. Also SetEngineSwitch.
 inline constexpr vdk::guest::Entry<0x8210D9B8, void(uint32_t on)> kStartLetterbox;
-// Also SetEnginePercentage.
+// The lowest letterbox level, taken when it is 1 to 100. Also SetEnginePercentage.
 inline constexpr vdk::guest::Entry<0x8210DA28, void(uint32_t value)> kSetLetterboxFloor;
 // Also GetEngineStateByteD4, GetTransitionByte, GetViewCount.
 inline constexpr vdk::guest::Entry<0x8210FE98, uint8_t()> kGetPlayerViewCount;

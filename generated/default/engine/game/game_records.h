@@ -87,7 +87,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kCurrentMemoryPhase{0x82875DF8};
 // The level variant mask: the mask bit of the variant the main loop selected (16 bits).
 inline constexpr vdk::GuestPtr<vdk::be_u16> kVariantMask{0x82875DF4};
 // Word 0 of the audio settings block (0x82BF73E0), stored unchanged.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kAudioSettingsWord0{0x82BF73E0};
+inline constexpr auto kAudioSettingsWord0 = kAudioSettings.As<vdk::be_u32>();
 // The lowest level the letterbox bars may reach, 1 to 100 (initial value from the image).
 inline constexpr vdk::GuestPtr<vdk::be_s32> kLetterboxFloor{0x82837034};
 

@@ -27,4 +27,10 @@ VDK_RECORD_OFFSET(LetterboxRectangle, width, 8);
 inline constexpr vdk::GuestPtr<LetterboxRectangle> kLetterboxRectangle{0x82BF73D0};
 inline constexpr int32_t kLetterboxFullLevel = 100;
 
+// Level units per millisecond of smoothed frame time at rate 1. The step truncates towards zero,
+// so a frame moves the level only when factor x milliseconds reaches 1: 0.1 moves the bars about
+// one unit per frame at 60 frames a second (and the bars moving out never stall on a frame of
+// 10 ms or more).
+inline constexpr double kLetterboxStepFactor = 0.1;
+
 }  // namespace tavo::engine::game

@@ -1,5 +1,5 @@
-// The audio settings block (36 bytes at 0x82BF73E0): word 0 (kAudioSettingsWord0 in
-// game_records.h), three words only saved and restored with the block, and the five volumes.
+// The audio settings block (36 bytes at 0x82BF73E0): word 0, three words only saved and restored
+// with the block, and the five volumes.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/letterbox_records.h"
 #include "engine/objects/objects_services_records.h"
 #include "engine/transform/transform_records.h"
 #include "script/parser/named/named_entry_records.h"
@@ -84,8 +85,8 @@ inline constexpr uint32_t kSubtitleText = 0x828860D0;
 inline constexpr uint32_t kCaptionSoundName = 0x828864D0;
 // The options menu's caption setting: 0 lets the launch option turn captions off.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kCaptionSetting{0x82876150};
-// The main loop's display option that shows every subtitle.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSubtitleDisplayOption{0x82876194};
+// The letterbox rate: while it is non-zero every subtitle is shown.
+inline constexpr auto kSubtitleDisplayOption = game::kLetterboxRate;
 // How long a subtitle stays after its voice ended, in milliseconds (hidden from 2001 on).
 inline constexpr uint32_t kSubtitleHoldMs = 2000;
 
