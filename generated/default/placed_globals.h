@@ -383,6 +383,8 @@ inline constexpr Range kViewCameraGlobals{0x82CDFE00, 212, "render/context"};
 
 // ---- frontend/menus: the engine clock's frame duration ----------------------------------------
 inline constexpr Range kEngineFrameDuration{0x82CDFEE0, 4, "frontend/menus"};
+// The clock stopwatch ClockInit made: its id + 1, 0 before the first ClockInit.
+inline constexpr Range kClockStopwatchMade{0x82CDFEE4, 4, "frontend/menus"};
 // ---- render/geometry: the channel pools, the texture memory pools, the shared-pack flag -----
 inline constexpr Range kTexturePoolWords{0x82CDFC00, 64, "render/geometry"};
 
@@ -594,6 +596,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kMaterialAnimationWords,
                                     kViewCameraGlobals,
                                     kEngineFrameDuration,
+                                    kClockStopwatchMade,
                                     kScatterGlobals,
                                     kSurfaceScatterWords};
 

@@ -4,6 +4,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "frontend/menus/game_clock_records.h"
 #include "placed_globals.h"
 
 namespace tavo::frontend::menus {
