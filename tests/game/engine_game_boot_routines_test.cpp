@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/pending_b.h"
 #include "frontend/movie/movie_api.h"
 #include "motion/animation/small_routines_api.h"
 #include "render/core/core_api.h"

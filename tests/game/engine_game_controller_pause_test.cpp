@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/game/game_api.h"
-#include "engine/game/pending_c.h"
 #include "frontend/menus/menus_api.h"
 #include "sound/api/sound_api.h"
 #include "support/guest_test.h"

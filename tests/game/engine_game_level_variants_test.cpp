@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/pending_b.h"
 #include "resource/shared/shared_api.h"
 #include "support/guest_test.h"
 

@@ -18,8 +18,8 @@
 #include <vdkruntime/kernel/threads.h>
 
 #include "engine/game/game_api.h"
+#include "frontend/menus/menus_api.h"
 #include "engine/game/loading_frames_internal.h"
-#include "engine/game/pending_e.h"
 #include "engine/memory/memory_api.h"
 #include "motion/camera/records/records_api.h"
 #include "support/guest_test.h"

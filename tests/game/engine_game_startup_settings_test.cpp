@@ -10,8 +10,8 @@
 #include <vdkruntime/files/file_system.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/pending_b.h"
 #include "frontend/movie/movie_api.h"
+#include "render/core/core_api.h"
 #include "platform/files_temp_tree.h"
 #include "support/guest_test.h"
 

@@ -8,7 +8,6 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_b.h"
 #include "engine/objects/objects_records.h"
 #include "frontend/movie/movie_api.h"
 #include "motion/animation/small_routines_api.h"

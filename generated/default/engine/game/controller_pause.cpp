@@ -4,7 +4,6 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_c.h"
 #include "script/input/input_records.h"
 #include "sound/api/sound_api.h"
 

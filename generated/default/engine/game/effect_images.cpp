@@ -10,9 +10,9 @@
 
 #include "effects/particles/screen/screen_api.h"
 #include "engine/game/game_api.h"
-#include "engine/game/pending_f.h"
 #include "engine/memory/memory_api.h"
 #include "resource/image/image_api.h"
+#include "resource/image/image_codecs_api.h"
 
 namespace tavo::engine::game {
 namespace {
@@ -32,9 +32,9 @@ inline constexpr uint32_t kSecondChannel = 1;
 bool Decode(uint32_t memory_source, uint32_t name, ImagePtr image) {
   resource::image::kReadJpegFile(memory_source, name, image);
   if (image->pixels != 0u) return true;
-  kDecodeImageB(memory_source, name, image);
+  resource::image::kDecodeImageB(memory_source, name, image);
   if (image->pixels != 0u) return true;
-  kDecodeImageC(memory_source, name, image);
+  resource::image::kDecodeImageC(memory_source, name, image);
   if (image->pixels != 0u) return true;
   resource::image::kLoadImageFile(memory_source, name, image);
   return image->pixels != 0u;

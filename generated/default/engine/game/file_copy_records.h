@@ -51,7 +51,6 @@ inline constexpr uint32_t kCopySourceFolders[6] = {0x8200520C, 0x82005200, 0x820
                                                    0x820051DC, 0x820051C0, 0x820051A8};
 inline constexpr uint32_t kCopyExclusionText = 0x82005198;
 inline constexpr uint32_t kCopyFilterText = 0x82005190;
-inline constexpr uint32_t kCopyFolderSeparator = 0x820051A0;
 inline constexpr uint32_t kCopySearchWildcard = 0x820051A4;
 inline constexpr uint32_t kCacheVolume = 0x8200518C;
 

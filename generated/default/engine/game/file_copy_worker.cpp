@@ -111,7 +111,7 @@ uint32_t CopyFolderToCache(uint32_t source) {
   std::string to = *from;
   to[0] = 'Z';
   if (!EnsureDirectoryPath(to)) return 0;
-  const std::string separator = ReadImageText(kCopyFolderSeparator, kShortTextLength);
+  const std::string separator = ReadImageText(kFolderSeparatorText, kShortTextLength);
   const std::string wildcard = ReadImageText(kCopySearchWildcard, kShortTextLength);
   const std::string pattern = *from + wildcard;
   if (!Fits(pattern)) return 0;

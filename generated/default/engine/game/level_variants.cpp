@@ -7,7 +7,6 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_b.h"
 #include "engine/objects/objects_sound_records.h"
 #include "resource/shared/shared_api.h"
 

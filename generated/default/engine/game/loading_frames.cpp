@@ -9,7 +9,6 @@
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/loading_frames_internal.h"
-#include "engine/game/pending_e.h"
 
 namespace tavo::engine::game {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/loading_frames_internal.h"
-#include "engine/game/pending_e.h"
+#include "frontend/menus/menus_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_records.h"
 #include "motion/camera/records/records_api.h"

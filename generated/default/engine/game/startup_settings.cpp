@@ -9,8 +9,8 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_b.h"
 #include "frontend/movie/movie_api.h"
+#include "render/core/core_api.h"
 #include "resource/image/image_codec_records.h"
 #include "resource/image/image_records.h"
 

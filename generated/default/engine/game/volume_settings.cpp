@@ -11,8 +11,8 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_f.h"
 #include "engine/objects/objects_sound_records.h"
+#include "frontend/movie/movie_api.h"
 #include "sound/api/sound_api.h"
 
 namespace tavo::engine::game {
@@ -42,7 +42,7 @@ int32_t StoreAndSend(vdk::be_s32& field, uint32_t set, int32_t volume) {
 void SetMovieAndSoundVolume(int32_t volume) {
   vdk::guest::Enter(kSetMovieAndSoundVolume);
   StoreAndSend(kAudioSettings->sound_and_movie_volume, kSoundAndMovieVolumeSet, volume);
-  kSetMovieVolume(static_cast<uint32_t>(int32_t{kAudioSettings->sound_and_movie_volume}));
+  frontend::movie::kSetMovieVolume(static_cast<uint32_t>(int32_t{kAudioSettings->sound_and_movie_volume}));
 }
 VDK_GUEST_FUNCTION(kSetMovieAndSoundVolume, SetMovieAndSoundVolume);
 

@@ -73,4 +73,8 @@ void RequestFrontEndFlag();
 // tick rate (kind 1); a rate of 0 leaves it as it was.
 void SetFrameDuration();
 
+// Writes the game save of that name.
+inline constexpr vdk::guest::Entry<0x8210C5F0, void(uint32_t name, uint32_t zero)>
+    kSaveGameToStorage;
+
 }  // namespace tavo::frontend::menus

@@ -34,4 +34,17 @@ inline constexpr vdk::guest::Entry<0x82226B10, uint32_t()> kGetDataPathBuffer;
 // Builds the data file's full path in the global path buffer.
 inline constexpr vdk::guest::Entry<0x82226A78, void(uint32_t name)> kBuildDataFilePath;
 
+// The data-path helpers: each copies the text into its own path buffer.
+inline constexpr vdk::guest::Entry<0x822269E0, void(uint32_t text)> kSetDataRootName;
+inline constexpr vdk::guest::Entry<0x82226C20, void(uint32_t text)> kSetDataFolderA;
+inline constexpr vdk::guest::Entry<0x82226C60, void(uint32_t text)> kSetDataFolderB;
+inline constexpr vdk::guest::Entry<0x82226B20, void(uint32_t text)> kSetDataFolderC;
+inline constexpr vdk::guest::Entry<0x82226DA0, void(uint32_t text)> kSetDataFolderD;
+inline constexpr vdk::guest::Entry<0x82226BE0, void(uint32_t text)> kSetDataFolderE;
+inline constexpr vdk::guest::Entry<0x82226DE0, void(uint32_t text)> kSetDataFolderF;
+inline constexpr vdk::guest::Entry<0x82226CA0, void(uint32_t text)> kSetDataFolderG;
+inline constexpr vdk::guest::Entry<0x82226CE0, void(uint32_t text)> kSetDataFolderH;
+// The movie player's volume, 0 to 127.
+inline constexpr vdk::guest::Entry<0x822271D0, void(uint32_t volume)> kSetMovieVolume;
+
 }  // namespace tavo::frontend::movie

@@ -886,4 +886,7 @@ void SubmitDrawItem(uint32_t context_argument, uint32_t projection, uint32_t vie
                     uint32_t transform, uint32_t material, uint32_t list_entry,
                     uint32_t current_material, uint32_t draw_item, uint32_t context_word);
 
+// Whether the renderer can run; answers 1.
+inline constexpr vdk::guest::Entry<0x821C4B98, uint32_t()> kRendererRunCheck;
+
 }  // namespace tavo::render::core

@@ -167,4 +167,13 @@ void AddFileListEntry(FileListPtr list, uint32_t prefix, uint32_t find_record, u
 // Only paths on the drives the platform layer maps are touched.
 uint32_t DeletePathTree(uint32_t path);
 
+// The front end's second and third decoders, tried after kReadJpegFile and before
+// kLoadImageFile, with the same arguments.
+inline constexpr vdk::guest::Entry<0x822AB0E0,
+                                   void(uint32_t memory_source, uint32_t name, ImagePtr image)>
+    kDecodeImageB;
+inline constexpr vdk::guest::Entry<0x822AAB40,
+                                   void(uint32_t memory_source, uint32_t name, ImagePtr image)>
+    kDecodeImageC;
+
 }  // namespace tavo::resource::image

@@ -149,4 +149,7 @@ inline constexpr vdk::guest::Entry<0x82140DB0, void(uint32_t record)> kCopyDefau
 // Stores id as the sound number the engine plays next (word 0x82837558); returns id.
 inline constexpr vdk::guest::Entry<0x821437D0, uint32_t(uint32_t id)> kSetPendingSoundId;
 
+// Starts the sound engine (the argument is not used).
+inline constexpr vdk::guest::Entry<0x82140CB0, void(uint32_t unused)> kStartSoundEngine;
+
 }  // namespace tavo::sound::api
