@@ -259,4 +259,22 @@ TEST_F(EnginePhasesReviewTest, ForgedControllerPauseState) {
   EXPECT_EQ(sound_pauses, 2);
 }
 
+// Phase numbers are the low 16 bits, not the low byte: 0x0101 and 0x0200 are no phases and change
+// nothing; the getter returns all 16 low bits.
+TEST_F(EnginePhasesReviewTest, PhaseNumbersAreTheLowSixteenBits) {
+  PlantU8(kEnableFlag, 1);
+  PlantU32(kDepthWord, 0);
+  for (uint32_t phase : {0x0101u, 0x0200u, 0x0102u, 0x8000u}) {
+    PlantU32(kPhaseWord, phase == 0x0200u ? 1u : 0u);
+    const uint32_t before = ReadU32(kPhaseWord);
+    game::kSetMemoryPhase(phase);
+    game::kPushMemoryPhase(phase);
+    EXPECT_EQ(ReadU32(kPhaseWord), before) << std::hex << phase;
+  }
+  EXPECT_TRUE(calls.empty());
+  PlantU32(kPhaseWord, 0xABCD0102u);
+  EXPECT_EQ(game::kGetMemoryPhase(), 0x0102u);
+  EXPECT_EQ(game::kIsMemoryPhase2(), 0u);
+}
+
 }  // namespace
