@@ -196,10 +196,11 @@ inline constexpr vdk::guest::Entry<0x82101EB0, int32_t()> kGetCurrentEntryNumber
 // second cell its first name (both 0 without pairs). Also PickRandomTrackLevel.
 inline constexpr vdk::guest::Entry<0x821025F8, void(uint32_t level_cell, uint32_t return_cell)>
     kPickRandomLevelPair;
-// Sets effect image slot from an image file (mode 0), an image in memory (1) or none (2); 1 on
-// success, 0 on failure. Also LoadNamedImage.
-inline constexpr vdk::guest::Entry<0x821026D0, uint32_t(int32_t slot, uint32_t source, uint32_t mode,
-                                                        int32_t flag, uint32_t first, uint32_t second)>
+// Sets an effect image slot from an image in memory (mode 1), without an image (mode 2) or from
+// an image file (any other mode); 1 on success, 0 on failure. Also LoadNamedImage.
+inline constexpr vdk::guest::Entry<0x821026D0,
+                                   uint32_t(int32_t slot, uint32_t source, uint32_t mode,
+                                            int32_t flag, uint32_t first, uint32_t second)>
     kLoadEffectImage;
 // The cinematic letterbox: a nonzero rate starts the bars moving in, 0 moves bars started at rate
 // 1 out again. Also SetEngineSwitch.
