@@ -295,4 +295,48 @@ TEST_F(EngineNodesReviewSceneTest, ForgedChildLinksEndTheWalk) {
   EXPECT_EQ(ReadU32(kChain + 0x80), 4u);
 }
 
+// A node the attach leaves without a parent, or without a local or global transform, or under a
+// parent without a global transform: placed as far as it can be, never composed through a
+// missing transform.
+TEST_F(EngineNodesReviewSceneTest, PlacingANodeWithMissingLinks) {
+  constexpr uint32_t kNode = 0x82470000, kLocal = 0x82471000, kGlobal = 0x82472000,
+                     kParent = 0x82473000, kParentGlobal = 0x82474000, kBareParent = 0x82475000;
+  struct Case {
+    uint32_t local, global, parent;
+    int composed;
+  };
+  const Case cases[] = {{0, kGlobal, kParent, 0},
+                        {kLocal, 0, kParent, 0},
+                        {kLocal, kGlobal, 0, 0},
+                        {kLocal, kGlobal, kBareParent, 0},
+                        {kLocal, kGlobal, kParent, 1}};
+  PlantU32(0x82005388, 0x3F800000);
+  PlantU32(kParent + 36, kParentGlobal);
+  PlantU32(kBareParent + 36, 0);
+  uint32_t parent = 0;
+  int composed = 0;
+  RegisterDouble<void(uint32_t)>(0x8210EDE0, [&](uint32_t node) { PlantU32(node + 28, parent); });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      0x8221CBA0, [&](uint32_t, uint32_t, uint32_t) { ++composed; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.local << " " << c.global << " " << c.parent);
+    composed = 0;
+    parent = c.parent;
+    PlantU32(kNode + 32, c.local);
+    PlantU32(kNode + 36, c.global);
+    PlantU32(kLocal, 1);
+    PlantU32(kLocal + 52, 0);
+    game::kPlaceNodeAtRootPoint(kNode, 3.0f, 4.0f, 5.0f);
+    EXPECT_EQ(composed, c.composed);
+    if (c.local != 0) {
+      EXPECT_EQ(ReadU32(kLocal), 2u);
+      EXPECT_EQ(ReadFloat(kLocal + 52), 3.0f);
+      EXPECT_EQ(ReadFloat(kLocal + 64), 1.0f);
+    } else {
+      EXPECT_EQ(ReadU32(kLocal), 1u);
+      EXPECT_EQ(ReadU32(kLocal + 52), 0u);
+    }
+  }
+}
+
 }  // namespace
