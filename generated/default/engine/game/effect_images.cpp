@@ -88,9 +88,11 @@ uint32_t LoadEffectImage(int32_t slot, uint32_t source, uint32_t mode_word, int3
   vdk::guest::StackLocal<vdk::be_u32> surface;
   bool fits = true;
   if (wide != width) {
-    // Refused when the copy's size does not fit in 32 bits or no block is left.
-    const uint64_t size = wide * height * bpp;
-    fits = size <= UINT32_MAX;
+    // Refused when the copy's size does not fit in 32 bits or no block is left. W' x height is
+    // below 2^64 and is checked before the bytes per pixel multiply it, so no product wraps.
+    const uint64_t pixels = wide * height;
+    const uint64_t size = pixels * bpp;
+    fits = pixels <= UINT32_MAX && size <= UINT32_MAX;
     if (fits) {
       *widened = memory::kEngineAlloc(static_cast<uint32_t>(size), kSecondChannel);
       fits = *widened != 0u;
