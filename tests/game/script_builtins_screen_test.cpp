@@ -3,7 +3,7 @@
 // doubles that log their arguments. Globals at literal addresses: text panel block 0x82C83140
 // (+0, +4 words, +8 cleared, +12 reset float, panel A +20 integer, +24 position, +36 number,
 // +44 text; panel B +308, +312, +324, text copy +332 (512 bytes); panel C +844, +848, +860,
-// +868); engine flag word 0x82C062E0; overlay slots 0x82C5C6E0 (40 bytes, +0 text); view order
+// +868); engine flag word 0x82C06280; overlay slots 0x82C5C6E0 (40 bytes, +0 text); view order
 // table 0x82C07EF8 and its enable byte 0x82875A71; single-view byte 0x82B3CA1A, saved count
 // 0x82B3C741 and split 0x82B3C740.
 
@@ -49,7 +49,7 @@ class SceneSettingTest : public ScreenTest {
   static constexpr uint32_t kFlagBits = 0x82240F10;
   static constexpr uint32_t kEngineBit = 0x82240FB8;
   static constexpr uint32_t kTextures = 0x82241BC8;
-  static constexpr uint32_t kEngineFlags = 0x82C062E0;
+  static constexpr uint32_t kEngineFlags = 0x82C06280;
 
   void SetUp() override {
     ScreenTest::SetUp();

@@ -60,8 +60,9 @@ struct EngineStateBlock {
   vdk::be_u32 smoothed_frame_ms;
   vdk::be_u32 paused_game_time_ms;
   vdk::be_f32 frame_time_scale;
-  vdk::be_u64 last_elapsed_count;    // the stopwatch count at the last tick (low word first)
-  vdk::be_u64 paused_elapsed_count;  // the count ClockPause saved (low word first)
+  // Stopwatch counts as the stopwatch service writes them: the low word, then the high word.
+  vdk::be_u32 last_elapsed_count[2];    // the count at the last tick
+  vdk::be_u32 paused_elapsed_count[2];  // the count ClockPause saved
   vdk::be_u32 ticks_per_ms;
   // The view layout.
   vdk::be_u8 player_view_count;  // 1..4

@@ -71,6 +71,6 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kViewOrderEnabled{0x82875A71};
 
 // The engine state block's flag word (+0x60).
 inline constexpr auto kEngineFlagWord = engine::game::EngineStateField<vdk::be_u32>(
-    offsetof(engine::game::EngineStateBlock, last_elapsed_count));
+    offsetof(engine::game::EngineStateBlock, engine_flags));
 
 }  // namespace tavo::script::builtins
