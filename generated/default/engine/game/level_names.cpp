@@ -3,6 +3,7 @@
 #include <string>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
@@ -23,10 +24,17 @@ uint32_t FindSeparator(uint32_t text, uint32_t limit) {
 }  // namespace
 
 // A name of 30 characters or more would run past the field into its neighbour: it is cut to
-// the 29 characters the field holds. The source is read before the field is written, so a copy
-// of the field onto itself is harmless.
+// the 29 characters the field holds. A name that runs into memory holding nothing (or starts
+// there, as a null name does) ends where the memory does. The source is read before the field
+// is written, so a copy of the field onto itself is harmless.
 void CopyLevelName(uint32_t field, uint32_t source) {
-  const std::string name = vdk::guest::ReadString(source, kLevelNameFieldBytes - 1);
+  std::string name;
+  for (uint32_t i = 0; i + 1 < kLevelNameFieldBytes; ++i) {
+    if (!vdk::guest::HoldsBytes(source + i, 1)) break;
+    const uint8_t c = vdk::guest::At<vdk::be_u8>(source + i);
+    if (c == 0) break;
+    name.push_back(static_cast<char>(c));
+  }
   vdk::guest::WriteString(field, name, kLevelNameFieldBytes);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/logging.h>
 
@@ -42,16 +43,18 @@ void AddPersistentObject(uint32_t object) {
 VDK_GUEST_FUNCTION(kAddPersistentObject, AddPersistentObject);
 
 // A count above the table's 20 entries walks the 20; a null entry or one without its +4 record
-// is notified (the notification reports it) but not marked.
+// is notified (the notification reports it) but not marked, and neither is one whose word or
+// record lies where guest memory holds nothing.
 void RefreshPersistentObjects() {
   vdk::guest::Enter(kRefreshPersistentObjects);
   const uint32_t count = std::min<uint32_t>(kPersistentObjects->count, kPersistentObjectCapacity);
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t object = kPersistentObjects->objects[i];
     objects::kResetObjectComponents(objects::kinds::ObjectRef{object}, 0);
-    if (object == 0) continue;
+    if (object == 0 || !vdk::guest::HoldsBytes(object + 4, 4)) continue;
     const uint32_t record = vdk::guest::At<vdk::be_u32>(object + 4);
-    if (record != 0) MarkedByte(record) = MarkedByte(record) | kMarkedBit;
+    if (record == 0 || !vdk::guest::HoldsBytes(record + kMarkedByteOffset, 1)) continue;
+    MarkedByte(record) = MarkedByte(record) | kMarkedBit;
   }
 }
 VDK_GUEST_FUNCTION(kRefreshPersistentObjects, RefreshPersistentObjects);
