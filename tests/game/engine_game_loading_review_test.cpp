@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include <vdk/guest/atomic.h>
 #include <vdkruntime/files/file_system.h>
+#include <vdkruntime/kernel/exports_objects.h>
 #include <vdkruntime/kernel/handles.h>
 #include <vdkruntime/kernel/status.h>
 
@@ -238,6 +240,51 @@ TEST_F(EngineLoadingReviewTest, ADataPathWithoutATerminatorIsLoweredWithinItsBuf
   EXPECT_EQ(ReadString(kDataPath + 256, 100), std::string(44, 'Q'));
   EXPECT_EQ(ReadU32(kWorkerHandle), 0u);
   EXPECT_EQ(kernel::HandleTable::Get().size(), handles_before_);
+}
+
+TEST_F(EngineLoadingReviewTest, TheWorkerWalksTheSixFoldersInOrderTheLastThreeFiltered) {
+  std::mutex mutex;
+  std::vector<std::string> deleted;  // one per folder, in the order of the walk
+  RegisterDouble(tavo::resource::level::kDeleteFileOnWritableDrive, [&](uint32_t path) {
+    std::lock_guard lock(mutex);
+    deleted.push_back(ReadString(path, 256));
+    return vdk::files::DeleteFileA(path);
+  });
+  PlantString(0x82005224, "tstmark");
+  PlantString(0x8200521C, "other");
+  const char* names[6] = {"aa", "bb", "cc", "dd", "ee", "ff"};
+  const uint32_t at[6] = {0x8200520C, 0x82005200, 0x820051F4, 0x820051DC, 0x820051C0, 0x820051A8};
+  for (int i = 0; i < 6; ++i) {
+    const std::string folder = names[i];
+    PlantString(at[i], "d:\\" + folder + "\\");
+    tree_.Write("game/" + folder + "/plain.bin", Bytes(7));
+    tree_.Write("game/" + folder + "/keep.bin", Bytes(9));
+    tree_.Write("cache/utility/" + folder + "/keep.bin", "old");  // another size: deleted first
+  }
+  PlantString(kDataPath, "d:\\tstmark\\");
+  RegisterDouble(tavo::frontend::movie::kGetDataPathBuffer, [] { return kDataPath; });
+
+  game::kControlFileCopyWorker(1);
+  const uint32_t worker = ReadU32(kWorkerHandle);
+  ASSERT_NE(worker, 0u);
+  ASSERT_EQ(kernel::WaitForSingleObject(worker, 30000), 0u);
+  game::kControlFileCopyWorker(2);
+
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(deleted, (std::vector<std::string>{"Z:\\aa\\keep.bin", "Z:\\bb\\keep.bin",
+                                                 "Z:\\cc\\keep.bin", "Z:\\dd\\keep.bin",
+                                                 "Z:\\ee\\keep.bin", "Z:\\ff\\keep.bin"}));
+  }
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(names[i]);
+    const std::string folder = names[i];
+    EXPECT_EQ(tree_.Read("cache/utility/" + folder + "/keep.bin"), Bytes(9));
+    EXPECT_EQ(tree_.Exists("cache/utility/" + folder + "/plain.bin"), i < 3);
+  }
+  EXPECT_EQ(ReadU32(kFilterFlag), 0u);
+  EXPECT_EQ(ReadU32(kWorkerHandle), 0u);
+  ExpectNoCopyHandles();
 }
 
 }  // namespace
