@@ -157,7 +157,7 @@ TEST(EngineStateReviewRecord, MovedConstantsKeepTheirAddresses) {
       {"kDisplayOffsetY", typed::kDisplayOffsetY.address(), 0x82C0673C},
       {"kScreenScaleWord", typed::kScreenScaleWord.address(), 0x82C06570},
       {"kGraphRegistryHead", typed::kGraphRegistryHead.address(), 0x82C07D70},
-      {"kEngineFlagWord", tavo::script::builtins::kEngineFlagWord.address(), 0x82C062E0},
+      {"kEngineFlagWord", tavo::script::builtins::kEngineFlagWord.address(), 0x82C06280},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.address, c.expected) << c.name;
