@@ -18,11 +18,12 @@ void FrameClockTick() {
   EngineStateBlock& state = *kEngineStateBlock;
 
   // The local time, on the 60th tick and every 60 ticks after.
-  const uint32_t refresh = *kLocalTimeRefreshCounter + 1;
-  *kLocalTimeRefreshCounter = refresh;
+  vdk::be_u32& refresh_counter = *kLocalTimeRefreshCounter;
+  const uint32_t refresh = refresh_counter + 1;
+  refresh_counter = refresh;
   if (refresh >= kLocalTimeRefreshTicks) {
     vdk::kernel::GetLocalTime(kCurrentLocalTime);
-    *kLocalTimeRefreshCounter = 0;
+    refresh_counter = 0;
   }
 
   state.frame_counter = state.frame_counter + 1;
@@ -30,22 +31,26 @@ void FrameClockTick() {
   // The new count replaces the last one in place. Only the low words of the two counts take
   // part; 32-bit wrap-around gives the right delta while fewer than 2^32 ticks pass between two
   // ticks.
-  const uint32_t previous_low = kLastElapsedCount->low;
+  const TickCount& last = *kLastElapsedCount;
+  const uint32_t previous_low = last.low;
   kGetTimerElapsed(state.clock_stopwatch, kLastElapsedCount.address());
-  const uint32_t delta = kLastElapsedCount->low - previous_low;
+  const uint32_t delta = last.low - previous_low;
 
-  const uint32_t ticks = *kClockTickRemainder + delta;
+  vdk::be_u32& remainder = *kClockTickRemainder;
+  const uint32_t ticks = remainder + delta;
   const uint32_t ticks_per_ms = state.ticks_per_ms;
   // A zero rate traps as the console's divide check does; the whole delta stays carried.
-  if (ticks_per_ms == 0) vdk::guest::Trap(vdk::trap::kRegisterForm);
+  if (ticks_per_ms == 0) [[unlikely]]
+    vdk::guest::Trap(vdk::trap::kRegisterForm);
   const uint32_t ms = vdk::ppc::DivideWordUnsigned(ticks, ticks_per_ms);
   state.last_frame_ms = ms;
-  *kClockTickRemainder = ticks - ms * ticks_per_ms;
+  remainder = ticks - ms * ticks_per_ms;
   state.game_time_ms = state.game_time_ms + ms;
 
   state.smoothed_frame_ms = frontend::menus::kUpdateFrameTime();
 
-  *kEntropyWord = 5 * (*kEntropyWord + state.game_time_ms);
+  vdk::be_u32& entropy = *kEntropyWord;
+  entropy = 5 * (entropy + state.game_time_ms);
 
   for (uint32_t p = kFirstPhaseCounter; p < kPhaseCounterWords; ++p) {
     vdk::be_u32& counter = state.frame_phase_counters[p];
