@@ -1,6 +1,8 @@
 // The frame clock's tick: the clock stopwatch's ticks since the previous tick become whole
 // milliseconds of game time, the fraction carried to the next tick so that the game time does not
 // drift against the counter.
+#include <cstdint>
+
 #include <vdk/guest/guest.h>
 #include <vdk/guest/trap.h>
 #include <vdk/ppc/integer.h>
@@ -12,6 +14,26 @@
 #include "frontend/menus/menus_api.h"
 
 namespace tavo::engine::game {
+
+namespace {
+
+// ticks / rate for a rate other than 0, by one multiply with the rate's rounded-up reciprocal
+// 2^64 / rate, which gives the exact quotient for every 32-bit count. The reciprocal is kept
+// while the rate stays the same, so the tick does not wait on a division every frame.
+uint32_t DivideByRate(uint32_t ticks, uint32_t rate) {
+  thread_local uint32_t cached_rate = 0;
+  thread_local uint64_t reciprocal = 0;
+  if (rate != cached_rate) [[unlikely]] {
+    cached_rate = rate;
+    reciprocal = rate == 1 ? 0 : UINT64_MAX / rate + 1;
+  }
+  if (reciprocal == 0) [[unlikely]]
+    return ticks;
+  __extension__ using Wide = unsigned __int128;
+  return static_cast<uint32_t>((static_cast<Wide>(reciprocal) * ticks) >> 64);
+}
+
+}  // namespace
 
 void FrameClockTick() {
   vdk::guest::Enter(kFrameClockTick);
@@ -40,9 +62,13 @@ void FrameClockTick() {
   const uint32_t ticks = remainder + delta;
   const uint32_t ticks_per_ms = state.ticks_per_ms;
   // A zero rate traps as the console's divide check does; the whole delta stays carried.
-  if (ticks_per_ms == 0) [[unlikely]]
+  uint32_t ms;
+  if (ticks_per_ms == 0) [[unlikely]] {
     vdk::guest::Trap(vdk::trap::kRegisterForm);
-  const uint32_t ms = vdk::ppc::DivideWordUnsigned(ticks, ticks_per_ms);
+    ms = vdk::ppc::DivideWordUnsigned(ticks, ticks_per_ms);
+  } else {
+    ms = DivideByRate(ticks, ticks_per_ms);
+  }
   state.last_frame_ms = ms;
   remainder = ticks - ms * ticks_per_ms;
   state.game_time_ms = state.game_time_ms + ms;
