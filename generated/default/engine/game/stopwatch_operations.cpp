@@ -1,5 +1,7 @@
 // Starting, stopping, holding, reading and resetting one stopwatch. Counts are two words, the
 // low word first; "now" is read from the stopwatch kind's counter.
+#include <cstddef>
+
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"
@@ -92,21 +94,24 @@ uint32_t GetTimerElapsed(uint32_t timer, uint32_t out) {
   vdk::guest::Enter(kGetTimerElapsed);
   const vdk::GuestPtr<TimerSlot> slot = CheckedTimer(timer, true);
   if (!slot) return kTimerServiceFailed;
-  TickCount& result = vdk::guest::At<TickCount>(out);
-  switch (StateOf(slot)) {
+  const TimerSlot& record = *slot;
+  const uint32_t start = slot.address() + static_cast<uint32_t>(offsetof(TimerSlot, start));
+  const uint32_t accumulated =
+      slot.address() + static_cast<uint32_t>(offsetof(TimerSlot, accumulated));
+  switch (static_cast<TimerState>(static_cast<uint16_t>(record.state))) {
     case TimerState::kRunning:
-      kReadCounter(slot->kind, out);
-      kSubtractCount64(out, CountAddress(slot, &TimerSlot::start));
-      kAddCount64(out, CountAddress(slot, &TimerSlot::accumulated));
+      kReadCounter(record.kind, out);
+      kSubtractCount64(out, start);
+      kAddCount64(out, accumulated);
       break;
     case TimerState::kStopped:
-      result = slot->stop;
-      kSubtractCount64(out, CountAddress(slot, &TimerSlot::start));
-      kAddCount64(out, CountAddress(slot, &TimerSlot::accumulated));
+      vdk::guest::At<TickCount>(out) = record.stop;
+      kSubtractCount64(out, start);
+      kAddCount64(out, accumulated);
       break;
     case TimerState::kReset:
     case TimerState::kHeld:
-      result = slot->accumulated;
+      vdk::guest::At<TickCount>(out) = record.accumulated;
       break;
     default:
       break;

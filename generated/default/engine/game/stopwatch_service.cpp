@@ -51,17 +51,22 @@ uint32_t FailTimer(TimerError code) {
 }
 
 vdk::GuestPtr<TimerSlot> CheckedTimer(uint32_t timer, bool counter_only) {
-  if (!IsInitialised()) {
+  if (!IsInitialised()) [[unlikely]] {
     FailTimer(kTimerErrorNotInitialised);
     return {};
   }
   const uint16_t id = static_cast<uint16_t>(timer);
-  if (id >= kTimerCount || Slot(id)->state == static_cast<uint16_t>(TimerState::kFree)) {
+  if (id >= kTimerCount) [[unlikely]] {
     FailTimer(kTimerErrorBadId);
     return {};
   }
   const vdk::GuestPtr<TimerSlot> slot = Slot(id);
-  if (counter_only && !IsCounterKind(slot->kind)) {
+  const TimerSlot& record = *slot;
+  if (record.state == static_cast<uint16_t>(TimerState::kFree)) [[unlikely]] {
+    FailTimer(kTimerErrorBadId);
+    return {};
+  }
+  if (counter_only && !IsCounterKind(record.kind)) [[unlikely]] {
     FailTimer(kTimerErrorNotCounter);
     return {};
   }

@@ -76,23 +76,33 @@ uint32_t UpdateFrameTime() {
   }
 
   // A write position outside the ring (never written so) restarts it rather than writing past.
-  uint32_t index = *kFrameTimeIndex;
+  // The ring's five entries lie at one fixed address: they are read once into locals, the new
+  // sample put in its place, and the sums taken from the locals.
+  vdk::be_u32& index_word = *kFrameTimeIndex;
+  vdk::be_u32& samples_word = *kFrameTimeSamples;
+  vdk::be_f32* const ring = kFrameTimeHistory.get();
+  float entries[kFrameTimeRingSize];
+  for (uint32_t i = 0; i < kFrameTimeRingSize; ++i) entries[i] = ring[i];
+  uint32_t index = index_word;
   if (index >= kFrameTimeRingSize) index = 0;
-  kFrameTimeHistory[static_cast<int32_t>(index)] = static_cast<float>(sample);
-  const uint32_t samples = *kFrameTimeSamples + 1;
-  *kFrameTimeSamples = samples;
-  *kFrameTimeIndex = (index + 1 == kFrameTimeRingSize) ? 0u : index + 1;
+  entries[index] = static_cast<float>(sample);
+  ring[index] = entries[index];
+  const uint32_t samples = samples_word + 1;
+  samples_word = samples;
+  index_word = (index + 1 == kFrameTimeRingSize) ? 0u : index + 1;
 
+  // The sums start from entry 0 rather than from 0 + entry 0: only the sign of a zero sum can
+  // differ, and the truncation to an integer gives 0 for both.
   float result;
   if (samples >= kFrameTimeRingSize) {
-    *kFrameTimeSamples = kFrameTimeRingSize;
-    float sum = 0.0f;
-    for (uint32_t i = 0; i < kFrameTimeRingSize; ++i) sum += kFrameTimeHistory[static_cast<int32_t>(i)];
+    samples_word = kFrameTimeRingSize;
+    float sum = entries[0];
+    for (uint32_t i = 1; i < kFrameTimeRingSize; ++i) sum += entries[i];
     result = average_factor * sum;
   } else {
     // Entries 0 to n, entry n not written yet: the first frames average in one zero entry.
-    float sum = 0.0f;
-    for (uint32_t i = 0; i <= samples; ++i) sum += kFrameTimeHistory[static_cast<int32_t>(i)];
+    float sum = entries[0];
+    for (uint32_t i = 1; i <= samples; ++i) sum += entries[i];
     result = sum / static_cast<float>(samples + 1);
   }
   return static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(result));
