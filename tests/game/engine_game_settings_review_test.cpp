@@ -12,6 +12,7 @@
 #include <vdkruntime/kernel/exports_objects.h>
 
 #include "engine/game/game_api.h"
+#include "render/core/core_api.h"
 #include "platform/files_temp_tree.h"
 #include "support/guest_test.h"
 
@@ -91,6 +92,11 @@ TEST_F(EngineSettingsReviewTest, HostileFiles) {
       {"only binary bytes", "\x01\x02\xff\x1a\x7f\x80\x0b\x0c", 7, ""},
       {"a huge line before the key", "[Video]\r\n" + std::string(100000, 'A') + "\r\nWidth=9\r\n",
        9, "9"},
+      {"a key that ends at the 255th character is seen",
+       "[Video]\r\n" + std::string(250, 'A') + "Width=1\r\nWidth=2\r\n", 7,
+       std::string(63, 'A')},
+      {"a key that ends at the 256th character is not seen",
+       "[Video]\r\n" + std::string(251, 'A') + "Width=1\r\nWidth=2\r\n", 2, "2"},
       {"the key past the 255 stored characters is not seen",
        "[Video]\r\n" + std::string(300, 'A') + "Width=1\r\nWidth=2\r\n", 2, "2"},
       {"a value over the output is cut",
@@ -155,6 +161,35 @@ TEST_F(EngineSettingsReviewTest, TheLineReaderStoresAtMost255CharactersAndATermi
   vdk::kernel::CloseHandle(handle);
   EXPECT_EQ(lines, (std::vector<std::string>{std::string(255, 'x'), std::string(255, 'y'),
                                               std::string(255, 'w'), "", "end"}));
+}
+
+// The level option's name is scanned into a 40-byte buffer on the guest stack: the scan stores
+// at most 39 characters however long the launch string's name is.
+TEST_F(EngineSettingsReviewTest, TheLevelOptionScanStoresAtMost39Characters) {
+  constexpr uint32_t kLaunch = 0x82A15000;
+  constexpr uint32_t kStartLevelName = 0x82C06220 + 0x3D;
+  PlantString(0x82005394, "-level=");
+  PlantString(0x8200545C, "%s");
+  PlantBytes(0x820A7480, std::vector<uint8_t>{'Q', 0});
+  PlantString(kLaunch, "-level=" + std::string(200, 'B'));
+  RegisterDouble(game::kGetLaunchString, [] { return kLaunch; });
+  RegisterDouble(tavo::render::core::kRendererRunCheck, [] { return 1u; });
+  constexpr uint32_t kBelow = 16384;
+  const uint32_t top = ctx().r1.u32;
+  for (const bool apply : {true, false}) {
+    SCOPED_TRACE(apply ? "ApplyLevelOption" : "GetStartLevelName");
+    PlantBytes(top - kBelow, std::vector<uint8_t>(kBelow, kMark));
+    if (apply) {
+      game::kApplyLevelOption();
+    } else {
+      game::kGetStartLevelName();
+    }
+    // Every character of the name the scan stored below the stack pointer.
+    size_t stored = 0;
+    for (uint32_t at = top - kBelow; at < top; ++at) stored += ReadU8(at) == 'B' ? 1 : 0;
+    EXPECT_EQ(stored, 39u);
+    EXPECT_EQ(ReadString(kStartLevelName, 64), std::string(29, 'B'));
+  }
 }
 
 }  // namespace
