@@ -6,6 +6,7 @@
 // value's last character on LF-only lines and after a comment.) The last line of a file is read
 // even without a line end, and a read error ends the file once nothing of a line was read, so a
 // failing handle cannot keep a caller reading empty lines.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +84,11 @@ std::string_view ValueOf(std::string_view line, size_t key_length) {
   return key_length + 1 <= line.size() ? line.substr(key_length + 1) : std::string_view();
 }
 
+// A stored line as text: up to its first zero byte, as the guest reads the stored line.
+std::string_view AsText(const std::string& line) {
+  return std::string_view(line.data(), std::min(line.size(), line.find('\0')));
+}
+
 // The open file's lines from its header line on; the value of the key's line of that section.
 enum class Lookup { kNoSection, kNoKey, kFound };
 struct LookupResult {
@@ -95,16 +101,17 @@ LookupResult FindKey(uint32_t handle, const std::string& header, const std::stri
   for (;;) {
     const std::optional<std::string> line = ReadProfileLineText(handle);
     if (!line) return result;
-    if (*line == header) break;
+    if (AsText(*line) == header) break;
   }
   result.outcome = Lookup::kNoKey;
   for (;;) {
     const std::optional<std::string> line = ReadProfileLineText(handle);
     if (!line) return result;
-    if (!line->empty() && (*line)[0] == '[') return result;
-    if (line->find(key) != std::string::npos) {
+    const std::string_view text = AsText(*line);
+    if (!text.empty() && text[0] == '[') return result;
+    if (text.find(key) != std::string_view::npos) {
       result.outcome = Lookup::kFound;
-      result.value = std::string(ValueOf(*line, key.size()));
+      result.value = std::string(ValueOf(text, key.size()));
       return result;
     }
   }
