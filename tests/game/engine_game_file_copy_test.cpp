@@ -19,27 +19,15 @@
 #include <vdkruntime/kernel/threads.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/loading_frames_internal.h"
+#include "engine_game_file_copy_fixture.h"
 #include "frontend/movie/movie_api.h"
-#include "platform/files_fixture.h"
-#include "resource/level/level_api.h"
 
 namespace {
 
 namespace game = tavo::engine::game;
 namespace kernel = vdk::kernel;
 
-constexpr uint32_t kWorkerHandle = 0x82875A74;
-constexpr uint32_t kFilterFlag = 0x82875A78;
-constexpr uint32_t kSourceHandle = 0x82875A7C;
-constexpr uint32_t kDestinationHandle = 0x82875A80;
-constexpr uint32_t kStopRequest = 0x82875A84;
-constexpr uint32_t kThreadId = 0x82C07EF4;
-constexpr uint32_t kReadRecord = 0x82C07EE0;
-constexpr uint32_t kWriteRecord = 0x82C07EC0;
-constexpr uint32_t kPartialFlag = 0x82C07DA0;
-constexpr uint32_t kPartialPath = 0x82C07DA4;
-constexpr uint32_t kDataPath = 0x82C5E640;
+using namespace tavo::engine::game::test;
 
 std::atomic<int> g_long_sleeps{0};
 void CountingSleep(uint32_t milliseconds) {
@@ -61,32 +49,13 @@ class InlineIoExecutor final : public vdk::files::IoExecutor {
   std::atomic<int> submitted_{0};
 };
 
-std::string Bytes(size_t count) {
-  std::string text(count, '\0');
-  for (size_t i = 0; i < count; ++i)
-    text[i] = static_cast<char>('a' + (i * 7) % 26);
-  return text;
-}
-
-class EngineLoadingFileCopyTest : public tavo::test::FilesTest {
+class EngineLoadingFileCopyTest : public EngineFileCopyFixture {
  protected:
   void SetUp() override {
     FilesTest::SetUp();
     executor_ = std::make_shared<InlineIoExecutor>();
-    vdk::files::FileSystem::Get().SetIoExecutor(executor_);
-    game::SetEngineThreadSleep(&CountingSleep);
+    SetUpCopies(executor_, &CountingSleep);
     g_long_sleeps = 0;
-    PlantString(0x82005198, "skip");  // exclusion text
-    PlantString(0x82005190, "keep");  // filter text
-    PlantString(0x820051A0, "\\");    // folder separator
-    PlantString(0x820051A4, "*");     // search wildcard
-    PlantString(0x8200518C, "z:\\");  // cache volume
-    InstallRegisteredFunctions();
-    RegisterDouble(tavo::resource::level::kDeleteFileOnWritableDrive, [this](uint32_t path) {
-      deleted_.push_back(ReadString(path, 256));
-      return vdk::files::DeleteFileA(path);
-    });
-    handles_before_ = kernel::HandleTable::Get().size();
   }
   void TearDown() override {
     const uint32_t worker = ReadU32(kWorkerHandle);
@@ -95,30 +64,15 @@ class EngineLoadingFileCopyTest : public tavo::test::FilesTest {
       kernel::WaitForSingleObject(worker, 30000);
       kernel::CloseHandle(worker);
     }
-    game::SetEngineThreadSleep(nullptr);
-    FilesTest::TearDown();
-  }
-
-  void ExpectNoCopyHandles() {
-    EXPECT_EQ(ReadU32(kSourceHandle), 0u);
-    EXPECT_EQ(ReadU32(kDestinationHandle), 0u);
-    EXPECT_EQ(ReadU32(kReadRecord + 16), 0u);
-    EXPECT_EQ(ReadU32(kWriteRecord + 16), 0u);
-    EXPECT_EQ(ReadU32(kPartialFlag), 0u);
-    EXPECT_EQ(kernel::HandleTable::Get().size(), handles_before_);
+    EngineFileCopyFixture::TearDown();
   }
 
   // Plants the six source folders and a data path with the first marker.
   void PlantWorkerTexts() {
-    PlantString(0x82005224, "tstmark");
-    PlantString(0x8200521C, "other");
-    const char* folders[6] = {"d:\\one\\", "d:\\two\\", "d:\\thr\\",
-                              "d:\\fou\\", "d:\\fiv\\", "d:\\six\\"};
-    const uint32_t at[6] = {0x8200520C, 0x82005200, 0x820051F4, 0x820051DC, 0x820051C0, 0x820051A8};
-    for (int i = 0; i < 6; ++i)
-      PlantString(at[i], folders[i]);
-    PlantString(kDataPath, "D:\\Games\\TSTMARK\\");
-    RegisterDouble(tavo::frontend::movie::kGetDataPathBuffer, [] { return kDataPath; });
+    PlantMarkers();
+    PlantSourceFolders(
+        {"d:\\one\\", "d:\\two\\", "d:\\thr\\", "d:\\fou\\", "d:\\fiv\\", "d:\\six\\"});
+    PlantDataPath("D:\\Games\\TSTMARK\\");
   }
 
   uint32_t WaitForWorker() {
@@ -130,8 +84,6 @@ class EngineLoadingFileCopyTest : public tavo::test::FilesTest {
   }
 
   std::shared_ptr<InlineIoExecutor> executor_;
-  std::vector<std::string> deleted_;
-  size_t handles_before_ = 0;
 };
 
 TEST_F(EngineLoadingFileCopyTest, CopiesInChunksAndTruncatesAPaddedLastChunk) {

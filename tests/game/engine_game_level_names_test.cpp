@@ -1,7 +1,4 @@
 // The level names of the engine state block, through their guest entries.
-//   Block at 0x82C06220: current level name +0x01 (30 bytes, 0x82C06221), next level name +0x1F
-//   (0x82C0623F), start level name +0x3D (0x82C0625D), front-end hold +0x5B (0x82C0627B), entry
-//   word +0x6C4 (0x82C068E4). Level-name mirror 0x82BF7480 (30 bytes).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,42 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/game/game_api.h"
-#include "support/guest_test.h"
+#include "engine_game_level_names_fixture.h"
 
 namespace {
 
 namespace game = tavo::engine::game;
 
-constexpr uint32_t kCurrent = 0x82C06221;
-constexpr uint32_t kNext = 0x82C0623F;
-constexpr uint32_t kStart = 0x82C0625D;
-constexpr uint32_t kHold = 0x82C0627B;
-constexpr uint32_t kEntryWord = 0x82C068E4;
-constexpr uint32_t kMirror = 0x82BF7480;
-constexpr uint32_t kName = 0x82A00000;  // where a test puts the name it passes
+using namespace tavo::engine::game::test;
 
 const std::string k40 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
 const std::string k29 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012";
 
-class EngineStateLevelNamesTest : public GuestTest {
- protected:
-  void SetUp() override {
-    GuestTest::SetUp();
-    InstallRegisteredFunctions();
-    PlantU8(kCurrent - 1, 9);  // the mode byte before the names
-    PlantString(kNext, "NEXT");
-    PlantString(kStart, "START");
-    PlantU8(kHold, 0x44);
-    PlantU8(kMirror + 30, 0x66);  // the byte after the mirror
-  }
-  void ExpectNeighboursKept() {
-    EXPECT_EQ(ReadU8(kCurrent - 1), 9u);
-    EXPECT_EQ(ReadString(kNext, 30), "NEXT");
-    EXPECT_EQ(ReadString(kStart, 30), "START");
-    EXPECT_EQ(ReadU8(kHold), 0x44u);
-    EXPECT_EQ(ReadU8(kMirror + 30), 0x66u);
-  }
-};
+using EngineStateLevelNamesTest = EngineLevelNamesFixture;
 
 TEST_F(EngineStateLevelNamesTest, CurrentNameSplitsItsEntryPart) {
   const struct {

@@ -19,26 +19,16 @@
 #include <vdkruntime/kernel/status.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/loading_frames_internal.h"
+#include "engine_game_file_copy_fixture.h"
 #include "frontend/movie/movie_api.h"
-#include "platform/files_fixture.h"
-#include "resource/level/level_api.h"
 
 namespace {
 
 namespace game = tavo::engine::game;
 namespace kernel = vdk::kernel;
 
-constexpr uint32_t kWorkerHandle = 0x82875A74;
-constexpr uint32_t kFilterFlag = 0x82875A78;
-constexpr uint32_t kSourceHandle = 0x82875A7C;
-constexpr uint32_t kDestinationHandle = 0x82875A80;
-constexpr uint32_t kStopRequest = 0x82875A84;
-constexpr uint32_t kReadRecord = 0x82C07EE0;
-constexpr uint32_t kWriteRecord = 0x82C07EC0;
-constexpr uint32_t kPartialFlag = 0x82C07DA0;
-constexpr uint32_t kPartialPath = 0x82C07DA4;
-constexpr uint32_t kDataPath = 0x82C5E640;
+using namespace tavo::engine::game::test;
+
 constexpr uint32_t kDeviceError = 0xC0000185;
 
 void NoSleep(uint32_t) {}
@@ -62,46 +52,15 @@ class FailingIoExecutor final : public vdk::files::IoExecutor {
   std::atomic<int> submitted_{0};
 };
 
-std::string Bytes(size_t count) {
-  std::string text(count, '\0');
-  for (size_t i = 0; i < count; ++i)
-    text[i] = static_cast<char>('a' + (i * 5) % 26);
-  return text;
-}
-
-class EngineLoadingReviewTest : public tavo::test::FilesTest {
+class EngineLoadingReviewTest : public EngineFileCopyFixture {
  protected:
   void SetUp() override {
     FilesTest::SetUp();
     executor_ = std::make_shared<FailingIoExecutor>();
-    vdk::files::FileSystem::Get().SetIoExecutor(executor_);
-    game::SetEngineThreadSleep(&NoSleep);
-    PlantString(0x82005198, "skip");  // exclusion text
-    PlantString(0x82005190, "keep");  // filter text
-    PlantString(0x820051A0, "\\");    // folder separator
-    PlantString(0x820051A4, "*");     // search wildcard
-    PlantString(0x8200518C, "z:\\");  // cache volume
-    InstallRegisteredFunctions();
-    RegisterDouble(tavo::resource::level::kDeleteFileOnWritableDrive,
-                   [](uint32_t path) { return vdk::files::DeleteFileA(path); });
-    handles_before_ = kernel::HandleTable::Get().size();
-  }
-  void TearDown() override {
-    game::SetEngineThreadSleep(nullptr);
-    FilesTest::TearDown();
-  }
-
-  void ExpectNoCopyHandles() {
-    EXPECT_EQ(ReadU32(kSourceHandle), 0u);
-    EXPECT_EQ(ReadU32(kDestinationHandle), 0u);
-    EXPECT_EQ(ReadU32(kReadRecord + 16), 0u);
-    EXPECT_EQ(ReadU32(kWriteRecord + 16), 0u);
-    EXPECT_EQ(ReadU32(kPartialFlag), 0u);
-    EXPECT_EQ(kernel::HandleTable::Get().size(), handles_before_);
+    SetUpCopies(executor_, &NoSleep);
   }
 
   std::shared_ptr<FailingIoExecutor> executor_;
-  size_t handles_before_ = 0;
 };
 
 TEST_F(EngineLoadingReviewTest, ATransferEndingInAnErrorDropsThatFileAndItsHandles) {
@@ -228,11 +187,9 @@ TEST_F(EngineLoadingReviewTest, APartialPathWithoutATerminatorDeletesNothingAndS
 }
 
 TEST_F(EngineLoadingReviewTest, ADataPathWithoutATerminatorIsLoweredWithinItsBufferOnly) {
-  PlantString(0x82005224, "tstmark");
-  PlantString(0x8200521C, "other");
+  PlantMarkers();
   // 300 capitals: the lowering stops at the 256-byte buffer's end; no marker, no worker.
-  PlantString(kDataPath, std::string(300, 'Q'));
-  RegisterDouble(tavo::frontend::movie::kGetDataPathBuffer, [] { return kDataPath; });
+  PlantDataPath(std::string(300, 'Q'));
 
   game::kControlFileCopyWorker(1);
 
@@ -250,19 +207,16 @@ TEST_F(EngineLoadingReviewTest, TheWorkerWalksTheSixFoldersInOrderTheLastThreeFi
     deleted.push_back(ReadString(path, 256));
     return vdk::files::DeleteFileA(path);
   });
-  PlantString(0x82005224, "tstmark");
-  PlantString(0x8200521C, "other");
+  PlantMarkers();
   const char* names[6] = {"aa", "bb", "cc", "dd", "ee", "ff"};
-  const uint32_t at[6] = {0x8200520C, 0x82005200, 0x820051F4, 0x820051DC, 0x820051C0, 0x820051A8};
+  PlantSourceFolders({"d:\\aa\\", "d:\\bb\\", "d:\\cc\\", "d:\\dd\\", "d:\\ee\\", "d:\\ff\\"});
   for (int i = 0; i < 6; ++i) {
     const std::string folder = names[i];
-    PlantString(at[i], "d:\\" + folder + "\\");
     tree_.Write("game/" + folder + "/plain.bin", Bytes(7));
     tree_.Write("game/" + folder + "/keep.bin", Bytes(9));
     tree_.Write("cache/utility/" + folder + "/keep.bin", "old");  // another size: deleted first
   }
-  PlantString(kDataPath, "d:\\tstmark\\");
-  RegisterDouble(tavo::frontend::movie::kGetDataPathBuffer, [] { return kDataPath; });
+  PlantDataPath("d:\\tstmark\\");
 
   game::kControlFileCopyWorker(1);
   const uint32_t worker = ReadU32(kWorkerHandle);

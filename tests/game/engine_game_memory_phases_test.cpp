@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/game/game_api.h"
+#include "engine_game_memory_phases_fixture.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_api.h"
 #include "render/core/core_api.h"
@@ -16,40 +17,20 @@
 namespace {
 
 namespace game = tavo::engine::game;
-namespace memory = tavo::engine::memory;
 
-constexpr uint32_t kPhaseWord = 0x82875DF8;
-constexpr uint32_t kDepthWord = 0x82875DFC;
-constexpr uint32_t kStack = 0x82BFE4A0;  // 16 words
-constexpr uint32_t kEnableFlag = 0x82875E0F;
+using namespace tavo::engine::game::test;
+
 constexpr uint32_t kWasEnabledFlag = 0x82875E10;
-constexpr uint32_t kAltModeWord = 0x82836F3C;
 constexpr uint32_t kStackEntries = 16;
 // Guard words planted around the stack: nothing may write them.
 constexpr uint32_t kGuardBefore = kStack - 16;
 constexpr uint32_t kGuardAfter = kStack + 64;
 constexpr uint32_t kGuardValue = 0xA5A5A5A5;
 
-// Calls recorded by the doubles: a channel pair selection is 10 + pair, a renderer channel is
-// 100 + channel.
-constexpr int Select(int pair) { return 10 + pair; }
-constexpr int Render(int channel) { return 100 + channel; }
-
-class EnginePhasesTest : public GuestTest {
+class EnginePhasesTest : public EngineMemoryPhasesFixture {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    InstallRegisteredFunctions();
-    RegisterDouble(memory::kSelectChannelPair0, [this] { calls.push_back(Select(0)); });
-    RegisterDouble(memory::kSelectChannelPair1, [this] { calls.push_back(Select(1)); });
-    RegisterDouble(memory::kSelectChannelPair2, [this] { calls.push_back(Select(2)); });
-    RegisterDouble(memory::kSelectChannelPair3, [this] { calls.push_back(Select(3)); });
-    RegisterDouble(memory::kGetChannelPair0Id, [] { return 0u; });
-    RegisterDouble(memory::kGetChannelPair1Id, [] { return 2u; });
-    RegisterDouble(memory::kGetChannelPair2Id, [] { return 4u; });
-    RegisterDouble(memory::kGetChannelPair3Id, [] { return 6u; });
-    RegisterDouble(tavo::render::core::kSetRenderMemoryChannel,
-                   [this](uint8_t channel) { calls.push_back(Render(channel)); });
+    EngineMemoryPhasesFixture::SetUp();
     RegisterDouble(tavo::engine::objects::kIsPersistentObject,
                    [this](tavo::engine::objects::ObjectPtr object) -> uint8_t {
                      asked_objects.push_back(object.address());
@@ -61,7 +42,6 @@ class EnginePhasesTest : public GuestTest {
       PlantU32(kGuardBefore + 4 * i, kGuardValue);
       PlantU32(kGuardAfter + 4 * i, kGuardValue);
     }
-    game::ResetPhaseStackFaults();
   }
 
   void ExpectGuardsIntact() {
@@ -73,7 +53,6 @@ class EnginePhasesTest : public GuestTest {
 
   static constexpr uint32_t kPersistent = 0x82500000;
   static constexpr uint32_t kShared = 0x82510000;
-  std::vector<int> calls;
   std::vector<uint32_t> asked_objects;
 };
 

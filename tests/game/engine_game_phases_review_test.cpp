@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/game/game_api.h"
+#include "engine_game_memory_phases_fixture.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_api.h"
 #include "frontend/menus/menus_api.h"
@@ -18,16 +19,12 @@
 namespace {
 
 namespace game = tavo::engine::game;
-namespace memory = tavo::engine::memory;
 
-constexpr uint32_t kPhaseWord = 0x82875DF8;
-constexpr uint32_t kDepthWord = 0x82875DFC;
+using namespace tavo::engine::game::test;
+
 constexpr uint32_t kSavedStamp = 0x82875E00;
-constexpr uint32_t kStack = 0x82BFE4A0;  // 16 words
 constexpr uint32_t kAfterStack = kStack + 64;
 constexpr uint32_t kBeforeStack = kStack - 4;
-constexpr uint32_t kEnableFlag = 0x82875E0F;
-constexpr uint32_t kAltModeWord = 0x82836F3C;
 constexpr uint32_t kTransformStamp = 0x82CA6588;
 constexpr uint32_t kPauseFlag = 0x82C068E8;
 constexpr uint32_t kAttentionMask = 0x82B3C6E0;
@@ -36,24 +33,10 @@ constexpr uint32_t kAttentionPad = 0x828761BC;
 constexpr uint32_t kPausedByController = 0x828761C0;
 constexpr uint32_t kLatch = 0x828761C1;
 
-constexpr int Select(int pair) { return 10 + pair; }
-constexpr int Render(int channel) { return 100 + channel; }
-
-class EnginePhasesReviewTest : public GuestTest {
+class EnginePhasesReviewTest : public EngineMemoryPhasesFixture {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    InstallRegisteredFunctions();
-    RegisterDouble(memory::kSelectChannelPair0, [this] { Selected(0); });
-    RegisterDouble(memory::kSelectChannelPair1, [this] { Selected(1); });
-    RegisterDouble(memory::kSelectChannelPair2, [this] { Selected(2); });
-    RegisterDouble(memory::kSelectChannelPair3, [this] { Selected(3); });
-    RegisterDouble(memory::kGetChannelPair0Id, [] { return 0u; });
-    RegisterDouble(memory::kGetChannelPair1Id, [] { return 2u; });
-    RegisterDouble(memory::kGetChannelPair2Id, [] { return 4u; });
-    RegisterDouble(memory::kGetChannelPair3Id, [] { return 6u; });
-    RegisterDouble(tavo::render::core::kSetRenderMemoryChannel,
-                   [this](uint8_t channel) { calls.push_back(Render(channel)); });
+    EngineMemoryPhasesFixture::SetUp();
     RegisterDouble(tavo::engine::objects::kIsPersistentObject,
                    [](tavo::engine::objects::ObjectPtr) -> uint8_t { return 0; });
     RegisterDouble(tavo::resource::level::kIsSharedResource, [](uint32_t) -> uint32_t { return 0; });
@@ -61,16 +44,14 @@ class EnginePhasesReviewTest : public GuestTest {
     RegisterDouble(tavo::frontend::menus::kResumeGameClock, [this] { --clock_pauses; });
     RegisterDouble(tavo::sound::api::kPushSoundPause, [this] { ++sound_pauses; });
     RegisterDouble(tavo::sound::api::kPopSoundPause, [this] { --sound_pauses; });
-    game::ResetPhaseStackFaults();
   }
 
   // Records the selection and the phase word as the memory manager sees it at that moment.
-  void Selected(int pair) {
+  void Selected(int pair) override {
     calls.push_back(Select(pair));
     phase_at_select.push_back(ReadU32(kPhaseWord));
   }
 
-  std::vector<int> calls;
   std::vector<uint32_t> phase_at_select;
   int clock_pauses = 0;
   int sound_pauses = 0;

@@ -14,6 +14,7 @@
 #include <vdkruntime/files/file_system.h>
 
 #include "engine/game/game_api.h"
+#include "engine_game_folder_names_fixture.h"
 #include "frontend/movie/movie_api.h"
 #include "platform/files_temp_tree.h"
 #include "support/guest_test.h"
@@ -22,36 +23,13 @@ namespace {
 
 namespace game = tavo::engine::game;
 
-constexpr uint32_t kTable = 0x82BFE620;
-constexpr uint32_t kCount = 0x82BFF7B4;
-constexpr uint32_t kPattern = 0x820053A8;
-constexpr uint32_t kExcluded = 0x820053A0;
+using namespace tavo::engine::game::test;
+
 constexpr uint32_t kSuffix = 0x82005450;
 
-class EngineWorldSmallRoutinesTest : public GuestTest {
+class EngineWorldSmallRoutinesTest : public EngineFolderNamesFixture {
  protected:
   static constexpr uint32_t kBuffer = 0x82600000;
-
-  void SetUp() override {
-    GuestTest::SetUp();
-    vdk::files::FileSystem::Get().Configure(tree_.Roots());
-    InstallRegisteredFunctions();
-  }
-  void TearDown() override {
-    vdk::files::FileSystem::Get().Configure({});
-    GuestTest::TearDown();
-  }
-
-  void MakeFolder(const std::string& name) {
-    std::filesystem::create_directories(tree_ / ("game/levels/" + name));
-  }
-  std::vector<std::string> Table() const {
-    std::vector<std::string> names;
-    for (uint32_t i = 0; i < ReadU8(kCount); ++i) names.push_back(ReadString(kTable + 30 * i, 30));
-    return names;
-  }
-
-  tavo::test::TempTree tree_;
 };
 
 TEST_F(EngineWorldSmallRoutinesTest, RootedPathIsTheDataRootAndTheSuffix) {

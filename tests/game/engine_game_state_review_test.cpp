@@ -15,6 +15,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine_game_level_names_fixture.h"
 #include "motion/animation/animation_records.h"
 #include "motion/animation/view_slots_records.h"
 #include "resource/level/level_records.h"
@@ -28,12 +29,8 @@ namespace {
 
 namespace game = tavo::engine::game;
 
-constexpr uint32_t kCurrent = 0x82C06221;
-constexpr uint32_t kNext = 0x82C0623F;
-constexpr uint32_t kStart = 0x82C0625D;
-constexpr uint32_t kHold = 0x82C0627B;
-constexpr uint32_t kEntryWord = 0x82C068E4;
-constexpr uint32_t kMirror = 0x82BF7480;
+using namespace tavo::engine::game::test;
+
 constexpr uint32_t kTable = 0x82BFF7C0;
 // The tests commit 64 KiB at kIsland; nothing is committed behind it or at kNowhere.
 constexpr uint32_t kIsland = 0x50000000;
@@ -163,26 +160,11 @@ TEST(EngineStateReviewRecord, MovedConstantsKeepTheirAddresses) {
     EXPECT_EQ(c.address, c.expected) << c.name;
 }
 
-class EngineStateReviewHostileTest : public GuestTest {
+class EngineStateReviewHostileTest : public EngineLevelNamesFixture {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    InstallRegisteredFunctions();
-    PlantU8(kCurrent - 1, 9);
-    PlantString(kNext, "NEXT");
-    PlantString(kStart, "START");
-    PlantU8(kHold, 0x44);
-    PlantU8(kMirror + 30, 0x66);
+    EngineLevelNamesFixture::SetUp();
     Commit(kIsland, kIslandEnd - kIsland);
-  }
-  void ExpectNeighboursKept(bool next_written) {
-    EXPECT_EQ(ReadU8(kCurrent - 1), 9u);
-    if (!next_written) {
-      EXPECT_EQ(ReadString(kNext, 30), "NEXT");
-    }
-    EXPECT_EQ(ReadString(kStart, 30), "START");
-    EXPECT_EQ(ReadU8(kHold), 0x44u);
-    EXPECT_EQ(ReadU8(kMirror + 30), 0x66u);
   }
 };
 
@@ -220,7 +202,6 @@ TEST_F(EngineStateReviewHostileTest, NamesRunningOutOfMemory) {
 // Entry parts far over the field, many separators, digits in the thousands: the entry word is
 // worked from the 29 characters kept.
 TEST_F(EngineStateReviewHostileTest, EntryPartsOverTheField) {
-  constexpr uint32_t kName = 0x82A00000;
   const struct {
     std::string name;
     uint32_t word_before;

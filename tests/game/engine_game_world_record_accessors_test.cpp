@@ -179,27 +179,32 @@ TEST_F(EngineWorldAccessorsTest, MarkedNodeCountIsSigned16Bits) {
 }
 
 TEST_F(EngineWorldAccessorsTest, VectorCopiesKeepEveryBitPattern) {
-  // A signalling NaN, a negative zero and a plain value.
-  PlantU32(kRecord + 0, 0x7F800001);
-  PlantU32(kRecord + 4, 0x80000000);
-  PlantU32(kRecord + 8, 0x3F800000);
-  PlantU32(kOut + 12, 0xDDDDDDDD);
-  game::kAssignVector3(kOut, kRecord);
-  EXPECT_EQ(ReadU32(kOut + 0), 0x7F800001u);
-  EXPECT_EQ(ReadU32(kOut + 4), 0x80000000u);
-  EXPECT_EQ(ReadU32(kOut + 8), 0x3F800000u);
-  EXPECT_EQ(ReadU32(kOut + 12), 0xDDDDDDDDu);
-
-  PlantU32(kRecord + 0x30, 0x11111111);
-  PlantU32(kRecord + 0x34, 0x7FC00001);
-  PlantU32(kRecord + 0x38, 0x40400000);
-  PlantU32(kRecord + 0x3C, 0xC0A00000);
-  PlantU32(kRecord + 0x40, 0x3F800000);
-  game::kGetTransformPosition(kRecord, kOut);
-  EXPECT_EQ(ReadU32(kOut + 0), 0x7FC00001u);
-  EXPECT_EQ(ReadU32(kOut + 4), 0x40400000u);
-  EXPECT_EQ(ReadU32(kOut + 8), 0xC0A00000u);
-  EXPECT_EQ(ReadU32(kOut + 12), 0xDDDDDDDDu);
+  // Signalling and quiet NaNs, a negative zero and plain values; the word after the three copied
+  // stays as planted.
+  const struct {
+    const char* name;
+    uint32_t planted_at;  // offset in the record of the first planted word
+    std::vector<uint32_t> planted;
+    void (*copy)(uint32_t out, uint32_t record);
+    uint32_t expected[3];
+  } cases[] = {
+      {"AssignVector3", 0x00, {0x7F800001, 0x80000000, 0x3F800000},
+       [](uint32_t out, uint32_t record) { game::kAssignVector3(out, record); },
+       {0x7F800001, 0x80000000, 0x3F800000}},
+      {"GetTransformPosition", 0x30, {0x11111111, 0x7FC00001, 0x40400000, 0xC0A00000, 0x3F800000},
+       [](uint32_t out, uint32_t record) { game::kGetTransformPosition(record, out); },
+       {0x7FC00001, 0x40400000, 0xC0A00000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t i = 0; i < c.planted.size(); ++i)
+      PlantU32(kRecord + c.planted_at + 4 * static_cast<uint32_t>(i), c.planted[i]);
+    for (uint32_t i = 0; i < 3; ++i) PlantU32(kOut + 4 * i, 0xEEEEEEEE);
+    PlantU32(kOut + 12, 0xDDDDDDDD);
+    c.copy(kOut, kRecord);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(ReadU32(kOut + 4 * i), c.expected[i]) << i;
+    EXPECT_EQ(ReadU32(kOut + 12), 0xDDDDDDDDu);
+  }
 }
 
 TEST_F(EngineWorldAccessorsTest, AbsoluteFloatClearsTheSignBit) {

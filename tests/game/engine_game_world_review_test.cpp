@@ -16,6 +16,7 @@
 #include <vdkruntime/kernel/handles.h>
 
 #include "engine/game/game_api.h"
+#include "engine_game_folder_names_fixture.h"
 #include "platform/files_temp_tree.h"
 #include "support/guest_test.h"
 
@@ -23,39 +24,22 @@ namespace {
 
 namespace game = tavo::engine::game;
 
-constexpr uint32_t kTable = 0x82BFE620;
-constexpr uint32_t kTableEnd = 0x82BFF7B4;  // 150 entries of 30 bytes; the count byte follows
-constexpr uint32_t kCount = 0x82BFF7B4;
-constexpr uint32_t kPattern = 0x820053A8;
-constexpr uint32_t kExcluded = 0x820053A0;
+using namespace tavo::engine::game::test;
 
-class EngineWorldReviewTest : public GuestTest {
+constexpr uint32_t kTableEnd = 0x82BFF7B4;  // 150 entries of 30 bytes; the count byte follows
+
+class EngineWorldReviewTest : public EngineFolderNamesFixture {
  protected:
   static constexpr uint32_t kRecord = 0x82600000;
 
   void SetUp() override {
-    GuestTest::SetUp();
-    vdk::files::FileSystem::Get().Configure(tree_.Roots());
-    InstallRegisteredFunctions();
+    EngineFolderNamesFixture::SetUp();
     PlantString(kExcluded, "CVS");
     PlantString(kPattern, "game:\\levels\\*");
     std::filesystem::create_directories(tree_ / "game/levels");
     // Every table byte, the bytes before the table and the bytes after the count: a pattern the
     // collector must leave wherever it writes no name.
     for (uint32_t a = kTable - 16; a < kCount + 16; ++a) PlantU8(a, 0xC3);
-  }
-  void TearDown() override {
-    vdk::files::FileSystem::Get().Configure({});
-    GuestTest::TearDown();
-  }
-
-  void MakeFolder(const std::string& name) {
-    std::filesystem::create_directories(tree_ / "game/levels" / name);
-  }
-  std::set<std::string> Table() const {
-    std::set<std::string> names;
-    for (uint32_t i = 0; i < ReadU8(kCount); ++i) names.insert(ReadString(kTable + 30 * i, 30));
-    return names;
   }
   // The neighbours of the table, and every entry past the count, as planted; every kept entry
   // terminated inside its 30 bytes with the planted bytes after its terminator.
@@ -76,7 +60,6 @@ class EngineWorldReviewTest : public GuestTest {
     }
   }
 
-  tavo::test::TempTree tree_;
 };
 
 TEST_F(EngineWorldReviewTest, FolderNamesOfEveryLengthUpToTheFileSystemLimit) {
@@ -94,7 +77,7 @@ TEST_F(EngineWorldReviewTest, FolderNamesOfEveryLengthUpToTheFileSystemLimit) {
   }
   PlantU8(kCount, 0xFF);  // a count left by a forged table is not trusted
   game::kCollectSubfolderNames();
-  EXPECT_EQ(Table(), expected);
+  EXPECT_EQ(TableSet(), expected);
   ExpectTableSound();
 }
 
@@ -106,7 +89,7 @@ TEST_F(EngineWorldReviewTest, FolderListsFarOverTheTable) {
     for (uint32_t a = kTable - 16; a < kCount + 16; ++a) PlantU8(a, 0xC3);
     game::kCollectSubfolderNames();
     EXPECT_EQ(ReadU8(kCount), folders < 150 ? folders : 150) << folders;
-    EXPECT_EQ(Table().size(), folders < 150 ? size_t(folders) : size_t(150)) << folders;
+    EXPECT_EQ(TableSet().size(), folders < 150 ? size_t(folders) : size_t(150)) << folders;
     ExpectTableSound();
   }
 }
@@ -121,7 +104,7 @@ TEST_F(EngineWorldReviewTest, OddFolderNamesAndFiles) {
   tree_.Write("game/levels/plainfile", "");
   tree_.Write("game/levels/" + std::string(200, 'f'), "data");
   game::kCollectSubfolderNames();
-  const std::set<std::string> names = Table();
+  const std::set<std::string> names = TableSet();
   EXPECT_TRUE(names.count(" x"));
   EXPECT_TRUE(names.count("CVSX"));
   EXPECT_FALSE(names.count("cVs"));
@@ -149,7 +132,7 @@ TEST_F(EngineWorldReviewTest, SearchPatternsFarOverThePathOrWithDirectives) {
   // The plain pattern still works after them.
   PlantString(kPattern, "game:\\levels\\*");
   game::kCollectSubfolderNames();
-  EXPECT_EQ(Table(), (std::set<std::string>{"kept"}));
+  EXPECT_EQ(TableSet(), (std::set<std::string>{"kept"}));
 }
 
 // The search is closed on every path: nothing found, some folders, a full table that ends the
