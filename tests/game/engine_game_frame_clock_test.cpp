@@ -139,7 +139,9 @@ TEST_F(EngineClockTickTest, PhaseCountersTwoAndFifteenAsTheyAreTested) {
   for (int tick = 1; tick <= 15; ++tick) {
     game::kFrameClockTick();
     if (tick <= 4) two.push_back(Phase(2));
-    if (tick == 14) EXPECT_EQ(Phase(15), 14u);
+    if (tick == 14) {
+      EXPECT_EQ(Phase(15), 14u);
+    }
   }
   EXPECT_EQ(two, (std::vector<uint32_t>{1, 0, 1, 0}));
   EXPECT_EQ(Phase(15), 0u);
