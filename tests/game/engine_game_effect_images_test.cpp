@@ -49,10 +49,11 @@ class EngineNodesEffectImageTest : public GuestTest {
             PlantU32(image + 16, decoded_.height);
           });
     }
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x82189610, [this](uint32_t size, uint32_t second) {
-      log_.push_back("alloc " + std::to_string(size) + " " + std::to_string(second));
-      return block_;
-    });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(
+        0x82189610, [this](uint32_t size, uint32_t second) {
+          log_.push_back("alloc " + std::to_string(size) + " " + std::to_string(second));
+          return block_;
+        });
     RegisterDouble<void(uint32_t, uint32_t)>(0x82189958, [this](uint32_t cell, uint32_t second) {
       log_.push_back("free " + Hex(ReadU32(cell)) + " " + std::to_string(second));
       PlantU32(cell, 0);

@@ -127,7 +127,8 @@ TEST_F(EngineClockTickTest, PhaseCountersCountModuloTheirIndexFromARestart) {
   PlantU32(kPhaseWords + 4, 0xABCD);  // words 0 and 1 are no counters
   for (uint32_t tick = 1; tick <= 30; ++tick) {
     game::kFrameClockTick();
-    for (uint32_t p = 2; p < 16; ++p) ASSERT_EQ(Phase(p), tick % p) << "tick " << tick << " p " << p;
+    for (uint32_t p = 2; p < 16; ++p)
+      ASSERT_EQ(Phase(p), tick % p) << "tick " << tick << " p " << p;
   }
   EXPECT_EQ(Phase(0), 1u);
   EXPECT_EQ(Phase(1), 0xABCDu);

@@ -25,7 +25,8 @@ class EnginePhasesPauseTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     InstallRegisteredFunctions();
-    RegisterDouble(tavo::frontend::menus::kPauseGameClock, [this] { calls.push_back("clock pause"); });
+    RegisterDouble(tavo::frontend::menus::kPauseGameClock,
+                   [this] { calls.push_back("clock pause"); });
     RegisterDouble(tavo::frontend::menus::kResumeGameClock,
                    [this] { calls.push_back("clock resume"); });
     RegisterDouble(tavo::sound::api::kPushSoundPause, [this] {

@@ -39,7 +39,8 @@ class EnginePhasesReviewTest : public EngineMemoryPhasesFixture {
     EngineMemoryPhasesFixture::SetUp();
     RegisterDouble(tavo::engine::objects::kIsPersistentObject,
                    [](tavo::engine::objects::ObjectPtr) -> uint8_t { return 0; });
-    RegisterDouble(tavo::resource::level::kIsSharedResource, [](uint32_t) -> uint32_t { return 0; });
+    RegisterDouble(tavo::resource::level::kIsSharedResource,
+                   [](uint32_t) -> uint32_t { return 0; });
     RegisterDouble(tavo::frontend::menus::kPauseGameClock, [this] { ++clock_pauses; });
     RegisterDouble(tavo::frontend::menus::kResumeGameClock, [this] { --clock_pauses; });
     RegisterDouble(tavo::sound::api::kPushSoundPause, [this] { ++sound_pauses; });

@@ -174,7 +174,8 @@ TEST_F(EngineWorldReviewTest, FlagSettersOverEveryFlagByte) {
       PlantU32(kRecord + 0x28, 0x5A000000u | (flags << 16) | 0x00A5);
       game::kSetAwake(kRecord, on);
       const uint32_t awake = set ? (flags | 0x04) : (flags & ~0x04u);
-      ASSERT_EQ(ReadU32(kRecord + 0x28), 0x5A000000u | (awake << 16) | 0x00A5) << flags << " " << on;
+      ASSERT_EQ(ReadU32(kRecord + 0x28), 0x5A000000u | (awake << 16) | 0x00A5)
+          << flags << " " << on;
       ASSERT_EQ(game::kIsAwake(kRecord), set ? 1u : 0u);
       game::kSetOutOfRange(kRecord, on);
       const uint32_t both = set ? (awake | 0x80) : (awake & ~0x80u);

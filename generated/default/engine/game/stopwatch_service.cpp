@@ -78,7 +78,8 @@ uint32_t InitTimers() {
   if (*kTimerInitCount != 0) return 0;
   vdk::crt::Memset(kTimerTable.address(), 0, sizeof(TimerTable));
   *kTimerUsedCount = 0;
-  kCounterTickRates[kTimerKindPerformanceCounter] = kGetTickRateForKind(kTimerKindPerformanceCounter);
+  kCounterTickRates[kTimerKindPerformanceCounter] =
+      kGetTickRateForKind(kTimerKindPerformanceCounter);
   kCallbackTickRates[1] = kPlatformCallbackTickRate;
   if (*kTimerErrorChannelFlag == 0) {
     if (*kTimerErrorModule == script::errors::kUnregisteredModule) {

@@ -42,7 +42,8 @@ int32_t StoreAndSend(vdk::be_s32& field, uint32_t set, int32_t volume) {
 void SetMovieAndSoundVolume(int32_t volume) {
   vdk::guest::Enter(kSetMovieAndSoundVolume);
   StoreAndSend(kAudioSettings->sound_and_movie_volume, kSoundAndMovieVolumeSet, volume);
-  frontend::movie::kSetMovieVolume(static_cast<uint32_t>(int32_t{kAudioSettings->sound_and_movie_volume}));
+  frontend::movie::kSetMovieVolume(
+      static_cast<uint32_t>(int32_t{kAudioSettings->sound_and_movie_volume}));
 }
 VDK_GUEST_FUNCTION(kSetMovieAndSoundVolume, SetMovieAndSoundVolume);
 

@@ -69,9 +69,9 @@ struct LibraryFlags {
   Flag<double> frame_time_low_factor{"frame_time_low_factor", 0.5,
                                      "Frame-time smoothing: lower clamp as a share of the scale",
                                      "Game"};
-  Flag<double> frame_time_high_factor{"frame_time_high_factor", 4.0,
-                                      "Frame-time smoothing: upper clamp as a multiple of the lower",
-                                      "Game"};
+  Flag<double> frame_time_high_factor{
+      "frame_time_high_factor", 4.0, "Frame-time smoothing: upper clamp as a multiple of the lower",
+      "Game"};
   Flag<double> frame_time_average_factor{"frame_time_average_factor", 0.2,
                                          "Frame-time smoothing: weight of the five-sample sum",
                                          "Game"};
