@@ -191,17 +191,17 @@ VDK_RECORD_OFFSET(EngineStateBlock, global_root, 0x1B60);
 inline constexpr uint32_t kEngineStateAddress = 0x82C06220;
 inline constexpr vdk::GuestPtr<EngineStateBlock> kEngineStateBlock{kEngineStateAddress};
 
-// The guest address of a field of the engine state block, as a typed pointer:
+// The guest address of a field of the engine state block, for code that passes fields by address:
+//   EngineStateFieldAddress(offsetof(EngineStateBlock, next_level_name))
+constexpr uint32_t EngineStateFieldAddress(size_t offset) {
+  return kEngineStateAddress + static_cast<uint32_t>(offset);
+}
+// The same as a typed pointer:
 //   inline constexpr auto kPauseByte = EngineStateField<vdk::be_u8>(
 //       offsetof(EngineStateBlock, pause_byte));
 template <typename T>
 constexpr vdk::GuestPtr<T> EngineStateField(size_t offset) {
-  return vdk::GuestPtr<T>{kEngineStateAddress + static_cast<uint32_t>(offset)};
-}
-// The same as a plain guest address, for code that passes fields by address:
-//   EngineStateFieldAddress(offsetof(EngineStateBlock, next_level_name))
-constexpr uint32_t EngineStateFieldAddress(size_t offset) {
-  return kEngineStateAddress + static_cast<uint32_t>(offset);
+  return vdk::GuestPtr<T>{EngineStateFieldAddress(offset)};
 }
 
 }  // namespace tavo::engine::game

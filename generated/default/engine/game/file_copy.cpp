@@ -99,10 +99,6 @@ std::optional<std::string> ReadCopyPath(uint32_t address) {
   return text;
 }
 
-std::string ReadImageText(uint32_t address, uint32_t max_length) {
-  return vdk::guest::ReadString(address, max_length);
-}
-
 void LowerGuestText(uint32_t address, uint32_t capacity) {
   for (uint32_t i = 0; i < capacity; ++i) {
     auto& c = vdk::guest::At<vdk::be_u8>(address + i);
@@ -158,10 +154,10 @@ uint32_t FileNeedsCopy(uint32_t source, uint32_t destination) {
   vdk::guest::Enter(kFileNeedsCopy);
   const auto path = ReadCopyPath(source);
   if (!path) return 0;
-  if (Contains(*path, ReadImageText(kCopyExclusionText, 7))) return 0;
+  if (Contains(*path, vdk::guest::ReadString(kCopyExclusionText, 7))) return 0;
   if (kFileCopyWorker->filter != 0) {
     LowerGuestText(source, kCopyPathBytes);
-    if (!Contains(*ReadCopyPath(source), ReadImageText(kCopyFilterText, 7))) return 0;
+    if (!Contains(*ReadCopyPath(source), vdk::guest::ReadString(kCopyFilterText, 7))) return 0;
   }
   const uint32_t from =
       OpenedOrZero(files::CreateFileA(source, kGenericRead, 0, 0, files::kOpenExisting, 0, 0));

@@ -14,8 +14,6 @@ vdk::LogCategoryId FileCopyLog();
 
 // The guest text at address when it fits a 256-byte path buffer, else nothing.
 std::optional<std::string> ReadCopyPath(uint32_t address);
-// A console-image text of at most max_length characters.
-std::string ReadImageText(uint32_t address, uint32_t max_length);
 // Lowers ASCII A to Z in place up to the terminator, at most capacity bytes.
 void LowerGuestText(uint32_t address, uint32_t capacity);
 // Closes the source and destination handles and both records' events that are recorded, and

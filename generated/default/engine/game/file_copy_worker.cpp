@@ -111,8 +111,8 @@ uint32_t CopyFolderToCache(uint32_t source) {
   std::string to = *from;
   to[0] = 'Z';
   if (!EnsureDirectoryPath(to)) return 0;
-  const std::string separator = ReadImageText(kFolderSeparatorText, kShortTextLength);
-  const std::string wildcard = ReadImageText(kCopySearchWildcard, kShortTextLength);
+  const std::string separator = vdk::guest::ReadString(kFolderSeparatorText, kShortTextLength);
+  const std::string wildcard = vdk::guest::ReadString(kCopySearchWildcard, kShortTextLength);
   const std::string pattern = *from + wildcard;
   if (!Fits(pattern)) return 0;
 
@@ -158,7 +158,7 @@ void StartWorker() {
   const std::string path = vdk::guest::ReadString(data_path, kCopyPathBytes);
   bool marked = false;
   for (const uint32_t marker : kDataPathMarkers) {
-    if (path.find(ReadImageText(marker, kImageTextLength)) != std::string::npos) marked = true;
+    if (path.find(vdk::guest::ReadString(marker, kImageTextLength)) != std::string::npos) marked = true;
   }
   if (!marked) return;
   files::XMountUtilityDrive(0, kUtilityClusterBytes, kUtilityFileCacheBytes);

@@ -70,10 +70,9 @@ void PickRandomLevelPair(uint32_t second_out, uint32_t first_out) {
   // A draw outside the range (a stream that misbehaves) is kept inside it.
   const uint32_t i =
       drawn >= 0 && static_cast<uint32_t>(drawn) < count ? static_cast<uint32_t>(drawn) : 0;
-  vdk::guest::At<vdk::be_u32>(second_out) = kEngineStateAddress +
-      static_cast<uint32_t>(offsetof(EngineStateBlock, pair_second_names)) + kPairNameBytes * i;
-  vdk::guest::At<vdk::be_u32>(first_out) = kEngineStateAddress +
-      static_cast<uint32_t>(offsetof(EngineStateBlock, pair_first_names)) + kPairNameBytes * i;
+  EngineStateBlock& state = *kEngineStateBlock;
+  vdk::guest::At<vdk::be_u32>(second_out) = vdk::guest::AddressOf(state.pair_second_names[i]);
+  vdk::guest::At<vdk::be_u32>(first_out) = vdk::guest::AddressOf(state.pair_first_names[i]);
 }
 VDK_GUEST_FUNCTION(kPickRandomLevelPair, PickRandomLevelPair);
 
