@@ -26,7 +26,7 @@ class GuestTest : public ::testing::Test {
   // A test double on the register convention; may capture state.
   using RawHandler = std::function<void(vdk::PPCContext& ctx, uint8_t* base)>;
   // Most doubles (RegisterRawDouble and RegisterDouble) one test can register.
-  static constexpr size_t kMaxDoubles = 64;
+  static constexpr size_t kMaxDoubles = 256;
 
  protected:
   void SetUp() override;
