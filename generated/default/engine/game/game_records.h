@@ -20,6 +20,9 @@
 #include "engine/game/settings_file_records.h"
 #include "engine/game/startup_settings_records.h"
 #include "engine/game/frame_clock_records.h"
+#include "engine/game/game_main_records.h"
+#include "engine/game/level_loop_records.h"
+#include "engine/game/display_setup_records.h"
 #include "engine/scene/scene_records.h"
 #include "placed_globals.h"
 

@@ -77,4 +77,10 @@ void SetFrameDuration();
 inline constexpr vdk::guest::Entry<0x8210C5F0, void(uint32_t name, uint32_t zero)>
     kSaveGameToStorage;
 
+// Called by the game entry module's level loop.
+// Sets the input module's flag from a global when that global is set.
+inline constexpr vdk::guest::Entry<0x8210C340, void()> kUpdateInputFlag;
+// The front end's tear-down at quit.
+inline constexpr vdk::guest::Entry<0x8210AB00, void()> kFrontEndTeardown;
+
 }  // namespace tavo::frontend::menus

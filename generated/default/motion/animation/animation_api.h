@@ -75,6 +75,10 @@ uint32_t IsAnimationFlagSet(uint32_t owner);
 // the way is 0.
 uint32_t IsAnimationRecordFlagSet(uint32_t owner);
 
+// Called by the game entry module's level loop.
+// The first of the animation module's tear-down steps at quit.
+inline constexpr vdk::guest::Entry<0x82140D80, void()> kAnimationTeardownA;
+
 }  // namespace tavo::motion::animation
 
 // The topic headers of the animation layer.
