@@ -27,6 +27,9 @@
 #include "engine/game/small_routines_api.h"
 #include "engine/game/world_record_accessors_api.h"
 #include "engine/game/level_loop_api.h"
+#include "engine/game/frame_step_api.h"
+#include "engine/game/module_init_api.h"
+#include "engine/game/boot_engine_api.h"
 
 namespace tavo::engine::game {
 

@@ -19,4 +19,9 @@ inline constexpr vdk::guest::Entry<0x820F3890, void(int32_t number)> kAwardAchie
 inline constexpr vdk::guest::Entry<0x820F4668, uint32_t()> kInitPlatformServices;
 inline constexpr vdk::guest::Entry<0x820F3000, void()> kEndPlatformSession;
 
+// Called by the game entry module's frame step.
+// One-shot bytes (0x82875930, 0x82875931): each returns its byte and clears it when it was set.
+inline constexpr vdk::guest::Entry<0x820FB0E0, uint32_t()> kConsumePlatformFlag;
+inline constexpr vdk::guest::Entry<0x820FB100, uint32_t()> kConsumeFrontEndRequest;
+
 }  // namespace tavo::frontend::services
