@@ -29,6 +29,9 @@
 #include "engine/game/level_loop_api.h"
 #include "engine/game/game_main_api.h"
 #include "engine/game/display_setup_api.h"
+#include "engine/game/frame_step_api.h"
+#include "engine/game/module_init_api.h"
+#include "engine/game/boot_engine_api.h"
 
 namespace tavo::engine::game {
 

@@ -136,3 +136,5 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kLaunchOptionWord{placed::kLaunchOpt
 // Topic records that use the globals above.
 #include "engine/game/file_copy_records.h"
 #include "engine/game/loading_frames_records.h"
+#include "engine/game/frame_step_records.h"
+#include "engine/game/boot_engine_records.h"

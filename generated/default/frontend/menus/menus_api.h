@@ -82,5 +82,17 @@ inline constexpr vdk::guest::Entry<0x8210C5F0, void(uint32_t name, uint32_t zero
 inline constexpr vdk::guest::Entry<0x8210C340, void()> kUpdateInputFlag;
 // The front end's tear-down at quit.
 inline constexpr vdk::guest::Entry<0x8210AB00, void()> kFrontEndTeardown;
+// Called by the game entry module's frame step and boot.
+// The front end's second per-frame step.
+inline constexpr vdk::guest::Entry<0x82114530, void()> kFrontEndFrameStepB;
+// The front end's response to a platform event, and its reset.
+inline constexpr vdk::guest::Entry<0x82107AC0, void()> kRespondToPlatformEvent;
+inline constexpr vdk::guest::Entry<0x82113DC0, void()> kResetPlatformEventResponse;
+// Registers the front end's module number, creates its heap and pool 0, fills its byte table.
+inline constexpr vdk::guest::Entry<0x8210AA28, void()> kStartFrontEndModule;
+// Sets the front end's frame-time values from the kind-1 tick rate.
+inline constexpr vdk::guest::Entry<0x8210D2D8, void()> kSetUpFrameTimeBounds;
+// The front end's start at boot.
+inline constexpr vdk::guest::Entry<0x82106940, void()> kStartFrontEnd;
 
 }  // namespace tavo::frontend::menus

@@ -78,6 +78,12 @@ uint32_t IsAnimationRecordFlagSet(uint32_t owner);
 // Called by the game entry module's level loop.
 // The first of the animation module's tear-down steps at quit.
 inline constexpr vdk::guest::Entry<0x82140D80, void()> kAnimationTeardownA;
+// Called by the game entry module's frame step and boot.
+// Clears the per-frame word 0x8287632C (beside kResetFrameWordsA).
+inline constexpr vdk::guest::Entry<0x82114940, void()> kResetFrameWordsB;
+// Boot steps of the animation layer.
+inline constexpr vdk::guest::Entry<0x82118420, void()> kStartAnimationLayer;
+inline constexpr vdk::guest::Entry<0x82118170, void()> kSetUpAnimationTables;
 
 }  // namespace tavo::motion::animation
 
