@@ -77,4 +77,12 @@ void SetFrameDuration();
 inline constexpr vdk::guest::Entry<0x8210C5F0, void(uint32_t name, uint32_t zero)>
     kSaveGameToStorage;
 
+// Called by the game entry module's level load, set-up and unload.
+// The front end's reset when the reference level is loaded.
+inline constexpr vdk::guest::Entry<0x821143E8, void()> kResetFrontEndForReferenceLevel;
+// The front end's unload step.
+inline constexpr vdk::guest::Entry<0x8210C130, void()> kUnloadFrontEndLevel;
+// The front end's level-start step for levels other than the reference level (r3 = 0).
+inline constexpr vdk::guest::Entry<0x82113D28, void(uint32_t value)> kFrontEndLevelStart;
+
 }  // namespace tavo::frontend::menus

@@ -47,4 +47,8 @@ inline constexpr vdk::guest::Entry<0x82226CE0, void(uint32_t text)> kSetDataFold
 // The movie player's volume, 0 to 127.
 inline constexpr vdk::guest::Entry<0x822271D0, void(uint32_t volume)> kSetMovieVolume;
 
+// Called by the game entry module's level load, set-up and unload.
+// The movie layer's step when the level changes (engine mode 6).
+inline constexpr vdk::guest::Entry<0x822272B8, void()> kMovieLevelChange;
+
 }  // namespace tavo::frontend::movie

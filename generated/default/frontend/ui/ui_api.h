@@ -85,4 +85,8 @@ inline constexpr vdk::guest::Entry<0x82222870, void(uint32_t model, uint32_t sph
 // Creates the model's two spheres around its first level mesh and its collision mesh.
 inline constexpr vdk::guest::Entry<0x82222878, void(uint32_t model)> kPrepareModelSpheres;
 
+// Called by the game entry module's level load, set-up and unload.
+// The text layer's level reset.
+inline constexpr vdk::guest::Entry<0x822235A8, void()> kResetTextForLevel;
+
 }  // namespace tavo::frontend::ui

@@ -75,6 +75,10 @@ uint32_t IsAnimationFlagSet(uint32_t owner);
 // the way is 0.
 uint32_t IsAnimationRecordFlagSet(uint32_t owner);
 
+// Called by the game entry module's level load, set-up and unload.
+// The layer's step after the level-data loader has run.
+inline constexpr vdk::guest::Entry<0x82114AE0, void()> kAnimationPostLoad;
+
 }  // namespace tavo::motion::animation
 
 // The topic headers of the animation layer.
