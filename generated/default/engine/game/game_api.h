@@ -32,6 +32,8 @@
 #include "engine/game/frame_step_api.h"
 #include "engine/game/module_init_api.h"
 #include "engine/game/boot_engine_api.h"
+#include "engine/game/level_load_api.h"
+#include "engine/game/level_setup_api.h"
 
 namespace tavo::engine::game {
 
@@ -152,9 +154,6 @@ inline constexpr vdk::guest::Entry<0x8210D8E0, void(int32_t volume)> kSetVolumeS
 // ---- Level flow entries the script built-ins call.
 // Requests the change to the level of that name (mode 1 or 0).
 inline constexpr vdk::guest::Entry<0x82102CA8, void(uint32_t name, uint32_t mode)> kGoToNextLevel;
-// The level step that restarts the running level: sounds stopped, the level objects, controls,
-// cameras and world state reset (also LevelStartStep, ResetLevelStep).
-inline constexpr vdk::guest::Entry<0x82100F60, void()> kRestartRunningLevel;
 // Stores 0 in the loading-screen control byte 0x82875E09, ending the loading screen. Also known
 // as ClearLoadingScreenByte.
 inline constexpr vdk::guest::Entry<0x82103498, void()> kEndLoadingScreen;

@@ -138,3 +138,5 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kLaunchOptionWord{placed::kLaunchOpt
 #include "engine/game/loading_frames_records.h"
 #include "engine/game/frame_step_records.h"
 #include "engine/game/boot_engine_records.h"
+#include "engine/game/level_load_records.h"
+#include "engine/game/level_setup_records.h"

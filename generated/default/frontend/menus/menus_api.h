@@ -94,5 +94,12 @@ inline constexpr vdk::guest::Entry<0x8210AA28, void()> kStartFrontEndModule;
 inline constexpr vdk::guest::Entry<0x8210D2D8, void()> kSetUpFrameTimeBounds;
 // The front end's start at boot.
 inline constexpr vdk::guest::Entry<0x82106940, void()> kStartFrontEnd;
+// Called by the game entry module's level load, set-up and unload.
+// The front end's reset when the reference level is loaded.
+inline constexpr vdk::guest::Entry<0x821143E8, void()> kResetFrontEndForReferenceLevel;
+// The front end's unload step.
+inline constexpr vdk::guest::Entry<0x8210C130, void()> kUnloadFrontEndLevel;
+// The front end's level-start step for levels other than the reference level (r3 = 0).
+inline constexpr vdk::guest::Entry<0x82113D28, void(uint32_t value)> kFrontEndLevelStart;
 
 }  // namespace tavo::frontend::menus

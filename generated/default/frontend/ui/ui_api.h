@@ -95,5 +95,8 @@ void LanguageFromConsole();
 // The text system's start-up (clears the bytes 0x82B3C294 to 0x82B3C296, sets up the glyph
 // tables).
 inline constexpr vdk::guest::Entry<0x822267E8, void()> kStartTextSystem;
+// Called by the game entry module's level load, set-up and unload.
+// The text layer's level reset.
+inline constexpr vdk::guest::Entry<0x822235A8, void()> kResetTextForLevel;
 
 }  // namespace tavo::frontend::ui

@@ -84,6 +84,9 @@ inline constexpr vdk::guest::Entry<0x82114940, void()> kResetFrameWordsB;
 // Boot steps of the animation layer.
 inline constexpr vdk::guest::Entry<0x82118420, void()> kStartAnimationLayer;
 inline constexpr vdk::guest::Entry<0x82118170, void()> kSetUpAnimationTables;
+// Called by the game entry module's level load, set-up and unload.
+// The layer's step after the level-data loader has run.
+inline constexpr vdk::guest::Entry<0x82114AE0, void()> kAnimationPostLoad;
 
 }  // namespace tavo::motion::animation
 

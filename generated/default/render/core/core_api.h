@@ -892,5 +892,8 @@ inline constexpr vdk::guest::Entry<0x821C4B98, uint32_t()> kRendererRunCheck;
 // Called by the game entry module's frame step.
 // The second per-frame preparation (beside kPreparePostProcessFrame, PrepareFrameA).
 inline constexpr vdk::guest::Entry<0x821C89F8, void()> kPrepareFrameB;
+// Called by the game entry module's level load, set-up and unload.
+// The renderer's per-level step with the renderer word at 0x82C42198.
+inline constexpr vdk::guest::Entry<0x821BD058, void(uint32_t renderer_word)> kRendererLevelStep;
 
 }  // namespace tavo::render::core
