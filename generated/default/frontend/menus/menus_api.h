@@ -77,4 +77,9 @@ void SetFrameDuration();
 inline constexpr vdk::guest::Entry<0x8210C5F0, void(uint32_t name, uint32_t zero)>
     kSaveGameToStorage;
 
+// Called by the game entry module's overlay pass.
+// The front end's pause-menu step and menu step, run every frame.
+inline constexpr vdk::guest::Entry<0x82112E98, void()> kFrontEndPauseMenuStep;
+inline constexpr vdk::guest::Entry<0x821121F0, void()> kFrontEndMenuStep;
+
 }  // namespace tavo::frontend::menus

@@ -85,4 +85,8 @@ inline constexpr vdk::guest::Entry<0x82222870, void(uint32_t model, uint32_t sph
 // Creates the model's two spheres around its first level mesh and its collision mesh.
 inline constexpr vdk::guest::Entry<0x82222878, void(uint32_t model)> kPrepareModelSpheres;
 
+// Called by the game entry module's overlay pass.
+// Draws the current full-screen front-end pages in the scene view record of the full-screen slot.
+inline constexpr vdk::guest::Entry<0x821396A8, void(uint32_t scene_view)> kDrawFrontEndPages;
+
 }  // namespace tavo::frontend::ui
