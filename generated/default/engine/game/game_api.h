@@ -34,6 +34,9 @@
 #include "engine/game/boot_engine_api.h"
 #include "engine/game/level_load_api.h"
 #include "engine/game/level_setup_api.h"
+#include "engine/game/view_drawing_api.h"
+#include "engine/game/overlay_view_api.h"
+#include "engine/game/fatal_error_loop_api.h"
 
 namespace tavo::engine::game {
 
@@ -66,8 +69,6 @@ inline constexpr auto kGetLoadingControlByte = kIsPhase2Enabled;
 inline constexpr auto kReadMemoryPhase2Enable = kIsPhase2Enabled;
 // The frames-active flag (0x82875E0B): 1 from BeginLoadingFrames to EndLoadingFrames.
 inline constexpr vdk::guest::Entry<0x821034D8, uint8_t()> kAreLoadingFramesActive;
-// The fatal file-error screen; on the console it never returns.
-inline constexpr vdk::guest::Entry<0x82110F70, void(uint32_t message)> kShowFatalFileError;
 // The guest address of the copy of the launch command line made at start-up (also called
 // GetLaunchCommandLine).
 inline constexpr vdk::guest::Entry<0x828067B8, uint32_t()> kGetLaunchString;

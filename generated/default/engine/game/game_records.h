@@ -23,6 +23,7 @@
 #include "engine/game/game_main_records.h"
 #include "engine/game/level_loop_records.h"
 #include "engine/game/display_setup_records.h"
+#include "engine/game/view_drawing_records.h"
 #include "engine/scene/scene_records.h"
 #include "placed_globals.h"
 

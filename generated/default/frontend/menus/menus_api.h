@@ -101,5 +101,9 @@ inline constexpr vdk::guest::Entry<0x821143E8, void()> kResetFrontEndForReferenc
 inline constexpr vdk::guest::Entry<0x8210C130, void()> kUnloadFrontEndLevel;
 // The front end's level-start step for levels other than the reference level (r3 = 0).
 inline constexpr vdk::guest::Entry<0x82113D28, void(uint32_t value)> kFrontEndLevelStart;
+// Called by the game entry module's overlay pass.
+// The front end's pause-menu step and menu step, run every frame.
+inline constexpr vdk::guest::Entry<0x82112E98, void()> kFrontEndPauseMenuStep;
+inline constexpr vdk::guest::Entry<0x821121F0, void()> kFrontEndMenuStep;
 
 }  // namespace tavo::frontend::menus
