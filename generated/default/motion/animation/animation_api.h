@@ -75,6 +75,11 @@ uint32_t IsAnimationFlagSet(uint32_t owner);
 // the way is 0.
 uint32_t IsAnimationRecordFlagSet(uint32_t owner);
 
+// Called by the game entry module's object update.
+// Advances the node's current animation: 1 when there is nothing to advance, else its state
+// (bit 0: the animation reached its end).
+inline constexpr vdk::guest::Entry<0x82118CD0, uint32_t(uint32_t node)> kAdvanceObjectAnimation;
+
 }  // namespace tavo::motion::animation
 
 // The topic headers of the animation layer.
