@@ -37,6 +37,9 @@
 #include "engine/game/view_drawing_api.h"
 #include "engine/game/overlay_view_api.h"
 #include "engine/game/fatal_error_loop_api.h"
+#include "engine/game/object_update_api.h"
+#include "engine/game/object_tree_api.h"
+#include "engine/game/object_placement_api.h"
 
 namespace tavo::engine::game {
 
@@ -100,15 +103,6 @@ inline constexpr vdk::guest::Entry<0x82103468, uint8_t()> kGetKeepObjectsByte;
 inline constexpr vdk::guest::Entry<0x821034C8, uint8_t()> kIsLevelTransitionActive;
 // Also GetSharedStateByte (the rig keeps a pending state while it is set).
 inline constexpr auto kGetSharedStateByte = kIsLevelTransitionActive;
-
-// Reparents the node under the world root, keeping its world placement (first or last child by
-// the byte +0x28 of its object's descriptor).
-inline constexpr vdk::guest::Entry<0x8210EDE0, void(uint32_t node)> kAttachObjectNodeToRoot;
-// The frame step of one game object (animation, behaviour, the object layer's step); while an
-// event track plays, the object's animation consumes its node record through it. Also
-// UpdateGameObjectNode.
-inline constexpr vdk::guest::Entry<0x8210E500, void(uint32_t node)> kUpdateObject;
-inline constexpr auto kUpdateGameObjectNode = kUpdateObject;
 
 // Writes the value of the key in the section of the text settings file at path into out (at most
 // size bytes with the terminator): the value, the default text, or an empty string. Also known as
@@ -189,10 +183,6 @@ inline constexpr auto kIsWorldHeld = kIsEngineHeld;
 inline constexpr vdk::guest::Entry<0x82102528, uint8_t()> kIsGamePaused;
 
 // ---- Entries the script built-ins call
-
-// The objects of the object lists (the main list and its sub-lists) whose object record's byte
-// +41 has bit 0x02 set. Also CountPlayerAreaObjects.
-inline constexpr vdk::guest::Entry<0x8210EF80, uint32_t()> kCountFlaggedObjects;
 
 inline constexpr vdk::guest::Entry<0x82101EA0, uint32_t()> kGetCurrentLevelName;
 // Also GetCurrentLevelNumber.

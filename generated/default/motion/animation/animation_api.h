@@ -87,6 +87,10 @@ inline constexpr vdk::guest::Entry<0x82118170, void()> kSetUpAnimationTables;
 // Called by the game entry module's level load, set-up and unload.
 // The layer's step after the level-data loader has run.
 inline constexpr vdk::guest::Entry<0x82114AE0, void()> kAnimationPostLoad;
+// Called by the game entry module's object update.
+// Advances the node's current animation: 1 when there is nothing to advance, else its state
+// (bit 0: the animation reached its end).
+inline constexpr vdk::guest::Entry<0x82118CD0, uint32_t(uint32_t node)> kAdvanceObjectAnimation;
 
 }  // namespace tavo::motion::animation
 
