@@ -24,6 +24,8 @@
 #include "engine/game/level_loop_records.h"
 #include "engine/game/display_setup_records.h"
 #include "engine/game/view_drawing_records.h"
+#include "engine/game/view_slots_records.h"
+#include "engine/game/player_views_records.h"
 #include "engine/scene/scene_records.h"
 #include "placed_globals.h"
 
