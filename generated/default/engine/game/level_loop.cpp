@@ -122,7 +122,7 @@ void RebuildLevelObjects() {
 // The main loop's frame: the main view group for this frame, the frame step, the platform's
 // notifications.
 void RunMainLoopFrame() {
-  *kStateViewGroupField = *kMainViewGroup;
+  *kBlockViewGroup = *kMainViewGroup;
   kRunFrameStep();
   frontend::services::kPumpPlatformNotifications();
 }
@@ -173,7 +173,7 @@ VDK_GUEST_FUNCTION(kInitLevel, InitLevel);
 void TearDownGameWorld() {
   vdk::guest::Enter(kTearDownGameWorld);
   kEnterMemoryPhase0();
-  kReleaseSecondaryViewsEntry();
+  kReleaseSecondaryViews();
   script::input::kReleaseInputSources();
   sound::api::kLoadGlobalSoundData();
   motion::animation::kAnimationTeardownA();
