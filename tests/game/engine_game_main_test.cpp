@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <vdkruntime/crt/exit.h>
+#include <vdkruntime/kernel/launch_command_line.h>
 
 #include "engine/game/game_api.h"
 #include "engine/game/loading_frames_internal.h"
@@ -50,6 +51,7 @@ class EngineMainStartTest : public EngineMainFixture {
  protected:
   void SetUp() override {
     EngineMainFixture::SetUp();
+    StartCheckingHeaps(4);
     PlantString(0x820A6334, "-alpha");
     PlantString(0x820A6340, "-bravo");
     PlantString(0x820A634C, "-charlie");
@@ -69,14 +71,15 @@ class EngineMainStartTest : public EngineMainFixture {
     RecordCalls(kSetUpDisplay, 1);
   }
   void TearDown() override {
-    SetLaunchCommandLine("");
+    vdk::kernel::SetLaunchCommandLine("");
+    StopCheckingHeaps();
     EngineMainFixture::TearDown();
   }
   uint32_t modules_ = 0;
 };
 
 TEST_F(EngineMainStartTest, StartsEverythingInOrderAndReturnsZero) {
-  SetLaunchCommandLine("game.xex");
+  vdk::kernel::SetLaunchCommandLine("game.xex");
   EXPECT_EQ(kGameMain(), 0);
   EXPECT_EQ(CallOrder(), (Order{kGetProfileString, kGetProfileString, kGetProfileString,
                                 kInitErrorRecords, kInitErrorRecords, kInitHeapManager,
@@ -123,7 +126,7 @@ TEST_F(EngineMainStartTest, OptionWordsFollowTheLaunchString) {
     PlantU32(kWordB, 0);
     PlantU32(kWordC, 5);
     PlantU32(kWordD, 0);
-    SetLaunchCommandLine(c.line);
+    vdk::kernel::SetLaunchCommandLine(c.line);
     kGameMain();
     EXPECT_EQ(ReadU32(kWordA), c.a) << c.line;
     EXPECT_EQ(ReadU32(kWordB), c.b) << c.line;
@@ -133,9 +136,9 @@ TEST_F(EngineMainStartTest, OptionWordsFollowTheLaunchString) {
 }
 
 TEST_F(EngineMainStartTest, LongLaunchStringKeeps255Characters) {
-  const std::string line = std::string(290, 'x') + "-alpha";  // 296 characters
+  const std::string line = std::string(294, 'x') + "-alpha";  // 300 characters
   PlantU32(kLaunchCopy + 256, 0xA5A5A5A5);
-  SetLaunchCommandLine(line);
+  vdk::kernel::SetLaunchCommandLine(line);
   kGameMain();
   EXPECT_EQ(ReadString(kLaunchCopy, 400), std::string(255, 'x'));
   EXPECT_EQ(ReadU8(kLaunchCopy + 255), 0u);

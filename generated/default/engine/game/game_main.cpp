@@ -1,8 +1,5 @@
 // The game's main routine: the launch string and its option words, the main thread's handle, the
 // start of the engine core, the display and the renderer, the main loop and the two exits.
-#include <string>
-#include <string_view>
-
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/trap.h>
@@ -10,6 +7,7 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/kernel/exports_objects.h>
 #include <vdkruntime/kernel/exports_threads.h>
+#include <vdkruntime/kernel/launch_command_line.h>
 #include <vdkruntime/trap.h>
 
 #include "engine/game/game_api.h"
@@ -30,11 +28,6 @@ namespace {
 constexpr uint32_t kDuplicateSameAccess = 2;
 constexpr uint32_t kInfiniteWait = 0xFFFFFFFFu;
 
-std::string& CommandLineText() {
-  static std::string text;
-  return text;
-}
-
 // The start-up settings file's path and the three values read from it (nothing uses them: the
 // reads create a missing file).
 struct StartupReadLocals {
@@ -42,10 +35,16 @@ struct StartupReadLocals {
   vdk::be_u8 values[3][kLaunchStringBytes];
 };
 
+// The console's launch command line, cut to 255 characters; an empty copy without one.
 void CopyLaunchString() {
-  const std::string_view text = LaunchCommandLine();
-  vdk::guest::WriteString(kLaunchStringCopy.address(), text.substr(0, kLaunchStringBytes - 1),
-                          kLaunchStringBytes);
+  const uint32_t copy = kLaunchStringCopy.address();
+  const uint32_t line = vdk::kernel::GetLaunchCommandLine();
+  if (line == 0) {
+    *kLaunchStringCopy = 0;
+    return;
+  }
+  vdk::crt::Strncpy(copy, line, kLaunchStringBytes - 1);
+  kLaunchStringCopy[kLaunchStringBytes - 1] = 0;
 }
 
 bool LaunchStringHas(uint32_t option_text) {
@@ -100,12 +99,6 @@ void StartEngineCore() {
 }
 
 }  // namespace
-
-void SetLaunchCommandLine(std::string_view command_line) {
-  CommandLineText().assign(command_line);
-}
-
-const std::string& LaunchCommandLine() { return CommandLineText(); }
 
 int32_t GameMain() {
   vdk::guest::Enter(kGameMain);
