@@ -20,6 +20,8 @@
 #include "engine/game/settings_file_records.h"
 #include "engine/game/startup_settings_records.h"
 #include "engine/game/frame_clock_records.h"
+#include "engine/game/world_sequencing_records.h"
+#include "engine/game/level_transition_records.h"
 #include "engine/scene/scene_records.h"
 #include "placed_globals.h"
 
