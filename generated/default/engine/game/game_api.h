@@ -27,6 +27,8 @@
 #include "engine/game/small_routines_api.h"
 #include "engine/game/world_record_accessors_api.h"
 #include "engine/game/level_loop_api.h"
+#include "engine/game/game_state_update_api.h"
+#include "engine/game/sector_activation_api.h"
 
 namespace tavo::engine::game {
 

@@ -133,3 +133,5 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kLaunchOptionWord{placed::kLaunchOpt
 // Topic records that use the globals above.
 #include "engine/game/file_copy_records.h"
 #include "engine/game/loading_frames_records.h"
+#include "engine/game/game_state_update_records.h"
+#include "engine/game/sector_activation_records.h"

@@ -75,6 +75,10 @@ uint32_t IsAnimationFlagSet(uint32_t owner);
 // the way is 0.
 uint32_t IsAnimationRecordFlagSet(uint32_t owner);
 
+// Called by the game entry module's game-state update.
+// Empties the per-frame lookup table of frame records (its count byte becomes 0).
+inline constexpr vdk::guest::Entry<0x8213A2C8, void()> kClearFrameRecordCache;
+
 }  // namespace tavo::motion::animation
 
 // The topic headers of the animation layer.
