@@ -26,9 +26,6 @@ using FixedObjectElement = objects::FlaggedObjectEntry;
 // The fixed-object list head (engine state block +0x5F4).
 inline constexpr auto kFixedObjectList = objects::kFlaggedObjects;
 
-// Non-zero: the first view's camera object takes over the first player's sector.
-inline constexpr auto kSectorFollowFlag = objects::kCollisionHoldByte;
-
 // A sector (a volume node: its +4 word is its descriptor) and its descriptor's lists.
 using SectorNode = objects::LevelVolume;
 using SectorDescriptor = objects::VolumeDescriptor;
