@@ -45,6 +45,8 @@
 #include "engine/game/child_nodes_api.h"
 #include "engine/game/world_sequencing_api.h"
 #include "engine/game/level_transition_api.h"
+#include "engine/game/game_state_update_api.h"
+#include "engine/game/sector_activation_api.h"
 
 namespace tavo::engine::game {
 

@@ -145,3 +145,5 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kLaunchOptionWord{placed::kLaunchOpt
 #include "engine/game/boot_engine_records.h"
 #include "engine/game/level_load_records.h"
 #include "engine/game/level_setup_records.h"
+#include "engine/game/game_state_update_records.h"
+#include "engine/game/sector_activation_records.h"
