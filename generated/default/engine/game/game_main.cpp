@@ -13,7 +13,6 @@
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/loading_frames_internal.h"
-#include "engine/game/pending_a.h"
 #include "engine/memory/memory_api.h"
 #include "frontend/services/services_api.h"
 #include "render/core/core_api.h"

@@ -10,7 +10,6 @@
 #include "effects/particles/reset/reset_api.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_a.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_records.h"
