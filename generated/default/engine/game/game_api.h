@@ -27,6 +27,19 @@
 #include "engine/game/small_routines_api.h"
 #include "engine/game/world_record_accessors_api.h"
 #include "engine/game/level_loop_api.h"
+#include "engine/game/game_main_api.h"
+#include "engine/game/display_setup_api.h"
+#include "engine/game/frame_step_api.h"
+#include "engine/game/module_init_api.h"
+#include "engine/game/boot_engine_api.h"
+#include "engine/game/level_load_api.h"
+#include "engine/game/level_setup_api.h"
+#include "engine/game/view_drawing_api.h"
+#include "engine/game/overlay_view_api.h"
+#include "engine/game/fatal_error_loop_api.h"
+#include "engine/game/object_update_api.h"
+#include "engine/game/object_tree_api.h"
+#include "engine/game/object_placement_api.h"
 #include "engine/game/view_slots_api.h"
 #include "engine/game/player_views_api.h"
 
@@ -61,8 +74,6 @@ inline constexpr auto kGetLoadingControlByte = kIsPhase2Enabled;
 inline constexpr auto kReadMemoryPhase2Enable = kIsPhase2Enabled;
 // The frames-active flag (0x82875E0B): 1 from BeginLoadingFrames to EndLoadingFrames.
 inline constexpr vdk::guest::Entry<0x821034D8, uint8_t()> kAreLoadingFramesActive;
-// The fatal file-error screen; on the console it never returns.
-inline constexpr vdk::guest::Entry<0x82110F70, void(uint32_t message)> kShowFatalFileError;
 // The guest address of the copy of the launch command line made at start-up (also called
 // GetLaunchCommandLine).
 inline constexpr vdk::guest::Entry<0x828067B8, uint32_t()> kGetLaunchString;
@@ -94,15 +105,6 @@ inline constexpr vdk::guest::Entry<0x82103468, uint8_t()> kGetKeepObjectsByte;
 inline constexpr vdk::guest::Entry<0x821034C8, uint8_t()> kIsLevelTransitionActive;
 // Also GetSharedStateByte (the rig keeps a pending state while it is set).
 inline constexpr auto kGetSharedStateByte = kIsLevelTransitionActive;
-
-// Reparents the node under the world root, keeping its world placement (first or last child by
-// the byte +0x28 of its object's descriptor).
-inline constexpr vdk::guest::Entry<0x8210EDE0, void(uint32_t node)> kAttachObjectNodeToRoot;
-// The frame step of one game object (animation, behaviour, the object layer's step); while an
-// event track plays, the object's animation consumes its node record through it. Also
-// UpdateGameObjectNode.
-inline constexpr vdk::guest::Entry<0x8210E500, void(uint32_t node)> kUpdateObject;
-inline constexpr auto kUpdateGameObjectNode = kUpdateObject;
 
 // Writes the value of the key in the section of the text settings file at path into out (at most
 // size bytes with the terminator): the value, the default text, or an empty string. Also known as
@@ -149,9 +151,6 @@ inline constexpr vdk::guest::Entry<0x8210D8E0, void(int32_t volume)> kSetVolumeS
 // ---- Level flow entries the script built-ins call.
 // Requests the change to the level of that name (mode 1 or 0).
 inline constexpr vdk::guest::Entry<0x82102CA8, void(uint32_t name, uint32_t mode)> kGoToNextLevel;
-// The level step that restarts the running level: sounds stopped, the level objects, controls,
-// cameras and world state reset (also LevelStartStep, ResetLevelStep).
-inline constexpr vdk::guest::Entry<0x82100F60, void()> kRestartRunningLevel;
 // Stores 0 in the loading-screen control byte 0x82875E09, ending the loading screen. Also known
 // as ClearLoadingScreenByte.
 inline constexpr vdk::guest::Entry<0x82103498, void()> kEndLoadingScreen;
@@ -186,10 +185,6 @@ inline constexpr auto kIsWorldHeld = kIsEngineHeld;
 inline constexpr vdk::guest::Entry<0x82102528, uint8_t()> kIsGamePaused;
 
 // ---- Entries the script built-ins call
-
-// The objects of the object lists (the main list and its sub-lists) whose object record's byte
-// +41 has bit 0x02 set. Also CountPlayerAreaObjects.
-inline constexpr vdk::guest::Entry<0x8210EF80, uint32_t()> kCountFlaggedObjects;
 
 inline constexpr vdk::guest::Entry<0x82101EA0, uint32_t()> kGetCurrentLevelName;
 // Also GetCurrentLevelNumber.

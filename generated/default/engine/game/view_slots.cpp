@@ -70,7 +70,7 @@ void SwapOneTable(uint32_t selector, uint32_t a, uint32_t b);
 
 namespace views {
 
-int16_t MainGroup() { return static_cast<int16_t>(uint16_t{*kMainViewGroup}); }
+int16_t MainGroup() { return static_cast<int16_t>(uint16_t{*kBlockViewGroup}); }
 
 SlotView ChosenView(uint32_t slot, uint32_t selector) {
   if (selector == kPrimaryViewTable) return {Id(kPrimaryViewIds[slot]), PrimaryRecord(slot)};

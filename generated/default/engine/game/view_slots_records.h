@@ -13,8 +13,9 @@
 
 namespace tavo::engine::game {
 
-// The main view group number, the first argument of every view operation.
-inline constexpr auto kMainViewGroup =
+// The block's copy of the main view group number (the display's kMainViewGroup, copied every
+// frame), the first argument of every view operation.
+inline constexpr auto kBlockViewGroup =
     EngineStateField<vdk::be_u16>(offsetof(EngineStateBlock, view_group));
 // Per slot: the view ids, the record copies (kViewRecordCopyBytes each), the data pairs and the
 // cameras.
