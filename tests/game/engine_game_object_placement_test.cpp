@@ -243,6 +243,13 @@ TEST_F(EngineObjectsPlacementTest, ActiveUnderRootUpToTheGrandchildren) {
     SCOPED_TRACE(c.node);
     EXPECT_EQ(game::kIsObjectActiveUnderRoot(c.node), c.expected);
   }
+  // Without a global root no node is under it, not even one whose grandparent link is 0.
+  PlantU32(kGlobalRootAddress, 0);
+  EXPECT_EQ(game::kIsObjectActiveUnderRoot(grandchild), 0u);
+  const uint32_t top = PlantNode(0);
+  const uint32_t below_top = PlantObjectNode(0x04);
+  AppendChild(top, below_top);
+  EXPECT_EQ(game::kIsObjectActiveUnderRoot(below_top), 0u);
 }
 
 TEST_F(EngineObjectsPlacementTest, CommitSectorStatesFollowsTheChangedList) {

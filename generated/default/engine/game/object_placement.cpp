@@ -144,7 +144,7 @@ uint32_t IsObjectActiveUnderRoot(uint32_t node_address) {
   const NodePtr parent = node->parent;
   if (!parent) return 0;
   const NodePtr root = *kGlobalRoot;
-  if (parent != root && NodePtr(parent->parent) != root) return 0;
+  if (!root || (parent != root && NodePtr(parent->parent) != root)) return 0;
   if (!IsObjectNode(node)) return 0;
   const DescriptorPtr desc = DescriptorOf(node);
   return desc && (desc->flags & kAwake) != 0 ? 1 : 0;

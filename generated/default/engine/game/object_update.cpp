@@ -25,9 +25,6 @@ using namespace object_nodes;
 using vdk::guest::At;
 using AnimationPtr = vdk::GuestPtr<objects::AnimationComponent>;
 
-// Non-zero: the first view's camera object takes over the first player's sector, and player
-// objects are not updated.
-inline constexpr auto kSectorFollowFlag = objects::kCollisionHoldByte;
 // 2 while the animation layer plays a sequence.
 inline constexpr auto kSequenceState = motion::animation::kEventTrackPlaybackState;
 inline constexpr uint16_t kSequencePlaying = 2;
