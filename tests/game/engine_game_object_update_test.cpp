@@ -163,7 +163,9 @@ TEST_F(EngineObjectsUpdateTest, AttachedObjectAnimatesASuppressedObjectAndSteps)
     EXPECT_EQ(Steps(), expected);
     ASSERT_EQ(CallsOf(kAnimateObject).size(), 1u);
     EXPECT_EQ(CallsOf(kAnimateObject)[0].R(4), 0u);  // not forced: an attached object exists
-    if (active != 0) EXPECT_EQ(CallsOf(kAttachedStep)[0].R(3), attached);
+    if (active != 0) {
+      EXPECT_EQ(CallsOf(kAttachedStep)[0].R(3), attached);
+    }
   }
 }
 
