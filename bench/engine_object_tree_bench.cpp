@@ -7,6 +7,9 @@
 // object update themselves. The frame counter advances before each walk, so every object
 // updates in every run.
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +62,12 @@ uint32_t g_follow_steps = 0;
 
 // ---- The same walk on host structs -------------------------------------------------------------
 
+// A transform: kind, the matrix (translation in elements 12 to 14), four more floats.
+struct HostTransform {
+  uint32_t kind = 2;
+  float m[16] = {};
+  float extra[4] = {};
+};
 struct HostDesc {
   uint32_t stamp = 0;
   uint32_t behaviour = 0;
@@ -84,7 +93,7 @@ struct HostNode {
   int32_t count = 0;
   HostNode* next = nullptr;
   HostNode* prev = nullptr;
-  float position[3] = {};
+  HostTransform* global = nullptr;
   uint32_t flags = 0;
 };
 struct HostPlayer {
@@ -92,10 +101,29 @@ struct HostPlayer {
   HostPlayer* next;
 };
 
+// The host records are laid out as the guest's: one arena, each object's node, transform, object
+// and descriptor in turn, each rounded to 16 bytes of the guest record's size.
+class HostArena {
+ public:
+  template <typename T>
+  T* Make(uint32_t guest_size) {
+    static_assert(alignof(T) <= 16);
+    const size_t size = (guest_size + 15) & ~size_t{15};
+    if (sizeof(T) > size || used_ + size > bytes_.size()) std::abort();
+    T* record = new (bytes_.data() + used_) T();
+    used_ += size;
+    return record;
+  }
+
+ private:
+  alignas(16) std::vector<std::byte> bytes_ = std::vector<std::byte>(2u << 20);
+  size_t used_ = 0;
+};
+
 struct HostWorld {
-  std::vector<HostNode> nodes;
-  std::vector<HostObject> objects;
-  std::vector<HostDesc> descs;
+  HostArena arena;
+  std::vector<HostNode*> nodes;
+  std::vector<HostDesc*> descs;
   HostNode root;
   std::vector<HostPlayer> players;
   uint32_t frame = 0;
@@ -111,9 +139,9 @@ void HostRange(HostWorld& w, HostNode* node) {
   for (HostPlayer* p = w.players.empty() ? nullptr : &w.players[0]; p && k < 4; p = p->next, ++k) {
     HostNode* q = p->node;
     const bool in = (q->object->desc->flags & 0x01) != 0 || q == node ||
-                    std::fabs(q->position[0] - node->position[0]) +
-                            std::fabs(q->position[1] - node->position[1]) +
-                            std::fabs(q->position[2] - node->position[2]) <
+                    std::fabs(q->global->m[12] - node->global->m[12]) +
+                            std::fabs(q->global->m[13] - node->global->m[13]) +
+                            std::fabs(q->global->m[14] - node->global->m[14]) <
                         range;
     if (in) {
       desc->flags &= static_cast<uint8_t>(~0x80);
@@ -126,7 +154,7 @@ void HostUpdate(HostWorld& w, HostNode* node) {
   HostObject* object = node->object;
   HostDesc* desc = object->desc;
   desc->stamp = w.frame;
-  if (BenchNotPlayer(0) != 0 && w.sector_follow != 0) return;
+  if (w.sector_follow != 0 && BenchNotPlayer(0) != 0) return;
   if (w.sequence == 2 || object->animation == nullptr) {
     // No animation in this scene.
   }
@@ -247,43 +275,42 @@ HostDesc DescriptionOf(uint32_t i) {
 }
 
 void Plant(HostWorld& w, GuestScene& g) {
-  w.nodes.resize(kObjects + kGroups);
-  w.objects.resize(kObjects + kGroups);
-  w.descs.resize(kObjects + kGroups);
   w.root.type = 0;
   g.root = g.Node(0, 0);
   std::vector<uint32_t>& guest = g.nodes;
-  guest.resize(kObjects + kGroups);
   uint32_t index = 0;
   auto make = [&](const HostDesc& d, float x) {
-    HostNode& n = w.nodes[index];
-    w.descs[index] = d;
-    w.objects[index].desc = &w.descs[index];
-    n.object = &w.objects[index];
-    n.position[0] = x;
-    guest[index] = g.Object(d, x);
+    HostNode* n = w.arena.Make<HostNode>(128);
+    n->global = w.arena.Make<HostTransform>(84);
+    n->global->m[12] = x;
+    n->object = w.arena.Make<HostObject>(44);
+    n->object->desc = w.arena.Make<HostDesc>(100);
+    *n->object->desc = d;
+    w.nodes.push_back(n);
+    w.descs.push_back(n->object->desc);
+    guest.push_back(g.Object(d, x));
     return index++;
   };
   const uint32_t direct = kObjects - kGroups * kMembers;
   for (uint32_t i = 0; i < direct; ++i) {
     const uint32_t k = make(DescriptionOf(i), static_cast<float>(i % 100));
-    HostAppend(&w.root, &w.nodes[k]);
+    HostAppend(&w.root, w.nodes[k]);
     GuestScene::Append(g.root, guest[k]);
   }
   for (uint32_t gi = 0; gi < kGroups; ++gi) {
     HostDesc group;
     group.group = 1;
     const uint32_t k = make(group, 0);
-    HostAppend(&w.root, &w.nodes[k]);
+    HostAppend(&w.root, w.nodes[k]);
     GuestScene::Append(g.root, guest[k]);
     for (uint32_t m = 0; m < kMembers; ++m) {
       const uint32_t c = make(DescriptionOf(direct + gi * kMembers + m), static_cast<float>(m));
-      HostAppend(&w.nodes[k], &w.nodes[c]);
+      HostAppend(w.nodes[k], w.nodes[c]);
       GuestScene::Append(guest[k], guest[c]);
     }
   }
   // Two players: objects 1 and 2; the anchor is object 4.
-  w.players = {{&w.nodes[1], nullptr}, {&w.nodes[2], nullptr}};
+  w.players = {{w.nodes[1], nullptr}, {w.nodes[2], nullptr}};
   w.players[0].next = &w.players[1];
   const uint32_t first = g.Alloc(12), second = g.Alloc(12);
   Put(first + 4, guest[1]);
@@ -314,7 +341,7 @@ void UpdateObjectTree2000(benchmark::State& state) {
   HostWorld host;
   GuestScene guest;
   Plant(host, guest);
-  HostNode* host_anchor = &host.nodes[4];
+  HostNode* host_anchor = host.nodes[4];
   uint32_t guest_frame = 1;
   Put(kFrameCounter, guest_frame);
 
@@ -338,7 +365,7 @@ void UpdateObjectTree2000(benchmark::State& state) {
   for (uint32_t i = 0; i < kObjects + kGroups; ++i) {
     const uint32_t desc = Get(Get(guest.nodes[i] + 4) + 4);
     const uint8_t guest_flags = vdk::guest::At<vdk::be_u8>(desc + 0x29);
-    if (guest_flags != host.descs[i].flags) {
+    if (guest_flags != host.descs[i]->flags) {
       state.SkipWithError("the walks disagree on an out-of-range bit");
       break;
     }

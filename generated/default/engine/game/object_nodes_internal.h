@@ -72,31 +72,31 @@ inline uint32_t SectorOf(ObjectPtr object) {
   return vdk::guest::At<vdk::be_u32>(object->volume);
 }
 
+inline NodePtr NextSibling(NodePtr node) { return node->next_sibling; }
+inline NodePtr PreviousSibling(NodePtr node) { return node->prev_sibling; }
+
 // A sibling chain walked from first over the link that next reads, with the node's next read
 // before the caller handles it. It ends at a null node, after a node whose link points to itself,
 // and when the walk running on this thread (a scene::RecursiveWalkStep, which also bounds the
 // depth of nested walks) has spent its budget: each node of a chain costs one unit.
+template <NodePtr (*kNext)(NodePtr)>
 class ChainWalk {
  public:
-  using Link = NodePtr (*)(NodePtr);
-  ChainWalk(NodePtr first, Link next) : node_(first), next_(next) {}
+  explicit ChainWalk(NodePtr first) : node_(first) {}
   // The next node of the chain, 0 at its end.
   NodePtr Next() {
     if (!node_ || scene::RecursiveWalkStep::Spent()) return NodePtr();
     scene::RecursiveWalkStep::Spend(1);
     const NodePtr current = node_;
-    const NodePtr following = next_(current);
+    const NodePtr following = kNext(current);
     node_ = following == current ? NodePtr() : following;
     return current;
   }
 
  private:
   NodePtr node_;
-  Link next_;
 };
 
-inline NodePtr NextSibling(NodePtr node) { return node->next_sibling; }
-inline NodePtr PreviousSibling(NodePtr node) { return node->prev_sibling; }
 
 // The node's transform pushed on the scene transform stack and popped again, only when the push
 // was taken, so that the stack's depth is the same afterwards on every path.

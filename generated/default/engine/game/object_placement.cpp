@@ -48,11 +48,11 @@ void Reparent(NodePtr node, NodePtr parent, uint8_t first) {
 void Flatten(NodePtr root) {
   const RecursiveWalkStep step("FlattenGroupChildren", root.address());
   if (!step.entered() || !root) return;
-  ChainWalk children(root->first_child, NextSibling);
+  ChainWalk<NextSibling> children(root->first_child);
   while (const NodePtr child = children.Next()) {
     if (!IsObjectNode(child)) continue;
     if (GroupByte(child) == 0) return;
-    ChainWalk members(child->first_child, NextSibling);
+    ChainWalk<NextSibling> members(child->first_child);
     while (const NodePtr member = members.Next()) {
       if (IsObjectNode(member)) Reparent(member, root, 0);
     }
@@ -100,7 +100,7 @@ void ResetObjectPlacement() {
   const NodePtr player = FirstPlayerObject();
   if (player && root) {
     const RecursiveWalkStep step("ResetObjectPlacement", player.address());
-    ChainWalk children(player->first_child, NextSibling);
+    ChainWalk<NextSibling> children(player->first_child);
     while (const NodePtr child = children.Next()) {
       if (IsObjectNode(child)) Reparent(child, root, GroupByte(child));
     }

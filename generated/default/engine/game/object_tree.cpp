@@ -40,8 +40,9 @@ void UpdateWalkedObject(NodePtr node, DescriptorPtr desc, uint32_t anchor) {
 void WalkObjectTree(NodePtr node, uint32_t anchor, uint32_t position);
 
 // The object children of the chain that are not permanent objects.
-void WalkObjectChildren(NodePtr first, ChainWalk::Link next, uint32_t anchor, uint32_t position) {
-  ChainWalk children(first, next);
+template <NodePtr (*kNext)(NodePtr)>
+void WalkObjectChildren(NodePtr first, uint32_t anchor, uint32_t position) {
+  ChainWalk<kNext> children(first);
   while (const NodePtr child = children.Next()) {
     if (IsObjectNode(child) && !IsPermanentObject(child)) WalkObjectTree(child, anchor, position);
   }
@@ -52,7 +53,7 @@ void WalkObjectTree(NodePtr node, uint32_t anchor, uint32_t position) {
   if (!step.entered() || !node) return;
   if (!IsObjectNode(node)) {
     const PushedTransform pushed(node);
-    WalkObjectChildren(node->first_child, NextSibling, anchor, position);
+    WalkObjectChildren<NextSibling>(node->first_child, anchor, position);
     return;
   }
   const DescriptorPtr desc = DescriptorOf(node);
@@ -63,14 +64,14 @@ void WalkObjectTree(NodePtr node, uint32_t anchor, uint32_t position) {
   PushedTransform pushed(node);
   if (group) {
     // A group object is not updated itself; its children go from the last to the first.
-    WalkObjectChildren(node->last_child, PreviousSibling, anchor, position);
+    WalkObjectChildren<PreviousSibling>(node->last_child, anchor, position);
     return;
   }
   if (!TimeStopped() || (desc->behaviour_flags & kUpdatesDuringTimeStop) != 0)
     UpdateWalkedObject(node, desc, anchor);
   pushed.Repush(node);  // the update may have moved the node
   if (node == FirstPlayerObject())
-    WalkObjectChildren(node->first_child, NextSibling, anchor, position);
+    WalkObjectChildren<NextSibling>(node->first_child, anchor, position);
 }
 
 // The object view slot 0 designates (its body record's current block names it), 0 without one.
@@ -101,7 +102,7 @@ void WalkObjectSubtree(NodePtr node, bool parent_updated) {
       pushed.Repush(node);
     }
   }
-  ChainWalk children(node->first_child, NextSibling);
+  ChainWalk<NextSibling> children(node->first_child);
   while (const NodePtr child = children.Next()) WalkObjectSubtree(child, updated);
 }
 
@@ -120,7 +121,7 @@ void PrepareObjectTree(uint32_t root_address) {
   const RecursiveWalkStep step("PrepareObjectTree", root_address);
   if (!step.entered() || !root) return;
   const PushedTransform pushed(root);
-  ChainWalk children(root->first_child, NextSibling);
+  ChainWalk<NextSibling> children(root->first_child);
   while (const NodePtr child = children.Next()) {
     if (!IsObjectNode(child)) continue;
     const DescriptorPtr desc = DescriptorOf(child);

@@ -127,13 +127,15 @@ bool WorldPosition(NodePtr node, float (&out)[3]) {
   return true;
 }
 
-// A player object keeps the node in range.
-bool KeepsInRange(NodePtr player, NodePtr node, float range) {
+// A player object keeps the node in range; q is the node's world position (none: only the first
+// two tests hold).
+bool KeepsInRange(NodePtr player, NodePtr node, const float (&q)[3], bool has_position,
+                  float range) {
   const DescriptorPtr player_desc = DescriptorOf(player);
   if (player_desc && (player_desc->flags & kPlayerKeepsAllInRange) != 0) return true;
   if (player == node) return true;
-  float p[3], q[3];
-  if (!WorldPosition(player, p) || !WorldPosition(node, q)) return false;
+  float p[3];
+  if (!has_position || !WorldPosition(player, p)) return false;
   const float distance = std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]);
   return distance < range;
 }
@@ -150,7 +152,7 @@ void UpdateObject(uint32_t node_address) {
   if (!desc) return;
   desc->frame_word = uint32_t{*kFrameCounter};
 
-  if (objects::kHasRecordForNode(node_address) != 0 && *kSectorFollowFlag != 0) return;
+  if (*kSectorFollowFlag != 0 && objects::kHasRecordForNode(node_address) != 0) return;
 
   if (*kSequenceState == kSequencePlaying) {
     motion::animation::kReadTrackedNodeRecord(node_address);
@@ -174,7 +176,8 @@ void UpdateObject(uint32_t node_address) {
       BodyHoldsFollow(object))
     return;
   const bool follow = MayFollow(object);
-  if (kIsLevelTransitionActive() == 0 && follow) objects::kUpdateObjectVolume(node);
+  // The level-transition flag, as kIsLevelTransitionActive answers it.
+  if (*kLevelTransitionFlag == 0 && follow) objects::kUpdateObjectVolume(node);
 }
 VDK_GUEST_FUNCTION(kUpdateObject, UpdateObject);
 
@@ -185,12 +188,14 @@ void UpdatePlayerRangeFlag(uint32_t node_address) {
   if (!desc) return;
   desc->flags = desc->flags | kOutOfRange;
   const float range = static_cast<float>(uint8_t{desc->byte_37});
+  float position[3];
+  const bool has_position = WorldPosition(node, position);
   // At most one record per player view: a chain from level data may loop.
   PlayerRecordPtr record(*kFirstPlayerRecord);
   for (uint32_t k = 0; record && k < kPlayerViewSlots; ++k, record = PlayerRecordPtr(record->next)) {
     const NodePtr player(record->node);
     if (!player) continue;
-    if (KeepsInRange(player, node, range)) {
+    if (KeepsInRange(player, node, position, has_position, range)) {
       desc->flags = desc->flags & ~kOutOfRange;
       return;
     }
