@@ -25,10 +25,9 @@ using DescriptorPtr = vdk::GuestPtr<objects::DescriptorComponent>;
 // The handle type word of a node that carries a game object.
 inline constexpr uint32_t kObjectNodeType = 2;
 
-// Descriptor flag byte (+0x29) bits.
+// Descriptor flag byte (+0x29) bits besides kParkable and kAwake: for a player object, every
+// object is in range of it; out of range of every player.
 inline constexpr uint8_t kPlayerKeepsAllInRange = 0x01;
-inline constexpr uint8_t kParkable = 0x02;
-inline constexpr uint8_t kAwake = 0x04;
 inline constexpr uint8_t kOutOfRange = 0x80;
 
 // Behaviour flag word (+0x20) bits the walks test.

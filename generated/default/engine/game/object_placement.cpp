@@ -69,7 +69,7 @@ uint32_t CountParkable(uint32_t sector_address) {
   CellPtr cell(content->first_object_cell);
   for (uint32_t k = 0; cell && k < kMaxWalkCells; ++k) {
     const DescriptorPtr desc = DescriptorOf(NodePtr(cell->item));
-    if (desc && (desc->flags & kParkable) != 0) ++count;
+    if (desc && kParkable.Get(desc->flags)) ++count;
     const CellPtr next = cell->next;
     if (next == cell) break;
     cell = next;
@@ -147,7 +147,7 @@ uint32_t IsObjectActiveUnderRoot(uint32_t node_address) {
   if (!root || (parent != root && NodePtr(parent->parent) != root)) return 0;
   if (!IsObjectNode(node)) return 0;
   const DescriptorPtr desc = DescriptorOf(node);
-  return desc && (desc->flags & kAwake) != 0 ? 1 : 0;
+  return desc && kAwake.Get(desc->flags) ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kIsObjectActiveUnderRoot, IsObjectActiveUnderRoot);
 

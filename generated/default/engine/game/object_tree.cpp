@@ -59,7 +59,7 @@ void WalkObjectTree(NodePtr node, uint32_t anchor, uint32_t position) {
   const DescriptorPtr desc = DescriptorOf(node);
   if (!desc) return;
   const bool group = desc->first_child != 0;
-  if (!group && ((desc->flags & kAwake) == 0 || UpdatedThisFrame(desc))) return;
+  if (!group && (!kAwake.Get(desc->flags) || UpdatedThisFrame(desc))) return;
 
   PushedTransform pushed(node);
   if (group) {
@@ -94,7 +94,7 @@ void WalkObjectSubtree(NodePtr node, bool parent_updated) {
         !TimeStopped() || (desc && (desc->behaviour_flags & kUpdatesDuringTimeStop) != 0);
     if (takes_part) {
       if (parent_updated) updated = true;
-      if (desc && (desc->flags & kParkable) != 0 && !UpdatedThisFrame(desc)) {
+      if (desc && kParkable.Get(desc->flags) && !UpdatedThisFrame(desc)) {
         if ((desc->behaviour_flags & kRangeMaintained) != 0) UpdatePlayerRangeFlag(node.address());
         UpdateObject(node.address());
         updated = true;
@@ -125,7 +125,7 @@ void PrepareObjectTree(uint32_t root_address) {
   while (const NodePtr child = children.Next()) {
     if (!IsObjectNode(child)) continue;
     const DescriptorPtr desc = DescriptorOf(child);
-    if (!desc || (desc->flags & kAwake) == 0) continue;
+    if (!desc || !kAwake.Get(desc->flags)) continue;
     if (TimeStopped() && desc->behaviour_flags != kUpdatesDuringTimeStop) continue;
     // Group objects stand at the front: the first awake object of another kind ends the walk.
     if (desc->first_child == 0) break;

@@ -25,9 +25,6 @@ using namespace object_nodes;
 using vdk::guest::At;
 using AnimationPtr = vdk::GuestPtr<objects::AnimationComponent>;
 
-// 2 while the animation layer plays a sequence.
-inline constexpr auto kSequenceState = motion::animation::kEventTrackPlaybackState;
-inline constexpr uint16_t kSequencePlaying = 2;
 
 // Behaviour flag word bits the update tests.
 inline constexpr uint32_t kNotAnimatedWithChildren = 0x00002000;
