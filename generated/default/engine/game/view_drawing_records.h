@@ -1,4 +1,5 @@
-// Globals and records of the view drawing, the overlay pass and the fatal-error loop.
+// Globals of the view drawing, the overlay pass and the fatal-error loop, and the other
+// subsystems' flags they read and set under the names these use.
 #pragma once
 
 #include <cstdint>
@@ -6,10 +7,29 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/objects/objects_kinds_records.h"
+#include "render/context/context_records.h"
+#include "render/passes/effect_primitive_records.h"
+#include "render/scene_driver/scene_driver_records.h"
+
 namespace tavo::engine::game {
 
 // Set to 1 before each scene view is drawn.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSceneDrawingFlag{0x82B38578};
+// Non-zero while a full-screen front-end page covers the level (set by the front end): the scene
+// views are not drawn and the overlay pass draws the pages.
+inline constexpr auto kFrontEndScreenFlag = objects::kObjectStepsSuspended;
+// 1 while the view closing draws the effects, else 0.
+inline constexpr auto kEffectsDrawingFlag = render::passes::kEffectImmediateDrawFlag;
+// Non-zero: the overlay pass of the full-screen slot draws the full-screen tint.
+inline constexpr auto kFullScreenTintFlag = render::scene_driver::kScreenOverlayFlag;
+
+// A sector's ambient light: the light of kind 6 in the sector volume's own light list; its
+// colour (red, green, blue and a value not used) is the light's second colour.
+inline constexpr uint16_t kSectorAmbientLightKind = render::context::kLightObjectParameters;
+// The most light cells one walk of a sector's light list visits (a cycle longer than a self-link
+// in level data ends there).
+inline constexpr uint32_t kMaxSectorLightCells = 1024;
 
 // The fatal-error loop's request word: 1 asks the frame end to take note, 2 is its answer.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEndOfFrameRequest{0x828761B8};
@@ -17,20 +37,5 @@ inline constexpr uint32_t kEndOfFrameRequested = 1;
 inline constexpr uint32_t kEndOfFrameNoted = 2;
 // 1 while the full-screen quad draws, else 0.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFullScreenQuadBusy{0x828761B4};
-
-// A sector's light list, as far as the view drawing reads it: the sector's content record (+4)
-// holds the first light node (+0xC); a node holds its light (+0) and the next node (+4); a
-// light's kind is the half word +8, kind 6 the ambient light with its colour (red, green, blue,
-// one more float) at +0xFC.
-struct SectorLightNode {
-  vdk::be_u32 light;
-  vdk::be_u32 next;
-};
-VDK_RECORD_SIZE(SectorLightNode, 8);
-inline constexpr uint32_t kSectorContentOffset = 0x4;
-inline constexpr uint32_t kSectorContentFirstLightOffset = 0xC;
-inline constexpr uint32_t kLightKindOffset = 0x8;
-inline constexpr uint32_t kLightColourOffset = 0xFC;
-inline constexpr uint16_t kAmbientLightKind = 6;
 
 }  // namespace tavo::engine::game
