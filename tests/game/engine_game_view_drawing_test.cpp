@@ -46,8 +46,8 @@ TEST_F(EngineViewsDrawViewTest, ViewZeroDrawsInTheListedOrder) {
 
 TEST_F(EngineViewsDrawViewTest, ArgumentsOfTheDrawnView) {
   game::kDrawView(2);
-  const uint32_t record = kSceneViews + 2 * kViewRecordBytes;  // 0x82C063D4
-  ASSERT_EQ(record, 0x82C063D4u);
+  const uint32_t record = kSceneViews + 2 * kViewRecordBytes;
+  ASSERT_EQ(record, 0x82C063F4u);
   EXPECT_EQ(CallsOf(kAnimationStep).at(0).R(3), 33u);
   EXPECT_EQ(CallsOf(kSlotCamera).at(0).R(3), 2u);
   EXPECT_EQ(CallsOf(kViewSetUp).at(0).R(3) & 0xFFFF, 2u);

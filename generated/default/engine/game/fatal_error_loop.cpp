@@ -8,7 +8,6 @@
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/loading_frames_internal.h"
-#include "engine/game/pending_e.h"
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
 #include "render/core/core_api.h"

@@ -24,7 +24,8 @@ namespace tavo::engine::game {
 namespace {
 
 inline constexpr uint32_t kFullScreenSlot = 4;
-// The value the overlay view's culling state is built with.
+// The value the overlay view's culling state is built with: the image's far distance (the pass
+// culls nothing by distance).
 inline constexpr auto kOverlayCullValue = image::kFarDistance;
 
 }  // namespace

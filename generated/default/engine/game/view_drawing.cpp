@@ -62,7 +62,8 @@ bool FindViewObject(uint32_t view, ViewObject& found) {
   return true;
 }
 
-// One colour component in 0..1 as the colour byte (truncated, saturating, low 8 bits kept).
+// One colour component in 0..1 as the colour byte: scaled by the image's colour byte scale (255),
+// truncated and saturated, the low 8 bits kept.
 uint32_t ColourByte(float component) {
   const float scaled = component * static_cast<float>(*image::kColourByteScale);
   return static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(scaled)) & 0xFFu;

@@ -6,9 +6,26 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/engine_state_records.h"
+#include "engine/game/view_slots_records.h"
+#include "engine/objects/objects_kinds_records.h"
+#include "render/context/context_records.h"
 #include "render/core/view_records.h"
+#include "render/passes/effect_primitive_records.h"
+#include "render/scene_driver/scene_driver_records.h"
 
 namespace tavo::engine::game {
+
+// Other subsystems' flags under the names the views use. Non-zero while a full-screen front-end
+// page covers the level (set by the front end): the scene views are not drawn and the overlay
+// pass draws the pages.
+inline constexpr auto kFrontEndScreenFlag = objects::kObjectStepsSuspended;
+// 1 while the view closing draws the effects, else 0.
+inline constexpr auto kEffectsDrawingFlag = render::passes::kEffectImmediateDrawFlag;
+// Non-zero: the overlay pass of the full-screen slot draws the full-screen tint.
+inline constexpr auto kFullScreenTintFlag = render::scene_driver::kScreenOverlayFlag;
+// A sector's ambient light: the light of kind 6 in the sector volume's own light list; its
+// colour (red, green, blue and a value not used) is the light's second colour.
+inline constexpr uint16_t kSectorAmbientLightKind = render::context::kLightObjectParameters;
 
 // Render view activation and deactivation failures (reported, not fatal: the code is above the
 // engine's fatal threshold).
@@ -18,9 +35,9 @@ inline constexpr uint16_t kErrorViewDeactivation = 0x2B;
 void ReportViewError(uint16_t code);
 
 // The view group of the scene and overlay views, and the per-slot view ids and records.
-inline constexpr auto kViewGroup =
-    EngineStateField<vdk::be_u16>(offsetof(EngineStateBlock, view_group));
-inline int16_t ViewGroup() { return static_cast<int16_t>(static_cast<uint16_t>(*kViewGroup)); }
+inline int16_t ViewGroup() {
+  return static_cast<int16_t>(static_cast<uint16_t>(*kBlockViewGroup));
+}
 inline int16_t SceneViewId(uint32_t slot) {
   return static_cast<int16_t>(static_cast<uint16_t>(kEngineStateBlock->primary_view_ids[slot]));
 }
