@@ -904,5 +904,9 @@ inline constexpr vdk::guest::Entry<0x821BD058, void(uint32_t renderer_word)> kRe
 inline constexpr vdk::guest::Entry<0x821BD7A8, void(int16_t group)> kSetUpViewGroup;
 // A view closing step of the scene view drawing (after the frame capture).
 inline constexpr vdk::guest::Entry<0x821C8F90, void()> kCloseRenderViewB;
+// The last view closing step, reached at the deactivation's second entry (its code; the view
+// record's word is read as the view id).
+inline constexpr vdk::guest::Entry<0x821BD7B0, uint32_t(int16_t group, uint32_t view)>
+    kCloseRenderViewC;
 
 }  // namespace tavo::render::core
