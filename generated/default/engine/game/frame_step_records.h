@@ -10,11 +10,9 @@
 
 namespace tavo::engine::game {
 
-// Guest function addresses the frame step calls through; level init stores the first two (modes
-// 1, 3, 5 and 10). The game-state update takes r3 = 0, the view drawing r3 = the view index; the
-// frame-end routine takes nothing and keeps the value of the image's initialised data.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kGameStateUpdateCallback{0x82836CEC};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kViewDrawCallback{0x82836CF0};
+// The frame-end routine the frame step calls after the world passes (no argument); no guest code
+// stores it: it keeps the value of the image's initialised data. The two callback words level init
+// stores are the level loop's (level_loop_records.h).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameEndCallback{0x82836CE8};
 
 // The view being drawn (kCurrentViewSlot of game_records.h); 255 outside the view loop.

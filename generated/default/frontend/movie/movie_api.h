@@ -59,5 +59,8 @@ inline constexpr vdk::guest::Entry<0x82227358, void(uint32_t name, uint32_t opti
     kPlayMovieNow;
 // The data prefix text (0x82C5EA50).
 inline constexpr vdk::guest::Entry<0x82226C90, uint32_t()> kGetDataPrefix;
+// Called by the game entry module's level load, set-up and unload.
+// The movie layer's step when the level changes (engine mode 6).
+inline constexpr vdk::guest::Entry<0x822272B8, void()> kMovieLevelChange;
 
 }  // namespace tavo::frontend::movie

@@ -95,5 +95,11 @@ void LanguageFromConsole();
 // The text system's start-up (clears the bytes 0x82B3C294 to 0x82B3C296, sets up the glyph
 // tables).
 inline constexpr vdk::guest::Entry<0x822267E8, void()> kStartTextSystem;
+// Called by the game entry module's level load, set-up and unload.
+// The text layer's level reset.
+inline constexpr vdk::guest::Entry<0x822235A8, void()> kResetTextForLevel;
+// Called by the game entry module's overlay pass.
+// Draws the current full-screen front-end pages in the scene view record of the full-screen slot.
+inline constexpr vdk::guest::Entry<0x821396A8, void(uint32_t scene_view)> kDrawFrontEndPages;
 
 }  // namespace tavo::frontend::ui
