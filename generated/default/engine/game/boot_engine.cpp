@@ -9,7 +9,6 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_b.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_pool_api.h"
@@ -41,7 +40,6 @@ constexpr auto Field(size_t offset) {
 }
 inline constexpr auto kFrontEndHold = Field<vdk::be_u8>(offsetof(EngineStateBlock, front_end_hold));
 inline constexpr auto kBootMarker = Field<vdk::be_u8>(offsetof(EngineStateBlock, boot_marker));
-inline constexpr auto kViewGroup = Field<vdk::be_u16>(offsetof(EngineStateBlock, view_group));
 inline constexpr auto kViewStretch = Field<vdk::be_u8>(offsetof(EngineStateBlock, view_stretch));
 inline constexpr auto kPlayerObjects =
     Field<vdk::be_u32>(offsetof(EngineStateBlock, player_objects));
@@ -74,7 +72,7 @@ void PlayMovie(uint32_t name) {
 }
 
 void ResetEngineStateFields() {
-  *kViewGroup = static_cast<uint16_t>(kGetMainViewGroup());
+  *kBlockViewGroup = kGetMainViewGroup();
   *kBootMarker = kBootMarkerValue;
   *kFrontEndHold = 0;
   for (auto list : {kDrawnObjects, kFixedObjects}) {

@@ -4,7 +4,6 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_b.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"
 #include "frontend/menus/menus_api.h"
@@ -20,16 +19,10 @@
 namespace tavo::engine::game {
 namespace {
 
-inline constexpr auto kEngineMode =
-    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, engine_mode));
-inline constexpr auto kMainViewGroup =
-    EngineStateField<vdk::be_u16>(offsetof(EngineStateBlock, view_group));
 // The scene-tree pass runs over the full-screen slot's primary view record (+0x2B4).
 inline constexpr uint32_t kSceneTreePassRecord =
     EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, primary_views)).address() +
     kFullScreenViewSlot * kViewRecordCopyBytes;
-inline constexpr uint8_t kModeQuit = 2;
-inline constexpr uint8_t kModeNoPresent = 8;
 inline constexpr uint32_t kFrameRenderFlags = 3;  // bits 0 and 1
 inline constexpr uint16_t kEngineFatalBelow = 48;
 
@@ -43,7 +36,7 @@ void CallViewDraw(uint32_t view) {
 void PresentPreviousFrame() {
   render::core::kMainLoopRendererHookB();
   const uint32_t presented = vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(
-      render::core::kEndFrameAndPresent.kAddress, *kMainViewGroup, kFrameStepPresentTag);
+      render::core::kEndFrameAndPresent.kAddress, *kBlockViewGroup, kFrameStepPresentTag);
   if (presented != 0) return;
   script::errors::kClearError(0);
   script::errors::kRaiseError(kEngineFatalBelow, *objects::kObjectErrorModule, 0,
@@ -68,13 +61,13 @@ void DrawViews() {
 
 void RunFrameStep() {
   vdk::guest::Enter(kRunFrameStep);
-  *kMainViewGroup = static_cast<uint16_t>(kGetMainViewGroup());
-  if (*kEngineMode == kModeQuit) return;
+  *kBlockViewGroup = kGetMainViewGroup();
+  if (*kEngineModeField == kModeQuit) return;
   CallGameStateUpdate();
   script::builtins::kDrainNodePlacementQueue();
-  const uint8_t mode = *kEngineMode;
+  const uint8_t mode = *kEngineModeField;
   if (mode == kModeQuit) return;
-  if (mode != kModeNoPresent) PresentPreviousFrame();
+  if (mode != kModeRestartObjects) PresentPreviousFrame();
   kFrameClockTick();
   render::scene_driver::kResetScenePerFrame();
   vdk::guest::Call<uint32_t(uint32_t, uint32_t, uint32_t)>(
@@ -103,7 +96,7 @@ VDK_GUEST_FUNCTION(kRunFrameStep, RunFrameStep);
 
 void ApplyMainViewGroup() {
   vdk::guest::Enter(kApplyMainViewGroup);
-  render::core::kApplyGroupRequest(static_cast<int16_t>(*kMainViewGroup));
+  render::core::kApplyGroupRequest(static_cast<int16_t>(*kBlockViewGroup));
 }
 VDK_GUEST_FUNCTION(kApplyMainViewGroup, ApplyMainViewGroup);
 

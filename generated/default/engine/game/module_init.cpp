@@ -24,10 +24,7 @@
 namespace tavo::engine::game {
 namespace {
 
-inline constexpr auto kEngineMode =
-    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, engine_mode));
 inline constexpr uint8_t kModuleUnregistered = 255;
-inline constexpr uint8_t kModeBoot = 1;
 
 void StartModules() {
   render::spatial::kRegisterSpatialModule();
@@ -71,7 +68,7 @@ void InitEngineModules() {
   kLoadStartupSettings();
   objects::kInitVariantRecord();
   kApplyLevelOption();
-  *kEngineMode = kModeBoot;  // a direct store: SetEngineMode would report the mode 0 before it
+  *kEngineModeField = kModeBoot;  // a direct store: SetEngineMode would report the mode 0 before it
   StartModules();
   CreateMemoryChannels();
 }
