@@ -23,7 +23,7 @@ inline constexpr uint32_t kLanguageJapanese = 2;
 inline constexpr uint32_t kLanguageKorean = 7;
 inline constexpr uint32_t kLastLanguage = 12;
 
-// The settings' defaults (a region other than 0x00FF, so no region-specific start-up applies).
+// The settings' defaults (a region other than 0x00FF: no region movie at start-up).
 inline constexpr uint32_t kDefaultGameRegion = kRegionEurope;
 inline constexpr uint32_t kDefaultLanguage = kLanguageEnglish;
 // Values the exports answer instead of the settings, until UseConsoleSettings.
