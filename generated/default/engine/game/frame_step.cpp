@@ -70,8 +70,7 @@ void RunFrameStep() {
   if (mode != kModeRestartObjects) PresentPreviousFrame();
   kFrameClockTick();
   render::scene_driver::kResetScenePerFrame();
-  vdk::guest::Call<uint32_t(uint32_t, uint32_t, uint32_t)>(
-      render::core::kRequestClearWithColour.kAddress, 0, 0, kFrameRenderFlags);
+  render::core::kRequestClearWithColour(0, 0, kFrameRenderFlags);
   render::core::kPreparePostProcessFrame();
   render::core::kPrepareFrameB();
   render::core::kBeginFrame();
