@@ -309,10 +309,11 @@ class EngineBootFolderListTest : public EngineBootEngineTest {
   void SetUp() override {
     EngineBootEngineTest::SetUp();
     PlantString(0x82005448, "%sF\\*");
-    PlantString(0x8200543C, "%s%s\\%s%s");
-    PlantString(0x82005438, ".lvl");
+    // Each text fits before the next one's address.
+    PlantString(0x8200543C, "%s%s\\%s.%s");
+    PlantString(0x82005438, "lvl");
     PlantString(0x82005430, "%s%s\\*");
-    PlantString(0x82005420, "%s%s%s\\%s%s");
+    PlantString(0x82005420, "%s%s%s\\%s.%s");
     PlantString(0x82875AE0, "alt\\");
     RegisterRawDouble(kListFiles, [this](vdk::PPCContext& c, uint8_t*) {
       Record(kListFiles, c);

@@ -125,7 +125,8 @@ TEST_F(EngineBootFrameStepTest, OneShotRequestsRunTheFrontEndSteps) {
   RecordCalls(kConsumeFrontEnd, 1);
   RecordCalls(kConsumePlatform, 1);
   game::kRunFrameStep();
-  const std::vector<uint32_t> tail(CallOrder().end() - 5, CallOrder().end());
+  const std::vector<uint32_t> order = CallOrder();
+  const std::vector<uint32_t> tail(order.end() - 5, order.end());
   EXPECT_EQ(tail, (std::vector<uint32_t>{kConsumeFrontEnd, kUpdateFrontEnd, kConsumePlatform,
                                          kRespondPlatform, kResetPlatform}));
 }
