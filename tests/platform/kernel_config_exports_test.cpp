@@ -1,9 +1,11 @@
 // The console settings exports, called as guest code calls them: the game region, and the
-// language from the user setting or, when that is unset or no language, from the region.
+// language from the language setting or, when that is 0 or no language, from the region; both
+// answer the settings (Europe and English by default) until a host sets a value.
 #include <cstdint>
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/kernel/exports.h>
 #include <vdkruntime/kernel/exports_config.h>
 
@@ -14,8 +16,9 @@ namespace {
 class ConfigExportsTest : public GuestTest {
  protected:
   void TearDown() override {
-    vdk::kernel::SetGameRegion(vdk::kernel::kRegionNorthAmerica);
-    vdk::kernel::SetUserLanguageSetting(0);
+    vdk::cvar::Library().console_region.Set(0x2FF);
+    vdk::cvar::Library().console_language.Set(1);
+    vdk::kernel::UseConsoleSettings();
     GuestTest::TearDown();
   }
   uint32_t CallExport(const char* name) {
@@ -28,9 +31,27 @@ class ConfigExportsTest : public GuestTest {
   }
 };
 
-TEST_F(ConfigExportsTest, RegionDefaultsToNorthAmericaAndFollowsTheSetting) {
+TEST_F(ConfigExportsTest, DefaultsAreEuropeAndEnglish) {
+  vdk::kernel::UseConsoleSettings();
+  EXPECT_EQ(CallExport("XGetGameRegion"), 0x2FFu);
+  EXPECT_NE(CallExport("XGetGameRegion"), 0xFFu);
+  EXPECT_EQ(CallExport("XGetLanguage"), 1u);
+}
+
+TEST_F(ConfigExportsTest, SettingsAnswerUntilAHostSetsAValue) {
+  vdk::kernel::UseConsoleSettings();
+  vdk::cvar::Library().console_region.Set(0x101);
+  vdk::cvar::Library().console_language.Set(4);
+  EXPECT_EQ(CallExport("XGetGameRegion"), 0x101u);
+  EXPECT_EQ(CallExport("XGetLanguage"), 4u);
+  // Language 0 from the settings: derived from the region (Japan).
+  vdk::cvar::Library().console_language.Set(0);
+  EXPECT_EQ(CallExport("XGetLanguage"), 2u);
+  vdk::kernel::SetGameRegion(0xFF);
+  vdk::kernel::SetUserLanguageSetting(6);
   EXPECT_EQ(CallExport("XGetGameRegion"), 0xFFu);
-  vdk::kernel::SetGameRegion(0x101);
+  EXPECT_EQ(CallExport("XGetLanguage"), 6u);
+  vdk::kernel::UseConsoleSettings();
   EXPECT_EQ(CallExport("XGetGameRegion"), 0x101u);
 }
 

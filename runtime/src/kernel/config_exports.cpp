@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include <vdk/guest/adapter.h>
+#include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/kernel/exports.h>
 #include <vdkruntime/kernel/exports_config.h>
 
@@ -10,8 +11,10 @@ namespace vdk::kernel {
 
 namespace {
 
-std::atomic<uint32_t> game_region{kRegionNorthAmerica};
-std::atomic<uint32_t> user_language{0};
+// Values a host set; kFromSettings: answer the settings (the library flags).
+constexpr uint32_t kFromSettings = 0xFFFFFFFFu;
+std::atomic<uint32_t> game_region{kFromSettings};
+std::atomic<uint32_t> user_language{kFromSettings};
 
 }  // namespace
 
@@ -23,12 +26,19 @@ void SetUserLanguageSetting(uint32_t language) {
   user_language.store(language, std::memory_order_relaxed);
 }
 
+void UseConsoleSettings() {
+  game_region.store(kFromSettings, std::memory_order_relaxed);
+  user_language.store(kFromSettings, std::memory_order_relaxed);
+}
+
 uint32_t UserLanguageSetting() {
-  return user_language.load(std::memory_order_relaxed);
+  const uint32_t set = user_language.load(std::memory_order_relaxed);
+  return set != kFromSettings ? set : cvar::Library().console_language.Get();
 }
 
 uint32_t XGetGameRegion() {
-  return game_region.load(std::memory_order_relaxed);
+  const uint32_t set = game_region.load(std::memory_order_relaxed);
+  return set != kFromSettings ? set : cvar::Library().console_region.Get();
 }
 
 uint32_t XGetLanguage() {

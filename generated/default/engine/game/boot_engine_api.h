@@ -23,4 +23,7 @@ inline constexpr vdk::guest::Entry<0x82100220, void()> kSetDefaultLimitTable;
 // 0x00FF00FF.
 inline constexpr vdk::guest::Entry<0x82101A18, void()> kBuildLevelFolderList;
 
+uint32_t ResetEngineState();
+void BootEngine();
+
 }  // namespace tavo::engine::game

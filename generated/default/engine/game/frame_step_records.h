@@ -20,7 +20,7 @@ inline constexpr uint8_t kNoCurrentView = 255;
 // The view-order flag and its four-entry table, which a script built-in writes: nonzero draws the
 // views in the table's order, entries not below the view count skipped.
 inline constexpr auto kViewOrderFlag = script::builtins::kViewOrderEnabled;
-inline constexpr auto kViewOrderTableBytes = script::builtins::kViewOrderTable;
+inline constexpr auto kViewOrderTable = script::builtins::kViewOrderTable;
 inline constexpr uint32_t kViewOrderEntries = 4;
 
 // The full-screen view slot, whose camera step and overlay pass the frame step runs.

@@ -12,6 +12,8 @@ namespace tavo::engine::game {
 inline constexpr vdk::guest::Entry<0x82100550, void()> kInitEngineModules;
 // Starts the text system.
 inline constexpr vdk::guest::Entry<0x82101D00, void()> kInitTextSystem;
+void InitTextSystem();
+void InitEngineModules();
 
 // Memory channel sizes module initialisation creates.
 inline constexpr uint32_t kChannel0Bytes = 0x200000;

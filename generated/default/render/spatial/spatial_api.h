@@ -464,10 +464,11 @@ inline constexpr vdk::guest::Entry<0x8229F960, uint32_t(uint32_t mesh, uint32_t 
 
 // ---- Module start-up
 
-// Registers the module's error-report number (kSpatialModuleId) when it holds 255, then sets the
-// renderer's memory channel to 255.
+// InitSpatialModule and CreateDefaultVolumeMaterial at their addresses (module initialisation
+// and the boot call them by these names).
 inline constexpr vdk::guest::Entry<0x8229DDC8, void()> kRegisterSpatialModule;
-// Allocates the module's 0x188-byte render record and sets it up (at boot).
+inline constexpr auto kInitSpatialModule = kRegisterSpatialModule;
 inline constexpr vdk::guest::Entry<0x8229D0A0, void()> kSetUpSpatialRender;
+inline constexpr auto kCreateDefaultVolumeMaterial = kSetUpSpatialRender;
 
 }  // namespace tavo::render::spatial

@@ -21,16 +21,18 @@ constexpr uint8_t kNoRenderMemoryChannel = 0xFF;
 }  // namespace
 
 void InitSpatialModule() {
-  vdk::guest::Enter<"InitSpatialModule">();
+  vdk::guest::Enter(kRegisterSpatialModule);
   if (*kSpatialModuleId == script::errors::kUnregisteredModule)
     *kSpatialModuleId = script::errors::kInitErrorRecords();
   core::kSetRenderMemoryChannel(kNoRenderMemoryChannel);
 }
+VDK_GUEST_FUNCTION(kRegisterSpatialModule, InitSpatialModule);
 
 void CreateDefaultVolumeMaterial() {
-  vdk::guest::Enter<"CreateDefaultVolumeMaterial">();
+  vdk::guest::Enter(kSetUpSpatialRender);
   geometry::kCreateMaterial(kDefaultVolumeMaterial.address());
 }
+VDK_GUEST_FUNCTION(kSetUpSpatialRender, CreateDefaultVolumeMaterial);
 
 MeshPtr CreateSphereMesh() {
   vdk::guest::Enter<"CreateSphereMesh">();

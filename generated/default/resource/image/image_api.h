@@ -226,9 +226,9 @@ void EmptyImageBlockOperation();
 
 // ---- Module start-up
 
-// Register the image modules' error-report numbers when they hold 255: A then clears the word
-// 0x82C6C14C, B sets the byte 0x82CA087C to 255.
-inline constexpr vdk::guest::Entry<0x8223AA40, void()> kRegisterImageModuleA;
+// The image modules' start-up routines at their addresses, in the order module initialisation
+// calls them: A is InitRandomModule (resource/shared, kRegisterImageModuleA in shared_api.h), B
+// RegisterImageErrorModule, C RegisterImageBlockModule.
 inline constexpr vdk::guest::Entry<0x822A7468, void()> kRegisterImageModuleB;
 inline constexpr vdk::guest::Entry<0x82239B30, void()> kRegisterImageModuleC;
 

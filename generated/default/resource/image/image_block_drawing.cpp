@@ -190,11 +190,12 @@ void SetImageBlockView(int16_t first_id, int16_t view_id, uint32_t value) {
 }
 
 void RegisterImageBlockModule() {
-  vdk::guest::Enter<"RegisterImageBlockModule">();
+  vdk::guest::Enter(kRegisterImageModuleC);
   if (*kImageBlockModule == script::errors::kUnregisteredModule) {
     *kImageBlockModule = script::errors::kInitErrorRecords();
   }
 }
+VDK_GUEST_FUNCTION(kRegisterImageModuleC, RegisterImageBlockModule);
 
 void NotifyImageListeners() {
   vdk::guest::Enter<"NotifyImageListeners">();

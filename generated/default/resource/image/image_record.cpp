@@ -108,12 +108,13 @@ uint32_t CountImagePixels(ImagePtr image) {
 }
 
 void RegisterImageErrorModule() {
-  vdk::guest::Enter<"RegisterImageErrorModule">();
+  vdk::guest::Enter(kRegisterImageModuleB);
   if (*kImageErrorModule == errors::kUnregisteredModule) {
     *kImageErrorModule = errors::kInitErrorRecords();
   }
   *kImageErrorReporting = 0xFF;
 }
+VDK_GUEST_FUNCTION(kRegisterImageModuleB, RegisterImageErrorModule);
 
 void SetImageErrorReporting(uint8_t on) {
   vdk::guest::Enter<"SetImageErrorReporting">();

@@ -55,12 +55,13 @@ uint32_t Following(uint32_t cursor) {
 }  // namespace
 
 void InitRandomModule() {
-  vdk::guest::Enter<"InitRandomModule">();
+  vdk::guest::Enter(kRegisterImageModuleA);
   if (*kRandomModuleNumber == errors::kUnregisteredModule) {
     *kRandomModuleNumber = errors::kInitErrorRecords();
   }
   Table().channel_count = 0;
 }
+VDK_GUEST_FUNCTION(kRegisterImageModuleA, InitRandomModule);
 
 void CreateRandomTable(uint32_t count) {
   vdk::guest::Enter<"CreateRandomTable">();

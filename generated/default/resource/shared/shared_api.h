@@ -17,6 +17,8 @@ using Floats = vdk::GuestPtr<vdk::be_f32>;
 
 // Module initialisation: registers the error module once and restarts channel numbering.
 void InitRandomModule();
+// InitRandomModule at its address: the first image module's start-up (RegisterImageModuleA).
+inline constexpr vdk::guest::Entry<0x8223AA40, void()> kRegisterImageModuleA;
 // A table of count entries from the engine allocator's first channel, filled at once.
 void CreateRandomTable(uint32_t count);
 // Seeds the C runtime's generator from the tick count and draws every entry anew.

@@ -75,6 +75,13 @@ struct LibraryFlags {
   Flag<double> frame_time_average_factor{"frame_time_average_factor", 0.2,
                                          "Frame-time smoothing: weight of the five-sample sum",
                                          "Game"};
+  // The console settings the system queries answer: the game region (the high byte the area,
+  // the low byte the countries; 0x02FF Europe) and the console language (1 English ... 12).
+  Flag<uint32_t> console_region{"console_region", 0x02FF,
+                                "Console game region the title sees (0x02FF: Europe)", "Console"};
+  Flag<uint32_t> console_language{"console_language", 1,
+                                  "Console language the title sees, 1 to 12 (1: English)",
+                                  "Console"};
 };
 
 // The library's flags, registered on first use and kept for the life of the process.

@@ -1,6 +1,7 @@
-// Exports of the console settings: the game region and the console language. The host sets the
-// region and the user's language setting; the language query answers the setting, or one derived
-// from the region when the setting is unset (0) or no known language (above 12).
+// Exports of the console settings: the game region and the console language. They answer the
+// settings (the library flags console_region, default 0x02FF Europe, and console_language,
+// default 1 English) unless the host set a value; the language query answers the language, or
+// one derived from the region when it is 0 or no known language (above 12).
 #pragma once
 
 #include <cstdint>
@@ -22,13 +23,18 @@ inline constexpr uint32_t kLanguageJapanese = 2;
 inline constexpr uint32_t kLanguageKorean = 7;
 inline constexpr uint32_t kLastLanguage = 12;
 
-// The settings the exports answer (kRegionNorthAmerica and 0 until set).
+// The settings' defaults (a region other than 0x00FF: no region movie at start-up).
+inline constexpr uint32_t kDefaultGameRegion = kRegionEurope;
+inline constexpr uint32_t kDefaultLanguage = kLanguageEnglish;
+// Values the exports answer instead of the settings, until UseConsoleSettings.
 void SetGameRegion(uint32_t region);
 void SetUserLanguageSetting(uint32_t language);
+void UseConsoleSettings();
+// The language set, else the console_language setting.
 uint32_t UserLanguageSetting();
 
 uint32_t XGetGameRegion();
-// The user setting when it is 1 to 12; otherwise Japanese for the Japan region, Korean for the
+// The language setting when it is 1 to 12; otherwise Japanese for the Japan region, Korean for the
 // other Asian regions and English for every other region.
 uint32_t XGetLanguage();
 

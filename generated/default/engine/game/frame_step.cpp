@@ -1,0 +1,102 @@
+// The frame step: one frame of the whole game in a fixed order, with the game-state update, the
+// view drawing and the frame-end routine reached through the callback words level init fills.
+#include <vdk/guest/guest.h>
+
+#include "engine/game/game_api.h"
+#include "engine/game/game_records.h"
+#include "engine/objects/objects_records.h"
+#include "engine/scene/scene_api.h"
+#include "frontend/menus/menus_api.h"
+#include "frontend/services/services_api.h"
+#include "motion/animation/animation_api.h"
+#include "motion/animation/node_pools_api.h"
+#include "motion/animation/view_slots_api.h"
+#include "render/core/core_api.h"
+#include "render/scene_driver/scene_driver_api.h"
+#include "script/builtins/builtins_api.h"
+#include "script/errors/errors_api.h"
+
+namespace tavo::engine::game {
+namespace {
+
+// The scene-tree pass runs over the full-screen slot's primary view record (+0x2B4).
+inline constexpr uint32_t kSceneTreePassRecord =
+    EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, primary_views)).address() +
+    kFullScreenViewSlot * kViewRecordCopyBytes;
+inline constexpr uint32_t kFrameRenderFlags = 3;  // bits 0 and 1
+inline constexpr uint16_t kEngineFatalBelow = 48;
+
+void CallGameStateUpdate() { vdk::guest::Call<void(uint32_t)>(*kGameStateUpdateCallback, 0); }
+void CallViewDraw(uint32_t view) {
+  *kCurrentViewSlot = static_cast<uint8_t>(view);
+  vdk::guest::Call<void(uint32_t)>(*kViewDrawCallback, view);
+}
+
+// Finishes and presents the previous frame; a failed present is fatal engine error 44.
+void PresentPreviousFrame() {
+  render::core::kMainLoopRendererHookB();
+  const uint32_t presented = vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(
+      render::core::kEndFrameAndPresent.kAddress, *kBlockViewGroup, kFrameStepPresentTag);
+  if (presented != 0) return;
+  script::errors::kClearError(0);
+  script::errors::kRaiseError(kEngineFatalBelow, *objects::kObjectErrorModule, 0,
+                              kPresentFailedError, 0xFFFFFFFFu, 255, 255, 0);
+}
+
+// Views 0 to count-1, or the view-order table's entries below the count; the count is read again
+// before each comparison, so a view callback that changes it takes effect at once.
+void DrawViews() {
+  if (*kViewOrderFlag != 0) {
+    for (uint32_t i = 0; i < kViewOrderEntries; ++i) {
+      const uint32_t view = kViewOrderTable[i];
+      if (view < *kPlayerViewCount) CallViewDraw(view);
+    }
+  } else {
+    for (uint32_t view = 0; view < *kPlayerViewCount; ++view) CallViewDraw(view);
+  }
+  *kCurrentViewSlot = kNoCurrentView;
+}
+
+}  // namespace
+
+void RunFrameStep() {
+  vdk::guest::Enter(kRunFrameStep);
+  *kBlockViewGroup = kGetMainViewGroup();
+  if (*kEngineModeField == kModeQuit) return;
+  CallGameStateUpdate();
+  script::builtins::kDrainNodePlacementQueue();
+  const uint8_t mode = *kEngineModeField;
+  if (mode == kModeQuit) return;
+  if (mode != kModeRestartObjects) PresentPreviousFrame();
+  kFrameClockTick();
+  render::scene_driver::kResetScenePerFrame();
+  render::core::kRequestClearWithColour(0, 0, kFrameRenderFlags);
+  render::core::kPreparePostProcessFrame();
+  render::core::kPrepareFrameB();
+  render::core::kBeginFrame();
+  DrawViews();
+  motion::animation::kApplyViewSlotCamera(kFullScreenViewSlot);
+  scene::kResetTransformStack();
+  scene::kResetViewTransformStack(kSceneTreePassRecord);
+  render::core::kRunViewPostProcessStep(static_cast<int16_t>(kNoRenderView));
+  kDrawOverlayView(kFullScreenViewSlot);
+  kControllerPauseStep();
+  motion::animation::kResetAnimationFrameScratch();
+  vdk::guest::Call<void()>(*kFrameEndCallback);
+  motion::animation::kResetFrameWordsB();
+  frontend::menus::kFrontEndFrameStepB();
+  if (frontend::services::kConsumeFrontEndRequest() != 0) frontend::menus::kUpdateFrontEndFrame();
+  if (frontend::services::kConsumePlatformFlag() != 0) {
+    frontend::menus::kRespondToPlatformEvent();
+    frontend::menus::kResetPlatformEventResponse();
+  }
+}
+VDK_GUEST_FUNCTION(kRunFrameStep, RunFrameStep);
+
+void ApplyMainViewGroup() {
+  vdk::guest::Enter(kApplyMainViewGroup);
+  render::core::kApplyGroupRequest(static_cast<int16_t>(*kBlockViewGroup));
+}
+VDK_GUEST_FUNCTION(kApplyMainViewGroup, ApplyMainViewGroup);
+
+}  // namespace tavo::engine::game
