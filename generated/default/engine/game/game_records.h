@@ -20,6 +20,12 @@
 #include "engine/game/settings_file_records.h"
 #include "engine/game/startup_settings_records.h"
 #include "engine/game/frame_clock_records.h"
+#include "engine/game/game_main_records.h"
+#include "engine/game/level_loop_records.h"
+#include "engine/game/display_setup_records.h"
+#include "engine/game/view_drawing_records.h"
+#include "engine/game/view_slots_records.h"
+#include "engine/game/player_views_records.h"
 #include "engine/scene/scene_records.h"
 #include "placed_globals.h"
 
@@ -133,5 +139,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kLaunchOptionWord{placed::kLaunchOpt
 // Topic records that use the globals above.
 #include "engine/game/file_copy_records.h"
 #include "engine/game/loading_frames_records.h"
+#include "engine/game/frame_step_records.h"
+#include "engine/game/boot_engine_records.h"
 #include "engine/game/level_load_records.h"
 #include "engine/game/level_setup_records.h"

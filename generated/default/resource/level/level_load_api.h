@@ -123,8 +123,5 @@ std::vector<uint32_t> FlaggedLevelResources();
 // Called by the game entry module's level load, set-up and unload.
 // The level-data unload of the level's unload step.
 inline constexpr vdk::guest::Entry<0x822A69E8, void()> kUnloadLevelData;
-// Resets the loader; with (1, level name) answers the renderer data path text of that level.
-inline constexpr vdk::guest::Entry<0x822A49B0, uint32_t(uint32_t mode, uint32_t level_name)>
-    kResetLevelDataLoader;
 
 }  // namespace tavo::resource::level
