@@ -33,6 +33,7 @@
 #include "render/geometry/geometry_api.h"
 #include "render/scene_driver/scene_frame_api.h"
 #include "render/scene_driver/volumes/volumes_api.h"
+#include "resource/level/level_api.h"
 #include "resource/level/level_load_api.h"
 #include "script/builtins/builtins_api.h"
 #include "script/input/controls_api.h"
