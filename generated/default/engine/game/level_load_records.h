@@ -39,7 +39,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kStartSoundFlag{0x82875AC9};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kStartSoundEvent{0x82C05F44};
 inline constexpr auto kStartSoundCategory = objects::kSoundEventEmitterKey;
 
-// Texts of the console image: the level name the front end treats specially, and the suffix
+// Texts of the console image: the level name the front end resets itself for, and the suffix
 // appended to the renderer data path for the second channel pair.
 inline constexpr uint32_t kReferenceLevelName = 0x82005418;
 inline constexpr uint32_t kRendererPathSuffix = 0x82005410;
