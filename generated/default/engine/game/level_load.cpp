@@ -323,7 +323,8 @@ void LoadLevel() {
   render::core::kSetUpLevelRenderData();
 
   if (kWasPhase2Enabled() != 0) {
-    if (kIsPhase2Enabled() != 0) motion::camera::kSnapCameraToObject(LevelFocusNode());
+    const uint32_t focus = LevelFocusNode();
+    if (kIsPhase2Enabled() != 0 && focus != 0) motion::camera::kSnapCameraToObject(focus);
   } else {
     render::core::kSendBackgroundRenderCommand(4, 0);
     render::core::kStopBackgroundRenderThread();

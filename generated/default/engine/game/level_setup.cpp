@@ -309,7 +309,7 @@ void SetUpLevelObjects() {
     render::geometry::kInitSceneBlendTables();
   }
 
-  kAttachObjectNodeToRoot(focus);
+  if (focus != 0) kAttachObjectNodeToRoot(focus);
   if (mode == 7 && *kStartSoundFlag != 0) PlayLevelStartSound(objects::kLoadGlobalSlot(0));
   kResetPlayerViews();
   scene::kResetMorphState();
