@@ -26,6 +26,8 @@
 #include "engine/game/view_drawing_records.h"
 #include "engine/game/view_slots_records.h"
 #include "engine/game/player_views_records.h"
+#include "engine/game/world_sequencing_records.h"
+#include "engine/game/level_transition_records.h"
 #include "engine/scene/scene_records.h"
 #include "placed_globals.h"
 
@@ -143,3 +145,5 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kLaunchOptionWord{placed::kLaunchOpt
 #include "engine/game/boot_engine_records.h"
 #include "engine/game/level_load_records.h"
 #include "engine/game/level_setup_records.h"
+#include "engine/game/game_state_update_records.h"
+#include "engine/game/sector_activation_records.h"
