@@ -14,7 +14,6 @@
 #include "engine/game/game_records.h"
 #include "engine/game/level_steps_internal.h"
 #include "engine/game/loading_frames_internal.h"
-#include "engine/game/pending_c.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_pool_api.h"

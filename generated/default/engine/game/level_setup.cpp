@@ -10,7 +10,6 @@
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/level_steps_internal.h"
-#include "engine/game/pending_c.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_kinds_api.h"
