@@ -264,13 +264,16 @@ class EngineLevelFixture : public RecordedCallsTest {
     return out;
   }
 
+  // Recording doubles in place of the module's own steps that the step under test calls.
+  void StandIn(std::initializer_list<uint32_t> steps) { RecordCalls(steps); }
+
   // The doubles that only record and answer 0.
   static constexpr uint32_t kRecorded[] = {
-      kClearScriptRenderFlag, kResetSceneDriverA, kResetSceneDriverB, kLoadDataKeepingState,
+      kClearScriptRenderFlag, kResetSceneDriverA, kResetSceneDriverB,
       kResetSecondObjectList, kResetObjectLevelStateA, kResetObjectLevelStateB,
       kSetAmbientColour, kSetEngineFlagAt, kSelectPair1, kSelectPair2, kSelectPair3,
-      kSetUpRenderChannel, kSnapshotScene, kResetObjectLayerForLevel, kSetUpSlotCameras,
-      kRendererLevelStepAt, kRestoreLevelTransforms, kRestoreSavedValues, kSetUpObjects,
+      kSetUpRenderChannel, kResetObjectLayerForLevel, kSetUpSlotCameras,
+      kRendererLevelStepAt, kRestoreLevelTransforms, kRestoreSavedValues,
       kReapplyCameras, kResetText, kResetLoader, kLoadRendererDataPath,
       kInstallCameraCallbacksAt, kInputLevelStep, kAnimationLevelStep, kInitSceneBlendTables,
       kResetSceneDriverForRoot, kResetAllControls, kPollInput, kResetEffects,
@@ -278,8 +281,8 @@ class EngineLevelFixture : public RecordedCallsTest {
       kSendBackgroundCommand, kSyncBackgroundRender, kClearAndPresent, kStoreGlobalSlot,
       kPlaySoundEvent, kResetFrontEndForReference, kPrepareTransition, kBeginLoadingFramesAt,
       kLoadLevelDataFile, kAnimationPostLoad, kCommitTransition, kEnterPhase1,
-      kSetTransformStamp, kLoadLevelAt, kObjectLevelStart, kFrontEndLevelStart, kClockRestart,
-      kClockPause, kClockStop, kUpdateViewSlotCamera, kResetSceneDriver, kRestartLevelAt,
+      kSetTransformStamp, kObjectLevelStart, kFrontEndLevelStart, kClockRestart,
+      kClockPause, kClockStop, kUpdateViewSlotCamera, kResetSceneDriver,
       kObjectCheckpointStep, kFindSavedValue, kAttachNodeToRoot, kResetSceneHold,
       kSetViewSlotObject, kStopSoundInstance, kStopAllSounds, kReleaseLevelObjects,
       kSetTransformIdentity, kResetObjectModule, kResetObjectPlacementAt, kObjectRestartStep,

@@ -151,6 +151,7 @@ TEST_F(EngineLevelLoadTest, ThreeHundredAndFirstNodeIsNotRecorded) {
 
 // The load step's order without phase 2 (mode 5, the start sound set, no launch option D).
 TEST_F(EngineLevelLoadTest, LoadStepsRunInOrder) {
+  StandIn({kLoadDataKeepingState, kSnapshotScene, kSetUpObjects});
   PlantString(kCurrentName, "LEVEL");
   PlantString(kReferenceText, "FRONTEND");
   PlantU8(kModeByte, 5);
@@ -213,6 +214,7 @@ TEST_F(EngineLevelLoadTest, LoadStepsRunInOrder) {
 // after 10 s on the engine's millisecond clock); the channels of pair 3 are set up and the
 // camera snaps to the focus node; no background render command.
 TEST_F(EngineLevelLoadTest, PhaseTwoLoadWaitsForTheLoadingScreenThenCommits) {
+  StandIn({kLoadDataKeepingState, kSnapshotScene, kSetUpObjects});
   PlantString(kCurrentName, "LEVEL");
   PlantString(kReferenceText, "FRONTEND");
   PlantU8(kPhase2Byte, 1);
@@ -260,6 +262,7 @@ TEST_F(EngineLevelLoadTest, PhaseTwoLoadWaitsForTheLoadingScreenThenCommits) {
 // Launch option D: the loader's path for the level goes to pair 1's first channel; with phase 2
 // the path cut after its last backslash plus the suffix goes to pair 2 (alternate mode 2).
 TEST_F(EngineLevelLoadTest, LaunchOptionDLoadsTheRendererDataPaths) {
+  StandIn({kLoadDataKeepingState, kSnapshotScene, kSetUpObjects});
   PlantString(kCurrentName, "LEVEL");
   PlantString(kReferenceText, "FRONTEND");
   PlantString(0x82005410, "sfx");
@@ -296,6 +299,7 @@ TEST_F(EngineLevelLoadTest, LaunchOptionDLoadsTheRendererDataPaths) {
 // The reference level: the front end's reset first; the front-end start then skips its
 // level-start step.
 TEST_F(EngineLevelLoadTest, ReferenceLevelResetsTheFrontEnd) {
+  StandIn({kLoadDataKeepingState, kSnapshotScene, kSetUpObjects});
   PlantString(kCurrentName, "frontend");
   PlantString(kReferenceText, "FRONTEND");
   kLoadLevel();
@@ -337,6 +341,7 @@ TEST_F(EngineLevelLoadTest, FrontEndStartTakesTheNextLevelName) {
 // Without a next level name the start level name is loaded; the reference level skips the front
 // end's level start.
 TEST_F(EngineLevelLoadTest, FrontEndStartWithoutNextNameLoadsTheStartLevel) {
+  StandIn({kLoadLevelAt});
   PlantString(kStartName, "frontend");
   PlantString(kReferenceText, "FRONTEND");
   RegisterDouble(kGetStartLevelName, [] { return kStartName; });

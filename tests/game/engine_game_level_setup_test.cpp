@@ -59,6 +59,7 @@ TEST_F(EngineLevelSetupTest, SubtreeMaskBitsStopsAtASelfLoop) {
 
 // Modes 5 and 3 neither restart the level nor restore saved values.
 TEST_F(EngineLevelSetupTest, SetUpInModesFiveAndThreeRestoresOnlyTheSnapshot) {
+  StandIn({kRestartLevelAt});
   for (const uint8_t mode : {5, 3}) {
     ClearCalls();
     PlantU8(kModeByte, mode);
@@ -89,6 +90,7 @@ TEST_F(EngineLevelSetupTest, SetUpInModesFiveAndThreeRestoresOnlyTheSnapshot) {
 // Mode 7 with the focus object's counter at 0 restarts the level; with a counter the checkpoint
 // values come back instead. The saved focus and reference transforms go into their saved values.
 TEST_F(EngineLevelSetupTest, SetUpInModeSevenRestartsOrRestoresTheCheckpoint) {
+  StandIn({kRestartLevelAt});
   PlantU8(kModeByte, 7);
   PlantFocus(0);
   kSetUpLevelObjects();
@@ -131,6 +133,7 @@ TEST_F(EngineLevelSetupTest, SetUpInModeSevenRestartsOrRestoresTheCheckpoint) {
 // Mode 7 with the start sound plays the event of global slot 0; the image's hook runs while
 // its gate word is 0.
 TEST_F(EngineLevelSetupTest, SetUpPlaysTheStartSoundAndCallsTheLevelHook) {
+  StandIn({kRestartLevelAt});
   PlantU8(kModeByte, 7);
   PlantFocus(2);
   PlantU8(kSoundFlag, 1);
@@ -155,6 +158,7 @@ TEST_F(EngineLevelSetupTest, SetUpPlaysTheStartSoundAndCallsTheLevelHook) {
 // The snapshot goes back into the nodes' local transforms, then each global transform is
 // recomputed in table order.
 TEST_F(EngineLevelSetupTest, SnapshotRestorePutsTheLocalTransformsBack) {
+  StandIn({kRestartLevelAt});
   PlantU8(kModeByte, 5);
   PlantNode(1);
   PlantNode(2);
