@@ -354,5 +354,23 @@ TEST_F(EngineLevelSetupTest, RefreshFlaggedObjects) {
   EXPECT_EQ(FirstArguments(kScriptObjectStepA), (std::vector<uint32_t>{0xA1, 0xA3}));
 }
 
+// A kept-node count beyond the table reads only the table's words; a global root whose child
+// list loops on itself is walked once per child.
+TEST_F(EngineLevelSetupTest, UnloadBoundsTheKeptNodeCountAndTheChildWalk) {
+  RecordCalls(kGetCarryOver, 1);
+  PlantNode(0);
+  PlantNode(1, 2);
+  Link(0, {1});
+  PlantU32(Node(1) + 20, Node(1));
+  PlantU32(kGlobalRootWord, Node(0));
+  PlantU32(kKeptCount, 0xFFFFFFFF);
+  PlantU32(kKeptTable, Node(7));
+  PlantU32(0x82CA0740, Node(8));
+  kUnloadLevel();
+  EXPECT_EQ(FirstArguments(kUnlinkNode), (std::vector<uint32_t>{Node(7)}));
+  EXPECT_EQ(FirstArguments(kAppendChildNode), (std::vector<uint32_t>{Node(0)}));
+  EXPECT_EQ(CallsOf(kGetNodeSector).size(), 2u);
+}
+
 }  // namespace
 }  // namespace tavo::engine::game::test
