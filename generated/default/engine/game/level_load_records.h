@@ -7,9 +7,11 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/world_sequencing_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"
+#include "script/builtins/view/screen_records.h"
 
 namespace tavo::engine::game {
 
@@ -39,13 +41,13 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kStartSoundFlag{0x82875AC9};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kStartSoundEvent{0x82C05F44};
 inline constexpr auto kStartSoundCategory = objects::kSoundEventEmitterKey;
 
-// Texts of the console image: the level name the front end treats specially, and the suffix
+// Texts of the console image: the level name the front end resets itself for, and the suffix
 // appended to the renderer data path for the second channel pair.
-inline constexpr uint32_t kReferenceLevelName = 0x82005418;
+inline constexpr auto kReferenceLevelName = kSpecialLevelAReplacement;
 inline constexpr uint32_t kRendererPathSuffix = 0x82005410;
 
 // Words every level load clears, and the renderer word its per-level step receives.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kLevelLoadClearByte{0x82C3C390};
+inline constexpr auto kLevelLoadClearByte = script::builtins::kSceneColourSavedFlag;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kLevelLoadClearWord{0x82AABB18};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kLevelLoadClearWord2{0x82836E20};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kRendererLevelWord{0x82C42198};

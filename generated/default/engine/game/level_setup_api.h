@@ -28,4 +28,9 @@ inline constexpr vdk::guest::Entry<0x82100E58, void(uint32_t flag)> kRefreshFlag
 inline constexpr vdk::guest::Entry<0x82100F50, void()> kRefreshFlaggedObjectsA;
 inline constexpr vdk::guest::Entry<0x82100F58, void()> kRefreshFlaggedObjectsB;
 
+// The entry of the child append (kAppendChildNode, the same code) that the unload step calls to
+// put the kept nodes back under the global root.
+inline constexpr vdk::guest::Entry<0x82100998, uint32_t(uint32_t parent, uint32_t node)>
+    kAppendChildNodeForUnload;
+
 }  // namespace tavo::engine::game

@@ -10,6 +10,7 @@
 #include "engine/objects/objects_records.h"
 #include "image_constants.h"
 #include "script/builtins/arguments/reader.h"
+#include "script/builtins/view/screen_records.h"
 #include "script/interpreter/interpreter_api.h"
 
 namespace tavo::script::builtins {
@@ -24,7 +25,7 @@ using vdk::guest::Entry;
 // The block and its saved copy, by field (guest globals of the image's data).
 inline constexpr auto kEnable = engine::game::kObjectShaderParamsSaved;
 inline constexpr GuestPtr<be_u32> kColour{0x82C3C380};  // four floats, moved as words
-inline constexpr GuestPtr<be_u8> kSavedFlag{0x82C3C390};
+inline constexpr auto kSavedFlag = kSceneColourSavedFlag;
 inline constexpr GuestPtr<be_f32> kParameterA{0x82C3C394};
 inline constexpr GuestPtr<be_f32> kParameterB{0x82C3C398};
 inline constexpr GuestPtr<be_f32> kParameterC{0x82C3C39C};

@@ -73,4 +73,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kViewOrderEnabled{0x82875A71};
 inline constexpr auto kEngineFlagWord = engine::game::EngineStateField<vdk::be_u32>(
     offsetof(engine::game::EngineStateBlock, engine_flags));
 
+// The scene colour block's saved flag: 1 while the block's saved copy holds the values the
+// scene colour built-ins put aside; every level load clears it.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kSceneColourSavedFlag{0x82C3C390};
+
 }  // namespace tavo::script::builtins
