@@ -27,9 +27,26 @@
 #include "engine/game/small_routines_api.h"
 #include "engine/game/world_record_accessors_api.h"
 #include "engine/game/level_loop_api.h"
+#include "engine/game/game_main_api.h"
+#include "engine/game/display_setup_api.h"
+#include "engine/game/frame_step_api.h"
+#include "engine/game/module_init_api.h"
+#include "engine/game/boot_engine_api.h"
+#include "engine/game/level_load_api.h"
+#include "engine/game/level_setup_api.h"
+#include "engine/game/view_drawing_api.h"
+#include "engine/game/overlay_view_api.h"
+#include "engine/game/fatal_error_loop_api.h"
+#include "engine/game/object_update_api.h"
+#include "engine/game/object_tree_api.h"
+#include "engine/game/object_placement_api.h"
+#include "engine/game/view_slots_api.h"
+#include "engine/game/player_views_api.h"
 #include "engine/game/child_nodes_api.h"
 #include "engine/game/world_sequencing_api.h"
 #include "engine/game/level_transition_api.h"
+#include "engine/game/game_state_update_api.h"
+#include "engine/game/sector_activation_api.h"
 
 namespace tavo::engine::game {
 
@@ -62,8 +79,6 @@ inline constexpr auto kGetLoadingControlByte = kIsPhase2Enabled;
 inline constexpr auto kReadMemoryPhase2Enable = kIsPhase2Enabled;
 // The frames-active flag (0x82875E0B): 1 from BeginLoadingFrames to EndLoadingFrames.
 inline constexpr vdk::guest::Entry<0x821034D8, uint8_t()> kAreLoadingFramesActive;
-// The fatal file-error screen; on the console it never returns.
-inline constexpr vdk::guest::Entry<0x82110F70, void(uint32_t message)> kShowFatalFileError;
 // The guest address of the copy of the launch command line made at start-up (also called
 // GetLaunchCommandLine).
 inline constexpr vdk::guest::Entry<0x828067B8, uint32_t()> kGetLaunchString;
@@ -96,15 +111,6 @@ inline constexpr auto kGetCarryOverFlag = kGetKeepObjectsByte;
 inline constexpr vdk::guest::Entry<0x821034C8, uint8_t()> kIsLevelTransitionActive;
 // Also GetSharedStateByte (the rig keeps a pending state while it is set).
 inline constexpr auto kGetSharedStateByte = kIsLevelTransitionActive;
-
-// Reparents the node under the world root, keeping its world placement (first or last child by
-// the byte +0x28 of its object's descriptor).
-inline constexpr vdk::guest::Entry<0x8210EDE0, void(uint32_t node)> kAttachObjectNodeToRoot;
-// The frame step of one game object (animation, behaviour, the object layer's step); while an
-// event track plays, the object's animation consumes its node record through it. Also
-// UpdateGameObjectNode.
-inline constexpr vdk::guest::Entry<0x8210E500, void(uint32_t node)> kUpdateObject;
-inline constexpr auto kUpdateGameObjectNode = kUpdateObject;
 
 // Writes the value of the key in the section of the text settings file at path into out (at most
 // size bytes with the terminator): the value, the default text, or an empty string. Also known as
@@ -153,9 +159,6 @@ inline constexpr vdk::guest::Entry<0x8210D8E0, void(int32_t volume)> kSetVolumeS
 // the running level (world_sequencing_api.h). One argument: the second register its callers pass
 // (a mode, 1 or 0) is not read.
 inline constexpr vdk::guest::Entry<0x82102CA8, void(uint32_t name, uint32_t mode)> kGoToNextLevel;
-// The level step that restarts the running level: sounds stopped, the level objects, controls,
-// cameras and world state reset (also LevelStartStep, ResetLevelStep).
-inline constexpr vdk::guest::Entry<0x82100F60, void()> kRestartRunningLevel;
 // Stores 0 in the loading-screen control byte 0x82875E09, ending the loading screen. Also known
 // as ClearLoadingScreenByte.
 inline constexpr vdk::guest::Entry<0x82103498, void()> kEndLoadingScreen;
@@ -191,10 +194,6 @@ inline constexpr vdk::guest::Entry<0x82102528, uint8_t()> kIsGamePaused;
 
 // ---- Entries the script built-ins call
 
-// The objects of the object lists (the main list and its sub-lists) whose object record's byte
-// +41 has bit 0x02 set. Also CountPlayerAreaObjects.
-inline constexpr vdk::guest::Entry<0x8210EF80, uint32_t()> kCountFlaggedObjects;
-
 inline constexpr vdk::guest::Entry<0x82101EA0, uint32_t()> kGetCurrentLevelName;
 // Also GetCurrentLevelNumber.
 inline constexpr vdk::guest::Entry<0x82101EB0, int32_t()> kGetCurrentEntryNumber;
@@ -213,40 +212,11 @@ inline constexpr vdk::guest::Entry<0x821026D0,
 inline constexpr vdk::guest::Entry<0x8210D9B8, void(uint32_t on)> kStartLetterbox;
 // The lowest letterbox level, taken when it is 1 to 100. Also SetEnginePercentage.
 inline constexpr vdk::guest::Entry<0x8210DA28, void(uint32_t value)> kSetLetterboxFloor;
-// Also GetEngineStateByteD4, GetTransitionByte, GetViewCount.
-inline constexpr vdk::guest::Entry<0x8210FE98, uint8_t()> kGetPlayerViewCount;
-// Also GetViewSplit.
-inline constexpr vdk::guest::Entry<0x8210FEB0, uint8_t()> kGetViewColumns;
-// Also SetViewCount.
-inline constexpr vdk::guest::Entry<0x82110B78, void(uint8_t count, uint8_t split)>
-    kSetPlayerViewCount;
-// Also SetViewArrangement.
-inline constexpr vdk::guest::Entry<0x82110BC8, void(uint8_t arrangement)> kSetViewStretch;
-// Also ReassignViewObjects.
-inline constexpr vdk::guest::Entry<0x821105F0, void()> kAssignPlayerObjects;
-// Also SetViewObject.
-inline constexpr vdk::guest::Entry<0x82110510, void(uint8_t view, uint32_t handle)>
-    kSetPlayerObject;
-// Also SwapViews.
-inline constexpr vdk::guest::Entry<0x82110570, void(uint8_t first, uint8_t second)>
-    kSwapPlayerViews;
-// Also SetViewRectangle.
-inline constexpr vdk::guest::Entry<0x821109F8, void(uint32_t view, uint32_t first, uint32_t second)>
-    kSetViewSizeAndPosition;
+// The player view entries are in player_views_api.h, the view slots' in view_slots_api.h.
 // Returns at once.
 inline constexpr vdk::guest::Entry<0x82102340,
                                    void(uint32_t a, uint32_t b, uint32_t language_entry)>
     kEmptyDiagnosticRoutine;
-// Edits a copy of the view record by mode and stores it back; the last three integers travel in
-// the stack argument slots.
-// Also ConfigurePlayerView.
-inline constexpr vdk::guest::Entry<0x82110270, void(uint32_t slot, uint32_t selector, uint32_t mode,
-                                                    int32_t v1, int32_t v2, int32_t v3, int32_t v4,
-                                                    int32_t v5, int32_t v6, int32_t v7, int32_t v8)>
-    kSetViewParameter;
-// Also SetPlayerViewScale.
-inline constexpr vdk::guest::Entry<0x821103F8, void(uint32_t slot, uint32_t selector, float zoom)>
-    kSetViewCameraValue;
 // The first word of the game's settings block.
 // Also StoreSettingsWord.
 inline constexpr vdk::guest::Entry<0x8210D7C0, uint32_t(uint32_t value)> kSetAudioSettingsWord0;

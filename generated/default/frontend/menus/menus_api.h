@@ -77,4 +77,33 @@ void SetFrameDuration();
 inline constexpr vdk::guest::Entry<0x8210C5F0, void(uint32_t name, uint32_t zero)>
     kSaveGameToStorage;
 
+// Called by the game entry module's level loop.
+// Sets the input module's flag from a global when that global is set.
+inline constexpr vdk::guest::Entry<0x8210C340, void()> kUpdateInputFlag;
+// The front end's tear-down at quit.
+inline constexpr vdk::guest::Entry<0x8210AB00, void()> kFrontEndTeardown;
+// Called by the game entry module's frame step and boot.
+// The front end's second per-frame step.
+inline constexpr vdk::guest::Entry<0x82114530, void()> kFrontEndFrameStepB;
+// The front end's response to a platform event, and its reset.
+inline constexpr vdk::guest::Entry<0x82107AC0, void()> kRespondToPlatformEvent;
+inline constexpr vdk::guest::Entry<0x82113DC0, void()> kResetPlatformEventResponse;
+// Registers the front end's module number, creates its heap and pool 0, fills its byte table.
+inline constexpr vdk::guest::Entry<0x8210AA28, void()> kStartFrontEndModule;
+// Sets the front end's frame-time values from the kind-1 tick rate.
+inline constexpr vdk::guest::Entry<0x8210D2D8, void()> kSetUpFrameTimeBounds;
+// The front end's start at boot.
+inline constexpr vdk::guest::Entry<0x82106940, void()> kStartFrontEnd;
+// Called by the game entry module's level load, set-up and unload.
+// The front end's reset when the reference level is loaded.
+inline constexpr vdk::guest::Entry<0x821143E8, void()> kResetFrontEndForReferenceLevel;
+// The front end's unload step.
+inline constexpr vdk::guest::Entry<0x8210C130, void()> kUnloadFrontEndLevel;
+// The front end's level-start step for levels other than the reference level (r3 = 0).
+inline constexpr vdk::guest::Entry<0x82113D28, void(uint32_t value)> kFrontEndLevelStart;
+// Called by the game entry module's overlay pass.
+// The front end's pause-menu step and menu step, run every frame.
+inline constexpr vdk::guest::Entry<0x82112E98, void()> kFrontEndPauseMenuStep;
+inline constexpr vdk::guest::Entry<0x821121F0, void()> kFrontEndMenuStep;
+
 }  // namespace tavo::frontend::menus

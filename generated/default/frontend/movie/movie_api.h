@@ -47,4 +47,20 @@ inline constexpr vdk::guest::Entry<0x82226CE0, void(uint32_t text)> kSetDataFold
 // The movie player's volume, 0 to 127.
 inline constexpr vdk::guest::Entry<0x822271D0, void(uint32_t volume)> kSetMovieVolume;
 
+// Called by the game entry module's boot.
+// Registers the movie module's number and runs the movie layer's start steps.
+inline constexpr vdk::guest::Entry<0x82226E38, void()> kStartMovieLayer;
+// Reads the movie layer's game-wide data file.
+inline constexpr vdk::guest::Entry<0x8222B5C8, void()> kLoadMovieDataFile;
+// Plays the named movie to its end (r4 to r7: options).
+inline constexpr vdk::guest::Entry<0x82227358, void(uint32_t name, uint32_t option_a,
+                                                    uint32_t option_b, uint32_t option_c,
+                                                    uint32_t option_word)>
+    kPlayMovieNow;
+// The data prefix text (0x82C5EA50).
+inline constexpr vdk::guest::Entry<0x82226C90, uint32_t()> kGetDataPrefix;
+// Called by the game entry module's level load, set-up and unload.
+// The movie layer's step when the level changes (engine mode 6).
+inline constexpr vdk::guest::Entry<0x822272B8, void()> kMovieLevelChange;
+
 }  // namespace tavo::frontend::movie

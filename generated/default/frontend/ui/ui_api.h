@@ -85,4 +85,21 @@ inline constexpr vdk::guest::Entry<0x82222870, void(uint32_t model, uint32_t sph
 // Creates the model's two spheres around its first level mesh and its collision mesh.
 inline constexpr vdk::guest::Entry<0x82222878, void(uint32_t model)> kPrepareModelSpheres;
 
+// ---- Start-up
+
+// Sets the game language byte of the engine state block from the console language (German 3
+// gives 4, French 4 gives 0, Spanish 5 gives 2, Italian 6 gives 3, every other value 1).
+void LanguageFromConsole();
+
+// Called by the game entry module's module initialisation.
+// The text system's start-up (clears the bytes 0x82B3C294 to 0x82B3C296, sets up the glyph
+// tables).
+inline constexpr vdk::guest::Entry<0x822267E8, void()> kStartTextSystem;
+// Called by the game entry module's level load, set-up and unload.
+// The text layer's level reset.
+inline constexpr vdk::guest::Entry<0x822235A8, void()> kResetTextForLevel;
+// Called by the game entry module's overlay pass.
+// Draws the current full-screen front-end pages in the scene view record of the full-screen slot.
+inline constexpr vdk::guest::Entry<0x821396A8, void(uint32_t scene_view)> kDrawFrontEndPages;
+
 }  // namespace tavo::frontend::ui

@@ -75,6 +75,27 @@ uint32_t IsAnimationFlagSet(uint32_t owner);
 // the way is 0.
 uint32_t IsAnimationRecordFlagSet(uint32_t owner);
 
+// Called by the game entry module's level loop.
+// The first of the animation module's tear-down steps at quit.
+inline constexpr vdk::guest::Entry<0x82140D80, void()> kAnimationTeardownA;
+// Called by the game entry module's frame step and boot.
+// Clears the per-frame word 0x8287632C (beside kResetFrameWordsA).
+inline constexpr vdk::guest::Entry<0x82114940, void()> kResetFrameWordsB;
+// Boot steps of the animation layer.
+inline constexpr vdk::guest::Entry<0x82118420, void()> kStartAnimationLayer;
+inline constexpr vdk::guest::Entry<0x82118170, void()> kSetUpAnimationTables;
+// Called by the game entry module's level load, set-up and unload.
+// The layer's step after the level-data loader has run.
+inline constexpr vdk::guest::Entry<0x82114AE0, void()> kAnimationPostLoad;
+// Called by the game entry module's object update.
+// Advances the node's current animation: 1 when there is nothing to advance, else its state
+// (bit 0: the animation reached its end).
+inline constexpr vdk::guest::Entry<0x82118CD0, uint32_t(uint32_t node)> kAdvanceObjectAnimation;
+
+// Called by the game entry module's game-state update.
+// Empties the per-frame lookup table of frame records (its count byte becomes 0).
+inline constexpr vdk::guest::Entry<0x8213A2C8, void()> kClearFrameRecordCache;
+
 }  // namespace tavo::motion::animation
 
 // The topic headers of the animation layer.

@@ -481,4 +481,14 @@ void FinishViewDrawing(vdk::GuestPtr<RenderView> view);
 // The replay of the deferred draws of the other group, then the device's post-replay step.
 void EndViewDrawing(vdk::GuestPtr<RenderView> view);
 
+// Called by the game entry module's view drawing.
+// The render context's view closing steps after a scene view's drawing (the second flushes the
+// draw lists), and its two finishing steps after the view's effects.
+inline constexpr vdk::guest::Entry<0x821DCD00, void(uint32_t view)> kCloseViewStepA;
+inline constexpr vdk::guest::Entry<0x821DDE48, void(uint32_t view)> kCloseViewStepB;
+inline constexpr vdk::guest::Entry<0x821DB638, void(uint32_t view)> kCloseViewStepC;
+inline constexpr vdk::guest::Entry<0x821E0F20, void(uint32_t view)> kCloseViewStepD;
+inline constexpr vdk::guest::Entry<0x821DFFF0, void()> kFinishViewStepA;
+inline constexpr vdk::guest::Entry<0x821DB128, void()> kFinishViewStepB;
+
 }  // namespace tavo::render::context

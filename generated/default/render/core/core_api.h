@@ -889,4 +889,16 @@ void SubmitDrawItem(uint32_t context_argument, uint32_t projection, uint32_t vie
 // Whether the renderer can run; answers 1.
 inline constexpr vdk::guest::Entry<0x821C4B98, uint32_t()> kRendererRunCheck;
 
+// Called by the game entry module's frame step.
+// The second per-frame preparation (beside kPreparePostProcessFrame, PrepareFrameA).
+inline constexpr vdk::guest::Entry<0x821C89F8, void()> kPrepareFrameB;
+// Called by the game entry module's level load, set-up and unload.
+// The renderer's per-level step with the renderer word at 0x82C42198.
+inline constexpr vdk::guest::Entry<0x821BD058, void(uint32_t renderer_word)> kRendererLevelStep;
+// Called by the game entry module's view drawing.
+// The view-group set-up step before a scene view is activated.
+inline constexpr vdk::guest::Entry<0x821BD7A8, void(int16_t group)> kSetUpViewGroup;
+// A view closing step of the scene view drawing (after the frame capture).
+inline constexpr vdk::guest::Entry<0x821C8F90, void()> kCloseRenderViewB;
+
 }  // namespace tavo::render::core

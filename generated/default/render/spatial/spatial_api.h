@@ -462,4 +462,12 @@ inline constexpr vdk::guest::Entry<0x8229F960, uint32_t(uint32_t mesh, uint32_t 
                                                     uint32_t out, uint32_t parameter)>
     kGetSurfaceMaterialVector;
 
+// ---- Module start-up
+
+// Registers the module's error-report number (kSpatialModuleId) when it holds 255, then sets the
+// renderer's memory channel to 255.
+inline constexpr vdk::guest::Entry<0x8229DDC8, void()> kRegisterSpatialModule;
+// Allocates the module's 0x188-byte render record and sets it up (at boot).
+inline constexpr vdk::guest::Entry<0x8229D0A0, void()> kSetUpSpatialRender;
+
 }  // namespace tavo::render::spatial

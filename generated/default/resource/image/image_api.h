@@ -224,6 +224,14 @@ void DrawImageBlockIfLoaded();
 void RedrawProgressBar();
 void EmptyImageBlockOperation();
 
+// ---- Module start-up
+
+// Register the image modules' error-report numbers when they hold 255: A then clears the word
+// 0x82C6C14C, B sets the byte 0x82CA087C to 255.
+inline constexpr vdk::guest::Entry<0x8223AA40, void()> kRegisterImageModuleA;
+inline constexpr vdk::guest::Entry<0x822A7468, void()> kRegisterImageModuleB;
+inline constexpr vdk::guest::Entry<0x82239B30, void()> kRegisterImageModuleC;
+
 }  // namespace tavo::resource::image
 
 #if __has_include("resource/image/image_codecs_api.h")

@@ -123,4 +123,12 @@ inline constexpr auto kRenderStateDevice = render::core::kRenderDevice;
 void CaptureRenderStatePair(uint32_t pair);
 void ApplyRenderStatePair(uint32_t pair);
 
+// Called by the game entry module's boot.
+// Registers the four resource handlers.
+inline constexpr vdk::guest::Entry<0x822A4AF8, void()> kRegisterResourceHandlers;
+// Resets the level-data loader (the boot passes 0, 0; the level load 1 and the level name, and
+// takes the returned text as the renderer's data path).
+inline constexpr vdk::guest::Entry<0x822A49B0, uint32_t(uint32_t mode, uint32_t name)>
+    kResetLevelDataLoader;
+
 }  // namespace tavo::resource::level

@@ -120,4 +120,8 @@ void RunLoaderCallback();
 // leaves the game's memory.
 std::vector<uint32_t> FlaggedLevelResources();
 
+// Called by the game entry module's level load, set-up and unload.
+// The level-data unload of the level's unload step.
+inline constexpr vdk::guest::Entry<0x822A69E8, void()> kUnloadLevelData;
+
 }  // namespace tavo::resource::level

@@ -169,4 +169,9 @@ inline constexpr auto kSetObjectPosition = kPlaceNodeAt;
 inline constexpr auto kAimObject = kMoveNodeTo;
 inline constexpr auto kOrientNodeToward = kMoveNodeTo;
 
+// Called by the game entry module's level load, set-up and unload.
+// The two per-object script routines run on an object's first item word.
+inline constexpr vdk::guest::Entry<0x82251220, void(uint32_t item_word)> kScriptObjectStepA;
+inline constexpr vdk::guest::Entry<0x82251430, void(uint32_t item_word)> kScriptObjectStepB;
+
 }  // namespace tavo::script::typed_values
