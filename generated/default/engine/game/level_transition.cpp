@@ -160,7 +160,7 @@ void CommitLevelTransition() {
     *kCarryOverFlag = 0;
     return;
   }
-  for (uint32_t k = 0; k < kPlayerSectorCount; ++k) kPlayerSectorTable[static_cast<int32_t>(k)] = 0;
+  for (uint32_t k = 0; k < kPlayerSectorSlots; ++k) kPlayerSectorTable[static_cast<int32_t>(k)] = 0;
   render::core::kReleaseFlaggedLevelAttachments();
   objects::kClearSoundEmitters();
   if (const NodePtr old_root = state->global_root) MoveObjectNodes(old_root, staged_root);
