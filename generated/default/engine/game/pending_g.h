@@ -8,10 +8,4 @@
 
 namespace tavo::engine::game {
 
-// Owner: world sequencing, the child-list operations (share D). Return the new child count.
-inline constexpr vdk::guest::Entry<0x821029F8, uint32_t(uint32_t parent, uint32_t node)>
-    kAppendChildNode;
-inline constexpr vdk::guest::Entry<0x82102AC8, uint32_t(uint32_t parent, uint32_t node)>
-    kPrependChildNode;
-
 }  // namespace tavo::engine::game
