@@ -43,11 +43,8 @@ struct TreeModel {
     }
     parent[n] = p;
     auto& now = children[p];
-    if (first) {
-      now.insert(now.begin(), n);
-    } else {
-      now.push_back(n);
-    }
+    now.push_back(n);
+    if (first) std::rotate(now.rbegin(), now.rbegin() + 1, now.rend());
     return true;
   }
 };

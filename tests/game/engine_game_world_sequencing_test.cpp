@@ -75,7 +75,7 @@ TEST_P(EngineWorldSeqExitTest, NextNameModeAndFlags) {
   EXPECT_EQ(ReadString(kTarget, 30), c.target);  // the caller's text is not changed
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EngineWorldSeqExitTest, ::testing::ValuesIn(kExitCases),
+INSTANTIATE_TEST_SUITE_P(EngineWorldSeqTable, EngineWorldSeqExitTest, ::testing::ValuesIn(kExitCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(EngineWorldSeqFixture, TheRedirectHookReadsTheLowerCaseCopyAndWritesTheWorkingName) {
