@@ -76,7 +76,7 @@ TEST_P(EngineWorldSeqExitTest, NextNameModeAndFlags) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EngineWorldSeqTable, EngineWorldSeqExitTest, ::testing::ValuesIn(kExitCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& exit_case) { return "case" + std::to_string(exit_case.index); });
 
 TEST_F(EngineWorldSeqFixture, TheRedirectHookReadsTheLowerCaseCopyAndWritesTheWorkingName) {
   // Revisiting world 2 with a saved campaign level, an exit into world 3's start level returns
