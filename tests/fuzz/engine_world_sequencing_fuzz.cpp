@@ -35,8 +35,8 @@ constexpr uint32_t kRevisitedWorld = 0x8287611C;
 constexpr uint32_t kScriptReset = 0x82B3CAFC;
 constexpr uint32_t kCarryOver = 0x82875E08;
 constexpr uint32_t kPhase2 = 0x82875E0F;
-constexpr const char* kWorldEnds[8] = {"end_a",    "end_b", "end_c",   "swamp_60",
-                                       "end_e",    "wood_11", "end_g", "end_h"};
+constexpr const char* kWorldEnds[8] = {"end_a", "end_b",   "end_c", "swamp_60",
+                                       "end_e", "wood_11", "end_g", "end_h"};
 
 // Planted records: focus record, focus node, its object, descriptor, sector link, transforms,
 // the root, a view node and its object, sector nodes.
@@ -69,11 +69,21 @@ void Nothing() {}
 void NodeStep(uint32_t) {}
 void NodePair(uint32_t, uint32_t) {}
 void NodeTriple(uint32_t, uint32_t, uint32_t) {}
-uint32_t FocusRecord() { return kRecord; }
-uint32_t RecordNode(uint32_t record) { return record == kRecord ? kFocus : 0; }
-uint32_t FindEntry(uint32_t, uint32_t) { return g_answers.entry_found ? kEntryTransform : 0; }
-uint32_t FindSaved(uint32_t, uint32_t) { return g_answers.saved_found ? kSaved : 0; }
-uint32_t ViewObject(uint32_t index) { return index < 2 ? kView : 0; }
+uint32_t FocusRecord() {
+  return kRecord;
+}
+uint32_t RecordNode(uint32_t record) {
+  return record == kRecord ? kFocus : 0;
+}
+uint32_t FindEntry(uint32_t, uint32_t) {
+  return g_answers.entry_found ? kEntryTransform : 0;
+}
+uint32_t FindSaved(uint32_t, uint32_t) {
+  return g_answers.saved_found ? kSaved : 0;
+}
+uint32_t ViewObject(uint32_t index) {
+  return index < 2 ? kView : 0;
+}
 void DeriveLocal(uint32_t) {
   if (g_answers.sector_moves) At<vdk::be_u32>(kSectorLink) = At<vdk::be_u32>(kSectorLink) + 1;
 }
@@ -94,28 +104,29 @@ bool Terminated(uint32_t field) {
 class WorldSequencingWorld : public tavo::fuzz::CheckedGuestWorld {
  public:
   WorldSequencingWorld() {
-    Stub<&Nothing>(0x82144AE0);       // stop all sounds
-    Stub<&Nothing>(0x82261B40);       // reset the objects' scripts
-    Stub<&Nothing>(0x82104BE0);       // the front end's progress refresh
+    Stub<&Nothing>(0x82144AE0);  // stop all sounds
+    Stub<&Nothing>(0x82261B40);  // reset the objects' scripts
+    Stub<&Nothing>(0x82104BE0);  // the front end's progress refresh
     Stub<&FocusRecord>(0x82131318);
     Stub<&RecordNode>(0x82131310);
     Stub<&FindEntry>(0x821332F8);
     Stub<&FindSaved>(0x82219310);
-    Stub<&NodePair>(0x821268C8);      // notify the object
+    Stub<&NodePair>(0x821268C8);  // notify the object
     Stub<&DeriveLocal>(0x822F7558);
-    Stub<&NodeStep>(0x821AD998);      // snap the camera
+    Stub<&NodeStep>(0x821AD998);  // snap the camera
     Stub<&ViewObject>(0x8211D7F8);
-    Stub<&NodeStep>(0x82123268);      // motion state
-    Stub<&NodeStep>(0x82123448);      // motion history
-    Stub<&NodeTriple>(0x8221C1E0);    // transform a point
-    Stub<&NodePair>(0x82253218);      // place
-    Stub<&NodeTriple>(0x822532F0);    // aim
-    Stub<&NodeStep>(0x822544F8);      // update the state
-    Stub<&NodeTriple>(0x82127540);    // change the sector
+    Stub<&NodeStep>(0x82123268);    // motion state
+    Stub<&NodeStep>(0x82123448);    // motion history
+    Stub<&NodeTriple>(0x8221C1E0);  // transform a point
+    Stub<&NodePair>(0x82253218);    // place
+    Stub<&NodeTriple>(0x822532F0);  // aim
+    Stub<&NodeStep>(0x822544F8);    // update the state
+    Stub<&NodeTriple>(0x82127540);  // change the sector
     Stub<&NodeSector>(0x8211F778);
     const uint32_t ends[8] = {0x8200550C, 0x82005500, 0x820054F8, 0x820054EC,
                               0x820054E0, 0x820054D8, 0x820054D0, 0x820054C4};
-    for (int i = 0; i < 8; ++i) vdk::guest::WriteString(ends[i], kWorldEnds[i], 12);
+    for (int i = 0; i < 8; ++i)
+      vdk::guest::WriteString(ends[i], kWorldEnds[i], 12);
     vdk::guest::WriteString(0x820054BC, "back_10", 8);
     vdk::guest::WriteString(0x82005514, "special", 8);
     vdk::guest::WriteString(0x82005418, "spec_20", 8);
@@ -181,9 +192,9 @@ class WorldSequencingWorld : public tavo::fuzz::CheckedGuestWorld {
       const uint8_t carry = At<vdk::be_u8>(kCarryOver);
       const bool fits = text.size() <= game::kMaxTargetNameLength;
       FuzzCheck(!fits ? carry == 2 : direct ? carry == 1 : carry == 0, "the carry-over flag");
-      FuzzCheck(Terminated(game::kCurrentLevelName) &&
-                    Terminated(game::kNextLevelNameField.address()),
-                "terminated names");
+      FuzzCheck(
+          Terminated(game::kCurrentLevelName) && Terminated(game::kNextLevelNameField.address()),
+          "terminated names");
       CheckTree();
       At<vdk::be_u8>(game::kEngineStateAddress) = 9;
       FuzzCheck(heap.Free(target), "the target block is live");
@@ -200,12 +211,24 @@ class WorldSequencingWorld : public tavo::fuzz::CheckedGuestWorld {
     for (uint8_t p = 0; p < parts; ++p) {
       const uint8_t kind = byte();
       switch (kind % 6) {
-        case 0: text += (kind & 0x80) ? "HERE_10" : "here_10"; break;
-        case 1: text += kWorldEnds[(kind >> 3) % 8]; break;
-        case 2: text += '$'; break;
-        case 3: text += std::to_string(static_cast<int>(byte()) - 16); break;
-        case 4: text += static_cast<char>(byte() | 1); break;
-        default: text += std::string(byte() % 40, static_cast<char>('a' + kind % 26)); break;
+        case 0:
+          text += (kind & 0x80) ? "HERE_10" : "here_10";
+          break;
+        case 1:
+          text += kWorldEnds[(kind >> 3) % 8];
+          break;
+        case 2:
+          text += '$';
+          break;
+        case 3:
+          text += std::to_string(static_cast<int>(byte()) - 16);
+          break;
+        case 4:
+          text += static_cast<char>(byte() | 1);
+          break;
+        default:
+          text += std::string(byte() % 40, static_cast<char>('a' + kind % 26));
+          break;
       }
     }
     if (op & 0x20) text += std::string(op % 8, 'z');

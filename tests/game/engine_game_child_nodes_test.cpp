@@ -22,7 +22,9 @@ constexpr int kNodeCount = 12;
 static_assert(game::kAppendChildNode.kAddress == 0x821029F8);
 static_assert(game::kPrependChildNode.kAddress == 0x82102AC8);
 
-uint32_t NodeAt(int i) { return kNodes + kStride * static_cast<uint32_t>(i); }
+uint32_t NodeAt(int i) {
+  return kNodes + kStride * static_cast<uint32_t>(i);
+}
 
 // The host model: each node's parent (-1: none) and each node's children in order.
 struct TreeModel {
@@ -58,7 +60,8 @@ class EngineWorldSeqChildNodesTest : public GuestTest {
   }
   void ClearNodes() {
     for (int i = 0; i < kNodeCount; ++i)
-      for (uint32_t k = 0; k < kStride; k += 4) PlantU32(NodeAt(i) + k, 0);
+      for (uint32_t k = 0; k < kStride; k += 4)
+        PlantU32(NodeAt(i) + k, 0);
   }
 
   uint32_t Link(int i, uint32_t offset) const { return ReadU32(NodeAt(i) + offset); }

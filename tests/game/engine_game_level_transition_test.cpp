@@ -88,7 +88,8 @@ class EngineWorldSeqTransitionTest : public RecordedCallsTest {
     PlantU32(kSector + 4, kSectorRecord);
     PlantU32(kSectorRecord + 0x198, 0x77);
     PlantU32(kSectorRecord + 0x19C, 0x55);
-    for (const uint32_t at : {0x2Cu, 0x38u, 0x44u, 0x30u}) PlantU32(kSectorRecord + at, 9);
+    for (const uint32_t at : {0x2Cu, 0x38u, 0x44u, 0x30u})
+      PlantU32(kSectorRecord + at, 9);
     PlantU32(kSoundKeyWord, 0x9999);
     // The old global root: an object node, another node, an object node with a component +0x24.
     Children(kGlobal, {kChild1, kChild2, kChild3});
@@ -100,7 +101,8 @@ class EngineWorldSeqTransitionTest : public RecordedCallsTest {
     PlantU32(kObject3 + 0x24, 0x1234);
     PlantU32(kObject1 + 0x20, kLink1);
     PlantU32(kLink1 + 4, kListNode1);
-    for (uint32_t k = 0; k < 4; ++k) PlantU32(kListNode1 + 4 * k, 0x40 + k);
+    for (uint32_t k = 0; k < 4; ++k)
+      PlantU32(kListNode1 + 4 * k, 0x40 + k);
     PlantU32(kGlobalRootAt, kGlobal);
     PlantU32(kDormantAt, kDormant);
     PlantU32(kLevelObjectRootAt, kParking);
@@ -133,8 +135,10 @@ class EngineWorldSeqTransitionTest : public RecordedCallsTest {
     PlantU32(kStagedLevelObject, 0x82A31000);
     PlantU32(kStagedScene, 0x82A31080);
     PlantU32(kStagedDormant, 0x82A31100);
-    for (uint32_t k = 0; k < 5; ++k) PlantU32(kStagedWords + 4 * k, 0x5000 + k);
-    for (uint32_t k = 0; k < 4; ++k) PlantU32(kPlayerSectors + 4 * k, 0x600 + k);
+    for (uint32_t k = 0; k < 5; ++k)
+      PlantU32(kStagedWords + 4 * k, 0x5000 + k);
+    for (uint32_t k = 0; k < 4; ++k)
+      PlantU32(kPlayerSectors + 4 * k, 0x600 + k);
   }
 };
 
@@ -171,7 +175,8 @@ TEST_F(EngineWorldSeqTransitionTest, CommitInstallsTheStagedLevelAndMovesTheObje
   // The list at +0x1B50: E1 -> E2 -> E3 -> E4, cut after E2 (whose next is the mark E3).
   const uint32_t e[4] = {0x82A32000, 0x82A32010, 0x82A32020, 0x82A32030};
   PlantU32(kListHeadAt, e[0]);
-  for (int i = 0; i < 4; ++i) PlantU32(e[i] + 4, i == 3 ? 0 : e[i + 1]);
+  for (int i = 0; i < 4; ++i)
+    PlantU32(e[i] + 4, i == 3 ? 0 : e[i + 1]);
   PlantU32(kListMark, e[2]);
   kCommitLevelTransition();
   EXPECT_EQ(CallOrder(),
@@ -182,14 +187,16 @@ TEST_F(EngineWorldSeqTransitionTest, CommitInstallsTheStagedLevelAndMovesTheObje
   EXPECT_EQ(CallsOf(kNotifyAlt)[1].R(3), kObject3);
   EXPECT_EQ(ReadU8(kTransitionFlag), 0u);
   EXPECT_EQ(ReadU8(kCarryOver), 0u);
-  for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(ReadU32(kPlayerSectors + 4 * k), 0u);
+  for (uint32_t k = 0; k < 4; ++k)
+    EXPECT_EQ(ReadU32(kPlayerSectors + 4 * k), 0u);
   // Object nodes moved in order behind the staged root's child; the other node stays.
   EXPECT_EQ(ChildrenOf(kNewGlobal), (std::vector<uint32_t>{kNewChild, kChild1, kChild3}));
   EXPECT_EQ(ReadU32(kNewGlobal + 16), 3u);
   EXPECT_EQ(ChildrenOf(kGlobal), (std::vector<uint32_t>{kChild2}));
   EXPECT_EQ(ReadU32(kGlobal + 16), 1u);
   EXPECT_EQ(ReadU32(kListNode1 + 0), 0x40u);
-  for (uint32_t k = 1; k < 4; ++k) EXPECT_EQ(ReadU32(kListNode1 + 4 * k), 0u);
+  for (uint32_t k = 1; k < 4; ++k)
+    EXPECT_EQ(ReadU32(kListNode1 + 4 * k), 0u);
   EXPECT_EQ(ReadU32(kGlobalRootAt), kNewGlobal);
   EXPECT_EQ(ReadU32(kLevelObjectRootAt), 0x82A31000u);
   EXPECT_EQ(ReadU32(kDormantAt), 0x82A31100u);
@@ -275,7 +282,8 @@ TEST_F(EngineWorldSeqTransitionTest, TransitionSectorLookUpsAndTheAnchorPoint) {
   PlantU32(kSectorId, 0x78);
   EXPECT_EQ(kFindTransitionSector(), 0u);
   kGetTransitionPoint(kOut);
-  for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(ReadFloat(kOut + 4 * k), -7.0f);
+  for (uint32_t k = 0; k < 3; ++k)
+    EXPECT_EQ(ReadFloat(kOut + 4 * k), -7.0f);
   PlantU32(kSceneRootAt, 0);
   EXPECT_EQ(kFindTransitionSector(), 0u);
 }

@@ -89,8 +89,8 @@ class EngineWorldSeqFixture : public RecordedCallsTest {
     PlantFloat(0x8200538C, 2.0f);
     PlantFloat(0x82005390, 0.0f);
     RecordCalls({kStopSounds, kResetScripts, kNotify, kDeriveLocal, kSnapCamera, kResetMotion,
-                 kResetHistory, kTransformPointAt, kSetPosition, kAim, kUpdateState,
-                 kChangeSector, kProgressRefresh, kFindSaved});
+                 kResetHistory, kTransformPointAt, kSetPosition, kAim, kUpdateState, kChangeSector,
+                 kProgressRefresh, kFindSaved});
     RecordCalls(kFocusRecordOf, 0);
   }
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_game_world_sequencing_fixture.h"
 #include "engine/game/game_api.h"
+#include "engine_game_world_sequencing_fixture.h"
 
 namespace tavo::engine::game::test {
 namespace {
@@ -37,8 +37,7 @@ const ExitCase kExitCases[] = {
      0},
     {"another level with an entry keeps the whole name", "other_10$3", "here_10", 0, 0, 0, 0,
      "other_10$3", 6, 0, 0},
-    {"the current entry of the running level", "here_10$3", "here_10", 0, 0, 0, 0, "NEXT", 9, 0,
-     0},
+    {"the current entry of the running level", "here_10$3", "here_10", 0, 0, 0, 0, "NEXT", 9, 0, 0},
     {"from special level A", "exit_1000", "SPECIAL", 0, 0, 0, 0, "spec_20", 6, 0, 0},
     {"from special level A with the adjustment off", "exit_1000", "special", 0, 0, 3, 0,
      "exit_1000", 6, 0, 0},
@@ -75,8 +74,10 @@ TEST_P(EngineWorldSeqExitTest, NextNameModeAndFlags) {
   EXPECT_EQ(ReadString(kTarget, 30), c.target);  // the caller's text is not changed
 }
 
-INSTANTIATE_TEST_SUITE_P(EngineWorldSeqTable, EngineWorldSeqExitTest, ::testing::ValuesIn(kExitCases),
-                         [](const auto& exit_case) { return "case" + std::to_string(exit_case.index); });
+INSTANTIATE_TEST_SUITE_P(EngineWorldSeqTable, EngineWorldSeqExitTest,
+                         ::testing::ValuesIn(kExitCases), [](const auto& exit_case) {
+                           return "case" + std::to_string(exit_case.index);
+                         });
 
 TEST_F(EngineWorldSeqFixture, TheRedirectHookReadsTheLowerCaseCopyAndWritesTheWorkingName) {
   // Revisiting world 2 with a saved campaign level, an exit into world 3's start level returns

@@ -54,7 +54,8 @@ class EngineWorldSeqWarpTest : public EngineWorldSeqFixture {
     PlantU32(kObject + 0x10, kState);
     PlantU32(kObject + 0x20, kSectorLink);
     PlantU32(kSectorLink, 0x11);
-    for (uint32_t k = 0; k < kTransformBytes; k += 4) PlantU32(kEntryTransform + k, 0xE0000 + k);
+    for (uint32_t k = 0; k < kTransformBytes; k += 4)
+      PlantU32(kEntryTransform + k, 0xE0000 + k);
     // The focus node is the only child of its old parent; the root has one child.
     PlantU32(kOldParent + 8, kFocus);
     PlantU32(kOldParent + 12, kFocus);
@@ -77,11 +78,10 @@ class EngineWorldSeqWarpTest : public EngineWorldSeqFixture {
 
 TEST_F(EngineWorldSeqWarpTest, TheFocusNodeTakesTheEntryPointAndTheViewsFollow) {
   Warp("here_10$4$2");
-  EXPECT_EQ(CallOrder(),
-            (std::vector<uint32_t>{kStopSounds, kFocusRecordOf, kRecordObjectOf, kFindEntry,
-                                   kFindSaved, kNotify, kDeriveLocal, kSnapCamera,
-                                   kViewSlotObject, kResetMotion, kResetHistory,
-                                   kTransformPointAt, kSetPosition, kAim, kUpdateState}));
+  EXPECT_EQ(CallOrder(), (std::vector<uint32_t>{
+                             kStopSounds, kFocusRecordOf, kRecordObjectOf, kFindEntry, kFindSaved,
+                             kNotify, kDeriveLocal, kSnapCamera, kViewSlotObject, kResetMotion,
+                             kResetHistory, kTransformPointAt, kSetPosition, kAim, kUpdateState}));
   EXPECT_EQ(CallsOf(kRecordObjectOf)[0].R(3), kRecord);
   EXPECT_EQ(CallsOf(kFindEntry)[0].R(4), (4u << 16) | 2u);
   EXPECT_EQ(CallsOf(kFindSaved)[0].R(3), kFirstWord + 0x18);

@@ -77,7 +77,8 @@ void MoveObjectNodes(NodePtr old_root, NodePtr new_root) {
       const uint32_t link = object ? uint32_t{object->volume} : 0u;
       const uint32_t list_node = link == 0 ? 0u : uint32_t{At<vdk::be_u32>(link + 4)};
       if (list_node != 0) {
-        for (uint32_t k = 1; k <= kVolumeListLinkWords; ++k) At<vdk::be_u32>(list_node + 4 * k) = 0;
+        for (uint32_t k = 1; k <= kVolumeListLinkWords; ++k)
+          At<vdk::be_u32>(list_node + 4 * k) = 0;
       }
       if (object) objects::kDispatchComponentEventB(object, 1);
       kAppendChildNode(new_root.address(), child.address());
@@ -154,13 +155,15 @@ void CommitLevelTransition() {
   const NodePtr staged_root(*objects::kLoadingTreeRoot);
   if (!staged_root) {
     // The level-data loader staged nothing (its load failed): the old level stays installed.
-    VDK_LOG_ERROR(TransitionLog(), "level transition commit without a staged level: the old "
-                                   "level {} stays",
+    VDK_LOG_ERROR(TransitionLog(),
+                  "level transition commit without a staged level: the old "
+                  "level {} stays",
                   vdk::guest::ReadString(kCurrentLevelName, kLevelNameFieldBytes - 1));
     *kCarryOverFlag = 0;
     return;
   }
-  for (uint32_t k = 0; k < kPlayerSectorSlots; ++k) kPlayerSectorTable[static_cast<int32_t>(k)] = 0;
+  for (uint32_t k = 0; k < kPlayerSectorSlots; ++k)
+    kPlayerSectorTable[static_cast<int32_t>(k)] = 0;
   render::core::kReleaseFlaggedLevelAttachments();
   objects::kClearSoundEmitters();
   if (const NodePtr old_root = state->global_root) MoveObjectNodes(old_root, staged_root);
@@ -201,7 +204,8 @@ void GetSectorAnchorPoint(uint32_t sector_node, uint32_t out) {
   if (!sector) return;
   uint32_t steps = 0;
   NodePtr anchor = sector->first_child;
-  while (anchor && anchor->owner_kind != kAnchorNodeKind) anchor = NextSibling(anchor, steps);
+  while (anchor && anchor->owner_kind != kAnchorNodeKind)
+    anchor = NextSibling(anchor, steps);
   if (!anchor) return;
   const uint32_t owner = anchor->owner;
   const uint32_t first = owner == 0 ? 0u : uint32_t{At<vdk::be_u32>(owner)};
@@ -222,7 +226,8 @@ void GetTransitionPoint(uint32_t out) {
     return;
   }
   const uint32_t fallback = uint32_t{image::kZero.As<vdk::be_u32>()[0]};
-  for (uint32_t k = 0; k < 3; ++k) At<vdk::be_u32>(out + 4 * k) = fallback;
+  for (uint32_t k = 0; k < 3; ++k)
+    At<vdk::be_u32>(out + 4 * k) = fallback;
 }
 VDK_GUEST_FUNCTION(kGetTransitionPoint, GetTransitionPoint);
 

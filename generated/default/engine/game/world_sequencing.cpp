@@ -88,7 +88,9 @@ bool TargetFits(uint32_t target, const char* entry) {
   return false;
 }
 
-bool SameName(uint32_t a, uint32_t b) { return vdk::crt::Stricmp(a, b) == 0; }
+bool SameName(uint32_t a, uint32_t b) {
+  return vdk::crt::Stricmp(a, b) == 0;
+}
 
 void OverwriteNameStart(uint32_t working, uint32_t source) {
   vdk::crt::Memcpy(working, source, kNameOverwriteBytes);
@@ -189,8 +191,8 @@ void WarpToEntryPoint(const NameFrame& names, int32_t n, uint32_t after_separato
   const NodePtr root = kEngineStateBlock->global_root;
   if (root && NodePtr(focus->parent) != root) {
     const uint32_t descriptor = object->descriptor;
-    const bool first = descriptor != 0 &&
-                       At<objects::DescriptorComponent>(descriptor).first_child != 0;
+    const bool first =
+        descriptor != 0 && At<objects::DescriptorComponent>(descriptor).first_child != 0;
     if (first) {
       kPrependChildNode(root.address(), focus.address());
     } else {
