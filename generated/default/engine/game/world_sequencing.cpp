@@ -291,9 +291,9 @@ void SetCarryOverFlag(uint8_t flag) {
 VDK_GUEST_FUNCTION(kSetCarryOverFlag, SetCarryOverFlag);
 
 uint8_t GetCarryOverFlag() {
-  vdk::guest::Enter(kGetCarryOverFlag);
+  vdk::guest::Enter(kGetKeepObjectsByte);
   return *kCarryOverFlag;
 }
-VDK_GUEST_FUNCTION(kGetCarryOverFlag, GetCarryOverFlag);
+VDK_GUEST_FUNCTION(kGetKeepObjectsByte, GetCarryOverFlag);
 
 }  // namespace tavo::engine::game
