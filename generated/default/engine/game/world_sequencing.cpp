@@ -121,7 +121,7 @@ void ApplyRevisitRule(const NameFrame& names) {
 }
 
 // The three floats of the image constants, moved as words.
-void PlantVector(vdk::GuestPtr<Vector3> out, vdk::GuestPtr<vdk::be_f32> x,
+void WriteImageVector(vdk::GuestPtr<Vector3> out, vdk::GuestPtr<vdk::be_f32> x,
                  vdk::GuestPtr<vdk::be_f32> y, vdk::GuestPtr<vdk::be_f32> z) {
   out.As<vdk::be_u32>()[0] = uint32_t{x.As<vdk::be_u32>()[0]};
   out.As<vdk::be_u32>()[1] = uint32_t{y.As<vdk::be_u32>()[0]};
@@ -143,8 +143,8 @@ void RepositionViews(NodePtr focus) {
   vdk::guest::StackLocal<Vector3> offset;
   vdk::guest::StackLocal<Vector3> placed;
   vdk::guest::StackLocal<Vector3> aim;
-  PlantVector(offset.ptr(), image::kZero, image::kTwo, image::kTwo);
-  PlantVector(aim.ptr(), image::kZero, image::kZero, image::kOne);
+  WriteImageVector(offset.ptr(), image::kZero, image::kTwo, image::kTwo);
+  WriteImageVector(aim.ptr(), image::kZero, image::kZero, image::kOne);
   const TransformPtr global = focus->global;
   const uint32_t focus_position =
       transform::TranslationRowOf(transform::MatrixOf(global)).address();
