@@ -889,6 +889,10 @@ void SubmitDrawItem(uint32_t context_argument, uint32_t projection, uint32_t vie
 // Whether the renderer can run; answers 1.
 inline constexpr vdk::guest::Entry<0x821C4B98, uint32_t()> kRendererRunCheck;
 
+// Called by the game entry module's display set-up.
+// The first of the two display readiness checks (its body is kIsDisplayReady's): 1.
+inline constexpr vdk::guest::Entry<0x821BD0F0, uint32_t()> kCheckRenderCapabilityA;
+
 // Called by the game entry module's frame step.
 // The second per-frame preparation (beside kPreparePostProcessFrame, PrepareFrameA).
 inline constexpr vdk::guest::Entry<0x821C89F8, void()> kPrepareFrameB;
