@@ -33,8 +33,6 @@ inline constexpr uint32_t kRevisitReturnLevel = 0x820054BC;
 // The bytes the two name overwrites copy.
 inline constexpr uint32_t kNameOverwriteBytes = 8;
 
-// The tag of an object's saved value that keeps its transform.
-inline constexpr uint32_t kSavedTransformTag = 50;
 // The event an object is notified of after a warp.
 inline constexpr uint32_t kWarpNotifyEvent = 3;
 
