@@ -495,6 +495,16 @@ inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble151D0{0x820151D0};
 // Pitch rate; also called EasedSteerScale.
 inline constexpr vdk::GuestPtr<vdk::be_f64> kImageDouble151F8{0x820151F8};
 
+// ---- Texts ------------------------------------------------------------------------------------
+// Zero-terminated texts of the image's read-only data, by address (guest string reads take them).
+
+// The special level's name.
+inline constexpr uint32_t kSpecialLevelNameText = 0x82005514;
+// The 8 bytes written over the start of an exit's name from the special level.
+inline constexpr uint32_t kReturnLevelNameText = 0x82005418;
+// The 8 bytes written over the start of a world-end exit's name during a revisit.
+inline constexpr uint32_t kRevisitReturnText = 0x820054BC;
+
 }  // namespace tavo::image
 
 #endif  // TAVO_IMAGE_CONSTANTS_H

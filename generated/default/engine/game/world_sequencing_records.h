@@ -7,6 +7,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "image_constants.h"
+
 namespace tavo::engine::game {
 
 // 0 after a level change through GoToNextLevel, 1 after GoToLevelDirect: with it set the
@@ -22,14 +24,14 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kExitAdjustWord{0x828760F4};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kScriptResetRequest{0x82B3CAFC};
 
 // Level names of the console image (zero-terminated texts).
-inline constexpr uint32_t kSpecialLevelAName = 0x82005514;
+inline constexpr uint32_t kSpecialLevelAName = image::kSpecialLevelNameText;
 // The 8 bytes written over the start of an exit's name from special level A.
-inline constexpr uint32_t kSpecialLevelAReplacement = 0x82005418;
+inline constexpr uint32_t kSpecialLevelAReplacement = image::kReturnLevelNameText;
 // The world-end names, in the order they are compared.
 inline constexpr uint32_t kWorldEndNames[8] = {0x8200550C, 0x82005500, 0x820054F8, 0x820054EC,
                                                0x820054E0, 0x820054D8, 0x820054D0, 0x820054C4};
 // The 8 bytes written over the start of a world-end exit's name during a revisit.
-inline constexpr uint32_t kRevisitReturnLevel = 0x820054BC;
+inline constexpr uint32_t kRevisitReturnLevel = image::kRevisitReturnText;
 // The bytes the two name overwrites copy.
 inline constexpr uint32_t kNameOverwriteBytes = 8;
 

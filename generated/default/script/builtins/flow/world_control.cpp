@@ -40,9 +40,9 @@ inline constexpr auto kEngineFrameCounter = engine::game::kEngineFrameCounter;
 inline constexpr auto kClockPaused = engine::game::kScriptPauseFlag;
 inline constexpr uint32_t kLoadingText = 0x82886618;
 // The image's two special level names and the text stored for the second.
-inline constexpr uint32_t kReturnLevelName = 0x82005418;
-inline constexpr uint32_t kReplacedLevelName = 0x82005514;
-inline constexpr uint32_t kReplacementText = 0x820054BC;
+inline constexpr uint32_t kReturnLevelName = image::kReturnLevelNameText;
+inline constexpr uint32_t kReplacedLevelName = image::kSpecialLevelNameText;
+inline constexpr uint32_t kReplacementText = image::kRevisitReturnText;
 inline constexpr uint32_t kReplacementTextSize = 8;
 
 // The child links walked by the attach-mode change: more than this many children is a cycle.
