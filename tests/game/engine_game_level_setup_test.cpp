@@ -184,7 +184,7 @@ TEST_F(EngineLevelSetupTest, RestartWithSplitViewMovesTheReferenceNode) {
   PlantU16(kViewGroupField, 3);
   for (uint32_t i = 0; i < 4; ++i) PlantU16(kPrimaryIds + 2 * i, static_cast<uint16_t>(10 + i));
 
-  kRestartLevel();
+  kRestartRunningLevel();
 
   EXPECT_EQ(ReadU8(kSplitView), 0);
   EXPECT_EQ(ReadU32(kReferenceNodeWord), Node(2));

@@ -215,8 +215,8 @@ void SetSubtreeMaskBits(uint32_t node) {
 }
 VDK_GUEST_FUNCTION(kSetSubtreeMaskBits, SetSubtreeMaskBits);
 
-void RestartLevel() {
-  vdk::guest::Enter(kRestartLevel);
+void RestartRunningLevel() {
+  vdk::guest::Enter(kRestartRunningLevel);
   render::core::kSetClearColour(kGetMainViewGroup(), 0);
   script::builtins::kResetPathSlotCount();
   sound::api::kStopSoundInstance(*kRestartSoundInstance);
@@ -270,7 +270,7 @@ void RestartLevel() {
   scene::kResetMorphState();
   render::core::kSetRendererWordPairB(4);
 }
-VDK_GUEST_FUNCTION(kRestartLevel, RestartLevel);
+VDK_GUEST_FUNCTION(kRestartRunningLevel, RestartRunningLevel);
 
 void SetUpLevelObjects() {
   vdk::guest::Enter(kSetUpLevelObjects);
@@ -287,7 +287,7 @@ void SetUpLevelObjects() {
   const uint8_t mode = EngineMode();
   if (mode != 5 && mode != 3) {
     if (FocusObjectCounter(focus) == 0) {
-      kRestartLevel();
+      kRestartRunningLevel();
       objects::kResetWorldTreesMode1();
     } else {
       transform::kRestoreSavedValuesByTag(kCheckpointSavedValues);

@@ -13,10 +13,10 @@ namespace tavo::engine::game {
 inline constexpr vdk::guest::Entry<0x82101228, void()> kSetUpLevelObjects;
 // Puts the running level back to its loaded state: sounds stopped, the restart group's saved
 // values, transforms, views, controls, effects and the clock reset (also LevelStartStep,
-// ResetLevelStep, RunLevelTeardownStep, RestartRunningLevel).
-inline constexpr vdk::guest::Entry<0x82100F60, void()> kRestartLevel;
-inline constexpr auto kRestartRunningLevel = kRestartLevel;
-inline constexpr auto kLevelStartStep = kRestartLevel;
+// ResetLevelStep, RunLevelTeardownStep, RestartLevel; named apart from the object layer's
+// kRestartLevel).
+inline constexpr vdk::guest::Entry<0x82100F60, void()> kRestartRunningLevel;
+inline constexpr auto kLevelStartStep = kRestartRunningLevel;
 // Takes the level down at its end (engine modes 2 and 6), keeping the carried-over objects.
 inline constexpr vdk::guest::Entry<0x82100BB8, void()> kUnloadLevel;
 // For the node and every descendant: mask word (+44) |= 0xEE7FFFFF.
