@@ -107,8 +107,10 @@ void InitPrimaryView(uint8_t slot) {
 }
 VDK_GUEST_FUNCTION(kInitPrimaryView, InitPrimaryView);
 
+// No camera (0): nothing to pose, rather than a write through a null camera.
 void ResetCameraPose(uint32_t camera) {
   vdk::guest::Enter(kResetCameraPose);
+  if (camera == 0) return;
   vdk::guest::StackLocal<transform::Transform> pose;
   vdk::guest::StackLocal<transform::Transform> turn;
   transform::kSetTransformIdentity(pose.ptr());
@@ -134,6 +136,9 @@ void CreateViewCamera(uint8_t slot) {
   render::core::kCreateCamera(made.ptr(), kSlotCameraLensKind);
   const uint32_t camera = made->get().address();
   kSlotCameras[slot] = camera;
+  // A camera the renderer could not allocate is not set up; the slot keeps 0 and gets a camera
+  // at its next creation.
+  if (camera == 0) return;
   render::core::kSetCameraLens(CameraPtr{camera}, *kLensFovX, *kLensRatio);
   render::core::kSetCameraDepthRange(CameraPtr{camera}, *kNearPlane, *kFarPlane);
   ResetCameraPose(camera);
@@ -159,7 +164,7 @@ void CreateViewSlot(uint8_t slot) {
   const CameraPtr camera{kSlotCameras[slot]};
   render::core::kApplyCameraToView(group, id, camera);
   render::core::kSetRenderViewCamera(group, id, camera);
-  render::core::kSetCameraFlagByte(camera, 0);
+  if (camera.address() != 0) render::core::kSetCameraFlagByte(camera, 0);
   InitPrimaryView(slot);
 }
 VDK_GUEST_FUNCTION(kCreateViewSlot, CreateViewSlot);
