@@ -125,6 +125,8 @@ int32_t DrawSceneView(uint32_t view) {
   if (*output == 0) return -1;
 
   scene::kUpdateModelBlends();
+  // A slot without a viewer object (or one without its global transform) has no camera point:
+  // nothing is drawn, as for a view without output.
   ViewObject viewer;
   if (!FindViewObject(view, viewer)) return -1;
   const objects::component::StateRef state{viewer.state_record};

@@ -27,8 +27,9 @@ inline constexpr auto kFullScreenTintFlag = render::scene_driver::kScreenOverlay
 // colour (red, green, blue and a value not used) is the light's second colour.
 inline constexpr uint16_t kSectorAmbientLightKind = render::context::kLightObjectParameters;
 
-// Render view activation and deactivation failures (reported, not fatal: the code is above the
-// engine's fatal threshold).
+// Render view activation and deactivation failures. Both codes are below the engine's fatal
+// threshold (0x30), so the report is fatal (the error hook and the debug break); when it returns,
+// drawing goes on with the next step.
 inline constexpr uint16_t kErrorViewActivation = 0x2A;
 inline constexpr uint16_t kErrorViewDeactivation = 0x2B;
 // Clears the engine's error context 0 and reports code for it.
