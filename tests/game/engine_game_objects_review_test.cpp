@@ -445,4 +445,45 @@ TEST_F(EngineObjectsReviewTest, PrepareWithHostileViewSlotObject) {
   }
 }
 
+// ---- Paths the other tests leave open ----------------------------------------------------------
+
+// While time stands still an ordinary object is not updated, but its transform is still popped
+// and pushed again, and the first player's children are still walked.
+TEST_F(EngineObjectsReviewTest, TimeStopStillRepushesAndWalksThePlayersChildren) {
+  const uint32_t root = PlantNode(0);
+  const uint32_t p = PlantObjectNode(0x04);
+  const uint32_t p1 = PlantObjectNode(0x04);
+  AppendChild(root, p);
+  AppendChild(p, p1);
+  PlantPlayers({p});
+  player_nodes.clear();
+  PlantU8(kTimeStopAddress, 1);
+  game::kUpdateObjectTree(root, 0, 0);
+  EXPECT_TRUE(NodesOf(kFrameStep).empty());
+  EXPECT_EQ(StackEvents({{root, "root"}, {p, "p"}, {p1, "p1"}}),
+            (std::vector<std::string>{"+root", "+p", "-", "+p", "+p1", "-", "+p1", "-", "-",
+                                      "-"}));
+  ExpectBalanced();
+}
+
+// A permanent object takes the first player's sector while the sector-follow flag is set even
+// when its node is on the marked-node list: the marked test comes after.
+TEST_F(EngineObjectsReviewTest, MarkedPermanentObjectStillTakesThePlayersSector) {
+  const uint32_t player = PlantObjectNode();
+  PlantSectorCell(player, 0x82450000);
+  PlantPlayers({player});
+  player_nodes.clear();
+  const uint32_t node = PlantObjectNode();
+  PlantSectorCell(node, 0x82460000);
+  PlantU32(node + 0x30, 0x20);
+  permanent_nodes.insert(node);
+  PlantU8(kSectorFollowAddress, 1);
+  game::kUpdateObject(node);
+  EXPECT_EQ(SectorCellWord(node), 0x82450000u);
+  ASSERT_EQ(CallsOf(kFileInSector).size(), 1u);
+  EXPECT_EQ(CallsOf(kFileInSector)[0].R(3), 0x82450000u);
+  EXPECT_EQ(CallsOf(kFileInSector)[0].R(4), node);
+  EXPECT_TRUE(CallsOf(kFollowStep).empty());
+}
+
 }  // namespace
