@@ -486,4 +486,32 @@ TEST_F(EngineObjectsReviewTest, MarkedPermanentObjectStillTakesThePlayersSector)
   EXPECT_TRUE(CallsOf(kFollowStep).empty());
 }
 
+// A player, or a linked node, whose sector cell holds 0 is in no sector: the object keeps its
+// sector and nothing is filed into sector 0.
+TEST_F(EngineObjectsReviewTest, NoSectorToTakeLeavesTheObjectFiledWhereItIs) {
+  const uint32_t player = PlantObjectNode();
+  PlantSectorCell(player, 0);
+  PlantPlayers({player});
+  player_nodes.clear();
+  const uint32_t node = PlantObjectNode();
+  PlantSectorCell(node, 0x82460000);
+  permanent_nodes.insert(node);
+  PlantU8(kSectorFollowAddress, 1);
+  game::kUpdateObject(node);
+  EXPECT_EQ(SectorCellWord(node), 0x82460000u);
+  EXPECT_TRUE(CallsOf(kFileInSector).empty());
+  EXPECT_TRUE(CallsOf(kFollowStep).empty());
+
+  ClearCalls();
+  PlantU8(kSectorFollowAddress, 0);
+  const uint32_t body = Alloc(16);
+  const uint32_t block = Alloc(0x70);
+  PlantU32(body, block);
+  PlantU32(block + 0x68, player);
+  PlantU32(ObjectOf(node) + 0x10, body);
+  game::kSyncLinkedObjectSector(node);
+  EXPECT_EQ(SectorCellWord(node), 0x82460000u);
+  EXPECT_TRUE(CallsOf(kFileInSector).empty());
+}
+
 }  // namespace
