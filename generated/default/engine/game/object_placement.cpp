@@ -188,6 +188,8 @@ void SyncLinkedObjectSector(uint32_t node_address) {
   const ObjectPtr linked_object = ObjectOf(linked);
   if (!linked_object) return;
   const uint32_t linked_sector = SectorOf(linked_object);
+  // A linked node in no sector: nothing to take, and nothing may be filed into sector 0.
+  if (linked_sector == 0) return;
   if (object->volume != 0) At<vdk::be_u32>(object->volume) = linked_sector;
   objects::kEnterVolume(SectorOf(object), node_address);
   objects::kEnterVolume(linked_sector, linked.address());

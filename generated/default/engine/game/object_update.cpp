@@ -104,11 +104,13 @@ bool MayFollow(ObjectPtr object) {
 }
 
 // The object takes the first player's sector and is filed there (nothing without a player
-// object).
+// object or when the player is in no sector: filing into sector 0 would write the member list
+// of a volume read from address 0).
 void FollowFirstPlayerSector(NodePtr node, ObjectPtr object) {
   const ObjectPtr player = ObjectOf(FirstPlayerObject());
   if (!player) return;
   const uint32_t sector = SectorOf(player);
+  if (sector == 0) return;
   if (object->volume != 0) At<vdk::be_u32>(object->volume) = sector;
   objects::kEnterVolume(sector, node.address());
 }
