@@ -32,14 +32,24 @@ bool WouldMakeCycle(NodePtr parent, NodePtr node) {
   return false;
 }
 
+// A link of the node to itself counts as none: left in place it would stay in the old lists.
+NodePtr LinkOf(NodePtr node, NodePtr link) {
+  return link == node ? NodePtr{} : link;
+}
+
+// The child count moved by one, wrapping as the console's add does.
+int32_t Stepped(int32_t count, int32_t step) {
+  return static_cast<int32_t>(static_cast<uint32_t>(count) + static_cast<uint32_t>(step));
+}
+
 // Unlinks the node from its siblings and its parent and clears its three links.
 void DetachNode(NodePtr node) {
-  const NodePtr next = node->next_sibling;
-  const NodePtr prev = node->prev_sibling;
+  const NodePtr next = LinkOf(node, node->next_sibling);
+  const NodePtr prev = LinkOf(node, node->prev_sibling);
   if (next) next->prev_sibling = prev;
   if (prev) prev->next_sibling = next;
-  if (const NodePtr old_parent = node->parent) {
-    old_parent->child_count = old_parent->child_count - 1;
+  if (const NodePtr old_parent = LinkOf(node, node->parent)) {
+    old_parent->child_count = Stepped(old_parent->child_count, -1);
     if (NodePtr(old_parent->first_child) == node) old_parent->first_child = next;
     if (NodePtr(old_parent->last_child) == node) old_parent->last_child = prev;
   }
@@ -82,7 +92,7 @@ uint32_t AttachChild(NodePtr parent, NodePtr node, Place place) {
     }
     parent->first_child = node;
   }
-  parent->child_count = parent->child_count + 1;
+  parent->child_count = Stepped(parent->child_count, 1);
   return static_cast<uint32_t>(int32_t{parent->child_count});
 }
 

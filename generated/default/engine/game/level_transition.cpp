@@ -166,7 +166,10 @@ void CommitLevelTransition() {
     kPlayerSectorTable[static_cast<int32_t>(k)] = 0;
   render::core::kReleaseFlaggedLevelAttachments();
   objects::kClearSoundEmitters();
-  if (const NodePtr old_root = state->global_root) MoveObjectNodes(old_root, staged_root);
+  // A staged root that is the live one has nothing to take over (moving its children under
+  // itself would walk the moved ones again).
+  const NodePtr old_root = state->global_root;
+  if (old_root && old_root != staged_root) MoveObjectNodes(old_root, staged_root);
 
   state->global_root = staged_root;
   state->level_object_root = NodePtr(*kStagedLevelObjectRoot);
