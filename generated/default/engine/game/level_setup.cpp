@@ -323,7 +323,10 @@ void SetUpLevelObjects() {
   }
 
   if (focus != 0) kAttachObjectNodeToRoot(focus);
-  if (mode == 7 && *kStartSoundFlag != 0) PlayLevelStartSound(objects::kLoadGlobalSlot(0));
+  // The mode as the steps above left it.
+  if (EngineMode() == 7 && *kStartSoundFlag != 0) {
+    PlayLevelStartSound(objects::kLoadGlobalSlot(0));
+  }
   kResetPlayerViews();
   scene::kResetMorphState();
   motion::animation::kSetViewSlotObject(4, ReferenceNode()->get().address());
