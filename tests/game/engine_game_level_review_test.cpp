@@ -51,7 +51,7 @@ TEST_F(EngineLevelReviewTest, SnapshotAndMaskWalksEndOnCyclicGraphs) {
   const GraphCase cases[] = {
       {"child list looping back to the root", 2, 8, 0},
       {"a child naming its parent as sibling", 2, 20, 0},
-      {"a node its own sibling", 1, 20, 1},
+      {"a node its own sibling", 2, 20, 2},
       {"two siblings naming each other", 2, 20, 1},
       {"a node its own first child", 1, 8, 1},
       {"a sibling also a child", 1, 8, 2},
@@ -229,6 +229,34 @@ TEST_F(EngineLevelReviewTest, UnloadWithPhaseTwoKeepsThePlayerChainAndTheClock) 
                          kMovieLevelChange}),
             (std::vector<uint32_t>{kReleaseLevelRoot, kFinalObjectUnload,
                                    kPhase2ObjectUnload}));
+}
+
+// The set-up step's start sound follows the engine mode as the restart left it: a restart that
+// changes mode 7 plays no start sound; the checkpoint path in mode 7 plays it.
+TEST_F(EngineLevelReviewTest, SetUpStartSoundReadsTheModeAfterTheRestart) {
+  PlantU32(kPlayerChain, kRecordArea + 0x100);
+  PlantU32(kRecordArea + 0x104, Node(9));
+  PlantNode(9, 2);
+  PlantU32(Node(9) + 4, kRecordArea + 0x200);
+  PlantU32(kRecordArea + 0x204, kRecordArea + 0x300);
+  PlantU8(kSoundFlag, 1);
+  PlantU32(kHookGate, 1);
+  RegisterRawDouble(kRestartLevelAt, [this](vdk::PPCContext& c, uint8_t*) {
+    Record(kRestartLevelAt, c);
+    PlantU8(kModeByte, 2);
+  });
+  PlantU8(kModeByte, 7);
+  PlantU8(kRecordArea + 0x300 + 29, 0);
+  kSetUpLevelObjects();
+  EXPECT_EQ(CallsOf(kRestartLevelAt).size(), 1u);
+  EXPECT_TRUE(CallsOf(kPlaySoundEvent).empty());
+
+  ClearCalls();
+  PlantU8(kModeByte, 7);
+  PlantU8(kRecordArea + 0x300 + 29, 3);
+  kSetUpLevelObjects();
+  EXPECT_TRUE(CallsOf(kRestartLevelAt).empty());
+  EXPECT_EQ(FirstArguments(kPlaySoundEvent), (std::vector<uint32_t>{0xFFFFFFFF}));
 }
 
 // A level hook word naming no function is not called (logged); the hook of a function runs.
