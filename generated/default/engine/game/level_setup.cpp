@@ -4,6 +4,9 @@
 #include <cstddef>
 
 #include <vdk/guest/call.h>
+#include <vdk/ppc/calls.h>
+#include <vdkruntime/indirect.h>
+#include <vdkruntime/logging.h>
 
 #include "effects/behaviours/segments/segments_api.h"
 #include "effects/particles/reset/reset_api.h"
@@ -52,6 +55,17 @@ constexpr uint32_t kStateRecordCounterOffset = 29;
 // The saved values the set-up and restart steps put back.
 constexpr uint16_t kRestartSavedValues = 0x10;
 constexpr uint16_t kCheckpointSavedValues = 0x20;
+
+vdk::LogCategoryId GameLog() {
+  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("game");
+  return id;
+}
+
+// Whether a call to the address reaches a function (the function table's or a registered one).
+bool NamesFunction(uint32_t address) {
+  return address != 0 && (vdk::ppc::TableFunction(vdk::guest::Base(), address) != nullptr ||
+                          vdk::runtime::FindExtraFunction(address) != nullptr);
+}
 
 template <typename T>
 vdk::GuestPtr<T> StateField(size_t offset) {
@@ -309,14 +323,21 @@ void SetUpLevelObjects() {
   }
 
   if (focus != 0) kAttachObjectNodeToRoot(focus);
-  if (mode == 7 && *kStartSoundFlag != 0) PlayLevelStartSound(objects::kLoadGlobalSlot(0));
+  // The mode as the steps above left it.
+  if (EngineMode() == 7 && *kStartSoundFlag != 0) {
+    PlayLevelStartSound(objects::kLoadGlobalSlot(0));
+  }
   kResetPlayerViews();
   scene::kResetMorphState();
   motion::animation::kSetViewSlotObject(4, ReferenceNode()->get().address());
-  // The image's level hook; a hook word of 0 names no function.
+  // The image's level hook; a hook word naming no function (0 among them) is not called.
   if (*kLevelHookGate == 0) {
     const uint32_t hook = *kLevelHookTarget;
-    if (hook != 0) vdk::guest::Call<void()>(hook);
+    if (NamesFunction(hook)) {
+      vdk::guest::Call<void()>(hook);
+    } else if (hook != 0) {
+      VDK_LOG_WARN(GameLog(), "level set-up: the level hook {:08X} names no function", hook);
+    }
   }
 }
 VDK_GUEST_FUNCTION(kSetUpLevelObjects, SetUpLevelObjects);

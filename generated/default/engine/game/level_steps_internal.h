@@ -13,8 +13,9 @@
 
 namespace tavo::engine::game {
 
-// Level data may hold cycles: every walk stops after this many visits, and a sibling list also
-// stops at a node that names itself as its next.
+// Level data may hold cycles: every walk stops after this many visits, a sibling list also
+// stops at a node that names itself as its next, and a node that names itself as its first
+// child is walked as a leaf.
 inline constexpr uint32_t kLevelWalkLimit = 1u << 16;
 
 // Calls visit(node) for the node and then, in order, for each descendant (first child at +8,
@@ -38,8 +39,10 @@ uint32_t WalkSceneSubtree(uint32_t root, Visit&& visit) {
     } else {
       pending.back() = next;
     }
+    // A node naming itself as its first child has no children: following it would spend the
+    // whole walk on that node and never reach its siblings.
     const uint32_t child = record->first_child.get().address();
-    if (child != 0) pending.push_back(child);
+    if (child != 0 && child != node) pending.push_back(child);
   }
   return visited;
 }
