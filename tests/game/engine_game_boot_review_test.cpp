@@ -240,26 +240,25 @@ TEST_F(EngineBootReviewSettingsTest, LongLaunchStrings) {
              0x82106940, 0x8229D0A0, 0x8212A4E8, 0x82118170, 0x821CBC70, 0x821CA598,
              0x821BCFF0});
   PlantU32(0x829A3E80, 0);
+  // Filler characters, then the tail.
   const struct {
-    std::string launch;
+    size_t filler;
+    const char* tail;
     size_t movies;
   } cases[] = {
-      {std::string(300, 'x'), 1},
-      {std::string(255, 'x'), 1},
-      {std::string(248, 'x') + "-level=", 0},
-      {std::string(290, 'x') + "-level", 1},
-      {std::string(293, 'x') + "-level=", 0},
+      {300, "", 1}, {255, "", 1}, {248, "-level=", 0}, {290, "-level", 1}, {293, "-level=", 0},
   };
   vdk::kernel::SetGameRegion(0x2FF);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.launch.size());
+    const std::string launch = std::string(c.filler, 'x') + c.tail;
+    SCOPED_TRACE(launch.size());
     ClearCalls();
-    PlantString(kLaunch, c.launch);
-    PlantU8(kLaunch + c.launch.size() + 1, 0x5A);
+    PlantString(kLaunch, launch);
+    PlantU8(kLaunch + launch.size() + 1, 0x5A);
     game::kBootEngine();
     EXPECT_EQ(CallsOf(kPlayMovieNow).size(), c.movies);
-    EXPECT_EQ(ReadString(kLaunch), c.launch);
-    EXPECT_EQ(ReadU8(kLaunch + c.launch.size() + 1), 0x5Au);
+    EXPECT_EQ(ReadString(kLaunch), launch);
+    EXPECT_EQ(ReadU8(kLaunch + launch.size() + 1), 0x5Au);
   }
 }
 
