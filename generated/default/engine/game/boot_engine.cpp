@@ -1,6 +1,8 @@
 // The engine boot: a fixed sequence run at the start of the game and on every restart from boot,
 // and its own small routines (the state block's boot fields, the start-up movies, the loading
 // animation, the limit defaults, the level folder list).
+#include <unordered_set>
+
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/crt/memory_string.h>
@@ -93,13 +95,16 @@ void ResetEngineStateFields() {
 // The entries of the list whose level file (path built by format from the data prefix, the
 // folder name twice and the extension, after the second data root when second_root) does not
 // exist are removed. The walk visits at most the count the list had, and stops at a null node or
-// a node that links to itself.
+// at a node already visited (a node linking to itself or back into the list), so a looping list
+// with a huge count neither runs on nor removes a node twice.
 void KeepFoldersWithLevelFile(uint32_t list_address, uint32_t format, bool second_root) {
   const auto list = vdk::GuestPtr<resource::image::FileList>(list_address);
   const uint32_t prefix = frontend::movie::kGetDataPrefix();
   vdk::guest::StackLocal<vdk::be_u8[kPathBytes]> path;
+  std::unordered_set<uint32_t> visited_nodes;
   auto node = list->head.get();
-  for (uint32_t visited = 0, count = list->count; visited < count && node.address() != 0;
+  for (uint32_t visited = 0, count = list->count;
+       visited < count && node.address() != 0 && visited_nodes.insert(node.address()).second;
        ++visited) {
     const auto next = node->next.get();
     const uint32_t name = node->name;
@@ -112,7 +117,6 @@ void KeepFoldersWithLevelFile(uint32_t list_address, uint32_t format, bool secon
     }
     if (resource::image::kFileExists(path.address()) == 0)
       resource::image::kRemoveFileListNode(node);
-    if (next.address() == node.address()) break;
     node = next;
   }
 }
