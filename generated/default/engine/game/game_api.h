@@ -42,6 +42,9 @@
 #include "engine/game/object_placement_api.h"
 #include "engine/game/view_slots_api.h"
 #include "engine/game/player_views_api.h"
+#include "engine/game/child_nodes_api.h"
+#include "engine/game/world_sequencing_api.h"
+#include "engine/game/level_transition_api.h"
 #include "engine/game/game_state_update_api.h"
 #include "engine/game/sector_activation_api.h"
 
@@ -100,6 +103,7 @@ inline constexpr vdk::guest::Entry<0x82103F50, void(uint32_t handle)> kPushPhase
 // The keep-objects byte (0x82875E08): 1 while a level change keeps the persistent objects. Also
 // known as GetCarryOverFlag.
 inline constexpr vdk::guest::Entry<0x82103468, uint8_t()> kGetKeepObjectsByte;
+inline constexpr auto kGetCarryOverFlag = kGetKeepObjectsByte;
 // The level-transition byte (0x82875E0C): non-zero from the start of a level's loading frames
 // until the transition is committed; object scripts and camera callbacks, object placement,
 // segment queries and contact data wait while it is set. Also known as GetContactSuspendByte and
@@ -151,7 +155,9 @@ inline constexpr vdk::guest::Entry<0x8210D8A8, void(int32_t volume)> kSetVolumeS
 inline constexpr vdk::guest::Entry<0x8210D8E0, void(int32_t volume)> kSetVolumeSettingD;
 
 // ---- Level flow entries the script built-ins call.
-// Requests the change to the level of that name (mode 1 or 0).
+// Leaves the level for the target name: the next level requested, or a warp to an entry point of
+// the running level (world_sequencing_api.h). One argument: the second register its callers pass
+// (a mode, 1 or 0) is not read.
 inline constexpr vdk::guest::Entry<0x82102CA8, void(uint32_t name, uint32_t mode)> kGoToNextLevel;
 // Stores 0 in the loading-screen control byte 0x82875E09, ending the loading screen. Also known
 // as ClearLoadingScreenByte.

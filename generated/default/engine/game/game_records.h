@@ -26,6 +26,8 @@
 #include "engine/game/view_drawing_records.h"
 #include "engine/game/view_slots_records.h"
 #include "engine/game/player_views_records.h"
+#include "engine/game/world_sequencing_records.h"
+#include "engine/game/level_transition_records.h"
 #include "engine/scene/scene_records.h"
 #include "placed_globals.h"
 
