@@ -7,7 +7,6 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_g.h"
 #include "engine/game/sector_activation_internal.h"
 #include "render/scene_driver/volumes/volumes_api.h"
 

@@ -8,7 +8,6 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_g.h"
 #include "engine/game/sector_activation_internal.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/scene/scene_api.h"
