@@ -125,7 +125,7 @@ class EngineSectorsTest : public RecordedCallsTest {
     return node;
   }
 
-  struct ObjectSpec {
+  struct ObjectPlan {
     uint8_t flags = 0x02;  // descriptor +0x29
     uint8_t threshold = 0;  // descriptor +0x38
     uint8_t first_child = 0;  // descriptor +0x28
@@ -137,20 +137,20 @@ class EngineSectorsTest : public RecordedCallsTest {
     uint32_t node, object, descriptor, cell;
   };
   // A game object with a descriptor and a sector cell, its node linked under parent (0: none).
-  PlantedObject NewObject(const ObjectSpec& spec, uint32_t parent) {
+  PlantedObject NewObject(const ObjectPlan& plan, uint32_t parent) {
     PlantedObject o{};
     o.object = Allocate(44);
     o.descriptor = Allocate(100);
     o.cell = Allocate(28);
     o.node = NewNode(2, o.object);
     PlantU32(o.object + 0x04, o.descriptor);
-    PlantU32(o.object + 0x10, spec.permanent ? Allocate(600) : 0);
+    PlantU32(o.object + 0x10, plan.permanent ? Allocate(600) : 0);
     PlantU32(o.object + 0x20, o.cell);
-    PlantU32(o.cell, spec.sector);
-    PlantU8(o.descriptor + 0x11, spec.wake_level);
-    PlantU8(o.descriptor + 0x28, spec.first_child);
-    PlantU8(o.descriptor + 0x29, spec.flags);
-    PlantU8(o.descriptor + 0x38, spec.threshold);
+    PlantU32(o.cell, plan.sector);
+    PlantU8(o.descriptor + 0x11, plan.wake_level);
+    PlantU8(o.descriptor + 0x28, plan.first_child);
+    PlantU8(o.descriptor + 0x29, plan.flags);
+    PlantU8(o.descriptor + 0x38, plan.threshold);
     if (parent != 0) LinkLast(parent, o.node);
     return o;
   }
