@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include <vdk/guest/entry.h>
 
@@ -20,10 +18,5 @@ inline constexpr vdk::guest::Entry<0x82806198, void()> kInitEngineCore;
 inline constexpr vdk::guest::Entry<0x828060B0, void()> kExitGameAndHalt;
 // The C runtime's exit with code -2.
 inline constexpr vdk::guest::Entry<0x828060E8, void()> kExitGameWithError;
-
-// The command line the main routine copies into the launch string (the host's launch arguments;
-// empty until the shell sets it).
-void SetLaunchCommandLine(std::string_view command_line);
-const std::string& LaunchCommandLine();
 
 }  // namespace tavo::engine::game

@@ -48,8 +48,6 @@ inline constexpr uint32_t kLevelNameTableLimit = kLevelNameTableSlots;
 
 inline constexpr auto kEngineModeField =
     EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, engine_mode));
-inline constexpr auto kStateViewGroupField =
-    EngineStateField<vdk::be_u16>(offsetof(EngineStateBlock, view_group));
 inline constexpr auto kWakeThresholdField =
     EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, wake_threshold));
 inline constexpr auto kStartPausedField =

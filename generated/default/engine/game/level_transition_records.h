@@ -16,9 +16,8 @@ namespace tavo::engine::game {
 inline constexpr vdk::GuestPtr<vdk::be_ptr<scene::SceneNode>> kStagedLevelObjectRoot{0x82C06068};
 inline constexpr vdk::GuestPtr<vdk::be_ptr<scene::SceneNode>> kStagedLevelSceneRoot{0x82C0606C};
 inline constexpr vdk::GuestPtr<vdk::be_ptr<scene::SceneNode>> kStagedDormantRoot{0x82C06074};
-// The players' sector words, cleared on commit.
-inline constexpr uint32_t kPlayerSectorCount = 4;
-inline constexpr vdk::GuestPtr<vdk::be_u32> kPlayerSectorTable{0x82C06080};
+// The players' sector words, cleared on commit, are the level load's kPlayerSectorTable
+// (kPlayerSectorSlots words).
 // The +0x198 word of the old level's current sector record, kept for the look-ups.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kTransitionSectorId{0x82BFE254};
 // The element of the state block's list at +0x1B50 at which the commit cuts that list.

@@ -48,7 +48,9 @@ inline constexpr vdk::guest::Entry<0x82110570, void(uint8_t first, uint8_t secon
 inline constexpr auto kSwapViews = kSwapPlayerViews;
 // Releases the secondary views of slots 0 to 3, whatever the player count.
 inline constexpr vdk::guest::Entry<0x82110180, void()> kReleaseSecondaryViews;
-inline constexpr vdk::guest::EntrySet<kReleaseSecondaryViews, 0x82110B70>
+// The same routine at its second entry, which the level end calls.
+inline constexpr vdk::guest::Entry<0x82110B70, void()> kReleaseSecondaryViewsEntry;
+inline constexpr vdk::guest::EntrySet<kReleaseSecondaryViews, kReleaseSecondaryViewsEntry>
     kReleaseSecondaryViewsEntries;
 
 }  // namespace tavo::engine::game

@@ -889,6 +889,10 @@ void SubmitDrawItem(uint32_t context_argument, uint32_t projection, uint32_t vie
 // Whether the renderer can run; answers 1.
 inline constexpr vdk::guest::Entry<0x821C4B98, uint32_t()> kRendererRunCheck;
 
+// Called by the game entry module's display set-up.
+// The first of the two display readiness checks (its body is kIsDisplayReady's): 1.
+inline constexpr vdk::guest::Entry<0x821BD0F0, uint32_t()> kCheckRenderCapabilityA;
+
 // Called by the game entry module's frame step.
 // The second per-frame preparation (beside kPreparePostProcessFrame, PrepareFrameA).
 inline constexpr vdk::guest::Entry<0x821C89F8, void()> kPrepareFrameB;
@@ -900,5 +904,9 @@ inline constexpr vdk::guest::Entry<0x821BD058, void(uint32_t renderer_word)> kRe
 inline constexpr vdk::guest::Entry<0x821BD7A8, void(int16_t group)> kSetUpViewGroup;
 // A view closing step of the scene view drawing (after the frame capture).
 inline constexpr vdk::guest::Entry<0x821C8F90, void()> kCloseRenderViewB;
+// The last view closing step, reached at the deactivation's second entry (its code; the view
+// record's word is read as the view id).
+inline constexpr vdk::guest::Entry<0x821BD7B0, uint32_t(int16_t group, uint32_t view)>
+    kCloseRenderViewC;
 
 }  // namespace tavo::render::core

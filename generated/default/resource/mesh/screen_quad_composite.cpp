@@ -66,8 +66,8 @@ void AdvanceGlowFlicker(vdk::GuestPtr<ScreenQuadEffect> effect) {
 // Four taps (x, y) in c0..c3, the weights in c4 and the fixed c5, then a strip of four vertices
 // from first.
 void DrawBlurPass(uint32_t device, const float (&taps)[4][2], float weight_w, uint32_t first) {
-  const float zero = *image::kZero;
-  const float one = *image::kOne;
+  const float zero = *::tavo::image::kZero;
+  const float one = *::tavo::image::kOne;
   vdk::guest::StackLocal<vdk::be_f32[24]> constants;
   vdk::be_f32* c = *constants;
   for (uint32_t i = 0; i < 4; ++i) {
@@ -90,7 +90,7 @@ void DrawBlurPass(uint32_t device, const float (&taps)[4][2], float weight_w, ui
 
 // The diagonal taps, then the cross taps.
 void DrawBothBlurPasses(uint32_t device, float weight_w, uint32_t first) {
-  const float zero = *image::kZero;
+  const float zero = *::tavo::image::kZero;
   const float* t = kGlowTaps;
   const float diagonal[4][2] = {{t[7], t[6]}, {t[5], t[6]}, {t[7], t[4]}, {t[5], t[4]}};
   const float cross[4][2] = {{t[3], zero}, {t[2], zero}, {zero, t[1]}, {zero, t[0]}};
@@ -107,8 +107,8 @@ void BindGlowSamplers(uint32_t texture) {
 void BlurAndComposite(vdk::GuestPtr<ScreenQuadEffect> effect) {
   const uint32_t device = *render::core::kRenderDevice;
   geometry::RenderStateCache& cache = *geometry::kRenderStateCache;
-  const float zero = *image::kZero;
-  const float one = *image::kOne;
+  const float zero = *::tavo::image::kZero;
+  const float one = *::tavo::image::kOne;
   g::GetViewport(device, FieldAddress(effect->viewport[0]));
   const uint32_t depth_test = cache.depth_enable;
   geometry::ForceRenderState(cache.depth_write_enable, g::rs::kDepthWriteEnable, 0);

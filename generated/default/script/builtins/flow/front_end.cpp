@@ -35,7 +35,7 @@ inline constexpr uint32_t kUnknownGroupNotice = 0x82014F60;
 inline constexpr uint32_t kModeCodeOne = 0x82009964;
 inline constexpr uint32_t kModeCodeTwo = 0x82009960;
 // Read by the level initialisation after a data file path was built.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kLevelDataFileRequested{0x82875A6C};
+inline constexpr auto kLevelDataFileRequested = engine::game::kDataPathReloadRequest;
 // The game's 16-bit mode word and the refresh-rate word (50 or 60).
 inline constexpr auto kModeWord = engine::game::kVariantMask;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kRefreshRateWord{0x82839520};

@@ -1,0 +1,131 @@
+// The game main's, the level loop's and the display set-up's tests: a recording double at every
+// routine they call, the engine mode byte kept by the mode setter's double, and the literal
+// addresses the tests plant and read.
+//   Engine state block 0x82C06220: +0 mode, +1 current level name, +0x1F next level name, +0xE8
+//   view group (16 bits), +0x6CD level-name table (30-byte entries), +0x1B32 name count,
+//   +0x1B3A start-paused byte, +0x1B3D wake threshold. Module byte 0x82836E18.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/recorded_calls.h"
+
+namespace tavo::engine::game::test {
+
+inline constexpr uint32_t kMode = 0x82C06220;
+inline constexpr uint32_t kCurrentName = 0x82C06221;
+inline constexpr uint32_t kNextName = 0x82C0623F;
+inline constexpr uint32_t kStateViewGroup = 0x82C06308;
+inline constexpr uint32_t kNameTable = 0x82C068ED;
+inline constexpr uint32_t kNameCount = 0x82C07D52;
+inline constexpr uint32_t kStartPausedByte = 0x82C07D5A;
+inline constexpr uint32_t kWakeThreshold = 0x82C07D5D;
+inline constexpr uint32_t kModuleByte = 0x82836E18;
+
+// Globals of the level loop and of the display set-up.
+inline constexpr uint32_t kGameStateUpdateWord = 0x82836CEC;
+inline constexpr uint32_t kViewDrawWord = 0x82836CF0;
+inline constexpr uint32_t kReloadRequest = 0x82875A6C;
+inline constexpr uint32_t kLoadedDataName = 0x82C9BEA0;
+inline constexpr uint32_t kStartPausedFlag = 0x82875ACA;
+inline constexpr uint32_t kOptionWordD = 0x829A3E80;
+inline constexpr uint32_t kMainViewGroup = 0x82CA788C;
+
+// Routines of the level loop's steps.
+inline constexpr uint32_t kBootEngine = 0x82100330;
+inline constexpr uint32_t kClearNextLevelName = 0x82101F38;
+inline constexpr uint32_t kSetEngineMode = 0x82101C18;
+inline constexpr uint32_t kReapplyViewCameras = 0x82110468;
+inline constexpr uint32_t kLoadStartLevel = 0x82101948;
+inline constexpr uint32_t kReapplyVolume = 0x8210D960;
+inline constexpr uint32_t kClockRestart = 0x8210D508;
+inline constexpr uint32_t kClockPause = 0x8210D6E0;
+inline constexpr uint32_t kSetRendererState = 0x821BD138;
+inline constexpr uint32_t kUpdateInputFlag = 0x8210C340;
+inline constexpr uint32_t kReportLevel = 0x820F2F20;
+inline constexpr uint32_t kLoadLevel = 0x821014F0;
+inline constexpr uint32_t kSetUpLevelObjects = 0x82101228;
+inline constexpr uint32_t kClearError = 0x82296400;
+inline constexpr uint32_t kRaiseError = 0x82296510;
+inline constexpr uint32_t kUnloadLevel = 0x82100BB8;
+inline constexpr uint32_t kUnloadGlobalData = 0x822A6BF0;
+inline constexpr uint32_t kSetCurrentLevelName = 0x82101DC8;
+inline constexpr uint32_t kGetNextLevelName = 0x82101F28;
+inline constexpr uint32_t kControlFileCopy = 0x820FF190;
+inline constexpr uint32_t kEnterPhase0 = 0x82102110;
+inline constexpr uint32_t kReleaseSecondaryViews = 0x82110180;
+inline constexpr uint32_t kReleaseInputRecords = 0x82297880;
+inline constexpr uint32_t kLoadGlobalSound = 0x821411C8;
+inline constexpr uint32_t kAnimationTeardownA = 0x82140D80;
+inline constexpr uint32_t kObjectTeardown = 0x82127D80;
+inline constexpr uint32_t kAnimationTeardownB = 0x82114E38;
+inline constexpr uint32_t kFrontEndTeardown = 0x8210AB00;
+inline constexpr uint32_t kResetObjectPlacement = 0x8210EEB0;
+inline constexpr uint32_t kResetObjectModule = 0x82128FE8;
+inline constexpr uint32_t kResetEffects = 0x8218BA00;
+inline constexpr uint32_t kRunFrameStep = 0x820FF708;
+inline constexpr uint32_t kPumpNotifications = 0x820F2FD8;
+inline constexpr uint32_t kEndPlatformSession = 0x820F3000;
+inline constexpr uint32_t kGetDataPathBuffer = 0x82226B10;
+inline constexpr uint32_t kLoadWorldTable = 0x822A6CE8;
+inline constexpr uint32_t kResetControllers = 0x822969A8;
+inline constexpr uint32_t kRendererFolderResetA = 0x821BF3C0;
+inline constexpr uint32_t kRendererFolderResetB = 0x821BF3B0;
+inline constexpr uint32_t kReadRendererFolderB = 0x82102348;
+inline constexpr uint32_t kReadRendererFolderA = 0x821023B0;
+// The callbacks the level set-up installs.
+inline constexpr uint32_t kGameStateUpdate = 0x8210FA88;
+inline constexpr uint32_t kDrawView = 0x8210DF38;
+
+// Where a test puts the data path buffer's text.
+inline constexpr uint32_t kDataPathText = 0x82A00000;
+
+class EngineMainFixture : public RecordedCallsTest {
+ protected:
+  void SetUp() override {
+    RecordedCallsTest::SetUp();
+    InstallRegisteredFunctions();
+    PlantU8(kModuleByte, 7);
+    RecordCalls({kBootEngine,          kClearNextLevelName, kReapplyViewCameras,
+                 kLoadStartLevel,      kReapplyVolume,      kClockRestart,
+                 kClockPause,          kSetRendererState,   kUpdateInputFlag,
+                 kReportLevel,         kLoadLevel,          kSetUpLevelObjects,
+                 kClearError,          kRaiseError,         kUnloadLevel,
+                 kUnloadGlobalData,    kSetCurrentLevelName, kControlFileCopy,
+                 kEnterPhase0,         kReleaseSecondaryViews, kReleaseInputRecords,
+                 kLoadGlobalSound,     kAnimationTeardownA, kObjectTeardown,
+                 kAnimationTeardownB,  kFrontEndTeardown,   kResetObjectPlacement,
+                 kResetObjectModule,   kResetEffects,       kPumpNotifications,
+                 kEndPlatformSession,  kLoadWorldTable,     kResetControllers,
+                 kRendererFolderResetA, kRendererFolderResetB, kReadRendererFolderB,
+                 kReadRendererFolderA});
+    RecordCalls(kGetNextLevelName, kNextName);
+    RecordCalls(kGetDataPathBuffer, kDataPathText);
+    // The mode setter's double records and stores the mode as the real one does.
+    RegisterRawDouble(kSetEngineMode, [this](vdk::PPCContext& c, uint8_t*) {
+      Record(kSetEngineMode, c);
+      PlantU8(kMode, static_cast<uint8_t>(c.r3.u32));
+    });
+    // The frame step's double sets the next mode of frame_modes_ (when any is left).
+    RegisterRawDouble(kRunFrameStep, [this](vdk::PPCContext& c, uint8_t*) {
+      Record(kRunFrameStep, c);
+      if (frame_ < frame_modes_.size()) PlantU8(kMode, frame_modes_[frame_]);
+      ++frame_;
+    });
+  }
+
+  // The modes the mode setter's double was given, in order.
+  std::vector<uint32_t> ModesSet() const {
+    std::vector<uint32_t> out;
+    for (const Call& call : CallsOf(kSetEngineMode)) out.push_back(call.R(3));
+    return out;
+  }
+
+  std::vector<uint8_t> frame_modes_;
+  size_t frame_ = 0;
+};
+
+}  // namespace tavo::engine::game::test
