@@ -40,13 +40,17 @@ Players ReadPlayers() {
   return players;
 }
 
+// A request for a sector that is no readable sector node (a null link from level data) is not
+// made: the sector layer reads the sector's descriptor word.
+void RequestSectorState(uint32_t sector, int8_t state) {
+  if (!vdk::guest::Holds<SectorNode>(sector)) return;
+  render::scene_driver::kRequestVolumeState(render::scene_driver::SceneNodePtr{sector}, state);
+}
+
 // Requests the sector and each linked sector in the state (0 hidden, 1 shown).
 void RequestSectorGroup(uint32_t sector, int8_t state) {
-  using render::scene_driver::kRequestVolumeState;
-  using render::scene_driver::SceneNodePtr;
-  kRequestVolumeState(SceneNodePtr{sector}, state);
-  ForEachLinkedSector(
-      sector, [state](uint32_t linked) { kRequestVolumeState(SceneNodePtr{linked}, state); });
+  RequestSectorState(sector, state);
+  ForEachLinkedSector(sector, [state](uint32_t linked) { RequestSectorState(linked, state); });
 }
 
 }  // namespace
