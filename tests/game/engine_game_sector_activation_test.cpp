@@ -186,6 +186,15 @@ TEST_F(EngineSectorsActivationTest, LinkListsWalkedByCountUntilNullOrSelfLoop) {
   }
 }
 
+// A null linked sector is not requested; the walk goes on past it.
+TEST_F(EngineSectorsActivationTest, NullLinkedSectorIsSkipped) {
+  const auto a = NewSector();
+  const auto b = NewSector();
+  SetSectorLinks(a, {0, b.node}, 2);
+  game::kShowSectorGroup(a.node);
+  EXPECT_EQ(Requests(), (std::vector<Pair>{{a.node, 1}, {b.node, 1}}));
+}
+
 // WakeObject's rules: parkable, threshold, forced wake level, parent.
 TEST_F(EngineSectorsActivationTest, WakeObjectRules) {
   struct Case {
