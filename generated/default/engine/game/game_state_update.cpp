@@ -4,7 +4,6 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_g.h"
 #include "engine/game/sector_activation_internal.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_pool_api.h"
