@@ -47,7 +47,7 @@ template <class Test>
 void ParkGlobalChildren(Test&& test, bool clear_awake) {
   const uint32_t dormant = DormantRoot();
   ForEachChild(GlobalRoot(), /*next_first=*/true, [&](uint32_t node) {
-    if (!IsGameObjectNode(node)) return;
+    if (!IsGameObjectNode(node) || HasUnreadableObject(node)) return;
     if (motion::animation::kRefTargetFlagSet(node) != 0) return;
     if (!test(node)) return;
     const auto descriptor = DescriptorOfNode(node);
