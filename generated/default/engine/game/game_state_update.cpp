@@ -4,7 +4,6 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_g.h"
 #include "engine/game/sector_activation_internal.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_pool_api.h"
@@ -116,10 +115,11 @@ bool FollowAllowed(vdk::GuestPtr<GameObject> object) {
 
 // The follow step of the first view's camera object: it takes over the first player's sector
 // (with the sector-follow flag, for a permanent object), or follows its object into the sector it
-// is in now. Without a first player there is no sector to take over.
+// is in now. Without a first player there is no sector to take over; a camera object whose
+// object cannot be read does not follow.
 void RunFollowStep(uint32_t node0) {
   const auto node = NodeAt(node0);
-  if (!node) return;
+  if (!node || HasUnreadableObject(node0)) return;
   const auto object = ObjectOfNode(node0);
   if (*kSectorFollowFlag != 0 && motion::animation::kRefTargetFlagSet(node0) != 0) {
     const uint32_t head = *kPlayerRecordChain;

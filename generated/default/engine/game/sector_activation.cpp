@@ -7,7 +7,6 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_g.h"
 #include "engine/game/sector_activation_internal.h"
 #include "render/scene_driver/volumes/volumes_api.h"
 
@@ -41,13 +40,17 @@ Players ReadPlayers() {
   return players;
 }
 
+// A request for a sector that is no readable sector node (a null link from level data) is not
+// made: the sector layer reads the sector's descriptor word.
+void RequestSectorState(uint32_t sector, int8_t state) {
+  if (!vdk::guest::Holds<SectorNode>(sector)) return;
+  render::scene_driver::kRequestVolumeState(render::scene_driver::SceneNodePtr{sector}, state);
+}
+
 // Requests the sector and each linked sector in the state (0 hidden, 1 shown).
 void RequestSectorGroup(uint32_t sector, int8_t state) {
-  using render::scene_driver::kRequestVolumeState;
-  using render::scene_driver::SceneNodePtr;
-  kRequestVolumeState(SceneNodePtr{sector}, state);
-  ForEachLinkedSector(
-      sector, [state](uint32_t linked) { kRequestVolumeState(SceneNodePtr{linked}, state); });
+  RequestSectorState(sector, state);
+  ForEachLinkedSector(sector, [state](uint32_t linked) { RequestSectorState(linked, state); });
 }
 
 }  // namespace

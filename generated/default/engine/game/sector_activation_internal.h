@@ -31,6 +31,14 @@ inline vdk::GuestPtr<GameObject> ObjectOfNode(uint32_t node) {
                                                : vdk::GuestPtr<GameObject>{0};
 }
 
+// Whether the node's object word names an object that cannot be read: the permanence test of
+// the animation layer reads the object, so such a node is not handed to it.
+inline bool HasUnreadableObject(uint32_t node) {
+  if (!vdk::guest::HoldsBytes(node, 8)) return true;
+  const uint32_t object = vdk::guest::At<SceneNode>(node).owner;
+  return object != 0 && !vdk::guest::Holds<GameObject>(object);
+}
+
 inline vdk::GuestPtr<DescriptorComponent> DescriptorOfObject(vdk::GuestPtr<GameObject> object) {
   if (!object) return vdk::GuestPtr<DescriptorComponent>{0};
   const uint32_t descriptor = object->descriptor;

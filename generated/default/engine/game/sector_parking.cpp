@@ -8,7 +8,6 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pending_g.h"
 #include "engine/game/sector_activation_internal.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/scene/scene_api.h"
@@ -48,7 +47,7 @@ template <class Test>
 void ParkGlobalChildren(Test&& test, bool clear_awake) {
   const uint32_t dormant = DormantRoot();
   ForEachChild(GlobalRoot(), /*next_first=*/true, [&](uint32_t node) {
-    if (!IsGameObjectNode(node)) return;
+    if (!IsGameObjectNode(node) || HasUnreadableObject(node)) return;
     if (motion::animation::kRefTargetFlagSet(node) != 0) return;
     if (!test(node)) return;
     const auto descriptor = DescriptorOfNode(node);
@@ -90,13 +89,14 @@ void ParkDormantObjects(uint32_t sector) {
 }
 VDK_GUEST_FUNCTION(kParkDormantObjects, ParkDormantObjects);
 
-// A node whose object is in no sector is not parked here: no sector was just hidden for it.
+// A node whose object is in no sector (or one without a descriptor) is not parked here: no
+// sector was just hidden for it.
 void ParkObjectsOfHiddenSectors() {
   vdk::guest::Enter(kParkObjectsOfHiddenSectors);
   ParkGlobalChildren(
       [](uint32_t node) {
         const uint32_t sector = SectorOfObject(ObjectOfNode(node));
-        return sector != 0 && render::scene_driver::kIsVolumeDeactivating(
+        return DescriptorOfSector(sector) && render::scene_driver::kIsVolumeDeactivating(
                                   render::scene_driver::SceneNodePtr{sector}) != 0;
       },
       /*clear_awake=*/true);
