@@ -105,6 +105,10 @@ uint32_t BenchPrepend(uint32_t parent, uint32_t node) {
 
 // ---- The pass on host structs ------------------------------------------------------------------
 
+struct HostNode;
+// The permanent-object test, a call on both sides.
+[[gnu::noinline]] bool HostPermanent(const HostNode* n);
+
 struct HostObject;
 struct HostNode {
   uint32_t kind = 2;
@@ -148,7 +152,8 @@ struct HostWorld {
   uint8_t wake_threshold = 10;
   bool transition = false;
 
-  static void Unlink(HostNode* n) {
+  // The child-list links are calls on both sides, as the scene layer's are for the guest pass.
+  [[gnu::noinline]] static void Unlink(HostNode* n) {
     HostNode* p = n->parent;
     if (p == nullptr) return;
     (n->prev ? n->prev->next : p->first_child) = n->next;
@@ -156,7 +161,7 @@ struct HostWorld {
     --p->child_count;
     n->next = n->prev = n->parent = nullptr;
   }
-  static void Relink(HostNode* parent, HostNode* n) {
+  [[gnu::noinline]] static void Relink(HostNode* parent, HostNode* n) {
     Unlink(n);
     n->parent = parent;
     if (n->object->descriptor->first_child) {
@@ -187,7 +192,8 @@ struct HostWorld {
   void ParkGlobal(Test test, bool clear) {
     for (HostNode *n = global.first_child, *next = nullptr; n != nullptr; n = next) {
       next = n->next;
-      if (n->kind != 2 || n->object->state != 0 || !test(n)) continue;
+      if (n->kind != 2 || HostPermanent(n) || !test(n)) continue;
+      Unlink(n);
       Relink(&dormant, n);
       if (clear) n->object->descriptor->flags &= ~0x04;
     }
@@ -223,6 +229,7 @@ struct HostWorld {
       for (HostNode* n : sectors[IndexOf(s)].objects) Wake(n, true);
     }
     for (HostNode* n = dormant.first_child; n != nullptr; n = n->next) {
+      if (n->object == nullptr || n->object->descriptor == nullptr) continue;
       if (!(n->object->descriptor->flags & 0x04)) continue;
       BenchParkAnimation(n->address, 0);
       n->object->descriptor->flags &= ~0x04;
@@ -231,6 +238,8 @@ struct HostWorld {
     BenchCommit();
   }
 };
+
+bool HostPermanent(const HostNode* n) { return n->object->state != 0; }
 
 // ---- The planted guest level and its host twin ---------------------------------------------
 

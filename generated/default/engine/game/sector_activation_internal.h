@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
@@ -23,9 +24,9 @@ inline vdk::GuestPtr<SceneNode> NodeAt(uint32_t node) {
                                             : vdk::GuestPtr<SceneNode>{0};
 }
 
-// The game object a node's handle names (its +4 word), or null.
-inline vdk::GuestPtr<GameObject> ObjectOfNode(uint32_t node) {
-  if (!vdk::guest::HoldsBytes(node, 8)) return vdk::GuestPtr<GameObject>{0};
+// The game object of a node the caller has just found readable as a whole scene node (no call
+// since), or null.
+inline vdk::GuestPtr<GameObject> ObjectOfHeldNode(uint32_t node) {
   const uint32_t object = vdk::guest::At<SceneNode>(node).owner;
   return vdk::guest::Holds<GameObject>(object) ? vdk::GuestPtr<GameObject>{object}
                                                : vdk::GuestPtr<GameObject>{0};
@@ -39,6 +40,12 @@ inline bool HasUnreadableObject(uint32_t node) {
   return object != 0 && !vdk::guest::Holds<GameObject>(object);
 }
 
+// The game object a node's handle names (its +4 word), or null.
+inline vdk::GuestPtr<GameObject> ObjectOfNode(uint32_t node) {
+  if (!vdk::guest::HoldsBytes(node, 8)) return vdk::GuestPtr<GameObject>{0};
+  return ObjectOfHeldNode(node);
+}
+
 inline vdk::GuestPtr<DescriptorComponent> DescriptorOfObject(vdk::GuestPtr<GameObject> object) {
   if (!object) return vdk::GuestPtr<DescriptorComponent>{0};
   const uint32_t descriptor = object->descriptor;
@@ -49,6 +56,9 @@ inline vdk::GuestPtr<DescriptorComponent> DescriptorOfObject(vdk::GuestPtr<GameO
 
 inline vdk::GuestPtr<DescriptorComponent> DescriptorOfNode(uint32_t node) {
   return DescriptorOfObject(ObjectOfNode(node));
+}
+inline vdk::GuestPtr<DescriptorComponent> DescriptorOfHeldNode(uint32_t node) {
+  return DescriptorOfObject(ObjectOfHeldNode(node));
 }
 
 // The sector an object is in: the first word of its sector cell (+0x20); 0 without a cell.
@@ -114,8 +124,10 @@ void ForEachSectorObject(uint32_t sector, Visit&& visit) {
   ForEachCellItem(descriptor->first_object_cell, kMaxSectorListWalk, visit);
 }
 
-// Calls visit(child) for the children of root in sibling order. With next_first the next sibling
-// is read before the child is handled (the child may move), else after.
+// Calls visit(child) for the children of root in sibling order; each child is a whole readable
+// scene node when visited. With next_first the next sibling is read before the child is handled
+// (the child may move), else after. A visit may return false to tell that it made no call and
+// wrote nothing: the child is then still readable and is not checked again.
 template <class Visit>
 void ForEachChild(uint32_t root, bool next_first, Visit&& visit) {
   const auto parent = NodeAt(root);
@@ -123,9 +135,14 @@ void ForEachChild(uint32_t root, bool next_first, Visit&& visit) {
   uint32_t node = parent->first_child.get().address();
   for (uint32_t i = 0; i < kMaxSectorListWalk && vdk::guest::Holds<SceneNode>(node); ++i) {
     uint32_t next = next_first ? vdk::guest::At<SceneNode>(node).next_sibling.get().address() : 0;
-    visit(node);
+    bool touched = true;
+    if constexpr (std::is_same_v<decltype(visit(node)), bool>) {
+      touched = visit(node);
+    } else {
+      visit(node);
+    }
     if (!next_first) {
-      if (!vdk::guest::Holds<SceneNode>(node)) break;
+      if (touched && !vdk::guest::Holds<SceneNode>(node)) break;
       next = vdk::guest::At<SceneNode>(node).next_sibling.get().address();
     }
     if (next == node) break;

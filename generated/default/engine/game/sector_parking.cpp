@@ -36,9 +36,9 @@ using namespace sectors;
 // The id signalled to the sound instance of each finished node.
 inline constexpr auto kSoundInstanceId = sound::api::kSoundCategoryWords;
 
-bool IsGameObjectNode(uint32_t node) {
-  return vdk::guest::HoldsBytes(node, 4) &&
-         vdk::guest::At<SceneNode>(node).owner_kind == scene::kOwnerGameObject;
+// A node of a game object; the caller has found the node readable.
+bool IsHeldGameObjectNode(uint32_t node) {
+  return vdk::guest::At<SceneNode>(node).owner_kind == scene::kOwnerGameObject;
 }
 
 // Moves the global root's non-permanent object nodes that pass the test under the dormant root;
@@ -47,7 +47,7 @@ template <class Test>
 void ParkGlobalChildren(Test&& test, bool clear_awake) {
   const uint32_t dormant = DormantRoot();
   ForEachChild(GlobalRoot(), /*next_first=*/true, [&](uint32_t node) {
-    if (!IsGameObjectNode(node) || HasUnreadableObject(node)) return;
+    if (!IsHeldGameObjectNode(node) || HasUnreadableObject(node)) return;
     if (motion::animation::kRefTargetFlagSet(node) != 0) return;
     if (!test(node)) return;
     const auto descriptor = DescriptorOfNode(node);
@@ -189,14 +189,15 @@ VDK_GUEST_FUNCTION(kWakeObject, WakeObject);
 void FinishParkedObjects() {
   vdk::guest::Enter(kFinishParkedObjects);
   ForEachChild(DormantRoot(), /*next_first=*/false, [](uint32_t child) {
-    const auto descriptor = DescriptorOfNode(child);
-    if (!descriptor || !kAwake.Get(descriptor->flags)) return;
+    const auto descriptor = DescriptorOfHeldNode(child);
+    if (!descriptor || !kAwake.Get(descriptor->flags)) return false;
     if (descriptor->first_child != 0) {
       ForEachChild(child, /*next_first=*/false, [](uint32_t grandchild) {
-        if (IsGameObjectNode(grandchild)) FinishNode(grandchild);
+        if (IsHeldGameObjectNode(grandchild)) FinishNode(grandchild);
       });
     }
     FinishNode(child);
+    return true;
   });
 }
 VDK_GUEST_FUNCTION(kFinishParkedObjects, FinishParkedObjects);
