@@ -16,13 +16,11 @@
 namespace tavo::engine::game::test {
 namespace {
 
-using Order = std::vector<uint32_t>;
-
 constexpr uint32_t kViewId = 0x82CA7778;
 constexpr uint32_t kFlag = 0x82CA7880;
 constexpr uint32_t kHeight = 0x82CA7884;
 constexpr uint32_t kWidth = 0x82CA7888;
-constexpr uint32_t kGroup = 0x82CA788C;
+constexpr uint32_t kGroup = kMainViewGroup;
 constexpr uint32_t kCameraCell = 0x82CA7890;
 constexpr uint32_t kOwnerWord = 0x82BC90BC;
 

@@ -11,9 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/kernel/launch_command_line.h>
+
 #include "support/recorded_calls.h"
 
 namespace tavo::engine::game::test {
+
+// Routine addresses in call order.
+using Order = std::vector<uint32_t>;
 
 inline constexpr uint32_t kMode = 0x82C06220;
 inline constexpr uint32_t kCurrentName = 0x82C06221;
@@ -83,6 +88,26 @@ inline constexpr uint32_t kDrawView = 0x8210DF38;
 // Where a test puts the data path buffer's text.
 inline constexpr uint32_t kDataPathText = 0x82A00000;
 
+// The game main's launch-string copy (256 bytes), its option words (D is kOptionWordD), the
+// settings-file name after the drive prefix, and the routines of its start-up.
+inline constexpr uint32_t kLaunchCopy = 0x82CA7780;
+inline constexpr uint32_t kWordA = 0x829A3E90;
+inline constexpr uint32_t kWordB = 0x829A3E94;
+inline constexpr uint32_t kWordC = 0x82837F20;
+inline constexpr uint32_t kDrivePrefix = 0x82874D04;
+inline constexpr uint32_t kSettingsName = 0x820A6364;
+inline constexpr uint32_t kInitErrorRecords = 0x82296290;
+inline constexpr uint32_t kGetProfileString = 0x82805E00;
+inline constexpr uint32_t kInitHeapManager = 0x82236F60;
+inline constexpr uint32_t kImageLoaderCallbacks = 0x8223B620;
+inline constexpr uint32_t kInitEngineModules = 0x82100550;
+inline constexpr uint32_t kSetUpDisplay = 0x82806208;
+inline constexpr uint32_t kInitRenderer = 0x821BCD90;
+inline constexpr uint32_t kCreateLoadingThread = 0x821036E0;
+inline constexpr uint32_t kInitPlatform = 0x820F4668;
+inline constexpr uint32_t kRunMainLoop = 0x828063D8;
+inline constexpr uint32_t kShutDownRenderer = 0x821BCFA8;
+
 class EngineMainFixture : public RecordedCallsTest {
  protected:
   void SetUp() override {
@@ -126,6 +151,32 @@ class EngineMainFixture : public RecordedCallsTest {
 
   std::vector<uint8_t> frame_modes_;
   size_t frame_ = 0;
+};
+
+// The game main's start-up: the option texts, the drive prefix "d:" and the settings-file name
+// planted, a recording double at every start-up routine (the display set-up succeeds), the
+// guest heaps checked, and the launch string cleared afterwards.
+class EngineMainStartFixture : public EngineMainFixture {
+ protected:
+  void SetUp() override {
+    EngineMainFixture::SetUp();
+    StartCheckingHeaps(4);
+    PlantString(0x820A6334, "-alpha");
+    PlantString(0x820A6340, "-bravo");
+    PlantString(0x820A634C, "-charlie");
+    PlantString(0x820A6358, "-delta");
+    PlantBytes(kDrivePrefix, std::vector<uint8_t>{'d', ':', 0});
+    PlantString(kSettingsName, "\\start.ini");
+    RecordCalls({kGetProfileString, kInitErrorRecords, kInitHeapManager, kImageLoaderCallbacks,
+                 kInitEngineModules, kInitRenderer, kCreateLoadingThread, kInitPlatform,
+                 kRunMainLoop, kShutDownRenderer});
+    RecordCalls(kSetUpDisplay, 1);
+  }
+  void TearDown() override {
+    vdk::kernel::SetLaunchCommandLine("");
+    StopCheckingHeaps();
+    EngineMainFixture::TearDown();
+  }
 };
 
 }  // namespace tavo::engine::game::test

@@ -22,42 +22,14 @@
 namespace tavo::engine::game::test {
 namespace {
 
-using Order = std::vector<uint32_t>;
-
-constexpr uint32_t kLaunchCopy = 0x82CA7780;
 constexpr uint32_t kThreadHandle = 0x82BC8FB0;
 constexpr uint32_t kFirstModule = 0x8283D6B0;
 constexpr uint32_t kSecondModule = 0x828392ED;
-constexpr uint32_t kWordA = 0x829A3E90;
-constexpr uint32_t kWordB = 0x829A3E94;
-constexpr uint32_t kWordC = 0x82837F20;
-constexpr uint32_t kWordD = 0x829A3E80;
-constexpr uint32_t kDrivePrefix = 0x82874D04;
-constexpr uint32_t kSettingsName = 0x820A6364;
 
-constexpr uint32_t kInitErrorRecords = 0x82296290;
-constexpr uint32_t kGetProfileString = 0x82805E00;
-constexpr uint32_t kInitHeapManager = 0x82236F60;
-constexpr uint32_t kImageLoaderCallbacks = 0x8223B620;
-constexpr uint32_t kInitEngineModules = 0x82100550;
-constexpr uint32_t kSetUpDisplay = 0x82806208;
-constexpr uint32_t kInitRenderer = 0x821BCD90;
-constexpr uint32_t kCreateLoadingThread = 0x821036E0;
-constexpr uint32_t kInitPlatform = 0x820F4668;
-constexpr uint32_t kRunMainLoop = 0x828063D8;
-constexpr uint32_t kShutDownRenderer = 0x821BCFA8;
-
-class EngineMainStartTest : public EngineMainFixture {
+class EngineMainStartTest : public EngineMainStartFixture {
  protected:
   void SetUp() override {
-    EngineMainFixture::SetUp();
-    StartCheckingHeaps(4);
-    PlantString(0x820A6334, "-alpha");
-    PlantString(0x820A6340, "-bravo");
-    PlantString(0x820A634C, "-charlie");
-    PlantString(0x820A6358, "-delta");
-    PlantBytes(kDrivePrefix, std::vector<uint8_t>{'d', ':', 0});
-    PlantString(kSettingsName, "\\start.ini");
+    EngineMainStartFixture::SetUp();
     PlantU32(kWordC, 5);  // the image's value
     PlantU8(kFirstModule, 255);
     PlantU8(kSecondModule, 255);
@@ -65,15 +37,6 @@ class EngineMainStartTest : public EngineMainFixture {
       Record(kInitErrorRecords, c);
       c.r3.u64 = modules_++;
     });
-    RecordCalls({kGetProfileString, kInitHeapManager, kImageLoaderCallbacks, kInitEngineModules,
-                 kInitRenderer, kCreateLoadingThread, kInitPlatform, kRunMainLoop,
-                 kShutDownRenderer});
-    RecordCalls(kSetUpDisplay, 1);
-  }
-  void TearDown() override {
-    vdk::kernel::SetLaunchCommandLine("");
-    StopCheckingHeaps();
-    EngineMainFixture::TearDown();
   }
   uint32_t modules_ = 0;
 };
@@ -125,13 +88,13 @@ TEST_F(EngineMainStartTest, OptionWordsFollowTheLaunchString) {
     PlantU32(kWordA, 0);
     PlantU32(kWordB, 0);
     PlantU32(kWordC, 5);
-    PlantU32(kWordD, 0);
+    PlantU32(kOptionWordD, 0);
     vdk::kernel::SetLaunchCommandLine(c.line);
     kGameMain();
     EXPECT_EQ(ReadU32(kWordA), c.a) << c.line;
     EXPECT_EQ(ReadU32(kWordB), c.b) << c.line;
     EXPECT_EQ(ReadU32(kWordC), c.c) << c.line;
-    EXPECT_EQ(ReadU32(kWordD), c.d) << c.line;
+    EXPECT_EQ(ReadU32(kOptionWordD), c.d) << c.line;
   }
 }
 
