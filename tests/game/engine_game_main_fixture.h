@@ -100,12 +100,12 @@ inline constexpr uint32_t kInitErrorRecords = 0x82296290;
 inline constexpr uint32_t kGetProfileString = 0x82805E00;
 inline constexpr uint32_t kInitHeapManager = 0x82236F60;
 inline constexpr uint32_t kImageLoaderCallbacks = 0x8223B620;
-inline constexpr uint32_t kInitEngineModules = 0x82100550;
-inline constexpr uint32_t kSetUpDisplay = 0x82806208;
+inline constexpr uint32_t kInitEngineModulesAt = 0x82100550;
+inline constexpr uint32_t kSetUpDisplayAt = 0x82806208;
 inline constexpr uint32_t kInitRenderer = 0x821BCD90;
 inline constexpr uint32_t kCreateLoadingThread = 0x821036E0;
 inline constexpr uint32_t kInitPlatform = 0x820F4668;
-inline constexpr uint32_t kRunMainLoop = 0x828063D8;
+inline constexpr uint32_t kRunMainLoopAt = 0x828063D8;
 inline constexpr uint32_t kShutDownRenderer = 0x821BCFA8;
 
 class EngineMainFixture : public RecordedCallsTest {
@@ -168,9 +168,9 @@ class EngineMainStartFixture : public EngineMainFixture {
     PlantBytes(kDrivePrefix, std::vector<uint8_t>{'d', ':', 0});
     PlantString(kSettingsName, "\\start.ini");
     RecordCalls({kGetProfileString, kInitErrorRecords, kInitHeapManager, kImageLoaderCallbacks,
-                 kInitEngineModules, kInitRenderer, kCreateLoadingThread, kInitPlatform,
-                 kRunMainLoop, kShutDownRenderer});
-    RecordCalls(kSetUpDisplay, 1);
+                 kInitEngineModulesAt, kInitRenderer, kCreateLoadingThread, kInitPlatform,
+                 kRunMainLoopAt, kShutDownRenderer});
+    RecordCalls(kSetUpDisplayAt, 1);
   }
   void TearDown() override {
     vdk::kernel::SetLaunchCommandLine("");

@@ -46,8 +46,8 @@ TEST_F(EngineMainStartTest, StartsEverythingInOrderAndReturnsZero) {
   EXPECT_EQ(kGameMain(), 0);
   EXPECT_EQ(CallOrder(), (Order{kGetProfileString, kGetProfileString, kGetProfileString,
                                 kInitErrorRecords, kInitErrorRecords, kInitHeapManager,
-                                kImageLoaderCallbacks, kInitEngineModules, kSetUpDisplay,
-                                kInitRenderer, kCreateLoadingThread, kInitPlatform, kRunMainLoop,
+                                kImageLoaderCallbacks, kInitEngineModulesAt, kSetUpDisplayAt,
+                                kInitRenderer, kCreateLoadingThread, kInitPlatform, kRunMainLoopAt,
                                 kShutDownRenderer}));
   EXPECT_EQ(ReadU8(kFirstModule), 0u);
   EXPECT_EQ(ReadU8(kSecondModule), 1u);
@@ -61,10 +61,10 @@ TEST_F(EngineMainStartTest, StartsEverythingInOrderAndReturnsZero) {
 }
 
 TEST_F(EngineMainStartTest, DisplayFailureReturnsMinusOneBeforeTheRenderer) {
-  RecordCalls(kSetUpDisplay, 0);
+  RecordCalls(kSetUpDisplayAt, 0);
   EXPECT_EQ(kGameMain(), -1);
-  EXPECT_EQ(CallOrder().back(), kSetUpDisplay);
-  for (const uint32_t later : {kInitRenderer, kCreateLoadingThread, kInitPlatform, kRunMainLoop,
+  EXPECT_EQ(CallOrder().back(), kSetUpDisplayAt);
+  for (const uint32_t later : {kInitRenderer, kCreateLoadingThread, kInitPlatform, kRunMainLoopAt,
                                kShutDownRenderer}) {
     EXPECT_TRUE(CallsOf(later).empty()) << std::hex << later;
   }
@@ -114,7 +114,7 @@ TEST_F(EngineMainStartTest, RegisteredModuleIdsAreKept) {
   PlantU8(kFirstModule, 3);
   PlantU8(kSecondModule, 4);
   kInitEngineCore();
-  EXPECT_EQ(CallOrder(), (Order{kInitHeapManager, kImageLoaderCallbacks, kInitEngineModules}));
+  EXPECT_EQ(CallOrder(), (Order{kInitHeapManager, kImageLoaderCallbacks, kInitEngineModulesAt}));
   EXPECT_EQ(ReadU8(kFirstModule), 3u);
   EXPECT_EQ(ReadU8(kSecondModule), 4u);
 }
@@ -122,7 +122,7 @@ TEST_F(EngineMainStartTest, RegisteredModuleIdsAreKept) {
 TEST_F(EngineMainStartTest, EngineCoreRunsTheMiddleSteps) {
   kInitEngineCore();
   EXPECT_EQ(CallOrder(), (Order{kInitErrorRecords, kInitErrorRecords, kInitHeapManager,
-                                kImageLoaderCallbacks, kInitEngineModules}));
+                                kImageLoaderCallbacks, kInitEngineModulesAt}));
   EXPECT_EQ(CallsOf(kInitHeapManager).at(0).R(3), 10u);
 }
 
