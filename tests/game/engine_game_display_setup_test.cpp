@@ -154,24 +154,12 @@ TEST_F(EngineMainDisplayTest, CreationFailuresReturnZero) {
   EXPECT_TRUE(CallsOf(kApplyCamera).empty());
 }
 
-struct ExitCalled {
-  int32_t code;
-};
-
 TEST_F(EngineMainDisplayTest, FailedCapabilityEndsTheProcess) {
   for (const uint32_t check : {kCapabilityA, kCapabilityB}) {
     RecordCalls(kCapabilityA, check == kCapabilityA ? 0 : 1);
     RecordCalls(kCapabilityB, check == kCapabilityB ? 0 : 1);
     ClearCalls();
-    vdk::crt::SetExitHook([](int32_t code) { throw ExitCalled{code}; });
-    int32_t code = 0;
-    try {
-      kSetUpDisplay();
-    } catch (const ExitCalled& e) {
-      code = e.code;
-    }
-    vdk::crt::SetExitHook(nullptr);
-    EXPECT_EQ(code, -1);
+    EXPECT_EQ(ExitCodeOf([] { kSetUpDisplay(); }), -1);
     EXPECT_TRUE(CallsOf(kCreateGroup).empty());
   }
 }

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/crt/exit.h>
 #include <vdkruntime/kernel/launch_command_line.h>
 
 #include "support/recorded_calls.h"
@@ -140,6 +142,23 @@ class EngineMainFixture : public RecordedCallsTest {
       if (frame_ < frame_modes_.size()) PlantU8(kMode, frame_modes_[frame_]);
       ++frame_;
     });
+  }
+
+  // The code the process exit was asked for while running body (0 when it was not asked for):
+  // the exit hook throws it back here, and is removed again afterwards.
+  static int32_t ExitCodeOf(const std::function<void()>& body) {
+    struct ExitCalled {
+      int32_t code;
+    };
+    vdk::crt::SetExitHook([](int32_t code) { throw ExitCalled{code}; });
+    int32_t code = 0;
+    try {
+      body();
+    } catch (const ExitCalled& e) {
+      code = e.code;
+    }
+    vdk::crt::SetExitHook(nullptr);
+    return code;
   }
 
   // The modes the mode setter's double was given, in order.

@@ -131,20 +131,8 @@ TEST_F(EngineMainStartTest, MainThreadHandleWord) {
   EXPECT_EQ(kGetMainThreadHandle(), 0x1234u);
 }
 
-struct ExitCalled {
-  int32_t code;
-};
-
 TEST_F(EngineMainStartTest, ExitWithErrorExitsWithMinusTwo) {
-  vdk::crt::SetExitHook([](int32_t code) { throw ExitCalled{code}; });
-  int32_t code = 0;
-  try {
-    kExitGameWithError();
-  } catch (const ExitCalled& e) {
-    code = e.code;
-  }
-  vdk::crt::SetExitHook(nullptr);
-  EXPECT_EQ(code, -2);
+  EXPECT_EQ(ExitCodeOf([] { kExitGameWithError(); }), -2);
 }
 
 struct SleepCalled {
