@@ -16,13 +16,11 @@
 namespace tavo::engine::game::test {
 namespace {
 
-using Order = std::vector<uint32_t>;
-
 constexpr uint32_t kViewId = 0x82CA7778;
 constexpr uint32_t kFlag = 0x82CA7880;
 constexpr uint32_t kHeight = 0x82CA7884;
 constexpr uint32_t kWidth = 0x82CA7888;
-constexpr uint32_t kGroup = 0x82CA788C;
+constexpr uint32_t kGroup = kMainViewGroup;
 constexpr uint32_t kCameraCell = 0x82CA7890;
 constexpr uint32_t kOwnerWord = 0x82BC90BC;
 
@@ -156,24 +154,12 @@ TEST_F(EngineMainDisplayTest, CreationFailuresReturnZero) {
   EXPECT_TRUE(CallsOf(kApplyCamera).empty());
 }
 
-struct ExitCalled {
-  int32_t code;
-};
-
 TEST_F(EngineMainDisplayTest, FailedCapabilityEndsTheProcess) {
   for (const uint32_t check : {kCapabilityA, kCapabilityB}) {
     RecordCalls(kCapabilityA, check == kCapabilityA ? 0 : 1);
     RecordCalls(kCapabilityB, check == kCapabilityB ? 0 : 1);
     ClearCalls();
-    vdk::crt::SetExitHook([](int32_t code) { throw ExitCalled{code}; });
-    int32_t code = 0;
-    try {
-      kSetUpDisplay();
-    } catch (const ExitCalled& e) {
-      code = e.code;
-    }
-    vdk::crt::SetExitHook(nullptr);
-    EXPECT_EQ(code, -1);
+    EXPECT_EQ(ExitCodeOf([] { kSetUpDisplay(); }), -1);
     EXPECT_TRUE(CallsOf(kCreateGroup).empty());
   }
 }

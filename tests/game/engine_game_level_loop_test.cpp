@@ -15,8 +15,6 @@
 namespace tavo::engine::game::test {
 namespace {
 
-using Order = std::vector<uint32_t>;
-
 // The front-end start's calls after the view cameras (launch option D clear: mode 9).
 const Order kFrontEndStartOrder = {kReapplyViewCameras, kLoadStartLevel, kSetEngineMode,
                                    kReapplyVolume,      kClearNextLevelName, kClockRestart,

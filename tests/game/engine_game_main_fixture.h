@@ -7,13 +7,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/crt/exit.h>
+#include <vdkruntime/kernel/launch_command_line.h>
+
 #include "support/recorded_calls.h"
 
 namespace tavo::engine::game::test {
+
+// Routine addresses in call order.
+using Order = std::vector<uint32_t>;
 
 inline constexpr uint32_t kMode = 0x82C06220;
 inline constexpr uint32_t kCurrentName = 0x82C06221;
@@ -83,6 +90,26 @@ inline constexpr uint32_t kDrawView = 0x8210DF38;
 // Where a test puts the data path buffer's text.
 inline constexpr uint32_t kDataPathText = 0x82A00000;
 
+// The game main's launch-string copy (256 bytes), its option words (D is kOptionWordD), the
+// settings-file name after the drive prefix, and the routines of its start-up.
+inline constexpr uint32_t kLaunchCopy = 0x82CA7780;
+inline constexpr uint32_t kWordA = 0x829A3E90;
+inline constexpr uint32_t kWordB = 0x829A3E94;
+inline constexpr uint32_t kWordC = 0x82837F20;
+inline constexpr uint32_t kDrivePrefix = 0x82874D04;
+inline constexpr uint32_t kSettingsName = 0x820A6364;
+inline constexpr uint32_t kInitErrorRecords = 0x82296290;
+inline constexpr uint32_t kGetProfileString = 0x82805E00;
+inline constexpr uint32_t kInitHeapManager = 0x82236F60;
+inline constexpr uint32_t kImageLoaderCallbacks = 0x8223B620;
+inline constexpr uint32_t kInitEngineModulesAt = 0x82100550;
+inline constexpr uint32_t kSetUpDisplayAt = 0x82806208;
+inline constexpr uint32_t kInitRenderer = 0x821BCD90;
+inline constexpr uint32_t kCreateLoadingThread = 0x821036E0;
+inline constexpr uint32_t kInitPlatform = 0x820F4668;
+inline constexpr uint32_t kRunMainLoopAt = 0x828063D8;
+inline constexpr uint32_t kShutDownRenderer = 0x821BCFA8;
+
 class EngineMainFixture : public RecordedCallsTest {
  protected:
   void SetUp() override {
@@ -117,6 +144,23 @@ class EngineMainFixture : public RecordedCallsTest {
     });
   }
 
+  // The code the process exit was asked for while running body (0 when it was not asked for):
+  // the exit hook throws it back here, and is removed again afterwards.
+  static int32_t ExitCodeOf(const std::function<void()>& body) {
+    struct ExitCalled {
+      int32_t code;
+    };
+    vdk::crt::SetExitHook([](int32_t code) { throw ExitCalled{code}; });
+    int32_t code = 0;
+    try {
+      body();
+    } catch (const ExitCalled& e) {
+      code = e.code;
+    }
+    vdk::crt::SetExitHook(nullptr);
+    return code;
+  }
+
   // The modes the mode setter's double was given, in order.
   std::vector<uint32_t> ModesSet() const {
     std::vector<uint32_t> out;
@@ -126,6 +170,32 @@ class EngineMainFixture : public RecordedCallsTest {
 
   std::vector<uint8_t> frame_modes_;
   size_t frame_ = 0;
+};
+
+// The game main's start-up: the option texts, the drive prefix "d:" and the settings-file name
+// planted, a recording double at every start-up routine (the display set-up succeeds), the
+// guest heaps checked, and the launch string cleared afterwards.
+class EngineMainStartFixture : public EngineMainFixture {
+ protected:
+  void SetUp() override {
+    EngineMainFixture::SetUp();
+    StartCheckingHeaps(4);
+    PlantString(0x820A6334, "-alpha");
+    PlantString(0x820A6340, "-bravo");
+    PlantString(0x820A634C, "-charlie");
+    PlantString(0x820A6358, "-delta");
+    PlantBytes(kDrivePrefix, std::vector<uint8_t>{'d', ':', 0});
+    PlantString(kSettingsName, "\\start.ini");
+    RecordCalls({kGetProfileString, kInitErrorRecords, kInitHeapManager, kImageLoaderCallbacks,
+                 kInitEngineModulesAt, kInitRenderer, kCreateLoadingThread, kInitPlatform,
+                 kRunMainLoopAt, kShutDownRenderer});
+    RecordCalls(kSetUpDisplayAt, 1);
+  }
+  void TearDown() override {
+    vdk::kernel::SetLaunchCommandLine("");
+    StopCheckingHeaps();
+    EngineMainFixture::TearDown();
+  }
 };
 
 }  // namespace tavo::engine::game::test

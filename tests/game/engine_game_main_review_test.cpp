@@ -16,15 +16,6 @@
 namespace tavo::engine::game::test {
 namespace {
 
-using Order = std::vector<uint32_t>;
-
-constexpr uint32_t kLaunchCopy = 0x82CA7780;
-constexpr uint32_t kWordA = 0x829A3E90;
-constexpr uint32_t kDrivePrefix = 0x82874D04;
-constexpr uint32_t kSettingsName = 0x820A6364;
-constexpr uint32_t kGetProfileString = 0x82805E00;
-constexpr uint32_t kSetUpDisplay = 0x82806208;
-
 class EngineMainReviewTest : public EngineMainFixture {};
 
 // The game-state update is installed before the level report and both callbacks before the
@@ -180,27 +171,7 @@ TEST_F(EngineMainReviewTest, OverlongDataPathIsCutForTheCheck) {
   EXPECT_EQ(ReadU8(kMode), 9u);
 }
 
-class EngineMainReviewStartTest : public EngineMainFixture {
- protected:
-  void SetUp() override {
-    EngineMainFixture::SetUp();
-    StartCheckingHeaps(4);
-    PlantString(0x820A6334, "-alpha");
-    PlantString(0x820A6340, "-bravo");
-    PlantString(0x820A634C, "-charlie");
-    PlantString(0x820A6358, "-delta");
-    PlantBytes(kDrivePrefix, std::vector<uint8_t>{'d', ':', 0});
-    PlantString(kSettingsName, "\\start.ini");
-    RecordCalls({kGetProfileString, 0x82296290, 0x82236F60, 0x8223B620, 0x82100550, 0x821BCD90,
-                 0x821036E0, 0x820F4668, 0x828063D8, 0x821BCFA8});
-    RecordCalls(kSetUpDisplay, 1);
-  }
-  void TearDown() override {
-    vdk::kernel::SetLaunchCommandLine("");
-    StopCheckingHeaps();
-    EngineMainFixture::TearDown();
-  }
-};
+class EngineMainReviewStartTest : public EngineMainStartFixture {};
 
 // Launch strings of any length: the copy keeps at most 255 characters and its terminator, the
 // words after it are untouched, and an option cut by the bound is not found.

@@ -22,42 +22,14 @@
 namespace tavo::engine::game::test {
 namespace {
 
-using Order = std::vector<uint32_t>;
-
-constexpr uint32_t kLaunchCopy = 0x82CA7780;
 constexpr uint32_t kThreadHandle = 0x82BC8FB0;
 constexpr uint32_t kFirstModule = 0x8283D6B0;
 constexpr uint32_t kSecondModule = 0x828392ED;
-constexpr uint32_t kWordA = 0x829A3E90;
-constexpr uint32_t kWordB = 0x829A3E94;
-constexpr uint32_t kWordC = 0x82837F20;
-constexpr uint32_t kWordD = 0x829A3E80;
-constexpr uint32_t kDrivePrefix = 0x82874D04;
-constexpr uint32_t kSettingsName = 0x820A6364;
 
-constexpr uint32_t kInitErrorRecords = 0x82296290;
-constexpr uint32_t kGetProfileString = 0x82805E00;
-constexpr uint32_t kInitHeapManager = 0x82236F60;
-constexpr uint32_t kImageLoaderCallbacks = 0x8223B620;
-constexpr uint32_t kInitEngineModules = 0x82100550;
-constexpr uint32_t kSetUpDisplay = 0x82806208;
-constexpr uint32_t kInitRenderer = 0x821BCD90;
-constexpr uint32_t kCreateLoadingThread = 0x821036E0;
-constexpr uint32_t kInitPlatform = 0x820F4668;
-constexpr uint32_t kRunMainLoop = 0x828063D8;
-constexpr uint32_t kShutDownRenderer = 0x821BCFA8;
-
-class EngineMainStartTest : public EngineMainFixture {
+class EngineMainStartTest : public EngineMainStartFixture {
  protected:
   void SetUp() override {
-    EngineMainFixture::SetUp();
-    StartCheckingHeaps(4);
-    PlantString(0x820A6334, "-alpha");
-    PlantString(0x820A6340, "-bravo");
-    PlantString(0x820A634C, "-charlie");
-    PlantString(0x820A6358, "-delta");
-    PlantBytes(kDrivePrefix, std::vector<uint8_t>{'d', ':', 0});
-    PlantString(kSettingsName, "\\start.ini");
+    EngineMainStartFixture::SetUp();
     PlantU32(kWordC, 5);  // the image's value
     PlantU8(kFirstModule, 255);
     PlantU8(kSecondModule, 255);
@@ -65,15 +37,6 @@ class EngineMainStartTest : public EngineMainFixture {
       Record(kInitErrorRecords, c);
       c.r3.u64 = modules_++;
     });
-    RecordCalls({kGetProfileString, kInitHeapManager, kImageLoaderCallbacks, kInitEngineModules,
-                 kInitRenderer, kCreateLoadingThread, kInitPlatform, kRunMainLoop,
-                 kShutDownRenderer});
-    RecordCalls(kSetUpDisplay, 1);
-  }
-  void TearDown() override {
-    vdk::kernel::SetLaunchCommandLine("");
-    StopCheckingHeaps();
-    EngineMainFixture::TearDown();
   }
   uint32_t modules_ = 0;
 };
@@ -83,8 +46,8 @@ TEST_F(EngineMainStartTest, StartsEverythingInOrderAndReturnsZero) {
   EXPECT_EQ(kGameMain(), 0);
   EXPECT_EQ(CallOrder(), (Order{kGetProfileString, kGetProfileString, kGetProfileString,
                                 kInitErrorRecords, kInitErrorRecords, kInitHeapManager,
-                                kImageLoaderCallbacks, kInitEngineModules, kSetUpDisplay,
-                                kInitRenderer, kCreateLoadingThread, kInitPlatform, kRunMainLoop,
+                                kImageLoaderCallbacks, kInitEngineModulesAt, kSetUpDisplayAt,
+                                kInitRenderer, kCreateLoadingThread, kInitPlatform, kRunMainLoopAt,
                                 kShutDownRenderer}));
   EXPECT_EQ(ReadU8(kFirstModule), 0u);
   EXPECT_EQ(ReadU8(kSecondModule), 1u);
@@ -98,10 +61,10 @@ TEST_F(EngineMainStartTest, StartsEverythingInOrderAndReturnsZero) {
 }
 
 TEST_F(EngineMainStartTest, DisplayFailureReturnsMinusOneBeforeTheRenderer) {
-  RecordCalls(kSetUpDisplay, 0);
+  RecordCalls(kSetUpDisplayAt, 0);
   EXPECT_EQ(kGameMain(), -1);
-  EXPECT_EQ(CallOrder().back(), kSetUpDisplay);
-  for (const uint32_t later : {kInitRenderer, kCreateLoadingThread, kInitPlatform, kRunMainLoop,
+  EXPECT_EQ(CallOrder().back(), kSetUpDisplayAt);
+  for (const uint32_t later : {kInitRenderer, kCreateLoadingThread, kInitPlatform, kRunMainLoopAt,
                                kShutDownRenderer}) {
     EXPECT_TRUE(CallsOf(later).empty()) << std::hex << later;
   }
@@ -125,13 +88,13 @@ TEST_F(EngineMainStartTest, OptionWordsFollowTheLaunchString) {
     PlantU32(kWordA, 0);
     PlantU32(kWordB, 0);
     PlantU32(kWordC, 5);
-    PlantU32(kWordD, 0);
+    PlantU32(kOptionWordD, 0);
     vdk::kernel::SetLaunchCommandLine(c.line);
     kGameMain();
     EXPECT_EQ(ReadU32(kWordA), c.a) << c.line;
     EXPECT_EQ(ReadU32(kWordB), c.b) << c.line;
     EXPECT_EQ(ReadU32(kWordC), c.c) << c.line;
-    EXPECT_EQ(ReadU32(kWordD), c.d) << c.line;
+    EXPECT_EQ(ReadU32(kOptionWordD), c.d) << c.line;
   }
 }
 
@@ -151,7 +114,7 @@ TEST_F(EngineMainStartTest, RegisteredModuleIdsAreKept) {
   PlantU8(kFirstModule, 3);
   PlantU8(kSecondModule, 4);
   kInitEngineCore();
-  EXPECT_EQ(CallOrder(), (Order{kInitHeapManager, kImageLoaderCallbacks, kInitEngineModules}));
+  EXPECT_EQ(CallOrder(), (Order{kInitHeapManager, kImageLoaderCallbacks, kInitEngineModulesAt}));
   EXPECT_EQ(ReadU8(kFirstModule), 3u);
   EXPECT_EQ(ReadU8(kSecondModule), 4u);
 }
@@ -159,7 +122,7 @@ TEST_F(EngineMainStartTest, RegisteredModuleIdsAreKept) {
 TEST_F(EngineMainStartTest, EngineCoreRunsTheMiddleSteps) {
   kInitEngineCore();
   EXPECT_EQ(CallOrder(), (Order{kInitErrorRecords, kInitErrorRecords, kInitHeapManager,
-                                kImageLoaderCallbacks, kInitEngineModules}));
+                                kImageLoaderCallbacks, kInitEngineModulesAt}));
   EXPECT_EQ(CallsOf(kInitHeapManager).at(0).R(3), 10u);
 }
 
@@ -168,20 +131,8 @@ TEST_F(EngineMainStartTest, MainThreadHandleWord) {
   EXPECT_EQ(kGetMainThreadHandle(), 0x1234u);
 }
 
-struct ExitCalled {
-  int32_t code;
-};
-
 TEST_F(EngineMainStartTest, ExitWithErrorExitsWithMinusTwo) {
-  vdk::crt::SetExitHook([](int32_t code) { throw ExitCalled{code}; });
-  int32_t code = 0;
-  try {
-    kExitGameWithError();
-  } catch (const ExitCalled& e) {
-    code = e.code;
-  }
-  vdk::crt::SetExitHook(nullptr);
-  EXPECT_EQ(code, -2);
+  EXPECT_EQ(ExitCodeOf([] { kExitGameWithError(); }), -2);
 }
 
 struct SleepCalled {

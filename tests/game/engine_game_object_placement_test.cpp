@@ -15,16 +15,11 @@ namespace {
 using namespace tavo::engine::game::test;
 namespace game = tavo::engine::game;
 
-using Order = std::vector<uint32_t>;
-
 class EngineObjectsPlacementTest : public EngineObjectsFixture {
  protected:
   void SetUp() override {
     EngineObjectsFixture::SetUp();
-    root_ = PlantNode(0);
-    dormant_ = PlantNode(0);
-    PlantU32(kGlobalRootAddress, root_);
-    PlantU32(kDormantRootAddress, dormant_);
+    PlantRoots();
   }
   // The (node, parent, first) of each reparenting, in order.
   std::vector<Order> Reparented() const {
@@ -33,38 +28,6 @@ class EngineObjectsPlacementTest : public EngineObjectsFixture {
       out.push_back({call.R(3), call.R(4), call.R(5) & 0xFF});
     return out;
   }
-
-  // A sector: +4 its content record, whose +0 is the first object cell, +0x3C the first link
-  // cell and +0x44 the number of links; cells are (item, next).
-  uint32_t PlantSector(const Order& objects) {
-    const uint32_t sector = Alloc(8);
-    const uint32_t content = Alloc(0x80);
-    PlantU32(sector + 4, content);
-    PlantU32(content, PlantCells(objects));
-    return sector;
-  }
-  void PlantLinks(uint32_t sector, const Order& linked, int32_t count) {
-    const uint32_t content = ReadU32(sector + 4);
-    PlantU32(content + 0x3C, PlantCells(linked));
-    PlantU32(content + 0x44, static_cast<uint32_t>(count));
-  }
-  uint32_t PlantCells(const Order& items) {
-    uint32_t first = 0, previous = 0;
-    for (const uint32_t item : items) {
-      const uint32_t cell = Alloc(8);
-      PlantU32(cell, item);
-      if (previous == 0) {
-        first = cell;
-      } else {
-        PlantU32(previous + 4, cell);
-      }
-      previous = cell;
-    }
-    return first;
-  }
-
-  uint32_t root_ = 0;
-  uint32_t dormant_ = 0;
 };
 
 TEST_F(EngineObjectsPlacementTest, AttachGoesFirstForGroupObjects) {

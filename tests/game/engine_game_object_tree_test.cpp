@@ -14,17 +14,12 @@ namespace {
 using namespace tavo::engine::game::test;
 namespace game = tavo::engine::game;
 
-using Order = std::vector<uint32_t>;
 using Events = std::vector<std::string>;
 
 class EngineObjectsTreeTest : public EngineObjectsFixture {
  protected:
   // The objects that updated, in order (the frame step runs once per update).
   Order Updated() const { return NodesOf(kFrameStep); }
-  void ExpectBalanced() {
-    EXPECT_EQ(depth, 0);
-    EXPECT_FALSE(stack_underflow);
-  }
 };
 
 // root (not an object): A, B (asleep) > B1, G (group) > G1, G2, P (first player) > P1,

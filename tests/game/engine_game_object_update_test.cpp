@@ -13,8 +13,6 @@ namespace {
 using namespace tavo::engine::game::test;
 namespace game = tavo::engine::game;
 
-using Order = std::vector<uint32_t>;
-
 class EngineObjectsUpdateTest : public EngineObjectsFixture {
  protected:
   // The steps whose order the cases check.

@@ -52,6 +52,9 @@ inline constexpr uint32_t kTransitionAddress = 0x82875E0C;
 
 inline constexpr uint32_t kFrame = 0x1234;
 
+// Nodes or objects, in order.
+using Order = std::vector<uint32_t>;
+
 class EngineObjectsFixture : public RecordedCallsTest {
  protected:
   void SetUp() override {
@@ -168,6 +171,44 @@ class EngineObjectsFixture : public RecordedCallsTest {
   }
   uint32_t SectorCellWord(uint32_t node) const { return ReadU32(ReadU32(ObjectOf(node) + 0x20)); }
 
+  // A sector: +4 its content record, whose +0 is the first object cell, +0x3C the first link
+  // cell and +0x44 the number of links; cells are (item, next).
+  uint32_t PlantSector(const Order& objects) {
+    const uint32_t sector = Alloc(8);
+    const uint32_t content = Alloc(0x80);
+    PlantU32(sector + 4, content);
+    PlantU32(content, PlantCells(objects));
+    return sector;
+  }
+  void PlantLinks(uint32_t sector, const Order& linked, int32_t count) {
+    const uint32_t content = ReadU32(sector + 4);
+    PlantU32(content + 0x3C, PlantCells(linked));
+    PlantU32(content + 0x44, static_cast<uint32_t>(count));
+  }
+  // A chain of (item, next) cells; returns the first (0 for none).
+  uint32_t PlantCells(const Order& items) {
+    uint32_t first = 0, previous = 0;
+    for (const uint32_t item : items) {
+      const uint32_t cell = Alloc(8);
+      PlantU32(cell, item);
+      if (previous == 0) {
+        first = cell;
+      } else {
+        PlantU32(previous + 4, cell);
+      }
+      previous = cell;
+    }
+    return first;
+  }
+
+  // The global and the dormant root, planted empty at their engine fields.
+  void PlantRoots() {
+    root_ = PlantNode(0);
+    dormant_ = PlantNode(0);
+    PlantU32(kGlobalRootAddress, root_);
+    PlantU32(kDormantRootAddress, dormant_);
+  }
+
   // Player records, in chain order, with their current object nodes.
   void PlantPlayers(std::vector<uint32_t> nodes) {
     uint32_t previous = 0;
@@ -242,6 +283,12 @@ class EngineObjectsFixture : public RecordedCallsTest {
 
   // ---- Reading the recorded calls -----------------------------------------------------------
 
+  // The transform stack ended where it began and never went below it.
+  void ExpectBalanced() {
+    EXPECT_EQ(depth, 0);
+    EXPECT_FALSE(stack_underflow);
+  }
+
   // r3 of each call of the routine, in order.
   std::vector<uint32_t> NodesOf(uint32_t address) const {
     std::vector<uint32_t> out;
@@ -270,6 +317,9 @@ class EngineObjectsFixture : public RecordedCallsTest {
   uint32_t view_slot0_object = 0;
   int depth = 0;
   bool stack_underflow = false;
+  // Set by PlantRoots.
+  uint32_t root_ = 0;
+  uint32_t dormant_ = 0;
 
  private:
   uint32_t next_ = 0x82400000;

@@ -21,14 +21,8 @@ namespace {
 using namespace tavo::engine::game::test;
 namespace game = tavo::engine::game;
 
-using Order = std::vector<uint32_t>;
-
 class EngineObjectsReviewTest : public EngineObjectsFixture {
  protected:
-  void ExpectBalanced() {
-    EXPECT_EQ(depth, 0);
-    EXPECT_FALSE(stack_underflow);
-  }
   // No object took its frame step twice.
   void ExpectEachUpdatedOnce() {
     std::map<uint32_t, int> seen;
@@ -227,31 +221,7 @@ TEST_F(EngineObjectsReviewTest, PlayerChainsOfAnyShape) {
 
 // ---- Sectors -------------------------------------------------------------------------------
 
-class EngineObjectsReviewSectorTest : public EngineObjectsReviewTest {
- protected:
-  // A sector (+4: content record) listing the objects; cells are (item, next).
-  uint32_t PlantSector(const Order& objects) {
-    const uint32_t sector = Alloc(8);
-    const uint32_t content = Alloc(0x80);
-    PlantU32(sector + 4, content);
-    PlantU32(content, PlantCells(objects));
-    return sector;
-  }
-  uint32_t PlantCells(const Order& items) {
-    uint32_t first = 0, previous = 0;
-    for (const uint32_t item : items) {
-      const uint32_t cell = Alloc(8);
-      PlantU32(cell, item);
-      if (previous == 0) {
-        first = cell;
-      } else {
-        PlantU32(previous + 4, cell);
-      }
-      previous = cell;
-    }
-    return first;
-  }
-};
+class EngineObjectsReviewSectorTest : public EngineObjectsReviewTest {};
 
 // Links a -> b -> a (a loop of two) with one parkable object in each linked sector: the stored
 // count decides how many links are walked.
@@ -320,10 +290,7 @@ class EngineObjectsReviewPlacementTest : public EngineObjectsReviewTest {
  protected:
   void SetUp() override {
     EngineObjectsReviewTest::SetUp();
-    root_ = PlantNode(0);
-    dormant_ = PlantNode(0);
-    PlantU32(kGlobalRootAddress, root_);
-    PlantU32(kDormantRootAddress, dormant_);
+    PlantRoots();
   }
   // The root's children as the next links give them, at most 64.
   bool EachOnce(uint32_t parent) const {
@@ -332,8 +299,6 @@ class EngineObjectsReviewPlacementTest : public EngineObjectsReviewTest {
       if (++seen[child] > 1) return false;
     return true;
   }
-  uint32_t root_ = 0;
-  uint32_t dormant_ = 0;
 };
 
 TEST_F(EngineObjectsReviewPlacementTest, FlattenAndResetEndOnCycles) {
