@@ -99,7 +99,8 @@ TEST_F(EngineMainStartTest, OptionWordsFollowTheLaunchString) {
 }
 
 TEST_F(EngineMainStartTest, LongLaunchStringKeeps255Characters) {
-  const std::string line = std::string(294, 'x') + "-alpha";  // 300 characters
+  std::string line(294, 'x');
+  line += "-alpha";  // 300 characters
   PlantU32(kLaunchCopy + 256, 0xA5A5A5A5);
   vdk::kernel::SetLaunchCommandLine(line);
   kGameMain();
