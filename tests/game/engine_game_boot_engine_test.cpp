@@ -191,7 +191,8 @@ TEST_F(EngineBootEngineTest, SetsTheBootFields) {
 TEST_F(EngineBootEngineTest, ResetEngineStateSetsEveryBootFieldAgain) {
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
-    for (uint32_t offset = 0x5DC; offset < 0x60C; offset += 4) PlantU32(kBlock + offset, 0x5A5A5A5A);
+    for (uint32_t offset = 0x5DC; offset < 0x60C; offset += 4)
+      PlantU32(kBlock + offset, 0x5A5A5A5A);
     for (uint32_t offset = 0xD4; offset < 0xEA; ++offset) PlantU8(kBlock + offset, 0x77);
     PlantU8(kBlock + 0x5B, 9);
     PlantU8(kBlock + 0x5C, 0);
@@ -209,7 +210,8 @@ TEST_F(EngineBootEngineTest, ResetEngineStateSetsEveryBootFieldAgain) {
     EXPECT_EQ(ReadU8(kBlock + 0xD4), 1u);
     EXPECT_EQ(ReadU8(kBlock + 0xD5), 1u);
     EXPECT_EQ(ReadU8(kBlock + 0xD6), 0u);
-    for (uint32_t offset = 0xD8; offset < 0xE8; offset += 4) EXPECT_EQ(ReadU32(kBlock + offset), 0u);
+    for (uint32_t offset = 0xD8; offset < 0xE8; offset += 4)
+      EXPECT_EQ(ReadU32(kBlock + offset), 0u);
   }
 }
 
@@ -332,7 +334,8 @@ class EngineBootFolderListTest : public EngineBootEngineTest {
                  uint32_t count) {
     for (size_t i = 0; i < names.size(); ++i) {
       const uint32_t node = first_node + 16 * static_cast<uint32_t>(i);
-      const uint32_t name = kNames + 32 * (first_node - kNodes) / 16 + 32 * static_cast<uint32_t>(i);
+      const uint32_t name =
+          kNames + 32 * (first_node - kNodes) / 16 + 32 * static_cast<uint32_t>(i);
       PlantU32(node, i + 1 < names.size() ? node + 16 : 0);
       PlantU32(node + 4, i > 0 ? node - 16 : 0);
       PlantU32(node + 8, list);
@@ -340,7 +343,8 @@ class EngineBootFolderListTest : public EngineBootEngineTest {
       PlantString(name, names[i]);
     }
     PlantU32(list, names.empty() ? 0 : first_node);
-    PlantU32(list + 4, names.empty() ? 0 : first_node + 16 * (static_cast<uint32_t>(names.size()) - 1));
+    PlantU32(list + 4,
+             names.empty() ? 0 : first_node + 16 * (static_cast<uint32_t>(names.size()) - 1));
     PlantU32(list + 8, count);
   }
   std::vector<uint32_t> Removed() const {

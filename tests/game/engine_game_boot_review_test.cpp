@@ -269,7 +269,8 @@ TEST_F(EngineBootReviewSettingsTest, ResetEngineStateLeavesTheNeighbouringFields
                            0x5E8, 0x5F0, 0x60C, 0x60F, 0x1B33, 0x1B37};
   for (const uint32_t offset : kept) PlantU8(kBlock + offset, 0xA5);
   EXPECT_EQ(game::kResetEngineState(), 1u);
-  for (const uint32_t offset : kept) EXPECT_EQ(ReadU8(kBlock + offset), 0xA5u) << std::hex << offset;
+  for (const uint32_t offset : kept)
+    EXPECT_EQ(ReadU8(kBlock + offset), 0xA5u) << std::hex << offset;
   EXPECT_EQ(ReadU16(kBlock + 0xE8), 0x4321u);
 }
 

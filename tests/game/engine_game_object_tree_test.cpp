@@ -153,7 +153,8 @@ TEST_F(EngineObjectsTreeTest, PrepareUpdatesFrontGroupsUntilTheFirstAwakeObject)
   const uint32_t player = PlantObjectNode(0x04);
   PlantPlayers({player});
   player_nodes.clear();
-  // View slot 0's object: object +0x10 is its body record, whose +4 block names the anchor at +0x68.
+  // View slot 0's object: object +0x10 is its body record, whose +4 block names the anchor at
+  // +0x68.
   const uint32_t view_object = PlantObjectNode(0x04);
   const uint32_t body = Alloc(600);
   const uint32_t block = Alloc(124);

@@ -134,9 +134,15 @@ TEST_F(EnginePlayerViewsLayoutTest, ViewParameterModes) {
       {2, {0, 0, 1, 2, 3, 4, 0, 0}, {0x48, 0x50, 0x4C, 0x54}, {1, 2, 3, 4}},
       {3, {0, 0, 0, 0, 0, 0, -5, 7}, {0x58, 0x5C, 0x58, 0x5C}, {0xFFFFFFFBu, 7, 0xFFFFFFFBu, 7}},
       // -7 x 640 / 1000 = -4.48 -> -4; 999 x 360 / 1000 = 359.64 -> 359.
-      {4, {0, 0, 0, 0, 0, 0, -7, 999}, {0x58, 0x5C, 0x58, 0x5C}, {0xFFFFFFFCu, 359, 0xFFFFFFFCu, 359}},
+      {4,
+       {0, 0, 0, 0, 0, 0, -7, 999},
+       {0x58, 0x5C, 0x58, 0x5C},
+       {0xFFFFFFFCu, 359, 0xFFFFFFFCu, 359}},
       // -3 x 1280 / 100 = -38.4 -> -38; 33 x 720 / 100 = 237.6 -> 237.
-      {5, {0, 0, 0, 0, 0, 0, -3, 33}, {0x58, 0x5C, 0x58, 0x5C}, {0xFFFFFFDAu, 237, 0xFFFFFFDAu, 237}},
+      {5,
+       {0, 0, 0, 0, 0, 0, -3, 33},
+       {0x58, 0x5C, 0x58, 0x5C},
+       {0xFFFFFFDAu, 237, 0xFFFFFFDAu, 237}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);

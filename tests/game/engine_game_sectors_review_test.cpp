@@ -321,7 +321,8 @@ TEST_F(EngineSectorsReviewTest, SectorLeftByOnePlayerAndHeldByAnotherStaysShown)
   PlantU32(p2.cell, a.node);
   game::kUpdateSectorActivation();
   std::vector<std::pair<uint32_t, uint32_t>> requests;
-  for (const Call& call : CallsOf(kRequestState)) requests.emplace_back(call.R(3), call.R(4) & 0xFF);
+  for (const Call& call : CallsOf(kRequestState))
+    requests.emplace_back(call.R(3), call.R(4) & 0xFF);
   using Pair = std::pair<uint32_t, uint32_t>;
   EXPECT_THAT(requests, ElementsAre(Pair{a.node, 0}, Pair{b.node, 0}, Pair{c.node, 1},
                                     Pair{a.node, 1}));

@@ -76,7 +76,7 @@ TEST_F(EngineWorldSeqReviewTest, ATwentyNineCharacterEntryOfAnotherLevelFits) {
   EXPECT_EQ(ReadU8(kModeByte), 6u);
 }
 
-// ---- Forged front-end words during a revisit ----------------------------------------------------
+// ---- Forged front-end words during a revisit ---------------------------------------------------
 
 struct ForgedRevisit {
   const char* what;
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(EngineWorldSeqReviewRevisits, EngineWorldSeqReviewRevis
                            return "case" + std::to_string(revisit_case.index);
                          });
 
-// ---- A warp with a view count over the slots -----------------------------------------------------
+// ---- A warp with a view count over the slots ---------------------------------------------------
 
 constexpr uint32_t kRecord = 0x82A40000;
 constexpr uint32_t kFocus = 0x82A40100;
@@ -198,7 +198,7 @@ TEST_F(EngineWorldSeqReviewWarpTest, AFocusNodeThatIsItsOwnSiblingLeavesNoStaleL
   EXPECT_EQ(ReadU32(kFocus + 28), kRoot);
 }
 
-// ---- Child-list moves ------------------------------------------------------------------------------
+// ---- Child-list moves --------------------------------------------------------------------------
 
 constexpr uint32_t kP = 0x82A50000;
 constexpr uint32_t kQ = 0x82A50080;
@@ -289,7 +289,7 @@ TEST_F(EngineWorldSeqReviewChildTest, AParentChainThatLoopsEndsTheCheckAndMovesN
   EXPECT_EQ(ReadU32(kP + 16), 0u);
 }
 
-// ---- The level transition ------------------------------------------------------------------------
+// ---- The level transition ----------------------------------------------------------------------
 
 constexpr uint32_t kReferenceAt = 0x82C0682C;
 constexpr uint32_t kListHeadAt = 0x82C07D70;

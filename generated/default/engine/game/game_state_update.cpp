@@ -94,7 +94,8 @@ void RunAnchorTransform(uint32_t node0) {
   if (!vdk::guest::Holds<Transform>(global)) return;
   transform::kMultiplyTransforms(
       transform::TransformPtr{global},
-      transform::TransformPtr{anchor.address() + static_cast<uint32_t>(offsetof(AnchorHeader, transform))},
+      transform::TransformPtr{anchor.address() +
+                              static_cast<uint32_t>(offsetof(AnchorHeader, transform))},
       transform::TransformPtr{turn.address()});
 }
 

@@ -191,7 +191,8 @@ void UpdatePlayerRangeFlag(uint32_t node_address) {
   const bool has_position = WorldPosition(node, position);
   // At most one record per player view: a chain from level data may loop.
   PlayerRecordPtr record(*kFirstPlayerRecord);
-  for (uint32_t k = 0; record && k < kPlayerViewSlots; ++k, record = PlayerRecordPtr(record->next)) {
+  for (uint32_t k = 0; record && k < kPlayerViewSlots;
+       ++k, record = PlayerRecordPtr(record->next)) {
     const NodePtr player(record->node);
     if (!player) continue;
     if (KeepsInRange(player, node, position, has_position, range)) {

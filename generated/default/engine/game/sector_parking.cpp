@@ -111,7 +111,8 @@ void WakeObjectsOfShownSectors() {
     if (render::scene_driver::kIsVolumeActivating(SceneNodePtr{sector}) != 0) {
       ForEachSectorObject(sector, [](uint32_t node) { WakeObject(node, 1); });
     }
-    const uint32_t next = render::scene_driver::kGetNextActiveVolume(SceneNodePtr{sector}).address();
+    const uint32_t next =
+        render::scene_driver::kGetNextActiveVolume(SceneNodePtr{sector}).address();
     if (next == sector) break;
     sector = next;
   }
