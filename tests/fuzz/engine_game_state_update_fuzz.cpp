@@ -238,7 +238,8 @@ class GameStateUpdateWorld : public tavo::fuzz::CheckedGuestWorld {
     const uint32_t array = block(128 * (persistent + 1));
     for (uint32_t i = 0; i < persistent; ++i) {
       Put32(array + 128 * i, 2);
-      Put32(array + 128 * i + 4, nodes.empty() ? 0 : Get32(node_of(byte()) + 4));
+      const uint32_t copied = node_of(byte());
+    Put32(array + 128 * i + 4, copied == 0 ? 0 : Get32(copied + 4));
     }
     Put32(kPersistentTable + 0x00, persistent);
     Put32(kPersistentTable + 0x10, array);
