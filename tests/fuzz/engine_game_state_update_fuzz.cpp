@@ -177,7 +177,9 @@ class GameStateUpdateWorld : public tavo::fuzz::CheckedGuestWorld {
       cells.push_back(cell);
       parents.push_back(parent);
     }
-    auto node_of = [&](uint8_t b) { return nodes.empty() || b == 0xFF ? 0u : nodes[b % nodes.size()]; };
+    auto node_of = [&](uint8_t b) {
+      return nodes.empty() || b == 0xFF ? 0u : nodes[b % nodes.size()];
+    };
 
     // Cell lists (item, next): a few cells, the last one may link back to an earlier one or to
     // itself.
@@ -244,7 +246,8 @@ class GameStateUpdateWorld : public tavo::fuzz::CheckedGuestWorld {
     Put32(kPersistentTable + 0x00, persistent);
     Put32(kPersistentTable + 0x10, array);
     for (uint32_t i = 0; i < 32; ++i) Put32(kMarkedTable + 4 * i, i < 4 ? node_of(byte()) : 0);
-    Put16(kMarkedCount, static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(byte()) % 6)));
+    Put16(kMarkedCount,
+          static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(byte()) % 6)));
 
     // The camera object and the anchor.
     g_camera = node_of(byte());
