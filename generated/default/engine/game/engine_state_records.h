@@ -204,4 +204,11 @@ constexpr vdk::GuestPtr<T> EngineStateField(size_t offset) {
   return vdk::GuestPtr<T>{EngineStateFieldAddress(offset)};
 }
 
+// The running level's two scene roots: the global root (the objects taking part in the world)
+// and the dormant root (the objects parked by the sector pass).
+inline constexpr auto kGlobalRootNode =
+    EngineStateField<vdk::be_ptr<scene::SceneNode>>(offsetof(EngineStateBlock, global_root));
+inline constexpr auto kDormantRootNode =
+    EngineStateField<vdk::be_ptr<scene::SceneNode>>(offsetof(EngineStateBlock, dormant_root));
+
 }  // namespace tavo::engine::game

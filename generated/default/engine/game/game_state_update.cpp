@@ -205,7 +205,7 @@ void GameStateUpdate() {
     const uint32_t node0 = motion::animation::kGetViewSlotObject(0);
     if (NodeAt(node0)) {
       const Focus focus = FocusOf(node0);
-      const uint32_t root = *EngineStateField<vdk::be_u32>(offsetof(EngineStateBlock, global_root));
+      const uint32_t root = GlobalRoot();
       kPrepareObjectTree(root);
       kUpdateObjectTree(root, focus.node, focus.position);
       if (AnchorInForce()) {

@@ -84,11 +84,7 @@ vdk::GuestPtr<vdk::be_ptr<scene::SceneNode>> InsetNode() {
   return StateField<vdk::be_ptr<scene::SceneNode>>(offsetof(EngineStateBlock, inset_node));
 }
 
-uint32_t GlobalRoot() {
-  return StateField<vdk::be_ptr<scene::SceneNode>>(offsetof(EngineStateBlock, global_root))
-      ->get()
-      .address();
-}
+uint32_t GlobalRoot() { return kGlobalRootNode->get().address(); }
 
 uint32_t LevelObjectRoot() {
   return StateField<vdk::be_ptr<scene::SceneNode>>(offsetof(EngineStateBlock, level_object_root))

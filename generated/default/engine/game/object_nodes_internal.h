@@ -38,10 +38,8 @@ inline constexpr auto kFrameCounter = kEngineFrameCounter;
 // The time-stop flag: while it is set only objects with kUpdatesDuringTimeStop update.
 inline constexpr auto kTimeStopFlag = kScriptPauseFlag;
 inline constexpr auto kFirstPlayerRecord = objects::kDistinguishedRecords;
-inline constexpr auto kGlobalRoot =
-    EngineStateField<vdk::be_ptr<scene::SceneNode>>(offsetof(EngineStateBlock, global_root));
-inline constexpr auto kDormantRoot =
-    EngineStateField<vdk::be_ptr<scene::SceneNode>>(offsetof(EngineStateBlock, dormant_root));
+inline constexpr auto kGlobalRoot = kGlobalRootNode;
+inline constexpr auto kDormantRoot = kDormantRootNode;
 
 // A player record: pending object, current object node (+4), next record (+8).
 using PlayerRecord = objects::DistinguishedRecord;

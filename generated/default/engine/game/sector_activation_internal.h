@@ -150,12 +150,8 @@ void ForEachChild(uint32_t root, bool next_first, Visit&& visit) {
   }
 }
 
-inline uint32_t GlobalRoot() {
-  return *EngineStateField<vdk::be_u32>(offsetof(EngineStateBlock, global_root));
-}
-inline uint32_t DormantRoot() {
-  return *EngineStateField<vdk::be_u32>(offsetof(EngineStateBlock, dormant_root));
-}
+inline uint32_t GlobalRoot() { return kGlobalRootNode->get().address(); }
+inline uint32_t DormantRoot() { return kDormantRootNode->get().address(); }
 
 // Re-links the node under parent: as its first child when the descriptor says so, else last.
 void RelinkUnder(uint32_t parent, uint32_t node, vdk::GuestPtr<DescriptorComponent> descriptor);
