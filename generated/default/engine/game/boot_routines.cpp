@@ -6,6 +6,7 @@
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "engine/game/engine_errors_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_records.h"
@@ -19,7 +20,6 @@ namespace tavo::engine::game {
 namespace {
 
 constexpr uint32_t kPathBytes = 256;
-constexpr uint16_t kEngineFatalBelow = 48;
 constexpr uint16_t kErrorStaticTable = 21;
 constexpr auto kGameLanguage =
     EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, game_language));
@@ -93,9 +93,7 @@ void VerifyStaticTable() {
   vdk::guest::Enter(kVerifyStaticTable);
   for (uint32_t i = 0; i < kStaticTableWords; ++i) {
     if (kStaticTable[i] != i + 1) {
-      script::errors::kClearError(0);
-      script::errors::kRaiseError(kEngineFatalBelow, *objects::kObjectErrorModule, 0,
-                                  kErrorStaticTable, 0xFFFFFFFFu, 255, 255, 0);
+      RaiseEngineError(kErrorStaticTable);
       return;
     }
   }

@@ -1,6 +1,7 @@
 // The engine mode setter and the engine flag-word rule.
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_errors_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_records.h"
@@ -11,19 +12,10 @@ namespace {
 
 inline constexpr auto kEngineMode =
     EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, engine_mode));
-// The engine's error-report module number (255 until module initialisation registers it).
-inline constexpr auto kEngineErrorModule = objects::kObjectErrorModule;
-// Codes below this are fatal reports.
-inline constexpr uint16_t kEngineFatalBelow = 48;
 inline constexpr uint16_t kErrorModeBeforeInit = 49;
 inline constexpr uint16_t kErrorModeOutOfRange = 19;
 // Modes 1 to 11 are the engine's; 0 and 12 up are reported.
 inline constexpr uint8_t kLastEngineMode = 11;
-
-void ReportEngineError(uint16_t code) {
-  script::errors::kRaiseError(kEngineFatalBelow, *kEngineErrorModule, 0, code, 0xFFFFFFFFu, 255,
-                              255, 0);
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // view drawing and the frame-end routine reached through the callback words level init fills.
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_errors_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_records.h"
@@ -24,7 +25,6 @@ inline constexpr uint32_t kSceneTreePassRecord =
     EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, primary_views)).address() +
     kFullScreenViewSlot * kViewRecordCopyBytes;
 inline constexpr uint32_t kFrameRenderFlags = 3;  // bits 0 and 1
-inline constexpr uint16_t kEngineFatalBelow = 48;
 
 void CallGameStateUpdate() { vdk::guest::Call<void(uint32_t)>(*kGameStateUpdateCallback, 0); }
 void CallViewDraw(uint32_t view) {
@@ -38,9 +38,7 @@ void PresentPreviousFrame() {
   const uint32_t presented = vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(
       render::core::kEndFrameAndPresent.kAddress, *kBlockViewGroup, kFrameStepPresentTag);
   if (presented != 0) return;
-  script::errors::kClearError(0);
-  script::errors::kRaiseError(kEngineFatalBelow, *objects::kObjectErrorModule, 0,
-                              kPresentFailedError, 0xFFFFFFFFu, 255, 255, 0);
+  RaiseEngineError(kPresentFailedError);
 }
 
 // Views 0 to count-1, or the view-order table's entries below the count; the count is read again

@@ -8,6 +8,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "effects/particles/reset/reset_api.h"
+#include "engine/game/engine_errors_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_component_api.h"
@@ -27,21 +28,12 @@
 namespace tavo::engine::game {
 namespace {
 
-// Codes below this are fatal reports.
-constexpr uint16_t kEngineFatalBelow = 48;
-constexpr auto kEngineErrorModule = objects::kObjectErrorModule;
 // The controller records' re-creation arguments of the global-data reload.
 constexpr uint32_t kAllControllers = 0xFFFFFFFFu;
 // ControlFileCopyWorker's request: stop the background copy and clean up.
 constexpr uint32_t kStopFileCopy = 2;
 // The formatted global data set's name.
 constexpr uint32_t kGlobalDataNameBytes = 256;
-
-void RaiseModeError(uint16_t code) {
-  script::errors::kClearError(0);
-  script::errors::kRaiseError(kEngineFatalBelow, *kEngineErrorModule, 0, code, 0xFFFFFFFFu, 255,
-                              255, 0);
-}
 
 void InstallGameStateUpdate() { *kGameStateUpdateCallback = kGameStateUpdate.kAddress; }
 void InstallViewDraw() { *kViewDrawCallback = kDrawView.kAddress; }
@@ -163,7 +155,7 @@ void InitLevel() {
       RebuildLevelObjects();
       return;
     default:
-      RaiseModeError(kInitLevelModeError);
+      RaiseEngineError(kInitLevelModeError);
       return;
   }
 }
@@ -209,7 +201,7 @@ void EndLevel() {
       kSetEngineMode(kModeRebuildObjects);
       return;
     default:
-      RaiseModeError(kEndLevelModeError);
+      RaiseEngineError(kEndLevelModeError);
       return;
   }
 }

@@ -8,6 +8,7 @@
 
 #include "effects/behaviours/frame/frame_api.h"
 #include "effects/particles/views/views_api.h"
+#include "engine/game/engine_errors_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/view_drawing_internal.h"
@@ -28,8 +29,6 @@
 namespace tavo::engine::game {
 namespace {
 
-inline constexpr uint16_t kEngineFatalBelow = 0x30;
-inline constexpr uint32_t kErrorContext = 0;
 
 // The view slots the state block keeps records for; a larger index draws nothing.
 bool IsViewSlot(uint32_t view) { return view < kViewSlotCount; }
@@ -72,9 +71,7 @@ uint32_t ColourByte(float component) {
 }  // namespace
 
 void ReportViewError(uint16_t code) {
-  script::errors::kClearError(kErrorContext);
-  script::errors::kRaiseError(kEngineFatalBelow, *objects::kObjectErrorModule, kErrorContext, code,
-                              0xFFFFFFFFu, 255, 255, 0);
+  RaiseEngineError(code);
 }
 
 // The walk ends at a null cell, at a cell linked to itself (not examined) and after

@@ -5,6 +5,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_errors_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/view_slots_internal.h"
@@ -56,9 +57,7 @@ void ResetToNewView(uint32_t record) {
 // A view the renderer could not create or bind: error 40, fatal.
 void ReportViewFailure(uint32_t result) {
   if (result != 0) return;
-  script::errors::kClearError(0);
-  script::errors::kRaiseError(kViewSlotErrorFatalBelow, *objects::kObjectErrorModule, 0,
-                              kViewSlotError, 0xFFFFFFFFu, 255, 255, 0);
+  RaiseEngineError(kViewSlotError);
 }
 
 // A view id field as the renderer takes it.

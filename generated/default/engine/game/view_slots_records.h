@@ -44,8 +44,7 @@ inline constexpr uint32_t kNewViewPercent = 100;
 inline constexpr uint32_t kNewViewThousandths = 1000;
 // The lens kind of the slot cameras.
 inline constexpr uint32_t kSlotCameraLensKind = 103;
-// The error a view the renderer cannot create or bind raises (fatal below 48).
+// The engine error a view the renderer cannot create or bind raises (fatal).
 inline constexpr uint16_t kViewSlotError = 40;
-inline constexpr uint16_t kViewSlotErrorFatalBelow = 48;
 
 }  // namespace tavo::engine::game
