@@ -111,4 +111,17 @@ uint32_t SlotResize(uint32_t block, uint32_t size, uint8_t slot);
 // stores a rectangle tag there.
 inline constexpr uint32_t kRectangleTagCell = 0x82837E54;
 
+// ---- The sound engine's hooks (the sound engine's memory wrappers call them)
+
+// A block of at least the byte count on the sound channel, or 0 (EngineSoundAlloc). Before the
+// channels are up the block comes from the C runtime and is recorded in the early block table.
+uint32_t SoundMemoryAlloc(uint32_t size);
+// Frees the block the variable holds and stores 0 there (EngineSoundFree).
+void SoundMemoryFree(vdk::GuestPtr<vdk::be_u32> block_ref);
+// The block resized (possibly moved) on the sound channel, or 0 (EngineSoundRealloc).
+uint32_t SoundMemoryResize(uint32_t block, uint32_t size);
+// A block from the sound channel whatever the channels' state, and its free.
+uint32_t SoundChannelAlloc(uint32_t size);
+void SoundChannelFree(vdk::GuestPtr<vdk::be_u32> block_ref);
+
 }  // namespace tavo::engine::memory

@@ -216,12 +216,4 @@ enum EngineError : uint16_t {
 };
 void RaiseEngineError(EngineError code);
 
-// ---- The sound engine's hooks ----
-
-uint32_t SoundMemoryAlloc(uint32_t size);
-void SoundMemoryFree(vdk::GuestPtr<vdk::be_u32> block_ref);
-uint32_t SoundMemoryResize(uint32_t block, uint32_t size);
-uint32_t SoundChannelAlloc(uint32_t size);
-void SoundChannelFree(vdk::GuestPtr<vdk::be_u32> block_ref);
-
 }  // namespace tavo::engine::memory

@@ -1,0 +1,6 @@
+// Factories and class hooks. Guest records.
+#pragma once
+
+#include <cstdint>
+
+namespace tavo::sound::framework {}  // namespace tavo::sound::framework

@@ -1,0 +1,23 @@
+// The sound engine's framework: what other subsystems call.
+#pragma once
+
+#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/node_pool_api.h"
+#include "sound/framework/ordered_containers_api.h"
+#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/sound_string_api.h"
+#include "sound/framework/sound_utilities_api.h"
+#include "sound/framework/id_ref_copies_api.h"
+#include "sound/framework/id_records_api.h"
+#include "sound/framework/sound_ids_api.h"
+#include "sound/framework/id_registry_api.h"
+#include "sound/framework/id_refs_api.h"
+#include "sound/framework/identified_objects_api.h"
+#include "sound/framework/class_registry_api.h"
+#include "sound/framework/class_records_api.h"
+#include "sound/framework/class_factories_api.h"
+#include "sound/framework/string_property_object_api.h"
+#include "sound/framework/message_tables_api.h"
+#include "sound/framework/class_descriptors_api.h"
+#include "sound/framework/sound_object_api.h"
+#include "sound/framework/sound_locks_api.h"

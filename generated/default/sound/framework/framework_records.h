@@ -1,0 +1,23 @@
+// The sound engine's framework: the guest records.
+#pragma once
+
+#include "sound/framework/sound_tree_records.h"
+#include "sound/framework/node_pool_records.h"
+#include "sound/framework/ordered_containers_records.h"
+#include "sound/framework/sound_memory_records.h"
+#include "sound/framework/sound_string_records.h"
+#include "sound/framework/sound_utilities_records.h"
+#include "sound/framework/id_ref_copies_records.h"
+#include "sound/framework/id_records_records.h"
+#include "sound/framework/sound_ids_records.h"
+#include "sound/framework/id_registry_records.h"
+#include "sound/framework/id_refs_records.h"
+#include "sound/framework/identified_objects_records.h"
+#include "sound/framework/class_registry_records.h"
+#include "sound/framework/class_records_records.h"
+#include "sound/framework/class_factories_records.h"
+#include "sound/framework/string_property_object_records.h"
+#include "sound/framework/message_tables_records.h"
+#include "sound/framework/class_descriptors_records.h"
+#include "sound/framework/sound_object_records.h"
+#include "sound/framework/sound_locks_records.h"
