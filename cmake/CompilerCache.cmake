@@ -24,10 +24,18 @@ if(CCACHE_PROGRAM AND TAVO_ENV_PROGRAM)
   # clone's copies of those headers again and see every definition twice. The clone's folder,
   # hashed into every compile command, keeps cache entries apart per clone; the build folders of
   # one clone still share them.
-  get_filename_component(TAVO_SOURCE_TREE "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-  string(MD5 TAVO_SOURCE_TREE_HASH "${TAVO_SOURCE_TREE}")
-  string(SUBSTRING "${TAVO_SOURCE_TREE_HASH}" 0 12 TAVO_SOURCE_TREE_HASH)
-  add_compile_definitions(TAVO_SOURCE_TREE_ID=0x${TAVO_SOURCE_TREE_HASH})
+  # Several worktrees of one repository built with CMAKE_DISABLE_PRECOMPILE_HEADERS may give one
+  # id (-DTAVO_SOURCE_TREE_ID=...) and so share their entries: without a precompiled header no
+  # path of one tree is read in another.
+  if(NOT TAVO_SOURCE_TREE_ID)
+    get_filename_component(TAVO_SOURCE_TREE "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+    string(MD5 TAVO_SOURCE_TREE_HASH "${TAVO_SOURCE_TREE}")
+    string(SUBSTRING "${TAVO_SOURCE_TREE_HASH}" 0 12 TAVO_SOURCE_TREE_HASH)
+    set(TAVO_SOURCE_TREE_ID 0x${TAVO_SOURCE_TREE_HASH})
+  elseif(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    message(FATAL_ERROR "TAVO_SOURCE_TREE_ID is shared only by builds without precompiled headers")
+  endif()
+  add_compile_definitions(TAVO_SOURCE_TREE_ID=${TAVO_SOURCE_TREE_ID})
   set(CMAKE_C_COMPILER_LAUNCHER ${TAVO_ENV_PROGRAM} ${TAVO_CCACHE_SETTINGS} ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${TAVO_ENV_PROGRAM} ${TAVO_CCACHE_SETTINGS} ${CCACHE_PROGRAM})
 endif()
