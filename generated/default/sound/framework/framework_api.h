@@ -20,4 +20,5 @@
 #include "sound/framework/message_tables_api.h"
 #include "sound/framework/class_descriptors_api.h"
 #include "sound/framework/sound_object_api.h"
+#include "sound/framework/object_descriptors_api.h"
 #include "sound/framework/sound_locks_api.h"

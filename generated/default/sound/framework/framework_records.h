@@ -20,4 +20,5 @@
 #include "sound/framework/message_tables_records.h"
 #include "sound/framework/class_descriptors_records.h"
 #include "sound/framework/sound_object_records.h"
+#include "sound/framework/object_descriptors_records.h"
 #include "sound/framework/sound_locks_records.h"

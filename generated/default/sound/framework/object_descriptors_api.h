@@ -1,0 +1,7 @@
+// Descriptors of the built-in object classes: the classes that answer message 1004, those that answer none, the sound object's own, and their teardown.
+#pragma once
+
+#include <cstdint>
+
+#include "sound/framework/object_descriptors_records.h"
+namespace tavo::sound::framework {}  // namespace tavo::sound::framework
