@@ -1,4 +1,5 @@
-// Descriptors of the built-in object classes: the classes that answer message 1004, those that answer none, the sound object's own, and their teardown.
+// Descriptors of the built-in object classes: those answering message 1004, those answering none,
+// the sound object's own, and their teardown.
 #pragma once
 
 #include <cstdint>
