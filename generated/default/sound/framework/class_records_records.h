@@ -1,4 +1,5 @@
-// SoundClassEntry: the run-time record that names, sizes, versions and creates each class. Guest records.
+// SoundClassEntry: the run-time record that names, sizes, versions and creates each class. Guest
+// records.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The id registry: every registered object filed under its id, counted references from pools of 64. Guest records.
+// The id registry: every registered object filed under its id, counted references from pools of 64.
+// Guest records.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The ordered maps, sets and lists built on the sound tree, and the one tree lock every erase takes.
+// The ordered maps, sets and lists built on the sound tree, and the one tree lock every erase
+// takes.
 #pragma once
 
 #include <cstdint>

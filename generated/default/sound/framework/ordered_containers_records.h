@@ -1,4 +1,5 @@
-// The ordered maps, sets and lists built on the sound tree, and the one tree lock every erase takes. Guest records.
+// The ordered maps, sets and lists built on the sound tree, and the one tree lock every erase
+// takes. Guest records.
 #pragma once
 
 #include <cstdint>

@@ -12,8 +12,8 @@ inline constexpr vdk::guest::Entry<0x82149A98, uint32_t(uint32_t size)> kSoundAl
 // Returns a block from kSoundAlloc (0 does nothing).
 inline constexpr vdk::guest::Entry<0x82149AA0, void(uint32_t block)> kSoundFree;
 // Copies the byte count from the source to the destination.
-inline constexpr vdk::guest::Entry<0x82149A40, void(uint32_t destination, uint32_t source,
-                                                    uint32_t size)>
+inline constexpr vdk::guest::Entry<0x82149A40,
+                                   void(uint32_t destination, uint32_t source, uint32_t size)>
     kSoundMemCopy;
 
 }  // namespace tavo::sound::framework

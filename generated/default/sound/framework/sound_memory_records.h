@@ -1,4 +1,5 @@
-// The sound engine's memory wrappers: every block from the memory manager's sound channel. Guest records.
+// The sound engine's memory wrappers: every block from the memory manager's sound channel. Guest
+// records.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// SoundObject: the root of the playback objects, its class descriptors and the creation observer. Guest records.
+// SoundObject: the root of the playback objects, its class descriptors and the creation observer.
+// Guest records.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// SoundString: one word pointing at an exactly sized text or at the shared empty buffer; formatted strings.
+// SoundString: one word pointing at an exactly sized text or at the shared empty buffer; formatted
+// strings.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The sound engine's one red-black tree: nodes, the shared nil node, insertion, erasure, bounds and walks.
+// The sound engine's one red-black tree: nodes, the shared nil node, insertion, erasure, bounds and
+// walks.
 #pragma once
 
 #include <cstdint>

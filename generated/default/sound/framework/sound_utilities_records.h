@@ -1,4 +1,5 @@
-// Small routines of the sound engine: vectors, id equality, string lengths, the wildcard character. Guest records.
+// Small routines of the sound engine: vectors, id equality, string lengths, the wildcard character.
+// Guest records.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The open-file cache: files shared by path (ASCII case folded) and mode, under one lock. Guest records.
+// The open-file cache: files shared by path (ASCII case folded) and mode, under one lock. Guest
+// records.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The stream scalar routines: words, ids, floats and vectors, byte order per the serial configuration.
+// The stream scalar routines: words, ids, floats and vectors, byte order per the serial
+// configuration.
 #pragma once
 
 #include <cstdint>
