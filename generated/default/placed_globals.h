@@ -244,6 +244,10 @@ inline constexpr Range kFixedTable{0x82CAF010, 256, "render/scene_driver"};
 inline constexpr Range kDebugMenuGlobals{0x82CAE000, 128, "render/scene_driver"};
 // ---- sound/api: the sound scale setting the debug menu's sound value sets ----------------------
 inline constexpr Range kSoundScaleSetting{0x82CAE080, 4, "sound/api"};
+// ---- sound/framework: the formatted strings' 512-byte buffer, the wildcard character and the
+// zero byte after it that ends its one-character name.
+inline constexpr Range kSoundFormatBuffer{0x82CAD5A0, 512, "sound/framework"};
+inline constexpr Range kSoundWildcardChar{0x82CAD7B0, 2, "sound/framework"};
 inline constexpr Range kDebugFontGlyphTable{0x82CAE100, 256 * 4, "render/scene_driver"};
 inline constexpr Range kDebugMenuPageData{0x82CAE500, 0x900, "render/scene_driver"};
 // ---- script/input: the logical controls' record pointers (64 slots) ---------------------------
@@ -532,6 +536,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kFlickerSpriteGroups,
                                     kSplitRecordLists,
                                     kSoundTreeLockWord,
+                                    kSoundFormatBuffer,
+                                    kSoundWildcardChar,
                                     kDebugMenuGlobals,
                                     kSoundScaleSetting,
                                     kDebugFontGlyphTable,
