@@ -169,6 +169,12 @@ inline constexpr Range kScreenSpriteInsertIndex{0x82B89010, 4, "effects/particle
 inline constexpr Range kScreenSpriteTextureWord{0x82B89020, 4, "effects/particles"};
 inline constexpr Range kScreenOverlayInputs{0x82B89030, 16, "effects/particles"};
 
+// ---- sound/framework: the id registry's guard word and storage, the id text buffer, the
+// generator's reseed flag ----------------------------------------------------------------------
+inline constexpr Range kSoundIdRegistryStatic{0x82C5C000, 64, "sound/framework"};
+inline constexpr Range kSoundIdTextBuffer{0x82C5C040, 20, "sound/framework"};
+inline constexpr Range kSoundIdReseedPending{0x82C5C060, 1, "sound/framework"};
+
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
 inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
@@ -487,6 +493,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kRecipeScheduleTimes,
                                     kTrailPhase,
                                     kTimedEmitterTimes,
+                                    kSoundIdRegistryStatic,
+                                    kSoundIdTextBuffer,
+                                    kSoundIdReseedPending,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,
