@@ -342,6 +342,11 @@ inline constexpr Range kSplitRecordLists{0x82CAD000, 64, "render/parameters"};
 // ---- sound/framework: the word holding the tree lock (ordered_containers_records.h) -------
 inline constexpr Range kSoundTreeLockWord{0x82CADA00, 4, "sound/framework"};
 
+// ---- sound/framework: the descriptor of the class with messages 1100 and 1101 and its guard;
+// the texts naming the standard message tables and their messages ------------------------------
+inline constexpr Range kClassInfoWithMessages1100{0x82CAD800, 80, "sound/framework"};
+inline constexpr Range kSoundMessageNames{0x82CAD860, 0x3A0, "sound/framework"};
+
 // ---- render/resources: the level texture loading's pack word --------------------------------
 inline constexpr Range kLevelTextureWords{0x82CDEC00, 4, "render/resources"};
 // ---- render/context: the ambient override -------------------------------------------------
@@ -547,6 +552,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSoundTreeLockWord,
                                     kSoundFormatBuffer,
                                     kSoundWildcardChar,
+                                    kClassInfoWithMessages1100,
+                                    kSoundMessageNames,
                                     kDebugMenuGlobals,
                                     kSoundScaleSetting,
                                     kDebugFontGlyphTable,
