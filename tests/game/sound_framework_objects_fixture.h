@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <set>
 
+#include <vdkruntime/crt/exit.h>
+
 #include "guest_test.h"
 #include "sound/framework/class_records_api.h"
 #include "sound/framework/class_registry_api.h"
@@ -22,6 +24,7 @@ class SoundObjectsTest : public GuestTest {
 
   void SetUp() override {
     GuestTest::SetUp();
+    exit_routines_ = vdk::crt::ExitListSize();
     InstallRegisteredFunctions();
     Commit(kHeap, kHeapSize);
     PlantU32(kNil + 12, kBlack);
@@ -38,6 +41,14 @@ class SoundObjectsTest : public GuestTest {
     });
   }
 
+  // The registries' exit-time routines this test listed run here, in its own guest memory, so
+  // the process-wide list is as the test found it.
+  void TearDown() override {
+    if (vdk::crt::ExitListSize() > exit_routines_) vdk::crt::RunExitList();
+    GuestTest::TearDown();
+  }
+
+  uint32_t exit_routines_ = 0;
   bool refuse_alloc_ = false;
   uint32_t next_ = kHeap;
   std::set<uint32_t> live_;
