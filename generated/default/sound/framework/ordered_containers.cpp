@@ -1,5 +1,6 @@
 // The tree lock every node removal takes, and the engine's doubly linked lists.
 #include <atomic>
+#include <mutex>
 
 #include <vdkruntime/logging.h>
 
@@ -24,8 +25,11 @@ SoundListNode& ListNode(uint32_t node) { return vdk::guest::At<SoundListNode>(no
 uint32_t GetSoundTreeLock(uint32_t slot) {
   vdk::guest::Enter<"GetSoundTreeLock">();
   vdk::be_u32& word = vdk::guest::At<vdk::be_u32>(slot);
+  if (word != 0) return word;
+  // Two threads may make their first removals at once: one of them makes the lock.
+  static std::mutex creation;
+  std::lock_guard<std::mutex> guard(creation);
   if (word == 0) {
-    // The first removal happens before a second thread can race this creation.
     word = kCreateSoundLock();
     static std::atomic<bool> said{false};
     if (word == 0) WarnOnce(said, "no tree lock could be made: removals run unlocked");
