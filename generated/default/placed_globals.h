@@ -169,6 +169,12 @@ inline constexpr Range kScreenSpriteInsertIndex{0x82B89010, 4, "effects/particle
 inline constexpr Range kScreenSpriteTextureWord{0x82B89020, 4, "effects/particles"};
 inline constexpr Range kScreenOverlayInputs{0x82B89030, 16, "effects/particles"};
 
+// ---- sound/framework: the id registry's guard word and storage, the id text buffer, the
+// generator's reseed flag ----------------------------------------------------------------------
+inline constexpr Range kSoundIdRegistryStatic{0x82C5C000, 64, "sound/framework"};
+inline constexpr Range kSoundIdTextBuffer{0x82C5C040, 20, "sound/framework"};
+inline constexpr Range kSoundIdReseedPending{0x82C5C060, 1, "sound/framework"};
+
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
 inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
@@ -333,6 +339,13 @@ inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 // The split pass's four lists of draw records.
 inline constexpr Range kSplitRecordLists{0x82CAD000, 64, "render/parameters"};
+// ---- sound/framework: the word holding the tree lock (ordered_containers_records.h) -------
+inline constexpr Range kSoundTreeLockWord{0x82CADA00, 4, "sound/framework"};
+
+// ---- sound/framework: the descriptor of the class with messages 1100 and 1101 and its guard;
+// the texts naming the standard message tables and their messages ------------------------------
+inline constexpr Range kClassInfoWithMessages1100{0x82CAD800, 80, "sound/framework"};
+inline constexpr Range kSoundMessageNames{0x82CAD860, 0x3A0, "sound/framework"};
 
 // ---- render/resources: the level texture loading's pack word --------------------------------
 inline constexpr Range kLevelTextureWords{0x82CDEC00, 4, "render/resources"};
@@ -485,6 +498,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kRecipeScheduleTimes,
                                     kTrailPhase,
                                     kTimedEmitterTimes,
+                                    kSoundIdRegistryStatic,
+                                    kSoundIdTextBuffer,
+                                    kSoundIdReseedPending,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,
@@ -533,8 +549,11 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kFlickerSpriteWords,
                                     kFlickerSpriteGroups,
                                     kSplitRecordLists,
+                                    kSoundTreeLockWord,
                                     kSoundFormatBuffer,
                                     kSoundWildcardChar,
+                                    kClassInfoWithMessages1100,
+                                    kSoundMessageNames,
                                     kDebugMenuGlobals,
                                     kSoundScaleSetting,
                                     kDebugFontGlyphTable,
