@@ -15,13 +15,14 @@
 #include "support/guest_test.h"
 
 class SoundMemoryTest : public GuestTest {
- protected:
+ public:
   // The shared empty buffer and the word naming it.
   static constexpr uint32_t kEmptyBuffer = 0x82600000;
   static constexpr uint32_t kEmptyWord = 0x82837578;
   // Scratch guest memory for texts and string words.
   static constexpr uint32_t kScratch = 0x82610000;
 
+ protected:
   void SetUp() override {
     GuestTest::SetUp();
     StartCheckingHeaps(16);

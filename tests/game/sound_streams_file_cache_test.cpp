@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/framework/sound_locks_api.h"
 #include "sound/streams/crt_files_api.h"
 #include "sound/streams/file_cache_api.h"
 #include "sound_memory_fixture.h"

@@ -2,6 +2,7 @@
 // under one lock; the oldest is closed when the cache is full.
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/log_once.h>
 
 #include "sound/framework/sound_locks_api.h"
 #include "sound/framework/sound_memory_api.h"
