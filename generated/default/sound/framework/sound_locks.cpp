@@ -47,18 +47,6 @@ void SoundLockLeave(uint32_t lock) {
 }
 VDK_GUEST_FUNCTION(kSoundLockLeave, SoundLockLeave);
 
-uint32_t SoundBlockAlloc(uint32_t size) {
-  vdk::guest::Enter(kSoundBlockAlloc);
-  return kSoundAlloc(size);
-}
-VDK_GUEST_FUNCTION(kSoundBlockAlloc, SoundBlockAlloc);
-
-void SoundBlockFree(uint32_t block) {
-  vdk::guest::Enter(kSoundBlockFree);
-  kSoundFree(block);
-}
-VDK_GUEST_FUNCTION(kSoundBlockFree, SoundBlockFree);
-
 }  // namespace
 
 void SoundLockIfPresent(vdk::GuestPtr<SoundLockHolder> holder) {

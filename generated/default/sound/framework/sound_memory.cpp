@@ -7,6 +7,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/memory/memory_api.h"
+#include "sound/framework/sound_locks_api.h"
 #include "sound/framework/sound_memory_api.h"
 
 namespace tavo::sound::framework {
@@ -34,17 +35,21 @@ void SoundMemCopy(uint32_t destination, uint32_t source, uint32_t size) {
 }
 VDK_GUEST_FUNCTION(kSoundMemCopy, SoundMemCopy);
 
+// The engine's classes allocate and free through two identical forwarding pairs.
+inline constexpr vdk::guest::EntrySet<kSoundClassAlloc, kSoundBlockAlloc> kClassAllocEntries;
+inline constexpr vdk::guest::EntrySet<kSoundClassFree, kSoundBlockFree> kClassFreeEntries;
+
 uint32_t SoundClassAlloc(uint32_t size) {
-  vdk::guest::Enter(kSoundClassAlloc);
+  vdk::guest::Enter(kClassAllocEntries);
   return kSoundAlloc(size);
 }
-VDK_GUEST_FUNCTION(kSoundClassAlloc, SoundClassAlloc);
+VDK_GUEST_FUNCTION(kClassAllocEntries, SoundClassAlloc);
 
 void SoundClassFree(uint32_t block) {
-  vdk::guest::Enter(kSoundClassFree);
+  vdk::guest::Enter(kClassFreeEntries);
   kSoundFree(block);
 }
-VDK_GUEST_FUNCTION(kSoundClassFree, SoundClassFree);
+VDK_GUEST_FUNCTION(kClassFreeEntries, SoundClassFree);
 
 }  // namespace
 
