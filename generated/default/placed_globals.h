@@ -169,6 +169,12 @@ inline constexpr Range kScreenSpriteInsertIndex{0x82B89010, 4, "effects/particle
 inline constexpr Range kScreenSpriteTextureWord{0x82B89020, 4, "effects/particles"};
 inline constexpr Range kScreenOverlayInputs{0x82B89030, 16, "effects/particles"};
 
+// ---- sound/framework: the id registry's guard word and storage, the id text buffer, the
+// generator's reseed flag ----------------------------------------------------------------------
+inline constexpr Range kSoundIdRegistryStatic{0x82C5C000, 64, "sound/framework"};
+inline constexpr Range kSoundIdTextBuffer{0x82C5C040, 20, "sound/framework"};
+inline constexpr Range kSoundIdReseedPending{0x82C5C060, 1, "sound/framework"};
+
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
 inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
@@ -244,6 +250,10 @@ inline constexpr Range kFixedTable{0x82CAF010, 256, "render/scene_driver"};
 inline constexpr Range kDebugMenuGlobals{0x82CAE000, 128, "render/scene_driver"};
 // ---- sound/api: the sound scale setting the debug menu's sound value sets ----------------------
 inline constexpr Range kSoundScaleSetting{0x82CAE080, 4, "sound/api"};
+// ---- sound/framework: the formatted strings' 512-byte buffer, the wildcard character and the
+// zero byte after it that ends its one-character name.
+inline constexpr Range kSoundFormatBuffer{0x82CAD5A0, 512, "sound/framework"};
+inline constexpr Range kSoundWildcardChar{0x82CAD7B0, 2, "sound/framework"};
 inline constexpr Range kDebugFontGlyphTable{0x82CAE100, 256 * 4, "render/scene_driver"};
 inline constexpr Range kDebugMenuPageData{0x82CAE500, 0x900, "render/scene_driver"};
 // ---- script/input: the logical controls' record pointers (64 slots) ---------------------------
@@ -329,6 +339,13 @@ inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 // The split pass's four lists of draw records.
 inline constexpr Range kSplitRecordLists{0x82CAD000, 64, "render/parameters"};
+// ---- sound/framework: the word holding the tree lock (ordered_containers_records.h) -------
+inline constexpr Range kSoundTreeLockWord{0x82CADA00, 4, "sound/framework"};
+
+// ---- sound/framework: the descriptor of the class with messages 1100 and 1101 and its guard;
+// the texts naming the standard message tables and their messages ------------------------------
+inline constexpr Range kClassInfoWithMessages1100{0x82CAD800, 80, "sound/framework"};
+inline constexpr Range kSoundMessageNames{0x82CAD860, 0x3A0, "sound/framework"};
 
 // ---- render/resources: the level texture loading's pack word --------------------------------
 inline constexpr Range kLevelTextureWords{0x82CDEC00, 4, "render/resources"};
@@ -481,6 +498,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kRecipeScheduleTimes,
                                     kTrailPhase,
                                     kTimedEmitterTimes,
+                                    kSoundIdRegistryStatic,
+                                    kSoundIdTextBuffer,
+                                    kSoundIdReseedPending,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,
@@ -529,6 +549,11 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kFlickerSpriteWords,
                                     kFlickerSpriteGroups,
                                     kSplitRecordLists,
+                                    kSoundTreeLockWord,
+                                    kSoundFormatBuffer,
+                                    kSoundWildcardChar,
+                                    kClassInfoWithMessages1100,
+                                    kSoundMessageNames,
                                     kDebugMenuGlobals,
                                     kSoundScaleSetting,
                                     kDebugFontGlyphTable,

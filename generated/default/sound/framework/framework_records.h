@@ -5,8 +5,6 @@
 #include "sound/framework/class_factories_records.h"
 #include "sound/framework/class_records_records.h"
 #include "sound/framework/class_registry_records.h"
-#include "sound/framework/id_records_records.h"
-#include "sound/framework/id_ref_copies_records.h"
 #include "sound/framework/id_refs_records.h"
 #include "sound/framework/id_registry_records.h"
 #include "sound/framework/identified_objects_records.h"
