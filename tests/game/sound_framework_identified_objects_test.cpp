@@ -137,7 +137,10 @@ TEST_F(DataObjectTest, ReadingTheIdGoesThroughSlotFourAndAShortReadChangesNothin
       PlantU64(destination, 0x0102030405060708);
     }
   });
-  PlantU32(kStream, 0x82607000);  // any table: the failure mark is kept on the host
+  // The stream's virtual-base offset table (word +4) puts its base part at +8; the failure mark
+  // is kept on the host under that base part.
+  PlantU32(kStream + 4, 0x82607000);
+  PlantU32(0x82607004, 4);
   kIdentifiedObjectRead(kObject, kStream);
   EXPECT_EQ(ReadU64(kObject + 4), 0x0102030405060708u);
   EXPECT_EQ(calls_.size(), 2u);
