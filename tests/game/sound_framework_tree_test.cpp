@@ -28,7 +28,7 @@ constexpr uint32_t kTree = 0x82500000;
 constexpr uint32_t kOtherTree = 0x82500020;
 constexpr uint32_t kScratch = 0x82500100;  // the element or key handed to the tree
 constexpr uint32_t kTexts = 0x82510000;    // planted names, 32 bytes apart
-constexpr uint32_t kTreeLockWord = 0x82CADC00;
+constexpr uint32_t kTreeLockWord = 0x82CAD800;
 
 class SoundTreeTest : public tavo::test::SoundAllocTest {
  protected:
