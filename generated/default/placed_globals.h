@@ -340,12 +340,12 @@ inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 // The split pass's four lists of draw records.
 inline constexpr Range kSplitRecordLists{0x82CAD000, 64, "render/parameters"};
 // ---- sound/framework: the word holding the tree lock (ordered_containers_records.h) -------
-inline constexpr Range kSoundTreeLockWord{0x82CADA00, 4, "sound/framework"};
+inline constexpr Range kSoundTreeLockWord{0x82CADC00, 4, "sound/framework"};
 
 // ---- sound/framework: the descriptor of the class with messages 1100 and 1101 and its guard;
 // the texts naming the standard message tables and their messages ------------------------------
-inline constexpr Range kClassInfoWithMessages1100{0x82CADC00, 80, "sound/framework"};
-inline constexpr Range kSoundMessageNames{0x82CADC60, 0x3A0, "sound/framework"};
+inline constexpr Range kClassInfoWithMessages1100{0x82CAD800, 80, "sound/framework"};
+inline constexpr Range kSoundMessageNames{0x82CAD860, 0x3A0, "sound/framework"};
 
 // ---- render/resources: the level texture loading's pack word --------------------------------
 inline constexpr Range kLevelTextureWords{0x82CDEC00, 4, "render/resources"};
@@ -551,9 +551,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSplitRecordLists,
                                     kSoundFormatBuffer,
                                     kSoundWildcardChar,
-                                    kSoundTreeLockWord,
                                     kClassInfoWithMessages1100,
                                     kSoundMessageNames,
+                                    kSoundTreeLockWord,
                                     kDebugMenuGlobals,
                                     kSoundScaleSetting,
                                     kDebugFontGlyphTable,
