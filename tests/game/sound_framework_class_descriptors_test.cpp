@@ -1,5 +1,5 @@
 // Class descriptors: a fresh descriptor, the descriptor of the class answering 1100 and 1101 built
-// once with the four standard tables' messages, the keyed-sets class's forward to it, and the
+// once with the four standard tables' messages, the forward to it, and the
 // creation listener.
 #include <cstdint>
 #include <tuple>
@@ -20,9 +20,9 @@ TEST_F(SoundFrameworkClassDescriptors, AFreshDescriptorHasClearFlagsNamesAndEmpt
   const uint32_t info = kScratch;
   PlantBytes(info, std::vector<uint8_t>(76, 0xEE));
   const uint32_t class_name = Text("Class"), table_name = Text("Table");
-  EXPECT_EQ(kSoundClassInfoConstruct(GuestPtr<SoundClassInfo>(info), class_name, table_name)
-                .address(),
-            info);
+  EXPECT_EQ(
+      kSoundClassInfoConstruct(GuestPtr<SoundClassInfo>(info), class_name, table_name).address(),
+      info);
   EXPECT_EQ(ReadU8(info + 0), 0u);
   EXPECT_EQ(ReadU8(info + 1), 0u);
   EXPECT_EQ(ReadU8(info + 2), 0u);
@@ -39,7 +39,7 @@ TEST_F(SoundFrameworkClassDescriptors, TheDescriptorWith1100IsBuiltOnceWithAllIt
   const uint32_t calls = alloc_calls_;
   EXPECT_EQ(kGetClassInfoWithMessages1100().address(), info.address());
   EXPECT_EQ(alloc_calls_, calls);
-  EXPECT_EQ(KeyedSetsObjectGetClassInfo(0x82600000).address(), info.address());
+  EXPECT_EQ(ForwardClassInfoWithMessages1100(0x82600000).address(), info.address());
 
   EXPECT_EQ(ReadU32(info.address() + 76) & 1, 1u);  // the guard
   EXPECT_EQ(std::make_tuple(ReadU8(info.address()), ReadU8(info.address() + 1),
@@ -56,7 +56,7 @@ TEST_F(SoundFrameworkClassDescriptors, TheDescriptorWith1100IsBuiltOnceWithAllIt
   EXPECT_EQ(MessageTableFindMessage(table, 20).address(), 0u);
   EXPECT_NE(MessageTableFindMessage(table, 1101).address(), 0u);
   EXPECT_EQ(table.Field(&MessageTable::includes)->tree.count, 4u);
-  EXPECT_FALSE(ReadString(ReadU32(info.address() + 56)).empty());
+  EXPECT_EQ(ReadU32(info.address() + 56), 0x8200A3E8u);  // the class record's name text
 }
 
 TEST_F(SoundFrameworkClassDescriptors, TheCreationListenerIsToldOnlyWhenInstalled) {
@@ -76,8 +76,8 @@ TEST_F(SoundFrameworkClassDescriptors, TheCreationListenerIsToldOnlyWhenInstalle
   EXPECT_EQ(ReadU32(0x8288B0A8), kListener);
   NotifySoundCreationListener(0x11, 0x22);
   NotifySoundCreationListener(0x11, 0);  // a failed allocation is reported too
-  EXPECT_EQ(calls, (std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{
-                       {kListener, 0x11, 0x22}, {kListener, 0x11, 0}}));
+  EXPECT_EQ(calls, (std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{{kListener, 0x11, 0x22},
+                                                                          {kListener, 0x11, 0}}));
   kSetSoundCreationListener(0);
 }
 

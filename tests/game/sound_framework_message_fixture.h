@@ -86,12 +86,13 @@ class SoundMessageFixture : public GuestTest {
   }
 
   // A table built in the scratch area with the given messages (id, name text).
-  vdk::GuestPtr<MessageTable> Table(uint32_t slot, const std::string& name,
-                                    std::initializer_list<std::pair<uint32_t, std::string>> messages,
-                                    uint8_t flag = 0) {
+  vdk::GuestPtr<MessageTable> Table(
+      uint32_t slot, const std::string& name,
+      std::initializer_list<std::pair<uint32_t, std::string>> messages, uint8_t flag = 0) {
     const vdk::GuestPtr<MessageTable> table(kScratch + slot * 64);
     EXPECT_TRUE(MessageTableConstruct(table, Text(name)));
-    for (const auto& [id, text] : messages) kMessageTableAddMessage(table, id, Text(text), flag);
+    for (const auto& [id, text] : messages)
+      kMessageTableAddMessage(table, id, Text(text), flag);
     return table;
   }
 

@@ -14,7 +14,7 @@ namespace tavo::sound::framework::test {
 namespace {
 
 using vdk::GuestPtr;
-using Names = std::vector<std::pair<std::string, uint32_t>>;
+using NameList = std::vector<std::pair<std::string, uint32_t>>;
 
 class SoundFrameworkMessageTables : public SoundMessageFixture {
  protected:
@@ -75,7 +75,7 @@ TEST_F(SoundFrameworkMessageTables, TheFirstIncludedTableKeepsASharedId) {
   EXPECT_EQ(NameOf(MessageTableFindMessage(own, 1)), "one");
   EXPECT_EQ(MessageTableFindMessage(own, 1)->flag, 0u);
   EXPECT_EQ(Names(Includes(own)),
-            (Names{{"First", first.address()}, {"Second", second.address()}}));
+            (NameList{{"First", first.address()}, {"Second", second.address()}}));
 }
 
 TEST_F(SoundFrameworkMessageTables, MarkedEntriesAreCopiedToo) {
@@ -93,7 +93,7 @@ TEST_F(SoundFrameworkMessageTables, IncludingATableTwiceRecordsItOnce) {
   kMessageTableInclude(own, source);
   kMessageTableInclude(own, source);
   EXPECT_EQ(Ids(own), (std::vector<uint32_t>{5, 9}));
-  EXPECT_EQ(Names(Includes(own)), (Names{{"Source", source.address()}}));
+  EXPECT_EQ(Names(Includes(own)), (NameList{{"Source", source.address()}}));
 }
 
 TEST_F(SoundFrameworkMessageTables, IncludesAreRecordedTwoLevelsDeepAndMessagesAllTheWay) {
@@ -105,8 +105,8 @@ TEST_F(SoundFrameworkMessageTables, IncludesAreRecordedTwoLevelsDeepAndMessagesA
   const auto own = Table(3, "Own", {});
   kMessageTableInclude(own, middle);
   EXPECT_EQ(Ids(own), (std::vector<uint32_t>{20, 30, 40}));
-  EXPECT_EQ(Names(Includes(own)), (Names{{"Middle", middle.address()}}));
-  EXPECT_EQ(Names(Nested(own)), (Names{{"Lower", lower.address()}}));
+  EXPECT_EQ(Names(Includes(own)), (NameList{{"Middle", middle.address()}}));
+  EXPECT_EQ(Names(Nested(own)), (NameList{{"Lower", lower.address()}}));
   // Messages added to a source later do not reach the including table.
   kMessageTableAddMessage(middle, 21, Text("late"), 0);
   EXPECT_EQ(MessageTableFindMessage(own, 21).address(), 0u);
@@ -132,11 +132,12 @@ TEST_F(SoundFrameworkMessageTables, NamesCompareAsUnsignedBytesAndAPrefixSortsFi
   const auto high = Table(2, "\xC1", {});
   const auto lower_case = Table(3, "abc", {});
   const auto own = Table(4, "Own", {});
-  for (const auto& t : {high, longer, lower_case, prefix}) kMessageTableInclude(own, t);
-  EXPECT_EQ(Names(Includes(own)), (Names{{"Ab", prefix.address()},
-                                         {"Abc", longer.address()},
-                                         {"abc", lower_case.address()},
-                                         {"\xC1", high.address()}}));
+  for (const auto& t : {high, longer, lower_case, prefix})
+    kMessageTableInclude(own, t);
+  EXPECT_EQ(Names(Includes(own)), (NameList{{"Ab", prefix.address()},
+                                            {"Abc", longer.address()},
+                                            {"abc", lower_case.address()},
+                                            {"\xC1", high.address()}}));
 }
 
 TEST_F(SoundFrameworkMessageTables, IncludingNoTableChangesNothing) {
@@ -157,8 +158,8 @@ TEST_F(SoundFrameworkMessageTables, CopiesShareIncludedTablesAndAssignmentKeepsN
   MessageTableCopyConstruct(copy, wrapper);
   EXPECT_EQ(ReadU32(copy.address() + 48), ReadU32(wrapper.address() + 48));
   EXPECT_EQ(Ids(copy), Ids(wrapper));
-  EXPECT_EQ(Names(Includes(copy)), (Names{{"Source", source.address()}}));
-  EXPECT_EQ(Names(Nested(copy)), (Names{{"Lower", lower.address()}}));
+  EXPECT_EQ(Names(Includes(copy)), (NameList{{"Source", source.address()}}));
+  EXPECT_EQ(Names(Nested(copy)), (NameList{{"Lower", lower.address()}}));
 
   const auto target = Table(3, "Target", {{9, "nine"}});
   const auto other = Table(4, "Other", {});
@@ -168,7 +169,7 @@ TEST_F(SoundFrameworkMessageTables, CopiesShareIncludedTablesAndAssignmentKeepsN
   MessageTableAssign(target, source);  // entries and includes replaced
   EXPECT_EQ(Ids(target), (std::vector<uint32_t>{1, 3}));
   EXPECT_EQ(ReadString(ReadU32(target.address() + 48)), "Source");
-  EXPECT_EQ(Names(Includes(target)), (Names{{"Lower", lower.address()}}));
+  EXPECT_EQ(Names(Includes(target)), (NameList{{"Lower", lower.address()}}));
   MessageTableAssign(target, target);
   EXPECT_EQ(Ids(target), (std::vector<uint32_t>{1, 3}));
 }

@@ -16,12 +16,16 @@ using vdk::GuestPtr;
 
 namespace {
 
-// The texts of the 1100 descriptor (after the standard names in the same block): the class name
-// (the name of the class with two keyed maps), the table name, the two messages' names.
+// The 1100 descriptor's class name: the image's name of the class with two keyed maps (its class
+// record's name).
+constexpr uint32_t kClassName = 0x8200A3E8;
+
+// Its other texts (after the standard names in the same block): the table name, the two
+// messages' names.
 constexpr uint32_t kFirstClassTextSlot = 34;  // after the 4 table and 30 message names
-enum ClassText : uint32_t { kClassName, kTableName, kName1100, kName1101, kClassTextCount };
-constexpr const char* kClassTexts[kClassTextCount] = {"KeyedSetsObject", "SoundMessagesWith1100",
-                                                      "SoundMessage1100", "SoundMessage1101"};
+enum ClassText : uint32_t { kTableName, kName1100, kName1101, kClassTextCount };
+constexpr const char* kClassTexts[kClassTextCount] = {"SoundMessagesWith1100", "SoundMessage1100",
+                                                      "SoundMessage1101"};
 static_assert((kFirstClassTextSlot + kClassTextCount) * kSoundMessageNameSlot <=
               placed::kSoundMessageNames.size);
 
@@ -62,7 +66,7 @@ VDK_GUEST_FUNCTION(kSoundClassInfoConstruct, SoundClassInfoConstruct);
 
 GuestPtr<SoundClassInfo> BuildClassInfoWithMessages1100(GuestPtr<SoundClassInfo> info) {
   vdk::guest::Enter<"BuildClassInfoWithMessages1100">();
-  kSoundClassInfoConstruct(info, ClassText(kClassName), ClassText(kTableName));
+  kSoundClassInfoConstruct(info, kClassName, ClassText(kTableName));
   const GuestPtr<MessageTable> table = info.Field(&SoundClassInfo::messages);
   for (uint32_t index = 0; index < kStandardMessageTableCount; ++index) {
     kMessageTableInclude(table, kFindRegisteredMessageTable(kGetMessageTableRegistry(),

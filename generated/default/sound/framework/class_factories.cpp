@@ -1,4 +1,4 @@
-// The creation listener and the class-descriptor forward of the class with two keyed maps.
+// The creation listener and a class-descriptor forward.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -21,8 +21,8 @@ void NotifySoundCreationListener(uint32_t owner, uint32_t object) {
   if (listener != 0) kCreationListenerObjectCreated(listener, owner, object);
 }
 
-vdk::GuestPtr<SoundClassInfo> KeyedSetsObjectGetClassInfo(uint32_t /*object*/) {
-  vdk::guest::Enter<"KeyedSetsObjectGetClassInfo">();
+vdk::GuestPtr<SoundClassInfo> ForwardClassInfoWithMessages1100(uint32_t /*object*/) {
+  vdk::guest::Enter<"ForwardClassInfoWithMessages1100">();
   return kGetClassInfoWithMessages1100();
 }
 

@@ -24,8 +24,7 @@ inline constexpr vdk::guest::Method<2, void(uint32_t listener, uint32_t owner, u
 // made for owner.
 void NotifySoundCreationListener(uint32_t owner, uint32_t object);
 
-// The class-descriptor operation of the class with two keyed maps: the descriptor answering 1100
-// and 1101.
-vdk::GuestPtr<SoundClassInfo> KeyedSetsObjectGetClassInfo(uint32_t object);
+// A class-descriptor operation (a class's virtual slot): the descriptor answering 1100 and 1101.
+vdk::GuestPtr<SoundClassInfo> ForwardClassInfoWithMessages1100(uint32_t object);
 
 }  // namespace tavo::sound::framework
