@@ -3,6 +3,7 @@
 // region that counts live blocks and can be told to refuse.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -43,6 +44,22 @@ class SoundMessageFixture : public GuestTest {
       if (block == 0) return;
       EXPECT_EQ(live_.erase(block), 1u) << "free of a block not live: " << std::hex << block;
     });
+    // The descriptor teardown (another topic's): the maps of a table, nested includes first.
+    RegisterDouble(kSoundClassInfoTablesDestroy, [](uint32_t table) { DestroyTable(table); });
+    RegisterDouble(kSoundClassInfoDestroy, [](uint32_t info) {
+      SoundTreeDestroy(vdk::GuestPtr<SoundTree>(info + offsetof(SoundClassInfo, handlers)),
+                       kMessageEntryMapTree);
+      DestroyTable(info + offsetof(SoundClassInfo, messages));
+    });
+  }
+
+  static void DestroyTable(uint32_t table) {
+    SoundTreeDestroy(vdk::GuestPtr<SoundTree>(table + offsetof(MessageTable, nested_includes)),
+                     kMessageTableNameMapTree);
+    SoundTreeDestroy(vdk::GuestPtr<SoundTree>(table + offsetof(MessageTable, includes)),
+                     kMessageTableNameMapTree);
+    SoundTreeDestroy(vdk::GuestPtr<SoundTree>(table + offsetof(MessageTable, entries)),
+                     kMessageEntryMapTree);
   }
 
   // The allocator gives `count` more blocks and then refuses (a negative count: never refuses).
