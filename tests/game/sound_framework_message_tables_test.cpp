@@ -260,6 +260,22 @@ TEST_F(SoundFrameworkMessageRegistry, AnEqualNameKeepsTheFirstTable) {
   EXPECT_EQ(ReadU32(registry.address() + 8), 5u);
 }
 
+TEST_F(SoundFrameworkMessageRegistry, KeepsOnlyItsCopiesAndFreesTheTemporaryTables) {
+  const size_t before = live_blocks();
+  const GuestPtr<MessageTableRegistry> registry(kScratch + 0x2000);
+  BuildMessageTableRegistry(registry);
+  // The registry's head and four nodes, three map heads per copied table, 28 entry nodes.
+  EXPECT_EQ(live_blocks() - before, 1u + 4u + 4u * 3u + 28u);
+  const size_t built = live_blocks();
+  const GuestPtr<MessageTable> again(kScratch + 0x3000);
+  ASSERT_TRUE(MessageTableConstruct(again, StandardMessageTableName(1)));
+  kMessageTableAddMessage(again, 99, Text("ninety-nine"), 0);
+  const size_t with_table = live_blocks();
+  RegisterMessageTable(registry, again);  // present already: nothing kept
+  EXPECT_EQ(live_blocks(), with_table);
+  EXPECT_EQ(with_table - built, 4u);
+}
+
 TEST_F(SoundFrameworkMessageRegistry, AHeapThatRefusesGivesAnEmptyRegistry) {
   RefuseAfter(0);
   const GuestPtr<MessageTableRegistry> registry(kScratch + 0x2000);
