@@ -335,6 +335,8 @@ inline constexpr Range kMatrixPaletteGlobals{0x82CDE8E0, 12, "render/parameters"
 inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 // The split pass's four lists of draw records.
 inline constexpr Range kSplitRecordLists{0x82CAD000, 64, "render/parameters"};
+// ---- sound/framework: the word holding the tree lock (ordered_containers_records.h) -------
+inline constexpr Range kSoundTreeLockWord{0x82CADA00, 4, "sound/framework"};
 
 // ---- render/resources: the level texture loading's pack word --------------------------------
 inline constexpr Range kLevelTextureWords{0x82CDEC00, 4, "render/resources"};
@@ -538,6 +540,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kFlickerSpriteWords,
                                     kFlickerSpriteGroups,
                                     kSplitRecordLists,
+                                    kSoundTreeLockWord,
                                     kDebugMenuGlobals,
                                     kSoundScaleSetting,
                                     kDebugFontGlyphTable,
