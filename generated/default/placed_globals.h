@@ -250,6 +250,10 @@ inline constexpr Range kFixedTable{0x82CAF010, 256, "render/scene_driver"};
 inline constexpr Range kDebugMenuGlobals{0x82CAE000, 128, "render/scene_driver"};
 // ---- sound/api: the sound scale setting the debug menu's sound value sets ----------------------
 inline constexpr Range kSoundScaleSetting{0x82CAE080, 4, "sound/api"};
+// ---- sound/framework: the formatted strings' 512-byte buffer, the wildcard character and the
+// zero byte after it that ends its one-character name.
+inline constexpr Range kSoundFormatBuffer{0x82CAD5A0, 512, "sound/framework"};
+inline constexpr Range kSoundWildcardChar{0x82CAD7B0, 2, "sound/framework"};
 inline constexpr Range kDebugFontGlyphTable{0x82CAE100, 256 * 4, "render/scene_driver"};
 inline constexpr Range kDebugMenuPageData{0x82CAE500, 0x900, "render/scene_driver"};
 // ---- script/input: the logical controls' record pointers (64 slots) ---------------------------
@@ -337,6 +341,11 @@ inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 inline constexpr Range kSplitRecordLists{0x82CAD000, 64, "render/parameters"};
 // ---- sound/framework: the word holding the tree lock (ordered_containers_records.h) -------
 inline constexpr Range kSoundTreeLockWord{0x82CADA00, 4, "sound/framework"};
+
+// ---- sound/framework: the descriptor of the class with messages 1100 and 1101 and its guard;
+// the texts naming the standard message tables and their messages ------------------------------
+inline constexpr Range kClassInfoWithMessages1100{0x82CAD800, 80, "sound/framework"};
+inline constexpr Range kSoundMessageNames{0x82CAD860, 0x3A0, "sound/framework"};
 
 // ---- render/resources: the level texture loading's pack word --------------------------------
 inline constexpr Range kLevelTextureWords{0x82CDEC00, 4, "render/resources"};
@@ -541,6 +550,10 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kFlickerSpriteGroups,
                                     kSplitRecordLists,
                                     kSoundTreeLockWord,
+                                    kSoundFormatBuffer,
+                                    kSoundWildcardChar,
+                                    kClassInfoWithMessages1100,
+                                    kSoundMessageNames,
                                     kDebugMenuGlobals,
                                     kSoundScaleSetting,
                                     kDebugFontGlyphTable,

@@ -3,5 +3,36 @@
 
 #include <cstdint>
 
+#include <vdk/guest/entry.h>
+#include <vdk/guest/method.h>
+#include <vdk/guest/pointer.h>
+
+#include "sound/framework/class_descriptors_records.h"
 #include "sound/framework/class_factories_records.h"
-namespace tavo::sound::framework {}  // namespace tavo::sound::framework
+#include "sound/framework/sound_string_records.h"
+
+namespace tavo::sound::framework {
+
+// Stores the listener (0 removes it) and returns it. also: SetSoundCreationObserver
+inline constexpr vdk::guest::Entry<0x82172448, uint32_t(uint32_t listener)>
+    kSetSoundCreationListener;
+
+// The creation listener's slot 2: (listener, owner, new object or 0).
+inline constexpr vdk::guest::Method<2, void(uint32_t listener, uint32_t owner, uint32_t object)>
+    kCreationListenerObjectCreated;
+
+// Tells the installed creation listener, if any, that object (0 after a failed allocation) was
+// made for owner.
+void NotifySoundCreationListener(uint32_t owner, uint32_t object);
+
+// The deleting destructor of an object whose only member is a SoundString: the text is freed
+// unless it is the shared empty buffer, the object itself (C runtime operator delete) only when
+// bit 0 of flags is set. Returns the holder.
+vdk::GuestPtr<SoundString> SoundStringHolderDelete(vdk::GuestPtr<SoundString> holder,
+                                                   uint32_t flags);
+
+// The class-descriptor operation of the class with two keyed maps: the descriptor answering 1100
+// and 1101.
+vdk::GuestPtr<SoundClassInfo> KeyedSetsObjectGetClassInfo(uint32_t object);
+
+}  // namespace tavo::sound::framework

@@ -4,4 +4,25 @@
 
 #include <cstdint>
 
-namespace tavo::sound::framework {}  // namespace tavo::sound::framework
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+namespace tavo::sound::framework {
+
+// The static descriptors (SoundClassInfo records) and their guard words (bit 0: built).
+inline constexpr uint32_t kClassInfoWithMessages1004 = 0x82887A90;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kClassInfoWithMessages1004Guard{0x82887ADC};
+inline constexpr uint32_t kClassInfoNoMessages = 0x82887AE0;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kClassInfoNoMessagesGuard{0x82887B2C};
+inline constexpr uint32_t kClassInfoWithMessages1009 = 0x82887C70;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kClassInfoWithMessages1009Guard{0x82887CBC};
+inline constexpr uint32_t kKeyedSelectorClassInfo = 0x82887CF0;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kKeyedSelectorClassInfoGuard{0x82887D3C};
+
+// Their exit-time routines, registered with the C runtime when a descriptor is built.
+inline constexpr uint32_t kClassInfoWithMessages1004Exit = 0x828097A8;
+inline constexpr uint32_t kClassInfoNoMessagesExit = 0x828097B8;
+inline constexpr uint32_t kClassInfoWithMessages1009Exit = 0x82809838;
+inline constexpr uint32_t kKeyedSelectorClassInfoExit = 0x82809858;
+
+}  // namespace tavo::sound::framework

@@ -16,4 +16,23 @@ inline constexpr vdk::guest::Entry<0x82149A40,
                                    void(uint32_t destination, uint32_t source, uint32_t size)>
     kSoundMemCopy;
 
+// The allocation and deallocation functions of the engine's classes (forward to kSoundAlloc and
+// kSoundFree).
+inline constexpr vdk::guest::Entry<0x8216AB38, uint32_t(uint32_t size)> kSoundClassAlloc;
+inline constexpr vdk::guest::Entry<0x8216AB40, void(uint32_t block)> kSoundClassFree;
+
+// The block resized (possibly moved) on the sound channel, or 0.
+uint32_t SoundRealloc(uint32_t block, uint32_t size);
+// memmove: overlapping ranges in either direction give the source bytes as they were.
+void SoundMemMove(uint32_t destination, uint32_t source, uint32_t size);
+// memset with the low byte of the fill value.
+void SoundMemSet(uint32_t destination, uint32_t value, uint32_t size);
+// first[i] - second[i] (unsigned bytes) at the first difference, 0 when equal or size is 0.
+int32_t SoundMemCompare(uint32_t first, uint32_t second, uint32_t size);
+
+// The containers' stateless allocator: the allocator object is ignored. Its byte-count-only
+// forms are kSoundAlloc and kSoundFree themselves.
+uint32_t SoundAllocatorAllocate(uint32_t allocator, uint32_t size);
+void SoundAllocatorDeallocate(uint32_t allocator, uint32_t block);
+
 }  // namespace tavo::sound::framework

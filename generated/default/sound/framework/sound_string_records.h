@@ -7,6 +7,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
+
 namespace tavo::sound::framework {
 
 // The address of a zero-terminated text of length + 1 bytes from kSoundAlloc, or the shared
@@ -18,5 +20,10 @@ VDK_RECORD_SIZE(SoundString, 4);
 
 // The word holding the address of the shared empty buffer every empty SoundString points at.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundEmptyStringWord{0x82837578};
+
+// The one work buffer of formatted assignment (holds the last formatted text).
+inline constexpr uint32_t kSoundFormatBufferSize = 512;
+inline constexpr uint32_t kSoundFormatBuffer = placed::kSoundFormatBuffer.first;
+static_assert(placed::kSoundFormatBuffer.size == kSoundFormatBufferSize);
 
 }  // namespace tavo::sound::framework

@@ -3,4 +3,32 @@
 
 #include <cstdint>
 
-namespace tavo::sound::framework {}  // namespace tavo::sound::framework
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+
+#include "sound/framework/sound_ids_records.h"
+#include "sound/framework/sound_string_records.h"
+
+namespace tavo::sound::framework {
+
+// The base of the engine's named, serialisable objects: a registered object (class table, id,
+// flag byte) plus the class version read from a stream and an owned text.
+struct StringPropertyObject {
+  vdk::be_u32 table;
+  SoundId id;
+  vdk::be_u8 base_flag;
+  vdk::Pad<3> unused_13;
+  vdk::be_u32 stored_version;
+  SoundString text;
+};
+VDK_RECORD_SIZE(StringPropertyObject, 24);
+VDK_RECORD_OFFSET(StringPropertyObject, id, 4);
+VDK_RECORD_OFFSET(StringPropertyObject, base_flag, 12);
+VDK_RECORD_OFFSET(StringPropertyObject, stored_version, 16);
+VDK_RECORD_OFFSET(StringPropertyObject, text, 20);
+
+// The class table of StringPropertyObject (slot 0 deleting destructor, slot 1 class record, slot
+// 4 set the id).
+inline constexpr uint32_t kStringPropertyObjectTable = 0x8200D7E8;
+
+}  // namespace tavo::sound::framework

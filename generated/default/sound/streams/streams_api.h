@@ -5,7 +5,6 @@
 #include "sound/streams/file_cache_api.h"
 #include "sound/streams/file_stream_api.h"
 #include "sound/streams/memory_stream_api.h"
-#include "sound/streams/region_stream_api.h"
 #include "sound/streams/serial_config_api.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"

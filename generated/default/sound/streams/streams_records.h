@@ -1,11 +1,9 @@
 // The sound engine's streams: the guest records.
 #pragma once
 
-#include "sound/streams/crt_files_records.h"
 #include "sound/streams/file_cache_records.h"
 #include "sound/streams/file_stream_records.h"
 #include "sound/streams/memory_stream_records.h"
-#include "sound/streams/region_stream_records.h"
 #include "sound/streams/serial_config_records.h"
 #include "sound/streams/stream_base_records.h"
 #include "sound/streams/stream_scalars_records.h"

@@ -3,5 +3,49 @@
 
 #include <cstdint>
 
+#include <vdk/guest/entry.h>
+
 #include "sound/streams/sub_stream_records.h"
-namespace tavo::sound::streams {}  // namespace tavo::sound::streams
+
+namespace tavo::sound::streams {
+
+// Builds the window of the given length over the parent (its complete object), starting at the
+// parent's current position; returns the sub-stream. construct_base sets up the virtual base too.
+inline constexpr vdk::guest::Entry<0x8216A7B0, uint32_t(uint32_t stream, uint32_t parent,
+                                                        uint32_t length, uint32_t construct_base)>
+    kSoundSubStreamConstruct;
+// Slot 1 of the primary table: whole elements inside the window, the parent positioned first;
+// the count the parent delivered.
+inline constexpr vdk::guest::Entry<0x8216A5B0, uint32_t(uint32_t stream, uint32_t destination,
+                                                        uint32_t size, uint32_t count)>
+    kSoundSubStreamRead;
+// The position (base part).
+inline constexpr vdk::guest::Entry<0x8216A5A8, uint32_t(uint32_t base_part)> kSoundSubStreamTell;
+// Slot 1 of the base table: applies the displacement word, then kSoundSubStreamTell.
+inline constexpr vdk::guest::Entry<0x8216A8F8, uint32_t(uint32_t base_part)>
+    kSoundSubStreamTellThunk;
+// Moves the position inside the window (the engine's origins; a target 0..length is accepted,
+// anything else leaves the position); the position after the call.  also: SoundStreamViewSeek
+inline constexpr vdk::guest::Entry<0x8216A6A8,
+                                   uint32_t(uint32_t base_part, int32_t offset, uint32_t origin)>
+    kSoundSubStreamSeek;
+// Slot 2 of the base table: applies the displacement word, then kSoundSubStreamSeek.
+// also: SoundStreamViewSeekThunk
+inline constexpr vdk::guest::Entry<0x8216A908,
+                                   uint32_t(uint32_t base_part, int32_t offset, uint32_t origin)>
+    kSoundSubStreamSeekThunk;
+// 1 when the position is at or past the length, else 0.  also: SoundStreamViewIsAtEnd
+inline constexpr vdk::guest::Entry<0x8216A790, uint32_t(uint32_t stream)> kSoundSubStreamAtEnd;
+// kSoundStreamBaseDestruct, then kSoundFree of the whole object when bit 0 of the flags is set;
+// the whole object.
+inline constexpr vdk::guest::Entry<0x8216A930, uint32_t(uint32_t base_part, uint32_t flags)>
+    kSoundSubStreamDelete;
+// Slot 0 of the base table: applies the displacement word, then kSoundSubStreamDelete.
+inline constexpr vdk::guest::Entry<0x8216A918, uint32_t(uint32_t base_part, uint32_t flags)>
+    kSoundSubStreamDeleteThunk;
+
+// Frees a stream object's block with kSoundFree: the stream classes' deallocation function.
+// also: SoundFileRegionStreamFree, SoundStreamViewFree
+void SoundStreamFree(uint32_t block);
+
+}  // namespace tavo::sound::streams

@@ -60,6 +60,13 @@ uint32_t Fread(uint32_t buffer, uint32_t size, uint32_t count, uint32_t stream);
 uint32_t Fwrite(uint32_t buffer, uint32_t size, uint32_t count, uint32_t stream);
 int32_t Fseek(uint32_t stream, int32_t offset, int32_t origin);
 int32_t Ftell(uint32_t stream);
+// The stream's position as a 64-bit big-endian value at the guest address; 0, or -1 when the
+// position is unknown or the stream or address is bad (nothing written then).
+int32_t Fgetpos(uint32_t stream, uint32_t position);
+// Moves the stream to the 64-bit position read from the guest address (as fseek from the start
+// does, clearing the end-of-file mark); 0, or -1 for a negative or unreachable position or a bad
+// stream or address.
+int32_t Fsetpos(uint32_t stream, uint32_t position);
 // fseek(stream, 0, kSeekSet) that also clears the error mark.
 void Rewind(uint32_t stream);
 // Settles the stream and gives it a buffer of size bytes (kBufferFull, kBufferLine; size 2 to
