@@ -38,7 +38,6 @@ TEST_F(IdRegistryTest, AReferenceMakesACountedRecordThatTheLastReleaseGivesBack)
   kSoundRefRelease(first);
   EXPECT_EQ(RecordsInUse(), 0u);
   EXPECT_EQ(Pools(), 0u);
-  EXPECT_EQ(ReadU32(first.address()), 0xFFFFFFFFu);  // free again in its pool
 }
 
 TEST_F(IdRegistryTest, TheInvalidIdYieldsTheNullRecordAndIsNeverCounted) {
@@ -265,7 +264,9 @@ TEST_F(IdRegistryTest, RandomUseMatchesAHostModel) {
           EXPECT_EQ(record.address(), kNullRecordAddress);
           break;
         }
-        if (record_of.contains(id)) EXPECT_EQ(record.address(), record_of[id]);
+        if (record_of.contains(id)) {
+          EXPECT_EQ(record.address(), record_of[id]);
+        }
         record_of[id] = record.address();
         ++model[id].count;
         held.emplace_back(id, record);

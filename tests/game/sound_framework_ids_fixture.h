@@ -1,7 +1,7 @@
 // The fixture of the id, id registry and id reference tests: fresh guest memory with the checking
 // heap, the sound allocator on it (with a switch that refuses a chosen allocation), the invalid id
 // and the shared null record planted, and the global registry torn down after each test with
-// every block given back.
+// every block given back. The tree lock every erase takes is a lock of one thread here.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "sound/framework/id_registry_api.h"
+#include "sound/framework/sound_locks_api.h"
 #include "sound/framework/sound_memory_api.h"
 #include "support/guest_test.h"
 
@@ -20,6 +21,7 @@ namespace tavo::sound::framework::test {
 // Guest addresses of the image the tests read and plant.
 inline constexpr uint32_t kInvalidIdAddress = 0x828879A0;
 inline constexpr uint32_t kNullRecordAddress = 0x8288AE68;
+inline constexpr uint32_t kTreeNil = 0x8283757C;
 inline constexpr uint32_t kRegistryGuard = 0x82C5C000;
 inline constexpr uint32_t kRegistryAddress = 0x82C5C004;
 // Within the registry: the pool set's count, the id map's count, the enabled byte.
@@ -28,6 +30,8 @@ inline constexpr uint32_t kRefCountAddress = kRegistryAddress + 16 + 8;
 inline constexpr uint32_t kEnabledAddress = kRegistryAddress + 32;
 // The invalid id the tests plant (the image's value has a zero word).
 inline constexpr uint64_t kInvalidId = 0x00000000FFFFFFFFull;
+// The lock the tree lock's creation is given.
+inline constexpr uint32_t kLock = 0x82C00010;
 // Scratch memory of the tests.
 inline constexpr uint32_t kScratch = 0x82600000;
 
@@ -38,6 +42,7 @@ class SoundIdsTest : public GuestTest {
     StartCheckingHeaps(16);
     InstallRegisteredFunctions();
     PlantU64(kInvalidIdAddress, kInvalidId);
+    PlantU32(kTreeNil + 12, 1);  // the trees' shared nil node is black in the image
     // The null record as the start-up initialiser leaves it.
     PlantU32(kNullRecordAddress, 0);
     PlantU64(kNullRecordAddress + 4, kInvalidId);
@@ -54,6 +59,9 @@ class SoundIdsTest : public GuestTest {
       EXPECT_EQ(live_.erase(block), 1u) << "freed a block the allocator did not give";
       vdk::crt::Free(block);
     });
+    RegisterDouble(kCreateSoundLock, []() -> uint32_t { return kLock; });
+    RegisterDouble(kSoundLockEnter, [](uint32_t) {});
+    RegisterDouble(kSoundLockLeave, [](uint32_t) {});
   }
 
   void TearDown() override {
