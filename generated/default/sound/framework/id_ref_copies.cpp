@@ -8,6 +8,7 @@
 #include "sound/framework/id_refs_api.h"
 #include "sound/framework/id_registry_api.h"
 #include "sound/framework/sound_string_api.h"
+#include "sound/framework/sound_utilities_api.h"
 
 namespace tavo::sound::framework {
 
@@ -18,8 +19,7 @@ uint32_t SoundIdRefDiffers(GuestPtr<SoundIdRef> reference, uint32_t record) {
   const GuestPtr<SoundId> held = SoundIdRefIdOf(reference);
   const GuestPtr<SoundId> other =
       record == 0 ? kSoundInvalidId : GuestPtr<SoundId>(record + offsetof(SoundRef, id));
-  if (held->high != other->high) return 1;
-  return held->low != other->low ? 1u : 0u;
+  return SoundIdEquals(held, other) != 0 ? 0u : 1u;
 }
 VDK_GUEST_FUNCTION(kSoundIdRefDiffers, SoundIdRefDiffers);
 

@@ -5,6 +5,7 @@
 
 #include "sound/framework/id_refs_api.h"
 #include "sound/framework/id_registry_api.h"
+#include "sound/framework/sound_utilities_api.h"
 #include "sound/streams/stream_scalars_api.h"
 
 namespace tavo::sound::framework {
@@ -36,7 +37,7 @@ uint32_t SoundIdRefDeleteBlock(uint32_t block, uint32_t flags) {
 
 void SoundIdRefAssign(GuestPtr<SoundIdRef> reference, GuestPtr<SoundId> id) {
   const GuestPtr<SoundId> held = SoundIdRefIdOf(reference);
-  if (held->high == id->high && held->low == id->low) return;
+  if (SoundIdEquals(held, id) != 0) return;
   SoundIdRefRelease(reference);
   SoundIdRefInit(reference, id);
 }

@@ -2,8 +2,6 @@
 // out from 64-record pools, live while their count is above 0 or an object is registered in
 // them, and go back to their pool otherwise; a pool is freed with its last record.
 #include <vdk/guest/guest.h>
-#include <vdkruntime/log_once.h>
-#include <vdkruntime/logging.h>
 
 #include "sound/framework/id_records_api.h"
 #include "sound/framework/id_registry_api.h"
@@ -15,11 +13,6 @@ namespace tavo::sound::framework {
 namespace {
 
 using vdk::GuestPtr;
-
-vdk::LogCategoryId SoundLog() {
-  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("sound");
-  return id;
-}
 
 // The pool set: the pool's address is the key.
 constexpr SoundTreeDescriptor kPoolSet{SoundTreeKeyKind::kUnsigned32, sizeof(SoundRefPoolNode)};
@@ -77,7 +70,10 @@ GuestPtr<SoundRefPool> PoolWithRoom(GuestPtr<SoundIdRegistry> registry) {
     if (!SoundRefPoolIsFull(pool)) return pool;
   }
   const GuestPtr<SoundRefPool> pool(kSoundAlloc(sizeof(SoundRefPool)));
-  if (!pool) return GuestPtr<SoundRefPool>(0);
+  if (!pool) {
+    ReportSoundAllocFailure("SoundIdRegistryAcquire (pool)", sizeof(SoundRefPool));
+    return GuestPtr<SoundRefPool>(0);
+  }
   SoundRefPoolConstruct(pool, kSoundRefPoolCapacity);
   vdk::guest::StackLocal<vdk::be_u32> key;
   *key = pool.address();
@@ -122,7 +118,6 @@ bool SoundIdRegistryConstruct(GuestPtr<SoundIdRegistry> registry) {
     built = false;
   }
   registry->enabled = 1;
-  if (!built) VDK_LOG_WARN_ONCE(SoundLog(), "sound id registry: no memory for its maps");
   return built;
 }
 
@@ -156,10 +151,7 @@ GuestPtr<SoundRef> SoundIdRegistryAcquire(GuestPtr<SoundIdRegistry> registry,
 
   const GuestPtr<SoundRefPool> pool = PoolWithRoom(registry);
   const GuestPtr<SoundRef> record = pool ? SoundRefPoolAlloc(pool) : GuestPtr<SoundRef>(0);
-  if (!record) {
-    VDK_LOG_WARN_ONCE(SoundLog(), "sound id registry: no memory for a reference record");
-    return GuestPtr<SoundRef>(0);
-  }
+  if (!record) return GuestPtr<SoundRef>(0);
   record->id.high = static_cast<uint32_t>(id->high);
   record->id.low = static_cast<uint32_t>(id->low);
 
@@ -169,7 +161,6 @@ GuestPtr<SoundRef> SoundIdRegistryAcquire(GuestPtr<SoundIdRegistry> registry,
   element->pool = pool;
   element->record = record;
   if (!SoundTreeInsert(Refs(registry), kRefMap, element.address()).inserted) {
-    VDK_LOG_WARN_ONCE(SoundLog(), "sound id registry: no memory for an id map node");
     SoundRefPoolFree(pool, record);
     if (SoundRefPoolIsEmpty(pool)) DropPool(registry, pool);
     return GuestPtr<SoundRef>(0);
@@ -284,8 +275,7 @@ GuestPtr<SoundRefPool> SoundRefPoolConstruct(GuestPtr<SoundRefPool> pool, uint32
   const uint64_t bytes = uint64_t{capacity} * sizeof(SoundRef);
   const uint32_t records = bytes > 0xFFFFFFFFu ? 0 : kSoundAlloc(static_cast<uint32_t>(bytes));
   if (records == 0) {
-    VDK_LOG_WARN_ONCE(SoundLog(), "sound id registry: no memory for {} reference records",
-                      capacity);
+    ReportSoundAllocFailure("SoundRefPoolConstruct", static_cast<uint32_t>(bytes));
     return pool;
   }
   for (uint32_t i = 0; i < capacity; ++i)

@@ -8,6 +8,7 @@
 #include <vdkruntime/kernel/time.h>
 
 #include "sound/framework/sound_ids_api.h"
+#include "sound/framework/sound_utilities_api.h"
 
 namespace tavo::sound::framework {
 namespace {
@@ -79,7 +80,7 @@ int CompareSoundIds(vdk::GuestPtr<SoundId> a, vdk::GuestPtr<SoundId> b) {
 }
 
 bool SoundIdIsInvalid(vdk::GuestPtr<SoundId> id) {
-  return id->high == kSoundInvalidId->high && id->low == kSoundInvalidId->low;
+  return SoundIdEquals(id, kSoundInvalidId) != 0;
 }
 
 void SoundNoOp() {
