@@ -37,7 +37,7 @@ struct Message {
   bool operator==(const Message&) const = default;
 };
 
-class SoundObjectDescriptorsTest : public GuestTest {
+class SoundFrameworkObjectDescriptorsTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -216,7 +216,8 @@ std::vector<BuiltCase> BuiltCases() {
   };
 }
 
-TEST_F(SoundObjectDescriptorsTest, EachGetterBuildsItsDescriptorOnceAndRegistersItsTeardown) {
+TEST_F(SoundFrameworkObjectDescriptorsTest,
+       EachGetterBuildsItsDescriptorOnceAndRegistersItsTeardown) {
   for (const BuiltCase& c : BuiltCases()) {
     SCOPED_TRACE(c.what);
     constructed_.clear();
@@ -252,7 +253,8 @@ TEST_F(SoundObjectDescriptorsTest, EachGetterBuildsItsDescriptorOnceAndRegisters
     ExpectReleased(c.descriptor);
 }
 
-TEST_F(SoundObjectDescriptorsTest, ABuildLeftByAnExceptionIsUndoneAndTheNextCallBuildsAgain) {
+TEST_F(SoundFrameworkObjectDescriptorsTest,
+       ABuildLeftByAnExceptionIsUndoneAndTheNextCallBuildsAgain) {
   throw_at_ = 1005;
   EXPECT_THROW(fw::kGetClassInfoWithMessages1004(), std::runtime_error);
   EXPECT_EQ(ReadU32(0x82887ADC) & 1, 0u);
@@ -265,7 +267,7 @@ TEST_F(SoundObjectDescriptorsTest, ABuildLeftByAnExceptionIsUndoneAndTheNextCall
   EXPECT_EQ(vdk::crt::ExitListSize(), exit_routines_before_ + 1);
 }
 
-TEST_F(SoundObjectDescriptorsTest, TeardownReleasesEveryTableAndIsHarmlessTwice) {
+TEST_F(SoundFrameworkObjectDescriptorsTest, TeardownReleasesEveryTableAndIsHarmlessTwice) {
   const uint32_t descriptor = fw::kGetClassInfoWithMessages1009();
   ASSERT_GT(blocks_, 4);
   fw::kSoundClassInfoDestroy(descriptor);
@@ -278,7 +280,7 @@ TEST_F(SoundObjectDescriptorsTest, TeardownReleasesEveryTableAndIsHarmlessTwice)
   ExpectReleased(descriptor);
 }
 
-TEST_F(SoundObjectDescriptorsTest, TheTablesTeardownReleasesTheThreeTablesOfABlock) {
+TEST_F(SoundFrameworkObjectDescriptorsTest, TheTablesTeardownReleasesTheThreeTablesOfABlock) {
   const uint32_t descriptor = fw::kGetClassInfoWithMessages1004();
   fw::kSoundClassInfoTablesDestroy(descriptor + 4);
   for (const uint32_t head : {4u, 20u, 36u})
@@ -286,7 +288,7 @@ TEST_F(SoundObjectDescriptorsTest, TheTablesTeardownReleasesTheThreeTablesOfABlo
   EXPECT_NE(ReadU32(descriptor + 60), 0u) << "the fourth table is not part of the block";
 }
 
-TEST_F(SoundObjectDescriptorsTest, TheCompanionStepsUndoAndDestroyTheirDescriptor) {
+TEST_F(SoundFrameworkObjectDescriptorsTest, TheCompanionStepsUndoAndDestroyTheirDescriptor) {
   struct Step {
     uint32_t address;
     uint32_t (*get)();

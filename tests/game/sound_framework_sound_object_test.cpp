@@ -21,7 +21,7 @@ constexpr uint32_t kListenerSlot2 = 0x82100020;
 constexpr uint32_t kListenerWord = 0x8288B0A8;
 constexpr uint32_t kRootTable = 0x8200BDB8;
 
-class SoundObjectTest : public GuestTest {
+class SoundFrameworkSoundObjectTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -31,7 +31,7 @@ class SoundObjectTest : public GuestTest {
   std::vector<uint32_t> freed_;
 };
 
-TEST_F(SoundObjectTest, ConstructionStoresTheRootTableTheDescriptorAndTheOwner) {
+TEST_F(SoundFrameworkSoundObjectTest, ConstructionStoresTheRootTableTheDescriptorAndTheOwner) {
   PlantU32(kObject + 12, 0x12345678);
   fw::kSoundObjectConstruct(kObject, 0x82600000, 0x82887C70);
   EXPECT_EQ(ReadU32(kObject), kRootTable);
@@ -45,7 +45,7 @@ TEST_F(SoundObjectTest, ConstructionStoresTheRootTableTheDescriptorAndTheOwner) 
   EXPECT_EQ(ReadU32(kObject + 8), 0x82600000u);
 }
 
-TEST_F(SoundObjectTest, DeleteFreesOnlyWhenBitZeroOfTheFlagsIsSet) {
+TEST_F(SoundFrameworkSoundObjectTest, DeleteFreesOnlyWhenBitZeroOfTheFlagsIsSet) {
   const struct {
     uint32_t flags;
     bool frees;
@@ -61,7 +61,7 @@ TEST_F(SoundObjectTest, DeleteFreesOnlyWhenBitZeroOfTheFlagsIsSet) {
   }
 }
 
-TEST_F(SoundObjectTest, NewInstancesAreReportedToTheListenerWhenOneIsInstalled) {
+TEST_F(SoundFrameworkSoundObjectTest, NewInstancesAreReportedToTheListenerWhenOneIsInstalled) {
   std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> reports;
   RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
       kListenerSlot2, [&](uint32_t listener, uint32_t creator, uint32_t created) {
@@ -78,7 +78,7 @@ TEST_F(SoundObjectTest, NewInstancesAreReportedToTheListenerWhenOneIsInstalled) 
   EXPECT_EQ(reports[0], std::make_tuple(kListener, kObject, 0x82600040u));
 }
 
-TEST_F(SoundObjectTest, TheEmptyMethodsChangeNothing) {
+TEST_F(SoundFrameworkSoundObjectTest, TheEmptyMethodsChangeNothing) {
   fw::kSoundObjectConstruct(kObject, 0x82600000, 0x82887C70);
   fw::kSoundObjectNoOpA(kObject);
   fw::kSoundObjectNoOpB(kObject);

@@ -26,7 +26,7 @@ constexpr uint32_t kConsumedOffset = 2104;
 constexpr uint32_t kFirstBuffer = 52;
 constexpr uint32_t kSecondBuffer = 1076;
 
-class SoundTextLineReaderTest : public GuestTest {
+class SoundStreamsTextLineReaderTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -110,7 +110,7 @@ std::vector<LinesCase> LineCases() {
   };
 }
 
-TEST_F(SoundTextLineReaderTest, DeliversEveryNonEmptyLineOfPlantedFiles) {
+TEST_F(SoundStreamsTextLineReaderTest, DeliversEveryNonEmptyLineOfPlantedFiles) {
   for (const LinesCase& c : LineCases()) {
     SCOPED_TRACE(c.what);
     OpenPlanted(c.content);
@@ -121,7 +121,7 @@ TEST_F(SoundTextLineReaderTest, DeliversEveryNonEmptyLineOfPlantedFiles) {
   }
 }
 
-TEST_F(SoundTextLineReaderTest, ALineLongerThanTheLimitIsCutAndItsRestSkipped) {
+TEST_F(SoundStreamsTextLineReaderTest, ALineLongerThanTheLimitIsCutAndItsRestSkipped) {
   const std::string longest(st::kSoundTextLineLimit + 5000, 'q');
   OpenPlanted("start\n" + longest + "\nnext\n");
   const std::vector<std::string> lines = AllLines();
@@ -132,7 +132,7 @@ TEST_F(SoundTextLineReaderTest, ALineLongerThanTheLimitIsCutAndItsRestSkipped) {
   Close();
 }
 
-TEST_F(SoundTextLineReaderTest, AMissingFileOrEmptyNameOpensNothingAndGivesNoLine) {
+TEST_F(SoundStreamsTextLineReaderTest, AMissingFileOrEmptyNameOpensNothingAndGivesNoLine) {
   for (const char* name : {"game:\\sound\\absent.txt", "", "nodrive.txt"}) {
     SCOPED_TRACE(name);
     Open(name);
@@ -149,7 +149,7 @@ TEST_F(SoundTextLineReaderTest, AMissingFileOrEmptyNameOpensNothingAndGivesNoLin
   }
 }
 
-TEST_F(SoundTextLineReaderTest, ConstructionSetsTheBufferWordsAndFillsOneBufferAhead) {
+TEST_F(SoundStreamsTextLineReaderTest, ConstructionSetsTheBufferWordsAndFillsOneBufferAhead) {
   std::string content(1500, 'k');
   content[1499] = '\n';
   OpenPlanted(content);
@@ -170,7 +170,7 @@ TEST_F(SoundTextLineReaderTest, ConstructionSetsTheBufferWordsAndFillsOneBufferA
   Close();
 }
 
-TEST_F(SoundTextLineReaderTest, FillReportsWhetherAWholeBufferArrived) {
+TEST_F(SoundStreamsTextLineReaderTest, FillReportsWhetherAWholeBufferArrived) {
   OpenPlanted(std::string(2048 + 10, 'f'));
   // The construction took 2,048 bytes; the next fill gets the last 10.
   EXPECT_EQ(st::kSoundTextFileReaderFillFirst(reader_), 0u);
@@ -185,7 +185,7 @@ TEST_F(SoundTextLineReaderTest, FillReportsWhetherAWholeBufferArrived) {
   Close();
 }
 
-TEST_F(SoundTextLineReaderTest, FindLineEndGivesTheNearerEndOrNone) {
+TEST_F(SoundStreamsTextLineReaderTest, FindLineEndGivesTheNearerEndOrNone) {
   struct EndCase {
     std::string content;
     uint32_t expected;  // offset from the cursor, 0 for none
@@ -203,7 +203,7 @@ TEST_F(SoundTextLineReaderTest, FindLineEndGivesTheNearerEndOrNone) {
   }
 }
 
-TEST_F(SoundTextLineReaderTest, AStrayCursorGivesNoLine) {
+TEST_F(SoundStreamsTextLineReaderTest, AStrayCursorGivesNoLine) {
   OpenPlanted("line\n");
   PlantU32(reader_ + kCursorOffset, reader_ + kCursorOffset);
   EXPECT_EQ(st::kSoundTextFileReaderReadLine(reader_, out_), 0u);
