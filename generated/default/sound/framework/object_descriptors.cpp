@@ -18,11 +18,6 @@ namespace {
 using vdk::GuestPtr;
 using vdk::guest::At;
 
-// The maps of a descriptor, as far as their release needs them: nodes of 32 bytes for the maps
-// from message ids to entries, of 24 bytes for the maps from table names to tables.
-constexpr SoundTreeDescriptor kIdEntryMap{SoundTreeKeyKind::kUnsigned32, 32};
-constexpr SoundTreeDescriptor kNameTableMap{SoundTreeKeyKind::kName, 24};
-
 void ReleaseMap(uint32_t map, const SoundTreeDescriptor& shape) {
   const GuestPtr<SoundTree> tree{map};
   if (tree->head != 0) SoundTreeDestroy(tree, shape);
@@ -114,15 +109,15 @@ VDK_GUEST_FUNCTION(kInitKeyedSelectorClassInfo, InitKeyedSelectorClassInfo);
 
 void SoundClassInfoTablesDestroy(uint32_t table_block) {
   vdk::guest::Enter(kSoundClassInfoTablesDestroy);
-  ReleaseMap(table_block + offsetof(MessageTable, nested_includes), kNameTableMap);
-  ReleaseMap(table_block + offsetof(MessageTable, includes), kNameTableMap);
-  ReleaseMap(table_block + offsetof(MessageTable, entries), kIdEntryMap);
+  ReleaseMap(table_block + offsetof(MessageTable, nested_includes), kMessageTableNameMapTree);
+  ReleaseMap(table_block + offsetof(MessageTable, includes), kMessageTableNameMapTree);
+  ReleaseMap(table_block + offsetof(MessageTable, entries), kMessageEntryMapTree);
 }
 VDK_GUEST_FUNCTION(kSoundClassInfoTablesDestroy, SoundClassInfoTablesDestroy);
 
 void SoundClassInfoDestroy(uint32_t descriptor) {
   vdk::guest::Enter(kSoundClassInfoDestroy);
-  ReleaseMap(descriptor + offsetof(SoundClassInfo, handlers), kIdEntryMap);
+  ReleaseMap(descriptor + offsetof(SoundClassInfo, handlers), kMessageEntryMapTree);
   SoundClassInfoTablesDestroy(descriptor + offsetof(SoundClassInfo, messages));
 }
 VDK_GUEST_FUNCTION(kSoundClassInfoDestroy, SoundClassInfoDestroy);
