@@ -278,7 +278,9 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
           model.emplace(key, value);  // multimap: after the equal ones
         } else {
           ASSERT_EQ(node_key(result.node), key);
-          if (has_value) EXPECT_EQ(ReadU32(result.node + value_offset), model.find(key)->second);
+          if (has_value) {
+            EXPECT_EQ(ReadU32(result.node + value_offset), model.find(key)->second);
+          }
         }
       } else if (action < 7) {
         const uint32_t erased = fw::SoundTreeEraseKey(tree, c.descriptor, kScratch);
@@ -327,7 +329,9 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
       auto it = model.begin();
       for (uint32_t node : nodes) {
         ASSERT_EQ(node_key(node), it->first) << step;
-        if (has_value) ASSERT_EQ(ReadU32(node + value_offset), it->second) << step;
+        if (has_value) {
+          ASSERT_EQ(ReadU32(node + value_offset), it->second) << step;
+        }
         ++it;
       }
       if (step % 100 == 0) {
