@@ -501,6 +501,37 @@ TEST_F(SoundTreeTest, ElementsAreCopiedInAndDestroyedBeforeTheirNodesGo) {
   EXPECT_EQ(live_blocks_.load(), 0);
 }
 
+TEST_F(SoundTreeTest, NameSetsKeepCopiesOfTheirStringsAndReleaseThemOnErase) {
+  // The shared empty buffer and the word naming it; string words at +0 of the scratch cell.
+  constexpr uint32_t kEmptyBuffer = 0x82520000;
+  PlantU8(kEmptyBuffer, 0);
+  PlantU32(0x82837578, kEmptyBuffer);
+  auto tree = TreeAt(kTree);
+  ASSERT_TRUE(fw::SoundTreeConstruct(tree, fw::kSoundNameWordMap, false));
+  const int before = live_blocks_.load();
+  const char* names[] = {"zeta", "Alpha", "beta", "alpha", "beta"};
+  for (uint32_t i = 0; i < 5; ++i) {
+    const uint32_t text = PlantName(i, names[i]);
+    PlantU32(kScratch, text);
+    PlantU32(kScratch + 4, 100 + i);
+    const auto result = fw::SoundTreeInsert(tree, fw::kSoundNameWordMap, kScratch);
+    EXPECT_EQ(result.inserted, i != 4) << names[i];
+    if (result.inserted) {
+      EXPECT_NE(ReadU32(result.node + 16), text) << "the key is a copy";
+      EXPECT_EQ(ReadString(ReadU32(result.node + 16), 16), names[i]);
+      EXPECT_EQ(ReadU32(result.node + 20), 100 + i);
+    }
+  }
+  std::vector<std::string> order;
+  for (uint32_t node : CheckedInOrder(kTree)) order.push_back(ReadString(ReadU32(node + 16), 16));
+  EXPECT_EQ(order, (std::vector<std::string>{"Alpha", "alpha", "beta", "zeta"}));
+  PlantU32(kScratch, PlantName(9, "beta"));
+  EXPECT_EQ(fw::SoundTreeEraseKey(tree, fw::kSoundNameWordMap, kScratch), 1u);
+  EXPECT_EQ(live_blocks_.load(), before + 3 * 2) << "three nodes and their texts remain";
+  fw::SoundTreeDestroy(tree, fw::kSoundNameWordMap);
+  EXPECT_EQ(live_blocks_.load(), 0);
+}
+
 TEST_F(SoundTreeTest, LoopingLinksEndWalksInsteadOfHanging) {
   auto tree = TreeAt(kTree);
   const fw::SoundTreeDescriptor& map = fw::kSoundUnsignedWordMap;
