@@ -42,24 +42,46 @@ void WarnOnce(const char* what) {
 
 }  // namespace tree_detail
 
-uint32_t SoundTreeMin(uint32_t node) {
+namespace {
+
+// A side of a node: its left or its right link. The fix-ups below handle one side and its
+// mirror image with the same code.
+enum class Side : bool { kLeft = false, kRight = true };
+
+constexpr Side Opposite(Side side) {
+  return side == Side::kLeft ? Side::kRight : Side::kLeft;
+}
+
+uint32_t Child(uint32_t node, Side side) {
+  return side == Side::kLeft ? Left(node) : Right(node);
+}
+
+void SetChild(uint32_t node, Side side, uint32_t child) {
+  if (side == Side::kLeft)
+    Node(node).left = child;
+  else
+    Node(node).right = child;
+}
+
+// The last node reached by following the side's links down from the node.
+uint32_t Farthest(uint32_t node, Side side) {
   for (uint32_t depth = 0; depth < kMaxWalkDepth; ++depth) {
-    const uint32_t left = Left(node);
-    if (left == kNil) return node;
-    node = left;
+    const uint32_t child = Child(node, side);
+    if (child == kNil) return node;
+    node = child;
   }
   WarnOnce("walk stopped: links loop");
   return node;
 }
 
+}  // namespace
+
+uint32_t SoundTreeMin(uint32_t node) {
+  return Farthest(node, Side::kLeft);
+}
+
 uint32_t SoundTreeMax(uint32_t node) {
-  for (uint32_t depth = 0; depth < kMaxWalkDepth; ++depth) {
-    const uint32_t right = Right(node);
-    if (right == kNil) return node;
-    node = right;
-  }
-  WarnOnce("walk stopped: links loop");
-  return node;
+  return Farthest(node, Side::kRight);
 }
 
 uint32_t SoundTreeNext(uint32_t node) {
@@ -130,25 +152,6 @@ void ReplaceChild(vdk::GuestPtr<SoundTree> tree, uint32_t node, uint32_t replace
 }  // namespace
 
 namespace {
-
-// A side of a node: its left or its right link. The fix-ups below handle one side and its
-// mirror image with the same code.
-enum class Side : bool { kLeft = false, kRight = true };
-
-constexpr Side Opposite(Side side) {
-  return side == Side::kLeft ? Side::kRight : Side::kLeft;
-}
-
-uint32_t Child(uint32_t node, Side side) {
-  return side == Side::kLeft ? Left(node) : Right(node);
-}
-
-void SetChild(uint32_t node, Side side, uint32_t child) {
-  if (side == Side::kLeft)
-    Node(node).left = child;
-  else
-    Node(node).right = child;
-}
 
 Side SideOf(uint32_t node, uint32_t parent) {
   return node == Left(parent) ? Side::kLeft : Side::kRight;
