@@ -344,8 +344,8 @@ inline constexpr Range kSoundTreeLockWord{0x82CADA00, 4, "sound/framework"};
 
 // ---- sound/framework: the descriptor of the class with messages 1100 and 1101 and its guard;
 // the texts naming the standard message tables and their messages ------------------------------
-inline constexpr Range kClassInfoWithMessages1100{0x82CAD800, 80, "sound/framework"};
-inline constexpr Range kSoundMessageNames{0x82CAD860, 0x3A0, "sound/framework"};
+inline constexpr Range kClassInfoWithMessages1100{0x82CADC00, 80, "sound/framework"};
+inline constexpr Range kSoundMessageNames{0x82CADC60, 0x3A0, "sound/framework"};
 
 // ---- render/resources: the level texture loading's pack word --------------------------------
 inline constexpr Range kLevelTextureWords{0x82CDEC00, 4, "render/resources"};
@@ -549,9 +549,9 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kFlickerSpriteWords,
                                     kFlickerSpriteGroups,
                                     kSplitRecordLists,
-                                    kSoundTreeLockWord,
                                     kSoundFormatBuffer,
                                     kSoundWildcardChar,
+                                    kSoundTreeLockWord,
                                     kClassInfoWithMessages1100,
                                     kSoundMessageNames,
                                     kDebugMenuGlobals,
