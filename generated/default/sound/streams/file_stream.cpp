@@ -11,7 +11,6 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/files/stdio.h>
 
-#include "resource/image/image_records.h"
 #include "sound/framework/sound_memory_api.h"
 #include "sound/streams/crt_files_api.h"
 #include "sound/streams/file_cache_api.h"
@@ -27,7 +26,7 @@ using vdk::GuestPtr;
 using StreamPtr = GuestPtr<SoundFileStream>;
 
 // The open mode of the console image the stream's files are opened with (binary read).
-inline constexpr uint32_t kSoundFileReadMode = resource::image::kReadModeString;
+inline constexpr uint32_t kSoundFileReadMode = image::kReadModeText;
 inline constexpr int64_t kLargestFileOffset = 0x7FFFFFFF;
 
 StreamPtr FromBasePart(uint32_t base_part) {
