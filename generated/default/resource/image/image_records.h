@@ -72,7 +72,7 @@ inline constexpr uint16_t kErrorBadTgaColourMap = 9;
 
 inline constexpr uint32_t kPathFormatFolderName = 0x82010240;  // joins folder and name
 inline constexpr uint32_t kPathFormatName = 0x8200545C;        // the name alone
-inline constexpr uint32_t kReadModeString = image::kReadModeText;
+inline constexpr uint32_t kReadModeString = tavo::image::kReadModeText;
 inline constexpr uint32_t kWriteModeString = 0x820097A8;
 inline constexpr uint32_t kExpandTgaOptionString = 0x8201666C;
 
