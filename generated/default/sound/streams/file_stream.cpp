@@ -27,16 +27,9 @@ using StreamPtr = GuestPtr<SoundFileStream>;
 
 // The open mode of the console image the stream's files are opened with (binary read).
 inline constexpr uint32_t kSoundFileReadMode = image::kReadModeText;
-inline constexpr int64_t kLargestFileOffset = 0x7FFFFFFF;
 
 StreamPtr FromBasePart(uint32_t base_part) {
   return StreamPtr(base_part - kSoundFileStreamBasePart);
-}
-
-// The base-table entries receive the base part of the object they were reached through; the word
-// just before it says how far that lies from the complete object's base part.
-uint32_t CorrectedBasePart(uint32_t base_part) {
-  return base_part - vdk::guest::At<vdk::be_u32>(base_part - 4);
 }
 
 CachedFilePtr FileOf(StreamPtr stream) {
@@ -52,8 +45,7 @@ void RewindCachedFile(CachedFilePtr cached) {
 
 // The section's file offset of a position, or -1 when the C runtime cannot seek there.
 int64_t FileOffset(StreamPtr stream, int64_t position) {
-  const int64_t offset = int64_t{stream->section_start} + position;
-  return offset <= kLargestFileOffset ? offset : -1;
+  return WindowOffset(stream->section_start, position);
 }
 
 // Puts the file where the stream stands; false when that cannot be done.
@@ -152,12 +144,10 @@ uint32_t SoundFileStreamRead(uint32_t stream_address, uint32_t destination, uint
   vdk::guest::Enter(kSoundFileStreamRead);
   const StreamPtr stream(stream_address);
   const CachedFilePtr cached = FileOf(stream);
-  if (cached.address() == 0 || destination == 0 || size == 0 || count == 0) return 0;
   const uint32_t position = stream->position;
-  const uint32_t length = stream->section_length;
-  const uint64_t left = position < length ? length - position : 0;
-  if (uint64_t{size} * count > left) count = static_cast<uint32_t>(left / size);
-  if (count == 0 || !PlaceFile(stream, cached)) return 0;
+  count = WindowElements(position, stream->section_length, size, count);
+  if (cached.address() == 0 || destination == 0 || count == 0) return 0;
+  if (!PlaceFile(stream, cached)) return 0;
   uint32_t read = kSoundFileRead(destination, size, count, cached->file);
   if (read > count) read = count;
   stream->position = position + read * size;
@@ -173,7 +163,7 @@ VDK_GUEST_FUNCTION(kSoundFileStreamTell, SoundFileStreamTell);
 
 int32_t SoundFileStreamTellThunk(uint32_t base_part) {
   vdk::guest::Enter(kSoundFileStreamTellThunk);
-  return SoundFileStreamTell(CorrectedBasePart(base_part));
+  return SoundFileStreamTell(DisplacedBasePart(base_part));
 }
 VDK_GUEST_FUNCTION(kSoundFileStreamTellThunk, SoundFileStreamTellThunk);
 
@@ -196,7 +186,7 @@ VDK_GUEST_FUNCTION(kSoundFileStreamSeek, SoundFileStreamSeek);
 
 int32_t SoundFileStreamSeekThunk(uint32_t base_part, int32_t offset, uint32_t origin) {
   vdk::guest::Enter(kSoundFileStreamSeekThunk);
-  return SoundFileStreamSeek(CorrectedBasePart(base_part), offset, origin);
+  return SoundFileStreamSeek(DisplacedBasePart(base_part), offset, origin);
 }
 VDK_GUEST_FUNCTION(kSoundFileStreamSeekThunk, SoundFileStreamSeekThunk);
 
@@ -220,7 +210,7 @@ VDK_GUEST_FUNCTION(kSoundFileStreamDelete, SoundFileStreamDelete);
 
 uint32_t SoundFileStreamDeleteThunk(uint32_t base_part, uint32_t flags) {
   vdk::guest::Enter(kSoundFileStreamDeleteThunk);
-  return SoundFileStreamDelete(CorrectedBasePart(base_part), flags);
+  return SoundFileStreamDelete(DisplacedBasePart(base_part), flags);
 }
 VDK_GUEST_FUNCTION(kSoundFileStreamDeleteThunk, SoundFileStreamDeleteThunk);
 

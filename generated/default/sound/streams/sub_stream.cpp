@@ -17,22 +17,11 @@ namespace {
 using vdk::GuestPtr;
 using SubStreamPtr = GuestPtr<SoundSubStream>;
 
-inline constexpr int64_t kLargestParentOffset = 0x7FFFFFFF;
+// The largest offset the parents' and the C runtime's 32-bit seeks take.
+inline constexpr int64_t kLargestSeekOffset = 0x7FFFFFFF;
 
 SubStreamPtr FromBasePart(uint32_t base_part) {
   return SubStreamPtr(base_part - kSoundSubStreamBasePart);
-}
-
-// The base-table entries receive the base part of the object they were reached through; the word
-// just before it says how far that lies from the complete object's base part.
-uint32_t CorrectedBasePart(uint32_t base_part) {
-  return base_part - vdk::guest::At<vdk::be_u32>(base_part - 4);
-}
-
-// The parent's offset of a window position, or -1 when the parent's seek cannot take it.
-int64_t ParentOffset(SubStreamPtr window, int64_t position) {
-  const int64_t offset = int64_t{window->window_start} + position;
-  return offset <= kLargestParentOffset ? offset : -1;
 }
 
 }  // namespace
@@ -55,6 +44,21 @@ WindowTarget WindowSeekTarget(uint32_t position, uint32_t length, int32_t offset
   const int64_t target = from + offset;
   if (target < 0 || target > int64_t{length}) return {false, position};
   return {true, static_cast<uint32_t>(target)};
+}
+
+uint32_t WindowElements(uint32_t position, uint32_t length, uint32_t size, uint32_t count) {
+  if (size == 0 || count == 0) return 0;
+  const uint64_t left = position < length ? length - position : 0;
+  return uint64_t{size} * count > left ? static_cast<uint32_t>(left / size) : count;
+}
+
+int64_t WindowOffset(uint32_t start, int64_t position) {
+  const int64_t offset = int64_t{start} + position;
+  return offset <= kLargestSeekOffset ? offset : -1;
+}
+
+uint32_t DisplacedBasePart(uint32_t base_part) {
+  return base_part - vdk::guest::At<vdk::be_u32>(base_part - 4);
 }
 
 void SoundStreamFree(uint32_t block) {
@@ -89,13 +93,10 @@ uint32_t SoundSubStreamRead(uint32_t stream, uint32_t destination, uint32_t size
   vdk::guest::Enter(kSoundSubStreamRead);
   const SubStreamPtr window(stream);
   const uint32_t parent = window->parent;
-  if (parent == 0 || size == 0 || count == 0) return 0;
   const uint32_t position = window->position;
-  const uint32_t length = window->length;
-  const uint64_t left = position < length ? length - position : 0;
-  if (uint64_t{size} * count > left) count = static_cast<uint32_t>(left / size);
-  if (count == 0) return 0;
-  const int64_t offset = ParentOffset(window, position);
+  count = WindowElements(position, window->length, size, count);
+  if (parent == 0 || count == 0) return 0;
+  const int64_t offset = WindowOffset(window->window_start, position);
   if (offset < 0) return 0;
   if (StreamTell(parent) != offset) {
     if (StreamSeek(parent, static_cast<int32_t>(offset), kStreamOriginStart) != offset) return 0;
@@ -115,7 +116,7 @@ VDK_GUEST_FUNCTION(kSoundSubStreamTell, SoundSubStreamTell);
 
 int32_t SoundSubStreamTellThunk(uint32_t base_part) {
   vdk::guest::Enter(kSoundSubStreamTellThunk);
-  return SoundSubStreamTell(CorrectedBasePart(base_part));
+  return SoundSubStreamTell(DisplacedBasePart(base_part));
 }
 VDK_GUEST_FUNCTION(kSoundSubStreamTellThunk, SoundSubStreamTellThunk);
 
@@ -124,7 +125,7 @@ int32_t SoundSubStreamSeek(uint32_t base_part, int32_t offset, uint32_t origin) 
   const SubStreamPtr window = FromBasePart(base_part);
   const uint32_t position = window->position;
   const WindowTarget target = WindowSeekTarget(position, window->length, offset, origin);
-  const int64_t parent_offset = ParentOffset(window, target.position);
+  const int64_t parent_offset = WindowOffset(window->window_start, target.position);
   if (!target.accepted || window->parent == 0 || parent_offset < 0) {
     return static_cast<int32_t>(position);
   }
@@ -137,7 +138,7 @@ VDK_GUEST_FUNCTION(kSoundSubStreamSeek, SoundSubStreamSeek);
 
 int32_t SoundSubStreamSeekThunk(uint32_t base_part, int32_t offset, uint32_t origin) {
   vdk::guest::Enter(kSoundSubStreamSeekThunk);
-  return SoundSubStreamSeek(CorrectedBasePart(base_part), offset, origin);
+  return SoundSubStreamSeek(DisplacedBasePart(base_part), offset, origin);
 }
 VDK_GUEST_FUNCTION(kSoundSubStreamSeekThunk, SoundSubStreamSeekThunk);
 
@@ -159,7 +160,7 @@ VDK_GUEST_FUNCTION(kSoundSubStreamDelete, SoundSubStreamDelete);
 
 uint32_t SoundSubStreamDeleteThunk(uint32_t base_part, uint32_t flags) {
   vdk::guest::Enter(kSoundSubStreamDeleteThunk);
-  return SoundSubStreamDelete(CorrectedBasePart(base_part), flags);
+  return SoundSubStreamDelete(DisplacedBasePart(base_part), flags);
 }
 VDK_GUEST_FUNCTION(kSoundSubStreamDeleteThunk, SoundSubStreamDeleteThunk);
 

@@ -54,6 +54,15 @@ struct WindowTarget {
 };
 WindowTarget WindowSeekTarget(uint32_t position, uint32_t length, int32_t offset, uint32_t origin);
 
+// The elements of a request of count elements of size bytes that fit whole between the position
+// and the length (computed without wrapping); 0 for an empty request.
+uint32_t WindowElements(uint32_t position, uint32_t length, uint32_t size, uint32_t count);
+// start + position as an offset a 32-bit seek from the start can take, or -1.
+int64_t WindowOffset(uint32_t start, int64_t position);
+// The base part a base-table entry works on: the one it was called with, less the displacement
+// word kept just before it (0 for a complete object).
+uint32_t DisplacedBasePart(uint32_t base_part);
+
 // Frees a stream object's block with kSoundFree: the stream classes' deallocation function.
 // also: SoundFileRegionStreamFree, SoundStreamViewFree
 void SoundStreamFree(uint32_t block);
