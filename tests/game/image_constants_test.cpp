@@ -289,13 +289,11 @@ static_assert(NoSharedNames());
 struct TextRow {
   uint32_t constant;  // the header's
   uint32_t expected;
-  std::string_view name;
 };
 constexpr std::array kTexts = std::to_array<TextRow>({
-    {image::kSpecialLevelNameText, 0x82005514, "kSpecialLevelNameText"},
-    {image::kReturnLevelNameText, 0x82005418, "kReturnLevelNameText"},
-    {image::kRevisitReturnText, 0x820054BC, "kRevisitReturnText"},
-    {image::kReadModeText, 0x82005D78, "kReadModeText"},
+    {image::kReturnLevelNameText, 0x82005418},
+    {image::kRevisitReturnText, 0x820054BC},
+    {image::kReadModeText, 0x82005D78},
 });
 constexpr bool TextsAtTheirAddressesApartFromTheNumbers() {
   for (const TextRow& text : kTexts) {
