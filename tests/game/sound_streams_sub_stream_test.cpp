@@ -62,6 +62,23 @@ TEST_F(SoundSubStreamTest, ConstructionLaysOutTheWindowWhereTheParentStands) {
   streams::kSoundStreamBaseDestruct(window + 28);
 }
 
+TEST_F(SoundSubStreamTest, AWindowBuiltWhereAFailedStreamLayStartsUnfailed) {
+  const uint32_t parent = MemoryStream(FileCopy(), kFileSize);
+  const uint32_t window = Scratch(32);
+  streams::kSoundSubStreamConstruct(window, parent, 4, 1);
+  streams::MarkStreamFailed(window);
+  streams::kSoundSubStreamConstruct(window, parent, 4, 1);  // never destroyed in between
+  EXPECT_FALSE(streams::StreamFailed(window));
+  const uint32_t file = FileStream(kDataPath, 0, 4);
+  streams::MarkStreamFailed(file);
+  streams::kSoundFileStreamDestruct(file + 28);
+  streams::kSoundFileStreamConstruct(file, Text(kDataPath), 0, 4, 1);
+  EXPECT_FALSE(streams::StreamFailed(file));
+  DestroyFileStream(file);
+  streams::kSoundStreamBaseDestruct(window + 28);
+  streams::kSoundStreamBaseDestruct(streams::StreamBasePart(parent));
+}
+
 TEST_F(SoundSubStreamTest, ReadsStayInsideTheWindowAndRepositionTheParent) {
   const uint32_t parent = MemoryStream(FileCopy(), kFileSize);
   streams::StreamSeek(parent, 100, 0);

@@ -86,6 +86,7 @@ void SoundFileStreamConstruct(uint32_t stream_address, uint32_t path, uint32_t s
   stream->table = kSoundStreamTable;
   vdk::guest::At<vdk::be_u32>(StreamBasePart(stream_address)) = kSoundStreamBasePartTable;
   InstallTables(stream);
+  ClearStreamFailure(stream_address);  // a stream built where an undestroyed one lay
   const CachedFilePtr cached =
       path == 0 ? CachedFilePtr(0) : kSoundFileCacheOpen(path, kSoundFileReadMode);
   stream->section_start = start;

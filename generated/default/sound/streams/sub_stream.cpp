@@ -80,6 +80,7 @@ uint32_t SoundSubStreamConstruct(uint32_t stream, uint32_t parent, uint32_t leng
   window->table = kSoundSubStreamTable;
   vdk::guest::At<vdk::be_u32>(base_part) = kSoundSubStreamBaseTable;
   window->displacement = base_part - stream - kSoundSubStreamBasePart;
+  ClearStreamFailure(stream);  // a stream built where an undestroyed one lay
   window->parent = parent;
   window->length = length;
   window->position = 0;
