@@ -14,6 +14,8 @@ inline constexpr vdk::guest::Entry<0x821649A0, uint32_t()> kGetSerialConfig;
 // Builds the configuration in place: its table, an empty record map, flag, mode word and swap
 // flag 0. Returns the configuration.
 inline constexpr vdk::guest::Entry<0x821648A8, uint32_t(uint32_t config)> kSerialConfigConstruct;
+// The exit-time routine GetSerialConfig adds to the C runtime's exit list: destroys kSerialConfig.
+inline constexpr vdk::guest::Entry<0x828098D0, void()> kSerialConfigAtExit;
 // Frees every node of the record map and its head.
 inline constexpr vdk::guest::Entry<0x821646C8, void(uint32_t config)> kSerialConfigDestruct;
 

@@ -34,9 +34,6 @@ inline constexpr vdk::GuestPtr<SerialConfig> kSerialConfig{0x82887E8C};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSerialConfigGuard{0x82887EAC};
 inline constexpr uint32_t kSerialConfigGuardBuilt = 1;
 inline constexpr uint32_t kSerialConfigTable = 0x8200C618;
-// The exit routine that destroys kSerialConfig, and the C runtime's exit-time list it joins.
-inline constexpr uint32_t kSerialConfigExitRoutine = 0x828098D0;
-inline constexpr uint32_t kCrtExitList = 0x826B91B8;
 
 // The table's slots.
 inline constexpr uint32_t kSerialConfigSlotFind = 0;      // (config, key) -> record or 0
@@ -56,7 +53,13 @@ VDK_RECORD_OFFSET(SerialConfigRecord, flag, 4);
 VDK_RECORD_OFFSET(SerialConfigRecord, key, 8);
 VDK_RECORD_OFFSET(SerialConfigRecord, value, 12);
 
-// Node of the record map: the tree links, the key, the record address.
+// An element of the record map (at +16 of its 24-byte node).
+struct SerialConfigEntry {
+  vdk::be_u32 key;
+  vdk::be_u32 record;
+};
+VDK_RECORD_SIZE(SerialConfigEntry, 8);
+VDK_RECORD_OFFSET(SerialConfigEntry, record, 4);
 inline constexpr uint32_t kSerialConfigNodeSize = 24;
 
 }  // namespace tavo::sound::streams

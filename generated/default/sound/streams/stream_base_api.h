@@ -58,6 +58,8 @@ bool StreamReadExact(uint32_t stream, uint32_t destination, uint32_t element_siz
 uint32_t StreamBasePart(uint32_t stream);
 // Marks the stream (complete object) failed: a short read, a refused length.
 void MarkStreamFailed(uint32_t stream);
+// The same, and the first failure of each reason (a string literal) is logged on "sound".
+void MarkStreamFailed(uint32_t stream, const char* reason);
 // True once a read of the stream (complete object) has failed, until the stream is destroyed or
 // the mark cleared.
 bool StreamFailed(uint32_t stream);

@@ -1,0 +1,161 @@
+// The stream interface: slot calls through a stream's tables, the base destructor step and the
+// host-side sticky failure.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <unordered_set>
+
+#include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
+#include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/logging.h>
+
+#include "sound/streams/stream_base_api.h"
+
+namespace tavo::sound::streams {
+namespace {
+
+using vdk::guest::At;
+
+// A failed stream: its base part in one guest memory (tests and the game may each have their own).
+struct FailureKey {
+  const uint8_t* memory;
+  uint32_t base_part;
+  bool operator==(const FailureKey&) const = default;
+};
+struct FailureKeyHash {
+  size_t operator()(const FailureKey& key) const {
+    return std::hash<const void*>()(key.memory) ^
+           (static_cast<size_t>(key.base_part) * 0x9E3779B1u);
+  }
+};
+
+struct FailureMarks {
+  std::mutex lock;
+  std::unordered_set<FailureKey, FailureKeyHash> failed;
+  // The number of marks, read without the lock: the common case (no stream failed) costs one
+  // load.
+  std::atomic<size_t> count{0};
+};
+
+FailureMarks& Marks() {
+  static FailureMarks marks;
+  return marks;
+}
+
+FailureKey KeyOf(uint32_t base_part) {
+  return {vdk::guest::Base(), base_part};
+}
+
+vdk::LogCategoryId SoundLog() {
+  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("sound");
+  return id;
+}
+
+// Reasons already logged (each reason is a string literal, compared by address).
+bool FirstOfReason(const char* reason) {
+  static std::mutex lock;
+  static std::unordered_set<const char*> logged;
+  std::lock_guard<std::mutex> guard(lock);
+  return logged.insert(reason).second;
+}
+
+}  // namespace
+
+uint32_t StreamBasePart(uint32_t stream) {
+  const uint32_t offset_table = At<vdk::be_u32>(stream + kStreamOffsetTableWord);
+  return stream + kStreamOffsetTableWord + At<vdk::be_u32>(offset_table + 4);
+}
+
+uint32_t StreamRead(uint32_t stream, uint32_t destination, uint32_t element_size, uint32_t count) {
+  return vdk::guest::CallMethod<StreamTransferSignature>(kStreamSlotRead, stream, destination,
+                                                         element_size, count);
+}
+
+uint32_t StreamWrite(uint32_t stream, uint32_t source, uint32_t element_size, uint32_t count) {
+  return vdk::guest::CallMethod<StreamTransferSignature>(kStreamSlotWrite, stream, source,
+                                                         element_size, count);
+}
+
+int32_t StreamBaseTell(uint32_t base_part) {
+  return vdk::guest::CallMethod<StreamTellSignature>(kStreamBaseSlotTell, base_part);
+}
+
+int32_t StreamBaseSeek(uint32_t base_part, int32_t offset, uint32_t origin) {
+  return vdk::guest::CallMethod<StreamSeekSignature>(kStreamBaseSlotSeek, base_part, offset,
+                                                     origin);
+}
+
+uint32_t StreamBaseDelete(uint32_t base_part, uint32_t flags) {
+  return vdk::guest::CallMethod<StreamDeleteSignature>(kStreamBaseSlotDelete, base_part, flags);
+}
+
+int32_t StreamTell(uint32_t stream) {
+  return StreamBaseTell(StreamBasePart(stream));
+}
+
+int32_t StreamSeek(uint32_t stream, int32_t offset, uint32_t origin) {
+  return StreamBaseSeek(StreamBasePart(stream), offset, origin);
+}
+
+uint32_t StreamDelete(uint32_t stream, uint32_t flags) {
+  return StreamBaseDelete(StreamBasePart(stream), flags);
+}
+
+bool StreamReadExact(uint32_t stream, uint32_t destination, uint32_t element_size, uint32_t count) {
+  const uint32_t delivered = StreamRead(stream, destination, element_size, count);
+  if (delivered >= count) [[likely]]
+    return true;
+  MarkStreamFailed(stream, "short read");
+  vdk::crt::Memset(destination, 0, element_size * count);
+  return false;
+}
+
+void MarkStreamFailed(uint32_t stream) {
+  FailureMarks& marks = Marks();
+  const FailureKey key = KeyOf(StreamBasePart(stream));
+  std::lock_guard<std::mutex> guard(marks.lock);
+  if (marks.failed.insert(key).second) marks.count.fetch_add(1, std::memory_order_release);
+}
+
+void MarkStreamFailed(uint32_t stream, const char* reason) {
+  MarkStreamFailed(stream);
+  if (FirstOfReason(reason))
+    VDK_LOG_WARN(SoundLog(), "stream {:08X} failed: {} (logged once)", stream, reason);
+}
+
+bool StreamBaseFailed(uint32_t base_part) {
+  FailureMarks& marks = Marks();
+  if (marks.count.load(std::memory_order_acquire) == 0) [[likely]]
+    return false;
+  std::lock_guard<std::mutex> guard(marks.lock);
+  return marks.failed.contains(KeyOf(base_part));
+}
+
+void ClearStreamBaseFailure(uint32_t base_part) {
+  FailureMarks& marks = Marks();
+  if (marks.count.load(std::memory_order_acquire) == 0) [[likely]]
+    return;
+  std::lock_guard<std::mutex> guard(marks.lock);
+  if (marks.failed.erase(KeyOf(base_part)) != 0)
+    marks.count.fetch_sub(1, std::memory_order_release);
+}
+
+bool StreamFailed(uint32_t stream) {
+  if (Marks().count.load(std::memory_order_acquire) == 0) [[likely]]
+    return false;
+  return StreamBaseFailed(StreamBasePart(stream));
+}
+
+void ClearStreamFailure(uint32_t stream) {
+  ClearStreamBaseFailure(StreamBasePart(stream));
+}
+
+void SoundStreamBaseDestruct(uint32_t base_part) {
+  vdk::guest::Enter(kSoundStreamBaseDestruct);
+  At<vdk::be_u32>(base_part) = kSoundStreamBaseTable;
+  ClearStreamBaseFailure(base_part);
+}
+VDK_GUEST_FUNCTION(kSoundStreamBaseDestruct, SoundStreamBaseDestruct);
+
+}  // namespace tavo::sound::streams
