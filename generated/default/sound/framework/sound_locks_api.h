@@ -16,7 +16,8 @@ inline constexpr vdk::guest::Entry<0x82155818, void(uint32_t lock)> kSoundLockEn
 // Nonzero when the calling thread now owns the lock; never waits.
 inline constexpr vdk::guest::Entry<0x82155820, uint32_t(uint32_t lock)> kSoundLockTryEnter;
 inline constexpr vdk::guest::Entry<0x82155828, void(uint32_t lock)> kSoundLockLeave;
-// A class allocation pair forwarding to kSoundAlloc and kSoundFree.
+// A class allocation pair forwarding to kSoundAlloc and kSoundFree (the same functions as
+// kSoundClassAlloc and kSoundClassFree of sound_memory_api.h).
 inline constexpr vdk::guest::Entry<0x82155830, uint32_t(uint32_t size)> kSoundBlockAlloc;
 inline constexpr vdk::guest::Entry<0x82155838, void(uint32_t block)> kSoundBlockFree;
 

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include <vdk/guest/entry.h>
+#include <vdkruntime/logging.h>
 
 namespace tavo::sound::framework {
 
@@ -34,5 +36,11 @@ int32_t SoundMemCompare(uint32_t first, uint32_t second, uint32_t size);
 // forms are kSoundAlloc and kSoundFree themselves.
 uint32_t SoundAllocatorAllocate(uint32_t allocator, uint32_t size);
 void SoundAllocatorDeallocate(uint32_t allocator, uint32_t block);
+
+// The sound engine's log category ("sound").
+vdk::LogCategoryId SoundLog();
+// Logs, once per operation name for the process, that kSoundAlloc refused size bytes and the
+// operation failed cleanly instead (nothing was stored through address 0).
+void ReportSoundAllocFailure(std::string_view operation, uint32_t size);
 
 }  // namespace tavo::sound::framework

@@ -1,0 +1,124 @@
+// The tree lock every node removal takes, and the engine's doubly linked lists.
+#include <atomic>
+#include <mutex>
+
+#include <vdkruntime/logging.h>
+
+#include "sound/framework/ordered_containers_api.h"
+#include "sound/framework/sound_locks_api.h"
+#include "sound/framework/sound_memory_api.h"
+
+namespace tavo::sound::framework {
+
+namespace {
+
+void WarnOnce(std::atomic<bool>& said, const char* what) {
+  if (said.exchange(true)) return;
+  static const vdk::LogCategoryId log = vdk::RegisterLogCategory("sound");
+  VDK_LOG_WARN(log, "{}", what);
+}
+
+SoundListNode& ListNode(uint32_t node) { return vdk::guest::At<SoundListNode>(node); }
+
+}  // namespace
+
+uint32_t GetSoundTreeLock(uint32_t slot) {
+  vdk::guest::Enter<"GetSoundTreeLock">();
+  vdk::be_u32& word = vdk::guest::At<vdk::be_u32>(slot);
+  if (word != 0) return word;
+  // Two threads may make their first removals at once: one of them makes the lock.
+  static std::mutex creation;
+  std::lock_guard<std::mutex> guard(creation);
+  if (word == 0) {
+    word = kCreateSoundLock();
+    static std::atomic<bool> said{false};
+    if (word == 0) WarnOnce(said, "no tree lock could be made: removals run unlocked");
+  }
+  return word;
+}
+
+void SoundTreeLockEnter() {
+  vdk::guest::Enter<"SoundTreeLockEnter">();
+  const uint32_t lock = GetSoundTreeLock(kSoundTreeLockWord.address());
+  if (lock != 0) kSoundLockEnter(lock);
+}
+
+void SoundTreeLockLeave() {
+  vdk::guest::Enter<"SoundTreeLockLeave">();
+  const uint32_t lock = GetSoundTreeLock(kSoundTreeLockWord.address());
+  if (lock != 0) kSoundLockLeave(lock);
+}
+
+bool SoundListConstruct(vdk::GuestPtr<SoundList> list) {
+  vdk::guest::Enter<"SoundListConstruct">();
+  list->count = 0;
+  const uint32_t sentinel = kSoundAlloc(sizeof(SoundListNode));
+  list->sentinel = sentinel;
+  if (sentinel == 0) {
+    static std::atomic<bool> said{false};
+    WarnOnce(said, "sound list: no memory for a sentinel; the list stays empty");
+    return false;
+  }
+  ListNode(sentinel).next = sentinel;
+  ListNode(sentinel).previous = sentinel;
+  ListNode(sentinel).value = 0;
+  return true;
+}
+
+bool SoundListPushBack(vdk::GuestPtr<SoundList> list, uint32_t value) {
+  vdk::guest::Enter<"SoundListPushBack">();
+  const uint32_t sentinel = list->sentinel;
+  if (sentinel == 0) return false;
+  const uint32_t node = kSoundAlloc(sizeof(SoundListNode));
+  if (node == 0) {
+    static std::atomic<bool> said{false};
+    WarnOnce(said, "sound list: no memory for a node; nothing appended");
+    return false;
+  }
+  const uint32_t last = ListNode(sentinel).previous;
+  ListNode(node).next = sentinel;
+  ListNode(node).previous = last;
+  ListNode(node).value = value;
+  ListNode(last).next = node;
+  ListNode(sentinel).previous = node;
+  list->count += 1;
+  return true;
+}
+
+uint32_t SoundListErase(vdk::GuestPtr<SoundList> list, uint32_t node) {
+  vdk::guest::Enter<"SoundListErase">();
+  const uint32_t sentinel = list->sentinel;
+  if (node == 0 || node == sentinel) return sentinel;
+  const uint32_t next = ListNode(node).next;
+  const uint32_t previous = ListNode(node).previous;
+  ListNode(previous).next = next;
+  ListNode(next).previous = previous;
+  kSoundFree(node);
+  list->count -= 1;
+  return next;
+}
+
+void SoundListClear(vdk::GuestPtr<SoundList> list) {
+  vdk::guest::Enter<"SoundListClear">();
+  const uint32_t sentinel = list->sentinel;
+  if (sentinel == 0) return;
+  uint32_t node = ListNode(sentinel).next;
+  for (uint32_t left = list->count; node != sentinel && left != 0; --left) {
+    const uint32_t next = ListNode(node).next;
+    kSoundFree(node);
+    node = next;
+  }
+  ListNode(sentinel).next = sentinel;
+  ListNode(sentinel).previous = sentinel;
+  list->count = 0;
+}
+
+void SoundListDestroy(vdk::GuestPtr<SoundList> list) {
+  vdk::guest::Enter<"SoundListDestroy">();
+  SoundListClear(list);
+  kSoundFree(list->sentinel);
+  list->sentinel = 0;
+  list->count = 0;
+}
+
+}  // namespace tavo::sound::framework

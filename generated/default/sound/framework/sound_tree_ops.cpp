@@ -1,0 +1,291 @@
+// The tree's steps that touch keys and elements: construction, bounds, insertion, erasure and
+// release, each run with the tree's descriptor.
+#include <cstring>
+
+#include "sound/framework/sound_ids_records.h"
+#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/sound_tree_internal.h"
+
+namespace tavo::sound::framework {
+
+using namespace tree_detail;
+
+namespace {
+
+// Texts longer than this compare as equal past it (names are short; a text from data that runs
+// on must not make a comparison walk the address space).
+constexpr uint32_t kNameCompareLimit = 0x10000;
+
+uint64_t Id64At(uint32_t key) {
+  const SoundId& id = vdk::guest::At<SoundId>(key);
+  return (uint64_t{id.high} << 32) | uint32_t{id.low};
+}
+
+bool NameLess(uint32_t text_a, uint32_t text_b) {
+  if (text_a == text_b) return false;
+  for (uint32_t i = 0; i < kNameCompareLimit; ++i) {
+    const uint8_t a = text_a == 0 ? 0 : vdk::guest::At<uint8_t>(text_a + i);
+    const uint8_t b = text_b == 0 ? 0 : vdk::guest::At<uint8_t>(text_b + i);
+    if (a != b) return a < b;
+    if (a == 0) return false;
+  }
+  return false;
+}
+
+uint32_t Word(uint32_t key) { return vdk::guest::At<vdk::be_u32>(key); }
+
+bool Less(const SoundTreeDescriptor& descriptor, uint32_t key_a, uint32_t key_b) {
+  return SoundTreeKeyLess(descriptor.key_kind, key_a, key_b);
+}
+
+bool EmptyOrMissing(vdk::GuestPtr<SoundTree> tree) { return tree->head == 0; }
+
+void DestroyAndFree(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
+                    uint32_t node) {
+  if (descriptor.destroy_element) descriptor.destroy_element(SoundTreeElement(node));
+  FreeNode(tree, descriptor, node);
+}
+
+void EraseSubtreeAt(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
+                    uint32_t node, uint32_t depth) {
+  while (node != kNil) {
+    if (depth++ >= kMaxWalkDepth) {
+      WarnOnce("walk stopped: links loop");
+      return;
+    }
+    EraseSubtreeAt(tree, descriptor, Right(node), depth);
+    const uint32_t left = Left(node);
+    DestroyAndFree(tree, descriptor, node);
+    node = left;
+  }
+}
+
+}  // namespace
+
+bool SoundTreeKeyLess(SoundTreeKeyKind kind, uint32_t key_a, uint32_t key_b) {
+  switch (kind) {
+    case SoundTreeKeyKind::kId64:
+      return Id64At(key_a) < Id64At(key_b);
+    case SoundTreeKeyKind::kSigned32:
+      return static_cast<int32_t>(Word(key_a)) < static_cast<int32_t>(Word(key_b));
+    case SoundTreeKeyKind::kUnsigned32:
+      return Word(key_a) < Word(key_b);
+    case SoundTreeKeyKind::kName:
+      return NameLess(Word(key_a), Word(key_b));
+  }
+  return false;
+}
+
+bool SoundTreeConstruct(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
+                        bool duplicates_allowed) {
+  vdk::guest::Enter<"SoundTreeConstruct">();
+  tree->flag = duplicates_allowed ? 1 : 0;
+  tree->count = 0;
+  tree->head = 0;
+  const uint32_t head = AllocNode(tree, descriptor);
+  if (head == 0) {
+    WarnOnce("no memory for a head node: the tree stays empty and takes no elements");
+    return false;
+  }
+  tree->head = head;
+  SoundTreeNode& node = Node(head);
+  node.colour = kRed;
+  node.parent = kNil;
+  node.left = head;
+  node.right = head;
+  return true;
+}
+
+void SoundTreeDestroy(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor) {
+  vdk::guest::Enter<"SoundTreeDestroy">();
+  if (!EmptyOrMissing(tree)) {
+    SoundTreeEraseRange(tree, descriptor, SoundTreeBegin(tree), SoundTreeEnd(tree));
+    FreeNode(tree, descriptor, tree->head);
+  }
+  tree->head = 0;
+  tree->count = 0;
+}
+
+uint32_t SoundTreeBegin(vdk::GuestPtr<SoundTree> tree) {
+  return EmptyOrMissing(tree) ? 0 : Left(tree->head);
+}
+
+uint32_t SoundTreeEnd(vdk::GuestPtr<SoundTree> tree) { return tree->head; }
+
+uint32_t SoundTreeLowerBound(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
+                             uint32_t key) {
+  vdk::guest::Enter<"SoundTreeLowerBound">();
+  const uint32_t head = tree->head;
+  if (head == 0) return 0;
+  uint32_t result = head;
+  uint32_t x = Parent(head);
+  for (uint32_t depth = 0; x != kNil && depth < kMaxWalkDepth; ++depth) {
+    if (Less(descriptor, SoundTreeElement(x), key)) {
+      x = Right(x);
+    } else {
+      result = x;
+      x = Left(x);
+    }
+  }
+  return result;
+}
+
+uint32_t SoundTreeUpperBound(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
+                             uint32_t key) {
+  vdk::guest::Enter<"SoundTreeUpperBound">();
+  const uint32_t head = tree->head;
+  if (head == 0) return 0;
+  uint32_t result = head;
+  uint32_t x = Parent(head);
+  for (uint32_t depth = 0; x != kNil && depth < kMaxWalkDepth; ++depth) {
+    if (Less(descriptor, key, SoundTreeElement(x))) {
+      result = x;
+      x = Left(x);
+    } else {
+      x = Right(x);
+    }
+  }
+  return result;
+}
+
+SoundTreeRange SoundTreeEqualRange(vdk::GuestPtr<SoundTree> tree,
+                                   const SoundTreeDescriptor& descriptor, uint32_t key) {
+  vdk::guest::Enter<"SoundTreeEqualRange">();
+  return {SoundTreeLowerBound(tree, descriptor, key), SoundTreeUpperBound(tree, descriptor, key)};
+}
+
+uint32_t SoundTreeFind(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
+                       uint32_t key) {
+  const uint32_t found = SoundTreeLowerBound(tree, descriptor, key);
+  const uint32_t end = tree->head;
+  if (found == end || Less(descriptor, key, SoundTreeElement(found))) return end;
+  return found;
+}
+
+uint32_t SoundTreeLink(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
+                       uint32_t child_hint, uint32_t parent, uint32_t element) {
+  vdk::guest::Enter<"SoundTreeLink">();
+  const uint32_t head = tree->head;
+  const uint32_t z = AllocNode(tree, descriptor);
+  if (z == 0) {
+    WarnOnce("no memory for a node: nothing inserted");
+    return head;
+  }
+  const uint32_t value = SoundTreeElement(z);
+  if (descriptor.copy_element) {
+    if (!descriptor.copy_element(value, element)) {
+      FreeNode(tree, descriptor, z);
+      WarnOnce("element not copied: nothing inserted");
+      return head;
+    }
+  } else if (descriptor.node_size > kSoundTreeKeyOffset) {
+    const uint32_t bytes = descriptor.node_size - kSoundTreeKeyOffset;
+    std::memmove(&vdk::guest::At<uint8_t>(value), &vdk::guest::At<uint8_t>(element), bytes);
+  }
+  SoundTreeNode& node = Node(z);
+  node.parent = parent;
+  node.colour = kRed;
+  node.left = kNil;
+  node.right = kNil;
+  tree->count += 1;
+  if (parent == head || child_hint != kNil || Less(descriptor, value, SoundTreeElement(parent))) {
+    Node(parent).left = z;
+    if (parent == head) {
+      Node(head).parent = z;
+      Node(head).right = z;
+    } else if (parent == Left(head)) {
+      Node(head).left = z;
+    }
+  } else {
+    Node(parent).right = z;
+    if (parent == Right(head)) Node(head).right = z;
+  }
+  SoundTreeInsertFixup(tree, z);
+  return z;
+}
+
+SoundTreeInsertResult SoundTreeInsert(vdk::GuestPtr<SoundTree> tree,
+                                      const SoundTreeDescriptor& descriptor, uint32_t element) {
+  vdk::guest::Enter<"SoundTreeInsert">();
+  const uint32_t head = tree->head;
+  if (head == 0) {
+    WarnOnce("insertion into a tree without a head node refused");
+    return {0, false};
+  }
+  uint32_t y = head;
+  uint32_t x = Parent(head);
+  bool left = true;
+  for (uint32_t depth = 0; x != kNil; ++depth) {
+    if (depth == kMaxWalkDepth) {
+      WarnOnce("walk stopped: links loop; nothing inserted");
+      return {head, false};
+    }
+    y = x;
+    left = Less(descriptor, element, SoundTreeElement(x));
+    x = left ? Left(x) : Right(x);
+  }
+  auto link = [&]() -> SoundTreeInsertResult {
+    const uint32_t node = SoundTreeLink(tree, descriptor, x, y, element);
+    return {node, node != head};
+  };
+  if (tree->flag != 0) return link();
+  uint32_t p = y;
+  if (left) {
+    if (p == Left(head)) return link();
+    p = SoundTreePrevious(p);
+  }
+  if (Less(descriptor, SoundTreeElement(p), element)) return link();
+  return {p, false};
+}
+
+uint32_t SoundTreeErase(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
+                        uint32_t node) {
+  vdk::guest::Enter<"SoundTreeErase">();
+  const uint32_t next = SoundTreeNext(node);
+  SoundTreeUnlink(tree, node);
+  DestroyAndFree(tree, descriptor, node);
+  return next;
+}
+
+uint32_t SoundTreeEraseKey(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
+                           uint32_t key) {
+  vdk::guest::Enter<"SoundTreeEraseKey">();
+  if (EmptyOrMissing(tree)) return 0;
+  const SoundTreeRange range = SoundTreeEqualRange(tree, descriptor, key);
+  const uint32_t count = SoundTreeDistance(tree, range.first, range.last);
+  SoundTreeEraseRange(tree, descriptor, range.first, range.last);
+  return count;
+}
+
+uint32_t SoundTreeEraseRange(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
+                             uint32_t first, uint32_t last) {
+  vdk::guest::Enter<"SoundTreeEraseRange">();
+  const uint32_t head = tree->head;
+  if (head == 0) return last;
+  if (tree->count != 0 && first == Left(head) && last == head) {
+    SoundTreeEraseSubtree(tree, descriptor, Parent(head));
+    Node(head).parent = kNil;
+    tree->count = 0;
+    Node(head).left = head;
+    Node(head).right = head;
+    return head;
+  }
+  // One at a time; never more steps than elements (a range that does not end stops).
+  for (uint32_t budget = tree->count; first != last && budget != 0; --budget)
+    first = SoundTreeErase(tree, descriptor, first);
+  return last;
+}
+
+void SoundTreeEraseSubtree(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
+                           uint32_t node) {
+  vdk::guest::Enter<"SoundTreeEraseSubtree">();
+  EraseSubtreeAt(tree, descriptor, node, 0);
+}
+
+void SoundTreeClear(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor) {
+  if (EmptyOrMissing(tree)) return;
+  SoundTreeEraseRange(tree, descriptor, SoundTreeBegin(tree), SoundTreeEnd(tree));
+}
+
+}  // namespace tavo::sound::framework

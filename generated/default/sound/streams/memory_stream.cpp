@@ -1,0 +1,146 @@
+// SoundMemoryStream: reads whole elements from a block it does not own, and seeks anywhere in it.
+#include <vdk/guest/guest.h>
+
+#include "sound/framework/sound_memory_api.h"
+#include "sound/streams/memory_stream_api.h"
+#include "sound/streams/stream_base_api.h"
+
+namespace tavo::sound::streams {
+
+namespace {
+
+using framework::kSoundFree;
+using framework::kSoundMemCopy;
+
+vdk::be_u32& Word(uint32_t address) { return vdk::guest::At<vdk::be_u32>(address); }
+
+SoundMemoryStream& Stream(uint32_t stream) { return vdk::guest::At<SoundMemoryStream>(stream); }
+
+// The complete object of a base part entered through the base table (thunks already applied).
+uint32_t CompleteOf(uint32_t base_part) { return base_part - kSoundMemoryStreamBasePart; }
+
+}  // namespace
+
+uint32_t SoundMemoryStreamConstruct(uint32_t stream, uint32_t block, uint32_t size,
+                                    uint32_t construct_base) {
+  vdk::guest::Enter(kSoundMemoryStreamConstruct);
+  SoundMemoryStream& self = Stream(stream);
+  if (construct_base != 0) {
+    self.offset_table = kSoundMemoryStreamOffsetTable;
+    self.base_table = kSoundStreamBaseTable;
+  }
+  // The base part lies where the virtual-base offset table says (+24 for a complete object).
+  const uint32_t distance = Word(uint32_t{self.offset_table} + 4);
+  const uint32_t base_part = stream + kStreamOffsetTableWord + distance;
+  self.table = kSoundStreamTable;
+  Word(base_part) = kSoundStreamBasePartTable;
+  self.table = kSoundMemoryStreamTable;
+  Word(base_part) = kSoundMemoryStreamBasePartTable;
+  self.displacement = distance - kSoundMemoryStreamBaseDistance;
+  self.position = 0;
+  self.size = size;
+  self.block = block;
+  return stream;
+}
+VDK_GUEST_FUNCTION(kSoundMemoryStreamConstruct, SoundMemoryStreamConstruct);
+
+uint32_t SoundMemoryStreamRead(uint32_t stream, uint32_t destination, uint32_t element_size,
+                               uint32_t count) {
+  vdk::guest::Enter(kSoundMemoryStreamRead);
+  // The product in 64 bits: a size times a count from data must not wrap to a small copy that is
+  // then reported as whole elements.
+  uint64_t total = uint64_t{element_size} * count;
+  if (total == 0) return 0;
+  SoundMemoryStream& self = Stream(stream);
+  const uint32_t position = self.position;
+  const uint32_t size = self.size;
+  const uint64_t left = position <= size ? size - position : 0;
+  if (total > left) total = left / element_size * element_size;
+  if (total != 0) {
+    kSoundMemCopy(destination, uint32_t{self.block} + position, static_cast<uint32_t>(total));
+    self.position = position + static_cast<uint32_t>(total);
+  }
+  return static_cast<uint32_t>(total / element_size);
+}
+VDK_GUEST_FUNCTION(kSoundMemoryStreamRead, SoundMemoryStreamRead);
+
+uint32_t SoundMemoryStreamWrite(uint32_t /*stream*/, uint32_t /*source*/,
+                                uint32_t /*element_size*/, uint32_t /*count*/) {
+  vdk::guest::Enter(kSoundMemoryStreamWrite);
+  return 0;
+}
+VDK_GUEST_FUNCTION(kSoundMemoryStreamWrite, SoundMemoryStreamWrite);
+
+int32_t SoundMemoryStreamTell(uint32_t base_part) {
+  vdk::guest::Enter(kSoundMemoryStreamTell);
+  return static_cast<int32_t>(uint32_t{Stream(CompleteOf(base_part)).position});
+}
+VDK_GUEST_FUNCTION(kSoundMemoryStreamTell, SoundMemoryStreamTell);
+
+int32_t SoundMemoryStreamSeek(uint32_t base_part, int32_t offset, uint32_t origin) {
+  vdk::guest::Enter(kSoundMemoryStreamSeek);
+  SoundMemoryStream& self = Stream(CompleteOf(base_part));
+  const int64_t size = uint32_t{self.size};
+  const int64_t position = uint32_t{self.position};
+  int64_t target = -1;
+  switch (origin) {
+    case kStreamOriginStart: target = offset; break;
+    case kStreamOriginEnd: target = size + offset; break;
+    case kStreamOriginCurrent: target = position + offset; break;
+    default: break;
+  }
+  if (target >= 0 && target <= size) self.position = static_cast<uint32_t>(target);
+  return static_cast<int32_t>(uint32_t{self.position});
+}
+VDK_GUEST_FUNCTION(kSoundMemoryStreamSeek, SoundMemoryStreamSeek);
+
+uint32_t SoundMemoryStreamAtEnd(uint32_t stream) {
+  vdk::guest::Enter(kSoundMemoryStreamAtEnd);
+  const SoundMemoryStream& self = Stream(stream);
+  return uint32_t{self.position} >= uint32_t{self.size} ? 1 : 0;
+}
+VDK_GUEST_FUNCTION(kSoundMemoryStreamAtEnd, SoundMemoryStreamAtEnd);
+
+namespace {
+
+// A thunk's base part once the displacement word (just below it) is taken off.
+uint32_t Adjusted(uint32_t base_part) { return base_part - Word(base_part - 4); }
+
+}  // namespace
+
+int32_t SoundMemoryStreamTellThunk(uint32_t base_part) {
+  vdk::guest::Enter(kSoundMemoryStreamTellThunk);
+  return SoundMemoryStreamTell(Adjusted(base_part));
+}
+VDK_GUEST_FUNCTION(kSoundMemoryStreamTellThunk, SoundMemoryStreamTellThunk);
+
+int32_t SoundMemoryStreamSeekThunk(uint32_t base_part, int32_t offset, uint32_t origin) {
+  vdk::guest::Enter(kSoundMemoryStreamSeekThunk);
+  return SoundMemoryStreamSeek(Adjusted(base_part), offset, origin);
+}
+VDK_GUEST_FUNCTION(kSoundMemoryStreamSeekThunk, SoundMemoryStreamSeekThunk);
+
+uint32_t SoundMemoryStreamDelete(uint32_t base_part, uint32_t flags);
+
+uint32_t SoundMemoryStreamDeleteThunk(uint32_t base_part, uint32_t flags) {
+  vdk::guest::Enter(kSoundMemoryStreamDeleteThunk);
+  return SoundMemoryStreamDelete(Adjusted(base_part), flags);
+}
+VDK_GUEST_FUNCTION(kSoundMemoryStreamDeleteThunk, SoundMemoryStreamDeleteThunk);
+
+void SoundMemoryStreamDestruct(uint32_t stream) {
+  vdk::guest::Enter(kSoundMemoryStreamDestruct);
+  kSoundStreamBaseDestruct(stream + kSoundMemoryStreamBasePart);
+}
+VDK_GUEST_FUNCTION(kSoundMemoryStreamDestruct, SoundMemoryStreamDestruct);
+
+uint32_t SoundMemoryStreamDelete(uint32_t base_part, uint32_t flags) {
+  vdk::guest::Enter(kSoundMemoryStreamDelete);
+  kSoundStreamBaseDestruct(base_part);
+  const uint32_t stream = CompleteOf(base_part);
+  if ((flags & 1) != 0) kSoundFree(stream);
+  return stream;
+}
+VDK_GUEST_FUNCTION(kSoundMemoryStreamDelete, SoundMemoryStreamDelete);
+
+}  // namespace tavo::sound::streams
