@@ -39,8 +39,7 @@ class SoundAllocTest : public GuestTest {
     });
     RegisterDouble(fw::kSoundMemCopy, [](uint32_t destination, uint32_t source, uint32_t size) {
       if (size != 0)
-        std::memmove(&vdk::guest::At<uint8_t>(destination), &vdk::guest::At<uint8_t>(source),
-                     size);
+        std::memmove(&vdk::guest::At<uint8_t>(destination), &vdk::guest::At<uint8_t>(source), size);
     });
     RegisterDouble(fw::kCreateSoundLock, [this]() -> uint32_t {
       ++locks_made_;

@@ -28,7 +28,7 @@ constexpr uint32_t kTree = 0x82500000;
 constexpr uint32_t kOtherTree = 0x82500020;
 constexpr uint32_t kScratch = 0x82500100;  // the element or key handed to the tree
 constexpr uint32_t kTexts = 0x82510000;    // planted names, 32 bytes apart
-constexpr uint32_t kTreeLockWord = 0x82CADC00;
+constexpr uint32_t kTreeLockWord = 0x82CAD800;
 
 class SoundTreeTest : public tavo::test::SoundAllocTest {
  protected:
@@ -124,7 +124,9 @@ class SoundTreeTest : public tavo::test::SoundAllocTest {
   }
 };
 
-vdk::GuestPtr<fw::SoundTree> TreeAt(uint32_t address) { return vdk::GuestPtr<fw::SoundTree>(address); }
+vdk::GuestPtr<fw::SoundTree> TreeAt(uint32_t address) {
+  return vdk::GuestPtr<fw::SoundTree>(address);
+}
 
 // One key kind: how to plant a key at the scratch cell and how to read a node's key for the model.
 struct KeyKindCase {
@@ -144,9 +146,23 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
                                {"name set", name_set, false},
                                {"id64 multimap", id_map, true}};
   // Names with high bytes (0x80 and up sort after ASCII) and shared beginnings.
-  const std::vector<std::string> names = {"", "a", "ab", "abc", "b", "\x80", "\xff" "a", "Z",
-                                          "ba", "\x7f", "aa", "abd", "\xc3\xa9", "zz"};
-  for (uint32_t i = 0; i < names.size(); ++i) PlantName(i, names[i]);
+  const std::vector<std::string> names = {"",
+                                          "a",
+                                          "ab",
+                                          "abc",
+                                          "b",
+                                          "\x80",
+                                          "\xff"
+                                          "a",
+                                          "Z",
+                                          "ba",
+                                          "\x7f",
+                                          "aa",
+                                          "abd",
+                                          "\xc3\xa9",
+                                          "zz"};
+  for (uint32_t i = 0; i < names.size(); ++i)
+    PlantName(i, names[i]);
 
   for (const KeyKindCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,20 +179,23 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
           // Ids that differ in the high word only, in the low word only, and in both.
           const uint64_t id = (uint64_t{k % 5} << 63 >> (k % 3)) | (k * 0x9E3779B1u % 97);
           std::string s(8, '\0');
-          for (int b = 0; b < 8; ++b) s[b] = static_cast<char>(id >> (56 - 8 * b));
+          for (int b = 0; b < 8; ++b)
+            s[b] = static_cast<char>(id >> (56 - 8 * b));
           return s;
         }
         case fw::SoundTreeKeyKind::kSigned32: {
           const int32_t v = static_cast<int32_t>(k * 0x2545F491u) >> 20;
           const uint32_t biased = static_cast<uint32_t>(v) ^ 0x80000000u;
           std::string s(4, '\0');
-          for (int b = 0; b < 4; ++b) s[b] = static_cast<char>(biased >> (24 - 8 * b));
+          for (int b = 0; b < 4; ++b)
+            s[b] = static_cast<char>(biased >> (24 - 8 * b));
           return s;
         }
         case fw::SoundTreeKeyKind::kUnsigned32: {
           const uint32_t v = 0x82000000u + (k % 40) * 0x01000010u;
           std::string s(4, '\0');
-          for (int b = 0; b < 4; ++b) s[b] = static_cast<char>(v >> (24 - 8 * b));
+          for (int b = 0; b < 4; ++b)
+            s[b] = static_cast<char>(v >> (24 - 8 * b));
           return s;
         }
         case fw::SoundTreeKeyKind::kName:
@@ -194,14 +213,16 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
           break;
         case fw::SoundTreeKeyKind::kSigned32: {
           uint32_t biased = 0;
-          for (int b = 0; b < 4; ++b) biased = biased << 8 | static_cast<uint8_t>(key[b]);
+          for (int b = 0; b < 4; ++b)
+            biased = biased << 8 | static_cast<uint8_t>(key[b]);
           PlantU32(kScratch, biased ^ 0x80000000u);
           PlantU32(kScratch + 4, value);
           break;
         }
         case fw::SoundTreeKeyKind::kUnsigned32: {
           uint32_t v = 0;
-          for (int b = 0; b < 4; ++b) v = v << 8 | static_cast<uint8_t>(key[b]);
+          for (int b = 0; b < 4; ++b)
+            v = v << 8 | static_cast<uint8_t>(key[b]);
           PlantU32(kScratch, v);
           break;
         }
@@ -214,19 +235,22 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
       switch (c.descriptor.key_kind) {
         case fw::SoundTreeKeyKind::kId64: {
           std::string s(8, '\0');
-          for (int b = 0; b < 8; ++b) s[b] = static_cast<char>(ReadU8(node + 16 + b));
+          for (int b = 0; b < 8; ++b)
+            s[b] = static_cast<char>(ReadU8(node + 16 + b));
           return s;
         }
         case fw::SoundTreeKeyKind::kSigned32: {
           const uint32_t biased = ReadU32(node + 16) ^ 0x80000000u;
           std::string s(4, '\0');
-          for (int b = 0; b < 4; ++b) s[b] = static_cast<char>(biased >> (24 - 8 * b));
+          for (int b = 0; b < 4; ++b)
+            s[b] = static_cast<char>(biased >> (24 - 8 * b));
           return s;
         }
         case fw::SoundTreeKeyKind::kUnsigned32: {
           const uint32_t v = ReadU32(node + 16);
           std::string s(4, '\0');
-          for (int b = 0; b < 4; ++b) s[b] = static_cast<char>(v >> (24 - 8 * b));
+          for (int b = 0; b < 4; ++b)
+            s[b] = static_cast<char>(v >> (24 - 8 * b));
           return s;
         }
         case fw::SoundTreeKeyKind::kName:
@@ -282,15 +306,21 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
         EXPECT_EQ(range.last, upper);
         const auto model_lower = model.lower_bound(key);
         const auto model_upper = model.upper_bound(key);
-        if (model_lower == model.end()) EXPECT_EQ(lower, Head(kTree));
-        else EXPECT_EQ(node_key(lower), model_lower->first);
-        if (model_upper == model.end()) EXPECT_EQ(upper, Head(kTree));
-        else EXPECT_EQ(node_key(upper), model_upper->first);
+        if (model_lower == model.end())
+          EXPECT_EQ(lower, Head(kTree));
+        else
+          EXPECT_EQ(node_key(lower), model_lower->first);
+        if (model_upper == model.end())
+          EXPECT_EQ(upper, Head(kTree));
+        else
+          EXPECT_EQ(node_key(upper), model_upper->first);
         EXPECT_EQ(fw::SoundTreeDistance(tree, lower, upper),
                   static_cast<uint32_t>(std::distance(model_lower, model_upper)));
         const uint32_t found = fw::SoundTreeFind(tree, c.descriptor, kScratch);
-        if (model_lower == model_upper) EXPECT_EQ(found, Head(kTree));
-        else EXPECT_EQ(found, lower);
+        if (model_lower == model_upper)
+          EXPECT_EQ(found, Head(kTree));
+        else
+          EXPECT_EQ(found, lower);
       }
       const std::vector<uint32_t> nodes = CheckedInOrder(kTree);
       ASSERT_EQ(nodes.size(), model.size()) << step;
@@ -491,7 +521,8 @@ TEST_F(SoundTreeTest, LoopingLinksEndWalksInsteadOfHanging) {
 TEST_F(SoundTreeTest, ErasesFromTwoTreesOnTwoThreadsTakeTheTreeLockOneAtATime) {
   const fw::SoundTreeDescriptor& map = fw::kSoundIdWordMap;
   const uint32_t trees[2] = {kTree, kOtherTree};
-  for (uint32_t t : trees) ASSERT_TRUE(fw::SoundTreeConstruct(TreeAt(t), map, false));
+  for (uint32_t t : trees)
+    ASSERT_TRUE(fw::SoundTreeConstruct(TreeAt(t), map, false));
   constexpr uint32_t kKeys = 400;
   std::unique_ptr<vdk::runtime::GuestThread> workers[2];
   for (auto& worker : workers) {
@@ -515,7 +546,8 @@ TEST_F(SoundTreeTest, ErasesFromTwoTreesOnTwoThreadsTakeTheTreeLockOneAtATime) {
         fw::SoundTreeEraseKey(tree, map, scratch);
       }
       uint32_t node = fw::SoundTreeBegin(tree);
-      while (node != fw::SoundTreeEnd(tree)) node = fw::SoundTreeErase(tree, map, node);
+      while (node != fw::SoundTreeEnd(tree))
+        node = fw::SoundTreeErase(tree, map, node);
     }
     vdk::runtime::GuestThread::Unbind();
   };

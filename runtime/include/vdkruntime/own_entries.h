@@ -74,14 +74,20 @@ inline constexpr Block kDebugMenuHandlers{0x82830128, 6};
 // through that object's material, whose entry the image does not name
 // (generated/default/resource/mesh/draw_techniques_api.h).
 inline constexpr Block kDrawTechniqueRoutines{0x82830140, 1};
-// Free for the next user: from 0x82830144 to the end of the range.
-inline constexpr uint32_t kNextFree = 0x82830144;
+// The exit-time destructors of the sound framework's first-use statics (the message-table
+// registry, the descriptor of the class with messages 1100 and 1101), which it hands to atexit
+// (generated/default/sound/framework/).
+inline constexpr Block kSoundFrameworkExitRoutines{0x82830180, 2};
+// Free for the next user: from 0x82830188 to the end of the range (0x82830144 to 0x8283017F too).
+inline constexpr uint32_t kNextFree = 0x82830188;
 
 inline constexpr Block kBlocks[] = {
-    kRenderStateSetters,    kRenderStateGetters,     kSamplerStateSetters,    kSamplerStateGetters,
-    kMaterialRefDefaults,   kDrawParamSlotCallbacks, kPlacedMeshClassMethods, kMeshEmitterMethods,
-    kVertexConstantUploads, kOnlineFrameworkMethods, kAudioMethods,           kRenderThreadEntries,
-    kRenderMeshMethods,     kDebugMenuHandlers,      kDrawTechniqueRoutines};
+    kRenderStateSetters,        kRenderStateGetters,  kSamplerStateSetters,
+    kSamplerStateGetters,       kMaterialRefDefaults, kDrawParamSlotCallbacks,
+    kPlacedMeshClassMethods,    kMeshEmitterMethods,  kVertexConstantUploads,
+    kOnlineFrameworkMethods,    kAudioMethods,        kRenderThreadEntries,
+    kRenderMeshMethods,         kDebugMenuHandlers,   kDrawTechniqueRoutines,
+    kSoundFrameworkExitRoutines};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

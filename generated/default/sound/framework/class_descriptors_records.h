@@ -21,8 +21,7 @@ struct SoundClassInfo {
   vdk::Pad<1> unused_3;
   MessageTable messages;
   vdk::be_u32 class_name;
-  SoundTree handlers;
-  vdk::Pad<4> handlers_spare;
+  SoundOrderedContainer handlers;
 };
 VDK_RECORD_SIZE(SoundClassInfo, 76);
 VDK_RECORD_OFFSET(SoundClassInfo, messages, 4);

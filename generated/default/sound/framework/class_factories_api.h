@@ -9,7 +9,6 @@
 
 #include "sound/framework/class_descriptors_records.h"
 #include "sound/framework/class_factories_records.h"
-#include "sound/framework/sound_string_records.h"
 
 namespace tavo::sound::framework {
 
@@ -25,14 +24,7 @@ inline constexpr vdk::guest::Method<2, void(uint32_t listener, uint32_t owner, u
 // made for owner.
 void NotifySoundCreationListener(uint32_t owner, uint32_t object);
 
-// The deleting destructor of an object whose only member is a SoundString: the text is freed
-// unless it is the shared empty buffer, the object itself (C runtime operator delete) only when
-// bit 0 of flags is set. Returns the holder.
-vdk::GuestPtr<SoundString> SoundStringHolderDelete(vdk::GuestPtr<SoundString> holder,
-                                                   uint32_t flags);
-
-// The class-descriptor operation of the class with two keyed maps: the descriptor answering 1100
-// and 1101.
-vdk::GuestPtr<SoundClassInfo> KeyedSetsObjectGetClassInfo(uint32_t object);
+// A class-descriptor operation (a class's virtual slot): the descriptor answering 1100 and 1101.
+vdk::GuestPtr<SoundClassInfo> ForwardClassInfoWithMessages1100(uint32_t object);
 
 }  // namespace tavo::sound::framework

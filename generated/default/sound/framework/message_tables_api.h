@@ -7,6 +7,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "sound/framework/message_tables_records.h"
+#include "sound/framework/sound_tree_api.h"
 
 namespace tavo::sound::framework {
 
@@ -30,6 +31,13 @@ inline constexpr vdk::guest::Entry<0x8216E7B8,
 // also: GetSoundPropertyRegistry
 inline constexpr vdk::guest::Entry<0x8216F628, vdk::GuestPtr<MessageTableRegistry>()>
     kGetMessageTableRegistry;
+
+// The trees of the tables' maps (nothing in them is owned): entries under unsigned 32-bit ids
+// (also the handler map of a class descriptor), and table addresses under the tables' names.
+inline constexpr SoundTreeDescriptor kMessageEntryMapTree{
+    SoundTreeKeyKind::kUnsigned32, kSoundTreeKeyOffset + sizeof(MessageEntryElement)};
+inline constexpr SoundTreeDescriptor kMessageTableNameMapTree{
+    SoundTreeKeyKind::kName, kSoundTreeKeyOffset + sizeof(MessageTableNameElement)};
 
 // The registry's standard tables (built and registered in index order).
 inline constexpr uint32_t kStandardMessageTableCount = 4;
@@ -72,7 +80,9 @@ void RegisterMessageTable(vdk::GuestPtr<MessageTableRegistry> registry,
 // A new table equal to the source (entries copied, include maps pointing at the same tables).
 vdk::GuestPtr<MessageTable> MessageTableCopyConstruct(vdk::GuestPtr<MessageTable> destination,
                                                       vdk::GuestPtr<MessageTable> source);
-// The names of the standard tables, by their index (0 to 3), and of their messages: guest texts.
+// The names of the standard tables, by their index (0 to 3), and of their messages (ids 0 to 29):
+// guest texts; 0 beyond them.
 uint32_t StandardMessageTableName(uint32_t index);
+uint32_t StandardMessageName(uint32_t id);
 
 }  // namespace tavo::sound::framework

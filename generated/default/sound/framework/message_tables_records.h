@@ -6,7 +6,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/sound_tree_records.h"
+#include "placed_globals.h"
+#include "sound/framework/ordered_containers_records.h"
 
 namespace tavo::sound::framework {
 
@@ -26,15 +27,11 @@ VDK_RECORD_OFFSET(MessageEntry, flag, 8);
 
 // A named set of messages: the entries keyed by id (unsigned), the tables included directly and
 // the tables those had included directly (both keyed by the tables' names, compared as unsigned
-// bytes; values are table addresses, not owned), and the name (stored, not copied). Each map is
-// a 16-byte ordered container: the tree head and count, then a spare word.
+// bytes; values are table addresses, not owned), and the name (stored, not copied).
 struct MessageTable {
-  SoundTree entries;
-  vdk::Pad<4> entries_spare;
-  SoundTree includes;
-  vdk::Pad<4> includes_spare;
-  SoundTree nested_includes;
-  vdk::Pad<4> nested_includes_spare;
+  SoundOrderedContainer entries;
+  SoundOrderedContainer includes;
+  SoundOrderedContainer nested_includes;
   vdk::be_u32 name;
 };
 VDK_RECORD_SIZE(MessageTable, 52);
@@ -46,13 +43,40 @@ VDK_RECORD_OFFSET(MessageTable, name, 48);
 // bytes) to a whole MessageTable owned by the registry; the word after it guards its first-use
 // construction (bit 0 set once construction has begun).
 struct MessageTableRegistry {
-  SoundTree tables;
-  vdk::Pad<4> tables_spare;
+  SoundOrderedContainer tables;
   vdk::be_u32 guard;
 };
 VDK_RECORD_SIZE(MessageTableRegistry, 20);
 VDK_RECORD_OFFSET(MessageTableRegistry, guard, 16);
 
 inline constexpr vdk::GuestPtr<MessageTableRegistry> kMessageTableRegistry{0x8288AE78};
+
+// The elements of the three kinds of map, from +16 of their tree nodes: an entry under its id, a
+// table address under the table's name, and a registered table (by value) under its name.
+struct MessageEntryElement {
+  vdk::be_u32 id;
+  MessageEntry entry;
+};
+VDK_RECORD_SIZE(MessageEntryElement, 16);
+VDK_RECORD_OFFSET(MessageEntryElement, entry, 4);
+
+struct MessageTableNameElement {
+  vdk::be_u32 name;
+  vdk::be_u32 table;
+};
+VDK_RECORD_SIZE(MessageTableNameElement, 8);
+VDK_RECORD_OFFSET(MessageTableNameElement, table, 4);
+
+struct MessageTableRegistryElement {
+  vdk::be_u32 name;
+  MessageTable table;
+};
+VDK_RECORD_SIZE(MessageTableRegistryElement, 56);
+VDK_RECORD_OFFSET(MessageTableRegistryElement, table, 4);
+
+// The texts naming the standard tables, their messages and the class with messages 1100 and
+// 1101 (the image does not reveal where it keeps them): fixed-size slots of zero-terminated text.
+inline constexpr uint32_t kSoundMessageNameSlot = 24;
+inline constexpr uint32_t kSoundMessageNames = placed::kSoundMessageNames.first;
 
 }  // namespace tavo::sound::framework

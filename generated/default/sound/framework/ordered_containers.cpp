@@ -18,7 +18,9 @@ void WarnOnce(std::atomic<bool>& said, const char* what) {
   VDK_LOG_WARN(log, "{}", what);
 }
 
-SoundListNode& ListNode(uint32_t node) { return vdk::guest::At<SoundListNode>(node); }
+SoundListNode& ListNode(uint32_t node) {
+  return vdk::guest::At<SoundListNode>(node);
+}
 
 }  // namespace
 

@@ -20,8 +20,7 @@ uint32_t AllocNode(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& des
   return kSoundAlloc(descriptor.node_size);
 }
 
-void FreeNode(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
-              uint32_t node) {
+void FreeNode(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor, uint32_t node) {
   if (descriptor.free_node)
     descriptor.free_node(tree.address(), node);
   else
@@ -112,7 +111,9 @@ VDK_GUEST_FUNCTION(kSoundTreeDecrement, SoundTreeDecrement);
 
 namespace {
 
-uint32_t Root(vdk::GuestPtr<SoundTree> tree) { return Parent(tree->head); }
+uint32_t Root(vdk::GuestPtr<SoundTree> tree) {
+  return Parent(tree->head);
+}
 
 // Puts `replacement` where `node` hangs under its parent (the head's root link for the root).
 void ReplaceChild(vdk::GuestPtr<SoundTree> tree, uint32_t node, uint32_t replacement) {

@@ -30,16 +30,15 @@ inline constexpr vdk::guest::Entry<0x821724B0, void(vdk::GuestPtr<StringProperty
                                                     uint32_t stream)>
     kReadObjectAndWordField;
 
-// Slots of the registered objects' class tables this class uses.
-inline constexpr vdk::guest::Method<1, uint32_t(uint32_t object)> kSoundObjectClassRecord;
-inline constexpr vdk::guest::Method<4, void(uint32_t object, vdk::GuestPtr<SoundId> id)>
-    kSoundObjectSetId;
-
 // Destructor, then SoundFree of the object when bit 0 of flags is set; returns the object.
 vdk::GuestPtr<StringPropertyObject> StringPropertyObjectDelete(
     vdk::GuestPtr<StringPropertyObject> object, uint32_t flags);
 // The class record of StringPropertyObject; the class table's slot 1 forwards to it.
 uint32_t StringPropertyObjectClassRecord();
 uint32_t StringPropertyObjectGetClassRecord(uint32_t object);
+// The class table's empty operation.
+void StringPropertyObjectNoOp(uint32_t object);
+// Registers the class's record in the class registry, as its start-up initialiser does.
+void RegisterStringPropertyObjectClass();
 
 }  // namespace tavo::sound::framework

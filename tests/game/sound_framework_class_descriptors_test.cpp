@@ -1,0 +1,85 @@
+// Class descriptors: a fresh descriptor, the descriptor of the class answering 1100 and 1101 built
+// once with the four standard tables' messages, the forward to it, and the
+// creation listener.
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sound_framework_message_fixture.h"
+
+namespace tavo::sound::framework::test {
+namespace {
+
+using vdk::GuestPtr;
+
+class SoundFrameworkClassDescriptors : public SoundMessageFixture {};
+
+TEST_F(SoundFrameworkClassDescriptors, AFreshDescriptorHasClearFlagsNamesAndEmptyMaps) {
+  const uint32_t info = kScratch;
+  PlantBytes(info, std::vector<uint8_t>(76, 0xEE));
+  const uint32_t class_name = Text("Class"), table_name = Text("Table");
+  EXPECT_EQ(
+      kSoundClassInfoConstruct(GuestPtr<SoundClassInfo>(info), class_name, table_name).address(),
+      info);
+  EXPECT_EQ(ReadU8(info + 0), 0u);
+  EXPECT_EQ(ReadU8(info + 1), 0u);
+  EXPECT_EQ(ReadU8(info + 2), 0u);
+  EXPECT_EQ(ReadU32(info + 52), table_name);  // the own table's name
+  EXPECT_EQ(ReadU32(info + 56), class_name);
+  for (const uint32_t offset : {4u, 20u, 36u, 60u}) {
+    EXPECT_NE(ReadU32(info + offset), 0u) << offset;
+    EXPECT_EQ(ReadU32(info + offset + 8), 0u) << offset;
+  }
+}
+
+TEST_F(SoundFrameworkClassDescriptors, TheDescriptorWith1100IsBuiltOnceWithAllItsMessages) {
+  const GuestPtr<SoundClassInfo> info = kGetClassInfoWithMessages1100();
+  const uint32_t calls = alloc_calls_;
+  EXPECT_EQ(kGetClassInfoWithMessages1100().address(), info.address());
+  EXPECT_EQ(alloc_calls_, calls);
+  EXPECT_EQ(ForwardClassInfoWithMessages1100(0x82600000).address(), info.address());
+
+  EXPECT_EQ(ReadU32(info.address() + 76) & 1, 1u);  // the guard
+  EXPECT_EQ(std::make_tuple(ReadU8(info.address()), ReadU8(info.address() + 1),
+                            ReadU8(info.address() + 2)),
+            std::make_tuple(1, 1, 1));
+  std::vector<uint32_t> expected;
+  for (uint32_t id = 0; id <= 29; ++id) {
+    if (id != 20 && id != 21) expected.push_back(id);
+  }
+  expected.push_back(1100);
+  expected.push_back(1101);
+  const GuestPtr<MessageTable> table = info.Field(&SoundClassInfo::messages);
+  EXPECT_EQ(Ids(table), expected);
+  EXPECT_EQ(MessageTableFindMessage(table, 20).address(), 0u);
+  EXPECT_NE(MessageTableFindMessage(table, 1101).address(), 0u);
+  EXPECT_EQ(table.Field(&MessageTable::includes)->tree.count, 4u);
+  EXPECT_EQ(ReadU32(info.address() + 56), 0x8200A3E8u);  // the class record's name text
+}
+
+TEST_F(SoundFrameworkClassDescriptors, TheCreationListenerIsToldOnlyWhenInstalled) {
+  constexpr uint32_t kListener = kScratch + 0x100, kTable = kScratch + 0x200;
+  constexpr uint32_t kSlot2 = 0x82600040;
+  std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> calls;
+  PlantU32(kListener, kTable);
+  PlantU32(kTable + 8, kSlot2);
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      kSlot2, [&](uint32_t listener, uint32_t owner, uint32_t object) {
+        calls.emplace_back(listener, owner, object);
+      });
+  EXPECT_EQ(kSetSoundCreationListener(0), 0u);
+  NotifySoundCreationListener(0x11, 0x22);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(kSetSoundCreationListener(kListener), kListener);
+  EXPECT_EQ(ReadU32(0x8288B0A8), kListener);
+  NotifySoundCreationListener(0x11, 0x22);
+  NotifySoundCreationListener(0x11, 0);  // a failed allocation is reported too
+  EXPECT_EQ(calls, (std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{{kListener, 0x11, 0x22},
+                                                                          {kListener, 0x11, 0}}));
+  kSetSoundCreationListener(0);
+}
+
+}  // namespace
+}  // namespace tavo::sound::framework::test
