@@ -306,5 +306,35 @@ TEST_F(RegisteredObjectTest, ReferencesCountOnceAndReleaseBeforeTakingTheNext) {
   kRegisteredSoundObjectDestruct(kObject);
 }
 
+TEST_F(RegisteredObjectTest, TheFourClassesRegisterAndAResourceIsMadeByName) {
+  PlantString(0x8200D938, "DataObject");
+  PlantString(0x8200D928, "IdObject");
+  PlantString(0x8200C190, "RegisteredObject");
+  PlantString(0x8200D8C8, "Resource");
+  PlantU32(kResourceTable + 0, 0x82170040);
+  PlantU32(kResourceTable + 4, 0x82170050);
+  PlantU32(kResourceTable + 16, 0x8215FFC0);
+  BindRegisteredSlots();
+  RegisterIdentifiedObjectClasses();
+  const uint32_t registry = kGetSoundClassRegistry();
+  EXPECT_EQ(ReadU32(registry + 8), 4u);
+  EXPECT_EQ(ReadU32(0x8288B0E8), 40u);
+  EXPECT_EQ(ReadU32(0x8288B0E8 + 32), 3u);
+  EXPECT_EQ(ReadU32(0x8288B0E8 + 36), 0x82173060u);
+  EXPECT_EQ(ReadU32(0x8288B0E8 + 44), 0x82887DCCu);
+  EXPECT_EQ(ReadU32(0x82887DCC + 44), 0x8288B118u);
+  EXPECT_EQ(ReadU32(0x8288B118 + 44), 0x8288B148u);
+  EXPECT_EQ(ReadU32(0x8288B148 + 44), 0u);
+  PlantString(kObject + 0x1100, "Resource");
+  const uint32_t resource = kSoundCreateObjectByClassName(registry, kObject + 0x1100);
+  ASSERT_NE(resource, 0u);
+  EXPECT_EQ(kDataObjectClassRecord(resource), 0x8288B0E8u);
+  EXPECT_EQ(Lookup(ReadU64(resource + 4)), resource) << "registered under its fresh id";
+  PlantString(kObject + 0x1100, "IdObject");
+  EXPECT_EQ(kSoundCreateObjectByClassName(registry, kObject + 0x1100), 0u) << "abstract";
+  kDataObjectDelete(resource, 1);
+  EXPECT_EQ(live_.count(resource), 0u);
+}
+
 }  // namespace
 }  // namespace tavo::sound::framework::test

@@ -125,10 +125,10 @@ TEST_F(SoundNodePoolTest, ATreeTakesItsHeadFromTheInlineSlotAndItsNodesFromTheCh
   EXPECT_EQ(ReadU32(kTree), kTreePool + 4);
   ASSERT_TRUE(fw::SoundNodePoolReserve(kTreePool, 3, 32));
   const uint32_t buffer = ReadU32(ReadU32(kTreePool) + 8);
-  constexpr uint32_t kScratch = 0x82500600;
+  constexpr uint32_t kElement = 0x82500600;
   for (uint32_t k = 0; k < 4; ++k) {
-    PlantU64(kScratch, 100 - k);
-    const auto result = fw::SoundTreeInsert(tree, pooled, kScratch);
+    PlantU64(kElement, 100 - k);
+    const auto result = fw::SoundTreeInsert(tree, pooled, kElement);
     if (k < 3) {
       EXPECT_TRUE(result.inserted);
       EXPECT_EQ(result.node, buffer + 32 * k);

@@ -8,7 +8,7 @@
 
 #include <vdkruntime/crt/exit.h>
 
-#include "guest_test.h"
+#include "support/guest_test.h"
 #include "sound/framework/class_records_api.h"
 #include "sound/framework/class_registry_api.h"
 #include "sound/framework/sound_memory_api.h"

@@ -116,8 +116,8 @@ TEST_F(SoundMemoryStreamTest, TheEndAndTheThunksOfTheBaseTable) {
   EXPECT_EQ(st::kSoundMemoryStreamAtEnd(kStream), 0u);
   PlantU32(kStream + 8, 10);
   EXPECT_EQ(st::kSoundMemoryStreamAtEnd(kStream), 1u);
-  // The thunks subtract the word before the base part: a base part 8 bytes further on with a
-  // displacement of 8 reaches the same stream.
+  // The thunks subtract the word before the base part: with a displacement of 8, an address 8
+  // bytes past the base part reaches the same stream.
   constexpr uint32_t kShifted = kBase + 8;
   PlantU32(kShifted - 4, 8);
   EXPECT_EQ(st::kSoundMemoryStreamTellThunk(kShifted), 10);

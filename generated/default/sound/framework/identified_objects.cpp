@@ -28,8 +28,12 @@ vdk::GuestPtr<SoundIdRef> RefAt(uint32_t ref) {
   return vdk::GuestPtr<SoundIdRef>(ref);
 }
 
-void FreeWhenAsked(uint32_t object, uint32_t flags) {
+// A deleting destructor: the class's destructor step, then the block freed when bit 0 of the
+// flags is set; the object is returned.
+uint32_t DeleteAfter(void (*destruct)(uint32_t), uint32_t object, uint32_t flags) {
+  destruct(object);
   if ((flags & 1u) != 0) kSoundFree(object);
+  return object;
 }
 
 }  // namespace
@@ -50,9 +54,7 @@ VDK_GUEST_FUNCTION(kIdentifiedObjectRootDestruct, IdentifiedObjectRootDestruct);
 
 uint32_t IdentifiedObjectRootDelete(uint32_t object, uint32_t flags) {
   vdk::guest::Enter<"IdentifiedObjectRootDelete">();
-  IdentifiedObjectRootDestruct(object);
-  FreeWhenAsked(object, flags);
-  return object;
+  return DeleteAfter(IdentifiedObjectRootDestruct, object, flags);
 }
 
 uint32_t IdentifiedObjectRootClassRecord() {
@@ -82,9 +84,7 @@ VDK_GUEST_FUNCTION(kIdentifiedObjectConstruct, IdentifiedObjectConstruct);
 
 uint32_t IdentifiedObjectDelete(uint32_t object, uint32_t flags) {
   vdk::guest::Enter<"IdentifiedObjectDelete">();
-  IdentifiedObjectRootDestruct(object);
-  FreeWhenAsked(object, flags);
-  return object;
+  return DeleteAfter(IdentifiedObjectRootDestruct, object, flags);
 }
 
 void IdentifiedObjectSetId(uint32_t object, uint32_t id) {
@@ -148,9 +148,7 @@ VDK_GUEST_FUNCTION(kRegisteredSoundObjectDestruct, RegisteredSoundObjectDestruct
 
 uint32_t RegisteredSoundObjectDelete(uint32_t object, uint32_t flags) {
   vdk::guest::Enter(kRegisteredSoundObjectDelete);
-  RegisteredSoundObjectDestruct(object);
-  FreeWhenAsked(object, flags);
-  return object;
+  return DeleteAfter(RegisteredSoundObjectDestruct, object, flags);
 }
 VDK_GUEST_FUNCTION(kRegisteredSoundObjectDelete, RegisteredSoundObjectDelete);
 
@@ -216,9 +214,7 @@ VDK_GUEST_FUNCTION(kSoundResourceDestruct, SoundResourceDestruct);
 
 uint32_t SoundResourceDelete(uint32_t object, uint32_t flags) {
   vdk::guest::Enter<"SoundResourceDelete">();
-  SoundResourceDestruct(object);
-  FreeWhenAsked(object, flags);
-  return object;
+  return DeleteAfter(SoundResourceDestruct, object, flags);
 }
 
 uint32_t SoundResourceCreate() {

@@ -31,21 +31,25 @@ bool NameLess(uint32_t text_a, uint32_t text_b) {
 struct Id64Key {
   using Value = uint64_t;
   static Value Read(uint32_t key) { return vdk::guest::At<vdk::be_u64>(key); }
+  static Value Read(const uint8_t* key) { return *reinterpret_cast<const vdk::be_u64*>(key); }
   static bool Less(Value a, Value b) { return a < b; }
 };
 struct Signed32Key {
   using Value = int32_t;
   static Value Read(uint32_t key) { return vdk::guest::At<vdk::be_s32>(key); }
+  static Value Read(const uint8_t* key) { return *reinterpret_cast<const vdk::be_s32*>(key); }
   static bool Less(Value a, Value b) { return a < b; }
 };
 struct Unsigned32Key {
   using Value = uint32_t;
   static Value Read(uint32_t key) { return vdk::guest::At<vdk::be_u32>(key); }
+  static Value Read(const uint8_t* key) { return *reinterpret_cast<const vdk::be_u32*>(key); }
   static bool Less(Value a, Value b) { return a < b; }
 };
 struct NameKey {
   using Value = uint32_t;  // the text's address
   static Value Read(uint32_t key) { return vdk::guest::At<vdk::be_u32>(key); }
+  static Value Read(const uint8_t* key) { return *reinterpret_cast<const vdk::be_u32*>(key); }
   static bool Less(Value a, Value b) { return NameLess(a, b); }
 };
 
@@ -68,6 +72,12 @@ auto WithKeyKind(SoundTreeKeyKind kind, Body&& body) {
 template <typename Key>
 typename Key::Value NodeKey(uint32_t node) {
   return Key::Read(SoundTreeElement(node));
+}
+
+// The key of a node already reached: it follows the node's 16 bytes in the same block.
+template <typename Key>
+typename Key::Value NodeKey(const SoundTreeNode& node) {
+  return Key::Read(reinterpret_cast<const uint8_t*>(&node) + kSoundTreeKeyOffset);
 }
 
 bool Less(const SoundTreeDescriptor& descriptor, uint32_t key_a, uint32_t key_b) {
@@ -268,7 +278,7 @@ SoundTreeInsertResult SoundTreeInsert(vdk::GuestPtr<SoundTree> tree,
       if (depth == kMaxWalkDepth) return false;
       y = x;
       const SoundTreeNode& node = Node(x);
-      left = Key::Less(probe, NodeKey<Key>(x));
+      left = Key::Less(probe, NodeKey<Key>(node));
       x = left ? node.left : node.right;
     }
     return true;
