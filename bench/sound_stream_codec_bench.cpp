@@ -4,6 +4,8 @@
 // layout over a native byte vector into host strings.
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,7 @@ struct Layout {
   uint32_t records = 0;
 };
 
-void PutWord(std::vector<uint8_t> &out, uint32_t word) {
+void PutWord(std::vector<uint8_t>& out, uint32_t word) {
   for (int shift = 24; shift >= 0; shift -= 8)
     out.push_back(static_cast<uint8_t>(word >> shift));
 }
@@ -47,8 +49,7 @@ Layout MakeLayout() {
   Layout layout;
   for (uint32_t i = 0;; ++i) {
     const uint32_t length = 3 + i % 29;
-    if (layout.bytes.size() + 24 + length > kDataBytes)
-      break;
+    if (layout.bytes.size() + 24 + length > kDataBytes) break;
     PutWord(layout.bytes, 0x9E3779B9u * (i + 1));
     PutWord(layout.bytes, i);
     PutWord(layout.bytes, 0xA5A50000u | i);
@@ -56,8 +57,7 @@ Layout MakeLayout() {
     for (uint32_t k = 0; k < length; ++k)
       layout.bytes.push_back(static_cast<uint8_t>('a' + k));
     PutWord(layout.bytes, i & 1);
-    PutWord(layout.bytes,
-            std::bit_cast<uint32_t>(0.5f * static_cast<float>(i)));
+    PutWord(layout.bytes, std::bit_cast<uint32_t>(0.5f * static_cast<float>(i)));
     ++layout.records;
   }
   return layout;
@@ -68,60 +68,54 @@ Layout MakeLayout() {
 struct HostRecord {
   uint32_t word;
   uint64_t id;
-  std::string text;
+  std::unique_ptr<char[]> text;  // length + 1 bytes, zero-terminated
   bool flag;
   float value;
 };
 
 class HostReader {
-public:
-  explicit HostReader(const std::vector<uint8_t> &bytes) : bytes_(bytes) {}
+ public:
+  explicit HostReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
   void Rewind() { position_ = 0; }
   uint32_t Word() {
-    if (position_ + 4 > bytes_.size())
-      return 0;
-    const uint8_t *p = bytes_.data() + position_;
+    if (position_ + 4 > bytes_.size()) return 0;
+    const uint8_t* p = bytes_.data() + position_;
     position_ += 4;
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 |
-           p[3];
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
   }
-  void Read(HostRecord &record) {
+  void Read(HostRecord& record) {
     record.word = Word();
     record.id = uint64_t{Word()} << 32;
     record.id |= Word();
     const uint32_t length = Word();
-    if (length <= bytes_.size() - position_) {
-      record.text.assign(
-          reinterpret_cast<const char *>(bytes_.data() + position_), length);
+    if (length != 0 && length <= bytes_.size() - position_) {
+      auto text = std::make_unique<char[]>(length + 1);
+      std::memcpy(text.get(), bytes_.data() + position_, length);
+      text[length] = 0;
+      record.text = std::move(text);
       position_ += length;
     } else {
-      record.text.clear();
+      record.text.reset();
     }
     record.flag = Word() != 0;
     record.value = std::bit_cast<float>(Word());
   }
 
-private:
-  const std::vector<uint8_t> &bytes_;
+ private:
+  const std::vector<uint8_t>& bytes_;
   size_t position_ = 0;
 };
 
 void PlantMemoryStreamTables() {
-  Put(streams::kSoundMemoryStreamTable,
-      streams::kSoundMemoryStreamWrite.kAddress);
-  Put(streams::kSoundMemoryStreamTable + 4,
-      streams::kSoundMemoryStreamRead.kAddress);
-  Put(streams::kSoundMemoryStreamBasePartTable,
-      streams::kSoundMemoryStreamDeleteThunk.kAddress);
-  Put(streams::kSoundMemoryStreamBasePartTable + 4,
-      streams::kSoundMemoryStreamTellThunk.kAddress);
-  Put(streams::kSoundMemoryStreamBasePartTable + 8,
-      streams::kSoundMemoryStreamSeekThunk.kAddress);
-  Put(streams::kSoundMemoryStreamOffsetTable + 4,
-      streams::kSoundMemoryStreamBaseDistance);
+  Put(streams::kSoundMemoryStreamTable, streams::kSoundMemoryStreamWrite.kAddress);
+  Put(streams::kSoundMemoryStreamTable + 4, streams::kSoundMemoryStreamRead.kAddress);
+  Put(streams::kSoundMemoryStreamBasePartTable, streams::kSoundMemoryStreamDeleteThunk.kAddress);
+  Put(streams::kSoundMemoryStreamBasePartTable + 4, streams::kSoundMemoryStreamTellThunk.kAddress);
+  Put(streams::kSoundMemoryStreamBasePartTable + 8, streams::kSoundMemoryStreamSeekThunk.kAddress);
+  Put(streams::kSoundMemoryStreamOffsetTable + 4, streams::kSoundMemoryStreamBaseDistance);
 }
 
-void StreamCodecMixedRecordsVsHostReader(benchmark::State &state) {
+void StreamCodecMixedRecordsVsHostReader(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment env(64);
   namespace memory = tavo::engine::memory;
   namespace errors = tavo::script::errors;
@@ -143,8 +137,8 @@ void StreamCodecMixedRecordsVsHostReader(benchmark::State &state) {
   Put(tavo::sound::framework::kSoundEmptyStringWord.address(), kEmptyText);
   Put(kRecord + 16, kEmptyText);
   Put(streams::kSerialConfigGuard.address(), 0);
-  streams::kSoundMemoryStreamConstruct(
-      kStreamObject, data, static_cast<uint32_t>(layout.bytes.size()), 1);
+  streams::kSoundMemoryStreamConstruct(kStreamObject, data,
+                                       static_cast<uint32_t>(layout.bytes.size()), 1);
   HostReader host(layout.bytes);
   HostRecord host_record;
   uint64_t checksum = 0;
@@ -155,7 +149,7 @@ void StreamCodecMixedRecordsVsHostReader(benchmark::State &state) {
         host.Rewind();
         for (uint32_t i = 0; i < layout.records; ++i) {
           host.Read(host_record);
-          checksum += host_record.word + host_record.text.size();
+          checksum += host_record.word + (host_record.text ? host_record.text[0] : 0);
         }
         benchmark::DoNotOptimize(checksum);
       },
@@ -172,13 +166,11 @@ void StreamCodecMixedRecordsVsHostReader(benchmark::State &state) {
         benchmark::DoNotOptimize(checksum);
       },
       "host ns/record", "guest ns/record");
-  if (streams::StreamFailed(kStreamObject))
-    state.SkipWithError("the guest stream failed");
+  if (streams::StreamFailed(kStreamObject)) state.SkipWithError("the guest stream failed");
   const uint32_t text = Get(kRecord + 16);
-  if (text != kEmptyText)
-    tavo::sound::framework::kSoundFree(text);
+  if (text != kEmptyText) tavo::sound::framework::kSoundFree(text);
   vdk::crt::Free(data);
 }
 BENCHMARK(StreamCodecMixedRecordsVsHostReader)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
