@@ -1,9 +1,231 @@
-// Filled in with its reader.
-#include <cstddef>
+// The sound engine's streams under the codec: random data and a random sequence
+// of reads (words, ids, bools, bytes, elements, vectors, strings) and seeks
+// through the memory stream or a sub-stream window over one. Every read stays
+// inside the stream; a read that comes up short fails the stream and yields 0
+// (an empty string), and the failure sticks until the stream is destroyed.
+// Sound blocks come from the checking heap and are all freed by the end of a
+// run.
+#include <algorithm>
 #include <cstdint>
+#include <set>
 
+#include <vdk/guest/guest.h>
+#include <vdkruntime/function_table.h>
+
+#include "fuzz_guest_world.h"
+#include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
+#include "sound/framework/framework_api.h"
+#include "sound/streams/streams_api.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) {
+namespace {
+
+using tavo::fuzz::FuzzCheck;
+namespace streams = tavo::sound::streams;
+namespace framework = tavo::sound::framework;
+using vdk::guest::At;
+
+// The input: stream class, swap flag, sub-stream start and length (big-endian
+// words), the number of operation bytes; then the operations, then the stream's
+// data.
+constexpr size_t kHeaderBytes = 11;
+constexpr uint32_t kMaxOperations = 64;
+
+// Guest cells (share G's block): the parent and window streams, the destination
+// record, the shared empty text.
+constexpr uint32_t kParent = 0x82C01800;
+constexpr uint32_t kWindow = 0x82C01840;
+constexpr uint32_t kCell = 0x82C01880;   // 16 bytes
+constexpr uint32_t kString = 0x82C018A0; // a SoundString
+constexpr uint32_t kEmptyText = 0x82C018B0;
+
+std::set<uint32_t> &SoundBlocks() {
+  static std::set<uint32_t> blocks;
+  return blocks;
+}
+uint32_t FuzzSoundAlloc(uint32_t size) {
+  const uint32_t block =
+      vdk::heap::ProcessHeap()->Allocate(size == 0 ? 1 : size);
+  if (block != 0)
+    SoundBlocks().insert(block);
+  return block;
+}
+void FuzzSoundFree(uint32_t block) {
+  if (block == 0)
+    return;
+  FuzzCheck(SoundBlocks().erase(block) == 1,
+            "the code frees a sound block it was given");
+  FuzzCheck(vdk::heap::ProcessHeap()->Free(block),
+            "the code frees a live block");
+}
+
+uint32_t Word(const uint8_t *p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 |
+         p[3];
+}
+void Put(uint32_t address, uint32_t value) { At<vdk::be_u32>(address) = value; }
+
+class SoundStreamsWorld {
+public:
+  SoundStreamsWorld() {
+    uint8_t *base = world_.base();
+    vdk::runtime::WriteFunctionTable(
+        base, framework::kSoundAlloc.kAddress,
+        vdk::guest::HostFunction<&FuzzSoundAlloc>());
+    vdk::runtime::WriteFunctionTable(
+        base, framework::kSoundFree.kAddress,
+        vdk::guest::HostFunction<&FuzzSoundFree>());
+    // The image's tables of the two classes and the shared empty text.
+    Put(streams::kSoundMemoryStreamTable,
+        streams::kSoundMemoryStreamWrite.kAddress);
+    Put(streams::kSoundMemoryStreamTable + 4,
+        streams::kSoundMemoryStreamRead.kAddress);
+    Put(streams::kSoundMemoryStreamBasePartTable,
+        streams::kSoundMemoryStreamDeleteThunk.kAddress);
+    Put(streams::kSoundMemoryStreamBasePartTable + 4,
+        streams::kSoundMemoryStreamTellThunk.kAddress);
+    Put(streams::kSoundMemoryStreamBasePartTable + 8,
+        streams::kSoundMemoryStreamSeekThunk.kAddress);
+    Put(streams::kSoundMemoryStreamOffsetTable + 4,
+        streams::kSoundMemoryStreamBaseDistance);
+    Put(streams::kSoundSubStreamTable + 4,
+        streams::kSoundSubStreamRead.kAddress);
+    Put(streams::kSoundSubStreamBaseTable,
+        streams::kSoundSubStreamDeleteThunk.kAddress);
+    Put(streams::kSoundSubStreamBaseTable + 4,
+        streams::kSoundSubStreamTellThunk.kAddress);
+    Put(streams::kSoundSubStreamBaseTable + 8,
+        streams::kSoundSubStreamSeekThunk.kAddress);
+    Put(streams::kSoundSubStreamOffsetTable + 4,
+        streams::kSoundSubStreamBasePart - 4);
+    At<uint8_t>(kEmptyText) = 0;
+    Put(framework::kSoundEmptyStringWord.address(), kEmptyText);
+    // The configuration lives for the whole process, as in the game (its map
+    // head stays).
+    config_ = streams::kGetSerialConfig();
+    kept_blocks_ = SoundBlocks().size();
+  }
+
+  void Run(const uint8_t *input, size_t size) {
+    blocks_.Begin();
+    if (size >= kHeaderBytes)
+      Operate(input, size);
+    FuzzCheck(SoundBlocks().size() == kept_blocks_,
+              "every sound block of the run is freed");
+    blocks_.End();
+  }
+
+private:
+  void Operate(const uint8_t *input, size_t size) {
+    const bool windowed = (input[0] & 1) != 0;
+    const uint8_t swap = input[1] & 1;
+    const uint32_t window_start = Word(input + 2);
+    const uint32_t window_field = Word(input + 6);
+    const size_t operations =
+        std::min<size_t>({input[10], kMaxOperations, size - kHeaderBytes});
+    const uint8_t *ops = input + kHeaderBytes;
+    const uint8_t *bytes = ops + operations;
+    const auto data_size =
+        static_cast<uint32_t>(size - kHeaderBytes - operations);
+
+    streams::kSerialConfigSetSwapFlag(config_, swap);
+
+    const uint32_t data = blocks_.Block(data_size);
+    for (uint32_t i = 0; i < data_size; ++i)
+      At<uint8_t>(data + i) = bytes[i];
+    streams::kSoundMemoryStreamConstruct(kParent, data, data_size, 1);
+    uint32_t stream = kParent;
+    uint32_t limit = data_size;
+    // A window may reach a little past the parent's end.
+    const uint32_t window_length = window_field % (data_size + 17);
+    if (windowed) {
+      streams::StreamSeek(kParent,
+                          static_cast<int32_t>(window_start % (data_size + 1)),
+                          streams::kStreamOriginStart);
+      streams::kSoundSubStreamConstruct(kWindow, kParent, window_length, 1);
+      stream = kWindow;
+      limit = window_length;
+    }
+    Put(kString, kEmptyText);
+
+    bool failed = false;
+    for (size_t i = 0; i < operations; ++i) {
+      const uint8_t op = ops[i];
+      const bool before = streams::StreamFailed(stream);
+      FuzzCheck(before == failed, "the failure sticks");
+      At<vdk::be_u64>(kCell) = 0xEEEEEEEEEEEEEEEEull;
+      At<vdk::be_u64>(kCell + 8) = 0xEEEEEEEEEEEEEEEEull;
+      uint32_t value_bytes =
+          0; // the bytes of kCell that must be 0 after a short read
+      switch (op & 7) {
+      case 0:
+        streams::kStreamReadU32(stream, kCell);
+        value_bytes = 4;
+        break;
+      case 1:
+        streams::kStreamReadU64(kCell, stream);
+        value_bytes = 8;
+        break;
+      case 2:
+        streams::kStreamReadBool(stream, kCell);
+        value_bytes = 1;
+        break;
+      case 3:
+        streams::kStreamReadU8(stream, kCell);
+        value_bytes = 1;
+        break;
+      case 4:
+        streams::kSoundStreamReadElement(stream, kCell, 1 + (op >> 4));
+        value_bytes = 1 + (op >> 4);
+        break;
+      case 5:
+        streams::kStreamReadVector3(kCell, stream);
+        break;
+      case 6:
+        streams::kStreamReadString(stream, kString);
+        break;
+      default:
+        streams::StreamSeek(stream, static_cast<int8_t>(op) >> 3,
+                            (op >> 3) & 3);
+        break;
+      }
+      const bool after = streams::StreamFailed(stream);
+      FuzzCheck(!before || after, "a failed stream stays failed");
+      if (after && !before) {
+        for (uint32_t b = 0; b < value_bytes; ++b)
+          FuzzCheck(At<uint8_t>(kCell + b) == 0, "a short read yields 0");
+        if ((op & 7) == 6)
+          FuzzCheck(At<vdk::be_u32>(kString) == kEmptyText, "an empty string");
+      }
+      failed = after;
+      const int32_t position = streams::StreamTell(stream);
+      FuzzCheck(position >= 0 && static_cast<uint32_t>(position) <= limit,
+                "the position stays inside the stream");
+    }
+
+    const uint32_t text = At<vdk::be_u32>(kString);
+    if (text != kEmptyText)
+      framework::kSoundFree(text);
+    if (windowed) {
+      streams::StreamDelete(kWindow, 0);
+      FuzzCheck(!streams::StreamFailed(kWindow),
+                "destruction clears the failure");
+    }
+    streams::kSoundMemoryStreamDestruct(kParent);
+    FuzzCheck(!streams::StreamFailed(kParent),
+              "destruction clears the failure");
+  }
+
+  tavo::fuzz::GuestFuzzWorld world_;
+  tavo::fuzz::RunBlocks blocks_;
+  uint32_t config_ = 0;
+  size_t kept_blocks_ = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static SoundStreamsWorld world;
+  world.Run(data, size);
   return 0;
 }
