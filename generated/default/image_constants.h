@@ -504,6 +504,9 @@ inline constexpr uint32_t kSpecialLevelNameText = 0x82005514;
 inline constexpr uint32_t kReturnLevelNameText = 0x82005418;
 // The 8 bytes written over the start of a world-end exit's name during a revisit.
 inline constexpr uint32_t kRevisitReturnText = 0x820054BC;
+// The C runtime's open mode for reading a file as raw bytes; the image readers, the engine's
+// named values, the index buffer pools, the DDS reader and the sound file stream open with it.
+inline constexpr uint32_t kReadModeText = 0x82005D78;
 
 }  // namespace tavo::image
 

@@ -340,7 +340,7 @@ inline constexpr Range kDrawParamTables{0x82CDE900, 32, "render/parameters"};
 // The split pass's four lists of draw records.
 inline constexpr Range kSplitRecordLists{0x82CAD000, 64, "render/parameters"};
 // ---- sound/framework: the word holding the tree lock (ordered_containers_records.h) -------
-inline constexpr Range kSoundTreeLockWord{0x82CADA00, 4, "sound/framework"};
+inline constexpr Range kSoundTreeLockWord{0x82CAD800, 4, "sound/framework"};
 
 // ---- sound/framework: the descriptor of the class with messages 1100 and 1101 and its guard;
 // the texts naming the standard message tables and their messages ------------------------------

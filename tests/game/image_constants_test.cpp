@@ -284,6 +284,36 @@ static_assert(InReadOnlyData(kFloats) && InReadOnlyData(kDoubles));
 static_assert(NoSharedBytes(), "two constants share an address or overlap");
 static_assert(NoSharedNames());
 
+// The texts, by address: each at its readers' address, in the read-only data, apart from the
+// floats and doubles.
+struct TextRow {
+  uint32_t constant;  // the header's
+  uint32_t expected;
+};
+constexpr std::array kTexts = std::to_array<TextRow>({
+    {image::kReturnLevelNameText, 0x82005418},
+    {image::kRevisitReturnText, 0x820054BC},
+    {image::kReadModeText, 0x82005D78},
+});
+constexpr bool TextsAtTheirAddressesApartFromTheNumbers() {
+  for (const TextRow& text : kTexts) {
+    if (text.constant != text.expected || text.constant < 0x82000000u ||
+        text.constant >= 0x820E0000u) {
+      return false;
+    }
+    for (const FloatRow& row : kFloats) {
+      const uint32_t at = row.constant->address();
+      if (text.constant >= at && text.constant < at + 4) return false;
+    }
+    for (const DoubleRow& row : kDoubles) {
+      const uint32_t at = row.constant->address();
+      if (text.constant >= at && text.constant < at + 8) return false;
+    }
+  }
+  return true;
+}
+static_assert(TextsAtTheirAddressesApartFromTheNumbers());
+
 TEST(ImageConstantsTest, EachNameIsAtTheAddressItsReadersUse) {
   for (const FloatRow& row : kFloats)
     EXPECT_EQ(row.constant->address(), row.expected) << row.name;

@@ -1,30 +1,27 @@
-// A fixture for sound code that allocates: the guest heaps in checking mode behind doubles of the
-// sound allocator (with a switch that makes it refuse), the sound memory copy, and sound locks on
-// host mutexes that record how many threads are inside at once.
+// SoundMemoryTest with counted allocation: a double of the sound allocator that counts live
+// blocks and can start refusing after a number of allocations, and sound locks on host mutexes
+// that record how many threads are inside at once.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include <vdkruntime/heap/allocation.h>
 
+#include "game/sound_memory_fixture.h"
 #include "sound/framework/sound_locks_api.h"
 #include "sound/framework/sound_memory_api.h"
-#include "support/guest_test.h"
 
 namespace tavo::test {
 
-class SoundAllocTest : public GuestTest {
+class SoundAllocTest : public SoundMemoryTest {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    InstallRegisteredFunctions();
-    StartCheckingHeaps(16);
+    SoundMemoryTest::SetUp();
     namespace fw = tavo::sound::framework;
     RegisterDouble(fw::kSoundAlloc, [this](uint32_t size) -> uint32_t {
       if (refuse_after_ == 0) return 0;
@@ -36,11 +33,6 @@ class SoundAllocTest : public GuestTest {
       if (block == 0) return;
       --live_blocks_;
       vdk::crt::Free(block);
-    });
-    RegisterDouble(fw::kSoundMemCopy, [](uint32_t destination, uint32_t source, uint32_t size) {
-      if (size != 0)
-        std::memmove(&vdk::guest::At<uint8_t>(destination), &vdk::guest::At<uint8_t>(source),
-                     size);
     });
     RegisterDouble(fw::kCreateSoundLock, [this]() -> uint32_t {
       ++locks_made_;
@@ -58,11 +50,6 @@ class SoundAllocTest : public GuestTest {
       --inside_locks_;
       Mutex(lock).unlock();
     });
-  }
-
-  void TearDown() override {
-    StopCheckingHeaps();
-    GuestTest::TearDown();
   }
 
   // The next `count` allocations succeed, every later one returns 0 (-1: never refuse).

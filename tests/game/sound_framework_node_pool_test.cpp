@@ -53,7 +53,8 @@ TEST_F(SoundNodePoolTest, FirstAllocationUsesTheInlineSlotThenTheNewestChunkInOr
   EXPECT_EQ(fw::SoundNodePoolAllocate(kPool, kNodeSize, kNodeSize), ReadU32(newer + 8));
 
   // Counted back to 0, the next allocation is the inline slot again.
-  for (int i = 0; i < 4; ++i) fw::SoundNodePoolFree(kPool, kNodeSize);
+  for (int i = 0; i < 4; ++i)
+    fw::SoundNodePoolFree(kPool, kNodeSize);
   EXPECT_EQ(ReadU32(kLiveCount), 0u);
   EXPECT_EQ(fw::SoundNodePoolAllocate(kPool, kNodeSize, kNodeSize), kPool + 4);
 
@@ -115,19 +116,19 @@ TEST_F(SoundNodePoolTest, ATreeTakesItsHeadFromTheInlineSlotAndItsNodesFromTheCh
   // The tree's fields (head, flag, count: 12 bytes), then its pool for 32-byte nodes.
   constexpr uint32_t kTree = 0x82500400;
   constexpr uint32_t kTreePool = kTree + 12;
-  const fw::SoundTreeDescriptor pooled{fw::SoundTreeKeyKind::kId64, 32, nullptr, nullptr,
-                                       &fw::SoundPooledTreeAllocNode<32>,
-                                       &fw::SoundPooledTreeFreeNode<32>};
+  const fw::SoundTreeDescriptor pooled{
+      fw::SoundTreeKeyKind::kId64,     32, nullptr, nullptr, &fw::SoundPooledTreeAllocNode<32>,
+      &fw::SoundPooledTreeFreeNode<32>};
   fw::SoundNodePoolInit(kTreePool, 32);
   auto tree = vdk::GuestPtr<fw::SoundTree>(kTree);
   ASSERT_TRUE(fw::SoundTreeConstruct(tree, pooled, false));
   EXPECT_EQ(ReadU32(kTree), kTreePool + 4);
   ASSERT_TRUE(fw::SoundNodePoolReserve(kTreePool, 3, 32));
   const uint32_t buffer = ReadU32(ReadU32(kTreePool) + 8);
-  constexpr uint32_t kScratch = 0x82500600;
+  constexpr uint32_t kElement = 0x82500600;
   for (uint32_t k = 0; k < 4; ++k) {
-    PlantU64(kScratch, 100 - k);
-    const auto result = fw::SoundTreeInsert(tree, pooled, kScratch);
+    PlantU64(kElement, 100 - k);
+    const auto result = fw::SoundTreeInsert(tree, pooled, kElement);
     if (k < 3) {
       EXPECT_TRUE(result.inserted);
       EXPECT_EQ(result.node, buffer + 32 * k);

@@ -118,6 +118,15 @@ TEST_F(SoundStringTest, RefusedMemoryLeavesEveryOperationWithTheEmptyString) {
   EXPECT_EQ(refused_size_, 5u);
 }
 
+TEST_F(SoundStringTest, ACountWhoseBlockSizeWrapsGivesTheEmptyString) {
+  // length + 1 is 0 in 32 bits: no zero-byte block holding an unterminated text.
+  const SoundStringPtr string = MakeString(kWord, "old");
+  const uint32_t old = string->text;
+  SoundStringAssignCounted(string, kText, 0xFFFFFFFF);
+  EXPECT_EQ(string->text, kEmptyBuffer);
+  EXPECT_FALSE(IsLive(old));
+}
+
 TEST_F(SoundStringTest, InitEmptyDoesNotLookAtTheOldValue) {
   const SoundStringPtr string = MakeString(kWord, "kept");
   const uint32_t block = string->text;

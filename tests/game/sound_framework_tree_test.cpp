@@ -26,9 +26,9 @@ namespace fw = tavo::sound::framework;
 constexpr uint32_t kNil = 0x8283757C;
 constexpr uint32_t kTree = 0x82500000;
 constexpr uint32_t kOtherTree = 0x82500020;
-constexpr uint32_t kScratch = 0x82500100;  // the element or key handed to the tree
-constexpr uint32_t kTexts = 0x82510000;    // planted names, 32 bytes apart
-constexpr uint32_t kTreeLockWord = 0x82CADC00;
+constexpr uint32_t kCell = 0x82500100;   // the element or key handed to the tree
+constexpr uint32_t kTexts = 0x82510000;  // planted names, 32 bytes apart
+constexpr uint32_t kTreeLockWord = 0x82CAD800;
 
 class SoundTreeTest : public tavo::test::SoundAllocTest {
  protected:
@@ -99,7 +99,7 @@ class SoundTreeTest : public tavo::test::SoundAllocTest {
   // Steps with the guest entries from begin to end, or from end back to begin.
   std::vector<uint32_t> Walk(uint32_t tree, bool backwards) {
     const uint32_t head = Head(tree);
-    const uint32_t cell = kScratch + 0x80;
+    const uint32_t cell = kCell + 0x80;
     std::vector<uint32_t> nodes;
     if (backwards) {
       PlantU32(cell, head);
@@ -124,7 +124,9 @@ class SoundTreeTest : public tavo::test::SoundAllocTest {
   }
 };
 
-vdk::GuestPtr<fw::SoundTree> TreeAt(uint32_t address) { return vdk::GuestPtr<fw::SoundTree>(address); }
+vdk::GuestPtr<fw::SoundTree> TreeAt(uint32_t address) {
+  return vdk::GuestPtr<fw::SoundTree>(address);
+}
 
 // One key kind: how to plant a key at the scratch cell and how to read a node's key for the model.
 struct KeyKindCase {
@@ -144,9 +146,23 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
                                {"name set", name_set, false},
                                {"id64 multimap", id_map, true}};
   // Names with high bytes (0x80 and up sort after ASCII) and shared beginnings.
-  const std::vector<std::string> names = {"", "a", "ab", "abc", "b", "\x80", "\xff" "a", "Z",
-                                          "ba", "\x7f", "aa", "abd", "\xc3\xa9", "zz"};
-  for (uint32_t i = 0; i < names.size(); ++i) PlantName(i, names[i]);
+  const std::vector<std::string> names = {"",
+                                          "a",
+                                          "ab",
+                                          "abc",
+                                          "b",
+                                          "\x80",
+                                          "\xff"
+                                          "a",
+                                          "Z",
+                                          "ba",
+                                          "\x7f",
+                                          "aa",
+                                          "abd",
+                                          "\xc3\xa9",
+                                          "zz"};
+  for (uint32_t i = 0; i < names.size(); ++i)
+    PlantName(i, names[i]);
 
   for (const KeyKindCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,20 +179,23 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
           // Ids that differ in the high word only, in the low word only, and in both.
           const uint64_t id = (uint64_t{k % 5} << 63 >> (k % 3)) | (k * 0x9E3779B1u % 97);
           std::string s(8, '\0');
-          for (int b = 0; b < 8; ++b) s[b] = static_cast<char>(id >> (56 - 8 * b));
+          for (int b = 0; b < 8; ++b)
+            s[b] = static_cast<char>(id >> (56 - 8 * b));
           return s;
         }
         case fw::SoundTreeKeyKind::kSigned32: {
           const int32_t v = static_cast<int32_t>(k * 0x2545F491u) >> 20;
           const uint32_t biased = static_cast<uint32_t>(v) ^ 0x80000000u;
           std::string s(4, '\0');
-          for (int b = 0; b < 4; ++b) s[b] = static_cast<char>(biased >> (24 - 8 * b));
+          for (int b = 0; b < 4; ++b)
+            s[b] = static_cast<char>(biased >> (24 - 8 * b));
           return s;
         }
         case fw::SoundTreeKeyKind::kUnsigned32: {
           const uint32_t v = 0x82000000u + (k % 40) * 0x01000010u;
           std::string s(4, '\0');
-          for (int b = 0; b < 4; ++b) s[b] = static_cast<char>(v >> (24 - 8 * b));
+          for (int b = 0; b < 4; ++b)
+            s[b] = static_cast<char>(v >> (24 - 8 * b));
           return s;
         }
         case fw::SoundTreeKeyKind::kName:
@@ -189,24 +208,26 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
       const std::string key = key_of_index(k);
       switch (c.descriptor.key_kind) {
         case fw::SoundTreeKeyKind::kId64:
-          PlantBytes(kScratch, {reinterpret_cast<const uint8_t*>(key.data()), 8});
-          PlantU32(kScratch + 8, value);
+          PlantBytes(kCell, {reinterpret_cast<const uint8_t*>(key.data()), 8});
+          PlantU32(kCell + 8, value);
           break;
         case fw::SoundTreeKeyKind::kSigned32: {
           uint32_t biased = 0;
-          for (int b = 0; b < 4; ++b) biased = biased << 8 | static_cast<uint8_t>(key[b]);
-          PlantU32(kScratch, biased ^ 0x80000000u);
-          PlantU32(kScratch + 4, value);
+          for (int b = 0; b < 4; ++b)
+            biased = biased << 8 | static_cast<uint8_t>(key[b]);
+          PlantU32(kCell, biased ^ 0x80000000u);
+          PlantU32(kCell + 4, value);
           break;
         }
         case fw::SoundTreeKeyKind::kUnsigned32: {
           uint32_t v = 0;
-          for (int b = 0; b < 4; ++b) v = v << 8 | static_cast<uint8_t>(key[b]);
-          PlantU32(kScratch, v);
+          for (int b = 0; b < 4; ++b)
+            v = v << 8 | static_cast<uint8_t>(key[b]);
+          PlantU32(kCell, v);
           break;
         }
         case fw::SoundTreeKeyKind::kName:
-          PlantU32(kScratch, kTexts + (k % names.size()) * 32);
+          PlantU32(kCell, kTexts + (k % names.size()) * 32);
           break;
       }
     };
@@ -214,19 +235,22 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
       switch (c.descriptor.key_kind) {
         case fw::SoundTreeKeyKind::kId64: {
           std::string s(8, '\0');
-          for (int b = 0; b < 8; ++b) s[b] = static_cast<char>(ReadU8(node + 16 + b));
+          for (int b = 0; b < 8; ++b)
+            s[b] = static_cast<char>(ReadU8(node + 16 + b));
           return s;
         }
         case fw::SoundTreeKeyKind::kSigned32: {
           const uint32_t biased = ReadU32(node + 16) ^ 0x80000000u;
           std::string s(4, '\0');
-          for (int b = 0; b < 4; ++b) s[b] = static_cast<char>(biased >> (24 - 8 * b));
+          for (int b = 0; b < 4; ++b)
+            s[b] = static_cast<char>(biased >> (24 - 8 * b));
           return s;
         }
         case fw::SoundTreeKeyKind::kUnsigned32: {
           const uint32_t v = ReadU32(node + 16);
           std::string s(4, '\0');
-          for (int b = 0; b < 4; ++b) s[b] = static_cast<char>(v >> (24 - 8 * b));
+          for (int b = 0; b < 4; ++b)
+            s[b] = static_cast<char>(v >> (24 - 8 * b));
           return s;
         }
         case fw::SoundTreeKeyKind::kName:
@@ -246,7 +270,7 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
       plant_key(k, value);
       const uint32_t action = random() % 10;
       if (action < 5) {
-        const auto result = fw::SoundTreeInsert(tree, c.descriptor, kScratch);
+        const auto result = fw::SoundTreeInsert(tree, c.descriptor, kCell);
         const bool present = model.count(key) != 0;
         const bool expect_inserted = c.duplicates || !present;
         ASSERT_EQ(result.inserted, expect_inserted) << step;
@@ -254,14 +278,16 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
           model.emplace(key, value);  // multimap: after the equal ones
         } else {
           ASSERT_EQ(node_key(result.node), key);
-          if (has_value) EXPECT_EQ(ReadU32(result.node + value_offset), model.find(key)->second);
+          if (has_value) {
+            EXPECT_EQ(ReadU32(result.node + value_offset), model.find(key)->second);
+          }
         }
       } else if (action < 7) {
-        const uint32_t erased = fw::SoundTreeEraseKey(tree, c.descriptor, kScratch);
+        const uint32_t erased = fw::SoundTreeEraseKey(tree, c.descriptor, kCell);
         ASSERT_EQ(erased, model.erase(key)) << step;
       } else if (action < 8 && !model.empty()) {
         // Erase by position: the first element with the key or above, the following one back.
-        const uint32_t at = fw::SoundTreeLowerBound(tree, c.descriptor, kScratch);
+        const uint32_t at = fw::SoundTreeLowerBound(tree, c.descriptor, kCell);
         auto it = model.lower_bound(key);
         if (it == model.end()) {
           ASSERT_EQ(at, Head(kTree));
@@ -275,29 +301,37 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
         }
       } else {
         // Bounds and ranges.
-        const uint32_t lower = fw::SoundTreeLowerBound(tree, c.descriptor, kScratch);
-        const uint32_t upper = fw::SoundTreeUpperBound(tree, c.descriptor, kScratch);
-        const auto range = fw::SoundTreeEqualRange(tree, c.descriptor, kScratch);
+        const uint32_t lower = fw::SoundTreeLowerBound(tree, c.descriptor, kCell);
+        const uint32_t upper = fw::SoundTreeUpperBound(tree, c.descriptor, kCell);
+        const auto range = fw::SoundTreeEqualRange(tree, c.descriptor, kCell);
         EXPECT_EQ(range.first, lower);
         EXPECT_EQ(range.last, upper);
         const auto model_lower = model.lower_bound(key);
         const auto model_upper = model.upper_bound(key);
-        if (model_lower == model.end()) EXPECT_EQ(lower, Head(kTree));
-        else EXPECT_EQ(node_key(lower), model_lower->first);
-        if (model_upper == model.end()) EXPECT_EQ(upper, Head(kTree));
-        else EXPECT_EQ(node_key(upper), model_upper->first);
+        if (model_lower == model.end())
+          EXPECT_EQ(lower, Head(kTree));
+        else
+          EXPECT_EQ(node_key(lower), model_lower->first);
+        if (model_upper == model.end())
+          EXPECT_EQ(upper, Head(kTree));
+        else
+          EXPECT_EQ(node_key(upper), model_upper->first);
         EXPECT_EQ(fw::SoundTreeDistance(tree, lower, upper),
                   static_cast<uint32_t>(std::distance(model_lower, model_upper)));
-        const uint32_t found = fw::SoundTreeFind(tree, c.descriptor, kScratch);
-        if (model_lower == model_upper) EXPECT_EQ(found, Head(kTree));
-        else EXPECT_EQ(found, lower);
+        const uint32_t found = fw::SoundTreeFind(tree, c.descriptor, kCell);
+        if (model_lower == model_upper)
+          EXPECT_EQ(found, Head(kTree));
+        else
+          EXPECT_EQ(found, lower);
       }
       const std::vector<uint32_t> nodes = CheckedInOrder(kTree);
       ASSERT_EQ(nodes.size(), model.size()) << step;
       auto it = model.begin();
       for (uint32_t node : nodes) {
         ASSERT_EQ(node_key(node), it->first) << step;
-        if (has_value) ASSERT_EQ(ReadU32(node + value_offset), it->second) << step;
+        if (has_value) {
+          ASSERT_EQ(ReadU32(node + value_offset), it->second) << step;
+        }
         ++it;
       }
       if (step % 100 == 0) {
@@ -325,15 +359,15 @@ TEST_F(SoundTreeTest, EmptyTreesAndSingleElements) {
   EXPECT_EQ(Parent(head), kNil);
   EXPECT_EQ(Left(head), head);
   EXPECT_EQ(Right(head), head);
-  PlantU32(kScratch, 7);
-  PlantU32(kScratch + 4, 70);
+  PlantU32(kCell, 7);
+  PlantU32(kCell + 4, 70);
   EXPECT_EQ(fw::SoundTreeBegin(tree), head);
-  EXPECT_EQ(fw::SoundTreeLowerBound(tree, map, kScratch), head);
-  EXPECT_EQ(fw::SoundTreeFind(tree, map, kScratch), head);
+  EXPECT_EQ(fw::SoundTreeLowerBound(tree, map, kCell), head);
+  EXPECT_EQ(fw::SoundTreeFind(tree, map, kCell), head);
   EXPECT_EQ(fw::SoundTreeEraseRange(tree, map, head, head), head);
   EXPECT_EQ(Count(kTree), 0u);
 
-  const auto first = fw::SoundTreeInsert(tree, map, kScratch);
+  const auto first = fw::SoundTreeInsert(tree, map, kCell);
   ASSERT_TRUE(first.inserted);
   EXPECT_EQ(Parent(head), first.node);
   EXPECT_EQ(Left(head), first.node);
@@ -342,18 +376,18 @@ TEST_F(SoundTreeTest, EmptyTreesAndSingleElements) {
   EXPECT_EQ(ReadU32(first.node + 16), 7u);
   EXPECT_EQ(ReadU32(first.node + 20), 70u);
   // A present key keeps its value and the count.
-  PlantU32(kScratch + 4, 71);
-  const auto again = fw::SoundTreeInsert(tree, map, kScratch);
+  PlantU32(kCell + 4, 71);
+  const auto again = fw::SoundTreeInsert(tree, map, kCell);
   EXPECT_FALSE(again.inserted);
   EXPECT_EQ(again.node, first.node);
   EXPECT_EQ(ReadU32(first.node + 20), 70u);
   EXPECT_EQ(Count(kTree), 1u);
   // Decrement from end gives the only element; Increment from it gives end.
-  PlantU32(kScratch + 0x40, head);
-  fw::kSoundTreeDecrement(kScratch + 0x40);
-  EXPECT_EQ(ReadU32(kScratch + 0x40), first.node);
-  fw::kSoundTreeIncrement(kScratch + 0x40);
-  EXPECT_EQ(ReadU32(kScratch + 0x40), head);
+  PlantU32(kCell + 0x40, head);
+  fw::kSoundTreeDecrement(kCell + 0x40);
+  EXPECT_EQ(ReadU32(kCell + 0x40), first.node);
+  fw::kSoundTreeIncrement(kCell + 0x40);
+  EXPECT_EQ(ReadU32(kCell + 0x40), head);
 
   EXPECT_EQ(fw::SoundTreeErase(tree, map, first.node), head);
   EXPECT_EQ(Parent(head), kNil);
@@ -370,9 +404,9 @@ TEST_F(SoundTreeTest, ErasingAWholeTreeReleasesNodesWithoutTheLockAndOthersKeepT
   ASSERT_TRUE(fw::SoundTreeConstruct(tree, map, false));
   std::map<int32_t, uint32_t> nodes;
   for (int32_t k = -20; k <= 20; ++k) {
-    PlantU32(kScratch, static_cast<uint32_t>(k));
-    PlantU32(kScratch + 4, static_cast<uint32_t>(k * 3));
-    nodes[k] = fw::SoundTreeInsert(tree, map, kScratch).node;
+    PlantU32(kCell, static_cast<uint32_t>(k));
+    PlantU32(kCell + 4, static_cast<uint32_t>(k * 3));
+    nodes[k] = fw::SoundTreeInsert(tree, map, kCell).node;
   }
   // An element with two children leaves: the others stay in their nodes with their values.
   const uint32_t root = Parent(Head(kTree));
@@ -405,24 +439,24 @@ TEST_F(SoundTreeTest, RefusedAllocationsLeaveTheTreeUnchanged) {
   EXPECT_FALSE(fw::SoundTreeConstruct(tree, map, false));
   EXPECT_EQ(ReadU32(kTree), 0u);
   EXPECT_EQ(ReadU32(kTree + 8), 0u);
-  PlantU32(kScratch, 5);
-  const auto refused = fw::SoundTreeInsert(tree, map, kScratch);
+  PlantU32(kCell, 5);
+  const auto refused = fw::SoundTreeInsert(tree, map, kCell);
   EXPECT_FALSE(refused.inserted);
   EXPECT_EQ(refused.node, 0u);
-  EXPECT_EQ(fw::SoundTreeLowerBound(tree, map, kScratch), 0u);
-  EXPECT_EQ(fw::SoundTreeEraseKey(tree, map, kScratch), 0u);
+  EXPECT_EQ(fw::SoundTreeLowerBound(tree, map, kCell), 0u);
+  EXPECT_EQ(fw::SoundTreeEraseKey(tree, map, kCell), 0u);
   fw::SoundTreeDestroy(tree, map);
 
   // A head node but no node for the element: nothing inserted, end reported.
   RefuseAllocationsAfter(1);
   ASSERT_TRUE(fw::SoundTreeConstruct(tree, map, false));
-  const auto no_node = fw::SoundTreeInsert(tree, map, kScratch);
+  const auto no_node = fw::SoundTreeInsert(tree, map, kCell);
   EXPECT_FALSE(no_node.inserted);
   EXPECT_EQ(no_node.node, Head(kTree));
   EXPECT_EQ(Count(kTree), 0u);
   CheckedInOrder(kTree);
   RefuseAllocationsAfter(-1);
-  EXPECT_TRUE(fw::SoundTreeInsert(tree, map, kScratch).inserted);
+  EXPECT_TRUE(fw::SoundTreeInsert(tree, map, kCell).inserted);
   fw::SoundTreeDestroy(tree, map);
   EXPECT_EQ(live_blocks_.load(), 0);
 }
@@ -449,15 +483,15 @@ TEST_F(SoundTreeTest, ElementsAreCopiedInAndDestroyedBeforeTheirNodesGo) {
   auto tree = TreeAt(kTree);
   ASSERT_TRUE(fw::SoundTreeConstruct(tree, owned, false));
   for (uint32_t k = 0; k < 10; ++k) {
-    PlantU32(kScratch, k);
-    ASSERT_TRUE(fw::SoundTreeInsert(tree, owned, kScratch).inserted);
+    PlantU32(kCell, k);
+    ASSERT_TRUE(fw::SoundTreeInsert(tree, owned, kCell).inserted);
   }
-  PlantU32(kScratch, 4);
-  EXPECT_EQ(fw::SoundTreeEraseKey(tree, owned, kScratch), 1u);
+  PlantU32(kCell, 4);
+  EXPECT_EQ(fw::SoundTreeEraseKey(tree, owned, kCell), 1u);
   // A copy that fails inserts nothing and frees its node.
   RefuseAllocationsAfter(1);  // the node comes, the element's block does not
-  PlantU32(kScratch, 40);
-  const auto failed = fw::SoundTreeInsert(tree, owned, kScratch);
+  PlantU32(kCell, 40);
+  const auto failed = fw::SoundTreeInsert(tree, owned, kCell);
   EXPECT_FALSE(failed.inserted);
   EXPECT_EQ(Count(kTree), 9u);
   RefuseAllocationsAfter(-1);
@@ -467,22 +501,50 @@ TEST_F(SoundTreeTest, ElementsAreCopiedInAndDestroyedBeforeTheirNodesGo) {
   EXPECT_EQ(live_blocks_.load(), 0);
 }
 
+TEST_F(SoundTreeTest, NameSetsKeepCopiesOfTheirStringsAndReleaseThemOnErase) {
+  auto tree = TreeAt(kTree);
+  ASSERT_TRUE(fw::SoundTreeConstruct(tree, fw::kSoundNameWordMap, false));
+  const int before = live_blocks_.load();
+  const char* names[] = {"zeta", "Alpha", "beta", "alpha", "beta"};
+  for (uint32_t i = 0; i < 5; ++i) {
+    const uint32_t text = PlantName(i, names[i]);
+    PlantU32(kCell, text);
+    PlantU32(kCell + 4, 100 + i);
+    const auto result = fw::SoundTreeInsert(tree, fw::kSoundNameWordMap, kCell);
+    EXPECT_EQ(result.inserted, i != 4) << names[i];
+    if (result.inserted) {
+      EXPECT_NE(ReadU32(result.node + 16), text) << "the key is a copy";
+      EXPECT_EQ(ReadString(ReadU32(result.node + 16), 16), names[i]);
+      EXPECT_EQ(ReadU32(result.node + 20), 100 + i);
+    }
+  }
+  std::vector<std::string> order;
+  for (uint32_t node : CheckedInOrder(kTree))
+    order.push_back(ReadString(ReadU32(node + 16), 16));
+  EXPECT_EQ(order, (std::vector<std::string>{"Alpha", "alpha", "beta", "zeta"}));
+  PlantU32(kCell, PlantName(9, "beta"));
+  EXPECT_EQ(fw::SoundTreeEraseKey(tree, fw::kSoundNameWordMap, kCell), 1u);
+  EXPECT_EQ(live_blocks_.load(), before + 3 * 2) << "three nodes and their texts remain";
+  fw::SoundTreeDestroy(tree, fw::kSoundNameWordMap);
+  EXPECT_EQ(live_blocks_.load(), 0);
+}
+
 TEST_F(SoundTreeTest, LoopingLinksEndWalksInsteadOfHanging) {
   auto tree = TreeAt(kTree);
   const fw::SoundTreeDescriptor& map = fw::kSoundUnsignedWordMap;
   ASSERT_TRUE(fw::SoundTreeConstruct(tree, map, false));
   for (uint32_t k = 0; k < 8; ++k) {
-    PlantU32(kScratch, k * 2);
-    fw::SoundTreeInsert(tree, map, kScratch);
+    PlantU32(kCell, k * 2);
+    fw::SoundTreeInsert(tree, map, kCell);
   }
   // Corrupt: the rightmost node's right link points back at the root.
   const uint32_t head = Head(kTree);
   const uint32_t last = Right(head);
   const uint32_t root = Parent(head);
   PlantU32(last + 8, root);
-  PlantU32(kScratch, 1000);
-  (void)fw::SoundTreeLowerBound(tree, map, kScratch);  // returns; the value does not matter
-  (void)fw::SoundTreeInsert(tree, map, kScratch);
+  PlantU32(kCell, 1000);
+  (void)fw::SoundTreeLowerBound(tree, map, kCell);  // returns; the value does not matter
+  (void)fw::SoundTreeInsert(tree, map, kCell);
   EXPECT_LE(fw::SoundTreeDistance(tree, Left(head), head), Count(kTree) + 1);
   PlantU32(last + 8, kNil);  // mended for the release
   fw::SoundTreeDestroy(tree, map);
@@ -491,7 +553,8 @@ TEST_F(SoundTreeTest, LoopingLinksEndWalksInsteadOfHanging) {
 TEST_F(SoundTreeTest, ErasesFromTwoTreesOnTwoThreadsTakeTheTreeLockOneAtATime) {
   const fw::SoundTreeDescriptor& map = fw::kSoundIdWordMap;
   const uint32_t trees[2] = {kTree, kOtherTree};
-  for (uint32_t t : trees) ASSERT_TRUE(fw::SoundTreeConstruct(TreeAt(t), map, false));
+  for (uint32_t t : trees)
+    ASSERT_TRUE(fw::SoundTreeConstruct(TreeAt(t), map, false));
   constexpr uint32_t kKeys = 400;
   std::unique_ptr<vdk::runtime::GuestThread> workers[2];
   for (auto& worker : workers) {
@@ -500,7 +563,7 @@ TEST_F(SoundTreeTest, ErasesFromTwoTreesOnTwoThreadsTakeTheTreeLockOneAtATime) {
   }
   auto work = [&](int me) {
     workers[me]->Bind();
-    const uint32_t scratch = kScratch + 0x200 + 0x40 * me;
+    const uint32_t scratch = kCell + 0x200 + 0x40 * me;
     auto tree = TreeAt(trees[me]);
     for (int round = 0; round < 5; ++round) {
       for (uint32_t k = 0; k < kKeys; ++k) {
@@ -515,7 +578,8 @@ TEST_F(SoundTreeTest, ErasesFromTwoTreesOnTwoThreadsTakeTheTreeLockOneAtATime) {
         fw::SoundTreeEraseKey(tree, map, scratch);
       }
       uint32_t node = fw::SoundTreeBegin(tree);
-      while (node != fw::SoundTreeEnd(tree)) node = fw::SoundTreeErase(tree, map, node);
+      while (node != fw::SoundTreeEnd(tree))
+        node = fw::SoundTreeErase(tree, map, node);
     }
     vdk::runtime::GuestThread::Unbind();
   };

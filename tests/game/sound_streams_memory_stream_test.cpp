@@ -35,7 +35,8 @@ class SoundMemoryStreamTest : public tavo::test::SoundAllocTest {
   }
 
   void Make(uint32_t size, uint32_t position = 0) {
-    for (uint32_t i = 0; i < 16; ++i) PlantU8(kBlock + i, static_cast<uint8_t>(0xA0 + i));
+    for (uint32_t i = 0; i < 16; ++i)
+      PlantU8(kBlock + i, static_cast<uint8_t>(0xA0 + i));
     ASSERT_EQ(st::kSoundMemoryStreamConstruct(kStream, kBlock, size, 1), kStream);
     PlantU32(kStream + 8, position);
   }
@@ -75,9 +76,9 @@ TEST_F(SoundMemoryStreamTest, ReadsCopyWholeElementsOnlyAndNeverPassTheSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.position << " " << c.element_size << "x" << c.count);
     Make(c.size, c.position);
-    for (uint32_t i = 0; i < 16; ++i) PlantU8(kDestination + i, 0x55);
-    EXPECT_EQ(st::kSoundMemoryStreamRead(kStream, kDestination, c.element_size, c.count),
-              c.result);
+    for (uint32_t i = 0; i < 16; ++i)
+      PlantU8(kDestination + i, 0x55);
+    EXPECT_EQ(st::kSoundMemoryStreamRead(kStream, kDestination, c.element_size, c.count), c.result);
     EXPECT_EQ(ReadU32(kStream + 8), c.new_position);
     const uint32_t copied = c.new_position - c.position;
     for (uint32_t i = 0; i < 16; ++i)
@@ -93,12 +94,12 @@ TEST_F(SoundMemoryStreamTest, SeeksMoveInsideTheBlockOnlyAndReportThePosition) {
     int32_t result;
   };
   const Case cases[] = {
-      {0, 0, 5, 10, 0},       {0, 10, 5, 10, 10},      {0, 11, 5, 10, 5},
-      {0, -1, 5, 10, 5},      {1, 0, 2, 10, 10},       {1, -3, 2, 10, 7},
-      {1, 3, 2, 10, 2},       {1, -10, 2, 10, 0},      {1, -11, 2, 10, 2},
-      {2, -1, 0, 10, 0},      {2, 4, 3, 10, 7},        {2, 7, 3, 10, 10},
-      {2, 8, 3, 10, 3},       {2, -3, 3, 10, 0},       {3, 0, 4, 10, 4},
-      {7, 1, 4, 10, 4},       {0, INT32_MIN, 4, 10, 4}, {2, INT32_MAX, 4, 10, 4},
+      {0, 0, 5, 10, 0},         {0, 10, 5, 10, 10},       {0, 11, 5, 10, 5},
+      {0, -1, 5, 10, 5},        {1, 0, 2, 10, 10},        {1, -3, 2, 10, 7},
+      {1, 3, 2, 10, 2},         {1, -10, 2, 10, 0},       {1, -11, 2, 10, 2},
+      {2, -1, 0, 10, 0},        {2, 4, 3, 10, 7},         {2, 7, 3, 10, 10},
+      {2, 8, 3, 10, 3},         {2, -3, 3, 10, 0},        {3, 0, 4, 10, 4},
+      {7, 1, 4, 10, 4},         {0, INT32_MIN, 4, 10, 4}, {2, INT32_MAX, 4, 10, 4},
       {2, INT32_MIN, 4, 10, 4},
   };
   for (const Case& c : cases) {
@@ -115,8 +116,8 @@ TEST_F(SoundMemoryStreamTest, TheEndAndTheThunksOfTheBaseTable) {
   EXPECT_EQ(st::kSoundMemoryStreamAtEnd(kStream), 0u);
   PlantU32(kStream + 8, 10);
   EXPECT_EQ(st::kSoundMemoryStreamAtEnd(kStream), 1u);
-  // The thunks subtract the word before the base part: a base part 8 bytes further on with a
-  // displacement of 8 reaches the same stream.
+  // The thunks subtract the word before the base part: with a displacement of 8, an address 8
+  // bytes past the base part reaches the same stream.
   constexpr uint32_t kShifted = kBase + 8;
   PlantU32(kShifted - 4, 8);
   EXPECT_EQ(st::kSoundMemoryStreamTellThunk(kShifted), 10);

@@ -1,6 +1,7 @@
 // C stdio on guest FILE pointers: round trips through fopen, fwrite, fprintf, fgets, fgetc,
-// fread, fseek, ftell, fscanf, remove and rename.
+// fread, fseek, ftell, fgetpos, fsetpos, fscanf, remove and rename.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,59 @@ TEST_F(StdioTest, RemoveAndRename) {
   tree_.Write("game/keep.txt", "k");
   EXPECT_EQ(Remove(Str("game:\\keep.txt")), -1);
   EXPECT_TRUE(tree_.Exists("game/keep.txt"));
+}
+
+TEST_F(StdioTest, GetposAndSetposKeepAPositionAsA64BitBigEndianValue) {
+  tree_.Write("game/data.bin", "0123456789");
+  const uint32_t in = Fopen("game:\\data.bin", "rb");
+  ASSERT_NE(in, 0u);
+  const uint32_t buffer = Alloc(16);
+  const uint32_t position = Alloc(8);
+  ASSERT_EQ(Fread(buffer, 1, 4, in), 4u);
+  PlantU64(position, 0xAAAAAAAAAAAAAAAAull);
+  EXPECT_EQ(Fgetpos(in, position), 0);
+  EXPECT_EQ(ReadBytes(position, 8), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 4}));
+
+  // Read to the end, then go back: the end-of-file mark goes and the bytes come again.
+  EXPECT_EQ(Fread(buffer, 1, 16, in), 6u);
+  EXPECT_NE(Feof(in), 0);
+  EXPECT_EQ(Fsetpos(in, position), 0);
+  EXPECT_EQ(Feof(in), 0);
+  EXPECT_EQ(Ftell(in), 4);
+  ASSERT_EQ(Fread(buffer, 1, 3, in), 3u);
+  EXPECT_EQ(ReadString(buffer, 3), "456");
+
+  PlantU64(position, 0);  // the rewind of a shared file
+  EXPECT_EQ(Fsetpos(in, position), 0);
+  EXPECT_EQ(Fgetc(in), '0');
+
+  // Refused: a negative position, a null address, no stream; nothing moves.
+  PlantU64(position, 0xFFFFFFFFFFFFFFFFull);
+  EXPECT_EQ(Fsetpos(in, position), -1);
+  EXPECT_EQ(Ftell(in), 1);
+  EXPECT_EQ(Fsetpos(in, 0), -1);
+  EXPECT_EQ(Fgetpos(in, 0), -1);
+  EXPECT_EQ(Fsetpos(0, position), -1);
+  EXPECT_EQ(Fgetpos(0, position), -1);
+  EXPECT_EQ(ReadU64(position), 0xFFFFFFFFFFFFFFFFull);
+  EXPECT_EQ(Fclose(in), 0);
+  EXPECT_EQ(Fgetpos(in, position), -1);  // a closed FILE finds no stream
+}
+
+TEST_F(StdioTest, SetposWritesWhatWasBufferedAndMayPassTheEnd) {
+  const uint32_t out = Fopen("z:\\pos.bin", "w+b");
+  ASSERT_NE(out, 0u);
+  EXPECT_EQ(Fwrite(Str("abc"), 1, 3, out), 3u);
+  const uint32_t position = Alloc(8);
+  EXPECT_EQ(Fgetpos(out, position), 0);
+  EXPECT_EQ(ReadU64(position), 3u);
+  PlantU64(position, 5);
+  EXPECT_EQ(Fsetpos(out, position), 0);
+  EXPECT_EQ(tree_.Read("cache/utility/pos.bin"), "abc");
+  EXPECT_EQ(Ftell(out), 5);
+  EXPECT_EQ(Fputc('z', out), 'z');
+  EXPECT_EQ(Fclose(out), 0);
+  EXPECT_EQ(tree_.Read("cache/utility/pos.bin"), std::string("abc\0\0z", 6));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -183,6 +184,35 @@ int32_t Ftell(uint32_t stream) {
   if (!s) return -1;
   const uint64_t position = s->position();
   return position > 0x7FFFFFFF ? -1 : static_cast<int32_t>(position);
+}
+
+int32_t Fgetpos(uint32_t stream, uint32_t position) {
+  if (position == 0) return -1;
+  uint64_t here;
+  {
+    LockedStream s(stream);
+    if (!s) return -1;
+    here = s->position();
+  }
+  guest::At<be_u64>(position) = here;
+  return 0;
+}
+
+int32_t Fsetpos(uint32_t stream, uint32_t position) {
+  if (position == 0) return -1;
+  const uint64_t to = guest::At<be_u64>(position);
+  if (to > static_cast<uint64_t>(INT64_MAX)) return -1;
+  LockedStream s(stream);
+  if (!s) return -1;
+  const bool written = Settle(*s);
+  if (!written) {
+    SyncFlags(stream, *s);
+    return -1;
+  }
+  s->origin = to;
+  s->eof = false;
+  SyncFlags(stream, *s);
+  return 0;
 }
 
 int32_t Setvbuf(uint32_t stream, uint32_t buffer, int32_t mode, uint32_t size) {

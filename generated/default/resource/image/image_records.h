@@ -7,6 +7,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "image_constants.h"
+
 namespace tavo::resource::image {
 
 // ---- The in-memory image ------------------------------------------------------------------------
@@ -70,7 +72,7 @@ inline constexpr uint16_t kErrorBadTgaColourMap = 9;
 
 inline constexpr uint32_t kPathFormatFolderName = 0x82010240;  // joins folder and name
 inline constexpr uint32_t kPathFormatName = 0x8200545C;        // the name alone
-inline constexpr uint32_t kReadModeString = 0x82005D78;
+inline constexpr uint32_t kReadModeString = tavo::image::kReadModeText;
 inline constexpr uint32_t kWriteModeString = 0x820097A8;
 inline constexpr uint32_t kExpandTgaOptionString = 0x8201666C;
 

@@ -22,8 +22,8 @@ inline constexpr vdk::guest::Entry<0x8216A9C8, void(vdk::GuestPtr<SoundRef> reco
 inline constexpr vdk::guest::Entry<0x82168470, uint32_t(uint32_t block, uint32_t flags)>
     kSoundIdRefDeleteC;
 
-// Builds the shared null record (count 0, the invalid id, object 0) as the image's start-up
-// initialiser does.
-void SoundNullIdRecordInit();
+// The image's start-up initialiser that builds the shared null record (count 0, the invalid id,
+// object 0) before the game's main runs.
+inline constexpr vdk::guest::Entry<0x82806DF0, void()> kSoundNullIdRecordInit;
 
 }  // namespace tavo::sound::framework

@@ -8,6 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
+#include "sound/framework/ordered_containers_records.h"
 #include "sound/framework/sound_ids_records.h"
 #include "sound/framework/sound_tree_records.h"
 
@@ -68,12 +69,10 @@ VDK_RECORD_OFFSET(SoundRefNode, pool, 24);
 VDK_RECORD_OFFSET(SoundRefNode, record, 28);
 
 // The registry: the set of pools, the map from id to record, and the enabled byte (registering
-// and forgetting objects do nothing while it is 0). Each tree takes a 16-byte slot.
+// and forgetting objects do nothing while it is 0).
 struct SoundIdRegistry {
-  SoundTree pools;
-  vdk::Pad<4> unused_12;
-  SoundTree refs;
-  vdk::Pad<4> unused_28;
+  SoundOrderedContainer pools;
+  SoundOrderedContainer refs;
   vdk::be_u8 enabled;
   vdk::Pad<3> unused_33;
 };

@@ -11,8 +11,12 @@ namespace tavo::sound::framework {
 
 namespace {
 
-vdk::be_u32& Word(uint32_t address) { return vdk::guest::At<vdk::be_u32>(address); }
-SoundPoolChunk& Chunk(uint32_t chunk) { return vdk::guest::At<SoundPoolChunk>(chunk); }
+vdk::be_u32& Word(uint32_t address) {
+  return vdk::guest::At<vdk::be_u32>(address);
+}
+SoundPoolChunk& Chunk(uint32_t chunk) {
+  return vdk::guest::At<SoundPoolChunk>(chunk);
+}
 vdk::be_u32& LiveCount(uint32_t pool, uint32_t node_size) {
   return Word(pool + SoundNodePoolLiveCountOffset(node_size));
 }

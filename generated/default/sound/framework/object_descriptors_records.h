@@ -19,10 +19,4 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kClassInfoWithMessages1009Guard{0x82
 inline constexpr uint32_t kKeyedSelectorClassInfo = 0x82887CF0;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kKeyedSelectorClassInfoGuard{0x82887D3C};
 
-// Their exit-time routines, registered with the C runtime when a descriptor is built.
-inline constexpr uint32_t kClassInfoWithMessages1004Exit = 0x828097A8;
-inline constexpr uint32_t kClassInfoNoMessagesExit = 0x828097B8;
-inline constexpr uint32_t kClassInfoWithMessages1009Exit = 0x82809838;
-inline constexpr uint32_t kKeyedSelectorClassInfoExit = 0x82809858;
-
 }  // namespace tavo::sound::framework

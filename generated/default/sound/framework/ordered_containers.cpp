@@ -7,6 +7,7 @@
 #include "sound/framework/ordered_containers_api.h"
 #include "sound/framework/sound_locks_api.h"
 #include "sound/framework/sound_memory_api.h"
+#include "sound/framework/sound_string_api.h"
 
 namespace tavo::sound::framework {
 
@@ -18,7 +19,9 @@ void WarnOnce(std::atomic<bool>& said, const char* what) {
   VDK_LOG_WARN(log, "{}", what);
 }
 
-SoundListNode& ListNode(uint32_t node) { return vdk::guest::At<SoundListNode>(node); }
+SoundListNode& ListNode(uint32_t node) {
+  return vdk::guest::At<SoundListNode>(node);
+}
 
 }  // namespace
 
@@ -47,6 +50,22 @@ void SoundTreeLockLeave() {
   vdk::guest::Enter<"SoundTreeLockLeave">();
   const uint32_t lock = GetSoundTreeLock(kSoundTreeLockWord.address());
   if (lock != 0) kSoundLockLeave(lock);
+}
+
+bool SoundNameElementCopy(uint32_t element, uint32_t source) {
+  // A copy that finds no memory is left on the shared empty buffer (and says so itself).
+  kSoundStringCopy(SoundStringPtr(element), SoundStringPtr(source));
+  return true;
+}
+
+bool SoundNameWordElementCopy(uint32_t element, uint32_t source) {
+  SoundNameElementCopy(element, source);
+  vdk::guest::At<vdk::be_u32>(element + 4) = uint32_t{vdk::guest::At<vdk::be_u32>(source + 4)};
+  return true;
+}
+
+void SoundNameElementDestroy(uint32_t element) {
+  kSoundStringRelease(SoundStringPtr(element));
 }
 
 bool SoundListConstruct(vdk::GuestPtr<SoundList> list) {

@@ -31,6 +31,16 @@ inline constexpr SoundTreeDescriptor kSoundSignedWordMap{SoundTreeKeyKind::kSign
 // A map from a SoundId to one word: 32-byte nodes (id at +16, word at +24, 4 bytes unused).
 inline constexpr SoundTreeDescriptor kSoundIdWordMap{SoundTreeKeyKind::kId64, 32};
 
+// Sets and maps keyed by a SoundString (the key word at +16): an inserted key is a copy of the
+// given string, an erased one releases its text unless it is the shared empty buffer.
+bool SoundNameElementCopy(uint32_t element, uint32_t source);      // the string alone
+bool SoundNameWordElementCopy(uint32_t element, uint32_t source);  // the string and a word
+void SoundNameElementDestroy(uint32_t element);
+inline constexpr SoundTreeDescriptor kSoundNameSet{SoundTreeKeyKind::kName, 20,
+                                                   &SoundNameElementCopy, &SoundNameElementDestroy};
+inline constexpr SoundTreeDescriptor kSoundNameWordMap{
+    SoundTreeKeyKind::kName, 24, &SoundNameWordElementCopy, &SoundNameElementDestroy};
+
 // ---- Lists (sentinel node from kSoundAlloc; nodes of next, previous, value).
 
 // An empty list; false (sentinel 0) when the sentinel cannot be allocated.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
+#include <vdk/guest/entry_set.h>
 #include <vdk/guest/method.h>
 
 #include "sound/framework/sound_object_records.h"
@@ -20,13 +21,13 @@ inline constexpr vdk::guest::Entry<0x8215C800, uint32_t(uint32_t object)> kSound
 // The root's deleting destructor: bit 0 of the flags frees the object with kSoundFree.
 inline constexpr vdk::guest::Entry<0x8215C808, uint32_t(uint32_t object, uint32_t flags)>
     kSoundObjectDelete;
-// Tells the installed creation observer (its slot 2) of a new instance; its answer, or 0 when
-// no observer is installed.
-inline constexpr vdk::guest::Entry<0x8215C848, uint32_t(uint32_t object, uint32_t created)>
+// Tells the installed creation listener (its slot 2) of a new instance; nothing without one.
+inline constexpr vdk::guest::Entry<0x8215C848, void(uint32_t object, uint32_t created)>
     kSoundObjectNotifyCreated;
 // Empty methods of the root class, reached only through method tables.
 inline constexpr vdk::guest::Entry<0x8215C7C8, void(uint32_t object)> kSoundObjectNoOpA;
 inline constexpr vdk::guest::Entry<0x8215C7D0, void(uint32_t object)> kSoundObjectNoOpB;
+inline constexpr vdk::guest::EntrySet<kSoundObjectNoOpA, kSoundObjectNoOpB> kSoundObjectNoOps;
 
 // The slots every playback object has.
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t object, uint32_t flags)>
@@ -34,9 +35,4 @@ inline constexpr vdk::guest::Method<0, uint32_t(uint32_t object, uint32_t flags)
 // A message: its id and the address of the argument block whose layout the id defines.
 inline constexpr vdk::guest::Method<1, void(uint32_t object, uint32_t message, uint32_t block)>
     kSoundObjectMessageSlot;
-// The creation observer's slot 2: (creator, created object).
-inline constexpr vdk::guest::Method<2,
-                                    uint32_t(uint32_t observer, uint32_t creator, uint32_t created)>
-    kSoundCreationObserverNotify;
-
 }  // namespace tavo::sound::framework

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include <vdk/guest/be.h>
-#include <vdk/guest/pointer.h>
 
 namespace tavo::sound::framework {
 
@@ -22,8 +21,5 @@ VDK_RECORD_OFFSET(SoundObject, owner, 8);
 // The root's method table: slot 0 the deleting destructor, slot 1 the message handler.
 inline constexpr uint32_t kSoundObjectTable = 0x8200BDB8;
 inline constexpr uint32_t kSoundObjectTableSlots = 2;
-
-// The observer told of every instance the engine makes (installed by the back end), or 0.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundCreationObserver{0x8288B0A8};
 
 }  // namespace tavo::sound::framework

@@ -20,8 +20,7 @@ uint32_t AllocNode(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& des
   return kSoundAlloc(descriptor.node_size);
 }
 
-void FreeNode(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
-              uint32_t node) {
+void FreeNode(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor, uint32_t node) {
   if (descriptor.free_node)
     descriptor.free_node(tree.address(), node);
   else
@@ -43,24 +42,46 @@ void WarnOnce(const char* what) {
 
 }  // namespace tree_detail
 
-uint32_t SoundTreeMin(uint32_t node) {
+namespace {
+
+// A side of a node: its left or its right link. The fix-ups below handle one side and its
+// mirror image with the same code.
+enum class Side : bool { kLeft = false, kRight = true };
+
+constexpr Side Opposite(Side side) {
+  return side == Side::kLeft ? Side::kRight : Side::kLeft;
+}
+
+uint32_t Child(uint32_t node, Side side) {
+  return side == Side::kLeft ? Left(node) : Right(node);
+}
+
+void SetChild(uint32_t node, Side side, uint32_t child) {
+  if (side == Side::kLeft)
+    Node(node).left = child;
+  else
+    Node(node).right = child;
+}
+
+// The last node reached by following the side's links down from the node.
+uint32_t Farthest(uint32_t node, Side side) {
   for (uint32_t depth = 0; depth < kMaxWalkDepth; ++depth) {
-    const uint32_t left = Left(node);
-    if (left == kNil) return node;
-    node = left;
+    const uint32_t child = Child(node, side);
+    if (child == kNil) return node;
+    node = child;
   }
   WarnOnce("walk stopped: links loop");
   return node;
 }
 
+}  // namespace
+
+uint32_t SoundTreeMin(uint32_t node) {
+  return Farthest(node, Side::kLeft);
+}
+
 uint32_t SoundTreeMax(uint32_t node) {
-  for (uint32_t depth = 0; depth < kMaxWalkDepth; ++depth) {
-    const uint32_t right = Right(node);
-    if (right == kNil) return node;
-    node = right;
-  }
-  WarnOnce("walk stopped: links loop");
-  return node;
+  return Farthest(node, Side::kRight);
 }
 
 uint32_t SoundTreeNext(uint32_t node) {
@@ -112,7 +133,9 @@ VDK_GUEST_FUNCTION(kSoundTreeDecrement, SoundTreeDecrement);
 
 namespace {
 
-uint32_t Root(vdk::GuestPtr<SoundTree> tree) { return Parent(tree->head); }
+uint32_t Root(vdk::GuestPtr<SoundTree> tree) {
+  return Parent(tree->head);
+}
 
 // Puts `replacement` where `node` hangs under its parent (the head's root link for the root).
 void ReplaceChild(vdk::GuestPtr<SoundTree> tree, uint32_t node, uint32_t replacement) {
@@ -128,26 +151,34 @@ void ReplaceChild(vdk::GuestPtr<SoundTree> tree, uint32_t node, uint32_t replace
 
 }  // namespace
 
-void SoundTreeRotateLeft(vdk::GuestPtr<SoundTree> tree, uint32_t node) {
-  const uint32_t pivot = Right(node);
-  const uint32_t inner = Left(pivot);
-  Node(node).right = inner;
+namespace {
+
+Side SideOf(uint32_t node, uint32_t parent) {
+  return node == Left(parent) ? Side::kLeft : Side::kRight;
+}
+
+// Rotates so that the node goes down on `down`: its child on the other side takes its place.
+// Keeps the head's root link; never writes into the nil node.
+void Rotate(vdk::GuestPtr<SoundTree> tree, uint32_t node, Side down) {
+  const Side up = Opposite(down);
+  const uint32_t pivot = Child(node, up);
+  const uint32_t inner = Child(pivot, down);
+  SetChild(node, up, inner);
   if (inner != kNil) Node(inner).parent = node;
   ReplaceChild(tree, node, pivot);
   Node(pivot).parent = Parent(node);
-  Node(pivot).left = node;
+  SetChild(pivot, down, node);
   Node(node).parent = pivot;
 }
 
+}  // namespace
+
+void SoundTreeRotateLeft(vdk::GuestPtr<SoundTree> tree, uint32_t node) {
+  Rotate(tree, node, Side::kLeft);
+}
+
 void SoundTreeRotateRight(vdk::GuestPtr<SoundTree> tree, uint32_t node) {
-  const uint32_t pivot = Left(node);
-  const uint32_t inner = Right(pivot);
-  Node(node).left = inner;
-  if (inner != kNil) Node(inner).parent = node;
-  ReplaceChild(tree, node, pivot);
-  Node(pivot).parent = Parent(node);
-  Node(pivot).right = node;
-  Node(node).parent = pivot;
+  Rotate(tree, node, Side::kRight);
 }
 
 void SoundTreeInsertFixup(vdk::GuestPtr<SoundTree> tree, uint32_t node) {
@@ -155,39 +186,22 @@ void SoundTreeInsertFixup(vdk::GuestPtr<SoundTree> tree, uint32_t node) {
   while (x != Root(tree) && Colour(Parent(x)) == kRed) {
     const uint32_t parent = Parent(x);
     const uint32_t grandparent = Parent(parent);
-    if (parent == Left(grandparent)) {
-      const uint32_t uncle = Right(grandparent);
-      if (Colour(uncle) == kRed) {
-        Node(parent).colour = kBlack;
-        Node(uncle).colour = kBlack;
-        Node(grandparent).colour = kRed;
-        x = grandparent;
-        continue;
-      }
-      if (x == Right(parent)) {
-        x = parent;
-        SoundTreeRotateLeft(tree, x);
-      }
-      Node(Parent(x)).colour = kBlack;
-      Node(Parent(Parent(x))).colour = kRed;
-      SoundTreeRotateRight(tree, Parent(Parent(x)));
-    } else {
-      const uint32_t uncle = Left(grandparent);
-      if (Colour(uncle) == kRed) {
-        Node(parent).colour = kBlack;
-        Node(uncle).colour = kBlack;
-        Node(grandparent).colour = kRed;
-        x = grandparent;
-        continue;
-      }
-      if (x == Left(parent)) {
-        x = parent;
-        SoundTreeRotateRight(tree, x);
-      }
-      Node(Parent(x)).colour = kBlack;
-      Node(Parent(Parent(x))).colour = kRed;
-      SoundTreeRotateLeft(tree, Parent(Parent(x)));
+    const Side side = SideOf(parent, grandparent);
+    const uint32_t uncle = Child(grandparent, Opposite(side));
+    if (Colour(uncle) == kRed) {
+      Node(parent).colour = kBlack;
+      Node(uncle).colour = kBlack;
+      Node(grandparent).colour = kRed;
+      x = grandparent;
+      continue;
     }
+    if (x == Child(parent, Opposite(side))) {
+      x = parent;
+      Rotate(tree, x, side);
+    }
+    Node(Parent(x)).colour = kBlack;
+    Node(Parent(Parent(x))).colour = kRed;
+    Rotate(tree, Parent(Parent(x)), Opposite(side));
   }
   Node(Root(tree)).colour = kBlack;
 }
@@ -197,53 +211,30 @@ namespace {
 void EraseFixup(vdk::GuestPtr<SoundTree> tree, uint32_t x) {
   while (x != Root(tree) && Colour(x) == kBlack) {
     const uint32_t parent = Parent(x);
-    if (x == Left(parent)) {
-      uint32_t sibling = Right(parent);
-      if (Colour(sibling) == kRed) {
-        Node(sibling).colour = kBlack;
-        Node(parent).colour = kRed;
-        SoundTreeRotateLeft(tree, parent);
-        sibling = Right(Parent(x));
-      }
-      if (Colour(Left(sibling)) == kBlack && Colour(Right(sibling)) == kBlack) {
-        Node(sibling).colour = kRed;
-        x = Parent(x);
-        continue;
-      }
-      if (Colour(Right(sibling)) == kBlack) {
-        Node(Left(sibling)).colour = kBlack;
-        Node(sibling).colour = kRed;
-        SoundTreeRotateRight(tree, sibling);
-        sibling = Right(Parent(x));
-      }
-      Node(sibling).colour = Colour(Parent(x));
-      Node(Parent(x)).colour = kBlack;
-      Node(Right(sibling)).colour = kBlack;
-      SoundTreeRotateLeft(tree, Parent(x));
-      break;
-    }
-    uint32_t sibling = Left(parent);
+    const Side side = SideOf(x, parent);
+    const Side other = Opposite(side);
+    uint32_t sibling = Child(parent, other);
     if (Colour(sibling) == kRed) {
       Node(sibling).colour = kBlack;
       Node(parent).colour = kRed;
-      SoundTreeRotateRight(tree, parent);
-      sibling = Left(Parent(x));
+      Rotate(tree, parent, side);
+      sibling = Child(Parent(x), other);
     }
-    if (Colour(Right(sibling)) == kBlack && Colour(Left(sibling)) == kBlack) {
+    if (Colour(Left(sibling)) == kBlack && Colour(Right(sibling)) == kBlack) {
       Node(sibling).colour = kRed;
       x = Parent(x);
       continue;
     }
-    if (Colour(Left(sibling)) == kBlack) {
-      Node(Right(sibling)).colour = kBlack;
+    if (Colour(Child(sibling, other)) == kBlack) {
+      Node(Child(sibling, side)).colour = kBlack;
       Node(sibling).colour = kRed;
-      SoundTreeRotateLeft(tree, sibling);
-      sibling = Left(Parent(x));
+      Rotate(tree, sibling, other);
+      sibling = Child(Parent(x), other);
     }
     Node(sibling).colour = Colour(Parent(x));
     Node(Parent(x)).colour = kBlack;
-    Node(Left(sibling)).colour = kBlack;
-    SoundTreeRotateRight(tree, Parent(x));
+    Node(Child(sibling, other)).colour = kBlack;
+    Rotate(tree, Parent(x), side);
     break;
   }
   Node(x).colour = kBlack;

@@ -17,11 +17,21 @@ inline constexpr uint32_t kNil = kSoundTreeNil.address();
 // meets links that loop and stops.
 inline constexpr uint32_t kMaxWalkDepth = 128;
 
-inline SoundTreeNode& Node(uint32_t node) { return vdk::guest::At<SoundTreeNode>(node); }
-inline uint32_t Left(uint32_t node) { return Node(node).left; }
-inline uint32_t Right(uint32_t node) { return Node(node).right; }
-inline uint32_t Parent(uint32_t node) { return Node(node).parent; }
-inline uint32_t Colour(uint32_t node) { return Node(node).colour; }
+inline SoundTreeNode& Node(uint32_t node) {
+  return vdk::guest::At<SoundTreeNode>(node);
+}
+inline uint32_t Left(uint32_t node) {
+  return Node(node).left;
+}
+inline uint32_t Right(uint32_t node) {
+  return Node(node).right;
+}
+inline uint32_t Parent(uint32_t node) {
+  return Node(node).parent;
+}
+inline uint32_t Colour(uint32_t node) {
+  return Node(node).colour;
+}
 inline bool IsHead(uint32_t node) {
   return Colour(node) == kRed && Parent(Parent(node)) == node;
 }

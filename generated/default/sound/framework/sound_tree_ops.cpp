@@ -2,7 +2,6 @@
 // release, each run with the tree's descriptor.
 #include <cstring>
 
-#include "sound/framework/sound_ids_records.h"
 #include "sound/framework/sound_memory_api.h"
 #include "sound/framework/sound_tree_api.h"
 #include "sound/framework/sound_tree_internal.h"
@@ -17,11 +16,6 @@ namespace {
 // on must not make a comparison walk the address space).
 constexpr uint32_t kNameCompareLimit = 0x10000;
 
-uint64_t Id64At(uint32_t key) {
-  const SoundId& id = vdk::guest::At<SoundId>(key);
-  return (uint64_t{id.high} << 32) | uint32_t{id.low};
-}
-
 bool NameLess(uint32_t text_a, uint32_t text_b) {
   if (text_a == text_b) return false;
   for (uint32_t i = 0; i < kNameCompareLimit; ++i) {
@@ -33,13 +27,86 @@ bool NameLess(uint32_t text_a, uint32_t text_b) {
   return false;
 }
 
-uint32_t Word(uint32_t key) { return vdk::guest::At<vdk::be_u32>(key); }
+// The key kinds as host values: read once from a key's address, compared as the kind says.
+struct Id64Key {
+  using Value = uint64_t;
+  static Value Read(uint32_t key) { return vdk::guest::At<vdk::be_u64>(key); }
+  static Value Read(const uint8_t* key) { return *reinterpret_cast<const vdk::be_u64*>(key); }
+  static bool Less(Value a, Value b) { return a < b; }
+};
+struct Signed32Key {
+  using Value = int32_t;
+  static Value Read(uint32_t key) { return vdk::guest::At<vdk::be_s32>(key); }
+  static Value Read(const uint8_t* key) { return *reinterpret_cast<const vdk::be_s32*>(key); }
+  static bool Less(Value a, Value b) { return a < b; }
+};
+struct Unsigned32Key {
+  using Value = uint32_t;
+  static Value Read(uint32_t key) { return vdk::guest::At<vdk::be_u32>(key); }
+  static Value Read(const uint8_t* key) { return *reinterpret_cast<const vdk::be_u32*>(key); }
+  static bool Less(Value a, Value b) { return a < b; }
+};
+struct NameKey {
+  using Value = uint32_t;  // the text's address
+  static Value Read(uint32_t key) { return vdk::guest::At<vdk::be_u32>(key); }
+  static Value Read(const uint8_t* key) { return *reinterpret_cast<const vdk::be_u32*>(key); }
+  static bool Less(Value a, Value b) { return NameLess(a, b); }
+};
+
+// Runs body with the key kind's traits.
+template <typename Body>
+auto WithKeyKind(SoundTreeKeyKind kind, Body&& body) {
+  switch (kind) {
+    case SoundTreeKeyKind::kId64:
+      return body(Id64Key{});
+    case SoundTreeKeyKind::kSigned32:
+      return body(Signed32Key{});
+    case SoundTreeKeyKind::kUnsigned32:
+      return body(Unsigned32Key{});
+    case SoundTreeKeyKind::kName:
+      break;
+  }
+  return body(NameKey{});
+}
+
+template <typename Key>
+typename Key::Value NodeKey(uint32_t node) {
+  return Key::Read(SoundTreeElement(node));
+}
+
+// The key of a node already reached: it follows the node's 16 bytes in the same block.
+template <typename Key>
+typename Key::Value NodeKey(const SoundTreeNode& node) {
+  return Key::Read(reinterpret_cast<const uint8_t*>(&node) + kSoundTreeKeyOffset);
+}
 
 bool Less(const SoundTreeDescriptor& descriptor, uint32_t key_a, uint32_t key_b) {
   return SoundTreeKeyLess(descriptor.key_kind, key_a, key_b);
 }
 
-bool EmptyOrMissing(vdk::GuestPtr<SoundTree> tree) { return tree->head == 0; }
+// The bounds' descents from the root: the first node whose key is not less than (lower) or is
+// greater than (upper) the probe, or the head.
+template <typename Key, bool kUpper>
+uint32_t Bound(uint32_t head, typename Key::Value probe) {
+  uint32_t result = head;
+  uint32_t x = Parent(head);
+  for (uint32_t depth = 0; x != kNil && depth < kMaxWalkDepth; ++depth) {
+    const SoundTreeNode& node = Node(x);
+    const bool go_left =
+        kUpper ? Key::Less(probe, NodeKey<Key>(x)) : !Key::Less(NodeKey<Key>(x), probe);
+    if (go_left) {
+      result = x;
+      x = node.left;
+    } else {
+      x = node.right;
+    }
+  }
+  return result;
+}
+
+bool EmptyOrMissing(vdk::GuestPtr<SoundTree> tree) {
+  return tree->head == 0;
+}
 
 void DestroyAndFree(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
                     uint32_t node) {
@@ -64,17 +131,10 @@ void EraseSubtreeAt(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& de
 }  // namespace
 
 bool SoundTreeKeyLess(SoundTreeKeyKind kind, uint32_t key_a, uint32_t key_b) {
-  switch (kind) {
-    case SoundTreeKeyKind::kId64:
-      return Id64At(key_a) < Id64At(key_b);
-    case SoundTreeKeyKind::kSigned32:
-      return static_cast<int32_t>(Word(key_a)) < static_cast<int32_t>(Word(key_b));
-    case SoundTreeKeyKind::kUnsigned32:
-      return Word(key_a) < Word(key_b);
-    case SoundTreeKeyKind::kName:
-      return NameLess(Word(key_a), Word(key_b));
-  }
-  return false;
+  return WithKeyKind(kind, [&](auto key) {
+    using Key = decltype(key);
+    return Key::Less(Key::Read(key_a), Key::Read(key_b));
+  });
 }
 
 bool SoundTreeConstruct(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
@@ -111,24 +171,19 @@ uint32_t SoundTreeBegin(vdk::GuestPtr<SoundTree> tree) {
   return EmptyOrMissing(tree) ? 0 : Left(tree->head);
 }
 
-uint32_t SoundTreeEnd(vdk::GuestPtr<SoundTree> tree) { return tree->head; }
+uint32_t SoundTreeEnd(vdk::GuestPtr<SoundTree> tree) {
+  return tree->head;
+}
 
 uint32_t SoundTreeLowerBound(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
                              uint32_t key) {
   vdk::guest::Enter<"SoundTreeLowerBound">();
   const uint32_t head = tree->head;
   if (head == 0) return 0;
-  uint32_t result = head;
-  uint32_t x = Parent(head);
-  for (uint32_t depth = 0; x != kNil && depth < kMaxWalkDepth; ++depth) {
-    if (Less(descriptor, SoundTreeElement(x), key)) {
-      x = Right(x);
-    } else {
-      result = x;
-      x = Left(x);
-    }
-  }
-  return result;
+  return WithKeyKind(descriptor.key_kind, [&](auto kind) {
+    using Key = decltype(kind);
+    return Bound<Key, false>(head, Key::Read(key));
+  });
 }
 
 uint32_t SoundTreeUpperBound(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
@@ -136,17 +191,10 @@ uint32_t SoundTreeUpperBound(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescr
   vdk::guest::Enter<"SoundTreeUpperBound">();
   const uint32_t head = tree->head;
   if (head == 0) return 0;
-  uint32_t result = head;
-  uint32_t x = Parent(head);
-  for (uint32_t depth = 0; x != kNil && depth < kMaxWalkDepth; ++depth) {
-    if (Less(descriptor, key, SoundTreeElement(x))) {
-      result = x;
-      x = Left(x);
-    } else {
-      x = Right(x);
-    }
-  }
-  return result;
+  return WithKeyKind(descriptor.key_kind, [&](auto kind) {
+    using Key = decltype(kind);
+    return Bound<Key, true>(head, Key::Read(key));
+  });
 }
 
 SoundTreeRange SoundTreeEqualRange(vdk::GuestPtr<SoundTree> tree,
@@ -157,10 +205,15 @@ SoundTreeRange SoundTreeEqualRange(vdk::GuestPtr<SoundTree> tree,
 
 uint32_t SoundTreeFind(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
                        uint32_t key) {
-  const uint32_t found = SoundTreeLowerBound(tree, descriptor, key);
-  const uint32_t end = tree->head;
-  if (found == end || Less(descriptor, key, SoundTreeElement(found))) return end;
-  return found;
+  vdk::guest::Enter<"SoundTreeFind">();
+  const uint32_t head = tree->head;
+  if (head == 0) return 0;
+  return WithKeyKind(descriptor.key_kind, [&](auto kind) {
+    using Key = decltype(kind);
+    const typename Key::Value probe = Key::Read(key);
+    const uint32_t found = Bound<Key, false>(head, probe);
+    return found == head || Key::Less(probe, NodeKey<Key>(found)) ? head : found;
+  });
 }
 
 uint32_t SoundTreeLink(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
@@ -213,17 +266,26 @@ SoundTreeInsertResult SoundTreeInsert(vdk::GuestPtr<SoundTree> tree,
     WarnOnce("insertion into a tree without a head node refused");
     return {0, false};
   }
+  // The descent: Y ends as the parent of the nil position the element goes to, `left` tells
+  // which side.
   uint32_t y = head;
   uint32_t x = Parent(head);
   bool left = true;
-  for (uint32_t depth = 0; x != kNil; ++depth) {
-    if (depth == kMaxWalkDepth) {
-      WarnOnce("walk stopped: links loop; nothing inserted");
-      return {head, false};
+  const bool descended = WithKeyKind(descriptor.key_kind, [&](auto kind) {
+    using Key = decltype(kind);
+    const typename Key::Value probe = Key::Read(element);
+    for (uint32_t depth = 0; x != kNil; ++depth) {
+      if (depth == kMaxWalkDepth) return false;
+      y = x;
+      const SoundTreeNode& node = Node(x);
+      left = Key::Less(probe, NodeKey<Key>(node));
+      x = left ? node.left : node.right;
     }
-    y = x;
-    left = Less(descriptor, element, SoundTreeElement(x));
-    x = left ? Left(x) : Right(x);
+    return true;
+  });
+  if (!descended) {
+    WarnOnce("walk stopped: links loop; nothing inserted");
+    return {head, false};
   }
   auto link = [&]() -> SoundTreeInsertResult {
     const uint32_t node = SoundTreeLink(tree, descriptor, x, y, element);

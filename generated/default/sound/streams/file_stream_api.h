@@ -25,18 +25,18 @@ inline constexpr vdk::guest::Entry<0x821604E8, uint32_t(uint32_t stream, uint32_
                                                         uint32_t size, uint32_t count)>
     kSoundFileStreamRead;
 // The position (base part).  also: SoundFileRegionStreamTell
-inline constexpr vdk::guest::Entry<0x82160268, uint32_t(uint32_t base_part)> kSoundFileStreamTell;
+inline constexpr vdk::guest::Entry<0x82160268, int32_t(uint32_t base_part)> kSoundFileStreamTell;
 // Slot 1 of the base table: applies the displacement word, then kSoundFileStreamTell.
-inline constexpr vdk::guest::Entry<0x82160288, uint32_t(uint32_t base_part)>
+inline constexpr vdk::guest::Entry<0x82160288, int32_t(uint32_t base_part)>
     kSoundFileStreamTellThunk;
 // Moves the position inside the section (the engine's origins); the position after the call.
 // also: SoundFileRegionStreamSeek
 inline constexpr vdk::guest::Entry<0x82160580,
-                                   uint32_t(uint32_t base_part, int32_t offset, uint32_t origin)>
+                                   int32_t(uint32_t base_part, int32_t offset, uint32_t origin)>
     kSoundFileStreamSeek;
 // Slot 2 of the base table: applies the displacement word, then kSoundFileStreamSeek.
 inline constexpr vdk::guest::Entry<0x82160678,
-                                   uint32_t(uint32_t base_part, int32_t offset, uint32_t origin)>
+                                   int32_t(uint32_t base_part, int32_t offset, uint32_t origin)>
     kSoundFileStreamSeekThunk;
 // Restores the class's tables and gives the file back to the cache.
 // also: SoundFileRegionStreamDestruct

@@ -12,12 +12,18 @@ namespace {
 using framework::kSoundFree;
 using framework::kSoundMemCopy;
 
-vdk::be_u32& Word(uint32_t address) { return vdk::guest::At<vdk::be_u32>(address); }
+vdk::be_u32& Word(uint32_t address) {
+  return vdk::guest::At<vdk::be_u32>(address);
+}
 
-SoundMemoryStream& Stream(uint32_t stream) { return vdk::guest::At<SoundMemoryStream>(stream); }
+SoundMemoryStream& Stream(uint32_t stream) {
+  return vdk::guest::At<SoundMemoryStream>(stream);
+}
 
 // The complete object of a base part entered through the base table (thunks already applied).
-uint32_t CompleteOf(uint32_t base_part) { return base_part - kSoundMemoryStreamBasePart; }
+uint32_t CompleteOf(uint32_t base_part) {
+  return base_part - kSoundMemoryStreamBasePart;
+}
 
 }  // namespace
 
@@ -40,6 +46,8 @@ uint32_t SoundMemoryStreamConstruct(uint32_t stream, uint32_t block, uint32_t si
   self.position = 0;
   self.size = size;
   self.block = block;
+  // A new stream at an address a failed one had starts without its mark.
+  ClearStreamFailure(stream);
   return stream;
 }
 VDK_GUEST_FUNCTION(kSoundMemoryStreamConstruct, SoundMemoryStreamConstruct);
@@ -64,8 +72,8 @@ uint32_t SoundMemoryStreamRead(uint32_t stream, uint32_t destination, uint32_t e
 }
 VDK_GUEST_FUNCTION(kSoundMemoryStreamRead, SoundMemoryStreamRead);
 
-uint32_t SoundMemoryStreamWrite(uint32_t /*stream*/, uint32_t /*source*/,
-                                uint32_t /*element_size*/, uint32_t /*count*/) {
+uint32_t SoundMemoryStreamWrite(uint32_t /*stream*/, uint32_t /*source*/, uint32_t /*element_size*/,
+                                uint32_t /*count*/) {
   vdk::guest::Enter(kSoundMemoryStreamWrite);
   return 0;
 }
@@ -84,10 +92,17 @@ int32_t SoundMemoryStreamSeek(uint32_t base_part, int32_t offset, uint32_t origi
   const int64_t position = uint32_t{self.position};
   int64_t target = -1;
   switch (origin) {
-    case kStreamOriginStart: target = offset; break;
-    case kStreamOriginEnd: target = size + offset; break;
-    case kStreamOriginCurrent: target = position + offset; break;
-    default: break;
+    case kStreamOriginStart:
+      target = offset;
+      break;
+    case kStreamOriginEnd:
+      target = size + offset;
+      break;
+    case kStreamOriginCurrent:
+      target = position + offset;
+      break;
+    default:
+      break;
   }
   if (target >= 0 && target <= size) self.position = static_cast<uint32_t>(target);
   return static_cast<int32_t>(uint32_t{self.position});
@@ -104,7 +119,9 @@ VDK_GUEST_FUNCTION(kSoundMemoryStreamAtEnd, SoundMemoryStreamAtEnd);
 namespace {
 
 // A thunk's base part once the displacement word (just below it) is taken off.
-uint32_t Adjusted(uint32_t base_part) { return base_part - Word(base_part - 4); }
+uint32_t Adjusted(uint32_t base_part) {
+  return base_part - Word(base_part - 4);
+}
 
 }  // namespace
 

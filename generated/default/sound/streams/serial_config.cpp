@@ -18,8 +18,8 @@ namespace {
 using framework::SoundTree;
 using framework::SoundTreeDescriptor;
 using framework::SoundTreeKeyKind;
+using vdk::GuestPtr;
 using vdk::guest::At;
-using vdk::guest::GuestPtr;
 
 // Unique unsigned 32-bit keys; the record address is copied with the key.
 constexpr SoundTreeDescriptor kRecordMap{.key_kind = SoundTreeKeyKind::kUnsigned32,
@@ -33,10 +33,16 @@ GuestPtr<SerialConfig> ConfigAt(uint32_t config) {
   return GuestPtr<SerialConfig>{config};
 }
 
+}  // namespace
+
+uint32_t GetSerialConfig();
+
+namespace {
+
 uint32_t Config() {
   if ((*kSerialConfigGuard & kSerialConfigGuardBuilt) != 0) [[likely]]
     return kSerialConfig.address();
-  return kGetSerialConfig();
+  return GetSerialConfig();
 }
 
 }  // namespace
@@ -86,6 +92,7 @@ uint32_t SerialConfigConstruct(uint32_t config) {
   const GuestPtr<SerialConfig> self = ConfigAt(config);
   self->table = kSerialConfigTable;
   framework::SoundTreeConstruct(MapOf(config), kRecordMap, false);
+  self->records.flag = 0;
   self->flag = 0;
   self->mode_word = 0;
   self->swap_flag = 0;

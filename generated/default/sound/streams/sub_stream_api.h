@@ -20,19 +20,19 @@ inline constexpr vdk::guest::Entry<0x8216A5B0, uint32_t(uint32_t stream, uint32_
                                                         uint32_t size, uint32_t count)>
     kSoundSubStreamRead;
 // The position (base part).
-inline constexpr vdk::guest::Entry<0x8216A5A8, uint32_t(uint32_t base_part)> kSoundSubStreamTell;
+inline constexpr vdk::guest::Entry<0x8216A5A8, int32_t(uint32_t base_part)> kSoundSubStreamTell;
 // Slot 1 of the base table: applies the displacement word, then kSoundSubStreamTell.
-inline constexpr vdk::guest::Entry<0x8216A8F8, uint32_t(uint32_t base_part)>
+inline constexpr vdk::guest::Entry<0x8216A8F8, int32_t(uint32_t base_part)>
     kSoundSubStreamTellThunk;
 // Moves the position inside the window (the engine's origins; a target 0..length is accepted,
 // anything else leaves the position); the position after the call.  also: SoundStreamViewSeek
 inline constexpr vdk::guest::Entry<0x8216A6A8,
-                                   uint32_t(uint32_t base_part, int32_t offset, uint32_t origin)>
+                                   int32_t(uint32_t base_part, int32_t offset, uint32_t origin)>
     kSoundSubStreamSeek;
 // Slot 2 of the base table: applies the displacement word, then kSoundSubStreamSeek.
 // also: SoundStreamViewSeekThunk
 inline constexpr vdk::guest::Entry<0x8216A908,
-                                   uint32_t(uint32_t base_part, int32_t offset, uint32_t origin)>
+                                   int32_t(uint32_t base_part, int32_t offset, uint32_t origin)>
     kSoundSubStreamSeekThunk;
 // 1 when the position is at or past the length, else 0.  also: SoundStreamViewIsAtEnd
 inline constexpr vdk::guest::Entry<0x8216A790, uint32_t(uint32_t stream)> kSoundSubStreamAtEnd;
@@ -43,6 +43,25 @@ inline constexpr vdk::guest::Entry<0x8216A930, uint32_t(uint32_t base_part, uint
 // Slot 0 of the base table: applies the displacement word, then kSoundSubStreamDelete.
 inline constexpr vdk::guest::Entry<0x8216A918, uint32_t(uint32_t base_part, uint32_t flags)>
     kSoundSubStreamDeleteThunk;
+
+// ---- The seek rule of the window streams (the sub-stream and the file stream): the target is
+// offset from the start (origin 0), the end (1) or the position (2), computed without wrapping;
+// it is accepted when it lies in 0..length, the end included. Another origin is refused. A
+// refused seek leaves the position as it was and answers it.
+struct WindowTarget {
+  bool accepted;
+  uint32_t position;  // the target when accepted
+};
+WindowTarget WindowSeekTarget(uint32_t position, uint32_t length, int32_t offset, uint32_t origin);
+
+// The elements of a request of count elements of size bytes that fit whole between the position
+// and the length (computed without wrapping); 0 for an empty request.
+uint32_t WindowElements(uint32_t position, uint32_t length, uint32_t size, uint32_t count);
+// start + position as an offset a 32-bit seek from the start can take, or -1.
+int64_t WindowOffset(uint32_t start, int64_t position);
+// The base part a base-table entry works on: the one it was called with, less the displacement
+// word kept just before it (0 for a complete object).
+uint32_t DisplacedBasePart(uint32_t base_part);
 
 // Frees a stream object's block with kSoundFree: the stream classes' deallocation function.
 // also: SoundFileRegionStreamFree, SoundStreamViewFree
