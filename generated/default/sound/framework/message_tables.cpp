@@ -131,15 +131,21 @@ void CopyEntries(GuestPtr<MessageTable> table, GuestPtr<MessageTable> source) {
   }
 }
 
-// Looks a name up in a name map: the recorded table, or 0.
-uint32_t FindInNameMap(GuestPtr<SoundOrderedContainer> map, uint32_t name) {
-  const GuestPtr<SoundTree> tree = map.Field(&SoundOrderedContainer::tree);
+// The element filed under the key (a 32-bit id or a name's address), or 0.
+uint32_t FindElement(GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
+                     uint32_t key_word) {
   if (tree->head == 0) return 0;
   StackLocal<vdk::be_u32> key;
-  *key = name;
-  const uint32_t node = SoundTreeFind(tree, kMessageTableNameMapTree, key.address());
-  if (node == SoundTreeEnd(tree)) return 0;
-  return At<MessageTableNameElement>(SoundTreeElement(node)).table;
+  *key = key_word;
+  const uint32_t node = SoundTreeFind(tree, descriptor, key.address());
+  return node == SoundTreeEnd(tree) ? 0 : SoundTreeElement(node);
+}
+
+// Looks a name up in a name map: the recorded table, or 0.
+uint32_t FindInNameMap(GuestPtr<SoundOrderedContainer> map, uint32_t name) {
+  const uint32_t element =
+      FindElement(map.Field(&SoundOrderedContainer::tree), kMessageTableNameMapTree, name);
+  return element == 0 ? 0 : uint32_t{At<MessageTableNameElement>(element).table};
 }
 
 bool CopyTableInto(GuestPtr<MessageTable> destination, GuestPtr<MessageTable> source) {
@@ -290,14 +296,10 @@ GuestPtr<MessageTable> MessageTableAssign(GuestPtr<MessageTable> destination,
 
 GuestPtr<MessageEntry> MessageTableFindMessage(GuestPtr<MessageTable> table, uint32_t id) {
   vdk::guest::Enter<"MessageTableFindMessage">();
-  const GuestPtr<SoundTree> entries =
-      table.Field(&MessageTable::entries).Field(&SoundOrderedContainer::tree);
-  if (entries->head == 0) return GuestPtr<MessageEntry>(0);
-  StackLocal<vdk::be_u32> key;
-  *key = id;
-  const uint32_t node = SoundTreeFind(entries, kMessageEntryMapTree, key.address());
-  if (node == SoundTreeEnd(entries)) return GuestPtr<MessageEntry>(0);
-  return GuestPtr<MessageEntry>(SoundTreeElement(node) + offsetof(MessageEntryElement, entry));
+  const uint32_t element =
+      FindElement(table.Field(&MessageTable::entries).Field(&SoundOrderedContainer::tree),
+                  kMessageEntryMapTree, id);
+  return GuestPtr<MessageEntry>(element == 0 ? 0 : element + offsetof(MessageEntryElement, entry));
 }
 
 GuestPtr<MessageTable> MessageTableFindTable(GuestPtr<MessageTable> table, uint32_t name) {
@@ -412,15 +414,11 @@ VDK_GUEST_FUNCTION(kGetMessageTableRegistry, GetMessageTableRegistry);
 GuestPtr<MessageTable> FindRegisteredMessageTable(GuestPtr<MessageTableRegistry> registry,
                                                   uint32_t name) {
   vdk::guest::Enter(kFindRegisteredMessageTable);
-  const GuestPtr<SoundTree> tables =
-      registry.Field(&MessageTableRegistry::tables).Field(&SoundOrderedContainer::tree);
-  if (tables->head == 0) return GuestPtr<MessageTable>(0);
-  StackLocal<vdk::be_u32> key;
-  *key = name;
-  const uint32_t node = SoundTreeFind(tables, kMessageTableRegistryTree, key.address());
-  if (node == SoundTreeEnd(tables)) return GuestPtr<MessageTable>(0);
-  return GuestPtr<MessageTable>(SoundTreeElement(node) +
-                                offsetof(MessageTableRegistryElement, table));
+  const uint32_t element =
+      FindElement(registry.Field(&MessageTableRegistry::tables).Field(&SoundOrderedContainer::tree),
+                  kMessageTableRegistryTree, name);
+  return GuestPtr<MessageTable>(
+      element == 0 ? 0 : element + offsetof(MessageTableRegistryElement, table));
 }
 VDK_GUEST_FUNCTION(kFindRegisteredMessageTable, FindRegisteredMessageTable);
 
