@@ -178,8 +178,44 @@ TEST_F(SoundFileCacheTest, AListThatLoopsCannotHoldTheCache) {
   a->next = a.address();  // the list now loops on itself
   const CachedFilePtr b = Open("b");
   ASSERT_NE(b.address(), 0u);
+  // The cache is full (capacity 1): the release looks for the oldest record in the loop.
+  PlantU32(kSoundFileCacheCapacity.address(), 1);
+  const CachedFilePtr c = Open("c");
+  kSoundFileCacheRelease(c);
+  EXPECT_EQ(*kSoundFileCacheHead, c.address());
+  c->next = a.address();
   a->next = 0;
+  PlantU32(kSoundFileCacheCount.address(), 2);
   kSoundFileCacheRelease(b);
+}
+
+TEST_F(SoundFileCacheTest, TextsAndRecordsAtAddressZeroAreRefused) {
+  EXPECT_EQ(kSoundFileCacheOpen(0, Text("rb")).address(), 0u);
+  EXPECT_EQ(kSoundFileCacheOpen(Text("a"), 0).address(), 0u);
+  EXPECT_TRUE(opened_.empty());
+  kSoundFileCacheRelease(CachedFilePtr(0));  // capacity 2: nothing is stored at address 0
+  EXPECT_EQ(*kSoundFileCacheHead, 0u);
+  EXPECT_EQ(*kSoundFileCacheCount, 0u);
+}
+
+TEST_F(SoundFileCacheTest, ARecordReleasedTwiceIsCachedAndClosedOnce) {
+  const CachedFilePtr a = Open("a");
+  kSoundFileCacheRelease(a);
+  kSoundFileCacheRelease(a);
+  EXPECT_EQ(Cached(), (std::vector<uint32_t>{0x1001}));
+  EXPECT_EQ(*kSoundFileCacheCount, 1u);
+  kSoundFileCacheSetCapacity(0, 0);
+  EXPECT_EQ(closed_, (std::vector<uint32_t>{0x1001}));
+  EXPECT_EQ(*kSoundFileCacheHead, 0u);
+}
+
+TEST_F(SoundFileCacheTest, ATrimToAnEmptyListPutsALyingCountRight) {
+  kSoundFileCacheRelease(Open("a"));
+  PlantU32(kSoundFileCacheCount.address(), 7);  // more than the list holds
+  kSoundFileCacheSetCapacity(0, 3);
+  EXPECT_EQ(*kSoundFileCacheHead, 0u);
+  EXPECT_EQ(*kSoundFileCacheCount, 0u);
+  EXPECT_EQ(closed_, (std::vector<uint32_t>{0x1001}));
 }
 
 }  // namespace

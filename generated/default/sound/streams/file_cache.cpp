@@ -63,6 +63,16 @@ CachedFilePtr TakeCached(uint32_t path, uint32_t mode) {
   return CachedFilePtr(0);
 }
 
+// True when the record is in the list already (a second release of it would make the list loop).
+bool IsCached(uint32_t address) {
+  uint32_t current = *kSoundFileCacheHead;
+  for (uint32_t steps = 0; current != 0 && steps < kWalkLimit; ++steps) {
+    if (current == address) return true;
+    current = Record(current)->next;
+  }
+  return false;
+}
+
 // Closes and frees the last (oldest) record of the list.
 void DropOldest() {
   const uint32_t head = *kSoundFileCacheHead;
@@ -86,6 +96,7 @@ void DropOldest() {
 
 CachedFilePtr SoundFileCacheOpen(uint32_t path, uint32_t mode) {
   vdk::guest::Enter(kSoundFileCacheOpen);
+  if (path == 0 || mode == 0) return CachedFilePtr(0);
   if (!WithinLimit(path) || !WithinLimit(mode)) {
     VDK_LOG_WARN_ONCE(framework::SoundLog(),
                       "sound file cache: a path or mode over {} characters "
@@ -115,6 +126,11 @@ void SoundFileCacheRelease(CachedFilePtr record) {
     return;
   }
   if (record.address() == 0) return;
+  if (IsCached(record.address())) {
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "sound file cache: a record released twice is kept once");
+    return;
+  }
   record->fresh = 0;
   // A count at or above the capacity is full: one record leaves as this one enters.
   if (*kSoundFileCacheCount >= *kSoundFileCacheCapacity && *kSoundFileCacheHead != 0) {
