@@ -2,7 +2,11 @@
 // the oldest closed when full, trims from the newest end, refused texts, refused memory, and a
 // list that loops.
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <vdkruntime/guest_thread_scope.h>
+#include <vdkruntime/kernel/objects_critical_section.h>
 
 #include "sound/framework/sound_locks_api.h"
 #include "sound/streams/crt_files_api.h"
@@ -216,6 +220,38 @@ TEST_F(SoundFileCacheTest, ATrimToAnEmptyListPutsALyingCountRight) {
   EXPECT_EQ(*kSoundFileCacheHead, 0u);
   EXPECT_EQ(*kSoundFileCacheCount, 0u);
   EXPECT_EQ(closed_, (std::vector<uint32_t>{0x1001}));
+}
+
+}  // namespace
+}  // namespace tavo::sound::streams
+
+namespace tavo::sound::streams {
+namespace {
+
+TEST_F(SoundFileCacheTest, TwoFirstUsesAtOnceKeepOneLock) {
+  // Another thread's first use makes and installs its lock while this one makes its own.
+  std::vector<uint32_t> made;
+  uint32_t seen_elsewhere = 0;
+  RegisterDouble(framework::kCreateSoundLock, [&]() -> uint32_t {
+    const uint32_t lock = framework::kSoundAlloc(28);
+    vdk::kernel::InitializeCriticalSection(lock);
+    made.push_back(lock);
+    if (made.size() == 1) {
+      std::thread other([&] {
+        vdk::runtime::GuestThreadScope guest;
+        if (!guest.ok()) return;
+        InitSoundFileCacheLock();
+        seen_elsewhere = *kSoundFileCacheLock;
+      });
+      other.join();
+    }
+    return lock;
+  });
+  InitSoundFileCacheLock();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(seen_elsewhere, made[1]);
+  EXPECT_EQ(*kSoundFileCacheLock, made[1]);  // the lock already in use stays
+  EXPECT_FALSE(IsLive(made[0]));             // the other one was given back
 }
 
 }  // namespace

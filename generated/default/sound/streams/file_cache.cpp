@@ -1,5 +1,8 @@
 // The open-file cache: released files kept by path and mode (ASCII case folded), newest first,
 // under one lock; the oldest is closed when the cache is full.
+#include <atomic>
+
+#include <vdk/guest/atomic.h>
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/log_once.h>
@@ -196,7 +199,18 @@ VDK_GUEST_FUNCTION(kSoundCachedFileMatches, SoundCachedFileMatches);
 }  // namespace
 
 void InitSoundFileCacheLock() {
-  if (*kSoundFileCacheLock == 0) *kSoundFileCacheLock = framework::kCreateSoundLock();
+  vdk::be_u32& word = *kSoundFileCacheLock;
+  if (vdk::guest::LoadAcquire(word) != 0) return;
+  const uint32_t lock = framework::kCreateSoundLock();
+  if (lock == 0) return;
+  // Two first uses at once each make a lock: the one whose lock lands in the word wins, the
+  // other gives its block back and uses the winner's.
+  uint32_t expected = 0;  // 0 reads the same in either byte order
+  std::atomic_ref<uint32_t> raw(*reinterpret_cast<uint32_t*>(&word));
+  if (!raw.compare_exchange_strong(expected, vdk::mem::ByteSwap(lock), std::memory_order_acq_rel,
+                                   std::memory_order_acquire)) {
+    framework::kFreeSoundLock(lock);
+  }
 }
 
 }  // namespace tavo::sound::streams

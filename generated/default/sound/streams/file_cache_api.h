@@ -39,7 +39,8 @@ inline constexpr vdk::guest::Entry<0x82153668,
 // The longest path or mode text the cache copies (longer ones are refused).
 inline constexpr uint32_t kSoundFileCacheTextLimit = 1024;
 
-// Makes the cache's lock block when it is not there yet (the start-up initialiser).
+// Makes the cache's lock block when it is not there yet (the start-up initialiser); safe when
+// two threads make their first use of the cache at once.
 void InitSoundFileCacheLock();
 
 }  // namespace tavo::sound::streams
