@@ -7,6 +7,7 @@
 
 #include "sound/framework/sound_locks_api.h"
 #include "sound_memory_fixture.h"
+#include "support/log_capture.h"
 
 namespace tavo::sound::framework {
 namespace {
@@ -47,12 +48,14 @@ TEST_F(SoundLocksTest, ALockIsARecursiveCriticalSectionInSoundMemory) {
 
 TEST_F(SoundLocksTest, ARefusedBlockGivesNoLockAndEveryOperationToleratesIt) {
   RefuseSoundAlloc();
+  const tavo::test::LogCapture log;
   EXPECT_EQ(kCreateSoundLock(), 0u);
   EXPECT_EQ(refused_size_, 28u);
   kSoundLockEnter(0);
   EXPECT_EQ(kSoundLockTryEnter(0), 0u);
   kSoundLockLeave(0);
   kFreeSoundLock(0);
+  EXPECT_FALSE(log.Contains("no critical section"));  // nothing reached the kernel
 
   const vdk::GuestPtr<SoundLockHolder> holder(kHolder);
   SoundLockHolderCreate(holder);

@@ -5,6 +5,7 @@
 
 #include <vdkruntime/heap/allocation.h>
 
+#include "engine/memory/memory_api.h"
 #include "sound_memory_fixture.h"
 
 namespace tavo::sound::framework {
@@ -125,6 +126,29 @@ TEST_F(SoundStringTest, ACountWhoseBlockSizeWrapsGivesTheEmptyString) {
   SoundStringAssignCounted(string, kText, 0xFFFFFFFF);
   EXPECT_EQ(string->text, kEmptyBuffer);
   EXPECT_FALSE(IsLive(old));
+}
+
+TEST_F(SoundStringTest, TheSharedEmptyBufferIsNeverFreed) {
+  // The buffer is image data: the memory manager must never be handed it.
+  std::vector<uint32_t> freed;
+  RegisterDouble(kSoundFree, [&freed](uint32_t block) {
+    freed.push_back(block);
+    vdk::guest::StackLocal<vdk::be_u32> copy;
+    *copy = block;
+    engine::memory::SoundMemoryFree(copy.ptr());
+  });
+  const SoundStringPtr string = MakeString(kWord, "");
+  const SoundStringPtr empty = MakeString(kOther, "");
+  PlantString(kText, "");
+  kSoundStringRelease(string);
+  kSoundStringAssign(string, kText);
+  kSoundStringAssignString(string, empty);
+  SoundStringAssignCounted(string, kText, 0);
+  SoundStringFormat(string, kText, vdk::guest::VarArgs::FromHost({}));
+  SoundStringDestroy(0, string);
+  SoundStringDelete(string, 0);
+  EXPECT_EQ(string->text, kEmptyBuffer);
+  EXPECT_EQ(freed, std::vector<uint32_t>{});
 }
 
 TEST_F(SoundStringTest, InitEmptyDoesNotLookAtTheOldValue) {

@@ -1,6 +1,5 @@
 // The sound engine's small routines: vectors, id equality, string lengths, the wildcard
 // character, and the class-table accessors.
-#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -42,15 +41,10 @@ TEST_F(SoundUtilitiesTest, VectorsAreSetMeasuredAndCompared) {
 }
 
 TEST_F(SoundUtilitiesTest, TheLengthIsFusedInTheOrderYXZ) {
-  // y*y rounds to single, then x*x and z*z are each added without rounding the product.
-  const float x = 1.0f + 0x1p-12f;
-  const float y = 1.0f + 0x1p-11f;
-  const float z = 0x1p-12f;
-  SoundVector3Set(vdk::GuestPtr<SoundVector3>(kA), x, y, z);
-  float sum = y * y;
-  sum = static_cast<float>(std::fma(static_cast<double>(x), x, sum));
-  sum = static_cast<float>(std::fma(static_cast<double>(z), z, sum));
-  EXPECT_EQ(SoundVector3Length(vdk::GuestPtr<SoundVector3>(kA)), std::sqrt(sum));
+  // y*y rounds to single, then x*x and z*z are each added without rounding the product. Summing
+  // x*x first, or rounding each product, gives 0x1.7d1488p+0 for this vector.
+  SoundVector3Set(vdk::GuestPtr<SoundVector3>(kA), 0x1.05dfcep+0f, 0x1.14d8ap+0f, 0x1.bp-10f);
+  EXPECT_EQ(SoundVector3Length(vdk::GuestPtr<SoundVector3>(kA)), 0x1.7d1486p+0f);
 }
 
 TEST_F(SoundUtilitiesTest, IdsAreEqualOnlyWhenBothWordsAre) {
@@ -78,10 +72,12 @@ TEST_F(SoundUtilitiesTest, StringLengthsAndCountedConstruction) {
   EXPECT_EQ(SoundStringLength(string), 5u);
   EXPECT_EQ(ReadString(string->text), "hello");
   kSoundStringRelease(string);
-  for (const int32_t length : {0, -1, -5}) {
+  RefuseSoundAlloc();
+  for (const int32_t length : {0, -1, -5, std::numeric_limits<int32_t>::min()}) {
     SoundStringFromText(string, kB, length);
     EXPECT_EQ(string->text, kEmptyBuffer) << length;
   }
+  EXPECT_EQ(refused_, 0);  // no block was asked for: length + 1 would wrap
 }
 
 TEST_F(SoundUtilitiesTest, TheWildcardTakesTheFirstCharacterUnlessItIsTwo) {

@@ -2,7 +2,11 @@
 // the oldest closed when full, trims from the newest end, refused texts, refused memory, and a
 // list that loops.
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <vdkruntime/guest_thread_scope.h>
+#include <vdkruntime/kernel/objects_critical_section.h>
 
 #include "sound/framework/sound_locks_api.h"
 #include "sound/streams/crt_files_api.h"
@@ -178,8 +182,76 @@ TEST_F(SoundFileCacheTest, AListThatLoopsCannotHoldTheCache) {
   a->next = a.address();  // the list now loops on itself
   const CachedFilePtr b = Open("b");
   ASSERT_NE(b.address(), 0u);
+  // The cache is full (capacity 1): the release looks for the oldest record in the loop.
+  PlantU32(kSoundFileCacheCapacity.address(), 1);
+  const CachedFilePtr c = Open("c");
+  kSoundFileCacheRelease(c);
+  EXPECT_EQ(*kSoundFileCacheHead, c.address());
+  c->next = a.address();
   a->next = 0;
+  PlantU32(kSoundFileCacheCount.address(), 2);
   kSoundFileCacheRelease(b);
+}
+
+TEST_F(SoundFileCacheTest, TextsAndRecordsAtAddressZeroAreRefused) {
+  EXPECT_EQ(kSoundFileCacheOpen(0, Text("rb")).address(), 0u);
+  EXPECT_EQ(kSoundFileCacheOpen(Text("a"), 0).address(), 0u);
+  EXPECT_TRUE(opened_.empty());
+  kSoundFileCacheRelease(CachedFilePtr(0));  // capacity 2: nothing is stored at address 0
+  EXPECT_EQ(*kSoundFileCacheHead, 0u);
+  EXPECT_EQ(*kSoundFileCacheCount, 0u);
+}
+
+TEST_F(SoundFileCacheTest, ARecordReleasedTwiceIsCachedAndClosedOnce) {
+  const CachedFilePtr a = Open("a");
+  kSoundFileCacheRelease(a);
+  kSoundFileCacheRelease(a);
+  EXPECT_EQ(Cached(), (std::vector<uint32_t>{0x1001}));
+  EXPECT_EQ(*kSoundFileCacheCount, 1u);
+  kSoundFileCacheSetCapacity(0, 0);
+  EXPECT_EQ(closed_, (std::vector<uint32_t>{0x1001}));
+  EXPECT_EQ(*kSoundFileCacheHead, 0u);
+}
+
+TEST_F(SoundFileCacheTest, ATrimToAnEmptyListPutsALyingCountRight) {
+  kSoundFileCacheRelease(Open("a"));
+  PlantU32(kSoundFileCacheCount.address(), 7);  // more than the list holds
+  kSoundFileCacheSetCapacity(0, 3);
+  EXPECT_EQ(*kSoundFileCacheHead, 0u);
+  EXPECT_EQ(*kSoundFileCacheCount, 0u);
+  EXPECT_EQ(closed_, (std::vector<uint32_t>{0x1001}));
+}
+
+}  // namespace
+}  // namespace tavo::sound::streams
+
+namespace tavo::sound::streams {
+namespace {
+
+TEST_F(SoundFileCacheTest, TwoFirstUsesAtOnceKeepOneLock) {
+  // Another thread's first use makes and installs its lock while this one makes its own.
+  std::vector<uint32_t> made;
+  uint32_t seen_elsewhere = 0;
+  RegisterDouble(framework::kCreateSoundLock, [&]() -> uint32_t {
+    const uint32_t lock = framework::kSoundAlloc(28);
+    vdk::kernel::InitializeCriticalSection(lock);
+    made.push_back(lock);
+    if (made.size() == 1) {
+      std::thread other([&] {
+        vdk::runtime::GuestThreadScope guest;
+        if (!guest.ok()) return;
+        InitSoundFileCacheLock();
+        seen_elsewhere = *kSoundFileCacheLock;
+      });
+      other.join();
+    }
+    return lock;
+  });
+  InitSoundFileCacheLock();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(seen_elsewhere, made[1]);
+  EXPECT_EQ(*kSoundFileCacheLock, made[1]);  // the lock already in use stays
+  EXPECT_FALSE(IsLive(made[0]));             // the other one was given back
 }
 
 }  // namespace

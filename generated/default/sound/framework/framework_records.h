@@ -14,7 +14,6 @@
 #include "sound/framework/ordered_containers_records.h"
 #include "sound/framework/sound_ids_records.h"
 #include "sound/framework/sound_locks_records.h"
-#include "sound/framework/sound_memory_records.h"
 #include "sound/framework/sound_object_records.h"
 #include "sound/framework/sound_string_records.h"
 #include "sound/framework/sound_tree_records.h"

@@ -1,5 +1,8 @@
 // The open-file cache: released files kept by path and mode (ASCII case folded), newest first,
 // under one lock; the oldest is closed when the cache is full.
+#include <atomic>
+
+#include <vdk/guest/atomic.h>
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/log_once.h>
@@ -63,6 +66,16 @@ CachedFilePtr TakeCached(uint32_t path, uint32_t mode) {
   return CachedFilePtr(0);
 }
 
+// True when the record is in the list already (a second release of it would make the list loop).
+bool IsCached(uint32_t address) {
+  uint32_t current = *kSoundFileCacheHead;
+  for (uint32_t steps = 0; current != 0 && steps < kWalkLimit; ++steps) {
+    if (current == address) return true;
+    current = Record(current)->next;
+  }
+  return false;
+}
+
 // Closes and frees the last (oldest) record of the list.
 void DropOldest() {
   const uint32_t head = *kSoundFileCacheHead;
@@ -86,6 +99,7 @@ void DropOldest() {
 
 CachedFilePtr SoundFileCacheOpen(uint32_t path, uint32_t mode) {
   vdk::guest::Enter(kSoundFileCacheOpen);
+  if (path == 0 || mode == 0) return CachedFilePtr(0);
   if (!WithinLimit(path) || !WithinLimit(mode)) {
     VDK_LOG_WARN_ONCE(framework::SoundLog(),
                       "sound file cache: a path or mode over {} characters "
@@ -115,6 +129,11 @@ void SoundFileCacheRelease(CachedFilePtr record) {
     return;
   }
   if (record.address() == 0) return;
+  if (IsCached(record.address())) {
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "sound file cache: a record released twice is kept once");
+    return;
+  }
   record->fresh = 0;
   // A count at or above the capacity is full: one record leaves as this one enters.
   if (*kSoundFileCacheCount >= *kSoundFileCacheCapacity && *kSoundFileCacheHead != 0) {
@@ -180,7 +199,18 @@ VDK_GUEST_FUNCTION(kSoundCachedFileMatches, SoundCachedFileMatches);
 }  // namespace
 
 void InitSoundFileCacheLock() {
-  if (*kSoundFileCacheLock == 0) *kSoundFileCacheLock = framework::kCreateSoundLock();
+  vdk::be_u32& word = *kSoundFileCacheLock;
+  if (vdk::guest::LoadAcquire(word) != 0) return;
+  const uint32_t lock = framework::kCreateSoundLock();
+  if (lock == 0) return;
+  // Two first uses at once each make a lock: the one whose lock lands in the word wins, the
+  // other gives its block back and uses the winner's.
+  uint32_t expected = 0;  // 0 reads the same in either byte order
+  std::atomic_ref<uint32_t> raw(*reinterpret_cast<uint32_t*>(&word));
+  if (!raw.compare_exchange_strong(expected, vdk::mem::ByteSwap(lock), std::memory_order_acq_rel,
+                                   std::memory_order_acquire)) {
+    framework::kFreeSoundLock(lock);
+  }
 }
 
 }  // namespace tavo::sound::streams

@@ -13,11 +13,13 @@ using CachedFilePtr = vdk::GuestPtr<SoundCachedFile>;
 
 // A record whose file is open in the mode: a released one with the same path and mode (newest
 // first, fresh 0, its position as its last user left it), or a new one (fresh 1); 0 when the
-// file cannot be opened, the record cannot be had or the path or mode is too long.
+// file cannot be opened, the record cannot be had or the path or mode is 0 or too long.
+// also: SoundFileOpenCached
 inline constexpr vdk::guest::Entry<0x821537A0, CachedFilePtr(uint32_t path, uint32_t mode)>
     kSoundFileCacheOpen;
 // Gives a record back: kept at the head of the cache (the oldest closed when the cache is full),
-// or closed and freed at once when the capacity is 0.
+// or closed and freed at once when the capacity is 0. A record already in the cache is not taken
+// a second time. also: SoundFileCloseCached
 inline constexpr vdk::guest::Entry<0x82153558, void(CachedFilePtr record)> kSoundFileCacheRelease;
 // Sets the capacity and closes records from the newest end until the count fits.
 inline constexpr vdk::guest::Entry<0x82153720, void(uint32_t unused, uint32_t capacity)>
@@ -37,7 +39,8 @@ inline constexpr vdk::guest::Entry<0x82153668,
 // The longest path or mode text the cache copies (longer ones are refused).
 inline constexpr uint32_t kSoundFileCacheTextLimit = 1024;
 
-// Makes the cache's lock block when it is not there yet (the start-up initialiser).
+// Makes the cache's lock block when it is not there yet (the start-up initialiser); safe when
+// two threads make their first use of the cache at once.
 void InitSoundFileCacheLock();
 
 }  // namespace tavo::sound::streams
