@@ -187,12 +187,15 @@ TEST_F(SoundFileStreamTest, SectionsTheFileSeekCannotReachAreNeverWrappedIntoRea
     EXPECT_EQ(streams::kSoundFileStreamSeek(base, 0x20, 0), 0);
     EXPECT_EQ(streams::kSoundFileStreamSeek(base, 0, 1), 0);
     EXPECT_EQ(Position(stream), 0u);
+    // Nothing can ever be read, so the stream is at its end: a loader reading until then stops.
+    EXPECT_EQ(streams::kSoundFileStreamAtEnd(stream), 1u);
     DestroyFileStream(stream);
   }
   // A section ending past the largest seekable offset: targets beyond it are refused.
   const uint32_t stream = FileStream(kDataPath, 0x7FFFFFF0, 0x20);
   EXPECT_EQ(streams::kSoundFileStreamSeek(stream + 28, 0x0F, 0), 0x0F);
   EXPECT_EQ(streams::kSoundFileStreamSeek(stream + 28, 0x18, 0), 0x0F);
+  EXPECT_EQ(streams::kSoundFileStreamAtEnd(stream), 0u);  // the place 0x7FFFFFFF is reachable
   DestroyFileStream(stream);
 }
 
