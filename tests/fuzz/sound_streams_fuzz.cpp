@@ -79,7 +79,7 @@ class SoundStreamsWorld {
                                      vdk::guest::HostFunction<&FuzzSoundAlloc>());
     vdk::runtime::WriteFunctionTable(base, framework::kSoundFree.kAddress,
                                      vdk::guest::HostFunction<&FuzzSoundFree>());
-    // The image's tables of the two classes and the shared empty text.
+    // The image's tables of the three classes and the shared empty text.
     Put(streams::kSoundMemoryStreamTable, streams::kSoundMemoryStreamWrite.kAddress);
     Put(streams::kSoundMemoryStreamTable + 4, streams::kSoundMemoryStreamRead.kAddress);
     Put(streams::kSoundMemoryStreamBasePartTable, streams::kSoundMemoryStreamDeleteThunk.kAddress);
@@ -93,6 +93,11 @@ class SoundStreamsWorld {
     Put(streams::kSoundSubStreamBaseTable + 4, streams::kSoundSubStreamTellThunk.kAddress);
     Put(streams::kSoundSubStreamBaseTable + 8, streams::kSoundSubStreamSeekThunk.kAddress);
     Put(streams::kSoundSubStreamOffsetTable + 4, streams::kSoundSubStreamBasePart - 4);
+    Put(streams::kSoundFileStreamTable + 4, streams::kSoundFileStreamRead.kAddress);
+    Put(streams::kSoundFileStreamBaseTable, streams::kSoundFileStreamDeleteThunk.kAddress);
+    Put(streams::kSoundFileStreamBaseTable + 4, streams::kSoundFileStreamTellThunk.kAddress);
+    Put(streams::kSoundFileStreamBaseTable + 8, streams::kSoundFileStreamSeekThunk.kAddress);
+    Put(streams::kSoundFileStreamOffsetTable + 4, streams::kSoundFileStreamBasePart - 4);
     At<uint8_t>(kEmptyText) = 0;
     vdk::guest::WriteString(kPath, kGuestPath, sizeof(kGuestPath));
     vdk::guest::WriteString(tavo::image::kReadModeText, "rb", 3);
