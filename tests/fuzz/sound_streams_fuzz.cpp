@@ -1,20 +1,26 @@
 // The sound engine's streams under the codec: random data and a random sequence
 // of reads (words, ids, bools, bytes, elements, vectors, strings) and seeks
-// through the memory stream or a sub-stream window over one. Every read stays
-// inside the stream; a read that comes up short fails the stream and yields 0
-// (an empty string), and the failure sticks until the stream is destroyed.
-// Sound blocks come from the checking heap and are all freed by the end of a
-// run.
+// through the memory stream, a file stream over a section of the data planted
+// as a file of the game data root (opened through the path mapper and the
+// open-file cache), or a sub-stream window over either. Every read stays
+// inside the stream and raw bytes are the data's bytes at the stream's place;
+// a read that comes up short fails the stream and yields 0 (an empty string),
+// and the failure sticks until the stream is destroyed. Sound blocks come from
+// the checking heap and are all freed by the end of a run.
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <set>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/files/file_system.h>
 #include <vdkruntime/function_table.h>
 
+#include "fuzz_files.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
+#include "image_constants.h"
 #include "sound/framework/framework_api.h"
 #include "sound/streams/streams_api.h"
 
@@ -25,9 +31,11 @@ namespace streams = tavo::sound::streams;
 namespace framework = tavo::sound::framework;
 using vdk::guest::At;
 
-// The input: stream class, swap flag, sub-stream start and length (big-endian
-// words), the number of operation bytes; then the operations, then the stream's
-// data.
+// The input: the stream classes (bit 0 a sub-stream window, bit 1 the parent
+// is a file stream, bit 2 its section start is taken as it is, else within the
+// data), swap flag, window start and length (big-endian words; for a file
+// parent also its section start and length), the number of operation bytes;
+// then the operations, then the stream's data (the file's bytes).
 constexpr size_t kHeaderBytes = 11;
 constexpr uint32_t kMaxOperations = 64;
 
@@ -38,6 +46,8 @@ constexpr uint32_t kWindow = 0x82C01840;
 constexpr uint32_t kCell = 0x82C01880;    // 16 bytes
 constexpr uint32_t kString = 0x82C018A0;  // a SoundString
 constexpr uint32_t kEmptyText = 0x82C018B0;
+constexpr uint32_t kPath = 0x82C018C0;  // 32 bytes
+constexpr char kGuestPath[] = "game:\\Sound\\DATA.bin";
 
 std::set<uint32_t>& SoundBlocks() {
   static std::set<uint32_t> blocks;
@@ -69,7 +79,7 @@ class SoundStreamsWorld {
                                      vdk::guest::HostFunction<&FuzzSoundAlloc>());
     vdk::runtime::WriteFunctionTable(base, framework::kSoundFree.kAddress,
                                      vdk::guest::HostFunction<&FuzzSoundFree>());
-    // The image's tables of the two classes and the shared empty text.
+    // The image's tables of the three classes and the shared empty text.
     Put(streams::kSoundMemoryStreamTable, streams::kSoundMemoryStreamWrite.kAddress);
     Put(streams::kSoundMemoryStreamTable + 4, streams::kSoundMemoryStreamRead.kAddress);
     Put(streams::kSoundMemoryStreamBasePartTable, streams::kSoundMemoryStreamDeleteThunk.kAddress);
@@ -83,7 +93,21 @@ class SoundStreamsWorld {
     Put(streams::kSoundSubStreamBaseTable + 4, streams::kSoundSubStreamTellThunk.kAddress);
     Put(streams::kSoundSubStreamBaseTable + 8, streams::kSoundSubStreamSeekThunk.kAddress);
     Put(streams::kSoundSubStreamOffsetTable + 4, streams::kSoundSubStreamBasePart - 4);
+    Put(streams::kSoundFileStreamTable + 4, streams::kSoundFileStreamRead.kAddress);
+    Put(streams::kSoundFileStreamBaseTable, streams::kSoundFileStreamDeleteThunk.kAddress);
+    Put(streams::kSoundFileStreamBaseTable + 4, streams::kSoundFileStreamTellThunk.kAddress);
+    Put(streams::kSoundFileStreamBaseTable + 8, streams::kSoundFileStreamSeekThunk.kAddress);
+    Put(streams::kSoundFileStreamOffsetTable + 4, streams::kSoundFileStreamBasePart - 4);
     At<uint8_t>(kEmptyText) = 0;
+    vdk::guest::WriteString(kPath, kGuestPath, sizeof(kGuestPath));
+    vdk::guest::WriteString(tavo::image::kReadModeText, "rb", 3);
+    std::filesystem::create_directories(folder_.path() / "sound");
+    vdk::files::DataRoots roots;
+    roots.game_data = folder_.path();
+    vdk::files::FileSystem::Get().Configure(roots);
+    // The open-file cache keeps nothing (capacity 0 in this image): a released
+    // file is closed and its record freed. Its lock lives for the process.
+    streams::InitSoundFileCacheLock();
     Put(framework::kSoundEmptyStringWord.address(), kEmptyText);
     // The configuration lives for the whole process, as in the game (its map
     // head stays).
@@ -101,6 +125,8 @@ class SoundStreamsWorld {
  private:
   void Operate(const uint8_t* input, size_t size) {
     const bool windowed = (input[0] & 1) != 0;
+    const bool file_parent = (input[0] & 2) != 0;
+    const bool raw_section = (input[0] & 4) != 0;
     const uint8_t swap = input[1] & 1;
     const uint32_t window_start = Word(input + 2);
     const uint32_t window_field = Word(input + 6);
@@ -111,17 +137,37 @@ class SoundStreamsWorld {
 
     streams::kSerialConfigSetSwapFlag(config_, swap);
 
-    const uint32_t data = blocks_.Block(data_size);
-    for (uint32_t i = 0; i < data_size; ++i)
-      At<uint8_t>(data + i) = bytes[i];
-    streams::kSoundMemoryStreamConstruct(kParent, data, data_size, 1);
-    uint32_t stream = kParent;
+    // The parent: a memory stream over the data, or a file stream over a
+    // section of the data planted as a file. origin: the data offset of the
+    // parent's position 0.
+    uint64_t origin = 0;
     uint32_t limit = data_size;
+    if (file_parent) {
+      {
+        std::ofstream file(folder_.path() / "sound" / "data.bin",
+                           std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(data_size));
+      }
+      // A section may start or end past the file's end; a raw one anywhere.
+      const uint32_t start = raw_section ? window_start : window_start % (data_size + 9);
+      const uint32_t length = raw_section ? window_field : window_field % (data_size + 17);
+      streams::kSoundFileStreamConstruct(kParent, kPath, start, length, 1);
+      FuzzCheck(At<vdk::be_u32>(kParent + 8) != 0, "the planted file opens");
+      origin = start;
+      limit = length;
+    } else {
+      const uint32_t data = blocks_.Block(data_size);
+      for (uint32_t i = 0; i < data_size; ++i)
+        At<uint8_t>(data + i) = bytes[i];
+      streams::kSoundMemoryStreamConstruct(kParent, data, data_size, 1);
+    }
+    uint32_t stream = kParent;
     // A window may reach a little past the parent's end.
     const uint32_t window_length = window_field % (data_size + 17);
     if (windowed) {
       streams::StreamSeek(kParent, static_cast<int32_t>(window_start % (data_size + 1)),
                           streams::kStreamOriginStart);
+      origin += static_cast<uint32_t>(streams::StreamTell(kParent));
       streams::kSoundSubStreamConstruct(kWindow, kParent, window_length, 1);
       stream = kWindow;
       limit = window_length;
@@ -133,9 +179,11 @@ class SoundStreamsWorld {
       const uint8_t op = ops[i];
       const bool before = streams::StreamFailed(stream);
       FuzzCheck(before == failed, "the failure sticks");
+      const int32_t at = streams::StreamTell(stream);
       At<vdk::be_u64>(kCell) = 0xEEEEEEEEEEEEEEEEull;
       At<vdk::be_u64>(kCell + 8) = 0xEEEEEEEEEEEEEEEEull;
       uint32_t value_bytes = 0;  // the bytes of kCell that must be 0 after a short read
+      bool raw = false;          // the bytes are the data's as stored
       switch (op & 7) {
         case 0:
           streams::kStreamReadU32(stream, kCell);
@@ -152,10 +200,12 @@ class SoundStreamsWorld {
         case 3:
           streams::kStreamReadU8(stream, kCell);
           value_bytes = 1;
+          raw = true;
           break;
         case 4:
           streams::kSoundStreamReadElement(stream, kCell, 1 + (op >> 4));
           value_bytes = 1 + (op >> 4);
+          raw = true;
           break;
         case 5:
           streams::kStreamReadVector3(kCell, stream);
@@ -173,6 +223,13 @@ class SoundStreamsWorld {
         for (uint32_t b = 0; b < value_bytes; ++b)
           FuzzCheck(At<uint8_t>(kCell + b) == 0, "a short read yields 0");
         if ((op & 7) == 6) FuzzCheck(At<vdk::be_u32>(kString) == kEmptyText, "an empty string");
+      } else if (!after && raw) {
+        for (uint32_t b = 0; b < value_bytes; ++b) {
+          const uint64_t offset = origin + static_cast<uint32_t>(at) + b;
+          FuzzCheck(offset < data_size, "the bytes read lie in the data");
+          FuzzCheck(At<uint8_t>(kCell + b) == bytes[offset],
+                    "the data's bytes at the stream's place");
+        }
       }
       failed = after;
       const int32_t position = streams::StreamTell(stream);
@@ -186,11 +243,16 @@ class SoundStreamsWorld {
       streams::StreamDelete(kWindow, 0);
       FuzzCheck(!streams::StreamFailed(kWindow), "destruction clears the failure");
     }
-    streams::kSoundMemoryStreamDestruct(kParent);
+    if (file_parent) {
+      streams::StreamDelete(kParent, 0);
+    } else {
+      streams::kSoundMemoryStreamDestruct(kParent);
+    }
     FuzzCheck(!streams::StreamFailed(kParent), "destruction clears the failure");
   }
 
   tavo::fuzz::GuestFuzzWorld world_;
+  tavo::fuzz::TempFolder folder_{"tavo_sound_streams_fuzz_"};
   tavo::fuzz::RunBlocks blocks_;
   uint32_t config_ = 0;
   size_t kept_blocks_ = 0;

@@ -12,6 +12,8 @@
 #include <vdkruntime/files/stdio.h>
 
 #include "game/sound_streams_window_fixture.h"
+#include "sound/framework/sound_locks_api.h"
+#include "sound/streams/file_cache_api.h"
 #include "sound/streams/file_stream_api.h"
 #include "sound/streams/stream_base_api.h"
 
@@ -124,6 +126,31 @@ TEST_F(SoundFileStreamTest, AFileTakenAgainFromTheCacheIsRewoundAndMovedToTheNew
   EXPECT_EQ(cache_opens_, 2);
 }
 
+TEST_F(SoundFileStreamTest, TheEnginesCacheHandsAReleasedFileToTheNextStreamOfThePath) {
+  // The open-file cache itself instead of its double, keeping one released file.
+  InstallRegisteredFunctions();
+  RegisterAllocatorDoubles();
+  PlantU32(0x82837578, Text(""));  // the shared empty text
+  PlantU32(0x828377AC, 1);         // the cache's capacity
+  const uint32_t first = FileStream("GAME:\\Sound\\DATA.BIN", 10, 20);
+  const uint32_t record = ReadU32(first + 8);
+  ASSERT_NE(record, 0u);
+  EXPECT_EQ(Read(first, 1, 15), std::make_pair(15u, FileBytes(10, 15)));
+  DestroyFileStream(first);
+  EXPECT_EQ(ReadU8(record + 16), 0);  // kept, its position where the first stream left it
+
+  const uint32_t second = FileStream(kDataPath, 40, 8);
+  EXPECT_EQ(ReadU32(second + 8), record);  // the same file, the path matched ignoring case
+  EXPECT_EQ(Read(second, 1, 8), std::make_pair(8u, FileBytes(40, 8)));
+  EXPECT_EQ(streams::kSoundFileStreamAtEnd(second), 1u);
+  DestroyFileStream(second);
+
+  // What the cache and its lock hold goes back.
+  streams::kSoundFileCacheSetCapacity(0, 0);
+  tavo::sound::framework::kFreeSoundLock(ReadU32(0x828879B0));
+  PlantU32(0x828879B0, 0);
+}
+
 TEST_F(SoundFileStreamTest, AReadAfterTheFileWasMovedDeliversTheStreamsOwnBytes) {
   const uint32_t stream = FileStream(kDataPath, 64, 32);
   EXPECT_EQ(Read(stream, 1, 4), std::make_pair(4u, FileBytes(64, 4)));
@@ -187,12 +214,15 @@ TEST_F(SoundFileStreamTest, SectionsTheFileSeekCannotReachAreNeverWrappedIntoRea
     EXPECT_EQ(streams::kSoundFileStreamSeek(base, 0x20, 0), 0);
     EXPECT_EQ(streams::kSoundFileStreamSeek(base, 0, 1), 0);
     EXPECT_EQ(Position(stream), 0u);
+    // Nothing can ever be read, so the stream is at its end: a loader reading until then stops.
+    EXPECT_EQ(streams::kSoundFileStreamAtEnd(stream), 1u);
     DestroyFileStream(stream);
   }
   // A section ending past the largest seekable offset: targets beyond it are refused.
   const uint32_t stream = FileStream(kDataPath, 0x7FFFFFF0, 0x20);
   EXPECT_EQ(streams::kSoundFileStreamSeek(stream + 28, 0x0F, 0), 0x0F);
   EXPECT_EQ(streams::kSoundFileStreamSeek(stream + 28, 0x18, 0), 0x0F);
+  EXPECT_EQ(streams::kSoundFileStreamAtEnd(stream), 0u);  // the place 0x7FFFFFFF is reachable
   DestroyFileStream(stream);
 }
 

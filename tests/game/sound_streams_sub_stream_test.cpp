@@ -144,62 +144,76 @@ TEST_F(SoundSubStreamTest, AWindowPastWhatTheParentCanSeekReadsNothing) {
   streams::kSoundStreamBaseDestruct(window + 28);
 }
 
-// ---- The seek rule: one table of cases for every class over 100 bytes.
+// ---- The seek rule: one table of cases for every class, each stream over the bytes from 20 on.
 
-enum class StreamClass { kMemory, kFileSection, kSubStream };
+enum class StreamClass { kMemory, kFileSection, kSubStream, kSubStreamOfAFile };
 
 struct SeekCase {
   uint32_t origin;
   int32_t offset;
   uint32_t position;  // where the stream stands before the seek
+  uint32_t size;      // the stream's length
   int32_t result;     // the position after the seek, which the seek answers
 };
 
-constexpr uint32_t kSize = 100;
 constexpr SeekCase kSeekCases[] = {
-    {0, 0, 50, 0},
-    {0, 99, 0, 99},
-    {0, 100, 0, 100},  // the end position is accepted
-    {0, 101, 7, 7},
-    {0, -1, 7, 7},
-    {1, 0, 7, 100},
-    {1, -3, 7, 97},
-    {1, -100, 7, 0},
-    {1, 1, 7, 7},
-    {1, -101, 7, 7},
-    {2, 5, 3, 8},
-    {2, 97, 3, 100},
-    {2, 98, 3, 3},
-    {2, -3, 3, 0},
-    {2, -5, 3, 3},  // position + offset below 0
-    {2, 0x7FFFFFFF, 50, 50},
-    {2, static_cast<int32_t>(0x80000000), 50, 50},
-    {3, 0, 7, 7},  // origins above 2 are refused
-    {3, 10, 7, 7},
-    {0xFFFFFFFF, 10, 7, 7},
+    {0, 0, 50, 100, 0},
+    {0, 99, 0, 100, 99},
+    {0, 100, 0, 100, 100},  // the end position is accepted
+    {0, 101, 7, 100, 7},
+    {0, -1, 7, 100, 7},
+    {1, 0, 7, 100, 100},
+    {1, -3, 7, 100, 97},
+    {1, -100, 7, 100, 0},
+    {1, 1, 7, 100, 7},
+    {1, -101, 7, 100, 7},
+    {2, 5, 3, 100, 8},
+    {2, 97, 3, 100, 100},
+    {2, 98, 3, 100, 3},
+    {2, -3, 3, 100, 0},
+    {2, -5, 3, 100, 3},  // position + offset below 0
+    {2, 0x7FFFFFFF, 50, 100, 50},
+    {2, static_cast<int32_t>(0x80000000), 50, 100, 50},
+    {3, 0, 7, 100, 7},  // origins above 2 are refused
+    {3, 10, 7, 100, 7},
+    {0xFFFFFFFF, 10, 7, 100, 7},
+    {0, 0, 0, 0, 0},  // an empty stream has one place
+    {0, 1, 0, 0, 0},
+    {1, 0, 0, 0, 0},
+    {1, -1, 0, 0, 0},
+    {2, 1, 0, 0, 0},
+    {0, 1, 0, 1, 1},
+    {1, -1, 1, 1, 0},
+    {2, -1, 1, 1, 0},
+    {2, 1, 1, 1, 1},
 };
 
 TEST_F(SoundSubStreamTest, EveryStreamClassSeeksByTheOneRule) {
   const uint32_t copy = FileCopy();
-  for (const StreamClass kind :
-       {StreamClass::kMemory, StreamClass::kFileSection, StreamClass::kSubStream}) {
+  for (const StreamClass kind : {StreamClass::kMemory, StreamClass::kFileSection,
+                                 StreamClass::kSubStream, StreamClass::kSubStreamOfAFile}) {
     for (const SeekCase& c : kSeekCases) {
       SCOPED_TRACE(testing::Message()
                    << "class " << static_cast<int>(kind) << ", origin " << c.origin << ", offset "
-                   << c.offset << ", position " << c.position);
+                   << c.offset << ", position " << c.position << ", size " << c.size);
       uint32_t stream = 0;
       uint32_t parent = 0;
       switch (kind) {
         case StreamClass::kMemory:
-          stream = MemoryStream(copy + 20, kSize);
+          stream = MemoryStream(copy + 20, c.size);
           break;
         case StreamClass::kFileSection:
-          stream = FileStream(kDataPath, 20, kSize);
+          stream = FileStream(kDataPath, 20, c.size);
           break;
         case StreamClass::kSubStream:
           parent = MemoryStream(copy, kFileSize);
           streams::StreamSeek(parent, 20, 0);
-          stream = SubStream(parent, kSize);
+          stream = SubStream(parent, c.size);
+          break;
+        case StreamClass::kSubStreamOfAFile:
+          parent = FileStream(kDataPath, 0, kFileSize);
+          streams::StreamSeek(parent, 20, 0);
+          stream = SubStream(parent, c.size);
           break;
       }
       ASSERT_EQ(streams::StreamSeek(stream, static_cast<int32_t>(c.position), 0),
@@ -207,15 +221,21 @@ TEST_F(SoundSubStreamTest, EveryStreamClassSeeksByTheOneRule) {
       EXPECT_EQ(streams::StreamSeek(stream, c.offset, c.origin), c.result);
       EXPECT_EQ(streams::StreamTell(stream), c.result);
       // The next byte is the one at the new position.
-      if (c.result < static_cast<int32_t>(kSize)) {
+      if (c.result < static_cast<int32_t>(c.size)) {
         EXPECT_EQ(Read(stream, 1, 1), std::make_pair(1u, FileBytes(20 + c.result, 1)));
+      } else {
+        EXPECT_EQ(Read(stream, 1, 1).first, 0u);
       }
       if (kind == StreamClass::kFileSection) {
         DestroyFileStream(stream);
       } else {
         streams::kSoundStreamBaseDestruct(streams::StreamBasePart(stream));
       }
-      if (parent != 0) streams::kSoundStreamBaseDestruct(streams::StreamBasePart(parent));
+      if (kind == StreamClass::kSubStreamOfAFile) {
+        DestroyFileStream(parent);
+      } else if (parent != 0) {
+        streams::kSoundStreamBaseDestruct(streams::StreamBasePart(parent));
+      }
     }
   }
 }

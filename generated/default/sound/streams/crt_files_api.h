@@ -18,6 +18,7 @@ inline constexpr vdk::guest::Entry<0x8216AA78, int32_t(uint32_t file)> kSoundClo
 inline constexpr vdk::guest::Entry<0x8216AA90, int32_t(uint32_t file, uint32_t position)>
     kSoundFileSetPos;
 // Moves the file's position and returns the new absolute position (-1 when it is unknown).
+// also: SoundFileSeek
 inline constexpr vdk::guest::Entry<0x8216AA98,
                                    int32_t(uint32_t file, int32_t offset, int32_t origin)>
     kSoundFileSeekTell;

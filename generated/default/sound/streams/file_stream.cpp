@@ -133,9 +133,11 @@ uint32_t SoundFileStreamAtEnd(uint32_t stream_address) {
   vdk::guest::Enter(kSoundFileStreamAtEnd);
   const StreamPtr stream(stream_address);
   const CachedFilePtr cached = FileOf(stream);
-  // Without a file, or once the file itself has ended (a file shorter than its section), there
-  // is nothing more to read: a loader reading until the end stops.
+  // Without a file, at a place the C runtime's seek cannot reach, or once the file itself has
+  // ended (a file shorter than its section), there is nothing more to read: a loader reading
+  // until the end stops.
   if (cached.address() == 0 || stream->position >= stream->section_length) return 1;
+  if (FileOffset(stream, stream->position) < 0) return 1;
   return kSoundFileAtEnd(cached->file) != 0 ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kSoundFileStreamAtEnd, SoundFileStreamAtEnd);

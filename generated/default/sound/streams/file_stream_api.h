@@ -14,6 +14,7 @@ namespace tavo::sound::streams {
 // opened through the open-file cache with the read mode of the console image; position 0. When
 // the file cannot be opened the stream has no file and reads nothing. construct_base sets up the
 // virtual base too (nonzero for a complete object).
+// also: SoundFileRegionStream's constructor, SoundRangeFileStream's open
 inline constexpr vdk::guest::Entry<0x82160380, void(uint32_t stream, uint32_t path, uint32_t start,
                                                     uint32_t length, uint32_t construct_base)>
     kSoundFileStreamConstruct;
@@ -27,6 +28,7 @@ inline constexpr vdk::guest::Entry<0x821604E8, uint32_t(uint32_t stream, uint32_
 // The position (base part).  also: SoundFileRegionStreamTell
 inline constexpr vdk::guest::Entry<0x82160268, int32_t(uint32_t base_part)> kSoundFileStreamTell;
 // Slot 1 of the base table: applies the displacement word, then kSoundFileStreamTell.
+// also: SoundFileRegionStream's tell thunk
 inline constexpr vdk::guest::Entry<0x82160288, int32_t(uint32_t base_part)>
     kSoundFileStreamTellThunk;
 // Moves the position inside the section (the engine's origins); the position after the call.
@@ -35,6 +37,7 @@ inline constexpr vdk::guest::Entry<0x82160580,
                                    int32_t(uint32_t base_part, int32_t offset, uint32_t origin)>
     kSoundFileStreamSeek;
 // Slot 2 of the base table: applies the displacement word, then kSoundFileStreamSeek.
+// also: SoundFileRegionStreamSeekThunk
 inline constexpr vdk::guest::Entry<0x82160678,
                                    int32_t(uint32_t base_part, int32_t offset, uint32_t origin)>
     kSoundFileStreamSeekThunk;

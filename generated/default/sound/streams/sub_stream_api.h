@@ -11,6 +11,7 @@ namespace tavo::sound::streams {
 
 // Builds the window of the given length over the parent (its complete object), starting at the
 // parent's current position; returns the sub-stream. construct_base sets up the virtual base too.
+// also: SoundWindowStreamConstruct, SoundStreamView's constructor
 inline constexpr vdk::guest::Entry<0x8216A7B0, uint32_t(uint32_t stream, uint32_t parent,
                                                         uint32_t length, uint32_t construct_base)>
     kSoundSubStreamConstruct;
@@ -41,6 +42,7 @@ inline constexpr vdk::guest::Entry<0x8216A790, uint32_t(uint32_t stream)> kSound
 inline constexpr vdk::guest::Entry<0x8216A930, uint32_t(uint32_t base_part, uint32_t flags)>
     kSoundSubStreamDelete;
 // Slot 0 of the base table: applies the displacement word, then kSoundSubStreamDelete.
+// also: SoundStreamView's delete thunk
 inline constexpr vdk::guest::Entry<0x8216A918, uint32_t(uint32_t base_part, uint32_t flags)>
     kSoundSubStreamDeleteThunk;
 
