@@ -2,6 +2,8 @@
 // once with the four standard tables' messages, the forward to it, and the
 // creation listener.
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -57,6 +59,55 @@ TEST_F(SoundFrameworkClassDescriptors, TheDescriptorWith1100IsBuiltOnceWithAllIt
   EXPECT_NE(MessageTableFindMessage(table, 1101).address(), 0u);
   EXPECT_EQ(table.Field(&MessageTable::includes)->tree.count, 4u);
   EXPECT_EQ(ReadU32(info.address() + 56), 0x8200A3E8u);  // the class record's name text
+}
+
+// The built-in descriptors include standard tables by the image's texts: the registry must file
+// its tables under those very texts for the includes to find them.
+TEST_F(SoundFrameworkClassDescriptors, TheBuiltInDescriptorsFindTheStandardTablesByTheImageTexts) {
+  const auto range = [](uint32_t first, uint32_t last) {
+    std::vector<uint32_t> ids;
+    for (uint32_t id = first; id <= last; ++id)
+      ids.push_back(id);
+    return ids;
+  };
+  const auto join = [](std::initializer_list<std::vector<uint32_t>> parts) {
+    std::vector<uint32_t> ids;
+    for (const auto& part : parts)
+      ids.insert(ids.end(), part.begin(), part.end());
+    return ids;
+  };
+  const std::vector<uint32_t> values = join({range(6, 19), {22, 23}});
+  struct Case {
+    const char* what;
+    uint32_t descriptor;
+    std::vector<uint32_t> ids;
+    std::vector<std::string> includes;
+  } cases[] = {
+      {"messages 1004 and 1005",
+       kGetClassInfoWithMessages1004(),
+       join({range(0, 5), values, {1004, 1005}}),
+       {"Playback", "Text", "Values"}},
+      {"messages 1002 to 1014",
+       kGetClassInfoWithMessages1009(),
+       join({range(0, 4), values, range(1002, 1014)}),
+       {"Playback", "Values"}},
+      {"keyed selector",
+       kGetKeyedSelectorClassInfo(),
+       join({range(0, 4), values}),
+       {"Playback", "Values"}},
+      {"no messages", kGetClassInfoNoMessages(), {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const GuestPtr<MessageTable> table(c.descriptor + 4);
+    EXPECT_EQ(Ids(table), c.ids);
+    std::vector<std::string> includes;
+    for (const auto& [name, included] : Names(table.Field(&MessageTable::includes))) {
+      includes.push_back(name);
+      EXPECT_NE(included, 0u);
+    }
+    EXPECT_EQ(includes, c.includes);
+  }
 }
 
 TEST_F(SoundFrameworkClassDescriptors, TheCreationListenerIsToldOnlyWhenInstalled) {

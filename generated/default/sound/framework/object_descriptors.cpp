@@ -25,10 +25,10 @@ void ReleaseMap(uint32_t map, const SoundTreeDescriptor& shape) {
   tree->count = 0;
 }
 
-// Property names shared by the classes of this file (tables of the message-table registry).
-constexpr uint32_t kPropertyA = 0x8200B6B4;
-constexpr uint32_t kPropertyB = 0x8200B6AC;
-constexpr uint32_t kPropertyC = 0x8200B6A0;
+// The standard tables the classes of this file include, in the order each build includes them.
+constexpr uint32_t kPropertyA = kMessageTableName0To4;
+constexpr uint32_t kPropertyB = kMessageTableName6To23;
+constexpr uint32_t kPropertyC = kMessageTableName5;
 
 struct Message {
   uint32_t id;
