@@ -106,6 +106,10 @@ std::vector<LinesCase> LineCases() {
       {"across the wrap", head + "\n" + wrapped + "\nend\n", {head, wrapped, "end"}},
       {"a 3,000-byte line", "s\n" + b3000 + "\ntail", {"s", b3000, "tail"}},
       {"exactly 1,024 bytes", exact + "\n", {exact}},
+      // The cursor lands exactly on the second buffer's start; reading later wraps into the first.
+      {"a line end as the first buffer's last byte",
+       exact + "\n" + std::string(1500, 'f') + "\nend\n",
+       {exact, std::string(1500, 'f'), "end"}},
       {"byte 0 dropped", std::string("ab\0cd\nef", 8), {"abcd", "ef"}},
   };
 }
