@@ -136,6 +136,21 @@ TEST_F(SoundStreamsTextLineReaderTest, ALineLongerThanTheLimitIsCutAndItsRestSki
   Close();
 }
 
+TEST_F(SoundStreamsTextLineReaderTest, ALineTheStringCannotGrowForIsCutAndItsRestSkipped) {
+  // The first run fits the string's own 15 bytes; the rest of the line needs a heap buffer.
+  OpenPlanted(std::string("abcdefghij\0klmnopqrstuvwxyz\nnext\n", 33));
+  std::vector<uint32_t> blocks;  // the guest heap filled up
+  for (uint32_t size = 1u << 20; size >= 8; size /= 2) {
+    for (uint32_t block = vdk::crt::Malloc(size); block != 0; block = vdk::crt::Malloc(size))
+      blocks.push_back(block);
+  }
+  const std::vector<std::string> lines = AllLines();
+  for (const uint32_t block : blocks)
+    vdk::crt::Free(block);
+  EXPECT_EQ(lines, (std::vector<std::string>{"abcdefghij", "next"}));
+  Close();
+}
+
 TEST_F(SoundStreamsTextLineReaderTest, AMissingFileOrEmptyNameOpensNothingAndGivesNoLine) {
   for (const char* name : {"game:\\sound\\absent.txt", "", "nodrive.txt"}) {
     SCOPED_TRACE(name);
