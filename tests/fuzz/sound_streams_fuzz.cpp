@@ -35,69 +35,54 @@ constexpr uint32_t kMaxOperations = 64;
 // record, the shared empty text.
 constexpr uint32_t kParent = 0x82C01800;
 constexpr uint32_t kWindow = 0x82C01840;
-constexpr uint32_t kCell = 0x82C01880;   // 16 bytes
-constexpr uint32_t kString = 0x82C018A0; // a SoundString
+constexpr uint32_t kCell = 0x82C01880;    // 16 bytes
+constexpr uint32_t kString = 0x82C018A0;  // a SoundString
 constexpr uint32_t kEmptyText = 0x82C018B0;
 
-std::set<uint32_t> &SoundBlocks() {
+std::set<uint32_t>& SoundBlocks() {
   static std::set<uint32_t> blocks;
   return blocks;
 }
 uint32_t FuzzSoundAlloc(uint32_t size) {
-  const uint32_t block =
-      vdk::heap::ProcessHeap()->Allocate(size == 0 ? 1 : size);
-  if (block != 0)
-    SoundBlocks().insert(block);
+  const uint32_t block = vdk::heap::ProcessHeap()->Allocate(size == 0 ? 1 : size);
+  if (block != 0) SoundBlocks().insert(block);
   return block;
 }
 void FuzzSoundFree(uint32_t block) {
-  if (block == 0)
-    return;
-  FuzzCheck(SoundBlocks().erase(block) == 1,
-            "the code frees a sound block it was given");
-  FuzzCheck(vdk::heap::ProcessHeap()->Free(block),
-            "the code frees a live block");
+  if (block == 0) return;
+  FuzzCheck(SoundBlocks().erase(block) == 1, "the code frees a sound block it was given");
+  FuzzCheck(vdk::heap::ProcessHeap()->Free(block), "the code frees a live block");
 }
 
-uint32_t Word(const uint8_t *p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 |
-         p[3];
+uint32_t Word(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
-void Put(uint32_t address, uint32_t value) { At<vdk::be_u32>(address) = value; }
+void Put(uint32_t address, uint32_t value) {
+  At<vdk::be_u32>(address) = value;
+}
 
 class SoundStreamsWorld {
-public:
+ public:
   SoundStreamsWorld() {
-    uint8_t *base = world_.base();
-    vdk::runtime::WriteFunctionTable(
-        base, framework::kSoundAlloc.kAddress,
-        vdk::guest::HostFunction<&FuzzSoundAlloc>());
-    vdk::runtime::WriteFunctionTable(
-        base, framework::kSoundFree.kAddress,
-        vdk::guest::HostFunction<&FuzzSoundFree>());
+    uint8_t* base = world_.base();
+    vdk::runtime::WriteFunctionTable(base, framework::kSoundAlloc.kAddress,
+                                     vdk::guest::HostFunction<&FuzzSoundAlloc>());
+    vdk::runtime::WriteFunctionTable(base, framework::kSoundFree.kAddress,
+                                     vdk::guest::HostFunction<&FuzzSoundFree>());
     // The image's tables of the two classes and the shared empty text.
-    Put(streams::kSoundMemoryStreamTable,
-        streams::kSoundMemoryStreamWrite.kAddress);
-    Put(streams::kSoundMemoryStreamTable + 4,
-        streams::kSoundMemoryStreamRead.kAddress);
-    Put(streams::kSoundMemoryStreamBasePartTable,
-        streams::kSoundMemoryStreamDeleteThunk.kAddress);
+    Put(streams::kSoundMemoryStreamTable, streams::kSoundMemoryStreamWrite.kAddress);
+    Put(streams::kSoundMemoryStreamTable + 4, streams::kSoundMemoryStreamRead.kAddress);
+    Put(streams::kSoundMemoryStreamBasePartTable, streams::kSoundMemoryStreamDeleteThunk.kAddress);
     Put(streams::kSoundMemoryStreamBasePartTable + 4,
         streams::kSoundMemoryStreamTellThunk.kAddress);
     Put(streams::kSoundMemoryStreamBasePartTable + 8,
         streams::kSoundMemoryStreamSeekThunk.kAddress);
-    Put(streams::kSoundMemoryStreamOffsetTable + 4,
-        streams::kSoundMemoryStreamBaseDistance);
-    Put(streams::kSoundSubStreamTable + 4,
-        streams::kSoundSubStreamRead.kAddress);
-    Put(streams::kSoundSubStreamBaseTable,
-        streams::kSoundSubStreamDeleteThunk.kAddress);
-    Put(streams::kSoundSubStreamBaseTable + 4,
-        streams::kSoundSubStreamTellThunk.kAddress);
-    Put(streams::kSoundSubStreamBaseTable + 8,
-        streams::kSoundSubStreamSeekThunk.kAddress);
-    Put(streams::kSoundSubStreamOffsetTable + 4,
-        streams::kSoundSubStreamBasePart - 4);
+    Put(streams::kSoundMemoryStreamOffsetTable + 4, streams::kSoundMemoryStreamBaseDistance);
+    Put(streams::kSoundSubStreamTable + 4, streams::kSoundSubStreamRead.kAddress);
+    Put(streams::kSoundSubStreamBaseTable, streams::kSoundSubStreamDeleteThunk.kAddress);
+    Put(streams::kSoundSubStreamBaseTable + 4, streams::kSoundSubStreamTellThunk.kAddress);
+    Put(streams::kSoundSubStreamBaseTable + 8, streams::kSoundSubStreamSeekThunk.kAddress);
+    Put(streams::kSoundSubStreamOffsetTable + 4, streams::kSoundSubStreamBasePart - 4);
     At<uint8_t>(kEmptyText) = 0;
     Put(framework::kSoundEmptyStringWord.address(), kEmptyText);
     // The configuration lives for the whole process, as in the game (its map
@@ -106,27 +91,23 @@ public:
     kept_blocks_ = SoundBlocks().size();
   }
 
-  void Run(const uint8_t *input, size_t size) {
+  void Run(const uint8_t* input, size_t size) {
     blocks_.Begin();
-    if (size >= kHeaderBytes)
-      Operate(input, size);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_,
-              "every sound block of the run is freed");
+    if (size >= kHeaderBytes) Operate(input, size);
+    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
     blocks_.End();
   }
 
-private:
-  void Operate(const uint8_t *input, size_t size) {
+ private:
+  void Operate(const uint8_t* input, size_t size) {
     const bool windowed = (input[0] & 1) != 0;
     const uint8_t swap = input[1] & 1;
     const uint32_t window_start = Word(input + 2);
     const uint32_t window_field = Word(input + 6);
-    const size_t operations =
-        std::min<size_t>({input[10], kMaxOperations, size - kHeaderBytes});
-    const uint8_t *ops = input + kHeaderBytes;
-    const uint8_t *bytes = ops + operations;
-    const auto data_size =
-        static_cast<uint32_t>(size - kHeaderBytes - operations);
+    const size_t operations = std::min<size_t>({input[10], kMaxOperations, size - kHeaderBytes});
+    const uint8_t* ops = input + kHeaderBytes;
+    const uint8_t* bytes = ops + operations;
+    const auto data_size = static_cast<uint32_t>(size - kHeaderBytes - operations);
 
     streams::kSerialConfigSetSwapFlag(config_, swap);
 
@@ -139,8 +120,7 @@ private:
     // A window may reach a little past the parent's end.
     const uint32_t window_length = window_field % (data_size + 17);
     if (windowed) {
-      streams::StreamSeek(kParent,
-                          static_cast<int32_t>(window_start % (data_size + 1)),
+      streams::StreamSeek(kParent, static_cast<int32_t>(window_start % (data_size + 1)),
                           streams::kStreamOriginStart);
       streams::kSoundSubStreamConstruct(kWindow, kParent, window_length, 1);
       stream = kWindow;
@@ -155,47 +135,44 @@ private:
       FuzzCheck(before == failed, "the failure sticks");
       At<vdk::be_u64>(kCell) = 0xEEEEEEEEEEEEEEEEull;
       At<vdk::be_u64>(kCell + 8) = 0xEEEEEEEEEEEEEEEEull;
-      uint32_t value_bytes =
-          0; // the bytes of kCell that must be 0 after a short read
+      uint32_t value_bytes = 0;  // the bytes of kCell that must be 0 after a short read
       switch (op & 7) {
-      case 0:
-        streams::kStreamReadU32(stream, kCell);
-        value_bytes = 4;
-        break;
-      case 1:
-        streams::kStreamReadU64(kCell, stream);
-        value_bytes = 8;
-        break;
-      case 2:
-        streams::kStreamReadBool(stream, kCell);
-        value_bytes = 1;
-        break;
-      case 3:
-        streams::kStreamReadU8(stream, kCell);
-        value_bytes = 1;
-        break;
-      case 4:
-        streams::kSoundStreamReadElement(stream, kCell, 1 + (op >> 4));
-        value_bytes = 1 + (op >> 4);
-        break;
-      case 5:
-        streams::kStreamReadVector3(kCell, stream);
-        break;
-      case 6:
-        streams::kStreamReadString(stream, kString);
-        break;
-      default:
-        streams::StreamSeek(stream, static_cast<int8_t>(op) >> 3,
-                            (op >> 3) & 3);
-        break;
+        case 0:
+          streams::kStreamReadU32(stream, kCell);
+          value_bytes = 4;
+          break;
+        case 1:
+          streams::kStreamReadU64(kCell, stream);
+          value_bytes = 8;
+          break;
+        case 2:
+          streams::kStreamReadBool(stream, kCell);
+          value_bytes = 1;
+          break;
+        case 3:
+          streams::kStreamReadU8(stream, kCell);
+          value_bytes = 1;
+          break;
+        case 4:
+          streams::kSoundStreamReadElement(stream, kCell, 1 + (op >> 4));
+          value_bytes = 1 + (op >> 4);
+          break;
+        case 5:
+          streams::kStreamReadVector3(kCell, stream);
+          break;
+        case 6:
+          streams::kStreamReadString(stream, kString);
+          break;
+        default:
+          streams::StreamSeek(stream, static_cast<int8_t>(op) >> 3, (op >> 3) & 3);
+          break;
       }
       const bool after = streams::StreamFailed(stream);
       FuzzCheck(!before || after, "a failed stream stays failed");
       if (after && !before) {
         for (uint32_t b = 0; b < value_bytes; ++b)
           FuzzCheck(At<uint8_t>(kCell + b) == 0, "a short read yields 0");
-        if ((op & 7) == 6)
-          FuzzCheck(At<vdk::be_u32>(kString) == kEmptyText, "an empty string");
+        if ((op & 7) == 6) FuzzCheck(At<vdk::be_u32>(kString) == kEmptyText, "an empty string");
       }
       failed = after;
       const int32_t position = streams::StreamTell(stream);
@@ -204,16 +181,13 @@ private:
     }
 
     const uint32_t text = At<vdk::be_u32>(kString);
-    if (text != kEmptyText)
-      framework::kSoundFree(text);
+    if (text != kEmptyText) framework::kSoundFree(text);
     if (windowed) {
       streams::StreamDelete(kWindow, 0);
-      FuzzCheck(!streams::StreamFailed(kWindow),
-                "destruction clears the failure");
+      FuzzCheck(!streams::StreamFailed(kWindow), "destruction clears the failure");
     }
     streams::kSoundMemoryStreamDestruct(kParent);
-    FuzzCheck(!streams::StreamFailed(kParent),
-              "destruction clears the failure");
+    FuzzCheck(!streams::StreamFailed(kParent), "destruction clears the failure");
   }
 
   tavo::fuzz::GuestFuzzWorld world_;
@@ -222,9 +196,9 @@ private:
   size_t kept_blocks_ = 0;
 };
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static SoundStreamsWorld world;
   world.Run(data, size);
   return 0;

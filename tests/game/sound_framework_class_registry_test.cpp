@@ -1,5 +1,8 @@
 // The class registry and the class records: registration into the name-ordered set, look-up and
 // creation by name, the legacy names, the kind checks and the collection of a kind.
+#include <algorithm>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,11 +94,11 @@ class ClassRegistryTest : public SoundObjectsTest {
   }
 
   // The records of the registry in set order (bounded).
-  std::vector<uint32_t> Walk() {
+  std::vector<uint32_t> Walk(uint32_t most = 64) {
     std::vector<uint32_t> records;
     const uint32_t head = ReadU32(kRegistry);
     uint32_t node = ReadU32(head);  // leftmost
-    for (int i = 0; node != head && i < 64; ++i) {
+    for (uint32_t i = 0; node != head && i < most; ++i) {
       records.push_back(ReadU32(node + 20));  // the value word
       node = SoundTreeNext(node);
     }
@@ -298,6 +301,55 @@ TEST_F(ClassRegistryTest, KindChecksFollowTheParentChain) {
   EXPECT_EQ(kSoundClassIsKindOfName(kLoopA, Text("Elsewhere")), 0u);
 }
 
+TEST_F(ClassRegistryTest, ManyNamesInAnyOrderStayUniqueOrderedAndBalanced) {
+  // Short names over a few letters (a byte above 0x7F among them) give prefixes, extensions and
+  // repeats; a host map of the first record under each name is the model.
+  constexpr uint32_t kRecords = 0x82700000, kNames = 0x82710000, kCount = 300;
+  Commit(kRecords, 0x20000);
+  std::mt19937 random(59);
+  const char letters[] = {'a', 'b', 'c', '\xE0'};
+  std::map<std::string, uint32_t> model;
+  uint32_t name_address = kNames;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    std::string name;
+    for (uint32_t length = 1 + random() % 4; name.size() < length;)
+      name += letters[random() % 4];
+    PlantString(name_address, name);
+    const uint32_t record = kRecords + i * 48;
+    for (uint32_t offset = 4; offset < 20; offset += 4)
+      PlantU32(record + offset, 0xDEADBEEF);
+    kRegisterSoundClass(record, name_address, 4, 1, 0, 0, 0);
+    name_address += static_cast<uint32_t>(name.size()) + 1;
+    const bool first = model.emplace(name, record).second;
+    if (!first) {
+      for (uint32_t offset = 4; offset < 20; offset += 4)
+        ASSERT_EQ(ReadU32(record + offset), 0xDEADBEEFu) << name << ": a repeat stays unlinked";
+    }
+    ASSERT_EQ(ReadU32(kRegistry + 8), model.size()) << name;
+  }
+  std::vector<uint32_t> order;
+  for (const auto& [name, record] : model) {
+    order.push_back(record);
+    EXPECT_EQ(kSoundClassRegistryFind(kRegistry, Text(name)), record) << name;
+    EXPECT_EQ(kSoundClassRegistryFind(kRegistry, Text(name + "d")), 0u) << name << "d";
+  }
+  EXPECT_EQ(Walk(kCount), order);
+  EXPECT_EQ(ReadU32(kHead), order.front() + 4) << "leftmost";
+  EXPECT_EQ(ReadU32(kHead + 8), order.back() + 4) << "rightmost";
+  ExpectBalanced();
+}
+
+TEST_F(ClassRegistryTest, LinksThatLoopEndTheDescentWithoutLinking) {
+  constexpr uint32_t kB = 0x82887000, kA = 0x82887100, kC = 0x82887200, kZ = 0x82887300;
+  kRegisterSoundClass(kB, Text("B"), 4, 1, 0, 0, 0);
+  kRegisterSoundClass(kA, Text("A"), 4, 1, 0, 0, 0);
+  kRegisterSoundClass(kC, Text("C"), 4, 1, 0, 0, 0);
+  PlantU32(kA + 4, kA + 4);                           // A's left link names A itself
+  kRegisterSoundClass(kZ, Text("0"), 4, 1, 0, 0, 0);  // sorts before "A": walks left of A
+  EXPECT_EQ(ReadU32(kRegistry + 8), 3u);
+  EXPECT_EQ(kSoundClassRegistryFind(kRegistry, Text("C")), kC);
+}
+
 class ClassSetTest : public ClassRegistryTest {
  protected:
   static constexpr uint32_t kSet = 0x82603000;
@@ -349,6 +401,16 @@ TEST_F(ClassSetTest, ANodeTheAllocatorRefusesIsNotInserted) {
   refuse_alloc_ = false;
   kSoundClassCollectKindOf(kRegistry, kSet, Text("NoSuchClass"));
   EXPECT_EQ(ReadU32(kSet + 8), 1u);
+}
+
+TEST_F(ClassSetTest, ASetWithoutItsHeadNodeTakesNothing) {
+  constexpr uint32_t kEmptySet = kSet + 0x100;
+  refuse_alloc_ = true;
+  EXPECT_FALSE(SoundTreeConstruct(vdk::GuestPtr<SoundTree>(kEmptySet), kSetOrder, false));
+  refuse_alloc_ = false;
+  kSoundClassCollectKindOf(kRegistry, kEmptySet, Text("Wave"));
+  EXPECT_EQ(ReadU32(kEmptySet), 0u) << "no head node";
+  EXPECT_EQ(ReadU32(kEmptySet + 8), 0u);
 }
 
 }  // namespace

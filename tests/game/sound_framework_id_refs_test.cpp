@@ -203,9 +203,17 @@ TEST_F(IdRefTest, StringCopiesReleaseThroughTheStringReleaseAndMeasureSixteenBit
 
   const uint32_t string = kScratch + 0x500;
   const uint32_t text = 0x82700000;
-  PlantString(text, std::string(70000, 'x'));
   PlantU32(string, text);
-  EXPECT_EQ(kSoundStringLength16(GuestPtr<SoundString>(string)), 70000u - 65536u);
+  // The length's low 16 bits, all of them.
+  const struct {
+    uint32_t length;
+    uint32_t result;
+  } lengths[] = {{70000, 70000 - 65536}, {65535, 65535}, {65536, 0}, {40000, 40000}};
+  for (const auto& c : lengths) {
+    SCOPED_TRACE(c.length);
+    PlantString(text, std::string(c.length, 'x'));
+    EXPECT_EQ(kSoundStringLength16(GuestPtr<SoundString>(string)), c.result);
+  }
   PlantString(text, "abc");
   EXPECT_EQ(kSoundStringLength16(GuestPtr<SoundString>(string)), 3u);
   PlantU32(string, 0);

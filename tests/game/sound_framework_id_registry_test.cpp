@@ -74,6 +74,39 @@ TEST_F(IdRegistryTest, The65thIdMakesASecondPoolThatItsReleaseFreesAgain) {
   EXPECT_EQ(Pools(), 0u);
 }
 
+TEST_F(IdRegistryTest, ANewRecordComesFromTheLowestAddressedPoolWithRoom) {
+  std::vector<vdk::GuestPtr<SoundRef>> records;
+  for (uint64_t i = 0; i < 128; ++i)
+    records.push_back(AddRef(0x200000000ull + i));
+  ASSERT_EQ(Pools(), 2u);
+  // The pool set's head node links its first and last nodes; a node's pool is at +16, a pool's
+  // records array at +0.
+  const uint32_t head = ReadU32(kRegistryAddress);
+  const uint32_t pool_a = ReadU32(ReadU32(head) + 16);
+  const uint32_t pool_b = ReadU32(ReadU32(head + 8) + 16);
+  ASSERT_NE(pool_a, pool_b);
+  const uint32_t low_records = ReadU32(std::min(pool_a, pool_b));
+  const auto in_low_pool = [&](vdk::GuestPtr<SoundRef> record) {
+    return record.address() - low_records < 64 * 16;
+  };
+  // One record freed in each pool, the higher pool's first: the next record is still taken from
+  // the lower pool, and the one after it from the higher.
+  const auto high_pick = *std::find_if_not(records.begin(), records.end(), in_low_pool);
+  const auto low_pick = *std::find_if(records.begin(), records.end(), in_low_pool);
+  kSoundRefRelease(high_pick);
+  kSoundRefRelease(low_pick);
+  EXPECT_EQ(AddRef(0x300000000ull).address(), low_pick.address());
+  EXPECT_EQ(AddRef(0x300000001ull).address(), high_pick.address());
+  EXPECT_EQ(Pools(), 2u);
+  for (const auto& record : records) {
+    if (record != low_pick && record != high_pick) kSoundRefRelease(record);
+  }
+  kSoundRefRelease(low_pick);
+  kSoundRefRelease(high_pick);
+  EXPECT_EQ(RecordsInUse(), 0u);
+  EXPECT_EQ(Pools(), 0u);
+}
+
 TEST_F(IdRegistryTest, AReferencedRecordOutlivesItsObjectAndAnObjectAloneDoesNot) {
   const uint32_t object = Object(0, 0x42);
   const auto record = AddRef(0x42);
@@ -102,6 +135,24 @@ TEST_F(IdRegistryTest, ASecondObjectUnderAnIdReplacesTheFirst) {
   EXPECT_EQ(ObjectOf(9), Object(1, 9));
   EXPECT_EQ(RecordsInUse(), 1u);
   kSoundIdRegistryDetach(Registry(), Object(1, 9));
+}
+
+TEST_F(IdRegistryTest, ObjectsSharingAnIdFromDataNeverLeaveAForgottenOneFiled) {
+  // Two objects read with the same id, forgotten in either order: once either is forgotten no
+  // record names it, and the last forget leaves nothing behind.
+  for (const bool first_goes_first : {true, false}) {
+    SCOPED_TRACE(first_goes_first);
+    const uint32_t first = Object(0, 9);
+    const uint32_t second = Object(1, 9);
+    kSoundIdRegistryAttach(Registry(), first);
+    kSoundIdRegistryAttach(Registry(), second);
+    kSoundIdRegistryDetach(Registry(), first_goes_first ? first : second);
+    EXPECT_EQ(ObjectOf(9), 0u);
+    kSoundIdRegistryDetach(Registry(), first_goes_first ? second : first);
+    EXPECT_EQ(ObjectOf(9), 0u);
+    EXPECT_EQ(RecordsInUse(), 0u);
+    EXPECT_EQ(Pools(), 0u);
+  }
 }
 
 TEST_F(IdRegistryTest, WhileDisabledObjectsAreNeitherFiledNorForgotten) {

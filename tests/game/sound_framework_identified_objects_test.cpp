@@ -165,13 +165,14 @@ TEST_F(DataObjectTest, WritingTheIdHandsTheIdFieldToTheStream) {
 }
 
 TEST_F(DataObjectTest, AResourceStartsFromItsDefaultsFieldByField) {
-  PlantFloat(0x82005390, 0.0f);
+  // The image's zero, planted as -0.0: the level is the image's word, whatever its sign.
+  PlantU32(0x82005390, 0x80000000);
   for (uint32_t offset = 0; offset < 40; offset += 4)
     PlantU32(kObject + offset, 0x5A5A5A5A);
   EXPECT_EQ(kSoundResourceConstruct(kObject), kObject);
   EXPECT_EQ(ReadU32(kObject), kResourceTable);
   EXPECT_EQ(ReadU8(kObject + 12), 0u);
-  EXPECT_EQ(ReadU32(kObject + 16), 0u) << "level: the image's 0.0";
+  EXPECT_EQ(ReadU32(kObject + 16), 0x80000000u) << "level: the image's 0.0";
   EXPECT_EQ(ReadU32(kObject + 20), 0u);
   EXPECT_EQ(ReadU32(kObject + 24), 0u);
   EXPECT_EQ(ReadU32(kObject + 28), 0u);
@@ -199,6 +200,25 @@ TEST_F(DataObjectTest, DeletingAResourceDeletesItsOwnedObjectFirst) {
             (std::vector<Call>{{"owned", kOwned, 1, kResourceTable},
                                {"detach", resource, 0x0000000A00000001, kRegisteredTable}}));
   EXPECT_TRUE(live_.empty());
+}
+
+TEST_F(DataObjectTest, TheResourceDestructorClearsTheOwnedWordAndEndsOnTheRootTable) {
+  kSoundResourceConstruct(kObject);
+  constexpr uint32_t kOwned = 0x82605400, kOwnedTable = 0x82605500, kOwnedDelete = 0x82170060;
+  PlantU32(kOwned, kOwnedTable);
+  PlantU32(kOwnedTable, kOwnedDelete);
+  uint32_t deletes = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kOwnedDelete, [&](uint32_t object, uint32_t) {
+    ++deletes;
+    return object;
+  });
+  PlantU32(kObject + 28, kOwned);
+  kSoundResourceDestruct(kObject);
+  EXPECT_EQ(deletes, 1u);
+  EXPECT_EQ(ReadU32(kObject + 28), 0u) << "no dangling owned object";
+  EXPECT_EQ(ReadU32(kObject), kRootTable);
+  kSoundResourceDestruct(kObject);  // a second run finds nothing to delete
+  EXPECT_EQ(deletes, 1u);
 }
 
 TEST_F(DataObjectTest, ResourceCreationWithoutMemoryGivesNoObject) {
@@ -304,6 +324,21 @@ TEST_F(RegisteredObjectTest, ReferencesCountOnceAndReleaseBeforeTakingTheNext) {
   PlantU32(kRef, 0);
   EXPECT_EQ(kSoundRefGetObject(kRef), 0u) << "a reference word of 0 names no object";
   kRegisteredSoundObjectDestruct(kObject);
+}
+
+TEST_F(RegisteredObjectTest, AReferenceAssignedTheRecordItHoldsKeepsItsId) {
+  // The only reference to an id with no object: releasing it gives the record back, so its id
+  // must be taken before the release.
+  PlantU32(kRef, kNullRecord);
+  kSoundRefAssignId(kRef, Id(0x0000000700000003));
+  const uint32_t record = ReadU32(kRef);
+  ASSERT_NE(record, kNullRecord);
+  kSoundRefAssignObject(kRef, record);  // a record's id is at +4, as an object's is
+  EXPECT_NE(ReadU32(kRef), kNullRecord);
+  EXPECT_EQ(ReadU64(ReadU32(kRef) + 4), 0x0000000700000003u);
+  EXPECT_EQ(Count(0x0000000700000003), 1);
+  kSoundRefAssignObject(kRef, 0);
+  EXPECT_EQ(Count(0x0000000700000003), 0);
 }
 
 TEST_F(RegisteredObjectTest, TheFourClassesRegisterAndAResourceIsMadeByName) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <vdkruntime/crt/random.h>
+#include <vdkruntime/kernel/time.h>
 
 #include "sound/framework/sound_ids_api.h"
 #include "support/guest_test.h"
@@ -56,6 +57,11 @@ TEST_F(SoundIdTextTest, TextsParseByTheirFieldsOrAreRefused) {
       // Characters that are no digits are skipped: the fields hold fewer digits.
       {"0000000G-0001-0002", 0x0000000000010002ull},
       {"12 34 56-zz01-0x02", 0x0012345600010002ull},
+      // Bytes above 0x7F (octal escapes) are skipped like any other character that is no digit.
+      {"\200\377000001-0001-0002", 0x0000000100010002ull},
+      {"0000000\301-0001-00\3772", 0x0000000000010002ull},
+      // A hyphen ends a field early; the form's hyphens are still at 8 and 13.
+      {"12-45678-0001-0002", 0x0000001200010002ull},
       // Misplaced hyphens or ends.
       {"0000000A0-001-00FF", std::nullopt},  // first hyphen at 9
       {"0000000A-00010-0FF", std::nullopt},
@@ -143,6 +149,30 @@ TEST_F(SoundIdTextTest, GeneratedIdsHaveASecondWordOfOneAndNoZeroWord) {
   kGenerateSoundId(vdk::GuestPtr<SoundId>(kId));
   EXPECT_EQ(ReadU32(kId) & 0xFu, 41u & 0xFu);
   EXPECT_EQ(ReadU8(kReseedFlag), 0u);
+  vdk::crt::Srand(seed);
+}
+
+TEST_F(SoundIdTextTest, TheFirstWordTakesClockBitsAndTheLowBitsOfOneDraw) {
+  const uint32_t seed = vdk::crt::RandSeed();
+  bool checked = false;
+  for (uint32_t attempt = 0; attempt < 50 && !checked; ++attempt) {
+    vdk::crt::Srand(1000 + attempt);
+    const auto draw = static_cast<uint32_t>(vdk::crt::Rand());
+    vdk::crt::Srand(1000 + attempt);
+    const uint64_t before = vdk::kernel::SystemTime();
+    kGenerateSoundId(vdk::GuestPtr<SoundId>(kId));
+    const uint64_t after = vdk::kernel::SystemTime();
+    // The word reads the clock's bits 23 and up only; try again when they moved meanwhile.
+    if ((before >> 23) != (after >> 23)) continue;
+    const auto high = static_cast<uint32_t>(before >> 32);
+    const auto low = static_cast<uint32_t>(before);
+    uint32_t expected = (high << 13) | ((low >> 19) & 0x1F0u) | (draw & 0xFu);
+    if (expected == 0) expected = 1;
+    EXPECT_EQ(ReadU32(kId), expected);
+    EXPECT_EQ(ReadU32(kId + 4), 1u);
+    checked = true;
+  }
+  EXPECT_TRUE(checked);
   vdk::crt::Srand(seed);
 }
 

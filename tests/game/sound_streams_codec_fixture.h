@@ -14,6 +14,8 @@
 
 #include <vdkruntime/heap/allocation.h>
 
+#include "sound/framework/ordered_containers_records.h"
+#include "sound/framework/sound_locks_api.h"
 #include "sound/framework/sound_memory_api.h"
 #include "sound/streams/streams_api.h"
 #include "support/guest_test.h"
@@ -128,6 +130,12 @@ class StreamCodecTest : public GuestTest {
 
   void TearDown() override {
     ClearStreamFailure(kStream);
+    // The first node removal of any tree makes the one tree lock, which then lives for the
+    // process: give it back so that the count below sees only the test's own blocks.
+    if (const uint32_t lock = *framework::kSoundTreeLockWord; lock != 0) {
+      framework::kFreeSoundLock(lock);
+      *framework::kSoundTreeLockWord = 0;
+    }
     EXPECT_EQ(live_blocks_, 0) << "a sound block was not freed";
     StopCheckingHeaps();
     GuestTest::TearDown();

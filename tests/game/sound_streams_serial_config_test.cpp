@@ -39,15 +39,19 @@ class SerialConfigTest : public StreamCodecTest {
 
 TEST_F(SerialConfigTest, TheFirstCallBuildsTheConfigurationOnce) {
   const uint32_t exit_routines = vdk::crt::ExitListSize();
+  // Whatever the object's memory held before, the construction clears its fields.
+  PlantBytes(kConfig, Bytes(32, 0xFF));
   EXPECT_EQ(kGetSerialConfig(), kConfig);
   EXPECT_EQ(ReadU32(kConfigGuard) & 1, 1u);
   EXPECT_EQ(vdk::crt::ExitListSize(), exit_routines + 1);
   EXPECT_EQ(ReadU32(kConfig), kConfigTable);
   const uint32_t head = ReadU32(kConfig + 4);
   ASSERT_NE(head, 0u);
-  EXPECT_EQ(ReadU32(head), head);        // left: itself
-  EXPECT_EQ(ReadU32(head + 4), kNil);    // parent: the nil node
-  EXPECT_EQ(ReadU32(head + 8), head);    // right: itself
+  EXPECT_EQ(ReadU32(head), head);      // left: itself
+  EXPECT_EQ(ReadU32(head + 4), kNil);  // parent: the nil node
+  EXPECT_EQ(ReadU32(head + 8), head);  // right: itself
+  EXPECT_EQ(ReadU32(head + 12), 0u);   // colour word
+  EXPECT_EQ(ReadU8(kConfig + 8), 0);
   EXPECT_EQ(ReadU32(kConfig + 12), 0u);  // count
   EXPECT_EQ(ReadU8(kConfig + 20), 0);
   EXPECT_EQ(ReadU32(kModeWord), 0u);

@@ -56,6 +56,10 @@ TEST_F(ScalarStreamTest, WritersPutTheGoldenBytesForEachModeWord) {
       {"vector mode 1", 1, vector, {0, 0, 0, 0x40, 0, 0, 0x80, 0x3F, 0, 0, 0x40, 0x40}},
       {"u16 mode 0", 0, [] { kStreamWriteU16(kStream, 0xABCD1234); }, {0x12, 0x34}},
       {"u16 mode 1", 1, [] { kStreamWriteU16(kStream, 0x1234); }, {0x34, 0x12}},
+      {"u16 mode 2", 2, [] { kStreamWriteU16(kStream, 0x1234); }, {0x12, 0x34}},
+      {"u16 mode -1", -1, [] { kStreamWriteU16(kStream, 0x1234); }, {0x12, 0x34}},
+      {"bool mode 2", 2, [] { kStreamWriteBool(kStream, 1); }, {0, 0, 0, 1}},
+      {"float mode 2", 2, flt(1.0), {0x3F, 0x80, 0, 0}},
       {"byte mode 1", 1, [] { kStreamWriteByte(kStream, 0xAB); }, {0xAB}},
   };
   for (const WriteCase& c : cases) {

@@ -3,6 +3,7 @@
 // allocator gives, or cut short (the destination empty, the stream failed, no block kept).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,19 @@ TEST_F(StringStreamTest, AStringCutAtEveryByteIsRefused) {
     EXPECT_EQ(live_blocks_, 0) << cut;
     ClearStreamFailure(kStream);
   }
+}
+
+TEST_F(StringStreamTest, ALengthAbove16MBIsRefusedEvenWhenTheStreamHoldsIt) {
+  constexpr uint32_t kLength = (16u << 20) + 1;
+  Bytes wire = {0x01, 0x00, 0x00, 0x01};
+  wire.resize(4 + kLength, 'w');
+  SetStreamBytes(std::move(wire));
+  PlantU32(kString, kEmptyBuffer);
+  allocations_ = 0;
+  kStreamReadString(kStream, kString);
+  EXPECT_EQ(ReadU32(kString), kEmptyBuffer);
+  EXPECT_TRUE(StreamFailed(kStream));
+  EXPECT_EQ(allocations_, 0);
 }
 
 TEST_F(StringStreamTest, ALongStringThatTheStreamHoldsIsRead) {

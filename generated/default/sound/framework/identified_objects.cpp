@@ -261,9 +261,17 @@ VDK_GUEST_FUNCTION(kSoundRefGetObject, SoundRefGetObject);
 
 void SoundRefAssignObject(uint32_t ref, uint32_t object) {
   vdk::guest::Enter(kSoundRefAssignObject);
+  if (object == 0) {
+    SoundIdRefRelease(RefAt(ref));
+    RefAt(ref)->record = kSoundNullIdRecord;
+    return;
+  }
+  // The id is copied before the release: the object may be the very record the reference holds,
+  // which the release can give back to its pool (its id reset) when it was the last reference.
+  vdk::guest::StackLocal<SoundId> id;
+  *id = *IdOf(object);
   SoundIdRefRelease(RefAt(ref));
-  RefAt(ref)->record =
-      object == 0 ? kSoundNullIdRecord : kSoundRefAddRef(kGetSoundIdRegistry(), IdOf(object));
+  SoundIdRefInit(RefAt(ref), id.ptr());
 }
 VDK_GUEST_FUNCTION(kSoundRefAssignObject, SoundRefAssignObject);
 

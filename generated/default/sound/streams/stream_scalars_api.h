@@ -6,8 +6,6 @@
 
 #include <vdk/guest/entry.h>
 
-#include "sound/streams/stream_scalars_records.h"
-
 namespace tavo::sound::streams {
 
 // Every reader here reads through StreamReadExact: a short read marks the stream failed and

@@ -5,8 +5,6 @@
 
 #include <vdk/guest/entry.h>
 
-#include "sound/streams/stream_strings_records.h"
-
 namespace tavo::sound::streams {
 
 // (stream, destination SoundString): replaces the destination's text with the string read. A

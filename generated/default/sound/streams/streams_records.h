@@ -6,7 +6,5 @@
 #include "sound/streams/memory_stream_records.h"
 #include "sound/streams/serial_config_records.h"
 #include "sound/streams/stream_base_records.h"
-#include "sound/streams/stream_scalars_records.h"
-#include "sound/streams/stream_strings_records.h"
 #include "sound/streams/sub_stream_records.h"
 #include "sound/streams/text_line_reader_records.h"
