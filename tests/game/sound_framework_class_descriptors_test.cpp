@@ -3,11 +3,14 @@
 // creation listener.
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/crt/exit.h>
 
 #include "sound_framework_message_fixture.h"
 
@@ -59,6 +62,25 @@ TEST_F(SoundFrameworkClassDescriptors, TheDescriptorWith1100IsBuiltOnceWithAllIt
   EXPECT_NE(MessageTableFindMessage(table, 1101).address(), 0u);
   EXPECT_EQ(table.Field(&MessageTable::includes)->tree.count, 4u);
   EXPECT_EQ(ReadU32(info.address() + 56), 0x8200A3E8u);  // the class record's name text
+}
+
+TEST_F(SoundFrameworkClassDescriptors, ABuildOfThe1100DescriptorLeftByAnExceptionIsUndone) {
+  bool refuse = true;
+  RegisterDouble(kMessageTableAddMessage,
+                 [&](GuestPtr<MessageTable>, uint32_t id, uint32_t, uint8_t) {
+                   if (refuse && id == 1101) throw std::runtime_error("message refused");
+                 });
+  const uint32_t routines = vdk::crt::ExitListSize();
+  EXPECT_THROW(kGetClassInfoWithMessages1100(), std::runtime_error);
+  const uint32_t info = kClassInfoWithMessages1100.address();
+  EXPECT_EQ(ReadU32(info + 76) & 1, 0u);  // the guard's bit 0 cleared
+  for (const uint32_t head : {4u, 20u, 36u, 60u})
+    EXPECT_EQ(ReadU32(info + head), 0u) << head;      // the partial descriptor released
+  EXPECT_EQ(vdk::crt::ExitListSize(), routines + 1);  // only the registry's exit routine
+  refuse = false;
+  EXPECT_EQ(kGetClassInfoWithMessages1100().address(), info);
+  EXPECT_EQ(ReadU32(info + 76) & 1, 1u);
+  EXPECT_EQ(vdk::crt::ExitListSize(), routines + 2);
 }
 
 // The built-in descriptors include standard tables by the image's texts: the registry must file
