@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/crt/exit.h>
 
 #include "sound/framework/framework_api.h"
 #include "support/guest_test.h"
@@ -30,6 +33,10 @@ class SoundMessageFixture : public GuestTest {
     Commit(kEmptyBuffer, 0x200000);
     InstallRegisteredFunctions();
     PlantU32(kSoundEmptyStringWord.address(), kEmptyBuffer);
+    // The image's texts naming the standard tables the class descriptors include.
+    for (const auto& [address, text] : kImageTableNames)
+      PlantString(address, text);
+    exit_routines_ = vdk::crt::ExitListSize();
     RegisterDouble(kSoundAlloc, [this](uint32_t size) -> uint32_t {
       ++alloc_calls_;
       if (refuse_after_ == 0) return 0;
@@ -52,6 +59,15 @@ class SoundMessageFixture : public GuestTest {
       DestroyTable(info + offsetof(SoundClassInfo, messages));
     });
   }
+
+  // The exit routines the test registered (the registry's, the descriptors') run in its memory.
+  void TearDown() override {
+    if (vdk::crt::ExitListSize() > exit_routines_) vdk::crt::RunExitList();
+    GuestTest::TearDown();
+  }
+
+  static constexpr std::pair<uint32_t, const char*> kImageTableNames[] = {
+      {0x8200B6B4, "Playback"}, {0x8200B6A0, "Text"}, {0x8200B6AC, "Values"}};
 
   static void DestroyTable(uint32_t table) {
     SoundTreeDestroy(vdk::GuestPtr<SoundTree>(table + offsetof(MessageTable, nested_includes)),
@@ -120,6 +136,7 @@ class SoundMessageFixture : public GuestTest {
   uint32_t next_ = kHeap;
   uint32_t text_next_ = kTexts;
   int refuse_after_ = -1;
+  uint32_t exit_routines_ = 0;
   std::set<uint32_t> live_;
 };
 

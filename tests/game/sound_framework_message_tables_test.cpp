@@ -94,6 +94,12 @@ TEST_F(SoundFrameworkMessageTables, IncludingATableTwiceRecordsItOnce) {
   kMessageTableInclude(own, source);
   EXPECT_EQ(Ids(own), (std::vector<uint32_t>{5, 9}));
   EXPECT_EQ(Names(Includes(own)), (NameList{{"Source", source.address()}}));
+  // Another table of the same name: its messages are copied, the name record takes its address.
+  const auto namesake = Table(2, "Source", {{5, "other five"}, {6, "six"}});
+  kMessageTableInclude(own, namesake);
+  EXPECT_EQ(Ids(own), (std::vector<uint32_t>{5, 6, 9}));
+  EXPECT_EQ(NameOf(MessageTableFindMessage(own, 5)), "five");
+  EXPECT_EQ(Names(Includes(own)), (NameList{{"Source", namesake.address()}}));
 }
 
 TEST_F(SoundFrameworkMessageTables, IncludesAreRecordedTwoLevelsDeepAndMessagesAllTheWay) {

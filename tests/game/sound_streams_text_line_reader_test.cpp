@@ -106,6 +106,10 @@ std::vector<LinesCase> LineCases() {
       {"across the wrap", head + "\n" + wrapped + "\nend\n", {head, wrapped, "end"}},
       {"a 3,000-byte line", "s\n" + b3000 + "\ntail", {"s", b3000, "tail"}},
       {"exactly 1,024 bytes", exact + "\n", {exact}},
+      // The cursor lands exactly on the second buffer's start; reading later wraps into the first.
+      {"a line end as the first buffer's last byte",
+       exact + "\n" + std::string(1500, 'f') + "\nend\n",
+       {exact, std::string(1500, 'f'), "end"}},
       {"byte 0 dropped", std::string("ab\0cd\nef", 8), {"abcd", "ef"}},
   };
 }
@@ -129,6 +133,21 @@ TEST_F(SoundStreamsTextLineReaderTest, ALineLongerThanTheLimitIsCutAndItsRestSki
   EXPECT_EQ(lines[0], "start");
   EXPECT_EQ(lines[1], std::string(st::kSoundTextLineLimit, 'q'));
   EXPECT_EQ(lines[2], "next");
+  Close();
+}
+
+TEST_F(SoundStreamsTextLineReaderTest, ALineTheStringCannotGrowForIsCutAndItsRestSkipped) {
+  // The first run fits the string's own 15 bytes; the rest of the line needs a heap buffer.
+  OpenPlanted(std::string("abcdefghij\0klmnopqrstuvwxyz\nnext\n", 33));
+  std::vector<uint32_t> blocks;  // the guest heap filled up
+  for (uint32_t size = 1u << 20; size >= 8; size /= 2) {
+    for (uint32_t block = vdk::crt::Malloc(size); block != 0; block = vdk::crt::Malloc(size))
+      blocks.push_back(block);
+  }
+  const std::vector<std::string> lines = AllLines();
+  for (const uint32_t block : blocks)
+    vdk::crt::Free(block);
+  EXPECT_EQ(lines, (std::vector<std::string>{"abcdefghij", "next"}));
   Close();
 }
 

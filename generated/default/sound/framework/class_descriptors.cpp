@@ -1,9 +1,9 @@
 // Class descriptors: their construction, and the descriptor of the class answering messages 1100
 // and 1101, built on first use.
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
-#include <vdkruntime/crt/exit.h>
 #include <vdkruntime/own_entries.h>
 
 #include "sound/framework/class_descriptors_api.h"
@@ -85,16 +85,23 @@ void ClassInfoWithMessages1100Destroy(GuestPtr<SoundClassInfo> info) {
   kSoundClassInfoDestroy(info.address());
 }
 
+namespace {
+
+uint32_t InitClassInfoWithMessages1100(uint32_t info) {
+  return BuildClassInfoWithMessages1100(GuestPtr<SoundClassInfo>(info)).address();
+}
+
+constexpr StaticClassInfo kStatic1100{
+    kClassInfoWithMessages1100.address() + offsetof(GuardedClassInfo, info),
+    vdk::GuestPtr<vdk::be_u32>(kClassInfoWithMessages1100.address() +
+                               offsetof(GuardedClassInfo, guard)),
+    kDestroyClassInfoWithMessages1100AtExit.kAddress, InitClassInfoWithMessages1100};
+
+}  // namespace
+
 GuestPtr<SoundClassInfo> GetClassInfoWithMessages1100() {
   vdk::guest::Enter(kGetClassInfoWithMessages1100);
-  const GuestPtr<SoundClassInfo> info = kClassInfoWithMessages1100.Field(&GuardedClassInfo::info);
-  const uint32_t guard = kClassInfoWithMessages1100->guard;
-  if ((guard & 1) == 0) {
-    kClassInfoWithMessages1100->guard = guard | 1;
-    BuildClassInfoWithMessages1100(info);
-    vdk::crt::Atexit(kDestroyClassInfoWithMessages1100AtExit.kAddress);
-  }
-  return info;
+  return GuestPtr<SoundClassInfo>(GetStaticClassInfo(kStatic1100));
 }
 VDK_GUEST_FUNCTION(kGetClassInfoWithMessages1100, GetClassInfoWithMessages1100);
 

@@ -36,15 +36,21 @@ constexpr SoundTreeDescriptor kMessageTableRegistryTree{
     SoundTreeKeyKind::kName, kSoundTreeKeyOffset + sizeof(MessageTableRegistryElement),
     CopyRegistryElement, DestroyRegistryElement};
 
-// The standard tables' ids, in the order they are added.
-constexpr std::array<std::initializer_list<uint32_t>, kStandardMessageTableCount> kStandardIds{{
-    {0, 1, 2, 3, 4},
-    {5},
-    {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 22, 23},
-    {24, 25, 26, 27, 28, 29},
+// The standard tables in the order they are built and registered: the image's text naming the
+// table (0: a text of our own) and the ids, in the order they are added.
+struct StandardTable {
+  uint32_t image_name;
+  std::initializer_list<uint32_t> ids;
+};
+constexpr std::array<StandardTable, kStandardMessageTableCount> kStandardTables{{
+    {kMessageTableName0To4, {0, 1, 2, 3, 4}},
+    {kMessageTableName5, {5}},
+    {kMessageTableName6To23, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 22, 23}},
+    {0, {24, 25, 26, 27, 28, 29}},
 }};
 
-// Name slots: the four tables first, then one per message id 0 to 29.
+// Name slots: one per table (used by the tables the image names no text for), then one per
+// message id 0 to 29.
 constexpr uint32_t kFirstMessageNameSlot = kStandardMessageTableCount;
 constexpr uint32_t kMessageNameSlots = 30;
 
@@ -52,10 +58,11 @@ uint32_t NameSlot(uint32_t slot) {
   return kSoundMessageNames + slot * kSoundMessageNameSlot;
 }
 
-// Writes the texts of the standard names once (the block starts zero-filled).
+// Writes our own standard names once (the block starts zero-filled).
 void EnsureStandardNames() {
-  if (At<vdk::be_u8>(NameSlot(0)) != 0) return;
+  if (At<vdk::be_u8>(NameSlot(kFirstMessageNameSlot)) != 0) return;
   for (uint32_t table = 0; table < kStandardMessageTableCount; ++table) {
+    if (kStandardTables[table].image_name != 0) continue;
     vdk::guest::WriteString(NameSlot(table), "SoundMessages" + std::to_string(table),
                             kSoundMessageNameSlot);
   }
@@ -338,8 +345,10 @@ GuestPtr<MessageTable> MessageTableCopyConstruct(GuestPtr<MessageTable> destinat
 // ---- The registry
 
 uint32_t StandardMessageTableName(uint32_t index) {
+  if (index >= kStandardMessageTableCount) return 0;
+  if (kStandardTables[index].image_name != 0) return kStandardTables[index].image_name;
   EnsureStandardNames();
-  return index < kStandardMessageTableCount ? NameSlot(index) : 0;
+  return NameSlot(index);
 }
 
 uint32_t StandardMessageName(uint32_t id) {
@@ -376,7 +385,7 @@ void BuildMessageTableRegistry(GuestPtr<MessageTableRegistry> registry) {
   for (uint32_t index = 0; index < kStandardMessageTableCount; ++index) {
     StackLocal<MessageTable> table;
     MessageTableConstruct(table.ptr(), StandardMessageTableName(index));
-    for (const uint32_t id : kStandardIds[index]) {
+    for (const uint32_t id : kStandardTables[index].ids) {
       MessageTableAddMessage(table.ptr(), id, StandardMessageName(id), 0);
     }
     RegisterMessageTable(registry, table.ptr());

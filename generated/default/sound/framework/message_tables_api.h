@@ -80,8 +80,9 @@ void RegisterMessageTable(vdk::GuestPtr<MessageTableRegistry> registry,
 // A new table equal to the source (entries copied, include maps pointing at the same tables).
 vdk::GuestPtr<MessageTable> MessageTableCopyConstruct(vdk::GuestPtr<MessageTable> destination,
                                                       vdk::GuestPtr<MessageTable> source);
-// The names of the standard tables, by their index (0 to 3), and of their messages (ids 0 to 29):
-// guest texts; 0 beyond them.
+// The names of the standard tables, by their index (0 to 3: the image's texts for the first three,
+// a text of our own for the fourth), and of their messages (ids 0 to 29): guest texts; 0 beyond
+// them.
 uint32_t StandardMessageTableName(uint32_t index);
 uint32_t StandardMessageName(uint32_t id);
 

@@ -74,8 +74,15 @@ struct MessageTableRegistryElement {
 VDK_RECORD_SIZE(MessageTableRegistryElement, 56);
 VDK_RECORD_OFFSET(MessageTableRegistryElement, table, 4);
 
-// The texts naming the standard tables, their messages and the class with messages 1100 and
-// 1101 (the image does not reveal where it keeps them): fixed-size slots of zero-terminated text.
+// The image's texts naming three of the standard tables, by the ids the tables hold: the class
+// descriptors include the tables by these texts.
+inline constexpr uint32_t kMessageTableName0To4 = 0x8200B6B4;   // ids 0 to 4
+inline constexpr uint32_t kMessageTableName5 = 0x8200B6A0;      // id 5
+inline constexpr uint32_t kMessageTableName6To23 = 0x8200B6AC;  // ids 6 to 19, 22, 23
+
+// The texts naming the fourth standard table (ids 24 to 29), the standard messages and the class
+// with messages 1100 and 1101 (the image does not reveal where it keeps them): fixed-size slots
+// of zero-terminated text, written on first use.
 inline constexpr uint32_t kSoundMessageNameSlot = 24;
 inline constexpr uint32_t kSoundMessageNames = placed::kSoundMessageNames.first;
 

@@ -25,10 +25,10 @@ void ReleaseMap(uint32_t map, const SoundTreeDescriptor& shape) {
   tree->count = 0;
 }
 
-// Property names shared by the classes of this file (tables of the message-table registry).
-constexpr uint32_t kPropertyA = 0x8200B6B4;
-constexpr uint32_t kPropertyB = 0x8200B6AC;
-constexpr uint32_t kPropertyC = 0x8200B6A0;
+// The standard tables the classes of this file include, in the order each build includes them.
+constexpr uint32_t kPropertyA = kMessageTableName0To4;
+constexpr uint32_t kPropertyB = kMessageTableName6To23;
+constexpr uint32_t kPropertyC = kMessageTableName5;
 
 struct Message {
   uint32_t id;
@@ -143,34 +143,27 @@ inline constexpr vdk::guest::Entry<0x8215CFF8, void()> kKeyedSelectorClassInfoUn
 inline constexpr vdk::guest::EntrySet<0x82157FD8, 0x82158188, 0x8215C530, 0x8215CF60>
     kClassInfoObjectDestructors;
 
-struct StaticDescriptor {
-  uint32_t info;
-  GuestPtr<vdk::be_u32> guard;
-  uint32_t exit_routine;
-  uint32_t (*init)(uint32_t descriptor);
-};
-
-constexpr StaticDescriptor kStatic1004{kClassInfoWithMessages1004, kClassInfoWithMessages1004Guard,
-                                       kClassInfoWithMessages1004AtExit.kAddress,
-                                       InitClassInfoWithMessages1004};
-constexpr StaticDescriptor kStaticNoMessages{kClassInfoNoMessages, kClassInfoNoMessagesGuard,
-                                             kClassInfoNoMessagesAtExit.kAddress,
-                                             InitClassInfoNoMessages};
-constexpr StaticDescriptor kStatic1009{kClassInfoWithMessages1009, kClassInfoWithMessages1009Guard,
-                                       kClassInfoWithMessages1009AtExit.kAddress,
-                                       InitClassInfoWithMessages1009};
-constexpr StaticDescriptor kStaticKeyedSelector{
+constexpr StaticClassInfo kStatic1004{kClassInfoWithMessages1004, kClassInfoWithMessages1004Guard,
+                                      kClassInfoWithMessages1004AtExit.kAddress,
+                                      InitClassInfoWithMessages1004};
+constexpr StaticClassInfo kStaticNoMessages{kClassInfoNoMessages, kClassInfoNoMessagesGuard,
+                                            kClassInfoNoMessagesAtExit.kAddress,
+                                            InitClassInfoNoMessages};
+constexpr StaticClassInfo kStatic1009{kClassInfoWithMessages1009, kClassInfoWithMessages1009Guard,
+                                      kClassInfoWithMessages1009AtExit.kAddress,
+                                      InitClassInfoWithMessages1009};
+constexpr StaticClassInfo kStaticKeyedSelector{
     kKeyedSelectorClassInfo, kKeyedSelectorClassInfoGuard, kKeyedSelectorClassInfoAtExit.kAddress,
     InitKeyedSelectorClassInfo};
 
-void ClearBuiltBit(const StaticDescriptor& d) {
+void ClearBuiltBit(const StaticClassInfo& d) {
   *d.guard = *d.guard & ~uint32_t{1};
 }
 
 // Undoes a build that an exception leaves, so that the next call builds again.
 class BuildUndo {
  public:
-  explicit BuildUndo(const StaticDescriptor& d) : d_(d) {}
+  explicit BuildUndo(const StaticClassInfo& d) : d_(d) {}
   ~BuildUndo() {
     if (!armed_) return;
     SoundClassInfoDestroy(d_.info);
@@ -181,13 +174,14 @@ class BuildUndo {
   BuildUndo& operator=(const BuildUndo&) = delete;
 
  private:
-  const StaticDescriptor& d_;
+  const StaticClassInfo& d_;
   bool armed_ = true;
 };
 
-// Bit 0 of the guard says the descriptor is built; the first call sets it (guard + 1), builds
-// in place and registers the exit routine. No lock: first calls come from one thread.
-uint32_t GetStatic(const StaticDescriptor& d) {
+}  // namespace
+
+// No lock: first calls come from one thread.
+uint32_t GetStaticClassInfo(const StaticClassInfo& d) {
   const uint32_t guard = *d.guard;
   if ((guard & 1) != 0) return d.info;
   *d.guard = guard + 1;
@@ -198,13 +192,15 @@ uint32_t GetStatic(const StaticDescriptor& d) {
   return d.info;
 }
 
-template <const auto& kEntryOf, const StaticDescriptor& kStatic>
+namespace {
+
+template <const auto& kEntryOf, const StaticClassInfo& kStatic>
 void DestroyStatic() {
   vdk::guest::Enter(kEntryOf);
   SoundClassInfoDestroy(kStatic.info);
 }
 
-template <const auto& kEntryOf, const StaticDescriptor& kStatic>
+template <const auto& kEntryOf, const StaticClassInfo& kStatic>
 void ClearStaticGuard() {
   vdk::guest::Enter(kEntryOf);
   ClearBuiltBit(kStatic);
@@ -252,25 +248,25 @@ VDK_GUEST_FUNCTION(kClassInfoObjectDestructors, ClassInfoObjectDestruct);
 
 uint32_t GetClassInfoWithMessages1004() {
   vdk::guest::Enter(kGetClassInfoWithMessages1004);
-  return GetStatic(kStatic1004);
+  return GetStaticClassInfo(kStatic1004);
 }
 VDK_GUEST_FUNCTION(kGetClassInfoWithMessages1004, GetClassInfoWithMessages1004);
 
 uint32_t GetClassInfoNoMessages() {
   vdk::guest::Enter(kGetClassInfoNoMessages);
-  return GetStatic(kStaticNoMessages);
+  return GetStaticClassInfo(kStaticNoMessages);
 }
 VDK_GUEST_FUNCTION(kGetClassInfoNoMessages, GetClassInfoNoMessages);
 
 uint32_t GetClassInfoWithMessages1009() {
   vdk::guest::Enter(kGetClassInfoWithMessages1009);
-  return GetStatic(kStatic1009);
+  return GetStaticClassInfo(kStatic1009);
 }
 VDK_GUEST_FUNCTION(kGetClassInfoWithMessages1009, GetClassInfoWithMessages1009);
 
 uint32_t GetKeyedSelectorClassInfo() {
   vdk::guest::Enter(kGetKeyedSelectorClassInfo);
-  return GetStatic(kStaticKeyedSelector);
+  return GetStaticClassInfo(kStaticKeyedSelector);
 }
 VDK_GUEST_FUNCTION(kGetKeyedSelectorClassInfo, GetKeyedSelectorClassInfo);
 

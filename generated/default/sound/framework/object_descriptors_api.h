@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
 
 #include "sound/framework/object_descriptors_records.h"
 
@@ -33,5 +35,18 @@ inline constexpr vdk::guest::Entry<0x82157F30, void(uint32_t descriptor)> kSound
 // also: MessageTableDestruct
 inline constexpr vdk::guest::Entry<0x82157E08, void(uint32_t table_block)>
     kSoundClassInfoTablesDestroy;
+
+// A descriptor built on first use: its static home, its guard word (bit 0: built), the exit
+// routine that releases it and the function that builds it in place.
+struct StaticClassInfo {
+  uint32_t info;
+  vdk::GuestPtr<vdk::be_u32> guard;
+  uint32_t exit_routine;
+  uint32_t (*init)(uint32_t descriptor);
+};
+// The descriptor's address; the first call sets bit 0 of the guard, builds the descriptor and
+// registers the exit routine. A build an exception leaves is undone: the partial descriptor is
+// released and bit 0 cleared, so that the next call builds again.
+uint32_t GetStaticClassInfo(const StaticClassInfo& d);
 
 }  // namespace tavo::sound::framework

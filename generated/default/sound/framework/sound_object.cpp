@@ -46,8 +46,7 @@ VDK_GUEST_FUNCTION(kSoundObjectDelete, SoundObjectDelete);
 
 void SoundObjectNotifyCreated(uint32_t object, uint32_t created) {
   vdk::guest::Enter(kSoundObjectNotifyCreated);
-  const uint32_t listener = *kSoundCreationListener;
-  if (listener != 0) kCreationListenerObjectCreated(listener, object, created);
+  NotifySoundCreationListener(object, created);
 }
 VDK_GUEST_FUNCTION(kSoundObjectNotifyCreated, SoundObjectNotifyCreated);
 

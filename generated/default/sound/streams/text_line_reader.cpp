@@ -261,8 +261,10 @@ uint32_t SoundTextFileReaderReadLine(uint32_t reader, uint32_t out) {
   GuestStdStringClear(out);
   // Every pass consumes at least one byte, so the walk ends at the file's end. A line runs
   // across the wrap from the second buffer to the first and across refills; bytes beyond the
-  // line limit are skipped; byte 0 is dropped; the last line needs no line end.
+  // line limit are skipped; byte 0 is dropped; the last line needs no line end. When the string
+  // cannot grow, the line is cut at what it holds and the rest of it is skipped.
   uint32_t length = 0;
+  uint32_t limit = kSoundTextLineLimit;
   for (;;) {
     if (!CursorInArea(*r, reader)) return 0;
     const uint32_t size = FileSize(reader);
@@ -272,11 +274,14 @@ uint32_t SoundTextFileReaderReadLine(uint32_t reader, uint32_t out) {
     if (run.length == 0) {
       if (run.stop == RunStop::kLineEnd && length != 0) return 1;
       advance = 1;  // a line end before any text of the line, or byte 0
-    } else if (length < kSoundTextLineLimit) {
-      uint32_t take = kSoundTextLineLimit - length;
+    } else if (length < limit) {
+      uint32_t take = limit - length;
       if (take > run.length) take = run.length;
-      if (!GuestStdStringAppend(out, r->cursor, take)) return length != 0 ? 1 : 0;
-      length += take;
+      if (GuestStdStringAppend(out, r->cursor, take)) {
+        length += take;
+      } else {
+        limit = length;
+      }
     }
     Advance(reader, advance);
   }

@@ -40,7 +40,8 @@ inline constexpr vdk::guest::Entry<0x82153E18, uint32_t(uint32_t reader, uint32_
     kSoundTextFileReaderReadLine;
 inline constexpr vdk::guest::Entry<0x8215393C, void()> kSoundTextFileReaderNoOp;
 
-// Lines longer than this are cut to it; the rest of such a line is skipped.
+// Lines longer than this are cut to it; the rest of such a line is skipped (as is the rest of a
+// line the output string cannot grow for).
 inline constexpr uint32_t kSoundTextLineLimit = 65536;
 
 // The owner's teardown of a reader: closes the file when one is open, releases the name string.
