@@ -550,6 +550,61 @@ TEST_F(SoundTreeTest, LoopingLinksEndWalksInsteadOfHanging) {
   fw::SoundTreeDestroy(tree, map);
 }
 
+TEST_F(SoundTreeTest, ARemovalLeavesOnlyTheTreeLockItEntered) {
+  // The first lock cannot be made (no memory), the next ones can: the removal that found no lock
+  // runs unlocked and must not leave a lock it never entered.
+  constexpr uint32_t kLock = 0x82C00040;
+  int creations = 0;
+  std::map<uint32_t, int> enters;
+  std::map<uint32_t, int> leaves;
+  RegisterDouble(fw::kCreateSoundLock, [&]() -> uint32_t { return creations++ == 0 ? 0 : kLock; });
+  RegisterDouble(fw::kSoundLockEnter, [&](uint32_t lock) { ++enters[lock]; });
+  RegisterDouble(fw::kSoundLockLeave, [&](uint32_t lock) {
+    ++leaves[lock];
+    EXPECT_LE(leaves[lock], enters[lock]) << "a lock left that was not entered";
+  });
+  auto tree = TreeAt(kTree);
+  const fw::SoundTreeDescriptor& map = fw::kSoundUnsignedWordMap;
+  ASSERT_TRUE(fw::SoundTreeConstruct(tree, map, false));
+  for (uint32_t k = 0; k < 4; ++k) {
+    PlantU32(kCell, k);
+    ASSERT_TRUE(fw::SoundTreeInsert(tree, map, kCell).inserted);
+  }
+  for (uint32_t k = 0; k < 3; ++k) {
+    PlantU32(kCell, k);
+    EXPECT_EQ(fw::SoundTreeEraseKey(tree, map, kCell), 1u);
+    CheckedInOrder(kTree);
+  }
+  EXPECT_EQ(enters, leaves);
+  EXPECT_EQ(enters[kLock], 2);
+  EXPECT_EQ(ReadU32(kTreeLockWord), kLock);
+  fw::SoundTreeDestroy(tree, map);
+  EXPECT_EQ(live_blocks_.load(), 0);
+}
+
+TEST_F(SoundTreeTest, ErasingEndTheNilNodeOrZeroChangesNothing) {
+  auto tree = TreeAt(kTree);
+  const fw::SoundTreeDescriptor& map = fw::kSoundUnsignedWordMap;
+  ASSERT_TRUE(fw::SoundTreeConstruct(tree, map, false));
+  for (uint32_t k = 0; k < 6; ++k) {
+    PlantU32(kCell, k * 10);
+    PlantU32(kCell + 4, k);
+    ASSERT_TRUE(fw::SoundTreeInsert(tree, map, kCell).inserted);
+  }
+  const uint32_t head = Head(kTree);
+  const std::vector<uint32_t> before = CheckedInOrder(kTree);
+  for (uint32_t position : {head, kNil, 0u}) {
+    SCOPED_TRACE(testing::Message() << std::hex << position);
+    EXPECT_EQ(fw::SoundTreeErase(tree, map, position), head);
+    EXPECT_EQ(Count(kTree), 6u);
+    EXPECT_EQ(CheckedInOrder(kTree), before);
+  }
+  EXPECT_EQ(live_blocks_.load(), 7) << "the head node and six nodes";
+  EXPECT_EQ(lock_enters_.load(), 0);
+  fw::SoundTreeDestroy(tree, map);
+  EXPECT_EQ(live_blocks_.load(), 0);
+}
+
 TEST_F(SoundTreeTest, ErasesFromTwoTreesOnTwoThreadsTakeTheTreeLockOneAtATime) {
   const fw::SoundTreeDescriptor& map = fw::kSoundIdWordMap;
   const uint32_t trees[2] = {kTree, kOtherTree};

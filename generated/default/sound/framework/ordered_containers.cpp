@@ -40,16 +40,16 @@ uint32_t GetSoundTreeLock(uint32_t slot) {
   return word;
 }
 
-void SoundTreeLockEnter() {
+uint32_t SoundTreeLockEnter() {
   vdk::guest::Enter<"SoundTreeLockEnter">();
   const uint32_t lock = GetSoundTreeLock(kSoundTreeLockWord.address());
   if (lock != 0) kSoundLockEnter(lock);
+  return lock;
 }
 
-void SoundTreeLockLeave() {
+void SoundTreeLockLeave(uint32_t entered) {
   vdk::guest::Enter<"SoundTreeLockLeave">();
-  const uint32_t lock = GetSoundTreeLock(kSoundTreeLockWord.address());
-  if (lock != 0) kSoundLockLeave(lock);
+  if (entered != 0) kSoundLockLeave(entered);
 }
 
 bool SoundNameElementCopy(uint32_t element, uint32_t source) {

@@ -15,9 +15,11 @@ namespace tavo::sound::framework {
 // The lock block held in the word at `slot`; when the word is 0 a lock is made first (with
 // kCreateSoundLock) and stored there. 0 when no lock can be made (the word stays 0).
 uint32_t GetSoundTreeLock(uint32_t slot);
-// Enter and leave the tree lock (made on first use). Without a lock block they do nothing.
-void SoundTreeLockEnter();
-void SoundTreeLockLeave();
+// Enters the tree lock (made on first use); returns the lock block entered, 0 when none could be
+// made (the removal then runs unlocked). Leave takes that block back: a removal leaves exactly
+// the lock it entered, even when another thread has made the lock in between.
+uint32_t SoundTreeLockEnter();
+void SoundTreeLockLeave(uint32_t entered);
 
 // ---- Descriptors of the element kinds the engine's maps and sets use (plain keys and values;
 // trees whose elements own memory pass their own copy and destroy functions).

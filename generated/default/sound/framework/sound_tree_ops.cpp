@@ -220,6 +220,7 @@ uint32_t SoundTreeLink(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor&
                        uint32_t child_hint, uint32_t parent, uint32_t element) {
   vdk::guest::Enter<"SoundTreeLink">();
   const uint32_t head = tree->head;
+  if (head == 0) return 0;
   const uint32_t z = AllocNode(tree, descriptor);
   if (z == 0) {
     WarnOnce("no memory for a node: nothing inserted");
@@ -304,6 +305,12 @@ SoundTreeInsertResult SoundTreeInsert(vdk::GuestPtr<SoundTree> tree,
 uint32_t SoundTreeErase(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
                         uint32_t node) {
   vdk::guest::Enter<"SoundTreeErase">();
+  // End (the head node), the nil node and 0 are no elements: unlinking one would tear the tree.
+  const uint32_t head = tree->head;
+  if (head == 0 || node == head || node == kNil || node == 0) {
+    WarnOnce("erase of a position that is no element refused");
+    return head;
+  }
   const uint32_t next = SoundTreeNext(node);
   SoundTreeUnlink(tree, node);
   DestroyAndFree(tree, descriptor, node);
