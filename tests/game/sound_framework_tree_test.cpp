@@ -529,6 +529,37 @@ TEST_F(SoundTreeTest, NameSetsKeepCopiesOfTheirStringsAndReleaseThemOnErase) {
   EXPECT_EQ(live_blocks_.load(), 0);
 }
 
+TEST_F(SoundTreeTest, ANameWhoseTextCannotBeCopiedIsNotInserted) {
+  // A refused text copy reads as the empty name; kept where the descent put "m" it would sit
+  // between "a" and "z" out of order. Nothing is inserted instead; an empty name still goes in.
+  for (const fw::SoundTreeDescriptor* d : {&fw::kSoundNameSet, &fw::kSoundNameWordMap}) {
+    auto tree = TreeAt(kTree);
+    ASSERT_TRUE(fw::SoundTreeConstruct(tree, *d, false));
+    const char* names[] = {"a", "z"};
+    for (uint32_t i = 0; i < 2; ++i) {
+      PlantU32(kCell, PlantName(i, names[i]));
+      ASSERT_TRUE(fw::SoundTreeInsert(tree, *d, kCell).inserted);
+    }
+    const int before = live_blocks_.load();
+    PlantU32(kCell, PlantName(2, "m"));
+    RefuseAllocationsAfter(1);  // the node comes, its text does not
+    const auto refused = fw::SoundTreeInsert(tree, *d, kCell);
+    RefuseAllocationsAfter(-1);
+    EXPECT_FALSE(refused.inserted);
+    EXPECT_EQ(refused.node, Head(kTree));
+    EXPECT_EQ(Count(kTree), 2u);
+    EXPECT_EQ(live_blocks_.load(), before) << "the refused node is freed";
+    std::vector<std::string> order;
+    for (uint32_t node : CheckedInOrder(kTree))
+      order.push_back(ReadString(ReadU32(node + 16), 16));
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "z"}));
+    PlantU32(kCell, PlantName(3, ""));
+    EXPECT_TRUE(fw::SoundTreeInsert(tree, *d, kCell).inserted);
+    fw::SoundTreeDestroy(tree, *d);
+    EXPECT_EQ(live_blocks_.load(), 0);
+  }
+}
+
 TEST_F(SoundTreeTest, LoopingLinksEndWalksInsteadOfHanging) {
   auto tree = TreeAt(kTree);
   const fw::SoundTreeDescriptor& map = fw::kSoundUnsignedWordMap;

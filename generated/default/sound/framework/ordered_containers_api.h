@@ -34,7 +34,8 @@ inline constexpr SoundTreeDescriptor kSoundSignedWordMap{SoundTreeKeyKind::kSign
 inline constexpr SoundTreeDescriptor kSoundIdWordMap{SoundTreeKeyKind::kId64, 32};
 
 // Sets and maps keyed by a SoundString (the key word at +16): an inserted key is a copy of the
-// given string, an erased one releases its text unless it is the shared empty buffer.
+// given string, an erased one releases its text unless it is the shared empty buffer. A name
+// whose text cannot be copied is not inserted (the copy functions return false).
 bool SoundNameElementCopy(uint32_t element, uint32_t source);      // the string alone
 bool SoundNameWordElementCopy(uint32_t element, uint32_t source);  // the string and a word
 void SoundNameElementDestroy(uint32_t element);
