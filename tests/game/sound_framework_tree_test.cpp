@@ -581,6 +581,53 @@ TEST_F(SoundTreeTest, LoopingLinksEndWalksInsteadOfHanging) {
   fw::SoundTreeDestroy(tree, map);
 }
 
+TEST_F(SoundTreeTest, ReleasingATreeWhoseLinksLoopEndsAndFreesNoNodeTwice) {
+  // Corrupted links: the release must end (a loop must not make it run for ever) and must not
+  // give any block back twice; what it cannot reach safely is left.
+  std::map<uint32_t, int> frees;
+  RegisterDouble(fw::kSoundFree, [&](uint32_t block) {
+    if (block == 0) return;
+    if (++frees[block] == 1) {
+      --live_blocks_;
+      vdk::crt::Free(block);
+    }
+  });
+  struct Corruption {
+    const char* what;
+    uint32_t node_offset;  // link word of the chosen node
+    int node;              // 0 the root, 1 the leftmost, 2 the rightmost
+    int target;            // 0 the root, 1 the node itself, 2 the head, 3 its other child
+  };
+  const Corruption cases[] = {
+      {"the rightmost's right link to the root", 8, 2, 0},
+      {"the root's left link to itself", 0, 0, 1},
+      {"the leftmost's left link to the head", 0, 1, 2},
+      {"the root's left link to its right child", 0, 0, 3},
+  };
+  const fw::SoundTreeDescriptor& map = fw::kSoundUnsignedWordMap;
+  for (const Corruption& c : cases) {
+    SCOPED_TRACE(c.what);
+    frees.clear();
+    auto tree = TreeAt(kTree);
+    ASSERT_TRUE(fw::SoundTreeConstruct(tree, map, false));
+    for (uint32_t k = 0; k < 8; ++k) {
+      PlantU32(kCell, k * 2);
+      ASSERT_TRUE(fw::SoundTreeInsert(tree, map, kCell).inserted);
+    }
+    const uint32_t head = Head(kTree);
+    const uint32_t chosen[] = {Parent(head), Left(head), Right(head)};
+    const uint32_t node = chosen[c.node];
+    const uint32_t targets[] = {Parent(head), node, head, Right(node)};
+    PlantU32(node + c.node_offset, targets[c.target]);
+    fw::SoundTreeDestroy(tree, map);
+    EXPECT_EQ(ReadU32(kTree), 0u);
+    for (const auto& [block, times] : frees)
+      EXPECT_EQ(times, 1) << "block " << std::hex << block << " freed twice";
+    EXPECT_GE(live_blocks_.load(), 0);
+    live_blocks_ = 0;
+  }
+}
+
 TEST_F(SoundTreeTest, ARemovalLeavesOnlyTheTreeLockItEntered) {
   // The first lock cannot be made (no memory), the next ones can: the removal that found no lock
   // runs unlocked and must not leave a lock it never entered.
