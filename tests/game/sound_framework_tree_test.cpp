@@ -529,6 +529,37 @@ TEST_F(SoundTreeTest, NameSetsKeepCopiesOfTheirStringsAndReleaseThemOnErase) {
   EXPECT_EQ(live_blocks_.load(), 0);
 }
 
+TEST_F(SoundTreeTest, ANameWhoseTextCannotBeCopiedIsNotInserted) {
+  // A refused text copy reads as the empty name; kept where the descent put "m" it would sit
+  // between "a" and "z" out of order. Nothing is inserted instead; an empty name still goes in.
+  for (const fw::SoundTreeDescriptor* d : {&fw::kSoundNameSet, &fw::kSoundNameWordMap}) {
+    auto tree = TreeAt(kTree);
+    ASSERT_TRUE(fw::SoundTreeConstruct(tree, *d, false));
+    const char* names[] = {"a", "z"};
+    for (uint32_t i = 0; i < 2; ++i) {
+      PlantU32(kCell, PlantName(i, names[i]));
+      ASSERT_TRUE(fw::SoundTreeInsert(tree, *d, kCell).inserted);
+    }
+    const int before = live_blocks_.load();
+    PlantU32(kCell, PlantName(2, "m"));
+    RefuseAllocationsAfter(1);  // the node comes, its text does not
+    const auto refused = fw::SoundTreeInsert(tree, *d, kCell);
+    RefuseAllocationsAfter(-1);
+    EXPECT_FALSE(refused.inserted);
+    EXPECT_EQ(refused.node, Head(kTree));
+    EXPECT_EQ(Count(kTree), 2u);
+    EXPECT_EQ(live_blocks_.load(), before) << "the refused node is freed";
+    std::vector<std::string> order;
+    for (uint32_t node : CheckedInOrder(kTree))
+      order.push_back(ReadString(ReadU32(node + 16), 16));
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "z"}));
+    PlantU32(kCell, PlantName(3, ""));
+    EXPECT_TRUE(fw::SoundTreeInsert(tree, *d, kCell).inserted);
+    fw::SoundTreeDestroy(tree, *d);
+    EXPECT_EQ(live_blocks_.load(), 0);
+  }
+}
+
 TEST_F(SoundTreeTest, LoopingLinksEndWalksInsteadOfHanging) {
   auto tree = TreeAt(kTree);
   const fw::SoundTreeDescriptor& map = fw::kSoundUnsignedWordMap;
@@ -548,6 +579,108 @@ TEST_F(SoundTreeTest, LoopingLinksEndWalksInsteadOfHanging) {
   EXPECT_LE(fw::SoundTreeDistance(tree, Left(head), head), Count(kTree) + 1);
   PlantU32(last + 8, kNil);  // mended for the release
   fw::SoundTreeDestroy(tree, map);
+}
+
+TEST_F(SoundTreeTest, ReleasingATreeWhoseLinksLoopEndsAndFreesNoNodeTwice) {
+  // Corrupted links: the release must end (a loop must not make it run for ever) and must not
+  // give any block back twice; what it cannot reach safely is left.
+  std::map<uint32_t, int> frees;
+  RegisterDouble(fw::kSoundFree, [&](uint32_t block) {
+    if (block == 0) return;
+    if (++frees[block] == 1) {
+      --live_blocks_;
+      vdk::crt::Free(block);
+    }
+  });
+  struct Corruption {
+    const char* what;
+    uint32_t node_offset;  // link word of the chosen node
+    int node;              // 0 the root, 1 the leftmost, 2 the rightmost
+    int target;            // 0 the root, 1 the node itself, 2 the head, 3 its other child
+  };
+  const Corruption cases[] = {
+      {"the rightmost's right link to the root", 8, 2, 0},
+      {"the root's left link to itself", 0, 0, 1},
+      {"the leftmost's left link to the head", 0, 1, 2},
+      {"the root's left link to its right child", 0, 0, 3},
+  };
+  const fw::SoundTreeDescriptor& map = fw::kSoundUnsignedWordMap;
+  for (const Corruption& c : cases) {
+    SCOPED_TRACE(c.what);
+    frees.clear();
+    auto tree = TreeAt(kTree);
+    ASSERT_TRUE(fw::SoundTreeConstruct(tree, map, false));
+    for (uint32_t k = 0; k < 8; ++k) {
+      PlantU32(kCell, k * 2);
+      ASSERT_TRUE(fw::SoundTreeInsert(tree, map, kCell).inserted);
+    }
+    const uint32_t head = Head(kTree);
+    const uint32_t chosen[] = {Parent(head), Left(head), Right(head)};
+    const uint32_t node = chosen[c.node];
+    const uint32_t targets[] = {Parent(head), node, head, Right(node)};
+    PlantU32(node + c.node_offset, targets[c.target]);
+    fw::SoundTreeDestroy(tree, map);
+    EXPECT_EQ(ReadU32(kTree), 0u);
+    for (const auto& [block, times] : frees)
+      EXPECT_EQ(times, 1) << "block " << std::hex << block << " freed twice";
+    EXPECT_GE(live_blocks_.load(), 0);
+    live_blocks_ = 0;
+  }
+}
+
+TEST_F(SoundTreeTest, ARemovalLeavesOnlyTheTreeLockItEntered) {
+  // The first lock cannot be made (no memory), the next ones can: the removal that found no lock
+  // runs unlocked and must not leave a lock it never entered.
+  constexpr uint32_t kLock = 0x82C00040;
+  int creations = 0;
+  std::map<uint32_t, int> enters;
+  std::map<uint32_t, int> leaves;
+  RegisterDouble(fw::kCreateSoundLock, [&]() -> uint32_t { return creations++ == 0 ? 0 : kLock; });
+  RegisterDouble(fw::kSoundLockEnter, [&](uint32_t lock) { ++enters[lock]; });
+  RegisterDouble(fw::kSoundLockLeave, [&](uint32_t lock) {
+    ++leaves[lock];
+    EXPECT_LE(leaves[lock], enters[lock]) << "a lock left that was not entered";
+  });
+  auto tree = TreeAt(kTree);
+  const fw::SoundTreeDescriptor& map = fw::kSoundUnsignedWordMap;
+  ASSERT_TRUE(fw::SoundTreeConstruct(tree, map, false));
+  for (uint32_t k = 0; k < 4; ++k) {
+    PlantU32(kCell, k);
+    ASSERT_TRUE(fw::SoundTreeInsert(tree, map, kCell).inserted);
+  }
+  for (uint32_t k = 0; k < 3; ++k) {
+    PlantU32(kCell, k);
+    EXPECT_EQ(fw::SoundTreeEraseKey(tree, map, kCell), 1u);
+    CheckedInOrder(kTree);
+  }
+  EXPECT_EQ(enters, leaves);
+  EXPECT_EQ(enters[kLock], 2);
+  EXPECT_EQ(ReadU32(kTreeLockWord), kLock);
+  fw::SoundTreeDestroy(tree, map);
+  EXPECT_EQ(live_blocks_.load(), 0);
+}
+
+TEST_F(SoundTreeTest, ErasingEndTheNilNodeOrZeroChangesNothing) {
+  auto tree = TreeAt(kTree);
+  const fw::SoundTreeDescriptor& map = fw::kSoundUnsignedWordMap;
+  ASSERT_TRUE(fw::SoundTreeConstruct(tree, map, false));
+  for (uint32_t k = 0; k < 6; ++k) {
+    PlantU32(kCell, k * 10);
+    PlantU32(kCell + 4, k);
+    ASSERT_TRUE(fw::SoundTreeInsert(tree, map, kCell).inserted);
+  }
+  const uint32_t head = Head(kTree);
+  const std::vector<uint32_t> before = CheckedInOrder(kTree);
+  for (uint32_t position : {head, kNil, 0u}) {
+    SCOPED_TRACE(testing::Message() << std::hex << position);
+    EXPECT_EQ(fw::SoundTreeErase(tree, map, position), head);
+    EXPECT_EQ(Count(kTree), 6u);
+    EXPECT_EQ(CheckedInOrder(kTree), before);
+  }
+  EXPECT_EQ(live_blocks_.load(), 7) << "the head node and six nodes";
+  EXPECT_EQ(lock_enters_.load(), 0);
+  fw::SoundTreeDestroy(tree, map);
+  EXPECT_EQ(live_blocks_.load(), 0);
 }
 
 TEST_F(SoundTreeTest, ErasesFromTwoTreesOnTwoThreadsTakeTheTreeLockOneAtATime) {

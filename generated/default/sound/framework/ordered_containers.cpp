@@ -40,26 +40,30 @@ uint32_t GetSoundTreeLock(uint32_t slot) {
   return word;
 }
 
-void SoundTreeLockEnter() {
+uint32_t SoundTreeLockEnter() {
   vdk::guest::Enter<"SoundTreeLockEnter">();
   const uint32_t lock = GetSoundTreeLock(kSoundTreeLockWord.address());
   if (lock != 0) kSoundLockEnter(lock);
+  return lock;
 }
 
-void SoundTreeLockLeave() {
+void SoundTreeLockLeave(uint32_t entered) {
   vdk::guest::Enter<"SoundTreeLockLeave">();
-  const uint32_t lock = GetSoundTreeLock(kSoundTreeLockWord.address());
-  if (lock != 0) kSoundLockLeave(lock);
+  if (entered != 0) kSoundLockLeave(entered);
 }
 
 bool SoundNameElementCopy(uint32_t element, uint32_t source) {
-  // A copy that finds no memory is left on the shared empty buffer (and says so itself).
+  // A copy that finds no memory is left on the shared empty buffer (the string says so itself).
+  // Such a key would be empty where the tree placed the source's name, out of order: refuse it,
+  // so that nothing is inserted.
   kSoundStringCopy(SoundStringPtr(element), SoundStringPtr(source));
-  return true;
+  const uint32_t source_text = vdk::guest::At<vdk::be_u32>(source);
+  const bool source_empty = source_text == 0 || vdk::guest::At<uint8_t>(source_text) == 0;
+  return source_empty || vdk::guest::At<vdk::be_u32>(element) != SoundEmptyBuffer();
 }
 
 bool SoundNameWordElementCopy(uint32_t element, uint32_t source) {
-  SoundNameElementCopy(element, source);
+  if (!SoundNameElementCopy(element, source)) return false;
   vdk::guest::At<vdk::be_u32>(element + 4) = uint32_t{vdk::guest::At<vdk::be_u32>(source + 4)};
   return true;
 }

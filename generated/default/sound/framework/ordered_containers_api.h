@@ -15,9 +15,11 @@ namespace tavo::sound::framework {
 // The lock block held in the word at `slot`; when the word is 0 a lock is made first (with
 // kCreateSoundLock) and stored there. 0 when no lock can be made (the word stays 0).
 uint32_t GetSoundTreeLock(uint32_t slot);
-// Enter and leave the tree lock (made on first use). Without a lock block they do nothing.
-void SoundTreeLockEnter();
-void SoundTreeLockLeave();
+// Enters the tree lock (made on first use); returns the lock block entered, 0 when none could be
+// made (the removal then runs unlocked). Leave takes that block back: a removal leaves exactly
+// the lock it entered, even when another thread has made the lock in between.
+uint32_t SoundTreeLockEnter();
+void SoundTreeLockLeave(uint32_t entered);
 
 // ---- Descriptors of the element kinds the engine's maps and sets use (plain keys and values;
 // trees whose elements own memory pass their own copy and destroy functions).
@@ -32,7 +34,8 @@ inline constexpr SoundTreeDescriptor kSoundSignedWordMap{SoundTreeKeyKind::kSign
 inline constexpr SoundTreeDescriptor kSoundIdWordMap{SoundTreeKeyKind::kId64, 32};
 
 // Sets and maps keyed by a SoundString (the key word at +16): an inserted key is a copy of the
-// given string, an erased one releases its text unless it is the shared empty buffer.
+// given string, an erased one releases its text unless it is the shared empty buffer. A name
+// whose text cannot be copied is not inserted (the copy functions return false).
 bool SoundNameElementCopy(uint32_t element, uint32_t source);      // the string alone
 bool SoundNameWordElementCopy(uint32_t element, uint32_t source);  // the string and a word
 void SoundNameElementDestroy(uint32_t element);

@@ -286,9 +286,9 @@ void Splice(vdk::GuestPtr<SoundTree> tree, uint32_t z) {
 
 uint32_t SoundTreeUnlink(vdk::GuestPtr<SoundTree> tree, uint32_t node) {
   vdk::guest::Enter<"SoundTreeUnlink">();
-  SoundTreeLockEnter();
+  const uint32_t lock = SoundTreeLockEnter();
   Splice(tree, node);
-  SoundTreeLockLeave();
+  SoundTreeLockLeave(lock);
   tree->count -= 1;
   return node;
 }

@@ -107,11 +107,11 @@ struct SoundTreeInsertResult {
 SoundTreeInsertResult SoundTreeInsert(vdk::GuestPtr<SoundTree> tree,
                                       const SoundTreeDescriptor& descriptor, uint32_t element);
 // Links a new node holding a copy of the element under `parent` (child hint as the descent left
-// it); the new node, or end when it cannot be made.
+// it); the new node, or end when it cannot be made (0 for a tree without a head node).
 uint32_t SoundTreeLink(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
                        uint32_t child_hint, uint32_t parent, uint32_t element);
 
-// Erases the node's element; the following node.
+// Erases the node's element; the following node. End, the nil node and 0 erase nothing (end).
 uint32_t SoundTreeErase(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
                         uint32_t node);
 // Erases every element with an equal key; how many.

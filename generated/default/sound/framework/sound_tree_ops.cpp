@@ -114,15 +114,29 @@ void DestroyAndFree(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& de
   FreeNode(tree, descriptor, node);
 }
 
+// A child link the release may follow: the nil node, or a node other than the head whose parent
+// link names the node it hangs under. Links that loop always break this somewhere (a node has one
+// parent link), so every node is released at most once and the release ends.
+bool Follows(uint32_t node, uint32_t child, uint32_t head) {
+  return child == kNil || (child != 0 && child != head && Parent(child) == node);
+}
+
 void EraseSubtreeAt(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
                     uint32_t node, uint32_t depth) {
+  const uint32_t head = tree->head;
   while (node != kNil) {
     if (depth++ >= kMaxWalkDepth) {
       WarnOnce("walk stopped: links loop");
       return;
     }
-    EraseSubtreeAt(tree, descriptor, Right(node), depth);
     const uint32_t left = Left(node);
+    const uint32_t right = Right(node);
+    if (!Follows(node, left, head) || !Follows(node, right, head) ||
+        (left == right && left != kNil)) {
+      WarnOnce("walk stopped: links loop; the rest of the subtree is kept");
+      return;
+    }
+    EraseSubtreeAt(tree, descriptor, right, depth);
     DestroyAndFree(tree, descriptor, node);
     node = left;
   }
@@ -220,6 +234,7 @@ uint32_t SoundTreeLink(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor&
                        uint32_t child_hint, uint32_t parent, uint32_t element) {
   vdk::guest::Enter<"SoundTreeLink">();
   const uint32_t head = tree->head;
+  if (head == 0) return 0;
   const uint32_t z = AllocNode(tree, descriptor);
   if (z == 0) {
     WarnOnce("no memory for a node: nothing inserted");
@@ -304,6 +319,12 @@ SoundTreeInsertResult SoundTreeInsert(vdk::GuestPtr<SoundTree> tree,
 uint32_t SoundTreeErase(vdk::GuestPtr<SoundTree> tree, const SoundTreeDescriptor& descriptor,
                         uint32_t node) {
   vdk::guest::Enter<"SoundTreeErase">();
+  // End (the head node), the nil node and 0 are no elements: unlinking one would tear the tree.
+  const uint32_t head = tree->head;
+  if (head == 0 || node == head || node == kNil || node == 0) {
+    WarnOnce("erase of a position that is no element refused");
+    return head;
+  }
   const uint32_t next = SoundTreeNext(node);
   SoundTreeUnlink(tree, node);
   DestroyAndFree(tree, descriptor, node);
