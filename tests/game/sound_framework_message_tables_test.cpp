@@ -2,11 +2,14 @@
 // deep, exact name lookups, copies and assignment, the standard registry, and a sound heap that
 // refuses.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/crt/exit.h>
 
 #include "sound_framework_message_fixture.h"
 
@@ -245,6 +248,30 @@ TEST_F(SoundFrameworkMessageRegistry, IsBuiltOnce) {
   const uint32_t calls = alloc_calls_;
   EXPECT_EQ(kGetMessageTableRegistry().address(), first);
   EXPECT_EQ(alloc_calls_, calls);
+}
+
+TEST_F(SoundFrameworkMessageRegistry, ABuildLeftByAnExceptionIsUndoneAndTheNextCallBuildsAgain) {
+  const size_t exits = vdk::crt::ExitListSize();
+  // The registry's head, the first temporary table's heads and entries, the first copy, a later
+  // table: an exception at each leaves no built registry behind.
+  for (const int blocks : {0, 1, 5, 12, 30}) {
+    SCOPED_TRACE(blocks);
+    ThrowAfter(blocks);
+    EXPECT_THROW(kGetMessageTableRegistry(), std::runtime_error);
+    ThrowAfter(-1);
+    EXPECT_EQ(ReadU32(0x8288AE88) & 1, 0u) << "the guard is cleared";
+    EXPECT_EQ(ReadU32(0x8288AE78), 0u) << "the map's head is released";
+    EXPECT_EQ(ReadU32(0x8288AE78 + 8), 0u);
+    EXPECT_EQ(vdk::crt::ExitListSize(), exits);
+  }
+  const size_t before = live_blocks();
+  const GuestPtr<MessageTableRegistry> registry = kGetMessageTableRegistry();
+  EXPECT_EQ(ReadU32(0x8288AE88) & 1, 1u);
+  EXPECT_EQ(ReadU32(0x8288AE78 + 8), 4u);
+  // The registry's head and four nodes, three map heads per copied table, 28 entry nodes.
+  EXPECT_EQ(live_blocks() - before, 1u + 4u + 4u * 3u + 28u);
+  EXPECT_NE(kFindRegisteredMessageTable(registry, StandardMessageTableName(2)).address(), 0u);
+  EXPECT_EQ(vdk::crt::ExitListSize(), exits + 1);
 }
 
 TEST_F(SoundFrameworkMessageRegistry, AnEqualNameKeepsTheFirstTable) {

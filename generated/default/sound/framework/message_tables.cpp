@@ -374,6 +374,27 @@ void RegisterMessageTable(GuestPtr<MessageTableRegistry> registry, GuestPtr<Mess
   kSoundClassInfoTablesDestroy(copy.address());
 }
 
+namespace {
+
+// Runs the undo step when an exception leaves the scope before Disarm.
+template <typename Undo>
+class UndoOnUnwind {
+ public:
+  explicit UndoOnUnwind(Undo undo) : undo_(undo) {}
+  ~UndoOnUnwind() {
+    if (armed_) undo_();
+  }
+  void Disarm() { armed_ = false; }
+  UndoOnUnwind(const UndoOnUnwind&) = delete;
+  UndoOnUnwind& operator=(const UndoOnUnwind&) = delete;
+
+ private:
+  Undo undo_;
+  bool armed_ = true;
+};
+
+}  // namespace
+
 void BuildMessageTableRegistry(GuestPtr<MessageTableRegistry> registry) {
   vdk::guest::Enter<"BuildMessageTableRegistry">();
   const GuestPtr<SoundOrderedContainer> tables = registry.Field(&MessageTableRegistry::tables);
@@ -384,11 +405,19 @@ void BuildMessageTableRegistry(GuestPtr<MessageTableRegistry> registry) {
   }
   for (uint32_t index = 0; index < kStandardMessageTableCount; ++index) {
     StackLocal<MessageTable> table;
+    // Map heads still 0 when an exception leaves the construction part way are skipped by the
+    // temporary's release.
+    for (const auto member :
+         {&MessageTable::entries, &MessageTable::includes, &MessageTable::nested_includes}) {
+      table.ptr().Field(member)->tree.head = 0;
+    }
+    UndoOnUnwind release_temporary([&table] { kSoundClassInfoTablesDestroy(table.address()); });
     MessageTableConstruct(table.ptr(), StandardMessageTableName(index));
     for (const uint32_t id : kStandardTables[index].ids) {
       MessageTableAddMessage(table.ptr(), id, StandardMessageName(id), 0);
     }
     RegisterMessageTable(registry, table.ptr());
+    release_temporary.Disarm();
     kSoundClassInfoTablesDestroy(table.address());
   }
 }
@@ -413,7 +442,14 @@ GuestPtr<MessageTableRegistry> GetMessageTableRegistry() {
   const uint32_t guard = kMessageTableRegistry->guard;
   if ((guard & 1) == 0) {
     kMessageTableRegistry->guard = guard | 1;
+    // A build an exception leaves releases what it built and clears bit 0, so that the next
+    // call builds again.
+    UndoOnUnwind undo([] {
+      DestroyMessageTableRegistryAtExit();
+      kMessageTableRegistry->guard = kMessageTableRegistry->guard & ~uint32_t{1};
+    });
     BuildMessageTableRegistry(kMessageTableRegistry);
+    undo.Disarm();
     vdk::crt::Atexit(kDestroyMessageTableRegistryAtExit.kAddress);
   }
   return kMessageTableRegistry;
