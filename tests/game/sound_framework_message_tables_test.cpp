@@ -252,24 +252,36 @@ TEST_F(SoundFrameworkMessageRegistry, IsBuiltOnce) {
 
 TEST_F(SoundFrameworkMessageRegistry, ABuildLeftByAnExceptionIsUndoneAndTheNextCallBuildsAgain) {
   const size_t exits = vdk::crt::ExitListSize();
-  // The registry's head, the first temporary table's heads and entries, the first copy, a later
-  // table: an exception at each leaves no built registry behind.
-  for (const int blocks : {0, 1, 5, 12, 30}) {
+  // An exception at every block the build takes (the registry's head, the temporary tables, their
+  // copies, the registry's nodes) leaves no registry and no exit routine behind.
+  int blocks = 0;
+  size_t live = 0;
+  for (;; ++blocks) {
+    ASSERT_LT(blocks, 1000) << "the build never completed";
     SCOPED_TRACE(blocks);
+    live = live_blocks();
     ThrowAfter(blocks);
-    EXPECT_THROW(kGetMessageTableRegistry(), std::runtime_error);
+    bool thrown = false;
+    try {
+      kGetMessageTableRegistry();
+    } catch (const std::runtime_error&) {
+      thrown = true;
+    }
     ThrowAfter(-1);
+    if (!thrown) break;
     EXPECT_EQ(ReadU32(0x8288AE88) & 1, 0u) << "the guard is cleared";
     EXPECT_EQ(ReadU32(0x8288AE78), 0u) << "the map's head is released";
     EXPECT_EQ(ReadU32(0x8288AE78 + 8), 0u);
+    // Before the first registry node: the head, the first temporary table and its copy.
+    if (blocks < 1 + 8 + 8) EXPECT_EQ(live_blocks(), 0u);
     EXPECT_EQ(vdk::crt::ExitListSize(), exits);
   }
-  const size_t before = live_blocks();
-  const GuestPtr<MessageTableRegistry> registry = kGetMessageTableRegistry();
+  // The registry's head and four nodes, three map heads per copied table, 28 entry nodes.
+  EXPECT_GT(blocks, 1 + 4 + 4 * 3 + 28);
   EXPECT_EQ(ReadU32(0x8288AE88) & 1, 1u);
   EXPECT_EQ(ReadU32(0x8288AE78 + 8), 4u);
-  // The registry's head and four nodes, three map heads per copied table, 28 entry nodes.
-  EXPECT_EQ(live_blocks() - before, 1u + 4u + 4u * 3u + 28u);
+  EXPECT_EQ(live_blocks() - live, 1u + 4u + 4u * 3u + 28u);
+  const GuestPtr<MessageTableRegistry> registry = kGetMessageTableRegistry();
   EXPECT_NE(kFindRegisteredMessageTable(registry, StandardMessageTableName(2)).address(), 0u);
   EXPECT_EQ(vdk::crt::ExitListSize(), exits + 1);
 }

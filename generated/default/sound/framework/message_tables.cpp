@@ -356,24 +356,6 @@ uint32_t StandardMessageName(uint32_t id) {
   return id < kMessageNameSlots ? NameSlot(kFirstMessageNameSlot + id) : 0;
 }
 
-void RegisterMessageTable(GuestPtr<MessageTableRegistry> registry, GuestPtr<MessageTable> table) {
-  vdk::guest::Enter<"RegisterMessageTable">();
-  const GuestPtr<SoundTree> tables =
-      registry.Field(&MessageTableRegistry::tables).Field(&SoundOrderedContainer::tree);
-  StackLocal<MessageTableRegistryElement> pair;
-  pair->name = uint32_t{table->name};
-  const GuestPtr<MessageTable> copy = pair.ptr().Field(&MessageTableRegistryElement::table);
-  if (CopyTableInto(copy, table)) {
-    if (SoundTreeInsert(tables, kMessageTableRegistryTree, pair.address()).node ==
-        SoundTreeEnd(tables)) {
-      LogAllocationFailureOnce("a registered table");
-    }
-  } else {
-    LogAllocationFailureOnce("a registered table");
-  }
-  kSoundClassInfoTablesDestroy(copy.address());
-}
-
 namespace {
 
 // Runs the undo step when an exception leaves the scope before Disarm.
@@ -393,7 +375,37 @@ class UndoOnUnwind {
   bool armed_ = true;
 };
 
+// Clears a table's map heads, so that releasing a table whose construction or copy an exception
+// left part way skips the maps never built.
+void ClearMapHeads(GuestPtr<MessageTable> table) {
+  for (const auto member :
+       {&MessageTable::entries, &MessageTable::includes, &MessageTable::nested_includes}) {
+    table.Field(member)->tree.head = 0;
+  }
+}
+
 }  // namespace
+
+void RegisterMessageTable(GuestPtr<MessageTableRegistry> registry, GuestPtr<MessageTable> table) {
+  vdk::guest::Enter<"RegisterMessageTable">();
+  const GuestPtr<SoundTree> tables =
+      registry.Field(&MessageTableRegistry::tables).Field(&SoundOrderedContainer::tree);
+  StackLocal<MessageTableRegistryElement> pair;
+  pair->name = uint32_t{table->name};
+  const GuestPtr<MessageTable> copy = pair.ptr().Field(&MessageTableRegistryElement::table);
+  ClearMapHeads(copy);
+  UndoOnUnwind release_copy([copy] { kSoundClassInfoTablesDestroy(copy.address()); });
+  if (CopyTableInto(copy, table)) {
+    if (SoundTreeInsert(tables, kMessageTableRegistryTree, pair.address()).node ==
+        SoundTreeEnd(tables)) {
+      LogAllocationFailureOnce("a registered table");
+    }
+  } else {
+    LogAllocationFailureOnce("a registered table");
+  }
+  release_copy.Disarm();
+  kSoundClassInfoTablesDestroy(copy.address());
+}
 
 void BuildMessageTableRegistry(GuestPtr<MessageTableRegistry> registry) {
   vdk::guest::Enter<"BuildMessageTableRegistry">();
@@ -405,12 +417,7 @@ void BuildMessageTableRegistry(GuestPtr<MessageTableRegistry> registry) {
   }
   for (uint32_t index = 0; index < kStandardMessageTableCount; ++index) {
     StackLocal<MessageTable> table;
-    // Map heads still 0 when an exception leaves the construction part way are skipped by the
-    // temporary's release.
-    for (const auto member :
-         {&MessageTable::entries, &MessageTable::includes, &MessageTable::nested_includes}) {
-      table.ptr().Field(member)->tree.head = 0;
-    }
+    ClearMapHeads(table.ptr());
     UndoOnUnwind release_temporary([&table] { kSoundClassInfoTablesDestroy(table.address()); });
     MessageTableConstruct(table.ptr(), StandardMessageTableName(index));
     for (const uint32_t id : kStandardTables[index].ids) {
