@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,8 @@ class SoundMessageFixture : public GuestTest {
     exit_routines_ = vdk::crt::ExitListSize();
     RegisterDouble(kSoundAlloc, [this](uint32_t size) -> uint32_t {
       ++alloc_calls_;
+      if (throw_after_ == 0) throw std::runtime_error("sound memory refused");
+      if (throw_after_ > 0) --throw_after_;
       if (refuse_after_ == 0) return 0;
       if (refuse_after_ > 0) --refuse_after_;
       const uint32_t block = next_;
@@ -80,6 +83,8 @@ class SoundMessageFixture : public GuestTest {
 
   // The allocator gives `count` more blocks and then refuses (a negative count: never refuses).
   void RefuseAfter(int count) { refuse_after_ = count; }
+  // The allocator gives `count` more blocks and then throws (a negative count: never throws).
+  void ThrowAfter(int count) { throw_after_ = count; }
 
   // A zero-terminated text planted in guest memory; its address.
   uint32_t Text(const std::string& text) {
@@ -136,6 +141,7 @@ class SoundMessageFixture : public GuestTest {
   uint32_t next_ = kHeap;
   uint32_t text_next_ = kTexts;
   int refuse_after_ = -1;
+  int throw_after_ = -1;
   uint32_t exit_routines_ = 0;
   std::set<uint32_t> live_;
 };

@@ -2,11 +2,14 @@
 // deep, exact name lookups, copies and assignment, the standard registry, and a sound heap that
 // refuses.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/crt/exit.h>
 
 #include "sound_framework_message_fixture.h"
 
@@ -245,6 +248,42 @@ TEST_F(SoundFrameworkMessageRegistry, IsBuiltOnce) {
   const uint32_t calls = alloc_calls_;
   EXPECT_EQ(kGetMessageTableRegistry().address(), first);
   EXPECT_EQ(alloc_calls_, calls);
+}
+
+TEST_F(SoundFrameworkMessageRegistry, ABuildLeftByAnExceptionIsUndoneAndTheNextCallBuildsAgain) {
+  const size_t exits = vdk::crt::ExitListSize();
+  // An exception at every block the build takes (the registry's head, the temporary tables, their
+  // copies, the registry's nodes) leaves no registry and no exit routine behind.
+  int blocks = 0;
+  size_t live = 0;
+  for (;; ++blocks) {
+    ASSERT_LT(blocks, 1000) << "the build never completed";
+    SCOPED_TRACE(blocks);
+    live = live_blocks();
+    ThrowAfter(blocks);
+    bool thrown = false;
+    try {
+      kGetMessageTableRegistry();
+    } catch (const std::runtime_error&) {
+      thrown = true;
+    }
+    ThrowAfter(-1);
+    if (!thrown) break;
+    EXPECT_EQ(ReadU32(0x8288AE88) & 1, 0u) << "the guard is cleared";
+    EXPECT_EQ(ReadU32(0x8288AE78), 0u) << "the map's head is released";
+    EXPECT_EQ(ReadU32(0x8288AE78 + 8), 0u);
+    // Before the first registry node: the head, the first temporary table and its copy.
+    if (blocks < 1 + 8 + 8) EXPECT_EQ(live_blocks(), 0u);
+    EXPECT_EQ(vdk::crt::ExitListSize(), exits);
+  }
+  // The registry's head and four nodes, three map heads per copied table, 28 entry nodes.
+  EXPECT_GT(blocks, 1 + 4 + 4 * 3 + 28);
+  EXPECT_EQ(ReadU32(0x8288AE88) & 1, 1u);
+  EXPECT_EQ(ReadU32(0x8288AE78 + 8), 4u);
+  EXPECT_EQ(live_blocks() - live, 1u + 4u + 4u * 3u + 28u);
+  const GuestPtr<MessageTableRegistry> registry = kGetMessageTableRegistry();
+  EXPECT_NE(kFindRegisteredMessageTable(registry, StandardMessageTableName(2)).address(), 0u);
+  EXPECT_EQ(vdk::crt::ExitListSize(), exits + 1);
 }
 
 TEST_F(SoundFrameworkMessageRegistry, AnEqualNameKeepsTheFirstTable) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"
 #include "sound_framework_message_fixture.h"
 
@@ -105,6 +106,28 @@ TEST_F(SoundFrameworkStringPropertyObject, ReadsTheIdThroughSlot4AndTheVersionIn
   kReadObjectAndWordField(GuestPtr<StringPropertyObject>(kObject), kStream);
   EXPECT_EQ(ids, std::vector<uint64_t>{0x123456789ABCDEF0ull});
   EXPECT_EQ(ReadU32(kObject + 16), 3u);
+}
+
+TEST_F(SoundFrameworkStringPropertyObject, AShortReadOfTheIdKeepsTheIdAndTheVersion) {
+  kStringPropertyObjectConstruct(GuestPtr<StringPropertyObject>(kObject));
+  PlantU32(kObject, kDerivedTable);
+  PlantU32(kDerivedTable + 16, kSetIdSlot);
+  PlantU32(kObject + 16, 2);
+  int set_id_calls = 0;
+  RegisterDouble<void(uint32_t, uint32_t)>(kSetIdSlot, [&](uint32_t, uint32_t) { ++set_id_calls; });
+  RegisterDouble(streams::kStreamReadU64, [this](uint32_t destination, uint32_t stream) {
+    PlantU64(destination, 0);
+    streams::MarkStreamFailed(stream);
+  });
+  // The stream's virtual-base offset table (word +4) puts its base part at +8; the failure mark
+  // is kept on the host under that base part.
+  PlantU32(kStream + 4, 0x82607000);
+  PlantU32(0x82607004, 4);
+  kReadObjectAndWordField(GuestPtr<StringPropertyObject>(kObject), kStream);
+  streams::ClearStreamFailure(kStream);
+  EXPECT_EQ(set_id_calls, 0) << "the id of a failed read is not used";
+  EXPECT_EQ(ReadU64(kObject + 4), 0x0000000A00010002ull);
+  EXPECT_EQ(ReadU32(kObject + 16), 2u);
 }
 
 TEST_F(SoundFrameworkStringPropertyObject, TheClassRecordIsRecordEleven) {

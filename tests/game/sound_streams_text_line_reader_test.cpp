@@ -10,6 +10,7 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/heap/allocation.h>
+#include <vdkruntime/kernel/exports_objects.h>
 
 #include "platform/files_temp_tree.h"
 #include "sound/streams/text_line_reader_api.h"
@@ -220,6 +221,21 @@ TEST_F(SoundStreamsTextLineReaderTest, FindLineEndGivesTheNearerEndOrNone) {
     EXPECT_EQ(end, c.expected == 0 ? 0u : reader_ + kFirstBuffer + c.expected);
     Close();
   }
+}
+
+TEST_F(SoundStreamsTextLineReaderTest, AFileWhoseSizeCannotBeToldIsClosedAndGivesNoLine) {
+  OpenPlanted("line\nsecond\n");
+  ASSERT_EQ(st::kSoundTextFileReaderReadLine(reader_, out_), 1u);
+  EXPECT_EQ(st::ReadGuestStdString(out_), "line");
+  // A handle word the runtime knows no file for: the size query answers its error value.
+  const uint32_t file = ReadU32(reader_ + kHandleOffset);
+  PlantU32(reader_ + kHandleOffset, 0x00BAD000);
+  EXPECT_EQ(st::kSoundTextFileReaderGetSize(reader_), 0xFFFFFFFFu);
+  EXPECT_EQ(st::kSoundTextFileReaderReadLine(reader_, out_), 0u);
+  EXPECT_EQ(ReadU32(reader_ + kHandleOffset), 0xFFFFFFFFu);
+  EXPECT_EQ(st::kSoundTextFileReaderReadLine(reader_, out_), 0u);
+  vdk::kernel::CloseHandle(file);
+  Close();
 }
 
 TEST_F(SoundStreamsTextLineReaderTest, AStrayCursorGivesNoLine) {

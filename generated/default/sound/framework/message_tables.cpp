@@ -356,6 +356,36 @@ uint32_t StandardMessageName(uint32_t id) {
   return id < kMessageNameSlots ? NameSlot(kFirstMessageNameSlot + id) : 0;
 }
 
+namespace {
+
+// Runs the undo step when an exception leaves the scope before Disarm.
+template <typename Undo>
+class UndoOnUnwind {
+ public:
+  explicit UndoOnUnwind(Undo undo) : undo_(undo) {}
+  ~UndoOnUnwind() {
+    if (armed_) undo_();
+  }
+  void Disarm() { armed_ = false; }
+  UndoOnUnwind(const UndoOnUnwind&) = delete;
+  UndoOnUnwind& operator=(const UndoOnUnwind&) = delete;
+
+ private:
+  Undo undo_;
+  bool armed_ = true;
+};
+
+// Clears a table's map heads, so that releasing a table whose construction or copy an exception
+// left part way skips the maps never built.
+void ClearMapHeads(GuestPtr<MessageTable> table) {
+  for (const auto member :
+       {&MessageTable::entries, &MessageTable::includes, &MessageTable::nested_includes}) {
+    table.Field(member)->tree.head = 0;
+  }
+}
+
+}  // namespace
+
 void RegisterMessageTable(GuestPtr<MessageTableRegistry> registry, GuestPtr<MessageTable> table) {
   vdk::guest::Enter<"RegisterMessageTable">();
   const GuestPtr<SoundTree> tables =
@@ -363,6 +393,8 @@ void RegisterMessageTable(GuestPtr<MessageTableRegistry> registry, GuestPtr<Mess
   StackLocal<MessageTableRegistryElement> pair;
   pair->name = uint32_t{table->name};
   const GuestPtr<MessageTable> copy = pair.ptr().Field(&MessageTableRegistryElement::table);
+  ClearMapHeads(copy);
+  UndoOnUnwind release_copy([copy] { kSoundClassInfoTablesDestroy(copy.address()); });
   if (CopyTableInto(copy, table)) {
     if (SoundTreeInsert(tables, kMessageTableRegistryTree, pair.address()).node ==
         SoundTreeEnd(tables)) {
@@ -371,6 +403,7 @@ void RegisterMessageTable(GuestPtr<MessageTableRegistry> registry, GuestPtr<Mess
   } else {
     LogAllocationFailureOnce("a registered table");
   }
+  release_copy.Disarm();
   kSoundClassInfoTablesDestroy(copy.address());
 }
 
@@ -384,11 +417,14 @@ void BuildMessageTableRegistry(GuestPtr<MessageTableRegistry> registry) {
   }
   for (uint32_t index = 0; index < kStandardMessageTableCount; ++index) {
     StackLocal<MessageTable> table;
+    ClearMapHeads(table.ptr());
+    UndoOnUnwind release_temporary([&table] { kSoundClassInfoTablesDestroy(table.address()); });
     MessageTableConstruct(table.ptr(), StandardMessageTableName(index));
     for (const uint32_t id : kStandardTables[index].ids) {
       MessageTableAddMessage(table.ptr(), id, StandardMessageName(id), 0);
     }
     RegisterMessageTable(registry, table.ptr());
+    release_temporary.Disarm();
     kSoundClassInfoTablesDestroy(table.address());
   }
 }
@@ -413,7 +449,14 @@ GuestPtr<MessageTableRegistry> GetMessageTableRegistry() {
   const uint32_t guard = kMessageTableRegistry->guard;
   if ((guard & 1) == 0) {
     kMessageTableRegistry->guard = guard | 1;
+    // A build an exception leaves releases what it built and clears bit 0, so that the next
+    // call builds again.
+    UndoOnUnwind undo([] {
+      DestroyMessageTableRegistryAtExit();
+      kMessageTableRegistry->guard = kMessageTableRegistry->guard & ~uint32_t{1};
+    });
     BuildMessageTableRegistry(kMessageTableRegistry);
+    undo.Disarm();
     vdk::crt::Atexit(kDestroyMessageTableRegistryAtExit.kAddress);
   }
   return kMessageTableRegistry;

@@ -9,6 +9,7 @@
 #include "sound/framework/identified_objects_api.h"
 #include "sound/framework/sound_memory_api.h"
 #include "sound/framework/string_property_object_api.h"
+#include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"
 
 namespace tavo::sound::framework {
@@ -80,6 +81,9 @@ void ReadObjectAndWordField(GuestPtr<StringPropertyObject> object, uint32_t stre
   vdk::guest::Enter(kReadObjectAndWordField);
   vdk::guest::StackLocal<SoundId> id;
   streams::kStreamReadU64(id.address(), stream);
+  // A stream that came up short holds no id: the object keeps the one it has (and its place in
+  // the id registry) and its version instead of being re-keyed under 0.
+  if (streams::StreamFailed(stream)) return;
   kDataObjectSetId(object.address(), id.address());
   streams::kStreamReadU32(stream, object.Field(&StringPropertyObject::stored_version).address());
 }

@@ -101,6 +101,18 @@ uint32_t FileSize(uint32_t reader) {
   return vdk::files::GetFileSize(handle, vdk::GuestPtr<vdk::be_u32>{0});
 }
 
+// The size of the open file, or kNoFile. A file whose size cannot be told is closed, as if it
+// had never opened: its error value is no size to walk the cleared buffers up to.
+uint32_t SizeOrClose(uint32_t reader) {
+  const uint32_t size = FileSize(reader);
+  if (size == kNoFile) {
+    SoundTextFileReader& r = At<SoundTextFileReader>(reader);
+    if (r.handle != kNoFile) vdk::kernel::CloseHandle(r.handle);
+    r.handle = kNoFile;
+  }
+  return size;
+}
+
 // Moves the cursor by the advance, refilling the buffer the cursor has left: the first as soon
 // as the cursor has passed into the second, the second when the cursor reaches the end of the
 // area (reading then goes on at the start of the first).
@@ -267,7 +279,8 @@ uint32_t SoundTextFileReaderReadLine(uint32_t reader, uint32_t out) {
   uint32_t limit = kSoundTextLineLimit;
   for (;;) {
     if (!CursorInArea(*r, reader)) return 0;
-    const uint32_t size = FileSize(reader);
+    const uint32_t size = SizeOrClose(reader);
+    if (size == kNoFile) return 0;
     if (r->consumed >= size) return length != 0 ? 1 : 0;
     const LineRun run = ScanRun(reader, DataAhead(*r, reader, size));
     uint32_t advance = run.length;
