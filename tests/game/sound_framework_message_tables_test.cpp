@@ -273,7 +273,9 @@ TEST_F(SoundFrameworkMessageRegistry, ABuildLeftByAnExceptionIsUndoneAndTheNextC
     EXPECT_EQ(ReadU32(0x8288AE78), 0u) << "the map's head is released";
     EXPECT_EQ(ReadU32(0x8288AE78 + 8), 0u);
     // Before the first registry node: the head, the first temporary table and its copy.
-    if (blocks < 1 + 8 + 8) EXPECT_EQ(live_blocks(), 0u);
+    if (blocks < 1 + 8 + 8) {
+      EXPECT_EQ(live_blocks(), 0u);
+    }
     EXPECT_EQ(vdk::crt::ExitListSize(), exits);
   }
   // The registry's head and four nodes, three map heads per copied table, 28 entry nodes.
