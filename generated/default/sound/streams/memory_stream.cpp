@@ -36,8 +36,8 @@ uint32_t SoundMemoryStreamConstruct(uint32_t stream, uint32_t block, uint32_t si
     self.base_table = kSoundStreamBaseTable;
   }
   // The base part lies where the virtual-base offset table says (+24 for a complete object).
-  const uint32_t distance = Word(uint32_t{self.offset_table} + 4);
-  const uint32_t base_part = stream + kStreamOffsetTableWord + distance;
+  const uint32_t base_part = StreamBasePart(stream);
+  const uint32_t distance = base_part - stream - kStreamOffsetTableWord;
   self.table = kSoundStreamTable;
   Word(base_part) = kSoundStreamBasePartTable;
   self.table = kSoundMemoryStreamTable;

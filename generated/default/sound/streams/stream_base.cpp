@@ -64,7 +64,7 @@ bool FirstOfReason(const char* reason) {
 
 uint32_t StreamBasePart(uint32_t stream) {
   const uint32_t offset_table = At<vdk::be_u32>(stream + kStreamOffsetTableWord);
-  return stream + kStreamOffsetTableWord + At<vdk::be_u32>(offset_table + 4);
+  return stream + kStreamOffsetTableWord + At<vdk::be_u32>(offset_table + kOffsetTableBaseDistance);
 }
 
 uint32_t StreamRead(uint32_t stream, uint32_t destination, uint32_t element_size, uint32_t count) {

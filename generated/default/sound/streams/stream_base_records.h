@@ -28,5 +28,6 @@ inline constexpr uint32_t kStreamSlotRead = 1;   // (stream, destination, elemen
 // A holder keeps the complete object (the SoundStream part at +0); the word at +4 is the address
 // of its virtual-base offset table, whose second word is the distance from +4 to the base part.
 inline constexpr uint32_t kStreamOffsetTableWord = 4;
+inline constexpr uint32_t kOffsetTableBaseDistance = 4;
 
 }  // namespace tavo::sound::streams

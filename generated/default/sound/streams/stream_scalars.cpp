@@ -2,12 +2,15 @@
 // vectors. Readers reverse a word after reading it when the swap flag is set; writers reverse it
 // before writing when the mode word is exactly 1; 64-bit ids are read as stored.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "sound/framework/sound_ids_records.h"
+#include "sound/framework/sound_utilities_records.h"
 #include "sound/streams/serial_config_api.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"
@@ -35,7 +38,10 @@ void WriteWord(uint32_t stream, uint32_t value) {
 
 // Reads two words as stored (high word first); both 0 after a short read of either.
 void ReadIdInto(uint32_t destination, uint32_t stream) {
-  if (StreamReadExact(stream, destination, 4, 1) && StreamReadExact(stream, destination + 4, 4, 1))
+  constexpr uint32_t kHigh = offsetof(framework::SoundId, high);
+  constexpr uint32_t kLow = offsetof(framework::SoundId, low);
+  if (StreamReadExact(stream, destination + kHigh, 4, 1) &&
+      StreamReadExact(stream, destination + kLow, 4, 1))
     return;
   At<vdk::be_u64>(destination) = 0;
 }
@@ -105,8 +111,9 @@ VDK_GUEST_FUNCTION(kStreamReadU64, StreamReadU64);
 
 void StreamWriteU64(uint32_t source, uint32_t stream) {
   vdk::guest::Enter(kStreamWriteU64);
-  WriteWord(stream, At<vdk::be_u32>(source));
-  WriteWord(stream, At<vdk::be_u32>(source + 4));
+  const vdk::GuestPtr<framework::SoundId> id{source};
+  WriteWord(stream, id->high);
+  WriteWord(stream, id->low);
 }
 VDK_GUEST_FUNCTION(kStreamWriteU64, StreamWriteU64);
 
@@ -116,8 +123,10 @@ void StreamWriteFloat(uint32_t stream, double value) {
 }
 VDK_GUEST_FUNCTION(kStreamWriteFloat, StreamWriteFloat);
 
-// The stream order of a vector's components: +4, +0, +8.
-inline constexpr uint32_t kVectorStreamOrder[] = {4, 0, 8};
+// The stream order of a vector's components: y, x, z.
+inline constexpr uint32_t kVectorStreamOrder[] = {offsetof(framework::SoundVector3, y),
+                                                  offsetof(framework::SoundVector3, x),
+                                                  offsetof(framework::SoundVector3, z)};
 
 // The components are moved as their words, so NaN payloads survive.
 void StreamWriteVector3(uint32_t vector, uint32_t stream) {
