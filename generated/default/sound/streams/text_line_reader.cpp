@@ -275,12 +275,12 @@ uint32_t SoundTextFileReaderReadLine(uint32_t reader, uint32_t out) {
   // across the wrap from the second buffer to the first and across refills; bytes beyond the
   // line limit are skipped; byte 0 is dropped; the last line needs no line end. When the string
   // cannot grow, the line is cut at what it holds and the rest of it is skipped.
+  const uint32_t size = SizeOrClose(reader);
+  if (size == kNoFile) return 0;
   uint32_t length = 0;
   uint32_t limit = kSoundTextLineLimit;
   for (;;) {
     if (!CursorInArea(*r, reader)) return 0;
-    const uint32_t size = SizeOrClose(reader);
-    if (size == kNoFile) return 0;
     if (r->consumed >= size) return length != 0 ? 1 : 0;
     const LineRun run = ScanRun(reader, DataAhead(*r, reader, size));
     uint32_t advance = run.length;
