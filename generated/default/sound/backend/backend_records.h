@@ -1,0 +1,2 @@
+// Guest records of the sound engine's output back end.
+#pragma once

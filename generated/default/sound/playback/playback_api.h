@@ -1,0 +1,2 @@
+// The sound engine's playback objects: what other subsystems call.
+#pragma once
