@@ -80,9 +80,10 @@ inline constexpr Block kDrawTechniqueRoutines{0x82830140, 1};
 inline constexpr Block kSoundFrameworkExitRoutines{0x82830180, 2};
 // The sound back end's buffered stream: the buffer's class-table operations, its data-source
 // face's read and the base data source's empty read (generated/default/sound/backend/).
-inline constexpr Block kSoundStreamBufferMethods{0x82830188, 8};
-// Free for the next user: from 0x828301A8 to the end of the range (0x82830144 to 0x8283017F too).
-inline constexpr uint32_t kNextFree = 0x828301A8;
+inline constexpr Block kSoundStreamBufferMethods{0x82830200, 8};
+// Free for the next user: from 0x82830220 to the end of the range (0x82830144 to 0x8283017F and
+// 0x82830188 to 0x828301FF too).
+inline constexpr uint32_t kNextFree = 0x82830220;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,        kRenderStateGetters,  kSamplerStateSetters,
