@@ -78,8 +78,11 @@ inline constexpr Block kDrawTechniqueRoutines{0x82830140, 1};
 // registry, the descriptor of the class with messages 1100 and 1101), which it hands to atexit
 // (generated/default/sound/framework/).
 inline constexpr Block kSoundFrameworkExitRoutines{0x82830180, 2};
-// Free for the next user: from 0x82830188 to the end of the range (0x82830144 to 0x8283017F too).
-inline constexpr uint32_t kNextFree = 0x82830188;
+// The sound back end's buffered stream: the buffer's class-table operations, its data-source
+// face's read and the base data source's empty read (generated/default/sound/backend/).
+inline constexpr Block kSoundStreamBufferMethods{0x82830188, 8};
+// Free for the next user: from 0x828301A8 to the end of the range (0x82830144 to 0x8283017F too).
+inline constexpr uint32_t kNextFree = 0x828301A8;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,        kRenderStateGetters,  kSamplerStateSetters,
@@ -87,7 +90,7 @@ inline constexpr Block kBlocks[] = {
     kPlacedMeshClassMethods,    kMeshEmitterMethods,  kVertexConstantUploads,
     kOnlineFrameworkMethods,    kAudioMethods,        kRenderThreadEntries,
     kRenderMeshMethods,         kDebugMenuHandlers,   kDrawTechniqueRoutines,
-    kSoundFrameworkExitRoutines};
+    kSoundFrameworkExitRoutines, kSoundStreamBufferMethods};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

@@ -1,2 +1,6 @@
 // The sound engine's output back end: what other subsystems call.
 #pragma once
+#include "sound/backend/audio_engine_api.h"
+#include "sound/backend/backend_hooks_api.h"
+#include "sound/backend/output_start_api.h"
+#include "sound/backend/stream_buffers_api.h"

@@ -1,2 +1,4 @@
 // The sound engine's playback objects: what other subsystems call.
 #pragma once
+#include "sound/playback/output_services_api.h"
+#include "sound/playback/sound_timers_api.h"

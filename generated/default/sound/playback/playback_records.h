@@ -1,2 +1,4 @@
 // Guest records of the sound engine's playback objects.
 #pragma once
+#include "sound/playback/output_services_records.h"
+#include "sound/playback/sound_timers_records.h"
