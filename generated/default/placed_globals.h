@@ -182,6 +182,10 @@ inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
 inline constexpr Range kHeapState{0x82C68E80, 16, "engine/memory"};
 inline constexpr Range kHeapTable{0x82C68EE0, 255 * 8, "engine/memory"};
 
+// ---- sound/backend: the mixer thread's stop request byte and its done event's handle --------
+inline constexpr Range kMixerStopRequest{0x82C80400, 1, "sound/backend"};
+inline constexpr Range kMixerDoneEvent{0x82C80404, 4, "sound/backend"};
+
 // ---- script/input: past the input block and the console's parse results ----------------------
 inline constexpr Range kPadReader{0x82C8E640, 64, "script/input"};
 inline constexpr Range kPadTable{0x82C8E680, 1328, "script/input"};
@@ -505,6 +509,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kEarlyBlocksReset,
                                     kHeapState,
                                     kHeapTable,
+                                    kMixerStopRequest,
+                                    kMixerDoneEvent,
                                     kPadReader,
                                     kPadTable,
                                     kCollectedTextureNames,

@@ -1,2 +1,5 @@
 // The sound engine's output back end: what other subsystems call.
 #pragma once
+#include "sound/backend/mixer_thread_api.h"
+#include "sound/backend/mixer_voices_api.h"
+#include "sound/backend/wave_playback_api.h"
