@@ -3,3 +3,5 @@
 #include "sound/backend/image_words_records.h"
 #include "sound/backend/audio_engine_records.h"
 #include "sound/backend/stream_buffers_records.h"
+#include "sound/backend/mixer_thread_records.h"
+#include "sound/backend/mixer_voices_records.h"
