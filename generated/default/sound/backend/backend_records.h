@@ -1,3 +1,5 @@
 // Guest records of the sound engine's output back end.
 #pragma once
 #include "sound/backend/image_words_records.h"
+#include "sound/backend/buffer_back_end_records.h"
+#include "sound/backend/wave_buffer_records.h"
