@@ -13,54 +13,55 @@
 namespace tavo::sound::backend {
 
 // The interface's slots as players call them (object = the back end; voice = the voice handle
-// slot 2 gave). Slot 0 answers whether the voice is in the back end's list; slot 20 attaches an
-// object and an id.
+// slot 2 gave). Slot 0 answers whether the voice is in the back end's list; slot 5 sets the
+// second callback; slot 11 hands the voice to the output back end's query (the position); slot
+// 20 attaches an object and an id.
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t back_end, uint32_t voice)>
-    kBackEndOwnsVoiceSlot;
+    kPlayerBackEndOwnsVoice;
 inline constexpr vdk::guest::Method<1, uint32_t(uint32_t back_end, uint32_t flags)>
-    kBackEndDeleteSlot;
-inline constexpr vdk::guest::Method<2, uint32_t(uint32_t back_end)> kBackEndCreateVoiceSlot;
+    kPlayerBackEndDelete;
+inline constexpr vdk::guest::Method<2, uint32_t(uint32_t back_end)> kPlayerBackEndCreateVoice;
 inline constexpr vdk::guest::Method<3, void(uint32_t back_end, uint32_t voice)>
-    kBackEndReleaseVoiceSlot;
+    kPlayerBackEndReleaseVoice;
 inline constexpr vdk::guest::Method<4, uint32_t(uint32_t back_end, uint32_t voice,
                                                 uint32_t function, uint32_t argument)>
-    kBackEndSetFinishedCallbackSlot;
+    kPlayerBackEndSetFinishedCallback;
 inline constexpr vdk::guest::Method<5, uint32_t(uint32_t back_end, uint32_t voice,
                                                 uint32_t function, uint32_t argument)>
-    kBackEndSetSecondCallbackSlot;
+    kPlayerBackEndSetPeriodicCallback;
 inline constexpr vdk::guest::Method<6, uint32_t(uint32_t back_end, uint32_t voice)>
-    kBackEndStartVoiceSlot;
+    kPlayerBackEndStartVoice;
 inline constexpr vdk::guest::Method<7, void(uint32_t back_end, uint32_t voice)>
-    kBackEndStopVoiceSlot;
+    kPlayerBackEndStopVoice;
 inline constexpr vdk::guest::Method<8, void(uint32_t back_end, uint32_t voice)>
-    kBackEndPauseVoiceSlot;
+    kPlayerBackEndPauseVoice;
 inline constexpr vdk::guest::Method<9, void(uint32_t back_end, uint32_t voice)>
-    kBackEndResumeVoiceSlot;
+    kPlayerBackEndResumeVoice;
 // 1 when the voice is Stopping or Stopped.
 inline constexpr vdk::guest::Method<10, uint32_t(uint32_t back_end, uint32_t voice)>
-    kBackEndVoiceStoppedSlot;
+    kPlayerBackEndIsVoiceStopped;
 inline constexpr vdk::guest::Method<11, uint32_t(uint32_t back_end, uint32_t voice)>
-    kBackEndQueryVoiceSlot;
+    kPlayerBackEndGetPosition;
 inline constexpr vdk::guest::Method<12, void(uint32_t back_end, float level, uint32_t voice)>
-    kBackEndSetLevelSlot;
+    kPlayerBackEndSetLevel;
 inline constexpr vdk::guest::Method<13, float(uint32_t back_end, uint32_t voice)>
-    kBackEndGetLevelSlot;
+    kPlayerBackEndGetLevel;
 inline constexpr vdk::guest::Method<14, void(uint32_t back_end, float ratio, uint32_t voice)>
-    kBackEndSetRatioSlot;
+    kPlayerBackEndSetRatio;
 inline constexpr vdk::guest::Method<15, float(uint32_t back_end, uint32_t voice)>
-    kBackEndGetRatioSlot;
+    kPlayerBackEndGetRatio;
 inline constexpr vdk::guest::Method<16, void(uint32_t back_end, float value, uint32_t voice)>
-    kBackEndSetAuxASlot;
+    kPlayerBackEndSetAuxA;
 inline constexpr vdk::guest::Method<17, float(uint32_t back_end, uint32_t voice)>
-    kBackEndGetAuxASlot;
+    kPlayerBackEndGetAuxA;
 inline constexpr vdk::guest::Method<18, void(uint32_t back_end, float value, uint32_t voice)>
-    kBackEndSetAuxBSlot;
+    kPlayerBackEndSetAuxB;
 inline constexpr vdk::guest::Method<19, float(uint32_t back_end, uint32_t voice)>
-    kBackEndGetAuxBSlot;
+    kPlayerBackEndGetAuxB;
 inline constexpr vdk::guest::Method<20, void(uint32_t back_end, uint32_t object, uint32_t id)>
-    kBackEndAttachSlot;
+    kPlayerBackEndAttach;
 inline constexpr vdk::guest::Method<21, uint32_t(uint32_t back_end, uint32_t source, uint32_t size)>
-    kBackEndFillDataSlot;
+    kPlayerBackEndFillData;
 
 // The buffer back end. Builds it in 20 bytes with a wave buffer of the size, format description
 // and loop byte (no buffer when kSoundAlloc fails); returns it.
