@@ -7,3 +7,5 @@
 #include "sound/backend/mixer_thread_api.h"
 #include "sound/backend/mixer_voices_api.h"
 #include "sound/backend/wave_playback_api.h"
+#include "sound/backend/buffer_back_end_api.h"
+#include "sound/backend/wave_buffer_api.h"
