@@ -1,2 +1,5 @@
 // The sound engine's playback objects: what other subsystems call.
 #pragma once
+#include "sound/playback/sample_resources_api.h"
+#include "sound/playback/sound_waves_api.h"
+#include "sound/playback/wave_classes_api.h"

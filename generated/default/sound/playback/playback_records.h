@@ -1,2 +1,4 @@
 // Guest records of the sound engine's playback objects.
 #pragma once
+#include "sound/playback/sound_waves_records.h"
+#include "sound/playback/wave_classes_records.h"
