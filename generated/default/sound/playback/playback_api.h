@@ -2,3 +2,6 @@
 #pragma once
 #include "sound/playback/output_services_api.h"
 #include "sound/playback/sound_timers_api.h"
+#include "sound/playback/sample_resources_api.h"
+#include "sound/playback/sound_waves_api.h"
+#include "sound/playback/wave_classes_api.h"
