@@ -199,6 +199,9 @@ inline constexpr Range kActiveStreamBuffers{0x82C800C4, 4, "sound/backend"};
 inline constexpr Range kStreamBufferTables{0x82C800D0, 32, "sound/backend"};
 inline constexpr Range kSoundComponentSwitchGuard{0x82C800F0, 4, "sound/playback"};
 inline constexpr Range kSoundComponentSwitch{0x82C800F4, 1, "sound/playback"};
+// ---- sound/backend: the mixer thread's stop request byte and its done event's handle --------
+inline constexpr Range kMixerStopRequest{0x82C80400, 1, "sound/backend"};
+inline constexpr Range kMixerDoneEvent{0x82C80404, 4, "sound/backend"};
 
 // ---- script/input: past the input block and the console's parse results ----------------------
 inline constexpr Range kPadReader{0x82C8E640, 64, "script/input"};
@@ -538,6 +541,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kStreamBufferTables,
                                     kSoundComponentSwitchGuard,
                                     kSoundComponentSwitch,
+                                    kMixerStopRequest,
+                                    kMixerDoneEvent,
                                     kPadReader,
                                     kPadTable,
                                     kCollectedTextureNames,

@@ -4,3 +4,8 @@
 #include "sound/backend/backend_hooks_api.h"
 #include "sound/backend/output_start_api.h"
 #include "sound/backend/stream_buffers_api.h"
+#include "sound/backend/mixer_thread_api.h"
+#include "sound/backend/mixer_voices_api.h"
+#include "sound/backend/wave_playback_api.h"
+#include "sound/backend/buffer_back_end_api.h"
+#include "sound/backend/wave_buffer_api.h"
