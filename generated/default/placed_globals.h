@@ -203,6 +203,15 @@ inline constexpr Range kSoundComponentSwitch{0x82C800F4, 1, "sound/playback"};
 inline constexpr Range kMixerStopRequest{0x82C80400, 1, "sound/backend"};
 inline constexpr Range kMixerDoneEvent{0x82C80404, 4, "sound/backend"};
 
+// ---- sound/backend, sound/playback: the rest of each owner's block; the owner places its globals
+// inside it in its own records header -----------------------------------------------------------
+inline constexpr Range kSoundEngineGlobalsRest{0x82C80100, 0x300, "sound/backend"};
+inline constexpr Range kSoundMixerGlobalsRest{0x82C80408, 0x3F8, "sound/backend"};
+inline constexpr Range kSoundVoiceGlobals{0x82C80800, 0x400, "sound/backend"};
+inline constexpr Range kSoundBackEndGlobals{0x82C80C00, 0x400, "sound/backend"};
+inline constexpr Range kSoundWaveGlobals{0x82C81000, 0x400, "sound/playback"};
+inline constexpr Range kSoundPlayerGlobals{0x82C81400, 0x400, "sound/playback"};
+
 // ---- script/input: past the input block and the console's parse results ----------------------
 inline constexpr Range kPadReader{0x82C8E640, 64, "script/input"};
 inline constexpr Range kPadTable{0x82C8E680, 1328, "script/input"};
@@ -541,8 +550,14 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kStreamBufferTables,
                                     kSoundComponentSwitchGuard,
                                     kSoundComponentSwitch,
+                                    kSoundEngineGlobalsRest,
                                     kMixerStopRequest,
                                     kMixerDoneEvent,
+                                    kSoundMixerGlobalsRest,
+                                    kSoundVoiceGlobals,
+                                    kSoundBackEndGlobals,
+                                    kSoundWaveGlobals,
+                                    kSoundPlayerGlobals,
                                     kPadReader,
                                     kPadTable,
                                     kCollectedTextureNames,
