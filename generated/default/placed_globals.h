@@ -182,6 +182,12 @@ inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
 inline constexpr Range kHeapState{0x82C68E80, 16, "engine/memory"};
 inline constexpr Range kHeapTable{0x82C68EE0, 255 * 8, "engine/memory"};
 
+// ---- sound/backend: the voice callback objects, their method table, the sound voice classes'
+// method tables and the stereo emitter azimuths (wave_formats_records.h) ----------------------
+inline constexpr Range kSoundBackendGuestData{0x82C80800, 0x68, "sound/backend"};
+// ---- engine/objects: the game clock's reading at the last audio processing pass ---------------
+inline constexpr Range kAudioPassClockReading{0x82C80870, 8, "engine/objects"};
+
 // ---- script/input: past the input block and the console's parse results ----------------------
 inline constexpr Range kPadReader{0x82C8E640, 64, "script/input"};
 inline constexpr Range kPadTable{0x82C8E680, 1328, "script/input"};
@@ -505,6 +511,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kEarlyBlocksReset,
                                     kHeapState,
                                     kHeapTable,
+                                    kSoundBackendGuestData,
+                                    kAudioPassClockReading,
                                     kPadReader,
                                     kPadTable,
                                     kCollectedTextureNames,

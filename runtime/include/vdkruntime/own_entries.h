@@ -78,8 +78,12 @@ inline constexpr Block kDrawTechniqueRoutines{0x82830140, 1};
 // registry, the descriptor of the class with messages 1100 and 1101), which it hands to atexit
 // (generated/default/sound/framework/).
 inline constexpr Block kSoundFrameworkExitRoutines{0x82830180, 2};
-// Free for the next user: from 0x82830188 to the end of the range (0x82830144 to 0x8283017F too).
-inline constexpr uint32_t kNextFree = 0x82830188;
+// The sound back end's class methods whose tables the image does not reveal: the audio-library
+// voice callback object's seven slots, then the sound voice base's deleting destructor and the
+// sound voice's three slots (generated/default/sound/backend/).
+inline constexpr Block kSoundBackendMethods{0x82830188, 11};
+// Free for the next user: from 0x828301B4 to the end of the range (0x82830144 to 0x8283017F too).
+inline constexpr uint32_t kNextFree = 0x828301B4;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,        kRenderStateGetters,  kSamplerStateSetters,
@@ -87,7 +91,7 @@ inline constexpr Block kBlocks[] = {
     kPlacedMeshClassMethods,    kMeshEmitterMethods,  kVertexConstantUploads,
     kOnlineFrameworkMethods,    kAudioMethods,        kRenderThreadEntries,
     kRenderMeshMethods,         kDebugMenuHandlers,   kDrawTechniqueRoutines,
-    kSoundFrameworkExitRoutines};
+    kSoundFrameworkExitRoutines, kSoundBackendMethods};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {
