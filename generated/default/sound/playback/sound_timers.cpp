@@ -16,7 +16,9 @@ using vdk::GuestPtr;
 // A list longer than this has a loop in its links; scheduling then appends where the walk ends.
 constexpr uint32_t kMaxTimerWalk = 1u << 20;
 
-bool DueBefore(uint32_t due, uint32_t other) { return static_cast<int32_t>(due - other) < 0; }
+bool DueBefore(uint32_t due, uint32_t other) {
+  return static_cast<int32_t>(due - other) < 0;
+}
 
 void SoundTimerInsert(GuestPtr<SoundTimer> timer) {
   vdk::guest::Enter(kSoundTimerInsert);
@@ -39,8 +41,9 @@ void SoundTimerInsert(GuestPtr<SoundTimer> timer) {
   GuestPtr<SoundTimer> node(head->next);
   for (uint32_t steps = 0; node.address() != 0 && DueBefore(node->due, due); ++steps) {
     if (steps == kMaxTimerWalk) {
-      VDK_LOG_ERROR(framework::SoundLog(), "sound timer list at {:08X} loops; timer {:08X} appended",
-                    head.address(), timer.address());
+      VDK_LOG_ERROR(framework::SoundLog(),
+                    "sound timer list at {:08X} loops; timer {:08X} appended", head.address(),
+                    timer.address());
       node = GuestPtr<SoundTimer>();
       break;
     }
@@ -76,8 +79,7 @@ void SoundTimerRunDue() {
     if (next.address() != 0) next->previous = 0;
     SoundTimerInsert(timer);
     // The callback may stop or destroy its own timer: the head is read again afterwards.
-    vdk::guest::Call<void(uint32_t, uint32_t)>(timer->callback, timer.address(),
-                                               timer->argument);
+    vdk::guest::Call<void(uint32_t, uint32_t)>(timer->callback, timer.address(), timer->argument);
   }
 }
 VDK_GUEST_FUNCTION(kSoundTimerRunDue, SoundTimerRunDue);
