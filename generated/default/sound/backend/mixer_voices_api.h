@@ -103,11 +103,6 @@ inline constexpr vdk::guest::Entry<0x82161BB8,
                                    void(uint32_t voice, uint32_t function, uint32_t argument)>
     kSoundMixerVoiceSetSecondCallback;
 
-// ---- the engine lock the playback objects take -------------------------------------------------
-// also: SoundBackEndVoiceLockEnter, SoundBackEndVoiceLockLeave
-inline constexpr vdk::guest::Entry<0x82161760, void()> kAudioEngineLockEnter;
-inline constexpr vdk::guest::Entry<0x82161770, void()> kAudioEngineLockLeave;
-
 // ---- the slots the mixer thread calls ------------------------------------------------------------
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t voice, uint32_t flags)>
     kVoiceDeleteSlot;
@@ -121,8 +116,14 @@ inline constexpr vdk::guest::Method<3, uint32_t(uint32_t voice, uint32_t force)>
 inline constexpr vdk::guest::Method<4, void(uint32_t voice)> kVoiceReleaseSlot;
 
 // ---- host helpers --------------------------------------------------------------------------------
-// Runs the record's function with its argument when the record is not 0.
-void InvokeVoiceCallbackIfSet(uint32_t record);
+// The state word, atomically: a compare-and-exchange answering the value found, a load, and an
+// unconditional store.
+uint32_t VoiceStateCompareExchange(vdk::GuestPtr<SoundMixerVoice> voice, uint32_t expected,
+                                   uint32_t desired);
+uint32_t VoiceStateLoad(vdk::GuestPtr<SoundMixerVoice> voice);
+void VoiceStateStore(vdk::GuestPtr<SoundMixerVoice> voice, uint32_t state);
+// Runs the record's function with its argument when the record is not 0; its result, else 0.
+uint32_t InvokeVoiceCallbackIfSet(uint32_t record);
 // The source voice's dispose slot: the deleting destructor with flags 1.
 void SoundSourceVoiceDispose(uint32_t voice);
 // When the object is not 0, its slot 0 with flags 1.
