@@ -316,11 +316,6 @@ void SoundMixerVoiceSetSecondCallback(uint32_t voice, uint32_t function, uint32_
 }
 VDK_GUEST_FUNCTION(kSoundMixerVoiceSetSecondCallback, SoundMixerVoiceSetSecondCallback);
 
-// ---- the source voice's dispose slot ---------------------------------------------------------
-
-inline constexpr vdk::guest::ImageTable kSourceVoiceMethods{kSoundSourceVoiceTable, 4,
-                                                            kSoundVoiceTableSlots};
-
 }  // namespace
 
 uint32_t InvokeVoiceCallbackIfSet(uint32_t record) {
@@ -332,7 +327,7 @@ void SoundSourceVoiceDispose(uint32_t voice) {
   vdk::guest::Enter<"SoundSourceVoiceDispose">();
   SoundSourceVoiceDelete(voice, 1);
 }
-VDK_GUEST_SLOT(kSourceVoiceMethods, 1, SoundSourceVoiceDispose);
+VDK_GUEST_SLOT(kSourceVoiceSlots, 1, SoundSourceVoiceDispose);
 
 void DeleteIfPresent(uint32_t object) {
   vdk::guest::Enter<"DeleteIfPresent">();

@@ -7,6 +7,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
+#include <vdk/guest/registry.h>
 
 #include "sound/backend/mixer_voices_records.h"
 
@@ -103,7 +104,9 @@ inline constexpr vdk::guest::Entry<0x82161BB8,
                                    void(uint32_t voice, uint32_t function, uint32_t argument)>
     kSoundMixerVoiceSetSecondCallback;
 
-// ---- the slots the mixer thread calls ------------------------------------------------------------
+// ---- the slots the mixer thread calls: the source voice's table binds 1 to 4 by slot ------------------------------------------------------------
+inline constexpr vdk::guest::ImageTable kSourceVoiceSlots{kSoundSourceVoiceTable, 4,
+                                                          kSoundVoiceTableSlots};
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t voice, uint32_t flags)>
     kVoiceDeleteSlot;
 // The mixer's last call on a voice it took off the list.
