@@ -12,7 +12,9 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/sound_backend_mixer_fixture.h"
+#include "sound/backend/mixer_thread_api.h"
 #include "sound/backend/mixer_voices_api.h"
+#include "sound/backend/wave_playback_api.h"
 
 namespace {
 
