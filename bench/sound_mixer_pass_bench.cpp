@@ -24,6 +24,7 @@
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/kernel/objects_critical_section.h>
 
+#include "audio_drop_output.h"
 #include "guest_pair_bench.h"
 #include "sound/backend/audio_engine_api.h"
 #include "sound/backend/emitter_3d_api.h"
@@ -36,6 +37,7 @@ namespace {
 
 namespace be = tavo::sound::backend;
 namespace xa = vdk::audio::xaudio2;
+using tavo::bench::DropOutput;
 using tavo::bench::GuestBenchEnvironment;
 using tavo::bench::Put;
 using tavo::bench::PutF;
@@ -50,18 +52,6 @@ constexpr uint32_t kBuffers = kScratch + 0x100;   // mono, stereo wave buffers (
 constexpr uint32_t kRecords = kScratch + 0x1000;  // the native side's layer records
 constexpr uint32_t kData = kScratch + 0x100000;   // mono data, then stereo data
 constexpr uint32_t kSlotWords = 0x82100700;       // what the source voice's table points to
-
-class DropOutput final : public vdk::audio::AudioSystem {
- public:
-  std::string_view name() const override { return "drop"; }
-  bool Submit(std::span<const float> interleaved) override {
-    benchmark::DoNotOptimize(interleaved.data());
-    return true;
-  }
-  size_t queued_bytes() const override { return 0; }
-  void Pause() override {}
-  void Resume() override {}
-};
 
 void PlantFormat(uint32_t at, uint16_t channels, uint32_t rate) {
   uint8_t* base = vdk::memory::GuestMemory::Active()->base();
