@@ -31,6 +31,7 @@
 #include "sound/backend/mixer_thread_api.h"
 #include "sound/backend/mixer_voices_api.h"
 #include "sound/backend/voice_operations_records.h"
+#include "sound/backend/wave_playback_api.h"
 #include "sound/backend/wave_buffer_records.h"
 
 namespace {
@@ -112,7 +113,7 @@ bool HostUpdate(HostMixer& m, HostVoice& v) {
     const auto dsp = vdk::GuestPtr<vdk::audio::X3DDspSettingsRecord>(m.dsp);
     dsp->source_channels = 1;
     dsp->output_channels = m.outputs;
-    dsp->matrix = m.matrix;
+    dsp->matrix = vdk::GuestPtr<vdk::be_f32>(m.matrix);
     vdk::audio::X3DAudioCalculate(be::kAudio3DHandle, be::kAudio3DListener, emitter, 0x20021, dsp);
     if (xa::VoiceSetOutputMatrix(v.source, m.master, 1, m.outputs, m.matrix, 0) < 0) return false;
   }
@@ -168,9 +169,18 @@ void BM_SoundMixerPass64Voices(benchmark::State& state) {
   PutF(0x820056A8, 0.5f);
   PutF(0x8200A43C, -96.0f);
   PutF(0x828377B4, 343.5f);
+  // The source voice's slots 1 to 4 at addresses of the benchmark's choosing.
+  tavo::bench::TableOverrides overrides;
   for (uint32_t slot = 0; slot < 5; ++slot)
     Put(be::kSoundSourceVoiceTable + 4 * slot, kSlotWords + 4 * slot);
-  vdk::guest::BindImageSlots(base);
+  overrides.Install(kSlotWords + 4, vdk::guest::HostFunction<&be::SoundSourceVoiceDispose>(),
+                    vdk::guest::TypedHostFunction<&be::SoundSourceVoiceDispose>());
+  overrides.Install(kSlotWords + 8, vdk::guest::HostFunction<&be::WavePlaybackStart>(),
+                    vdk::guest::TypedHostFunction<&be::WavePlaybackStart>());
+  overrides.Install(kSlotWords + 12, vdk::guest::HostFunction<&be::WavePlaybackUpdate>(),
+                    vdk::guest::TypedHostFunction<&be::WavePlaybackUpdate>());
+  overrides.Install(kSlotWords + 16, vdk::guest::HostFunction<&be::WavePlaybackReleaseVoice>(),
+                    vdk::guest::TypedHostFunction<&be::WavePlaybackReleaseVoice>());
   vdk::kernel::InitializeCriticalSection(be::kSoundMixerVoiceListLock);
   Put(be::kSoundMixerVoiceList.address(), 0);
   PlantFormat(kStartupFormat, 2, 48000);

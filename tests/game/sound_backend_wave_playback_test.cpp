@@ -32,9 +32,10 @@ constexpr uint32_t kWaveFormat = 0x82650040;     // the wave buffer's 18-byte PC
 constexpr uint32_t kData = 0x82660000;           // sample data (not the physical block)
 constexpr uint32_t kFrames = 4096;
 constexpr uint32_t kNotifyCode = 0x82100600;
-// The source voice's table slots 1 to 4 point here; binding writes the real functions.
+// The source voice's table slots 1 to 4 point here, where the test registers their functions.
 constexpr uint32_t kRealSlots = 0x82100700;
 constexpr uint32_t kGetState = 25;
+constexpr uint32_t kSpeedOfSound = 0x828377B4;
 
 class SoundBackendWavePlaybackTest : public MixerVoiceTest {
  protected:
@@ -43,7 +44,11 @@ class SoundBackendWavePlaybackTest : public MixerVoiceTest {
     xa::SetProcessingThreads(false);
     xa::SetOutputFactory(nullptr);
     for (uint32_t slot = 1; slot < 5; ++slot) PlantU32(kSourceTable + 4 * slot, kRealSlots + 4 * slot);
-    BindRegisteredSlots();
+    RegisterTyped<&be::SoundSourceVoiceDispose>(kRealSlots + 4);
+    RegisterTyped<&be::WavePlaybackStart>(kRealSlots + 8);
+    RegisterTyped<&be::WavePlaybackUpdate>(kRealSlots + 12);
+    RegisterTyped<&be::WavePlaybackReleaseVoice>(kRealSlots + 16);
+    PlantFloat(kSpeedOfSound, 343.5f);
     RegisterDouble<uint32_t(uint32_t)>(kNotifyCode, [this](uint32_t voice) -> uint32_t {
       ++notified_;
       if (pause_on_notify_) PlantU8(voice + 12, 1);
