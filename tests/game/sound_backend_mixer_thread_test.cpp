@@ -267,10 +267,12 @@ TEST_F(SoundBackendMixerThreadRunTest, RequestsRacingThePassesAreEachTakenOnce) 
   std::array<uint32_t, kVoiceCount> voices{};
   std::array<std::atomic<int>, kVoiceCount> held{};
   std::atomic<int> misuse{0};
+  std::atomic<int> started{0};
   for (uint32_t i = 0; i < kVoiceCount; ++i) voices[i] = MakeVoiceWithCallback(i);
   auto index = [&](uint32_t voice) { return (voice - kVoices) / kVoiceStride; };
   RegisterDouble<uint32_t(uint32_t)>(kSlotCode + 8, [&](uint32_t voice) -> uint32_t {
     if (held[index(voice)].exchange(1) != 0) ++misuse;
+    ++started;
     return 1;
   });
   RegisterDouble<void(uint32_t)>(kSlotCode + 16, [&](uint32_t voice) {
@@ -296,6 +298,14 @@ TEST_F(SoundBackendMixerThreadRunTest, RequestsRacingThePassesAreEachTakenOnce) 
           std::this_thread::yield();
         }
       }
+      // Every other cycle lets the mixer take the starts first, so that the pauses, resumes and
+      // stops meet sounding voices; the others race the starts themselves.
+      if (cycle % 2 == 0) {
+        for (uint32_t voice : voices) {
+          while (State(voice) == kStarting && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        }
+      }
       for (int step = 0; step < 3; ++step) {
         for (uint32_t voice : voices) {
           switch (random() % 3) {
@@ -316,6 +326,8 @@ TEST_F(SoundBackendMixerThreadRunTest, RequestsRacingThePassesAreEachTakenOnce) 
     EXPECT_TRUE(WaitFor([&] { return State(voice) == kStopped; })) << std::hex << voice;
   StopMixer();
   EXPECT_EQ(misuse.load(), 0) << "a start while held or a release while not held";
+  EXPECT_GE(started.load(), static_cast<int>(kVoiceCount * kCycles / 2))
+      << "the mixer took the starts of the waiting cycles";
   for (uint32_t i = 0; i < kVoiceCount; ++i) EXPECT_EQ(held[i].load(), 0) << "voice " << i;
 }
 

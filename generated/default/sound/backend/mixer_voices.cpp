@@ -281,6 +281,20 @@ float SoundSourceVoiceGetAuxB(uint32_t voice) {
 }
 VDK_GUEST_FUNCTION(kSoundSourceVoiceGetAuxB, SoundSourceVoiceGetAuxB);
 
+}  // namespace
+
+void WavePlaybackSetPauseSync(uint32_t voice, uint32_t value) {
+  vdk::guest::Enter<"WavePlaybackSetPauseSync">();
+  Source(voice)->not_pausable = static_cast<uint8_t>(value);
+}
+
+uint32_t WavePlaybackGetPauseSync(uint32_t voice) {
+  vdk::guest::Enter<"WavePlaybackGetPauseSync">();
+  return Source(voice)->not_pausable;
+}
+
+namespace {
+
 // ---- callback records --------------------------------------------------------------------------
 
 void SoundVoiceCallbackInit(uint32_t record, uint32_t function, uint32_t argument) {

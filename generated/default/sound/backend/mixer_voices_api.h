@@ -84,6 +84,11 @@ inline constexpr vdk::guest::Entry<0x82161FD0, void(uint32_t voice, float value)
 // also: WavePlaybackGetSecond3D
 inline constexpr vdk::guest::Entry<0x82161FD8, float(uint32_t voice)> kSoundSourceVoiceGetAuxB;
 
+// The not-pausable byte (+68), the pause sync of the playback: while set, pausing keeps the
+// voice's position.
+void WavePlaybackSetPauseSync(uint32_t voice, uint32_t value);
+uint32_t WavePlaybackGetPauseSync(uint32_t voice);
+
 // ---- callback records --------------------------------------------------------------------------
 inline constexpr vdk::guest::Entry<0x821619C0,
                                    void(uint32_t record, uint32_t function, uint32_t argument)>

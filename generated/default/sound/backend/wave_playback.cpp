@@ -129,16 +129,6 @@ uint32_t WavePlaybackNotify(uint32_t voice) {
   return InvokeVoiceCallbackIfSet(Source(voice)->mixer.second_callback);
 }
 
-void WavePlaybackSetPauseSync(uint32_t voice, uint32_t value) {
-  vdk::guest::Enter<"WavePlaybackSetPauseSync">();
-  Source(voice)->not_pausable = static_cast<uint8_t>(value);
-}
-
-uint32_t WavePlaybackGetPauseSync(uint32_t voice) {
-  vdk::guest::Enter<"WavePlaybackGetPauseSync">();
-  return Source(voice)->not_pausable;
-}
-
 namespace {
 
 // A position asked of a voice that has none is reported once, not on every call.

@@ -26,8 +26,5 @@ uint32_t WavePlaybackUpdate(uint32_t voice, uint32_t force);
 void WavePlaybackReleaseVoice(uint32_t voice);
 // Runs the second callback record when there is one; its result, else 0.
 uint32_t WavePlaybackNotify(uint32_t voice);
-// The not-pausable byte (+68): while set, pausing keeps the voice's position.
-void WavePlaybackSetPauseSync(uint32_t voice, uint32_t value);
-uint32_t WavePlaybackGetPauseSync(uint32_t voice);
 
 }  // namespace tavo::sound::backend
