@@ -32,6 +32,7 @@
 #include "sound/backend/mixer_voices_api.h"
 #include "sound/backend/voice_operations_records.h"
 #include "sound/backend/wave_playback_api.h"
+#include "sound/framework/sound_memory_api.h"
 #include "sound/backend/wave_buffer_records.h"
 
 namespace {
@@ -53,6 +54,10 @@ constexpr uint32_t kBuffers = kScratch + 0x100;   // mono, stereo wave buffers (
 constexpr uint32_t kRecords = kScratch + 0x1000;  // the native side's layer records
 constexpr uint32_t kData = kScratch + 0x100000;   // mono data, then stereo data
 constexpr uint32_t kSlotWords = 0x82100700;       // what the source voice's table points to
+
+// Sound memory from the C runtime's heap (the memory manager's channels are not started here).
+uint32_t HeapSoundAlloc(uint32_t size) { return vdk::crt::Malloc(size); }
+void HeapSoundFree(uint32_t block) { vdk::crt::Free(block); }
 
 void PlantFormat(uint32_t at, uint16_t channels, uint32_t rate) {
   uint8_t* base = vdk::memory::GuestMemory::Active()->base();
@@ -173,6 +178,11 @@ void BM_SoundMixerPass64Voices(benchmark::State& state) {
   tavo::bench::TableOverrides overrides;
   for (uint32_t slot = 0; slot < 5; ++slot)
     Put(be::kSoundSourceVoiceTable + 4 * slot, kSlotWords + 4 * slot);
+  namespace fw = tavo::sound::framework;
+  overrides.Install(fw::kSoundAlloc.kAddress, vdk::guest::HostFunction<&HeapSoundAlloc>(),
+                    vdk::guest::TypedHostFunction<&HeapSoundAlloc>());
+  overrides.Install(fw::kSoundFree.kAddress, vdk::guest::HostFunction<&HeapSoundFree>(),
+                    vdk::guest::TypedHostFunction<&HeapSoundFree>());
   overrides.Install(kSlotWords + 4, vdk::guest::HostFunction<&be::SoundSourceVoiceDispose>(),
                     vdk::guest::TypedHostFunction<&be::SoundSourceVoiceDispose>());
   overrides.Install(kSlotWords + 8, vdk::guest::HostFunction<&be::WavePlaybackStart>(),
