@@ -31,9 +31,9 @@
 #include "sound/backend/mixer_thread_api.h"
 #include "sound/backend/mixer_voices_api.h"
 #include "sound/backend/voice_operations_records.h"
+#include "sound/backend/wave_buffer_records.h"
 #include "sound/backend/wave_playback_api.h"
 #include "sound/framework/sound_memory_api.h"
-#include "sound/backend/wave_buffer_records.h"
 
 namespace {
 
@@ -56,8 +56,12 @@ constexpr uint32_t kData = kScratch + 0x100000;   // mono data, then stereo data
 constexpr uint32_t kSlotWords = 0x82100700;       // what the source voice's table points to
 
 // Sound memory from the C runtime's heap (the memory manager's channels are not started here).
-uint32_t HeapSoundAlloc(uint32_t size) { return vdk::crt::Malloc(size); }
-void HeapSoundFree(uint32_t block) { vdk::crt::Free(block); }
+uint32_t HeapSoundAlloc(uint32_t size) {
+  return vdk::crt::Malloc(size);
+}
+void HeapSoundFree(uint32_t block) {
+  vdk::crt::Free(block);
+}
 
 void PlantFormat(uint32_t at, uint16_t channels, uint32_t rate) {
   uint8_t* base = vdk::memory::GuestMemory::Active()->base();
@@ -168,7 +172,8 @@ void BM_SoundMixerPass64Voices(benchmark::State& state) {
   xa::SetProcessingThreads(false);
   xa::SetOutputFactory([] { return std::make_unique<DropOutput>(); });
   // The image's words and floats the voices read.
-  for (uint32_t i = 0; i < 6; ++i) Put(0x8200DD98 + 4 * i, 1u << i);
+  for (uint32_t i = 0; i < 6; ++i)
+    Put(0x8200DD98 + 4 * i, 1u << i);
   PutF(0x82005388, 1.0f);
   PutF(0x82005390, 0.0f);
   PutF(0x820056A8, 0.5f);
@@ -245,8 +250,8 @@ void BM_SoundMixerPass64Voices(benchmark::State& state) {
     voice->pan = 0.01f * static_cast<float>(v);
     voice->fader = 0.3f;
     const uint32_t out = kRecords + 0x100;
-    xa::EngineCreateSourceVoice(engine, out, kFormats + 0x20 * (voice->channels - 1), 0, 2.0f, 0,
-                                0, 0);
+    xa::EngineCreateSourceVoice(engine, out, kFormats + 0x20 * (voice->channels - 1), 0, 2.0f, 0, 0,
+                                0);
     voice->source = tavo::bench::Get(out);
     voice->emitter = kRecords + 0x1000 + 0x80 * v;
     be::Emitter3DInit(vdk::GuestPtr<vdk::audio::X3DEmitterRecord>(voice->emitter));

@@ -49,14 +49,16 @@ class MixerVoiceTest : public SoundAllocTest {
  protected:
   void SetUp() override {
     SoundAllocTest::SetUp();
-    for (uint32_t i = 0; i < 6; ++i) PlantU32(kStateWords + 4 * i, 1u << i);
+    for (uint32_t i = 0; i < 6; ++i)
+      PlantU32(kStateWords + 4 * i, 1u << i);
     PlantFloat(kOneFloat, 1.0f);
     PlantFloat(kZeroFloat, 0.0f);
     PlantFloat(kCentreFloat, 0.5f);
     PlantFloat(kLevelFloor, kFloorValue);
     PlantU32(kListHead, 0);
     vdk::kernel::InitializeCriticalSection(kListLock);
-    for (uint32_t slot = 0; slot < 5; ++slot) PlantU32(kSourceTable + 4 * slot, kSlotCode + 4 * slot);
+    for (uint32_t slot = 0; slot < 5; ++slot)
+      PlantU32(kSourceTable + 4 * slot, kSlotCode + 4 * slot);
 
     namespace be = tavo::sound::backend;
     RegisterDouble(be::kSoundWaveBufferAddRef, [this](uint32_t buffer) {

@@ -121,7 +121,8 @@ TEST_F(SoundBackendMixerThreadTest, OnePassCarriesOutEachStatesRequest) {
     EXPECT_EQ(ReadU32(voice + 8), c.word_cleared ? 0u : 0xAAAA5555u);
     EXPECT_EQ(ReadU8(voice + 12), c.paused) << "the pass leaves the paused byte";
     // Slots 2 to 4 run with the list unlocked, the dispose slot under the lock.
-    for (const SlotCall& call : Calls()) EXPECT_EQ(call.list_locked, call.slot == 1);
+    for (const SlotCall& call : Calls())
+      EXPECT_EQ(call.list_locked, call.slot == 1);
   }
 }
 
@@ -140,7 +141,8 @@ TEST_F(SoundBackendMixerThreadTest, AVoiceThatEndsIsDisposedOnTheNextPassWhenRel
   EXPECT_EQ(finished_[voice], 1) << "the end is reported once";
   // A Stopped voice that is not released stays, pass after pass.
   const uint32_t kept = MakeVoiceWithCallback(1);
-  for (int pass = 0; pass < 3; ++pass) be::kSoundMixerProcessVoices();
+  for (int pass = 0; pass < 3; ++pass)
+    be::kSoundMixerProcessVoices();
   EXPECT_EQ(List(), std::vector<uint32_t>{kept});
   EXPECT_EQ(SlotsOf(kept), "");
 }
@@ -156,7 +158,8 @@ TEST_F(SoundBackendMixerThreadTest, BatchesRunReleaseThenPauseThenStartThenUpdat
   }
   be::kSoundMixerProcessVoices();
   std::vector<std::pair<int, uint32_t>> got;
-  for (const SlotCall& call : Calls()) got.emplace_back(call.slot, call.voice);
+  for (const SlotCall& call : Calls())
+    got.emplace_back(call.slot, call.voice);
   const std::vector<std::pair<int, uint32_t>> want = {
       {4, voices[2]}, {4, voices[6]},  // Stopping taken to Stopped
       {4, voices[3]}, {4, voices[7]},  // Pausing taken to Paused
@@ -268,7 +271,8 @@ TEST_F(SoundBackendMixerThreadRunTest, RequestsRacingThePassesAreEachTakenOnce) 
   std::array<std::atomic<int>, kVoiceCount> held{};
   std::atomic<int> misuse{0};
   std::atomic<int> started{0};
-  for (uint32_t i = 0; i < kVoiceCount; ++i) voices[i] = MakeVoiceWithCallback(i);
+  for (uint32_t i = 0; i < kVoiceCount; ++i)
+    voices[i] = MakeVoiceWithCallback(i);
   auto index = [&](uint32_t voice) { return (voice - kVoices) / kVoiceStride; };
   RegisterDouble<uint32_t(uint32_t)>(kSlotCode + 8, [&](uint32_t voice) -> uint32_t {
     if (held[index(voice)].exchange(1) != 0) ++misuse;
@@ -309,13 +313,20 @@ TEST_F(SoundBackendMixerThreadRunTest, RequestsRacingThePassesAreEachTakenOnce) 
       for (int step = 0; step < 3; ++step) {
         for (uint32_t voice : voices) {
           switch (random() % 3) {
-            case 0: be::kSoundMixerVoicePause(voice); break;
-            case 1: be::kSoundMixerVoiceResume(voice); break;
-            default: std::this_thread::yield(); break;
+            case 0:
+              be::kSoundMixerVoicePause(voice);
+              break;
+            case 1:
+              be::kSoundMixerVoiceResume(voice);
+              break;
+            default:
+              std::this_thread::yield();
+              break;
           }
         }
       }
-      for (uint32_t voice : voices) be::kSoundMixerVoiceStop(voice);
+      for (uint32_t voice : voices)
+        be::kSoundMixerVoiceStop(voice);
     }
     vdk::runtime::GuestThread::Unbind();
   });
@@ -328,7 +339,8 @@ TEST_F(SoundBackendMixerThreadRunTest, RequestsRacingThePassesAreEachTakenOnce) 
   EXPECT_EQ(misuse.load(), 0) << "a start while held or a release while not held";
   EXPECT_GE(started.load(), static_cast<int>(kVoiceCount * kCycles / 2))
       << "the mixer took the starts of the waiting cycles";
-  for (uint32_t i = 0; i < kVoiceCount; ++i) EXPECT_EQ(held[i].load(), 0) << "voice " << i;
+  for (uint32_t i = 0; i < kVoiceCount; ++i)
+    EXPECT_EQ(held[i].load(), 0) << "voice " << i;
 }
 
 }  // namespace

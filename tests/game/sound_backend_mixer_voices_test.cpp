@@ -143,10 +143,18 @@ TEST_F(SoundBackendMixerVoicesTest, RequestsChangeTheStateOnlyFromTheirOwnStates
     callbacks_ = 0;
     uint32_t result = 0;
     switch (c.request) {
-      case Request::kStart: result = be::kSoundMixerVoiceStart(voice); break;
-      case Request::kStop: be::kSoundMixerVoiceStop(voice); break;
-      case Request::kPause: be::kSoundMixerVoicePause(voice); break;
-      case Request::kResume: be::kSoundMixerVoiceResume(voice); break;
+      case Request::kStart:
+        result = be::kSoundMixerVoiceStart(voice);
+        break;
+      case Request::kStop:
+        be::kSoundMixerVoiceStop(voice);
+        break;
+      case Request::kPause:
+        be::kSoundMixerVoicePause(voice);
+        break;
+      case Request::kResume:
+        be::kSoundMixerVoiceResume(voice);
+        break;
     }
     EXPECT_EQ(State(voice), c.state_after);
     EXPECT_EQ(ReadU8(voice + 12), c.paused_after);
@@ -190,7 +198,7 @@ TEST_F(SoundBackendMixerVoicesTest, TheExchangeAnswersWhetherItHappened) {
 
 TEST_F(SoundBackendMixerVoicesTest, TheStoppedTestAnswersOneForStoppingAndStopped) {
   const uint32_t voice = MakeVoice(0);
-  const std::pair<uint32_t, uint32_t> cases[] = {{kStarting, 0}, {kPlaying, 0}, {kPausing, 0},
+  const std::pair<uint32_t, uint32_t> cases[] = {{kStarting, 0}, {kPlaying, 0},  {kPausing, 0},
                                                  {kPaused, 0},   {kStopping, 1}, {kStopped, 1},
                                                  {0, 0},         {48, 1},        {3, 0}};
   for (const auto& [state, stopped] : cases) {
@@ -202,10 +210,14 @@ TEST_F(SoundBackendMixerVoicesTest, TheStoppedTestAnswersOneForStoppingAndStoppe
 TEST_F(SoundBackendMixerVoicesTest, TheLevelIsClampedToTheImageBoundsAndANaNGivesTheFloor) {
   const uint32_t voice = MakeVoice(0);
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const std::pair<float, float> cases[] = {{-200.0f, kFloorValue}, {kFloorValue, kFloorValue},
-                                           {-12.5f, -12.5f},       {0.0f, 0.0f},
-                                           {3.0f, 0.0f},           {nan, kFloorValue},
-                                           {-INFINITY, kFloorValue}, {INFINITY, 0.0f}};
+  const std::pair<float, float> cases[] = {{-200.0f, kFloorValue},
+                                           {kFloorValue, kFloorValue},
+                                           {-12.5f, -12.5f},
+                                           {0.0f, 0.0f},
+                                           {3.0f, 0.0f},
+                                           {nan, kFloorValue},
+                                           {-INFINITY, kFloorValue},
+                                           {INFINITY, 0.0f}};
   for (const auto& [value, stored] : cases) {
     be::kSoundMixerVoiceSetLevel(voice, value);
     EXPECT_EQ(ReadFloat(voice + 16), stored) << "value " << value;
@@ -290,7 +302,8 @@ TEST_F(SoundBackendMixerVoicesTest, DeletingDropsTheBufferAndFreesTheRecordsButK
   EXPECT_EQ(be::kSoundSourceVoiceDelete(voice, 0), voice);
   EXPECT_EQ(buffer_holds_.load(), 0);
   EXPECT_EQ(ReadU32(voice), kBaseTable) << "the base destructor's table is the last stored";
-  for (uint32_t record : records) EXPECT_FALSE(IsLive(record));
+  for (uint32_t record : records)
+    EXPECT_FALSE(IsLive(record));
   EXPECT_EQ(List(), std::vector<uint32_t>{voice}) << "the mixer unlinks voices, not the destructor";
   EXPECT_TRUE(IsLive(memory));
   PlantU32(kListHead, 0);

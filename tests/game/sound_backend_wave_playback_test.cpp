@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <vdk/guest/method.h>
+#include <vdkruntime/audio/audio_system.h>
 #include <vdkruntime/audio/xaudio2.h>
 
 #include "game/sound_backend_mixer_fixture.h"
@@ -37,13 +38,26 @@ constexpr uint32_t kRealSlots = 0x82100700;
 constexpr uint32_t kGetState = 25;
 constexpr uint32_t kSpeedOfSound = 0x828377B4;
 
+// The host output: takes the mix and keeps nothing (the test reads positions, not samples).
+class SilentOutput final : public vdk::audio::AudioSystem {
+ public:
+  std::string_view name() const override { return "silent"; }
+  bool Submit(std::span<const float>) override { return true; }
+  size_t queued_bytes() const override { return 0; }
+  void Pause() override {}
+  void Resume() override {}
+};
+
 class SoundBackendWavePlaybackTest : public MixerVoiceTest {
  protected:
   void SetUp() override {
     MixerVoiceTest::SetUp();
     xa::SetProcessingThreads(false);
-    xa::SetOutputFactory(nullptr);
-    for (uint32_t slot = 1; slot < 5; ++slot) PlantU32(kSourceTable + 4 * slot, kRealSlots + 4 * slot);
+    xa::SetOutputFactory([] { return std::make_unique<SilentOutput>(); });
+    for (const xa::OwnEntry& entry : xa::OwnEntries())
+      RegisterRaw(entry.address, entry.function);
+    for (uint32_t slot = 1; slot < 5; ++slot)
+      PlantU32(kSourceTable + 4 * slot, kRealSlots + 4 * slot);
     RegisterTyped<&be::SoundSourceVoiceDispose>(kRealSlots + 4);
     RegisterTyped<&be::WavePlaybackStart>(kRealSlots + 8);
     RegisterTyped<&be::WavePlaybackUpdate>(kRealSlots + 12);
@@ -66,6 +80,7 @@ class SoundBackendWavePlaybackTest : public MixerVoiceTest {
   }
   void TearDown() override {
     be::ReleaseAudioEngine();
+    xa::SetOutputFactory(nullptr);
     xa::SetProcessingThreads(true);
     MixerVoiceTest::TearDown();
   }
@@ -85,7 +100,8 @@ class SoundBackendWavePlaybackTest : public MixerVoiceTest {
   void PlantBuffer(uint16_t channels, bool loop) {
     PlantFormat(kWaveFormat, channels, 44100);
     const uint32_t bytes = kFrames * 2 * channels;
-    for (uint32_t i = 0; i < bytes; i += 2) PlantU16(kData + i, static_cast<uint16_t>(i * 37));
+    for (uint32_t i = 0; i < bytes; i += 2)
+      PlantU16(kData + i, static_cast<uint16_t>(i * 37));
     PlantU32(kBuffer + 0, 0);
     PlantU32(kBuffer + 8, 0);
     PlantU32(kBuffer + 12, kData);
@@ -103,13 +119,15 @@ class SoundBackendWavePlaybackTest : public MixerVoiceTest {
   // GetState of the voice's source voice: (buffers queued, samples played).
   std::pair<uint32_t, uint64_t> StateOf(uint32_t voice) {
     constexpr uint32_t kRecord = 0x82650100;
-    for (uint32_t i = 0; i < 16; i += 4) PlantU32(kRecord + i, 0);
+    for (uint32_t i = 0; i < 16; i += 4)
+      PlantU32(kRecord + i, 0);
     vdk::guest::CallMethod<void(uint32_t, uint32_t, uint32_t)>(kGetState, SourceOf(voice), kRecord,
-                                                                0u);
+                                                               0u);
     return {ReadU32(kRecord + 4), ReadU64(kRecord + 8)};
   }
   void RunPasses(int count) {
-    for (int i = 0; i < count; ++i) ASSERT_TRUE(xa::RunPass(engine_));
+    for (int i = 0; i < count; ++i)
+      ASSERT_TRUE(xa::RunPass(engine_));
   }
   std::vector<uint8_t> Emitter(uint32_t voice) { return ReadBytes(SoundVoiceOf(voice) + 16, 100); }
 
@@ -249,7 +267,8 @@ TEST_F(SoundBackendWavePlaybackTest, UpdateAndPositionWithoutAVoiceAnswerZero) {
   be::WavePlaybackReleaseVoice(voice);  // nothing to release
   EXPECT_EQ(SoundVoiceOf(voice), 0u);
   tavo::test::LogCapture log;
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(be::kWavePlaybackGetSamplesPlayed(voice), 0u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(be::kWavePlaybackGetSamplesPlayed(voice), 0u);
   int lines = 0;
   for (const std::string& line : log.Lines())
     if (line.find("has no voice") != std::string::npos) ++lines;
@@ -265,6 +284,46 @@ TEST_F(SoundBackendWavePlaybackTest, ThePositionIsTheSourceVoicesSamplesPlayed) 
   EXPECT_GT(played, 0u);
   EXPECT_EQ(be::kWavePlaybackGetSamplesPlayed(voice), static_cast<uint32_t>(played));
   be::WavePlaybackReleaseVoice(voice);
+}
+
+// The loader: the reader's slot 0 gets the whole byte size, the format summary and the loader's
+// word; the answer is whether it left bytes pending. Without a data block the reader is not asked.
+TEST_F(SoundBackendWavePlaybackTest, TheLoaderAsksItsReaderForTheWholeBuffer) {
+  constexpr uint32_t kLoader = 0x82650200;
+  constexpr uint32_t kReader = 0x82650300;
+  constexpr uint32_t kReaderTable = 0x82650340;
+  constexpr uint32_t kReadCode = 0x82100800;
+  PlantBuffer(2, false);
+  PlantU32(kLoader + 4, 0x5151);
+  PlantU32(kLoader + 8, kReader);
+  PlantU32(kLoader + 12, kBuffer);
+  PlantU32(kReader, kReaderTable);
+  PlantU32(kReaderTable, kReadCode);
+  uint32_t left = 0;
+  int reads = 0;
+  RegisterDouble(be::kSoundWaveBufferGetFormatInfo, [this](uint32_t info, uint32_t buffer) {
+    EXPECT_EQ(buffer, kBuffer);
+    PlantU32(info, 0xF0F0);
+  });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      kReadCode, [&](uint32_t reader, uint32_t request, uint32_t word, uint32_t result) {
+        ++reads;
+        EXPECT_EQ(reader, kReader);
+        EXPECT_EQ(word, 0x5151u);
+        EXPECT_NE(result, 0u);
+        EXPECT_EQ(ReadU32(request), kBuffer);
+        EXPECT_EQ(ReadU32(request + 4), kFrames * 4) << "the byte size without the loop bit";
+        EXPECT_EQ(ReadU32(ReadU32(request + 8)), 0xF0F0u) << "the buffer's format summary";
+        PlantU32(request + 4, left);
+      });
+  const auto loader = vdk::GuestPtr<be::WaveLoader>(kLoader);
+  EXPECT_EQ(be::WaveLoaderFill(loader), 0u);
+  left = 100;
+  EXPECT_EQ(be::WaveLoaderFill(loader), 1u);
+  EXPECT_EQ(reads, 2);
+  data_ = 0;
+  EXPECT_EQ(be::WaveLoaderFill(loader), 0u);
+  EXPECT_EQ(reads, 2);
 }
 
 }  // namespace

@@ -23,12 +23,16 @@ namespace {
 // corrupted link, and the pass takes what it saw so far.
 inline constexpr uint32_t kMaxVoicesWalked = 1u << 20;
 
-GuestPtr<SoundMixerVoice> Voice(uint32_t address) { return GuestPtr<SoundMixerVoice>(address); }
+GuestPtr<SoundMixerVoice> Voice(uint32_t address) {
+  return GuestPtr<SoundMixerVoice>(address);
+}
 
 std::atomic_ref<uint8_t> StopByte() {
   return std::atomic_ref<uint8_t>(*reinterpret_cast<uint8_t*>(&*kMixerStopRequest));
 }
-bool StopRequested() { return StopByte().load(std::memory_order_acquire) != 0; }
+bool StopRequested() {
+  return StopByte().load(std::memory_order_acquire) != 0;
+}
 
 void Push(uint32_t& head, GuestPtr<SoundMixerVoice> voice) {
   voice->batch_next = head;
@@ -81,11 +85,9 @@ Batches TakeRequests() {
     prev = address;
     if (VoiceStateLoad(voice) == kVoicePlaying) {
       Push(batches.update, voice);
-    } else if (VoiceStateCompareExchange(voice, kVoiceStarting, kVoicePlaying) ==
-               kVoiceStarting) {
+    } else if (VoiceStateCompareExchange(voice, kVoiceStarting, kVoicePlaying) == kVoiceStarting) {
       Push(batches.start, voice);
-    } else if (VoiceStateCompareExchange(voice, kVoiceStopping, kVoiceStopped) ==
-               kVoiceStopping) {
+    } else if (VoiceStateCompareExchange(voice, kVoiceStopping, kVoiceStopped) == kVoiceStopping) {
       Push(batches.release, voice);
     } else if (VoiceStateCompareExchange(voice, kVoicePausing, kVoicePaused) == kVoicePausing) {
       Push(batches.pause, voice);
@@ -149,10 +151,9 @@ void MixerThreadStart(uint32_t parameter) {
   *kMixerDoneEvent = vdk::kernel::CreateEvent(0, 0, 0, 0);
   vdk::kernel::InitializeCriticalSection(kSoundMixerVoiceListLock);
   const vdk::guest::StackLocal<vdk::be_u32> thread_id;
-  const uint32_t thread =
-      vdk::kernel::CreateThread(0, kMixerThreadStackSize, kMixerThreadEntry.kAddress, parameter,
-                                vdk::kernel::kCreateSuspended,
-                                GuestPtr<vdk::be_u32>(thread_id.address()));
+  const uint32_t thread = vdk::kernel::CreateThread(
+      0, kMixerThreadStackSize, kMixerThreadEntry.kAddress, parameter,
+      vdk::kernel::kCreateSuspended, GuestPtr<vdk::be_u32>(thread_id.address()));
   if (thread == 0) {
     // No thread will signal the event: signal it here so that the stop does not wait forever.
     VDK_LOG_ERROR(framework::SoundLog(), "mixer: the mixer thread could not be created");
@@ -185,7 +186,9 @@ void MixerThreadStop() {
   vdk::kernel::CloseHandle(event);
 }
 
-void MixerPassHook() { vdk::guest::Enter<"MixerPassHook">(); }
+void MixerPassHook() {
+  vdk::guest::Enter<"MixerPassHook">();
+}
 
 void WavePlaybackExchangeState(uint32_t voice, uint32_t state) {
   vdk::guest::Enter<"WavePlaybackExchangeState">();

@@ -40,8 +40,12 @@ void VoiceStateStore(GuestPtr<SoundMixerVoice> voice, uint32_t state) {
 
 namespace {
 
-GuestPtr<SoundMixerVoice> Voice(uint32_t address) { return GuestPtr<SoundMixerVoice>(address); }
-GuestPtr<SoundSourceVoice> Source(uint32_t address) { return GuestPtr<SoundSourceVoice>(address); }
+GuestPtr<SoundMixerVoice> Voice(uint32_t address) {
+  return GuestPtr<SoundMixerVoice>(address);
+}
+GuestPtr<SoundSourceVoice> Source(uint32_t address) {
+  return GuestPtr<SoundSourceVoice>(address);
+}
 
 // Exchanges the state from the value of one image word to another's; true when it happened.
 bool ExchangeWords(GuestPtr<SoundMixerVoice> voice, GuestPtr<vdk::be_u32> from,
@@ -313,7 +317,9 @@ uint32_t SoundVoiceCallbackInvoke(uint32_t record) {
 }
 VDK_GUEST_FUNCTION(kSoundVoiceCallbackInvoke, SoundVoiceCallbackInvoke);
 
-void SoundVoiceCallbackNoOp(uint32_t /*record*/) { vdk::guest::Enter(kSoundVoiceCallbackNoOp); }
+void SoundVoiceCallbackNoOp(uint32_t /*record*/) {
+  vdk::guest::Enter(kSoundVoiceCallbackNoOp);
+}
 VDK_GUEST_FUNCTION(kSoundVoiceCallbackNoOp, SoundVoiceCallbackNoOp);
 
 void SoundMixerVoiceSetFinishedCallback(uint32_t voice, uint32_t function, uint32_t argument) {

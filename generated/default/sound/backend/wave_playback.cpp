@@ -22,7 +22,9 @@ namespace {
 // The level sent while the paused byte is set: the floor of the voice's level.
 inline constexpr auto kMutedVolumeDb = image::kImageFloatA43C;
 
-GuestPtr<SoundSourceVoice> Source(uint32_t address) { return GuestPtr<SoundSourceVoice>(address); }
+GuestPtr<SoundSourceVoice> Source(uint32_t address) {
+  return GuestPtr<SoundSourceVoice>(address);
+}
 GuestPtr<SoundWaveBuffer> BufferOf(GuestPtr<SoundSourceVoice> voice) {
   return GuestPtr<SoundWaveBuffer>(voice->mixer.buffer);
 }
@@ -86,8 +88,7 @@ uint32_t WavePlaybackUpdate(uint32_t address, uint32_t force) {
   const GuestPtr<SoundSourceVoice> voice = Source(address);
   const uint32_t sound_voice = voice->sound_voice;
   if (sound_voice == 0) {
-    VDK_LOG_WARN(framework::SoundLog(), "wave playback: update of {:08X} without a voice",
-                 address);
+    VDK_LOG_WARN(framework::SoundLog(), "wave playback: update of {:08X} without a voice", address);
     return 0;
   }
   if (force == 0 && !kSoundVoiceIsPlayingMethod(sound_voice)) return 0;
@@ -123,6 +124,21 @@ void WavePlaybackReleaseVoice(uint32_t address) {
   voice->sound_voice = 0;
 }
 VDK_GUEST_SLOT(kSourceVoiceSlots, 4, WavePlaybackReleaseVoice);
+
+uint32_t WaveLoaderFill(GuestPtr<WaveLoader> loader) {
+  vdk::guest::Enter<"WaveLoaderFill">();
+  const uint32_t buffer = loader->buffer;
+  if (kSoundWaveBufferGetData(buffer) == 0) return 0;
+  vdk::guest::StackLocal<SoundWaveFormatInfo> info;
+  kSoundWaveBufferGetFormatInfo(info.address(), buffer);
+  vdk::guest::StackLocal<WaveLoadRequest> request;
+  request->buffer = buffer;
+  request->bytes = kWaveBufferByteSize.Get(GuestPtr<SoundWaveBuffer>(buffer)->size_and_loop);
+  request->format_info = info.address();
+  vdk::guest::StackLocal<vdk::be_u32> result;
+  kWaveReaderRead(loader->reader, request.address(), loader->reader_word, result.address());
+  return request->bytes != 0 ? 1 : 0;
+}
 
 uint32_t WavePlaybackNotify(uint32_t voice) {
   vdk::guest::Enter<"WavePlaybackNotify">();
