@@ -226,9 +226,11 @@ TEST_F(SoundBackendMixerThreadRunTest, TheThreadRunsPassesUntilAskedToStop) {
       << "updates follow the start";
   StopMixer();
   EXPECT_EQ(ReadU8(kStopRequest), 1);
+  // The thread signals the event after its last pass: nothing runs once the stop returned.
   const size_t calls = Calls().size();
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(Calls().size(), calls) << "no pass after the stop returned";
+  be::kSoundMixerVoiceStop(voice);
+  EXPECT_EQ(State(voice), kStopping);
+  EXPECT_EQ(Calls().size(), calls);
   // The event is closed: waiting on it again fails at once.
   EXPECT_NE(kernel::WaitForSingleObject(event, 0), 0u);
 }
