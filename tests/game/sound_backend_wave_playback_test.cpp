@@ -286,7 +286,7 @@ TEST_F(SoundBackendWavePlaybackTest, ThePositionIsTheSourceVoicesSamplesPlayed) 
   be::WavePlaybackReleaseVoice(voice);
 }
 
-// The loader: the reader's slot 0 gets the whole byte size, the format summary and the loader's
+// The loader: the reader's slot 0 gets the whole byte size, the format information and the loader's
 // word; the answer is whether it left bytes pending. Without a data block the reader is not asked.
 TEST_F(SoundBackendWavePlaybackTest, TheLoaderAsksItsReaderForTheWholeBuffer) {
   constexpr uint32_t kLoader = 0x82650200;
@@ -313,7 +313,7 @@ TEST_F(SoundBackendWavePlaybackTest, TheLoaderAsksItsReaderForTheWholeBuffer) {
         EXPECT_NE(result, 0u);
         EXPECT_EQ(ReadU32(request), kBuffer);
         EXPECT_EQ(ReadU32(request + 4), kFrames * 4) << "the byte size without the loop bit";
-        EXPECT_EQ(ReadU32(ReadU32(request + 8)), 0xF0F0u) << "the buffer's format summary";
+        EXPECT_EQ(ReadU32(ReadU32(request + 8)), 0xF0F0u) << "the buffer's format information";
         PlantU32(request + 4, left);
       });
   const auto loader = vdk::GuestPtr<be::WaveLoader>(kLoader);

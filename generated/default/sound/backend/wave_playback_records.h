@@ -24,7 +24,7 @@ VDK_RECORD_OFFSET(WaveLoader, buffer, 12);
 struct WaveLoadRequest {
   vdk::be_u32 buffer;
   vdk::be_u32 bytes;
-  vdk::be_u32 format_info;  // the buffer's 16-byte format summary
+  vdk::be_u32 format_info;  // the buffer's 16-byte format information
 };
 VDK_RECORD_SIZE(WaveLoadRequest, 12);
 VDK_RECORD_OFFSET(WaveLoadRequest, bytes, 4);
