@@ -233,6 +233,15 @@ TEST_F(SoundBackendMixerThreadRunTest, TheThreadRunsPassesUntilAskedToStop) {
   EXPECT_EQ(Calls().size(), calls);
   // The event is closed: waiting on it again fails at once.
   EXPECT_NE(kernel::WaitForSingleObject(event, 0), 0u);
+  EXPECT_EQ(ReadU32(kDoneEvent), 0u);
+}
+
+TEST_F(SoundBackendMixerThreadRunTest, AStopWithoutARunningThreadReturnsAtOnce) {
+  be::MixerThreadStop();  // never started
+  EXPECT_EQ(ReadU8(kStopRequest), 1);
+  StartMixer();
+  StopMixer();
+  be::MixerThreadStop();  // stopped already
 }
 
 // A start after a stop withdraws the old stop request, so the new thread runs passes again.

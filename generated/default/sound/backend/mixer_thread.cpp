@@ -181,9 +181,12 @@ void MixerThreadRun() {
 void MixerThreadStop() {
   vdk::guest::Enter<"MixerThreadStop">();
   StopByte().store(1, std::memory_order_release);
+  // Without a start (or after a stop) there is no thread to wait for.
   const uint32_t event = *kMixerDoneEvent;
+  if (event == 0) return;
   vdk::kernel::WaitForSingleObject(event, 0xFFFFFFFF);
   vdk::kernel::CloseHandle(event);
+  *kMixerDoneEvent = 0;
 }
 
 void MixerPassHook() {
