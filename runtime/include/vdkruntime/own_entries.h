@@ -78,12 +78,18 @@ inline constexpr Block kDrawTechniqueRoutines{0x82830140, 1};
 // registry, the descriptor of the class with messages 1100 and 1101), which it hands to atexit
 // (generated/default/sound/framework/).
 inline constexpr Block kSoundFrameworkExitRoutines{0x82830180, 2};
+// The sound back end's buffered stream: the buffer's class-table operations, its data-source
+// face's read and the base data source's empty read (generated/default/sound/backend/).
+inline constexpr Block kSoundStreamBufferMethods{0x82830188, 8};
+// The sound back end's mixer thread start routine (generated/default/sound/backend/).
+inline constexpr Block kSoundMixerThreadEntries{0x828301C0, 1};
 // The sound back end's class methods whose tables the image does not reveal: the audio-library
 // voice callback object's seven slots, then the sound voice base's deleting destructor and the
 // sound voice's three slots (generated/default/sound/backend/).
-inline constexpr Block kSoundBackendMethods{0x82830188, 11};
-// Free for the next user: from 0x828301B4 to the end of the range (0x82830144 to 0x8283017F too).
-inline constexpr uint32_t kNextFree = 0x828301B4;
+inline constexpr Block kSoundBackendMethods{0x828301C4, 11};
+// Free for the next user: from 0x828301F0 to the end of the range (0x82830144 to 0x8283017F and
+// 0x828301A8 to 0x828301BF too).
+inline constexpr uint32_t kNextFree = 0x828301F0;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,        kRenderStateGetters,  kSamplerStateSetters,
@@ -91,7 +97,8 @@ inline constexpr Block kBlocks[] = {
     kPlacedMeshClassMethods,    kMeshEmitterMethods,  kVertexConstantUploads,
     kOnlineFrameworkMethods,    kAudioMethods,        kRenderThreadEntries,
     kRenderMeshMethods,         kDebugMenuHandlers,   kDrawTechniqueRoutines,
-    kSoundFrameworkExitRoutines, kSoundBackendMethods};
+    kSoundFrameworkExitRoutines, kSoundStreamBufferMethods, kSoundMixerThreadEntries,
+    kSoundBackendMethods};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {
