@@ -45,7 +45,7 @@ void Emitter3DInit(vdk::GuestPtr<X3DEmitterRecord> emitter) {
   const uint32_t zero = WordOf(kAudio3DZero);
   SetVector(emitter->orient_front, zero, WordOf(kAudio3DOne), zero);
   SetVector(emitter->orient_top, zero, zero, WordOf(kAudio3DUp));
-  emitter->volume_curve = kFlatDistanceCurve.address();
+  emitter->volume_curve = kFlatDistanceCurve;
   emitter->curve_distance_scaler = kEmitterCurveScaler;
 }
 
@@ -75,14 +75,14 @@ bool Emitter3DApply(vdk::GuestPtr<X3DEmitterRecord> emitter, uint32_t voice, uin
   vdk::guest::StackLocal<vdk::audio::X3DDspSettingsRecord> dsp;
   dsp->source_channels = channels;
   dsp->output_channels = outputs;
-  dsp->matrix = static_cast<uint32_t>(*kAudio3DMatrix);
+  dsp->matrix = vdk::GuestPtr<vdk::be_f32>(*kAudio3DMatrix);
   emitter->channel_count = channels;
   if (channels == 2) {
     BackendGuestData& data = *kBackendGuestData;
     data.stereo_emitter_azimuths[0] = kStereoEmitterAzimuthLeft;
     data.stereo_emitter_azimuths[1] = kStereoEmitterAzimuthRight;
-    emitter->channel_azimuths =
-        kBackendGuestData.address() + offsetof(BackendGuestData, stereo_emitter_azimuths);
+    emitter->channel_azimuths = vdk::GuestPtr<vdk::be_f32>(
+        kBackendGuestData.address() + offsetof(BackendGuestData, stereo_emitter_azimuths));
   }
   vdk::audio::X3DAudioCalculate(kAudio3DHandle, kAudio3DListener, emitter, kCalculateFlags,
                                 dsp.ptr());

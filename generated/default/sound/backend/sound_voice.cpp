@@ -29,14 +29,14 @@ void StoreIfDifferent(vdk::be_u32& word, uint32_t value) {
 // object is given one; they never change once written.
 uint32_t BaseTable() {
   BackendGuestData& data = *kBackendGuestData;
-  StoreIfDifferent(data.sound_voice_base_table[0], kBaseDeleteEntry.address);
+  StoreIfDifferent(data.sound_voice_base_table[0], kBaseDeleteEntry.kAddress);
   return kBackendGuestData.address() + offsetof(BackendGuestData, sound_voice_base_table);
 }
 uint32_t VoiceTable() {
   BackendGuestData& data = *kBackendGuestData;
-  StoreIfDifferent(data.sound_voice_table[0], kDeleteEntry.address);
-  StoreIfDifferent(data.sound_voice_table[1], kIsPlayingEntry.address);
-  StoreIfDifferent(data.sound_voice_table[2], kIsPausedEntry.address);
+  StoreIfDifferent(data.sound_voice_table[0], kDeleteEntry.kAddress);
+  StoreIfDifferent(data.sound_voice_table[1], kIsPlayingEntry.kAddress);
+  StoreIfDifferent(data.sound_voice_table[2], kIsPausedEntry.kAddress);
   return kBackendGuestData.address() + offsetof(BackendGuestData, sound_voice_table);
 }
 
