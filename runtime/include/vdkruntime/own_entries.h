@@ -78,18 +78,20 @@ inline constexpr Block kDrawTechniqueRoutines{0x82830140, 1};
 // registry, the descriptor of the class with messages 1100 and 1101), which it hands to atexit
 // (generated/default/sound/framework/).
 inline constexpr Block kSoundFrameworkExitRoutines{0x82830180, 2};
-// The sound back end's buffered stream: the buffer's class-table operations, its data-source
-// face's read and the base data source's empty read (generated/default/sound/backend/).
-inline constexpr Block kSoundStreamBufferMethods{0x82830188, 8};
+// The sound back end's callback object of the audio library (its seven slots) and the sound
+// voice classes' four slots (generated/default/sound/backend/).
+inline constexpr Block kSoundBackendMethods{0x82830188, 11};
 // The sound back end's mixer thread start routine (generated/default/sound/backend/).
 inline constexpr Block kSoundMixerThreadEntries{0x828301C0, 1};
-// The sound back end's class methods whose tables the image does not reveal: the audio-library
-// voice callback object's seven slots, then the sound voice base's deleting destructor and the
-// sound voice's three slots (generated/default/sound/backend/).
-inline constexpr Block kSoundBackendMethods{0x828301C4, 11};
-// Free for the next user: from 0x828301F0 to the end of the range (0x82830144 to 0x8283017F and
-// 0x828301A8 to 0x828301BF too).
-inline constexpr uint32_t kNextFree = 0x828301F0;
+// The sound back end's buffered stream: the buffer's class-table operations, its data-source
+// face's read and the base data source's empty read (generated/default/sound/backend/).
+inline constexpr Block kSoundStreamBufferMethods{0x82830200, 8};
+// The cued source player's class operations that its own method tables hold
+// (generated/default/sound/playback/source_players.cpp).
+inline constexpr Block kCuedSourcePlayerMethods{0x82830220, 3};
+// Free for the next user: from 0x8283022C to the end of the range (0x82830144 to 0x8283017F,
+// 0x828301B4 to 0x828301BF and 0x828301C4 to 0x828301FF too).
+inline constexpr uint32_t kNextFree = 0x8283022C;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,        kRenderStateGetters,  kSamplerStateSetters,
@@ -97,8 +99,8 @@ inline constexpr Block kBlocks[] = {
     kPlacedMeshClassMethods,    kMeshEmitterMethods,  kVertexConstantUploads,
     kOnlineFrameworkMethods,    kAudioMethods,        kRenderThreadEntries,
     kRenderMeshMethods,         kDebugMenuHandlers,   kDrawTechniqueRoutines,
-    kSoundFrameworkExitRoutines, kSoundStreamBufferMethods, kSoundMixerThreadEntries,
-    kSoundBackendMethods};
+    kSoundFrameworkExitRoutines, kSoundBackendMethods, kSoundMixerThreadEntries,
+    kSoundStreamBufferMethods, kCuedSourcePlayerMethods};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {
