@@ -181,6 +181,16 @@ void SoundWaveBufferGetFormatInfo(uint32_t info, uint32_t buffer) {
   vdk::guest::Enter(kSoundWaveBufferGetFormatInfo);
   const GuestPtr<WaveFormatRecord> format(Buffer(buffer)->format);
   const GuestPtr<SoundWaveFormatInfo> out(info);
+  if (format.address() == 0) {
+    // The lookup found no format for the description (another kind, no memory): an empty
+    // summary, which no voice can be made for.
+    out->codec = 0;
+    out->channels = 0;
+    out->samples_per_second = 0;
+    out->bits_per_sample = 0;
+    out->block_align = 0;
+    return;
+  }
   uint32_t codec = 0;  // format tags other than PCM and XMA2 have no codec word
   if (format->format_tag == kWaveFormatTagPcm) codec = *kPcmCodecWord;
   if (format->format_tag == kWaveFormatTagXma2) codec = *kXma2CodecWord;
