@@ -4,7 +4,7 @@
 // filled with a count of its choosing, then a source voice of the layer is created for the
 // format and the wave buffer's block is submitted as one buffer (the record the wave playback
 // submits) and mixed. The fill never writes past the block (the rest of the block stays zero),
-// the size word keeps no size of 2^31 or more, the summary matches the format, the mix stays
+// the size word keeps no size of 2^31 or more, the format info matches the format, the mix stays
 // finite, and every sound block, physical block and layer object is gone at the end of a run.
 #include <algorithm>
 #include <cmath>
@@ -166,10 +166,10 @@ class VoiceBuffersWorld {
     backend::kSoundWaveBufferGetFormatInfo(info, buffer);
     if (format != 0) {
       const auto& f = At<backend::WaveFormatRecord>(format);
-      FuzzCheck(At<vdk::be_u32>(info + 4) == f.channels, "the summary's channels");
-      FuzzCheck(At<vdk::be_u32>(info + 8) == f.samples_per_second, "the summary's rate");
+      FuzzCheck(At<vdk::be_u32>(info + 4) == f.channels, "the format info's channels");
+      FuzzCheck(At<vdk::be_u32>(info + 8) == f.samples_per_second, "the format info's rate");
     } else {
-      FuzzCheck(At<vdk::be_u32>(info + 4) == 0, "an empty summary without a format");
+      FuzzCheck(At<vdk::be_u32>(info + 4) == 0, "empty format info without a format");
     }
 
     if (format != 0 && block != 0) Play(format, buffer, block, kept_size, passes);

@@ -1,5 +1,5 @@
 // The wave buffer: construction, the holder count (also under threads), teardown, the format
-// summary, the data block and the reusable voices.
+// info, the data block and the reusable voices.
 #include <thread>
 #include <vector>
 
@@ -181,7 +181,7 @@ TEST_F(SoundBackendWaveBufferTest, TeardownWithoutDataOrObjectsOnlyReleasesTheFo
   EXPECT_EQ(releases_, (std::vector<Pair>{{kBuffer, kFormat}}));
 }
 
-TEST_F(SoundBackendWaveBufferTest, TheFormatSummaryCarriesTheCodecWordOfTheTag) {
+TEST_F(SoundBackendWaveBufferTest, TheFormatInfoCarriesTheCodecWordOfTheTag) {
   struct Case {
     uint16_t tag;
     uint32_t codec;
@@ -204,7 +204,7 @@ TEST_F(SoundBackendWaveBufferTest, TheFormatSummaryCarriesTheCodecWordOfTheTag) 
   EXPECT_EQ(ReadU8(kInfo + 12), 8u);
 }
 
-TEST_F(SoundBackendWaveBufferTest, ABufferWithoutAFormatHasAnEmptySummary) {
+TEST_F(SoundBackendWaveBufferTest, ABufferWithoutAFormatHasEmptyFormatInfo) {
   RegisterDouble(kSoundFormatLookup, [](uint32_t, vdk::GuestPtr<SoundFormatDesc>) { return 0u; });
   PlantBytes(kInfo, std::vector<uint8_t>(16, 0xEE));
   kSoundWaveBufferConstruct(kBuffer, 0, 0x100, kDesc, 0);

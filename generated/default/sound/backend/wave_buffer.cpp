@@ -183,7 +183,7 @@ void SoundWaveBufferGetFormatInfo(uint32_t info, uint32_t buffer) {
   const GuestPtr<SoundWaveFormatInfo> out(info);
   if (format.address() == 0) {
     // The lookup found no format for the description (another kind, no memory): an empty
-    // summary, which no voice can be made for.
+    // format info, which no voice can be made for.
     out->codec = 0;
     out->channels = 0;
     out->samples_per_second = 0;
