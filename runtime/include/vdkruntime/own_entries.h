@@ -78,14 +78,17 @@ inline constexpr Block kDrawTechniqueRoutines{0x82830140, 1};
 // registry, the descriptor of the class with messages 1100 and 1101), which it hands to atexit
 // (generated/default/sound/framework/).
 inline constexpr Block kSoundFrameworkExitRoutines{0x82830180, 2};
-// The sound back end's buffered stream: the buffer's class-table operations, its data-source
-// face's read and the base data source's empty read (generated/default/sound/backend/).
-inline constexpr Block kSoundStreamBufferMethods{0x82830188, 8};
+// The sound back end's callback object of the audio library (its seven slots) and the sound
+// voice classes' four slots (generated/default/sound/backend/).
+inline constexpr Block kSoundBackendMethods{0x82830188, 11};
 // The sound back end's mixer thread start routine (generated/default/sound/backend/).
 inline constexpr Block kSoundMixerThreadEntries{0x828301C0, 1};
-// Free for the next user: from 0x828301C4 to the end of the range (0x82830144 to 0x8283017F and
-// 0x828301A8 to 0x828301BF too).
-inline constexpr uint32_t kNextFree = 0x828301C4;
+// The sound back end's buffered stream: the buffer's class-table operations, its data-source
+// face's read and the base data source's empty read (generated/default/sound/backend/).
+inline constexpr Block kSoundStreamBufferMethods{0x82830200, 8};
+// Free for the next user: from 0x82830220 to the end of the range (0x82830144 to 0x8283017F,
+// 0x828301B4 to 0x828301BF and 0x828301C4 to 0x828301FF too).
+inline constexpr uint32_t kNextFree = 0x82830220;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,        kRenderStateGetters,  kSamplerStateSetters,
@@ -93,7 +96,8 @@ inline constexpr Block kBlocks[] = {
     kPlacedMeshClassMethods,    kMeshEmitterMethods,  kVertexConstantUploads,
     kOnlineFrameworkMethods,    kAudioMethods,        kRenderThreadEntries,
     kRenderMeshMethods,         kDebugMenuHandlers,   kDrawTechniqueRoutines,
-    kSoundFrameworkExitRoutines, kSoundStreamBufferMethods, kSoundMixerThreadEntries};
+    kSoundFrameworkExitRoutines, kSoundBackendMethods, kSoundMixerThreadEntries,
+    kSoundStreamBufferMethods};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {
