@@ -80,7 +80,7 @@ class WaveDataTest : public WindowStreamsTest {
   static constexpr uint32_t kBackEndDeleteSlot = 0x82170120;
   static constexpr uint32_t kBackEndFillSlot = 0x82170130;
   // The codec words and the duration factor of the image.
-  static constexpr uint32_t kPcmWord = 0x00010001;
+  static constexpr uint32_t kPcmWord = 0x00000001;
   static constexpr uint32_t kOtherTagWord = 0x00000002;
   static constexpr uint32_t kXma2Word = 0x00000166;
 

@@ -1,10 +1,12 @@
 // Loaded waves (the sample resources): the read that loads a wave's sample data into its back
 // end, from the bank's stream or from a separate file, and the loaded-wave classes' own members.
 #include <array>
+#include <mutex>
+#include <set>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
-#include <vdkruntime/log_once.h>
+#include <vdkruntime/logging.h>
 
 #include "motion/animation/path_strings_api.h"
 #include "sound/backend/buffer_back_end_api.h"
@@ -34,9 +36,16 @@ SoundWave& Wave(uint32_t wave) {
   return At<SoundWave>(wave);
 }
 
+// Logs the first refusal of each reason (a string literal) for the process.
 void RefuseWaveData(const char* reason) {
-  VDK_LOG_WARN_ONCE(fw::SoundLog(), "wave data refused, the wave stays silent: {} (logged once)",
-                    reason);
+  static std::mutex lock;
+  static std::set<const char*> said;
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    if (!said.insert(reason).second) return;
+  }
+  VDK_LOG_WARN(fw::SoundLog(), "wave data refused, the wave stays silent: {} (logged once)",
+               reason);
 }
 
 // Reads count bytes of [data offset, data offset + count) of the file at the path into the
