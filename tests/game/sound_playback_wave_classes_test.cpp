@@ -35,6 +35,7 @@ TEST_F(SoundPlaybackWaveClassesTest, TheSecondLoadedWaveClassIsRecordedAtStartUp
 
 TEST_F(SoundPlaybackWaveClassesTest, TheAssetTemplateIsItsBaseWithItsOwnTable) {
   constexpr uint32_t kTemplate = 0x82C81200;
+  Commit(kTemplate, 0x100);
   std::vector<uint32_t> bases;
   RegisterDouble<uint32_t(uint32_t)>(0x821759F8, [&](uint32_t object) {
     bases.push_back(object);

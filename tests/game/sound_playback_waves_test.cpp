@@ -16,7 +16,7 @@
 namespace tavo::sound::playback::test {
 namespace {
 
-using Labels = std::vector<std::pair<int32_t, std::string>>;
+using LabelList = std::vector<std::pair<int32_t, std::string>>;
 
 class SoundPlaybackWavesTest : public WaveDataTest {
  protected:
@@ -129,7 +129,7 @@ TEST_F(SoundPlaybackWavesTest, LabelsAreUniqueAndOrderedAsSignedKeys) {
       6));
   EXPECT_EQ(ReadU32(wave + 92), 1u);
   ASSERT_NE(ReadU32(wave + 96), 0u);
-  EXPECT_EQ(Labels(wave), (Labels{{INT32_MIN, "lowest"},
+  EXPECT_EQ(Labels(wave), (LabelList{{INT32_MIN, "lowest"},
                                   {-1, "minus one"},
                                   {2, "two"},
                                   {5, "five"},
@@ -145,7 +145,7 @@ TEST_F(SoundPlaybackWavesTest, LabelKeysFollowTheSwapFlag) {
   BankBytes bytes = WaveRecord(stored);
   bytes.U32(0x01000000).U32(0x01000000).U32(0x03000000).Raw({'o', 'n', 'e'});
   const uint32_t wave = ReadWave(bytes);
-  EXPECT_EQ(Labels(wave), (Labels{{1, "one"}}));
+  EXPECT_EQ(Labels(wave), (LabelList{{1, "one"}}));
   DeleteWave(wave);
 }
 
@@ -181,7 +181,7 @@ TEST_F(SoundPlaybackWavesTest, AHostileLabelCountEndsWithTheStream) {
     bytes.U32(9).U32(0x00FFFFFF);  // a key, then a text length the stream cannot hold
     uint32_t stream = 0;
     const uint32_t wave = ReadWave(bytes, &stream);
-    EXPECT_EQ(Labels(wave), (Labels{{1, "one"}}));
+    EXPECT_EQ(Labels(wave), (LabelList{{1, "one"}}));
     EXPECT_TRUE(tavo::sound::streams::StreamFailed(stream));
     DestroyMemoryStream(stream);
     DeleteWave(wave);
