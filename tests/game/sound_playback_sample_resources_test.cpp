@@ -10,6 +10,7 @@
 
 #include "game/sound_playback_waves_fixture.h"
 #include "sound/playback/playback_api.h"
+#include "sound/streams/streams_api.h"
 #include "support/log_capture.h"
 
 namespace tavo::sound::playback::test {
