@@ -195,9 +195,7 @@ class WaveDataTest : public WindowStreamsTest {
     return stream;
   }
   void DestroyMemoryStream(uint32_t stream) {
-    const uint32_t base = tavo::sound::streams::StreamBasePart(stream);
     tavo::sound::streams::kSoundMemoryStreamDestruct(stream);
-    tavo::sound::streams::kSoundStreamBaseDestruct(base);
   }
   int32_t Position(uint32_t stream) { return tavo::sound::streams::StreamTell(stream); }
 
