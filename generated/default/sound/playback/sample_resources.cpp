@@ -202,29 +202,25 @@ bool SoundWaveReadData(uint32_t wave, uint32_t stream, uint32_t buffer, uint32_t
 
 void SoundWaveDescribeFormat(uint32_t wave, uint32_t description) {
   vdk::guest::Enter<"SoundWaveDescribeFormat">();
-  const SoundWaveFormatRecord& stored = Wave(wave).format;
+  const backend::Xma2WaveFormatRecord& stored = Wave(wave).format;
   backend::SoundFormatDesc& d = At<backend::SoundFormatDesc>(description);
-  const uint32_t tag = stored.format_tag;
-  const uint32_t bits = stored.bits_per_sample;
+  const uint32_t tag = stored.format.format_tag;
+  const uint32_t bits = stored.format.bits_per_sample;
   uint32_t width = bits;
   if (tag == *backend::kPcmCodecWord) width = (bits & 0x20u) != 0 ? 0 : 1u << (bits & 31u);
   d.kind_tag = tag;
-  d.channel_count = stored.channels & 0xFFu;
-  d.sample_rate = stored.sample_rate;
+  d.channel_count = stored.format.channels & 0xFFu;
+  d.sample_rate = stored.format.samples_per_second;
   d.bits_per_sample = static_cast<uint8_t>(width);
-  d.block_align = stored.block_align;
+  d.block_align = stored.format.block_align;
   if (tag != *backend::kXma2CodecWord) return;
-  d.avg_bytes_per_second = stored.average_bytes_per_second;
-  d.extra_size = stored.extra_size;
+  // The play and loop bounds have no place the format lookup reads; they are not carried.
+  d.avg_bytes_per_second = stored.format.avg_bytes_per_second;
+  d.extra_size = stored.format.extra_size;
   d.stream_count = stored.stream_count;
   d.channel_mask = stored.channel_mask;
   d.samples_encoded = stored.samples_encoded;
   d.bytes_per_block = stored.bytes_per_block;
-  d.play_begin = stored.play_begin;
-  d.play_length = stored.play_length;
-  d.loop_begin = stored.loop_begin;
-  d.loop_length = stored.loop_length;
-  d.loop_count = stored.loop_count;
   d.encoder_version = stored.encoder_version;
   d.block_count = stored.block_count;
 }
