@@ -182,6 +182,9 @@ inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
 inline constexpr Range kHeapState{0x82C68E80, 16, "engine/memory"};
 inline constexpr Range kHeapTable{0x82C68EE0, 255 * 8, "engine/memory"};
 
+// ---- sound/playback: the cued source player's method tables (primary, then its player part's) --
+inline constexpr Range kCuedSourcePlayerTables{0x82C81400, 28, "sound/playback"};
+
 // ---- script/input: past the input block and the console's parse results ----------------------
 inline constexpr Range kPadReader{0x82C8E640, 64, "script/input"};
 inline constexpr Range kPadTable{0x82C8E680, 1328, "script/input"};
@@ -505,6 +508,7 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kEarlyBlocksReset,
                                     kHeapState,
                                     kHeapTable,
+                                    kCuedSourcePlayerTables,
                                     kPadReader,
                                     kPadTable,
                                     kCollectedTextureNames,

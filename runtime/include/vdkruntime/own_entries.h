@@ -77,8 +77,11 @@ inline constexpr Block kDrawTechniqueRoutines{0x82830140, 1};
 // The exit-time destructors of the sound framework's first-use statics (the message-table
 // registry, the descriptor of the class with messages 1100 and 1101), which it hands to atexit
 // (generated/default/sound/framework/).
+// The cued source player's deleting destructors (from the object and from its player part) and
+// its end notification, which its placed method tables hold (generated/default/sound/playback/).
+inline constexpr Block kCuedSourcePlayerMethods{0x82830170, 3};
 inline constexpr Block kSoundFrameworkExitRoutines{0x82830180, 2};
-// Free for the next user: from 0x82830188 to the end of the range (0x82830144 to 0x8283017F too).
+// Free for the next user: from 0x82830188 to the end of the range (0x82830144 to 0x8283016F too).
 inline constexpr uint32_t kNextFree = 0x82830188;
 
 inline constexpr Block kBlocks[] = {
@@ -87,7 +90,7 @@ inline constexpr Block kBlocks[] = {
     kPlacedMeshClassMethods,    kMeshEmitterMethods,  kVertexConstantUploads,
     kOnlineFrameworkMethods,    kAudioMethods,        kRenderThreadEntries,
     kRenderMeshMethods,         kDebugMenuHandlers,   kDrawTechniqueRoutines,
-    kSoundFrameworkExitRoutines};
+    kCuedSourcePlayerMethods,   kSoundFrameworkExitRoutines};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {
