@@ -182,8 +182,35 @@ inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
 inline constexpr Range kHeapState{0x82C68E80, 16, "engine/memory"};
 inline constexpr Range kHeapTable{0x82C68EE0, 255 * 8, "engine/memory"};
 
-// ---- sound/playback: the cued source player's method tables (primary, then its player part's) --
-inline constexpr Range kCuedSourcePlayerTables{0x82C81400, 28, "sound/playback"};
+// ---- sound/backend, sound/playback: the audio engine's globals, the stream pump's lists and the
+// stream buffer's class tables, the optional components' switch ---------------------------------
+inline constexpr Range kAudioEngine{0x82C80000, 4, "sound/backend"};
+inline constexpr Range kMasteringVoice{0x82C80004, 4, "sound/backend"};
+inline constexpr Range kMasteringVoiceFor3D{0x82C80008, 4, "sound/backend"};
+inline constexpr Range kOutputSampleRate{0x82C8000C, 4, "sound/backend"};
+inline constexpr Range kOutputChannelCount{0x82C80010, 4, "sound/backend"};
+inline constexpr Range kAudio3DMatrix{0x82C80014, 4, "sound/backend"};
+inline constexpr Range kAudio3DHandle{0x82C80020, 20, "sound/backend"};
+inline constexpr Range kAudio3DListener{0x82C80040, 52, "sound/backend"};
+inline constexpr Range kFlatDistanceCurve{0x82C80080, 8, "sound/backend"};
+inline constexpr Range kFlatDistanceCurvePoints{0x82C80088, 16, "sound/backend"};
+inline constexpr Range kPendingStreamBuffers{0x82C800C0, 4, "sound/backend"};
+inline constexpr Range kActiveStreamBuffers{0x82C800C4, 4, "sound/backend"};
+inline constexpr Range kStreamBufferTables{0x82C800D0, 32, "sound/backend"};
+inline constexpr Range kSoundComponentSwitchGuard{0x82C800F0, 4, "sound/playback"};
+inline constexpr Range kSoundComponentSwitch{0x82C800F4, 1, "sound/playback"};
+// ---- sound/backend: the mixer thread's stop request byte and its done event's handle --------
+inline constexpr Range kMixerStopRequest{0x82C80400, 1, "sound/backend"};
+inline constexpr Range kMixerDoneEvent{0x82C80404, 4, "sound/backend"};
+
+// ---- sound/backend, sound/playback: the rest of each owner's block; the owner places its globals
+// inside it in its own records header -----------------------------------------------------------
+inline constexpr Range kSoundEngineGlobalsRest{0x82C80100, 0x300, "sound/backend"};
+inline constexpr Range kSoundMixerGlobalsRest{0x82C80408, 0x3F8, "sound/backend"};
+inline constexpr Range kSoundVoiceGlobals{0x82C80800, 0x400, "sound/backend"};
+inline constexpr Range kSoundBackEndGlobals{0x82C80C00, 0x400, "sound/backend"};
+inline constexpr Range kSoundWaveGlobals{0x82C81000, 0x400, "sound/playback"};
+inline constexpr Range kSoundPlayerGlobals{0x82C81400, 0x400, "sound/playback"};
 
 // ---- script/input: past the input block and the console's parse results ----------------------
 inline constexpr Range kPadReader{0x82C8E640, 64, "script/input"};
@@ -508,7 +535,29 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kEarlyBlocksReset,
                                     kHeapState,
                                     kHeapTable,
-                                    kCuedSourcePlayerTables,
+                                    kAudioEngine,
+                                    kMasteringVoice,
+                                    kMasteringVoiceFor3D,
+                                    kOutputSampleRate,
+                                    kOutputChannelCount,
+                                    kAudio3DMatrix,
+                                    kAudio3DHandle,
+                                    kAudio3DListener,
+                                    kFlatDistanceCurve,
+                                    kFlatDistanceCurvePoints,
+                                    kPendingStreamBuffers,
+                                    kActiveStreamBuffers,
+                                    kStreamBufferTables,
+                                    kSoundComponentSwitchGuard,
+                                    kSoundComponentSwitch,
+                                    kSoundEngineGlobalsRest,
+                                    kMixerStopRequest,
+                                    kMixerDoneEvent,
+                                    kSoundMixerGlobalsRest,
+                                    kSoundVoiceGlobals,
+                                    kSoundBackEndGlobals,
+                                    kSoundWaveGlobals,
+                                    kSoundPlayerGlobals,
                                     kPadReader,
                                     kPadTable,
                                     kCollectedTextureNames,

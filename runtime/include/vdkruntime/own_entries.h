@@ -77,12 +77,18 @@ inline constexpr Block kDrawTechniqueRoutines{0x82830140, 1};
 // The exit-time destructors of the sound framework's first-use statics (the message-table
 // registry, the descriptor of the class with messages 1100 and 1101), which it hands to atexit
 // (generated/default/sound/framework/).
-// The cued source player's deleting destructors (from the object and from its player part) and
-// its end notification, which its placed method tables hold (generated/default/sound/playback/).
-inline constexpr Block kCuedSourcePlayerMethods{0x82830170, 3};
 inline constexpr Block kSoundFrameworkExitRoutines{0x82830180, 2};
-// Free for the next user: from 0x82830188 to the end of the range (0x82830144 to 0x8283016F too).
-inline constexpr uint32_t kNextFree = 0x82830188;
+// The sound back end's callback object of the audio library (its seven slots) and the sound
+// voice classes' four slots (generated/default/sound/backend/).
+inline constexpr Block kSoundBackendMethods{0x82830188, 11};
+// The sound back end's mixer thread start routine (generated/default/sound/backend/).
+inline constexpr Block kSoundMixerThreadEntries{0x828301C0, 1};
+// The sound back end's buffered stream: the buffer's class-table operations, its data-source
+// face's read and the base data source's empty read (generated/default/sound/backend/).
+inline constexpr Block kSoundStreamBufferMethods{0x82830200, 8};
+// Free for the next user: from 0x82830220 to the end of the range (0x82830144 to 0x8283017F,
+// 0x828301B4 to 0x828301BF and 0x828301C4 to 0x828301FF too).
+inline constexpr uint32_t kNextFree = 0x82830220;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,        kRenderStateGetters,  kSamplerStateSetters,
@@ -90,7 +96,8 @@ inline constexpr Block kBlocks[] = {
     kPlacedMeshClassMethods,    kMeshEmitterMethods,  kVertexConstantUploads,
     kOnlineFrameworkMethods,    kAudioMethods,        kRenderThreadEntries,
     kRenderMeshMethods,         kDebugMenuHandlers,   kDrawTechniqueRoutines,
-    kCuedSourcePlayerMethods,   kSoundFrameworkExitRoutines};
+    kSoundFrameworkExitRoutines, kSoundBackendMethods, kSoundMixerThreadEntries,
+    kSoundStreamBufferMethods};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

@@ -37,6 +37,13 @@ inline constexpr vdk::guest::Entry<0x82164928, uint32_t(uint32_t config, uint32_
 // Files the record under its key unless the key is present (the first record stays).
 inline constexpr vdk::guest::Entry<0x82164790, void(uint32_t config, uint32_t record)>
     kSerialConfigRegister;
+// kGetSerialConfig, then its slot 0 with the key: the record filed under the key, or 0. The
+// loaders file a load scope under a stream's base part, so this finds the scope (its first word
+// the path of the file being loaded). also: SerialConfigQuery, GetStreamLoadScope
+inline constexpr vdk::guest::Entry<0x821615D0, uint32_t(uint32_t key)> kSerialConfigFindRecord;
+// kGetSerialConfig, then its slot 3 with no argument: what that slot answers.
+// also: SerialConfigQuery3
+inline constexpr vdk::guest::Entry<0x82161610, uint32_t()> kSerialConfigCallSlot3;
 
 // (record, flag, zero-terminated name, key, value): builds the record and registers it; returns
 // the record.

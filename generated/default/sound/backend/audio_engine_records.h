@@ -1,0 +1,85 @@
+// The XAudio2 engine of the sound back end: the start-up configuration and the engine's globals
+// (engine, mastering voice, output format, 3D handle, listener and flat distance curve, and the
+// lock the playback objects take). Guest records.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+#include <vdkruntime/audio/x3daudio.h>
+
+#include "image_constants.h"
+#include "placed_globals.h"
+
+namespace tavo::sound::backend {
+
+// The start-up configuration (64 bytes, on the framework's stack); the output start calls it the
+// output descriptor. Bytes +0 to +55 have the layout of the wave format description.
+struct SoundBackendConfig {
+  vdk::be_u32 kind;            // the PCM codec word
+  vdk::be_u32 channels;        // low 16 bits used
+  vdk::be_u32 sample_rate;     // Hz
+  vdk::be_u8 bits_per_sample;  //
+  vdk::Pad<1> pad13;
+  vdk::be_u16 block_align;  // stored, not used by the start-up
+  vdk::Pad<40> unused16;
+  vdk::be_u32 thread_parameter;  // handed to the mixer thread as its start parameter
+  vdk::be_u32 settings;          // the output start's settings word; 0 from the initialiser
+};
+VDK_RECORD_SIZE(SoundBackendConfig, 64);
+VDK_RECORD_OFFSET(SoundBackendConfig, channels, 4);
+VDK_RECORD_OFFSET(SoundBackendConfig, sample_rate, 8);
+VDK_RECORD_OFFSET(SoundBackendConfig, bits_per_sample, 12);
+VDK_RECORD_OFFSET(SoundBackendConfig, block_align, 14);
+VDK_RECORD_OFFSET(SoundBackendConfig, thread_parameter, 56);
+VDK_RECORD_OFFSET(SoundBackendConfig, settings, 60);
+using SoundOutputDesc = SoundBackendConfig;
+
+// The defaults of the configuration.
+inline constexpr uint32_t kBackendChannels = 2;
+inline constexpr uint32_t kBackendSampleRate = 44100;
+inline constexpr uint8_t kBackendBitsPerSample = 16;
+inline constexpr uint16_t kBackendBlockAlignStored = 4;
+inline constexpr uint16_t kOutputDescWord14 = 1024;  // what the output start stores at +14
+inline constexpr uint32_t kBackendThreadParameter = 20;
+
+// XAudio2Create's processor: hardware thread 5.
+inline constexpr uint32_t kAudioEngineProcessor = 0x20;
+
+// The console critical section the playback objects take (28 bytes).
+inline constexpr uint32_t kAudioEngineLockSize = 28;
+
+// The engine's globals (all zero before the first start).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kAudioEngine{placed::kAudioEngine.first};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kMasteringVoice{placed::kMasteringVoice.first};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kMasteringVoiceFor3D{
+    placed::kMasteringVoiceFor3D.first};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kOutputSampleRate{placed::kOutputSampleRate.first};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kOutputChannelCount{
+    placed::kOutputChannelCount.first};
+// OutputChannelCount x 2 floats: the matrix a source of up to two channels gets from X3DAudio.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kAudio3DMatrix{placed::kAudio3DMatrix.first};
+inline constexpr vdk::GuestPtr<vdk::audio::X3DHandleRecord> kAudio3DHandle{
+    placed::kAudio3DHandle.first};
+inline constexpr vdk::GuestPtr<vdk::audio::X3DListenerRecord> kAudio3DListener{
+    placed::kAudio3DListener.first};
+inline constexpr vdk::GuestPtr<vdk::audio::X3DCurveRecord> kFlatDistanceCurve{
+    placed::kFlatDistanceCurve.first};
+inline constexpr vdk::GuestPtr<vdk::audio::X3DCurvePointRecord> kFlatDistanceCurvePoints{
+    placed::kFlatDistanceCurvePoints.first};
+inline constexpr uint32_t kFlatDistanceCurvePointCount = 2;
+inline constexpr uint32_t kAudioEngineLock = placed::kAudioEngineLock.first;
+static_assert(placed::kAudioEngineLock.size >= kAudioEngineLockSize);
+static_assert(placed::kAudio3DListener.size >= sizeof(vdk::audio::X3DListenerRecord));
+static_assert(placed::kAudio3DHandle.size >= sizeof(vdk::audio::X3DHandleRecord));
+
+// Float constants of the 3D state: zero and one of the orientation vectors and the curve, the
+// up component of the listener's top vector (a unit vector: the image's 1.0), and the speed of
+// sound the 3D handle is initialised with (the sound engine's own, a float of the game data).
+inline constexpr auto kAudio3DZero = image::kZero;
+inline constexpr auto kAudio3DOne = image::kOne;
+inline constexpr auto kAudio3DUp = image::kOne;
+inline constexpr vdk::GuestPtr<vdk::be_f32> kSoundSpeedOfSound{0x828377B4};
+
+}  // namespace tavo::sound::backend
