@@ -49,8 +49,5 @@ void InitAudio3D(uint32_t engine, uint32_t mastering_voice);
 void ReleaseAudioEngine();
 // Frees the 3D matrix and clears its pointer.
 void FreeAudio3DMatrix();
-// Enter and leave the engine lock of the playback objects.
-void AudioEngineLockEnter();
-void AudioEngineLockLeave();
 
 }  // namespace tavo::sound::backend

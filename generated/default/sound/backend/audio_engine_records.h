@@ -6,11 +6,13 @@
 #include <cstdint>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/audio/x3daudio.h>
 
 #include "image_constants.h"
 #include "placed_globals.h"
+#include "sound/backend/buffer_back_end_records.h"
 
 namespace tavo::sound::backend {
 
@@ -47,9 +49,6 @@ inline constexpr uint32_t kBackendThreadParameter = 20;
 // XAudio2Create's processor: hardware thread 5.
 inline constexpr uint32_t kAudioEngineProcessor = 0x20;
 
-// The console critical section the playback objects take (28 bytes).
-inline constexpr uint32_t kAudioEngineLockSize = 28;
-
 // The engine's globals (all zero before the first start).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kAudioEngine{placed::kAudioEngine.first};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kMasteringVoice{placed::kMasteringVoice.first};
@@ -69,8 +68,8 @@ inline constexpr vdk::GuestPtr<vdk::audio::X3DCurveRecord> kFlatDistanceCurve{
 inline constexpr vdk::GuestPtr<vdk::audio::X3DCurvePointRecord> kFlatDistanceCurvePoints{
     placed::kFlatDistanceCurvePoints.first};
 inline constexpr uint32_t kFlatDistanceCurvePointCount = 2;
-inline constexpr uint32_t kAudioEngineLock = placed::kAudioEngineLock.first;
-static_assert(placed::kAudioEngineLock.size >= kAudioEngineLockSize);
+// The critical section the playback objects take (the buffer back end's voice lock).
+inline constexpr uint32_t kAudioEngineLock = kSoundBackEndVoiceLock;
 static_assert(placed::kAudio3DListener.size >= sizeof(vdk::audio::X3DListenerRecord));
 static_assert(placed::kAudio3DHandle.size >= sizeof(vdk::audio::X3DHandleRecord));
 
@@ -81,5 +80,15 @@ inline constexpr auto kAudio3DZero = image::kZero;
 inline constexpr auto kAudio3DOne = image::kOne;
 inline constexpr auto kAudio3DUp = image::kOne;
 inline constexpr vdk::GuestPtr<vdk::be_f32> kSoundSpeedOfSound{0x828377B4};
+
+// The engine's methods the start-up and shutdown call (the source voices' are with the voice
+// operations).
+inline constexpr vdk::guest::Method<2, uint32_t(uint32_t engine)> kEngineRelease;
+inline constexpr vdk::guest::Method<4, int32_t(uint32_t engine, uint32_t index, uint32_t details)>
+    kEngineGetDeviceDetails;
+inline constexpr vdk::guest::Method<10, int32_t(uint32_t engine, uint32_t voice_out,
+                                                uint32_t channels, uint32_t rate, uint32_t flags,
+                                                uint32_t device, uint32_t effects)>
+    kEngineCreateMasteringVoice;
 
 }  // namespace tavo::sound::backend
