@@ -5,7 +5,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/backend/player_back_end_slots.h"
+#include "sound/backend/buffer_back_end_api.h"
 #include "sound/framework/identified_objects_api.h"
 #include "sound/framework/object_descriptors_api.h"
 #include "sound/framework/sound_object_api.h"
@@ -30,24 +30,20 @@ const StackSide kLevelSide{&SoundPlayer::level_terms, &SoundPlayer::level_term_c
 const StackSide kRatioSide{&SoundPlayer::ratio_factors, &SoundPlayer::ratio_factor_count, 8,
                            image::kOne};
 
-bool InStack(uint32_t index) {
-  return index < kSoundPlayerStackSize;
-}
-
 void CopyWord(vdk::be_f32& destination, const vdk::be_f32& source) {
   // Moved as its word, so NaN payloads survive.
   destination = source;
 }
 
 void EnableEntry(PlayerPtr player, const StackSide& side, uint32_t index, uint8_t enable) {
-  if (!InStack(index)) return;
+  if (!InPlayerStack(index)) return;
   const uint16_t bit = static_cast<uint16_t>(1u << (side.first_bit + index));
   const uint16_t mask = player->enable_mask;
   player->enable_mask = static_cast<uint16_t>(enable != 0 ? (mask | bit) : (mask & ~bit));
 }
 
 uint32_t IsEntryEnabled(PlayerPtr player, const StackSide& side, uint32_t index) {
-  if (!InStack(index)) return 0;
+  if (!InPlayerStack(index)) return 0;
   return (player->enable_mask >> (side.first_bit + index)) & 1u;
 }
 
@@ -65,7 +61,7 @@ uint32_t AllocEntry(PlayerPtr player, const StackSide& side) {
 
 // Frees an entry; true when its value changed back to neutral (the caller recomputes).
 bool FreeEntry(PlayerPtr player, const StackSide& side, uint32_t index) {
-  if (!InStack(index)) return false;
+  if (!InPlayerStack(index)) return false;
   EnableEntry(player, side, index, 0);
   vdk::be_u16& count = (*player).*side.count;
   if (index == static_cast<uint32_t>(count) - 1u) count = static_cast<uint16_t>(count - 1);
@@ -77,7 +73,7 @@ bool FreeEntry(PlayerPtr player, const StackSide& side, uint32_t index) {
 }
 
 uint8_t Flags(uint32_t owner) {
-  return At<SoundPlayerOwnerView>(owner).flags;
+  return At<SoundAssetTemplate>(owner).owner_flags;
 }
 
 }  // namespace
@@ -125,13 +121,13 @@ VDK_GUEST_FUNCTION(kSoundPlayerDestruct, SoundPlayerDestruct);
 
 float SoundPlayerGetLevelTerm(PlayerPtr player, uint32_t index) {
   vdk::guest::Enter(kSoundPlayerGetLevelTerm);
-  return InStack(index) ? static_cast<float>(player->level_terms[index]) : *image::kZero;
+  return InPlayerStack(index) ? static_cast<float>(player->level_terms[index]) : *image::kZero;
 }
 VDK_GUEST_FUNCTION(kSoundPlayerGetLevelTerm, SoundPlayerGetLevelTerm);
 
 float SoundPlayerGetRatioFactor(PlayerPtr player, uint32_t index) {
   vdk::guest::Enter(kSoundPlayerGetRatioFactor);
-  return InStack(index) ? static_cast<float>(player->ratio_factors[index]) : *image::kOne;
+  return InPlayerStack(index) ? static_cast<float>(player->ratio_factors[index]) : *image::kOne;
 }
 VDK_GUEST_FUNCTION(kSoundPlayerGetRatioFactor, SoundPlayerGetRatioFactor);
 
@@ -211,7 +207,7 @@ VDK_GUEST_FUNCTION(kSoundPlayerFreeRatioFactor, SoundPlayerFreeRatioFactor);
 
 void SoundPlayerSetLevelTerm(PlayerPtr player, uint32_t index, float value) {
   vdk::guest::Enter(kSoundPlayerSetLevelTerm);
-  if (!InStack(index)) return;
+  if (!InPlayerStack(index)) return;
   player->level_terms[index] = value;
   SoundPlayerRecomputeLevel(player);
 }
@@ -219,7 +215,7 @@ VDK_GUEST_FUNCTION(kSoundPlayerSetLevelTerm, SoundPlayerSetLevelTerm);
 
 void SoundPlayerSetRatioFactor(PlayerPtr player, uint32_t index, float value) {
   vdk::guest::Enter(kSoundPlayerSetRatioFactor);
-  if (!InStack(index)) return;
+  if (!InPlayerStack(index)) return;
   if (index == 1 && (SoundPlayerOwnerFlags(player) & kOwnerAllowsRatioFactor1) == 0) return;
   player->ratio_factors[index] = value;
   SoundPlayerRecomputeRatio(player);
@@ -232,13 +228,12 @@ void SoundPlayerApplyLevel(PlayerPtr player, float level) {
   player->level = level;
   const uint32_t voice = player->voice;
   if (voice == 0) return;
-  const SoundPlayerOwnerView& view = At<SoundPlayerOwnerView>(owner);
-  const uint32_t asset =
-      framework::kSoundRefGetObject(owner + offsetof(SoundPlayerOwnerView, asset_reference));
+  const SoundAssetTemplate& owner_template = At<SoundAssetTemplate>(owner);
+  const uint32_t asset = framework::kSoundRefGetObject(owner + offsetof(SoundAssetTemplate, asset));
   // A template whose asset is gone contributes its own offset only (nothing is read at 0).
   const float asset_level =
-      asset != 0 ? static_cast<float>(At<SoundPlayerAssetView>(asset).level) : 0.0f;
-  const float total = (static_cast<float>(view.level_offset) + asset_level) + level;
+      asset != 0 ? static_cast<float>(At<SoundWave>(asset).resource.level) : 0.0f;
+  const float total = (static_cast<float>(owner_template.level_offset) + asset_level) + level;
   backend::kPlayerBackEndSetLevel(player->back_end, total, voice);
 }
 VDK_GUEST_FUNCTION(kSoundPlayerApplyLevel, SoundPlayerApplyLevel);
@@ -326,7 +321,7 @@ VDK_GUEST_FUNCTION(kSoundOwnerUsesLevelOrAux, SoundOwnerUsesLevelOrAux);
 
 uint32_t SoundOwnerGetAsset(uint32_t owner) {
   vdk::guest::Enter(kSoundOwnerGetAsset);
-  return framework::kSoundRefGetObject(owner + offsetof(SoundPlayerOwnerView, asset_reference));
+  return framework::kSoundRefGetObject(owner + offsetof(SoundAssetTemplate, asset));
 }
 VDK_GUEST_FUNCTION(kSoundOwnerGetAsset, SoundOwnerGetAsset);
 

@@ -4,7 +4,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/backend/player_back_end_slots.h"
+#include "sound/backend/buffer_back_end_api.h"
 #include "sound/playback/sound_player_api.h"
 #include "sound/playback/sound_player_internal.h"
 
@@ -29,10 +29,6 @@ VDK_RECORD_SIZE(StartArguments, 8);
 
 inline constexpr uint32_t kStartModeGiven = 1;
 inline constexpr uint32_t kStartModeDefault = 2;
-
-bool InStack(uint32_t index) {
-  return index < kSoundPlayerStackSize;
-}
 
 // Commands 0 to 4: the voice's life.
 void HandleVoiceCommand(PlayerPtr player, uint32_t message, uint32_t block, uint8_t flags) {
@@ -87,10 +83,11 @@ void HandleStackCommand(PlayerPtr player, uint32_t message, uint32_t block) {
       At<vdk::be_u32>(block) = SoundPlayerAllocLevelTerm(player);
       return;
     case kPlayerFreeLevelTerm:
-      if (InStack(indexed.index)) SoundPlayerFreeLevelTerm(player, indexed.index);
+      if (InPlayerStack(indexed.index)) SoundPlayerFreeLevelTerm(player, indexed.index);
       return;
     case kPlayerSetLevelTerm:
-      if (InStack(indexed.index)) SoundPlayerSetLevelTerm(player, indexed.index, indexed.value);
+      if (InPlayerStack(indexed.index))
+        SoundPlayerSetLevelTerm(player, indexed.index, indexed.value);
       return;
     case kPlayerSetRatio:
       SoundPlayerSetRatioFactor(player, 0, At<vdk::be_f32>(block));
@@ -102,10 +99,11 @@ void HandleStackCommand(PlayerPtr player, uint32_t message, uint32_t block) {
       At<vdk::be_u32>(block) = SoundPlayerAllocRatioFactor(player);
       return;
     case kPlayerFreeRatioFactor:
-      if (InStack(indexed.index)) SoundPlayerFreeRatioFactor(player, indexed.index);
+      if (InPlayerStack(indexed.index)) SoundPlayerFreeRatioFactor(player, indexed.index);
       return;
     case kPlayerSetRatioFactor:
-      if (InStack(indexed.index)) SoundPlayerSetRatioFactor(player, indexed.index, indexed.value);
+      if (InPlayerStack(indexed.index))
+        SoundPlayerSetRatioFactor(player, indexed.index, indexed.value);
       return;
     default:
       return;

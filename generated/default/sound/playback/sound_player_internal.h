@@ -1,4 +1,4 @@
-// What the player reads of its template and of the template's asset.
+// The player's functions as the files of this folder call them, and the template it reads.
 #pragma once
 
 #include <cstdint>
@@ -7,39 +7,14 @@
 #include <vdk/guest/pointer.h>
 
 #include "sound/playback/sound_player_records.h"
+#include "sound/playback/sound_waves_records.h"
+#include "sound/playback/wave_classes_records.h"
 
 namespace tavo::sound::playback {
 
-// The fields of the asset template (68 bytes) the players read.
-struct SoundPlayerOwnerView {
-  vdk::Pad<24> unused_0;
-  vdk::be_f32 level_offset;  // added to every level sent
-  vdk::be_f32 value;         // sent through back-end slot 14 when a source player starts
-  vdk::Pad<28> unused_32;
-  vdk::be_u8 flags;  // kOwner* bits; bit 0: the wave loops
-  vdk::Pad<3> unused_61;
-  vdk::be_u32 asset_reference;  // id reference to the asset (a loaded wave)
-};
-VDK_RECORD_SIZE(SoundPlayerOwnerView, 68);
-VDK_RECORD_OFFSET(SoundPlayerOwnerView, level_offset, 24);
-VDK_RECORD_OFFSET(SoundPlayerOwnerView, value, 28);
-VDK_RECORD_OFFSET(SoundPlayerOwnerView, flags, 60);
-VDK_RECORD_OFFSET(SoundPlayerOwnerView, asset_reference, 64);
-
-// The fields of the asset (a loaded wave) the players read.
-struct SoundPlayerAssetView {
-  vdk::Pad<16> unused_0;
-  vdk::be_f32 level;
-  vdk::Pad<76> unused_20;
-  vdk::be_u32 label_tree;  // the wave's labels (key: position), or 0
-  vdk::be_u32 back_end;    // the wave's SoundBufferBackEnd
-};
-VDK_RECORD_SIZE(SoundPlayerAssetView, 104);
-VDK_RECORD_OFFSET(SoundPlayerAssetView, level, 16);
-VDK_RECORD_OFFSET(SoundPlayerAssetView, label_tree, 96);
-VDK_RECORD_OFFSET(SoundPlayerAssetView, back_end, 100);
-
-inline constexpr uint8_t kOwnerLoops = 0x01;
+inline bool InPlayerStack(uint32_t index) {
+  return index < kSoundPlayerStackSize;
+}
 
 // The template's flag byte of the player's owner.
 uint8_t SoundPlayerOwnerFlags(vdk::GuestPtr<SoundPlayer> player);

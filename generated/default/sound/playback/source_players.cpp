@@ -9,8 +9,7 @@
 #include <vdkruntime/logging.h>
 #include <vdkruntime/own_entries.h>
 
-#include "placed_globals.h"
-#include "sound/backend/player_back_end_slots.h"
+#include "sound/backend/buffer_back_end_api.h"
 #include "sound/framework/sound_memory_api.h"
 #include "sound/framework/sound_tree_api.h"
 #include "sound/playback/sound_player_api.h"
@@ -33,10 +32,6 @@ inline constexpr uint32_t kPartOffset = offsetof(SourcePlayer, player);
 inline constexpr uint32_t kMaxQueuedCues = 1u << 20;
 
 // The cued player's own method tables, in placed guest data, and the methods only they hold.
-inline constexpr uint32_t kCuedPrimaryTable = placed::kCuedSourcePlayerTables.first;
-inline constexpr uint32_t kCuedPartTable = kCuedPrimaryTable + 4 * kSourcePlayerTableSlots;
-static_assert(4 * (kSourcePlayerTableSlots + kSourcePlayerPartTableSlots) <=
-              placed::kCuedSourcePlayerTables.size);
 inline constexpr vdk::guest::Entry<vdk::own::kCuedSourcePlayerMethods.Address(0),
                                    uint32_t(uint32_t player, uint32_t flags)>
     kCuedSourcePlayerDeleteEntry;
@@ -54,10 +49,10 @@ void WriteCuedTables() {
       kCuedSourcePlayerDeleteFromPartEntry.kAddress, kCuedSourcePlayerHandleMessage.kAddress,
       kSourcePlayerRestartWithValue.kAddress, kSoundPlayerIsFinished.kAddress};
   for (uint32_t i = 0; i < kSourcePlayerTableSlots; ++i) {
-    At<vdk::be_u32>(kCuedPrimaryTable + 4 * i) = primary[i];
+    At<vdk::be_u32>(kCuedSourcePlayerTable + 4 * i) = primary[i];
   }
   for (uint32_t i = 0; i < kSourcePlayerPartTableSlots; ++i) {
-    At<vdk::be_u32>(kCuedPartTable + 4 * i) = part[i];
+    At<vdk::be_u32>(kCuedSourcePlayerPartTable + 4 * i) = part[i];
   }
 }
 
@@ -84,7 +79,7 @@ void ReleaseEndReceiver(SourcePlayer& player) {
 
 // The loaded wave's back end with its loop bit and mode byte set for a new player, or 0.
 uint32_t PrepareBackEnd(uint32_t wave, uint32_t owner, uint8_t mode, const char* operation) {
-  const uint32_t back_end = wave != 0 ? At<SoundPlayerAssetView>(wave).back_end : 0;
+  const uint32_t back_end = wave != 0 ? At<SoundLoadedWave>(wave).back_end : 0;
   if (back_end == 0) {
     static bool reported = false;
     if (!reported) {
@@ -95,7 +90,7 @@ uint32_t PrepareBackEnd(uint32_t wave, uint32_t owner, uint8_t mode, const char*
     return 0;
   }
   backend::kSoundBufferBackEndSetLoop(back_end,
-                                      At<SoundPlayerOwnerView>(owner).flags & kOwnerLoops);
+                                      At<SoundAssetTemplate>(owner).owner_flags & kOwnerLoops);
   backend::kSoundBufferBackEndSetBufferFlag(back_end, mode);
   return back_end;
 }
@@ -128,7 +123,7 @@ uint32_t SourcePlayerConstruct(uint32_t block, uint32_t owner, uint32_t back_end
   kSoundPlayerApplyLevel(PlayerPtr(part), p.player.level);
   // A back end that gave no voice gets no voice value (it would be stored through 0).
   if (voice != 0) {
-    backend::kPlayerBackEndSetRatio(back_end, At<SoundPlayerOwnerView>(owner).value, voice);
+    backend::kPlayerBackEndSetRatio(back_end, At<SoundAssetTemplate>(owner).second_value, voice);
   }
   p.player.start_mode = 0;
   return block;
@@ -141,8 +136,8 @@ CuedSourcePlayerPtr CuedSourcePlayerConstruct(CuedSourcePlayerPtr block, uint32_
   kSourcePlayerConstruct(block.address(), owner, back_end);
   WriteCuedTables();
   block->cue_map = cue_map;
-  block->base.table = kCuedPrimaryTable;
-  block->base.player.object.table = kCuedPartTable;
+  block->base.table = kCuedSourcePlayerTable;
+  block->base.player.object.table = kCuedSourcePlayerPartTable;
   block->cue_queue = 0;
   return block;
 }
@@ -170,7 +165,7 @@ uint32_t CreateCuedSourcePlayer(uint32_t wave, uint32_t owner) {
     return 0;
   }
   CuedSourcePlayerConstruct(CuedSourcePlayerPtr(block), owner, back_end,
-                            At<SoundPlayerAssetView>(wave).label_tree);
+                            At<SoundLoadedWave>(wave).wave.labels);
   return block + kPartOffset;
 }
 
@@ -282,7 +277,7 @@ void CuedSourcePlayerHandleMessage(uint32_t part, uint32_t message, uint32_t blo
     }
     case kSourceMessageStopMark:
       if (block != 0 && p.player.voice != 0) {
-        backend::kSoundBufferBackEndSetFrozen(p.player.back_end, p.player.voice, 1);
+        backend::kSoundBufferBackEndSetVoiceFrozen(p.player.back_end, p.player.voice, 1);
       }
       return;
     default:
