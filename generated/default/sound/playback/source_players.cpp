@@ -32,17 +32,13 @@ inline constexpr uint32_t kPartOffset = offsetof(SourcePlayer, player);
 inline constexpr uint32_t kMaxQueuedCues = 1u << 20;
 
 // The cued player's own method tables, in placed guest data, and the methods only they hold.
-// The cued player's methods at addresses of our own: the first free ones past the blocks of
-// vdkruntime/own_entries.h, until the header lists this block.
-inline constexpr vdk::own::Block kCuedSourcePlayerMethods{vdk::own::kNextFree, 3};
-static_assert(vdk::guest::IsServedEntry(kCuedSourcePlayerMethods.end() - 4));
-inline constexpr vdk::guest::Entry<kCuedSourcePlayerMethods.Address(0),
+inline constexpr vdk::guest::Entry<vdk::own::kCuedSourcePlayerMethods.Address(0),
                                    uint32_t(uint32_t player, uint32_t flags)>
     kCuedSourcePlayerDeleteEntry;
-inline constexpr vdk::guest::Entry<kCuedSourcePlayerMethods.Address(1),
+inline constexpr vdk::guest::Entry<vdk::own::kCuedSourcePlayerMethods.Address(1),
                                    uint32_t(uint32_t part, uint32_t flags)>
     kCuedSourcePlayerDeleteFromPartEntry;
-inline constexpr vdk::guest::Entry<kCuedSourcePlayerMethods.Address(2),
+inline constexpr vdk::guest::Entry<vdk::own::kCuedSourcePlayerMethods.Address(2),
                                    void(uint32_t player, uint32_t a, uint32_t b)>
     kCuedSourcePlayerNotifyEndedEntry;
 
