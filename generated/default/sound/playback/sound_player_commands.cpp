@@ -61,6 +61,7 @@ void HandleVoiceCommand(PlayerPtr player, uint32_t message, uint32_t block, uint
       if (voice != 0) backend::kPlayerBackEndResumeVoice(back_end, voice);
       return;
     case kPlayerQueryFinished:
+      if (block == 0) return;  // no reference to answer through
       kSetValueRefBool(block, kSoundPlayerIsFinishedSlot(player.address()) != 0 ? 1 : 0);
       return;
     default:
@@ -153,6 +154,8 @@ void SoundPlayerHandleMessage(uint32_t player_address, uint32_t message, uint32_
     HandleStackCommand(player, message, block);
   } else if (message <= kPlayerApplyParams) {
     HandleAuxCommand(player, message, block, flags);
+  } else if (block == 0) {
+    return;  // the queries below answer through the block's reference
   } else if (message == kPlayerQueryUsesLevelOrAux) {
     const bool uses = (flags & (kOwnerTakesLevelTerm | kOwnerForwardsAuxA)) != 0;
     kSetValueRefBool(block, uses ? 1 : 0);
