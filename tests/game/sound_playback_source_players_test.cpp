@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/registry.h>
+
 #include "game/sound_playback_player_fixture.h"
 #include "sound/backend/buffer_back_end_api.h"
 #include "sound/framework/sound_tree_api.h"
@@ -166,6 +168,27 @@ TEST_F(SoundPlaybackSourcePlayersTest, TheEndReceiverIsToldThroughTheFinishedCal
   pb::SourcePlayerNotifyEnded(object, 0, 0);
   EXPECT_TRUE(calls_.empty());
   pb::SourcePlayerDelete(object, 1);
+}
+
+TEST_F(SoundPlaybackSourcePlayersTest, ThePlainPlayersImageTablesReachItsMethods) {
+  // The image's words of the slots without an entry of their own, then the binding.
+  PlantU32(kSourceTable, 0x82100500);          // delete
+  PlantU32(kSourceTable + 8, 0x82100504);      // end notification
+  PlantU32(kSourcePartTable, 0x82100508);      // delete from the part
+  PlantU32(kSourcePartTable + 4, 0x8210050C);  // messages
+  vdk::guest::BindImageSlots(base());
+  const uint32_t part = pb::CreateSourcePlayer(kAsset, kTemplate);
+  const uint32_t object = part - 4;
+  calls_.clear();
+  Message(part, 1003, kReceiver);
+  EXPECT_EQ(calls_, Strings{fmt::format("finished-callback 82161360 {:X}", object)});
+  calls_.clear();
+  vdk::guest::Call<void(uint32_t)>(0x82161360, object);
+  EXPECT_EQ(calls_, Strings{fmt::format("notify {:X} {:X} 0", kReceiver, object)});
+  calls_.clear();
+  EXPECT_EQ((vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(0x82100508, part, 1)), object);
+  EXPECT_EQ(calls_, Strings{"release"});
+  EXPECT_FALSE(IsLive(object));
 }
 
 TEST_F(SoundPlaybackSourcePlayersTest, OtherMessagesReachThePlayerCommands) {
