@@ -42,13 +42,15 @@ Position Read(const Emitter& test) {
 }
 
 TEST_F(Emitter, InitClearsTheRecordAndSetsOrientationCurveAndAPositiveScaler) {
-  for (uint32_t i = 0; i < 100; ++i) PlantU8(kEmitter + i, 0xCC);
+  for (uint32_t i = 0; i < 100; ++i)
+    PlantU8(kEmitter + i, 0xCC);
   sb::Emitter3DInit(kEmitterPtr);
   const std::vector<std::pair<uint32_t, float>> floats = {
-      {4, 0.0f}, {8, 1.0f}, {12, 0.0f},    // front
+      {4, 0.0f},  {8, 1.0f},  {12, 0.0f},  // front
       {16, 0.0f}, {20, 0.0f}, {24, 1.0f},  // top (the up component is the image's 1.0)
   };
-  for (const auto& [offset, value] : floats) EXPECT_EQ(ReadFloat(kEmitter + offset), value);
+  for (const auto& [offset, value] : floats)
+    EXPECT_EQ(ReadFloat(kEmitter + offset), value);
   EXPECT_EQ(ReadU32(kEmitter + 72), sb::kFlatDistanceCurve.address());
   EXPECT_GT(ReadFloat(kEmitter + 92), 0.0f);  // the layer refuses a scaler of 0 or below
   for (uint32_t offset = 28; offset < 100; offset += 4) {
@@ -129,13 +131,15 @@ TEST_F(Emitter, ApplyGivesTheMatrixToTheMasteringVoiceWithTheOutputCount) {
 TEST_F(Emitter, MoreThanTwoChannelsOrNoVoiceIsRefusedWithoutTouchingTheMatrix) {
   *sb::kOutputChannelCount = 6;
   *sb::kAudio3DMatrix = 0x82625000;
-  for (uint32_t i = 0; i < 64; ++i) PlantU32(0x82625000 + 4 * i, 0x7F7F7F7F);
+  for (uint32_t i = 0; i < 64; ++i)
+    PlantU32(0x82625000 + 4 * i, 0x7F7F7F7F);
   sb::Emitter3DInit(kEmitterPtr);
   for (const uint32_t channels : {0u, 3u, 6u, 0x10001u})
     EXPECT_FALSE(sb::Emitter3DApply(kEmitterPtr, kRecordingVoice, channels)) << channels;
   EXPECT_FALSE(sb::Emitter3DApply(kEmitterPtr, 0, 1));
   EXPECT_TRUE(Calls().empty());
-  for (uint32_t i = 0; i < 64; ++i) ASSERT_EQ(ReadU32(0x82625000 + 4 * i), 0x7F7F7F7Fu);
+  for (uint32_t i = 0; i < 64; ++i)
+    ASSERT_EQ(ReadU32(0x82625000 + 4 * i), 0x7F7F7F7Fu);
 }
 
 // On the layer: the matrix of a mono voice placed in front, behind, left and right on 5.1
@@ -167,9 +171,9 @@ TEST_F(EmitterOnLayer, PlacementsGiveTheLayersMatrixOnTheVoice) {
   // Left and right of the listener mirror each other.
   sb::Emitter3DSetParameters(kEmitterPtr, 0.0f, 1.0f);
   ASSERT_TRUE(sb::Emitter3DApply(kEmitterPtr, voice, 1));
-  const float first[6] = {ReadFloat(matrix_), ReadFloat(matrix_ + 4), ReadFloat(matrix_ + 8),
-                          ReadFloat(matrix_ + 12), ReadFloat(matrix_ + 16),
-                          ReadFloat(matrix_ + 20)};
+  const float first[6] = {ReadFloat(matrix_),      ReadFloat(matrix_ + 4),
+                          ReadFloat(matrix_ + 8),  ReadFloat(matrix_ + 12),
+                          ReadFloat(matrix_ + 16), ReadFloat(matrix_ + 20)};
   sb::Emitter3DSetParameters(kEmitterPtr, 1.0f, 1.0f);
   ASSERT_TRUE(sb::Emitter3DApply(kEmitterPtr, voice, 1));
   EXPECT_NEAR(ReadFloat(matrix_), first[1], 1e-4f);

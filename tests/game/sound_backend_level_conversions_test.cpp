@@ -18,7 +18,8 @@ constexpr float kGainToLevel = 868.588964f;
 TEST_F(Conversions, LevelToGainIsTheExponentialOfTheScaledLevel) {
   for (const int32_t level : {0, 1, -1, 100, -600, -10000, 2000, INT32_MAX, INT32_MIN}) {
     const float scaled = static_cast<float>(level) * kLevelToGain;
-    EXPECT_EQ(sb::SoundLevelToGain(level), static_cast<float>(std::exp(static_cast<double>(scaled))))
+    EXPECT_EQ(sb::SoundLevelToGain(level),
+              static_cast<float>(std::exp(static_cast<double>(scaled))))
         << level;
   }
   EXPECT_EQ(sb::SoundLevelToGain(0), 1.0f);

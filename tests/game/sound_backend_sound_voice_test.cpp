@@ -146,7 +146,8 @@ TEST_F(RecordedVoice, SubmitPassesItsArgumentsThrough) {
   uint32_t record[9] = {};
   on_call_ = [&](const MethodCall& call) {
     if (call.slot == 21)
-      for (uint32_t i = 0; i < 9; ++i) record[i] = ReadU32(call.r[1] + 4 * i);
+      for (uint32_t i = 0; i < 9; ++i)
+        record[i] = ReadU32(call.r[1] + 4 * i);
   };
   EXPECT_TRUE(sb::SoundVoiceSubmit(VoiceAt(voice_), 0x40008000, 1000, true, 0));
   EXPECT_EQ(record[1], 1000u);
@@ -158,7 +159,8 @@ TEST_F(RecordedVoice, SubmitPassesItsArgumentsThrough) {
 // On the layer: a paused voice keeps its position; playing again goes on from it.
 TEST_F(SoundVoiceOnLayer, PauseKeepsThePositionAndTheQueuedBuffer) {
   PlantPcmFormat(kFormat, 1, 48000);
-  for (uint32_t i = 0; i < 4096; ++i) PlantU16(kData + 2 * i, 0x2000);
+  for (uint32_t i = 0; i < 4096; ++i)
+    PlantU16(kData + 2 * i, 0x2000);
   const uint32_t voice = sb::SoundVoiceCreate(kFormat, 0);
   ASSERT_NE(sb::SoundVoiceGetIfValid(VoiceAt(voice)), 0u);
   ASSERT_TRUE(sb::SoundVoiceSubmit(VoiceAt(voice), kData, 8192, false, 0));
@@ -181,7 +183,8 @@ TEST_F(SoundVoiceOnLayer, PauseKeepsThePositionAndTheQueuedBuffer) {
 // On the layer: the volume in decibels scales what is heard; a looping buffer keeps playing.
 TEST_F(SoundVoiceOnLayer, VolumeScalesTheOutputAndALoopDoesNotEnd) {
   PlantPcmFormat(kFormat, 1, 48000);
-  for (uint32_t i = 0; i < 256; ++i) PlantU16(kData + 2 * i, 0x4000);  // 0.5
+  for (uint32_t i = 0; i < 256; ++i)
+    PlantU16(kData + 2 * i, 0x4000);  // 0.5
   const uint32_t voice = sb::SoundVoiceCreate(kFormat, 0);
   ASSERT_TRUE(sb::SoundVoiceSubmit(VoiceAt(voice), kData, 512, true, 0));
   ASSERT_TRUE(sb::SoundVoiceSetVolumeAndRatio(VoiceAt(voice), -6.0f, 0.0f));
@@ -190,7 +193,8 @@ TEST_F(SoundVoiceOnLayer, VolumeScalesTheOutputAndALoopDoesNotEnd) {
   const std::vector<float> out = Captured();
   ASSERT_GE(out.size(), 2u * 256 * 4);
   const float expected = 0.5f * static_cast<float>(std::pow(10.0, -0.3));
-  for (size_t i = out.size() - 512; i < out.size(); ++i) ASSERT_NEAR(out[i], expected, 1e-5f) << i;
+  for (size_t i = out.size() - 512; i < out.size(); ++i)
+    ASSERT_NEAR(out[i], expected, 1e-5f) << i;
   EXPECT_TRUE(sb::kSoundVoiceIsPlayingMethod(voice));
   sb::kSoundVoiceDeleteMethod(voice, 1u);
 }

@@ -65,7 +65,8 @@ class LevelLaws : public Levels {
 TEST_F(LevelLaws, TheThreeLawsFollowTheirFormulas) {
   const float values[] = {0.0f, 0.1f, 0.25f, 0.4999f, 0.5f, 0.5001f, 0.75f, 1.0f, 1.5f, -0.5f};
   for (const float pan : values) {
-    for (uint32_t i = 0; i < 5; ++i) PlantFloat(kOut + 4 * i, 9.0f);
+    for (uint32_t i = 0; i < 5; ++i)
+      PlantFloat(kOut + 4 * i, 9.0f);
     sb::StereoBalanceLevels(0, 0, pan, kOutputs);
     ExpectLevels(Balance(pan), "balance", pan, 0);
     sb::CollapsedBalanceLevels(0, 0, pan, kOutputs);
@@ -110,7 +111,8 @@ TEST_F(Levels, InterleaveAndDeinterleaveAreInverseForEachLayout) {
       for (uint32_t b = 0; b < c.size * c.frames; ++b)
         PlantU8(kChannelData + 0x400 * k + b, static_cast<uint8_t>(16 * k + b + 1));
     }
-    for (uint32_t b = 0; b < 0x400; ++b) PlantU8(kInterleaved + b, 0);
+    for (uint32_t b = 0; b < 0x400; ++b)
+      PlantU8(kInterleaved + b, 0);
     sb::InterleaveChannels(c.channels, c.size, c.frames, kChannelBuffers, kInterleaved);
     for (uint32_t f = 0; f < c.frames; ++f)
       for (uint32_t k = 0; k < c.channels; ++k)
@@ -119,7 +121,8 @@ TEST_F(Levels, InterleaveAndDeinterleaveAreInverseForEachLayout) {
                     static_cast<uint8_t>(16 * k + f * c.size + b + 1));
     EXPECT_EQ(ReadU8(kInterleaved + c.channels * c.size * c.frames), 0);  // nothing past the end
     for (uint32_t k = 0; k < c.channels; ++k)
-      for (uint32_t b = 0; b < c.size * c.frames; ++b) PlantU8(kChannelData + 0x400 * k + b, 0);
+      for (uint32_t b = 0; b < c.size * c.frames; ++b)
+        PlantU8(kChannelData + 0x400 * k + b, 0);
     sb::DeinterleaveChannels(c.channels, c.size, c.frames, kInterleaved, kChannelBuffers);
     for (uint32_t k = 0; k < c.channels; ++k)
       for (uint32_t b = 0; b < c.size * c.frames; ++b)
@@ -136,7 +139,8 @@ TEST_F(Levels, InterleavingStereoSamplesGivesLeftRightPairs) {
   }
   sb::InterleaveChannels(2, 2, 3, kChannelBuffers, kInterleaved);
   const uint16_t want[6] = {0x1000, 0x2000, 0x1001, 0x2001, 0x1002, 0x2002};
-  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(ReadU16(kInterleaved + 2 * i), want[i]);
+  for (uint32_t i = 0; i < 6; ++i)
+    EXPECT_EQ(ReadU16(kInterleaved + 2 * i), want[i]);
   // No frames or no channels: nothing is copied (the array is not even read).
   PlantU32(kChannelBuffers, 0);
   sb::InterleaveChannels(2, 2, 0, kChannelBuffers, kInterleaved);

@@ -27,7 +27,8 @@ class SubmitTest : public VoiceOps {
     VoiceOps::SetUp();
     on_call_ = [this](const MethodCall& call) {
       if (call.slot != 21) return;
-      for (uint32_t i = 0; i < 9; ++i) seen_.words[i] = ReadU32(call.r[1] + 4 * i);
+      for (uint32_t i = 0; i < 9; ++i)
+        seen_.words[i] = ReadU32(call.r[1] + 4 * i);
       wma_ = call.r[2];
     };
   }
@@ -51,7 +52,8 @@ TEST_F(SubmitTest, OneWholeBufferEndOfStreamWithoutAContextLoopingWithoutEnd) {
     EXPECT_EQ(seen_.words[0], c.flags);
     EXPECT_EQ(seen_.words[1], 4096u);
     EXPECT_EQ(seen_.words[2], 0x40001000u);
-    for (int i = 3; i < 7; ++i) EXPECT_EQ(seen_.words[i], 0u) << i;  // play and loop bounds
+    for (int i = 3; i < 7; ++i)
+      EXPECT_EQ(seen_.words[i], 0u) << i;  // play and loop bounds
     EXPECT_EQ(seen_.words[7], c.loop_count);
     EXPECT_EQ(seen_.words[8], c.context);
     EXPECT_EQ(wma_, 0u);
@@ -107,7 +109,8 @@ TEST_F(VoiceOps, StopAndPauseCallTheSlotsTheirStateNeeds) {
     results_.clear();
     EXPECT_TRUE(c.operation(kVoice));
     EXPECT_EQ(Slots(), c.slots);
-    for (const MethodCall& call : Calls()) EXPECT_EQ(call.r[1] | call.r[2], 0u);
+    for (const MethodCall& call : Calls())
+      EXPECT_EQ(call.r[1] | call.r[2], 0u);
     results_[c.slots.back()] = kFailed;
     EXPECT_FALSE(c.operation(kVoice));
     ClearCalls();
@@ -154,7 +157,8 @@ TEST_F(VoiceOps, StateQueriesClearTheRecordAndReadQueuedBuffersAndTheLowSampleWo
   on_call_ = [&](const MethodCall& call) {
     if (call.slot != 25) return;
     EXPECT_EQ(call.r[2], 0u);  // flags
-    for (uint32_t i = 0; i < 16; i += 4) cleared = cleared && ReadU32(call.r[1] + i) == 0;
+    for (uint32_t i = 0; i < 16; i += 4)
+      cleared = cleared && ReadU32(call.r[1] + i) == 0;
     PlantU32(call.r[1] + 0, 0xDEADBEEF);
     PlantU32(call.r[1] + 4, queued);
     PlantU64(call.r[1] + 8, played);

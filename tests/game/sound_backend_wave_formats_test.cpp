@@ -75,15 +75,16 @@ TEST_F(Formats, PcmOutsideThePresetsIsANewRecordFieldByField) {
 
 TEST_F(Formats, Xma2IsANew52ByteRecordFieldByField) {
   PlantDesc(kXma2Tag, 2, 48000, 16, 2048);
-  PlantU32(kDesc + 16, 96000);       // average bytes per second
-  PlantU16(kDesc + 20, 34);          // extra size
-  PlantU16(kDesc + 22, 1);           // streams
-  PlantU32(kDesc + 24, 3);           // channel mask
-  PlantU32(kDesc + 28, 123456);      // samples encoded
-  PlantU32(kDesc + 32, 0x10000);     // bytes per block
-  for (uint32_t i = 36; i < 53; ++i) PlantU8(kDesc + i, 0xEE);  // not read
-  PlantU8(kDesc + 53, 4);            // encoder version
-  PlantU16(kDesc + 54, 7);           // block count
+  PlantU32(kDesc + 16, 96000);    // average bytes per second
+  PlantU16(kDesc + 20, 34);       // extra size
+  PlantU16(kDesc + 22, 1);        // streams
+  PlantU32(kDesc + 24, 3);        // channel mask
+  PlantU32(kDesc + 28, 123456);   // samples encoded
+  PlantU32(kDesc + 32, 0x10000);  // bytes per block
+  for (uint32_t i = 36; i < 53; ++i)
+    PlantU8(kDesc + i, 0xEE);  // not read
+  PlantU8(kDesc + 53, 4);      // encoder version
+  PlantU16(kDesc + 54, 7);     // block count
   const uint32_t format = Lookup(kDesc);
   ASSERT_NE(format, 0u);
   EXPECT_EQ(ReadU16(format + 0), 0x166);
@@ -97,7 +98,8 @@ TEST_F(Formats, Xma2IsANew52ByteRecordFieldByField) {
   EXPECT_EQ(ReadU32(format + 20), 3u);
   EXPECT_EQ(ReadU32(format + 24), 123456u);
   EXPECT_EQ(ReadU32(format + 28), 0x10000u);
-  for (uint32_t at = 32; at < 48; at += 4) EXPECT_EQ(ReadU32(format + at), 0u) << at;
+  for (uint32_t at = 32; at < 48; at += 4)
+    EXPECT_EQ(ReadU32(format + at), 0u) << at;
   EXPECT_EQ(ReadU8(format + 48), 0);  // loop count
   EXPECT_EQ(ReadU8(format + 49), 4);
   EXPECT_EQ(ReadU16(format + 50), 7);
@@ -123,12 +125,15 @@ TEST_F(Formats, AnotherKindTagOrNoMemoryGivesNoFormat) {
 
 TEST_F(Formats, ReleaseLeavesPresetsAloneAndFreesEverythingElse) {
   std::vector<uint32_t> freed;
-  RegisterDouble(tavo::sound::framework::kSoundFree, [&](uint32_t block) { freed.push_back(block); });
-  for (uint32_t at = kFirstPreset; at < kLastPreset + 18; ++at) PlantU8(at, 0x5A);
+  RegisterDouble(tavo::sound::framework::kSoundFree,
+                 [&](uint32_t block) { freed.push_back(block); });
+  for (uint32_t at = kFirstPreset; at < kLastPreset + 18; ++at)
+    PlantU8(at, 0x5A);
   for (const uint32_t preset : {kFirstPreset, kFirstPreset + 18 * 7, kLastPreset, kLastPreset + 17})
     sb::kSoundFormatRelease(0, preset);
   EXPECT_TRUE(freed.empty());
-  for (uint32_t at = kFirstPreset; at < kLastPreset + 18; ++at) ASSERT_EQ(ReadU8(at), 0x5A);
+  for (uint32_t at = kFirstPreset; at < kLastPreset + 18; ++at)
+    ASSERT_EQ(ReadU8(at), 0x5A);
   // Past the last preset's address and before the first: not presets.
   sb::kSoundFormatRelease(0, kLastPreset + 18);
   sb::kSoundFormatRelease(0, kFirstPreset - 2);
@@ -204,7 +209,8 @@ TEST_F(VoiceCreation, NoEngineOrARefusalGivesNoVoice) {
 
 TEST_F(FormatsOnLayer, BufferEndSignalsTheContextAndPassStartsReachTheGameOnlyForKindOne) {
   const uint32_t format = PlantPcmFormat(0x82622000, 1, 48000);
-  for (uint32_t i = 0; i < 256; ++i) PlantU16(kData + 2 * i, static_cast<uint16_t>(i * 64));
+  for (uint32_t i = 0; i < 256; ++i)
+    PlantU16(kData + 2 * i, static_cast<uint16_t>(i * 64));
   *tavo::engine::objects::kAudioPassClockReading = 0;
   const uint32_t event = vdk::kernel::CreateEvent(0, 1, 0, 0);
   ASSERT_NE(event, 0u);
@@ -240,10 +246,10 @@ TEST_F(FormatsOnLayer, UnplayableFormatsGiveNoVoiceAndAreLoggedOncePerFormat) {
     uint32_t rate;
   };
   const Case cases[] = {
-      {1, 8, 1, 22050 + run},   // 8-bit PCM
-      {2, 16, 3, 22050 + run},  // odd block align
-      {1, 16, 2, 500 + run},    // rate below 1000
-      {1, 16, 2, 300000 + run}, // rate above 200000
+      {1, 8, 1, 22050 + run},    // 8-bit PCM
+      {2, 16, 3, 22050 + run},   // odd block align
+      {1, 16, 2, 500 + run},     // rate below 1000
+      {1, 16, 2, 300000 + run},  // rate above 200000
   };
   const tavo::test::LogCapture log;
   for (const Case& c : cases) {

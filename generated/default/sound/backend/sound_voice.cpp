@@ -40,7 +40,9 @@ uint32_t VoiceTable() {
   return kBackendGuestData.address() + offsetof(BackendGuestData, sound_voice_table);
 }
 
-uint32_t SourceOf(vdk::GuestPtr<SoundVoice> voice) { return voice->source_voice; }
+uint32_t SourceOf(vdk::GuestPtr<SoundVoice> voice) {
+  return voice->source_voice;
+}
 
 vdk::GuestPtr<vdk::audio::X3DEmitterRecord> EmitterOf(vdk::GuestPtr<SoundVoice> voice) {
   return voice.Field(&SoundVoice::emitter);

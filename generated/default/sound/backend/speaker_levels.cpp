@@ -135,6 +135,8 @@ uint32_t SoundAnswerOne() {
   return 1;
 }
 
-void SoundBackendNoOpB() { vdk::guest::Enter<"SoundBackendNoOpB">(); }
+void SoundBackendNoOpB() {
+  vdk::guest::Enter<"SoundBackendNoOpB">();
+}
 
 }  // namespace tavo::sound::backend

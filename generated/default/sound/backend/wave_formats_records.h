@@ -13,9 +13,9 @@ namespace tavo::sound::backend {
 
 // A sound's format in the engine's own layout; the fields from +16 on are read for XMA2 only.
 struct SoundFormatDesc {
-  vdk::be_u32 kind_tag;          // the image's PCM or XMA2 codec word
-  vdk::be_u32 channel_count;     // its low 16 bits become the channel count
-  vdk::be_u32 sample_rate;       // Hz
+  vdk::be_u32 kind_tag;       // the image's PCM or XMA2 codec word
+  vdk::be_u32 channel_count;  // its low 16 bits become the channel count
+  vdk::be_u32 sample_rate;    // Hz
   vdk::be_u8 bits_per_sample;
   vdk::Pad<1> unused_13;
   vdk::be_u16 block_align;
