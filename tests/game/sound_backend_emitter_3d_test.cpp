@@ -168,7 +168,7 @@ TEST_F(EmitterOnLayer, PlacementsGiveTheLayersMatrixOnTheVoice) {
     }
     EXPECT_GT(ReadFloat(matrix_ + 4 * 3), 0.0f);  // the LFE redirect was asked for
   }
-  // Left and right of the listener mirror each other.
+  // Pan 0 and pan 1 are on opposite sides of the listener, mirroring each other.
   sb::Emitter3DSetParameters(kEmitterPtr, 0.0f, 1.0f);
   ASSERT_TRUE(sb::Emitter3DApply(kEmitterPtr, voice, 1));
   const float first[6] = {ReadFloat(matrix_),      ReadFloat(matrix_ + 4),
@@ -180,7 +180,9 @@ TEST_F(EmitterOnLayer, PlacementsGiveTheLayersMatrixOnTheVoice) {
   EXPECT_NEAR(ReadFloat(matrix_ + 4), first[0], 1e-4f);
   EXPECT_NEAR(ReadFloat(matrix_ + 16), first[5], 1e-4f);
   EXPECT_NEAR(ReadFloat(matrix_ + 20), first[4], 1e-4f);
-  EXPECT_GT(first[0] + first[4], 0.5f);  // one side is heard
+  // One side is heard, the other hardly.
+  const float left = first[0] + first[4], right = first[1] + first[5];
+  EXPECT_GT(std::fabs(left - right), 0.5f);
   sb::VoiceDestroy(voice);
 }
 

@@ -33,6 +33,9 @@ TEST_F(Formats, EveryPresetChannelCountAndRateGivesItsTableEntry) {
     }
   }
   EXPECT_EQ(live_blocks_, 0);
+  // The preset is chosen by channel count and rate alone: the bits and block align are not read.
+  PlantDesc(kPcmTag, 1, 44100, 8, 1);
+  EXPECT_EQ(Lookup(kDesc), kFirstPreset + 18 * 2);
   // The corners the table's index rule names.
   PlantDesc(kPcmTag, 2, 44100, 16, 4);
   EXPECT_EQ(Lookup(kDesc), kFirstPreset + 18 * 6);
@@ -51,7 +54,7 @@ TEST_F(Formats, PcmOutsideThePresetsIsANewRecordFieldByField) {
   const PcmCase cases[] = {
       {3, 44100, 16, 6, 264600},       // three channels: no preset
       {2, 11025, 16, 4, 44100},        // no preset for the rate
-      {1, 44100, 8, 1, 44100},         // 8 bits: still a record (the layer refuses it later)
+      {1, 11025, 8, 1, 11025},         // 8 bits: still a record (the layer refuses it later)
       {0x10002, 22050, 16, 4, 88200},  // channel word with high bits: no preset, low 16 bits kept
       {2, 0x80000000, 16, 4, 0},       // the product wraps at 32 bits
   };
@@ -129,16 +132,17 @@ TEST_F(Formats, ReleaseLeavesPresetsAloneAndFreesEverythingElse) {
                  [&](uint32_t block) { freed.push_back(block); });
   for (uint32_t at = kFirstPreset; at < kLastPreset + 18; ++at)
     PlantU8(at, 0x5A);
-  for (const uint32_t preset : {kFirstPreset, kFirstPreset + 18 * 7, kLastPreset, kLastPreset + 17})
+  // From the first preset's address to the last one's, inclusive.
+  for (const uint32_t preset : {kFirstPreset, kFirstPreset + 1, kFirstPreset + 18 * 7, kLastPreset})
     sb::kSoundFormatRelease(0, preset);
   EXPECT_TRUE(freed.empty());
   for (uint32_t at = kFirstPreset; at < kLastPreset + 18; ++at)
     ASSERT_EQ(ReadU8(at), 0x5A);
   // Past the last preset's address and before the first: not presets.
-  sb::kSoundFormatRelease(0, kLastPreset + 18);
+  sb::kSoundFormatRelease(0, kLastPreset + 1);
   sb::kSoundFormatRelease(0, kFirstPreset - 2);
   sb::kSoundFormatRelease(0, 0);  // handed to SoundFree as it is
-  EXPECT_EQ(freed, (std::vector<uint32_t>{kLastPreset + 18, kFirstPreset - 2, 0}));
+  EXPECT_EQ(freed, (std::vector<uint32_t>{kLastPreset + 1, kFirstPreset - 2, 0}));
 }
 
 // ---- Source-voice creation against a recording engine
