@@ -11,8 +11,8 @@ namespace {
 
 namespace sb = tavo::sound::backend;
 using tavo::test::MethodCall;
-using Emitter = tavo::test::SoundBackendVoiceTest;
-using EmitterOnLayer = tavo::test::SoundBackendLayerTest;
+using SoundBackendEmitterTest = tavo::test::SoundBackendVoiceTest;
+using SoundBackendEmitterOnLayerTest = tavo::test::SoundBackendLayerTest;
 
 constexpr uint32_t kEmitter = 0x82624000;
 const vdk::GuestPtr<vdk::audio::X3DEmitterRecord> kEmitterPtr{kEmitter};
@@ -36,12 +36,12 @@ Position Expected(float pan, float fader) {
           static_cast<float>(static_cast<double>(s) * r), 0.0f};
 }
 
-Position Read(const Emitter& test) {
+Position Read(const SoundBackendEmitterTest& test) {
   (void)test;
   return {kEmitterPtr->position.x, kEmitterPtr->position.y, kEmitterPtr->position.z};
 }
 
-TEST_F(Emitter, InitClearsTheRecordAndSetsOrientationCurveAndAPositiveScaler) {
+TEST_F(SoundBackendEmitterTest, InitClearsTheRecordAndSetsOrientationCurveAndAPositiveScaler) {
   for (uint32_t i = 0; i < 100; ++i)
     PlantU8(kEmitter + i, 0xCC);
   sb::Emitter3DInit(kEmitterPtr);
@@ -60,7 +60,7 @@ TEST_F(Emitter, InitClearsTheRecordAndSetsOrientationCurveAndAPositiveScaler) {
   EXPECT_EQ(ReadU32(kEmitter + 0), 0u);
 }
 
-TEST_F(Emitter, PanTurnsAndFaderSetsTheRadiusAsTheFormulaSays) {
+TEST_F(SoundBackendEmitterTest, PanTurnsAndFaderSetsTheRadiusAsTheFormulaSays) {
   const float pans[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.1f, 0.9f};
   const float faders[] = {0.0f, 0.2f, 0.5f, 0.8f, 1.0f, 0.49f, 0.51f};
   sb::Emitter3DInit(kEmitterPtr);
@@ -75,7 +75,7 @@ TEST_F(Emitter, PanTurnsAndFaderSetsTheRadiusAsTheFormulaSays) {
   }
 }
 
-TEST_F(Emitter, CentreFaderIsOnTheListenerAndMirroredFadersDifferInTheSecondSign) {
+TEST_F(SoundBackendEmitterTest, CentreFaderIsOnTheListenerAndMirroredFadersDifferInTheSecondSign) {
   sb::Emitter3DInit(kEmitterPtr);
   for (const float pan : {0.0f, 0.3f, 0.5f, 1.0f}) {
     sb::Emitter3DSetParameters(kEmitterPtr, pan, 0.5f);
@@ -96,7 +96,7 @@ TEST_F(Emitter, CentreFaderIsOnTheListenerAndMirroredFadersDifferInTheSecondSign
   EXPECT_EQ(ReadFloat(kEmitter + 32), 1.0f);
 }
 
-TEST_F(Emitter, ApplyGivesTheMatrixToTheMasteringVoiceWithTheOutputCount) {
+TEST_F(SoundBackendEmitterTest, ApplyGivesTheMatrixToTheMasteringVoiceWithTheOutputCount) {
   *sb::kOutputChannelCount = 6;
   *sb::kAudio3DMatrix = 0x82625000;
   *sb::kMasteringVoiceFor3D = 0x82626000;
@@ -128,7 +128,7 @@ TEST_F(Emitter, ApplyGivesTheMatrixToTheMasteringVoiceWithTheOutputCount) {
 
 // The shared matrix holds two source channels' coefficients for each output: a voice of more
 // channels would have the calculation write past it, so none is made.
-TEST_F(Emitter, MoreThanTwoChannelsOrNoVoiceIsRefusedWithoutTouchingTheMatrix) {
+TEST_F(SoundBackendEmitterTest, MoreThanTwoChannelsOrNoVoiceIsRefusedWithoutTouchingTheMatrix) {
   *sb::kOutputChannelCount = 6;
   *sb::kAudio3DMatrix = 0x82625000;
   for (uint32_t i = 0; i < 64; ++i)
@@ -144,7 +144,7 @@ TEST_F(Emitter, MoreThanTwoChannelsOrNoVoiceIsRefusedWithoutTouchingTheMatrix) {
 
 // On the layer: the matrix of a mono voice placed in front, behind, left and right on 5.1
 // (front left, front right, centre, LFE, back left, back right), with the LFE redirect asked.
-TEST_F(EmitterOnLayer, PlacementsGiveTheLayersMatrixOnTheVoice) {
+TEST_F(SoundBackendEmitterOnLayerTest, PlacementsGiveTheLayersMatrixOnTheVoice) {
   const uint32_t format = PlantPcmFormat(0x82622000, 1, 48000);
   const uint32_t voice = sb::CreateSoundSourceVoice(format, 0);
   ASSERT_NE(voice, 0u);

@@ -10,7 +10,7 @@
 namespace {
 
 namespace sb = tavo::sound::backend;
-using Levels = tavo::test::SoundBackendVoiceTest;
+using SoundBackendSpeakerLevelsTest = tavo::test::SoundBackendVoiceTest;
 
 constexpr uint32_t kOut = 0x82628000;  // five floats
 const sb::SpeakerLevelOutputs kOutputs{
@@ -47,7 +47,7 @@ Five Collapsed(float pan) {
   return v;
 }
 
-class LevelLaws : public Levels {
+class SoundBackendLevelLawsTest : public SoundBackendSpeakerLevelsTest {
  protected:
   void ExpectLevels(const Five& want, const char* what, float pan, float fader) {
     const float got[5] = {ReadFloat(kOut), ReadFloat(kOut + 4), ReadFloat(kOut + 8),
@@ -62,7 +62,7 @@ class LevelLaws : public Levels {
   }
 };
 
-TEST_F(LevelLaws, TheThreeLawsFollowTheirFormulas) {
+TEST_F(SoundBackendLevelLawsTest, TheThreeLawsFollowTheirFormulas) {
   const float values[] = {0.0f, 0.1f, 0.25f, 0.4999f, 0.5f, 0.5001f, 0.75f, 1.0f, 1.5f, -0.5f};
   for (const float pan : values) {
     for (uint32_t i = 0; i < 5; ++i)
@@ -78,7 +78,7 @@ TEST_F(LevelLaws, TheThreeLawsFollowTheirFormulas) {
   }
 }
 
-TEST_F(LevelLaws, CentreValuesAndNaN) {
+TEST_F(SoundBackendLevelLawsTest, CentreValuesAndNaN) {
   sb::StereoBalanceLevels(0, 0, 0.5f, kOutputs);
   EXPECT_EQ(ReadFloat(kOut), 1.0f);
   EXPECT_EQ(ReadFloat(kOut + 4), 0.5f * 2.0f);
@@ -100,7 +100,7 @@ constexpr uint32_t kChannelBuffers = 0x82629000;  // the array of channel addres
 constexpr uint32_t kChannelData = 0x8262A000;     // channel k at + 0x400 k
 constexpr uint32_t kInterleaved = 0x8262C000;
 
-TEST_F(Levels, InterleaveAndDeinterleaveAreInverseForEachLayout) {
+TEST_F(SoundBackendSpeakerLevelsTest, InterleaveAndDeinterleaveAreInverseForEachLayout) {
   struct Case {
     uint32_t channels, size, frames;
   };
@@ -130,7 +130,7 @@ TEST_F(Levels, InterleaveAndDeinterleaveAreInverseForEachLayout) {
   }
 }
 
-TEST_F(Levels, InterleavingStereoSamplesGivesLeftRightPairs) {
+TEST_F(SoundBackendSpeakerLevelsTest, InterleavingStereoSamplesGivesLeftRightPairs) {
   PlantU32(kChannelBuffers, kChannelData);
   PlantU32(kChannelBuffers + 4, kChannelData + 0x400);
   for (uint32_t f = 0; f < 3; ++f) {
@@ -151,7 +151,7 @@ TEST_F(Levels, InterleavingStereoSamplesGivesLeftRightPairs) {
 
 // ---- Curves: x in [0, 1] picks entry x x 127 of 128
 
-TEST_F(Levels, CurveAFollowsItsInputAndHoldsItsEndsBeyondThem) {
+TEST_F(SoundBackendSpeakerLevelsTest, CurveAFollowsItsInputAndHoldsItsEndsBeyondThem) {
   const float first = sb::CurveLookupA(0.0f), last = sb::CurveLookupA(1.0f);
   EXPECT_EQ(sb::CurveLookupA(1.0001f), last);
   EXPECT_EQ(sb::CurveLookupA(1e30f), last);
@@ -170,7 +170,7 @@ TEST_F(Levels, CurveAFollowsItsInputAndHoldsItsEndsBeyondThem) {
   EXPECT_LT(first, last);
 }
 
-TEST_F(Levels, CurveBComparesItsTruncatedIndexWithTheEnds) {
+TEST_F(SoundBackendSpeakerLevelsTest, CurveBComparesItsTruncatedIndexWithTheEnds) {
   const float first = sb::CurveLookupB(0.0f), last = sb::CurveLookupB(1.0f);
   // Index 0 and 1 come from the table; an index of 2 or more is above 1.0: the last entry.
   EXPECT_EQ(sb::CurveLookupB(0.5f / 127.0f), first);
@@ -181,7 +181,7 @@ TEST_F(Levels, CurveBComparesItsTruncatedIndexWithTheEnds) {
   EXPECT_LE(first, sb::CurveLookupB(1.5f / 127.0f));
 }
 
-TEST_F(Levels, FixedAnswers) {
+TEST_F(SoundBackendSpeakerLevelsTest, FixedAnswers) {
   EXPECT_EQ(sb::SoundAnswerOne(), 1u);
   sb::SoundBackendNoOpB();
 }

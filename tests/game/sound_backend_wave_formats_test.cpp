@@ -13,8 +13,8 @@ namespace {
 
 namespace sb = tavo::sound::backend;
 using tavo::test::MethodCall;
-using Formats = tavo::test::SoundBackendVoiceTest;
-using FormatsOnLayer = tavo::test::SoundBackendLayerTest;
+using SoundBackendFormatsTest = tavo::test::SoundBackendVoiceTest;
+using SoundBackendFormatsOnLayerTest = tavo::test::SoundBackendLayerTest;
 
 constexpr uint32_t kFirstPreset = 0x82837A08;
 constexpr uint32_t kLastPreset = 0x82837B16;
@@ -23,7 +23,7 @@ uint32_t Lookup(uint32_t desc) {
   return sb::kSoundFormatLookup(0, vdk::GuestPtr<sb::SoundFormatDesc>(desc));
 }
 
-TEST_F(Formats, EveryPresetChannelCountAndRateGivesItsTableEntry) {
+TEST_F(SoundBackendFormatsTest, EveryPresetChannelCountAndRateGivesItsTableEntry) {
   const uint32_t channels[4] = {1, 2, 4, 6};
   const uint32_t rates[4] = {22050, 32000, 44100, 48000};
   for (uint32_t c = 0; c < 4; ++c) {
@@ -50,7 +50,7 @@ struct PcmCase {
   uint32_t avg_bytes;
 };
 
-TEST_F(Formats, PcmOutsideThePresetsIsANewRecordFieldByField) {
+TEST_F(SoundBackendFormatsTest, PcmOutsideThePresetsIsANewRecordFieldByField) {
   const PcmCase cases[] = {
       {3, 44100, 16, 6, 264600},       // three channels: no preset
       {2, 11025, 16, 4, 44100},        // no preset for the rate
@@ -76,7 +76,7 @@ TEST_F(Formats, PcmOutsideThePresetsIsANewRecordFieldByField) {
   }
 }
 
-TEST_F(Formats, Xma2IsANew52ByteRecordFieldByField) {
+TEST_F(SoundBackendFormatsTest, Xma2IsANew52ByteRecordFieldByField) {
   PlantDesc(kXma2Tag, 2, 48000, 16, 2048);
   PlantU32(kDesc + 16, 96000);    // average bytes per second
   PlantU16(kDesc + 20, 34);       // extra size
@@ -110,7 +110,7 @@ TEST_F(Formats, Xma2IsANew52ByteRecordFieldByField) {
   EXPECT_EQ(live_blocks_, 0);
 }
 
-TEST_F(Formats, AnotherKindTagOrNoMemoryGivesNoFormat) {
+TEST_F(SoundBackendFormatsTest, AnotherKindTagOrNoMemoryGivesNoFormat) {
   PlantDesc(0x12345678, 2, 44100, 16, 4);
   EXPECT_EQ(Lookup(kDesc), 0u);
   EXPECT_EQ(live_blocks_, 0);
@@ -126,7 +126,7 @@ TEST_F(Formats, AnotherKindTagOrNoMemoryGivesNoFormat) {
   EXPECT_EQ(live_blocks_, 0);
 }
 
-TEST_F(Formats, ReleaseLeavesPresetsAloneAndFreesEverythingElse) {
+TEST_F(SoundBackendFormatsTest, ReleaseLeavesPresetsAloneAndFreesEverythingElse) {
   std::vector<uint32_t> freed;
   RegisterDouble(tavo::sound::framework::kSoundFree,
                  [&](uint32_t block) { freed.push_back(block); });
@@ -147,11 +147,11 @@ TEST_F(Formats, ReleaseLeavesPresetsAloneAndFreesEverythingElse) {
 
 // ---- Source-voice creation against a recording engine
 
-class VoiceCreation : public Formats {
+class SoundBackendVoiceCreationTest : public SoundBackendFormatsTest {
  protected:
   static constexpr uint32_t kFormat = 0x82622000;
   void SetUp() override {
-    Formats::SetUp();
+    SoundBackendFormatsTest::SetUp();
     // The recording object stands for the engine: its slot 8 is CreateSourceVoice.
     *sb::kAudioEngine = kRecordingVoice;
     on_call_ = [this](const MethodCall& call) {
@@ -160,11 +160,11 @@ class VoiceCreation : public Formats {
   }
   void TearDown() override {
     *sb::kAudioEngine = 0;
-    Formats::TearDown();
+    SoundBackendFormatsTest::TearDown();
   }
 };
 
-TEST_F(VoiceCreation, EachKindGetsItsCallbackObjectFlagsAndTheMaximumRatio) {
+TEST_F(SoundBackendVoiceCreationTest, EachKindGetsItsCallbackObjectFlagsAndTheMaximumRatio) {
   struct Case {
     uint32_t kind, callback, flags, forward;
   };
@@ -200,7 +200,7 @@ TEST_F(VoiceCreation, EachKindGetsItsCallbackObjectFlagsAndTheMaximumRatio) {
   }
 }
 
-TEST_F(VoiceCreation, NoEngineOrARefusalGivesNoVoice) {
+TEST_F(SoundBackendVoiceCreationTest, NoEngineOrARefusalGivesNoVoice) {
   results_[8] = static_cast<int32_t>(0x88960001);
   EXPECT_EQ(sb::CreateSoundSourceVoice(kFormat, 0), 0u);
   *sb::kAudioEngine = 0;
@@ -211,7 +211,8 @@ TEST_F(VoiceCreation, NoEngineOrARefusalGivesNoVoice) {
 
 // ---- The callback objects' methods on the audio layer's thread
 
-TEST_F(FormatsOnLayer, BufferEndSignalsTheContextAndPassStartsReachTheGameOnlyForKindOne) {
+TEST_F(SoundBackendFormatsOnLayerTest,
+       BufferEndSignalsTheContextAndPassStartsReachTheGameOnlyForKindOne) {
   const uint32_t format = PlantPcmFormat(0x82622000, 1, 48000);
   for (uint32_t i = 0; i < 256; ++i)
     PlantU16(kData + 2 * i, static_cast<uint16_t>(i * 64));
@@ -240,9 +241,10 @@ TEST_F(FormatsOnLayer, BufferEndSignalsTheContextAndPassStartsReachTheGameOnlyFo
   vdk::kernel::CloseHandle(event);
 }
 
-// Formats the layer cannot play (8-bit PCM, a block align that is not 2 x channels, rates outside
-// 1000 to 200000 Hz): no voice, so the wave ends at its start, and one log line per format.
-TEST_F(FormatsOnLayer, UnplayableFormatsGiveNoVoiceAndAreLoggedOncePerFormat) {
+// SoundBackendFormatsTest the layer cannot play (8-bit PCM, a block align that is not 2 x channels,
+// rates outside 1000 to 200000 Hz): no voice, so the wave ends at its start, and one log line per
+// format.
+TEST_F(SoundBackendFormatsOnLayerTest, UnplayableFormatsGiveNoVoiceAndAreLoggedOncePerFormat) {
   static uint32_t run = 0;  // a rate of this run's own, so a repeated run meets a new format
   ++run;
   struct Case {
