@@ -241,7 +241,32 @@ TEST_F(SoundBackendFormatsOnLayerTest,
   vdk::kernel::CloseHandle(event);
 }
 
-// SoundBackendFormatsTest the layer cannot play (8-bit PCM, a block align that is not 2 x channels,
+// The records built here are what the layer takes: a PCM record and an XMA2 record each make a
+// source voice.
+TEST_F(SoundBackendFormatsOnLayerTest, BuiltPcmAndXma2RecordsMakeVoicesOnTheLayer) {
+  PlantDesc(kPcmTag, 3, 44100, 16, 6);
+  const uint32_t pcm = Lookup(kDesc);
+  PlantDesc(kXma2Tag, 2, 48000, 16, 2048);
+  PlantU32(kDesc + 16, 48000 * 4);
+  PlantU16(kDesc + 20, 34);
+  PlantU16(kDesc + 22, 1);
+  PlantU32(kDesc + 24, 3);
+  PlantU32(kDesc + 28, 512 * 16);
+  PlantU32(kDesc + 32, 0x10000);
+  PlantU8(kDesc + 53, 3);
+  PlantU16(kDesc + 54, 1);
+  const uint32_t xma2 = Lookup(kDesc);
+  for (const uint32_t format : {pcm, xma2}) {
+    ASSERT_NE(format, 0u);
+    const uint32_t voice = sb::CreateSoundSourceVoice(format, 0);
+    EXPECT_NE(voice, 0u) << ReadU16(format);
+    sb::VoiceDestroy(voice);
+    sb::kSoundFormatRelease(0, format);
+  }
+  EXPECT_EQ(live_blocks_, 0);
+}
+
+// Formats the layer cannot play (8-bit PCM, a block align that is not 2 x channels,
 // rates outside 1000 to 200000 Hz): no voice, so the wave ends at its start, and one log line per
 // format.
 TEST_F(SoundBackendFormatsOnLayerTest, UnplayableFormatsGiveNoVoiceAndAreLoggedOncePerFormat) {
