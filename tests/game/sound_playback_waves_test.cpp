@@ -207,7 +207,7 @@ TEST_F(SoundPlaybackWavesTest, DestroyingAWaveFreesItsLabelsTableAndBlock) {
   const uint32_t table = ReadU32(wave + 96);
   freed_.clear();
   kSoundWaveDestruct(wave);
-  EXPECT_EQ(ReadU32(wave), 0x8200D834u);  // the resource's step ran last
+  EXPECT_EQ(ReadU32(wave), 0x8200D930u);  // the root.s step ran last
   // Three texts, four nodes, the head node, the 16-byte table (the empty text is not freed).
   EXPECT_EQ(freed_.size(), 3u + 4u + 1u + 1u);
   EXPECT_EQ(freed_.back(), table);
@@ -248,7 +248,7 @@ TEST_F(SoundPlaybackWavesTest, TheLengthInSecondsIsSizeOverChannelsOverRate) {
 TEST_F(SoundPlaybackWavesTest, TheDeletingDestructorFreesOnlyWithBitZero) {
   const uint32_t wave = kSoundLoadedWaveCreate();
   EXPECT_EQ(kSoundWaveDelete(wave, 0), wave);
-  EXPECT_EQ(ReadU32(wave), 0x8200D834u);
+  EXPECT_EQ(ReadU32(wave), 0x8200D930u);
   EXPECT_EQ(live_blocks_.count(wave), 1u);
   EXPECT_EQ(kSoundWaveDelete(wave, 1), wave);
   EXPECT_EQ(live_blocks_.count(wave), 0u);
