@@ -16,6 +16,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/function_table.h>
+#include <vdkruntime/kernel/objects_critical_section.h>
 
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"
@@ -99,6 +100,8 @@ class WaveDataWorld {
     roots.game_data = folder_.path();
     vdk::files::FileSystem::Get().Configure(roots);
     streams::InitSoundFileCacheLock();
+    // The back ends' voice-list lock, made by the engine's start-up in the game.
+    vdk::kernel::InitializeCriticalSection(backend::kSoundBackEndVoiceLock);
     config_ = streams::kGetSerialConfig();
     // What lives for the process: the id registry and the tree lock.
     framework::kGetSoundIdRegistry();
