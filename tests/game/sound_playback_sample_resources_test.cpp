@@ -232,11 +232,11 @@ TEST_F(SoundPlaybackSampleResourcesTest, TheFormatDescriptionFollowsTheStoredFor
     uint16_t bits;
     uint8_t width;
   };
-  const Case widths[] = {{kPcmWord, 3, 8},      {kPcmWord, 4, 16},    {kPcmWord, 0, 1},
-                         {kPcmWord, 7, 128},    {kPcmWord, 8, 0},     {kPcmWord, 31, 0},
-                         {kPcmWord, 32, 0},     {kPcmWord, 33, 0},    {kPcmWord, 0x41, 2},
-                         {kXma2Word, 16, 16},   {kXma2Word, 0x110, 0x10},
-                         {kOtherTagWord, 4, 4}, {0x7777, 0x0203, 3}};
+  const Case widths[] = {{kPcmWord, 3, 8},    {kPcmWord, 4, 16},        {kPcmWord, 0, 1},
+                         {kPcmWord, 7, 128},  {kPcmWord, 8, 0},         {kPcmWord, 31, 0},
+                         {kPcmWord, 32, 0},   {kPcmWord, 33, 0},        {kPcmWord, 0x41, 2},
+                         {kXma2Word, 16, 16}, {kXma2Word, 0x110, 0x10}, {kOtherTagWord, 4, 4},
+                         {0x7777, 0x0203, 3}};
   const uint32_t wave = kSoundLoadedWaveCreate();
   const uint32_t description = Scratch(56);
   for (const Case& c : widths) {
