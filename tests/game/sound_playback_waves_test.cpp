@@ -203,6 +203,18 @@ TEST_F(SoundPlaybackWavesTest, ALabelTableWithoutMemoryFailsTheRead) {
   DeleteWave(wave);
 }
 
+// A wave read twice keeps the second table; the first is freed (the fixture checks every block).
+TEST_F(SoundPlaybackWavesTest, ASecondReadReplacesTheLabelTable) {
+  const uint32_t wave = kSoundLoadedWaveCreate();
+  for (const char* text : {"first", "second"}) {
+    const uint32_t stream = MemoryStream(LabelledRecord({{1, text}}, 1).bytes);
+    kSoundWaveRead(wave, stream);
+    DestroyMemoryStream(stream);
+  }
+  EXPECT_EQ(Labels(wave), (LabelList{{1, "second"}}));
+  DeleteWave(wave);
+}
+
 TEST_F(SoundPlaybackWavesTest, DestroyingAWaveFreesItsLabelsTableAndBlock) {
   const uint32_t wave =
       ReadWave(LabelledRecord({{1, "one"}, {2, "two"}, {3, "three"}, {4, ""}}, 4));
