@@ -5,7 +5,8 @@
 // buffer takes its format from the format lookup. A wave gets a back end only when its data
 // could all be read, its size fits the wave buffer and the back end's buffer holds exactly the
 // data's size; the format lookup answers for the wave's description and its format is released;
-// deleting the wave frees every sound block and physical block of the run. The checking heap
+// the loaded buffer is played on the audio layer as one submitted buffer; deleting the wave
+// frees every sound block of the run and the engine is released. The checking heap
 // catches any write past a block.
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +20,7 @@
 
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"
+#include "fuzz_layer_voice.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
 #include "fuzz_target.h"
@@ -69,6 +71,8 @@ class WaveDataWorld {
   WaveDataWorld() {
     uint8_t* base = world_.base();
     tavo::fuzz::InstallFuzzSoundAllocator(base);
+    tavo::fuzz::InstallFuzzAudioLayer(base);
+    tavo::fuzz::PlantPresetWaveFormats();
     PlantTables();
     vdk::guest::Registry::Global().BindImageSlots(base);
     At<uint8_t>(kEmptyText) = 0;
@@ -96,6 +100,7 @@ class WaveDataWorld {
     blocks_.Begin();
     if (size >= kHeaderBytes) Load(input, size);
     FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
+    FuzzCheck(vdk::audio::xaudio2::EngineCount() == 0, "the engine is released");
     blocks_.End();
   }
 
@@ -165,6 +170,14 @@ class WaveDataWorld {
       if (buffer != 0) {
         FuzzCheck(backend::kSoundWaveBufferGetSize(buffer) == data_size,
                   "the wave buffer holds the data's size");
+        // The loaded buffer played as the wave's voice would submit it.
+        const vdk::GuestPtr<backend::SoundWaveBuffer> wave_buffer(buffer);
+        const uint32_t format = backend::SoundWaveGetFormat(wave_buffer);
+        const uint32_t block = At<backend::SoundWaveBuffer>(buffer).data;
+        if (format != 0 && block != 0) {
+          tavo::fuzz::PlayOnLayer(blocks_, format, block, data_size,
+                                  backend::SoundWaveIsLooping(wave_buffer) != 0, 2);
+        }
       }
     }
     // The format lookup for the wave's description, and its release.
