@@ -2,6 +2,7 @@
 // offsets near 4 GB, sizes the allocator serves but the stream does not hold, label tables that
 // repeat one key many times, and label texts the allocator refuses. Nothing is written outside a
 // block, every block is freed (the fixture checks), and a refused wave has no back end.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -105,6 +106,31 @@ TEST_F(SoundPlaybackWavesHostileTest, ASizeTheStreamDoesNotHoldFailsTheStream) {
     EXPECT_TRUE(streams::StreamFailed(stream));
     Finish(wave, stream);
   }
+  EXPECT_TRUE(back_ends_.empty());
+}
+
+// A size of 2 GB or more cannot be held by a wave buffer: it is refused at load, before any
+// block is asked for it, whether its bytes follow in the stream or lie in a file.
+TEST_F(SoundPlaybackWavesHostileTest, TwoGigabytesOrMoreAreRefusedBeforeAnyBlockIsAsked) {
+  uint32_t largest = 0;
+  RegisterDouble(tavo::sound::framework::kSoundAlloc, [this, &largest](uint32_t size) {
+    largest = std::max(largest, size);
+    const uint32_t block = vdk::heap::ProcessHeap()->Allocate(size);
+    if (block != 0) live_blocks_.insert(block);
+    return block;
+  });
+  for (const uint8_t flags : {0, 1}) {
+    for (const uint32_t size : {0x80000000u, 0xFFFFFFFFu}) {
+      SCOPED_TRACE(size);
+      uint32_t stream = 0;
+      const uint32_t wave =
+          Load(WaveRecord(Stored(flags, 0, size)).Text("data.bin").U32(kMarker), &stream);
+      EXPECT_EQ(ReadU32(wave + 100), 0u);
+      EXPECT_EQ(streams::StreamFailed(stream), flags == 0);
+      Finish(wave, stream);
+    }
+  }
+  EXPECT_LT(largest, 0x80000000u);
   EXPECT_TRUE(back_ends_.empty());
 }
 
