@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <set>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/audio/xaudio2.h>
@@ -19,6 +18,7 @@
 
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
+#include "fuzz_sound_blocks.h"
 #include "fuzz_target.h"
 #include "sound/backend/backend_api.h"
 #include "sound/backend/backend_records.h"
@@ -41,21 +41,6 @@ constexpr uint32_t kMaxWaveBytes = 1 << 18;  // sizes the physical heap serves
 constexpr uint32_t kPcmCodec = 0x00000001;   // the image's codec words, as planted here
 constexpr uint32_t kXma2Codec = 0x00000166;
 
-std::set<uint32_t>& SoundBlocks() {
-  static std::set<uint32_t> blocks;
-  return blocks;
-}
-uint32_t FuzzSoundAlloc(uint32_t size) {
-  const uint32_t block = vdk::heap::ProcessHeap()->Allocate(size == 0 ? 1 : size);
-  if (block != 0) SoundBlocks().insert(block);
-  return block;
-}
-void FuzzSoundFree(uint32_t block) {
-  if (block == 0) return;
-  FuzzCheck(SoundBlocks().erase(block) == 1, "the code frees a sound block it was given");
-  FuzzCheck(vdk::heap::ProcessHeap()->Free(block), "the code frees a live block");
-}
-
 uint32_t Word(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
@@ -74,10 +59,7 @@ class VoiceBuffersWorld {
  public:
   VoiceBuffersWorld() : world_(16, 4) {
     uint8_t* base = world_.base();
-    vdk::runtime::WriteFunctionTable(base, framework::kSoundAlloc.kAddress,
-                                     vdk::guest::HostFunction<&FuzzSoundAlloc>());
-    vdk::runtime::WriteFunctionTable(base, framework::kSoundFree.kAddress,
-                                     vdk::guest::HostFunction<&FuzzSoundFree>());
+    tavo::fuzz::InstallFuzzSoundAllocator(base);
     for (const xa::OwnEntry& entry : xa::OwnEntries())
       vdk::runtime::WriteFunctionTable(base, entry.address, entry.function);
     xa::SetOutputFactory([] { return std::make_unique<DiscardOutput>(); });
@@ -106,7 +88,7 @@ class VoiceBuffersWorld {
     blocks_.Begin();
     const uint32_t physical_before = vdk::heap::PhysicalHeap()->Stats().live_blocks;
     if (size >= kHeaderBytes) Operate(input, size);
-    FuzzCheck(SoundBlocks().empty(), "every sound block of the run is freed");
+    FuzzCheck(tavo::fuzz::SoundBlocks().empty(), "every sound block of the run is freed");
     FuzzCheck(vdk::heap::PhysicalHeap()->Stats().live_blocks == physical_before,
               "every data block of the run is freed");
     FuzzCheck(xa::EngineCount() == 0, "the engine is released");
