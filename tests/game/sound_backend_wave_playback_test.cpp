@@ -16,6 +16,7 @@
 
 #include "game/sound_backend_mixer_fixture.h"
 #include "sound/backend/audio_engine_api.h"
+#include "sound/backend/mixer_thread_api.h"
 #include "sound/backend/mixer_voices_api.h"
 #include "sound/backend/sound_voice_api.h"
 #include "sound/backend/wave_buffer_api.h"
@@ -324,6 +325,51 @@ TEST_F(SoundBackendWavePlaybackTest, TheLoaderAsksItsReaderForTheWholeBuffer) {
   data_ = 0;
   EXPECT_EQ(be::WaveLoaderFill(loader), 0u);
   EXPECT_EQ(reads, 2);
+}
+
+// Through the mixer's pass: a pause of a voice without the not-pausable byte releases its source
+// voice and the resume starts it anew from the beginning; with the byte the voice is paused where
+// it is and goes on from there.
+TEST_F(SoundBackendWavePlaybackTest, APauseReleasesTheVoiceUnlessItIsNotPausable) {
+  PlantBuffer(2, true);
+  for (uint8_t not_pausable : {0, 1}) {
+    SCOPED_TRACE(not_pausable ? "not pausable" : "pausable");
+    const uint32_t voice = MakeVoice(not_pausable);
+    PlantU8(voice + 68, not_pausable);
+    ASSERT_EQ(be::kSoundMixerVoiceStart(voice), 1u);
+    be::kSoundMixerProcessVoices();
+    ASSERT_EQ(State(voice), 2u);
+    ASSERT_NE(SoundVoiceOf(voice), 0u);
+    RunPasses(4);
+    const uint64_t played = StateOf(voice).second;
+    ASSERT_GT(played, 0u);
+
+    be::kSoundMixerVoicePause(voice);
+    be::kSoundMixerProcessVoices();
+    if (not_pausable == 0) {
+      EXPECT_EQ(State(voice), 8u) << "Paused";
+      EXPECT_EQ(SoundVoiceOf(voice), 0u) << "its source voice released";
+    } else {
+      EXPECT_EQ(State(voice), 2u) << "still Playing";
+      ASSERT_NE(SoundVoiceOf(voice), 0u);
+      EXPECT_EQ(ReadU8(SoundVoiceOf(voice) + 120), 1) << "the sound voice paused";
+    }
+
+    be::kSoundMixerVoiceResume(voice);
+    be::kSoundMixerProcessVoices();
+    EXPECT_EQ(State(voice), 2u);
+    ASSERT_NE(SoundVoiceOf(voice), 0u);
+    if (not_pausable == 0) {
+      EXPECT_EQ(StateOf(voice).second, 0u) << "a new source voice, from the beginning";
+    } else {
+      EXPECT_EQ(ReadU8(SoundVoiceOf(voice) + 120), 0);
+      EXPECT_GE(StateOf(voice).second, played) << "on from where it was";
+    }
+    be::kSoundMixerVoiceStop(voice);
+    be::kSoundMixerProcessVoices();
+    EXPECT_EQ(State(voice), 32u);
+    EXPECT_EQ(SoundVoiceOf(voice), 0u);
+  }
 }
 
 }  // namespace

@@ -84,8 +84,7 @@ class SoundPlaybackSourcePlayersTest : public SoundPlayerTest {
       PlantU32(node + 8, 0x8283757C);
       PlantU32(node + 12, 1);
       PlantU32(node + 16, keys[i]);
-      PlantU32(node + 20, kNodes + 0x1000 + 4 * i);
-      PlantU32(kNodes + 0x1000 + 4 * i, keys[i]);
+      PlantU32(node + 20, keys[i]);
       if (i > 0) PlantU32(previous + 8, node);
       previous = node;
     }
