@@ -1,6 +1,6 @@
-// The sound engine's allocator for fuzz targets: blocks of the checking process heap, each
-// remembered, so a run can check that the code freed every block it was given and freed only
-// those.
+// The sound allocator of the fuzz targets that run the sound engine: kSoundAlloc and kSoundFree
+// on the checking process heap, every live block tracked, so that a run can check it freed all
+// it took and that the code frees only blocks it was given.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +30,11 @@ inline void FuzzSoundFree(uint32_t block) {
   FuzzCheck(vdk::heap::ProcessHeap()->Free(block), "the code frees a live block");
 }
 
-// Puts the two at SoundAlloc's and SoundFree's entries.
+// Puts the two in the function table at the sound allocator's entries.
 inline void InstallFuzzSoundAllocator(uint8_t* base) {
-  namespace framework = tavo::sound::framework;
-  vdk::runtime::WriteFunctionTable(base, framework::kSoundAlloc.kAddress,
+  vdk::runtime::WriteFunctionTable(base, sound::framework::kSoundAlloc.kAddress,
                                    vdk::guest::HostFunction<&FuzzSoundAlloc>());
-  vdk::runtime::WriteFunctionTable(base, framework::kSoundFree.kAddress,
+  vdk::runtime::WriteFunctionTable(base, sound::framework::kSoundFree.kAddress,
                                    vdk::guest::HostFunction<&FuzzSoundFree>());
 }
 
