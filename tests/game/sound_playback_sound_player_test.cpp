@@ -175,9 +175,9 @@ TEST_F(SoundPlaybackSoundPlayerTest, TheStackEntriesIgnoreAnIndexOutsideTheStack
     EXPECT_EQ(pb::kSoundPlayerIsRatioFactorEnabled(player(), index), 0u);
     EXPECT_EQ(pb::kSoundPlayerGetLevelTerm(player(), index), 0.0f);
     EXPECT_EQ(pb::kSoundPlayerGetRatioFactor(player(), index), 1.0f);
+    EXPECT_EQ(PlayerWords(), before);  // index 3 would name the count word at +56
+    EXPECT_TRUE(calls_.empty());
   }
-  EXPECT_EQ(PlayerWords(), before);
-  EXPECT_TRUE(calls_.empty());
 }
 
 TEST_F(SoundPlaybackSoundPlayerTest, DestroyingReleasesAHeldVoiceOnce) {

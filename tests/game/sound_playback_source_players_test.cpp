@@ -273,6 +273,8 @@ TEST_F(SoundPlaybackSourcePlayersTest, CuesAreDeliveredOnePerTickWithinTheLookAh
     if (tick.position == 90000) expected.clear();  // the queue is empty: nothing asked
     expected.insert(expected.end(), tick.delivered.begin(), tick.delivered.end());
     EXPECT_EQ(calls_, expected);
+    const uint32_t head = pb::CuedSourcePlayerFirstCue(pb::CuedSourcePlayerPtr(object));
+    if (head != 0) EXPECT_EQ(ReadU32(head), 0u) << "the new head has no previous item";
   }
   EXPECT_EQ(pb::CuedSourcePlayerHasCues(pb::CuedSourcePlayerPtr(object)), 0u);
   pb::CuedSourcePlayerDelete(object, 1);
