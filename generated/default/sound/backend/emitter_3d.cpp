@@ -32,8 +32,7 @@ void SetVector(X3DVectorRecord& vector, uint32_t x, uint32_t y, uint32_t z) {
   SetWord(vector.z, z);
 }
 
-constexpr uint32_t kCalculateFlags = vdk::audio::kCalculateMatrix |
-                                     vdk::audio::kCalculateDoppler |
+constexpr uint32_t kCalculateFlags = vdk::audio::kCalculateMatrix | vdk::audio::kCalculateDoppler |
                                      vdk::audio::kCalculateRedirectToLfe;
 static_assert(kCalculateFlags == 0x20021);
 

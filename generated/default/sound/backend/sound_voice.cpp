@@ -40,7 +40,18 @@ uint32_t VoiceTable() {
   return kBackendGuestData.address() + offsetof(BackendGuestData, sound_voice_table);
 }
 
-uint32_t SourceOf(vdk::GuestPtr<SoundVoice> voice) { return voice->source_voice; }
+// A deleting destructor: the class's destructor, then the block freed when bit 0 of the flags is
+// set; the object is returned.
+template <typename Record>
+uint32_t DeleteAfter(void (*destruct)(vdk::GuestPtr<Record>), uint32_t voice, uint32_t flags) {
+  destruct(vdk::GuestPtr<Record>(voice));
+  if ((flags & 1u) != 0) SoundVoiceFree(voice);
+  return voice;
+}
+
+uint32_t SourceOf(vdk::GuestPtr<SoundVoice> voice) {
+  return voice->source_voice;
+}
 
 vdk::GuestPtr<vdk::audio::X3DEmitterRecord> EmitterOf(vdk::GuestPtr<SoundVoice> voice) {
   return voice.Field(&SoundVoice::emitter);
@@ -64,9 +75,7 @@ void SoundVoiceBaseDestruct(vdk::GuestPtr<SoundVoiceBase> voice) {
 
 uint32_t SoundVoiceBaseDelete(uint32_t voice, uint32_t flags) {
   vdk::guest::Enter(kBaseDeleteEntry);
-  SoundVoiceBaseDestruct(vdk::GuestPtr<SoundVoiceBase>(voice));
-  if ((flags & 1u) != 0) SoundVoiceFree(voice);
-  return voice;
+  return DeleteAfter(SoundVoiceBaseDestruct, voice, flags);
 }
 VDK_GUEST_FUNCTION(kBaseDeleteEntry, SoundVoiceBaseDelete);
 
@@ -95,9 +104,7 @@ void SoundVoiceDestruct(vdk::GuestPtr<SoundVoice> voice) {
 
 uint32_t SoundVoiceDelete(uint32_t voice, uint32_t flags) {
   vdk::guest::Enter(kDeleteEntry);
-  SoundVoiceDestruct(vdk::GuestPtr<SoundVoice>(voice));
-  if ((flags & 1u) != 0) SoundVoiceFree(voice);
-  return voice;
+  return DeleteAfter(SoundVoiceDestruct, voice, flags);
 }
 VDK_GUEST_FUNCTION(kDeleteEntry, SoundVoiceDelete);
 

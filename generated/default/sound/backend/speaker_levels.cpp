@@ -44,6 +44,23 @@ void StoreWord(vdk::GuestPtr<vdk::be_f32> field, vdk::GuestPtr<vdk::be_f32> sour
   At<vdk::be_u32>(field.address()) = At<vdk::be_u32>(source.address());
 }
 
+// Frame by frame, channel by channel: size bytes between the interleaved cursor and the channel
+// buffer's frame, toward the cursor when interleaving.
+void WalkInterleaved(uint32_t channels, uint32_t size, uint32_t frames, uint32_t interleaved,
+                     uint32_t buffers, bool interleave) {
+  uint32_t cursor = interleaved;
+  for (uint32_t f = 0; f < frames; ++f) {
+    for (uint32_t k = 0; k < channels; ++k) {
+      const uint32_t sample = At<vdk::be_u32>(buffers + 4 * k) + f * size;
+      if (interleave)
+        framework::kSoundMemCopy(cursor, sample, size);
+      else
+        framework::kSoundMemCopy(sample, cursor, size);
+      cursor += size;
+    }
+  }
+}
+
 }  // namespace
 
 void StereoBalanceLevels(uint32_t /*unused0*/, uint32_t /*unused1*/, float pan,
@@ -90,27 +107,13 @@ void CollapsedBalanceLevels(uint32_t unused0, uint32_t unused1, float pan,
 void InterleaveChannels(uint32_t channels, uint32_t size, uint32_t frames, uint32_t buffers,
                         uint32_t out) {
   vdk::guest::Enter<"InterleaveChannels">();
-  uint32_t cursor = out;
-  for (uint32_t f = 0; f < frames; ++f) {
-    for (uint32_t k = 0; k < channels; ++k) {
-      const uint32_t channel = At<vdk::be_u32>(buffers + 4 * k);
-      framework::kSoundMemCopy(cursor, channel + f * size, size);
-      cursor += size;
-    }
-  }
+  WalkInterleaved(channels, size, frames, out, buffers, true);
 }
 
 void DeinterleaveChannels(uint32_t channels, uint32_t size, uint32_t frames, uint32_t in,
                           uint32_t buffers) {
   vdk::guest::Enter<"DeinterleaveChannels">();
-  uint32_t cursor = in;
-  for (uint32_t f = 0; f < frames; ++f) {
-    for (uint32_t k = 0; k < channels; ++k) {
-      const uint32_t channel = At<vdk::be_u32>(buffers + 4 * k);
-      framework::kSoundMemCopy(channel + f * size, cursor, size);
-      cursor += size;
-    }
-  }
+  WalkInterleaved(channels, size, frames, in, buffers, false);
 }
 
 float CurveLookupA(float x) {
@@ -135,6 +138,8 @@ uint32_t SoundAnswerOne() {
   return 1;
 }
 
-void SoundBackendNoOpB() { vdk::guest::Enter<"SoundBackendNoOpB">(); }
+void SoundBackendNoOpB() {
+  vdk::guest::Enter<"SoundBackendNoOpB">();
+}
 
 }  // namespace tavo::sound::backend

@@ -21,10 +21,10 @@
 namespace tavo::sound::backend {
 namespace {
 
-using vdk::guest::At;
-using vdk::guest::Entry;
 using framework::kSoundAlloc;
 using framework::kSoundFree;
+using vdk::guest::At;
+using vdk::guest::Entry;
 
 constexpr vdk::own::Block kMethods = vdk::own::kSoundBackendMethods;
 
@@ -98,14 +98,13 @@ void ReportRefusedFormat(uint32_t format, int32_t result) {
     return;
   }
   const WaveFormatRecord& record = At<WaveFormatRecord>(format);
-  VDK_LOG_WARN(framework::SoundLog(),
-               "source voice refused ({:08X}): format tag {:#x}, {} channels, {} Hz, {} bits, "
-               "block align {}; its waves end at their start",
-               static_cast<uint32_t>(result), static_cast<uint16_t>(record.format_tag),
-               static_cast<uint16_t>(record.channels),
-               static_cast<uint32_t>(record.samples_per_second),
-               static_cast<uint16_t>(record.bits_per_sample),
-               static_cast<uint16_t>(record.block_align));
+  VDK_LOG_WARN(
+      framework::SoundLog(),
+      "source voice refused ({:08X}): format tag {:#x}, {} channels, {} Hz, {} bits, "
+      "block align {}; its waves end at their start",
+      static_cast<uint32_t>(result), static_cast<uint16_t>(record.format_tag),
+      static_cast<uint16_t>(record.channels), static_cast<uint32_t>(record.samples_per_second),
+      static_cast<uint16_t>(record.bits_per_sample), static_cast<uint16_t>(record.block_align));
 }
 
 // Stores the value unless the word holds it already: the audio library's thread reads these
@@ -199,10 +198,14 @@ void AudioVoiceCallbackPassStart(uint32_t callback, uint32_t bytes_required) {
 }
 VDK_GUEST_FUNCTION(kPassStartEntry, AudioVoiceCallbackPassStart);
 
-void AudioVoiceCallbackPassEnd(uint32_t /*callback*/) { vdk::guest::Enter(kPassEndEntry); }
+void AudioVoiceCallbackPassEnd(uint32_t /*callback*/) {
+  vdk::guest::Enter(kPassEndEntry);
+}
 VDK_GUEST_FUNCTION(kPassEndEntry, AudioVoiceCallbackPassEnd);
 
-void AudioVoiceCallbackStreamEnd(uint32_t /*callback*/) { vdk::guest::Enter(kStreamEndEntry); }
+void AudioVoiceCallbackStreamEnd(uint32_t /*callback*/) {
+  vdk::guest::Enter(kStreamEndEntry);
+}
 VDK_GUEST_FUNCTION(kStreamEndEntry, AudioVoiceCallbackStreamEnd);
 
 void AudioVoiceCallbackBufferStart(uint32_t /*callback*/, uint32_t /*context*/) {
