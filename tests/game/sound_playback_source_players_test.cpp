@@ -356,6 +356,22 @@ TEST_F(SoundPlaybackSourcePlayersTest, CuesQueuedWithoutAReceiverAreDroppedUntol
   pb::CuedSourcePlayerDelete(part - 4, 1);
 }
 
+TEST_F(SoundPlaybackSourcePlayersTest, ALabelCountBeyondTheTreeEndsAtTheTreesLastLabel) {
+  PlantLabels({7, 8});
+  PlantU32(kTree + 8, 0xFFFFFFFF);
+  const uint32_t part = MakeCued();
+  const pb::CuedSourcePlayerPtr player(part - 4);
+  Message(part, 1009, kReceiver);
+  const uint32_t first = pb::CuedSourcePlayerFirstCue(player);
+  ASSERT_NE(first, 0u);
+  const uint32_t second = ReadU32(first + 4);
+  ASSERT_NE(second, 0u);
+  EXPECT_EQ(ReadU32(first + 8), 7u);
+  EXPECT_EQ(ReadU32(second + 8), 8u);
+  EXPECT_EQ(ReadU32(second + 4), 0u);
+  pb::CuedSourcePlayerDelete(player.address(), 1);
+}
+
 TEST_F(SoundPlaybackSourcePlayersTest, ALoopingLabelTreeQueuesABoundedNumberOfCues) {
   constexpr uint32_t kQueueBound = 1u << 16;  // more cues than any wave carries
   PlantLabels({1, 2});
