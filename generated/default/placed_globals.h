@@ -203,11 +203,16 @@ inline constexpr Range kSoundComponentSwitch{0x82C800F4, 1, "sound/playback"};
 inline constexpr Range kMixerStopRequest{0x82C80400, 1, "sound/backend"};
 inline constexpr Range kMixerDoneEvent{0x82C80404, 4, "sound/backend"};
 
+// ---- engine/objects: the game clock's reading at the last audio processing pass ---------------
+inline constexpr Range kAudioPassClockReading{0x82C80870, 8, "engine/objects"};
 // ---- sound/backend, sound/playback: the rest of each owner's block; the owner places its globals
 // inside it in its own records header -----------------------------------------------------------
 inline constexpr Range kSoundEngineGlobalsRest{0x82C80100, 0x300, "sound/backend"};
 inline constexpr Range kSoundMixerGlobalsRest{0x82C80408, 0x3F8, "sound/backend"};
-inline constexpr Range kSoundVoiceGlobals{0x82C80800, 0x400, "sound/backend"};
+// The voice callback objects, their method table, the sound voice classes' method tables and the
+// stereo emitter azimuths (wave_formats_records.h), then the rest of the voice wrappers' block.
+inline constexpr Range kSoundBackendGuestData{0x82C80800, 0x68, "sound/backend"};
+inline constexpr Range kSoundVoiceGlobals{0x82C80878, 0x388, "sound/backend"};
 inline constexpr Range kSoundBackEndGlobals{0x82C80C00, 0x400, "sound/backend"};
 inline constexpr Range kSoundWaveGlobals{0x82C81000, 0x400, "sound/playback"};
 inline constexpr Range kSoundPlayerGlobals{0x82C81400, 0x400, "sound/playback"};
@@ -554,6 +559,8 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kMixerStopRequest,
                                     kMixerDoneEvent,
                                     kSoundMixerGlobalsRest,
+                                    kSoundBackendGuestData,
+                                    kAudioPassClockReading,
                                     kSoundVoiceGlobals,
                                     kSoundBackEndGlobals,
                                     kSoundWaveGlobals,

@@ -13,6 +13,7 @@
 #include "engine/game/engine_state_records.h"
 #include "engine/objects/objects_services_records.h"
 #include "engine/transform/transform_records.h"
+#include "placed_globals.h"
 #include "script/parser/named/named_entry_records.h"
 
 namespace tavo::engine::objects {
@@ -144,5 +145,10 @@ inline constexpr uint8_t kLayerErrorModuleUnset = 0xFF;
 
 // The two scratch collision shapes the collision tests gather parts into.
 inline constexpr uint32_t kScratchShapeWords[2] = {0x82C06070, 0x82C06090};
+
+// The game clock's reading at the last start of an audio processing pass (GameAudioPassHook).
+inline constexpr vdk::GuestPtr<vdk::be_u64> kAudioPassClockReading{
+    placed::kAudioPassClockReading.first};
+static_assert(sizeof(vdk::be_u64) <= placed::kAudioPassClockReading.size);
 
 }  // namespace tavo::engine::objects

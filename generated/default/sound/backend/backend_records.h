@@ -7,3 +7,6 @@
 #include "sound/backend/mixer_voices_records.h"
 #include "sound/backend/buffer_back_end_records.h"
 #include "sound/backend/wave_buffer_records.h"
+#include "sound/backend/sound_voice_records.h"
+#include "sound/backend/voice_operations_records.h"
+#include "sound/backend/wave_formats_records.h"
