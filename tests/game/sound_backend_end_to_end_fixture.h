@@ -324,10 +324,7 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
     plant(pb::kSourcePlayerPartTable,
           {0, 0, pb::kSourcePlayerRestartWithValue.kAddress, pb::kSoundPlayerIsFinished.kAddress});
     plant(pb::kSourcePlayerTable, {0, 0, 0});
-    plant(pb::kCuedSourcePlayerPartTable,
-          {0, pb::kCuedSourcePlayerHandleMessage.kAddress,
-           pb::kSourcePlayerRestartWithValue.kAddress, pb::kSoundPlayerIsFinished.kAddress});
-    plant(pb::kCuedSourcePlayerTable, {0, 0, 0});
+    // The cued player's own tables are its code's own data: it writes them itself.
   }
 
   // The end receiver: slot 0 release (nothing), slot 2 notify (player, argument).
