@@ -86,9 +86,12 @@ inline constexpr Block kSoundMixerThreadEntries{0x828301C0, 1};
 // The sound back end's buffered stream: the buffer's class-table operations, its data-source
 // face's read and the base data source's empty read (generated/default/sound/backend/).
 inline constexpr Block kSoundStreamBufferMethods{0x82830200, 8};
-// Free for the next user: from 0x82830220 to the end of the range (0x82830144 to 0x8283017F,
+// The cued source player's class operations that its own method tables hold
+// (generated/default/sound/playback/source_players.cpp).
+inline constexpr Block kCuedSourcePlayerMethods{0x82830220, 3};
+// Free for the next user: from 0x8283022C to the end of the range (0x82830144 to 0x8283017F,
 // 0x828301B4 to 0x828301BF and 0x828301C4 to 0x828301FF too).
-inline constexpr uint32_t kNextFree = 0x82830220;
+inline constexpr uint32_t kNextFree = 0x8283022C;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,        kRenderStateGetters,  kSamplerStateSetters,
@@ -97,7 +100,7 @@ inline constexpr Block kBlocks[] = {
     kOnlineFrameworkMethods,    kAudioMethods,        kRenderThreadEntries,
     kRenderMeshMethods,         kDebugMenuHandlers,   kDrawTechniqueRoutines,
     kSoundFrameworkExitRoutines, kSoundBackendMethods, kSoundMixerThreadEntries,
-    kSoundStreamBufferMethods};
+    kSoundStreamBufferMethods, kCuedSourcePlayerMethods};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

@@ -6,6 +6,7 @@
 
 #include <vdk/guest/entry.h>
 
+#include "sound/framework/sound_tree_api.h"
 #include "sound/playback/sound_waves_records.h"
 
 namespace tavo::sound::playback {
@@ -40,5 +41,8 @@ inline constexpr vdk::guest::Entry<0x8215FED0, uint32_t(uint32_t wave, uint32_t 
 inline constexpr vdk::guest::Entry<0x82160120, uint32_t()> kSoundLoadedWaveCreate;
 // Unwinding step of kSoundLoadedWaveCreate: frees the 104-byte block.
 inline constexpr vdk::guest::Entry<0x8216018C, void(uint32_t block)> kSoundLoadedWaveCreateUnwind;
+
+// How a wave's label table orders and keeps its labels (unique signed keys, owned texts).
+extern const framework::SoundTreeDescriptor kSoundWaveLabelTree;
 
 }  // namespace tavo::sound::playback
