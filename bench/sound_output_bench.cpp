@@ -1,7 +1,7 @@
-// The real-time factor of the whole sound output with 64 voices: 8 loaded waves (4 mono, 4
-// stereo, 44.1 kHz, looping) in their buffer back ends, 8 voices on each with its own level,
-// ratio and (mono) pan and fader, all started through the back end's slots; then, for every
-// 16 ms of sound, 8 passes of the mixer (the thread's pass run on this thread: each voice
+// The real-time factor of the whole sound output with 64 voices: 8 loaded waves (44.1 kHz,
+// looping; the argument says how many are mono) in their buffer back ends, 8 voices on each with
+// its own level, ratio and (mono) pan and fader, all started through the back end's slots; then,
+// for every 16 ms of sound, 8 passes of the mixer (the thread's pass run on this thread: each voice
 // updated with its level, ratio and, for mono, its 3D matrix) and 3 passes of the audio layer's
 // mix (256 frames at 48 kHz, into the six-channel mastering voice and down to stereo) on one
 // core. The pair's second side is the layer's 3 passes alone on the same voices.
@@ -109,7 +109,7 @@ struct Chain {
 };
 
 // Engine, waves and 64 started voices; the first mixer passes take the start requests.
-void Setup(Chain& chain) {
+void Setup(Chain& chain, uint32_t mono_waves) {
   vdk::memory::GuestMemory::Active()->Commit(kScratch, 0x00400000);
   xa::SetProcessingThreads(false);
   xa::SetOutputFactory([] { return std::make_unique<DropOutput>(); });
@@ -127,7 +127,7 @@ void Setup(Chain& chain) {
   if (!be::kCreateAudioEngine(kFormat)) return;
   chain.engine = *be::kAudioEngine;
   for (uint32_t w = 0; w < kWaves; ++w) {
-    const uint32_t channels = w % 2 == 0 ? 1 : 2;
+    const uint32_t channels = w < mono_waves ? 1 : 2;
     const uint32_t desc = kDesc + 0x40 * w;
     for (uint32_t offset = 0; offset < 56; offset += 4)
       Put(desc + offset, 0);
@@ -175,7 +175,7 @@ void Teardown(Chain& chain) {
 void BM_SoundOutput64VoicesRealTimeFactor(benchmark::State& state) {
   GuestBenchEnvironment env(64);
   Chain chain;
-  Setup(chain);
+  Setup(chain, static_cast<uint32_t>(state.range(0)));
   if (chain.engine == 0 || chain.voices.size() != kWaves * kVoicesPerWave) {
     state.SkipWithError("the sound output did not start");
     return;
@@ -204,4 +204,9 @@ void BM_SoundOutput64VoicesRealTimeFactor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SoundOutput64VoicesRealTimeFactor)->Unit(benchmark::kMicrosecond);
+// The argument: how many of the 8 waves are mono (their 8 voices each positioned in 3D).
+BENCHMARK(BM_SoundOutput64VoicesRealTimeFactor)
+    ->Arg(4)
+    ->Arg(0)
+    ->Arg(8)
+    ->Unit(benchmark::kMicrosecond);

@@ -26,6 +26,7 @@
 
 #include <vdk/guest/method.h>
 #include <vdkruntime/audio/xaudio2.h>
+#include <vdkruntime/crt/exit.h>
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/own_entries.h>
 
@@ -34,6 +35,8 @@
 #include "sound/backend/backend_records.h"
 #include "sound/backend/emitter_3d_api.h"
 #include "sound/backend/wave_formats_records.h"
+#include "sound/framework/id_registry_api.h"
+#include "sound/framework/id_registry_records.h"
 #include "sound/framework/identified_objects_api.h"
 #include "sound/playback/playback_api.h"
 #include "sound/playback/playback_records.h"
@@ -214,7 +217,7 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
  protected:
   // Guest scratch of the test: the template, its reference record, the end receiver and its
   // table, argument blocks.
-  static constexpr uint32_t kScratch = 0x40000000;
+  static constexpr uint32_t kScratch = 0x38000000;
   static constexpr uint32_t kScratchSize = 0x10000;
   static constexpr uint32_t kTemplate = kScratch;           // 68 bytes
   static constexpr uint32_t kRefRecord = kScratch + 0x100;  // +12: the asset
@@ -233,8 +236,10 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
 
   void SetUp() override {
     StreamCodecTest::SetUp();
+    exit_routines_ = vdk::crt::ExitListSize();
     Commit(kScratch, kScratchSize);
     PlantImageData();
+    PlantIdRegistryData();
     PlantImageTables();
     // The stream fixture installed the registered functions (and its doubles over them): bind
     // the slots of the tables planted since.
@@ -255,6 +260,11 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
   void TearDown() override {
     if (output_started_) ShutDownOutput();
     EXPECT_EQ(xa::EngineCount(), 0u);
+    // The waves' ids went into the id registry, built on first use: give it back; the players'
+    // class descriptor, built on first use too, goes with the exit routines.
+    if ((*framework::kSoundIdRegistryGuard & 1u) != 0)
+      framework::SoundIdRegistryDestruct(framework::kGetSoundIdRegistry());
+    if (vdk::crt::ExitListSize() > exit_routines_) vdk::crt::RunExitList();
     xa::SetOutputFactory(nullptr);
     xa::SetProcessingThreads(true);
     StreamCodecTest::TearDown();
@@ -291,6 +301,16 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
         PlantU16(at + 16, 0);
       }
     }
+  }
+
+  // What the id registry of the waves reads in the image: the invalid id, the shared null
+  // record, the trees' nil node (black).
+  void PlantIdRegistryData() {
+    PlantU64(0x828879A0, 0x00000000FFFFFFFFull);
+    PlantU32(0x8283757C + 12, 1);
+    PlantU32(0x8288AE68, 0);
+    PlantU64(0x8288AE68 + 4, 0x00000000FFFFFFFFull);
+    PlantU32(0x8288AE68 + 12, 0);
   }
 
   // The method tables of the image the chain calls through. A slot whose function has an entry
@@ -394,7 +414,7 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
 
   // The engine start of the sound output: engine, mastering voice, 3D state, mixer thread.
   void StartOutput() {
-    be::kSoundStartOutput(be::kBackendThreadParameter);
+    be::kSoundStartOutput(0);
     output_started_ = true;
     engine_ = *be::kAudioEngine;
   }
@@ -557,6 +577,7 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
   }
 
   std::shared_ptr<Capture> capture_;
+  uint32_t exit_routines_ = 0;
   uint32_t engine_ = 0;
   bool output_started_ = false;
   std::thread::id test_thread_;

@@ -100,7 +100,8 @@ TEST_F(MixerStackTest, TheSlotsOfAPassFitTheThreadsStack) {
   // Stop requests and disposal of every voice.
   ReleaseAll();
   const uint32_t used = StackUsed();
-  std::printf("mixer thread guest stack used: %u bytes of 4000\n", used);
+  std::printf("mixer thread guest stack used: %u bytes of 4000 (%u at the fill)\n", used,
+              high_ - fill_top_);
   RecordProperty("mixer_stack_bytes", static_cast<int>(used));
   EXPECT_LE(used, 4000u) << "the mixer's slots need more guest stack than its thread is given";
 }
