@@ -104,10 +104,11 @@ inline std::array<double, 2> FoldDown(const std::array<double, 6>& out) {
   return {out[0] + k * out[2] + k * out[4], out[1] + k * out[2] + k * out[5]};
 }
 
-// The pan law of the layer on 5.1 for an emitter at (x, y) around a listener facing +y with
-// its right at -x: equal power between the two neighbouring speakers of the circle (centre 0,
-// front right 30, back right 110, back left 250, front left 330 degrees); on the listener
-// 1/sqrt(5) on each positioned speaker. The six outputs.
+// The pan law of the layer on 5.1 for an emitter at (x, y, 0) around the back end's listener
+// (its orientation as the engine start left it; its right is top x front, the azimuth runs
+// clockwise from its front): equal power between the two neighbouring speakers of the circle
+// (centre 0, front right 30, back right 110, back left 250, front left 330 degrees); on the
+// listener 1/sqrt(5) on each positioned speaker. The six outputs.
 inline std::array<double, 6> PanLaw(double x, double y) {
   std::array<double, 6> out{};
   constexpr int kFl = 0, kFr = 1, kC = 2, kBl = 4, kBr = 5;
@@ -116,7 +117,12 @@ inline std::array<double, 6> PanLaw(double x, double y) {
       out[s] = 1.0 / std::sqrt(5.0);
     return out;
   }
-  double azimuth = std::atan2(-x, y) * 180.0 / std::numbers::pi;
+  const vdk::audio::X3DListenerRecord& listener = *be::kAudio3DListener;
+  const double fx = listener.orient_front.x, fy = listener.orient_front.y,
+               fz = listener.orient_front.z;
+  const double tx = listener.orient_top.x, ty = listener.orient_top.y, tz = listener.orient_top.z;
+  const double rx = ty * fz - tz * fy, ry = tz * fx - tx * fz;  // top x front
+  double azimuth = std::atan2(x * rx + y * ry, x * fx + y * fy) * 180.0 / std::numbers::pi;
   if (azimuth < 0) azimuth += 360.0;
   struct Speaker {
     double degrees;
@@ -150,7 +156,8 @@ inline std::array<double, 2> EmitterPosition(float pan, float fader) {
   return {static_cast<float>(-double{c} * r), static_cast<float>(double{s} * r)};
 }
 
-// A mono voice at the pan and fader, at the amplitude: its gains on the two sides.
+// A mono voice at the pan and fader, at the amplitude: its gains on the two sides (after the
+// engine start, which sets the listener up).
 inline SideGains MonoPanGains(float pan, float fader, double amplitude) {
   const auto position = EmitterPosition(pan, fader);
   const auto sides = FoldDown(PanLaw(position[0], position[1]));

@@ -35,6 +35,8 @@ TEST_F(EndToEnd, LevelPanAndRatioReachTheOutputSampleBySample) {
     std::optional<float> pan, fader;
     SideGains gains;
   };
+  StartOutput();
+  ASSERT_NE(engine_, 0u);
   const Case cases[] = {
       {"stereo at 0 dB", 2, 0.0f, 0.0f, 0.0f, 1.0f, {}, {}, StereoGains(1.0)},
       {"stereo at template -3, wave -2, player -1 dB",
@@ -66,8 +68,6 @@ TEST_F(EndToEnd, LevelPanAndRatioReachTheOutputSampleBySample) {
       {"mono front right at 0.75 times", 1, 0.0f, 0.0f, 0.0f, 0.75f, 0.25f, 0.9f,
        MonoPanGains(0.25f, 0.9f, 1.0)},
   };
-  StartOutput();
-  ASSERT_NE(engine_, 0u);
   constexpr uint32_t kPasses = 8;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
