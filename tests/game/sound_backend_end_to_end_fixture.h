@@ -262,6 +262,25 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
     xa::SetProcessingThreads(false);
     PlantReceiver();
     test_thread_ = std::this_thread::get_id();
+    CountSoundBlocksUnderALock();
+  }
+
+  // The mixer thread allocates and frees sound blocks (the sound voices) while the test thread
+  // does too: the stream fixture's count of live blocks is kept under a lock here.
+  void CountSoundBlocksUnderALock() {
+    RegisterDouble(framework::kSoundAlloc, [this](uint32_t size) -> uint32_t {
+      const uint32_t block = vdk::crt::Malloc(size);
+      std::lock_guard lock(blocks_mu_);
+      ++allocations_;
+      if (block != 0) ++live_blocks_;
+      return block;
+    });
+    RegisterDouble(framework::kSoundFree, [this](uint32_t block) {
+      if (block == 0) return;
+      vdk::crt::Free(block);
+      std::lock_guard lock(blocks_mu_);
+      --live_blocks_;
+    });
   }
 
   void TearDown() override {
@@ -584,6 +603,7 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
   }
 
   std::shared_ptr<Capture> capture_;
+  std::mutex blocks_mu_;
   uint32_t exit_routines_ = 0;
   uint32_t engine_ = 0;
   bool output_started_ = false;
