@@ -27,6 +27,7 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/audio/xaudio2.h>
 #include <vdkruntime/crt/exit.h>
+#include <vdkruntime/function_table.h>
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/own_entries.h>
 
@@ -257,6 +258,7 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
                             kDestroyVoice, kStart, kStop, kSetFrequencyRatio}) {
       WrapLayerMethod(method);
     }
+    WrapVoiceSlots();
     capture_ = std::make_shared<Capture>();
     xa::SetOutputFactory([c = capture_] { return std::make_unique<CaptureOutput>(c); });
     xa::SetProcessingThreads(false);
@@ -421,6 +423,20 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
     });
   }
   uint32_t Calls(uint32_t method) const { return calls_[method].load(); }
+
+  // The source voice's slots 1 to 4 (dispose, start, update, release), which the mixer calls:
+  // the bound function runs, and a call after the engine's Release is counted.
+  void WrapVoiceSlots() {
+    for (uint32_t slot = 1; slot <= 4; ++slot) {
+      const uint32_t address = ReadU32(be::kSoundSourceVoiceTable + 4 * slot);
+      const vdk::GuestFunction bound = vdk::runtime::ReadFunctionTable(base(), address);
+      ASSERT_NE(bound, nullptr) << "source voice slot " << slot << " is not bound";
+      RegisterRawDouble(address, [this, bound](vdk::PPCContext& c, uint8_t* b) {
+        if (engine_released_.load()) slots_after_release_.fetch_add(1);
+        bound(c, b);
+      });
+    }
+  }
 
   // Waits (at most 30 s, no sleeping) until the condition holds.
   static bool WaitFor(const std::function<bool()>& condition) {
@@ -613,6 +629,7 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
   std::array<std::atomic<uint32_t>, kMethodCount> calls_{};
   std::atomic<bool> engine_released_{false};
   std::atomic<uint32_t> calls_after_release_{0};
+  std::atomic<uint32_t> slots_after_release_{0};
   std::function<void(uint32_t method, vdk::PPCContext& c)> before_call_;
   std::atomic<uint32_t> ended_{0};
   std::atomic<uint32_t> cues_{0};

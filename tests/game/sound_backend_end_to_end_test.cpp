@@ -202,6 +202,7 @@ TEST_F(EndToEnd, ShuttingDownWithVoicesPlayingLeavesTheLayerAloneOnceTheEngineIs
 
   ShutDownOutput();
   EXPECT_TRUE(engine_released_.load());
+  EXPECT_EQ(slots_after_release_.load(), 0u) << "the mixer called a voice after the release";
   EXPECT_EQ(calls_after_release_.load(), 0u) << "a voice reached the layer after the release";
   EXPECT_EQ(xa::EngineCount(), 0u);
   EXPECT_EQ(*be::kAudioEngine, 0u);
@@ -225,6 +226,7 @@ TEST_F(EndToEnd, ShuttingDownWithVoicesPlayingLeavesTheLayerAloneOnceTheEngineIs
   }
   *be::kSoundMixerVoiceList = 0;
   EXPECT_EQ(calls_after_release_.load(), 0u);
+  EXPECT_EQ(slots_after_release_.load(), 2u) << "only the test's own release of each voice";
   ReleaseAll();
 }
 
