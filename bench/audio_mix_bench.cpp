@@ -21,11 +21,13 @@
 #include <vdkruntime/audio/xaudio2.h>
 #include <vdkruntime/guest_memory.h>
 
+#include "audio_drop_output.h"
 #include "guest_pair_bench.h"
 
 namespace {
 
 namespace xa = vdk::audio::xaudio2;
+using tavo::bench::DropOutput;
 using tavo::bench::GuestBenchEnvironment;
 using tavo::bench::TimePair;
 
@@ -36,18 +38,6 @@ constexpr uint32_t kRecords = 0x38001000;
 constexpr uint32_t kData = 0x38100000;
 constexpr uint32_t kPass = vdk::audio::kPassFrames;
 constexpr uint32_t kMasterChannels = 6;
-
-class DropOutput final : public vdk::audio::AudioSystem {
- public:
-  std::string_view name() const override { return "drop"; }
-  bool Submit(std::span<const float> interleaved) override {
-    benchmark::DoNotOptimize(interleaved.data());
-    return true;
-  }
-  size_t queued_bytes() const override { return 0; }
-  void Pause() override {}
-  void Resume() override {}
-};
 
 float Level(uint32_t voice, uint32_t d, uint32_t s) {
   return 0.05f + 0.01f * static_cast<float>((voice * 7 + d * 3 + s) % 11);

@@ -15,9 +15,8 @@ namespace tavo::sound::backend {
 // The configuration's defaults: the PCM codec word, 2 channels, 44100 Hz, 16 bits, block align
 // 4 (the output start stores 1024 there), 20 for the mixer thread, 0 at +60. Returns config.
 // also: SoundBackendConfigInit
-inline constexpr vdk::guest::Entry<0x82172E00,
-                                   vdk::GuestPtr<SoundBackendConfig>(
-                                       vdk::GuestPtr<SoundBackendConfig> config)>
+inline constexpr vdk::guest::Entry<0x82172E00, vdk::GuestPtr<SoundBackendConfig>(
+                                                   vdk::GuestPtr<SoundBackendConfig> config)>
     kSoundOutputDescInit;
 // Does nothing. also: SoundBackendConfigDestruct
 inline constexpr vdk::guest::Entry<0x82172E48, void(vdk::GuestPtr<SoundBackendConfig> config)>
@@ -34,8 +33,7 @@ inline constexpr vdk::guest::Entry<0x82173C38, bool(uint32_t format)> kCreateAud
 
 // The audio library's engine creation (engine out-word, flags, processor), at its own entry.
 inline constexpr vdk::guest::Entry<vdk::own::kAudioMethods.Address(45),
-                                   int32_t(uint32_t engine_out, uint32_t flags,
-                                           uint32_t processor)>
+                                   int32_t(uint32_t engine_out, uint32_t flags, uint32_t processor)>
     kXAudio2Create;
 
 // Stops the mixer thread (waits for it), then releases the engine.

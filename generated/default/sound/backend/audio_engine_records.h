@@ -13,27 +13,18 @@
 #include "image_constants.h"
 #include "placed_globals.h"
 #include "sound/backend/buffer_back_end_records.h"
+#include "sound/backend/wave_formats_records.h"
 
 namespace tavo::sound::backend {
 
 // The start-up configuration (64 bytes, on the framework's stack); the output start calls it the
-// output descriptor. Bytes +0 to +55 have the layout of the wave format description.
+// output descriptor.
 struct SoundBackendConfig {
-  vdk::be_u32 kind;            // the PCM codec word
-  vdk::be_u32 channels;        // low 16 bits used
-  vdk::be_u32 sample_rate;     // Hz
-  vdk::be_u8 bits_per_sample;  //
-  vdk::Pad<1> pad13;
-  vdk::be_u16 block_align;  // stored, not used by the start-up
-  vdk::Pad<40> unused16;
+  SoundFormatDesc format;        // PCM: kind, channels, rate, bits; the block align is not used
   vdk::be_u32 thread_parameter;  // handed to the mixer thread as its start parameter
   vdk::be_u32 settings;          // the output start's settings word; 0 from the initialiser
 };
 VDK_RECORD_SIZE(SoundBackendConfig, 64);
-VDK_RECORD_OFFSET(SoundBackendConfig, channels, 4);
-VDK_RECORD_OFFSET(SoundBackendConfig, sample_rate, 8);
-VDK_RECORD_OFFSET(SoundBackendConfig, bits_per_sample, 12);
-VDK_RECORD_OFFSET(SoundBackendConfig, block_align, 14);
 VDK_RECORD_OFFSET(SoundBackendConfig, thread_parameter, 56);
 VDK_RECORD_OFFSET(SoundBackendConfig, settings, 60);
 using SoundOutputDesc = SoundBackendConfig;
@@ -55,8 +46,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kMasteringVoice{placed::kMasteringVo
 inline constexpr vdk::GuestPtr<vdk::be_u32> kMasteringVoiceFor3D{
     placed::kMasteringVoiceFor3D.first};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kOutputSampleRate{placed::kOutputSampleRate.first};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kOutputChannelCount{
-    placed::kOutputChannelCount.first};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kOutputChannelCount{placed::kOutputChannelCount.first};
 // OutputChannelCount x 2 floats: the matrix a source of up to two channels gets from X3DAudio.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kAudio3DMatrix{placed::kAudio3DMatrix.first};
 inline constexpr vdk::GuestPtr<vdk::audio::X3DHandleRecord> kAudio3DHandle{

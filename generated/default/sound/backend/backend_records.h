@@ -10,3 +10,4 @@
 #include "sound/backend/sound_voice_records.h"
 #include "sound/backend/voice_operations_records.h"
 #include "sound/backend/wave_formats_records.h"
+#include "sound/backend/wave_playback_records.h"

@@ -17,7 +17,7 @@ inline constexpr float kPanSlope = 2.0f;  // the same value as kMaxFrequencyRati
 // The distance scaler of every emitter (the audio library refuses one that is not positive).
 inline constexpr float kEmitterCurveScaler = 1.0f;
 // The azimuths of a two-channel emitter's left and right channel (radians, clockwise).
-inline constexpr float kStereoEmitterAzimuthLeft = 5.75958653f;   // 330 degrees
+inline constexpr float kStereoEmitterAzimuthLeft = 5.75958653f;    // 330 degrees
 inline constexpr float kStereoEmitterAzimuthRight = 0.523598776f;  // 30 degrees
 
 // Zero, then the listener's orientation, the flat distance curve and the distance scaler.

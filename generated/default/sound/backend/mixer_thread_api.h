@@ -23,7 +23,8 @@ inline constexpr vdk::guest::Entry<vdk::own::kSoundMixerThreadEntries.Address(0)
 
 // Passes every 2 ms until the stop request is set, then signals the done event.
 void MixerThreadRun();
-// Sets the stop request and waits for the done event, then closes it.
+// Sets the stop request and waits for the done event, then closes it; returns at once when no
+// thread was started (or it was stopped already).
 void MixerThreadStop();
 // Called once per pass after the batches; does nothing.
 void MixerPassHook();

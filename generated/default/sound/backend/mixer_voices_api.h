@@ -7,6 +7,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
+#include <vdk/guest/registry.h>
 
 #include "sound/backend/mixer_voices_records.h"
 
@@ -83,13 +84,17 @@ inline constexpr vdk::guest::Entry<0x82161FD0, void(uint32_t voice, float value)
 // also: WavePlaybackGetSecond3D
 inline constexpr vdk::guest::Entry<0x82161FD8, float(uint32_t voice)> kSoundSourceVoiceGetAuxB;
 
+// The not-pausable byte (+68), the pause sync of the playback: while set, pausing keeps the
+// voice's position.
+void WavePlaybackSetPauseSync(uint32_t voice, uint32_t value);
+uint32_t WavePlaybackGetPauseSync(uint32_t voice);
+
 // ---- callback records --------------------------------------------------------------------------
 inline constexpr vdk::guest::Entry<0x821619C0,
                                    void(uint32_t record, uint32_t function, uint32_t argument)>
     kSoundVoiceCallbackInit;
 // Calls the record's function with its argument; the function's result.
-inline constexpr vdk::guest::Entry<0x821619E0, uint32_t(uint32_t record)>
-    kSoundVoiceCallbackInvoke;
+inline constexpr vdk::guest::Entry<0x821619E0, uint32_t(uint32_t record)> kSoundVoiceCallbackInvoke;
 inline constexpr vdk::guest::Entry<0x821619D8, void(uint32_t record)> kSoundVoiceCallbackNoOp;
 // A new record (function, argument) at +28; the record it replaces is freed (0 when the
 // allocation fails).
@@ -103,14 +108,11 @@ inline constexpr vdk::guest::Entry<0x82161BB8,
                                    void(uint32_t voice, uint32_t function, uint32_t argument)>
     kSoundMixerVoiceSetSecondCallback;
 
-// ---- the engine lock the playback objects take -------------------------------------------------
-// also: SoundBackEndVoiceLockEnter, SoundBackEndVoiceLockLeave
-inline constexpr vdk::guest::Entry<0x82161760, void()> kAudioEngineLockEnter;
-inline constexpr vdk::guest::Entry<0x82161770, void()> kAudioEngineLockLeave;
-
-// ---- the slots the mixer thread calls ------------------------------------------------------------
-inline constexpr vdk::guest::Method<0, uint32_t(uint32_t voice, uint32_t flags)>
-    kVoiceDeleteSlot;
+// ---- the slots the mixer thread calls: the source voice's table binds 1 to 4 by slot
+// ------------------------------------------------------------
+inline constexpr vdk::guest::ImageTable kSourceVoiceSlots{kSoundSourceVoiceTable, 4,
+                                                          kSoundVoiceTableSlots};
+inline constexpr vdk::guest::Method<0, uint32_t(uint32_t voice, uint32_t flags)> kVoiceDeleteSlot;
 // The mixer's last call on a voice it took off the list.
 inline constexpr vdk::guest::Method<1, void(uint32_t voice)> kVoiceDisposeSlot;
 // Starts the hardware voice: 0 in the low byte for failure.
@@ -120,9 +122,15 @@ inline constexpr vdk::guest::Method<3, uint32_t(uint32_t voice, uint32_t force)>
 // Releases (stops and deletes) the hardware voice.
 inline constexpr vdk::guest::Method<4, void(uint32_t voice)> kVoiceReleaseSlot;
 
-// ---- host helpers --------------------------------------------------------------------------------
-// Runs the record's function with its argument when the record is not 0.
-void InvokeVoiceCallbackIfSet(uint32_t record);
+// ---- host helpers
+// -------------------------------------------------------------------------------- The state word,
+// atomically: a compare-and-exchange answering the value found, a load, and an unconditional store.
+uint32_t VoiceStateCompareExchange(vdk::GuestPtr<SoundMixerVoice> voice, uint32_t expected,
+                                   uint32_t desired);
+uint32_t VoiceStateLoad(vdk::GuestPtr<SoundMixerVoice> voice);
+void VoiceStateStore(vdk::GuestPtr<SoundMixerVoice> voice, uint32_t state);
+// Runs the record's function with its argument when the record is not 0; its result, else 0.
+uint32_t InvokeVoiceCallbackIfSet(uint32_t record);
 // The source voice's dispose slot: the deleting destructor with flags 1.
 void SoundSourceVoiceDispose(uint32_t voice);
 // When the object is not 0, its slot 0 with flags 1.

@@ -38,12 +38,12 @@ struct SoundMixerVoice {
   vdk::be_u8 paused;          // 1 after a pause request, 0 after a resume request
   vdk::be_u8 released;        // the owner gave the voice up: a Stopped voice is deleted
   vdk::Pad<2> unused_14;
-  vdk::be_f32 level;               // decibels, clamped by the level setter
-  vdk::be_f32 ratio;               // frequency ratio
-  vdk::be_u32 buffer;              // the SoundWaveBuffer played; one reference held on it
-  vdk::be_u32 finished_callback;   // SoundVoiceCallback run when the voice ends, or 0
-  vdk::be_u32 second_callback;     // SoundVoiceCallback run on each update, or 0
-  vdk::be_u8 frozen;               // while set, stop and pause requests are ignored
+  vdk::be_f32 level;              // decibels, clamped by the level setter
+  vdk::be_f32 ratio;              // frequency ratio
+  vdk::be_u32 buffer;             // the SoundWaveBuffer played; one reference held on it
+  vdk::be_u32 finished_callback;  // SoundVoiceCallback run when the voice ends, or 0
+  vdk::be_u32 second_callback;    // SoundVoiceCallback run on each update, or 0
+  vdk::be_u8 frozen;              // while set, stop and pause requests are ignored
   vdk::Pad<3> unused_37;
   vdk::be_u32 next;        // next voice of the mixer's list (newest first)
   vdk::be_u32 batch_next;  // the mixer's link while it runs a pass

@@ -9,19 +9,18 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
+#include "sound/backend/wave_formats_records.h"
 
 namespace tavo::sound::backend {
 
 // What a reader asks of a data source: where the frames go, how many (on return: delivered) and
-// in which format (the wave format description; its u16 block align at +14 is one frame's size).
+// in which format (a SoundFormatDesc: its block align is one frame's size).
 struct SoundBufferView {
   vdk::be_u32 data;
   vdk::be_u32 frames;
   vdk::be_u32 format;
 };
 VDK_RECORD_SIZE(SoundBufferView, 12);
-inline constexpr uint32_t kFormatDescBlockAlignOffset = 14;
-inline constexpr uint32_t kFormatDescSize = 56;
 
 // A data source's one method: read(view, id, end out-word or 0).
 inline constexpr vdk::guest::Method<0, void(uint32_t source, vdk::GuestPtr<SoundBufferView> view,
@@ -30,23 +29,21 @@ inline constexpr vdk::guest::Method<0, void(uint32_t source, vdk::GuestPtr<Sound
 
 // The buffer (104 bytes).
 struct SoundStreamBuffer {
-  vdk::be_u32 table;         // the buffer's own operations
-  vdk::be_u32 source_face;   // the data-source face: its table's slot 0 reads from the buffer
-  vdk::be_s32 source_id;     // passed to the upstream source; -1 after construction
-  vdk::be_u32 storage;       // frame storage from kSoundAlloc
-  vdk::be_u32 storage_end;   // storage + capacity
-  vdk::be_u32 read;          //
-  vdk::be_u32 write;         //
-  vdk::be_u32 filled;        // bytes stored and not yet read
-  vdk::be_u8 ended;          // the upstream source reported its end on the last fill
-  vdk::be_u8 stopped;        // the next pump deletes the buffer
+  vdk::be_u32 table;        // the buffer's own operations
+  vdk::be_u32 source_face;  // the data-source face: its table's slot 0 reads from the buffer
+  vdk::be_s32 source_id;    // passed to the upstream source; -1 after construction
+  vdk::be_u32 storage;      // frame storage from kSoundAlloc
+  vdk::be_u32 storage_end;  // storage + capacity
+  vdk::be_u32 read;         //
+  vdk::be_u32 write;        //
+  vdk::be_u32 filled;       // bytes stored and not yet read
+  vdk::be_u8 ended;         // the upstream source reported its end on the last fill
+  vdk::be_u8 stopped;       // the next pump deletes the buffer
   vdk::Pad<2> pad34;
-  vdk::be_u32 lock;          // the buffer's lock block
-  vdk::Pad<14> format_head;  // copy of the format description given at construction
-  vdk::be_u16 block_align;   // (its block align)
-  vdk::Pad<40> format_tail;
-  vdk::be_u32 source;        // upstream data source, 0 after construction
-  vdk::be_u32 next;          // link in the pump's pending or active list
+  vdk::be_u32 lock;        // the buffer's lock block
+  SoundFormatDesc format;  // copy of the description given at construction
+  vdk::be_u32 source;      // upstream data source, 0 after construction
+  vdk::be_u32 next;        // link in the pump's pending or active list
 };
 VDK_RECORD_SIZE(SoundStreamBuffer, 104);
 VDK_RECORD_OFFSET(SoundStreamBuffer, source_id, 8);
@@ -54,8 +51,7 @@ VDK_RECORD_OFFSET(SoundStreamBuffer, filled, 28);
 VDK_RECORD_OFFSET(SoundStreamBuffer, ended, 32);
 VDK_RECORD_OFFSET(SoundStreamBuffer, stopped, 33);
 VDK_RECORD_OFFSET(SoundStreamBuffer, lock, 36);
-VDK_RECORD_OFFSET(SoundStreamBuffer, format_head, 40);
-VDK_RECORD_OFFSET(SoundStreamBuffer, block_align, 54);
+VDK_RECORD_OFFSET(SoundStreamBuffer, format, 40);
 VDK_RECORD_OFFSET(SoundStreamBuffer, source, 96);
 VDK_RECORD_OFFSET(SoundStreamBuffer, next, 100);
 inline constexpr uint32_t kStreamBufferFaceOffset = 4;

@@ -24,7 +24,7 @@ inline constexpr vdk::guest::Entry<0x821622F8, void(uint32_t buffer)> kSoundWave
 inline constexpr vdk::guest::Entry<0x82161800, void(uint32_t buffer)> kSoundWaveBufferTeardown;
 inline constexpr vdk::guest::Entry<0x82161918, uint32_t(uint32_t buffer)> kSoundWaveBufferGetSize;
 inline constexpr vdk::guest::Entry<0x82161950, uint8_t(uint32_t buffer)> kSoundWaveBufferGetFlag;
-// Fills the 16-byte summary from the buffer's wave format.
+// Fills the 16-byte format info from the buffer's wave format.
 inline constexpr vdk::guest::Entry<0x82161958, void(uint32_t info, uint32_t buffer)>
     kSoundWaveBufferGetFormatInfo;
 

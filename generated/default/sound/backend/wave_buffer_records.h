@@ -42,7 +42,7 @@ inline constexpr uint32_t kWaveDataHighestAddress = 0xFFFFFFFF;
 inline constexpr uint32_t kWaveDataAlignment = 0x800;
 inline constexpr uint32_t kWaveDataProtect = 4;
 
-// The short format summary of a buffer's wave format, 16 bytes.
+// The short format info of a buffer's wave format, 16 bytes.
 struct SoundWaveFormatInfo {
   vdk::be_u32 codec;  // the image's PCM or XMA2 codec word, 0 for other format tags
   vdk::be_u32 channels;

@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
 
 #include "sound/backend/mixer_voices_records.h"
+#include "sound/backend/wave_playback_records.h"
 
 namespace tavo::sound::backend {
 
@@ -24,10 +26,11 @@ uint32_t WavePlaybackStart(uint32_t voice);
 uint32_t WavePlaybackUpdate(uint32_t voice, uint32_t force);
 // Slot 4: stops and deletes the SoundVoice when there is one.
 void WavePlaybackReleaseVoice(uint32_t voice);
+// Fills the loader's wave buffer from its reader: the data block (allocated on first use), then
+// the reader's slot 0 with a request for the whole byte size. 1 when the reader left bytes
+// pending, 0 when it delivered them all or there is no data block.
+uint32_t WaveLoaderFill(vdk::GuestPtr<WaveLoader> loader);
 // Runs the second callback record when there is one; its result, else 0.
 uint32_t WavePlaybackNotify(uint32_t voice);
-// The not-pausable byte (+68): while set, pausing keeps the voice's position.
-void WavePlaybackSetPauseSync(uint32_t voice, uint32_t value);
-uint32_t WavePlaybackGetPauseSync(uint32_t voice);
 
 }  // namespace tavo::sound::backend

@@ -1,5 +1,5 @@
-// SoundPlayer: the playback base class that sounds one piece of sample data through a voice of a
-// back end, with its level-term and ratio-factor stacks. Guest records.
+// SoundPlayer: the playback base class that sounds one loaded wave through a voice of a back end,
+// with its level-term and ratio-factor stacks. Guest records.
 #pragma once
 
 #include <cstdint>

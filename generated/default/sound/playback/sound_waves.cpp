@@ -50,8 +50,8 @@ void ReadLabels(uint32_t stream, vdk::GuestPtr<fw::SoundTree> table, uint32_t co
     label->key = static_cast<int32_t>(streams::ReadStreamU32(stream));
     label->text.text = fw::SoundEmptyBuffer();
     streams::kStreamReadString(stream, LabelTextAddress(label.address()));
-    if (!streams::StreamFailed(stream)) fw::SoundTreeInsert(table, kSoundWaveLabelTree,
-                                                            label.address());
+    if (!streams::StreamFailed(stream))
+      fw::SoundTreeInsert(table, kSoundWaveLabelTree, label.address());
     fw::kSoundStringRelease(fw::SoundStringPtr(LabelTextAddress(label.address())));
   }
 }
@@ -97,10 +97,10 @@ float SoundWaveGetDuration(uint32_t wave) {
   vdk::guest::Enter(kSoundWaveGetDuration);
   const SoundWave& w = Wave(wave);
   const float size = static_cast<float>(w.resource.data_size.get());
-  const float channels = static_cast<float>(w.format.channels.get());
-  const float rate = static_cast<float>(w.format.sample_rate.get());
+  const float channels = static_cast<float>(w.format.format.channels.get());
+  const float rate = static_cast<float>(w.format.format.samples_per_second.get());
   float seconds = (size / channels) / rate;
-  const uint32_t tag = w.format.format_tag;
+  const uint32_t tag = w.format.format.format_tag;
   if (tag == *backend::kFormatTagWordC4DC || tag == *backend::kXma2CodecWord) {
     seconds = seconds * static_cast<float>(*kSoundWaveDurationFactor);
   }
@@ -119,7 +119,7 @@ void SoundWaveRead(uint32_t wave, uint32_t stream) {
   At<vdk::be_u32>(level) = At<vdk::be_u32>(level).get() ^ 0x80000000u;  // the float negated
   streams::StreamReadExact(stream, wave + offsetof(SoundWave, resource.data_flags), 1, 1);
   streams::StreamReadExact(stream, wave + offsetof(SoundWave, format), 1,
-                           sizeof(SoundWaveFormatRecord));
+                           sizeof(backend::Xma2WaveFormatRecord));
   streams::kStreamReadU32(stream, wave + offsetof(SoundWave, has_labels));
   SoundWave& w = Wave(wave);
   if (w.has_labels != 1 || streams::StreamFailed(stream)) return;

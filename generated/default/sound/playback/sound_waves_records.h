@@ -7,6 +7,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "sound/backend/wave_formats_records.h"
 #include "sound/framework/class_records_records.h"
 #include "sound/framework/identified_objects_records.h"
 #include "sound/framework/ordered_containers_records.h"
@@ -14,47 +15,15 @@
 
 namespace tavo::sound::playback {
 
-// A wave's format as the bank stores it: the layout of the audio library's 52-byte XMA2 wave
-// format (the 18-byte wave format header, then the XMA2 fields), copied byte for byte. The tag
-// holds the engine's codec word (the PCM or XMA2 word of the image); for PCM waves the bits
-// field holds the sample width as a power of two (4 for 16 bits).
-struct SoundWaveFormatRecord {
-  vdk::be_u16 format_tag;
-  vdk::be_u16 channels;
-  vdk::be_u32 sample_rate;
-  vdk::be_u32 average_bytes_per_second;
-  vdk::be_u16 block_align;
-  vdk::be_u16 bits_per_sample;
-  vdk::be_u16 extra_size;
-  vdk::be_u16 stream_count;
-  vdk::be_u32 channel_mask;
-  vdk::be_u32 samples_encoded;
-  vdk::be_u32 bytes_per_block;
-  vdk::be_u32 play_begin;
-  vdk::be_u32 play_length;
-  vdk::be_u32 loop_begin;
-  vdk::be_u32 loop_length;
-  vdk::be_u8 loop_count;
-  vdk::be_u8 encoder_version;
-  vdk::be_u16 block_count;
-};
-VDK_RECORD_SIZE(SoundWaveFormatRecord, 52);
-VDK_RECORD_OFFSET(SoundWaveFormatRecord, sample_rate, 4);
-VDK_RECORD_OFFSET(SoundWaveFormatRecord, block_align, 12);
-VDK_RECORD_OFFSET(SoundWaveFormatRecord, bits_per_sample, 14);
-VDK_RECORD_OFFSET(SoundWaveFormatRecord, extra_size, 16);
-VDK_RECORD_OFFSET(SoundWaveFormatRecord, channel_mask, 20);
-VDK_RECORD_OFFSET(SoundWaveFormatRecord, play_begin, 32);
-VDK_RECORD_OFFSET(SoundWaveFormatRecord, loop_length, 44);
-VDK_RECORD_OFFSET(SoundWaveFormatRecord, loop_count, 48);
-VDK_RECORD_OFFSET(SoundWaveFormatRecord, block_count, 50);
-
 // SoundWave (also: SoundSample): 100 bytes, abstract. The resource's fields say where the
 // sample data lies (data_flags bit 0: in a separate file named in the stream, at data_offset;
 // clear: it follows in the bank's stream) and how many bytes it has; level is stored negated.
 struct SoundWave {
   framework::SoundResource resource;
-  SoundWaveFormatRecord format;
+  // The format as the bank stores it, in the layout of the 52-byte XMA2 wave format: its tag
+  // holds the engine's codec word (the image's PCM or XMA2 word); for PCM the bits field holds
+  // the sample width as a power of two (4 for 16 bits).
+  backend::Xma2WaveFormatRecord format;
   vdk::be_u32 has_labels;  // 1 when the stream carried a label table
   vdk::be_u32 labels;      // the SoundWaveLabelTable, or 0
 };

@@ -7,6 +7,7 @@
 
 #include <vdk/guest/be.h>
 
+#include "placed_globals.h"
 #include "sound/playback/sound_player_records.h"
 
 namespace tavo::sound::playback {
@@ -50,6 +51,14 @@ inline constexpr uint32_t kSourcePlayerTableSlots = 3;
 inline constexpr uint32_t kSourcePlayerPartTable = 0x8200A4C8;
 inline constexpr uint32_t kSourcePlayerPartTableSlots = 4;
 
+// The cued player's own tables (no address of the image holds them): its primary table, then its
+// player part's, in this program's placed data.
+inline constexpr uint32_t kCuedSourcePlayerTable = placed::kSoundPlayerGlobals.first;
+inline constexpr uint32_t kCuedSourcePlayerPartTable =
+    kCuedSourcePlayerTable + 4 * kSourcePlayerTableSlots;
+static_assert(placed::kSoundPlayerGlobals.Holds(
+    kCuedSourcePlayerTable, 4 * (kSourcePlayerTableSlots + kSourcePlayerPartTableSlots)));
+
 // The messages the source players handle themselves.
 inline constexpr uint32_t kSourceMessageStop = 1;
 inline constexpr uint32_t kSourceMessageTakeLinked = 1002;
@@ -57,6 +66,9 @@ inline constexpr uint32_t kSourceMessageSetEndReceiver = 1003;
 inline constexpr uint32_t kSourceMessageQueueCues = 1009;
 inline constexpr uint32_t kSourceMessageQueueCuesAgain = 1013;
 inline constexpr uint32_t kSourceMessageStopMark = 1015;
+
+// Bit 0 of the template's flag byte: the wave loops.
+inline constexpr uint8_t kOwnerLoops = 0x01;
 
 // How far ahead of playback (in position units) a cue is delivered.
 inline constexpr uint32_t kCueLookAhead = 4000;

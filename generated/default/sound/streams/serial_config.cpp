@@ -173,6 +173,18 @@ void SerialConfigRegister(uint32_t config, uint32_t record) {
 }
 VDK_GUEST_FUNCTION(kSerialConfigRegister, SerialConfigRegister);
 
+uint32_t SerialConfigFindRecord(uint32_t key) {
+  vdk::guest::Enter(kSerialConfigFindRecord);
+  return vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(kSerialConfigSlotFind, Config(), key);
+}
+VDK_GUEST_FUNCTION(kSerialConfigFindRecord, SerialConfigFindRecord);
+
+uint32_t SerialConfigCallSlot3() {
+  vdk::guest::Enter(kSerialConfigCallSlot3);
+  return vdk::guest::CallMethod<uint32_t(uint32_t)>(kSerialConfigSlotUnnamed, Config());
+}
+VDK_GUEST_FUNCTION(kSerialConfigCallSlot3, SerialConfigCallSlot3);
+
 // ---- The records. Registration and removal go through the configuration's table.
 
 uint32_t SerialConfigRecordConstruct(uint32_t record, uint8_t flag, uint32_t name, uint32_t key,

@@ -39,6 +39,7 @@ inline constexpr uint32_t kSerialConfigTable = 0x8200C618;
 inline constexpr uint32_t kSerialConfigSlotFind = 0;      // (config, key) -> record or 0
 inline constexpr uint32_t kSerialConfigSlotRemove = 1;    // (config, key) -> 1 or 0
 inline constexpr uint32_t kSerialConfigSlotRegister = 2;  // (config, record)
+inline constexpr uint32_t kSerialConfigSlotUnnamed = 3;   // (config) -> a word
 
 // A record registered under its key while it lives (in the frame of the routine that builds it).
 struct SerialConfigRecord {

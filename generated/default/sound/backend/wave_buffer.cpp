@@ -1,0 +1,247 @@
+// The wave buffer: the sample data of one loaded wave, shared by its back end and every voice
+// made from it through an atomic holder count (0 = one holder), and torn down by the release
+// that takes the count below 0, on whichever thread that is.
+#include <atomic>
+
+#include <vdk/guest/guest.h>
+#include <vdk/ppc/memory.h>
+#include <vdkruntime/heap/console_memory.h>
+#include <vdkruntime/logging.h>
+
+#include "sound/backend/image_words_records.h"
+#include "sound/backend/wave_buffer_api.h"
+#include "sound/backend/wave_formats_api.h"
+#include "sound/framework/sound_memory_api.h"
+
+namespace tavo::sound::backend {
+
+namespace {
+
+using vdk::GuestPtr;
+namespace fw = tavo::sound::framework;
+
+GuestPtr<SoundWaveBuffer> Buffer(uint32_t address) {
+  return GuestPtr<SoundWaveBuffer>(address);
+}
+
+std::atomic_ref<uint32_t> RawWord(vdk::be_u32& word) {
+  return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(&word));
+}
+std::atomic_ref<uint32_t> RawWord(vdk::be_s32& word) {
+  return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(&word));
+}
+
+// Adds delta to the holder count atomically; returns the new count.
+int32_t AddHolders(GuestPtr<SoundWaveBuffer> buffer, int32_t delta) {
+  std::atomic_ref<uint32_t> raw = RawWord(buffer->holders);
+  uint32_t seen = raw.load(std::memory_order_relaxed);
+  for (;;) {
+    const int32_t now = static_cast<int32_t>(vdk::mem::ByteSwap(seen)) + delta;
+    if (raw.compare_exchange_weak(seen, vdk::mem::ByteSwap(static_cast<uint32_t>(now)),
+                                  std::memory_order_acq_rel, std::memory_order_relaxed)) {
+      return now;
+    }
+  }
+}
+
+void LogOnce(std::atomic<bool>& logged, const char* what, uint32_t value) {
+  if (logged.exchange(true, std::memory_order_relaxed)) return;
+  VDK_LOG_WARN(fw::SoundLog(), "wave buffer: {} ({:#x}); the wave stays silent", what, value);
+}
+
+std::atomic<bool> g_size_refused_logged{false};
+std::atomic<bool> g_physical_refused_logged{false};
+
+}  // namespace
+
+uint32_t SoundWaveBufferEnsureData(GuestPtr<SoundWaveBuffer> buffer) {
+  const uint32_t present = buffer->data;
+  if (present != 0) return present;
+  const uint32_t size = kWaveBufferByteSize.Get(buffer->size_and_loop);
+  if (size == 0) return 0;  // nothing to hold (or a size refused at construction)
+  const uint32_t block =
+      vdk::crt::XPhysicalAlloc(size, kWaveDataHighestAddress, kWaveDataAlignment, kWaveDataProtect);
+  if (block == 0) {
+    LogOnce(g_physical_refused_logged, "no physical memory for the samples", size);
+    return 0;
+  }
+  fw::SoundMemSet(block, 0, size);
+  // The loader and the mixer thread may both ask first: one block wins, the other goes back.
+  uint32_t expected = 0;  // 0 reads the same in either byte order
+  if (!RawWord(buffer->data)
+           .compare_exchange_strong(expected, vdk::mem::ByteSwap(block),
+                                    std::memory_order_acq_rel)) {
+    vdk::crt::XPhysicalFree(block);
+    return vdk::mem::ByteSwap(expected);
+  }
+  return block;
+}
+
+namespace {
+
+uint32_t SoundWaveBufferConstruct(uint32_t buffer, uint32_t data, uint32_t size,
+                                  uint32_t format_desc, uint8_t loop) {
+  vdk::guest::Enter(kSoundWaveBufferConstruct);
+  const GuestPtr<SoundWaveBuffer> b = Buffer(buffer);
+  b->data = data;
+  b->start_mode = 0;
+  b->unused_04 = 0;
+  b->holders = 0;
+  b->flag = 0;
+  // The size word keeps size << 1: a size of 2^31 or more would lose its top bit and give a
+  // block smaller than the data meant for it, so such a wave gets no data at all.
+  if (size > kWaveBufferMaxBytes) {
+    LogOnce(g_size_refused_logged, "byte size of 2^31 or more refused", size);
+    size = 0;
+  }
+  uint32_t word = 0;
+  word = kWaveBufferByteSize.With(word, size);
+  word = kWaveBufferLoopBit.With(word, loop != 0);
+  b->size_and_loop = word;
+  b->format = kSoundFormatLookup(buffer, GuestPtr<SoundFormatDesc>(format_desc));
+  b->reusable_voices = 0;
+  return buffer;
+}
+VDK_GUEST_FUNCTION(kSoundWaveBufferConstruct, SoundWaveBufferConstruct);
+
+void SoundWaveBufferAddRef(uint32_t buffer) {
+  vdk::guest::Enter(kSoundWaveBufferAddRef);
+  AddHolders(Buffer(buffer), 1);
+}
+VDK_GUEST_FUNCTION(kSoundWaveBufferAddRef, SoundWaveBufferAddRef);
+
+void SoundWaveBufferTeardown(uint32_t buffer) {
+  vdk::guest::Enter(kSoundWaveBufferTeardown);
+  const GuestPtr<SoundWaveBuffer> b = Buffer(buffer);
+  while (b->reusable_voices != 0) {
+    const uint32_t voice = b->reusable_voices;
+    const uint32_t next = vdk::guest::At<SoundReusableVoiceLinks>(voice).next;
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, voice, 1u);
+    b->reusable_voices = next;
+  }
+  if (b->data != 0) {
+    vdk::crt::XPhysicalFree(b->data);
+    b->data = 0;
+  }
+  kSoundFormatRelease(buffer, b->format);
+}
+VDK_GUEST_FUNCTION(kSoundWaveBufferTeardown, SoundWaveBufferTeardown);
+
+void SoundWaveBufferRelease(uint32_t buffer) {
+  vdk::guest::Enter(kSoundWaveBufferRelease);
+  if (AddHolders(Buffer(buffer), -1) >= 0) return;
+  SoundWaveBufferTeardown(buffer);
+  fw::kSoundFree(buffer);
+}
+VDK_GUEST_FUNCTION(kSoundWaveBufferRelease, SoundWaveBufferRelease);
+
+uint32_t ByteSize(uint32_t buffer) {
+  return kWaveBufferByteSize.Get(Buffer(buffer)->size_and_loop);
+}
+
+void SetLoopBit(uint32_t buffer, uint8_t loop) {
+  kWaveBufferLoopBit.Set(Buffer(buffer)->size_and_loop, loop != 0);
+}
+
+void SetFlag(uint32_t buffer, uint8_t flag) {
+  Buffer(buffer)->flag = flag;
+}
+
+uint32_t SoundWaveBufferGetSize(uint32_t buffer) {
+  vdk::guest::Enter(kSoundWaveBufferGetSize);
+  return ByteSize(buffer);
+}
+VDK_GUEST_FUNCTION(kSoundWaveBufferGetSize, SoundWaveBufferGetSize);
+
+uint32_t SoundWaveBufferByteSize(uint32_t buffer) {
+  vdk::guest::Enter(kSoundWaveBufferByteSize);
+  return ByteSize(buffer);
+}
+VDK_GUEST_FUNCTION(kSoundWaveBufferByteSize, SoundWaveBufferByteSize);
+
+uint8_t SoundWaveBufferGetFlag(uint32_t buffer) {
+  vdk::guest::Enter(kSoundWaveBufferGetFlag);
+  return Buffer(buffer)->flag;
+}
+VDK_GUEST_FUNCTION(kSoundWaveBufferGetFlag, SoundWaveBufferGetFlag);
+
+void SoundWaveBufferSetLoop(uint32_t buffer, uint8_t loop) {
+  vdk::guest::Enter(kSoundWaveBufferSetLoop);
+  SetLoopBit(buffer, loop);
+}
+VDK_GUEST_FUNCTION(kSoundWaveBufferSetLoop, SoundWaveBufferSetLoop);
+
+void SoundWaveBufferSetFlag(uint32_t buffer, uint8_t flag) {
+  vdk::guest::Enter(kSoundWaveBufferSetFlag);
+  SetFlag(buffer, flag);
+}
+VDK_GUEST_FUNCTION(kSoundWaveBufferSetFlag, SoundWaveBufferSetFlag);
+
+void SoundWaveBufferGetFormatInfo(uint32_t info, uint32_t buffer) {
+  vdk::guest::Enter(kSoundWaveBufferGetFormatInfo);
+  const GuestPtr<WaveFormatRecord> format(Buffer(buffer)->format);
+  const GuestPtr<SoundWaveFormatInfo> out(info);
+  if (format.address() == 0) {
+    // The lookup found no format for the description (another kind, no memory): an empty
+    // format info, which no voice can be made for.
+    out->codec = 0;
+    out->channels = 0;
+    out->samples_per_second = 0;
+    out->bits_per_sample = 0;
+    out->block_align = 0;
+    return;
+  }
+  uint32_t codec = 0;  // format tags other than PCM and XMA2 have no codec word
+  if (format->format_tag == kWaveFormatTagPcm) codec = *kPcmCodecWord;
+  if (format->format_tag == kWaveFormatTagXma2) codec = *kXma2CodecWord;
+  out->codec = codec;
+  out->channels = format->channels;
+  out->samples_per_second = format->samples_per_second;
+  out->bits_per_sample = static_cast<uint8_t>(format->bits_per_sample & 0xFF);
+  out->block_align = format->block_align;
+}
+VDK_GUEST_FUNCTION(kSoundWaveBufferGetFormatInfo, SoundWaveBufferGetFormatInfo);
+
+uint32_t SoundWaveBufferGetData(uint32_t buffer) {
+  vdk::guest::Enter(kSoundWaveBufferGetData);
+  return SoundWaveBufferEnsureData(Buffer(buffer));
+}
+VDK_GUEST_FUNCTION(kSoundWaveBufferGetData, SoundWaveBufferGetData);
+
+}  // namespace
+
+uint32_t SoundWaveIsLooping(GuestPtr<SoundWaveBuffer> buffer) {
+  vdk::guest::Enter<"SoundWaveIsLooping">();
+  return kWaveBufferLoopBit.Get(buffer->size_and_loop) ? 1 : 0;
+}
+
+uint32_t SoundWaveGetFormat(GuestPtr<SoundWaveBuffer> buffer) {
+  vdk::guest::Enter<"SoundWaveGetFormat">();
+  return buffer->format;
+}
+
+uint32_t SoundWaveTakeReusableVoice(GuestPtr<SoundWaveBuffer> buffer) {
+  vdk::guest::Enter<"SoundWaveTakeReusableVoice">();
+  using Links = SoundReusableVoiceLinks;
+  uint32_t previous = 0;
+  for (uint32_t node = buffer->reusable_voices; node != 0;) {
+    const GuestPtr<Links> links(node);
+    if ((vdk::guest::CallMethod<uint32_t(uint32_t)>(1, node) & 0xFF) != 0) {
+      const uint32_t next = links->next;
+      if (previous != 0) {
+        vdk::guest::At<Links>(previous).next = next;
+      } else {
+        buffer->reusable_voices = next;
+      }
+      if (next != 0) vdk::guest::At<Links>(next).previous = links->previous;
+      links->next = 0;
+      links->previous = 0;
+      return node;
+    }
+    previous = node;
+    node = links->next;
+  }
+  return 0;
+}
+
+}  // namespace tavo::sound::backend
