@@ -96,6 +96,19 @@ TEST_F(SoundBackendEmitterTest, CentreFaderIsOnTheListenerAndMirroredFadersDiffe
   EXPECT_EQ(ReadFloat(kEmitter + 32), 1.0f);
 }
 
+// The centre is the image's word at 0x820056A8: with 0.25 planted, a fader of 0.25 puts the
+// emitter on the listener and 0.75 gives radius 1.
+TEST_F(SoundBackendEmitterTest, TheFaderCentreIsTheImagesWord) {
+  PlantFloat(kCentreWord, 0.25f);
+  sb::Emitter3DInit(kEmitterPtr);
+  sb::Emitter3DSetParameters(kEmitterPtr, 0.5f, 0.25f);
+  EXPECT_EQ(std::fabs(ReadFloat(kEmitter + 32)), 0.0f);
+  sb::Emitter3DSetParameters(kEmitterPtr, 0.5f, 0.75f);
+  EXPECT_EQ(ReadFloat(kEmitter + 32), 1.0f);
+  sb::Emitter3DSetParameters(kEmitterPtr, 0.5f, 0.0f);  // below: behind, radius 0.5
+  EXPECT_EQ(ReadFloat(kEmitter + 32), -0.5f);
+}
+
 TEST_F(SoundBackendEmitterTest, ApplyGivesTheMatrixToTheMasteringVoiceWithTheOutputCount) {
   *sb::kOutputChannelCount = 6;
   *sb::kAudio3DMatrix = 0x82625000;
@@ -183,6 +196,39 @@ TEST_F(SoundBackendEmitterOnLayerTest, PlacementsGiveTheLayersMatrixOnTheVoice) 
   // One side is heard, the other hardly.
   const float left = first[0] + first[4], right = first[1] + first[5];
   EXPECT_GT(std::fabs(left - right), 0.5f);
+  sb::VoiceDestroy(voice);
+}
+
+// The same pan gives matching speaker levels and 3D positions only when the listener's top is
+// (0, 0, -1): its right is top x front = (1, 0, 0), and pan 0 (x = -r) is heard on the left, as
+// the balance law puts it (left front 1, right front 0). With +1 the sides swap.
+TEST_F(SoundBackendEmitterOnLayerTest, PanZeroIsHeardOnTheSideTheBalanceLawGivesIt) {
+  const uint32_t format = PlantPcmFormat(0x82622000, 1, 48000);
+  const uint32_t voice = sb::CreateSoundSourceVoice(format, 0);
+  ASSERT_NE(voice, 0u);
+  sb::Emitter3DInit(kEmitterPtr);
+  constexpr uint32_t kLevels = 0x82628000;
+  const sb::SpeakerLevelOutputs levels{
+      vdk::GuestPtr<vdk::be_f32>(kLevels), vdk::GuestPtr<vdk::be_f32>(kLevels + 4),
+      vdk::GuestPtr<vdk::be_f32>(kLevels + 8), vdk::GuestPtr<vdk::be_f32>(kLevels + 12),
+      vdk::GuestPtr<vdk::be_f32>(kLevels + 16)};
+  struct Case {
+    float top;
+    bool left_louder;
+  };
+  for (const Case c : {Case{-1.0f, true}, Case{1.0f, false}}) {
+    sb::kAudio3DListener->orient_top.z = c.top;
+    for (const float pan : {0.0f, 1.0f}) {
+      sb::Emitter3DSetParameters(kEmitterPtr, pan, 1.0f);
+      ASSERT_TRUE(sb::Emitter3DApply(kEmitterPtr, voice, 1));
+      const float left = ReadFloat(matrix_) + ReadFloat(matrix_ + 16);
+      const float right = ReadFloat(matrix_ + 4) + ReadFloat(matrix_ + 20);
+      sb::StereoBalanceLevels(0, 0, pan, levels);
+      const bool law_left = ReadFloat(kLevels) > ReadFloat(kLevels + 4);
+      EXPECT_EQ(left > right, pan == 0.0f ? c.left_louder : !c.left_louder) << c.top << " " << pan;
+      EXPECT_EQ(left > right == law_left, c.top < 0.0f) << c.top << " " << pan;
+    }
+  }
   sb::VoiceDestroy(voice);
 }
 

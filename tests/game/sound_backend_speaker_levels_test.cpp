@@ -94,6 +94,20 @@ TEST_F(SoundBackendLevelLawsTest, CentreValuesAndNaN) {
   EXPECT_TRUE(std::isnan(ReadFloat(kOut + 4)));
 }
 
+// The centre the laws compare with and average by is the image's word at 0x820056A8, not a
+// value of their own: a planted 0.25 moves the balance's turning point and halves the mean.
+TEST_F(SoundBackendLevelLawsTest, TheCentreIsTheImagesWord) {
+  PlantFloat(kCentreWord, 0.25f);
+  sb::StereoBalanceLevels(0, 0, 0.3f, kOutputs);  // above 0.25: the left front is lowered
+  EXPECT_EQ(ReadFloat(kOut), 2.0f * (1.0f - 0.3f));
+  EXPECT_EQ(ReadFloat(kOut + 4), 1.0f);
+  sb::CollapsedBalanceLevels(0, 0, 0.3f, kOutputs);
+  EXPECT_EQ(ReadFloat(kOut), (2.0f * (1.0f - 0.3f) + 1.0f) * 0.25f);
+  sb::QuadPanLevels(0, 0, 0.0f, 0.3f, kOutputs);  // fader above 0.25: the rears are scaled
+  EXPECT_EQ(ReadFloat(kOut), 1.0f);
+  EXPECT_EQ(ReadFloat(kOut + 12), 1.0f * ((1.0f - 0.3f) * 2.0f));
+}
+
 // ---- Interleaving
 
 constexpr uint32_t kChannelBuffers = 0x82629000;  // the array of channel addresses

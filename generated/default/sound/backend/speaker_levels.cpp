@@ -70,7 +70,7 @@ void StereoBalanceLevels(uint32_t /*unused0*/, uint32_t /*unused1*/, float pan,
   StoreWord(out.rear_left, kAudio3DZero);
   StoreWord(out.rear_right, kAudio3DZero);
   const float one = *kAudio3DOne;
-  if (pan > kPanCentre) {
+  if (pan > *kPanCentre) {
     *out.front_left = kPanSlope * (one - pan);
     StoreWord(out.front_right, kAudio3DOne);
   } else {
@@ -86,7 +86,7 @@ void QuadPanLevels(uint32_t unused0, uint32_t unused1, float pan, float fader,
   StoreWord(out.rear_left, out.front_left);
   StoreWord(out.rear_right, out.front_right);
   const float k = (*kAudio3DOne - fader) * kPanSlope;
-  if (fader > kPanCentre) {
+  if (fader > *kPanCentre) {
     *out.rear_left = *out.rear_left * k;
     *out.rear_right = *out.rear_right * k;
   } else {
@@ -99,7 +99,7 @@ void CollapsedBalanceLevels(uint32_t unused0, uint32_t unused1, float pan,
                             const SpeakerLevelOutputs& out) {
   vdk::guest::Enter<"CollapsedBalanceLevels">();
   StereoBalanceLevels(unused0, unused1, pan, out);
-  const float m = (*out.front_left + *out.front_right) * kPanCentre;
+  const float m = (*out.front_left + *out.front_right) * *kPanCentre;
   *out.front_left = m;
   *out.front_right = m;
 }
