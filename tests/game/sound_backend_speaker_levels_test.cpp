@@ -163,6 +163,32 @@ TEST_F(SoundBackendSpeakerLevelsTest, InterleavingStereoSamplesGivesLeftRightPai
   EXPECT_EQ(ReadU16(kInterleaved), 0x1000);
 }
 
+// Counts whose interleaved range exceeds the 4 GiB address space, or zero-byte samples with
+// counts near 2^32 (about 2^64 empty copies), return at once without writing anything.
+TEST_F(SoundBackendSpeakerLevelsTest, HugeCountsReturnAtOnceWithoutWriting) {
+  PlantU32(kChannelBuffers, kChannelData);
+  PlantU32(kChannelBuffers + 4, kChannelData + 0x400);
+  PlantU16(kChannelData, 0x1234);
+  PlantU16(kInterleaved, 0xBEEF);
+  struct Case {
+    uint32_t channels, size, frames;
+  };
+  const Case cases[] = {{0xFFFFFFFF, 0, 0xFFFFFFFF},
+                        {2, 2, 0x40000001},
+                        {0x80000000, 4, 2},
+                        {0xFFFFFFFF, 0xFFFFFFFF, 1},
+                        {2, 0x80000001, 1}};
+  for (const Case& c : cases) {
+    sb::InterleaveChannels(c.channels, c.size, c.frames, kChannelBuffers, kInterleaved);
+    sb::DeinterleaveChannels(c.channels, c.size, c.frames, kInterleaved, kChannelBuffers);
+    EXPECT_EQ(ReadU16(kInterleaved), 0xBEEF) << c.channels << " " << c.size << " " << c.frames;
+    EXPECT_EQ(ReadU16(kChannelData), 0x1234) << c.channels << " " << c.size << " " << c.frames;
+  }
+  // Exactly the address space is still walked: one frame of 2 x 2 bytes, as before.
+  sb::InterleaveChannels(2, 2, 1, kChannelBuffers, kInterleaved);
+  EXPECT_EQ(ReadU16(kInterleaved), 0x1234);
+}
+
 // ---- Curves: x in [0, 1] picks entry x x 127 of 128
 
 TEST_F(SoundBackendSpeakerLevelsTest, CurveAFollowsItsInputAndHoldsItsEndsBeyondThem) {
@@ -192,6 +218,9 @@ TEST_F(SoundBackendSpeakerLevelsTest, CurveBComparesItsTruncatedIndexWithTheEnds
   EXPECT_EQ(sb::CurveLookupB(1e30f), last);  // saturates to INT32_MAX
   EXPECT_EQ(sb::CurveLookupB(-1.0f), first);
   EXPECT_EQ(sb::CurveLookupB(std::numeric_limits<float>::quiet_NaN()), first);
+  // Index 1 is the table's second entry, not the last (1.0 x the scale is not above 1.0 ...
+  // only an index of 2 or more is).
+  EXPECT_NE(sb::CurveLookupB(1.5f / 127.0f), last);
   EXPECT_LE(first, sb::CurveLookupB(1.5f / 127.0f));
 }
 

@@ -46,8 +46,14 @@ void StoreWord(vdk::GuestPtr<vdk::be_f32> field, vdk::GuestPtr<vdk::be_f32> sour
 
 // Frame by frame, channel by channel: size bytes between the interleaved cursor and the channel
 // buffer's frame, toward the cursor when interleaving.
+// A walk whose interleaved range is larger than the 4 GiB address space (it would wrap and
+// rewrite guest memory over and over) or that copies no bytes does nothing.
 void WalkInterleaved(uint32_t channels, uint32_t size, uint32_t frames, uint32_t interleaved,
                      uint32_t buffers, bool interleave) {
+  constexpr uint64_t kAddressSpace = uint64_t{1} << 32;
+  if (channels == 0 || size == 0 || frames == 0) return;
+  const uint64_t frame_bytes = uint64_t{channels} * size;
+  if (frame_bytes > kAddressSpace || frames > kAddressSpace / frame_bytes) return;
   uint32_t cursor = interleaved;
   for (uint32_t f = 0; f < frames; ++f) {
     for (uint32_t k = 0; k < channels; ++k) {
