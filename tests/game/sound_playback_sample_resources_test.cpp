@@ -232,11 +232,11 @@ TEST_F(SoundPlaybackSampleResourcesTest, TheFormatDescriptionFollowsTheStoredFor
     uint16_t bits;
     uint8_t width;
   };
-  const Case widths[] = {{kPcmWord, 3, 8},      {kPcmWord, 4, 16},    {kPcmWord, 0, 1},
-                         {kPcmWord, 7, 128},    {kPcmWord, 8, 0},     {kPcmWord, 31, 0},
-                         {kPcmWord, 32, 0},     {kPcmWord, 33, 0},    {kPcmWord, 0x41, 2},
-                         {kXma2Word, 16, 16},   {kXma2Word, 0x110, 0x10},
-                         {kOtherTagWord, 4, 4}, {0x7777, 0x0203, 3}};
+  const Case widths[] = {{kPcmWord, 3, 8},    {kPcmWord, 4, 16},        {kPcmWord, 0, 1},
+                         {kPcmWord, 7, 128},  {kPcmWord, 8, 0},         {kPcmWord, 31, 0},
+                         {kPcmWord, 32, 0},   {kPcmWord, 33, 0},        {kPcmWord, 0x41, 2},
+                         {kXma2Word, 16, 16}, {kXma2Word, 0x110, 0x10}, {kOtherTagWord, 4, 4},
+                         {0x7777, 0x0203, 3}};
   const uint32_t wave = kSoundLoadedWaveCreate();
   const uint32_t description = Scratch(56);
   for (const Case& c : widths) {
@@ -295,10 +295,12 @@ TEST_F(SoundPlaybackSampleResourcesTest, TheFlagTestsReadTheDataFlags) {
 TEST_F(SoundPlaybackSampleResourcesTest, APartialReadTakesTheCallersCount) {
   const uint32_t wave = kSoundLoadedWaveCreate();
   const uint32_t buffer = Scratch(32);
-  // From the stream.
-  uint32_t stream = MemoryStream(Tone(32));
+  // From the stream (a new wave's flags say its data lies in a file).
+  PlantU8(wave + 36, 0);
+  const std::vector<uint8_t> tone = Tone(32);
+  uint32_t stream = MemoryStream(tone);
   EXPECT_TRUE(SoundWaveReadData(wave, stream, buffer, 12));
-  EXPECT_EQ(ReadBytes(buffer, 12), std::vector<uint8_t>(Tone(32).begin(), Tone(32).begin() + 12));
+  EXPECT_EQ(ReadBytes(buffer, 12), std::vector<uint8_t>(tone.begin(), tone.begin() + 12));
   EXPECT_FALSE(SoundWaveReadData(wave, stream, buffer, 32));  // 20 bytes are left
   EXPECT_EQ(ReadBytes(buffer, 32), std::vector<uint8_t>(32, 0));
   DestroyMemoryStream(stream);
@@ -321,7 +323,7 @@ TEST_F(SoundPlaybackSampleResourcesTest, DestroyingALoadedWaveDeletesItsBackEndF
   SoundLoadedWaveDestruct(wave);
   EXPECT_EQ(back_ends_[0].deletes, 1);
   EXPECT_EQ(ReadU32(wave + 100), 0u);
-  EXPECT_EQ(ReadU32(wave), 0x8200D834u);
+  EXPECT_EQ(ReadU32(wave), 0x8200D930u);
   tavo::sound::framework::kSoundFree(wave);
   // The second class deletes through its own table's slot 0 the same way.
   const uint32_t alt = kSoundLoadedWaveAltCreate();

@@ -89,8 +89,7 @@ class WaveFileName {
 
 // Reads count bytes from the wave's data offset of the file the name gives, resolved against
 // the folder of the file being loaded (the load scope registered for the stream).
-bool ReadNamedFile(uint32_t wave, uint32_t stream, uint32_t name, uint32_t buffer,
-                   uint32_t count) {
+bool ReadNamedFile(uint32_t wave, uint32_t stream, uint32_t name, uint32_t buffer, uint32_t count) {
   if (streams::StreamFailed(stream)) {
     RefuseWaveData("the name of its file is cut short");
     return false;
@@ -102,8 +101,7 @@ bool ReadNamedFile(uint32_t wave, uint32_t stream, uint32_t name, uint32_t buffe
   }
   vdk::guest::StackLocal<std::array<vdk::be_u8, kWavePathSize>> path;
   const uint32_t loading = At<fw::SoundString>(scope).text;
-  if (motion::animation::kResolveRelativePath(loading, name, path.address(), kWavePathSize) !=
-      0) {
+  if (motion::animation::kResolveRelativePath(loading, name, path.address(), kWavePathSize) != 0) {
     RefuseWaveData("the path of its file is refused");
     return false;
   }

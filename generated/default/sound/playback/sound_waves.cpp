@@ -50,8 +50,8 @@ void ReadLabels(uint32_t stream, vdk::GuestPtr<fw::SoundTree> table, uint32_t co
     label->key = static_cast<int32_t>(streams::ReadStreamU32(stream));
     label->text.text = fw::SoundEmptyBuffer();
     streams::kStreamReadString(stream, LabelTextAddress(label.address()));
-    if (!streams::StreamFailed(stream)) fw::SoundTreeInsert(table, kSoundWaveLabelTree,
-                                                            label.address());
+    if (!streams::StreamFailed(stream))
+      fw::SoundTreeInsert(table, kSoundWaveLabelTree, label.address());
     fw::kSoundStringRelease(fw::SoundStringPtr(LabelTextAddress(label.address())));
   }
 }
