@@ -47,10 +47,12 @@ TEST_F(SoundBackendEmitterTest, InitClearsTheRecordAndSetsOrientationCurveAndAPo
   sb::Emitter3DInit(kEmitterPtr);
   const std::vector<std::pair<uint32_t, float>> floats = {
       {4, 0.0f},  {8, 1.0f},  {12, 0.0f},  // front
-      {16, 0.0f}, {20, 0.0f}, {24, 1.0f},  // top (the up component is the image's 1.0)
+      {16, 0.0f}, {20, 0.0f},              // top, then its up component: the listener's
   };
   for (const auto& [offset, value] : floats)
     EXPECT_EQ(ReadFloat(kEmitter + offset), value);
+  EXPECT_EQ(ReadU32(kEmitter + 24), ReadU32(sb::kAudio3DUp.address()));
+  EXPECT_EQ(std::fabs(ReadFloat(kEmitter + 24)), 1.0f);
   EXPECT_EQ(ReadU32(kEmitter + 72), sb::kFlatDistanceCurve.address());
   EXPECT_GT(ReadFloat(kEmitter + 92), 0.0f);  // the layer refuses a scaler of 0 or below
   for (uint32_t offset = 28; offset < 100; offset += 4) {

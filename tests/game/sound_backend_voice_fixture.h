@@ -49,6 +49,7 @@ class SoundBackendVoiceTest : public SoundAllocTest {
     PlantFloat(0x82005390, 0.0f);
     PlantFloat(0x82005388, 1.0f);
     PlantFloat(kCentreWord, 0.5f);
+    PlantFloat(0x82005DBC, -1.0f);  // the image's -1.0 (an up component)
     PlantU32(kRecordingVoice, kRecordingTable);
     for (uint32_t slot = 0; slot < 30; ++slot) {
       PlantU32(kRecordingTable + 4 * slot, kRecordingCode + 4 * slot);
