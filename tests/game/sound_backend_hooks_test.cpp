@@ -1,7 +1,10 @@
 // The framework's hooks into the back end: the per-frame update pumps the stream buffers before
 // it fires the due timers, the process hook only pumps, and the shutdown hook stops the mixer
 // thread, releases the engine and frees the pump's lock (word 0x8288B0DC), answering 1.
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "game/sound_memory_fixture.h"
 #include "sound/backend/audio_engine_api.h"
 #include "sound/backend/backend_hooks_api.h"
+#include "sound/backend/mixer_voices_api.h"
 #include "sound/framework/sound_locks_api.h"
 #include "sound/playback/output_services_api.h"
 #include "sound/playback/sound_timers_api.h"
@@ -43,6 +47,13 @@ class SoundBackEndHooksTest : public SoundMemoryTest {
     RegisterDouble(fw::kFreeSoundLock, [this](uint32_t lock) {
       events_.push_back("lock " + std::to_string(lock == 0x82C00010));
     });
+  }
+
+  void TearDown() override {
+    be::SoundBackendShutdown();  // stops a mixer thread and an engine a failed case left
+    xa::SetOutputFactory(nullptr);
+    xa::SetProcessingThreads(true);
+    SoundMemoryTest::TearDown();
   }
 
   std::vector<std::string> events_;
@@ -78,8 +89,54 @@ TEST_F(SoundBackEndHooksTest, ShutdownReleasesTheEngineAndFreesThePumpLock) {
   events_.clear();
   EXPECT_EQ(pb::SoundOutputStop(), 1u);
   EXPECT_EQ(events_, std::vector<std::string>{"lock 1"});
-  xa::SetOutputFactory(nullptr);
-  xa::SetProcessingThreads(true);
+}
+
+// A voice playing on the real mixer thread while the output shuts down: the mixer thread is
+// stopped and waited for before the engine goes, so every call of a voice slot meets a live
+// engine and none comes after the shutdown.
+TEST_F(SoundBackEndHooksTest, ShutdownWithAVoicePlayingCallsNoSlotOnceTheEngineIsReleased) {
+  constexpr uint32_t kConfig = 0x82650200;
+  constexpr uint32_t kVoice = 0x82660000;
+  constexpr uint32_t kVoiceTable = 0x82660100;
+  constexpr uint32_t kSlotCode = 0x82100100;
+  constexpr uint32_t kVoiceList = 0x8288B22C;
+  constexpr uint32_t kMixerDoneEvent = 0x82C80404;
+  xa::SetOutputFactory([] { return std::unique_ptr<vdk::audio::AudioSystem>(); });
+  xa::SetProcessingThreads(false);
+  PlantFloat(0x828377B4, 343.5f);
+  std::mutex mu;
+  std::condition_variable updated;
+  std::vector<std::pair<uint32_t, bool>> calls;  // slot, engine alive at the call
+  for (uint32_t slot = 0; slot < 5; ++slot) {
+    PlantU32(kVoiceTable + 4 * slot, kSlotCode + 4 * slot);
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(
+        kSlotCode + 4 * slot, [&, slot](uint32_t, uint32_t) -> uint32_t {
+          std::lock_guard lock(mu);
+          const bool alive = ReadU32(kEngineWord) != 0 && xa::EngineCount() == 1;
+          calls.push_back({slot, alive});
+          updated.notify_all();
+          return 1;
+        });
+  }
+  PlantU32(kVoice + 0, kVoiceTable);
+  PlantU32(kVoice + 4, 2);  // playing
+  PlantU32(kVoiceList, kVoice);
+  be::kSoundOutputDescInit(vdk::GuestPtr<be::SoundBackendConfig>(kConfig));
+  ASSERT_TRUE(be::kSoundOutputOpen(vdk::GuestPtr<be::SoundBackendConfig>(kConfig)));
+  {
+    std::unique_lock lock(mu);
+    ASSERT_TRUE(
+        updated.wait_for(lock, std::chrono::seconds(30), [&] { return calls.size() >= 3; }));
+  }
+  EXPECT_EQ(be::SoundBackEndShutdownHook(), 1u);
+  EXPECT_EQ(ReadU32(kMixerDoneEvent), 0u);  // the thread was waited for
+  EXPECT_EQ(ReadU32(kEngineWord), 0u);
+  EXPECT_EQ(xa::EngineCount(), 0u);
+  std::lock_guard lock(mu);
+  for (const auto& [slot, alive] : calls) {
+    EXPECT_EQ(slot, 3u);
+    EXPECT_TRUE(alive);
+  }
 }
 
 }  // namespace

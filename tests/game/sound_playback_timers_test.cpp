@@ -91,11 +91,11 @@ TEST_F(SoundTimersTest, DueTicksAcrossTheWrapKeepTheirOrderAndDoNotFireEarly) {
   pb::kSoundTimerRunDue();
   ASSERT_EQ(fired_.size(), 1u);
   EXPECT_EQ(fired_[0].first, Timer(1));
+  // Past the wrap both are due: timer 1 (rescheduled to 0xFFFFFFFD) first, then timer 0.
   tick_ = 0x11;
   fired_.clear();
   pb::kSoundTimerRunDue();
-  ASSERT_EQ(fired_.size(), 1u);
-  EXPECT_EQ(fired_[0].first, Timer(0));
+  EXPECT_EQ(fired_, (std::vector<std::pair<uint32_t, uint32_t>>{{Timer(1), 1}, {Timer(0), 0}}));
 }
 
 // One timer: started at `start` with the period, then one pass at `tick`.

@@ -22,8 +22,6 @@ namespace {
 using vdk::GuestPtr;
 namespace xrecord = vdk::audio::xaudio2::record;
 
-constexpr uint32_t kMaxMatrixBytes = 0xFFFFFFFCu;
-
 GuestPtr<SoundBackendConfig> SoundOutputDescInit(GuestPtr<SoundBackendConfig> config) {
   vdk::guest::Enter(kSoundOutputDescInit);
   config->format.kind_tag = *kPcmCodecWord;
@@ -103,9 +101,8 @@ void InitAudio3D(uint32_t engine, uint32_t mastering_voice) {
   const uint32_t channel_mask =
       vdk::guest::At<vdk::be_u32>(details.address() + xrecord::kDetailsChannelMask);
   *kOutputChannelCount = channels;
-  // Room for a source of up to two channels; a size past 32 bits asks for the most there is.
-  const uint64_t bytes = uint64_t{channels} * 2 * sizeof(float);
-  const uint32_t size = bytes > kMaxMatrixBytes ? kMaxMatrixBytes : static_cast<uint32_t>(bytes);
+  // Room for a source of up to two channels (the channel count is 16 bits: no overflow).
+  const uint32_t size = channels * 2 * sizeof(float);
   const uint32_t matrix = vdk::crt::OperatorNewArray(size);
   *kAudio3DMatrix = matrix;
   const int32_t initialised =
