@@ -19,6 +19,7 @@
 #include <vdkruntime/audio/xaudio2.h>
 #include <vdkruntime/kernel/objects_critical_section.h>
 
+#include "audio_drop_output.h"
 #include "guest_pair_bench.h"
 #include "sound/backend/backend_api.h"
 #include "sound/backend/backend_records.h"
@@ -48,18 +49,6 @@ constexpr uint32_t kSlotCode = 0x82410100;     // code addresses of slot-bound f
 constexpr uint32_t kMixerPasses = 8;
 constexpr uint32_t kLayerPasses = 3;
 constexpr double kSoundNs = 16.0e6;
-
-class DropOutput final : public vdk::audio::AudioSystem {
- public:
-  std::string_view name() const override { return "drop"; }
-  bool Submit(std::span<const float> interleaved) override {
-    benchmark::DoNotOptimize(interleaved.data());
-    return true;
-  }
-  size_t queued_bytes() const override { return 0; }
-  void Pause() override {}
-  void Resume() override {}
-};
 
 // The image's constants, state words, codec words, preset formats and the back end's and
 // voices' method tables, as the game's image holds them.
@@ -112,7 +101,7 @@ struct Chain {
 void Setup(Chain& chain, uint32_t mono_waves) {
   vdk::memory::GuestMemory::Active()->Commit(kScratch, 0x00400000);
   xa::SetProcessingThreads(false);
-  xa::SetOutputFactory([] { return std::make_unique<DropOutput>(); });
+  xa::SetOutputFactory([] { return std::make_unique<tavo::bench::DropOutput>(); });
   PlantImage();
   vdk::guest::BindImageSlots(vdk::memory::GuestMemory::Active()->base());
   vdk::kernel::InitializeCriticalSection(be::kSoundMixerVoiceListLock);

@@ -143,15 +143,16 @@ inline std::array<double, 6> PanLaw(double x, double y) {
 // Where the back end puts a mono voice's emitter for a pan and a fader (single-precision steps
 // of double-precision operations), with the game data's constants.
 inline std::array<double, 2> EmitterPosition(float pan, float fader) {
+  constexpr float kCentre = 0.5f;  // the image's half, planted below
   const float angle = static_cast<float>(double{pan} * be::kPanAngleScale);
   const float c = static_cast<float>(std::cos(double{angle}));
   float s = static_cast<float>(std::sin(double{angle}));
   float d;
-  if (fader < be::kPanCentre) {
-    d = static_cast<float>(double{be::kPanCentre} - fader);
+  if (fader < kCentre) {
+    d = static_cast<float>(double{kCentre} - fader);
     s = -s;
   } else {
-    d = static_cast<float>(double{fader} - be::kPanCentre);
+    d = static_cast<float>(double{fader} - kCentre);
   }
   const float r = static_cast<float>(double{be::kPanSlope} * d);
   return {static_cast<float>(-double{c} * r), static_cast<float>(double{s} * r)};

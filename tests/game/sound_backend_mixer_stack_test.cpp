@@ -64,13 +64,14 @@ TEST_F(MixerStackTest, TheSlotsOfAPassFitTheThreadsStack) {
   EXPECT_EQ(high_ - low_, 0x10000u) << "the runtime rounds the 4,000 bytes up to 64 KB";
 
   // A mono voice positioned in 3D with its level and ratio, paused (released) and resumed.
+  // A new placement sets the matrix once (an unchanged one keeps it).
+  uint32_t count = Calls(kSetOutputMatrix);
   SendFloat(first, pb::kPlayerSetLevel, -3.0f);
   SendFloat(first, pb::kPlayerSetRatio, 1.25f);
   SendFloat(first, pb::kPlayerSetAuxA, 0.2f);
   SendFloat(first, pb::kPlayerSetAuxB, 0.1f);
   RunPasses(2);
-  uint32_t count = Calls(kSetOutputMatrix);
-  ASSERT_TRUE(WaitForCalls(kSetOutputMatrix, count, 2));
+  ASSERT_TRUE(WaitForCalls(kSetOutputMatrix, count));
   count = Calls(kDestroyVoice);
   Send(first, pb::kPlayerPause);
   ASSERT_TRUE(WaitForCalls(kDestroyVoice, count));

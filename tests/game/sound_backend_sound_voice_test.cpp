@@ -153,8 +153,8 @@ TEST_F(SoundBackendRecordedVoiceTest, AnUnchangedPositionKeepsTheMatrixTheVoiceH
   };
   // The first placement always sets the matrix, even at the emitter's initial position (the
   // origin, from fader 0.5); the same pan and fader again set nothing; any change sets it.
-  const Step steps[] = {{0.0f, 0.5f, true},   {0.0f, 0.5f, false}, {0.25f, 0.75f, true},
-                        {0.25f, 0.75f, false}, {0.5f, 0.75f, true},  {0.5f, 0.25f, true},
+  const Step steps[] = {{0.0f, 0.5f, true},    {0.0f, 0.5f, false}, {0.25f, 0.75f, true},
+                        {0.25f, 0.75f, false}, {0.5f, 0.75f, true}, {0.5f, 0.25f, true},
                         {0.5f, 0.25f, false}};
   for (const Step& step : steps) {
     ClearCalls();
