@@ -264,8 +264,8 @@ TEST_F(SoundPlaybackSampleResourcesTest, TheFormatDescriptionFollowsTheStoredFor
   BankBytes expected;
   expected.U32(kXma2Word).U32(2).U32(48000).U8(16).U8(0xAB).U16(0x2222).U32(0x11111111);
   expected.U16(0x3333).U16(0x4444).U32(0x55555555).U32(0x66666666).U32(0x77777777);
-  expected.Raw(std::vector<uint8_t>(17, 0xAB));  // the play and loop bounds are not carried
-  expected.U8(0xDD).U16(0xEEEE);
+  expected.U32(0x88888888).U32(0x99999999).U32(0xAAAAAAAA).U32(0xBBBBBBBB);  // play and loop
+  expected.U8(0xCC).U8(0xDD).U16(0xEEEE);
   EXPECT_EQ(ReadBytes(description, 56), expected.bytes);
   // PCM: the extension is left as it was.
   PlantU16(wave + 40, kPcmWord);
