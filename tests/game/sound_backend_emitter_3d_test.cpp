@@ -47,10 +47,12 @@ TEST_F(SoundBackendEmitterTest, InitClearsTheRecordAndSetsOrientationCurveAndAPo
   sb::Emitter3DInit(kEmitterPtr);
   const std::vector<std::pair<uint32_t, float>> floats = {
       {4, 0.0f},  {8, 1.0f},  {12, 0.0f},  // front
-      {16, 0.0f}, {20, 0.0f}, {24, 1.0f},  // top (the up component is the image's 1.0)
+      {16, 0.0f}, {20, 0.0f},              // top, then its up component: the listener's
   };
   for (const auto& [offset, value] : floats)
     EXPECT_EQ(ReadFloat(kEmitter + offset), value);
+  EXPECT_EQ(ReadU32(kEmitter + 24), ReadU32(sb::kAudio3DUp.address()));
+  EXPECT_EQ(std::fabs(ReadFloat(kEmitter + 24)), 1.0f);
   EXPECT_EQ(ReadU32(kEmitter + 72), sb::kFlatDistanceCurve.address());
   EXPECT_GT(ReadFloat(kEmitter + 92), 0.0f);  // the layer refuses a scaler of 0 or below
   for (uint32_t offset = 28; offset < 100; offset += 4) {
@@ -94,6 +96,19 @@ TEST_F(SoundBackendEmitterTest, CentreFaderIsOnTheListenerAndMirroredFadersDiffe
   sb::Emitter3DSetParameters(kEmitterPtr, 0.5f, 1.0f);
   EXPECT_NEAR(ReadFloat(kEmitter + 28), 0.0f, 1e-6f);
   EXPECT_EQ(ReadFloat(kEmitter + 32), 1.0f);
+}
+
+// The centre is the image's word at 0x820056A8: with 0.25 planted, a fader of 0.25 puts the
+// emitter on the listener and 0.75 gives radius 1.
+TEST_F(SoundBackendEmitterTest, TheFaderCentreIsTheImagesWord) {
+  PlantFloat(kCentreWord, 0.25f);
+  sb::Emitter3DInit(kEmitterPtr);
+  sb::Emitter3DSetParameters(kEmitterPtr, 0.5f, 0.25f);
+  EXPECT_EQ(std::fabs(ReadFloat(kEmitter + 32)), 0.0f);
+  sb::Emitter3DSetParameters(kEmitterPtr, 0.5f, 0.75f);
+  EXPECT_EQ(ReadFloat(kEmitter + 32), 1.0f);
+  sb::Emitter3DSetParameters(kEmitterPtr, 0.5f, 0.0f);  // below: behind, radius 0.5
+  EXPECT_EQ(ReadFloat(kEmitter + 32), -0.5f);
 }
 
 TEST_F(SoundBackendEmitterTest, ApplyGivesTheMatrixToTheMasteringVoiceWithTheOutputCount) {
@@ -183,6 +198,39 @@ TEST_F(SoundBackendEmitterOnLayerTest, PlacementsGiveTheLayersMatrixOnTheVoice) 
   // One side is heard, the other hardly.
   const float left = first[0] + first[4], right = first[1] + first[5];
   EXPECT_GT(std::fabs(left - right), 0.5f);
+  sb::VoiceDestroy(voice);
+}
+
+// The same pan gives matching speaker levels and 3D positions only when the listener's top is
+// (0, 0, -1): its right is top x front = (1, 0, 0), and pan 0 (x = -r) is heard on the left, as
+// the balance law puts it (left front 1, right front 0). With +1 the sides swap.
+TEST_F(SoundBackendEmitterOnLayerTest, PanZeroIsHeardOnTheSideTheBalanceLawGivesIt) {
+  const uint32_t format = PlantPcmFormat(0x82622000, 1, 48000);
+  const uint32_t voice = sb::CreateSoundSourceVoice(format, 0);
+  ASSERT_NE(voice, 0u);
+  sb::Emitter3DInit(kEmitterPtr);
+  constexpr uint32_t kLevels = 0x82628000;
+  const sb::SpeakerLevelOutputs levels{
+      vdk::GuestPtr<vdk::be_f32>(kLevels), vdk::GuestPtr<vdk::be_f32>(kLevels + 4),
+      vdk::GuestPtr<vdk::be_f32>(kLevels + 8), vdk::GuestPtr<vdk::be_f32>(kLevels + 12),
+      vdk::GuestPtr<vdk::be_f32>(kLevels + 16)};
+  struct Case {
+    float top;
+    bool left_louder;
+  };
+  for (const Case c : {Case{-1.0f, true}, Case{1.0f, false}}) {
+    sb::kAudio3DListener->orient_top.z = c.top;
+    for (const float pan : {0.0f, 1.0f}) {
+      sb::Emitter3DSetParameters(kEmitterPtr, pan, 1.0f);
+      ASSERT_TRUE(sb::Emitter3DApply(kEmitterPtr, voice, 1));
+      const float left = ReadFloat(matrix_) + ReadFloat(matrix_ + 16);
+      const float right = ReadFloat(matrix_ + 4) + ReadFloat(matrix_ + 20);
+      sb::StereoBalanceLevels(0, 0, pan, levels);
+      const bool law_left = ReadFloat(kLevels) > ReadFloat(kLevels + 4);
+      EXPECT_EQ(left > right, pan == 0.0f ? c.left_louder : !c.left_louder) << c.top << " " << pan;
+      EXPECT_EQ(left > right == law_left, c.top < 0.0f) << c.top << " " << pan;
+    }
+  }
   sb::VoiceDestroy(voice);
 }
 

@@ -144,6 +144,26 @@ TEST_F(SoundBackendRecordedVoiceTest,
   EXPECT_TRUE(sb::SoundVoiceAnswerTrue(VoiceAt(voice_)));
 }
 
+TEST_F(SoundBackendRecordedVoiceTest, AnUnchangedPositionKeepsTheMatrixTheVoiceHas) {
+  *sb::kOutputChannelCount = 6;
+  *sb::kAudio3DMatrix = 0x82625000;
+  struct Step {
+    float pan, fader;
+    bool sets_matrix;
+  };
+  // The first placement always sets the matrix, even at the emitter's initial position (the
+  // origin, from fader 0.5); the same pan and fader again set nothing; any change sets it.
+  const Step steps[] = {{0.0f, 0.5f, true},    {0.0f, 0.5f, false}, {0.25f, 0.75f, true},
+                        {0.25f, 0.75f, false}, {0.5f, 0.75f, true}, {0.5f, 0.25f, true},
+                        {0.5f, 0.25f, false}};
+  for (const Step& step : steps) {
+    ClearCalls();
+    EXPECT_TRUE(sb::SoundVoiceApply3D(VoiceAt(voice_), step.pan, step.fader));
+    EXPECT_EQ(Slots(), step.sets_matrix ? std::vector<uint32_t>{16} : std::vector<uint32_t>{})
+        << step.pan << " " << step.fader;
+  }
+}
+
 TEST_F(SoundBackendRecordedVoiceTest, SubmitPassesItsArgumentsThrough) {
   uint32_t record[9] = {};
   on_call_ = [&](const MethodCall& call) {

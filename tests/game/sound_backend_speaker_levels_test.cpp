@@ -94,6 +94,20 @@ TEST_F(SoundBackendLevelLawsTest, CentreValuesAndNaN) {
   EXPECT_TRUE(std::isnan(ReadFloat(kOut + 4)));
 }
 
+// The centre the laws compare with and average by is the image's word at 0x820056A8, not a
+// value of their own: a planted 0.25 moves the balance's turning point and halves the mean.
+TEST_F(SoundBackendLevelLawsTest, TheCentreIsTheImagesWord) {
+  PlantFloat(kCentreWord, 0.25f);
+  sb::StereoBalanceLevels(0, 0, 0.3f, kOutputs);  // above 0.25: the left front is lowered
+  EXPECT_EQ(ReadFloat(kOut), 2.0f * (1.0f - 0.3f));
+  EXPECT_EQ(ReadFloat(kOut + 4), 1.0f);
+  sb::CollapsedBalanceLevels(0, 0, 0.3f, kOutputs);
+  EXPECT_EQ(ReadFloat(kOut), (2.0f * (1.0f - 0.3f) + 1.0f) * 0.25f);
+  sb::QuadPanLevels(0, 0, 0.0f, 0.3f, kOutputs);  // fader above 0.25: the rears are scaled
+  EXPECT_EQ(ReadFloat(kOut), 1.0f);
+  EXPECT_EQ(ReadFloat(kOut + 12), 1.0f * ((1.0f - 0.3f) * 2.0f));
+}
+
 // ---- Interleaving
 
 constexpr uint32_t kChannelBuffers = 0x82629000;  // the array of channel addresses
@@ -149,6 +163,32 @@ TEST_F(SoundBackendSpeakerLevelsTest, InterleavingStereoSamplesGivesLeftRightPai
   EXPECT_EQ(ReadU16(kInterleaved), 0x1000);
 }
 
+// Counts whose interleaved range exceeds the 4 GiB address space, or zero-byte samples with
+// counts near 2^32 (about 2^64 empty copies), return at once without writing anything.
+TEST_F(SoundBackendSpeakerLevelsTest, HugeCountsReturnAtOnceWithoutWriting) {
+  PlantU32(kChannelBuffers, kChannelData);
+  PlantU32(kChannelBuffers + 4, kChannelData + 0x400);
+  PlantU16(kChannelData, 0x1234);
+  PlantU16(kInterleaved, 0xBEEF);
+  struct Case {
+    uint32_t channels, size, frames;
+  };
+  const Case cases[] = {{0xFFFFFFFF, 0, 0xFFFFFFFF},
+                        {2, 2, 0x40000001},
+                        {0x80000000, 4, 2},
+                        {0xFFFFFFFF, 0xFFFFFFFF, 1},
+                        {2, 0x80000001, 1}};
+  for (const Case& c : cases) {
+    sb::InterleaveChannels(c.channels, c.size, c.frames, kChannelBuffers, kInterleaved);
+    sb::DeinterleaveChannels(c.channels, c.size, c.frames, kInterleaved, kChannelBuffers);
+    EXPECT_EQ(ReadU16(kInterleaved), 0xBEEF) << c.channels << " " << c.size << " " << c.frames;
+    EXPECT_EQ(ReadU16(kChannelData), 0x1234) << c.channels << " " << c.size << " " << c.frames;
+  }
+  // Exactly the address space is still walked: one frame of 2 x 2 bytes, as before.
+  sb::InterleaveChannels(2, 2, 1, kChannelBuffers, kInterleaved);
+  EXPECT_EQ(ReadU16(kInterleaved), 0x1234);
+}
+
 // ---- Curves: x in [0, 1] picks entry x x 127 of 128
 
 TEST_F(SoundBackendSpeakerLevelsTest, CurveAFollowsItsInputAndHoldsItsEndsBeyondThem) {
@@ -178,6 +218,9 @@ TEST_F(SoundBackendSpeakerLevelsTest, CurveBComparesItsTruncatedIndexWithTheEnds
   EXPECT_EQ(sb::CurveLookupB(1e30f), last);  // saturates to INT32_MAX
   EXPECT_EQ(sb::CurveLookupB(-1.0f), first);
   EXPECT_EQ(sb::CurveLookupB(std::numeric_limits<float>::quiet_NaN()), first);
+  // Index 1 is the table's second entry, not the last (1.0 x the scale is not above 1.0 ...
+  // only an index of 2 or more is).
+  EXPECT_NE(sb::CurveLookupB(1.5f / 127.0f), last);
   EXPECT_LE(first, sb::CurveLookupB(1.5f / 127.0f));
 }
 

@@ -1,9 +1,9 @@
 // Fixtures of the back end's voice tests. SoundBackendVoiceTest: counted sound allocation on
-// checked heaps, the image words the back end reads (codec words, 0.0 and 1.0), and a recording
-// voice object: a source voice whose method slots are doubles that record each call (registers
-// r3 to r10 and f1) and answer a result the case chooses. SoundBackendLayerTest adds the audio
-// layer itself: an engine with a six-channel mastering voice at the back end's engine word, the
-// 3D state planted as the start-up leaves it, passes run by the test, the output captured.
+// checked heaps, the image words the back end reads (codec words, 0.0, 1.0, the centre 0.5), and a
+// recording voice object: a source voice whose method slots are doubles that record each call
+// (registers r3 to r10 and f1) and answer a result the case chooses. SoundBackendLayerTest adds the
+// audio layer itself: an engine with a six-channel mastering voice at the back end's engine word,
+// the 3D state planted as the start-up leaves it, passes run by the test, the output captured.
 #pragma once
 
 #include <cmath>
@@ -39,6 +39,7 @@ class SoundBackendVoiceTest : public SoundAllocTest {
   static constexpr uint32_t kRecordingTable = 0x82620100;
   static constexpr uint32_t kRecordingCode = 0x82400000;  // slot n's double at + 4 n
   static constexpr uint32_t kDesc = 0x82621000;           // a format description
+  static constexpr uint32_t kCentreWord = 0x820056A8;     // the pan and fader centre, 0.5
 
  protected:
   void SetUp() override {
@@ -47,6 +48,8 @@ class SoundBackendVoiceTest : public SoundAllocTest {
     PlantU32(0x8200C4E8, kXma2Tag);
     PlantFloat(0x82005390, 0.0f);
     PlantFloat(0x82005388, 1.0f);
+    PlantFloat(kCentreWord, 0.5f);
+    PlantFloat(0x82005DBC, -1.0f);  // the image's -1.0 (an up component)
     PlantU32(kRecordingVoice, kRecordingTable);
     for (uint32_t slot = 0; slot < 30; ++slot) {
       PlantU32(kRecordingTable + 4 * slot, kRecordingCode + 4 * slot);

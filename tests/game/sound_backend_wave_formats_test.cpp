@@ -19,6 +19,12 @@ using SoundBackendFormatsOnLayerTest = tavo::test::SoundBackendLayerTest;
 constexpr uint32_t kFirstPreset = 0x82837A08;
 constexpr uint32_t kLastPreset = 0x82837B16;
 
+// A number of this run's own, so a repeated run of the program meets new formats.
+uint32_t RunNumber() {
+  static uint32_t run = 0;
+  return ++run;
+}
+
 uint32_t Lookup(uint32_t desc) {
   return sb::kSoundFormatLookup(0, vdk::GuestPtr<sb::SoundFormatDesc>(desc));
 }
@@ -33,9 +39,27 @@ TEST_F(SoundBackendFormatsTest, EveryPresetChannelCountAndRateGivesItsTableEntry
     }
   }
   EXPECT_EQ(live_blocks_, 0);
-  // The preset is chosen by channel count and rate alone: the bits and block align are not read.
-  PlantDesc(kPcmTag, 1, 44100, 8, 1);
-  EXPECT_EQ(Lookup(kDesc), kFirstPreset + 18 * 2);
+  // The preset is chosen by channel count and rate alone: the bits and block align do not change
+  // the choice, but samples that are not 16-bit frames are said once per description.
+  {
+    const tavo::test::LogCapture log;
+    for (int i = 0; i < 2; ++i) {
+      PlantDesc(kPcmTag, 1, 44100, 8, 1);
+      EXPECT_EQ(Lookup(kDesc), kFirstPreset + 18 * 2);
+      PlantDesc(kPcmTag, 2, 22050, 16, 6);
+      EXPECT_EQ(Lookup(kDesc), kFirstPreset + 18 * 4);
+    }
+    size_t lines = 0;
+    for (const std::string& line : log.Lines())
+      if (line.find("takes the preset format") != std::string::npos) ++lines;
+    EXPECT_LE(lines, 2u);  // none when an earlier run of the program already said them
+    PlantDesc(kPcmTag, 4, 32000, 8, static_cast<uint16_t>(4 + RunNumber()));
+    EXPECT_EQ(Lookup(kDesc), kFirstPreset + 18 * 9);
+    lines = 0;
+    for (const std::string& line : log.Lines())
+      if (line.find("takes the preset format") != std::string::npos) ++lines;
+    EXPECT_GE(lines, 1u);
+  }
   // The corners the table's index rule names.
   PlantDesc(kPcmTag, 2, 44100, 16, 4);
   EXPECT_EQ(Lookup(kDesc), kFirstPreset + 18 * 6);

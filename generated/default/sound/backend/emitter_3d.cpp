@@ -53,12 +53,13 @@ void Emitter3DSetParameters(vdk::GuestPtr<X3DEmitterRecord> emitter, float pan, 
   const float angle = static_cast<float>(static_cast<double>(pan) * kPanAngleScale);
   const float c = static_cast<float>(vdk::crt::Cos(angle));
   float s = static_cast<float>(vdk::crt::Sin(angle));
+  const float centre = *kPanCentre;
   float d;
-  if (fader < kPanCentre) {
-    d = static_cast<float>(static_cast<double>(kPanCentre) - fader);
+  if (fader < centre) {
+    d = static_cast<float>(static_cast<double>(centre) - fader);
     s = -s;
   } else {
-    d = static_cast<float>(static_cast<double>(fader) - kPanCentre);
+    d = static_cast<float>(static_cast<double>(fader) - centre);
   }
   const float r = static_cast<float>(static_cast<double>(kPanSlope) * d);
   emitter->position.x = static_cast<float>(-(static_cast<double>(c) * r));

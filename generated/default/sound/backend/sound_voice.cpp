@@ -1,5 +1,7 @@
 // The sound voice and its base: construction with a source voice for a wave's format, its
 // destruction, play, stop, pause, volume and ratio, 3D placement, submission and samples played.
+#include <cstring>
+
 #include <vdk/guest/guest.h>
 #include <vdkruntime/own_entries.h>
 
@@ -179,8 +181,16 @@ bool SoundVoiceAnswerTrue(vdk::GuestPtr<SoundVoice> /*voice*/) {
 
 bool SoundVoiceApply3D(vdk::GuestPtr<SoundVoice> voice, float pan, float fader) {
   vdk::guest::Enter<"SoundVoiceApply3D">();
-  Emitter3DSetParameters(EmitterOf(voice), pan, fader);
-  Emitter3DApply(EmitterOf(voice), SourceOf(voice), voice->channel_count);
+  const vdk::GuestPtr<vdk::audio::X3DEmitterRecord> emitter = EmitterOf(voice);
+  const vdk::audio::X3DVectorRecord before = emitter->position;
+  // The emitter's channel count is 0 until its matrix was applied once.
+  const bool applied = emitter->channel_count != 0;
+  Emitter3DSetParameters(emitter, pan, fader);
+  // The listener, the output channels and the voice's format stay as they are for the voice's
+  // life, so an unchanged position gives the matrix the source voice already has: the
+  // calculation and the call are skipped (every update of a mono voice comes here).
+  if (applied && std::memcmp(&before, &emitter->position, sizeof before) == 0) return true;
+  Emitter3DApply(emitter, SourceOf(voice), voice->channel_count);
   return true;
 }
 
