@@ -11,12 +11,13 @@
 namespace tavo::sound::playback {
 
 // Stores interval, callback and argument and schedules the timer; returns it.
+// also: SoundTimerConstruct
 inline constexpr vdk::guest::Entry<0x8215F040,
                                    uint32_t(vdk::GuestPtr<SoundTimer> timer, uint32_t interval,
                                             uint32_t callback, uint32_t argument)>
     kSoundTimerStart;
 // Fires every timer that has come due (each rescheduled one interval after the tick of its
-// firing, before its callback runs). also: SoundTimerFireDue
+// firing, before its callback runs). also: SoundTimerFireDue, SoundTimerService
 inline constexpr vdk::guest::Entry<0x8215EFC8, void()> kSoundTimerRunDue;
 // Takes the timer out of the list and clears its links (a timer not in the list is left alone).
 inline constexpr vdk::guest::Entry<0x8215EEA8, void(vdk::GuestPtr<SoundTimer> timer)>
