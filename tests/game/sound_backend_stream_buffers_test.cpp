@@ -302,6 +302,23 @@ TEST_F(SoundStreamBuffersTest, ThePumpPutsStartedBuffersFirstNewestFirstAndDelet
   EXPECT_EQ(live_blocks_, 0);
 }
 
+// A buffer started twice before a pump links the pending list to itself: the pump's walk ends,
+// and the active list holds the buffer once, ending after it.
+TEST_F(SoundStreamBuffersTest, ABufferStartedTwiceDoesNotHangThePump) {
+  be::kSoundBackEndLockCreate();
+  const uint32_t b = Make(0, 4);
+  be::kSoundStreamBufferStart(GuestPtr<be::SoundStreamBuffer>(b));
+  be::kSoundStreamBufferStart(GuestPtr<be::SoundStreamBuffer>(b));
+  EXPECT_EQ(ReadU32(b + 100), b);
+  be::PumpSoundStreamBuffers();
+  be::PumpSoundStreamBuffers();
+  EXPECT_EQ(ReadU32(kActiveList), b);
+  EXPECT_EQ(ReadU32(b + 100), 0u);
+  EXPECT_EQ(ReadU32(kPendingList), 0u);
+  PlantU32(kActiveList, 0);
+  be::kSoundStreamBufferDelete(GuestPtr<be::SoundStreamBuffer>(b), 0);
+}
+
 TEST_F(SoundStreamBuffersTest, ThePumpLockIsFreedOnlyWhenThereIsOne) {
   be::kSoundBackEndLockDestroy();  // none: nothing freed
   EXPECT_TRUE(freed_locks_.empty());
