@@ -302,6 +302,20 @@ TEST_F(SoundStreamBuffersTest, ThePumpPutsStartedBuffersFirstNewestFirstAndDelet
   EXPECT_EQ(live_blocks_, 0);
 }
 
+// A reader's view without a format (0): the request is measured in the buffer's own frames,
+// nothing is read at address 0.
+TEST_F(SoundStreamBuffersTest, AViewWithoutAFormatIsMeasuredInTheBuffersFrames) {
+  const uint32_t b = Make(0, 4);
+  be::SoundStreamBufferRefill(GuestPtr<be::SoundStreamBuffer>(b));
+  PlantU32(kView, kOut);
+  PlantU32(kView + 4, 3);
+  PlantU32(kView + 8, 0);
+  be::kSoundStreamBufferRead(b + 4, GuestPtr<be::SoundBufferView>(kView), 0, kEnd);
+  EXPECT_EQ(ReadU32(kView + 4), 3u);
+  EXPECT_EQ(Filled(b), 4u);
+  be::kSoundStreamBufferDelete(GuestPtr<be::SoundStreamBuffer>(b), 0);
+}
+
 // A buffer started twice before a pump links the pending list to itself: the pump's walk ends,
 // and the active list holds the buffer once, ending after it.
 TEST_F(SoundStreamBuffersTest, ABufferStartedTwiceDoesNotHangThePump) {
