@@ -11,6 +11,7 @@
 #include "sound/backend/audio_engine_api.h"
 #include "sound/backend/image_words_records.h"
 #include "sound/backend/mixer_thread_api.h"
+#include "sound/backend/mixer_thread_records.h"
 #include "sound/backend/voice_operations_records.h"
 #include "sound/backend/wave_formats_records.h"
 #include "sound/framework/sound_memory_api.h"
@@ -43,8 +44,14 @@ VDK_GUEST_FUNCTION(kSoundOutputDescDestruct, SoundOutputDescDestruct);
 
 // The engine is started with the PCM format the configuration describes; the stored block align
 // is not used (it is computed from the bits and the channels).
+// A start while an earlier one still runs shuts that one down first: its mixer thread is stopped
+// and waited for before its engine goes, so no voice is updated on a released engine, and the
+// thread, its event and the locks are not made again while that thread may hold them.
 bool SoundOutputOpen(GuestPtr<SoundBackendConfig> config) {
   vdk::guest::Enter(kSoundOutputOpen);
+  if (*kAudioEngine != 0 || *kMasteringVoice != 0 || *kMixerDoneEvent != 0) {
+    SoundBackendShutdown();
+  }
   vdk::guest::StackLocal<WaveFormatRecord> format;
   const uint16_t channels = static_cast<uint16_t>(config->format.channel_count);
   const uint32_t rate = config->format.sample_rate;
