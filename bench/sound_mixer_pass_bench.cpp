@@ -88,6 +88,8 @@ struct HostVoice {
   uint32_t channels = 2;
   uint32_t source = 0;
   uint32_t emitter = 0;  // the layer's emitter record (guest memory, as the layer takes it)
+  bool placed = false;   // a matrix was set for the position below
+  float placed_x = 0.0f, placed_y = 0.0f;
 };
 
 struct HostMixer {
@@ -100,32 +102,41 @@ struct HostMixer {
   uint32_t outputs = 0;
 };
 
+// Sets the matrix of a mono voice for its pan and fader, as the back end does: an unchanged
+// position keeps the matrix the voice already has.
+bool HostPlace(HostMixer& m, HostVoice& v) {
+  const float angle = static_cast<float>(static_cast<double>(v.pan) * 3.14159265f);
+  const float c = static_cast<float>(vdk::crt::Cos(angle));
+  float s = static_cast<float>(vdk::crt::Sin(angle));
+  float d = v.fader - 0.5f;
+  if (v.fader < 0.5f) {
+    d = 0.5f - v.fader;
+    s = -s;
+  }
+  const float r = 2.0f * d;
+  const float x = -(c * r), y = s * r;
+  if (v.placed && x == v.placed_x && y == v.placed_y) return true;
+  v.placed = true;
+  v.placed_x = x;
+  v.placed_y = y;
+  const auto emitter = vdk::GuestPtr<vdk::audio::X3DEmitterRecord>(v.emitter);
+  emitter->position.x = x;
+  emitter->position.y = y;
+  emitter->position.z = 0.0f;
+  emitter->channel_count = 1;
+  const auto dsp = vdk::GuestPtr<vdk::audio::X3DDspSettingsRecord>(m.dsp);
+  dsp->source_channels = 1;
+  dsp->output_channels = m.outputs;
+  dsp->matrix = vdk::GuestPtr<vdk::be_f32>(m.matrix);
+  vdk::audio::X3DAudioCalculate(be::kAudio3DHandle, be::kAudio3DListener, emitter, 0x20021, dsp);
+  return xa::VoiceSetOutputMatrix(v.source, m.master, 1, m.outputs, m.matrix, 0) >= 0;
+}
+
 bool HostUpdate(HostMixer& m, HostVoice& v) {
   xa::SourceVoiceGetState(v.source, m.state_record, 0);
   if (vdk::guest::At<be::SourceVoiceStateRecord>(m.state_record).buffers_queued == 0) return false;
   if (v.paused != 0) return true;
-  if (v.channels == 1) {
-    const auto emitter = vdk::GuestPtr<vdk::audio::X3DEmitterRecord>(v.emitter);
-    const float angle = static_cast<float>(static_cast<double>(v.pan) * 3.14159265f);
-    const float c = static_cast<float>(vdk::crt::Cos(angle));
-    float s = static_cast<float>(vdk::crt::Sin(angle));
-    float d = v.fader - 0.5f;
-    if (v.fader < 0.5f) {
-      d = 0.5f - v.fader;
-      s = -s;
-    }
-    const float r = 2.0f * d;
-    emitter->position.x = -(c * r);
-    emitter->position.y = s * r;
-    emitter->position.z = 0.0f;
-    emitter->channel_count = 1;
-    const auto dsp = vdk::GuestPtr<vdk::audio::X3DDspSettingsRecord>(m.dsp);
-    dsp->source_channels = 1;
-    dsp->output_channels = m.outputs;
-    dsp->matrix = vdk::GuestPtr<vdk::be_f32>(m.matrix);
-    vdk::audio::X3DAudioCalculate(be::kAudio3DHandle, be::kAudio3DListener, emitter, 0x20021, dsp);
-    if (xa::VoiceSetOutputMatrix(v.source, m.master, 1, m.outputs, m.matrix, 0) < 0) return false;
-  }
+  if (v.channels == 1 && !HostPlace(m, v)) return false;
   if (xa::SourceVoiceSetFrequencyRatio(v.source, v.ratio, 0) < 0) return false;
   const float amplitude = static_cast<float>(vdk::crt::Pow(10.0, v.level * 0.05f));
   return xa::VoiceSetVolume(v.source, amplitude, 0) >= 0;

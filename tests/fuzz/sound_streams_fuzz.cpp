@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <set>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/files/file_system.h>
@@ -19,6 +18,7 @@
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
+#include "fuzz_sound_blocks.h"
 #include "fuzz_target.h"
 #include "image_constants.h"
 #include "sound/framework/framework_api.h"
@@ -27,6 +27,7 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
+using tavo::fuzz::SoundBlocks;
 namespace streams = tavo::sound::streams;
 namespace framework = tavo::sound::framework;
 using vdk::guest::At;
@@ -49,21 +50,6 @@ constexpr uint32_t kEmptyText = 0x82C018B0;
 constexpr uint32_t kPath = 0x82C018C0;  // 32 bytes
 constexpr char kGuestPath[] = "game:\\Sound\\DATA.bin";
 
-std::set<uint32_t>& SoundBlocks() {
-  static std::set<uint32_t> blocks;
-  return blocks;
-}
-uint32_t FuzzSoundAlloc(uint32_t size) {
-  const uint32_t block = vdk::heap::ProcessHeap()->Allocate(size == 0 ? 1 : size);
-  if (block != 0) SoundBlocks().insert(block);
-  return block;
-}
-void FuzzSoundFree(uint32_t block) {
-  if (block == 0) return;
-  FuzzCheck(SoundBlocks().erase(block) == 1, "the code frees a sound block it was given");
-  FuzzCheck(vdk::heap::ProcessHeap()->Free(block), "the code frees a live block");
-}
-
 uint32_t Word(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
@@ -75,10 +61,7 @@ class SoundStreamsWorld {
  public:
   SoundStreamsWorld() {
     uint8_t* base = world_.base();
-    vdk::runtime::WriteFunctionTable(base, framework::kSoundAlloc.kAddress,
-                                     vdk::guest::HostFunction<&FuzzSoundAlloc>());
-    vdk::runtime::WriteFunctionTable(base, framework::kSoundFree.kAddress,
-                                     vdk::guest::HostFunction<&FuzzSoundFree>());
+    tavo::fuzz::InstallFuzzSoundAllocator(base);
     // The image's tables of the three classes and the shared empty text.
     Put(streams::kSoundMemoryStreamTable, streams::kSoundMemoryStreamWrite.kAddress);
     Put(streams::kSoundMemoryStreamTable + 4, streams::kSoundMemoryStreamRead.kAddress);

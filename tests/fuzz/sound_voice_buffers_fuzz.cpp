@@ -4,13 +4,10 @@
 // filled with a count of its choosing, then a source voice of the layer is created for the
 // format and the wave buffer's block is submitted as one buffer (the record the wave playback
 // submits) and mixed. The fill never writes past the block (the rest of the block stays zero),
-// the size word keeps no size of 2^31 or more, the format info matches the format, the mix stays
-// finite, and every sound block, physical block and layer object is gone at the end of a run.
+// the size word keeps no size of 2^31 or more, the format info matches the format, the passes
+// run, and every sound block, physical block and layer object is gone at the end of a run.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <memory>
-#include <set>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/audio/xaudio2.h>
@@ -18,7 +15,9 @@
 #include <vdkruntime/kernel/objects_critical_section.h>
 
 #include "fuzz_guest_world.h"
+#include "fuzz_layer_voice.h"
 #include "fuzz_run_blocks.h"
+#include "fuzz_sound_blocks.h"
 #include "fuzz_target.h"
 #include "sound/backend/backend_api.h"
 #include "sound/backend/backend_records.h"
@@ -41,64 +40,19 @@ constexpr uint32_t kMaxWaveBytes = 1 << 18;  // sizes the physical heap serves
 constexpr uint32_t kPcmCodec = 0x00000001;   // the image's codec words, as planted here
 constexpr uint32_t kXma2Codec = 0x00000166;
 
-std::set<uint32_t>& SoundBlocks() {
-  static std::set<uint32_t> blocks;
-  return blocks;
-}
-uint32_t FuzzSoundAlloc(uint32_t size) {
-  const uint32_t block = vdk::heap::ProcessHeap()->Allocate(size == 0 ? 1 : size);
-  if (block != 0) SoundBlocks().insert(block);
-  return block;
-}
-void FuzzSoundFree(uint32_t block) {
-  if (block == 0) return;
-  FuzzCheck(SoundBlocks().erase(block) == 1, "the code frees a sound block it was given");
-  FuzzCheck(vdk::heap::ProcessHeap()->Free(block), "the code frees a live block");
-}
-
 uint32_t Word(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
-
-// An output that takes every pass and keeps nothing.
-class DiscardOutput final : public vdk::audio::AudioSystem {
- public:
-  std::string_view name() const override { return "discard"; }
-  bool Submit(std::span<const float>) override { return true; }
-  size_t queued_bytes() const override { return 0; }
-  void Pause() override {}
-  void Resume() override {}
-};
 
 class VoiceBuffersWorld {
  public:
   VoiceBuffersWorld() : world_(16, 4) {
     uint8_t* base = world_.base();
-    vdk::runtime::WriteFunctionTable(base, framework::kSoundAlloc.kAddress,
-                                     vdk::guest::HostFunction<&FuzzSoundAlloc>());
-    vdk::runtime::WriteFunctionTable(base, framework::kSoundFree.kAddress,
-                                     vdk::guest::HostFunction<&FuzzSoundFree>());
-    for (const xa::OwnEntry& entry : xa::OwnEntries())
-      vdk::runtime::WriteFunctionTable(base, entry.address, entry.function);
-    xa::SetOutputFactory([] { return std::make_unique<DiscardOutput>(); });
-    xa::SetProcessingThreads(false);
+    tavo::fuzz::InstallFuzzSoundAllocator(base);
+    tavo::fuzz::InstallFuzzAudioLayer(base);
     *backend::kPcmCodecWord = kPcmCodec;
     *backend::kXma2CodecWord = kXma2Codec;
-    // The preset records: entry 4 x channel index + rate index, 16-bit PCM.
-    for (uint32_t c = 0; c < 4; ++c) {
-      for (uint32_t r = 0; r < 4; ++r) {
-        const uint32_t at = backend::kPresetWaveFormatsFirst + 18 * (4 * c + r);
-        auto& format = At<backend::WaveFormatRecord>(at);
-        const uint32_t channels = backend::kPresetChannelCounts[c];
-        format.format_tag = 1;
-        format.channels = static_cast<uint16_t>(channels);
-        format.samples_per_second = backend::kPresetSampleRates[r];
-        format.block_align = static_cast<uint16_t>(2 * channels);
-        format.avg_bytes_per_second = 2 * channels * backend::kPresetSampleRates[r];
-        format.bits_per_sample = 16;
-        format.extra_size = 0;
-      }
-    }
+    tavo::fuzz::PlantPresetWaveFormats();
     vdk::kernel::InitializeCriticalSection(backend::kSoundBackEndVoiceLock);
   }
 
@@ -106,7 +60,7 @@ class VoiceBuffersWorld {
     blocks_.Begin();
     const uint32_t physical_before = vdk::heap::PhysicalHeap()->Stats().live_blocks;
     if (size >= kHeaderBytes) Operate(input, size);
-    FuzzCheck(SoundBlocks().empty(), "every sound block of the run is freed");
+    FuzzCheck(tavo::fuzz::SoundBlocks().empty(), "every sound block of the run is freed");
     FuzzCheck(vdk::heap::PhysicalHeap()->Stats().live_blocks == physical_before,
               "every data block of the run is freed");
     FuzzCheck(xa::EngineCount() == 0, "the engine is released");
@@ -172,41 +126,12 @@ class VoiceBuffersWorld {
       FuzzCheck(At<vdk::be_u32>(info + 4) == 0, "empty format info without a format");
     }
 
-    if (format != 0 && block != 0) Play(format, buffer, block, kept_size, passes);
-    backend::kSoundBufferBackEndDelete(back_end, 1);
-  }
-
-  // The layer's voice for the format with the buffer's block as one buffer, mixed.
-  void Play(uint32_t format, uint32_t buffer, uint32_t block, uint32_t bytes, uint32_t passes) {
-    const uint32_t out = blocks_.Block(12);
-    using CreateEngine = int32_t(uint32_t, uint32_t, uint32_t);
-    const uint32_t create = xa::OwnEntries().back().address;
-    FuzzCheck(vdk::guest::Call<CreateEngine>(create, out, 0u, 0x20u) == 0, "an engine");
-    const uint32_t engine = At<vdk::be_u32>(out);
-    const int32_t master = vdk::guest::CallMethod<int32_t(uint32_t, uint32_t, uint32_t, uint32_t,
-                                                          uint32_t, uint32_t, uint32_t)>(
-        xa::slot::kCreateMasteringVoice, engine, out + 4, 0u, 0u, 0u, 0u, 0u);
-    FuzzCheck(master == 0, "a mastering voice");
-    const int32_t made = vdk::guest::CallMethod<int32_t(uint32_t, uint32_t, uint32_t, uint32_t,
-                                                        float, uint32_t, uint32_t, uint32_t)>(
-        xa::slot::kCreateSourceVoice, engine, out + 8, format, 0u, 2.0f, 0u, 0u, 0u);
-    if (made >= 0) {
-      const uint32_t voice = At<vdk::be_u32>(out + 8);
-      const uint32_t record = blocks_.Block(36);
+    if (format != 0 && block != 0) {
       const bool looping =
           backend::SoundWaveIsLooping(vdk::GuestPtr<backend::SoundWaveBuffer>(buffer)) != 0;
-      const uint32_t words[9] = {0x40, bytes, block, 0, 0, 0, 0, looping ? 255u : 0u, 0};
-      for (uint32_t i = 0; i < 9; ++i)
-        At<vdk::be_u32>(record + 4 * i) = words[i];
-      vdk::guest::CallMethod<int32_t(uint32_t, uint32_t, uint32_t)>(xa::slot::kSubmitSourceBuffer,
-                                                                    voice, record, 0u);
-      vdk::guest::CallMethod<int32_t(uint32_t, uint32_t, uint32_t)>(xa::slot::kStart, voice, 0u,
-                                                                    0u);
-      for (uint32_t p = 0; p < passes; ++p)
-        FuzzCheck(xa::RunPass(engine), "a pass");
-      vdk::guest::CallMethod<void(uint32_t)>(xa::slot::kDestroyVoice, voice);
+      tavo::fuzz::PlayOnLayer(blocks_, format, block, kept_size, looping, passes);
     }
-    vdk::guest::CallMethod<int32_t(uint32_t)>(xa::slot::kRelease, engine);
+    backend::kSoundBufferBackEndDelete(back_end, 1);
   }
 
   tavo::fuzz::GuestFuzzWorld world_;

@@ -5,21 +5,24 @@
 // buffer takes its format from the format lookup. A wave gets a back end only when its data
 // could all be read, its size fits the wave buffer and the back end's buffer holds exactly the
 // data's size; the format lookup answers for the wave's description and its format is released;
-// deleting the wave frees every sound block and physical block of the run. The checking heap
+// the loaded buffer is played on the audio layer as one submitted buffer; deleting the wave
+// frees every sound block of the run and the engine is released. The checking heap
 // catches any write past a block.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/function_table.h>
+#include <vdkruntime/kernel/objects_critical_section.h>
 
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"
+#include "fuzz_layer_voice.h"
 #include "fuzz_run_blocks.h"
+#include "fuzz_sound_blocks.h"
 #include "fuzz_target.h"
 #include "image_constants.h"
 #include "sound/backend/backend_api.h"
@@ -31,6 +34,7 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
+using tavo::fuzz::SoundBlocks;
 namespace backend = tavo::sound::backend;
 namespace framework = tavo::sound::framework;
 namespace playback = tavo::sound::playback;
@@ -52,21 +56,6 @@ constexpr char kBankPath[] = "game:\\sound\\bank.bnk";
 constexpr uint32_t kLoadedWaveTable = 0x8200A444;
 constexpr uint32_t kLoadedWaveDeleteSlot = 0x82170100;
 
-std::set<uint32_t>& SoundBlocks() {
-  static std::set<uint32_t> blocks;
-  return blocks;
-}
-uint32_t FuzzSoundAlloc(uint32_t size) {
-  const uint32_t block = vdk::heap::ProcessHeap()->Allocate(size == 0 ? 1 : size);
-  if (block != 0) SoundBlocks().insert(block);
-  return block;
-}
-void FuzzSoundFree(uint32_t block) {
-  if (block == 0) return;
-  FuzzCheck(SoundBlocks().erase(block) == 1, "the code frees a sound block it was given");
-  FuzzCheck(vdk::heap::ProcessHeap()->Free(block), "the code frees a live block");
-}
-
 void Put(uint32_t address, uint32_t value) {
   At<vdk::be_u32>(address) = value;
 }
@@ -81,10 +70,9 @@ class WaveDataWorld {
  public:
   WaveDataWorld() {
     uint8_t* base = world_.base();
-    vdk::runtime::WriteFunctionTable(base, framework::kSoundAlloc.kAddress,
-                                     vdk::guest::HostFunction<&FuzzSoundAlloc>());
-    vdk::runtime::WriteFunctionTable(base, framework::kSoundFree.kAddress,
-                                     vdk::guest::HostFunction<&FuzzSoundFree>());
+    tavo::fuzz::InstallFuzzSoundAllocator(base);
+    tavo::fuzz::InstallFuzzAudioLayer(base);
+    tavo::fuzz::PlantPresetWaveFormats();
     PlantTables();
     vdk::guest::Registry::Global().BindImageSlots(base);
     At<uint8_t>(kEmptyText) = 0;
@@ -99,6 +87,8 @@ class WaveDataWorld {
     roots.game_data = folder_.path();
     vdk::files::FileSystem::Get().Configure(roots);
     streams::InitSoundFileCacheLock();
+    // The back ends' voice-list lock, made by the engine's start-up in the game.
+    vdk::kernel::InitializeCriticalSection(backend::kSoundBackEndVoiceLock);
     config_ = streams::kGetSerialConfig();
     // What lives for the process: the id registry and the tree lock.
     framework::kGetSoundIdRegistry();
@@ -110,36 +100,36 @@ class WaveDataWorld {
     blocks_.Begin();
     if (size >= kHeaderBytes) Load(input, size);
     FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
+    FuzzCheck(vdk::audio::xaudio2::EngineCount() == 0, "the engine is released");
     blocks_.End();
   }
 
  private:
   // The image's method tables the chain calls through.
   static void PlantTables() {
-    PutWords(streams::kSoundMemoryStreamTable, {streams::kSoundMemoryStreamWrite.kAddress,
-                                                streams::kSoundMemoryStreamRead.kAddress});
+    PutWords(streams::kSoundMemoryStreamTable,
+             {streams::kSoundMemoryStreamWrite.kAddress, streams::kSoundMemoryStreamRead.kAddress});
     PutWords(streams::kSoundMemoryStreamBasePartTable,
              {streams::kSoundMemoryStreamDeleteThunk.kAddress,
               streams::kSoundMemoryStreamTellThunk.kAddress,
               streams::kSoundMemoryStreamSeekThunk.kAddress});
     Put(streams::kSoundMemoryStreamOffsetTable + 4, streams::kSoundMemoryStreamBaseDistance);
     Put(streams::kSoundFileStreamTable + 4, streams::kSoundFileStreamRead.kAddress);
-    PutWords(streams::kSoundFileStreamBaseTable,
-             {streams::kSoundFileStreamDeleteThunk.kAddress,
-              streams::kSoundFileStreamTellThunk.kAddress,
-              streams::kSoundFileStreamSeekThunk.kAddress});
+    PutWords(streams::kSoundFileStreamBaseTable, {streams::kSoundFileStreamDeleteThunk.kAddress,
+                                                  streams::kSoundFileStreamTellThunk.kAddress,
+                                                  streams::kSoundFileStreamSeekThunk.kAddress});
     Put(streams::kSoundFileStreamOffsetTable + 4, streams::kSoundFileStreamBasePart - 4);
-    PutWords(streams::kSerialConfigTable, {streams::kSerialConfigFind.kAddress,
-                                           streams::kSerialConfigRemove.kAddress,
-                                           streams::kSerialConfigRegister.kAddress});
+    PutWords(streams::kSerialConfigTable,
+             {streams::kSerialConfigFind.kAddress, streams::kSerialConfigRemove.kAddress,
+              streams::kSerialConfigRegister.kAddress});
     // The registered object's and the loaded wave's slots: delete, class, -, -, set id.
     PutWords(framework::kRegisteredSoundObjectTable,
              {framework::kRegisteredSoundObjectDelete.kAddress,
               framework::kRegisteredSoundObjectGetClassRecord.kAddress, 0, 0,
               framework::kRegisteredSoundObjectSetId.kAddress});
-    PutWords(kLoadedWaveTable, {kLoadedWaveDeleteSlot,
-                                framework::kRegisteredSoundObjectNextClassRecord.kAddress, 0, 0,
-                                framework::kRegisteredSoundObjectSetId.kAddress});
+    PutWords(kLoadedWaveTable,
+             {kLoadedWaveDeleteSlot, framework::kRegisteredSoundObjectNextClassRecord.kAddress, 0,
+              0, framework::kRegisteredSoundObjectSetId.kAddress});
     // The buffer back end's delete (slot 1) and fill (slot 21).
     Put(backend::kSoundBufferBackEndTable + 4, backend::kSoundBufferBackEndDelete.kAddress);
     Put(backend::kSoundBufferBackEndTable + 84, backend::kSoundBufferBackEndFillData.kAddress);
@@ -152,8 +142,7 @@ class WaveDataWorld {
         std::min<size_t>(size - kHeaderBytes, size_t{input[1]} << 8 | input[2]);
     const uint8_t* bank = input + kHeaderBytes;
     {
-      std::ofstream file(folder_.path() / "sound" / "data.bin",
-                         std::ios::binary | std::ios::trunc);
+      std::ofstream file(folder_.path() / "sound" / "data.bin", std::ios::binary | std::ios::trunc);
       if (plant_file) {
         file.write(reinterpret_cast<const char*>(bank + bank_size),
                    static_cast<std::streamsize>(size - kHeaderBytes - bank_size));
@@ -165,8 +154,8 @@ class WaveDataWorld {
     for (size_t i = 0; i < bank_size; ++i)
       At<uint8_t>(data + static_cast<uint32_t>(i)) = bank[i];
     streams::kSoundMemoryStreamConstruct(kStream, data, static_cast<uint32_t>(bank_size), 1);
-    streams::kSerialConfigRecordConstruct(kScope, 0, kLoadingPath,
-                                          streams::StreamBasePart(kStream), 0);
+    streams::kSerialConfigRecordConstruct(kScope, 0, kLoadingPath, streams::StreamBasePart(kStream),
+                                          0);
 
     const uint32_t wave = playback::kSoundLoadedWaveCreate();
     FuzzCheck(wave != 0, "a wave");
@@ -175,19 +164,26 @@ class WaveDataWorld {
     const uint32_t data_size = loaded.wave.resource.data_size;
     if (loaded.back_end != 0) {
       FuzzCheck(data_size < 0x80000000u, "a wave of 2 GB or more gets no back end");
-      FuzzCheck(!streams::StreamFailed(kStream) ||
-                    playback::SoundWaveHasExternalData(wave) != 0,
+      FuzzCheck(!streams::StreamFailed(kStream) || playback::SoundWaveHasExternalData(wave) != 0,
                 "a wave whose bytes did not all come gets no back end");
       const uint32_t buffer = At<backend::SoundBufferBackEnd>(loaded.back_end).buffer;
       if (buffer != 0) {
         FuzzCheck(backend::kSoundWaveBufferGetSize(buffer) == data_size,
                   "the wave buffer holds the data's size");
+        // The loaded buffer played as the wave's voice would submit it.
+        const vdk::GuestPtr<backend::SoundWaveBuffer> wave_buffer(buffer);
+        const uint32_t format = backend::SoundWaveGetFormat(wave_buffer);
+        const uint32_t block = At<backend::SoundWaveBuffer>(buffer).data;
+        if (format != 0 && block != 0) {
+          tavo::fuzz::PlayOnLayer(blocks_, format, block, data_size,
+                                  backend::SoundWaveIsLooping(wave_buffer) != 0, 2);
+        }
       }
     }
     // The format lookup for the wave's description, and its release.
     playback::SoundWaveDescribeFormat(wave, kDescription);
-    const uint32_t format = backend::kSoundFormatLookup(
-        0, vdk::GuestPtr<backend::SoundFormatDesc>(kDescription));
+    const uint32_t format =
+        backend::kSoundFormatLookup(0, vdk::GuestPtr<backend::SoundFormatDesc>(kDescription));
     if (format != 0) backend::kSoundFormatRelease(0, format);
 
     vdk::guest::Method<0, uint32_t(uint32_t, uint32_t)> remove;

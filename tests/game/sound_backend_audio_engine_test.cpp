@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/audio/x3daudio.h>
 #include <vdkruntime/audio/xaudio2.h>
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/own_entries.h>
 
 #include "game/sound_memory_fixture.h"
 #include "sound/backend/audio_engine_api.h"
+#include "sound/backend/emitter_3d_api.h"
 #include "sound/backend/mixer_thread_api.h"
 
 namespace {
@@ -38,6 +40,7 @@ constexpr uint32_t kCurvePoints = 0x82C80088;
 constexpr uint32_t kPcmWord = 0x8200C4D8;
 constexpr uint32_t kZeroFloat = 0x82005390;
 constexpr uint32_t kOneFloat = 0x82005388;
+constexpr uint32_t kMinusOneFloat = 0x82005DBC;
 constexpr uint32_t kSpeedOfSound = 0x828377B4;
 
 constexpr uint32_t kConfig = 0x82650000;
@@ -52,6 +55,7 @@ class SoundBackendEngineTest : public SoundMemoryTest {
     PlantU32(kPcmWord, 0x00010001);
     PlantFloat(kZeroFloat, 0.0f);
     PlantFloat(kOneFloat, 1.0f);
+    PlantFloat(kMinusOneFloat, -1.0f);
     PlantFloat(kSpeedOfSound, 343.5f);
     RegisterDouble(be::kMixerThreadStart, [this](uint32_t parameter) {
       events_.push_back("mixer thread " + std::to_string(parameter));
@@ -180,8 +184,8 @@ TEST_F(SoundBackendEngineTest, TheEngineComesUpOnTheLayerWithTheDevicesOutputAnd
   EXPECT_EQ(ReadU32(kHandle + 0), 0x3Fu);
   EXPECT_EQ(ReadFloat(kHandle + 4), 343.5f);
   EXPECT_EQ(ReadU32(kHandle + 12), 0x58334441u);
-  // The listener: front (0, 1, 0), top (0, 0, 1), at the origin, at rest, no cone.
-  const std::vector<float> listener_want = {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+  // The listener: front (0, 1, 0), top (0, 0, -1), at the origin, at rest, no cone.
+  const std::vector<float> listener_want = {0, 1, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0};
   for (uint32_t i = 0; i < 12; ++i)
     EXPECT_EQ(ReadFloat(kListener + 4 * i), listener_want[i]);
   EXPECT_EQ(ReadU32(kListener + 48), 0u);
@@ -193,6 +197,34 @@ TEST_F(SoundBackendEngineTest, TheEngineComesUpOnTheLayerWithTheDevicesOutputAnd
   EXPECT_EQ(ReadFloat(kCurvePoints + 8), 1.0f);
   EXPECT_EQ(ReadFloat(kCurvePoints + 12), 1.0f);
   EXPECT_EQ(xa::EngineCount(), 1u);
+}
+
+// The listener the start makes hears the emitter's pan 0 (at -x) on the left and pan 1 (at +x)
+// on the right, as the speaker level laws place them: front left (output 0) against front right
+// (output 1) of the device's 5.1 in the layer's calculation.
+TEST_F(SoundBackendEngineTest, TheListenerHearsPanZeroOnTheLeftAndPanOneOnTheRight) {
+  constexpr uint32_t kEmitter = 0x82650200;
+  constexpr uint32_t kDsp = 0x82650300;
+  constexpr uint32_t kMatrix = 0x82650400;
+  ASSERT_TRUE(be::kCreateAudioEngine(PlantStartFormat()));
+  be::Emitter3DInit(GuestPtr<vdk::audio::X3DEmitterRecord>(kEmitter));
+  PlantU32(kEmitter + 60, 1);  // one channel
+  struct Case {
+    float pan;
+    bool left;
+  };
+  for (const Case c : {Case{0.0f, true}, Case{0.1f, true}, Case{1.0f, false}, Case{0.9f, false}}) {
+    be::Emitter3DSetParameters(GuestPtr<vdk::audio::X3DEmitterRecord>(kEmitter), c.pan, 1.0f);
+    PlantU32(kDsp + 0, kMatrix);
+    PlantU32(kDsp + 8, 1);
+    PlantU32(kDsp + 12, 6);
+    vdk::audio::X3DAudioCalculate(
+        be::kAudio3DHandle, be::kAudio3DListener, GuestPtr<vdk::audio::X3DEmitterRecord>(kEmitter),
+        vdk::audio::kCalculateMatrix, GuestPtr<vdk::audio::X3DDspSettingsRecord>(kDsp));
+    const float front_left = ReadFloat(kMatrix + 0), front_right = ReadFloat(kMatrix + 4);
+    EXPECT_EQ(front_left > front_right, c.left)
+        << c.pan << ": " << front_left << " " << front_right;
+  }
 }
 
 TEST_F(SoundBackendEngineTest, ReleaseLeavesNothingAndAFollowingStartMakesAllAnew) {

@@ -1,6 +1,7 @@
 // The buffer back end: construction, the sample data fill, the voice list, destruction with
 // voices still playing, and every slot of the player back end interface through the planted
 // method table.
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -299,6 +300,45 @@ TEST_F(SoundBackendBufferBackEndTest, TheInterfaceMembersRestoreItsTableAndForwa
     EXPECT_FALSE(IsLive(block));
   }
   kSoundBackEndNoOp();
+  EXPECT_EQ(live_blocks_, 0);
+}
+
+using SoundBackendBufferBackEndVoicesTest = tavo::test::SoundBackendRealVoicesTest;
+
+TEST_F(SoundBackendBufferBackEndVoicesTest, ALevelIsClampedToTheImageBounds) {
+  const uint32_t back_end = NewBackEnd(0x100);
+  const uint32_t voice = kPlayerBackEndCreateVoice(back_end);
+  ASSERT_NE(voice, 0u);
+  struct Case {
+    float level;
+    float stored;
+  };
+  const Case cases[] = {{-150.0f, kLevelLow},   {std::nanf(""), kLevelLow},
+                        {kLevelLow, kLevelLow}, {-20.5f, -20.5f},
+                        {0.0f, 0.0f},           {3.0f, 0.0f}};
+  for (const Case& c : cases) {
+    kPlayerBackEndSetLevel(back_end, c.level, voice);
+    EXPECT_EQ(ReadU32(voice + 16), Bits(c.stored)) << c.level;
+    EXPECT_EQ(kPlayerBackEndGetLevel(back_end, voice), c.stored) << c.level;
+  }
+  kPlayerBackEndReleaseVoice(back_end, voice);
+  kPlayerBackEndDelete(back_end, 1);
+  kSoundSourceVoiceDelete(voice, 1);
+  EXPECT_EQ(live_blocks_, 0);
+}
+
+TEST_F(SoundBackendBufferBackEndVoicesTest, VoicesMadeAfterTheFlagIsSetAreNotPausable) {
+  const uint32_t back_end = NewBackEnd(0x100);
+  const uint32_t before = kPlayerBackEndCreateVoice(back_end);
+  kSoundBufferBackEndSetBufferFlag(back_end, 1);
+  const uint32_t after = kPlayerBackEndCreateVoice(back_end);
+  EXPECT_EQ(ReadU8(before + 68), 0u);
+  EXPECT_EQ(ReadU8(after + 68), 1u);
+  EXPECT_EQ(ReadU32(after + 24), ReadU32(back_end + 12));  // on the back end's buffer
+  EXPECT_EQ(ReadU32(ReadU32(back_end + 12) + 8), 2u);      // the back end and two voices
+  kPlayerBackEndDelete(back_end, 1);
+  kSoundSourceVoiceDelete(before, 1);
+  kSoundSourceVoiceDelete(after, 1);
   EXPECT_EQ(live_blocks_, 0);
 }
 

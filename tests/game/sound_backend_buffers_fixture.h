@@ -60,8 +60,11 @@ class SoundBackendBuffersTest : public SoundAllocTest {
       releases_.push_back({owner, format});
     });
     PlantBackEndTable();
-    RecordVoiceRequests();
+    if (RecordsVoices()) RecordVoiceRequests();
   }
+
+  // False: the voices' own operations serve the back end (plant what they read).
+  virtual bool RecordsVoices() const { return true; }
 
   void PlantPcmFormat(uint32_t at, uint16_t tag, uint16_t channels, uint32_t rate, uint16_t align,
                       uint16_t bits) {
@@ -176,6 +179,24 @@ class SoundBackendBuffersTest : public SoundAllocTest {
   std::vector<Pair> releases_;
   std::mutex calls_lock_;
   std::vector<VoiceCall> calls_;
+};
+
+// The same with the voices' own operations and the image words and floats they read.
+class SoundBackendRealVoicesTest : public SoundBackendBuffersTest {
+ protected:
+  static constexpr float kLevelLow = -100.0f;  // the image's float at 0x8200A43C, as planted
+
+  void SetUp() override {
+    SoundBackendBuffersTest::SetUp();
+    for (uint32_t i = 0; i < 6; ++i)
+      PlantU32(0x8200DD98 + 4 * i, 1u << i);
+    PlantFloat(0x82005388, 1.0f);
+    PlantFloat(0x82005390, 0.0f);
+    PlantFloat(0x8200A43C, kLevelLow);
+    PlantFloat(0x820056A8, 0.5f);
+    PlantU32(0x8288B22C, 0);
+  }
+  bool RecordsVoices() const override { return false; }
 };
 
 }  // namespace tavo::test

@@ -10,22 +10,23 @@
 namespace {
 
 namespace sb = tavo::sound::backend;
-using Conversions = tavo::test::SoundBackendVoiceTest;
+using SoundBackendConversionsTest = tavo::test::SoundBackendVoiceTest;
 
 constexpr float kLevelToGain = 0.00115129255f;
 constexpr float kGainToLevel = 868.588964f;
 
-TEST_F(Conversions, LevelToGainIsTheExponentialOfTheScaledLevel) {
+TEST_F(SoundBackendConversionsTest, LevelToGainIsTheExponentialOfTheScaledLevel) {
   for (const int32_t level : {0, 1, -1, 100, -600, -10000, 2000, INT32_MAX, INT32_MIN}) {
     const float scaled = static_cast<float>(level) * kLevelToGain;
-    EXPECT_EQ(sb::SoundLevelToGain(level), static_cast<float>(std::exp(static_cast<double>(scaled))))
+    EXPECT_EQ(sb::SoundLevelToGain(level),
+              static_cast<float>(std::exp(static_cast<double>(scaled))))
         << level;
   }
   EXPECT_EQ(sb::SoundLevelToGain(0), 1.0f);
   EXPECT_NEAR(sb::SoundLevelToGain(-2000), 0.1f, 1e-6f);  // millibels: -20 dB
 }
 
-TEST_F(Conversions, GainToLevelTruncatesAndSaturates) {
+TEST_F(SoundBackendConversionsTest, GainToLevelTruncatesAndSaturates) {
   for (const float gain : {1.0f, 0.5f, 0.1f, 2.0f, 1e-20f, 3.0e38f}) {
     const float l = static_cast<float>(std::log(static_cast<double>(gain)));
     const float p = kGainToLevel * l;
@@ -42,7 +43,7 @@ TEST_F(Conversions, GainToLevelTruncatesAndSaturates) {
   EXPECT_EQ(sb::SoundGainToLevel(up), 3);
 }
 
-TEST_F(Conversions, NaturalLogInDoublePrecisionRoundedToSingle) {
+TEST_F(SoundBackendConversionsTest, NaturalLogInDoublePrecisionRoundedToSingle) {
   for (const float x : {1.0f, 2.0f, 0.3f, 1e-30f, 1e30f, 2.718281828f})
     EXPECT_EQ(sb::SoundNaturalLog(x), static_cast<float>(std::log(static_cast<double>(x)))) << x;
   EXPECT_EQ(sb::SoundNaturalLog(0.0f), -std::numeric_limits<float>::infinity());

@@ -11,8 +11,8 @@ namespace {
 
 namespace sb = tavo::sound::backend;
 using tavo::test::MethodCall;
-using SoundVoiceTest = tavo::test::SoundBackendVoiceTest;
-using SoundVoiceOnLayer = tavo::test::SoundBackendLayerTest;
+using SoundBackendSoundVoiceTest = tavo::test::SoundBackendVoiceTest;
+using SoundBackendSoundVoiceOnLayerTest = tavo::test::SoundBackendLayerTest;
 
 constexpr uint32_t kFormat = 0x82622000;
 
@@ -20,7 +20,7 @@ vdk::GuestPtr<sb::SoundVoice> VoiceAt(uint32_t address) {
   return vdk::GuestPtr<sb::SoundVoice>(address);
 }
 
-TEST_F(SoundVoiceOnLayer, ConstructionMakesAValidVoiceForTheFormat) {
+TEST_F(SoundBackendSoundVoiceOnLayerTest, ConstructionMakesAValidVoiceForTheFormat) {
   PlantPcmFormat(kFormat, 1, 44100);
   const uint32_t voice = sb::SoundVoiceCreate(kFormat, 0);
   ASSERT_NE(voice, 0u);
@@ -40,7 +40,8 @@ TEST_F(SoundVoiceOnLayer, ConstructionMakesAValidVoiceForTheFormat) {
   EXPECT_EQ(live_blocks_, 0);
 }
 
-TEST_F(SoundVoiceOnLayer, DeletingWithoutFlagsDestroysTheSourceVoiceAndKeepsTheBlock) {
+TEST_F(SoundBackendSoundVoiceOnLayerTest,
+       DeletingWithoutFlagsDestroysTheSourceVoiceAndKeepsTheBlock) {
   PlantPcmFormat(kFormat, 2, 48000);
   const uint32_t voice = sb::SoundVoiceCreate(kFormat, 2);
   ASSERT_NE(ReadU32(voice + 12), 0u);
@@ -52,7 +53,7 @@ TEST_F(SoundVoiceOnLayer, DeletingWithoutFlagsDestroysTheSourceVoiceAndKeepsTheB
   EXPECT_EQ(live_blocks_, 0);
 }
 
-TEST_F(SoundVoiceTest, WithoutAnEngineOrAFormatTheVoiceIsNotValidAndDoesNothing) {
+TEST_F(SoundBackendSoundVoiceTest, WithoutAnEngineOrAFormatTheVoiceIsNotValidAndDoesNothing) {
   PlantU16(kFormat + 2, 2);
   for (const uint32_t format : {kFormat, 0u}) {
     const uint32_t voice = sb::SoundVoiceCreate(format, 0);
@@ -70,16 +71,16 @@ TEST_F(SoundVoiceTest, WithoutAnEngineOrAFormatTheVoiceIsNotValidAndDoesNothing)
   EXPECT_EQ(live_blocks_, 0);
 }
 
-TEST_F(SoundVoiceTest, NoMemoryForTheVoiceGivesNone) {
+TEST_F(SoundBackendSoundVoiceTest, NoMemoryForTheVoiceGivesNone) {
   RefuseAllocationsAfter(0);
   EXPECT_EQ(sb::SoundVoiceCreate(kFormat, 0), 0u);
 }
 
 // A sound voice whose source voice is the recording object.
-class RecordedVoice : public SoundVoiceTest {
+class SoundBackendRecordedVoiceTest : public SoundBackendSoundVoiceTest {
  protected:
   void SetUp() override {
-    SoundVoiceTest::SetUp();
+    SoundBackendSoundVoiceTest::SetUp();
     PlantU16(kFormat + 2, 1);
     voice_ = sb::SoundVoiceCreate(kFormat, 0);
     ASSERT_NE(voice_, 0u);
@@ -88,12 +89,12 @@ class RecordedVoice : public SoundVoiceTest {
   void TearDown() override {
     PlantU32(voice_ + 12, 0);
     sb::kSoundVoiceDeleteMethod(voice_, 1u);
-    SoundVoiceTest::TearDown();
+    SoundBackendSoundVoiceTest::TearDown();
   }
   uint32_t voice_ = 0;
 };
 
-TEST_F(RecordedVoice, RatioThenVolumeAndTheKeepValueLeavesTheRatio) {
+TEST_F(SoundBackendRecordedVoiceTest, RatioThenVolumeAndTheKeepValueLeavesTheRatio) {
   ASSERT_TRUE(sb::SoundVoiceSetVolumeAndRatio(VoiceAt(voice_), -6.0f, 1.25f));
   EXPECT_EQ(Slots(), (std::vector<uint32_t>{26, 12}));
   EXPECT_EQ(Calls()[0].f1, 1.25);
@@ -112,7 +113,7 @@ TEST_F(RecordedVoice, RatioThenVolumeAndTheKeepValueLeavesTheRatio) {
   EXPECT_FALSE(sb::SoundVoiceSetVolumeAndRatio(VoiceAt(voice_), 0.0f, 1.5f));
 }
 
-TEST_F(RecordedVoice, PauseStoresTheByteThenStopsOrPlays) {
+TEST_F(SoundBackendRecordedVoiceTest, PauseStoresTheByteThenStopsOrPlays) {
   EXPECT_TRUE(sb::SoundVoiceSetPaused(VoiceAt(voice_), true));
   EXPECT_EQ(ReadU8(voice_ + 120), 1);
   EXPECT_EQ(sb::kSoundVoiceIsPausedMethod(voice_), 1);
@@ -127,7 +128,8 @@ TEST_F(RecordedVoice, PauseStoresTheByteThenStopsOrPlays) {
   EXPECT_EQ(ReadU8(voice_ + 120), 1);  // stored first, whatever the call answers
 }
 
-TEST_F(RecordedVoice, SamplesPlayedIsTheLowWordAndApply3DAnswersTrueWhenTheMatrixFails) {
+TEST_F(SoundBackendRecordedVoiceTest,
+       SamplesPlayedIsTheLowWordAndApply3DAnswersTrueWhenTheMatrixFails) {
   on_call_ = [this](const MethodCall& call) {
     if (call.slot == 25) PlantU64(call.r[1] + 8, 0x123456789ull);
   };
@@ -142,11 +144,32 @@ TEST_F(RecordedVoice, SamplesPlayedIsTheLowWordAndApply3DAnswersTrueWhenTheMatri
   EXPECT_TRUE(sb::SoundVoiceAnswerTrue(VoiceAt(voice_)));
 }
 
-TEST_F(RecordedVoice, SubmitPassesItsArgumentsThrough) {
+TEST_F(SoundBackendRecordedVoiceTest, AnUnchangedPositionKeepsTheMatrixTheVoiceHas) {
+  *sb::kOutputChannelCount = 6;
+  *sb::kAudio3DMatrix = 0x82625000;
+  struct Step {
+    float pan, fader;
+    bool sets_matrix;
+  };
+  // The first placement always sets the matrix, even at the emitter's initial position (the
+  // origin, from fader 0.5); the same pan and fader again set nothing; any change sets it.
+  const Step steps[] = {{0.0f, 0.5f, true},    {0.0f, 0.5f, false}, {0.25f, 0.75f, true},
+                        {0.25f, 0.75f, false}, {0.5f, 0.75f, true}, {0.5f, 0.25f, true},
+                        {0.5f, 0.25f, false}};
+  for (const Step& step : steps) {
+    ClearCalls();
+    EXPECT_TRUE(sb::SoundVoiceApply3D(VoiceAt(voice_), step.pan, step.fader));
+    EXPECT_EQ(Slots(), step.sets_matrix ? std::vector<uint32_t>{16} : std::vector<uint32_t>{})
+        << step.pan << " " << step.fader;
+  }
+}
+
+TEST_F(SoundBackendRecordedVoiceTest, SubmitPassesItsArgumentsThrough) {
   uint32_t record[9] = {};
   on_call_ = [&](const MethodCall& call) {
     if (call.slot == 21)
-      for (uint32_t i = 0; i < 9; ++i) record[i] = ReadU32(call.r[1] + 4 * i);
+      for (uint32_t i = 0; i < 9; ++i)
+        record[i] = ReadU32(call.r[1] + 4 * i);
   };
   EXPECT_TRUE(sb::SoundVoiceSubmit(VoiceAt(voice_), 0x40008000, 1000, true, 0));
   EXPECT_EQ(record[1], 1000u);
@@ -156,9 +179,10 @@ TEST_F(RecordedVoice, SubmitPassesItsArgumentsThrough) {
 }
 
 // On the layer: a paused voice keeps its position; playing again goes on from it.
-TEST_F(SoundVoiceOnLayer, PauseKeepsThePositionAndTheQueuedBuffer) {
+TEST_F(SoundBackendSoundVoiceOnLayerTest, PauseKeepsThePositionAndTheQueuedBuffer) {
   PlantPcmFormat(kFormat, 1, 48000);
-  for (uint32_t i = 0; i < 4096; ++i) PlantU16(kData + 2 * i, 0x2000);
+  for (uint32_t i = 0; i < 4096; ++i)
+    PlantU16(kData + 2 * i, 0x2000);
   const uint32_t voice = sb::SoundVoiceCreate(kFormat, 0);
   ASSERT_NE(sb::SoundVoiceGetIfValid(VoiceAt(voice)), 0u);
   ASSERT_TRUE(sb::SoundVoiceSubmit(VoiceAt(voice), kData, 8192, false, 0));
@@ -179,9 +203,10 @@ TEST_F(SoundVoiceOnLayer, PauseKeepsThePositionAndTheQueuedBuffer) {
 }
 
 // On the layer: the volume in decibels scales what is heard; a looping buffer keeps playing.
-TEST_F(SoundVoiceOnLayer, VolumeScalesTheOutputAndALoopDoesNotEnd) {
+TEST_F(SoundBackendSoundVoiceOnLayerTest, VolumeScalesTheOutputAndALoopDoesNotEnd) {
   PlantPcmFormat(kFormat, 1, 48000);
-  for (uint32_t i = 0; i < 256; ++i) PlantU16(kData + 2 * i, 0x4000);  // 0.5
+  for (uint32_t i = 0; i < 256; ++i)
+    PlantU16(kData + 2 * i, 0x4000);  // 0.5
   const uint32_t voice = sb::SoundVoiceCreate(kFormat, 0);
   ASSERT_TRUE(sb::SoundVoiceSubmit(VoiceAt(voice), kData, 512, true, 0));
   ASSERT_TRUE(sb::SoundVoiceSetVolumeAndRatio(VoiceAt(voice), -6.0f, 0.0f));
@@ -190,7 +215,8 @@ TEST_F(SoundVoiceOnLayer, VolumeScalesTheOutputAndALoopDoesNotEnd) {
   const std::vector<float> out = Captured();
   ASSERT_GE(out.size(), 2u * 256 * 4);
   const float expected = 0.5f * static_cast<float>(std::pow(10.0, -0.3));
-  for (size_t i = out.size() - 512; i < out.size(); ++i) ASSERT_NEAR(out[i], expected, 1e-5f) << i;
+  for (size_t i = out.size() - 512; i < out.size(); ++i)
+    ASSERT_NEAR(out[i], expected, 1e-5f) << i;
   EXPECT_TRUE(sb::kSoundVoiceIsPlayingMethod(voice));
   sb::kSoundVoiceDeleteMethod(voice, 1u);
 }

@@ -83,7 +83,7 @@ class SoundStreamBuffersTest : public tavo::test::SoundAllocTest {
   std::vector<uint32_t> requests_;
   std::vector<uint32_t> freed_locks_;
   uint32_t frames_left_ = 1000;
-  int answer_frames_ = -1;  // >= 0: the frame count claimed, whatever was asked
+  int64_t answer_frames_ = -1;  // >= 0: the frame count claimed, whatever was asked
   bool report_end_ = false;
   uint8_t next_byte_ = 1;
 };
@@ -140,12 +140,34 @@ TEST_F(SoundStreamBuffersTest, AReadBeyondWhatIsHeldDeliversTheRestAndReportsThe
   EXPECT_EQ(live_blocks_, 0);
 }
 
+// After the source's end the refills ask nothing more; the end is reported only once the reads
+// have drained what is stored.
+TEST_F(SoundStreamBuffersTest, AfterTheSourcesEndRefillsAskNothingAndTheEndWaitsForTheLastFrame) {
+  report_end_ = true;
+  frames_left_ = 3;
+  const uint32_t b = Make(0, 4);
+  be::SoundStreamBufferRefill(GuestPtr<be::SoundStreamBuffer>(b));
+  EXPECT_EQ(ReadU8(b + 32), 1);
+  EXPECT_EQ(Read(b, 2), 2u);
+  EXPECT_EQ(ReadU32(kEnd), 0u);  // one frame is still stored
+  requests_.clear();
+  EXPECT_EQ(be::SoundStreamBufferRefill(GuestPtr<be::SoundStreamBuffer>(b)), 1u);
+  EXPECT_TRUE(requests_.empty());
+  EXPECT_EQ(Read(b, 2), 1u);
+  EXPECT_EQ(ReadU32(kEnd), 1u);
+  be::kSoundStreamBufferDelete(GuestPtr<be::SoundStreamBuffer>(b), 0);
+}
+
 TEST_F(SoundStreamBuffersTest, AReadOfAnEmptyBufferFillsItOnTheSpot) {
   const uint32_t b = Make(0, 4);
   EXPECT_EQ(Read(b, 2), 2u);
   EXPECT_EQ(requests_, std::vector<uint32_t>{4});
   EXPECT_EQ(ReadBytes(kOut, 8), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(Filled(b), 8u);
+  // A read of a buffer that holds frames leaves the filling to the pump.
+  EXPECT_EQ(Read(b, 1), 1u);
+  EXPECT_EQ(requests_, std::vector<uint32_t>{4});
+  EXPECT_EQ(Filled(b), 4u);
   be::kSoundStreamBufferDelete(GuestPtr<be::SoundStreamBuffer>(b), 0);
 }
 
@@ -153,6 +175,7 @@ TEST_F(SoundStreamBuffersTest, AFillThatReachesTheEndExactlyWrapsAndAsksForTheRe
   const uint32_t b = Make(0, 4);
   be::SoundStreamBufferRefill(GuestPtr<be::SoundStreamBuffer>(b));  // 4 frames, write at end
   EXPECT_EQ(Read(b, 3), 3u);                                        // read at frame 3
+  EXPECT_EQ(ReadU32(b + 20), Storage(b) + 12);
   requests_.clear();
   be::SoundStreamBufferRefill(GuestPtr<be::SoundStreamBuffer>(b));  // wants 12 bytes
   // Up to the end nothing is free (the write is there): 0 frames, then 3 from the start.
@@ -165,6 +188,12 @@ TEST_F(SoundStreamBuffersTest, AFillThatReachesTheEndExactlyWrapsAndAsksForTheRe
   for (uint8_t v = 13; v <= 28; ++v)
     want.push_back(v);
   EXPECT_EQ(ReadBytes(kOut, 16), want);
+  EXPECT_EQ(ReadU32(b + 20), Storage(b) + 12);
+  // A read that ends exactly at the end of the storage leaves the read position at its start.
+  be::kSoundStreamBufferReset(GuestPtr<be::SoundStreamBuffer>(b));
+  be::SoundStreamBufferRefill(GuestPtr<be::SoundStreamBuffer>(b));
+  EXPECT_EQ(Read(b, 4), 4u);
+  EXPECT_EQ(ReadU32(b + 20), Storage(b));
   be::kSoundStreamBufferDelete(GuestPtr<be::SoundStreamBuffer>(b), 0);
 }
 
@@ -192,17 +221,22 @@ TEST_F(SoundStreamBuffersTest, AStoppedEmptyBufferDeliversNothingWithoutAskingTh
   be::kSoundStreamBufferDelete(GuestPtr<be::SoundStreamBuffer>(b), 0);
 }
 
-// A source that claims more frames than it was asked for: the write position stays inside the
-// ring and the fill count never exceeds it.
+// A source that claims more frames than it was asked for (one more, far more, a count whose
+// byte size wraps at 32 bits): the write position stays inside the ring and the fill count
+// never exceeds it.
 TEST_F(SoundStreamBuffersTest, ASourceThatClaimsMoreFramesThanAskedIsKeptToTheRing) {
-  answer_frames_ = 1000;
-  const uint32_t b = Make(0, 4);
-  be::SoundStreamBufferRefill(GuestPtr<be::SoundStreamBuffer>(b));
-  EXPECT_LE(ReadU32(b + 24), ReadU32(b + 16));
-  EXPECT_LE(Filled(b), 16u);
-  EXPECT_EQ(Read(b, 1000), 4u);
-  EXPECT_EQ(Filled(b), 0u);
-  be::kSoundStreamBufferDelete(GuestPtr<be::SoundStreamBuffer>(b), 0);
+  for (const int64_t claim :
+       {int64_t{5}, int64_t{1000}, int64_t{0x40000001}, int64_t{0xFFFFFFFF}}) {
+    answer_frames_ = claim;
+    const uint32_t b = Make(0, 4);  // the first request asks for 4 frames
+    be::SoundStreamBufferRefill(GuestPtr<be::SoundStreamBuffer>(b));
+    EXPECT_EQ(ReadU32(b + 24), ReadU32(b + 16)) << claim;
+    EXPECT_EQ(Filled(b), 16u) << claim;
+    EXPECT_EQ(Read(b, 1000), 4u) << claim;
+    EXPECT_EQ(Filled(b), 0u) << claim;
+    be::kSoundStreamBufferDelete(GuestPtr<be::SoundStreamBuffer>(b), 0);
+  }
+  EXPECT_EQ(live_blocks_, 0);
 }
 
 TEST_F(SoundStreamBuffersTest, ABufferThatCannotHoldAFrameDeliversNothing) {
@@ -266,6 +300,37 @@ TEST_F(SoundStreamBuffersTest, ThePumpPutsStartedBuffersFirstNewestFirstAndDelet
   for (uint32_t x : {a, c})
     be::kSoundStreamBufferDelete(GuestPtr<be::SoundStreamBuffer>(x), 1);
   EXPECT_EQ(live_blocks_, 0);
+}
+
+// A reader's view without a format (0): the request is measured in the buffer's own frames,
+// nothing is read at address 0.
+TEST_F(SoundStreamBuffersTest, AViewWithoutAFormatIsMeasuredInTheBuffersFrames) {
+  const uint32_t b = Make(0, 4);
+  be::SoundStreamBufferRefill(GuestPtr<be::SoundStreamBuffer>(b));
+  PlantU32(kView, kOut);
+  PlantU32(kView + 4, 3);
+  PlantU32(kView + 8, 0);
+  be::kSoundStreamBufferRead(b + 4, GuestPtr<be::SoundBufferView>(kView), 0, kEnd);
+  EXPECT_EQ(ReadU32(kView + 4), 3u);
+  EXPECT_EQ(Filled(b), 4u);
+  be::kSoundStreamBufferDelete(GuestPtr<be::SoundStreamBuffer>(b), 0);
+}
+
+// A buffer started twice before a pump links the pending list to itself: the pump's walk ends,
+// and the active list holds the buffer once, ending after it.
+TEST_F(SoundStreamBuffersTest, ABufferStartedTwiceDoesNotHangThePump) {
+  be::kSoundBackEndLockCreate();
+  const uint32_t b = Make(0, 4);
+  be::kSoundStreamBufferStart(GuestPtr<be::SoundStreamBuffer>(b));
+  be::kSoundStreamBufferStart(GuestPtr<be::SoundStreamBuffer>(b));
+  EXPECT_EQ(ReadU32(b + 100), b);
+  be::PumpSoundStreamBuffers();
+  be::PumpSoundStreamBuffers();
+  EXPECT_EQ(ReadU32(kActiveList), b);
+  EXPECT_EQ(ReadU32(b + 100), 0u);
+  EXPECT_EQ(ReadU32(kPendingList), 0u);
+  PlantU32(kActiveList, 0);
+  be::kSoundStreamBufferDelete(GuestPtr<be::SoundStreamBuffer>(b), 0);
 }
 
 TEST_F(SoundStreamBuffersTest, ThePumpLockIsFreedOnlyWhenThereIsOne) {

@@ -1,9 +1,9 @@
 // Fixtures of the back end's voice tests. SoundBackendVoiceTest: counted sound allocation on
-// checked heaps, the image words the back end reads (codec words, 0.0 and 1.0), and a recording
-// voice object: a source voice whose method slots are doubles that record each call (registers
-// r3 to r10 and f1) and answer a result the case chooses. SoundBackendLayerTest adds the audio
-// layer itself: an engine with a six-channel mastering voice at the back end's engine word, the
-// 3D state planted as the start-up leaves it, passes run by the test, the output captured.
+// checked heaps, the image words the back end reads (codec words, 0.0, 1.0, the centre 0.5), and a
+// recording voice object: a source voice whose method slots are doubles that record each call
+// (registers r3 to r10 and f1) and answer a result the case chooses. SoundBackendLayerTest adds the
+// audio layer itself: an engine with a six-channel mastering voice at the back end's engine word,
+// the 3D state planted as the start-up leaves it, passes run by the test, the output captured.
 #pragma once
 
 #include <cmath>
@@ -32,27 +32,32 @@ struct MethodCall {
 };
 
 class SoundBackendVoiceTest : public SoundAllocTest {
- protected:
+ public:
   static constexpr uint32_t kPcmTag = 0x50434D21;   // planted at 0x8200C4D8
   static constexpr uint32_t kXma2Tag = 0x584D4132;  // planted at 0x8200C4E8
   static constexpr uint32_t kRecordingVoice = 0x82620000;
   static constexpr uint32_t kRecordingTable = 0x82620100;
   static constexpr uint32_t kRecordingCode = 0x82400000;  // slot n's double at + 4 n
-  static constexpr uint32_t kDesc = 0x82621000;            // a format description
+  static constexpr uint32_t kDesc = 0x82621000;           // a format description
+  static constexpr uint32_t kCentreWord = 0x820056A8;     // the pan and fader centre, 0.5
 
+ protected:
   void SetUp() override {
     SoundAllocTest::SetUp();
     PlantU32(0x8200C4D8, kPcmTag);
     PlantU32(0x8200C4E8, kXma2Tag);
     PlantFloat(0x82005390, 0.0f);
     PlantFloat(0x82005388, 1.0f);
+    PlantFloat(kCentreWord, 0.5f);
+    PlantFloat(0x82005DBC, -1.0f);  // the image's -1.0 (an up component)
     PlantU32(kRecordingVoice, kRecordingTable);
     for (uint32_t slot = 0; slot < 30; ++slot) {
       PlantU32(kRecordingTable + 4 * slot, kRecordingCode + 4 * slot);
       RegisterRawDouble(kRecordingCode + 4 * slot, [this, slot](vdk::PPCContext& c, uint8_t*) {
         MethodCall call{slot, {}, c.f1.f64};
         const vdk::PPCRegister* regs[8] = {&c.r3, &c.r4, &c.r5, &c.r6, &c.r7, &c.r8, &c.r9, &c.r10};
-        for (int i = 0; i < 8; ++i) call.r[i] = static_cast<uint32_t>(regs[i]->u64);
+        for (int i = 0; i < 8; ++i)
+          call.r[i] = static_cast<uint32_t>(regs[i]->u64);
         if (on_call_) on_call_(call);
         std::lock_guard lock(calls_mu_);
         calls_.push_back(call);
@@ -71,7 +76,8 @@ class SoundBackendVoiceTest : public SoundAllocTest {
   }
   std::vector<uint32_t> Slots() {
     std::vector<uint32_t> slots;
-    for (const MethodCall& call : Calls()) slots.push_back(call.slot);
+    for (const MethodCall& call : Calls())
+      slots.push_back(call.slot);
     return slots;
   }
   void ClearCalls() {
@@ -82,7 +88,8 @@ class SoundBackendVoiceTest : public SoundAllocTest {
   // A PCM or XMA2 format description at kDesc.
   uint32_t PlantDesc(uint32_t tag, uint32_t channels, uint32_t rate, uint8_t bits,
                      uint16_t block_align) {
-    for (uint32_t i = 0; i < 56; i += 4) PlantU32(kDesc + i, 0);
+    for (uint32_t i = 0; i < 56; i += 4)
+      PlantU32(kDesc + i, 0);
     PlantU32(kDesc + 0, tag);
     PlantU32(kDesc + 4, channels);
     PlantU32(kDesc + 8, rate);
@@ -109,7 +116,8 @@ class SoundBackendLayerTest : public SoundBackendVoiceTest {
     SoundBackendVoiceTest::SetUp();
     namespace xa = vdk::audio::xaudio2;
     Commit(kLayerScratch, 0x100000);
-    for (const xa::OwnEntry& entry : xa::OwnEntries()) RegisterRaw(entry.address, entry.function);
+    for (const xa::OwnEntry& entry : xa::OwnEntries())
+      RegisterRaw(entry.address, entry.function);
     capture_ = std::make_shared<std::vector<float>>();
     xa::SetOutputFactory([c = capture_] { return std::make_unique<CaptureOutput>(c); });
     xa::SetProcessingThreads(false);
@@ -119,8 +127,8 @@ class SoundBackendLayerTest : public SoundBackendVoiceTest {
                   create, sb::kAudioEngine.address(), 0u, 0x20u)),
               0);
     engine_ = *sb::kAudioEngine;
-    ASSERT_EQ((sb::kEngineCreateMasteringVoice(engine_, sb::kMasteringVoice.address(), 0u, 0u,
-                                               0u, 0u, 0u)),
+    ASSERT_EQ((sb::kEngineCreateMasteringVoice(engine_, sb::kMasteringVoice.address(), 0u, 0u, 0u,
+                                               0u, 0u)),
               0);
     // The 3D state as the start-up leaves it: six outputs, a 12-float matrix, the handle for
     // mask 0x3F, the listener facing +y with +z up, the flat curve.
@@ -156,7 +164,8 @@ class SoundBackendLayerTest : public SoundBackendVoiceTest {
   }
 
   void RunPasses(int count) {
-    for (int i = 0; i < count; ++i) ASSERT_TRUE(vdk::audio::xaudio2::RunPass(engine_));
+    for (int i = 0; i < count; ++i)
+      ASSERT_TRUE(vdk::audio::xaudio2::RunPass(engine_));
   }
   std::vector<float> Captured() const { return *capture_; }
 

@@ -11,9 +11,9 @@ namespace {
 
 namespace sb = tavo::sound::backend;
 using tavo::test::MethodCall;
-using VoiceOps = tavo::test::SoundBackendVoiceTest;
+using SoundBackendVoiceOpsTest = tavo::test::SoundBackendVoiceTest;
 
-constexpr uint32_t kVoice = VoiceOps::kRecordingVoice;
+constexpr uint32_t kVoice = SoundBackendVoiceOpsTest::kRecordingVoice;
 constexpr int32_t kFailed = static_cast<int32_t>(0x80004005);
 
 // The 36-byte buffer record the submission at r4 pointed to, read while the call ran.
@@ -21,13 +21,14 @@ struct BufferSeen {
   uint32_t words[9];
 };
 
-class SubmitTest : public VoiceOps {
+class SoundBackendSubmitTest : public SoundBackendVoiceOpsTest {
  protected:
   void SetUp() override {
-    VoiceOps::SetUp();
+    SoundBackendVoiceOpsTest::SetUp();
     on_call_ = [this](const MethodCall& call) {
       if (call.slot != 21) return;
-      for (uint32_t i = 0; i < 9; ++i) seen_.words[i] = ReadU32(call.r[1] + 4 * i);
+      for (uint32_t i = 0; i < 9; ++i)
+        seen_.words[i] = ReadU32(call.r[1] + 4 * i);
       wma_ = call.r[2];
     };
   }
@@ -35,7 +36,7 @@ class SubmitTest : public VoiceOps {
   uint32_t wma_ = 1;
 };
 
-TEST_F(SubmitTest, OneWholeBufferEndOfStreamWithoutAContextLoopingWithoutEnd) {
+TEST_F(SoundBackendSubmitTest, OneWholeBufferEndOfStreamWithoutAContextLoopingWithoutEnd) {
   struct Case {
     bool loop;
     uint32_t context, flags, loop_count;
@@ -51,7 +52,8 @@ TEST_F(SubmitTest, OneWholeBufferEndOfStreamWithoutAContextLoopingWithoutEnd) {
     EXPECT_EQ(seen_.words[0], c.flags);
     EXPECT_EQ(seen_.words[1], 4096u);
     EXPECT_EQ(seen_.words[2], 0x40001000u);
-    for (int i = 3; i < 7; ++i) EXPECT_EQ(seen_.words[i], 0u) << i;  // play and loop bounds
+    for (int i = 3; i < 7; ++i)
+      EXPECT_EQ(seen_.words[i], 0u) << i;  // play and loop bounds
     EXPECT_EQ(seen_.words[7], c.loop_count);
     EXPECT_EQ(seen_.words[8], c.context);
     EXPECT_EQ(wma_, 0u);
@@ -73,7 +75,7 @@ TEST_F(SubmitTest, OneWholeBufferEndOfStreamWithoutAContextLoopingWithoutEnd) {
   EXPECT_TRUE(Calls().empty());
 }
 
-TEST_F(VoiceOps, PlayStopsThenStartsAndStartsNothingWhenTheStopFails) {
+TEST_F(SoundBackendVoiceOpsTest, PlayStopsThenStartsAndStartsNothingWhenTheStopFails) {
   EXPECT_TRUE(sb::VoicePlay(kVoice));
   EXPECT_EQ(Slots(), (std::vector<uint32_t>{20, 19}));
   for (const MethodCall& call : Calls()) {
@@ -92,7 +94,7 @@ TEST_F(VoiceOps, PlayStopsThenStartsAndStartsNothingWhenTheStopFails) {
   EXPECT_EQ(Slots(), (std::vector<uint32_t>{20, 19}));
 }
 
-TEST_F(VoiceOps, StopAndPauseCallTheSlotsTheirStateNeeds) {
+TEST_F(SoundBackendVoiceOpsTest, StopAndPauseCallTheSlotsTheirStateNeeds) {
   struct Case {
     bool (*operation)(uint32_t);
     std::vector<uint32_t> slots;
@@ -107,7 +109,8 @@ TEST_F(VoiceOps, StopAndPauseCallTheSlotsTheirStateNeeds) {
     results_.clear();
     EXPECT_TRUE(c.operation(kVoice));
     EXPECT_EQ(Slots(), c.slots);
-    for (const MethodCall& call : Calls()) EXPECT_EQ(call.r[1] | call.r[2], 0u);
+    for (const MethodCall& call : Calls())
+      EXPECT_EQ(call.r[1] | call.r[2], 0u);
     results_[c.slots.back()] = kFailed;
     EXPECT_FALSE(c.operation(kVoice));
     ClearCalls();
@@ -116,7 +119,7 @@ TEST_F(VoiceOps, StopAndPauseCallTheSlotsTheirStateNeeds) {
   }
 }
 
-TEST_F(VoiceOps, VolumeInDecibelsGoesAsAnAmplitudeInF1WithTheOperationSetInR5) {
+TEST_F(SoundBackendVoiceOpsTest, VolumeInDecibelsGoesAsAnAmplitudeInF1WithTheOperationSetInR5) {
   for (const float db : {0.0f, -6.0f, -40.0f, 12.0f, -100.0f}) {
     ClearCalls();
     ASSERT_TRUE(sb::VoiceSetVolumeDb(kVoice, db));
@@ -131,7 +134,7 @@ TEST_F(VoiceOps, VolumeInDecibelsGoesAsAnAmplitudeInF1WithTheOperationSetInR5) {
   EXPECT_FALSE(sb::VoiceSetVolumeDb(kVoice, 0.0f));
 }
 
-TEST_F(VoiceOps, RatioEqualToTheKeepValueIsNotSent) {
+TEST_F(SoundBackendVoiceOpsTest, RatioEqualToTheKeepValueIsNotSent) {
   EXPECT_TRUE(sb::VoiceSetFrequencyRatio(kVoice, 0.0f));
   EXPECT_TRUE(sb::VoiceSetFrequencyRatio(kVoice, -0.0f));  // equal to 0.0
   EXPECT_TRUE(Calls().empty());
@@ -147,14 +150,16 @@ TEST_F(VoiceOps, RatioEqualToTheKeepValueIsNotSent) {
   EXPECT_FALSE(sb::VoiceSetFrequencyRatio(kVoice, 2.0f));
 }
 
-TEST_F(VoiceOps, StateQueriesClearTheRecordAndReadQueuedBuffersAndTheLowSampleWord) {
+TEST_F(SoundBackendVoiceOpsTest,
+       StateQueriesClearTheRecordAndReadQueuedBuffersAndTheLowSampleWord) {
   uint32_t queued = 0;
   uint64_t played = 0;
   bool cleared = true;
   on_call_ = [&](const MethodCall& call) {
     if (call.slot != 25) return;
     EXPECT_EQ(call.r[2], 0u);  // flags
-    for (uint32_t i = 0; i < 16; i += 4) cleared = cleared && ReadU32(call.r[1] + i) == 0;
+    for (uint32_t i = 0; i < 16; i += 4)
+      cleared = cleared && ReadU32(call.r[1] + i) == 0;
     PlantU32(call.r[1] + 0, 0xDEADBEEF);
     PlantU32(call.r[1] + 4, queued);
     PlantU64(call.r[1] + 8, played);
@@ -169,14 +174,14 @@ TEST_F(VoiceOps, StateQueriesClearTheRecordAndReadQueuedBuffersAndTheLowSampleWo
   EXPECT_EQ(Slots(), (std::vector<uint32_t>{25, 25, 25}));
 }
 
-TEST_F(VoiceOps, DestroyCallsSlot18OnlyForAVoice) {
+TEST_F(SoundBackendVoiceOpsTest, DestroyCallsSlot18OnlyForAVoice) {
   sb::VoiceDestroy(0);
   EXPECT_TRUE(Calls().empty());
   sb::VoiceDestroy(kVoice);
   EXPECT_EQ(Slots(), (std::vector<uint32_t>{18}));
 }
 
-TEST_F(VoiceOps, DecibelsToAmplitudeAndPowAgainstDirectMaths) {
+TEST_F(SoundBackendVoiceOpsTest, DecibelsToAmplitudeAndPowAgainstDirectMaths) {
   for (const float db : {0.0f, -3.0f, -6.0f, -20.0f, -96.0f, 6.0f, 1e-3f, -1e6f}) {
     const float expected = static_cast<float>(std::pow(10.0, static_cast<double>(db * 0.05f)));
     EXPECT_EQ(sb::VolumeDbToAmplitude(db), expected) << db;

@@ -13,6 +13,7 @@
 #include "game/sound_memory_fixture.h"
 #include "sound/framework/identified_objects_api.h"
 #include "sound/framework/object_descriptors_api.h"
+#include "sound/framework/value_refs_api.h"
 #include "sound/playback/sound_player_api.h"
 
 class SoundPlayerTest : public SoundMemoryTest {
@@ -51,8 +52,8 @@ class SoundPlayerTest : public SoundMemoryTest {
     RegisterDouble(fw::kGetClassInfoWithMessages1009, []() -> uint32_t { return kDescriptor1009; });
     RegisterDouble(fw::kSoundRefGetObject,
                    [this](uint32_t ref) -> uint32_t { return ref == kTemplate + 64 ? asset_ : 0; });
-    RegisterDouble(tavo::sound::playback::kSetValueRefBool, [this](uint32_t ref, uint32_t value) {
-      calls_.push_back(fmt::format("bool {:X} {}", ref, value));
+    RegisterDouble(fw::kSetValueRefBool, [this](fw::ValueRefPtr ref, uint32_t value) {
+      calls_.push_back(fmt::format("bool {:X} {}", ref.address(), value));
     });
     PlantFloat(kTemplate + 24, kLevelOffset);
     PlantFloat(kTemplate + 28, 1.5f);

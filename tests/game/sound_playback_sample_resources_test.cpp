@@ -232,11 +232,11 @@ TEST_F(SoundPlaybackSampleResourcesTest, TheFormatDescriptionFollowsTheStoredFor
     uint16_t bits;
     uint8_t width;
   };
-  const Case widths[] = {{kPcmWord, 3, 8},      {kPcmWord, 4, 16},    {kPcmWord, 0, 1},
-                         {kPcmWord, 7, 128},    {kPcmWord, 8, 0},     {kPcmWord, 31, 0},
-                         {kPcmWord, 32, 0},     {kPcmWord, 33, 0},    {kPcmWord, 0x41, 2},
-                         {kXma2Word, 16, 16},   {kXma2Word, 0x110, 0x10},
-                         {kOtherTagWord, 4, 4}, {0x7777, 0x0203, 3}};
+  const Case widths[] = {{kPcmWord, 3, 8},    {kPcmWord, 4, 16},        {kPcmWord, 0, 1},
+                         {kPcmWord, 7, 128},  {kPcmWord, 8, 0},         {kPcmWord, 31, 0},
+                         {kPcmWord, 32, 0},   {kPcmWord, 33, 0},        {kPcmWord, 0x41, 2},
+                         {kXma2Word, 16, 16}, {kXma2Word, 0x110, 0x10}, {kOtherTagWord, 4, 4},
+                         {0x7777, 0x0203, 3}};
   const uint32_t wave = kSoundLoadedWaveCreate();
   const uint32_t description = Scratch(56);
   for (const Case& c : widths) {
@@ -264,8 +264,8 @@ TEST_F(SoundPlaybackSampleResourcesTest, TheFormatDescriptionFollowsTheStoredFor
   BankBytes expected;
   expected.U32(kXma2Word).U32(2).U32(48000).U8(16).U8(0xAB).U16(0x2222).U32(0x11111111);
   expected.U16(0x3333).U16(0x4444).U32(0x55555555).U32(0x66666666).U32(0x77777777);
-  expected.Raw(std::vector<uint8_t>(17, 0xAB));  // the play and loop bounds are not carried
-  expected.U8(0xDD).U16(0xEEEE);
+  expected.U32(0x88888888).U32(0x99999999).U32(0xAAAAAAAA).U32(0xBBBBBBBB);  // play and loop
+  expected.U8(0xCC).U8(0xDD).U16(0xEEEE);
   EXPECT_EQ(ReadBytes(description, 56), expected.bytes);
   // PCM: the extension is left as it was.
   PlantU16(wave + 40, kPcmWord);
@@ -295,10 +295,12 @@ TEST_F(SoundPlaybackSampleResourcesTest, TheFlagTestsReadTheDataFlags) {
 TEST_F(SoundPlaybackSampleResourcesTest, APartialReadTakesTheCallersCount) {
   const uint32_t wave = kSoundLoadedWaveCreate();
   const uint32_t buffer = Scratch(32);
-  // From the stream.
-  uint32_t stream = MemoryStream(Tone(32));
+  // From the stream (a new wave's flags say its data lies in a file).
+  PlantU8(wave + 36, 0);
+  const std::vector<uint8_t> tone = Tone(32);
+  uint32_t stream = MemoryStream(tone);
   EXPECT_TRUE(SoundWaveReadData(wave, stream, buffer, 12));
-  EXPECT_EQ(ReadBytes(buffer, 12), std::vector<uint8_t>(Tone(32).begin(), Tone(32).begin() + 12));
+  EXPECT_EQ(ReadBytes(buffer, 12), std::vector<uint8_t>(tone.begin(), tone.begin() + 12));
   EXPECT_FALSE(SoundWaveReadData(wave, stream, buffer, 32));  // 20 bytes are left
   EXPECT_EQ(ReadBytes(buffer, 32), std::vector<uint8_t>(32, 0));
   DestroyMemoryStream(stream);
@@ -321,7 +323,7 @@ TEST_F(SoundPlaybackSampleResourcesTest, DestroyingALoadedWaveDeletesItsBackEndF
   SoundLoadedWaveDestruct(wave);
   EXPECT_EQ(back_ends_[0].deletes, 1);
   EXPECT_EQ(ReadU32(wave + 100), 0u);
-  EXPECT_EQ(ReadU32(wave), 0x8200D834u);
+  EXPECT_EQ(ReadU32(wave), 0x8200D930u);
   tavo::sound::framework::kSoundFree(wave);
   // The second class deletes through its own table's slot 0 the same way.
   const uint32_t alt = kSoundLoadedWaveAltCreate();

@@ -32,6 +32,7 @@ constexpr uint32_t CountMask(uint32_t count, uint32_t mask) {
 
 class SoundPlaybackSoundPlayerTest : public SoundPlayerTest {
  protected:
+  static constexpr uint8_t kRatio1Flag = 0x20;
   pb::PlayerPtr player() const { return pb::PlayerPtr(kPlayer); }
   std::vector<uint32_t> PlayerWords() const {
     std::vector<uint32_t> words;
@@ -145,6 +146,38 @@ TEST_F(SoundPlaybackSoundPlayerTest, ALevelSentWhileTheAssetIsGoneAddsOnlyTheTem
   asset_ = 0;
   pb::kSoundPlayerApplyLevel(player(), 0.125f);
   EXPECT_EQ(calls_, Strings{"level 0.375"});
+}
+
+TEST_F(SoundPlaybackSoundPlayerTest, TheLevelSentAddsTheAssetLevelToTheOffsetBeforeTheLevel) {
+  // 2^24 + 1 is not a single-precision number: only (offset + asset) + level gives 1.
+  MakePlayer(0, true);
+  PlantFloat(kTemplate + 24, 16777216.0f);
+  PlantFloat(kAsset + 16, -16777216.0f);
+  pb::kSoundPlayerApplyLevel(player(), 1.0f);
+  EXPECT_EQ(calls_, Strings{"level 1"});
+}
+
+TEST_F(SoundPlaybackSoundPlayerTest, TheStackEntriesIgnoreAnIndexOutsideTheStacks) {
+  MakePlayer(kRatio1Flag, true);
+  PlantU16(kPlayer + 56, 3);
+  PlantU16(kPlayer + 72, 3);
+  PlantU16(kPlayer + 74, 0x0707);
+  const std::vector<uint32_t> before = PlayerWords();
+  for (const uint32_t index : {3u, 4u, 0x80000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(index);
+    pb::kSoundPlayerSetLevelTerm(player(), index, 9.0f);
+    pb::kSoundPlayerSetRatioFactor(player(), index, 9.0f);
+    pb::kSoundPlayerFreeLevelTerm(player(), index);
+    pb::kSoundPlayerFreeRatioFactor(player(), index);
+    pb::kSoundPlayerEnableLevelTerm(player(), index, 0);
+    pb::kSoundPlayerEnableRatioFactor(player(), index, 0);
+    EXPECT_EQ(pb::kSoundPlayerIsLevelTermEnabled(player(), index), 0u);
+    EXPECT_EQ(pb::kSoundPlayerIsRatioFactorEnabled(player(), index), 0u);
+    EXPECT_EQ(pb::kSoundPlayerGetLevelTerm(player(), index), 0.0f);
+    EXPECT_EQ(pb::kSoundPlayerGetRatioFactor(player(), index), 1.0f);
+    EXPECT_EQ(PlayerWords(), before);  // index 3 would name the count word at +56
+    EXPECT_TRUE(calls_.empty());
+  }
 }
 
 TEST_F(SoundPlaybackSoundPlayerTest, DestroyingReleasesAHeldVoiceOnce) {

@@ -273,6 +273,8 @@ TEST_F(SoundPlaybackSourcePlayersTest, CuesAreDeliveredOnePerTickWithinTheLookAh
     if (tick.position == 90000) expected.clear();  // the queue is empty: nothing asked
     expected.insert(expected.end(), tick.delivered.begin(), tick.delivered.end());
     EXPECT_EQ(calls_, expected);
+    const uint32_t head = pb::CuedSourcePlayerFirstCue(pb::CuedSourcePlayerPtr(object));
+    if (head != 0) EXPECT_EQ(ReadU32(head), 0u) << "the new head has no previous item";
   }
   EXPECT_EQ(pb::CuedSourcePlayerHasCues(pb::CuedSourcePlayerPtr(object)), 0u);
   pb::CuedSourcePlayerDelete(object, 1);
@@ -321,6 +323,77 @@ TEST_F(SoundPlaybackSourcePlayersTest, QueueingWithoutALabelTreeDoesNothing) {
   EXPECT_TRUE(calls_.empty());
   EXPECT_EQ(pb::CuedSourcePlayerHasCues(pb::CuedSourcePlayerPtr(part - 4)), 0u);
   pb::CuedSourcePlayerDelete(part - 4, 1);
+}
+
+TEST_F(SoundPlaybackSourcePlayersTest, AnEmptyLabelTreeStillRegistersTheTick) {
+  PlantLabels({});
+  const uint32_t part = MakeCued();
+  Message(part, 1009, kReceiver);
+  EXPECT_EQ(calls_, Strings{fmt::format("periodic-callback 821495E8 {:X}", part - 4)});
+  EXPECT_EQ(pb::CuedSourcePlayerHasCues(pb::CuedSourcePlayerPtr(part - 4)), 0u);
+  pb::CuedSourcePlayerDelete(part - 4, 1);
+}
+
+TEST_F(SoundPlaybackSourcePlayersTest, ACuedPlayerPassesStopOnAfterReleasingItsReceiver) {
+  const uint32_t part = MakeCued(0x04);
+  Message(part, 1003, kReceiver);
+  calls_.clear();
+  Message(part, 1, 0);
+  EXPECT_EQ(calls_, (Strings{fmt::format("release receiver {:X}", kReceiver), "stop", "release"}));
+  EXPECT_EQ(ReadU32(part + 28), 0u);
+  pb::CuedSourcePlayerDelete(part - 4, 1);
+}
+
+TEST_F(SoundPlaybackSourcePlayersTest, CuesQueuedWithoutAReceiverAreDroppedUntold) {
+  PlantLabels({10, 20});
+  const uint32_t part = MakeCued();
+  vdk::guest::Call<void(uint32_t, uint32_t, uint32_t)>(0x821497A8, part, 1009, 0);
+  calls_.clear();
+  for (int tick = 0; tick < 2; ++tick)
+    vdk::guest::Call<void(uint32_t)>(0x821495E8, part - 4);
+  EXPECT_EQ(calls_, (Strings{"position", "position"}));
+  EXPECT_EQ(pb::CuedSourcePlayerHasCues(pb::CuedSourcePlayerPtr(part - 4)), 0u);
+  pb::CuedSourcePlayerDelete(part - 4, 1);
+}
+
+TEST_F(SoundPlaybackSourcePlayersTest, ALabelCountBeyondTheTreeEndsAtTheTreesLastLabel) {
+  PlantLabels({7, 8});
+  PlantU32(kTree + 8, 0xFFFFFFFF);
+  const uint32_t part = MakeCued();
+  const pb::CuedSourcePlayerPtr player(part - 4);
+  Message(part, 1009, kReceiver);
+  const uint32_t first = pb::CuedSourcePlayerFirstCue(player);
+  ASSERT_NE(first, 0u);
+  const uint32_t second = ReadU32(first + 4);
+  ASSERT_NE(second, 0u);
+  EXPECT_EQ(ReadU32(first + 8), 7u);
+  EXPECT_EQ(ReadU32(second + 8), 8u);
+  EXPECT_EQ(ReadU32(second + 4), 0u);
+  pb::CuedSourcePlayerDelete(player.address(), 1);
+}
+
+TEST_F(SoundPlaybackSourcePlayersTest, ALoopingLabelTreeQueuesABoundedNumberOfCues) {
+  constexpr uint32_t kQueueBound = 1u << 16;  // more cues than any wave carries
+  PlantLabels({1, 2});
+  const uint32_t first = kNodes + 0x20;
+  const uint32_t second = kNodes + 0x40;
+  PlantU32(second + 8, first);  // the last label's successor is the first again
+  PlantU32(kTree + 8, 0xFFFFFFFF);
+  const uint32_t part = MakeCued();
+  const pb::CuedSourcePlayerPtr player(part - 4);
+  Message(part, 1009, kReceiver);
+  Message(part, 1013, kReceiver);  // a full queue takes nothing more
+  std::vector<uint32_t> items;
+  uint32_t item = pb::CuedSourcePlayerFirstCue(player);
+  for (uint32_t i = 0; i <= kQueueBound && item != 0; ++i, item = ReadU32(item + 4))
+    items.push_back(item);
+  EXPECT_EQ(items.size(), kQueueBound);
+  EXPECT_EQ(ReadU32(items.back() + 8), 2u);
+  pb::CuedSourcePlayerAppendCue(player, 5, 0, kReceiver);
+  EXPECT_EQ(ReadU32(items.back() + 4), 0u) << "nor does an append";
+  pb::CuedSourcePlayerDelete(player.address(), 1);
+  EXPECT_FALSE(IsLive(items.front()));
+  EXPECT_FALSE(IsLive(items.back()));
 }
 
 TEST_F(SoundPlaybackSourcePlayersTest, ACueIsRemovedFromAnywhereInTheQueue) {

@@ -1,6 +1,7 @@
 // The sound timers: the list ordered by due tick (head word 0x82887D84; timer +0 previous,
 // +4 next, +8 due, +12 interval, +16 callback, +20 argument), firing, unlinking, creation and
 // destruction, with the tick count from a double and due ticks across the 32-bit wrap.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -20,6 +21,9 @@ using vdk::GuestPtr;
 constexpr uint32_t kListHead = 0x82887D84;
 constexpr uint32_t kTimers = 0x82640000;  // planted timers, 0x40 apart
 constexpr uint32_t kCallback = 0x82100010;
+// More firings than any case asks for in one pass: a pass that never ends. The callback then
+// takes the timer out of the list, so the pass ends and the case fails on its counts.
+constexpr size_t kRunawayFirings = 64;
 
 class SoundTimersTest : public tavo::test::SoundAllocTest {
  protected:
@@ -28,6 +32,10 @@ class SoundTimersTest : public tavo::test::SoundAllocTest {
     RegisterDouble(pb::kSoundGetTickCount, [this]() { return tick_; });
     RegisterDouble<void(uint32_t, uint32_t)>(kCallback, [this](uint32_t timer, uint32_t arg) {
       fired_.push_back({timer, arg});
+      if (fired_.size() > kRunawayFirings) {
+        pb::kSoundTimerUnlink(GuestPtr<pb::SoundTimer>(timer));
+        return;
+      }
       if (on_fire_) on_fire_(timer);
     });
   }
@@ -91,11 +99,11 @@ TEST_F(SoundTimersTest, DueTicksAcrossTheWrapKeepTheirOrderAndDoNotFireEarly) {
   pb::kSoundTimerRunDue();
   ASSERT_EQ(fired_.size(), 1u);
   EXPECT_EQ(fired_[0].first, Timer(1));
+  // Past the wrap both are due: timer 1 (rescheduled to 0xFFFFFFFD) first, then timer 0.
   tick_ = 0x11;
   fired_.clear();
   pb::kSoundTimerRunDue();
-  ASSERT_EQ(fired_.size(), 1u);
-  EXPECT_EQ(fired_[0].first, Timer(0));
+  EXPECT_EQ(fired_, (std::vector<std::pair<uint32_t, uint32_t>>{{Timer(1), 1}, {Timer(0), 0}}));
 }
 
 // One timer: started at `start` with the period, then one pass at `tick`.
@@ -126,6 +134,26 @@ TEST_F(SoundTimersTest, OnePassFiresATimerOnlyOnceItsDueTickIsPast) {
     EXPECT_EQ(fired_.size(), c.fires ? 1u : 0u) << std::hex << c.start << " " << c.tick;
     EXPECT_EQ(ReadU32(Timer(0) + 8), c.due_after) << std::hex << c.start << " " << c.tick;
     EXPECT_EQ(List(), std::vector<uint32_t>{Timer(0)});
+  }
+}
+
+// An interval of half the tick range or more: the due tick is kept less than half the range
+// ahead, so the timer is not read as due again at once (the pass would never end).
+TEST_F(SoundTimersTest, AHugeIntervalFiresOncePerPassAndWaitsHalfTheTickRange) {
+  for (const uint32_t interval : {0x80000000u, 0x80000001u, 0xFFFFFFFFu}) {
+    PlantU32(kListHead, 0);
+    fired_.clear();
+    tick_ = 1000;
+    Start(0, interval);
+    EXPECT_EQ(ReadU32(Timer(0) + 12), interval);  // the stored interval is not changed
+    const uint32_t due = ReadU32(Timer(0) + 8);
+    tick_ = due + 1;
+    pb::kSoundTimerRunDue();
+    EXPECT_EQ(fired_.size(), 1u) << std::hex << interval;
+    EXPECT_EQ(ReadU32(Timer(0) + 8), due + 1 + 0x7FFFFFFFu) << std::hex << interval;
+    tick_ = due + 1 + 0x7FFFFFFEu;
+    pb::kSoundTimerRunDue();
+    EXPECT_EQ(fired_.size(), 1u) << std::hex << interval;
   }
 }
 

@@ -169,13 +169,13 @@ class WaveDataTest : public WindowStreamsTest {
           made.data = source == 0 ? std::vector<uint8_t>{} : ReadBytes(source, size);
           return 1u;
         });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(
-        kBackEndDeleteSlot, [this](uint32_t back_end, uint32_t flags) {
-          ++Find(back_end).deletes;
-          EXPECT_EQ(flags, 1u);
-          tavo::sound::framework::kSoundFree(back_end);
-          return back_end;
-        });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBackEndDeleteSlot,
+                                                 [this](uint32_t back_end, uint32_t flags) {
+                                                   ++Find(back_end).deletes;
+                                                   EXPECT_EQ(flags, 1u);
+                                                   tavo::sound::framework::kSoundFree(back_end);
+                                                   return back_end;
+                                                 });
   }
   BackEnd& Find(uint32_t address) {
     for (BackEnd& b : back_ends_)
@@ -235,8 +235,7 @@ class WaveDataTest : public WindowStreamsTest {
     const uint32_t head = ReadU32(table);
     uint32_t node = ReadU32(head);
     for (int i = 0; node != head && i < 64; ++i) {
-      labels.emplace_back(static_cast<int32_t>(ReadU32(node + 16)),
-                          ReadString(ReadU32(node + 20)));
+      labels.emplace_back(static_cast<int32_t>(ReadU32(node + 16)), ReadString(ReadU32(node + 20)));
       node = tavo::sound::framework::SoundTreeNext(node);
     }
     return labels;

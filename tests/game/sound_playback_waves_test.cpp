@@ -105,11 +105,10 @@ TEST_F(SoundPlaybackWavesTest, TheReaderFillsTheFieldsInStreamOrder) {
 
 TEST_F(SoundPlaybackWavesTest, TheStoredLevelIsHeldWithItsSignFlipped) {
   const std::vector<std::pair<uint32_t, uint32_t>> cases = {
-      {0x3F000000, 0xBF000000},  // 0.5 -> -0.5
-      {0x80000000, 0x00000000},  // -0.0 -> +0.0
-      {0x00000000, 0x80000000},
-      {0x7FC00001, 0xFFC00001},  // a NaN keeps its payload
-      {0x7F800001, 0xFF800001},  // a signalling NaN stays signalling
+      {0x3F000000, 0xBF000000},                            // 0.5 -> -0.5
+      {0x80000000, 0x00000000},                            // -0.0 -> +0.0
+      {0x00000000, 0x80000000}, {0x7FC00001, 0xFFC00001},  // a NaN keeps its payload
+      {0x7F800001, 0xFF800001},                            // a signalling NaN stays signalling
   };
   for (const auto& [stored_bits, held] : cases) {
     StoredWave stored;
@@ -123,17 +122,20 @@ TEST_F(SoundPlaybackWavesTest, TheStoredLevelIsHeldWithItsSignFlipped) {
 // The reader the address reaches keeps one label per key, ordered as signed numbers: 0xFFFFFFFF
 // (-1) comes first, which an unsigned order would put last; the second label of key 5 is dropped.
 TEST_F(SoundPlaybackWavesTest, LabelsAreUniqueAndOrderedAsSignedKeys) {
-  const uint32_t wave = ReadWave(LabelledRecord(
-      {{5, "five"}, {0xFFFFFFFF, "minus one"}, {0x80000000, "lowest"}, {2, "two"},
-       {5, "second five"}, {0x7FFFFFFF, "highest"}},
-      6));
+  const uint32_t wave = ReadWave(LabelledRecord({{5, "five"},
+                                                 {0xFFFFFFFF, "minus one"},
+                                                 {0x80000000, "lowest"},
+                                                 {2, "two"},
+                                                 {5, "second five"},
+                                                 {0x7FFFFFFF, "highest"}},
+                                                6));
   EXPECT_EQ(ReadU32(wave + 92), 1u);
   ASSERT_NE(ReadU32(wave + 96), 0u);
   EXPECT_EQ(Labels(wave), (LabelList{{INT32_MIN, "lowest"},
-                                  {-1, "minus one"},
-                                  {2, "two"},
-                                  {5, "five"},
-                                  {0x7FFFFFFF, "highest"}}));
+                                     {-1, "minus one"},
+                                     {2, "two"},
+                                     {5, "five"},
+                                     {0x7FFFFFFF, "highest"}}));
   EXPECT_EQ(ReadU32(ReadU32(wave + 96) + 8), 5u);  // the count
   DeleteWave(wave);
 }
@@ -201,13 +203,25 @@ TEST_F(SoundPlaybackWavesTest, ALabelTableWithoutMemoryFailsTheRead) {
   DeleteWave(wave);
 }
 
+// A wave read twice keeps the second table; the first is freed (the fixture checks every block).
+TEST_F(SoundPlaybackWavesTest, ASecondReadReplacesTheLabelTable) {
+  const uint32_t wave = kSoundLoadedWaveCreate();
+  for (const char* text : {"first", "second"}) {
+    const uint32_t stream = MemoryStream(LabelledRecord({{1, text}}, 1).bytes);
+    kSoundWaveRead(wave, stream);
+    DestroyMemoryStream(stream);
+  }
+  EXPECT_EQ(Labels(wave), (LabelList{{1, "second"}}));
+  DeleteWave(wave);
+}
+
 TEST_F(SoundPlaybackWavesTest, DestroyingAWaveFreesItsLabelsTableAndBlock) {
   const uint32_t wave =
       ReadWave(LabelledRecord({{1, "one"}, {2, "two"}, {3, "three"}, {4, ""}}, 4));
   const uint32_t table = ReadU32(wave + 96);
   freed_.clear();
   kSoundWaveDestruct(wave);
-  EXPECT_EQ(ReadU32(wave), 0x8200D834u);  // the resource's step ran last
+  EXPECT_EQ(ReadU32(wave), 0x8200D930u);  // the root.s step ran last
   // Three texts, four nodes, the head node, the 16-byte table (the empty text is not freed).
   EXPECT_EQ(freed_.size(), 3u + 4u + 1u + 1u);
   EXPECT_EQ(freed_.back(), table);
@@ -225,10 +239,10 @@ TEST_F(SoundPlaybackWavesTest, TheLengthInSecondsIsSizeOverChannelsOverRate) {
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
       {176400, 1, 2, 44100, 2.0f},
-      {176400, 2, 2, 44100, 2.0f * 0.25f},     // the word at 0x8200C4DC
+      {176400, 2, 2, 44100, 2.0f * 0.25f},      // the word at 0x8200C4DC
       {176400, 0x166, 2, 44100, 2.0f * 0.25f},  // the XMA2 word
-      {1, 1, 3, 7, (1.0f / 3.0f) / 7.0f},  // single precision, in this order
-      {16777217, 1, 1, 1, 16777216.0f},    // the size rounds to single first
+      {1, 1, 3, 7, (1.0f / 3.0f) / 7.0f},       // single precision, in this order
+      {16777217, 1, 1, 1, 16777216.0f},         // the size rounds to single first
       {100, 1, 0, 44100, inf},
   };
   const uint32_t wave = kSoundLoadedWaveCreate();
@@ -248,7 +262,7 @@ TEST_F(SoundPlaybackWavesTest, TheLengthInSecondsIsSizeOverChannelsOverRate) {
 TEST_F(SoundPlaybackWavesTest, TheDeletingDestructorFreesOnlyWithBitZero) {
   const uint32_t wave = kSoundLoadedWaveCreate();
   EXPECT_EQ(kSoundWaveDelete(wave, 0), wave);
-  EXPECT_EQ(ReadU32(wave), 0x8200D834u);
+  EXPECT_EQ(ReadU32(wave), 0x8200D930u);
   EXPECT_EQ(live_blocks_.count(wave), 1u);
   EXPECT_EQ(kSoundWaveDelete(wave, 1), wave);
   EXPECT_EQ(live_blocks_.count(wave), 0u);

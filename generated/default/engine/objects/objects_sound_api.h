@@ -165,7 +165,7 @@ inline constexpr Entry<0x8212A4E0, void(uint32_t record, float value)> kStoreFlo
 // An empty callback start-up calls (a member of the empty routines, accessors/).
 inline constexpr Entry<0x8212BB10, void()> kEmptyCallbackA;
 
-// ---- The audio library's processing-pass hook -----------------------------------------------------
+// ---- The audio library's processing-pass hook ---------------------------------------------------
 
 // Runs on the audio library's processing thread at the start of each pass of a voice that
 // forwards pass starts: reads the game clock (the performance counter) into

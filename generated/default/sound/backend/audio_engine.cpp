@@ -11,6 +11,7 @@
 #include "sound/backend/audio_engine_api.h"
 #include "sound/backend/image_words_records.h"
 #include "sound/backend/mixer_thread_api.h"
+#include "sound/backend/mixer_thread_records.h"
 #include "sound/backend/voice_operations_records.h"
 #include "sound/backend/wave_formats_records.h"
 #include "sound/framework/sound_memory_api.h"
@@ -21,8 +22,6 @@ namespace {
 
 using vdk::GuestPtr;
 namespace xrecord = vdk::audio::xaudio2::record;
-
-constexpr uint32_t kMaxMatrixBytes = 0xFFFFFFFCu;
 
 GuestPtr<SoundBackendConfig> SoundOutputDescInit(GuestPtr<SoundBackendConfig> config) {
   vdk::guest::Enter(kSoundOutputDescInit);
@@ -45,8 +44,14 @@ VDK_GUEST_FUNCTION(kSoundOutputDescDestruct, SoundOutputDescDestruct);
 
 // The engine is started with the PCM format the configuration describes; the stored block align
 // is not used (it is computed from the bits and the channels).
+// A start while an earlier one still runs shuts that one down first: its mixer thread is stopped
+// and waited for before its engine goes, so no voice is updated on a released engine, and the
+// thread, its event and the locks are not made again while that thread may hold them.
 bool SoundOutputOpen(GuestPtr<SoundBackendConfig> config) {
   vdk::guest::Enter(kSoundOutputOpen);
+  if (*kAudioEngine != 0 || *kMasteringVoice != 0 || *kMixerDoneEvent != 0) {
+    SoundBackendShutdown();
+  }
   vdk::guest::StackLocal<WaveFormatRecord> format;
   const uint16_t channels = static_cast<uint16_t>(config->format.channel_count);
   const uint32_t rate = config->format.sample_rate;
@@ -103,9 +108,8 @@ void InitAudio3D(uint32_t engine, uint32_t mastering_voice) {
   const uint32_t channel_mask =
       vdk::guest::At<vdk::be_u32>(details.address() + xrecord::kDetailsChannelMask);
   *kOutputChannelCount = channels;
-  // Room for a source of up to two channels; a size past 32 bits asks for the most there is.
-  const uint64_t bytes = uint64_t{channels} * 2 * sizeof(float);
-  const uint32_t size = bytes > kMaxMatrixBytes ? kMaxMatrixBytes : static_cast<uint32_t>(bytes);
+  // Room for a source of up to two channels (the channel count is 16 bits: no overflow).
+  const uint32_t size = channels * 2 * sizeof(float);
   const uint32_t matrix = vdk::crt::OperatorNewArray(size);
   *kAudio3DMatrix = matrix;
   const int32_t initialised =

@@ -63,12 +63,16 @@ inline constexpr uint32_t kAudioEngineLock = kSoundBackEndVoiceLock;
 static_assert(placed::kAudio3DListener.size >= sizeof(vdk::audio::X3DListenerRecord));
 static_assert(placed::kAudio3DHandle.size >= sizeof(vdk::audio::X3DHandleRecord));
 
-// Float constants of the 3D state: zero and one of the orientation vectors and the curve, the
-// up component of the listener's top vector (a unit vector: the image's 1.0), and the speed of
-// sound the 3D handle is initialised with (the sound engine's own, a float of the game data).
+// Float constants of the 3D state: zero and one of the orientation vectors and the curve, and
+// the up component of the top vectors. The listener faces +y; with its top at -z its right
+// (top x front) is +x, so the emitter's pan 0 (at -x) is heard on the left, where the speaker
+// level laws put it.
 inline constexpr auto kAudio3DZero = image::kZero;
 inline constexpr auto kAudio3DOne = image::kOne;
-inline constexpr auto kAudio3DUp = image::kOne;
+inline constexpr auto kAudio3DUp = image::kMinusOne;
+// The speed of sound the 3D handle is initialised with: the listener manager's (a float of the
+// game data that the manager's setter may change). Declared here until the listener manager's
+// records come; it is then this header's alias of theirs.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kSoundSpeedOfSound{0x828377B4};
 
 // The engine's methods the start-up and shutdown call (the source voices' are with the voice

@@ -201,107 +201,62 @@ void SoundBufferBackEndAttach(uint32_t back_end, uint32_t object, uint32_t id) {
 VDK_GUEST_FUNCTION(kSoundBufferBackEndAttach, SoundBufferBackEndAttach);
 
 // ---- requests and values, carried out by the voice -------------------------------------------
+// Each slot forwards to the voice's own operation through the function table; the voice's
+// callback setters free a record they replace.
 
-uint32_t SoundBufferBackEndStartVoice(uint32_t, uint32_t voice) {
-  vdk::guest::Enter(kSoundBufferBackEndStartVoice);
-  return kSoundMixerVoiceStart(voice);
+template <auto kEntry, auto kOperation>
+auto AskVoice(uint32_t, uint32_t voice) {
+  vdk::guest::Enter(kEntry);
+  return kOperation(voice);
 }
-VDK_GUEST_FUNCTION(kSoundBufferBackEndStartVoice, SoundBufferBackEndStartVoice);
 
-void SoundBufferBackEndStopVoice(uint32_t, uint32_t voice) {
-  vdk::guest::Enter(kSoundBufferBackEndStopVoice);
-  kSoundMixerVoiceStop(voice);
+template <auto kEntry, auto kOperation>
+void SetVoiceValue(uint32_t, float value, uint32_t voice) {
+  vdk::guest::Enter(kEntry);
+  kOperation(voice, value);
 }
-VDK_GUEST_FUNCTION(kSoundBufferBackEndStopVoice, SoundBufferBackEndStopVoice);
 
-void SoundBufferBackEndPauseVoice(uint32_t, uint32_t voice) {
-  vdk::guest::Enter(kSoundBufferBackEndPauseVoice);
-  kSoundMixerVoicePause(voice);
-}
-VDK_GUEST_FUNCTION(kSoundBufferBackEndPauseVoice, SoundBufferBackEndPauseVoice);
-
-void SoundBufferBackEndResumeVoice(uint32_t, uint32_t voice) {
-  vdk::guest::Enter(kSoundBufferBackEndResumeVoice);
-  kSoundMixerVoiceResume(voice);
-}
-VDK_GUEST_FUNCTION(kSoundBufferBackEndResumeVoice, SoundBufferBackEndResumeVoice);
-
-uint32_t SoundBufferBackEndVoiceStopped(uint32_t, uint32_t voice) {
-  vdk::guest::Enter(kSoundBufferBackEndVoiceStopped);
-  return kSoundMixerVoiceIsStopped(voice);
-}
-VDK_GUEST_FUNCTION(kSoundBufferBackEndVoiceStopped, SoundBufferBackEndVoiceStopped);
-
-uint32_t SoundBufferBackEndQueryVoice(uint32_t, uint32_t voice) {
-  vdk::guest::Enter(kSoundBufferBackEndQueryVoice);
-  return kSoundVoiceQuery(voice);
-}
-VDK_GUEST_FUNCTION(kSoundBufferBackEndQueryVoice, SoundBufferBackEndQueryVoice);
-
-uint32_t SoundBufferBackEndSetVoiceCallback(uint32_t, uint32_t voice, uint32_t function,
-                                            uint32_t argument) {
-  vdk::guest::Enter(kSoundBufferBackEndSetVoiceCallback);
-  kSoundMixerVoiceSetFinishedCallback(voice, function, argument);
+template <auto kEntry, auto kOperation>
+uint32_t SetVoiceCallback(uint32_t, uint32_t voice, uint32_t function, uint32_t argument) {
+  vdk::guest::Enter(kEntry);
+  kOperation(voice, function, argument);
   return 1;
 }
-VDK_GUEST_FUNCTION(kSoundBufferBackEndSetVoiceCallback, SoundBufferBackEndSetVoiceCallback);
 
-// The voice's setter frees a record it replaces.
-uint32_t SoundBufferBackEndSetVoiceCallbackB(uint32_t, uint32_t voice, uint32_t function,
-                                             uint32_t argument) {
-  vdk::guest::Enter(kSoundBufferBackEndSetVoiceCallbackB);
-  kSoundMixerVoiceSetSecondCallback(voice, function, argument);
-  return 1;
-}
-VDK_GUEST_FUNCTION(kSoundBufferBackEndSetVoiceCallbackB, SoundBufferBackEndSetVoiceCallbackB);
-
-void SoundBufferBackEndSetVoiceLevel(uint32_t, float level, uint32_t voice) {
-  vdk::guest::Enter(kSoundBufferBackEndSetVoiceLevel);
-  kSoundMixerVoiceSetLevel(voice, level);
-}
-VDK_GUEST_FUNCTION(kSoundBufferBackEndSetVoiceLevel, SoundBufferBackEndSetVoiceLevel);
-
-float SoundBufferBackEndGetVoiceLevel(uint32_t, uint32_t voice) {
-  vdk::guest::Enter(kSoundBufferBackEndGetVoiceLevel);
-  return kSoundMixerVoiceGetLevel(voice);
-}
-VDK_GUEST_FUNCTION(kSoundBufferBackEndGetVoiceLevel, SoundBufferBackEndGetVoiceLevel);
-
-void SoundBufferBackEndSetVoiceRatio(uint32_t, float ratio, uint32_t voice) {
-  vdk::guest::Enter(kSoundBufferBackEndSetVoiceRatio);
-  kSoundMixerVoiceSetRatio(voice, ratio);
-}
-VDK_GUEST_FUNCTION(kSoundBufferBackEndSetVoiceRatio, SoundBufferBackEndSetVoiceRatio);
-
-float SoundBufferBackEndGetVoiceRatio(uint32_t, uint32_t voice) {
-  vdk::guest::Enter(kSoundBufferBackEndGetVoiceRatio);
-  return kSoundMixerVoiceGetRatio(voice);
-}
-VDK_GUEST_FUNCTION(kSoundBufferBackEndGetVoiceRatio, SoundBufferBackEndGetVoiceRatio);
-
-void SoundBufferBackEndSetVoiceAuxA(uint32_t, float value, uint32_t voice) {
-  vdk::guest::Enter(kSoundBufferBackEndSetVoiceAuxA);
-  kSoundSourceVoiceSetAuxA(voice, value);
-}
-VDK_GUEST_FUNCTION(kSoundBufferBackEndSetVoiceAuxA, SoundBufferBackEndSetVoiceAuxA);
-
-float SoundBufferBackEndGetVoiceAuxA(uint32_t, uint32_t voice) {
-  vdk::guest::Enter(kSoundBufferBackEndGetVoiceAuxA);
-  return kSoundSourceVoiceGetAuxA(voice);
-}
-VDK_GUEST_FUNCTION(kSoundBufferBackEndGetVoiceAuxA, SoundBufferBackEndGetVoiceAuxA);
-
-void SoundBufferBackEndSetVoiceAuxB(uint32_t, float value, uint32_t voice) {
-  vdk::guest::Enter(kSoundBufferBackEndSetVoiceAuxB);
-  kSoundSourceVoiceSetAuxB(voice, value);
-}
-VDK_GUEST_FUNCTION(kSoundBufferBackEndSetVoiceAuxB, SoundBufferBackEndSetVoiceAuxB);
-
-float SoundBufferBackEndGetVoiceAuxB(uint32_t, uint32_t voice) {
-  vdk::guest::Enter(kSoundBufferBackEndGetVoiceAuxB);
-  return kSoundSourceVoiceGetAuxB(voice);
-}
-VDK_GUEST_FUNCTION(kSoundBufferBackEndGetVoiceAuxB, SoundBufferBackEndGetVoiceAuxB);
+VDK_GUEST_FUNCTION(kSoundBufferBackEndStartVoice,
+                   (AskVoice<kSoundBufferBackEndStartVoice, kSoundMixerVoiceStart>));
+VDK_GUEST_FUNCTION(kSoundBufferBackEndStopVoice,
+                   (AskVoice<kSoundBufferBackEndStopVoice, kSoundMixerVoiceStop>));
+VDK_GUEST_FUNCTION(kSoundBufferBackEndPauseVoice,
+                   (AskVoice<kSoundBufferBackEndPauseVoice, kSoundMixerVoicePause>));
+VDK_GUEST_FUNCTION(kSoundBufferBackEndResumeVoice,
+                   (AskVoice<kSoundBufferBackEndResumeVoice, kSoundMixerVoiceResume>));
+VDK_GUEST_FUNCTION(kSoundBufferBackEndVoiceStopped,
+                   (AskVoice<kSoundBufferBackEndVoiceStopped, kSoundMixerVoiceIsStopped>));
+VDK_GUEST_FUNCTION(kSoundBufferBackEndQueryVoice,
+                   (AskVoice<kSoundBufferBackEndQueryVoice, kSoundVoiceQuery>));
+VDK_GUEST_FUNCTION(kSoundBufferBackEndGetVoiceLevel,
+                   (AskVoice<kSoundBufferBackEndGetVoiceLevel, kSoundMixerVoiceGetLevel>));
+VDK_GUEST_FUNCTION(kSoundBufferBackEndGetVoiceRatio,
+                   (AskVoice<kSoundBufferBackEndGetVoiceRatio, kSoundMixerVoiceGetRatio>));
+VDK_GUEST_FUNCTION(kSoundBufferBackEndGetVoiceAuxA,
+                   (AskVoice<kSoundBufferBackEndGetVoiceAuxA, kSoundSourceVoiceGetAuxA>));
+VDK_GUEST_FUNCTION(kSoundBufferBackEndGetVoiceAuxB,
+                   (AskVoice<kSoundBufferBackEndGetVoiceAuxB, kSoundSourceVoiceGetAuxB>));
+VDK_GUEST_FUNCTION(kSoundBufferBackEndSetVoiceLevel,
+                   (SetVoiceValue<kSoundBufferBackEndSetVoiceLevel, kSoundMixerVoiceSetLevel>));
+VDK_GUEST_FUNCTION(kSoundBufferBackEndSetVoiceRatio,
+                   (SetVoiceValue<kSoundBufferBackEndSetVoiceRatio, kSoundMixerVoiceSetRatio>));
+VDK_GUEST_FUNCTION(kSoundBufferBackEndSetVoiceAuxA,
+                   (SetVoiceValue<kSoundBufferBackEndSetVoiceAuxA, kSoundSourceVoiceSetAuxA>));
+VDK_GUEST_FUNCTION(kSoundBufferBackEndSetVoiceAuxB,
+                   (SetVoiceValue<kSoundBufferBackEndSetVoiceAuxB, kSoundSourceVoiceSetAuxB>));
+VDK_GUEST_FUNCTION(
+    kSoundBufferBackEndSetVoiceCallback,
+    (SetVoiceCallback<kSoundBufferBackEndSetVoiceCallback, kSoundMixerVoiceSetFinishedCallback>));
+VDK_GUEST_FUNCTION(
+    kSoundBufferBackEndSetVoiceCallbackB,
+    (SetVoiceCallback<kSoundBufferBackEndSetVoiceCallbackB, kSoundMixerVoiceSetSecondCallback>));
 
 void SoundBufferBackEndSetVoiceFrozen(uint32_t, uint32_t voice, uint8_t frozen) {
   vdk::guest::Enter(kSoundBufferBackEndSetVoiceFrozen);

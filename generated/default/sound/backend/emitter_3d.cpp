@@ -32,8 +32,7 @@ void SetVector(X3DVectorRecord& vector, uint32_t x, uint32_t y, uint32_t z) {
   SetWord(vector.z, z);
 }
 
-constexpr uint32_t kCalculateFlags = vdk::audio::kCalculateMatrix |
-                                     vdk::audio::kCalculateDoppler |
+constexpr uint32_t kCalculateFlags = vdk::audio::kCalculateMatrix | vdk::audio::kCalculateDoppler |
                                      vdk::audio::kCalculateRedirectToLfe;
 static_assert(kCalculateFlags == 0x20021);
 
@@ -54,12 +53,13 @@ void Emitter3DSetParameters(vdk::GuestPtr<X3DEmitterRecord> emitter, float pan, 
   const float angle = static_cast<float>(static_cast<double>(pan) * kPanAngleScale);
   const float c = static_cast<float>(vdk::crt::Cos(angle));
   float s = static_cast<float>(vdk::crt::Sin(angle));
+  const float centre = *kPanCentre;
   float d;
-  if (fader < kPanCentre) {
-    d = static_cast<float>(static_cast<double>(kPanCentre) - fader);
+  if (fader < centre) {
+    d = static_cast<float>(static_cast<double>(centre) - fader);
     s = -s;
   } else {
-    d = static_cast<float>(static_cast<double>(fader) - kPanCentre);
+    d = static_cast<float>(static_cast<double>(fader) - centre);
   }
   const float r = static_cast<float>(static_cast<double>(kPanSlope) * d);
   emitter->position.x = static_cast<float>(-(static_cast<double>(c) * r));

@@ -7,17 +7,20 @@
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/audio/x3daudio.h>
 
+#include "image_constants.h"
+
 namespace tavo::sound::backend {
 
 // The pan (0 to 1, centre 0.5) turns the emitter around the listener: pan x kPanAngleScale
 // radians. The fader's distance from the centre, times the slope, is the radius.
 inline constexpr float kPanAngleScale = 3.14159265f;
-inline constexpr float kPanCentre = 0.5f;
+// The centre of the pan and the fader: the image's 0.5, read where the image keeps it.
+inline constexpr auto kPanCentre = image::kHalf;
 inline constexpr float kPanSlope = 2.0f;  // the same value as kMaxFrequencyRatio
 // The distance scaler of every emitter (the audio library refuses one that is not positive).
 inline constexpr float kEmitterCurveScaler = 1.0f;
 // The azimuths of a two-channel emitter's left and right channel (radians, clockwise).
-inline constexpr float kStereoEmitterAzimuthLeft = 5.75958653f;   // 330 degrees
+inline constexpr float kStereoEmitterAzimuthLeft = 5.75958653f;    // 330 degrees
 inline constexpr float kStereoEmitterAzimuthRight = 0.523598776f;  // 30 degrees
 
 // Zero, then the listener's orientation, the flat distance curve and the distance scaler.

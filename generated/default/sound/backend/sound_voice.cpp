@@ -1,5 +1,7 @@
 // The sound voice and its base: construction with a source voice for a wave's format, its
 // destruction, play, stop, pause, volume and ratio, 3D placement, submission and samples played.
+#include <cstring>
+
 #include <vdk/guest/guest.h>
 #include <vdkruntime/own_entries.h>
 
@@ -40,7 +42,18 @@ uint32_t VoiceTable() {
   return kBackendGuestData.address() + offsetof(BackendGuestData, sound_voice_table);
 }
 
-uint32_t SourceOf(vdk::GuestPtr<SoundVoice> voice) { return voice->source_voice; }
+// A deleting destructor: the class's destructor, then the block freed when bit 0 of the flags is
+// set; the object is returned.
+template <typename Record>
+uint32_t DeleteAfter(void (*destruct)(vdk::GuestPtr<Record>), uint32_t voice, uint32_t flags) {
+  destruct(vdk::GuestPtr<Record>(voice));
+  if ((flags & 1u) != 0) SoundVoiceFree(voice);
+  return voice;
+}
+
+uint32_t SourceOf(vdk::GuestPtr<SoundVoice> voice) {
+  return voice->source_voice;
+}
 
 vdk::GuestPtr<vdk::audio::X3DEmitterRecord> EmitterOf(vdk::GuestPtr<SoundVoice> voice) {
   return voice.Field(&SoundVoice::emitter);
@@ -64,9 +77,7 @@ void SoundVoiceBaseDestruct(vdk::GuestPtr<SoundVoiceBase> voice) {
 
 uint32_t SoundVoiceBaseDelete(uint32_t voice, uint32_t flags) {
   vdk::guest::Enter(kBaseDeleteEntry);
-  SoundVoiceBaseDestruct(vdk::GuestPtr<SoundVoiceBase>(voice));
-  if ((flags & 1u) != 0) SoundVoiceFree(voice);
-  return voice;
+  return DeleteAfter(SoundVoiceBaseDestruct, voice, flags);
 }
 VDK_GUEST_FUNCTION(kBaseDeleteEntry, SoundVoiceBaseDelete);
 
@@ -95,9 +106,7 @@ void SoundVoiceDestruct(vdk::GuestPtr<SoundVoice> voice) {
 
 uint32_t SoundVoiceDelete(uint32_t voice, uint32_t flags) {
   vdk::guest::Enter(kDeleteEntry);
-  SoundVoiceDestruct(vdk::GuestPtr<SoundVoice>(voice));
-  if ((flags & 1u) != 0) SoundVoiceFree(voice);
-  return voice;
+  return DeleteAfter(SoundVoiceDestruct, voice, flags);
 }
 VDK_GUEST_FUNCTION(kDeleteEntry, SoundVoiceDelete);
 
@@ -172,8 +181,16 @@ bool SoundVoiceAnswerTrue(vdk::GuestPtr<SoundVoice> /*voice*/) {
 
 bool SoundVoiceApply3D(vdk::GuestPtr<SoundVoice> voice, float pan, float fader) {
   vdk::guest::Enter<"SoundVoiceApply3D">();
-  Emitter3DSetParameters(EmitterOf(voice), pan, fader);
-  Emitter3DApply(EmitterOf(voice), SourceOf(voice), voice->channel_count);
+  const vdk::GuestPtr<vdk::audio::X3DEmitterRecord> emitter = EmitterOf(voice);
+  const vdk::audio::X3DVectorRecord before = emitter->position;
+  // The emitter's channel count is 0 until its matrix was applied once.
+  const bool applied = emitter->channel_count != 0;
+  Emitter3DSetParameters(emitter, pan, fader);
+  // The listener, the output channels and the voice's format stay as they are for the voice's
+  // life, so an unchanged position gives the matrix the source voice already has: the
+  // calculation and the call are skipped (every update of a mono voice comes here).
+  if (applied && std::memcmp(&before, &emitter->position, sizeof before) == 0) return true;
+  Emitter3DApply(emitter, SourceOf(voice), voice->channel_count);
   return true;
 }
 

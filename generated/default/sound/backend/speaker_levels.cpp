@@ -44,6 +44,29 @@ void StoreWord(vdk::GuestPtr<vdk::be_f32> field, vdk::GuestPtr<vdk::be_f32> sour
   At<vdk::be_u32>(field.address()) = At<vdk::be_u32>(source.address());
 }
 
+// Frame by frame, channel by channel: size bytes between the interleaved cursor and the channel
+// buffer's frame, toward the cursor when interleaving.
+// A walk whose interleaved range is larger than the 4 GiB address space (it would wrap and
+// rewrite guest memory over and over) or that copies no bytes does nothing.
+void WalkInterleaved(uint32_t channels, uint32_t size, uint32_t frames, uint32_t interleaved,
+                     uint32_t buffers, bool interleave) {
+  constexpr uint64_t kAddressSpace = uint64_t{1} << 32;
+  if (channels == 0 || size == 0 || frames == 0) return;
+  const uint64_t frame_bytes = uint64_t{channels} * size;
+  if (frame_bytes > kAddressSpace || frames > kAddressSpace / frame_bytes) return;
+  uint32_t cursor = interleaved;
+  for (uint32_t f = 0; f < frames; ++f) {
+    for (uint32_t k = 0; k < channels; ++k) {
+      const uint32_t sample = At<vdk::be_u32>(buffers + 4 * k) + f * size;
+      if (interleave)
+        framework::kSoundMemCopy(cursor, sample, size);
+      else
+        framework::kSoundMemCopy(sample, cursor, size);
+      cursor += size;
+    }
+  }
+}
+
 }  // namespace
 
 void StereoBalanceLevels(uint32_t /*unused0*/, uint32_t /*unused1*/, float pan,
@@ -53,7 +76,7 @@ void StereoBalanceLevels(uint32_t /*unused0*/, uint32_t /*unused1*/, float pan,
   StoreWord(out.rear_left, kAudio3DZero);
   StoreWord(out.rear_right, kAudio3DZero);
   const float one = *kAudio3DOne;
-  if (pan > kPanCentre) {
+  if (pan > *kPanCentre) {
     *out.front_left = kPanSlope * (one - pan);
     StoreWord(out.front_right, kAudio3DOne);
   } else {
@@ -69,7 +92,7 @@ void QuadPanLevels(uint32_t unused0, uint32_t unused1, float pan, float fader,
   StoreWord(out.rear_left, out.front_left);
   StoreWord(out.rear_right, out.front_right);
   const float k = (*kAudio3DOne - fader) * kPanSlope;
-  if (fader > kPanCentre) {
+  if (fader > *kPanCentre) {
     *out.rear_left = *out.rear_left * k;
     *out.rear_right = *out.rear_right * k;
   } else {
@@ -82,7 +105,7 @@ void CollapsedBalanceLevels(uint32_t unused0, uint32_t unused1, float pan,
                             const SpeakerLevelOutputs& out) {
   vdk::guest::Enter<"CollapsedBalanceLevels">();
   StereoBalanceLevels(unused0, unused1, pan, out);
-  const float m = (*out.front_left + *out.front_right) * kPanCentre;
+  const float m = (*out.front_left + *out.front_right) * *kPanCentre;
   *out.front_left = m;
   *out.front_right = m;
 }
@@ -90,27 +113,13 @@ void CollapsedBalanceLevels(uint32_t unused0, uint32_t unused1, float pan,
 void InterleaveChannels(uint32_t channels, uint32_t size, uint32_t frames, uint32_t buffers,
                         uint32_t out) {
   vdk::guest::Enter<"InterleaveChannels">();
-  uint32_t cursor = out;
-  for (uint32_t f = 0; f < frames; ++f) {
-    for (uint32_t k = 0; k < channels; ++k) {
-      const uint32_t channel = At<vdk::be_u32>(buffers + 4 * k);
-      framework::kSoundMemCopy(cursor, channel + f * size, size);
-      cursor += size;
-    }
-  }
+  WalkInterleaved(channels, size, frames, out, buffers, true);
 }
 
 void DeinterleaveChannels(uint32_t channels, uint32_t size, uint32_t frames, uint32_t in,
                           uint32_t buffers) {
   vdk::guest::Enter<"DeinterleaveChannels">();
-  uint32_t cursor = in;
-  for (uint32_t f = 0; f < frames; ++f) {
-    for (uint32_t k = 0; k < channels; ++k) {
-      const uint32_t channel = At<vdk::be_u32>(buffers + 4 * k);
-      framework::kSoundMemCopy(channel + f * size, cursor, size);
-      cursor += size;
-    }
-  }
+  WalkInterleaved(channels, size, frames, in, buffers, false);
 }
 
 float CurveLookupA(float x) {
@@ -135,6 +144,8 @@ uint32_t SoundAnswerOne() {
   return 1;
 }
 
-void SoundBackendNoOpB() { vdk::guest::Enter<"SoundBackendNoOpB">(); }
+void SoundBackendNoOpB() {
+  vdk::guest::Enter<"SoundBackendNoOpB">();
+}
 
 }  // namespace tavo::sound::backend

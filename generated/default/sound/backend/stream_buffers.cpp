@@ -127,6 +127,20 @@ void SoundDataSourceNoRead(uint32_t face, GuestPtr<SoundBufferView> view, int32_
 }
 VDK_GUEST_FUNCTION(kSoundDataSourceNoRead, SoundDataSourceNoRead);
 
+void SoundBackEndLockCreate() {
+  vdk::guest::Enter(kSoundBackEndLockCreate);
+  *kStreamPumpLock = framework::kCreateSoundLock();
+}
+VDK_GUEST_FUNCTION(kSoundBackEndLockCreate, SoundBackEndLockCreate);
+
+// The word keeps naming the freed block; the pump's lock is made once per start of the output.
+void SoundBackEndLockDestroy() {
+  vdk::guest::Enter(kSoundBackEndLockDestroy);
+  const uint32_t lock = *kStreamPumpLock;
+  if (lock != 0) framework::kFreeSoundLock(lock);
+}
+VDK_GUEST_FUNCTION(kSoundBackEndLockDestroy, SoundBackEndLockDestroy);
+
 }  // namespace
 
 GuestPtr<SoundStreamBuffer> SoundStreamBufferConstruct(GuestPtr<SoundStreamBuffer> buffer,

@@ -21,6 +21,9 @@ inline constexpr vdk::guest::Entry<0x82172BA8, void()> kSoundBackEndLockDestroy;
 // The operations of the buffer's class table (slots 0 to 5) and of its data-source face, at
 // entries of our own.
 inline constexpr vdk::own::Block kStreamBufferMethods = vdk::own::kSoundStreamBufferMethods;
+using StreamBufferStep = void(vdk::GuestPtr<SoundStreamBuffer> buffer);
+using DataSourceReadStep = void(uint32_t face, vdk::GuestPtr<SoundBufferView> view, int32_t id,
+                                uint32_t end_out);
 // Slot 0: destructor, then kSoundFree of the buffer when bit 0 of flags is set; the buffer.
 inline constexpr vdk::guest::Entry<kStreamBufferMethods.Address(0),
                                    uint32_t(vdk::GuestPtr<SoundStreamBuffer> buffer,
@@ -32,35 +35,28 @@ inline constexpr vdk::guest::Entry<kStreamBufferMethods.Address(1),
                                         int32_t id)>
     kSoundStreamBufferSetSource;
 // Slot 2: hands the buffer to the pump (the pending list).
-inline constexpr vdk::guest::Entry<kStreamBufferMethods.Address(2),
-                                   void(vdk::GuestPtr<SoundStreamBuffer> buffer)>
+inline constexpr vdk::guest::Entry<kStreamBufferMethods.Address(2), StreamBufferStep>
     kSoundStreamBufferStart;
 // Slot 3: the next pump deletes the buffer; its refills do nothing from now on.
-inline constexpr vdk::guest::Entry<kStreamBufferMethods.Address(3),
-                                   void(vdk::GuestPtr<SoundStreamBuffer> buffer)>
+inline constexpr vdk::guest::Entry<kStreamBufferMethods.Address(3), StreamBufferStep>
     kSoundStreamBufferStop;
 // Slot 4: empties the buffer and clears its ended and stopped bytes.
-inline constexpr vdk::guest::Entry<kStreamBufferMethods.Address(4),
-                                   void(vdk::GuestPtr<SoundStreamBuffer> buffer)>
+inline constexpr vdk::guest::Entry<kStreamBufferMethods.Address(4), StreamBufferStep>
     kSoundStreamBufferReset;
 // Slot 5: the whole frames stored and not yet read.
 inline constexpr vdk::guest::Entry<kStreamBufferMethods.Address(5),
                                    uint32_t(vdk::GuestPtr<SoundStreamBuffer> buffer)>
     kSoundStreamBufferQueuedFrames;
 // The face's slot 0: reads up to the view's frames (the buffer is face - 4).
-inline constexpr vdk::guest::Entry<kStreamBufferMethods.Address(6),
-                                   void(uint32_t face, vdk::GuestPtr<SoundBufferView> view,
-                                        int32_t id, uint32_t end_out)>
+inline constexpr vdk::guest::Entry<kStreamBufferMethods.Address(6), DataSourceReadStep>
     kSoundStreamBufferRead;
 // The base data source's read: delivers nothing.
-inline constexpr vdk::guest::Entry<kStreamBufferMethods.Address(7),
-                                   void(uint32_t face, vdk::GuestPtr<SoundBufferView> view,
-                                        int32_t id, uint32_t end_out)>
+inline constexpr vdk::guest::Entry<kStreamBufferMethods.Address(7), DataSourceReadStep>
     kSoundDataSourceNoRead;
 
 // Builds the buffer for frames frames of the format (a wave format description): storage of
-// block align x frames bytes, its lock, a copy of the format. A block align of 0, a size past
-// 32 bits or a refused allocation leaves a buffer of capacity 0 that delivers nothing.
+// block align x frames bytes, its lock, a copy of the format. A block align of 0, a size of
+// 2^31 bytes or more, or a refused allocation leaves a buffer of capacity 0 that delivers nothing.
 vdk::GuestPtr<SoundStreamBuffer> SoundStreamBufferConstruct(vdk::GuestPtr<SoundStreamBuffer> buffer,
                                                             uint32_t format, uint32_t frames);
 vdk::GuestPtr<SoundStreamBuffer> SoundStreamBufferDestruct(vdk::GuestPtr<SoundStreamBuffer> buffer);

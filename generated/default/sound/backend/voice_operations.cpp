@@ -42,8 +42,7 @@ void VoiceDestroy(uint32_t voice) {
   if (voice != 0) kVoiceDestroyVoice(voice);
 }
 
-bool VoiceSubmitBuffer(uint32_t voice, uint32_t data, uint32_t bytes, bool loop,
-                       uint32_t context) {
+bool VoiceSubmitBuffer(uint32_t voice, uint32_t data, uint32_t bytes, bool loop, uint32_t context) {
   vdk::guest::Enter<"VoiceSubmitBuffer">();
   if (voice == 0) return false;
   return Submit(voice, data, bytes, context, context == 0 ? kBufferEndOfStream : 0,

@@ -42,10 +42,9 @@ VDK_RECORD_OFFSET(SourceVoiceStateRecord, samples_played, 8);
 // integer argument.
 inline constexpr vdk::guest::Method<12, int32_t(uint32_t voice, float volume, uint32_t op_set)>
     kVoiceSetVolume;
-inline constexpr vdk::guest::Method<16, int32_t(uint32_t voice, uint32_t destination,
-                                                uint32_t source_channels,
-                                                uint32_t destination_channels, uint32_t levels,
-                                                uint32_t op_set)>
+inline constexpr vdk::guest::Method<
+    16, int32_t(uint32_t voice, uint32_t destination, uint32_t source_channels,
+                uint32_t destination_channels, uint32_t levels, uint32_t op_set)>
     kVoiceSetOutputMatrix;
 inline constexpr vdk::guest::Method<18, void(uint32_t voice)> kVoiceDestroyVoice;
 inline constexpr vdk::guest::Method<19, int32_t(uint32_t voice, uint32_t flags, uint32_t op_set)>
@@ -61,10 +60,9 @@ inline constexpr vdk::guest::Method<26, int32_t(uint32_t voice, float ratio, uin
 
 // The engine's source-voice creation: (engine, voice out-word, format, flags, maximum frequency
 // ratio, callback object, send list, effect chain).
-inline constexpr vdk::guest::Method<8, int32_t(uint32_t engine, uint32_t voice_out,
-                                               uint32_t format, uint32_t flags, float max_ratio,
-                                               uint32_t callback, uint32_t sends,
-                                               uint32_t effects)>
+inline constexpr vdk::guest::Method<8, int32_t(uint32_t engine, uint32_t voice_out, uint32_t format,
+                                               uint32_t flags, float max_ratio, uint32_t callback,
+                                               uint32_t sends, uint32_t effects)>
     kEngineCreateSourceVoice;
 
 // Decibels to amplitude: pow(kDbPowerBase, level x kDbPowerScale).

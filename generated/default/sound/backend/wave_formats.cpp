@@ -21,10 +21,10 @@
 namespace tavo::sound::backend {
 namespace {
 
-using vdk::guest::At;
-using vdk::guest::Entry;
 using framework::kSoundAlloc;
 using framework::kSoundFree;
+using vdk::guest::At;
+using vdk::guest::Entry;
 
 constexpr vdk::own::Block kMethods = vdk::own::kSoundBackendMethods;
 
@@ -66,28 +66,59 @@ void FillCommon(WaveFormatRecord& format, uint16_t tag, const SoundFormatDesc& d
   format.bits_per_sample = desc.bits_per_sample;
 }
 
-// Whether this refused format is seen for the first time (at most kMaxFormatsRemembered are
-// told apart; later ones are logged once together).
+using FormatKey = std::tuple<uint16_t, uint16_t, uint32_t, uint16_t, uint16_t>;
+
+// Formats told apart for a log line each (at most kMaxFormatsRemembered; later ones are logged
+// once together).
+class OncePerFormat {
+ public:
+  bool First(const FormatKey& key) {
+    constexpr size_t kMaxFormatsRemembered = 256;
+    std::lock_guard lock(mutex_);
+    if (seen_.count(key) != 0) return false;
+    if (seen_.size() >= kMaxFormatsRemembered) {
+      if (overflow_logged_) return false;
+      overflow_logged_ = true;
+      return true;
+    }
+    seen_.insert(key);
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<FormatKey> seen_;
+  bool overflow_logged_ = false;
+};
+
+// Whether this refused format is seen for the first time.
 bool FirstRefusalOf(uint32_t format) {
-  static std::mutex mutex;
-  static std::set<std::tuple<uint16_t, uint16_t, uint32_t, uint16_t, uint16_t>> seen;
-  static bool overflow_logged = false;
-  constexpr size_t kMaxFormatsRemembered = 256;
-  std::tuple<uint16_t, uint16_t, uint32_t, uint16_t, uint16_t> key{};
+  static OncePerFormat refusals;
+  FormatKey key{};
   if (format != 0) {
     const WaveFormatRecord& record = At<WaveFormatRecord>(format);
     key = {record.format_tag, record.channels, record.samples_per_second, record.block_align,
            record.bits_per_sample};
   }
-  std::lock_guard lock(mutex);
-  if (seen.count(key) != 0) return false;
-  if (seen.size() >= kMaxFormatsRemembered) {
-    if (overflow_logged) return false;
-    overflow_logged = true;
-    return true;
-  }
-  seen.insert(key);
-  return true;
+  return refusals.First(key);
+}
+
+// A PCM description takes its preset by channel count and rate alone; one whose samples are not
+// 16-bit frames (other bits, or a block align other than 2 x channels) is played as the preset
+// says all the same. Said once per such description.
+void ReportPresetForOtherSamples(const SoundFormatDesc& desc) {
+  static OncePerFormat mismatches;
+  const uint32_t channels = desc.channel_count;
+  const uint16_t block_align = desc.block_align;
+  const uint8_t bits = desc.bits_per_sample;
+  if (bits == 16 && block_align == 2 * channels) return;
+  if (!mismatches.First({kWaveFormatTagPcm, static_cast<uint16_t>(channels), desc.sample_rate,
+                         block_align, bits}))
+    return;
+  VDK_LOG_WARN(framework::SoundLog(),
+               "PCM description of {} bits, block align {} ({} channels, {} Hz) takes the "
+               "preset format: its samples are read as the preset's",
+               bits, block_align, channels, static_cast<uint32_t>(desc.sample_rate));
 }
 
 void ReportRefusedFormat(uint32_t format, int32_t result) {
@@ -98,14 +129,13 @@ void ReportRefusedFormat(uint32_t format, int32_t result) {
     return;
   }
   const WaveFormatRecord& record = At<WaveFormatRecord>(format);
-  VDK_LOG_WARN(framework::SoundLog(),
-               "source voice refused ({:08X}): format tag {:#x}, {} channels, {} Hz, {} bits, "
-               "block align {}; its waves end at their start",
-               static_cast<uint32_t>(result), static_cast<uint16_t>(record.format_tag),
-               static_cast<uint16_t>(record.channels),
-               static_cast<uint32_t>(record.samples_per_second),
-               static_cast<uint16_t>(record.bits_per_sample),
-               static_cast<uint16_t>(record.block_align));
+  VDK_LOG_WARN(
+      framework::SoundLog(),
+      "source voice refused ({:08X}): format tag {:#x}, {} channels, {} Hz, {} bits, "
+      "block align {}; its waves end at their start",
+      static_cast<uint32_t>(result), static_cast<uint16_t>(record.format_tag),
+      static_cast<uint16_t>(record.channels), static_cast<uint32_t>(record.samples_per_second),
+      static_cast<uint16_t>(record.bits_per_sample), static_cast<uint16_t>(record.block_align));
 }
 
 // Stores the value unless the word holds it already: the audio library's thread reads these
@@ -126,7 +156,10 @@ uint32_t SoundFormatLookup(uint32_t /*owner*/, vdk::GuestPtr<SoundFormatDesc> de
   const bool pcm = tag == *kPcmCodecWord;
   if (pcm) {
     const int index = PresetIndex(desc->channel_count, desc->sample_rate);
-    if (index >= 0) return kPresetWaveFormatsFirst + kPresetWaveFormatStride * index;
+    if (index >= 0) {
+      ReportPresetForOtherSamples(*desc);
+      return kPresetWaveFormatsFirst + kPresetWaveFormatStride * index;
+    }
   }
   if (tag == *kXma2CodecWord) {
     const uint32_t block = AllocateFormat(sizeof(Xma2WaveFormatRecord));
@@ -199,10 +232,14 @@ void AudioVoiceCallbackPassStart(uint32_t callback, uint32_t bytes_required) {
 }
 VDK_GUEST_FUNCTION(kPassStartEntry, AudioVoiceCallbackPassStart);
 
-void AudioVoiceCallbackPassEnd(uint32_t /*callback*/) { vdk::guest::Enter(kPassEndEntry); }
+void AudioVoiceCallbackPassEnd(uint32_t /*callback*/) {
+  vdk::guest::Enter(kPassEndEntry);
+}
 VDK_GUEST_FUNCTION(kPassEndEntry, AudioVoiceCallbackPassEnd);
 
-void AudioVoiceCallbackStreamEnd(uint32_t /*callback*/) { vdk::guest::Enter(kStreamEndEntry); }
+void AudioVoiceCallbackStreamEnd(uint32_t /*callback*/) {
+  vdk::guest::Enter(kStreamEndEntry);
+}
 VDK_GUEST_FUNCTION(kStreamEndEntry, AudioVoiceCallbackStreamEnd);
 
 void AudioVoiceCallbackBufferStart(uint32_t /*callback*/, uint32_t /*context*/) {

@@ -13,9 +13,9 @@ namespace tavo::sound::backend {
 
 // A sound's format in the engine's own layout; the fields from +16 on are read for XMA2 only.
 struct SoundFormatDesc {
-  vdk::be_u32 kind_tag;          // the image's PCM or XMA2 codec word
-  vdk::be_u32 channel_count;     // its low 16 bits become the channel count
-  vdk::be_u32 sample_rate;       // Hz
+  vdk::be_u32 kind_tag;       // the image's PCM or XMA2 codec word
+  vdk::be_u32 channel_count;  // its low 16 bits become the channel count
+  vdk::be_u32 sample_rate;    // Hz
   vdk::be_u8 bits_per_sample;
   vdk::Pad<1> unused_13;
   vdk::be_u16 block_align;
@@ -25,7 +25,13 @@ struct SoundFormatDesc {
   vdk::be_u32 channel_mask;
   vdk::be_u32 samples_encoded;
   vdk::be_u32 bytes_per_block;
-  vdk::Pad<17> unused_36;
+  // Carried from the stored format; the built formats' play and loop fields are 0 whatever
+  // these hold.
+  vdk::be_u32 play_begin;
+  vdk::be_u32 play_length;
+  vdk::be_u32 loop_begin;
+  vdk::be_u32 loop_length;
+  vdk::be_u8 loop_count;
   vdk::be_u8 encoder_version;
   vdk::be_u16 block_count;
 };
@@ -36,6 +42,8 @@ VDK_RECORD_OFFSET(SoundFormatDesc, extra_size, 20);
 VDK_RECORD_OFFSET(SoundFormatDesc, stream_count, 22);
 VDK_RECORD_OFFSET(SoundFormatDesc, channel_mask, 24);
 VDK_RECORD_OFFSET(SoundFormatDesc, bytes_per_block, 32);
+VDK_RECORD_OFFSET(SoundFormatDesc, play_begin, 36);
+VDK_RECORD_OFFSET(SoundFormatDesc, loop_count, 52);
 VDK_RECORD_OFFSET(SoundFormatDesc, encoder_version, 53);
 VDK_RECORD_OFFSET(SoundFormatDesc, block_count, 54);
 

@@ -22,3 +22,4 @@
 #include "sound/framework/sound_tree_api.h"
 #include "sound/framework/sound_utilities_api.h"
 #include "sound/framework/string_property_object_api.h"
+#include "sound/framework/value_refs_api.h"

@@ -89,8 +89,7 @@ class WaveFileName {
 
 // Reads count bytes from the wave's data offset of the file the name gives, resolved against
 // the folder of the file being loaded (the load scope registered for the stream).
-bool ReadNamedFile(uint32_t wave, uint32_t stream, uint32_t name, uint32_t buffer,
-                   uint32_t count) {
+bool ReadNamedFile(uint32_t wave, uint32_t stream, uint32_t name, uint32_t buffer, uint32_t count) {
   if (streams::StreamFailed(stream)) {
     RefuseWaveData("the name of its file is cut short");
     return false;
@@ -102,8 +101,7 @@ bool ReadNamedFile(uint32_t wave, uint32_t stream, uint32_t name, uint32_t buffe
   }
   vdk::guest::StackLocal<std::array<vdk::be_u8, kWavePathSize>> path;
   const uint32_t loading = At<fw::SoundString>(scope).text;
-  if (motion::animation::kResolveRelativePath(loading, name, path.address(), kWavePathSize) !=
-      0) {
+  if (motion::animation::kResolveRelativePath(loading, name, path.address(), kWavePathSize) != 0) {
     RefuseWaveData("the path of its file is refused");
     return false;
   }
@@ -214,13 +212,17 @@ void SoundWaveDescribeFormat(uint32_t wave, uint32_t description) {
   d.bits_per_sample = static_cast<uint8_t>(width);
   d.block_align = stored.format.block_align;
   if (tag != *backend::kXma2CodecWord) return;
-  // The play and loop bounds have no place the format lookup reads; they are not carried.
   d.avg_bytes_per_second = stored.format.avg_bytes_per_second;
   d.extra_size = stored.format.extra_size;
   d.stream_count = stored.stream_count;
   d.channel_mask = stored.channel_mask;
   d.samples_encoded = stored.samples_encoded;
   d.bytes_per_block = stored.bytes_per_block;
+  d.play_begin = stored.play_begin;
+  d.play_length = stored.play_length;
+  d.loop_begin = stored.loop_begin;
+  d.loop_length = stored.loop_length;
+  d.loop_count = stored.loop_count;
   d.encoder_version = stored.encoder_version;
   d.block_count = stored.block_count;
 }

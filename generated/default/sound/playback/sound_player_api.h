@@ -101,8 +101,4 @@ inline constexpr vdk::guest::Entry<0x821609E0, uint32_t(uint32_t owner)> kSoundO
 // 1 when the template takes level term 1 or forwards aux A (the test of command 30).
 inline constexpr vdk::guest::Entry<0x82160D30, uint32_t(uint32_t owner)> kSoundOwnerUsesLevelOrAux;
 
-// Writes a boolean through a value reference (the parameter layer's writer, called by address).
-inline constexpr vdk::guest::Entry<0x8215A220, void(uint32_t reference, uint32_t value)>
-    kSetValueRefBool;
-
 }  // namespace tavo::sound::playback

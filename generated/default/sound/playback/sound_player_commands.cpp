@@ -5,12 +5,15 @@
 #include <vdk/guest/guest.h>
 
 #include "sound/backend/buffer_back_end_api.h"
+#include "sound/framework/value_refs_api.h"
 #include "sound/playback/sound_player_api.h"
 #include "sound/playback/sound_player_internal.h"
 
 namespace tavo::sound::playback {
 namespace {
 
+using framework::kSetValueRefBool;
+using framework::ValueRefPtr;
 using vdk::guest::At;
 
 // The argument block of a command that names a stack entry.
@@ -62,7 +65,8 @@ void HandleVoiceCommand(PlayerPtr player, uint32_t message, uint32_t block, uint
       return;
     case kPlayerQueryFinished:
       if (block == 0) return;  // no reference to answer through
-      kSetValueRefBool(block, kSoundPlayerIsFinishedSlot(player.address()) != 0 ? 1 : 0);
+      kSetValueRefBool(ValueRefPtr(block),
+                       kSoundPlayerIsFinishedSlot(player.address()) != 0 ? 1 : 0);
       return;
     default:
       return;
@@ -158,9 +162,9 @@ void SoundPlayerHandleMessage(uint32_t player_address, uint32_t message, uint32_
     return;  // the queries below answer through the block's reference
   } else if (message == kPlayerQueryUsesLevelOrAux) {
     const bool uses = (flags & (kOwnerTakesLevelTerm | kOwnerForwardsAuxA)) != 0;
-    kSetValueRefBool(block, uses ? 1 : 0);
+    kSetValueRefBool(ValueRefPtr(block), uses ? 1 : 0);
   } else if (message == kPlayerQueryFalse) {
-    kSetValueRefBool(block, 0);
+    kSetValueRefBool(ValueRefPtr(block), 0);
   }
 }
 VDK_GUEST_FUNCTION(kSoundPlayerHandleMessage, SoundPlayerHandleMessage);

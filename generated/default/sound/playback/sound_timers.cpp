@@ -1,6 +1,8 @@
 // The sound engine's periodic timers: one list ordered by due tick, fired from the per-frame
 // update. Due ticks are milliseconds that wrap at 32 bits; they are compared by their signed
 // difference, so a timer due just past the wrap stays in order and does not fire early.
+#include <atomic>
+
 #include <vdk/guest/guest.h>
 
 #include "sound/framework/sound_memory_api.h"
@@ -15,6 +17,9 @@ using vdk::GuestPtr;
 
 // A list longer than this has a loop in its links; scheduling then appends where the walk ends.
 constexpr uint32_t kMaxTimerWalk = 1u << 20;
+// The longest interval a due tick can lie ahead by: a tick half the counter's range or more ahead
+// would read as already past, and the timer would fire again at once, without end.
+constexpr uint32_t kMaxInterval = 0x7FFFFFFFu;
 
 bool DueBefore(uint32_t due, uint32_t other) {
   return static_cast<int32_t>(due - other) < 0;
@@ -24,7 +29,16 @@ void SoundTimerInsert(GuestPtr<SoundTimer> timer) {
   vdk::guest::Enter(kSoundTimerInsert);
   timer->previous = 0;
   timer->next = 0;
-  const uint32_t due = kSoundGetTickCount() + timer->interval;
+  uint32_t interval = timer->interval;
+  if (interval > kMaxInterval) {
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true)) {
+      VDK_LOG_WARN(framework::SoundLog(), "sound timer {:08X}: interval {} ms kept to {} ms",
+                   timer.address(), interval, kMaxInterval);
+    }
+    interval = kMaxInterval;
+  }
+  const uint32_t due = kSoundGetTickCount() + interval;
   timer->due = due;
   const GuestPtr<SoundTimer> head(*kSoundTimerList);
   if (head.address() == 0) {

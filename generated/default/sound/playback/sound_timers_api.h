@@ -11,18 +11,21 @@
 namespace tavo::sound::playback {
 
 // Stores interval, callback and argument and schedules the timer; returns it.
+// also: SoundTimerConstruct
 inline constexpr vdk::guest::Entry<0x8215F040,
                                    uint32_t(vdk::GuestPtr<SoundTimer> timer, uint32_t interval,
                                             uint32_t callback, uint32_t argument)>
     kSoundTimerStart;
 // Fires every timer that has come due (each rescheduled one interval after the tick of its
-// firing, before its callback runs). also: SoundTimerFireDue
+// firing, before its callback runs). also: SoundTimerFireDue, SoundTimerService
 inline constexpr vdk::guest::Entry<0x8215EFC8, void()> kSoundTimerRunDue;
 // Takes the timer out of the list and clears its links (a timer not in the list is left alone).
 inline constexpr vdk::guest::Entry<0x8215EEA8, void(vdk::GuestPtr<SoundTimer> timer)>
     kSoundTimerUnlink;
-// Due = now + interval; links the timer in due order, behind the timers with the same due tick.
-// Ticks are compared by their signed difference, so the order holds across the 32-bit wrap.
+// Due = now + interval; links the timer in due order: behind the head when due equals the
+// head's, in front of any later timer with the same due tick. Ticks are compared by their signed
+// difference, so the order holds across the 32-bit wrap; an interval of 2^31 ms or more is kept
+// to 2^31 - 1 (a due tick further ahead would read as past).
 // also: SoundTimerSchedule
 inline constexpr vdk::guest::Entry<0x8215EEF0, void(vdk::GuestPtr<SoundTimer> timer)>
     kSoundTimerInsert;

@@ -29,12 +29,15 @@ uint32_t LabelTextAddress(uint32_t element) {
   return element + offsetof(SoundWaveLabel, text);
 }
 
-// A label element owns its text: the copy takes a text of its own, the destruction releases it.
+// A label element owns its text: the copy takes a text of its own (false when the allocator
+// refuses it, so that no label is kept with its text lost), the destruction releases it.
 bool LabelCopy(uint32_t element, uint32_t source) {
   At<vdk::be_u32>(element) = At<vdk::be_u32>(source).get();
+  const uint32_t source_text = At<vdk::be_u32>(LabelTextAddress(source));
   fw::kSoundStringCopy(fw::SoundStringPtr(LabelTextAddress(element)),
                        fw::SoundStringPtr(LabelTextAddress(source)));
-  return true;
+  const bool source_empty = source_text == 0 || At<uint8_t>(source_text) == 0;
+  return source_empty || At<vdk::be_u32>(LabelTextAddress(element)) != fw::SoundEmptyBuffer();
 }
 
 void LabelDestroy(uint32_t element) {
@@ -50,8 +53,8 @@ void ReadLabels(uint32_t stream, vdk::GuestPtr<fw::SoundTree> table, uint32_t co
     label->key = static_cast<int32_t>(streams::ReadStreamU32(stream));
     label->text.text = fw::SoundEmptyBuffer();
     streams::kStreamReadString(stream, LabelTextAddress(label.address()));
-    if (!streams::StreamFailed(stream)) fw::SoundTreeInsert(table, kSoundWaveLabelTree,
-                                                            label.address());
+    if (!streams::StreamFailed(stream))
+      fw::SoundTreeInsert(table, kSoundWaveLabelTree, label.address());
     fw::kSoundStringRelease(fw::SoundStringPtr(LabelTextAddress(label.address())));
   }
 }

@@ -26,8 +26,7 @@ inline constexpr vdk::guest::Entry<0x8215F2A8, uint32_t(uint32_t wave)> kSoundWa
 // the 52-byte format, the label flag and, when it is 1, the label table (count, then each key
 // and text). A stream that fails stops the labels; a table that cannot be allocated fails the
 // stream. also: SoundSampleRead
-inline constexpr vdk::guest::Entry<0x8215FB68, void(uint32_t wave, uint32_t stream)>
-    kSoundWaveRead;
+inline constexpr vdk::guest::Entry<0x8215FB68, void(uint32_t wave, uint32_t stream)> kSoundWaveRead;
 // Unwinding step of the label loop: releases the text of the temporary label.
 inline constexpr vdk::guest::Entry<0x8215FDC4, void(uint32_t label)> kSoundWaveReadUnwind;
 // Destructor step: kSoundWaveTable, the label table and its block freed, then the resource's

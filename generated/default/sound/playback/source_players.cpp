@@ -28,8 +28,9 @@ inline constexpr vdk::guest::Method<2, void(uint32_t receiver, uint32_t player, 
     kReceiverNotify;
 
 inline constexpr uint32_t kPartOffset = offsetof(SourcePlayer, player);
-// No queue of ours holds this many cues; a longer walk means a corrupted link.
-inline constexpr uint32_t kMaxQueuedCues = 1u << 20;
+// No queue holds more cues than this (far more than any wave has labels): a full queue takes no
+// more, and a longer walk means a corrupted link.
+inline constexpr uint32_t kMaxQueuedCues = 1u << 16;
 
 // The cued player's own method tables, in placed guest data, and the methods only they hold.
 inline constexpr vdk::guest::Entry<vdk::own::kCuedSourcePlayerMethods.Address(0),
@@ -93,6 +94,57 @@ uint32_t PrepareBackEnd(uint32_t wave, uint32_t owner, uint8_t mode, const char*
                                       At<SoundAssetTemplate>(owner).owner_flags & kOwnerLoops);
   backend::kSoundBufferBackEndSetBufferFlag(back_end, mode);
   return back_end;
+}
+
+void WarnOnce(bool& reported, const char* what) {
+  if (reported) return;
+  reported = true;
+  VDK_LOG_WARN(framework::SoundLog(), "CuedSourcePlayer: {}; cue dropped", what);
+}
+
+// The queue's last item (0 when empty) and its length; a walk that reaches the bound answers
+// the bound, so the queue counts as full.
+struct QueueEnd {
+  uint32_t last;
+  uint32_t length;
+};
+QueueEnd FindQueueEnd(const CuedSourcePlayer& player) {
+  uint32_t last = player.cue_queue;
+  if (last == 0) return {0, 0};
+  uint32_t length = 1;
+  for (; length < kMaxQueuedCues; ++length) {
+    const uint32_t next = At<CueQueueItem>(last).next;
+    if (next == 0) break;
+    last = next;
+  }
+  return {last, length};
+}
+
+// A new item linked after the end (or as the head); false, with the queue unchanged, when the
+// queue is full or no item can be had.
+bool AppendAfter(CuedSourcePlayer& player, QueueEnd& end, uint32_t due, uint32_t cue_value,
+                 uint32_t receiver) {
+  static bool reported_full = false;
+  static bool reported_memory = false;
+  if (end.length >= kMaxQueuedCues) {
+    WarnOnce(reported_full, "queue full");
+    return false;
+  }
+  const uint32_t item = vdk::crt::OperatorNew(sizeof(CueQueueItem));
+  if (item == 0) {
+    WarnOnce(reported_memory, "no memory");
+    return false;
+  }
+  CueQueueItemInit(vdk::GuestPtr<CueQueueItem>(item), due, cue_value, receiver);
+  if (end.last == 0) {
+    player.cue_queue = item;
+  } else {
+    At<CueQueueItem>(end.last).next = item;
+    At<CueQueueItem>(item).previous = end.last;
+  }
+  end.last = item;
+  ++end.length;
+  return true;
 }
 
 void DeleteQueue(CuedSourcePlayer& player) {
@@ -257,13 +309,14 @@ void CuedSourcePlayerHandleMessage(uint32_t part, uint32_t message, uint32_t blo
       const uint32_t receiver = FirstWord(block);
       const uint32_t head = At<framework::SoundTree>(tree).head;
       if (head != 0) {
-        // In ascending key order; bounded by the count, so a looping tree still ends.
+        // In ascending key order, each after the last (the queue is walked once); bounded by
+        // the count and the queue's bound, so a looping tree still ends.
         const uint32_t count = At<framework::SoundTree>(tree).count;
+        QueueEnd end = FindQueueEnd(cued);
         uint32_t node = At<framework::SoundTreeNode>(head).left;
         for (uint32_t steps = 0; node != head && steps < count; ++steps) {
           const uint32_t key = framework::SoundTreeElement(node);
-          CuedSourcePlayerAppendCue(CuedSourcePlayerPtr(player), At<vdk::be_u32>(key), key + 4,
-                                    receiver);
+          if (!AppendAfter(cued, end, At<vdk::be_u32>(key), key + 4, receiver)) break;
           node = framework::SoundTreeNext(node);
         }
       }
@@ -339,33 +392,8 @@ uint32_t CueQueueItemDelete(uint32_t item, uint32_t flags) {
 void CuedSourcePlayerAppendCue(CuedSourcePlayerPtr player, uint32_t due, uint32_t cue_value,
                                uint32_t receiver) {
   vdk::guest::Enter<"CuedSourcePlayerAppendCue">();
-  const uint32_t item = vdk::crt::OperatorNew(sizeof(CueQueueItem));
-  if (item == 0) {
-    static bool reported = false;
-    if (!reported) {
-      reported = true;
-      VDK_LOG_WARN(framework::SoundLog(), "CuedSourcePlayerAppendCue: no memory; cue dropped");
-    }
-    return;
-  }
-  CueQueueItemInit(vdk::GuestPtr<CueQueueItem>(item), due, cue_value, receiver);
-  uint32_t last = player->cue_queue;
-  if (last == 0) {
-    player->cue_queue = item;
-    return;
-  }
-  uint32_t steps = 0;
-  for (; steps < kMaxQueuedCues; ++steps) {
-    const uint32_t next = At<CueQueueItem>(last).next;
-    if (next == 0) break;
-    last = next;
-  }
-  if (steps == kMaxQueuedCues) {  // a looping queue: keep it as it is
-    vdk::crt::OperatorDelete(item);
-    return;
-  }
-  At<CueQueueItem>(last).next = item;
-  At<CueQueueItem>(item).previous = last;
+  QueueEnd end = FindQueueEnd(*player);
+  AppendAfter(*player, end, due, cue_value, receiver);
 }
 
 void CuedSourcePlayerRemoveCue(CuedSourcePlayerPtr player, vdk::GuestPtr<CueQueueItem> item) {
@@ -403,7 +431,11 @@ void CuedSourcePlayerTick(CuedSourcePlayerPtr player) {
   const uint32_t next = item.next;
   player->cue_queue = next;
   if (next != 0) At<CueQueueItem>(next).previous = 0;
-  kReceiverNotify(item.receiver, player.address(), head + offsetof(CueQueueItem, cue_value));
+  // A cue queued without a receiver (the message came without its block) goes untold.
+  const uint32_t receiver = item.receiver;
+  if (receiver != 0) {
+    kReceiverNotify(receiver, player.address(), head + offsetof(CueQueueItem, cue_value));
+  }
   vdk::crt::OperatorDelete(head);
 }
 

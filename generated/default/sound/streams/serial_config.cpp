@@ -175,8 +175,7 @@ VDK_GUEST_FUNCTION(kSerialConfigRegister, SerialConfigRegister);
 
 uint32_t SerialConfigFindRecord(uint32_t key) {
   vdk::guest::Enter(kSerialConfigFindRecord);
-  return vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(kSerialConfigSlotFind, Config(),
-                                                              key);
+  return vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(kSerialConfigSlotFind, Config(), key);
 }
 VDK_GUEST_FUNCTION(kSerialConfigFindRecord, SerialConfigFindRecord);
 
