@@ -12,6 +12,7 @@
 #include "sound/backend/buffer_back_end_api.h"
 #include "sound/backend/mixer_voices_api.h"
 #include "sound/backend/wave_buffer_api.h"
+#include "sound/backend/wave_playback_api.h"
 #include "sound/framework/sound_memory_api.h"
 
 namespace tavo::sound::backend {
@@ -234,7 +235,7 @@ VDK_GUEST_FUNCTION(kSoundBufferBackEndResumeVoice,
 VDK_GUEST_FUNCTION(kSoundBufferBackEndVoiceStopped,
                    (AskVoice<kSoundBufferBackEndVoiceStopped, kSoundMixerVoiceIsStopped>));
 VDK_GUEST_FUNCTION(kSoundBufferBackEndQueryVoice,
-                   (AskVoice<kSoundBufferBackEndQueryVoice, kSoundVoiceQuery>));
+                   (AskVoice<kSoundBufferBackEndQueryVoice, kWavePlaybackGetSamplesPlayed>));
 VDK_GUEST_FUNCTION(kSoundBufferBackEndGetVoiceLevel,
                    (AskVoice<kSoundBufferBackEndGetVoiceLevel, kSoundMixerVoiceGetLevel>));
 VDK_GUEST_FUNCTION(kSoundBufferBackEndGetVoiceRatio,
