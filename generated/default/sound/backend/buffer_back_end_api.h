@@ -132,7 +132,9 @@ inline constexpr vdk::guest::Entry<0x821622E8,
     kSoundBufferBackEndSetVoiceFrozen;
 
 // The voice lock of every back end.
+// also: AudioEngineLockEnter
 inline constexpr vdk::guest::Entry<0x82161760, void()> kSoundBackEndVoiceLockEnter;
+// also: AudioEngineLockLeave
 inline constexpr vdk::guest::Entry<0x82161770, void()> kSoundBackEndVoiceLockLeave;
 
 // The interface's own members.
