@@ -197,17 +197,15 @@ void SetFlag(uint32_t buffer, uint8_t flag) {
   Buffer(buffer)->flag = flag;
 }
 
-uint32_t SoundWaveBufferGetSize(uint32_t buffer) {
-  vdk::guest::Enter(kSoundWaveBufferGetSize);
-  return ByteSize(buffer);
-}
-VDK_GUEST_FUNCTION(kSoundWaveBufferGetSize, SoundWaveBufferGetSize);
+// Two identical size getters of the image, one body.
+inline constexpr vdk::guest::EntrySet<kSoundWaveBufferGetSize, kSoundWaveBufferByteSize>
+    kSizeGetters;
 
-uint32_t SoundWaveBufferByteSize(uint32_t buffer) {
-  vdk::guest::Enter(kSoundWaveBufferByteSize);
+uint32_t SoundWaveBufferGetSize(uint32_t buffer) {
+  vdk::guest::Enter(kSizeGetters);
   return ByteSize(buffer);
 }
-VDK_GUEST_FUNCTION(kSoundWaveBufferByteSize, SoundWaveBufferByteSize);
+VDK_GUEST_FUNCTION(kSizeGetters, SoundWaveBufferGetSize);
 
 uint8_t SoundWaveBufferGetFlag(uint32_t buffer) {
   vdk::guest::Enter(kSoundWaveBufferGetFlag);
