@@ -186,6 +186,7 @@ void BM_SoundMixerPass64Voices(benchmark::State& state) {
   for (uint32_t i = 0; i < 6; ++i)
     Put(0x8200DD98 + 4 * i, 1u << i);
   PutF(0x82005388, 1.0f);
+  PutF(0x82005DBC, -1.0f);
   PutF(0x82005390, 0.0f);
   PutF(0x820056A8, 0.5f);
   PutF(0x8200A43C, -96.0f);

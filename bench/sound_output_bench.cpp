@@ -54,6 +54,7 @@ constexpr double kSoundNs = 16.0e6;
 // voices' method tables, as the game's image holds them.
 void PlantImage() {
   PutF(0x82005388, 1.0f);
+  PutF(0x82005DBC, -1.0f);
   PutF(0x82005390, 0.0f);
   PutF(0x820056A8, 0.5f);
   PutF(0x8200A43C, -100.0f);

@@ -342,6 +342,22 @@ TEST_F(SoundBackendBufferBackEndVoicesTest, VoicesMadeAfterTheFlagIsSetAreNotPau
   EXPECT_EQ(live_blocks_, 0);
 }
 
+// Slot 11 hands the voice itself to the wave playback's samples-played count: a voice that has
+// no sound voice yet answers 0 (reported once).
+TEST_F(SoundBackendBufferBackEndVoicesTest, ThePositionOfAVoiceWithoutASoundVoiceIsZero) {
+  const uint32_t back_end = NewBackEnd(0x100);
+  const uint32_t voice = kPlayerBackEndCreateVoice(back_end);
+  ASSERT_NE(voice, 0u);
+  const tavo::test::LogCapture log;
+  EXPECT_EQ(kPlayerBackEndGetPosition(back_end, voice), 0u);
+  EXPECT_EQ(kPlayerBackEndGetPosition(back_end, voice), 0u);
+  EXPECT_LE(CountLines(log, "has no voice"), 1u);
+  kPlayerBackEndReleaseVoice(back_end, voice);
+  kPlayerBackEndDelete(back_end, 1);
+  kSoundSourceVoiceDelete(voice, 1);
+  EXPECT_EQ(live_blocks_, 0);
+}
+
 std::vector<uint32_t> ListOf(uint32_t back_end) {
   std::vector<uint32_t> list;
   uint32_t previous = 0;

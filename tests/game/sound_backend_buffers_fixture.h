@@ -22,6 +22,7 @@
 #include "sound/backend/mixer_voices_api.h"
 #include "sound/backend/wave_buffer_api.h"
 #include "sound/backend/wave_formats_api.h"
+#include "sound/backend/wave_playback_api.h"
 #include "support/log_capture.h"
 
 namespace tavo::test {
@@ -112,7 +113,7 @@ class SoundBackendBuffersTest : public SoundAllocTest {
       Record("stopped?", voice);
       return 1;
     });
-    RegisterDouble(be::kSoundVoiceQuery, [this](uint32_t voice) -> uint32_t {
+    RegisterDouble(be::kWavePlaybackGetSamplesPlayed, [this](uint32_t voice) -> uint32_t {
       Record("query", voice);
       return 0x1234;
     });

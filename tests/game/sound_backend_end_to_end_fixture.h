@@ -302,7 +302,8 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
   // ---- The image's data and tables.
 
   void PlantImageData() {
-    PlantFloat(0x82005388, 1.0f);  // one: neutral ratio, default level, orientation, up
+    PlantFloat(0x82005388, 1.0f);  // one: neutral ratio, default level, orientation
+    PlantFloat(0x82005DBC, -1.0f);  // minus one: the listener's and emitters' up component
     PlantFloat(0x82005390, 0.0f);  // zero: neutral level term, top of the level range
     PlantFloat(0x820056A8, 0.5f);  // half: the centre pan of new players and voices
     PlantFloat(0x82005DD0, 1.0f);  // the fader of new players

@@ -3,6 +3,7 @@
 // of every other back end, by one critical section) until their players give them up; a voice
 // given up belongs to the mixer, which deletes it once it is Stopped.
 #include <atomic>
+#include <cstddef>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/heap/allocation.h>
@@ -12,6 +13,7 @@
 #include "sound/backend/buffer_back_end_api.h"
 #include "sound/backend/mixer_voices_api.h"
 #include "sound/backend/wave_buffer_api.h"
+#include "sound/backend/wave_playback_api.h"
 #include "sound/framework/sound_memory_api.h"
 
 namespace tavo::sound::backend {
@@ -41,6 +43,12 @@ class VoiceLockScope {
 
 std::atomic<bool> g_fill_bounded_logged{false};
 std::atomic<bool> g_release_unlisted_logged{false};
+std::atomic<bool> g_list_loop_logged{false};
+
+// The voices a walk of the back end's list visits: each once, even when the list loops back.
+uint32_t ListedVoices(GuestPtr<SoundBufferBackEnd> self) {
+  return GuestListNodes(self->voices, offsetof(SoundSourceVoice, back_end_next), kMaxListedVoices);
+}
 
 void LogOnce(std::atomic<bool>& logged, const char* what, uint32_t first, uint32_t second) {
   if (logged.exchange(true, std::memory_order_relaxed)) return;
@@ -86,11 +94,17 @@ void SoundBufferBackEndDestruct(uint32_t back_end) {
   self->table = kSoundBufferBackEndTable;
   {
     const VoiceLockScope lock;
-    while (self->voices != 0) {
+    uint32_t left = ListedVoices(self);
+    for (; self->voices != 0 && left != 0; --left) {
       const uint32_t voice = self->voices;
       self->voices = Voice(voice)->back_end_next;
       kSoundMixerVoiceStop(voice);
       Voice(voice)->mixer.released = 1;
+    }
+    if (self->voices != 0) {
+      LogOnce(g_list_loop_logged, "voice list that loops or never ends let go", back_end,
+              self->voices);
+      self->voices = 0;
     }
   }
   // The back end holds one reference: given back once, so a second destruction cannot take the
@@ -186,8 +200,11 @@ VDK_GUEST_FUNCTION(kSoundBufferBackEndReleaseVoice, SoundBufferBackEndReleaseVoi
 uint32_t SoundBufferBackEndOwnsVoice(uint32_t back_end, uint32_t voice) {
   vdk::guest::Enter(kSoundBufferBackEndOwnsVoice);
   const VoiceLockScope lock;
-  for (uint32_t node = BackEnd(back_end)->voices; node != 0; node = Voice(node)->back_end_next) {
+  const GuestPtr<SoundBufferBackEnd> self = BackEnd(back_end);
+  uint32_t left = ListedVoices(self);
+  for (uint32_t node = self->voices; node != 0 && left != 0; --left) {
     if (node == voice) return 1;
+    node = Voice(node)->back_end_next;
   }
   return 0;
 }
@@ -234,7 +251,7 @@ VDK_GUEST_FUNCTION(kSoundBufferBackEndResumeVoice,
 VDK_GUEST_FUNCTION(kSoundBufferBackEndVoiceStopped,
                    (AskVoice<kSoundBufferBackEndVoiceStopped, kSoundMixerVoiceIsStopped>));
 VDK_GUEST_FUNCTION(kSoundBufferBackEndQueryVoice,
-                   (AskVoice<kSoundBufferBackEndQueryVoice, kSoundVoiceQuery>));
+                   (AskVoice<kSoundBufferBackEndQueryVoice, kWavePlaybackGetSamplesPlayed>));
 VDK_GUEST_FUNCTION(kSoundBufferBackEndGetVoiceLevel,
                    (AskVoice<kSoundBufferBackEndGetVoiceLevel, kSoundMixerVoiceGetLevel>));
 VDK_GUEST_FUNCTION(kSoundBufferBackEndGetVoiceRatio,

@@ -100,6 +100,7 @@ inline constexpr vdk::guest::Entry<0x82162208, void(uint32_t back_end, uint32_t 
     kSoundBufferBackEndResumeVoice;
 inline constexpr vdk::guest::Entry<0x82162210, uint32_t(uint32_t back_end, uint32_t voice)>
     kSoundBufferBackEndVoiceStopped;
+// The samples the voice has played, as its wave playback counts them.
 inline constexpr vdk::guest::Entry<0x82162238, uint32_t(uint32_t back_end, uint32_t voice)>
     kSoundBufferBackEndQueryVoice;
 inline constexpr vdk::guest::Entry<0x82162240, void(uint32_t back_end, float level, uint32_t voice)>
@@ -131,7 +132,9 @@ inline constexpr vdk::guest::Entry<0x821622E8,
     kSoundBufferBackEndSetVoiceFrozen;
 
 // The voice lock of every back end.
+// also: AudioEngineLockEnter
 inline constexpr vdk::guest::Entry<0x82161760, void()> kSoundBackEndVoiceLockEnter;
+// also: AudioEngineLockLeave
 inline constexpr vdk::guest::Entry<0x82161770, void()> kSoundBackEndVoiceLockLeave;
 
 // The interface's own members.
@@ -150,8 +153,5 @@ inline constexpr vdk::guest::Entry<0x82162958, void()> kSoundBackEndNoOp;
 // The constructor's unwind step: the partly built object gets the interface table back.
 inline constexpr vdk::guest::Entry<0x821629FC, void(uint32_t back_end)>
     kSoundBufferBackEndConstructUnwind;
-
-// The routine of the output back end that slot 11 hands a voice to.
-inline constexpr vdk::guest::Entry<0x82175050, uint32_t(uint32_t voice)> kSoundVoiceQuery;
 
 }  // namespace tavo::sound::backend

@@ -29,6 +29,7 @@ VDK_RECORD_OFFSET(SoundBufferBackEnd, voices, 16);
 inline constexpr uint32_t kSoundBufferBackEndUnattachedId = 0xFFFFFFFF;
 
 // The critical section that guards the voice lists of every back end together.
+// also: AudioEngineLock
 inline constexpr uint32_t kSoundBackEndVoiceLock = 0x8288B1A4;
 
 }  // namespace tavo::sound::backend

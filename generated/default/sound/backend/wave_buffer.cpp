@@ -1,6 +1,7 @@
 // The wave buffer: the sample data of one loaded wave, shared by its back end and every voice
 // made from it through an atomic holder count (0 = one holder), and torn down by the release
 // that takes the count below 0, on whichever thread that is.
+#include <algorithm>
 #include <atomic>
 
 #include <vdk/guest/guest.h>
@@ -46,13 +47,54 @@ int32_t AddHolders(GuestPtr<SoundWaveBuffer> buffer, int32_t delta) {
 
 void LogOnce(std::atomic<bool>& logged, const char* what, uint32_t value) {
   if (logged.exchange(true, std::memory_order_relaxed)) return;
-  VDK_LOG_WARN(fw::SoundLog(), "wave buffer: {} ({:#x}); the wave stays silent", what, value);
+  VDK_LOG_WARN(fw::SoundLog(), "wave buffer: {} ({:#x})", what, value);
 }
 
 std::atomic<bool> g_size_refused_logged{false};
 std::atomic<bool> g_physical_refused_logged{false};
 
+std::atomic<bool> g_owned_loop_logged{false};
+
+uint32_t NextNode(uint32_t node, uint32_t link_offset) {
+  return vdk::guest::At<vdk::be_u32>(node + link_offset);
+}
+
 }  // namespace
+
+uint32_t GuestListNodes(uint32_t first, uint32_t link_offset, uint32_t limit) {
+  if (first == 0) return 0;
+  // Brent's cycle search: the hare ends a list without a loop at 0 after `index` nodes, or meets
+  // the tortoise inside a loop of `loop` nodes.
+  uint32_t tortoise = first;
+  uint32_t hare = NextNode(first, link_offset);
+  uint32_t index = 1;
+  uint32_t power = 1;
+  uint32_t loop = 1;
+  while (hare != tortoise) {
+    if (hare == 0) return std::min(index, limit);
+    if (index >= limit) return limit;
+    if (power == loop) {
+      tortoise = hare;
+      power *= 2;
+      loop = 0;
+    }
+    hare = NextNode(hare, link_offset);
+    ++loop;
+    ++index;
+  }
+  // The nodes before the loop: where a walker started `loop` nodes ahead meets one at first.
+  uint32_t lead = 0;
+  tortoise = first;
+  hare = first;
+  for (uint32_t i = 0; i < loop; ++i)
+    hare = NextNode(hare, link_offset);
+  while (tortoise != hare) {
+    tortoise = NextNode(tortoise, link_offset);
+    hare = NextNode(hare, link_offset);
+    ++lead;
+  }
+  return std::min(lead + loop, limit);
+}
 
 uint32_t SoundWaveBufferEnsureData(GuestPtr<SoundWaveBuffer> buffer) {
   const uint32_t present = buffer->data;
@@ -62,7 +104,8 @@ uint32_t SoundWaveBufferEnsureData(GuestPtr<SoundWaveBuffer> buffer) {
   const uint32_t block =
       vdk::crt::XPhysicalAlloc(size, kWaveDataHighestAddress, kWaveDataAlignment, kWaveDataProtect);
   if (block == 0) {
-    LogOnce(g_physical_refused_logged, "no physical memory for the samples", size);
+    LogOnce(g_physical_refused_logged, "no physical memory for the samples, the wave stays silent",
+            size);
     return 0;
   }
   fw::SoundMemSet(block, 0, size);
@@ -91,7 +134,8 @@ uint32_t SoundWaveBufferConstruct(uint32_t buffer, uint32_t data, uint32_t size,
   // The size word keeps size << 1: a size of 2^31 or more would lose its top bit and give a
   // block smaller than the data meant for it, so such a wave gets no data at all.
   if (size > kWaveBufferMaxBytes) {
-    LogOnce(g_size_refused_logged, "byte size of 2^31 or more refused", size);
+    LogOnce(g_size_refused_logged, "byte size of 2^31 or more refused, the wave stays silent",
+            size);
     size = 0;
   }
   uint32_t word = 0;
@@ -113,11 +157,17 @@ VDK_GUEST_FUNCTION(kSoundWaveBufferAddRef, SoundWaveBufferAddRef);
 void SoundWaveBufferTeardown(uint32_t buffer) {
   vdk::guest::Enter(kSoundWaveBufferTeardown);
   const GuestPtr<SoundWaveBuffer> b = Buffer(buffer);
-  while (b->reusable_voices != 0) {
+  // Each owned object is deleted once, even when the list loops back onto a deleted one.
+  const uint32_t owned = GuestListNodes(b->reusable_voices, 4, kMaxListedVoices);
+  for (uint32_t i = 0; i < owned && b->reusable_voices != 0; ++i) {
     const uint32_t voice = b->reusable_voices;
     const uint32_t next = vdk::guest::At<SoundReusableVoiceLinks>(voice).next;
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, voice, 1u);
     b->reusable_voices = next;
+  }
+  if (b->reusable_voices != 0) {
+    LogOnce(g_owned_loop_logged, "owned objects that loop or never end, not all deleted", buffer);
+    b->reusable_voices = 0;
   }
   if (b->data != 0) {
     vdk::crt::XPhysicalFree(b->data);
@@ -147,17 +197,15 @@ void SetFlag(uint32_t buffer, uint8_t flag) {
   Buffer(buffer)->flag = flag;
 }
 
-uint32_t SoundWaveBufferGetSize(uint32_t buffer) {
-  vdk::guest::Enter(kSoundWaveBufferGetSize);
-  return ByteSize(buffer);
-}
-VDK_GUEST_FUNCTION(kSoundWaveBufferGetSize, SoundWaveBufferGetSize);
+// Two identical size getters of the image, one body.
+inline constexpr vdk::guest::EntrySet<kSoundWaveBufferGetSize, kSoundWaveBufferByteSize>
+    kSizeGetters;
 
-uint32_t SoundWaveBufferByteSize(uint32_t buffer) {
-  vdk::guest::Enter(kSoundWaveBufferByteSize);
+uint32_t SoundWaveBufferGetSize(uint32_t buffer) {
+  vdk::guest::Enter(kSizeGetters);
   return ByteSize(buffer);
 }
-VDK_GUEST_FUNCTION(kSoundWaveBufferByteSize, SoundWaveBufferByteSize);
+VDK_GUEST_FUNCTION(kSizeGetters, SoundWaveBufferGetSize);
 
 uint8_t SoundWaveBufferGetFlag(uint32_t buffer) {
   vdk::guest::Enter(kSoundWaveBufferGetFlag);
@@ -224,7 +272,8 @@ uint32_t SoundWaveTakeReusableVoice(GuestPtr<SoundWaveBuffer> buffer) {
   vdk::guest::Enter<"SoundWaveTakeReusableVoice">();
   using Links = SoundReusableVoiceLinks;
   uint32_t previous = 0;
-  for (uint32_t node = buffer->reusable_voices; node != 0;) {
+  uint32_t left = GuestListNodes(buffer->reusable_voices, 4, kMaxListedVoices);
+  for (uint32_t node = buffer->reusable_voices; node != 0 && left != 0; --left) {
     const GuestPtr<Links> links(node);
     if ((vdk::guest::CallMethod<uint32_t(uint32_t)>(1, node) & 0xFF) != 0) {
       const uint32_t next = links->next;

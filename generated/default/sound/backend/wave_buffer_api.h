@@ -48,6 +48,12 @@ uint32_t SoundWaveGetFormat(vdk::GuestPtr<SoundWaveBuffer> buffer);
 // Unlinks and returns the first reusable voice that answers playing, or 0 (list unchanged).
 uint32_t SoundWaveTakeReusableVoice(vdk::GuestPtr<SoundWaveBuffer> buffer);
 
+// The distinct nodes of a guest list from first through the link word at link_offset of each
+// node, at most limit: a list that loops back counts each of its nodes once.
+uint32_t GuestListNodes(uint32_t first, uint32_t link_offset, uint32_t limit);
+// The most voices a back end lists or a buffer owns that a walk visits.
+inline constexpr uint32_t kMaxListedVoices = 1u << 16;
+
 // The data block as kSoundWaveBufferGetData makes it (host callers).
 uint32_t SoundWaveBufferEnsureData(vdk::GuestPtr<SoundWaveBuffer> buffer);
 

@@ -10,6 +10,7 @@
 namespace tavo::sound::backend {
 
 // 32 bytes from kSoundAlloc, no method table.
+// also: SoundWave (the wave playback's name; not the wave data object of the same name)
 struct SoundWaveBuffer {
   vdk::be_u32 start_mode;  // the start mode of the player about to start a voice (the encoding
                            // kind handed to the voice creation)
