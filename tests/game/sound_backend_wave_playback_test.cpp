@@ -181,6 +181,38 @@ TEST_F(SoundBackendWavePlaybackTest, AFailedStartLeavesNoVoiceAndNoMemory) {
   EXPECT_EQ(live_blocks_.load(), live);
 }
 
+// The start's forced update failing: the sound voice just made is released again.
+TEST_F(SoundBackendWavePlaybackTest, AStartWhoseFirstUpdateFailsReleasesItsVoice) {
+  PlantBuffer(2, false);
+  const uint32_t voice = MakeVoice(0);
+  const int live = live_blocks_.load();
+  int updates = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kRealSlots + 12,
+                                               [&](uint32_t, uint32_t force) -> uint32_t {
+                                                 EXPECT_EQ(force, 1u);
+                                                 ++updates;
+                                                 return 0;
+                                               });
+  EXPECT_EQ(Start(voice) & 0xFF, 0u);
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(SoundVoiceOf(voice), 0u);
+  EXPECT_EQ(live_blocks_.load(), live);
+}
+
+// A voice deleted while it still holds its sound voice (the mixer never ended it) releases it:
+// the sound voice's block is freed and nothing plays on from the buffer.
+TEST_F(SoundBackendWavePlaybackTest, DeletingAVoiceThatStillHoldsItsSoundVoiceReleasesIt) {
+  PlantBuffer(2, true);
+  const uint32_t voice = MakeVoice(0);
+  const int live = live_blocks_.load();
+  ASSERT_EQ(Start(voice) & 0xFF, 1u);
+  ASSERT_NE(SoundVoiceOf(voice), 0u);
+  EXPECT_GT(live_blocks_.load(), live);
+  EXPECT_EQ(be::kSoundSourceVoiceDelete(voice, 0), voice);
+  EXPECT_EQ(live_blocks_.load(), live);
+  EXPECT_EQ(SoundVoiceOf(voice), 0u);
+}
+
 TEST_F(SoundBackendWavePlaybackTest, AReusableVoiceIsRestartedWithNothingSubmitted) {
   PlantBuffer(2, true);
   // A voice of the buffer that still has its buffer queued, on the buffer's list.

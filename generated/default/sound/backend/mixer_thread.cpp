@@ -34,50 +34,73 @@ bool StopRequested() {
   return StopByte().load(std::memory_order_acquire) != 0;
 }
 
+// The bottom of every batch: no voice lies at an odd address, so a voice in a batch always has a
+// non-zero batch link. Outside a pass every link is 0 again (the constructor clears it, each
+// batch clears it as it takes the voice), so a voice met with its link set during a walk was met
+// before in that walk: the list loops there.
+inline constexpr uint32_t kBatchEnd = 1;
+
 void Push(uint32_t& head, GuestPtr<SoundMixerVoice> voice) {
   voice->batch_next = head;
   head = voice.address();
 }
 
+// Takes the next voice of a batch (0 at its end) and clears its link.
+uint32_t Pop(uint32_t& head) {
+  if (head == kBatchEnd) return 0;
+  const GuestPtr<SoundMixerVoice> voice = Voice(head);
+  head = voice->batch_next;
+  voice->batch_next = 0;
+  return voice.address();
+}
+
+void ReportOnce(std::atomic<bool>& reported, const char* what) {
+  if (!reported.exchange(true)) VDK_LOG_ERROR(framework::SoundLog(), "mixer: {}", what);
+}
+
 // The batches one pass builds, each a stack through the voices' batch links (so each runs the
-// oldest voice first: the list holds the newest first).
+// oldest voice first: the list holds the newest first). Every voice the walk meets goes on one
+// of them, the voices with nothing to do on the idle one.
 struct Batches {
-  uint32_t release = 0;  // Stopping taken to Stopped
-  uint32_t pause = 0;    // Pausing taken to Paused
-  uint32_t start = 0;    // Starting taken to Playing
-  uint32_t update = 0;   // Playing
+  uint32_t release = kBatchEnd;  // Stopping taken to Stopped
+  uint32_t pause = kBatchEnd;    // Pausing taken to Paused
+  uint32_t start = kBatchEnd;    // Starting taken to Playing
+  uint32_t update = kBatchEnd;   // Playing
+  uint32_t dispose = kBatchEnd;  // unlinked, disposed before the lock is left
+  uint32_t idle = kBatchEnd;     // the rest
 };
 
-// Under the list's lock: unlinks and disposes the released, Stopped voices and sorts the others'
-// requests into the batches. Each request is taken by one compare-and-exchange, so one that
-// arrives during the walk is seen by a later test or the next pass, never overwritten.
+// Under the list's lock: unlinks the released, Stopped voices and sorts the others' requests into
+// the batches. Each request is taken by one compare-and-exchange, so one that arrives during the
+// walk is seen by a later test or the next pass, never overwritten.
 Batches TakeRequests() {
+  static std::atomic<bool> reported_loop{false};
+  static std::atomic<bool> reported_length{false};
   Batches batches;
   uint32_t prev = 0;
   uint32_t address = *kSoundMixerVoiceList;
   for (uint32_t walked = 0; address != 0; ++walked) {
-    if (walked == kMaxVoicesWalked) {
-      static bool reported = false;
-      if (!reported) {
-        reported = true;
-        VDK_LOG_ERROR(framework::SoundLog(),
-                      "mixer: the voice list is longer than {} voices; the pass stops there",
-                      kMaxVoicesWalked);
-      }
+    const GuestPtr<SoundMixerVoice> voice = Voice(address);
+    if (voice->batch_next != 0) {
+      ReportOnce(reported_loop, "the voice list loops; each pass stops where it closes");
       break;
     }
-    const GuestPtr<SoundMixerVoice> voice = Voice(address);
+    if (walked == kMaxVoicesWalked) {
+      ReportOnce(reported_length, "the voice list is too long; each pass stops at its bound");
+      break;
+    }
     const uint32_t next = voice->next;
     if (VoiceStateLoad(voice) == kVoiceStopped) {
       if (voice->released == 0) {
         prev = address;
+        Push(batches.idle, voice);
       } else {
         if (prev == 0) {
           *kSoundMixerVoiceList = next;
         } else {
           Voice(prev)->next = next;
         }
-        kVoiceDisposeSlot(address);
+        Push(batches.dispose, voice);
       }
       address = next;
       continue;
@@ -91,8 +114,15 @@ Batches TakeRequests() {
       Push(batches.release, voice);
     } else if (VoiceStateCompareExchange(voice, kVoicePausing, kVoicePaused) == kVoicePausing) {
       Push(batches.pause, voice);
+    } else {
+      Push(batches.idle, voice);
     }
     address = next;
+  }
+  // Still under the lock: the unlinked voices are disposed (oldest first), the idle ones let go.
+  for (uint32_t voice = Pop(batches.dispose); voice != 0; voice = Pop(batches.dispose))
+    kVoiceDisposeSlot(voice);
+  while (Pop(batches.idle) != 0) {
   }
   return batches;
 }
@@ -106,31 +136,23 @@ void Finish(GuestPtr<SoundMixerVoice> voice) {
 void SoundMixerProcessVoices() {
   vdk::guest::Enter(kSoundMixerProcessVoices);
   vdk::kernel::EnterCriticalSection(kSoundMixerVoiceListLock);
-  const Batches batches = TakeRequests();
+  Batches batches = TakeRequests();
   vdk::kernel::LeaveCriticalSection(kSoundMixerVoiceListLock);
 
-  for (uint32_t address = batches.release; address != 0;) {
-    const GuestPtr<SoundMixerVoice> voice = Voice(address);
-    address = voice->batch_next;
-    kVoiceReleaseSlot(voice.address());
-    voice->hardware_word = 0;
+  for (uint32_t address = Pop(batches.release); address != 0; address = Pop(batches.release)) {
+    kVoiceReleaseSlot(address);
+    Voice(address)->hardware_word = 0;
   }
-  for (uint32_t address = batches.pause; address != 0;) {
-    const GuestPtr<SoundMixerVoice> voice = Voice(address);
-    address = voice->batch_next;
-    kVoiceReleaseSlot(voice.address());
+  for (uint32_t address = Pop(batches.pause); address != 0; address = Pop(batches.pause))
+    kVoiceReleaseSlot(address);
+  for (uint32_t address = Pop(batches.start); address != 0; address = Pop(batches.start)) {
+    if ((kVoiceStartSlot(address) & 0xFF) == 0) Finish(Voice(address));
   }
-  for (uint32_t address = batches.start; address != 0;) {
+  for (uint32_t address = Pop(batches.update); address != 0; address = Pop(batches.update)) {
     const GuestPtr<SoundMixerVoice> voice = Voice(address);
-    address = voice->batch_next;
-    if ((kVoiceStartSlot(voice.address()) & 0xFF) == 0) Finish(voice);
-  }
-  for (uint32_t address = batches.update; address != 0;) {
-    const GuestPtr<SoundMixerVoice> voice = Voice(address);
-    address = voice->batch_next;
-    if ((kVoiceUpdateSlot(voice.address(), 0) & 0xFF) == 0) {
+    if ((kVoiceUpdateSlot(address, 0) & 0xFF) == 0) {
       VoiceStateStore(voice, kVoiceStopped);
-      kVoiceReleaseSlot(voice.address());
+      kVoiceReleaseSlot(address);
       InvokeVoiceCallbackIfSet(voice->finished_callback);
     }
   }
@@ -146,18 +168,30 @@ VDK_GUEST_FUNCTION(kMixerThreadEntry, MixerThreadEntry);
 
 void MixerThreadStart(uint32_t parameter) {
   vdk::guest::Enter(kMixerThreadStart);
+  // The done event is kept only while a thread runs. A second start without a stop would run a
+  // second thread over the same voices (both pushing the Playing ones on their batches through
+  // the same links): the thread that runs goes on instead.
+  if (*kMixerDoneEvent != 0) {
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true)) {
+      VDK_LOG_WARN(framework::SoundLog(), "mixer: started again while running; ignored");
+    }
+    return;
+  }
   // A start after a stop runs passes again: the request of the last stop is withdrawn.
   StopByte().store(0, std::memory_order_release);
   *kMixerDoneEvent = vdk::kernel::CreateEvent(0, 0, 0, 0);
-  vdk::kernel::InitializeCriticalSection(kSoundMixerVoiceListLock);
+  EnsureVoiceListLock();
   const vdk::guest::StackLocal<vdk::be_u32> thread_id;
   const uint32_t thread = vdk::kernel::CreateThread(
       0, kMixerThreadStackSize, kMixerThreadEntry.kAddress, parameter,
       vdk::kernel::kCreateSuspended, GuestPtr<vdk::be_u32>(thread_id.address()));
   if (thread == 0) {
-    // No thread will signal the event: signal it here so that the stop does not wait forever.
+    // No thread will signal the event: without it the stop returns at once and a later start
+    // tries again.
     VDK_LOG_ERROR(framework::SoundLog(), "mixer: the mixer thread could not be created");
-    vdk::kernel::SetEvent(*kMixerDoneEvent);
+    vdk::kernel::CloseHandle(*kMixerDoneEvent);
+    *kMixerDoneEvent = 0;
     return;
   }
   vdk::kernel::SetThreadPriority(thread, 0);

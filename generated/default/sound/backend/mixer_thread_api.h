@@ -10,8 +10,9 @@
 
 namespace tavo::sound::backend {
 
-// Creates the done event and the voice list's lock and starts the mixer thread (4,000-byte
-// stack, priority 0, hardware thread 2) with the parameter.
+// Creates the done event, initialises the voice list's lock (once) and starts the mixer thread
+// (4,000-byte stack, priority 0, hardware thread 2) with the parameter. A start while the thread
+// runs does nothing.
 inline constexpr vdk::guest::Entry<0x82174570, void(uint32_t parameter)> kMixerThreadStart;
 // One pass over the voice list: requests taken under the list's lock, then, unlocked, the
 // release, stop, start and update batches.

@@ -1,6 +1,7 @@
 // Mixer voices: construction on a wave buffer and the voice list, the game side's state requests
 // (each one compare-and-exchange of the state word), the fields and the callback records.
 #include <atomic>
+#include <thread>
 
 #include <vdk/guest/atomic.h>
 #include <vdk/guest/guest.h>
@@ -36,6 +37,20 @@ uint32_t VoiceStateLoad(GuestPtr<SoundMixerVoice> voice) {
 void VoiceStateStore(GuestPtr<SoundMixerVoice> voice, uint32_t state) {
   auto* raw = reinterpret_cast<uint32_t*>(&voice->state);
   std::atomic_ref<uint32_t>(*raw).exchange(vdk::mem::ByteSwap(state), std::memory_order_acq_rel);
+}
+
+void EnsureVoiceListLock() {
+  std::atomic_ref<uint8_t> state(*reinterpret_cast<uint8_t*>(&*kSoundMixerVoiceListLockState));
+  uint8_t found = state.load(std::memory_order_acquire);
+  if (found == 2) return;
+  found = 0;
+  if (state.compare_exchange_strong(found, 1, std::memory_order_acq_rel)) {
+    vdk::kernel::InitializeCriticalSection(kSoundMixerVoiceListLock);
+    state.store(2, std::memory_order_release);
+    return;
+  }
+  while (state.load(std::memory_order_acquire) != 2)
+    std::this_thread::yield();
 }
 
 namespace {
@@ -89,6 +104,8 @@ uint32_t SoundMixerVoiceConstruct(uint32_t memory, uint32_t buffer) {
   voice->second_callback = 0;
   voice->frozen = 0;
   voice->batch_next = 0;
+  // A voice may be built before the back end has started the mixer thread.
+  EnsureVoiceListLock();
   vdk::kernel::EnterCriticalSection(kSoundMixerVoiceListLock);
   voice->next = *kSoundMixerVoiceList;
   *kSoundMixerVoiceList = memory;
@@ -126,6 +143,9 @@ VDK_GUEST_FUNCTION(kSoundMixerVoiceDestruct, SoundMixerVoiceDestruct);
 void SoundSourceVoiceDestruct(uint32_t voice) {
   vdk::guest::Enter(kSoundSourceVoiceDestruct);
   Voice(voice)->table = kSoundSourceVoiceTable;
+  // A voice the mixer did not end (it stopped with the voice sounding, or the state was stored
+  // over) still holds its sound voice, which would play on from a buffer about to be released.
+  if (Source(voice)->sound_voice != 0) kVoiceReleaseSlot(voice);
   SoundMixerVoiceDestruct(voice);
 }
 VDK_GUEST_FUNCTION(kSoundSourceVoiceDestruct, SoundSourceVoiceDestruct);

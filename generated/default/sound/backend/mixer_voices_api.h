@@ -27,7 +27,8 @@ inline constexpr vdk::guest::Entry<0x82162480, uint32_t(uint32_t memory, uint32_
 // both callback records. Does not unlink the voice.
 // also: WavePlaybackDestruct
 inline constexpr vdk::guest::Entry<0x821623D8, void(uint32_t voice)> kSoundMixerVoiceDestruct;
-// The source voice's destructor step: its table, then the base destructor.
+// The source voice's destructor step: its table, the sound voice released through slot 4 when
+// it still holds one, then the base destructor.
 // also: WavePlaybackDerivedDestruct
 inline constexpr vdk::guest::Entry<0x82162518, void(uint32_t voice)> kSoundSourceVoiceDestruct;
 // Destructs the source voice; bit 0 of the flags frees it with operator delete. Returns it.
@@ -129,6 +130,10 @@ uint32_t VoiceStateCompareExchange(vdk::GuestPtr<SoundMixerVoice> voice, uint32_
                                    uint32_t desired);
 uint32_t VoiceStateLoad(vdk::GuestPtr<SoundMixerVoice> voice);
 void VoiceStateStore(vdk::GuestPtr<SoundMixerVoice> voice, uint32_t state);
+// Initialises the voice list's lock the first time it is needed (by the mixer thread's start or
+// by a voice built before it) and never again, so that a second start does not reset a lock
+// another thread may hold. Threads that meet the first initialisation wait for it to end.
+void EnsureVoiceListLock();
 // Runs the record's function with its argument when the record is not 0; its result, else 0.
 uint32_t InvokeVoiceCallbackIfSet(uint32_t record);
 // The source voice's dispose slot: the deleting destructor with flags 1.

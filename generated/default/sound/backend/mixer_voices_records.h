@@ -7,6 +7,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "placed_globals.h"
+
 namespace tavo::sound::backend {
 
 // The voice states, one bit each. The game side reads them from the image's words
@@ -95,6 +97,10 @@ inline constexpr uint32_t kSoundVoiceTableSlots = 5;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundMixerVoiceList{0x8288B22C};
 inline constexpr uint32_t kSoundMixerVoiceListLock = 0x8288B20C;
 inline constexpr uint32_t kSoundMixerVoiceListLockSize = 28;
+// Whether the lock is initialised: 0 not yet, 1 while one thread initialises it, 2 done.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kSoundMixerVoiceListLockState{
+    placed::kSoundMixerGlobalsRest.first};
+static_assert(placed::kSoundMixerGlobalsRest.Holds(kSoundMixerVoiceListLockState.address(), 1));
 // The wave playbacks' names for them.
 inline constexpr auto kPlaybackList = kSoundMixerVoiceList;
 inline constexpr auto kPlaybackListLock = kSoundMixerVoiceListLock;
