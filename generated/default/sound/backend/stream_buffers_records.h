@@ -56,10 +56,8 @@ VDK_RECORD_OFFSET(SoundStreamBuffer, source, 96);
 VDK_RECORD_OFFSET(SoundStreamBuffer, next, 100);
 inline constexpr uint32_t kStreamBufferFaceOffset = 4;
 
-// The pump's lock block (0 when not created); the same word the output start's back-end lock
-// is.
+// The pump's lock block (0 when not created); the output start's back-end lock is this word.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kStreamPumpLock{0x8288B0DC};
-inline constexpr auto kSoundBackEndLock = kStreamPumpLock;
 // Buffers started since the last pump, and the buffers the pump refills (linked through +100).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kPendingStreamBuffers{
     placed::kPendingStreamBuffers.first};
