@@ -67,8 +67,9 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kActiveStreamBuffers{
 // The class tables of the buffer and of its data-source face, and the base table of the face.
 inline constexpr uint32_t kStreamBufferTable = placed::kStreamBufferTables.first;
 inline constexpr uint32_t kStreamBufferSlotCount = 6;
-inline constexpr uint32_t kStreamBufferSourceTable = kStreamBufferTable + 4 * 6;
-inline constexpr uint32_t kDataSourceBaseTable = kStreamBufferTable + 4 * 7;
-static_assert(placed::kStreamBufferTables.size >= 4 * 8);
+inline constexpr uint32_t kStreamBufferSourceTable =
+    kStreamBufferTable + 4 * kStreamBufferSlotCount;
+inline constexpr uint32_t kDataSourceBaseTable = kStreamBufferSourceTable + 4;
+static_assert(placed::kStreamBufferTables.size >= kDataSourceBaseTable + 4 - kStreamBufferTable);
 
 }  // namespace tavo::sound::backend
