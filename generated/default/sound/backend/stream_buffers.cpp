@@ -5,10 +5,9 @@
 //
 // What the source answers is not trusted: the frames it says it delivered are bounded by what
 // was asked, so the write position never leaves the ring and the fill count never exceeds it.
-#include <atomic>
-
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/log_once.h>
 
 #include "sound/backend/stream_buffers_api.h"
 #include "sound/framework/sound_locks_api.h"
@@ -25,12 +24,6 @@ using vdk::GuestPtr;
 constexpr uint32_t kMaxPumpWalk = 1u << 16;
 // The storage is refused at this size and above (a frame count times a block align past it).
 constexpr uint64_t kMaxStorageBytes = 0x80000000u;
-
-void LogOnce(std::atomic<bool>& logged, const char* what, uint32_t address) {
-  if (!logged.exchange(true)) {
-    VDK_LOG_WARN(framework::SoundLog(), "sound stream buffer {:08X}: {}", address, what);
-  }
-}
 
 void InstallStreamBufferTables() {
   for (uint32_t slot = 0; slot < kStreamBufferSlotCount; ++slot) {
@@ -146,7 +139,6 @@ VDK_GUEST_FUNCTION(kSoundBackEndLockDestroy, SoundBackEndLockDestroy);
 GuestPtr<SoundStreamBuffer> SoundStreamBufferConstruct(GuestPtr<SoundStreamBuffer> buffer,
                                                        uint32_t format, uint32_t frames) {
   vdk::guest::Enter<"SoundStreamBufferConstruct">();
-  static std::atomic<bool> logged_size{false};
   InstallStreamBufferTables();
   buffer->table = kStreamBufferTable;
   buffer->source_face = kStreamBufferSourceTable;
@@ -155,7 +147,10 @@ GuestPtr<SoundStreamBuffer> SoundStreamBufferConstruct(GuestPtr<SoundStreamBuffe
   const uint64_t bytes = uint64_t{desc->block_align} * frames;
   uint32_t storage = 0;
   if (bytes >= kMaxStorageBytes) {
-    LogOnce(logged_size, "frame storage too large: the buffer holds nothing", buffer.address());
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "sound stream buffer {:08X}: frame storage too large: "
+                      "the buffer holds nothing",
+                      buffer.address());
   } else if (bytes != 0) {
     storage = framework::kSoundAlloc(static_cast<uint32_t>(bytes));
     if (storage == 0) {
@@ -201,7 +196,6 @@ uint32_t SoundStreamBufferRefill(GuestPtr<SoundStreamBuffer> buffer) {
 // more is wanted, from the start of the storage.
 void SoundStreamBufferFill(GuestPtr<SoundStreamBuffer> buffer, uint32_t bytes) {
   vdk::guest::Enter<"SoundStreamBufferFill">();
-  static std::atomic<bool> logged_overrun{false};
   const uint32_t block_align = buffer->format.block_align;
   if (block_align == 0 || buffer->source == 0) return;
   uint32_t wanted = bytes;
@@ -219,8 +213,10 @@ void SoundStreamBufferFill(GuestPtr<SoundStreamBuffer> buffer, uint32_t bytes) {
     kDataSourceRead(buffer->source, view.ptr(), buffer->source_id, end_flag.address());
     uint32_t delivered = view->frames;
     if (delivered > frames) {
-      LogOnce(logged_overrun, "source delivered more frames than asked: kept to the request",
-              buffer.address());
+      VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                        "sound stream buffer {:08X}: source delivered more frames than asked: "
+                        "kept to the request",
+                        buffer.address());
       delivered = frames;
     }
     const uint32_t produced = delivered * block_align;
@@ -260,7 +256,6 @@ void SoundStreamBufferCopyOut(GuestPtr<SoundStreamBuffer> buffer, uint32_t desti
 
 void PumpSoundStreamBuffers() {
   vdk::guest::Enter<"PumpSoundStreamBuffers">();
-  static std::atomic<bool> logged_loop{false};
   {
     SoundLockScope pump(*kStreamPumpLock);
     const uint32_t pending = *kPendingStreamBuffers;
@@ -278,7 +273,9 @@ void PumpSoundStreamBuffers() {
   GuestPtr<SoundStreamBuffer> buffer(*kActiveStreamBuffers);
   for (uint32_t steps = 0; buffer.address() != 0; ++steps) {
     if (steps == kMaxPumpWalk) {
-      LogOnce(logged_loop, "the active list loops: the pump stops here", buffer.address());
+      VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                        "sound stream buffer {:08X}: the active list loops: the pump stops here",
+                        buffer.address());
       return;
     }
     const GuestPtr<SoundStreamBuffer> next(buffer->next);

@@ -56,10 +56,8 @@ VDK_RECORD_OFFSET(SoundStreamBuffer, source, 96);
 VDK_RECORD_OFFSET(SoundStreamBuffer, next, 100);
 inline constexpr uint32_t kStreamBufferFaceOffset = 4;
 
-// The pump's lock block (0 when not created); the same word the output start's back-end lock
-// is.
+// The pump's lock block (0 when not created); the output start's back-end lock is this word.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kStreamPumpLock{0x8288B0DC};
-inline constexpr auto kSoundBackEndLock = kStreamPumpLock;
 // Buffers started since the last pump, and the buffers the pump refills (linked through +100).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kPendingStreamBuffers{
     placed::kPendingStreamBuffers.first};
@@ -69,8 +67,9 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kActiveStreamBuffers{
 // The class tables of the buffer and of its data-source face, and the base table of the face.
 inline constexpr uint32_t kStreamBufferTable = placed::kStreamBufferTables.first;
 inline constexpr uint32_t kStreamBufferSlotCount = 6;
-inline constexpr uint32_t kStreamBufferSourceTable = kStreamBufferTable + 4 * 6;
-inline constexpr uint32_t kDataSourceBaseTable = kStreamBufferTable + 4 * 7;
-static_assert(placed::kStreamBufferTables.size >= 4 * 8);
+inline constexpr uint32_t kStreamBufferSourceTable =
+    kStreamBufferTable + 4 * kStreamBufferSlotCount;
+inline constexpr uint32_t kDataSourceBaseTable = kStreamBufferSourceTable + 4;
+static_assert(placed::kStreamBufferTables.size >= kDataSourceBaseTable + 4 - kStreamBufferTable);
 
 }  // namespace tavo::sound::backend

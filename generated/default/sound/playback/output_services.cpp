@@ -1,9 +1,8 @@
 // The sound engine's platform services: the output's start, stop and per-frame update handed to
 // the back end, the system clocks, the constant predicates and the optional components.
-#include <atomic>
-
 #include <vdk/guest/guest.h>
 #include <vdkruntime/kernel/time.h>
+#include <vdkruntime/log_once.h>
 
 #include "sound/backend/backend_hooks_api.h"
 #include "sound/backend/output_start_api.h"
@@ -85,10 +84,7 @@ uint32_t GetSoundComponentSwitch() {
 uint32_t CreateOptionalSoundComponents(uint32_t switch_address) {
   vdk::guest::Enter<"CreateOptionalSoundComponents">();
   if (vdk::guest::At<vdk::be_u8>(switch_address) == 0) return 1;
-  static std::atomic<bool> logged{false};
-  if (!logged.exchange(true)) {
-    VDK_LOG_WARN(framework::SoundLog(), "optional sound components asked for: none is built");
-  }
+  VDK_LOG_WARN_ONCE(framework::SoundLog(), "optional sound components asked for: none is built");
   return 1;
 }
 

@@ -1,9 +1,8 @@
 // The sound engine's periodic timers: one list ordered by due tick, fired from the per-frame
 // update. Due ticks are milliseconds that wrap at 32 bits; they are compared by their signed
 // difference, so a timer due just past the wrap stays in order and does not fire early.
-#include <atomic>
-
 #include <vdk/guest/guest.h>
+#include <vdkruntime/log_once.h>
 
 #include "sound/framework/sound_memory_api.h"
 #include "sound/playback/output_services_api.h"
@@ -31,11 +30,8 @@ void SoundTimerInsert(GuestPtr<SoundTimer> timer) {
   timer->next = 0;
   uint32_t interval = timer->interval;
   if (interval > kMaxInterval) {
-    static std::atomic<bool> logged{false};
-    if (!logged.exchange(true)) {
-      VDK_LOG_WARN(framework::SoundLog(), "sound timer {:08X}: interval {} ms kept to {} ms",
-                   timer.address(), interval, kMaxInterval);
-    }
+    VDK_LOG_WARN_ONCE(framework::SoundLog(), "sound timer {:08X}: interval {} ms kept to {} ms",
+                      timer.address(), interval, kMaxInterval);
     interval = kMaxInterval;
   }
   const uint32_t due = kSoundGetTickCount() + interval;
