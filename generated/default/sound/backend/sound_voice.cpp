@@ -23,10 +23,6 @@ constexpr Entry<kMethods.Address(8), uint32_t(uint32_t, uint32_t)> kDeleteEntry;
 constexpr Entry<kMethods.Address(9), bool(uint32_t)> kIsPlayingEntry;
 constexpr Entry<kMethods.Address(10), uint8_t(uint32_t)> kIsPausedEntry;
 
-void StoreIfDifferent(vdk::be_u32& word, uint32_t value) {
-  if (word != value) word = value;
-}
-
 // The base's table (slots 1 and 2 have no body in the base) and the voice's, written before an
 // object is given one; they never change once written.
 uint32_t BaseTable() {

@@ -11,7 +11,7 @@
 
 namespace tavo::sound::backend {
 
-inline constexpr uint32_t kSoundVoiceSize = 124;
+inline constexpr uint32_t kSoundVoiceSize = sizeof(SoundVoice);
 
 // Base: the base's table, both links 0.
 void SoundVoiceBaseConstruct(vdk::GuestPtr<SoundVoiceBase> voice);

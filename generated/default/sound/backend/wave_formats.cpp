@@ -138,13 +138,11 @@ void ReportRefusedFormat(uint32_t format, int32_t result) {
       static_cast<uint16_t>(record.bits_per_sample), static_cast<uint16_t>(record.block_align));
 }
 
-// Stores the value unless the word holds it already: the audio library's thread reads these
-// words while voices play, and they never change once written.
+}  // namespace
+
 void StoreIfDifferent(vdk::be_u32& word, uint32_t value) {
   if (word != value) word = value;
 }
-
-}  // namespace
 
 bool IsPresetWaveFormat(uint32_t format) {
   return format >= kPresetWaveFormatsFirst && format <= kPresetWaveFormatsLast;

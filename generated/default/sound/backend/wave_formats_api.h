@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
@@ -44,6 +45,10 @@ void AudioVoiceCallbackBufferStart(uint32_t callback, uint32_t context);
 void AudioVoiceCallbackBufferEnd(uint32_t callback, uint32_t context);
 void AudioVoiceCallbackLoopEnd(uint32_t callback, uint32_t context);
 void AudioVoiceCallbackVoiceError(uint32_t callback, uint32_t context, int32_t error);
+
+// Stores the value unless the word holds it already: the audio library's thread reads the back
+// end's table and callback words while voices play, and they never change once written.
+void StoreIfDifferent(vdk::be_u32& word, uint32_t value);
 
 // Writes the callback objects' method table and the object's table word (done before an object
 // is handed to the audio library).

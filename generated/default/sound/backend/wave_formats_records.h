@@ -2,6 +2,7 @@
 // format records built from it, and the callback objects every source voice reports to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
@@ -137,7 +138,9 @@ VDK_RECORD_OFFSET(BackendGuestData, stereo_emitter_azimuths, 0x60);
 inline constexpr vdk::GuestPtr<BackendGuestData> kBackendGuestData{
     placed::kSoundBackendGuestData.first};
 static_assert(sizeof(BackendGuestData) <= placed::kSoundBackendGuestData.size);
-inline constexpr uint32_t kVoiceCallbackA = placed::kSoundBackendGuestData.first;
-inline constexpr uint32_t kVoiceCallbackB = placed::kSoundBackendGuestData.first + 0x10;
+inline constexpr uint32_t kVoiceCallbackA =
+    placed::kSoundBackendGuestData.first + offsetof(BackendGuestData, callback_a);
+inline constexpr uint32_t kVoiceCallbackB =
+    placed::kSoundBackendGuestData.first + offsetof(BackendGuestData, callback_b);
 
 }  // namespace tavo::sound::backend
