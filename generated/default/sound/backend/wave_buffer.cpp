@@ -192,25 +192,13 @@ void SoundWaveBufferRelease(uint32_t buffer) {
 }
 VDK_GUEST_FUNCTION(kSoundWaveBufferRelease, SoundWaveBufferRelease);
 
-uint32_t ByteSize(uint32_t buffer) {
-  return kWaveBufferByteSize.Get(Buffer(buffer)->size_and_loop);
-}
-
-void SetLoopBit(uint32_t buffer, uint8_t loop) {
-  kWaveBufferLoopBit.Set(Buffer(buffer)->size_and_loop, loop != 0);
-}
-
-void SetFlag(uint32_t buffer, uint8_t flag) {
-  Buffer(buffer)->flag = flag;
-}
-
 // Two identical size getters of the image, one body.
 inline constexpr vdk::guest::EntrySet<kSoundWaveBufferGetSize, kSoundWaveBufferByteSize>
     kSizeGetters;
 
 uint32_t SoundWaveBufferGetSize(uint32_t buffer) {
   vdk::guest::Enter(kSizeGetters);
-  return ByteSize(buffer);
+  return kWaveBufferByteSize.Get(Buffer(buffer)->size_and_loop);
 }
 VDK_GUEST_FUNCTION(kSizeGetters, SoundWaveBufferGetSize);
 
@@ -222,13 +210,13 @@ VDK_GUEST_FUNCTION(kSoundWaveBufferGetFlag, SoundWaveBufferGetFlag);
 
 void SoundWaveBufferSetLoop(uint32_t buffer, uint8_t loop) {
   vdk::guest::Enter(kSoundWaveBufferSetLoop);
-  SetLoopBit(buffer, loop);
+  kWaveBufferLoopBit.Set(Buffer(buffer)->size_and_loop, loop != 0);
 }
 VDK_GUEST_FUNCTION(kSoundWaveBufferSetLoop, SoundWaveBufferSetLoop);
 
 void SoundWaveBufferSetFlag(uint32_t buffer, uint8_t flag) {
   vdk::guest::Enter(kSoundWaveBufferSetFlag);
-  SetFlag(buffer, flag);
+  Buffer(buffer)->flag = flag;
 }
 VDK_GUEST_FUNCTION(kSoundWaveBufferSetFlag, SoundWaveBufferSetFlag);
 
