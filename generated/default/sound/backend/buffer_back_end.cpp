@@ -124,8 +124,7 @@ uint32_t SoundBufferBackEndDelete(uint32_t back_end, uint32_t flags) {
 }
 VDK_GUEST_FUNCTION(kSoundBufferBackEndDelete, SoundBufferBackEndDelete);
 
-// ---- sample data
-// ---------------------------------------------------------------------------------
+// ---- sample data ----------------------------------------------------------------------------
 
 uint32_t SoundBufferBackEndFillData(uint32_t back_end, uint32_t source, uint32_t size) {
   vdk::guest::Enter(kSoundBufferBackEndFillData);
@@ -146,8 +145,7 @@ uint32_t SoundBufferBackEndFillData(uint32_t back_end, uint32_t source, uint32_t
 }
 VDK_GUEST_FUNCTION(kSoundBufferBackEndFillData, SoundBufferBackEndFillData);
 
-// ---- the voice list
-// ------------------------------------------------------------------------------
+// ---- the voice list -------------------------------------------------------------------------
 
 uint32_t SoundBufferBackEndCreateVoice(uint32_t back_end) {
   vdk::guest::Enter(kSoundBufferBackEndCreateVoice);

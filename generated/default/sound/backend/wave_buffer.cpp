@@ -3,6 +3,7 @@
 // that takes the count below 0, on whichever thread that is.
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
@@ -57,6 +58,12 @@ std::atomic<bool> g_owned_loop_logged{false};
 
 uint32_t NextNode(uint32_t node, uint32_t link_offset) {
   return vdk::guest::At<vdk::be_u32>(node + link_offset);
+}
+
+// The reusable voices a walk of the buffer's list visits: each once, even when the list loops.
+uint32_t OwnedVoices(GuestPtr<SoundWaveBuffer> buffer) {
+  return GuestListNodes(buffer->reusable_voices, offsetof(SoundReusableVoiceLinks, next),
+                        kMaxListedVoices);
 }
 
 }  // namespace
@@ -158,7 +165,7 @@ void SoundWaveBufferTeardown(uint32_t buffer) {
   vdk::guest::Enter(kSoundWaveBufferTeardown);
   const GuestPtr<SoundWaveBuffer> b = Buffer(buffer);
   // Each owned object is deleted once, even when the list loops back onto a deleted one.
-  const uint32_t owned = GuestListNodes(b->reusable_voices, 4, kMaxListedVoices);
+  const uint32_t owned = OwnedVoices(b);
   for (uint32_t i = 0; i < owned && b->reusable_voices != 0; ++i) {
     const uint32_t voice = b->reusable_voices;
     const uint32_t next = vdk::guest::At<SoundReusableVoiceLinks>(voice).next;
@@ -185,25 +192,13 @@ void SoundWaveBufferRelease(uint32_t buffer) {
 }
 VDK_GUEST_FUNCTION(kSoundWaveBufferRelease, SoundWaveBufferRelease);
 
-uint32_t ByteSize(uint32_t buffer) {
-  return kWaveBufferByteSize.Get(Buffer(buffer)->size_and_loop);
-}
-
-void SetLoopBit(uint32_t buffer, uint8_t loop) {
-  kWaveBufferLoopBit.Set(Buffer(buffer)->size_and_loop, loop != 0);
-}
-
-void SetFlag(uint32_t buffer, uint8_t flag) {
-  Buffer(buffer)->flag = flag;
-}
-
 // Two identical size getters of the image, one body.
 inline constexpr vdk::guest::EntrySet<kSoundWaveBufferGetSize, kSoundWaveBufferByteSize>
     kSizeGetters;
 
 uint32_t SoundWaveBufferGetSize(uint32_t buffer) {
   vdk::guest::Enter(kSizeGetters);
-  return ByteSize(buffer);
+  return kWaveBufferByteSize.Get(Buffer(buffer)->size_and_loop);
 }
 VDK_GUEST_FUNCTION(kSizeGetters, SoundWaveBufferGetSize);
 
@@ -215,13 +210,13 @@ VDK_GUEST_FUNCTION(kSoundWaveBufferGetFlag, SoundWaveBufferGetFlag);
 
 void SoundWaveBufferSetLoop(uint32_t buffer, uint8_t loop) {
   vdk::guest::Enter(kSoundWaveBufferSetLoop);
-  SetLoopBit(buffer, loop);
+  kWaveBufferLoopBit.Set(Buffer(buffer)->size_and_loop, loop != 0);
 }
 VDK_GUEST_FUNCTION(kSoundWaveBufferSetLoop, SoundWaveBufferSetLoop);
 
 void SoundWaveBufferSetFlag(uint32_t buffer, uint8_t flag) {
   vdk::guest::Enter(kSoundWaveBufferSetFlag);
-  SetFlag(buffer, flag);
+  Buffer(buffer)->flag = flag;
 }
 VDK_GUEST_FUNCTION(kSoundWaveBufferSetFlag, SoundWaveBufferSetFlag);
 
@@ -272,7 +267,7 @@ uint32_t SoundWaveTakeReusableVoice(GuestPtr<SoundWaveBuffer> buffer) {
   vdk::guest::Enter<"SoundWaveTakeReusableVoice">();
   using Links = SoundReusableVoiceLinks;
   uint32_t previous = 0;
-  uint32_t left = GuestListNodes(buffer->reusable_voices, 4, kMaxListedVoices);
+  uint32_t left = OwnedVoices(buffer);
   for (uint32_t node = buffer->reusable_voices; node != 0 && left != 0; --left) {
     const GuestPtr<Links> links(node);
     if ((vdk::guest::CallMethod<uint32_t(uint32_t)>(1, node) & 0xFF) != 0) {
