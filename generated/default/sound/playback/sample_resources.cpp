@@ -2,6 +2,7 @@
 // end, from the bank's stream or from a separate file, and the loaded-wave classes' own members.
 #include <array>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include <vdk/guest/frame.h>
@@ -108,17 +109,22 @@ bool ReadNamedFile(uint32_t wave, uint32_t stream, uint32_t name, uint32_t buffe
   return ReadFileRegion(path.address(), Wave(wave).resource.data_offset, buffer, count);
 }
 
+// Reads count data bytes that follow in the stream into the buffer.
+bool ReadStreamData(uint32_t stream, uint32_t buffer, uint32_t count) {
+  if (!streams::StreamReadExact(stream, buffer, count, 1)) {
+    RefuseWaveData("its size runs past the end of its stream");
+    return false;
+  }
+  return true;
+}
+
 // Reads the wave's count data bytes into the buffer, from the stream or the separate file.
 bool ReadData(uint32_t wave, uint32_t stream, uint32_t buffer, uint32_t count) {
   if (SoundWaveHasExternalData(wave) != 0) {
     const WaveFileName name(stream);
     return ReadNamedFile(wave, stream, name.text(), buffer, count);
   }
-  if (!streams::StreamReadExact(stream, buffer, count, 1)) {
-    RefuseWaveData("its size runs past the end of its stream");
-    return false;
-  }
-  return true;
+  return ReadStreamData(stream, buffer, count);
 }
 
 // Gives the back end the loaded data (replacing one a former read left).
@@ -150,44 +156,31 @@ void SoundWaveLoadSamples(uint32_t wave, uint32_t stream) {
   vdk::guest::StackLocal<backend::SoundFormatDesc> description;
   SoundWaveDescribeFormat(wave, description.address());
   const uint32_t size = Wave(wave).resource.data_size;
-  if (size == 0 && SoundWaveHasExternalData(wave) == 0) {
+  const bool external = SoundWaveHasExternalData(wave) != 0;
+  if (size == 0 && !external) {
     StoreBackEnd(wave, 0, 0, description.address());  // an empty wave: nothing to read
     return;
   }
-  if (SoundWaveHasExternalData(wave) != 0) {
-    const WaveFileName name(stream);  // read first: the stream goes on after it
-    if (size > kLargestWaveSize) {
-      RefuseWaveData("its size is 2 GB or more");
-      return;
-    }
-    const uint32_t data = fw::kSoundAlloc(size);
-    if (data == 0) {
-      fw::ReportSoundAllocFailure("SoundWaveLoadSamples", size);
-      return;
-    }
-    if (ReadNamedFile(wave, stream, name.text(), data, size)) {
-      StoreBackEnd(wave, data, size, description.address());
-    }
-    fw::kSoundFree(data);
-    return;
-  }
-  // The bytes follow in the stream: without them the stream cannot be kept in step.
+  std::optional<WaveFileName> name;
+  if (external) name.emplace(stream);  // read first: the stream goes on after it
+  // Bytes that follow in the stream and are not read leave the stream out of step.
+  const auto fail_stream = [&](const char* why) {
+    if (!external) streams::MarkStreamFailed(stream, why);
+  };
   if (size > kLargestWaveSize) {
     RefuseWaveData("its size is 2 GB or more");
-    streams::MarkStreamFailed(stream, "a wave's data size is 2 GB or more");
+    fail_stream("a wave's data size is 2 GB or more");
     return;
   }
   const uint32_t data = fw::kSoundAlloc(size);
   if (data == 0) {
     fw::ReportSoundAllocFailure("SoundWaveLoadSamples", size);
-    streams::MarkStreamFailed(stream, "no memory for a wave's data");
+    fail_stream("no memory for a wave's data");
     return;
   }
-  if (streams::StreamReadExact(stream, data, size, 1)) {
-    StoreBackEnd(wave, data, size, description.address());
-  } else {
-    RefuseWaveData("its size runs past the end of its stream");
-  }
+  const bool complete = external ? ReadNamedFile(wave, stream, name->text(), data, size)
+                                 : ReadStreamData(stream, data, size);
+  if (complete) StoreBackEnd(wave, data, size, description.address());
   fw::kSoundFree(data);
 }
 VDK_GUEST_FUNCTION(kSoundWaveLoadSamples, SoundWaveLoadSamples);

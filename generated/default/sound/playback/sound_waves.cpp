@@ -32,12 +32,14 @@ uint32_t LabelTextAddress(uint32_t element) {
 // A label element owns its text: the copy takes a text of its own (false when the allocator
 // refuses it, so that no label is kept with its text lost), the destruction releases it.
 bool LabelCopy(uint32_t element, uint32_t source) {
-  At<vdk::be_u32>(element) = At<vdk::be_u32>(source).get();
-  const uint32_t source_text = At<vdk::be_u32>(LabelTextAddress(source));
+  SoundWaveLabel& copy = At<SoundWaveLabel>(element);
+  const SoundWaveLabel& original = At<SoundWaveLabel>(source);
+  copy.key = original.key.get();
+  const uint32_t source_text = original.text.text;
   fw::kSoundStringCopy(fw::SoundStringPtr(LabelTextAddress(element)),
                        fw::SoundStringPtr(LabelTextAddress(source)));
   const bool source_empty = source_text == 0 || At<uint8_t>(source_text) == 0;
-  return source_empty || At<vdk::be_u32>(LabelTextAddress(element)) != fw::SoundEmptyBuffer();
+  return source_empty || copy.text.text != fw::SoundEmptyBuffer();
 }
 
 void LabelDestroy(uint32_t element) {
