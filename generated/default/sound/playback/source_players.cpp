@@ -226,11 +226,7 @@ void SourcePlayerDestruct(SourcePlayerPtr player) {
   vdk::guest::Enter<"SourcePlayerDestruct">();
   player->table = kSourcePlayerTable;
   player->player.object.table = kSourcePlayerPartTable;
-  const uint32_t voice = player->player.voice;
-  if (voice != 0) {
-    backend::kPlayerBackEndReleaseVoice(player->player.back_end, voice);
-    player->player.voice = 0;
-  }
+  // The player part's destructor releases the held voice.
   kSoundPlayerDestruct(PlayerPtr(player.address() + kPartOffset));
 }
 
