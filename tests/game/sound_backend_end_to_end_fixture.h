@@ -11,10 +11,10 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,6 +31,7 @@
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/own_entries.h>
 
+#include "game/sound_playback_waves_fixture.h"
 #include "game/sound_streams_codec_fixture.h"
 #include "sound/backend/backend_api.h"
 #include "sound/backend/backend_records.h"
@@ -499,49 +500,30 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
   static streams::test::Bytes StoredWave(
       const Tone& tone, float stored_level,
       const std::vector<std::pair<uint32_t, std::string>>& labels = {}) {
-    streams::test::Bytes out;
-    auto u8 = [&](uint32_t v) { out.push_back(static_cast<uint8_t>(v)); };
-    auto u16 = [&](uint32_t v) {
-      u8(v >> 8);
-      u8(v);
-    };
-    auto u32 = [&](uint32_t v) {
-      u16(v >> 16);
-      u16(v & 0xFFFF);
-    };
-    const uint32_t bytes = static_cast<uint32_t>(tone.samples.size() * 2);
-    u32(0x00000001);  // id
-    u32(0x00000042);
-    u32(0);      // data offset
-    u32(bytes);  // data size
-    u32(0);      // sample word
-    uint32_t level_bits;
-    std::memcpy(&level_bits, &stored_level, 4);
-    u32(level_bits);
-    u8(0);  // data flags: the data follows in this stream
     // The format: codec word, channels, rate, bytes per second, block align, width as a power
     // of two (16 bits), then the XMA2 fields, unused for PCM.
-    u16(kPcmCodec);
-    u16(tone.channels);
-    u32(kToneRate);
-    u32(kToneRate * tone.channels * 2);
-    u16(tone.channels * 2);
-    u16(4);
-    for (int i = 0; i < 52 - 18 + 2; ++i)
-      u8(0);
-    u32(labels.empty() ? 0 : 1);
+    pb::test::BankBytes format;
+    format.U16(kPcmCodec).U16(static_cast<uint16_t>(tone.channels)).U32(kToneRate);
+    format.U32(kToneRate * tone.channels * 2).U16(static_cast<uint16_t>(tone.channels * 2)).U16(4);
+    format.bytes.resize(52, 0);
+    pb::test::StoredWave record;
+    record.id = 0x0000000100000042;
+    record.data_offset = 0;
+    record.data_size = static_cast<uint32_t>(tone.samples.size() * 2);
+    record.sample_word = 0;
+    record.level_bits = std::bit_cast<uint32_t>(stored_level);
+    record.data_flags = 0;  // the data follows in this stream
+    record.format = format.bytes;
+    record.has_labels = labels.empty() ? 0 : 1;
+    pb::test::BankBytes out = pb::test::WaveRecord(record);
     if (!labels.empty()) {
-      u32(static_cast<uint32_t>(labels.size()));
-      for (const auto& [key, text] : labels) {
-        u32(key);
-        u32(static_cast<uint32_t>(text.size()));
-        for (char ch : text)
-          u8(static_cast<uint8_t>(ch));
-      }
+      out.U32(static_cast<uint32_t>(labels.size()));
+      for (const auto& [key, text] : labels)
+        out.U32(key).Text(text);
     }
     for (int16_t s : tone.samples)
-      u16(static_cast<uint16_t>(s));
-    return out;
+      out.U16(static_cast<uint16_t>(s));
+    return out.bytes;
   }
 
   // A loaded wave read from the stream: the wave, with its back end at +100.

@@ -14,6 +14,7 @@
 #include "sound/framework/sound_tree_api.h"
 #include "sound/playback/sound_player_api.h"
 #include "sound/playback/sound_player_internal.h"
+#include "sound/playback/sound_waves_records.h"
 #include "sound/playback/source_players_api.h"
 
 namespace tavo::sound::playback {
@@ -225,11 +226,7 @@ void SourcePlayerDestruct(SourcePlayerPtr player) {
   vdk::guest::Enter<"SourcePlayerDestruct">();
   player->table = kSourcePlayerTable;
   player->player.object.table = kSourcePlayerPartTable;
-  const uint32_t voice = player->player.voice;
-  if (voice != 0) {
-    backend::kPlayerBackEndReleaseVoice(player->player.back_end, voice);
-    player->player.voice = 0;
-  }
+  // The player part's destructor releases the held voice.
   kSoundPlayerDestruct(PlayerPtr(player.address() + kPartOffset));
 }
 
@@ -315,8 +312,11 @@ void CuedSourcePlayerHandleMessage(uint32_t part, uint32_t message, uint32_t blo
         QueueEnd end = FindQueueEnd(cued);
         uint32_t node = At<framework::SoundTreeNode>(head).left;
         for (uint32_t steps = 0; node != head && steps < count; ++steps) {
-          const uint32_t key = framework::SoundTreeElement(node);
-          if (!AppendAfter(cued, end, At<vdk::be_u32>(key), key + 4, receiver)) break;
+          const uint32_t element = framework::SoundTreeElement(node);
+          const int32_t key = At<SoundWaveLabel>(element).key;
+          const uint32_t due = static_cast<uint32_t>(key);  // positions order as unsigned
+          const uint32_t cue_value = element + offsetof(SoundWaveLabel, text);
+          if (!AppendAfter(cued, end, due, cue_value, receiver)) break;
           node = framework::SoundTreeNext(node);
         }
       }
