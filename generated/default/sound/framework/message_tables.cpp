@@ -15,6 +15,7 @@
 #include "sound/framework/object_descriptors_api.h"
 #include "sound/framework/ordered_containers_api.h"
 #include "sound/framework/sound_tree_api.h"
+#include "sound/framework/undo_on_unwind_internal.h"
 
 namespace tavo::sound::framework {
 
@@ -357,23 +358,6 @@ uint32_t StandardMessageName(uint32_t id) {
 }
 
 namespace {
-
-// Runs the undo step when an exception leaves the scope before Disarm.
-template <typename Undo>
-class UndoOnUnwind {
- public:
-  explicit UndoOnUnwind(Undo undo) : undo_(undo) {}
-  ~UndoOnUnwind() {
-    if (armed_) undo_();
-  }
-  void Disarm() { armed_ = false; }
-  UndoOnUnwind(const UndoOnUnwind&) = delete;
-  UndoOnUnwind& operator=(const UndoOnUnwind&) = delete;
-
- private:
-  Undo undo_;
-  bool armed_ = true;
-};
 
 // Clears a table's map heads, so that releasing a table whose construction or copy an exception
 // left part way skips the maps never built.

@@ -11,6 +11,7 @@
 #include "sound/framework/message_tables_api.h"
 #include "sound/framework/object_descriptors_api.h"
 #include "sound/framework/sound_tree_api.h"
+#include "sound/framework/undo_on_unwind_internal.h"
 
 namespace tavo::sound::framework {
 namespace {
@@ -160,24 +161,6 @@ void ClearBuiltBit(const StaticClassInfo& d) {
   *d.guard = *d.guard & ~uint32_t{1};
 }
 
-// Undoes a build that an exception leaves, so that the next call builds again.
-class BuildUndo {
- public:
-  explicit BuildUndo(const StaticClassInfo& d) : d_(d) {}
-  ~BuildUndo() {
-    if (!armed_) return;
-    SoundClassInfoDestroy(d_.info);
-    ClearBuiltBit(d_);
-  }
-  void Disarm() { armed_ = false; }
-  BuildUndo(const BuildUndo&) = delete;
-  BuildUndo& operator=(const BuildUndo&) = delete;
-
- private:
-  const StaticClassInfo& d_;
-  bool armed_ = true;
-};
-
 }  // namespace
 
 // No lock: first calls come from one thread.
@@ -185,7 +168,11 @@ uint32_t GetStaticClassInfo(const StaticClassInfo& d) {
   const uint32_t guard = *d.guard;
   if ((guard & 1) != 0) return d.info;
   *d.guard = guard + 1;
-  BuildUndo undo(d);
+  // A build an exception leaves is undone, so that the next call builds again.
+  UndoOnUnwind undo([&d] {
+    SoundClassInfoDestroy(d.info);
+    ClearBuiltBit(d);
+  });
   d.init(d.info);
   undo.Disarm();
   vdk::crt::Atexit(d.exit_routine);
