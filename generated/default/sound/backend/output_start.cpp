@@ -3,6 +3,7 @@
 #include <vdk/guest/guest.h>
 
 #include "sound/backend/audio_engine_api.h"
+#include "sound/backend/image_words_records.h"
 #include "sound/backend/output_start_api.h"
 #include "sound/backend/stream_buffers_api.h"
 #include "sound/playback/output_services_api.h"
@@ -16,9 +17,13 @@ uint32_t SoundStartOutput(uint32_t settings) {
   playback::kSoundReturnTrueA();
   kSoundBackEndLockCreate();
   vdk::guest::StackLocal<SoundOutputDesc> desc;
-  // The initialiser's defaults are the fixed format; only +14 and the settings word differ.
   kSoundOutputDescInit(desc.ptr());
+  desc->format.kind_tag = *kPcmCodecWord;
+  desc->format.channel_count = kBackendChannels;
+  desc->format.sample_rate = kBackendSampleRate;
+  desc->format.bits_per_sample = kBackendBitsPerSample;
   desc->format.block_align = kOutputDescWord14;
+  desc->thread_parameter = kBackendThreadParameter;
   desc->settings = settings != 0 ? uint32_t{vdk::guest::At<vdk::be_u32>(settings)} : 0u;
   const bool opened = kSoundOutputOpen(desc.ptr());
   kSoundOutputDescDestruct(desc.ptr());
