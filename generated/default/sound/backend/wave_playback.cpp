@@ -95,11 +95,10 @@ uint32_t WavePlaybackUpdate(uint32_t address, uint32_t force) {
   if (force == 0 && !kSoundVoiceIsPlayingMethod(sound_voice)) return 0;
   const GuestPtr<SoundVoice> wrapper(sound_voice);
   if (voice->not_pausable != 0) {
-    if (voice->mixer.paused == 0 && kSoundVoiceIsPausedMethod(sound_voice) != 0) {
-      SoundVoiceSetPaused(wrapper, false);
-    }
-    if (voice->mixer.paused != 0 && kSoundVoiceIsPausedMethod(sound_voice) == 0) {
-      SoundVoiceSetPaused(wrapper, true);
+    // The sound voice follows the paused byte: asked once, set only when they differ.
+    const bool paused = voice->mixer.paused != 0;
+    if (paused != (kSoundVoiceIsPausedMethod(sound_voice) != 0)) {
+      SoundVoiceSetPaused(wrapper, paused);
     }
   }
   if (voice->mixer.paused != 0) return 1;
