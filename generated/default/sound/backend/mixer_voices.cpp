@@ -69,23 +69,6 @@ bool ExchangeWords(GuestPtr<SoundMixerVoice> voice, GuestPtr<vdk::be_u32> from,
   return VoiceStateCompareExchange(voice, expected, *to) == expected;
 }
 
-// Replaces the record word with a new record (function, argument); the record it held is freed.
-void ReplaceCallback(vdk::be_u32& slot, uint32_t function, uint32_t argument,
-                     const char* operation) {
-  const uint32_t old_record = slot;
-  const uint32_t record = vdk::crt::OperatorNew(sizeof(SoundVoiceCallback));
-  if (record == 0) {
-    framework::ReportSoundAllocFailure(operation, sizeof(SoundVoiceCallback));
-  } else {
-    const GuestPtr<SoundVoiceCallback> callback(record);
-    callback->reserved = 0;
-    callback->function = function;
-    callback->argument = argument;
-  }
-  slot = record;
-  if (old_record != 0) vdk::crt::OperatorDelete(old_record);
-}
-
 // ---- construction and destruction ------------------------------------------------------------
 
 uint32_t SoundMixerVoiceConstruct(uint32_t memory, uint32_t buffer) {
@@ -341,6 +324,20 @@ void SoundVoiceCallbackNoOp(uint32_t /*record*/) {
   vdk::guest::Enter(kSoundVoiceCallbackNoOp);
 }
 VDK_GUEST_FUNCTION(kSoundVoiceCallbackNoOp, SoundVoiceCallbackNoOp);
+
+// Replaces the record word with a new record (function, argument); the record it held is freed.
+void ReplaceCallback(vdk::be_u32& slot, uint32_t function, uint32_t argument,
+                     const char* operation) {
+  const uint32_t old_record = slot;
+  const uint32_t record = vdk::crt::OperatorNew(sizeof(SoundVoiceCallback));
+  if (record == 0) {
+    framework::ReportSoundAllocFailure(operation, sizeof(SoundVoiceCallback));
+  } else {
+    SoundVoiceCallbackInit(record, function, argument);
+  }
+  slot = record;
+  if (old_record != 0) vdk::crt::OperatorDelete(old_record);
+}
 
 void SoundMixerVoiceSetFinishedCallback(uint32_t voice, uint32_t function, uint32_t argument) {
   vdk::guest::Enter(kSoundMixerVoiceSetFinishedCallback);

@@ -109,8 +109,8 @@ inline constexpr vdk::guest::Entry<0x82161BB8,
                                    void(uint32_t voice, uint32_t function, uint32_t argument)>
     kSoundMixerVoiceSetSecondCallback;
 
-// ---- the slots the mixer thread calls: the source voice's table binds 1 to 4 by slot
-// ------------------------------------------------------------
+// ---- the slots the mixer thread calls ----------------------------------------------------------
+// The source voice's table binds 1 to 4 by slot.
 inline constexpr vdk::guest::ImageTable kSourceVoiceSlots{kSoundSourceVoiceTable, 4,
                                                           kSoundVoiceTableSlots};
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t voice, uint32_t flags)> kVoiceDeleteSlot;
@@ -123,9 +123,9 @@ inline constexpr vdk::guest::Method<3, uint32_t(uint32_t voice, uint32_t force)>
 // Releases (stops and deletes) the hardware voice.
 inline constexpr vdk::guest::Method<4, void(uint32_t voice)> kVoiceReleaseSlot;
 
-// ---- host helpers
-// -------------------------------------------------------------------------------- The state word,
-// atomically: a compare-and-exchange answering the value found, a load, and an unconditional store.
+// ---- host helpers ------------------------------------------------------------------------------
+// The state word, atomically: a compare-and-exchange answering the value found, a load, and an
+// unconditional store.
 uint32_t VoiceStateCompareExchange(vdk::GuestPtr<SoundMixerVoice> voice, uint32_t expected,
                                    uint32_t desired);
 uint32_t VoiceStateLoad(vdk::GuestPtr<SoundMixerVoice> voice);

@@ -101,8 +101,5 @@ inline constexpr uint32_t kSoundMixerVoiceListLockSize = 28;
 inline constexpr vdk::GuestPtr<vdk::be_u8> kSoundMixerVoiceListLockState{
     placed::kSoundMixerGlobalsRest.first};
 static_assert(placed::kSoundMixerGlobalsRest.Holds(kSoundMixerVoiceListLockState.address(), 1));
-// The wave playbacks' names for them.
-inline constexpr auto kPlaybackList = kSoundMixerVoiceList;
-inline constexpr auto kPlaybackListLock = kSoundMixerVoiceListLock;
 
 }  // namespace tavo::sound::backend

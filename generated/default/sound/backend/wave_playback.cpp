@@ -10,6 +10,7 @@
 #include "sound/backend/mixer_voices_api.h"
 #include "sound/backend/sound_voice_api.h"
 #include "sound/backend/wave_buffer_api.h"
+#include "sound/backend/wave_formats_records.h"
 #include "sound/backend/wave_playback_api.h"
 #include "sound/framework/sound_memory_api.h"
 
@@ -32,7 +33,7 @@ GuestPtr<SoundWaveBuffer> BufferOf(GuestPtr<SoundSourceVoice> voice) {
 // The channel count of the buffer's wave format (0 without a format).
 uint32_t ChannelCount(GuestPtr<SoundWaveBuffer> buffer) {
   const uint32_t format = SoundWaveGetFormat(buffer);
-  return format != 0 ? uint32_t{vdk::guest::At<vdk::be_u16>(format + 2)} : 0;
+  return format != 0 ? uint32_t{vdk::guest::At<WaveFormatRecord>(format).channels} : 0;
 }
 
 // A new SoundVoice on the buffer's format and start mode with the whole buffer submitted; 0
@@ -94,11 +95,10 @@ uint32_t WavePlaybackUpdate(uint32_t address, uint32_t force) {
   if (force == 0 && !kSoundVoiceIsPlayingMethod(sound_voice)) return 0;
   const GuestPtr<SoundVoice> wrapper(sound_voice);
   if (voice->not_pausable != 0) {
-    if (voice->mixer.paused == 0 && kSoundVoiceIsPausedMethod(sound_voice) != 0) {
-      SoundVoiceSetPaused(wrapper, false);
-    }
-    if (voice->mixer.paused != 0 && kSoundVoiceIsPausedMethod(sound_voice) == 0) {
-      SoundVoiceSetPaused(wrapper, true);
+    // The sound voice follows the paused byte: asked once, set only when they differ.
+    const bool paused = voice->mixer.paused != 0;
+    if (paused != (kSoundVoiceIsPausedMethod(sound_voice) != 0)) {
+      SoundVoiceSetPaused(wrapper, paused);
     }
   }
   if (voice->mixer.paused != 0) return 1;
