@@ -8,6 +8,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/kernel/objects_critical_section.h>
+#include <vdkruntime/log_once.h>
 #include <vdkruntime/logging.h>
 
 #include "sound/backend/buffer_back_end_api.h"
@@ -41,18 +42,10 @@ class VoiceLockScope {
   VoiceLockScope& operator=(const VoiceLockScope&) = delete;
 };
 
-std::atomic<bool> g_fill_bounded_logged{false};
-std::atomic<bool> g_release_unlisted_logged{false};
-std::atomic<bool> g_list_loop_logged{false};
 
 // The voices a walk of the back end's list visits: each once, even when the list loops back.
 uint32_t ListedVoices(GuestPtr<SoundBufferBackEnd> self) {
   return GuestListNodes(self->voices, offsetof(SoundSourceVoice, back_end_next), kMaxListedVoices);
-}
-
-void LogOnce(std::atomic<bool>& logged, const char* what, uint32_t first, uint32_t second) {
-  if (logged.exchange(true, std::memory_order_relaxed)) return;
-  VDK_LOG_WARN(fw::SoundLog(), "buffer back end: {} ({:#x}, {:#x})", what, first, second);
 }
 
 void SoundBackEndVoiceLockEnter() {
@@ -102,8 +95,10 @@ void SoundBufferBackEndDestruct(uint32_t back_end) {
       Voice(voice)->mixer.released = 1;
     }
     if (self->voices != 0) {
-      LogOnce(g_list_loop_logged, "voice list that loops or never ends let go", back_end,
-              self->voices);
+      VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                        "buffer back end: voice list that loops or never ends let go ({:#x}, "
+                        "{:#x})",
+                        back_end, uint32_t{self->voices});
       self->voices = 0;
     }
   }
@@ -136,8 +131,10 @@ uint32_t SoundBufferBackEndFillData(uint32_t back_end, uint32_t source, uint32_t
   // The block has the size given at construction; a longer copy would run past it.
   const uint32_t capacity = kWaveBufferByteSize.Get(wave->size_and_loop);
   if (size > capacity) {
-    LogOnce(g_fill_bounded_logged, "sample data longer than its block cut to the block", size,
-            capacity);
+    VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                      "buffer back end: sample data longer than its block cut to the block "
+                      "({:#x}, {:#x})",
+                      size, capacity);
     size = capacity;
   }
   fw::kSoundMemCopy(block, source, size);
@@ -187,7 +184,9 @@ void SoundBufferBackEndReleaseVoice(uint32_t back_end, uint32_t voice) {
       }
       if (next != 0) Voice(next)->back_end_prev = previous;
     } else {
-      LogOnce(g_release_unlisted_logged, "release of a voice not in the list", back_end, voice);
+      VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                        "buffer back end: release of a voice not in the list ({:#x}, {:#x})",
+                        back_end, voice);
     }
   }
   kSoundMixerVoiceStop(voice);

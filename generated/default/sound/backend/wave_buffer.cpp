@@ -8,6 +8,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/heap/console_memory.h>
+#include <vdkruntime/log_once.h>
 #include <vdkruntime/logging.h>
 
 #include "sound/backend/image_words_records.h"
@@ -46,15 +47,8 @@ int32_t AddHolders(GuestPtr<SoundWaveBuffer> buffer, int32_t delta) {
   }
 }
 
-void LogOnce(std::atomic<bool>& logged, const char* what, uint32_t value) {
-  if (logged.exchange(true, std::memory_order_relaxed)) return;
-  VDK_LOG_WARN(fw::SoundLog(), "wave buffer: {} ({:#x})", what, value);
-}
 
-std::atomic<bool> g_size_refused_logged{false};
-std::atomic<bool> g_physical_refused_logged{false};
 
-std::atomic<bool> g_owned_loop_logged{false};
 
 uint32_t NextNode(uint32_t node, uint32_t link_offset) {
   return vdk::guest::At<vdk::be_u32>(node + link_offset);
@@ -111,8 +105,10 @@ uint32_t SoundWaveBufferEnsureData(GuestPtr<SoundWaveBuffer> buffer) {
   const uint32_t block =
       vdk::crt::XPhysicalAlloc(size, kWaveDataHighestAddress, kWaveDataAlignment, kWaveDataProtect);
   if (block == 0) {
-    LogOnce(g_physical_refused_logged, "no physical memory for the samples, the wave stays silent",
-            size);
+    VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                      "wave buffer: no physical memory for the samples, the wave stays silent "
+                      "({:#x})",
+                      size);
     return 0;
   }
   fw::SoundMemSet(block, 0, size);
@@ -141,8 +137,10 @@ uint32_t SoundWaveBufferConstruct(uint32_t buffer, uint32_t data, uint32_t size,
   // The size word keeps size << 1: a size of 2^31 or more would lose its top bit and give a
   // block smaller than the data meant for it, so such a wave gets no data at all.
   if (size > kWaveBufferMaxBytes) {
-    LogOnce(g_size_refused_logged, "byte size of 2^31 or more refused, the wave stays silent",
-            size);
+    VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                      "wave buffer: byte size of 2^31 or more refused, the wave stays silent "
+                      "({:#x})",
+                      size);
     size = 0;
   }
   uint32_t word = 0;
@@ -173,7 +171,9 @@ void SoundWaveBufferTeardown(uint32_t buffer) {
     b->reusable_voices = next;
   }
   if (b->reusable_voices != 0) {
-    LogOnce(g_owned_loop_logged, "owned objects that loop or never end, not all deleted", buffer);
+    VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                      "wave buffer: owned objects that loop or never end, not all deleted ({:#x})",
+                      buffer);
     b->reusable_voices = 0;
   }
   if (b->data != 0) {

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/log_once.h>
 #include <vdkruntime/logging.h>
 
 #include "sound/backend/mixer_voices_api.h"
@@ -48,13 +49,10 @@ uint32_t CreateSubmittedVoice(GuestPtr<SoundWaveBuffer> buffer) {
     SoundVoiceSubmit(sound_voice, data, kWaveBufferByteSize.Get(size_and_loop),
                      kWaveBufferLoopBit.Get(size_and_loop), 0);
   } else {
-    static std::atomic<bool> reported{false};
-    if (!reported.exchange(true)) {
-      VDK_LOG_WARN(framework::SoundLog(),
-                   "wave playback: the wave buffer {:08X} has no sample data; the voice is not "
-                   "started",
-                   buffer.address());
-    }
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "wave playback: the wave buffer {:08X} has no sample data; the voice is not "
+                      "started",
+                      buffer.address());
   }
   if (data == 0 || SoundVoiceGetIfValid(sound_voice) == 0) {
     kSoundVoiceDeleteMethod(voice, 1);
@@ -152,11 +150,9 @@ uint32_t WavePlaybackGetSamplesPlayed(uint32_t address) {
   vdk::guest::Enter(kWavePlaybackGetSamplesPlayed);
   const uint32_t sound_voice = Source(address)->sound_voice;
   if (sound_voice == 0) {
-    static std::atomic<bool> reported{false};
-    if (!reported.exchange(true)) {
-      VDK_LOG_WARN(framework::SoundLog(),
-                   "wave playback: samples played asked of {:08X}, which has no voice", address);
-    }
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "wave playback: samples played asked of {:08X}, which has no voice",
+                      address);
     return 0;
   }
   return SoundVoiceGetSamplesPlayed(GuestPtr<SoundVoice>(sound_voice));
