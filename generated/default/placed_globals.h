@@ -217,6 +217,17 @@ inline constexpr Range kSoundBackEndGlobals{0x82C80C00, 0x400, "sound/backend"};
 inline constexpr Range kSoundWaveGlobals{0x82C81000, 0x400, "sound/playback"};
 inline constexpr Range kSoundPlayerGlobals{0x82C81400, 0x400, "sound/playback"};
 
+// ---- sound/script, sound/values: one block per topic group of the script interpreter and the
+// typed values; each owner places its globals inside its block in its own records header -------
+inline constexpr Range kSoundScriptCursorGlobals{0x82C81800, 0x400, "sound/script"};
+inline constexpr Range kSoundScriptInstanceGlobals{0x82C81C00, 0x400, "sound/script"};
+inline constexpr Range kSoundScriptArenaGlobals{0x82C82000, 0x400, "sound/script"};
+inline constexpr Range kSoundScriptBuiltinGlobals{0x82C82400, 0x400, "sound/script"};
+inline constexpr Range kSoundValueTypeGlobals{0x82C82800, 0x400, "sound/values"};
+inline constexpr Range kSoundValueObjectGlobals{0x82C82C00, 0x400, "sound/values"};
+// The instruction handler table of our own (1,024 entries) and the handlers' other globals.
+inline constexpr Range kSoundScriptHandlerGlobals{0x82C83200, 0x1400, "sound/script"};
+
 // ---- script/input: past the input block and the console's parse results ----------------------
 inline constexpr Range kPadReader{0x82C8E640, 64, "script/input"};
 inline constexpr Range kPadTable{0x82C8E680, 1328, "script/input"};
@@ -565,6 +576,13 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSoundBackEndGlobals,
                                     kSoundWaveGlobals,
                                     kSoundPlayerGlobals,
+                                    kSoundScriptCursorGlobals,
+                                    kSoundScriptInstanceGlobals,
+                                    kSoundScriptArenaGlobals,
+                                    kSoundScriptBuiltinGlobals,
+                                    kSoundValueTypeGlobals,
+                                    kSoundValueObjectGlobals,
+                                    kSoundScriptHandlerGlobals,
                                     kPadReader,
                                     kPadTable,
                                     kCollectedTextureNames,

@@ -89,9 +89,19 @@ inline constexpr Block kSoundStreamBufferMethods{0x82830200, 8};
 // The cued source player's class operations that its own method tables hold
 // (generated/default/sound/playback/source_players.cpp).
 inline constexpr Block kCuedSourcePlayerMethods{0x82830220, 3};
-// Free for the next user: from 0x8283022C to the end of the range (0x82830144 to 0x8283017F,
-// 0x828301B4 to 0x828301BF and 0x828301C4 to 0x828301FF too).
-inline constexpr uint32_t kNextFree = 0x8283022C;
+// The sound script interpreter and the typed values (generated/default/sound/script/ and
+// sound/values/): one block per topic group for the class operations their method tables hold and
+// for the instruction handlers that the handler table names.
+inline constexpr Block kSoundScriptArgumentMethods{0x82830240, 32};
+inline constexpr Block kSoundScriptInstanceMethods{0x828302C0, 64};
+inline constexpr Block kSoundScriptHandlers{0x828303C0, 128};
+inline constexpr Block kSoundScriptOperatorHandlers{0x828305C0, 96};
+inline constexpr Block kSoundScriptBuiltinMethods{0x82830740, 16};
+inline constexpr Block kSoundValueTypeMethods{0x82830780, 96};
+inline constexpr Block kSoundValueObjectMethods{0x82830900, 48};
+// Free for the next user: from 0x828309C0 to the end of the range (0x82830144 to 0x8283017F,
+// 0x828301B4 to 0x828301BF, 0x828301C4 to 0x828301FF and 0x8283022C to 0x8283023F too).
+inline constexpr uint32_t kNextFree = 0x828309C0;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,        kRenderStateGetters,  kSamplerStateSetters,
@@ -100,7 +110,9 @@ inline constexpr Block kBlocks[] = {
     kOnlineFrameworkMethods,    kAudioMethods,        kRenderThreadEntries,
     kRenderMeshMethods,         kDebugMenuHandlers,   kDrawTechniqueRoutines,
     kSoundFrameworkExitRoutines, kSoundBackendMethods, kSoundMixerThreadEntries,
-    kSoundStreamBufferMethods, kCuedSourcePlayerMethods};
+    kSoundStreamBufferMethods, kCuedSourcePlayerMethods, kSoundScriptArgumentMethods,
+    kSoundScriptInstanceMethods, kSoundScriptHandlers, kSoundScriptOperatorHandlers,
+    kSoundScriptBuiltinMethods, kSoundValueTypeMethods, kSoundValueObjectMethods};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

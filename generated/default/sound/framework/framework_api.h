@@ -22,4 +22,5 @@
 #include "sound/framework/sound_tree_api.h"
 #include "sound/framework/sound_utilities_api.h"
 #include "sound/framework/string_property_object_api.h"
+#include "sound/framework/sound_parameter_api.h"
 #include "sound/framework/value_refs_api.h"

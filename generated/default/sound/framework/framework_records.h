@@ -19,4 +19,5 @@
 #include "sound/framework/sound_tree_records.h"
 #include "sound/framework/sound_utilities_records.h"
 #include "sound/framework/string_property_object_records.h"
+#include "sound/framework/sound_parameter_records.h"
 #include "sound/framework/value_refs_records.h"

@@ -1,0 +1,2 @@
+// The sound engine's script interpreter: what other subsystems call.
+#pragma once

@@ -1,0 +1,2 @@
+// Guest records of the sound engine's script interpreter.
+#pragma once

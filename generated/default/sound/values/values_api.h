@@ -1,0 +1,2 @@
+// The sound engine's typed values: what other subsystems call.
+#pragma once

@@ -1,0 +1,2 @@
+// Guest records of the sound engine's typed values.
+#pragma once
