@@ -1,2 +1,8 @@
 // The sound engine's script interpreter: what other subsystems call.
 #pragma once
+
+#include "sound/script/argument_readers_api.h"
+#include "sound/script/cursor_api.h"
+#include "sound/script/record_fields_api.h"
+#include "sound/script/result_slots_api.h"
+#include "sound/script/result_writers_api.h"
