@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include <vdk/guest/entry.h>
 #include <vdk/guest/method.h>
+#include <vdkruntime/own_entries.h>
 
 #include "sound/script/cursor_records.h"
 
@@ -22,6 +24,10 @@ constexpr bool RangeInArea(uint32_t size, uint32_t offset, uint32_t width) {
 constexpr uint32_t PlaceInArea(uint32_t base, uint32_t size, uint32_t offset, uint32_t width) {
   return base != 0 && RangeInArea(size, offset, width) ? base + offset : 0;
 }
+
+// The zero-terminated text at base + offset when it lies, terminator included, inside
+// [base, base + size) and base is not 0; 0 otherwise.
+uint32_t TextInArea(uint32_t base, uint32_t size, uint32_t offset);
 
 // The place at data area + offset holding width bytes, or 0 (no data area, or outside it).
 uint32_t ScriptDataPlace(CursorPtr cursor, uint32_t offset, uint32_t width);
@@ -62,10 +68,10 @@ struct ScriptRef {
   uint32_t kind;  // kScriptRefPlace, kScriptRefParameter, or anything else: no value
   uint32_t pointer;
 };
-// The value reference at locals area + offset. A nested run's locals area is its caller's stack,
-// which scripts write freely: there a reference counts only when it is one the run's handlers
-// handed out (NoteIssuedScriptRef); any other gives kind 0. A top-level run's locals come from
-// the engine and are taken as they are. Outside the locals area: kind 0.
+// The value reference at locals area + offset; kind 0 outside the locals area. When scripts
+// write the locals area (locals_from_script), a reference counts only when it is one a handler
+// handed out (NoteIssuedScriptRef); any other gives kind 0. Otherwise (an engine-built argument
+// block) it is taken as it is.
 ScriptRef ReadScriptRef(CursorPtr cursor, uint32_t offset);
 // Records, for the calling thread, a value reference a handler built from a checked place or a
 // parameter a name scope gave, so that a nested run may follow it (a bounded set: the oldest
@@ -79,7 +85,14 @@ inline constexpr vdk::guest::Method<0, uint32_t(uint32_t scope, uint32_t name)> 
 
 // ---- Small operations.
 
+// Own entries of this topic (kSoundScriptArgumentMethods): index -> function.
+//   0 ScriptOpEnd
+inline constexpr uint32_t kScriptArgumentEntriesUsed = 1;
+
 // Instruction handler: read position = end position + 4 (the loop stops before the next word).
+inline constexpr vdk::guest::Entry<vdk::own::kSoundScriptArgumentMethods.Address(0),
+                                   void(CursorPtr cursor)>
+    kScriptOpEnd;
 void ScriptOpEnd(CursorPtr cursor);
 // Reports an argument of a kind the handler does not accept: they do nothing, the handler goes on.
 void ReportArgErrorA(CursorPtr cursor, uint32_t message);

@@ -43,8 +43,11 @@ struct SoundScriptCursor {
   vdk::be_u32 code_base_size;     // bytes of the loaded data block
   vdk::be_u32 instructions_left;  // the run's instruction budget, counted down by the loop
   vdk::be_u32 call_depth;         // 0 for a top-level run, the parent's + 1 for a nested one
+  // Non-zero when scripts write the locals area (a caller's stack, a script-built message): its
+  // value references then count only when a handler handed them out.
+  vdk::be_u32 locals_from_script;
 };
-VDK_RECORD_SIZE(SoundScriptCursor, 112);
+VDK_RECORD_SIZE(SoundScriptCursor, 116);
 VDK_RECORD_OFFSET(SoundScriptCursor, stack_top, 12);
 VDK_RECORD_OFFSET(SoundScriptCursor, read_position, 16);
 VDK_RECORD_OFFSET(SoundScriptCursor, stack_base, 24);
@@ -58,6 +61,7 @@ VDK_RECORD_OFFSET(SoundScriptCursor, parent, 72);
 VDK_RECORD_OFFSET(SoundScriptCursor, second_scope, 80);
 VDK_RECORD_OFFSET(SoundScriptCursor, data_area_size, 84);
 VDK_RECORD_OFFSET(SoundScriptCursor, call_depth, 108);
+VDK_RECORD_OFFSET(SoundScriptCursor, locals_from_script, 112);
 
 using CursorPtr = vdk::GuestPtr<SoundScriptCursor>;
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include <vdk/guest/method.h>
+
 #include "sound/script/result_slots_api.h"
 
 namespace tavo::sound::script {
@@ -26,11 +28,15 @@ void WriteStringResult(const ResultSlot& slot, uint32_t text);
 // held-handle count; parameters just store.
 void WriteHandleResult(const HandleResultSlot& slot, uint32_t handle);
 
-// The source record's hold operations on a handle (its sixth and seventh methods).
+// The run's source record (the instance's context object) keeps the holds on handles that runs
+// store: one more hold, one hold less, and a handle registered for a host object with a count.
 inline constexpr vdk::guest::Method<5, uint32_t(uint32_t record, uint32_t handle)>
     kHoldScriptHandle;
 inline constexpr vdk::guest::Method<6, uint32_t(uint32_t record, uint32_t handle)>
     kReleaseScriptHandle;
+inline constexpr vdk::guest::Method<7, uint32_t(uint32_t record, uint32_t handle, uint32_t host,
+                                                uint32_t count)>
+    kRegisterScriptHandle;
 
 // Plain stores (function-table entries); each B is the same operation.
 void StoreWordAt(uint32_t address, uint32_t word);
