@@ -1,2 +1,8 @@
 // The sound engine's script interpreter: what other subsystems call.
 #pragma once
+#include "sound/script/entry_table_api.h"
+#include "sound/script/instance_timers_api.h"
+#include "sound/script/script_header_api.h"
+#include "sound/script/script_instance_api.h"
+#include "sound/script/script_runs_api.h"
+#include "sound/script/sound_script_api.h"

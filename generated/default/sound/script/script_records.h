@@ -1,2 +1,7 @@
 // Guest records of the sound engine's script interpreter.
 #pragma once
+#include "sound/script/entry_table_records.h"
+#include "sound/script/instance_timers_records.h"
+#include "sound/script/script_header_records.h"
+#include "sound/script/script_instance_records.h"
+#include "sound/script/sound_script_records.h"
