@@ -2,3 +2,8 @@
 #pragma once
 
 #include "sound/script/cursor_records.h"
+#include "sound/script/entry_table_records.h"
+#include "sound/script/instance_timers_records.h"
+#include "sound/script/script_header_records.h"
+#include "sound/script/script_instance_records.h"
+#include "sound/script/sound_script_records.h"
