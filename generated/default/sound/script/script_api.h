@@ -12,3 +12,7 @@
 #include "sound/script/script_instance_api.h"
 #include "sound/script/script_runs_api.h"
 #include "sound/script/sound_script_api.h"
+#include "sound/script/block_calls_api.h"
+#include "sound/script/cursor_setup_api.h"
+#include "sound/script/handler_table_api.h"
+#include "sound/script/typed_ops_api.h"

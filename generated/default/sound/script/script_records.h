@@ -7,3 +7,4 @@
 #include "sound/script/script_header_records.h"
 #include "sound/script/script_instance_records.h"
 #include "sound/script/sound_script_records.h"
+#include "sound/script/handler_table_records.h"
