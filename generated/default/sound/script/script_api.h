@@ -16,3 +16,8 @@
 #include "sound/script/cursor_setup_api.h"
 #include "sound/script/handler_table_api.h"
 #include "sound/script/typed_ops_api.h"
+#include "sound/script/message_ops_api.h"
+#include "sound/script/monitor_api.h"
+#include "sound/script/operator_entries_api.h"
+#include "sound/script/operator_ops_api.h"
+#include "sound/script/scratch_arena_api.h"

@@ -8,3 +8,6 @@
 #include "sound/script/script_instance_records.h"
 #include "sound/script/sound_script_records.h"
 #include "sound/script/handler_table_records.h"
+#include "sound/script/message_ops_records.h"
+#include "sound/script/monitor_records.h"
+#include "sound/script/scratch_arena_records.h"
