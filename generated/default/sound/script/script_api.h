@@ -1,2 +1,4 @@
 // The sound engine's script interpreter: what other subsystems call.
 #pragma once
+
+#include "sound/script/builtins_api.h"
