@@ -21,3 +21,4 @@
 #include "sound/script/operator_entries_api.h"
 #include "sound/script/operator_ops_api.h"
 #include "sound/script/scratch_arena_api.h"
+#include "sound/script/builtins_api.h"
