@@ -1,2 +1,6 @@
 // Guest records of the sound engine's typed values.
 #pragma once
+
+#include "sound/values/type_registry_records.h"
+#include "sound/values/typed_value_reader_records.h"
+#include "sound/values/value_types_records.h"
