@@ -114,5 +114,9 @@ struct ScriptInstanceAreas {
   uint32_t block_count = 0;
 };
 ScriptInstanceAreas GetScriptInstanceAreas(InstancePtr instance);
+// The same for a header, a data block and an instance record: the data block, string pool and
+// block table only when `data` is the loaded data block of the header's script.
+ScriptInstanceAreas ScriptAreasFor(vdk::GuestPtr<SoundScriptHeader> header, uint32_t data,
+                                   vdk::GuestPtr<ScriptInstanceRecord> record);
 
 }  // namespace tavo::sound::script

@@ -57,6 +57,11 @@ uint32_t PrepareBlockRunHeap(CursorPtr child, CursorPtr parent, uint32_t index);
 // handler, on a last word that does not fit before the end, and when the budget is spent.
 // Returns true.
 bool RunScriptCursor(uint32_t instance, CursorPtr cursor);
+// The same loop for a nested run, with the operation code taken from the low 16 bits of the
+// instruction word or from its high 16 bits (the half at the lower address). When the run has a
+// parent, what is left of the budget goes back to the parent at the end.
+enum class ScriptCodeHalf { kLow, kHigh };
+bool RunScriptCursorLoop(CursorPtr cursor, ScriptCodeHalf half);
 // Raises the 32-bit value at the place to the next multiple of 4.
 void AlignWordUp4(uint32_t place);
 
