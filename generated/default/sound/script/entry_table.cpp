@@ -19,15 +19,12 @@ namespace fw = framework;
 constexpr fw::SoundTreeDescriptor kNameIndex{fw::SoundTreeKeyKind::kName, 24};
 
 void WriteEntryTables() {
-  const uint32_t entry[kScriptEntrySlots] = {kScriptEntryRunLocked.kAddress,
-                                             kScriptEntryHold.kAddress,
-                                             kScriptEntryRelease.kAddress,
-                                             kScriptEntryBaseDelete.kAddress,
-                                             kScriptEntryGetHost.kAddress};
+  const uint32_t entry[kScriptEntrySlots] = {
+      kScriptEntryRunLocked.kAddress, kScriptEntryHold.kAddress, kScriptEntryRelease.kAddress,
+      kScriptEntryBaseDelete.kAddress, kScriptEntryGetHost.kAddress};
   const uint32_t base[kScriptEntrySlots] = {
-      kScriptEntryBaseNoOp.kAddress, kScriptEntryBaseNoOp.kAddress,
-      kScriptEntryBaseNoOp.kAddress, kScriptEntryBaseDelete.kAddress,
-      kScriptEntryGetHost.kAddress};
+      kScriptEntryBaseNoOp.kAddress, kScriptEntryBaseNoOp.kAddress, kScriptEntryBaseNoOp.kAddress,
+      kScriptEntryBaseDelete.kAddress, kScriptEntryGetHost.kAddress};
   for (uint32_t i = 0; i < kScriptEntrySlots; ++i) {
     At<vdk::be_u32>(kScriptEntryTableOfEntry + 4 * i) = entry[i];
     At<vdk::be_u32>(kScriptEntryBaseTable + 4 * i) = base[i];
@@ -77,9 +74,8 @@ uint32_t ScriptEntryCount(GuestPtr<ScriptEntryTable> table) {
   return count < fitting ? count : fitting;
 }
 
-uint32_t BuildScriptEntries(GuestPtr<ScriptEntryTable> table,
-                            GuestPtr<SoundScriptHeader> header, uint32_t data,
-                            uint32_t instance) {
+uint32_t BuildScriptEntries(GuestPtr<ScriptEntryTable> table, GuestPtr<SoundScriptHeader> header,
+                            uint32_t data, uint32_t instance) {
   vdk::guest::Enter<"BuildScriptEntries">();
   table->header = header.address();
   if (!ScriptSectionPresent(header, kSectionEntries) || header->entry_count == 0) return 1;
@@ -113,8 +109,7 @@ uint32_t FindScriptEntryByName(uint32_t table_address, uint32_t name) {
   vdk::guest::Enter(kFindScriptEntryByName);
   const GuestPtr<ScriptEntryTable> table(table_address);
   if (table->header == 0) return 0;
-  const GuestPtr<fw::SoundTree> index =
-      TableHeader(table).Field(&SoundScriptHeader::name_index);
+  const GuestPtr<fw::SoundTree> index = TableHeader(table).Field(&SoundScriptHeader::name_index);
   vdk::guest::StackLocal<vdk::be_u32> key;
   *key = name;
   const uint32_t node = fw::SoundTreeFind(index, kNameIndex, key.address());
@@ -154,7 +149,8 @@ void ScriptEntryTableDestruct(GuestPtr<ScriptEntryTable> table) {
   vdk::guest::Enter<"ScriptEntryTableDestruct">();
   table->table = kScriptEntryTableTable;
   const uint32_t count = WalkedEntries(table);
-  for (uint32_t i = 0; i < count; ++i) kScriptEntryDeleteSlot(EntryAt(table, i).address(), 0);
+  for (uint32_t i = 0; i < count; ++i)
+    kScriptEntryDeleteSlot(EntryAt(table, i).address(), 0);
   if (table->entries != 0) fw::kSoundFree(table->entries);
   table->entries = 0;
 }

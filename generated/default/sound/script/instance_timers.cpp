@@ -162,7 +162,7 @@ uint32_t StartScriptTimer(GuestPtr<ScriptTimerTable> table, uint32_t interval, u
   const uint32_t id = table->next_id;
   vdk::guest::StackLocal<TimerElement> element;
   element->id = id;
-  TimerRecordDefaultConstruct(element.Field(&TimerElement::record));
+  TimerRecordDefaultConstruct(GuestPtr<TimerRecord>(element.address() + 4));
   const fw::SoundTreeInsertResult inserted = fw::SoundTreeInsert(map, kTimerMap, element.address());
   if (inserted.node == fw::SoundTreeEnd(map) || inserted.node == 0) return kNoScriptTimer;
   TimerRecordStart(GuestPtr<TimerRecord>(fw::SoundTreeElement(inserted.node) + 4), interval,

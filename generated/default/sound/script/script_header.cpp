@@ -4,6 +4,7 @@
 
 #include "sound/framework/sound_memory_api.h"
 #include "sound/framework/sound_tree_api.h"
+#include "sound/script/cursor_api.h"
 #include "sound/script/script_header_api.h"
 #include "sound/script/script_instance_records.h"
 
@@ -23,7 +24,7 @@ struct NameIndexElement {
 VDK_RECORD_SIZE(NameIndexElement, 8);
 
 // The texts scripts compile their event entries under.
-constexpr const char* kEventNames[] = {"OnFinish",  "OnTrigger", "OnPause",  "OnResume",
+constexpr const char* kEventNames[] = {"OnFinish",  "OnTrigger", "OnPause",   "OnResume",
                                        "IsPlaying", "OnEvent6",  "OnEvent12", "OnEvent22"};
 static_assert(std::size(kEventNames) == std::size(kNamedScriptEvents));
 
@@ -44,34 +45,45 @@ void PlantEventNames() {
   }
 }
 
-constexpr uint32_t kDefaultWords[kScriptHeaderWords] = {
-    24, 8, 0, 0, 0, 0, 0, 0,
-    kSectionAbsent, 0, kSectionAbsent, 0, kSectionAbsent, 0, kSectionAbsent, 0,
-    kSectionAbsent, 0, kSectionAbsent, 0, kSectionAbsent, 0, kSectionAbsent, 0,
-    0};
+constexpr uint32_t kDefaultWords[kScriptHeaderWords] = {24,
+                                                        8,
+                                                        0,
+                                                        0,
+                                                        0,
+                                                        0,
+                                                        0,
+                                                        0,
+                                                        kSectionAbsent,
+                                                        0,
+                                                        kSectionAbsent,
+                                                        0,
+                                                        kSectionAbsent,
+                                                        0,
+                                                        kSectionAbsent,
+                                                        0,
+                                                        kSectionAbsent,
+                                                        0,
+                                                        kSectionAbsent,
+                                                        0,
+                                                        kSectionAbsent,
+                                                        0,
+                                                        kSectionAbsent,
+                                                        0,
+                                                        0};
 
 GuestPtr<vdk::be_u32> HeaderWord(GuestPtr<SoundScriptHeader> header, uint32_t word) {
   return GuestPtr<vdk::be_u32>(header.address() + 4 * word);
-}
-
-// The address of the zero-terminated text at pool + offset when it ends inside the pool.
-uint32_t TextInPool(uint32_t pool, uint32_t pool_size, uint32_t offset) {
-  if (offset >= pool_size) return 0;
-  const uint32_t room = pool_size - offset;
-  for (uint32_t i = 0; i < room; ++i) {
-    if (vdk::guest::At<vdk::be_u8>(pool + offset + i) == 0) return pool + offset;
-  }
-  return 0;
 }
 
 }  // namespace
 
 bool SoundScriptHeaderConstruct(GuestPtr<SoundScriptHeader> header) {
   vdk::guest::Enter<"SoundScriptHeaderConstruct">();
-  const bool made = fw::SoundTreeConstruct(header.Field(&SoundScriptHeader::name_index),
-                                           kNameIndex, false);
+  const bool made =
+      fw::SoundTreeConstruct(header.Field(&SoundScriptHeader::name_index), kNameIndex, false);
   SoundScriptHeaderInit(header);
-  for (uint32_t e = 0; e < kScriptEventCount; ++e) header->event_entries[e] = -1;
+  for (uint32_t e = 0; e < kScriptEventCount; ++e)
+    header->event_entries[e] = -1;
   return made;
 }
 
@@ -82,7 +94,8 @@ void SoundScriptHeaderDestruct(GuestPtr<SoundScriptHeader> header) {
 
 void SoundScriptHeaderInit(GuestPtr<SoundScriptHeader> header) {
   vdk::guest::Enter<"SoundScriptHeaderInit">();
-  for (uint32_t w = 0; w < kScriptHeaderWords; ++w) *HeaderWord(header, w) = kDefaultWords[w];
+  for (uint32_t w = 0; w < kScriptHeaderWords; ++w)
+    *HeaderWord(header, w) = kDefaultWords[w];
 }
 
 bool SoundScriptHeaderEquals(GuestPtr<SoundScriptHeader> a, GuestPtr<SoundScriptHeader> b) {
@@ -99,8 +112,7 @@ bool ScriptSectionPresent(GuestPtr<SoundScriptHeader> header, uint32_t section) 
   return section < kScriptSectionCount && header->sections[section].offset != kSectionAbsent;
 }
 
-bool ScriptSectionInside(GuestPtr<SoundScriptHeader> header, uint32_t section,
-                         uint32_t data_size) {
+bool ScriptSectionInside(GuestPtr<SoundScriptHeader> header, uint32_t section, uint32_t data_size) {
   if (!ScriptSectionPresent(header, section)) return false;
   const uint32_t offset = header->sections[section].offset;
   const uint32_t size = header->sections[section].size;
@@ -115,8 +127,7 @@ uint32_t ScriptBlockCount(GuestPtr<SoundScriptHeader> header) {
   return static_cast<uint32_t>((size - records) / sizeof(CodeBlockRecord));
 }
 
-void BuildScriptEventTable(GuestPtr<SoundScriptHeader> header, uint32_t data,
-                           uint32_t data_size) {
+void BuildScriptEventTable(GuestPtr<SoundScriptHeader> header, uint32_t data, uint32_t data_size) {
   vdk::guest::Enter<"BuildScriptEventTable">();
   if (!ScriptSectionPresent(header, kSectionEntries)) return;
   PlantEventNames();
@@ -125,10 +136,9 @@ void BuildScriptEventTable(GuestPtr<SoundScriptHeader> header, uint32_t data,
   // Only records inside section 4 and names ending inside the string pool count; the section
   // bounds themselves are the loader's to check against the data block.
   const uint32_t entries = header->sections[kSectionEntries].offset;
-  const uint32_t entries_size =
-      ScriptSectionInside(header, kSectionEntries, data_size)
-          ? static_cast<uint32_t>(header->sections[kSectionEntries].size)
-          : 0;
+  const uint32_t entries_size = ScriptSectionInside(header, kSectionEntries, data_size)
+                                    ? static_cast<uint32_t>(header->sections[kSectionEntries].size)
+                                    : 0;
   const bool has_pool = ScriptSectionInside(header, kSectionStringPool, data_size);
   const uint32_t pool = data + header->sections[kSectionStringPool].offset;
   const uint32_t pool_size = has_pool ? static_cast<uint32_t>(header->sections[0].size) : 0;
@@ -140,11 +150,10 @@ void BuildScriptEventTable(GuestPtr<SoundScriptHeader> header, uint32_t data,
         i < fitting ? static_cast<uint32_t>(
                           vdk::guest::At<ScriptEntryRecord>(data + entries + 16 * i).name_offset)
                     : 0;
-    const uint32_t name = i < fitting ? TextInPool(pool, pool_size, name_offset) : 0;
+    const uint32_t name = i < fitting ? TextInArea(pool, pool_size, name_offset) : 0;
     if (name == 0) {
       VDK_LOG_WARN_ONCE(fw::SoundLog(),
-                        "SoundScript: entry {} has no name inside the string pool; not indexed",
-                        i);
+                        "SoundScript: entry {} has no name inside the string pool; not indexed", i);
       continue;
     }
     element->name = name;

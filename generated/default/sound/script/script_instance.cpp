@@ -109,9 +109,8 @@ bool StartScriptInstance(InstancePtr instance, uint32_t context) {
 
 void SelectHandlerLookup(uint32_t instance, uint32_t extended) {
   vdk::guest::Enter(kSelectHandlerLookup);
-  InstancePtr(instance)->handler_lookup = (extended & 0xFF) != 0
-                                              ? kExtendedHandlerLookup.kAddress
-                                              : kDefaultHandlerLookup.kAddress;
+  InstancePtr(instance)->handler_lookup =
+      (extended & 0xFF) != 0 ? kExtendedHandlerLookup.kAddress : kDefaultHandlerLookup.kAddress;
 }
 VDK_GUEST_FUNCTION(kSelectHandlerLookup, SelectHandlerLookup);
 
@@ -131,8 +130,7 @@ GuestPtr<SoundScriptHeader> InstanceScriptHeader(InstancePtr instance) {
 }
 
 uint32_t InitScriptInstance(GuestPtr<ScriptInstanceRecord> record,
-                            GuestPtr<SoundScriptHeader> header, uint32_t data,
-                            uint32_t instance) {
+                            GuestPtr<SoundScriptHeader> header, uint32_t data, uint32_t instance) {
   vdk::guest::Enter<"InitScriptInstance">();
   bool failed = false;
   const uint32_t size = header->data_area_size;
@@ -153,8 +151,7 @@ uint32_t InitScriptInstance(GuestPtr<ScriptInstanceRecord> record,
                 static_cast<uint32_t>(sizeof(ScriptEntryRecord)) * header->entry_count
           : 0;
   if (failed) return 0;
-  return BuildScriptEntries(record.Field(&ScriptInstanceRecord::entries), header, data,
-                            instance);
+  return BuildScriptEntries(record.Field(&ScriptInstanceRecord::entries), header, data, instance);
 }
 
 void ScriptEntryRunLocked(uint32_t entry, uint32_t argument_block) {

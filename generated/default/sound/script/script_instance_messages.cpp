@@ -51,8 +51,7 @@ bool RaiseEvent(InstancePtr instance, uint32_t event, uint32_t block) {
 
 class InstanceLock {
  public:
-  explicit InstanceLock(InstancePtr instance)
-      : lock_(instance.Field(&SoundScriptInstance::lock)) {
+  explicit InstanceLock(InstancePtr instance) : lock_(instance.Field(&SoundScriptInstance::lock)) {
     fw::SoundLockHolderEnter(lock_);
   }
   ~InstanceLock() { fw::SoundLockHolderLeave(lock_); }
@@ -69,7 +68,8 @@ void AnswerWhileChildren(InstancePtr instance, fw::ValueRefPtr answer) {
   fw::kSetValueRefBool(answer, 0);
   const SoundScriptPtr script(InstanceScript(instance));
   const uint32_t offsets = script->child_offsets;
-  const uint32_t count = offsets != 0 ? static_cast<uint32_t>(script->header.child_offset_count) : 0;
+  const uint32_t count =
+      offsets != 0 ? static_cast<uint32_t>(script->header.child_offset_count) : 0;
   const uint32_t area = GetInstanceRecord(instance)->data_area;
   const uint32_t area_size = area != 0 ? static_cast<uint32_t>(script->header.data_area_size) : 0;
   for (uint32_t k = 0; k < count; ++k) {
@@ -127,18 +127,18 @@ bool HasEventEntry(InstancePtr instance, uint32_t event) {
 uint32_t GetScriptEntryForEvent(GuestPtr<ScriptEntryTable> table, uint32_t event) {
   vdk::guest::Enter<"GetScriptEntryForEvent">();
   if (table->header == 0) return 0;
-  const int32_t index =
-      GetScriptEventEntry(GuestPtr<SoundScriptHeader>(table->header), event);
+  const int32_t index = GetScriptEventEntry(GuestPtr<SoundScriptHeader>(table->header), event);
   if (index < 0 || static_cast<uint32_t>(index) >= ScriptEntryCount(table)) return 0;
   return table->entries + sizeof(ScriptEntry) * static_cast<uint32_t>(index);
 }
 
-bool RunScriptEntryByName(InstancePtr instance, uint32_t name, uint32_t argument_block) {
+bool RunScriptEntryByName(InstancePtr instance, uint32_t name, uint32_t argument_block,
+                          ScriptLocalsSource source) {
   vdk::guest::Enter<"RunScriptEntryByName">();
   const GuestPtr<ScriptEntryTable> table = EntriesOf(instance);
   const uint32_t entry = kFindScriptEntryByNameSlot(table.address(), name);
   if (entry == 0) return false;
-  RunScriptEntry(instance.address(), GuestPtr<ScriptEntry>(entry), argument_block, name);
+  RunScriptEntry(instance.address(), GuestPtr<ScriptEntry>(entry), argument_block, name, source);
   return true;
 }
 
@@ -190,7 +190,7 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
     }
     case kMessageRunNamedSelf:
     case kMessageRunNamedOther:
-      RunScriptEntryByName(instance, Word(data), Word(data + 4));
+      RunScriptEntryByName(instance, Word(data), Word(data + 4), ScriptLocalsSource::kScript);
       return;
     case kMessageHold:
     case kMessageRelease: {

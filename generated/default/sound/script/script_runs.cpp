@@ -21,7 +21,7 @@ using vdk::guest::At;
 namespace fw = framework;
 
 using LookupSignature = uint32_t(uint32_t code);
-using HandlerSignature = void(uint32_t cursor);
+using HandlerSignature = void(CursorPtr cursor);
 
 enum class StackSource { kArena, kHeap };
 
@@ -103,9 +103,8 @@ uint32_t PrepareNested(CursorPtr child, CursorPtr parent, uint32_t index, StackS
     RefuseCode("nested block", code_offset, code_size);
     return 0;
   }
-  const uint32_t stack = source == StackSource::kArena
-                             ? ScratchAlloc(GetScratchArena(), stack_size)
-                             : fw::kSoundAlloc(stack_size);
+  const uint32_t stack = source == StackSource::kArena ? ScratchAlloc(GetScratchArena(), stack_size)
+                                                       : fw::kSoundAlloc(stack_size);
   child->stack_base = stack;
   child->stack_block = stack;
   if (stack == 0) return 0;
@@ -121,16 +120,17 @@ uint32_t PrepareNested(CursorPtr child, CursorPtr parent, uint32_t index, StackS
   const uint32_t parent_stack = parent->stack_size;
   child->caller_argument_base = argument_base;
   if (argument_base < parent_stack) {
+    // The arguments pushed for the call: from the argument base up to the parent's stack top.
+    const uint32_t top = parent->stack_top;
     child->locals_area = parent->stack_base + argument_base;
-    child->locals_size = parent_stack - argument_base;
+    child->locals_size = top > argument_base ? top - argument_base : 0;
   } else {
     child->locals_area = 0;
     child->locals_size = 0;
   }
+  child->locals_from_script = 1;
   child->parent = parent.address();
   CopyCursorProgramFields(child, parent);
-  child->instructions_left = parent->instructions_left;
-  child->call_depth = parent->call_depth + 1;
   return 1;
 }
 
@@ -212,6 +212,7 @@ uint32_t BindScriptCursor(CursorPtr cursor, GuestPtr<SoundScriptHeader> header, 
   const ScriptInstanceAreas areas = ScriptAreasFor(header, data, record);
   cursor->locals_area = locals;
   cursor->locals_size = locals != 0 ? kEngineLocalsSize : 0;
+  cursor->locals_from_script = 0;
   cursor->variable_lookup = record.Field(&ScriptInstanceRecord::entries).address();
   cursor->data_area = areas.data_area;
   cursor->data_area_size = areas.data_area_size;
@@ -242,14 +243,12 @@ uint32_t PrepareEntryRun(CursorPtr cursor, GuestPtr<ScriptEntry> entry) {
   cursor->stack_size = 0;
   if (cursor->code_base == 0) return 0;
   const uint32_t record = entry->record;
-  if (!RangeInArea(cursor->code_base_size, record - cursor->code_base,
-                   sizeof(ScriptEntryRecord))) {
+  if (!RangeInArea(cursor->code_base_size, record - cursor->code_base, sizeof(ScriptEntryRecord))) {
     RefuseCode("entry record", record - cursor->code_base, sizeof(ScriptEntryRecord));
     return 0;
   }
   const CodeBlockRecord block = At<CodeBlockRecord>(record);
-  return PrepareTopLevel(cursor, block.code_offset, block.code_size, block.stack_size,
-                         "entry");
+  return PrepareTopLevel(cursor, block.code_offset, block.code_size, block.stack_size, "entry");
 }
 
 uint32_t PrepareSection1Run(CursorPtr cursor, GuestPtr<SoundScriptHeader> header) {
@@ -308,8 +307,8 @@ bool RunScriptCursorLoop(CursorPtr cursor, ScriptCodeHalf half) {
     const uint32_t word = At<vdk::be_u32>(run.code_buffer + position);
     const uint32_t code = half == ScriptCodeHalf::kLow ? (word & 0xFFFF) : (word >> 16);
     const uint32_t lookup_word = run.handler_lookup;
-    const uint32_t lookup = lookup_word != 0 ? static_cast<uint32_t>(At<vdk::be_u32>(lookup_word))
-                                             : 0;
+    const uint32_t lookup =
+        lookup_word != 0 ? static_cast<uint32_t>(At<vdk::be_u32>(lookup_word)) : 0;
     const uint32_t handler = lookup != 0 ? vdk::guest::Call<LookupSignature>(lookup, code) : 0;
     if (handler == 0) {
       VDK_LOG_WARN_ONCE(fw::SoundLog(), "SoundScript: operation {} has no handler; run ended",
@@ -317,12 +316,9 @@ bool RunScriptCursorLoop(CursorPtr cursor, ScriptCodeHalf half) {
       run.read_position = end;
       break;
     }
-    vdk::guest::Call<HandlerSignature>(handler, cursor.address());
+    vdk::guest::Call<HandlerSignature>(handler, cursor);
     const uint32_t after = run.read_position;
     if ((after & 3) != 0) run.read_position = (after + 3) & ~3u;
-  }
-  if (const uint32_t parent = run.parent) {
-    CursorPtr(parent)->instructions_left = static_cast<uint32_t>(run.instructions_left);
   }
   return true;
 }
@@ -341,12 +337,13 @@ void AlignWordUp4(uint32_t place) {
 }
 
 void RunScriptEntry(uint32_t instance, GuestPtr<ScriptEntry> entry, uint32_t argument_block,
-                    uint32_t tag) {
+                    uint32_t tag, ScriptLocalsSource source) {
   vdk::guest::Enter<"RunScriptEntry">();
   ScopedRun run(instance);
   if (entry->host != instance) return;
   const GuestPtr<SoundScriptHeader> header = InstanceScriptHeader(InstancePtr(instance));
   if (!header || !run.Bind(instance, header, argument_block)) return;
+  run.cursor()->locals_from_script = source == ScriptLocalsSource::kScript ? 1 : 0;
   SetCursorContext(run.cursor(), InstancePtr(instance)->context);
   if (PrepareEntryRun(run.cursor(), entry) == 0) return;
   kMonitorRunStarting(ScriptMonitorHolderGet(GetScriptMonitorHolder()), run.cursor().address(),
@@ -363,8 +360,7 @@ bool RunScriptRunBlock(uint32_t instance, uint32_t context, GuestPtr<SoundScript
   return true;
 }
 
-bool RunScriptStartBlock(uint32_t instance, uint32_t context,
-                         GuestPtr<SoundScriptHeader> header) {
+bool RunScriptStartBlock(uint32_t instance, uint32_t context, GuestPtr<SoundScriptHeader> header) {
   vdk::guest::Enter<"RunScriptStartBlock">();
   ScopedRun run(instance);
   if (!run.Bind(instance, header, 0)) return false;
