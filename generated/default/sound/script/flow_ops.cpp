@@ -12,9 +12,12 @@
 #include "sound/script/cursor_api.h"
 #include "sound/script/handler_table_api.h"
 #include "sound/script/stack_ops_api.h"
+#include "sound/script/typed_ops_internal.h"
 
 namespace tavo::sound::script {
 namespace {
+
+using typed::TakeRawOperand;
 
 namespace fw = tavo::sound::framework;
 
@@ -56,13 +59,6 @@ void ReserveZeroBytes(CursorPtr cursor, uint32_t n) {
   if (place == 0) return EndRunOnStackFault(cursor, n);
   fw::SoundMemSet(place, 0, n);
   cursor->stack_top = cursor->stack_top + n;
-}
-
-// A raw word after the instruction word, which both are stepped over.
-uint32_t TakeRawOperand(CursorPtr cursor) {
-  const uint32_t position = cursor->read_position;
-  cursor->read_position = position + 8;
-  return ScriptCodeWord(cursor, position + 4);
 }
 
 // The 32-bit place a raw word move names, or 0: data variables and stack variables (the

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/log_once.h>
 
 #include "sound/framework/sound_memory_api.h"
 #include "sound/script/argument_readers_api.h"
@@ -11,9 +12,12 @@
 #include "sound/script/handler_table_api.h"
 #include "sound/script/result_writers_api.h"
 #include "sound/script/stack_ops_api.h"
+#include "sound/script/typed_ops_internal.h"
 
 namespace tavo::sound::script {
 namespace {
+
+using typed::TakeRawOperand;
 
 using vdk::guest::At;
 
@@ -50,13 +54,6 @@ void PushRefCell(CursorPtr cursor, ScriptRef ref) {
   if (ref.pointer != 0) NoteIssuedScriptRef(ref.kind, ref.pointer);
 }
 
-// A raw word after the instruction word; both are stepped over.
-uint32_t TakeRawOperand(CursorPtr cursor) {
-  const uint32_t position = cursor->read_position;
-  cursor->read_position = position + 8;
-  return ScriptCodeWord(cursor, position + 4);
-}
-
 void PopBytes(CursorPtr cursor, uint32_t n) {
   const uint32_t top = cursor->stack_top;
   if (n > top) return EndRunOnStackFault(cursor, n);
@@ -71,7 +68,9 @@ constexpr ScriptRef kNullPlaceRef{kScriptRefPlace, 0};
 
 // A place reference whose place holds a full 8-byte value of the area (a sound id, the widest
 // value a reference is used for); otherwise the null place.
-ScriptRef PlaceRef(uint32_t place) { return place != 0 ? ScriptRef{kScriptRefPlace, place} : kNullPlaceRef; }
+ScriptRef PlaceRef(uint32_t place) {
+  return place != 0 ? ScriptRef{kScriptRefPlace, place} : kNullPlaceRef;
+}
 
 ScriptRef ParameterRef(CursorPtr cursor, bool second_scope, uint32_t name_offset) {
   const uint32_t parameter = LookUpScriptName(cursor, second_scope, name_offset);

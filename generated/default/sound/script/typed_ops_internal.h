@@ -99,6 +99,13 @@ inline void StepOverInstruction(CursorPtr cursor) {
   cursor->read_position += 4;
 }
 
+// The raw word (no type code) right after the instruction word; both are stepped over.
+inline uint32_t TakeRawOperand(CursorPtr cursor) {
+  const uint32_t position = cursor->read_position;
+  cursor->read_position = position + 8;
+  return ScriptCodeWord(cursor, position + 4);
+}
+
 template <typename Result>
 typename Result::Slot MakeSlot(CursorPtr cursor) {
   typename Result::Slot slot;
