@@ -119,7 +119,6 @@ constexpr uint32_t Bits(int32_t value) {
 
 }  // namespace
 
-
 namespace {
 
 // ---- Logic and comparisons (results exactly 0 or 1).
