@@ -67,12 +67,13 @@ class SoundScriptMessageOpsTest : public ScriptOperatorTest {
     Plant(image, code);
   }
 
-  // A string object (its word at a data-area offset) holding the text.
+  // A string object a script made (its word at a data-area offset) holding the text.
   uint32_t MakeStringIn(uint32_t data_offset, const std::string& text) {
     const uint32_t object = fw::kSoundAlloc(4);
     PlantString(kScratch, text);
     fw::kSoundStringFromCString(fw::SoundStringPtr(object), kScratch);
     PlantU32(kData + data_offset, object);
+    script::AddScriptStringObject(object);
     return object;
   }
   std::string TextIn(uint32_t data_offset) {
@@ -255,7 +256,6 @@ TEST_F(SoundScriptMessageOpsTest, FreeingAStringObjectTwiceFreesItOnce) {
   for (const char* text : {"abc", ""}) {
     SCOPED_TRACE(text);
     const uint32_t object = MakeStringIn(8, text);
-    script::NoteScriptStringObject(object);
     ScriptImage image;
     ScriptCode code;
     code.Op(0x42).Arg(kArgDataVar, 8);
@@ -291,7 +291,6 @@ TEST_F(SoundScriptMessageOpsTest, AForgedStringObjectIsNotFreed) {
 
 TEST_F(SoundScriptMessageOpsTest, FreeingFromAPlaceThatIsNotWritableDoesNothing) {
   const uint32_t object = MakeStringIn(8, "abc");
-  script::NoteScriptStringObject(object);
   for (const uint32_t argument_code : {uint32_t{kArgDataConst}, uint32_t{kArgInt}}) {
     ScriptImage image;
     ScriptCode code;

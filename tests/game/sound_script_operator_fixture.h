@@ -26,7 +26,7 @@ class ScriptOperatorTest : public tavo::test::SoundAllocTest {
  protected:
   void SetUp() override {
     SoundAllocTest::SetUp();
-    tavo::sound::script::ForgetScriptStringObjects();
+    tavo::sound::script::ClearScriptStringObjects();
     PlantBytes(kCursor, std::vector<uint8_t>(sizeof(tavo::sound::script::SoundScriptCursor), 0));
     PlantBytes(kData, std::vector<uint8_t>(kDataSize, 0));
     auto c = cursor();
@@ -39,7 +39,7 @@ class ScriptOperatorTest : public tavo::test::SoundAllocTest {
     c->host_object = kHost;
   }
   void TearDown() override {
-    tavo::sound::script::ForgetScriptStringObjects();
+    tavo::sound::script::ClearScriptStringObjects();
     SoundAllocTest::TearDown();
   }
 

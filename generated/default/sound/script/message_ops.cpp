@@ -2,8 +2,6 @@
 // argument area as its data), freeing a heap string object kept in a place, and building a text
 // from two parts into a string destination.
 #include <cstdint>
-#include <mutex>
-#include <unordered_set>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/logging.h>
@@ -24,17 +22,6 @@ namespace {
 
 using framework::SoundStringPtr;
 using vdk::guest::At;
-
-// The heap string objects scripts made and have not freed (process-wide: runs on any thread
-// may make or free them).
-struct StringObjects {
-  std::mutex lock;
-  std::unordered_set<uint32_t> live;
-};
-StringObjects& LiveStringObjects() {
-  static StringObjects objects;
-  return objects;
-}
 
 void WarnOnce(bool& reported, const char* what, uint32_t object) {
   if (reported) return;
@@ -107,11 +94,13 @@ void ScriptOpFreeString(CursorPtr cursor) {
   vdk::be_u32& place = At<vdk::be_u32>(base + offset);
   const uint32_t object = place;
   if (object == 0) return;
-  if (!TakeScriptStringObject(object)) {
+  // Only an object a script made is freed: a word a script wrote there (any address) is not.
+  if (!IsScriptStringObject(object)) {
     static bool reported = false;
     WarnOnce(reported, "not made by the script (or freed already); left alone", object);
     return;
   }
+  RemoveScriptStringObject(object);
   framework::kSoundStringRelease(SoundStringPtr(object));
   framework::kSoundFree(object);
   place = 0;
@@ -143,29 +132,5 @@ void ScriptOpConcatStrings(CursorPtr cursor) {
 VDK_GUEST_FUNCTION(kScriptOpConcatStrings, ScriptOpConcatStrings);
 
 }  // namespace
-
-void NoteScriptStringObject(uint32_t object) {
-  static bool reported = false;
-  if (object == 0) return;
-  StringObjects& objects = LiveStringObjects();
-  std::lock_guard<std::mutex> hold(objects.lock);
-  if (objects.live.size() >= kMaxScriptStringObjects) {
-    WarnOnce(reported, "too many live string objects; this one can never be freed", object);
-    return;
-  }
-  objects.live.insert(object);
-}
-
-bool TakeScriptStringObject(uint32_t object) {
-  StringObjects& objects = LiveStringObjects();
-  std::lock_guard<std::mutex> hold(objects.lock);
-  return objects.live.erase(object) != 0;
-}
-
-void ForgetScriptStringObjects() {
-  StringObjects& objects = LiveStringObjects();
-  std::lock_guard<std::mutex> hold(objects.lock);
-  objects.live.clear();
-}
 
 }  // namespace tavo::sound::script

@@ -19,17 +19,6 @@ inline constexpr OperatorHandlerEntry<19> kScriptOpAppendString;
 // destination, texts a and b: destination = a followed by b.
 inline constexpr OperatorHandlerEntry<20> kScriptOpConcatStrings;
 
-// Heap string objects a script made (ScriptOpNewString) and has not freed: ScriptOpFreeString
-// frees only a word recorded here, so that a word a script forged (any address written into a
-// variable) never reaches kSoundFree. At most kMaxScriptStringObjects are recorded at once; an
-// object made past that is not recorded (it stays allocated, logged once).
-inline constexpr uint32_t kMaxScriptStringObjects = 1u << 16;
-void NoteScriptStringObject(uint32_t object);
-// True, and the object forgotten, when it was recorded.
-bool TakeScriptStringObject(uint32_t object);
-// Forgets every recorded object (a new guest memory).
-void ForgetScriptStringObjects();
-
 inline constexpr uint32_t kScriptMessageRunNamedOnHost = 1001;
 inline constexpr uint32_t kScriptMessageRunNamed = 1007;
 
