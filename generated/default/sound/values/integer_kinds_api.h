@@ -41,6 +41,8 @@ inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(45), DeleteSignatur
     kIntParameterDelete;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(46), DeleteSignature>
     kSoundIdParameterDelete;
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(52), void()> kIntValueTypeAtExit;
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(53), void()> kSoundIdValueTypeAtExit;
 
 // ---- The integer kind (default 0; payload one 32-bit word in the serial byte order).
 uint32_t GetIntValueType();
