@@ -37,7 +37,7 @@ uint32_t HandlePlace(uint32_t parameter) {
 uint32_t HandleValueConstruct(uint32_t value, uint32_t type) {
   vdk::guest::Enter<"HandleValueConstruct">();
   kOneWordValueConstruct(value, type);
-  At<SoundValue>(value).table = SoundValueTable(ValueKind::kNamed);
+  detail::SetMethodTable(value, SoundValueTable(ValueKind::kNamed));
   framework::kSoundIdCopy(vdk::GuestPtr<SoundId>(IdPlace(value)), framework::kSoundInvalidId);
   return value;
 }
@@ -137,7 +137,7 @@ uint32_t NamedValueTypeNewParameter(uint32_t type, uint32_t name, uint32_t initi
   const uint32_t object = framework::SoundIdRegistryLookupObject(
       framework::kGetSoundIdRegistry(), vdk::GuestPtr<SoundId>(IdPlace(initial)));
   // A new parameter has no listeners: the handle is stored without a notification.
-  if (object != 0) At<be_u32>(HandlePlace(parameter)) = kSoundObjectGetScriptHandle(object);
+  if (object != 0) At<be_u32>(HandlePlace(parameter)) = framework::kSoundObjectScriptHandleSlot(object);
   return parameter;
 }
 VDK_GUEST_FUNCTION(kNamedValueTypeNewParameter, NamedValueTypeNewParameter);

@@ -180,7 +180,7 @@ VDK_GUEST_FUNCTION(kSoundIdValueTypeAtExit, SoundIdValueTypeAtExit);
 uint32_t SoundIdValueConstruct(uint32_t value, uint32_t type) {
   vdk::guest::Enter<"SoundIdValueConstruct">();
   kOneWordValueConstruct(value, type);
-  At<SoundValue>(value).table = SoundValueTable(ValueKind::kSoundId);
+  detail::SetMethodTable(value, SoundValueTable(ValueKind::kSoundId));
   return value;
 }
 

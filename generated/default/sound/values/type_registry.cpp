@@ -10,6 +10,7 @@
 #include "sound/streams/stream_scalars_api.h"
 #include "sound/streams/stream_strings_api.h"
 #include "sound/values/type_registry_api.h"
+#include "sound/values/value_kinds_internal.h"
 #include "sound/values/value_roots_api.h"
 #include "sound/values/value_types_api.h"
 
@@ -53,7 +54,7 @@ uint32_t NamedValueTypeConstruct(uint32_t type, uint32_t name) {
   vdk::guest::Enter<"NamedValueTypeConstruct">();
   InstallValueTypeTables();
   kTwoWordValueConstruct(type, kValueKindNamed, ValueTypeName(ValueKind::kNamed));
-  At<SoundValueType>(type).table = ValueTypeTable(ValueKind::kNamed);
+  detail::SetMethodTable(type, ValueTypeTable(ValueKind::kNamed));
   framework::kSoundStringFromCString(framework::SoundStringPtr(OwnNamePlace(type)),
                                      name != 0 ? name : ValueEmptyText());
   return type;

@@ -15,6 +15,8 @@ inline constexpr uint32_t kIdValueSize = 16;      // a 64-bit id after the base
 inline constexpr uint32_t kParameterSize = 32;    // the parameter base, value at +28
 inline constexpr uint32_t kIdParameterSize = 36;  // the id takes +28 and +32
 
+// Stores the class's method table in the object's first word.
+void SetMethodTable(uint32_t object, uint32_t table);
 // The kind's static type object, constructed on first use: the guard's bit 0 set, the type part
 // built with (kind word, the kind's name text), the type code stored for built-in kinds, the
 // kind's method table, the exit routine put on the C runtime's exit list.

@@ -121,6 +121,10 @@ uint32_t ValueEmptyText() {
 
 namespace detail {
 
+void SetMethodTable(uint32_t object, uint32_t table) {
+  At<be_u32>(object) = table;
+}
+
 uint32_t StaticValueType(ValueKind kind) {
   const uint32_t type = ValueTypeObject(kind);
   be_u32& guard = At<be_u32>(ValueTypeGuard(kind));
@@ -130,7 +134,7 @@ uint32_t StaticValueType(ValueKind kind) {
   const KindTables& tables = Tables(kind);
   kTwoWordValueConstruct(type, tables.kind_word, ValueTypeName(kind));
   if (tables.kind_word == kValueKindBuiltin) At<BuiltinValueType>(type).code = tables.code;
-  At<SoundValueType>(type).table = ValueTypeTable(kind);
+  detail::SetMethodTable(type, ValueTypeTable(kind));
   if (tables.at_exit != 0) vdk::crt::Atexit(tables.at_exit);
   return type;
 }
@@ -147,13 +151,13 @@ uint32_t NewPlainValue(ValueKind kind, uint32_t type, uint32_t size, const char*
     return 0;
   }
   kOneWordValueConstruct(value, type);
-  At<SoundValue>(value).table = SoundValueTable(kind);
+  detail::SetMethodTable(value, SoundValueTable(kind));
   return value;
 }
 
 uint32_t ConstructParameter(ValueKind kind, uint32_t parameter, uint32_t name) {
   framework::kSoundParameterConstruct(parameter, name);
-  At<be_u32>(parameter) = ParameterTable(kind);
+  SetMethodTable(parameter, ParameterTable(kind));
   return parameter;
 }
 

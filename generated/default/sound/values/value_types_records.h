@@ -112,9 +112,6 @@ inline constexpr vdk::guest::Method<1, void(uint32_t value, uint32_t stream)> kS
 inline constexpr vdk::guest::Method<2, void(uint32_t value, uint32_t stream)> kSoundValueRead;
 inline constexpr uint32_t kSoundValueSlotCount = 3;
 
-// A sound object's eighth method: the handle under which scripts refer to it.
-inline constexpr vdk::guest::Method<7, uint32_t(uint32_t object)> kSoundObjectGetScriptHandle;
-
 // ---- The value types' globals, in the block placed for them.
 inline constexpr uint32_t kValueTypeGlobals = placed::kSoundValueTypeGlobals.first;
 // The kinds whose value type, plain value and parameter classes live here, in table order.
