@@ -111,7 +111,7 @@ TEST_F(SoundValuesRootsTest, ForwardsReachTheValueTypesSlotsWithTheirArguments) 
       {"write: slot 1 of the value's type with the value",
        [] { values::kSoundTypedValueWrite(kValue, kStream); }, Call{1, kType, kValue, kStream}},
       {"read: slot 2 of the value's type with the value",
-       [] { values::OneWordValueForwardSlot2(kValue, kStream); }, Call{2, kType, kValue, kStream}},
+       [] { values::kOneWordValueForwardSlot2(kValue, kStream); }, Call{2, kType, kValue, kStream}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
