@@ -131,13 +131,14 @@ VDK_GUEST_FUNCTION(kNamedValueTypeReadValue, NamedValueTypeReadValue);
 
 uint32_t NamedValueTypeNewParameter(uint32_t type, uint32_t name, uint32_t initial) {
   vdk::guest::Enter(kNamedValueTypeNewParameter);
-  const uint32_t parameter = detail::NewParameter(
-      type, name, detail::kParameterSize, HandleParameterConstruct, "HandleParameterNew");
+  const uint32_t parameter = detail::NewParameter(type, name, detail::kParameterSize,
+                                                  HandleParameterConstruct, "HandleParameterNew");
   if (parameter == 0 || initial == 0) return parameter;
   const uint32_t object = framework::SoundIdRegistryLookupObject(
       framework::kGetSoundIdRegistry(), vdk::GuestPtr<SoundId>(IdPlace(initial)));
   // A new parameter has no listeners: the handle is stored without a notification.
-  if (object != 0) At<be_u32>(HandlePlace(parameter)) = framework::kSoundObjectScriptHandleSlot(object);
+  if (object != 0)
+    At<be_u32>(HandlePlace(parameter)) = framework::kSoundObjectScriptHandleSlot(object);
   return parameter;
 }
 VDK_GUEST_FUNCTION(kNamedValueTypeNewParameter, NamedValueTypeNewParameter);

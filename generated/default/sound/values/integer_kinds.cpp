@@ -259,9 +259,8 @@ void SoundIdParameterSet(uint32_t parameter, uint32_t id) {
 
 uint32_t SoundIdValueTypeNewParameter(uint32_t type, uint32_t name, uint32_t initial) {
   vdk::guest::Enter(kSoundIdValueTypeNewParameter);
-  const uint32_t parameter =
-      detail::NewParameter(type, name, detail::kIdParameterSize, SoundIdParameterConstruct,
-                           "SoundIdParameterNew");
+  const uint32_t parameter = detail::NewParameter(type, name, detail::kIdParameterSize,
+                                                  SoundIdParameterConstruct, "SoundIdParameterNew");
   if (parameter != 0 && initial != 0) {
     SoundIdParameterSet(parameter, SoundIdValueGetPtr(initial));
   }

@@ -33,8 +33,7 @@ inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(27), NewParameterSi
     kSoundIdValueTypeNewParameter;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(28), ValueStreamSignature>
     kSoundIdValueTypeWriteParameter;
-inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(39), DeleteSignature>
-    kIntValueDelete;
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(39), DeleteSignature> kIntValueDelete;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(40), DeleteSignature>
     kSoundIdValueDelete;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(45), DeleteSignature>

@@ -20,12 +20,18 @@ namespace {
 
 uint32_t BuiltinType(uint32_t code) {
   switch (code) {
-    case kValueCodeInt: return GetIntValueType();
-    case kValueCodeFloat: return kGetSoundFloatType();
-    case kValueCodeString: return GetStringValueType();
-    case kValueCodeBool: return GetBoolValueType();
-    case kValueCodeByte: return GetByteValueType();
-    default: return 0;
+    case kValueCodeInt:
+      return GetIntValueType();
+    case kValueCodeFloat:
+      return kGetSoundFloatType();
+    case kValueCodeString:
+      return GetStringValueType();
+    case kValueCodeBool:
+      return GetBoolValueType();
+    case kValueCodeByte:
+      return GetByteValueType();
+    default:
+      return 0;
   }
 }
 

@@ -31,9 +31,9 @@ namespace {
 
 // What the method tables and the static type objects of one kind hold.
 struct KindTables {
-  const char* name;     // the type's constant name text (at most 15 characters)
-  uint32_t kind_word;   // 0 built-in, 3 named, 4 sound id
-  uint32_t code;        // the built-in type code (unused for the other kinds)
+  const char* name;    // the type's constant name text (at most 15 characters)
+  uint32_t kind_word;  // 0 built-in, 3 named, 4 sound id
+  uint32_t code;       // the built-in type code (unused for the other kinds)
   std::array<uint32_t, kValueTypeSlotCount> type_slots;
   uint32_t value_delete;
   uint32_t parameter_delete;
@@ -43,45 +43,67 @@ struct KindTables {
 constexpr uint32_t kBuiltinTag = kSoundFloatTypeWrite.kAddress;  // kind word, then type code
 
 constexpr std::array<KindTables, kValueKindTableCount> kKinds = {{
-    {"ByteValueType", kValueKindBuiltin, kValueCodeByte,
+    {"ByteValueType",
+     kValueKindBuiltin,
+     kValueCodeByte,
      {kByteValueTypeNewValue.kAddress, kByteValueTypeWriteValue.kAddress,
       kByteValueTypeReadValue.kAddress, kByteValueTypeNewParameter.kAddress,
       kByteValueTypeWriteParameter.kAddress, kBuiltinTag, kByteValueTypeNewDefaultValue.kAddress,
       0},
-     kByteValueDelete.kAddress, kByteParameterDelete.kAddress, kByteValueTypeAtExit.kAddress},
-    {"BoolValueType", kValueKindBuiltin, kValueCodeBool,
+     kByteValueDelete.kAddress,
+     kByteParameterDelete.kAddress,
+     kByteValueTypeAtExit.kAddress},
+    {"BoolValueType",
+     kValueKindBuiltin,
+     kValueCodeBool,
      {kBoolValueTypeNewValue.kAddress, kBoolValueTypeWriteValue.kAddress,
       kBoolValueTypeReadValue.kAddress, kBoolValueTypeNewParameter.kAddress,
       kBoolValueTypeWriteParameter.kAddress, kBuiltinTag, kBoolValueTypeNewDefaultValue.kAddress,
       0},
-     kBoolValueDelete.kAddress, kBoolParameterDelete.kAddress, kBoolValueTypeAtExit.kAddress},
-    {"StringValueType", kValueKindBuiltin, kValueCodeString,
+     kBoolValueDelete.kAddress,
+     kBoolParameterDelete.kAddress,
+     kBoolValueTypeAtExit.kAddress},
+    {"StringValueType",
+     kValueKindBuiltin,
+     kValueCodeString,
      {kStringValueTypeNewValue.kAddress, kStringValueTypeWriteValue.kAddress,
       kStringValueTypeReadValue.kAddress, kStringValueTypeNewParameter.kAddress,
       kStringValueTypeWriteParameter.kAddress, kBuiltinTag,
       kStringValueTypeNewDefaultValue.kAddress, 0},
-     kStringValueDelete.kAddress, kStringParameterDelete.kAddress,
+     kStringValueDelete.kAddress,
+     kStringParameterDelete.kAddress,
      kStringValueTypeAtExit.kAddress},
-    {"IntValueType", kValueKindBuiltin, kValueCodeInt,
+    {"IntValueType",
+     kValueKindBuiltin,
+     kValueCodeInt,
      {kIntValueTypeNewValue.kAddress, kIntValueTypeWriteValue.kAddress,
       kIntValueTypeReadValue.kAddress, kIntValueTypeNewParameter.kAddress,
       kIntValueTypeWriteParameter.kAddress, kBuiltinTag, kIntValueTypeNewDefaultValue.kAddress, 0},
-     kIntValueDelete.kAddress, kIntParameterDelete.kAddress, kIntValueTypeAtExit.kAddress},
+     kIntValueDelete.kAddress,
+     kIntParameterDelete.kAddress,
+     kIntValueTypeAtExit.kAddress},
     // The sound-id kind has no default of its own: its default slot makes a plain new value.
-    {"SoundIdType", kValueKindSoundId, 0,
+    {"SoundIdType",
+     kValueKindSoundId,
+     0,
      {kSoundIdValueTypeNewValue.kAddress, kSoundIdValueTypeWriteValue.kAddress,
       kSoundIdValueTypeReadValue.kAddress, kSoundIdValueTypeNewParameter.kAddress,
       kSoundIdValueTypeWriteParameter.kAddress, kWriteOneWordValue.kAddress,
       kSoundIdValueTypeNewValue.kAddress, 0},
-     kSoundIdValueDelete.kAddress, kSoundIdParameterDelete.kAddress,
+     kSoundIdValueDelete.kAddress,
+     kSoundIdParameterDelete.kAddress,
      kSoundIdValueTypeAtExit.kAddress},
     // A new handle value already holds its default (the invalid id).
-    {"NamedValueType", kValueKindNamed, 0,
+    {"NamedValueType",
+     kValueKindNamed,
+     0,
      {kNamedValueTypeNewValue.kAddress, kNamedValueTypeWriteValue.kAddress,
       kNamedValueTypeReadValue.kAddress, kNamedValueTypeNewParameter.kAddress,
       kNamedValueTypeWriteParameter.kAddress, kNamedValueTypeWriteTypeTag.kAddress,
       kNamedValueTypeNewValue.kAddress, kNamedValueTypeDelete.kAddress},
-     kHandleValueDelete.kAddress, kHandleParameterDelete.kAddress, 0},
+     kHandleValueDelete.kAddress,
+     kHandleParameterDelete.kAddress,
+     0},
 }};
 
 const KindTables& Tables(ValueKind kind) {
@@ -267,8 +289,8 @@ void ByteParameterSet(uint32_t parameter, uint8_t byte) {
 
 uint32_t ByteValueTypeNewParameter(uint32_t type, uint32_t name, uint32_t initial) {
   vdk::guest::Enter(kByteValueTypeNewParameter);
-  const uint32_t parameter = detail::NewParameter(
-      type, name, detail::kParameterSize, ByteParameterConstruct, "ByteParameterNew");
+  const uint32_t parameter = detail::NewParameter(type, name, detail::kParameterSize,
+                                                  ByteParameterConstruct, "ByteParameterNew");
   if (parameter == 0) return 0;
   At<be_u8>(ParameterByte(parameter)) = 0;
   if (initial != 0) ByteParameterSet(parameter, ByteValueGet(initial));
@@ -362,8 +384,8 @@ uint32_t BoolParameterConstruct(uint32_t parameter, uint32_t name) {
 
 uint32_t BoolValueTypeNewParameter(uint32_t type, uint32_t name, uint32_t initial) {
   vdk::guest::Enter(kBoolValueTypeNewParameter);
-  const uint32_t parameter = detail::NewParameter(
-      type, name, detail::kParameterSize, BoolParameterConstruct, "BoolParameterNew");
+  const uint32_t parameter = detail::NewParameter(type, name, detail::kParameterSize,
+                                                  BoolParameterConstruct, "BoolParameterNew");
   if (parameter == 0) return 0;
   At<be_u8>(ParameterByte(parameter)) = 0;
   if (initial != 0) framework::kSoundParameterSetBool(parameter, BoolValueGet(initial));
@@ -446,8 +468,7 @@ void StringValueSet(uint32_t value, uint32_t text) {
 
 void StringParameterSet(uint32_t parameter, uint32_t text) {
   vdk::guest::Enter<"StringParameterSet">();
-  framework::kSoundStringAssignString(StringAt(parameter + kParameterValueOffset),
-                                      StringAt(text));
+  framework::kSoundStringAssignString(StringAt(parameter + kParameterValueOffset), StringAt(text));
   framework::kNotifyParameterChanged(parameter);
   ReleaseArgument(text);
 }
@@ -495,8 +516,8 @@ uint32_t StringParameterConstruct(uint32_t parameter, uint32_t name) {
 
 uint32_t StringValueTypeNewParameter(uint32_t type, uint32_t name, uint32_t initial) {
   vdk::guest::Enter(kStringValueTypeNewParameter);
-  const uint32_t parameter = detail::NewParameter(
-      type, name, detail::kParameterSize, StringParameterConstruct, "StringParameterNew");
+  const uint32_t parameter = detail::NewParameter(type, name, detail::kParameterSize,
+                                                  StringParameterConstruct, "StringParameterNew");
   if (parameter == 0 || initial == 0) return parameter;
   vdk::guest::StackLocal<framework::SoundString> copy;
   StringValueGetCopy(copy.address(), initial);

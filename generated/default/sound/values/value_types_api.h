@@ -68,10 +68,8 @@ inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(16), ValueStreamSig
     kStringValueTypeWriteParameter;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(17), NewValueSignature>
     kStringValueTypeNewDefaultValue;
-inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(36), DeleteSignature>
-    kByteValueDelete;
-inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(37), DeleteSignature>
-    kBoolValueDelete;
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(36), DeleteSignature> kByteValueDelete;
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(37), DeleteSignature> kBoolValueDelete;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(38), DeleteSignature>
     kStringValueDelete;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(42), DeleteSignature>

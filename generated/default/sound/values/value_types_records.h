@@ -100,8 +100,7 @@ inline constexpr vdk::guest::Method<4, void(uint32_t type, uint32_t parameter, u
 // Slot 6: a new plain value holding the kind's default; 0 when allocation fails.
 inline constexpr vdk::guest::Method<6, uint32_t(uint32_t type)> kValueTypeNewDefaultValue;
 // Slot 7, named types only: the deleting destructor (bit 0 of the flags frees the type).
-inline constexpr vdk::guest::Method<7, uint32_t(uint32_t type, uint32_t flags)>
-    kValueTypeDelete;
+inline constexpr vdk::guest::Method<7, uint32_t(uint32_t type, uint32_t flags)> kValueTypeDelete;
 inline constexpr uint32_t kValueTypeSlotCount = 8;
 
 // Method slots of plain values and parameters: slot 0 the deleting destructor. Plain values
@@ -132,8 +131,8 @@ inline constexpr uint32_t kParameterTables = kSoundValueTables + 16 * kValueKind
 // The types' constant name texts (16 bytes each) and the engine's constant empty text.
 inline constexpr uint32_t kValueTypeNames = kParameterTables + 16 * kValueKindTableCount;
 inline constexpr uint32_t kValueEmptyText = kValueTypeNames + 16 * kValueKindTableCount;
-static_assert(kValueEmptyText + 4 <= placed::kSoundValueTypeGlobals.first +
-                                          placed::kSoundValueTypeGlobals.size);
+static_assert(kValueEmptyText + 4 <=
+              placed::kSoundValueTypeGlobals.first + placed::kSoundValueTypeGlobals.size);
 
 constexpr uint32_t ValueTypeObject(ValueKind kind) {
   return kValueTypeObjects + 16 * static_cast<uint32_t>(kind);
