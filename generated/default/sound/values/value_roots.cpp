@@ -74,9 +74,10 @@ uint32_t OneWordValueDelete(uint32_t value, uint32_t flags) {
 }
 
 void OneWordValueForwardSlot2(uint32_t value, uint32_t stream) {
-  vdk::guest::Enter<"OneWordValueForwardSlot2">();
+  vdk::guest::Enter(kOneWordValueForwardSlot2);
   kValueTypeReadValueSlot(At<OneWordValue>(value).word, value, stream);
 }
+VDK_GUEST_FUNCTION(kOneWordValueForwardSlot2, OneWordValueForwardSlot2);
 
 void TwoWordRecordConstruct(uint32_t record) {
   vdk::guest::Enter<"TwoWordRecordConstruct">();
