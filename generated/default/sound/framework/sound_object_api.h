@@ -35,4 +35,7 @@ inline constexpr vdk::guest::Method<0, uint32_t(uint32_t object, uint32_t flags)
 // A message: its id and the address of the argument block whose layout the id defines.
 inline constexpr vdk::guest::Method<1, void(uint32_t object, uint32_t message, uint32_t block)>
     kSoundObjectMessageSlot;
+// The 32-bit handle under which sound scripts refer to the object (the objects the id registry
+// keeps answer it).
+inline constexpr vdk::guest::Method<7, uint32_t(uint32_t object)> kSoundObjectScriptHandleSlot;
 }  // namespace tavo::sound::framework

@@ -36,4 +36,14 @@ inline constexpr vdk::guest::Entry<0x82145980, void(uint32_t parameter, float va
 inline constexpr vdk::guest::Entry<0x8214A528, uint32_t(uint32_t parameter)>
     kSoundParameterGetValuePtr;
 
+// ---- Further value access of the base part.
+
+// The byte value's accessors are the truth-value ones (the byte at +28).
+inline constexpr auto kSoundParameterGetBytePtr = kSoundParameterGetBoolPtr;
+inline constexpr auto kSoundParameterSetByte = kSoundParameterSetBool;
+
+// A second copy of kSoundParameterGetValuePtr, used for string parameters: tells the listeners of
+// the read, then returns the address of the value (+28, a SoundString there).
+uint32_t SoundParameterGetValuePtrCopy(uint32_t parameter);
+
 }  // namespace tavo::sound::framework

@@ -45,6 +45,9 @@ SoundStringPtr SoundStringDelete(SoundStringPtr string, uint32_t flags);
 // True when the first zero-terminated name sorts before the second (unsigned bytes, as strcmp).
 bool SoundNameLess(uint32_t comparator, uint32_t first, uint32_t second);
 
+// Appends the zero-terminated text to the string's text (an empty text changes nothing). When
+// kSoundAlloc fails the string is left empty (the shared buffer) and the failure is logged once.
+SoundStringPtr SoundStringAppend(SoundStringPtr string, uint32_t text);
 // Default construction: the shared empty buffer, the old word not looked at.
 void SoundStringInitEmpty(SoundStringPtr string);
 // Assignment of length bytes of text (terminated at length); the text may lie in the string.

@@ -1,0 +1,142 @@
+// The run cursor: checked places of the run's areas, stepping through stored arguments, value
+// references of the locals area and the small operations every run has.
+#include <array>
+
+#include <vdk/guest/guest.h>
+
+#include "sound/script/cursor_api.h"
+
+namespace tavo::sound::script {
+namespace {
+
+uint32_t LoadWord(uint32_t address) {
+  return vdk::guest::At<vdk::be_u32>(address);
+}
+
+// The references handed out on this thread, newest last (a ring: the oldest go first).
+struct IssuedRefs {
+  static constexpr uint32_t kCapacity = 256;
+  std::array<ScriptRef, kCapacity> refs{};
+  uint32_t next = 0;
+  uint32_t count = 0;
+};
+thread_local IssuedRefs issued_refs;
+
+bool WasIssued(const ScriptRef& ref) {
+  const IssuedRefs& set = issued_refs;
+  for (uint32_t i = 0; i < set.count; ++i) {
+    const ScriptRef& held = set.refs[i];
+    if (held.kind == ref.kind && held.pointer == ref.pointer) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+uint32_t ScriptDataPlace(CursorPtr cursor, uint32_t offset, uint32_t width) {
+  return PlaceInArea(cursor->data_area, cursor->data_area_size, offset, width);
+}
+
+uint32_t ScriptStackPlace(CursorPtr cursor, uint32_t distance, uint32_t width) {
+  const uint32_t offset = cursor->stack_top - distance;
+  return PlaceInArea(cursor->stack_base, cursor->stack_size, offset, width);
+}
+
+uint32_t ScriptLocalsPlace(CursorPtr cursor, uint32_t offset, uint32_t width) {
+  return PlaceInArea(cursor->locals_area, cursor->locals_size, offset, width);
+}
+
+uint32_t ScriptStackPushPlace(CursorPtr cursor, uint32_t width) {
+  return PlaceInArea(cursor->stack_base, cursor->stack_size, cursor->stack_top, width);
+}
+
+uint32_t TextInArea(uint32_t base, uint32_t size, uint32_t offset) {
+  if (base == 0 || offset >= size) return 0;
+  for (uint32_t at = offset; at < size; ++at) {
+    if (vdk::guest::At<vdk::be_u8>(base + at) == 0) return base + offset;
+  }
+  return 0;
+}
+
+uint32_t ScriptPoolText(CursorPtr cursor, uint32_t offset) {
+  return TextInArea(cursor->string_pool, cursor->string_pool_size, offset);
+}
+
+uint32_t ScriptCodeWord(CursorPtr cursor, uint32_t offset) {
+  const uint32_t code = cursor->code_buffer;
+  const uint32_t end = cursor->end_position;
+  if (code == 0) return 0;
+  if (RangeInArea(end, offset, 4)) return LoadWord(code + offset);
+  // A word the end cuts: its bytes below the end, zeros after.
+  uint32_t word = 0;
+  for (uint32_t i = 0; i < 4; ++i) {
+    const uint32_t at = offset + i;
+    const uint32_t byte = at >= offset && at < end ? vdk::guest::At<vdk::be_u8>(code + at) : 0;
+    word |= static_cast<uint32_t>(byte) << (24 - 8 * i);
+  }
+  return word;
+}
+
+ScriptArgHeader TakeScriptArg(CursorPtr cursor) {
+  uint32_t position = cursor->read_position;
+  if ((position & 3) != 0) {
+    // A position at the top of the range stays past every end instead of wrapping to 0.
+    position = position > 0xFFFFFFFCu ? 0xFFFFFFFCu : (position + 3) & ~3u;
+    cursor->read_position = position;
+  }
+  const uint32_t end = cursor->end_position;
+  const uint32_t code = RangeInArea(end, position, 4) ? ScriptCodeWord(cursor, position) : 0;
+  return {code, ScriptCodeWord(cursor, position + 4), position};
+}
+
+void AdvanceScriptArg(CursorPtr cursor, const ScriptArgHeader& arg, uint32_t advance) {
+  cursor->read_position = arg.start + advance;
+}
+
+uint32_t LookUpScriptName(CursorPtr cursor, bool use_second, uint32_t offset) {
+  const uint32_t scope = use_second ? cursor->second_scope : cursor->first_scope;
+  if (scope == 0) return 0;
+  const uint32_t name = ScriptPoolText(cursor, offset);
+  if (name == 0) return 0;
+  return kScopeFindByName(scope, name);
+}
+
+ScriptRef ReadScriptRef(CursorPtr cursor, uint32_t offset) {
+  const uint32_t place = ScriptLocalsPlace(cursor, offset, kScriptRefSize);
+  if (place == 0) return {0, 0};
+  const ScriptRef ref{LoadWord(place), LoadWord(place + 4)};
+  if (cursor->locals_from_script != 0 && !WasIssued(ref)) return {0, 0};
+  return ref;
+}
+
+void NoteIssuedScriptRef(uint32_t kind, uint32_t pointer) {
+  IssuedRefs& set = issued_refs;
+  if (WasIssued({kind, pointer})) return;
+  set.refs[set.next] = {kind, pointer};
+  set.next = (set.next + 1) % IssuedRefs::kCapacity;
+  if (set.count < IssuedRefs::kCapacity) ++set.count;
+}
+
+void ClearIssuedScriptRefs() {
+  issued_refs = IssuedRefs{};
+}
+
+void ScriptOpEnd(CursorPtr cursor) {
+  vdk::guest::Enter(kScriptOpEnd);
+  cursor->read_position = cursor->end_position + 4;
+}
+VDK_GUEST_FUNCTION(kScriptOpEnd, ScriptOpEnd);
+
+void ReportArgErrorA(CursorPtr, uint32_t) {
+  vdk::guest::Enter<"ReportArgErrorA">();
+}
+
+void ReportArgErrorB(CursorPtr, uint32_t) {
+  vdk::guest::Enter<"ReportArgErrorB">();
+}
+
+void SoundNoOpC() {
+  vdk::guest::Enter<"SoundNoOpC">();
+}
+
+}  // namespace tavo::sound::script

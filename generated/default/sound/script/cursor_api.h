@@ -1,0 +1,103 @@
+// The run cursor: stepping through stored arguments, and the checked places of a run's areas.
+// Every place a script names (data area, stack, locals area, string pool, code) goes through the
+// checks here: a place outside its area is 0, and the reader or binder treats it as no value.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+#include <vdk/guest/method.h>
+#include <vdkruntime/own_entries.h>
+
+#include "sound/script/cursor_records.h"
+
+namespace tavo::sound::script {
+
+// ---- Areas.
+
+// True when [offset, offset + width) lies inside an area of the given size (no 32-bit wrap).
+constexpr bool RangeInArea(uint32_t size, uint32_t offset, uint32_t width) {
+  return offset <= size && width <= size - offset;
+}
+// The address base + offset when the range lies inside [base, base + size) and base is not 0;
+// 0 otherwise.
+constexpr uint32_t PlaceInArea(uint32_t base, uint32_t size, uint32_t offset, uint32_t width) {
+  return base != 0 && RangeInArea(size, offset, width) ? base + offset : 0;
+}
+
+// The zero-terminated text at base + offset when it lies, terminator included, inside
+// [base, base + size) and base is not 0; 0 otherwise.
+uint32_t TextInArea(uint32_t base, uint32_t size, uint32_t offset);
+
+// The place at data area + offset holding width bytes, or 0 (no data area, or outside it).
+uint32_t ScriptDataPlace(CursorPtr cursor, uint32_t offset, uint32_t width);
+// The place at stack base + stack top - distance holding width bytes inside the stack block, or 0.
+uint32_t ScriptStackPlace(CursorPtr cursor, uint32_t distance, uint32_t width);
+// The place at locals area + offset holding width bytes inside the locals area, or 0.
+uint32_t ScriptLocalsPlace(CursorPtr cursor, uint32_t offset, uint32_t width);
+// The free cell at stack base + stack top when width bytes fit below the stack size, or 0. The
+// stack top is not changed.
+uint32_t ScriptStackPushPlace(CursorPtr cursor, uint32_t width);
+// The zero-terminated text at string pool + offset when the offset lies inside the pool and the
+// text ends inside it, or 0.
+uint32_t ScriptPoolText(CursorPtr cursor, uint32_t offset);
+// The 32-bit code word at code buffer + offset when it lies below the end position, else 0.
+uint32_t ScriptCodeWord(CursorPtr cursor, uint32_t offset);
+
+// ---- Stored arguments.
+
+// A stored argument as found at the (aligned) read position: its type code, the first operand
+// word and where it starts. Codes past the end of the block read as 0 (no kind).
+struct ScriptArgHeader {
+  uint32_t code;
+  uint32_t operand;
+  uint32_t start;
+};
+// Raises the read position to a multiple of 4 (stored), then reads the argument there; the read
+// position is not advanced.
+ScriptArgHeader TakeScriptArg(CursorPtr cursor);
+// read position = start + advance.
+void AdvanceScriptArg(CursorPtr cursor, const ScriptArgHeader& arg, uint32_t advance);
+
+// The parameter object the first (use_second false) or second name scope answers for the text at
+// string pool + offset; 0 for a null scope, a text outside the pool or an unknown name.
+uint32_t LookUpScriptName(CursorPtr cursor, bool use_second, uint32_t offset);
+
+// A value reference of the locals area, as the readers may use it.
+struct ScriptRef {
+  uint32_t kind;  // kScriptRefPlace, kScriptRefParameter, or anything else: no value
+  uint32_t pointer;
+};
+// The value reference at locals area + offset; kind 0 outside the locals area. When scripts
+// write the locals area (locals_from_script), a reference counts only when it is one a handler
+// handed out (NoteIssuedScriptRef); any other gives kind 0. Otherwise (an engine-built argument
+// block) it is taken as it is.
+ScriptRef ReadScriptRef(CursorPtr cursor, uint32_t offset);
+// Records, for the calling thread, a value reference a handler built from a checked place or a
+// parameter a name scope gave, so that a nested run may follow it (a bounded set: the oldest
+// entries go first).
+void NoteIssuedScriptRef(uint32_t kind, uint32_t pointer);
+// Forgets every reference handed out on the calling thread.
+void ClearIssuedScriptRefs();
+
+// The name scope's lookup and the variable lookup: name text -> object or 0.
+inline constexpr vdk::guest::Method<0, uint32_t(uint32_t scope, uint32_t name)> kScopeFindByName;
+
+// ---- Small operations.
+
+// Own entries of this topic (kSoundScriptArgumentMethods): index -> function.
+//   0 ScriptOpEnd
+inline constexpr uint32_t kScriptArgumentEntriesUsed = 1;
+
+// Instruction handler: read position = end position + 4 (the loop stops before the next word).
+inline constexpr vdk::guest::Entry<vdk::own::kSoundScriptArgumentMethods.Address(0),
+                                   void(CursorPtr cursor)>
+    kScriptOpEnd;
+void ScriptOpEnd(CursorPtr cursor);
+// Reports an argument of a kind the handler does not accept: they do nothing, the handler goes on.
+void ReportArgErrorA(CursorPtr cursor, uint32_t message);
+void ReportArgErrorB(CursorPtr cursor, uint32_t message);
+// An empty operation (a function-table entry).
+void SoundNoOpC();
+
+}  // namespace tavo::sound::script

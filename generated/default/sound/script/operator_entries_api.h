@@ -1,0 +1,28 @@
+// The own entries of the second handler block (vdk::own::kSoundScriptOperatorHandlers, 96
+// entries): 0 to 7 the monitor's methods and the exit-time steps (monitor_api.h,
+// scratch_arena_api.h), 16 to 20 the message and string instructions (message_ops_api.h), 24 to
+// 58 the operator instructions (operator_ops_api.h); the rest is free.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/entry.h>
+#include <vdk/guest/pointer.h>
+#include <vdkruntime/own_entries.h>
+
+namespace tavo::sound::script {
+
+struct SoundScriptCursor;
+
+// An instruction handler: takes the cursor, steps over its instruction word and its arguments.
+using OperatorHandlerSignature = void(vdk::GuestPtr<SoundScriptCursor> cursor);
+
+template <uint32_t kIndex>
+using OperatorHandlerEntry =
+    vdk::guest::Entry<vdk::own::kSoundScriptOperatorHandlers.Address(kIndex),
+                      OperatorHandlerSignature>;
+
+inline constexpr uint32_t kFirstMessageHandlerIndex = 16;
+inline constexpr uint32_t kFirstOperatorHandlerIndex = 24;
+
+}  // namespace tavo::sound::script

@@ -1,0 +1,15 @@
+// The typed instruction handlers (moves, constants, arithmetic, compound assignment, comparisons,
+// logic and conversions): what the other handler families share with them.
+#pragma once
+
+#include <cstdint>
+
+namespace tavo::sound::script {
+
+// Compares two zero-terminated guest texts as unsigned bytes, from the first character until two
+// differ or the first ends: the difference of the last two compared (negative: first sorts
+// before second). No case folding. A text running to the end of guest memory compares as if it
+// ended there.
+int32_t CompareScriptTexts(uint32_t first, uint32_t second);
+
+}  // namespace tavo::sound::script
