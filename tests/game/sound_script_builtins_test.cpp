@@ -433,7 +433,7 @@ TEST_F(SoundScriptStringBuiltinsTest, SubstringsClampTheirCountsToTheLength) {
 
 TEST_F(SoundScriptStringBuiltinsTest, TextLengthsCountModulo65536) {
   const std::string long_text = std::string(65536, 'x') + "abcd";
-  Cells({StringObject(kSourceString, long_text), 10});
+  Cells({StringObject(0x82670000, long_text), 10});  // clear of the other strings
   Call(24);
   EXPECT_EQ(ResultText(), "xxxx");  // length 65540 counts as 4
   PlantU32(kCursor + 16, 0);
