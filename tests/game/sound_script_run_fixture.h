@@ -16,6 +16,7 @@
 #include "sound/script/cursor_records.h"
 #include "sound/script/monitor_api.h"
 #include "sound/script/scratch_arena_api.h"
+#include "sound/script/script_header_api.h"
 #include "sound/script/script_instance_api.h"
 #include "sound/script/sound_script_api.h"
 #include "sound/streams/memory_stream_api.h"
