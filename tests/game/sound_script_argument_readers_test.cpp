@@ -10,7 +10,6 @@ namespace {
 
 using namespace tavo::sound::script;
 
-
 enum Reader { kRInt, kRFloat, kRByte, kRBool, kRShort, kRHandle, kRId, kRString, kReaders };
 
 // What each reader gives for one argument; `own` is the reader whose inline code it is (it

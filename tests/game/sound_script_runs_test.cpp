@@ -20,6 +20,7 @@ class SoundScriptRunsTest : public SoundScriptRunTest {
   // start block's result.
   bool RunStart(const ScriptCode& code, uint32_t stack = 0) {
     ScriptImage image;
+    image.Text("data block");
     image.Block(ScriptImage::kStart, code, stack);
     image.DataSize(16);
     script_ = PlantScript(image);
