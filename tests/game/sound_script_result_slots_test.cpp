@@ -266,6 +266,14 @@ TEST_F(ScriptBindersTest, ScriptWrittenLocalsBindOnlyIssuedReferences) {
   WriteIntResult(slot, 5);
   EXPECT_EQ(ReadU32(kArea + 0x7000 + 28), 0u);
   EXPECT_TRUE(notices_.empty());
+
+  // The null reference a refused push leaves is still a place reference naming nothing: the
+  // reading binder passes it rather than rewinding.
+  PlantU32(kLocals + 0, 1);
+  PlantU32(kLocals + 4, 0);
+  Load(ScriptCode().Arg(kArgLocalRef, 0));
+  EXPECT_FALSE(Bind(kIntRead, slot, current));
+  EXPECT_EQ(Position(), 8u);
 }
 
 }  // namespace
