@@ -130,7 +130,9 @@ TEST_F(ScriptBindersTest, EachBinderFollowsItsRules) {
     uint32_t current = 0;
     EXPECT_EQ(Bind(row.binder, slot, current), row.bound);
     EXPECT_EQ(slot.kind, row.kind);
-    if (row.parameter != kAny) EXPECT_EQ(slot.parameter, row.parameter);
+    if (row.parameter != kAny) {
+      EXPECT_EQ(slot.parameter, row.parameter);
+    }
     EXPECT_EQ(slot.place, row.place);
     EXPECT_EQ(Position(), row.position);
   }
