@@ -39,9 +39,9 @@ class ScriptBlockCallsTest : public ScriptHandlerTest {
     cursor()->block_count = blocks_;
   }
   static ScriptCode Call(ScriptCode code, uint32_t index, bool isolated = false) {
-    return code
-        .Op(TestCode(isolated ? script::kScriptOpCallBlockIsolated : script::kScriptOpCallBlock))
-        .Word(index);
+    const uint16_t op = isolated ? TestCode(script::kScriptOpCallBlockIsolated)
+                                 : TestCode(script::kScriptOpCallBlock);
+    return code.Op(op).Word(index);
   }
   static ScriptCode& SetData(ScriptCode& code, uint32_t offset, uint32_t value) {
     return code.Op(TestCode(script::kScriptOpConstInt)).Data(offset).Word(value);
@@ -84,7 +84,10 @@ TEST_F(ScriptBlockCallsTest, AnIsolatedCallReadsTheCodeFromTheUpperHalf) {
 TEST_F(ScriptBlockCallsTest, AnIsolatedCallHasNoNameScopes) {
   PlantScene();
   ScriptCode block;
-  block.Op(TestCode(script::kScriptOpMoveInt)).Data(12).Arg(kArgNamed1, 4);
+  // The code in both halves, for either reading.
+  block.Op(TestCode(script::kScriptOpMoveInt), TestCode(script::kScriptOpMoveInt))
+      .Data(12)
+      .Arg(kArgNamed1, 4);
   TableBlock(0, block, 0);
   Run(Call(ScriptCode(), 0));
   EXPECT_EQ(ReadU32(kData + 12), 77u);

@@ -55,7 +55,7 @@ const JumpCase kJumpCases[] = {
     {"FarBeforeTheBlock", 8, INT32_MIN, 40},
 };
 INSTANTIATE_TEST_SUITE_P(Jumps, ScriptJumpTest, ::testing::ValuesIn(kJumpCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ScriptFlowOpsTest, ConditionalJumpsReadOffsetThenCondition) {
   // Not taken: the position passes the offset (4..12) and the truth argument (12..17).
@@ -207,7 +207,7 @@ const MoveWordCase kMoveWordCases[] = {
      7, 7},
 };
 INSTANTIATE_TEST_SUITE_P(MoveWord, ScriptMoveWordTest, ::testing::ValuesIn(kMoveWordCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ScriptFlowOpsTest, NewStringPutsAnEmptyStringObjectIntoThePlace) {
   PlantU32(kData + 4, 0xDEADBEEF);

@@ -28,6 +28,14 @@ struct HostCall {
 
 class ScriptHandlerTest : public ScriptArgumentTest {
  public:
+  // The instruction word of the handler in the tests' numbering.
+  template <typename EntryT>
+  static ScriptCode Instruction(EntryT entry) {
+    ScriptCode code;
+    code.Op(tavo::test::TestCode(entry));
+    return code;
+  }
+
   static constexpr uint32_t kHandlerDataSize = 0x100;
   static constexpr uint32_t kHandlerStackSize = 0x40;
   static constexpr uint8_t kStackFill = 0xEE;
@@ -40,20 +48,20 @@ class ScriptHandlerTest : public ScriptArgumentTest {
   static constexpr uint32_t kTextRun = 0x28;
   static constexpr uint32_t kTextMissing = 0x2C;
   // Objects with method tables of doubles.
-  static constexpr uint32_t kHost = kArea + 0x5000;
-  static constexpr uint32_t kHostTable = kArea + 0x5010;
-  static constexpr uint32_t kRecord = kArea + 0x5100;
-  static constexpr uint32_t kRecordTable = kArea + 0x5110;
-  static constexpr uint32_t kVariables = kArea + 0x5200;
-  static constexpr uint32_t kVariablesTable = kArea + 0x5210;
-  static constexpr uint32_t kEntryRun = kArea + 0x5300;  // the script entry named "run"
+  static constexpr uint32_t kHost = kArea + 0x8000;
+  static constexpr uint32_t kHostTable = kArea + 0x8010;
+  static constexpr uint32_t kRecord = kArea + 0x8100;
+  static constexpr uint32_t kRecordTable = kArea + 0x8110;
+  static constexpr uint32_t kVariables = kArea + 0x8200;
+  static constexpr uint32_t kVariablesTable = kArea + 0x8210;
+  static constexpr uint32_t kEntryRun = kArea + 0x8300;  // the script entry named "run"
   static constexpr uint32_t kHostMessageCode = 0x82100060;
   static constexpr uint32_t kHostFunctionCode = 0x82100080;
   static constexpr uint32_t kHoldCode = 0x821000A0;
   static constexpr uint32_t kFindEntryCode = 0x821000C0;
   // The handler-lookup word a cursor names, and a block table.
-  static constexpr uint32_t kLookupWord = kArea + 0x5400;
-  static constexpr uint32_t kBlockTable = kArea + 0x5500;
+  static constexpr uint32_t kLookupWord = kArea + 0x8400;
+  static constexpr uint32_t kBlockTable = kArea + 0x8500;
 
  protected:
   void SetUp() override {
@@ -112,13 +120,6 @@ class ScriptHandlerTest : public ScriptArgumentTest {
   void Run(const ScriptCode& code) {
     Load(code);
     tavo::sound::script::RunScriptCursorLoop(cursor(), tavo::sound::script::ScriptCodeHalf::kLow);
-  }
-  // The instruction word of the handler in the tests' numbering.
-  template <typename EntryT>
-  static ScriptCode Instruction(EntryT entry) {
-    ScriptCode code;
-    code.Op(tavo::test::TestCode(entry));
-    return code;
   }
   std::vector<uint8_t> StackBytes(uint32_t offset, uint32_t count) const {
     std::vector<uint8_t> bytes;

@@ -102,7 +102,7 @@ const PushCase kPushCases[] = {
      12},
 };
 INSTANTIATE_TEST_SUITE_P(Pushes, ScriptPushTest, ::testing::ValuesIn(kPushCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Stack top 8 before the push; the pushed reference is the 8-byte cell at 8; code and stack
 // always move 8 on.

@@ -72,7 +72,7 @@ const WordCase kMoveAndConstCases[] = {
      [](ScriptCode& c) { c.Word(5).Word(0); }, 0xFFAABBCC, 0x00AABBCC, 13},
 };
 INSTANTIATE_TEST_SUITE_P(Moves, ScriptTypedOpsTest, ::testing::ValuesIn(kMoveAndConstCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 const WordCase kArithmeticCases[] = {
     {"AddByteKeepsTheLowEightBits", script::kScriptOpAddByte.kAddress,
@@ -117,7 +117,7 @@ const WordCase kArithmeticCases[] = {
      [](ScriptCode& c) { c.Int(1).Byte(1); }, 0, 0x21000000, 25},
 };
 INSTANTIATE_TEST_SUITE_P(Arithmetic, ScriptTypedOpsTest, ::testing::ValuesIn(kArithmeticCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 constexpr uint32_t kTrue = 0x01000000;
 constexpr uint32_t kFalse = 0;
@@ -189,21 +189,39 @@ const WordCase kComparisonCases[] = {
      [](ScriptCode& c) { c.Int(-3); }, 0, Bits(-3.0f), 20},
     // Texts compare as unsigned bytes, case-sensitive; the shorter text's terminator takes part.
     {"GreaterStringCase", script::kScriptOpGreaterString.kAddress,
-     [](ScriptCode& c) { c.Arg(kArgString, kTextB).Arg(kArgString, kTextA); }, kTrue, kFalse, 28},
+     [](ScriptCode& c) {
+       c.Arg(kArgString, ScriptHandlerTest::kTextB).Arg(kArgString, ScriptHandlerTest::kTextA);
+     },
+     kTrue, kFalse, 28},
     {"GreaterStringLonger", script::kScriptOpGreaterString.kAddress,
-     [](ScriptCode& c) { c.Arg(kArgString, kTextAb).Arg(kArgString, kTextA); }, 0, kTrue, 28},
+     [](ScriptCode& c) {
+       c.Arg(kArgString, ScriptHandlerTest::kTextAb).Arg(kArgString, ScriptHandlerTest::kTextA);
+     },
+     0, kTrue, 28},
     {"EqualStringEmpty", script::kScriptOpEqualString.kAddress,
-     [](ScriptCode& c) { c.Arg(kArgString, kTextEmpty).Arg(kArgString, kTextEmpty); }, 0, kTrue,
-     28},
+     [](ScriptCode& c) {
+       c.Arg(kArgString, ScriptHandlerTest::kTextEmpty)
+           .Arg(kArgString, ScriptHandlerTest::kTextEmpty);
+     },
+     0, kTrue, 28},
     {"EqualStringDiffer", script::kScriptOpEqualString.kAddress,
-     [](ScriptCode& c) { c.Arg(kArgString, kTextA).Arg(kArgString, kTextAb); }, kTrue, kFalse, 28},
+     [](ScriptCode& c) {
+       c.Arg(kArgString, ScriptHandlerTest::kTextA).Arg(kArgString, ScriptHandlerTest::kTextAb);
+     },
+     kTrue, kFalse, 28},
     {"GreaterOrEqualString", script::kScriptOpGreaterOrEqualString.kAddress,
-     [](ScriptCode& c) { c.Arg(kArgString, kTextA).Arg(kArgString, kTextAb); }, kTrue, kFalse, 28},
+     [](ScriptCode& c) {
+       c.Arg(kArgString, ScriptHandlerTest::kTextA).Arg(kArgString, ScriptHandlerTest::kTextAb);
+     },
+     kTrue, kFalse, 28},
     {"LessOrEqualString", script::kScriptOpLessOrEqualString.kAddress,
-     [](ScriptCode& c) { c.Arg(kArgString, kTextA).Arg(kArgString, kTextAb); }, 0, kTrue, 28},
+     [](ScriptCode& c) {
+       c.Arg(kArgString, ScriptHandlerTest::kTextA).Arg(kArgString, ScriptHandlerTest::kTextAb);
+     },
+     0, kTrue, 28},
 };
 INSTANTIATE_TEST_SUITE_P(Comparisons, ScriptTypedOpsTest, ::testing::ValuesIn(kComparisonCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 using ScriptTypedOpsOtherTest = ScriptHandlerTest;
 
@@ -268,7 +286,7 @@ class ScriptTextResultTest : public ScriptHandlerTest,
 TEST_P(ScriptTextResultTest, WritesTheTextIntoTheDestinationString) {
   const TextCase& c = GetParam();
   constexpr uint32_t kString = kArea + 0x6000;
-  MakeString(kString, "old");
+  StringObject(kString, "old");
   PlantU32(kData, kString);
   ScriptCode code;
   code.Op(tavo::test::TestCode(c.handler)).Data(0);
@@ -298,7 +316,7 @@ const TextCase kTextCases[] = {
      [](ScriptCode& c) { c.Float(std::numeric_limits<float>::max()); }, "3.40282e+38"},
 };
 INSTANTIATE_TEST_SUITE_P(Texts, ScriptTextResultTest, ::testing::ValuesIn(kTextCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace sound_script_test
