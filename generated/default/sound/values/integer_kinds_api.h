@@ -33,14 +33,15 @@ inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(27), NewParameterSi
     kSoundIdValueTypeNewParameter;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(28), ValueStreamSignature>
     kSoundIdValueTypeWriteParameter;
-inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(39), DeleteSignature>
-    kIntValueDelete;
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(39), DeleteSignature> kIntValueDelete;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(40), DeleteSignature>
     kSoundIdValueDelete;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(45), DeleteSignature>
     kIntParameterDelete;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(46), DeleteSignature>
     kSoundIdParameterDelete;
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(52), void()> kIntValueTypeAtExit;
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(53), void()> kSoundIdValueTypeAtExit;
 
 // ---- The integer kind (default 0; payload one 32-bit word in the serial byte order).
 uint32_t GetIntValueType();

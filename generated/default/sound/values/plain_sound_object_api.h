@@ -11,15 +11,13 @@
 
 namespace tavo::sound::values {
 
-// Methods of this folder's own-entry block (kSoundValueObjectMethods):
-//   0  PlainSoundObjectDelete, slot 0 of the plain sound object's table
-//   1  the exit routine that destroys the plain sound object's descriptor
+// Own entries 0 and 1 of this folder's block (the list is in value_roots_api.h): the deleting
+// destructor in slot 0 of the class's table, and the exit routine releasing the descriptor.
 inline constexpr vdk::guest::Entry<vdk::own::kSoundValueObjectMethods.Address(0),
                                    uint32_t(uint32_t object, uint32_t flags)>
     kPlainSoundObjectDeleteEntry;
 inline constexpr vdk::guest::Entry<vdk::own::kSoundValueObjectMethods.Address(1), void()>
     kPlainSoundObjectClassInfoAtExit;
-inline constexpr uint32_t kValueObjectMethodsUsed = 2;
 
 // Builds the object on the root with the owner and the class's descriptor; returns it.
 uint32_t PlainSoundObjectConstruct(uint32_t object, uint32_t owner);

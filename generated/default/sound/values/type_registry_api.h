@@ -17,6 +17,8 @@ inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(34),
     kNamedValueTypeWriteTypeTag;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(35), DeleteSignature>
     kNamedValueTypeDelete;
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(48), void()>
+    kNamedValueTypeRegistryAtExit;
 
 // The registry (a map from name text to type), built on first use; its teardown goes on the C
 // runtime's exit list then.

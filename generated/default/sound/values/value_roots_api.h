@@ -7,6 +7,7 @@
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/method.h>
+#include <vdkruntime/own_entries.h>
 
 #include "sound/values/value_roots_records.h"
 
@@ -46,6 +47,15 @@ inline constexpr vdk::guest::Entry<0x82172278, void(uint32_t value)> kOneWordVal
 inline constexpr vdk::guest::Entry<0x82172288, void(uint32_t value, uint32_t stream)>
     kSoundTypedValueWrite;
 
+// This folder's own-entry block kSoundValueObjectMethods (48 entries), index -> function:
+//   0  PlainSoundObjectDelete (plain_sound_object_api.h)
+//   1  the plain sound object descriptor's exit routine (plain_sound_object_api.h)
+//   2  OneWordValueForwardSlot2
+inline constexpr uint32_t kValueObjectMethodsUsed = 3;
+inline constexpr vdk::guest::Entry<vdk::own::kSoundValueObjectMethods.Address(2),
+                                   void(uint32_t value, uint32_t stream)>
+    kOneWordValueForwardSlot2;
+
 // The word at +4 (a value type's kind, a plain value's type).
 uint32_t GetValueWord(uint32_t value);
 // The word at +8 of a two-word value.
@@ -54,7 +64,7 @@ uint32_t GetSecondValueWord(uint32_t value);
 // the flags is set; returns the value.
 uint32_t OneWordValueDelete(uint32_t value, uint32_t flags);
 // Calls slot 2 of the object in the value word with (that object, value, stream): a plain value
-// read through its type. also: SoundValueForwardB
+// read through its type; slot 2 of the plain values' method tables. also: SoundValueForwardB
 void OneWordValueForwardSlot2(uint32_t value, uint32_t stream);
 // The pair holder: its table and both words 0; the setter stores a at +4 and b at +8.
 void TwoWordRecordConstruct(uint32_t record);

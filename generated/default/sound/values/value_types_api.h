@@ -20,9 +20,11 @@ namespace tavo::sound::values {
 //   29-35 named type (NewValue, WriteValue, ReadValue, NewParameter, WriteParameter,
 //   WriteTypeTag, Delete);
 //   36-41 plain value deletes (byte, truth, string, integer, sound id, handle);
-//   42-47 parameter deletes (byte, truth, string, integer, sound id, handle).
+//   42-47 parameter deletes (byte, truth, string, integer, sound id, handle);
+//   48 the named type registry's exit routine; 49-53 the exit routines of the byte, truth,
+//   string, integer and sound-id types.
 inline constexpr vdk::own::Block kValueTypeMethods = vdk::own::kSoundValueTypeMethods;
-inline constexpr uint32_t kValueTypeMethodsUsed = 48;
+inline constexpr uint32_t kValueTypeMethodsUsed = 54;
 static_assert(kValueTypeMethodsUsed <= kValueTypeMethods.count);
 
 using NewValueSignature = uint32_t(uint32_t type);
@@ -66,10 +68,8 @@ inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(16), ValueStreamSig
     kStringValueTypeWriteParameter;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(17), NewValueSignature>
     kStringValueTypeNewDefaultValue;
-inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(36), DeleteSignature>
-    kByteValueDelete;
-inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(37), DeleteSignature>
-    kBoolValueDelete;
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(36), DeleteSignature> kByteValueDelete;
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(37), DeleteSignature> kBoolValueDelete;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(38), DeleteSignature>
     kStringValueDelete;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(42), DeleteSignature>
@@ -78,6 +78,9 @@ inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(43), DeleteSignatur
     kBoolParameterDelete;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(44), DeleteSignature>
     kStringParameterDelete;
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(49), void()> kByteValueTypeAtExit;
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(50), void()> kBoolValueTypeAtExit;
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(51), void()> kStringValueTypeAtExit;
 
 // ---- The 8-bit kind (type code 4; default 120; payload one raw byte).
 uint32_t GetByteValueType();

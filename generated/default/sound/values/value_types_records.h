@@ -12,6 +12,7 @@
 #include "sound/framework/sound_ids_records.h"
 #include "sound/framework/sound_parameter_records.h"
 #include "sound/framework/sound_string_records.h"
+#include "sound/values/value_roots_records.h"
 
 namespace tavo::sound::values {
 
@@ -28,15 +29,10 @@ inline constexpr uint32_t kValueCodeBool = 3;
 inline constexpr uint32_t kValueCodeByte = 4;
 inline constexpr uint32_t kValueCodeCount = 5;
 
-// Every value type: method table, kind word, address of the type's constant name text.
-struct SoundValueType {
-  vdk::be_u32 vtable;
-  vdk::be_u32 kind;
-  vdk::be_u32 name;
-};
-VDK_RECORD_SIZE(SoundValueType, 12);
-VDK_RECORD_OFFSET(SoundValueType, kind, 4);
-VDK_RECORD_OFFSET(SoundValueType, name, 8);
+// Every value type is a two-word value (method table, kind word, name text); every plain value
+// a one-word value (method table, the value type that made it).
+using SoundValueType = TwoWordValue;
+using SoundValue = OneWordValue;
 
 // A built-in value type (kind 0) adds its type code.
 struct BuiltinValueType {
@@ -45,14 +41,6 @@ struct BuiltinValueType {
 };
 VDK_RECORD_SIZE(BuiltinValueType, 16);
 VDK_RECORD_OFFSET(BuiltinValueType, code, 12);
-
-// Every plain value: method table, the value type that made it.
-struct SoundValue {
-  vdk::be_u32 vtable;
-  vdk::be_u32 type;
-};
-VDK_RECORD_SIZE(SoundValue, 8);
-VDK_RECORD_OFFSET(SoundValue, type, 4);
 
 // The 8-bit and truth values: one byte (truth: 0 false, otherwise true).
 struct ByteValue {
@@ -99,41 +87,29 @@ VDK_RECORD_SIZE(SoundIdParameter, 36);
 VDK_RECORD_OFFSET(SoundIdParameter, id, 28);
 
 // ---- Method slots of a value type (the order the image's float type table follows: its
-// operations lie in this order in the code, and the known calls use slots 1, 2 and 5).
+// operations lie in this order in the code). Slots 1 (WriteValue), 2 (ReadValue) and 5
+// (WriteTypeTag) are the roots' (value_roots_api.h).
 // Slot 0: a new plain value of the type, its value not yet set; 0 when allocation fails.
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t type)> kValueTypeNewValue;
-// Slot 1: the type tag, then the value's payload.
-inline constexpr vdk::guest::Method<1, void(uint32_t type, uint32_t value, uint32_t stream)>
-    kValueTypeWriteValue;
-// Slot 2: the payload only (the tag was read to find the type).
-inline constexpr vdk::guest::Method<2, void(uint32_t type, uint32_t value, uint32_t stream)>
-    kValueTypeReadValue;
 // Slot 3: a new parameter named by the text, set from the initial plain value (or 0).
 inline constexpr vdk::guest::Method<3, uint32_t(uint32_t type, uint32_t name, uint32_t initial)>
     kValueTypeNewParameter;
 // Slot 4: the parameter's value as a payload, without a tag.
 inline constexpr vdk::guest::Method<4, void(uint32_t type, uint32_t parameter, uint32_t stream)>
     kValueTypeWriteParameter;
-// Slot 5: the type tag.
-inline constexpr vdk::guest::Method<5, void(uint32_t type, uint32_t stream)> kValueTypeWriteTypeTag;
 // Slot 6: a new plain value holding the kind's default; 0 when allocation fails.
 inline constexpr vdk::guest::Method<6, uint32_t(uint32_t type)> kValueTypeNewDefaultValue;
 // Slot 7, named types only: the deleting destructor (bit 0 of the flags frees the type).
-inline constexpr vdk::guest::Method<7, uint32_t(uint32_t type, uint32_t flags)>
-    kValueTypeDelete;
+inline constexpr vdk::guest::Method<7, uint32_t(uint32_t type, uint32_t flags)> kValueTypeDelete;
 inline constexpr uint32_t kValueTypeSlotCount = 8;
 
 // Method slots of plain values and parameters: slot 0 the deleting destructor. Plain values
 // forward slot 1 (write) and slot 2 (read the payload) to their type with (value, stream).
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t object, uint32_t flags)>
     kValueObjectDelete;
-inline constexpr vdk::guest::Method<1, uint32_t(uint32_t value, uint32_t stream)>
-    kSoundValueWrite;
-inline constexpr vdk::guest::Method<2, uint32_t(uint32_t value, uint32_t stream)> kSoundValueRead;
+inline constexpr vdk::guest::Method<1, void(uint32_t value, uint32_t stream)> kSoundValueWrite;
+inline constexpr vdk::guest::Method<2, void(uint32_t value, uint32_t stream)> kSoundValueRead;
 inline constexpr uint32_t kSoundValueSlotCount = 3;
-
-// A sound object's eighth method: the handle under which scripts refer to it.
-inline constexpr vdk::guest::Method<7, uint32_t(uint32_t object)> kSoundObjectGetScriptHandle;
 
 // ---- The value types' globals, in the block placed for them.
 inline constexpr uint32_t kValueTypeGlobals = placed::kSoundValueTypeGlobals.first;
@@ -155,8 +131,8 @@ inline constexpr uint32_t kParameterTables = kSoundValueTables + 16 * kValueKind
 // The types' constant name texts (16 bytes each) and the engine's constant empty text.
 inline constexpr uint32_t kValueTypeNames = kParameterTables + 16 * kValueKindTableCount;
 inline constexpr uint32_t kValueEmptyText = kValueTypeNames + 16 * kValueKindTableCount;
-static_assert(kValueEmptyText + 4 <= placed::kSoundValueTypeGlobals.first +
-                                          placed::kSoundValueTypeGlobals.size);
+static_assert(kValueEmptyText + 4 <=
+              placed::kSoundValueTypeGlobals.first + placed::kSoundValueTypeGlobals.size);
 
 constexpr uint32_t ValueTypeObject(ValueKind kind) {
   return kValueTypeObjects + 16 * static_cast<uint32_t>(kind);
