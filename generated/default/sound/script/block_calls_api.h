@@ -11,8 +11,4 @@ namespace tavo::sound::script {
 // instruction. Far above what compiled scripts nest.
 inline constexpr uint32_t kMaxNestedBlockDepth = 64;
 
-// How the run of a nested block reads its operation codes: the low 16 bits of each instruction
-// word, or the half at the lower address (the high 16 bits).
-enum class OperationCodeHalf : uint8_t { kLow, kHigh };
-
 }  // namespace tavo::sound::script

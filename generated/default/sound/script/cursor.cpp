@@ -1,6 +1,8 @@
 // The run cursor: checked places of the run's areas, stepping through stored arguments, value
 // references of the locals area and the small operations every run has.
 #include <array>
+#include <mutex>
+#include <unordered_set>
 
 #include <vdk/guest/guest.h>
 
@@ -29,6 +31,16 @@ bool WasIssued(const ScriptRef& ref) {
     if (held.kind == ref.kind && held.pointer == ref.pointer) return true;
   }
   return false;
+}
+
+// The live heap string objects of every run.
+struct StringObjects {
+  std::mutex lock;
+  std::unordered_set<uint32_t> live;
+};
+StringObjects& LiveStrings() {
+  static StringObjects* const objects = new StringObjects;
+  return *objects;
 }
 
 }  // namespace
@@ -119,6 +131,32 @@ void NoteIssuedScriptRef(uint32_t kind, uint32_t pointer) {
 
 void ClearIssuedScriptRefs() {
   issued_refs = IssuedRefs{};
+}
+
+void AddScriptStringObject(uint32_t string) {
+  if (string == 0) return;
+  StringObjects& objects = LiveStrings();
+  std::lock_guard<std::mutex> hold(objects.lock);
+  objects.live.insert(string);
+}
+
+void RemoveScriptStringObject(uint32_t string) {
+  StringObjects& objects = LiveStrings();
+  std::lock_guard<std::mutex> hold(objects.lock);
+  objects.live.erase(string);
+}
+
+bool IsScriptStringObject(uint32_t string) {
+  if (string == 0) return false;
+  StringObjects& objects = LiveStrings();
+  std::lock_guard<std::mutex> hold(objects.lock);
+  return objects.live.count(string) != 0;
+}
+
+void ClearScriptStringObjects() {
+  StringObjects& objects = LiveStrings();
+  std::lock_guard<std::mutex> hold(objects.lock);
+  objects.live.clear();
 }
 
 void ScriptOpEnd(CursorPtr cursor) {

@@ -80,6 +80,15 @@ void NoteIssuedScriptRef(uint32_t kind, uint32_t pointer);
 // Forgets every reference handed out on the calling thread.
 void ClearIssuedScriptRefs();
 
+// Heap string objects that scripts keep in places (a place holds the object's address). The
+// instructions that make them add them and the ones that free them remove them; a string address
+// read from a place counts only while it is in this set (process-wide), so a word a script
+// stored there is never taken for a string object.
+void AddScriptStringObject(uint32_t string);
+void RemoveScriptStringObject(uint32_t string);
+bool IsScriptStringObject(uint32_t string);
+void ClearScriptStringObjects();
+
 // The name scope's lookup and the variable lookup: name text -> object or 0.
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t scope, uint32_t name)> kScopeFindByName;
 

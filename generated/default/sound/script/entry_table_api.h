@@ -14,17 +14,16 @@
 namespace tavo::sound::script {
 
 // The entry's method table: slot 0 the locked run, 1 hold, 2 release, 3 the deleting destructor,
-// 4 the host getter. The base class's table has the base deleting destructor in slot 3 and empty
-// operations in slots 0 to 2.
-inline constexpr ScriptInstanceMethodEntry<kMethodEntryDelete,
-                                           uint32_t(uint32_t entry, uint32_t flags)>
-    kScriptEntryDelete;
+// 4 the host getter. The base class's table has the same slots 3 and 4 and empty operations in
+// slots 0 to 2.
 inline constexpr ScriptInstanceMethodEntry<kMethodEntryGetHost,
                                            void(uint32_t place, uint32_t entry)>
     kScriptEntryGetHost;
 inline constexpr ScriptInstanceMethodEntry<kMethodEntryBaseDelete,
                                            uint32_t(uint32_t entry, uint32_t flags)>
     kScriptEntryBaseDelete;
+// The entry owns nothing, so its deleting destructor is the base's (both tables hold it).
+inline constexpr auto kScriptEntryDelete = kScriptEntryBaseDelete;
 inline constexpr ScriptInstanceMethodEntry<kMethodEntryBaseNoOp, void(uint32_t entry)>
     kScriptEntryBaseNoOp;
 inline constexpr vdk::guest::Method<0, void(uint32_t entry, uint32_t argument_block)>
@@ -71,7 +70,6 @@ void ScriptEntryConstruct(vdk::GuestPtr<ScriptEntry> entry, uint32_t record, uin
                           uint32_t name);
 void ScriptEntryBaseDestruct(vdk::GuestPtr<ScriptEntry> entry);
 uint32_t ScriptEntryBaseDelete(uint32_t entry, uint32_t flags);
-uint32_t ScriptEntryDelete(uint32_t entry, uint32_t flags);
 void ScriptEntryGetHost(uint32_t place, uint32_t entry);
 void ScriptEntryBaseNoOp(uint32_t entry);
 

@@ -7,20 +7,15 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
-#include <vdk/guest/pointer.h>
 #include <vdkruntime/own_entries.h>
+
+#include "sound/script/handler_table_api.h"
 
 namespace tavo::sound::script {
 
-struct SoundScriptCursor;
-
-// An instruction handler: takes the cursor, steps over its instruction word and its arguments.
-using OperatorHandlerSignature = void(vdk::GuestPtr<SoundScriptCursor> cursor);
-
 template <uint32_t kIndex>
 using OperatorHandlerEntry =
-    vdk::guest::Entry<vdk::own::kSoundScriptOperatorHandlers.Address(kIndex),
-                      OperatorHandlerSignature>;
+    vdk::guest::Entry<vdk::own::kSoundScriptOperatorHandlers.Address(kIndex), ScriptHandler>;
 
 inline constexpr uint32_t kFirstMessageHandlerIndex = 16;
 inline constexpr uint32_t kFirstOperatorHandlerIndex = 24;

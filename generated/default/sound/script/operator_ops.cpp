@@ -117,11 +117,6 @@ constexpr uint32_t Bits(int32_t value) {
   return static_cast<uint32_t>(value);
 }
 
-}  // namespace
-
-
-namespace {
-
 // ---- Logic and comparisons (results exactly 0 or 1).
 
 void ScriptOpOrBool(CursorPtr cursor) {

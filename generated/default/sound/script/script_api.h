@@ -21,4 +21,5 @@
 #include "sound/script/script_instance_api.h"
 #include "sound/script/script_runs_api.h"
 #include "sound/script/sound_script_api.h"
+#include "sound/script/stack_ops_api.h"
 #include "sound/script/typed_ops_api.h"

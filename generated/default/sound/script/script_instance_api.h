@@ -11,6 +11,7 @@
 
 #include "sound/script/script_header_records.h"
 #include "sound/script/script_instance_records.h"
+#include "sound/script/script_runs_api.h"
 
 namespace tavo::sound::script {
 
@@ -79,7 +80,9 @@ vdk::GuestPtr<SoundScriptHeader> InstanceScriptHeader(InstancePtr instance);
 // The message operation.
 void HandleScriptInstanceMessage(uint32_t instance, uint32_t message, uint32_t data);
 // Runs the entry of that name with the argument block; false when there is none.
-bool RunScriptEntryByName(InstancePtr instance, uint32_t name, uint32_t argument_block);
+// (The source tells where the argument block comes from, as for RunScriptEntry.)
+bool RunScriptEntryByName(InstancePtr instance, uint32_t name, uint32_t argument_block,
+                          ScriptLocalsSource source = ScriptLocalsSource::kEngine);
 // The entry serving event e (0 to 32), or 0.
 uint32_t GetScriptEntryForEvent(vdk::GuestPtr<ScriptEntryTable> table, uint32_t event);
 
@@ -114,5 +117,9 @@ struct ScriptInstanceAreas {
   uint32_t block_count = 0;
 };
 ScriptInstanceAreas GetScriptInstanceAreas(InstancePtr instance);
+// The same for a header, a data block and an instance record: the data block, string pool and
+// block table only when `data` is the loaded data block of the header's script.
+ScriptInstanceAreas ScriptAreasFor(vdk::GuestPtr<SoundScriptHeader> header, uint32_t data,
+                                   vdk::GuestPtr<ScriptInstanceRecord> record);
 
 }  // namespace tavo::sound::script

@@ -74,7 +74,7 @@ enum ScriptInstanceMethod : uint32_t {
   kMethodEntryRunLocked = 4,        // ScriptEntryRunLocked
   kMethodEntryHold = 5,             // ScriptEntryHold
   kMethodEntryRelease = 6,          // ScriptEntryRelease
-  kMethodEntryDelete = 7,           // ScriptEntryDelete
+  kMethodEntryUnused = 7,           // (free)
   kMethodEntryGetHost = 8,          // ScriptEntryGetHost
   kMethodEntryBaseDelete = 9,       // ScriptEntryBaseDelete
   kMethodFindEntryByName = 10,      // FindScriptEntryByName

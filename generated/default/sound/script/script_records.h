@@ -1,6 +1,7 @@
 // Guest records of the sound engine's script interpreter.
 #pragma once
 
+#include "sound/script/builtins_records.h"
 #include "sound/script/cursor_records.h"
 #include "sound/script/entry_table_records.h"
 #include "sound/script/handler_table_records.h"

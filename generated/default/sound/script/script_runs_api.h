@@ -44,7 +44,9 @@ uint32_t PrepareSection2Run(CursorPtr cursor, vdk::GuestPtr<SoundScriptHeader> h
 uint32_t PrepareSection3Run(CursorPtr cursor, vdk::GuestPtr<SoundScriptHeader> header);
 uint32_t PrepareSection7Run(CursorPtr cursor, vdk::GuestPtr<SoundScriptHeader> header);
 // A nested run of block `index` of the parent's block table, its stack from the arena (also for
-// a stack size of 0); 0 for an index past the table.
+// a stack size of 0); 0 for an index past the table or code outside the data block. Its locals
+// are the arguments the parent pushed (from its argument base to its stack top). The budget
+// and the call depth are the caller's to set.
 uint32_t PrepareBlockRun(CursorPtr child, CursorPtr parent, uint32_t index);
 // The same with the stack from kSoundAlloc (the previous block freed with kSoundFree).
 uint32_t PrepareBlockRunHeap(CursorPtr child, CursorPtr parent, uint32_t index);
@@ -57,13 +59,22 @@ uint32_t PrepareBlockRunHeap(CursorPtr child, CursorPtr parent, uint32_t index);
 // handler, on a last word that does not fit before the end, and when the budget is spent.
 // Returns true.
 bool RunScriptCursor(uint32_t instance, CursorPtr cursor);
+// The same loop for a nested run, with the operation code taken from the low 16 bits of the
+// instruction word or from its high 16 bits (the half at the lower address). The budget is the
+// cursor's instructions_left (a nested call hands it over to the child and back).
+enum class ScriptCodeHalf { kLow, kHigh };
+bool RunScriptCursorLoop(CursorPtr cursor, ScriptCodeHalf half);
 // Raises the 32-bit value at the place to the next multiple of 4.
 void AlignWordUp4(uint32_t place);
 
 // ---- The run entry points of an instance.
 
+// Where a run's argument block comes from: the engine (taken as it is), or a record a script
+// built (messages 1001 and 1007 of the message instructions), whose value references count only
+// when a handler handed them out.
+enum class ScriptLocalsSource { kEngine, kScript };
 void RunScriptEntry(uint32_t instance, vdk::GuestPtr<ScriptEntry> entry, uint32_t argument_block,
-                    uint32_t tag);
+                    uint32_t tag, ScriptLocalsSource source = ScriptLocalsSource::kEngine);
 bool RunScriptRunBlock(uint32_t instance, uint32_t context,
                        vdk::GuestPtr<SoundScriptHeader> header);
 bool RunScriptStartBlock(uint32_t instance, uint32_t context,

@@ -28,7 +28,7 @@ uint32_t SoundFloatTypeConstruct(uint32_t type, uint32_t code, uint32_t name) {
   kTwoWordValueConstruct(type, 0, name);
   SoundFloatType& t = At<SoundFloatType>(type);
   t.code = code;
-  t.base.table = kSoundFloatTypeTable;
+  t.base.vtable = kSoundFloatTypeTable;
   return type;
 }
 VDK_GUEST_FUNCTION(kSoundFloatTypeConstruct, SoundFloatTypeConstruct);
@@ -36,7 +36,7 @@ VDK_GUEST_FUNCTION(kSoundFloatTypeConstruct, SoundFloatTypeConstruct);
 uint32_t SoundFloatTypeStandardConstruct(uint32_t type) {
   vdk::guest::Enter(kSoundFloatTypeStandardConstruct);
   SoundFloatTypeConstruct(type, kSoundFloatTypeStandardCode, kSoundFloatTypeName);
-  At<SoundFloatType>(type).base.table = kSoundFloatTypeStandardTable;
+  At<SoundFloatType>(type).base.vtable = kSoundFloatTypeStandardTable;
   return type;
 }
 VDK_GUEST_FUNCTION(kSoundFloatTypeStandardConstruct, SoundFloatTypeStandardConstruct);
@@ -46,7 +46,7 @@ uint32_t SoundFloatTypeAltConstruct(uint32_t type, uint32_t first, uint32_t seco
   kTwoWordValueConstruct(type, 0, second);
   SoundFloatType& t = At<SoundFloatType>(type);
   t.code = first;
-  t.base.table = kSoundFloatTypeAltTable;
+  t.base.vtable = kSoundFloatTypeAltTable;
   return type;
 }
 VDK_GUEST_FUNCTION(kSoundFloatTypeAltConstruct, SoundFloatTypeAltConstruct);
@@ -79,7 +79,7 @@ VDK_GUEST_FUNCTION(kSoundFloatTypeWriteHeader, SoundFloatTypeWriteHeader);
 uint32_t SoundFloatValueConstruct(uint32_t value, uint32_t type) {
   vdk::guest::Enter(kSoundFloatValueConstruct);
   kOneWordValueConstruct(value, type);
-  At<SoundFloatValue>(value).base.table = kSoundFloatValueTable;
+  At<SoundFloatValue>(value).base.vtable = kSoundFloatValueTable;
   return value;
 }
 VDK_GUEST_FUNCTION(kSoundFloatValueConstruct, SoundFloatValueConstruct);

@@ -15,7 +15,7 @@ namespace tavo::sound::values {
 // A float type object: the two-word base (kind word 0 after construction, name text), then the
 // type code (1 for the standard float type).
 struct SoundFloatType {
-  TwoWordValue base;
+  SoundValueType base;
   vdk::be_u32 code;
 };
 VDK_RECORD_SIZE(SoundFloatType, 16);
@@ -23,7 +23,7 @@ VDK_RECORD_OFFSET(SoundFloatType, code, 12);
 
 // A plain float value: the one-word base (the type object), then the float.
 struct SoundFloatValue {
-  OneWordValue base;
+  SoundValue base;
   vdk::be_f32 value;
 };
 VDK_RECORD_SIZE(SoundFloatValue, 12);

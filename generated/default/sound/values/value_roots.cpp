@@ -17,10 +17,10 @@ using vdk::guest::At;
 
 void TwoWordValueConstruct(uint32_t value, uint32_t first, uint32_t second) {
   vdk::guest::Enter(kTwoWordValueConstruct);
-  TwoWordValue& v = At<TwoWordValue>(value);
-  v.first = first;
-  v.second = second;
-  v.table = kTwoWordValueTable;
+  SoundValueType& v = At<SoundValueType>(value);
+  v.kind = first;
+  v.name = second;
+  v.vtable = kTwoWordValueTable;
 }
 VDK_GUEST_FUNCTION(kTwoWordValueConstruct, TwoWordValueConstruct);
 
@@ -32,38 +32,38 @@ VDK_GUEST_FUNCTION(kCallValueVirtualSlot5, CallValueVirtualSlot5);
 
 void WriteOneWordValue(uint32_t value, uint32_t stream) {
   vdk::guest::Enter(kWriteOneWordValue);
-  streams::kStreamWriteU32(stream, At<OneWordValue>(value).word);
+  streams::kStreamWriteU32(stream, At<SoundValue>(value).type);
 }
 VDK_GUEST_FUNCTION(kWriteOneWordValue, WriteOneWordValue);
 
 void OneWordValueConstruct(uint32_t value, uint32_t word) {
   vdk::guest::Enter(kOneWordValueConstruct);
-  OneWordValue& v = At<OneWordValue>(value);
-  v.word = word;
-  v.table = kOneWordValueTable;
+  SoundValue& v = At<SoundValue>(value);
+  v.type = word;
+  v.vtable = kOneWordValueTable;
 }
 VDK_GUEST_FUNCTION(kOneWordValueConstruct, OneWordValueConstruct);
 
 void OneWordValueDestruct(uint32_t value) {
   vdk::guest::Enter(kOneWordValueDestruct);
-  At<OneWordValue>(value).table = kOneWordValueTable;
+  At<SoundValue>(value).vtable = kOneWordValueTable;
 }
 VDK_GUEST_FUNCTION(kOneWordValueDestruct, OneWordValueDestruct);
 
 void SoundTypedValueWrite(uint32_t value, uint32_t stream) {
   vdk::guest::Enter(kSoundTypedValueWrite);
-  kValueTypeWriteValueSlot(At<OneWordValue>(value).word, value, stream);
+  kValueTypeWriteValueSlot(At<SoundValue>(value).type, value, stream);
 }
 VDK_GUEST_FUNCTION(kSoundTypedValueWrite, SoundTypedValueWrite);
 
 uint32_t GetValueWord(uint32_t value) {
   vdk::guest::Enter<"GetValueWord">();
-  return At<OneWordValue>(value).word;
+  return At<SoundValue>(value).type;
 }
 
 uint32_t GetSecondValueWord(uint32_t value) {
   vdk::guest::Enter<"GetSecondValueWord">();
-  return At<TwoWordValue>(value).second;
+  return At<SoundValueType>(value).name;
 }
 
 uint32_t OneWordValueDelete(uint32_t value, uint32_t flags) {
@@ -75,14 +75,14 @@ uint32_t OneWordValueDelete(uint32_t value, uint32_t flags) {
 
 void OneWordValueForwardSlot2(uint32_t value, uint32_t stream) {
   vdk::guest::Enter(kOneWordValueForwardSlot2);
-  kValueTypeReadValueSlot(At<OneWordValue>(value).word, value, stream);
+  kValueTypeReadValueSlot(At<SoundValue>(value).type, value, stream);
 }
 VDK_GUEST_FUNCTION(kOneWordValueForwardSlot2, OneWordValueForwardSlot2);
 
 void TwoWordRecordConstruct(uint32_t record) {
   vdk::guest::Enter<"TwoWordRecordConstruct">();
   TwoWordRecord& r = At<TwoWordRecord>(record);
-  r.table = kTwoWordRecordTable;
+  r.vtable = kTwoWordRecordTable;
   r.a = 0;
   r.b = 0;
 }

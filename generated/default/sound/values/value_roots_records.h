@@ -11,27 +11,29 @@
 
 namespace tavo::sound::values {
 
-// The value types' base: a kind word (0 built-in, 3 named, 4 sound id) and a name text.
-struct TwoWordValue {
-  vdk::be_u32 table;
-  vdk::be_u32 first;   // the value word: a value type's kind
-  vdk::be_u32 second;  // a value type's name text
+// The root of the value types (the two-word value): a kind word (0 built-in, 3 named, 4 sound
+// id) and the type's name text. also: TwoWordValue
+struct SoundValueType {
+  vdk::be_u32 vtable;
+  vdk::be_u32 kind;  // the first word, the one GetValueWord reads
+  vdk::be_u32 name;  // the second word
 };
-VDK_RECORD_SIZE(TwoWordValue, 12);
-VDK_RECORD_OFFSET(TwoWordValue, first, 4);
-VDK_RECORD_OFFSET(TwoWordValue, second, 8);
+VDK_RECORD_SIZE(SoundValueType, 12);
+VDK_RECORD_OFFSET(SoundValueType, kind, 4);
+VDK_RECORD_OFFSET(SoundValueType, name, 8);
 
-// The plain values' base: the value type that made the value.
-struct OneWordValue {
-  vdk::be_u32 table;
-  vdk::be_u32 word;  // the value word: a plain value's value type
+// The root of the plain values (the one-word value): the value type that made the value.
+// also: OneWordValue
+struct SoundValue {
+  vdk::be_u32 vtable;
+  vdk::be_u32 type;  // the value word
 };
-VDK_RECORD_SIZE(OneWordValue, 8);
-VDK_RECORD_OFFSET(OneWordValue, word, 4);
+VDK_RECORD_SIZE(SoundValue, 8);
+VDK_RECORD_OFFSET(SoundValue, type, 4);
 
 // A 12-byte pair holder with a class of its own; nothing in the engine uses it yet.
 struct TwoWordRecord {
-  vdk::be_u32 table;
+  vdk::be_u32 vtable;
   vdk::be_u32 a;
   vdk::be_u32 b;
 };

@@ -1,0 +1,250 @@
+// Typed values, ratio in one run: 1,000 plain values of the four scalar kinds (8-bit, truth,
+// integer, float) written to a sound stream through their method tables (the type tag, then the
+// payload) and read back with the typed-value reader (a new value per tag, deleted after), against
+// a host codec of the same byte layout over a native byte vector with host-allocated values.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <vdkruntime/heap/allocation.h>
+
+#include "engine/memory/memory_api.h"
+#include "engine/memory/memory_records.h"
+#include "guest_pair_bench.h"
+#include "script/errors/errors_api.h"
+#include "sound/framework/framework_api.h"
+#include "sound/streams/streams_api.h"
+#include "sound/values/values_api.h"
+
+namespace {
+
+namespace streams = tavo::sound::streams;
+namespace values = tavo::sound::values;
+using tavo::bench::Get;
+using tavo::bench::Put;
+
+constexpr uint32_t kValueCount = 1000;
+constexpr uint32_t kDataBytes = 64 * 1024;
+// Guest cells: the stream object (28 bytes) and the shared empty text.
+constexpr uint32_t kScratch = 0x82C01800;
+constexpr uint32_t kStreamObject = kScratch;
+constexpr uint32_t kEmptyText = kScratch + 0x80;
+// A code address no function serves, for the stream's write slot (the memory stream is read-only).
+constexpr uint32_t kAppendSlot = 0x82832100;
+
+// The stream's write slot: whole elements copied at the position, as far as the block holds.
+uint32_t MemoryStreamAppend(uint32_t stream, uint32_t source, uint32_t size, uint32_t count) {
+  auto& s = vdk::guest::At<streams::SoundMemoryStream>(stream);
+  const uint32_t position = s.position;
+  const uint32_t room = s.size - position;
+  if (size == 0) return 0;
+  const uint32_t whole = count <= room / size ? count : room / size;
+  vdk::crt::Memcpy(s.block + position, source, whole * size);
+  s.position = position + whole * size;
+  return whole;
+}
+
+void PlantStreamTables() {
+  Put(streams::kSoundMemoryStreamTable, kAppendSlot);
+  Put(streams::kSoundMemoryStreamTable + 4, streams::kSoundMemoryStreamRead.kAddress);
+  Put(streams::kSoundMemoryStreamBasePartTable, streams::kSoundMemoryStreamDeleteThunk.kAddress);
+  Put(streams::kSoundMemoryStreamBasePartTable + 4, streams::kSoundMemoryStreamTellThunk.kAddress);
+  Put(streams::kSoundMemoryStreamBasePartTable + 8, streams::kSoundMemoryStreamSeekThunk.kAddress);
+  Put(streams::kSoundMemoryStreamOffsetTable + 4, streams::kSoundMemoryStreamBaseDistance);
+}
+
+// The image's tables of the float kind: the standard type's operations and the value's.
+void PlantFloatTables() {
+  const uint32_t type_slots[] = {
+      values::kSoundFloatTypeNewValue.kAddress,       values::kSoundFloatTypeWriteValue.kAddress,
+      values::kSoundFloatTypeReadValue.kAddress,      values::kSoundFloatTypeNewParameter.kAddress,
+      values::kSoundFloatTypeWriteParameter.kAddress, values::kSoundFloatTypeWrite.kAddress,
+      values::kSoundFloatTypeNewDefaultValue.kAddress};
+  for (uint32_t i = 0; i < std::size(type_slots); ++i)
+    Put(values::kSoundFloatTypeStandardTable + 4 * i, type_slots[i]);
+  Put(values::kSoundFloatValueTable, values::kSoundFloatValueDelete.kAddress);
+  Put(values::kSoundFloatValueTable + 4, values::kSoundTypedValueWrite.kAddress);
+  Put(values::kSoundFloatValueTable + 8, values::kOneWordValueForwardSlot2.kAddress);
+}
+
+// The host codec: the same tag (kind word, type code) and payloads, big-endian.
+enum HostCode : uint32_t { kInt = 0, kFloat = 1, kBool = 3, kByte = 4 };
+struct HostValue {
+  HostCode code;
+  uint32_t bits;  // the byte, truth, integer or float's bits
+};
+
+class HostCodec {
+ public:
+  void Word(uint32_t word) {
+    const uint8_t b[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
+                          static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+    bytes_.insert(bytes_.end(), b, b + 4);
+  }
+  void Write(const HostValue& v) {
+    Word(0);
+    Word(v.code);
+    if (v.code == kByte) {
+      bytes_.push_back(static_cast<uint8_t>(v.bits));
+    } else {
+      Word(v.bits);
+    }
+  }
+  uint32_t ReadWord() {
+    if (position_ + 4 > bytes_.size()) return 0;
+    const uint8_t* p = bytes_.data() + position_;
+    position_ += 4;
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+  }
+  // A new value, or null when the tag names no kind.
+  std::unique_ptr<HostValue> Read() {
+    if (ReadWord() != 0) return nullptr;
+    const uint32_t code = ReadWord();
+    if (code != kInt && code != kFloat && code != kBool && code != kByte) return nullptr;
+    auto v = std::make_unique<HostValue>();
+    v->code = static_cast<HostCode>(code);
+    if (code == kByte) {
+      v->bits = position_ < bytes_.size() ? bytes_[position_++] : 0;
+    } else {
+      const uint32_t word = ReadWord();
+      v->bits = code == kBool ? (word != 0 ? 1 : 0) : word;
+    }
+    return v;
+  }
+  void Clear() { bytes_.clear(), position_ = 0; }
+  void Rewind() { position_ = 0; }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t position_ = 0;
+};
+
+HostValue MakeHostValue(uint32_t i) {
+  switch (i % 4) {
+    case 0:
+      return {kByte, (i * 7) & 0xFF};
+    case 1:
+      return {kBool, i & 1};
+    case 2:
+      return {kInt, 0x9E3779B9u * (i + 1)};
+    default:
+      return {kFloat, std::bit_cast<uint32_t>(0.25f * static_cast<float>(i))};
+  }
+}
+
+uint32_t GuestTypeOf(HostCode code) {
+  switch (code) {
+    case kByte:
+      return values::GetByteValueType();
+    case kBool:
+      return values::GetBoolValueType();
+    case kInt:
+      return values::GetIntValueType();
+    default:
+      return values::kGetSoundFloatType();
+  }
+}
+
+// The guest value of the host value: a new value of its type, its payload stored at +8.
+uint32_t MakeGuestValue(const HostValue& v) {
+  const uint32_t value = values::kValueTypeNewValue(GuestTypeOf(v.code));
+  if (value == 0) return 0;
+  if (v.code == kByte || v.code == kBool) {
+    vdk::guest::At<uint8_t>(value + 8) = static_cast<uint8_t>(v.bits);
+  } else {
+    Put(value + 8, v.bits);
+  }
+  return value;
+}
+
+void TypedValuesVsHostCodec(benchmark::State& state) {
+  tavo::bench::GuestBenchEnvironment env(64);
+  namespace memory = tavo::engine::memory;
+  namespace errors = tavo::script::errors;
+  *memory::kHeapModule = errors::kUnregisteredModule;
+  *memory::kEngineModule = errors::kUnregisteredModule;
+  *memory::kHeapModule = errors::kInitErrorRecords();
+  *memory::kEngineModule = errors::kInitErrorRecords();
+  memory::kInitHeapManager(10);
+  tavo::bench::TableOverrides overrides;
+  overrides.Install(kAppendSlot, vdk::guest::HostFunction<&MemoryStreamAppend>(),
+                    vdk::guest::TypedHostFunction<&MemoryStreamAppend>());
+  const uint32_t data = vdk::crt::Malloc(kDataBytes);
+  if (data == 0) {
+    state.SkipWithError("no guest memory for the stream");
+    return;
+  }
+  PlantStreamTables();
+  PlantFloatTables();
+  vdk::guest::At<uint8_t>(kEmptyText) = 0;
+  Put(tavo::sound::framework::kSoundEmptyStringWord.address(), kEmptyText);
+  Put(streams::kSerialConfigGuard.address(), 0);
+  streams::kSoundMemoryStreamConstruct(kStreamObject, data, kDataBytes, 1);
+  const uint32_t reader = values::kGetSoundTypedValueReader();
+
+  std::vector<HostValue> host_values;
+  std::vector<uint32_t> guest_values;
+  for (uint32_t i = 0; i < kValueCount; ++i) {
+    host_values.push_back(MakeHostValue(i));
+    guest_values.push_back(MakeGuestValue(host_values.back()));
+    if (guest_values.back() == 0) {
+      state.SkipWithError("a guest value could not be made");
+      return;
+    }
+  }
+  auto& stream = vdk::guest::At<streams::SoundMemoryStream>(kStreamObject);
+  HostCodec host;
+  uint64_t checksum = 0;
+  uint32_t guest_read = 0;
+  uint32_t guest_written = 0;
+
+  tavo::bench::TimePair(
+      state, 2.0 * kValueCount,
+      [&] {
+        host.Clear();
+        for (const HostValue& v : host_values)
+          host.Write(v);
+        host.Rewind();
+        for (uint32_t i = 0; i < kValueCount; ++i) {
+          const std::unique_ptr<HostValue> v = host.Read();
+          if (!v) break;
+          checksum += v->bits;
+        }
+        benchmark::DoNotOptimize(checksum);
+      },
+      [&] {
+        stream.position = 0;
+        for (const uint32_t value : guest_values)
+          values::kSoundValueWrite(value, kStreamObject);
+        guest_written = stream.position;
+        stream.position = 0;
+        guest_read = 0;
+        for (uint32_t i = 0; i < kValueCount; ++i) {
+          const uint32_t value = values::kReadTypedValue(reader, kStreamObject);
+          if (value == 0) break;
+          checksum += Get(value + 8);
+          values::kValueObjectDelete(value, 1);
+          ++guest_read;
+        }
+        benchmark::DoNotOptimize(checksum);
+      },
+      "host ns/value", "guest ns/value");
+
+  // The two sides wrote the same bytes and read every value back.
+  bool same = guest_written == host.bytes().size();
+  for (uint32_t i = 0; same && i < guest_written; ++i)
+    same = vdk::guest::At<uint8_t>(data + i) == host.bytes()[i];
+  if (!same) state.SkipWithError("the guest and host codecs wrote different bytes");
+  if (guest_read != kValueCount) state.SkipWithError("the guest reader stopped early");
+  for (const uint32_t value : guest_values)
+    values::kValueObjectDelete(value, 1);
+  vdk::crt::Free(data);
+}
+BENCHMARK(TypedValuesVsHostCodec)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Message and string instructions: a message to the sound object a handle names (the run's
+// argument area as its data), freeing a heap string object kept in a place, and building a text
+// from two parts into a string destination.
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/logging.h>
+
+#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/sound_object_api.h"
+#include "sound/framework/sound_string_api.h"
+#include "sound/script/argument_readers_api.h"
+#include "sound/script/cursor_api.h"
+#include "sound/script/message_ops_api.h"
+#include "sound/script/message_ops_records.h"
+#include "sound/script/result_slots_api.h"
+#include "sound/script/result_writers_api.h"
+
+namespace tavo::sound::script {
+
+namespace {
+
+using framework::SoundStringPtr;
+using vdk::guest::At;
+
+void WarnOnce(bool& reported, const char* what, uint32_t object) {
+  if (reported) return;
+  reported = true;
+  VDK_LOG_WARN(framework::SoundLog(), "script string object {:08X}: {}", object, what);
+}
+
+// The data handed to code outside the script: stack base + argument base while the argument
+// base lies inside the stack block, otherwise none.
+uint32_t ArgumentArea(CursorPtr cursor) {
+  const uint32_t base = cursor->argument_base;
+  return base < cursor->stack_size ? cursor->stack_base + base : 0;
+}
+
+void StepOverInstruction(CursorPtr cursor) {
+  cursor->read_position = cursor->read_position + 4;
+}
+
+// destination = first followed by second, through a local string; the local is released after.
+void StoreJoined(const ResultSlot& slot, uint32_t first, uint32_t second) {
+  vdk::guest::StackLocal<framework::SoundString> joined;
+  framework::kSoundStringFromCString(joined.ptr(), first);
+  framework::SoundStringAppend(joined.ptr(), second);
+  WriteStringResult(slot, joined->text);
+  framework::kSoundStringRelease(joined.ptr());
+}
+
+void ScriptOpSendMessageTo(CursorPtr cursor) {
+  vdk::guest::Enter(kScriptOpSendMessageTo);
+  StepOverInstruction(cursor);
+  const uint32_t handle = ReadArgHandle(cursor);
+  const uint32_t name_offset = ScriptCodeWord(cursor, cursor->read_position);
+  cursor->read_position = cursor->read_position + 4;
+  // The receiver looks the entry up by this text: one that does not end inside the string pool
+  // is not sent.
+  const uint32_t name = ScriptPoolText(cursor, name_offset);
+  if (handle == 0 || name == 0) {
+    ReportArgErrorB(cursor, 0);
+    return;
+  }
+  vdk::guest::StackLocal<ScriptMessageRecord> record;
+  record->name = name;
+  record->argument_area = ArgumentArea(cursor);
+  record->flag = 0;
+  const uint32_t message =
+      handle == cursor->host_object ? kScriptMessageRunNamedOnHost : kScriptMessageRunNamed;
+  framework::kSoundObjectMessageSlot(handle, message, record.address());
+}
+VDK_GUEST_FUNCTION(kScriptOpSendMessageTo, ScriptOpSendMessageTo);
+
+void ScriptOpSendNumberedMessageTo(CursorPtr cursor) {
+  vdk::guest::Enter(kScriptOpSendNumberedMessageTo);
+  StepOverInstruction(cursor);
+  const uint32_t handle = ReadArgHandle(cursor);
+  const uint32_t message = static_cast<uint32_t>(ReadArgInt(cursor));
+  if (handle == 0) {
+    ReportArgErrorB(cursor, 0);
+    return;
+  }
+  framework::kSoundObjectMessageSlot(handle, message, ArgumentArea(cursor));
+}
+VDK_GUEST_FUNCTION(kScriptOpSendNumberedMessageTo, ScriptOpSendNumberedMessageTo);
+
+void ScriptOpFreeString(CursorPtr cursor) {
+  vdk::guest::Enter(kScriptOpFreeString);
+  StepOverInstruction(cursor);
+  uint32_t offset = 0;
+  const uint32_t base = ReadArgPlace(cursor, offset);
+  if (base == 0) return;
+  vdk::be_u32& place = At<vdk::be_u32>(base + offset);
+  const uint32_t object = place;
+  if (object == 0) return;
+  // Only an object a script made is freed: a word a script wrote there (any address) is not.
+  if (!IsScriptStringObject(object)) {
+    static bool reported = false;
+    WarnOnce(reported, "not made by the script (or freed already); left alone", object);
+    return;
+  }
+  RemoveScriptStringObject(object);
+  framework::kSoundStringRelease(SoundStringPtr(object));
+  framework::kSoundFree(object);
+  place = 0;
+}
+VDK_GUEST_FUNCTION(kScriptOpFreeString, ScriptOpFreeString);
+
+void ScriptOpAppendString(CursorPtr cursor) {
+  vdk::guest::Enter(kScriptOpAppendString);
+  StepOverInstruction(cursor);
+  ResultSlot slot;
+  slot.cursor = cursor;
+  uint32_t current = 0;
+  const bool bound = BindStringResultAndRead(slot, current);
+  const uint32_t added = ReadArgString(cursor);
+  if (bound) StoreJoined(slot, current, added);
+}
+VDK_GUEST_FUNCTION(kScriptOpAppendString, ScriptOpAppendString);
+
+void ScriptOpConcatStrings(CursorPtr cursor) {
+  vdk::guest::Enter(kScriptOpConcatStrings);
+  StepOverInstruction(cursor);
+  ResultSlot slot;
+  slot.cursor = cursor;
+  const bool bound = BindStringResult(slot);
+  const uint32_t first = ReadArgString(cursor);
+  const uint32_t second = ReadArgString(cursor);
+  if (bound) StoreJoined(slot, first, second);
+}
+VDK_GUEST_FUNCTION(kScriptOpConcatStrings, ScriptOpConcatStrings);
+
+}  // namespace
+
+}  // namespace tavo::sound::script

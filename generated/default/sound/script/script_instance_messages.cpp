@@ -1,0 +1,233 @@
+// SoundScriptInstance: the message operation (events, start and stop, the running query, named
+// runs, holds and timers).
+#include <vdk/guest/guest.h>
+#include <vdkruntime/log_once.h>
+
+#include "sound/framework/sound_locks_api.h"
+#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/sound_object_api.h"
+#include "sound/framework/value_refs_api.h"
+#include "sound/script/entry_table_api.h"
+#include "sound/script/instance_timers_api.h"
+#include "sound/script/result_writers_api.h"
+#include "sound/script/script_header_api.h"
+#include "sound/script/script_instance_api.h"
+#include "sound/script/script_runs_api.h"
+#include "sound/script/sound_script_api.h"
+
+namespace tavo::sound::script {
+namespace {
+
+using vdk::GuestPtr;
+using vdk::guest::At;
+namespace fw = framework;
+
+// The event that message 22 falls back on for each word of its block, when it has no entry.
+struct EventFallback {
+  uint32_t event;
+  uint32_t word;
+};
+constexpr EventFallback kEvent22Fallback[] = {{6, 2}, {12, 1}, {18, 0}};
+
+uint32_t Word(uint32_t address) {
+  return At<vdk::be_u32>(address);
+}
+
+GuestPtr<ScriptEntryTable> EntriesOf(InstancePtr instance) {
+  return GetInstanceRecord(instance).Field(&ScriptInstanceRecord::entries);
+}
+
+GuestPtr<ScriptTimerTable> TimersOf(InstancePtr instance) {
+  return instance.Field(&SoundScriptInstance::timers);
+}
+
+// Runs the entry serving the event, when there is one; whether there was.
+bool RaiseEvent(InstancePtr instance, uint32_t event, uint32_t block) {
+  const uint32_t entry = GetScriptEntryForEvent(EntriesOf(instance), event);
+  if (entry == 0) return false;
+  RunScriptEntry(instance.address(), GuestPtr<ScriptEntry>(entry), block, ScriptEventTag(event));
+  return true;
+}
+
+class InstanceLock {
+ public:
+  explicit InstanceLock(InstancePtr instance) : lock_(instance.Field(&SoundScriptInstance::lock)) {
+    fw::SoundLockHolderEnter(lock_);
+  }
+  ~InstanceLock() { fw::SoundLockHolderLeave(lock_); }
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+
+ private:
+  GuestPtr<fw::SoundLockHolder> lock_;
+};
+
+// Mode 2: true when a child sound object answers true, else when a timer is active. Offsets
+// whose pointer does not lie inside the data area are skipped.
+void AnswerWhileChildren(InstancePtr instance, fw::ValueRefPtr answer) {
+  fw::kSetValueRefBool(answer, 0);
+  const SoundScriptPtr script(InstanceScript(instance));
+  const uint32_t offsets = script->child_offsets;
+  const uint32_t count =
+      offsets != 0 ? static_cast<uint32_t>(script->header.child_offset_count) : 0;
+  const uint32_t area = GetInstanceRecord(instance)->data_area;
+  const uint32_t area_size = area != 0 ? static_cast<uint32_t>(script->header.data_area_size) : 0;
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t offset = At<vdk::be_u16>(offsets + 2 * k);
+    if (offset > area_size || area_size - offset < 4) {
+      VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                        "SoundScript: child offset {} lies outside the data area ({} bytes); "
+                        "skipped",
+                        offset, area_size);
+      continue;
+    }
+    const uint32_t child = Word(area + offset);
+    if (child == 0) continue;
+    fw::kSoundObjectMessageSlot(child, kMessageIsRunning, answer.address());
+    if (fw::kGetValueRefBool(answer) == 1) return;
+  }
+  if (AnyScriptTimerActive(TimersOf(instance))) fw::kSetValueRefBool(answer, 1);
+}
+
+void AnswerRunning(InstancePtr instance, uint32_t reference) {
+  const fw::ValueRefPtr answer(reference);
+  if (instance->active == 0) {
+    fw::kSetValueRefBool(answer, 0);
+    return;
+  }
+  const uint32_t script = InstanceScript(instance);
+  const uint32_t mode = script != 0 ? SoundScriptGetLifetimeMode(SoundScriptPtr(script)) : 0;
+  switch (mode) {
+    case kLifetimeByScript:
+      if (!RaiseEvent(instance, kMessageIsRunning, reference)) fw::kSetValueRefBool(answer, 1);
+      return;
+    case kLifetimeAlways:
+      fw::kSetValueRefBool(answer, 1);
+      return;
+    case kLifetimeWhileChildren:
+      if (script != 0) AnswerWhileChildren(instance, answer);
+      return;
+    case kLifetimeUntilDone:
+      fw::kSetValueRefBool(answer, instance->done == 0 ? 1 : 0);
+      return;
+    case kLifetimeNever:
+      fw::kSetValueRefBool(answer, 0);
+      return;
+    default:
+      return;  // modes 5 to 7 leave the answer alone
+  }
+}
+
+bool HasEventEntry(InstancePtr instance, uint32_t event) {
+  return GetScriptEntryForEvent(EntriesOf(instance), event) != 0;
+}
+
+}  // namespace
+
+uint32_t GetScriptEntryForEvent(GuestPtr<ScriptEntryTable> table, uint32_t event) {
+  vdk::guest::Enter<"GetScriptEntryForEvent">();
+  if (table->header == 0) return 0;
+  const int32_t index = GetScriptEventEntry(GuestPtr<SoundScriptHeader>(table->header), event);
+  if (index < 0 || static_cast<uint32_t>(index) >= ScriptEntryCount(table)) return 0;
+  return table->entries + sizeof(ScriptEntry) * static_cast<uint32_t>(index);
+}
+
+bool RunScriptEntryByName(InstancePtr instance, uint32_t name, uint32_t argument_block,
+                          ScriptLocalsSource source) {
+  vdk::guest::Enter<"RunScriptEntryByName">();
+  const GuestPtr<ScriptEntryTable> table = EntriesOf(instance);
+  const uint32_t entry = kFindScriptEntryByNameSlot(table.address(), name);
+  if (entry == 0) return false;
+  RunScriptEntry(instance.address(), GuestPtr<ScriptEntry>(entry), argument_block, name, source);
+  return true;
+}
+
+void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, uint32_t data) {
+  vdk::guest::Enter(kHandleScriptInstanceMessage);
+  const InstancePtr instance(instance_address);
+  switch (message) {
+    case kMessageFinish:
+      RaiseEvent(instance, message, data);
+      instance->done = 1;
+      return;
+    case 1:
+    case 6:
+    case 12:
+      RaiseEvent(instance, message, data);
+      return;
+    case kMessagePause:
+      PauseAllScriptTimers(TimersOf(instance));
+      RaiseEvent(instance, message, data);
+      return;
+    case kMessageResume:
+      ResumeAllScriptTimers(TimersOf(instance));
+      RaiseEvent(instance, message, data);
+      return;
+    case kMessageIsRunning:
+      AnswerRunning(instance, data);
+      return;
+    case kMessageRunNamed: {
+      InstanceLock lock(instance);
+      RunScriptEntryByName(instance, Word(Word(data)), Word(data + 4));
+      return;
+    }
+    case kMessageEvent22:
+      if (RaiseEvent(instance, message, data)) return;
+      for (const EventFallback& fallback : kEvent22Fallback) {
+        RaiseEvent(instance, fallback.event, data + 4 * fallback.word);
+      }
+      return;
+    case kMessageStart: {
+      InstanceLock lock(instance);
+      StartScriptInstance(instance, data);
+      RunScriptRunBlock(instance_address, instance->context, InstanceScriptHeader(instance));
+      return;
+    }
+    case kMessageHasEvent: {
+      const uint32_t event = Word(Word(data));
+      fw::kSetValueRefBool(fw::ValueRefPtr(Word(data + 4)), HasEventEntry(instance, event) ? 1 : 0);
+      return;
+    }
+    case kMessageRunNamedSelf:
+    case kMessageRunNamedOther:
+      RunScriptEntryByName(instance, Word(data), Word(data + 4), ScriptLocalsSource::kScript);
+      return;
+    case kMessageHold:
+    case kMessageRelease: {
+      InstanceLock lock(instance);
+      const uint32_t context = instance->context;
+      if (context == 0) return;
+      if (message == kMessageHold) {
+        kHoldScriptHandle(context, instance_address);
+      } else {
+        kReleaseScriptHandle(context, instance_address);
+      }
+      return;
+    }
+    case kMessageStartTimer: {
+      InstanceLock lock(instance);
+      const uint32_t result = Word(data + 4);
+      const uint32_t interval = Word(data + 8);
+      const uint32_t listener = Word(data + 12);
+      At<vdk::be_u32>(result) =
+          listener == 0 ? kNoScriptTimer : StartScriptTimer(TimersOf(instance), interval, listener);
+      return;
+    }
+    case kMessageCancelTimer: {
+      InstanceLock lock(instance);
+      CancelScriptTimer(TimersOf(instance), Word(data));
+      return;
+    }
+    case kMessageStop: {
+      InstanceLock lock(instance);
+      StopAllScriptTimers(TimersOf(instance));
+      RunScriptStopBlock(instance_address, instance->context, InstanceScriptHeader(instance));
+      return;
+    }
+    default:
+      return;
+  }
+}
+VDK_GUEST_FUNCTION(kHandleScriptInstanceMessage, HandleScriptInstanceMessage);
+
+}  // namespace tavo::sound::script
