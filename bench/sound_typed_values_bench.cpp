@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -57,18 +58,14 @@ void PlantStreamTables() {
   Put(streams::kSoundMemoryStreamOffsetTable + 4, streams::kSoundMemoryStreamBaseDistance);
 }
 
-// The image's tables of the float kind: the standard type's operations and the value's.
+// The image's tables of the float kind.
 void PlantFloatTables() {
-  const uint32_t type_slots[] = {
-      values::kSoundFloatTypeNewValue.kAddress,       values::kSoundFloatTypeWriteValue.kAddress,
-      values::kSoundFloatTypeReadValue.kAddress,      values::kSoundFloatTypeNewParameter.kAddress,
-      values::kSoundFloatTypeWriteParameter.kAddress, values::kSoundFloatTypeWrite.kAddress,
-      values::kSoundFloatTypeNewDefaultValue.kAddress};
-  for (uint32_t i = 0; i < std::size(type_slots); ++i)
-    Put(values::kSoundFloatTypeStandardTable + 4 * i, type_slots[i]);
-  Put(values::kSoundFloatValueTable, values::kSoundFloatValueDelete.kAddress);
-  Put(values::kSoundFloatValueTable + 4, values::kSoundTypedValueWrite.kAddress);
-  Put(values::kSoundFloatValueTable + 8, values::kOneWordValueForwardSlot2.kAddress);
+  uint32_t slot = values::kSoundFloatTypeStandardTable;
+  for (const uint32_t code : values::kSoundFloatTypeStandardSlots)
+    Put(std::exchange(slot, slot + 4), code);
+  slot = values::kSoundFloatValueTable;
+  for (const uint32_t code : values::kSoundFloatValueSlots)
+    Put(std::exchange(slot, slot + 4), code);
 }
 
 // The host codec: the same tag (kind word, type code) and payloads, big-endian.

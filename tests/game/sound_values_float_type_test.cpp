@@ -40,8 +40,8 @@ class SoundValuesFloatTypeTest : public tavo::sound::streams::test::StreamCodecT
     PlantFloat(kZeroConstant, 0.0f);
     PlantString(kName, "pitch");
     // The image's standard float type table: the value writer in slot 1, the tag writer in 5.
-    PlantU32(kStandardTable + 20, kTypeTagWriter);
     PlantU32(kStandardTable + 4, kValueWriter);
+    PlantU32(kStandardTable + 20, kTypeTagWriter);
     // The parameter base's entries are doubles that keep the order of what they were asked.
     RegisterDouble(fw::kSoundParameterConstruct, [this](uint32_t parameter, uint32_t name) {
       events_.push_back("construct " + ReadString(name));

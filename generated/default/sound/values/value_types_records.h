@@ -31,8 +31,6 @@ inline constexpr uint32_t kValueCodeCount = 5;
 
 // Every value type is a two-word value (method table, kind word, name text); every plain value
 // a one-word value (method table, the value type that made it).
-using SoundValueType = TwoWordValue;
-using SoundValue = OneWordValue;
 
 // A built-in value type (kind 0) adds its type code.
 struct BuiltinValueType {
