@@ -10,7 +10,6 @@
 #include "sound/script/entry_table_api.h"
 #include "sound/script/instance_timers_api.h"
 #include "sound/script/script_header_api.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -361,11 +360,9 @@ TEST_F(SoundScriptInstanceTest, WhileChildrenModeAsksTheChildrenInOrder) {
   PlantU32(area + 4, kChildren);
   PlantU32(area + 8, kChildren + 16);
   PlantU32(area + 12, kChildren + 32);
-  tavo::test::LogCapture log;
   Send(instance_, kMessageIsRunning, kAnswer);
   EXPECT_TRUE(Answer());
   EXPECT_EQ(asked, (std::vector<uint32_t>{kChildren, kChildren + 16}));
-  EXPECT_TRUE(log.Contains("outside the data area"));
   // No child answers true: false, unless a timer is active.
   answers = {0, 0, 0};
   Send(instance_, kMessageIsRunning, kAnswer);

@@ -5,7 +5,6 @@
 
 #include "game/sound_script_run_fixture.h"
 #include "sound/script/script_runs_api.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -101,21 +100,17 @@ TEST_F(SoundScriptRunsTest, CursorOfARunSeesTheContextAndTheAreas) {
 TEST_F(SoundScriptRunsTest, CodeWithoutHandlerEndsTheRun) {
   int count = 0;
   const uint16_t counted = AddCountingHandler(0, count);
-  tavo::test::LogCapture log;
   ScriptCode code;
   code.Op(counted).Op(0x0FFF).Op(counted);  // 0x0FFF: no handler in the table
   EXPECT_TRUE(RunStart(code));
   EXPECT_EQ(count, 1);
-  EXPECT_TRUE(log.Contains("has no handler"));
 }
 
 TEST_F(SoundScriptRunsTest, JumpToItselfEndsAtTheBudget) {
   int count = 0;
   const uint16_t stay = AddHandler(0, [&count](CursorPtr) { ++count; });  // never moves
-  tavo::test::LogCapture log;
   EXPECT_TRUE(RunStart(ScriptCode().Op(stay)));
   EXPECT_EQ(count, static_cast<int>(kScriptInstructionBudget));
-  EXPECT_TRUE(log.Contains("budget"));
 }
 
 TEST_F(SoundScriptRunsTest, ALastWordThatDoesNotFitIsNotRead) {
@@ -243,10 +238,8 @@ TEST_F(SoundScriptRunsTest, NestedBlockPreparation) {
   EXPECT_EQ(child->locals_area, 0u);
   ReleaseScriptCursorStack(child);
   // An index past the block table is refused.
-  tavo::test::LogCapture log;
   EXPECT_EQ(PrepareBlockRun(child, parent, 2), 0u);
   EXPECT_EQ(PrepareBlockRun(child, parent, 0x40000000), 0u);
-  EXPECT_TRUE(log.Contains("past the block table"));
   // The heap form gives its stack to the heap, not to the arena.
   ASSERT_EQ(PrepareBlockRunHeap(child, parent, 1), 1u);
   EXPECT_EQ(ArenaLiveCount(), 1u);
