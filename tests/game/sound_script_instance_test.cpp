@@ -489,3 +489,22 @@ TEST_F(SoundScriptInstanceTest, EntriesAppendToAList) {
 }
 
 }  // namespace
+
+namespace {
+
+// An entry count larger than section 4 holds: only the records inside get entries, and lookups
+// and listings stay among them.
+TEST_F(SoundScriptInstanceTest, EntriesBeyondTheirSectionAreNotBuilt) {
+  ScriptImage image;
+  image.Entry("only", ScriptCode().Op(kTestCodeEnd));
+  script_ = PlantScript(image);
+  PlantU32(script_ + 20 + 20, 0x10000000);  // word 5: far more records than the section holds
+  instance_ = NewInstance(script_);
+  const GuestPtr<ScriptEntryTable> table(instance_ + 40);
+  EXPECT_EQ(ScriptEntryCount(table), 1u);
+  PlantString(kBlocks, "only");
+  EXPECT_NE(kFindScriptEntryByNameSlot(table.address(), kBlocks), 0u);
+  EXPECT_EQ(GetScriptEntryForEvent(table, 0), 0u);
+}
+
+}  // namespace

@@ -294,3 +294,50 @@ TEST_F(SoundScriptRunsTest, AlignWordUp4) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reset keeps the stack block word; a later preparation must not give that stale block back
+// while another run's stack is out (the arena would start over under it).
+TEST_F(SoundScriptRunsTest, AStaleStackBlockIsNotGivenBackAgain) {
+  ScriptImage image;
+  image.Block(ScriptImage::kRun, ScriptCode().Op(kTestCodeEnd), 16);
+  script_ = PlantScript(image);
+  instance_ = NewInstance(script_);
+  const GuestPtr<SoundScriptHeader> header = InstanceScriptHeader(InstancePtr(instance_));
+  vdk::guest::StackLocal<SoundScriptCursor> first_local, second_local;
+  const CursorPtr first(first_local.address()), second(second_local.address());
+  for (const CursorPtr cursor : {first, second}) {
+    SoundScriptCursorConstruct(cursor, instance_, instance_ + 52);
+    ASSERT_EQ(BindScriptCursor(cursor, header, SoundScriptGetData(SoundScriptPtr(script_)),
+                               GetInstanceRecord(InstancePtr(instance_)), 0),
+              1u);
+  }
+  ASSERT_EQ(PrepareSection3Run(first, header), 1u);
+  ASSERT_EQ(PrepareSection3Run(second, header), 1u);
+  ReleaseScriptCursorStack(second);
+  EXPECT_EQ(ArenaLiveCount(), 1u);
+  // Bound again and prepared with no stack (the start block is absent): the first stack stays.
+  ASSERT_EQ(BindScriptCursor(second, header, SoundScriptGetData(SoundScriptPtr(script_)),
+                             GetInstanceRecord(InstancePtr(instance_)), 0),
+            1u);
+  EXPECT_EQ(PrepareSection2Run(second, header), 1u);
+  EXPECT_EQ(ArenaLiveCount(), 1u);
+  ReleaseScriptCursorStack(first);
+  ReleaseScriptCursorStack(second);
+}
+
+// A data area of fewer than 4 bytes has no room for the running instance's word.
+TEST_F(SoundScriptRunsTest, ADataAreaTooSmallForTheInstanceWordIsNotWritten) {
+  ScriptImage image;
+  image.Text("x");
+  image.Block(ScriptImage::kStart, ScriptCode().Op(kTestCodeEnd));
+  image.DataSize(2);
+  script_ = PlantScript(image);
+  instance_ = NewInstance(script_);
+  EXPECT_TRUE(StartScriptInstance(InstancePtr(instance_), 0));
+  EXPECT_EQ(ReadU16(DataArea(instance_)), 0u);
+  // (The checking heap reports a write past the 2-byte block at tear-down otherwise.)
+}
+
+}  // namespace
