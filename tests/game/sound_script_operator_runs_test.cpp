@@ -16,18 +16,7 @@ namespace script = tavo::sound::script;
 using tavo::test::kTestCodeEnd;
 using tavo::test::TestCode;
 
-class SoundScriptOperatorRunsTest : public tavo::test::SoundScriptRunTest {
- protected:
-  void TearDown() override {
-    if (instance_ != 0) DeleteInstance(instance_);
-    if (script_ != 0) DeleteScript(script_);
-    EXPECT_EQ(ArenaLiveCount(), 0u);
-    EXPECT_EQ(LeakedBlocks(), 0);
-    SoundScriptRunTest::TearDown();
-  }
-  uint32_t script_ = 0;
-  uint32_t instance_ = 0;
-};
+using SoundScriptOperatorRunsTest = tavo::test::SoundScriptRunTest;
 
 // Data area word 0 holds the instance (the start block stores it); the results go after it.
 TEST_F(SoundScriptOperatorRunsTest, AStartBlockComputesAndRunsANamedEntryOnItsOwnInstance) {
@@ -52,15 +41,19 @@ TEST_F(SoundScriptOperatorRunsTest, AStartBlockComputesAndRunsANamedEntryOnItsOw
   start.Op(TestCode(script::kScriptOpNegateInt)).Data(4).Int(1);  // past the end: not run
   image.Block(ScriptImage::kStart, start);
   image.DataSize(20);
-  script_ = PlantScript(image);
-  instance_ = NewInstance(script_);
-  ASSERT_TRUE(script::StartScriptInstance(script::InstancePtr(instance_), kContext));
-  const uint32_t data = DataArea(instance_);
-  EXPECT_EQ(ReadU32(data), instance_);
+  const uint32_t script = PlantScript(image);
+  const uint32_t instance = NewInstance(script);
+  ASSERT_TRUE(script::StartScriptInstance(script::InstancePtr(instance), kContext));
+  const uint32_t data = DataArea(instance);
+  EXPECT_EQ(ReadU32(data), instance);
   EXPECT_EQ(ReadU32(data + 4), 7u);
   EXPECT_EQ(ReadU32(data + 8), 0x80000000u) << "the byte 128, the cell's other bytes zero";
   EXPECT_EQ(ReadU32(data + 12), 0x01000000u) << "a sorts before b";
   EXPECT_EQ(ReadU32(data + 16), static_cast<uint32_t>(-42)) << "the entry ran";
+  DeleteInstance(instance);
+  DeleteScript(script);
+  EXPECT_EQ(ArenaLiveCount(), 0u) << "both runs gave their stacks back";
+  EXPECT_EQ(LeakedBlocks(), 0);
 }
 
 }  // namespace
