@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/sound_script_operator_fixture.h"
+#include "game/sound_script_cursor_fixture.h"
 #include "sound/framework/sound_string_api.h"
 #include "sound/script/message_ops_api.h"
 
@@ -39,10 +39,10 @@ struct Received {
   uint8_t flag;
 };
 
-class SoundScriptMessageOpsTest : public ScriptOperatorTest {
+class SoundScriptMessageOpsTest : public ScriptCursorTest {
  protected:
   void SetUp() override {
-    ScriptOperatorTest::SetUp();
+    ScriptCursorTest::SetUp();
     for (const uint32_t object : {kReceiver, kHost})
       PlantU32(object, kReceiverTable);
     PlantU32(kReceiverTable + 4, kMessageSlot);

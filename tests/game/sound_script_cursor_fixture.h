@@ -1,6 +1,7 @@
-// A run cursor planted by hand for calling one instruction handler: a code buffer holding the
-// instruction, a data area, a stack block and a string pool, each with its size, and the
-// counted sound allocation. Handlers are called through their entries, as the executor does.
+// A run cursor planted by hand (off the guest heap) for calling one instruction handler: a code
+// buffer holding the instruction, a data area, a stack block and a string pool, each with its size,
+// and the counted sound allocation. Handlers are called through their entries, as the executor
+// does.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 #include "sound/script/cursor_api.h"
 #include "sound/script/message_ops_api.h"
 
-class ScriptOperatorTest : public tavo::test::SoundAllocTest {
+class ScriptCursorTest : public tavo::test::SoundAllocTest {
  public:
   static constexpr uint32_t kCursor = 0x82700000;
   static constexpr uint32_t kCode = 0x82701000;
