@@ -270,9 +270,9 @@ TEST_F(SoundValuesKindsTest, ParametersCopyTheInitialValueAndWriteBarePayloads) 
     EXPECT_EQ(TakeNotifications(), expected) << c.what;
     kValueTypeWriteParameter(c.type(), parameter, streams::test::kStream);
     EXPECT_EQ(TakeWritten(), c.payload) << c.what << ": no type tag";
-    EXPECT_EQ(TakeNotifications(),
-              c.notifies_reads ? Notifications{{'r', parameter}} : Notifications{})
-        << c.what << ": one read notification";
+    const Notifications reads =
+        c.notifies_reads ? Notifications{{'r', parameter}} : Notifications{};
+    EXPECT_EQ(TakeNotifications(), reads) << c.what << ": one read notification";
     Delete(parameter);
     Delete(initial);
   }
@@ -328,7 +328,7 @@ TEST_F(SoundValuesKindsTest, StringSettersTakeTheArgumentAndReleaseIt) {
   EXPECT_EQ(TakeWritten(), Words({4}, Text("loud")));
   EXPECT_EQ(TakeNotifications(), (Notifications{{'r', parameter}}));
   Delete(parameter);
-  EXPECT_EQ(live_blocks_, before - 1) << "the parameter and its text are gone";
+  EXPECT_EQ(live_blocks_, before - 2) << "the parameter, its name and its text are gone";
 }
 
 TEST_F(SoundValuesKindsTest, DeletingWithFlagsZeroRunsTheDestructorOnly) {
@@ -341,7 +341,7 @@ TEST_F(SoundValuesKindsTest, DeletingWithFlagsZeroRunsTheDestructorOnly) {
   EXPECT_EQ(kValueObjectDelete(parameter, 0), parameter);
   EXPECT_EQ(kValueObjectDelete(id_parameter, 0), id_parameter);
   EXPECT_EQ(destructed_, 2);
-  EXPECT_EQ(live_blocks_, blocks) << "nothing freed";
+  EXPECT_EQ(live_blocks_, blocks - 2) << "only the two names the base's destruction releases";
   framework::kSoundFree(value);
   framework::kSoundFree(parameter);
   framework::kSoundFree(id_parameter);

@@ -180,11 +180,11 @@ TEST_F(SoundValuesNamedTypesTest, HandleObjectsDeleteWithAndWithoutFreeing) {
   const int blocks = live_blocks_;
   kValueObjectDelete(value, 0);
   kValueObjectDelete(parameter, 0);
-  EXPECT_EQ(live_blocks_, blocks);
+  EXPECT_EQ(live_blocks_, blocks - 1) << "only the name the base's destruction releases";
   EXPECT_EQ(destructed_, 1);
   framework::kSoundFree(value);
   framework::kSoundFree(parameter);
-  EXPECT_EQ(live_blocks_, blocks - 2);
+  EXPECT_EQ(live_blocks_, blocks - 3);
   refuse_allocations_ = true;
   EXPECT_EQ(kValueTypeNewValue(type), 0u);
   EXPECT_EQ(kValueTypeNewParameter(type, kName, 0), 0u);

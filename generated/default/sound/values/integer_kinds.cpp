@@ -72,39 +72,6 @@ void IntValueSet(uint32_t value, int32_t word) {
   At<IntValue>(value).value = word;
 }
 
-uint32_t IntValueTypeNewValue(uint32_t type) {
-  vdk::guest::Enter(kIntValueTypeNewValue);
-  const uint32_t value =
-      detail::NewPlainValue(ValueKind::kInt, type, detail::kSmallValueSize, "IntValueNew");
-  if (value != 0) IntValueSet(value, 0);
-  return value;
-}
-VDK_GUEST_FUNCTION(kIntValueTypeNewValue, IntValueTypeNewValue);
-
-uint32_t IntValueTypeNewDefaultValue(uint32_t type) {
-  vdk::guest::Enter(kIntValueTypeNewDefaultValue);
-  const uint32_t value = IntValueTypeNewValue(type);
-  if (value != 0) IntValueSet(value, 0);
-  return value;
-}
-VDK_GUEST_FUNCTION(kIntValueTypeNewDefaultValue, IntValueTypeNewDefaultValue);
-
-void IntValueTypeReadValue(uint32_t type, uint32_t value, uint32_t stream) {
-  vdk::guest::Enter(kIntValueTypeReadValue);
-  (void)type;
-  vdk::guest::StackLocal<be_s32> local;
-  IntStreamReadWord(stream, local.address());
-  IntValueSet(value, *local);
-}
-VDK_GUEST_FUNCTION(kIntValueTypeReadValue, IntValueTypeReadValue);
-
-void IntValueTypeWriteValue(uint32_t type, uint32_t value, uint32_t stream) {
-  vdk::guest::Enter(kIntValueTypeWriteValue);
-  kValueTypeWriteTypeTagSlot(type, stream);
-  IntStreamWriteWord(stream, static_cast<uint32_t>(IntValueGet(value)));
-}
-VDK_GUEST_FUNCTION(kIntValueTypeWriteValue, IntValueTypeWriteValue);
-
 uint32_t IntParameterConstruct(uint32_t parameter, uint32_t name) {
   vdk::guest::Enter<"IntParameterConstruct">();
   return detail::ConstructParameter(ValueKind::kInt, parameter, name);
@@ -121,24 +88,52 @@ void IntParameterSet(uint32_t parameter, int32_t word) {
   framework::kNotifyParameterChanged(parameter);
 }
 
-uint32_t IntValueTypeNewParameter(uint32_t type, uint32_t name, uint32_t initial) {
-  vdk::guest::Enter(kIntValueTypeNewParameter);
-  const uint32_t parameter = detail::NewParameter(type, name, detail::kParameterSize,
-                                                  IntParameterConstruct, "IntParameterNew");
-  if (parameter == 0) return 0;
-  At<be_s32>(ParameterWord(parameter)) = 0;
-  if (initial != 0) IntParameterSet(parameter, IntValueGet(initial));
-  return parameter;
-}
-VDK_GUEST_FUNCTION(kIntValueTypeNewParameter, IntValueTypeNewParameter);
+namespace {
 
-void IntValueTypeWriteParameter(uint32_t type, uint32_t parameter, uint32_t stream) {
-  vdk::guest::Enter(kIntValueTypeWriteParameter);
-  (void)type;
-  const uint32_t place = IntParameterGetValuePtr(parameter);
-  IntStreamWriteWord(stream, At<vdk::be_u32>(place));
-}
-VDK_GUEST_FUNCTION(kIntValueTypeWriteParameter, IntValueTypeWriteParameter);
+struct IntKind {
+  static constexpr ValueKind kKind = ValueKind::kInt;
+  static constexpr uint32_t kDefault = 0;
+  static constexpr const char* kNewValueName = "IntValueNew";
+  static constexpr const char* kNewParameterName = "IntParameterNew";
+  static constexpr auto kNewValue = kIntValueTypeNewValue;
+  static constexpr auto kNewDefaultValue = kIntValueTypeNewDefaultValue;
+  static constexpr auto kReadValue = kIntValueTypeReadValue;
+  static constexpr auto kWriteValue = kIntValueTypeWriteValue;
+  static constexpr auto kNewParameter = kIntValueTypeNewParameter;
+  static constexpr auto kWriteParameter = kIntValueTypeWriteParameter;
+  static constexpr auto kValueDelete = kIntValueDelete;
+  static constexpr auto kParameterDelete = kIntParameterDelete;
+
+  static uint32_t Get(uint32_t value) { return static_cast<uint32_t>(IntValueGet(value)); }
+  static void Set(uint32_t value, uint32_t word) { IntValueSet(value, static_cast<int32_t>(word)); }
+  static uint32_t ReadPayload(uint32_t stream) {
+    vdk::guest::StackLocal<vdk::be_u32> local;
+    IntStreamReadWord(stream, local.address());
+    return *local;
+  }
+  static void WritePayload(uint32_t stream, uint32_t word) { IntStreamWriteWord(stream, word); }
+  static uint32_t ParameterGet(uint32_t parameter) {
+    return At<vdk::be_u32>(IntParameterGetValuePtr(parameter));
+  }
+  static void ParameterSet(uint32_t parameter, uint32_t word) {
+    IntParameterSet(parameter, static_cast<int32_t>(word));
+  }
+  static uint32_t ParameterConstruct(uint32_t parameter, uint32_t name) {
+    return IntParameterConstruct(parameter, name);
+  }
+  static void ClearParameter(uint32_t parameter) { At<be_s32>(ParameterWord(parameter)) = 0; }
+};
+
+}  // namespace
+
+VDK_GUEST_FUNCTION(kIntValueTypeNewValue, detail::ScalarNewValue<IntKind>);
+VDK_GUEST_FUNCTION(kIntValueTypeNewDefaultValue, detail::ScalarNewDefaultValue<IntKind>);
+VDK_GUEST_FUNCTION(kIntValueTypeReadValue, detail::ScalarReadValue<IntKind>);
+VDK_GUEST_FUNCTION(kIntValueTypeWriteValue, detail::ScalarWriteValue<IntKind>);
+VDK_GUEST_FUNCTION(kIntValueTypeNewParameter, detail::ScalarNewParameter<IntKind>);
+VDK_GUEST_FUNCTION(kIntValueTypeWriteParameter, detail::ScalarWriteParameter<IntKind>);
+VDK_GUEST_FUNCTION(kIntValueDelete, detail::ScalarValueDelete<IntKind>);
+VDK_GUEST_FUNCTION(kIntParameterDelete, detail::ScalarParameterDelete<IntKind>);
 
 void IntValueDestruct(uint32_t value) {
   vdk::guest::Enter<"IntValueDestruct">();
@@ -149,20 +144,6 @@ void IntParameterDestruct(uint32_t parameter) {
   vdk::guest::Enter<"IntParameterDestruct">();
   framework::kSoundParameterDestruct(parameter);
 }
-
-uint32_t IntValueDelete(uint32_t value, uint32_t flags) {
-  vdk::guest::Enter(kIntValueDelete);
-  IntValueDestruct(value);
-  return detail::FreeWhenFlagged(value, flags);
-}
-VDK_GUEST_FUNCTION(kIntValueDelete, IntValueDelete);
-
-uint32_t IntParameterDelete(uint32_t parameter, uint32_t flags) {
-  vdk::guest::Enter(kIntParameterDelete);
-  IntParameterDestruct(parameter);
-  return detail::FreeWhenFlagged(parameter, flags);
-}
-VDK_GUEST_FUNCTION(kIntParameterDelete, IntParameterDelete);
 
 // ---- The sound-id kind.
 

@@ -43,15 +43,10 @@ inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(46), DeleteSignatur
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(52), void()> kIntValueTypeAtExit;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(53), void()> kSoundIdValueTypeAtExit;
 
-// ---- The integer kind (default 0; payload one 32-bit word in the serial byte order).
+// ---- The integer kind (default 0; payload one 32-bit word in the serial byte order), its type
+// methods and deletes through the entries above.
 uint32_t GetIntValueType();
 void IntValueTypeAtExit();
-uint32_t IntValueTypeNewValue(uint32_t type);
-uint32_t IntValueTypeNewDefaultValue(uint32_t type);
-void IntValueTypeReadValue(uint32_t type, uint32_t value, uint32_t stream);
-void IntValueTypeWriteValue(uint32_t type, uint32_t value, uint32_t stream);
-uint32_t IntValueTypeNewParameter(uint32_t type, uint32_t name, uint32_t initial);
-void IntValueTypeWriteParameter(uint32_t type, uint32_t parameter, uint32_t stream);
 int32_t IntValueGet(uint32_t value);
 void IntValueSet(uint32_t value, int32_t word);
 // Tells the listeners of the read, then the address of the word (+28).
@@ -60,8 +55,6 @@ uint32_t IntParameterGetValuePtr(uint32_t parameter);
 void IntParameterSet(uint32_t parameter, int32_t word);
 void IntValueDestruct(uint32_t value);
 void IntParameterDestruct(uint32_t parameter);
-uint32_t IntValueDelete(uint32_t value, uint32_t flags);
-uint32_t IntParameterDelete(uint32_t parameter, uint32_t flags);
 uint32_t IntParameterConstruct(uint32_t parameter, uint32_t name);
 // The integer kind's 32-bit stream codec: the same wire form as the stream scalar routines
 // (written reversed when the serial mode word is 1, read reversed when the swap flag is set).

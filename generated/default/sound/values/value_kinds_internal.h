@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+#include <vdk/guest/guest.h>
+
+#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/sound_parameter_api.h"
+#include "sound/values/value_roots_api.h"
 #include "sound/values/value_types_records.h"
 
 namespace tavo::sound::values::detail {
@@ -38,5 +43,75 @@ uint32_t NewParameter(uint32_t type, uint32_t name, uint32_t size,
 uint32_t FreeWhenFlagged(uint32_t object, uint32_t flags);
 // The parameter's listeners told of the read; the address of its value (+28).
 uint32_t NotifiedValuePlace(uint32_t parameter);
+
+// ---- The scalar kinds (8-bit, truth, integer): one value held in the plain value's word at +8
+// and the parameter's at +28. A kind describes itself with a traits struct:
+//   kKind, kDefault, kValueSize; the entries of its type methods (kNewValue, kNewDefaultValue,
+//   kReadValue, kWriteValue, kNewParameter, kWriteParameter, kValueDelete, kParameterDelete);
+//   Get / Set of a plain value; ReadPayload (stream) -> the value read; WritePayload (stream,
+//   value); ParameterGet (parameter, read notification first) / ParameterSet (change notification
+//   after storing); ParameterConstruct; ClearParameter (the defined starting value 0).
+
+template <typename Kind>
+uint32_t ScalarNewValue(uint32_t type) {
+  vdk::guest::Enter(Kind::kNewValue);
+  const uint32_t value = NewPlainValue(Kind::kKind, type, kSmallValueSize, Kind::kNewValueName);
+  if (value != 0) Kind::Set(value, 0);
+  return value;
+}
+
+template <typename Kind>
+uint32_t ScalarNewDefaultValue(uint32_t type) {
+  vdk::guest::Enter(Kind::kNewDefaultValue);
+  const uint32_t value = ScalarNewValue<Kind>(type);
+  if (value != 0) Kind::Set(value, Kind::kDefault);
+  return value;
+}
+
+template <typename Kind>
+void ScalarReadValue(uint32_t type, uint32_t value, uint32_t stream) {
+  vdk::guest::Enter(Kind::kReadValue);
+  (void)type;
+  Kind::Set(value, Kind::ReadPayload(stream));
+}
+
+template <typename Kind>
+void ScalarWriteValue(uint32_t type, uint32_t value, uint32_t stream) {
+  vdk::guest::Enter(Kind::kWriteValue);
+  kValueTypeWriteTypeTagSlot(type, stream);
+  Kind::WritePayload(stream, Kind::Get(value));
+}
+
+template <typename Kind>
+uint32_t ScalarNewParameter(uint32_t type, uint32_t name, uint32_t initial) {
+  vdk::guest::Enter(Kind::kNewParameter);
+  const uint32_t parameter =
+      NewParameter(type, name, kParameterSize, Kind::ParameterConstruct, Kind::kNewParameterName);
+  if (parameter == 0) return 0;
+  Kind::ClearParameter(parameter);
+  if (initial != 0) Kind::ParameterSet(parameter, Kind::Get(initial));
+  return parameter;
+}
+
+template <typename Kind>
+void ScalarWriteParameter(uint32_t type, uint32_t parameter, uint32_t stream) {
+  vdk::guest::Enter(Kind::kWriteParameter);
+  (void)type;
+  Kind::WritePayload(stream, Kind::ParameterGet(parameter));
+}
+
+template <typename Kind>
+uint32_t ScalarValueDelete(uint32_t value, uint32_t flags) {
+  vdk::guest::Enter(Kind::kValueDelete);
+  kOneWordValueDestruct(value);
+  return FreeWhenFlagged(value, flags);
+}
+
+template <typename Kind>
+uint32_t ScalarParameterDelete(uint32_t parameter, uint32_t flags) {
+  vdk::guest::Enter(Kind::kParameterDelete);
+  framework::kSoundParameterDestruct(parameter);
+  return FreeWhenFlagged(parameter, flags);
+}
 
 }  // namespace tavo::sound::values::detail

@@ -215,7 +215,7 @@ void StreamReadByte(uint32_t stream, uint32_t destination) {
   streams::StreamReadExact(stream, destination, 1, 1);
 }
 
-// ---- The 8-bit kind.
+// ---- The 8-bit kind: one raw byte in streams.
 
 uint32_t GetByteValueType() {
   vdk::guest::Enter<"GetByteValueType">();
@@ -238,39 +238,6 @@ void ByteValueSet(uint32_t value, uint8_t byte) {
   At<ByteValue>(value).value = byte;
 }
 
-uint32_t ByteValueTypeNewValue(uint32_t type) {
-  vdk::guest::Enter(kByteValueTypeNewValue);
-  const uint32_t value =
-      detail::NewPlainValue(ValueKind::kByte, type, detail::kSmallValueSize, "ByteValueNew");
-  if (value != 0) ByteValueSet(value, 0);
-  return value;
-}
-VDK_GUEST_FUNCTION(kByteValueTypeNewValue, ByteValueTypeNewValue);
-
-uint32_t ByteValueTypeNewDefaultValue(uint32_t type) {
-  vdk::guest::Enter(kByteValueTypeNewDefaultValue);
-  const uint32_t value = ByteValueTypeNewValue(type);
-  if (value != 0) ByteValueSet(value, kByteDefault);
-  return value;
-}
-VDK_GUEST_FUNCTION(kByteValueTypeNewDefaultValue, ByteValueTypeNewDefaultValue);
-
-void ByteValueTypeReadValue(uint32_t type, uint32_t value, uint32_t stream) {
-  vdk::guest::Enter(kByteValueTypeReadValue);
-  (void)type;
-  vdk::guest::StackLocal<be_u32> local;
-  StreamReadByte(stream, local.address());
-  ByteValueSet(value, At<be_u8>(local.address()));
-}
-VDK_GUEST_FUNCTION(kByteValueTypeReadValue, ByteValueTypeReadValue);
-
-void ByteValueTypeWriteValue(uint32_t type, uint32_t value, uint32_t stream) {
-  vdk::guest::Enter(kByteValueTypeWriteValue);
-  kValueTypeWriteTypeTagSlot(type, stream);
-  streams::kStreamWriteByte(stream, ByteValueGet(value));
-}
-VDK_GUEST_FUNCTION(kByteValueTypeWriteValue, ByteValueTypeWriteValue);
-
 uint32_t ByteParameterConstruct(uint32_t parameter, uint32_t name) {
   vdk::guest::Enter<"ByteParameterConstruct">();
   return detail::ConstructParameter(ValueKind::kByte, parameter, name);
@@ -287,41 +254,98 @@ void ByteParameterSet(uint32_t parameter, uint8_t byte) {
   framework::kNotifyParameterChanged(parameter);
 }
 
-uint32_t ByteValueTypeNewParameter(uint32_t type, uint32_t name, uint32_t initial) {
-  vdk::guest::Enter(kByteValueTypeNewParameter);
-  const uint32_t parameter = detail::NewParameter(type, name, detail::kParameterSize,
-                                                  ByteParameterConstruct, "ByteParameterNew");
-  if (parameter == 0) return 0;
-  At<be_u8>(ParameterByte(parameter)) = 0;
-  if (initial != 0) ByteParameterSet(parameter, ByteValueGet(initial));
-  return parameter;
-}
-VDK_GUEST_FUNCTION(kByteValueTypeNewParameter, ByteValueTypeNewParameter);
+namespace {
 
-void ByteValueTypeWriteParameter(uint32_t type, uint32_t parameter, uint32_t stream) {
-  vdk::guest::Enter(kByteValueTypeWriteParameter);
-  (void)type;
-  const uint32_t place = ByteParameterGetValuePtr(parameter);
-  streams::kStreamWriteByte(stream, At<be_u8>(place));
-}
-VDK_GUEST_FUNCTION(kByteValueTypeWriteParameter, ByteValueTypeWriteParameter);
+struct ByteKind {
+  static constexpr ValueKind kKind = ValueKind::kByte;
+  static constexpr uint32_t kDefault = 120;
+  static constexpr const char* kNewValueName = "ByteValueNew";
+  static constexpr const char* kNewParameterName = "ByteParameterNew";
+  static constexpr auto kNewValue = kByteValueTypeNewValue;
+  static constexpr auto kNewDefaultValue = kByteValueTypeNewDefaultValue;
+  static constexpr auto kReadValue = kByteValueTypeReadValue;
+  static constexpr auto kWriteValue = kByteValueTypeWriteValue;
+  static constexpr auto kNewParameter = kByteValueTypeNewParameter;
+  static constexpr auto kWriteParameter = kByteValueTypeWriteParameter;
+  static constexpr auto kValueDelete = kByteValueDelete;
+  static constexpr auto kParameterDelete = kByteParameterDelete;
 
-uint32_t ByteValueDelete(uint32_t value, uint32_t flags) {
-  vdk::guest::Enter(kByteValueDelete);
-  kOneWordValueDestruct(value);
-  return detail::FreeWhenFlagged(value, flags);
-}
-VDK_GUEST_FUNCTION(kByteValueDelete, ByteValueDelete);
+  static uint32_t Get(uint32_t value) { return ByteValueGet(value); }
+  static void Set(uint32_t value, uint32_t byte) {
+    ByteValueSet(value, static_cast<uint8_t>(byte));
+  }
+  static uint32_t ReadPayload(uint32_t stream) {
+    vdk::guest::StackLocal<be_u32> local;
+    StreamReadByte(stream, local.address());
+    return At<be_u8>(local.address());
+  }
+  static void WritePayload(uint32_t stream, uint32_t byte) {
+    streams::kStreamWriteByte(stream, static_cast<uint8_t>(byte));
+  }
+  static uint32_t ParameterGet(uint32_t parameter) {
+    return At<be_u8>(ByteParameterGetValuePtr(parameter));
+  }
+  static void ParameterSet(uint32_t parameter, uint32_t byte) {
+    ByteParameterSet(parameter, static_cast<uint8_t>(byte));
+  }
+  static uint32_t ParameterConstruct(uint32_t parameter, uint32_t name) {
+    return ByteParameterConstruct(parameter, name);
+  }
+  static void ClearParameter(uint32_t parameter) { At<be_u8>(ParameterByte(parameter)) = 0; }
+};
 
-uint32_t ByteParameterDelete(uint32_t parameter, uint32_t flags) {
-  vdk::guest::Enter(kByteParameterDelete);
-  framework::kSoundParameterDestruct(parameter);
-  return detail::FreeWhenFlagged(parameter, flags);
-}
-VDK_GUEST_FUNCTION(kByteParameterDelete, ByteParameterDelete);
+// The truth kind: a byte in the plain value, one 32-bit word in streams (non-zero reads as 1),
+// the parameter base's boolean accessors.
+struct BoolKind {
+  static constexpr ValueKind kKind = ValueKind::kBool;
+  static constexpr uint32_t kDefault = 0;
+  static constexpr const char* kNewValueName = "BoolValueNew";
+  static constexpr const char* kNewParameterName = "BoolParameterNew";
+  static constexpr auto kNewValue = kBoolValueTypeNewValue;
+  static constexpr auto kNewDefaultValue = kBoolValueTypeNewDefaultValue;
+  static constexpr auto kReadValue = kBoolValueTypeReadValue;
+  static constexpr auto kWriteValue = kBoolValueTypeWriteValue;
+  static constexpr auto kNewParameter = kBoolValueTypeNewParameter;
+  static constexpr auto kWriteParameter = kBoolValueTypeWriteParameter;
+  static constexpr auto kValueDelete = kBoolValueDelete;
+  static constexpr auto kParameterDelete = kBoolParameterDelete;
 
-// ---- The truth kind: the plain value keeps one byte, the parameter uses the base's boolean
-// accessors.
+  static uint32_t Get(uint32_t value) { return BoolValueGet(value); }
+  static void Set(uint32_t value, uint32_t truth) {
+    BoolValueSet(value, static_cast<uint8_t>(truth));
+  }
+  static uint32_t ReadPayload(uint32_t stream) {
+    vdk::guest::StackLocal<be_u32> local;
+    streams::kStreamReadBool(stream, local.address());
+    return At<be_u8>(local.address());
+  }
+  static void WritePayload(uint32_t stream, uint32_t truth) {
+    streams::kStreamWriteU32(stream, truth);
+  }
+  static uint32_t ParameterGet(uint32_t parameter) {
+    return At<be_u8>(framework::kSoundParameterGetBoolPtr(parameter));
+  }
+  static void ParameterSet(uint32_t parameter, uint32_t truth) {
+    framework::kSoundParameterSetBool(parameter, truth);
+  }
+  static uint32_t ParameterConstruct(uint32_t parameter, uint32_t name) {
+    return BoolParameterConstruct(parameter, name);
+  }
+  static void ClearParameter(uint32_t parameter) { At<be_u8>(ParameterByte(parameter)) = 0; }
+};
+
+}  // namespace
+
+VDK_GUEST_FUNCTION(kByteValueTypeNewValue, detail::ScalarNewValue<ByteKind>);
+VDK_GUEST_FUNCTION(kByteValueTypeNewDefaultValue, detail::ScalarNewDefaultValue<ByteKind>);
+VDK_GUEST_FUNCTION(kByteValueTypeReadValue, detail::ScalarReadValue<ByteKind>);
+VDK_GUEST_FUNCTION(kByteValueTypeWriteValue, detail::ScalarWriteValue<ByteKind>);
+VDK_GUEST_FUNCTION(kByteValueTypeNewParameter, detail::ScalarNewParameter<ByteKind>);
+VDK_GUEST_FUNCTION(kByteValueTypeWriteParameter, detail::ScalarWriteParameter<ByteKind>);
+VDK_GUEST_FUNCTION(kByteValueDelete, detail::ScalarValueDelete<ByteKind>);
+VDK_GUEST_FUNCTION(kByteParameterDelete, detail::ScalarParameterDelete<ByteKind>);
+
+// ---- The truth kind.
 
 uint32_t GetBoolValueType() {
   vdk::guest::Enter<"GetBoolValueType">();
@@ -344,76 +368,19 @@ void BoolValueSet(uint32_t value, uint8_t truth) {
   At<ByteValue>(value).value = truth;
 }
 
-uint32_t BoolValueTypeNewValue(uint32_t type) {
-  vdk::guest::Enter(kBoolValueTypeNewValue);
-  const uint32_t value =
-      detail::NewPlainValue(ValueKind::kBool, type, detail::kSmallValueSize, "BoolValueNew");
-  if (value != 0) BoolValueSet(value, 0);
-  return value;
-}
-VDK_GUEST_FUNCTION(kBoolValueTypeNewValue, BoolValueTypeNewValue);
-
-uint32_t BoolValueTypeNewDefaultValue(uint32_t type) {
-  vdk::guest::Enter(kBoolValueTypeNewDefaultValue);
-  const uint32_t value = BoolValueTypeNewValue(type);
-  if (value != 0) BoolValueSet(value, 0);
-  return value;
-}
-VDK_GUEST_FUNCTION(kBoolValueTypeNewDefaultValue, BoolValueTypeNewDefaultValue);
-
-void BoolValueTypeReadValue(uint32_t type, uint32_t value, uint32_t stream) {
-  vdk::guest::Enter(kBoolValueTypeReadValue);
-  (void)type;
-  vdk::guest::StackLocal<be_u32> local;
-  streams::kStreamReadBool(stream, local.address());
-  BoolValueSet(value, At<be_u8>(local.address()));
-}
-VDK_GUEST_FUNCTION(kBoolValueTypeReadValue, BoolValueTypeReadValue);
-
-void BoolValueTypeWriteValue(uint32_t type, uint32_t value, uint32_t stream) {
-  vdk::guest::Enter(kBoolValueTypeWriteValue);
-  kValueTypeWriteTypeTagSlot(type, stream);
-  streams::kStreamWriteU32(stream, BoolValueGet(value));
-}
-VDK_GUEST_FUNCTION(kBoolValueTypeWriteValue, BoolValueTypeWriteValue);
-
 uint32_t BoolParameterConstruct(uint32_t parameter, uint32_t name) {
   vdk::guest::Enter<"BoolParameterConstruct">();
   return detail::ConstructParameter(ValueKind::kBool, parameter, name);
 }
 
-uint32_t BoolValueTypeNewParameter(uint32_t type, uint32_t name, uint32_t initial) {
-  vdk::guest::Enter(kBoolValueTypeNewParameter);
-  const uint32_t parameter = detail::NewParameter(type, name, detail::kParameterSize,
-                                                  BoolParameterConstruct, "BoolParameterNew");
-  if (parameter == 0) return 0;
-  At<be_u8>(ParameterByte(parameter)) = 0;
-  if (initial != 0) framework::kSoundParameterSetBool(parameter, BoolValueGet(initial));
-  return parameter;
-}
-VDK_GUEST_FUNCTION(kBoolValueTypeNewParameter, BoolValueTypeNewParameter);
-
-void BoolValueTypeWriteParameter(uint32_t type, uint32_t parameter, uint32_t stream) {
-  vdk::guest::Enter(kBoolValueTypeWriteParameter);
-  (void)type;
-  const uint32_t place = framework::kSoundParameterGetBoolPtr(parameter);
-  streams::kStreamWriteU32(stream, At<be_u8>(place));
-}
-VDK_GUEST_FUNCTION(kBoolValueTypeWriteParameter, BoolValueTypeWriteParameter);
-
-uint32_t BoolValueDelete(uint32_t value, uint32_t flags) {
-  vdk::guest::Enter(kBoolValueDelete);
-  kOneWordValueDestruct(value);
-  return detail::FreeWhenFlagged(value, flags);
-}
-VDK_GUEST_FUNCTION(kBoolValueDelete, BoolValueDelete);
-
-uint32_t BoolParameterDelete(uint32_t parameter, uint32_t flags) {
-  vdk::guest::Enter(kBoolParameterDelete);
-  framework::kSoundParameterDestruct(parameter);
-  return detail::FreeWhenFlagged(parameter, flags);
-}
-VDK_GUEST_FUNCTION(kBoolParameterDelete, BoolParameterDelete);
+VDK_GUEST_FUNCTION(kBoolValueTypeNewValue, detail::ScalarNewValue<BoolKind>);
+VDK_GUEST_FUNCTION(kBoolValueTypeNewDefaultValue, detail::ScalarNewDefaultValue<BoolKind>);
+VDK_GUEST_FUNCTION(kBoolValueTypeReadValue, detail::ScalarReadValue<BoolKind>);
+VDK_GUEST_FUNCTION(kBoolValueTypeWriteValue, detail::ScalarWriteValue<BoolKind>);
+VDK_GUEST_FUNCTION(kBoolValueTypeNewParameter, detail::ScalarNewParameter<BoolKind>);
+VDK_GUEST_FUNCTION(kBoolValueTypeWriteParameter, detail::ScalarWriteParameter<BoolKind>);
+VDK_GUEST_FUNCTION(kBoolValueDelete, detail::ScalarValueDelete<BoolKind>);
+VDK_GUEST_FUNCTION(kBoolParameterDelete, detail::ScalarParameterDelete<BoolKind>);
 
 // ---- The string kind.
 

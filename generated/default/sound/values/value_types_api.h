@@ -82,41 +82,27 @@ inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(49), void()> kByteV
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(50), void()> kBoolValueTypeAtExit;
 inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(51), void()> kStringValueTypeAtExit;
 
-// ---- The 8-bit kind (type code 4; default 120; payload one raw byte).
+// ---- The 8-bit kind (type code 4; default 120; payload one raw byte). Its type methods, plain
+// value and parameter deletes are reached through the entries above.
 uint32_t GetByteValueType();
 void ByteValueTypeAtExit();
-uint32_t ByteValueTypeNewValue(uint32_t type);
-uint32_t ByteValueTypeNewDefaultValue(uint32_t type);
-void ByteValueTypeReadValue(uint32_t type, uint32_t value, uint32_t stream);
-void ByteValueTypeWriteValue(uint32_t type, uint32_t value, uint32_t stream);
-uint32_t ByteValueTypeNewParameter(uint32_t type, uint32_t name, uint32_t initial);
-void ByteValueTypeWriteParameter(uint32_t type, uint32_t parameter, uint32_t stream);
 uint8_t ByteValueGet(uint32_t value);
 void ByteValueSet(uint32_t value, uint8_t byte);
 // Tells the listeners of the read, then the address of the byte (+28).
 uint32_t ByteParameterGetValuePtr(uint32_t parameter);
 // Stores the byte, then tells the listeners of the change.
 void ByteParameterSet(uint32_t parameter, uint8_t byte);
-uint32_t ByteValueDelete(uint32_t value, uint32_t flags);
-uint32_t ByteParameterDelete(uint32_t parameter, uint32_t flags);
 // Parameter construction: the base with the name, then the kind's method table.
 uint32_t ByteParameterConstruct(uint32_t parameter, uint32_t name);
 // One raw byte through the stream's read slot (a short read gives 0 and marks the stream).
 void StreamReadByte(uint32_t stream, uint32_t destination);
 
-// ---- The truth kind (type code 3; default false; payload one 32-bit word, non-zero is true).
+// ---- The truth kind (type code 3; default false; payload one 32-bit word, non-zero is true),
+// its type methods and deletes through the entries above.
 uint32_t GetBoolValueType();
 void BoolValueTypeAtExit();
-uint32_t BoolValueTypeNewValue(uint32_t type);
-uint32_t BoolValueTypeNewDefaultValue(uint32_t type);
-void BoolValueTypeReadValue(uint32_t type, uint32_t value, uint32_t stream);
-void BoolValueTypeWriteValue(uint32_t type, uint32_t value, uint32_t stream);
-uint32_t BoolValueTypeNewParameter(uint32_t type, uint32_t name, uint32_t initial);
-void BoolValueTypeWriteParameter(uint32_t type, uint32_t parameter, uint32_t stream);
 uint8_t BoolValueGet(uint32_t value);
 void BoolValueSet(uint32_t value, uint8_t truth);
-uint32_t BoolValueDelete(uint32_t value, uint32_t flags);
-uint32_t BoolParameterDelete(uint32_t parameter, uint32_t flags);
 uint32_t BoolParameterConstruct(uint32_t parameter, uint32_t name);
 
 // ---- The string kind (type code 2; payload a 32-bit length and the characters).
