@@ -24,6 +24,7 @@
 #include "../game/sound_script_assembler.h"
 #include "../game/sound_script_handler_table.h"
 #include "fuzz_guest_world.h"
+#include "fuzz_input.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
 #include "fuzz_target.h"
@@ -39,6 +40,7 @@ namespace script = tavo::sound::script;
 using sound_script_test::ScriptCode;
 using sound_script_test::ScriptImage;
 using tavo::fuzz::FuzzCheck;
+using tavo::fuzz::FuzzInput;
 using tavo::fuzz::SoundBlocks;
 using vdk::guest::At;
 
@@ -147,25 +149,6 @@ void InstallAt(uint8_t* base, uint32_t address) {
                                    vdk::guest::TypedHostFunction<Fn>());
 }
 
-// The input, read one byte at a time (zeros past its end).
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool empty() const { return at_ >= size_; }
-  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  uint32_t Word() {
-    uint32_t word = 0;
-    for (int i = 0; i < 4; ++i)
-      word = word << 8 | Byte();
-    return word;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
 class ScriptRunWorld {
  public:
   ScriptRunWorld() {
@@ -224,7 +207,7 @@ class ScriptRunWorld {
 
   void Run(const uint8_t* data, size_t size) {
     blocks_.Begin();
-    Input input(data, size);
+    FuzzInput input(data, size);
     PlantParameters();
     const uint32_t s = MakeScript(input);
     if (s != 0) {
@@ -280,10 +263,10 @@ class ScriptRunWorld {
   }
 
   // One code block of random elements.
-  ScriptCode Block(Input& input, ScriptImage& image) {
+  ScriptCode Block(FuzzInput& input, ScriptImage& image) {
     ScriptCode code;
     const uint32_t elements = input.Byte() % 48;
-    for (uint32_t n = 0; n < elements && !input.empty(); ++n) {
+    for (uint32_t n = 0; n < elements && input.More(); ++n) {
       const uint8_t selector = input.Byte();
       if (selector < 0x70) {
         code.Op(codes_[input.Byte() % codes_.size()]);
@@ -300,7 +283,7 @@ class ScriptRunWorld {
     return code;
   }
   // A stored argument of the type code (20: a code outside the table), with a small operand.
-  void Argument(Input& input, ScriptImage& image, ScriptCode& code, uint32_t type) {
+  void Argument(FuzzInput& input, ScriptImage& image, ScriptCode& code, uint32_t type) {
     const uint8_t operand = input.Byte();
     switch (type) {
       case sound_script_test::kArgByte:
@@ -341,7 +324,7 @@ class ScriptRunWorld {
   }
 
   // The script: sizes from the first two bytes, then the blocks.
-  uint32_t MakeScript(Input& input) {
+  uint32_t MakeScript(FuzzInput& input) {
     ScriptImage image;
     image.DataSize(4 * (input.Byte() & 63));
     const uint8_t stack = input.Byte();
