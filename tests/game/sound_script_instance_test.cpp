@@ -508,3 +508,24 @@ TEST_F(SoundScriptInstanceTest, EntriesBeyondTheirSectionAreNotBuilt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Messages that read a record do nothing without one (and without the places it names).
+TEST_F(SoundScriptInstanceTest, RecordMessagesWithoutTheirRecordDoNothing) {
+  Make({"a", Name(4)});
+  for (uint32_t message : {kMessageRunNamed, kMessageHasEvent, kMessageRunNamedSelf,
+                           kMessageRunNamedOther, kMessageStartTimer, kMessageCancelTimer}) {
+    Send(instance_, message, 0);
+  }
+  PlantU32(kRecordBlock, 0);
+  PlantU32(kRecordBlock + 4, 0);
+  PlantU32(kRecordBlock + 12, kListener);
+  for (uint32_t message : {kMessageRunNamed, kMessageHasEvent, kMessageStartTimer}) {
+    Send(instance_, message, kRecordBlock);
+  }
+  EXPECT_TRUE(noted_.empty());
+  EXPECT_FALSE(AnyScriptTimerActive(GuestPtr<ScriptTimerTable>(instance_ + 12)));
+}
+
+}  // namespace

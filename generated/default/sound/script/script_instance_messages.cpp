@@ -105,6 +105,21 @@ void AnswerRunning(InstancePtr instance, uint32_t reference) {
   }
 }
 
+// Messages whose data is a record the handler reads: without one they do nothing.
+bool ReadsRecord(uint32_t message) {
+  switch (message) {
+    case kMessageRunNamed:
+    case kMessageHasEvent:
+    case kMessageRunNamedSelf:
+    case kMessageRunNamedOther:
+    case kMessageStartTimer:
+    case kMessageCancelTimer:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool HasEventEntry(InstancePtr instance, uint32_t event) {
   return GetScriptEntryForEvent(EntriesOf(instance), event) != 0;
 }
@@ -132,6 +147,7 @@ bool RunScriptEntryByName(InstancePtr instance, uint32_t name, uint32_t argument
 void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, uint32_t data) {
   vdk::guest::Enter(kHandleScriptInstanceMessage);
   const InstancePtr instance(instance_address);
+  if (data == 0 && ReadsRecord(message)) return;
   switch (message) {
     case kMessageFinish:
       RaiseEvent(instance, message, data);
@@ -155,7 +171,8 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
       return;
     case kMessageRunNamed: {
       ScriptInstanceLock lock{instance};
-      RunScriptEntryByName(instance, Word(Word(data)), Word(data + 4));
+      const uint32_t string = Word(data);
+      if (string != 0) RunScriptEntryByName(instance, Word(string), Word(data + 4));
       return;
     }
     case kMessageEvent22:
@@ -171,8 +188,11 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
       return;
     }
     case kMessageHasEvent: {
-      const uint32_t event = Word(Word(data));
-      fw::kSetValueRefBool(fw::ValueRefPtr(Word(data + 4)), HasEventEntry(instance, event) ? 1 : 0);
+      const uint32_t event_place = Word(data);
+      const uint32_t answer = Word(data + 4);
+      if (event_place == 0 || answer == 0) return;
+      fw::kSetValueRefBool(fw::ValueRefPtr(answer),
+                           HasEventEntry(instance, Word(event_place)) ? 1 : 0);
       return;
     }
     case kMessageRunNamedSelf:
@@ -196,6 +216,7 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
       const uint32_t result = Word(data + 4);
       const uint32_t interval = Word(data + 8);
       const uint32_t listener = Word(data + 12);
+      if (result == 0) return;
       At<vdk::be_u32>(result) =
           listener == 0 ? kNoScriptTimer : StartScriptTimer(TimersOf(instance), interval, listener);
       return;
