@@ -41,12 +41,34 @@ GuestPtr<ScriptTimerTable> TimersOf(InstancePtr instance) {
   return instance.Field(&SoundScriptInstance::timers);
 }
 
-// Runs the entry serving the event, when there is one; whether there was.
+// Runs the entry serving the event, when there is one; whether there was. A block on a run's
+// stack is a record a script built.
 bool RaiseEvent(InstancePtr instance, uint32_t event, uint32_t block) {
   const uint32_t entry = GetScriptEntryForEvent(EntriesOf(instance), event);
   if (entry == 0) return false;
-  RunScriptEntry(instance.address(), GuestPtr<ScriptEntry>(entry), block, ScriptEventTag(event));
+  const ScriptLocalsSource source =
+      IsScriptStackAddress(block) ? ScriptLocalsSource::kScript : ScriptLocalsSource::kEngine;
+  RunScriptEntry(instance.address(), GuestPtr<ScriptEntry>(entry), block, ScriptEventTag(event),
+                 source);
   return true;
+}
+
+// A script may send any message number with its own stack as the data. Of those whose data names
+// places to write or objects to call (the answers of 4 and 1000, the string of 5, the names of
+// 1001 and 1007, the result place of 1004, the context of 32), none is taken from there.
+bool TakesPlacesFromData(uint32_t message) {
+  switch (message) {
+    case kMessageIsRunning:
+    case kMessageRunNamed:
+    case kMessageStart:
+    case kMessageHasEvent:
+    case kMessageRunNamedSelf:
+    case kMessageRunNamedOther:
+    case kMessageStartTimer:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Mode 2: true when a child sound object answers true, else when a timer is active. Offsets
@@ -148,6 +170,11 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
   vdk::guest::Enter(kHandleScriptInstanceMessage);
   const InstancePtr instance(instance_address);
   if (data == 0 && ReadsRecord(message)) return;
+  if (TakesPlacesFromData(message) && IsScriptStackAddress(data)) {
+    VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                      "SoundScript: message {} with data on a script's stack; ignored", message);
+    return;
+  }
   switch (message) {
     case kMessageFinish:
       RaiseEvent(instance, message, data);
