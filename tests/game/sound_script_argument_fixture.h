@@ -18,7 +18,7 @@
 namespace sound_script_test {
 
 // The scene's string object and the handle its handle parameter holds.
-inline constexpr uint32_t kStringObj = 0x40005000;
+inline constexpr uint32_t kStringObj = 0x38005000;
 inline constexpr uint32_t kHandleValue = 0x82AB0000;
 
 // One notification a parameter's listeners got.
@@ -31,7 +31,7 @@ struct Notice {
 
 class ScriptArgumentTest : public SoundMemoryTest {
  public:
-  static constexpr uint32_t kArea = 0x40000000;
+  static constexpr uint32_t kArea = 0x38000000;  // below the heap arenas
   static constexpr uint32_t kCursor = kArea;
   static constexpr uint32_t kCode = kArea + 0x200;
   static constexpr uint32_t kPool = kArea + 0x800;

@@ -10,7 +10,6 @@ namespace {
 
 using namespace tavo::sound::script;
 
-
 enum Reader { kRInt, kRFloat, kRByte, kRBool, kRShort, kRHandle, kRId, kRString, kReaders };
 
 // What each reader gives for one argument; `own` is the reader whose inline code it is (it
@@ -48,15 +47,15 @@ const Row kRows[] = {
     {"String", 6, 0, 0, 0, 0, 32, 0, 0, 0, kNoId, "abc", kRString, 8},
     {"DataVar", 7, 0, 0, 0x41200000, 0x41200000, 0x41, 1, 0x4120, 0x41200000,
      0x41200000'00000000ull | kStringObj, "", kNone, 0},
-    {"DataConst", 8, 4, 0, static_cast<int32_t>(kStringObj), kStringObj, 0x40, 1, 0x4000,
-     kStringObj, uint64_t{kStringObj} << 32 | 1, "hello", kNone, 0},
+    {"DataConst", 8, 4, 0, static_cast<int32_t>(kStringObj), kStringObj, kStringObj >> 24, 1,
+     kStringObj >> 16, kStringObj, uint64_t{kStringObj} << 32 | 1, "hello", kNone, 0},
     {"Named1", 9, 4, 0, 77, 0, 32, 0, 0, 0, kNoId, "", kNone, 0},
     {"Named1Const", 10, 6, 0, 0, 0x40490FDB, 32, 0, 0, 0, kNoId, "", kNone, 0},
     {"Named2", 11, 8, 0, 0, 0, 32, 0, 0, kHandleValue, kNoId, "", kNone, 0},
     {"Named2Const", 12, 10, 0, 0, 0, 32, 0, 0, 0, 0x00000007'00000008ull, "", kNone, 0},
     {"StackVar", 13, 4, 0, 5, 5, 0, 1, 0, 5, 0x00000005'00000099ull, "", kNone, 0},
-    {"StackConst", 14, 8, 0, static_cast<int32_t>(kStringObj), kStringObj, 0x40, 1, 0x4000,
-     kStringObj, uint64_t{kStringObj} << 32 | 5, "hello", kNone, 0},
+    {"StackConst", 14, 8, 0, static_cast<int32_t>(kStringObj), kStringObj, kStringObj >> 24, 1,
+     kStringObj >> 16, kStringObj, uint64_t{kStringObj} << 32 | 5, "hello", kNone, 0},
     {"LocalRef", 15, 0, 0, 0x41200000, 0x41200000, 0x41, 1, 0x4120, 0x41200000,
      0x41200000'00000000ull | kStringObj, "", kNone, 0},
     {"LocalValue", 16, 8, 0, 0x3F800000, 0x3F800000, 0x3F, 1, 0x3F80, 0x3F800000,
@@ -203,6 +202,8 @@ TEST_F(ScriptReadersTest, PlacesAreAddressedAsTheirAreasSay) {
   EXPECT_EQ(offset, 12u);
   EXPECT_EQ(Position(), 8u);
 
+  cursor()->stack_top = kStackTop;
+  cursor()->stack_size = kStackSize;
   struct WordRef {
     uint32_t code, operand, word;
   } refs[] = {{7, 0, 0x41200000},  {8, 4, kStringObj}, {13, 4, 5}, {14, 8, kStringObj},

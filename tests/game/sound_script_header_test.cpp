@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_script_run_fixture.h"
+#include "sound/framework/sound_tree_api.h"
 #include "sound/script/script_header_api.h"
 #include "sound/streams/stream_base_api.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -213,7 +213,6 @@ TEST_F(SoundScriptHeaderTest, NamesOutsideThePoolOrUnterminatedAreNotIndexed) {
   PlantU32(script + kData, block);
   PlantU32(script + kData + 4, static_cast<uint32_t>(data.size()));
   PlantU8(script + kData + 8, 1);
-  tavo::test::LogCapture log;
   BuildScriptEventTable(Header(script), block, static_cast<uint32_t>(data.size()));
   EXPECT_EQ(ReadU32(script + kIndexCount), 1u);
   EXPECT_EQ(Event(script, 1), 1);
@@ -224,7 +223,7 @@ TEST_F(SoundScriptHeaderTest, NamesOutsideThePoolOrUnterminatedAreNotIndexed) {
 // Hostile streams: each is refused with nothing loaded and every block given back.
 struct HostileStream {
   const char* what;
-  std::function<void(std::vector<uint8_t>&, ScriptImage&)> spoil;
+  std::function<void(std::vector<uint8_t>&)> spoil;
 };
 
 class SoundScriptHostileStreamTest : public SoundScriptHeaderTest,
@@ -233,7 +232,7 @@ class SoundScriptHostileStreamTest : public SoundScriptHeaderTest,
 TEST_P(SoundScriptHostileStreamTest, IsRefusedWithoutLeaks) {
   ScriptImage image = Named({"a", "b"});
   std::vector<uint8_t> bytes = ScriptStream(image, 9, "s", 0, {0}, {7});
-  GetParam().spoil(bytes, image);
+  GetParam().spoil(bytes);
   bool loaded = true;
   const uint32_t script = ReadScript(bytes, loaded);
   EXPECT_FALSE(loaded) << GetParam().what;
@@ -250,26 +249,25 @@ void PutWord(std::vector<uint8_t>& bytes, size_t at, uint32_t w) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Streams, SoundScriptHostileStreamTest,
-    ::testing::Values(
-        HostileStream{"truncated in the data block",
-                      [](std::vector<uint8_t>& b, ScriptImage&) { b.resize(130); }},
-        HostileStream{"truncated before the ids",
-                      [](std::vector<uint8_t>& b, ScriptImage&) { b.resize(b.size() - 10); }},
-        HostileStream{"a section past 16 MB",
-                      [](std::vector<uint8_t>& b, ScriptImage&) {
-                        PutWord(b, 13 + 4 * 22, 0x7FFFFFF0);  // section 7 offset
-                        PutWord(b, 13 + 4 * 23, 0x100);
-                      }},
-        HostileStream{"a section whose offset + size wraps",
-                      [](std::vector<uint8_t>& b, ScriptImage&) {
-                        PutWord(b, 13 + 4 * 20, 0xFFFFFFF0);  // section 6
-                        PutWord(b, 13 + 4 * 21, 0x20);
-                      }},
-        HostileStream{"a huge child count",
-                      [](std::vector<uint8_t>& b, ScriptImage&) { PutWord(b, 113, 0x40000000); }},
-        HostileStream{
-            "a huge id count",
-            [](std::vector<uint8_t>& b, ScriptImage&) { PutWord(b, b.size() - 12, 0xFFFFFFFF); }}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    ::testing::Values(HostileStream{"truncated in the data block",
+                                    [](std::vector<uint8_t>& b) { b.resize(130); }},
+                      HostileStream{"truncated before the ids",
+                                    [](std::vector<uint8_t>& b) { b.resize(b.size() - 10); }},
+                      HostileStream{"a section past 16 MB",
+                                    [](std::vector<uint8_t>& b) {
+                                      PutWord(b, 13 + 4 * 22, 0x7FFFFFF0);  // section 7 offset
+                                      PutWord(b, 13 + 4 * 23, 0x100);
+                                    }},
+                      HostileStream{"a section whose offset + size wraps",
+                                    [](std::vector<uint8_t>& b) {
+                                      PutWord(b, 13 + 4 * 20, 0xFFFFFFF0);  // section 6
+                                      PutWord(b, 13 + 4 * 21, 0x20);
+                                    }},
+                      HostileStream{"a huge child count",
+                                    [](std::vector<uint8_t>& b) { PutWord(b, 113, 0x40000000); }},
+                      HostileStream{
+                          "a huge id count",
+                          [](std::vector<uint8_t>& b) { PutWord(b, b.size() - 12, 0xFFFFFFFF); }}),
+    [](const auto& test) { return "Case" + std::to_string(test.index); });
 
 }  // namespace

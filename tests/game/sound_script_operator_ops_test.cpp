@@ -10,14 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "game/sound_script_operator_fixture.h"
+#include "game/sound_script_argument_fixture.h"
 #include "sound/script/operator_ops_api.h"
 
 namespace {
 
 namespace script = tavo::sound::script;
 using sound_script_test::ScriptCode;
-using sound_script_test::ScriptImage;
 
 // A stored operand: its type code and operand word (a text for kArgString).
 struct Operand {
@@ -46,7 +45,7 @@ Operand T(uint32_t field) {
 Operand S(std::string text) {
   return {sound_script_test::kArgString, 0, std::move(text)};
 }
-// A handle: the word planted in the data area at 0x80 + 4 * n, read through kArgDataConst.
+// A handle: the word planted in the data area's last cell, read through kArgDataConst.
 Operand H(uint32_t handle) {
   return {sound_script_test::kArgDataConst, handle, {}};
 }
@@ -78,20 +77,27 @@ struct Case {
   std::vector<uint8_t> result;
 };
 
-constexpr uint32_t kHandleCells = 0x80;
+constexpr uint32_t kHandleCell = 12;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class SoundScriptOperatorOpsTest : public ScriptOperatorTest {
+class SoundScriptOperatorOpsTest : public sound_script_test::ScriptArgumentTest {
  protected:
+  // The texts of the instruction, laid out in the string pool from offset 0.
+  uint32_t Text(const std::string& text) {
+    const uint32_t offset = pool_used_;
+    PoolText(offset, text);
+    pool_used_ += static_cast<uint32_t>(text.size()) + 1;
+    return offset;
+  }
+
   // Plants the instruction (word, destination, operands) and returns where the last operand
   // ends: the read position the handler must leave.
   uint32_t PlantInstruction(uint32_t destination_code, uint32_t destination_operand,
                             const std::vector<Operand>& operands) {
-    ScriptImage image;
+    pool_used_ = 0;
     ScriptCode code;
     code.Op(0x42).Arg(destination_code, destination_operand);
     uint32_t end = code.Here();
-    uint32_t handle_cell = kHandleCells;
     for (const Operand& o : operands) {
       const uint32_t start = code.Here();
       switch (o.code) {
@@ -108,13 +114,12 @@ class SoundScriptOperatorOpsTest : public ScriptOperatorTest {
           end = start + 5;
           break;
         case sound_script_test::kArgString:
-          code.Arg(o.code, image.Text(o.text));
+          code.Arg(o.code, Text(o.text));
           end = start + 8;
           break;
         case sound_script_test::kArgDataConst:
-          PlantU32(kData + handle_cell, o.word);
-          code.Arg(o.code, handle_cell);
-          handle_cell += 4;
+          PlantU32(kData + kHandleCell, o.word);
+          code.Arg(o.code, kHandleCell);
           end = start + 8;
           break;
         default:
@@ -122,7 +127,7 @@ class SoundScriptOperatorOpsTest : public ScriptOperatorTest {
           end = start + 8;
       }
     }
-    Plant(image, code);
+    Load(code);
     return end;
   }
 
@@ -135,9 +140,11 @@ class SoundScriptOperatorOpsTest : public ScriptOperatorTest {
       const uint32_t end = PlantInstruction(sound_script_test::kArgDataVar, 0, c.operands);
       Run(c.handler);
       EXPECT_EQ(ReadBytes(kData, 4), c.result);
-      EXPECT_EQ(ReadPosition(), end);
+      EXPECT_EQ(Position(), end);
     }
   }
+
+  uint32_t pool_used_ = 0;
 };
 
 TEST_F(SoundScriptOperatorOpsTest, LogicGivesExactlyZeroOrOne) {
@@ -297,7 +304,7 @@ TEST_F(SoundScriptOperatorOpsTest, FloatArithmeticIsSinglePrecision) {
 
 // A destination that takes no result: nothing is stored, the operands are still read. The
 // plain binders leave the read position on a refused code, so the operands' reads start there;
-// a data place outside the area and a named destination with no scope are passed (8 bytes).
+// a data place reaching past the area and a name the scope does not know are passed (8 bytes).
 TEST_F(SoundScriptOperatorOpsTest, DestinationsThatTakeNoResultStoreNothing) {
   const struct {
     const char* what;
@@ -317,14 +324,71 @@ TEST_F(SoundScriptOperatorOpsTest, DestinationsThatTakeNoResultStoreNothing) {
     for (const uint32_t handler : handlers) {
       SCOPED_TRACE(testing::Message() << d.what << ", handler " << std::hex << handler);
       PlantU32(kData, 0xAAAAAAAA);
-      PlantU32(kData + 0x1000, 0xAAAAAAAA);
+      PlantU32(kData + kDataSize - 4, 0xAAAAAAAA);
+      PlantU32(kData + kDataSize, 0xAAAAAAAA);
       PlantInstruction(d.code, d.operand, {I(3), I(4)});
+      PoolText(0, "nope");
       Run(handler);
       EXPECT_EQ(ReadBytes(kData, 4), kNothing);
-      EXPECT_EQ(ReadU32(kData + 0x1000), 0xAAAAAAAAu);
-      EXPECT_EQ(ReadPosition(), d.read_position);
+      EXPECT_EQ(ReadU32(kData + kDataSize - 4), 0xAAAAAAAAu);
+      EXPECT_EQ(ReadU32(kData + kDataSize), 0xAAAAAAAAu);
+      EXPECT_EQ(Position(), d.read_position);
     }
   }
+}
+
+// Results into typed parameters go through the parameter's setter, whose listeners hear of the
+// change after the store; a named operand is read after a read notification, its byte as held.
+TEST_F(SoundScriptOperatorOpsTest, ParametersAreWrittenAndReadWithTheirNotifications) {
+  PoolText(4, "i");
+  PoolText(6, "f");
+  PoolText(14, "b");
+  PoolText(16, "t");
+  integer_ = Parameter(0, kIntT, 77);
+  float_ = Parameter(1, kFloatT, 0x40490FDB);
+  truth_ = Parameter(4, kBoolT, 0x05000000);
+  byte_ = Parameter(5, kByteT, 0x21000000);
+  scope1_ = {{"i", integer_}, {"f", float_}, {"b", byte_}, {"t", truth_}};
+  const struct {
+    const char* what;
+    uint32_t handler;
+    uint32_t name;  // pool offset of the destination's name (scope 1)
+    std::vector<Operand> operands;
+    uint32_t parameter;
+    uint32_t value;  // the parameter's value word afterwards
+  } cases[] = {
+      {"integer", script::kScriptOpSubInt.kAddress, 4, {I(10), I(3)}, integer_, 7},
+      {"float", script::kScriptOpMulFloat.kAddress, 6, {F(2), F(3)}, float_, 0x40C00000},
+      {"byte", script::kScriptOpBitOrByte.kAddress, 14, {B(0x0F), B(0x30)}, byte_, 0x3F000000},
+      {"truth", script::kScriptOpLessInt.kAddress, 16, {I(-1), I(0)}, truth_, 0x01000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    notices_.clear();
+    ScriptCode code;
+    code.Op(0x42).Arg(sound_script_test::kArgNamed1, c.name);
+    for (const Operand& o : c.operands) {
+      if (o.code == sound_script_test::kArgByte) {
+        code.Byte(static_cast<uint8_t>(o.word));
+      } else {
+        code.Arg(o.code, o.word);
+      }
+    }
+    Load(code);
+    Run(c.handler);
+    EXPECT_EQ(ReadU32(c.parameter + 28), c.value);
+    EXPECT_EQ(notices_, (std::vector<sound_script_test::Notice>{{'c', c.parameter, c.value}}));
+  }
+  // The truth parameter holds 5: its byte is compared as it is, so 5 differs from 1.
+  notices_.clear();
+  PlantU32(kData, 0xAAAAAAAA);
+  PlantU32(truth_ + 28, 0x05000000);
+  ScriptCode code;
+  code.Op(0x42).Data(0).Arg(sound_script_test::kArgNamed1, 16).Bool(1);
+  Load(code);
+  Run(script::kScriptOpNotEqualBool.kAddress);
+  EXPECT_EQ(ReadBytes(kData, 4), Truth(true));
+  EXPECT_EQ(notices_, (std::vector<sound_script_test::Notice>{{'r', truth_, 0x05000000}}));
 }
 
 }  // namespace

@@ -130,9 +130,57 @@ TEST_F(ScriptBindersTest, EachBinderFollowsItsRules) {
     uint32_t current = 0;
     EXPECT_EQ(Bind(row.binder, slot, current), row.bound);
     EXPECT_EQ(slot.kind, row.kind);
-    if (row.parameter != kAny) EXPECT_EQ(slot.parameter, row.parameter);
+    if (row.parameter != kAny) {
+      EXPECT_EQ(slot.parameter, row.parameter);
+    }
     EXPECT_EQ(slot.place, row.place);
     EXPECT_EQ(Position(), row.position);
+  }
+}
+
+// Every type code (1 to 19 and one outside) against every binder: only 7, 9, 11, 13 and 15 can
+// name a destination; a refused code leaves the read position on the argument, except for the
+// string and 16-bit binders, which pass it. Names: "x" (unknown); locals +0: a place reference
+// to the data area, whose first word is no string object.
+TEST_F(ScriptBindersTest, EveryTypeCodeThroughEveryBinder) {
+  const struct {
+    Binder binder;
+    uint32_t refused_position;
+    bool place_reference_binds;
+  } binders[] = {{kInt, 0, true},         {kIntRead, 0, true}, {kFloat, 0, true},
+                 {kFloatRead, 0, true},   {kBool, 0, true},    {kString, 8, false},
+                 {kStringRead, 8, false}, {kHandle, 0, true},  {kShort, 8, true},
+                 {kId, 0, true},          {kByte, 0, true},    {kByteRead, 0, true}};
+  for (const auto& b : binders) {
+    for (uint32_t code : {1u,  2u,  3u,  4u,  5u,  6u,  7u,  8u,  9u,  10u,
+                          11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 77u}) {
+      SCOPED_TRACE(testing::Message() << "binder " << b.binder << " code " << code);
+      Load(ScriptCode().Arg(code, code == 9 || code == 11 ? 12 : 0).Int(0));
+      ResultSlot slot;
+      uint32_t current = 0;
+      const bool bound = Bind(b.binder, slot, current);
+      switch (code) {
+        case 7:
+        case 13:
+          EXPECT_TRUE(bound);
+          EXPECT_EQ(Position(), 8u);
+          break;
+        case 9:
+        case 11:
+          EXPECT_FALSE(bound);
+          EXPECT_EQ(Position(), 8u);
+          break;
+        case 15:
+          EXPECT_EQ(bound, b.place_reference_binds);
+          EXPECT_EQ(Position(), 8u);
+          break;
+        default:
+          EXPECT_FALSE(bound);
+          EXPECT_EQ(Position(), b.refused_position);
+          EXPECT_EQ(slot.place, 0u);
+          break;
+      }
+    }
   }
 }
 
@@ -266,6 +314,14 @@ TEST_F(ScriptBindersTest, ScriptWrittenLocalsBindOnlyIssuedReferences) {
   WriteIntResult(slot, 5);
   EXPECT_EQ(ReadU32(kArea + 0x7000 + 28), 0u);
   EXPECT_TRUE(notices_.empty());
+
+  // The null reference a refused push leaves is still a place reference naming nothing: the
+  // reading binder passes it rather than rewinding.
+  PlantU32(kLocals + 0, 1);
+  PlantU32(kLocals + 4, 0);
+  Load(ScriptCode().Arg(kArgLocalRef, 0));
+  EXPECT_FALSE(Bind(kIntRead, slot, current));
+  EXPECT_EQ(Position(), 8u);
 }
 
 }  // namespace

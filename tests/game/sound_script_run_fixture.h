@@ -16,9 +16,11 @@
 #include "sound/script/cursor_records.h"
 #include "sound/script/monitor_api.h"
 #include "sound/script/scratch_arena_api.h"
+#include "sound/script/script_header_api.h"
 #include "sound/script/script_instance_api.h"
 #include "sound/script/sound_script_api.h"
 #include "sound/streams/memory_stream_api.h"
+#include "sound/streams/memory_stream_records.h"
 #include "sound/streams/serial_config_records.h"
 
 namespace tavo::test {
@@ -59,7 +61,18 @@ class SoundScriptRunTest : public SoundAllocTest {
     SoundAllocTest::SetUp();
     namespace fw = sound::framework;
     RegisterDouble(fw::kGetClassInfoWithMessages1004, []() { return kInstanceClassInfo; });
+    // The counted allocator's locks are not blocks: nothing to give back.
+    RegisterDouble(fw::kFreeSoundLock, [](uint32_t) {});
     PlantU32(sound::streams::kSerialConfigGuard.address(), sound::streams::kSerialConfigGuardBuilt);
+    // The memory stream's tables (image data).
+    namespace st = sound::streams;
+    PlantU32(st::kSoundMemoryStreamTable, st::kSoundMemoryStreamWrite.kAddress);
+    PlantU32(st::kSoundMemoryStreamTable + 4, st::kSoundMemoryStreamRead.kAddress);
+    PlantU32(st::kSoundMemoryStreamOffsetTable, 0);
+    PlantU32(st::kSoundMemoryStreamOffsetTable + 4, st::kSoundMemoryStreamBaseDistance);
+    PlantU32(st::kSoundMemoryStreamBasePartTable, st::kSoundMemoryStreamDeleteThunk.kAddress);
+    PlantU32(st::kSoundMemoryStreamBasePartTable + 4, st::kSoundMemoryStreamTellThunk.kAddress);
+    PlantU32(st::kSoundMemoryStreamBasePartTable + 8, st::kSoundMemoryStreamSeekThunk.kAddress);
     FillTestHandlerTable();
     // The recording monitor: slot 0 delete, 1 run starting, 2 object registered, 4 text.
     PlantU32(kMonitor, kMonitorTable);

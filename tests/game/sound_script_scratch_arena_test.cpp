@@ -1,8 +1,13 @@
 // The script scratch arena: blocks handed out by a bump position from one 5,000-byte buffer,
 // reclaimed as a whole when the last one comes back, and requests that do not fit refused.
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/guest_thread.h>
 
 #include "game/sound_alloc_fixture.h"
 #include "sound/script/scratch_arena_api.h"
@@ -140,6 +145,45 @@ TEST_F(SoundScriptScratchArenaTest, DestructionFreesTheBufferAndTheExitStepOnlyU
   script::ScratchArenaDestruct(vdk::GuestPtr<script::ScratchArena>(kArena));
   EXPECT_EQ(live_blocks_, 0);
   EXPECT_EQ(freed_lock, lock);
+}
+
+// Runs on two threads take and give back blocks at once: every change happens inside the lock,
+// every block lies inside the buffer, and the buffer is whole again at the end.
+TEST_F(SoundScriptScratchArenaTest, TwoThreadsTakeAndGiveBackBlocksAtOnce) {
+  const uint32_t start = arena()->start;
+  std::unique_ptr<vdk::runtime::GuestThread> workers[2];
+  for (auto& worker : workers) {
+    worker = vdk::runtime::GuestThread::Create(memory());
+    ASSERT_NE(worker, nullptr);
+  }
+  std::atomic<int> outside{0};
+  std::atomic<int> refused{0};
+  auto work = [&](int me) {
+    workers[me]->Bind();
+    const auto shared = vdk::GuestPtr<script::ScratchArena>(kArena);
+    for (uint32_t round = 0; round < 2000; ++round) {
+      const uint32_t size = 1 + (round * 37 + 500 * me) % 900;
+      const uint32_t block = script::ScratchAlloc(shared, size);
+      if (block == 0) {
+        ++refused;
+        continue;
+      }
+      if (block < start || block + size > start + 5000) ++outside;
+      script::ScratchFree(shared, block);
+    }
+    vdk::runtime::GuestThread::Unbind();
+  };
+  std::thread a(work, 0);
+  std::thread b(work, 1);
+  a.join();
+  b.join();
+  thread().Bind();
+  EXPECT_EQ(outside.load(), 0);
+  EXPECT_EQ(most_inside_.load(), 1) << "two changes were inside the arena's lock at once";
+  EXPECT_EQ(Live(), 0u);
+  EXPECT_EQ(Current(), start);
+  EXPECT_EQ(lock_enters_.load(), 2 * 2 * 2000 - refused.load())
+      << "one enter per request and per release";
 }
 
 }  // namespace

@@ -117,7 +117,11 @@ ScriptRef ReadScriptRef(CursorPtr cursor, uint32_t offset) {
   const uint32_t place = ScriptLocalsPlace(cursor, offset, kScriptRefSize);
   if (place == 0) return {0, 0};
   const ScriptRef ref{LoadWord(place), LoadWord(place + 4)};
-  if (cursor->locals_from_script != 0 && !WasIssued(ref)) return {0, 0};
+  // A null pointer names nothing and is taken as it is: a handler pushes one for a refused
+  // argument, and the readers and binders treat it as no value.
+  const bool names_something =
+      (ref.kind == kScriptRefPlace || ref.kind == kScriptRefParameter) && ref.pointer != 0;
+  if (cursor->locals_from_script != 0 && names_something && !WasIssued(ref)) return {0, 0};
   return ref;
 }
 

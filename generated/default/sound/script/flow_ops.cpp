@@ -181,8 +181,9 @@ void ScriptOpMoveWord(CursorPtr cursor) {
 }
 VDK_GUEST_FUNCTION(kScriptOpMoveWord, ScriptOpMoveWord);
 
-// Puts a new empty heap string object (0 when none can be had) into a data or stack place; the
-// place's old content is not released (freeing is the free-string instruction's job).
+// Puts a new empty heap string object (0 when none can be had) into a data or stack place, and
+// records it as one the runs made; the place's old content is not released (freeing is the
+// free-string instruction's job).
 void ScriptOpNewString(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpNewString);
   cursor->read_position += 4;
@@ -190,7 +191,10 @@ void ScriptOpNewString(CursorPtr cursor) {
   const uint32_t base = ReadArgPlace(cursor, offset);
   if (base == 0) return ReportArgErrorB(cursor, 0);
   const uint32_t object = fw::kSoundAlloc(4);
-  if (object != 0) fw::SoundStringInitEmpty(fw::SoundStringPtr(object));
+  if (object != 0) {
+    fw::SoundStringInitEmpty(fw::SoundStringPtr(object));
+    AddScriptStringObject(object);
+  }
   vdk::guest::At<vdk::be_u32>(base + offset) = object;
 }
 VDK_GUEST_FUNCTION(kScriptOpNewString, ScriptOpNewString);

@@ -40,6 +40,14 @@ void StepOverInstruction(CursorPtr cursor) {
   cursor->read_position = cursor->read_position + 4;
 }
 
+// The string instructions: past the instruction word, a slot for the destination.
+ResultSlot BeginStringOperation(CursorPtr cursor) {
+  StepOverInstruction(cursor);
+  ResultSlot slot;
+  slot.cursor = cursor;
+  return slot;
+}
+
 // destination = first followed by second, through a local string; the local is released after.
 void StoreJoined(const ResultSlot& slot, uint32_t first, uint32_t second) {
   vdk::guest::StackLocal<framework::SoundString> joined;
@@ -109,9 +117,7 @@ VDK_GUEST_FUNCTION(kScriptOpFreeString, ScriptOpFreeString);
 
 void ScriptOpAppendString(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpAppendString);
-  StepOverInstruction(cursor);
-  ResultSlot slot;
-  slot.cursor = cursor;
+  ResultSlot slot = BeginStringOperation(cursor);
   uint32_t current = 0;
   const bool bound = BindStringResultAndRead(slot, current);
   const uint32_t added = ReadArgString(cursor);
@@ -121,9 +127,7 @@ VDK_GUEST_FUNCTION(kScriptOpAppendString, ScriptOpAppendString);
 
 void ScriptOpConcatStrings(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpConcatStrings);
-  StepOverInstruction(cursor);
-  ResultSlot slot;
-  slot.cursor = cursor;
+  ResultSlot slot = BeginStringOperation(cursor);
   const bool bound = BindStringResult(slot);
   const uint32_t first = ReadArgString(cursor);
   const uint32_t second = ReadArgString(cursor);

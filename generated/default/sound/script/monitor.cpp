@@ -50,6 +50,14 @@ void DefaultMonitorReportText(uint32_t /*monitor*/, uint32_t /*cursor*/, uint32_
 }
 VDK_GUEST_FUNCTION(kDefaultMonitorReportText, DefaultMonitorReportText);
 
+// A deleting destructor: the class's destructor steps, then the memory freed when bit 0 of the
+// flags is set; the monitor is returned.
+uint32_t DeleteAfter(void (*destruct)(uint32_t), uint32_t monitor, uint32_t flags) {
+  destruct(monitor);
+  if ((flags & 1u) != 0) ScriptMonitorFree(monitor);
+  return monitor;
+}
+
 void DefaultScriptMonitorExitStep() {
   vdk::guest::Enter(kDefaultScriptMonitorExitStep);
   DefaultScriptMonitorDestruct(kDefaultScriptMonitor.address());
@@ -72,9 +80,7 @@ void ScriptMonitorDestruct(uint32_t monitor) {
 
 uint32_t ScriptMonitorDelete(uint32_t monitor, uint32_t flags) {
   vdk::guest::Enter(kScriptMonitorDelete);
-  ScriptMonitorDestruct(monitor);
-  if ((flags & 1u) != 0) ScriptMonitorFree(monitor);
-  return monitor;
+  return DeleteAfter(ScriptMonitorDestruct, monitor, flags);
 }
 VDK_GUEST_FUNCTION(kScriptMonitorDelete, ScriptMonitorDelete);
 
@@ -98,9 +104,7 @@ void DefaultScriptMonitorDestruct(uint32_t monitor) {
 
 uint32_t DefaultScriptMonitorDelete(uint32_t monitor, uint32_t flags) {
   vdk::guest::Enter(kDefaultScriptMonitorDelete);
-  DefaultScriptMonitorDestruct(monitor);
-  if ((flags & 1u) != 0) ScriptMonitorFree(monitor);
-  return monitor;
+  return DeleteAfter(DefaultScriptMonitorDestruct, monitor, flags);
 }
 VDK_GUEST_FUNCTION(kDefaultScriptMonitorDelete, DefaultScriptMonitorDelete);
 

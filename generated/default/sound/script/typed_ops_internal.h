@@ -14,85 +14,44 @@
 
 namespace tavo::sound::script::typed {
 
-// One value kind: its reader, binder and writer. Float moves and constants use FloatBitsKind, so
-// that a value only copied keeps its bit pattern.
-struct BoolKind {
-  using Value = uint8_t;
-  using Slot = ResultSlot;
-  static Value Read(CursorPtr cursor) { return ReadArgBool(cursor); }
-  static bool Bind(Slot& slot) { return BindBoolResult(slot); }
-  static void Write(const Slot& slot, Value value) { WriteBoolResult(slot, value); }
+// One value kind: its reader, its binder (and the binder that also reads the destination's
+// current value, for compound assignment) and its writer.
+template <typename V, typename S, V (*kRead)(CursorPtr), bool (*kBind)(S&),
+          void (*kWrite)(const S&, V), bool (*kBindAndRead)(S&, V&) = nullptr>
+struct Kind {
+  using Value = V;
+  using Slot = S;
+  static Value Read(CursorPtr cursor) { return kRead(cursor); }
+  static bool Bind(Slot& slot) { return kBind(slot); }
+  static bool BindAndRead(Slot& slot, Value& current) { return kBindAndRead(slot, current); }
+  static void Write(const Slot& slot, Value value) { kWrite(slot, value); }
 };
-struct ByteKind {
-  using Value = uint8_t;
-  using Slot = ResultSlot;
-  static Value Read(CursorPtr cursor) { return ReadArgByte(cursor); }
-  static bool Bind(Slot& slot) { return BindByteResult(slot); }
-  static bool BindAndRead(Slot& slot, Value& current) {
-    return BindByteResultAndRead(slot, current);
-  }
-  static void Write(const Slot& slot, Value value) { WriteByteResult(slot, value); }
-};
-struct Word16Kind {
-  using Value = uint16_t;
-  using Slot = ResultSlot;
-  static Value Read(CursorPtr cursor) { return ReadArgShort(cursor); }
-  static bool Bind(Slot& slot) { return BindShortResult(slot); }
-  static void Write(const Slot& slot, Value value) { WriteShortResult(slot, value); }
-};
-struct IntKind {
-  using Value = int32_t;
-  using Slot = ResultSlot;
-  static Value Read(CursorPtr cursor) { return ReadArgInt(cursor); }
-  static bool Bind(Slot& slot) { return BindIntResult(slot); }
-  static bool BindAndRead(Slot& slot, Value& current) {
-    return BindIntResultAndRead(slot, current);
-  }
-  static void Write(const Slot& slot, Value value) { WriteIntResult(slot, value); }
-};
-struct FloatKind {
-  using Value = float;
-  using Slot = ResultSlot;
-  static Value Read(CursorPtr cursor) { return ReadArgFloat(cursor); }
-  static bool Bind(Slot& slot) { return BindFloatResult(slot); }
-  static bool BindAndRead(Slot& slot, Value& current) {
-    uint32_t bits = 0;
-    const bool bound = BindFloatResultAndRead(slot, bits);
-    current = std::bit_cast<float>(bits);
-    return bound;
-  }
-  static void Write(const Slot& slot, Value value) { WriteFloatResult(slot, value); }
-};
-struct FloatBitsKind {
-  using Value = uint32_t;
-  using Slot = ResultSlot;
-  static Value Read(CursorPtr cursor) { return ReadArgFloatBits(cursor); }
-  static bool Bind(Slot& slot) { return BindFloatResult(slot); }
-  static void Write(const Slot& slot, Value value) { WriteFloatResultBits(slot, value); }
-};
+
+// The float binder's current value as a float.
+inline bool BindFloatResultAndReadValue(ResultSlot& slot, float& current) {
+  uint32_t bits = 0;
+  const bool bound = BindFloatResultAndRead(slot, bits);
+  current = std::bit_cast<float>(bits);
+  return bound;
+}
+
+using BoolKind = Kind<uint8_t, ResultSlot, ReadArgBool, BindBoolResult, WriteBoolResult>;
+using ByteKind =
+    Kind<uint8_t, ResultSlot, ReadArgByte, BindByteResult, WriteByteResult, BindByteResultAndRead>;
+using Word16Kind = Kind<uint16_t, ResultSlot, ReadArgShort, BindShortResult, WriteShortResult>;
+using IntKind =
+    Kind<int32_t, ResultSlot, ReadArgInt, BindIntResult, WriteIntResult, BindIntResultAndRead>;
+using FloatKind = Kind<float, ResultSlot, ReadArgFloat, BindFloatResult, WriteFloatResult,
+                       BindFloatResultAndReadValue>;
+// Float moves and constants: the 32-bit pattern, so that a value only copied keeps its bits.
+using FloatBitsKind =
+    Kind<uint32_t, ResultSlot, ReadArgFloatBits, BindFloatResult, WriteFloatResultBits>;
 // Texts: borrowed guest text addresses (never 0).
-struct StringKind {
-  using Value = uint32_t;
-  using Slot = ResultSlot;
-  static Value Read(CursorPtr cursor) { return ReadArgString(cursor); }
-  static bool Bind(Slot& slot) { return BindStringResult(slot); }
-  static void Write(const Slot& slot, Value text) { WriteStringResult(slot, text); }
-};
-struct HandleKind {
-  using Value = uint32_t;
-  using Slot = HandleResultSlot;
-  static Value Read(CursorPtr cursor) { return ReadArgHandle(cursor); }
-  static bool Bind(Slot& slot) { return BindHandleResult(slot); }
-  static void Write(const Slot& slot, Value value) { WriteHandleResult(slot, value); }
-};
+using StringKind = Kind<uint32_t, ResultSlot, ReadArgString, BindStringResult, WriteStringResult>;
+using HandleKind =
+    Kind<uint32_t, HandleResultSlot, ReadArgHandle, BindHandleResult, WriteHandleResult>;
 // Sound ids: the first word in the high half.
-struct IdKind {
-  using Value = uint64_t;
-  using Slot = ResultSlot;
-  static Value Read(CursorPtr cursor) { return ReadArgId64(cursor); }
-  static bool Bind(Slot& slot) { return BindId64Result(slot); }
-  static void Write(const Slot& slot, Value value) { WriteId64Result(slot, value); }
-};
+using IdKind = Kind<uint64_t, ResultSlot, ReadArgId64, BindId64Result, WriteId64Result>;
 
 // Steps over the instruction word.
 inline void StepOverInstruction(CursorPtr cursor) {

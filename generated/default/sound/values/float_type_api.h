@@ -8,6 +8,7 @@
 #include <vdk/guest/entry_set.h>
 
 #include "sound/values/float_type_records.h"
+#include "sound/values/value_roots_api.h"
 
 namespace tavo::sound::values {
 
@@ -73,5 +74,16 @@ inline constexpr vdk::guest::Entry<0x8215C0D8, uint32_t(uint32_t size)> kSoundFl
 inline constexpr vdk::guest::EntrySet<kSoundFloatTypeAlloc, kSoundFloatValueAlloc>
     kSoundFloatClassAllocs;
 inline constexpr vdk::guest::Entry<0x8215BFE0, void(uint32_t block)> kSoundTypedObjectFree;
+
+// What the image's tables of the float kind hold, slot by slot, in the order the value types'
+// slots are called (for the tests and tools that plant the image's tables).
+inline constexpr uint32_t kSoundFloatTypeStandardSlots[] = {
+    kSoundFloatTypeNewValue.kAddress,       kSoundFloatTypeWriteValue.kAddress,
+    kSoundFloatTypeReadValue.kAddress,      kSoundFloatTypeNewParameter.kAddress,
+    kSoundFloatTypeWriteParameter.kAddress, kSoundFloatTypeWrite.kAddress,
+    kSoundFloatTypeNewDefaultValue.kAddress};
+inline constexpr uint32_t kSoundFloatValueSlots[] = {kSoundFloatValueDelete.kAddress,
+                                                     kSoundTypedValueWrite.kAddress,
+                                                     kOneWordValueForwardSlot2.kAddress};
 
 }  // namespace tavo::sound::values
