@@ -13,6 +13,7 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "sound/framework/framework_api.h"
 #include "sound/streams/streams_api.h"
@@ -23,7 +24,6 @@ namespace {
 using tavo::fuzz::FuzzCheck;
 using tavo::fuzz::SoundBlocks;
 namespace streams = tavo::sound::streams;
-namespace framework = tavo::sound::framework;
 namespace values = tavo::sound::values;
 using vdk::guest::At;
 
@@ -49,16 +49,7 @@ class TypedValuesWorld {
  public:
   TypedValuesWorld() {
     tavo::fuzz::InstallFuzzSoundAllocator(world_.base());
-    Put(streams::kSoundMemoryStreamTable, streams::kSoundMemoryStreamWrite.kAddress);
-    Put(streams::kSoundMemoryStreamTable + 4, streams::kSoundMemoryStreamRead.kAddress);
-    Put(streams::kSoundMemoryStreamBasePartTable, streams::kSoundMemoryStreamDeleteThunk.kAddress);
-    Put(streams::kSoundMemoryStreamBasePartTable + 4,
-        streams::kSoundMemoryStreamTellThunk.kAddress);
-    Put(streams::kSoundMemoryStreamBasePartTable + 8,
-        streams::kSoundMemoryStreamSeekThunk.kAddress);
-    Put(streams::kSoundMemoryStreamOffsetTable + 4, streams::kSoundMemoryStreamBaseDistance);
-    At<uint8_t>(kEmptyText) = 0;
-    Put(framework::kSoundEmptyStringWord.address(), kEmptyText);
+    tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
     Put(kTreeNil + 12, 1);  // the trees' shared nil node is black in the image
     At<vdk::be_u64>(kInvalidId) = 0x00000000FFFFFFFFull;
     // The float type's tables as the image holds them.
