@@ -1,17 +1,22 @@
 // The image's method tables of the sound engine's memory stream, planted for the fuzz targets
 // that read sound data through one (the image is not loaded in a fuzz world).
+// What the fuzz targets that read sound data through a memory stream plant of the image: the
+// memory stream class's three tables and the shared empty string buffer (a zero byte at the given
+// address, which the engine's empty-string word then points at).
 #pragma once
 
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
 
+#include "sound/framework/sound_string_records.h"
 #include "sound/streams/memory_stream_api.h"
 #include "sound/streams/memory_stream_records.h"
 
 namespace tavo::fuzz {
 
 inline void PlantSoundMemoryStreamTables() {
+inline void InstallFuzzSoundMemoryStream(uint32_t empty_text) {
   namespace streams = sound::streams;
   const auto put = [](uint32_t address, uint32_t value) {
     vdk::guest::At<vdk::be_u32>(address) = value;
@@ -22,6 +27,8 @@ inline void PlantSoundMemoryStreamTables() {
   put(streams::kSoundMemoryStreamBasePartTable + 4, streams::kSoundMemoryStreamTellThunk.kAddress);
   put(streams::kSoundMemoryStreamBasePartTable + 8, streams::kSoundMemoryStreamSeekThunk.kAddress);
   put(streams::kSoundMemoryStreamOffsetTable + 4, streams::kSoundMemoryStreamBaseDistance);
+  vdk::guest::At<uint8_t>(empty_text) = 0;
+  put(sound::framework::kSoundEmptyStringWord.address(), empty_text);
 }
 
 }  // namespace tavo::fuzz
