@@ -253,6 +253,58 @@ TEST_F(SoundScriptBuiltinsTest, PitchToRatioFollowsTwoToTheStepsOverTwelve) {
   }
 }
 
+TEST_F(SoundScriptBuiltinsTest, PitchToRatioOfWholeStepsIsTheStepRatioOrItsInverse) {
+  // A whole step has nothing to interpolate: up, the step ratio single(2^(i / 12)) itself; down,
+  // one over it, rounded to single.
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const float step = CrtSingle(std::exp2(i / 12.0));
+    PlantU32(kCursor + 16, 0);
+    Cells({Bits(static_cast<float>(i))});
+    Call(10);
+    EXPECT_EQ(Result(), Bits(step));
+    PlantU32(kCursor + 16, 0);
+    Cells({Bits(static_cast<float>(-i))});
+    Call(10);
+    EXPECT_EQ(Result(), Bits(CrtSingle(1.0 / step)));
+  }
+}
+
+TEST_F(SoundScriptBuiltinsTest, PitchToRatioInterpolatesInsideAStep) {
+  // t + u + u^2 / 2 with u = z * t, z = f * ln 2 / 12 below 0.058, stands for t * e^z. In the
+  // first step (t = 1) only the cubic term is missing: under 4e-5 of the ratio. In the others
+  // u^2 / 2 overshoots z^2 * t / 2 by z^2 * t * (t - 1) / 2: under 1.6e-3 of the ratio.
+  const struct {
+    float x;
+    double tolerance;
+  } cases[] = {{0.25f, 4e-5},     {0.5f, 4e-5},    {0.999f, 4e-5},   {12.75f, 4e-5},
+               {-0.5f, 4e-5},     {-24.9f, 4e-5},  {5.5f, 1.6e-3},   {10.75f, 1.6e-3},
+               {11.999f, 1.6e-3}, {40.1f, 1.6e-3}, {-6.75f, 1.6e-3}, {-11.999f, 1.6e-3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    PlantU32(kCursor + 16, 0);
+    Cells({Bits(c.x)});
+    Call(10);
+    const double expected = std::exp2(c.x / 12.0);
+    EXPECT_NEAR(FloatResult(), expected, c.tolerance * expected);
+  }
+}
+
+TEST_F(SoundScriptBuiltinsTest, PitchToRatioCountsOctavesUpFromTheSingleProduct) {
+  // Up, the octave count is floor(single(x * single(1/12))): for this x just below 60 the product
+  // rounds to 5 while the step stays 11.99..., so the ratio is twice 2^(x / 12). Down, the count
+  // comes from the double product (4), and the ratio is 2^(x / 12).
+  const float x = 59.9999962f;
+  PlantU32(kCursor + 16, 0);
+  Cells({Bits(x)});
+  Call(10);
+  EXPECT_NEAR(FloatResult(), 2.0 * std::exp2(x / 12.0), 3.2e-3 * std::exp2(x / 12.0));
+  PlantU32(kCursor + 16, 0);
+  Cells({Bits(-x)});
+  Call(10);
+  EXPECT_NEAR(FloatResult(), std::exp2(-x / 12.0), 1.6e-3 * std::exp2(-x / 12.0));
+}
+
 TEST_F(SoundScriptBuiltinsTest, ANumericBuiltinWithARefusedDestinationStoresNothing) {
   // A read-only data argument: the float binder refuses it and leaves the read position there.
   Destination(ScriptCode().Arg(sound_script_test::kArgDataConst, 0));
@@ -439,6 +491,11 @@ TEST_F(SoundScriptStringBuiltinsTest, TextLengthsCountModulo65536) {
   PlantU32(kCursor + 16, 0);
   Call(25);
   EXPECT_EQ(ResultText(), "xxxx");  // the last 4 of "length 4": the first four characters
+  // Mid from 1: at most 4 - 1 characters, whatever the whole text holds past them.
+  Cells({0x82670000, 1, 10});
+  PlantU32(kCursor + 16, 0);
+  Call(26);
+  EXPECT_EQ(ResultText(), "xxx");
 }
 
 TEST_F(SoundScriptStringBuiltinsTest, AWordThatIsNoStringObjectCountsAsTheEmptyText) {
