@@ -5,20 +5,22 @@
 // The instance is started with a context whose two name scopes know a parameter of every value
 // kind, then gets the named run, the events, the running queries, hold and release and the stop.
 // Checked: nothing outside the scratch arena, the instance's data area, the run's argument
-// blocks and the parameters' values is written (the script's data block, the context, the
-// scopes, the value types and the parameters' other fields keep their bytes; the checking heap
-// catches a write past any block), every arena block is given back, every sound block is freed
-// (string objects the scripts made and did not free are freed here) and the run's notifications
-// name only the planted parameters.
+// blocks and the parameters' values is written (the whole image range, with every global, the
+// context, the scopes and the value types, keeps its bytes; so do the script's data block and the
+// parameters' other fields; the checking heap catches a write past any block), every arena block
+// is given back, every sound block is freed (string objects the scripts made and did not free
+// are freed here) and the run's notifications name only the planted parameters.
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <vdk/guest/guest.h>
+#include <vdk/ppc/image.h>
 #include <vdkruntime/function_table.h>
 
 #include "../game/sound_script_assembler.h"
@@ -201,8 +203,13 @@ class ScriptRunWorld {
     script::GetScriptMonitorHolder();
     framework::kGetSoundIdRegistry();
     framework::SoundTreeLockLeave(framework::SoundTreeLockEnter());
-    cells_ = Bytes(kCells, kCellsSize);
     kept_blocks_ = SoundBlocks();
+    // A run of the empty input builds what the script classes build once (their method tables
+    // and the event names, the same bytes every time); the image range as it leaves it is what
+    // every later run must leave.
+    Run(nullptr, 0);
+    const uint8_t* image = world_.base() + vdk::image::kImageBase;
+    image_.assign(image, image + vdk::image::kImageSize);
   }
 
   void Run(const uint8_t* data, size_t size) {
@@ -219,7 +226,6 @@ class ScriptRunWorld {
       script::kSoundScriptDelete(s, 1);
     }
     FuzzCheck(script::GetScratchArena()->live_count == 0, "every arena block is given back");
-    FuzzCheck(Bytes(kCells, kCellsSize) == cells_, "context, scopes and value types unchanged");
     for (size_t i = 0; i < kParameterKinds.size(); ++i) {
       FuzzCheck(Bytes(g_run.parameters[i], kParameterValue) == parameter_heads_[i],
                 "a parameter's fields other than its value unchanged");
@@ -228,9 +234,22 @@ class ScriptRunWorld {
     FreeLeftStringObjects();
     FuzzCheck(SoundBlocks() == kept_blocks_, "every sound block of the run is freed");
     blocks_.End();
+    CheckImageUnchanged();
   }
 
  private:
+  // Every byte of the image range (globals, placed data, method tables, the target's cells) as
+  // the first run left it: a difference is a write outside the run's own areas.
+  void CheckImageUnchanged() const {
+    if (image_.empty()) return;  // the first run
+    const uint8_t* now = world_.base() + vdk::image::kImageBase;
+    if (std::memcmp(now, image_.data(), image_.size()) == 0) return;
+    const auto changed = std::mismatch(image_.begin(), image_.end(), now).first;
+    std::fprintf(stderr, "image byte 0x%08X changed\n",
+                 vdk::image::kImageBase + static_cast<uint32_t>(changed - image_.begin()));
+    FuzzCheck(false, "nothing outside the run's areas is written");
+  }
+
   // The parameters, each in a block of its own exact size (a write past one is caught).
   void PlantParameters() {
     for (size_t i = 0; i < kParameterKinds.size(); ++i) {
@@ -402,7 +421,7 @@ class ScriptRunWorld {
   tavo::fuzz::RunBlocks blocks_;
   std::vector<uint16_t> codes_;
   std::vector<std::string> event_names_;
-  std::vector<uint8_t> cells_;
+  std::vector<uint8_t> image_;
   std::array<std::vector<uint8_t>, kParameterKinds.size()> parameter_heads_;
   std::set<uint32_t> kept_blocks_;
 };
