@@ -327,6 +327,18 @@ TEST_F(SoundScriptBuiltinsTest, ArgumentCellsPastTheStackBlockReadAsZero) {
   EXPECT_EQ(ReadPosition(), 8u);
 }
 
+TEST_F(SoundScriptBuiltinsTest, ACellAcrossTheEndOfTheStackBlockReadsAsZero) {
+  // An argument base 6 bytes into an 8-byte stack: the cell's last two bytes lie past the block.
+  // Read whole, the cell would be -1 and its absolute value 1.
+  PlantU32(kCursor + 48, 8);
+  PlantU32(kStack + 4, 0x0000FFFFu);
+  PlantU32(kStack + 8, 0xFFFF0000u);
+  PlantU32(kCursor + 12, 8);
+  Call(6, kStack + 6);
+  EXPECT_EQ(Result(), 0u);
+  EXPECT_EQ(ReadPosition(), 8u);
+}
+
 TEST_F(SoundScriptBuiltinsTest, NoArgumentAreaReadsEveryCellAsZero) {
   Call(6, 0);  // abs int of a missing argument
   EXPECT_EQ(Result(), 0u);
