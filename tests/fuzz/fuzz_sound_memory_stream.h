@@ -1,6 +1,6 @@
-// What the fuzz targets that read sound data through a memory stream plant of the image: the
-// memory stream class's three tables and the shared empty string buffer (a zero byte at the given
-// address, which the engine's empty-string word then points at).
+// What the fuzz targets that read sound data through a memory stream plant of the image (the
+// image is not loaded in a fuzz world): the memory stream class's three tables and, for targets
+// that make strings, the shared empty string buffer.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 namespace tavo::fuzz {
 
-inline void InstallFuzzSoundMemoryStream(uint32_t empty_text) {
+inline void PlantSoundMemoryStreamTables() {
   namespace streams = sound::streams;
   const auto put = [](uint32_t address, uint32_t value) {
     vdk::guest::At<vdk::be_u32>(address) = value;
@@ -24,8 +24,14 @@ inline void InstallFuzzSoundMemoryStream(uint32_t empty_text) {
   put(streams::kSoundMemoryStreamBasePartTable + 4, streams::kSoundMemoryStreamTellThunk.kAddress);
   put(streams::kSoundMemoryStreamBasePartTable + 8, streams::kSoundMemoryStreamSeekThunk.kAddress);
   put(streams::kSoundMemoryStreamOffsetTable + 4, streams::kSoundMemoryStreamBaseDistance);
+}
+
+// The tables, then the shared empty string: a zero byte at the given address, which the engine's
+// empty-string word then points at.
+inline void InstallFuzzSoundMemoryStream(uint32_t empty_text) {
+  PlantSoundMemoryStreamTables();
   vdk::guest::At<uint8_t>(empty_text) = 0;
-  put(sound::framework::kSoundEmptyStringWord.address(), empty_text);
+  vdk::guest::At<vdk::be_u32>(sound::framework::kSoundEmptyStringWord.address()) = empty_text;
 }
 
 }  // namespace tavo::fuzz
