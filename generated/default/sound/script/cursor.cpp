@@ -24,13 +24,14 @@ struct IssuedRefs {
 };
 thread_local IssuedRefs issued_refs;
 
-bool WasIssued(const ScriptRef& ref) {
+// The recorded reference of that kind and pointer, or 0.
+const ScriptRef* FindIssued(uint32_t kind, uint32_t pointer) {
   const IssuedRefs& set = issued_refs;
   for (uint32_t i = 0; i < set.count; ++i) {
     const ScriptRef& held = set.refs[i];
-    if (held.kind == ref.kind && held.pointer == ref.pointer) return true;
+    if (held.kind == kind && held.pointer == pointer) return &held;
   }
-  return false;
+  return nullptr;
 }
 
 // The live heap string objects of every run.
@@ -121,14 +122,16 @@ ScriptRef ReadScriptRef(CursorPtr cursor, uint32_t offset) {
   // argument, and the readers and binders treat it as no value.
   const bool names_something =
       (ref.kind == kScriptRefPlace || ref.kind == kScriptRefParameter) && ref.pointer != 0;
-  if (cursor->locals_from_script != 0 && names_something && !WasIssued(ref)) return {0, 0};
-  return ref;
+  if (cursor->locals_from_script == 0 || !names_something) return ref;
+  const ScriptRef* issued = FindIssued(ref.kind, ref.pointer);
+  if (issued == nullptr) return {0, 0};
+  return *issued;
 }
 
-void NoteIssuedScriptRef(uint32_t kind, uint32_t pointer) {
+void NoteIssuedScriptRef(uint32_t kind, uint32_t pointer, uint32_t room) {
   IssuedRefs& set = issued_refs;
-  if (WasIssued({kind, pointer})) return;
-  set.refs[set.next] = {kind, pointer};
+  if (FindIssued(kind, pointer) != nullptr) return;
+  set.refs[set.next] = {kind, pointer, room};
   set.next = (set.next + 1) % IssuedRefs::kCapacity;
   if (set.count < IssuedRefs::kCapacity) ++set.count;
 }
