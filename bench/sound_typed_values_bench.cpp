@@ -13,10 +13,7 @@
 
 #include <vdkruntime/heap/allocation.h>
 
-#include "engine/memory/memory_api.h"
-#include "engine/memory/memory_records.h"
 #include "guest_pair_bench.h"
-#include "script/errors/errors_api.h"
 #include "sound/framework/framework_api.h"
 #include "sound/streams/streams_api.h"
 #include "sound/values/values_api.h"
@@ -37,16 +34,26 @@ constexpr uint32_t kEmptyText = kScratch + 0x80;
 // A code address no function serves, for the stream's write slot (the memory stream is read-only).
 constexpr uint32_t kAppendSlot = 0x82832100;
 
-// The stream's write slot: whole elements copied at the position, as far as the block holds.
+// The stream's write slot: whole elements copied at the position, as far as the block holds (the
+// block and the writers' sources are ordinary guest memory, one host range each).
 uint32_t MemoryStreamAppend(uint32_t stream, uint32_t source, uint32_t size, uint32_t count) {
   auto& s = vdk::guest::At<streams::SoundMemoryStream>(stream);
   const uint32_t position = s.position;
   const uint32_t room = s.size - position;
   if (size == 0) return 0;
   const uint32_t whole = count <= room / size ? count : room / size;
-  vdk::crt::Memcpy(s.block + position, source, whole * size);
+  std::memcpy(&vdk::guest::At<uint8_t>(s.block + position), &vdk::guest::At<uint8_t>(source),
+              whole * size);
   s.position = position + whole * size;
   return whole;
+}
+
+// The sound heap on the guest's C runtime heap, as the host side allocates its values with malloc.
+uint32_t SoundHeapAlloc(uint32_t size) {
+  return vdk::crt::Malloc(size);
+}
+void SoundHeapFree(uint32_t block) {
+  vdk::crt::Free(block);
 }
 
 void PlantStreamTables() {
@@ -161,14 +168,12 @@ uint32_t MakeGuestValue(const HostValue& v) {
 
 void TypedValuesVsHostCodec(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment env(64);
-  namespace memory = tavo::engine::memory;
-  namespace errors = tavo::script::errors;
-  *memory::kHeapModule = errors::kUnregisteredModule;
-  *memory::kEngineModule = errors::kUnregisteredModule;
-  *memory::kHeapModule = errors::kInitErrorRecords();
-  *memory::kEngineModule = errors::kInitErrorRecords();
-  memory::kInitHeapManager(10);
   tavo::bench::TableOverrides overrides;
+  namespace fw = tavo::sound::framework;
+  overrides.Install(fw::kSoundAlloc.kAddress, vdk::guest::HostFunction<&SoundHeapAlloc>(),
+                    vdk::guest::TypedHostFunction<&SoundHeapAlloc>());
+  overrides.Install(fw::kSoundFree.kAddress, vdk::guest::HostFunction<&SoundHeapFree>(),
+                    vdk::guest::TypedHostFunction<&SoundHeapFree>());
   overrides.Install(kAppendSlot, vdk::guest::HostFunction<&MemoryStreamAppend>(),
                     vdk::guest::TypedHostFunction<&MemoryStreamAppend>());
   const uint32_t data = vdk::crt::Malloc(kDataBytes);

@@ -143,5 +143,17 @@ TEST_F(ScriptBlockCallsTest, NestedRunsShareTheInstructionBudget) {
   EXPECT_EQ(ReadU32(kArenaLiveCount), 0u);
 }
 
+// With the extended lookup, code 101 is the new-string instruction whatever the table holds.
+TEST_F(ScriptBlockCallsTest, TheExtendedLookupRunsNewStringForCode101) {
+  PlantU32(kLookupWord, script::kExtendedHandlerLookup.kAddress);
+  ScriptCode code;
+  code.Op(101).Data(4);
+  Run(code);
+  const uint32_t object = ReadU32(kData + 4);
+  ASSERT_NE(object, 0u);
+  EXPECT_EQ(ReadU32(object), kEmptyBuffer);
+  tavo::sound::framework::kSoundFree(object);
+}
+
 }  // namespace
 }  // namespace sound_script_test

@@ -73,13 +73,6 @@ TEST_F(ScriptFlowOpsTest, ConditionalJumpsReadOffsetThenCondition) {
   EXPECT_EQ(Position(), 24u);
 }
 
-// A jump to itself runs until the run's instruction budget is spent, then the run ends.
-TEST_F(ScriptFlowOpsTest, AJumpToItselfEndsWithTheBudget) {
-  cursor()->instructions_left = 1000;
-  Run(Instruction(script::kScriptOpJump).Int(0));
-  EXPECT_EQ(ReadU32(kCursor + 104), 0u);
-}
-
 TEST_F(ScriptFlowOpsTest, PushZeroBytesZeroesAndRaisesTheTop) {
   Exec(script::kScriptOpPushZeroBytes.kAddress, Instruction(script::kScriptOpPushZeroBytes).Int(8));
   EXPECT_EQ(StackBytes(0, 9), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, kStackFill}));

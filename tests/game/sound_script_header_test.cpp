@@ -6,7 +6,6 @@
 #include "sound/framework/sound_tree_api.h"
 #include "sound/script/script_header_api.h"
 #include "sound/streams/stream_base_api.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -214,7 +213,6 @@ TEST_F(SoundScriptHeaderTest, NamesOutsideThePoolOrUnterminatedAreNotIndexed) {
   PlantU32(script + kData, block);
   PlantU32(script + kData + 4, static_cast<uint32_t>(data.size()));
   PlantU8(script + kData + 8, 1);
-  tavo::test::LogCapture log;
   BuildScriptEventTable(Header(script), block, static_cast<uint32_t>(data.size()));
   EXPECT_EQ(ReadU32(script + kIndexCount), 1u);
   EXPECT_EQ(Event(script, 1), 1);

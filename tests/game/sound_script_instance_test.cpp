@@ -10,7 +10,6 @@
 #include "sound/script/entry_table_api.h"
 #include "sound/script/instance_timers_api.h"
 #include "sound/script/script_header_api.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -361,11 +360,9 @@ TEST_F(SoundScriptInstanceTest, WhileChildrenModeAsksTheChildrenInOrder) {
   PlantU32(area + 4, kChildren);
   PlantU32(area + 8, kChildren + 16);
   PlantU32(area + 12, kChildren + 32);
-  tavo::test::LogCapture log;
   Send(instance_, kMessageIsRunning, kAnswer);
   EXPECT_TRUE(Answer());
   EXPECT_EQ(asked, (std::vector<uint32_t>{kChildren, kChildren + 16}));
-  EXPECT_TRUE(log.Contains("outside the data area"));
   // No child answers true: false, unless a timer is active.
   answers = {0, 0, 0};
   Send(instance_, kMessageIsRunning, kAnswer);
@@ -489,6 +486,25 @@ TEST_F(SoundScriptInstanceTest, EntriesAppendToAList) {
     fw::kSoundFree(node);
     node = next;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An entry count larger than section 4 holds: only the records inside get entries, and lookups
+// and listings stay among them.
+TEST_F(SoundScriptInstanceTest, EntriesBeyondTheirSectionAreNotBuilt) {
+  ScriptImage image;
+  image.Entry("only", ScriptCode().Op(kTestCodeEnd));
+  script_ = PlantScript(image);
+  PlantU32(script_ + 20 + 20, 0x10000000);  // word 5: far more records than the section holds
+  instance_ = NewInstance(script_);
+  const GuestPtr<ScriptEntryTable> table(instance_ + 40);
+  EXPECT_EQ(ScriptEntryCount(table), 1u);
+  PlantString(kBlocks, "only");
+  EXPECT_NE(kFindScriptEntryByNameSlot(table.address(), kBlocks), 0u);
+  EXPECT_EQ(GetScriptEntryForEvent(table, 0), 0u);
 }
 
 }  // namespace

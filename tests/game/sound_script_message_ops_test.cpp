@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/sound_script_cursor_fixture.h"
+#include <vdkruntime/heap/process_heap.h>
+
+#include "game/sound_script_argument_fixture.h"
 #include "sound/framework/sound_string_api.h"
 #include "sound/script/message_ops_api.h"
 
@@ -20,14 +22,15 @@ using sound_script_test::kArgDataVar;
 using sound_script_test::kArgInt;
 using sound_script_test::kArgString;
 using sound_script_test::ScriptCode;
-using sound_script_test::ScriptImage;
 
-// A sound object whose message slot (slot 1) records what it receives.
-constexpr uint32_t kReceiver = 0x82707000;
-constexpr uint32_t kReceiverTable = 0x82707040;
+// The run's host object and another sound object; their message slot (slot 1) records what
+// it receives.
+constexpr uint32_t kHost = sound_script_test::ScriptArgumentTest::kArea + 0x6000;
+constexpr uint32_t kReceiver = kHost + 0x40;
+constexpr uint32_t kReceiverTable = kHost + 0x80;
 constexpr uint32_t kMessageSlot = 0x82100200;
 // The data-area cell holding the handle operand.
-constexpr uint32_t kHandleCell = 0x40;
+constexpr uint32_t kHandleCell = 12;
 
 struct Received {
   uint32_t object;
@@ -39,10 +42,11 @@ struct Received {
   uint8_t flag;
 };
 
-class SoundScriptMessageOpsTest : public ScriptCursorTest {
+class SoundScriptMessageOpsTest : public sound_script_test::ScriptArgumentTest {
  protected:
   void SetUp() override {
-    ScriptCursorTest::SetUp();
+    ScriptArgumentTest::SetUp();
+    cursor()->host_object = kHost;
     for (const uint32_t object : {kReceiver, kHost})
       PlantU32(object, kReceiverTable);
     PlantU32(kReceiverTable + 4, kMessageSlot);
@@ -60,12 +64,13 @@ class SoundScriptMessageOpsTest : public ScriptCursorTest {
   void Run(uint32_t handler) { vdk::guest::Call<script::ScriptHandler>(handler, cursor()); }
 
   // SendMessageTo with the handle in the data area and the bare name offset after it.
-  void PlantSend(uint32_t handle, uint32_t name_offset, ScriptImage& image) {
+  void PlantSend(uint32_t handle, uint32_t name_offset) {
     PlantU32(kData + kHandleCell, handle);
     ScriptCode code;
     code.Op(0x42).Arg(kArgDataConst, kHandleCell).Word(name_offset);
-    Plant(image, code);
+    Load(code);
   }
+  static uint32_t LiveBlocks() { return vdk::heap::ProcessHeap()->Stats().live_blocks; }
 
   // A string object a script made (its word at a data-area offset) holding the text.
   uint32_t MakeStringIn(uint32_t data_offset, const std::string& text) {
@@ -79,18 +84,22 @@ class SoundScriptMessageOpsTest : public ScriptCursorTest {
   std::string TextIn(uint32_t data_offset) {
     return Text(fw::SoundStringPtr(ReadU32(kData + data_offset)));
   }
+  void ReleaseString(uint32_t object) {
+    tavo::sound::script::RemoveScriptStringObject(object);
+    fw::kSoundStringRelease(fw::SoundStringPtr(object));
+    fw::kSoundFree(object);
+  }
 
   std::vector<Received> received_;
 };
 
 TEST_F(SoundScriptMessageOpsTest, NamedMessagesGoAs1001ToTheHostAnd1007ToOthers) {
+  PoolText(0, "on_hit");
   for (const uint32_t handle : {kHost, kReceiver}) {
     SCOPED_TRACE(handle);
     received_.clear();
-    ScriptImage image;
-    const uint32_t name = image.Text("on_hit");
     cursor()->argument_base = 8;
-    PlantSend(handle, name, image);
+    PlantSend(handle, 0);
     Run(script::kScriptOpSendMessageTo.kAddress);
     ASSERT_EQ(received_.size(), 1u);
     EXPECT_EQ(received_[0].object, handle);
@@ -98,18 +107,17 @@ TEST_F(SoundScriptMessageOpsTest, NamedMessagesGoAs1001ToTheHostAnd1007ToOthers)
     EXPECT_EQ(received_[0].name, "on_hit");
     EXPECT_EQ(received_[0].argument_area, kStack + 8);
     EXPECT_EQ(received_[0].flag, 0);
-    EXPECT_EQ(ReadPosition(), 4u + 8 + 4);
+    EXPECT_EQ(Position(), 4u + 8 + 4);
   }
 }
 
 TEST_F(SoundScriptMessageOpsTest, AnArgumentBaseAtOrPastTheStackSizeSendsNoArgumentArea) {
+  PoolText(0, "go");
   for (const uint32_t base : {kStackSize, kStackSize + 4, 0xFFFFFFFCu}) {
     SCOPED_TRACE(base);
     received_.clear();
-    ScriptImage image;
-    const uint32_t name = image.Text("go");
     cursor()->argument_base = base;
-    PlantSend(kReceiver, name, image);
+    PlantSend(kReceiver, 0);
     Run(script::kScriptOpSendMessageTo.kAddress);
     ASSERT_EQ(received_.size(), 1u);
     EXPECT_EQ(received_[0].argument_area, 0u);
@@ -119,32 +127,26 @@ TEST_F(SoundScriptMessageOpsTest, AnArgumentBaseAtOrPastTheStackSizeSendsNoArgum
 // No receiver, or a name that is no text of the string pool (past its end, or running to the
 // end without a terminator): nothing is sent; the operands have been consumed.
 TEST_F(SoundScriptMessageOpsTest, NoMessageWithoutAReceiverOrWithANameOutsideThePool) {
+  PoolText(0, "go");
   const struct {
     const char* what;
     uint32_t handle;
-    bool name_inside;
     uint32_t name_offset;
   } cases[] = {
-      {"null handle", 0, true, 0},
-      {"name past the pool", kReceiver, false, 0x1000},
-      {"name offset wrapping", kReceiver, false, 0xFFFFFFFF},
+      {"null handle", 0, 0},
+      {"name past the pool", kReceiver, kPoolSize},
+      {"name offset wrapping", kReceiver, 0xFFFFFFFF},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    received_.clear();
-    ScriptImage image;
-    const uint32_t name = image.Text("go");
-    PlantSend(c.handle, c.name_inside ? name : c.name_offset, image);
+    PlantSend(c.handle, c.name_offset);
     Run(script::kScriptOpSendMessageTo.kAddress);
     EXPECT_TRUE(received_.empty());
-    EXPECT_EQ(ReadPosition(), 4u + 8 + 4);
+    EXPECT_EQ(Position(), 4u + 8 + 4);
   }
-  // A pool whose last text has lost its terminator.
-  received_.clear();
-  ScriptImage image;
-  const uint32_t name = image.Text("go");
-  PlantSend(kReceiver, name, image);
-  cursor()->string_pool_size = 2;
+  // The pool's last text has no terminator inside the pool.
+  PoolText(kPoolSize - 2, "go");
+  PlantSend(kReceiver, kPoolSize - 2);
   Run(script::kScriptOpSendMessageTo.kAddress);
   EXPECT_TRUE(received_.empty());
 }
@@ -159,26 +161,27 @@ TEST_F(SoundScriptMessageOpsTest, NumberedMessagesCarryTheArgumentArea) {
       {kHost, 0, kStack},
       {kReceiver, kStackSize, 0},
   };
+  ScriptCode code;
+  code.Op(0x42).Arg(kArgDataConst, kHandleCell).Int(42);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument_base);
     received_.clear();
     PlantU32(kData + kHandleCell, c.handle);
-    ScriptImage image;
-    ScriptCode code;
-    code.Op(0x42).Arg(kArgDataConst, kHandleCell).Int(42);
-    Plant(image, code);
+    Load(code);
     cursor()->argument_base = c.argument_base;
     Run(script::kScriptOpSendNumberedMessageTo.kAddress);
     ASSERT_EQ(received_.size(), 1u);
     EXPECT_EQ(received_[0].object, c.handle);
     EXPECT_EQ(received_[0].message, 42u);
     EXPECT_EQ(received_[0].block, c.area);
-    EXPECT_EQ(ReadPosition(), 4u + 8 + 8);
+    EXPECT_EQ(Position(), 4u + 8 + 8);
   }
   received_.clear();
   PlantU32(kData + kHandleCell, 0);
+  Load(code);
   Run(script::kScriptOpSendNumberedMessageTo.kAddress);
   EXPECT_TRUE(received_.empty());
+  EXPECT_EQ(Position(), 4u + 8 + 8);
 }
 
 TEST_F(SoundScriptMessageOpsTest, AppendAddsTheOperandToTheDestinationsText) {
@@ -189,18 +192,18 @@ TEST_F(SoundScriptMessageOpsTest, AppendAddsTheOperandToTheDestinationsText) {
   } cases[] = {{"ab", "cd", "abcd"}, {"ab", "", "ab"}, {"", "xyz", "xyz"}, {"", "", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " + " << c.added);
+    const uint32_t blocks = LiveBlocks();
     const uint32_t object = MakeStringIn(0, c.start);
-    ScriptImage image;
+    PoolText(0, c.added);
     ScriptCode code;
-    code.Op(0x42).Arg(kArgDataVar, 0).Arg(kArgString, image.Text(c.added));
-    Plant(image, code);
+    code.Op(0x42).Arg(kArgDataVar, 0).Arg(kArgString, 0);
+    Load(code);
     Run(script::kScriptOpAppendString.kAddress);
     EXPECT_EQ(TextIn(0), c.result);
-    EXPECT_EQ(ReadPosition(), 4u + 8 + 8);
-    fw::kSoundStringRelease(fw::SoundStringPtr(object));
-    fw::kSoundFree(object);
+    EXPECT_EQ(Position(), 4u + 8 + 8);
+    ReleaseString(object);
+    EXPECT_EQ(LiveBlocks(), blocks) << "the local copy is released";
   }
-  EXPECT_EQ(live_blocks_, 0) << "the local copies are released";
 }
 
 TEST_F(SoundScriptMessageOpsTest, ConcatStoresBothTextsInTheDestination) {
@@ -211,103 +214,94 @@ TEST_F(SoundScriptMessageOpsTest, ConcatStoresBothTextsInTheDestination) {
   } cases[] = {{"ab", "cd", "abcd"}, {"", "", ""}, {"x", "", "x"}, {"", "y", "y"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << " . " << c.b);
+    const uint32_t blocks = LiveBlocks();
     const uint32_t object = MakeStringIn(0, "old");
-    ScriptImage image;
+    PoolText(0, c.a);
+    PoolText(0x20, c.b);
     ScriptCode code;
-    code.Op(0x42)
-        .Arg(kArgDataVar, 0)
-        .Arg(kArgString, image.Text(c.a))
-        .Arg(kArgString, image.Text(c.b));
-    Plant(image, code);
+    code.Op(0x42).Arg(kArgDataVar, 0).Arg(kArgString, 0).Arg(kArgString, 0x20);
+    Load(code);
     Run(script::kScriptOpConcatStrings.kAddress);
     EXPECT_EQ(TextIn(0), c.result);
-    EXPECT_EQ(ReadPosition(), 4u + 8 + 8 + 8);
-    fw::kSoundStringRelease(fw::SoundStringPtr(object));
-    fw::kSoundFree(object);
+    EXPECT_EQ(Position(), 4u + 8 + 8 + 8);
+    ReleaseString(object);
+    EXPECT_EQ(LiveBlocks(), blocks);
   }
-  EXPECT_EQ(live_blocks_, 0);
 }
 
 // A destination that holds no string object takes nothing; the operands are still read (the
 // string binders pass a refused argument).
 TEST_F(SoundScriptMessageOpsTest, StringDestinationsThatTakeNothingStoreNothing) {
-  ScriptImage image;
-  ScriptCode code;
-  code.Op(0x42)
-      .Arg(kArgDataConst, 0)
-      .Arg(kArgString, image.Text("a"))
-      .Arg(kArgString, image.Text("b"));
-  Plant(image, code);
+  PoolText(0, "a");
+  const uint32_t blocks = LiveBlocks();
+  ScriptCode read_only;
+  read_only.Op(0x42).Arg(kArgDataConst, 0).Arg(kArgString, 0).Arg(kArgString, 0);
+  Load(read_only);
   Run(script::kScriptOpConcatStrings.kAddress);
-  EXPECT_EQ(ReadPosition(), 4u + 8 + 8 + 8);
+  EXPECT_EQ(Position(), 4u + 8 + 8 + 8);
   cursor()->read_position = 0;
   Run(script::kScriptOpAppendString.kAddress);
-  EXPECT_EQ(ReadPosition(), 4u + 8 + 8);
+  EXPECT_EQ(Position(), 4u + 8 + 8);
   PlantU32(kData, 0);
   ScriptCode empty_place;
-  empty_place.Op(0x42).Arg(kArgDataVar, 0).Arg(kArgString, image.Text("a"));
-  Plant(image, empty_place);
+  empty_place.Op(0x42).Arg(kArgDataVar, 0).Arg(kArgString, 0);
+  Load(empty_place);
   Run(script::kScriptOpAppendString.kAddress);
   EXPECT_EQ(ReadU32(kData), 0u) << "no string object is made";
-  EXPECT_EQ(live_blocks_, 0);
+  EXPECT_EQ(LiveBlocks(), blocks);
 }
 
 TEST_F(SoundScriptMessageOpsTest, FreeingAStringObjectTwiceFreesItOnce) {
+  ScriptCode code;
+  code.Op(0x42).Arg(kArgDataVar, 8);
   for (const char* text : {"abc", ""}) {
     SCOPED_TRACE(text);
+    const uint32_t blocks = LiveBlocks();
     const uint32_t object = MakeStringIn(8, text);
-    ScriptImage image;
-    ScriptCode code;
-    code.Op(0x42).Arg(kArgDataVar, 8);
-    Plant(image, code);
+    Load(code);
     Run(script::kScriptOpFreeString.kAddress);
     EXPECT_EQ(ReadU32(kData + 8), 0u);
     EXPECT_FALSE(IsLive(object));
-    EXPECT_EQ(live_blocks_, 0) << "the text buffer and the object; never the shared buffer";
+    EXPECT_EQ(LiveBlocks(), blocks) << "the text buffer and the object; never the shared buffer";
     EXPECT_EQ(ReadU8(kEmptyBuffer), 0);
-    EXPECT_EQ(ReadPosition(), 4u + 8);
+    EXPECT_EQ(Position(), 4u + 8);
     cursor()->read_position = 0;
     Run(script::kScriptOpFreeString.kAddress);
-    EXPECT_EQ(live_blocks_, 0);
+    EXPECT_EQ(LiveBlocks(), blocks);
   }
 }
 
-// A word a script wrote into a variable (here the address of a live block the script did not
-// make as a string object) is left alone: freeing it would free another owner's memory.
+// A word a script wrote into a variable (here the address of a live block that is no string
+// object of the scripts) is left alone: freeing it would free another owner's memory.
 TEST_F(SoundScriptMessageOpsTest, AForgedStringObjectIsNotFreed) {
   const uint32_t block = fw::kSoundAlloc(16);
   PlantU32(block, 0);
   PlantU32(kData + 8, block);
-  ScriptImage image;
   ScriptCode code;
   code.Op(0x42).Arg(kArgDataVar, 8);
-  Plant(image, code);
+  Load(code);
   Run(script::kScriptOpFreeString.kAddress);
   EXPECT_TRUE(IsLive(block));
   EXPECT_EQ(ReadU32(kData + 8), block);
-  EXPECT_EQ(live_blocks_, 1);
   fw::kSoundFree(block);
 }
 
 TEST_F(SoundScriptMessageOpsTest, FreeingFromAPlaceThatIsNotWritableDoesNothing) {
   const uint32_t object = MakeStringIn(8, "abc");
   for (const uint32_t argument_code : {uint32_t{kArgDataConst}, uint32_t{kArgInt}}) {
-    ScriptImage image;
     ScriptCode code;
     code.Op(0x42).Arg(argument_code, 8);
-    Plant(image, code);
+    Load(code);
     Run(script::kScriptOpFreeString.kAddress);
     EXPECT_EQ(ReadU32(kData + 8), object);
-    EXPECT_EQ(ReadPosition(), 4u + 8);
+    EXPECT_EQ(Position(), 4u + 8);
   }
-  ScriptImage image;
   ScriptCode outside;
   outside.Op(0x42).Arg(kArgDataVar, kDataSize);
-  Plant(image, outside);
+  Load(outside);
   Run(script::kScriptOpFreeString.kAddress);
   EXPECT_TRUE(IsLive(object));
-  fw::kSoundStringRelease(fw::SoundStringPtr(object));
-  fw::kSoundFree(object);
+  ReleaseString(object);
 }
 
 }  // namespace

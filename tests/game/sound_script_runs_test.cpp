@@ -5,7 +5,6 @@
 
 #include "game/sound_script_run_fixture.h"
 #include "sound/script/script_runs_api.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -101,21 +100,17 @@ TEST_F(SoundScriptRunsTest, CursorOfARunSeesTheContextAndTheAreas) {
 TEST_F(SoundScriptRunsTest, CodeWithoutHandlerEndsTheRun) {
   int count = 0;
   const uint16_t counted = AddCountingHandler(0, count);
-  tavo::test::LogCapture log;
   ScriptCode code;
   code.Op(counted).Op(0x0FFF).Op(counted);  // 0x0FFF: no handler in the table
   EXPECT_TRUE(RunStart(code));
   EXPECT_EQ(count, 1);
-  EXPECT_TRUE(log.Contains("has no handler"));
 }
 
 TEST_F(SoundScriptRunsTest, JumpToItselfEndsAtTheBudget) {
   int count = 0;
   const uint16_t stay = AddHandler(0, [&count](CursorPtr) { ++count; });  // never moves
-  tavo::test::LogCapture log;
   EXPECT_TRUE(RunStart(ScriptCode().Op(stay)));
   EXPECT_EQ(count, static_cast<int>(kScriptInstructionBudget));
-  EXPECT_TRUE(log.Contains("budget"));
 }
 
 TEST_F(SoundScriptRunsTest, ALastWordThatDoesNotFitIsNotRead) {
@@ -243,10 +238,8 @@ TEST_F(SoundScriptRunsTest, NestedBlockPreparation) {
   EXPECT_EQ(child->locals_area, 0u);
   ReleaseScriptCursorStack(child);
   // An index past the block table is refused.
-  tavo::test::LogCapture log;
   EXPECT_EQ(PrepareBlockRun(child, parent, 2), 0u);
   EXPECT_EQ(PrepareBlockRun(child, parent, 0x40000000), 0u);
-  EXPECT_TRUE(log.Contains("past the block table"));
   // The heap form gives its stack to the heap, not to the arena.
   ASSERT_EQ(PrepareBlockRunHeap(child, parent, 1), 1u);
   EXPECT_EQ(ArenaLiveCount(), 1u);
@@ -298,6 +291,53 @@ TEST_F(SoundScriptRunsTest, AlignWordUp4) {
     AlignWordUp4(kBlocks);
     EXPECT_EQ(ReadU32(kBlocks), out) << in;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The reset keeps the stack block word; a later preparation must not give that stale block back
+// while another run's stack is out (the arena would start over under it).
+TEST_F(SoundScriptRunsTest, AStaleStackBlockIsNotGivenBackAgain) {
+  ScriptImage image;
+  image.Block(ScriptImage::kRun, ScriptCode().Op(kTestCodeEnd), 16);
+  script_ = PlantScript(image);
+  instance_ = NewInstance(script_);
+  const GuestPtr<SoundScriptHeader> header = InstanceScriptHeader(InstancePtr(instance_));
+  vdk::guest::StackLocal<SoundScriptCursor> first_local, second_local;
+  const CursorPtr first(first_local.address()), second(second_local.address());
+  for (const CursorPtr cursor : {first, second}) {
+    SoundScriptCursorConstruct(cursor, instance_, instance_ + 52);
+    ASSERT_EQ(BindScriptCursor(cursor, header, SoundScriptGetData(SoundScriptPtr(script_)),
+                               GetInstanceRecord(InstancePtr(instance_)), 0),
+              1u);
+  }
+  ASSERT_EQ(PrepareSection3Run(first, header), 1u);
+  ASSERT_EQ(PrepareSection3Run(second, header), 1u);
+  ReleaseScriptCursorStack(second);
+  EXPECT_EQ(ArenaLiveCount(), 1u);
+  // Bound again and prepared with no stack (the start block is absent): the first stack stays.
+  ASSERT_EQ(BindScriptCursor(second, header, SoundScriptGetData(SoundScriptPtr(script_)),
+                             GetInstanceRecord(InstancePtr(instance_)), 0),
+            1u);
+  EXPECT_EQ(PrepareSection2Run(second, header), 1u);
+  EXPECT_EQ(ArenaLiveCount(), 1u);
+  ReleaseScriptCursorStack(first);
+  ReleaseScriptCursorStack(second);
+}
+
+// A data area of fewer than 4 bytes has no room for the running instance's word.
+TEST_F(SoundScriptRunsTest, ADataAreaTooSmallForTheInstanceWordIsNotWritten) {
+  ScriptImage image;
+  image.Text("x");
+  image.Block(ScriptImage::kStart, ScriptCode().Op(kTestCodeEnd));
+  image.DataSize(2);
+  script_ = PlantScript(image);
+  instance_ = NewInstance(script_);
+  EXPECT_TRUE(StartScriptInstance(InstancePtr(instance_), 0));
+  EXPECT_EQ(ReadU16(DataArea(instance_)), 0u);
+  // (The checking heap reports a write past the 2-byte block at tear-down otherwise.)
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_streams_codec_fixture.h"
+#include "sound/framework/sound_object_api.h"
 #include "sound/framework/sound_parameter_api.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/values/values_api.h"
@@ -246,6 +247,35 @@ TEST_F(SoundValuesFloatTypeTest, HeaderIsTheTypesSlotFive) {
   const uint32_t type = values::kGetSoundFloatType();
   values::kSoundFloatTypeWriteHeader(type, 0, kStream);
   EXPECT_EQ(TakeWritten(), (Bytes{0, 0, 0, 0, 0, 0, 0, 1}));
+}
+
+TEST_F(SoundValuesFloatTypeTest, TypedValueReaderMakesAFloatValueFromTagAndPayload) {
+  // The image's tables: the type's new-value and read operations; the value's deleting
+  // destructor and its read forward.
+  PlantU32(kStandardTable, 0x8215C268);
+  PlantU32(kStandardTable + 8, 0x8215C330);
+  PlantU32(kValueTable, 0x8215C450);
+  PlantU32(kValueTable + 8, values::kOneWordValueForwardSlot2.kAddress);
+  const struct {
+    uint8_t swap;
+    Bytes bytes;
+  } cases[] = {
+      {0, {0, 0, 0, 0, 0, 0, 0, 1, 0xC0, 0x10, 0, 0}},
+      {1, {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x10, 0xC0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.swap));
+    SetSettings(0, c.swap);
+    SetStreamBytes(c.bytes);
+    const uint32_t value = values::kReadTypedValue(values::kGetSoundTypedValueReader(), kStream);
+    ASSERT_NE(value, 0u);
+    EXPECT_EQ(ReadU32(value), kValueTable);
+    EXPECT_EQ(ReadU32(value + 4), kStandardType);
+    EXPECT_EQ(ReadFloat(value + 8), -2.25f);
+    EXPECT_EQ(position_, 12u) << "the whole value was read";
+    EXPECT_EQ(tavo::sound::framework::kSoundObjectDeleteSlot(value, 1), value);
+    EXPECT_EQ(live_blocks_, 0);
+  }
 }
 
 }  // namespace

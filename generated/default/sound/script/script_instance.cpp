@@ -31,24 +31,6 @@ void WriteInstanceTable() {
   }
 }
 
-GuestPtr<fw::SoundLockHolder> LockOf(uint32_t instance) {
-  return InstancePtr(instance).Field(&SoundScriptInstance::lock);
-}
-
-// The instance's lock for a scope.
-class InstanceLock {
- public:
-  explicit InstanceLock(uint32_t instance) : lock_(LockOf(instance)) {
-    fw::SoundLockHolderEnter(lock_);
-  }
-  ~InstanceLock() { fw::SoundLockHolderLeave(lock_); }
-  InstanceLock(const InstanceLock&) = delete;
-  InstanceLock& operator=(const InstanceLock&) = delete;
-
- private:
-  GuestPtr<fw::SoundLockHolder> lock_;
-};
-
 }  // namespace
 
 void SoundScriptInstanceConstruct(InstancePtr instance, uint32_t script) {
@@ -158,7 +140,7 @@ void ScriptEntryRunLocked(uint32_t entry, uint32_t argument_block) {
   vdk::guest::Enter(kScriptEntryRunLocked);
   const GuestPtr<ScriptEntry> self(entry);
   const uint32_t host = self->host;
-  InstanceLock lock(host);
+  ScriptInstanceLock lock{InstancePtr(host)};
   RunScriptEntry(host, self, argument_block, self->name);
 }
 VDK_GUEST_FUNCTION(kScriptEntryRunLocked, ScriptEntryRunLocked);

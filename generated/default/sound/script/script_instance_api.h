@@ -9,6 +9,7 @@
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/own_entries.h>
 
+#include "sound/framework/sound_locks_api.h"
 #include "sound/script/script_header_records.h"
 #include "sound/script/script_instance_records.h"
 #include "sound/script/script_runs_api.h"
@@ -41,6 +42,21 @@ inline constexpr vdk::guest::Method<2, void(uint32_t instance, uint32_t extended
 inline constexpr vdk::guest::Method<3, bool(uint32_t instance, uint32_t context,
                                             vdk::GuestPtr<SoundScriptHeader> header)>
     kRunScriptExtraBlockSlot;
+
+// The instance's lock for a scope (its SoundLockHolder: recursive; nothing without a block).
+class ScriptInstanceLock {
+ public:
+  explicit ScriptInstanceLock(InstancePtr instance)
+      : lock_(instance.Field(&SoundScriptInstance::lock)) {
+    framework::SoundLockHolderEnter(lock_);
+  }
+  ~ScriptInstanceLock() { framework::SoundLockHolderLeave(lock_); }
+  ScriptInstanceLock(const ScriptInstanceLock&) = delete;
+  ScriptInstanceLock& operator=(const ScriptInstanceLock&) = delete;
+
+ private:
+  vdk::GuestPtr<framework::SoundLockHolder> lock_;
+};
 
 // Messages the instance understands.
 enum ScriptInstanceMessage : uint32_t {

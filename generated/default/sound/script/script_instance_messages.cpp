@@ -49,19 +49,6 @@ bool RaiseEvent(InstancePtr instance, uint32_t event, uint32_t block) {
   return true;
 }
 
-class InstanceLock {
- public:
-  explicit InstanceLock(InstancePtr instance) : lock_(instance.Field(&SoundScriptInstance::lock)) {
-    fw::SoundLockHolderEnter(lock_);
-  }
-  ~InstanceLock() { fw::SoundLockHolderLeave(lock_); }
-  InstanceLock(const InstanceLock&) = delete;
-  InstanceLock& operator=(const InstanceLock&) = delete;
-
- private:
-  GuestPtr<fw::SoundLockHolder> lock_;
-};
-
 // Mode 2: true when a child sound object answers true, else when a timer is active. Offsets
 // whose pointer does not lie inside the data area are skipped.
 void AnswerWhileChildren(InstancePtr instance, fw::ValueRefPtr answer) {
@@ -167,7 +154,7 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
       AnswerRunning(instance, data);
       return;
     case kMessageRunNamed: {
-      InstanceLock lock(instance);
+      ScriptInstanceLock lock{instance};
       RunScriptEntryByName(instance, Word(Word(data)), Word(data + 4));
       return;
     }
@@ -178,7 +165,7 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
       }
       return;
     case kMessageStart: {
-      InstanceLock lock(instance);
+      ScriptInstanceLock lock{instance};
       StartScriptInstance(instance, data);
       RunScriptRunBlock(instance_address, instance->context, InstanceScriptHeader(instance));
       return;
@@ -194,7 +181,7 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
       return;
     case kMessageHold:
     case kMessageRelease: {
-      InstanceLock lock(instance);
+      ScriptInstanceLock lock{instance};
       const uint32_t context = instance->context;
       if (context == 0) return;
       if (message == kMessageHold) {
@@ -205,7 +192,7 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
       return;
     }
     case kMessageStartTimer: {
-      InstanceLock lock(instance);
+      ScriptInstanceLock lock{instance};
       const uint32_t result = Word(data + 4);
       const uint32_t interval = Word(data + 8);
       const uint32_t listener = Word(data + 12);
@@ -214,12 +201,12 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
       return;
     }
     case kMessageCancelTimer: {
-      InstanceLock lock(instance);
+      ScriptInstanceLock lock{instance};
       CancelScriptTimer(TimersOf(instance), Word(data));
       return;
     }
     case kMessageStop: {
-      InstanceLock lock(instance);
+      ScriptInstanceLock lock{instance};
       StopAllScriptTimers(TimersOf(instance));
       RunScriptStopBlock(instance_address, instance->context, InstanceScriptHeader(instance));
       return;

@@ -24,15 +24,11 @@ constexpr const char* kTableText = "PlainSoundObjectMessages";
 constexpr const char* kMessageText = "Message0";
 constexpr uint32_t kMessageId = 0;
 
-uint32_t InitPlainSoundObjectClassInfo(uint32_t descriptor) {
-  return PlainSoundObjectBuildClassInfo(descriptor);
-}
-
 constexpr framework::StaticClassInfo kStaticInfo{
     kPlainSoundObjectClassInfo.address(),
-    vdk::GuestPtr<vdk::be_u32>{kPlainSoundObjectClassInfo.address() +
-                               offsetof(framework::GuardedClassInfo, guard)},
-    kPlainSoundObjectClassInfoAtExit.kAddress, InitPlainSoundObjectClassInfo};
+    GuestPtr<vdk::be_u32>{kPlainSoundObjectClassInfo.address() +
+                          offsetof(framework::GuardedClassInfo, guard)},
+    kPlainSoundObjectClassInfoAtExit.kAddress, PlainSoundObjectBuildClassInfo};
 
 // The class's table: its own deleting destructor; the message handler is the root's.
 void WritePlainSoundObjectTable() {
