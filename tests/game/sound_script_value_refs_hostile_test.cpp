@@ -156,5 +156,33 @@ TEST_F(ScriptValueRefWidthTest, AReferenceHandedOutForTheWidestValueTakesAnId) {
   EXPECT_EQ(ReadArgId64(cursor()), 0x11111111'22222222ull);
 }
 
+// A block whose end lies at the top of the 32-bit range: stepping over an argument or ending the
+// run never wraps the read position back to the start of the block (the loop would run it again).
+TEST_F(ScriptArgumentTest, TheReadPositionNeverWrapsPastTheTopOfTheRange) {
+  cursor()->code_buffer = kCode + 0x100;
+  cursor()->end_position = 0xFFFFFFFE;
+  const struct {
+    const char* name;
+    uint32_t position;
+    void (*step)(CursorPtr);
+  } cases[] = {
+      {"int", 0xFFFFFFF8, [](CursorPtr c) { ReadArgInt(c); }},
+      {"byte", 0xFFFFFFF8, [](CursorPtr c) { ReadArgByte(c); }},
+      {"id", 0xFFFFFFF4, [](CursorPtr c) { ReadArgId64(c); }},
+      {"binder", 0xFFFFFFF8,
+       [](CursorPtr c) {
+         ResultSlot slot{0, c, 0, 0};
+         BindStringResult(slot);
+       }},
+      {"end", 0, [](CursorPtr c) { ScriptOpEnd(c); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cursor()->read_position = c.position;
+    c.step(cursor());
+    EXPECT_EQ(Position(), 0xFFFFFFFCu);
+  }
+}
+
 }  // namespace
 }  // namespace sound_script_test

@@ -44,6 +44,15 @@ StringObjects& LiveStrings() {
   return *objects;
 }
 
+// The highest aligned read position: a position that would pass the top of the range stays there
+// instead of wrapping back into the block.
+constexpr uint32_t kTopReadPosition = 0xFFFFFFFCu;
+
+uint32_t PositionAfter(uint32_t position, uint32_t advance) {
+  const uint32_t next = position + advance;
+  return next < position || next > kTopReadPosition ? kTopReadPosition : next;
+}
+
 }  // namespace
 
 uint32_t ScriptDataPlace(CursorPtr cursor, uint32_t offset, uint32_t width) {
@@ -94,7 +103,7 @@ ScriptArgHeader TakeScriptArg(CursorPtr cursor) {
   uint32_t position = cursor->read_position;
   if ((position & 3) != 0) {
     // A position at the top of the range stays past every end instead of wrapping to 0.
-    position = position > 0xFFFFFFFCu ? 0xFFFFFFFCu : (position + 3) & ~3u;
+    position = position > kTopReadPosition ? kTopReadPosition : (position + 3) & ~3u;
     cursor->read_position = position;
   }
   const uint32_t end = cursor->end_position;
@@ -103,7 +112,7 @@ ScriptArgHeader TakeScriptArg(CursorPtr cursor) {
 }
 
 void AdvanceScriptArg(CursorPtr cursor, const ScriptArgHeader& arg, uint32_t advance) {
-  cursor->read_position = arg.start + advance;
+  cursor->read_position = PositionAfter(arg.start, advance);
 }
 
 uint32_t LookUpScriptName(CursorPtr cursor, bool use_second, uint32_t offset) {
@@ -168,7 +177,7 @@ void ClearScriptStringObjects() {
 
 void ScriptOpEnd(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpEnd);
-  cursor->read_position = cursor->end_position + 4;
+  cursor->read_position = PositionAfter(cursor->end_position, 4);
 }
 VDK_GUEST_FUNCTION(kScriptOpEnd, ScriptOpEnd);
 
