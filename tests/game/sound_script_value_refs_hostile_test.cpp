@@ -2,7 +2,9 @@
 // reference carries no width, so a place at the end of its area takes the values that fit there
 // and nothing wider (an 8-byte id through a reference to the last 4-byte cell stores nothing past
 // the area).
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,158 @@ TEST_F(ScriptArgumentTest, TheReadPositionNeverWrapsPastTheTopOfTheRange) {
     cursor()->read_position = c.position;
     c.step(cursor());
     EXPECT_EQ(Position(), 0xFFFFFFFCu);
+  }
+}
+
+class ScriptReadersRandomTest : public ScriptArgumentTest {
+ protected:
+  void SetUp() override {
+    ScriptArgumentTest::SetUp();
+    PlantScene();
+    PlantU32(kLocals + 8, kScriptRefPlace);
+    PlantU32(kLocals + 12, kData + kDataSize - 4);
+  }
+  // One reader, or one binder and its writer.
+  void Step(uint32_t which) {
+    ResultSlot slot{0, cursor(), 0, 0};
+    HandleResultSlot handle{0, cursor(), 0, 0, 0};
+    uint32_t current = 0;
+    int32_t current_int = 0;
+    uint8_t current_byte = 0;
+    switch (which) {
+      case 0:
+        ReadArgFloatBits(cursor());
+        break;
+      case 1:
+        ReadArgString(cursor());
+        break;
+      case 2:
+        ReadArgHandle(cursor());
+        break;
+      case 3:
+        ReadArgByte(cursor());
+        break;
+      case 4:
+        ReadArgBool(cursor());
+        break;
+      case 5:
+        ReadArgShort(cursor());
+        break;
+      case 6:
+        ReadArgId64(cursor());
+        break;
+      case 7:
+        if (BindIntResultAndRead(slot, current_int)) WriteIntResult(slot, -1);
+        break;
+      case 8:
+        if (BindFloatResultAndRead(slot, current)) WriteFloatResult(slot, 2.0f);
+        break;
+      case 9:
+        if (BindBoolResult(slot)) WriteBoolResult(slot, 1);
+        break;
+      case 10:
+        if (BindStringResultAndRead(slot, current)) WriteStringResult(slot, kPool);
+        break;
+      case 11:
+        BindHandleResult(handle);
+        break;
+      case 12:
+        if (BindShortResult(slot)) WriteShortResult(slot, 0xEEEE);
+        break;
+      case 13:
+        if (BindId64Result(slot)) WriteId64Result(slot, ~0ull);
+        break;
+      case 14:
+        if (BindByteResultAndRead(slot, current_byte)) WriteByteResult(slot, 0xEE);
+        break;
+      case 15: {
+        uint32_t offset = 0;
+        ReadArgPlace(cursor(), offset);
+        break;
+      }
+      default:
+        ReadArgWordRef(cursor());
+        break;
+    }
+  }
+  std::vector<uint8_t> Snapshot() const {
+    std::vector<uint8_t> bytes(kSpan);
+    for (uint32_t i = 0; i < kSpan; ++i)
+      bytes[i] = ReadU8(kArea + i);
+    return bytes;
+  }
+  void ExpectOnlyAreasChanged(const std::vector<uint8_t>& before) const {
+    const struct {
+      uint32_t base, size;
+    } writable[] = {{kCursor, 116},
+                    {kData, kDataSize},
+                    {kStack, kStackSize},
+                    {kParameters, 0x40 * 8},
+                    {kStringObj, 16}};
+    for (uint32_t i = 0; i < kSpan; ++i) {
+      const uint32_t at = kArea + i;
+      bool inside = false;
+      for (const auto& area : writable)
+        inside = inside || (at >= area.base && at - area.base < area.size);
+      if (!inside) ASSERT_EQ(ReadU8(at), before[i]) << std::hex << at;
+    }
+  }
+  static constexpr uint32_t kSpan = 0x8000;
+};
+
+// Random stored arguments (every type code and a few beyond, operands at and past the areas'
+// edges and near the top of the range) through every reader and every binder with its writer:
+// nothing outside the data area, the stack, the parameters, the string object and the cursor
+// changes, and every step moves the read position forward.
+TEST_F(ScriptReadersRandomTest, RandomArgumentsWriteOnlyInsideTheirAreas) {
+  std::mt19937 random(61);
+  // Every code 0 to 20, the destinations more often.
+  const uint32_t kTypes[] = {7, 7, 7, 13, 13, 13, 15, 15, 9,  11, 0,  1,  2,
+                             3, 4, 5, 6,  8,  10, 12, 14, 16, 17, 18, 19, 20};
+  const uint32_t operands[] = {0,
+                               4,
+                               8,
+                               12,
+                               kDataSize - 4,
+                               kDataSize,
+                               kStackTop,
+                               kStackSize,
+                               0xFFFFFFFC,
+                               0xFFFFFFF8,
+                               0x80000000,
+                               kPoolSize,
+                               16,
+                               6,
+                               kLocalsSize - 8,
+                               kDataSize - 3,
+                               kDataSize - 1,
+                               0xFFFFFFFB,
+                               0xFFFFFFF9,
+                               15};
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    ScriptCode code;
+    for (int i = 0; i < 24; ++i) {
+      const uint32_t type = kTypes[random() % std::size(kTypes)];
+      code.Arg(type, operands[random() % std::size(operands)]);
+    }
+    Load(code);
+    // Script-written locals (a caller's stack) may hold a reference to the data area's last cell,
+    // handed out with its 4 bytes or never; an engine-built block holds only the scene's
+    // references, which the engine made for whole values.
+    const bool from_script = random() % 2 != 0;
+    cursor()->locals_from_script = from_script ? 1 : 0;
+    PlantU32(kLocals + 8, from_script ? kScriptRefPlace : 0);
+    ClearIssuedScriptRefs();
+    if (random() % 2) NoteIssuedScriptRef(kScriptRefPlace, kData + kDataSize - 4, 4);
+    const std::vector<uint8_t> before = Snapshot();
+    for (int step = 0; step < 200 && Position() < cursor()->end_position; ++step) {
+      const uint32_t from = Position();
+      Step(random() % 17);
+      ReadArgInt(cursor());  // a handler reads an operand after binding its result
+      ASSERT_GT(Position(), from);
+    }
+    ExpectOnlyAreasChanged(before);
   }
 }
 
