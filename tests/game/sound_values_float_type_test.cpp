@@ -318,4 +318,21 @@ TEST_F(SoundValuesFloatTypeTest, ImageTablesListedSlotBySlotServeTheValueTypeSlo
   EXPECT_EQ(live_blocks_, 0);
 }
 
+TEST_F(SoundValuesFloatTypeTest, FloatTagWithItsPayloadCutShortGivesNoValueAndLeaksNothing) {
+  PlantU32(kStandardTable, 0x8215C268);
+  PlantU32(kStandardTable + 8, 0x8215C330);
+  PlantU32(kValueTable, 0x8215C450);
+  PlantU32(kValueTable + 8, values::kOneWordValueForwardSlot2.kAddress);
+  SetSettings(0, 0);
+  const Bytes whole = {0, 0, 0, 0, 0, 0, 0, 1, 0x3F, 0x80, 0, 0};
+  for (size_t cut = 8; cut < whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    tavo::sound::streams::ClearStreamFailure(kStream);
+    SetStreamBytes(Bytes(whole.begin(), whole.begin() + cut));
+    EXPECT_EQ(values::kReadTypedValue(values::kGetSoundTypedValueReader(), kStream), 0u);
+    EXPECT_TRUE(tavo::sound::streams::StreamFailed(kStream));
+    EXPECT_EQ(live_blocks_, 0) << "the half-read value is given back";
+  }
+}
+
 }  // namespace
