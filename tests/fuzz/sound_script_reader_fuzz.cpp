@@ -13,6 +13,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "sound/framework/framework_api.h"
 #include "sound/script/script_api.h"
@@ -42,14 +43,7 @@ class ScriptReaderWorld {
  public:
   ScriptReaderWorld() {
     tavo::fuzz::InstallFuzzSoundAllocator(world_.base());
-    Put(streams::kSoundMemoryStreamTable, streams::kSoundMemoryStreamWrite.kAddress);
-    Put(streams::kSoundMemoryStreamTable + 4, streams::kSoundMemoryStreamRead.kAddress);
-    Put(streams::kSoundMemoryStreamBasePartTable, streams::kSoundMemoryStreamDeleteThunk.kAddress);
-    Put(streams::kSoundMemoryStreamBasePartTable + 4,
-        streams::kSoundMemoryStreamTellThunk.kAddress);
-    Put(streams::kSoundMemoryStreamBasePartTable + 8,
-        streams::kSoundMemoryStreamSeekThunk.kAddress);
-    Put(streams::kSoundMemoryStreamOffsetTable + 4, streams::kSoundMemoryStreamBaseDistance);
+    tavo::fuzz::PlantSoundMemoryStreamTables();
     At<uint8_t>(kEmptyText) = 0;
     Put(framework::kSoundEmptyStringWord.address(), kEmptyText);
     // The configuration lives for the whole process, as in the game.

@@ -271,3 +271,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return "Case" + std::to_string(test.index); });
 
 }  // namespace
+
+namespace {
+
+// The reader's allocations refused one after the other: each refusal leaves the script
+// unloaded and gives back what it had taken.
+TEST_F(SoundScriptHeaderTest, RefusedAllocationsLeaveTheScriptUnloaded) {
+  ScriptImage image = Named({"a", EventName(0)});
+  const auto bytes = ScriptStream(image, 9, "s", 0, {4}, {1});
+  for (int allowed = 0; allowed < 6; ++allowed) {
+    // The test's own stream buffer and script object come first.
+    RefuseAllocationsAfter(2 + allowed);
+    bool loaded = true;
+    const uint32_t script = ReadScript(bytes, loaded);
+    RefuseAllocationsAfter(-1);
+    if (script == 0) continue;
+    if (!loaded) EXPECT_EQ(SoundScriptGetData(SoundScriptPtr(script)), 0u) << allowed;
+    DeleteScript(script);
+    EXPECT_EQ(LeakedBlocks(), 0) << allowed;
+  }
+}
+
+}  // namespace

@@ -508,3 +508,58 @@ TEST_F(SoundScriptInstanceTest, EntriesBeyondTheirSectionAreNotBuilt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Messages that read a record do nothing without one (and without the places it names).
+TEST_F(SoundScriptInstanceTest, RecordMessagesWithoutTheirRecordDoNothing) {
+  Make({"a", Name(4)});
+  for (uint32_t message : {kMessageRunNamed, kMessageHasEvent, kMessageRunNamedSelf,
+                           kMessageRunNamedOther, kMessageStartTimer, kMessageCancelTimer}) {
+    Send(instance_, message, 0);
+  }
+  PlantU32(kRecordBlock, 0);
+  PlantU32(kRecordBlock + 4, 0);
+  PlantU32(kRecordBlock + 12, kListener);
+  for (uint32_t message : {kMessageRunNamed, kMessageHasEvent, kMessageStartTimer}) {
+    Send(instance_, message, kRecordBlock);
+  }
+  EXPECT_TRUE(noted_.empty());
+  EXPECT_FALSE(AnyScriptTimerActive(GuestPtr<ScriptTimerTable>(instance_ + 12)));
+}
+
+}  // namespace
+
+namespace {
+
+// Data on a run's stack (a script sending a numbered message with its own arguments): no place
+// or object is taken from it, and event entries treat it as a script-built block.
+TEST_F(SoundScriptInstanceTest, DataOnAScriptStackNamesNoPlaces) {
+  Make({Name(1), "alpha"});
+  const uint32_t stack = ScratchAlloc(GetScratchArena(), 64);
+  ASSERT_NE(stack, 0u);
+  PlantU32(kRecordBlock + 32, 0x12345678);
+  PlantU32(stack + 4, kRecordBlock + 32);  // 1004's result place
+  PlantU32(stack + 8, 100);
+  PlantU32(stack + 12, kListener);
+  Send(instance_, kMessageStartTimer, stack);
+  EXPECT_EQ(ReadU32(kRecordBlock + 32), 0x12345678u);
+  EXPECT_FALSE(AnyScriptTimerActive(GuestPtr<ScriptTimerTable>(instance_ + 12)));
+  PlantString(kRecordBlock + 80, "alpha");
+  PlantU32(stack, kRecordBlock + 80);  // 1001's name
+  Send(instance_, kMessageRunNamedSelf, stack);
+  fw::kInitLocalValueRef(fw::ValueRefPtr(stack));  // 4's answer
+  Send(instance_, kMessageIsRunning, stack);
+  EXPECT_EQ(ReadU32(stack + 8), 0u);
+  Send(instance_, kMessageStart, stack);
+  EXPECT_EQ(ReadU32(instance_ + kContextField), 0u);
+  EXPECT_TRUE(noted_.empty());
+  // An event runs, its locals marked as written by a script.
+  Send(instance_, 1, stack);
+  ASSERT_EQ(noted_.size(), 1u);
+  EXPECT_EQ(noted_[0].locals, stack);
+  EXPECT_EQ(noted_[0].locals_from_script, 1u);
+  ScratchFree(GetScratchArena(), stack);
+}
+
+}  // namespace

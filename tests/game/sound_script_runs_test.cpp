@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_script_run_fixture.h"
+#include "sound/script/entry_table_api.h"
 #include "sound/script/script_runs_api.h"
 
 namespace {
@@ -338,6 +339,47 @@ TEST_F(SoundScriptRunsTest, ADataAreaTooSmallForTheInstanceWordIsNotWritten) {
   EXPECT_TRUE(StartScriptInstance(InstancePtr(instance_), 0));
   EXPECT_EQ(ReadU16(DataArea(instance_)), 0u);
   // (The checking heap reports a write past the 2-byte block at tear-down otherwise.)
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoundScriptRunsTest, BlockRunsWithoutTheirBlocksOrWithoutData) {
+  ScriptImage image;
+  image.Text("x");
+  image.DataSize(8);
+  script_ = PlantScript(image);
+  instance_ = NewInstance(script_);
+  const auto header = InstanceScriptHeader(InstancePtr(instance_));
+  // No run block: still true. No start block: the start succeeds with an empty run. No extra
+  // block: true (absent, size 0). No stop block: the stop clears the active flag.
+  EXPECT_TRUE(RunScriptRunBlock(instance_, kContext, header));
+  EXPECT_TRUE(RunScriptStartBlock(instance_, kContext, header));
+  EXPECT_TRUE(RunScriptExtraBlock(instance_, kContext, header));
+  EXPECT_TRUE(RunScriptStopBlock(instance_, kContext, header));
+  EXPECT_EQ(InstancePtr(instance_)->active, 0);
+  // Without a loaded data block nothing binds: every block run reports false (the run block
+  // too), and the flags stay.
+  PlantU8(script_ + 276, 0);
+  InstancePtr(instance_)->active = 1;
+  EXPECT_FALSE(RunScriptRunBlock(instance_, kContext, header));
+  EXPECT_FALSE(RunScriptStartBlock(instance_, kContext, header));
+  EXPECT_FALSE(RunScriptStopBlock(instance_, kContext, header));
+  EXPECT_FALSE(kRunScriptExtraBlockSlot(instance_, kContext, header));
+  EXPECT_EQ(InstancePtr(instance_)->active, 1);
+  PlantU8(script_ + 276, 1);
+}
+
+TEST_F(SoundScriptRunsTest, TheEntryTellsItsHost) {
+  ScriptImage image;
+  image.Entry("e", ScriptCode().Op(kTestCodeEnd));
+  script_ = PlantScript(image);
+  instance_ = NewInstance(script_);
+  const uint32_t entry = GetInstanceRecord(InstancePtr(instance_))->entries.entries;
+  PlantU32(kBlocks, 0);
+  kScriptEntryGetHost(kBlocks, entry);
+  EXPECT_EQ(ReadU32(kBlocks), instance_);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 namespace tavo::sound::script {
 
 // The entry's method table: slot 0 the locked run, 1 hold, 2 release, 3 the deleting destructor,
-// 4 the host getter. The base class's table has the same slots 3 and 4 and empty operations in
-// slots 0 to 2.
+// 4 the host getter (result place first, the entry second). The base class's table has the same
+// slots 3 and 4 and empty operations in slots 0 to 2.
 inline constexpr ScriptInstanceMethodEntry<kMethodEntryGetHost,
                                            void(uint32_t place, uint32_t entry)>
     kScriptEntryGetHost;
@@ -32,8 +32,6 @@ inline constexpr vdk::guest::Method<1, void(uint32_t entry)> kScriptEntryHoldSlo
 inline constexpr vdk::guest::Method<2, void(uint32_t entry)> kScriptEntryReleaseSlot;
 inline constexpr vdk::guest::Method<3, uint32_t(uint32_t entry, uint32_t flags)>
     kScriptEntryDeleteSlot;
-inline constexpr vdk::guest::Method<4, void(uint32_t place, uint32_t entry)>
-    kScriptEntryGetHostSlot;
 
 // The table's method table: slot 0 finds an entry by name (the cursor's variable lookup),
 // slot 1 appends every entry to a list.

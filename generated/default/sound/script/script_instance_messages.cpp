@@ -41,12 +41,34 @@ GuestPtr<ScriptTimerTable> TimersOf(InstancePtr instance) {
   return instance.Field(&SoundScriptInstance::timers);
 }
 
-// Runs the entry serving the event, when there is one; whether there was.
+// Runs the entry serving the event, when there is one; whether there was. A block on a run's
+// stack is a record a script built.
 bool RaiseEvent(InstancePtr instance, uint32_t event, uint32_t block) {
   const uint32_t entry = GetScriptEntryForEvent(EntriesOf(instance), event);
   if (entry == 0) return false;
-  RunScriptEntry(instance.address(), GuestPtr<ScriptEntry>(entry), block, ScriptEventTag(event));
+  const ScriptLocalsSource source =
+      IsScriptStackAddress(block) ? ScriptLocalsSource::kScript : ScriptLocalsSource::kEngine;
+  RunScriptEntry(instance.address(), GuestPtr<ScriptEntry>(entry), block, ScriptEventTag(event),
+                 source);
   return true;
+}
+
+// A script may send any message number with its own stack as the data. Of those whose data names
+// places to write or objects to call (the answers of 4 and 1000, the string of 5, the names of
+// 1001 and 1007, the result place of 1004, the context of 32), none is taken from there.
+bool TakesPlacesFromData(uint32_t message) {
+  switch (message) {
+    case kMessageIsRunning:
+    case kMessageRunNamed:
+    case kMessageStart:
+    case kMessageHasEvent:
+    case kMessageRunNamedSelf:
+    case kMessageRunNamedOther:
+    case kMessageStartTimer:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Mode 2: true when a child sound object answers true, else when a timer is active. Offsets
@@ -105,6 +127,21 @@ void AnswerRunning(InstancePtr instance, uint32_t reference) {
   }
 }
 
+// Messages whose data is a record the handler reads: without one they do nothing.
+bool ReadsRecord(uint32_t message) {
+  switch (message) {
+    case kMessageRunNamed:
+    case kMessageHasEvent:
+    case kMessageRunNamedSelf:
+    case kMessageRunNamedOther:
+    case kMessageStartTimer:
+    case kMessageCancelTimer:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool HasEventEntry(InstancePtr instance, uint32_t event) {
   return GetScriptEntryForEvent(EntriesOf(instance), event) != 0;
 }
@@ -132,6 +169,12 @@ bool RunScriptEntryByName(InstancePtr instance, uint32_t name, uint32_t argument
 void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, uint32_t data) {
   vdk::guest::Enter(kHandleScriptInstanceMessage);
   const InstancePtr instance(instance_address);
+  if (data == 0 && ReadsRecord(message)) return;
+  if (TakesPlacesFromData(message) && IsScriptStackAddress(data)) {
+    VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                      "SoundScript: message {} with data on a script's stack; ignored", message);
+    return;
+  }
   switch (message) {
     case kMessageFinish:
       RaiseEvent(instance, message, data);
@@ -155,7 +198,8 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
       return;
     case kMessageRunNamed: {
       ScriptInstanceLock lock{instance};
-      RunScriptEntryByName(instance, Word(Word(data)), Word(data + 4));
+      const uint32_t string = Word(data);
+      if (string != 0) RunScriptEntryByName(instance, Word(string), Word(data + 4));
       return;
     }
     case kMessageEvent22:
@@ -171,8 +215,11 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
       return;
     }
     case kMessageHasEvent: {
-      const uint32_t event = Word(Word(data));
-      fw::kSetValueRefBool(fw::ValueRefPtr(Word(data + 4)), HasEventEntry(instance, event) ? 1 : 0);
+      const uint32_t event_place = Word(data);
+      const uint32_t answer = Word(data + 4);
+      if (event_place == 0 || answer == 0) return;
+      fw::kSetValueRefBool(fw::ValueRefPtr(answer),
+                           HasEventEntry(instance, Word(event_place)) ? 1 : 0);
       return;
     }
     case kMessageRunNamedSelf:
@@ -196,6 +243,7 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
       const uint32_t result = Word(data + 4);
       const uint32_t interval = Word(data + 8);
       const uint32_t listener = Word(data + 12);
+      if (result == 0) return;
       At<vdk::be_u32>(result) =
           listener == 0 ? kNoScriptTimer : StartScriptTimer(TimersOf(instance), interval, listener);
       return;

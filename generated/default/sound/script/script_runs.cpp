@@ -32,10 +32,8 @@ void GiveBackStack(CursorPtr cursor) {
   const uint32_t base = cursor->stack_base;
   if (base == 0) return;
   cursor->stack_base = 0;
-  const GuestPtr<ScratchArena> arena = GetScratchArena();
-  const uint32_t start = arena->start;
-  if (start != 0 && base >= start && base - start <= arena->capacity) {
-    ScratchFree(arena, base);
+  if (IsScriptStackAddress(base)) {
+    ScratchFree(GetScratchArena(), base);
   } else {
     fw::kSoundFree(base);
   }
@@ -169,6 +167,12 @@ void StoreRunningInstance(uint32_t instance, uint32_t value) {
 }
 
 }  // namespace
+
+bool IsScriptStackAddress(uint32_t address) {
+  const GuestPtr<ScratchArena> arena = GetScratchArena();
+  const uint32_t start = arena->start;
+  return start != 0 && address >= start && address - start <= arena->capacity;
+}
 
 void SoundScriptCursorConstruct(CursorPtr cursor, uint32_t instance, uint32_t lookup_word) {
   vdk::guest::Enter<"SoundScriptCursorConstruct">();

@@ -19,6 +19,10 @@ inline constexpr uint32_t kScriptInstructionBudget = 1000000;
 // The bound of an argument block the engine hands a top-level run (its length is not passed).
 inline constexpr uint32_t kEngineLocalsSize = 256;
 
+// True when the address lies in the scratch arena's buffer, where run stacks live: data there
+// was written by a script.
+bool IsScriptStackAddress(uint32_t address);
+
 // ---- The cursor.
 
 // handler lookup = lookup_word, host object = instance; every other field 0 except the block

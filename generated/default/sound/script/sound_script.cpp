@@ -29,18 +29,23 @@ void WriteScriptTable() {
   At<vdk::be_u32>(kSoundScriptTable + 4) = kSoundScriptHandleMessage.kAddress;
 }
 
-// Frees the data block, the child offsets and the sound ids; nothing is loaded afterwards.
-void DropLoadedData(SoundScriptPtr script) {
-  const uint32_t blocks[] = {script->data, script->child_offsets, script->sound_ids};
-  for (const uint32_t block : blocks) {
-    if (block != 0) fw::kSoundFree(block);
-  }
+// Nothing loaded: no data block, child offsets or sound ids (what they were is not looked at).
+void ClearLoadedFields(SoundScriptPtr script) {
   script->data = 0;
   script->data_size = 0;
   script->loaded = 0;
   script->child_offsets = 0;
   script->sound_id_count = 0;
   script->sound_ids = 0;
+}
+
+// Frees the data block, the child offsets and the sound ids; nothing is loaded afterwards.
+void DropLoadedData(SoundScriptPtr script) {
+  const uint32_t blocks[] = {script->data, script->child_offsets, script->sound_ids};
+  for (const uint32_t block : blocks) {
+    if (block != 0) fw::kSoundFree(block);
+  }
+  ClearLoadedFields(script);
 }
 
 // The bytes the data block must hold: up to the end of the furthest present section. Above the
@@ -82,12 +87,7 @@ bool SoundScriptConstruct(SoundScriptPtr script, uint32_t owner) {
   fw::SoundStringInitEmpty(script.Field(&SoundScript::name));
   const bool made = SoundScriptHeaderConstruct(script.Field(&SoundScript::header));
   script->flags = 0;
-  script->data = 0;
-  script->data_size = 0;
-  script->loaded = 0;
-  script->child_offsets = 0;
-  script->sound_id_count = 0;
-  script->sound_ids = 0;
+  ClearLoadedFields(script);
   script->instance_registry = 0;
   return made;
 }

@@ -54,49 +54,49 @@ void RunConstant(CursorPtr cursor, uint32_t width, Op op) {
 
 void ScriptOpMoveBool(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpMoveBool);
-  RunUnary<BoolKind, BoolKind>(cursor, [](uint8_t a) { return a; });
+  RunOp<BoolKind, BoolKind>(cursor, [](uint8_t a) { return a; });
 }
 VDK_GUEST_FUNCTION(kScriptOpMoveBool, ScriptOpMoveBool);
 
 void ScriptOpMoveByte(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpMoveByte);
-  RunUnary<ByteKind, ByteKind>(cursor, [](uint8_t a) { return a; });
+  RunOp<ByteKind, ByteKind>(cursor, [](uint8_t a) { return a; });
 }
 VDK_GUEST_FUNCTION(kScriptOpMoveByte, ScriptOpMoveByte);
 
 void ScriptOpMoveWord16(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpMoveWord16);
-  RunUnary<Word16Kind, Word16Kind>(cursor, [](uint16_t a) { return a; });
+  RunOp<Word16Kind, Word16Kind>(cursor, [](uint16_t a) { return a; });
 }
 VDK_GUEST_FUNCTION(kScriptOpMoveWord16, ScriptOpMoveWord16);
 
 void ScriptOpMoveInt(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpMoveInt);
-  RunUnary<IntKind, IntKind>(cursor, [](int32_t a) { return a; });
+  RunOp<IntKind, IntKind>(cursor, [](int32_t a) { return a; });
 }
 VDK_GUEST_FUNCTION(kScriptOpMoveInt, ScriptOpMoveInt);
 
 void ScriptOpMoveFloat(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpMoveFloat);
-  RunUnary<FloatBitsKind, FloatBitsKind>(cursor, [](uint32_t a) { return a; });
+  RunOp<FloatBitsKind, FloatBitsKind>(cursor, [](uint32_t a) { return a; });
 }
 VDK_GUEST_FUNCTION(kScriptOpMoveFloat, ScriptOpMoveFloat);
 
 void ScriptOpMoveString(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpMoveString);
-  RunUnary<StringKind, StringKind>(cursor, [](uint32_t a) { return a; });
+  RunOp<StringKind, StringKind>(cursor, [](uint32_t a) { return a; });
 }
 VDK_GUEST_FUNCTION(kScriptOpMoveString, ScriptOpMoveString);
 
 void ScriptOpMoveId(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpMoveId);
-  RunUnary<IdKind, IdKind>(cursor, [](uint64_t a) { return a; });
+  RunOp<IdKind, IdKind>(cursor, [](uint64_t a) { return a; });
 }
 VDK_GUEST_FUNCTION(kScriptOpMoveId, ScriptOpMoveId);
 
 void ScriptOpMoveHandle(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpMoveHandle);
-  if (!RunUnary<HandleKind, HandleKind>(cursor, [](uint32_t a) { return a; })) {
+  if (!RunOp<HandleKind, HandleKind>(cursor, [](uint32_t a) { return a; })) {
     ReportArgErrorB(cursor, 0);
   }
 }
@@ -104,7 +104,7 @@ VDK_GUEST_FUNCTION(kScriptOpMoveHandle, ScriptOpMoveHandle);
 
 void ScriptOpClearHandle(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpClearHandle);
-  if (!RunNullary<HandleKind>(cursor, [] { return uint32_t{0}; })) ReportArgErrorB(cursor, 0);
+  if (!RunOp<HandleKind>(cursor, [] { return uint32_t{0}; })) ReportArgErrorB(cursor, 0);
 }
 VDK_GUEST_FUNCTION(kScriptOpClearHandle, ScriptOpClearHandle);
 
@@ -144,19 +144,19 @@ VDK_GUEST_FUNCTION(kScriptOpConstBool, ScriptOpConstBool);
 
 void ScriptOpAddByte(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpAddByte);
-  RunBinary<ByteKind, ByteKind>(cursor, [](uint8_t a, uint8_t b) { return uint8_t(a + b); });
+  RunOp<ByteKind, ByteKind, ByteKind>(cursor, [](uint8_t a, uint8_t b) { return uint8_t(a + b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpAddByte, ScriptOpAddByte);
 
 void ScriptOpAddInt(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpAddInt);
-  RunBinary<IntKind, IntKind>(cursor, WrapAdd);
+  RunOp<IntKind, IntKind, IntKind>(cursor, WrapAdd);
 }
 VDK_GUEST_FUNCTION(kScriptOpAddInt, ScriptOpAddInt);
 
 void ScriptOpAddFloat(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpAddFloat);
-  RunBinary<FloatKind, FloatKind>(cursor, [](float a, float b) { return a + b; });
+  RunOp<FloatKind, FloatKind, FloatKind>(cursor, [](float a, float b) { return a + b; });
 }
 VDK_GUEST_FUNCTION(kScriptOpAddFloat, ScriptOpAddFloat);
 
@@ -198,19 +198,19 @@ VDK_GUEST_FUNCTION(kScriptOpSubAssignFloat, ScriptOpSubAssignFloat);
 
 void ScriptOpDivideByte(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpDivideByte);
-  RunBinary<ByteKind, ByteKind>(cursor, DivideByte);
+  RunOp<ByteKind, ByteKind, ByteKind>(cursor, DivideByte);
 }
 VDK_GUEST_FUNCTION(kScriptOpDivideByte, ScriptOpDivideByte);
 
 void ScriptOpDivideInt(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpDivideInt);
-  RunBinary<IntKind, IntKind>(cursor, DivideInt);
+  RunOp<IntKind, IntKind, IntKind>(cursor, DivideInt);
 }
 VDK_GUEST_FUNCTION(kScriptOpDivideInt, ScriptOpDivideInt);
 
 void ScriptOpDivideFloat(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpDivideFloat);
-  RunBinary<FloatKind, FloatKind>(cursor, DivideFloat);
+  RunOp<FloatKind, FloatKind, FloatKind>(cursor, DivideFloat);
 }
 VDK_GUEST_FUNCTION(kScriptOpDivideFloat, ScriptOpDivideFloat);
 

@@ -23,18 +23,18 @@ constexpr float kUpperTruthBound = 0.0001f;
 // The conversions format into a 24-byte buffer: at most 23 characters and the terminator.
 constexpr uint32_t kTextBufferSize = 24;
 
-// result text = format(a), through a buffer on the guest stack (the writer copies it).
-template <typename Operand, typename Format>
-void RunToText(CursorPtr cursor, Format format) {
-  StepOverInstruction(cursor);
-  ResultSlot slot = MakeSlot<StringKind>(cursor);
-  const bool bound = StringKind::Bind(slot);
-  const typename Operand::Value a = Operand::Read(cursor);
-  if (!bound) return;
-  vdk::guest::StackFrame frame(kTextBufferSize);
-  vdk::guest::WriteString(frame.locals(), format(a), kTextBufferSize);
-  StringKind::Write(slot, frame.locals());
-}
+// A text result formatted on the host: written through a buffer on the guest stack, which the
+// string writer copies.
+struct FormattedTextKind {
+  using Value = std::string;
+  using Slot = ResultSlot;
+  static bool Bind(Slot& slot) { return BindStringResult(slot); }
+  static void Write(const Slot& slot, const Value& text) {
+    vdk::guest::StackFrame frame(kTextBufferSize);
+    vdk::guest::WriteString(frame.locals(), text, kTextBufferSize);
+    WriteStringResult(slot, frame.locals());
+  }
+};
 
 }  // namespace
 
@@ -49,44 +49,45 @@ int32_t CompareScriptTexts(uint32_t first, uint32_t second) {
 
 void ScriptOpEqualBool(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpEqualBool);
-  RunBinary<BoolKind, BoolKind>(cursor, [](uint8_t a, uint8_t b) { return Truth(a == b); });
+  RunOp<BoolKind, BoolKind, BoolKind>(cursor, [](uint8_t a, uint8_t b) { return Truth(a == b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpEqualBool, ScriptOpEqualBool);
 
 void ScriptOpEqualByte(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpEqualByte);
-  RunBinary<BoolKind, ByteKind>(cursor, [](uint8_t a, uint8_t b) { return Truth(a == b); });
+  RunOp<BoolKind, ByteKind, ByteKind>(cursor, [](uint8_t a, uint8_t b) { return Truth(a == b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpEqualByte, ScriptOpEqualByte);
 
 void ScriptOpEqualWord16(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpEqualWord16);
-  RunBinary<BoolKind, Word16Kind>(cursor, [](uint16_t a, uint16_t b) { return Truth(a == b); });
+  RunOp<BoolKind, Word16Kind, Word16Kind>(cursor,
+                                          [](uint16_t a, uint16_t b) { return Truth(a == b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpEqualWord16, ScriptOpEqualWord16);
 
 void ScriptOpEqualInt(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpEqualInt);
-  RunBinary<BoolKind, IntKind>(cursor, [](int32_t a, int32_t b) { return Truth(a == b); });
+  RunOp<BoolKind, IntKind, IntKind>(cursor, [](int32_t a, int32_t b) { return Truth(a == b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpEqualInt, ScriptOpEqualInt);
 
 void ScriptOpEqualFloat(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpEqualFloat);
-  RunBinary<BoolKind, FloatKind>(cursor, [](float a, float b) { return Truth(a == b); });
+  RunOp<BoolKind, FloatKind, FloatKind>(cursor, [](float a, float b) { return Truth(a == b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpEqualFloat, ScriptOpEqualFloat);
 
 void ScriptOpEqualString(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpEqualString);
-  RunBinary<BoolKind, StringKind>(
+  RunOp<BoolKind, StringKind, StringKind>(
       cursor, [](uint32_t a, uint32_t b) { return Truth(CompareScriptTexts(a, b) == 0); });
 }
 VDK_GUEST_FUNCTION(kScriptOpEqualString, ScriptOpEqualString);
 
 void ScriptOpIsNullHandle(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpIsNullHandle);
-  if (!RunUnary<BoolKind, HandleKind>(cursor, [](uint32_t a) { return Truth(a == 0); })) {
+  if (!RunOp<BoolKind, HandleKind>(cursor, [](uint32_t a) { return Truth(a == 0); })) {
     ReportArgErrorB(cursor, 0);
   }
 }
@@ -94,171 +95,175 @@ VDK_GUEST_FUNCTION(kScriptOpIsNullHandle, ScriptOpIsNullHandle);
 
 void ScriptOpGreaterByte(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpGreaterByte);
-  RunBinary<BoolKind, ByteKind>(cursor, [](uint8_t a, uint8_t b) { return Truth(a > b); });
+  RunOp<BoolKind, ByteKind, ByteKind>(cursor, [](uint8_t a, uint8_t b) { return Truth(a > b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpGreaterByte, ScriptOpGreaterByte);
 
 void ScriptOpGreaterWord16(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpGreaterWord16);
-  RunBinary<BoolKind, Word16Kind>(cursor, [](uint16_t a, uint16_t b) { return Truth(a > b); });
+  RunOp<BoolKind, Word16Kind, Word16Kind>(cursor,
+                                          [](uint16_t a, uint16_t b) { return Truth(a > b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpGreaterWord16, ScriptOpGreaterWord16);
 
 void ScriptOpGreaterInt(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpGreaterInt);
-  RunBinary<BoolKind, IntKind>(cursor, [](int32_t a, int32_t b) { return Truth(a > b); });
+  RunOp<BoolKind, IntKind, IntKind>(cursor, [](int32_t a, int32_t b) { return Truth(a > b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpGreaterInt, ScriptOpGreaterInt);
 
 void ScriptOpGreaterFloat(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpGreaterFloat);
-  RunBinary<BoolKind, FloatKind>(cursor, [](float a, float b) { return Truth(a > b); });
+  RunOp<BoolKind, FloatKind, FloatKind>(cursor, [](float a, float b) { return Truth(a > b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpGreaterFloat, ScriptOpGreaterFloat);
 
 void ScriptOpGreaterString(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpGreaterString);
-  RunBinary<BoolKind, StringKind>(
+  RunOp<BoolKind, StringKind, StringKind>(
       cursor, [](uint32_t a, uint32_t b) { return Truth(CompareScriptTexts(a, b) > 0); });
 }
 VDK_GUEST_FUNCTION(kScriptOpGreaterString, ScriptOpGreaterString);
 
 void ScriptOpGreaterOrEqualByte(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpGreaterOrEqualByte);
-  RunBinary<BoolKind, ByteKind>(cursor, [](uint8_t a, uint8_t b) { return Truth(a >= b); });
+  RunOp<BoolKind, ByteKind, ByteKind>(cursor, [](uint8_t a, uint8_t b) { return Truth(a >= b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpGreaterOrEqualByte, ScriptOpGreaterOrEqualByte);
 
 void ScriptOpGreaterOrEqualWord16(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpGreaterOrEqualWord16);
-  RunBinary<BoolKind, Word16Kind>(cursor, [](uint16_t a, uint16_t b) { return Truth(a >= b); });
+  RunOp<BoolKind, Word16Kind, Word16Kind>(cursor,
+                                          [](uint16_t a, uint16_t b) { return Truth(a >= b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpGreaterOrEqualWord16, ScriptOpGreaterOrEqualWord16);
 
 void ScriptOpGreaterOrEqualInt(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpGreaterOrEqualInt);
-  RunBinary<BoolKind, IntKind>(cursor, [](int32_t a, int32_t b) { return Truth(a >= b); });
+  RunOp<BoolKind, IntKind, IntKind>(cursor, [](int32_t a, int32_t b) { return Truth(a >= b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpGreaterOrEqualInt, ScriptOpGreaterOrEqualInt);
 
 void ScriptOpGreaterOrEqualFloat(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpGreaterOrEqualFloat);
-  RunBinary<BoolKind, FloatKind>(cursor, [](float a, float b) { return Truth(!(a < b)); });
+  RunOp<BoolKind, FloatKind, FloatKind>(cursor, [](float a, float b) { return Truth(!(a < b)); });
 }
 VDK_GUEST_FUNCTION(kScriptOpGreaterOrEqualFloat, ScriptOpGreaterOrEqualFloat);
 
 void ScriptOpGreaterOrEqualString(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpGreaterOrEqualString);
-  RunBinary<BoolKind, StringKind>(
+  RunOp<BoolKind, StringKind, StringKind>(
       cursor, [](uint32_t a, uint32_t b) { return Truth(CompareScriptTexts(a, b) >= 0); });
 }
 VDK_GUEST_FUNCTION(kScriptOpGreaterOrEqualString, ScriptOpGreaterOrEqualString);
 
 void ScriptOpLessOrEqualByte(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpLessOrEqualByte);
-  RunBinary<BoolKind, ByteKind>(cursor, [](uint8_t a, uint8_t b) { return Truth(a <= b); });
+  RunOp<BoolKind, ByteKind, ByteKind>(cursor, [](uint8_t a, uint8_t b) { return Truth(a <= b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpLessOrEqualByte, ScriptOpLessOrEqualByte);
 
 void ScriptOpLessOrEqualWord16(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpLessOrEqualWord16);
-  RunBinary<BoolKind, Word16Kind>(cursor, [](uint16_t a, uint16_t b) { return Truth(a <= b); });
+  RunOp<BoolKind, Word16Kind, Word16Kind>(cursor,
+                                          [](uint16_t a, uint16_t b) { return Truth(a <= b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpLessOrEqualWord16, ScriptOpLessOrEqualWord16);
 
 void ScriptOpLessOrEqualInt(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpLessOrEqualInt);
-  RunBinary<BoolKind, IntKind>(cursor, [](int32_t a, int32_t b) { return Truth(a <= b); });
+  RunOp<BoolKind, IntKind, IntKind>(cursor, [](int32_t a, int32_t b) { return Truth(a <= b); });
 }
 VDK_GUEST_FUNCTION(kScriptOpLessOrEqualInt, ScriptOpLessOrEqualInt);
 
 void ScriptOpLessOrEqualFloat(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpLessOrEqualFloat);
-  RunBinary<BoolKind, FloatKind>(cursor, [](float a, float b) { return Truth(!(a > b)); });
+  RunOp<BoolKind, FloatKind, FloatKind>(cursor, [](float a, float b) { return Truth(!(a > b)); });
 }
 VDK_GUEST_FUNCTION(kScriptOpLessOrEqualFloat, ScriptOpLessOrEqualFloat);
 
 void ScriptOpLessOrEqualString(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpLessOrEqualString);
-  RunBinary<BoolKind, StringKind>(
+  RunOp<BoolKind, StringKind, StringKind>(
       cursor, [](uint32_t a, uint32_t b) { return Truth(CompareScriptTexts(a, b) <= 0); });
 }
 VDK_GUEST_FUNCTION(kScriptOpLessOrEqualString, ScriptOpLessOrEqualString);
 
 void ScriptOpAndBool(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpAndBool);
-  RunBinary<BoolKind, BoolKind>(cursor,
-                                [](uint8_t a, uint8_t b) { return Truth(a != 0 && b != 0); });
+  RunOp<BoolKind, BoolKind, BoolKind>(cursor,
+                                      [](uint8_t a, uint8_t b) { return Truth(a != 0 && b != 0); });
 }
 VDK_GUEST_FUNCTION(kScriptOpAndBool, ScriptOpAndBool);
 
 void ScriptOpNotBool(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpNotBool);
-  RunUnary<BoolKind, BoolKind>(cursor, [](uint8_t a) { return Truth(a == 0); });
+  RunOp<BoolKind, BoolKind>(cursor, [](uint8_t a) { return Truth(a == 0); });
 }
 VDK_GUEST_FUNCTION(kScriptOpNotBool, ScriptOpNotBool);
 
 void ScriptOpNotInt(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpNotInt);
-  RunUnary<BoolKind, IntKind>(cursor, [](int32_t a) { return Truth(a == 0); });
+  RunOp<BoolKind, IntKind>(cursor, [](int32_t a) { return Truth(a == 0); });
 }
 VDK_GUEST_FUNCTION(kScriptOpNotInt, ScriptOpNotInt);
 
 void ScriptOpConvertByteToBool(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpConvertByteToBool);
-  RunUnary<BoolKind, ByteKind>(cursor, [](uint8_t a) { return Truth(a != 0); });
+  RunOp<BoolKind, ByteKind>(cursor, [](uint8_t a) { return Truth(a != 0); });
 }
 VDK_GUEST_FUNCTION(kScriptOpConvertByteToBool, ScriptOpConvertByteToBool);
 
 void ScriptOpConvertFloatToBool(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpConvertFloatToBool);
-  RunUnary<BoolKind, FloatKind>(
+  RunOp<BoolKind, FloatKind>(
       cursor, [](float a) { return Truth(a < kLowerTruthBound || a > kUpperTruthBound); });
 }
 VDK_GUEST_FUNCTION(kScriptOpConvertFloatToBool, ScriptOpConvertFloatToBool);
 
 void ScriptOpConvertByteToInt(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpConvertByteToInt);
-  RunUnary<IntKind, ByteKind>(cursor, [](uint8_t a) { return int32_t{a}; });
+  RunOp<IntKind, ByteKind>(cursor, [](uint8_t a) { return int32_t{a}; });
 }
 VDK_GUEST_FUNCTION(kScriptOpConvertByteToInt, ScriptOpConvertByteToInt);
 
 void ScriptOpConvertByteToFloat(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpConvertByteToFloat);
-  RunUnary<FloatKind, ByteKind>(cursor, [](uint8_t a) { return static_cast<float>(a); });
+  RunOp<FloatKind, ByteKind>(cursor, [](uint8_t a) { return static_cast<float>(a); });
 }
 VDK_GUEST_FUNCTION(kScriptOpConvertByteToFloat, ScriptOpConvertByteToFloat);
 
 void ScriptOpConvertIntToFloat(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpConvertIntToFloat);
-  RunUnary<FloatKind, IntKind>(cursor, [](int32_t a) { return static_cast<float>(a); });
+  RunOp<FloatKind, IntKind>(cursor, [](int32_t a) { return static_cast<float>(a); });
 }
 VDK_GUEST_FUNCTION(kScriptOpConvertIntToFloat, ScriptOpConvertIntToFloat);
 
 void ScriptOpConvertBoolToString(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpConvertBoolToString);
-  RunToText<BoolKind>(cursor, [](uint8_t a) { return std::string(a != 0 ? "true" : "false"); });
+  RunOp<FormattedTextKind, BoolKind>(
+      cursor, [](uint8_t a) { return std::string(a != 0 ? "true" : "false"); });
 }
 VDK_GUEST_FUNCTION(kScriptOpConvertBoolToString, ScriptOpConvertBoolToString);
 
 // A zero byte is the empty text.
 void ScriptOpConvertByteToString(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpConvertByteToString);
-  RunToText<ByteKind>(cursor,
-                      [](uint8_t a) { return a == 0 ? std::string() : std::string(1, char(a)); });
+  RunOp<FormattedTextKind, ByteKind>(
+      cursor, [](uint8_t a) { return a == 0 ? std::string() : std::string(1, char(a)); });
 }
 VDK_GUEST_FUNCTION(kScriptOpConvertByteToString, ScriptOpConvertByteToString);
 
 void ScriptOpConvertIntToString(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpConvertIntToString);
-  RunToText<IntKind>(cursor, [](int32_t a) { return std::to_string(a); });
+  RunOp<FormattedTextKind, IntKind>(cursor, [](int32_t a) { return std::to_string(a); });
 }
 VDK_GUEST_FUNCTION(kScriptOpConvertIntToString, ScriptOpConvertIntToString);
 
 // %g: every float fits the buffer (at most 13 characters).
 void ScriptOpConvertFloatToString(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpConvertFloatToString);
-  RunToText<FloatKind>(cursor, [](float a) {
+  RunOp<FormattedTextKind, FloatKind>(cursor, [](float a) {
     char text[kTextBufferSize];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(a));
     return std::string(text);

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <tuple>
 
 #include "sound/script/argument_readers_api.h"
 #include "sound/script/cursor_api.h"
@@ -72,36 +73,17 @@ typename Result::Slot MakeSlot(CursorPtr cursor) {
   return slot;
 }
 
-// result = op() with no operand.
-template <typename Result, typename Op>
-bool RunNullary(CursorPtr cursor, Op op) {
+// result = op(operands...), the operands read in stream order after the destination. Answers
+// whether a destination was bound.
+template <typename Result, typename... Operands, typename Op>
+bool RunOp(CursorPtr cursor, Op op) {
   StepOverInstruction(cursor);
   auto slot = MakeSlot<Result>(cursor);
   const bool bound = Result::Bind(slot);
-  if (bound) Result::Write(slot, op());
+  // A braced list evaluates left to right: the readers run in stream order.
+  const std::tuple<typename Operands::Value...> operands{Operands::Read(cursor)...};
+  if (bound) Result::Write(slot, std::apply(op, operands));
   return bound;
-}
-
-// result = op(a). Answers whether a destination was bound.
-template <typename Result, typename Operand, typename Op>
-bool RunUnary(CursorPtr cursor, Op op) {
-  StepOverInstruction(cursor);
-  auto slot = MakeSlot<Result>(cursor);
-  const bool bound = Result::Bind(slot);
-  const typename Operand::Value a = Operand::Read(cursor);
-  if (bound) Result::Write(slot, op(a));
-  return bound;
-}
-
-// result = op(a, b), a and b read in stream order.
-template <typename Result, typename Operand, typename Op>
-void RunBinary(CursorPtr cursor, Op op) {
-  StepOverInstruction(cursor);
-  auto slot = MakeSlot<Result>(cursor);
-  const bool bound = Result::Bind(slot);
-  const typename Operand::Value a = Operand::Read(cursor);
-  const typename Operand::Value b = Operand::Read(cursor);
-  if (bound) Result::Write(slot, op(a, b));
 }
 
 // destination = op(destination's current value, a).

@@ -89,8 +89,9 @@ void ByteValueTypeAtExit();
 uint8_t ByteValueGet(uint32_t value);
 void ByteValueSet(uint32_t value, uint8_t byte);
 // Tells the listeners of the read, then the address of the byte (+28).
+// also: ByteParameterGetValuePtrB
 uint32_t ByteParameterGetValuePtr(uint32_t parameter);
-// Stores the byte, then tells the listeners of the change.
+// Stores the byte, then tells the listeners of the change. also: ByteParameterSetB
 void ByteParameterSet(uint32_t parameter, uint8_t byte);
 // Parameter construction: the base with the name, then the kind's method table.
 uint32_t ByteParameterConstruct(uint32_t parameter, uint32_t name);
