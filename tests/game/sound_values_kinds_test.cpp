@@ -33,7 +33,7 @@ class SoundValuesKindsTest : public SoundValuesTest {
   }
   uint32_t TruthOf(uint8_t truth) {
     const uint32_t value = NewValue(GetBoolValueType());
-    BoolValueSet(value, truth);
+    ByteValueSet(value, truth);
     return value;
   }
   uint32_t IntOf(int32_t word) {
