@@ -220,6 +220,35 @@ TEST_F(SoundScriptHeaderTest, NamesOutsideThePoolOrUnterminatedAreNotIndexed) {
   EXPECT_EQ(LeakedBlocks(), 0);
 }
 
+// A declared entry count near 2^32 with two records in section 4: the walk stops at the records
+// that are there (it used to go on for 2^32 steps) and both names are indexed.
+TEST_F(SoundScriptHeaderTest, AHugeEntryCountWalksOnlyTheRecordsThere) {
+  ScriptImage image = Named({"first", EventName(1)});
+  std::vector<uint8_t> data = image.Build();
+  std::vector<uint32_t> h(image.Header().begin(), image.Header().end());
+  h[5] = 0xFFFFFFFF;
+  ScriptImage planted;
+  const uint32_t script = PlantScript(planted);
+  namespace fw = tavo::sound::framework;
+  const uint32_t block = fw::kSoundAlloc(static_cast<uint32_t>(data.size()));
+  PlantBytes(block, data);
+  for (uint32_t w = 0; w < 25; ++w)
+    PlantU32(script + kHeader + 4 * w, h[w]);
+  PlantU32(script + kData, block);
+  PlantU32(script + kData + 4, static_cast<uint32_t>(data.size()));
+  PlantU8(script + kData + 8, 1);
+  BuildScriptEventTable(Header(script), block, static_cast<uint32_t>(data.size()));
+  EXPECT_EQ(ReadU32(script + kIndexCount), 2u);
+  EXPECT_EQ(Event(script, 1), 1);
+  // An instance of it builds only the entries whose records are there.
+  const uint32_t instance = NewInstance(script);
+  ASSERT_NE(instance, 0u);
+  EXPECT_NE(ReadU32(instance + 32 + 8 + 4), 0u);  // the entry array
+  DeleteInstance(instance);
+  DeleteScript(script);
+  EXPECT_EQ(LeakedBlocks(), 0);
+}
+
 // Hostile streams: each is refused with nothing loaded and every block given back.
 struct HostileStream {
   const char* what;

@@ -345,8 +345,10 @@ TEST_F(SoundScriptInstanceTest, WhileChildrenModeAsksTheChildrenInOrder) {
   Make({}, kLifetimeWhileChildren, {0xFFF0, 4, 28, 8, 12}, 30);
   std::vector<uint32_t> asked;
   std::vector<uint32_t> answers = {0, 1, 1};
+  // Sound objects come from the sound heap.
+  const uint32_t children[3] = {fw::kSoundAlloc(16), fw::kSoundAlloc(16), fw::kSoundAlloc(16)};
   for (uint32_t k = 0; k < 3; ++k) {
-    const uint32_t child = kChildren + 16 * k;
+    const uint32_t child = children[k];
     PlantU32(child, kChildTable + 16 * k);
     PlantU32(kChildTable + 16 * k + 4, kDoubleCode + 0x80 + 4 * k);
     RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
@@ -357,12 +359,12 @@ TEST_F(SoundScriptInstanceTest, WhileChildrenModeAsksTheChildrenInOrder) {
         });
   }
   const uint32_t area = DataArea(instance_);
-  PlantU32(area + 4, kChildren);
-  PlantU32(area + 8, kChildren + 16);
-  PlantU32(area + 12, kChildren + 32);
+  PlantU32(area + 4, children[0]);
+  PlantU32(area + 8, children[1]);
+  PlantU32(area + 12, children[2]);
   Send(instance_, kMessageIsRunning, kAnswer);
   EXPECT_TRUE(Answer());
-  EXPECT_EQ(asked, (std::vector<uint32_t>{kChildren, kChildren + 16}));
+  EXPECT_EQ(asked, (std::vector<uint32_t>{children[0], children[1]}));
   // No child answers true: false, unless a timer is active.
   answers = {0, 0, 0};
   Send(instance_, kMessageIsRunning, kAnswer);
@@ -375,7 +377,63 @@ TEST_F(SoundScriptInstanceTest, WhileChildrenModeAsksTheChildrenInOrder) {
   asked.clear();
   Send(instance_, kMessageIsRunning, kAnswer);
   EXPECT_TRUE(Answer());
-  EXPECT_EQ(asked, (std::vector<uint32_t>{kChildren, kChildren + 32}));
+  EXPECT_EQ(asked, (std::vector<uint32_t>{children[0], children[2]}));
+  for (const uint32_t child : children)
+    fw::kSoundFree(child);
+}
+
+// Child words a script wrote into its data area that are no sound object are not sent the
+// message (it would be a call through a forged method table): an object inside the data area
+// with a table there, a heap block whose table lies in the heap, a table whose message slot
+// names no function, a misaligned word, words near 0 and near 2^32, an object outside the heap.
+// A genuine child after them is still asked.
+TEST_F(SoundScriptInstanceTest, ChildWordsThatAreNoSoundObjectAreNotCalled) {
+  Make({}, kLifetimeWhileChildren, {4, 8, 12, 16, 20, 24, 28, 32, 36}, 64);
+  const uint32_t area = DataArea(instance_);
+  int called = 0;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      kDoubleCode + 0x90, [&called](uint32_t, uint32_t, uint32_t data) {
+        ++called;
+        fw::kSetValueRefBool(fw::ValueRefPtr(data), 0);
+      });
+  std::vector<uint32_t> asked;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      kDoubleCode + 0x94, [&asked](uint32_t self, uint32_t, uint32_t data) {
+        asked.push_back(self);
+        fw::kSetValueRefBool(fw::ValueRefPtr(data), 1);
+      });
+  PlantU32(kChildTable + 4, kDoubleCode + 0x90);  // a real table whose slot 1 is forged-to
+  PlantU32(kChildTable + 0x24, kDoubleCode + 0x94);
+  PlantU32(kChildTable + 0x44, 0x00001234);  // no function there
+  // Data area: a forged object at +40 with its table at +48 (slot 1 at +52).
+  PlantU32(area + 40, area + 48);
+  PlantU32(area + 52, kDoubleCode + 0x90);
+  PlantU32(area + 4, area + 40);
+  const uint32_t heap_table_object = fw::kSoundAlloc(16);
+  const uint32_t heap_table = fw::kSoundAlloc(16);
+  PlantU32(heap_table + 4, kDoubleCode + 0x90);
+  PlantU32(heap_table_object, heap_table);
+  PlantU32(area + 8, heap_table_object);
+  const uint32_t unserved = fw::kSoundAlloc(16);
+  PlantU32(unserved, kChildTable + 0x40);
+  PlantU32(area + 12, unserved);
+  const uint32_t misaligned = fw::kSoundAlloc(16);
+  PlantU32(misaligned, kChildTable);
+  PlantU32(misaligned + 4, kChildTable);
+  PlantU32(area + 16, misaligned + 2);
+  PlantU32(area + 20, 0x10);
+  PlantU32(area + 24, 0xFFFFFFFC);
+  PlantU32(kChildren, kChildTable);  // outside the heap
+  PlantU32(area + 28, kChildren);
+  const uint32_t genuine = fw::kSoundAlloc(16);
+  PlantU32(genuine, kChildTable + 0x20);
+  PlantU32(area + 32, genuine);
+  Send(instance_, kMessageIsRunning, kAnswer);
+  EXPECT_EQ(called, 0);
+  EXPECT_EQ(asked, (std::vector<uint32_t>{genuine}));
+  EXPECT_TRUE(Answer());
+  for (const uint32_t block : {heap_table_object, heap_table, unserved, misaligned, genuine})
+    fw::kSoundFree(block);
 }
 
 TEST_F(SoundScriptInstanceTest, TimerMessagesTakeTheLock) {

@@ -1,6 +1,9 @@
 // SoundScriptInstance: the message operation (events, start and stop, the running query, named
 // runs, holds and timers).
 #include <vdk/guest/guest.h>
+#include <vdkruntime/function_table.h>
+#include <vdkruntime/guest_memory.h>
+#include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/log_once.h>
 
 #include "sound/framework/sound_locks_api.h"
@@ -71,8 +74,37 @@ bool TakesPlacesFromData(uint32_t message) {
   }
 }
 
+bool InArea(uint32_t base, uint32_t size, uint32_t address) {
+  return base != 0 && address >= base && address - base < size;
+}
+
+bool Readable(uint32_t address, uint32_t size) {
+  return (address & 3) != 0 ? false
+                            : vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
+}
+
+// A child word lies in the data area, which the script writes: no set of live sound objects
+// can vouch for it, so it must at least look like one. The object lies in the guest heap (sound
+// objects come from kSoundAlloc) but in none of the areas a script writes or a stream fills (the
+// data area, the data block, the run stacks); its method table is program data (outside the
+// heap) whose message slot names a function. Anything else would be a call through a forged
+// table.
+bool ChildLooksLikeObject(InstancePtr instance, uint32_t child) {
+  const vdk::heap::GuestHeap* heap = vdk::heap::ProcessHeap();
+  if (heap == nullptr || !Readable(child, 8) || !heap->Contains(child)) return false;
+  const ScriptInstanceAreas areas = GetScriptInstanceAreas(instance);
+  if (InArea(areas.data_area, areas.data_area_size, child) ||
+      InArea(areas.data, areas.data_size, child) || IsScriptStackAddress(child)) {
+    return false;
+  }
+  const uint32_t table = Word(child);
+  if (!Readable(table, 8) || heap->Contains(table)) return false;
+  return vdk::runtime::FunctionTableServes(Word(table + 4));
+}
+
 // Mode 2: true when a child sound object answers true, else when a timer is active. Offsets
-// whose pointer does not lie inside the data area are skipped.
+// whose pointer does not lie inside the data area are skipped, and so are words that are no
+// sound object.
 void AnswerWhileChildren(InstancePtr instance, fw::ValueRefPtr answer) {
   fw::kSetValueRefBool(answer, 0);
   const SoundScriptPtr script(InstanceScript(instance));
@@ -92,6 +124,13 @@ void AnswerWhileChildren(InstancePtr instance, fw::ValueRefPtr answer) {
     }
     const uint32_t child = Word(area + offset);
     if (child == 0) continue;
+    if (!ChildLooksLikeObject(instance, child)) {
+      VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                        "SoundScript: child word {:08X} at data offset {} is no sound object; "
+                        "skipped",
+                        child, offset);
+      continue;
+    }
     fw::kSoundObjectMessageSlot(child, kMessageIsRunning, answer.address());
     if (fw::kGetValueRefBool(answer) == 1) return;
   }

@@ -322,7 +322,12 @@ bool RunScriptCursorLoop(CursorPtr cursor, ScriptCodeHalf half) {
     }
     vdk::guest::Call<HandlerSignature>(handler, cursor);
     const uint32_t after = run.read_position;
-    if ((after & 3) != 0) run.read_position = (after + 3) & ~3u;
+    if ((after & 3) != 0) {
+      // A position in the last three values of 32 bits would wrap to 0 and run the block
+      // again from its start: it lies past any end, so the run ends.
+      const uint32_t aligned = (after + 3) & ~3u;
+      run.read_position = aligned > after ? aligned : static_cast<uint32_t>(run.end_position);
+    }
   }
   return true;
 }
