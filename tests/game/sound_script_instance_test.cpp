@@ -291,6 +291,23 @@ TEST_F(SoundScriptInstanceTest, HasEventAnswersWhetherTheEventHasAnEntry) {
   }
 }
 
+// Indices the name index or the event table hold that reach the entries counted (the header
+// lowered to one entry after the instance was built) name no entry: neither the event nor the
+// name lookup hands out the entry at that index.
+TEST_F(SoundScriptInstanceTest, IndicesAtTheEntryCountNameNoEntry) {
+  Make({Name(1), Name(4)});
+  PlantU32(script_ + 20 + 20, 1);  // word 5
+  const GuestPtr<ScriptEntryTable> table(instance_ + 40);
+  ASSERT_EQ(ScriptEntryCount(table), 1u);
+  EXPECT_NE(GetScriptEntryForEvent(table, 1), 0u);
+  EXPECT_EQ(GetScriptEntryForEvent(table, 4), 0u);
+  PlantString(kBlocks, Name(4));
+  EXPECT_EQ(kFindScriptEntryByNameSlot(table.address(), kBlocks), 0u);
+  PlantString(kBlocks, Name(1));
+  EXPECT_NE(kFindScriptEntryByNameSlot(table.address(), kBlocks), 0u);
+  PlantU32(script_ + 20 + 20, 2);
+}
+
 // The running query by lifetime mode (no children, no timers): the answer, or kept (-1).
 struct ModeCase {
   uint32_t mode;
