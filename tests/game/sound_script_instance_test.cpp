@@ -405,7 +405,7 @@ TEST_F(SoundScriptInstanceTest, WhileChildrenModeAsksTheChildrenInOrder) {
 // names no function, a misaligned word, words near 0 and near 2^32, an object outside the heap.
 // A genuine child after them is still asked.
 TEST_F(SoundScriptInstanceTest, ChildWordsThatAreNoSoundObjectAreNotCalled) {
-  Make({}, kLifetimeWhileChildren, {4, 8, 12, 16, 20, 24, 28, 32, 36}, 64);
+  Make({}, kLifetimeWhileChildren, {4, 36, 8, 12, 16, 20, 24, 28, 32}, 64);
   const uint32_t area = DataArea(instance_);
   int called = 0;
   RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
@@ -422,10 +422,13 @@ TEST_F(SoundScriptInstanceTest, ChildWordsThatAreNoSoundObjectAreNotCalled) {
   PlantU32(kChildTable + 4, kDoubleCode + 0x90);  // a real table whose slot 1 is forged-to
   PlantU32(kChildTable + 0x24, kDoubleCode + 0x94);
   PlantU32(kChildTable + 0x44, 0x00001234);  // no function there
-  // Data area: a forged object at +40 with its table at +48 (slot 1 at +52).
-  PlantU32(area + 40, area + 48);
-  PlantU32(area + 52, kDoubleCode + 0x90);
+  // Data area: a forged object at +40 naming a real table, one at +48 with its table at +56
+  // (slot 1 at +60).
+  PlantU32(area + 40, kChildTable);
+  PlantU32(area + 48, area + 56);
+  PlantU32(area + 60, kDoubleCode + 0x90);
   PlantU32(area + 4, area + 40);
+  PlantU32(area + 36, area + 48);
   const uint32_t heap_table_object = fw::kSoundAlloc(16);
   const uint32_t heap_table = fw::kSoundAlloc(16);
   PlantU32(heap_table + 4, kDoubleCode + 0x90);
