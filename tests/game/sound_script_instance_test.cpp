@@ -42,7 +42,8 @@ class SoundScriptInstanceTest : public SoundScriptRunTest {
     SoundScriptRunTest::SetUp();
     // Every entry's code: note the run, then end.
     note_ = AddHandler(0, [this](CursorPtr c) {
-      noted_.push_back({c->end_position, c->locals_area, c->locals_from_script, c->first_scope});
+      noted_.push_back(
+          {c->end_position, c->locals_area, c->locals_from_script, c->first_scope, c->locals_size});
       c->read_position = c->read_position + 4;
     });
     fw::kInitLocalValueRef(fw::ValueRefPtr(kAnswer));
@@ -121,6 +122,7 @@ class SoundScriptInstanceTest : public SoundScriptRunTest {
     uint32_t locals;
     uint32_t locals_from_script;
     uint32_t first_scope;
+    uint32_t locals_size;
   };
   uint16_t note_ = 0;
   std::vector<Note> noted_;
@@ -270,6 +272,30 @@ TEST_F(SoundScriptInstanceTest, Message22FallsBackOnTheWordsOfItsBlock) {
   ASSERT_EQ(DistinctRuns(), (std::vector<uint32_t>{4, 8}));
   EXPECT_EQ(noted_[0].locals, kRecordBlock + 8);
   EXPECT_EQ(noted_[1].locals, kRecordBlock + 4);
+  // Each run may touch its word and those after it in the three-word block, no further.
+  EXPECT_EQ(noted_[0].locals_size, 4u);
+  EXPECT_EQ(noted_[1].locals_size, 8u);
+}
+
+// The bytes of the argument block a run may touch: a ValueRef for the running query, the
+// engine's bound for other events, and a block on a run stack no further than the arena's end.
+TEST_F(SoundScriptInstanceTest, ArgumentBlocksAreBoundedByWhatTheyHold) {
+  Make({Name(4), Name(1)});
+  Send(instance_, kMessageIsRunning, kAnswer);
+  ASSERT_EQ(DistinctRuns(), (std::vector<uint32_t>{4}));
+  EXPECT_EQ(noted_[0].locals_size, 12u);
+  noted_.clear();
+  Send(instance_, 1, kRecordBlock);
+  ASSERT_EQ(DistinctRuns(), (std::vector<uint32_t>{8}));
+  EXPECT_EQ(noted_[0].locals_size, 256u);
+  noted_.clear();
+  const GuestPtr<ScratchArena> arena = GetScratchArena();
+  const uint32_t near_end = arena->start + arena->capacity - 16;
+  Send(instance_, 1, near_end);
+  ASSERT_EQ(DistinctRuns(), (std::vector<uint32_t>{8}));
+  EXPECT_EQ(noted_[0].locals, near_end);
+  EXPECT_EQ(noted_[0].locals_size, 16u);
+  EXPECT_EQ(noted_[0].locals_from_script, 1u);
 }
 
 TEST_F(SoundScriptInstanceTest, Message22WithItsOwnEntryRaisesNothingElse) {
@@ -277,6 +303,7 @@ TEST_F(SoundScriptInstanceTest, Message22WithItsOwnEntryRaisesNothingElse) {
   Send(instance_, kMessageEvent22, kRecordBlock);
   ASSERT_EQ(DistinctRuns(), (std::vector<uint32_t>{12}));
   EXPECT_EQ(noted_[0].locals, kRecordBlock);
+  EXPECT_EQ(noted_[0].locals_size, 12u);
 }
 
 TEST_F(SoundScriptInstanceTest, HasEventAnswersWhetherTheEventHasAnEntry) {

@@ -31,6 +31,8 @@ struct EventFallback {
   uint32_t word;
 };
 constexpr EventFallback kEvent22Fallback[] = {{6, 2}, {12, 1}, {18, 0}};
+// Message 22's block: three words; a fallback's run may touch the words from its own on.
+constexpr uint32_t kEvent22BlockSize = 12;
 
 uint32_t Word(uint32_t address) {
   return At<vdk::be_u32>(address);
@@ -45,14 +47,15 @@ GuestPtr<ScriptTimerTable> TimersOf(InstancePtr instance) {
 }
 
 // Runs the entry serving the event, when there is one; whether there was. A block on a run's
-// stack is a record a script built.
-bool RaiseEvent(InstancePtr instance, uint32_t event, uint32_t block) {
+// stack is a record a script built. `size`: the block's bytes when the message says.
+bool RaiseEvent(InstancePtr instance, uint32_t event, uint32_t block,
+                uint32_t size = kEngineLocalsSize) {
   const uint32_t entry = GetScriptEntryForEvent(EntriesOf(instance), event);
   if (entry == 0) return false;
   const ScriptLocalsSource source =
       IsScriptStackAddress(block) ? ScriptLocalsSource::kScript : ScriptLocalsSource::kEngine;
   RunScriptEntry(instance.address(), GuestPtr<ScriptEntry>(entry), block, ScriptEventTag(event),
-                 source);
+                 source, size);
   return true;
 }
 
@@ -147,7 +150,9 @@ void AnswerRunning(InstancePtr instance, uint32_t reference) {
   const uint32_t mode = script != 0 ? SoundScriptGetLifetimeMode(SoundScriptPtr(script)) : 0;
   switch (mode) {
     case kLifetimeByScript:
-      if (!RaiseEvent(instance, kMessageIsRunning, reference)) fw::kSetValueRefBool(answer, 1);
+      if (!RaiseEvent(instance, kMessageIsRunning, reference, sizeof(fw::ValueRef))) {
+        fw::kSetValueRefBool(answer, 1);
+      }
       return;
     case kLifetimeAlways:
       fw::kSetValueRefBool(answer, 1);
@@ -242,9 +247,10 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
       return;
     }
     case kMessageEvent22:
-      if (RaiseEvent(instance, message, data)) return;
+      if (RaiseEvent(instance, message, data, kEvent22BlockSize)) return;
       for (const EventFallback& fallback : kEvent22Fallback) {
-        RaiseEvent(instance, fallback.event, data + 4 * fallback.word);
+        RaiseEvent(instance, fallback.event, data + 4 * fallback.word,
+                   kEvent22BlockSize - 4 * fallback.word);
       }
       return;
     case kMessageStart: {

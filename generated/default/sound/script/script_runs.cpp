@@ -157,6 +157,15 @@ class ScopedRun {
   vdk::guest::StackLocal<SoundScriptCursor> local_;
 };
 
+// The bytes of an argument block a run may touch: at most `known`, and a block on a run stack
+// no further than the end of the arena's buffer.
+uint32_t LocalsBound(uint32_t block, uint32_t known) {
+  if (!IsScriptStackAddress(block)) return known;
+  const GuestPtr<ScratchArena> arena = GetScratchArena();
+  const uint32_t left = arena->start + arena->capacity - block;
+  return left < known ? left : known;
+}
+
 void StoreRunningInstance(uint32_t instance, uint32_t value) {
   const GuestPtr<ScriptInstanceRecord> record = GetInstanceRecord(InstancePtr(instance));
   const uint32_t data_area = record->data_area;
@@ -346,13 +355,14 @@ void AlignWordUp4(uint32_t place) {
 }
 
 void RunScriptEntry(uint32_t instance, GuestPtr<ScriptEntry> entry, uint32_t argument_block,
-                    uint32_t tag, ScriptLocalsSource source) {
+                    uint32_t tag, ScriptLocalsSource source, uint32_t locals_size) {
   vdk::guest::Enter<"RunScriptEntry">();
   ScopedRun run(instance);
   if (entry->host != instance) return;
   const GuestPtr<SoundScriptHeader> header = InstanceScriptHeader(InstancePtr(instance));
   if (!header || !run.Bind(instance, header, argument_block)) return;
   run.cursor()->locals_from_script = source == ScriptLocalsSource::kScript ? 1 : 0;
+  if (argument_block != 0) run.cursor()->locals_size = LocalsBound(argument_block, locals_size);
   SetCursorContext(run.cursor(), InstancePtr(instance)->context);
   if (PrepareEntryRun(run.cursor(), entry) == 0) return;
   kMonitorRunStarting(ScriptMonitorHolderGet(GetScriptMonitorHolder()), run.cursor().address(),
