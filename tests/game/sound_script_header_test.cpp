@@ -185,6 +185,31 @@ TEST_F(SoundScriptHeaderTest, VersionBelowSixKeepsTheDefaultsAndLoadsNothing) {
   EXPECT_EQ(LeakedBlocks(), 0);
 }
 
+// A script read a second time: the names and events of the first load (whose keys lay in the
+// freed data block) are gone; the second load's are there.
+TEST_F(SoundScriptHeaderTest, ASecondLoadForgetsTheFirstLoadsNames) {
+  ScriptImage first = Named({EventName(0), "kept"});
+  bool loaded = false;
+  const uint32_t script = ReadScript(ScriptStream(first, 9, "one", 0), loaded);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(Event(script, 0), 0);
+  ScriptImage second = Named({"zz", EventName(1)});
+  const auto bytes = ScriptStream(second, 9, "two", 0);
+  namespace fw = tavo::sound::framework;
+  const uint32_t buffer = fw::kSoundAlloc(static_cast<uint32_t>(bytes.size()));
+  PlantBytes(buffer, bytes);
+  tavo::sound::streams::kSoundMemoryStreamConstruct(kStreamObject, buffer,
+                                                    static_cast<uint32_t>(bytes.size()), 1);
+  EXPECT_TRUE(ReadSoundScript(SoundScriptPtr(script), kStreamObject));
+  tavo::sound::streams::kSoundMemoryStreamDestruct(kStreamObject);
+  fw::kSoundFree(buffer);
+  EXPECT_EQ(ReadU32(script + kIndexCount), 2u);
+  EXPECT_EQ(Event(script, 0), -1);
+  EXPECT_EQ(Event(script, 1), 1);
+  DeleteScript(script);
+  EXPECT_EQ(LeakedBlocks(), 0);
+}
+
 // Hostile names: an offset past the pool and a text without terminator before the pool's end
 // are refused (the entry gets no name); the other entries keep theirs.
 TEST_F(SoundScriptHeaderTest, NamesOutsideThePoolOrUnterminatedAreNotIndexed) {

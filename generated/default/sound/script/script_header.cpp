@@ -184,6 +184,14 @@ void BuildScriptEventTable(GuestPtr<SoundScriptHeader> header, uint32_t data, ui
   }
 }
 
+void ForgetScriptEventTable(GuestPtr<SoundScriptHeader> header) {
+  vdk::guest::Enter<"ForgetScriptEventTable">();
+  const GuestPtr<fw::SoundTree> index = header.Field(&SoundScriptHeader::name_index);
+  if (index->head != 0) fw::SoundTreeClear(index, kNameIndex);
+  for (uint32_t e = 0; e < kScriptEventCount; ++e)
+    header->event_entries[e] = -1;
+}
+
 int32_t GetScriptEventEntry(GuestPtr<SoundScriptHeader> header, uint32_t event) {
   vdk::guest::Enter<"GetScriptEventEntry">();
   return event < kScriptEventCount ? static_cast<int32_t>(header->event_entries[event]) : -1;
