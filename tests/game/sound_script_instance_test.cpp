@@ -1,6 +1,8 @@
 // Script instances: construction and set-up, destruction, the handler lookup, the entry table,
 // locked entry runs, and the message operation (events, start and stop, the running query in
 // every lifetime mode with child objects, named runs, holds and timers).
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "game/sound_script_run_fixture.h"
@@ -10,6 +12,7 @@
 #include "sound/script/entry_table_api.h"
 #include "sound/script/instance_timers_api.h"
 #include "sound/script/script_header_api.h"
+#include "sound/script/script_runs_api.h"
 
 namespace {
 
@@ -315,6 +318,44 @@ TEST_F(SoundScriptInstanceTest, HasEventAnswersWhetherTheEventHasAnEntry) {
     SetAnswer(!expected);
     Send(instance_, kMessageHasEvent, kRecordBlock);
     EXPECT_EQ(Answer(), expected) << event;
+  }
+}
+
+// Recursion through messages: an entry whose instruction sends message 1001 naming itself
+// (a record off the run stacks, as the message instruction builds it). The runs nest no deeper
+// than the bound; and when the instruction also loops on itself, every nested run spends the
+// outermost run's budget, so the whole lasts one budget, not one budget per run.
+TEST_F(SoundScriptInstanceTest, RunsThatSendThemselvesMessagesAreBounded) {
+  for (const bool loops : {false, true}) {
+    int active = 0, deepest = 0;
+    long calls = 0;
+    bool runaway = false;
+    const uint16_t again = AddHandler(1 + loops, [&, loops](CursorPtr c) {
+      ++calls;
+      if (calls > 3 * static_cast<long>(kScriptInstructionBudget)) runaway = true;
+      if (runaway || !loops) c->read_position = c->read_position + 4;
+      if (runaway || active >= 200) return;  // the case's own stop
+      ++active;
+      deepest = std::max(deepest, active);
+      Send(c->host_object, kMessageRunNamedSelf, kRecordBlock);
+      --active;
+    });
+    ScriptImage image;
+    image.Entry("self", ScriptCode().Op(again));
+    script_ = PlantScript(image);
+    instance_ = NewInstance(script_);
+    PlantString(kRecordBlock + 64, "self");
+    PlantU32(kRecordBlock, kRecordBlock + 64);
+    PlantU32(kRecordBlock + 4, 0);
+    Send(instance_, kMessageRunNamedSelf, kRecordBlock);
+    EXPECT_FALSE(runaway) << loops;
+    EXPECT_LE(deepest, static_cast<int>(kMaxNestedRuns)) << loops;
+    if (loops) {
+      EXPECT_LE(calls, static_cast<long>(kScriptInstructionBudget));
+    }
+    DeleteInstance(instance_);
+    DeleteScript(script_);
+    instance_ = script_ = 0;
   }
 }
 

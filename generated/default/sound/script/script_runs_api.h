@@ -16,6 +16,10 @@ namespace tavo::sound::script {
 // Instructions one top-level run may execute (nested runs included), far more than any block of
 // the game's data needs: a run that reaches it is ended and logged once.
 inline constexpr uint32_t kScriptInstructionBudget = 1000000;
+// Runs of the entry points one thread may nest (a run's message starting another run): a deeper
+// one is not started (logged once). Every run nested in the outermost one spends from that
+// one's budget.
+inline constexpr uint32_t kMaxNestedRuns = 64;
 // The bound of an argument block the engine hands a top-level run when its length is not known.
 inline constexpr uint32_t kEngineLocalsSize = 256;
 
