@@ -35,6 +35,22 @@ class SoundScriptHeaderTest : public SoundScriptRunTest {
     return static_cast<int32_t>(ReadU32(script + kEventTable + 4 * e));
   }
   std::string EventName(uint32_t e) { return ReadString(ScriptEventNameAddress(e)); }
+  // A script whose loaded data block and header words are the given (hostile) ones, its name
+  // index and event table built from them.
+  template <typename Words>
+  uint32_t PlantHostile(const std::vector<uint8_t>& data, const Words& h) {
+    ScriptImage planted;
+    const uint32_t script = PlantScript(planted);
+    const uint32_t block = tavo::sound::framework::kSoundAlloc(static_cast<uint32_t>(data.size()));
+    PlantBytes(block, data);
+    for (uint32_t w = 0; w < 25; ++w)
+      PlantU32(script + kHeader + 4 * w, h[w]);
+    PlantU32(script + kData, block);
+    PlantU32(script + kData + 4, static_cast<uint32_t>(data.size()));
+    PlantU8(script + kData + 8, 1);
+    BuildScriptEventTable(Header(script), block, static_cast<uint32_t>(data.size()));
+    return script;
+  }
   // An image whose entries carry the given names, each ending the run at once.
   ScriptImage Named(const std::vector<std::string>& names) {
     ScriptImage image;
@@ -227,18 +243,7 @@ TEST_F(SoundScriptHeaderTest, NamesOutsideThePoolOrUnterminatedAreNotIndexed) {
   put(records + 12, 0x7FFFFFF0);
   put(records + 32 + 12, pool_size - 1);
   data[h[8] + pool_size - 1] = 'x';
-  ScriptImage planted;
-  const uint32_t script = PlantScript(planted);
-  // Replace the planted script's data with the hostile block.
-  namespace fw = tavo::sound::framework;
-  const uint32_t block = fw::kSoundAlloc(static_cast<uint32_t>(data.size()));
-  PlantBytes(block, data);
-  for (uint32_t w = 0; w < 25; ++w)
-    PlantU32(script + kHeader + 4 * w, h[w]);
-  PlantU32(script + kData, block);
-  PlantU32(script + kData + 4, static_cast<uint32_t>(data.size()));
-  PlantU8(script + kData + 8, 1);
-  BuildScriptEventTable(Header(script), block, static_cast<uint32_t>(data.size()));
+  const uint32_t script = PlantHostile(data, h);
   EXPECT_EQ(ReadU32(script + kIndexCount), 1u);
   EXPECT_EQ(Event(script, 1), 1);
   DeleteScript(script);
@@ -252,17 +257,7 @@ TEST_F(SoundScriptHeaderTest, AHugeEntryCountWalksOnlyTheRecordsThere) {
   std::vector<uint8_t> data = image.Build();
   std::vector<uint32_t> h(image.Header().begin(), image.Header().end());
   h[5] = 0xFFFFFFFF;
-  ScriptImage planted;
-  const uint32_t script = PlantScript(planted);
-  namespace fw = tavo::sound::framework;
-  const uint32_t block = fw::kSoundAlloc(static_cast<uint32_t>(data.size()));
-  PlantBytes(block, data);
-  for (uint32_t w = 0; w < 25; ++w)
-    PlantU32(script + kHeader + 4 * w, h[w]);
-  PlantU32(script + kData, block);
-  PlantU32(script + kData + 4, static_cast<uint32_t>(data.size()));
-  PlantU8(script + kData + 8, 1);
-  BuildScriptEventTable(Header(script), block, static_cast<uint32_t>(data.size()));
+  const uint32_t script = PlantHostile(data, h);
   EXPECT_EQ(ReadU32(script + kIndexCount), 2u);
   EXPECT_EQ(Event(script, 1), 1);
   // An instance of it builds only the entries whose records are there.
