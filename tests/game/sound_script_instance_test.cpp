@@ -467,6 +467,25 @@ TEST_F(SoundScriptInstanceTest, WhileChildrenModeAsksTheChildrenInOrder) {
     fw::kSoundFree(child);
 }
 
+// A child word naming the instance itself (data area word 0, where the start block stores the
+// instance) and two instances naming each other: the running query ends, false without timers
+// (it used to ask round until the stack ran out).
+TEST_F(SoundScriptInstanceTest, ChildWordsThatLeadBackToTheAskerEnd) {
+  Make({}, kLifetimeWhileChildren, {0}, 8);
+  Send(instance_, kMessageStart, kContext);
+  ASSERT_EQ(ReadU32(DataArea(instance_)), instance_);
+  SetAnswer(1);
+  Send(instance_, kMessageIsRunning, kAnswer);
+  EXPECT_FALSE(Answer());
+  const uint32_t other = NewInstance(script_);
+  PlantU32(DataArea(other), instance_);
+  PlantU32(DataArea(instance_), other);
+  SetAnswer(1);
+  Send(instance_, kMessageIsRunning, kAnswer);
+  EXPECT_FALSE(Answer());
+  DeleteInstance(other);
+}
+
 // Child words a script wrote into its data area that are no sound object are not sent the
 // message (it would be a call through a forged method table): an object inside the data area
 // with a table there, a heap block whose table lies in the heap, a table whose message slot

@@ -105,11 +105,33 @@ bool ChildLooksLikeObject(InstancePtr instance, uint32_t child) {
   return vdk::runtime::FunctionTableServes(Word(table + 4));
 }
 
+// Running queries a thread may nest through child objects: a child word naming the instance
+// itself (data area word 0 holds it while started) or two instances naming each other would
+// otherwise ask round for ever.
+constexpr uint32_t kMaxNestedChildQueries = 32;
+thread_local uint32_t t_child_query_depth = 0;
+
+struct ChildQueryLevel {
+  ChildQueryLevel() { ++t_child_query_depth; }
+  ~ChildQueryLevel() { --t_child_query_depth; }
+  ChildQueryLevel(const ChildQueryLevel&) = delete;
+  ChildQueryLevel& operator=(const ChildQueryLevel&) = delete;
+};
+
 // Mode 2: true when a child sound object answers true, else when a timer is active. Offsets
 // whose pointer does not lie inside the data area are skipped, and so are words that are no
-// sound object.
+// sound object; past the nesting bound no child is asked.
 void AnswerWhileChildren(InstancePtr instance, fw::ValueRefPtr answer) {
   fw::kSetValueRefBool(answer, 0);
+  const ChildQueryLevel level;
+  if (t_child_query_depth > kMaxNestedChildQueries) {
+    VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                      "SoundScript: running queries nested {} deep through child objects; the "
+                      "children are not asked",
+                      kMaxNestedChildQueries);
+    if (AnyScriptTimerActive(TimersOf(instance))) fw::kSetValueRefBool(answer, 1);
+    return;
+  }
   const SoundScriptPtr script(InstanceScript(instance));
   const uint32_t offsets = script->child_offsets;
   const uint32_t count =
