@@ -278,6 +278,12 @@ TEST_F(SoundScriptInstanceTest, Message22FallsBackOnTheWordsOfItsBlock) {
   // Each run may touch its word and those after it in the three-word block, no further.
   EXPECT_EQ(noted_[0].locals_size, 4u);
   EXPECT_EQ(noted_[1].locals_size, 8u);
+  // Without a block the runs get no argument area (not the words at addresses 8 and 4).
+  noted_.clear();
+  Send(instance_, kMessageEvent22, 0);
+  ASSERT_EQ(DistinctRuns(), (std::vector<uint32_t>{4, 8}));
+  EXPECT_EQ(noted_[0].locals, 0u);
+  EXPECT_EQ(noted_[1].locals, 0u);
 }
 
 // The bytes of the argument block a run may touch: a ValueRef for the running query, the

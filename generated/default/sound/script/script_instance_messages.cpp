@@ -271,8 +271,10 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
     case kMessageEvent22:
       if (RaiseEvent(instance, message, data, kEvent22BlockSize)) return;
       for (const EventFallback& fallback : kEvent22Fallback) {
-        RaiseEvent(instance, fallback.event, data + 4 * fallback.word,
-                   kEvent22BlockSize - 4 * fallback.word);
+        // Without a block (a script's message may carry none) the runs get no argument area,
+        // not the words at addresses 0 to 8.
+        const uint32_t word = data != 0 ? data + 4 * fallback.word : 0;
+        RaiseEvent(instance, fallback.event, word, kEvent22BlockSize - 4 * fallback.word);
       }
       return;
     case kMessageStart: {
