@@ -683,10 +683,21 @@ TEST_F(SoundScriptInstanceTest, EntriesBeyondTheirSectionAreNotBuilt) {
 namespace {
 
 // Messages that read a record do nothing without one (and without the places it names).
+// The running query without its reference (a script's message may carry no block) answers
+// nowhere: it used to write the answer at address 0.
+TEST_F(SoundScriptInstanceTest, RunningQueryWithoutItsReferenceDoesNothing) {
+  Make({}, kLifetimeAlways);
+  Send(instance_, kMessageIsRunning, 0);
+  SetAnswer(0);
+  Send(instance_, kMessageIsRunning, kAnswer);
+  EXPECT_TRUE(Answer());
+}
+
 TEST_F(SoundScriptInstanceTest, RecordMessagesWithoutTheirRecordDoNothing) {
   Make({"a", Name(4)});
-  for (uint32_t message : {kMessageRunNamed, kMessageHasEvent, kMessageRunNamedSelf,
-                           kMessageRunNamedOther, kMessageStartTimer, kMessageCancelTimer}) {
+  for (uint32_t message :
+       {kMessageIsRunning, kMessageRunNamed, kMessageHasEvent, kMessageRunNamedSelf,
+        kMessageRunNamedOther, kMessageStartTimer, kMessageCancelTimer}) {
     Send(instance_, message, 0);
   }
   PlantU32(kRecordBlock, 0);

@@ -193,9 +193,11 @@ void AnswerRunning(InstancePtr instance, uint32_t reference) {
   }
 }
 
-// Messages whose data is a record the handler reads: without one they do nothing.
+// Messages whose data is a record the handler reads (or, for the running query, the reference
+// it answers through): without one they do nothing.
 bool ReadsRecord(uint32_t message) {
   switch (message) {
+    case kMessageIsRunning:
     case kMessageRunNamed:
     case kMessageHasEvent:
     case kMessageRunNamedSelf:
