@@ -4,6 +4,10 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/ppc/calls.h>
+#include <vdkruntime/guest_memory.h>
+#include <vdkruntime/indirect.h>
+#include <vdkruntime/log_once.h>
 #include <vdkruntime/logging.h>
 
 #include "sound/framework/sound_memory_api.h"
@@ -34,6 +38,47 @@ void WarnOnce(bool& reported, const char* what, uint32_t object) {
 uint32_t ArgumentArea(CursorPtr cursor) {
   const uint32_t base = cursor->argument_base;
   return base < cursor->stack_size ? cursor->stack_base + base : 0;
+}
+
+// A handle is a word a script may have written anywhere: it names a receiver only when its
+// first word is a method table whose message slot holds code. Any other word would make the
+// call fault on memory the handle points nowhere near.
+bool NamesReceiver(uint32_t handle) {
+  uint8_t* const base = vdk::guest::Base();
+  if (!vdk::memory::IsGuestRangeCommittedFast(base, handle, 4)) return false;
+  const uint32_t table = At<vdk::be_u32>(handle);
+  const uint32_t slot = table + 4 * framework::kSoundObjectMessageSlot.kSlot;
+  if (table == 0 || slot < table || !vdk::memory::IsGuestRangeCommittedFast(base, slot, 4)) {
+    return false;
+  }
+  const uint32_t code = At<vdk::be_u32>(slot);
+  return code != 0 && (vdk::ppc::TableFunction(base, code) != nullptr ||
+                       vdk::runtime::FindExtraFunction(code) != nullptr);
+}
+
+// Messages sent by scripts on this thread and not yet returned: a receiver may run a script
+// entry that sends again (an entry naming itself), so the chain is bounded.
+thread_local uint32_t messages_in_flight = 0;
+
+// Sends the message to the receiver the handle names; false (nothing sent, logged once) when the
+// handle names none or the chain of script messages is at its bound.
+bool Deliver(uint32_t handle, uint32_t message, uint32_t data) {
+  if (!NamesReceiver(handle)) {
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "script message {}: the handle {:08X} names no sound object; not sent",
+                      message, handle);
+    return false;
+  }
+  if (messages_in_flight >= kMaxScriptMessageDepth) {
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "script message {}: {} script messages in flight already; not sent", message,
+                      kMaxScriptMessageDepth);
+    return false;
+  }
+  ++messages_in_flight;
+  framework::kSoundObjectMessageSlot(handle, message, data);
+  --messages_in_flight;
+  return true;
 }
 
 void StepOverInstruction(CursorPtr cursor) {
@@ -76,7 +121,7 @@ void ScriptOpSendMessageTo(CursorPtr cursor) {
   record->flag = 0;
   const uint32_t message =
       handle == cursor->host_object ? kScriptMessageRunNamedOnHost : kScriptMessageRunNamed;
-  framework::kSoundObjectMessageSlot(handle, message, record.address());
+  if (!Deliver(handle, message, record.address())) ReportArgErrorB(cursor, 0);
 }
 VDK_GUEST_FUNCTION(kScriptOpSendMessageTo, ScriptOpSendMessageTo);
 
@@ -89,7 +134,7 @@ void ScriptOpSendNumberedMessageTo(CursorPtr cursor) {
     ReportArgErrorB(cursor, 0);
     return;
   }
-  framework::kSoundObjectMessageSlot(handle, message, ArgumentArea(cursor));
+  if (!Deliver(handle, message, ArgumentArea(cursor))) ReportArgErrorB(cursor, 0);
 }
 VDK_GUEST_FUNCTION(kScriptOpSendNumberedMessageTo, ScriptOpSendNumberedMessageTo);
 

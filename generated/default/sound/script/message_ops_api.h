@@ -2,6 +2,8 @@
 // string object kept in a place, and building a text from two parts into a destination.
 #pragma once
 
+#include <cstdint>
+
 #include "sound/script/operator_entries_api.h"
 
 namespace tavo::sound::script {
@@ -21,5 +23,10 @@ inline constexpr OperatorHandlerEntry<20> kScriptOpConcatStrings;
 
 inline constexpr uint32_t kScriptMessageRunNamedOnHost = 1001;
 inline constexpr uint32_t kScriptMessageRunNamed = 1007;
+
+// Script messages on one thread that may be in flight at once (a message that runs an entry
+// sending again nests); one more is not sent. A handle that names no sound object (its first
+// word no method table with code in the message slot) gets no message either.
+inline constexpr uint32_t kMaxScriptMessageDepth = 64;
 
 }  // namespace tavo::sound::script
