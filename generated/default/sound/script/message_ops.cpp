@@ -4,9 +4,6 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
-#include <vdk/ppc/calls.h>
-#include <vdkruntime/guest_memory.h>
-#include <vdkruntime/indirect.h>
 #include <vdkruntime/log_once.h>
 #include <vdkruntime/logging.h>
 
@@ -40,22 +37,6 @@ uint32_t ArgumentArea(CursorPtr cursor) {
   return base < cursor->stack_size ? cursor->stack_base + base : 0;
 }
 
-// A handle is a word a script may have written anywhere: it names a receiver only when its
-// first word is a method table whose message slot holds code. Any other word would make the
-// call fault on memory the handle points nowhere near.
-bool NamesReceiver(uint32_t handle) {
-  uint8_t* const base = vdk::guest::Base();
-  if (!vdk::memory::IsGuestRangeCommittedFast(base, handle, 4)) return false;
-  const uint32_t table = At<vdk::be_u32>(handle);
-  const uint32_t slot = table + 4 * framework::kSoundObjectMessageSlot.kSlot;
-  if (table == 0 || slot < table || !vdk::memory::IsGuestRangeCommittedFast(base, slot, 4)) {
-    return false;
-  }
-  const uint32_t code = At<vdk::be_u32>(slot);
-  return code != 0 && (vdk::ppc::TableFunction(base, code) != nullptr ||
-                       vdk::runtime::FindExtraFunction(code) != nullptr);
-}
-
 // Messages sent by scripts on this thread and not yet returned: a receiver may run a script
 // entry that sends again (an entry naming itself), so the chain is bounded.
 thread_local uint32_t messages_in_flight = 0;
@@ -63,7 +44,7 @@ thread_local uint32_t messages_in_flight = 0;
 // Sends the message to the receiver the handle names; false (nothing sent, logged once) when the
 // handle names none or the chain of script messages is at its bound.
 bool Deliver(uint32_t handle, uint32_t message, uint32_t data) {
-  if (!NamesReceiver(handle)) {
+  if (!framework::SoundObjectTakesMessages(handle)) {
     VDK_LOG_WARN_ONCE(framework::SoundLog(),
                       "script message {}: the handle {:08X} names no sound object; not sent",
                       message, handle);
@@ -75,9 +56,11 @@ bool Deliver(uint32_t handle, uint32_t message, uint32_t data) {
                       kMaxScriptMessageDepth);
     return false;
   }
-  ++messages_in_flight;
+  struct InFlight {
+    InFlight() { ++messages_in_flight; }
+    ~InFlight() { --messages_in_flight; }
+  } in_flight;
   framework::kSoundObjectMessageSlot(handle, message, data);
-  --messages_in_flight;
   return true;
 }
 
