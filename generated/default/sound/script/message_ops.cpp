@@ -24,12 +24,6 @@ namespace {
 using framework::SoundStringPtr;
 using vdk::guest::At;
 
-void WarnOnce(bool& reported, const char* what, uint32_t object) {
-  if (reported) return;
-  reported = true;
-  VDK_LOG_WARN(framework::SoundLog(), "script string object {:08X}: {}", object, what);
-}
-
 // The data handed to code outside the script: stack base + argument base while the argument
 // base lies inside the stack block, otherwise none.
 uint32_t ArgumentArea(CursorPtr cursor) {
@@ -132,8 +126,10 @@ void ScriptOpFreeString(CursorPtr cursor) {
   if (object == 0) return;
   // Only an object a script made is freed: a word a script wrote there (any address) is not.
   if (!IsScriptStringObject(object)) {
-    static bool reported = false;
-    WarnOnce(reported, "not made by the script (or freed already); left alone", object);
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "script string object {:08X}: not made by the script (or freed already); "
+                      "left alone",
+                      object);
     return;
   }
   RemoveScriptStringObject(object);
