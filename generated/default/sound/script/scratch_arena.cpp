@@ -64,6 +64,10 @@ vdk::GuestPtr<ScratchArena> ScratchArenaConstruct(vdk::GuestPtr<ScratchArena> ar
 void ScratchArenaDestruct(vdk::GuestPtr<ScratchArena> arena) {
   vdk::guest::Enter<"ScratchArenaDestruct">();
   framework::kSoundFree(arena->start);
+  // A run started by a later exit-time step finds no buffer and is refused, rather than being
+  // handed the freed one.
+  arena->start = 0;
+  arena->current = 0;
   framework::SoundLockHolderFree(LockOf(arena));
 }
 
