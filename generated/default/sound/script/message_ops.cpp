@@ -35,29 +35,6 @@ uint32_t ArgumentArea(CursorPtr cursor) {
 // entry that sends again (an entry naming itself), so the chain is bounded.
 thread_local uint32_t messages_in_flight = 0;
 
-// Sends the message to the receiver the handle names; false (nothing sent, logged once) when the
-// handle names none or the chain of script messages is at its bound.
-bool Deliver(uint32_t handle, uint32_t message, uint32_t data) {
-  if (!framework::SoundObjectTakesMessages(handle)) {
-    VDK_LOG_WARN_ONCE(framework::SoundLog(),
-                      "script message {}: the handle {:08X} names no sound object; not sent",
-                      message, handle);
-    return false;
-  }
-  if (messages_in_flight >= kMaxScriptMessageDepth) {
-    VDK_LOG_WARN_ONCE(framework::SoundLog(),
-                      "script message {}: {} script messages in flight already; not sent", message,
-                      kMaxScriptMessageDepth);
-    return false;
-  }
-  struct InFlight {
-    InFlight() { ++messages_in_flight; }
-    ~InFlight() { --messages_in_flight; }
-  } in_flight;
-  framework::kSoundObjectMessageSlot(handle, message, data);
-  return true;
-}
-
 void StepOverInstruction(CursorPtr cursor) {
   cursor->read_position = cursor->read_position + 4;
 }
@@ -98,7 +75,7 @@ void ScriptOpSendMessageTo(CursorPtr cursor) {
   record->flag = 0;
   const uint32_t message =
       handle == cursor->host_object ? kScriptMessageRunNamedOnHost : kScriptMessageRunNamed;
-  if (!Deliver(handle, message, record.address())) ReportArgErrorB(cursor, 0);
+  if (!SendScriptMessage(handle, message, record.address())) ReportArgErrorB(cursor, 0);
 }
 VDK_GUEST_FUNCTION(kScriptOpSendMessageTo, ScriptOpSendMessageTo);
 
@@ -111,7 +88,7 @@ void ScriptOpSendNumberedMessageTo(CursorPtr cursor) {
     ReportArgErrorB(cursor, 0);
     return;
   }
-  if (!Deliver(handle, message, ArgumentArea(cursor))) ReportArgErrorB(cursor, 0);
+  if (!SendScriptMessage(handle, message, ArgumentArea(cursor))) ReportArgErrorB(cursor, 0);
 }
 VDK_GUEST_FUNCTION(kScriptOpSendNumberedMessageTo, ScriptOpSendNumberedMessageTo);
 
@@ -160,5 +137,26 @@ void ScriptOpConcatStrings(CursorPtr cursor) {
 VDK_GUEST_FUNCTION(kScriptOpConcatStrings, ScriptOpConcatStrings);
 
 }  // namespace
+
+bool SendScriptMessage(uint32_t handle, uint32_t message, uint32_t data) {
+  if (!framework::SoundObjectTakesMessages(handle)) {
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "script message {}: the handle {:08X} names no sound object; not sent",
+                      message, handle);
+    return false;
+  }
+  if (messages_in_flight >= kMaxScriptMessageDepth) {
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "script message {}: {} script messages in flight already; not sent", message,
+                      kMaxScriptMessageDepth);
+    return false;
+  }
+  struct InFlight {
+    InFlight() { ++messages_in_flight; }
+    ~InFlight() { --messages_in_flight; }
+  } in_flight;
+  framework::kSoundObjectMessageSlot(handle, message, data);
+  return true;
+}
 
 }  // namespace tavo::sound::script

@@ -25,8 +25,12 @@ inline constexpr uint32_t kScriptMessageRunNamedOnHost = 1001;
 inline constexpr uint32_t kScriptMessageRunNamed = 1007;
 
 // Script messages on one thread that may be in flight at once (a message that runs an entry
-// sending again nests); one more is not sent. A handle that names no sound object (its first
-// word no method table with code in the message slot) gets no message either.
+// sending again nests); one more is not sent.
 inline constexpr uint32_t kMaxScriptMessageDepth = 64;
+
+// A message a script sends to the sound object a handle names: sent only when the handle names
+// one (framework::SoundObjectTakesMessages) and fewer than kMaxScriptMessageDepth script
+// messages are in flight on this thread; otherwise false, nothing sent, logged once.
+bool SendScriptMessage(uint32_t handle, uint32_t message, uint32_t data);
 
 }  // namespace tavo::sound::script
