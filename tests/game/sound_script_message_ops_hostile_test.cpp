@@ -55,33 +55,47 @@ TEST_F(SoundScriptMessageOpsHostileTest, AForgedHandleReceivesNoMessage) {
   }
 }
 
-// An entry that sends its own name to its host: every message runs the entry again. The chain
-// ends (at a bound, or where the arena has no room for another stack) and every stack comes back.
+// An entry that sends its own name to its host: every message runs the entry again, and an entry
+// that sends itself twice doubles the runs at every level. The chain ends (at the depth bound, at
+// the bound of messages per chain, or where the arena has no room for another stack) and every
+// stack comes back.
 TEST_F(SoundScriptMessageOpsHostileTest, AnEntryMessagingItselfWithoutEndStops) {
-  for (uint32_t stack_size : {0u, 4u}) {
-    SCOPED_TRACE(stack_size);
+  const struct {
+    uint32_t stack_size;
+    uint32_t sends;
+    uint32_t most_runs;
+  } cases[] = {
+      {0, 1, script::kMaxScriptMessageDepth},
+      {4, 1, script::kMaxScriptMessageDepth},
+      {0, 2, script::kMaxScriptMessagesPerChain},
+      {8, 3, script::kMaxScriptMessagesPerChain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stack_size << " bytes, " << c.sends << " sends");
     ScriptImage image;
     const uint32_t loop = image.Text("loop");
     ScriptCode entry;
     entry.Op(TestCode(script::kScriptOpAddAssignInt)).Data(4).Int(1);
-    entry.Op(TestCode(script::kScriptOpSendMessageTo))
-        .Arg(sound_script_test::kArgDataConst, 0)
-        .Word(loop);
+    for (uint32_t k = 0; k < c.sends; ++k) {
+      entry.Op(TestCode(script::kScriptOpSendMessageTo))
+          .Arg(sound_script_test::kArgDataConst, 0)
+          .Word(loop);
+    }
     entry.Op(kTestCodeEnd);
-    image.Entry("loop", entry, stack_size);
+    image.Entry("loop", entry, c.stack_size);
     ScriptCode start;
     start.Op(TestCode(script::kScriptOpSendMessageTo))
         .Arg(sound_script_test::kArgDataConst, 0)
         .Word(loop);
     start.Op(kTestCodeEnd);
-    image.Block(ScriptImage::kStart, start, stack_size);
+    image.Block(ScriptImage::kStart, start, c.stack_size);
     image.DataSize(8);
     const uint32_t planted = PlantScript(image);
     const uint32_t instance = NewInstance(planted);
     script::StartScriptInstance(script::InstancePtr(instance), kContext);
     const uint32_t runs = ReadU32(DataArea(instance) + 4);
     EXPECT_GT(runs, 0u);
-    EXPECT_LE(runs, script::kMaxScriptMessageDepth);
+    EXPECT_LE(runs, c.most_runs);
     DeleteInstance(instance);
     DeleteScript(planted);
     EXPECT_EQ(ArenaLiveCount(), 0u);

@@ -34,6 +34,9 @@ uint32_t ArgumentArea(CursorPtr cursor) {
 // Messages sent by scripts on this thread and not yet returned: a receiver may run a script
 // entry that sends again (an entry naming itself), so the chain is bounded.
 thread_local uint32_t messages_in_flight = 0;
+// Script messages sent on this thread since the outermost one in flight began: an entry that
+// sends itself twice would otherwise double the runs at every level.
+thread_local uint32_t messages_in_chain = 0;
 
 void StepOverInstruction(CursorPtr cursor) {
   cursor->read_position = cursor->read_position + 4;
@@ -151,6 +154,15 @@ bool SendScriptMessage(uint32_t handle, uint32_t message, uint32_t data) {
                       kMaxScriptMessageDepth);
     return false;
   }
+  if (messages_in_flight == 0) messages_in_chain = 0;
+  if (messages_in_chain >= kMaxScriptMessagesPerChain) {
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "script message {}: {} script messages sent within one chain already; not "
+                      "sent",
+                      message, kMaxScriptMessagesPerChain);
+    return false;
+  }
+  ++messages_in_chain;
   struct InFlight {
     InFlight() { ++messages_in_flight; }
     ~InFlight() { --messages_in_flight; }
