@@ -202,15 +202,18 @@ TEST_F(SoundScriptHeaderTest, VersionBelowSixKeepsTheDefaultsAndLoadsNothing) {
 }
 
 // A script read a second time: the names and events of the first load (whose keys lay in the
-// freed data block) are gone; the second load's are there.
+// freed data block) are gone, and so is its child offset count; the second load's are there.
 TEST_F(SoundScriptHeaderTest, ASecondLoadForgetsTheFirstLoadsNames) {
   ScriptImage first = Named({EventName(0), "kept"});
+  first.DataSize(16);
   bool loaded = false;
-  const uint32_t script = ReadScript(ScriptStream(first, 9, "one", 0), loaded);
+  const uint32_t script = ReadScript(ScriptStream(first, 9, "one", 0, {4, 8}), loaded);
   ASSERT_TRUE(loaded);
   ASSERT_EQ(Event(script, 0), 0);
+  ASSERT_EQ(ReadU32(script + kHeaderWord24), 2u);
+  // The second is version 8: no word 24 and no child offsets of its own.
   ScriptImage second = Named({"zz", EventName(1)});
-  const auto bytes = ScriptStream(second, 9, "two", 0);
+  const auto bytes = ScriptStream(second, 8, "two", 0);
   namespace fw = tavo::sound::framework;
   const uint32_t buffer = fw::kSoundAlloc(static_cast<uint32_t>(bytes.size()));
   PlantBytes(buffer, bytes);
@@ -222,6 +225,8 @@ TEST_F(SoundScriptHeaderTest, ASecondLoadForgetsTheFirstLoadsNames) {
   EXPECT_EQ(ReadU32(script + kIndexCount), 2u);
   EXPECT_EQ(Event(script, 0), -1);
   EXPECT_EQ(Event(script, 1), 1);
+  EXPECT_EQ(ReadU32(script + kHeaderWord24), 0u);
+  EXPECT_EQ(ReadU32(script + kChildOffsets), 0u);
   DeleteScript(script);
   EXPECT_EQ(LeakedBlocks(), 0);
 }
