@@ -1,0 +1,65 @@
+// Typed values from hostile streams and forged handles: huge lengths, lengths that wrap at 32
+// bits, handles and owner words at addresses 0, near 0 and near 0xFFFFFFFF.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vdk/guest/guest.h>
+
+#include "sound/values/values_api.h"
+#include "sound_values_fixture.h"
+
+namespace tavo::sound::values::test {
+namespace {
+
+constexpr uint32_t kReaderObject = 0x8288B2B8;
+constexpr uint32_t kHandle = 0x82C01980;  // a handle record in the tests' scratch range
+
+class SoundValuesHostileTest : public SoundValuesTest {
+ protected:
+  uint32_t Read(const Bytes& bytes) {
+    SetStreamBytes(bytes);
+    const uint32_t value = kReadTypedValue(kReaderObject, streams::test::kStream);
+    streams::ClearStreamFailure(streams::test::kStream);
+    return value;
+  }
+};
+
+// A string or name length the stream cannot deliver (or whose buffer size wraps at 32 bits)
+// gives no value and leaves no block behind.
+TEST_F(SoundValuesHostileTest, HugeAndWrappingLengthsGiveNull) {
+  GetStringValueType();
+  GetNamedValueTypeRegistry();
+  const int blocks = live_blocks_;
+  for (const uint32_t length : {0xFFFFFFFFu, 0xFFFFFFFEu, 0x80000000u, 0x7FFFFFFFu, 0x10000u}) {
+    EXPECT_EQ(Read(Words({0, 2, length}, Text("abc"))), 0u) << "string length " << length;
+    EXPECT_EQ(Read(Words({3, length}, Text("abc"))), 0u) << "name length " << length;
+  }
+  EXPECT_EQ(ReadU32(kNamedRegistry + 8), 0u) << "no type is filed under a cut name";
+  EXPECT_EQ(live_blocks_, blocks);
+}
+
+// A handle parameter's handle comes from script-writable places: a forged handle or owner word
+// is written as no object instead of being read through.
+TEST_F(SoundValuesHostileTest, ForgedHandlesAndOwnersWriteNoObject) {
+  const uint32_t type = FindOrCreateNamedValueType(GetNamedValueTypeRegistry(), kName);
+  ASSERT_NE(type, 0u);
+  const uint32_t parameter = kValueTypeNewParameter(type, kName, 0);
+  ASSERT_NE(parameter, 0u);
+  for (const uint32_t handle : {0x00000004u, 0x00001000u, 0xFFFFFFF0u, 0xFFFFFFFCu, 0x7FFF0000u}) {
+    PlantU32(parameter + 28, handle);
+    kValueTypeWriteParameter(type, parameter, streams::test::kStream);
+    EXPECT_EQ(TakeWritten(), Words({0, 0xFFFFFFFF, 0})) << "handle " << handle;
+  }
+  PlantU32(parameter + 28, kHandle);
+  for (const uint32_t owner : {0x00000004u, 0xFFFFFFF8u, 0xFFFFFFFCu, 0x7FFF0000u}) {
+    PlantU32(kHandle + 8, owner);
+    kValueTypeWriteParameter(type, parameter, streams::test::kStream);
+    EXPECT_EQ(TakeWritten(), Words({0, 0xFFFFFFFF, 0})) << "owner " << owner;
+  }
+  Delete(parameter);
+}
+
+}  // namespace
+}  // namespace tavo::sound::values::test
