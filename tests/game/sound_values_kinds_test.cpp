@@ -276,6 +276,35 @@ TEST_F(SoundValuesKindsTest, ParameterAccessorsNotifyReadsBeforeAndChangesAfter)
     Delete(p);
 }
 
+// A listener told of a change already sees the new value; one told of a read may still change
+// it, and the reader gets what the listener left.
+TEST_F(SoundValuesKindsTest, ListenersSeeStoredValuesAndReadsFetchAfterThem) {
+  std::vector<uint32_t> seen;
+  RegisterDouble(framework::kNotifyParameterChanged,
+                 [&](uint32_t parameter) { seen.push_back(ReadU32(parameter + 28)); });
+  const uint32_t word = NewParameterOf(GetIntValueType(), 0);
+  IntParameterSet(word, 77);
+  const uint32_t byte = NewParameterOf(GetByteValueType(), 0);
+  ByteParameterSet(byte, 200);
+  const uint32_t handle = kValueTypeNewParameter(
+      FindOrCreateNamedValueType(GetNamedValueTypeRegistry(), kName), kName, 0);
+  HandleParameterSet(handle, 0x82C01990);
+  const uint32_t text = NewParameterOf(GetStringValueType(), 0);
+  PlantU32(kScratch, AllocText("loud"));
+  std::string text_seen;
+  RegisterDouble(framework::kNotifyParameterChanged,
+                 [&](uint32_t parameter) { text_seen = TextAt(ReadU32(parameter + 28)); });
+  StringParameterSet(text, kScratch);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{77, 200u << 24, 0x82C01990}));
+  EXPECT_EQ(text_seen, "loud");
+
+  RegisterDouble(framework::kNotifyParameterRead,
+                 [&](uint32_t parameter) { PlantU32(parameter + 28, 0x82C019A0); });
+  EXPECT_EQ(HandleParameterGetValue(handle), 0x82C019A0u);
+  for (uint32_t p : {word, byte, handle, text})
+    Delete(p);
+}
+
 TEST_F(SoundValuesKindsTest, StringSettersTakeTheArgumentAndReleaseIt) {
   const uint32_t parameter = NewParameterOf(GetStringValueType(), 0);
   const int before = live_blocks_;
