@@ -238,6 +238,37 @@ TEST_F(SoundValuesKindsTest, ParametersCopyTheInitialValueAndWriteBarePayloads) 
   }
 }
 
+// Under mode word 1 every 32-bit word of a parameter's payload is reversed on its own (the
+// sound id's two words stay in memory order); raw bytes and characters are not.
+TEST_F(SoundValuesKindsTest, ParameterPayloadsUnderModeWordOne) {
+  struct Case {
+    const char* what;
+    uint32_t (*type)();
+    std::function<uint32_t()> initial;
+    Bytes payload;
+  };
+  const std::vector<Case> cases = {
+      {"byte", GetByteValueType, [&] { return ByteOf(9); }, {9}},
+      {"truth", GetBoolValueType, [&] { return TruthOf(1); }, Words({0x01000000})},
+      {"integer", GetIntValueType, [&] { return IntOf(0x01020304); }, Words({0x04030201})},
+      {"string", GetStringValueType, [&] { return StringOf(kName); },
+       Words({0x06000000}, Text("volume"))},
+      {"sound id", GetSoundIdValueType, [&] { return IdOf(0x0000000A0000000Bull); },
+       Words({0x0A000000, 0x0B000000})},
+  };
+  SetSettings(1, 0);
+  for (const Case& c : cases) {
+    const uint32_t initial = c.initial();
+    const uint32_t parameter = NewParameterOf(c.type(), initial);
+    ASSERT_NE(parameter, 0u) << c.what;
+    kValueTypeWriteParameter(c.type(), parameter, streams::test::kStream);
+    EXPECT_EQ(TakeWritten(), c.payload) << c.what;
+    Delete(parameter);
+    Delete(initial);
+  }
+  TakeNotifications();
+}
+
 TEST_F(SoundValuesKindsTest, ParametersWithoutInitialValueStartEmpty) {
   const uint32_t byte = NewParameterOf(GetByteValueType(), 0);
   const uint32_t truth = NewParameterOf(GetBoolValueType(), 0);
