@@ -61,5 +61,27 @@ TEST_F(SoundValuesHostileTest, ForgedHandlesAndOwnersWriteNoObject) {
   Delete(parameter);
 }
 
+// Sound blocks come back holding what their last user left: a new sound-id value or parameter
+// names no object rather than a stale id.
+TEST_F(SoundValuesHostileTest, NewSoundIdsNameNoObjectWhateverTheBlockHeld) {
+  const uint32_t type = GetSoundIdValueType();
+  RegisterDouble(framework::kSoundAlloc, [this](uint32_t size) -> uint32_t {
+    const uint32_t block = vdk::crt::Malloc(size);
+    if (block == 0) return 0;
+    ++live_blocks_;
+    PlantBytes(block, Bytes(size, 0xAB));
+    return block;
+  });
+  const uint32_t value = kValueTypeNewValue(type);
+  ASSERT_NE(value, 0u);
+  EXPECT_EQ(ReadU64(value + 8), kInvalidId);
+  const uint32_t parameter = kValueTypeNewParameter(type, kName, 0);
+  ASSERT_NE(parameter, 0u);
+  EXPECT_EQ(ReadU64(parameter + 28), kInvalidId);
+  EXPECT_TRUE(TakeNotifications().empty());
+  Delete(parameter);
+  Delete(value);
+}
+
 }  // namespace
 }  // namespace tavo::sound::values::test
