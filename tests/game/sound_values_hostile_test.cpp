@@ -83,5 +83,24 @@ TEST_F(SoundValuesHostileTest, NewSoundIdsNameNoObjectWhateverTheBlockHeld) {
   Delete(value);
 }
 
+// A float value's method table in the image is two words long (the float parameter's table
+// follows it): the reader reads the payload without the value's slot 2.
+TEST_F(SoundValuesHostileTest, FloatValuesReadWithTheImagesShortValueTable) {
+  constexpr uint32_t kFloatTypeTable = 0x8200BA2C;
+  constexpr uint32_t kFloatValueTable = 0x8200BA20;
+  constexpr uint32_t kFloatParameterTable = 0x8200BA28;
+  for (uint32_t slot = 0; slot < 6; ++slot)
+    PlantU32(kFloatTypeTable + 4 * slot, kSoundFloatTypeStandardSlots[slot]);
+  PlantU32(kFloatValueTable, kSoundFloatValueDelete.kAddress);
+  PlantU32(kFloatValueTable + 4, kSoundTypedValueWrite.kAddress);
+  PlantU32(kFloatParameterTable, kSoundFloatNamedParameterDelete.kAddress);
+  const uint32_t value = Read(Words({0, 1, 0x3FC00000}));
+  ASSERT_NE(value, 0u);
+  EXPECT_EQ(ReadU32(value + 4), kGetSoundFloatType());
+  EXPECT_EQ(ReadU32(value + 8), 0x3FC00000u);
+  EXPECT_EQ(position_, 12u);
+  Delete(value);
+}
+
 }  // namespace
 }  // namespace tavo::sound::values::test
