@@ -102,5 +102,16 @@ TEST_F(SoundValuesHostileTest, FloatValuesReadWithTheImagesShortValueTable) {
   Delete(value);
 }
 
+// A registry whose map head could not be allocated registers nothing and keeps nothing.
+TEST_F(SoundValuesHostileTest, ARegistryWithoutItsHeadRegistersNothing) {
+  const int blocks = live_blocks_;
+  RefuseAllocation(1);
+  const uint32_t registry = GetNamedValueTypeRegistry();
+  EXPECT_EQ(ReadU32(registry), 0u) << "no head";
+  EXPECT_EQ(FindOrCreateNamedValueType(registry, kName), 0u);
+  EXPECT_EQ(Read(Words({3, 2}, Cat(Text("Hx"), Words({1, 2})))), 0u);
+  EXPECT_EQ(live_blocks_, blocks);
+}
+
 }  // namespace
 }  // namespace tavo::sound::values::test
