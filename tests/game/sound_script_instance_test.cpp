@@ -328,22 +328,28 @@ TEST_F(SoundScriptInstanceTest, HasEventAnswersWhetherTheEventHasAnEntry) {
 }
 
 // Recursion through messages: an entry whose instruction sends message 1001 naming itself
-// (a record off the run stacks, as the message instruction builds it). The runs nest no deeper
-// than the bound; and when the instruction also loops on itself, every nested run spends the
-// outermost run's budget, so the whole lasts one budget, not one budget per run.
+// (a record off the run stacks, as the message instruction builds it): once per run, once per
+// run while looping on itself, and twice per run (the runs double at every level). The runs nest
+// no deeper than the bound, and every run a run's message starts spends the outermost run's
+// budget: the whole chain ends within one budget (not one budget per run, nor 2^64 runs).
+enum class SelfMessages { kOnce, kOnceLooping, kTwice };
+
 TEST_F(SoundScriptInstanceTest, RunsThatSendThemselvesMessagesAreBounded) {
-  for (const bool loops : {false, true}) {
+  uint32_t n = 1;
+  for (const SelfMessages kind :
+       {SelfMessages::kOnce, SelfMessages::kOnceLooping, SelfMessages::kTwice}) {
     int active = 0, deepest = 0;
     long calls = 0;
     bool runaway = false;
-    const uint16_t again = AddHandler(1 + loops, [&, loops](CursorPtr c) {
+    const uint16_t again = AddHandler(n++, [&, kind](CursorPtr c) {
       ++calls;
       if (calls > 3 * static_cast<long>(kScriptInstructionBudget)) runaway = true;
-      if (runaway || !loops) c->read_position = c->read_position + 4;
+      if (runaway || kind != SelfMessages::kOnceLooping) c->read_position = c->read_position + 4;
       if (runaway || active >= 200) return;  // the case's own stop
       ++active;
       deepest = std::max(deepest, active);
       Send(c->host_object, kMessageRunNamedSelf, kRecordBlock);
+      if (kind == SelfMessages::kTwice) Send(c->host_object, kMessageRunNamedSelf, kRecordBlock);
       --active;
     });
     ScriptImage image;
@@ -354,10 +360,11 @@ TEST_F(SoundScriptInstanceTest, RunsThatSendThemselvesMessagesAreBounded) {
     PlantU32(kRecordBlock, kRecordBlock + 64);
     PlantU32(kRecordBlock + 4, 0);
     Send(instance_, kMessageRunNamedSelf, kRecordBlock);
-    EXPECT_FALSE(runaway) << loops;
-    EXPECT_LE(deepest, static_cast<int>(kMaxNestedRuns)) << loops;
-    if (loops) {
-      EXPECT_LE(calls, static_cast<long>(kScriptInstructionBudget));
+    const int k = static_cast<int>(kind);
+    EXPECT_FALSE(runaway) << k;
+    EXPECT_LE(deepest, static_cast<int>(kMaxNestedRuns)) << k;
+    if (kind != SelfMessages::kOnce) {
+      EXPECT_LE(calls, static_cast<long>(kScriptInstructionBudget)) << k;
     }
     DeleteInstance(instance_);
     DeleteScript(script_);

@@ -1,8 +1,6 @@
 // SoundScriptInstance: the message operation (events, start and stop, the running query, named
 // runs, holds and timers).
 #include <vdk/guest/guest.h>
-#include <vdkruntime/function_table.h>
-#include <vdkruntime/guest_memory.h>
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/log_once.h>
 
@@ -81,28 +79,19 @@ bool InArea(uint32_t base, uint32_t size, uint32_t address) {
   return base != 0 && address >= base && address - base < size;
 }
 
-bool Readable(uint32_t address, uint32_t size) {
-  return (address & 3) != 0 ? false
-                            : vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
-}
-
 // A child word lies in the data area, which the script writes: no set of live sound objects
-// can vouch for it, so it must at least look like one. The object lies in the guest heap (sound
-// objects come from kSoundAlloc) but in none of the areas a script writes or a stream fills (the
-// data area, the data block, the run stacks); its method table is program data (outside the
-// heap) whose message slot names a function. Anything else would be a call through a forged
-// table.
+// can vouch for it. Beyond what any script-written object word must pass (a callable message
+// slot), the object lies in the guest heap (sound objects come from kSoundAlloc) but in none of
+// the areas a script writes or a stream fills (the data area, the data block, the run stacks),
+// and its method table is program data (outside the heap). Anything else would be a call
+// through a forged table.
 bool ChildLooksLikeObject(InstancePtr instance, uint32_t child) {
+  if (!fw::SoundObjectTakesMessages(child)) return false;
   const vdk::heap::GuestHeap* heap = vdk::heap::ProcessHeap();
-  if (heap == nullptr || !Readable(child, 8) || !heap->Contains(child)) return false;
+  if (heap == nullptr || !heap->Contains(child) || heap->Contains(Word(child))) return false;
   const ScriptInstanceAreas areas = GetScriptInstanceAreas(instance);
-  if (InArea(areas.data_area, areas.data_area_size, child) ||
-      InArea(areas.data, areas.data_size, child) || IsScriptStackAddress(child)) {
-    return false;
-  }
-  const uint32_t table = Word(child);
-  if (!Readable(table, 8) || heap->Contains(table)) return false;
-  return vdk::runtime::FunctionTableServes(Word(table + 4));
+  return !InArea(areas.data_area, areas.data_area_size, child) &&
+         !InArea(areas.data, areas.data_size, child) && !IsScriptStackAddress(child);
 }
 
 // Running queries a thread may nest through child objects: a child word naming the instance
