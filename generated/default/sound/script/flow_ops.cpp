@@ -8,6 +8,7 @@
 #include "sound/framework/sound_object_api.h"
 #include "sound/framework/sound_string_api.h"
 #include "sound/script/argument_readers_api.h"
+#include "sound/script/block_calls_api.h"
 #include "sound/script/builtins_api.h"
 #include "sound/script/cursor_api.h"
 #include "sound/script/handler_table_api.h"
@@ -133,13 +134,16 @@ void ScriptOpCallHostByName(CursorPtr cursor) {
 }
 VDK_GUEST_FUNCTION(kScriptOpCallHostByName, ScriptOpCallHostByName);
 
-// A name outside the string pool, or a run without a host object, sends nothing.
+// A name outside the string pool, or a run without a host object, sends nothing; nor does a run
+// nested as deep as runs may nest (an entry running itself by name without end).
 void ScriptOpSendSelfMessage(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpSendSelfMessage);
   const uint32_t name_offset = TakeRawOperand(cursor);
   const uint32_t host = cursor->host_object;
   const uint32_t name = ScriptPoolText(cursor, name_offset);
   if (host == 0 || name == 0) return;
+  const NestedScriptRunScope nesting;
+  if (!nesting.entered()) return;
   vdk::guest::StackLocal<NamedRunMessage> message;
   message->name = name;
   message->arguments = GetScriptArgumentArea(cursor).address;
