@@ -96,6 +96,18 @@ TEST_F(ScriptBlockCallsTest, AnIsolatedCallHasNoNameScopes) {
   EXPECT_EQ(ReadU32(kData + 12), 0u);
 }
 
+// A plain call keeps the second name scope too: the sound id parameter "d" (7, 8) is found.
+TEST_F(ScriptBlockCallsTest, ACallKeepsTheSecondNameScope) {
+  PlantScene();
+  ScriptCode block;
+  block.Op(TestCode(script::kScriptOpMoveId)).Data(16).Arg(kArgNamed2, 10);
+  TableBlock(0, block, 0);
+  Run(Call(ScriptCode(), 0));
+  EXPECT_EQ(ReadU32(kData + 16), 7u);
+  EXPECT_EQ(ReadU32(kData + 20), 8u);
+  EXPECT_EQ(ReadU32(kArenaLiveCount), 0u);
+}
+
 // The caller goes on after the call instruction when the block cannot run: an index past the
 // table, a stack the arena cannot give, a block with no code.
 TEST_F(ScriptBlockCallsTest, ACallThatCannotRunIsSkipped) {

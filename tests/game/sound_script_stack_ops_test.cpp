@@ -125,6 +125,8 @@ TEST_F(ScriptStackOpsTest, PushRefNamesTheArgumentsPlaceOrParameter) {
       {"Inline", Instruction(script::kScriptOpPushRef).Int(3), 1, 0},
       // A place that cannot hold 8 bytes of the area is the null place.
       {"DataVarAtTheAreasEnd", Instruction(script::kScriptOpPushRef).Data(0xFC), 1, 0},
+      // Top 8 - 12: below the stack block.
+      {"StackVarBelowTheStack", Instruction(script::kScriptOpPushRef).Stack(12), 1, 0},
   };
   for (const auto& c : cases) {
     cursor()->stack_top = 8;
