@@ -12,6 +12,7 @@
 #include "sound/script/builtins_api.h"
 #include "sound/script/cursor_api.h"
 #include "sound/script/handler_table_api.h"
+#include "sound/script/script_instance_api.h"
 #include "sound/script/stack_ops_api.h"
 #include "sound/script/typed_ops_internal.h"
 
@@ -25,8 +26,6 @@ namespace fw = tavo::sound::framework;
 // The source record's host call: (record, name text, argument area).
 inline constexpr vdk::guest::Method<4, void(uint32_t record, uint32_t name, uint32_t arguments)>
     kCallHostFunction;
-// Asks the script's own instance to run the script entry of a name.
-inline constexpr uint32_t kRunNamedEntryMessage = 1001;
 
 // The message record of a run-by-name message: name text, argument area.
 struct NamedRunMessage {
@@ -147,7 +146,7 @@ void ScriptOpSendSelfMessage(CursorPtr cursor) {
   vdk::guest::StackLocal<NamedRunMessage> message;
   message->name = name;
   message->arguments = GetScriptArgumentArea(cursor).address;
-  fw::kSoundObjectMessageSlot(host, kRunNamedEntryMessage, message.address());
+  fw::kSoundObjectMessageSlot(host, kMessageRunNamedSelf, message.address());
 }
 VDK_GUEST_FUNCTION(kScriptOpSendSelfMessage, ScriptOpSendSelfMessage);
 
