@@ -85,7 +85,7 @@ struct HostArg {
   uint32_t operand;
   uint32_t start;
 };
-HostArg Take(HostRun& run) {
+[[gnu::always_inline]] inline HostArg Take(HostRun& run) {
   run.read = (run.read + 3) & ~3u;
   if (run.read >= run.end || run.end - run.read < 8) return {0, 0, run.read};
   return {run.code[run.read / 4], run.code[run.read / 4 + 1], run.read};

@@ -84,7 +84,12 @@ struct HostValue {
 
 class HostCodec {
  public:
+  // The byte-order rule of the serial settings, applied to every word as the stream words do:
+  // writes reversed when the mode word is 1, reads when the swap flag is set.
+  HostCodec(bool reverse_writes, bool reverse_reads)
+      : reverse_writes_(reverse_writes), reverse_reads_(reverse_reads) {}
   void Word(uint32_t word) {
+    if (reverse_writes_) word = __builtin_bswap32(word);
     const uint8_t b[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
                           static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
     bytes_.insert(bytes_.end(), b, b + 4);
@@ -102,7 +107,8 @@ class HostCodec {
     if (position_ + 4 > bytes_.size()) return 0;
     const uint8_t* p = bytes_.data() + position_;
     position_ += 4;
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+    const uint32_t word = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+    return reverse_reads_ ? __builtin_bswap32(word) : word;
   }
   // A new value, or null when the tag names no kind.
   std::unique_ptr<HostValue> Read() {
@@ -124,6 +130,8 @@ class HostCodec {
   const std::vector<uint8_t>& bytes() const { return bytes_; }
 
  private:
+  bool reverse_writes_;
+  bool reverse_reads_;
   std::vector<uint8_t> bytes_;
   size_t position_ = 0;
 };
@@ -200,7 +208,7 @@ void TypedValuesVsHostCodec(benchmark::State& state) {
     }
   }
   auto& stream = vdk::guest::At<streams::SoundMemoryStream>(kStreamObject);
-  HostCodec host;
+  HostCodec host(streams::SerialModeWord() == 1, streams::SerialSwapFlag());
   uint64_t checksum = 0;
   uint32_t guest_read = 0;
   uint32_t guest_written = 0;

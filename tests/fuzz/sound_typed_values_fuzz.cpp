@@ -5,6 +5,7 @@
 // the stream's position stays inside the data. The named types a run creates are destroyed at
 // its end, so every sound block of the run is freed. Sound blocks come from the checking heap.
 #include <cstdint>
+#include <iterator>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/heap/process_heap.h>
@@ -12,6 +13,7 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "sound/framework/framework_api.h"
 #include "sound/streams/streams_api.h"
@@ -22,7 +24,6 @@ namespace {
 using tavo::fuzz::FuzzCheck;
 using tavo::fuzz::SoundBlocks;
 namespace streams = tavo::sound::streams;
-namespace framework = tavo::sound::framework;
 namespace values = tavo::sound::values;
 using vdk::guest::At;
 
@@ -48,26 +49,17 @@ class TypedValuesWorld {
  public:
   TypedValuesWorld() {
     tavo::fuzz::InstallFuzzSoundAllocator(world_.base());
-    Put(streams::kSoundMemoryStreamTable, streams::kSoundMemoryStreamWrite.kAddress);
-    Put(streams::kSoundMemoryStreamTable + 4, streams::kSoundMemoryStreamRead.kAddress);
-    Put(streams::kSoundMemoryStreamBasePartTable, streams::kSoundMemoryStreamDeleteThunk.kAddress);
-    Put(streams::kSoundMemoryStreamBasePartTable + 4,
-        streams::kSoundMemoryStreamTellThunk.kAddress);
-    Put(streams::kSoundMemoryStreamBasePartTable + 8,
-        streams::kSoundMemoryStreamSeekThunk.kAddress);
-    Put(streams::kSoundMemoryStreamOffsetTable + 4, streams::kSoundMemoryStreamBaseDistance);
-    At<uint8_t>(kEmptyText) = 0;
-    Put(framework::kSoundEmptyStringWord.address(), kEmptyText);
+    tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
     Put(kTreeNil + 12, 1);  // the trees' shared nil node is black in the image
     At<vdk::be_u64>(kInvalidId) = 0x00000000FFFFFFFFull;
-    // The float type's tables as the image holds them, in the value types' slot order.
-    Put(values::kSoundFloatTypeStandardTable, values::kSoundFloatTypeNewValue.kAddress);
-    Put(values::kSoundFloatTypeStandardTable + 4, values::kSoundFloatTypeWriteValue.kAddress);
-    Put(values::kSoundFloatTypeStandardTable + 8, values::kSoundFloatTypeReadValue.kAddress);
-    Put(values::kSoundFloatTypeStandardTable + 20, values::kSoundFloatTypeWrite.kAddress);
-    Put(values::kSoundFloatValueTable, values::kSoundFloatValueDelete.kAddress);
-    Put(values::kSoundFloatValueTable + 4, values::kSoundTypedValueWrite.kAddress);
-    Put(values::kSoundFloatValueTable + 8, values::kOneWordValueForwardSlot2.kAddress);
+    // The float type's tables as the image holds them.
+    for (uint32_t slot = 0; slot < std::size(values::kSoundFloatTypeStandardSlots); ++slot) {
+      Put(values::kSoundFloatTypeStandardTable + 4 * slot,
+          values::kSoundFloatTypeStandardSlots[slot]);
+    }
+    for (uint32_t slot = 0; slot < std::size(values::kSoundFloatValueSlots); ++slot) {
+      Put(values::kSoundFloatValueTable + 4 * slot, values::kSoundFloatValueSlots[slot]);
+    }
     config_ = streams::kGetSerialConfig();
     // What lives for the process: every value type, the registry's map head.
     types_[0] = values::GetIntValueType();

@@ -88,3 +88,35 @@ TEST_F(SoundFrameworkSoundObjectTest, TheEmptyMethodsChangeNothing) {
 }
 
 }  // namespace
+
+// Words a script may have written where a playback object is expected: only one whose table's
+// message slot names a served function may be called.
+TEST_F(SoundFrameworkSoundObjectTest, OnlyAWordWithAServedMessageSlotTakesMessages) {
+  constexpr uint32_t kTable = 0x82C014C0;
+  constexpr uint32_t kHandler = 0x82100020;
+  constexpr uint32_t kUnregistered = 0x82832000;  // served by the table, no function there
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(kHandler, [](uint32_t, uint32_t, uint32_t) {});
+  const struct {
+    const char* what;
+    uint32_t object;
+    uint32_t table;
+    uint32_t slot;
+    bool takes;
+  } cases[] = {
+      {"a real object", kObject, kTable, kHandler, true},
+      {"null", 0, kTable, kHandler, false},
+      {"unaligned", kObject + 2, kTable, kHandler, false},
+      {"outside guest memory", 0x00001000, kTable, kHandler, false},
+      {"a table word outside guest memory", kObject, 0x00002000, kHandler, false},
+      {"an unaligned table word", kObject, kTable + 1, kHandler, false},
+      {"an empty message slot", kObject, kTable, 0, false},
+      {"a slot outside the code", kObject, kTable, 0x12345678, false},
+      {"a slot with no function", kObject, kTable, kUnregistered, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantU32(kObject, c.table);
+    PlantU32(kTable + 4, c.slot);
+    EXPECT_EQ(fw::SoundObjectTakesMessages(c.object), c.takes);
+  }
+}

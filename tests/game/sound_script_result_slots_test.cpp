@@ -324,5 +324,25 @@ TEST_F(ScriptBindersTest, ScriptWrittenLocalsBindOnlyIssuedReferences) {
   EXPECT_EQ(Position(), 8u);
 }
 
+// A parameter reference of the wrong type: the float binder leaves the kind and place the slot
+// had (a reused slot keeps its place), the 8-bit binder clears them first; both keep the pointer.
+TEST_F(ScriptBindersTest, ARefusedParameterReferenceLeavesOrClearsThePlacePerBinder) {
+  const struct {
+    const char* name;
+    bool (*bind)(ResultSlot&);
+    uint32_t place_after;
+  } cases[] = {{"float", BindFloatResult, kData + 4}, {"byte", BindByteResult, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(ScriptCode().Arg(kArgLocalRef, 16));  // {2, truth parameter}
+    ResultSlot slot{0, cursor(), 0, kData + 4};
+    EXPECT_FALSE(c.bind(slot));
+    EXPECT_EQ(slot.kind, 0);
+    EXPECT_EQ(slot.place, c.place_after);
+    EXPECT_EQ(slot.parameter, truth_);
+    EXPECT_EQ(Position(), 8u);
+  }
+}
+
 }  // namespace
 }  // namespace sound_script_test

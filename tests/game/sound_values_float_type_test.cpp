@@ -2,6 +2,7 @@
 // forms (golden bytes with the byte order's settings off and on) and failed allocations.
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,62 @@ TEST_F(SoundValuesFloatTypeTest, TypedValueReaderMakesAFloatValueFromTagAndPaylo
     EXPECT_EQ(position_, 12u) << "the whole value was read";
     EXPECT_EQ(tavo::sound::framework::kSoundObjectDeleteSlot(value, 1), value);
     EXPECT_EQ(live_blocks_, 0);
+  }
+}
+
+TEST_F(SoundValuesFloatTypeTest, ImageTablesListedSlotBySlotServeTheValueTypeSlots) {
+  // The tables as the slot lists give them, then every operation reached by its slot.
+  for (uint32_t i = 0; i < std::size(values::kSoundFloatTypeStandardSlots); ++i)
+    PlantU32(kStandardTable + 4 * i, values::kSoundFloatTypeStandardSlots[i]);
+  for (uint32_t i = 0; i < std::size(values::kSoundFloatValueSlots); ++i)
+    PlantU32(kValueTable + 4 * i, values::kSoundFloatValueSlots[i]);
+  SetSettings(0, 0);
+  const uint32_t type = values::kGetSoundFloatType();
+
+  const uint32_t fresh = values::kValueTypeNewValue(type);
+  ASSERT_NE(fresh, 0u);
+  EXPECT_EQ(ReadU32(fresh), kValueTable);
+  EXPECT_EQ(ReadU32(fresh + 4), type);
+  PlantFloat(fresh + 8, 7.0f);
+  const uint32_t zero = values::kValueTypeNewDefaultValue(type);
+  ASSERT_NE(zero, 0u);
+  EXPECT_EQ(ReadFloat(zero + 8), 0.0f);
+
+  values::kSoundValueWrite(fresh, kStream);
+  EXPECT_EQ(TakeWritten(), (Bytes{0, 0, 0, 0, 0, 0, 0, 1, 0x40, 0xE0, 0, 0}));
+  values::kValueTypeWriteTypeTagSlot(type, kStream);
+  EXPECT_EQ(TakeWritten(), (Bytes{0, 0, 0, 0, 0, 0, 0, 1}));
+  SetStreamBytes({0x3F, 0x80, 0, 0});
+  values::kSoundValueRead(zero, kStream);
+  EXPECT_EQ(ReadFloat(zero + 8), 1.0f) << "the payload only, no tag";
+
+  const uint32_t parameter = values::kValueTypeNewParameter(type, kName, fresh);
+  ASSERT_NE(parameter, 0u);
+  EXPECT_EQ(ReadU32(parameter + 4), type);
+  EXPECT_EQ(events_, (std::vector<std::string>{"construct pitch", "changed 7.000000"}));
+  values::kValueTypeWriteParameter(type, parameter, kStream);
+  EXPECT_EQ(TakeWritten(), (Bytes{0x40, 0xE0, 0, 0}));
+
+  EXPECT_EQ(values::kValueObjectDelete(fresh, 1), fresh);
+  EXPECT_EQ(values::kValueObjectDelete(zero, 1), zero);
+  values::kSoundFloatNamedParameterDelete(parameter, 1);
+  EXPECT_EQ(live_blocks_, 0);
+}
+
+TEST_F(SoundValuesFloatTypeTest, FloatTagWithItsPayloadCutShortGivesNoValueAndLeaksNothing) {
+  PlantU32(kStandardTable, 0x8215C268);
+  PlantU32(kStandardTable + 8, 0x8215C330);
+  PlantU32(kValueTable, 0x8215C450);
+  PlantU32(kValueTable + 8, values::kOneWordValueForwardSlot2.kAddress);
+  SetSettings(0, 0);
+  const Bytes whole = {0, 0, 0, 0, 0, 0, 0, 1, 0x3F, 0x80, 0, 0};
+  for (size_t cut = 8; cut < whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    tavo::sound::streams::ClearStreamFailure(kStream);
+    SetStreamBytes(Bytes(whole.begin(), whole.begin() + cut));
+    EXPECT_EQ(values::kReadTypedValue(values::kGetSoundTypedValueReader(), kStream), 0u);
+    EXPECT_TRUE(tavo::sound::streams::StreamFailed(kStream));
+    EXPECT_EQ(live_blocks_, 0) << "the half-read value is given back";
   }
 }
 

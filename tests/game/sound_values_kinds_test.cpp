@@ -24,6 +24,35 @@ class SoundValuesKindsTest : public SoundValuesTest {
     return kValueTypeNewParameter(type, kName, initial);
   }
   std::string TextAt(uint32_t address) { return ReadString(address, 64); }
+
+  // New plain values holding the given value.
+  uint32_t ByteOf(uint8_t byte) {
+    const uint32_t value = NewValue(GetByteValueType());
+    ByteValueSet(value, byte);
+    return value;
+  }
+  uint32_t TruthOf(uint8_t truth) {
+    const uint32_t value = NewValue(GetBoolValueType());
+    ByteValueSet(value, truth);
+    return value;
+  }
+  uint32_t IntOf(int32_t word) {
+    const uint32_t value = NewValue(GetIntValueType());
+    IntValueSet(value, word);
+    return value;
+  }
+  uint32_t StringOf(uint32_t text) {
+    const uint32_t value = NewValue(GetStringValueType());
+    vdk::guest::StackLocal<framework::SoundString> string;
+    framework::kSoundStringFromCString(string.ptr(), text);
+    StringValueSet(value, string.address());
+    return value;
+  }
+  uint32_t IdOf(uint64_t id) {
+    const uint32_t value = NewValue(GetSoundIdValueType());
+    PlantU64(value + 8, id);
+    return value;
+  }
 };
 
 TEST_F(SoundValuesKindsTest, EachAccessorBuildsOneTypeWithItsKindCodeAndOwnName) {
@@ -83,52 +112,17 @@ TEST_F(SoundValuesKindsTest, TypedValuesWrittenWithTheirTagsGoldenBytes) {
     Bytes reversed;  // mode word 1: every 32-bit word reversed, bytes and characters not
   };
   const std::vector<Case> cases = {
-      {"byte 7",
-       [&] {
-         const uint32_t v = NewValue(GetByteValueType());
-         ByteValueSet(v, 7);
-         return v;
-       },
-       Words({0, 4}, {7}), Words({0, 0x04000000}, {7})},
-      {"truth",
-       [&] {
-         const uint32_t v = NewValue(GetBoolValueType());
-         BoolValueSet(v, 1);
-         return v;
-       },
-       Words({0, 3, 1}), Words({0, 0x03000000, 0x01000000})},
-      {"integer 1",
-       [&] {
-         const uint32_t v = NewValue(GetIntValueType());
-         IntValueSet(v, 1);
-         return v;
-       },
-       Words({0, 0, 1}), Words({0, 0, 0x01000000})},
-      {"integer -2",
-       [&] {
-         const uint32_t v = NewValue(GetIntValueType());
-         IntValueSet(v, -2);
-         return v;
-       },
-       Words({0, 0, 0xFFFFFFFE}), Words({0, 0, 0xFEFFFFFF})},
-      {"string abc",
-       [&] {
-         const uint32_t v = NewValue(GetStringValueType());
-         vdk::guest::StackLocal<framework::SoundString> text;
-         framework::kSoundStringFromCString(text.ptr(), kName);
-         StringValueSet(v, text.address());
-         return v;
-       },
-       Words({0, 2, 6}, Text("volume")), Words({0, 0x02000000, 0x06000000}, Text("volume"))},
+      {"byte 7", [&] { return ByteOf(7); }, Words({0, 4}, {7}), Words({0, 0x04000000}, {7})},
+      {"truth", [&] { return TruthOf(1); }, Words({0, 3, 1}), Words({0, 0x03000000, 0x01000000})},
+      {"integer 1", [&] { return IntOf(1); }, Words({0, 0, 1}), Words({0, 0, 0x01000000})},
+      {"integer -2", [&] { return IntOf(-2); }, Words({0, 0, 0xFFFFFFFE}),
+       Words({0, 0, 0xFEFFFFFF})},
+      {"string volume", [&] { return StringOf(kName); }, Words({0, 2, 6}, Text("volume")),
+       Words({0, 0x02000000, 0x06000000}, Text("volume"))},
       {"empty string", [&] { return NewValue(GetStringValueType()); }, Words({0, 2, 0}),
        Words({0, 0x02000000, 0})},
-      {"sound id (tag only)",
-       [&] {
-         const uint32_t v = NewValue(GetSoundIdValueType());
-         PlantU64(v + 8, 0x0102030405060708ull);
-         return v;
-       },
-       Words({4}), Words({0x04000000})},
+      {"sound id (tag only)", [&] { return IdOf(0x0102030405060708ull); }, Words({4}),
+       Words({0x04000000})},
   };
   for (const Case& c : cases) {
     for (int mode = 0; mode <= 1; ++mode) {
@@ -201,58 +195,24 @@ TEST_F(SoundValuesKindsTest, ParametersCopyTheInitialValueAndWriteBarePayloads) 
     Notifications on_create;  // from the setter's change pass (an empty listener set)
     bool notifies_reads;
   };
-  const uint32_t id_value_address = kScratch;
   const std::vector<Case> cases = {
-      {"byte",
-       GetByteValueType,
-       [&] {
-         const uint32_t v = NewValue(GetByteValueType());
-         ByteValueSet(v, 9);
-         return v;
-       },
-       {9},
-       {{'c', 0}},
-       true},
-      {"truth",
-       GetBoolValueType,
-       [&] {
-         const uint32_t v = NewValue(GetBoolValueType());
-         BoolValueSet(v, 1);
-         return v;
-       },
-       Words({1}),
-       {{'c', 0}},
-       true},
+      {"byte", GetByteValueType, [&] { return ByteOf(9); }, {9}, {{'c', 0}}, true},
+      {"truth", GetBoolValueType, [&] { return TruthOf(1); }, Words({1}), {{'c', 0}}, true},
       {"integer",
        GetIntValueType,
-       [&] {
-         const uint32_t v = NewValue(GetIntValueType());
-         IntValueSet(v, 0x01020304);
-         return v;
-       },
+       [&] { return IntOf(0x01020304); },
        Words({0x01020304}),
        {{'c', 0}},
        true},
       {"string",
        GetStringValueType,
-       [&] {
-         const uint32_t v = NewValue(GetStringValueType());
-         vdk::guest::StackLocal<framework::SoundString> text;
-         framework::kSoundStringFromCString(text.ptr(), kName);
-         StringValueSet(v, text.address());
-         return v;
-       },
+       [&] { return StringOf(kName); },
        Words({6}, Text("volume")),
        {{'c', 0}},
        true},
       {"sound id",
        GetSoundIdValueType,
-       [&] {
-         const uint32_t v = NewValue(GetSoundIdValueType());
-         PlantU64(v + 8, 0x0000000A0000000Bull);
-         (void)id_value_address;
-         return v;
-       },
+       [&] { return IdOf(0x0000000A0000000Bull); },
        Words({0x0A, 0x0B}),
        {},
        false},

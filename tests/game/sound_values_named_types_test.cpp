@@ -119,6 +119,14 @@ TEST_F(SoundValuesNamedTypesTest, HandleValueReadsExactlyTheTwoIdWords) {
   EXPECT_EQ(ReadU64(value + 8), kObjectId);
   EXPECT_EQ(position_, 18u);
   Delete(value);
+  // Under the swap flag the tag's words are reversed, the id's words are read as they are.
+  SetSettings(0, 1);
+  SetStreamBytes(Words({0x03000000, 0x02000000}, Cat(Text("Hx"), Words({1, 2}))));
+  const uint32_t swapped = kReadTypedValue(kGetSoundTypedValueReader(), streams::test::kStream);
+  ASSERT_NE(swapped, 0u);
+  EXPECT_EQ(ReadU32(swapped + 4), Named("Hx"));
+  EXPECT_EQ(ReadU64(swapped + 8), kObjectId);
+  Delete(swapped);
 }
 
 TEST_F(SoundValuesNamedTypesTest, HandleParameterFromARegisteredObjectsId) {

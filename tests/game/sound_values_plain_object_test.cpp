@@ -1,8 +1,10 @@
 // The plain sound object: its descriptor built once with one message and released at exit, its
 // three words, its method table's deleting destructor, and the typed-value tag.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -107,13 +109,35 @@ TEST_F(SoundValuesPlainObjectTest, OwnerDeletesThroughSlotZero) {
 }
 
 TEST_F(SoundValuesPlainObjectTest, TypedValueTagIsOneAddressAndBuildsNothing) {
+  const uint32_t guard = values::kTypedValueTagGuard.address();
+  ASSERT_EQ(ReadU32(guard), 0u);
   const uint32_t tag = values::GetTypedValueTag();
   EXPECT_NE(tag, 0u);
+  EXPECT_EQ(ReadU32(guard), 1u) << "bit 0 marks the first use";
   EXPECT_EQ(values::GetTypedValueTag(), tag);
+  EXPECT_EQ(ReadU32(guard), 1u) << "set once";
   EXPECT_EQ(ReadU32(tag), 0u);
   EXPECT_EQ(vdk::crt::ExitListSize(), exit_routines_before_) << "nothing registered for exit";
   values::SoundEngineNoOpC();
   EXPECT_TRUE(constructed_.empty());
+}
+
+TEST_F(SoundValuesPlainObjectTest, BuildLeftByAnExceptionIsUndoneAndDoneAgainNextTime) {
+  bool refuse = true;
+  RegisterDouble(fw::kMessageTableAddMessage, [this, &refuse](GuestPtr<fw::MessageTable> table,
+                                                              uint32_t id, uint32_t, uint8_t flag) {
+    if (std::exchange(refuse, false)) throw std::runtime_error("no room for the message");
+    added_.emplace_back(table.address(), id, false, flag);
+  });
+  EXPECT_THROW(values::PlainSoundObjectGetClassInfo(), std::runtime_error);
+  EXPECT_EQ(vdk::crt::ExitListSize(), exit_routines_before_) << "nothing registered for exit";
+  const uint32_t descriptor = values::PlainSoundObjectGetClassInfo();
+  ASSERT_EQ(constructed_.size(), 2u) << "built anew";
+  EXPECT_EQ(std::get<0>(constructed_[1]), descriptor);
+  EXPECT_EQ(added_.size(), 1u);
+  EXPECT_EQ(vdk::crt::ExitListSize(), exit_routines_before_ + 1);
+  EXPECT_EQ(values::PlainSoundObjectGetClassInfo(), descriptor);
+  EXPECT_EQ(constructed_.size(), 2u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
+#include <vdkruntime/function_table.h>
 
 #include "sound/framework/class_factories_api.h"
 #include "sound/framework/sound_memory_api.h"
@@ -54,5 +56,15 @@ void SoundObjectNoOp(uint32_t) {
   vdk::guest::Enter(kSoundObjectNoOps);
 }
 VDK_GUEST_FUNCTION(kSoundObjectNoOps, SoundObjectNoOp);
+
+bool SoundObjectTakesMessages(uint32_t object) {
+  if ((object & 3) != 0 || !vdk::guest::HoldsBytes(object, 4)) return false;
+  const uint32_t table = At<vdk::be_u32>(object);
+  constexpr uint32_t kMessageSlotOffset = 4 * 1;
+  if ((table & 3) != 0 || !vdk::guest::HoldsBytes(table, kMessageSlotOffset + 4)) return false;
+  const uint32_t code = At<vdk::be_u32>(table + kMessageSlotOffset);
+  return vdk::runtime::FunctionTableServes(code) &&
+         vdk::runtime::ReadFunctionTable(vdk::guest::Base(), code) != nullptr;
+}
 
 }  // namespace tavo::sound::framework

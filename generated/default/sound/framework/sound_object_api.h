@@ -38,4 +38,10 @@ inline constexpr vdk::guest::Method<1, void(uint32_t object, uint32_t message, u
 // The 32-bit handle under which sound scripts refer to the object (the objects the id registry
 // keeps answer it).
 inline constexpr vdk::guest::Method<7, uint32_t(uint32_t object)> kSoundObjectScriptHandleSlot;
+
+// Whether a word taken from script-writable data may be called as a playback object: it and its
+// method table lie in committed guest memory and the table's message slot names a function the
+// function table serves. A forged word fails here instead of faulting in the call.
+bool SoundObjectTakesMessages(uint32_t object);
+
 }  // namespace tavo::sound::framework

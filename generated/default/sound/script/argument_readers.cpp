@@ -168,7 +168,10 @@ typename Kind::Value ReadArg(CursorPtr cursor) {
     case SoundArgType::kLocalRef:
     case SoundArgType::kLocalRefConst: {
       const ScriptRef ref = ReadScriptRef(cursor, arg.operand);
-      if (ref.kind == kScriptRefPlace) return FromPlaceOrDefault<Kind>(ref.pointer);
+      // The reference's place must hold the whole value the reader takes.
+      if (ref.kind == kScriptRefPlace) {
+        return FromPlaceOrDefault<Kind>(Kind::kWidth <= ref.room ? ref.pointer : 0);
+      }
       if (ref.kind == kScriptRefParameter) return FromParameterOrDefault<Kind>(ref.pointer, true);
       return Kind::Default();
     }

@@ -55,6 +55,23 @@ void WriteSubstring(CursorPtr cursor, uint32_t text, uint32_t start, uint32_t co
   WriteStringResult(slot, part.text());
 }
 
+// The characters a substring built-in takes: from start, count of them.
+struct TextPart {
+  uint32_t start;
+  uint32_t count;
+};
+
+// A substring built-in: the string in the first cell, the part that choose(length, cells) names
+// (every comparison with the length unsigned, so negative counts clamp to it), written to the
+// destination.
+template <typename Choose>
+void Substring(CursorPtr cursor, uint32_t arguments, Choose choose) {
+  const ArgumentCells cells(cursor, arguments);
+  const uint32_t text = cells.Text(0);
+  const TextPart part = choose(TextLength16(text), cells);
+  WriteSubstring(cursor, text, part.start, part.count);
+}
+
 }  // namespace
 
 void SoundStringFromRange(SoundStringPtr string, uint32_t text, uint32_t count) {
@@ -98,29 +115,25 @@ void ScriptBuiltinStringToInt(CursorPtr cursor, uint32_t arguments) {
 
 void ScriptBuiltinLeft(CursorPtr cursor, uint32_t arguments) {
   vdk::guest::Enter<"ScriptBuiltinLeft">();
-  const ArgumentCells cells(cursor, arguments);
-  const uint32_t text = cells.Text(0);
-  const uint32_t count = AtMost(cells.Word(1), TextLength16(text));
-  WriteSubstring(cursor, text, 0, count);
+  Substring(cursor, arguments, [](uint32_t length, const ArgumentCells& cells) {
+    return TextPart{0, AtMost(cells.Word(1), length)};
+  });
 }
 
 void ScriptBuiltinRight(CursorPtr cursor, uint32_t arguments) {
   vdk::guest::Enter<"ScriptBuiltinRight">();
-  const ArgumentCells cells(cursor, arguments);
-  const uint32_t text = cells.Text(0);
-  const uint32_t length = TextLength16(text);
-  const uint32_t count = AtMost(cells.Word(1), length);
-  WriteSubstring(cursor, text, length - count, count);
+  Substring(cursor, arguments, [](uint32_t length, const ArgumentCells& cells) {
+    const uint32_t count = AtMost(cells.Word(1), length);
+    return TextPart{length - count, count};
+  });
 }
 
 void ScriptBuiltinMid(CursorPtr cursor, uint32_t arguments) {
   vdk::guest::Enter<"ScriptBuiltinMid">();
-  const ArgumentCells cells(cursor, arguments);
-  const uint32_t text = cells.Text(0);
-  const uint32_t length = TextLength16(text);
-  const uint32_t start = AtMost(cells.Word(1), length);
-  const uint32_t count = AtMost(cells.Word(2), length - start);
-  WriteSubstring(cursor, text, start, count);
+  Substring(cursor, arguments, [](uint32_t length, const ArgumentCells& cells) {
+    const uint32_t start = AtMost(cells.Word(1), length);
+    return TextPart{start, AtMost(cells.Word(2), length - start)};
+  });
 }
 
 }  // namespace tavo::sound::script

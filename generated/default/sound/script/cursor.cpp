@@ -24,13 +24,14 @@ struct IssuedRefs {
 };
 thread_local IssuedRefs issued_refs;
 
-bool WasIssued(const ScriptRef& ref) {
+// The recorded reference of that kind and pointer, or 0.
+const ScriptRef* FindIssued(uint32_t kind, uint32_t pointer) {
   const IssuedRefs& set = issued_refs;
   for (uint32_t i = 0; i < set.count; ++i) {
     const ScriptRef& held = set.refs[i];
-    if (held.kind == ref.kind && held.pointer == ref.pointer) return true;
+    if (held.kind == kind && held.pointer == pointer) return &held;
   }
-  return false;
+  return nullptr;
 }
 
 // The live heap string objects of every run.
@@ -41,6 +42,15 @@ struct StringObjects {
 StringObjects& LiveStrings() {
   static StringObjects* const objects = new StringObjects;
   return *objects;
+}
+
+// The highest aligned read position: a position that would pass the top of the range stays there
+// instead of wrapping back into the block.
+constexpr uint32_t kTopReadPosition = 0xFFFFFFFCu;
+
+uint32_t PositionAfter(uint32_t position, uint32_t advance) {
+  const uint32_t next = position + advance;
+  return next < position || next > kTopReadPosition ? kTopReadPosition : next;
 }
 
 }  // namespace
@@ -93,7 +103,7 @@ ScriptArgHeader TakeScriptArg(CursorPtr cursor) {
   uint32_t position = cursor->read_position;
   if ((position & 3) != 0) {
     // A position at the top of the range stays past every end instead of wrapping to 0.
-    position = position > 0xFFFFFFFCu ? 0xFFFFFFFCu : (position + 3) & ~3u;
+    position = position > kTopReadPosition ? kTopReadPosition : (position + 3) & ~3u;
     cursor->read_position = position;
   }
   const uint32_t end = cursor->end_position;
@@ -102,7 +112,7 @@ ScriptArgHeader TakeScriptArg(CursorPtr cursor) {
 }
 
 void AdvanceScriptArg(CursorPtr cursor, const ScriptArgHeader& arg, uint32_t advance) {
-  cursor->read_position = arg.start + advance;
+  cursor->read_position = PositionAfter(arg.start, advance);
 }
 
 uint32_t LookUpScriptName(CursorPtr cursor, bool use_second, uint32_t offset) {
@@ -121,14 +131,16 @@ ScriptRef ReadScriptRef(CursorPtr cursor, uint32_t offset) {
   // argument, and the readers and binders treat it as no value.
   const bool names_something =
       (ref.kind == kScriptRefPlace || ref.kind == kScriptRefParameter) && ref.pointer != 0;
-  if (cursor->locals_from_script != 0 && names_something && !WasIssued(ref)) return {0, 0};
-  return ref;
+  if (cursor->locals_from_script == 0 || !names_something) return ref;
+  const ScriptRef* issued = FindIssued(ref.kind, ref.pointer);
+  if (issued == nullptr) return {0, 0};
+  return *issued;
 }
 
-void NoteIssuedScriptRef(uint32_t kind, uint32_t pointer) {
+void NoteIssuedScriptRef(uint32_t kind, uint32_t pointer, uint32_t room) {
   IssuedRefs& set = issued_refs;
-  if (WasIssued({kind, pointer})) return;
-  set.refs[set.next] = {kind, pointer};
+  if (FindIssued(kind, pointer) != nullptr) return;
+  set.refs[set.next] = {kind, pointer, room};
   set.next = (set.next + 1) % IssuedRefs::kCapacity;
   if (set.count < IssuedRefs::kCapacity) ++set.count;
 }
@@ -165,7 +177,7 @@ void ClearScriptStringObjects() {
 
 void ScriptOpEnd(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpEnd);
-  cursor->read_position = cursor->end_position + 4;
+  cursor->read_position = PositionAfter(cursor->end_position, 4);
 }
 VDK_GUEST_FUNCTION(kScriptOpEnd, ScriptOpEnd);
 

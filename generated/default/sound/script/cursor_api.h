@@ -63,20 +63,29 @@ void AdvanceScriptArg(CursorPtr cursor, const ScriptArgHeader& arg, uint32_t adv
 // string pool + offset; 0 for a null scope, a text outside the pool or an unknown name.
 uint32_t LookUpScriptName(CursorPtr cursor, bool use_second, uint32_t offset);
 
-// A value reference of the locals area, as the readers may use it.
+// Bytes a place is known to hold when nothing bounds it (an engine-built argument block).
+inline constexpr uint32_t kScriptRoomUnbounded = 0xFFFFFFFFu;
+
+// A value reference of the locals area, as the readers may use it. A reference carries no width:
+// room is how many bytes its place holds up to the end of the area it lies in, so that a value
+// wider than that (an 8-byte id through a reference to the last 4-byte cell) is neither read nor
+// written there.
 struct ScriptRef {
   uint32_t kind;  // kScriptRefPlace, kScriptRefParameter, or anything else: no value
   uint32_t pointer;
+  uint32_t room = kScriptRoomUnbounded;
 };
 // The value reference at locals area + offset; kind 0 outside the locals area. When scripts
 // write the locals area (locals_from_script), a reference counts only when it is one a handler
-// handed out (NoteIssuedScriptRef); any other gives kind 0. Otherwise (an engine-built argument
-// block) it is taken as it is.
+// handed out (NoteIssuedScriptRef), with the room it was handed out with; any other gives kind 0.
+// Otherwise (an engine-built argument block) it is taken as it is, its room unbounded.
 ScriptRef ReadScriptRef(CursorPtr cursor, uint32_t offset);
 // Records, for the calling thread, a value reference a handler built from a checked place or a
 // parameter a name scope gave, so that a nested run may follow it (a bounded set: the oldest
-// entries go first).
-void NoteIssuedScriptRef(uint32_t kind, uint32_t pointer);
+// entries go first). room: the bytes the place holds up to the end of its area; the default is
+// the widest value a reference serves (8 bytes, a sound id), which the issuer then has checked.
+// A reference already recorded keeps the room it was first recorded with.
+void NoteIssuedScriptRef(uint32_t kind, uint32_t pointer, uint32_t room = kScriptRefSize);
 // Forgets every reference handed out on the calling thread.
 void ClearIssuedScriptRefs();
 

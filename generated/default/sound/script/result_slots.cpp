@@ -77,9 +77,11 @@ void ClearPlace(Slot& slot) {
 // A data or stack place: the checked place, refused when it lies outside an area that exists; a
 // missing area binds no place and answers as the binder does for a null place.
 template <class Slot>
-bool BindPlace(const BinderRules& rules, Slot& slot, uint32_t area_base, uint32_t place) {
+bool BindPlace(const BinderRules& rules, Slot& slot, uint32_t area_base, uint32_t place,
+               uint32_t room) {
   slot.kind = kResultToPlace;
   slot.place = place;
+  slot.room = place != 0 ? room : 0;
   if (place == 0 && area_base != 0) return false;
   return !rules.place_required || place != 0;
 }
@@ -109,9 +111,12 @@ bool BindReference(const BinderRules& rules, Slot& slot, const ScriptArgHeader& 
   CursorPtr cursor = slot.cursor;
   const ScriptRef ref = ReadScriptRef(cursor, arg.operand);
   if (ref.kind == kScriptRefPlace) {
+    // A place too small for the value (a reference carries no width) binds as no place.
+    const uint32_t place = rules.width <= ref.room ? ref.pointer : 0;
     slot.kind = kResultToPlace;
-    slot.place = ref.pointer;
-    if (ref.pointer == 0) return false;
+    slot.place = place;
+    slot.room = place != 0 ? ref.room : 0;
+    if (place == 0) return false;
     return !rules.string_place || IsScriptStringObject(At<vdk::be_u32>(ref.pointer));
   }
   if (ref.kind == kScriptRefParameter && rules.parameters) {
@@ -148,12 +153,14 @@ bool BindSlot(const BinderRules& rules, Slot& slot) {
     case SoundArgType::kDataVar:
       AdvanceScriptArg(cursor, arg, 8);
       bound = BindPlace(rules, slot, cursor->data_area,
-                        ScriptDataPlace(cursor, arg.operand, rules.width));
+                        ScriptDataPlace(cursor, arg.operand, rules.width),
+                        cursor->data_area_size - arg.operand);
       break;
     case SoundArgType::kStackVar:
       AdvanceScriptArg(cursor, arg, 8);
       bound = BindPlace(rules, slot, cursor->stack_base,
-                        ScriptStackPlace(cursor, arg.operand, rules.width));
+                        ScriptStackPlace(cursor, arg.operand, rules.width),
+                        cursor->stack_size - (cursor->stack_top - arg.operand));
       break;
     case SoundArgType::kNamed1:
     case SoundArgType::kNamed2:

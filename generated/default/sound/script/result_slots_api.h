@@ -10,19 +10,24 @@
 namespace tavo::sound::script {
 
 // One handler call's slot (a host value: no guest code holds its address).
+// room: the bytes the place holds up to the end of its area (set by the binder); a writer stores
+// only a value that fits in it.
 struct ResultSlot {
   uint8_t kind = 0;  // 0: place, 1: parameter
   CursorPtr cursor;
   uint32_t parameter = 0;
   uint32_t place = 0;
+  uint32_t room = kScriptRoomUnbounded;
 };
-// The handle handlers' slot: the same fields, the kind last (the binder sets it on every path).
+// The handle handlers' slot: the same fields, the kind after the place (the binder sets it on
+// every path).
 struct HandleResultSlot {
   uint8_t unused = 0;
   CursorPtr cursor;
   uint32_t parameter = 0;
   uint32_t place = 0;
   uint8_t kind = 0;
+  uint32_t room = kScriptRoomUnbounded;
 };
 
 inline constexpr uint8_t kResultToPlace = 0;

@@ -23,12 +23,19 @@ bool ToParameter(const ResultSlot& slot) {
   return slot.kind != kResultToPlace;
 }
 
+// The slot's place when it holds the width bytes this writer stores, else 0.
+template <class Slot>
+uint32_t PlaceFor(const Slot& slot, uint32_t width) {
+  return width <= slot.room ? slot.place : 0;
+}
+
 }  // namespace
 
 void WriteIntResult(const ResultSlot& slot, int32_t value) {
   vdk::guest::Enter<"WriteIntResult">();
   if (!ToParameter(slot)) {
-    if (slot.place != 0) At<vdk::be_u32>(slot.place) = static_cast<uint32_t>(value);
+    const uint32_t place = PlaceFor(slot, 4);
+    if (place != 0) At<vdk::be_u32>(place) = static_cast<uint32_t>(value);
   } else if (slot.parameter != 0) {
     values::IntParameterSet(slot.parameter, value);
   }
@@ -37,7 +44,7 @@ void WriteIntResult(const ResultSlot& slot, int32_t value) {
 void WriteFloatResultBits(const ResultSlot& slot, uint32_t value) {
   vdk::guest::Enter<"WriteFloatResult">();
   if (!ToParameter(slot)) {
-    if (slot.place != 0) At<vdk::be_u32>(slot.place) = value;
+    if (const uint32_t place = PlaceFor(slot, 4)) At<vdk::be_u32>(place) = value;
   } else if (slot.parameter != 0) {
     framework::kSoundParameterSetValue(slot.parameter, std::bit_cast<float>(value));
   }
@@ -50,7 +57,7 @@ void WriteFloatResult(const ResultSlot& slot, float value) {
 void WriteBoolResult(const ResultSlot& slot, uint8_t value) {
   vdk::guest::Enter<"WriteBoolResult">();
   if (!ToParameter(slot)) {
-    if (slot.place != 0) At<vdk::be_u8>(slot.place) = value;
+    if (const uint32_t place = PlaceFor(slot, 1)) At<vdk::be_u8>(place) = value;
   } else if (slot.parameter != 0) {
     framework::kSoundParameterSetByte(slot.parameter, value);
   }
@@ -59,7 +66,7 @@ void WriteBoolResult(const ResultSlot& slot, uint8_t value) {
 void WriteByteResult(const ResultSlot& slot, uint8_t value) {
   vdk::guest::Enter<"WriteByteResult">();
   if (!ToParameter(slot)) {
-    if (slot.place != 0) At<vdk::be_u8>(slot.place) = value;
+    if (const uint32_t place = PlaceFor(slot, 1)) At<vdk::be_u8>(place) = value;
   } else if (slot.parameter != 0) {
     values::ByteParameterSet(slot.parameter, value);
   }
@@ -67,15 +74,16 @@ void WriteByteResult(const ResultSlot& slot, uint8_t value) {
 
 void WriteShortResult(const ResultSlot& slot, uint16_t value) {
   vdk::guest::Enter<"WriteShortResult">();
-  if (slot.place != 0) At<vdk::be_u16>(slot.place) = value;
+  if (const uint32_t place = PlaceFor(slot, 2)) At<vdk::be_u16>(place) = value;
 }
 
 void WriteId64Result(const ResultSlot& slot, uint64_t id) {
   vdk::guest::Enter<"WriteId64Result">();
   if (!ToParameter(slot)) {
-    if (slot.place == 0) return;
-    At<vdk::be_u32>(slot.place) = static_cast<uint32_t>(id >> 32);
-    At<vdk::be_u32>(slot.place + 4) = static_cast<uint32_t>(id);
+    const uint32_t place = PlaceFor(slot, 8);
+    if (place == 0) return;
+    At<vdk::be_u32>(place) = static_cast<uint32_t>(id >> 32);
+    At<vdk::be_u32>(place + 4) = static_cast<uint32_t>(id);
   } else if (slot.parameter != 0) {
     vdk::guest::StackLocal<framework::SoundId> local;
     At<vdk::be_u32>(local.address()) = static_cast<uint32_t>(id >> 32);
@@ -87,8 +95,9 @@ void WriteId64Result(const ResultSlot& slot, uint64_t id) {
 void WriteStringResult(const ResultSlot& slot, uint32_t text) {
   vdk::guest::Enter<"WriteStringResult">();
   if (!ToParameter(slot)) {
-    if (slot.place == 0) return;
-    const uint32_t string = At<vdk::be_u32>(slot.place);
+    const uint32_t place = PlaceFor(slot, 4);
+    if (place == 0) return;
+    const uint32_t string = At<vdk::be_u32>(place);
     if (!IsScriptStringObject(string)) return;  // no string object there: nothing to assign
     framework::kSoundStringAssign(framework::SoundStringPtr(string), text);
   } else if (slot.parameter != 0) {
@@ -105,11 +114,12 @@ void WriteHandleResult(const HandleResultSlot& slot, uint32_t handle) {
     if (slot.parameter != 0) values::HandleParameterSet(slot.parameter, handle);
     return;
   }
-  if (slot.place == 0) return;
+  const uint32_t place = PlaceFor(slot, 4);
+  if (place == 0) return;
   CursorPtr cursor = slot.cursor;
   const uint32_t source = cursor->source_record;
   const vdk::GuestPtr<SoundScriptInstance> host{cursor->host_object};
-  const uint32_t old = At<vdk::be_u32>(slot.place);
+  const uint32_t old = At<vdk::be_u32>(place);
   if (handle != 0) {
     if (source != 0) kHoldScriptHandle(source, handle);
     if (old == 0 && host.address() != 0) host->held_handles += 1;
@@ -118,7 +128,7 @@ void WriteHandleResult(const HandleResultSlot& slot, uint32_t handle) {
     if (source != 0) kReleaseScriptHandle(source, old);
     if (handle == 0 && host.address() != 0) host->held_handles -= 1;
   }
-  At<vdk::be_u32>(slot.place) = handle;
+  At<vdk::be_u32>(place) = handle;
 }
 
 void StoreWordAt(uint32_t address, uint32_t word) {

@@ -21,15 +21,21 @@ using vdk::guest::At;
 constexpr uint32_t kFloatValueBytes = sizeof(SoundFloatValue);
 constexpr uint32_t kFloatParameterBytes = sizeof(SoundFloatNamedParameter);
 
+// The shape both float type classes share: the two-word base with kind 0 and the name, the code
+// at +12, then the class's table.
+uint32_t BuildFloatTypeShape(uint32_t type, uint32_t code, uint32_t name, uint32_t table) {
+  kTwoWordValueConstruct(type, 0, name);
+  SoundFloatType& t = At<SoundFloatType>(type);
+  t.code = code;
+  t.base.vtable = table;
+  return type;
+}
+
 }  // namespace
 
 uint32_t SoundFloatTypeConstruct(uint32_t type, uint32_t code, uint32_t name) {
   vdk::guest::Enter(kSoundFloatTypeConstruct);
-  kTwoWordValueConstruct(type, 0, name);
-  SoundFloatType& t = At<SoundFloatType>(type);
-  t.code = code;
-  t.base.vtable = kSoundFloatTypeTable;
-  return type;
+  return BuildFloatTypeShape(type, code, name, kSoundFloatTypeTable);
 }
 VDK_GUEST_FUNCTION(kSoundFloatTypeConstruct, SoundFloatTypeConstruct);
 
@@ -43,11 +49,7 @@ VDK_GUEST_FUNCTION(kSoundFloatTypeStandardConstruct, SoundFloatTypeStandardConst
 
 uint32_t SoundFloatTypeAltConstruct(uint32_t type, uint32_t first, uint32_t second) {
   vdk::guest::Enter(kSoundFloatTypeAltConstruct);
-  kTwoWordValueConstruct(type, 0, second);
-  SoundFloatType& t = At<SoundFloatType>(type);
-  t.code = first;
-  t.base.vtable = kSoundFloatTypeAltTable;
-  return type;
+  return BuildFloatTypeShape(type, first, second, kSoundFloatTypeAltTable);
 }
 VDK_GUEST_FUNCTION(kSoundFloatTypeAltConstruct, SoundFloatTypeAltConstruct);
 

@@ -95,14 +95,9 @@ struct IntKind {
   static constexpr uint32_t kDefault = 0;
   static constexpr const char* kNewValueName = "IntValueNew";
   static constexpr const char* kNewParameterName = "IntParameterNew";
-  static constexpr auto kNewValue = kIntValueTypeNewValue;
-  static constexpr auto kNewDefaultValue = kIntValueTypeNewDefaultValue;
-  static constexpr auto kReadValue = kIntValueTypeReadValue;
-  static constexpr auto kWriteValue = kIntValueTypeWriteValue;
-  static constexpr auto kNewParameter = kIntValueTypeNewParameter;
-  static constexpr auto kWriteParameter = kIntValueTypeWriteParameter;
-  static constexpr auto kValueDelete = kIntValueDelete;
-  static constexpr auto kParameterDelete = kIntParameterDelete;
+  static constexpr uint32_t kFirstMethod = 18;
+  static constexpr uint32_t kValueDeleteMethod = 39;
+  static constexpr uint32_t kParameterDeleteMethod = 45;
 
   static uint32_t Get(uint32_t value) { return static_cast<uint32_t>(IntValueGet(value)); }
   static void Set(uint32_t value, uint32_t word) { IntValueSet(value, static_cast<int32_t>(word)); }
@@ -126,6 +121,10 @@ struct IntKind {
 
 }  // namespace
 
+static_assert(kIntValueTypeNewValue.kAddress == kValueTypeMethods.Address(IntKind::kFirstMethod));
+static_assert(kIntValueDelete.kAddress == kValueTypeMethods.Address(IntKind::kValueDeleteMethod));
+static_assert(kIntParameterDelete.kAddress ==
+              kValueTypeMethods.Address(IntKind::kParameterDeleteMethod));
 VDK_GUEST_FUNCTION(kIntValueTypeNewValue, detail::ScalarNewValue<IntKind>);
 VDK_GUEST_FUNCTION(kIntValueTypeNewDefaultValue, detail::ScalarNewDefaultValue<IntKind>);
 VDK_GUEST_FUNCTION(kIntValueTypeReadValue, detail::ScalarReadValue<IntKind>);

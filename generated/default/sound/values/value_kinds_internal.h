@@ -10,6 +10,7 @@
 #include "sound/framework/sound_memory_api.h"
 #include "sound/framework/sound_parameter_api.h"
 #include "sound/values/value_roots_api.h"
+#include "sound/values/value_types_api.h"
 #include "sound/values/value_types_records.h"
 
 namespace tavo::sound::values::detail {
@@ -46,15 +47,20 @@ uint32_t NotifiedValuePlace(uint32_t parameter);
 
 // ---- The scalar kinds (8-bit, truth, integer): one value held in the plain value's word at +8
 // and the parameter's at +28. A kind describes itself with a traits struct:
-//   kKind, kDefault, kValueSize; the entries of its type methods (kNewValue, kNewDefaultValue,
-//   kReadValue, kWriteValue, kNewParameter, kWriteParameter, kValueDelete, kParameterDelete);
+//   kKind, kDefault, the names its allocation failures are logged under; the indices of its
+//   methods in kValueTypeMethods (kFirstMethod: NewValue, WriteValue, ReadValue, NewParameter,
+//   WriteParameter, NewDefaultValue in this order; kValueDeleteMethod, kParameterDeleteMethod);
 //   Get / Set of a plain value; ReadPayload (stream) -> the value read; WritePayload (stream,
 //   value); ParameterGet (parameter, read notification first) / ParameterSet (change notification
 //   after storing); ParameterConstruct; ClearParameter (the defined starting value 0).
 
+// The entry of the method at an index of kValueTypeMethods.
+template <uint32_t Index, typename Signature>
+inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(Index), Signature> kKindMethod{};
+
 template <typename Kind>
 uint32_t ScalarNewValue(uint32_t type) {
-  vdk::guest::Enter(Kind::kNewValue);
+  vdk::guest::Enter(kKindMethod<Kind::kFirstMethod + 0, NewValueSignature>);
   const uint32_t value = NewPlainValue(Kind::kKind, type, kSmallValueSize, Kind::kNewValueName);
   if (value != 0) Kind::Set(value, 0);
   return value;
@@ -62,7 +68,7 @@ uint32_t ScalarNewValue(uint32_t type) {
 
 template <typename Kind>
 uint32_t ScalarNewDefaultValue(uint32_t type) {
-  vdk::guest::Enter(Kind::kNewDefaultValue);
+  vdk::guest::Enter(kKindMethod<Kind::kFirstMethod + 5, NewValueSignature>);
   const uint32_t value = ScalarNewValue<Kind>(type);
   if (value != 0) Kind::Set(value, Kind::kDefault);
   return value;
@@ -70,21 +76,21 @@ uint32_t ScalarNewDefaultValue(uint32_t type) {
 
 template <typename Kind>
 void ScalarReadValue(uint32_t type, uint32_t value, uint32_t stream) {
-  vdk::guest::Enter(Kind::kReadValue);
+  vdk::guest::Enter(kKindMethod<Kind::kFirstMethod + 2, ValueStreamSignature>);
   (void)type;
   Kind::Set(value, Kind::ReadPayload(stream));
 }
 
 template <typename Kind>
 void ScalarWriteValue(uint32_t type, uint32_t value, uint32_t stream) {
-  vdk::guest::Enter(Kind::kWriteValue);
+  vdk::guest::Enter(kKindMethod<Kind::kFirstMethod + 1, ValueStreamSignature>);
   kValueTypeWriteTypeTagSlot(type, stream);
   Kind::WritePayload(stream, Kind::Get(value));
 }
 
 template <typename Kind>
 uint32_t ScalarNewParameter(uint32_t type, uint32_t name, uint32_t initial) {
-  vdk::guest::Enter(Kind::kNewParameter);
+  vdk::guest::Enter(kKindMethod<Kind::kFirstMethod + 3, NewParameterSignature>);
   const uint32_t parameter =
       NewParameter(type, name, kParameterSize, Kind::ParameterConstruct, Kind::kNewParameterName);
   if (parameter == 0) return 0;
@@ -95,21 +101,21 @@ uint32_t ScalarNewParameter(uint32_t type, uint32_t name, uint32_t initial) {
 
 template <typename Kind>
 void ScalarWriteParameter(uint32_t type, uint32_t parameter, uint32_t stream) {
-  vdk::guest::Enter(Kind::kWriteParameter);
+  vdk::guest::Enter(kKindMethod<Kind::kFirstMethod + 4, ValueStreamSignature>);
   (void)type;
   Kind::WritePayload(stream, Kind::ParameterGet(parameter));
 }
 
 template <typename Kind>
 uint32_t ScalarValueDelete(uint32_t value, uint32_t flags) {
-  vdk::guest::Enter(Kind::kValueDelete);
+  vdk::guest::Enter(kKindMethod<Kind::kValueDeleteMethod, DeleteSignature>);
   kOneWordValueDestruct(value);
   return FreeWhenFlagged(value, flags);
 }
 
 template <typename Kind>
 uint32_t ScalarParameterDelete(uint32_t parameter, uint32_t flags) {
-  vdk::guest::Enter(Kind::kParameterDelete);
+  vdk::guest::Enter(kKindMethod<Kind::kParameterDeleteMethod, DeleteSignature>);
   framework::kSoundParameterDestruct(parameter);
   return FreeWhenFlagged(parameter, flags);
 }

@@ -261,14 +261,9 @@ struct ByteKind {
   static constexpr uint32_t kDefault = 120;
   static constexpr const char* kNewValueName = "ByteValueNew";
   static constexpr const char* kNewParameterName = "ByteParameterNew";
-  static constexpr auto kNewValue = kByteValueTypeNewValue;
-  static constexpr auto kNewDefaultValue = kByteValueTypeNewDefaultValue;
-  static constexpr auto kReadValue = kByteValueTypeReadValue;
-  static constexpr auto kWriteValue = kByteValueTypeWriteValue;
-  static constexpr auto kNewParameter = kByteValueTypeNewParameter;
-  static constexpr auto kWriteParameter = kByteValueTypeWriteParameter;
-  static constexpr auto kValueDelete = kByteValueDelete;
-  static constexpr auto kParameterDelete = kByteParameterDelete;
+  static constexpr uint32_t kFirstMethod = 0;
+  static constexpr uint32_t kValueDeleteMethod = 36;
+  static constexpr uint32_t kParameterDeleteMethod = 42;
 
   static uint32_t Get(uint32_t value) { return ByteValueGet(value); }
   static void Set(uint32_t value, uint32_t byte) {
@@ -301,18 +296,13 @@ struct BoolKind {
   static constexpr uint32_t kDefault = 0;
   static constexpr const char* kNewValueName = "BoolValueNew";
   static constexpr const char* kNewParameterName = "BoolParameterNew";
-  static constexpr auto kNewValue = kBoolValueTypeNewValue;
-  static constexpr auto kNewDefaultValue = kBoolValueTypeNewDefaultValue;
-  static constexpr auto kReadValue = kBoolValueTypeReadValue;
-  static constexpr auto kWriteValue = kBoolValueTypeWriteValue;
-  static constexpr auto kNewParameter = kBoolValueTypeNewParameter;
-  static constexpr auto kWriteParameter = kBoolValueTypeWriteParameter;
-  static constexpr auto kValueDelete = kBoolValueDelete;
-  static constexpr auto kParameterDelete = kBoolParameterDelete;
+  static constexpr uint32_t kFirstMethod = 6;
+  static constexpr uint32_t kValueDeleteMethod = 37;
+  static constexpr uint32_t kParameterDeleteMethod = 43;
 
-  static uint32_t Get(uint32_t value) { return BoolValueGet(value); }
+  static uint32_t Get(uint32_t value) { return ByteValueGet(value); }
   static void Set(uint32_t value, uint32_t truth) {
-    BoolValueSet(value, static_cast<uint8_t>(truth));
+    ByteValueSet(value, static_cast<uint8_t>(truth));
   }
   static uint32_t ReadPayload(uint32_t stream) {
     vdk::guest::StackLocal<be_u32> local;
@@ -336,6 +326,10 @@ struct BoolKind {
 
 }  // namespace
 
+static_assert(kByteValueTypeNewValue.kAddress == kValueTypeMethods.Address(ByteKind::kFirstMethod));
+static_assert(kByteValueDelete.kAddress == kValueTypeMethods.Address(ByteKind::kValueDeleteMethod));
+static_assert(kByteParameterDelete.kAddress ==
+              kValueTypeMethods.Address(ByteKind::kParameterDeleteMethod));
 VDK_GUEST_FUNCTION(kByteValueTypeNewValue, detail::ScalarNewValue<ByteKind>);
 VDK_GUEST_FUNCTION(kByteValueTypeNewDefaultValue, detail::ScalarNewDefaultValue<ByteKind>);
 VDK_GUEST_FUNCTION(kByteValueTypeReadValue, detail::ScalarReadValue<ByteKind>);
@@ -358,21 +352,15 @@ void BoolValueTypeAtExit() {
 }
 VDK_GUEST_FUNCTION(kBoolValueTypeAtExit, BoolValueTypeAtExit);
 
-uint8_t BoolValueGet(uint32_t value) {
-  vdk::guest::Enter<"BoolValueGet">();
-  return At<ByteValue>(value).value;
-}
-
-void BoolValueSet(uint32_t value, uint8_t truth) {
-  vdk::guest::Enter<"BoolValueSet">();
-  At<ByteValue>(value).value = truth;
-}
-
 uint32_t BoolParameterConstruct(uint32_t parameter, uint32_t name) {
   vdk::guest::Enter<"BoolParameterConstruct">();
   return detail::ConstructParameter(ValueKind::kBool, parameter, name);
 }
 
+static_assert(kBoolValueTypeNewValue.kAddress == kValueTypeMethods.Address(BoolKind::kFirstMethod));
+static_assert(kBoolValueDelete.kAddress == kValueTypeMethods.Address(BoolKind::kValueDeleteMethod));
+static_assert(kBoolParameterDelete.kAddress ==
+              kValueTypeMethods.Address(BoolKind::kParameterDeleteMethod));
 VDK_GUEST_FUNCTION(kBoolValueTypeNewValue, detail::ScalarNewValue<BoolKind>);
 VDK_GUEST_FUNCTION(kBoolValueTypeNewDefaultValue, detail::ScalarNewDefaultValue<BoolKind>);
 VDK_GUEST_FUNCTION(kBoolValueTypeReadValue, detail::ScalarReadValue<BoolKind>);

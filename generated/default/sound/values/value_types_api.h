@@ -86,11 +86,14 @@ inline constexpr vdk::guest::Entry<kValueTypeMethods.Address(51), void()> kStrin
 // value and parameter deletes are reached through the entries above.
 uint32_t GetByteValueType();
 void ByteValueTypeAtExit();
+// The plain value's byte; the truth kind's plain values have the same layout.
+// also: BoolValueGet, BoolValueSet
 uint8_t ByteValueGet(uint32_t value);
 void ByteValueSet(uint32_t value, uint8_t byte);
 // Tells the listeners of the read, then the address of the byte (+28).
+// also: ByteParameterGetValuePtrB
 uint32_t ByteParameterGetValuePtr(uint32_t parameter);
-// Stores the byte, then tells the listeners of the change.
+// Stores the byte, then tells the listeners of the change. also: ByteParameterSetB
 void ByteParameterSet(uint32_t parameter, uint8_t byte);
 // Parameter construction: the base with the name, then the kind's method table.
 uint32_t ByteParameterConstruct(uint32_t parameter, uint32_t name);
@@ -101,8 +104,6 @@ void StreamReadByte(uint32_t stream, uint32_t destination);
 // its type methods and deletes through the entries above.
 uint32_t GetBoolValueType();
 void BoolValueTypeAtExit();
-uint8_t BoolValueGet(uint32_t value);
-void BoolValueSet(uint32_t value, uint8_t truth);
 uint32_t BoolParameterConstruct(uint32_t parameter, uint32_t name);
 
 // ---- The string kind (type code 2; payload a 32-bit length and the characters).
