@@ -1,6 +1,6 @@
 // Hostile scripts against the steering instructions inside real runs: a script entry that runs
-// itself by name through its own instance must end, give every stack block back and leave the
-// instance usable.
+// itself by name through its own instance, directly or through nested block calls, must end and
+// give every stack block back.
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include "game/sound_script_run_fixture.h"
 #include "sound/script/block_calls_api.h"
 #include "sound/script/handler_table_api.h"
+#include "sound/script/message_ops_api.h"
 #include "sound/script/script_instance_api.h"
 
 namespace {
@@ -37,9 +38,8 @@ TEST_F(ScriptFlowOpsHostileTest, AnEntryThatRunsItselfByNameEnds) {
     const uint32_t s = PlantScript(image);
     const uint32_t instance = NewInstance(s);
     script::StartScriptInstance(script::InstancePtr(instance), kContext);
-    // The start block's run sends the first message; every run nested in it counts.
-    EXPECT_EQ(ReadU32(DataArea(instance) + 4), script::kMaxNestedBlockDepth) << stack_size;
-    EXPECT_EQ(script::NestedScriptRunDepth(), 0u);
+    // The start block's run sends the first message; the sender lets that many be in flight.
+    EXPECT_EQ(ReadU32(DataArea(instance) + 4), script::kMaxScriptMessageDepth) << stack_size;
     EXPECT_EQ(ArenaLiveCount(), 0u) << stack_size;
     DeleteInstance(instance);
     DeleteScript(s);
@@ -48,7 +48,7 @@ TEST_F(ScriptFlowOpsHostileTest, AnEntryThatRunsItselfByNameEnds) {
 }
 
 // The same recursion through a nested block: the entry calls block 0, which runs the entry by
-// name. Block calls and message runs count against the one bound.
+// name. Every entry run starts at call depth 0: the block calls are bounded on the thread.
 TEST_F(ScriptFlowOpsHostileTest, RecursionThroughBlocksAndMessagesEnds) {
   ScriptImage image;
   const uint32_t again = image.Text("again");
@@ -69,9 +69,41 @@ TEST_F(ScriptFlowOpsHostileTest, RecursionThroughBlocksAndMessagesEnds) {
   script::StartScriptInstance(script::InstancePtr(instance), kContext);
   const uint32_t entries = ReadU32(DataArea(instance) + 4);
   const uint32_t blocks = ReadU32(DataArea(instance) + 8);
-  EXPECT_EQ(entries + blocks, script::kMaxNestedBlockDepth);
+  EXPECT_EQ(blocks, script::kMaxNestedBlockDepth);
   EXPECT_EQ(entries, blocks);
-  EXPECT_EQ(script::NestedScriptRunDepth(), 0u);
+  EXPECT_EQ(script::NestedBlockCallDepth(), 0u);
+  EXPECT_EQ(ArenaLiveCount(), 0u);
+  DeleteInstance(instance);
+  DeleteScript(s);
+  EXPECT_EQ(LeakedBlocks(), 0);
+}
+
+// A block that calls itself as deep as calls may nest and then runs the entry by name, whose
+// run calls the block again: the calls of every message's run count against the one bound on
+// the thread, so the guest stack holds.
+TEST_F(ScriptFlowOpsHostileTest, DeepCallsInEveryMessageRunStayBounded) {
+  ScriptImage image;
+  const uint32_t again = image.Text("again");
+  ScriptCode block;
+  block.Op(TestCode(script::kScriptOpAddAssignInt)).Data(8).Int(1);
+  block.Op(TestCode(script::kScriptOpCallBlock)).Word(0);
+  block.Op(TestCode(script::kScriptOpSendSelfMessage)).Word(again);
+  image.TableBlock(block, 4);
+  ScriptCode entry;
+  entry.Op(TestCode(script::kScriptOpAddAssignInt)).Data(4).Int(1);
+  entry.Op(TestCode(script::kScriptOpCallBlock)).Word(0);
+  image.Entry("again", entry, 4);
+  ScriptCode start;
+  start.Op(TestCode(script::kScriptOpSendSelfMessage)).Word(again);
+  image.Block(ScriptImage::kStart, start);
+  image.DataSize(12);
+  const uint32_t s = PlantScript(image);
+  const uint32_t instance = NewInstance(s);
+  script::StartScriptInstance(script::InstancePtr(instance), kContext);
+  const uint32_t entries = ReadU32(DataArea(instance) + 4);
+  EXPECT_GT(entries, 1u);
+  EXPECT_LE(entries, script::kMaxScriptMessagesPerChain);
+  EXPECT_EQ(script::NestedBlockCallDepth(), 0u);
   EXPECT_EQ(ArenaLiveCount(), 0u);
   DeleteInstance(instance);
   DeleteScript(s);

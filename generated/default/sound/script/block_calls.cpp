@@ -35,7 +35,7 @@ void CallBlock(CursorPtr parent, bool keep_scopes, ScriptCodeHalf half) {
   const uint32_t position = parent->read_position;
   const uint32_t index = ScriptCodeWord(parent, position + 4);
   parent->read_position = position + 8;
-  const NestedScriptRunScope nesting;
+  const NestedBlockCallScope nesting;
   if (!nesting.entered()) return;
   const uint32_t depth = parent->call_depth + 1;
   vdk::guest::StackLocal<SoundScriptCursor> local;
@@ -58,21 +58,21 @@ void CallBlock(CursorPtr parent, bool keep_scopes, ScriptCodeHalf half) {
 
 }  // namespace
 
-NestedScriptRunScope::NestedScriptRunScope() : entered_(nested_runs < kMaxNestedBlockDepth) {
+NestedBlockCallScope::NestedBlockCallScope() : entered_(nested_runs < kMaxNestedBlockDepth) {
   if (entered_) {
     ++nested_runs;
     return;
   }
   VDK_LOG_WARN_ONCE(framework::SoundLog(),
-                    "sound script: runs nested deeper than {}; the inner run is skipped",
+                    "sound script: block calls nested deeper than {}; the call is skipped",
                     kMaxNestedBlockDepth);
 }
 
-NestedScriptRunScope::~NestedScriptRunScope() {
+NestedBlockCallScope::~NestedBlockCallScope() {
   if (entered_) --nested_runs;
 }
 
-uint32_t NestedScriptRunDepth() {
+uint32_t NestedBlockCallDepth() {
   return nested_runs;
 }
 

@@ -1,5 +1,5 @@
 // Nested block calls: a block of the script's block table run on a cursor of its own inside the
-// calling run, sharing the scratch arena; and the bound on runs nested inside runs.
+// calling run, sharing the scratch arena, and their bound on this thread.
 #pragma once
 
 #include <cstdint>
@@ -11,17 +11,17 @@ namespace tavo::sound::script {
 // instruction. Far above what compiled scripts nest.
 inline constexpr uint32_t kMaxNestedBlockDepth = 64;
 
-// One run started inside another on this thread: a nested block call, or a run a script starts
-// through a message (an entry run by name on its own instance). Every kind counts against the
-// one bound, kMaxNestedBlockDepth, so that a script recursing through any mix of them ends
-// before the stacks do. A scope that could not be entered (the bound is reached; logged once)
-// must not start its run.
-class NestedScriptRunScope {
+// A nested block call on this thread: the bound kMaxNestedBlockDepth holds for all block calls
+// nested on the thread, also across runs that script messages start inside a call (each of those
+// starts at call depth 0, so the cursor's depth alone would not bound a script recursing through
+// calls and messages; the messages themselves are bounded by the message sender). A scope that
+// could not be entered (the bound is reached; logged once) must not start its run.
+class NestedBlockCallScope {
  public:
-  NestedScriptRunScope();
-  ~NestedScriptRunScope();
-  NestedScriptRunScope(const NestedScriptRunScope&) = delete;
-  NestedScriptRunScope& operator=(const NestedScriptRunScope&) = delete;
+  NestedBlockCallScope();
+  ~NestedBlockCallScope();
+  NestedBlockCallScope(const NestedBlockCallScope&) = delete;
+  NestedBlockCallScope& operator=(const NestedBlockCallScope&) = delete;
 
   bool entered() const { return entered_; }
 
@@ -29,7 +29,7 @@ class NestedScriptRunScope {
   bool entered_;
 };
 
-// Runs nested on this thread now (0 outside any nested run).
-uint32_t NestedScriptRunDepth();
+// Block calls nested on this thread now (0 outside any).
+uint32_t NestedBlockCallDepth();
 
 }  // namespace tavo::sound::script

@@ -8,10 +8,10 @@
 #include "sound/framework/sound_object_api.h"
 #include "sound/framework/sound_string_api.h"
 #include "sound/script/argument_readers_api.h"
-#include "sound/script/block_calls_api.h"
 #include "sound/script/builtins_api.h"
 #include "sound/script/cursor_api.h"
 #include "sound/script/handler_table_api.h"
+#include "sound/script/message_ops_api.h"
 #include "sound/script/script_instance_api.h"
 #include "sound/script/stack_ops_api.h"
 #include "sound/script/typed_ops_internal.h"
@@ -133,20 +133,19 @@ void ScriptOpCallHostByName(CursorPtr cursor) {
 }
 VDK_GUEST_FUNCTION(kScriptOpCallHostByName, ScriptOpCallHostByName);
 
-// A name outside the string pool, or a run without a host object, sends nothing; nor does a run
-// nested as deep as runs may nest (an entry running itself by name without end).
+// A name outside the string pool, or a run without a host object, sends nothing. The message
+// goes through the one sender of script messages, which bounds the messages nested in messages
+// (an entry running itself by name without end).
 void ScriptOpSendSelfMessage(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpSendSelfMessage);
   const uint32_t name_offset = TakeRawOperand(cursor);
   const uint32_t host = cursor->host_object;
   const uint32_t name = ScriptPoolText(cursor, name_offset);
   if (host == 0 || name == 0) return;
-  const NestedScriptRunScope nesting;
-  if (!nesting.entered()) return;
   vdk::guest::StackLocal<NamedRunMessage> message;
   message->name = name;
   message->arguments = GetScriptArgumentArea(cursor).address;
-  fw::kSoundObjectMessageSlot(host, kMessageRunNamedSelf, message.address());
+  SendScriptMessage(host, kMessageRunNamedSelf, message.address());
 }
 VDK_GUEST_FUNCTION(kScriptOpSendSelfMessage, ScriptOpSendSelfMessage);
 
