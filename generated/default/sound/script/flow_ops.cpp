@@ -5,7 +5,6 @@
 #include <vdk/guest/guest.h>
 
 #include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
 #include "sound/framework/sound_string_api.h"
 #include "sound/script/argument_readers_api.h"
 #include "sound/script/builtins_api.h"
