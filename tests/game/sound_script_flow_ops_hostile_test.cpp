@@ -1,6 +1,7 @@
 // Hostile scripts against the steering instructions inside real runs: a script entry that runs
 // itself by name through its own instance, directly or through nested block calls, must end and
 // give every stack block back.
+#include <algorithm>
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "sound/script/handler_table_api.h"
 #include "sound/script/message_ops_api.h"
 #include "sound/script/script_instance_api.h"
+#include "sound/script/script_runs_api.h"
 
 namespace {
 
@@ -38,8 +40,11 @@ TEST_F(ScriptFlowOpsHostileTest, AnEntryThatRunsItselfByNameEnds) {
     const uint32_t s = PlantScript(image);
     const uint32_t instance = NewInstance(s);
     script::StartScriptInstance(script::InstancePtr(instance), kContext);
-    // The start block's run sends the first message; the sender lets that many be in flight.
-    EXPECT_EQ(ReadU32(DataArea(instance) + 4), script::kMaxScriptMessageDepth) << stack_size;
+    // The start block's run is the first of the runs the thread may nest and sends the first
+    // message; whichever of the run and message bounds is lower ends the chain.
+    EXPECT_EQ(ReadU32(DataArea(instance) + 4),
+              std::min(script::kMaxScriptMessageDepth, script::kMaxNestedRuns - 1))
+        << stack_size;
     EXPECT_EQ(ArenaLiveCount(), 0u) << stack_size;
     DeleteInstance(instance);
     DeleteScript(s);
@@ -69,7 +74,9 @@ TEST_F(ScriptFlowOpsHostileTest, RecursionThroughBlocksAndMessagesEnds) {
   script::StartScriptInstance(script::InstancePtr(instance), kContext);
   const uint32_t entries = ReadU32(DataArea(instance) + 4);
   const uint32_t blocks = ReadU32(DataArea(instance) + 8);
-  EXPECT_EQ(blocks, script::kMaxNestedBlockDepth);
+  // One block call per entry run: the thread's run bound (the start block's run counted) or the
+  // block call bound, whichever is lower, ends the chain.
+  EXPECT_EQ(blocks, std::min(script::kMaxNestedBlockDepth, script::kMaxNestedRuns - 1));
   EXPECT_EQ(entries, blocks);
   EXPECT_EQ(script::NestedBlockCallDepth(), 0u);
   EXPECT_EQ(ArenaLiveCount(), 0u);
