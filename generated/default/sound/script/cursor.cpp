@@ -68,6 +68,18 @@ uint32_t ScriptCutCodeWord(uint32_t code, uint32_t end, uint32_t offset) {
   return word;
 }
 
+ScriptArgHeader TakeScriptArgAtEdge(CursorPtr cursor) {
+  uint32_t position = cursor->read_position;
+  if ((position & 3) != 0) {
+    // A position at the top of the range stays past every end instead of wrapping to 0.
+    position = position > kScriptTopReadPosition ? kScriptTopReadPosition : (position + 3) & ~3u;
+    cursor->read_position = position;
+  }
+  const uint32_t end = cursor->end_position;
+  const uint32_t code = RangeInArea(end, position, 4) ? ScriptCodeWord(cursor, position) : 0;
+  return {code, ScriptCodeWord(cursor, position + 4), position};
+}
+
 uint32_t LookUpScriptName(CursorPtr cursor, bool use_second, uint32_t offset) {
   const uint32_t scope = use_second ? cursor->second_scope : cursor->first_scope;
   if (scope == 0) return 0;

@@ -86,25 +86,22 @@ constexpr uint32_t ScriptPositionAfter(uint32_t position, uint32_t advance) {
   return next < position || next > kScriptTopReadPosition ? kScriptTopReadPosition : next;
 }
 
+// TakeScriptArg for a read position that is not a multiple of 4 or an argument the end cuts
+// (or no code buffer).
+ScriptArgHeader TakeScriptArgAtEdge(CursorPtr cursor);
 // Raises the read position to a multiple of 4 (stored), then reads the argument there; the read
-// position is not advanced. Inline, so that the header stays in registers.
-inline ScriptArgHeader TakeScriptArg(CursorPtr cursor) {
-  SoundScriptCursor& run = *cursor;
-  uint32_t position = run.read_position;
-  if ((position & 3) != 0) [[unlikely]] {
-    // A position at the top of the range stays past every end instead of wrapping to 0.
-    position = position > kScriptTopReadPosition ? kScriptTopReadPosition : (position + 3) & ~3u;
-    run.read_position = position;
-  }
+// position is not advanced. Inline for the common case, so that the header stays in registers.
+[[gnu::always_inline]] inline ScriptArgHeader TakeScriptArg(CursorPtr cursor) {
+  const SoundScriptCursor& run = *cursor;
+  const uint32_t position = run.read_position;
   const uint32_t code = run.code_buffer;
   const uint32_t end = run.end_position;
-  // Both words below the end: the common case, two plain loads.
-  if (code != 0 && RangeInArea(end, position, 8)) [[likely]] {
+  // An aligned position with both words below the end: two plain loads.
+  if ((position & 3) == 0 && code != 0 && RangeInArea(end, position, 8)) [[likely]] {
     return {vdk::guest::At<vdk::be_u32>(code + position),
             vdk::guest::At<vdk::be_u32>(code + position + 4), position};
   }
-  const uint32_t type = RangeInArea(end, position, 4) ? ScriptCodeWord(cursor, position) : 0;
-  return {type, ScriptCodeWord(cursor, position + 4), position};
+  return TakeScriptArgAtEdge(cursor);
 }
 // read position = start + advance.
 inline void AdvanceScriptArg(CursorPtr cursor, const ScriptArgHeader& arg, uint32_t advance) {
