@@ -40,6 +40,12 @@ constexpr uint32_t kEmptyText = 0x82C018B0;
 constexpr uint32_t kTreeNil = 0x8283757C;
 constexpr uint32_t kInvalidId = 0x828879A0;
 constexpr uint32_t kOutBytes = 16;
+constexpr uint32_t kFloatTypeTableWords =
+    (values::kSoundFloatTypeName - values::kSoundFloatTypeStandardTable) / 4;
+constexpr uint32_t kFloatValueTableWords =
+    (values::kSoundFloatNamedParameterTable - values::kSoundFloatValueTable) / 4;
+static_assert(kFloatTypeTableWords <= std::size(values::kSoundFloatTypeStandardSlots));
+static_assert(kFloatValueTableWords <= std::size(values::kSoundFloatValueSlots));
 
 void Put(uint32_t address, uint32_t value) {
   At<vdk::be_u32>(address) = value;
@@ -52,14 +58,16 @@ class TypedValuesWorld {
     tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
     Put(kTreeNil + 12, 1);  // the trees' shared nil node is black in the image
     At<vdk::be_u64>(kInvalidId) = 0x00000000FFFFFFFFull;
-    // The float type's tables as the image holds them.
-    for (uint32_t slot = 0; slot < std::size(values::kSoundFloatTypeStandardSlots); ++slot) {
+    // The float kind's tables in the image's space: the type's table ends at its name text, the
+    // value's table (two words) where the parameter's table begins.
+    for (uint32_t slot = 0; slot < kFloatTypeTableWords; ++slot) {
       Put(values::kSoundFloatTypeStandardTable + 4 * slot,
           values::kSoundFloatTypeStandardSlots[slot]);
     }
-    for (uint32_t slot = 0; slot < std::size(values::kSoundFloatValueSlots); ++slot) {
+    for (uint32_t slot = 0; slot < kFloatValueTableWords; ++slot) {
       Put(values::kSoundFloatValueTable + 4 * slot, values::kSoundFloatValueSlots[slot]);
     }
+    Put(values::kSoundFloatNamedParameterTable, values::kSoundFloatNamedParameterDelete.kAddress);
     config_ = streams::kGetSerialConfig();
     // What lives for the process: every value type, the registry's map head.
     types_[0] = values::GetIntValueType();

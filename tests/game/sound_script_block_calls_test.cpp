@@ -96,6 +96,35 @@ TEST_F(ScriptBlockCallsTest, AnIsolatedCallHasNoNameScopes) {
   EXPECT_EQ(ReadU32(kData + 12), 0u);
 }
 
+// A plain call keeps the second name scope too: the sound id parameter "d" (7, 8) is found.
+TEST_F(ScriptBlockCallsTest, ACallKeepsTheSecondNameScope) {
+  PlantScene();
+  ScriptCode block;
+  block.Op(TestCode(script::kScriptOpMoveId)).Data(16).Arg(kArgNamed2, 10);
+  TableBlock(0, block, 0);
+  Run(Call(ScriptCode(), 0));
+  EXPECT_EQ(ReadU32(kData + 16), 7u);
+  EXPECT_EQ(ReadU32(kData + 20), 8u);
+  EXPECT_EQ(ReadU32(kArenaLiveCount), 0u);
+}
+
+// A reference to the data area's last word, handed to a nested run: an int is written through
+// it, an 8-byte id is not (it would pass the area's end).
+TEST_F(ScriptBlockCallsTest, AReferenceCarriesTheRoomOfItsPlace) {
+  PlantU32(kData + 0x100, 0x600DF00D);
+  ScriptCode block;
+  block.Op(TestCode(script::kScriptOpConstInt)).Arg(kArgLocalRef, 0).Word(5);
+  block.Op(TestCode(script::kScriptOpConstId)).Arg(kArgLocalRef, 0).Word(1).Word(2);
+  TableBlock(0, block, 0);
+  ScriptCode parent;
+  parent.Op(TestCode(script::kScriptOpPushRef)).Data(0xFC);
+  parent.Op(TestCode(script::kScriptOpSetArgBaseImmediate)).Word(8);
+  Run(Call(parent, 0));
+  EXPECT_EQ(ReadU32(kData + 0xFC), 5u);
+  EXPECT_EQ(ReadU32(kData + 0x100), 0x600DF00Du);
+  EXPECT_EQ(ReadU32(kArenaLiveCount), 0u);
+}
+
 // The caller goes on after the call instruction when the block cannot run: an index past the
 // table, a stack the arena cannot give, a block with no code.
 TEST_F(ScriptBlockCallsTest, ACallThatCannotRunIsSkipped) {

@@ -40,13 +40,14 @@ class ScriptHandlerTest : public ScriptArgumentTest {
   static constexpr uint32_t kHandlerStackSize = 0x40;
   static constexpr uint8_t kStackFill = 0xEE;
   static constexpr uint32_t kStackGuard = kStack + kHandlerStackSize;
-  // Pool texts (after the scene's): "B", "a", "ab", "", "run", "missing".
+  // Pool texts (after the scene's): "B", "a", "ab", "", "run", "missing", "\xC0".
   static constexpr uint32_t kTextB = 0x20;
   static constexpr uint32_t kTextA = 0x22;
   static constexpr uint32_t kTextAb = 0x24;
   static constexpr uint32_t kTextEmpty = 0x27;
   static constexpr uint32_t kTextRun = 0x28;
   static constexpr uint32_t kTextMissing = 0x2C;
+  static constexpr uint32_t kTextHigh = 0x34;
   // Objects with method tables of doubles.
   static constexpr uint32_t kHost = kArea + 0x8000;
   static constexpr uint32_t kHostTable = kArea + 0x8010;
@@ -76,6 +77,7 @@ class ScriptHandlerTest : public ScriptArgumentTest {
     PoolText(kTextEmpty, "");
     PoolText(kTextRun, "run");
     PoolText(kTextMissing, "missing");
+    PoolText(kTextHigh, "\xC0");
     PlantU32(kHost, kHostTable);
     PlantU32(kHostTable + 4, kHostMessageCode);
     PlantU32(kRecord, kRecordTable);

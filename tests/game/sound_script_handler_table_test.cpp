@@ -39,6 +39,9 @@ TEST_F(ScriptHandlerTableTest, ExtendedLookupServesNewStringForCode101) {
   EXPECT_EQ(script::kExtendedHandlerLookup(101), script::kScriptOpNewStringForward.kAddress);
   EXPECT_EQ(script::kExtendedHandlerLookup(7), 0x82100400u);
   EXPECT_EQ(script::kExtendedHandlerLookup(0x400), 0u);
+  // Only the low 16 bits name the operation, as for the default lookup.
+  EXPECT_EQ(script::kExtendedHandlerLookup(0x00050065), script::kScriptOpNewStringForward.kAddress);
+  EXPECT_EQ(script::kExtendedHandlerLookup(0x00650007), 0x82100400u);
 }
 
 TEST_F(ScriptHandlerTableTest, SettingAHandlerWritesOnlyInsideTheTable) {

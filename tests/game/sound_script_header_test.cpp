@@ -35,6 +35,22 @@ class SoundScriptHeaderTest : public SoundScriptRunTest {
     return static_cast<int32_t>(ReadU32(script + kEventTable + 4 * e));
   }
   std::string EventName(uint32_t e) { return ReadString(ScriptEventNameAddress(e)); }
+  // A script whose loaded data block and header words are the given (hostile) ones, its name
+  // index and event table built from them.
+  template <typename Words>
+  uint32_t PlantHostile(const std::vector<uint8_t>& data, const Words& h) {
+    ScriptImage planted;
+    const uint32_t script = PlantScript(planted);
+    const uint32_t block = tavo::sound::framework::kSoundAlloc(static_cast<uint32_t>(data.size()));
+    PlantBytes(block, data);
+    for (uint32_t w = 0; w < 25; ++w)
+      PlantU32(script + kHeader + 4 * w, h[w]);
+    PlantU32(script + kData, block);
+    PlantU32(script + kData + 4, static_cast<uint32_t>(data.size()));
+    PlantU8(script + kData + 8, 1);
+    BuildScriptEventTable(Header(script), block, static_cast<uint32_t>(data.size()));
+    return script;
+  }
   // An image whose entries carry the given names, each ending the run at once.
   ScriptImage Named(const std::vector<std::string>& names) {
     ScriptImage image;
@@ -185,6 +201,36 @@ TEST_F(SoundScriptHeaderTest, VersionBelowSixKeepsTheDefaultsAndLoadsNothing) {
   EXPECT_EQ(LeakedBlocks(), 0);
 }
 
+// A script read a second time: the names and events of the first load (whose keys lay in the
+// freed data block) are gone, and so is its child offset count; the second load's are there.
+TEST_F(SoundScriptHeaderTest, ASecondLoadForgetsTheFirstLoadsNames) {
+  ScriptImage first = Named({EventName(0), "kept"});
+  first.DataSize(16);
+  bool loaded = false;
+  const uint32_t script = ReadScript(ScriptStream(first, 9, "one", 0, {4, 8}), loaded);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(Event(script, 0), 0);
+  ASSERT_EQ(ReadU32(script + kHeaderWord24), 2u);
+  // The second is version 8: no word 24 and no child offsets of its own.
+  ScriptImage second = Named({"zz", EventName(1)});
+  const auto bytes = ScriptStream(second, 8, "two", 0);
+  namespace fw = tavo::sound::framework;
+  const uint32_t buffer = fw::kSoundAlloc(static_cast<uint32_t>(bytes.size()));
+  PlantBytes(buffer, bytes);
+  tavo::sound::streams::kSoundMemoryStreamConstruct(kStreamObject, buffer,
+                                                    static_cast<uint32_t>(bytes.size()), 1);
+  EXPECT_TRUE(ReadSoundScript(SoundScriptPtr(script), kStreamObject));
+  tavo::sound::streams::kSoundMemoryStreamDestruct(kStreamObject);
+  fw::kSoundFree(buffer);
+  EXPECT_EQ(ReadU32(script + kIndexCount), 2u);
+  EXPECT_EQ(Event(script, 0), -1);
+  EXPECT_EQ(Event(script, 1), 1);
+  EXPECT_EQ(ReadU32(script + kHeaderWord24), 0u);
+  EXPECT_EQ(ReadU32(script + kChildOffsets), 0u);
+  DeleteScript(script);
+  EXPECT_EQ(LeakedBlocks(), 0);
+}
+
 // Hostile names: an offset past the pool and a text without terminator before the pool's end
 // are refused (the entry gets no name); the other entries keep theirs.
 TEST_F(SoundScriptHeaderTest, NamesOutsideThePoolOrUnterminatedAreNotIndexed) {
@@ -202,20 +248,28 @@ TEST_F(SoundScriptHeaderTest, NamesOutsideThePoolOrUnterminatedAreNotIndexed) {
   put(records + 12, 0x7FFFFFF0);
   put(records + 32 + 12, pool_size - 1);
   data[h[8] + pool_size - 1] = 'x';
-  ScriptImage planted;
-  const uint32_t script = PlantScript(planted);
-  // Replace the planted script's data with the hostile block.
-  namespace fw = tavo::sound::framework;
-  const uint32_t block = fw::kSoundAlloc(static_cast<uint32_t>(data.size()));
-  PlantBytes(block, data);
-  for (uint32_t w = 0; w < 25; ++w)
-    PlantU32(script + kHeader + 4 * w, h[w]);
-  PlantU32(script + kData, block);
-  PlantU32(script + kData + 4, static_cast<uint32_t>(data.size()));
-  PlantU8(script + kData + 8, 1);
-  BuildScriptEventTable(Header(script), block, static_cast<uint32_t>(data.size()));
+  const uint32_t script = PlantHostile(data, h);
   EXPECT_EQ(ReadU32(script + kIndexCount), 1u);
   EXPECT_EQ(Event(script, 1), 1);
+  DeleteScript(script);
+  EXPECT_EQ(LeakedBlocks(), 0);
+}
+
+// A declared entry count near 2^32 with two records in section 4: the walk stops at the records
+// that are there (it used to go on for 2^32 steps) and both names are indexed.
+TEST_F(SoundScriptHeaderTest, AHugeEntryCountWalksOnlyTheRecordsThere) {
+  ScriptImage image = Named({"first", EventName(1)});
+  std::vector<uint8_t> data = image.Build();
+  std::vector<uint32_t> h(image.Header().begin(), image.Header().end());
+  h[5] = 0xFFFFFFFF;
+  const uint32_t script = PlantHostile(data, h);
+  EXPECT_EQ(ReadU32(script + kIndexCount), 2u);
+  EXPECT_EQ(Event(script, 1), 1);
+  // An instance of it builds only the entries whose records are there.
+  const uint32_t instance = NewInstance(script);
+  ASSERT_NE(instance, 0u);
+  EXPECT_NE(ReadU32(instance + 32 + 8 + 4), 0u);  // the entry array
+  DeleteInstance(instance);
   DeleteScript(script);
   EXPECT_EQ(LeakedBlocks(), 0);
 }

@@ -1,6 +1,8 @@
 // Script instances: construction and set-up, destruction, the handler lookup, the entry table,
 // locked entry runs, and the message operation (events, start and stop, the running query in
 // every lifetime mode with child objects, named runs, holds and timers).
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "game/sound_script_run_fixture.h"
@@ -10,6 +12,7 @@
 #include "sound/script/entry_table_api.h"
 #include "sound/script/instance_timers_api.h"
 #include "sound/script/script_header_api.h"
+#include "sound/script/script_runs_api.h"
 
 namespace {
 
@@ -42,7 +45,8 @@ class SoundScriptInstanceTest : public SoundScriptRunTest {
     SoundScriptRunTest::SetUp();
     // Every entry's code: note the run, then end.
     note_ = AddHandler(0, [this](CursorPtr c) {
-      noted_.push_back({c->end_position, c->locals_area, c->locals_from_script, c->first_scope});
+      noted_.push_back(
+          {c->end_position, c->locals_area, c->locals_from_script, c->first_scope, c->locals_size});
       c->read_position = c->read_position + 4;
     });
     fw::kInitLocalValueRef(fw::ValueRefPtr(kAnswer));
@@ -121,6 +125,7 @@ class SoundScriptInstanceTest : public SoundScriptRunTest {
     uint32_t locals;
     uint32_t locals_from_script;
     uint32_t first_scope;
+    uint32_t locals_size;
   };
   uint16_t note_ = 0;
   std::vector<Note> noted_;
@@ -270,6 +275,36 @@ TEST_F(SoundScriptInstanceTest, Message22FallsBackOnTheWordsOfItsBlock) {
   ASSERT_EQ(DistinctRuns(), (std::vector<uint32_t>{4, 8}));
   EXPECT_EQ(noted_[0].locals, kRecordBlock + 8);
   EXPECT_EQ(noted_[1].locals, kRecordBlock + 4);
+  // Each run may touch its word and those after it in the three-word block, no further.
+  EXPECT_EQ(noted_[0].locals_size, 4u);
+  EXPECT_EQ(noted_[1].locals_size, 8u);
+  // Without a block the runs get no argument area (not the words at addresses 8 and 4).
+  noted_.clear();
+  Send(instance_, kMessageEvent22, 0);
+  ASSERT_EQ(DistinctRuns(), (std::vector<uint32_t>{4, 8}));
+  EXPECT_EQ(noted_[0].locals, 0u);
+  EXPECT_EQ(noted_[1].locals, 0u);
+}
+
+// The bytes of the argument block a run may touch: a ValueRef for the running query, the
+// engine's bound for other events, and a block on a run stack no further than the arena's end.
+TEST_F(SoundScriptInstanceTest, ArgumentBlocksAreBoundedByWhatTheyHold) {
+  Make({Name(4), Name(1)});
+  Send(instance_, kMessageIsRunning, kAnswer);
+  ASSERT_EQ(DistinctRuns(), (std::vector<uint32_t>{4}));
+  EXPECT_EQ(noted_[0].locals_size, 12u);
+  noted_.clear();
+  Send(instance_, 1, kRecordBlock);
+  ASSERT_EQ(DistinctRuns(), (std::vector<uint32_t>{8}));
+  EXPECT_EQ(noted_[0].locals_size, 256u);
+  noted_.clear();
+  const GuestPtr<ScratchArena> arena = GetScratchArena();
+  const uint32_t near_end = arena->start + arena->capacity - 16;
+  Send(instance_, 1, near_end);
+  ASSERT_EQ(DistinctRuns(), (std::vector<uint32_t>{8}));
+  EXPECT_EQ(noted_[0].locals, near_end);
+  EXPECT_EQ(noted_[0].locals_size, 16u);
+  EXPECT_EQ(noted_[0].locals_from_script, 1u);
 }
 
 TEST_F(SoundScriptInstanceTest, Message22WithItsOwnEntryRaisesNothingElse) {
@@ -277,6 +312,7 @@ TEST_F(SoundScriptInstanceTest, Message22WithItsOwnEntryRaisesNothingElse) {
   Send(instance_, kMessageEvent22, kRecordBlock);
   ASSERT_EQ(DistinctRuns(), (std::vector<uint32_t>{12}));
   EXPECT_EQ(noted_[0].locals, kRecordBlock);
+  EXPECT_EQ(noted_[0].locals_size, 12u);
 }
 
 TEST_F(SoundScriptInstanceTest, HasEventAnswersWhetherTheEventHasAnEntry) {
@@ -289,6 +325,68 @@ TEST_F(SoundScriptInstanceTest, HasEventAnswersWhetherTheEventHasAnEntry) {
     Send(instance_, kMessageHasEvent, kRecordBlock);
     EXPECT_EQ(Answer(), expected) << event;
   }
+}
+
+// Recursion through messages: an entry whose instruction sends message 1001 naming itself
+// (a record off the run stacks, as the message instruction builds it): once per run, once per
+// run while looping on itself, and twice per run (the runs double at every level). The runs nest
+// no deeper than the bound, and every run a run's message starts spends the outermost run's
+// budget: the whole chain ends within one budget (not one budget per run, nor 2^64 runs).
+enum class SelfMessages { kOnce, kOnceLooping, kTwice };
+
+TEST_F(SoundScriptInstanceTest, RunsThatSendThemselvesMessagesAreBounded) {
+  uint32_t n = 1;
+  for (const SelfMessages kind :
+       {SelfMessages::kOnce, SelfMessages::kOnceLooping, SelfMessages::kTwice}) {
+    int active = 0, deepest = 0;
+    long calls = 0;
+    bool runaway = false;
+    const uint16_t again = AddHandler(n++, [&, kind](CursorPtr c) {
+      ++calls;
+      if (calls > 3 * static_cast<long>(kScriptInstructionBudget)) runaway = true;
+      if (runaway || kind != SelfMessages::kOnceLooping) c->read_position = c->read_position + 4;
+      if (runaway || active >= 200) return;  // the case's own stop
+      ++active;
+      deepest = std::max(deepest, active);
+      Send(c->host_object, kMessageRunNamedSelf, kRecordBlock);
+      if (kind == SelfMessages::kTwice) Send(c->host_object, kMessageRunNamedSelf, kRecordBlock);
+      --active;
+    });
+    ScriptImage image;
+    image.Entry("self", ScriptCode().Op(again));
+    script_ = PlantScript(image);
+    instance_ = NewInstance(script_);
+    PlantString(kRecordBlock + 64, "self");
+    PlantU32(kRecordBlock, kRecordBlock + 64);
+    PlantU32(kRecordBlock + 4, 0);
+    Send(instance_, kMessageRunNamedSelf, kRecordBlock);
+    const int k = static_cast<int>(kind);
+    EXPECT_FALSE(runaway) << k;
+    EXPECT_LE(deepest, static_cast<int>(kMaxNestedRuns)) << k;
+    if (kind != SelfMessages::kOnce) {
+      EXPECT_LE(calls, static_cast<long>(kScriptInstructionBudget)) << k;
+    }
+    DeleteInstance(instance_);
+    DeleteScript(script_);
+    instance_ = script_ = 0;
+  }
+}
+
+// Indices the name index or the event table hold that reach the entries counted (the header
+// lowered to one entry after the instance was built) name no entry: neither the event nor the
+// name lookup hands out the entry at that index.
+TEST_F(SoundScriptInstanceTest, IndicesAtTheEntryCountNameNoEntry) {
+  Make({Name(1), Name(4)});
+  PlantU32(script_ + 20 + 20, 1);  // word 5
+  const GuestPtr<ScriptEntryTable> table(instance_ + 40);
+  ASSERT_EQ(ScriptEntryCount(table), 1u);
+  EXPECT_NE(GetScriptEntryForEvent(table, 1), 0u);
+  EXPECT_EQ(GetScriptEntryForEvent(table, 4), 0u);
+  PlantString(kBlocks, Name(4));
+  EXPECT_EQ(kFindScriptEntryByNameSlot(table.address(), kBlocks), 0u);
+  PlantString(kBlocks, Name(1));
+  EXPECT_NE(kFindScriptEntryByNameSlot(table.address(), kBlocks), 0u);
+  PlantU32(script_ + 20 + 20, 2);
 }
 
 // The running query by lifetime mode (no children, no timers): the answer, or kept (-1).
@@ -345,8 +443,10 @@ TEST_F(SoundScriptInstanceTest, WhileChildrenModeAsksTheChildrenInOrder) {
   Make({}, kLifetimeWhileChildren, {0xFFF0, 4, 28, 8, 12}, 30);
   std::vector<uint32_t> asked;
   std::vector<uint32_t> answers = {0, 1, 1};
+  // Sound objects come from the sound heap.
+  const uint32_t children[3] = {fw::kSoundAlloc(16), fw::kSoundAlloc(16), fw::kSoundAlloc(16)};
   for (uint32_t k = 0; k < 3; ++k) {
-    const uint32_t child = kChildren + 16 * k;
+    const uint32_t child = children[k];
     PlantU32(child, kChildTable + 16 * k);
     PlantU32(kChildTable + 16 * k + 4, kDoubleCode + 0x80 + 4 * k);
     RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
@@ -357,12 +457,12 @@ TEST_F(SoundScriptInstanceTest, WhileChildrenModeAsksTheChildrenInOrder) {
         });
   }
   const uint32_t area = DataArea(instance_);
-  PlantU32(area + 4, kChildren);
-  PlantU32(area + 8, kChildren + 16);
-  PlantU32(area + 12, kChildren + 32);
+  PlantU32(area + 4, children[0]);
+  PlantU32(area + 8, children[1]);
+  PlantU32(area + 12, children[2]);
   Send(instance_, kMessageIsRunning, kAnswer);
   EXPECT_TRUE(Answer());
-  EXPECT_EQ(asked, (std::vector<uint32_t>{kChildren, kChildren + 16}));
+  EXPECT_EQ(asked, (std::vector<uint32_t>{children[0], children[1]}));
   // No child answers true: false, unless a timer is active.
   answers = {0, 0, 0};
   Send(instance_, kMessageIsRunning, kAnswer);
@@ -375,7 +475,85 @@ TEST_F(SoundScriptInstanceTest, WhileChildrenModeAsksTheChildrenInOrder) {
   asked.clear();
   Send(instance_, kMessageIsRunning, kAnswer);
   EXPECT_TRUE(Answer());
-  EXPECT_EQ(asked, (std::vector<uint32_t>{kChildren, kChildren + 32}));
+  EXPECT_EQ(asked, (std::vector<uint32_t>{children[0], children[2]}));
+  for (const uint32_t child : children)
+    fw::kSoundFree(child);
+}
+
+// A child word naming the instance itself (data area word 0, where the start block stores the
+// instance) and two instances naming each other: the running query ends, false without timers
+// (it used to ask round until the stack ran out).
+TEST_F(SoundScriptInstanceTest, ChildWordsThatLeadBackToTheAskerEnd) {
+  Make({}, kLifetimeWhileChildren, {0}, 8);
+  Send(instance_, kMessageStart, kContext);
+  ASSERT_EQ(ReadU32(DataArea(instance_)), instance_);
+  SetAnswer(1);
+  Send(instance_, kMessageIsRunning, kAnswer);
+  EXPECT_FALSE(Answer());
+  const uint32_t other = NewInstance(script_);
+  PlantU32(DataArea(other), instance_);
+  PlantU32(DataArea(instance_), other);
+  SetAnswer(1);
+  Send(instance_, kMessageIsRunning, kAnswer);
+  EXPECT_FALSE(Answer());
+  DeleteInstance(other);
+}
+
+// Child words a script wrote into its data area that are no sound object are not sent the
+// message (it would be a call through a forged method table): an object inside the data area
+// with a table there, a heap block whose table lies in the heap, a table whose message slot
+// names no function, a misaligned word, words near 0 and near 2^32, an object outside the heap.
+// A genuine child after them is still asked.
+TEST_F(SoundScriptInstanceTest, ChildWordsThatAreNoSoundObjectAreNotCalled) {
+  Make({}, kLifetimeWhileChildren, {4, 36, 8, 12, 16, 20, 24, 28, 32}, 64);
+  const uint32_t area = DataArea(instance_);
+  int called = 0;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      kDoubleCode + 0x90, [&called](uint32_t, uint32_t, uint32_t data) {
+        ++called;
+        fw::kSetValueRefBool(fw::ValueRefPtr(data), 0);
+      });
+  std::vector<uint32_t> asked;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      kDoubleCode + 0x94, [&asked](uint32_t self, uint32_t, uint32_t data) {
+        asked.push_back(self);
+        fw::kSetValueRefBool(fw::ValueRefPtr(data), 1);
+      });
+  PlantU32(kChildTable + 4, kDoubleCode + 0x90);  // a real table whose slot 1 is forged-to
+  PlantU32(kChildTable + 0x24, kDoubleCode + 0x94);
+  PlantU32(kChildTable + 0x44, 0x00001234);  // no function there
+  // Data area: a forged object at +40 naming a real table, one at +48 with its table at +56
+  // (slot 1 at +60).
+  PlantU32(area + 40, kChildTable);
+  PlantU32(area + 48, area + 56);
+  PlantU32(area + 60, kDoubleCode + 0x90);
+  PlantU32(area + 4, area + 40);
+  PlantU32(area + 36, area + 48);
+  const uint32_t heap_table_object = fw::kSoundAlloc(16);
+  const uint32_t heap_table = fw::kSoundAlloc(16);
+  PlantU32(heap_table + 4, kDoubleCode + 0x90);
+  PlantU32(heap_table_object, heap_table);
+  PlantU32(area + 8, heap_table_object);
+  const uint32_t unserved = fw::kSoundAlloc(16);
+  PlantU32(unserved, kChildTable + 0x40);
+  PlantU32(area + 12, unserved);
+  const uint32_t misaligned = fw::kSoundAlloc(16);
+  PlantU32(misaligned, kChildTable);
+  PlantU32(misaligned + 4, kChildTable);
+  PlantU32(area + 16, misaligned + 2);
+  PlantU32(area + 20, 0x10);
+  PlantU32(area + 24, 0xFFFFFFFC);
+  PlantU32(kChildren, kChildTable);  // outside the heap
+  PlantU32(area + 28, kChildren);
+  const uint32_t genuine = fw::kSoundAlloc(16);
+  PlantU32(genuine, kChildTable + 0x20);
+  PlantU32(area + 32, genuine);
+  Send(instance_, kMessageIsRunning, kAnswer);
+  EXPECT_EQ(called, 0);
+  EXPECT_EQ(asked, (std::vector<uint32_t>{genuine}));
+  EXPECT_TRUE(Answer());
+  for (const uint32_t block : {heap_table_object, heap_table, unserved, misaligned, genuine})
+    fw::kSoundFree(block);
 }
 
 TEST_F(SoundScriptInstanceTest, TimerMessagesTakeTheLock) {
@@ -512,10 +690,21 @@ TEST_F(SoundScriptInstanceTest, EntriesBeyondTheirSectionAreNotBuilt) {
 namespace {
 
 // Messages that read a record do nothing without one (and without the places it names).
+// The running query without its reference (a script's message may carry no block) answers
+// nowhere: it used to write the answer at address 0.
+TEST_F(SoundScriptInstanceTest, RunningQueryWithoutItsReferenceDoesNothing) {
+  Make({}, kLifetimeAlways);
+  Send(instance_, kMessageIsRunning, 0);
+  SetAnswer(0);
+  Send(instance_, kMessageIsRunning, kAnswer);
+  EXPECT_TRUE(Answer());
+}
+
 TEST_F(SoundScriptInstanceTest, RecordMessagesWithoutTheirRecordDoNothing) {
   Make({"a", Name(4)});
-  for (uint32_t message : {kMessageRunNamed, kMessageHasEvent, kMessageRunNamedSelf,
-                           kMessageRunNamedOther, kMessageStartTimer, kMessageCancelTimer}) {
+  for (uint32_t message :
+       {kMessageIsRunning, kMessageRunNamed, kMessageHasEvent, kMessageRunNamedSelf,
+        kMessageRunNamedOther, kMessageStartTimer, kMessageCancelTimer}) {
     Send(instance_, message, 0);
   }
   PlantU32(kRecordBlock, 0);

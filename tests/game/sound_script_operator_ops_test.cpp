@@ -277,6 +277,9 @@ TEST_F(SoundScriptOperatorOpsTest, ShiftsTakeTheLowSixBitsOfTheCount) {
        Int(-1)},
       {"0x40000000 >> 30", script::kScriptOpShiftRightInt.kAddress, {I(0x40000000), I(30)}, Int(1)},
       {"-8 >> 64", script::kScriptOpShiftRightInt.kAddress, {I(-8), I(64)}, Int(-8)},
+      // Counts 32 to 63 are not taken modulo 32.
+      {"max >> 33", script::kScriptOpShiftRightInt.kAddress, {I(0x7FFFFFFF), I(33)}, Int(0)},
+      {"-0x100 >> 36", script::kScriptOpShiftRightInt.kAddress, {I(-0x100), I(36)}, Int(-1)},
   });
 }
 

@@ -114,6 +114,25 @@ TEST_F(SoundScriptRunsTest, JumpToItselfEndsAtTheBudget) {
   EXPECT_EQ(count, static_cast<int>(kScriptInstructionBudget));
 }
 
+// A handler that leaves the read position in the last three values below 2^32 (a hostile
+// length stepped over): raising it to a multiple of 4 would wrap to 0 and run the block again;
+// the run ends instead.
+TEST_F(SoundScriptRunsTest, AReadPositionThatWouldWrapEndsTheRun) {
+  uint32_t n = 0;
+  for (const uint32_t position : {0xFFFFFFFDu, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+    int count = 0;
+    const uint16_t far = AddHandler(n++, [&count, position](CursorPtr c) {
+      ++count;
+      c->read_position = position;
+    });
+    EXPECT_TRUE(RunStart(ScriptCode().Op(far).Op(far)));
+    EXPECT_EQ(count, 1) << std::hex << position;
+    DeleteInstance(instance_);
+    DeleteScript(script_);
+    instance_ = script_ = 0;
+  }
+}
+
 TEST_F(SoundScriptRunsTest, ALastWordThatDoesNotFitIsNotRead) {
   int count = 0;
   const uint16_t counted = AddCountingHandler(0, count);

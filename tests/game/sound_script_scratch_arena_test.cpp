@@ -145,6 +145,8 @@ TEST_F(SoundScriptScratchArenaTest, DestructionFreesTheBufferAndTheExitStepOnlyU
   script::ScratchArenaDestruct(vdk::GuestPtr<script::ScratchArena>(kArena));
   EXPECT_EQ(live_blocks_, 0);
   EXPECT_EQ(freed_lock, lock);
+  EXPECT_EQ(Alloc(16), 0u) << "a request after destruction is not handed the freed buffer";
+  EXPECT_EQ(Live(), 0u);
 }
 
 // Runs on two threads take and give back blocks at once: every change happens inside the lock,

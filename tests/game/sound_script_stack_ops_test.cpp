@@ -123,8 +123,12 @@ TEST_F(ScriptStackOpsTest, PushRefNamesTheArgumentsPlaceOrParameter) {
       {"ReadOnlyData", Instruction(script::kScriptOpPushRef).Arg(kArgDataConst, 8), 1, 0},
       {"LocalRefOfTheEngine", Instruction(script::kScriptOpPushRef).Arg(kArgLocalRef, 0), 1, kData},
       {"Inline", Instruction(script::kScriptOpPushRef).Int(3), 1, 0},
-      // A place that cannot hold 8 bytes of the area is the null place.
-      {"DataVarAtTheAreasEnd", Instruction(script::kScriptOpPushRef).Data(0xFC), 1, 0},
+      // A place in the area's last 4 bytes is referenced (the reference carries its room); one
+      // past the area is the null place.
+      {"DataVarAtTheAreasEnd", Instruction(script::kScriptOpPushRef).Data(0xFC), 1, kData + 0xFC},
+      {"DataVarPastTheArea", Instruction(script::kScriptOpPushRef).Data(0x100), 1, 0},
+      // Top 8 - 12: below the stack block.
+      {"StackVarBelowTheStack", Instruction(script::kScriptOpPushRef).Stack(12), 1, 0},
   };
   for (const auto& c : cases) {
     cursor()->stack_top = 8;

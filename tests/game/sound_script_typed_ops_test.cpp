@@ -193,6 +193,12 @@ const WordCase kComparisonCases[] = {
        c.Arg(kArgString, ScriptHandlerTest::kTextB).Arg(kArgString, ScriptHandlerTest::kTextA);
      },
      kTrue, kFalse, 28},
+    // 0xC0 sorts after 'a' (0x61) as an unsigned byte.
+    {"GreaterStringHighByte", script::kScriptOpGreaterString.kAddress,
+     [](ScriptCode& c) {
+       c.Arg(kArgString, ScriptHandlerTest::kTextHigh).Arg(kArgString, ScriptHandlerTest::kTextA);
+     },
+     0, kTrue, 28},
     {"GreaterStringLonger", script::kScriptOpGreaterString.kAddress,
      [](ScriptCode& c) {
        c.Arg(kArgString, ScriptHandlerTest::kTextAb).Arg(kArgString, ScriptHandlerTest::kTextA);

@@ -238,6 +238,37 @@ TEST_F(SoundValuesKindsTest, ParametersCopyTheInitialValueAndWriteBarePayloads) 
   }
 }
 
+// Under mode word 1 every 32-bit word of a parameter's payload is reversed on its own (the
+// sound id's two words stay in memory order); raw bytes and characters are not.
+TEST_F(SoundValuesKindsTest, ParameterPayloadsUnderModeWordOne) {
+  struct Case {
+    const char* what;
+    uint32_t (*type)();
+    std::function<uint32_t()> initial;
+    Bytes payload;
+  };
+  const std::vector<Case> cases = {
+      {"byte", GetByteValueType, [&] { return ByteOf(9); }, {9}},
+      {"truth", GetBoolValueType, [&] { return TruthOf(1); }, Words({0x01000000})},
+      {"integer", GetIntValueType, [&] { return IntOf(0x01020304); }, Words({0x04030201})},
+      {"string", GetStringValueType, [&] { return StringOf(kName); },
+       Words({0x06000000}, Text("volume"))},
+      {"sound id", GetSoundIdValueType, [&] { return IdOf(0x0000000A0000000Bull); },
+       Words({0x0A000000, 0x0B000000})},
+  };
+  SetSettings(1, 0);
+  for (const Case& c : cases) {
+    const uint32_t initial = c.initial();
+    const uint32_t parameter = NewParameterOf(c.type(), initial);
+    ASSERT_NE(parameter, 0u) << c.what;
+    kValueTypeWriteParameter(c.type(), parameter, streams::test::kStream);
+    EXPECT_EQ(TakeWritten(), c.payload) << c.what;
+    Delete(parameter);
+    Delete(initial);
+  }
+  TakeNotifications();
+}
+
 TEST_F(SoundValuesKindsTest, ParametersWithoutInitialValueStartEmpty) {
   const uint32_t byte = NewParameterOf(GetByteValueType(), 0);
   const uint32_t truth = NewParameterOf(GetBoolValueType(), 0);
@@ -273,6 +304,35 @@ TEST_F(SoundValuesKindsTest, ParameterAccessorsNotifyReadsBeforeAndChangesAfter)
   EXPECT_EQ(SoundIdParameterGetValuePtr(id), id + 28);
   EXPECT_TRUE(TakeNotifications().empty());
   for (uint32_t p : {word, byte, id})
+    Delete(p);
+}
+
+// A listener told of a change already sees the new value; one told of a read may still change
+// it, and the reader gets what the listener left.
+TEST_F(SoundValuesKindsTest, ListenersSeeStoredValuesAndReadsFetchAfterThem) {
+  std::vector<uint32_t> seen;
+  RegisterDouble(framework::kNotifyParameterChanged,
+                 [&](uint32_t parameter) { seen.push_back(ReadU32(parameter + 28)); });
+  const uint32_t word = NewParameterOf(GetIntValueType(), 0);
+  IntParameterSet(word, 77);
+  const uint32_t byte = NewParameterOf(GetByteValueType(), 0);
+  ByteParameterSet(byte, 200);
+  const uint32_t handle = kValueTypeNewParameter(
+      FindOrCreateNamedValueType(GetNamedValueTypeRegistry(), kName), kName, 0);
+  HandleParameterSet(handle, 0x82C01990);
+  const uint32_t text = NewParameterOf(GetStringValueType(), 0);
+  PlantU32(kScratch, AllocText("loud"));
+  std::string text_seen;
+  RegisterDouble(framework::kNotifyParameterChanged,
+                 [&](uint32_t parameter) { text_seen = TextAt(ReadU32(parameter + 28)); });
+  StringParameterSet(text, kScratch);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{77, 200u << 24, 0x82C01990}));
+  EXPECT_EQ(text_seen, "loud");
+
+  RegisterDouble(framework::kNotifyParameterRead,
+                 [&](uint32_t parameter) { PlantU32(parameter + 28, 0x82C019A0); });
+  EXPECT_EQ(HandleParameterGetValue(handle), 0x82C019A0u);
+  for (uint32_t p : {word, byte, handle, text})
     Delete(p);
 }
 

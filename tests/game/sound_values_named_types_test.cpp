@@ -165,6 +165,18 @@ TEST_F(SoundValuesNamedTypesTest, HandleParameterFromARegisteredObjectsId) {
     Delete(object);
 }
 
+TEST_F(SoundValuesNamedTypesTest, HandleParameterPayloadUnderModeWordOne) {
+  const uint32_t type = Named("Voice");
+  const uint32_t parameter = kValueTypeNewParameter(type, kName, 0);
+  PlantU32(parameter + 28, kHandle);
+  PlantU32(kHandle + 8, kObject);
+  PlantU64(kObject + 4, kObjectId);
+  SetSettings(1, 0);
+  kValueTypeWriteParameter(type, parameter, streams::test::kStream);
+  EXPECT_EQ(TakeWritten(), Words({0x01000000, 0x02000000, 0})) << "each word reversed";
+  Delete(parameter);
+}
+
 TEST_F(SoundValuesNamedTypesTest, HandleParameterAccessorsNotify) {
   const uint32_t parameter = kValueTypeNewParameter(Named("Voice"), kName, 0);
   EXPECT_EQ(ReadU32(parameter + 28), 0u);

@@ -140,9 +140,9 @@ typename Kind::Value FromPlaceOrDefault(uint32_t place) {
   return place != 0 ? Kind::FromPlace(place) : Kind::Default();
 }
 
+// The argument already taken (the read position at it, raised to a multiple of 4).
 template <class Kind>
-typename Kind::Value ReadArg(CursorPtr cursor) {
-  const ScriptArgHeader arg = TakeScriptArg(cursor);
+typename Kind::Value ReadTakenArg(CursorPtr cursor, const ScriptArgHeader& arg) {
   if (Kind::kInline != kNoInline && arg.code == Kind::kInline) {
     AdvanceScriptArg(cursor, arg, Kind::kAdvance);
     return Kind::Inline(cursor, arg);
@@ -180,11 +180,19 @@ typename Kind::Value ReadArg(CursorPtr cursor) {
   }
 }
 
+template <class Kind>
+typename Kind::Value ReadArg(CursorPtr cursor) {
+  return ReadTakenArg<Kind>(cursor, TakeScriptArg(cursor));
+}
+
 }  // namespace
 
-int32_t ReadArgInt(CursorPtr cursor) {
-  vdk::guest::Enter<"ReadArgInt">();
-  return ReadArg<IntKind>(cursor);
+int32_t ReadTakenArgInt(CursorPtr cursor, const ScriptArgHeader& arg) {
+  return ReadTakenArg<IntKind>(cursor, arg);
+}
+
+uint8_t ReadTakenArgBool(CursorPtr cursor, const ScriptArgHeader& arg) {
+  return ReadTakenArg<BoolKind>(cursor, arg);
 }
 
 uint32_t ReadArgFloatBits(CursorPtr cursor) {
@@ -209,11 +217,6 @@ uint32_t ReadArgHandle(CursorPtr cursor) {
 uint8_t ReadArgByte(CursorPtr cursor) {
   vdk::guest::Enter<"ReadArgByte">();
   return ReadArg<ByteKind>(cursor);
-}
-
-uint8_t ReadArgBool(CursorPtr cursor) {
-  vdk::guest::Enter<"ReadArgBool">();
-  return ReadArg<BoolKind>(cursor);
 }
 
 uint16_t ReadArgShort(CursorPtr cursor) {

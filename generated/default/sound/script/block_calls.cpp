@@ -15,6 +15,8 @@
 namespace tavo::sound::script {
 namespace {
 
+thread_local uint32_t nested_runs = 0;
+
 // Gives the nested run's stack back however the run ends, an exception leaving it included.
 class NestedCursorRelease {
  public:
@@ -33,13 +35,9 @@ void CallBlock(CursorPtr parent, bool keep_scopes, ScriptCodeHalf half) {
   const uint32_t position = parent->read_position;
   const uint32_t index = ScriptCodeWord(parent, position + 4);
   parent->read_position = position + 8;
+  const NestedBlockCallScope nesting;
+  if (!nesting.entered()) return;
   const uint32_t depth = parent->call_depth + 1;
-  if (depth > kMaxNestedBlockDepth) {
-    VDK_LOG_WARN_ONCE(framework::SoundLog(),
-                      "sound script: block calls nested deeper than {}; the call is skipped",
-                      kMaxNestedBlockDepth);
-    return;
-  }
   vdk::guest::StackLocal<SoundScriptCursor> local;
   const CursorPtr child(local.address());
   child->handler_lookup = parent->handler_lookup;
@@ -59,6 +57,24 @@ void CallBlock(CursorPtr parent, bool keep_scopes, ScriptCodeHalf half) {
 }
 
 }  // namespace
+
+NestedBlockCallScope::NestedBlockCallScope() : entered_(nested_runs < kMaxNestedBlockDepth) {
+  if (entered_) {
+    ++nested_runs;
+    return;
+  }
+  VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                    "sound script: block calls nested deeper than {}; the call is skipped",
+                    kMaxNestedBlockDepth);
+}
+
+NestedBlockCallScope::~NestedBlockCallScope() {
+  if (entered_) --nested_runs;
+}
+
+uint32_t NestedBlockCallDepth() {
+  return nested_runs;
+}
 
 void ScriptOpCallBlock(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpCallBlock);

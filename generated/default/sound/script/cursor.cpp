@@ -44,33 +44,7 @@ StringObjects& LiveStrings() {
   return *objects;
 }
 
-// The highest aligned read position: a position that would pass the top of the range stays there
-// instead of wrapping back into the block.
-constexpr uint32_t kTopReadPosition = 0xFFFFFFFCu;
-
-uint32_t PositionAfter(uint32_t position, uint32_t advance) {
-  const uint32_t next = position + advance;
-  return next < position || next > kTopReadPosition ? kTopReadPosition : next;
-}
-
 }  // namespace
-
-uint32_t ScriptDataPlace(CursorPtr cursor, uint32_t offset, uint32_t width) {
-  return PlaceInArea(cursor->data_area, cursor->data_area_size, offset, width);
-}
-
-uint32_t ScriptStackPlace(CursorPtr cursor, uint32_t distance, uint32_t width) {
-  const uint32_t offset = cursor->stack_top - distance;
-  return PlaceInArea(cursor->stack_base, cursor->stack_size, offset, width);
-}
-
-uint32_t ScriptLocalsPlace(CursorPtr cursor, uint32_t offset, uint32_t width) {
-  return PlaceInArea(cursor->locals_area, cursor->locals_size, offset, width);
-}
-
-uint32_t ScriptStackPushPlace(CursorPtr cursor, uint32_t width) {
-  return PlaceInArea(cursor->stack_base, cursor->stack_size, cursor->stack_top, width);
-}
 
 uint32_t TextInArea(uint32_t base, uint32_t size, uint32_t offset) {
   if (base == 0 || offset >= size) return 0;
@@ -84,12 +58,7 @@ uint32_t ScriptPoolText(CursorPtr cursor, uint32_t offset) {
   return TextInArea(cursor->string_pool, cursor->string_pool_size, offset);
 }
 
-uint32_t ScriptCodeWord(CursorPtr cursor, uint32_t offset) {
-  const uint32_t code = cursor->code_buffer;
-  const uint32_t end = cursor->end_position;
-  if (code == 0) return 0;
-  if (RangeInArea(end, offset, 4)) return LoadWord(code + offset);
-  // A word the end cuts: its bytes below the end, zeros after.
+uint32_t ScriptCutCodeWord(uint32_t code, uint32_t end, uint32_t offset) {
   uint32_t word = 0;
   for (uint32_t i = 0; i < 4; ++i) {
     const uint32_t at = offset + i;
@@ -99,20 +68,16 @@ uint32_t ScriptCodeWord(CursorPtr cursor, uint32_t offset) {
   return word;
 }
 
-ScriptArgHeader TakeScriptArg(CursorPtr cursor) {
+ScriptArgHeader TakeScriptArgAtEdge(CursorPtr cursor) {
   uint32_t position = cursor->read_position;
   if ((position & 3) != 0) {
     // A position at the top of the range stays past every end instead of wrapping to 0.
-    position = position > kTopReadPosition ? kTopReadPosition : (position + 3) & ~3u;
+    position = position > kScriptTopReadPosition ? kScriptTopReadPosition : (position + 3) & ~3u;
     cursor->read_position = position;
   }
   const uint32_t end = cursor->end_position;
   const uint32_t code = RangeInArea(end, position, 4) ? ScriptCodeWord(cursor, position) : 0;
   return {code, ScriptCodeWord(cursor, position + 4), position};
-}
-
-void AdvanceScriptArg(CursorPtr cursor, const ScriptArgHeader& arg, uint32_t advance) {
-  cursor->read_position = PositionAfter(arg.start, advance);
 }
 
 uint32_t LookUpScriptName(CursorPtr cursor, bool use_second, uint32_t offset) {
@@ -177,7 +142,7 @@ void ClearScriptStringObjects() {
 
 void ScriptOpEnd(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpEnd);
-  cursor->read_position = PositionAfter(cursor->end_position, 4);
+  cursor->read_position = ScriptPositionAfter(cursor->end_position, 4);
 }
 VDK_GUEST_FUNCTION(kScriptOpEnd, ScriptOpEnd);
 

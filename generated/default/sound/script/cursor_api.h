@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
+#include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 #include <vdkruntime/own_entries.h>
 
@@ -30,19 +31,42 @@ constexpr uint32_t PlaceInArea(uint32_t base, uint32_t size, uint32_t offset, ui
 uint32_t TextInArea(uint32_t base, uint32_t size, uint32_t offset);
 
 // The place at data area + offset holding width bytes, or 0 (no data area, or outside it).
-uint32_t ScriptDataPlace(CursorPtr cursor, uint32_t offset, uint32_t width);
+inline uint32_t ScriptDataPlace(CursorPtr cursor, uint32_t offset, uint32_t width) {
+  const SoundScriptCursor& run = *cursor;
+  return PlaceInArea(run.data_area, run.data_area_size, offset, width);
+}
 // The place at stack base + stack top - distance holding width bytes inside the stack block, or 0.
-uint32_t ScriptStackPlace(CursorPtr cursor, uint32_t distance, uint32_t width);
+inline uint32_t ScriptStackPlace(CursorPtr cursor, uint32_t distance, uint32_t width) {
+  const SoundScriptCursor& run = *cursor;
+  return PlaceInArea(run.stack_base, run.stack_size, run.stack_top - distance, width);
+}
 // The place at locals area + offset holding width bytes inside the locals area, or 0.
-uint32_t ScriptLocalsPlace(CursorPtr cursor, uint32_t offset, uint32_t width);
+inline uint32_t ScriptLocalsPlace(CursorPtr cursor, uint32_t offset, uint32_t width) {
+  const SoundScriptCursor& run = *cursor;
+  return PlaceInArea(run.locals_area, run.locals_size, offset, width);
+}
 // The free cell at stack base + stack top when width bytes fit below the stack size, or 0. The
 // stack top is not changed.
-uint32_t ScriptStackPushPlace(CursorPtr cursor, uint32_t width);
+inline uint32_t ScriptStackPushPlace(CursorPtr cursor, uint32_t width) {
+  const SoundScriptCursor& run = *cursor;
+  return PlaceInArea(run.stack_base, run.stack_size, run.stack_top, width);
+}
 // The zero-terminated text at string pool + offset when the offset lies inside the pool and the
 // text ends inside it, or 0.
 uint32_t ScriptPoolText(CursorPtr cursor, uint32_t offset);
+// The word at code + offset that the end position cuts (offset + 4 past the end, or wrapping):
+// its bytes below the end, zeros after.
+uint32_t ScriptCutCodeWord(uint32_t code, uint32_t end, uint32_t offset);
 // The 32-bit code word at code buffer + offset when it lies below the end position, else 0.
-uint32_t ScriptCodeWord(CursorPtr cursor, uint32_t offset);
+inline uint32_t ScriptCodeWord(CursorPtr cursor, uint32_t offset) {
+  const SoundScriptCursor& run = *cursor;
+  const uint32_t code = run.code_buffer;
+  const uint32_t end = run.end_position;
+  if (code == 0) return 0;
+  if (RangeInArea(end, offset, 4)) [[likely]]
+    return vdk::guest::At<vdk::be_u32>(code + offset);
+  return ScriptCutCodeWord(code, end, offset);
+}
 
 // ---- Stored arguments.
 
@@ -53,11 +77,36 @@ struct ScriptArgHeader {
   uint32_t operand;
   uint32_t start;
 };
+// The highest aligned read position: a position that would pass the top of the range stays there
+// instead of wrapping back into the block.
+inline constexpr uint32_t kScriptTopReadPosition = 0xFFFFFFFCu;
+// position + advance, held at the highest aligned position instead of wrapping.
+constexpr uint32_t ScriptPositionAfter(uint32_t position, uint32_t advance) {
+  const uint32_t next = position + advance;
+  return next < position || next > kScriptTopReadPosition ? kScriptTopReadPosition : next;
+}
+
+// TakeScriptArg for a read position that is not a multiple of 4 or an argument the end cuts
+// (or no code buffer).
+ScriptArgHeader TakeScriptArgAtEdge(CursorPtr cursor);
 // Raises the read position to a multiple of 4 (stored), then reads the argument there; the read
-// position is not advanced.
-ScriptArgHeader TakeScriptArg(CursorPtr cursor);
+// position is not advanced. Inline for the common case, so that the header stays in registers.
+[[gnu::always_inline]] inline ScriptArgHeader TakeScriptArg(CursorPtr cursor) {
+  const SoundScriptCursor& run = *cursor;
+  const uint32_t position = run.read_position;
+  const uint32_t code = run.code_buffer;
+  const uint32_t end = run.end_position;
+  // An aligned position with both words below the end: two plain loads.
+  if ((position & 3) == 0 && code != 0 && RangeInArea(end, position, 8)) [[likely]] {
+    return {vdk::guest::At<vdk::be_u32>(code + position),
+            vdk::guest::At<vdk::be_u32>(code + position + 4), position};
+  }
+  return TakeScriptArgAtEdge(cursor);
+}
 // read position = start + advance.
-void AdvanceScriptArg(CursorPtr cursor, const ScriptArgHeader& arg, uint32_t advance);
+inline void AdvanceScriptArg(CursorPtr cursor, const ScriptArgHeader& arg, uint32_t advance) {
+  cursor->read_position = ScriptPositionAfter(arg.start, advance);
+}
 
 // The parameter object the first (use_second false) or second name scope answers for the text at
 // string pool + offset; 0 for a null scope, a text outside the pool or an unknown name.

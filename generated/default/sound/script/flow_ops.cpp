@@ -5,12 +5,13 @@
 #include <vdk/guest/guest.h>
 
 #include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
 #include "sound/framework/sound_string_api.h"
 #include "sound/script/argument_readers_api.h"
 #include "sound/script/builtins_api.h"
 #include "sound/script/cursor_api.h"
 #include "sound/script/handler_table_api.h"
+#include "sound/script/message_ops_api.h"
+#include "sound/script/script_instance_api.h"
 #include "sound/script/stack_ops_api.h"
 #include "sound/script/typed_ops_internal.h"
 
@@ -24,8 +25,6 @@ namespace fw = tavo::sound::framework;
 // The source record's host call: (record, name text, argument area).
 inline constexpr vdk::guest::Method<4, void(uint32_t record, uint32_t name, uint32_t arguments)>
     kCallHostFunction;
-// Asks the script's own instance to run the script entry of a name.
-inline constexpr uint32_t kRunNamedEntryMessage = 1001;
 
 // The message record of a run-by-name message: name text, argument area.
 struct NamedRunMessage {
@@ -133,7 +132,9 @@ void ScriptOpCallHostByName(CursorPtr cursor) {
 }
 VDK_GUEST_FUNCTION(kScriptOpCallHostByName, ScriptOpCallHostByName);
 
-// A name outside the string pool, or a run without a host object, sends nothing.
+// A name outside the string pool, or a run without a host object, sends nothing. The message
+// goes through the one sender of script messages, which bounds the messages nested in messages
+// (an entry running itself by name without end).
 void ScriptOpSendSelfMessage(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpSendSelfMessage);
   const uint32_t name_offset = TakeRawOperand(cursor);
@@ -143,7 +144,7 @@ void ScriptOpSendSelfMessage(CursorPtr cursor) {
   vdk::guest::StackLocal<NamedRunMessage> message;
   message->name = name;
   message->arguments = GetScriptArgumentArea(cursor).address;
-  fw::kSoundObjectMessageSlot(host, kRunNamedEntryMessage, message.address());
+  SendScriptMessage(host, kMessageRunNamedSelf, message.address());
 }
 VDK_GUEST_FUNCTION(kScriptOpSendSelfMessage, ScriptOpSendSelfMessage);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/log_once.h>
 #include <vdkruntime/logging.h>
 
 #include "sound/framework/sound_memory_api.h"
@@ -23,18 +24,19 @@ namespace {
 using framework::SoundStringPtr;
 using vdk::guest::At;
 
-void WarnOnce(bool& reported, const char* what, uint32_t object) {
-  if (reported) return;
-  reported = true;
-  VDK_LOG_WARN(framework::SoundLog(), "script string object {:08X}: {}", object, what);
-}
-
 // The data handed to code outside the script: stack base + argument base while the argument
 // base lies inside the stack block, otherwise none.
 uint32_t ArgumentArea(CursorPtr cursor) {
   const uint32_t base = cursor->argument_base;
   return base < cursor->stack_size ? cursor->stack_base + base : 0;
 }
+
+// Messages sent by scripts on this thread and not yet returned: a receiver may run a script
+// entry that sends again (an entry naming itself), so the chain is bounded.
+thread_local uint32_t messages_in_flight = 0;
+// Script messages sent on this thread since the outermost one in flight began: an entry that
+// sends itself twice would otherwise double the runs at every level.
+thread_local uint32_t messages_in_chain = 0;
 
 void StepOverInstruction(CursorPtr cursor) {
   cursor->read_position = cursor->read_position + 4;
@@ -76,7 +78,7 @@ void ScriptOpSendMessageTo(CursorPtr cursor) {
   record->flag = 0;
   const uint32_t message =
       handle == cursor->host_object ? kScriptMessageRunNamedOnHost : kScriptMessageRunNamed;
-  framework::kSoundObjectMessageSlot(handle, message, record.address());
+  if (!SendScriptMessage(handle, message, record.address())) ReportArgErrorB(cursor, 0);
 }
 VDK_GUEST_FUNCTION(kScriptOpSendMessageTo, ScriptOpSendMessageTo);
 
@@ -89,7 +91,7 @@ void ScriptOpSendNumberedMessageTo(CursorPtr cursor) {
     ReportArgErrorB(cursor, 0);
     return;
   }
-  framework::kSoundObjectMessageSlot(handle, message, ArgumentArea(cursor));
+  if (!SendScriptMessage(handle, message, ArgumentArea(cursor))) ReportArgErrorB(cursor, 0);
 }
 VDK_GUEST_FUNCTION(kScriptOpSendNumberedMessageTo, ScriptOpSendNumberedMessageTo);
 
@@ -104,8 +106,10 @@ void ScriptOpFreeString(CursorPtr cursor) {
   if (object == 0) return;
   // Only an object a script made is freed: a word a script wrote there (any address) is not.
   if (!IsScriptStringObject(object)) {
-    static bool reported = false;
-    WarnOnce(reported, "not made by the script (or freed already); left alone", object);
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "script string object {:08X}: not made by the script (or freed already); "
+                      "left alone",
+                      object);
     return;
   }
   RemoveScriptStringObject(object);
@@ -136,5 +140,35 @@ void ScriptOpConcatStrings(CursorPtr cursor) {
 VDK_GUEST_FUNCTION(kScriptOpConcatStrings, ScriptOpConcatStrings);
 
 }  // namespace
+
+bool SendScriptMessage(uint32_t handle, uint32_t message, uint32_t data) {
+  if (!framework::SoundObjectTakesMessages(handle)) {
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "script message {}: the handle {:08X} names no sound object; not sent",
+                      message, handle);
+    return false;
+  }
+  if (messages_in_flight >= kMaxScriptMessageDepth) {
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "script message {}: {} script messages in flight already; not sent", message,
+                      kMaxScriptMessageDepth);
+    return false;
+  }
+  if (messages_in_flight == 0) messages_in_chain = 0;
+  if (messages_in_chain >= kMaxScriptMessagesPerChain) {
+    VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                      "script message {}: {} script messages sent within one chain already; not "
+                      "sent",
+                      message, kMaxScriptMessagesPerChain);
+    return false;
+  }
+  ++messages_in_chain;
+  struct InFlight {
+    InFlight() { ++messages_in_flight; }
+    ~InFlight() { --messages_in_flight; }
+  } in_flight;
+  framework::kSoundObjectMessageSlot(handle, message, data);
+  return true;
+}
 
 }  // namespace tavo::sound::script

@@ -2,6 +2,8 @@
 // string object kept in a place, and building a text from two parts into a destination.
 #pragma once
 
+#include <cstdint>
+
 #include "sound/script/operator_entries_api.h"
 
 namespace tavo::sound::script {
@@ -21,5 +23,19 @@ inline constexpr OperatorHandlerEntry<20> kScriptOpConcatStrings;
 
 inline constexpr uint32_t kScriptMessageRunNamedOnHost = 1001;
 inline constexpr uint32_t kScriptMessageRunNamed = 1007;
+
+// Script messages on one thread that may be in flight at once (a message that runs an entry
+// sending again nests); one more is not sent.
+inline constexpr uint32_t kMaxScriptMessageDepth = 64;
+// Script messages one thread may send from the start of an outermost script message until it
+// returns (the outermost one included); one more is not sent. Sends outside any message are
+// bounded by their run's instruction budget instead.
+inline constexpr uint32_t kMaxScriptMessagesPerChain = 1024;
+
+// A message a script sends to the sound object a handle names: sent only when the handle names
+// one (framework::SoundObjectTakesMessages), fewer than kMaxScriptMessageDepth script messages
+// are in flight on this thread and the chain has not reached kMaxScriptMessagesPerChain;
+// otherwise false, nothing sent, logged once.
+bool SendScriptMessage(uint32_t handle, uint32_t message, uint32_t data);
 
 }  // namespace tavo::sound::script

@@ -144,8 +144,9 @@ bool BindReference(const BinderRules& rules, Slot& slot, const ScriptArgHeader& 
   return false;
 }
 
+// Inlined into each binder, so that its rules are constants there.
 template <class Slot>
-bool BindSlot(const BinderRules& rules, Slot& slot) {
+[[gnu::always_inline]] inline bool BindSlot(const BinderRules& rules, Slot& slot) {
   CursorPtr cursor = slot.cursor;
   const ScriptArgHeader arg = TakeScriptArg(cursor);
   bool bound = false;

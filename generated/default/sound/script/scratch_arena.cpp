@@ -4,6 +4,7 @@
 // callers then do not start the run.
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/exit.h>
+#include <vdkruntime/log_once.h>
 #include <vdkruntime/logging.h>
 
 #include "sound/framework/sound_locks_api.h"
@@ -18,14 +19,12 @@ vdk::GuestPtr<framework::SoundLockHolder> LockOf(vdk::GuestPtr<ScratchArena> are
   return arena.Field(&ScratchArena::lock);
 }
 
+// Logged once per process; runs on several threads may be refused at once.
 void ReportRefusedOnce(uint32_t size, uint32_t left) {
-  static bool reported = false;
-  if (reported) return;
-  reported = true;
-  VDK_LOG_WARN(framework::SoundLog(),
-               "ScratchAlloc: a run stack of {} bytes does not fit in the {} bytes left of the "
-               "scratch arena; the run is refused",
-               size, left);
+  VDK_LOG_WARN_ONCE(framework::SoundLog(),
+                    "ScratchAlloc: a run stack of {} bytes does not fit in the {} bytes left of "
+                    "the scratch arena; the run is refused",
+                    size, left);
 }
 
 void ScratchArenaExitStep() {
@@ -65,6 +64,10 @@ vdk::GuestPtr<ScratchArena> ScratchArenaConstruct(vdk::GuestPtr<ScratchArena> ar
 void ScratchArenaDestruct(vdk::GuestPtr<ScratchArena> arena) {
   vdk::guest::Enter<"ScratchArenaDestruct">();
   framework::kSoundFree(arena->start);
+  // A run started by a later exit-time step finds no buffer and is refused, rather than being
+  // handed the freed one.
+  arena->start = 0;
+  arena->current = 0;
   framework::SoundLockHolderFree(LockOf(arena));
 }
 

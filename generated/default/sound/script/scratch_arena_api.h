@@ -30,7 +30,7 @@ void ScratchFree(vdk::GuestPtr<ScratchArena> arena, uint32_t block);
 
 // Lock created, capacity set, the buffer allocated (kSoundAlloc; 0 when that fails).
 vdk::GuestPtr<ScratchArena> ScratchArenaConstruct(vdk::GuestPtr<ScratchArena> arena);
-// The buffer freed, then the lock.
+// The buffer freed (the arena then has none: every later request is refused), then the lock.
 void ScratchArenaDestruct(vdk::GuestPtr<ScratchArena> arena);
 // Clears bit 0 of the instance's guard word; nothing else.
 void ScratchArenaAtExit();

@@ -142,15 +142,22 @@ void BuildScriptEventTable(GuestPtr<SoundScriptHeader> header, uint32_t data, ui
   const bool has_pool = ScriptSectionInside(header, kSectionStringPool, data_size);
   const uint32_t pool = data + header->sections[kSectionStringPool].offset;
   const uint32_t pool_size = has_pool ? static_cast<uint32_t>(header->sections[0].size) : 0;
-  const uint32_t count = header->entry_count;
+  const uint32_t declared = header->entry_count;
   const uint32_t fitting = entries_size / sizeof(ScriptEntryRecord);
+  // Records declared past the section are not there to read: the walk stops at the last one
+  // that fits (a count from the stream may be near 2^32).
+  const uint32_t count = declared < fitting ? declared : fitting;
+  if (declared > fitting) {
+    VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                      "SoundScript: {} entry records declared, {} fit in their section; the rest "
+                      "are not indexed",
+                      declared, fitting);
+  }
   vdk::guest::StackLocal<NameIndexElement> element;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t name_offset =
-        i < fitting ? static_cast<uint32_t>(
-                          vdk::guest::At<ScriptEntryRecord>(data + entries + 16 * i).name_offset)
-                    : 0;
-    const uint32_t name = i < fitting ? TextInArea(pool, pool_size, name_offset) : 0;
+    const uint32_t name_offset = static_cast<uint32_t>(
+        vdk::guest::At<ScriptEntryRecord>(data + entries + 16 * i).name_offset);
+    const uint32_t name = TextInArea(pool, pool_size, name_offset);
     if (name == 0) {
       VDK_LOG_WARN_ONCE(fw::SoundLog(),
                         "SoundScript: entry {} has no name inside the string pool; not indexed", i);
@@ -175,6 +182,14 @@ void BuildScriptEventTable(GuestPtr<SoundScriptHeader> header, uint32_t data, ui
     }
     header->event_entries[e] = found;
   }
+}
+
+void ForgetScriptEventTable(GuestPtr<SoundScriptHeader> header) {
+  vdk::guest::Enter<"ForgetScriptEventTable">();
+  const GuestPtr<fw::SoundTree> index = header.Field(&SoundScriptHeader::name_index);
+  if (index->head != 0) fw::SoundTreeClear(index, kNameIndex);
+  for (uint32_t e = 0; e < kScriptEventCount; ++e)
+    header->event_entries[e] = -1;
 }
 
 int32_t GetScriptEventEntry(GuestPtr<SoundScriptHeader> header, uint32_t event) {

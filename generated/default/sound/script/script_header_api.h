@@ -25,6 +25,9 @@ bool SoundScriptHeaderEquals(vdk::GuestPtr<SoundScriptHeader> a,
 // terminator included, inside the string pool gets no name (logged once).
 void BuildScriptEventTable(vdk::GuestPtr<SoundScriptHeader> header, uint32_t data,
                            uint32_t data_size);
+// Empties the name index and sets every event entry to -1: the index's keys point into the data
+// block, which a new load frees.
+void ForgetScriptEventTable(vdk::GuestPtr<SoundScriptHeader> header);
 // Entry of the event table for event e: the index of the entry serving it, or -1 (also for an
 // event number past 32).
 int32_t GetScriptEventEntry(vdk::GuestPtr<SoundScriptHeader> header, uint32_t event);

@@ -1,6 +1,7 @@
 // SoundScriptInstance: the message operation (events, start and stop, the running query, named
 // runs, holds and timers).
 #include <vdk/guest/guest.h>
+#include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/log_once.h>
 
 #include "sound/framework/sound_locks_api.h"
@@ -28,6 +29,8 @@ struct EventFallback {
   uint32_t word;
 };
 constexpr EventFallback kEvent22Fallback[] = {{6, 2}, {12, 1}, {18, 0}};
+// Message 22's block: three words; a fallback's run may touch the words from its own on.
+constexpr uint32_t kEvent22BlockSize = 12;
 
 uint32_t Word(uint32_t address) {
   return At<vdk::be_u32>(address);
@@ -42,14 +45,15 @@ GuestPtr<ScriptTimerTable> TimersOf(InstancePtr instance) {
 }
 
 // Runs the entry serving the event, when there is one; whether there was. A block on a run's
-// stack is a record a script built.
-bool RaiseEvent(InstancePtr instance, uint32_t event, uint32_t block) {
+// stack is a record a script built. `size`: the block's bytes when the message says.
+bool RaiseEvent(InstancePtr instance, uint32_t event, uint32_t block,
+                uint32_t size = kEngineLocalsSize) {
   const uint32_t entry = GetScriptEntryForEvent(EntriesOf(instance), event);
   if (entry == 0) return false;
   const ScriptLocalsSource source =
       IsScriptStackAddress(block) ? ScriptLocalsSource::kScript : ScriptLocalsSource::kEngine;
   RunScriptEntry(instance.address(), GuestPtr<ScriptEntry>(entry), block, ScriptEventTag(event),
-                 source);
+                 source, size);
   return true;
 }
 
@@ -71,10 +75,52 @@ bool TakesPlacesFromData(uint32_t message) {
   }
 }
 
+bool InArea(uint32_t base, uint32_t size, uint32_t address) {
+  return base != 0 && address >= base && address - base < size;
+}
+
+// A child word lies in the data area, which the script writes: no set of live sound objects
+// can vouch for it. Beyond what any script-written object word must pass (a callable message
+// slot), the object lies in the guest heap (sound objects come from kSoundAlloc) but in none of
+// the areas a script writes or a stream fills (the data area, the data block, the run stacks),
+// and its method table is program data (outside the heap). Anything else would be a call
+// through a forged table.
+bool ChildLooksLikeObject(InstancePtr instance, uint32_t child) {
+  if (!fw::SoundObjectTakesMessages(child)) return false;
+  const vdk::heap::GuestHeap* heap = vdk::heap::ProcessHeap();
+  if (heap == nullptr || !heap->Contains(child) || heap->Contains(Word(child))) return false;
+  const ScriptInstanceAreas areas = GetScriptInstanceAreas(instance);
+  return !InArea(areas.data_area, areas.data_area_size, child) &&
+         !InArea(areas.data, areas.data_size, child) && !IsScriptStackAddress(child);
+}
+
+// Running queries a thread may nest through child objects: a child word naming the instance
+// itself (data area word 0 holds it while started) or two instances naming each other would
+// otherwise ask round for ever.
+constexpr uint32_t kMaxNestedChildQueries = 32;
+thread_local uint32_t t_child_query_depth = 0;
+
+struct ChildQueryLevel {
+  ChildQueryLevel() { ++t_child_query_depth; }
+  ~ChildQueryLevel() { --t_child_query_depth; }
+  ChildQueryLevel(const ChildQueryLevel&) = delete;
+  ChildQueryLevel& operator=(const ChildQueryLevel&) = delete;
+};
+
 // Mode 2: true when a child sound object answers true, else when a timer is active. Offsets
-// whose pointer does not lie inside the data area are skipped.
+// whose pointer does not lie inside the data area are skipped, and so are words that are no
+// sound object; past the nesting bound no child is asked.
 void AnswerWhileChildren(InstancePtr instance, fw::ValueRefPtr answer) {
   fw::kSetValueRefBool(answer, 0);
+  const ChildQueryLevel level;
+  if (t_child_query_depth > kMaxNestedChildQueries) {
+    VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                      "SoundScript: running queries nested {} deep through child objects; the "
+                      "children are not asked",
+                      kMaxNestedChildQueries);
+    if (AnyScriptTimerActive(TimersOf(instance))) fw::kSetValueRefBool(answer, 1);
+    return;
+  }
   const SoundScriptPtr script(InstanceScript(instance));
   const uint32_t offsets = script->child_offsets;
   const uint32_t count =
@@ -92,6 +138,13 @@ void AnswerWhileChildren(InstancePtr instance, fw::ValueRefPtr answer) {
     }
     const uint32_t child = Word(area + offset);
     if (child == 0) continue;
+    if (!ChildLooksLikeObject(instance, child)) {
+      VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                        "SoundScript: child word {:08X} at data offset {} is no sound object; "
+                        "skipped",
+                        child, offset);
+      continue;
+    }
     fw::kSoundObjectMessageSlot(child, kMessageIsRunning, answer.address());
     if (fw::kGetValueRefBool(answer) == 1) return;
   }
@@ -108,7 +161,9 @@ void AnswerRunning(InstancePtr instance, uint32_t reference) {
   const uint32_t mode = script != 0 ? SoundScriptGetLifetimeMode(SoundScriptPtr(script)) : 0;
   switch (mode) {
     case kLifetimeByScript:
-      if (!RaiseEvent(instance, kMessageIsRunning, reference)) fw::kSetValueRefBool(answer, 1);
+      if (!RaiseEvent(instance, kMessageIsRunning, reference, sizeof(fw::ValueRef))) {
+        fw::kSetValueRefBool(answer, 1);
+      }
       return;
     case kLifetimeAlways:
       fw::kSetValueRefBool(answer, 1);
@@ -127,9 +182,11 @@ void AnswerRunning(InstancePtr instance, uint32_t reference) {
   }
 }
 
-// Messages whose data is a record the handler reads: without one they do nothing.
+// Messages whose data is a record the handler reads (or, for the running query, the reference
+// it answers through): without one they do nothing.
 bool ReadsRecord(uint32_t message) {
   switch (message) {
+    case kMessageIsRunning:
     case kMessageRunNamed:
     case kMessageHasEvent:
     case kMessageRunNamedSelf:
@@ -203,9 +260,12 @@ void HandleScriptInstanceMessage(uint32_t instance_address, uint32_t message, ui
       return;
     }
     case kMessageEvent22:
-      if (RaiseEvent(instance, message, data)) return;
+      if (RaiseEvent(instance, message, data, kEvent22BlockSize)) return;
       for (const EventFallback& fallback : kEvent22Fallback) {
-        RaiseEvent(instance, fallback.event, data + 4 * fallback.word);
+        // Without a block (a script's message may carry none) the runs get no argument area,
+        // not the words at addresses 0 to 8.
+        const uint32_t word = data != 0 ? data + 4 * fallback.word : 0;
+        RaiseEvent(instance, fallback.event, word, kEvent22BlockSize - 4 * fallback.word);
       }
       return;
     case kMessageStart: {

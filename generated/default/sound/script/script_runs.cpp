@@ -132,14 +132,33 @@ uint32_t PrepareNested(CursorPtr child, CursorPtr parent, uint32_t index, StackS
   return 1;
 }
 
+// The entry point runs in progress on this thread, and what the outermost one has left of its
+// budget: runs a message starts inside a run spend from it, so a script cannot multiply its
+// budget by sending messages that run it again.
+thread_local uint32_t t_run_depth = 0;
+thread_local uint32_t t_shared_budget = 0;
+
 // The cursor of one entry point call, released on every way out.
 class ScopedRun {
  public:
-  ScopedRun(uint32_t instance) {
+  ScopedRun(uint32_t instance) : outer_runs_(t_run_depth) {
+    if (outer_runs_ == 0) t_shared_budget = kScriptInstructionBudget;
+    ++t_run_depth;
     SoundScriptCursorConstruct(cursor(), instance,
                                instance + offsetof(SoundScriptInstance, handler_lookup));
   }
-  ~ScopedRun() { ReleaseScriptCursorStack(cursor()); }
+  ~ScopedRun() {
+    ReleaseScriptCursorStack(cursor());
+    --t_run_depth;
+  }
+
+  // A run nested too deep on this thread (a script whose messages start it again and again).
+  bool TooDeep() const {
+    if (outer_runs_ < kMaxNestedRuns) return false;
+    VDK_LOG_WARN_ONCE(fw::SoundLog(), "SoundScript: runs nested {} deep; the next is not started",
+                      kMaxNestedRuns);
+    return true;
+  }
   ScopedRun(const ScopedRun&) = delete;
   ScopedRun& operator=(const ScopedRun&) = delete;
 
@@ -154,8 +173,18 @@ class ScopedRun {
   }
 
  private:
+  const uint32_t outer_runs_;
   vdk::guest::StackLocal<SoundScriptCursor> local_;
 };
+
+// The bytes of an argument block a run may touch: at most `known`, and a block on a run stack
+// no further than the end of the arena's buffer.
+uint32_t LocalsBound(uint32_t block, uint32_t known) {
+  if (!IsScriptStackAddress(block)) return known;
+  const GuestPtr<ScratchArena> arena = GetScratchArena();
+  const uint32_t left = arena->start + arena->capacity - block;
+  return left < known ? left : known;
+}
 
 void StoreRunningInstance(uint32_t instance, uint32_t value) {
   const GuestPtr<ScriptInstanceRecord> record = GetInstanceRecord(InstancePtr(instance));
@@ -296,7 +325,8 @@ bool RunScriptCursorLoop(CursorPtr cursor, ScriptCodeHalf half) {
   while (static_cast<uint32_t>(run.read_position) < static_cast<uint32_t>(run.end_position)) {
     const uint32_t position = run.read_position;
     const uint32_t end = run.end_position;
-    if (run.instructions_left == 0) {
+    const bool shared_spent = t_run_depth != 0 && t_shared_budget == 0;
+    if (run.instructions_left == 0 || shared_spent) {
       VDK_LOG_WARN_ONCE(fw::SoundLog(),
                         "SoundScript: a run reached its budget of {} instructions; ended",
                         kScriptInstructionBudget);
@@ -304,6 +334,7 @@ bool RunScriptCursorLoop(CursorPtr cursor, ScriptCodeHalf half) {
       break;
     }
     run.instructions_left = run.instructions_left - 1;
+    if (t_run_depth != 0) --t_shared_budget;
     if (end - position < 4) {
       run.read_position = end;
       break;
@@ -322,7 +353,12 @@ bool RunScriptCursorLoop(CursorPtr cursor, ScriptCodeHalf half) {
     }
     vdk::guest::Call<HandlerSignature>(handler, cursor);
     const uint32_t after = run.read_position;
-    if ((after & 3) != 0) run.read_position = (after + 3) & ~3u;
+    if ((after & 3) != 0) {
+      // A position in the last three values of 32 bits would wrap to 0 and run the block
+      // again from its start: it lies past any end, so the run ends.
+      const uint32_t aligned = (after + 3) & ~3u;
+      run.read_position = aligned > after ? aligned : static_cast<uint32_t>(run.end_position);
+    }
   }
   return true;
 }
@@ -341,13 +377,15 @@ void AlignWordUp4(uint32_t place) {
 }
 
 void RunScriptEntry(uint32_t instance, GuestPtr<ScriptEntry> entry, uint32_t argument_block,
-                    uint32_t tag, ScriptLocalsSource source) {
+                    uint32_t tag, ScriptLocalsSource source, uint32_t locals_size) {
   vdk::guest::Enter<"RunScriptEntry">();
   ScopedRun run(instance);
+  if (run.TooDeep()) return;
   if (entry->host != instance) return;
   const GuestPtr<SoundScriptHeader> header = InstanceScriptHeader(InstancePtr(instance));
   if (!header || !run.Bind(instance, header, argument_block)) return;
   run.cursor()->locals_from_script = source == ScriptLocalsSource::kScript ? 1 : 0;
+  if (argument_block != 0) run.cursor()->locals_size = LocalsBound(argument_block, locals_size);
   SetCursorContext(run.cursor(), InstancePtr(instance)->context);
   if (PrepareEntryRun(run.cursor(), entry) == 0) return;
   kMonitorRunStarting(ScriptMonitorHolderGet(GetScriptMonitorHolder()), run.cursor().address(),
@@ -358,6 +396,7 @@ void RunScriptEntry(uint32_t instance, GuestPtr<ScriptEntry> entry, uint32_t arg
 bool RunScriptRunBlock(uint32_t instance, uint32_t context, GuestPtr<SoundScriptHeader> header) {
   vdk::guest::Enter<"RunScriptRunBlock">();
   ScopedRun run(instance);
+  if (run.TooDeep()) return false;
   if (!run.Bind(instance, header, 0)) return false;
   SetCursorContext(run.cursor(), context);
   if (PrepareSection3Run(run.cursor(), header) != 0) RunScriptCursor(instance, run.cursor());
@@ -367,6 +406,7 @@ bool RunScriptRunBlock(uint32_t instance, uint32_t context, GuestPtr<SoundScript
 bool RunScriptStartBlock(uint32_t instance, uint32_t context, GuestPtr<SoundScriptHeader> header) {
   vdk::guest::Enter<"RunScriptStartBlock">();
   ScopedRun run(instance);
+  if (run.TooDeep()) return false;
   if (!run.Bind(instance, header, 0)) return false;
   SetCursorContext(run.cursor(), context);
   if (PrepareSection2Run(run.cursor(), header) == 0) return false;
@@ -379,6 +419,7 @@ bool RunScriptStartBlock(uint32_t instance, uint32_t context, GuestPtr<SoundScri
 bool RunScriptStopBlock(uint32_t instance, uint32_t context, GuestPtr<SoundScriptHeader> header) {
   vdk::guest::Enter<"RunScriptStopBlock">();
   ScopedRun run(instance);
+  if (run.TooDeep()) return false;
   if (!run.Bind(instance, header, 0)) return false;
   SetCursorContext(run.cursor(), context);
   StoreRunningInstance(instance, 0);
@@ -391,6 +432,7 @@ bool RunScriptStopBlock(uint32_t instance, uint32_t context, GuestPtr<SoundScrip
 bool RunScriptExtraBlock(uint32_t instance, uint32_t context, GuestPtr<SoundScriptHeader> header) {
   vdk::guest::Enter(kRunScriptExtraBlock);
   ScopedRun run(instance);
+  if (run.TooDeep()) return false;
   if (!run.Bind(instance, header, 0)) return false;
   SetCursorContext(run.cursor(), context);
   if (PrepareSection7Run(run.cursor(), header) == 0) return false;

@@ -16,7 +16,11 @@ namespace tavo::sound::script {
 // Instructions one top-level run may execute (nested runs included), far more than any block of
 // the game's data needs: a run that reaches it is ended and logged once.
 inline constexpr uint32_t kScriptInstructionBudget = 1000000;
-// The bound of an argument block the engine hands a top-level run (its length is not passed).
+// Runs of the entry points one thread may nest (a run's message starting another run): a deeper
+// one is not started (logged once). Every run nested in the outermost one spends from that
+// one's budget.
+inline constexpr uint32_t kMaxNestedRuns = 64;
+// The bound of an argument block the engine hands a top-level run when its length is not known.
 inline constexpr uint32_t kEngineLocalsSize = 256;
 
 // True when the address lies in the scratch arena's buffer, where run stacks live: data there
@@ -76,9 +80,12 @@ void AlignWordUp4(uint32_t place);
 // Where a run's argument block comes from: the engine (taken as it is), or a record a script
 // built (messages 1001 and 1007 of the message instructions), whose value references count only
 // when a handler handed them out.
+// `locals_size`: the bytes of the block a run may touch (a block on a run stack ends with the
+// scratch arena's buffer at the latest).
 enum class ScriptLocalsSource { kEngine, kScript };
 void RunScriptEntry(uint32_t instance, vdk::GuestPtr<ScriptEntry> entry, uint32_t argument_block,
-                    uint32_t tag, ScriptLocalsSource source = ScriptLocalsSource::kEngine);
+                    uint32_t tag, ScriptLocalsSource source = ScriptLocalsSource::kEngine,
+                    uint32_t locals_size = kEngineLocalsSize);
 bool RunScriptRunBlock(uint32_t instance, uint32_t context,
                        vdk::GuestPtr<SoundScriptHeader> header);
 bool RunScriptStartBlock(uint32_t instance, uint32_t context,

@@ -118,8 +118,12 @@ VDK_GUEST_FUNCTION(kSoundScriptHandleMessage, SoundScriptHandleMessage);
 
 bool ReadSoundScript(SoundScriptPtr script, uint32_t stream) {
   vdk::guest::Enter<"ReadSoundScript">();
-  DropLoadedData(script);
   const GuestPtr<SoundScriptHeader> header = script.Field(&SoundScript::header);
+  // A script read a second time: nothing of the first load may name the block freed here, and
+  // the words a lower version does not carry are the defaults again.
+  ForgetScriptEventTable(header);
+  DropLoadedData(script);
+  SoundScriptHeaderInit(header);
   vdk::guest::StackLocal<vdk::be_u32> word;
 
   const uint32_t version = ReadWord(stream, word.address());

@@ -51,7 +51,7 @@ void PushRefCell(CursorPtr cursor, ScriptRef ref) {
   if (cell == 0) return;
   At<vdk::be_u32>(cell) = ref.kind;
   At<vdk::be_u32>(cell + 4) = ref.pointer;
-  if (ref.pointer != 0) NoteIssuedScriptRef(ref.kind, ref.pointer);
+  if (ref.pointer != 0) NoteIssuedScriptRef(ref.kind, ref.pointer, ref.room);
 }
 
 void PopBytes(CursorPtr cursor, uint32_t n) {
@@ -66,10 +66,12 @@ void SetArgBase(CursorPtr cursor, uint32_t n) {
 
 constexpr ScriptRef kNullPlaceRef{kScriptRefPlace, 0};
 
-// A place reference whose place holds a full 8-byte value of the area (a sound id, the widest
-// value a reference is used for); otherwise the null place.
-ScriptRef PlaceRef(uint32_t place) {
-  return place != 0 ? ScriptRef{kScriptRefPlace, place} : kNullPlaceRef;
+// A place reference to the byte at offset of an area, carrying the room from there to the
+// area's end (the readers and writers through the reference move only values that fit it); the
+// null place when the offset lies outside the area.
+ScriptRef PlaceRef(uint32_t base, uint32_t size, uint32_t offset) {
+  const uint32_t place = PlaceInArea(base, size, offset, 1);
+  return place != 0 ? ScriptRef{kScriptRefPlace, place, size - offset} : kNullPlaceRef;
 }
 
 ScriptRef ParameterRef(CursorPtr cursor, bool second_scope, uint32_t name_offset) {
@@ -86,13 +88,13 @@ ScriptRef ParameterRef(CursorPtr cursor, bool second_scope, uint32_t name_offset
 ScriptRef RefOfArgument(CursorPtr cursor, const ScriptArgHeader& arg) {
   switch (static_cast<SoundArgType>(arg.code)) {
     case SoundArgType::kDataVar:
-      return PlaceRef(ScriptDataPlace(cursor, arg.operand, 8));
+      return PlaceRef(cursor->data_area, cursor->data_area_size, arg.operand);
     case SoundArgType::kNamed1:
       return ParameterRef(cursor, false, arg.operand);
     case SoundArgType::kNamed2:
       return ParameterRef(cursor, true, arg.operand);
     case SoundArgType::kStackVar:
-      return PlaceRef(ScriptStackPlace(cursor, arg.operand, 8));
+      return PlaceRef(cursor->stack_base, cursor->stack_size, cursor->stack_top - arg.operand);
     case SoundArgType::kLocalRef: {
       const ScriptRef passed = ReadScriptRef(cursor, arg.operand);
       const bool usable = passed.kind == kScriptRefPlace || passed.kind == kScriptRefParameter;

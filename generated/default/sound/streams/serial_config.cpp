@@ -33,16 +33,8 @@ GuestPtr<SerialConfig> ConfigAt(uint32_t config) {
   return GuestPtr<SerialConfig>{config};
 }
 
-}  // namespace
-
-uint32_t GetSerialConfig();
-
-namespace {
-
 uint32_t Config() {
-  if ((*kSerialConfigGuard & kSerialConfigGuardBuilt) != 0) [[likely]]
-    return kSerialConfig.address();
-  return GetSerialConfig();
+  return SerialConfigForStreams().address();
 }
 
 }  // namespace
@@ -76,14 +68,6 @@ void SerialConfigMapClear(uint32_t map) {
 }
 
 // ---- The configuration.
-
-int32_t SerialModeWord() {
-  return ConfigAt(Config())->mode_word;
-}
-
-bool SerialSwapFlag() {
-  return ConfigAt(Config())->swap_flag != 0;
-}
 
 // When the head node cannot be allocated the map stays empty (head 0) and refuses every
 // registration; the settings are usable all the same.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
+#include <vdk/guest/guest.h>
 
 #include "sound/streams/serial_config_records.h"
 
@@ -63,9 +64,22 @@ inline constexpr vdk::guest::Entry<0x821616D0,
     kSoundWordTripleSet;
 
 // ---- Host forms for the stream routines: the configuration's settings, fetched afresh on every
-// call (constructing the configuration on first use).
-int32_t SerialModeWord();
-bool SerialSwapFlag();
+// call (constructing the configuration on first use). Inline: every stream word reads one.
+
+// kGetSerialConfig's body, called directly.
+uint32_t GetSerialConfig();
+// The configuration, constructed on first use.
+inline vdk::GuestPtr<SerialConfig> SerialConfigForStreams() {
+  if ((*kSerialConfigGuard & kSerialConfigGuardBuilt) != 0) [[likely]]
+    return kSerialConfig;
+  return vdk::GuestPtr<SerialConfig>{GetSerialConfig()};
+}
+inline int32_t SerialModeWord() {
+  return SerialConfigForStreams()->mode_word;
+}
+inline bool SerialSwapFlag() {
+  return SerialConfigForStreams()->swap_flag != 0;
+}
 
 // The record map's element operations on the one tree: insert unless present, find, erase by
 // key, erase all. `map` is the SoundTree inside a SerialConfig.

@@ -33,10 +33,11 @@ struct FailureKeyHash {
 struct FailureMarks {
   std::mutex lock;
   std::unordered_set<FailureKey, FailureKeyHash> failed;
-  // The number of marks, read without the lock: the common case (no stream failed) costs one
-  // load.
-  std::atomic<size_t> count{0};
 };
+
+// The number of marks, read without the lock (and without the marks' construction guard): the
+// common case (no stream failed) costs one load.
+constinit std::atomic<size_t> failure_count{0};
 
 FailureMarks& Marks() {
   static FailureMarks marks;
@@ -67,16 +68,6 @@ uint32_t StreamBasePart(uint32_t stream) {
   return stream + kStreamOffsetTableWord + At<vdk::be_u32>(offset_table + kOffsetTableBaseDistance);
 }
 
-uint32_t StreamRead(uint32_t stream, uint32_t destination, uint32_t element_size, uint32_t count) {
-  return vdk::guest::CallMethod<StreamTransferSignature>(kStreamSlotRead, stream, destination,
-                                                         element_size, count);
-}
-
-uint32_t StreamWrite(uint32_t stream, uint32_t source, uint32_t element_size, uint32_t count) {
-  return vdk::guest::CallMethod<StreamTransferSignature>(kStreamSlotWrite, stream, source,
-                                                         element_size, count);
-}
-
 int32_t StreamBaseTell(uint32_t base_part) {
   return vdk::guest::CallMethod<StreamTellSignature>(kStreamBaseSlotTell, base_part);
 }
@@ -102,10 +93,8 @@ uint32_t StreamDelete(uint32_t stream, uint32_t flags) {
   return StreamBaseDelete(StreamBasePart(stream), flags);
 }
 
-bool StreamReadExact(uint32_t stream, uint32_t destination, uint32_t element_size, uint32_t count) {
-  const uint32_t delivered = StreamRead(stream, destination, element_size, count);
-  if (delivered >= count) [[likely]]
-    return true;
+bool FailShortStreamRead(uint32_t stream, uint32_t destination, uint32_t element_size,
+                         uint32_t count) {
   MarkStreamFailed(stream, "short read");
   vdk::crt::Memset(destination, 0, element_size * count);
   return false;
@@ -115,7 +104,7 @@ void MarkStreamFailed(uint32_t stream) {
   FailureMarks& marks = Marks();
   const FailureKey key = KeyOf(StreamBasePart(stream));
   std::lock_guard<std::mutex> guard(marks.lock);
-  if (marks.failed.insert(key).second) marks.count.fetch_add(1, std::memory_order_release);
+  if (marks.failed.insert(key).second) failure_count.fetch_add(1, std::memory_order_release);
 }
 
 void MarkStreamFailed(uint32_t stream, const char* reason) {
@@ -125,24 +114,24 @@ void MarkStreamFailed(uint32_t stream, const char* reason) {
 }
 
 bool StreamBaseFailed(uint32_t base_part) {
-  FailureMarks& marks = Marks();
-  if (marks.count.load(std::memory_order_acquire) == 0) [[likely]]
+  if (failure_count.load(std::memory_order_acquire) == 0) [[likely]]
     return false;
+  FailureMarks& marks = Marks();
   std::lock_guard<std::mutex> guard(marks.lock);
   return marks.failed.contains(KeyOf(base_part));
 }
 
 void ClearStreamBaseFailure(uint32_t base_part) {
-  FailureMarks& marks = Marks();
-  if (marks.count.load(std::memory_order_acquire) == 0) [[likely]]
+  if (failure_count.load(std::memory_order_acquire) == 0) [[likely]]
     return;
+  FailureMarks& marks = Marks();
   std::lock_guard<std::mutex> guard(marks.lock);
   if (marks.failed.erase(KeyOf(base_part)) != 0)
-    marks.count.fetch_sub(1, std::memory_order_release);
+    failure_count.fetch_sub(1, std::memory_order_release);
 }
 
 bool StreamFailed(uint32_t stream) {
-  if (Marks().count.load(std::memory_order_acquire) == 0) [[likely]]
+  if (failure_count.load(std::memory_order_acquire) == 0) [[likely]]
     return false;
   return StreamBaseFailed(StreamBasePart(stream));
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
+#include <vdk/guest/method.h>
 
 #include "sound/streams/stream_base_records.h"
 
@@ -31,9 +32,17 @@ using StreamDeleteSignature = uint32_t(uint32_t base_part, uint32_t flags);
 // A stream 0 or an empty slot faults as the console does (logged on "cpu").
 
 // Slot 1 of the primary table: reads element_size x count bytes into the destination.
-uint32_t StreamRead(uint32_t stream, uint32_t destination, uint32_t element_size, uint32_t count);
+inline uint32_t StreamRead(uint32_t stream, uint32_t destination, uint32_t element_size,
+                           uint32_t count) {
+  return vdk::guest::CallMethod<StreamTransferSignature>(kStreamSlotRead, stream, destination,
+                                                         element_size, count);
+}
 // Slot 0 of the primary table: writes element_size x count bytes from the source.
-uint32_t StreamWrite(uint32_t stream, uint32_t source, uint32_t element_size, uint32_t count);
+inline uint32_t StreamWrite(uint32_t stream, uint32_t source, uint32_t element_size,
+                            uint32_t count) {
+  return vdk::guest::CallMethod<StreamTransferSignature>(kStreamSlotWrite, stream, source,
+                                                         element_size, count);
+}
 // Slots 1 and 2 of the base table, reached from the complete object.
 int32_t StreamTell(uint32_t stream);
 int32_t StreamSeek(uint32_t stream, int32_t offset, uint32_t origin);
@@ -44,11 +53,19 @@ int32_t StreamBaseTell(uint32_t base_part);
 int32_t StreamBaseSeek(uint32_t base_part, int32_t offset, uint32_t origin);
 uint32_t StreamBaseDelete(uint32_t base_part, uint32_t flags);
 
+// StreamReadExact's failure: marks the stream failed, zeroes the destination, returns false.
+bool FailShortStreamRead(uint32_t stream, uint32_t destination, uint32_t element_size,
+                         uint32_t count);
 // Reads element_size x count bytes with slot 1 and checks that all of them came: a short read
 // marks the stream failed and zeroes the whole destination, so the value read is 0, never stale
 // bytes. Returns true when every element came. element_size x count must not wrap (the callers
 // pass small constants or lengths they have bounded).
-bool StreamReadExact(uint32_t stream, uint32_t destination, uint32_t element_size, uint32_t count);
+inline bool StreamReadExact(uint32_t stream, uint32_t destination, uint32_t element_size,
+                            uint32_t count) {
+  if (StreamRead(stream, destination, element_size, count) >= count) [[likely]]
+    return true;
+  return FailShortStreamRead(stream, destination, element_size, count);
+}
 
 // ---- The sticky failure. The guest records have no room for it, so it is kept on the host,
 // keyed by the stream's base part (and the guest memory it lives in); a stream's destruction

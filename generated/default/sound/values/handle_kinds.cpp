@@ -3,11 +3,13 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "sound/framework/id_registry_api.h"
 #include "sound/framework/sound_ids_api.h"
 #include "sound/framework/sound_memory_api.h"
 #include "sound/framework/sound_object_api.h"
+#include "sound/framework/sound_object_records.h"
 #include "sound/framework/sound_parameter_api.h"
 #include "sound/streams/stream_scalars_api.h"
 #include "sound/values/handle_kinds_api.h"
@@ -147,11 +149,15 @@ void NamedValueTypeWriteParameter(uint32_t type, uint32_t parameter, uint32_t st
   vdk::guest::Enter(kNamedValueTypeWriteParameter);
   (void)type;
   // The handle is taken directly (no read notification). Its owner record keeps the owner's id
-  // right after its first word; a handle without an owner is written as no object.
+  // right after its first word; a handle without an owner is written as no object. Scripts can
+  // store any word as a handle: one (or an owner) outside committed memory is no object either.
   const uint32_t handle = At<be_u32>(HandlePlace(parameter));
-  const uint32_t owner = handle != 0 ? framework::kSoundObjectGetOwner(handle) : 0;
-  const uint32_t id = owner != 0 ? owner + framework::kRegisteredObjectIdOffset
-                                 : framework::kSoundInvalidId.address();
+  const uint32_t owner = vdk::guest::Holds<framework::SoundObject>(handle)
+                             ? framework::kSoundObjectGetOwner(handle)
+                             : 0;
+  const uint32_t id_place = owner + framework::kRegisteredObjectIdOffset;
+  const bool owned = owner != 0 && vdk::guest::Holds<SoundId>(id_place);
+  const uint32_t id = owned ? id_place : framework::kSoundInvalidId.address();
   streams::kStreamWriteU64(id, stream);
   streams::kStreamWriteU32(stream, kHandleParameterTrailerWord);
 }

@@ -191,7 +191,10 @@ uint32_t SoundIdValueTypeNewValue(uint32_t type) {
     framework::ReportSoundAllocFailure("SoundIdValueNew", detail::kIdValueSize);
     return 0;
   }
-  return SoundIdValueConstruct(value, type);
+  // The construction leaves the id as the block held it: a new value names no object instead.
+  SoundIdValueConstruct(value, type);
+  CopyId(IdValuePlace(value), framework::kSoundInvalidId.address());
+  return value;
 }
 VDK_GUEST_FUNCTION(kSoundIdValueTypeNewValue, SoundIdValueTypeNewValue);
 
@@ -241,9 +244,10 @@ uint32_t SoundIdValueTypeNewParameter(uint32_t type, uint32_t name, uint32_t ini
   vdk::guest::Enter(kSoundIdValueTypeNewParameter);
   const uint32_t parameter = detail::NewParameter(type, name, detail::kIdParameterSize,
                                                   SoundIdParameterConstruct, "SoundIdParameterNew");
-  if (parameter != 0 && initial != 0) {
-    SoundIdParameterSet(parameter, SoundIdValueGetPtr(initial));
-  }
+  if (parameter == 0) return 0;
+  // Without an initial value the parameter names no object (not what the block held).
+  SoundIdParameterSet(
+      parameter, initial != 0 ? SoundIdValueGetPtr(initial) : framework::kSoundInvalidId.address());
   return parameter;
 }
 VDK_GUEST_FUNCTION(kSoundIdValueTypeNewParameter, SoundIdValueTypeNewParameter);

@@ -12,6 +12,7 @@
 #include "sound/values/integer_kinds_api.h"
 #include "sound/values/type_registry_api.h"
 #include "sound/values/typed_value_reader_api.h"
+#include "sound/values/value_roots_api.h"
 #include "sound/values/value_types_api.h"
 
 namespace tavo::sound::values {
@@ -80,7 +81,9 @@ uint32_t ReadTypedValue(uint32_t reader, uint32_t stream) {
   if (type == 0) return 0;
   const uint32_t value = kValueTypeNewValue(type);
   if (value == 0) return 0;
-  kSoundValueRead(value, stream);
+  // The value's read forward, called by itself: the image's plain value tables hold at most two
+  // slots (the float value's table ends where the float parameter's begins).
+  kOneWordValueForwardSlot2(value, stream);
   // A payload cut short is not a value: the caller stops reading as for an unknown tag.
   if (streams::StreamFailed(stream)) {
     kValueObjectDelete(value, 1);
