@@ -16,20 +16,18 @@
 #include "sound/script/message_ops_records.h"
 #include "sound/script/result_slots_api.h"
 #include "sound/script/result_writers_api.h"
+#include "sound/script/stack_ops_api.h"
+#include "sound/script/typed_ops_internal.h"
 
 namespace tavo::sound::script {
 
 namespace {
 
 using framework::SoundStringPtr;
+using typed::MakeSlot;
+using typed::StepOverInstruction;
+using typed::StringKind;
 using vdk::guest::At;
-
-// The data handed to code outside the script: stack base + argument base while the argument
-// base lies inside the stack block, otherwise none.
-uint32_t ArgumentArea(CursorPtr cursor) {
-  const uint32_t base = cursor->argument_base;
-  return base < cursor->stack_size ? cursor->stack_base + base : 0;
-}
 
 // Messages sent by scripts on this thread and not yet returned: a receiver may run a script
 // entry that sends again (an entry naming itself), so the chain is bounded.
@@ -37,18 +35,6 @@ thread_local uint32_t messages_in_flight = 0;
 // Script messages sent on this thread since the outermost one in flight began: an entry that
 // sends itself twice would otherwise double the runs at every level.
 thread_local uint32_t messages_in_chain = 0;
-
-void StepOverInstruction(CursorPtr cursor) {
-  cursor->read_position = cursor->read_position + 4;
-}
-
-// The string instructions: past the instruction word, a slot for the destination.
-ResultSlot BeginStringOperation(CursorPtr cursor) {
-  StepOverInstruction(cursor);
-  ResultSlot slot;
-  slot.cursor = cursor;
-  return slot;
-}
 
 // destination = first followed by second, through a local string; the local is released after.
 void StoreJoined(const ResultSlot& slot, uint32_t first, uint32_t second) {
@@ -74,7 +60,7 @@ void ScriptOpSendMessageTo(CursorPtr cursor) {
   }
   vdk::guest::StackLocal<ScriptMessageRecord> record;
   record->name = name;
-  record->argument_area = ArgumentArea(cursor);
+  record->argument_area = GetScriptArgumentArea(cursor).address;
   record->flag = 0;
   const uint32_t message =
       handle == cursor->host_object ? kScriptMessageRunNamedOnHost : kScriptMessageRunNamed;
@@ -91,7 +77,8 @@ void ScriptOpSendNumberedMessageTo(CursorPtr cursor) {
     ReportArgErrorB(cursor, 0);
     return;
   }
-  if (!SendScriptMessage(handle, message, ArgumentArea(cursor))) ReportArgErrorB(cursor, 0);
+  if (!SendScriptMessage(handle, message, GetScriptArgumentArea(cursor).address))
+    ReportArgErrorB(cursor, 0);
 }
 VDK_GUEST_FUNCTION(kScriptOpSendNumberedMessageTo, ScriptOpSendNumberedMessageTo);
 
@@ -121,7 +108,8 @@ VDK_GUEST_FUNCTION(kScriptOpFreeString, ScriptOpFreeString);
 
 void ScriptOpAppendString(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpAppendString);
-  ResultSlot slot = BeginStringOperation(cursor);
+  StepOverInstruction(cursor);
+  ResultSlot slot = MakeSlot<StringKind>(cursor);
   uint32_t current = 0;
   const bool bound = BindStringResultAndRead(slot, current);
   const uint32_t added = ReadArgString(cursor);
@@ -131,7 +119,8 @@ VDK_GUEST_FUNCTION(kScriptOpAppendString, ScriptOpAppendString);
 
 void ScriptOpConcatStrings(CursorPtr cursor) {
   vdk::guest::Enter(kScriptOpConcatStrings);
-  ResultSlot slot = BeginStringOperation(cursor);
+  StepOverInstruction(cursor);
+  ResultSlot slot = MakeSlot<StringKind>(cursor);
   const bool bound = BindStringResult(slot);
   const uint32_t first = ReadArgString(cursor);
   const uint32_t second = ReadArgString(cursor);
