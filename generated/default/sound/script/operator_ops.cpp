@@ -28,9 +28,6 @@ constexpr uint32_t Bits(int32_t value) {
 constexpr int32_t Signed(uint32_t value) {
   return static_cast<int32_t>(value);
 }
-constexpr int32_t WrapMul(int32_t a, int32_t b) {
-  return Signed(Bits(a) * Bits(b));
-}
 // Shift counts are the low 6 bits of the count operand; 32 to 63 shift everything out.
 constexpr uint32_t ShiftLeft(uint32_t value, uint32_t count) {
   count &= 63;
