@@ -35,17 +35,11 @@ constexpr size_t kHeaderBytes = 1;
 constexpr uint32_t kStream = 0x82C01800;
 constexpr uint32_t kEmptyText = 0x82C018B0;
 
-void Put(uint32_t address, uint32_t value) {
-  At<vdk::be_u32>(address) = value;
-}
-
 class ScriptReaderWorld {
  public:
   ScriptReaderWorld() {
     tavo::fuzz::InstallFuzzSoundAllocator(world_.base());
-    tavo::fuzz::PlantSoundMemoryStreamTables();
-    At<uint8_t>(kEmptyText) = 0;
-    Put(framework::kSoundEmptyStringWord.address(), kEmptyText);
+    tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
     // The configuration lives for the whole process, as in the game.
     config_ = streams::kGetSerialConfig();
     kept_blocks_ = SoundBlocks().size();

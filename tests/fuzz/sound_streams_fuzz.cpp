@@ -19,6 +19,7 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "image_constants.h"
 #include "sound/framework/framework_api.h"
@@ -63,25 +64,9 @@ class SoundStreamsWorld {
     uint8_t* base = world_.base();
     tavo::fuzz::InstallFuzzSoundAllocator(base);
     // The image's tables of the three classes and the shared empty text.
-    Put(streams::kSoundMemoryStreamTable, streams::kSoundMemoryStreamWrite.kAddress);
-    Put(streams::kSoundMemoryStreamTable + 4, streams::kSoundMemoryStreamRead.kAddress);
-    Put(streams::kSoundMemoryStreamBasePartTable, streams::kSoundMemoryStreamDeleteThunk.kAddress);
-    Put(streams::kSoundMemoryStreamBasePartTable + 4,
-        streams::kSoundMemoryStreamTellThunk.kAddress);
-    Put(streams::kSoundMemoryStreamBasePartTable + 8,
-        streams::kSoundMemoryStreamSeekThunk.kAddress);
-    Put(streams::kSoundMemoryStreamOffsetTable + 4, streams::kSoundMemoryStreamBaseDistance);
-    Put(streams::kSoundSubStreamTable + 4, streams::kSoundSubStreamRead.kAddress);
-    Put(streams::kSoundSubStreamBaseTable, streams::kSoundSubStreamDeleteThunk.kAddress);
-    Put(streams::kSoundSubStreamBaseTable + 4, streams::kSoundSubStreamTellThunk.kAddress);
-    Put(streams::kSoundSubStreamBaseTable + 8, streams::kSoundSubStreamSeekThunk.kAddress);
-    Put(streams::kSoundSubStreamOffsetTable + 4, streams::kSoundSubStreamBasePart - 4);
-    Put(streams::kSoundFileStreamTable + 4, streams::kSoundFileStreamRead.kAddress);
-    Put(streams::kSoundFileStreamBaseTable, streams::kSoundFileStreamDeleteThunk.kAddress);
-    Put(streams::kSoundFileStreamBaseTable + 4, streams::kSoundFileStreamTellThunk.kAddress);
-    Put(streams::kSoundFileStreamBaseTable + 8, streams::kSoundFileStreamSeekThunk.kAddress);
-    Put(streams::kSoundFileStreamOffsetTable + 4, streams::kSoundFileStreamBasePart - 4);
-    At<uint8_t>(kEmptyText) = 0;
+    tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
+    tavo::fuzz::PlantSoundSubStreamTables();
+    tavo::fuzz::PlantSoundFileStreamTables();
     vdk::guest::WriteString(kPath, kGuestPath, sizeof(kGuestPath));
     vdk::guest::WriteString(tavo::image::kReadModeText, "rb", 3);
     std::filesystem::create_directories(folder_.path() / "sound");
@@ -91,7 +76,6 @@ class SoundStreamsWorld {
     // The open-file cache keeps nothing (capacity 0 in this image): a released
     // file is closed and its record freed. Its lock lives for the process.
     streams::InitSoundFileCacheLock();
-    Put(framework::kSoundEmptyStringWord.address(), kEmptyText);
     // The configuration lives for the whole process, as in the game (its map
     // head stays).
     config_ = streams::kGetSerialConfig();

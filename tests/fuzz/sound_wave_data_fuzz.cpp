@@ -23,6 +23,7 @@
 #include "fuzz_layer_voice.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "image_constants.h"
 #include "sound/backend/backend_api.h"
@@ -107,18 +108,8 @@ class WaveDataWorld {
  private:
   // The image's method tables the chain calls through.
   static void PlantTables() {
-    PutWords(streams::kSoundMemoryStreamTable,
-             {streams::kSoundMemoryStreamWrite.kAddress, streams::kSoundMemoryStreamRead.kAddress});
-    PutWords(streams::kSoundMemoryStreamBasePartTable,
-             {streams::kSoundMemoryStreamDeleteThunk.kAddress,
-              streams::kSoundMemoryStreamTellThunk.kAddress,
-              streams::kSoundMemoryStreamSeekThunk.kAddress});
-    Put(streams::kSoundMemoryStreamOffsetTable + 4, streams::kSoundMemoryStreamBaseDistance);
-    Put(streams::kSoundFileStreamTable + 4, streams::kSoundFileStreamRead.kAddress);
-    PutWords(streams::kSoundFileStreamBaseTable, {streams::kSoundFileStreamDeleteThunk.kAddress,
-                                                  streams::kSoundFileStreamTellThunk.kAddress,
-                                                  streams::kSoundFileStreamSeekThunk.kAddress});
-    Put(streams::kSoundFileStreamOffsetTable + 4, streams::kSoundFileStreamBasePart - 4);
+    tavo::fuzz::PlantSoundMemoryStreamTables();
+    tavo::fuzz::PlantSoundFileStreamTables();
     PutWords(streams::kSerialConfigTable,
              {streams::kSerialConfigFind.kAddress, streams::kSerialConfigRemove.kAddress,
               streams::kSerialConfigRegister.kAddress});
