@@ -19,12 +19,40 @@ namespace script = tavo::sound::script;
 using tavo::test::kTestCodeEnd;
 using tavo::test::TestCode;
 
-using ScriptFlowOpsHostileTest = tavo::test::SoundScriptRunTest;
+// The entry and block counts a chain leaves in data words 1 and 2 (word 0 holds the instance).
+struct ChainCounts {
+  uint32_t entries;
+  uint32_t blocks;
+};
 
-// The entry "again" counts itself in data word 1 (word 0 holds the instance), then asks its own
-// instance to run "again" (message 1001); the start block runs it once.
+class ScriptFlowOpsHostileTest : public tavo::test::SoundScriptRunTest {
+ protected:
+  // Plants the image with a start block that asks its own instance to run `again` once (message
+  // 1001), starts an instance and answers the counts once the chain ended; the chain must leave
+  // no block call open and give every stack block and every sound block back.
+  ChainCounts RunChain(ScriptImage& image, uint32_t again) {
+    ScriptCode start;
+    start.Op(TestCode(script::kScriptOpSendSelfMessage)).Word(again);
+    start.Op(kTestCodeEnd);
+    image.Block(ScriptImage::kStart, start);
+    image.DataSize(12);
+    const uint32_t s = PlantScript(image);
+    const uint32_t instance = NewInstance(s);
+    script::StartScriptInstance(script::InstancePtr(instance), kContext);
+    const ChainCounts counts{ReadU32(DataArea(instance) + 4), ReadU32(DataArea(instance) + 8)};
+    EXPECT_EQ(script::NestedBlockCallDepth(), 0u);
+    EXPECT_EQ(ArenaLiveCount(), 0u);
+    DeleteInstance(instance);
+    DeleteScript(s);
+    EXPECT_EQ(LeakedBlocks(), 0);
+    return counts;
+  }
+};
+
+// The entry "again" counts itself, then asks its own instance to run "again".
 TEST_F(ScriptFlowOpsHostileTest, AnEntryThatRunsItselfByNameEnds) {
   for (const uint32_t stack_size : {0u, 16u}) {
+    SCOPED_TRACE(stack_size);
     ScriptImage image;
     const uint32_t again = image.Text("again");
     ScriptCode entry;
@@ -32,23 +60,10 @@ TEST_F(ScriptFlowOpsHostileTest, AnEntryThatRunsItselfByNameEnds) {
     entry.Op(TestCode(script::kScriptOpSendSelfMessage)).Word(again);
     entry.Op(kTestCodeEnd);
     image.Entry("again", entry, stack_size);
-    ScriptCode start;
-    start.Op(TestCode(script::kScriptOpSendSelfMessage)).Word(again);
-    start.Op(kTestCodeEnd);
-    image.Block(ScriptImage::kStart, start);
-    image.DataSize(8);
-    const uint32_t s = PlantScript(image);
-    const uint32_t instance = NewInstance(s);
-    script::StartScriptInstance(script::InstancePtr(instance), kContext);
     // The start block's run is the first of the runs the thread may nest and sends the first
     // message; whichever of the run and message bounds is lower ends the chain.
-    EXPECT_EQ(ReadU32(DataArea(instance) + 4),
-              std::min(script::kMaxScriptMessageDepth, script::kMaxNestedRuns - 1))
-        << stack_size;
-    EXPECT_EQ(ArenaLiveCount(), 0u) << stack_size;
-    DeleteInstance(instance);
-    DeleteScript(s);
-    EXPECT_EQ(LeakedBlocks(), 0) << stack_size;
+    EXPECT_EQ(RunChain(image, again).entries,
+              std::min(script::kMaxScriptMessageDepth, script::kMaxNestedRuns - 1));
   }
 }
 
@@ -65,24 +80,11 @@ TEST_F(ScriptFlowOpsHostileTest, RecursionThroughBlocksAndMessagesEnds) {
   entry.Op(TestCode(script::kScriptOpAddAssignInt)).Data(4).Int(1);
   entry.Op(TestCode(script::kScriptOpCallBlock)).Word(index);
   image.Entry("again", entry, 8);
-  ScriptCode start;
-  start.Op(TestCode(script::kScriptOpSendSelfMessage)).Word(again);
-  image.Block(ScriptImage::kStart, start);
-  image.DataSize(12);
-  const uint32_t s = PlantScript(image);
-  const uint32_t instance = NewInstance(s);
-  script::StartScriptInstance(script::InstancePtr(instance), kContext);
-  const uint32_t entries = ReadU32(DataArea(instance) + 4);
-  const uint32_t blocks = ReadU32(DataArea(instance) + 8);
+  const ChainCounts counts = RunChain(image, again);
   // One block call per entry run: the thread's run bound (the start block's run counted) or the
   // block call bound, whichever is lower, ends the chain.
-  EXPECT_EQ(blocks, std::min(script::kMaxNestedBlockDepth, script::kMaxNestedRuns - 1));
-  EXPECT_EQ(entries, blocks);
-  EXPECT_EQ(script::NestedBlockCallDepth(), 0u);
-  EXPECT_EQ(ArenaLiveCount(), 0u);
-  DeleteInstance(instance);
-  DeleteScript(s);
-  EXPECT_EQ(LeakedBlocks(), 0);
+  EXPECT_EQ(counts.blocks, std::min(script::kMaxNestedBlockDepth, script::kMaxNestedRuns - 1));
+  EXPECT_EQ(counts.entries, counts.blocks);
 }
 
 // A block that calls itself as deep as calls may nest and then runs the entry by name, whose
@@ -100,21 +102,9 @@ TEST_F(ScriptFlowOpsHostileTest, DeepCallsInEveryMessageRunStayBounded) {
   entry.Op(TestCode(script::kScriptOpAddAssignInt)).Data(4).Int(1);
   entry.Op(TestCode(script::kScriptOpCallBlock)).Word(0);
   image.Entry("again", entry, 4);
-  ScriptCode start;
-  start.Op(TestCode(script::kScriptOpSendSelfMessage)).Word(again);
-  image.Block(ScriptImage::kStart, start);
-  image.DataSize(12);
-  const uint32_t s = PlantScript(image);
-  const uint32_t instance = NewInstance(s);
-  script::StartScriptInstance(script::InstancePtr(instance), kContext);
-  const uint32_t entries = ReadU32(DataArea(instance) + 4);
+  const uint32_t entries = RunChain(image, again).entries;
   EXPECT_GT(entries, 1u);
   EXPECT_LE(entries, script::kMaxScriptMessagesPerChain);
-  EXPECT_EQ(script::NestedBlockCallDepth(), 0u);
-  EXPECT_EQ(ArenaLiveCount(), 0u);
-  DeleteInstance(instance);
-  DeleteScript(s);
-  EXPECT_EQ(LeakedBlocks(), 0);
 }
 
 }  // namespace
