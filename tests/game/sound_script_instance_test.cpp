@@ -62,12 +62,9 @@ class SoundScriptInstanceTest : public SoundScriptRunTest {
       holds_.push_back(-static_cast<int64_t>(h));
       return 0u;
     });
-    PlantU32(kListener, kListenerTable);
-    PlantU32(kListenerTable, kDoubleCode + 0x68);
-    PlantU32(kListenerTable + 8, kDoubleCode + 0x6C);
-    RegisterDouble<void(uint32_t)>(kDoubleCode + 0x68, [this](uint32_t) { ++ended_; });
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(kDoubleCode + 0x6C,
-                                                       [](uint32_t, uint32_t, uint32_t) {});
+    PlantTimerListener(
+        kListener, kListenerTable, kDoubleCode + 0x68, [this] { ++ended_; },
+        [](uint32_t, uint32_t) {});
     RegisterDouble(tavo::sound::playback::kSoundGetTickCount, []() { return 5000u; });
   }
   void TearDown() override {

@@ -116,6 +116,22 @@ class SoundScriptRunTest : public SoundAllocTest {
     });
   }
 
+  // A timer listener object at `listener` with its method table at `table`: slot 0 (the timer
+  // ended) runs on_end, slot 2 (it fired: the record and its user word) runs on_fired, through
+  // doubles at `code` and `code` + 4.
+  void PlantTimerListener(uint32_t listener, uint32_t table, uint32_t code,
+                          std::function<void()> on_end,
+                          std::function<void(uint32_t record, uint32_t user)> on_fired) {
+    PlantU32(listener, table);
+    PlantU32(table, code);
+    PlantU32(table + 8, code + 4);
+    RegisterDouble<void(uint32_t)>(code, [on_end = std::move(on_end)](uint32_t) { on_end(); });
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+        code + 4, [on_fired = std::move(on_fired)](uint32_t, uint32_t record, uint32_t user) {
+          on_fired(record, user);
+        });
+  }
+
   // A script object holding the image's data block, loaded as the reader leaves it.
   uint32_t PlantScript(ScriptImage& image, uint32_t flags = 0,
                        const std::vector<uint16_t>& child_offsets = {}) {

@@ -31,13 +31,9 @@ class SoundScriptTimersTest : public SoundScriptRunTest {
   void SetUp() override {
     SoundScriptRunTest::SetUp();
     RegisterDouble(pb::kSoundGetTickCount, [this]() { return now_; });
-    PlantU32(kListener, kListenerTable);
-    PlantU32(kListenerTable, kDoubleCode + 0x40);
-    PlantU32(kListenerTable + 8, kDoubleCode + 0x44);
-    RegisterDouble<void(uint32_t)>(kDoubleCode + 0x40,
-                                   [this](uint32_t) { events_.push_back("end"); });
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-        kDoubleCode + 0x44, [this](uint32_t, uint32_t record, uint32_t user) {
+    PlantTimerListener(
+        kListener, kListenerTable, kDoubleCode + 0x40, [this] { events_.push_back("end"); },
+        [this](uint32_t record, uint32_t user) {
           events_.push_back("fired " + std::to_string(user));
           if (on_fire_) on_fire_(record);
         });
