@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/sound_delete_flag_cases.h"
 #include "sound/framework/sound_memory_api.h"
 #include "sound/framework/sound_object_api.h"
 #include "support/guest_test.h"
@@ -46,11 +47,7 @@ TEST_F(SoundFrameworkSoundObjectTest, ConstructionStoresTheRootTableTheDescripto
 }
 
 TEST_F(SoundFrameworkSoundObjectTest, DeleteFreesOnlyWhenBitZeroOfTheFlagsIsSet) {
-  const struct {
-    uint32_t flags;
-    bool frees;
-  } cases[] = {{0, false}, {2, false}, {1, true}, {3, true}};
-  for (const auto& c : cases) {
+  for (const auto& c : tavo::test::kDeleteFlagCases) {
     SCOPED_TRACE(c.flags);
     freed_.clear();
     fw::kSoundObjectConstruct(kObject, 0, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_alloc_fixture.h"
+#include "game/sound_delete_flag_cases.h"
 #include "sound/script/monitor_api.h"
 
 namespace {
@@ -73,11 +74,7 @@ TEST_F(SoundScriptMonitorTest, TheDefaultMonitorsOperationsDoNothing) {
 }
 
 TEST_F(SoundScriptMonitorTest, TheDestructorChainEndsOnTheBaseTableAndFreesOnlyWithBitZero) {
-  const struct {
-    uint32_t flags;
-    bool frees;
-  } cases[] = {{0, false}, {2, false}, {1, true}, {3, true}};
-  for (const auto& c : cases) {
+  for (const auto& c : tavo::test::kDeleteFlagCases) {
     SCOPED_TRACE(c.flags);
     const uint32_t monitor = tavo::sound::framework::kSoundAlloc(4);
     script::DefaultScriptMonitorConstruct(monitor);

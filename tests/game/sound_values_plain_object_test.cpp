@@ -11,6 +11,7 @@
 
 #include <vdkruntime/crt/exit.h>
 
+#include "game/sound_delete_flag_cases.h"
 #include "sound/framework/class_descriptors_api.h"
 #include "sound/framework/message_tables_api.h"
 #include "sound/framework/object_descriptors_api.h"
@@ -94,11 +95,7 @@ TEST_F(SoundValuesPlainObjectTest, NewObjectHoldsItsDescriptorAndOwnerUnderItsOw
 }
 
 TEST_F(SoundValuesPlainObjectTest, OwnerDeletesThroughSlotZero) {
-  const struct {
-    uint32_t flags;
-    bool frees;
-  } cases[] = {{0, false}, {2, false}, {1, true}};
-  for (const auto& c : cases) {
+  for (const auto& c : tavo::test::kDeleteFlagCases) {
     SCOPED_TRACE(c.flags);
     freed_.clear();
     values::PlainSoundObjectConstruct(kObject, kOwner);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/sound_delete_flag_cases.h"
 #include "game/sound_streams_codec_fixture.h"
 #include "sound/values/values_api.h"
 
@@ -66,11 +67,7 @@ TEST_F(SoundValuesRootsTest, OneWordValueDestructStepRestoresTheRootTable) {
 }
 
 TEST_F(SoundValuesRootsTest, DeleteFreesTheEightByteBlockOnlyWithBitZero) {
-  const struct {
-    uint32_t flags;
-    bool frees;
-  } cases[] = {{0, false}, {2, false}, {1, true}, {3, true}};
-  for (const auto& c : cases) {
+  for (const auto& c : tavo::test::kDeleteFlagCases) {
     SCOPED_TRACE(c.flags);
     const uint32_t block = tavo::sound::framework::kSoundAlloc(8);
     values::kOneWordValueConstruct(block, kType);
