@@ -6,6 +6,13 @@
 
 namespace tavo::sound::script {
 
+ScriptHandlerTableView ScriptHandlerTable() {
+  if constexpr (kImageHandlerTableAddress != 0) {
+    return {kImageHandlerTableAddress, kImageHandlerTableLength};
+  }
+  return {kOwnHandlerTable.address(), kOwnHandlerTableLength};
+}
+
 void SetScriptHandler(uint32_t code, uint32_t handler) {
   if (code < kOwnHandlerTableLength) kOwnHandlerTable[code] = handler;
 }
@@ -17,7 +24,10 @@ void ClearScriptHandlers() {
 
 uint32_t DefaultHandlerLookup(uint32_t code) {
   vdk::guest::Enter(kDefaultHandlerLookup);
-  return ScriptHandlerAt(code);
+  const uint32_t index = code & 0xFFFF;
+  const ScriptHandlerTableView table = ScriptHandlerTable();
+  if (index >= table.count) return 0;
+  return vdk::guest::At<vdk::be_u32>(table.address + 4 * index);
 }
 VDK_GUEST_FUNCTION(kDefaultHandlerLookup, DefaultHandlerLookup);
 

@@ -9,8 +9,6 @@
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/own_entries.h>
 
-#include "sound/script/handler_table_records.h"
-
 namespace tavo::sound::script {
 
 struct SoundScriptCursor;
@@ -105,19 +103,7 @@ struct ScriptHandlerTableView {
   uint32_t count;
 };
 // The console's table while its address is known, otherwise our own (kOwnHandlerTable).
-inline ScriptHandlerTableView ScriptHandlerTable() {
-  if constexpr (kImageHandlerTableAddress != 0) {
-    return {kImageHandlerTableAddress, kImageHandlerTableLength};
-  }
-  return {kOwnHandlerTable.address(), kOwnHandlerTableLength};
-}
-// DefaultHandlerLookup's answer (its body, inline for the executor loop).
-inline uint32_t ScriptHandlerAt(uint32_t code) {
-  const uint32_t index = code & 0xFFFF;
-  const ScriptHandlerTableView table = ScriptHandlerTable();
-  if (index >= table.count) return 0;
-  return vdk::guest::At<vdk::be_u32>(table.address + 4 * index);
-}
+ScriptHandlerTableView ScriptHandlerTable();
 // Our own table: entry code = the handler's address (0 clears it); codes at or past its length
 // are ignored. Used by start-up code that knows the numbering, and by the tests.
 void SetScriptHandler(uint32_t code, uint32_t handler);

@@ -6,7 +6,6 @@
 #include "sound/framework/sound_memory_api.h"
 #include "sound/framework/sound_object_api.h"
 #include "sound/script/cursor_api.h"
-#include "sound/script/handler_table_api.h"
 #include "sound/script/monitor_api.h"
 #include "sound/script/scratch_arena_api.h"
 #include "sound/script/script_header_api.h"
@@ -25,18 +24,6 @@ using LookupSignature = uint32_t(uint32_t code);
 using HandlerSignature = void(CursorPtr cursor);
 
 enum class StackSource { kArena, kHeap };
-
-// The handler the lookup at lookup gives for code. While that is DefaultHandlerLookup and its
-// slot still serves the registered function, its table is read here without the call; any other
-// function there (another lookup, a double) is called through the function table.
-uint32_t LookUpHandler(uint32_t lookup, uint32_t code) {
-  if (lookup == kDefaultHandlerLookup.kAddress &&
-      vdk::runtime::TypedTableFunction<LookupSignature>(lookup) == &DefaultHandlerLookup) {
-    vdk::guest::Enter(kDefaultHandlerLookup);
-    return ScriptHandlerAt(code);
-  }
-  return vdk::guest::Call<LookupSignature>(lookup, code);
-}
 
 // Gives the cursor's live stack back where it came from: the arena's buffer, or the heap for a
 // stack of PrepareBlockRunHeap. Only the live stack base is given back, so a stale stack block
@@ -332,11 +319,8 @@ uint32_t PrepareBlockRunHeap(CursorPtr child, CursorPtr parent, uint32_t index) 
   return PrepareNested(child, parent, index, StackSource::kHeap);
 }
 
-namespace {
-
-// The loop for one half, so that the half is a constant in it.
-template <ScriptCodeHalf half>
-void RunCursorInstructions(CursorPtr cursor) {
+bool RunScriptCursorLoop(CursorPtr cursor, ScriptCodeHalf half) {
+  vdk::guest::Enter<"RunScriptCursorLoop">();
   auto& run = *cursor;
   while (static_cast<uint32_t>(run.read_position) < static_cast<uint32_t>(run.end_position)) {
     const uint32_t position = run.read_position;
@@ -360,7 +344,7 @@ void RunCursorInstructions(CursorPtr cursor) {
     const uint32_t lookup_word = run.handler_lookup;
     const uint32_t lookup =
         lookup_word != 0 ? static_cast<uint32_t>(At<vdk::be_u32>(lookup_word)) : 0;
-    const uint32_t handler = lookup != 0 ? LookUpHandler(lookup, code) : 0;
+    const uint32_t handler = lookup != 0 ? vdk::guest::Call<LookupSignature>(lookup, code) : 0;
     if (handler == 0) {
       VDK_LOG_WARN_ONCE(fw::SoundLog(), "SoundScript: operation {} has no handler; run ended",
                         code);
@@ -375,17 +359,6 @@ void RunCursorInstructions(CursorPtr cursor) {
       const uint32_t aligned = (after + 3) & ~3u;
       run.read_position = aligned > after ? aligned : static_cast<uint32_t>(run.end_position);
     }
-  }
-}
-
-}  // namespace
-
-bool RunScriptCursorLoop(CursorPtr cursor, ScriptCodeHalf half) {
-  vdk::guest::Enter<"RunScriptCursorLoop">();
-  if (half == ScriptCodeHalf::kLow) {
-    RunCursorInstructions<ScriptCodeHalf::kLow>(cursor);
-  } else {
-    RunCursorInstructions<ScriptCodeHalf::kHigh>(cursor);
   }
   return true;
 }
