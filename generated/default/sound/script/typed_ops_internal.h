@@ -22,13 +22,10 @@ template <typename V, typename S, V (*kRead)(CursorPtr), bool (*kBind)(S&),
 struct Kind {
   using Value = V;
   using Slot = S;
-  // Forced inline, so that the readers' and binders' inline fast paths reach the handlers.
-  [[gnu::always_inline]] static Value Read(CursorPtr cursor) { return kRead(cursor); }
-  [[gnu::always_inline]] static bool Bind(Slot& slot) { return kBind(slot); }
-  [[gnu::always_inline]] static bool BindAndRead(Slot& slot, Value& current) {
-    return kBindAndRead(slot, current);
-  }
-  [[gnu::always_inline]] static void Write(const Slot& slot, Value value) { kWrite(slot, value); }
+  static Value Read(CursorPtr cursor) { return kRead(cursor); }
+  static bool Bind(Slot& slot) { return kBind(slot); }
+  static bool BindAndRead(Slot& slot, Value& current) { return kBindAndRead(slot, current); }
+  static void Write(const Slot& slot, Value value) { kWrite(slot, value); }
 };
 
 // The float binder's current value as a float.
