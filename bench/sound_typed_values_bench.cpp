@@ -1,11 +1,13 @@
 // Typed values, ratio in one run: 1,000 plain values of the four scalar kinds (8-bit, truth,
 // integer, float) written to a sound stream through their method tables (the type tag, then the
 // payload) and read back with the typed-value reader (a new value per tag, deleted after), against
-// a host codec of the same byte layout over a native byte vector with host-allocated values.
+// a host codec of the same byte layout and the same dispatch (tables of host function pointers)
+// over a native byte vector with host-allocated values.
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -75,10 +77,26 @@ void PlantFloatTables() {
     Put(std::exchange(slot, slot + 4), code);
 }
 
-// The host codec: the same tag (kind word, type code) and payloads, big-endian.
+// The host codec: the same tag (kind word, type code) and payloads, big-endian, and the same
+// dispatch as the guest side: a value is written through its own table, a tag read finds its
+// type, which makes the new value and reads its payload through its table, and a value is
+// deleted through its own table (one indirect call each).
 enum HostCode : uint32_t { kInt = 0, kFloat = 1, kBool = 3, kByte = 4 };
-struct HostValue {
+class HostCodec;
+struct HostValue;
+struct HostValueTable {
+  void (*write)(const HostValue& value, HostCodec& codec);
+  void (*destroy)(HostValue* value);
+};
+struct HostType {
   HostCode code;
+  const HostValueTable* values;
+  HostValue* (*make)(const HostType& type);
+  void (*read)(HostValue& value, HostCodec& codec);
+};
+struct HostValue {
+  const HostValueTable* table;
+  const HostType* type;
   uint32_t bits;  // the byte, truth, integer or float's bits
 };
 
@@ -94,15 +112,7 @@ class HostCodec {
                           static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
     bytes_.insert(bytes_.end(), b, b + 4);
   }
-  void Write(const HostValue& v) {
-    Word(0);
-    Word(v.code);
-    if (v.code == kByte) {
-      bytes_.push_back(static_cast<uint8_t>(v.bits));
-    } else {
-      Word(v.bits);
-    }
-  }
+  void Byte(uint8_t byte) { bytes_.push_back(byte); }
   uint32_t ReadWord() {
     if (position_ + 4 > bytes_.size()) return 0;
     const uint8_t* p = bytes_.data() + position_;
@@ -110,21 +120,9 @@ class HostCodec {
     const uint32_t word = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
     return reverse_reads_ ? __builtin_bswap32(word) : word;
   }
-  // A new value, or null when the tag names no kind.
-  std::unique_ptr<HostValue> Read() {
-    if (ReadWord() != 0) return nullptr;
-    const uint32_t code = ReadWord();
-    if (code != kInt && code != kFloat && code != kBool && code != kByte) return nullptr;
-    auto v = std::make_unique<HostValue>();
-    v->code = static_cast<HostCode>(code);
-    if (code == kByte) {
-      v->bits = position_ < bytes_.size() ? bytes_[position_++] : 0;
-    } else {
-      const uint32_t word = ReadWord();
-      v->bits = code == kBool ? (word != 0 ? 1 : 0) : word;
-    }
-    return v;
-  }
+  uint8_t ReadByte() { return position_ < bytes_.size() ? bytes_[position_++] : 0; }
+  // A new value made by the tag's type, or null when the tag names no type.
+  HostValue* Read();
   void Clear() { bytes_.clear(), position_ = 0; }
   void Rewind() { position_ = 0; }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
@@ -136,16 +134,66 @@ class HostCodec {
   size_t position_ = 0;
 };
 
+void WriteHostTag(const HostValue& value, HostCodec& codec) {
+  codec.Word(0);
+  codec.Word(value.type->code);
+}
+void WriteHostByte(const HostValue& value, HostCodec& codec) {
+  WriteHostTag(value, codec);
+  codec.Byte(static_cast<uint8_t>(value.bits));
+}
+void WriteHostWord(const HostValue& value, HostCodec& codec) {
+  WriteHostTag(value, codec);
+  codec.Word(value.bits);
+}
+void DestroyHostValue(HostValue* value) {
+  std::free(value);
+}
+HostValue* MakeHostValueOf(const HostType& type) {
+  auto* value = static_cast<HostValue*>(std::malloc(sizeof(HostValue)));
+  if (value != nullptr) *value = {type.values, &type, 0};
+  return value;
+}
+void ReadHostByte(HostValue& value, HostCodec& codec) {
+  value.bits = codec.ReadByte();
+}
+void ReadHostTruth(HostValue& value, HostCodec& codec) {
+  value.bits = codec.ReadWord() != 0 ? 1 : 0;
+}
+void ReadHostWord(HostValue& value, HostCodec& codec) {
+  value.bits = codec.ReadWord();
+}
+
+constexpr HostValueTable kHostByteValues{WriteHostByte, DestroyHostValue};
+constexpr HostValueTable kHostWordValues{WriteHostWord, DestroyHostValue};
+constexpr HostType kHostInt{kInt, &kHostWordValues, MakeHostValueOf, ReadHostWord};
+constexpr HostType kHostFloat{kFloat, &kHostWordValues, MakeHostValueOf, ReadHostWord};
+constexpr HostType kHostBool{kBool, &kHostWordValues, MakeHostValueOf, ReadHostTruth};
+constexpr HostType kHostByte{kByte, &kHostByteValues, MakeHostValueOf, ReadHostByte};
+// The built-in types by code.
+constexpr const HostType* kHostTypes[] = {&kHostInt, &kHostFloat, nullptr, &kHostBool, &kHostByte};
+
+HostValue* HostCodec::Read() {
+  if (ReadWord() != 0) return nullptr;
+  const uint32_t code = ReadWord();
+  const HostType* type = code < std::size(kHostTypes) ? kHostTypes[code] : nullptr;
+  if (type == nullptr) return nullptr;
+  HostValue* value = type->make(*type);
+  if (value != nullptr) type->read(*value, *this);
+  return value;
+}
+
 HostValue MakeHostValue(uint32_t i) {
   switch (i % 4) {
     case 0:
-      return {kByte, (i * 7) & 0xFF};
+      return {kHostByte.values, &kHostByte, (i * 7) & 0xFF};
     case 1:
-      return {kBool, i & 1};
+      return {kHostBool.values, &kHostBool, i & 1};
     case 2:
-      return {kInt, 0x9E3779B9u * (i + 1)};
+      return {kHostInt.values, &kHostInt, 0x9E3779B9u * (i + 1)};
     default:
-      return {kFloat, std::bit_cast<uint32_t>(0.25f * static_cast<float>(i))};
+      return {kHostFloat.values, &kHostFloat,
+              std::bit_cast<uint32_t>(0.25f * static_cast<float>(i))};
   }
 }
 
@@ -164,9 +212,9 @@ uint32_t GuestTypeOf(HostCode code) {
 
 // The guest value of the host value: a new value of its type, its payload stored at +8.
 uint32_t MakeGuestValue(const HostValue& v) {
-  const uint32_t value = values::kValueTypeNewValue(GuestTypeOf(v.code));
+  const uint32_t value = values::kValueTypeNewValue(GuestTypeOf(v.type->code));
   if (value == 0) return 0;
-  if (v.code == kByte || v.code == kBool) {
+  if (v.type->code == kByte || v.type->code == kBool) {
     vdk::guest::At<uint8_t>(value + 8) = static_cast<uint8_t>(v.bits);
   } else {
     Put(value + 8, v.bits);
@@ -211,6 +259,7 @@ void TypedValuesVsHostCodec(benchmark::State& state) {
   HostCodec host(streams::SerialModeWord() == 1, streams::SerialSwapFlag());
   uint64_t checksum = 0;
   uint32_t guest_read = 0;
+  uint32_t host_read = 0;
   uint32_t guest_written = 0;
 
   tavo::bench::TimePair(
@@ -218,12 +267,15 @@ void TypedValuesVsHostCodec(benchmark::State& state) {
       [&] {
         host.Clear();
         for (const HostValue& v : host_values)
-          host.Write(v);
+          v.table->write(v, host);
         host.Rewind();
+        host_read = 0;
         for (uint32_t i = 0; i < kValueCount; ++i) {
-          const std::unique_ptr<HostValue> v = host.Read();
-          if (!v) break;
+          HostValue* v = host.Read();
+          if (v == nullptr) break;
           checksum += v->bits;
+          v->table->destroy(v);
+          ++host_read;
         }
         benchmark::DoNotOptimize(checksum);
       },
@@ -251,6 +303,7 @@ void TypedValuesVsHostCodec(benchmark::State& state) {
     same = vdk::guest::At<uint8_t>(data + i) == host.bytes()[i];
   if (!same) state.SkipWithError("the guest and host codecs wrote different bytes");
   if (guest_read != kValueCount) state.SkipWithError("the guest reader stopped early");
+  if (host_read != kValueCount) state.SkipWithError("the host reader stopped early");
   for (const uint32_t value : guest_values)
     values::kValueObjectDelete(value, 1);
   vdk::crt::Free(data);
