@@ -280,16 +280,23 @@ void ProcessingThread(std::shared_ptr<Engine> engine, std::shared_ptr<std::atomi
   }
 }
 
+// The thread object is taken under the engine's lock: a callback's Release on the processing
+// thread and StopProcessing on another may both stop it, and only one may detach or join it.
 void StopThread(Engine& engine) {
-  if (!engine.thread.joinable()) return;
-  engine.stop->store(true, std::memory_order_release);
-  if (tls_pass_engine == &engine) {
-    // Asked from one of the engine's own callbacks: the thread ends after this pass (or, when
-    // it is a newer thread than the one calling, before its first).
-    engine.thread.detach();
-    return;
+  std::thread thread;
+  {
+    std::lock_guard lock(engine.mu);
+    if (!engine.thread.joinable()) return;
+    engine.stop->store(true, std::memory_order_release);
+    if (tls_pass_engine == &engine) {
+      // Asked from one of the engine's own callbacks: the thread ends after this pass (or, when
+      // it is a newer thread than the one calling, before its first).
+      engine.thread.detach();
+      return;
+    }
+    thread = std::move(engine.thread);
   }
-  engine.thread.join();
+  thread.join();
 }
 
 // Waits until a pass in progress has ended (none when called from that pass's callbacks).
