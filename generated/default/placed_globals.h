@@ -228,6 +228,18 @@ inline constexpr Range kSoundValueObjectGlobals{0x82C82C00, 0x400, "sound/values
 // The instruction handler table of our own (1,024 entries) and the handlers' other globals.
 inline constexpr Range kSoundScriptHandlerGlobals{0x82C83200, 0x1400, "sound/script"};
 
+// ---- sound/data, sound/objects: one block per topic group of the sound database, banks, bank
+// lists and the stored data objects; each owner places its globals inside its block in its own
+// records header ---------------------------------------------------------------------------------
+// The database and the id block (the old stored form's scratch of 1,500 ids among them).
+inline constexpr Range kSoundDatabaseGlobals{0x82C84600, 0x3400, "sound/data"};
+inline constexpr Range kSoundPreloadGlobals{0x82C87A00, 0x400, "sound/data"};
+inline constexpr Range kSoundBankGlobals{0x82C87E00, 0x400, "sound/data"};
+inline constexpr Range kSoundBankListGlobals{0x82C88200, 0x800, "sound/data"};
+inline constexpr Range kSoundAssetGlobals{0x82C88A00, 0x400, "sound/objects"};
+inline constexpr Range kSoundSelectorGlobals{0x82C88E00, 0x400, "sound/objects"};
+inline constexpr Range kSoundTemplateGlobals{0x82C89200, 0x400, "sound/objects"};
+
 // ---- script/input: past the input block and the console's parse results ----------------------
 inline constexpr Range kPadReader{0x82C8E640, 64, "script/input"};
 inline constexpr Range kPadTable{0x82C8E680, 1328, "script/input"};
@@ -583,6 +595,13 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kSoundValueTypeGlobals,
                                     kSoundValueObjectGlobals,
                                     kSoundScriptHandlerGlobals,
+                                    kSoundDatabaseGlobals,
+                                    kSoundPreloadGlobals,
+                                    kSoundBankGlobals,
+                                    kSoundBankListGlobals,
+                                    kSoundAssetGlobals,
+                                    kSoundSelectorGlobals,
+                                    kSoundTemplateGlobals,
                                     kPadReader,
                                     kPadTable,
                                     kCollectedTextureNames,

@@ -99,9 +99,19 @@ inline constexpr Block kSoundScriptOperatorHandlers{0x828305C0, 96};
 inline constexpr Block kSoundScriptBuiltinMethods{0x82830740, 16};
 inline constexpr Block kSoundValueTypeMethods{0x82830780, 96};
 inline constexpr Block kSoundValueObjectMethods{0x82830900, 48};
-// Free for the next user: from 0x828309C0 to the end of the range (0x82830144 to 0x8283017F,
+// The sound database, banks and bank lists and the stored data objects
+// (generated/default/sound/data/ and sound/objects/): one block per topic group for the class
+// operations their method tables hold.
+inline constexpr Block kSoundDatabaseMethods{0x828309C0, 32};
+inline constexpr Block kSoundPreloadMethods{0x82830A40, 16};
+inline constexpr Block kSoundBankMethods{0x82830A80, 32};
+inline constexpr Block kSoundBankListMethods{0x82830B00, 16};
+inline constexpr Block kSoundAssetMethods{0x82830B40, 48};
+inline constexpr Block kSoundSelectorMethods{0x82830C00, 64};
+inline constexpr Block kSoundTemplateMethods{0x82830D00, 64};
+// Free for the next user: from 0x82830E00 to the end of the range (0x82830144 to 0x8283017F,
 // 0x828301B4 to 0x828301BF, 0x828301C4 to 0x828301FF and 0x8283022C to 0x8283023F too).
-inline constexpr uint32_t kNextFree = 0x828309C0;
+inline constexpr uint32_t kNextFree = 0x82830E00;
 
 inline constexpr Block kBlocks[] = {
     kRenderStateSetters,        kRenderStateGetters,  kSamplerStateSetters,
@@ -112,7 +122,10 @@ inline constexpr Block kBlocks[] = {
     kSoundFrameworkExitRoutines, kSoundBackendMethods, kSoundMixerThreadEntries,
     kSoundStreamBufferMethods, kCuedSourcePlayerMethods, kSoundScriptArgumentMethods,
     kSoundScriptInstanceMethods, kSoundScriptHandlers, kSoundScriptOperatorHandlers,
-    kSoundScriptBuiltinMethods, kSoundValueTypeMethods, kSoundValueObjectMethods};
+    kSoundScriptBuiltinMethods, kSoundValueTypeMethods, kSoundValueObjectMethods,
+    kSoundDatabaseMethods,      kSoundPreloadMethods, kSoundBankMethods,
+    kSoundBankListMethods,      kSoundAssetMethods,   kSoundSelectorMethods,
+    kSoundTemplateMethods};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

@@ -1,0 +1,2 @@
+// Guest records of the sound engine's stored data objects.
+#pragma once
