@@ -1,2 +1,5 @@
 // The sound engine's data: the database, banks and bank lists; what other subsystems call.
 #pragma once
+
+#include "sound/data/database_containers_api.h"
+#include "sound/data/sound_database_api.h"
