@@ -56,9 +56,11 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundCategoryWords{0x828373E8};
 // Sets the sound data folder (and the language) again; loads the global sound data set (1).
 inline constexpr vdk::guest::Entry<0x821410E0, void(uint32_t folder)> kSetSoundDataPathAndLanguage;
 inline constexpr vdk::guest::Entry<0x821411C8, uint32_t()> kLoadGlobalSoundData;
-// Load or release the sound banks a text names.
+// Load the bank list a text names (its data file into the global database, its ids into banks).
 inline constexpr vdk::guest::Entry<0x82142CE0, void(uint32_t name)> kLoadSoundBankList;
-inline constexpr vdk::guest::Entry<0x82142878, void(uint32_t name)> kUnloadSoundBank;
+// Removes the bank of that name with what it plays, then empties the global database; 1 when a
+// bank of that name was loaded, else 0.
+inline constexpr vdk::guest::Entry<0x82142878, uint32_t(uint32_t name)> kUnloadSoundBank;
 // Post a pause or a resume command to an instance or category.
 inline constexpr vdk::guest::Entry<0x82144968, void(uint32_t instance)> kPauseSoundInstance;
 inline constexpr vdk::guest::Entry<0x821449A0, void(uint32_t instance)> kResumeSoundInstance;
@@ -148,6 +150,28 @@ inline constexpr vdk::guest::Entry<0x82140DB0, void(uint32_t record)> kCopyDefau
 
 // Stores id as the sound number the engine plays next (word 0x82837558); returns id.
 inline constexpr vdk::guest::Entry<0x821437D0, uint32_t(uint32_t id)> kSetPendingSoundId;
+
+// ---- The engine lock, the update tick and the remembered events
+
+// Takes the engine lock (a recursive lock block, made on first use and kept in the word at
+// kSoundEngineLockWord): try_only 0 waits and answers 1; otherwise 1 only when it was free.
+inline constexpr vdk::guest::Entry<0x82143400, uint32_t(uint8_t try_only)> kSoundEngineLockAcquire;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundEngineLockWord{placed::kSoundEngineApiWords.first};
+// Leaves the engine lock once (nothing before the lock exists).
+void SoundEngineLockRelease();
+// The group of voices the current update serves: 0 to 4, advanced by every engine update.
+inline constexpr vdk::GuestPtr<vdk::be_s32> kSoundUpdateTick{placed::kSoundEngineApiWords.first + 4};
+static_assert(placed::kSoundEngineApiWords.size == 8);
+// The event records the play path keeps: the tracked one and the pending one (0: none).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kRememberedEvent{0x82886C14};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kPendingRememberedEvent{0x82886C18};
+// Clears both remembered events.
+void ForgetRememberedEvent();
+
+// The engine's limit groups: their registry, and its clear (every group destroyed and freed).
+inline constexpr vdk::guest::Entry<0x82156648, uint32_t()> kGetSoundLimitGroupRegistry;
+inline constexpr vdk::guest::Entry<0x82156120, void(uint32_t registry)>
+    kSoundLimitGroupRegistryClear;
 
 // Starts the sound engine (the argument is not used).
 inline constexpr vdk::guest::Entry<0x82140CB0, void(uint32_t unused)> kStartSoundEngine;
