@@ -7,7 +7,10 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include <vdkruntime/own_entries.h>
+
 #include "placed_globals.h"
+#include "sound/api/sound_api_records.h"
 
 namespace tavo::sound::api {
 
@@ -151,20 +154,13 @@ inline constexpr vdk::guest::Entry<0x82140DB0, void(uint32_t record)> kCopyDefau
 // Stores id as the sound number the engine plays next (word 0x82837558); returns id.
 inline constexpr vdk::guest::Entry<0x821437D0, uint32_t(uint32_t id)> kSetPendingSoundId;
 
-// ---- The engine lock, the update tick and the remembered events
+// ---- The engine lock, the update tick, the remembered events, the instance registry
 
 // Takes the engine lock (a recursive lock block, made on first use and kept in the word at
 // kSoundEngineLockWord): try_only 0 waits and answers 1; otherwise 1 only when it was free.
 inline constexpr vdk::guest::Entry<0x82143400, uint32_t(uint8_t try_only)> kSoundEngineLockAcquire;
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundEngineLockWord{placed::kSoundEngineApiWords.first};
 // Leaves the engine lock once (nothing before the lock exists).
 void SoundEngineLockRelease();
-// The group of voices the current update serves: 0 to 4, advanced by every engine update.
-inline constexpr vdk::GuestPtr<vdk::be_s32> kSoundUpdateTick{placed::kSoundEngineApiWords.first + 4};
-static_assert(placed::kSoundEngineApiWords.size == 8);
-// The event records the play path keeps: the tracked one and the pending one (0: none).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kRememberedEvent{0x82886C14};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kPendingRememberedEvent{0x82886C18};
 // Clears both remembered events.
 void ForgetRememberedEvent();
 
@@ -172,6 +168,31 @@ void ForgetRememberedEvent();
 inline constexpr vdk::guest::Entry<0x82156648, uint32_t()> kGetSoundLimitGroupRegistry;
 inline constexpr vdk::guest::Entry<0x82156120, void(uint32_t registry)>
     kSoundLimitGroupRegistryClear;
+
+// The instance registry, built on the first call (its teardown put on the C runtime's exit list).
+vdk::GuestPtr<SoundInstanceRegistry> GetSoundInstanceRegistry();
+// An empty registry: unique map (head node from kSoundAlloc), no start-up objects.
+vdk::GuestPtr<SoundInstanceRegistry> SoundInstanceRegistryConstruct(
+    vdk::GuestPtr<SoundInstanceRegistry> registry);
+// Erases every entry (never the instances), frees the head node, clears head and count.
+void SoundInstanceRegistryDestruct(vdk::GuestPtr<SoundInstanceRegistry> registry);
+inline constexpr vdk::guest::Entry<vdk::own::kSoundBankMethods.Address(1), void()>
+    kSoundInstanceRegistryAtExit;
+
+// ---- Players of voices, as the bank removal drives them (the player's owner registers these)
+
+// The hook owner a voice's player contains (its slot 7: nonzero low byte while it has work).
+inline constexpr vdk::guest::Entry<vdk::own::kSoundBankMethods.Address(2), uint32_t(uint32_t player)>
+    kSoundPlayerHookOwner;
+// Delivers (message, argument) to every hook of the owner whose key matches: a key length below
+// 1 compares the key as a pointer, otherwise its first `length` bytes.
+inline constexpr vdk::guest::Entry<vdk::own::kSoundBankMethods.Address(3),
+                                   void(uint32_t owner, uint32_t message, uint32_t argument,
+                                        uint32_t key, int32_t length)>
+    kDispatchHookMessage;
+// The player's per-frame step (its hook owner's step; a pending apply run and cleared).
+inline constexpr vdk::guest::Entry<vdk::own::kSoundBankMethods.Address(4), void(uint32_t player)>
+    kSoundPlayerFlush;
 
 // Starts the sound engine (the argument is not used).
 inline constexpr vdk::guest::Entry<0x82140CB0, void(uint32_t unused)> kStartSoundEngine;

@@ -11,17 +11,11 @@
 
 namespace tavo::sound::data {
 
-// Own entries of this topic (indices of kSoundBankMethods): 0 the registry's exit-time teardown,
-// 1 the stop of what plays of a bank.
+// Own entries (indices of kSoundBankMethods): 0 the bank registry's exit-time teardown; 1 to 4
+// the engine's own entries in sound/api/sound_api.h (the instance registry's exit-time teardown,
+// a player's hook owner, the hook dispatch, the player flush).
 inline constexpr vdk::guest::Entry<vdk::own::kSoundBankMethods.Address(0), void()>
     kSoundBankRegistryAtExit;
-// For every voice of every sound instance: a voice whose player belongs to the instance
-// registry's start-up object gets its player's slot 3 and a flush; when the player's hook owner
-// has work (its slot 7), every sound node of the voice whose target's id is in the set (a
-// SoundBank's ids) has the hooks keyed by the node told 2 (pause) and then 1 (stop). The engine's
-// voice walk registers its body here; RemoveSoundBank calls it under the engine lock.
-inline constexpr vdk::guest::Entry<vdk::own::kSoundBankMethods.Address(1), void(uint32_t ids)>
-    kStopSoundsOfIdSet;
 
 // The registry, built on the first call (its teardown put on the C runtime's exit list then).
 vdk::GuestPtr<SoundBankRegistry> GetSoundBankRegistry();
