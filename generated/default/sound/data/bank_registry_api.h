@@ -6,6 +6,7 @@
 
 #include <vdk/guest/pointer.h>
 
+#include "sound/api/sound_api_records.h"
 #include "sound/data/bank_registry_records.h"
 #include "sound/framework/sound_ids_records.h"
 #include "sound/framework/sound_string_records.h"
@@ -48,8 +49,8 @@ uint32_t SoundStringLess(vdk::GuestPtr<framework::SoundString> first,
 uint32_t SoundStringIsEmpty(vdk::GuestPtr<framework::SoundString> string);
 
 // Takes the start out of the deferred-start queue and puts it on the free-node list (0: nothing).
-void PendingSoundStartRemove(vdk::GuestPtr<PendingSoundStart> node);
+void PendingSoundStartRemove(vdk::GuestPtr<api::PendingSoundStart> node);
 // The start after the node (towards the oldest); for 0, the queue's head.
-vdk::GuestPtr<PendingSoundStart> PendingSoundStartNext(vdk::GuestPtr<PendingSoundStart> node);
+vdk::GuestPtr<api::PendingSoundStart> PendingSoundStartNext(vdk::GuestPtr<api::PendingSoundStart> node);
 
 }  // namespace tavo::sound::data
