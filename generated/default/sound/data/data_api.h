@@ -3,3 +3,6 @@
 
 #include "sound/data/batch_preload_api.h"
 #include "sound/data/database_objects_api.h"
+#include "sound/data/sound_bank_api.h"
+#include "sound/data/bank_registry_api.h"
+#include "sound/data/bank_api.h"
