@@ -1,2 +1,4 @@
 // The sound engine's stored data objects: what other subsystems call.
 #pragma once
+#include "sound/objects/data_template_api.h"
+#include "sound/objects/emitter_template_api.h"
