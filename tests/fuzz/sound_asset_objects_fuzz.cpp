@@ -145,7 +145,7 @@ class AssetObjectsWorld {
       FuzzCheck(named, "a localised object names one of its map's ids");
     }
     if (whole && is_template) {
-      const auto& record = At<framework::SoundRef>(t.asset.record);
+      const auto& record = *vdk::GuestPtr<framework::SoundRef>(t.asset.record);
       FuzzCheck(record.id.high == t.asset_id.high && record.id.low == t.asset_id.low,
                 "a template read whole refers to the id it names");
     }

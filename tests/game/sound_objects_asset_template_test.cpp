@@ -21,6 +21,9 @@
 namespace tavo::sound::objects::test {
 namespace {
 
+using streams::test::kCell;
+using streams::test::kEmptyBuffer;
+using streams::test::kStream;
 using streams::test::StreamCodecTest;
 namespace fw = framework;
 

@@ -14,6 +14,7 @@
 namespace tavo::sound::objects::test {
 namespace {
 
+using streams::test::kStream;
 using streams::test::StreamCodecTest;
 using vdk::GuestPtr;
 
