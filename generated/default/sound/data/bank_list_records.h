@@ -10,6 +10,8 @@
 #include "placed_globals.h"
 #include "sound/framework/sound_ids_records.h"
 #include "sound/framework/sound_tree_records.h"
+#include "sound/streams/file_stream_records.h"
+#include "sound/streams/text_line_reader_records.h"
 
 namespace tavo::sound::data {
 
@@ -66,6 +68,24 @@ inline constexpr const char* kSoundStreamFileSuffixes[3] = {"music.str", "voice.
                                                             "effects.str"};
 inline constexpr char kSoundStreamFileMode[] = "rb";
 inline constexpr uint32_t kSoundStreamFileWarmCount = 4;
+
+// The loader's locals on the guest stack: the two joined paths, the name of a definition, the
+// data file's stream, the listing's reader and the line string.
+struct SoundBankListLocals {
+  vdk::be_u8 data_path[kSoundListPathSize];
+  vdk::be_u8 list_path[kSoundListPathSize];
+  vdk::be_u8 name[kSoundListTextSize];
+  streams::SoundFileStream data_file;
+  streams::SoundTextFileReader reader;
+  streams::GuestStdString line;
+  framework::SoundId id;
+};
+VDK_RECORD_OFFSET(SoundBankListLocals, list_path, 1024);
+VDK_RECORD_OFFSET(SoundBankListLocals, name, 2048);
+VDK_RECORD_OFFSET(SoundBankListLocals, data_file, 2304);
+VDK_RECORD_OFFSET(SoundBankListLocals, reader, 2336);
+VDK_RECORD_OFFSET(SoundBankListLocals, line, 4444);
+VDK_RECORD_SIZE(SoundBankListLocals, 4476);
 
 inline constexpr uint32_t kSoundBankListGlobalsEnd = kSoundBankListGlobalsStart + 24;
 static_assert(kSoundBankListGlobalsEnd <= kSoundDataPath);
