@@ -212,13 +212,12 @@ void TreatLine(vdk::GuestPtr<Locals> locals, std::string_view line) {
 
 // Opens every stream file a number of times and gives the handles back, so the open-file cache
 // keeps them for the stream starts that follow.
-void WarmStreamFileHandles(std::string_view data_path, uint32_t path_buffer, uint32_t mode) {
-  vdk::guest::WriteString(mode, kSoundStreamFileMode, sizeof(kSoundStreamFileMode));
+void WarmStreamFileHandles(std::string_view data_path, uint32_t path_buffer) {
   for (const char* suffix : kSoundStreamFileSuffixes) {
     if (!JoinInto(path_buffer, kSoundListPathSize, data_path, suffix, {})) continue;
     st::CachedFilePtr opened[kSoundStreamFileWarmCount];
     for (auto& file : opened)
-      file = st::kSoundFileCacheOpen(path_buffer, mode);
+      file = st::kSoundFileCacheOpen(path_buffer, kSoundStreamFileMode);
     for (auto& file : opened) {
       if (file.address() != 0) st::kSoundFileCacheRelease(file);
     }
@@ -353,8 +352,7 @@ void CommitSoundBankList(uint32_t bank_name) {
   const std::optional<std::string> data_path = BoundedText(kSoundDataPath, kSoundDataPathSize);
   if (!data_path) return;
   vdk::guest::StackLocal<Locals> locals;
-  WarmStreamFileHandles(*data_path, locals.ptr().Field(&Locals::data_path).address(),
-                        locals.ptr().Field(&Locals::name).address());
+  WarmStreamFileHandles(*data_path, locals.ptr().Field(&Locals::data_path).address());
 }
 
 }  // namespace tavo::sound::data

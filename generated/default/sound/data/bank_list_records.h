@@ -7,6 +7,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "image_constants.h"
 #include "placed_globals.h"
 #include "sound/framework/sound_ids_records.h"
 #include "sound/framework/sound_tree_records.h"
@@ -66,7 +67,8 @@ inline constexpr uint32_t kSoundListMinIdLine = kSoundListIdLowOffset + kSoundLi
 // The stream files whose handles a commit puts into the open-file cache, and how many of each.
 inline constexpr const char* kSoundStreamFileSuffixes[3] = {"music.str", "voice.str",
                                                             "effects.str"};
-inline constexpr char kSoundStreamFileMode[] = "rb";
+// They are opened in the C runtime's binary read mode, the image's text the file streams use.
+inline constexpr uint32_t kSoundStreamFileMode = image::kReadModeText;
 inline constexpr uint32_t kSoundStreamFileWarmCount = 4;
 
 // The loader's locals on the guest stack: the two joined paths, the name of a definition, the
