@@ -3,3 +3,6 @@
 
 #include "sound/objects/asset_template_records.h"
 #include "sound/objects/localized_id_lists_records.h"
+#include "sound/objects/data_template_records.h"
+#include "sound/objects/emitter_template_records.h"
+#include "sound/objects/sound_index_entry_records.h"
