@@ -123,9 +123,7 @@ class DataFileWorld {
               framework::kRegisteredSoundObjectSetId.kAddress});
   }
 
-  static void RegisterClasses() {
-    framework::RegisterIdentifiedObjectClasses();
-  }
+  static void RegisterClasses() { framework::RegisterIdentifiedObjectClasses(); }
 
   void Load(const uint8_t* input, size_t size) {
     const bool swap = (input[0] & 1) != 0;
@@ -160,8 +158,8 @@ class DataFileWorld {
 
   // Every id of the table preloaded, kBatch at a time, in table order.
   void PreloadEveryEntry() {
-    const auto table = vdk::GuestPtr<framework::SoundTree>{
-        database_ + offsetof(data::SoundDatabase, table)};
+    const auto table =
+        vdk::GuestPtr<framework::SoundTree>{database_ + offsetof(data::SoundDatabase, table)};
     uint32_t count = 0;
     uint32_t node = framework::SoundTreeBegin(table);
     for (uint32_t left = table->count; node != framework::SoundTreeEnd(table) && left != 0;
@@ -186,8 +184,7 @@ class DataFileWorld {
     const auto tree = vdk::GuestPtr<framework::SoundTree>{map};
     std::vector<uint32_t> objects;
     uint32_t node = framework::SoundTreeBegin(tree);
-    for (uint32_t left = tree->count; node != framework::SoundTreeEnd(tree) && left != 0;
-         --left) {
+    for (uint32_t left = tree->count; node != framework::SoundTreeEnd(tree) && left != 0; --left) {
       objects.push_back(At<vdk::be_u32>(data::SoundObjectMapObjectOf(node)));
       node = framework::SoundTreeNext(node);
     }
