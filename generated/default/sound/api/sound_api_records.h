@@ -143,8 +143,10 @@ VDK_RECORD_SIZE(SoundInstanceEntry, 8);
 
 // The words of kSoundEngineApiWords: lock block +0, update tick +4, the start-up player's query
 // name +8, the instance registry +12, its guard +36.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundEngineLockWord{placed::kSoundEngineApiWords.first};
-inline constexpr vdk::GuestPtr<vdk::be_s32> kSoundUpdateTick{placed::kSoundEngineApiWords.first + 4};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundEngineLockWord{
+    placed::kSoundEngineApiWords.first};
+inline constexpr vdk::GuestPtr<vdk::be_s32> kSoundUpdateTick{placed::kSoundEngineApiWords.first +
+                                                             4};
 // The program-data name a start-up object's player takes in slot 3 when a bank is removed (its
 // owner fills the word).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kStartupPlayerStopName{
