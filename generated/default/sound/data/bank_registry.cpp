@@ -137,7 +137,7 @@ enum : uint32_t { kMessageStop = 1, kMessagePause = 2 };
 void StopVoice(GuestPtr<api::SoundVoice> voice, GuestPtr<SoundTree> ids, uint32_t startup_object) {
   const uint32_t player = voice->player;
   if (player == 0) return;
-  if (framework::kSoundObjectGetOwner(player) == startup_object) {
+  if (startup_object != 0 && framework::kSoundObjectGetOwner(player) == startup_object) {
     kPlayerNamedQuery(player, *api::kStartupPlayerStopName, 0);
     api::kSoundPlayerFlush(player);
   }
