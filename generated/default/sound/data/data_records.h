@@ -3,3 +3,5 @@
 
 #include "sound/data/sound_bank_records.h"
 #include "sound/data/bank_registry_records.h"
+#include "sound/data/database_containers_records.h"
+#include "sound/data/sound_database_records.h"
