@@ -3,3 +3,5 @@
 
 #include "sound/objects/asset_template_api.h"
 #include "sound/objects/localized_id_lists_api.h"
+#include "sound/objects/data_template_api.h"
+#include "sound/objects/emitter_template_api.h"
