@@ -8,5 +8,3 @@
 #include "sound/data/sound_bank_api.h"
 #include "sound/data/bank_registry_api.h"
 #include "sound/data/bank_api.h"
-#include "sound/data/database_containers_api.h"
-#include "sound/data/sound_database_api.h"
