@@ -70,15 +70,15 @@ class SoundDataBankAcquireTest : public SoundBankDatabaseTest {
       ref_objects_.insert(object);
       return object;
     });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kRefDelete, [this](uint32_t object,
-                                                                    uint32_t flags) {
-      framework::kSoundIdRegistryDetach(framework::kGetSoundIdRegistry(), object);
-      if ((flags & 1) != 0) {
-        ref_objects_.erase(object);
-        framework::kSoundFree(object);
-      }
-      return object;
-    });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(
+        kRefDelete, [this](uint32_t object, uint32_t flags) {
+          framework::kSoundIdRegistryDetach(framework::kGetSoundIdRegistry(), object);
+          if ((flags & 1) != 0) {
+            ref_objects_.erase(object);
+            framework::kSoundFree(object);
+          }
+          return object;
+        });
     RegisterDouble<void(uint32_t, uint32_t)>(kRefRead, [this](uint32_t object, uint32_t stream) {
       const auto registry = framework::kGetSoundIdRegistry();
       streams::kStreamReadU64(object + 4, stream);
@@ -142,7 +142,8 @@ TEST_F(SoundDataBankAcquireTest, TheWholeReferenceClosureLoadsInBatchesAndStaysO
   SoundDataFileWriter writer;
   writer.Add(RefEntry(0x1000, refs));
   for (uint64_t i = 0; i < 45; ++i)
-    writer.Add(RefEntry(0x2000 + i, i == 0 ? std::vector<uint64_t>{0x3000} : std::vector<uint64_t>{}));
+    writer.Add(
+        RefEntry(0x2000 + i, i == 0 ? std::vector<uint64_t>{0x3000} : std::vector<uint64_t>{}));
   writer.Add(RefEntry(0x3000, {}));
   LoadDatabase(writer);
 

@@ -142,9 +142,8 @@ class SoundBankTest : public fw::test::SoundIdsTest {
       const int32_t tick = static_cast<int32_t>(ReadU32(kUpdateTick)) + 1;
       PlantU32(kUpdateTick, tick >= 5 ? 0 : tick);
     });
-    RegisterDouble(api::kGetSoundLimitGroupRegistry, []() -> uint32_t {
-      return kLimitGroupRegistry;
-    });
+    RegisterDouble(api::kGetSoundLimitGroupRegistry,
+                   []() -> uint32_t { return kLimitGroupRegistry; });
     RegisterDouble(api::kSoundLimitGroupRegistryClear, [this](uint32_t registry) {
       EXPECT_EQ(registry, kLimitGroupRegistry);
       Event("clear limit groups");
@@ -156,8 +155,7 @@ class SoundBankTest : public fw::test::SoundIdsTest {
         [this](uint32_t owner, uint32_t message, uint32_t argument, uint32_t key, int32_t length) {
           EXPECT_EQ(argument, 0u);
           EXPECT_EQ(length, -1);
-          Event("message " + std::to_string(message) + " owner " + Hex(owner) + " key " +
-                Hex(key));
+          Event("message " + std::to_string(message) + " owner " + Hex(owner) + " key " + Hex(key));
         });
     RegisterDouble<void(uint32_t)>(kPlayerFlushEntry,
                                    [this](uint32_t player) { Event("flush " + Hex(player)); });

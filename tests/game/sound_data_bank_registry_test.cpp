@@ -67,7 +67,8 @@ TEST_F(SoundDataBankRegistryTest, GetOrCreateAnswersOneBankPerNameCaseSensitivel
 }
 
 TEST_F(SoundDataBankRegistryTest, NamesOrderAsUnsignedBytesWithTheEmptyNameFirst) {
-  for (std::string_view name : {"b", "ab", "\xE9t\xE9", "a", "", "B"}) Bank(name);
+  for (std::string_view name : {"b", "ab", "\xE9t\xE9", "a", "", "B"})
+    Bank(name);
   EXPECT_EQ(Names(), (std::vector<std::string>{"", "B", "a", "ab", "b", "\xE9t\xE9"}));
 }
 
@@ -77,8 +78,8 @@ TEST_F(SoundDataBankRegistryTest, StringLessFollowsTheRegistryOrder) {
     const char* second;
     uint32_t less;
   };
-  const Case cases[] = {{"", "a", 1}, {"a", "", 0},   {"", "", 0},     {"a", "ab", 1},
-                        {"ab", "a", 0}, {"ab", "b", 1}, {"a", "a", 0},   {"B", "a", 1},
+  const Case cases[] = {{"", "a", 1},     {"a", "", 0},    {"", "", 0},   {"a", "ab", 1},
+                        {"ab", "a", 0},   {"ab", "b", 1},  {"a", "a", 0}, {"B", "a", 1},
                         {"a", "\xE9", 1}, {"\xE9", "a", 0}};
   for (const Case& c : cases) {
     const uint32_t a = kScratch + 0x800;
@@ -146,15 +147,13 @@ class SoundDataPendingStartTest : public SoundDataBankRegistryTest {
   // The queue from its head following the older links, as node indices.
   std::vector<uint32_t> Queue() {
     std::vector<uint32_t> nodes;
-    for (uint32_t node = ReadU32(kQueueHead); node != 0 && nodes.size() < 16;
-         node = ReadU32(node))
+    for (uint32_t node = ReadU32(kQueueHead); node != 0 && nodes.size() < 16; node = ReadU32(node))
       nodes.push_back((node - NodeAt(0)) / 32);
     return nodes;
   }
   std::vector<uint32_t> FreeList() {
     std::vector<uint32_t> nodes;
-    for (uint32_t node = ReadU32(kQueueFree); node != 0 && nodes.size() < 16;
-         node = ReadU32(node))
+    for (uint32_t node = ReadU32(kQueueFree); node != 0 && nodes.size() < 16; node = ReadU32(node))
       nodes.push_back((node - NodeAt(0)) / 32);
     return nodes;
   }
@@ -311,12 +310,15 @@ TEST_F(SoundDataBankRemovalTest, PlayingNodesArePausedThenStoppedBeforeTheEngine
 
   // Voices in list order (the newest first), each voice's nodes newest first.
   std::vector<std::string> expected = {"lock"};
-  for (const auto& m : Messages(2, 0)) expected.push_back(m);
-  for (const auto& m : Messages(2, 2)) expected.push_back(m);
-  for (const auto& m : Messages(0, 1)) expected.push_back(m);
-  for (const auto& u : Updates()) expected.push_back(u);
-  expected.insert(expected.end(),
-                  {"clear limit groups", "delete 10", "delete 11", "unlock"});
+  for (const auto& m : Messages(2, 0))
+    expected.push_back(m);
+  for (const auto& m : Messages(2, 2))
+    expected.push_back(m);
+  for (const auto& m : Messages(0, 1))
+    expected.push_back(m);
+  for (const auto& u : Updates())
+    expected.push_back(u);
+  expected.insert(expected.end(), {"clear limit groups", "delete 10", "delete 11", "unlock"});
   EXPECT_EQ(events_, expected);
   EXPECT_EQ(ReadU32(kUpdateTick), 5u);
   EXPECT_NE(ObjectOf(0x20), 0u);
@@ -357,7 +359,8 @@ TEST_F(SoundDataBankRemovalTest, ANameWithoutABankIsStillRemovedUnderTheLock) {
   AddVoice(0, true, {0x10});
   EXPECT_EQ(Remove("nobank"), 1u);
   std::vector<std::string> expected = {"lock"};
-  for (const auto& u : Updates()) expected.push_back(u);
+  for (const auto& u : Updates())
+    expected.push_back(u);
   expected.insert(expected.end(), {"clear limit groups", "unlock"});
   EXPECT_EQ(events_, expected);
   EXPECT_TRUE(Names().empty());

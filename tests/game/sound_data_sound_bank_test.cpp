@@ -63,12 +63,14 @@ TEST_F(SoundDataSoundBankTest, TheSetIsOrderedAsUnsigned64BitIds) {
   const std::vector<uint64_t> ids = {0x8000000000000001ull, 0x0000000100000000ull,
                                      0x00000000FFFFFFFEull, 0x0000000100000002ull,
                                      0x7FFFFFFF00000000ull};
-  for (uint32_t i = 0; i < ids.size(); ++i) MakeObject(i, ids[i]);
-  for (uint64_t id : ids) Acquire(id);
-  EXPECT_EQ(IdsOf(GuestPtr<SoundBank>(kBank)),
-            (std::vector<uint64_t>{0x00000000FFFFFFFEull, 0x0000000100000000ull,
-                                   0x0000000100000002ull, 0x7FFFFFFF00000000ull,
-                                   0x8000000000000001ull}));
+  for (uint32_t i = 0; i < ids.size(); ++i)
+    MakeObject(i, ids[i]);
+  for (uint64_t id : ids)
+    Acquire(id);
+  EXPECT_EQ(
+      IdsOf(GuestPtr<SoundBank>(kBank)),
+      (std::vector<uint64_t>{0x00000000FFFFFFFEull, 0x0000000100000000ull, 0x0000000100000002ull,
+                             0x7FFFFFFF00000000ull, 0x8000000000000001ull}));
   SoundBankDestruct(GuestPtr<SoundBank>(kBank));
 }
 
@@ -77,7 +79,8 @@ TEST_F(SoundDataSoundBankTest, DestructionDeletesTheRegisteredObjectsInIdOrderAn
   MakeObject(0, 0x30);
   MakeObject(1, 0x10);
   MakeObject(2, 0x20);
-  for (uint64_t id : {0x30ull, 0x10ull, 0x20ull}) Acquire(id);
+  for (uint64_t id : {0x30ull, 0x10ull, 0x20ull})
+    Acquire(id);
   // An id whose object went away before the bank: skipped.
   fw::kSoundIdRegistryDetach(Registry(), kObjects + 2 * 32);
   SoundBankDestruct(GuestPtr<SoundBank>(kBank));

@@ -134,7 +134,8 @@ inline constexpr vdk::guest::Method<3, void(uint32_t player, uint32_t name, uint
 
 enum : uint32_t { kMessageStop = 1, kMessagePause = 2 };
 
-void StopVoice(GuestPtr<api::SoundVoice> voice, GuestPtr<SoundTree> ids, uint32_t startup_object) {
+void StopVoice(GuestPtr<api::SoundInstanceVoice> voice, GuestPtr<SoundTree> ids,
+               uint32_t startup_object) {
   const uint32_t player = voice->player;
   if (player == 0) return;
   if (startup_object != 0 && framework::kSoundObjectGetOwner(player) == startup_object) {
@@ -165,8 +166,8 @@ void StopPlayingSounds(GuestPtr<SoundTree> ids) {
     for (uint32_t slots = kMaxListWalked; slot != 0 && slots != 0; --slots) {
       uint32_t voice = At<api::SoundInstanceSlot>(slot).voices.next;
       for (uint32_t voices = kMaxListWalked; voice != 0 && voices != 0; --voices) {
-        StopVoice(GuestPtr<api::SoundVoice>(voice), ids, startup_object);
-        voice = At<api::SoundVoice>(voice).next;
+        StopVoice(GuestPtr<api::SoundInstanceVoice>(voice), ids, startup_object);
+        voice = At<api::SoundInstanceVoice>(voice).next;
       }
       slot = At<api::SoundInstanceSlot>(slot).next;
     }
