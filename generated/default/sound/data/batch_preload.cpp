@@ -1,17 +1,16 @@
 // The sound database's operations on many ids or the whole table: construction, batch
 // preloading grouped by file, emptying and merging the table, the closure of an id or a list.
 
-#include "sound/data/batch_preload_api.h"
-
 #include <cstddef>
 
 #include <vdkruntime/crt/memory_string.h>
 
+#include "sound/data/batch_preload_api.h"
 #include "sound/data/database_containers_api.h"
 #include "sound/data/database_objects_api.h"
 #include "sound/data/sound_database_api.h"
 #include "sound/framework/framework_api.h"
-#include "sound/objects/objects_api.h"
+#include "sound/objects/sound_index_entry_api.h"
 #include "sound/streams/streams_api.h"
 
 namespace tavo::sound::data {
@@ -137,14 +136,14 @@ void ClearSoundResourceTable(GuestPtr<SoundDatabase> database) {
   SoundResourceTableReleaseChunks(TableOf(database));
 }
 
-void MergeSoundResourceTable(GuestPtr<SoundDatabase> database,
-                             GuestPtr<SoundResourceTable> other) {
+void MergeSoundResourceTable(GuestPtr<SoundDatabase> database, GuestPtr<SoundResourceTable> other) {
   vdk::guest::Enter<"MergeSoundResourceTable">();
   const uint32_t table = TableOf(database);
   // Merging the table into itself changes nothing (and an entry assigned to itself would lose
   // its dependencies).
   if (other.address() == table) return;
-  const GuestPtr<fw::SoundTree> tree{other.address() + offsetof(SoundResourceTable, tree)};
+  const GuestPtr<fw::SoundTree> tree{
+      static_cast<uint32_t>(other.address() + offsetof(SoundResourceTable, tree))};
   const uint32_t end = fw::SoundTreeEnd(tree);
   const uint32_t elements = tree->count;
   // Nodes for the new ids first, in one chunk.
