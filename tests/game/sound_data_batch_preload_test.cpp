@@ -116,13 +116,24 @@ TEST_F(Preload, AnUnknownClassIsSkippedAndTheBatchGoesOn) {
   EXPECT_EQ(ReadIds(), (std::vector<uint64_t>{kA2}));
 }
 
-TEST_F(Preload, AnIdAskedTwiceInOneBatchIsReadOnce) {
+TEST_F(Preload, AnIdAskedTwiceIsReadOnceAndAnObjectWhoseIdIsRecordedIsDestroyed) {
   ResourceFile a;
   AddEntries({EntryIn("a.bin", a, kA1)});
   WriteFile("a.bin", a);
   EXPECT_EQ(PreloadSoundObjectsCounted(database_, Ids({kA1, kA1}), 2), 1u);
   EXPECT_EQ(reads_.size(), 1u) << "no second object that nobody records";
   EXPECT_EQ(live_objects_.size(), 1u);
+  EXPECT_EQ(PreloadedCount(), 1u);
+
+  // A2's data carries A1's id, which is recorded already: its object has no holder.
+  EntrySpec a2 = EntryIn("a.bin", a, kA1);
+  a2.id = kA2;
+  AddEntries({a2});
+  WriteFile("a.bin", a);
+  EXPECT_EQ(PreloadSoundObjectsCounted(database_, Ids({kA2}), 1), 0u);
+  ASSERT_EQ(reads_.size(), 2u);
+  EXPECT_FALSE(ObjectLive(reads_[1].object)) << "destroyed";
+  EXPECT_TRUE(ObjectLive(reads_[0].object));
   EXPECT_EQ(PreloadedCount(), 1u);
 }
 

@@ -117,10 +117,14 @@ uint32_t PreloadSoundObjectsCounted(GuestPtr<SoundDatabase> database, GuestPtr<f
     if (IsPreloaded(database, entry + offsetof(SoundResourceEntry, id))) continue;
     const uint32_t object = ReadSoundObjectFromEntry(stream, entry, current_path);
     if (object == 0) continue;
-    // Recorded under the id the object carries (after its table pointer). An object whose id is
-    // already recorded stays with the id registry, where it filed itself.
-    const uint32_t carried = object + offsetof(fw::IdentifiedObject, id);
-    if (SoundObjectMapInsert(PreloadedOf(database), carried, object)) ++recorded;
+    // Recorded under the id the object carries (after its table pointer); an object whose id
+    // is already recorded has no holder and is destroyed.
+    if (SoundObjectMapInsert(PreloadedOf(database), object + kSoundResourceObjectIdOffset,
+                             object)) {
+      ++recorded;
+    } else {
+      fw::kDataObjectDelete(object, 1);
+    }
   }
   return recorded;
 }
