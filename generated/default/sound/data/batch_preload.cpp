@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/log_once.h>
 
 #include "sound/data/batch_preload_api.h"
 #include "sound/data/database_containers_api.h"
@@ -109,7 +110,14 @@ uint32_t PreloadSoundObjectsCounted(GuestPtr<SoundDatabase> database, GuestPtr<f
     } else {
       if (current_path == 0 || !SamePath(current_path, path)) {
         current_path = path;
-        if (!file.Open(path)) break;  // the rest of the batch waits for a later call
+        if (!file.Open(path)) {
+          // The rest of the batch waits for a later call.
+          VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                            "sound data: {} cannot be opened; its resources and "
+                            "those of later files are not preloaded",
+                            vdk::guest::ReadString(path, 260));
+          break;
+        }
       }
       stream = file.address();
     }
