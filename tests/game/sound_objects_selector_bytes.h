@@ -16,9 +16,9 @@ using SelectorBytes = AssetBytes;
 // The keyed selector's stored fields (class version 1).
 struct KeyedSelectorFields {
   uint64_t id = 0;
-  float message_value = 0.0f;  // +36
-  uint32_t stored_word = 0;    // +28
-  uint32_t default_index = 0;  // +32
+  float message_value = 0.0f;                          // +36
+  uint32_t stored_word = 0;                            // +28
+  uint32_t default_index = 0;                          // +32
   std::vector<std::pair<uint32_t, uint64_t>> entries;  // (key, target id)
 };
 
@@ -41,8 +41,8 @@ inline SelectorBytes KeyedSelectorBytes(const KeyedSelectorFields& f, bool swapp
 // The random selector's stored fields (class version 1).
 struct RandomSelectorFields {
   uint64_t id = 0;
-  float message_value = 0.0f;  // +32
-  float stored_value = 0.0f;   // +28
+  float message_value = 0.0f;                       // +32
+  float stored_value = 0.0f;                        // +28
   std::vector<std::pair<float, uint64_t>> entries;  // (weight, target id)
 };
 
@@ -66,8 +66,8 @@ struct TargetLinkFields {
   uint64_t id = 0;
   uint32_t version = 2;
   std::string name;
-  uint32_t stored_word = 0;  // +44
-  uint64_t target = 0;       // +48's id
+  uint32_t stored_word = 0;                    // +44
+  uint64_t target = 0;                         // +48's id
   float values[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // +24 to +36
 };
 

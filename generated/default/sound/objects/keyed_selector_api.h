@@ -17,8 +17,7 @@ inline constexpr vdk::guest::Entry<0x8215C888, uint32_t(uint32_t memory)>
 // The class record's create function: a new selector, or 0 when the memory cannot be had.
 inline constexpr vdk::guest::Entry<0x8215C970, uint32_t()> kSoundKeyedSelectorCreate;
 // Releases every entry's reference and frees the array, then the named base.
-inline constexpr vdk::guest::Entry<0x8215CE70, void(uint32_t selector)>
-    kSoundKeyedSelectorDestruct;
+inline constexpr vdk::guest::Entry<0x8215CE70, void(uint32_t selector)> kSoundKeyedSelectorDestruct;
 // Slot 0: destructor, then kSoundFree when bit 0 of the flags is set; returns the selector.
 inline constexpr vdk::guest::Entry<0x8215CF10, uint32_t(uint32_t selector, uint32_t flags)>
     kSoundKeyedSelectorDelete;

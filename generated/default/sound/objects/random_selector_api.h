@@ -57,11 +57,10 @@ inline constexpr uint32_t kRandomSelectorCollectMethod = 0;
 inline constexpr uint32_t kRandomSelectorEntryDeleteMethod = 1;
 // Loaded targets into `targets`, the others' ids into `ids` (8 bytes each), each up to the
 // capacity in its cell; both cells then hold the numbers stored. Also: WeightedChoiceListCollect.
-inline constexpr vdk::guest::Entry<vdk::own::kSoundSelectorMethods.Address(
-                                       kRandomSelectorCollectMethod),
-                                   void(uint32_t selector, uint32_t targets,
-                                        uint32_t target_capacity, uint32_t ids,
-                                        uint32_t id_capacity)>
+inline constexpr vdk::guest::Entry<
+    vdk::own::kSoundSelectorMethods.Address(kRandomSelectorCollectMethod),
+    void(uint32_t selector, uint32_t targets, uint32_t target_capacity, uint32_t ids,
+         uint32_t id_capacity)>
     kSoundRandomSelectorCollect;
 // Releases the entry's reference; operator delete of the entry when bit 0 of the flags is set.
 // Returns the entry. Also: WeightedEntryDeletingDestruct.
