@@ -306,6 +306,8 @@ TEST_F(LocalizedIdListTest, HostileStoredListsAreRefusedWithNothingKept) {
       {"a total past the stream", 3, WithIds({3}, 2, {3})},
       {"more common ids than the total", 3, WithIds({2}, 2, {3})},
       {"ranges summing past the total", 3, WithIds({3}, 3, {1, 2, kGerman, 1, kFrench, 2})},
+      {"ranges summing short of the total", 3, WithIds({3}, 3, {0, 1, kGerman, 2})},
+      {"ids after the common ones but no range", 3, WithIds({3}, 3, {1, 0})},
       {"the stream ends inside the ids", 3, WithIds({2}, 2, {2}), 12, S::kShortRead},
       {"the stream ends inside a range header", 2, {0, 1, kGerman, 5}, 12, S::kShortRead},
   };
