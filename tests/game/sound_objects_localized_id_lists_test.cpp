@@ -42,8 +42,7 @@ class LocalizedIdListTest : public StreamCodecTest {
     SetSettings(0, 0);
   }
   void TearDown() override {
-    kSoundLocalizedIdListClear(kList);
-    kSoundLocalizedIdListClear(kOther);
+    kSoundLocalizedIdListClear(kList);  // kOther only ever holds the test's own arrays
     StreamCodecTest::TearDown();
   }
 
