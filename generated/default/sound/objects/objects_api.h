@@ -5,3 +5,4 @@
 #include "sound/objects/localized_id_lists_api.h"
 #include "sound/objects/data_template_api.h"
 #include "sound/objects/emitter_template_api.h"
+#include "sound/objects/sound_index_entry_api.h"

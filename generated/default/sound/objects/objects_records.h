@@ -5,3 +5,4 @@
 #include "sound/objects/localized_id_lists_records.h"
 #include "sound/objects/data_template_records.h"
 #include "sound/objects/emitter_template_records.h"
+#include "sound/objects/sound_index_entry_records.h"
