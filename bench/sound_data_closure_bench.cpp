@@ -97,7 +97,7 @@ void BuildGuestTable() {
       Put(kRanges + 12 * slot + 4, 1);
       Put(kRanges + 12 * slot + 8, first);
     }
-    objects::kSoundLocalizedIdListSet(kEntry + offsetof(data::SoundResourceEntry, dependencies),
+    objects::kSoundLocalizedIdListSet(kEntry + offsetof(data::SoundResourceEntry, related_ids),
                                       common, 2, kRanges, kDepIds);
     data::SoundResourceTableInsert(table, kEntry);
     data::SoundResourceEntryDestroy(kEntry);
@@ -216,8 +216,8 @@ void SoundDataClosureVsHost(benchmark::State& state) {
       state, 1.0,
       [&] {
         host_count = 0;
-        benchmark::DoNotOptimize(HostClosure(table, IdOf(0), kLanguage, host_gathered.data(),
-                                             host_count, kCapacity));
+        benchmark::DoNotOptimize(
+            HostClosure(table, IdOf(0), kLanguage, host_gathered.data(), host_count, kCapacity));
       },
       [&] {
         Put(kCell, kCapacity);

@@ -27,10 +27,10 @@ TEST_F(Preload, TheDatabaseStartsEmptyWithItsTableHeadInThePoolsInlineSlot) {
   const uint32_t db = database_.address();
   EXPECT_EQ(ReadU32(db + 0), kSoundDatabaseTable);
   EXPECT_EQ(ReadU32(db + 4), db + 4 + 12 + 4) << "the head is the pool's inline slot";
-  EXPECT_EQ(ReadU32(db + 12), 0u);       // entries
-  EXPECT_EQ(ReadU32(db + 16), 0u);       // no chunk
+  EXPECT_EQ(ReadU32(db + 12), 0u);               // entries
+  EXPECT_EQ(ReadU32(db + 16), 0u);               // no chunk
   EXPECT_EQ(ReadU32(db + 4 + 12 + 4 + 68), 1u);  // live count: the head
-  EXPECT_EQ(ReadU32(db + 92), 0u);       // no attached stream
+  EXPECT_EQ(ReadU32(db + 92), 0u);               // no attached stream
   const uint32_t head = ReadU32(db + 96);
   ASSERT_NE(head, 0u);
   EXPECT_EQ(ReadU8(db + 100), 0u);  // unique
@@ -82,8 +82,7 @@ TEST_F(Preload, AFileThatCannotBeOpenedEndsTheBatchKeepingWhatWasMade) {
   ResourceFile a;
   ResourceFile missing;
   ResourceFile c;
-  AddEntries({EntryIn("a.bin", a, kA1), EntryIn("b.bin", missing, kB1),
-              EntryIn("c.bin", c, kC1)});
+  AddEntries({EntryIn("a.bin", a, kA1), EntryIn("b.bin", missing, kB1), EntryIn("c.bin", c, kC1)});
   WriteFile("a.bin", a);
   WriteFile("c.bin", c);
   EXPECT_EQ(PreloadSoundObjectsCounted(database_, Ids({kC1, kB1, kA1}), 3), 1u);
@@ -97,12 +96,13 @@ TEST_F(Preload, AFileThatCannotBeOpenedEndsTheBatchKeepingWhatWasMade) {
 
 TEST_F(Preload, WithAnAttachedStreamEveryElementIsReadFromItUnderTheFirstPath) {
   ResourceFile data;
-  AddEntries({EntryIn("y.bin", data, kB1), EntryIn("x.bin", data, kA1),
-              EntryIn("y.bin", data, kB2)});
+  AddEntries(
+      {EntryIn("y.bin", data, kB1), EntryIn("x.bin", data, kA1), EntryIn("y.bin", data, kB2)});
   AttachMemoryStream(data);
   PreloadSoundObjects(database_, Ids({kB2, kA1, kB1}), 3);
   EXPECT_EQ(ReadIds(), (std::vector<uint64_t>{kA1, kB2, kB1}));
-  for (const Read& read : reads_) EXPECT_EQ(read.scope_path, GuestPath("x.bin"));
+  for (const Read& read : reads_)
+    EXPECT_EQ(read.scope_path, GuestPath("x.bin"));
   EXPECT_EQ(cache_opens_, 0);
 }
 
@@ -116,13 +116,24 @@ TEST_F(Preload, AnUnknownClassIsSkippedAndTheBatchGoesOn) {
   EXPECT_EQ(ReadIds(), (std::vector<uint64_t>{kA2}));
 }
 
-TEST_F(Preload, AnIdAskedTwiceInOneBatchIsReadOnce) {
+TEST_F(Preload, AnIdAskedTwiceIsReadOnceAndAnObjectWhoseIdIsRecordedIsDestroyed) {
   ResourceFile a;
   AddEntries({EntryIn("a.bin", a, kA1)});
   WriteFile("a.bin", a);
   EXPECT_EQ(PreloadSoundObjectsCounted(database_, Ids({kA1, kA1}), 2), 1u);
   EXPECT_EQ(reads_.size(), 1u) << "no second object that nobody records";
   EXPECT_EQ(live_objects_.size(), 1u);
+  EXPECT_EQ(PreloadedCount(), 1u);
+
+  // A2's data carries A1's id, which is recorded already: its object has no holder.
+  EntrySpec a2 = EntryIn("a.bin", a, kA1);
+  a2.id = kA2;
+  AddEntries({a2});
+  WriteFile("a.bin", a);
+  EXPECT_EQ(PreloadSoundObjectsCounted(database_, Ids({kA2}), 1), 0u);
+  ASSERT_EQ(reads_.size(), 2u);
+  EXPECT_FALSE(ObjectLive(reads_[1].object)) << "destroyed";
+  EXPECT_TRUE(ObjectLive(reads_[0].object));
   EXPECT_EQ(PreloadedCount(), 1u);
 }
 

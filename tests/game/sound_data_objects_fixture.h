@@ -52,8 +52,10 @@ class ResourceFile {
   // Appends a resource carrying the id; its entry's offset and size.
   std::pair<uint32_t, uint32_t> Add(uint64_t id) {
     const auto offset = static_cast<uint32_t>(bytes_.size());
-    for (const uint8_t b : {0, 0, 0, 4, 'n', 'a', 'm', 'e'}) bytes_.push_back(b);
-    for (int shift = 56; shift >= 0; shift -= 8) bytes_.push_back(static_cast<uint8_t>(id >> shift));
+    for (const uint8_t b : std::initializer_list<uint8_t>{0, 0, 0, 4, 'n', 'a', 'm', 'e'})
+      bytes_.push_back(b);
+    for (int shift = 56; shift >= 0; shift -= 8)
+      bytes_.push_back(static_cast<uint8_t>(id >> shift));
     return {offset, static_cast<uint32_t>(bytes_.size()) - offset};
   }
   const std::string& bytes() const { return bytes_; }
@@ -113,7 +115,8 @@ class SoundDataObjectsTest : public WindowStreamsTest {
   }
   void TearDown() override {
     DestroySoundDatabase(database_.address());
-    for (const uint32_t object : std::set<uint32_t>(live_objects_)) DeleteObject(object);
+    for (const uint32_t object : std::set<uint32_t>(live_objects_))
+      DeleteObject(object);
     tavo::sound::streams::kSerialConfigDestruct(kConfig);
     WindowStreamsTest::TearDown();
   }
@@ -141,19 +144,17 @@ class SoundDataObjectsTest : public WindowStreamsTest {
                                                    if ((flags & 1) != 0) fw::kSoundFree(object);
                                                    return object;
                                                  });
-    RegisterDouble<void(uint32_t, uint32_t)>(kProbeReadSlot, [this](uint32_t object,
-                                                                    uint32_t stream) {
-      const uint32_t scope = streams::kSerialConfigFindRecord(streams::StreamBasePart(stream));
-      Read read{object, 0, scope == 0 ? "" : ReadString(ReadU32(scope)),
-                ReadU32(stream + offsetof(streams::SoundSubStream, length))};
-      streams::kStreamReadU64(object + 4, stream);
-      read.id = ReadU64(object + 4);
-      reads_.push_back(read);
-    });
+    RegisterDouble<void(uint32_t, uint32_t)>(
+        kProbeReadSlot, [this](uint32_t object, uint32_t stream) {
+          const uint32_t scope = streams::kSerialConfigFindRecord(streams::StreamBasePart(stream));
+          Read read{object, 0, scope == 0 ? "" : ReadString(ReadU32(scope)),
+                    ReadU32(stream + offsetof(streams::SoundSubStream, length))};
+          streams::kStreamReadU64(object + 4, stream);
+          read.id = ReadU64(object + 4);
+          reads_.push_back(read);
+        });
   }
-  void DeleteObject(uint32_t object) {
-    tavo::sound::framework::kDataObjectDelete(object, 1);
-  }
+  void DeleteObject(uint32_t object) { tavo::sound::framework::kDataObjectDelete(object, 1); }
   bool ObjectLive(uint32_t object) const { return live_objects_.count(object) != 0; }
 
   // ---- Files and entries.
@@ -212,8 +213,8 @@ class SoundDataObjectsTest : public WindowStreamsTest {
       for (size_t i = 0; i < ids.size(); ++i)
         PlantU64(dependency_ids_ + 8 * static_cast<uint32_t>(i), ids[i]);
       tavo::sound::objects::kSoundLocalizedIdListSet(
-          entry_ + 20, static_cast<uint32_t>(spec.common.size()), range,
-          range == 0 ? 0 : ranges_, ids.empty() ? 0 : dependency_ids_);
+          entry_ + 20, static_cast<uint32_t>(spec.common.size()), range, range == 0 ? 0 : ranges_,
+          ids.empty() ? 0 : dependency_ids_);
       SoundResourceTableInsert(table, entry_);
       SoundResourceEntryDestroy(entry_);
     }
@@ -222,18 +223,21 @@ class SoundDataObjectsTest : public WindowStreamsTest {
   // A guest array of ids (in scratch).
   vdk::GuestPtr<tavo::sound::framework::SoundId> Ids(const std::vector<uint64_t>& ids) {
     const uint32_t array = Scratch(static_cast<uint32_t>(8 * ids.size() + 8));
-    for (size_t i = 0; i < ids.size(); ++i) PlantU64(array + 8 * static_cast<uint32_t>(i), ids[i]);
+    for (size_t i = 0; i < ids.size(); ++i)
+      PlantU64(array + 8 * static_cast<uint32_t>(i), ids[i]);
     return vdk::GuestPtr<tavo::sound::framework::SoundId>(array);
   }
   vdk::GuestPtr<tavo::sound::framework::SoundId> Id(uint64_t id) { return Ids({id}); }
   std::vector<uint64_t> IdsAt(uint32_t array, uint32_t count) const {
     std::vector<uint64_t> ids;
-    for (uint32_t i = 0; i < count; ++i) ids.push_back(ReadU64(array + 8 * i));
+    for (uint32_t i = 0; i < count; ++i)
+      ids.push_back(ReadU64(array + 8 * i));
     return ids;
   }
   std::vector<uint64_t> ReadIds() const {
     std::vector<uint64_t> ids;
-    for (const Read& read : reads_) ids.push_back(read.id);
+    for (const Read& read : reads_)
+      ids.push_back(read.id);
     return ids;
   }
 

@@ -1,17 +1,17 @@
 // The sound database's operations on many ids or the whole table: construction, batch
 // preloading grouped by file, emptying and merging the table, the closure of an id or a list.
 
-#include "sound/data/batch_preload_api.h"
-
 #include <cstddef>
 
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/log_once.h>
 
+#include "sound/data/batch_preload_api.h"
 #include "sound/data/database_containers_api.h"
 #include "sound/data/database_objects_api.h"
 #include "sound/data/sound_database_api.h"
 #include "sound/framework/framework_api.h"
-#include "sound/objects/objects_api.h"
+#include "sound/objects/sound_index_entry_api.h"
 #include "sound/streams/streams_api.h"
 
 namespace tavo::sound::data {
@@ -110,7 +110,14 @@ uint32_t PreloadSoundObjectsCounted(GuestPtr<SoundDatabase> database, GuestPtr<f
     } else {
       if (current_path == 0 || !SamePath(current_path, path)) {
         current_path = path;
-        if (!file.Open(path)) break;  // the rest of the batch waits for a later call
+        if (!file.Open(path)) {
+          // The rest of the batch waits for a later call.
+          VDK_LOG_WARN_ONCE(fw::SoundLog(),
+                            "sound data: {} cannot be opened; its resources and "
+                            "those of later files are not preloaded",
+                            vdk::guest::ReadString(path, 260));
+          break;
+        }
       }
       stream = file.address();
     }
@@ -118,10 +125,14 @@ uint32_t PreloadSoundObjectsCounted(GuestPtr<SoundDatabase> database, GuestPtr<f
     if (IsPreloaded(database, entry + offsetof(SoundResourceEntry, id))) continue;
     const uint32_t object = ReadSoundObjectFromEntry(stream, entry, current_path);
     if (object == 0) continue;
-    // Recorded under the id the object carries (after its table pointer). An object whose id is
-    // already recorded stays with the id registry, where it filed itself.
-    const uint32_t carried = object + offsetof(fw::IdentifiedObject, id);
-    if (SoundObjectMapInsert(PreloadedOf(database), carried, object)) ++recorded;
+    // Recorded under the id the object carries (after its table pointer); an object whose id
+    // is already recorded has no holder and is destroyed.
+    if (SoundObjectMapInsert(PreloadedOf(database), object + kSoundResourceObjectIdOffset,
+                             object)) {
+      ++recorded;
+    } else {
+      fw::kDataObjectDelete(object, 1);
+    }
   }
   return recorded;
 }
@@ -137,14 +148,14 @@ void ClearSoundResourceTable(GuestPtr<SoundDatabase> database) {
   SoundResourceTableReleaseChunks(TableOf(database));
 }
 
-void MergeSoundResourceTable(GuestPtr<SoundDatabase> database,
-                             GuestPtr<SoundResourceTable> other) {
+void MergeSoundResourceTable(GuestPtr<SoundDatabase> database, GuestPtr<SoundResourceTable> other) {
   vdk::guest::Enter<"MergeSoundResourceTable">();
   const uint32_t table = TableOf(database);
   // Merging the table into itself changes nothing (and an entry assigned to itself would lose
   // its dependencies).
   if (other.address() == table) return;
-  const GuestPtr<fw::SoundTree> tree{other.address() + offsetof(SoundResourceTable, tree)};
+  const GuestPtr<fw::SoundTree> tree{
+      static_cast<uint32_t>(other.address() + offsetof(SoundResourceTable, tree))};
   const uint32_t end = fw::SoundTreeEnd(tree);
   const uint32_t elements = tree->count;
   // Nodes for the new ids first, in one chunk.

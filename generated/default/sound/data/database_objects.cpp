@@ -1,8 +1,6 @@
 // Objects out of the sound database: acquisition by id, direct dependencies, the dependency
 // closure and the preloaded map's clearing.
 
-#include "sound/data/database_objects_api.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <vdk/guest/array.h>
 
 #include "sound/data/database_containers_api.h"
+#include "sound/data/database_objects_api.h"
 #include "sound/data/sound_database_api.h"
 #include "sound/framework/framework_api.h"
 #include "sound/objects/localized_id_lists_api.h"
@@ -62,8 +61,9 @@ bool Gathered(uint32_t ids, uint32_t count, uint64_t id) {
 
 // The entry's direct dependencies for the language: its common ids and the language's run.
 objects::SoundLanguageIds DependenciesOf(uint32_t entry, uint32_t language) {
-  return objects::SoundLocalizedIdsFor(
-      GuestPtr<SoundDataBlock>{entry + offsetof(SoundResourceEntry, dependencies)}, language);
+  return objects::SoundLocalizedIdsFor(GuestPtr<SoundDataBlock>{static_cast<uint32_t>(
+                                           entry + offsetof(SoundResourceEntry, related_ids))},
+                                       language);
 }
 
 // One entry whose dependencies the closure walks: its runs and the next one to visit.
@@ -83,7 +83,7 @@ struct ClosureLevel {
 }  // namespace
 
 uint32_t SoundResourceEntryFilePath(uint32_t entry) {
-  return At<SoundResourceEntry>(entry).file_path.text;
+  return At<SoundResourceEntry>(entry).extra_string.text;
 }
 
 LocalSoundFileStream::LocalSoundFileStream() {
