@@ -6,3 +6,6 @@
 #include "sound/objects/data_template_api.h"
 #include "sound/objects/emitter_template_api.h"
 #include "sound/objects/sound_index_entry_api.h"
+#include "sound/objects/keyed_selector_api.h"
+#include "sound/objects/random_selector_api.h"
+#include "sound/objects/target_link_api.h"

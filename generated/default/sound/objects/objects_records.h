@@ -6,3 +6,6 @@
 #include "sound/objects/data_template_records.h"
 #include "sound/objects/emitter_template_records.h"
 #include "sound/objects/sound_index_entry_records.h"
+#include "sound/objects/keyed_selector_records.h"
+#include "sound/objects/random_selector_records.h"
+#include "sound/objects/target_link_records.h"

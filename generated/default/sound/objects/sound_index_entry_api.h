@@ -14,9 +14,8 @@ namespace tavo::sound::objects {
 inline constexpr vdk::guest::Entry<0x8216A210, void(uint32_t entry)> kSoundIndexEntryInit;
 // Construction from an id (address of a SoundId), a name text (zero-terminated) and the data
 // offset word; flags and data size 0, an empty list, extra_string empty. Returns the entry.
-inline constexpr vdk::guest::Entry<0x8216A308,
-                                   uint32_t(uint32_t entry, uint32_t id, uint32_t name,
-                                            uint32_t data_offset)>
+inline constexpr vdk::guest::Entry<0x8216A308, uint32_t(uint32_t entry, uint32_t id, uint32_t name,
+                                                        uint32_t data_offset)>
     kSoundIndexEntryConstruct;
 // Copy construction: every field, the related ids deep-copied, both strings copied. Returns the
 // entry. Also: SoundResourceEntryCopy.
