@@ -132,7 +132,7 @@ TEST_F(SoundDataBankListOrder, TheSecondWordDecidesThenTheFirst) {
 // ---- Listing lines
 
 TEST_F(SoundDataBankListTest, IdLinesCollectEachIdOnceInTheSetsOrder) {
-  for (const uint64_t id : {kIdD, kIdB, 0xFFFFFFFF00000001ull, kIdB, kIdA})
+  for (const uint64_t id : std::vector<uint64_t>{kIdD, kIdB, 0xFFFFFFFF00000001ull, kIdB, kIdA})
     ParseSoundListLine(BankListingWriter::IdField(id));
   EXPECT_EQ(SetIds(), (std::vector<uint64_t>{0xFFFFFFFF00000001ull, kIdA, kIdB, kIdD}));
   EXPECT_TRUE(definitions_.empty());
