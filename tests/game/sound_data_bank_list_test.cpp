@@ -43,6 +43,12 @@ class SoundDataBankListTest : public SoundDatabaseTest {
     planter_.PlantDataPath();
   }
 
+  void TearDown() override {
+    // The banks give back the objects they acquired before the database fixture frees the rest.
+    DestroyAllSoundBanks(GetSoundBankRegistry());
+    SoundDatabaseTest::TearDown();
+  }
+
   // The ids of the set, in its order.
   std::vector<uint64_t> SetIds() {
     std::vector<uint64_t> ids;
@@ -134,7 +140,8 @@ TEST_F(SoundDataBankListOrder, TheSecondWordDecidesThenTheFirst) {
 TEST_F(SoundDataBankListTest, IdLinesCollectEachIdOnceInTheSetsOrder) {
   for (const uint64_t id : std::vector<uint64_t>{kIdD, kIdB, 0xFFFFFFFF00000001ull, kIdB, kIdA})
     ParseSoundListLine(BankListingWriter::IdField(id));
-  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{0xFFFFFFFF00000001ull, kIdA, kIdB, kIdD}));
+  // Second words 1, 1, 2, 4; the two with second word 1 by their first words.
+  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{kIdA, 0xFFFFFFFF00000001ull, kIdB, kIdD}));
   EXPECT_TRUE(definitions_.empty());
 }
 
@@ -377,9 +384,9 @@ TEST_F(SoundDataBankListTest, PathsThatDoNotFitTheirBuffersAreRefused) {
   EXPECT_EQ(Load(too_long), 0u);
   EXPECT_EQ(cache_opens_, 0);
   EXPECT_EQ(ReadU32(kAttachedStream), 0u);
-  // The one that fits is tried (and not found).
+  // The one that fits is tried (and not found): once by the loader, once by the database.
   EXPECT_EQ(Load(fits), 0u);
-  EXPECT_EQ(cache_opens_, 1);
+  EXPECT_EQ(cache_opens_, 2);
 
   // A data path without a terminator in its buffer refuses every list.
   PlantBytes(0x82C88600, std::vector<uint8_t>(1024, 'p'));
