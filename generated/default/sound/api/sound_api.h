@@ -7,7 +7,10 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include <vdkruntime/own_entries.h>
+
 #include "placed_globals.h"
+#include "sound/api/sound_api_records.h"
 
 namespace tavo::sound::api {
 
@@ -56,9 +59,11 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundCategoryWords{0x828373E8};
 // Sets the sound data folder (and the language) again; loads the global sound data set (1).
 inline constexpr vdk::guest::Entry<0x821410E0, void(uint32_t folder)> kSetSoundDataPathAndLanguage;
 inline constexpr vdk::guest::Entry<0x821411C8, uint32_t()> kLoadGlobalSoundData;
-// Load or release the sound banks a text names.
+// Load the bank list a text names (its data file into the global database, its ids into banks).
 inline constexpr vdk::guest::Entry<0x82142CE0, void(uint32_t name)> kLoadSoundBankList;
-inline constexpr vdk::guest::Entry<0x82142878, void(uint32_t name)> kUnloadSoundBank;
+// Removes the bank of that name with what it plays, then empties the global database; 1 when a
+// bank of that name was loaded, else 0.
+inline constexpr vdk::guest::Entry<0x82142878, uint32_t(uint32_t name)> kUnloadSoundBank;
 // Post a pause or a resume command to an instance or category.
 inline constexpr vdk::guest::Entry<0x82144968, void(uint32_t instance)> kPauseSoundInstance;
 inline constexpr vdk::guest::Entry<0x821449A0, void(uint32_t instance)> kResumeSoundInstance;
@@ -148,6 +153,46 @@ inline constexpr vdk::guest::Entry<0x82140DB0, void(uint32_t record)> kCopyDefau
 
 // Stores id as the sound number the engine plays next (word 0x82837558); returns id.
 inline constexpr vdk::guest::Entry<0x821437D0, uint32_t(uint32_t id)> kSetPendingSoundId;
+
+// ---- The engine lock, the update tick, the remembered events, the instance registry
+
+// Takes the engine lock (a recursive lock block, made on first use and kept in the word at
+// kSoundEngineLockWord): try_only 0 waits and answers 1; otherwise 1 only when it was free.
+inline constexpr vdk::guest::Entry<0x82143400, uint32_t(uint8_t try_only)> kSoundEngineLockAcquire;
+// Leaves the engine lock once (nothing before the lock exists).
+void SoundEngineLockRelease();
+// Clears both remembered events.
+void ForgetRememberedEvent();
+
+// The engine's limit groups: their registry, and its clear (every group destroyed and freed).
+inline constexpr vdk::guest::Entry<0x82156648, uint32_t()> kGetSoundLimitGroupRegistry;
+inline constexpr vdk::guest::Entry<0x82156120, void(uint32_t registry)>
+    kSoundLimitGroupRegistryClear;
+
+// The instance registry, built on the first call (its teardown put on the C runtime's exit list).
+vdk::GuestPtr<SoundInstanceRegistry> GetSoundInstanceRegistry();
+// An empty registry: unique map (head node from kSoundAlloc), no start-up objects.
+vdk::GuestPtr<SoundInstanceRegistry> SoundInstanceRegistryConstruct(
+    vdk::GuestPtr<SoundInstanceRegistry> registry);
+// Erases every entry (never the instances), frees the head node, clears head and count.
+void SoundInstanceRegistryDestruct(vdk::GuestPtr<SoundInstanceRegistry> registry);
+inline constexpr vdk::guest::Entry<vdk::own::kSoundBankMethods.Address(1), void()>
+    kSoundInstanceRegistryAtExit;
+
+// ---- Players of voices, as the bank removal drives them (the player's owner registers these)
+
+// The hook owner a voice's player contains (its slot 7: nonzero low byte while it has work).
+inline constexpr vdk::guest::Entry<vdk::own::kSoundBankMethods.Address(2), uint32_t(uint32_t player)>
+    kSoundPlayerHookOwner;
+// Delivers (message, argument) to every hook of the owner whose key matches: a key length below
+// 1 compares the key as a pointer, otherwise its first `length` bytes.
+inline constexpr vdk::guest::Entry<vdk::own::kSoundBankMethods.Address(3),
+                                   void(uint32_t owner, uint32_t message, uint32_t argument,
+                                        uint32_t key, int32_t length)>
+    kDispatchHookMessage;
+// The player's per-frame step (its hook owner's step; a pending apply run and cleared).
+inline constexpr vdk::guest::Entry<vdk::own::kSoundBankMethods.Address(4), void(uint32_t player)>
+    kSoundPlayerFlush;
 
 // Starts the sound engine (the argument is not used).
 inline constexpr vdk::guest::Entry<0x82140CB0, void(uint32_t unused)> kStartSoundEngine;

@@ -89,6 +89,23 @@ int32_t StreamSeek(uint32_t stream, int32_t offset, uint32_t origin) {
   return StreamBaseSeek(StreamBasePart(stream), offset, origin);
 }
 
+int64_t SoundStreamLength(uint32_t stream) {
+  constexpr uint32_t kFromStart = 0;
+  constexpr uint32_t kFromEnd = 1;
+  const int32_t position = StreamTell(stream);
+  const int32_t end = StreamSeek(stream, 0, kFromEnd);
+  StreamSeek(stream, position, kFromStart);
+  if (position < 0 || end < 0) return -1;
+  return end;
+}
+
+uint32_t SoundStreamBytesLeft(uint32_t stream) {
+  const int32_t position = StreamTell(stream);
+  const int64_t length = SoundStreamLength(stream);
+  if (position < 0 || length < position) return 0;
+  return static_cast<uint32_t>(length - position);
+}
+
 uint32_t StreamDelete(uint32_t stream, uint32_t flags) {
   return StreamBaseDelete(StreamBasePart(stream), flags);
 }

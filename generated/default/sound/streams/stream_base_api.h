@@ -53,6 +53,15 @@ int32_t StreamBaseTell(uint32_t base_part);
 int32_t StreamBaseSeek(uint32_t base_part, int32_t offset, uint32_t origin);
 uint32_t StreamBaseDelete(uint32_t base_part, uint32_t flags);
 
+// ---- The stream's size, for readers that bound counts from data before they allocate.
+
+// The stream's length (the position its end has, asked through a seek to the end and back), or
+// -1 when the stream cannot tell; the position is left as it was.
+int64_t SoundStreamLength(uint32_t stream);
+// The bytes from the stream's position to its end (0 when it cannot tell); the position is left
+// as it was.
+uint32_t SoundStreamBytesLeft(uint32_t stream);
+
 // StreamReadExact's failure: marks the stream failed, zeroes the destination, returns false.
 bool FailShortStreamRead(uint32_t stream, uint32_t destination, uint32_t element_size,
                          uint32_t count);

@@ -1,0 +1,163 @@
+// Stored bytes of the asset template, of its base's versioned form and of localised id lists,
+// built from their fields in either byte order, for tests that put such objects into streams and
+// data files.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavo::sound::objects::test {
+
+using AssetBytes = std::vector<uint8_t>;
+
+// Appends words as the stream readers take them: 32-bit words big-endian, or reversed when
+// `swapped` (the serial configuration's swap flag); ids high word first and never reversed.
+struct AssetByteWriter {
+  bool swapped = false;
+  AssetBytes bytes;
+
+  void Word(uint32_t value) {
+    const uint32_t v = swapped ? (value >> 24) | ((value >> 8) & 0xFF00u) |
+                                     ((value << 8) & 0xFF0000u) | (value << 24)
+                               : value;
+    for (int shift = 24; shift >= 0; shift -= 8)
+      bytes.push_back(static_cast<uint8_t>(v >> shift));
+  }
+  void Float(float value) { Word(std::bit_cast<uint32_t>(value)); }
+  void Bool(bool value) { Word(value ? 1u : 0u); }
+  void Byte(uint8_t value) { bytes.push_back(value); }
+  void Id(uint64_t id) {
+    for (int shift = 56; shift >= 0; shift -= 8)
+      bytes.push_back(static_cast<uint8_t>(id >> shift));
+  }
+  void Text(const std::string& text) {
+    Word(static_cast<uint32_t>(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+  }
+};
+
+// The fields of an asset template (or of its base) as they are stored.
+struct AssetTemplateFields {
+  uint64_t id = 0;
+  std::string name;
+  float level_offset = 0.0f;  // +24; the template stores it negated
+  float second_value = 1.0f;  // +28
+  float third_value = 0.5f;   // +56
+  uint8_t flags = 0x1C;       // +60; 0x02: one asset id per language
+  uint64_t asset_id = 0;      // +32 (stored when 0x02 is clear)
+  std::vector<std::pair<uint32_t, uint64_t>> languages;  // (code, id), stored when 0x02 is set
+};
+
+inline void AppendLanguages(AssetByteWriter& out, const AssetTemplateFields& f) {
+  out.Word(static_cast<uint32_t>(f.languages.size()));
+  for (const auto& [code, id] : f.languages) {
+    out.Word(code);
+    out.Id(id);
+  }
+}
+
+// The template's stored form (its class version 1): prefix, name, level offset negated, third
+// and second values, the flags byte, then the asset id or the languages.
+inline AssetBytes AssetTemplateBytes(const AssetTemplateFields& f, bool swapped = false) {
+  AssetByteWriter out{swapped, {}};
+  out.Id(f.id);
+  out.Word(1);
+  out.Text(f.name);
+  out.Float(-f.level_offset);
+  out.Float(f.third_value);
+  out.Float(f.second_value);
+  out.Byte(f.flags);
+  if ((f.flags & 0x02) == 0) {
+    out.Id(f.asset_id);
+  } else {
+    AppendLanguages(out, f);
+  }
+  return out.bytes;
+}
+
+// The base's versioned form (versions 0 to 3). Versions up to 2 store the options as booleans:
+// 0x01; for version 2 one boolean for 0x10 and 0x08 and one for 0x04; for 0 and 1 five booleans
+// nobody reads; and the localised flag after the id. The asset id is always stored.
+inline AssetBytes AssetRefBytes(const AssetTemplateFields& f, uint32_t version,
+                                bool swapped = false) {
+  AssetByteWriter out{swapped, {}};
+  out.Id(f.id);
+  out.Word(version);
+  if (version >= 2) out.Text(f.name);
+  out.Float(f.level_offset);
+  out.Float(f.third_value);
+  out.Float(f.second_value);
+  if (version >= 3) {
+    out.Byte(f.flags);
+  } else {
+    out.Bool((f.flags & 0x01) != 0);
+    if (version == 2) {
+      out.Bool((f.flags & 0x18) != 0);
+      out.Bool((f.flags & 0x04) != 0);
+    } else {
+      for (int k = 0; k < 5; ++k)
+        out.Bool(true);
+    }
+  }
+  out.Id(f.asset_id);
+  if (version <= 2) out.Bool((f.flags & 0x02) != 0);
+  if ((f.flags & 0x02) != 0) AppendLanguages(out, f);
+  return out.bytes;
+}
+
+// A localised id list: common ids, then one run per language range.
+struct IdListFields {
+  struct Range {
+    uint32_t code = 0;
+    std::vector<uint64_t> ids;
+  };
+  std::vector<uint64_t> common;
+  std::vector<Range> ranges;
+};
+
+// The older form (version below 3) repeats each range's ids after its header; the newer one
+// stores the total and, unless it is 0, every id, the common count and, when some ids belong to
+// ranges, the range count and the (code, count) headers.
+inline void AppendIdList(AssetByteWriter& out, const IdListFields& list, uint32_t version) {
+  if (version < 3) {
+    out.Word(static_cast<uint32_t>(list.common.size()));
+    for (const uint64_t id : list.common)
+      out.Id(id);
+    out.Word(static_cast<uint32_t>(list.ranges.size()));
+    for (const auto& range : list.ranges) {
+      out.Word(range.code);
+      out.Word(static_cast<uint32_t>(range.ids.size()));
+      for (const uint64_t id : range.ids)
+        out.Id(id);
+    }
+    return;
+  }
+  uint32_t total = static_cast<uint32_t>(list.common.size());
+  for (const auto& range : list.ranges)
+    total += static_cast<uint32_t>(range.ids.size());
+  out.Word(total);
+  if (total == 0) return;
+  for (const uint64_t id : list.common)
+    out.Id(id);
+  for (const auto& range : list.ranges)
+    for (const uint64_t id : range.ids)
+      out.Id(id);
+  out.Word(static_cast<uint32_t>(list.common.size()));
+  if (list.common.size() == total) return;
+  out.Word(static_cast<uint32_t>(list.ranges.size()));
+  for (const auto& range : list.ranges) {
+    out.Word(range.code);
+    out.Word(static_cast<uint32_t>(range.ids.size()));
+  }
+}
+
+inline AssetBytes IdListBytes(const IdListFields& list, uint32_t version, bool swapped = false) {
+  AssetByteWriter out{swapped, {}};
+  AppendIdList(out, list, version);
+  return out.bytes;
+}
+
+}  // namespace tavo::sound::objects::test
