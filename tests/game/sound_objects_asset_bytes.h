@@ -43,11 +43,11 @@ struct AssetByteWriter {
 struct AssetTemplateFields {
   uint64_t id = 0;
   std::string name;
-  float level_offset = 0.0f;  // +24; the template stores it negated
-  float second_value = 1.0f;  // +28
-  float third_value = 0.5f;   // +56
-  uint8_t flags = 0x1C;       // +60; 0x02: one asset id per language
-  uint64_t asset_id = 0;      // +32 (stored when 0x02 is clear)
+  float level_offset = 0.0f;                             // +24; the template stores it negated
+  float second_value = 1.0f;                             // +28
+  float third_value = 0.5f;                              // +56
+  uint8_t flags = 0x1C;                                  // +60; 0x02: one asset id per language
+  uint64_t asset_id = 0;                                 // +32 (stored when 0x02 is clear)
   std::vector<std::pair<uint32_t, uint64_t>> languages;  // (code, id), stored when 0x02 is set
 };
 

@@ -112,7 +112,7 @@ TEST_F(DataTemplateTest, BufferSizesFollowTheHeader) {
   }
   // SetData and the two table copies move exactly the sizes the header gives.
   const uint32_t source = values::test::kScratch + 0x40;
-  PlantBytes(source, {9, 8, 7, 6, 5, 4, 3, 2, 1});
+  PlantBytes(source, Bytes{9, 8, 7, 6, 5, 4, 3, 2, 1});
   kSoundDataTemplateSetData(template_, source);
   EXPECT_EQ(ReadBytes(ReadU32(template_ + kData), 8), (Bytes{9, 8, 7, 6, 5, 4, 3, 2}));
   kSoundDataTemplateSetTable(template_, source);
@@ -185,19 +185,22 @@ TEST_P(DataTemplateRoundTripTest, ReadsEveryFieldAndWritesTheSameBytes) {
   const bool swapped = GetParam().swapped;
   SetSettings(swapped ? 1 : 0, swapped ? 1 : 0);
   Make();
+  PlantString(values::test::kName, "before");
+  framework::kSoundStringAssign(framework::SoundStringPtr{template_ + kName}, values::test::kName);
   const DataTemplateFields f = Loaded();
   const Bytes bytes = DataTemplateBytes(f, swapped);
   ASSERT_TRUE(Read(bytes));
   EXPECT_EQ(ReadU64(template_ + 4), f.id);
-  EXPECT_EQ(ReadString(ReadU32(template_ + kName)), "data");
+  EXPECT_EQ(ReadString(ReadU32(template_ + kName)), "");
   EXPECT_EQ(ReadU8(template_ + kHasData), 1);
-  for (uint32_t w = 0; w < 24; ++w) EXPECT_EQ(ReadU32(template_ + kFormat + 4 * w), f.format[w]);
+  for (uint32_t w = 0; w < 24; ++w)
+    EXPECT_EQ(ReadU32(template_ + kFormat + 4 * w), f.format[w]);
   EXPECT_EQ(ReadU32(template_ + kMode), f.mode_word);
   EXPECT_EQ(ReadU32(template_ + kTableCount), 3u);
   EXPECT_EQ(ReadBytes(ReadU32(template_ + kData), 6), f.data);
   EXPECT_EQ(ReadU16(ReadU32(template_ + kTable) + 2), 0xA0B0);
   EXPECT_EQ(RefIds(), f.refs);
-  EXPECT_EQ(Written(), bytes);
+  EXPECT_EQ(Written(), DataTemplateBytes(f, swapped, true));
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, DataTemplateRoundTripTest,

@@ -191,20 +191,23 @@ TEST_P(EmitterTemplateRoundTripTest, ReadsEveryFieldAndWritesTheSameBytes) {
   EXPECT_EQ(ReadU32(template_ + 16), 2u);
   EXPECT_EQ(NameText(), "engine loop");
   EXPECT_EQ(ReadU32(template_ + kChildCount), 1u);
-  EXPECT_TRUE(SoundEmitterTemplateHasChild(vdk::GuestPtr<SoundEmitterTemplate>{template_},
-                                           vdk::GuestPtr<framework::SoundId>{IdCell(f.children[0])}));
+  EXPECT_TRUE(
+      SoundEmitterTemplateHasChild(vdk::GuestPtr<SoundEmitterTemplate>{template_},
+                                   vdk::GuestPtr<framework::SoundId>{IdCell(f.children[0])}));
   EXPECT_EQ(ReadU32(template_ + kValueCount), 2u);
   EXPECT_EQ(ReadFloat(template_ + kCurve), 40.0f);
   EXPECT_EQ(ReadFloat(template_ + kCurve + 4), 4.0f);
   EXPECT_EQ(ReadFloat(template_ + kCurve + 8), 0.125f);
   EXPECT_EQ(ReadU8(template_ + kFlag), 0);
-  EXPECT_EQ(Written(), bytes);
+  EXPECT_EQ(Written(), EmitterTemplateBytes(f, swapped, true));
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, EmitterTemplateRoundTripTest,
                          ::testing::Values(RoundTripCase{"big-endian", false},
                                            RoundTripCase{"swapped", true}),
-                         [](const auto& info) { return std::string(info.param.swapped ? "Swapped" : "Native"); });
+                         [](const auto& info) {
+                           return std::string(info.param.swapped ? "Swapped" : "Native");
+                         });
 
 TEST_F(EmitterTemplateTest, VersionOneHasNoNameAndAnyNonZeroFlagWordSetsTheFlag) {
   Make();

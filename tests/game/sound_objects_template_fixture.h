@@ -29,7 +29,6 @@ inline constexpr uint32_t kStringObjectRecord = 0x8288B0AC;
 inline constexpr uint32_t kSetIdEntry = 0x8215FFC0;
 inline constexpr uint32_t kDefaultCurve = 0x82887C50;
 inline constexpr uint32_t kCreationListener = 0x8288B0A8;
-inline constexpr uint32_t kReadNameText = 0x820A7432;
 inline constexpr uint32_t kInstanceTable = 0x8200E398;
 // What the doubles answer.
 inline constexpr uint32_t kParameterRegistry = 0x82C0F000;
@@ -58,20 +57,33 @@ class SoundTemplatesTest : public values::test::SoundValuesTest {
     PlantU32(kDefaultCurve, 0x41200000);      // far distance 10.0
     PlantU32(kDefaultCurve + 4, 0x3F800000);  // near distance 1.0
     PlantU32(kDefaultCurve + 8, 0x3F000000);  // far value 0.5
-    PlantString(kReadNameText, "data");
+    // The float kind's tables in the image: the type's table ends at its name text, the value's
+    // where the named parameter's begins.
+    for (uint32_t slot = 0;
+         slot < (values::kSoundFloatTypeName - values::kSoundFloatTypeStandardTable) / 4; ++slot) {
+      PlantU32(values::kSoundFloatTypeStandardTable + 4 * slot,
+               values::kSoundFloatTypeStandardSlots[slot]);
+    }
+    for (uint32_t slot = 0;
+         slot < (values::kSoundFloatNamedParameterTable - values::kSoundFloatValueTable) / 4;
+         ++slot) {
+      PlantU32(values::kSoundFloatValueTable + 4 * slot, values::kSoundFloatValueSlots[slot]);
+    }
     RegisterDouble<uint32_t()>(0x8215DF40, []() { return kParameterRegistry; });
     RegisterDouble<uint32_t()>(0x821580F0, []() { return kDescriptor1004; });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x8215BD68, [this](uint32_t memory,
-                                                                    uint32_t owner) {
-      emitters_.push_back(owner);
-      PlantBytes(memory, Bytes(252, 0));
-      PlantU32(memory + 172, kRouteSetTable);
-      return memory;
-    });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x8215BD68,
+                                                 [this](uint32_t memory, uint32_t owner) {
+                                                   emitters_.push_back(owner);
+                                                   PlantBytes(memory, Bytes(252, 0));
+                                                   PlantU32(memory + 172, kRouteSetTable);
+                                                   return memory;
+                                                 });
     PlantU32(kRouteSetTable, kRouteSetAdd);
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
         kRouteSetAdd, [this](uint32_t set, uint32_t receiver, uint32_t a, uint32_t b, uint32_t c,
-                             uint32_t owner) { routes_.push_back({set, receiver, a, b, c, owner}); });
+                             uint32_t owner) {
+          routes_.push_back({set, receiver, a, b, c, owner});
+        });
     RegisterDouble<void(uint32_t, uint32_t)>(0x82170E20, [this](uint32_t set, uint32_t receiver) {
       owned_.push_back({set, receiver});
     });

@@ -9,11 +9,11 @@
 #include "sound/framework/ordered_containers_records.h"
 #include "sound/framework/sound_string_api.h"
 #include "sound/framework/string_property_object_api.h"
+#include "sound/objects/data_template_api.h"
+#include "sound/objects/data_template_internal.h"
 #include "sound/streams/serial_config_api.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"
-#include "sound/objects/data_template_api.h"
-#include "sound/objects/data_template_internal.h"
 
 namespace tavo::sound::objects {
 
@@ -58,8 +58,9 @@ bool ReadSoundDataTemplate(DataTemplatePtr t, uint32_t stream) {
   vdk::guest::Enter<"ReadSoundDataTemplate">();
   fw::kReadObjectAndWordField(Named(t), stream);
   const uint32_t version = t->named.stored_version;
+  // A read template is named with the image's empty text.
   fw::kSoundStringAssign(t.Field(&SoundDataTemplate::named).Field(&fw::StringPropertyObject::text),
-                         kSoundDataTemplateReadName);
+                         fw::SoundEmptyBuffer());
   t->has_data = 0;
   // Before version 6 a record holds the named header only: the format, data and table stay.
   if (version < kFormatVersion) return false;

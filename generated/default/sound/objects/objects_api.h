@@ -2,6 +2,6 @@
 #pragma once
 
 #include "sound/objects/asset_template_api.h"
-#include "sound/objects/localized_id_lists_api.h"
 #include "sound/objects/data_template_api.h"
 #include "sound/objects/emitter_template_api.h"
+#include "sound/objects/localized_id_lists_api.h"
