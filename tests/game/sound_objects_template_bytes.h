@@ -67,8 +67,9 @@ struct EmitterTemplateFields {
   uint32_t flag_word = 1;      // the 3D flag's stored word
 };
 
-inline std::vector<uint8_t> EmitterTemplateBytes(const EmitterTemplateFields& f, bool swapped) {
-  StoredBytes out{swapped, {}};
+inline std::vector<uint8_t> EmitterTemplateBytes(const EmitterTemplateFields& f, bool swapped,
+                                                 bool written = false) {
+  StoredBytes out{swapped, {}, written};
   out.Id(f.id);
   out.Word(f.version);
   if (f.version >= 2) out.Text(f.name);
@@ -112,8 +113,9 @@ inline uint32_t DataTemplateDataSize(const DataTemplateFields& f) {
 
 // The stored form as a reader of its version takes it; version 9 is also what the writer writes
 // (the mode word and the table count are written with or without data).
-inline std::vector<uint8_t> DataTemplateBytes(const DataTemplateFields& f, bool swapped) {
-  StoredBytes out{swapped, {}};
+inline std::vector<uint8_t> DataTemplateBytes(const DataTemplateFields& f, bool swapped,
+                                              bool written = false) {
+  StoredBytes out{swapped, {}, written};
   out.Id(f.id);
   out.Word(f.version);
   if (f.version < 6) return out.bytes;
