@@ -11,7 +11,7 @@
 
 #include "engine/objects/objects_sound_api.h"
 #include "sound_bank_listing_writer.h"
-#include "sound_data_database_fixture.h"
+#include "sound_data_bank_database_fixture.h"
 #include "support/log_capture.h"
 
 namespace tavo::sound::data::test {
@@ -33,10 +33,10 @@ constexpr uint64_t kIdD = 0x0000000D00000004ull;
 using Definition = std::pair<std::string, int32_t>;
 using Definitions = std::vector<Definition>;
 
-class SoundDataBankListTest : public SoundDatabaseTest {
+class SoundDataBankListTest : public SoundBankDatabaseTest {
  protected:
   void SetUp() override {
-    SoundDatabaseTest::SetUp();
+    SoundBankDatabaseTest::SetUp();
     RegisterDouble(engine::objects::kRegisterSubtitleEntry, [this](uint32_t name, uint32_t value) {
       definitions_.emplace_back(ReadString(name, 1024), static_cast<int32_t>(value));
     });
@@ -44,9 +44,9 @@ class SoundDataBankListTest : public SoundDatabaseTest {
   }
 
   void TearDown() override {
-    // The banks give back the objects they acquired before the database fixture frees the rest.
-    DestroyAllSoundBanks(GetSoundBankRegistry());
-    SoundDatabaseTest::TearDown();
+    // The in-memory data of a load lives until a commit.
+    CommitSoundBankList(Text("teardown"));
+    SoundBankDatabaseTest::TearDown();
   }
 
   // The ids of the set, in its order.
