@@ -12,10 +12,11 @@ namespace tavo::motion::animation {
 inline constexpr uint32_t kRandomMax = 32767;
 
 uint32_t RandomUpTo(uint32_t n) {
-  vdk::guest::Enter<"RandomUpTo">();
+  vdk::guest::Enter(kRandomScaled);
   const uint32_t r = static_cast<uint32_t>(vdk::crt::Rand());
   return (r * n) / kRandomMax;
 }
+VDK_GUEST_FUNCTION(kRandomScaled, RandomUpTo);
 
 uint32_t ReturnZero() {
   vdk::guest::Enter<"ReturnZero">();

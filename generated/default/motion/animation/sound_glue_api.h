@@ -3,10 +3,13 @@
 
 #include <cstdint>
 
+#include <vdk/guest/entry.h>
+
 namespace tavo::motion::animation {
 
 // The C runtime's random number r (0 to 32767) times n, modulo 2^32, divided by 32767: 0 to n
-// (n itself only for r = 32767) while n is at most 131076.
+// (n itself only for r = 32767) while n is at most 131076. Also: RandomScaled.
+inline constexpr vdk::guest::Entry<0x82140800, uint32_t(uint32_t n)> kRandomScaled;
 uint32_t RandomUpTo(uint32_t n);
 // 0: a method that answers nothing.
 uint32_t ReturnZero();

@@ -6,11 +6,11 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
-
 #include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
 #include "sound/api/sound_api_records.h"
+#include "sound/framework/sound_tree_api.h"
 
 namespace tavo::sound::api {
 
@@ -113,8 +113,8 @@ void SetSoundEntryCount(uint32_t count);
 // The status of one started sound: -1 for the serial -2; 3 when no instance has the id or the
 // instance no slot under the key; 2 when no voice of that slot reports the serial playing; 0
 // when one does.
-inline constexpr vdk::guest::Entry<0x82143618, int32_t(uint32_t key, uint32_t instance,
-                                                       uint32_t serial)>
+inline constexpr vdk::guest::Entry<0x82143618,
+                                   int32_t(uint32_t key, uint32_t instance, uint32_t serial)>
     kGetSoundPlayStatus;
 // 1 while the instance registered under the id is still sounding, else 0 (also 0 for no
 // instance).
@@ -169,6 +169,8 @@ inline constexpr vdk::guest::Entry<0x82156648, uint32_t()> kGetSoundLimitGroupRe
 inline constexpr vdk::guest::Entry<0x82156120, void(uint32_t registry)>
     kSoundLimitGroupRegistryClear;
 
+// The instance map's order: signed 32-bit ids, 24-byte nodes (id, instance).
+extern const framework::SoundTreeDescriptor kSoundInstanceMapOrder;
 // The instance registry, built on the first call (its teardown put on the C runtime's exit list).
 vdk::GuestPtr<SoundInstanceRegistry> GetSoundInstanceRegistry();
 // An empty registry: unique map (head node from kSoundAlloc), no start-up objects.
@@ -182,7 +184,8 @@ inline constexpr vdk::guest::Entry<vdk::own::kSoundBankMethods.Address(1), void(
 // ---- Players of voices, as the bank removal drives them (the player's owner registers these)
 
 // The hook owner a voice's player contains (its slot 7: nonzero low byte while it has work).
-inline constexpr vdk::guest::Entry<vdk::own::kSoundBankMethods.Address(2), uint32_t(uint32_t player)>
+inline constexpr vdk::guest::Entry<vdk::own::kSoundBankMethods.Address(2),
+                                   uint32_t(uint32_t player)>
     kSoundPlayerHookOwner;
 // Delivers (message, argument) to every hook of the owner whose key matches: a key length below
 // 1 compares the key as a pointer, otherwise its first `length` bytes.

@@ -65,7 +65,7 @@ VDK_RECORD_OFFSET(SoundCallbackRecord, previous, 4);
 VDK_RECORD_OFFSET(SoundCallbackRecord, extra, 20);
 
 // A voice (104 bytes): its list links, its player, the emitter it follows and its sound nodes.
-struct SoundVoice {
+struct SoundInstanceVoice {
   vdk::be_u32 next;
   vdk::be_u32 link_slot;
   vdk::be_u32 source_object;
@@ -87,13 +87,13 @@ struct SoundVoice {
   vdk::Pad<2> unused_74;
   SoundCallbackRecord callbacks;
 };
-VDK_RECORD_SIZE(SoundVoice, 104);
-VDK_RECORD_OFFSET(SoundVoice, player, 12);
-VDK_RECORD_OFFSET(SoundVoice, object_id, 28);
-VDK_RECORD_OFFSET(SoundVoice, update_group, 56);
-VDK_RECORD_OFFSET(SoundVoice, range_record, 60);
-VDK_RECORD_OFFSET(SoundVoice, lost, 72);
-VDK_RECORD_OFFSET(SoundVoice, callbacks, 76);
+VDK_RECORD_SIZE(SoundInstanceVoice, 104);
+VDK_RECORD_OFFSET(SoundInstanceVoice, player, 12);
+VDK_RECORD_OFFSET(SoundInstanceVoice, object_id, 28);
+VDK_RECORD_OFFSET(SoundInstanceVoice, update_group, 56);
+VDK_RECORD_OFFSET(SoundInstanceVoice, range_record, 60);
+VDK_RECORD_OFFSET(SoundInstanceVoice, lost, 72);
+VDK_RECORD_OFFSET(SoundInstanceVoice, callbacks, 76);
 
 // A slot of an instance (124 bytes): its key and its voices (the embedded head voice's next is
 // the first voice), linked into its instance's slot list.
@@ -101,7 +101,7 @@ struct SoundInstanceSlot {
   vdk::be_u32 table;
   vdk::be_u32 owner;
   vdk::be_s32 key;
-  SoundVoice voices;
+  SoundInstanceVoice voices;
   vdk::be_u32 next;
   vdk::be_u32 previous;
 };
@@ -143,8 +143,10 @@ VDK_RECORD_SIZE(SoundInstanceEntry, 8);
 
 // The words of kSoundEngineApiWords: lock block +0, update tick +4, the start-up player's query
 // name +8, the instance registry +12, its guard +36.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundEngineLockWord{placed::kSoundEngineApiWords.first};
-inline constexpr vdk::GuestPtr<vdk::be_s32> kSoundUpdateTick{placed::kSoundEngineApiWords.first + 4};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundEngineLockWord{
+    placed::kSoundEngineApiWords.first};
+inline constexpr vdk::GuestPtr<vdk::be_s32> kSoundUpdateTick{placed::kSoundEngineApiWords.first +
+                                                             4};
 // The program-data name a start-up object's player takes in slot 3 when a bank is removed (its
 // owner fills the word).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kStartupPlayerStopName{

@@ -5,9 +5,9 @@
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
+#include <vdkruntime/own_entries.h>
 
 #include "sound/data/bank_registry_records.h"
-#include <vdkruntime/own_entries.h>
 
 namespace tavo::sound::data {
 
@@ -20,7 +20,8 @@ inline constexpr vdk::guest::Entry<vdk::own::kSoundBankMethods.Address(0), void(
 // The registry, built on the first call (its teardown put on the C runtime's exit list then).
 vdk::GuestPtr<SoundBankRegistry> GetSoundBankRegistry();
 // An empty registry (unique; head node from kSoundAlloc, left empty without one).
-vdk::GuestPtr<SoundBankRegistry> SoundBankRegistryConstruct(vdk::GuestPtr<SoundBankRegistry> registry);
+vdk::GuestPtr<SoundBankRegistry> SoundBankRegistryConstruct(
+    vdk::GuestPtr<SoundBankRegistry> registry);
 
 // The body of sound::api::kUnloadSoundBank: removes the bank of that name (RemoveSoundBank), then
 // empties the global database and forgets the remembered events, whether or not a bank was found.

@@ -51,6 +51,7 @@ uint32_t SoundStringIsEmpty(vdk::GuestPtr<framework::SoundString> string);
 // Takes the start out of the deferred-start queue and puts it on the free-node list (0: nothing).
 void PendingSoundStartRemove(vdk::GuestPtr<api::PendingSoundStart> node);
 // The start after the node (towards the oldest); for 0, the queue's head.
-vdk::GuestPtr<api::PendingSoundStart> PendingSoundStartNext(vdk::GuestPtr<api::PendingSoundStart> node);
+vdk::GuestPtr<api::PendingSoundStart> PendingSoundStartNext(
+    vdk::GuestPtr<api::PendingSoundStart> node);
 
 }  // namespace tavo::sound::data

@@ -21,13 +21,14 @@ using SoundBankRegistry = framework::SoundTree;
 // the bank could not be allocated).
 struct SoundBankEntry {
   framework::SoundString name;
-  vdk::be_ptr<SoundBank> bank;
+  vdk::be_u32 bank;
 };
 VDK_RECORD_SIZE(SoundBankEntry, 8);
 VDK_RECORD_OFFSET(SoundBankEntry, bank, 4);
 
 // The one registry of the engine and its construction guard (bit 0: built).
-inline constexpr vdk::GuestPtr<SoundBankRegistry> kSoundBankRegistry{placed::kSoundBankGlobals.first};
+inline constexpr vdk::GuestPtr<SoundBankRegistry> kSoundBankRegistry{
+    placed::kSoundBankGlobals.first};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundBankRegistryGuard{
     placed::kSoundBankGlobals.first + 12};
 static_assert(placed::kSoundBankGlobals.size >= 16);

@@ -8,3 +8,4 @@
 #include "sound/data/sound_bank_api.h"
 #include "sound/data/bank_registry_api.h"
 #include "sound/data/bank_api.h"
+#include "sound/data/bank_list_api.h"

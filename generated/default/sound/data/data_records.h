@@ -5,3 +5,4 @@
 #include "sound/data/sound_database_records.h"
 #include "sound/data/sound_bank_records.h"
 #include "sound/data/bank_registry_records.h"
+#include "sound/data/bank_list_records.h"

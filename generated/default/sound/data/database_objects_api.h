@@ -1,19 +1,18 @@
 // Objects out of the sound database: one object acquired by id, the direct dependencies of an
-// entry and the dependency closure of an id, the preloaded objects nobody took forgotten, and the
-// read of one resource object through a window of its data.
+// entry and the dependency closure of an id, the preloaded objects nobody took forgotten.
 #pragma once
 
 #include <cstdint>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/guest.h>
 #include <vdk/guest/pointer.h>
 
+#include "sound/data/sound_database_records.h"
 #include "sound/framework/sound_ids_records.h"
+#include "sound/streams/file_stream_records.h"
 
 namespace tavo::sound::data {
-
-struct SoundDatabase;
-struct SoundResourceEntry;
 
 // The object made for the id: the preloaded one (taken out of the preloaded map), else a new one
 // read from the entry's data. The caller owns it. 0 when the id has no entry, the entry's file
@@ -34,7 +33,8 @@ bool GetSoundEntryDependencies(vdk::GuestPtr<SoundDatabase> database,
 // ids already there: depth first, an id before its dependencies, each id once. The first id that
 // finds the array full is counted without being stored (count = capacity + 1) and ends the walk
 // with true. False when an id met on the way has no entry (the ids gathered stay). Iterative: as
-// deep as the data without using the guest stack.
+// deep as the data without using the guest stack; an entry's dependency list of any length is
+// walked whole.
 bool CollectSoundDependencies(vdk::GuestPtr<SoundDatabase> database,
                               vdk::GuestPtr<framework::SoundId> id,
                               vdk::GuestPtr<framework::SoundId> ids,
@@ -45,34 +45,27 @@ void ClearPreloadedSoundObjects(vdk::GuestPtr<SoundDatabase> database);
 
 // ---- Host forms.
 
-// Where an entry's direct dependencies lie for one language: the common run and the run of the
-// first language group with that code (none: count 0). Guest addresses of SoundIds.
-struct SoundDependencyRuns {
-  uint32_t common = 0;
-  uint32_t common_count = 0;
-  uint32_t language = 0;
-  uint32_t language_count = 0;
+// The characters of the entry's file path.
+uint32_t SoundResourceEntryFilePath(uint32_t entry);
+
+// A file stream in the caller's guest frame, with no file until Open; the file is given back and
+// the stream destroyed with the scope.
+class LocalSoundFileStream {
+ public:
+  LocalSoundFileStream();
+  ~LocalSoundFileStream();
+  LocalSoundFileStream(const LocalSoundFileStream&) = delete;
+  LocalSoundFileStream& operator=(const LocalSoundFileStream&) = delete;
+
+  // Opens the whole file at the path (characters), giving back a file opened before; false when
+  // it cannot be opened (the stream then has no file).
+  bool Open(uint32_t path);
+  void Close();
+  // The stream's complete object (its SoundStream face).
+  uint32_t address() const { return stream_.address(); }
+
+ private:
+  vdk::guest::StackLocal<streams::SoundFileStream> stream_;
 };
-SoundDependencyRuns SoundEntryDependencyRuns(vdk::GuestPtr<SoundResourceEntry> entry,
-                                             uint32_t language);
-
-// The sound language the dependency records are read for (the sound-language setting).
-uint32_t CurrentSoundLanguage();
-
-// One resource object read from the stream (complete object) at the entry's data: the stream
-// sought to the data offset, a window of the data size over it (cut to what the stream holds),
-// a load scope naming scope_path for the window while the object reads, the unused leading
-// string, the object of the entry's type name made and its read slot called.
-struct SoundResourceRead {
-  uint32_t object = 0;         // the new object, or 0
-  bool class_missing = false;  // no class has the entry's type name
-};
-SoundResourceRead ReadSoundResourceObject(uint32_t stream,
-                                          vdk::GuestPtr<SoundResourceEntry> entry,
-                                          uint32_t scope_path);
-
-// The diagnostic line for an entry whose type name has no class: its file path, its type name
-// and its id's text.
-void ReportMissingSoundClass(vdk::GuestPtr<SoundResourceEntry> entry);
 
 }  // namespace tavo::sound::data

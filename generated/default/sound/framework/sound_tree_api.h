@@ -28,6 +28,7 @@ enum class SoundTreeKeyKind : uint8_t {
   kUnsigned32,  // a 32-bit word compared unsigned: addresses, handles, unsigned ids
   kName,        // a word holding the address of a zero-terminated text (a SoundString): unsigned
                 // bytes, a shorter text before a longer one that starts with it; 0 reads as empty
+  kId64SecondWordFirst,  // a SoundId ordered by its second word, then its first (both unsigned)
 };
 
 struct SoundTreeDescriptor {

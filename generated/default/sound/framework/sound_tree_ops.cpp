@@ -34,6 +34,13 @@ struct Id64Key {
   static Value Read(const uint8_t* key) { return *reinterpret_cast<const vdk::be_u64*>(key); }
   static bool Less(Value a, Value b) { return a < b; }
 };
+struct Id64SecondWordFirstKey {
+  using Value = uint64_t;  // the two words swapped, so one unsigned compare orders them
+  static Value Swap(uint64_t id) { return (id << 32) | (id >> 32); }
+  static Value Read(uint32_t key) { return Swap(vdk::guest::At<vdk::be_u64>(key)); }
+  static Value Read(const uint8_t* key) { return Swap(*reinterpret_cast<const vdk::be_u64*>(key)); }
+  static bool Less(Value a, Value b) { return a < b; }
+};
 struct Signed32Key {
   using Value = int32_t;
   static Value Read(uint32_t key) { return vdk::guest::At<vdk::be_s32>(key); }
@@ -63,6 +70,8 @@ auto WithKeyKind(SoundTreeKeyKind kind, Body&& body) {
       return body(Signed32Key{});
     case SoundTreeKeyKind::kUnsigned32:
       return body(Unsigned32Key{});
+    case SoundTreeKeyKind::kId64SecondWordFirst:
+      return body(Id64SecondWordFirstKey{});
     case SoundTreeKeyKind::kName:
       break;
   }

@@ -1,0 +1,394 @@
+// Bank list files: the listing's id fields and definitions line by line, loading a bank list's
+// data file into memory for the global database, committing the collected ids to a bank, and
+// the listings and paths the loader refuses.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/objects/objects_sound_api.h"
+#include "sound_bank_listing_writer.h"
+#include "sound_data_database_fixture.h"
+#include "support/log_capture.h"
+
+namespace tavo::sound::data::test {
+namespace {
+
+// The guest globals of the bank list loader.
+constexpr uint32_t kIdSet = 0x82C88200;  // the id set's tree: head +0, count +8
+constexpr uint32_t kDataBuffer = 0x82C88210;
+constexpr uint32_t kDataStream = 0x82C88214;
+// The global database (its attached stream at +92).
+constexpr uint32_t kGlobalDatabase = 0x82C84600;
+constexpr uint32_t kAttachedStream = kGlobalDatabase + 92;
+
+constexpr uint64_t kIdA = 0x0000000A00000001ull;
+constexpr uint64_t kIdB = 0x0000000B00000002ull;
+constexpr uint64_t kIdC = 0x0000000C00000003ull;
+constexpr uint64_t kIdD = 0x0000000D00000004ull;
+
+using Definition = std::pair<std::string, int32_t>;
+using Definitions = std::vector<Definition>;
+
+class SoundDataBankListTest : public SoundDatabaseTest {
+ protected:
+  void SetUp() override {
+    SoundDatabaseTest::SetUp();
+    RegisterDouble(engine::objects::kRegisterSubtitleEntry, [this](uint32_t name, uint32_t value) {
+      definitions_.emplace_back(ReadString(name, 1024), static_cast<int32_t>(value));
+    });
+    planter_.PlantDataPath();
+  }
+
+  // The ids of the set, in its order.
+  std::vector<uint64_t> SetIds() {
+    std::vector<uint64_t> ids;
+    const uint32_t head = ReadU32(kIdSet);
+    if (head == 0) return ids;
+    uint32_t node = framework::SoundTreeBegin(vdk::GuestPtr<framework::SoundTree>(kIdSet));
+    for (uint32_t k = 0; node != head && k < 10000; ++k) {
+      ids.push_back(ReadU64(node + 16));
+      node = framework::SoundTreeNext(node);
+    }
+    return ids;
+  }
+  uint32_t SetCount() { return ReadU32(kIdSet + 8); }
+
+  // A data file of TestSound entries for the ids.
+  Bytes DataFile(const std::vector<uint64_t>& ids, uint32_t word) {
+    SoundDataFileWriter writer;
+    writer.Version(3);
+    for (const uint64_t id : ids)
+      writer.Add(TestEntry(id, word, false, false));
+    return writer.Build();
+  }
+  void PlantList(const std::string& name, const std::vector<uint64_t>& data_ids,
+                 const BankListingWriter& listing, uint32_t word = 0x5EED) {
+    planter_.WriteDataFile(name, DataFile(data_ids, word));
+    planter_.WriteListing(name, listing.Text());
+  }
+  uint32_t Load(const std::string& name) { return LoadSoundBankList(Text(name)); }
+
+  BankListPlanter planter_{tree_};
+  Definitions definitions_;
+};
+
+// ---- Hex fields and the set's order
+
+TEST(SoundDataBankListHex, DigitsOfEveryKindAndEverythingElseAsZero) {
+  const std::vector<std::pair<uint8_t, uint32_t>> cases = {
+      {'0', 0}, {'9', 9}, {'A', 10}, {'F', 15}, {'a', 10}, {'f', 15}, {'G', 0}, {'g', 0},
+      {' ', 0}, {'x', 0}, {'/', 0},  {':', 0},  {'@', 0},  {'`', 0},  {0, 0},   {0xFF, 0},
+  };
+  for (const auto& [character, value] : cases)
+    EXPECT_EQ(SoundHexDigitValue(character), value) << "character " << int{character};
+}
+
+TEST(SoundDataBankListHex, EightCharactersMostSignificantFirst) {
+  const std::vector<std::pair<std::string, uint32_t>> cases = {
+      {"0000001G", 16},  // a letter past F counts as the digit 0
+      {"FFFFFFFF", 0xFFFFFFFF},
+      {"deadBEEF", 0xDEADBEEF},
+      {"12345678ABC", 0x12345678},  // only the first eight count
+      {"00 000 1", 1},
+      {"1", 0x10000000},  // missing characters count as 0
+      {"", 0},
+  };
+  for (const auto& [text, value] : cases)
+    EXPECT_EQ(ParseSoundListHex(text), value) << text;
+}
+
+class SoundDataBankListOrder : public GuestTest {};
+
+TEST_F(SoundDataBankListOrder, TheSecondWordDecidesThenTheFirst) {
+  struct Case {
+    uint64_t first;
+    uint64_t second;
+    uint32_t less;
+  };
+  const std::vector<Case> cases = {
+      {0xFFFFFFFF00000001ull, 0x0000000000000002ull, 1},  // second words 1 < 2
+      {0x0000000000000002ull, 0xFFFFFFFF00000001ull, 0},
+      {0x0000000100000005ull, 0x0000000200000005ull, 1},  // equal second words: the first
+      {0x0000000200000005ull, 0x0000000100000005ull, 0},
+      {0x0000000100000005ull, 0x0000000100000005ull, 0},  // equal ids
+      {0x0000000080000000ull, 0x000000007FFFFFFFull, 0},  // unsigned
+  };
+  constexpr uint32_t kFirst = 0x82600000;
+  constexpr uint32_t kSecond = 0x82600008;
+  for (const Case& c : cases) {
+    PlantU64(kFirst, c.first);
+    PlantU64(kSecond, c.second);
+    EXPECT_EQ(SoundListIdLess(vdk::GuestPtr<framework::SoundId>(kFirst),
+                              vdk::GuestPtr<framework::SoundId>(kSecond)),
+              c.less)
+        << std::hex << c.first << " " << c.second;
+  }
+}
+
+// ---- Listing lines
+
+TEST_F(SoundDataBankListTest, IdLinesCollectEachIdOnceInTheSetsOrder) {
+  for (const uint64_t id : {kIdD, kIdB, 0xFFFFFFFF00000001ull, kIdB, kIdA})
+    ParseSoundListLine(BankListingWriter::IdField(id));
+  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{0xFFFFFFFF00000001ull, kIdA, kIdB, kIdD}));
+  EXPECT_TRUE(definitions_.empty());
+}
+
+TEST_F(SoundDataBankListTest, TheIdFieldsLieAtFixedOffsetsWhateverSurroundsThem) {
+  // Characters outside the two fields are free; a non-digit inside a field counts as 0.
+  ParseSoundListLine("xxxxxxxxx0000000Azzzz0000000Bqq and more");
+  ParseSoundListLine("         12 4567g    z0000001 ");
+  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{0x1204567000000001ull, 0x0000000A0000000Bull}));
+}
+
+TEST_F(SoundDataBankListTest, LinesTooShortForBothIdFieldsGiveNoId) {
+  const std::string full = BankListingWriter::IdField(kIdC);
+  ASSERT_EQ(full.size(), 29u);
+  ParseSoundListLine(full.substr(0, 28));  // the last digit of the second field missing
+  ParseSoundListLine(full.substr(0, 17));
+  ParseSoundListLine("");
+  EXPECT_EQ(SetCount(), 0u);
+  ParseSoundListLine(full);
+  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{kIdC}));
+}
+
+TEST_F(SoundDataBankListTest, DefinitionsOfOneValue) {
+  struct Case {
+    const char* what;
+    std::string line;
+    Definitions defined;
+  };
+  const std::string id = BankListingWriter::IdField(kIdA) + " ";
+  const std::vector<Case> cases = {
+      {"a hex value", id + "define LEVEL_MUSIC with value 0x0000002A", {{"LEVEL_MUSIC", 42}}},
+      {"without 0x", id + "define N with value 7fffffff", {{"N", 0x7FFFFFFF}}},
+      {"ended by a space", id + "define N with value 0x10 trailing", {{"N", 16}}},
+      {"a negative value other than -1", id + "define N with value 0xFFFFFFFE", {{"N", -2}}},
+      {"the value -1 defines nothing", id + "define N with value 0xFFFFFFFF", {}},
+      {"an unreadable value counts as -1", id + "define N with value zz", {}},
+      {"an empty value", id + "define N with value ", {}},
+      {"no value marker", id + "define N", {}},
+      {"no define marker", id + "with value 0x00000001", {}},
+      {"the value marker before the define marker",
+       id + "with value 0x00000003 define N",
+       {{"N", 3}}},
+  };
+  for (const Case& c : cases) {
+    definitions_.clear();
+    ParseSoundListLine(c.line);
+    EXPECT_EQ(definitions_, c.defined) << c.what;
+  }
+  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{kIdA}));  // every line still gave its id
+}
+
+TEST_F(SoundDataBankListTest, ArraysDefineOneNamePerElementWithCountedSuffixes) {
+  BankListingWriter listing;
+  listing.Array(kIdA, "STEPS", {5, 0xFFFFFFFF, 7, 8});
+  ParseSoundListLine(listing.Text().substr(0, listing.Text().size() - 2));
+  // The second element reads as -1: no definition, but its suffix is counted.
+  EXPECT_EQ(definitions_,
+            (Definitions{{"ARRAY_OF_STEPSA", 5}, {"ARRAY_OF_STEPSC", 7}, {"ARRAY_OF_STEPSD", 8}}));
+}
+
+TEST_F(SoundDataBankListTest, AnArrayEndsWhereTheElementPatternBreaks) {
+  const std::string head =
+      BankListingWriter::IdField(kIdA) + " define ARRAY_OF_X with value 0x00000001";
+  struct Case {
+    const char* what;
+    std::string tail;
+    Definitions defined;
+  };
+  const std::vector<Case> cases = {
+      {"the line ends", "", {{"ARRAY_OF_XA", 1}}},
+      {"no space in front", ",0x00000002", {{"ARRAY_OF_XA", 1}}},
+      {"no 0x", " 1x00000002", {{"ARRAY_OF_XA", 1}}},
+      {"a cut last element", " 0x0002", {{"ARRAY_OF_XA", 1}, {"ARRAY_OF_XB", 2}}},
+  };
+  for (const Case& c : cases) {
+    definitions_.clear();
+    ParseSoundListLine(head + c.tail);
+    EXPECT_EQ(definitions_, c.defined) << c.what;
+  }
+}
+
+TEST_F(SoundDataBankListTest, NamesAndValuesPastTheirBuffersDefineNothing) {
+  const std::string id = BankListingWriter::IdField(kIdA) + " define ";
+  const std::string name255(255, 'N');
+  const std::string name256(256, 'N');
+  const std::string value255 = "0x" + std::string(253, '0');
+  const std::string value256 = "0x" + std::string(254, '0');
+  struct Case {
+    const char* what;
+    std::string line;
+    Definitions defined;
+  };
+  const std::vector<Case> cases = {
+      {"a name of 255 characters", id + name255 + " with value 0x1", {{name255, 1}}},
+      {"a name of 256", id + name256 + " with value 0x1", {}},
+      {"a value of 255 characters", id + "V with value " + value255, {{"V", 0}}},
+      {"a value of 256", id + "V with value " + value256, {}},
+      // The array name and its suffix character share the 256-byte buffer with the terminator.
+      {"an array name of 254",
+       id + "ARRAY_OF_" + std::string(245, 'N') + " with value 0x1",
+       {{"ARRAY_OF_" + std::string(245, 'N') + "A", 1}}},
+      {"an array name of 255", id + "ARRAY_OF_" + std::string(246, 'N') + " with value 0x1", {}},
+  };
+  for (const Case& c : cases) {
+    definitions_.clear();
+    ParseSoundListLine(c.line);
+    EXPECT_EQ(definitions_, c.defined) << c.what;
+  }
+}
+
+TEST_F(SoundDataBankListTest, ArraySuffixesStopBeforeTheyWrapToTheTerminator) {
+  std::string line = BankListingWriter::IdField(kIdA) + " define ARRAY_OF_W with value";
+  for (int i = 0; i < 300; ++i)
+    line += " 0x00000001";
+  ParseSoundListLine(line);
+  // 'A' (65) up to 255: 191 definitions, each name with its own suffix character.
+  ASSERT_EQ(definitions_.size(), 191u);
+  EXPECT_EQ(definitions_.back().first, std::string("ARRAY_OF_W") + '\xFF');
+  for (const Definition& d : definitions_)
+    EXPECT_EQ(d.first.size(), 11u);
+}
+
+// ---- Loading and committing
+
+TEST_F(SoundDataBankListTest, ALoadAttachesTheDataInMemoryAndCollectsTheListing) {
+  BankListingWriter listing;
+  listing.Id(kIdA).Define(kIdB, "COUNT", "0x00000003").DefineWithoutValue(kIdC, "EMPTY");
+  PlantList("level1", {kIdA, kIdB, kIdC}, listing);
+
+  EXPECT_EQ(Load("level1"), 1u);
+  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{kIdA, kIdB, kIdC}));
+  EXPECT_EQ(definitions_, (Definitions{{"COUNT", 3}}));
+  // The data file lies in one block of its length; the database reads the stream over it.
+  const uint32_t buffer = ReadU32(kDataBuffer);
+  const uint32_t stream = ReadU32(kDataStream);
+  ASSERT_NE(buffer, 0u);
+  ASSERT_NE(stream, 0u);
+  EXPECT_EQ(ReadU32(kAttachedStream), stream);
+  const Bytes file = DataFile({kIdA, kIdB, kIdC}, 0x5EED);
+  EXPECT_EQ(ReadBytes(buffer, file.size()), file);
+  EXPECT_EQ(ReadU32(stream + 12), file.size());  // the memory stream's size
+  EXPECT_EQ(ReadU32(stream + 16), buffer);
+  // The table of contents came from it.
+  EXPECT_EQ(ReadU32(kGlobalDatabase + 4 + 8), 3u);
+}
+
+TEST_F(SoundDataBankListTest, TwoLoadsBeforeOneCommitCollectBothAndKeepTheSecondsData) {
+  PlantList("one", {kIdA}, BankListingWriter().Id(kIdA).Id(kIdB));
+  PlantList("two", {kIdC, kIdD}, BankListingWriter().Id(kIdB).Id(kIdC).Id(kIdD));
+  ASSERT_EQ(Load("one"), 1u);
+  const uint32_t first_buffer = ReadU32(kDataBuffer);
+  ASSERT_EQ(Load("two"), 1u);
+
+  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{kIdA, kIdB, kIdC, kIdD}));
+  EXPECT_NE(std::find(freed_.begin(), freed_.end(), first_buffer), freed_.end());
+  const Bytes second = DataFile({kIdC, kIdD}, 0x5EED);
+  EXPECT_EQ(ReadBytes(ReadU32(kDataBuffer), second.size()), second);
+  EXPECT_EQ(ReadU32(ReadU32(kDataStream) + 12), second.size());
+  EXPECT_EQ(ReadU32(kAttachedStream), ReadU32(kDataStream));
+}
+
+TEST_F(SoundDataBankListTest, ACommitGivesTheIdsToTheBankAndReleasesTheData) {
+  PlantList("level1", {kIdA, kIdB}, BankListingWriter().Id(kIdB).Id(kIdA).Id(kIdB));
+  ASSERT_EQ(Load("level1"), 1u);
+  const uint32_t buffer = ReadU32(kDataBuffer);
+  const uint32_t stream = ReadU32(kDataStream);
+
+  CommitSoundBankList(Text("bank1"));
+
+  // Each id acquired once, in the set's order, each object read from the in-memory data.
+  ASSERT_EQ(reads_.size(), 2u);
+  EXPECT_EQ(reads_[0].id, kIdA);
+  EXPECT_EQ(reads_[1].id, kIdB);
+  EXPECT_EQ(reads_[0].word, 0x5EEDu);
+  const vdk::GuestPtr<SoundBank> bank =
+      SoundBankRegistryGetOrCreate(GetSoundBankRegistry(), Text("bank1"));
+  ASSERT_NE(bank.address(), 0u);
+  EXPECT_EQ(ReadU32(bank.address() + 8), 2u);  // the bank's id set holds both
+  EXPECT_EQ(SetCount(), 0u);
+  EXPECT_EQ(ReadU32(kDataBuffer), 0u);
+  EXPECT_EQ(ReadU32(kDataStream), 0u);
+  EXPECT_EQ(ReadU32(kAttachedStream), 0u);
+  EXPECT_EQ(live_blocks_.count(buffer), 0u);
+  EXPECT_EQ(live_blocks_.count(stream), 0u);
+}
+
+TEST_F(SoundDataBankListTest, ACommitWarmsTheStreamFileHandlesFourEach) {
+  for (const char* name : {"music.str", "voice.str", "effects.str"})
+    tree_.Write(std::string("game/sound/") + name, "stream data");
+  const int opens = cache_opens_;
+  const int releases = cache_releases_;
+  CommitSoundBankList(Text("bank1"));
+  EXPECT_EQ(cache_opens_ - opens, 12);
+  EXPECT_EQ(cache_releases_ - releases, 12);
+  std::vector<std::string> kept;
+  for (const uint32_t record : released_)
+    kept.push_back(record_paths_[record]);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), "game:\\sound\\music.str"), 4);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), "game:\\sound\\effects.str"), 4);
+}
+
+TEST_F(SoundDataBankListTest, ACommitWhoseBankCannotBeHadKeepsTheIdsButReleasesTheData) {
+  PlantList("level1", {kIdA}, BankListingWriter().Id(kIdA));
+  ASSERT_EQ(Load("level1"), 1u);
+  // The registry takes its head node; then every block is refused (the bank's among them).
+  GetSoundBankRegistry();
+  RegisterDouble(framework::kSoundAlloc, [](uint32_t) { return 0u; });
+  CommitSoundBankList(Text("bank1"));
+  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{kIdA}));
+  EXPECT_TRUE(reads_.empty());
+  EXPECT_EQ(ReadU32(kDataBuffer), 0u);
+  EXPECT_EQ(ReadU32(kAttachedStream), 0u);
+  RegisterAllocatorDoubles();
+}
+
+TEST_F(SoundDataBankListTest, MissingFilesAndTheResult) {
+  // No listing: the database is loaded, the result is 0.
+  planter_.WriteDataFile("nolist", DataFile({kIdA}, 1));
+  EXPECT_EQ(Load("nolist"), 0u);
+  EXPECT_NE(ReadU32(kAttachedStream), 0u);
+  EXPECT_EQ(SetCount(), 0u);
+
+  // No data file: the previous attachment stays; with no data to read the table load fails and
+  // the listing is not read.
+  CommitSoundBankList(Text("bank1"));
+  planter_.WriteListing("nodata", BankListingWriter().Id(kIdB).Text());
+  EXPECT_EQ(Load("nodata"), 0u);
+  EXPECT_EQ(ReadU32(kDataBuffer), 0u);
+  EXPECT_EQ(SetCount(), 0u);
+
+  // An empty listing gives no line.
+  PlantList("empty", {kIdA}, BankListingWriter());
+  EXPECT_EQ(Load("empty"), 0u);
+}
+
+TEST_F(SoundDataBankListTest, PathsThatDoNotFitTheirBuffersAreRefused) {
+  tavo::test::LogCapture log;
+  // The data path, the name and the longer suffix: 12 + 1007 + 4 = 1023 characters fit.
+  const std::string fits(1007, 'n');
+  const std::string too_long(1008, 'n');
+  EXPECT_EQ(Load(too_long), 0u);
+  EXPECT_EQ(cache_opens_, 0);
+  EXPECT_EQ(ReadU32(kAttachedStream), 0u);
+  // The one that fits is tried (and not found).
+  EXPECT_EQ(Load(fits), 0u);
+  EXPECT_EQ(cache_opens_, 1);
+
+  // A data path without a terminator in its buffer refuses every list.
+  PlantBytes(0x82C88600, std::vector<uint8_t>(1024, 'p'));
+  const int opens = cache_opens_;
+  EXPECT_EQ(Load("level1"), 0u);
+  EXPECT_EQ(cache_opens_, opens);
+  CommitSoundBankList(Text("bank1"));  // no cache warming either
+  EXPECT_EQ(cache_opens_, opens);
+}
+
+}  // namespace
+}  // namespace tavo::sound::data::test

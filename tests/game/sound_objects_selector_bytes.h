@@ -1,0 +1,87 @@
+// Stored bytes of the keyed selector, the random selector and the target link, built from their
+// fields in either byte order, for tests that put such objects into streams and data files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sound_objects_asset_bytes.h"
+
+namespace tavo::sound::objects::test {
+
+using SelectorBytes = AssetBytes;
+
+// The keyed selector's stored fields (class version 1).
+struct KeyedSelectorFields {
+  uint64_t id = 0;
+  float message_value = 0.0f;                          // +36
+  uint32_t stored_word = 0;                            // +28
+  uint32_t default_index = 0;                          // +32
+  std::vector<std::pair<uint32_t, uint64_t>> entries;  // (key, target id)
+};
+
+// Header, message value, stored word, default index, count, then key and id per entry.
+inline SelectorBytes KeyedSelectorBytes(const KeyedSelectorFields& f, bool swapped = false) {
+  AssetByteWriter out{swapped, {}};
+  out.Id(f.id);
+  out.Word(1);
+  out.Float(f.message_value);
+  out.Word(f.stored_word);
+  out.Word(f.default_index);
+  out.Word(static_cast<uint32_t>(f.entries.size()));
+  for (const auto& [key, target] : f.entries) {
+    out.Word(key);
+    out.Id(target);
+  }
+  return out.bytes;
+}
+
+// The random selector's stored fields (class version 1).
+struct RandomSelectorFields {
+  uint64_t id = 0;
+  float message_value = 0.0f;                       // +32
+  float stored_value = 0.0f;                        // +28
+  std::vector<std::pair<float, uint64_t>> entries;  // (weight, target id)
+};
+
+// Header, message value, stored value, count, then weight and id per entry.
+inline SelectorBytes RandomSelectorBytes(const RandomSelectorFields& f, bool swapped = false) {
+  AssetByteWriter out{swapped, {}};
+  out.Id(f.id);
+  out.Word(1);
+  out.Float(f.message_value);
+  out.Float(f.stored_value);
+  out.Word(static_cast<uint32_t>(f.entries.size()));
+  for (const auto& [weight, target] : f.entries) {
+    out.Float(weight);
+    out.Id(target);
+  }
+  return out.bytes;
+}
+
+// The target link's stored fields; version 2 (the class's) stores the name, version 1 does not.
+struct TargetLinkFields {
+  uint64_t id = 0;
+  uint32_t version = 2;
+  std::string name;
+  uint32_t stored_word = 0;                    // +44
+  uint64_t target = 0;                         // +48's id
+  float values[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // +24 to +36
+};
+
+// Header, name (version 2 and up), word, linked id, the four values.
+inline SelectorBytes TargetLinkBytes(const TargetLinkFields& f, bool swapped = false) {
+  AssetByteWriter out{swapped, {}};
+  out.Id(f.id);
+  out.Word(f.version);
+  if (f.version >= 2) out.Text(f.name);
+  out.Word(f.stored_word);
+  out.Id(f.target);
+  for (float value : f.values)
+    out.Float(value);
+  return out.bytes;
+}
+
+}  // namespace tavo::sound::objects::test
