@@ -26,7 +26,6 @@ inline constexpr uint32_t kEmitterRecord = 0x82887F10;
 inline constexpr uint32_t kDataTable = 0x8200CB20;
 inline constexpr uint32_t kDataRecord = 0x82887F40;
 inline constexpr uint32_t kStringObjectRecord = 0x8288B0AC;
-inline constexpr uint32_t kSetIdEntry = 0x8215FFC0;
 inline constexpr uint32_t kDefaultCurve = 0x82887C50;
 inline constexpr uint32_t kCreationListener = 0x8288B0A8;
 inline constexpr uint32_t kInstanceTable = 0x8200E398;
@@ -49,11 +48,7 @@ class SoundTemplatesTest : public values::test::SoundValuesTest {
     SoundValuesTest::SetUp();
     exit_routines_ = vdk::crt::ExitListSize();
     PlantU32(kCreationListener, 0);
-    // The class tables: slot 0 delete, 1 class record, 4 set id, 7 create instance.
-    PlantTable(kEmitterTable, 0x82167F50, 0x82167A48, 0x82166198);
-    PlantTable(kDataTable, 0x82169348, 0x821692A0, 0x82168060);
-    PlantU32(kEmitterRecord + 32, 2);
-    PlantU32(kDataRecord + 32, 9);
+    PlantTemplateClassTables();
     PlantU32(kDefaultCurve, 0x41200000);      // far distance 10.0
     PlantU32(kDefaultCurve + 4, 0x3F800000);  // near distance 1.0
     PlantU32(kDefaultCurve + 8, 0x3F000000);  // far value 0.5
@@ -107,13 +102,6 @@ class SoundTemplatesTest : public values::test::SoundValuesTest {
       if (block != 0) ++live_blocks_;
       return block;
     });
-  }
-
-  void PlantTable(uint32_t table, uint32_t remove, uint32_t record, uint32_t create) {
-    PlantU32(table, remove);
-    PlantU32(table + 4, record);
-    PlantU32(table + 16, kSetIdEntry);
-    PlantU32(table + 28, create);
   }
 
   // A template of either class from its create function (the test deletes it).
