@@ -42,11 +42,7 @@ constexpr uint32_t kLanguage = 0x82887F74;
 constexpr uint32_t kLanguageGuard = 0x82887F78;
 constexpr uint32_t kListener = 0x8288B0A8;
 constexpr uint32_t kRegisteredSetId = 0x8215FFC0;
-constexpr uint32_t kGetTemplateRecord = 0x82162E38;
-// Code addresses the tables' slot-bound functions are planted at, and the doubles' addresses.
-constexpr uint32_t kTemplateDeleteCode = 0x82170200;
-constexpr uint32_t kBaseDeleteCode = 0x82170210;
-constexpr uint32_t kBaseRecordCode = 0x82170214;
+// The doubles' code addresses.
 constexpr uint32_t kAssetDeleteCode = 0x82170300;
 constexpr uint32_t kAssetCreateCode = 0x82170304;
 constexpr uint32_t kListenerCreatedCode = 0x82170308;
@@ -79,10 +75,7 @@ class AssetTemplateTest : public StreamCodecTest {
     PlantU32(kLanguageGuard, 1);
     PlantU32(kLanguage, kEnglish);
     PlantU32(kListener, 0);
-    PlantU32(kTemplateRecord + 32, 1);
-    PlantU32(kBaseRecord + 32, 3);
-    PlantWords(kTemplateTable, {kTemplateDeleteCode, kGetTemplateRecord, 0, 0, kRegisteredSetId});
-    PlantWords(kBaseTable, {kBaseDeleteCode, kBaseRecordCode, 0, 0, kRegisteredSetId});
+    PlantAssetTemplateClassTables();
     PlantWords(kAssetTable, {kAssetDeleteCode, 0, 0, 0, kRegisteredSetId, 0, kAssetCreateCode});
     PlantWords(kListenerTable, {0, 0, kListenerCreatedCode});
     PlantU32(kListenerObject, kListenerTable);
@@ -193,6 +186,8 @@ TEST_F(AssetTemplateTest, CreateReturnsZeroWithoutMemory) {
 TEST_F(AssetTemplateTest, BothClassesRegisterAndTheTemplateIsCreatedByName) {
   PlantString(kBaseName, "TestAssetBase");
   PlantString(kTemplateName, "TestAsset");
+  PlantU32(kBaseRecord + 32, 0);
+  PlantU32(kTemplateRecord + 32, 0);
   RegisterSoundAssetTemplateClasses();
   struct Expected {
     uint32_t record, name, version, factory, parent;
@@ -404,7 +399,8 @@ TEST_F(AssetTemplateTest, TheBaseReadsVersionsZeroToThreeAndWritesTheCurrentLayo
       {3, 0x21, 0x21},  // the byte as stored
       {4, 0x21, 0x21},  // read as version 3
       {2, 0x04, 0x14},  // 0x10 and 0x08 cleared by the stored boolean, then 0x10 set
-      {2, 0x19, 0x19},  // 0x04 cleared by its boolean {1, 0x01, 0x1D},  // five booleans ignored, 0x10 set, 0x20 cleared
+      {2, 0x19, 0x19},  // 0x04 cleared by its boolean {1, 0x01, 0x1D},  // five booleans ignored,
+                        // 0x10 set, 0x20 cleared
       {0, 0x00, 0x1C},
   };
   for (const VersionCase& c : cases) {
