@@ -8,8 +8,4 @@
 #include "sound/objects/localized_id_lists_api.h"
 #include "sound/objects/random_selector_api.h"
 #include "sound/objects/sound_index_entry_api.h"
-#include "sound/objects/localized_id_lists_api.h"
-#include "sound/objects/sound_index_entry_api.h"
-#include "sound/objects/keyed_selector_api.h"
-#include "sound/objects/random_selector_api.h"
 #include "sound/objects/target_link_api.h"

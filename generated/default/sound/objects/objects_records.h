@@ -8,8 +8,4 @@
 #include "sound/objects/localized_id_lists_records.h"
 #include "sound/objects/random_selector_records.h"
 #include "sound/objects/sound_index_entry_records.h"
-#include "sound/objects/localized_id_lists_records.h"
-#include "sound/objects/sound_index_entry_records.h"
-#include "sound/objects/keyed_selector_records.h"
-#include "sound/objects/random_selector_records.h"
 #include "sound/objects/target_link_records.h"
