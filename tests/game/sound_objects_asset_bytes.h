@@ -19,6 +19,8 @@
 namespace tavo::sound::objects::test {
 
 using AssetBytes = std::vector<uint8_t>;
+// The appender under the name the selector builders use.
+using AssetByteWriter = StoredBytes;
 
 // The fields of an asset template (or of its base) as they are stored.
 struct AssetTemplateFields {
