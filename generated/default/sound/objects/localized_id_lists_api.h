@@ -26,9 +26,9 @@ inline constexpr vdk::guest::Entry<0x82169BB0, void(uint32_t list)> kSoundLocali
 // The same clear at the entry the sound files and banks call. Also: ClearSoundDataBlock.
 inline constexpr vdk::guest::Entry<0x82169CE8, void(uint32_t list)> kClearSoundDataBlock;
 // Clear, then the counts and copies of the given arrays (empty when they cannot be copied).
-inline constexpr vdk::guest::Entry<0x82169C18, void(uint32_t list, uint32_t common_count,
-                                                    uint32_t range_count, uint32_t ranges,
-                                                    uint32_t ids)>
+inline constexpr vdk::guest::Entry<0x82169C18,
+                                   void(uint32_t list, uint32_t common_count, uint32_t range_count,
+                                        uint32_t ranges, uint32_t ids)>
     kSoundLocalizedIdListSet;
 // The first range with the code: the address of its first id, its count in *count_out. No
 // range: 0, count 0. The common ids are not part of the result.
@@ -47,8 +47,7 @@ inline constexpr vdk::guest::Entry<0x82169CF8, void(uint32_t list, uint32_t stre
 inline constexpr vdk::guest::Entry<0x821694F8, uint32_t()> kGetSoundLanguageSetting;
 // Stores kDefaultSoundLanguage.
 inline constexpr vdk::guest::Entry<0x821694E8, void(uint32_t setting)> kSoundLanguageSettingInit;
-inline constexpr vdk::guest::Entry<0x82169560, uint32_t(uint32_t setting)>
-    kSoundLanguageSettingGet;
+inline constexpr vdk::guest::Entry<0x82169560, uint32_t(uint32_t setting)> kSoundLanguageSettingGet;
 inline constexpr vdk::guest::Entry<0x82169558, void(uint32_t setting, uint32_t code)>
     kSoundLanguageSettingSet;
 
