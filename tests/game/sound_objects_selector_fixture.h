@@ -108,8 +108,8 @@ class SelectorTest : public streams::test::StreamCodecTest {
   // The number of references the registry counts on the id's record (0 when it has none).
   int32_t References(uint64_t id) {
     PlantU64(streams::test::kCell, id);
-    return framework::SoundIdRegistryGetRefCount(framework::kGetSoundIdRegistry(),
-                                                 vdk::GuestPtr<framework::SoundId>(streams::test::kCell));
+    return framework::SoundIdRegistryGetRefCount(
+        framework::kGetSoundIdRegistry(), vdk::GuestPtr<framework::SoundId>(streams::test::kCell));
   }
   // Installs a creation listener whose slot 2 records (creator, created).
   void InstallListener() {
