@@ -14,7 +14,7 @@
 namespace tavo::sound::data::test {
 namespace {
 
-using Objects = SoundDataObjectsTest;
+using SoundDataObjects = SoundDataObjectsTest;
 using framework::SoundId;
 
 constexpr uint64_t kA = 0x000000A100000001;
@@ -23,7 +23,7 @@ constexpr uint64_t kC = 0x000000C300000003;
 constexpr uint64_t kD = 0x000000D400000004;
 constexpr uint64_t kE = 0x000000E500000005;
 
-TEST_F(Objects, APreloadedObjectIsHandedOutOnceThenANewOneIsReadFromItsFile) {
+TEST_F(SoundDataObjects, APreloadedObjectIsHandedOutOnceThenANewOneIsReadFromItsFile) {
   ResourceFile file;
   AddEntries({EntryIn("a.bin", file, kA)});
   WriteFile("a.bin", file);
@@ -48,7 +48,7 @@ TEST_F(Objects, APreloadedObjectIsHandedOutOnceThenANewOneIsReadFromItsFile) {
   EXPECT_TRUE(ObjectLive(fresh));
 }
 
-TEST_F(Objects, AnAttachedStreamIsReadInsteadOfTheFile) {
+TEST_F(SoundDataObjects, AnAttachedStreamIsReadInsteadOfTheFile) {
   ResourceFile file;
   AddEntries({EntryIn("missing.bin", file, kA), EntryIn("missing.bin", file, kB)});
   AttachMemoryStream(file);
@@ -60,7 +60,7 @@ TEST_F(Objects, AnAttachedStreamIsReadInsteadOfTheFile) {
   EXPECT_EQ(cache_opens_, 0) << "no file is opened";
 }
 
-TEST_F(Objects, NoObjectWithoutEntryFileOrClassAndNothingIsLeftOpen) {
+TEST_F(SoundDataObjects, NoObjectWithoutEntryFileOrClassAndNothingIsLeftOpen) {
   ResourceFile file;
   EntrySpec unknown = EntryIn("a.bin", file, kB);
   unknown.type = "NoSuchClass";
@@ -76,7 +76,7 @@ TEST_F(Objects, NoObjectWithoutEntryFileOrClassAndNothingIsLeftOpen) {
   EXPECT_EQ(TableCount(), 3u) << "the table is left as it was";
 }
 
-TEST_F(Objects, DependenciesAreCopiedOnlyWhenTheyAllFitAndCountedEither) {
+TEST_F(SoundDataObjects, DependenciesAreCopiedOnlyWhenTheyAllFitAndCountedEither) {
   EntrySpec a = Node(kA, {kB, kC});
   a.languages = {{kEnglish, {kD}}, {kFrench, {kC + 10, kD + 10, kE + 10}}, {kFrench, {kE}}};
   AddEntries({a});
@@ -117,7 +117,7 @@ struct ClosureCase {
   std::vector<uint64_t> gathered;
 };
 
-TEST_F(Objects, TheClosureGathersInPreOrderEachIdOnceAndKeepsTheOverflowRule) {
+TEST_F(SoundDataObjects, TheClosureGathersInPreOrderEachIdOnceAndKeepsTheOverflowRule) {
   const std::vector<ClosureCase> cases = {
       {"a cycle A-B-A", {Node(kA, {kB}), Node(kB, {kA})}, kA, 8, true, 2, {kA, kB}},
       {"shared dependencies A-(B, C), B-D, C-D",
@@ -188,7 +188,7 @@ TEST_F(Objects, TheClosureGathersInPreOrderEachIdOnceAndKeepsTheOverflowRule) {
   }
 }
 
-TEST_F(Objects, TheClosureFollowsTheCurrentLanguagesGroupAfterTheCommonIds) {
+TEST_F(SoundDataObjects, TheClosureFollowsTheCurrentLanguagesGroupAfterTheCommonIds) {
   EntrySpec a = Node(kA, {kB});
   a.languages = {{kEnglish, {kC}}, {kFrench, {kD}}};
   AddEntries({a, Node(kB), Node(kC), Node(kD, {kE}), Node(kE)});
@@ -204,7 +204,7 @@ TEST_F(Objects, TheClosureFollowsTheCurrentLanguagesGroupAfterTheCommonIds) {
   }
 }
 
-TEST_F(Objects, AnIdAlreadyInTheArrayIsNotGatheredAgain) {
+TEST_F(SoundDataObjects, AnIdAlreadyInTheArrayIsNotGatheredAgain) {
   AddEntries({Node(kA, {kB, kC}), Node(kB), Node(kC)});
   const vdk::GuestPtr<SoundId> array = Ids({kC, 0, 0, 0});
   *cell_ = 1;
@@ -212,7 +212,7 @@ TEST_F(Objects, AnIdAlreadyInTheArrayIsNotGatheredAgain) {
   EXPECT_EQ(IdsAt(array.address(), *cell_), (std::vector<uint64_t>{kC, kA, kB}));
 }
 
-TEST_F(Objects, AChainOfAThousandAndAListOfFourHundredDependenciesAreWalkedWhole) {
+TEST_F(SoundDataObjects, AChainOfAThousandAndAListOfFourHundredDependenciesAreWalkedWhole) {
   // Each level of the walk once held 300 ids on the guest stack: a chain of 1,000 entries went
   // 2.4 MB deep.
   constexpr uint32_t kChain = 1000;
@@ -246,7 +246,7 @@ TEST_F(Objects, AChainOfAThousandAndAListOfFourHundredDependenciesAreWalkedWhole
   EXPECT_EQ(ReadU64(array + 8 * 400), 0x9000u + 399);
 }
 
-TEST_F(Objects, ClearingThePreloadedMapLeavesTheObjectsAlive) {
+TEST_F(SoundDataObjects, ClearingThePreloadedMapLeavesTheObjectsAlive) {
   ResourceFile file;
   AddEntries({EntryIn("a.bin", file, kA), EntryIn("a.bin", file, kB)});
   WriteFile("a.bin", file);
