@@ -44,7 +44,7 @@ TEST_F(SoundDataPreload, EachFileIsOpenedOnceInPathOrderAndReadInRequestOrder) {
   ResourceFile a;
   ResourceFile b;
   // B2 lies before B1 in its file: the request order decides, not the offsets.
-  const EntrySpec b2 = EntryIn("b.bin", b, kB2);
+  const EntryFields b2 = EntryIn("b.bin", b, kB2);
   AddEntries({EntryIn("a.bin", a, kA1), EntryIn("b.bin", b, kB1), b2});
   WriteFile("a.bin", a);
   WriteFile("b.bin", b);
@@ -108,7 +108,7 @@ TEST_F(SoundDataPreload, WithAnAttachedStreamEveryElementIsReadFromItUnderTheFir
 
 TEST_F(SoundDataPreload, AnUnknownClassIsSkippedAndTheBatchGoesOn) {
   ResourceFile a;
-  EntrySpec unknown = EntryIn("a.bin", a, kA1);
+  EntryFields unknown = EntryIn("a.bin", a, kA1);
   unknown.type = "NoSuchClass";
   AddEntries({unknown, EntryIn("a.bin", a, kA2)});
   WriteFile("a.bin", a);
@@ -126,7 +126,7 @@ TEST_F(SoundDataPreload, AnIdAskedTwiceIsReadOnceAndAnObjectWhoseIdIsRecordedIsD
   EXPECT_EQ(PreloadedCount(), 1u);
 
   // A2's data carries A1's id, which is recorded already: its object has no holder.
-  EntrySpec a2 = EntryIn("a.bin", a, kA1);
+  EntryFields a2 = EntryIn("a.bin", a, kA1);
   a2.id = kA2;
   AddEntries({a2});
   WriteFile("a.bin", a);
@@ -160,7 +160,7 @@ TEST_F(SoundDataPreload, MergingCopiesTheOtherTableReplacingEqualIds) {
   // The other table: a second database's, holding A1 with other fields and the new C1.
   const vdk::GuestPtr<SoundDatabase> other(Scratch(sizeof(SoundDatabase)));
   SoundDatabaseConstruct(other);
-  EntrySpec replaced = Node(kA1, {kC1, kB2});
+  EntryFields replaced = Node(kA1, {kC1, kB2});
   replaced.path = GuestPath("other.bin");
   replaced.offset = 77;
   replaced.size = 99;

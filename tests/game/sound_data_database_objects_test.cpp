@@ -62,7 +62,7 @@ TEST_F(SoundDataObjects, AnAttachedStreamIsReadInsteadOfTheFile) {
 
 TEST_F(SoundDataObjects, NoObjectWithoutEntryFileOrClassAndNothingIsLeftOpen) {
   ResourceFile file;
-  EntrySpec unknown = EntryIn("a.bin", file, kB);
+  EntryFields unknown = EntryIn("a.bin", file, kB);
   unknown.type = "NoSuchClass";
   ResourceFile elsewhere;
   AddEntries({EntryIn("a.bin", file, kA), unknown, EntryIn("gone.bin", elsewhere, kC)});
@@ -77,7 +77,7 @@ TEST_F(SoundDataObjects, NoObjectWithoutEntryFileOrClassAndNothingIsLeftOpen) {
 }
 
 TEST_F(SoundDataObjects, DependenciesAreCopiedOnlyWhenTheyAllFitAndCountedEither) {
-  EntrySpec a = Node(kA, {kB, kC});
+  EntryFields a = Node(kA, {kB, kC});
   a.languages = {{kEnglish, {kD}}, {kFrench, {kC + 10, kD + 10, kE + 10}}, {kFrench, {kE}}};
   AddEntries({a});
   SetLanguage(kFrench);
@@ -109,7 +109,7 @@ TEST_F(SoundDataObjects, DependenciesAreCopiedOnlyWhenTheyAllFitAndCountedEither
 // The closure of each case's root into an array of the capacity: result, count and ids.
 struct ClosureCase {
   const char* name;
-  std::vector<EntrySpec> entries;
+  std::vector<EntryFields> entries;
   uint64_t root;
   uint32_t capacity;
   bool result;
@@ -189,7 +189,7 @@ TEST_F(SoundDataObjects, TheClosureGathersInPreOrderEachIdOnceAndKeepsTheOverflo
 }
 
 TEST_F(SoundDataObjects, TheClosureFollowsTheCurrentLanguagesGroupAfterTheCommonIds) {
-  EntrySpec a = Node(kA, {kB});
+  EntryFields a = Node(kA, {kB});
   a.languages = {{kEnglish, {kC}}, {kFrench, {kD}}};
   AddEntries({a, Node(kB), Node(kC), Node(kD, {kE}), Node(kE)});
   const uint32_t array = Scratch(8 * 8);
@@ -216,7 +216,7 @@ TEST_F(SoundDataObjects, AChainOfAThousandAndAListOfFourHundredDependenciesAreWa
   // Each level of the walk once held 300 ids on the guest stack: a chain of 1,000 entries went
   // 2.4 MB deep.
   constexpr uint32_t kChain = 1000;
-  std::vector<EntrySpec> chain;
+  std::vector<EntryFields> chain;
   for (uint32_t i = 0; i < kChain; ++i)
     chain.push_back(i + 1 < kChain ? Node(0x100 + i, {0x100 + i + 1}) : Node(0x100 + i));
   AddEntries(chain);
@@ -231,7 +231,7 @@ TEST_F(SoundDataObjects, AChainOfAThousandAndAListOfFourHundredDependenciesAreWa
   // More direct dependencies than the 300 a level held: every one is visited.
   ClearSoundResourceTable(database_);
   std::vector<uint64_t> many;
-  std::vector<EntrySpec> leaves;
+  std::vector<EntryFields> leaves;
   for (uint32_t i = 0; i < 400; ++i) {
     many.push_back(0x9000 + i);
     leaves.push_back(Node(0x9000 + i));
