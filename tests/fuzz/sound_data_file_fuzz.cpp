@@ -25,6 +25,8 @@
 #include "sound/data/data_records.h"
 #include "sound/framework/framework_api.h"
 #include "sound/framework/framework_records.h"
+#include "sound/objects/objects_api.h"
+#include "sound/objects/objects_records.h"
 #include "sound/streams/streams_api.h"
 
 namespace {
@@ -33,6 +35,7 @@ using tavo::fuzz::FuzzCheck;
 using tavo::fuzz::SoundBlocks;
 namespace data = tavo::sound::data;
 namespace framework = tavo::sound::framework;
+namespace objects = tavo::sound::objects;
 namespace streams = tavo::sound::streams;
 using vdk::guest::At;
 
@@ -71,7 +74,12 @@ constexpr ClassName kClassNames[] = {
     {framework::kIdentifiedObjectClassName, "Identified"},
     {framework::kRegisteredSoundObjectClassName, "Registered"},
     {framework::kSoundResourceClassName, "Res"},
+    {objects::kSoundAssetTemplateBaseClassName, "AssetBase"},
+    {objects::kSoundAssetTemplateClassName, "Asset"},
 };
+// Names of the classes whose registration takes the name's address (in A's block).
+constexpr uint32_t kEmitterTemplateName = kCells + 0x80;
+constexpr uint32_t kDataTemplateName = kCells + 0x90;
 
 class DataFileWorld {
  public:

@@ -211,7 +211,8 @@ TEST_F(SoundDataDatabase, AHeaderSizePastTheDataIsRefused) {
   const Bytes bytes = ThreePreloadedFile(3, true).Build();
   SetSwapped(true);
   Bytes hostile = bytes;
-  const uint32_t size = static_cast<uint32_t>(bytes.size());  // one word too long for the seek
+  // One byte more than the data after the size word holds.
+  const uint32_t size = static_cast<uint32_t>(bytes.size()) + 1;
   for (int i = 0; i < 4; ++i)
     hostile[i] = static_cast<uint8_t>(size >> (8 * i));
   EXPECT_EQ(LoadSoundDatabase(database_, WriteFile("h.bin", hostile)), 0);
@@ -223,7 +224,10 @@ TEST_F(SoundDataDatabase, AHeaderSizePastTheDataIsRefused) {
 }
 
 TEST_F(SoundDataDatabase, AnEntryCountTheDataCannotHoldIsRefusedBeforeAnyReservation) {
-  for (const uint32_t count : {5u, 1000u, 0x10000000u, 0xFFFFFFFFu}) {
+  // A version 1 record takes at least 24 bytes; the header's 16 bytes are behind the count.
+  const uint32_t tight =
+      static_cast<uint32_t>(ThreePreloadedFile(1, false).Build().size() - 16) / 24 + 1;
+  for (const uint32_t count : {tight, 1000u, 0x10000000u, 0xFFFFFFFFu}) {
     SoundDataFileWriter writer = ThreePreloadedFile(1, false);
     writer.ForceEntryCount(count);
     const size_t blocks = live_blocks_.size();
