@@ -11,7 +11,7 @@
 
 #include "engine/objects/objects_sound_api.h"
 #include "sound_bank_listing_writer.h"
-#include "sound_data_database_fixture.h"
+#include "sound_data_bank_database_fixture.h"
 #include "support/log_capture.h"
 
 namespace tavo::sound::data::test {
@@ -33,14 +33,20 @@ constexpr uint64_t kIdD = 0x0000000D00000004ull;
 using Definition = std::pair<std::string, int32_t>;
 using Definitions = std::vector<Definition>;
 
-class SoundDataBankListTest : public SoundDatabaseTest {
+class SoundDataBankListTest : public SoundBankDatabaseTest {
  protected:
   void SetUp() override {
-    SoundDatabaseTest::SetUp();
+    SoundBankDatabaseTest::SetUp();
     RegisterDouble(engine::objects::kRegisterSubtitleEntry, [this](uint32_t name, uint32_t value) {
       definitions_.emplace_back(ReadString(name, 1024), static_cast<int32_t>(value));
     });
     planter_.PlantDataPath();
+  }
+
+  void TearDown() override {
+    // The in-memory data of a load lives until a commit.
+    CommitSoundBankList(Text("teardown"));
+    SoundBankDatabaseTest::TearDown();
   }
 
   // The ids of the set, in its order.
@@ -132,9 +138,10 @@ TEST_F(SoundDataBankListOrder, TheSecondWordDecidesThenTheFirst) {
 // ---- Listing lines
 
 TEST_F(SoundDataBankListTest, IdLinesCollectEachIdOnceInTheSetsOrder) {
-  for (const uint64_t id : {kIdD, kIdB, 0xFFFFFFFF00000001ull, kIdB, kIdA})
+  for (const uint64_t id : std::vector<uint64_t>{kIdD, kIdB, 0xFFFFFFFF00000001ull, kIdB, kIdA})
     ParseSoundListLine(BankListingWriter::IdField(id));
-  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{0xFFFFFFFF00000001ull, kIdA, kIdB, kIdD}));
+  // Second words 1, 1, 2, 4; the two with second word 1 by their first words.
+  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{kIdA, 0xFFFFFFFF00000001ull, kIdB, kIdD}));
   EXPECT_TRUE(definitions_.empty());
 }
 
@@ -377,9 +384,9 @@ TEST_F(SoundDataBankListTest, PathsThatDoNotFitTheirBuffersAreRefused) {
   EXPECT_EQ(Load(too_long), 0u);
   EXPECT_EQ(cache_opens_, 0);
   EXPECT_EQ(ReadU32(kAttachedStream), 0u);
-  // The one that fits is tried (and not found).
+  // The one that fits is tried (and not found): once by the loader, once by the database.
   EXPECT_EQ(Load(fits), 0u);
-  EXPECT_EQ(cache_opens_, 1);
+  EXPECT_EQ(cache_opens_, 2);
 
   // A data path without a terminator in its buffer refuses every list.
   PlantBytes(0x82C88600, std::vector<uint8_t>(1024, 'p'));

@@ -9,6 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include <vdk/guest/guest.h>
+
+#include "sound/framework/identified_objects_api.h"
+#include "sound/objects/asset_template_api.h"
+#include "sound/playback/wave_classes_api.h"
+
 namespace tavo::sound::objects::test {
 
 using AssetBytes = std::vector<uint8_t>;
@@ -158,6 +164,41 @@ inline AssetBytes IdListBytes(const IdListFields& list, uint32_t version, bool s
   AssetByteWriter out{swapped, {}};
   AppendIdList(out, list, version);
   return out.bytes;
+}
+
+// Code addresses the image's tables hold for the classes' functions that have no entry of their
+// own (bound to them by table and slot).
+inline constexpr uint32_t kAssetTemplateDeleteCode = 0x82170200;
+inline constexpr uint32_t kAssetBaseDeleteCode = 0x82170210;
+inline constexpr uint32_t kAssetBaseRecordCode = 0x82170214;
+inline constexpr uint32_t kAssetBaseReadCode = 0x82170218;
+
+// Plants the template's and its base's method tables as the image holds them (slots 0 delete,
+// 1 class record, 2 read, 3 write, 4 set the id, 7 make an instance) and the class versions
+// their records carry. The caller then binds the image's slots (GuestTest::BindRegisteredSlots)
+// and, to create templates by class name, plants the two name texts and calls
+// RegisterSoundAssetTemplateClasses().
+inline void PlantAssetTemplateClassTables() {
+  const auto put = [](uint32_t address, uint32_t value) {
+    vdk::guest::At<vdk::be_u32>(address) = value;
+  };
+  const uint32_t set_id = framework::kRegisteredSoundObjectSetId.kAddress;
+  const uint32_t template_slots[8] = {kAssetTemplateDeleteCode,
+                                      kSoundAssetTemplateGetClassEntry.kAddress,
+                                      kSoundAssetTemplateRead.kAddress,
+                                      kSoundAssetTemplateWrite.kAddress,
+                                      set_id,
+                                      0,
+                                      0,
+                                      kSoundAssetTemplateCreateInstance.kAddress};
+  const uint32_t base_slots[8] = {
+      kAssetBaseDeleteCode, kAssetBaseRecordCode, kAssetBaseReadCode, 0, set_id, 0, 0, 0};
+  for (uint32_t slot = 0; slot < 8; ++slot) {
+    put(playback::kSoundAssetTemplateTable + 4 * slot, template_slots[slot]);
+    put(kSoundAssetTemplateBaseTable + 4 * slot, base_slots[slot]);
+  }
+  put(playback::kSoundAssetTemplateClass.address() + 32, kSoundAssetTemplateVersion);
+  put(kSoundAssetTemplateBaseClass.address() + 32, kSoundAssetTemplateBaseVersion);
 }
 
 }  // namespace tavo::sound::objects::test

@@ -7,6 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include <vdk/guest/guest.h>
+
+#include "sound/framework/identified_objects_api.h"
+#include "sound/objects/keyed_selector_api.h"
+#include "sound/objects/random_selector_api.h"
+#include "sound/objects/target_link_api.h"
 #include "sound_objects_asset_bytes.h"
 
 namespace tavo::sound::objects::test {
@@ -82,6 +88,40 @@ inline SelectorBytes TargetLinkBytes(const TargetLinkFields& f, bool swapped = f
   for (float value : f.values)
     out.Float(value);
   return out.bytes;
+}
+
+// Plants the three classes' method tables as the image holds them (slots 0 delete, 1 class
+// record, 2 read, 3 write, 4 set the id, 6 playback descriptor, 7 make an instance) and the class
+// versions their records carry, for tests that create, read and write such objects without
+// registering the classes.
+inline void PlantSelectorClassTables() {
+  const auto put = [](uint32_t address, uint32_t value) {
+    vdk::guest::At<vdk::be_u32>(address) = value;
+  };
+  const uint32_t set_id = framework::kRegisteredSoundObjectSetId.kAddress;
+  struct Table {
+    uint32_t table;
+    uint32_t slots[8];
+  };
+  const Table tables[] = {
+      {kSoundKeyedSelectorTable,
+       {kSoundKeyedSelectorDelete.kAddress, kSoundKeyedSelectorGetClassEntry.kAddress,
+        kSoundKeyedSelectorRead.kAddress, kSoundKeyedSelectorWrite.kAddress, set_id, 0,
+        kSoundKeyedSelectorGetClassInfo.kAddress, kSoundKeyedSelectorCreateInstance.kAddress}},
+      {kSoundRandomSelectorTable,
+       {kSoundRandomSelectorDelete.kAddress, kSoundRandomSelectorGetClassEntry.kAddress,
+        kSoundRandomSelectorRead.kAddress, kSoundRandomSelectorWrite.kAddress, set_id, 0,
+        kSoundRandomSelectorGetClassInfo.kAddress, kSoundRandomSelectorCreateInstance.kAddress}},
+      {kSoundTargetLinkTable,
+       {kSoundTargetLinkDelete.kAddress, kSoundTargetLinkGetClassEntry.kAddress,
+        kSoundTargetLinkRead.kAddress, kSoundTargetLinkWrite.kAddress, set_id, 0, 0, 0}},
+  };
+  for (const Table& t : tables)
+    for (uint32_t slot = 0; slot < 8; ++slot)
+      put(t.table + 4 * slot, t.slots[slot]);
+  put(kSoundKeyedSelectorClass.address() + 32, kSoundKeyedSelectorVersion);
+  put(kSoundRandomSelectorClass.address() + 32, kSoundRandomSelectorVersion);
+  put(kSoundTargetLinkClass.address() + 32, kSoundTargetLinkVersion);
 }
 
 }  // namespace tavo::sound::objects::test

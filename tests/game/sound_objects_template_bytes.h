@@ -9,6 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include <vdk/guest/guest.h>
+
+#include "sound/framework/identified_objects_api.h"
+#include "sound/objects/data_template_api.h"
+#include "sound/objects/emitter_template_api.h"
+
 namespace tavo::sound::objects::test {
 
 // Appends stored words as the stream readers take them: 32-bit words big-endian, or reversed
@@ -67,8 +73,9 @@ struct EmitterTemplateFields {
   uint32_t flag_word = 1;      // the 3D flag's stored word
 };
 
-inline std::vector<uint8_t> EmitterTemplateBytes(const EmitterTemplateFields& f, bool swapped) {
-  StoredBytes out{swapped, {}};
+inline std::vector<uint8_t> EmitterTemplateBytes(const EmitterTemplateFields& f, bool swapped,
+                                                 bool written = false) {
+  StoredBytes out{swapped, {}, written};
   out.Id(f.id);
   out.Word(f.version);
   if (f.version >= 2) out.Text(f.name);
@@ -112,8 +119,9 @@ inline uint32_t DataTemplateDataSize(const DataTemplateFields& f) {
 
 // The stored form as a reader of its version takes it; version 9 is also what the writer writes
 // (the mode word and the table count are written with or without data).
-inline std::vector<uint8_t> DataTemplateBytes(const DataTemplateFields& f, bool swapped) {
-  StoredBytes out{swapped, {}};
+inline std::vector<uint8_t> DataTemplateBytes(const DataTemplateFields& f, bool swapped,
+                                              bool written = false) {
+  StoredBytes out{swapped, {}, written};
   out.Id(f.id);
   out.Word(f.version);
   if (f.version < 6) return out.bytes;
@@ -132,6 +140,50 @@ inline std::vector<uint8_t> DataTemplateBytes(const DataTemplateFields& f, bool 
   for (const uint64_t ref : f.refs)
     out.Id(ref);
   return out.bytes;
+}
+
+// Plants the two classes' method tables as the image holds them (slots 0 delete, 1 class record,
+// 2 read, 3 write, 4 set the id, 7 make an instance) and the class versions their records carry,
+// for tests that create, read and write such objects without registering the classes.
+inline void PlantTemplateClassTables() {
+  const auto put = [](uint32_t address, uint32_t value) {
+    vdk::guest::At<vdk::be_u32>(address) = value;
+  };
+  const uint32_t set_id = framework::kRegisteredSoundObjectSetId.kAddress;
+  struct Table {
+    uint32_t table;
+    uint32_t slots[8];
+  };
+  const Table tables[] = {
+      {kSoundEmitterTemplateTable,
+       {kSoundEmitterTemplateDelete.kAddress, kSoundEmitterTemplateGetClassEntry.kAddress,
+        kSoundEmitterTemplateRead.kAddress, kSoundEmitterTemplateWrite.kAddress, set_id, 0, 0,
+        kSoundEmitterTemplateCreateInstance.kAddress}},
+      {kSoundDataTemplateTable,
+       {kSoundDataTemplateDelete.kAddress, kSoundDataTemplateGetClassEntry.kAddress,
+        kSoundDataTemplateRead.kAddress, kSoundDataTemplateWrite.kAddress, set_id, 0, 0,
+        kSoundDataTemplateCreateInstance.kAddress}},
+  };
+  for (const Table& t : tables) {
+    for (uint32_t slot = 0; slot < 8; ++slot)
+      put(t.table + 4 * slot, t.slots[slot]);
+  }
+  put(kSoundEmitterTemplateClass.address() + 32, kSoundEmitterTemplateVersion);
+  put(kSoundDataTemplateClass.address() + 32, kSoundDataTemplateVersion);
+}
+
+// The tables, then both classes registered under names planted at `names` (the emitter
+// template's text there, the data template's 32 bytes on). No image text names them: tests
+// choose their own. The emitter template's construction also needs the parameter registry's
+// entry (0x8215DF40) served, by a double.
+inline constexpr char kEmitterTemplateClassText[] = "EmitterTemplate";
+inline constexpr char kDataTemplateClassText[] = "DataTemplate";
+inline void PlantTemplateClassWorld(uint32_t names) {
+  PlantTemplateClassTables();
+  vdk::guest::WriteString(names, kEmitterTemplateClassText, 32);
+  vdk::guest::WriteString(names + 32, kDataTemplateClassText, 32);
+  RegisterSoundEmitterTemplateClass(names);
+  RegisterSoundDataTemplateClass(names + 32);
 }
 
 }  // namespace tavo::sound::objects::test

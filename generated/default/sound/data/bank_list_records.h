@@ -62,7 +62,7 @@ inline constexpr uint32_t kSoundListIdHighOffset = 9;
 inline constexpr uint32_t kSoundListIdLowOffset = 21;
 inline constexpr uint32_t kSoundListIdDigits = 8;
 // The shortest line that carries both id fields.
-inline constexpr uint32_t kSoundListMinIdLine = kSoundListIdLowOffset + kSoundListIdDigits - 1;
+inline constexpr uint32_t kSoundListMinIdLine = kSoundListIdLowOffset + kSoundListIdDigits;
 
 // The stream files whose handles a commit puts into the open-file cache, and how many of each.
 inline constexpr const char* kSoundStreamFileSuffixes[3] = {"music.str", "voice.str",

@@ -89,8 +89,6 @@ uint32_t SoundAssetTemplateBaseGetClassInfo(uint32_t /*object*/) {
 }
 
 // The image reaches the base's deleting destructor and record getter only through its table.
-inline constexpr vdk::guest::ImageTable kSoundAssetTemplateBaseMethods{kSoundAssetTemplateBaseTable,
-                                                                       4, 8};
 VDK_GUEST_SLOT(kSoundAssetTemplateBaseMethods, 0, SoundAssetTemplateBaseDelete);
 VDK_GUEST_SLOT(kSoundAssetTemplateBaseMethods, 1, SoundAssetTemplateBaseGetClassRecord);
 

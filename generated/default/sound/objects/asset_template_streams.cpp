@@ -186,4 +186,8 @@ void SoundAssetTemplateBaseRead(uint32_t object, uint32_t stream) {
   if (kAssetLocalized.Get(t->owner_flags)) ReadLanguageIds(t, stream);
 }
 
+// Slot 2 of the base's table, the read every data object answers; its writer has no slot the
+// engine calls.
+VDK_GUEST_SLOT(kSoundAssetTemplateBaseMethods, 2, SoundAssetTemplateBaseRead);
+
 }  // namespace tavo::sound::objects

@@ -55,8 +55,6 @@ inline constexpr uint32_t kSoundDataTemplateTable = 0x8200CB20;
 // The class's record: 300 bytes, version 9, parent the string property object.
 inline constexpr vdk::GuestPtr<framework::SoundClassRecord> kSoundDataTemplateClass{0x82887F40};
 inline constexpr uint32_t kSoundDataTemplateVersion = 9;
-// The image text a read template is named with.
-inline constexpr uint32_t kSoundDataTemplateReadName = 0x820A7432;
 
 // An instance of a data template (76 bytes): the playback object root, owner the template.
 struct SoundDataInstance {

@@ -119,8 +119,8 @@ Status ReadRepeatedForm(ListPtr list, uint32_t stream) {
 }
 
 // The newer form: total and every id, the common count, then (when some ids belong to ranges)
-// the range count and each range's code and count. The ranges' counts may not run past the
-// total.
+// the range count and each range's code and count. The ranges' counts must add up to the ids
+// after the common ones.
 Status ReadSharedForm(ListPtr list, uint32_t stream) {
   const uint32_t total = st::ReadStreamU32(stream);
   if (st::StreamFailed(stream)) return Status::kShortRead;
@@ -139,7 +139,7 @@ Status ReadSharedForm(ListPtr list, uint32_t stream) {
 
   const uint32_t range_count = st::ReadStreamU32(stream);
   if (st::StreamFailed(stream)) return Status::kShortRead;
-  if (range_count == 0) return Status::kRead;
+  if (range_count == 0) return Status::kRefused;  // ids that belong to no range
   if (const Status s = AttachRanges(list, stream, range_count); s != Status::kRead) return s;
   const GuestPtr<SoundLanguageRange> ranges(list->ranges);
   uint32_t next = common_count;
@@ -153,7 +153,7 @@ Status ReadSharedForm(ListPtr list, uint32_t stream) {
     ranges[r].first = next;
     next += count;
   }
-  return Status::kRead;
+  return next == total ? Status::kRead : Status::kRefused;
 }
 
 const char* FailureReason(Status status) {
