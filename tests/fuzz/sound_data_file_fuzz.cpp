@@ -76,6 +76,9 @@ constexpr ClassName kClassNames[] = {
     {framework::kSoundResourceClassName, "Res"},
     {objects::kSoundAssetTemplateBaseClassName, "AssetBase"},
     {objects::kSoundAssetTemplateClassName, "Asset"},
+    {objects::kSoundKeyedSelectorClassName, "Keyed"},
+    {objects::kSoundRandomSelectorClassName, "Random"},
+    {objects::kSoundTargetLinkClassName, "Link"},
 };
 // Names of the classes whose registration takes the name's address (in A's block).
 constexpr uint32_t kEmitterTemplateName = kCells + 0x80;
