@@ -4,15 +4,8 @@
 #include "sound/objects/asset_template_api.h"
 #include "sound/objects/data_template_api.h"
 #include "sound/objects/emitter_template_api.h"
-<<<<<<< HEAD
 #include "sound/objects/localized_id_lists_api.h"
-=======
->>>>>>> s62/D
 #include "sound/objects/sound_index_entry_api.h"
 #include "sound/objects/keyed_selector_api.h"
 #include "sound/objects/random_selector_api.h"
 #include "sound/objects/target_link_api.h"
-<<<<<<< HEAD
-=======
-#include "sound/objects/localized_id_lists_api.h"
->>>>>>> s62/D

@@ -4,15 +4,8 @@
 #include "sound/objects/asset_template_records.h"
 #include "sound/objects/data_template_records.h"
 #include "sound/objects/emitter_template_records.h"
-<<<<<<< HEAD
 #include "sound/objects/localized_id_lists_records.h"
-=======
->>>>>>> s62/D
 #include "sound/objects/sound_index_entry_records.h"
 #include "sound/objects/keyed_selector_records.h"
 #include "sound/objects/random_selector_records.h"
 #include "sound/objects/target_link_records.h"
-<<<<<<< HEAD
-=======
-#include "sound/objects/localized_id_lists_records.h"
->>>>>>> s62/D
