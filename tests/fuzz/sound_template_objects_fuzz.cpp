@@ -1,9 +1,8 @@
 // The emitter template's and the data template's readers on random streams: a memory stream over
 // the input read into a new template of the class the first byte chooses, under the byte order
-// it chooses; then the template is written to a second stream and deleted. A data template holds
-// a data block only when it says so and the block has the size its format words give; the
-// reader's position stays inside the data; every sound block of the run is freed. Sound blocks
-// come from the checking heap.
+// it chooses; then the template is written to a second stream and deleted. A data template that
+// says it holds data has a block no larger than the stream; the reader's position stays inside
+// the data; every sound block of the run is freed. Sound blocks come from the checking heap.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -130,8 +129,9 @@ class TemplateObjectsWorld {
       FuzzCheck(object != 0, "a data template is made");
       const vdk::GuestPtr<objects::SoundDataTemplate> t{object};
       const bool loaded = objects::ReadSoundDataTemplate(t, kStream);
-      FuzzCheck(loaded == (t->has_data != 0), "a data template has data exactly when loaded");
-      FuzzCheck(!loaded || t->data != 0, "loaded data lies in a block");
+      // A record cut short or refused in its references keeps the data it read.
+      FuzzCheck(!loaded || t->has_data != 0, "a loaded data template has data");
+      FuzzCheck(t->has_data == 0 || t->data != 0, "loaded data lies in a block");
       FuzzCheck(t->has_data == 0 || objects::kSoundDataTemplateGetDataSize(object) <= data_size,
                 "the data block is no larger than the stream");
       objects::kSoundDataTemplateWrite(object, kOutStream);

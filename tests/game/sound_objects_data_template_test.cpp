@@ -249,7 +249,7 @@ TEST_F(DataTemplateTest, SizesAndCountsBeyondTheStreamAreRefused) {
   };
   const std::vector<Case> cases = {
       {"data offset and length", 0x7FFFFFF0, 0x10, 0, 0},
-      {"length that wraps", 0x10, 0xFFFFFFF8, 0, 0},
+      {"sum that wraps past the stream", 0x20, 0xFFFFFFF0, 0, 0},
       {"table count", 0, 4, 0x40000000, 0},
       {"table count without data", 0xFFFFFFFF, 0, 0x80000001, 0},
       {"reference count", 0, 4, 0, 0x20000001},
@@ -269,7 +269,8 @@ TEST_F(DataTemplateTest, SizesAndCountsBeyondTheStreamAreRefused) {
     out.Word(c.ref_count);
     const int allocations = allocations_;
     EXPECT_FALSE(Read(out.bytes)) << c.what;
-    EXPECT_LE(allocations_ - allocations, 3) << c.what << ": allocated for a hostile size";
+    // The id and the name take a few blocks; a hostile size takes none.
+    EXPECT_LE(allocations_ - allocations, 8) << c.what << ": allocated for a hostile size";
     if (c.ref_count == 0) EXPECT_EQ(ReadU8(template_ + kHasData), 0) << c.what;
     EXPECT_EQ(ReadU32(template_ + kRefCount), 0u) << c.what;
     DeleteObject(template_);

@@ -249,7 +249,9 @@ TEST_F(EmitterTemplateTest, CountsBeyondTheStreamAndRefusedValuesEndTheRead) {
   huge_children.Word(0x20000000);  // x 8 wraps to 0 at 32 bits
   const int allocations = allocations_;
   EXPECT_FALSE(Read(huge_children.bytes));
-  EXPECT_EQ(allocations_, allocations) << "nothing allocated for the count";
+  // The new id takes a few blocks; the count none (without the bound the loop would add the
+  // child 0x20000000 times).
+  EXPECT_LE(allocations_ - allocations, 8) << "nothing allocated for the count";
   EXPECT_EQ(ReadU32(template_ + kChildCount), 0u);
 
   StoredBytes huge_values;

@@ -18,22 +18,28 @@
 namespace tavo::sound::objects::test {
 
 // Appends stored words as the stream readers take them: 32-bit words big-endian, or reversed
-// when `swapped` (the serial configuration's swap flag); ids high word first and never reversed.
+// when `swapped` (the serial configuration's swap flag); ids high word first, never reversed by
+// the readers. The writers under mode word 1 reverse the ids' two words too: `written` gives
+// those bytes.
 struct StoredBytes {
   bool swapped = false;
   std::vector<uint8_t> bytes;
+  bool written = false;
 
-  void Word(uint32_t value) {
-    const uint32_t v = swapped ? (value >> 24) | ((value >> 8) & 0xFF00u) |
-                                     ((value << 8) & 0xFF0000u) | (value << 24)
-                               : value;
+  static uint32_t Reversed(uint32_t value) {
+    return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
+  }
+  void Put(uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8)
       bytes.push_back(static_cast<uint8_t>(v >> shift));
   }
+  void Word(uint32_t value) { Put(swapped ? Reversed(value) : value); }
   void Float(float value) { Word(std::bit_cast<uint32_t>(value)); }
   void Id(uint64_t id) {
-    for (int shift = 56; shift >= 0; shift -= 8)
-      bytes.push_back(static_cast<uint8_t>(id >> shift));
+    const auto high = static_cast<uint32_t>(id >> 32);
+    const auto low = static_cast<uint32_t>(id);
+    Put(written && swapped ? Reversed(high) : high);
+    Put(written && swapped ? Reversed(low) : low);
   }
   void Text(const std::string& text) {
     Word(static_cast<uint32_t>(text.size()));
