@@ -19,9 +19,9 @@ using vdk::GuestPtr;
 // A class whose objects read their id, a count and that many ids; each id read is a reference
 // (counted in the id registry), and the object registers itself under its own id.
 constexpr char kRefClass[] = "TestRefSound";
-constexpr uint32_t kRefFactory = 0x82833010;
-constexpr uint32_t kRefDelete = 0x82833014;
-constexpr uint32_t kRefRead = 0x82833018;
+constexpr uint32_t kRefFactory = 0x82832420;
+constexpr uint32_t kRefDelete = 0x82832424;
+constexpr uint32_t kRefRead = 0x82832428;
 
 DataFileEntry RefEntry(uint64_t id, const std::vector<uint64_t>& refs) {
   StreamBytes body(false);

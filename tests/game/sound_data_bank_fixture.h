@@ -77,7 +77,12 @@ class SoundBankTest : public fw::test::SoundIdsTest {
                                                    return object;
                                                  });
     RegisterEngineDoubles();
+    Registry();  // the id registry's own blocks stay live until the fixture's teardown
+    registry_blocks_ = LiveBlocks();
   }
+
+  // Sound blocks live beyond the id registry's own.
+  size_t BlocksLeft() const { return LiveBlocks() - registry_blocks_; }
 
   void TearDown() override {
     if (vdk::crt::ExitListSize() > exit_routines_) vdk::crt::RunExitList();
@@ -173,6 +178,7 @@ class SoundBankTest : public fw::test::SoundIdsTest {
   }
 
   uint32_t exit_routines_ = 0;
+  size_t registry_blocks_ = 0;
   std::vector<uint64_t> deleted_;
   std::vector<std::string> events_;
   std::set<uint32_t> busy_owners_;

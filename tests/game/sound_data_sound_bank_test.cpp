@@ -36,7 +36,7 @@ TEST_F(SoundDataSoundBankTest, ConstructionMakesAnEmptyNamedSet) {
   EXPECT_EQ(Contains(0x1122334455667788ull), 0u) << "an empty set holds nothing";
   SoundBankDestruct(GuestPtr<SoundBank>(kBank));
   EXPECT_EQ(ReadU32(kBank), 0u);
-  EXPECT_EQ(LiveBlocks(), 0u);
+  EXPECT_EQ(BlocksLeft(), 0u);
 }
 
 TEST_F(SoundDataSoundBankTest, AnEmptyNameSharesTheEmptyBuffer) {
@@ -89,17 +89,17 @@ TEST_F(SoundDataSoundBankTest, DestructionDeletesTheRegisteredObjectsInIdOrderAn
   EXPECT_EQ(ObjectOf(0x30), 0u);
   EXPECT_EQ(ReadU32(kBank), 0u);
   EXPECT_EQ(ReadU32(kBank + 8), 0u);
-  EXPECT_EQ(LiveBlocks(), 0u) << "nodes, head and name are freed";
+  EXPECT_EQ(BlocksLeft(), 0u) << "nodes, head and name are freed";
 }
 
 TEST_F(SoundDataSoundBankTest, DeleteFreesTheBlockOnlyWithBitZero) {
   const uint32_t block = fw::kSoundAlloc(20);
   SoundBankConstruct(GuestPtr<SoundBank>(block), Name("x", 1));
   EXPECT_EQ(SoundBankDelete(GuestPtr<SoundBank>(block), 0).address(), block);
-  EXPECT_EQ(LiveBlocks(), 1u) << "flags 0 keep the block";
+  EXPECT_EQ(BlocksLeft(), 1u) << "flags 0 keep the block";
   SoundBankConstruct(GuestPtr<SoundBank>(block), Name("x", 1));
   SoundBankDelete(GuestPtr<SoundBank>(block), 1);
-  EXPECT_EQ(LiveBlocks(), 0u);
+  EXPECT_EQ(BlocksLeft(), 0u);
 }
 
 TEST_F(SoundDataSoundBankTest, ABankWhoseSetHasNoHeadHoldsNothingAndStillDestructs) {
@@ -112,7 +112,8 @@ TEST_F(SoundDataSoundBankTest, ABankWhoseSetHasNoHeadHoldsNothingAndStillDestruc
   EXPECT_EQ(Contains(0x10), 0u);
   SoundBankDestruct(GuestPtr<SoundBank>(kBank));
   EXPECT_TRUE(deleted_.empty());
-  EXPECT_EQ(LiveBlocks(), 0u);
+  fw::kSoundIdRegistryDetach(Registry(), object);
+  EXPECT_EQ(BlocksLeft(), 0u);
 }
 
 }  // namespace
