@@ -15,9 +15,9 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/files/file_system.h>
 
-#include "../game/sound_objects_asset_bytes.h"
-#include "../game/sound_objects_selector_bytes.h"
-#include "../game/sound_objects_template_bytes.h"
+#include "game/sound_objects_asset_bytes.h"
+#include "game/sound_objects_selector_bytes.h"
+#include "game/sound_objects_template_bytes.h"
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
