@@ -137,3 +137,36 @@ TEST_F(SoundDataDatabaseOwnIds, AnyNonzeroPreloadWordPreloads) {
 
 }  // namespace
 }  // namespace tavo::sound::data::test
+
+namespace tavo::sound::data::test {
+namespace {
+
+using SoundDataDatabaseTightTables = SoundDatabaseTest;
+
+// The entry-count bound refuses only what the data cannot hold: a table of records of the fewest
+// bytes each version allows (empty type name, empty dependency block), ending the file, loads.
+TEST_F(SoundDataDatabaseTightTables, RecordsOfTheFewestBytesFillTheFileExactly) {
+  for (const uint32_t version : {1u, 2u, 3u}) {
+    SCOPED_TRACE(version);
+    SoundDataFileWriter writer;
+    writer.Version(version);
+    for (const uint64_t id : {kIdA, kIdB, kIdC}) {
+      DataFileEntry entry;
+      entry.id = id;
+      entry.offset = 0;
+      entry.size = 0;
+      writer.Add(entry);
+    }
+    Bytes bytes = writer.Build();
+    // The resources' leading strings are cut off: the records end the file.
+    const uint32_t record = version == 1 ? 24 : (version == 2 ? 32 : 28);
+    bytes.resize(16 + 3 * record);
+    ASSERT_EQ(LoadSoundDatabase(database_, WriteFile("tight.bin", bytes)), 1);
+    EXPECT_EQ(TableCount(), 3u);
+    EXPECT_NE(Find(kIdC), 0u);
+    SoundResourceTableClear(Table());
+  }
+}
+
+}  // namespace
+}  // namespace tavo::sound::data::test
