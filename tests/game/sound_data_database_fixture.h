@@ -62,8 +62,9 @@ class SoundDatabaseTest : public WindowStreamsTest {
     uint32_t object = 0;
     uint64_t id = 0;
     uint32_t word = 0;
-    uint32_t window_bytes = 0;  // the bytes its window held when the read began
-    std::string scope_path;     // the load scope's path filed for the window
+    uint32_t window_bytes = 0;    // the bytes its window held when the read began
+    std::string scope_path;       // the load scope's path filed for the window
+    uint32_t scope_position = 0;  // the position of the data its load scope records
   };
 
   void SetUp() override {
@@ -121,7 +122,10 @@ class SoundDatabaseTest : public WindowStreamsTest {
       read.object = object;
       read.window_bytes = streams::SoundStreamBytesLeft(stream);
       const uint32_t scope = streams::kSerialConfigFindRecord(streams::StreamBasePart(stream));
-      if (scope != 0) read.scope_path = ReadString(ReadU32(scope));
+      if (scope != 0) {
+        read.scope_path = ReadString(ReadU32(scope));
+        read.scope_position = ReadU32(scope + 12);
+      }
       streams::kStreamReadU64(object + 4, stream);
       streams::kStreamReadU32(stream, object + 12);
       read.id = ReadU64(object + 4);

@@ -96,6 +96,8 @@ TEST_P(SoundDataDatabaseFormats, TheTableAndThePreloadedObjectsComeAsWritten) {
     EXPECT_EQ(reads_[i].word, words[i]);
     EXPECT_EQ(reads_[i].window_bytes, 12u);  // the window starts past the leading string
     EXPECT_EQ(reads_[i].scope_path, ReadString(path));
+    // The scope records where the data lies in the file: the entry's data offset.
+    EXPECT_EQ(reads_[i].scope_position, offsets[2 - i]);
     EXPECT_EQ(PreloadedObject(order[i]), reads_[i].object);
   }
   EXPECT_EQ(PreloadedCount(), 3u);
