@@ -425,6 +425,24 @@ TEST_F(AssetTemplateTest, TheBaseReadsVersionsZeroToThreeAndWritesTheCurrentLayo
   }
 }
 
+// The older forms end with 0x20 clear and 0x10 set, whatever the object held before the read.
+TEST_F(AssetTemplateTest, TheOlderFormsClear0x20AndSet0x10WhateverTheObjectHeld) {
+  registry_used_ = true;
+  for (const uint32_t version : {0u, 1u, 2u}) {
+    SCOPED_TRACE(version);
+    AssetTemplateFields f = kDoor;
+    f.flags = 0x00;
+    const uint32_t base = NewBase();
+    SoundAssetTemplateSetFlags(base, 0x20, 1);
+    SoundAssetTemplateSetFlags(base, 0x10, 0);
+    SetStreamBytes(AssetRefBytes(f, version));
+    SoundAssetTemplateBaseRead(base, kStream);
+    EXPECT_EQ(position_, data_.size());
+    EXPECT_EQ(ReadU8(base + 60) & 0x30, 0x10);
+    fw::kDataObjectDelete(base, 1);
+  }
+}
+
 TEST_F(AssetTemplateTest, TheBasesLocalizedFormEndsInTheLanguageMap) {
   registry_used_ = true;
   PlantU32(kLanguage, kFrench);
