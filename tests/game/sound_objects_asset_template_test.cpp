@@ -573,5 +573,37 @@ TEST_F(AssetTemplateTest, ABaseRecordOfAnUnknownVersionReadsAsTheNewestLayout) {
   }
 }
 
+TEST_F(AssetTemplateTest, ASecondLocalizedReadReplacesTheLanguages) {
+  const uint32_t t = NewTemplate();
+  Read(t, AssetTemplateBytes(Localized({{kGerman, 1}, {kFrench, 2}})));
+  const AssetBytes second = AssetTemplateBytes(Localized({{kEnglish, 3}}));
+  Read(t, second);
+  EXPECT_EQ(ReadU32(t + 48), 1u);
+  EXPECT_EQ(ReadU64(t + 32), 3u);
+  kSoundAssetTemplateWrite(t, kStream);
+  EXPECT_EQ(TakeWritten(), second);
+}
+
+// A map node SoundAlloc refuses ends the read as out of memory: the stream failed, the entries
+// before it kept, the reference left alone.
+TEST_F(AssetTemplateTest, ALanguageTheMapHasNoMemoryForEndsTheRead) {
+  const uint32_t t = NewTemplate();
+  const AssetBytes bytes =
+      AssetTemplateBytes(Localized({{kGerman, 1}, {kFrench, 2}, {kEnglish, 3}}));
+  // Nodes are refused once the stream is past the first language (12 bytes each, at the end).
+  const uint32_t first_read = static_cast<uint32_t>(bytes.size() - 24);
+  RegisterDouble(fw::kSoundAlloc, [this, first_read](uint32_t size) -> uint32_t {
+    if (size == 28 && position_ > first_read) return 0;
+    const uint32_t block = vdk::crt::Malloc(size);
+    if (block != 0) ++live_blocks_;
+    return block;
+  });
+  Read(t, bytes);
+  EXPECT_TRUE(streams::StreamFailed(kStream));
+  EXPECT_EQ(position_, first_read + 12);  // nothing read after the refused node
+  EXPECT_EQ(ReadU32(t + 48), 1u);
+  EXPECT_EQ(RecordOf(t), kNullRecord);
+}
+
 }  // namespace
 }  // namespace tavo::sound::objects::test
