@@ -25,6 +25,12 @@
 
 namespace tavo::sound::data::test {
 
+// Ids of the data file tests' entries.
+inline constexpr uint64_t kIdA = 0x0000000A00000001ull;
+inline constexpr uint64_t kIdB = 0x0000000B00000002ull;
+inline constexpr uint64_t kIdC = 0x0000000C00000003ull;
+inline constexpr uint64_t kIdD = 0x0000000D00000004ull;
+
 // The test class's name and the stored form of one of its objects: its id, then a word.
 inline constexpr char kTestClass[] = "TestSound";
 inline Bytes TestBody(uint64_t id, uint32_t word, bool swapped) {

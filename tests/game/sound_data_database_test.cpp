@@ -13,10 +13,6 @@
 namespace tavo::sound::data::test {
 namespace {
 
-constexpr uint64_t kIdA = 0x0000000A00000001ull;
-constexpr uint64_t kIdB = 0x0000000B00000002ull;
-constexpr uint64_t kIdC = 0x0000000C00000003ull;
-constexpr uint64_t kIdD = 0x0000000D00000004ull;
 constexpr uint32_t kEnglish = 0x656E2020;
 constexpr uint32_t kFrench = 0x66722020;
 
