@@ -165,3 +165,36 @@ TEST_F(SoundDataDatabaseTightTables, RecordsOfTheFewestBytesFillTheFileExactly) 
 
 }  // namespace
 }  // namespace tavo::sound::data::test
+
+namespace tavo::sound::data::test {
+namespace {
+
+using SoundDataDatabaseLargeTables = SoundDatabaseTest;
+
+// A table of 5,000 entries takes its nodes from one reserved chunk; the one preloaded entry,
+// the last, is created.
+TEST_F(SoundDataDatabaseLargeTables, FiveThousandEntriesComeFromOneChunk) {
+  constexpr uint32_t kCount = 5000;
+  SoundDataFileWriter writer;
+  writer.Version(1);
+  for (uint32_t i = 0; i < kCount; ++i) {
+    DataFileEntry entry;
+    entry.type_name = kTestClass;
+    entry.id = 0x0000000100000000ull + i;
+    entry.offset = 0;
+    entry.size = 0;
+    writer.Add(entry);
+  }
+  writer.Add(TestEntry(kIdA, 7, true, false));
+  ASSERT_EQ(LoadSoundDatabase(database_, WriteFile("large.bin", writer.Build())), 1);
+  EXPECT_EQ(TableCount(), kCount + 1);
+  const uint32_t chunk = At().table.pool.chunk_head;
+  ASSERT_NE(chunk, 0u);
+  EXPECT_EQ(ReadU32(chunk), 0u);  // no older chunk behind it
+  EXPECT_NE(Find(0x0000000100000000ull + kCount - 1), 0u);
+  ASSERT_EQ(reads_.size(), 1u);
+  EXPECT_EQ(reads_[0].word, 7u);
+}
+
+}  // namespace
+}  // namespace tavo::sound::data::test
