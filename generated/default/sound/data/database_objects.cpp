@@ -152,7 +152,8 @@ bool CollectSoundDependencies(GuestPtr<SoundDatabase> database, GuestPtr<fw::Sou
     // A count above the capacity (an overflow passed in again) searches only the array.
     if (Gathered(ids.address(), std::min(gathered, capacity), value)) {
     } else if (gathered >= capacity) {
-      *count = gathered + 1;
+      // An overflow count passed in again stays above the capacity instead of wrapping to 0.
+      *count = gathered == UINT32_MAX ? gathered : gathered + 1;
     } else {
       At<vdk::be_u64>(ids.address() + gathered * kIdBytes) = value;
       *count = gathered + 1;
