@@ -1,6 +1,6 @@
 // Database objects against hostile tables and callers: data offsets and sizes past the file or
-// near 0xFFFFFFFF, a count handed in above the capacity (even 0xFFFFFFFF), a dependency ring
-// thousands of entries deep.
+// near 0xFFFFFFFF, an object's data cut short, a count handed in above the capacity (even
+// 0xFFFFFFFF), a dependency ring thousands of entries deep.
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +48,20 @@ TEST_F(SoundDataObjectsHostile, DataPastTheFileGivesNoObjectAndALongSizeIsCutToT
   ASSERT_EQ(reads_.size(), 1u);
   EXPECT_EQ(reads_[0].id, kC);
   EXPECT_EQ(PreloadedCount(), 1u);
+  EXPECT_EQ(record_paths_.size(), released_.size());
+}
+
+TEST_F(SoundDataObjectsHostile, AnObjectWhoseDataIsCutShortDoesNotSpoilTheNextOfItsFile) {
+  ResourceFile file;
+  EntryFields cut = EntryIn("a.bin", file, kA);
+  cut.size = 10;  // the leading string and two bytes of the id
+  AddEntries({cut, EntryIn("a.bin", file, kB)});
+  WriteFile("a.bin", file);
+  PreloadSoundObjects(database_, Ids({kA, kB}), 2);
+  ASSERT_EQ(reads_.size(), 2u);
+  EXPECT_EQ(reads_[0].window_length, 10u);
+  EXPECT_EQ(reads_[1].id, kB) << "read whole through a window of its own";
+  EXPECT_EQ(cache_opens_, 1);
   EXPECT_EQ(record_paths_.size(), released_.size());
 }
 
