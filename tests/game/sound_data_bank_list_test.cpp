@@ -435,6 +435,29 @@ class SoundDataBankListObjectsTest : public SoundDataBankListTest,
     entry.body = std::move(body);
     return entry;
   }
+  // The bytes the object's write slot (table +12) gives, through a planted stream that only
+  // takes writes: the complete object at kWriteStream, its base part at +16.
+  Bytes WrittenBack(uint32_t object) {
+    constexpr uint32_t kWriteStream = 0x82C02800;
+    constexpr uint32_t kPrimary = 0x82C02820;
+    constexpr uint32_t kOffsets = 0x82C02830;
+    constexpr uint32_t kWriteCode = 0x82832480;
+    PlantU32(kWriteStream, kPrimary);
+    PlantU32(kWriteStream + 4, kOffsets);
+    PlantU32(kOffsets + 4, 12);
+    PlantU32(kWriteStream + 16, 0);
+    PlantU32(kPrimary, kWriteCode);
+    PlantU32(kPrimary + 4, 0);
+    Bytes written;
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+        kWriteCode, [&](uint32_t, uint32_t source, uint32_t size, uint32_t count) {
+          const std::vector<uint8_t> bytes = ReadBytes(source, size * count);
+          written.insert(written.end(), bytes.begin(), bytes.end());
+          return count;
+        });
+    vdk::guest::Call<void(uint32_t, uint32_t)>(ReadU32(ReadU32(object) + 12), object, kWriteStream);
+    return written;
+  }
   uint32_t ObjectOf(uint64_t id) {
     const uint32_t cell = Scratch(8);
     PlantU64(cell, id);
@@ -498,6 +521,13 @@ TEST_P(SoundDataBankListObjectsTest, EveryStoredSelectorClassLoadsThroughTheBank
   EXPECT_EQ(ReadFloat(link_object + 24), 0.5f);
   EXPECT_EQ(ReadFloat(link_object + 36), 8.0f);
   EXPECT_EQ(ReadU32(link_object + 44), 0x0A0B0C0Du);
+
+  // Each written back as the bytes it was read from (the writers' byte order is the serial
+  // configuration's mode, not the swap flag a load reads under: checked in the stored order).
+  if (swapped) return;
+  EXPECT_EQ(WrittenBack(keyed_object), so::test::KeyedSelectorBytes(keyed, swapped));
+  EXPECT_EQ(WrittenBack(random_object), so::test::RandomSelectorBytes(random, swapped));
+  EXPECT_EQ(WrittenBack(link_object), so::test::TargetLinkBytes(link, swapped));
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, SoundDataBankListObjectsTest, ::testing::Bool());
