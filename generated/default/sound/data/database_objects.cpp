@@ -92,10 +92,6 @@ bool LocalSoundFileStream::Open(uint32_t path) {
   return streams::SoundFileStreamOpen(stream_.address(), path) != 0;
 }
 
-void LocalSoundFileStream::Close() {
-  streams::SoundFileStreamClose(stream_.address());
-}
-
 uint32_t AcquireSoundObject(GuestPtr<SoundDatabase> database, GuestPtr<fw::SoundId> id) {
   vdk::guest::Enter<"AcquireSoundObject">();
   const uint32_t preloaded = SoundDatabasePreloadedOf(database);
