@@ -318,10 +318,11 @@ TEST_F(DataTemplateTest, HeaderAndRegistration) {
   EXPECT_EQ(ReadU32(header + 100), 0u);
   EXPECT_EQ(ReadU32(header + 108), 0u);
 
-  PlantString(values::test::kName, "DataTemplateClass");
-  RegisterSoundDataTemplateClass(values::test::kName);
+  constexpr uint32_t kImageName = 0x8200B6C0;  // the class's name text in the image
+  PlantString(kImageName, "DataTemplateClass");
+  RegisterSoundDataTemplateClass();
   EXPECT_EQ(ReadU32(kDataRecord), 300u);
-  EXPECT_EQ(ReadU32(kDataRecord + 28), values::test::kName);
+  EXPECT_EQ(ReadU32(kDataRecord + 28), kImageName);
   EXPECT_EQ(ReadU32(kDataRecord + 32), 9u);
   EXPECT_EQ(ReadU32(kDataRecord + 36), 0x821693A0u);
   EXPECT_EQ(ReadU32(kDataRecord + 44), kStringObjectRecord);

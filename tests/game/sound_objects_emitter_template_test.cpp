@@ -286,10 +286,11 @@ TEST_F(EmitterTemplateTest, AStreamCutAnywhereEndsTheReadCleanly) {
 }
 
 TEST_F(EmitterTemplateTest, RegistrationFillsTheClassRecord) {
-  PlantString(values::test::kName, "EmitterTemplateClass");
-  RegisterSoundEmitterTemplateClass(values::test::kName);
+  constexpr uint32_t kImageName = 0x8200A3E8;  // the class's name text in the image
+  PlantString(kImageName, "EmitterTemplateClass");
+  RegisterSoundEmitterTemplateClass();
   EXPECT_EQ(ReadU32(kEmitterRecord), 76u);
-  EXPECT_EQ(ReadU32(kEmitterRecord + 28), values::test::kName);
+  EXPECT_EQ(ReadU32(kEmitterRecord + 28), kImageName);
   EXPECT_EQ(ReadU32(kEmitterRecord + 32), 2u);
   EXPECT_EQ(ReadU32(kEmitterRecord + 36), 0x82167EE0u);
   EXPECT_EQ(ReadU32(kEmitterRecord + 44), kStringObjectRecord);

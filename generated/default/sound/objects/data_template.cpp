@@ -291,10 +291,11 @@ void SoundDataTemplateClearRefs(uint32_t data_template) {
 }
 VDK_GUEST_FUNCTION(kSoundDataTemplateClearRefs, SoundDataTemplateClearRefs);
 
-void RegisterSoundDataTemplateClass(uint32_t name) {
+void RegisterSoundDataTemplateClass() {
   vdk::guest::Enter<"RegisterSoundDataTemplateClass">();
-  fw::kRegisterSoundClass(kSoundDataTemplateClass.address(), name, sizeof(SoundDataTemplate),
-                          kSoundDataTemplateVersion, fw::kStringPropertyObjectClassRecord.address(),
+  fw::kRegisterSoundClass(kSoundDataTemplateClass.address(), kSoundDataTemplateClassName,
+                          sizeof(SoundDataTemplate), kSoundDataTemplateVersion,
+                          fw::kStringPropertyObjectClassRecord.address(),
                           kSoundDataTemplateCreate.kAddress, 0);
 }
 

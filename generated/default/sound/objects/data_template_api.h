@@ -95,7 +95,7 @@ bool ReadSoundDataTemplate(vdk::GuestPtr<SoundDataTemplate> data_template, uint3
 void SoundDataTemplateCopyTable(vdk::GuestPtr<SoundDataTemplate> data_template,
                                 uint32_t destination);
 
-// Registers the class record under the zero-terminated name text at `name`.
-void RegisterSoundDataTemplateClass(uint32_t name);
+// Registers the class record under its name text, as its start-up initialiser does.
+void RegisterSoundDataTemplateClass();
 
 }  // namespace tavo::sound::objects

@@ -55,6 +55,8 @@ inline constexpr uint32_t kSoundDataTemplateTable = 0x8200CB20;
 // The class's record: 300 bytes, version 9, parent the string property object.
 inline constexpr vdk::GuestPtr<framework::SoundClassRecord> kSoundDataTemplateClass{0x82887F40};
 inline constexpr uint32_t kSoundDataTemplateVersion = 9;
+// The class's name text in the image.
+inline constexpr uint32_t kSoundDataTemplateClassName = 0x8200B6C0;
 
 // An instance of a data template (76 bytes): the playback object root, owner the template.
 struct SoundDataInstance {

@@ -235,10 +235,10 @@ uint32_t SoundEmitterTemplateFindNamedValue(EmitterTemplatePtr t, uint32_t name)
   return At<NamedValueElement>(fw::SoundTreeElement(node)).value;
 }
 
-void RegisterSoundEmitterTemplateClass(uint32_t name) {
+void RegisterSoundEmitterTemplateClass() {
   vdk::guest::Enter<"RegisterSoundEmitterTemplateClass">();
-  fw::kRegisterSoundClass(kSoundEmitterTemplateClass.address(), name, sizeof(SoundEmitterTemplate),
-                          kSoundEmitterTemplateVersion,
+  fw::kRegisterSoundClass(kSoundEmitterTemplateClass.address(), kSoundEmitterTemplateClassName,
+                          sizeof(SoundEmitterTemplate), kSoundEmitterTemplateVersion,
                           fw::kStringPropertyObjectClassRecord.address(),
                           kSoundEmitterTemplateCreate.kAddress, 0);
 }

@@ -77,7 +77,7 @@ bool SoundEmitterTemplateHasChild(vdk::GuestPtr<SoundEmitterTemplate> emitter_te
 uint32_t SoundEmitterTemplateFindNamedValue(vdk::GuestPtr<SoundEmitterTemplate> emitter_template,
                                             uint32_t name);
 
-// Registers the class record under the zero-terminated name text at `name`.
-void RegisterSoundEmitterTemplateClass(uint32_t name);
+// Registers the class record under its name text, as its start-up initialiser does.
+void RegisterSoundEmitterTemplateClass();
 
 }  // namespace tavo::sound::objects
