@@ -98,7 +98,8 @@ TEST_F(DataTemplateTest, BufferSizesFollowTheHeader) {
   const std::vector<SizeCase> cases = {
       {0xFFFFFFFF, 100, 0, 0, 0},  // no data block whatever the length says
       {16, 100, 0, 116, 0},
-      {0, 8, 3, 8, 6},
+      {0xFFFFFFFF, 0, 0x80000001, 0, 0},  // twice the count wraps: no table
+      {0, 8, 3, 8, 6},                    // the copies below use this one
   };
   Make();
   for (const SizeCase& c : cases) {
@@ -229,6 +230,14 @@ TEST_F(DataTemplateTest, OlderVersionsAndRecordsWithoutData) {
   EXPECT_EQ(ReadU32(template_ + kTableCount), 3u) << "left as it was";
   EXPECT_EQ(ReadU8(template_ + kHasData), 1);
 
+  DataTemplateFields v8 = Loaded();
+  v8.version = 8;
+  v8.mode_word = 0x00000055;
+  v8.refs = {};
+  ASSERT_TRUE(Read(DataTemplateBytes(v8, false)));
+  EXPECT_EQ(ReadU32(template_ + kMode), 0x55u) << "the mode word is stored from version 8";
+  EXPECT_EQ(ReadU32(template_ + kTableCount), 3u) << "left as it was";
+
   DataTemplateFields none;
   none.id = 9;
   none.mode_word = 6;
@@ -267,10 +276,13 @@ TEST_F(DataTemplateTest, SizesAndCountsBeyondTheStreamAreRefused) {
     out.Word(c.table_count);
     out.Raw({1, 2, 3, 4});
     out.Word(c.ref_count);
+    WatchAllocationSizes();
     const int allocations = allocations_;
     EXPECT_FALSE(Read(out.bytes)) << c.what;
     // The id and the name take a few blocks; a hostile size takes none.
     EXPECT_LE(allocations_ - allocations, 8) << c.what << ": allocated for a hostile size";
+    // (the id registry's own pool of records is the largest block a read may take)
+    EXPECT_LE(largest_asked_, 0x1000u) << c.what << ": a block for a hostile size";
     if (c.ref_count == 0) EXPECT_EQ(ReadU8(template_ + kHasData), 0) << c.what;
     EXPECT_EQ(ReadU32(template_ + kRefCount), 0u) << c.what;
     DeleteObject(template_);
@@ -293,6 +305,30 @@ TEST_F(DataTemplateTest, AFailedAllocationLoadsNoDataAndWritesThroughNoNull) {
     DeleteObject(template_);
     template_ = 0;
   }
+}
+
+// A reference whose node cannot be had ends the read as out of memory; the data stays loaded.
+TEST_F(DataTemplateTest, NoMemoryForAReferenceEndsTheRead) {
+  DataTemplateFields f = Loaded();
+  f.refs = {0x5555};
+  const Bytes bytes = DataTemplateBytes(f, false);
+  Make();
+  RefuseAllocationsOfSize(12);  // a list node
+  EXPECT_FALSE(Read(bytes));
+  EXPECT_EQ(ReadU32(template_ + kRefCount), 0u);
+  EXPECT_EQ(ReadU8(template_ + kHasData), 1);
+}
+
+// Ids equal in their low word only are different references.
+TEST_F(DataTemplateTest, RemovingAReferenceComparesBothWordsOfTheId) {
+  Make();
+  for (const uint64_t id : {0x100000010ull, 0x10ull}) {
+    kSoundDataTemplateAddRef(template_, IdCell(id));
+  }
+  kSoundDataTemplateRemoveRef(template_, IdCell(0x10));
+  EXPECT_EQ(RefIds(), (std::vector<uint64_t>{0x100000010ull}));
+  kSoundDataTemplateRemoveRef(template_, IdCell(0x200000010ull));
+  EXPECT_EQ(RefIds(), (std::vector<uint64_t>{0x100000010ull}));
 }
 
 TEST_F(DataTemplateTest, AStreamCutAnywhereEndsTheReadCleanly) {

@@ -107,7 +107,10 @@ bool ReadSoundDataTemplate(DataTemplatePtr t, uint32_t stream) {
   for (uint32_t k = 0; k < ref_count; ++k) {
     st::kStreamReadU64(id.address(), stream);
     if (st::StreamFailed(stream)) return false;  // the references read so far stay
-    DataTemplateAppendRef(t, id.ptr());
+    if (!DataTemplateAppendRef(t, id.ptr())) {
+      st::MarkStreamFailed(stream, "data template: no memory for a reference");
+      return false;
+    }
   }
   return true;
 }
