@@ -331,6 +331,48 @@ TEST_F(DataTemplateTest, RemovingAReferenceComparesBothWordsOfTheId) {
   EXPECT_EQ(RefIds(), (std::vector<uint64_t>{0x100000010ull}));
 }
 
+// A data block or table the header gives but the template lacks is written as absent (data
+// offset -1; table count 0, also without data as no values follow): the record reads back in
+// step and nothing is read from address 0.
+TEST_F(DataTemplateTest, MissingBuffersAreWrittenAsAbsent) {
+  Make();
+  PlantU32(template_ + kDataOffset, 0);
+  PlantU32(template_ + kDataLength, 6);
+  PlantU32(template_ + kTableCount, 2);
+  DataTemplateFields no_data;
+  no_data.id = ReadU64(template_ + 4);
+  no_data.format[16] = 0xFFFFFFFF;
+  no_data.format[17] = 6;
+  const Bytes written = Written();
+  EXPECT_EQ(written, DataTemplateBytes(no_data, false)) << "no data block";
+  DeleteObject(template_);
+
+  Make();
+  PlantU32(template_ + kDataOffset, 0);
+  PlantU32(template_ + kDataLength, 4);
+  PlantU32(template_ + kTableCount, 3);
+  RefuseAllocationsOfSize(6);  // the table
+  kSoundDataTemplateAllocBuffers(template_);
+  ASSERT_NE(ReadU32(template_ + kData), 0u);
+  ASSERT_EQ(ReadU32(template_ + kTable), 0u);
+  const uint32_t source = values::test::kScratch + 0x40;
+  PlantBytes(source, Bytes{1, 2, 3, 4});
+  kSoundDataTemplateSetData(template_, source);
+  DataTemplateFields no_table;
+  no_table.id = ReadU64(template_ + 4);
+  no_table.format[16] = 0;
+  no_table.format[17] = 4;
+  no_table.data = {1, 2, 3, 4};
+  const Bytes bytes = Written();
+  EXPECT_EQ(bytes, DataTemplateBytes(no_table, false)) << "no table";
+  DeleteObject(template_);
+
+  Make();
+  EXPECT_TRUE(Read(written));
+  EXPECT_TRUE(Read(bytes));
+  EXPECT_EQ(ReadBytes(ReadU32(template_ + kData), 4), (Bytes{1, 2, 3, 4}));
+}
+
 TEST_F(DataTemplateTest, AStreamCutAnywhereEndsTheReadCleanly) {
   const Bytes bytes = DataTemplateBytes(Loaded(), false);
   for (uint32_t cut = 0; cut < bytes.size(); ++cut) {
