@@ -39,7 +39,7 @@ fw::SoundListNode& ListNode(uint32_t node) {
 
 // The handle word a list node holds.
 GuestPtr<fw::SoundIdRef> NodeHandle(uint32_t node) {
-  return GuestPtr<fw::SoundIdRef>{node + offsetof(fw::SoundListNode, value)};
+  return GuestPtr<fw::SoundIdRef>{static_cast<uint32_t>(node + offsetof(fw::SoundListNode, value))};
 }
 
 // Erases every reference (each handle released, each node freed), bounded by the count so a
@@ -57,7 +57,7 @@ void EraseAllReferences(DataTemplatePtr t) {
 
 // The map the header owns: keys and values are plain words.
 GuestPtr<fw::SoundTree> HeaderMap(uint32_t header) {
-  return GuestPtr<fw::SoundTree>{header + offsetof(SoundDataHeader, map)};
+  return GuestPtr<fw::SoundTree>{static_cast<uint32_t>(header + offsetof(SoundDataHeader, map))};
 }
 
 }  // namespace

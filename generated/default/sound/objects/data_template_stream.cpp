@@ -151,8 +151,9 @@ void SoundDataTemplateWrite(uint32_t data_template, uint32_t stream) {
   if (sentinel == 0) return;
   uint32_t node = At<fw::SoundListNode>(sentinel).next;
   for (uint32_t left = list->count; node != sentinel && left != 0; --left) {
-    fw::SoundIdRefWriteId(GuestPtr<fw::SoundIdRef>{node + offsetof(fw::SoundListNode, value)},
-                          stream);
+    fw::SoundIdRefWriteId(
+        GuestPtr<fw::SoundIdRef>{static_cast<uint32_t>(node + offsetof(fw::SoundListNode, value))},
+        stream);
     node = At<fw::SoundListNode>(node).next;
   }
 }
