@@ -252,7 +252,8 @@ uint32_t SoundEmitterTemplateFindNamedValue(EmitterTemplatePtr t, uint32_t name)
 
 void RegisterSoundEmitterTemplateClass() {
   vdk::guest::Enter<"RegisterSoundEmitterTemplateClass">();
-  fw::kRegisterSoundClass(kSoundEmitterTemplateClass.address(), kSoundEmitterTemplateClassName,
+  // The class's name text in the image (the class descriptors' code names it by the same text).
+  fw::kRegisterSoundClass(kSoundEmitterTemplateClass.address(), 0x8200A3E8,
                           sizeof(SoundEmitterTemplate), kSoundEmitterTemplateVersion,
                           fw::kStringPropertyObjectClassRecord.address(),
                           kSoundEmitterTemplateCreate.kAddress, 0);

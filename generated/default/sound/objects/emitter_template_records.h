@@ -43,8 +43,6 @@ VDK_RECORD_OFFSET(SoundEmitterTemplate, parameter_registry, 72);
 inline constexpr uint32_t kSoundEmitterTemplateTable = 0x8200C918;
 // The class's version (its record is framework::kSoundEmitterTemplateClassEntry).
 inline constexpr uint32_t kSoundEmitterTemplateVersion = 2;
-// The class's name text in the image.
-inline constexpr uint32_t kSoundEmitterTemplateClassName = 0x8200A3E8;
 // Node sizes of the two trees.
 inline constexpr uint32_t kEmitterChildNodeSize = 20;
 inline constexpr uint32_t kEmitterNamedValueNodeSize = 24;
