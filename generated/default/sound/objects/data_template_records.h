@@ -32,7 +32,7 @@ VDK_RECORD_OFFSET(SoundDataHeader, table_count, 96);
 VDK_RECORD_OFFSET(SoundDataHeader, map, 100);
 
 // The data template (300 bytes). `references` is a list of SoundIdRef handles in insertion order
-// (duplicates kept, one reference held by each).
+// (duplicates kept, one reference held by each). also: SoundDataResource
 struct SoundDataTemplate {
   framework::StringPropertyObject named;  // id +4, registered byte +12, version +16, name +20
   vdk::be_u8 has_data;                    // 1 once a read loaded a data block
