@@ -373,6 +373,25 @@ TEST_F(DataTemplateTest, MissingBuffersAreWrittenAsAbsent) {
   EXPECT_EQ(ReadBytes(ReadU32(template_ + kData), 4), (Bytes{1, 2, 3, 4}));
 }
 
+// Versions past the class's own read as its newest layout; nothing beyond it is taken.
+TEST_F(DataTemplateTest, UnknownNewerVersionsReadAsTheNewestLayout) {
+  for (const uint32_t version : {10u, 0xFFFFFFFFu}) {
+    DataTemplateFields f = Loaded();
+    f.version = version;
+    Bytes bytes = DataTemplateBytes(f, false);
+    bytes.push_back(0xEE);  // a byte no layout holds
+    Make();
+    EXPECT_TRUE(Read(bytes)) << version;
+    EXPECT_EQ(ReadU32(template_ + 16), version);
+    EXPECT_EQ(ReadU32(template_ + kMode), f.mode_word) << version;
+    EXPECT_EQ(RefIds(), f.refs) << version;
+    f.version = 9;
+    EXPECT_EQ(Written(), DataTemplateBytes(f, false)) << version << ": written as version 9";
+    DeleteObject(template_);
+    template_ = 0;
+  }
+}
+
 TEST_F(DataTemplateTest, AStreamCutAnywhereEndsTheReadCleanly) {
   const Bytes bytes = DataTemplateBytes(Loaded(), false);
   for (uint32_t cut = 0; cut < bytes.size(); ++cut) {
