@@ -1,5 +1,6 @@
-// The readers of the keyed selector, the random selector and the target link on random streams:
-// the first byte picks the class (bits 0 and 1) and the byte order (bit 2), the rest is a memory
+// The readers of the keyed selector, the random selector, the target link and the sound index
+// entry on random streams: the first byte picks the class (bits 0 and 1), the byte order (bit 2)
+// and, for the index entry, the format version (bits 3 and 4: 1 to 4), the rest is a memory
 // stream the class's reader takes. The entries read are whole (each with a reference the id
 // registry counts), never more than the stream's bytes could hold; picks and queries on what was
 // read stay inside it; deleting the object and emptying the id registry frees every sound block
@@ -168,6 +169,21 @@ class SelectorObjectsWorld {
     objects::kSoundTargetLinkQuery(l, kCells, kCells + 4, kCells + 16, kCells + 8);
     FuzzCheck(At<vdk::be_u32>(kCells + 4) == 0, "nothing is loaded, so nothing is found");
     objects::kSoundTargetLinkDelete(l, 1);
+  }
+
+  // The entry owns what it read (name, list); releasing both leaves no block.
+  void IndexEntry(uint32_t version) {
+    const uint32_t entry = blocks_.Block(sizeof(objects::SoundIndexEntry));
+    *objects::kSoundIndexReadVersion = version;
+    objects::kSoundIndexEntryInit(entry);
+    objects::kSoundIndexEntryRead(entry, kStream);
+    tavo::fuzz::HeapChecks::AfterStep(*vdk::heap::ProcessHeap());
+    const vdk::GuestPtr<objects::SoundIndexEntry> e(entry);
+    FuzzCheck(e->preload <= 1, "the preload flag reads as 0 or 1");
+    FuzzCheck(version >= 2 || e->related_ids.ids == 0, "version 1 carries no list");
+    framework::kSoundStringRelease(e.Field(&objects::SoundIndexEntry::name));
+    framework::kSoundStringRelease(e.Field(&objects::SoundIndexEntry::extra_string));
+    objects::kSoundLocalizedIdListClear(e.Field(&objects::SoundIndexEntry::related_ids).address());
   }
 
   tavo::fuzz::GuestFuzzWorld world_;

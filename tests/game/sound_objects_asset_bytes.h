@@ -1,6 +1,6 @@
 // Stored bytes of the asset template, of its base's versioned form and of localised id lists,
-// built from their fields in either byte order, for tests that put such objects into streams and
-// data files.
+// built from their fields in either byte order (with StoredBytes), for tests that put such objects
+// into streams and data files.
 #pragma once
 
 #include <bit>
@@ -11,6 +11,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "game/sound_objects_template_bytes.h"
 #include "sound/framework/identified_objects_api.h"
 #include "sound/objects/asset_template_api.h"
 #include "sound/playback/wave_classes_api.h"
@@ -18,32 +19,8 @@
 namespace tavo::sound::objects::test {
 
 using AssetBytes = std::vector<uint8_t>;
-
-// Appends words as the stream readers take them: 32-bit words big-endian, or reversed when
-// `swapped` (the serial configuration's swap flag); ids high word first and never reversed.
-struct AssetByteWriter {
-  bool swapped = false;
-  AssetBytes bytes;
-
-  void Word(uint32_t value) {
-    const uint32_t v = swapped ? (value >> 24) | ((value >> 8) & 0xFF00u) |
-                                     ((value << 8) & 0xFF0000u) | (value << 24)
-                               : value;
-    for (int shift = 24; shift >= 0; shift -= 8)
-      bytes.push_back(static_cast<uint8_t>(v >> shift));
-  }
-  void Float(float value) { Word(std::bit_cast<uint32_t>(value)); }
-  void Bool(bool value) { Word(value ? 1u : 0u); }
-  void Byte(uint8_t value) { bytes.push_back(value); }
-  void Id(uint64_t id) {
-    for (int shift = 56; shift >= 0; shift -= 8)
-      bytes.push_back(static_cast<uint8_t>(id >> shift));
-  }
-  void Text(const std::string& text) {
-    Word(static_cast<uint32_t>(text.size()));
-    bytes.insert(bytes.end(), text.begin(), text.end());
-  }
-};
+// The appender under the name the selector builders use.
+using AssetByteWriter = StoredBytes;
 
 // The fields of an asset template (or of its base) as they are stored.
 struct AssetTemplateFields {
@@ -57,7 +34,7 @@ struct AssetTemplateFields {
   std::vector<std::pair<uint32_t, uint64_t>> languages;  // (code, id), stored when 0x02 is set
 };
 
-inline void AppendLanguages(AssetByteWriter& out, const AssetTemplateFields& f) {
+inline void AppendLanguages(StoredBytes& out, const AssetTemplateFields& f) {
   out.Word(static_cast<uint32_t>(f.languages.size()));
   for (const auto& [code, id] : f.languages) {
     out.Word(code);
@@ -68,14 +45,14 @@ inline void AppendLanguages(AssetByteWriter& out, const AssetTemplateFields& f) 
 // The template's stored form (its class version 1): prefix, name, level offset negated, third
 // and second values, the flags byte, then the asset id or the languages.
 inline AssetBytes AssetTemplateBytes(const AssetTemplateFields& f, bool swapped = false) {
-  AssetByteWriter out{swapped, {}};
+  StoredBytes out{swapped, {}};
   out.Id(f.id);
   out.Word(1);
   out.Text(f.name);
   out.Float(-f.level_offset);
   out.Float(f.third_value);
   out.Float(f.second_value);
-  out.Byte(f.flags);
+  out.Raw({f.flags});
   if ((f.flags & 0x02) == 0) {
     out.Id(f.asset_id);
   } else {
@@ -89,7 +66,7 @@ inline AssetBytes AssetTemplateBytes(const AssetTemplateFields& f, bool swapped 
 // nobody reads; and the localised flag after the id. The asset id is always stored.
 inline AssetBytes AssetRefBytes(const AssetTemplateFields& f, uint32_t version,
                                 bool swapped = false) {
-  AssetByteWriter out{swapped, {}};
+  StoredBytes out{swapped, {}};
   out.Id(f.id);
   out.Word(version);
   if (version >= 2) out.Text(f.name);
@@ -97,19 +74,19 @@ inline AssetBytes AssetRefBytes(const AssetTemplateFields& f, uint32_t version,
   out.Float(f.third_value);
   out.Float(f.second_value);
   if (version >= 3) {
-    out.Byte(f.flags);
+    out.Raw({f.flags});
   } else {
-    out.Bool((f.flags & 0x01) != 0);
+    out.Word(((f.flags & 0x01) != 0) ? 1u : 0u);
     if (version == 2) {
-      out.Bool((f.flags & 0x18) != 0);
-      out.Bool((f.flags & 0x04) != 0);
+      out.Word(((f.flags & 0x18) != 0) ? 1u : 0u);
+      out.Word(((f.flags & 0x04) != 0) ? 1u : 0u);
     } else {
       for (int k = 0; k < 5; ++k)
-        out.Bool(true);
+        out.Word((true) ? 1u : 0u);
     }
   }
   out.Id(f.asset_id);
-  if (version <= 2) out.Bool((f.flags & 0x02) != 0);
+  if (version <= 2) out.Word(((f.flags & 0x02) != 0) ? 1u : 0u);
   if ((f.flags & 0x02) != 0) AppendLanguages(out, f);
   return out.bytes;
 }
@@ -127,7 +104,7 @@ struct IdListFields {
 // The older form (version below 3) repeats each range's ids after its header; the newer one
 // stores the total and, unless it is 0, every id, the common count and, when some ids belong to
 // ranges, the range count and the (code, count) headers.
-inline void AppendIdList(AssetByteWriter& out, const IdListFields& list, uint32_t version) {
+inline void AppendIdList(StoredBytes& out, const IdListFields& list, uint32_t version) {
   if (version < 3) {
     out.Word(static_cast<uint32_t>(list.common.size()));
     for (const uint64_t id : list.common)
@@ -161,7 +138,7 @@ inline void AppendIdList(AssetByteWriter& out, const IdListFields& list, uint32_
 }
 
 inline AssetBytes IdListBytes(const IdListFields& list, uint32_t version, bool swapped = false) {
-  AssetByteWriter out{swapped, {}};
+  StoredBytes out{swapped, {}};
   AppendIdList(out, list, version);
   return out.bytes;
 }

@@ -328,7 +328,7 @@ TEST_F(AssetTemplateTest, DestroyingATemplateWithNoAssetDeletesNothingAndFreesIt
   Forget(t);
   kSoundAssetTemplateDestruct(t);  // the memory is kept
   EXPECT_TRUE(asset_deletes_.empty());
-  EXPECT_EQ(ReadU32(t), kBaseTable);
+  EXPECT_EQ(ReadU32(t), 0x8200D930u);  // the data-object root's table: every step ran
   fw::kSoundFree(t);
 }
 

@@ -191,7 +191,7 @@ const std::vector<uint32_t> kSharedWords = {5,    0, 0x11, 0, 0x22, 0,       0x3
                                             0x44, 0, 0x55, 2, 1,    kFrench, 3};
 
 AssetBytes WordBytes(const std::vector<uint32_t>& words) {
-  AssetByteWriter out;
+  StoredBytes out;
   for (const uint32_t w : words)
     out.Word(w);
   return out.bytes;

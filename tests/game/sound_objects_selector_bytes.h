@@ -124,4 +124,22 @@ inline void PlantSelectorClassTables() {
   put(kSoundTargetLinkClass.address() + 32, kSoundTargetLinkVersion);
 }
 
+// The class names these tests give the three classes (the image's texts are not known), planted
+// at the records' name addresses.
+inline constexpr const char* kKeyedSelectorClassText = "SoundKeyedSelector";
+inline constexpr const char* kRandomSelectorClassText = "SoundRandomSelector";
+inline constexpr const char* kTargetLinkClassText = "SoundTargetLink";
+
+// The tables above, the name texts planted, and the three classes registered with the class
+// registry (its nil node and the string property object's record as the tests have them).
+inline void PlantAndRegisterSelectorClasses() {
+  PlantSelectorClassTables();
+  vdk::guest::WriteString(kSoundKeyedSelectorClassName, kKeyedSelectorClassText, 32);
+  vdk::guest::WriteString(kSoundRandomSelectorClassName, kRandomSelectorClassText, 32);
+  vdk::guest::WriteString(kSoundTargetLinkClassName, kTargetLinkClassText, 32);
+  RegisterSoundKeyedSelectorClass();
+  RegisterSoundRandomSelectorClass();
+  RegisterSoundTargetLinkClass();
+}
+
 }  // namespace tavo::sound::objects::test

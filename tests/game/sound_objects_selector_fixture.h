@@ -43,9 +43,9 @@ inline constexpr uint32_t kTemplateTable = 0x82C21000;
 inline constexpr uint32_t kInstanceTable = 0x82C21100;
 inline constexpr uint32_t kListenerTable = 0x82C21200;
 inline constexpr uint32_t kListener = 0x82C21300;
-inline constexpr uint32_t kMakeInstanceCode = 0x82833000;
-inline constexpr uint32_t kMessageCode = 0x82833004;
-inline constexpr uint32_t kListenerCode = 0x82833008;
+inline constexpr uint32_t kMakeInstanceCode = 0x82832040;
+inline constexpr uint32_t kMessageCode = 0x82832044;
+inline constexpr uint32_t kListenerCode = 0x82832048;
 inline constexpr uint32_t kInstanceBase = 0x82C30000;
 
 class SelectorTest : public streams::test::StreamCodecTest {
@@ -108,8 +108,8 @@ class SelectorTest : public streams::test::StreamCodecTest {
   // The number of references the registry counts on the id's record (0 when it has none).
   int32_t References(uint64_t id) {
     PlantU64(streams::test::kCell, id);
-    return framework::SoundIdRegistryGetRefCount(framework::kGetSoundIdRegistry(),
-                                                 vdk::GuestPtr<framework::SoundId>(streams::test::kCell));
+    return framework::SoundIdRegistryGetRefCount(
+        framework::kGetSoundIdRegistry(), vdk::GuestPtr<framework::SoundId>(streams::test::kCell));
   }
   // Installs a creation listener whose slot 2 records (creator, created).
   void InstallListener() {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "sound/framework/class_records_api.h"
+#include "sound/framework/class_registry_api.h"
 #include "sound/objects/target_link_api.h"
 #include "sound_objects_selector_bytes.h"
 #include "sound_objects_selector_fixture.h"
@@ -160,6 +161,32 @@ TEST_F(SoundObjectsTargetLink, TheThreeClassesRegisterWithTheirRecordsNamesSizes
       {0x82887EE0, 0x8200C878, 52, 2, 0x8288B0AC, 0x821655C8, 0},
   };
   EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
+}  // namespace tavo::sound::objects::test
+
+namespace tavo::sound::objects::test {
+namespace {
+
+// The planter other tests use: after it the class registry makes each class by its name.
+TEST_F(SoundObjectsTargetLink, RegisteredClassesAreMadeByName) {
+  PlantAndRegisterSelectorClasses();
+  const uint32_t registry = framework::kGetSoundClassRegistry();
+  struct Case {
+    const char* name;
+    uint32_t table;
+  };
+  for (const Case& c :
+       {Case{kKeyedSelectorClassText, kKeyedTable}, Case{kRandomSelectorClassText, kRandomTable},
+        Case{kTargetLinkClassText, kLinkTable}}) {
+    PlantString(streams::test::kCell, c.name);
+    const uint32_t object =
+        framework::kSoundCreateObjectByClassName(registry, streams::test::kCell);
+    ASSERT_NE(object, 0u) << c.name;
+    EXPECT_EQ(ReadU32(object), c.table);
+    Delete(object);
+  }
 }
 
 }  // namespace

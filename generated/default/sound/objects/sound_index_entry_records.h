@@ -17,7 +17,7 @@ namespace tavo::sound::objects {
 // data_size, preload (as a word), and from format version 2 on the related ids. extra_flag and
 // extra_string are the holder's own (copied and assigned, never stored).
 // Also: SoundResourceEntry (id, dataOffset, preload, dataSize, dependencies, typeName, filePath),
-// piece names valueA (+8), storedFlag (+12), extraFlag (+13), valueB (+16), relatedIds (+20).
+// also: valueA (+8), storedFlag (+12), extraFlag (+13), valueB (+16), relatedIds (+20).
 struct SoundIndexEntry {
   framework::SoundId id;
   vdk::be_u32 data_offset;
