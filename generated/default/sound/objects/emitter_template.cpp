@@ -4,6 +4,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "sound/framework/class_descriptors_api.h"
 #include "sound/framework/class_records_api.h"
 #include "sound/framework/id_refs_api.h"
 #include "sound/framework/id_registry_api.h"
@@ -252,8 +253,7 @@ uint32_t SoundEmitterTemplateFindNamedValue(EmitterTemplatePtr t, uint32_t name)
 
 void RegisterSoundEmitterTemplateClass() {
   vdk::guest::Enter<"RegisterSoundEmitterTemplateClass">();
-  // The class's name text in the image (the class descriptors' code names it by the same text).
-  fw::kRegisterSoundClass(kSoundEmitterTemplateClass.address(), 0x8200A3E8,
+  fw::kRegisterSoundClass(kSoundEmitterTemplateClass.address(), fw::kEmitterTemplateClassName,
                           sizeof(SoundEmitterTemplate), kSoundEmitterTemplateVersion,
                           fw::kStringPropertyObjectClassRecord.address(),
                           kSoundEmitterTemplateCreate.kAddress, 0);
