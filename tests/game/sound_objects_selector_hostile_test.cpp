@@ -3,6 +3,7 @@
 // related-id list claims more ids than the stream holds. Nothing may be allocated for what the
 // stream cannot hold, and every object must stay whole and be given back cleanly.
 #include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,41 @@ TEST_F(SoundObjectsSelectorHostile, AnIndexEntryWithHugeLengthsAndCountsAllocate
     framework::kSoundStringRelease(framework::SoundStringPtr(kEntry + 36));
     framework::kSoundStringRelease(framework::SoundStringPtr(kEntry + 40));
   }
+}
+
+// Selectors may name selectors; data that names a selector inside itself (directly or through
+// another) must not make instances forever: the pick gives up and yields no instance.
+TEST_F(SoundObjectsSelectorHostile, SelectorsThatNameThemselvesYieldNoInstance) {
+  constexpr uint64_t kSelf = 0x0000005000000050ull, kOther = 0x0000006000000060ull;
+  const uint32_t keyed = ReadNew(
+      +[] { return kSoundKeyedSelectorCreate(); }, kSoundKeyedSelectorRead.kAddress,
+      KeyedSelectorBytes({.id = kSelf, .entries = {{1, kSelf}}}));
+  ASSERT_FALSE(streams::StreamFailed(kStream));
+  EXPECT_EQ(kSoundKeyedSelectorCreateInstance(keyed, 1), 0u);
+  EXPECT_EQ(kSoundKeyedSelectorCreateInstance(keyed, 2), 0u);
+
+  const uint32_t first = ReadNew(
+      +[] { return kSoundRandomSelectorCreate(); }, kSoundRandomSelectorRead.kAddress,
+      RandomSelectorBytes({.id = kOther, .entries = {{1.0f, kSelf + 1}}}));
+  const uint32_t second = ReadNew(
+      +[] { return kSoundRandomSelectorCreate(); }, kSoundRandomSelectorRead.kAddress,
+      RandomSelectorBytes({.id = kSelf + 1, .entries = {{1.0f, kOther}}}));
+  EXPECT_EQ(kSoundRandomSelectorCreateInstance(first), 0u);
+  EXPECT_EQ(kSoundRandomSelectorCreateInstance(second), 0u);
+
+  // A selector of a selector of a template still makes the template's instance.
+  const uint32_t made = LoadTemplate(kIdA);
+  const uint32_t inner = ReadNew(
+      +[] { return kSoundRandomSelectorCreate(); }, kSoundRandomSelectorRead.kAddress,
+      RandomSelectorBytes({.id = kIdB, .entries = {{1.0f, kIdA}}}));
+  const uint32_t outer = ReadNew(
+      +[] { return kSoundKeyedSelectorCreate(); }, kSoundKeyedSelectorRead.kAddress,
+      KeyedSelectorBytes({.id = 0x77, .entries = {{3, kIdB}}}));
+  made_by_.clear();
+  EXPECT_NE(kSoundKeyedSelectorCreateInstance(outer, 3), 0u);
+  EXPECT_EQ(made_by_, std::vector<uint32_t>{made});
+  for (uint32_t object : {keyed, first, second, inner, outer})
+    Delete(object);
 }
 
 }  // namespace

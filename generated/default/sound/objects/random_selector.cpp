@@ -134,6 +134,8 @@ uint32_t SoundRandomSelectorCreateInstance(uint32_t selector) {
   }
   s->last_target = target;
   if (target == 0) return 0;
+  const SelectorNesting nesting("SoundRandomSelectorCreateInstance");
+  if (nesting.TooDeep()) return 0;
   const uint32_t instance = kStoredObjectCreateInstance(target);
   if (instance == 0) return 0;
   fw::kSoundObjectMessageSlot(instance, kSelectorValueMessage,

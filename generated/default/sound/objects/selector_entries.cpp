@@ -1,5 +1,6 @@
 // The entry arrays of the keyed and the random selector: reading, writing, releasing, and the
 // collection of their targets.
+#include <atomic>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -111,6 +112,23 @@ void CollectSelectorTargets(uint32_t entries, uint32_t count, const SelectorEntr
   }
   target_cell = report_totals ? targets_seen : targets_stored;
   id_cell = report_totals ? ids_seen : ids_stored;
+}
+
+namespace {
+thread_local uint32_t selector_nesting = 0;
+}  // namespace
+
+SelectorNesting::SelectorNesting(const char* owner)
+    : too_deep_(++selector_nesting > kMaxSelectorNesting) {
+  static std::atomic<bool> reported{false};
+  if (too_deep_ && !reported.exchange(true))
+    VDK_LOG_WARN(fw::SoundLog(),
+                 "{}: selectors nested more than {} deep; no instance (logged once)", owner,
+                 kMaxSelectorNesting);
+}
+
+SelectorNesting::~SelectorNesting() {
+  --selector_nesting;
 }
 
 }  // namespace tavo::sound::objects

@@ -37,4 +37,22 @@ void CollectSelectorTargets(uint32_t entries, uint32_t count, const SelectorEntr
                             uint32_t targets, uint32_t target_capacity, uint32_t ids,
                             uint32_t id_capacity, bool report_totals);
 
+// Selectors may name selectors. Each pick makes its target's instance inside one
+// SelectorNesting, so that data naming a selector inside itself (directly or through others)
+// ends instead of making instances without end.
+inline constexpr uint32_t kMaxSelectorNesting = 32;
+class SelectorNesting {
+ public:
+  explicit SelectorNesting(const char* owner);
+  ~SelectorNesting();
+  SelectorNesting(const SelectorNesting&) = delete;
+  SelectorNesting& operator=(const SelectorNesting&) = delete;
+  // True when more than kMaxSelectorNesting picks run inside each other (logged once): the pick
+  // then yields no instance.
+  bool TooDeep() const { return too_deep_; }
+
+ private:
+  bool too_deep_;
+};
+
 }  // namespace tavo::sound::objects
