@@ -138,6 +138,12 @@ std::map<uint64_t, HostEntry> BuildHostTable() {
   return table;
 }
 
+bool HostGathered(const uint64_t* gathered, uint32_t count, uint64_t id) {
+  for (uint32_t i = 0; i < count; ++i)
+    if (gathered[i] == id) return true;
+  return false;
+}
+
 bool HostClosure(const std::map<uint64_t, HostEntry>& table, uint64_t root, uint32_t language,
                  uint64_t* gathered, uint32_t& count, uint32_t capacity) {
   std::vector<HostLevel> levels;
@@ -145,13 +151,7 @@ bool HostClosure(const std::map<uint64_t, HostEntry>& table, uint64_t root, uint
   for (;;) {
     const uint32_t n = count;
     bool opened = false;
-    bool known = false;
-    for (uint32_t i = 0; i < (n < capacity ? n : capacity); ++i)
-      if (gathered[i] == visiting) {
-        known = true;
-        break;
-      }
-    if (known) {
+    if (HostGathered(gathered, n < capacity ? n : capacity, visiting)) {
     } else if (n >= capacity) {
       count = n + 1;
     } else {

@@ -1,10 +1,11 @@
 // A sound data file of random bytes loaded into a database: the header and its refusals, the
 // table of contents of any format version with its dependency blocks, the preloaded resources
 // created by class name from random resource bytes (every stored class registered, under short
-// planted names the seeds use), then every entry of the table preloaded in batches, every object
-// deleted and the database destroyed. The file is read from the game data root or from a memory
-// stream attached to the database, in either byte order. Every sound block of the run is freed;
-// the checking heap catches any write past a block.
+// planted names the seeds use: the asset template and its base, the keyed and random selectors,
+// the target link, the data template), then every entry of the table preloaded in batches, every
+// object deleted and the database destroyed. The file is read from the game data root or from a
+// memory stream attached to the database, in either byte order. Every sound block of the run is
+// freed; the checking heap catches any write past a block.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,9 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/files/file_system.h>
 
+#include "game/sound_objects_asset_bytes.h"
+#include "game/sound_objects_selector_bytes.h"
+#include "game/sound_objects_template_bytes.h"
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
@@ -70,15 +74,13 @@ struct ClassName {
   const char* text;
 };
 constexpr ClassName kClassNames[] = {
-    {framework::kIdentifiedObjectRootClassName, "Root"},
-    {framework::kIdentifiedObjectClassName, "Identified"},
-    {framework::kRegisteredSoundObjectClassName, "Registered"},
-    {framework::kSoundResourceClassName, "Res"},
     {objects::kSoundAssetTemplateBaseClassName, "AssetBase"},
     {objects::kSoundAssetTemplateClassName, "Asset"},
+    {objects::kSoundKeyedSelectorClassName, "Keyed"},
+    {objects::kSoundRandomSelectorClassName, "Random"},
+    {objects::kSoundTargetLinkClassName, "Link"},
 };
-// Names of the classes whose registration takes the name's address (in A's block).
-constexpr uint32_t kEmitterTemplateName = kCells + 0x80;
+// The name of the class whose registration takes the name's address (in A's block).
 constexpr uint32_t kDataTemplateName = kCells + 0x90;
 
 class DataFileWorld {
@@ -129,6 +131,10 @@ class DataFileWorld {
              {framework::kRegisteredSoundObjectDelete.kAddress,
               framework::kRegisteredSoundObjectGetClassRecord.kAddress, 0, 0,
               framework::kRegisteredSoundObjectSetId.kAddress});
+    // The stored classes' method tables as the image holds them.
+    objects::test::PlantAssetTemplateClassTables();
+    objects::test::PlantSelectorClassTables();
+    objects::test::PlantTemplateClassTables();
   }
 
   static void RegisterClasses() { framework::RegisterIdentifiedObjectClasses(); }

@@ -12,6 +12,7 @@
 #include "engine/objects/objects_sound_api.h"
 #include "sound_bank_listing_writer.h"
 #include "sound_data_bank_database_fixture.h"
+#include "sound_objects_selector_bytes.h"
 #include "support/log_capture.h"
 
 namespace tavo::sound::data::test {
@@ -396,6 +397,140 @@ TEST_F(SoundDataBankListTest, PathsThatDoNotFitTheirBuffersAreRefused) {
   CommitSoundBankList(Text("bank1"));  // no cache warming either
   EXPECT_EQ(cache_opens_, opens);
 }
+
+}  // namespace
+}  // namespace tavo::sound::data::test
+
+namespace tavo::sound::data::test {
+namespace {
+
+namespace so = tavo::sound::objects;
+
+// A bank list whose data file holds one keyed selector, one random selector and one target link,
+// in either byte order: loaded and committed, each object is found under its id with the fields
+// its bytes gave.
+class SoundDataBankListObjectsTest : public SoundDataBankListTest,
+                                     public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    SoundDataBankListTest::SetUp();
+    PlantFloat(0x82005388, 1.0f);
+    PlantFloat(0x82005390, 0.0f);
+    PlantDouble(0x820036A8, 1000.0);  // the random selector's weight scale
+    PlantU32(0x8288B0A8, 0);          // no creation listener
+    so::test::PlantSelectorClassTables();
+    PlantString(0x8200BEA0, "KeyedSelector");
+    PlantString(0x8200B748, "RandomSelector");
+    PlantString(0x8200C878, "TargetLink");
+    so::RegisterSoundKeyedSelectorClass();
+    so::RegisterSoundRandomSelectorClass();
+    so::RegisterSoundTargetLinkClass();
+  }
+
+  static DataFileEntry Entry(const char* type, uint64_t id, so::test::SelectorBytes body) {
+    DataFileEntry entry;
+    entry.type_name = type;
+    entry.id = id;
+    entry.leading = "unused";
+    entry.body = std::move(body);
+    return entry;
+  }
+  // The bytes the object's write slot (table +12) gives, through a planted stream that only
+  // takes writes: the complete object at kWriteStream, its base part at +16.
+  Bytes WrittenBack(uint32_t object) {
+    constexpr uint32_t kWriteStream = 0x82C02800;
+    constexpr uint32_t kPrimary = 0x82C02820;
+    constexpr uint32_t kOffsets = 0x82C02830;
+    constexpr uint32_t kWriteCode = 0x82832480;
+    PlantU32(kWriteStream, kPrimary);
+    PlantU32(kWriteStream + 4, kOffsets);
+    PlantU32(kOffsets + 4, 12);
+    PlantU32(kWriteStream + 16, 0);
+    PlantU32(kPrimary, kWriteCode);
+    PlantU32(kPrimary + 4, 0);
+    Bytes written;
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+        kWriteCode, [&](uint32_t, uint32_t source, uint32_t size, uint32_t count) {
+          const std::vector<uint8_t> bytes = ReadBytes(source, size * count);
+          written.insert(written.end(), bytes.begin(), bytes.end());
+          return count;
+        });
+    vdk::guest::Call<void(uint32_t, uint32_t)>(ReadU32(ReadU32(object) + 12), object, kWriteStream);
+    return written;
+  }
+  uint32_t ObjectOf(uint64_t id) {
+    const uint32_t cell = Scratch(8);
+    PlantU64(cell, id);
+    return framework::SoundIdRegistryLookupObject(framework::kGetSoundIdRegistry(),
+                                                  vdk::GuestPtr<framework::SoundId>(cell));
+  }
+};
+
+TEST_P(SoundDataBankListObjectsTest, EveryStoredSelectorClassLoadsThroughTheBankList) {
+  const bool swapped = GetParam();
+  SetSwapped(swapped);
+  so::test::KeyedSelectorFields keyed;
+  keyed.id = kIdA;
+  keyed.message_value = 2.5f;
+  keyed.stored_word = 0x01020304;
+  keyed.default_index = 1;
+  keyed.entries = {{7, kIdC}, {9, kIdD}};
+  so::test::RandomSelectorFields random;
+  random.id = kIdB;
+  random.message_value = 0.25f;
+  random.stored_value = 4.0f;
+  random.entries = {{1.0f, kIdC}, {3.0f, kIdD}};
+  so::test::TargetLinkFields link;
+  link.id = kIdC;
+  link.name = "link";
+  link.stored_word = 0x0A0B0C0D;
+  link.target = kIdD;
+  link.values[0] = 0.5f;
+  link.values[3] = 8.0f;
+
+  SoundDataFileWriter writer;
+  writer.Version(3).Swapped(swapped);
+  writer.Add(Entry("KeyedSelector", kIdA, so::test::KeyedSelectorBytes(keyed, swapped)));
+  writer.Add(Entry("RandomSelector", kIdB, so::test::RandomSelectorBytes(random, swapped)));
+  writer.Add(Entry("TargetLink", kIdC, so::test::TargetLinkBytes(link, swapped)));
+  planter_.WriteDataFile("objects", writer.Build());
+  planter_.WriteListing("objects", BankListingWriter().Id(kIdA).Id(kIdB).Id(kIdC).Text());
+
+  ASSERT_EQ(Load("objects"), 1u);
+  CommitSoundBankList(Text("objects"));
+
+  const uint32_t keyed_object = ObjectOf(kIdA);
+  ASSERT_NE(keyed_object, 0u);
+  EXPECT_EQ(ReadU32(keyed_object), 0x8200BDC0u);
+  EXPECT_EQ(ReadU64(keyed_object + 4), kIdA);
+  EXPECT_EQ(ReadU32(keyed_object + 28), 0x01020304u);
+  EXPECT_EQ(ReadU32(keyed_object + 32), 1u);
+  EXPECT_EQ(ReadFloat(keyed_object + 36), 2.5f);
+
+  const uint32_t random_object = ObjectOf(kIdB);
+  ASSERT_NE(random_object, 0u);
+  EXPECT_EQ(ReadU32(random_object), 0x8200C62Cu);
+  EXPECT_EQ(ReadU64(random_object + 4), kIdB);
+  EXPECT_EQ(ReadFloat(random_object + 28), 4.0f);
+  EXPECT_EQ(ReadFloat(random_object + 32), 0.25f);
+
+  const uint32_t link_object = ObjectOf(kIdC);
+  ASSERT_NE(link_object, 0u);
+  EXPECT_EQ(ReadU32(link_object), 0x8200C758u);
+  EXPECT_EQ(ReadU64(link_object + 4), kIdC);
+  EXPECT_EQ(ReadFloat(link_object + 24), 0.5f);
+  EXPECT_EQ(ReadFloat(link_object + 36), 8.0f);
+  EXPECT_EQ(ReadU32(link_object + 44), 0x0A0B0C0Du);
+
+  // Each written back as the bytes it was read from (the writers' byte order is the serial
+  // configuration's mode, not the swap flag a load reads under: checked in the stored order).
+  if (swapped) return;
+  EXPECT_EQ(WrittenBack(keyed_object), so::test::KeyedSelectorBytes(keyed, swapped));
+  EXPECT_EQ(WrittenBack(random_object), so::test::RandomSelectorBytes(random, swapped));
+  EXPECT_EQ(WrittenBack(link_object), so::test::TargetLinkBytes(link, swapped));
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, SoundDataBankListObjectsTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace tavo::sound::data::test

@@ -14,7 +14,7 @@
 namespace tavo::sound::data::test {
 namespace {
 
-using Preload = SoundDataObjectsTest;
+using SoundDataPreload = SoundDataObjectsTest;
 using framework::SoundId;
 
 constexpr uint64_t kA1 = 0x000000A100000001;
@@ -23,7 +23,7 @@ constexpr uint64_t kB1 = 0x000000B100000001;
 constexpr uint64_t kB2 = 0x000000B200000002;
 constexpr uint64_t kC1 = 0x000000C100000001;
 
-TEST_F(Preload, TheDatabaseStartsEmptyWithItsTableHeadInThePoolsInlineSlot) {
+TEST_F(SoundDataPreload, TheDatabaseStartsEmptyWithItsTableHeadInThePoolsInlineSlot) {
   const uint32_t db = database_.address();
   EXPECT_EQ(ReadU32(db + 0), kSoundDatabaseTable);
   EXPECT_EQ(ReadU32(db + 4), db + 4 + 12 + 4) << "the head is the pool's inline slot";
@@ -40,11 +40,11 @@ TEST_F(Preload, TheDatabaseStartsEmptyWithItsTableHeadInThePoolsInlineSlot) {
   EXPECT_EQ(ReadU32(head + 8), head);
 }
 
-TEST_F(Preload, EachFileIsOpenedOnceInPathOrderAndReadInRequestOrder) {
+TEST_F(SoundDataPreload, EachFileIsOpenedOnceInPathOrderAndReadInRequestOrder) {
   ResourceFile a;
   ResourceFile b;
   // B2 lies before B1 in its file: the request order decides, not the offsets.
-  const EntrySpec b2 = EntryIn("b.bin", b, kB2);
+  const EntryFields b2 = EntryIn("b.bin", b, kB2);
   AddEntries({EntryIn("a.bin", a, kA1), EntryIn("b.bin", b, kB1), b2});
   WriteFile("a.bin", a);
   WriteFile("b.bin", b);
@@ -61,7 +61,7 @@ TEST_F(Preload, EachFileIsOpenedOnceInPathOrderAndReadInRequestOrder) {
   EXPECT_EQ(AcquireSoundObject(database_, Id(kB2)), reads_[2].object);
 }
 
-TEST_F(Preload, IdsPreloadedOrWithoutEntryAreSkippedAndOpenNothing) {
+TEST_F(SoundDataPreload, IdsPreloadedOrWithoutEntryAreSkippedAndOpenNothing) {
   ResourceFile a;
   AddEntries({EntryIn("a.bin", a, kA1)});
   WriteFile("a.bin", a);
@@ -78,7 +78,7 @@ TEST_F(Preload, IdsPreloadedOrWithoutEntryAreSkippedAndOpenNothing) {
   EXPECT_EQ(PreloadedCount(), 1u);
 }
 
-TEST_F(Preload, AFileThatCannotBeOpenedEndsTheBatchKeepingWhatWasMade) {
+TEST_F(SoundDataPreload, AFileThatCannotBeOpenedEndsTheBatchKeepingWhatWasMade) {
   ResourceFile a;
   ResourceFile missing;
   ResourceFile c;
@@ -94,7 +94,7 @@ TEST_F(Preload, AFileThatCannotBeOpenedEndsTheBatchKeepingWhatWasMade) {
   EXPECT_EQ(ReadIds(), (std::vector<uint64_t>{kA1, kB1, kC1}));
 }
 
-TEST_F(Preload, WithAnAttachedStreamEveryElementIsReadFromItUnderTheFirstPath) {
+TEST_F(SoundDataPreload, WithAnAttachedStreamEveryElementIsReadFromItUnderTheFirstPath) {
   ResourceFile data;
   AddEntries(
       {EntryIn("y.bin", data, kB1), EntryIn("x.bin", data, kA1), EntryIn("y.bin", data, kB2)});
@@ -106,9 +106,9 @@ TEST_F(Preload, WithAnAttachedStreamEveryElementIsReadFromItUnderTheFirstPath) {
   EXPECT_EQ(cache_opens_, 0);
 }
 
-TEST_F(Preload, AnUnknownClassIsSkippedAndTheBatchGoesOn) {
+TEST_F(SoundDataPreload, AnUnknownClassIsSkippedAndTheBatchGoesOn) {
   ResourceFile a;
-  EntrySpec unknown = EntryIn("a.bin", a, kA1);
+  EntryFields unknown = EntryIn("a.bin", a, kA1);
   unknown.type = "NoSuchClass";
   AddEntries({unknown, EntryIn("a.bin", a, kA2)});
   WriteFile("a.bin", a);
@@ -116,7 +116,7 @@ TEST_F(Preload, AnUnknownClassIsSkippedAndTheBatchGoesOn) {
   EXPECT_EQ(ReadIds(), (std::vector<uint64_t>{kA2}));
 }
 
-TEST_F(Preload, AnIdAskedTwiceIsReadOnceAndAnObjectWhoseIdIsRecordedIsDestroyed) {
+TEST_F(SoundDataPreload, AnIdAskedTwiceIsReadOnceAndAnObjectWhoseIdIsRecordedIsDestroyed) {
   ResourceFile a;
   AddEntries({EntryIn("a.bin", a, kA1)});
   WriteFile("a.bin", a);
@@ -126,7 +126,7 @@ TEST_F(Preload, AnIdAskedTwiceIsReadOnceAndAnObjectWhoseIdIsRecordedIsDestroyed)
   EXPECT_EQ(PreloadedCount(), 1u);
 
   // A2's data carries A1's id, which is recorded already: its object has no holder.
-  EntrySpec a2 = EntryIn("a.bin", a, kA1);
+  EntryFields a2 = EntryIn("a.bin", a, kA1);
   a2.id = kA2;
   AddEntries({a2});
   WriteFile("a.bin", a);
@@ -137,7 +137,7 @@ TEST_F(Preload, AnIdAskedTwiceIsReadOnceAndAnObjectWhoseIdIsRecordedIsDestroyed)
   EXPECT_EQ(PreloadedCount(), 1u);
 }
 
-TEST_F(Preload, ClearingTheTableEmptiesItFreesItsChunksAndKeepsItUsable) {
+TEST_F(SoundDataPreload, ClearingTheTableEmptiesItFreesItsChunksAndKeepsItUsable) {
   ClearSoundResourceTable(database_);  // an empty table: harmless
   AddEntries({Node(kA1), Node(kA2)});
   AddEntries({Node(kB1)});
@@ -155,12 +155,12 @@ TEST_F(Preload, ClearingTheTableEmptiesItFreesItsChunksAndKeepsItUsable) {
   EXPECT_EQ(ReadU64(array), kA1);
 }
 
-TEST_F(Preload, MergingCopiesTheOtherTableReplacingEqualIds) {
+TEST_F(SoundDataPreload, MergingCopiesTheOtherTableReplacingEqualIds) {
   AddEntries({Node(kA1, {kB1}), Node(kA2)});
   // The other table: a second database's, holding A1 with other fields and the new C1.
   const vdk::GuestPtr<SoundDatabase> other(Scratch(sizeof(SoundDatabase)));
   SoundDatabaseConstruct(other);
-  EntrySpec replaced = Node(kA1, {kC1, kB2});
+  EntryFields replaced = Node(kA1, {kC1, kB2});
   replaced.path = GuestPath("other.bin");
   replaced.offset = 77;
   replaced.size = 99;
@@ -191,7 +191,7 @@ TEST_F(Preload, MergingCopiesTheOtherTableReplacingEqualIds) {
   DestroySoundDatabase(other.address());
 }
 
-TEST_F(Preload, TheClosureOfAListSharesOneArrayAndStopsAtTheFirstOverflow) {
+TEST_F(SoundDataPreload, TheClosureOfAListSharesOneArrayAndStopsAtTheFirstOverflow) {
   AddEntries({Node(kA1, {kA2, kB1, kB2}), Node(kA2), Node(kB1), Node(kB2), Node(kC1)});
   const uint32_t array = Scratch(8 * 4);
   const uint64_t guard = ReadU64(array + 24);

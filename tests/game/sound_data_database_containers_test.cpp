@@ -14,8 +14,8 @@ namespace {
 
 constexpr uint32_t kNodeSize = 68;  // 16 bytes of links and colour, the id, the 44-byte entry
 constexpr uint32_t kPoolChunk = 12;
-constexpr uint32_t kPoolInlineSlot = 16;
-constexpr uint32_t kPoolLiveCount = 16 + kNodeSize;
+constexpr uint32_t kPoolInlineSlot = 4;
+constexpr uint32_t kPoolLiveCount = 4 + kNodeSize;
 
 class SoundDataContainers : public SoundDatabaseTest {
  protected:
@@ -142,10 +142,13 @@ TEST_F(SoundDataContainers, AnEntryCopyWithoutMemoryIsRefusedAndLeavesNothingBeh
 }
 
 TEST_F(SoundDataContainers, DestroyingATableFreesEveryChunkOnce) {
-  for (const uint32_t count : {2u, 3u, 1u})
+  // Nodes come from the newest chunk: each reserve is used up before the next.
+  uint64_t id = 0;
+  for (const uint32_t count : {2u, 3u, 1u}) {
     ASSERT_TRUE(SoundResourceTableReserve(table_record_, count));
-  for (uint64_t id = 1; id <= 6; ++id)
-    Insert(id, static_cast<uint32_t>(id));
+    for (uint32_t i = 0; i < count; ++i, ++id)
+      Insert(id, static_cast<uint32_t>(id));
+  }
   TearDownEntries();
   const size_t before = freed_.size();
   DestroySoundResourceTable(table_record_);
@@ -207,7 +210,9 @@ TEST_F(SoundDataContainers, PushingToTheFrontOfAListReversesTheOrder) {
     offsets.push_back(ReadU32(SoundEntryListEntryOf(node) + 8));
   EXPECT_EQ(offsets, (std::vector<uint32_t>{3, 2, 1}));
   EXPECT_EQ(ReadU32(list + 4), 3u);
-  EXPECT_EQ(SoundEntryListErase(list, SoundEntryListBegin(list)), ReadU32(ReadU32(list)));
+  const uint32_t second = ReadU32(SoundEntryListBegin(list));
+  EXPECT_EQ(SoundEntryListErase(list, SoundEntryListBegin(list)), second);
+  EXPECT_EQ(SoundEntryListBegin(list), second);
   EXPECT_EQ(ReadU32(list + 4), 2u);
   SoundEntryListDestroy(list);
   EXPECT_EQ(ReadU32(list), 0u);

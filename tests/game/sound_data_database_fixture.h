@@ -51,9 +51,9 @@ class SoundDatabaseTest : public WindowStreamsTest {
   static constexpr uint32_t kConfigTable = 0x8200C618;
   static constexpr uint32_t kSwapFlag = kConfig + 28;
   // The test class: its code addresses (factory, deleting destructor, read) and table.
-  static constexpr uint32_t kFactory = 0x82833000;
-  static constexpr uint32_t kDeleteSlot = 0x82833004;
-  static constexpr uint32_t kReadSlot = 0x82833008;
+  static constexpr uint32_t kFactory = 0x82832400;
+  static constexpr uint32_t kDeleteSlot = 0x82832404;
+  static constexpr uint32_t kReadSlot = 0x82832408;
   // A test object: table +0, id +4, the word it read +12.
   static constexpr uint32_t kObjectSize = 16;
 

@@ -14,7 +14,7 @@
 namespace tavo::sound::data::test {
 namespace {
 
-using Objects = SoundDataObjectsTest;
+using SoundDataObjects = SoundDataObjectsTest;
 using framework::SoundId;
 
 constexpr uint64_t kA = 0x000000A100000001;
@@ -23,7 +23,7 @@ constexpr uint64_t kC = 0x000000C300000003;
 constexpr uint64_t kD = 0x000000D400000004;
 constexpr uint64_t kE = 0x000000E500000005;
 
-TEST_F(Objects, APreloadedObjectIsHandedOutOnceThenANewOneIsReadFromItsFile) {
+TEST_F(SoundDataObjects, APreloadedObjectIsHandedOutOnceThenANewOneIsReadFromItsFile) {
   ResourceFile file;
   AddEntries({EntryIn("a.bin", file, kA)});
   WriteFile("a.bin", file);
@@ -48,7 +48,7 @@ TEST_F(Objects, APreloadedObjectIsHandedOutOnceThenANewOneIsReadFromItsFile) {
   EXPECT_TRUE(ObjectLive(fresh));
 }
 
-TEST_F(Objects, AnAttachedStreamIsReadInsteadOfTheFile) {
+TEST_F(SoundDataObjects, AnAttachedStreamIsReadInsteadOfTheFile) {
   ResourceFile file;
   AddEntries({EntryIn("missing.bin", file, kA), EntryIn("missing.bin", file, kB)});
   AttachMemoryStream(file);
@@ -60,9 +60,9 @@ TEST_F(Objects, AnAttachedStreamIsReadInsteadOfTheFile) {
   EXPECT_EQ(cache_opens_, 0) << "no file is opened";
 }
 
-TEST_F(Objects, NoObjectWithoutEntryFileOrClassAndNothingIsLeftOpen) {
+TEST_F(SoundDataObjects, NoObjectWithoutEntryFileOrClassAndNothingIsLeftOpen) {
   ResourceFile file;
-  EntrySpec unknown = EntryIn("a.bin", file, kB);
+  EntryFields unknown = EntryIn("a.bin", file, kB);
   unknown.type = "NoSuchClass";
   ResourceFile elsewhere;
   AddEntries({EntryIn("a.bin", file, kA), unknown, EntryIn("gone.bin", elsewhere, kC)});
@@ -76,8 +76,8 @@ TEST_F(Objects, NoObjectWithoutEntryFileOrClassAndNothingIsLeftOpen) {
   EXPECT_EQ(TableCount(), 3u) << "the table is left as it was";
 }
 
-TEST_F(Objects, DependenciesAreCopiedOnlyWhenTheyAllFitAndCountedEither) {
-  EntrySpec a = Node(kA, {kB, kC});
+TEST_F(SoundDataObjects, DependenciesAreCopiedOnlyWhenTheyAllFitAndCountedEither) {
+  EntryFields a = Node(kA, {kB, kC});
   a.languages = {{kEnglish, {kD}}, {kFrench, {kC + 10, kD + 10, kE + 10}}, {kFrench, {kE}}};
   AddEntries({a});
   SetLanguage(kFrench);
@@ -109,7 +109,7 @@ TEST_F(Objects, DependenciesAreCopiedOnlyWhenTheyAllFitAndCountedEither) {
 // The closure of each case's root into an array of the capacity: result, count and ids.
 struct ClosureCase {
   const char* name;
-  std::vector<EntrySpec> entries;
+  std::vector<EntryFields> entries;
   uint64_t root;
   uint32_t capacity;
   bool result;
@@ -117,7 +117,7 @@ struct ClosureCase {
   std::vector<uint64_t> gathered;
 };
 
-TEST_F(Objects, TheClosureGathersInPreOrderEachIdOnceAndKeepsTheOverflowRule) {
+TEST_F(SoundDataObjects, TheClosureGathersInPreOrderEachIdOnceAndKeepsTheOverflowRule) {
   const std::vector<ClosureCase> cases = {
       {"a cycle A-B-A", {Node(kA, {kB}), Node(kB, {kA})}, kA, 8, true, 2, {kA, kB}},
       {"shared dependencies A-(B, C), B-D, C-D",
@@ -188,8 +188,8 @@ TEST_F(Objects, TheClosureGathersInPreOrderEachIdOnceAndKeepsTheOverflowRule) {
   }
 }
 
-TEST_F(Objects, TheClosureFollowsTheCurrentLanguagesGroupAfterTheCommonIds) {
-  EntrySpec a = Node(kA, {kB});
+TEST_F(SoundDataObjects, TheClosureFollowsTheCurrentLanguagesGroupAfterTheCommonIds) {
+  EntryFields a = Node(kA, {kB});
   a.languages = {{kEnglish, {kC}}, {kFrench, {kD}}};
   AddEntries({a, Node(kB), Node(kC), Node(kD, {kE}), Node(kE)});
   const uint32_t array = Scratch(8 * 8);
@@ -204,7 +204,7 @@ TEST_F(Objects, TheClosureFollowsTheCurrentLanguagesGroupAfterTheCommonIds) {
   }
 }
 
-TEST_F(Objects, AnIdAlreadyInTheArrayIsNotGatheredAgain) {
+TEST_F(SoundDataObjects, AnIdAlreadyInTheArrayIsNotGatheredAgain) {
   AddEntries({Node(kA, {kB, kC}), Node(kB), Node(kC)});
   const vdk::GuestPtr<SoundId> array = Ids({kC, 0, 0, 0});
   *cell_ = 1;
@@ -212,11 +212,11 @@ TEST_F(Objects, AnIdAlreadyInTheArrayIsNotGatheredAgain) {
   EXPECT_EQ(IdsAt(array.address(), *cell_), (std::vector<uint64_t>{kC, kA, kB}));
 }
 
-TEST_F(Objects, AChainOfAThousandAndAListOfFourHundredDependenciesAreWalkedWhole) {
+TEST_F(SoundDataObjects, AChainOfAThousandAndAListOfFourHundredDependenciesAreWalkedWhole) {
   // Each level of the walk once held 300 ids on the guest stack: a chain of 1,000 entries went
   // 2.4 MB deep.
   constexpr uint32_t kChain = 1000;
-  std::vector<EntrySpec> chain;
+  std::vector<EntryFields> chain;
   for (uint32_t i = 0; i < kChain; ++i)
     chain.push_back(i + 1 < kChain ? Node(0x100 + i, {0x100 + i + 1}) : Node(0x100 + i));
   AddEntries(chain);
@@ -231,7 +231,7 @@ TEST_F(Objects, AChainOfAThousandAndAListOfFourHundredDependenciesAreWalkedWhole
   // More direct dependencies than the 300 a level held: every one is visited.
   ClearSoundResourceTable(database_);
   std::vector<uint64_t> many;
-  std::vector<EntrySpec> leaves;
+  std::vector<EntryFields> leaves;
   for (uint32_t i = 0; i < 400; ++i) {
     many.push_back(0x9000 + i);
     leaves.push_back(Node(0x9000 + i));
@@ -246,7 +246,7 @@ TEST_F(Objects, AChainOfAThousandAndAListOfFourHundredDependenciesAreWalkedWhole
   EXPECT_EQ(ReadU64(array + 8 * 400), 0x9000u + 399);
 }
 
-TEST_F(Objects, ClearingThePreloadedMapLeavesTheObjectsAlive) {
+TEST_F(SoundDataObjects, ClearingThePreloadedMapLeavesTheObjectsAlive) {
   ResourceFile file;
   AddEntries({EntryIn("a.bin", file, kA), EntryIn("a.bin", file, kB)});
   WriteFile("a.bin", file);

@@ -35,7 +35,7 @@
 namespace tavo::sound::data::test {
 
 // One table entry as the data file's reader leaves it.
-struct EntrySpec {
+struct EntryFields {
   uint64_t id = 0;
   std::string path;
   uint32_t offset = 0;
@@ -163,20 +163,20 @@ class SoundDataObjectsTest : public WindowStreamsTest {
     tree_.Write("game/sound/" + name, file.bytes());
   }
   // An entry of the file for the id whose resource the file holds.
-  EntrySpec EntryIn(const std::string& name, ResourceFile& file, uint64_t id) {
-    EntrySpec spec;
-    spec.id = id;
-    spec.path = GuestPath(name);
-    std::tie(spec.offset, spec.size) = file.Add(id);
-    return spec;
+  EntryFields EntryIn(const std::string& name, ResourceFile& file, uint64_t id) {
+    EntryFields fields;
+    fields.id = id;
+    fields.path = GuestPath(name);
+    std::tie(fields.offset, fields.size) = file.Add(id);
+    return fields;
   }
   // Entries with no data (the closure never reads it).
-  static EntrySpec Node(uint64_t id, std::vector<uint64_t> common = {}) {
-    EntrySpec spec;
-    spec.id = id;
-    spec.path = GuestPath("none.bin");
-    spec.common = std::move(common);
-    return spec;
+  static EntryFields Node(uint64_t id, std::vector<uint64_t> common = {}) {
+    EntryFields fields;
+    fields.id = id;
+    fields.path = GuestPath("none.bin");
+    fields.common = std::move(common);
+    return fields;
   }
 
   uint32_t Table() const { return database_.address() + offsetof(SoundDatabase, table); }
@@ -186,23 +186,24 @@ class SoundDataObjectsTest : public WindowStreamsTest {
 
   // Builds each entry in scratch (the index entry's construction, fields at their offsets,
   // the dependency list filled) and inserts it into the database's table.
-  void AddEntries(const std::vector<EntrySpec>& specs) { AddEntriesTo(database_, specs); }
-  void AddEntriesTo(vdk::GuestPtr<SoundDatabase> database, const std::vector<EntrySpec>& specs) {
+  void AddEntries(const std::vector<EntryFields>& entries) { AddEntriesTo(database_, entries); }
+  void AddEntriesTo(vdk::GuestPtr<SoundDatabase> database,
+                    const std::vector<EntryFields>& entries) {
     namespace fw = tavo::sound::framework;
     const uint32_t table = database.address() + offsetof(SoundDatabase, table);
-    ASSERT_TRUE(SoundResourceTableReserve(table, static_cast<uint32_t>(specs.size())));
-    for (const EntrySpec& spec : specs) {
+    ASSERT_TRUE(SoundResourceTableReserve(table, static_cast<uint32_t>(entries.size())));
+    for (const EntryFields& fields : entries) {
       tavo::sound::objects::kSoundIndexEntryInit(entry_);
-      PlantU64(entry_ + 0, spec.id);
-      PlantU32(entry_ + 8, spec.offset);
-      PlantU32(entry_ + 16, spec.size);
-      PlantString(text_, spec.type);
+      PlantU64(entry_ + 0, fields.id);
+      PlantU32(entry_ + 8, fields.offset);
+      PlantU32(entry_ + 16, fields.size);
+      PlantString(text_, fields.type);
       fw::kSoundStringAssign(fw::SoundStringPtr(entry_ + 36), text_);
-      PlantString(text_, spec.path);
+      PlantString(text_, fields.path);
       SoundResourceEntrySetFilePath(entry_, text_);
-      std::vector<uint64_t> ids = spec.common;
+      std::vector<uint64_t> ids = fields.common;
       uint32_t range = 0;
-      for (const auto& [code, run] : spec.languages) {
+      for (const auto& [code, run] : fields.languages) {
         PlantU32(ranges_ + 12 * range, code);
         PlantU32(ranges_ + 12 * range + 4, static_cast<uint32_t>(run.size()));
         PlantU32(ranges_ + 12 * range + 8, static_cast<uint32_t>(ids.size()));
@@ -213,7 +214,7 @@ class SoundDataObjectsTest : public WindowStreamsTest {
       for (size_t i = 0; i < ids.size(); ++i)
         PlantU64(dependency_ids_ + 8 * static_cast<uint32_t>(i), ids[i]);
       tavo::sound::objects::kSoundLocalizedIdListSet(
-          entry_ + 20, static_cast<uint32_t>(spec.common.size()), range, range == 0 ? 0 : ranges_,
+          entry_ + 20, static_cast<uint32_t>(fields.common.size()), range, range == 0 ? 0 : ranges_,
           ids.empty() ? 0 : dependency_ids_);
       SoundResourceTableInsert(table, entry_);
       SoundResourceEntryDestroy(entry_);

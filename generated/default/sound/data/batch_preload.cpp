@@ -23,16 +23,8 @@ using vdk::guest::At;
 
 constexpr uint32_t kIdBytes = sizeof(fw::SoundId);
 
-uint32_t TableOf(GuestPtr<SoundDatabase> database) {
-  return database.address() + offsetof(SoundDatabase, table);
-}
-
-uint32_t PreloadedOf(GuestPtr<SoundDatabase> database) {
-  return database.address() + offsetof(SoundDatabase, preloaded);
-}
-
 bool IsPreloaded(GuestPtr<SoundDatabase> database, uint32_t id) {
-  const uint32_t preloaded = PreloadedOf(database);
+  const uint32_t preloaded = SoundDatabasePreloadedOf(database);
   return SoundObjectMapFindNode(preloaded, id) !=
          fw::SoundTreeEnd(GuestPtr<fw::SoundTree>{preloaded});
 }
@@ -64,7 +56,7 @@ class EntriesByPath {
 // Queues a copy of the table entry of every listed id that is in the table and not preloaded.
 void QueueEntries(GuestPtr<SoundDatabase> database, uint32_t ids, uint32_t count,
                   const EntriesByPath& queue) {
-  const uint32_t table = TableOf(database);
+  const uint32_t table = SoundDatabaseTableOf(database);
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t id = ids + i * kIdBytes;
     if (IsPreloaded(database, id)) continue;
@@ -79,9 +71,9 @@ void QueueEntries(GuestPtr<SoundDatabase> database, uint32_t ids, uint32_t count
 GuestPtr<SoundDatabase> SoundDatabaseConstruct(GuestPtr<SoundDatabase> database) {
   vdk::guest::Enter<"SoundDatabaseConstruct">();
   database->table_pointer = kSoundDatabaseTable;
-  SoundResourceTableConstruct(TableOf(database));
+  SoundResourceTableConstruct(SoundDatabaseTableOf(database));
   database->attached_stream = 0;
-  SoundObjectMapConstruct(PreloadedOf(database));
+  SoundObjectMapConstruct(SoundDatabasePreloadedOf(database));
   return database;
 }
 
@@ -127,8 +119,8 @@ uint32_t PreloadSoundObjectsCounted(GuestPtr<SoundDatabase> database, GuestPtr<f
     if (object == 0) continue;
     // Recorded under the id the object carries (after its table pointer); an object whose id
     // is already recorded has no holder and is destroyed.
-    if (SoundObjectMapInsert(PreloadedOf(database), object + kSoundResourceObjectIdOffset,
-                             object)) {
+    if (SoundObjectMapInsert(SoundDatabasePreloadedOf(database),
+                             object + kSoundResourceObjectIdOffset, object)) {
       ++recorded;
     } else {
       fw::kDataObjectDelete(object, 1);
@@ -144,13 +136,13 @@ void PreloadSoundObjects(GuestPtr<SoundDatabase> database, GuestPtr<fw::SoundId>
 
 void ClearSoundResourceTable(GuestPtr<SoundDatabase> database) {
   vdk::guest::Enter<"ClearSoundResourceTable">();
-  SoundResourceTableClear(TableOf(database));
-  SoundResourceTableReleaseChunks(TableOf(database));
+  SoundResourceTableClear(SoundDatabaseTableOf(database));
+  SoundResourceTableReleaseChunks(SoundDatabaseTableOf(database));
 }
 
 void MergeSoundResourceTable(GuestPtr<SoundDatabase> database, GuestPtr<SoundResourceTable> other) {
   vdk::guest::Enter<"MergeSoundResourceTable">();
-  const uint32_t table = TableOf(database);
+  const uint32_t table = SoundDatabaseTableOf(database);
   // Merging the table into itself changes nothing (and an entry assigned to itself would lose
   // its dependencies).
   if (other.address() == table) return;

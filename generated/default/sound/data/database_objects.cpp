@@ -24,14 +24,6 @@ using vdk::guest::At;
 
 constexpr uint32_t kIdBytes = sizeof(fw::SoundId);
 
-uint32_t TableOf(GuestPtr<SoundDatabase> database) {
-  return database.address() + offsetof(SoundDatabase, table);
-}
-
-uint32_t PreloadedOf(GuestPtr<SoundDatabase> database) {
-  return database.address() + offsetof(SoundDatabase, preloaded);
-}
-
 uint64_t IdAt(uint32_t address) {
   return At<vdk::be_u64>(address);
 }
@@ -106,14 +98,14 @@ void LocalSoundFileStream::Close() {
 
 uint32_t AcquireSoundObject(GuestPtr<SoundDatabase> database, GuestPtr<fw::SoundId> id) {
   vdk::guest::Enter<"AcquireSoundObject">();
-  const uint32_t preloaded = PreloadedOf(database);
+  const uint32_t preloaded = SoundDatabasePreloadedOf(database);
   const uint32_t node = SoundObjectMapFindNode(preloaded, id.address());
   if (node != fw::SoundTreeEnd(GuestPtr<fw::SoundTree>{preloaded})) {
     const uint32_t object = At<vdk::be_u32>(SoundObjectMapObjectOf(node));
     SoundObjectMapErase(preloaded, node);
     return object;
   }
-  const uint32_t entry = SoundResourceTableFind(TableOf(database), id.address());
+  const uint32_t entry = SoundResourceTableFind(SoundDatabaseTableOf(database), id.address());
   if (entry == 0) return 0;
   const uint32_t path = SoundResourceEntryFilePath(entry);
   LocalSoundFileStream file;
@@ -128,7 +120,7 @@ uint32_t AcquireSoundObject(GuestPtr<SoundDatabase> database, GuestPtr<fw::Sound
 bool GetSoundEntryDependencies(GuestPtr<SoundDatabase> database, GuestPtr<fw::SoundId> id,
                                GuestPtr<fw::SoundId> ids, GuestPtr<vdk::be_u32> count) {
   vdk::guest::Enter<"GetSoundEntryDependencies">();
-  const uint32_t entry = SoundResourceTableFind(TableOf(database), id.address());
+  const uint32_t entry = SoundResourceTableFind(SoundDatabaseTableOf(database), id.address());
   if (entry == 0) return false;
   const objects::SoundLanguageIds runs = DependenciesOf(entry, objects::CurrentSoundLanguage());
   const uint64_t needed = uint64_t{runs.common_count} + runs.language_count;
@@ -145,7 +137,7 @@ bool CollectSoundDependencies(GuestPtr<SoundDatabase> database, GuestPtr<fw::Sou
                               GuestPtr<fw::SoundId> ids, GuestPtr<vdk::be_u32> count,
                               uint32_t capacity) {
   vdk::guest::Enter<"CollectSoundDependencies">();
-  const uint32_t table = TableOf(database);
+  const uint32_t table = SoundDatabaseTableOf(database);
   const uint32_t language = objects::CurrentSoundLanguage();
   // The entries whose dependencies are being visited, outermost first: the recursion of a depth
   // first walk kept on the host, so that a chain of any length needs no guest stack.
@@ -191,7 +183,7 @@ bool CollectSoundDependencies(GuestPtr<SoundDatabase> database, GuestPtr<fw::Sou
 
 void ClearPreloadedSoundObjects(GuestPtr<SoundDatabase> database) {
   vdk::guest::Enter<"ClearPreloadedSoundObjects">();
-  SoundObjectMapClear(PreloadedOf(database));
+  SoundObjectMapClear(SoundDatabasePreloadedOf(database));
 }
 
 }  // namespace tavo::sound::data

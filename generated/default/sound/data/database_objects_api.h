@@ -2,6 +2,7 @@
 // entry and the dependency closure of an id, the preloaded objects nobody took forgotten.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
@@ -44,6 +45,14 @@ bool CollectSoundDependencies(vdk::GuestPtr<SoundDatabase> database,
 void ClearPreloadedSoundObjects(vdk::GuestPtr<SoundDatabase> database);
 
 // ---- Host forms.
+
+// The guest addresses of the database's table and preloaded map.
+inline uint32_t SoundDatabaseTableOf(vdk::GuestPtr<SoundDatabase> database) {
+  return database.address() + static_cast<uint32_t>(offsetof(SoundDatabase, table));
+}
+inline uint32_t SoundDatabasePreloadedOf(vdk::GuestPtr<SoundDatabase> database) {
+  return database.address() + static_cast<uint32_t>(offsetof(SoundDatabase, preloaded));
+}
 
 // The characters of the entry's file path.
 uint32_t SoundResourceEntryFilePath(uint32_t entry);
