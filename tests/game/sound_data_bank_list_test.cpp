@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/objects/objects_sound_api.h"
+#include "sound/objects/objects_api.h"
 #include "sound_bank_listing_writer.h"
 #include "sound_data_bank_database_fixture.h"
+#include "sound_objects_asset_bytes.h"
 #include "sound_objects_selector_bytes.h"
+#include "sound_objects_template_bytes.h"
 #include "support/log_capture.h"
 
 namespace tavo::sound::data::test {
@@ -406,9 +409,9 @@ namespace {
 
 namespace so = tavo::sound::objects;
 
-// A bank list whose data file holds one keyed selector, one random selector and one target link,
-// in either byte order: loaded and committed, each object is found under its id with the fields
-// its bytes gave.
+// A bank list whose data file holds an object of each stored class (keyed selector, random
+// selector, target link, asset template, emitter template, data template), in either byte order:
+// loaded and committed, each object is found under its id with the fields its bytes gave.
 class SoundDataBankListObjectsTest : public SoundDataBankListTest,
                                      public ::testing::WithParamInterface<bool> {
  protected:
@@ -425,9 +428,24 @@ class SoundDataBankListObjectsTest : public SoundDataBankListTest,
     so::RegisterSoundKeyedSelectorClass();
     so::RegisterSoundRandomSelectorClass();
     so::RegisterSoundTargetLinkClass();
+    // The asset template and its base (their image name texts), the emitter and data templates
+    // (names of the test's own); the slots the image binds by table.
+    PlantFloat(0x820056A8, 0.5f);
+    PlantU32(0x82887F78, 1);           // the sound language chosen ...
+    PlantU32(0x82887F74, 0x656E2020);  // ... English
+    so::test::PlantAssetTemplateClassTables();
+    PlantString(0x8200E068, "AssetBase");
+    PlantString(0x8200C608, "AssetTemplate");
+    so::RegisterSoundAssetTemplateClasses();
+    PlantU32(0x82887C50, 0x41200000);  // the default distance curve: 10, 1, 0.5
+    PlantU32(0x82887C54, 0x3F800000);
+    PlantU32(0x82887C58, 0x3F000000);
+    RegisterDouble<uint32_t()>(0x8215DF40, [] { return 0x82C0F000u; });  // parameter registry
+    so::test::PlantTemplateClassWorld(Scratch(64));
+    BindRegisteredSlots();
   }
 
-  static DataFileEntry Entry(const char* type, uint64_t id, so::test::SelectorBytes body) {
+  static DataFileEntry Entry(const char* type, uint64_t id, std::vector<uint8_t> body) {
     DataFileEntry entry;
     entry.type_name = type;
     entry.id = id;
@@ -466,7 +484,23 @@ class SoundDataBankListObjectsTest : public SoundDataBankListTest,
   }
 };
 
-TEST_P(SoundDataBankListObjectsTest, EveryStoredSelectorClassLoadsThroughTheBankList) {
+// The bytes a writer gives under mode word 1 for a record read swapped: the words as read, but
+// each of an id's two words reversed as well (the readers take ids high word first, unreversed).
+Bytes WithIdWordsReversed(Bytes bytes, std::initializer_list<size_t> id_offsets) {
+  for (const size_t at : id_offsets) {
+    std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(at + 8));
+  }
+  return bytes;
+}
+
+constexpr uint64_t kIdE = 0x0000000E00000005ull;
+constexpr uint64_t kIdF = 0x0000000F00000006ull;
+constexpr uint64_t kIdG = 0x0000001000000007ull;
+
+TEST_P(SoundDataBankListObjectsTest, EveryStoredClassLoadsThroughTheBankList) {
   const bool swapped = GetParam();
   SetSwapped(swapped);
   so::test::KeyedSelectorFields keyed;
@@ -487,14 +521,43 @@ TEST_P(SoundDataBankListObjectsTest, EveryStoredSelectorClassLoadsThroughTheBank
   link.target = kIdD;
   link.values[0] = 0.5f;
   link.values[3] = 8.0f;
+  const so::test::AssetTemplateFields asset{kIdE, "door_creak",          -6.0f, 0.75f, 0.25f,
+                                            0x1C, 0x0000000B00000001ull, {}};
+  so::test::EmitterTemplateFields emitter;
+  emitter.id = kIdF;
+  emitter.name = "engine loop";
+  emitter.children = {0x00000000CAFEF00Dull};
+  emitter.far_distance = 40.0f;
+  emitter.near_distance = 4.0f;
+  emitter.far_value = 0.125f;
+  emitter.flag_word = 0;
+  so::test::DataTemplateFields data;
+  data.id = kIdG;
+  data.format[0] = 3;
+  data.format[1] = 5;
+  data.format[16] = 2;
+  data.format[17] = 4;
+  data.format[23] = 0x77777777;
+  data.mode_word = 0x00001234;
+  data.table_count = 3;
+  data.data = {1, 2, 3, 4, 5, 6};
+  data.table = {0x0102, 0xA0B0, 0xFFFF};
+  data.refs = {0x5555, 0x6666};
+  const Bytes asset_bytes = so::test::AssetTemplateBytes(asset, swapped);
 
   SoundDataFileWriter writer;
   writer.Version(3).Swapped(swapped);
   writer.Add(Entry("KeyedSelector", kIdA, so::test::KeyedSelectorBytes(keyed, swapped)));
   writer.Add(Entry("RandomSelector", kIdB, so::test::RandomSelectorBytes(random, swapped)));
   writer.Add(Entry("TargetLink", kIdC, so::test::TargetLinkBytes(link, swapped)));
+  writer.Add(Entry("AssetTemplate", kIdE, asset_bytes));
+  writer.Add(Entry(so::test::kEmitterTemplateClassText, kIdF,
+                   so::test::EmitterTemplateBytes(emitter, swapped)));
+  writer.Add(
+      Entry(so::test::kDataTemplateClassText, kIdG, so::test::DataTemplateBytes(data, swapped)));
   planter_.WriteDataFile("objects", writer.Build());
-  planter_.WriteListing("objects", BankListingWriter().Id(kIdA).Id(kIdB).Id(kIdC).Text());
+  planter_.WriteListing(
+      "objects", BankListingWriter().Id(kIdA).Id(kIdB).Id(kIdC).Id(kIdE).Id(kIdF).Id(kIdG).Text());
 
   ASSERT_EQ(Load("objects"), 1u);
   CommitSoundBankList(Text("objects"));
@@ -522,12 +585,78 @@ TEST_P(SoundDataBankListObjectsTest, EveryStoredSelectorClassLoadsThroughTheBank
   EXPECT_EQ(ReadFloat(link_object + 36), 8.0f);
   EXPECT_EQ(ReadU32(link_object + 44), 0x0A0B0C0Du);
 
-  // Each written back as the bytes it was read from (the writers' byte order is the serial
-  // configuration's mode, not the swap flag a load reads under: checked in the stored order).
-  if (swapped) return;
-  EXPECT_EQ(WrittenBack(keyed_object), so::test::KeyedSelectorBytes(keyed, swapped));
-  EXPECT_EQ(WrittenBack(random_object), so::test::RandomSelectorBytes(random, swapped));
-  EXPECT_EQ(WrittenBack(link_object), so::test::TargetLinkBytes(link, swapped));
+  // The asset template: its table, version, name, the level offset (stored negated), the second
+  // and third values, the flags and the asset id with its registry record.
+  const uint32_t asset_object = ObjectOf(kIdE);
+  ASSERT_NE(asset_object, 0u);
+  EXPECT_EQ(ReadU32(asset_object), 0x8200C4F4u);
+  EXPECT_EQ(ReadU64(asset_object + 4), kIdE);
+  EXPECT_EQ(ReadU32(asset_object + 16), 1u);
+  EXPECT_EQ(ReadString(ReadU32(asset_object + 20)), "door_creak");
+  EXPECT_EQ(ReadFloat(asset_object + 24), -6.0f);
+  EXPECT_EQ(ReadFloat(asset_object + 28), 0.75f);
+  EXPECT_EQ(ReadFloat(asset_object + 56), 0.25f);
+  EXPECT_EQ(ReadU8(asset_object + 60), 0x1Cu);
+  EXPECT_EQ(ReadU64(asset_object + 32), 0x0000000B00000001ull);
+  EXPECT_EQ(ReadU64(ReadU32(asset_object + 64) + 4), 0x0000000B00000001ull);
+
+  // The emitter template: version, name, its one child, no named values, the distance curve
+  // (far, near, far value) and the 3D flag.
+  const uint32_t emitter_object = ObjectOf(kIdF);
+  ASSERT_NE(emitter_object, 0u);
+  EXPECT_EQ(ReadU32(emitter_object), 0x8200C918u);
+  EXPECT_EQ(ReadU64(emitter_object + 4), kIdF);
+  EXPECT_EQ(ReadU32(emitter_object + 16), 2u);
+  EXPECT_EQ(ReadString(ReadU32(emitter_object + 20)), "engine loop");
+  EXPECT_EQ(ReadU8(emitter_object + 24), 0u);
+  EXPECT_EQ(ReadU32(emitter_object + 36), 1u);
+  EXPECT_EQ(ReadU32(emitter_object + 52), 0u);
+  EXPECT_EQ(ReadFloat(emitter_object + 60), 40.0f);
+  EXPECT_EQ(ReadFloat(emitter_object + 64), 4.0f);
+  EXPECT_EQ(ReadFloat(emitter_object + 68), 0.125f);
+
+  // The data template: the format words as stored, the mode word, the data and its table, the
+  // references in stored order.
+  const uint32_t data_object = ObjectOf(kIdG);
+  ASSERT_NE(data_object, 0u);
+  EXPECT_EQ(ReadU32(data_object), 0x8200CB20u);
+  EXPECT_EQ(ReadU64(data_object + 4), kIdG);
+  EXPECT_EQ(ReadU8(data_object + 24), 1u);
+  for (uint32_t w = 0; w < 24; ++w)
+    EXPECT_EQ(ReadU32(data_object + 32 + 4 * w), data.format[w]) << w;
+  EXPECT_EQ(ReadU32(data_object + 296), 0x00001234u);
+  EXPECT_EQ(ReadU32(data_object + 128), 3u);
+  EXPECT_EQ(ReadBytes(ReadU32(data_object + 292), 6), data.data);
+  const uint32_t table = ReadU32(data_object + 28);
+  EXPECT_EQ(ReadU16(table), 0x0102u);
+  EXPECT_EQ(ReadU16(table + 2), 0xA0B0u);
+  EXPECT_EQ(ReadU16(table + 4), 0xFFFFu);
+  EXPECT_EQ(ReadU32(data_object + 288), 2u);
+  std::vector<uint64_t> refs;
+  const uint32_t head = ReadU32(data_object + 284);
+  for (uint32_t node = ReadU32(head); node != head && refs.size() < 8; node = ReadU32(node))
+    refs.push_back(ReadU64(ReadU32(node + 8) + 4));
+  EXPECT_EQ(refs, data.refs);
+
+  if (!swapped) {
+    // Each written back as the bytes it was read from.
+    EXPECT_EQ(WrittenBack(keyed_object), so::test::KeyedSelectorBytes(keyed, false));
+    EXPECT_EQ(WrittenBack(random_object), so::test::RandomSelectorBytes(random, false));
+    EXPECT_EQ(WrittenBack(link_object), so::test::TargetLinkBytes(link, false));
+    EXPECT_EQ(WrittenBack(asset_object), asset_bytes);
+    EXPECT_EQ(WrittenBack(emitter_object), so::test::EmitterTemplateBytes(emitter, false));
+    EXPECT_EQ(WrittenBack(data_object), so::test::DataTemplateBytes(data, false));
+    return;
+  }
+  // The writers' byte order is the serial configuration's mode word, not the swap flag a load
+  // reads under; under mode word 1 they reverse every word, the ids' two words included, which
+  // the readers never reverse: the bytes read come back with each id's words reversed.
+  PlantU32(kConfig + 24, 1);
+  EXPECT_EQ(WrittenBack(asset_object),
+            WithIdWordsReversed(asset_bytes, {0, asset_bytes.size() - 8}));
+  EXPECT_EQ(WrittenBack(emitter_object), so::test::EmitterTemplateBytes(emitter, true, true));
+  EXPECT_EQ(WrittenBack(data_object), so::test::DataTemplateBytes(data, true, true));
+  PlantU32(kConfig + 24, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, SoundDataBankListObjectsTest, ::testing::Bool());
