@@ -291,6 +291,24 @@ TEST_F(SoundDataBankListTest, ALoadAttachesTheDataInMemoryAndCollectsTheListing)
   EXPECT_EQ(ReadU32(kGlobalDatabase + 4 + 8), 3u);
 }
 
+// A data file that delivers fewer bytes than its length gave (it shrank under the read): the
+// memory stream covers only the bytes that arrived.
+TEST_F(SoundDataBankListTest, TheMemoryStreamCoversOnlyTheBytesTheReadDelivered) {
+  PlantList("short", {kIdA, kIdB}, BankListingWriter().Id(kIdA));
+  const Bytes file = DataFile({kIdA, kIdB}, 0x5EED);
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      0x821604E8, [&](uint32_t, uint32_t destination, uint32_t size, uint32_t count) {
+        const uint32_t delivered = static_cast<uint32_t>(size * count / 2);
+        PlantBytes(destination, Bytes(file.begin(), file.begin() + delivered));
+        return delivered / size;
+      });
+  Load("short");
+  const uint32_t stream = ReadU32(kDataStream);
+  ASSERT_NE(stream, 0u);
+  EXPECT_EQ(ReadU32(stream + 12), file.size() / 2);  // the memory stream's size
+  EXPECT_EQ(ReadU32(stream + 16), ReadU32(kDataBuffer));
+}
+
 TEST_F(SoundDataBankListTest, TwoLoadsBeforeOneCommitCollectBothAndKeepTheSecondsData) {
   PlantList("one", {kIdA}, BankListingWriter().Id(kIdA).Id(kIdB));
   PlantList("two", {kIdC, kIdD}, BankListingWriter().Id(kIdB).Id(kIdC).Id(kIdD));
