@@ -267,6 +267,50 @@ TEST_F(SoundDataBankListTest, ArraySuffixesStopBeforeTheyWrapToTheTerminator) {
     EXPECT_EQ(d.first.size(), 11u);
 }
 
+// ---- Hostile listings
+
+// Fields and markers where a forged line puts them: at its end, cut short, with zero bytes.
+TEST_F(SoundDataBankListTest, ForgedLinesReadOnlyWhatTheyHold) {
+  const std::string id = BankListingWriter::IdField(kIdA);
+  ParseSoundListLine(id + " define NAME with value ");            // the value marker ends the line
+  ParseSoundListLine(id + " define ARRAY_OF_X with value");       // no element
+  ParseSoundListLine(id + " define ARRAY_OF_Y with value 0x12");  // an element cut short
+  std::string zeros = id;
+  zeros[16] = '\0';  // a zero byte in the first field counts as the digit 0
+  ParseSoundListLine(zeros);
+  EXPECT_EQ(definitions_, (Definitions{{"ARRAY_OF_YA", 0x12}}));
+  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{0x0000000000000001ull, kIdA}));
+}
+
+// A listing of 20,000 lines naming one id and a line of 100,000 characters: the set holds the ids
+// once, the array stops at its last suffix character, and the commit acquires each id once.
+TEST_F(SoundDataBankListTest, HugeListingsAreReadWhole) {
+  BankListingWriter listing;
+  for (int k = 0; k < 20000; ++k)
+    listing.Id(kIdB);
+  std::string line = BankListingWriter::IdField(kIdC) + " define ARRAY_OF_Z with value";
+  while (line.size() < 100000)
+    line += " 0x00000002";
+  const std::string text = listing.Text() + line + "\n";
+  planter_.WriteDataFile("huge", DataFile({kIdB, kIdC}, 1));
+  planter_.WriteListing("huge", text);
+  EXPECT_EQ(Load("huge"), 1u);
+  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{kIdB, kIdC}));
+  EXPECT_EQ(definitions_.size(), 191u);
+  CommitSoundBankList(Text("huge"));
+  EXPECT_EQ(SetCount(), 0u);
+  EXPECT_EQ(reads_.size(), 2u);
+}
+
+// A list name with no terminator in its first 1,024 bytes is refused before any file is opened.
+TEST_F(SoundDataBankListTest, AnUnterminatedListNameIsRefused) {
+  const uint32_t name = Scratch(4096);
+  PlantBytes(name, std::vector<uint8_t>(4096, 'n'));
+  EXPECT_EQ(LoadSoundBankList(name), 0u);
+  EXPECT_EQ(cache_opens_, 0);
+  EXPECT_EQ(ReadU32(kDataBuffer), 0u);
+}
+
 // ---- Loading and committing
 
 TEST_F(SoundDataBankListTest, ALoadAttachesTheDataInMemoryAndCollectsTheListing) {
