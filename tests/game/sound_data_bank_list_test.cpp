@@ -544,6 +544,14 @@ class SoundDataBankListObjectsTest : public SoundDataBankListTest,
     return framework::SoundIdRegistryLookupObject(framework::kGetSoundIdRegistry(),
                                                   vdk::GuestPtr<framework::SoundId>(cell));
   }
+  // The object the id registry holds under the id, checked for its method table and its id.
+  uint32_t LoadedObject(uint64_t id, uint32_t table) {
+    const uint32_t object = ObjectOf(id);
+    if (object == 0) return 0;
+    EXPECT_EQ(ReadU32(object), table) << std::hex << id;
+    EXPECT_EQ(ReadU64(object + 4), id);
+    return object;
+  }
 };
 
 // The bytes a writer gives under mode word 1 for a record read swapped: the words as read, but
@@ -624,35 +632,27 @@ TEST_P(SoundDataBankListObjectsTest, EveryStoredClassLoadsThroughTheBankList) {
   ASSERT_EQ(Load("objects"), 1u);
   CommitSoundBankList(Text("objects"));
 
-  const uint32_t keyed_object = ObjectOf(kIdA);
+  const uint32_t keyed_object = LoadedObject(kIdA, 0x8200BDC0u);
   ASSERT_NE(keyed_object, 0u);
-  EXPECT_EQ(ReadU32(keyed_object), 0x8200BDC0u);
-  EXPECT_EQ(ReadU64(keyed_object + 4), kIdA);
   EXPECT_EQ(ReadU32(keyed_object + 28), 0x01020304u);
   EXPECT_EQ(ReadU32(keyed_object + 32), 1u);
   EXPECT_EQ(ReadFloat(keyed_object + 36), 2.5f);
 
-  const uint32_t random_object = ObjectOf(kIdB);
+  const uint32_t random_object = LoadedObject(kIdB, 0x8200C62Cu);
   ASSERT_NE(random_object, 0u);
-  EXPECT_EQ(ReadU32(random_object), 0x8200C62Cu);
-  EXPECT_EQ(ReadU64(random_object + 4), kIdB);
   EXPECT_EQ(ReadFloat(random_object + 28), 4.0f);
   EXPECT_EQ(ReadFloat(random_object + 32), 0.25f);
 
-  const uint32_t link_object = ObjectOf(kIdC);
+  const uint32_t link_object = LoadedObject(kIdC, 0x8200C758u);
   ASSERT_NE(link_object, 0u);
-  EXPECT_EQ(ReadU32(link_object), 0x8200C758u);
-  EXPECT_EQ(ReadU64(link_object + 4), kIdC);
   EXPECT_EQ(ReadFloat(link_object + 24), 0.5f);
   EXPECT_EQ(ReadFloat(link_object + 36), 8.0f);
   EXPECT_EQ(ReadU32(link_object + 44), 0x0A0B0C0Du);
 
   // The asset template: its table, version, name, the level offset (stored negated), the second
   // and third values, the flags and the asset id with its registry record.
-  const uint32_t asset_object = ObjectOf(kIdE);
+  const uint32_t asset_object = LoadedObject(kIdE, 0x8200C4F4u);
   ASSERT_NE(asset_object, 0u);
-  EXPECT_EQ(ReadU32(asset_object), 0x8200C4F4u);
-  EXPECT_EQ(ReadU64(asset_object + 4), kIdE);
   EXPECT_EQ(ReadU32(asset_object + 16), 1u);
   EXPECT_EQ(ReadString(ReadU32(asset_object + 20)), "door_creak");
   EXPECT_EQ(ReadFloat(asset_object + 24), -6.0f);
@@ -664,10 +664,8 @@ TEST_P(SoundDataBankListObjectsTest, EveryStoredClassLoadsThroughTheBankList) {
 
   // The emitter template: version, name, its one child, no named values, the distance curve
   // (far, near, far value) and the 3D flag.
-  const uint32_t emitter_object = ObjectOf(kIdF);
+  const uint32_t emitter_object = LoadedObject(kIdF, 0x8200C918u);
   ASSERT_NE(emitter_object, 0u);
-  EXPECT_EQ(ReadU32(emitter_object), 0x8200C918u);
-  EXPECT_EQ(ReadU64(emitter_object + 4), kIdF);
   EXPECT_EQ(ReadU32(emitter_object + 16), 2u);
   EXPECT_EQ(ReadString(ReadU32(emitter_object + 20)), "engine loop");
   EXPECT_EQ(ReadU8(emitter_object + 24), 0u);
@@ -679,10 +677,8 @@ TEST_P(SoundDataBankListObjectsTest, EveryStoredClassLoadsThroughTheBankList) {
 
   // The data template: the format words as stored, the mode word, the data and its table, the
   // references in stored order.
-  const uint32_t data_object = ObjectOf(kIdG);
+  const uint32_t data_object = LoadedObject(kIdG, 0x8200CB20u);
   ASSERT_NE(data_object, 0u);
-  EXPECT_EQ(ReadU32(data_object), 0x8200CB20u);
-  EXPECT_EQ(ReadU64(data_object + 4), kIdG);
   EXPECT_EQ(ReadU8(data_object + 24), 1u);
   for (uint32_t w = 0; w < 24; ++w)
     EXPECT_EQ(ReadU32(data_object + 32 + 4 * w), data.format[w]) << w;
