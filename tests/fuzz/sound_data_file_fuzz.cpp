@@ -2,10 +2,10 @@
 // table of contents of any format version with its dependency blocks, the preloaded resources
 // created by class name from random resource bytes (every stored class registered, under short
 // planted names the seeds use: the asset template and its base, the keyed and random selectors,
-// the target link, the data template), then every entry of the table preloaded in batches, every object
-// deleted and the database destroyed. The file is read from the game data root or from a memory
-// stream attached to the database, in either byte order. Every sound block of the run is freed;
-// the checking heap catches any write past a block.
+// the target link, the data template), then every entry of the table preloaded in batches, every
+// object deleted and the database destroyed. The file is read from the game data root or from a
+// memory stream attached to the database, in either byte order. Every sound block of the run is
+// freed; the checking heap catches any write past a block.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +15,9 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/files/file_system.h>
 
+#include "game/sound_objects_asset_bytes.h"
+#include "game/sound_objects_selector_bytes.h"
+#include "game/sound_objects_template_bytes.h"
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
@@ -28,9 +31,6 @@
 #include "sound/framework/framework_records.h"
 #include "sound/objects/objects_api.h"
 #include "sound/objects/objects_records.h"
-#include "../game/sound_objects_asset_bytes.h"
-#include "../game/sound_objects_selector_bytes.h"
-#include "../game/sound_objects_template_bytes.h"
 #include "sound/streams/streams_api.h"
 
 namespace {

@@ -182,6 +182,27 @@ TEST_F(SoundDataBankAcquireTest, TheLoopEndsWhenABatchResolvesNothing) {
   EXPECT_EQ(loaded_.size(), 3u);
 }
 
+TEST_F(SoundDataBankAcquireTest, IdsAfterAFullBatchOfUnloadableOnesAreStillLoaded) {
+  // Twenty ids with no entry sort before 0x3000: the first batch loads nothing, yet 0x3000 and
+  // what it refers to are loaded, and each unloadable id is asked for once.
+  std::vector<uint64_t> references;
+  for (uint64_t id = 0x2000; id < 0x2014; ++id)
+    references.push_back(id);
+  references.push_back(0x3000);
+  SoundDataFileWriter writer;
+  writer.Add(RefEntry(0x1000, references));
+  writer.Add(RefEntry(0x3000, {0x3001}));
+  writer.Add(RefEntry(0x3001, {}));
+  LoadDatabase(writer);
+
+  ASSERT_NE(Acquire(0x1000), 0u);
+  EXPECT_NE(Registered(0x3000), 0u);
+  EXPECT_NE(Registered(0x3001), 0u);
+  for (uint64_t id = 0x2000; id < 0x2014; ++id)
+    EXPECT_EQ(Registered(id), 0u) << id;
+  EXPECT_EQ(loaded_, (std::vector<uint64_t>{0x1000, 0x3000, 0x3001}));
+}
+
 TEST_F(SoundDataBankAcquireTest, ARegisteredObjectIsAnsweredWithoutTouchingTheDatabase) {
   SoundDataFileWriter writer;
   writer.Add(RefEntry(0x1000, {0x2000}));

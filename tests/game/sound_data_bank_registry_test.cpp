@@ -366,5 +366,26 @@ TEST_F(SoundDataBankRemovalTest, ANameWithoutABankIsStillRemovedUnderTheLock) {
   EXPECT_TRUE(Names().empty());
 }
 
+TEST_F(SoundDataBankRemovalTest, LoopingStartQueueAndNodeListEndTheRemoval) {
+  const auto bank = Bank("level");
+  Give(bank, 0x10);
+  // A queued start of another object whose older link points back at itself.
+  const uint32_t start = kEngine + 0x100;
+  PlantU32(start, start);
+  PlantU32(start + 4, 0);
+  PlantU32(start + 8, Target(40, 0x20));
+  PlantU32(kQueueHead, start);
+  PlantU32(kQueueTail, start);
+  // A playing node of the bank whose older link points back at itself.
+  MakeInstance();
+  AddVoice(0, true, {0x10});
+  PlantU32(RecordOf(0, 0) + 4, RecordOf(0, 0));
+  EXPECT_EQ(Remove("level"), 1u);
+  EXPECT_EQ(ReadU32(kQueueHead), start) << "the other object's start stays queued";
+  EXPECT_EQ(events_.back(), "unlock");
+  EXPECT_EQ(std::count(events_.begin(), events_.end(), "update"), 10);
+  EXPECT_EQ(ObjectOf(0x10), 0u);
+}
+
 }  // namespace
 }  // namespace tavo::sound::data::test

@@ -399,8 +399,8 @@ TEST_F(AssetTemplateTest, TheBaseReadsVersionsZeroToThreeAndWritesTheCurrentLayo
       {3, 0x21, 0x21},  // the byte as stored
       {4, 0x21, 0x21},  // read as version 3
       {2, 0x04, 0x14},  // 0x10 and 0x08 cleared by the stored boolean, then 0x10 set
-      {2, 0x19, 0x19},  // 0x04 cleared by its boolean {1, 0x01, 0x1D},  // five booleans ignored,
-                        // 0x10 set, 0x20 cleared
+      {2, 0x19, 0x19},  // 0x04 cleared by its boolean
+      {1, 0x01, 0x1D},  // five booleans ignored, 0x10 set, 0x20 cleared
       {0, 0x00, 0x1C},
   };
   for (const VersionCase& c : cases) {
@@ -421,6 +421,24 @@ TEST_F(AssetTemplateTest, TheBaseReadsVersionsZeroToThreeAndWritesTheCurrentLayo
       SoundAssetTemplateBaseWrite(base, kStream);
       EXPECT_EQ(TakeWritten(), AssetRefBytes(f, 3));
     }
+    fw::kDataObjectDelete(base, 1);
+  }
+}
+
+// The older forms end with 0x20 clear and 0x10 set, whatever the object held before the read.
+TEST_F(AssetTemplateTest, TheOlderFormsClear0x20AndSet0x10WhateverTheObjectHeld) {
+  registry_used_ = true;
+  for (const uint32_t version : {0u, 1u, 2u}) {
+    SCOPED_TRACE(version);
+    AssetTemplateFields f = kDoor;
+    f.flags = 0x00;
+    const uint32_t base = NewBase();
+    SoundAssetTemplateSetFlags(base, 0x20, 1);
+    SoundAssetTemplateSetFlags(base, 0x10, 0);
+    SetStreamBytes(AssetRefBytes(f, version));
+    SoundAssetTemplateBaseRead(base, kStream);
+    EXPECT_EQ(position_, data_.size());
+    EXPECT_EQ(ReadU8(base + 60) & 0x30, 0x10);
     fw::kDataObjectDelete(base, 1);
   }
 }
@@ -464,6 +482,125 @@ TEST_F(AssetTemplateTest, AStreamEndingInsideTheLanguagesKeepsTheEntriesRead) {
   SetStreamBytes(bytes, static_cast<uint32_t>(bytes.size() - 4));
   kSoundAssetTemplateRead(t, kStream);
   EXPECT_TRUE(streams::StreamFailed(kStream));
+  EXPECT_EQ(ReadU32(t + 48), 1u);
+  EXPECT_EQ(RecordOf(t), kNullRecord);
+}
+
+// Every stored form cut short at each byte: the read ends with the stream failed, the map holds
+// no more than the entries the bytes carried, the reference is left alone and nothing leaks.
+TEST_F(AssetTemplateTest, EveryRecordCutShortEndsTheReadWithTheStreamFailed) {
+  registry_used_ = true;
+  const AssetTemplateFields f = Localized({{kGerman, 1}, {kFrench, 2}, {kEnglish, 3}});
+  struct Form {
+    const char* what;
+    AssetBytes bytes;
+    bool base;
+  };
+  const Form forms[] = {{"template", AssetTemplateBytes(f), false},
+                        {"template, one id", AssetTemplateBytes(kDoor), false},
+                        {"base version 3", AssetRefBytes(f, 3), true},
+                        {"base version 2", AssetRefBytes(f, 2), true},
+                        {"base version 1", AssetRefBytes(f, 1), true}};
+  for (const Form& form : forms) {
+    for (size_t size = 0; size < form.bytes.size(); ++size) {
+      SCOPED_TRACE(std::string(form.what) + " cut at " + std::to_string(size));
+      const uint32_t t = form.base ? NewBase() : NewTemplate();
+      SetStreamBytes(AssetBytes(form.bytes.begin(), form.bytes.begin() + size));
+      if (form.base) {
+        SoundAssetTemplateBaseRead(t, kStream);
+      } else {
+        kSoundAssetTemplateRead(t, kStream);
+      }
+      EXPECT_TRUE(streams::StreamFailed(kStream));
+      EXPECT_LE(position_, size);
+      EXPECT_LE(ReadU32(t + 48), 3u);
+      EXPECT_EQ(RecordOf(t), kNullRecord);
+      streams::ClearStreamFailure(kStream);
+      if (form.base) fw::kDataObjectDelete(t, 1);
+    }
+  }
+}
+
+// Counts and lengths near 2^32 in each field a count comes from: refused with the stream failed,
+// no language entry kept, the reference left alone (and nothing leaked, as every test checks).
+TEST_F(AssetTemplateTest, CountsAndLengthsNear4GAreRefused) {
+  const AssetBytes localized = AssetTemplateBytes(Localized({{kGerman, 1}}));
+  const AssetBytes plain = AssetTemplateBytes(kDoor);
+  struct Case {
+    const char* what;
+    const AssetBytes* bytes;
+    size_t at;  // where the word lies
+    uint32_t word;
+  };
+  const Case cases[] = {
+      {"a language count of 0xFFFFFFFF", &localized, localized.size() - 16, 0xFFFFFFFF},
+      {"a language count whose entries wrap 32 bits", &localized, localized.size() - 16,
+       0x15555556},
+      {"a name length of 0xFFFFFFFF", &plain, 12, 0xFFFFFFFF},
+      {"a name length of 0xFFFFFFFC", &plain, 12, 0xFFFFFFFC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t t = NewTemplate();
+    AssetBytes bytes = *c.bytes;
+    for (int k = 0; k < 4; ++k)
+      bytes[c.at + k] = static_cast<uint8_t>(c.word >> (24 - 8 * k));
+    Read(t, bytes);
+    EXPECT_TRUE(streams::StreamFailed(kStream));
+    EXPECT_EQ(ReadU32(t + 48), 0u);
+    EXPECT_EQ(RecordOf(t), kNullRecord);
+    streams::ClearStreamFailure(kStream);
+  }
+}
+
+// A base record of a version no class writes reads as the newest layout, to the last byte.
+TEST_F(AssetTemplateTest, ABaseRecordOfAnUnknownVersionReadsAsTheNewestLayout) {
+  registry_used_ = true;
+  for (const uint32_t version : {4u, 0x80000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(version);
+    AssetBytes bytes = AssetRefBytes(kDoor, 3);
+    for (int k = 0; k < 4; ++k)
+      bytes[8 + k] = static_cast<uint8_t>(version >> (24 - 8 * k));
+    const uint32_t base = NewBase();
+    SetStreamBytes(bytes);
+    SoundAssetTemplateBaseRead(base, kStream);
+    EXPECT_FALSE(streams::StreamFailed(kStream));
+    EXPECT_EQ(position_, bytes.size());
+    EXPECT_EQ(Name(base), "door_creak");
+    EXPECT_EQ(ReadU8(base + 60), 0x1Cu);
+    EXPECT_EQ(ReadU64(base + 32), kDoor.asset_id);
+    fw::kDataObjectDelete(base, 1);
+  }
+}
+
+TEST_F(AssetTemplateTest, ASecondLocalizedReadReplacesTheLanguages) {
+  const uint32_t t = NewTemplate();
+  Read(t, AssetTemplateBytes(Localized({{kGerman, 1}, {kFrench, 2}})));
+  const AssetBytes second = AssetTemplateBytes(Localized({{kEnglish, 3}}));
+  Read(t, second);
+  EXPECT_EQ(ReadU32(t + 48), 1u);
+  EXPECT_EQ(ReadU64(t + 32), 3u);
+  kSoundAssetTemplateWrite(t, kStream);
+  EXPECT_EQ(TakeWritten(), second);
+}
+
+// A map node SoundAlloc refuses ends the read as out of memory: the stream failed, the entries
+// before it kept, the reference left alone.
+TEST_F(AssetTemplateTest, ALanguageTheMapHasNoMemoryForEndsTheRead) {
+  const uint32_t t = NewTemplate();
+  const AssetBytes bytes =
+      AssetTemplateBytes(Localized({{kGerman, 1}, {kFrench, 2}, {kEnglish, 3}}));
+  // Nodes are refused once the stream is past the first language (12 bytes each, at the end).
+  const uint32_t first_read = static_cast<uint32_t>(bytes.size() - 24);
+  RegisterDouble(fw::kSoundAlloc, [this, first_read](uint32_t size) -> uint32_t {
+    if (size == 28 && position_ > first_read) return 0;
+    const uint32_t block = vdk::crt::Malloc(size);
+    if (block != 0) ++live_blocks_;
+    return block;
+  });
+  Read(t, bytes);
+  EXPECT_TRUE(streams::StreamFailed(kStream));
+  EXPECT_EQ(position_, first_read + 12);  // nothing read after the refused node
   EXPECT_EQ(ReadU32(t + 48), 1u);
   EXPECT_EQ(RecordOf(t), kNullRecord);
 }

@@ -309,6 +309,13 @@ TEST_F(LocalizedIdListTest, HostileStoredListsAreRefusedWithNothingKept) {
       {"ids after the common ones but no range", 3, WithIds({3}, 3, {1, 0})},
       {"the stream ends inside the ids", 3, WithIds({2}, 2, {2}), 12, S::kShortRead},
       {"the stream ends inside a range header", 2, {0, 1, kGerman, 5}, 12, S::kShortRead},
+      {"a common count of 0xFFFFFFFF", 2, WithIds({0xFFFFFFFF}, 2, {0})},
+      {"a range count of 0xFFFFFFFF", 2, {0, 0xFFFFFFFF, kGerman, 0}},
+      {"a range's count of 0xFFFFFFFF", 2, WithIds({0, 1, kGerman, 0xFFFFFFFF}, 2)},
+      {"a total of 0xFFFFFFFF", 3, WithIds({0xFFFFFFFF}, 2, {0})},
+      {"a range count of 0xFFFFFFFF after the ids", 3, WithIds({2}, 2, {0, 0xFFFFFFFF, 1, 2})},
+      {"a range's count of 0xFFFFFFFF after the ids", 3,
+       WithIds({2}, 2, {0, 2, kGerman, 1, kFrench, 0xFFFFFFFF})},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -334,6 +341,26 @@ TEST_F(LocalizedIdListTest, ARefusedArrayIsAnOutOfMemoryFailureOfTheRead) {
     refuse_allocations_ = false;
   }
   EXPECT_EQ(live_blocks_, 0);
+}
+
+// Both forms cut short at each byte: refused or short, the list empty, nothing kept or leaked;
+// the same list then reads the whole form as written.
+TEST_F(LocalizedIdListTest, EveryFormCutShortLeavesTheListEmpty) {
+  for (const uint32_t version : {2u, 3u}) {
+    const AssetBytes whole = IdListBytes(kTwoAndThree, version);
+    for (size_t size = 0; size < whole.size(); ++size) {
+      SCOPED_TRACE(std::to_string(version) + " cut at " + std::to_string(size));
+      EXPECT_NE(Read(AssetBytes(whole.begin(), whole.begin() + size), version),
+                SoundIdListReadStatus::kRead);
+      EXPECT_TRUE(Empty(kList));
+      EXPECT_TRUE(streams::StreamFailed(kStream));
+      EXPECT_EQ(live_blocks_, 0);
+      streams::ClearStreamFailure(kStream);
+    }
+    ASSERT_EQ(Read(whole, version), SoundIdListReadStatus::kRead);
+    EXPECT_EQ(IdsOf(kList, 5), (std::vector<uint64_t>{0x11, 0x22, 0x33, 0x44, 0x55}));
+    kSoundLocalizedIdListClear(kList);
+  }
 }
 
 }  // namespace

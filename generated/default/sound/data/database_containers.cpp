@@ -87,6 +87,16 @@ const fw::SoundTreeDescriptor kSoundResourceTableDescriptor{fw::SoundTreeKeyKind
                                                             &TableElementDestroy,
                                                             &TableAllocNode,
                                                             &TableFreeNode};
+namespace {
+// The table's insertion that moves the element's words into the node instead of copying.
+const fw::SoundTreeDescriptor kTableMoveDescriptor{fw::SoundTreeKeyKind::kId64,
+                                                   kSoundResourceTableNodeSize,
+                                                   nullptr,
+                                                   &TableElementDestroy,
+                                                   &TableAllocNode,
+                                                   &TableFreeNode};
+}  // namespace
+
 const fw::SoundTreeDescriptor kSoundObjectMapDescriptor = fw::kSoundIdWordMap;
 const fw::SoundTreeDescriptor kSoundEntriesByPathDescriptor{
     fw::SoundTreeKeyKind::kName, kSoundEntriesByPathNodeSize, &ByPathElementCopy,
@@ -141,6 +151,16 @@ fw::SoundTreeInsertResult SoundResourceTableInsert(uint32_t table, uint32_t entr
   element->key = Entry(entry).id;
   element->entry = Entry(entry);
   return fw::SoundTreeInsert(Tree(table), kSoundResourceTableDescriptor, element.address());
+}
+
+fw::SoundTreeInsertResult SoundResourceTableInsertTaking(uint32_t table, uint32_t entry) {
+  vdk::guest::StackLocal<SoundResourceTableElement> element;
+  element->key = Entry(entry).id;
+  element->entry = Entry(entry);
+  const fw::SoundTreeInsertResult result =
+      fw::SoundTreeInsert(Tree(table), kTableMoveDescriptor, element.address());
+  if (result.inserted) objects::kSoundIndexEntryInit(entry);
+  return result;
 }
 
 uint32_t SoundResourceTableFind(uint32_t table, uint32_t id) {

@@ -33,6 +33,9 @@ bool SoundResourceTableReserve(uint32_t table, uint32_t count);
 // Inserts a copy of the entry under its id unless the id is present (the present entry stays).
 // A node beyond the reserved ones takes a further chunk. The result as the tree's insertion.
 framework::SoundTreeInsertResult SoundResourceTableInsert(uint32_t table, uint32_t entry);
+// The same without copying: when the entry is inserted its strings and arrays move into the
+// table and the entry is left as constructed; otherwise (the id present, no node) it keeps them.
+framework::SoundTreeInsertResult SoundResourceTableInsertTaking(uint32_t table, uint32_t entry);
 // The entry stored under the id (a SoundId at the address), or 0.
 uint32_t SoundResourceTableFind(uint32_t table, uint32_t id);
 // The entry of a table node (begin ... end through SoundTreeNext).

@@ -1,7 +1,9 @@
 // Sound banks: acquiring an object for a bank (with everything it refers to), membership, and
 // destroying a bank with the objects it holds.
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/logging.h>
@@ -35,33 +37,76 @@ GuestPtr<SoundDatabase> Database() {
   return GuestPtr<SoundDatabase>(GlobalSoundDatabase());
 }
 
-// One line naming the ids no batch could load (the first few of them and how many there are).
-void ReportUnloadableIds(uint32_t batch, uint32_t count, uint32_t unresolved) {
-  std::string ids;
-  for (uint32_t i = 0; i < count; ++i) {
-    const GuestPtr<SoundId> id(batch + i * sizeof(SoundId));
-    if (!ids.empty()) ids += ' ';
-    ids += vdk::guest::ReadString(framework::FormatSoundId(id), framework::kSoundIdTextLength);
-  }
-  VDK_LOG_WARN(framework::SoundLog(), "sound bank: {} referenced ids cannot be loaded: {}",
-               unresolved, ids);
+uint64_t IdValue(GuestPtr<SoundId> id) {
+  return (uint64_t{id->high} << 32) | id->low;
 }
 
-// Loads every unresolved reference, a batch of the smallest ids at a time. A batch that creates
-// nothing would come back unchanged forever: the loop ends there and the ids are reported.
+void StoreId(GuestPtr<SoundId> slot, uint64_t id) {
+  slot->high = static_cast<uint32_t>(id >> 32);
+  slot->low = static_cast<uint32_t>(id);
+}
+
+// One line naming the ids no batch could load (the first few of them and how many there are).
+void ReportUnloadableIds(const std::set<uint64_t>& unloadable, GuestPtr<SoundId> scratch) {
+  constexpr size_t kNamed = 8;
+  std::string ids;
+  size_t named = 0;
+  for (const uint64_t id : unloadable) {
+    if (named++ == kNamed) break;
+    StoreId(scratch, id);
+    if (!ids.empty()) ids += ' ';
+    ids += vdk::guest::ReadString(framework::FormatSoundId(scratch), framework::kSoundIdTextLength);
+  }
+  VDK_LOG_WARN(framework::SoundLog(), "sound bank: {} referenced ids cannot be loaded: {}",
+               unloadable.size(), ids);
+}
+
+// At most this many unresolved ids are gathered at once (the registry holds far fewer).
+constexpr uint32_t kMaxGatheredIds = 1u << 20;
+
+// The unresolved ids in id order, without those already found unloadable; an empty list when
+// there are none (or no memory to gather them in).
+std::vector<uint64_t> UnresolvedIds(GuestPtr<framework::SoundIdRegistry> refs,
+                                    const std::set<uint64_t>& unloadable) {
+  const uint32_t total = framework::SoundIdRegistryCollectUnresolved(refs, 0, 0);
+  std::vector<uint64_t> ids;
+  if (total == 0 || total > kMaxGatheredIds) return ids;
+  const uint32_t block = framework::kSoundAlloc(total * uint32_t{sizeof(SoundId)});
+  if (block == 0) return ids;
+  const uint32_t found = framework::SoundIdRegistryCollectUnresolved(refs, block, total);
+  for (uint32_t i = 0; i < found && i < total; ++i) {
+    const uint64_t id = IdValue(GuestPtr<SoundId>(block + i * uint32_t{sizeof(SoundId)}));
+    if (unloadable.count(id) == 0) ids.push_back(id);
+  }
+  framework::kSoundFree(block);
+  return ids;
+}
+
+// Loads every unresolved reference, a batch of the smallest ids at a time. An id a batch leaves
+// unresolved is not asked for again in this acquisition, so the loop ends once every id was
+// tried (a batch that loads nothing would otherwise come back unchanged forever), and ids that
+// sort after unloadable ones are still loaded; the unloadable ids are reported.
 void LoadUnresolvedReferences() {
   const auto registry = framework::kGetSoundIdRegistry();
   vdk::guest::StackLocal<SoundId[kSoundBankBatchSize]> batch;
+  const GuestPtr<SoundId> first(batch.address());
+  std::set<uint64_t> unloadable;
   for (;;) {
-    const uint32_t unresolved =
-        framework::SoundIdRegistryCollectUnresolved(registry, batch.address(), kSoundBankBatchSize);
-    if (unresolved == 0) return;
-    const uint32_t count = unresolved < kSoundBankBatchSize ? unresolved : kSoundBankBatchSize;
-    if (PreloadSoundObjectsCounted(Database(), GuestPtr<SoundId>(batch.address()), count) == 0) {
-      ReportUnloadableIds(batch.address(), count, unresolved);
-      return;
+    const std::vector<uint64_t> pending = UnresolvedIds(registry, unloadable);
+    if (pending.empty()) break;
+    const uint32_t count = pending.size() < kSoundBankBatchSize
+                               ? static_cast<uint32_t>(pending.size())
+                               : kSoundBankBatchSize;
+    for (uint32_t i = 0; i < count; ++i)
+      StoreId(GuestPtr<SoundId>(first.address() + i * uint32_t{sizeof(SoundId)}), pending[i]);
+    PreloadSoundObjectsCounted(Database(), first, count);
+    for (uint32_t i = 0; i < count; ++i) {
+      StoreId(first, pending[i]);
+      if (framework::SoundIdRegistryLookupObject(registry, first) == 0)
+        unloadable.insert(pending[i]);
     }
   }
+  if (!unloadable.empty()) ReportUnloadableIds(unloadable, first);
 }
 
 }  // namespace

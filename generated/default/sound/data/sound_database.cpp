@@ -136,9 +136,9 @@ void ReadTableOfContents(uint32_t database, uint32_t stream, uint32_t path, uint
       return;
     }
     SoundResourceEntrySetFilePath(entry.address(), path);
-    // A duplicate id keeps the entry already in the table.
-    SoundResourceTableInsert(TableOf(database), entry.address());
     if (entry->preload != 0) SoundEntryListPushFront(preload_list, entry.address());
+    // The entry moves into the table; a duplicate id keeps the entry already there.
+    SoundResourceTableInsertTaking(TableOf(database), entry.address());
     SoundResourceEntryDestroy(entry.address());
   }
 }
