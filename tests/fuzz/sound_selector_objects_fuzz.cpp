@@ -40,17 +40,20 @@ void Put(uint32_t address, uint32_t value) {
   At<vdk::be_u32>(address) = value;
 }
 
-// The slots the run plants of each class's table: 0 delete, 1 class record, 4 set the id.
+// The slots the run plants of each class's table: 0 delete, 1 class record, 4 set the id, 7 make
+// an instance (the selectors: one that names itself is its own target).
 struct ClassTable {
-  uint32_t table, remove, class_entry;
+  uint32_t table, remove, class_entry, make_instance;
 };
 constexpr ClassTable kTables[] = {
     {objects::kSoundKeyedSelectorTable, objects::kSoundKeyedSelectorDelete.kAddress,
-     objects::kSoundKeyedSelectorGetClassEntry.kAddress},
+     objects::kSoundKeyedSelectorGetClassEntry.kAddress,
+     objects::kSoundKeyedSelectorCreateInstance.kAddress},
     {objects::kSoundRandomSelectorTable, objects::kSoundRandomSelectorDelete.kAddress,
-     objects::kSoundRandomSelectorGetClassEntry.kAddress},
+     objects::kSoundRandomSelectorGetClassEntry.kAddress,
+     objects::kSoundRandomSelectorCreateInstance.kAddress},
     {objects::kSoundTargetLinkTable, objects::kSoundTargetLinkDelete.kAddress,
-     objects::kSoundTargetLinkGetClassEntry.kAddress},
+     objects::kSoundTargetLinkGetClassEntry.kAddress, 0},
 };
 
 class SelectorObjectsWorld {
@@ -72,6 +75,7 @@ class SelectorObjectsWorld {
       Put(c.table, c.remove);
       Put(c.table + 4, c.class_entry);
       Put(c.table + 16, framework::kRegisteredSoundObjectSetId.kAddress);
+      Put(c.table + 28, c.make_instance);
     }
     Put(objects::kSoundKeyedSelectorClass.address() + 32, 1);
     Put(objects::kSoundRandomSelectorClass.address() + 32, 1);
@@ -110,8 +114,11 @@ class SelectorObjectsWorld {
       case 1:
         Random(data_size);
         break;
-      default:
+      case 2:
         Link();
+        break;
+      default:
+        IndexEntry(1 + ((input[0] >> 3) & 3));
         break;
     }
     const int32_t position = streams::StreamTell(kStream);
@@ -141,7 +148,7 @@ class SelectorObjectsWorld {
     CheckEntries(p->entry_count, p->entries, 0, data_size);
     for (uint32_t key : {0u, 1u, 0xFFFFFFFFu})
       FuzzCheck(objects::kSoundKeyedSelectorCreateInstance(s, key) == 0,
-                "no target is loaded, so no instance");
+                "nothing but the selector itself is loaded, so no instance");
     objects::kSoundKeyedSelectorDelete(s, 1);
   }
 
@@ -154,7 +161,7 @@ class SelectorObjectsWorld {
     CheckEntries(p->entry_count, p->entries, 4, data_size);
     for (int pick = 0; pick < 3; ++pick)
       FuzzCheck(objects::kSoundRandomSelectorCreateInstance(s) == 0,
-                "no target is loaded, so no instance");
+                "nothing but the selector itself is loaded, so no instance");
     FuzzCheck(p->entry_count == 0 || p->last_index < p->entry_count,
               "the last index names an entry");
     objects::kSoundRandomSelectorDelete(s, 1);

@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/objects/objects_sound_api.h"
+#include "sound/objects/objects_api.h"
 #include "sound_bank_listing_writer.h"
 #include "sound_data_bank_database_fixture.h"
+#include "sound_objects_asset_bytes.h"
 #include "sound_objects_selector_bytes.h"
+#include "sound_objects_template_bytes.h"
 #include "support/log_capture.h"
 
 namespace tavo::sound::data::test {
@@ -264,6 +267,50 @@ TEST_F(SoundDataBankListTest, ArraySuffixesStopBeforeTheyWrapToTheTerminator) {
     EXPECT_EQ(d.first.size(), 11u);
 }
 
+// ---- Hostile listings
+
+// Fields and markers where a forged line puts them: at its end, cut short, with zero bytes.
+TEST_F(SoundDataBankListTest, ForgedLinesReadOnlyWhatTheyHold) {
+  const std::string id = BankListingWriter::IdField(kIdA);
+  ParseSoundListLine(id + " define NAME with value ");            // the value marker ends the line
+  ParseSoundListLine(id + " define ARRAY_OF_X with value");       // no element
+  ParseSoundListLine(id + " define ARRAY_OF_Y with value 0x12");  // an element cut short
+  std::string zeros = id;
+  zeros[16] = '\0';  // a zero byte in the first field counts as the digit 0
+  ParseSoundListLine(zeros);
+  EXPECT_EQ(definitions_, (Definitions{{"ARRAY_OF_YA", 0x12}}));
+  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{0x0000000000000001ull, kIdA}));
+}
+
+// A listing of 20,000 lines naming one id and a line of 100,000 characters: the set holds the ids
+// once, the array stops at its last suffix character, and the commit acquires each id once.
+TEST_F(SoundDataBankListTest, HugeListingsAreReadWhole) {
+  BankListingWriter listing;
+  for (int k = 0; k < 20000; ++k)
+    listing.Id(kIdB);
+  std::string line = BankListingWriter::IdField(kIdC) + " define ARRAY_OF_Z with value";
+  while (line.size() < 100000)
+    line += " 0x00000002";
+  const std::string text = listing.Text() + line + "\n";
+  planter_.WriteDataFile("huge", DataFile({kIdB, kIdC}, 1));
+  planter_.WriteListing("huge", text);
+  EXPECT_EQ(Load("huge"), 1u);
+  EXPECT_EQ(SetIds(), (std::vector<uint64_t>{kIdB, kIdC}));
+  EXPECT_EQ(definitions_.size(), 191u);
+  CommitSoundBankList(Text("huge"));
+  EXPECT_EQ(SetCount(), 0u);
+  EXPECT_EQ(reads_.size(), 2u);
+}
+
+// A list name with no terminator in its first 1,024 bytes is refused before any file is opened.
+TEST_F(SoundDataBankListTest, AnUnterminatedListNameIsRefused) {
+  const uint32_t name = Scratch(4096);
+  PlantBytes(name, std::vector<uint8_t>(4096, 'n'));
+  EXPECT_EQ(LoadSoundBankList(name), 0u);
+  EXPECT_EQ(cache_opens_, 0);
+  EXPECT_EQ(ReadU32(kDataBuffer), 0u);
+}
+
 // ---- Loading and committing
 
 TEST_F(SoundDataBankListTest, ALoadAttachesTheDataInMemoryAndCollectsTheListing) {
@@ -286,6 +333,24 @@ TEST_F(SoundDataBankListTest, ALoadAttachesTheDataInMemoryAndCollectsTheListing)
   EXPECT_EQ(ReadU32(stream + 16), buffer);
   // The table of contents came from it.
   EXPECT_EQ(ReadU32(kGlobalDatabase + 4 + 8), 3u);
+}
+
+// A data file that delivers fewer bytes than its length gave (it shrank under the read): the
+// memory stream covers only the bytes that arrived.
+TEST_F(SoundDataBankListTest, TheMemoryStreamCoversOnlyTheBytesTheReadDelivered) {
+  PlantList("short", {kIdA, kIdB}, BankListingWriter().Id(kIdA));
+  const Bytes file = DataFile({kIdA, kIdB}, 0x5EED);
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      0x821604E8, [&](uint32_t, uint32_t destination, uint32_t size, uint32_t count) {
+        const uint32_t delivered = static_cast<uint32_t>(size * count / 2);
+        PlantBytes(destination, Bytes(file.begin(), file.begin() + delivered));
+        return delivered / size;
+      });
+  Load("short");
+  const uint32_t stream = ReadU32(kDataStream);
+  ASSERT_NE(stream, 0u);
+  EXPECT_EQ(ReadU32(stream + 12), file.size() / 2);  // the memory stream's size
+  EXPECT_EQ(ReadU32(stream + 16), ReadU32(kDataBuffer));
 }
 
 TEST_F(SoundDataBankListTest, TwoLoadsBeforeOneCommitCollectBothAndKeepTheSecondsData) {
@@ -406,9 +471,9 @@ namespace {
 
 namespace so = tavo::sound::objects;
 
-// A bank list whose data file holds one keyed selector, one random selector and one target link,
-// in either byte order: loaded and committed, each object is found under its id with the fields
-// its bytes gave.
+// A bank list whose data file holds an object of each stored class (keyed selector, random
+// selector, target link, asset template, emitter template, data template), in either byte order:
+// loaded and committed, each object is found under its id with the fields its bytes gave.
 class SoundDataBankListObjectsTest : public SoundDataBankListTest,
                                      public ::testing::WithParamInterface<bool> {
  protected:
@@ -425,9 +490,24 @@ class SoundDataBankListObjectsTest : public SoundDataBankListTest,
     so::RegisterSoundKeyedSelectorClass();
     so::RegisterSoundRandomSelectorClass();
     so::RegisterSoundTargetLinkClass();
+    // The asset template and its base (their image name texts), the emitter and data templates
+    // (names of the test's own); the slots the image binds by table.
+    PlantFloat(0x820056A8, 0.5f);
+    PlantU32(0x82887F78, 1);           // the sound language chosen ...
+    PlantU32(0x82887F74, 0x656E2020);  // ... English
+    so::test::PlantAssetTemplateClassTables();
+    PlantString(0x8200E068, "AssetBase");
+    PlantString(0x8200C608, "AssetTemplate");
+    so::RegisterSoundAssetTemplateClasses();
+    PlantU32(0x82887C50, 0x41200000);  // the default distance curve: 10, 1, 0.5
+    PlantU32(0x82887C54, 0x3F800000);
+    PlantU32(0x82887C58, 0x3F000000);
+    RegisterDouble<uint32_t()>(0x8215DF40, [] { return 0x82C0F000u; });  // parameter registry
+    so::test::PlantTemplateClassWorld(Scratch(64));
+    BindRegisteredSlots();
   }
 
-  static DataFileEntry Entry(const char* type, uint64_t id, so::test::SelectorBytes body) {
+  static DataFileEntry Entry(const char* type, uint64_t id, std::vector<uint8_t> body) {
     DataFileEntry entry;
     entry.type_name = type;
     entry.id = id;
@@ -464,9 +544,33 @@ class SoundDataBankListObjectsTest : public SoundDataBankListTest,
     return framework::SoundIdRegistryLookupObject(framework::kGetSoundIdRegistry(),
                                                   vdk::GuestPtr<framework::SoundId>(cell));
   }
+  // The object the id registry holds under the id, checked for its method table and its id.
+  uint32_t LoadedObject(uint64_t id, uint32_t table) {
+    const uint32_t object = ObjectOf(id);
+    if (object == 0) return 0;
+    EXPECT_EQ(ReadU32(object), table) << std::hex << id;
+    EXPECT_EQ(ReadU64(object + 4), id);
+    return object;
+  }
 };
 
-TEST_P(SoundDataBankListObjectsTest, EveryStoredSelectorClassLoadsThroughTheBankList) {
+// The bytes a writer gives under mode word 1 for a record read swapped: the words as read, but
+// each of an id's two words reversed as well (the readers take ids high word first, unreversed).
+Bytes WithIdWordsReversed(Bytes bytes, std::initializer_list<size_t> id_offsets) {
+  for (const size_t at : id_offsets) {
+    std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(at + 8));
+  }
+  return bytes;
+}
+
+constexpr uint64_t kIdE = 0x0000000E00000005ull;
+constexpr uint64_t kIdF = 0x0000000F00000006ull;
+constexpr uint64_t kIdG = 0x0000001000000007ull;
+
+TEST_P(SoundDataBankListObjectsTest, EveryStoredClassLoadsThroughTheBankList) {
   const bool swapped = GetParam();
   SetSwapped(swapped);
   so::test::KeyedSelectorFields keyed;
@@ -487,47 +591,130 @@ TEST_P(SoundDataBankListObjectsTest, EveryStoredSelectorClassLoadsThroughTheBank
   link.target = kIdD;
   link.values[0] = 0.5f;
   link.values[3] = 8.0f;
+  const so::test::AssetTemplateFields asset{kIdE, "door_creak",          -6.0f, 0.75f, 0.25f,
+                                            0x1C, 0x0000000B00000001ull, {}};
+  so::test::EmitterTemplateFields emitter;
+  emitter.id = kIdF;
+  emitter.name = "engine loop";
+  emitter.children = {0x00000000CAFEF00Dull};
+  emitter.far_distance = 40.0f;
+  emitter.near_distance = 4.0f;
+  emitter.far_value = 0.125f;
+  emitter.flag_word = 0;
+  so::test::DataTemplateFields data;
+  data.id = kIdG;
+  data.format[0] = 3;
+  data.format[1] = 5;
+  data.format[16] = 2;
+  data.format[17] = 4;
+  data.format[23] = 0x77777777;
+  data.mode_word = 0x00001234;
+  data.table_count = 3;
+  data.data = {1, 2, 3, 4, 5, 6};
+  data.table = {0x0102, 0xA0B0, 0xFFFF};
+  data.refs = {0x5555, 0x6666};
+  const Bytes asset_bytes = so::test::AssetTemplateBytes(asset, swapped);
 
   SoundDataFileWriter writer;
   writer.Version(3).Swapped(swapped);
   writer.Add(Entry("KeyedSelector", kIdA, so::test::KeyedSelectorBytes(keyed, swapped)));
   writer.Add(Entry("RandomSelector", kIdB, so::test::RandomSelectorBytes(random, swapped)));
   writer.Add(Entry("TargetLink", kIdC, so::test::TargetLinkBytes(link, swapped)));
+  writer.Add(Entry("AssetTemplate", kIdE, asset_bytes));
+  writer.Add(Entry(so::test::kEmitterTemplateClassText, kIdF,
+                   so::test::EmitterTemplateBytes(emitter, swapped)));
+  writer.Add(
+      Entry(so::test::kDataTemplateClassText, kIdG, so::test::DataTemplateBytes(data, swapped)));
   planter_.WriteDataFile("objects", writer.Build());
-  planter_.WriteListing("objects", BankListingWriter().Id(kIdA).Id(kIdB).Id(kIdC).Text());
+  planter_.WriteListing(
+      "objects", BankListingWriter().Id(kIdA).Id(kIdB).Id(kIdC).Id(kIdE).Id(kIdF).Id(kIdG).Text());
 
   ASSERT_EQ(Load("objects"), 1u);
   CommitSoundBankList(Text("objects"));
 
-  const uint32_t keyed_object = ObjectOf(kIdA);
+  const uint32_t keyed_object = LoadedObject(kIdA, 0x8200BDC0u);
   ASSERT_NE(keyed_object, 0u);
-  EXPECT_EQ(ReadU32(keyed_object), 0x8200BDC0u);
-  EXPECT_EQ(ReadU64(keyed_object + 4), kIdA);
   EXPECT_EQ(ReadU32(keyed_object + 28), 0x01020304u);
   EXPECT_EQ(ReadU32(keyed_object + 32), 1u);
   EXPECT_EQ(ReadFloat(keyed_object + 36), 2.5f);
 
-  const uint32_t random_object = ObjectOf(kIdB);
+  const uint32_t random_object = LoadedObject(kIdB, 0x8200C62Cu);
   ASSERT_NE(random_object, 0u);
-  EXPECT_EQ(ReadU32(random_object), 0x8200C62Cu);
-  EXPECT_EQ(ReadU64(random_object + 4), kIdB);
   EXPECT_EQ(ReadFloat(random_object + 28), 4.0f);
   EXPECT_EQ(ReadFloat(random_object + 32), 0.25f);
 
-  const uint32_t link_object = ObjectOf(kIdC);
+  const uint32_t link_object = LoadedObject(kIdC, 0x8200C758u);
   ASSERT_NE(link_object, 0u);
-  EXPECT_EQ(ReadU32(link_object), 0x8200C758u);
-  EXPECT_EQ(ReadU64(link_object + 4), kIdC);
   EXPECT_EQ(ReadFloat(link_object + 24), 0.5f);
   EXPECT_EQ(ReadFloat(link_object + 36), 8.0f);
   EXPECT_EQ(ReadU32(link_object + 44), 0x0A0B0C0Du);
 
-  // Each written back as the bytes it was read from (the writers' byte order is the serial
-  // configuration's mode, not the swap flag a load reads under: checked in the stored order).
-  if (swapped) return;
-  EXPECT_EQ(WrittenBack(keyed_object), so::test::KeyedSelectorBytes(keyed, swapped));
-  EXPECT_EQ(WrittenBack(random_object), so::test::RandomSelectorBytes(random, swapped));
-  EXPECT_EQ(WrittenBack(link_object), so::test::TargetLinkBytes(link, swapped));
+  // The asset template: its table, version, name, the level offset (stored negated), the second
+  // and third values, the flags and the asset id with its registry record.
+  const uint32_t asset_object = LoadedObject(kIdE, 0x8200C4F4u);
+  ASSERT_NE(asset_object, 0u);
+  EXPECT_EQ(ReadU32(asset_object + 16), 1u);
+  EXPECT_EQ(ReadString(ReadU32(asset_object + 20)), "door_creak");
+  EXPECT_EQ(ReadFloat(asset_object + 24), -6.0f);
+  EXPECT_EQ(ReadFloat(asset_object + 28), 0.75f);
+  EXPECT_EQ(ReadFloat(asset_object + 56), 0.25f);
+  EXPECT_EQ(ReadU8(asset_object + 60), 0x1Cu);
+  EXPECT_EQ(ReadU64(asset_object + 32), 0x0000000B00000001ull);
+  EXPECT_EQ(ReadU64(ReadU32(asset_object + 64) + 4), 0x0000000B00000001ull);
+
+  // The emitter template: version, name, its one child, no named values, the distance curve
+  // (far, near, far value) and the 3D flag.
+  const uint32_t emitter_object = LoadedObject(kIdF, 0x8200C918u);
+  ASSERT_NE(emitter_object, 0u);
+  EXPECT_EQ(ReadU32(emitter_object + 16), 2u);
+  EXPECT_EQ(ReadString(ReadU32(emitter_object + 20)), "engine loop");
+  EXPECT_EQ(ReadU8(emitter_object + 24), 0u);
+  EXPECT_EQ(ReadU32(emitter_object + 36), 1u);
+  EXPECT_EQ(ReadU32(emitter_object + 52), 0u);
+  EXPECT_EQ(ReadFloat(emitter_object + 60), 40.0f);
+  EXPECT_EQ(ReadFloat(emitter_object + 64), 4.0f);
+  EXPECT_EQ(ReadFloat(emitter_object + 68), 0.125f);
+
+  // The data template: the format words as stored, the mode word, the data and its table, the
+  // references in stored order.
+  const uint32_t data_object = LoadedObject(kIdG, 0x8200CB20u);
+  ASSERT_NE(data_object, 0u);
+  EXPECT_EQ(ReadU8(data_object + 24), 1u);
+  for (uint32_t w = 0; w < 24; ++w)
+    EXPECT_EQ(ReadU32(data_object + 32 + 4 * w), data.format[w]) << w;
+  EXPECT_EQ(ReadU32(data_object + 296), 0x00001234u);
+  EXPECT_EQ(ReadU32(data_object + 128), 3u);
+  EXPECT_EQ(ReadBytes(ReadU32(data_object + 292), 6), data.data);
+  const uint32_t table = ReadU32(data_object + 28);
+  EXPECT_EQ(ReadU16(table), 0x0102u);
+  EXPECT_EQ(ReadU16(table + 2), 0xA0B0u);
+  EXPECT_EQ(ReadU16(table + 4), 0xFFFFu);
+  EXPECT_EQ(ReadU32(data_object + 288), 2u);
+  std::vector<uint64_t> refs;
+  const uint32_t head = ReadU32(data_object + 284);
+  for (uint32_t node = ReadU32(head); node != head && refs.size() < 8; node = ReadU32(node))
+    refs.push_back(ReadU64(ReadU32(node + 8) + 4));
+  EXPECT_EQ(refs, data.refs);
+
+  if (!swapped) {
+    // Each written back as the bytes it was read from.
+    EXPECT_EQ(WrittenBack(keyed_object), so::test::KeyedSelectorBytes(keyed, false));
+    EXPECT_EQ(WrittenBack(random_object), so::test::RandomSelectorBytes(random, false));
+    EXPECT_EQ(WrittenBack(link_object), so::test::TargetLinkBytes(link, false));
+    EXPECT_EQ(WrittenBack(asset_object), asset_bytes);
+    EXPECT_EQ(WrittenBack(emitter_object), so::test::EmitterTemplateBytes(emitter, false));
+    EXPECT_EQ(WrittenBack(data_object), so::test::DataTemplateBytes(data, false));
+    return;
+  }
+  // The writers' byte order is the serial configuration's mode word, not the swap flag a load
+  // reads under; under mode word 1 they reverse every word, the ids' two words included, which
+  // the readers never reverse: the bytes read come back with each id's words reversed.
+  PlantU32(kConfig + 24, 1);
+  EXPECT_EQ(WrittenBack(asset_object),
+            WithIdWordsReversed(asset_bytes, {0, asset_bytes.size() - 8}));
+  EXPECT_EQ(WrittenBack(emitter_object), so::test::EmitterTemplateBytes(emitter, true, true));
+  EXPECT_EQ(WrittenBack(data_object), so::test::DataTemplateBytes(data, true, true));
+  PlantU32(kConfig + 24, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, SoundDataBankListObjectsTest, ::testing::Bool());

@@ -120,6 +120,13 @@ struct ClosureCase {
 TEST_F(SoundDataObjects, TheClosureGathersInPreOrderEachIdOnceAndKeepsTheOverflowRule) {
   const std::vector<ClosureCase> cases = {
       {"a cycle A-B-A", {Node(kA, {kB}), Node(kB, {kA})}, kA, 8, true, 2, {kA, kB}},
+      {"an entry needing itself: A-B, B-B",
+       {Node(kA, {kB}), Node(kB, {kB})},
+       kA,
+       8,
+       true,
+       2,
+       {kA, kB}},
       {"shared dependencies A-(B, C), B-D, C-D",
        {Node(kA, {kB, kC}), Node(kB, {kD}), Node(kC, {kD}), Node(kD)},
        kA,
@@ -210,6 +217,11 @@ TEST_F(SoundDataObjects, AnIdAlreadyInTheArrayIsNotGatheredAgain) {
   *cell_ = 1;
   EXPECT_TRUE(CollectSoundDependencies(database_, Id(kA), array, cell_, 4));
   EXPECT_EQ(IdsAt(array.address(), *cell_), (std::vector<uint64_t>{kC, kA, kB}));
+
+  // The root is the last id of the array.
+  *cell_ = 3;
+  EXPECT_TRUE(CollectSoundDependencies(database_, Id(kB), array, cell_, 4));
+  EXPECT_EQ(*cell_, 3u);
 }
 
 TEST_F(SoundDataObjects, AChainOfAThousandAndAListOfFourHundredDependenciesAreWalkedWhole) {

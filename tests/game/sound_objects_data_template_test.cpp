@@ -98,7 +98,8 @@ TEST_F(DataTemplateTest, BufferSizesFollowTheHeader) {
   const std::vector<SizeCase> cases = {
       {0xFFFFFFFF, 100, 0, 0, 0},  // no data block whatever the length says
       {16, 100, 0, 116, 0},
-      {0, 8, 3, 8, 6},
+      {0xFFFFFFFF, 0, 0x80000001, 0, 0},  // twice the count wraps: no table
+      {0, 8, 3, 8, 6},                    // the copies below use this one
   };
   Make();
   for (const SizeCase& c : cases) {
@@ -229,6 +230,14 @@ TEST_F(DataTemplateTest, OlderVersionsAndRecordsWithoutData) {
   EXPECT_EQ(ReadU32(template_ + kTableCount), 3u) << "left as it was";
   EXPECT_EQ(ReadU8(template_ + kHasData), 1);
 
+  DataTemplateFields v8 = Loaded();
+  v8.version = 8;
+  v8.mode_word = 0x00000055;
+  v8.refs = {};
+  ASSERT_TRUE(Read(DataTemplateBytes(v8, false)));
+  EXPECT_EQ(ReadU32(template_ + kMode), 0x55u) << "the mode word is stored from version 8";
+  EXPECT_EQ(ReadU32(template_ + kTableCount), 3u) << "left as it was";
+
   DataTemplateFields none;
   none.id = 9;
   none.mode_word = 6;
@@ -267,10 +276,13 @@ TEST_F(DataTemplateTest, SizesAndCountsBeyondTheStreamAreRefused) {
     out.Word(c.table_count);
     out.Raw({1, 2, 3, 4});
     out.Word(c.ref_count);
+    WatchAllocationSizes();
     const int allocations = allocations_;
     EXPECT_FALSE(Read(out.bytes)) << c.what;
     // The id and the name take a few blocks; a hostile size takes none.
     EXPECT_LE(allocations_ - allocations, 8) << c.what << ": allocated for a hostile size";
+    // (the id registry's own pool of records is the largest block a read may take)
+    EXPECT_LE(largest_asked_, 0x1000u) << c.what << ": a block for a hostile size";
     if (c.ref_count == 0) EXPECT_EQ(ReadU8(template_ + kHasData), 0) << c.what;
     EXPECT_EQ(ReadU32(template_ + kRefCount), 0u) << c.what;
     DeleteObject(template_);
@@ -290,6 +302,91 @@ TEST_F(DataTemplateTest, AFailedAllocationLoadsNoDataAndWritesThroughNoNull) {
     EXPECT_EQ(ReadU8(template_ + kHasData), 0) << refused;
     EXPECT_EQ(ReadU32(template_ + kData), 0u) << refused;
     EXPECT_EQ(ReadU32(template_ + kTable), 0u) << refused;
+    DeleteObject(template_);
+    template_ = 0;
+  }
+}
+
+// A reference whose node cannot be had ends the read as out of memory; the data stays loaded.
+TEST_F(DataTemplateTest, NoMemoryForAReferenceEndsTheRead) {
+  DataTemplateFields f = Loaded();
+  f.refs = {0x5555};
+  const Bytes bytes = DataTemplateBytes(f, false);
+  Make();
+  RefuseAllocationsOfSize(12);  // a list node
+  EXPECT_FALSE(Read(bytes));
+  EXPECT_EQ(ReadU32(template_ + kRefCount), 0u);
+  EXPECT_EQ(ReadU8(template_ + kHasData), 1);
+}
+
+// Ids equal in their low word only are different references.
+TEST_F(DataTemplateTest, RemovingAReferenceComparesBothWordsOfTheId) {
+  Make();
+  for (const uint64_t id : {0x100000010ull, 0x10ull}) {
+    kSoundDataTemplateAddRef(template_, IdCell(id));
+  }
+  kSoundDataTemplateRemoveRef(template_, IdCell(0x10));
+  EXPECT_EQ(RefIds(), (std::vector<uint64_t>{0x100000010ull}));
+  kSoundDataTemplateRemoveRef(template_, IdCell(0x200000010ull));
+  EXPECT_EQ(RefIds(), (std::vector<uint64_t>{0x100000010ull}));
+}
+
+// A data block or table the header gives but the template lacks is written as absent (data
+// offset -1; table count 0, also without data as no values follow): the record reads back in
+// step and nothing is read from address 0.
+TEST_F(DataTemplateTest, MissingBuffersAreWrittenAsAbsent) {
+  Make();
+  PlantU32(template_ + kDataOffset, 0);
+  PlantU32(template_ + kDataLength, 6);
+  PlantU32(template_ + kTableCount, 2);
+  DataTemplateFields no_data;
+  no_data.id = ReadU64(template_ + 4);
+  no_data.format[16] = 0xFFFFFFFF;
+  no_data.format[17] = 6;
+  const Bytes written = Written();
+  EXPECT_EQ(written, DataTemplateBytes(no_data, false)) << "no data block";
+  DeleteObject(template_);
+
+  Make();
+  PlantU32(template_ + kDataOffset, 0);
+  PlantU32(template_ + kDataLength, 4);
+  PlantU32(template_ + kTableCount, 3);
+  RefuseAllocationsOfSize(6);  // the table
+  kSoundDataTemplateAllocBuffers(template_);
+  ASSERT_NE(ReadU32(template_ + kData), 0u);
+  ASSERT_EQ(ReadU32(template_ + kTable), 0u);
+  const uint32_t source = values::test::kScratch + 0x40;
+  PlantBytes(source, Bytes{1, 2, 3, 4});
+  kSoundDataTemplateSetData(template_, source);
+  DataTemplateFields no_table;
+  no_table.id = ReadU64(template_ + 4);
+  no_table.format[16] = 0;
+  no_table.format[17] = 4;
+  no_table.data = {1, 2, 3, 4};
+  const Bytes bytes = Written();
+  EXPECT_EQ(bytes, DataTemplateBytes(no_table, false)) << "no table";
+  DeleteObject(template_);
+
+  Make();
+  EXPECT_TRUE(Read(written));
+  EXPECT_TRUE(Read(bytes));
+  EXPECT_EQ(ReadBytes(ReadU32(template_ + kData), 4), (Bytes{1, 2, 3, 4}));
+}
+
+// Versions past the class's own read as its newest layout; nothing beyond it is taken.
+TEST_F(DataTemplateTest, UnknownNewerVersionsReadAsTheNewestLayout) {
+  for (const uint32_t version : {10u, 0xFFFFFFFFu}) {
+    DataTemplateFields f = Loaded();
+    f.version = version;
+    Bytes bytes = DataTemplateBytes(f, false);
+    bytes.push_back(0xEE);  // a byte no layout holds
+    Make();
+    EXPECT_TRUE(Read(bytes)) << version;
+    EXPECT_EQ(ReadU32(template_ + 16), version);
+    EXPECT_EQ(ReadU32(template_ + kMode), f.mode_word) << version;
+    EXPECT_EQ(RefIds(), f.refs) << version;
+    f.version = 9;
+    EXPECT_EQ(Written(), DataTemplateBytes(f, false)) << version << ": written as version 9";
     DeleteObject(template_);
     template_ = 0;
   }
@@ -318,10 +415,11 @@ TEST_F(DataTemplateTest, HeaderAndRegistration) {
   EXPECT_EQ(ReadU32(header + 100), 0u);
   EXPECT_EQ(ReadU32(header + 108), 0u);
 
-  PlantString(values::test::kName, "DataTemplateClass");
-  RegisterSoundDataTemplateClass(values::test::kName);
+  constexpr uint32_t kImageName = 0x8200B6C0;  // the class's name text in the image
+  PlantString(kImageName, "DataTemplateClass");
+  RegisterSoundDataTemplateClass();
   EXPECT_EQ(ReadU32(kDataRecord), 300u);
-  EXPECT_EQ(ReadU32(kDataRecord + 28), values::test::kName);
+  EXPECT_EQ(ReadU32(kDataRecord + 28), kImageName);
   EXPECT_EQ(ReadU32(kDataRecord + 32), 9u);
   EXPECT_EQ(ReadU32(kDataRecord + 36), 0x821693A0u);
   EXPECT_EQ(ReadU32(kDataRecord + 44), kStringObjectRecord);

@@ -262,6 +262,12 @@ TEST_F(EmitterTemplateTest, CountsBeyondTheStreamAndRefusedValuesEndTheRead) {
   huge_values.Word(0xFFFFFFFF);
   EXPECT_FALSE(Read(huge_values.bytes));
   EXPECT_EQ(ReadU32(template_ + kValueCount), 0u);
+  // Refused before any value is read, also when whole values follow.
+  huge_values.Text("a");
+  for (const uint32_t word : {0u, 0u, 7u})
+    huge_values.Word(word);
+  EXPECT_FALSE(Read(huge_values.bytes));
+  EXPECT_EQ(ReadU32(template_ + kValueCount), 0u);
 
   EmitterTemplateFields f;
   f.named_values = {{"x", TypedValueWords{0, 99, 0}}, {"y", IntValue(1)}};  // type 99: none
@@ -269,6 +275,29 @@ TEST_F(EmitterTemplateTest, CountsBeyondTheStreamAndRefusedValuesEndTheRead) {
   EXPECT_FALSE(Read(EmitterTemplateBytes(f, false)));
   EXPECT_EQ(ReadU32(template_ + kValueCount), 0u);
   EXPECT_EQ(ReadU8(template_ + kFlag), 1) << "the fields after the refused value stay";
+}
+
+// A child or a named value whose node cannot be had ends the read as out of memory; a value the
+// map could not take is deleted (the heap check at the end sees every block freed).
+TEST_F(EmitterTemplateTest, NoMemoryForAChildOrANamedValueEndsTheRead) {
+  struct Case {
+    uint32_t refused;  // the node size refused
+    std::vector<uint64_t> children;
+  };
+  for (const Case& c : {Case{20, {0x10}}, Case{24, {}}}) {
+    EmitterTemplateFields f;
+    f.children = c.children;
+    f.named_values = {{"a", IntValue(1)}};
+    f.flag_word = 0;
+    Make();
+    RefuseAllocationsOfSize(c.refused);
+    EXPECT_FALSE(Read(EmitterTemplateBytes(f, false))) << c.refused;
+    EXPECT_EQ(ReadU32(template_ + kChildCount), 0u) << c.refused;
+    EXPECT_EQ(ReadU32(template_ + kValueCount), 0u) << c.refused;
+    EXPECT_EQ(ReadU8(template_ + kFlag), 1) << c.refused << ": the fields after stay";
+    DeleteObject(template_);
+    template_ = 0;
+  }
 }
 
 TEST_F(EmitterTemplateTest, AStreamCutAnywhereEndsTheReadCleanly) {
@@ -286,10 +315,11 @@ TEST_F(EmitterTemplateTest, AStreamCutAnywhereEndsTheReadCleanly) {
 }
 
 TEST_F(EmitterTemplateTest, RegistrationFillsTheClassRecord) {
-  PlantString(values::test::kName, "EmitterTemplateClass");
-  RegisterSoundEmitterTemplateClass(values::test::kName);
+  constexpr uint32_t kImageName = 0x8200A3E8;  // the class's name text in the image
+  PlantString(kImageName, "EmitterTemplateClass");
+  RegisterSoundEmitterTemplateClass();
   EXPECT_EQ(ReadU32(kEmitterRecord), 76u);
-  EXPECT_EQ(ReadU32(kEmitterRecord + 28), values::test::kName);
+  EXPECT_EQ(ReadU32(kEmitterRecord + 28), kImageName);
   EXPECT_EQ(ReadU32(kEmitterRecord + 32), 2u);
   EXPECT_EQ(ReadU32(kEmitterRecord + 36), 0x82167EE0u);
   EXPECT_EQ(ReadU32(kEmitterRecord + 44), kStringObjectRecord);

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,12 @@ TEST_F(SoundObjectsRandomSelector, RollsPastTheWeightsNegativeWeightsAndUnloaded
       // moves on to entry 0.
       {{0.3f, 0.7f}, 1, 500, 0},
       {{}, 0, 0, -1},  // no entries
+      // The scaled weight is converted to 64 bits and its low word taken: a NaN converts to the
+      // most negative value (low word 0), 4,194,304,000 has a negative low word (it adds), and
+      // a product past 2^63 saturates (low word -1: it adds 1).
+      {{std::numeric_limits<float>::quiet_NaN(), 0.5f}, 2, 100, 1},
+      {{4194304.0f, 0.5f}, 2, 100, -1},
+      {{1e19f, 0.5f}, 2, 499, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.roll);

@@ -178,18 +178,17 @@ inline void PlantTemplateClassTables() {
   put(kSoundDataTemplateClass.address() + 32, kSoundDataTemplateVersion);
 }
 
-// The tables, then both classes registered under names planted at `names` (the emitter
-// template's text there, the data template's 32 bytes on). No image text names them: tests
-// choose their own. The emitter template's construction also needs the parameter registry's
-// entry (0x8215DF40) served, by a double.
+// The tables, then both classes registered under their name texts, which this plants at the
+// image's addresses of them (the texts are the tests' own). The emitter template's construction
+// also needs the parameter registry's entry (0x8215DF40) served, by a double.
 inline constexpr char kEmitterTemplateClassText[] = "EmitterTemplate";
 inline constexpr char kDataTemplateClassText[] = "DataTemplate";
-inline void PlantTemplateClassWorld(uint32_t names) {
+inline void PlantTemplateClassWorld() {
   PlantTemplateClassTables();
-  vdk::guest::WriteString(names, kEmitterTemplateClassText, 32);
-  vdk::guest::WriteString(names + 32, kDataTemplateClassText, 32);
-  RegisterSoundEmitterTemplateClass(names);
-  RegisterSoundDataTemplateClass(names + 32);
+  vdk::guest::WriteString(0x8200A3E8, kEmitterTemplateClassText, 32);
+  vdk::guest::WriteString(0x8200B6C0, kDataTemplateClassText, 32);
+  RegisterSoundEmitterTemplateClass();
+  RegisterSoundDataTemplateClass();
 }
 
 }  // namespace tavo::sound::objects::test

@@ -104,6 +104,18 @@ class SoundTemplatesTest : public values::test::SoundValuesTest {
     });
   }
 
+  // From now on every sound allocation counts, and the largest size asked is kept.
+  void WatchAllocationSizes() {
+    largest_asked_ = 0;
+    RegisterDouble(framework::kSoundAlloc, [this](uint32_t asked) -> uint32_t {
+      ++allocations_;
+      if (asked > largest_asked_) largest_asked_ = asked;
+      const uint32_t block = vdk::crt::Malloc(asked);
+      if (block != 0) ++live_blocks_;
+      return block;
+    });
+  }
+
   // A template of either class from its create function (the test deletes it).
   static uint32_t NewEmitterTemplate() { return kSoundEmitterTemplateCreate(); }
   static uint32_t NewDataTemplate() { return kSoundDataTemplateCreate(); }
@@ -151,6 +163,7 @@ class SoundTemplatesTest : public values::test::SoundValuesTest {
   static constexpr uint32_t kChildObjects = 0x82C0F400;
 
   uint32_t exit_routines_ = 0;
+  uint32_t largest_asked_ = 0;
   std::vector<uint32_t> emitters_;
   std::vector<Route> routes_;
   std::vector<std::pair<uint32_t, uint32_t>> owned_;

@@ -92,10 +92,6 @@ bool LocalSoundFileStream::Open(uint32_t path) {
   return streams::SoundFileStreamOpen(stream_.address(), path) != 0;
 }
 
-void LocalSoundFileStream::Close() {
-  streams::SoundFileStreamClose(stream_.address());
-}
-
 uint32_t AcquireSoundObject(GuestPtr<SoundDatabase> database, GuestPtr<fw::SoundId> id) {
   vdk::guest::Enter<"AcquireSoundObject">();
   const uint32_t preloaded = SoundDatabasePreloadedOf(database);
@@ -152,7 +148,8 @@ bool CollectSoundDependencies(GuestPtr<SoundDatabase> database, GuestPtr<fw::Sou
     // A count above the capacity (an overflow passed in again) searches only the array.
     if (Gathered(ids.address(), std::min(gathered, capacity), value)) {
     } else if (gathered >= capacity) {
-      *count = gathered + 1;
+      // An overflow count passed in again stays above the capacity instead of wrapping to 0.
+      *count = gathered == UINT32_MAX ? gathered : gathered + 1;
     } else {
       At<vdk::be_u64>(ids.address() + gathered * kIdBytes) = value;
       *count = gathered + 1;

@@ -69,7 +69,6 @@ class LocalSoundFileStream {
   // Opens the whole file at the path (characters), giving back a file opened before; false when
   // it cannot be opened (the stream then has no file).
   bool Open(uint32_t path);
-  void Close();
   // The stream's complete object (its SoundStream face).
   uint32_t address() const { return stream_.address(); }
 

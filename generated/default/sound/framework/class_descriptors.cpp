@@ -16,10 +16,6 @@ using vdk::GuestPtr;
 
 namespace {
 
-// The 1100 descriptor's class name: the image's name of the class with two keyed maps (its class
-// record's name).
-constexpr uint32_t kClassName = 0x8200A3E8;
-
 // Its other texts (after the standard names in the same block): the table name, the two
 // messages' names.
 constexpr uint32_t kFirstClassTextSlot = 34;  // after the 4 table and 30 message names
@@ -66,7 +62,7 @@ VDK_GUEST_FUNCTION(kSoundClassInfoConstruct, SoundClassInfoConstruct);
 
 GuestPtr<SoundClassInfo> BuildClassInfoWithMessages1100(GuestPtr<SoundClassInfo> info) {
   vdk::guest::Enter<"BuildClassInfoWithMessages1100">();
-  kSoundClassInfoConstruct(info, kClassName, ClassText(kTableName));
+  kSoundClassInfoConstruct(info, kEmitterTemplateClassName, ClassText(kTableName));
   const GuestPtr<MessageTable> table = info.Field(&SoundClassInfo::messages);
   for (uint32_t index = 0; index < kStandardMessageTableCount; ++index) {
     kMessageTableInclude(table, kFindRegisteredMessageTable(kGetMessageTableRegistry(),

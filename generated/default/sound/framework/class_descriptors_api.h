@@ -10,6 +10,10 @@
 
 namespace tavo::sound::framework {
 
+// The image's name text of the emitter template class (the class with two keyed maps): its class
+// record's name and the 1100 descriptor's class name.
+inline constexpr uint32_t kEmitterTemplateClassName = 0x8200A3E8;
+
 // Clears the three flags, constructs the own message table named table_name, stores class_name
 // and constructs the empty handler map; returns info.
 inline constexpr vdk::guest::Entry<0x8216F6C0, vdk::GuestPtr<SoundClassInfo>(

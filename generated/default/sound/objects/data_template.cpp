@@ -39,7 +39,7 @@ fw::SoundListNode& ListNode(uint32_t node) {
 
 // The handle word a list node holds.
 GuestPtr<fw::SoundIdRef> NodeHandle(uint32_t node) {
-  return GuestPtr<fw::SoundIdRef>{node + offsetof(fw::SoundListNode, value)};
+  return GuestPtr<fw::SoundIdRef>{static_cast<uint32_t>(node + offsetof(fw::SoundListNode, value))};
 }
 
 // Erases every reference (each handle released, each node freed), bounded by the count so a
@@ -57,7 +57,7 @@ void EraseAllReferences(DataTemplatePtr t) {
 
 // The map the header owns: keys and values are plain words.
 GuestPtr<fw::SoundTree> HeaderMap(uint32_t header) {
-  return GuestPtr<fw::SoundTree>{header + offsetof(SoundDataHeader, map)};
+  return GuestPtr<fw::SoundTree>{static_cast<uint32_t>(header + offsetof(SoundDataHeader, map))};
 }
 
 }  // namespace
@@ -291,10 +291,11 @@ void SoundDataTemplateClearRefs(uint32_t data_template) {
 }
 VDK_GUEST_FUNCTION(kSoundDataTemplateClearRefs, SoundDataTemplateClearRefs);
 
-void RegisterSoundDataTemplateClass(uint32_t name) {
+void RegisterSoundDataTemplateClass() {
   vdk::guest::Enter<"RegisterSoundDataTemplateClass">();
-  fw::kRegisterSoundClass(kSoundDataTemplateClass.address(), name, sizeof(SoundDataTemplate),
-                          kSoundDataTemplateVersion, fw::kStringPropertyObjectClassRecord.address(),
+  fw::kRegisterSoundClass(kSoundDataTemplateClass.address(), kSoundDataTemplateClassName,
+                          sizeof(SoundDataTemplate), kSoundDataTemplateVersion,
+                          fw::kStringPropertyObjectClassRecord.address(),
                           kSoundDataTemplateCreate.kAddress, 0);
 }
 

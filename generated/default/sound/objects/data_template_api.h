@@ -76,8 +76,11 @@ inline constexpr vdk::guest::Entry<0x821681C0, void(uint32_t data_template, uint
 // table count, the data, the table and the reference ids. also: SoundDataResourceWrite
 inline constexpr vdk::guest::Entry<0x82168520, void(uint32_t data_template, uint32_t stream)>
     kSoundDataTemplateWrite;
-// Reads a stored form (older versions field by field). A data size, table count or reference
-// count the stream cannot hold, a failed allocation or a short read leaves no data loaded.
+// Reads a stored form (older versions field by field). A data size or table count the stream
+// cannot hold, a failed allocation of the data or the table, or a short read before the
+// references leaves no data loaded; a reference count the stream cannot hold, a short read in
+// the references or a reference node that cannot be had ends the read keeping the data and the
+// references read. Each failure marks the stream failed.
 // also: SoundDataResourceRead
 inline constexpr vdk::guest::Entry<0x82168EA0, void(uint32_t data_template, uint32_t stream)>
     kSoundDataTemplateRead;
@@ -92,10 +95,11 @@ inline constexpr vdk::guest::Entry<0x82178530, uint32_t(uint32_t memory, uint32_
 // True when a data block was loaded; false for a record without data or a refused one.
 bool ReadSoundDataTemplate(vdk::GuestPtr<SoundDataTemplate> data_template, uint32_t stream);
 // (template, destination): copies 2 x table count bytes of the table out when the count is not 0.
+// also: SoundDataResourceCopyTable
 void SoundDataTemplateCopyTable(vdk::GuestPtr<SoundDataTemplate> data_template,
                                 uint32_t destination);
 
-// Registers the class record under the zero-terminated name text at `name`.
-void RegisterSoundDataTemplateClass(uint32_t name);
+// Registers the class record under its name text, as its start-up initialiser does.
+void RegisterSoundDataTemplateClass();
 
 }  // namespace tavo::sound::objects

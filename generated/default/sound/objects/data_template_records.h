@@ -32,7 +32,7 @@ VDK_RECORD_OFFSET(SoundDataHeader, table_count, 96);
 VDK_RECORD_OFFSET(SoundDataHeader, map, 100);
 
 // The data template (300 bytes). `references` is a list of SoundIdRef handles in insertion order
-// (duplicates kept, one reference held by each).
+// (duplicates kept, one reference held by each). also: SoundDataResource
 struct SoundDataTemplate {
   framework::StringPropertyObject named;  // id +4, registered byte +12, version +16, name +20
   vdk::be_u8 has_data;                    // 1 once a read loaded a data block
@@ -55,6 +55,8 @@ inline constexpr uint32_t kSoundDataTemplateTable = 0x8200CB20;
 // The class's record: 300 bytes, version 9, parent the string property object.
 inline constexpr vdk::GuestPtr<framework::SoundClassRecord> kSoundDataTemplateClass{0x82887F40};
 inline constexpr uint32_t kSoundDataTemplateVersion = 9;
+// The class's name text in the image.
+inline constexpr uint32_t kSoundDataTemplateClassName = 0x8200B6C0;
 
 // An instance of a data template (76 bytes): the playback object root, owner the template.
 struct SoundDataInstance {

@@ -107,7 +107,10 @@ bool ReadSoundDataTemplate(DataTemplatePtr t, uint32_t stream) {
   for (uint32_t k = 0; k < ref_count; ++k) {
     st::kStreamReadU64(id.address(), stream);
     if (st::StreamFailed(stream)) return false;  // the references read so far stay
-    DataTemplateAppendRef(t, id.ptr());
+    if (!DataTemplateAppendRef(t, id.ptr())) {
+      st::MarkStreamFailed(stream, "data template: no memory for a reference");
+      return false;
+    }
   }
   return true;
 }
@@ -119,27 +122,28 @@ void SoundDataTemplateRead(uint32_t data_template, uint32_t stream) {
 VDK_GUEST_FUNCTION(kSoundDataTemplateRead, SoundDataTemplateRead);
 
 // Always the current layout. The mode word and the table count are written with and without
-// data, so that a record without data reads back in step.
+// data, so that a record without data reads back in step. A data block the header gives but the
+// template lacks (its allocation failed, or a read was refused) is written as absent (data offset
+// -1); the table count says how many values follow: 0 without data or without a table.
 void SoundDataTemplateWrite(uint32_t data_template, uint32_t stream) {
   vdk::guest::Enter(kSoundDataTemplateWrite);
   const DataTemplatePtr t{data_template};
   fw::kWriteObjectAndWordField(Named(t), stream);
   const uint32_t check = t->header.format[1] * 8 + t->header.format[0];
   st::kStreamWriteU32(stream, check);
+  const uint32_t size = t->data != 0 ? DataTemplateDataSize(t) : 0;
   for (uint32_t w = 0; w < kSoundDataFormatWords; ++w) {
-    st::kStreamWriteU32(stream, t->header.format[w]);
+    const bool lost = w == kSoundDataOffsetWord && size == 0 && DataTemplateDataSize(t) != 0;
+    st::kStreamWriteU32(stream, lost ? kSoundNoDataOffset : uint32_t{t->header.format[w]});
   }
   st::kStreamWriteU32(stream, t->mode);
-  st::kStreamWriteU32(stream, t->header.table_count);
-  const uint32_t size = DataTemplateDataSize(t);
+  const uint32_t count = size == 0 || t->table == 0 ? 0 : uint32_t{t->header.table_count};
+  st::kStreamWriteU32(stream, count);
   if (size == 0) return;
   // The data goes in one transfer: the bytes are the same as one transfer per byte.
-  if (t->data != 0) st::StreamWrite(stream, t->data, 1, size);
-  const uint32_t count = t->header.table_count;
-  if (t->table != 0) {
-    for (uint32_t k = 0; k < count; ++k) {
-      st::kStreamWriteU16(stream, At<vdk::be_u16>(t->table + 2 * k));
-    }
+  st::StreamWrite(stream, t->data, 1, size);
+  for (uint32_t k = 0; k < count; ++k) {
+    st::kStreamWriteU16(stream, At<vdk::be_u16>(t->table + 2 * k));
   }
   const GuestPtr<fw::SoundList> list = t.Field(&SoundDataTemplate::references);
   st::kStreamWriteU32(stream, list->count);
@@ -147,8 +151,9 @@ void SoundDataTemplateWrite(uint32_t data_template, uint32_t stream) {
   if (sentinel == 0) return;
   uint32_t node = At<fw::SoundListNode>(sentinel).next;
   for (uint32_t left = list->count; node != sentinel && left != 0; --left) {
-    fw::SoundIdRefWriteId(GuestPtr<fw::SoundIdRef>{node + offsetof(fw::SoundListNode, value)},
-                          stream);
+    fw::SoundIdRefWriteId(
+        GuestPtr<fw::SoundIdRef>{static_cast<uint32_t>(node + offsetof(fw::SoundListNode, value))},
+        stream);
     node = At<fw::SoundListNode>(node).next;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "sound/framework/class_descriptors_api.h"
 #include "sound/framework/class_records_api.h"
 #include "sound/framework/id_refs_api.h"
 #include "sound/framework/id_registry_api.h"
@@ -43,6 +44,13 @@ inline constexpr vdk::guest::Method<7, uint32_t(uint32_t object)> kDataObjectCre
 
 EmitterTemplatePtr Template(uint32_t address) {
   return EmitterTemplatePtr{address};
+}
+
+// A refused insertion is a present key unless the tree gave back its end (no node, no head).
+EmitterInsert InsertOutcome(vdk::GuestPtr<fw::SoundTree> tree,
+                            const fw::SoundTreeInsertResult& result) {
+  if (result.inserted) return EmitterInsert::kInserted;
+  return result.node == tree->head ? EmitterInsert::kNoMemory : EmitterInsert::kPresent;
 }
 
 // The element of a named-value node: the name, then the value object's address.
@@ -158,12 +166,19 @@ void SoundEmitterTemplateListChildren(uint32_t emitter_template, uint32_t object
 }
 VDK_GUEST_FUNCTION(kSoundEmitterTemplateListChildren, SoundEmitterTemplateListChildren);
 
-void SoundEmitterTemplateAddChild(uint32_t emitter_template, uint32_t id) {
-  vdk::guest::Enter(kSoundEmitterTemplateAddChild);
+EmitterInsert EmitterTemplateAddChild(EmitterTemplatePtr t, uint32_t id) {
   vdk::guest::StackLocal<fw::SoundIdRef> temporary;
   fw::SoundIdRefInit(temporary.ptr(), GuestPtr<fw::SoundId>{id});
-  fw::SoundTreeInsert(ChildSet(Template(emitter_template)), kEmitterChildSet, temporary.address());
+  const GuestPtr<fw::SoundTree> children = ChildSet(t);
+  const EmitterInsert outcome =
+      InsertOutcome(children, fw::SoundTreeInsert(children, kEmitterChildSet, temporary.address()));
   fw::SoundIdRefRelease(temporary.ptr());
+  return outcome;
+}
+
+void SoundEmitterTemplateAddChild(uint32_t emitter_template, uint32_t id) {
+  vdk::guest::Enter(kSoundEmitterTemplateAddChild);
+  EmitterTemplateAddChild(Template(emitter_template), id);
 }
 VDK_GUEST_FUNCTION(kSoundEmitterTemplateAddChild, SoundEmitterTemplateAddChild);
 
@@ -184,14 +199,15 @@ void SoundEmitterTemplateClearChildren(uint32_t emitter_template) {
 }
 VDK_GUEST_FUNCTION(kSoundEmitterTemplateClearChildren, SoundEmitterTemplateClearChildren);
 
-bool EmitterTemplateAddNamedValue(EmitterTemplatePtr t, uint32_t value, uint32_t name) {
+EmitterInsert EmitterTemplateAddNamedValue(EmitterTemplatePtr t, uint32_t value, uint32_t name) {
   vdk::guest::StackLocal<NamedValueElement> element;
   fw::kSoundStringFromCString(element.ptr().Field(&NamedValueElement::name), name);
   element->value = value;
-  const fw::SoundTreeInsertResult result =
-      fw::SoundTreeInsert(NamedValues(t), fw::kSoundNameWordMap, element.address());
+  const GuestPtr<fw::SoundTree> named = NamedValues(t);
+  const EmitterInsert outcome =
+      InsertOutcome(named, fw::SoundTreeInsert(named, fw::kSoundNameWordMap, element.address()));
   fw::kSoundStringRelease(element.ptr().Field(&NamedValueElement::name));
-  return result.inserted;
+  return outcome;
 }
 
 void SoundEmitterTemplateAddNamedValue(uint32_t emitter_template, uint32_t value, uint32_t name) {
@@ -235,10 +251,10 @@ uint32_t SoundEmitterTemplateFindNamedValue(EmitterTemplatePtr t, uint32_t name)
   return At<NamedValueElement>(fw::SoundTreeElement(node)).value;
 }
 
-void RegisterSoundEmitterTemplateClass(uint32_t name) {
+void RegisterSoundEmitterTemplateClass() {
   vdk::guest::Enter<"RegisterSoundEmitterTemplateClass">();
-  fw::kRegisterSoundClass(kSoundEmitterTemplateClass.address(), name, sizeof(SoundEmitterTemplate),
-                          kSoundEmitterTemplateVersion,
+  fw::kRegisterSoundClass(kSoundEmitterTemplateClass.address(), fw::kEmitterTemplateClassName,
+                          sizeof(SoundEmitterTemplate), kSoundEmitterTemplateVersion,
                           fw::kStringPropertyObjectClassRecord.address(),
                           kSoundEmitterTemplateCreate.kAddress, 0);
 }

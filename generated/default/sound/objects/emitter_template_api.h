@@ -61,13 +61,14 @@ inline constexpr vdk::guest::Entry<0x82167728, void(uint32_t emitter_template)>
 inline constexpr vdk::guest::Entry<0x821662B0, void(uint32_t emitter_template, uint32_t stream)>
     kSoundEmitterTemplateWrite;
 // Reads a stored form into the template, adding to its children and named values. Counts the
-// stream cannot hold, a short read or a typed value the reader refuses end the read.
+// stream cannot hold, a short read, a typed value the reader refuses or a node that cannot be
+// allocated end the read, the stream marked failed.
 inline constexpr vdk::guest::Entry<0x82167C60, void(uint32_t emitter_template, uint32_t stream)>
     kSoundEmitterTemplateRead;
 
 // Host forms.
-// True when the read came through whole (false: the stream failed or a typed value was refused;
-// what was read stays).
+// True when the read came through whole (false: the stream failed, a typed value was refused or
+// memory ran out; what was read stays).
 bool ReadSoundEmitterTemplate(vdk::GuestPtr<SoundEmitterTemplate> emitter_template,
                               uint32_t stream);
 // Whether the template holds the child with the id.
@@ -77,7 +78,7 @@ bool SoundEmitterTemplateHasChild(vdk::GuestPtr<SoundEmitterTemplate> emitter_te
 uint32_t SoundEmitterTemplateFindNamedValue(vdk::GuestPtr<SoundEmitterTemplate> emitter_template,
                                             uint32_t name);
 
-// Registers the class record under the zero-terminated name text at `name`.
-void RegisterSoundEmitterTemplateClass(uint32_t name);
+// Registers the class record under its name text, as its start-up initialiser does.
+void RegisterSoundEmitterTemplateClass();
 
 }  // namespace tavo::sound::objects

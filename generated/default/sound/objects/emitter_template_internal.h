@@ -29,8 +29,12 @@ inline vdk::GuestPtr<framework::SoundTree> NamedValues(EmitterTemplatePtr t) {
       .Field(&framework::SoundOrderedContainer::tree);
 }
 
-// Inserts (copy of the name, value) unless the name is present; whether it was inserted.
-bool EmitterTemplateAddNamedValue(EmitterTemplatePtr t, uint32_t value, uint32_t name);
+// What an insertion into one of the trees did.
+enum class EmitterInsert { kInserted, kPresent, kNoMemory };
+// Adds the child for the id unless present.
+EmitterInsert EmitterTemplateAddChild(EmitterTemplatePtr t, uint32_t id);
+// Inserts (copy of the name, value) unless the name is present.
+EmitterInsert EmitterTemplateAddNamedValue(EmitterTemplatePtr t, uint32_t value, uint32_t name);
 void SoundEmitterTemplateDeleteNamedValues(uint32_t emitter_template);
 
 }  // namespace tavo::sound::objects

@@ -24,6 +24,7 @@ VDK_RECORD_OFFSET(SoundDistanceCurve, far_value, 8);
 // The emitter template (76 bytes). `children` is a set of SoundIdRef handles (20-byte nodes,
 // ordered by the handle word unsigned, each holding one reference); `named_values` maps a
 // SoundString name to the address of a typed value object the map owns (24-byte nodes).
+// also: KeyedSetsObject
 struct SoundEmitterTemplate {
   framework::StringPropertyObject named;  // id +4, registered byte +12, version +16, name +20
   vdk::be_u8 is_3d;                       // 1 at construction; emitters copy it

@@ -50,8 +50,9 @@ bool CountFits(uint32_t stream, uint32_t count, uint64_t bytes_each) {
   return false;
 }
 
-// Reads one (name, typed value) pair. A value the map does not take (its name is present) is
-// deleted. False when the stream failed or the value was refused.
+// Reads one (name, typed value) pair. A value the map does not take (its name is present, or no
+// node could be had) is deleted. False when the stream failed, the value was refused or no
+// memory was left (the stream then marked failed).
 bool ReadNamedValue(EmitterTemplatePtr t, uint32_t stream) {
   vdk::guest::StackLocal<fw::SoundString> name;
   fw::SoundStringInitEmpty(name.ptr());
@@ -62,8 +63,13 @@ bool ReadNamedValue(EmitterTemplatePtr t, uint32_t stream) {
     if (value == 0) {
       st::MarkStreamFailed(stream, "emitter template: a typed value was refused");
       ok = false;
-    } else if (!EmitterTemplateAddNamedValue(t, value, name->text)) {
-      values::kValueObjectDelete(value, 1);
+    } else {
+      const EmitterInsert outcome = EmitterTemplateAddNamedValue(t, value, name->text);
+      if (outcome != EmitterInsert::kInserted) values::kValueObjectDelete(value, 1);
+      if (outcome == EmitterInsert::kNoMemory) {
+        st::MarkStreamFailed(stream, "emitter template: no memory for a named value");
+        ok = false;
+      }
     }
   }
   fw::kSoundStringRelease(name.ptr());
@@ -90,7 +96,10 @@ bool ReadSoundEmitterTemplate(EmitterTemplatePtr t, uint32_t stream) {
   for (uint32_t k = 0; k < child_count; ++k) {
     st::kStreamReadU64(id.address(), stream);
     if (st::StreamFailed(stream)) return false;
-    kSoundEmitterTemplateAddChild(t.address(), id.address());
+    if (EmitterTemplateAddChild(t, id.address()) == EmitterInsert::kNoMemory) {
+      st::MarkStreamFailed(stream, "emitter template: no memory for a child");
+      return false;
+    }
   }
 
   const uint32_t value_count = st::ReadStreamU32(stream);

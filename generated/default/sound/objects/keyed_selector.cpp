@@ -123,13 +123,9 @@ uint32_t SoundKeyedSelectorCreateInstance(uint32_t selector, uint32_t key) {
   }
   // The default index comes from data: one that names no entry gives no default.
   if (target == 0 && s->default_index < count) target = TargetAt(s, s->default_index);
-  if (target == 0) return 0;
-  const uint32_t instance = kStoredObjectCreateInstance(target);
-  if (instance == 0) return 0;
-  fw::kSoundObjectMessageSlot(instance, kSelectorValueMessage,
-                              s.Field(&SoundKeyedSelector::message_value).address());
-  fw::kSoundObjectNotifyCreated(selector, instance);
-  return instance;
+  return MakeSelectorInstance(selector, target,
+                              s.Field(&SoundKeyedSelector::message_value).address(),
+                              "SoundKeyedSelectorCreateInstance");
 }
 VDK_GUEST_FUNCTION(kSoundKeyedSelectorCreateInstance, SoundKeyedSelectorCreateInstance);
 

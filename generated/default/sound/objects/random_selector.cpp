@@ -133,13 +133,9 @@ uint32_t SoundRandomSelectorCreateInstance(uint32_t selector) {
     break;
   }
   s->last_target = target;
-  if (target == 0) return 0;
-  const uint32_t instance = kStoredObjectCreateInstance(target);
-  if (instance == 0) return 0;
-  fw::kSoundObjectMessageSlot(instance, kSelectorValueMessage,
-                              s.Field(&SoundRandomSelector::message_value).address());
-  fw::kSoundObjectNotifyCreated(selector, instance);
-  return instance;
+  return MakeSelectorInstance(selector, target,
+                              s.Field(&SoundRandomSelector::message_value).address(),
+                              "SoundRandomSelectorCreateInstance");
 }
 VDK_GUEST_FUNCTION(kSoundRandomSelectorCreateInstance, SoundRandomSelectorCreateInstance);
 

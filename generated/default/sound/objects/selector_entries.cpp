@@ -1,5 +1,6 @@
 // The entry arrays of the keyed and the random selector: reading, writing, releasing, and the
 // collection of their targets.
+#include <atomic>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -7,7 +8,9 @@
 #include "sound/framework/id_refs_api.h"
 #include "sound/framework/sound_ids_api.h"
 #include "sound/framework/sound_memory_api.h"
+#include "sound/framework/sound_object_api.h"
 #include "sound/objects/selector_entries_internal.h"
+#include "sound/objects/selector_methods_internal.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"
 
@@ -111,6 +114,46 @@ void CollectSelectorTargets(uint32_t entries, uint32_t count, const SelectorEntr
   }
   target_cell = report_totals ? targets_seen : targets_stored;
   id_cell = report_totals ? ids_seen : ids_stored;
+}
+
+namespace {
+
+thread_local uint32_t selector_nesting = 0;
+
+// Counts the picks running inside each other on this thread.
+class SelectorNesting {
+ public:
+  SelectorNesting() : too_deep_(++selector_nesting > kMaxSelectorNesting) {}
+  ~SelectorNesting() { --selector_nesting; }
+  SelectorNesting(const SelectorNesting&) = delete;
+  SelectorNesting& operator=(const SelectorNesting&) = delete;
+  bool TooDeep() const { return too_deep_; }
+
+ private:
+  bool too_deep_;
+};
+
+}  // namespace
+
+uint32_t MakeSelectorInstance(uint32_t selector, uint32_t target, uint32_t value_address,
+                              const char* owner) {
+  vdk::guest::Enter<"MakeSelectorInstance">();
+  if (target == 0) return 0;
+  const SelectorNesting nesting;
+  if (nesting.TooDeep()) {
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true))
+      VDK_LOG_WARN(fw::SoundLog(),
+                   "{}: selectors nested more than {} deep; no instance "
+                   "(logged once)",
+                   owner, kMaxSelectorNesting);
+    return 0;
+  }
+  const uint32_t instance = kStoredObjectCreateInstance(target);
+  if (instance == 0) return 0;
+  fw::kSoundObjectMessageSlot(instance, kSelectorValueMessage, value_address);
+  fw::kSoundObjectNotifyCreated(selector, instance);
+  return instance;
 }
 
 }  // namespace tavo::sound::objects

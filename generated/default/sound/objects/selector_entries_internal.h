@@ -37,4 +37,12 @@ void CollectSelectorTargets(uint32_t entries, uint32_t count, const SelectorEntr
                             uint32_t targets, uint32_t target_capacity, uint32_t ids,
                             uint32_t id_capacity, bool report_totals);
 
+// The pick's end: the target's instance (its slot 7), sent message 6 with the value at
+// `value_address`, reported to the creation observer; 0 when there is no target or it makes no
+// instance. Selectors may name selectors: when more than kMaxSelectorNesting picks run inside
+// each other (data naming a selector inside itself) the pick yields 0, logged once.
+inline constexpr uint32_t kMaxSelectorNesting = 32;
+uint32_t MakeSelectorInstance(uint32_t selector, uint32_t target, uint32_t value_address,
+                              const char* owner);
+
 }  // namespace tavo::sound::objects

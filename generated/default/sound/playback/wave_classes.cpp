@@ -4,21 +4,14 @@
 #include "sound/framework/class_records_api.h"
 #include "sound/framework/identified_objects_records.h"
 #include "sound/framework/sound_memory_api.h"
+#include "sound/objects/asset_template_api.h"
 #include "sound/playback/sample_resources_api.h"
 #include "sound/playback/sound_waves_records.h"
 #include "sound/playback/wave_classes_api.h"
 
 namespace tavo::sound::playback {
-namespace {
-
 namespace fw = framework;
-
-// The base construction of the template chain (its names, levels, language map and asset
-// reference), built with the back end's template classes.
-inline constexpr vdk::guest::Entry<0x821759F8, uint32_t(uint32_t object)>
-    kSoundAssetTemplateBaseConstruct;
-
-}  // namespace
+using objects::kSoundAssetTemplateBaseConstruct;
 
 uint32_t GetSoundLoadedWaveAltEntry() {
   vdk::guest::Enter(kGetSoundLoadedWaveAltEntry);
