@@ -173,7 +173,8 @@ class DataFileWorld {
   // Every id of the table preloaded, kBatch at a time, in table order.
   void PreloadEveryEntry() {
     const auto table =
-        vdk::GuestPtr<framework::SoundTree>{database_ + offsetof(data::SoundDatabase, table)};
+        vdk::GuestPtr<framework::SoundTree>{
+            static_cast<uint32_t>(database_ + offsetof(data::SoundDatabase, table))};
     uint32_t count = 0;
     uint32_t node = framework::SoundTreeBegin(table);
     for (uint32_t left = table->count; node != framework::SoundTreeEnd(table) && left != 0;
