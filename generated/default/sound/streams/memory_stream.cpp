@@ -108,7 +108,12 @@ uint32_t ReadElements(uint32_t stream, uint32_t destination, uint32_t element_si
   const uint32_t position = self.position;
   const uint32_t size = self.size;
   const uint64_t left = position <= size ? size - position : 0;
-  if (total > left) total = left / element_size * element_size;
+  // Whole elements only; a read that fits delivers every element without a division.
+  uint32_t delivered = count;
+  if (total > left) {
+    delivered = static_cast<uint32_t>(left / element_size);
+    total = uint64_t{delivered} * element_size;
+  }
   if (total != 0) {
     const uint32_t source = uint32_t{self.block} + position;
     const auto bytes = static_cast<uint32_t>(total);
@@ -120,7 +125,7 @@ uint32_t ReadElements(uint32_t stream, uint32_t destination, uint32_t element_si
     }
     self.position = position + bytes;
   }
-  return static_cast<uint32_t>(total / element_size);
+  return delivered;
 }
 
 }  // namespace
