@@ -5,6 +5,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/function_table.h>
 
 #include "engine/memory/memory_api.h"
 #include "sound/framework/sound_locks_api.h"
@@ -52,6 +53,11 @@ void SoundClassFree(uint32_t block) {
 VDK_GUEST_FUNCTION(kClassFreeEntries, SoundClassFree);
 
 }  // namespace
+
+bool SoundMemCopyIsOwn() {
+  using Copy = void(uint32_t, uint32_t, uint32_t);
+  return vdk::runtime::TypedTableFunction<Copy>(kSoundMemCopy.kAddress) == &SoundMemCopy;
+}
 
 uint32_t SoundRealloc(uint32_t block, uint32_t size) {
   vdk::guest::Enter<"SoundRealloc">();

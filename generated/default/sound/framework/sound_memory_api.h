@@ -17,6 +17,9 @@ inline constexpr vdk::guest::Entry<0x82149AA0, void(uint32_t block)> kSoundFree;
 inline constexpr vdk::guest::Entry<0x82149A40,
                                    void(uint32_t destination, uint32_t source, uint32_t size)>
     kSoundMemCopy;
+// True while kSoundMemCopy is served by the engine's own copy (no other function registered over
+// it), so that a caller may copy a few bytes itself with the same result.
+bool SoundMemCopyIsOwn();
 
 // The allocation and deallocation functions of the engine's classes (forward to kSoundAlloc and
 // kSoundFree).

@@ -1,5 +1,11 @@
 // SoundMemoryStream: reads whole elements from a block it does not own, and seeks anywhere in it.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include <vdk/guest/guest.h>
+#include <vdk/ppc/memory.h>
+#include <vdkruntime/function_table.h>
 
 #include "sound/framework/sound_memory_api.h"
 #include "sound/streams/memory_stream_api.h"
@@ -52,9 +58,48 @@ uint32_t SoundMemoryStreamConstruct(uint32_t stream, uint32_t block, uint32_t si
 }
 VDK_GUEST_FUNCTION(kSoundMemoryStreamConstruct, SoundMemoryStreamConstruct);
 
-uint32_t SoundMemoryStreamRead(uint32_t stream, uint32_t destination, uint32_t element_size,
-                               uint32_t count) {
-  vdk::guest::Enter(kSoundMemoryStreamRead);
+namespace {
+
+// Copies a whole element of 1, 2, 4 or 8 bytes between host ranges of guest memory, as the
+// engine's copy would (the source read whole before the destination is written); false for any
+// other size or a range the host mapping breaks.
+bool CopySmall(uint32_t destination, uint32_t source, uint32_t size) {
+  const auto fits = [](uint32_t address, uint32_t bytes) {
+    return address < vdk::mem::kPhysicalViewStart ? bytes <= vdk::mem::kPhysicalViewStart - address
+                                                  : bytes <= 0x1'0000'0000ull - address;
+  };
+  if (!fits(destination, size) || !fits(source, size)) return false;
+  uint8_t* const base = vdk::guest::Base();
+  uint8_t* const to = vdk::mem::Host(base, destination);
+  const uint8_t* const from = vdk::mem::Host(base, source);
+  const auto move = [&]<size_t kBytes>() {
+    uint8_t bytes[kBytes];
+    std::memcpy(bytes, from, kBytes);
+    std::memcpy(to, bytes, kBytes);
+  };
+  switch (size) {
+    case 1:
+      move.template operator()<1>();
+      return true;
+    case 2:
+      move.template operator()<2>();
+      return true;
+    case 4:
+      move.template operator()<4>();
+      return true;
+    case 8:
+      move.template operator()<8>();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The read of whole elements from the position. kInline lets small elements be copied here when
+// the engine's copy is its own (the same bytes, and the copy's entry is still made).
+template <bool kInline>
+uint32_t ReadElements(uint32_t stream, uint32_t destination, uint32_t element_size,
+                      uint32_t count) {
   // The product in 64 bits: a size times a count from data must not wrap to a small copy that is
   // then reported as whole elements.
   uint64_t total = uint64_t{element_size} * count;
@@ -63,12 +108,32 @@ uint32_t SoundMemoryStreamRead(uint32_t stream, uint32_t destination, uint32_t e
   const uint32_t position = self.position;
   const uint32_t size = self.size;
   const uint64_t left = position <= size ? size - position : 0;
-  if (total > left) total = left / element_size * element_size;
-  if (total != 0) {
-    kSoundMemCopy(destination, uint32_t{self.block} + position, static_cast<uint32_t>(total));
-    self.position = position + static_cast<uint32_t>(total);
+  // Whole elements only; a read that fits delivers every element without a division.
+  uint32_t delivered = count;
+  if (total > left) {
+    delivered = static_cast<uint32_t>(left / element_size);
+    total = uint64_t{delivered} * element_size;
   }
-  return static_cast<uint32_t>(total / element_size);
+  if (total != 0) {
+    const uint32_t source = uint32_t{self.block} + position;
+    const auto bytes = static_cast<uint32_t>(total);
+    if (kInline && bytes <= 8 && framework::SoundMemCopyIsOwn() &&
+        CopySmall(destination, source, bytes)) {
+      vdk::guest::Enter(kSoundMemCopy);
+    } else {
+      kSoundMemCopy(destination, source, bytes);
+    }
+    self.position = position + bytes;
+  }
+  return delivered;
+}
+
+}  // namespace
+
+uint32_t SoundMemoryStreamRead(uint32_t stream, uint32_t destination, uint32_t element_size,
+                               uint32_t count) {
+  vdk::guest::Enter(kSoundMemoryStreamRead);
+  return ReadElements<false>(stream, destination, element_size, count);
 }
 VDK_GUEST_FUNCTION(kSoundMemoryStreamRead, SoundMemoryStreamRead);
 
@@ -159,5 +224,57 @@ uint32_t SoundMemoryStreamDelete(uint32_t base_part, uint32_t flags) {
   return stream;
 }
 VDK_GUEST_FUNCTION(kSoundMemoryStreamDelete, SoundMemoryStreamDelete);
+
+// ---- Without the table calls.
+
+namespace {
+
+// True when the function table still serves the entry with this file's function.
+template <typename Signature>
+bool ServedBy(uint32_t address, Signature* own) {
+  return vdk::runtime::TypedTableFunction<Signature>(address) == own;
+}
+
+// True when the table's slot holds the entry and the function table serves it with `own`.
+template <typename Signature>
+bool SlotServedBy(uint32_t table, uint32_t slot, uint32_t address, Signature* own) {
+  return Word(table + vdk::guest::kMethodSlotSize * slot) == address && ServedBy(address, own);
+}
+
+}  // namespace
+
+bool MemoryStreamReadDirect(uint32_t stream, uint32_t destination, uint32_t element_size,
+                            uint32_t count, uint32_t& delivered) {
+  if (!vdk::guest::HasCurrentThread() || stream == 0) return false;
+  if (Word(stream) != kSoundMemoryStreamTable ||
+      !SlotServedBy(kSoundMemoryStreamTable, kStreamSlotRead, kSoundMemoryStreamRead.kAddress,
+                    &SoundMemoryStreamRead))
+    return false;
+  vdk::guest::Enter(kSoundMemoryStreamRead);
+  delivered = ReadElements<true>(stream, destination, element_size, count);
+  return true;
+}
+
+bool MemoryStreamMeasureDirect(uint32_t stream, int32_t& position, int64_t& length) {
+  if (!vdk::guest::HasCurrentThread() || stream == 0) return false;
+  const uint32_t base_part = StreamBasePart(stream);
+  if (base_part == 0 || Word(base_part) != kSoundMemoryStreamBasePartTable) return false;
+  if (!SlotServedBy(kSoundMemoryStreamBasePartTable, kStreamBaseSlotTell,
+                    kSoundMemoryStreamTellThunk.kAddress, &SoundMemoryStreamTellThunk) ||
+      !SlotServedBy(kSoundMemoryStreamBasePartTable, kStreamBaseSlotSeek,
+                    kSoundMemoryStreamSeekThunk.kAddress, &SoundMemoryStreamSeekThunk))
+    return false;
+  // A tell, a seek to the end, a seek back to the position told, as the thunks make them.
+  SoundMemoryStream& self = Stream(CompleteOf(Adjusted(base_part)));
+  const uint32_t size = self.size;
+  position = static_cast<int32_t>(uint32_t{self.position});
+  const auto end = static_cast<int32_t>(size);
+  self.position = size;
+  if (position >= 0 && static_cast<uint32_t>(position) <= size)
+    self.position = static_cast<uint32_t>(position);
+  length = position < 0 || end < 0 ? -1 : end;
+  vdk::guest::Enter(kSoundMemoryStreamSeek);
+  return true;
+}
 
 }  // namespace tavo::sound::streams

@@ -46,4 +46,17 @@ inline constexpr vdk::guest::Entry<0x82154140, void(uint32_t stream)> kSoundMemo
 inline constexpr vdk::guest::Entry<0x82154148, uint32_t(uint32_t base_part, uint32_t flags)>
     kSoundMemoryStreamDelete;
 
+// ---- The memory stream without the calls through its tables. Each applies only when the object
+// is a memory stream whose tables hold this file's functions and the function table still serves
+// them (no other function registered over them); it then does exactly what the table calls would
+// (results, position, entries) and returns true. Otherwise it does nothing and returns false, and
+// the caller makes the table calls.
+
+// Primary slot 1 on the complete object; the elements read in `delivered`.
+bool MemoryStreamReadDirect(uint32_t stream, uint32_t destination, uint32_t element_size,
+                            uint32_t count, uint32_t& delivered);
+// The position a tell gives and the length a seek to the end gives, with the position put back
+// as a seek to where it was would (SoundStreamLength's three calls), on the complete object.
+bool MemoryStreamMeasureDirect(uint32_t stream, int32_t& position, int64_t& length);
+
 }  // namespace tavo::sound::streams

@@ -92,6 +92,9 @@ int32_t StreamSeek(uint32_t stream, int32_t offset, uint32_t origin) {
 int64_t SoundStreamLength(uint32_t stream) {
   constexpr uint32_t kFromStart = 0;
   constexpr uint32_t kFromEnd = 1;
+  int32_t told = 0;
+  int64_t length = 0;
+  if (MemoryStreamMeasureDirect(stream, told, length)) return length;
   const int32_t position = StreamTell(stream);
   const int32_t end = StreamSeek(stream, 0, kFromEnd);
   StreamSeek(stream, position, kFromStart);
@@ -100,6 +103,10 @@ int64_t SoundStreamLength(uint32_t stream) {
 }
 
 uint32_t SoundStreamBytesLeft(uint32_t stream) {
+  int32_t told = 0;
+  int64_t measured = 0;
+  if (MemoryStreamMeasureDirect(stream, told, measured))
+    return told < 0 || measured < told ? 0 : static_cast<uint32_t>(measured - told);
   const int32_t position = StreamTell(stream);
   const int64_t length = SoundStreamLength(stream);
   if (position < 0 || length < position) return 0;

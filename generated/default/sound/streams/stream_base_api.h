@@ -6,6 +6,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/method.h>
 
+#include "sound/streams/memory_stream_api.h"
 #include "sound/streams/stream_base_records.h"
 
 namespace tavo::sound::streams {
@@ -34,6 +35,10 @@ using StreamDeleteSignature = uint32_t(uint32_t base_part, uint32_t flags);
 // Slot 1 of the primary table: reads element_size x count bytes into the destination.
 inline uint32_t StreamRead(uint32_t stream, uint32_t destination, uint32_t element_size,
                            uint32_t count) {
+  // The memory stream, the one whole files are read from, is read without the table call.
+  if (uint32_t delivered;
+      MemoryStreamReadDirect(stream, destination, element_size, count, delivered)) [[likely]]
+    return delivered;
   return vdk::guest::CallMethod<StreamTransferSignature>(kStreamSlotRead, stream, destination,
                                                          element_size, count);
 }
