@@ -14,6 +14,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_input_stream.h"
 #include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "image_constants.h"
@@ -94,11 +95,8 @@ class AssetObjectsWorld {
     const bool base_form = (input[0] & 2) != 0;
     objects::kSoundLanguageSettingSet(objects::kGetSoundLanguageSetting(),
                                       kLanguages[(input[0] >> 2) & 3]);
-    const auto data_size = static_cast<uint32_t>(size - kHeaderBytes);
-    const uint32_t data = blocks_.Block(data_size);
-    for (uint32_t i = 0; i < data_size; ++i)
-      At<uint8_t>(data + i) = input[kHeaderBytes + i];
-    streams::kSoundMemoryStreamConstruct(kStream, data, data_size, 1);
+    const uint32_t data_size =
+        tavo::fuzz::OpenSoundInputStream(blocks_, kStream, input, size, kHeaderBytes);
 
     uint32_t object = 0;
     if (base_form) {
@@ -128,9 +126,7 @@ class AssetObjectsWorld {
 
   static void Check(uint32_t object, uint32_t data_size, bool is_template) {
     const auto& t = At<objects::SoundAssetTemplate>(object);
-    const int32_t position = streams::StreamTell(kStream);
-    FuzzCheck(position >= 0 && static_cast<uint32_t>(position) <= data_size,
-              "the reader stays inside the stream");
+    tavo::fuzz::CheckReaderInsideStream(kStream, data_size);
     const uint32_t languages = t.language_ids.count;
     FuzzCheck(languages <= data_size / 12, "no more languages than the stream had room for");
     const bool whole = !streams::StreamFailed(kStream);

@@ -13,6 +13,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_input_stream.h"
 #include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "sound/framework/framework_api.h"
@@ -56,11 +57,8 @@ class ScriptReaderWorld {
  private:
   void Read(const uint8_t* input, size_t size) {
     streams::kSerialConfigSetSwapFlag(config_, input[0] & 1);
-    const auto data_size = static_cast<uint32_t>(size - kHeaderBytes);
-    const uint32_t data = blocks_.Block(data_size);
-    for (uint32_t i = 0; i < data_size; ++i)
-      At<uint8_t>(data + i) = input[kHeaderBytes + i];
-    streams::kSoundMemoryStreamConstruct(kStream, data, data_size, 1);
+    const uint32_t data_size =
+        tavo::fuzz::OpenSoundInputStream(blocks_, kStream, input, size, kHeaderBytes);
 
     const script::SoundScriptPtr object(blocks_.Block(sizeof(script::SoundScript)));
     script::SoundScriptConstruct(object, 0);
@@ -77,9 +75,7 @@ class ScriptReaderWorld {
                 "every section of a loaded script lies in its data block");
     }
     CheckIndex(object, block, block_size);
-    const int32_t position = streams::StreamTell(kStream);
-    FuzzCheck(position >= 0 && static_cast<uint32_t>(position) <= data_size,
-              "the reader stays inside the stream");
+    tavo::fuzz::CheckReaderInsideStream(kStream, data_size);
 
     streams::kSoundMemoryStreamDestruct(kStream);
     script::SoundScriptDestruct(object);

@@ -13,6 +13,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_input_stream.h"
 #include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "sound/framework/framework_api.h"
@@ -116,11 +117,8 @@ class TemplateObjectsWorld {
     vdk::guest::StackLocal<vdk::be_u32> mode;
     *mode = (input[0] & 4) != 0 ? 1 : 0;
     streams::kSerialConfigSetModeWord(config_, mode.address());
-    const auto data_size = static_cast<uint32_t>(size - kHeaderBytes);
-    const uint32_t data = blocks_.Block(data_size);
-    for (uint32_t i = 0; i < data_size; ++i)
-      At<uint8_t>(data + i) = input[kHeaderBytes + i];
-    streams::kSoundMemoryStreamConstruct(kStream, data, data_size, 1);
+    const uint32_t data_size =
+        tavo::fuzz::OpenSoundInputStream(blocks_, kStream, input, size, kHeaderBytes);
     streams::kSoundMemoryStreamConstruct(kOutStream, out_, kOutBytes, 1);
 
     uint32_t object = 0;
@@ -143,9 +141,7 @@ class TemplateObjectsWorld {
       objects::kSoundEmitterTemplateWrite(object, kOutStream);
     }
     tavo::fuzz::HeapChecks::AfterStep(*vdk::heap::ProcessHeap());
-    const int32_t position = streams::StreamTell(kStream);
-    FuzzCheck(position >= 0 && static_cast<uint32_t>(position) <= data_size,
-              "the reader stays inside the stream");
+    tavo::fuzz::CheckReaderInsideStream(kStream, data_size);
     streams::ClearStreamFailure(kStream);
     streams::ClearStreamFailure(kOutStream);
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, object, 1u);
