@@ -503,7 +503,7 @@ class SoundDataBankListObjectsTest : public SoundDataBankListTest,
     PlantU32(0x82887C54, 0x3F800000);
     PlantU32(0x82887C58, 0x3F000000);
     RegisterDouble<uint32_t()>(0x8215DF40, [] { return 0x82C0F000u; });  // parameter registry
-    so::test::PlantTemplateClassWorld(Scratch(64));
+    so::test::PlantTemplateClassWorld();
     BindRegisteredSlots();
   }
 
