@@ -26,7 +26,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace framework = tavo::sound::framework;
 namespace objects = tavo::sound::objects;
 namespace playback = tavo::sound::playback;
@@ -79,13 +78,13 @@ class AssetObjectsWorld {
     // What lives for the process: the id registry and the tree lock.
     framework::kGetSoundIdRegistry();
     framework::SoundTreeLockLeave(framework::SoundTreeLockEnter());
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
     blocks_.Begin();
     if (size >= kHeaderBytes) Read(input, size);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
+    kept_blocks_.CheckRunFreed();
     blocks_.End();
   }
 
@@ -150,7 +149,7 @@ class AssetObjectsWorld {
   tavo::fuzz::GuestFuzzWorld world_;
   tavo::fuzz::RunBlocks blocks_;
   uint32_t config_ = 0;
-  size_t kept_blocks_ = 0;
+  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace

@@ -23,7 +23,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace objects = tavo::sound::objects;
 namespace streams = tavo::sound::streams;
 using vdk::guest::At;
@@ -63,13 +62,13 @@ class IdBlockWorld {
     tavo::fuzz::InstallFuzzSoundAllocator(world_.base());
     tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
     config_ = streams::kGetSerialConfig();
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
     blocks_.Begin();
     if (size >= kHeaderBytes) Read(input, size);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
+    kept_blocks_.CheckRunFreed();
     blocks_.End();
   }
 
@@ -106,7 +105,7 @@ class IdBlockWorld {
   tavo::fuzz::GuestFuzzWorld world_;
   tavo::fuzz::RunBlocks blocks_;
   uint32_t config_ = 0;
-  size_t kept_blocks_ = 0;
+  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace

@@ -23,7 +23,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace streams = tavo::sound::streams;
 namespace framework = tavo::sound::framework;
 namespace script = tavo::sound::script;
@@ -43,13 +42,13 @@ class ScriptReaderWorld {
     tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
     // The configuration lives for the whole process, as in the game.
     config_ = streams::kGetSerialConfig();
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
     blocks_.Begin();
     if (size >= kHeaderBytes) Read(input, size);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
+    kept_blocks_.CheckRunFreed();
     blocks_.End();
     checks_.AfterRun(*vdk::heap::ProcessHeap());
   }
@@ -113,7 +112,7 @@ class ScriptReaderWorld {
   tavo::fuzz::RunBlocks blocks_;
   tavo::fuzz::HeapChecks checks_;
   uint32_t config_ = 0;
-  size_t kept_blocks_ = 0;
+  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace

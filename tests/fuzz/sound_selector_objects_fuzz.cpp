@@ -26,7 +26,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace streams = tavo::sound::streams;
 namespace framework = tavo::sound::framework;
 namespace objects = tavo::sound::objects;
@@ -89,13 +88,13 @@ class SelectorObjectsWorld {
     At<vdk::be_u64>(kCells + 16) = 0x0000000100000001ull;
     framework::kSoundRefRelease(
         framework::kSoundRefAddRef(registry, vdk::GuestPtr<framework::SoundId>(kCells + 16)));
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
     blocks_.Begin();
     if (size >= kHeaderBytes) Read(input, size);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
+    kept_blocks_.CheckRunFreed();
     blocks_.End();
   }
 
@@ -192,7 +191,7 @@ class SelectorObjectsWorld {
   tavo::fuzz::GuestFuzzWorld world_;
   tavo::fuzz::RunBlocks blocks_;
   uint32_t config_ = 0;
-  size_t kept_blocks_ = 0;
+  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace

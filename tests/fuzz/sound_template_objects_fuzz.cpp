@@ -24,7 +24,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace framework = tavo::sound::framework;
 namespace objects = tavo::sound::objects;
 namespace streams = tavo::sound::streams;
@@ -97,7 +96,7 @@ class TemplateObjectsWorld {
     values::GetSoundIdValueType();
     registry_ = values::GetNamedValueTypeRegistry();
     out_ = vdk::heap::ProcessHeap()->Allocate(kOutBytes);
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
@@ -105,7 +104,7 @@ class TemplateObjectsWorld {
     if (size >= kHeaderBytes) Read(input, size);
     values::NamedValueTypeRegistryDestruct(registry_);
     values::NamedValueTypeRegistryConstruct(registry_);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
+    kept_blocks_.CheckRunFreed();
     blocks_.End();
     checks_.AfterRun(*vdk::heap::ProcessHeap());
   }
@@ -155,7 +154,7 @@ class TemplateObjectsWorld {
   uint32_t config_ = 0;
   uint32_t registry_ = 0;
   uint32_t out_ = 0;
-  size_t kept_blocks_ = 0;
+  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace

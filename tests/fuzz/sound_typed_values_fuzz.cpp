@@ -22,7 +22,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace streams = tavo::sound::streams;
 namespace values = tavo::sound::values;
 using vdk::guest::At;
@@ -78,7 +77,7 @@ class TypedValuesWorld {
     types_[5] = values::GetSoundIdValueType();
     registry_ = values::GetNamedValueTypeRegistry();
     out_ = vdk::heap::ProcessHeap()->Allocate(kOutBytes);  // kept for the process
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
@@ -87,7 +86,7 @@ class TypedValuesWorld {
     // The named types of this run go; the registry starts empty again.
     values::NamedValueTypeRegistryDestruct(registry_);
     values::NamedValueTypeRegistryConstruct(registry_);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
+    kept_blocks_.CheckRunFreed();
     blocks_.End();
   }
 
@@ -134,7 +133,7 @@ class TypedValuesWorld {
   uint32_t types_[6] = {};
   uint32_t registry_ = 0;
   uint32_t out_ = 0;
-  size_t kept_blocks_ = 0;
+  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace
