@@ -13,6 +13,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_float_tables.h"
 #include "fuzz_sound_input_stream.h"
 #include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
@@ -73,16 +74,7 @@ class TemplateObjectsWorld {
                     objects::kSoundDataTemplateGetClassEntry.kAddress);
     Put(objects::kSoundEmitterTemplateClass.address() + 32, objects::kSoundEmitterTemplateVersion);
     Put(objects::kSoundDataTemplateClass.address() + 32, objects::kSoundDataTemplateVersion);
-    for (uint32_t slot = 0;
-         slot < (values::kSoundFloatTypeName - values::kSoundFloatTypeStandardTable) / 4; ++slot) {
-      Put(values::kSoundFloatTypeStandardTable + 4 * slot,
-          values::kSoundFloatTypeStandardSlots[slot]);
-    }
-    for (uint32_t slot = 0;
-         slot < (values::kSoundFloatNamedParameterTable - values::kSoundFloatValueTable) / 4;
-         ++slot) {
-      Put(values::kSoundFloatValueTable + 4 * slot, values::kSoundFloatValueSlots[slot]);
-    }
+    tavo::fuzz::PlantSoundFloatTables();
     config_ = streams::kGetSerialConfig();
     // What lives for the process: the id registry, the tree lock, the value types, the named
     // type registry, the output buffer.
