@@ -8,7 +8,10 @@
 
 #include <vdk/guest/guest.h>
 
+#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
+#include "fuzz_sound_blocks.h"
+#include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "sound/streams/streams_api.h"
 
@@ -30,5 +33,30 @@ inline void CheckReaderInsideStream(uint32_t stream, uint32_t data_size) {
   FuzzCheck(position >= 0 && static_cast<uint32_t>(position) <= data_size,
             "the reader stays inside the stream");
 }
+
+// The world of a target that reads sound data from its input: the guest world with the checking
+// sound allocator, the memory stream's tables and the shared empty text, the run's blocks and the
+// sound blocks kept for the process.
+class SoundStreamFuzzWorld {
+ protected:
+  explicit SoundStreamFuzzWorld(uint32_t empty_text) {
+    InstallFuzzSoundAllocator(world_.base());
+    InstallFuzzSoundMemoryStream(empty_text);
+  }
+
+  // One run: `read` on an input of at least `header_bytes` bytes, then the checks that every
+  // sound block of the run was freed, and the run's blocks freed.
+  template <typename Read>
+  void RunInput(size_t size, size_t header_bytes, Read&& read) {
+    blocks_.Begin();
+    if (size >= header_bytes) read();
+    kept_blocks_.CheckRunFreed();
+    blocks_.End();
+  }
+
+  GuestFuzzWorld world_;
+  RunBlocks blocks_;
+  KeptSoundBlocks kept_blocks_;
+};
 
 }  // namespace tavo::fuzz

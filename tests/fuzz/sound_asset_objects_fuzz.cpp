@@ -53,12 +53,10 @@ void PutWords(uint32_t address, std::initializer_list<uint32_t> words) {
   }
 }
 
-class AssetObjectsWorld {
+class AssetObjectsWorld : tavo::fuzz::SoundStreamFuzzWorld {
  public:
-  AssetObjectsWorld() {
+  AssetObjectsWorld() : SoundStreamFuzzWorld(kEmptyText) {
     uint8_t* base = world_.base();
-    tavo::fuzz::InstallFuzzSoundAllocator(base);
-    tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
     PutWords(playback::kSoundAssetTemplateTable,
              {kTemplateDeleteCode, objects::kSoundAssetTemplateGetClassEntry.kAddress, 0, 0,
               framework::kRegisteredSoundObjectSetId.kAddress});
@@ -82,10 +80,7 @@ class AssetObjectsWorld {
   }
 
   void Run(const uint8_t* input, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) Read(input, size);
-    kept_blocks_.CheckRunFreed();
-    blocks_.End();
+    RunInput(size, kHeaderBytes, [&] { Read(input, size); });
   }
 
  private:
@@ -146,10 +141,7 @@ class AssetObjectsWorld {
     }
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   uint32_t config_ = 0;
-  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace

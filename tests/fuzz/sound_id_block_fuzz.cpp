@@ -56,20 +56,15 @@ uint64_t CheckedIdCount(ListPtr list) {
   return total;
 }
 
-class IdBlockWorld {
+class IdBlockWorld : tavo::fuzz::SoundStreamFuzzWorld {
  public:
-  IdBlockWorld() {
-    tavo::fuzz::InstallFuzzSoundAllocator(world_.base());
-    tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
+  IdBlockWorld() : SoundStreamFuzzWorld(kEmptyText) {
     config_ = streams::kGetSerialConfig();
     kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) Read(input, size);
-    kept_blocks_.CheckRunFreed();
-    blocks_.End();
+    RunInput(size, kHeaderBytes, [&] { Read(input, size); });
   }
 
  private:
@@ -102,10 +97,7 @@ class IdBlockWorld {
     objects::kSoundLocalizedIdListClear(kList);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   uint32_t config_ = 0;
-  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace

@@ -35,21 +35,16 @@ constexpr size_t kHeaderBytes = 1;
 constexpr uint32_t kStream = 0x82C01800;
 constexpr uint32_t kEmptyText = 0x82C018B0;
 
-class ScriptReaderWorld {
+class ScriptReaderWorld : tavo::fuzz::SoundStreamFuzzWorld {
  public:
-  ScriptReaderWorld() {
-    tavo::fuzz::InstallFuzzSoundAllocator(world_.base());
-    tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
+  ScriptReaderWorld() : SoundStreamFuzzWorld(kEmptyText) {
     // The configuration lives for the whole process, as in the game.
     config_ = streams::kGetSerialConfig();
     kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) Read(input, size);
-    kept_blocks_.CheckRunFreed();
-    blocks_.End();
+    RunInput(size, kHeaderBytes, [&] { Read(input, size); });
     checks_.AfterRun(*vdk::heap::ProcessHeap());
   }
 
@@ -108,11 +103,8 @@ class ScriptReaderWorld {
     }
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   tavo::fuzz::HeapChecks checks_;
   uint32_t config_ = 0;
-  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace

@@ -56,11 +56,9 @@ constexpr ClassTable kTables[] = {
      objects::kSoundTargetLinkGetClassEntry.kAddress, 0},
 };
 
-class SelectorObjectsWorld {
+class SelectorObjectsWorld : tavo::fuzz::SoundStreamFuzzWorld {
  public:
-  SelectorObjectsWorld() {
-    tavo::fuzz::InstallFuzzSoundAllocator(world_.base());
-    tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
+  SelectorObjectsWorld() : SoundStreamFuzzWorld(kEmptyText) {
     // Image data the classes read: the invalid id and its null record, the trees' black nil
     // node, the float constants, the weight scale.
     At<vdk::be_u64>(framework::kSoundInvalidId.address()) = 0x00000000FFFFFFFFull;
@@ -92,10 +90,7 @@ class SelectorObjectsWorld {
   }
 
   void Run(const uint8_t* input, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) Read(input, size);
-    kept_blocks_.CheckRunFreed();
-    blocks_.End();
+    RunInput(size, kHeaderBytes, [&] { Read(input, size); });
   }
 
  private:
@@ -188,10 +183,7 @@ class SelectorObjectsWorld {
     objects::kSoundLocalizedIdListClear(e.Field(&objects::SoundIndexEntry::related_ids).address());
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   uint32_t config_ = 0;
-  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace
