@@ -3,6 +3,7 @@
 // it took and that the code frees only blocks it was given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 
@@ -37,5 +38,18 @@ inline void InstallFuzzSoundAllocator(uint8_t* base) {
   vdk::runtime::WriteFunctionTable(base, sound::framework::kSoundFree.kAddress,
                                    vdk::guest::HostFunction<&FuzzSoundFree>());
 }
+
+// The sound blocks that live for the process: a world notes them once it has made what it keeps,
+// and every run must end with just as many.
+class KeptSoundBlocks {
+ public:
+  void Note() { count_ = SoundBlocks().size(); }
+  void CheckRunFreed() const {
+    FuzzCheck(SoundBlocks().size() == count_, "every sound block of the run is freed");
+  }
+
+ private:
+  size_t count_ = 0;
+};
 
 }  // namespace tavo::fuzz

@@ -14,6 +14,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_input_stream.h"
 #include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "image_constants.h"
@@ -25,7 +26,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace framework = tavo::sound::framework;
 namespace objects = tavo::sound::objects;
 namespace playback = tavo::sound::playback;
@@ -53,12 +53,10 @@ void PutWords(uint32_t address, std::initializer_list<uint32_t> words) {
   }
 }
 
-class AssetObjectsWorld {
+class AssetObjectsWorld : tavo::fuzz::SoundStreamFuzzWorld {
  public:
-  AssetObjectsWorld() {
+  AssetObjectsWorld() : SoundStreamFuzzWorld(kEmptyText) {
     uint8_t* base = world_.base();
-    tavo::fuzz::InstallFuzzSoundAllocator(base);
-    tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
     PutWords(playback::kSoundAssetTemplateTable,
              {kTemplateDeleteCode, objects::kSoundAssetTemplateGetClassEntry.kAddress, 0, 0,
               framework::kRegisteredSoundObjectSetId.kAddress});
@@ -78,14 +76,11 @@ class AssetObjectsWorld {
     // What lives for the process: the id registry and the tree lock.
     framework::kGetSoundIdRegistry();
     framework::SoundTreeLockLeave(framework::SoundTreeLockEnter());
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) Read(input, size);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
-    blocks_.End();
+    RunInput(size, kHeaderBytes, [&] { Read(input, size); });
   }
 
  private:
@@ -94,11 +89,8 @@ class AssetObjectsWorld {
     const bool base_form = (input[0] & 2) != 0;
     objects::kSoundLanguageSettingSet(objects::kGetSoundLanguageSetting(),
                                       kLanguages[(input[0] >> 2) & 3]);
-    const auto data_size = static_cast<uint32_t>(size - kHeaderBytes);
-    const uint32_t data = blocks_.Block(data_size);
-    for (uint32_t i = 0; i < data_size; ++i)
-      At<uint8_t>(data + i) = input[kHeaderBytes + i];
-    streams::kSoundMemoryStreamConstruct(kStream, data, data_size, 1);
+    const uint32_t data_size =
+        tavo::fuzz::OpenSoundInputStream(blocks_, kStream, input, size, kHeaderBytes);
 
     uint32_t object = 0;
     if (base_form) {
@@ -128,9 +120,7 @@ class AssetObjectsWorld {
 
   static void Check(uint32_t object, uint32_t data_size, bool is_template) {
     const auto& t = At<objects::SoundAssetTemplate>(object);
-    const int32_t position = streams::StreamTell(kStream);
-    FuzzCheck(position >= 0 && static_cast<uint32_t>(position) <= data_size,
-              "the reader stays inside the stream");
+    tavo::fuzz::CheckReaderInsideStream(kStream, data_size);
     const uint32_t languages = t.language_ids.count;
     FuzzCheck(languages <= data_size / 12, "no more languages than the stream had room for");
     const bool whole = !streams::StreamFailed(kStream);
@@ -151,10 +141,7 @@ class AssetObjectsWorld {
     }
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   uint32_t config_ = 0;
-  size_t kept_blocks_ = 0;
 };
 
 }  // namespace

@@ -25,7 +25,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace data = tavo::sound::data;
 namespace framework = tavo::sound::framework;
 
@@ -63,7 +62,7 @@ class BankListingWorld {
                                      vdk::guest::HostFunction<&CheckDefinition>());
     vdk::guest::At<vdk::be_u32>(kTreeNil + 12) = 1;
     set_ = data::GetSoundListIdSet();
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
@@ -92,7 +91,7 @@ class BankListingWorld {
       node = framework::SoundTreeNext(node);
     }
     framework::SoundTreeClear(set_, data::kSoundListIdSetOrder);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
+    kept_blocks_.CheckRunFreed();
     checks_.AfterRun(*vdk::heap::ProcessHeap());
   }
 
@@ -100,7 +99,7 @@ class BankListingWorld {
   tavo::fuzz::GuestFuzzWorld world_;
   tavo::fuzz::HeapChecks checks_;
   vdk::GuestPtr<framework::SoundTree> set_{0};
-  size_t kept_blocks_ = 0;
+  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_input_stream.h"
 #include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "sound/objects/objects_api.h"
@@ -22,7 +23,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace objects = tavo::sound::objects;
 namespace streams = tavo::sound::streams;
 using vdk::guest::At;
@@ -56,39 +56,29 @@ uint64_t CheckedIdCount(ListPtr list) {
   return total;
 }
 
-class IdBlockWorld {
+class IdBlockWorld : tavo::fuzz::SoundStreamFuzzWorld {
  public:
-  IdBlockWorld() {
-    tavo::fuzz::InstallFuzzSoundAllocator(world_.base());
-    tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
+  IdBlockWorld() : SoundStreamFuzzWorld(kEmptyText) {
     config_ = streams::kGetSerialConfig();
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) Read(input, size);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
-    blocks_.End();
+    RunInput(size, kHeaderBytes, [&] { Read(input, size); });
   }
 
  private:
   void Read(const uint8_t* input, size_t size) {
     streams::kSerialConfigSetSwapFlag(config_, input[0] & 1);
     const uint32_t version = (input[0] & 2) != 0 ? 3 : 2;
-    const auto data_size = static_cast<uint32_t>(size - kHeaderBytes);
-    const uint32_t data = blocks_.Block(data_size);
-    for (uint32_t i = 0; i < data_size; ++i)
-      At<uint8_t>(data + i) = input[kHeaderBytes + i];
-    streams::kSoundMemoryStreamConstruct(kStream, data, data_size, 1);
+    const uint32_t data_size =
+        tavo::fuzz::OpenSoundInputStream(blocks_, kStream, input, size, kHeaderBytes);
 
     const ListPtr list(kList);
     objects::kSoundLocalizedIdListInit(kList);
     const auto status = objects::ReadSoundLocalizedIdList(list, kStream, version);
     tavo::fuzz::HeapChecks::AfterStep(*vdk::heap::ProcessHeap());
-    const int32_t position = streams::StreamTell(kStream);
-    FuzzCheck(position >= 0 && static_cast<uint32_t>(position) <= data_size,
-              "the reader stays inside the stream");
+    tavo::fuzz::CheckReaderInsideStream(kStream, data_size);
     if (status != objects::SoundIdListReadStatus::kRead) {
       FuzzCheck(Empty(list), "a list that is not read is empty");
       FuzzCheck(streams::StreamFailed(kStream), "a list that is not read fails the stream");
@@ -107,10 +97,7 @@ class IdBlockWorld {
     objects::kSoundLocalizedIdListClear(kList);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   uint32_t config_ = 0;
-  size_t kept_blocks_ = 0;
 };
 
 }  // namespace

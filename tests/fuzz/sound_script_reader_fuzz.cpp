@@ -13,6 +13,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_input_stream.h"
 #include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "sound/framework/framework_api.h"
@@ -22,7 +23,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace streams = tavo::sound::streams;
 namespace framework = tavo::sound::framework;
 namespace script = tavo::sound::script;
@@ -35,32 +35,24 @@ constexpr size_t kHeaderBytes = 1;
 constexpr uint32_t kStream = 0x82C01800;
 constexpr uint32_t kEmptyText = 0x82C018B0;
 
-class ScriptReaderWorld {
+class ScriptReaderWorld : tavo::fuzz::SoundStreamFuzzWorld {
  public:
-  ScriptReaderWorld() {
-    tavo::fuzz::InstallFuzzSoundAllocator(world_.base());
-    tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
+  ScriptReaderWorld() : SoundStreamFuzzWorld(kEmptyText) {
     // The configuration lives for the whole process, as in the game.
     config_ = streams::kGetSerialConfig();
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) Read(input, size);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
-    blocks_.End();
+    RunInput(size, kHeaderBytes, [&] { Read(input, size); });
     checks_.AfterRun(*vdk::heap::ProcessHeap());
   }
 
  private:
   void Read(const uint8_t* input, size_t size) {
     streams::kSerialConfigSetSwapFlag(config_, input[0] & 1);
-    const auto data_size = static_cast<uint32_t>(size - kHeaderBytes);
-    const uint32_t data = blocks_.Block(data_size);
-    for (uint32_t i = 0; i < data_size; ++i)
-      At<uint8_t>(data + i) = input[kHeaderBytes + i];
-    streams::kSoundMemoryStreamConstruct(kStream, data, data_size, 1);
+    const uint32_t data_size =
+        tavo::fuzz::OpenSoundInputStream(blocks_, kStream, input, size, kHeaderBytes);
 
     const script::SoundScriptPtr object(blocks_.Block(sizeof(script::SoundScript)));
     script::SoundScriptConstruct(object, 0);
@@ -77,9 +69,7 @@ class ScriptReaderWorld {
                 "every section of a loaded script lies in its data block");
     }
     CheckIndex(object, block, block_size);
-    const int32_t position = streams::StreamTell(kStream);
-    FuzzCheck(position >= 0 && static_cast<uint32_t>(position) <= data_size,
-              "the reader stays inside the stream");
+    tavo::fuzz::CheckReaderInsideStream(kStream, data_size);
 
     streams::kSoundMemoryStreamDestruct(kStream);
     script::SoundScriptDestruct(object);
@@ -113,11 +103,8 @@ class ScriptReaderWorld {
     }
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   tavo::fuzz::HeapChecks checks_;
   uint32_t config_ = 0;
-  size_t kept_blocks_ = 0;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_input_stream.h"
 #include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "motion/animation/sound_glue_api.h"
@@ -25,7 +26,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace streams = tavo::sound::streams;
 namespace framework = tavo::sound::framework;
 namespace objects = tavo::sound::objects;
@@ -56,11 +56,9 @@ constexpr ClassTable kTables[] = {
      objects::kSoundTargetLinkGetClassEntry.kAddress, 0},
 };
 
-class SelectorObjectsWorld {
+class SelectorObjectsWorld : tavo::fuzz::SoundStreamFuzzWorld {
  public:
-  SelectorObjectsWorld() {
-    tavo::fuzz::InstallFuzzSoundAllocator(world_.base());
-    tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
+  SelectorObjectsWorld() : SoundStreamFuzzWorld(kEmptyText) {
     // Image data the classes read: the invalid id and its null record, the trees' black nil
     // node, the float constants, the weight scale.
     At<vdk::be_u64>(framework::kSoundInvalidId.address()) = 0x00000000FFFFFFFFull;
@@ -88,24 +86,18 @@ class SelectorObjectsWorld {
     At<vdk::be_u64>(kCells + 16) = 0x0000000100000001ull;
     framework::kSoundRefRelease(
         framework::kSoundRefAddRef(registry, vdk::GuestPtr<framework::SoundId>(kCells + 16)));
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) Read(input, size);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
-    blocks_.End();
+    RunInput(size, kHeaderBytes, [&] { Read(input, size); });
   }
 
  private:
   void Read(const uint8_t* input, size_t size) {
     streams::kSerialConfigSetSwapFlag(config_, (input[0] >> 2) & 1);
-    const auto data_size = static_cast<uint32_t>(size - kHeaderBytes);
-    const uint32_t data = blocks_.Block(data_size);
-    for (uint32_t i = 0; i < data_size; ++i)
-      At<uint8_t>(data + i) = input[kHeaderBytes + i];
-    streams::kSoundMemoryStreamConstruct(kStream, data, data_size, 1);
+    const uint32_t data_size =
+        tavo::fuzz::OpenSoundInputStream(blocks_, kStream, input, size, kHeaderBytes);
 
     switch (input[0] & 3) {
       case 0:
@@ -121,9 +113,7 @@ class SelectorObjectsWorld {
         IndexEntry(1 + ((input[0] >> 3) & 3));
         break;
     }
-    const int32_t position = streams::StreamTell(kStream);
-    FuzzCheck(position >= 0 && static_cast<uint32_t>(position) <= data_size,
-              "the reader stays inside the stream");
+    tavo::fuzz::CheckReaderInsideStream(kStream, data_size);
     streams::kSoundMemoryStreamDestruct(kStream);
   }
 
@@ -193,10 +183,7 @@ class SelectorObjectsWorld {
     objects::kSoundLocalizedIdListClear(e.Field(&objects::SoundIndexEntry::related_ids).address());
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   uint32_t config_ = 0;
-  size_t kept_blocks_ = 0;
 };
 
 }  // namespace

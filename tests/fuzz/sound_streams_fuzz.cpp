@@ -28,7 +28,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace streams = tavo::sound::streams;
 namespace framework = tavo::sound::framework;
 using vdk::guest::At;
@@ -79,13 +78,13 @@ class SoundStreamsWorld {
     // The configuration lives for the whole process, as in the game (its map
     // head stays).
     config_ = streams::kGetSerialConfig();
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
     blocks_.Begin();
     if (size >= kHeaderBytes) Operate(input, size);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
+    kept_blocks_.CheckRunFreed();
     blocks_.End();
   }
 
@@ -222,7 +221,7 @@ class SoundStreamsWorld {
   tavo::fuzz::TempFolder folder_{"tavo_sound_streams_fuzz_"};
   tavo::fuzz::RunBlocks blocks_;
   uint32_t config_ = 0;
-  size_t kept_blocks_ = 0;
+  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace

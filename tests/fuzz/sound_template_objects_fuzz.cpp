@@ -13,6 +13,8 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_float_tables.h"
+#include "fuzz_sound_input_stream.h"
 #include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "sound/framework/framework_api.h"
@@ -23,7 +25,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace framework = tavo::sound::framework;
 namespace objects = tavo::sound::objects;
 namespace streams = tavo::sound::streams;
@@ -73,16 +74,7 @@ class TemplateObjectsWorld {
                     objects::kSoundDataTemplateGetClassEntry.kAddress);
     Put(objects::kSoundEmitterTemplateClass.address() + 32, objects::kSoundEmitterTemplateVersion);
     Put(objects::kSoundDataTemplateClass.address() + 32, objects::kSoundDataTemplateVersion);
-    for (uint32_t slot = 0;
-         slot < (values::kSoundFloatTypeName - values::kSoundFloatTypeStandardTable) / 4; ++slot) {
-      Put(values::kSoundFloatTypeStandardTable + 4 * slot,
-          values::kSoundFloatTypeStandardSlots[slot]);
-    }
-    for (uint32_t slot = 0;
-         slot < (values::kSoundFloatNamedParameterTable - values::kSoundFloatValueTable) / 4;
-         ++slot) {
-      Put(values::kSoundFloatValueTable + 4 * slot, values::kSoundFloatValueSlots[slot]);
-    }
+    tavo::fuzz::PlantSoundFloatTables();
     config_ = streams::kGetSerialConfig();
     // What lives for the process: the id registry, the tree lock, the value types, the named
     // type registry, the output buffer.
@@ -96,7 +88,7 @@ class TemplateObjectsWorld {
     values::GetSoundIdValueType();
     registry_ = values::GetNamedValueTypeRegistry();
     out_ = vdk::heap::ProcessHeap()->Allocate(kOutBytes);
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
@@ -104,7 +96,7 @@ class TemplateObjectsWorld {
     if (size >= kHeaderBytes) Read(input, size);
     values::NamedValueTypeRegistryDestruct(registry_);
     values::NamedValueTypeRegistryConstruct(registry_);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
+    kept_blocks_.CheckRunFreed();
     blocks_.End();
     checks_.AfterRun(*vdk::heap::ProcessHeap());
   }
@@ -116,11 +108,8 @@ class TemplateObjectsWorld {
     vdk::guest::StackLocal<vdk::be_u32> mode;
     *mode = (input[0] & 4) != 0 ? 1 : 0;
     streams::kSerialConfigSetModeWord(config_, mode.address());
-    const auto data_size = static_cast<uint32_t>(size - kHeaderBytes);
-    const uint32_t data = blocks_.Block(data_size);
-    for (uint32_t i = 0; i < data_size; ++i)
-      At<uint8_t>(data + i) = input[kHeaderBytes + i];
-    streams::kSoundMemoryStreamConstruct(kStream, data, data_size, 1);
+    const uint32_t data_size =
+        tavo::fuzz::OpenSoundInputStream(blocks_, kStream, input, size, kHeaderBytes);
     streams::kSoundMemoryStreamConstruct(kOutStream, out_, kOutBytes, 1);
 
     uint32_t object = 0;
@@ -143,9 +132,7 @@ class TemplateObjectsWorld {
       objects::kSoundEmitterTemplateWrite(object, kOutStream);
     }
     tavo::fuzz::HeapChecks::AfterStep(*vdk::heap::ProcessHeap());
-    const int32_t position = streams::StreamTell(kStream);
-    FuzzCheck(position >= 0 && static_cast<uint32_t>(position) <= data_size,
-              "the reader stays inside the stream");
+    tavo::fuzz::CheckReaderInsideStream(kStream, data_size);
     streams::ClearStreamFailure(kStream);
     streams::ClearStreamFailure(kOutStream);
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, object, 1u);
@@ -159,7 +146,7 @@ class TemplateObjectsWorld {
   uint32_t config_ = 0;
   uint32_t registry_ = 0;
   uint32_t out_ = 0;
-  size_t kept_blocks_ = 0;
+  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 // the stream's position stays inside the data. The named types a run creates are destroyed at
 // its end, so every sound block of the run is freed. Sound blocks come from the checking heap.
 #include <cstdint>
-#include <iterator>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/heap/process_heap.h>
@@ -13,6 +12,8 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_sound_blocks.h"
+#include "fuzz_sound_float_tables.h"
+#include "fuzz_sound_input_stream.h"
 #include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
 #include "sound/framework/framework_api.h"
@@ -22,7 +23,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace streams = tavo::sound::streams;
 namespace values = tavo::sound::values;
 using vdk::guest::At;
@@ -40,12 +40,6 @@ constexpr uint32_t kEmptyText = 0x82C018B0;
 constexpr uint32_t kTreeNil = 0x8283757C;
 constexpr uint32_t kInvalidId = 0x828879A0;
 constexpr uint32_t kOutBytes = 16;
-constexpr uint32_t kFloatTypeTableWords =
-    (values::kSoundFloatTypeName - values::kSoundFloatTypeStandardTable) / 4;
-constexpr uint32_t kFloatValueTableWords =
-    (values::kSoundFloatNamedParameterTable - values::kSoundFloatValueTable) / 4;
-static_assert(kFloatTypeTableWords <= std::size(values::kSoundFloatTypeStandardSlots));
-static_assert(kFloatValueTableWords <= std::size(values::kSoundFloatValueSlots));
 
 void Put(uint32_t address, uint32_t value) {
   At<vdk::be_u32>(address) = value;
@@ -58,15 +52,7 @@ class TypedValuesWorld {
     tavo::fuzz::InstallFuzzSoundMemoryStream(kEmptyText);
     Put(kTreeNil + 12, 1);  // the trees' shared nil node is black in the image
     At<vdk::be_u64>(kInvalidId) = 0x00000000FFFFFFFFull;
-    // The float kind's tables in the image's space: the type's table ends at its name text, the
-    // value's table (two words) where the parameter's table begins.
-    for (uint32_t slot = 0; slot < kFloatTypeTableWords; ++slot) {
-      Put(values::kSoundFloatTypeStandardTable + 4 * slot,
-          values::kSoundFloatTypeStandardSlots[slot]);
-    }
-    for (uint32_t slot = 0; slot < kFloatValueTableWords; ++slot) {
-      Put(values::kSoundFloatValueTable + 4 * slot, values::kSoundFloatValueSlots[slot]);
-    }
+    tavo::fuzz::PlantSoundFloatTables();
     Put(values::kSoundFloatNamedParameterTable, values::kSoundFloatNamedParameterDelete.kAddress);
     config_ = streams::kGetSerialConfig();
     // What lives for the process: every value type, the registry's map head.
@@ -78,7 +64,7 @@ class TypedValuesWorld {
     types_[5] = values::GetSoundIdValueType();
     registry_ = values::GetNamedValueTypeRegistry();
     out_ = vdk::heap::ProcessHeap()->Allocate(kOutBytes);  // kept for the process
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
@@ -87,7 +73,7 @@ class TypedValuesWorld {
     // The named types of this run go; the registry starts empty again.
     values::NamedValueTypeRegistryDestruct(registry_);
     values::NamedValueTypeRegistryConstruct(registry_);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
+    kept_blocks_.CheckRunFreed();
     blocks_.End();
   }
 
@@ -106,11 +92,8 @@ class TypedValuesWorld {
     vdk::guest::StackLocal<vdk::be_u32> mode;
     *mode = (input[0] & 2) != 0 ? 1 : 0;
     streams::kSerialConfigSetModeWord(config_, mode.address());
-    const auto data_size = static_cast<uint32_t>(size - kHeaderBytes);
-    const uint32_t data = blocks_.Block(data_size);
-    for (uint32_t i = 0; i < data_size; ++i)
-      At<uint8_t>(data + i) = input[kHeaderBytes + i];
-    streams::kSoundMemoryStreamConstruct(kStream, data, data_size, 1);
+    const uint32_t data_size =
+        tavo::fuzz::OpenSoundInputStream(blocks_, kStream, input, size, kHeaderBytes);
     streams::kSoundMemoryStreamConstruct(kOutStream, out_, kOutBytes, 1);
     const uint32_t reader = values::kGetSoundTypedValueReader();
     for (int i = 0; i < kMaxValues; ++i) {
@@ -134,7 +117,7 @@ class TypedValuesWorld {
   uint32_t types_[6] = {};
   uint32_t registry_ = 0;
   uint32_t out_ = 0;
-  size_t kept_blocks_ = 0;
+  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace

@@ -35,7 +35,6 @@
 namespace {
 
 using tavo::fuzz::FuzzCheck;
-using tavo::fuzz::SoundBlocks;
 namespace backend = tavo::sound::backend;
 namespace framework = tavo::sound::framework;
 namespace playback = tavo::sound::playback;
@@ -94,13 +93,13 @@ class WaveDataWorld {
     // What lives for the process: the id registry and the tree lock.
     framework::kGetSoundIdRegistry();
     framework::SoundTreeLockLeave(framework::SoundTreeLockEnter());
-    kept_blocks_ = SoundBlocks().size();
+    kept_blocks_.Note();
   }
 
   void Run(const uint8_t* input, size_t size) {
     blocks_.Begin();
     if (size >= kHeaderBytes) Load(input, size);
-    FuzzCheck(SoundBlocks().size() == kept_blocks_, "every sound block of the run is freed");
+    kept_blocks_.CheckRunFreed();
     FuzzCheck(vdk::audio::xaudio2::EngineCount() == 0, "the engine is released");
     blocks_.End();
   }
@@ -187,7 +186,7 @@ class WaveDataWorld {
   tavo::fuzz::TempFolder folder_{"tavo_sound_wave_data_fuzz_"};
   tavo::fuzz::RunBlocks blocks_;
   uint32_t config_ = 0;
-  size_t kept_blocks_ = 0;
+  tavo::fuzz::KeptSoundBlocks kept_blocks_;
 };
 
 }  // namespace

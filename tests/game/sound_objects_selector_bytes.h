@@ -99,11 +99,7 @@ inline void PlantSelectorClassTables() {
     vdk::guest::At<vdk::be_u32>(address) = value;
   };
   const uint32_t set_id = framework::kRegisteredSoundObjectSetId.kAddress;
-  struct Table {
-    uint32_t table;
-    uint32_t slots[8];
-  };
-  const Table tables[] = {
+  PlantClassTables({
       {kSoundKeyedSelectorTable,
        {kSoundKeyedSelectorDelete.kAddress, kSoundKeyedSelectorGetClassEntry.kAddress,
         kSoundKeyedSelectorRead.kAddress, kSoundKeyedSelectorWrite.kAddress, set_id, 0,
@@ -115,10 +111,7 @@ inline void PlantSelectorClassTables() {
       {kSoundTargetLinkTable,
        {kSoundTargetLinkDelete.kAddress, kSoundTargetLinkGetClassEntry.kAddress,
         kSoundTargetLinkRead.kAddress, kSoundTargetLinkWrite.kAddress, set_id, 0, 0, 0}},
-  };
-  for (const Table& t : tables)
-    for (uint32_t slot = 0; slot < 8; ++slot)
-      put(t.table + 4 * slot, t.slots[slot]);
+  });
   put(kSoundKeyedSelectorClass.address() + 32, kSoundKeyedSelectorVersion);
   put(kSoundRandomSelectorClass.address() + 32, kSoundRandomSelectorVersion);
   put(kSoundTargetLinkClass.address() + 32, kSoundTargetLinkVersion);

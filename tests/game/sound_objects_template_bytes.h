@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,6 +149,19 @@ inline std::vector<uint8_t> DataTemplateBytes(const DataTemplateFields& f, bool 
   return out.bytes;
 }
 
+// A class's method table as the image holds it: its address and its first eight slots.
+struct StoredClassTable {
+  uint32_t table;
+  uint32_t slots[8];
+};
+
+inline void PlantClassTables(std::initializer_list<StoredClassTable> tables) {
+  for (const StoredClassTable& t : tables) {
+    for (uint32_t slot = 0; slot < 8; ++slot)
+      vdk::guest::At<vdk::be_u32>(t.table + 4 * slot) = t.slots[slot];
+  }
+}
+
 // Plants the two classes' method tables as the image holds them (slots 0 delete, 1 class record,
 // 2 read, 3 write, 4 set the id, 7 make an instance) and the class versions their records carry,
 // for tests that create, read and write such objects without registering the classes.
@@ -156,11 +170,7 @@ inline void PlantTemplateClassTables() {
     vdk::guest::At<vdk::be_u32>(address) = value;
   };
   const uint32_t set_id = framework::kRegisteredSoundObjectSetId.kAddress;
-  struct Table {
-    uint32_t table;
-    uint32_t slots[8];
-  };
-  const Table tables[] = {
+  PlantClassTables({
       {kSoundEmitterTemplateTable,
        {kSoundEmitterTemplateDelete.kAddress, kSoundEmitterTemplateGetClassEntry.kAddress,
         kSoundEmitterTemplateRead.kAddress, kSoundEmitterTemplateWrite.kAddress, set_id, 0, 0,
@@ -169,11 +179,7 @@ inline void PlantTemplateClassTables() {
        {kSoundDataTemplateDelete.kAddress, kSoundDataTemplateGetClassEntry.kAddress,
         kSoundDataTemplateRead.kAddress, kSoundDataTemplateWrite.kAddress, set_id, 0, 0,
         kSoundDataTemplateCreateInstance.kAddress}},
-  };
-  for (const Table& t : tables) {
-    for (uint32_t slot = 0; slot < 8; ++slot)
-      put(t.table + 4 * slot, t.slots[slot]);
-  }
+  });
   put(kSoundEmitterTemplateClass.address() + 32, kSoundEmitterTemplateVersion);
   put(kSoundDataTemplateClass.address() + 32, kSoundDataTemplateVersion);
 }
