@@ -22,8 +22,10 @@ class UnloadTest : public LevelTest {
     RegisterDouble(engine::game::kGetLoadingFrameByte, [this] { return frame_byte_; });
     RegisterDouble(render::core::kReleaseChannelRenderResources,
                    [this](uint32_t channel) { released_channels_.push_back(channel); });
-    RegisterDouble(sound::api::kUnloadSoundBank,
-                   [this](uint32_t name) { banks_.push_back(ReadString(name)); });
+    RegisterDouble(sound::api::kUnloadSoundBank, [this](uint32_t name) {
+      banks_.push_back(ReadString(name));
+      return 1u;
+    });
     RegisterDouble(engine::memory::kEngineFree, [this](vdk::GuestPtr<vdk::be_u32> cell, uint32_t second) {
       freed_.push_back({cell.address(), second});
       *cell = 0;

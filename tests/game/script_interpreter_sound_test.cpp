@@ -134,7 +134,10 @@ class SoundTest : public ScriptInterpreterTest {
       return 7u;
     });
     RegisterDouble(snd::kLoadSoundBankList, [this](uint32_t n) { Log(Call("load", {n})); });
-    RegisterDouble(snd::kUnloadSoundBank, [this](uint32_t n) { Log(Call("unload", {n})); });
+    RegisterDouble(snd::kUnloadSoundBank, [this](uint32_t n) {
+      Log(Call("unload", {n}));
+      return 1u;
+    });
     RegisterDouble(snd::kSoundEngineNoOpA,
                    [this](int32_t n) { Log(Call("noop a", {static_cast<uint32_t>(n)})); });
     RegisterDouble(snd::kSoundEngineNoOpB, [this](uint8_t b) { Log(Call("noop b", {b})); });
