@@ -106,11 +106,15 @@ class AssetObjectsWorld : tavo::fuzz::SoundStreamFuzzWorld {
     tavo::fuzz::HeapChecks::AfterStep(*vdk::heap::ProcessHeap());
     Check(object, data_size, !base_form);
 
-    // The asset is never loaded: nothing is made, and only the id is reported.
+    // No asset is ever loaded: nothing is made, and only the id is reported. The one object the
+    // reference can find is the record itself, when the data names its own id.
+    const uint32_t found = framework::kSoundRefGetObject(object + 64);
+    FuzzCheck(found == 0 || found == object, "only the record itself is loaded");
     PutWords(kOut, {0xAAAAAAAA, 0x01000000, 0, 0, 0x01000000});
     objects::SoundAssetTemplateResolve(object, kOut, kOut + 4, kOut + 8, kOut + 16);
-    FuzzCheck(At<vdk::be_u32>(kOut) == 0xAAAAAAAAu, "an unloaded asset is not written");
-    if (!base_form) {
+    FuzzCheck(At<vdk::be_u32>(kOut) == (found != 0 ? object : 0xAAAAAAAAu),
+              "an unloaded asset is not written");
+    if (!base_form && found == 0) {
       FuzzCheck(objects::kSoundAssetTemplateCreateInstance(object) == 0,
                 "an unloaded asset makes no instance");
     }

@@ -164,7 +164,10 @@ class SelectorObjectsWorld : tavo::fuzz::SoundStreamFuzzWorld {
     Put(kCells + 4, 1);
     Put(kCells + 8, 1);
     objects::kSoundTargetLinkQuery(l, kCells, kCells + 4, kCells + 16, kCells + 8);
-    FuzzCheck(At<vdk::be_u32>(kCells + 4) == 0, "nothing is loaded, so nothing is found");
+    // Nothing is loaded but the link itself, which a link naming its own id finds.
+    const bool names_itself = framework::kSoundRefGetObject(l + 48) == l;
+    FuzzCheck(At<vdk::be_u32>(kCells + 4) == (names_itself ? 1u : 0u),
+              "nothing is loaded, so nothing but the link itself is found");
     objects::kSoundTargetLinkDelete(l, 1);
   }
 
