@@ -322,6 +322,17 @@ TEST_F(AssetTemplateTest, InstancesComeFromTheLoadedAssetAndAreReported) {
   fw::kSoundIdRegistryDetach(fw::kGetSoundIdRegistry(), kAsset);
 }
 
+TEST_F(AssetTemplateTest, ATemplateNamingItsOwnIdAsItsAssetIsDestroyedOnce) {
+  AssetTemplateFields self = kDoor;
+  self.asset_id = self.id;
+  const uint32_t t = NewTemplate();
+  Read(t, AssetTemplateBytes(self));
+  ASSERT_EQ(fw::kSoundRefGetObject(t + 64), t) << "the reference finds the template itself";
+  Forget(t);
+  fw::kDataObjectDelete(t, 1);  // deleting itself again from its destructor would never end
+  EXPECT_TRUE(asset_deletes_.empty());
+}
+
 TEST_F(AssetTemplateTest, DestroyingATemplateWithNoAssetDeletesNothingAndFreesItsParts) {
   const uint32_t t = NewTemplate();
   Read(t, AssetTemplateBytes(Localized({{kGerman, 1}, {kFrench, 2}})));

@@ -203,7 +203,9 @@ void SoundAssetTemplateDestruct(uint32_t asset_template) {
   const GuestPtr<fw::SoundIdRef> ref = AssetRef(t);
   if (fw::kSoundIdRefDiffers(ref, 0) != 0) {
     const uint32_t asset = fw::kSoundRefGetObject(ref.address());
-    if (asset != 0) fw::kDataObjectDelete(asset, 1);
+    // A template whose data names its own id as its asset finds itself: it is being destroyed
+    // already, and deleting it again here would never end.
+    if (asset != 0 && asset != asset_template) fw::kDataObjectDelete(asset, 1);
   }
   fw::kSoundRefAssignObject(ref.address(), 0);
   kSoundAssetTemplateBaseDestruct(asset_template);
