@@ -108,7 +108,8 @@ class AssetObjectsWorld : tavo::fuzz::SoundStreamFuzzWorld {
 
     // No asset is ever loaded: nothing is made, and only the id is reported. The one object the
     // reference can find is the record itself, when the data names its own id.
-    const uint32_t found = framework::kSoundRefGetObject(object + 64);
+    const uint32_t found = framework::kSoundRefGetObject(
+        object + static_cast<uint32_t>(offsetof(objects::SoundAssetTemplate, asset)));
     FuzzCheck(found == 0 || found == object, "only the record itself is loaded");
     PutWords(kOut, {0xAAAAAAAA, 0x01000000, 0, 0, 0x01000000});
     objects::SoundAssetTemplateResolve(object, kOut, kOut + 4, kOut + 8, kOut + 16);

@@ -165,7 +165,9 @@ class SelectorObjectsWorld : tavo::fuzz::SoundStreamFuzzWorld {
     Put(kCells + 8, 1);
     objects::kSoundTargetLinkQuery(l, kCells, kCells + 4, kCells + 16, kCells + 8);
     // Nothing is loaded but the link itself, which a link naming its own id finds.
-    const bool names_itself = framework::kSoundRefGetObject(l + 48) == l;
+    const bool names_itself =
+        framework::kSoundRefGetObject(
+            l + static_cast<uint32_t>(offsetof(objects::SoundTargetLink, target))) == l;
     FuzzCheck(At<vdk::be_u32>(kCells + 4) == (names_itself ? 1u : 0u),
               "nothing is loaded, so nothing but the link itself is found");
     objects::kSoundTargetLinkDelete(l, 1);

@@ -327,7 +327,9 @@ TEST_F(AssetTemplateTest, ATemplateNamingItsOwnIdAsItsAssetIsDestroyedOnce) {
   self.asset_id = self.id;
   const uint32_t t = NewTemplate();
   Read(t, AssetTemplateBytes(self));
-  ASSERT_EQ(fw::kSoundRefGetObject(t + 64), t) << "the reference finds the template itself";
+  ASSERT_EQ(fw::kSoundRefGetObject(t + static_cast<uint32_t>(offsetof(SoundAssetTemplate, asset))),
+            t)
+      << "the reference finds the template itself";
   Forget(t);
   fw::kDataObjectDelete(t, 1);  // deleting itself again from its destructor would never end
   EXPECT_TRUE(asset_deletes_.empty());

@@ -37,15 +37,6 @@ GuestPtr<SoundDatabase> Database() {
   return GuestPtr<SoundDatabase>(GlobalSoundDatabase());
 }
 
-uint64_t IdValue(GuestPtr<SoundId> id) {
-  return (uint64_t{id->high} << 32) | id->low;
-}
-
-void StoreId(GuestPtr<SoundId> slot, uint64_t id) {
-  slot->high = static_cast<uint32_t>(id >> 32);
-  slot->low = static_cast<uint32_t>(id);
-}
-
 // One line naming the ids no batch could load (the first few of them and how many there are).
 void ReportUnloadableIds(const std::set<uint64_t>& unloadable, GuestPtr<SoundId> scratch) {
   constexpr size_t kNamed = 8;
@@ -53,7 +44,7 @@ void ReportUnloadableIds(const std::set<uint64_t>& unloadable, GuestPtr<SoundId>
   size_t named = 0;
   for (const uint64_t id : unloadable) {
     if (named++ == kNamed) break;
-    StoreId(scratch, id);
+    framework::StoreSoundId(scratch, id);
     if (!ids.empty()) ids += ' ';
     ids += vdk::guest::ReadString(framework::FormatSoundId(scratch), framework::kSoundIdTextLength);
   }
@@ -75,7 +66,8 @@ std::vector<uint64_t> UnresolvedIds(GuestPtr<framework::SoundIdRegistry> refs,
   if (block == 0) return ids;
   const uint32_t found = framework::SoundIdRegistryCollectUnresolved(refs, block, total);
   for (uint32_t i = 0; i < found && i < total; ++i) {
-    const uint64_t id = IdValue(GuestPtr<SoundId>(block + i * uint32_t{sizeof(SoundId)}));
+    const uint64_t id =
+        framework::SoundIdValue(GuestPtr<SoundId>(block + i * uint32_t{sizeof(SoundId)}));
     if (unloadable.count(id) == 0) ids.push_back(id);
   }
   framework::kSoundFree(block);
@@ -98,10 +90,11 @@ void LoadUnresolvedReferences() {
                                ? static_cast<uint32_t>(pending.size())
                                : kSoundBankBatchSize;
     for (uint32_t i = 0; i < count; ++i)
-      StoreId(GuestPtr<SoundId>(first.address() + i * uint32_t{sizeof(SoundId)}), pending[i]);
+      framework::StoreSoundId(GuestPtr<SoundId>(first.address() + i * uint32_t{sizeof(SoundId)}),
+                              pending[i]);
     PreloadSoundObjectsCounted(Database(), first, count);
     for (uint32_t i = 0; i < count; ++i) {
-      StoreId(first, pending[i]);
+      framework::StoreSoundId(first, pending[i]);
       if (framework::SoundIdRegistryLookupObject(registry, first) == 0)
         unloadable.insert(pending[i]);
     }

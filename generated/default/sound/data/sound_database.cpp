@@ -9,6 +9,7 @@
 
 #include "sound/data/batch_preload_api.h"
 #include "sound/data/database_containers_api.h"
+#include "sound/data/database_objects_api.h"
 #include "sound/data/sound_database_api.h"
 #include "sound/framework/class_registry_api.h"
 #include "sound/framework/identified_objects_api.h"
@@ -16,7 +17,6 @@
 #include "sound/framework/sound_memory_api.h"
 #include "sound/framework/sound_string_api.h"
 #include "sound/objects/sound_index_entry_api.h"
-#include "sound/streams/file_stream_api.h"
 #include "sound/streams/serial_config_api.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"
@@ -39,27 +39,11 @@ SoundDatabase& Database(uint32_t database) {
   return At<SoundDatabase>(database);
 }
 uint32_t TableOf(uint32_t database) {
-  return database + offsetof(SoundDatabase, table);
+  return SoundDatabaseTableOf(vdk::GuestPtr<SoundDatabase>(database));
 }
 uint32_t PreloadedOf(uint32_t database) {
-  return database + offsetof(SoundDatabase, preloaded);
+  return SoundDatabasePreloadedOf(vdk::GuestPtr<SoundDatabase>(database));
 }
-
-// A local file stream with no file, closed and destroyed with its scope.
-class LocalFileStream {
- public:
-  LocalFileStream() { st::kSoundFileStreamConstruct(stream_.address(), 0, 0, 0, 1); }
-  ~LocalFileStream() {
-    st::kSoundFileStreamDestruct(stream_.address() + st::kSoundFileStreamBasePart);
-    st::kSoundStreamBaseDestruct(stream_.address() + st::kSoundFileStreamBasePart);
-  }
-  LocalFileStream(const LocalFileStream&) = delete;
-  LocalFileStream& operator=(const LocalFileStream&) = delete;
-  uint32_t address() const { return stream_.address(); }
-
- private:
-  vdk::guest::StackLocal<st::SoundFileStream> stream_;
-};
 
 // The preload list, destroyed with its scope.
 class PreloadList {
@@ -177,10 +161,10 @@ VDK_GUEST_FUNCTION(kGlobalSoundDatabaseAtExit, GlobalSoundDatabaseAtExit);
 
 uint8_t LoadSoundDatabase(uint32_t database, uint32_t path) {
   vdk::guest::Enter<"LoadSoundDatabase">();
-  LocalFileStream file;
+  LocalSoundFileStream file;
   uint32_t stream = Database(database).attached_stream;
   if (stream == 0) {
-    if (st::SoundFileStreamOpen(file.address(), path) == 0) return 0;
+    if (!file.Open(path)) return 0;
     stream = file.address();
   }
   // The load judges only its own reads.
