@@ -335,6 +335,7 @@ inline constexpr Range kParserGlobals{0x82CB0000, 0x20000, "script/parser"};
 inline constexpr Range kLzWindow{0x82CD0000, 4096, "script/codecs"};
 // 4097 match nodes of 12 bytes.
 inline constexpr Range kMatchTree{0x82CD1000, 4097 * 12, "script/codecs"};
+
 inline constexpr Range kBlockDictionary{0x82CDD010, 2056, "script/codecs"};
 inline constexpr Range kBlockCodec{0x82CDD820, 16, "script/codecs"};
 inline constexpr Range kCodecModuleComplement{0x82CDD830, 1, "script/codecs"};
@@ -485,6 +486,26 @@ inline constexpr Range kScatterGlobals{0x82CDFF00, 64, "render/geometry"};
 
 // ---- resource/level: the surface scattering's jitter table word and its two amplitudes -------
 inline constexpr Range kSurfaceScatterWords{0x82CDFF80, 12, "resource/level"};
+
+// ---- sound/api, sound/playback: one block per topic group of the game-facing sound API and the
+// objects that play; each owner places its globals inside its block in its own records header --
+// The engine start, data path, API globals, emitter callback defaults and listener calls.
+inline constexpr Range kSoundEngineStartGlobals{0x82C45000, 0x800, "sound/api"};
+// The play, stop, pause and update calls, the callback records and the event start.
+inline constexpr Range kSoundPlayGlobals{0x82C45800, 0x800, "sound/api"};
+// The game-side voices, voice queries and message routing, the small queries.
+inline constexpr Range kSoundGameVoiceGlobals{0x82C46000, 0x800, "sound/api"};
+// The instance registry, instances, slots and completion watches.
+inline constexpr Range kSoundInstanceGlobals{0x82C46800, 0x800, "sound/playback"};
+// The deferred-start queue, limit groups and parameter overrides.
+inline constexpr Range kSoundStartQueueGlobals{0x82C47000, 0x800, "sound/playback"};
+// The sound parameters, value references, the parameter registry and combiners.
+inline constexpr Range kSoundParameterGlobals{0x82C47800, 0x800, "sound/playback"};
+// The listener manager, listeners, distance curves and factor slots.
+inline constexpr Range kSoundListenerGlobals{0x82C48000, 0x800, "sound/playback"};
+// The emitter, its routes, the child set, queued entries and the placement.
+inline constexpr Range kSoundEmitterGlobals{0x82C48800, 0x800, "sound/playback"};
+
 // ---- render/geometry: the scene wave state's unplaced members and its saved copy, the material
 // animation's words ---------------------------------------------------------------------------
 inline constexpr Range kSceneWaveState{0x82CDFC40, 80, "render/geometry"};
@@ -559,6 +580,14 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kRecipeScheduleTimes,
                                     kTrailPhase,
                                     kTimedEmitterTimes,
+                                    kSoundEngineStartGlobals,
+                                    kSoundPlayGlobals,
+                                    kSoundGameVoiceGlobals,
+                                    kSoundInstanceGlobals,
+                                    kSoundStartQueueGlobals,
+                                    kSoundParameterGlobals,
+                                    kSoundListenerGlobals,
+                                    kSoundEmitterGlobals,
                                     kSoundIdRegistryStatic,
                                     kSoundIdTextBuffer,
                                     kSoundIdReseedPending,

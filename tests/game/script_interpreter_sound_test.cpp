@@ -125,11 +125,11 @@ class SoundTest : public ScriptInterpreterTest {
                           uint32_t c, uint32_t d, uint32_t second) {
                      Log(Call("by category", {target, entry, category, event, c, d, second}));
                    });
-    RegisterDouble(snd::kSoundOperationTwoArgs, [this](uint32_t a, uint32_t b) {
+    RegisterDouble(snd::kSetSoundLimitGroup, [this](uint32_t a, uint32_t b) {
       Log(Call("operation", {a, b}));
       return 7u;
     });
-    RegisterDouble(snd::kSoundOperationOneArg, [this](uint32_t a) {
+    RegisterDouble(snd::kRemoveSoundLimitGroup, [this](uint32_t a) {
       Log(Call("operation", {a}));
       return 7u;
     });

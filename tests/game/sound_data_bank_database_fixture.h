@@ -11,6 +11,7 @@
 
 #include "game/sound_data_database_fixture.h"
 #include "sound/api/sound_api.h"
+#include "sound/playback/limit_group_registry_api.h"
 #include "sound/framework/framework_api.h"
 
 namespace tavo::sound::data::test {
@@ -39,8 +40,8 @@ class SoundBankDatabaseTest : public SoundDatabaseTest {
       return 1;
     });
     RegisterDouble(api::kUpdateSoundEngine, [this] { ++updates_; });
-    RegisterDouble(api::kGetSoundLimitGroupRegistry, [] { return 0x828879E8u; });
-    RegisterDouble(api::kSoundLimitGroupRegistryClear, [](uint32_t) {});
+    RegisterDouble(playback::kGetSoundLimitGroupRegistry, [] { return 0x828879E8u; });
+    RegisterDouble(playback::kSoundLimitGroupRegistryClear, [](uint32_t) {});
   }
 
   // Call after the objects registered in the id registry are gone.

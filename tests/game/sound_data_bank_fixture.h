@@ -16,6 +16,7 @@
 
 #include "game/sound_framework_ids_fixture.h"
 #include "sound/api/sound_api.h"
+#include "sound/playback/limit_group_registry_api.h"
 #include "sound/data/data_api.h"
 #include "sound/framework/id_registry_api.h"
 #include "sound/framework/sound_locks_api.h"
@@ -147,9 +148,9 @@ class SoundBankTest : public fw::test::SoundIdsTest {
       const int32_t tick = static_cast<int32_t>(ReadU32(kUpdateTick)) + 1;
       PlantU32(kUpdateTick, tick >= 5 ? 0 : tick);
     });
-    RegisterDouble(api::kGetSoundLimitGroupRegistry,
+    RegisterDouble(playback::kGetSoundLimitGroupRegistry,
                    []() -> uint32_t { return kLimitGroupRegistry; });
-    RegisterDouble(api::kSoundLimitGroupRegistryClear, [this](uint32_t registry) {
+    RegisterDouble(playback::kSoundLimitGroupRegistryClear, [this](uint32_t registry) {
       EXPECT_EQ(registry, kLimitGroupRegistry);
       Event("clear limit groups");
     });

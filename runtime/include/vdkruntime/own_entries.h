@@ -109,23 +109,62 @@ inline constexpr Block kSoundBankListMethods{0x82830B00, 16};
 inline constexpr Block kSoundAssetMethods{0x82830B40, 48};
 inline constexpr Block kSoundSelectorMethods{0x82830C00, 64};
 inline constexpr Block kSoundTemplateMethods{0x82830D00, 64};
-// Free for the next user: from 0x82830E00 to the end of the range (0x82830144 to 0x8283017F,
+// The game-facing sound API and the objects that play (generated/default/sound/api/ and
+// sound/playback/): one block per topic group for the class operations their method tables hold.
+inline constexpr Block kSoundEngineStartMethods{0x82830E00, 64};
+inline constexpr Block kSoundPlayMethods{0x82830F00, 64};
+inline constexpr Block kSoundGameVoiceMethods{0x82831000, 64};
+inline constexpr Block kSoundInstanceMethods{0x82831100, 64};
+inline constexpr Block kSoundStartQueueMethods{0x82831200, 64};
+inline constexpr Block kSoundParameterMethods{0x82831300, 64};
+inline constexpr Block kSoundListenerMethods{0x82831400, 64};
+inline constexpr Block kSoundEmitterMethods{0x82831500, 64};
+// Free for the next user: from 0x82831600 to the end of the range (0x82830144 to 0x8283017F,
 // 0x828301B4 to 0x828301BF, 0x828301C4 to 0x828301FF and 0x8283022C to 0x8283023F too).
-inline constexpr uint32_t kNextFree = 0x82830E00;
+inline constexpr uint32_t kNextFree = 0x82831600;
 
-inline constexpr Block kBlocks[] = {
-    kRenderStateSetters,        kRenderStateGetters,  kSamplerStateSetters,
-    kSamplerStateGetters,       kMaterialRefDefaults, kDrawParamSlotCallbacks,
-    kPlacedMeshClassMethods,    kMeshEmitterMethods,  kVertexConstantUploads,
-    kOnlineFrameworkMethods,    kAudioMethods,        kRenderThreadEntries,
-    kRenderMeshMethods,         kDebugMenuHandlers,   kDrawTechniqueRoutines,
-    kSoundFrameworkExitRoutines, kSoundBackendMethods, kSoundMixerThreadEntries,
-    kSoundStreamBufferMethods, kCuedSourcePlayerMethods, kSoundScriptArgumentMethods,
-    kSoundScriptInstanceMethods, kSoundScriptHandlers, kSoundScriptOperatorHandlers,
-    kSoundScriptBuiltinMethods, kSoundValueTypeMethods, kSoundValueObjectMethods,
-    kSoundDatabaseMethods,      kSoundPreloadMethods, kSoundBankMethods,
-    kSoundBankListMethods,      kSoundAssetMethods,   kSoundSelectorMethods,
-    kSoundTemplateMethods};
+inline constexpr Block kBlocks[] = {kRenderStateSetters,
+                                    kRenderStateGetters,
+                                    kSamplerStateSetters,
+                                    kSamplerStateGetters,
+                                    kMaterialRefDefaults,
+                                    kDrawParamSlotCallbacks,
+                                    kPlacedMeshClassMethods,
+                                    kMeshEmitterMethods,
+                                    kVertexConstantUploads,
+                                    kOnlineFrameworkMethods,
+                                    kAudioMethods,
+                                    kRenderThreadEntries,
+                                    kRenderMeshMethods,
+                                    kDebugMenuHandlers,
+                                    kDrawTechniqueRoutines,
+                                    kSoundFrameworkExitRoutines,
+                                    kSoundBackendMethods,
+                                    kSoundMixerThreadEntries,
+                                    kSoundStreamBufferMethods,
+                                    kCuedSourcePlayerMethods,
+                                    kSoundScriptArgumentMethods,
+                                    kSoundScriptInstanceMethods,
+                                    kSoundScriptHandlers,
+                                    kSoundScriptOperatorHandlers,
+                                    kSoundScriptBuiltinMethods,
+                                    kSoundValueTypeMethods,
+                                    kSoundValueObjectMethods,
+                                    kSoundDatabaseMethods,
+                                    kSoundPreloadMethods,
+                                    kSoundBankMethods,
+                                    kSoundBankListMethods,
+                                    kSoundAssetMethods,
+                                    kSoundSelectorMethods,
+                                    kSoundTemplateMethods,
+                                    kSoundEngineStartMethods,
+                                    kSoundPlayMethods,
+                                    kSoundGameVoiceMethods,
+                                    kSoundInstanceMethods,
+                                    kSoundStartQueueMethods,
+                                    kSoundParameterMethods,
+                                    kSoundListenerMethods,
+                                    kSoundEmitterMethods};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

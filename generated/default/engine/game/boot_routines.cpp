@@ -82,7 +82,7 @@ void StartSoundSystem() {
   vdk::guest::Enter(kStartSoundSystem);
   {
     vdk::guest::StackLocal<vdk::be_u8[16]> unused;
-    sound::api::kStartSoundEngine(unused.address());
+    sound::api::kInitSoundEngine(unused.address());
   }
   sound::api::kSoundEngineNoOpA(0);
   sound::api::kSetSoundDataPathAndLanguage(kSoundDataFolderName);

@@ -168,11 +168,11 @@ uint32_t SoundControl(uint32_t owner, uint32_t first, uint32_t) {
     }
     case 780: {
       const uint32_t a = args.RawWord();
-      sound::api::kSoundOperationTwoArgs(a, args.RawWord());
+      sound::api::kSetSoundLimitGroup(a, args.RawWord());
       break;
     }
     case 781:
-      sound::api::kSoundOperationOneArg(args.RawWord());
+      sound::api::kRemoveSoundLimitGroup(args.RawWord());
       break;
     case 782:
       sound::api::kLoadSoundBankList(frontend::ui::kGetLocalizedText(args.RawWord()));

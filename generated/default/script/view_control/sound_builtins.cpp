@@ -58,7 +58,7 @@ uint32_t FuncSoundEvent(uint32_t owner, uint32_t first, uint32_t result) {
     StoreInteger(result, kNoWordAnswer);
     return next;
   }
-  const int32_t status = sound::api::kGetSoundPlayStatus(owner, CategoryWord(kEventWords[k]),
+  const int32_t status = sound::api::kIsSoundIdPlaying(owner, CategoryWord(kEventWords[k]),
                                                          value->word[0]);
   StoreInteger(result, static_cast<uint32_t>(status));
   return next;
@@ -135,7 +135,7 @@ uint32_t CondSoundEventPlaying(uint32_t, uint32_t first, uint32_t truth_word) {
   vdk::guest::Enter<"CondSoundEventPlaying">();
   const uint32_t k = OwnIndex(first) - kFirstPlayingIndex;
   At<vdk::be_u32>(truth_word) =
-      k < std::size(kPlayingWords) ? sound::api::kIsSoundInstanceBusy(CategoryWord(kPlayingWords[k]))
+      k < std::size(kPlayingWords) ? sound::api::kIsSoundInstancePlaying(CategoryWord(kPlayingWords[k]))
                                    : 0u;
   return first;
 }

@@ -6,6 +6,7 @@
 #include <vdk/guest/method.h>
 
 #include "sound/api/sound_api.h"
+#include "sound/playback/limit_group_registry_api.h"
 #include "sound/data/bank_registry_api.h"
 #include "sound/data/sound_bank_api.h"
 #include "sound/framework/id_registry_api.h"
@@ -229,7 +230,7 @@ uint32_t RemoveSoundBank(GuestPtr<SoundBankRegistry> registry, uint32_t name) {
     StopPlayingSounds(IdsOf(bank));
   }
   SettleEngine();
-  api::kSoundLimitGroupRegistryClear(api::kGetSoundLimitGroupRegistry());
+  playback::kSoundLimitGroupRegistryClear(playback::kGetSoundLimitGroupRegistry());
   framework::SoundTreeErase(registry, kSoundBankRegistryOrder, node);
   if (bank) {
     SoundBankDestruct(bank);

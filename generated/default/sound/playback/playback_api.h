@@ -1,5 +1,6 @@
 // The sound engine's playback objects: what other subsystems call.
 #pragma once
+#include "sound/playback/limit_group_registry_api.h"
 #include "sound/playback/output_services_api.h"
 #include "sound/playback/sound_timers_api.h"
 #include "sound/playback/sample_resources_api.h"
