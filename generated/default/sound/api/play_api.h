@@ -64,7 +64,4 @@ inline constexpr vdk::guest::Entry<0x82143A70, uint32_t(uint32_t word)> kTakePen
 // The object loaded under the sound reference the word at the address holds, or 0.
 inline constexpr vdk::guest::Entry<0x82143938, uint32_t(uint32_t reference)> kSoundHandleGetTarget;
 
-// Stores id as the sound number the engine plays next (word 0x82837558); returns id.
-inline constexpr vdk::guest::Entry<0x821437D0, uint32_t(uint32_t id)> kSetPendingSoundId;
-
 }  // namespace tavo::sound::api

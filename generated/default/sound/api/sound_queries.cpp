@@ -13,16 +13,6 @@ inline constexpr uint32_t kEventTargetOffset = 48;
 
 }  // namespace
 
-uint32_t GetLastSoundStartResult() {
-  vdk::guest::Enter<"GetLastSoundStartResult">();
-  return *kLastSoundStartResult;
-}
-
-uint32_t GetSoundEngineStateWord() {
-  vdk::guest::Enter<"GetSoundEngineStateWord">();
-  return *kSoundEngineStateWord;
-}
-
 // Every voice of every registered instance is asked whether it plays the target; the instance
 // registry and its voices belong to the playback layer, which registers none yet, so a record
 // whose target resolves is answered not playing. The record's address comes from a script: one
