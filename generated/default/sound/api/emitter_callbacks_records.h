@@ -53,12 +53,10 @@ inline constexpr int32_t kDefaultTripleValues[3] = {kFixedOne, 64 * kFixedOne, 6
 // The engine's one default range (voices without a game object copy it).
 inline constexpr vdk::GuestPtr<EmitterRangeRecord> kEmitterRangeDefault{
     kEmitterRangeDefaultAddress};
-// The table of default callbacks instances take when the game gives none or an incomplete one.
-inline constexpr vdk::GuestPtr<EmitterCallbackTable> kDefaultEmitterCallbackTable{
-    kDefaultEmitterCallbackTableAddress};
+// The table of default callbacks instances take when the game gives none or an incomplete one
+// (program data: GetDefaultEmitterCallbackTable fills it with this program's callbacks).
+inline constexpr vdk::GuestPtr<EmitterCallbackTable> kDefaultEmitterCallbackTable{0x8200A31C};
 static_assert(kEmitterRangeDefaultAddress + sizeof(EmitterRangeRecord) <=
-              kDefaultEmitterCallbackTableAddress);
-static_assert(kDefaultEmitterCallbackTableAddress + sizeof(EmitterCallbackTable) <=
               kDefaultEmitterNameAddress);
 
 }  // namespace tavo::sound::api

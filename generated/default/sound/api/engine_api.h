@@ -44,7 +44,8 @@ inline constexpr vdk::guest::Entry<0x821436F8, uint32_t()> kSoundWildcardName;
 int8_t GetSoundWildcardChar();
 // Makes sure the listener manager exists, then turns the pan and front computation on for mode
 // 1 and off for any other mode.
-void SetSoundPositionalMode(int32_t mode);
+// also: SetSoundBatchFlag
+inline constexpr vdk::guest::Entry<0x82143720, void(uint32_t mode)> kSetSoundPositionalMode;
 // Stores the flag's low byte as the pan and front switch.
 void SetSoundPositionalStage(uint32_t flag);
 // The duck factor: the percent held to 0..100 times kSoundDuckPercentScale.

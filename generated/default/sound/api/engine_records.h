@@ -43,13 +43,9 @@ inline constexpr vdk::GuestPtr<vdk::be_s32> kLastSoundStartResult{0x8283755C};
 // also: nextPlayId
 inline constexpr vdk::GuestPtr<vdk::be_s32> kNextPlayId{0x82837560};
 
-// The option bytes of the listener computation: pan and front values, the Doppler factor, the
-// distance gain (nonzero: computed). The API's positional-mode setters write the first; nothing
-// writes the other two.
-// also: soundPositionalStage, soundStageFlagB, soundStageFlagC
-inline constexpr vdk::GuestPtr<vdk::be_u8> kSoundPanEnabled{0x828377B0};
-inline constexpr vdk::GuestPtr<vdk::be_u8> kSoundDopplerEnabled{0x828377B1};
-inline constexpr vdk::GuestPtr<vdk::be_u8> kSoundDistanceEnabled{0x828377B2};
+// The API's positional option bytes (soundPositionalStage, soundStageFlagB, soundStageFlagC)
+// are the listener manager's enable bytes: playback::kSoundPanEnabled, kSoundDopplerEnabled and
+// kSoundDistanceEnabled (sound/playback/listener_manager_records.h).
 // The factor by which a ducked (overridden) parameter's level is multiplied; the duck setters
 // store a percentage times kSoundDuckPercentScale.
 // also: SoundParamOverrideScale, the sound scale setting
@@ -69,10 +65,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kSoundEngineStarted{kSoundEngineStart
 // contents are the program's: all zero).
 inline constexpr uint32_t kSoundOutputConfiguration = kSoundEngineStartBase + 0x10;
 inline constexpr uint32_t kSoundOutputConfigurationSize = 16;
-// kEmitterRangeDefault (12 bytes) at +0x20 and kDefaultEmitterCallbackTable (60 bytes) at +0x30:
-// emitter_callbacks_records.h.
+// kEmitterRangeDefault (12 bytes, emitter_callbacks_records.h).
 inline constexpr uint32_t kEmitterRangeDefaultAddress = kSoundEngineStartBase + 0x20;
-inline constexpr uint32_t kDefaultEmitterCallbackTableAddress = kSoundEngineStartBase + 0x30;
 // The default emitter name (program data, zero-terminated, at most 32 bytes with the zero).
 inline constexpr uint32_t kDefaultEmitterNameAddress = kSoundEngineStartBase + 0x70;
 inline constexpr uint32_t kDefaultEmitterNameSize = 32;

@@ -25,10 +25,6 @@ inline constexpr vdk::guest::Entry<0x821443D8, void(int32_t a, int32_t b, uint32
                                                     uint32_t event, uint32_t c, uint32_t d)>
     kPlaySoundEvent;
 
-// Makes sure the engine's batch record exists and marks the sounds that follow as an end batch
-// (flag 1) or not (any other value).
-inline constexpr vdk::guest::Entry<0x82143720, void(uint32_t flag)> kSetSoundBatchFlag;
-
 // Stops every sound and releases the banks and streams.
 inline constexpr vdk::guest::Entry<0x82144AE0, void()> kStopAllSoundsAndFlush;
 // The sound engine's per-frame update (listeners, voices, streams, timers).
