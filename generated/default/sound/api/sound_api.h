@@ -11,7 +11,9 @@
 #include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
+#include "sound/api/callback_records_api.h"
 #include "sound/api/engine_api.h"
+#include "sound/api/event_start_api.h"
 #include "sound/api/instance_registry_api.h"
 #include "sound/api/parameters_api.h"
 #include "sound/api/play_api.h"
