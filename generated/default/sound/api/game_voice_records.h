@@ -8,6 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
+#include "sound/api/emitter_callbacks_records.h"
 #include "sound/api/voice_callbacks_records.h"
 
 namespace tavo::sound::api {
@@ -31,7 +32,7 @@ struct SoundInstanceVoice {
   vdk::be_f32 scale_b;
   vdk::be_f32 offset_b;
   vdk::be_s32 update_group;
-  vdk::be_s32 range_record[3];
+  EmitterRangeRecord range_record;
   vdk::be_u8 lost;
   vdk::be_u8 muted;
   vdk::Pad<2> unused_74;
@@ -66,6 +67,16 @@ inline constexpr vdk::GuestPtr<SoundInstanceVoice> kSoundVoiceFreeList{0x8288718
 // The live voices in each update group.
 inline constexpr vdk::GuestPtr<vdk::be_s32> kSoundVoiceGroupLoads{
     placed::kSoundGameVoiceGlobals.first};
+// The names of a voice's two speed parameters (program data, written on first use).
+inline constexpr uint32_t kVoiceParameterNames = placed::kSoundGameVoiceGlobals.first + 20;
+inline constexpr uint32_t kVoiceParameterNameSize = 8;
+inline constexpr const char* kVoiceParameterNameA = "speed_a";
+inline constexpr const char* kVoiceParameterNameB = "speed_b";
+// The weight a voice's inputs take their event definition and speed parameters with.
+inline constexpr float kSoundUnitWeight = 1.0f;
+// Range values are 16.16 fixed point.
+inline constexpr float kRangeValueScale = 1.0f / 65536.0f;
+
 // The gather buffers, one per user so that no two users share one.
 enum class VoiceGather : uint32_t {
   kStopById = 0,
@@ -75,7 +86,7 @@ enum class VoiceGather : uint32_t {
   kIdPlaying,
   kCount
 };
-inline constexpr uint32_t kVoiceGatherBuffersFirst = placed::kSoundGameVoiceGlobals.first + 32;
+inline constexpr uint32_t kVoiceGatherBuffersFirst = placed::kSoundGameVoiceGlobals.first + 36;
 inline constexpr uint32_t kVoiceGatherBufferBytes = kVoiceGatherCapacity * 4;
 constexpr vdk::GuestPtr<vdk::be_u32> VoiceGatherBuffer(VoiceGather user) {
   return vdk::GuestPtr<vdk::be_u32>{kVoiceGatherBuffersFirst +

@@ -141,13 +141,6 @@ inline constexpr vdk::guest::Entry<0x82145600, uint8_t(uint32_t target, VoicePtr
 inline constexpr vdk::guest::Entry<0x821456E8, uint8_t(uint32_t id, VoicePtr voice)>
     kVoiceIdFallback;
 
-// Delivers (message, argument) to the hook's target unless its enabled filter blocks it (the
-// filter answers message 1000 true).
-// also: SoundRouteDeliver
-inline constexpr vdk::guest::Entry<0x82144DE0,
-                                   void(uint32_t hook, uint32_t message, uint32_t argument)>
-    kDeliverHookMessage;
-
 // Messages 1 stop, 2 pause, 3 resume to the objects bound to the first voice node with the play
 // id. The script built-ins reach them through the game's callback tables, so they hold entries of
 // kSoundGameVoiceMethods: 0 stop, 1 pause, 2 resume.
