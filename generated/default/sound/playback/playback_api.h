@@ -8,3 +8,6 @@
 #include "sound/playback/wave_classes_api.h"
 #include "sound/playback/sound_player_api.h"
 #include "sound/playback/source_players_api.h"
+#include "sound/playback/completion_watches_api.h"
+#include "sound/playback/instance_slots_api.h"
+#include "sound/playback/sound_instances_api.h"

@@ -6,3 +6,4 @@
 #include "sound/playback/wave_classes_records.h"
 #include "sound/playback/sound_player_records.h"
 #include "sound/playback/source_players_records.h"
+#include "sound/playback/completion_watches_records.h"
