@@ -1,9 +1,12 @@
 // The sound engine's playback objects: what other subsystems call.
 #pragma once
 
+#include "sound/playback/completion_watches_api.h"
+#include "sound/playback/instance_slots_api.h"
 #include "sound/playback/limit_group_registry_api.h"
 #include "sound/playback/output_services_api.h"
 #include "sound/playback/sample_resources_api.h"
+#include "sound/playback/sound_instances_api.h"
 #include "sound/playback/sound_player_api.h"
 #include "sound/playback/sound_timers_api.h"
 #include "sound/playback/sound_waves_api.h"

@@ -1,6 +1,7 @@
 // Guest records of the sound engine's playback objects.
 #pragma once
 
+#include "sound/playback/completion_watches_records.h"
 #include "sound/playback/output_services_records.h"
 #include "sound/playback/sound_player_records.h"
 #include "sound/playback/sound_timers_records.h"
