@@ -21,6 +21,15 @@ VDK_RECORD_SIZE(SoundLimitGroupEntry, 12);
 VDK_RECORD_OFFSET(SoundLimitGroupEntry, instance, 4);
 VDK_RECORD_OFFSET(SoundLimitGroupEntry, serial, 8);
 
+// The element of the trees here: a signed key (a group id, a serial) and a record address (the
+// group, the tracked entry).
+struct SoundLimitGroupElement {
+  vdk::be_s32 key;
+  vdk::be_u32 value;
+};
+VDK_RECORD_SIZE(SoundLimitGroupElement, 8);
+VDK_RECORD_OFFSET(SoundLimitGroupElement, value, 4);
+
 // A limit group (24 bytes, kSoundAlloc): the set of tracked sounds (serial -> entry, unique
 // signed keys; its count at +8 is what the play path compares with the limit), a word nobody
 // uses, the group id and the limit (full when the count equals it).
