@@ -2,7 +2,9 @@
 #pragma once
 
 #include "sound/playback/completion_watches_records.h"
+#include "sound/playback/limit_group_records.h"
 #include "sound/playback/output_services_records.h"
+#include "sound/playback/parameter_overrides_records.h"
 #include "sound/playback/sound_player_records.h"
 #include "sound/playback/sound_timers_records.h"
 #include "sound/playback/sound_waves_records.h"
