@@ -8,3 +8,5 @@
 #include "sound/playback/wave_classes_api.h"
 #include "sound/playback/sound_player_api.h"
 #include "sound/playback/source_players_api.h"
+#include "sound/playback/parameter_registry_api.h"
+#include "sound/playback/parameter_combiners_api.h"

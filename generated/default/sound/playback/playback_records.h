@@ -6,3 +6,5 @@
 #include "sound/playback/wave_classes_records.h"
 #include "sound/playback/sound_player_records.h"
 #include "sound/playback/source_players_records.h"
+#include "sound/playback/parameter_registry_records.h"
+#include "sound/playback/parameter_combiners_records.h"
