@@ -17,6 +17,7 @@
 #include "sound/objects/emitter_template_api.h"
 #include "sound/objects/emitter_template_internal.h"
 #include "sound/objects/template_listing_internal.h"
+#include "sound/playback/parameter_registry_api.h"
 #include "sound/values/value_types_records.h"
 
 namespace tavo::sound::objects {
@@ -27,11 +28,9 @@ using vdk::guest::At;
 
 namespace {
 
-// Of the emitter's own code (not built here): its construction, the parameter registry, and the
-// route set's operations.
+// Of the emitter's own code (not built here): its construction and the route set's operations.
 inline constexpr vdk::guest::Entry<0x8215BD68, uint32_t(uint32_t memory, uint32_t owner)>
     kSoundEmitterConstruct;
-inline constexpr vdk::guest::Entry<0x8215DF40, uint32_t()> kGetSoundParameterRegistry;
 // (route set, receiver): the owned byte of the receiver's route is set.
 inline constexpr vdk::guest::Entry<0x82170E20, void(uint32_t route_set, uint32_t receiver)>
     kSoundRouteSetMarkOwned;
@@ -84,7 +83,7 @@ uint32_t SoundEmitterTemplateConstruct(uint32_t memory) {
   fw::SoundTreeConstruct(NamedValues(t), fw::kSoundNameWordMap, false);
   t->curve = *kDefaultDistanceCurve;  // the words as they are
   t->parameter_registry = 0;
-  fw::kSoundEmitterTemplateSetRegistry(memory, kGetSoundParameterRegistry());
+  fw::kSoundEmitterTemplateSetRegistry(memory, playback::kGetSoundParameterRegistry());
   return memory;
 }
 VDK_GUEST_FUNCTION(kSoundEmitterTemplateConstruct, SoundEmitterTemplateConstruct);
