@@ -2,11 +2,17 @@
 #pragma once
 
 #include "sound/playback/completion_watches_records.h"
+#include "sound/playback/distance_curve_records.h"
+#include "sound/playback/game_listeners_records.h"
 #include "sound/playback/limit_group_records.h"
+#include "sound/playback/listener_manager_records.h"
+#include "sound/playback/listener_pose_records.h"
+#include "sound/playback/listener_records.h"
 #include "sound/playback/output_services_records.h"
 #include "sound/playback/parameter_combiners_records.h"
 #include "sound/playback/parameter_overrides_records.h"
 #include "sound/playback/parameter_registry_records.h"
+#include "sound/playback/position_binding_records.h"
 #include "sound/playback/sound_player_records.h"
 #include "sound/playback/sound_timers_records.h"
 #include "sound/playback/sound_waves_records.h"
