@@ -8,3 +8,8 @@
 #include "sound/playback/wave_classes_api.h"
 #include "sound/playback/sound_player_api.h"
 #include "sound/playback/source_players_api.h"
+#include "sound/playback/sound_placement_api.h"
+#include "sound/playback/queued_entries_api.h"
+#include "sound/playback/child_set_api.h"
+#include "sound/playback/sound_emitter_api.h"
+#include "sound/playback/emitter_routes_api.h"

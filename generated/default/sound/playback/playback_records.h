@@ -6,3 +6,7 @@
 #include "sound/playback/wave_classes_records.h"
 #include "sound/playback/sound_player_records.h"
 #include "sound/playback/source_players_records.h"
+#include "sound/playback/sound_placement_records.h"
+#include "sound/playback/queued_entries_records.h"
+#include "sound/playback/child_set_records.h"
+#include "sound/playback/sound_emitter_records.h"
