@@ -1,8 +1,10 @@
 // The sound engine's playback objects: what other subsystems call.
 #pragma once
 
+#include "sound/playback/child_set_api.h"
 #include "sound/playback/completion_watches_api.h"
 #include "sound/playback/distance_curve_api.h"
+#include "sound/playback/emitter_routes_api.h"
 #include "sound/playback/factor_slots_api.h"
 #include "sound/playback/game_listeners_api.h"
 #include "sound/playback/instance_slots_api.h"
@@ -15,8 +17,11 @@
 #include "sound/playback/parameter_overrides_api.h"
 #include "sound/playback/parameter_registry_api.h"
 #include "sound/playback/position_binding_api.h"
+#include "sound/playback/queued_entries_api.h"
 #include "sound/playback/sample_resources_api.h"
+#include "sound/playback/sound_emitter_api.h"
 #include "sound/playback/sound_instances_api.h"
+#include "sound/playback/sound_placement_api.h"
 #include "sound/playback/sound_player_api.h"
 #include "sound/playback/sound_timers_api.h"
 #include "sound/playback/sound_waves_api.h"

@@ -1,6 +1,7 @@
 // Guest records of the sound engine's playback objects.
 #pragma once
 
+#include "sound/playback/child_set_records.h"
 #include "sound/playback/completion_watches_records.h"
 #include "sound/playback/distance_curve_records.h"
 #include "sound/playback/game_listeners_records.h"
@@ -13,6 +14,9 @@
 #include "sound/playback/parameter_overrides_records.h"
 #include "sound/playback/parameter_registry_records.h"
 #include "sound/playback/position_binding_records.h"
+#include "sound/playback/queued_entries_records.h"
+#include "sound/playback/sound_emitter_records.h"
+#include "sound/playback/sound_placement_records.h"
 #include "sound/playback/sound_player_records.h"
 #include "sound/playback/sound_timers_records.h"
 #include "sound/playback/sound_waves_records.h"
