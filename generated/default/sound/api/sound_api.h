@@ -11,8 +11,8 @@
 #include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
-#include "sound/api/emitter_callbacks_api.h"
 #include "sound/api/callback_records_api.h"
+#include "sound/api/emitter_callbacks_api.h"
 #include "sound/api/engine_api.h"
 #include "sound/api/event_start_api.h"
 #include "sound/api/instance_registry_api.h"

@@ -28,29 +28,6 @@ inline constexpr int32_t kNoGroup = -3;
 
 }  // namespace
 
-// Every voice of every registered instance is asked whether it plays the target; the instance
-// registry and its voices belong to the playback layer, which registers none yet, so a record
-// whose target resolves is answered not playing. The record's address comes from a script: one
-// whose target word cannot be read is no record either.
-uint8_t IsSoundEventPlaying(uint32_t event) {
-  vdk::guest::Enter<"IsSoundEventPlaying">();
-  if (event == 0xFFFFFFFFu || event == 0) return 0;
-  uint8_t word[4];
-  if (!vdk::memory::TryReadGuest(vdk::guest::Base(), event + kEventTargetOffset, word, sizeof word))
-    return 0;
-  const uint32_t target = kSoundHandleGetTarget(event + kEventTargetOffset);
-  if (target == 0) return 0;
-  return 0;
-uint32_t GetLastSoundStartResult() {
-  vdk::guest::Enter<"GetLastSoundStartResult">();
-  return *kLastSoundStartResult;
-}
-
-uint32_t GetSoundEngineStateWord() {
-  vdk::guest::Enter<"GetSoundEngineStateWord">();
-  return *kSoundEngineStateWord;
-}
-
 uint32_t LookupSoundObjectById(uint32_t number) {
   vdk::guest::Enter<"LookupSoundObjectById">();
   vdk::guest::StackLocal<framework::SoundId> id;
