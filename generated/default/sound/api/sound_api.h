@@ -11,8 +11,10 @@
 #include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
+#include "sound/api/callback_records_api.h"
 #include "sound/api/emitter_callbacks_api.h"
 #include "sound/api/engine_api.h"
+#include "sound/api/event_start_api.h"
 #include "sound/api/instance_registry_api.h"
 #include "sound/api/listener_calls_api.h"
 #include "sound/api/parameters_api.h"

@@ -5,5 +5,7 @@
 #include "sound/api/engine_records.h"
 #include "sound/api/game_voice_records.h"
 #include "sound/api/instances_records.h"
+#include "sound/api/parameters_records.h"
+#include "sound/api/play_records.h"
 #include "sound/api/start_queue_records.h"
 #include "sound/api/voice_callbacks_records.h"
