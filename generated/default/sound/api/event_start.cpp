@@ -205,13 +205,13 @@ bool GatheredObjectPlays(VoicePtr voice, uint32_t target) {
   const GuestPtr<SoundCallbackRecord> node = FindVoiceNodeByTarget(voice, target);
   if (node.address() == 0) return false;
   const uint32_t count =
-      kSoundHookOwnerGather(HookOwner(voice), node.address(), -1, kStartCheckGatherBuffer.address(),
-                            kStartCheckGatherCapacity);
-  const uint32_t asked = count < kStartCheckGatherCapacity ? count : kStartCheckGatherCapacity;
+      kSoundHookOwnerGather(HookOwner(voice), node.address(), -1, kVoiceGatherBuffer.address(),
+                            kEventStartGatherCapacity);
+  const uint32_t asked = count < kEventStartGatherCapacity ? count : kEventStartGatherCapacity;
   for (uint32_t i = 0; i < asked; ++i) {
     StackLocal<framework::ValueRef> answer;
     framework::kInitLocalValueRef(answer.ptr());
-    kSoundObjectMessage(uint32_t{kStartCheckGatherBuffer[i]}, kMessagePlayingQuery,
+    kSoundObjectMessage(uint32_t{kVoiceGatherBuffer[i]}, kMessagePlayingQuery,
                         answer.address());
     if (framework::kGetValueRefBool(answer.ptr()) == 1) return true;
   }

@@ -63,9 +63,9 @@ inline constexpr vdk::GuestPtr<vdk::be_s32> kSoundLastSwitchValue{placed::kSound
                                                                   32};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundUpdateListGuard{placed::kSoundPlayGlobals.first +
                                                                   36};
-inline constexpr uint32_t kStartCheckGatherCapacity = 100;
-inline constexpr vdk::GuestPtr<vdk::be_u32> kStartCheckGatherBuffer{
-    placed::kSoundPlayGlobals.first + 64};
+inline constexpr uint32_t kEventStartGatherCapacity = 100;
+inline constexpr vdk::GuestPtr<vdk::be_u32> kVoiceGatherBuffer{placed::kSoundPlayGlobals.first +
+                                                               64};
 // The callback record's method table (slot 1: reset) +464, 8 bytes.
 inline constexpr uint32_t kSoundCallbackRecordTable = placed::kSoundPlayGlobals.first + 464;
 static_assert(464 + 8 <= placed::kSoundPlayGlobals.size);
