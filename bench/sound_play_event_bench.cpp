@@ -79,7 +79,7 @@ uint32_t StandInVoice(uint32_t, int32_t, uint32_t) {
   return kVoice;
 }
 uint8_t StandInStart(uint32_t event, uint32_t serial, uint32_t, uint32_t voice) {
-  return api::StartEventOnVoice(api::VoicePtr(voice), event, serial, 0) != 0 ? 1 : 0;
+  return api::kStartEventOnVoice(api::VoicePtr(voice), event, serial, 0);
 }
 uint32_t StandInHookOwner(uint32_t) {
   return kOwner;

@@ -129,8 +129,8 @@ class SoundEventStartTest : public sound::test::WithPlayerDouble<SoundMemoryTest
     PlantU32(kReference + 12, kTarget);
   }
 
-  uint32_t Start() {
-    return api::StartEventOnVoice(api::VoicePtr(kVoice), kEvent, kUserData, kCallback);
+  uint8_t Start() {
+    return api::kStartEventOnVoice(api::VoicePtr(kVoice), kEvent, kUserData, kCallback);
   }
   std::vector<uint32_t> NodeMessages() const { return CommandsTo(kNode); }
 
@@ -262,15 +262,14 @@ TEST_F(SoundEventStartTest, AChainedRecordStopsOneEventAndStartsTheOther) {
 
 TEST_F(SoundEventStartTest, NoCallbackRecordMeansNoStartAndNothingWrittenAtZero) {
   RefuseSoundAlloc();
-  PlantU32(0, 0);
-  EXPECT_EQ(Start(), 0u);
+  EXPECT_EQ(Start(), 0u);  // a record written at 0 would fault
   EXPECT_TRUE(hooks_.empty());
   EXPECT_EQ(ReadU32(kVoice + 76 + 4), 0u);
-  EXPECT_EQ(ReadU32(16), 0u);
+  EXPECT_TRUE(NodeMessages().empty());
 }
 
 TEST_F(SoundEventStartTest, AnUnreadableRecordOrTargetIsNoStart) {
-  EXPECT_EQ(api::StartEventOnVoice(api::VoicePtr(kVoice), 0xFFFFFFF0u, 0, 0), 0u);
+  EXPECT_EQ(api::kStartEventOnVoice(api::VoicePtr(kVoice), 0xFFFFFFF0u, 0, 0), 0u);
   PlantU32(kEvent + 48, 0);
   EXPECT_EQ(Start(), 0u);
   EXPECT_EQ(start_checks_, 0);

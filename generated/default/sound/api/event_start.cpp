@@ -178,7 +178,7 @@ uint32_t StartChained(VoicePtr voice, uint32_t node, uint32_t user_data, uint32_
 
 uint32_t StartOnVoice(VoicePtr voice, uint32_t event_address, uint32_t user_data, uint32_t callback,
                       int depth) {
-  if (voice->muted != 0) return 0;
+  if (voice->muted != 0 || voice->player == 0) return 0;
   if (!EventRecordReadable(event_address)) return 0;
   const GuestPtr<SoundEventRecord> event{event_address};
   const uint32_t target = EventTarget(event);
@@ -211,8 +211,7 @@ bool GatheredObjectPlays(VoicePtr voice, uint32_t target) {
   for (uint32_t i = 0; i < asked; ++i) {
     StackLocal<framework::ValueRef> answer;
     framework::kInitLocalValueRef(answer.ptr());
-    kSoundObjectMessage(uint32_t{kVoiceGatherBuffer[i]}, kMessagePlayingQuery,
-                        answer.address());
+    kSoundObjectMessage(uint32_t{kVoiceGatherBuffer[i]}, kMessagePlayingQuery, answer.address());
     if (framework::kGetValueRefBool(answer.ptr()) == 1) return true;
   }
   return false;
@@ -220,15 +219,16 @@ bool GatheredObjectPlays(VoicePtr voice, uint32_t target) {
 
 }  // namespace
 
-uint32_t StartEventOnVoice(VoicePtr voice, uint32_t event, uint32_t user_data, uint32_t callback) {
-  vdk::guest::Enter<"StartEventOnVoice">();
-  return StartOnVoice(voice, event, user_data, callback, 0);
+uint8_t StartEventOnVoice(VoicePtr voice, uint32_t event, uint32_t user_data, uint32_t callback) {
+  vdk::guest::Enter(kStartEventOnVoice);
+  return StartOnVoice(voice, event, user_data, callback, 0) != 0 ? 1 : 0;
 }
+VDK_GUEST_FUNCTION(kStartEventOnVoice, StartEventOnVoice);
 
 uint32_t VoiceStartAllowed(VoicePtr voice, uint32_t target) {
   vdk::guest::Enter<"VoiceStartAllowed">();
   kTargetStartCheck(target);
-  if (voice->object_id != 0xFFFFFFFFu) return 1;
+  if (voice->object_id != -1) return 1;
   if (kTargetClassInfo(target) != framework::kGetClassInfoWithMessages1004()) return 1;
   if (TargetPropertyIsDefault(target, kNoRetriggerPropertyName)) return 1;
   return GatheredObjectPlays(voice, target) ? 0 : 1;

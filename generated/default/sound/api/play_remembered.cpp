@@ -22,11 +22,11 @@ inline constexpr vdk::guest::Method<6, uint32_t(uint32_t object)> kTargetClassIn
 // player's hook owner gathers a count only), else by the queued starts.
 bool VoicePlaysTarget(VoicePtr voice, uint32_t target) {
   const GuestPtr<SoundCallbackRecord> node = FindVoiceNodeByTarget(voice, target);
-  if (node.address() != 0) {
-    const uint32_t owner = kSoundPlayerHookOwner(voice->player);
-    if (kSoundHookOwnerGather(owner, node.address(), -1, 0, 0) != 0) return true;
-  } else {
-    return false;
+  if (node.address() == 0) return false;
+  const uint32_t player = voice->player;
+  if (player != 0 &&
+      kSoundHookOwnerGather(kSoundPlayerHookOwner(player), node.address(), -1, 0, 0) != 0) {
+    return true;
   }
   return kVoiceTargetFallback(target, voice) != 0;
 }
