@@ -28,16 +28,6 @@ inline constexpr int32_t kNoGroup = -3;
 
 }  // namespace
 
-uint32_t GetLastSoundStartResult() {
-  vdk::guest::Enter<"GetLastSoundStartResult">();
-  return *kLastSoundStartResult;
-}
-
-uint32_t GetSoundEngineStateWord() {
-  vdk::guest::Enter<"GetSoundEngineStateWord">();
-  return *kSoundEngineStateWord;
-}
-
 uint32_t LookupSoundObjectById(uint32_t number) {
   vdk::guest::Enter<"LookupSoundObjectById">();
   vdk::guest::StackLocal<framework::SoundId> id;
