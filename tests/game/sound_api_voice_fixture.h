@@ -18,6 +18,7 @@
 #include "sound/api/engine_api.h"
 #include "sound/api/engine_records.h"
 #include "sound/api/instance_registry_api.h"
+#include "sound/api/parameters_api.h"
 #include "sound/api/voice_api.h"
 #include "sound/framework/sound_parameter_api.h"
 #include "sound/framework/sound_tree_api.h"
@@ -34,13 +35,14 @@ namespace fw = tavo::sound::framework;
 namespace pb = tavo::sound::playback;
 
 // Guest memory of the tests.
-inline constexpr uint32_t kPlayers = 0x82700000;   // 0x100 bytes each
+inline constexpr uint32_t kPlayers = 0x82700000;    // 0x100 bytes each
 inline constexpr uint32_t kInstances = 0x82710000;  // 0x100 bytes each
 inline constexpr uint32_t kParts = 0x82720000;      // 0x80 bytes each
 inline constexpr uint32_t kObjects = 0x82730000;    // 0x20 bytes each: gathered objects, targets
 inline constexpr uint32_t kFactory = 0x82740000;    // the start-up object that makes players
 inline constexpr uint32_t kFactoryNoObject = 0x82740010;
 inline constexpr uint32_t kDefinitions = 0x82740100;
+inline constexpr uint32_t kWork = 0x82750000;  // event records, list heads, map elements
 // Method tables and the code addresses of their doubles.
 inline constexpr uint32_t kVoicePlayerTable = 0x82741000;  // slot 0 delete, 1 message, 2 position
 inline constexpr uint32_t kInputTable = 0x82741100;        // slot 3 attach, 4 detach
@@ -49,8 +51,8 @@ inline constexpr uint32_t kFactoryTable = 0x82741300;      // slot 7 make player
 inline constexpr uint32_t kParameterTable = 0x82741400;    // slot 0 delete
 inline constexpr uint32_t kParameterFactoryTable = 0x82741500;  // slot 3 make parameter
 inline constexpr uint32_t kParameterFactory = 0x82741600;
-inline constexpr uint32_t kParameters = 0x82742000;  // 0x40 bytes each
-inline constexpr uint32_t kCode = 0x82100800;        // doubles at kCode + 4 n
+inline constexpr uint32_t kParameters = 0x82742000;    // 0x40 bytes each
+inline constexpr uint32_t kCode = 0x82100800;          // doubles at kCode + 4 n
 inline constexpr uint32_t kCallbackCode = 0x82100900;  // emitter callback n at + 4 n
 
 // Offsets the tests plant and read (the emitter layout of a player, the voice record).
@@ -80,7 +82,8 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
     // The voices made by a test: released, their blocks freed; the free lists emptied.
     PlantU32(kFreeList, 0);
     PlantU32(kFreeListNoObject, 0);
-    for (uint32_t block : voices_made_) fw::kSoundFree(block);
+    for (uint32_t block : voices_made_)
+      fw::kSoundFree(block);
     if (vdk::crt::ExitListSize() > exit_routines_) vdk::crt::RunExitList();
     WithPlayerDouble::TearDown();
   }
@@ -107,7 +110,8 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
   // A player at its index: the tables of its parts, no hooks, position and velocity 0.
   uint32_t MakePlayer(uint32_t index) {
     const uint32_t player = kPlayers + index * 0x100;
-    for (uint32_t k = 0; k < 0x100; k += 4) PlantU32(player + k, 0);
+    for (uint32_t k = 0; k < 0x100; k += 4)
+      PlantU32(player + k, 0);
     PlantU32(player, kVoicePlayerTable);
     PlantU32(player + kPlayerInputA, kInputTable);
     PlantU32(player + kPlayerInputB, kInputTable);
@@ -134,9 +138,8 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
     RegisterDouble<void(uint32_t, uint32_t)>(kCode + 12, [this](uint32_t input, uint32_t object) {
       Event("detach " + Hex(input) + " " + Hex(object));
     });
-    RegisterDouble<uint32_t(uint32_t)>(kCode + 16, [this](uint32_t owner) -> uint32_t {
-      return busy_.count(owner) != 0 ? 1 : 0;
-    });
+    RegisterDouble<uint32_t(uint32_t)>(
+        kCode + 16, [this](uint32_t owner) -> uint32_t { return busy_.count(owner) != 0 ? 1 : 0; });
     RegisterDouble<uint32_t(uint32_t, uint32_t, int32_t, uint32_t, uint32_t)>(
         kCode + 20,
         [this](uint32_t owner, uint32_t key, int32_t length, uint32_t array, uint32_t capacity) {
@@ -174,9 +177,8 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
       PlantU32(record + 4, 64u << 16);
       PlantU8(record + 8, 0);
     });
-    RegisterDouble(pb::kSoundEmitterUpdate, [this](uint32_t player) {
-      Event("flush " + Hex(player));
-    });
+    RegisterDouble(pb::kSoundEmitterUpdate,
+                   [this](uint32_t player) { Event("flush " + Hex(player)); });
     RegisterDouble(pb::kSoundRouteDeliver, [this](uint32_t hook, uint32_t message, uint32_t arg) {
       delivered_.push_back({hook, message, arg});
     });
@@ -193,25 +195,27 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
                      Event("queue has serial " + std::to_string(serial) + " " + Hex(voice));
                      return queue_answer_;
                    });
-    RegisterDouble(pb::kSoundStartQueueSetState,
-                   [this](int32_t state, uint32_t id, uint32_t voice) -> uint8_t {
-                     Event("queue state " + std::to_string(state) + " " + Hex(ReadU64(id)) +
-                           " " + Hex(voice));
-                     return queue_answer_ != 0 ? 1 : 0;
-                   });
+    RegisterDouble(
+        pb::kSoundStartQueueSetState,
+        [this](int32_t state, uint32_t id, uint32_t voice) -> uint8_t {
+          Event("queue state " + std::to_string(state) + " " + Hex(ReadU64(id)) + " " + Hex(voice));
+          return queue_answer_ != 0 ? 1 : 0;
+        });
     // The emitter callbacks: position 10, velocity 11, relevance 12, range 13.
     RegisterDouble<uint32_t(int32_t, int32_t, uint32_t)>(
         kCallbackCode + 40, [this](int32_t object, int32_t sub, uint32_t out) -> uint32_t {
           Event("ask position " + std::to_string(object) + " " + std::to_string(sub));
           if (!position_) return 0;
-          for (int k = 0; k < 3; ++k) PlantFloat(out + 4 * k, (*position_)[k]);
+          for (int k = 0; k < 3; ++k)
+            PlantFloat(out + 4 * k, (*position_)[k]);
           return 1;
         });
     RegisterDouble<uint32_t(int32_t, int32_t, uint32_t)>(
         kCallbackCode + 44, [this](int32_t, int32_t, uint32_t out) -> uint32_t {
           Event("ask velocity");
           if (!velocity_) return 0;
-          for (int k = 0; k < 3; ++k) PlantFloat(out + 4 * k, (*velocity_)[k]);
+          for (int k = 0; k < 3; ++k)
+            PlantFloat(out + 4 * k, (*velocity_)[k]);
           return 1;
         });
     RegisterDouble<uint32_t(int32_t, int32_t, int32_t)>(
@@ -235,12 +239,13 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
   // An instance registered under the id, its callbacks the test's doubles.
   uint32_t MakeInstance(uint32_t index, int32_t id) {
     const uint32_t instance = kInstances + index * 0x100;
-    for (uint32_t k = 0; k < 0x100; k += 4) PlantU32(instance + k, 0);
+    for (uint32_t k = 0; k < 0x100; k += 4)
+      PlantU32(instance + k, 0);
     PlantU32(instance + 128, kDefinitions + index * 16);  // its event definition
     PlantU32(instance + 132, static_cast<uint32_t>(id));
     for (uint32_t entry = 0; entry < 15; ++entry)
       PlantU32(instance + 140 + 4 * entry, kCallbackCode + 4 * entry);
-    const uint32_t element = kScratch + 0x800;
+    const uint32_t element = kWork + 0x800;
     PlantU32(element, static_cast<uint32_t>(id));
     PlantU32(element + 4, instance);
     const auto result = fw::SoundTreeInsert(registry_.Field(&SoundInstanceRegistry::instances),
@@ -252,7 +257,8 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
   // A part (slot) of the instance with the key, linked first in its list.
   uint32_t MakePart(uint32_t instance, uint32_t index, int32_t key) {
     const uint32_t part = kParts + index * 0x80;
-    for (uint32_t k = 0; k < 0x80; k += 4) PlantU32(part + k, 0);
+    for (uint32_t k = 0; k < 0x80; k += 4)
+      PlantU32(part + k, 0);
     PlantU32(part + 4, instance);
     PlantU32(part + 8, static_cast<uint32_t>(key));
     PlantU32(part + 116, ReadU32(instance + 4 + 116));  // next: the old first part
@@ -277,7 +283,8 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
 
   // A sound node on the voice: a callback record with the play id and the target, newest first.
   uint32_t AddNode(VoicePtr voice, uint32_t node, uint32_t id, uint32_t target) {
-    for (uint32_t k = 0; k < 28; k += 4) PlantU32(node + k, 0);
+    for (uint32_t k = 0; k < 28; k += 4)
+      PlantU32(node + k, 0);
     PlantU32(node + 16, id);
     PlantU32(node + 20, target);
     const uint32_t head = voice.address() + 76;
@@ -306,7 +313,8 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
     return static_cast<int32_t>(ReadU32(kVoiceGroupLoads + 4 * group));
   }
   void SetLoads(std::array<int32_t, 5> loads) {
-    for (int k = 0; k < 5; ++k) PlantU32(kVoiceGroupLoads + 4 * k, static_cast<uint32_t>(loads[k]));
+    for (int k = 0; k < 5; ++k)
+      PlantU32(kVoiceGroupLoads + 4 * k, static_cast<uint32_t>(loads[k]));
   }
 
   struct Range {

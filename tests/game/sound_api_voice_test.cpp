@@ -2,6 +2,7 @@
 // the range message, obtaining and recycling, and the list links.
 #include <cmath>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "sound_api_voice_fixture.h"
@@ -35,7 +36,8 @@ class SoundApiVoiceTest : public SoundVoiceTest {
 
 TEST_F(SoundApiVoiceTest, SixVoicesFillTheFiveGroupsThenTheFirstAgain) {
   std::vector<int32_t> groups;
-  for (int k = 0; k < 6; ++k) groups.push_back(AddVoice(part_, instance_, -1, k)->update_group);
+  for (int k = 0; k < 6; ++k)
+    groups.push_back(AddVoice(part_, instance_, -1, k)->update_group);
   EXPECT_THAT(groups, ElementsAre(0, 1, 2, 3, 4, 0));
   EXPECT_EQ(Load(0), 2);
   EXPECT_EQ(Load(4), 1);
@@ -56,10 +58,11 @@ TEST_F(SoundApiVoiceTest, ANewVoiceTakesAnEmptyGroupElseTheLeastLoadedLowestFirs
 }
 
 TEST_F(SoundApiVoiceTest, ReleaseLeavesTheGroupAndDeletesTheSpeedParameters) {
-  PlantU32(kScratch, 0);  // an event record of kind 2 (speed mode) at kScratch
-  for (uint32_t k = 0; k < 52; k += 4) PlantU32(kScratch + k, 0);
-  PlantU32(kScratch + 44, 2);
-  const VoicePtr voice = AddVoice(part_, instance_, 7, 0, kScratch);
+  PlantU32(kWork, 0);  // an event record of kind 2 (speed mode) at kWork
+  for (uint32_t k = 0; k < 52; k += 4)
+    PlantU32(kWork + k, 0);
+  PlantU32(kWork + 44, 2);
+  const VoicePtr voice = AddVoice(part_, instance_, 7, 0, kWork);
   ASSERT_NE(voice->parameter_a, 0u);
   ASSERT_NE(voice->parameter_b, 0u);
   const int32_t group = voice->update_group;
@@ -80,7 +83,8 @@ TEST_F(SoundApiVoiceTest, ReleaseOfAVoiceWithoutAValidGroupTouchesNoLoad) {
   kSoundVoiceRelease(voice);
   voice->update_group = 77;
   kSoundVoiceRelease(voice);
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(Load(k), 0) << k;
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(Load(k), 0) << k;
   EXPECT_EQ(ReadU32(kVoiceGroupLoads + 20), 0u);
 }
 
@@ -93,8 +97,8 @@ TEST_F(SoundApiVoiceTest, InitWithoutRecordLeavesTheSpeedMappingsUnset) {
   EXPECT_EQ(voice->sub_id, 3);
   EXPECT_TRUE(Asked("copy default range"));
   // The instance's event definition is attached to input A with the unit weight.
-  EXPECT_TRUE(Asked("attach " + Hex(voice->player + kPlayerInputA) + " " +
-                    Hex(kDefinitions) + " 1.000000"));
+  EXPECT_TRUE(Asked("attach " + Hex(voice->player + kPlayerInputA) + " " + Hex(kDefinitions) +
+                    " 1.000000"));
 }
 
 TEST_F(SoundApiVoiceTest, InitOfAnAttachedVoiceLowersTheRangeAndUpdatesByForce) {
@@ -152,18 +156,18 @@ TEST_F(SoundApiVoiceTest, VoicesWithoutAGameObjectAreNeverRecycled) {
 }
 
 TEST_F(SoundApiVoiceTest, NoMemoryOrNoPlayerMakerGivesNoVoice) {
-  refuse_allocation_ = allocations_ + 1;
+  RefuseAllocation(1);
   EXPECT_EQ(kObtainSoundVoice(4).address(), 0u);
   // Start-up objects not loaded yet: a voice would have no player; none is handed out and the
   // block goes back.
   registry_->startup_entry = 0;
-  const size_t live = live_.size();
+  const size_t live = LiveBlocks();
   EXPECT_EQ(kObtainSoundVoice(4).address(), 0u);
-  EXPECT_EQ(live_.size(), live);
+  EXPECT_EQ(LiveBlocks(), live);
   refuse_players_ = true;
   registry_->startup_entry = kFactory;
   EXPECT_EQ(kObtainSoundVoice(4).address(), 0u);
-  EXPECT_EQ(live_.size(), live);
+  EXPECT_EQ(LiveBlocks(), live);
 }
 
 TEST_F(SoundApiVoiceTest, AnUpdateOutsideTheVoicesGroupCallsNothing) {
@@ -276,8 +280,9 @@ TEST_F(SoundApiVoiceTest, SpeedModesMapTheSpeedOntoTheParameters) {
   };
   uint32_t index = 0;
   for (const SpeedCase& c : cases) {
-    const uint32_t event = kScratch + 0x100 * ++index;
-    for (uint32_t k = 0; k < 52; k += 4) PlantU32(event + k, 0);
+    const uint32_t event = kWork + 0x100 * ++index;
+    for (uint32_t k = 0; k < 52; k += 4)
+      PlantU32(event + k, 0);
     PlantFloat(event + 4, c.scale_a);
     PlantFloat(event + 8, c.offset_a);
     PlantFloat(event + 12, c.scale_b);
@@ -290,8 +295,8 @@ TEST_F(SoundApiVoiceTest, SpeedModesMapTheSpeedOntoTheParameters) {
     set_values_.clear();
     kSoundVoiceUpdate(voice, 0);
     const float vx = c.velocity[0], vy = c.velocity[1], vz = c.velocity[2];
-    const float speed = std::sqrt(float(std::fma(double(vz), vz, float(std::fma(double(vx), vx,
-                                                                                 vy * vy)))));
+    const float speed =
+        std::sqrt(float(std::fma(double(vz), vz, float(std::fma(double(vx), vx, vy * vy)))));
     const float value_a = float(std::fma(double(c.scale_a), speed, c.offset_a));
     const float value_b = float(std::fma(double(c.scale_b), speed, c.offset_b));
     ASSERT_EQ(set_values_.size(), c.set.size()) << c.mode;
@@ -318,8 +323,9 @@ TEST_F(SoundApiVoiceTest, SpeedModeThreeTruncatesTheValueToALevel) {
   };
   uint32_t index = 0;
   for (const Case& c : {Case{130.7f, 127}, Case{-0.5f, 0}, Case{42.9f, 42}}) {
-    const uint32_t event = kScratch + 0x100 * ++index;
-    for (uint32_t k = 0; k < 52; k += 4) PlantU32(event + k, 0);
+    const uint32_t event = kWork + 0x100 * ++index;
+    for (uint32_t k = 0; k < 52; k += 4)
+      PlantU32(event + k, 0);
     PlantFloat(event + 4, 0.0f);  // scale 0: valueA = offset
     PlantFloat(event + 8, c.offset);
     PlantU32(event + 44, 3);
@@ -336,8 +342,9 @@ TEST_F(SoundApiVoiceTest, SpeedModeThreeTruncatesTheValueToALevel) {
 }
 
 TEST_F(SoundApiVoiceTest, ListLinksKeepTheirBackPointers) {
-  const uint32_t head = kScratch + 0x400;
-  for (uint32_t k = 0; k < 104; k += 4) PlantU32(head + k, 0);
+  const uint32_t head = kWork + 0x400;
+  for (uint32_t k = 0; k < 104; k += 4)
+    PlantU32(head + k, 0);
   const VoicePtr a = AddVoice(part_, instance_, -1, 0);
   const VoicePtr b = AddVoice(part_, instance_, -1, 1);
   kUnlinkListNode(a);
@@ -363,7 +370,7 @@ TEST_F(SoundApiVoiceTest, DestroyDeletesThePlayerOnceAndLeavesListHeadsAlone) {
   kSoundVoiceDestroy(voice);
   kSoundVoiceDestroy(voice);
   EXPECT_EQ(Count("delete " + Hex(player)), 1u);
-  const uint32_t head = kScratch + 0x400;
+  const uint32_t head = kWork + 0x400;
   kSoundVoiceClear(VoicePtr(head));
   events_.clear();
   kSoundVoiceDestroy(VoicePtr(head));
