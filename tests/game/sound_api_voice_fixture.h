@@ -8,8 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +93,14 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
   }
 
   void Event(std::string what) { events_.push_back(std::move(what)); }
+  bool Asked(const std::string& what) const {
+    return std::find(events_.begin(), events_.end(), what) != events_.end();
+  }
+  size_t Count(const std::string& prefix) const {
+    return std::count_if(events_.begin(), events_.end(),
+                         [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+  }
+
 
   // ---- Players and what they contain.
   void PlantTables() {

@@ -22,14 +22,6 @@ class SoundApiVoiceTest : public SoundVoiceTest {
     part_ = MakePart(instance_, 0, 9);
   }
   void SetTick(int32_t tick) { PlantU32(kUpdateTick, static_cast<uint32_t>(tick)); }
-  bool Asked(const std::string& what) const {
-    return std::find(events_.begin(), events_.end(), what) != events_.end();
-  }
-  size_t Count(const std::string& prefix) const {
-    return std::count_if(events_.begin(), events_.end(),
-                         [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
-  }
-
   uint32_t instance_ = 0;
   uint32_t part_ = 0;
 };

@@ -376,6 +376,10 @@ void RecycleSoundVoice(VoicePtr voice) {
 }
 VDK_GUEST_FUNCTION(kRecycleSoundVoice, RecycleSoundVoice);
 
+// The list links of voices and list heads, in a namespace of their own so that the names stay
+// apart from other declarations of them on raw addresses.
+namespace voice_lists {
+
 void UnlinkListNode(VoicePtr node) {
   vdk::guest::Enter(kUnlinkListNode);
   const uint32_t previous = node->link_slot;
@@ -385,7 +389,6 @@ void UnlinkListNode(VoicePtr node) {
   node->next = 0;
   node->link_slot = 0;
 }
-VDK_GUEST_FUNCTION(kUnlinkListNode, UnlinkListNode);
 
 void LinkListNodeAfter(VoicePtr node, VoicePtr head) {
   vdk::guest::Enter(kLinkListNodeAfter);
@@ -394,6 +397,9 @@ void LinkListNodeAfter(VoicePtr node, VoicePtr head) {
   if (head->next != 0) At<SoundInstanceVoice>(head->next).link_slot = node.address();
   head->next = node.address();
 }
-VDK_GUEST_FUNCTION(kLinkListNodeAfter, LinkListNodeAfter);
+
+}  // namespace voice_lists
+VDK_GUEST_FUNCTION(kUnlinkListNode, voice_lists::UnlinkListNode);
+VDK_GUEST_FUNCTION(kLinkListNodeAfter, voice_lists::LinkListNodeAfter);
 
 }  // namespace tavo::sound::api
