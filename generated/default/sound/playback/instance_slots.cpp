@@ -56,7 +56,7 @@ int32_t EventKind(uint32_t event) {
 
 bool VoiceIsUsable(VoicePtr voice) {
   if (voice->object_id == -1) return true;
-  return voice->range_record[1] != 0 && voice->range_record[0] != 0;
+  return voice->range_record.second != 0 && voice->range_record.first != 0;
 }
 
 // A state goes to the voice's player as a message without an argument block. A voice whose
