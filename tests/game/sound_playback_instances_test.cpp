@@ -349,8 +349,11 @@ TEST_F(SoundInstanceTest, RandomPlayStopAndUpdateAgreeWithAHostModel) {
       const uint32_t slot = pb::kSoundInstanceGetSlot(instance, key);
       ASSERT_NE(slot, 0u);
       if (!had_slot) {
-        if (!pooled) ++slot_allocations;
-        if (pooled) EXPECT_EQ(live_blocks_, blocks) << "a pooled slot was there";
+        if (pooled) {
+          EXPECT_EQ(live_blocks_, blocks) << "a pooled slot was there";
+        } else {
+          ++slot_allocations;
+        }
         model[key].voices.insert({-1, 0});
       }
       ASSERT_NE(pb::kSoundInstanceSlotGetVoice(slot, voice_key, event), 0u);
@@ -369,9 +372,11 @@ TEST_F(SoundInstanceTest, RandomPlayStopAndUpdateAgreeWithAHostModel) {
       pb::kSoundInstanceCommand(instance, 2 + static_cast<int32_t>(random() % 2), -2);
     } else {  // update with a random set of live voices
       alive_.clear();
-      for (uint32_t slot : InstanceSlots(instance))
-        for (uint32_t voice : Voices(slot))
+      for (uint32_t slot : InstanceSlots(instance)) {
+        for (uint32_t voice : Voices(slot)) {
           if (random() % 3 == 0) alive_.insert(voice);
+        }
+      }
       for (uint32_t slot : InstanceSlots(instance)) {
         bool any = false;
         for (uint32_t voice : Voices(slot)) any = any || alive_.count(voice) != 0;
