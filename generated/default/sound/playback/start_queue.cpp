@@ -5,6 +5,8 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/log_once.h>
 
+#include "script/interpreter/interpreter_api.h"
+#include "sound/api/event_start_api.h"
 #include "sound/api/voice_api.h"
 #include "sound/framework/sound_memory_api.h"
 #include "sound/playback/start_queue_api.h"
@@ -72,14 +74,14 @@ bool AnyPending(Visit&& visit) {
 }
 
 void FillRequest(PendingSoundStart& request, uint32_t event, uint32_t serial, uint32_t extra,
-                 uint32_t voice, uint32_t next, uint32_t previous) {
+                 QueuedVoicePtr voice, uint32_t next, uint32_t previous) {
   request.next = next;
   request.previous = previous;
   request.event = event;
   request.serial = serial;
   request.state = kNoState;
   request.extra = extra;
-  request.voice = voice;
+  request.voice = voice.address();
 }
 
 // Takes the oldest request off the queue onto the free list; 0 for an empty queue.
@@ -102,7 +104,8 @@ uint32_t PopOldest() {
 
 }  // namespace
 
-bool SoundStartQueuePushChecked(uint32_t event, uint32_t serial, uint32_t extra, uint32_t voice) {
+bool SoundStartQueuePushChecked(uint32_t event, uint32_t serial, uint32_t extra,
+                                QueuedVoicePtr voice) {
   vdk::guest::Enter<"SoundStartQueuePushChecked">();
   PendingSoundStartQueue& queue = Queue();
   uint32_t record = queue.free_nodes;
@@ -118,20 +121,21 @@ bool SoundStartQueuePushChecked(uint32_t event, uint32_t serial, uint32_t extra,
   PendingSoundStart& request = At<PendingSoundStart>(record);
   const uint32_t newest = queue.head;
   FillRequest(request, event, serial, extra, voice, newest, 0);
-  request.play_context = static_cast<uint32_t>(*api::kSoundPlayContext);
+  request.play_context = static_cast<uint32_t>(*script::interpreter::kSoundPlayMode);
   if (newest != 0) At<PendingSoundStart>(newest).previous = record;
   queue.head = record;
   if (queue.tail == 0) queue.tail = record;
   return true;
 }
 
-void SoundStartQueuePush(uint32_t event, uint32_t serial, uint32_t extra, uint32_t voice) {
+void SoundStartQueuePush(uint32_t event, uint32_t serial, uint32_t extra, QueuedVoicePtr voice) {
   vdk::guest::Enter(kSoundStartQueuePush);
   SoundStartQueuePushChecked(event, serial, extra, voice);
 }
 VDK_GUEST_FUNCTION(kSoundStartQueuePush, SoundStartQueuePush);
 
-uint8_t SoundStartVoiceOrQueue(uint32_t event, uint32_t serial, uint32_t extra, uint32_t voice) {
+uint8_t SoundStartVoiceOrQueue(uint32_t event, uint32_t serial, uint32_t extra,
+                               QueuedVoicePtr voice) {
   vdk::guest::Enter(kSoundStartVoiceOrQueue);
   uint8_t result;
   if (BudgetLeft()) {
@@ -156,9 +160,9 @@ void SoundStartQueueRun() {
     // The start may queue further starts, which take this record from the free list again: its
     // fields are read before the start.
     const PendingSoundStart request = At<PendingSoundStart>(record);
-    const uint32_t voice = request.voice;
+    const QueuedVoicePtr voice(static_cast<uint32_t>(request.voice));
     const uint32_t event = request.event;
-    vdk::be_u8& context = *api::kSoundPlayContext;
+    vdk::be_u8& context = *script::interpreter::kSoundPlayMode;
     const uint8_t saved_context = context;
     context = static_cast<uint8_t>(static_cast<uint32_t>(request.play_context));
     api::kSoundVoiceStart(voice, event, request.serial, request.extra);
@@ -167,7 +171,9 @@ void SoundStartQueueRun() {
     if (state != kNoState) {
       const uint32_t target = EventTarget(event);
       // A state can only have been given through a target, so one that lost it has none to take.
-      if (target != 0) api::kSoundVoiceSetState(voice, state, target + kTargetIdOffset);
+      if (target != 0)
+        api::kSendMessageToMatchingVoices(voice, static_cast<uint32_t>(state),
+                                          target + kTargetIdOffset);
     }
     Queue().frame_starts = Queue().frame_starts + 1u;
   }
@@ -194,13 +200,13 @@ void SoundStartQueueFlush() {
 }
 VDK_GUEST_FUNCTION(kSoundStartQueueFlush, SoundStartQueueFlush);
 
-uint8_t SoundStartQueueSetState(int32_t state, uint32_t id_address, uint32_t voice) {
+uint8_t SoundStartQueueSetState(int32_t state, uint32_t id_address, QueuedVoicePtr voice) {
   vdk::guest::Enter(kSoundStartQueueSetState);
   const uint32_t id_high = At<vdk::be_u32>(id_address);
   const uint32_t id_low = At<vdk::be_u32>(id_address + 4);
   uint8_t result = 0;
   AnyPending([&](PendingSoundStart& request) {
-    if (request.voice != voice) return false;
+    if (request.voice != voice.address()) return false;
     const uint32_t target = EventTarget(request.event);
     if (target == 0) return false;
     if (At<vdk::be_u32>(target + kTargetIdOffset) != id_high ||
@@ -217,30 +223,32 @@ uint8_t SoundStartQueueSetState(int32_t state, uint32_t id_address, uint32_t voi
 }
 VDK_GUEST_FUNCTION(kSoundStartQueueSetState, SoundStartQueueSetState);
 
-uint32_t SoundStartQueueHasEventVoice(uint32_t event, uint32_t voice) {
+uint32_t SoundStartQueueHasEventVoice(uint32_t event, QueuedVoicePtr voice) {
   vdk::guest::Enter(kSoundStartQueueHasEventVoice);
   return AnyPending([&](const PendingSoundStart& request) {
-    return request.voice == voice && request.event == event;
+    return request.voice == voice.address() && request.event == event;
   })
              ? 1u
              : 0u;
 }
 VDK_GUEST_FUNCTION(kSoundStartQueueHasEventVoice, SoundStartQueueHasEventVoice);
 
-uint32_t SoundStartQueueHasSerialVoice(uint32_t serial, uint32_t voice) {
+uint32_t SoundStartQueueHasSerialVoice(uint32_t serial, QueuedVoicePtr voice) {
   vdk::guest::Enter(kSoundStartQueueHasSerialVoice);
   return AnyPending([&](const PendingSoundStart& request) {
-    return request.voice == voice && request.serial == serial;
+    return request.voice == voice.address() && request.serial == serial;
   })
              ? 1u
              : 0u;
 }
 VDK_GUEST_FUNCTION(kSoundStartQueueHasSerialVoice, SoundStartQueueHasSerialVoice);
 
-uint32_t SoundStartQueueHasVoice(uint32_t voice) {
+uint32_t SoundStartQueueHasVoice(QueuedVoicePtr voice) {
   vdk::guest::Enter(kSoundStartQueueHasVoice);
-  return AnyPending([&](const PendingSoundStart& request) { return request.voice == voice; }) ? 1u
-                                                                                              : 0u;
+  return AnyPending(
+             [&](const PendingSoundStart& request) { return request.voice == voice.address(); })
+             ? 1u
+             : 0u;
 }
 VDK_GUEST_FUNCTION(kSoundStartQueueHasVoice, SoundStartQueueHasVoice);
 
@@ -253,14 +261,14 @@ uint32_t SoundHandleTargetUnchecked(uint32_t handle) {
 VDK_GUEST_FUNCTION(kSoundHandleTargetUnchecked, SoundHandleTargetUnchecked);
 
 void SoundStartRequestSet(RequestPtr request, uint32_t event, uint32_t serial, uint32_t extra,
-                          uint32_t voice, uint32_t next, uint32_t previous) {
+                          QueuedVoicePtr voice, uint32_t next, uint32_t previous) {
   vdk::guest::Enter(kSoundStartRequestSet);
   FillRequest(*request, event, serial, extra, voice, next, previous);
 }
 VDK_GUEST_FUNCTION(kSoundStartRequestSet, SoundStartRequestSet);
 
 void SoundStartRequestSetLinked(RequestPtr request, uint32_t event, uint32_t serial, uint32_t extra,
-                                uint32_t voice) {
+                                QueuedVoicePtr voice) {
   vdk::guest::Enter(kSoundStartRequestSetLinked);
   FillRequest(*request, event, serial, extra, voice, Queue().head, 0);
 }
