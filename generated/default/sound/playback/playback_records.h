@@ -1,8 +1,22 @@
 // Guest records of the sound engine's playback objects.
 #pragma once
+
+#include "sound/playback/child_set_records.h"
+#include "sound/playback/completion_watches_records.h"
+#include "sound/playback/distance_curve_records.h"
+#include "sound/playback/game_listeners_records.h"
 #include "sound/playback/limit_group_records.h"
+#include "sound/playback/listener_manager_records.h"
+#include "sound/playback/listener_pose_records.h"
+#include "sound/playback/listener_records.h"
 #include "sound/playback/output_services_records.h"
+#include "sound/playback/parameter_combiners_records.h"
 #include "sound/playback/parameter_overrides_records.h"
+#include "sound/playback/parameter_registry_records.h"
+#include "sound/playback/position_binding_records.h"
+#include "sound/playback/queued_entries_records.h"
+#include "sound/playback/sound_emitter_records.h"
+#include "sound/playback/sound_placement_records.h"
 #include "sound/playback/sound_player_records.h"
 #include "sound/playback/sound_timers_records.h"
 #include "sound/playback/sound_waves_records.h"
