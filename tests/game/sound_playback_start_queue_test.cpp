@@ -15,7 +15,6 @@
 namespace {
 
 namespace pb = tavo::sound::playback;
-using Voice = pb::QueuedVoicePtr;
 using Request = vdk::GuestPtr<tavo::sound::api::PendingSoundStart>;
 
 constexpr uint32_t kNewest = 0x82887A7C;
@@ -70,7 +69,7 @@ class SoundStartQueueTest : public tavo::test::SoundAllocTest {
   static uint32_t Event(uint32_t i) { return kEvents + 0x40 * i; }
   static uint32_t Handle(uint32_t i) { return kHandles + 0x20 * i; }
   static uint32_t Target(uint32_t i) { return kTargets + 0x20 * i; }
-  static Voice VoiceAt(uint32_t i) { return Voice(kVoices + 0x100 * i); }
+  static uint32_t VoiceAt(uint32_t i) { return kVoices + 0x100 * i; }
 
   void SetBudget(uint32_t limit) { PlantU32(kBudget, limit); }
 
@@ -78,7 +77,7 @@ class SoundStartQueueTest : public tavo::test::SoundAllocTest {
     return pb::kSoundStartVoiceOrQueue(Event(i), 100 + i, 200 + i, VoiceAt(i));
   }
   static Start Expected(uint32_t i, uint8_t context = 0) {
-    return {VoiceAt(i).address(), Event(i), 100 + i, 200 + i, context};
+    return {VoiceAt(i), Event(i), 100 + i, 200 + i, context};
   }
 
   // Gives the id of target `of` to the pending requests of voice i; the setter's result.
@@ -197,7 +196,7 @@ TEST_F(SoundStartQueueTest, AStateNeedsTheVoiceAndBothWordsOfTheTargetsId) {
   pb::kSoundStartQueueRun();
   pb::kSoundStartQueueRun();
   // The state is applied right after the start, with the id of the event's target.
-  EXPECT_EQ(states_, (std::vector<StateCall>{{VoiceAt(1).address(), 4, Target(1) + 4}}));
+  EXPECT_EQ(states_, (std::vector<StateCall>{{VoiceAt(1), 4, Target(1) + 4}}));
 }
 
 TEST_F(SoundStartQueueTest, AStartThatQueuesAnotherStillGetsItsOwnState) {
@@ -210,7 +209,7 @@ TEST_F(SoundStartQueueTest, AStartThatQueuesAnotherStillGetsItsOwnState) {
   pb::kSoundStartQueueRun();  // a new frame
   bool nested = false;
   on_start_ = [&](uint32_t voice) {
-    if (!nested && voice == VoiceAt(0).address()) {
+    if (!nested && voice == VoiceAt(0)) {
       nested = true;
       PlantU32(kFrameStarts, 5);  // other starts used up the frame
       StartOrQueue(5);
@@ -218,7 +217,7 @@ TEST_F(SoundStartQueueTest, AStartThatQueuesAnotherStillGetsItsOwnState) {
   };
   pb::kSoundStartQueueRun();
   EXPECT_EQ(starts_, std::vector<Start>{Expected(0)});
-  EXPECT_EQ(states_, (std::vector<StateCall>{{VoiceAt(0).address(), 2, Target(0) + 4}}));
+  EXPECT_EQ(states_, (std::vector<StateCall>{{VoiceAt(0), 2, Target(0) + 4}}));
   EXPECT_EQ(PendingSerials(), std::vector<uint32_t>{105});
 }
 

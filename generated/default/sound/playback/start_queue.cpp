@@ -6,7 +6,6 @@
 #include <vdkruntime/log_once.h>
 
 #include "script/interpreter/interpreter_api.h"
-#include "sound/api/event_start_api.h"
 #include "sound/api/voice_api.h"
 #include "sound/framework/sound_memory_api.h"
 #include "sound/playback/start_queue_api.h"
@@ -22,6 +21,12 @@ using vdk::guest::At;
 uint32_t SoundHandleTargetUnchecked(uint32_t handle);
 
 namespace {
+
+// The sound API's voice start (voice, event record, play serial, extra word): nonzero when the
+// voice started.
+inline constexpr vdk::guest::Entry<0x821465F0, uint8_t(uint32_t voice, uint32_t event,
+                                                       uint32_t serial, uint32_t extra)>
+    kVoiceStartAtAddress;
 
 using RequestPtr = GuestPtr<PendingSoundStart>;
 
@@ -74,14 +79,14 @@ bool AnyPending(Visit&& visit) {
 }
 
 void FillRequest(PendingSoundStart& request, uint32_t event, uint32_t serial, uint32_t extra,
-                 QueuedVoicePtr voice, uint32_t next, uint32_t previous) {
+                 uint32_t voice, uint32_t next, uint32_t previous) {
   request.next = next;
   request.previous = previous;
   request.event = event;
   request.serial = serial;
   request.state = kNoState;
   request.extra = extra;
-  request.voice = voice.address();
+  request.voice = voice;
 }
 
 // Takes the oldest request off the queue onto the free list; 0 for an empty queue.
@@ -104,8 +109,7 @@ uint32_t PopOldest() {
 
 }  // namespace
 
-bool SoundStartQueuePushChecked(uint32_t event, uint32_t serial, uint32_t extra,
-                                QueuedVoicePtr voice) {
+bool SoundStartQueuePushChecked(uint32_t event, uint32_t serial, uint32_t extra, uint32_t voice) {
   vdk::guest::Enter<"SoundStartQueuePushChecked">();
   PendingSoundStartQueue& queue = Queue();
   uint32_t record = queue.free_nodes;
@@ -128,18 +132,17 @@ bool SoundStartQueuePushChecked(uint32_t event, uint32_t serial, uint32_t extra,
   return true;
 }
 
-void SoundStartQueuePush(uint32_t event, uint32_t serial, uint32_t extra, QueuedVoicePtr voice) {
+void SoundStartQueuePush(uint32_t event, uint32_t serial, uint32_t extra, uint32_t voice) {
   vdk::guest::Enter(kSoundStartQueuePush);
   SoundStartQueuePushChecked(event, serial, extra, voice);
 }
 VDK_GUEST_FUNCTION(kSoundStartQueuePush, SoundStartQueuePush);
 
-uint8_t SoundStartVoiceOrQueue(uint32_t event, uint32_t serial, uint32_t extra,
-                               QueuedVoicePtr voice) {
+uint8_t SoundStartVoiceOrQueue(uint32_t event, uint32_t serial, uint32_t extra, uint32_t voice) {
   vdk::guest::Enter(kSoundStartVoiceOrQueue);
   uint8_t result;
   if (BudgetLeft()) {
-    result = api::kSoundVoiceStart(voice, event, serial, extra);
+    result = kVoiceStartAtAddress(voice, event, serial, extra);
   } else {
     result = SoundStartQueuePushChecked(event, serial, extra, voice) ? 1 : 0;
   }
@@ -160,19 +163,19 @@ void SoundStartQueueRun() {
     // The start may queue further starts, which take this record from the free list again: its
     // fields are read before the start.
     const PendingSoundStart request = At<PendingSoundStart>(record);
-    const QueuedVoicePtr voice(static_cast<uint32_t>(request.voice));
+    const uint32_t voice(static_cast<uint32_t>(request.voice));
     const uint32_t event = request.event;
     vdk::be_u8& context = *script::interpreter::kSoundPlayMode;
     const uint8_t saved_context = context;
     context = static_cast<uint8_t>(static_cast<uint32_t>(request.play_context));
-    api::kSoundVoiceStart(voice, event, request.serial, request.extra);
+    kVoiceStartAtAddress(voice, event, request.serial, request.extra);
     context = saved_context;
     const int32_t state = request.state;
     if (state != kNoState) {
       const uint32_t target = EventTarget(event);
       // A state can only have been given through a target, so one that lost it has none to take.
       if (target != 0)
-        api::kSendMessageToMatchingVoices(voice, static_cast<uint32_t>(state),
+        api::kSendMessageToMatchingVoices(api::VoicePtr(voice), static_cast<uint32_t>(state),
                                           target + kTargetIdOffset);
     }
     Queue().frame_starts = Queue().frame_starts + 1u;
@@ -200,13 +203,13 @@ void SoundStartQueueFlush() {
 }
 VDK_GUEST_FUNCTION(kSoundStartQueueFlush, SoundStartQueueFlush);
 
-uint8_t SoundStartQueueSetState(int32_t state, uint32_t id_address, QueuedVoicePtr voice) {
+uint8_t SoundStartQueueSetState(int32_t state, uint32_t id_address, uint32_t voice) {
   vdk::guest::Enter(kSoundStartQueueSetState);
   const uint32_t id_high = At<vdk::be_u32>(id_address);
   const uint32_t id_low = At<vdk::be_u32>(id_address + 4);
   uint8_t result = 0;
   AnyPending([&](PendingSoundStart& request) {
-    if (request.voice != voice.address()) return false;
+    if (request.voice != voice) return false;
     const uint32_t target = EventTarget(request.event);
     if (target == 0) return false;
     if (At<vdk::be_u32>(target + kTargetIdOffset) != id_high ||
@@ -223,32 +226,30 @@ uint8_t SoundStartQueueSetState(int32_t state, uint32_t id_address, QueuedVoiceP
 }
 VDK_GUEST_FUNCTION(kSoundStartQueueSetState, SoundStartQueueSetState);
 
-uint32_t SoundStartQueueHasEventVoice(uint32_t event, QueuedVoicePtr voice) {
+uint32_t SoundStartQueueHasEventVoice(uint32_t event, uint32_t voice) {
   vdk::guest::Enter(kSoundStartQueueHasEventVoice);
   return AnyPending([&](const PendingSoundStart& request) {
-    return request.voice == voice.address() && request.event == event;
+    return request.voice == voice && request.event == event;
   })
              ? 1u
              : 0u;
 }
 VDK_GUEST_FUNCTION(kSoundStartQueueHasEventVoice, SoundStartQueueHasEventVoice);
 
-uint32_t SoundStartQueueHasSerialVoice(uint32_t serial, QueuedVoicePtr voice) {
+uint32_t SoundStartQueueHasSerialVoice(uint32_t serial, uint32_t voice) {
   vdk::guest::Enter(kSoundStartQueueHasSerialVoice);
   return AnyPending([&](const PendingSoundStart& request) {
-    return request.voice == voice.address() && request.serial == serial;
+    return request.voice == voice && request.serial == serial;
   })
              ? 1u
              : 0u;
 }
 VDK_GUEST_FUNCTION(kSoundStartQueueHasSerialVoice, SoundStartQueueHasSerialVoice);
 
-uint32_t SoundStartQueueHasVoice(QueuedVoicePtr voice) {
+uint32_t SoundStartQueueHasVoice(uint32_t voice) {
   vdk::guest::Enter(kSoundStartQueueHasVoice);
-  return AnyPending(
-             [&](const PendingSoundStart& request) { return request.voice == voice.address(); })
-             ? 1u
-             : 0u;
+  return AnyPending([&](const PendingSoundStart& request) { return request.voice == voice; }) ? 1u
+                                                                                              : 0u;
 }
 VDK_GUEST_FUNCTION(kSoundStartQueueHasVoice, SoundStartQueueHasVoice);
 
@@ -261,14 +262,14 @@ uint32_t SoundHandleTargetUnchecked(uint32_t handle) {
 VDK_GUEST_FUNCTION(kSoundHandleTargetUnchecked, SoundHandleTargetUnchecked);
 
 void SoundStartRequestSet(RequestPtr request, uint32_t event, uint32_t serial, uint32_t extra,
-                          QueuedVoicePtr voice, uint32_t next, uint32_t previous) {
+                          uint32_t voice, uint32_t next, uint32_t previous) {
   vdk::guest::Enter(kSoundStartRequestSet);
   FillRequest(*request, event, serial, extra, voice, next, previous);
 }
 VDK_GUEST_FUNCTION(kSoundStartRequestSet, SoundStartRequestSet);
 
 void SoundStartRequestSetLinked(RequestPtr request, uint32_t event, uint32_t serial, uint32_t extra,
-                                QueuedVoicePtr voice) {
+                                uint32_t voice) {
   vdk::guest::Enter(kSoundStartRequestSetLinked);
   FillRequest(*request, event, serial, extra, voice, Queue().head, 0);
 }
