@@ -48,7 +48,8 @@ void FillTextSlot(const TextSlot& slot, uint32_t text) {
 // The prefix's length, at most its 32 characters (an unterminated prefix counts whole).
 uint32_t PrefixLength(const TextSlot& slot) {
   uint32_t length = 0;
-  while (length < sizeof(slot.name_prefix) && slot.name_prefix[length] != 0) ++length;
+  while (length < sizeof(slot.name_prefix) && slot.name_prefix[length] != 0)
+    ++length;
   return length;
 }
 
@@ -202,9 +203,9 @@ uint32_t TextSlotMirrorConstruct(uint32_t mirror) {
 void TextSlotMirrorOnChanged(uint32_t /*mirror*/, uint32_t parameter) {
   vdk::guest::Enter(kTextSlotMirrorOnChanged);
   vdk::guest::StackLocal<framework::SoundString> text;
-  framework::kSoundStringCopy(framework::SoundStringPtr{text.address()},
-                              framework::SoundStringPtr{
-                                  framework::SoundParameterGetValuePtrCopy(parameter)});
+  framework::kSoundStringCopy(
+      framework::SoundStringPtr{text.address()},
+      framework::SoundStringPtr{framework::SoundParameterGetValuePtrCopy(parameter)});
   const uint32_t table = *kTextSlotTable;
   int32_t count = *kTextSlotCount;
   if (count > kTextSlotLimit) {
@@ -225,8 +226,7 @@ void TextSlotMirrorOnChanged(uint32_t /*mirror*/, uint32_t parameter) {
         FillTextSlot(At<TextSlot>(slot), chars);
       }
     }
-    FillTextSlot(At<TextSlot>(table + static_cast<uint32_t>(count - 1) * sizeof(TextSlot)),
-                 chars);
+    FillTextSlot(At<TextSlot>(table + static_cast<uint32_t>(count - 1) * sizeof(TextSlot)), chars);
   }
   framework::kSoundStringRelease(framework::SoundStringPtr{text.address()});
 }

@@ -3,11 +3,11 @@
 // and the sum and product classes report the result to their owner.
 #include <vdk/guest/guest.h>
 
+#include "image_constants.h"
 #include "sound/framework/ordered_containers_api.h"
 #include "sound/framework/sound_object_api.h"
 #include "sound/framework/sound_parameter_api.h"
 #include "sound/framework/sound_tree_api.h"
-#include "image_constants.h"
 #include "sound/playback/parameter_combiners_api.h"
 
 namespace tavo::sound::playback {
@@ -46,7 +46,8 @@ void ForEachInput(uint32_t combiner, Visit visit) {
   const uint32_t end = framework::SoundTreeEnd(tree);
   uint32_t node = framework::SoundTreeBegin(tree);
   for (uint32_t left = tree->count; node != end && left != 0; --left) {
-    visit(static_cast<uint32_t>(At<CombinerInputEntry>(framework::SoundTreeElement(node)).parameter));
+    visit(
+        static_cast<uint32_t>(At<CombinerInputEntry>(framework::SoundTreeElement(node)).parameter));
     node = framework::SoundTreeNext(node);
   }
 }
