@@ -17,6 +17,9 @@
 #include "sound/objects/emitter_template_api.h"
 #include "sound/objects/emitter_template_internal.h"
 #include "sound/objects/template_listing_internal.h"
+#include "sound/playback/child_set_api.h"
+#include "sound/playback/parameter_registry_api.h"
+#include "sound/playback/sound_emitter_api.h"
 #include "sound/values/value_types_records.h"
 
 namespace tavo::sound::objects {
@@ -27,18 +30,6 @@ using vdk::guest::At;
 
 namespace {
 
-// Of the emitter's own code (not built here): its construction, the parameter registry, and the
-// route set's operations.
-inline constexpr vdk::guest::Entry<0x8215BD68, uint32_t(uint32_t memory, uint32_t owner)>
-    kSoundEmitterConstruct;
-inline constexpr vdk::guest::Entry<0x8215DF40, uint32_t()> kGetSoundParameterRegistry;
-// (route set, receiver): the owned byte of the receiver's route is set.
-inline constexpr vdk::guest::Entry<0x82170E20, void(uint32_t route_set, uint32_t receiver)>
-    kSoundRouteSetMarkOwned;
-// Slot 0 of a route set: a new route to the receiver.
-inline constexpr vdk::guest::Method<0, void(uint32_t route_set, uint32_t receiver, uint32_t a,
-                                            uint32_t b, uint32_t c, uint32_t owner)>
-    kRouteSetAddRoute;
 // Slot 7 of a data object: its new instance.
 inline constexpr vdk::guest::Method<7, uint32_t(uint32_t object)> kDataObjectCreateInstance;
 
@@ -84,7 +75,7 @@ uint32_t SoundEmitterTemplateConstruct(uint32_t memory) {
   fw::SoundTreeConstruct(NamedValues(t), fw::kSoundNameWordMap, false);
   t->curve = *kDefaultDistanceCurve;  // the words as they are
   t->parameter_registry = 0;
-  fw::kSoundEmitterTemplateSetRegistry(memory, kGetSoundParameterRegistry());
+  fw::kSoundEmitterTemplateSetRegistry(memory, playback::kGetSoundParameterRegistry());
   return memory;
 }
 VDK_GUEST_FUNCTION(kSoundEmitterTemplateConstruct, SoundEmitterTemplateConstruct);
@@ -129,7 +120,7 @@ uint32_t SoundEmitterTemplateCreateInstance(uint32_t emitter_template) {
   vdk::guest::Enter(kSoundEmitterTemplateCreateInstance);
   const uint32_t block = fw::kSoundAlloc(kSoundEmitterSize);
   if (block == 0) return 0;
-  const uint32_t emitter = kSoundEmitterConstruct(block, emitter_template);
+  const uint32_t emitter = playback::kSoundEmitterConstruct(block, emitter_template);
   if (emitter == 0) return 0;
   fw::kSoundObjectNotifyCreated(emitter_template, emitter);
   const uint32_t route_set = emitter + kSoundEmitterRouteSetOffset;
@@ -140,8 +131,8 @@ uint32_t SoundEmitterTemplateCreateInstance(uint32_t emitter_template) {
     const uint32_t child = record->object;
     const uint32_t instance = child == 0 ? 0 : kDataObjectCreateInstance(child);
     if (instance != 0) {
-      kRouteSetAddRoute(route_set, instance, 0, 0, 1, emitter);
-      kSoundRouteSetMarkOwned(route_set, instance);
+      playback::kChildSetAttachSlot(route_set, instance, 0, 0, 1, emitter);
+      playback::kChildSetPin(route_set, instance);
     }
     node = fw::SoundTreeNext(node);
   }
