@@ -35,8 +35,8 @@ class SoundListenerFactorsTest : public tavo::test::SoundListenerTest {
     PlantFloat(kCurve + 8, far_value);
   }
   float Evaluate(float distance) {
-    return pb::kSoundDistanceCurveEvaluate(GuestPtr<tavo::sound::objects::SoundDistanceCurve>(kCurve),
-                                           distance);
+    return pb::kSoundDistanceCurveEvaluate(
+        GuestPtr<tavo::sound::objects::SoundDistanceCurve>(kCurve), distance);
   }
   struct Out {
     float pan, doppler, gain, front;
@@ -81,7 +81,8 @@ TEST_F(SoundListenerFactorsTest, CurveEndsAndInside) {
       {15.0f, TableEntry(77)},
       {kNaN, 0.0f},  // not a number: the near value
   };
-  for (const Case& c : cases) EXPECT_EQ(Evaluate(c.distance), c.expected) << c.distance;
+  for (const Case& c : cases)
+    EXPECT_EQ(Evaluate(c.distance), c.expected) << c.distance;
   // Just above the near distance the position reaches the region of entry 127.
   const float just_above = std::nextafter(10.0f, 20.0f);
   const float q = (20.0f - just_above) / (20.0f - 10.0f);
@@ -93,7 +94,8 @@ TEST_F(SoundListenerFactorsTest, CurveFarValueOutsideTheTable) {
   // Above every entry 1..127: index 127, every inside distance gives entry 127.
   PlantCurve(1.0f, 5.0f, 2.0f);
   EXPECT_EQ(pb::kSoundDistanceTableFind(2.0f), 127u);
-  for (const float d : {1.5f, 3.0f, 4.9f}) EXPECT_EQ(Evaluate(d), TableEntry(127)) << d;
+  for (const float d : {1.5f, 3.0f, 4.9f})
+    EXPECT_EQ(Evaluate(d), TableEntry(127)) << d;
   // Below entry 1: index 0, just above the near distance an entry close to 127.
   PlantCurve(1.0f, 5.0f, -1.0f);
   EXPECT_EQ(pb::kSoundDistanceTableFind(-1.0f), 0u);
@@ -131,12 +133,18 @@ TEST_F(SoundListenerFactorsTest, FloatByteSwap) {
 struct Vec {
   double x, y, z;
 };
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Dot(Vec a, Vec b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Vec Cross(Vec a, Vec b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-Vec Minus(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec V(const float (&v)[3]) { return {v[0], v[1], v[2]}; }
+Vec Minus(Vec a, Vec b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec V(const float (&v)[3]) {
+  return {v[0], v[1], v[2]};
+}
 
 struct PlacementCase {
   const char* name;
@@ -259,9 +267,8 @@ TEST_F(SoundListenerFactorsTest, SeveralListenersBlendByExpOfGain) {
   RegisterDouble(pb::kSoundListenerPan, [&](GuestPtr<pb::SoundPlacement> frame, uint32_t) {
     return frame.address() == near + 4 ? 0.2f : 0.8f;
   });
-  RegisterDouble(pb::kSoundListenerFront, [](GuestPtr<pb::SoundPlacement>, uint32_t) {
-    return 0.3f;
-  });
+  RegisterDouble(pb::kSoundListenerFront,
+                 [](GuestPtr<pb::SoundPlacement>, uint32_t) { return 0.3f; });
   RegisterDouble(pb::kSoundDistanceCurveEvaluate,
                  [](GuestPtr<tavo::sound::objects::SoundDistanceCurve>, float distance) {
                    return distance < 1.5f ? 0.0f : 1.0f;

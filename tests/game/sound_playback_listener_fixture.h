@@ -42,7 +42,8 @@ class SoundListenerTest : public SoundAllocTest {
     PlantFloat(kSideWeight, 1.0f);
     PlantFloat(kSpeedWord, kSpeedOfSound);
     SetSwitches(1, 1, 1);
-    for (uint32_t i = 0; i < 128; ++i) PlantFloat(kDistanceTable + 4 * i, TableEntry(i));
+    for (uint32_t i = 0; i < 128; ++i)
+      PlantFloat(kDistanceTable + 4 * i, TableEntry(i));
   }
 
   static float TableEntry(uint32_t i) { return static_cast<float>(i) / 127.0f; }
