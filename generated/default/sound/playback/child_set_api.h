@@ -36,6 +36,18 @@ inline constexpr vdk::guest::Entry<0x82170C48, void(uint32_t set, uint32_t messa
 // (also: SetSoundPlaybackMonitor)
 inline constexpr vdk::guest::Entry<0x821709E0, void(uint32_t monitor)> kSetChildSetMonitor;
 
+// ---- The playback monitor's slots (kSoundPlaybackMonitor).
+inline constexpr vdk::guest::Method<0, void(uint32_t monitor, uint32_t owner, uint32_t child)>
+    kMonitorChildAttached;
+inline constexpr vdk::guest::Method<1, void(uint32_t monitor, uint32_t owner, uint32_t child)>
+    kMonitorChildReleased;
+inline constexpr vdk::guest::Method<2, void(uint32_t monitor, uint32_t owner, uint32_t object)>
+    kMonitorParameterCreated;
+inline constexpr vdk::guest::Method<4, void(uint32_t monitor, uint32_t owner)> kMonitorSetConstructed;
+inline constexpr vdk::guest::Method<5, void(uint32_t monitor, uint32_t owner)> kMonitorSetDestroyed;
+inline constexpr vdk::guest::Method<6, void(uint32_t monitor, uint32_t emitter)>
+    kMonitorEmitterRenamed;
+
 // ---- Slots of the set's method table (kSoundChildSetTable).
 // (set, child, key, key size, use flag, related): a new link, first in the list.
 inline constexpr vdk::guest::Method<0, void(uint32_t set, uint32_t child, uint32_t key,
@@ -95,6 +107,27 @@ uint32_t ChildSetFindParameter(uint32_t registry, uint32_t name);
 void ChildSetUpdateStatistics(uint32_t set);
 void SetChildSetMonitor(uint32_t monitor);
 uint32_t ChildSetGetLocalRegistry(uint32_t set);
+
+// Links are made by the engine, but a list written over (or a link released twice) may loop: no
+// walk goes further than this.
+inline constexpr uint32_t kChildLinkWalkLimit = 1u << 16;
+void WarnLongChildList();
+
+// Calls visit(link) for each link of the set from the head, reading the next link before the
+// call; stops when visit returns false, at the end, or at the walk limit (logged once).
+template <typename Visit>
+void ForEachLink(SoundChildSetPtr set, Visit visit) {
+  uint32_t link = set->sentinel.next;
+  for (uint32_t left = kChildLinkWalkLimit; link != 0; --left) {
+    if (left == 0) {
+      WarnLongChildList();
+      return;
+    }
+    const uint32_t next = vdk::GuestPtr<ChildLink>{link}->next;
+    if (!visit(vdk::GuestPtr<ChildLink>{link})) return;
+    link = next;
+  }
+}
 
 // Link accessors without the lock.
 void ChildLinkAddUse(uint32_t link);

@@ -9,6 +9,7 @@
 
 #include "sound/framework/sound_object_records.h"
 #include "sound/framework/sound_string_records.h"
+#include "sound/objects/emitter_template_records.h"
 #include "sound/playback/child_set_records.h"
 #include "sound/playback/sound_placement_records.h"
 
@@ -21,7 +22,7 @@ struct SoundEmitter {
   framework::SoundObject base;
   SoundPlacement placement;          // +12
   vdk::Pad<36> parameter_a;          // +60: base +84, current +88, changed +92
-  vdk::Pad<12> distance_curve;       // +96: copied from the template's +60, +64, +68
+  objects::SoundDistanceCurve distance_curve;  // +96: copied from the template's
   vdk::Pad<16> position;             // +108: pan, Doppler factor, distance gain, front/back
   vdk::be_u8 placement_changed;      // +124: set by position and velocity changes
   vdk::be_u8 positional;             // +125: the template's 3D byte

@@ -26,7 +26,7 @@ struct PlacementOrientation {
 };
 VDK_RECORD_SIZE(PlacementOrientation, 24);
 
-// Position, velocity and orientation (also: PlacementState). Embedded in the emitter at +12, in
+// Position, velocity and orientation (also: PlacementState, ListenerPose). Embedded in the emitter at +12, in
 // the listener's frame and in the placement object at +4.
 struct SoundPlacement {
   PlacementVector position;
