@@ -102,7 +102,10 @@ TEST_F(EngineSettingsBootTest, AFolderPathThatDoesNotFitIsCut) {
 
 TEST_F(EngineSettingsBootTest, StartSoundSystemInOrder) {
   PlantString(0x820052F4, "sound");
-  RegisterDouble(tavo::sound::api::kInitSoundEngine, [this](uint32_t) { Record("start"); });
+  RegisterDouble(tavo::sound::api::kInitSoundEngine, [this](uint32_t) {
+    Record("start");
+    return 3u;
+  });
   RegisterDouble(tavo::sound::api::kSoundEngineNoOpA,
                  [this](int32_t n) { Record("noop " + std::to_string(n)); });
   RecordText(tavo::sound::api::kSetSoundDataPathAndLanguage, "folder");

@@ -64,7 +64,7 @@ class LoadSequenceTest : public LevelDataTest {
     RegisterDouble(render::core::kRendererStubB, [](uint32_t) {});
     RegisterDouble(sound::api::kLoadSoundBankList, [this](uint32_t name) { bank_lists_.push_back(name); });
     RegisterDouble(engine::game::kGetLoadingControlByte, [this] { return uint8_t{control_}; });
-    RegisterDouble(sound::api::kLoadGlobalSoundData, [this] { ++global_sound_; return 0u; });
+    RegisterDouble(sound::api::kResetGlobalSoundDatabase, [this] { ++global_sound_; return 0u; });
     // One persistent object with saved values to give back.
     PlantU32(kPersistentTable, 1);
     PlantU32(kPersistentTable + 4, kObject);

@@ -114,16 +114,19 @@ class SoundTest : public ScriptInterpreterTest {
     RegisterDouble(snd::kPlaySoundEvent, [this](int32_t a, int32_t b, uint32_t c, uint32_t e,
                                                 uint32_t x, uint32_t y) {
       Log(Call("play", {static_cast<uint32_t>(a), static_cast<uint32_t>(b), c, e, x, y}));
+      return -2;
     });
     RegisterDouble(snd::kPlayRegisteredSoundEvent, [this](uint32_t first, uint32_t target,
                                                           uint32_t entry, uint32_t category,
                                                           uint32_t event, uint32_t c, uint32_t d) {
       Log(Call("event", {first, target, entry, category, event, c, d, ReadU8(kModeByte)}));
+      return -2;
     });
     RegisterDouble(snd::kPlaySoundByCategory,
                    [this](uint32_t target, uint32_t entry, uint32_t category, uint32_t event,
                           uint32_t c, uint32_t d, uint32_t second) {
                      Log(Call("by category", {target, entry, category, event, c, d, second}));
+                     return -2;
                    });
     RegisterDouble(snd::kSetSoundLimitGroup, [this](uint32_t a, uint32_t b) {
       Log(Call("operation", {a, b}));

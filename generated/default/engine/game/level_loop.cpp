@@ -166,7 +166,7 @@ void TearDownGameWorld() {
   kEnterMemoryPhase0();
   kReleaseSecondaryViews();
   script::input::kReleaseInputSources();
-  sound::api::kLoadGlobalSoundData();
+  sound::api::kResetGlobalSoundDatabase();
   motion::animation::kAnimationTeardownA();
   objects::kFreeGlobalEntryList();
   motion::animation::kForgetTrackNodeList();

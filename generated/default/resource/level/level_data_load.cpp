@@ -186,7 +186,7 @@ void LoadLevelDataFile(uint32_t level_name) {
   if (engine::game::kGetLoadingControlByte() == 0) {
     vdk::guest::At<vdk::be_u32>(kPendingStateWord) = kLevelGlobals->pending_state_word;
   }
-  sound::api::kLoadGlobalSoundData();
+  sound::api::kResetGlobalSoundDatabase();
 }
 VDK_GUEST_FUNCTION(kLoadLevelDataFile, LoadLevelDataFile);
 

@@ -11,8 +11,12 @@
 #include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
+#include "sound/api/callback_records_api.h"
+#include "sound/api/emitter_callbacks_api.h"
 #include "sound/api/engine_api.h"
+#include "sound/api/event_start_api.h"
 #include "sound/api/instance_registry_api.h"
+#include "sound/api/listener_calls_api.h"
 #include "sound/api/parameters_api.h"
 #include "sound/api/play_api.h"
 #include "sound/api/sound_api_records.h"
@@ -50,12 +54,8 @@ inline constexpr vdk::guest::Entry<0x821450D8, uint32_t()> kGetSoundFlagCount;
 void SetSoundEntryTable(uint32_t table);
 void SetSoundEntryCount(uint32_t count);
 
-// ---- The sound scale setting
-
-// The float setting the playback reads: a percentage times kSoundScaleFactor.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kSoundScaleSetting{placed::kSoundScaleSetting.first};
-inline constexpr float kSoundScaleFactor = 0.01f;
-// Stores the percentage, held to 0..100, times kSoundScaleFactor as the setting.
-void SetSoundScalePercent(int32_t percent);
+// ---- The sound scale setting: the duck factor (engine_records.h), set from a percentage by
+// SetSoundDuckPercent.
+inline constexpr auto kSoundScaleSetting = kSoundDuckFactor;
 
 }  // namespace tavo::sound::api

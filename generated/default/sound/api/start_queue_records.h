@@ -1,4 +1,4 @@
-// The deferred voice-start queue: its nodes and the queue record.
+// The deferred voice-start queue: its requests, the queue record and the frame's start budget.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,11 @@
 
 namespace tavo::sound::api {
 
-// A deferred start: the next older start (in the free list: the next free node), the next newer
-// start, the event object to start (its SoundId follows its method table pointer), then the
-// start's serial, state, extra word, voice and play context.
+// A deferred start (32 bytes, from kSoundAlloc, recycled through the free list and never freed):
+// the next older start (in the free list: the next free request), the next newer start, the
+// event record to start (its handle word at +48), then the start's serial, the state to apply
+// after the start (-1: none), the extra start word, the voice and the play-context byte captured
+// when the start was queued (zero-extended).
 struct PendingSoundStart {
   vdk::be_u32 next;
   vdk::be_u32 previous;
@@ -24,19 +26,31 @@ struct PendingSoundStart {
 VDK_RECORD_SIZE(PendingSoundStart, 32);
 VDK_RECORD_OFFSET(PendingSoundStart, previous, 4);
 VDK_RECORD_OFFSET(PendingSoundStart, event, 8);
+VDK_RECORD_OFFSET(PendingSoundStart, serial, 12);
+VDK_RECORD_OFFSET(PendingSoundStart, state, 16);
+VDK_RECORD_OFFSET(PendingSoundStart, extra, 20);
 VDK_RECORD_OFFSET(PendingSoundStart, voice, 24);
 VDK_RECORD_OFFSET(PendingSoundStart, play_context, 28);
+using SoundStartRequest = PendingSoundStart;
 
-// The queue: the newest start (its head), the free-node list, the oldest start (its tail); 0 for
-// none.
+// The queue: the newest start (its head), the free list, the oldest start (its tail), 0 for
+// none; then the number of voice starts (immediate or queued) counted in the current frame.
 struct PendingSoundStartQueue {
   vdk::be_u32 head;
   vdk::be_u32 free_nodes;
   vdk::be_u32 tail;
+  vdk::be_u32 frame_starts;
 };
-VDK_RECORD_SIZE(PendingSoundStartQueue, 12);
+VDK_RECORD_SIZE(PendingSoundStartQueue, 16);
 VDK_RECORD_OFFSET(PendingSoundStartQueue, free_nodes, 4);
 VDK_RECORD_OFFSET(PendingSoundStartQueue, tail, 8);
+VDK_RECORD_OFFSET(PendingSoundStartQueue, frame_starts, 12);
 inline constexpr vdk::GuestPtr<PendingSoundStartQueue> kPendingSoundStartQueue{0x82887A7C};
+
+// The most voice starts between two engine updates (image data; compared unsigned).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundStartFrameLimit{0x828377BC};
+// The current play-context byte: set around a registered play by the script built-in that makes
+// it, read by the voice start; a queued start runs with the byte it was queued under.
+inline constexpr vdk::GuestPtr<vdk::be_u8> kSoundPlayContext{0x82B3CB24};
 
 }  // namespace tavo::sound::api

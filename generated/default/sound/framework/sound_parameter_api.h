@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
+#include <vdkruntime/own_entries.h>
 
 #include "sound/framework/sound_parameter_records.h"
 #include "sound/framework/value_refs_api.h"
@@ -44,6 +45,18 @@ inline constexpr auto kSoundParameterSetByte = kSoundParameterSetBool;
 
 // A second copy of kSoundParameterGetValuePtr, used for string parameters: tells the listeners of
 // the read, then returns the address of the value (+28, a SoundString there).
+// also: StringParameterGetValuePtr
 uint32_t SoundParameterGetValuePtrCopy(uint32_t parameter);
+
+// ---- Listeners.
+
+// A listener slot that ignores the notice (listeners that follow only some of the three).
+inline constexpr vdk::guest::Entry<vdk::own::kSoundParameterMethods.Address(1),
+                                   void(uint32_t listener, uint32_t parameter)>
+    kIgnoreParameterNotice;
+
+// The listener-set walk of the notification passes: calls the slot of every listener, lowest
+// address first. Bounded by the set's count, so a damaged set cannot loop.
+void NotifyParameterListeners(uint32_t parameter, uint32_t slot);
 
 }  // namespace tavo::sound::framework

@@ -18,6 +18,7 @@
 #include "sound/objects/emitter_template_internal.h"
 #include "sound/objects/template_listing_internal.h"
 #include "sound/playback/child_set_api.h"
+#include "sound/playback/parameter_registry_api.h"
 #include "sound/playback/sound_emitter_api.h"
 #include "sound/values/value_types_records.h"
 
@@ -29,7 +30,6 @@ using vdk::guest::At;
 
 namespace {
 
-inline constexpr vdk::guest::Entry<0x8215DF40, uint32_t()> kGetSoundParameterRegistry;
 // Slot 7 of a data object: its new instance.
 inline constexpr vdk::guest::Method<7, uint32_t(uint32_t object)> kDataObjectCreateInstance;
 
@@ -75,7 +75,7 @@ uint32_t SoundEmitterTemplateConstruct(uint32_t memory) {
   fw::SoundTreeConstruct(NamedValues(t), fw::kSoundNameWordMap, false);
   t->curve = *kDefaultDistanceCurve;  // the words as they are
   t->parameter_registry = 0;
-  fw::kSoundEmitterTemplateSetRegistry(memory, kGetSoundParameterRegistry());
+  fw::kSoundEmitterTemplateSetRegistry(memory, playback::kGetSoundParameterRegistry());
   return memory;
 }
 VDK_GUEST_FUNCTION(kSoundEmitterTemplateConstruct, SoundEmitterTemplateConstruct);

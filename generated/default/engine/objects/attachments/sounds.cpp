@@ -32,7 +32,7 @@ void Play(uint32_t source, uint32_t category_word, uint32_t sound) {
 
 void PlayAttachmentReleaseSounds(RecordPtr record) {
   vdk::guest::Enter(kPlayAttachmentReleaseSounds);
-  sound::api::kSetSoundBatchFlag(kBatchEnd);
+  sound::api::kSetSoundPositionalMode(kBatchEnd);
   const uint32_t node = BoundNode(record);
   struct Row {
     uint32_t slot, source, category_word;
@@ -48,7 +48,7 @@ VDK_GUEST_FUNCTION(kPlayAttachmentReleaseSounds, PlayAttachmentReleaseSounds);
 
 void PlayAttachmentSounds(RecordPtr record) {
   vdk::guest::Enter(kPlayAttachmentSounds);
-  sound::api::kSetSoundBatchFlag(kBatchStart);
+  sound::api::kSetSoundPositionalMode(kBatchStart);
   const uint32_t node = BoundNode(record);
   for (uint32_t slot = 0; slot < 4; ++slot) {
     const uint32_t sound = record->start_sounds[slot];

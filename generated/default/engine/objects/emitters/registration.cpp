@@ -98,7 +98,7 @@ void RegisterSoundEmitter(ObjectPtr object) {
   entry->next = 0;
   entry->previous = 0;
   entry->list = 0;
-  entry->id = sound::api::kNewSoundEmitterId();
+  entry->id = sound::api::kCreateSoundListener();
   entry->owner = object.address();
   const vdk::GuestPtr<SoundEmitterList> list = kSoundEmitterList;
   const EntryPtr last(list->last);
@@ -126,7 +126,7 @@ void UnregisterSoundEmitter(ObjectPtr object) {
     entry = EntryPtr(entry->next);
   }
   if (found.address() == 0) return;
-  sound::api::kReleaseSoundEmitterId(found->id);
+  sound::api::kDestroySoundListener(found->id);
   UnlinkEmitterEntry(found);
   if (object->sound_emitter != 0) EmitterPtr(object->sound_emitter)->flag = 0;
 }
@@ -157,7 +157,7 @@ void RegisterEmitterQueryCallbacks() {
   vdk::guest::StackLocal<EmitterQueryTable> table;  // zero-filled
   for (uint32_t i = 0; i < kEmitterQueryCount; ++i)
     table->queries[i] = kEmitterQueries[i];
-  sound::api::kSetEmitterQueryCallbacks(table.address());
+  sound::api::kSetSoundListenerRecord(table.address());
   const vdk::GuestPtr<SoundEmitterList> list = kSoundEmitterList;
   list->first = 0;
   list->last = 0;

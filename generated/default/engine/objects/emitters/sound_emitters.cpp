@@ -167,7 +167,7 @@ void ClearSoundEmitters() {
   EntryPtr entry(list->first);
   for (uint32_t steps = 0; entry.address() != 0 && steps < kMaxEmitterWalk; ++steps) {
     const EntryPtr next(entry->next);
-    sound::api::kReleaseSoundEmitterId(entry->id);
+    sound::api::kDestroySoundListener(entry->id);
     UnlinkEmitterEntry(entry);
     entry = next;
   }

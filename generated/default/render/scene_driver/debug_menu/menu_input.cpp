@@ -124,7 +124,7 @@ void AdjustMenuValue() {
 
 void ApplyMenuValueChange(int32_t key) {
   vdk::guest::Enter<"ApplyMenuValueChange">();
-  if (key == kSoundValueKey) sound::api::SetSoundScalePercent(kDebugMenu->sound_percent);
+  if (key == kSoundValueKey) sound::api::SetSoundDuckPercent(kDebugMenu->sound_percent);
 }
 
 }  // namespace tavo::render::scene_driver::debug_menu

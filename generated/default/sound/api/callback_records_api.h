@@ -1,0 +1,34 @@
+// The pooled callback records of a voice's sound nodes, and the intrusive voice lists.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/pointer.h>
+
+#include "sound/api/play_records.h"
+
+namespace tavo::sound::api {
+
+// Stores the record's method table and clears its other six words.
+vdk::GuestPtr<SoundCallbackRecord> SoundCallbackRecordConstruct(
+    vdk::GuestPtr<SoundCallbackRecord> record);
+// The pool's most recently returned record, else a new one from SoundAlloc (0 when there is no
+// memory), reset through its slot 1.
+vdk::GuestPtr<SoundCallbackRecord> AcquireSoundCallbackRecord();
+void RetainSoundCallbackRecord(vdk::GuestPtr<SoundCallbackRecord> record);
+// One reference less; at 0 the callback runs with the user data, then the record leaves its list
+// for the pool.
+void ReleaseSoundCallbackRecord(vdk::GuestPtr<SoundCallbackRecord> record);
+void SetSoundCallbackRecord(vdk::GuestPtr<SoundCallbackRecord> record, uint32_t user_data,
+                            uint32_t extra, uint32_t callback);
+void UnlinkCallbackRecord(vdk::GuestPtr<SoundCallbackRecord> record);
+// Links the record as the head's newest (off the head's previous link).
+void LinkCallbackRecord(vdk::GuestPtr<SoundCallbackRecord> record,
+                        vdk::GuestPtr<SoundCallbackRecord> head);
+void ReturnCallbackRecordToPool(vdk::GuestPtr<SoundCallbackRecord> record);
+
+// A voice list node's two first words: next, then the node or head whose next points at it.
+void UnlinkListNode(uint32_t node);
+void LinkListNodeAfter(uint32_t node, uint32_t head);
+
+}  // namespace tavo::sound::api
