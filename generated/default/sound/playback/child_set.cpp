@@ -41,8 +41,8 @@ inline constexpr uint32_t kMessageReleaseNotice = 1006;
 // The class record of a data object: slot 1 (the owners of children are data objects).
 inline constexpr vdk::guest::Method<1, uint32_t(uint32_t object)> kOwnerClassRecord;
 // A class descriptor's factory of named parameters: slot 3 (name, argument) -> object.
-inline constexpr vdk::guest::Method<3, uint32_t(uint32_t descriptor, uint32_t name,
-                                                uint32_t argument)>
+inline constexpr vdk::guest::Method<3,
+                                    uint32_t(uint32_t descriptor, uint32_t name, uint32_t argument)>
     kDescriptorCreateNamed;
 // The owner's slot 4.
 inline constexpr vdk::guest::Method<4, uint32_t(uint32_t owner, uint32_t a, uint32_t b, uint32_t c,
@@ -109,7 +109,9 @@ void LinkFirst(SoundChildSetPtr set, ChildLinkPtr link) {
   const uint32_t first = Head(set);
   link->previous = Sentinel(set);
   link->next = first;
-  if (first != 0) ChildLinkPtr{first}->previous = link.address();
+  if (first != 0) ChildLinkPtr {
+      first
+      } -> previous = link.address();
   set->sentinel.next = link.address();
 }
 
@@ -136,7 +138,7 @@ void ReleaseUnused(SoundChildSetPtr set, bool stop_at_pinned, bool tell_monitor)
   uint32_t previous = kChildReleaseCount;
   for (uint32_t pass = 0;; ++pass) {
     const uint32_t head = Head(set);
-    if (head == 0 || (stop_at_pinned && ChildLinkPtr{head}->pinned != 0)) return;
+    if (head == 0 || (stop_at_pinned && ChildLinkPtr { head } -> pinned != 0)) return;
     if (pass == kReleasePassLimit) {
       VDK_LOG_WARN_ONCE(fw::SoundLog(), "child set: release still busy after {} passes, left",
                         kReleasePassLimit);
@@ -161,7 +163,9 @@ bool ClassNameIs(uint32_t child, uint32_t name) {
   if (child == 0 || name == 0) return false;
   const uint32_t info = At<vdk::be_u32>(child + 4);
   if (info == 0) return false;
-  const uint32_t class_name = GuestPtr<fw::SoundClassInfo>{info}->class_name;
+  const uint32_t class_name = GuestPtr<fw::SoundClassInfo> {
+    info
+    } -> class_name;
   if (class_name == 0) return false;
   for (uint32_t i = 0;; ++i) {
     const uint8_t a = At<vdk::be_u8>(class_name + i);
@@ -213,8 +217,9 @@ uint32_t SoundChildSetConstruct(uint32_t memory, uint32_t owner) {
   set->sentinel.key_size = 0;
   set->owner = owner;
   set->parameters.unused_12 = 0;
-  fw::SoundTreeConstruct(set.Field(&SoundChildSet::parameters).Field(&fw::SoundOrderedContainer::tree),
-                         kParameterMap, false);
+  fw::SoundTreeConstruct(
+      set.Field(&SoundChildSet::parameters).Field(&fw::SoundOrderedContainer::tree), kParameterMap,
+      false);
   fw::SoundLockHolderCreate(LockOf(set));
   set->global_registry = kGetSoundParameterRegistry();
   set->local_registry = set.Field(&SoundChildSet::local_registry_table).address();
@@ -315,7 +320,7 @@ void ChildSetDetach(uint32_t set, uint32_t child) {
 
 uint32_t ChildLinkIsActive(uint32_t link) {
   vdk::guest::Enter<"ChildLinkIsActive">();
-  if (ChildLinkPtr{link}->check == 0) return 1;
+  if (ChildLinkPtr { link } -> check == 0) return 1;
   vdk::guest::StackLocal<fw::ValueRef> answer;
   fw::kInitLocalValueRef(answer.ptr());
   kSoundRouteDeliver(link, kMessageAskActive, answer.address());
@@ -337,7 +342,8 @@ void ChildSetPurgeInactive(uint32_t address) {
   if (collected == 0) return;
   // A child's deletion may purge another set: the collected links are kept on the host.
   std::array<uint32_t, kPurgeScratchCapacity> links{};
-  for (uint32_t i = 0; i < collected; ++i) links[i] = kPurgeScratchLinks[i];
+  for (uint32_t i = 0; i < collected; ++i)
+    links[i] = kPurgeScratchLinks[i];
   {
     const SetLock lock(set);
     for (uint32_t i = 0; i < collected; ++i) {
@@ -378,7 +384,9 @@ VDK_GUEST_FUNCTION(kChildSetReleaseAll, ChildSetReleaseAll);
 void ChildSetPin(uint32_t set, uint32_t child) {
   vdk::guest::Enter(kChildSetPin);
   const uint32_t link = ChildSetFindLink(set, child);
-  if (link != 0) ChildLinkPtr{link}->pinned = 1;
+  if (link != 0) ChildLinkPtr {
+      link
+      } -> pinned = 1;
 }
 VDK_GUEST_FUNCTION(kChildSetPin, ChildSetPin);
 
@@ -386,7 +394,11 @@ void ChildSetAddUse(uint32_t address, uint32_t child) {
   vdk::guest::Enter<"ChildSetAddUse">();
   const SetLock lock(Set(address));
   const uint32_t link = ChildSetFindLink(address, child);
-  if (link != 0) ChildLinkPtr{link}->use_count = ChildLinkPtr{link}->use_count + 1;
+  if (link != 0) ChildLinkPtr {
+      link
+      } -> use_count = ChildLinkPtr {
+        link
+        } -> use_count + 1;
 }
 VDK_GUEST_SLOT(kChildSetMethodTable, 5, ChildSetAddUse);
 
@@ -394,7 +406,11 @@ void ChildSetDropUse(uint32_t address, uint32_t child) {
   vdk::guest::Enter<"ChildSetDropUse">();
   const SetLock lock(Set(address));
   const uint32_t link = ChildSetFindLink(address, child);
-  if (link != 0) ChildLinkPtr{link}->use_count = ChildLinkPtr{link}->use_count - 1;
+  if (link != 0) ChildLinkPtr {
+      link
+      } -> use_count = ChildLinkPtr {
+        link
+        } -> use_count - 1;
 }
 VDK_GUEST_SLOT(kChildSetMethodTable, 6, ChildSetDropUse);
 
@@ -444,7 +460,9 @@ uint32_t ChildSetGetLinkInfo(uint32_t address, uint32_t child, uint32_t key_out,
 uint32_t ChildSetHasUnpinnedFirst(uint32_t address) {
   vdk::guest::Enter<"ChildSetHasUnpinnedFirst">();
   const uint32_t head = Head(Set(address));
-  return head != 0 && ChildLinkPtr{head}->pinned == 0 ? 1 : 0;
+  return head != 0 && ChildLinkPtr {
+    head
+    } -> pinned == 0 ? 1 : 0;
 }
 
 void ChildSetNotifyOwnerOfAll(uint32_t address) {
@@ -492,9 +510,8 @@ uint32_t ChildSetCreateParameter(uint32_t registry, uint32_t name, uint32_t desc
   vdk::guest::StackLocal<vdk::be_u32[2]> element;
   (*element)[0] = static_cast<uint32_t>(At<vdk::be_u32>(object + 24));
   (*element)[1] = object;
-  fw::SoundTreeInsert(
-      set.Field(&SoundChildSet::parameters).Field(&fw::SoundOrderedContainer::tree),
-      kParameterMap, element.address());
+  fw::SoundTreeInsert(set.Field(&SoundChildSet::parameters).Field(&fw::SoundOrderedContainer::tree),
+                      kParameterMap, element.address());
   if (Monitor() != 0) kMonitorParameterCreated(Monitor(), set->owner, object);
   return object;
 }
@@ -540,28 +557,44 @@ uint32_t ChildSetGetLocalRegistry(uint32_t set) {
 
 void ChildLinkAddUse(uint32_t link) {
   vdk::guest::Enter<"ChildLinkAddUse">();
-  ChildLinkPtr{link}->use_count = ChildLinkPtr{link}->use_count + 1;
+  ChildLinkPtr {
+    link
+    } -> use_count = ChildLinkPtr {
+      link
+      } -> use_count + 1;
 }
 
 uint32_t ChildLinkDropUse(uint32_t link) {
   vdk::guest::Enter<"ChildLinkDropUse">();
-  ChildLinkPtr{link}->use_count = ChildLinkPtr{link}->use_count - 1;
-  return ChildLinkPtr{link}->use_count;
+  ChildLinkPtr {
+    link
+    } -> use_count = ChildLinkPtr {
+      link
+      } -> use_count - 1;
+  return ChildLinkPtr {
+    link
+    } -> use_count;
 }
 
 uint32_t ChildLinkGetUse(uint32_t link) {
   vdk::guest::Enter<"ChildLinkGetUse">();
-  return ChildLinkPtr{link}->use_count;
+  return ChildLinkPtr {
+    link
+    } -> use_count;
 }
 
 uint32_t ChildLinkGetRelated(uint32_t link) {
   vdk::guest::Enter<"ChildLinkGetRelated">();
-  return ChildLinkPtr{link}->related;
+  return ChildLinkPtr {
+    link
+    } -> related;
 }
 
 void ChildLinkClearRelated(uint32_t link) {
   vdk::guest::Enter<"ChildLinkClearRelated">();
-  ChildLinkPtr{link}->related = 0;
+  ChildLinkPtr {
+    link
+    } -> related = 0;
 }
 
 }  // namespace tavo::sound::playback

@@ -1,5 +1,6 @@
 // The emitter's messages, the delivery over its routes (with their filters), the state sent to
 // each route and the per-update 3D step.
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -9,6 +10,7 @@
 #include "sound/framework/value_refs_api.h"
 #include "sound/playback/child_set_api.h"
 #include "sound/playback/emitter_routes_api.h"
+#include "sound/playback/listener_api.h"
 #include "sound/playback/listener_manager_api.h"
 #include "sound/playback/queued_entries_api.h"
 #include "sound/playback/sound_emitter_api.h"
@@ -30,9 +32,9 @@ void CopyWords(uint32_t destination, uint32_t source, uint32_t count) {
 
 // Messages 10 and 16: the source kind and the value's word as it is.
 void SendValue(uint32_t route, uint32_t message, uint32_t kind, uint32_t value_address) {
-  vdk::guest::StackLocal<EmitterValueBlock> block;
-  block->kind = kind;
-  block.ptr().Field(&EmitterValueBlock::value).As<vdk::be_u32>()[0] =
+  vdk::guest::StackLocal<CombinedValueRecord> block;
+  block->type = kind;
+  block.ptr().Field(&CombinedValueRecord::value).As<vdk::be_u32>()[0] =
       static_cast<uint32_t>(At<vdk::be_u32>(value_address));
   kSoundRouteDeliver(route, message, block.address());
 }
@@ -88,16 +90,15 @@ void SoundEmitterHandleMessage(uint32_t address, uint32_t message, uint32_t bloc
       kSoundEmitterSetParameterB(address, At<vdk::be_f32>(block));
       return;
     case kEmitterMessageGetParameterB:
-      At<vdk::be_u32>(block) =
-          static_cast<uint32_t>(ParameterB(emitter).Field(&SoundParameterCombiner::base_value)
-                                    .As<vdk::be_u32>()[0]);
+      At<vdk::be_u32>(block) = static_cast<uint32_t>(
+          ParameterB(emitter).Field(&SoundParameterCombiner::base).As<vdk::be_u32>()[0]);
       return;
     case kEmitterMessagePlacement:
       kSoundEmitterSetPositionSlot(address, At<vdk::be_f32>(block), At<vdk::be_f32>(block + 4),
                                    At<vdk::be_f32>(block + 8));
       return;
     case kEmitterMessageVelocity:
-      CopyWords(PlacementOf(emitter).Field(&SoundPlacement::velocity).address(), block, 3);
+      CopyWords(PlacementOf(emitter).address() + offsetof(SoundPlacement, velocity), block, 3);
       emitter->placement_changed = 1;
       return;
     case kEmitterMessageDistanceCurve:
@@ -142,10 +143,9 @@ uint32_t SoundEmitterGet3DResult(uint32_t address) {
   vdk::guest::Enter(kSoundEmitterGet3DResult);
   const SoundEmitterPtr emitter{address};
   if (emitter->position_valid == 0) {
-    const uint32_t manager = kGetSoundListenerManager();
-    kSoundListenerManagerComputeSlot(manager, PositionOf(emitter).address(),
-                                     PlacementOf(emitter).address(),
-                                     emitter.Field(&SoundEmitter::distance_curve).address());
+    kSoundListenerManagerComputeSlot(kGetSoundListenerManager(), PositionOf(emitter),
+                                     PlacementOf(emitter),
+                                     emitter.Field(&SoundEmitter::distance_curve));
     emitter->position_valid = 1;
   }
   return PositionOf(emitter).address();
@@ -159,9 +159,9 @@ void SoundEmitterSendStateToRoute(uint32_t address, uint32_t route_address,
   const ChildLinkPtr route{route_address};
   if (send_parameters != 0 && route->values != 0) {
     SendValue(route_address, kEmitterMessageLevel, kEmitterValueFromParameter,
-              ParameterB(emitter).Field(&SoundParameterCombiner::current_value).address());
+              ParameterB(emitter).Field(&SoundParameterCombiner::current).address());
     SendValue(route_address, kEmitterMessageRatio, kEmitterValueFromParameter,
-              ParameterA(emitter).Field(&SoundParameterCombiner::current_value).address());
+              ParameterA(emitter).Field(&SoundParameterCombiner::current).address());
   }
   if (emitter->positional == 0 || route->positional == 0) return;
   if (route->placement != 0) {
@@ -179,7 +179,7 @@ void SoundEmitterSendStateToRoute(uint32_t address, uint32_t route_address,
   kSoundRouteDeliver(route_address, kEmitterMessageFront,
                      position.Field(&SoundPositionParams::front).address());
   SendValue(route_address, kEmitterMessageLevel, kEmitterValueFromPosition,
-            position.Field(&SoundPositionParams::distance_gain).address());
+            position.Field(&SoundPositionParams::gain).address());
   SendValue(route_address, kEmitterMessageRatio, kEmitterValueFromPosition,
             position.Field(&SoundPositionParams::doppler).address());
 }
@@ -193,8 +193,8 @@ void SoundEmitterUpdate(uint32_t address) {
   if (emitter->positional == 0) return;
   emitter->position_valid = 0;
   kChildSetNotifyOwnerOfAll(routes);
-  ParameterA(emitter)->changed = 0;
-  ParameterB(emitter)->changed = 0;
+  ParameterA(emitter)->flag = 0;
+  ParameterB(emitter)->flag = 0;
   emitter->placement_changed = 0;
 }
 VDK_GUEST_FUNCTION(kSoundEmitterUpdate, SoundEmitterUpdate);

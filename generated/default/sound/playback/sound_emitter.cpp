@@ -11,7 +11,6 @@
 #include "sound/framework/sound_tree_api.h"
 #include "sound/objects/emitter_template_records.h"
 #include "sound/playback/child_set_api.h"
-#include "sound/playback/listener_manager_api.h"
 #include "sound/playback/parameter_combiners_api.h"
 #include "sound/playback/sound_emitter_api.h"
 #include "sound/playback/sound_emitter_internal.h"
@@ -28,8 +27,7 @@ namespace {
 // The destructors of the two parameter classes; both forward to the combiner's.
 inline constexpr vdk::guest::Entry<0x8215B638, void(uint32_t parameter)> kParameterADestruct;
 inline constexpr vdk::guest::Entry<0x8215B640, void(uint32_t parameter)> kParameterBDestruct;
-inline constexpr vdk::guest::EntrySet<kParameterADestruct, kParameterBDestruct>
-    kParameterDestructs;
+inline constexpr vdk::guest::EntrySet<kParameterADestruct, kParameterBDestruct> kParameterDestructs;
 
 // A named value of the template: its name, then the value object (whose +4 is its type).
 struct NamedValueElement {
@@ -58,7 +56,7 @@ void HandNamedValuesToRoutes(SoundEmitterPtr emitter, GuestPtr<objects::SoundEmi
 
 void ParameterDestruct(uint32_t parameter) {
   vdk::guest::Enter(kParameterDestructs);
-  kSoundFloatParameterDestruct(parameter);
+  SoundParameterCombinerDestruct(parameter);
 }
 VDK_GUEST_FUNCTION(kParameterDestructs, ParameterDestruct);
 
@@ -69,14 +67,14 @@ uint32_t SoundEmitterConstruct(uint32_t memory, uint32_t owner) {
   fw::kSoundObjectConstruct(memory, owner, fw::kGetClassInfoWithMessages1100().address());
   emitter->base.table = kSoundEmitterTable;
   kSoundPlacementInit(PlacementOf(emitter).address());
-  kSoundFloatParameterConstructA(ParameterA(emitter).address(), memory);
+  ProductCombinerConstruct(ParameterA(emitter).address(), memory);
   emitter->distance_curve = t->curve;
   kSoundPositionParamsInit(PositionOf(emitter).address());
   emitter->placement_changed = 0;
   emitter->positional = t->is_3d;
   fw::SoundStringInitEmpty(emitter.Field(&SoundEmitter::name));
   emitter->position_valid = 0;
-  kSoundFloatParameterConstructB(ParameterB(emitter).address(), memory);
+  SumCombinerConstruct(ParameterB(emitter).address(), memory);
   kSoundChildSetConstruct(RoutesOf(emitter).address(), memory);
   HandNamedValuesToRoutes(emitter, t);
   return memory;
@@ -106,11 +104,10 @@ VDK_GUEST_FUNCTION(kSoundEmitterDelete, SoundEmitterDelete);
 void SoundEmitterSetPosition(uint32_t address, float x, float y, float z) {
   vdk::guest::Enter(kSoundEmitterSetPosition);
   const SoundEmitterPtr emitter{address};
-  const GuestPtr<PlacementVector> position =
-      PlacementOf(emitter).Field(&SoundPlacement::position);
-  position->x = x;
-  position->y = y;
-  position->z = z;
+  const GuestPtr<SoundPlacement> placement = PlacementOf(emitter);
+  placement->position[0] = x;
+  placement->position[1] = y;
+  placement->position[2] = z;
   emitter->placement_changed = 1;
 }
 VDK_GUEST_FUNCTION(kSoundEmitterSetPosition, SoundEmitterSetPosition);
@@ -123,13 +120,13 @@ VDK_GUEST_FUNCTION(kSoundEmitterGetPlacement, SoundEmitterGetPlacement);
 
 void SoundEmitterSetParameterB(uint32_t emitter, float value) {
   vdk::guest::Enter(kSoundEmitterSetParameterB);
-  kSoundFloatParameterSetBase(ParameterB(SoundEmitterPtr{emitter}).address(), value);
+  CombinerSetBaseValue(ParameterB(SoundEmitterPtr{emitter}).address(), value);
 }
 VDK_GUEST_FUNCTION(kSoundEmitterSetParameterB, SoundEmitterSetParameterB);
 
 float SoundEmitterGetParameterB(uint32_t emitter) {
   vdk::guest::Enter(kSoundEmitterGetParameterB);
-  return ParameterB(SoundEmitterPtr{emitter})->base_value;
+  return ParameterB(SoundEmitterPtr{emitter})->base;
 }
 VDK_GUEST_FUNCTION(kSoundEmitterGetParameterB, SoundEmitterGetParameterB);
 
@@ -151,28 +148,32 @@ void SoundPositionParamsInit(uint32_t address) {
   const GuestPtr<SoundPositionParams> params{address};
   params.As<vdk::be_u32>()[0] = static_cast<uint32_t>(image::kHalf.As<vdk::be_u32>()[0]);
   params->doppler = *image::kOne;
-  params->distance_gain = *image::kZero;
+  params->gain = *image::kZero;
   params.As<vdk::be_u32>()[3] = static_cast<uint32_t>(image::kImageFloat5DD0.As<vdk::be_u32>()[0]);
 }
 VDK_GUEST_FUNCTION(kSoundPositionParamsInit, SoundPositionParamsInit);
 
 uint32_t SoundFloatParameterGetOwner(uint32_t parameter) {
   vdk::guest::Enter(kSoundFloatParameterGetOwner);
-  return GuestPtr<SoundParameterCombiner>{parameter}->owner;
+  return GuestPtr<SoundParameterCombiner> {
+    parameter
+    } -> owner;
 }
 VDK_GUEST_FUNCTION(kSoundFloatParameterGetOwner, SoundFloatParameterGetOwner);
 
 float SoundFloatParameterGetBase(uint32_t parameter) {
   vdk::guest::Enter(kSoundFloatParameterGetBase);
-  return GuestPtr<SoundParameterCombiner>{parameter}->base_value;
+  return GuestPtr<SoundParameterCombiner> {
+    parameter
+    } -> base;
 }
 VDK_GUEST_FUNCTION(kSoundFloatParameterGetBase, SoundFloatParameterGetBase);
 
 float SoundFloatParameterGetValue(uint32_t parameter, uint32_t clear_changed) {
   vdk::guest::Enter(kSoundFloatParameterGetValue);
   const GuestPtr<SoundParameterCombiner> p{parameter};
-  const float value = p->current_value;
-  if (clear_changed != 0) p->changed = 0;
+  const float value = p->current;
+  if (clear_changed != 0) p->flag = 0;
   return value;
 }
 VDK_GUEST_FUNCTION(kSoundFloatParameterGetValue, SoundFloatParameterGetValue);

@@ -1,14 +1,13 @@
-// The emitter's members as the records of their owners.
+// The emitter's members.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/pointer.h>
 
 #include "sound/playback/child_set_records.h"
-#include "sound/playback/listener_manager_api.h"
-#include "sound/playback/parameter_combiners_api.h"
+#include "sound/playback/listener_manager_records.h"
+#include "sound/playback/parameter_combiners_records.h"
 #include "sound/playback/sound_emitter_records.h"
 
 namespace tavo::sound::playback {
@@ -18,15 +17,13 @@ inline vdk::GuestPtr<SoundPlacement> PlacementOf(vdk::GuestPtr<SoundEmitter> emi
 }
 // Parameter A: the product combiner (value 16); parameter B: the sum combiner (value 10).
 inline vdk::GuestPtr<SoundParameterCombiner> ParameterA(vdk::GuestPtr<SoundEmitter> emitter) {
-  return vdk::GuestPtr<SoundParameterCombiner>{emitter.address() +
-                                               offsetof(SoundEmitter, parameter_a)};
+  return emitter.Field(&SoundEmitter::parameter_a);
 }
 inline vdk::GuestPtr<SoundParameterCombiner> ParameterB(vdk::GuestPtr<SoundEmitter> emitter) {
-  return vdk::GuestPtr<SoundParameterCombiner>{emitter.address() +
-                                               offsetof(SoundEmitter, parameter_b)};
+  return emitter.Field(&SoundEmitter::parameter_b);
 }
 inline vdk::GuestPtr<SoundPositionParams> PositionOf(vdk::GuestPtr<SoundEmitter> emitter) {
-  return vdk::GuestPtr<SoundPositionParams>{emitter.address() + offsetof(SoundEmitter, position)};
+  return emitter.Field(&SoundEmitter::position);
 }
 inline vdk::GuestPtr<SoundChildSet> RoutesOf(vdk::GuestPtr<SoundEmitter> emitter) {
   return emitter.Field(&SoundEmitter::routes);
