@@ -23,10 +23,9 @@ VDK_RECORD_SIZE(TextSlot, 40);
 VDK_RECORD_OFFSET(TextSlot, buffer, 32);
 VDK_RECORD_OFFSET(TextSlot, buffer_size, 36);
 
-// The parameter globals, in the block placed for them: the next handle handed out, the game's
-// text-slot table (0: none) and its count, the text mirror's method table.
-inline constexpr vdk::GuestPtr<vdk::be_s32> kNextSoundParameterHandle{
-    placed::kSoundParameterGlobals.first};
+// The parameter globals, in the block placed for them (the next handle handed out is the API's
+// kNextSoundParameterHandle, engine_records.h): the game's text-slot table (0: none) and its
+// count, the text mirror's method table.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kTextSlotTable{placed::kSoundParameterGlobals.first +
                                                            4};
 inline constexpr vdk::GuestPtr<vdk::be_s32> kTextSlotCount{placed::kSoundParameterGlobals.first +

@@ -117,8 +117,6 @@ inline constexpr auto kTakePendingSoundEvent = kTakeCapturedEvent;
 // also: GetSoundCompletionWatchList
 inline constexpr vdk::guest::Entry<0x82144770, uint32_t()> kGetSoundUpdateList;
 
-// Stores id as the sound number the engine plays next (word 0x82837558); returns id.
-inline constexpr vdk::guest::Entry<0x821437D0, uint32_t(uint32_t id)> kSetPendingSoundId;
 // Makes sure the engine's batch record exists and marks the sounds that follow as an end batch
 // (flag 1) or not (any other value).
 inline constexpr vdk::guest::Entry<0x82143720, void(uint32_t flag)> kSetSoundBatchFlag;

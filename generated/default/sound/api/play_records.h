@@ -61,7 +61,7 @@ inline constexpr vdk::GuestPtr<vdk::be_s32> kSoundSwitchOverride{placed::kSoundP
                                                                  28};
 inline constexpr vdk::GuestPtr<vdk::be_s32> kSoundLastSwitchValue{placed::kSoundPlayGlobals.first +
                                                                   32};
-inline constexpr uint32_t kVoiceGatherCapacity = 100;
+inline constexpr uint32_t kEventStartGatherCapacity = 100;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kVoiceGatherBuffer{placed::kSoundPlayGlobals.first +
                                                                64};
 // The callback record's method table (slot 1: reset) +464, 8 bytes.
