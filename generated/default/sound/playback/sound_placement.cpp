@@ -28,7 +28,8 @@ void StoreVector(uint32_t vector, float x, float y, float z) {
 }
 
 GuestPtr<PlacementOrientation> OrientationOf(GuestPtr<SoundPlacement> placement) {
-  return GuestPtr<PlacementOrientation>{placement.address() + offsetof(SoundPlacement, front)};
+  return GuestPtr<PlacementOrientation>{
+      static_cast<uint32_t>(placement.address() + offsetof(SoundPlacement, front))};
 }
 
 // Words, not floats: a value the code only moves keeps its bits.
