@@ -10,6 +10,7 @@
 #include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
+#include "sound/api/engine_api.h"
 #include "sound/api/sound_api_records.h"
 
 namespace tavo::sound::api {
@@ -82,6 +83,9 @@ inline constexpr auto kTakePendingSoundEvent = kTakeCapturedEvent;
 // The list of finishing items the update reaps (built on the first call, torn down at exit).
 // also: GetSoundCompletionWatchList
 inline constexpr vdk::guest::Entry<0x82144770, uint32_t()> kGetSoundUpdateList;
+
+// The landed name of the positional mode setter the object layer calls around its sounds.
+inline constexpr auto kSetSoundBatchFlag = kSetSoundPositionalMode;
 
 // Remembers a kind-0 event whose target carries the remembered property with a value other than
 // its default.

@@ -6,8 +6,6 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/api/engine_records.h"
-
 namespace tavo::sound::playback {
 
 // One held parameter (20 bytes): its key (the address of the name as the caller passes it,
@@ -52,8 +50,5 @@ VDK_RECORD_SIZE(SoundParamOverrideLists, 12);
 VDK_RECORD_OFFSET(SoundParamOverrideLists, free_records, 4);
 VDK_RECORD_OFFSET(SoundParamOverrideLists, free_entries, 8);
 inline constexpr vdk::GuestPtr<SoundParamOverrideLists> kSoundParamOverrideLists{0x828879DC};
-
-// The factor applied to a held parameter's settings: the sound API's duck factor.
-inline constexpr auto kSoundParamOverrideScale = api::kSoundDuckFactor;
 
 }  // namespace tavo::sound::playback
