@@ -14,9 +14,9 @@
 
 #include <vdkruntime/guest_thread_scope.h>
 
+#include "frontend/movie/movie_api.h"
 #include "game/sound_memory_fixture.h"
 #include "sound/api/sound_api.h"
-#include "frontend/movie/movie_api.h"
 #include "sound/backend/output_start_api.h"
 #include "sound/playback/listener_api.h"
 #include "sound/playback/listener_manager_api.h"

@@ -197,5 +197,48 @@ TEST_F(SoundEndToEnd, TheEngineStartsTheOutputOnceAndAToneReachesTheDiskDriverAt
       << "sound after the one-shot wave's end";
 }
 
+// The same tone placed at the left of the listener, then at its right: each is found in the
+// file, the first louder on the left side and the second on the right, at the pan law's gains.
+TEST_F(SoundEndToEnd, AToneMovedFromLeftToRightIsHeardOnThatSide) {
+  ASSERT_EQ(api::kInitSoundEngine(0), 3u);
+  engine_ = *be::kAudioEngine;
+  ASSERT_NE(engine_, 0u);
+  output_started_ = true;
+  const std::vector<int16_t> tone = ToneSamples();
+  struct Place {
+    float pan;
+    const char* what;
+  };
+  const Place places[] = {{1.0f, "left"}, {0.0f, "right"}};
+  for (const Place& place : places) {
+    const uint32_t player = MakePlayer(LoadToneWave(tone), kTemplatePausable);
+    ASSERT_NE(player, 0u);
+    SendFloat(player, pb::kPlayerSetAuxA, place.pan);
+    SendFloat(player, pb::kPlayerSetAuxB, 1.0f);
+    const uint32_t ends = ended_.load();
+    ASSERT_TRUE(StartAndWait(player)) << place.what;
+    ASSERT_TRUE(WaitFor([&] { return ended_.load() == ends + 1; })) << place.what;
+  }
+  const uint64_t wanted = FileBytes() + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
+  ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
+  ReleaseAll();
+  ShutDownOutput();
+
+  const std::vector<float> out = ReadOutput();
+  const size_t first = FindToneStart(out, tone);
+  ASSERT_LT(first + kToneFrames, out.size() / 2);
+  const std::vector<float> rest(out.begin() + 2 * (first + kToneFrames), out.end());
+  const size_t second = first + kToneFrames + FindToneStart(rest, tone);
+  ASSERT_LT(second + kToneFrames, out.size() / 2) << "the second tone is not in the file";
+  const SideGains left = MonoPanGains(1.0f, 1.0f, 1.0);
+  const SideGains right = MonoPanGains(0.0f, 1.0f, 1.0);
+  EXPECT_NEAR(SideGain(out, first, tone, 0), left[0][0], 1e-3);
+  EXPECT_NEAR(SideGain(out, first, tone, 1), left[0][1], 1e-3);
+  EXPECT_GT(SideGain(out, first, tone, 0), SideGain(out, first, tone, 1)) << "left";
+  EXPECT_NEAR(SideGain(out, second, tone, 0), right[0][0], 1e-3);
+  EXPECT_NEAR(SideGain(out, second, tone, 1), right[0][1], 1e-3);
+  EXPECT_GT(SideGain(out, second, tone, 1), SideGain(out, second, tone, 0)) << "right";
+}
+
 }  // namespace
 }  // namespace tavo::sound::end_to_end_test
