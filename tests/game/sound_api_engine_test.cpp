@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/crt/exit.h>
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "frontend/movie/movie_api.h"
@@ -50,11 +51,20 @@ class SoundEngineTest : public SoundMemoryTest {
  protected:
   void SetUp() override {
     SoundMemoryTest::SetUp();
+    exit_routines_ = vdk::crt::ExitListSize();
     RegisterDouble(tavo::sound::playback::kGetSoundListenerManager, [this]() {
       ++managers_asked_;
       return vdk::GuestPtr<tavo::sound::playback::SoundListenerManager>(0x82643000);
     });
   }
+  // The registries built on first use listed their teardown at exit: run it while their memory
+  // is still there.
+  void TearDown() override {
+    if (vdk::crt::ExitListSize() > exit_routines_) vdk::crt::RunExitList();
+    SoundMemoryTest::TearDown();
+  }
+
+  uint32_t exit_routines_ = 0;
 
   int managers_asked_ = 0;
 };

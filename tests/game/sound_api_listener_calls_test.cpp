@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/crt/exit.h>
+
 #include "game/sound_memory_fixture.h"
 #include "sound/api/sound_api.h"
 #include "sound/playback/game_listeners_api.h"
@@ -24,6 +26,7 @@ class SoundListenerCallsTest : public SoundMemoryTest {
  protected:
   void SetUp() override {
     SoundMemoryTest::SetUp();
+    exit_routines_ = vdk::crt::ExitListSize();
     PlantU32(kLastId, 40);
     // The game's frame callbacks (words 13 to 16) answer nothing filled.
     RegisterDouble<uint32_t(int32_t, uint32_t)>(kFrameCallback,
@@ -32,6 +35,14 @@ class SoundListenerCallsTest : public SoundMemoryTest {
       PlantU32(kGameTable + 4 * i, i >= 13 ? kFrameCallback : i + 1);
     PlantU32(kGameTable + 48, 0xDEAD);
   }
+  // The registries built on first use listed their teardown at exit: run it while their memory
+  // is still there.
+  void TearDown() override {
+    if (vdk::crt::ExitListSize() > exit_routines_) vdk::crt::RunExitList();
+    SoundMemoryTest::TearDown();
+  }
+
+  uint32_t exit_routines_ = 0;
 };
 
 TEST_F(SoundListenerCallsTest, IdsFollowTheCounterAndAreNeverGivenAgain) {
