@@ -7,6 +7,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
+#include "sound/api/engine_records.h"
 #include "sound/api/voice_callbacks_records.h"
 
 namespace tavo::sound::api {
@@ -69,5 +70,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kVoiceGatherBuffer{placed::kSoundPla
 // The callback record's method table (slot 1: reset) +464, 8 bytes.
 inline constexpr uint32_t kSoundCallbackRecordTable = placed::kSoundPlayGlobals.first + 464;
 static_assert(464 + 8 <= placed::kSoundPlayGlobals.size);
+
+// The word the play ids come from (the next start takes it): the API's kNextPlayId.
+inline constexpr auto kSoundNextPlayId = kNextPlayId;
 
 }  // namespace tavo::sound::api
