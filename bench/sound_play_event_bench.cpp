@@ -8,7 +8,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <type_traits>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -247,6 +246,11 @@ class HostEngine {
   }
 };
 
+template <auto Fn>
+void StandIn(tavo::bench::TableOverrides& overrides, uint32_t address) {
+  overrides.Install(address, vdk::guest::HostFunction<Fn>(), vdk::guest::TypedHostFunction<Fn>());
+}
+
 void ReleaseGuestRecords() {
   auto voice = vdk::GuestPtr<api::SoundInstanceVoice>(kVoice);
   uint32_t record = voice->callbacks.previous;
@@ -260,36 +264,21 @@ void ReleaseGuestRecords() {
 void PlaySoundEventVsHostRecords(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment environment(64);
   tavo::bench::TableOverrides overrides;
-  const auto stand_in = [&](uint32_t address, auto function_tag) {
-    constexpr auto fn = decltype(function_tag)::value;
-    overrides.Install(address, vdk::guest::HostFunction<fn>(), vdk::guest::TypedHostFunction<fn>());
-  };
-  stand_in(fw::kCreateSoundLock.kAddress,
-           std::integral_constant<decltype(&StandInCreateLock), &StandInCreateLock>{});
-  stand_in(fw::kSoundLockEnter.kAddress,
-           std::integral_constant<decltype(&StandInEnter), &StandInEnter>{});
-  stand_in(fw::kSoundLockTryEnter.kAddress,
-           std::integral_constant<decltype(&StandInTryEnter), &StandInTryEnter>{});
-  stand_in(fw::kSoundLockLeave.kAddress,
-           std::integral_constant<decltype(&StandInLeave), &StandInLeave>{});
-  stand_in(pb::kSoundInstanceGetSlot.kAddress,
-           std::integral_constant<decltype(&StandInSlot), &StandInSlot>{});
-  stand_in(pb::kSoundInstanceSlotGetVoice.kAddress,
-           std::integral_constant<decltype(&StandInVoice), &StandInVoice>{});
-  stand_in(pb::kSoundStartVoiceOrQueue.kAddress,
-           std::integral_constant<decltype(&StandInStart), &StandInStart>{});
-  stand_in(api::kSoundPlayerHookOwner.kAddress,
-           std::integral_constant<decltype(&StandInHookOwner), &StandInHookOwner>{});
-  stand_in(fw::kGetKeyedSelectorClassInfo.kAddress,
-           std::integral_constant<decltype(&StandInOtherClass), &StandInOtherClass>{});
-  stand_in(fw::kGetClassInfoWithMessages1004.kAddress,
-           std::integral_constant<decltype(&StandInOtherClass), &StandInOtherClass>{});
-  stand_in(kCodeStartCheck,
-           std::integral_constant<decltype(&StandInStartCheck), &StandInStartCheck>{});
-  stand_in(kCodeClass, std::integral_constant<decltype(&StandInClass), &StandInClass>{});
-  stand_in(kCodeResolve, std::integral_constant<decltype(&StandInResolve), &StandInResolve>{});
-  stand_in(kCodeMessage, std::integral_constant<decltype(&StandInMessage), &StandInMessage>{});
-  stand_in(kCodeHookAdd, std::integral_constant<decltype(&StandInHookAdd), &StandInHookAdd>{});
+  StandIn<&StandInCreateLock>(overrides, fw::kCreateSoundLock.kAddress);
+  StandIn<&StandInEnter>(overrides, fw::kSoundLockEnter.kAddress);
+  StandIn<&StandInTryEnter>(overrides, fw::kSoundLockTryEnter.kAddress);
+  StandIn<&StandInLeave>(overrides, fw::kSoundLockLeave.kAddress);
+  StandIn<&StandInSlot>(overrides, pb::kSoundInstanceGetSlot.kAddress);
+  StandIn<&StandInVoice>(overrides, pb::kSoundInstanceSlotGetVoice.kAddress);
+  StandIn<&StandInStart>(overrides, pb::kSoundStartVoiceOrQueue.kAddress);
+  StandIn<&StandInHookOwner>(overrides, api::kSoundPlayerHookOwner.kAddress);
+  StandIn<&StandInOtherClass>(overrides, fw::kGetKeyedSelectorClassInfo.kAddress);
+  StandIn<&StandInOtherClass>(overrides, fw::kGetClassInfoWithMessages1004.kAddress);
+  StandIn<&StandInStartCheck>(overrides, kCodeStartCheck);
+  StandIn<&StandInClass>(overrides, kCodeClass);
+  StandIn<&StandInResolve>(overrides, kCodeResolve);
+  StandIn<&StandInMessage>(overrides, kCodeMessage);
+  StandIn<&StandInHookAdd>(overrides, kCodeHookAdd);
 
   // The guest scene: category words, one instance in the registry, the voice (player at +12,
   // object id -1), the event (no spread, no group, kind 0), its target and node.

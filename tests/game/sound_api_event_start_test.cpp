@@ -199,14 +199,15 @@ TEST_F(SoundEventStartTest, ATargetWithoutNodeFailsAfterTheSwitchValueIsSet) {
 
 TEST_F(SoundEventStartTest, ACategoryFlagGivesTheStartItsThreeWords) {
   std::vector<std::vector<uint32_t>> starts;
-  RegisterDouble(kPlayerDoubleMessage, [&](uint32_t, uint32_t message, uint32_t argument) {
-    if (message != 0) return;
-    if (argument == 0) {
-      starts.push_back({});
-    } else {
-      starts.push_back({ReadU32(argument), ReadU32(argument + 4), ReadU32(argument + 8)});
-    }
-  });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      kPlayerDoubleMessage, [&](uint32_t, uint32_t message, uint32_t argument) {
+        if (message != 0) return;
+        if (argument == 0) {
+          starts.push_back({});
+        } else {
+          starts.push_back({ReadU32(argument), ReadU32(argument + 4), ReadU32(argument + 8)});
+        }
+      });
   for (int32_t flag : {1, 2, 0, 3}) {
     PlantEvent(0, "door", kUnset, flag);
     ASSERT_EQ(Start(), 1u);
@@ -223,10 +224,11 @@ TEST_F(SoundEventStartTest, ASpreadSendsOneStartFactorBeforeTheStart) {
   constexpr float kSpread = 0.5f;
   PlantEvent(0, "door", kSpread, 0);
   float factor = 0;
-  RegisterDouble(kPlayerDoubleMessage, [&](uint32_t object, uint32_t message, uint32_t argument) {
-    messages_.push_back({object, message, argument});
-    if (message == 12) factor = ReadFloat(argument);
-  });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      kPlayerDoubleMessage, [&](uint32_t object, uint32_t message, uint32_t argument) {
+        messages_.push_back({object, message, argument});
+        if (message == 12) factor = ReadFloat(argument);
+      });
   vdk::crt::Srand(7);
   const int32_t r = vdk::crt::Rand();
   vdk::crt::Srand(7);

@@ -31,9 +31,7 @@ inline constexpr int32_t kFlushTick = 5;
 inline constexpr int32_t kMostFlushPasses = 50;
 
 bool Readable(uint32_t address, uint32_t size) {
-  uint8_t bytes[sizeof(SoundEventRecord)];
-  return size <= sizeof bytes &&
-         vdk::memory::TryReadGuest(vdk::guest::Base(), address, bytes, size);
+  return vdk::memory::IsGuestRangeCommittedFast(vdk::guest::Base(), address, size);
 }
 
 void Post(uint32_t command, int32_t instance) {
