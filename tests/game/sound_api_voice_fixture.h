@@ -7,9 +7,9 @@
 // layers are doubles that record what they were asked.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -100,7 +100,6 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
     return std::count_if(events_.begin(), events_.end(),
                          [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
   }
-
 
   // ---- Players and what they contain.
   void PlantTables() {
