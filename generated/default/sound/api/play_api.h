@@ -10,6 +10,7 @@
 #include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
+#include "sound/api/engine_api.h"
 #include "sound/api/sound_api_records.h"
 
 namespace tavo::sound::api {
@@ -28,40 +29,6 @@ inline constexpr vdk::guest::Entry<0x821443D8,
                                            uint32_t event, uint32_t ignored, uint32_t start)>
     kPlaySoundEvent;
 
-// Stops every sound and releases the banks and streams.
-inline constexpr vdk::guest::Entry<0x82144AE0, void()> kStopAllSoundsAndFlush;
-// The sound engine's per-frame update (listeners, voices, streams, timers).
-inline constexpr vdk::guest::Entry<0x82144800, void()> kUpdateSoundEngine;
-// Stops the sound instance (-2: every instance).
-inline constexpr vdk::guest::Entry<0x82144920, void(uint32_t instance)> kStopSoundInstance;
-
-// Post a pause or a resume command to an instance or category.
-inline constexpr vdk::guest::Entry<0x82144968, void(uint32_t instance)> kPauseSoundInstance;
-inline constexpr vdk::guest::Entry<0x821449A0, void(uint32_t instance)> kResumeSoundInstance;
-// Nested global pause of every instance: the first push pauses, the last pop resumes.
-inline constexpr vdk::guest::Entry<0x821449D8, void()> kPushSoundPause;
-inline constexpr vdk::guest::Entry<0x82144A20, void()> kPopSoundPause;
-
-// Plays an event under the sound lock: (first word, target handle or -1, entry identifier or -1,
-// category, event, 0, 0).
-inline constexpr vdk::guest::Entry<0x82144618,
-                                   void(uint32_t first, uint32_t target, uint32_t entry,
-                                        uint32_t category, uint32_t event, uint32_t c, uint32_t d)>
-    kPlayRegisteredSoundEvent;
-// The same by category, with a second category word last.
-inline constexpr vdk::guest::Entry<0x821446D8,
-                                   void(uint32_t target, uint32_t entry, uint32_t category,
-                                        uint32_t event, uint32_t c, uint32_t d, uint32_t second)>
-    kPlaySoundByCategory;
-
-// Stops the tracked instance (the word at 0x82886C14).
-inline constexpr vdk::guest::Entry<0x82143958, void()> kStopTrackedSound;
-// 1 when an event was pending (the word at 0x82886C18): it is stored at the word and the tracked
-// and pending words cleared; else 0.
-inline constexpr vdk::guest::Entry<0x82143A70, uint32_t(uint32_t word)> kTakePendingSoundEvent;
-
-// The object loaded under the sound reference the word at the address holds, or 0.
-inline constexpr vdk::guest::Entry<0x82143938, uint32_t(uint32_t reference)> kSoundHandleGetTarget;
 // The same play counted in the limit group of the key: kSoundNotPlayed while that group (when it
 // exists) is full.
 inline constexpr vdk::guest::Entry<
@@ -117,9 +84,8 @@ inline constexpr auto kTakePendingSoundEvent = kTakeCapturedEvent;
 // also: GetSoundCompletionWatchList
 inline constexpr vdk::guest::Entry<0x82144770, uint32_t()> kGetSoundUpdateList;
 
-// Makes sure the engine's batch record exists and marks the sounds that follow as an end batch
-// (flag 1) or not (any other value).
-inline constexpr vdk::guest::Entry<0x82143720, void(uint32_t flag)> kSetSoundBatchFlag;
+// The landed name of the positional mode setter the object layer calls around its sounds.
+inline constexpr auto kSetSoundBatchFlag = kSetSoundPositionalMode;
 
 // Remembers a kind-0 event whose target carries the remembered property with a value other than
 // its default.
