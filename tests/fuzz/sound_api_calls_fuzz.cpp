@@ -61,8 +61,10 @@ constexpr uint32_t kFreeListNoObject = 0x82887108;
 constexpr uint32_t kFreeList = 0x8288718C;
 constexpr uint32_t kVoiceBlock = tavo::placed::kSoundGameVoiceGlobals.first;
 constexpr uint32_t kVoiceBlockSize = tavo::placed::kSoundGameVoiceGlobals.size;
-// The stand-ins' code: a range the function table serves and nothing registers.
-constexpr uint32_t kStandInCode = 0x82834000;
+// The stand-ins' code: a range the function table serves and nothing registers (past the
+// own-entry blocks and the script run target's stand-ins).
+constexpr uint32_t kStandInCode = 0x82832400;
+static_assert(kStandInCode + 0x80 <= 0x828325E4);
 
 constexpr uint32_t kInstances = 2;
 constexpr uint32_t kPartsPerInstance = 2;
@@ -88,6 +90,14 @@ int32_t g_lock_depth = 0;
 std::map<uint32_t, uint32_t> g_player_index;  // player -> index (its busy bit)
 uint32_t g_next_player = 0;
 uint32_t g_bound_object = 0;  // the object every gather reports
+
+// Method tables of the stand-in classes (blocks the world keeps).
+uint32_t g_player_table = 0;
+uint32_t g_input_table = 0;
+uint32_t g_hook_owner_table = 0;
+uint32_t g_factory_table = 0;
+uint32_t g_object_table = 0;
+uint32_t g_parameter_factory_table = 0;
 
 uint32_t Word(uint32_t address) {
   return At<vdk::be_u32>(address);
@@ -146,7 +156,7 @@ uint32_t MakeParameter(uint32_t, uint32_t, uint32_t zero) {
   FuzzCheck(zero == 0, "parameters are made with 0");
   const uint32_t parameter = tavo::fuzz::FuzzSoundAlloc(32);
   FuzzCheck(parameter != 0, "a parameter block");
-  Put(parameter, kStandInCode + 0x100);  // the objects' table: slot 0 deletes
+  Put(parameter, g_object_table);  // slot 0 deletes
   return parameter;
 }
 void SetValue(uint32_t, float) {}
@@ -191,23 +201,15 @@ uint32_t AskRange(int32_t, int32_t, uint32_t out) {
   return 1;
 }
 
-// Method tables of the stand-in classes, in the stand-ins' code range's data half.
-constexpr uint32_t kPlayerTable = kStandInCode + 0x800;
-constexpr uint32_t kInputTable = kStandInCode + 0x840;
-constexpr uint32_t kHookOwnerTable = kStandInCode + 0x880;
-constexpr uint32_t kFactoryTable = kStandInCode + 0x8C0;
-constexpr uint32_t kObjectTable = kStandInCode + 0x100;
-constexpr uint32_t kParameterFactoryTable = kStandInCode + 0x900;
-
 uint32_t MakePlayer(uint32_t) {
   const uint32_t player = tavo::fuzz::FuzzSoundAlloc(256);
   FuzzCheck(player != 0, "a player block");
   for (uint32_t k = 0; k < 256; k += 4)
     Put(player + k, 0);
-  Put(player, kPlayerTable);
-  Put(player + 60, kInputTable);
-  Put(player + 136, kInputTable);
-  Put(player + 172, kHookOwnerTable);
+  Put(player, g_player_table);
+  Put(player + 60, g_input_table);
+  Put(player + 136, g_input_table);
+  Put(player + 172, g_hook_owner_table);
   g_player_index[player] = g_next_player++;
   return player;
 }
@@ -236,7 +238,13 @@ class ApiCallsWorld {
     StandIn<&QueueSetState>(base, playback::kSoundStartQueueSetState.kAddress);
     StandIn<&CopyDefaultRange>(base, api::kCopyDefaultSoundRecord.kAddress);
     StandIn<&ParameterFactory>(base, playback::kGetSoundParameterRegistry.kAddress);
-    // The classes' methods.
+    // The classes' methods and tables.
+    for (uint32_t* table : {&g_player_table, &g_input_table, &g_hook_owner_table, &g_factory_table,
+                            &g_object_table, &g_parameter_factory_table}) {
+      *table = Kept(64);
+      for (uint32_t k = 0; k < 64; k += 4)
+        Put(*table + k, 0);
+    }
     StandIn<&DeleteObject>(base, kStandInCode + 0x00);
     StandIn<&Message>(base, kStandInCode + 0x04);
     StandIn<&SetPosition>(base, kStandInCode + 0x08);
@@ -251,18 +259,18 @@ class ApiCallsWorld {
     StandIn<&AskVelocity>(base, kStandInCode + 0x40 + 44);
     StandIn<&AskRelevance>(base, kStandInCode + 0x40 + 48);
     StandIn<&AskRange>(base, kStandInCode + 0x40 + 52);
-    Put(kObjectTable, kStandInCode + 0x00);
-    Put(kObjectTable + 4, kStandInCode + 0x04);
-    Put(kPlayerTable, kStandInCode + 0x00);
-    Put(kPlayerTable + 4, kStandInCode + 0x04);
-    Put(kPlayerTable + 8, kStandInCode + 0x08);
-    Put(kInputTable + 12, kStandInCode + 0x0C);
-    Put(kInputTable + 16, kStandInCode + 0x10);
-    Put(kHookOwnerTable + 12, kStandInCode + 0x24);
-    Put(kHookOwnerTable + 28, kStandInCode + 0x14);
-    Put(kHookOwnerTable + 32, kStandInCode + 0x18);
-    Put(kFactoryTable + 28, kStandInCode + 0x1C);
-    Put(kParameterFactoryTable + 12, kStandInCode + 0x20);
+    Put(g_object_table, kStandInCode + 0x00);
+    Put(g_object_table + 4, kStandInCode + 0x04);
+    Put(g_player_table, kStandInCode + 0x00);
+    Put(g_player_table + 4, kStandInCode + 0x04);
+    Put(g_player_table + 8, kStandInCode + 0x08);
+    Put(g_input_table + 12, kStandInCode + 0x0C);
+    Put(g_input_table + 16, kStandInCode + 0x10);
+    Put(g_hook_owner_table + 12, kStandInCode + 0x24);
+    Put(g_hook_owner_table + 28, kStandInCode + 0x14);
+    Put(g_hook_owner_table + 32, kStandInCode + 0x18);
+    Put(g_factory_table + 28, kStandInCode + 0x1C);
+    Put(g_parameter_factory_table + 12, kStandInCode + 0x20);
 
     Put(kTreeNil + 12, 1);
     At<vdk::be_u64>(kInvalidId) = 0x00000000FFFFFFFFull;
@@ -271,12 +279,12 @@ class ApiCallsWorld {
 
     // The factories (start-up objects), the bound object and the parameter factory: kept blocks.
     factory_ = Kept(16);
-    Put(factory_, kFactoryTable);
+    Put(factory_, g_factory_table);
     parameter_factory_ = Kept(16);
-    Put(parameter_factory_, kParameterFactoryTable);
+    Put(parameter_factory_, g_parameter_factory_table);
     g_parameter_factory = parameter_factory_;
     g_bound_object = Kept(16);
-    Put(g_bound_object, kObjectTable);
+    Put(g_bound_object, g_object_table);
 
     const auto registry = api::GetSoundInstanceRegistry();
     registry->startup_entry = factory_;
@@ -372,6 +380,7 @@ class ApiCallsWorld {
         const uint32_t event = (in.Byte() & 1) != 0 ? EventRecord(in) : 0;
         const VoicePtr voice = api::kObtainSoundVoice(object);
         if (voice.address() == 0) break;
+        recycled_.erase(voice.address());  // a recycled voice is taken back as it is
         api::kSoundVoiceInit(voice, Word(parts_[p] + 4), object, SmallId(in), event);
         api::kLinkListNodeAfter(voice, VoicePtr(parts_[p] + 12));
         voices_.insert(voice.address());
@@ -533,7 +542,7 @@ class ApiCallsWorld {
   uint32_t Target(uint32_t n) {
     if (targets_[n] == 0) {
       targets_[n] = Kept(16);
-      Put(targets_[n], kObjectTable);
+      Put(targets_[n], g_object_table);
       At<vdk::be_u64>(targets_[n] + 4) = 0x100000000ull + n;
     }
     return targets_[n];
