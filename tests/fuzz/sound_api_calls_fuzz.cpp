@@ -4,12 +4,12 @@
 // group), released and recycled; sound nodes with random play ids and targets; playing queries
 // on hostile event records and play ids; stop, pause and resume by play id; messages by sound
 // id; the flush broadcast; play-id status, instance status, re-keys and limit groups with any
-// id. Players are stand-ins whose hook owners report random numbers of bound objects (past the
-// gather buffers' capacity too). Checked after every call: no voice sits in two lists, every
-// list's back links hold, the free list holds only recycled voices, the group loads count the
-// voices initialised and not released, every lock taken is released, the words around the
-// gather buffers keep their bytes, and the checking heap reports nothing; at the end every sound
-// block of the run is freed.
+// id; the game's pause and resume of one or every instance. Players are stand-ins whose hook owners
+// report random numbers of bound objects (past the gather buffers' capacity too). Checked after
+// every call: no voice sits in two lists, every list's back links hold, the free list holds only
+// recycled voices, the group loads count the voices initialised and not released, every lock taken
+// is released, the words around the gather buffers keep their bytes, and the checking heap reports
+// nothing; at the end every sound block of the run is freed.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -371,7 +371,7 @@ class ApiCallsWorld {
 
   void Step(FuzzInput& in) {
     g_answers.position = (in.Byte() & 1) != 0;
-    const uint8_t op = in.Byte() % 16;
+    const uint8_t op = in.Byte() % 17;
     switch (op) {
       case 0: {  // a new voice in a part
         if (voices_.size() >= kMaxVoices) break;
@@ -526,6 +526,17 @@ class ApiCallsWorld {
         if (!Registered(playback::kSoundInstanceIsBusy.kAddress)) break;
         api::kIsSoundInstancePlaying(in.Word());
         break;
+      case 15: {  // the game's pause and resume of an instance (-2: every instance)
+        if (!Registered(api::kPauseSoundInstance.kAddress) ||
+            !Registered(playback::kSoundInstanceCommand.kAddress))
+          break;
+        const int32_t id = SmallId(in);
+        if ((in.Byte() & 1) != 0)
+          api::kPauseSoundInstance(id);
+        else
+          api::kResumeSoundInstance(id);
+        break;
+      }
       default: {  // a recycled voice taken back
         const VoicePtr voice = api::kObtainSoundVoice(static_cast<int32_t>(in.Byte()));
         if (voice.address() == 0) break;
