@@ -38,9 +38,9 @@
 #include "sound/playback/game_listeners_api.h"
 #include "sound/playback/instance_slots_api.h"
 #include "sound/playback/limit_group_registry_api.h"
-#include "sound/playback/parameter_registry_api.h"
 #include "sound/playback/sound_instances_api.h"
 #include "sound/playback/start_queue_api.h"
+#include "sound/values/float_type_api.h"
 
 namespace {
 
@@ -237,7 +237,7 @@ class ApiCallsWorld {
     StandIn<&QueueHasVoice>(base, playback::kSoundStartQueueHasVoice.kAddress);
     StandIn<&QueueSetState>(base, playback::kSoundStartQueueSetState.kAddress);
     StandIn<&CopyDefaultRange>(base, api::kCopyDefaultSoundRecord.kAddress);
-    StandIn<&ParameterFactory>(base, playback::kGetSoundParameterRegistry.kAddress);
+    StandIn<&ParameterFactory>(base, tavo::sound::values::kGetSoundFloatType.kAddress);
     // The classes' methods and tables.
     for (uint32_t* table : {&g_player_table, &g_input_table, &g_hook_owner_table, &g_factory_table,
                             &g_object_table, &g_parameter_factory_table}) {
