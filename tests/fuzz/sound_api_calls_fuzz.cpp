@@ -4,12 +4,12 @@
 // group), released and recycled; sound nodes with random play ids and targets; playing queries
 // on hostile event records and play ids; stop, pause and resume by play id; messages by sound
 // id; the flush broadcast; play-id status, instance status, re-keys and limit groups with any
-// id. Players are stand-ins whose hook owners report random numbers of bound objects (past the
-// gather buffers' capacity too). Checked after every call: no voice sits in two lists, every
-// list's back links hold, the free list holds only recycled voices, the group loads count the
-// voices initialised and not released, every lock taken is released, the words around the
-// gather buffers keep their bytes, and the checking heap reports nothing; at the end every sound
-// block of the run is freed.
+// id; the game's pause and resume of one or every instance. Players are stand-ins whose hook owners
+// report random numbers of bound objects (past the gather buffers' capacity too). Checked after
+// every call: no voice sits in two lists, every list's back links hold, the free list holds only
+// recycled voices, the group loads count the voices initialised and not released, every lock taken
+// is released, the words around the gather buffers keep their bytes, and the checking heap reports
+// nothing; at the end every sound block of the run is freed.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -36,9 +36,11 @@
 #include "sound/framework/sound_tree_api.h"
 #include "sound/playback/emitter_routes_api.h"
 #include "sound/playback/game_listeners_api.h"
+#include "sound/playback/instance_slots_api.h"
 #include "sound/playback/limit_group_registry_api.h"
-#include "sound/playback/parameter_registry_api.h"
+#include "sound/playback/sound_instances_api.h"
 #include "sound/playback/start_queue_api.h"
+#include "sound/values/float_type_api.h"
 
 namespace {
 
@@ -59,8 +61,10 @@ constexpr uint32_t kFreeListNoObject = 0x82887108;
 constexpr uint32_t kFreeList = 0x8288718C;
 constexpr uint32_t kVoiceBlock = tavo::placed::kSoundGameVoiceGlobals.first;
 constexpr uint32_t kVoiceBlockSize = tavo::placed::kSoundGameVoiceGlobals.size;
-// The stand-ins' code: a range the function table serves and nothing registers.
-constexpr uint32_t kStandInCode = 0x82834000;
+// The stand-ins' code: a range the function table serves and nothing registers (past the
+// own-entry blocks and the script run target's stand-ins).
+constexpr uint32_t kStandInCode = 0x82832400;
+static_assert(kStandInCode + 0x80 <= 0x828325E4);
 
 constexpr uint32_t kInstances = 2;
 constexpr uint32_t kPartsPerInstance = 2;
@@ -87,18 +91,36 @@ std::map<uint32_t, uint32_t> g_player_index;  // player -> index (its busy bit)
 uint32_t g_next_player = 0;
 uint32_t g_bound_object = 0;  // the object every gather reports
 
-uint32_t Word(uint32_t address) { return At<vdk::be_u32>(address); }
-void Put(uint32_t address, uint32_t value) { At<vdk::be_u32>(address) = value; }
+// Method tables of the stand-in classes (blocks the world keeps).
+uint32_t g_player_table = 0;
+uint32_t g_input_table = 0;
+uint32_t g_hook_owner_table = 0;
+uint32_t g_factory_table = 0;
+uint32_t g_object_table = 0;
+uint32_t g_parameter_factory_table = 0;
+
+uint32_t Word(uint32_t address) {
+  return At<vdk::be_u32>(address);
+}
+void Put(uint32_t address, uint32_t value) {
+  At<vdk::be_u32>(address) = value;
+}
 
 // ---- Stand-ins of the layers below.
 
-uint32_t CreateLock() { return 0x82C00010; }
-void LockEnter(uint32_t) { ++g_lock_depth; }
+uint32_t CreateLock() {
+  return 0x82C00010;
+}
+void LockEnter(uint32_t) {
+  ++g_lock_depth;
+}
 uint32_t LockTryEnter(uint32_t) {
   ++g_lock_depth;
   return 1;
 }
-void LockLeave(uint32_t) { --g_lock_depth; }
+void LockLeave(uint32_t) {
+  --g_lock_depth;
+}
 
 uint32_t DeleteObject(uint32_t object, uint32_t flags) {
   FuzzCheck(flags == 1, "objects are deleted with flags 1");
@@ -126,12 +148,15 @@ uint32_t Gather(uint32_t, uint32_t, int32_t length, uint32_t array, uint32_t cap
     Put(array + 4 * k, g_bound_object);
   return g_answers.bound;
 }
+uint32_t HookOwnerQuery(uint32_t, uint32_t, uint32_t) {
+  return g_answers.busy >> 30;
+}
 uint32_t MakePlayer(uint32_t);
 uint32_t MakeParameter(uint32_t, uint32_t, uint32_t zero) {
   FuzzCheck(zero == 0, "parameters are made with 0");
   const uint32_t parameter = tavo::fuzz::FuzzSoundAlloc(32);
   FuzzCheck(parameter != 0, "a parameter block");
-  Put(parameter, kStandInCode + 0x100);  // the objects' table: slot 0 deletes
+  Put(parameter, g_object_table);  // slot 0 deletes
   return parameter;
 }
 void SetValue(uint32_t, float) {}
@@ -139,9 +164,15 @@ void EmitterUpdate(uint32_t) {}
 void RouteDeliver(uint32_t route, uint32_t, uint32_t) {
   FuzzCheck(route != 0, "a route is delivered to");
 }
-uint32_t QueueHas(uint32_t, uint32_t) { return g_answers.queue; }
-uint32_t QueueHasVoice(uint32_t) { return g_answers.queue; }
-uint8_t QueueSetState(int32_t, uint32_t, uint32_t) { return g_answers.queue != 0 ? 1 : 0; }
+uint32_t QueueHas(uint32_t, uint32_t) {
+  return g_answers.queue;
+}
+uint32_t QueueHasVoice(uint32_t) {
+  return g_answers.queue;
+}
+uint8_t QueueSetState(int32_t, uint32_t, uint32_t) {
+  return g_answers.queue != 0 ? 1 : 0;
+}
 void CopyDefaultRange(uint32_t record) {
   Put(record, 8u << 16);
   Put(record + 4, 64u << 16);
@@ -149,7 +180,8 @@ void CopyDefaultRange(uint32_t record) {
 }
 uint32_t AskVector(int32_t, int32_t, uint32_t out, bool given) {
   if (!given) return 0;
-  for (int k = 0; k < 3; ++k) At<vdk::be_f32>(out + 4 * k) = g_answers.values[k];
+  for (int k = 0; k < 3; ++k)
+    At<vdk::be_f32>(out + 4 * k) = g_answers.values[k];
   return 1;
 }
 uint32_t AskPosition(int32_t o, int32_t s, uint32_t out) {
@@ -169,22 +201,15 @@ uint32_t AskRange(int32_t, int32_t, uint32_t out) {
   return 1;
 }
 
-// Method tables of the stand-in classes, in the stand-ins' code range's data half.
-constexpr uint32_t kPlayerTable = kStandInCode + 0x800;
-constexpr uint32_t kInputTable = kStandInCode + 0x840;
-constexpr uint32_t kHookOwnerTable = kStandInCode + 0x880;
-constexpr uint32_t kFactoryTable = kStandInCode + 0x8C0;
-constexpr uint32_t kObjectTable = kStandInCode + 0x100;
-constexpr uint32_t kParameterFactoryTable = kStandInCode + 0x900;
-
 uint32_t MakePlayer(uint32_t) {
   const uint32_t player = tavo::fuzz::FuzzSoundAlloc(256);
   FuzzCheck(player != 0, "a player block");
-  for (uint32_t k = 0; k < 256; k += 4) Put(player + k, 0);
-  Put(player, kPlayerTable);
-  Put(player + 60, kInputTable);
-  Put(player + 136, kInputTable);
-  Put(player + 172, kHookOwnerTable);
+  for (uint32_t k = 0; k < 256; k += 4)
+    Put(player + k, 0);
+  Put(player, g_player_table);
+  Put(player + 60, g_input_table);
+  Put(player + 136, g_input_table);
+  Put(player + 172, g_hook_owner_table);
   g_player_index[player] = g_next_player++;
   return player;
 }
@@ -212,8 +237,14 @@ class ApiCallsWorld {
     StandIn<&QueueHasVoice>(base, playback::kSoundStartQueueHasVoice.kAddress);
     StandIn<&QueueSetState>(base, playback::kSoundStartQueueSetState.kAddress);
     StandIn<&CopyDefaultRange>(base, api::kCopyDefaultSoundRecord.kAddress);
-    StandIn<&ParameterFactory>(base, playback::kGetSoundParameterRegistry.kAddress);
-    // The classes' methods.
+    StandIn<&ParameterFactory>(base, tavo::sound::values::kGetSoundFloatType.kAddress);
+    // The classes' methods and tables.
+    for (uint32_t* table : {&g_player_table, &g_input_table, &g_hook_owner_table, &g_factory_table,
+                            &g_object_table, &g_parameter_factory_table}) {
+      *table = Kept(64);
+      for (uint32_t k = 0; k < 64; k += 4)
+        Put(*table + k, 0);
+    }
     StandIn<&DeleteObject>(base, kStandInCode + 0x00);
     StandIn<&Message>(base, kStandInCode + 0x04);
     StandIn<&SetPosition>(base, kStandInCode + 0x08);
@@ -223,21 +254,23 @@ class ApiCallsWorld {
     StandIn<&Gather>(base, kStandInCode + 0x18);
     StandIn<&MakePlayer>(base, kStandInCode + 0x1C);
     StandIn<&MakeParameter>(base, kStandInCode + 0x20);
+    StandIn<&HookOwnerQuery>(base, kStandInCode + 0x24);
     StandIn<&AskPosition>(base, kStandInCode + 0x40 + 40);
     StandIn<&AskVelocity>(base, kStandInCode + 0x40 + 44);
     StandIn<&AskRelevance>(base, kStandInCode + 0x40 + 48);
     StandIn<&AskRange>(base, kStandInCode + 0x40 + 52);
-    Put(kObjectTable, kStandInCode + 0x00);
-    Put(kObjectTable + 4, kStandInCode + 0x04);
-    Put(kPlayerTable, kStandInCode + 0x00);
-    Put(kPlayerTable + 4, kStandInCode + 0x04);
-    Put(kPlayerTable + 8, kStandInCode + 0x08);
-    Put(kInputTable + 12, kStandInCode + 0x0C);
-    Put(kInputTable + 16, kStandInCode + 0x10);
-    Put(kHookOwnerTable + 28, kStandInCode + 0x14);
-    Put(kHookOwnerTable + 32, kStandInCode + 0x18);
-    Put(kFactoryTable + 28, kStandInCode + 0x1C);
-    Put(kParameterFactoryTable + 12, kStandInCode + 0x20);
+    Put(g_object_table, kStandInCode + 0x00);
+    Put(g_object_table + 4, kStandInCode + 0x04);
+    Put(g_player_table, kStandInCode + 0x00);
+    Put(g_player_table + 4, kStandInCode + 0x04);
+    Put(g_player_table + 8, kStandInCode + 0x08);
+    Put(g_input_table + 12, kStandInCode + 0x0C);
+    Put(g_input_table + 16, kStandInCode + 0x10);
+    Put(g_hook_owner_table + 12, kStandInCode + 0x24);
+    Put(g_hook_owner_table + 28, kStandInCode + 0x14);
+    Put(g_hook_owner_table + 32, kStandInCode + 0x18);
+    Put(g_factory_table + 28, kStandInCode + 0x1C);
+    Put(g_parameter_factory_table + 12, kStandInCode + 0x20);
 
     Put(kTreeNil + 12, 1);
     At<vdk::be_u64>(kInvalidId) = 0x00000000FFFFFFFFull;
@@ -246,22 +279,24 @@ class ApiCallsWorld {
 
     // The factories (start-up objects), the bound object and the parameter factory: kept blocks.
     factory_ = Kept(16);
-    Put(factory_, kFactoryTable);
+    Put(factory_, g_factory_table);
     parameter_factory_ = Kept(16);
-    Put(parameter_factory_, kParameterFactoryTable);
+    Put(parameter_factory_, g_parameter_factory_table);
     g_parameter_factory = parameter_factory_;
     g_bound_object = Kept(16);
-    Put(g_bound_object, kObjectTable);
+    Put(g_bound_object, g_object_table);
 
     const auto registry = api::GetSoundInstanceRegistry();
     registry->startup_entry = factory_;
     registry->startup_object_a = factory_;
     for (uint32_t i = 0; i < kInstances; ++i) {
       const uint32_t instance = Kept(sizeof(api::SoundInstance));
-      for (uint32_t k = 0; k < sizeof(api::SoundInstance); k += 4) Put(instance + k, 0);
+      for (uint32_t k = 0; k < sizeof(api::SoundInstance); k += 4)
+        Put(instance + k, 0);
       Put(instance + 128, Kept(16));  // its event definition
       At<vdk::be_s32>(instance + 132) = static_cast<int32_t>(i);
-      for (uint32_t e = 0; e < 15; ++e) Put(instance + 140 + 4 * e, kStandInCode + 0x40 + 4 * e);
+      for (uint32_t e = 0; e < 15; ++e)
+        Put(instance + 140 + 4 * e, kStandInCode + 0x40 + 4 * e);
       instances_[i] = instance;
       const uint32_t element = Kept(8);
       Put(element, i);
@@ -270,7 +305,8 @@ class ApiCallsWorld {
                                  api::kSoundInstanceMapOrder, element);
       for (uint32_t p = 0; p < kPartsPerInstance; ++p) {
         const uint32_t part = Kept(sizeof(api::SoundInstanceSlot));
-        for (uint32_t k = 0; k < sizeof(api::SoundInstanceSlot); k += 4) Put(part + k, 0);
+        for (uint32_t k = 0; k < sizeof(api::SoundInstanceSlot); k += 4)
+          Put(part + k, 0);
         Put(part + 4, instance);
         Put(part + 8, p);
         Put(part + 116, Word(instance + 4 + 116));
@@ -287,6 +323,10 @@ class ApiCallsWorld {
       framework::SoundTreeInsert(listeners.Field(&playback::SoundGameListenerRegistry::tree),
                                  ListenerOrder(), element);
     }
+    // The limit groups' registry is built once, as the game's first call builds it.
+    playback::kGetSoundLimitGroupRegistry();
+    for (uint32_t n = 0; n < targets_.size(); ++n)
+      Reference(n);
     kept_.Note();
   }
 
@@ -307,7 +347,7 @@ class ApiCallsWorld {
   static uint32_t ParameterFactory() { return g_parameter_factory; }
   static const framework::SoundTreeDescriptor& ListenerOrder() {
     static const framework::SoundTreeDescriptor order{framework::SoundTreeKeyKind::kSigned32,
-                                                       framework::kSoundTreeKeyOffset + 8};
+                                                      framework::kSoundTreeKeyOffset + 8};
     return order;
   }
 
@@ -321,15 +361,17 @@ class ApiCallsWorld {
 
   uint32_t EventRecord(FuzzInput& in) {
     const uint32_t record = blocks_.Block(4 * kEventWords);
-    for (uint32_t k = 0; k < kEventWords; ++k) Put(record + 4 * k, in.Word());
+    for (uint32_t k = 0; k < kEventWords; ++k)
+      Put(record + 4 * k, in.Word());
     Put(record + 44, in.Byte() % 8);  // kinds 0 to 7
-    if ((in.Byte() & 1) != 0) Put(record + 48, 0);
+    // The target word names a sound reference the game made, or none.
+    Put(record + 48, (in.Byte() & 1) != 0 ? 0 : Reference(in.Byte() % 4));
     return record;
   }
 
   void Step(FuzzInput& in) {
     g_answers.position = (in.Byte() & 1) != 0;
-    const uint8_t op = in.Byte() % 16;
+    const uint8_t op = in.Byte() % 17;
     switch (op) {
       case 0: {  // a new voice in a part
         if (voices_.size() >= kMaxVoices) break;
@@ -338,6 +380,7 @@ class ApiCallsWorld {
         const uint32_t event = (in.Byte() & 1) != 0 ? EventRecord(in) : 0;
         const VoicePtr voice = api::kObtainSoundVoice(object);
         if (voice.address() == 0) break;
+        recycled_.erase(voice.address());  // a recycled voice is taken back as it is
         api::kSoundVoiceInit(voice, Word(parts_[p] + 4), object, SmallId(in), event);
         api::kLinkListNodeAfter(voice, VoicePtr(parts_[p] + 12));
         voices_.insert(voice.address());
@@ -350,11 +393,13 @@ class ApiCallsWorld {
         g_answers.range = (in.Byte() & 1) != 0;
         g_answers.relevance = in.Byte();
         g_answers.busy = in.Word();
-        for (float& v : g_answers.values) v = std::bit_cast<float>(in.Word());
+        for (float& v : g_answers.values)
+          v = std::bit_cast<float>(in.Word());
         g_answers.range_values[0] = static_cast<int32_t>(in.Word());
         g_answers.range_values[1] = static_cast<int32_t>(in.Word());
         const uint32_t force = in.Byte() & 1;
-        for (uint32_t v : std::set<uint32_t>(voices_)) api::kSoundVoiceUpdate(VoicePtr(v), force);
+        for (uint32_t v : std::set<uint32_t>(voices_))
+          api::kSoundVoiceUpdate(VoicePtr(v), force);
         break;
       }
       case 2: {  // a voice released: unlinked, released, recycled or destroyed
@@ -382,7 +427,8 @@ class ApiCallsWorld {
         std::advance(it, in.Byte() % voices_.size());
         const uint32_t node = tavo::fuzz::FuzzSoundAlloc(28);
         FuzzCheck(node != 0, "a node block");
-        for (uint32_t k = 0; k < 28; k += 4) Put(node + k, 0);
+        for (uint32_t k = 0; k < 28; k += 4)
+          Put(node + k, 0);
         Put(node + 16, in.Byte() % 8);
         const uint32_t target = (in.Byte() & 3) == 0 ? 0 : Target(in.Byte() % 4);
         Put(node + 20, target);
@@ -396,27 +442,35 @@ class ApiCallsWorld {
         g_answers.bound = in.Byte() % kMaxBound;
         g_answers.playing = in.Byte() & 1;
         const uint32_t record = EventRecord(in);
-        if ((in.Byte() & 1) != 0) Put(record + 48, TargetReferenceWord(in.Byte() % 4));
-        api::IsSoundEventPlaying((in.Byte() & 7) == 0 ? in.Word() : record);
+        if (!Registered(api::kSoundHandleGetTarget.kAddress)) break;
+        api::IsSoundEventPlaying((in.Byte() & 7) == 0 ? in.Byte() : record);
         break;
       }
       case 5: {  // stop, pause or resume by play id
         g_answers.bound = in.Byte() % kMaxBound;
         const uint32_t id = in.Byte() % 8;
         switch (in.Byte() % 3) {
-          case 0: api::kStopSoundsById(id); break;
-          case 1: api::kPauseSoundsById(id); break;
-          default: api::kResumeSoundsById(id); break;
+          case 0:
+            api::kStopSoundsById(id);
+            break;
+          case 1:
+            api::kPauseSoundsById(id);
+            break;
+          default:
+            api::kResumeSoundsById(id);
+            break;
         }
         break;
       }
       case 6:
+        if (!Registered(playback::kSoundInstanceFindSlot.kAddress)) break;
         g_answers.bound = in.Byte() % kMaxBound;
         g_answers.queue = in.Byte() & 1;
         api::kIsSoundIdPlaying(static_cast<uint32_t>(SmallId(in)),
                                static_cast<uint32_t>(SmallId(in)), in.Byte() % 8);
         break;
       case 7:
+        if (!Registered(playback::kSoundInstanceIsBusy.kAddress)) break;
         api::kIsSoundInstancePlaying(static_cast<uint32_t>(SmallId(in)));
         break;
       case 8:
@@ -426,6 +480,7 @@ class ApiCallsWorld {
         api::kRemoveSoundLimitGroup(static_cast<uint32_t>(SmallId(in)));
         break;
       case 10:
+        if (!Registered(playback::kSoundInstanceSlotFindVoice.kAddress)) break;
         api::kSetSoundVoiceSubId(SmallId(in), SmallId(in), SmallId(in), SmallId(in));
         break;
       case 11: {  // a message by sound id to a voice's nodes
@@ -451,7 +506,8 @@ class ApiCallsWorld {
         std::vector<uint32_t> hooks;
         for (uint32_t k = 0; k < count; ++k) {
           const uint32_t hook = blocks_.Block(40);
-          for (uint32_t w = 0; w < 40; w += 4) Put(hook + w, 0);
+          for (uint32_t w = 0; w < 40; w += 4)
+            Put(hook + w, 0);
           Put(hook, g_bound_object);
           Put(hook + 16, blocks_.Block(8));
           Put(hook + 20, static_cast<uint32_t>(static_cast<int32_t>(in.Byte() % 10) - 2));
@@ -467,8 +523,20 @@ class ApiCallsWorld {
         break;
       }
       case 14:
+        if (!Registered(playback::kSoundInstanceIsBusy.kAddress)) break;
         api::kIsSoundInstancePlaying(in.Word());
         break;
+      case 15: {  // the game's pause and resume of an instance (-2: every instance)
+        if (!Registered(api::kPauseSoundInstance.kAddress) ||
+            !Registered(playback::kSoundInstanceCommand.kAddress))
+          break;
+        const int32_t id = SmallId(in);
+        if ((in.Byte() & 1) != 0)
+          api::kPauseSoundInstance(id);
+        else
+          api::kResumeSoundInstance(id);
+        break;
+      }
       default: {  // a recycled voice taken back
         const VoicePtr voice = api::kObtainSoundVoice(static_cast<int32_t>(in.Byte()));
         if (voice.address() == 0) break;
@@ -485,13 +553,25 @@ class ApiCallsWorld {
   uint32_t Target(uint32_t n) {
     if (targets_[n] == 0) {
       targets_[n] = Kept(16);
-      Put(targets_[n], kObjectTable);
+      Put(targets_[n], g_object_table);
       At<vdk::be_u64>(targets_[n] + 4) = 0x100000000ull + n;
-      kept_.Note();
     }
     return targets_[n];
   }
-  uint32_t TargetReferenceWord(uint32_t n) { return Target(n); }
+  // A sound reference record (count, id, object) naming the target n.
+  uint32_t Reference(uint32_t n) {
+    if (references_[n] == 0) {
+      references_[n] = Kept(16);
+      Put(references_[n], 1);
+      At<vdk::be_u64>(references_[n] + 4) = 0x100000000ull + n;
+      Put(references_[n] + 12, Target(n));
+    }
+    return references_[n];
+  }
+  // Calls into code of the layers a run does not stand in for are made once it is built.
+  bool Registered(uint32_t address) const {
+    return vdk::runtime::ReadFunctionTable(world_.base(), address) != nullptr;
+  }
 
   void DropNodes(VoicePtr voice) {
     for (auto it = nodes_.begin(); it != nodes_.end();) {
@@ -559,7 +639,8 @@ class ApiCallsWorld {
     }
     recycled_.clear();
     playback::kSoundLimitGroupRegistryClear(playback::kGetSoundLimitGroupRegistry());
-    for (int k = 0; k < 5; ++k) FuzzCheck(At<vdk::be_s32>(kVoiceBlock + 4 * k) == 0, "no load left");
+    for (int k = 0; k < 5; ++k)
+      FuzzCheck(At<vdk::be_s32>(kVoiceBlock + 4 * k) == 0, "no load left");
   }
 
   tavo::fuzz::GuestFuzzWorld world_{32};
@@ -570,6 +651,7 @@ class ApiCallsWorld {
   std::array<uint32_t, kInstances> instances_{};
   std::array<uint32_t, kInstances * kPartsPerInstance> parts_{};
   std::array<uint32_t, 4> targets_{};
+  std::array<uint32_t, 4> references_{};
   std::set<uint32_t> voices_;
   std::set<uint32_t> initialised_;
   std::set<uint32_t> recycled_;

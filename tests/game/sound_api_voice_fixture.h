@@ -7,9 +7,9 @@
 // layers are doubles that record what they were asked.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -27,9 +27,9 @@
 #include "sound/framework/sound_parameter_api.h"
 #include "sound/framework/sound_tree_api.h"
 #include "sound/playback/emitter_routes_api.h"
-#include "sound/playback/parameter_registry_api.h"
 #include "sound/playback/sound_emitter_api.h"
 #include "sound/playback/start_queue_api.h"
+#include "sound/values/float_type_api.h"
 #include "sound_api_player_double.h"
 #include "sound_framework_ids_fixture.h"
 
@@ -100,7 +100,6 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
     return std::count_if(events_.begin(), events_.end(),
                          [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
   }
-
 
   // ---- Players and what they contain.
   void PlantTables() {
@@ -179,7 +178,8 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
           Event("make parameter " + ReadString(name));
           return parameter;
         });
-    RegisterDouble(pb::kGetSoundParameterRegistry, []() -> uint32_t { return kParameterFactory; });
+    RegisterDouble(tavo::sound::values::kGetSoundFloatType,
+                   []() -> uint32_t { return kParameterFactory; });
     RegisterDouble(fw::kSoundParameterSetValue, [this](uint32_t parameter, float value) {
       set_values_.push_back({parameter, value});
     });

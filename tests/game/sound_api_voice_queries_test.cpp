@@ -34,7 +34,8 @@ class SoundApiVoiceQueriesTest : public SoundVoiceTest {
   }
   // An event record whose target reference resolves (through the double) to the target.
   uint32_t EventFor(uint32_t target) {
-    for (uint32_t k = 0; k < 52; k += 4) PlantU32(kEventRecord + k, 0);
+    for (uint32_t k = 0; k < 52; k += 4)
+      PlantU32(kEventRecord + k, 0);
     PlantU32(kEventRecord + 48, kTargetReference);
     RegisterDouble(kSoundHandleGetTarget, [target](uint32_t word) -> uint32_t {
       return word == kEventRecord + 48 ? target : 0;
@@ -45,7 +46,8 @@ class SoundApiVoiceQueriesTest : public SoundVoiceTest {
   uint32_t AddHook(VoicePtr voice, uint32_t index, uint32_t target, uint32_t key, int32_t length,
                    uint32_t filter = 0, bool filter_enabled = false) {
     const uint32_t hook = kHooks + index * 0x40;
-    for (uint32_t k = 0; k < 40; k += 4) PlantU32(hook + k, 0);
+    for (uint32_t k = 0; k < 40; k += 4)
+      PlantU32(hook + k, 0);
     PlantU32(hook, target);
     PlantU8(hook + 13, filter_enabled ? 1 : 0);
     PlantU32(hook + 16, key);
@@ -106,7 +108,8 @@ TEST_F(SoundApiVoiceQueriesTest, WithoutAnAnswerTheQueuedStartsDecide) {
 TEST_F(SoundApiVoiceQueriesTest, GathersOverTheCapacityServeOnlyTheBuffersObjects) {
   const uint32_t node = AddNode(voice_, kNodes, 55, MakeObject(0, 1));
   std::vector<uint32_t> many;
-  for (uint32_t k = 0; k < 101; ++k) many.push_back(MakeObject(10 + k));
+  for (uint32_t k = 0; k < 101; ++k)
+    many.push_back(MakeObject(10 + k));
   Bind(voice_, node, many);
   // The word after the last buffer stays as planted.
   const uint32_t after = kGatherBuffers + 5 * kGatherBufferBytes;
@@ -147,9 +150,11 @@ TEST_F(SoundApiVoiceQueriesTest, TheFlushReachesEveryVoicesPlayer) {
   const VoicePtr v2 = AddVoice(MakePart(other, 1, -1), other, -1, 0);
   const VoicePtr v3 = AddVoice(part_, instance_, -1, 4);
   // The players are the player double's objects for this check.
-  for (VoicePtr v : {voice_, v2, v3}) MakePlayerDouble(v->player);
+  for (VoicePtr v : {voice_, v2, v3})
+    MakePlayerDouble(v->player);
   BroadcastVoiceMessage1101();
-  for (VoicePtr v : {voice_, v2, v3}) EXPECT_THAT(CommandsTo(v->player), ElementsAre(1101u));
+  for (VoicePtr v : {voice_, v2, v3})
+    EXPECT_THAT(CommandsTo(v->player), ElementsAre(1101u));
 }
 
 TEST_F(SoundApiVoiceQueriesTest, HookKeysMatchByLengthThenPointerOrBytes) {
@@ -222,9 +227,8 @@ TEST_F(SoundApiVoiceQueriesTest, PlayIdStatusByInstanceAndPart) {
   };
   const uint32_t empty_part = MakePart(instance_, 1, 3);
   (void)empty_part;
-  for (const Case& c : {Case{9, 5, -2, -1}, Case{9, 6, 40, 3}, Case{8, 5, 40, 3},
-                        Case{3, 5, 40, 2}, Case{9, 5, 40, 0}, Case{9, 5, 41, 2},
-                        Case{9, 5, 42, 2}}) {
+  for (const Case& c : {Case{9, 5, -2, -1}, Case{9, 6, 40, 3}, Case{8, 5, 40, 3}, Case{3, 5, 40, 2},
+                        Case{9, 5, 40, 0}, Case{9, 5, 41, 2}, Case{9, 5, 42, 2}}) {
     EXPECT_EQ(kIsSoundIdPlaying(c.part, c.instance, c.id), c.status)
         << c.part << " " << c.instance << " " << c.id;
   }
@@ -247,7 +251,8 @@ TEST_F(SoundApiVoiceQueriesTest, AVoiceIsReKeyedOnlyWhenInstancePartAndSubIdExis
 
 TEST_F(SoundApiVoiceQueriesTest, LimitGroupsAreMadeChangedAndRemoved) {
   const auto minus = [](int32_t v) { return static_cast<uint32_t>(v); };
-  for (int32_t reserved : {-1, -2, -3}) EXPECT_EQ(kSetSoundLimitGroup(minus(reserved), 4), minus(-3));
+  for (int32_t reserved : {-1, -2, -3})
+    EXPECT_EQ(kSetSoundLimitGroup(minus(reserved), 4), minus(-3));
   const uint32_t registry = playback::kGetSoundLimitGroupRegistry();
   EXPECT_EQ(playback::kSoundLimitGroupRegistryFind(registry, -1).address(), 0u);
   EXPECT_EQ(kSetSoundLimitGroup(7, 4), 7u);
@@ -266,7 +271,8 @@ TEST_F(SoundApiVoiceQueriesTest, LimitGroupsAreMadeChangedAndRemoved) {
 
 TEST_F(SoundApiVoiceQueriesTest, AFullGroupHasNoRoom) {
   const uint32_t group = kWork + 0x200;
-  for (uint32_t k = 0; k < 24; k += 4) PlantU32(group + k, 0);
+  for (uint32_t k = 0; k < 24; k += 4)
+    PlantU32(group + k, 0);
   PlantU32(group + 8, 3);   // its count of plays
   PlantU32(group + 20, 3);  // its maximum
   EXPECT_EQ(LimitGroupHasRoom(group), 0u);

@@ -17,8 +17,9 @@
 #include "sound/framework/sound_tree_api.h"
 #include "sound/framework/sound_utilities_records.h"
 #include "sound/playback/game_listeners_api.h"
-#include "sound/playback/parameter_registry_api.h"
 #include "sound/playback/start_queue_api.h"
+#include "sound/values/float_type_api.h"
+#include "sound/values/value_types_records.h"
 
 namespace tavo::sound::api {
 namespace {
@@ -35,9 +36,6 @@ static_assert(kVoiceSize == 104);
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t object, uint32_t flags)> kDeleteObject;
 // The start-up objects make a voice's player.
 inline constexpr vdk::guest::Method<7, uint32_t(uint32_t factory)> kMakePlayer;
-// The parameter factory makes a named parameter (name, 0).
-inline constexpr vdk::guest::Method<3, uint32_t(uint32_t factory, uint32_t name, uint32_t zero)>
-    kMakeParameter;
 
 // The emitter callbacks of the voice's instance, by entry number.
 uint32_t Callback(VoicePtr voice, uint32_t entry) {
@@ -64,10 +62,11 @@ uint32_t ParameterName(uint32_t slot) {
   return address;
 }
 
+// The float type makes the speed parameters (named, no initial value).
 uint32_t MakeSpeedParameter(uint32_t slot) {
-  const uint32_t factory = playback::kGetSoundParameterRegistry();
+  const uint32_t factory = values::kGetSoundFloatType();
   if (factory == 0) return 0;
-  return kMakeParameter(factory, ParameterName(slot), 0);
+  return values::kValueTypeNewParameter(factory, ParameterName(slot), 0);
 }
 
 // The group whose load is 0, else the least loaded, the lowest index on ties.

@@ -98,6 +98,7 @@ inline constexpr vdk::guest::Entry<0x82145280, void(VoicePtr node, VoicePtr head
 inline constexpr vdk::guest::Entry<0x82145820,
                                    uint8_t(VoicePtr voice, uint32_t message, uint32_t id)>
     kSendMessageToMatchingVoices;
+inline constexpr auto kSoundVoiceSetState = kSendMessageToMatchingVoices;
 
 // Builds the voice (cleared, its player made for the object id).
 void SoundVoiceConstruct(VoicePtr voice, int32_t object_id);

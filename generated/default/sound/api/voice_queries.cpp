@@ -174,8 +174,8 @@ void WarnOnce(const char* kind, uint32_t address) {
     bit = bit * 31 + uint8_t(*c);
   bit = 1u << (bit % 32);
   if ((said.fetch_or(bit) & bit) != 0) return;
-  VDK_LOG_WARN(framework::SoundLog(), "sound voices: {} at {:08X}; the walk stops there", kind,
-               address);
+  VDK_LOG_WARN(framework::SoundLog(), "sound voices: {} (at {:08X}); nothing more is done there",
+               kind, address);
 }
 
 uint32_t FirstInstanceNode() {
