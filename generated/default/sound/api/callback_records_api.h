@@ -1,10 +1,11 @@
-// The pooled callback records of a voice's sound nodes, and the intrusive voice lists.
+// The pooled callback records of a voice's sound nodes.
 #pragma once
 
 #include <cstdint>
 
 #include <vdk/guest/pointer.h>
 
+#include "sound/api/game_voice_records.h"
 #include "sound/api/play_records.h"
 
 namespace tavo::sound::api {
@@ -27,8 +28,8 @@ void LinkCallbackRecord(vdk::GuestPtr<SoundCallbackRecord> record,
                         vdk::GuestPtr<SoundCallbackRecord> head);
 void ReturnCallbackRecordToPool(vdk::GuestPtr<SoundCallbackRecord> record);
 
-// A voice list node's two first words: next, then the node or head whose next points at it.
-void UnlinkListNode(uint32_t node);
-void LinkListNodeAfter(uint32_t node, uint32_t head);
+// The voice's newest sound node (callback record) whose target (extra word) is the target, or 0.
+vdk::GuestPtr<SoundCallbackRecord> FindVoiceNodeByTarget(vdk::GuestPtr<SoundInstanceVoice> voice,
+                                                         uint32_t target);
 
 }  // namespace tavo::sound::api

@@ -6,8 +6,8 @@
 
 #include "sound/api/sound_api.h"
 #include "sound/framework/sound_utilities_records.h"
+#include "sound/playback/listener_api.h"
 #include "sound/playback/listener_manager_api.h"
-#include "sound/playback/listener_manager_records.h"
 
 namespace tavo::sound::api {
 

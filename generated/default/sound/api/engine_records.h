@@ -57,7 +57,7 @@ inline constexpr uint32_t kSoundEngineStartBase = placed::kSoundEngineStartGloba
 
 // The API's pause nesting count (push and pop pause, stop everything).
 inline constexpr vdk::GuestPtr<vdk::be_s32> kSoundPauseDepth{kSoundEngineStartBase};
-// The parameter handle handed out next.
+// The next numbered parameter handle the parameter API hands out.
 inline constexpr vdk::GuestPtr<vdk::be_s32> kNextSoundParameterHandle{kSoundEngineStartBase + 4};
 // 1 once the first engine start has run its start (never cleared).
 inline constexpr vdk::GuestPtr<vdk::be_u8> kSoundEngineStarted{kSoundEngineStartBase + 8};

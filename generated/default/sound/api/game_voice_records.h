@@ -55,7 +55,7 @@ VDK_RECORD_OFFSET(SoundInstanceVoice, callbacks, 76);
 // The number of update groups a voice is polled in (one group per frame).
 inline constexpr int32_t kSoundVoiceUpdateGroups = 5;
 // Capacity of each gather buffer of the voice queries.
-inline constexpr uint32_t kVoiceGatherCapacity = 100;
+inline constexpr uint32_t kVoiceQueryGatherCapacity = 100;
 
 // The heads of the two free lists of recycled voices (only their next word serves): voices
 // without a game object, and voices with one.
@@ -87,7 +87,7 @@ enum class VoiceGather : uint32_t {
   kCount
 };
 inline constexpr uint32_t kVoiceGatherBuffersFirst = placed::kSoundGameVoiceGlobals.first + 36;
-inline constexpr uint32_t kVoiceGatherBufferBytes = kVoiceGatherCapacity * 4;
+inline constexpr uint32_t kVoiceGatherBufferBytes = kVoiceQueryGatherCapacity * 4;
 constexpr vdk::GuestPtr<vdk::be_u32> VoiceGatherBuffer(VoiceGather user) {
   return vdk::GuestPtr<vdk::be_u32>{kVoiceGatherBuffersFirst +
                                     static_cast<uint32_t>(user) * kVoiceGatherBufferBytes};

@@ -17,8 +17,6 @@ namespace tavo::sound::api {
 // Own entries of kSoundParameterMethods (functions only method tables reach):
 //   0 TextSlotMirrorOnChanged                  (sound/api/parameters.cpp)
 //   1 IgnoreParameterNotice                    (sound/framework/sound_parameter.cpp)
-//   2 CombinerAddInput, 3 CombinerRemoveInput, 4 CombinerDropInput, 5 CombinerRecomputeForward,
-//   6 SumCombinerRecompute, 7 ProductCombinerRecompute (sound/playback/parameter_combiners.cpp)
 
 // Sets the parameter of the handle to the value of the level (0 to 127; others clamped). While
 // the handle is held by an override the level is remembered and the scaled one applied. A
@@ -53,9 +51,10 @@ uint32_t SetSoundParameterValueByName(uint32_t name, float value);
 // Removes and destroys what has the name: 1, or 0 when nothing had it.
 uint32_t DeleteSoundParameterByName(uint32_t name);
 
-// The next handle (its parameter set to kSoundUnsetValue), or -1 when its parameter cannot be
-// had (the counter then stays).
-int32_t AllocateSoundParameterHandle();
+// The next handle (its parameter set to kSoundUnsetValue), or -1 (0xFFFFFFFF) when its
+// parameter cannot be had (the counter then stays). Registered at kNewSoundInstanceId: the
+// handle is also the key of the category instance made from the same name.
+uint32_t AllocateSoundParameterHandle();
 // Removes the handle's parameter: 1 when it existed, else 0. The handle is not given back.
 uint32_t DeleteSoundParameterByHandle(int32_t handle);
 

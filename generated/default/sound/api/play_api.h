@@ -10,6 +10,7 @@
 #include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
+#include "sound/api/engine_api.h"
 #include "sound/api/sound_api_records.h"
 
 namespace tavo::sound::api {
@@ -83,9 +84,8 @@ inline constexpr auto kTakePendingSoundEvent = kTakeCapturedEvent;
 // also: GetSoundCompletionWatchList
 inline constexpr vdk::guest::Entry<0x82144770, uint32_t()> kGetSoundUpdateList;
 
-// Makes sure the engine's batch record exists and marks the sounds that follow as an end batch
-// (flag 1) or not (any other value).
-inline constexpr vdk::guest::Entry<0x82143720, void(uint32_t flag)> kSetSoundBatchFlag;
+// The landed name of the positional mode setter the object layer calls around its sounds.
+inline constexpr auto kSetSoundBatchFlag = kSetSoundPositionalMode;
 
 // Remembers a kind-0 event whose target carries the remembered property with a value other than
 // its default.

@@ -7,6 +7,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
+#include "sound/api/engine_records.h"
 #include "sound/api/voice_callbacks_records.h"
 
 namespace tavo::sound::api {
@@ -53,14 +54,16 @@ struct SoundStartMessage {
 VDK_RECORD_SIZE(SoundStartMessage, 12);
 
 // The globals of kSoundPlayGlobals: the free callback records +0 (a record's link layout), the
-// switch override +28, the last switch value +32, the 100-entry gather buffer of the start check
-// +64 (400 bytes).
+// switch override +28 (held complemented, so that the cleared word means -1: ask the game), the
+// last switch value +32, the 100-entry gather buffer of the start check +64 (400 bytes).
 inline constexpr vdk::GuestPtr<SoundCallbackRecord> kSoundCallbackRecordPool{
     placed::kSoundPlayGlobals.first};
 inline constexpr vdk::GuestPtr<vdk::be_s32> kSoundSwitchOverride{placed::kSoundPlayGlobals.first +
                                                                  28};
 inline constexpr vdk::GuestPtr<vdk::be_s32> kSoundLastSwitchValue{placed::kSoundPlayGlobals.first +
                                                                   32};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundUpdateListGuard{placed::kSoundPlayGlobals.first +
+                                                                  36};
 inline constexpr uint32_t kEventStartGatherCapacity = 100;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kVoiceGatherBuffer{placed::kSoundPlayGlobals.first +
                                                                64};
@@ -68,7 +71,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kVoiceGatherBuffer{placed::kSoundPla
 inline constexpr uint32_t kSoundCallbackRecordTable = placed::kSoundPlayGlobals.first + 464;
 static_assert(464 + 8 <= placed::kSoundPlayGlobals.size);
 
-// The word the play ids come from (the next start takes it).
-inline constexpr vdk::GuestPtr<vdk::be_s32> kSoundNextPlayId{0x82837560};
+// The word the play ids come from (the next start takes it): the API's kNextPlayId.
+inline constexpr auto kSoundNextPlayId = kNextPlayId;
 
 }  // namespace tavo::sound::api

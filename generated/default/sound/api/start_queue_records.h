@@ -49,8 +49,5 @@ inline constexpr vdk::GuestPtr<PendingSoundStartQueue> kPendingSoundStartQueue{0
 
 // The most voice starts between two engine updates (image data; compared unsigned).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundStartFrameLimit{0x828377BC};
-// The current play-context byte: set around a registered play by the script built-in that makes
-// it, read by the voice start; a queued start runs with the byte it was queued under.
-inline constexpr vdk::GuestPtr<vdk::be_u8> kSoundPlayContext{0x82B3CB24};
 
 }  // namespace tavo::sound::api

@@ -8,7 +8,6 @@
 #include "sound/api/emitter_callbacks_records.h"
 #include "sound/api/engine_api.h"
 #include "sound/api/instance_registry_api.h"
-#include "sound/api/listener_calls_api.h"
 #include "sound/api/parameters_api.h"
 #include "sound/api/play_records.h"
 #include "sound/api/voice_api.h"
@@ -17,6 +16,7 @@
 #include "sound/framework/sound_parameter_api.h"
 #include "sound/framework/sound_tree_api.h"
 #include "sound/framework/sound_utilities_records.h"
+#include "sound/playback/game_listeners_api.h"
 #include "sound/playback/parameter_registry_api.h"
 #include "sound/playback/start_queue_api.h"
 
@@ -41,7 +41,7 @@ inline constexpr vdk::guest::Method<3, uint32_t(uint32_t factory, uint32_t name,
 
 // The emitter callbacks of the voice's instance, by entry number.
 uint32_t Callback(VoicePtr voice, uint32_t entry) {
-  return At<SoundInstance>(voice->instance).params[entry];
+  return At<SoundInstance>(voice->instance).callbacks[entry];
 }
 uint32_t AskVector(VoicePtr voice, uint32_t entry, uint32_t out) {
   const uint32_t callback = Callback(voice, entry);
@@ -311,7 +311,8 @@ uint32_t SoundVoiceCheckRelevance(VoicePtr voice) {
   vdk::guest::Enter<"SoundVoiceCheckRelevance">();
   if (voice->object_id == -1) return 1;
   const uint32_t callback = Callback(voice, kEmitterRelevanceEntry);
-  const auto listeners = GetSoundListenerRegistry().Field(&SoundListenerRegistry::listeners);
+  const auto listeners =
+      playback::kGetSoundGameListenerRegistry().Field(&playback::SoundGameListenerRegistry::tree);
   bool relevant = true;
   if (listeners->head != 0 && listeners->count != 0) {
     relevant = false;
@@ -375,6 +376,10 @@ void RecycleSoundVoice(VoicePtr voice) {
 }
 VDK_GUEST_FUNCTION(kRecycleSoundVoice, RecycleSoundVoice);
 
+// The list links of voices and list heads, in a namespace of their own so that the names stay
+// apart from other declarations of them on raw addresses.
+namespace voice_lists {
+
 void UnlinkListNode(VoicePtr node) {
   vdk::guest::Enter(kUnlinkListNode);
   const uint32_t previous = node->link_slot;
@@ -384,7 +389,6 @@ void UnlinkListNode(VoicePtr node) {
   node->next = 0;
   node->link_slot = 0;
 }
-VDK_GUEST_FUNCTION(kUnlinkListNode, UnlinkListNode);
 
 void LinkListNodeAfter(VoicePtr node, VoicePtr head) {
   vdk::guest::Enter(kLinkListNodeAfter);
@@ -393,6 +397,9 @@ void LinkListNodeAfter(VoicePtr node, VoicePtr head) {
   if (head->next != 0) At<SoundInstanceVoice>(head->next).link_slot = node.address();
   head->next = node.address();
 }
-VDK_GUEST_FUNCTION(kLinkListNodeAfter, LinkListNodeAfter);
+
+}  // namespace voice_lists
+VDK_GUEST_FUNCTION(kUnlinkListNode, voice_lists::UnlinkListNode);
+VDK_GUEST_FUNCTION(kLinkListNodeAfter, voice_lists::LinkListNodeAfter);
 
 }  // namespace tavo::sound::api

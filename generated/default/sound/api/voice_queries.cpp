@@ -58,8 +58,8 @@ uint32_t StoredCount(uint32_t count, uint32_t capacity, uint32_t where) {
 bool AnyGatheredPlays(VoicePtr voice, uint32_t node, VoiceGather user) {
   const auto buffer = VoiceGatherBuffer(user);
   const uint32_t count =
-      StoredCount(GatherNodeObjects(voice, node, buffer.address(), kVoiceGatherCapacity),
-                  kVoiceGatherCapacity, voice.address());
+      StoredCount(GatherNodeObjects(voice, node, buffer.address(), kVoiceQueryGatherCapacity),
+                  kVoiceQueryGatherCapacity, voice.address());
   for (uint32_t k = 0; k < count; ++k) {
     vdk::guest::StackLocal<framework::ValueRef> answer;
     framework::kInitLocalValueRef(framework::ValueRefPtr(answer.address()));
@@ -72,8 +72,9 @@ bool AnyGatheredPlays(VoicePtr voice, uint32_t node, VoiceGather user) {
 // Message (message, 0) to the objects bound to the first voice node with the play id.
 void SendToObjectsOfId(uint32_t id, uint32_t message, VoiceGather user) {
   const auto buffer = VoiceGatherBuffer(user);
-  const uint32_t count = StoredCount(FindVoiceTarget(id, buffer.address(), kVoiceGatherCapacity),
-                                     kVoiceGatherCapacity, id);
+  const uint32_t count =
+      StoredCount(FindVoiceTarget(id, buffer.address(), kVoiceQueryGatherCapacity),
+                  kVoiceQueryGatherCapacity, id);
   for (uint32_t k = 0; k < count; ++k)
     kSoundObjectMessage(buffer[k], message, 0);
 }

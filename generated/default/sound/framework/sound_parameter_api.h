@@ -50,6 +50,9 @@ uint32_t SoundParameterGetValuePtrCopy(uint32_t parameter);
 
 // ---- Listeners.
 
+// The body of kRemoveParameterListener, for host callers that stand in front of it.
+void RemoveParameterListener(uint32_t parameter, uint32_t listener);
+
 // A listener slot that ignores the notice (listeners that follow only some of the three).
 inline constexpr vdk::guest::Entry<vdk::own::kSoundParameterMethods.Address(1),
                                    void(uint32_t listener, uint32_t parameter)>

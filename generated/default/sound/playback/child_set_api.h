@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
-#include <vdk/guest/registry.h>
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
+#include <vdk/guest/registry.h>
 
 #include "sound/playback/child_set_records.h"
 
@@ -36,6 +36,19 @@ inline constexpr vdk::guest::Entry<0x82170C48, void(uint32_t set, uint32_t messa
 // (also: SetSoundPlaybackMonitor)
 inline constexpr vdk::guest::Entry<0x821709E0, void(uint32_t monitor)> kSetChildSetMonitor;
 
+// ---- The playback monitor's slots (kSoundPlaybackMonitor).
+inline constexpr vdk::guest::Method<0, void(uint32_t monitor, uint32_t owner, uint32_t child)>
+    kMonitorChildAttached;
+inline constexpr vdk::guest::Method<1, void(uint32_t monitor, uint32_t owner, uint32_t child)>
+    kMonitorChildReleased;
+inline constexpr vdk::guest::Method<2, void(uint32_t monitor, uint32_t owner, uint32_t object)>
+    kMonitorParameterCreated;
+inline constexpr vdk::guest::Method<4, void(uint32_t monitor, uint32_t owner)>
+    kMonitorSetConstructed;
+inline constexpr vdk::guest::Method<5, void(uint32_t monitor, uint32_t owner)> kMonitorSetDestroyed;
+inline constexpr vdk::guest::Method<6, void(uint32_t monitor, uint32_t emitter)>
+    kMonitorEmitterRenamed;
+
 // ---- Slots of the set's method table (kSoundChildSetTable).
 // (set, child, key, key size, use flag, related): a new link, first in the list.
 inline constexpr vdk::guest::Method<0, void(uint32_t set, uint32_t child, uint32_t key,
@@ -53,8 +66,8 @@ inline constexpr vdk::guest::Method<8, int32_t(uint32_t set, uint32_t key, int32
 inline constexpr vdk::guest::ImageTable kChildSetMethodTable{kSoundChildSetTable, 4, 9};
 // The local registry interface: slot 0 find (interface, name), slot 1 create (interface, name,
 // class descriptor, argument).
-inline constexpr vdk::guest::ImageTable kChildSetRegistryMethodTable{kSoundChildSetRegistryTable,
-                                                                     4, 2};
+inline constexpr vdk::guest::ImageTable kChildSetRegistryMethodTable{kSoundChildSetRegistryTable, 4,
+                                                                     2};
 inline constexpr vdk::guest::Method<1, uint32_t(uint32_t registry, uint32_t name,
                                                 uint32_t descriptor, uint32_t argument)>
     kChildSetCreateParameterSlot;
@@ -80,8 +93,8 @@ void ChildSetDropUse(uint32_t set, uint32_t child);
 int32_t ChildSetGetChildren(uint32_t set, uint32_t out, uint32_t capacity);
 int32_t ChildSetCollectByKey(uint32_t set, uint32_t key, int32_t key_size, uint32_t out,
                              uint32_t capacity);
-uint32_t ChildSetGetLinkInfo(uint32_t set, uint32_t child, uint32_t key_out,
-                             uint32_t key_size_out, uint32_t serial_out);
+uint32_t ChildSetGetLinkInfo(uint32_t set, uint32_t child, uint32_t key_out, uint32_t key_size_out,
+                             uint32_t serial_out);
 uint32_t ChildSetHasUnpinnedFirst(uint32_t set);
 void ChildSetNotifyOwnerOfAll(uint32_t set);
 // Slot 4 of the owner with the remaining arguments.
@@ -95,6 +108,29 @@ uint32_t ChildSetFindParameter(uint32_t registry, uint32_t name);
 void ChildSetUpdateStatistics(uint32_t set);
 void SetChildSetMonitor(uint32_t monitor);
 uint32_t ChildSetGetLocalRegistry(uint32_t set);
+
+// Links are made by the engine, but a list written over (or a link released twice) may loop: no
+// walk goes further than this.
+inline constexpr uint32_t kChildLinkWalkLimit = 1u << 16;
+void WarnLongChildList();
+
+// Calls visit(link) for each link of the set from the head, reading the next link before the
+// call; stops when visit returns false, at the end, or at the walk limit (logged once).
+template <typename Visit>
+void ForEachLink(SoundChildSetPtr set, Visit visit) {
+  uint32_t link = set->sentinel.next;
+  for (uint32_t left = kChildLinkWalkLimit; link != 0; --left) {
+    if (left == 0) {
+      WarnLongChildList();
+      return;
+    }
+    const uint32_t next = vdk::GuestPtr<ChildLink> {
+      link
+      } -> next;
+    if (!visit(vdk::GuestPtr<ChildLink>{link})) return;
+    link = next;
+  }
+}
 
 // Link accessors without the lock.
 void ChildLinkAddUse(uint32_t link);

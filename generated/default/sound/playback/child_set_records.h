@@ -17,14 +17,14 @@ namespace tavo::sound::playback {
 // Embedded at +172 of its owner (the emitter); also: SoundRouteSet. The sentinel link's next
 // word (+40) is the head of the child list; the owner learns of each new link (its state send).
 struct SoundChildSet {
-  vdk::be_u32 table;                  // kSoundChildSetTable
-  vdk::be_u32 global_registry;        // the parameter registry, fetched at construction
-  vdk::be_u32 local_registry;         // the address of the interface below
-  vdk::be_u32 local_registry_table;   // kSoundChildSetRegistryTable: slot 0 find, 1 create
-  ChildLink sentinel;                 // child 0; its next word is the list head
-  vdk::be_u32 owner;                  // the embedding object
+  vdk::be_u32 table;                 // kSoundChildSetTable
+  vdk::be_u32 global_registry;       // the parameter registry, fetched at construction
+  vdk::be_u32 local_registry;        // the address of the interface below
+  vdk::be_u32 local_registry_table;  // kSoundChildSetRegistryTable: slot 0 find, 1 create
+  ChildLink sentinel;                // child 0; its next word is the list head
+  vdk::be_u32 owner;                 // the embedding object
   framework::SoundOrderedContainer parameters;  // name -> owned object, byte-wise name order
-  framework::SoundLockHolder lock;    // a recursive sound lock block
+  framework::SoundLockHolder lock;              // a recursive sound lock block
 };
 VDK_RECORD_SIZE(SoundChildSet, 80);
 VDK_RECORD_OFFSET(SoundChildSet, global_registry, 4);

@@ -28,6 +28,8 @@ const SoundTreeDescriptor kAddressSet{SoundTreeKeyKind::kUnsigned32, 20};
 // The listener's own map: an unsigned word and a value word.
 const SoundTreeDescriptor kListenerMap{SoundTreeKeyKind::kUnsigned32, 24};
 
+constexpr uint32_t kPoseFloats = sizeof(SoundPlacement) / 4;
+
 // No set is walked further than this: a longer walk means a corrupted link.
 constexpr uint32_t kMaxSetWalk = 1u << 20;
 
@@ -68,12 +70,17 @@ void CopyWord(vdk::be_f32& destination, vdk::GuestPtr<vdk::be_f32> source) {
   destination = *source;  // moved as its word
 }
 
-void SetVector(uint32_t listener, vdk::be_f32 (ListenerPose::*field)[3], float x, float y,
-               float z) {
-  vdk::be_f32(&v)[3] = At<SoundListener>(listener).pose.*field;
-  v[0] = x;
-  v[1] = y;
-  v[2] = z;
+void StoreVector(PlacementVector& v, float x, float y, float z) {
+  v.x = x;
+  v.y = y;
+  v.z = z;
+}
+
+void CopyVector(PlacementVector& v, vdk::GuestPtr<vdk::be_f32> x, vdk::GuestPtr<vdk::be_f32> y,
+                vdk::GuestPtr<vdk::be_f32> z) {
+  CopyWord(v.x, x);
+  CopyWord(v.y, y);
+  CopyWord(v.z, z);
 }
 
 struct Offset3 {
@@ -81,10 +88,9 @@ struct Offset3 {
 };
 
 Offset3 FromPosition(ListenerPosePtr pose, uint32_t point) {
-  const vdk::be_f32* p = &At<vdk::be_f32>(point);
-  return {static_cast<float>(p[0]) - pose->position[0],
-          static_cast<float>(p[1]) - pose->position[1],
-          static_cast<float>(p[2]) - pose->position[2]};
+  const PlacementVector& p = At<PlacementVector>(point);
+  const PlacementVector& origin = pose->position;
+  return {p.x - origin.x, p.y - origin.y, p.z - origin.z};
 }
 
 }  // namespace
@@ -105,13 +111,13 @@ uint32_t ListenerConstruct(uint32_t block) {
   WriteSoundListenerTable();
   SoundListener& listener = At<SoundListener>(block);
   listener.table = kSoundListenerTable;
-  ListenerPose& pose = listener.pose;
-  for (uint32_t i = 0; i < 3; ++i) {
-    CopyWord(pose.position[i], kCoincidentDistance);
-    CopyWord(pose.velocity[i], kCoincidentDistance);
-    CopyWord(pose.front[i], i == 2 ? kDirectionFactorOffset : kCoincidentDistance);
-    CopyWord(pose.top[i], i == 1 ? kDirectionFactorOffset : kCoincidentDistance);
-  }
+  SoundPlacement& pose = listener.pose;
+  const auto a = kCoincidentDistance;
+  const auto b = kDirectionFactorOffset;
+  CopyVector(pose.position, a, a, a);
+  CopyVector(pose.velocity, a, a, a);
+  CopyVector(pose.orientation.front, a, a, b);
+  CopyVector(pose.orientation.top, a, b, a);
   listener.map.head = 0;
   listener.map.count = 0;
   framework::SoundTreeConstruct(GuestPtr<SoundListener>(block).Field(&SoundListener::map),
@@ -131,21 +137,22 @@ VDK_GUEST_FUNCTION(kSoundListenerDelete, SoundListenerDelete);
 
 void SoundListenerSetPosition(uint32_t listener, float x, float y, float z) {
   vdk::guest::Enter(kSoundListenerSetPosition);
-  SetVector(listener, &ListenerPose::position, x, y, z);
+  StoreVector(At<SoundListener>(listener).pose.position, x, y, z);
 }
 VDK_GUEST_FUNCTION(kSoundListenerSetPosition, SoundListenerSetPosition);
 
 void SoundListenerSetVelocity(uint32_t listener, float x, float y, float z) {
   vdk::guest::Enter(kSoundListenerSetVelocity);
-  SetVector(listener, &ListenerPose::velocity, x, y, z);
+  StoreVector(At<SoundListener>(listener).pose.velocity, x, y, z);
 }
 VDK_GUEST_FUNCTION(kSoundListenerSetVelocity, SoundListenerSetVelocity);
 
 void SoundListenerSetOrientation(uint32_t listener, float fx, float fy, float fz, float tx,
                                  float ty, float tz) {
   vdk::guest::Enter(kSoundListenerSetOrientation);
-  SetVector(listener, &ListenerPose::front, fx, fy, fz);
-  SetVector(listener, &ListenerPose::top, tx, ty, tz);
+  PlacementOrientation& orientation = At<SoundListener>(listener).pose.orientation;
+  StoreVector(orientation.front, fx, fy, fz);
+  StoreVector(orientation.top, tx, ty, tz);
 }
 VDK_GUEST_FUNCTION(kSoundListenerSetOrientation, SoundListenerSetOrientation);
 
@@ -226,10 +233,10 @@ bool ListenerRegistryContains(ListenerRegistryPtr registry, uint32_t listener) {
 
 uint32_t ListenerPoseEquals(ListenerPosePtr a, ListenerPosePtr b) {
   vdk::guest::Enter<"ListenerPoseEquals">();
-  const vdk::be_f32* x = &a->position[0];
-  const vdk::be_f32* y = &b->position[0];
-  for (uint32_t i = 0; i < 12; ++i) {
-    if (!(static_cast<float>(x[i]) == static_cast<float>(y[i]))) return 0;
+  for (uint32_t i = 0; i < kPoseFloats; ++i) {
+    const float x = At<vdk::be_f32>(a.address() + 4 * i);
+    const float y = At<vdk::be_f32>(b.address() + 4 * i);
+    if (!(x == y)) return 0;
   }
   return 1;
 }
@@ -241,13 +248,13 @@ uint32_t ListenerPoseDiffers(ListenerPosePtr a, ListenerPosePtr b) {
 
 void ListenerPoseRead(ListenerPosePtr pose, uint32_t stream) {
   vdk::guest::Enter<"ListenerPoseRead">();
-  for (uint32_t i = 0; i < 12; ++i)
+  for (uint32_t i = 0; i < kPoseFloats; ++i)
     streams::kStreamReadU32Alt(stream, pose.address() + 4 * i);
 }
 
 void ListenerPoseWrite(ListenerPosePtr pose, uint32_t stream) {
   vdk::guest::Enter<"ListenerPoseWrite">();
-  for (uint32_t i = 0; i < 12; ++i) {
+  for (uint32_t i = 0; i < kPoseFloats; ++i) {
     streams::kStreamWriteFloat(stream, static_cast<float>(At<vdk::be_f32>(pose.address() + 4 * i)));
   }
 }
@@ -287,9 +294,10 @@ float SoundListenerFront(ListenerPosePtr pose, uint32_t point) {
   const float distance = std::sqrt(s);
   const float scale = *kDirectionFactorScale;
   if (distance == static_cast<float>(*kCoincidentDistance)) return scale;
-  float t = pose->front[1] * d.y;
-  t = MultiplyAddSingle(pose->front[2], d.z, t);
-  t = MultiplyAddSingle(pose->front[0], d.x, t);
+  const PlacementVector& front = pose->orientation.front;
+  float t = front.y * d.y;
+  t = MultiplyAddSingle(front.z, d.z, t);
+  t = MultiplyAddSingle(front.x, d.x, t);
   const float cosine = t / distance;
   return scale * (cosine + static_cast<float>(*kDirectionFactorOffset));
 }
@@ -298,8 +306,9 @@ VDK_GUEST_FUNCTION(kSoundListenerFront, SoundListenerFront);
 float SoundListenerPan(ListenerPosePtr pose, uint32_t point) {
   vdk::guest::Enter(kSoundListenerPan);
   const Offset3 d = FromPosition(pose, point);
-  const float fx = pose->front[0], fy = pose->front[1], fz = pose->front[2];
-  const float tx = pose->top[0], ty = pose->top[1], tz = pose->top[2];
+  const PlacementOrientation& o = pose->orientation;
+  const float fx = o.front.x, fy = o.front.y, fz = o.front.z;
+  const float tx = o.top.x, ty = o.top.y, tz = o.top.z;
   const float side_x = MultiplySubtractSingle(fy, tz, fz * ty);
   const float side_y = MultiplySubtractSingle(fz, tx, fx * tz);
   const float side_z = MultiplySubtractSingle(fx, ty, fy * tx);

@@ -14,7 +14,7 @@
 namespace tavo::sound::playback {
 
 using ListenerRegistryPtr = vdk::GuestPtr<ListenerRegistry>;
-using ListenerPosePtr = vdk::GuestPtr<ListenerPose>;
+using ListenerPosePtr = vdk::GuestPtr<SoundPlacement>;
 
 // A new listener (68 bytes from kSoundAlloc, built by kListenerConstruct), recorded in the set
 // and announced to every observer (slot 0, ascending address order); 0 when no memory was

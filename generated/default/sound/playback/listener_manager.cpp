@@ -38,10 +38,10 @@ void Store(PositionParamsPtr out, const Params& p) {
   out->front = p.front;
 }
 
-float Dot(const vdk::be_f32* a, const vdk::be_f32* b) {
-  float t = static_cast<float>(a[1]) * static_cast<float>(b[1]);
-  t = MultiplyAddSingle(a[2], b[2], t);
-  return MultiplyAddSingle(a[0], b[0], t);
+float Dot(const PlacementVector& a, const PlacementVector& b) {
+  float t = static_cast<float>(a.y) * static_cast<float>(b.y);
+  t = MultiplyAddSingle(a.z, b.z, t);
+  return MultiplyAddSingle(a.x, b.x, t);
 }
 
 }  // namespace
@@ -94,19 +94,21 @@ VDK_GUEST_FUNCTION(kSoundListenerManagerListenerCount, SoundListenerManagerListe
 
 float SoundDopplerFactor(uint32_t /*manager*/, PlacementPtr frame, PlacementPtr placement) {
   vdk::guest::Enter(kSoundDopplerFactor);
-  const float dy = placement->position[1] - frame->position[1];
-  const float dz = placement->position[2] - frame->position[2];
-  const float dx = placement->position[0] - frame->position[0];
+  const PlacementVector& p = placement->position;
+  const PlacementVector& l = frame->position;
+  const float dy = p.y - l.y;
+  const float dz = p.z - l.z;
+  const float dx = p.x - l.x;
   float s = dy * dy;
   s = MultiplyAddSingle(dz, dz, s);
   s = MultiplyAddSingle(dx, dx, s);
   const float distance = std::sqrt(s);
   if (distance == 0.0f) return *image::kOne;
   const float c = *kSoundSpeedOfSound;
-  const auto along = [&](const vdk::be_f32* v) {
-    float t = dz * static_cast<float>(v[2]);
-    t = MultiplyAddSingle(dy, v[1], t);
-    return MultiplyAddSingle(dx, v[0], t);
+  const auto along = [&](const PlacementVector& v) {
+    float t = dz * static_cast<float>(v.z);
+    t = MultiplyAddSingle(dy, v.y, t);
+    return MultiplyAddSingle(dx, v.x, t);
   };
   const float a = along(frame->velocity);
   const float b = along(placement->velocity);
@@ -126,9 +128,11 @@ void SoundComputeListenerParams(ListenerManagerPtr manager, PositionParamsPtr ou
   if (*kSoundDopplerEnabled != 0)
     p.doppler = SoundDopplerFactor(manager.address(), frame, placement);
   if (*kSoundDistanceEnabled != 0) {
-    const float dz = placement->position[2] - frame->position[2];
-    const float dx = placement->position[0] - frame->position[0];
-    const float dy = placement->position[1] - frame->position[1];
+    const PlacementVector& at = placement->position;
+    const PlacementVector& origin = frame->position;
+    const float dz = at.z - origin.z;
+    const float dx = at.x - origin.x;
+    const float dy = at.y - origin.y;
     float s = dz * dz;
     s = MultiplyAddSingle(dx, dx, s);
     s = MultiplyAddSingle(dy, dy, s);
@@ -210,7 +214,7 @@ VDK_GUEST_FUNCTION(kSoundVec3Assigns, SoundVec3Assign);
 
 float SoundVec3Dot(uint32_t a, uint32_t b) {
   vdk::guest::Enter(kSoundVec3Dot);
-  return Dot(&At<vdk::be_f32>(a), &At<vdk::be_f32>(b));
+  return Dot(At<PlacementVector>(a), At<PlacementVector>(b));
 }
 VDK_GUEST_FUNCTION(kSoundVec3Dot, SoundVec3Dot);
 

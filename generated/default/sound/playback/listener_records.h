@@ -11,15 +11,16 @@
 #include "image_constants.h"
 #include "placed_globals.h"
 #include "sound/framework/sound_tree_records.h"
-#include "sound/playback/listener_pose_records.h"
+#include "sound/playback/sound_placement_records.h"
 
 namespace tavo::sound::playback {
 
-// A listener (68 bytes from kSoundAlloc): its class table, its pose, and a map the listener
-// owns (24-byte nodes keyed by an unsigned word; built empty, released with the listener).
+// A listener (68 bytes from kSoundAlloc): its class table, its pose (a placement: position,
+// velocity, front and top), and a map the listener owns (24-byte nodes keyed by an unsigned
+// word; built empty, released with the listener).
 struct SoundListener {
   vdk::be_u32 table;
-  ListenerPose pose;
+  SoundPlacement pose;
   framework::SoundTree map;
   vdk::Pad<4> unused_64;
 };

@@ -7,8 +7,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
+#include <vdk/guest/registry.h>
 
-#include "placed_globals.h"
 #include "sound/framework/ordered_containers_records.h"
 
 namespace tavo::sound::playback {
@@ -52,25 +52,24 @@ inline constexpr uint32_t kCombinedValueFloat = 2;
 inline constexpr uint32_t kSumCombinerMessage = 10;
 inline constexpr uint32_t kProductCombinerMessage = 16;
 
-// The combiner classes' method tables (the image holds none for them), in this program's placed
-// data: the base's, the sum's, the product's, six slots each. Slots 0 to 2 are the parameter
-// listener's (changed: recompute; destroyed: drop the input; read: nothing), 3 adds and 4
-// removes an input, 5 recomputes.
+// The combiner classes' method tables in the image: the base's, the sum's, the product's. Slots 0
+// to 2 are the parameter listener's (changed: recompute; destroyed: drop the input; read:
+// nothing), 3 adds and 4 removes an input, 5 recomputes.
 inline constexpr uint32_t kCombinerTableSlots = 6;
-inline constexpr uint32_t kCombinerBaseTable = placed::kSoundParameterGlobals.first + 0x40;
-inline constexpr uint32_t kSumCombinerTable = kCombinerBaseTable + 4 * kCombinerTableSlots;
-inline constexpr uint32_t kProductCombinerTable = kSumCombinerTable + 4 * kCombinerTableSlots;
-static_assert(placed::kSoundParameterGlobals.Holds(kCombinerBaseTable,
-                                                   3 * 4 * kCombinerTableSlots));
+inline constexpr uint32_t kCombinerBaseTable = 0x8200D34C;
+inline constexpr uint32_t kSumCombinerTable = 0x8200D6EC;
+inline constexpr uint32_t kProductCombinerTable = 0x8200D708;
+inline constexpr vdk::guest::ImageTable kCombinerBaseMethods{kCombinerBaseTable, 4,
+                                                             kCombinerTableSlots};
+inline constexpr vdk::guest::ImageTable kSumCombinerMethods{kSumCombinerTable, 4,
+                                                            kCombinerTableSlots};
+inline constexpr vdk::guest::ImageTable kProductCombinerMethods{kProductCombinerTable, 4,
+                                                                kCombinerTableSlots};
 
 inline constexpr vdk::guest::Method<3, void(uint32_t combiner, uint32_t parameter, float value)>
     kCombinerAddInputSlot;
 inline constexpr vdk::guest::Method<4, void(uint32_t combiner, uint32_t parameter)>
     kCombinerRemoveInputSlot;
 inline constexpr vdk::guest::Method<5, void(uint32_t combiner)> kCombinerRecomputeSlot;
-
-// The start values of the two classes: the neutral elements of their operations.
-inline constexpr float kSumCombinerStart = 0.0f;
-inline constexpr float kProductCombinerStart = 1.0f;
 
 }  // namespace tavo::sound::playback

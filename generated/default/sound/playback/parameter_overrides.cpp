@@ -9,6 +9,7 @@
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/log_once.h>
 
+#include "sound/api/engine_records.h"
 #include "sound/api/parameters_api.h"
 #include "sound/api/voice_api.h"
 #include "sound/framework/sound_memory_api.h"
@@ -184,7 +185,7 @@ int32_t SoundParamOverrideFilterSet(int32_t value, uint32_t key) {
   const OverridePtr record = SoundParamOverrideFind(key);
   if (!record) return value;
   record->saved_value = value;
-  const float scaled = static_cast<float>(static_cast<int64_t>(value)) * *kSoundParamOverrideScale;
+  const float scaled = static_cast<float>(static_cast<int64_t>(value)) * *api::kSoundDuckFactor;
   const int64_t whole = vdk::ppc::ConvertToInt64TowardZero(scaled);
   return static_cast<int32_t>(static_cast<uint64_t>(whole) & 0xFFu);
 }

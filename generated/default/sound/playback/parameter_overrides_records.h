@@ -51,7 +51,4 @@ VDK_RECORD_OFFSET(SoundParamOverrideLists, free_records, 4);
 VDK_RECORD_OFFSET(SoundParamOverrideLists, free_entries, 8);
 inline constexpr vdk::GuestPtr<SoundParamOverrideLists> kSoundParamOverrideLists{0x828879DC};
 
-// The factor applied to a held parameter's settings (written by the sound API; image data).
-inline constexpr vdk::GuestPtr<vdk::be_f32> kSoundParamOverrideScale{0x828377B8};
-
 }  // namespace tavo::sound::playback

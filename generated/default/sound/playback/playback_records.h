@@ -7,7 +7,6 @@
 #include "sound/playback/game_listeners_records.h"
 #include "sound/playback/limit_group_records.h"
 #include "sound/playback/listener_manager_records.h"
-#include "sound/playback/listener_pose_records.h"
 #include "sound/playback/listener_records.h"
 #include "sound/playback/output_services_records.h"
 #include "sound/playback/parameter_combiners_records.h"

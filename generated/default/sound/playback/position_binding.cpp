@@ -6,8 +6,8 @@
 #include <vdk/ppc/fpu.h>
 
 #include "sound/playback/listener_api.h"
-#include "sound/playback/listener_pose_records.h"
 #include "sound/playback/position_binding_api.h"
+#include "sound/playback/sound_placement_records.h"
 
 namespace tavo::sound::playback {
 namespace {
@@ -33,21 +33,22 @@ uint32_t SyncSoundPositionBinding(vdk::GuestPtr<SoundPositionBinding> binding) {
   const vdk::GuestPtr<SoundPositionCallbacks> callbacks{table};
   uint32_t result = 0;
   if (Fill(callbacks->position, context, buffers.address())) {
-    const vdk::be_f32* p = buffers->position;
-    const uint32_t target = binding->target;
-    kSpatialTargetSetPosition(target, p[0], p[1], p[2]);
+    const PlacementVector& p = buffers->position;
+    kSpatialTargetSetPosition(binding->target, p.x, p.y, p.z);
     result = 1;
   }
   const uint32_t second = buffers.address() + offsetof(SoundPlacement, velocity);
   if (Fill(callbacks->velocity, context, second)) {
-    const vdk::be_f32* v = buffers->velocity;
-    kSpatialTargetSetVelocity(binding->target, v[0], v[1], v[2]);
+    const PlacementVector& v = buffers->velocity;
+    kSpatialTargetSetVelocity(binding->target, v.x, v.y, v.z);
   }
-  const uint32_t front = buffers.address() + offsetof(SoundPlacement, front);
-  const uint32_t top = buffers.address() + offsetof(SoundPlacement, top);
+  const uint32_t front = buffers.address() + offsetof(SoundPlacement, orientation);
+  const uint32_t top = front + offsetof(PlacementOrientation, top);
   if (Fill(callbacks->front, context, front) && Fill(callbacks->top, context, top)) {
-    const float ax = buffers->front[0], ay = buffers->front[1], az = buffers->front[2];
-    const float bx = buffers->top[0], by = buffers->top[1], bz = buffers->top[2];
+    const PlacementVector& a = buffers->orientation.front;
+    const PlacementVector& b = buffers->orientation.top;
+    const float ax = a.x, ay = a.y, az = a.z;
+    const float bx = b.x, by = b.y, bz = b.z;
     // Not the cross product: the middle component has the opposite sign.
     const float cx = MultiplySubtractSingle(by, az, bz * ay);
     const float cy = MultiplySubtractSingle(bx, az, bz * ax);

@@ -25,11 +25,11 @@ struct ChildLink {
   vdk::be_u8 filter_active;  // the related object is asked first (message 1000)
   vdk::be_u8 pinned;         // kept by a release-all and its walks stop here (also: owned)
   vdk::Pad<1> unused_15;
-  vdk::be_u32 key;     // the key word, the address of an owned copy, or a shared object
-  vdk::be_s32 key_size;  // > 0: owned copy of that many bytes; -1: shared object; else a word
-  vdk::be_u32 next;      // 0 at the end; also the link of the pool's free list
-  vdk::be_u32 previous;  // the list's anchor for the first link
-  vdk::be_u32 related;   // a second object (a route's filter), not owned
+  vdk::be_u32 key;        // the key word, the address of an owned copy, or a shared object
+  vdk::be_s32 key_size;   // > 0: owned copy of that many bytes; -1: shared object; else a word
+  vdk::be_u32 next;       // 0 at the end; also the link of the pool's free list
+  vdk::be_u32 previous;   // the list's anchor for the first link
+  vdk::be_u32 related;    // a second object (a route's filter), not owned
   vdk::be_u32 use_count;  // uses held on the child (also: hold count)
 };
 VDK_RECORD_SIZE(ChildLink, 40);

@@ -9,7 +9,10 @@
 
 #include "sound/framework/sound_object_records.h"
 #include "sound/framework/sound_string_records.h"
+#include "sound/objects/emitter_template_records.h"
 #include "sound/playback/child_set_records.h"
+#include "sound/playback/listener_manager_records.h"
+#include "sound/playback/parameter_combiners_records.h"
 #include "sound/playback/sound_placement_records.h"
 
 namespace tavo::sound::playback {
@@ -19,18 +22,18 @@ namespace tavo::sound::playback {
 // sent as value 10).
 struct SoundEmitter {
   framework::SoundObject base;
-  SoundPlacement placement;          // +12
-  vdk::Pad<36> parameter_a;          // +60: base +84, current +88, changed +92
-  vdk::Pad<12> distance_curve;       // +96: copied from the template's +60, +64, +68
-  vdk::Pad<16> position;             // +108: pan, Doppler factor, distance gain, front/back
-  vdk::be_u8 placement_changed;      // +124: set by position and velocity changes
-  vdk::be_u8 positional;             // +125: the template's 3D byte
+  SoundPlacement placement;                    // +12
+  SoundParameterCombiner parameter_a;          // +60: base +84, current +88, changed +92
+  objects::SoundDistanceCurve distance_curve;  // +96: copied from the template's
+  SoundPositionParams position;                // +108: last computed by the listener manager
+  vdk::be_u8 placement_changed;                // +124: set by position and velocity changes
+  vdk::be_u8 positional;                       // +125: the template's 3D byte
   vdk::Pad<2> unused_126;
-  framework::SoundString name;       // +128
-  vdk::be_u8 position_valid;         // +132: +108..+120 match the current placement
+  framework::SoundString name;  // +128
+  vdk::be_u8 position_valid;    // +132: +108..+120 match the current placement
   vdk::Pad<3> unused_133;
-  vdk::Pad<36> parameter_b;          // +136: base +160, current +164, changed +168
-  SoundChildSet routes;              // +172
+  SoundParameterCombiner parameter_b;  // +136: base +160, current +164, changed +168
+  SoundChildSet routes;                // +172
 };
 VDK_RECORD_SIZE(SoundEmitter, 252);
 VDK_RECORD_OFFSET(SoundEmitter, placement, 12);
@@ -49,32 +52,27 @@ inline constexpr uint32_t kSoundEmitterTable = 0x8200B8C4;
 
 // Message ids the emitter takes or sends.
 enum EmitterMessage : uint32_t {
-  kEmitterMessageText = 5,            // to the routes: {string address, word}
-  kEmitterMessageSetParameterB = 6,   // one float
-  kEmitterMessageGetParameterB = 7,   // one float, written back
-  kEmitterMessageLevel = 10,          // {source kind, float}: distance gain or parameter B
-  kEmitterMessageRatio = 16,          // {source kind, float}: Doppler factor or parameter A
-  kEmitterMessagePan = 18,            // the position record's first float
-  kEmitterMessageFront = 20,          // the position record's last float
-  kEmitterMessagePosition3D = 22,     // the whole 16-byte position record
-  kEmitterMessagePlacement = 24,      // to the emitter: three floats; to a route: the placement
-  kEmitterMessageVelocity = 26,       // three floats
-  kEmitterMessageFilterQuery = 1000,  // to a filter: {address of the id, value reference}
-  kEmitterMessagePair = 1001,         // to the routes: two words
+  kEmitterMessageText = 5,              // to the routes: {string address, word}
+  kEmitterMessageSetParameterB = 6,     // one float
+  kEmitterMessageGetParameterB = 7,     // one float, written back
+  kEmitterMessageLevel = 10,            // {source kind, float}: distance gain or parameter B
+  kEmitterMessageRatio = 16,            // {source kind, float}: Doppler factor or parameter A
+  kEmitterMessagePan = 18,              // the position record's first float
+  kEmitterMessageFront = 20,            // the position record's last float
+  kEmitterMessagePosition3D = 22,       // the whole 16-byte position record
+  kEmitterMessagePlacement = 24,        // to the emitter: three floats; to a route: the placement
+  kEmitterMessageVelocity = 26,         // three floats
+  kEmitterMessageFilterQuery = 1000,    // to a filter: {address of the id, value reference}
+  kEmitterMessagePair = 1001,           // to the routes: two words
   kEmitterMessageDistanceCurve = 1100,  // three words
-  kEmitterMessageFlush = 1101,        // handed to the route set
+  kEmitterMessageFlush = 1101,          // handed to the route set
 };
 
 // The source kinds of messages 10 and 16.
 inline constexpr uint32_t kEmitterValueFromPosition = 1;
-inline constexpr uint32_t kEmitterValueFromParameter = 2;
+inline constexpr uint32_t kEmitterValueFromParameter = 2;  // also the combiners' float type
 
-// The block of messages 10 and 16.
-struct EmitterValueBlock {
-  vdk::be_u32 kind;
-  vdk::be_f32 value;
-};
-VDK_RECORD_SIZE(EmitterValueBlock, 8);
+// Messages 10 and 16 carry a CombinedValueRecord: the source kind, then the float.
 
 // The filter query's block (message 1000).
 struct RouteFilterQuery {

@@ -1,5 +1,6 @@
 // Where a sound is and how it moves: the placement record's stores, and the placement object
 // that tells its listeners of each change.
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -19,10 +20,16 @@ namespace {
 // The listener set: one word per node (the listener's address), ordered unsigned, unique.
 inline constexpr fw::SoundTreeDescriptor kListenerSet{fw::SoundTreeKeyKind::kUnsigned32, 20};
 
-void StoreVector(GuestPtr<PlacementVector> vector, float x, float y, float z) {
-  vector->x = x;
-  vector->y = y;
-  vector->z = z;
+// Three floats at the address (a vector of a placement or an orientation).
+void StoreVector(uint32_t vector, float x, float y, float z) {
+  At<vdk::be_f32>(vector) = x;
+  At<vdk::be_f32>(vector + 4) = y;
+  At<vdk::be_f32>(vector + 8) = z;
+}
+
+GuestPtr<PlacementOrientation> OrientationOf(GuestPtr<SoundPlacement> placement) {
+  return GuestPtr<PlacementOrientation>{
+      static_cast<uint32_t>(placement.address() + offsetof(SoundPlacement, front))};
 }
 
 // Words, not floats: a value the code only moves keeps its bits.
@@ -35,15 +42,15 @@ void CopyWords(uint32_t destination, uint32_t source, uint32_t count) {
 void WriteDefaultOrientation(GuestPtr<PlacementOrientation> orientation) {
   const float zero = *image::kZero;
   const float one = *image::kOne;
-  StoreVector(orientation.Field(&PlacementOrientation::front), zero, zero, one);
-  StoreVector(orientation.Field(&PlacementOrientation::top), zero, one, zero);
+  StoreVector(orientation.address() + offsetof(PlacementOrientation, front), zero, zero, one);
+  StoreVector(orientation.address() + offsetof(PlacementOrientation, top), zero, one, zero);
 }
 
 void WriteDefaultState(GuestPtr<SoundPlacement> placement) {
   const float zero = *image::kZero;
-  StoreVector(placement.Field(&SoundPlacement::position), zero, zero, zero);
-  StoreVector(placement.Field(&SoundPlacement::velocity), zero, zero, zero);
-  WriteDefaultOrientation(placement.Field(&SoundPlacement::orientation));
+  StoreVector(placement.address() + offsetof(SoundPlacement, position), zero, zero, zero);
+  StoreVector(placement.address() + offsetof(SoundPlacement, velocity), zero, zero, zero);
+  WriteDefaultOrientation(OrientationOf(placement));
 }
 
 // Tells every listener, lowest address first. The end is read again after each call; the walk
@@ -60,6 +67,10 @@ void NotifyListeners(SoundPlacementObjectPtr placement, Notify notify) {
            placement.address());
     fw::kSoundTreeIncrement(iterator.address());
   }
+}
+
+uint32_t StateOf(SoundPlacementObjectPtr placement) {
+  return placement.Field(&SoundPlacementObject::state).address();
 }
 
 uint32_t PlacementTable() {
@@ -83,13 +94,13 @@ VDK_GUEST_FUNCTION(kSoundPlacementResetOrientation, SoundPlacementResetOrientati
 
 void SoundPlacementSetPosition(uint32_t placement, float x, float y, float z) {
   vdk::guest::Enter(kSoundPlacementSetPosition);
-  StoreVector(GuestPtr<SoundPlacement>{placement}.Field(&SoundPlacement::position), x, y, z);
+  StoreVector(placement + offsetof(SoundPlacement, position), x, y, z);
 }
 VDK_GUEST_FUNCTION(kSoundPlacementSetPosition, SoundPlacementSetPosition);
 
 void SoundPlacementSetVelocity(uint32_t placement, float x, float y, float z) {
   vdk::guest::Enter(kSoundPlacementSetVelocity);
-  StoreVector(GuestPtr<SoundPlacement>{placement}.Field(&SoundPlacement::velocity), x, y, z);
+  StoreVector(placement + offsetof(SoundPlacement, velocity), x, y, z);
 }
 VDK_GUEST_FUNCTION(kSoundPlacementSetVelocity, SoundPlacementSetVelocity);
 
@@ -101,14 +112,14 @@ void CopySixFloats(uint32_t destination, uint32_t source) {
 void PlacementOrientationFromVectors(GuestPtr<PlacementOrientation> orientation, uint32_t front,
                                      uint32_t top) {
   vdk::guest::Enter<"PlacementOrientationFromVectors">();
-  CopyWords(orientation.Field(&PlacementOrientation::front).address(), front, 3);
-  CopyWords(orientation.Field(&PlacementOrientation::top).address(), top, 3);
+  CopyWords(orientation.address() + offsetof(PlacementOrientation, front), front, 3);
+  CopyWords(orientation.address() + offsetof(PlacementOrientation, top), top, 3);
 }
 
 void PlacementStateSetOrientation(SoundPlacementPtr state,
                                   GuestPtr<PlacementOrientation> orientation) {
   vdk::guest::Enter<"PlacementStateSetOrientation">();
-  CopySixFloats(state.Field(&SoundPlacement::orientation).address(), orientation.address());
+  CopySixFloats(OrientationOf(state).address(), orientation.address());
 }
 
 bool SoundPlacementConstruct(SoundPlacementObjectPtr placement) {
@@ -149,19 +160,15 @@ void SoundPlacementRemoveListener(SoundPlacementObjectPtr placement, uint32_t li
                         key.address());
 }
 
-void SoundPlacementObjectSetPosition(SoundPlacementObjectPtr placement, float x, float y,
-                                     float z) {
+void SoundPlacementObjectSetPosition(SoundPlacementObjectPtr placement, float x, float y, float z) {
   vdk::guest::Enter<"SoundPlacementObjectSetPosition">();
-  StoreVector(placement.Field(&SoundPlacementObject::state).Field(&SoundPlacement::position), x,
-              y, z);
+  StoreVector(StateOf(placement) + offsetof(SoundPlacement, position), x, y, z);
   NotifyListeners(placement, [](uint32_t l, uint32_t p) { kPlacementPositionChanged(l, p); });
 }
 
-void SoundPlacementObjectSetVelocity(SoundPlacementObjectPtr placement, float x, float y,
-                                     float z) {
+void SoundPlacementObjectSetVelocity(SoundPlacementObjectPtr placement, float x, float y, float z) {
   vdk::guest::Enter<"SoundPlacementObjectSetVelocity">();
-  StoreVector(placement.Field(&SoundPlacementObject::state).Field(&SoundPlacement::velocity), x,
-              y, z);
+  StoreVector(StateOf(placement) + offsetof(SoundPlacement, velocity), x, y, z);
   NotifyListeners(placement, [](uint32_t l, uint32_t p) { kPlacementVelocityChanged(l, p); });
 }
 
@@ -169,8 +176,9 @@ void SoundPlacementSetOrientation(SoundPlacementObjectPtr placement, float front
                                   float front_z, float top_x, float top_y, float top_z) {
   vdk::guest::Enter<"SoundPlacementSetOrientation">();
   vdk::guest::StackLocal<PlacementOrientation> orientation;
-  StoreVector(orientation.ptr().Field(&PlacementOrientation::front), front_x, front_y, front_z);
-  StoreVector(orientation.ptr().Field(&PlacementOrientation::top), top_x, top_y, top_z);
+  StoreVector(orientation.address() + offsetof(PlacementOrientation, front), front_x, front_y,
+              front_z);
+  StoreVector(orientation.address() + offsetof(PlacementOrientation, top), top_x, top_y, top_z);
   PlacementStateSetOrientation(placement.Field(&SoundPlacementObject::state), orientation.ptr());
   NotifyListeners(placement, [](uint32_t l, uint32_t p) { kPlacementOrientationChanged(l, p); });
 }

@@ -12,31 +12,30 @@
 
 namespace tavo::sound::playback {
 
-struct PlacementVector {
-  vdk::be_f32 x;
-  vdk::be_f32 y;
-  vdk::be_f32 z;
-};
-VDK_RECORD_SIZE(PlacementVector, 12);
-
-// The front vector, then the top vector.
+// The front vector, then the top vector (three floats each).
 struct PlacementOrientation {
-  PlacementVector front;
-  PlacementVector top;
+  vdk::be_f32 front[3];
+  vdk::be_f32 top[3];
 };
 VDK_RECORD_SIZE(PlacementOrientation, 24);
+VDK_RECORD_OFFSET(PlacementOrientation, top, 12);
 
-// Position, velocity and orientation (also: PlacementState). Embedded in the emitter at +12, in
-// the listener's frame and in the placement object at +4.
+// Position, velocity, front and top (twelve floats, 48 bytes; also: PlacementState). Listeners
+// carry one as their pose; emitters as their placement (+12); the placement object at +4.
+// Nothing here normalises the vectors.
 struct SoundPlacement {
-  PlacementVector position;
-  PlacementVector velocity;
-  PlacementOrientation orientation;
+  vdk::be_f32 position[3];
+  vdk::be_f32 velocity[3];  // compared and stored with the pose, read by the Doppler factor
+  vdk::be_f32 front[3];     // with top: the orientation
+  vdk::be_f32 top[3];
 };
 VDK_RECORD_SIZE(SoundPlacement, 48);
 VDK_RECORD_OFFSET(SoundPlacement, velocity, 12);
-VDK_RECORD_OFFSET(SoundPlacement, orientation, 24);
-VDK_RECORD_OFFSET(PlacementOrientation, top, 12);
+VDK_RECORD_OFFSET(SoundPlacement, front, 24);
+VDK_RECORD_OFFSET(SoundPlacement, top, 36);
+
+// A listener's pose is a placement.
+using ListenerPose = SoundPlacement;
 
 // The placement object: its method table, the state, the set of listeners (ordered by their
 // address as an unsigned number, no duplicates, not owned) and a word the back end keeps.
@@ -54,7 +53,7 @@ VDK_RECORD_OFFSET(SoundPlacementObject, back_end_word, 64);
 // The placement object's method table (slot 0 its deleting destructor), written on first
 // construction: the class has no table in the image.
 inline constexpr uint32_t kSoundPlacementTableSlots = 1;
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundPlacementTable{placed::kSoundEmitterGlobals.first +
-                                                                 0x1D0};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundPlacementTable{
+    placed::kSoundEmitterGlobals.first + 0x1D0};
 
 }  // namespace tavo::sound::playback

@@ -25,6 +25,7 @@ inline constexpr vdk::guest::Entry<0x821607B8, void(PlayerPtr player)> kSoundPla
 
 // ---- The stacks. Indices are 0..2; callers keep to that range.
 
+// also: SoundFactorSlotsGetFirst
 inline constexpr vdk::guest::Entry<0x821608B0, float(PlayerPtr player, uint32_t index)>
     kSoundPlayerGetLevelTerm;
 inline constexpr vdk::guest::Entry<0x821608C0, float(PlayerPtr player, uint32_t index)>
@@ -40,6 +41,7 @@ inline constexpr vdk::guest::Entry<0x82160940,
 inline constexpr vdk::guest::Entry<0x82160990, uint32_t(PlayerPtr player, uint32_t index)>
     kSoundPlayerIsRatioFactorEnabled;
 // The lowest free index, enabled and neutral, or kSoundPlayerStackFull.
+// also: SoundFactorSlotsClaimFirst (for the level terms)
 inline constexpr vdk::guest::Entry<0x82160AD8, uint32_t(PlayerPtr player)>
     kSoundPlayerAllocLevelTerm;
 inline constexpr vdk::guest::Entry<0x82160B78, uint32_t(PlayerPtr player)>
@@ -50,6 +52,7 @@ inline constexpr vdk::guest::Entry<0x82160DE0, void(PlayerPtr player, uint32_t i
 inline constexpr vdk::guest::Entry<0x82160E48, void(PlayerPtr player, uint32_t index)>
     kSoundPlayerFreeRatioFactor;
 // Store the entry and recompute (ratio factor 1 only while the template allows it).
+// also: SoundFactorSlotsSetFirst, and SoundFactorSlotsSetSecond for the ratio factors
 inline constexpr vdk::guest::Entry<0x82160D60, void(PlayerPtr player, uint32_t index, float value)>
     kSoundPlayerSetLevelTerm;
 inline constexpr vdk::guest::Entry<0x82160D70, void(PlayerPtr player, uint32_t index, float value)>
@@ -57,6 +60,7 @@ inline constexpr vdk::guest::Entry<0x82160D70, void(PlayerPtr player, uint32_t i
 // Level = the sum of the terms, forwarded through kSoundPlayerApplyLevel.
 inline constexpr vdk::guest::Entry<0x82160C18, void(PlayerPtr player)> kSoundPlayerRecomputeLevel;
 // Ratio = the product of the factors, forwarded through back-end slot 14.
+// also: SoundFactorSlotsRecomputeSecond
 inline constexpr vdk::guest::Entry<0x82160C98, void(PlayerPtr player)> kSoundPlayerRecomputeRatio;
 // Stores the level; with a voice, sends template offset + asset level + level (slot 12).
 inline constexpr vdk::guest::Entry<0x82160A68, void(PlayerPtr player, float level)>
@@ -71,9 +75,9 @@ inline constexpr vdk::guest::Entry<0x82160EB0,
 inline constexpr vdk::guest::Entry<0x82160FA0,
                                    void(uint32_t player, uint32_t message, uint32_t block)>
     kSoundPlayerHandleMessage;
-// With a voice: back-end slot 6.
+// With a voice: back-end slot 6. also: SoundFactorSlotsTargetCall6
 inline constexpr vdk::guest::Entry<0x82160858, void(uint32_t player)> kSoundPlayerStart;
-// Back-end slot 10 for the held voice, 0 without one.
+// Back-end slot 10 for the held voice, 0 without one. also: SoundFactorSlotsTargetCall10
 inline constexpr vdk::guest::Entry<0x82160880, uint32_t(uint32_t player)> kSoundPlayerIsFinished;
 inline constexpr vdk::guest::Method<2, void(uint32_t player)> kSoundPlayerStartSlot;
 inline constexpr vdk::guest::Method<3, uint32_t(uint32_t player)> kSoundPlayerIsFinishedSlot;

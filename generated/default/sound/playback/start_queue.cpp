@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/log_once.h>
 
+#include "script/interpreter/interpreter_api.h"
 #include "sound/api/voice_api.h"
 #include "sound/framework/sound_memory_api.h"
 #include "sound/playback/start_queue_api.h"
@@ -20,6 +21,12 @@ using vdk::guest::At;
 uint32_t SoundHandleTargetUnchecked(uint32_t handle);
 
 namespace {
+
+// The sound API's voice start (voice, event record, play serial, extra word): nonzero when the
+// voice started.
+inline constexpr vdk::guest::Entry<0x821465F0, uint8_t(uint32_t voice, uint32_t event,
+                                                       uint32_t serial, uint32_t extra)>
+    kVoiceStartAtAddress;
 
 using RequestPtr = GuestPtr<PendingSoundStart>;
 
@@ -118,7 +125,7 @@ bool SoundStartQueuePushChecked(uint32_t event, uint32_t serial, uint32_t extra,
   PendingSoundStart& request = At<PendingSoundStart>(record);
   const uint32_t newest = queue.head;
   FillRequest(request, event, serial, extra, voice, newest, 0);
-  request.play_context = static_cast<uint32_t>(*api::kSoundPlayContext);
+  request.play_context = static_cast<uint32_t>(*script::interpreter::kSoundPlayMode);
   if (newest != 0) At<PendingSoundStart>(newest).previous = record;
   queue.head = record;
   if (queue.tail == 0) queue.tail = record;
@@ -135,7 +142,7 @@ uint8_t SoundStartVoiceOrQueue(uint32_t event, uint32_t serial, uint32_t extra, 
   vdk::guest::Enter(kSoundStartVoiceOrQueue);
   uint8_t result;
   if (BudgetLeft()) {
-    result = api::kSoundVoiceStart(voice, event, serial, extra);
+    result = kVoiceStartAtAddress(voice, event, serial, extra);
   } else {
     result = SoundStartQueuePushChecked(event, serial, extra, voice) ? 1 : 0;
   }
@@ -156,18 +163,20 @@ void SoundStartQueueRun() {
     // The start may queue further starts, which take this record from the free list again: its
     // fields are read before the start.
     const PendingSoundStart request = At<PendingSoundStart>(record);
-    const uint32_t voice = request.voice;
+    const uint32_t voice(static_cast<uint32_t>(request.voice));
     const uint32_t event = request.event;
-    vdk::be_u8& context = *api::kSoundPlayContext;
+    vdk::be_u8& context = *script::interpreter::kSoundPlayMode;
     const uint8_t saved_context = context;
     context = static_cast<uint8_t>(static_cast<uint32_t>(request.play_context));
-    api::kSoundVoiceStart(voice, event, request.serial, request.extra);
+    kVoiceStartAtAddress(voice, event, request.serial, request.extra);
     context = saved_context;
     const int32_t state = request.state;
     if (state != kNoState) {
       const uint32_t target = EventTarget(event);
       // A state can only have been given through a target, so one that lost it has none to take.
-      if (target != 0) api::kSoundVoiceSetState(voice, state, target + kTargetIdOffset);
+      if (target != 0)
+        api::kSendMessageToMatchingVoices(api::VoicePtr(voice), static_cast<uint32_t>(state),
+                                          target + kTargetIdOffset);
     }
     Queue().frame_starts = Queue().frame_starts + 1u;
   }
