@@ -4,7 +4,9 @@
 // directory's look-up are doubles at their addresses; the registry (at its placed words) is
 // built fresh for every case.
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
