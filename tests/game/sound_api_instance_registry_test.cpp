@@ -4,7 +4,9 @@
 // directory's look-up are doubles at their addresses; the registry (at its placed words) is
 // built fresh for every case.
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -46,7 +48,8 @@ class SoundInstanceRegistryTest : public tavo::test::SoundAllocTest {
  protected:
   void SetUp() override {
     SoundAllocTest::SetUp();
-    for (uint32_t i = 0; i < 15; ++i) PlantU32(kTable + 4 * i, 0x82300000 + 4 * i);
+    for (uint32_t i = 0; i < 15; ++i)
+      PlantU32(kTable + 4 * i, 0x82300000 + 4 * i);
     PlantU32(kCounter, 0);
     RegisterDouble<uint32_t()>(kGetDirectory, [] { return kDirectory; });
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(kDirectoryFind, [this](uint32_t dir, uint32_t n) {
@@ -78,7 +81,8 @@ class SoundInstanceRegistryTest : public tavo::test::SoundAllocTest {
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(kInstanceDelete,
                                                  [this](uint32_t instance, uint32_t flags) {
                                                    deleted_.push_back(instance);
-                                                   if (flags & 1) tavo::sound::framework::kSoundFree(instance);
+                                                   if (flags & 1)
+                                                     tavo::sound::framework::kSoundFree(instance);
                                                    return instance;
                                                  });
     registry_ = api::GetSoundInstanceRegistry();
@@ -142,8 +146,10 @@ TEST_F(SoundInstanceRegistryTest, AnAbsentOrIncompleteTableGivesTheDefaultTable)
   PlantU32(kTable, 0);  // the first
   Create(3, kTable);
   ASSERT_EQ(built_.size(), 3u);
-  for (const Construction& c : built_) EXPECT_EQ(c.table, kDefaultTable);
-  for (uint32_t i = 0; i < 15; ++i) EXPECT_NE(ReadU32(kDefaultTable + 4 * i), 0u) << i;
+  for (const Construction& c : built_)
+    EXPECT_EQ(c.table, kDefaultTable);
+  for (uint32_t i = 0; i < 15; ++i)
+    EXPECT_NE(ReadU32(kDefaultTable + 4 * i), 0u) << i;
 }
 
 TEST_F(SoundInstanceRegistryTest, AnInstanceThatCannotBeFiledIsDestroyedAndItsIdUsedUp) {
@@ -195,8 +201,8 @@ TEST_F(SoundInstanceRegistryTest, ABroadcastReachesEveryInstanceInIdOrder) {
   Create(3);
   const int blocks = live_blocks_;
   EXPECT_EQ(Post(3, -2), 1u);
-  EXPECT_EQ(commands_, (std::vector<std::pair<uint32_t, int32_t>>{
-                           {Find(2), 3}, {Find(5), 3}, {Find(9), 3}}));
+  EXPECT_EQ(commands_,
+            (std::vector<std::pair<uint32_t, int32_t>>{{Find(2), 3}, {Find(5), 3}, {Find(9), 3}}));
   EXPECT_EQ(live_blocks_, blocks);  // the id copy is freed again
 
   commands_.clear();

@@ -47,14 +47,15 @@ class SoundInstancesTest : public WithPlayerDouble<tavo::test::SoundAllocTest> {
   static constexpr uint32_t kChildSetAddUse = 0x82100820;
   static constexpr uint32_t kChildSetDropUse = 0x82100830;
   static constexpr uint32_t kChildSetSounding = 0x82100840;
-  static constexpr uint32_t kCallbacks = 0x82673000;  // a planted table of fifteen words
+  static constexpr uint32_t kCallbacks = 0x82673000;   // a planted table of fifteen words
   static constexpr uint32_t kEventKind1 = 0x82673100;  // event records: +44 the kind
   static constexpr uint32_t kEventKind2 = 0x82673200;
 
   void SetUp() override {
     WithPlayerDouble<tavo::test::SoundAllocTest>::SetUp();
     InstallPlayerDouble();
-    for (uint32_t i = 0; i < 15; ++i) PlantU32(kCallbacks + 4 * i, 0x82200000 + 4 * i);
+    for (uint32_t i = 0; i < 15; ++i)
+      PlantU32(kCallbacks + 4 * i, 0x82200000 + 4 * i);
     PlantU32(kEventKind1 + 44, 1);
     PlantU32(kEventKind2 + 44, 2);
     PlantU32(kChildSetTable + 12, kChildSetGather);
@@ -68,8 +69,9 @@ class SoundInstancesTest : public WithPlayerDouble<tavo::test::SoundAllocTest> {
             PlantU32(out + 4 * i, children[i]);
           return static_cast<int32_t>(children.size());
         });
-    RegisterDouble<void(uint32_t, uint32_t)>(
-        kChildSetAddUse, [this](uint32_t set, uint32_t child) { uses_.push_back({set, child}); });
+    RegisterDouble<void(uint32_t, uint32_t)>(kChildSetAddUse, [this](uint32_t set, uint32_t child) {
+      uses_.push_back({set, child});
+    });
     RegisterDouble<void(uint32_t, uint32_t)>(kChildSetDropUse, [this](uint32_t set, uint32_t c) {
       drops_.push_back({set, c});
     });
@@ -86,7 +88,8 @@ class SoundInstancesTest : public WithPlayerDouble<tavo::test::SoundAllocTest> {
       }
       if (refuse_voices_) return 0;
       const uint32_t voice = vdk::crt::Malloc(104);
-      for (uint32_t off = 0; off < 104; off += 4) PlantU32(voice + off, 0);
+      for (uint32_t off = 0; off < 104; off += 4)
+        PlantU32(voice + off, 0);
       const uint32_t player = MakePlayerDouble(kPlayers + 0x100 * players_made_++);
       PlantU32(player + 172, kChildSetTable);
       PlantU32(voice + 12, player);
@@ -94,8 +97,8 @@ class SoundInstancesTest : public WithPlayerDouble<tavo::test::SoundAllocTest> {
       return voice;
     });
     RegisterDouble<void(uint32_t, uint32_t, int32_t, int32_t, uint32_t)>(
-        kInitVoice, [this](uint32_t voice, uint32_t instance, int32_t key, int32_t sub,
-                           uint32_t event) {
+        kInitVoice,
+        [this](uint32_t voice, uint32_t instance, int32_t key, int32_t sub, uint32_t event) {
           inits_.push_back(voice);
           PlantU32(voice + 24, instance);
           PlantU32(voice + 28, static_cast<uint32_t>(key));
@@ -119,7 +122,8 @@ class SoundInstancesTest : public WithPlayerDouble<tavo::test::SoundAllocTest> {
         free_keyed_.push_back(voice);
     });
     RegisterDouble<void(uint32_t)>(kClearVoice, [this](uint32_t voice) {
-      for (uint32_t off = 0; off <= 24; off += 4) PlantU32(voice + off, 0);
+      for (uint32_t off = 0; off <= 24; off += 4)
+        PlantU32(voice + off, 0);
     });
     RegisterDouble<void(uint32_t)>(kDestroyVoice,
                                    [this](uint32_t voice) { destroyed_.push_back(voice); });
@@ -169,7 +173,8 @@ class SoundInstancesTest : public WithPlayerDouble<tavo::test::SoundAllocTest> {
   std::vector<uint32_t> PooledSlots() { return Slots(kSlotPool); }
   std::vector<int32_t> Keys(const std::vector<uint32_t>& slots) {
     std::vector<int32_t> keys;
-    for (uint32_t s : slots) keys.push_back(static_cast<int32_t>(ReadU32(s + 8)));
+    for (uint32_t s : slots)
+      keys.push_back(static_cast<int32_t>(ReadU32(s + 8)));
     return keys;
   }
   uint32_t Player(uint32_t voice) { return ReadU32(voice + 12); }

@@ -66,7 +66,7 @@ TEST_F(SoundInstanceSlotsTest, InitGivesTheSlotItsDefaultVoiceAndCountsIt) {
   EXPECT_EQ(ReadU32(slot + 8), 5u);
   EXPECT_EQ(Voices(slot), std::vector<uint32_t>{voice});
   EXPECT_EQ(static_cast<int32_t>(ReadU32(voice + 32)), -1);  // voice key -1
-  EXPECT_EQ(ReadU32(voice + 36), 0u);                         // no event
+  EXPECT_EQ(ReadU32(voice + 36), 0u);                        // no event
   EXPECT_EQ(ReadU32(voice + 24), 0x82690000u);
   EXPECT_EQ(ReadU32(voice + 28), 5u);
   EXPECT_EQ(ReadU32(kVoicesCreated), 1u);
@@ -279,15 +279,15 @@ TEST_F(SoundInstanceTest, UpdateRecyclesEverySlotWithoutALiveVoiceTheDefaultToo)
 
 struct BusyCase {
   const char* name;
-  uint8_t keyed_answer;         // the keyed slot's voice's sounding byte
-  uint32_t default_children;    // what the default voice's set lists
+  uint8_t keyed_answer;       // the keyed slot's voice's sounding byte
+  uint32_t default_children;  // what the default voice's set lists
   uint8_t expected;
 };
 
 TEST_F(SoundInstanceTest, BusyAsksTheKeyedVoicesFirstThenTheDefaultVoicesChildren) {
   const BusyCase cases[] = {
-      {"keyed voice sounding", 3, 0, 3},  {"default set with one child", 0, 1, 0},
-      {"default set with two", 0, 2, 1},  {"default set with five", 0, 5, 1},
+      {"keyed voice sounding", 3, 0, 3}, {"default set with one child", 0, 1, 0},
+      {"default set with two", 0, 2, 1}, {"default set with five", 0, 5, 1},
       {"nothing sounds", 0, 0, 0},
   };
   for (const BusyCase& c : cases) {
@@ -379,7 +379,8 @@ TEST_F(SoundInstanceTest, RandomPlayStopAndUpdateAgreeWithAHostModel) {
       }
       for (uint32_t slot : InstanceSlots(instance)) {
         bool any = false;
-        for (uint32_t voice : Voices(slot)) any = any || alive_.count(voice) != 0;
+        for (uint32_t voice : Voices(slot))
+          any = any || alive_.count(voice) != 0;
         if (!any) model.erase(static_cast<int32_t>(ReadU32(slot + 8)));
       }
       pb::kSoundInstanceUpdateSlots(instance);

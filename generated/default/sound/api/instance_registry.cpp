@@ -10,8 +10,8 @@
 #include "sound/api/emitter_callbacks_api.h"
 #include "sound/api/parameters_api.h"
 #include "sound/api/sound_api.h"
-#include "sound/data/batch_preload_api.h"
 #include "sound/data/bank_list_api.h"
+#include "sound/data/batch_preload_api.h"
 #include "sound/data/database_objects_api.h"
 #include "sound/data/sound_database_api.h"
 #include "sound/framework/class_registry_api.h"
@@ -183,7 +183,8 @@ int32_t CreateSoundInstance(uint32_t registry_address, int32_t event_key, uint32
   // The counter only grows; should it ever wrap, the values that name every instance (-2) and
   // a failed creation (-1) are passed over.
   int32_t id = *kNextSoundInstanceId;
-  while (id == -2 || id == -1) id = static_cast<int32_t>(static_cast<uint32_t>(id) + 1);
+  while (id == -2 || id == -1)
+    id = static_cast<int32_t>(static_cast<uint32_t>(id) + 1);
   *kNextSoundInstanceId = static_cast<int32_t>(static_cast<uint32_t>(id) + 1);
   const uint32_t block = framework::kSoundAlloc(sizeof(SoundInstance));
   if (block == 0) {
@@ -215,8 +216,8 @@ uint32_t RegisterSoundCallbacks(uint32_t table, uint32_t event_key) {
 }
 VDK_GUEST_FUNCTION(kRegisterSoundCallbacks, RegisterSoundCallbacks);
 
-uint32_t PostSoundInstanceCommandToIds(GuestPtr<SoundInstanceRegistry> registry,
-                                       uint32_t command, GuestPtr<SoundInstanceIdList> list) {
+uint32_t PostSoundInstanceCommandToIds(GuestPtr<SoundInstanceRegistry> registry, uint32_t command,
+                                       GuestPtr<SoundInstanceIdList> list) {
   vdk::guest::Enter<"PostSoundInstanceCommandToIds">();
   const uint32_t head = list->head;
   if (list->count == 0 || head == 0) return 0;
@@ -287,8 +288,8 @@ uint32_t LoadStartupSoundObjects(GuestPtr<SoundInstanceRegistry> registry) {
   vdk::guest::Enter<"LoadStartupSoundObjects">();
   if (registry->startup_object_a != 0) return 1;
 
-  const std::string folder = vdk::guest::ReadString(data::GetSoundDataPath(),
-                                                    data::kSoundDataPathSize - 1);
+  const std::string folder =
+      vdk::guest::ReadString(data::GetSoundDataPath(), data::kSoundDataPathSize - 1);
   vdk::guest::StackLocal<std::array<char, kStartupPathSize>> path;
   vdk::guest::WriteString(path.address(), folder + kStartupDataFile, kStartupPathSize);
   const GuestPtr<data::SoundDatabase> database(data::GlobalSoundDatabase());
@@ -312,8 +313,8 @@ uint32_t LoadStartupSoundObjects(GuestPtr<SoundInstanceRegistry> registry) {
   // follow a game object.
   const uint32_t type_name = objects::kSoundEmitterTemplateClass->class_name;
   if (type_name != 0) {
-    registry->startup_entry = framework::kSoundCreateObjectByClassName(
-        framework::kGetSoundClassRegistry(), type_name);
+    registry->startup_entry =
+        framework::kSoundCreateObjectByClassName(framework::kGetSoundClassRegistry(), type_name);
   }
   const uint32_t event_key = kNewSoundInstanceId();
   kCreateSoundInstance(registry.address(), static_cast<int32_t>(event_key), 0);

@@ -52,9 +52,9 @@ bool LaterChildrenHold(uint32_t set, uint32_t listed, uint32_t child) {
     return true;
   }
   const int32_t again = kChildSetGetChildrenSlot(set, buffer, listed);
-  const uint32_t written = again <= 0 ? 0 : (static_cast<uint32_t>(again) < listed
-                                                 ? static_cast<uint32_t>(again)
-                                                 : listed);
+  const uint32_t written =
+      again <= 0 ? 0
+                 : (static_cast<uint32_t>(again) < listed ? static_cast<uint32_t>(again) : listed);
   const bool held = ListHolds(buffer, written, child);
   framework::kSoundFree(buffer);
   return held;

@@ -10,9 +10,15 @@ namespace tavo::sound::playback {
 // a walk that reaches the limit stops there instead of hanging.
 inline constexpr uint32_t kSoundListWalkLimit = 1u << 16;
 
+// Logs, once per site, that a walk reached the limit.
+bool SoundListWalkStopped(const char* site);
 // Counts one step of a walk: true while the limit is not reached; at the limit false, logged
 // once per site.
-bool SoundListStep(uint32_t& steps, const char* site);
+inline bool SoundListStep(uint32_t& steps, const char* site) {
+  if (++steps <= kSoundListWalkLimit) [[likely]]
+    return true;
+  return SoundListWalkStopped(site);
+}
 
 // The bodies of the slot and instance entries, for plain calls inside this folder.
 uint32_t SoundInstanceSlotConstruct(uint32_t slot);

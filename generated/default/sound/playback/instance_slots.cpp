@@ -21,8 +21,7 @@ using api::SoundInstanceSlot;
 using api::VoicePtr;
 using vdk::GuestPtr;
 
-bool SoundListStep(uint32_t& steps, const char* site) {
-  if (++steps <= kSoundListWalkLimit) return true;
+bool SoundListWalkStopped(const char* site) {
   static std::mutex mutex;
   static std::set<std::string, std::less<>> reported;
   {

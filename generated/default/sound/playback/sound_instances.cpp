@@ -85,8 +85,8 @@ void SoundInstanceParamsCopy(uint32_t destination, uint32_t source) {
 }
 VDK_GUEST_FUNCTION(kSoundInstanceParamsCopy, SoundInstanceParamsCopy);
 
-uint32_t SoundInstanceConstruct(uint32_t instance, uint32_t object, int32_t id,
-                                uint32_t event_key, uint32_t callbacks) {
+uint32_t SoundInstanceConstruct(uint32_t instance, uint32_t object, int32_t id, uint32_t event_key,
+                                uint32_t callbacks) {
   vdk::guest::Enter(kSoundInstanceConstruct);
   Instance(instance)->table = api::kSoundInstanceTable;
   SoundInstanceSlotConstruct(SlotHead(instance));
@@ -120,9 +120,15 @@ uint32_t SoundInstanceRemoveSlots(uint32_t instance, int32_t key) {
   if (key == -2) {
     uint32_t steps = 0;
     for (uint32_t slot = FirstSlot(instance);
-         slot != 0 && SoundListStep(steps, "SoundInstanceRemoveSlots"); slot = FirstSlot(instance)) {
+         slot != 0 && SoundListStep(steps, "SoundInstanceRemoveSlots");
+         slot = FirstSlot(instance)) {
       SoundInstanceSlotCommand(slot, 1, 0);
       RecycleSlot(slot);
+      // A slot that did not leave the list (its links bent) ends the walk rather than looping.
+      if (FirstSlot(instance) == slot) {
+        Instance(instance)->slots.next = 0;
+        break;
+      }
     }
     return 1;
   }
