@@ -6,6 +6,7 @@
 #include <vdkruntime/log_once.h>
 
 #include "script/interpreter/interpreter_api.h"
+#include "sound/api/event_start_api.h"
 #include "sound/api/voice_api.h"
 #include "sound/framework/sound_memory_api.h"
 #include "sound/playback/start_queue_api.h"
@@ -21,12 +22,6 @@ using vdk::guest::At;
 uint32_t SoundHandleTargetUnchecked(uint32_t handle);
 
 namespace {
-
-// The sound API's voice start (voice, event record, play serial, extra word): nonzero when the
-// voice started.
-inline constexpr vdk::guest::Entry<0x821465F0, uint8_t(uint32_t voice, uint32_t event,
-                                                       uint32_t serial, uint32_t extra)>
-    kVoiceStartAtAddress;
 
 using RequestPtr = GuestPtr<PendingSoundStart>;
 
@@ -142,7 +137,7 @@ uint8_t SoundStartVoiceOrQueue(uint32_t event, uint32_t serial, uint32_t extra, 
   vdk::guest::Enter(kSoundStartVoiceOrQueue);
   uint8_t result;
   if (BudgetLeft()) {
-    result = kVoiceStartAtAddress(voice, event, serial, extra);
+    result = api::kSoundVoiceStart(api::VoicePtr(voice), event, serial, extra);
   } else {
     result = SoundStartQueuePushChecked(event, serial, extra, voice) ? 1 : 0;
   }
@@ -168,7 +163,7 @@ void SoundStartQueueRun() {
     vdk::be_u8& context = *script::interpreter::kSoundPlayMode;
     const uint8_t saved_context = context;
     context = static_cast<uint8_t>(static_cast<uint32_t>(request.play_context));
-    kVoiceStartAtAddress(voice, event, request.serial, request.extra);
+    api::kSoundVoiceStart(api::VoicePtr(voice), event, request.serial, request.extra);
     context = saved_context;
     const int32_t state = request.state;
     if (state != kNoState) {
