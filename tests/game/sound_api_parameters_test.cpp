@@ -10,6 +10,7 @@
 #include "game/sound_alloc_fixture.h"
 #include "sound/api/instance_registry_api.h"
 #include "sound/api/parameters_api.h"
+#include "sound/api/voice_api.h"
 #include "sound/framework/sound_parameter_api.h"
 #include "sound/framework/sound_string_api.h"
 #include "sound/playback/parameter_overrides_api.h"
@@ -175,6 +176,28 @@ TEST_F(SoundApiParametersTest, ByNameCallsFindMakeAndDelete) {
   EXPECT_EQ(api::GetSoundParameterLevelByName(Text("music")), 127);
   EXPECT_EQ(api::DeleteSoundParameterByName(Text("music")), 1u);
   EXPECT_EQ(api::DeleteSoundParameterByName(Text("music")), 0u);
+}
+
+TEST_F(SoundApiParametersTest, AnOverrideHeldByAPlayingSoundScalesSetsAndGivesBackTheAskedLevel) {
+  // Scale 0.5; the handle's level is 100 when a sound starts holding it.
+  PlantFloat(0x828377B8, 0.5f);
+  const uint32_t handle = api::AllocateSoundParameterHandle();
+  const uint32_t parameter = Find("sound_category_level_0000");
+  api::kSetSoundParameterByName(handle, 100);
+  int32_t status = 0;  // the holding sound plays while its status is 0
+  RegisterDouble(api::kIsSoundIdPlaying, [&](uint32_t, uint32_t, uint32_t) { return status; });
+  pb::kSoundParamOverrideStart(3, 4, 5, handle);
+  EXPECT_EQ(ReadFloat(parameter + 28), LevelValue(50));
+  api::kSetSoundParameterByName(handle, 80);
+  EXPECT_EQ(ReadFloat(parameter + 28), LevelValue(40));
+  EXPECT_EQ(api::kGetSoundParameterByName(handle), 80) << "the level asked for, not the applied";
+  pb::kSoundParamOverrideUpdate();
+  EXPECT_EQ(ReadFloat(parameter + 28), LevelValue(40)) << "still held";
+  status = 2;  // the sound is gone
+  pb::kSoundParamOverrideUpdate();
+  EXPECT_EQ(ReadFloat(parameter + 28), LevelValue(80));
+  EXPECT_EQ(api::kGetSoundParameterByName(handle), 80);
+  pb::kSoundParamOverrideReleaseAll();
 }
 
 // ---- Text slots.
