@@ -10,6 +10,7 @@
 #include "sound/framework/sound_memory_api.h"
 #include "sound/framework/sound_tree_api.h"
 #include "sound/playback/listener_api.h"
+#include "sound/playback/sound_placement_api.h"
 #include "sound/streams/stream_scalars_api.h"
 
 namespace tavo::sound::playback {
@@ -23,10 +24,10 @@ using vdk::guest::At;
 using vdk::ppc::MultiplyAddSingle;
 using vdk::ppc::MultiplySubtractSingle;
 
-// Both sets hold object addresses only (20-byte nodes), ordered unsigned.
+// Every set here holds object addresses only (20-byte nodes), ordered unsigned, each once: the
+// observers and listeners of the listener set, and the objects a listener tells of its changes
+// (its set at +52).
 const SoundTreeDescriptor kAddressSet{SoundTreeKeyKind::kUnsigned32, 20};
-// The listener's own map: an unsigned word and a value word.
-const SoundTreeDescriptor kListenerMap{SoundTreeKeyKind::kUnsigned32, 24};
 
 constexpr uint32_t kPoseFloats = sizeof(SoundPlacement) / 4;
 
@@ -95,6 +96,18 @@ Offset3 FromPosition(ListenerPosePtr pose, uint32_t point) {
           At<vdk::be_f32>(point + 8) - origin[2]};
 }
 
+GuestPtr<SoundTree> ChangeListeners(uint32_t listener) {
+  return GuestPtr<SoundListener>(listener).Field(&SoundListener::map);
+}
+
+// Tells every object of the listener's set, lowest address first, through one of its slots
+// (0 position, 1 velocity, 2 orientation changed) with the listener.
+template <typename Notify>
+void TellChange(uint32_t listener, Notify notify) {
+  for (const uint32_t object : Members(ChangeListeners(listener)))
+    notify(object, listener);
+}
+
 }  // namespace
 
 void WriteSoundListenerTable() {
@@ -123,15 +136,15 @@ uint32_t ListenerConstruct(uint32_t block) {
   listener.map.head = 0;
   listener.map.count = 0;
   framework::SoundTreeConstruct(GuestPtr<SoundListener>(block).Field(&SoundListener::map),
-                                kListenerMap, false);
+                                kAddressSet, false);
   return block;
 }
 VDK_GUEST_FUNCTION(kListenerConstruct, ListenerConstruct);
 
 uint32_t SoundListenerDelete(uint32_t listener, uint32_t flags) {
   vdk::guest::Enter(kSoundListenerDelete);
-  framework::SoundTreeDestroy(GuestPtr<SoundListener>(listener).Field(&SoundListener::map),
-                              kListenerMap);
+  At<SoundListener>(listener).table = kSoundListenerTable;
+  framework::SoundTreeDestroy(ChangeListeners(listener), kAddressSet);
   if ((flags & 1) != 0) framework::kSoundFree(listener);
   return listener;
 }
@@ -140,12 +153,14 @@ VDK_GUEST_FUNCTION(kSoundListenerDelete, SoundListenerDelete);
 void SoundListenerSetPosition(uint32_t listener, float x, float y, float z) {
   vdk::guest::Enter(kSoundListenerSetPosition);
   StoreVector(At<SoundListener>(listener).pose.position, x, y, z);
+  TellChange(listener, [](uint32_t o, uint32_t l) { kPlacementPositionChanged(o, l); });
 }
 VDK_GUEST_FUNCTION(kSoundListenerSetPosition, SoundListenerSetPosition);
 
 void SoundListenerSetVelocity(uint32_t listener, float x, float y, float z) {
   vdk::guest::Enter(kSoundListenerSetVelocity);
   StoreVector(At<SoundListener>(listener).pose.velocity, x, y, z);
+  TellChange(listener, [](uint32_t o, uint32_t l) { kPlacementVelocityChanged(o, l); });
 }
 VDK_GUEST_FUNCTION(kSoundListenerSetVelocity, SoundListenerSetVelocity);
 
@@ -155,6 +170,19 @@ void SoundListenerSetOrientation(uint32_t listener, float fx, float fy, float fz
   SoundPlacement& pose = At<SoundListener>(listener).pose;
   StoreVector(pose.front, fx, fy, fz);
   StoreVector(pose.top, tx, ty, tz);
+  TellChange(listener, [](uint32_t o, uint32_t l) { kPlacementOrientationChanged(o, l); });
+}
+
+void SoundPlacementAddListener(uint32_t placement, uint32_t listener) {
+  vdk::guest::Enter<"SoundPlacementAddListener">();
+  InsertAddress(ChangeListeners(placement), listener);
+}
+
+void SoundPlacementRemoveListener(uint32_t placement, uint32_t listener) {
+  vdk::guest::Enter<"SoundPlacementRemoveListener">();
+  vdk::guest::StackLocal<vdk::be_u32> key;
+  *key = listener;
+  framework::SoundTreeEraseKey(ChangeListeners(placement), kAddressSet, key.address());
 }
 VDK_GUEST_FUNCTION(kSoundListenerSetOrientation, SoundListenerSetOrientation);
 
