@@ -46,6 +46,23 @@ float Dot(const vdk::be_f32* a, const vdk::be_f32* b) {
   return MultiplyAddSingle(a[0], b[0], t);
 }
 
+// The placement's position minus the frame's.
+struct Offset {
+  float x, y, z;
+};
+Offset FromFrame(PlacementPtr frame, PlacementPtr placement) {
+  const Vector& p = placement->position;
+  const Vector& l = frame->position;
+  return {p[0] - l[0], p[1] - l[1], p[2] - l[2]};
+}
+
+// The root of a + b + c: the first square rounded, the other two fused, in the order given.
+float RootOfSquares(float a, float b, float c) {
+  float s = a * a;
+  s = MultiplyAddSingle(b, b, s);
+  return std::sqrt(MultiplyAddSingle(c, c, s));
+}
+
 }  // namespace
 
 void SoundListenerManagerInitSets(ListenerRegistryPtr registry) {
@@ -96,15 +113,8 @@ VDK_GUEST_FUNCTION(kSoundListenerManagerListenerCount, SoundListenerManagerListe
 
 float SoundDopplerFactor(uint32_t /*manager*/, PlacementPtr frame, PlacementPtr placement) {
   vdk::guest::Enter(kSoundDopplerFactor);
-  const Vector& p = placement->position;
-  const Vector& l = frame->position;
-  const float dy = p[1] - l[1];
-  const float dz = p[2] - l[2];
-  const float dx = p[0] - l[0];
-  float s = dy * dy;
-  s = MultiplyAddSingle(dz, dz, s);
-  s = MultiplyAddSingle(dx, dx, s);
-  const float distance = std::sqrt(s);
+  const auto [dx, dy, dz] = FromFrame(frame, placement);
+  const float distance = RootOfSquares(dy, dz, dx);
   if (distance == 0.0f) return *image::kOne;
   const float c = *kSoundSpeedOfSound;
   const auto along = [&](const Vector& v) {
@@ -130,15 +140,8 @@ void SoundComputeListenerParams(ListenerManagerPtr manager, PositionParamsPtr ou
   if (*kSoundDopplerEnabled != 0)
     p.doppler = SoundDopplerFactor(manager.address(), frame, placement);
   if (*kSoundDistanceEnabled != 0) {
-    const Vector& at = placement->position;
-    const Vector& origin = frame->position;
-    const float dz = at[2] - origin[2];
-    const float dx = at[0] - origin[0];
-    const float dy = at[1] - origin[1];
-    float s = dz * dz;
-    s = MultiplyAddSingle(dx, dx, s);
-    s = MultiplyAddSingle(dy, dy, s);
-    p.gain = kSoundDistanceCurveEvaluate(curve, std::sqrt(s));
+    const auto [dx, dy, dz] = FromFrame(frame, placement);
+    p.gain = kSoundDistanceCurveEvaluate(curve, RootOfSquares(dz, dx, dy));
   }
   Store(out, p);
 }
