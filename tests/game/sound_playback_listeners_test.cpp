@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -236,6 +237,56 @@ TEST_F(SoundListenersTest, NewListenerFacesForwardAtTheOrigin) {
   const float set[12] = {7, 8, 9, -1, -2, -3, 1, 2, 3, 4, 5, 6};
   for (uint32_t i = 0; i < 12; ++i)
     EXPECT_EQ(ReadFloat(listener + 4 + 4 * i), set[i]) << i;
+  pb::ListenerRegistryDestruct(Set());
+  EXPECT_EQ(live_blocks_.load(), 0);
+}
+
+// The listener is also a placement that tells the objects of its set (+52) of each change.
+TEST_F(SoundListenersTest, ListenerTellsItsChangeListenersInAddressOrder) {
+  constexpr uint32_t kWatchers[3] = {0x82652400, 0x82652300, 0x82652500};
+  constexpr uint32_t kWatcherTable = 0x82652600;
+  constexpr uint32_t kChanged[3] = {0x82700300, 0x82700310, 0x82700320};
+  std::vector<std::pair<int, uint32_t>> calls;
+  for (int slot = 0; slot < 3; ++slot) {
+    PlantU32(kWatcherTable + 4 * slot, kChanged[slot]);
+    RegisterDouble<void(uint32_t, uint32_t)>(kChanged[slot], [&, slot](uint32_t w, uint32_t) {
+      calls.push_back({slot, w});
+    });
+  }
+  pb::kSoundListenerManagerInitSets(Set());
+  const uint32_t listener = pb::kSoundListenerCreate(Set());
+  ASSERT_NE(listener, 0u);
+  for (const uint32_t w : kWatchers) {
+    PlantU32(w, kWatcherTable);
+    pb::SoundPlacementAddListener(listener, w);
+  }
+  pb::SoundPlacementAddListener(listener, kWatchers[0]);  // twice: kept once
+  EXPECT_EQ(ReadU32(listener + 52 + 8), 3u);
+  pb::kSpatialTargetSetPosition(listener, 1, 2, 3);
+  const std::vector<std::pair<int, uint32_t>> position = {
+      {0, 0x82652300}, {0, 0x82652400}, {0, 0x82652500}};
+  EXPECT_EQ(calls, position);
+  calls.clear();
+  pb::SoundPlacementRemoveListener(listener, 0x82659999);  // not there: nothing changes
+  pb::SoundPlacementRemoveListener(listener, kWatchers[1]);
+  pb::kSpatialTargetSetOrientation(listener, 1, 2, 3, 4, 5, 6);
+  const std::vector<std::pair<int, uint32_t>> orientation = {{2, 0x82652400}, {2, 0x82652500}};
+  EXPECT_EQ(calls, orientation);
+  EXPECT_EQ(ReadFloat(listener + 28), 1.0f);  // front first
+  EXPECT_EQ(ReadFloat(listener + 40), 4.0f);  // then top
+  calls.clear();
+  pb::kSpatialTargetSetVelocity(listener, 0, 0, 1);
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].first, 1);
+  // Deleting with flags 0 frees the set's nodes but not the listener's own block.
+  const int live = live_blocks_;
+  EXPECT_EQ(pb::kSoundListenerDelete(listener, 0), listener);
+  EXPECT_EQ(live_blocks_.load(), live - 3);  // two nodes and the head
+  EXPECT_EQ(ReadU32(listener + 52), 0u);
+  EXPECT_EQ(ReadU32(listener + 52 + 8), 0u);
+  EXPECT_TRUE(calls.size() == 2u);  // nobody told
+  // Still a valid (empty) listener: removing it deletes it for good.
+  EXPECT_EQ(pb::kSoundListenerRemove(Set(), listener), 1u);
   pb::ListenerRegistryDestruct(Set());
   EXPECT_EQ(live_blocks_.load(), 0);
 }
