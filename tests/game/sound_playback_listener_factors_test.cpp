@@ -103,8 +103,8 @@ TEST_F(SoundListenerFactorsTest, CurveFarValueOutsideTheTable) {
 }
 
 TEST_F(SoundListenerFactorsTest, CurveWithInfiniteDistancesStaysInTheTable) {
-  // A curve from data with an infinite far distance makes the position a NaN; the read stays on
-  // the table (the far value's entry) instead of landing 8 GB away.
+  // A curve from data with an infinite far distance makes the position a NaN: the read is still
+  // the far value's entry.
   PlantCurve(0.0f, kInf, TableEntry(40));
   EXPECT_EQ(Evaluate(5.0f), TableEntry(40));
   PlantCurve(-kInf, kInf, TableEntry(40));

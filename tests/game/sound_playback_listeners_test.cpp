@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@ namespace {
 namespace pb = tavo::sound::playback;
 using vdk::GuestPtr;
 
-constexpr uint32_t kRegistry = 0x82650000;     // a listener set of a test's own (32 bytes)
-constexpr uint32_t kObserverA = 0x82650100;    // two observers, A below B
+constexpr uint32_t kRegistry = 0x82650000;   // a listener set of a test's own (32 bytes)
+constexpr uint32_t kObserverA = 0x82650100;  // two observers, A below B
 constexpr uint32_t kObserverB = 0x82650180;
 constexpr uint32_t kObserverTable = 0x82650200;
 constexpr uint32_t kObserverAdded = 0x82700000;
@@ -83,9 +84,13 @@ class SoundListenersTest : public tavo::test::SoundListenerTest {
     PlantU32(kTargetTable + 8, kTargetSlot2);
     PlantU32(kTargetTable + 12, kTargetSlot3);
     RegisterDouble<void(uint32_t, float, float, float)>(
-        kTargetSlot1, [this](uint32_t, float x, float y, float z) { got_.push_back({1, {x, y, z}}); });
+        kTargetSlot1, [this](uint32_t, float x, float y, float z) {
+          got_.push_back({1, {x, y, z}});
+        });
     RegisterDouble<void(uint32_t, float, float, float)>(
-        kTargetSlot2, [this](uint32_t, float x, float y, float z) { got_.push_back({2, {x, y, z}}); });
+        kTargetSlot2, [this](uint32_t, float x, float y, float z) {
+          got_.push_back({2, {x, y, z}});
+        });
     RegisterDouble<void(uint32_t, float, float, float, float, float, float)>(
         kTargetSlot3, [this](uint32_t, float ax, float ay, float az, float cx, float cy, float cz) {
           got_.push_back({3, {ax, ay, az}, {cx, cy, cz}});
@@ -104,7 +109,9 @@ class SoundListenersTest : public tavo::test::SoundListenerTest {
   }
   uint32_t SetCount() const { return ReadU32(kRegistry + 16 + 8); }
 
-  uint32_t Sync() { return pb::kSyncSoundPositionBinding(GuestPtr<pb::SoundPositionBinding>(kBinding)); }
+  uint32_t Sync() {
+    return pb::kSyncSoundPositionBinding(GuestPtr<pb::SoundPositionBinding>(kBinding));
+  }
   void PlantBinding(uint32_t context) {
     PlantU32(kBinding, kCallbackTable);
     PlantU32(kBinding + 4, context);
@@ -199,7 +206,8 @@ TEST_F(SoundListenersTest, CreationWithoutMemoryRecordsNothing) {
 
 TEST_F(SoundListenersTest, TeardownDeletesEveryListenerAndTellsNobody) {
   MakeSetWithObservers();
-  for (int i = 0; i < 3; ++i) ASSERT_NE(pb::kSoundListenerCreate(Set()), 0u);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_NE(pb::kSoundListenerCreate(Set()), 0u);
   told_.clear();
   pb::ListenerRegistryDestruct(Set());
   EXPECT_TRUE(told_.empty());
@@ -218,7 +226,8 @@ TEST_F(SoundListenersTest, NewListenerFacesForwardAtTheOrigin) {
   ASSERT_NE(listener, 0u);
   EXPECT_EQ(ReadU32(listener), pb::kSoundListenerTable);
   const float expected[12] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0};
-  for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(ReadFloat(listener + 4 + 4 * i), expected[i]) << i;
+  for (uint32_t i = 0; i < 12; ++i)
+    EXPECT_EQ(ReadFloat(listener + 4 + 4 * i), expected[i]) << i;
   EXPECT_EQ(ReadU32(listener + 52 + 8), 0u);  // an empty map
   EXPECT_NE(ReadU32(listener + 52), 0u);
   // Its methods: slots 1, 2, 3 set position, velocity, orientation.
@@ -226,7 +235,58 @@ TEST_F(SoundListenersTest, NewListenerFacesForwardAtTheOrigin) {
   pb::kSpatialTargetSetVelocity(listener, -1, -2, -3);
   pb::kSpatialTargetSetOrientation(listener, 1, 2, 3, 4, 5, 6);
   const float set[12] = {7, 8, 9, -1, -2, -3, 1, 2, 3, 4, 5, 6};
-  for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(ReadFloat(listener + 4 + 4 * i), set[i]) << i;
+  for (uint32_t i = 0; i < 12; ++i)
+    EXPECT_EQ(ReadFloat(listener + 4 + 4 * i), set[i]) << i;
+  pb::ListenerRegistryDestruct(Set());
+  EXPECT_EQ(live_blocks_.load(), 0);
+}
+
+// The listener is also a placement that tells the objects of its set (+52) of each change.
+TEST_F(SoundListenersTest, ListenerTellsItsChangeListenersInAddressOrder) {
+  constexpr uint32_t kWatchers[3] = {0x82652400, 0x82652300, 0x82652500};
+  constexpr uint32_t kWatcherTable = 0x82652600;
+  constexpr uint32_t kChanged[3] = {0x82700300, 0x82700310, 0x82700320};
+  std::vector<std::pair<int, uint32_t>> calls;
+  for (int slot = 0; slot < 3; ++slot) {
+    PlantU32(kWatcherTable + 4 * slot, kChanged[slot]);
+    RegisterDouble<void(uint32_t, uint32_t)>(kChanged[slot], [&, slot](uint32_t w, uint32_t) {
+      calls.push_back({slot, w});
+    });
+  }
+  pb::kSoundListenerManagerInitSets(Set());
+  const uint32_t listener = pb::kSoundListenerCreate(Set());
+  ASSERT_NE(listener, 0u);
+  for (const uint32_t w : kWatchers) {
+    PlantU32(w, kWatcherTable);
+    pb::SoundPlacementAddListener(listener, w);
+  }
+  pb::SoundPlacementAddListener(listener, kWatchers[0]);  // twice: kept once
+  EXPECT_EQ(ReadU32(listener + 52 + 8), 3u);
+  pb::kSpatialTargetSetPosition(listener, 1, 2, 3);
+  const std::vector<std::pair<int, uint32_t>> position = {
+      {0, 0x82652300}, {0, 0x82652400}, {0, 0x82652500}};
+  EXPECT_EQ(calls, position);
+  calls.clear();
+  pb::SoundPlacementRemoveListener(listener, 0x82659999);  // not there: nothing changes
+  pb::SoundPlacementRemoveListener(listener, kWatchers[1]);
+  pb::kSpatialTargetSetOrientation(listener, 1, 2, 3, 4, 5, 6);
+  const std::vector<std::pair<int, uint32_t>> orientation = {{2, 0x82652400}, {2, 0x82652500}};
+  EXPECT_EQ(calls, orientation);
+  EXPECT_EQ(ReadFloat(listener + 28), 1.0f);  // front first
+  EXPECT_EQ(ReadFloat(listener + 40), 4.0f);  // then top
+  calls.clear();
+  pb::kSpatialTargetSetVelocity(listener, 0, 0, 1);
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].first, 1);
+  // Deleting with flags 0 frees the set's nodes but not the listener's own block.
+  const int live = live_blocks_;
+  EXPECT_EQ(pb::kSoundListenerDelete(listener, 0), listener);
+  EXPECT_EQ(live_blocks_.load(), live - 3);  // two nodes and the head
+  EXPECT_EQ(ReadU32(listener + 52), 0u);
+  EXPECT_EQ(ReadU32(listener + 52 + 8), 0u);
+  EXPECT_TRUE(calls.size() == 2u);  // nobody told
+  // Still a valid (empty) listener: removing it deletes it for good.
+  EXPECT_EQ(pb::kSoundListenerRemove(Set(), listener), 1u);
   pb::ListenerRegistryDestruct(Set());
   EXPECT_EQ(live_blocks_.load(), 0);
 }
@@ -293,7 +353,8 @@ TEST_F(SoundListenersTest, BindingPassesWhatTheCallbacksFilled) {
     asked_.clear();
     EXPECT_EQ(Sync(), c.result);
     std::vector<int> slots;
-    for (const Got& g : got_) slots.push_back(g.slot);
+    for (const Got& g : got_)
+      slots.push_back(g.slot);
     EXPECT_EQ(slots, c.slots);
     bool top_asked = false;
     for (const Asked& a : asked_) {
@@ -331,7 +392,8 @@ TEST_F(SoundListenersTest, BindingOrientationIsNotTheCrossProduct) {
 
 TEST_F(SoundListenersTest, BindingWithCallbacksNotSetCallsNothing) {
   // A table the game has not filled yet (all zero): nothing is called, nothing faults.
-  for (uint32_t i = 0; i < 17; ++i) PlantU32(kCallbackTable + 4 * i, 0);
+  for (uint32_t i = 0; i < 17; ++i)
+    PlantU32(kCallbackTable + 4 * i, 0);
   PlantBinding(3);
   EXPECT_EQ(Sync(), 0u);
   EXPECT_TRUE(got_.empty());
@@ -346,14 +408,17 @@ class SoundGameListenersTest : public SoundListenersTest {
  protected:
   pb::GameListenerRegistryPtr Registry() { return pb::kGetSoundGameListenerRegistry(); }
   int32_t Create() { return pb::kSoundGameListenerCreate(Registry()); }
-  uint32_t Listeners() { return pb::kSoundListenerManagerListenerCount(pb::kGetSoundListenerManager()); }
+  uint32_t Listeners() {
+    return pb::kSoundListenerManagerListenerCount(pb::kGetSoundListenerManager());
+  }
   void UseTestCallbacks() {
     ASSERT_EQ(pb::kSetSoundGameListenerCallbacks(Registry(), kCallbackTable), 1u);
   }
   void TearDown() override {
     if (ReadU32(0x82887C4C) & 1) {
       // Release what the exit routine leaves behind, then the registry itself.
-      for (int32_t id = -2; id < 200; ++id) pb::kSoundGameListenerDestroy(Registry(), id);
+      for (int32_t id = -2; id < 200; ++id)
+        pb::kSoundGameListenerDestroy(Registry(), id);
       pb::kSoundGameListenerRegistryAtExit();
     }
     SoundListenersTest::TearDown();
@@ -362,13 +427,16 @@ class SoundGameListenersTest : public SoundListenersTest {
 
 TEST_F(SoundGameListenersTest, CallbackTableCopyLeavesWordTwelve) {
   Registry();
-  for (uint32_t i = 0; i < 17; ++i) EXPECT_EQ(ReadU32(kGameCallbacks + 4 * i), 0u) << i;
-  for (uint32_t i = 0; i < 12; ++i) PlantU32(kCallbackTable + 4 * i, 0x100 + i);
+  for (uint32_t i = 0; i < 17; ++i)
+    EXPECT_EQ(ReadU32(kGameCallbacks + 4 * i), 0u) << i;
+  for (uint32_t i = 0; i < 12; ++i)
+    PlantU32(kCallbackTable + 4 * i, 0x100 + i);
   PlantU32(kCallbackTable + 48, 0xDEAD);
   EXPECT_EQ(pb::kSetSoundGameListenerCallbacks(Registry(), 0), 0u);
   EXPECT_EQ(ReadU32(kGameCallbacks), 0u);
   UseTestCallbacks();
-  for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(ReadU32(kGameCallbacks + 4 * i), 0x100 + i);
+  for (uint32_t i = 0; i < 12; ++i)
+    EXPECT_EQ(ReadU32(kGameCallbacks + 4 * i), 0x100 + i);
   EXPECT_EQ(ReadU32(kGameCallbacks + 48), 0u);
   EXPECT_EQ(ReadU32(kGameCallbacks + 52), kPositionFn);
   EXPECT_EQ(ReadU32(kGameCallbacks + 64), kTopFn);
@@ -438,6 +506,7 @@ TEST_F(SoundGameListenersTest, IdsStillInUseAreNotHandedOutAgain) {
   PlantU32(kLastId, 0x7FFFFFFF);
   EXPECT_EQ(Create(), std::numeric_limits<int32_t>::min());
   EXPECT_EQ(Listeners(), 4u);
+  EXPECT_EQ(pb::kSoundGameListenerDestroy(Registry(), std::numeric_limits<int32_t>::min()), 1u);
 }
 
 TEST_F(SoundGameListenersTest, UpdateAllUpdatesEveryListener) {

@@ -37,12 +37,9 @@ float SoundDistanceCurveEvaluate(CurvePtr curve, float distance) {
   const float b = far_distance - near_distance;
   const float q = a / b;
   const float p = static_cast<float>(static_cast<int32_t>(kSoundDistanceTableLast - first)) * q;
-  int32_t steps = vdk::ppc::ConvertToInt32TowardZero(p);
-  // A curve from data whose distances are infinite gives a NaN position here, and the read
-  // would land far outside the table: it stays on the table's entries from the far value's on.
-  const int32_t most = static_cast<int32_t>(kSoundDistanceTableLast - first);
-  if (steps < 0) steps = 0;
-  if (steps > most) steps = most;
+  // Inside the curve a <= b, so 0 <= p <= 127 - first; an infinite distance makes q a NaN, whose
+  // -2^31 wraps to the same entry in the table's address.
+  const int32_t steps = vdk::ppc::ConvertToInt32TowardZero(p);
   return SoundDistanceTableValue(first + static_cast<uint32_t>(steps));
 }
 VDK_GUEST_FUNCTION(kSoundDistanceCurveEvaluate, SoundDistanceCurveEvaluate);

@@ -10,6 +10,7 @@
 #include "sound/framework/sound_memory_api.h"
 #include "sound/framework/sound_tree_api.h"
 #include "sound/playback/listener_api.h"
+#include "sound/playback/sound_placement_api.h"
 #include "sound/streams/stream_scalars_api.h"
 
 namespace tavo::sound::playback {
@@ -23,10 +24,10 @@ using vdk::guest::At;
 using vdk::ppc::MultiplyAddSingle;
 using vdk::ppc::MultiplySubtractSingle;
 
-// Both sets hold object addresses only (20-byte nodes), ordered unsigned.
+// Every set here holds object addresses only (20-byte nodes), ordered unsigned, each once: the
+// observers and listeners of the listener set, and the objects a listener tells of its changes
+// (its set at +52).
 const SoundTreeDescriptor kAddressSet{SoundTreeKeyKind::kUnsigned32, 20};
-// The listener's own map: an unsigned word and a value word.
-const SoundTreeDescriptor kListenerMap{SoundTreeKeyKind::kUnsigned32, 24};
 
 constexpr uint32_t kPoseFloats = sizeof(SoundPlacement) / 4;
 
@@ -70,17 +71,19 @@ void CopyWord(vdk::be_f32& destination, vdk::GuestPtr<vdk::be_f32> source) {
   destination = *source;  // moved as its word
 }
 
-void StoreVector(PlacementVector& v, float x, float y, float z) {
-  v.x = x;
-  v.y = y;
-  v.z = z;
+using Vector = vdk::be_f32[3];
+
+void StoreVector(Vector& v, float x, float y, float z) {
+  v[0] = x;
+  v[1] = y;
+  v[2] = z;
 }
 
-void CopyVector(PlacementVector& v, vdk::GuestPtr<vdk::be_f32> x, vdk::GuestPtr<vdk::be_f32> y,
+void CopyVector(Vector& v, vdk::GuestPtr<vdk::be_f32> x, vdk::GuestPtr<vdk::be_f32> y,
                 vdk::GuestPtr<vdk::be_f32> z) {
-  CopyWord(v.x, x);
-  CopyWord(v.y, y);
-  CopyWord(v.z, z);
+  CopyWord(v[0], x);
+  CopyWord(v[1], y);
+  CopyWord(v[2], z);
 }
 
 struct Offset3 {
@@ -88,9 +91,21 @@ struct Offset3 {
 };
 
 Offset3 FromPosition(ListenerPosePtr pose, uint32_t point) {
-  const PlacementVector& p = At<PlacementVector>(point);
-  const PlacementVector& origin = pose->position;
-  return {p.x - origin.x, p.y - origin.y, p.z - origin.z};
+  const Vector& origin = pose->position;
+  return {At<vdk::be_f32>(point) - origin[0], At<vdk::be_f32>(point + 4) - origin[1],
+          At<vdk::be_f32>(point + 8) - origin[2]};
+}
+
+GuestPtr<SoundTree> ChangeListeners(uint32_t listener) {
+  return GuestPtr<SoundListener>(listener).Field(&SoundListener::map);
+}
+
+// Tells every object of the listener's set, lowest address first, through one of its slots
+// (0 position, 1 velocity, 2 orientation changed) with the listener.
+template <typename Notify>
+void TellChange(uint32_t listener, Notify notify) {
+  for (const uint32_t object : Members(ChangeListeners(listener)))
+    notify(object, listener);
 }
 
 }  // namespace
@@ -116,20 +131,20 @@ uint32_t ListenerConstruct(uint32_t block) {
   const auto b = kDirectionFactorOffset;
   CopyVector(pose.position, a, a, a);
   CopyVector(pose.velocity, a, a, a);
-  CopyVector(pose.orientation.front, a, a, b);
-  CopyVector(pose.orientation.top, a, b, a);
+  CopyVector(pose.front, a, a, b);
+  CopyVector(pose.top, a, b, a);
   listener.map.head = 0;
   listener.map.count = 0;
   framework::SoundTreeConstruct(GuestPtr<SoundListener>(block).Field(&SoundListener::map),
-                                kListenerMap, false);
+                                kAddressSet, false);
   return block;
 }
 VDK_GUEST_FUNCTION(kListenerConstruct, ListenerConstruct);
 
 uint32_t SoundListenerDelete(uint32_t listener, uint32_t flags) {
   vdk::guest::Enter(kSoundListenerDelete);
-  framework::SoundTreeDestroy(GuestPtr<SoundListener>(listener).Field(&SoundListener::map),
-                              kListenerMap);
+  At<SoundListener>(listener).table = kSoundListenerTable;
+  framework::SoundTreeDestroy(ChangeListeners(listener), kAddressSet);
   if ((flags & 1) != 0) framework::kSoundFree(listener);
   return listener;
 }
@@ -138,21 +153,36 @@ VDK_GUEST_FUNCTION(kSoundListenerDelete, SoundListenerDelete);
 void SoundListenerSetPosition(uint32_t listener, float x, float y, float z) {
   vdk::guest::Enter(kSoundListenerSetPosition);
   StoreVector(At<SoundListener>(listener).pose.position, x, y, z);
+  TellChange(listener, [](uint32_t o, uint32_t l) { kPlacementPositionChanged(o, l); });
 }
 VDK_GUEST_FUNCTION(kSoundListenerSetPosition, SoundListenerSetPosition);
 
 void SoundListenerSetVelocity(uint32_t listener, float x, float y, float z) {
   vdk::guest::Enter(kSoundListenerSetVelocity);
   StoreVector(At<SoundListener>(listener).pose.velocity, x, y, z);
+  TellChange(listener, [](uint32_t o, uint32_t l) { kPlacementVelocityChanged(o, l); });
 }
 VDK_GUEST_FUNCTION(kSoundListenerSetVelocity, SoundListenerSetVelocity);
 
 void SoundListenerSetOrientation(uint32_t listener, float fx, float fy, float fz, float tx,
                                  float ty, float tz) {
   vdk::guest::Enter(kSoundListenerSetOrientation);
-  PlacementOrientation& orientation = At<SoundListener>(listener).pose.orientation;
-  StoreVector(orientation.front, fx, fy, fz);
-  StoreVector(orientation.top, tx, ty, tz);
+  SoundPlacement& pose = At<SoundListener>(listener).pose;
+  StoreVector(pose.front, fx, fy, fz);
+  StoreVector(pose.top, tx, ty, tz);
+  TellChange(listener, [](uint32_t o, uint32_t l) { kPlacementOrientationChanged(o, l); });
+}
+
+void SoundPlacementAddListener(uint32_t placement, uint32_t listener) {
+  vdk::guest::Enter<"SoundPlacementAddListener">();
+  InsertAddress(ChangeListeners(placement), listener);
+}
+
+void SoundPlacementRemoveListener(uint32_t placement, uint32_t listener) {
+  vdk::guest::Enter<"SoundPlacementRemoveListener">();
+  vdk::guest::StackLocal<vdk::be_u32> key;
+  *key = listener;
+  framework::SoundTreeEraseKey(ChangeListeners(placement), kAddressSet, key.address());
 }
 VDK_GUEST_FUNCTION(kSoundListenerSetOrientation, SoundListenerSetOrientation);
 
@@ -294,10 +324,10 @@ float SoundListenerFront(ListenerPosePtr pose, uint32_t point) {
   const float distance = std::sqrt(s);
   const float scale = *kDirectionFactorScale;
   if (distance == static_cast<float>(*kCoincidentDistance)) return scale;
-  const PlacementVector& front = pose->orientation.front;
-  float t = front.y * d.y;
-  t = MultiplyAddSingle(front.z, d.z, t);
-  t = MultiplyAddSingle(front.x, d.x, t);
+  const Vector& front = pose->front;
+  float t = front[1] * d.y;
+  t = MultiplyAddSingle(front[2], d.z, t);
+  t = MultiplyAddSingle(front[0], d.x, t);
   const float cosine = t / distance;
   return scale * (cosine + static_cast<float>(*kDirectionFactorOffset));
 }
@@ -306,9 +336,8 @@ VDK_GUEST_FUNCTION(kSoundListenerFront, SoundListenerFront);
 float SoundListenerPan(ListenerPosePtr pose, uint32_t point) {
   vdk::guest::Enter(kSoundListenerPan);
   const Offset3 d = FromPosition(pose, point);
-  const PlacementOrientation& o = pose->orientation;
-  const float fx = o.front.x, fy = o.front.y, fz = o.front.z;
-  const float tx = o.top.x, ty = o.top.y, tz = o.top.z;
+  const float fx = pose->front[0], fy = pose->front[1], fz = pose->front[2];
+  const float tx = pose->top[0], ty = pose->top[1], tz = pose->top[2];
   const float side_x = MultiplySubtractSingle(fy, tz, fz * ty);
   const float side_y = MultiplySubtractSingle(fz, tx, fx * tz);
   const float side_z = MultiplySubtractSingle(fx, ty, fy * tx);

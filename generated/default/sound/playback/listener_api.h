@@ -36,7 +36,7 @@ inline constexpr vdk::guest::Entry<0x8216BCC0, float(ListenerPosePtr pose, uint3
 inline constexpr vdk::guest::Entry<0x8216BEC0, float(ListenerPosePtr pose, uint32_t point)>
     kSoundListenerFront;
 // Builds a listener in a 68-byte block: class table, pose at the listener's origin facing +z
-// with +y up (second vector 0), empty map; returns the block.
+// with +y up (second vector 0), empty set; returns the block. also: SoundPlacementConstruct
 inline constexpr vdk::guest::Entry<0x82179E08, uint32_t(uint32_t block)> kListenerConstruct;
 
 // ---- The listener's methods (its class table, kSoundListenerTable). Own entries of
@@ -47,7 +47,8 @@ inline constexpr uint32_t kSoundListenerSetPositionMethod = 1;
 inline constexpr uint32_t kSoundListenerSetVelocityMethod = 2;
 inline constexpr uint32_t kSoundListenerSetOrientationMethod = 3;
 
-// Releases the map; frees the block when bit 0 of flags is set; the listener.
+// Restores the table, releases the set (nobody told); frees the block when bit 0 of flags is set;
+// the listener. also: SoundPlacementDelete
 inline constexpr vdk::guest::Entry<vdk::own::kSoundListenerMethods.Address(
                                        kSoundListenerDeleteMethod),
                                    uint32_t(uint32_t listener, uint32_t flags)>
@@ -55,12 +56,12 @@ inline constexpr vdk::guest::Entry<vdk::own::kSoundListenerMethods.Address(
 inline constexpr vdk::guest::Entry<vdk::own::kSoundListenerMethods.Address(
                                        kSoundListenerSetPositionMethod),
                                    void(uint32_t listener, float x, float y, float z)>
-    kSoundListenerSetPosition;
+    kSoundListenerSetPosition;  // also: SoundPlacementObjectSetPosition
 inline constexpr vdk::guest::Entry<vdk::own::kSoundListenerMethods.Address(
                                        kSoundListenerSetVelocityMethod),
                                    void(uint32_t listener, float x, float y, float z)>
-    kSoundListenerSetVelocity;
-// Front (fx, fy, fz), then top (tx, ty, tz).
+    kSoundListenerSetVelocity;  // also: SoundPlacementObjectSetVelocity
+// Front (fx, fy, fz), then top (tx, ty, tz). also: SoundPlacementSetOrientation (of the object)
 inline constexpr vdk::guest::Entry<
     vdk::own::kSoundListenerMethods.Address(kSoundListenerSetOrientationMethod),
     void(uint32_t listener, float fx, float fy, float fz, float tx, float ty, float tz)>
@@ -87,6 +88,12 @@ inline constexpr vdk::guest::Method<kListenerObserverRemovedSlot,
 
 // Writes the listener class table into its placed data (done by kListenerConstruct too).
 void WriteSoundListenerTable();
+
+// Takes an object into the listener's set of objects told of its changes (once), or out of it
+// (an object not there changes nothing). The object's slots 0, 1 and 2 are told of position,
+// velocity and orientation changes with the listener.
+void SoundPlacementAddListener(uint32_t placement, uint32_t listener);
+void SoundPlacementRemoveListener(uint32_t placement, uint32_t listener);
 
 // ---- The set (no entries of their own).
 

@@ -38,10 +38,29 @@ void Store(PositionParamsPtr out, const Params& p) {
   out->front = p.front;
 }
 
-float Dot(const PlacementVector& a, const PlacementVector& b) {
-  float t = static_cast<float>(a.y) * static_cast<float>(b.y);
-  t = MultiplyAddSingle(a.z, b.z, t);
-  return MultiplyAddSingle(a.x, b.x, t);
+using Vector = vdk::be_f32[3];
+
+float Dot(const vdk::be_f32* a, const vdk::be_f32* b) {
+  float t = static_cast<float>(a[1]) * static_cast<float>(b[1]);
+  t = MultiplyAddSingle(a[2], b[2], t);
+  return MultiplyAddSingle(a[0], b[0], t);
+}
+
+// The placement's position minus the frame's.
+struct Offset {
+  float x, y, z;
+};
+Offset FromFrame(PlacementPtr frame, PlacementPtr placement) {
+  const Vector& p = placement->position;
+  const Vector& l = frame->position;
+  return {p[0] - l[0], p[1] - l[1], p[2] - l[2]};
+}
+
+// The root of a + b + c: the first square rounded, the other two fused, in the order given.
+float RootOfSquares(float a, float b, float c) {
+  float s = a * a;
+  s = MultiplyAddSingle(b, b, s);
+  return std::sqrt(MultiplyAddSingle(c, c, s));
 }
 
 }  // namespace
@@ -94,21 +113,14 @@ VDK_GUEST_FUNCTION(kSoundListenerManagerListenerCount, SoundListenerManagerListe
 
 float SoundDopplerFactor(uint32_t /*manager*/, PlacementPtr frame, PlacementPtr placement) {
   vdk::guest::Enter(kSoundDopplerFactor);
-  const PlacementVector& p = placement->position;
-  const PlacementVector& l = frame->position;
-  const float dy = p.y - l.y;
-  const float dz = p.z - l.z;
-  const float dx = p.x - l.x;
-  float s = dy * dy;
-  s = MultiplyAddSingle(dz, dz, s);
-  s = MultiplyAddSingle(dx, dx, s);
-  const float distance = std::sqrt(s);
+  const auto [dx, dy, dz] = FromFrame(frame, placement);
+  const float distance = RootOfSquares(dy, dz, dx);
   if (distance == 0.0f) return *image::kOne;
   const float c = *kSoundSpeedOfSound;
-  const auto along = [&](const PlacementVector& v) {
-    float t = dz * static_cast<float>(v.z);
-    t = MultiplyAddSingle(dy, v.y, t);
-    return MultiplyAddSingle(dx, v.x, t);
+  const auto along = [&](const Vector& v) {
+    float t = dz * static_cast<float>(v[2]);
+    t = MultiplyAddSingle(dy, v[1], t);
+    return MultiplyAddSingle(dx, v[0], t);
   };
   const float a = along(frame->velocity);
   const float b = along(placement->velocity);
@@ -128,15 +140,8 @@ void SoundComputeListenerParams(ListenerManagerPtr manager, PositionParamsPtr ou
   if (*kSoundDopplerEnabled != 0)
     p.doppler = SoundDopplerFactor(manager.address(), frame, placement);
   if (*kSoundDistanceEnabled != 0) {
-    const PlacementVector& at = placement->position;
-    const PlacementVector& origin = frame->position;
-    const float dz = at.z - origin.z;
-    const float dx = at.x - origin.x;
-    const float dy = at.y - origin.y;
-    float s = dz * dz;
-    s = MultiplyAddSingle(dx, dx, s);
-    s = MultiplyAddSingle(dy, dy, s);
-    p.gain = kSoundDistanceCurveEvaluate(curve, std::sqrt(s));
+    const auto [dx, dy, dz] = FromFrame(frame, placement);
+    p.gain = kSoundDistanceCurveEvaluate(curve, RootOfSquares(dz, dx, dy));
   }
   Store(out, p);
 }
@@ -214,7 +219,9 @@ VDK_GUEST_FUNCTION(kSoundVec3Assigns, SoundVec3Assign);
 
 float SoundVec3Dot(uint32_t a, uint32_t b) {
   vdk::guest::Enter(kSoundVec3Dot);
-  return Dot(At<PlacementVector>(a), At<PlacementVector>(b));
+  const vdk::be_f32* u = &At<vdk::be_f32>(a);
+  const vdk::be_f32* v = &At<vdk::be_f32>(b);
+  return Dot(u, v);
 }
 VDK_GUEST_FUNCTION(kSoundVec3Dot, SoundVec3Dot);
 

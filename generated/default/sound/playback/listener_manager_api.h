@@ -10,6 +10,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "sound/objects/emitter_template_records.h"
+#include "sound/playback/listener_api.h"
 #include "sound/playback/listener_manager_records.h"
 
 namespace tavo::sound::playback {

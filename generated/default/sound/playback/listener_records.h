@@ -15,14 +15,15 @@
 
 namespace tavo::sound::playback {
 
-// A listener (68 bytes from kSoundAlloc): its class table, its pose (a placement: position,
-// velocity, front and top), and a map the listener owns (24-byte nodes keyed by an unsigned
-// word; built empty, released with the listener).
+// A listener (68 bytes from kSoundAlloc), which is also the placement object that tells others
+// of its changes: its class table, its pose (position, velocity, front and top), the set of
+// objects it tells of each change (addresses ascending, each once, not owned; 20-byte nodes),
+// and a word the back end keeps. also: SoundPlacementObject
 struct SoundListener {
   vdk::be_u32 table;
   SoundPlacement pose;
   framework::SoundTree map;
-  vdk::Pad<4> unused_64;
+  vdk::be_u32 back_end_word;
 };
 VDK_RECORD_SIZE(SoundListener, 68);
 VDK_RECORD_OFFSET(SoundListener, pose, 4);
@@ -30,7 +31,8 @@ VDK_RECORD_OFFSET(SoundListener, map, 52);
 inline constexpr uint32_t kSoundListenerPoseOffset = 4;
 
 // The listener's class table, in this program's placed data: slot 0 deletes (flags, bit 0 frees
-// the block), 1 sets the position, 2 the velocity, 3 the orientation (front, then top).
+// the block), 1 sets the position, 2 the velocity, 3 the orientation (front, then top); each
+// setter stores, then tells the objects of the set.
 inline constexpr uint32_t kSoundListenerTable = placed::kSoundListenerGlobals.first;
 inline constexpr uint32_t kSoundListenerTableSlots = 4;
 static_assert(placed::kSoundListenerGlobals.Holds(kSoundListenerTable,

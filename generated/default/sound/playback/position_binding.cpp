@@ -33,22 +33,20 @@ uint32_t SyncSoundPositionBinding(vdk::GuestPtr<SoundPositionBinding> binding) {
   const vdk::GuestPtr<SoundPositionCallbacks> callbacks{table};
   uint32_t result = 0;
   if (Fill(callbacks->position, context, buffers.address())) {
-    const PlacementVector& p = buffers->position;
-    kSpatialTargetSetPosition(binding->target, p.x, p.y, p.z);
+    const vdk::be_f32(&p)[3] = buffers->position;
+    kSpatialTargetSetPosition(binding->target, p[0], p[1], p[2]);
     result = 1;
   }
   const uint32_t second = buffers.address() + offsetof(SoundPlacement, velocity);
   if (Fill(callbacks->velocity, context, second)) {
-    const PlacementVector& v = buffers->velocity;
-    kSpatialTargetSetVelocity(binding->target, v.x, v.y, v.z);
+    const vdk::be_f32(&v)[3] = buffers->velocity;
+    kSpatialTargetSetVelocity(binding->target, v[0], v[1], v[2]);
   }
-  const uint32_t front = buffers.address() + offsetof(SoundPlacement, orientation);
-  const uint32_t top = front + offsetof(PlacementOrientation, top);
+  const uint32_t front = buffers.address() + offsetof(SoundPlacement, front);
+  const uint32_t top = buffers.address() + offsetof(SoundPlacement, top);
   if (Fill(callbacks->front, context, front) && Fill(callbacks->top, context, top)) {
-    const PlacementVector& a = buffers->orientation.front;
-    const PlacementVector& b = buffers->orientation.top;
-    const float ax = a.x, ay = a.y, az = a.z;
-    const float bx = b.x, by = b.y, bz = b.z;
+    const float ax = buffers->front[0], ay = buffers->front[1], az = buffers->front[2];
+    const float bx = buffers->top[0], by = buffers->top[1], bz = buffers->top[2];
     // Not the cross product: the middle component has the opposite sign.
     const float cx = MultiplySubtractSingle(by, az, bz * ay);
     const float cy = MultiplySubtractSingle(bx, az, bz * ax);
