@@ -163,8 +163,9 @@ TEST_F(EmitterTest, ItsOwnMessagesChangeItsStateAndReachNoRoute) {
 TEST_F(EmitterTest, ANewRouteGetsTheParametersWhenAttached) {
   Make();
   const uint32_t child = Route(0);
-  EXPECT_EQ(Values(child, 10), (std::vector<std::pair<uint32_t, float>>{{2, 0.0f}}));
-  EXPECT_EQ(Values(child, 16), (std::vector<std::pair<uint32_t, float>>{{2, 1.0f}}));
+  EXPECT_EQ(Values(child, 10), (std::vector<std::pair<uint32_t, float>>{{2, 0.0f}, {1, 0.75f}}));
+  EXPECT_EQ(Values(child, 16), (std::vector<std::pair<uint32_t, float>>{{2, 1.0f}, {1, 2.0f}}));
+  EXPECT_EQ(computed_, 1);
 }
 
 TEST_F(EmitterTest, AFilterThatRefusesSixteenLetsTenThrough) {
@@ -183,6 +184,7 @@ TEST_F(EmitterTest, TheUpdateSendsEachRouteItsComputedStateOnce) {
   const uint32_t packed = Route(1, false, packed_filter);
   const uint32_t placed = Route(2, true);
   messages_.clear();
+  computed_ = 0;
   kSoundEmitterUpdate(kEmitter);
   EXPECT_EQ(computed_, 1);
   EXPECT_EQ(MessageIdsTo(spread), (std::vector<uint32_t>{18, 20, 10, 16}));
@@ -207,6 +209,7 @@ TEST_F(EmitterTest, TheUpdateSendsEachRouteItsComputedStateOnce) {
 TEST_F(EmitterTest, TheUpdateClearsTheChangeBytesAndRecomputesOnce) {
   Make();
   Route(0);
+  computed_ = 0;
   kSoundEmitterSetPosition(kEmitter, 1, 2, 3);
   PlantU8(kEmitter + 92, 1);
   PlantU8(kEmitter + 168, 1);

@@ -170,7 +170,9 @@ void SoundEmitterSendStateToRoute(uint32_t address, uint32_t route_address,
   }
   if (route->values == 0) return;
   const uint32_t params = kSoundEmitterGet3DResult(address);
-  if (route->packed != 0) {
+  // The packed byte means something only for a route whose filter passed the owner test: a
+  // route without one (or a recycled link's old byte) takes the values one by one.
+  if (route->related != 0 && route->filter_active != 0 && route->packed != 0) {
     kSoundRouteDeliver(route_address, kEmitterMessagePosition3D, params);
     return;
   }
