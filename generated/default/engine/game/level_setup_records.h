@@ -11,7 +11,7 @@
 #include "engine/objects/objects_pool_records.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"
-#include "sound/api/sound_api.h"
+#include "sound/api/sound_categories_records.h"
 
 namespace tavo::engine::game {
 

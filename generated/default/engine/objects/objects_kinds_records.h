@@ -11,7 +11,7 @@
 #include "engine/objects/objects_records.h"
 #include "engine/objects/objects_services_records.h"
 #include "motion/camera/camera_records.h"
-#include "sound/api/sound_api.h"
+#include "sound/api/sound_categories_records.h"
 
 namespace tavo::engine::objects {
 

@@ -12,7 +12,7 @@
 #include "engine/objects/objects_pool_records.h"
 #include "engine/transform/transform_records.h"
 #include "motion/animation/animation_records.h"
-#include "sound/api/sound_api.h"
+#include "sound/api/sound_categories_records.h"
 
 namespace tavo::engine::objects {
 

@@ -8,7 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "script/interpreter/interpreter_records.h"
-#include "sound/api/sound_api.h"
+#include "sound/api/sound_categories_records.h"
 
 namespace tavo::script::interpreter {
 

@@ -26,13 +26,9 @@
 namespace tavo::sound::api {
 
 // ---- The script interpreter's sound calls. Category arguments are words of the image's sound
-// category table (kSoundCategoryWords; -2 names every instance, -1 none).
+// category table (kSoundCategoryWords, sound_categories_records.h; -2 names every instance, -1
+// none).
 
-// The image's ten sound category words (0x828373E8 to 0x8283740C), filled by the sound set-up:
-// the source ids of the five categories and their parameter numbers. The script built-ins play
-// events under them, the game objects' attachment sounds and deactivation use them (the first
-// word is also the state code a deactivated object's sound instance is sent).
-inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundCategoryWords{0x828373E8};
 // Load the bank list a text names (its data file into the global database, its ids into banks).
 inline constexpr vdk::guest::Entry<0x82142CE0, void(uint32_t name)> kLoadSoundBankList;
 // Removes the bank of that name with what it plays, then empties the global database; 1 when a

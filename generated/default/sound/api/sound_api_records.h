@@ -7,5 +7,6 @@
 #include "sound/api/instances_records.h"
 #include "sound/api/parameters_records.h"
 #include "sound/api/play_records.h"
+#include "sound/api/sound_categories_records.h"
 #include "sound/api/start_queue_records.h"
 #include "sound/api/voice_callbacks_records.h"
