@@ -192,13 +192,19 @@ TEST_F(EmitterTest, TheUpdateSendsEachRouteItsComputedStateOnce) {
   EXPECT_EQ(Values(spread, 16), (std::vector<std::pair<uint32_t, float>>{{1, 2.0f}}));
   std::vector<uint32_t> packed_ids;
   for (const auto& m : messages_) {
-    if (m.object == spread && m.message == 18) EXPECT_EQ(m.argument, kEmitter + 108);
-    if (m.object == spread && m.message == 20) EXPECT_EQ(m.argument, kEmitter + 120);
+    if (m.object == spread && m.message == 18) {
+      EXPECT_EQ(m.argument, kEmitter + 108);
+    }
+    if (m.object == spread && m.message == 20) {
+      EXPECT_EQ(m.argument, kEmitter + 120);
+    }
     if (m.object == packed) {
       packed_ids.push_back(m.message);
       EXPECT_EQ(m.argument, kEmitter + 108);
     }
-    if (m.object == placed) EXPECT_EQ(m.argument, kEmitter + 12);
+    if (m.object == placed) {
+      EXPECT_EQ(m.argument, kEmitter + 12);
+    }
   }
   EXPECT_EQ(packed_ids, (std::vector<uint32_t>{22}));
   EXPECT_EQ(MessageIdsTo(placed), (std::vector<uint32_t>{24}));
