@@ -5,6 +5,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "sound/framework/sound_memory_api.h"
 #include "sound/framework/sound_object_api.h"
 #include "sound/framework/sound_string_api.h"
 #include "sound/framework/value_refs_api.h"
@@ -24,11 +25,8 @@ using vdk::guest::At;
 
 namespace {
 
-void CopyWords(uint32_t destination, uint32_t source, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    At<vdk::be_u32>(destination + 4 * i) = static_cast<uint32_t>(At<vdk::be_u32>(source + 4 * i));
-  }
-}
+// A velocity or a distance curve, moved as bytes (the words keep their bits).
+inline constexpr uint32_t kThreeFloats = 12;
 
 // Messages 10 and 16: the source kind and the value's word as it is.
 void SendValue(uint32_t route, uint32_t message, uint32_t kind, uint32_t value_address) {
@@ -98,11 +96,13 @@ void SoundEmitterHandleMessage(uint32_t address, uint32_t message, uint32_t bloc
                                    At<vdk::be_f32>(block + 8));
       return;
     case kEmitterMessageVelocity:
-      CopyWords(PlacementOf(emitter).address() + offsetof(SoundPlacement, velocity), block, 3);
+      fw::kSoundMemCopy(PlacementOf(emitter).address() + offsetof(SoundPlacement, velocity), block,
+                        kThreeFloats);
       emitter->placement_changed = 1;
       return;
     case kEmitterMessageDistanceCurve:
-      CopyWords(emitter.Field(&SoundEmitter::distance_curve).address(), block, 3);
+      fw::kSoundMemCopy(emitter.Field(&SoundEmitter::distance_curve).address(), block,
+                        kThreeFloats);
       return;
     case kEmitterMessageFlush:
       kSoundEmitterForward1101(address, message, block);
@@ -170,7 +170,9 @@ void SoundEmitterSendStateToRoute(uint32_t address, uint32_t route_address,
   }
   if (route->values == 0) return;
   const uint32_t params = kSoundEmitterGet3DResult(address);
-  if (route->packed != 0) {
+  // The packed byte means something only for a route whose filter passed the owner test: a
+  // route without one (or a recycled link's old byte) takes the values one by one.
+  if (route->related != 0 && route->filter_active != 0 && route->packed != 0) {
     kSoundRouteDeliver(route_address, kEmitterMessagePosition3D, params);
     return;
   }

@@ -56,7 +56,7 @@ void HandNamedValuesToRoutes(SoundEmitterPtr emitter, GuestPtr<objects::SoundEmi
 
 void ParameterDestruct(uint32_t parameter) {
   vdk::guest::Enter(kParameterDestructs);
-  SoundParameterCombinerDestruct(parameter);
+  kSoundParameterCombinerDestruct(parameter);
 }
 VDK_GUEST_FUNCTION(kParameterDestructs, ParameterDestruct);
 
@@ -67,14 +67,14 @@ uint32_t SoundEmitterConstruct(uint32_t memory, uint32_t owner) {
   fw::kSoundObjectConstruct(memory, owner, fw::kGetClassInfoWithMessages1100().address());
   emitter->base.table = kSoundEmitterTable;
   kSoundPlacementInit(PlacementOf(emitter).address());
-  ProductCombinerConstruct(ParameterA(emitter).address(), memory);
+  kProductCombinerConstruct(ParameterA(emitter).address(), memory);
   emitter->distance_curve = t->curve;
   kSoundPositionParamsInit(PositionOf(emitter).address());
   emitter->placement_changed = 0;
   emitter->positional = t->is_3d;
   fw::SoundStringInitEmpty(emitter.Field(&SoundEmitter::name));
   emitter->position_valid = 0;
-  SumCombinerConstruct(ParameterB(emitter).address(), memory);
+  kSumCombinerConstruct(ParameterB(emitter).address(), memory);
   kSoundChildSetConstruct(RoutesOf(emitter).address(), memory);
   HandNamedValuesToRoutes(emitter, t);
   return memory;
@@ -120,7 +120,7 @@ VDK_GUEST_FUNCTION(kSoundEmitterGetPlacement, SoundEmitterGetPlacement);
 
 void SoundEmitterSetParameterB(uint32_t emitter, float value) {
   vdk::guest::Enter(kSoundEmitterSetParameterB);
-  CombinerSetBaseValue(ParameterB(SoundEmitterPtr{emitter}).address(), value);
+  kCombinerSetBaseValue(ParameterB(SoundEmitterPtr{emitter}).address(), value);
 }
 VDK_GUEST_FUNCTION(kSoundEmitterSetParameterB, SoundEmitterSetParameterB);
 
