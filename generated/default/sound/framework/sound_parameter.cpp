@@ -134,7 +134,7 @@ VDK_GUEST_FUNCTION(kSoundParameterGetValuePtr, SoundParameterGetValuePtr);
 
 uint32_t SoundParameterGetValuePtrCopy(uint32_t parameter) {
   vdk::guest::Enter<"SoundParameterGetValuePtrCopy">();
-  NotifyParameterRead(parameter);
+  kNotifyParameterRead(parameter);
   return ValueAddress(parameter);
 }
 
