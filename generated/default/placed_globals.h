@@ -306,8 +306,6 @@ inline constexpr Range kFixedTable{0x82CAF010, 256, "render/scene_driver"};
 
 // ---- render/scene_driver: the debug menu's globals, glyph table and page tables -------------
 inline constexpr Range kDebugMenuGlobals{0x82CAE000, 128, "render/scene_driver"};
-// ---- sound/api: the sound scale setting the debug menu's sound value sets ----------------------
-inline constexpr Range kSoundScaleSetting{0x82CAE080, 4, "sound/api"};
 // ---- sound/api: the engine lock's block word, the five-step update tick, the name the bank
 // removal passes to a start-up player's slot 3, the instance registry (24 bytes) and its guard --
 inline constexpr Range kSoundEngineApiWords{0x82CAE084, 40, "sound/api"};
@@ -684,7 +682,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kClassInfoWithMessages1100,
                                     kSoundMessageNames,
                                     kDebugMenuGlobals,
-                                    kSoundScaleSetting,
                                     kDebugFontGlyphTable,
                                     kDebugMenuPageData,
                                     kControlPointerTable,
