@@ -529,5 +529,42 @@ TEST_F(SoundPlayTest, SoundHandleGetTargetReadsTheReferencesObject) {
   EXPECT_EQ(api::kSoundHandleGetTarget(kWord), kTarget);
 }
 
+// ---- Hostile records and the play id's wrap
+
+TEST_F(SoundPlayTest, AForgedTargetReferenceIsNoTarget) {
+  // References naming no readable memory: uncommitted, running past the top, near 0.
+  for (uint32_t reference : {0x90000000u, 0xFFFFFFFCu, 0x00000010u}) {
+    PlantEvent(1, "door", kUnset);
+    PlantU32(kEvent + 48, reference);
+    EXPECT_EQ(api::kSoundHandleGetTarget(kEvent + 48), 0u) << std::hex << reference;
+    EXPECT_EQ(api::IsSoundEventPlaying(kEvent), 0u) << std::hex << reference;
+    EXPECT_EQ(Play(), -2) << std::hex << reference;
+  }
+  // A word that cannot be read itself.
+  for (uint32_t word : {0x90000000u, 0xFFFFFFFEu, 0x00000004u})
+    EXPECT_EQ(api::kSoundHandleGetTarget(word), 0u) << std::hex << word;
+  EXPECT_TRUE(signals_.empty());
+}
+
+TEST_F(SoundPlayTest, KindsPastSixAreNotPlayed) {
+  for (uint32_t kind : {7u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    PlantEvent(kind, "door", kGroupNumber);
+    EXPECT_EQ(Play(), -2) << kind;
+  }
+  EXPECT_TRUE(starts_.empty());
+  EXPECT_TRUE(commands_.empty());
+  EXPECT_EQ(ReadU32(kNextPlayIdWord), uint32_t(kFirstPlayId));
+}
+
+TEST_F(SoundPlayTest, ThePlayIdStartsAgainAtZeroPastTheLargest) {
+  PlantU32(kNextPlayIdWord, 0x7FFFFFFF);
+  EXPECT_EQ(Play(), 0x7FFFFFFF);
+  EXPECT_EQ(ReadU32(kNextPlayIdWord), 0u);
+  EXPECT_EQ(Play(), 0);
+  EXPECT_EQ(ReadU32(kNextPlayIdWord), 1u);
+  ASSERT_EQ(starts_.size(), 2u);
+  EXPECT_EQ(starts_[1].serial, 0u);
+}
+
 }  // namespace
 }  // namespace tavo::test
