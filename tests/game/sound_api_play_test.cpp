@@ -556,6 +556,21 @@ TEST_F(SoundPlayTest, KindsPastSixAreNotPlayed) {
   EXPECT_EQ(ReadU32(kNextPlayIdWord), uint32_t(kFirstPlayId));
 }
 
+TEST_F(SoundPlayTest, ReservedAndHugeIdsNameNoInstanceAndNoGroup) {
+  int32_t next = kFirstPlayId;
+  for (int32_t id : {-1, -2, -3, 0x7FFFFFFF, INT32_MIN}) {
+    EXPECT_EQ(Play(id), -2) << id;
+    EXPECT_EQ(api::kPlayRegisteredSoundEvent(id, kEmitter, kSubKey, kCategoryOther, kEvent, 0, 0),
+              next++)
+        << id;
+    api::kStopSoundInstance(id);
+    api::kSignalSoundInstanceById(id, id);
+  }
+  EXPECT_EQ(starts_.size(), 5u);
+  EXPECT_TRUE(instance_commands_.empty());
+  EXPECT_EQ(pb::kSoundLimitGroupRegistryFind(Registry(), -3).address(), 0u);
+}
+
 TEST_F(SoundPlayTest, ThePlayIdStartsAgainAtZeroPastTheLargest) {
   PlantU32(kNextPlayIdWord, 0x7FFFFFFF);
   EXPECT_EQ(Play(), 0x7FFFFFFF);
