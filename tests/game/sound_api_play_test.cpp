@@ -286,6 +286,23 @@ TEST_F(SoundPlayTest, ANaNGroupNumberNamesTheLowestGroup) {
   EXPECT_EQ(GroupCount(INT32_MIN), 1u);
 }
 
+TEST_F(SoundPlayTest, HugeGroupNumbersSaturate) {
+  struct Case {
+    uint32_t bits;
+    int32_t group;
+  };
+  // +inf and 3e9 give the largest group, -inf and -3e9 the lowest, -0.5 group 0.
+  for (const Case c :
+       {Case{0x7F800000, INT32_MAX}, Case{0x4F32D05E, INT32_MAX}, Case{0xFF800000, INT32_MIN},
+        Case{0xCF32D05E, INT32_MIN}, Case{0xBF000000, 0}}) {
+    PlantEvent(0, "door", kUnset);
+    PlantU32(kEvent + 8, c.bits);
+    const uint32_t before = GroupCount(c.group);
+    EXPECT_GE(Play(), kFirstPlayId) << std::hex << c.bits;
+    EXPECT_EQ(GroupCount(c.group), before + 1) << std::hex << c.bits;
+  }
+}
+
 TEST_F(SoundPlayTest, ReservedGroupNumbersAreNoGroups) {
   for (float number : {-3.0f, -2.0f}) {
     PlantEvent(0, "door", number);
