@@ -277,6 +277,29 @@ TEST_F(SoundEventStartTest, AnUnreadableRecordOrTargetIsNoStart) {
   EXPECT_EQ(start_checks_, 0);
 }
 
+// A start made from inside the target's resolve (game code reentering the engine) leaves both
+// records linked on the voice, newest first, each with its hook.
+TEST_F(SoundEventStartTest, AStartFromInsideTheResolveLeavesBothRecordsLinked) {
+  int resolves = 0;
+  RegisterDouble<uint32_t(uint32_t)>(kCodeResolve, [this, &resolves](uint32_t) {
+    if (resolves++ == 0) EXPECT_EQ(Start(), 1u);
+    return node_;
+  });
+  EXPECT_EQ(Start(), 1u);
+  EXPECT_EQ(resolves, 2);
+  EXPECT_EQ(hooks_.size(), 2u);
+  const uint32_t head = kVoice + 76;
+  std::vector<uint32_t> records;
+  for (uint32_t node = ReadU32(head + 4); node != head && node != 0 && records.size() < 8;
+       node = ReadU32(node + 4)) {
+    records.push_back(node);
+    EXPECT_EQ(ReadU32(node + 20), kTarget);
+  }
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(ReadU32(records[1] + 8), records[0]);
+  EXPECT_EQ(ReadU32(records[0] + 8), head);
+}
+
 // ---- Callback records
 
 TEST_F(SoundEventStartTest, ARecordCallsBackOnceOnItsLastReleaseAndIsReused) {

@@ -286,6 +286,23 @@ TEST_F(SoundPlayTest, ANaNGroupNumberNamesTheLowestGroup) {
   EXPECT_EQ(GroupCount(INT32_MIN), 1u);
 }
 
+TEST_F(SoundPlayTest, HugeGroupNumbersSaturate) {
+  struct Case {
+    uint32_t bits;
+    int32_t group;
+  };
+  // +inf and 3e9 give the largest group, -inf and -3e9 the lowest, -0.5 group 0.
+  for (const Case c :
+       {Case{0x7F800000, INT32_MAX}, Case{0x4F32D05E, INT32_MAX}, Case{0xFF800000, INT32_MIN},
+        Case{0xCF32D05E, INT32_MIN}, Case{0xBF000000, 0}}) {
+    PlantEvent(0, "door", kUnset);
+    PlantU32(kEvent + 8, c.bits);
+    const uint32_t before = GroupCount(c.group);
+    EXPECT_GE(Play(), kFirstPlayId) << std::hex << c.bits;
+    EXPECT_EQ(GroupCount(c.group), before + 1) << std::hex << c.bits;
+  }
+}
+
 TEST_F(SoundPlayTest, ReservedGroupNumbersAreNoGroups) {
   for (float number : {-3.0f, -2.0f}) {
     PlantEvent(0, "door", number);
@@ -527,6 +544,58 @@ TEST_F(SoundPlayTest, SoundHandleGetTargetReadsTheReferencesObject) {
   EXPECT_EQ(api::kSoundHandleGetTarget(kWord), 0u);
   PlantU32(kWord, kReference);
   EXPECT_EQ(api::kSoundHandleGetTarget(kWord), kTarget);
+}
+
+// ---- Hostile records and the play id's wrap
+
+TEST_F(SoundPlayTest, AForgedTargetReferenceIsNoTarget) {
+  // References naming no readable memory: uncommitted, running past the top, near 0.
+  for (uint32_t reference : {0x90000000u, 0xFFFFFFFCu, 0x00000010u}) {
+    PlantEvent(1, "door", kUnset);
+    PlantU32(kEvent + 48, reference);
+    EXPECT_EQ(api::kSoundHandleGetTarget(kEvent + 48), 0u) << std::hex << reference;
+    EXPECT_EQ(api::IsSoundEventPlaying(kEvent), 0u) << std::hex << reference;
+    EXPECT_EQ(Play(), -2) << std::hex << reference;
+  }
+  // A word that cannot be read itself.
+  for (uint32_t word : {0x90000000u, 0xFFFFFFFEu, 0x00000004u})
+    EXPECT_EQ(api::kSoundHandleGetTarget(word), 0u) << std::hex << word;
+  EXPECT_TRUE(signals_.empty());
+}
+
+TEST_F(SoundPlayTest, KindsPastSixAreNotPlayed) {
+  for (uint32_t kind : {7u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    PlantEvent(kind, "door", kGroupNumber);
+    EXPECT_EQ(Play(), -2) << kind;
+  }
+  EXPECT_TRUE(starts_.empty());
+  EXPECT_TRUE(commands_.empty());
+  EXPECT_EQ(ReadU32(kNextPlayIdWord), uint32_t(kFirstPlayId));
+}
+
+TEST_F(SoundPlayTest, ReservedAndHugeIdsNameNoInstanceAndNoGroup) {
+  int32_t next = kFirstPlayId;
+  for (int32_t id : {-1, -2, -3, 0x7FFFFFFF, INT32_MIN}) {
+    EXPECT_EQ(Play(id), -2) << id;
+    EXPECT_EQ(api::kPlayRegisteredSoundEvent(id, kEmitter, kSubKey, kCategoryOther, kEvent, 0, 0),
+              next++)
+        << id;
+    api::kStopSoundInstance(id);
+    api::kSignalSoundInstanceById(id, id);
+  }
+  EXPECT_EQ(starts_.size(), 5u);
+  EXPECT_TRUE(instance_commands_.empty());
+  EXPECT_EQ(pb::kSoundLimitGroupRegistryFind(Registry(), -3).address(), 0u);
+}
+
+TEST_F(SoundPlayTest, ThePlayIdStartsAgainAtZeroPastTheLargest) {
+  PlantU32(kNextPlayIdWord, 0x7FFFFFFF);
+  EXPECT_EQ(Play(), 0x7FFFFFFF);
+  EXPECT_EQ(ReadU32(kNextPlayIdWord), 0u);
+  EXPECT_EQ(Play(), 0);
+  EXPECT_EQ(ReadU32(kNextPlayIdWord), 1u);
+  ASSERT_EQ(starts_.size(), 2u);
+  EXPECT_EQ(starts_[1].serial, 0u);
 }
 
 }  // namespace

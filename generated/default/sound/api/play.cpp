@@ -95,7 +95,9 @@ int32_t StartEvent(uint32_t emitter, int32_t sub_key, int32_t category, Event ev
       0) {
     return kSoundNotPlayed;
   }
-  *kNextPlayId = id + 1;
+  // Past the largest id the ids start again at 0: a play id is never negative (-2 is "not
+  // played", -1 "none" to the callers).
+  *kNextPlayId = id == INT32_MAX ? 0 : id + 1;
   if (group.address() != 0) playback::kSoundLimitGroupAdd(group, emitter, category, id);
   return id;
 }

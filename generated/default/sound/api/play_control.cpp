@@ -30,8 +30,10 @@ inline constexpr uint32_t kCommandSignal = 1;
 inline constexpr int32_t kFlushTick = 5;
 inline constexpr int32_t kMostFlushPasses = 50;
 
+// The size bytes at the address are committed and do not run past the top of memory.
 bool Readable(uint32_t address, uint32_t size) {
-  return vdk::memory::IsGuestRangeCommittedFast(vdk::guest::Base(), address, size);
+  return address <= 0xFFFFFFFFu - size &&
+         vdk::memory::IsGuestRangeCommittedFast(vdk::guest::Base(), address, size);
 }
 
 void Post(uint32_t command, int32_t instance) {
@@ -41,8 +43,7 @@ void Post(uint32_t command, int32_t instance) {
 }  // namespace
 
 bool EventRecordReadable(uint32_t event) {
-  return event <= 0xFFFFFFFFu - sizeof(SoundEventRecord) &&
-         Readable(event, sizeof(SoundEventRecord));
+  return Readable(event, sizeof(SoundEventRecord));
 }
 
 uint32_t EventTarget(GuestPtr<SoundEventRecord> event) {
@@ -74,10 +75,13 @@ int32_t SoundSwitchOverride() {
   return ~*kSoundSwitchOverride;
 }
 
+// The word and the reference it names come from records scripts build: either one that cannot
+// be read is no target.
 uint32_t SoundHandleGetTarget(uint32_t reference) {
   vdk::guest::Enter(kSoundHandleGetTarget);
+  if (!Readable(reference, sizeof(vdk::be_u32))) return 0;
   const uint32_t record = *GuestPtr<vdk::be_u32>{reference};
-  if (record == 0) return 0;
+  if (record == 0 || !Readable(record, sizeof(framework::SoundRef))) return 0;
   return GuestPtr<framework::SoundRef> {
     record
     } -> object;
