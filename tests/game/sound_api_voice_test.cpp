@@ -200,6 +200,19 @@ TEST_F(SoundApiVoiceTest, AVoiceWithoutGameObjectIsAliveAndFlushedOnlyWhileItPro
   EXPECT_EQ(Count("ask"), 0u);  // no callback for a voice without game object
 }
 
+TEST_F(SoundApiVoiceTest, AMutedVoiceThatProceedsIsNotFlushed) {
+  const VoicePtr voice = AddVoice(part_, instance_, -1, 0);
+  SetTick(voice->update_group);
+  busy_.insert(voice->player + kPlayerHookOwner);
+  voice->muted = 1;
+  events_.clear();
+  EXPECT_EQ(kSoundVoiceUpdate(voice, 0), 1);
+  EXPECT_EQ(Count("flush"), 0u);
+  voice->muted = 0;
+  EXPECT_EQ(kSoundVoiceUpdate(voice, 0), 1);
+  EXPECT_EQ(Count("flush"), 1u);
+}
+
 TEST_F(SoundApiVoiceTest, AnAttachedVoiceWithNothingToDoReportsEndedWithoutPolling) {
   const VoicePtr voice = AddVoice(part_, instance_, 20, 0);
   SetTick(voice->update_group);
