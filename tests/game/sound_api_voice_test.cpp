@@ -108,6 +108,22 @@ TEST_F(SoundApiVoiceTest, InitOfAnAttachedVoiceLowersTheRangeAndUpdatesByForce) 
   EXPECT_FLOAT_EQ(ReadFloat(messages[0].argument + 4), 9.0f);
 }
 
+// The range answer is not looked at: when it fails, both stored values are still lowered by one
+// (and the forced update's failing poll stores nothing over them).
+TEST_F(SoundApiVoiceTest, InitLowersBothRangeValuesEvenWhenTheRangeQueryFails) {
+  const VoicePtr voice = AddVoice(part_, instance_, 12, 0);
+  ASSERT_EQ(voice->range_record.second, 64 << 16);
+  kUnlinkListNode(voice);
+  kSoundVoiceRelease(voice);
+  kRecycleSoundVoice(voice);
+  range_.reset();
+  const VoicePtr again = kObtainSoundVoice(12);
+  ASSERT_EQ(again.address(), voice.address());
+  kSoundVoiceInit(again, instance_, 12, 1, 0);
+  EXPECT_EQ(again->range_record.first, (8 << 16) - 1);
+  EXPECT_EQ(again->range_record.second, (64 << 16) - 1);
+}
+
 TEST_F(SoundApiVoiceTest, ARecycledVoiceWithTheSameInstanceIsNotAttachedAgain) {
   const VoicePtr voice = AddVoice(part_, instance_, 12, 0);
   kUnlinkListNode(voice);
@@ -182,6 +198,19 @@ TEST_F(SoundApiVoiceTest, AVoiceWithoutGameObjectIsAliveAndFlushedOnlyWhileItPro
   EXPECT_EQ(kSoundVoiceUpdate(voice, 0), 1);
   EXPECT_EQ(Count("flush"), 1u);
   EXPECT_EQ(Count("ask"), 0u);  // no callback for a voice without game object
+}
+
+TEST_F(SoundApiVoiceTest, AMutedVoiceThatProceedsIsNotFlushed) {
+  const VoicePtr voice = AddVoice(part_, instance_, -1, 0);
+  SetTick(voice->update_group);
+  busy_.insert(voice->player + kPlayerHookOwner);
+  voice->muted = 1;
+  events_.clear();
+  EXPECT_EQ(kSoundVoiceUpdate(voice, 0), 1);
+  EXPECT_EQ(Count("flush"), 0u);
+  voice->muted = 0;
+  EXPECT_EQ(kSoundVoiceUpdate(voice, 0), 1);
+  EXPECT_EQ(Count("flush"), 1u);
 }
 
 TEST_F(SoundApiVoiceTest, AnAttachedVoiceWithNothingToDoReportsEndedWithoutPolling) {

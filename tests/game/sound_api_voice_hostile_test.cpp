@@ -1,0 +1,69 @@
+// Hostile input to the voice queries and the API's small queries: event records at addresses
+// that cannot hold one, reserved and extreme ids, sound-node and voice lists that loop.
+#include <gtest/gtest.h>
+
+#include "sound_api_voice_fixture.h"
+
+namespace tavo::sound::api::test {
+namespace {
+
+class SoundApiVoiceHostileTest : public SoundVoiceTest {
+ protected:
+  void SetUp() override {
+    SoundVoiceTest::SetUp();
+    instance_ = MakeInstance(0, 5);
+    part_ = MakePart(instance_, 0, 9);
+    voice_ = AddVoice(part_, instance_, -1, 0);
+    ClearMessages();
+  }
+  uint32_t instance_ = 0;
+  uint32_t part_ = 0;
+  VoicePtr voice_{0};
+};
+
+TEST_F(SoundApiVoiceHostileTest, EventRecordsAtAddressesThatHoldNoneAreNotPlaying) {
+  for (const uint32_t event : {0u, 4u, 0x7FFFFFFFu, 0xFFFFFFF0u, 0xFFFFFFFCu, 0xFFFFFFFEu,
+                               0xFFFFFFFFu}) {
+    EXPECT_EQ(IsSoundEventPlaying(event), 0u) << std::hex << event;
+  }
+}
+
+TEST_F(SoundApiVoiceHostileTest, ReservedAndExtremeIdsNameNothing) {
+  for (const int32_t id : {-1, -2, -3, 0x7FFFFFFF, int32_t(0x80000000)}) {
+    const uint32_t word = static_cast<uint32_t>(id);
+    EXPECT_EQ(kIsSoundInstancePlaying(word), 0u) << id;
+    EXPECT_EQ(kIsSoundIdPlaying(9, word, 1), 3) << id;
+    EXPECT_EQ(kSetSoundVoiceSubId(9, 0, id, 1), 0u) << id;
+    EXPECT_EQ(kSetSoundVoiceSubId(id, 0, 5, 1), 0u) << id;
+    if (id == -1 || id == -2 || id == -3) {
+      EXPECT_EQ(kSetSoundLimitGroup(word, 4), uint32_t(-3)) << id;
+      EXPECT_EQ(kRemoveSoundLimitGroup(word), 0u) << id;
+    }
+  }
+  EXPECT_EQ(kIsSoundIdPlaying(9, 5, uint32_t(-2)), -1);
+}
+
+TEST_F(SoundApiVoiceHostileTest, AVoiceListThatLoopsEndsThePlayQuery) {
+  voice_->next = voice_.address();  // the part's only voice links to itself
+  EXPECT_EQ(kIsSoundIdPlaying(9, 5, 77), 2);
+  EXPECT_EQ(kIsSoundInstancePlaying(5), kIsSoundInstancePlaying(5));
+  voice_->next = 0;
+}
+
+TEST_F(SoundApiVoiceHostileTest, ASoundNodeListThatLoopsEndsTheQueries) {
+  const uint32_t node = kWork + 0x400;
+  for (uint32_t k = 0; k < 0x20; k += 4)
+    PlantU32(node + k, 0);
+  PlantU32(node + 4, node);  // its previous link: itself
+  const uint32_t head = voice_.Field(&SoundInstanceVoice::callbacks).address();
+  const uint32_t saved = ReadU32(head + 4);
+  PlantU32(head + 4, node);
+  EXPECT_EQ(QueryVoiceNodesById(voice_, 0x1234, kWork, 100), 0u);
+  EXPECT_EQ(FindVoiceTarget(0x1234, kWork, 100), 0u);
+  kStopSoundsById(0x1234);
+  EXPECT_TRUE(MessagesTo().empty());
+  PlantU32(head + 4, saved);
+}
+
+}  // namespace
+}  // namespace tavo::sound::api::test
