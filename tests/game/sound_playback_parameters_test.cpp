@@ -111,6 +111,40 @@ TEST_F(SoundParameterTest, AListenerAddedDuringAPassIsCalledWhenItsAddressComesL
   DeleteParameter(p);
 }
 
+// A handler that unregisters itself or a later listener during the pass: the pass goes on from
+// the next listener still registered, and never reads the node that was freed.
+TEST_F(SoundParameterTest, AListenerRemovedDuringAPassEndsItsCallsAndThePassGoesOn) {
+  struct Case {
+    const char* what;
+    uint32_t removed;
+    Strings calls;
+    uint32_t count_after;
+  };
+  const Case cases[] = {
+      {"itself", kListenerMid, {"changed 82C10100", "changed 82C10200", "changed 82C10300"}, 2},
+      {"the next one", kListenerHigh, {"changed 82C10100", "changed 82C10200"}, 2},
+      {"an earlier one", kListenerLow,
+       {"changed 82C10100", "changed 82C10200", "changed 82C10300"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls_.clear();
+    const uint32_t p = NewParameter("duck");
+    for (uint32_t listener : {kListenerLow, kListenerMid, kListenerHigh}) {
+      fw::kAddParameterListener(p, listener);
+    }
+    RegisterDouble<void(uint32_t, uint32_t)>(kChanged, [&](uint32_t l, uint32_t parameter) {
+      calls_.push_back(fmt::format("changed {:X}", l));
+      if (l == kListenerMid) fw::kRemoveParameterListener(parameter, c.removed);
+    });
+    fw::kNotifyParameterChanged(p);
+    EXPECT_EQ(calls_, c.calls);
+    EXPECT_EQ(ReadU32(p + 16), c.count_after);
+    DeleteParameter(p);
+  }
+  EXPECT_EQ(live_blocks_, 0);
+}
+
 TEST_F(SoundParameterTest, AnEmptyNameKeepsTheSharedBufferAndWithoutListenersNobodyIsCalled) {
   const uint32_t p = NewParameter("");
   EXPECT_EQ(ReadU32(p + 24), kEmptyBuffer);
