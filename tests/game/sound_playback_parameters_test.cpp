@@ -123,8 +123,10 @@ TEST_F(SoundParameterTest, AListenerRemovedDuringAPassEndsItsCallsAndThePassGoes
   const Case cases[] = {
       {"itself", kListenerMid, {"changed 82C10100", "changed 82C10200", "changed 82C10300"}, 2},
       {"the next one", kListenerHigh, {"changed 82C10100", "changed 82C10200"}, 2},
-      {"an earlier one", kListenerLow,
-       {"changed 82C10100", "changed 82C10200", "changed 82C10300"}, 2},
+      {"an earlier one",
+       kListenerLow,
+       {"changed 82C10100", "changed 82C10200", "changed 82C10300"},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -441,6 +443,25 @@ TEST_F(SoundParameterCombinerTest, AnInputThatIsDestroyedIsDroppedAndTheRestReco
   EXPECT_EQ(reports_.back(), "16 2 0.5");
   EXPECT_EQ(ReadU32(kCombiner + 16), 1u);
   pb::kSoundParameterCombinerDestruct(kCombiner);
+  DeleteParameter(a);
+  EXPECT_EQ(live_blocks_, 0);
+}
+
+// Without memory for the input's node the combiner must not stay among the parameter's
+// listeners: its destructor unregisters only the inputs it holds, and the parameter would call a
+// combiner that is gone.
+TEST_F(SoundParameterCombinerTest, AnInputThatCannotBeRecordedLeavesNoRegistration) {
+  pb::kSumCombinerConstruct(kCombiner, kOwner);
+  const uint32_t a = Input("a", 1.0f);
+  RefuseAllocationsAfter(1);  // the listener set's node; not the input's
+  pb::kCombinerAddInputSlot(kCombiner, a, 0.0f);
+  RefuseAllocationsAfter(-1);
+  EXPECT_EQ(ReadU32(kCombiner + 16), 0u) << "no input recorded";
+  EXPECT_EQ(ReadU32(a + 16), 0u) << "and the combiner no longer listens to the parameter";
+  pb::kSoundParameterCombinerDestruct(kCombiner);
+  reports_.clear();
+  fw::kSoundParameterSetValue(a, 2.0f);
+  EXPECT_TRUE(reports_.empty());
   DeleteParameter(a);
   EXPECT_EQ(live_blocks_, 0);
 }
