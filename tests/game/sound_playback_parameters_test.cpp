@@ -111,6 +111,42 @@ TEST_F(SoundParameterTest, AListenerAddedDuringAPassIsCalledWhenItsAddressComesL
   DeleteParameter(p);
 }
 
+// A handler that unregisters itself or a later listener during the pass: the pass goes on from
+// the next listener still registered, and never reads the node that was freed.
+TEST_F(SoundParameterTest, AListenerRemovedDuringAPassEndsItsCallsAndThePassGoesOn) {
+  struct Case {
+    const char* what;
+    uint32_t removed;
+    Strings calls;
+    uint32_t count_after;
+  };
+  const Case cases[] = {
+      {"itself", kListenerMid, {"changed 82C10100", "changed 82C10200", "changed 82C10300"}, 2},
+      {"the next one", kListenerHigh, {"changed 82C10100", "changed 82C10200"}, 2},
+      {"an earlier one",
+       kListenerLow,
+       {"changed 82C10100", "changed 82C10200", "changed 82C10300"},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls_.clear();
+    const uint32_t p = NewParameter("duck");
+    for (uint32_t listener : {kListenerLow, kListenerMid, kListenerHigh}) {
+      fw::kAddParameterListener(p, listener);
+    }
+    RegisterDouble<void(uint32_t, uint32_t)>(kChanged, [&](uint32_t l, uint32_t parameter) {
+      calls_.push_back(fmt::format("changed {:X}", l));
+      if (l == kListenerMid) fw::kRemoveParameterListener(parameter, c.removed);
+    });
+    fw::kNotifyParameterChanged(p);
+    EXPECT_EQ(calls_, c.calls);
+    EXPECT_EQ(ReadU32(p + 16), c.count_after);
+    DeleteParameter(p);
+  }
+  EXPECT_EQ(live_blocks_, 0);
+}
+
 TEST_F(SoundParameterTest, AnEmptyNameKeepsTheSharedBufferAndWithoutListenersNobodyIsCalled) {
   const uint32_t p = NewParameter("");
   EXPECT_EQ(ReadU32(p + 24), kEmptyBuffer);
@@ -407,6 +443,25 @@ TEST_F(SoundParameterCombinerTest, AnInputThatIsDestroyedIsDroppedAndTheRestReco
   EXPECT_EQ(reports_.back(), "16 2 0.5");
   EXPECT_EQ(ReadU32(kCombiner + 16), 1u);
   pb::kSoundParameterCombinerDestruct(kCombiner);
+  DeleteParameter(a);
+  EXPECT_EQ(live_blocks_, 0);
+}
+
+// Without memory for the input's node the combiner must not stay among the parameter's
+// listeners: its destructor unregisters only the inputs it holds, and the parameter would call a
+// combiner that is gone.
+TEST_F(SoundParameterCombinerTest, AnInputThatCannotBeRecordedLeavesNoRegistration) {
+  pb::kSumCombinerConstruct(kCombiner, kOwner);
+  const uint32_t a = Input("a", 1.0f);
+  RefuseAllocationsAfter(1);  // the listener set's node; not the input's
+  pb::kCombinerAddInputSlot(kCombiner, a, 0.0f);
+  RefuseAllocationsAfter(-1);
+  EXPECT_EQ(ReadU32(kCombiner + 16), 0u) << "no input recorded";
+  EXPECT_EQ(ReadU32(a + 16), 0u) << "and the combiner no longer listens to the parameter";
+  pb::kSoundParameterCombinerDestruct(kCombiner);
+  reports_.clear();
+  fw::kSoundParameterSetValue(a, 2.0f);
+  EXPECT_TRUE(reports_.empty());
   DeleteParameter(a);
   EXPECT_EQ(live_blocks_, 0);
 }

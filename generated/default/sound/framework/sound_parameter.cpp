@@ -32,12 +32,17 @@ void NotifyParameterListeners(uint32_t parameter, uint32_t slot) {
   const vdk::GuestPtr<SoundTree> listeners = Listeners(parameter);
   if (listeners->head == 0) return;
   uint32_t node = At<SoundTreeNode>(listeners->head).left;
+  vdk::guest::StackLocal<vdk::be_u32> called;
   // A handler may add listeners (the count grows with them); a set whose links loop ends here
   // after as many steps as it claims to hold.
   for (uint32_t steps = 0; node != listeners->head && steps <= listeners->count; ++steps) {
     const uint32_t listener = At<vdk::be_u32>(SoundTreeElement(node));
     vdk::guest::CallMethod<void(uint32_t, uint32_t)>(slot, listener, parameter);
-    node = SoundTreeNext(node);
+    // A handler may also unregister listeners, itself included, whose nodes are then freed: the
+    // pass goes on from the first listener above the one just called that is still registered.
+    if (listeners->head == 0) return;
+    *called = listener;
+    node = SoundTreeUpperBound(listeners, kSoundAddressSet, called.address());
   }
 }
 

@@ -107,7 +107,14 @@ void CombinerAddInput(uint32_t combiner, uint32_t parameter, float value) {
   element->parameter = parameter;
   element->input.value = value;
   element->input.parameter = parameter;
-  framework::SoundTreeInsert(Inputs(combiner), kCombinerInputMap, element.address());
+  const framework::SoundTreeInsertResult added =
+      framework::SoundTreeInsert(Inputs(combiner), kCombinerInputMap, element.address());
+  // Without a node for the input nothing would unregister the combiner again (its destructor
+  // walks its inputs), and the parameter would go on calling it after it is gone.
+  if (!added.inserted &&
+      (added.node == 0 || added.node == framework::SoundTreeEnd(Inputs(combiner)))) {
+    framework::kRemoveParameterListener(parameter, combiner);
+  }
   kCombinerRecomputeSlot(combiner);
 }
 // The same operation at the same slot of the three classes' tables.
