@@ -186,6 +186,20 @@ TEST_F(EmitterTest, AFilterThatRefusesSixteenLetsTenThrough) {
   EXPECT_TRUE(Values(child, 16).empty());
 }
 
+// A related object whose owner is not of the tested class leaves the filter byte clear: it is
+// never asked, and its refusals do not count.
+TEST_F(EmitterTest, ARelatedObjectWithoutTheFilterByteIsNotAsked) {
+  Make();
+  const uint32_t related = Child(31, Owner(1, 0x826A1200));
+  refused_.insert({related, 16});
+  refused_.insert({related, 10});
+  const uint32_t child = Route(0, false, related);
+  EXPECT_EQ(ReadU8(ChildSetFindLink(kRoutes, child) + 13), 0);
+  EXPECT_EQ(Values(child, 10).size(), 2u);
+  EXPECT_EQ(Values(child, 16).size(), 2u);
+  EXPECT_TRUE(MessageIdsTo(related).empty());
+}
+
 TEST_F(EmitterTest, TheUpdateSendsEachRouteItsComputedStateOnce) {
   Make();
   const uint32_t packed_filter = Child(30, Owner(0, kAssetRefClass));  // handles none of 6..22
