@@ -159,6 +159,26 @@ TEST_F(ChildSetTest, ALinkDetachedWhileThePurgeAsksIsReleasedOnce) {
   EXPECT_EQ(std::unique(links.begin(), links.end()), links.end());
 }
 
+// A child whose deletion detaches the next link of the same set: the walk that was about to
+// visit that link stops instead of releasing it a second time.
+TEST_F(ChildSetTest, ADeletionThatDetachesTheNextLinkReleasesItOnce) {
+  const uint32_t second = Child(0), first = Child(1);
+  Attach(second);
+  Attach(first);
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kChildDelete,
+                                               [this, first, second](uint32_t o, uint32_t) {
+                                                 deleted_.push_back(o);
+                                                 if (o == first) ChildSetDetach(kSet, second);
+                                                 return o;
+                                               });
+  ChildSetReleaseAll(kSet, 1101, 0);
+  EXPECT_EQ(deleted_, (std::vector<uint32_t>{first, second}));
+  EXPECT_TRUE(Children().empty());
+  for (uint32_t i = 2; i < 5; ++i)
+    Attach(Child(i));
+  EXPECT_EQ(Children(), (std::vector<uint32_t>{Child(4), Child(3), Child(2)}));
+}
+
 TEST_F(ChildSetTest, UsesKeepAnInactiveChildThroughPurges) {
   const uint32_t child = InactiveChild(0);
   Attach(child, 1);
