@@ -136,6 +136,49 @@ TEST_F(ChildSetTest, APurgeTakesAtMostAHundredLinksAPass) {
   EXPECT_TRUE(Children().empty());
 }
 
+// A child asked whether it is active may detach a link the purge has already collected: that
+// link goes back to the pool once, not twice (twice would hand it out to two attaches).
+TEST_F(ChildSetTest, ALinkDetachedWhileThePurgeAsksIsReleasedOnce) {
+  const uint32_t asker = InactiveChild(0), collected = InactiveChild(1);
+  Attach(asker);
+  Attach(collected);  // first in the list: collected before the asker is asked
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      kChildMessage, [this, asker, collected](uint32_t object, uint32_t message, uint32_t) {
+        if (object == asker && message == 4) ChildSetDetach(kSet, collected);
+      });
+  ChildSetPurgeInactive(kSet);
+  EXPECT_EQ(deleted_, (std::vector<uint32_t>{collected, asker}));
+  EXPECT_TRUE(Children().empty());
+  for (uint32_t i = 2; i < 5; ++i)
+    Attach(Child(i));
+  EXPECT_EQ(Children(), (std::vector<uint32_t>{Child(4), Child(3), Child(2)}));
+  std::vector<uint32_t> links;
+  for (uint32_t i = 2; i < 5; ++i)
+    links.push_back(ChildSetFindLink(kSet, Child(i)));
+  std::sort(links.begin(), links.end());
+  EXPECT_EQ(std::unique(links.begin(), links.end()), links.end());
+}
+
+// A child whose deletion detaches the next link of the same set: the walk that was about to
+// visit that link stops instead of releasing it a second time.
+TEST_F(ChildSetTest, ADeletionThatDetachesTheNextLinkReleasesItOnce) {
+  const uint32_t second = Child(0), first = Child(1);
+  Attach(second);
+  Attach(first);
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kChildDelete,
+                                               [this, first, second](uint32_t o, uint32_t) {
+                                                 deleted_.push_back(o);
+                                                 if (o == first) ChildSetDetach(kSet, second);
+                                                 return o;
+                                               });
+  ChildSetReleaseAll(kSet, 1101, 0);
+  EXPECT_EQ(deleted_, (std::vector<uint32_t>{first, second}));
+  EXPECT_TRUE(Children().empty());
+  for (uint32_t i = 2; i < 5; ++i)
+    Attach(Child(i));
+  EXPECT_EQ(Children(), (std::vector<uint32_t>{Child(4), Child(3), Child(2)}));
+}
+
 TEST_F(ChildSetTest, UsesKeepAnInactiveChildThroughPurges) {
   const uint32_t child = InactiveChild(0);
   Attach(child, 1);

@@ -1,5 +1,6 @@
 // The emitter: its defaults, its own messages, the state it sends each route (values, placement,
 // packed and unpacked position parameters, filters) and its per-update 3D step.
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,14 @@ class EmitterTest : public RoutesTest {
     PlantU32(0x8200B8C4, 0x8215BA38);
     PlantU32(0x8200B8C4 + 4, 0x8215BA88);
     PlantU32(0x8200B8C4 + 8, 0x8215B790);
+    // The two parameters' class tables (base 0x8200D34C, sum 0x8200D6EC, product 0x8200D708):
+    // slots 0 to 4 shared, slot 5 each class's own recompute; then bound as the image is.
+    for (uint32_t table : {0x8200D34Cu, 0x8200D6ECu, 0x8200D708u})
+      for (uint32_t slot = 0; slot < 5; ++slot)
+        PlantU32(table + 4 * slot, 0x82100D00 + 4 * slot);
+    PlantU32(0x8200D6EC + 20, 0x82100D14);
+    PlantU32(0x8200D708 + 20, 0x82100D18);
+    BindRegisteredSlots();
     PlantU8(kValuesInfo, 1);
     RegisterDouble(framework::kGetClassInfoWithMessages1100,
                    []() { return vdk::GuestPtr<framework::SoundClassInfo>{kDescriptor}; });
@@ -85,7 +94,7 @@ class EmitterTest : public RoutesTest {
     std::vector<std::pair<uint32_t, float>> out;
     for (const auto& m : messages_)
       if (m.object == child && m.message == message)
-        out.push_back({ReadU32(m.argument), ReadFloat(m.argument + 4)});
+        out.push_back({m.words[0], std::bit_cast<float>(m.words[1])});
     return out;
   }
 
@@ -177,6 +186,20 @@ TEST_F(EmitterTest, AFilterThatRefusesSixteenLetsTenThrough) {
   EXPECT_TRUE(Values(child, 16).empty());
 }
 
+// A related object whose owner is not of the tested class leaves the filter byte clear: it is
+// never asked, and its refusals do not count.
+TEST_F(EmitterTest, ARelatedObjectWithoutTheFilterByteIsNotAsked) {
+  Make();
+  const uint32_t related = Child(31, Owner(1, 0x826A1200));
+  refused_.insert({related, 16});
+  refused_.insert({related, 10});
+  const uint32_t child = Route(0, false, related);
+  EXPECT_EQ(ReadU8(ChildSetFindLink(kRoutes, child) + 13), 0);
+  EXPECT_EQ(Values(child, 10).size(), 2u);
+  EXPECT_EQ(Values(child, 16).size(), 2u);
+  EXPECT_TRUE(MessageIdsTo(related).empty());
+}
+
 TEST_F(EmitterTest, TheUpdateSendsEachRouteItsComputedStateOnce) {
   Make();
   const uint32_t packed_filter = Child(30, Owner(0, kAssetRefClass));  // handles none of 6..22
@@ -249,10 +272,11 @@ TEST_F(EmitterTest, BroadcastsReachEveryRouteWithTheirBlocks) {
   kSoundEmitterBroadcastText5(kEmitter, 0x826B6000, 11);
   for (uint32_t child : {a, b})
     EXPECT_EQ(MessageIdsTo(child), (std::vector<uint32_t>{1001, 5}));
-  EXPECT_EQ(ReadU32(messages_[0].argument), 7u);
-  EXPECT_EQ(ReadU32(messages_[0].argument + 4), 9u);
-  const int before = live_blocks_;
-  (void)before;
+  EXPECT_EQ(messages_[0].words[0], 7u);
+  EXPECT_EQ(messages_[0].words[1], 9u);
+  EXPECT_EQ(messages_[2].message, 5u);
+  EXPECT_NE(messages_[2].words[0], 0u);  // the temporary string's address
+  EXPECT_EQ(messages_[2].words[1], 11u);
 }
 
 TEST_F(EmitterTest, DeleteWithFlagsZeroKeepsTheMemory) {

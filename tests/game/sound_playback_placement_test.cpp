@@ -1,5 +1,5 @@
-// The placement record's stores and the placement object: defaults, listeners told once each in
-// ascending address order, front before top, and deletion with and without freeing.
+// The placement record's stores and the placement object (the listener): defaults, listeners told
+// once each in ascending address order, front before top, and deletion with and without freeing.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_playback_routes_fixture.h"
+#include "sound/playback/listener_api.h"
 #include "sound/playback/sound_placement_api.h"
 
 namespace tavo::sound::test {
@@ -38,10 +39,11 @@ class PlacementTest : public RoutesTest {
     PlantU32(kListeners + 0x10 * i, kListenerTable);
     return kListeners + 0x10 * i;
   }
-  SoundPlacementObjectPtr MakePlacement() {
-    placement_ = framework::kSoundAlloc(sizeof(SoundPlacementObject));
-    EXPECT_TRUE(SoundPlacementConstruct(SoundPlacementObjectPtr{placement_}));
-    return SoundPlacementObjectPtr{placement_};
+  // A 68-byte placement object built in sound memory.
+  uint32_t MakePlacement() {
+    placement_ = framework::kSoundAlloc(68);
+    EXPECT_EQ(kListenerConstruct(placement_), placement_);
+    return placement_;
   }
   std::vector<float> Floats(uint32_t address, uint32_t count) {
     std::vector<float> out;
@@ -70,10 +72,9 @@ TEST_F(PlacementTest, TheRecordsStoresWriteTheirOwnWords) {
 
 TEST_F(PlacementTest, ANewPlacementIsAtRestAtTheOriginFacingForward) {
   const auto placement = MakePlacement();
-  EXPECT_EQ(Floats(placement.address() + 4, 12),
-            (std::vector<float>{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0}));
-  EXPECT_EQ(ReadU32(placement.address() + 60), 0u);  // no listener
-  SoundPlacementDelete(placement.address(), 1);
+  EXPECT_EQ(Floats(placement + 4, 12), (std::vector<float>{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0}));
+  EXPECT_EQ(ReadU32(placement + 60), 0u);  // no listener
+  kSoundListenerDelete(placement, 1);
 }
 
 TEST_F(PlacementTest, EachListenerIsToldOnceInAscendingAddressOrder) {
@@ -84,24 +85,24 @@ TEST_F(PlacementTest, EachListenerIsToldOnceInAscendingAddressOrder) {
   SoundPlacementAddListener(placement, c);
   SoundPlacementAddListener(placement, a);              // once only
   SoundPlacementRemoveListener(placement, 0x826A7F00);  // not registered
-  SoundPlacementObjectSetPosition(placement, 1, 2, 3);
+  kSoundListenerSetPosition(placement, 1, 2, 3);
   EXPECT_EQ(calls_, (std::vector<std::pair<uint32_t, uint32_t>>{{0, b}, {0, c}, {0, a}}));
-  EXPECT_EQ(Floats(placement.address() + 4, 3), (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(Floats(placement + 4, 3), (std::vector<float>{1, 2, 3}));
   calls_.clear();
   SoundPlacementRemoveListener(placement, c);
-  SoundPlacementObjectSetVelocity(placement, 4, 5, 6);
+  kSoundListenerSetVelocity(placement, 4, 5, 6);
   EXPECT_EQ(calls_, (std::vector<std::pair<uint32_t, uint32_t>>{{1, b}, {1, a}}));
-  EXPECT_EQ(Floats(placement.address() + 16, 3), (std::vector<float>{4, 5, 6}));
-  SoundPlacementDelete(placement.address(), 1);
+  EXPECT_EQ(Floats(placement + 16, 3), (std::vector<float>{4, 5, 6}));
+  kSoundListenerDelete(placement, 1);
 }
 
 TEST_F(PlacementTest, SettingTheOrientationStoresFrontBeforeTop) {
   const auto placement = MakePlacement();
   SoundPlacementAddListener(placement, Listener(0));
-  SoundPlacementSetOrientation(placement, 1, 2, 3, 4, 5, 6);
-  EXPECT_EQ(Floats(placement.address() + 28, 6), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+  kSoundListenerSetOrientation(placement, 1, 2, 3, 4, 5, 6);
+  EXPECT_EQ(Floats(placement + 28, 6), (std::vector<float>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(calls_, (std::vector<std::pair<uint32_t, uint32_t>>{{2, Listener(0)}}));
-  SoundPlacementDelete(placement.address(), 1);
+  kSoundListenerDelete(placement, 1);
 }
 
 TEST_F(PlacementTest, DeletingWithFlagsZeroFreesTheListenerNodesButNotThePlacement) {
@@ -109,11 +110,11 @@ TEST_F(PlacementTest, DeletingWithFlagsZeroFreesTheListenerNodesButNotThePlaceme
   const auto placement = MakePlacement();
   SoundPlacementAddListener(placement, Listener(0));
   SoundPlacementAddListener(placement, Listener(1));
-  EXPECT_EQ(SoundPlacementDelete(placement.address(), 0), placement.address());
+  EXPECT_EQ(kSoundListenerDelete(placement, 0), placement);
   EXPECT_EQ(live_blocks_, before + 1);  // the placement's own block
-  EXPECT_EQ(ReadU32(placement.address() + 52), 0u);
-  EXPECT_EQ(ReadU32(placement.address() + 60), 0u);
-  framework::kSoundFree(placement.address());
+  EXPECT_EQ(ReadU32(placement + 52), 0u);
+  EXPECT_EQ(ReadU32(placement + 60), 0u);
+  framework::kSoundFree(placement);
 }
 
 }  // namespace

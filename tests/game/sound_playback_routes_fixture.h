@@ -19,10 +19,13 @@
 
 namespace tavo::sound::test {
 
+// A message a child got; its block's first two words as they were at delivery (blocks live on
+// the sender's stack and are gone, or reused, once the send returns).
 struct ChildMessage {
   uint32_t object;
   uint32_t message;
   uint32_t argument;
+  uint32_t words[2] = {0, 0};
   bool operator==(const ChildMessage&) const = default;
 };
 
@@ -46,6 +49,8 @@ class RoutesTest : public tavo::test::SoundAllocTest {
   // The class records the set tests children's owners against.
   static constexpr uint32_t kDataResourceClass = 0x82887F40;
   static constexpr uint32_t kAssetRefClass = 0x8288B238;
+  // Arguments below this are words, not blocks: the recorder does not read them.
+  static constexpr uint32_t kLowestBlock = 0x10000;
 
   void SetUp() override {
     SoundAllocTest::SetUp();
@@ -61,7 +66,10 @@ class RoutesTest : public tavo::test::SoundAllocTest {
     });
     RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
         kChildMessage, [this](uint32_t object, uint32_t message, uint32_t argument) {
-          messages_.push_back({object, message, argument});
+          ChildMessage m{object, message, argument};
+          if (argument >= kLowestBlock)
+            m.words[0] = ReadU32(argument), m.words[1] = ReadU32(argument + 4);
+          messages_.push_back(m);
           if (message == 1000) {
             const uint32_t offered = ReadU32(ReadU32(argument));
             if (refused_.count({object, offered}) != 0) Answer(ReadU32(argument + 4));

@@ -331,25 +331,40 @@ uint32_t ChildLinkIsActive(uint32_t link) {
 void ChildSetPurgeInactive(uint32_t address) {
   vdk::guest::Enter(kChildSetPurgeInactive);
   const SoundChildSetPtr set = Set(address);
+  // A child's deletion may purge another set: the collected links are kept on the host too,
+  // with their children.
+  std::array<uint32_t, kPurgeScratchCapacity> links{};
+  std::array<uint32_t, kPurgeScratchCapacity> children{};
   uint32_t collected = 0;
   ForEachLink(set, [&](ChildLinkPtr link) {
     if (collected == kPurgeScratchCapacity) return false;
     if (link->use_count == 0 && ChildLinkIsActive(link.address()) == 0) {
-      kPurgeScratchLinks[collected++] = link.address();
+      kPurgeScratchLinks[collected] = link.address();
+      links[collected] = link.address();
+      children[collected++] = link->child;
     }
     return true;
   });
   if (collected == 0) return;
-  // A child's deletion may purge another set: the collected links are kept on the host.
-  std::array<uint32_t, kPurgeScratchCapacity> links{};
-  for (uint32_t i = 0; i < collected; ++i)
-    links[i] = kPurgeScratchLinks[i];
+  // A child asked whether it is active may have detached a collected link (and let it be
+  // reused): only links still in the set with their child are removed, each once.
+  const auto still_linked = [&](uint32_t address_of_link, uint32_t child) {
+    bool found = false;
+    ForEachLink(set, [&](ChildLinkPtr link) {
+      found = link.address() == address_of_link && link->child == child;
+      return !found;
+    });
+    return found;
+  };
+  uint32_t kept = 0;
   {
     const SetLock lock(set);
     for (uint32_t i = 0; i < collected; ++i) {
       const ChildLinkPtr gone{links[i]};
+      const uint32_t child = children[i];
+      if (!still_linked(links[i], child)) continue;
+      links[kept++] = links[i];
       SoundQueueEntryUnlink(gone);
-      const uint32_t child = gone->child;
       ForEachLink(set, [&](ChildLinkPtr link) {
         if (link->related == child) link->related = 0;
         return true;
@@ -357,7 +372,7 @@ void ChildSetPurgeInactive(uint32_t address) {
       if (Monitor() != 0) kMonitorChildReleased(Monitor(), set->owner, child);
     }
   }
-  for (uint32_t i = 0; i < collected; ++i) {
+  for (uint32_t i = 0; i < kept; ++i) {
     SoundQueueEntryClear(ChildLinkPtr{links[i]});
     SoundQueueEntryPoolRelease(GetSoundQueueEntryPool(), ChildLinkPtr{links[i]});
   }

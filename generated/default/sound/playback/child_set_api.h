@@ -115,7 +115,9 @@ inline constexpr uint32_t kChildLinkWalkLimit = 1u << 16;
 void WarnLongChildList();
 
 // Calls visit(link) for each link of the set from the head, reading the next link before the
-// call; stops when visit returns false, at the end, or at the walk limit (logged once).
+// call; stops when visit returns false, at the end, at the walk limit (logged once), or when the
+// call took the next link out of the list (a child's deletion may detach another child: that
+// link is back in the pool and must not be visited).
 template <typename Visit>
 void ForEachLink(SoundChildSetPtr set, Visit visit) {
   uint32_t link = set->sentinel.next;
@@ -128,6 +130,7 @@ void ForEachLink(SoundChildSetPtr set, Visit visit) {
       link
       } -> next;
     if (!visit(vdk::GuestPtr<ChildLink>{link})) return;
+    if (next != 0 && vdk::GuestPtr<ChildLink> { next } -> previous == 0) return;
     link = next;
   }
 }

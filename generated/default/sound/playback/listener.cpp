@@ -172,6 +172,7 @@ void SoundListenerSetOrientation(uint32_t listener, float fx, float fy, float fz
   StoreVector(pose.top, tx, ty, tz);
   TellChange(listener, [](uint32_t o, uint32_t l) { kPlacementOrientationChanged(o, l); });
 }
+VDK_GUEST_FUNCTION(kSoundListenerSetOrientation, SoundListenerSetOrientation);
 
 void SoundPlacementAddListener(uint32_t placement, uint32_t listener) {
   vdk::guest::Enter<"SoundPlacementAddListener">();
@@ -184,7 +185,6 @@ void SoundPlacementRemoveListener(uint32_t placement, uint32_t listener) {
   *key = listener;
   framework::SoundTreeEraseKey(ChangeListeners(placement), kAddressSet, key.address());
 }
-VDK_GUEST_FUNCTION(kSoundListenerSetOrientation, SoundListenerSetOrientation);
 
 // ---- The listener set.
 

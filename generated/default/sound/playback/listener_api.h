@@ -48,7 +48,7 @@ inline constexpr uint32_t kSoundListenerSetVelocityMethod = 2;
 inline constexpr uint32_t kSoundListenerSetOrientationMethod = 3;
 
 // Restores the table, releases the set (nobody told); frees the block when bit 0 of flags is set;
-// the listener. also: SoundPlacementDelete
+// the listener. also: SoundPlacementDelete (with flags 0: SoundPlacementDestruct)
 inline constexpr vdk::guest::Entry<vdk::own::kSoundListenerMethods.Address(
                                        kSoundListenerDeleteMethod),
                                    uint32_t(uint32_t listener, uint32_t flags)>

@@ -1,5 +1,5 @@
-// Where a sound is and how it moves: the placement record's operations, and the placement object
-// that tells its listeners of each change.
+// Where a sound is and how it moves: the placement record's operations and the slots through
+// which the placement object (the listener, listener_api.h) tells its listeners of each change.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +7,12 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
-#include <vdkruntime/own_entries.h>
 
 #include "sound/playback/sound_placement_records.h"
 
 namespace tavo::sound::playback {
 
 using SoundPlacementPtr = vdk::GuestPtr<SoundPlacement>;
-using SoundPlacementObjectPtr = vdk::GuestPtr<SoundPlacementObject>;
 
 // ---- The record: plain stores, nobody is told.
 // Position and velocity 0.0, front (0, 0, 1), top (0, 1, 0).
@@ -36,7 +34,7 @@ void PlacementOrientationFromVectors(vdk::GuestPtr<PlacementOrientation> orienta
 void PlacementStateSetOrientation(SoundPlacementPtr state,
                                   vdk::GuestPtr<PlacementOrientation> orientation);
 
-// ---- The placement object. Listeners are objects whose slots 0, 1 and 2 are told of position,
+// ---- A placement object's listeners: objects whose slots 0, 1 and 2 are told of position,
 // velocity and orientation changes, in ascending order of their addresses.
 inline constexpr vdk::guest::Method<0, void(uint32_t listener, uint32_t placement)>
     kPlacementPositionChanged;
@@ -44,24 +42,5 @@ inline constexpr vdk::guest::Method<1, void(uint32_t listener, uint32_t placemen
     kPlacementVelocityChanged;
 inline constexpr vdk::guest::Method<2, void(uint32_t listener, uint32_t placement)>
     kPlacementOrientationChanged;
-
-// Own entries of the placement object's code (index -> function): 0 SoundPlacementDelete.
-inline constexpr vdk::guest::Entry<vdk::own::kSoundEmitterMethods.Address(0),
-                                   uint32_t(uint32_t placement, uint32_t flags)>
-    kSoundPlacementDelete;
-
-// Default state and an empty listener set; false (the object left without a set) when the set's
-// head node cannot be allocated.
-bool SoundPlacementConstruct(SoundPlacementObjectPtr placement);
-// Frees the listener set's nodes and head; listeners are not told.
-void SoundPlacementDestruct(SoundPlacementObjectPtr placement);
-uint32_t SoundPlacementDelete(uint32_t placement, uint32_t flags);
-void SoundPlacementAddListener(SoundPlacementObjectPtr placement, uint32_t listener);
-void SoundPlacementRemoveListener(SoundPlacementObjectPtr placement, uint32_t listener);
-// Store, then notify (also: SoundPlacementSetPosition, SoundPlacementSetVelocity of the object).
-void SoundPlacementObjectSetPosition(SoundPlacementObjectPtr placement, float x, float y, float z);
-void SoundPlacementObjectSetVelocity(SoundPlacementObjectPtr placement, float x, float y, float z);
-void SoundPlacementSetOrientation(SoundPlacementObjectPtr placement, float front_x, float front_y,
-                                  float front_z, float top_x, float top_y, float top_z);
 
 }  // namespace tavo::sound::playback
