@@ -21,6 +21,8 @@
 
 #include "game/sound_backend_end_to_end_fixture.h"
 #include "sound/api/sound_api.h"
+#include "sound/framework/sound_locks_api.h"
+#include "sound/streams/file_cache_records.h"
 
 namespace tavo::sound::end_to_end_test {
 namespace {
@@ -66,6 +68,17 @@ class SoundEndToEnd : public SoundBackendEndToEndTest {
     // The layer's own output and processing thread, as the game runs it.
     xa::SetOutputFactory(nullptr);
     xa::SetProcessingThreads(true);
+  }
+
+  void TearDown() override {
+    // The sound file cache's lock is made once at start-up and kept for the whole run: give it
+    // back so that the block count sees only the test's own blocks.
+    if (output_started_) ShutDownOutput();
+    if (const uint32_t lock = *streams::kSoundFileCacheLock; lock != 0) {
+      framework::kFreeSoundLock(lock);
+      *streams::kSoundFileCacheLock = 0;
+    }
+    SoundBackendEndToEndTest::TearDown();
   }
 
   uint64_t FileBytes() const {
@@ -209,9 +222,10 @@ TEST_F(SoundEndToEnd, AToneMovedFromLeftToRightIsHeardOnThatSide) {
     float pan;
     const char* what;
   };
-  const Place places[] = {{1.0f, "left"}, {0.0f, "right"}};
+  const Place places[] = {{0.0f, "left"}, {1.0f, "right"}};
   for (const Place& place : places) {
-    const uint32_t player = MakePlayer(LoadToneWave(tone), kTemplatePausable);
+    const uint32_t player =
+        MakePlayer(LoadToneWave(tone), kTemplatePausable | kTemplateForwardsAuxA);
     ASSERT_NE(player, 0u);
     SendFloat(player, pb::kPlayerSetAuxA, place.pan);
     SendFloat(player, pb::kPlayerSetAuxB, 1.0f);
@@ -230,8 +244,8 @@ TEST_F(SoundEndToEnd, AToneMovedFromLeftToRightIsHeardOnThatSide) {
   const std::vector<float> rest(out.begin() + 2 * (first + kToneFrames), out.end());
   const size_t second = first + kToneFrames + FindToneStart(rest, tone);
   ASSERT_LT(second + kToneFrames, out.size() / 2) << "the second tone is not in the file";
-  const SideGains left = MonoPanGains(1.0f, 1.0f, 1.0);
-  const SideGains right = MonoPanGains(0.0f, 1.0f, 1.0);
+  const SideGains left = MonoPanGains(0.0f, 1.0f, 1.0);
+  const SideGains right = MonoPanGains(1.0f, 1.0f, 1.0);
   EXPECT_NEAR(SideGain(out, first, tone, 0), left[0][0], 1e-3);
   EXPECT_NEAR(SideGain(out, first, tone, 1), left[0][1], 1e-3);
   EXPECT_GT(SideGain(out, first, tone, 0), SideGain(out, first, tone, 1)) << "left";
