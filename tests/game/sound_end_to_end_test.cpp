@@ -254,5 +254,75 @@ TEST_F(SoundEndToEnd, AToneMovedFromLeftToRightIsHeardOnThatSide) {
   EXPECT_GT(SideGain(out, second, tone, 1), SideGain(out, second, tone, 0)) << "right";
 }
 
+// Blocks of 480 frames (10 ms): the first block from `from` whose energy is below the silence
+// bound (`silent` true) or above it (false); the frame count when there is none.
+size_t FirstBlock(const std::vector<float>& stereo, size_t from, bool silent) {
+  constexpr size_t kBlock = 480;
+  const size_t frames = stereo.size() / 2;
+  for (size_t at = from; at + kBlock <= frames; at += kBlock) {
+    if ((Energy(stereo, at, at + kBlock) < 1e-6) == silent) return at;
+  }
+  return frames;
+}
+
+// A looping tone goes on past its wave's length until it is stopped; a pause silences it and a
+// resume brings it back at the same level.
+TEST_F(SoundEndToEnd, ALoopingTonePlaysOnIsSilentWhilePausedAndEndsWhenStopped) {
+  ASSERT_EQ(api::kInitSoundEngine(0), 3u);
+  engine_ = *be::kAudioEngine;
+  ASSERT_NE(engine_, 0u);
+  output_started_ = true;
+  const std::vector<int16_t> tone = ToneSamples();
+  const uint32_t player = MakePlayer(LoadToneWave(tone), kTemplatePausable | kTemplateLoops);
+  ASSERT_NE(player, 0u);
+  SendFloat(player, pb::kPlayerSetLevel, kPlayerLevelDb);
+  ASSERT_TRUE(StartAndWait(player));
+  // Three wave lengths of the loop in the file (after the frames written before the start).
+  constexpr uint32_t kLoops = 3;
+  const auto wait_frames = [&](uint32_t frames) {
+    const uint64_t wanted = FileBytes() + uint64_t{frames} * kFrameBytes;
+    return WaitFor([&] { return FileBytes() >= wanted; });
+  };
+  ASSERT_TRUE(wait_frames(kLoops * kToneFrames + 8 * kPassFrames)) << "the driver stopped writing";
+  const size_t paused_from = FileBytes() / kFrameBytes;
+  Send(player, pb::kPlayerPause);
+  ASSERT_TRUE(wait_frames(kRate / 2 + 8 * kPassFrames)) << "the driver stopped writing";
+  Send(player, pb::kPlayerResume);
+  ASSERT_TRUE(wait_frames(kToneFrames + 8 * kPassFrames)) << "the driver stopped writing";
+  EXPECT_EQ(ended_.load(), 0u) << "the looping tone ended by itself";
+  Send(player, pb::kPlayerStop);
+  ASSERT_TRUE(wait_frames(kTailFrames + 8 * kPassFrames)) << "the driver stopped writing";
+  ReleaseAll();
+  ShutDownOutput();
+
+  const std::vector<float> out = ReadOutput();
+  const size_t frames = out.size() / 2;
+  const size_t start = FindToneStart(out, tone);
+  ASSERT_LT(start + kLoops * kToneFrames, paused_from) << "the loop is not in the file";
+  const SideGains want = MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb));
+  for (uint32_t loop = 0; loop < kLoops; ++loop) {
+    SCOPED_TRACE(loop);
+    const size_t at = start + loop * kToneFrames;
+    EXPECT_NEAR(SideGain(out, at, tone, 0), want[0][0], 1e-3) << "left";
+    EXPECT_NEAR(SideGain(out, at, tone, 1), want[0][1], 1e-3) << "right";
+  }
+  // The pause: a silent stretch after the frames written before it, then the tone again.
+  const size_t silent = FirstBlock(out, paused_from, true);
+  ASSERT_LT(silent, frames) << "no silence after the pause";
+  const size_t back = FirstBlock(out, silent, false);
+  ASSERT_LT(back, frames) << "the tone did not come back after the resume";
+  EXPECT_GE(back - silent, kRate / 8) << "the pause was not silent";
+  // The tone resumes where it was paused: find its phase from a block before it comes back.
+  const size_t before_back = back > 480 ? back - 480 : 0;
+  const std::vector<float> rest(out.begin() + 2 * before_back, out.end());
+  const size_t resumed = before_back + FindToneStart(rest, tone);
+  ASSERT_LT(resumed + kToneFrames / 2, frames);
+  const std::vector<int16_t> half(tone.begin(), tone.begin() + kToneFrames / 2);
+  EXPECT_NEAR(SideGain(out, resumed, half, 0), want[0][0], 1e-3) << "left after the resume";
+  EXPECT_NEAR(SideGain(out, resumed, half, 1), want[0][1], 1e-3) << "right after the resume";
+  // Silence after the stop.
+  EXPECT_LT(Energy(out, frames - kTailFrames, frames), 1e-6) << "sound after the stop";
+}
+
 }  // namespace
 }  // namespace tavo::sound::end_to_end_test
