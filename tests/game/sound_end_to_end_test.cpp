@@ -20,8 +20,10 @@
 #include <unistd.h>
 
 #include "game/sound_backend_end_to_end_fixture.h"
+#include "game/sound_objects_asset_bytes.h"
 #include "sound/api/sound_api.h"
 #include "sound/framework/sound_locks_api.h"
+#include "sound/objects/asset_template_api.h"
 #include "sound/streams/file_cache_records.h"
 
 namespace tavo::sound::end_to_end_test {
@@ -322,6 +324,82 @@ TEST_F(SoundEndToEnd, ALoopingTonePlaysOnIsSilentWhilePausedAndEndsWhenStopped) 
   EXPECT_NEAR(SideGain(out, resumed, half, 1), want[0][1], 1e-3) << "right after the resume";
   // Silence after the stop.
   EXPECT_LT(Energy(out, frames - kTailFrames, frames), 1e-6) << "sound after the stop";
+}
+
+
+// An asset template read from its stored form names the tone's wave by its id; the instance it
+// makes for itself is a source player over that wave, which plays the one-shot tone through the
+// engine's output into the driver's file at its level on both sides, then ends.
+TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) {
+  namespace so = tavo::sound::objects;
+  constexpr uint64_t kToneWaveId = 0x0000000100000077;
+  constexpr uint64_t kTemplateId = 0x0000000200000042;
+  constexpr uint32_t kCreationListener = 0x8288B0A8;
+  // No code of the loaded wave answers its "make an instance for a template" slot yet: the test
+  // gives it the source player's construction.
+  constexpr uint32_t kWaveMakeInstanceCode = 0x82410800;
+  EXPECT_EQ(api::kInitSoundEngine(0), 3u);
+  ASSERT_NE(*be::kAudioEngine, 0u) << "the engine start did not start the output";
+  engine_ = *be::kAudioEngine;
+  output_started_ = true;
+
+  const std::vector<int16_t> tone = ToneSamples();
+  const uint32_t wave = LoadToneWave(tone);
+  ASSERT_NE(wave, 0u);
+  // The wave filed under its id, as a loaded bank files its objects.
+  framework::kSoundIdRegistryAttach(framework::kGetSoundIdRegistry(), wave);
+  so::test::PlantAssetTemplateClassTables();
+  PlantU32(kCreationListener, 0);
+  PlantU32(pb::kSoundLoadedWaveTable + 4 * 6, kWaveMakeInstanceCode);
+  BindRegisteredSlots();
+  WrapVoiceSlots();
+  uint32_t made_for = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(
+      kWaveMakeInstanceCode, [&](uint32_t asset, uint32_t owner) -> uint32_t {
+        made_for = owner;
+        EXPECT_EQ(asset, wave);
+        const uint32_t part = pb::CreateSourcePlayer(asset, owner);
+        if (part != 0) players_.push_back(part);
+        return part;
+      });
+
+  so::test::AssetTemplateFields fields;
+  fields.id = kTemplateId;
+  fields.name = "tone";
+  fields.flags = kTemplatePausable;
+  fields.asset_id = kToneWaveId;
+  const uint32_t asset_template = so::kSoundAssetTemplateCreate();
+  ASSERT_NE(asset_template, 0u);
+  SetStreamBytes(so::test::AssetTemplateBytes(fields));
+  so::kSoundAssetTemplateRead(asset_template, streams::test::kStream);
+
+  const uint32_t player = so::kSoundAssetTemplateCreateInstance(asset_template);
+  ASSERT_NE(player, 0u) << "the template made no instance over the loaded wave";
+  EXPECT_EQ(made_for, asset_template);
+  PlantU32(kBlock, kReceiver);
+  Send(player, pb::kSourceMessageSetEndReceiver, kBlock);
+  SendFloat(player, pb::kPlayerSetLevel, kPlayerLevelDb);
+  ASSERT_TRUE(StartAndWait(player));
+  ASSERT_TRUE(WaitFor([&] { return ended_.load() == 1; })) << "the tone never ended";
+  const uint64_t wanted = FileBytes() + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
+  ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
+  // The wave leaves the registry before the players and it go; the template then names nothing.
+  framework::kSoundIdRegistryDetach(framework::kGetSoundIdRegistry(), wave);
+  ReleaseAll();
+  framework::kDataObjectDelete(asset_template, 1);
+  ShutDownOutput();
+
+  const std::vector<float> out = ReadOutput();
+  const size_t start = FindToneStart(out, tone);
+  ASSERT_LT(start + kToneFrames, out.size() / 2) << "no whole tone in the file";
+  const SideGains want = MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb));
+  EXPECT_GT(want[0][0], 0.0);
+  EXPECT_GT(want[0][1], 0.0);
+  EXPECT_NEAR(SideGain(out, start, tone, 0), want[0][0], 1e-3) << "left";
+  EXPECT_NEAR(SideGain(out, start, tone, 1), want[0][1], 1e-3) << "right";
+  EXPECT_LT(Energy(out, 0, start), 1e-6);
+  EXPECT_LT(Energy(out, start + kToneFrames + 1, start + kToneFrames + kTailFrames), 1e-6)
+      << "sound after the one-shot wave's end";
 }
 
 }  // namespace
