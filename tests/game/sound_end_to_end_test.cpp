@@ -20,10 +20,18 @@
 #include <unistd.h>
 
 #include "game/sound_backend_end_to_end_fixture.h"
+#include "game/sound_bank_listing_writer.h"
+#include "game/sound_data_file_writer.h"
 #include "game/sound_objects_asset_bytes.h"
+#include "platform/files_temp_tree.h"
 #include "sound/api/sound_api.h"
 #include "sound/framework/sound_locks_api.h"
+#include "sound/data/bank_api.h"
+#include "sound/data/bank_list_api.h"
+#include "sound/framework/id_registry_api.h"
 #include "sound/objects/asset_template_api.h"
+#include "sound/streams/serial_config_api.h"
+#include <vdkruntime/files/file_system.h>
 #include "sound/streams/file_cache_records.h"
 
 namespace tavo::sound::end_to_end_test {
@@ -327,9 +335,10 @@ TEST_F(SoundEndToEnd, ALoopingTonePlaysOnIsSilentWhilePausedAndEndsWhenStopped) 
 }
 
 
-// An asset template read from its stored form names the tone's wave by its id; the instance it
-// makes for itself is a source player over that wave, which plays the one-shot tone through the
-// engine's output into the driver's file at its level on both sides, then ends.
+// A bank list (a data file written with one asset template and its listing) is loaded and
+// committed after the engine's start; the template found under its id names the tone's wave by
+// its id, and the instance it makes is a source player over that wave, which plays the one-shot
+// tone through the engine's output into the driver's file at its level on both sides, then ends.
 TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) {
   namespace so = tavo::sound::objects;
   constexpr uint64_t kToneWaveId = 0x0000000100000077;
@@ -351,8 +360,6 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
   so::test::PlantAssetTemplateClassTables();
   PlantU32(kCreationListener, 0);
   PlantU32(pb::kSoundLoadedWaveTable + 4 * 6, kWaveMakeInstanceCode);
-  BindRegisteredSlots();
-  WrapVoiceSlots();
   uint32_t made_for = 0;
   RegisterDouble<uint32_t(uint32_t, uint32_t)>(
       kWaveMakeInstanceCode, [&](uint32_t asset, uint32_t owner) -> uint32_t {
@@ -363,15 +370,59 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
         return part;
       });
 
+  // The bank: a data file holding the template and its listing, below the game's data root.
+  tavo::test::TempTree tree;
+  vdk::files::FileSystem::Get().Configure(tree.Roots());
+  PlantString(0x82005D78, "rb");
+  const auto plant_words = [&](uint32_t at, std::initializer_list<uint32_t> words) {
+    for (const uint32_t word : words) {
+      PlantU32(at, word);
+      at += 4;
+    }
+  };
+  plant_words(0x8200C1D8, {0x82160298, 0x82160288, 0x82160678});
+  plant_words(0x8200C1E4, {0, 0x821604E8});
+  plant_words(0x8200C1EC, {0, 24});
+  plant_words(0x8200CC58, {0x8216A918, 0x8216A8F8, 0x8216A908});
+  plant_words(0x8200CC64, {0, 0x8216A5B0});
+  plant_words(0x8200CC6C, {0, 24});
+  plant_words(0x8200B418, {0x82154128, 0x82154108, 0x82154118});
+  plant_words(0x8200B424, {0x82154138, 0x82153FD8});
+  plant_words(0x8200B42C, {0, 20});
+  plant_words(0x8200C618, {0x82164738, 0x82164928, 0x82164790});
+  streams::kSerialConfigConstruct(streams::test::kConfig);
+  PlantString(0x8200E068, "AssetBase");
+  PlantString(0x8200C608, "AssetTemplate");
+  so::RegisterSoundAssetTemplateClasses();
+  // The slots of the tables planted here; the voice slots, bound again, are watched again.
+  BindRegisteredSlots();
+  WrapVoiceSlots();
+
   so::test::AssetTemplateFields fields;
   fields.id = kTemplateId;
   fields.name = "tone";
   fields.flags = kTemplatePausable;
   fields.asset_id = kToneWaveId;
-  const uint32_t asset_template = so::kSoundAssetTemplateCreate();
-  ASSERT_NE(asset_template, 0u);
-  SetStreamBytes(so::test::AssetTemplateBytes(fields));
-  so::kSoundAssetTemplateRead(asset_template, streams::test::kStream);
+  data::test::DataFileEntry entry;
+  entry.type_name = "AssetTemplate";
+  entry.id = kTemplateId;
+  entry.leading = "tone";
+  entry.body = so::test::AssetTemplateBytes(fields);
+  data::test::SoundDataFileWriter writer;
+  writer.Version(3).Add(entry);
+  const data::test::BankListPlanter planter(tree);
+  planter.PlantDataPath();
+  planter.WriteDataFile("tone", writer.Build());
+  planter.WriteListing("tone", data::test::BankListingWriter().Id(kTemplateId).Text());
+  constexpr uint32_t kBankName = kBlock + 0x80;
+  PlantString(kBankName, "tone");
+  ASSERT_EQ(data::LoadSoundBankList(kBankName), 1u) << "the bank list did not load";
+  data::CommitSoundBankList(kBankName);
+  PlantU64(kBlock + 0xC0, kTemplateId);
+  const uint32_t asset_template = framework::SoundIdRegistryLookupObject(
+      framework::kGetSoundIdRegistry(), vdk::GuestPtr<framework::SoundId>(kBlock + 0xC0));
+  ASSERT_NE(asset_template, 0u) << "the committed bank holds no template under its id";
+  EXPECT_EQ(ReadU32(asset_template), pb::kSoundAssetTemplateTable);
 
   const uint32_t player = so::kSoundAssetTemplateCreateInstance(asset_template);
   ASSERT_NE(player, 0u) << "the template made no instance over the loaded wave";
@@ -386,8 +437,18 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
   // The wave leaves the registry before the players and it go; the template then names nothing.
   framework::kSoundIdRegistryDetach(framework::kGetSoundIdRegistry(), wave);
   ReleaseAll();
-  framework::kDataObjectDelete(asset_template, 1);
+  EXPECT_EQ(data::UnloadSoundBank(kBankName), 1u);
   ShutDownOutput();
+  // The bank and list registries are built on first use and torn down by the exit routines;
+  // they delete their objects through the id registry, so they go before it does.
+  if (vdk::crt::ExitListSize() > exit_routines_) vdk::crt::RunExitList();
+  // The engine lock is made on first use (the bank's unload takes it) and kept for the run.
+  if (const uint32_t lock = *api::kSoundEngineLockWord; lock != 0) {
+    framework::kFreeSoundLock(lock);
+    *api::kSoundEngineLockWord = 0;
+  }
+  streams::kSerialConfigDestruct(streams::test::kConfig);
+  vdk::files::FileSystem::Get().Configure({});
 
   const std::vector<float> out = ReadOutput();
   const size_t start = FindToneStart(out, tone);
