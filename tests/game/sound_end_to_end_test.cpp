@@ -20,7 +20,19 @@
 #include <unistd.h>
 
 #include "game/sound_backend_end_to_end_fixture.h"
+#include "game/sound_bank_listing_writer.h"
+#include "game/sound_data_file_writer.h"
+#include "game/sound_objects_asset_bytes.h"
+#include "platform/files_temp_tree.h"
 #include "sound/api/sound_api.h"
+#include "sound/framework/sound_locks_api.h"
+#include "sound/data/bank_api.h"
+#include "sound/data/bank_list_api.h"
+#include "sound/framework/id_registry_api.h"
+#include "sound/objects/asset_template_api.h"
+#include "sound/streams/serial_config_api.h"
+#include <vdkruntime/files/file_system.h>
+#include "sound/streams/file_cache_records.h"
 
 namespace tavo::sound::end_to_end_test {
 namespace {
@@ -66,6 +78,17 @@ class SoundEndToEnd : public SoundBackendEndToEndTest {
     // The layer's own output and processing thread, as the game runs it.
     xa::SetOutputFactory(nullptr);
     xa::SetProcessingThreads(true);
+  }
+
+  void TearDown() override {
+    // The sound file cache's lock is made once at start-up and kept for the whole run: give it
+    // back so that the block count sees only the test's own blocks.
+    if (output_started_) ShutDownOutput();
+    if (const uint32_t lock = *streams::kSoundFileCacheLock; lock != 0) {
+      framework::kFreeSoundLock(lock);
+      *streams::kSoundFileCacheLock = 0;
+    }
+    SoundBackendEndToEndTest::TearDown();
   }
 
   uint64_t FileBytes() const {
@@ -209,9 +232,10 @@ TEST_F(SoundEndToEnd, AToneMovedFromLeftToRightIsHeardOnThatSide) {
     float pan;
     const char* what;
   };
-  const Place places[] = {{1.0f, "left"}, {0.0f, "right"}};
+  const Place places[] = {{0.0f, "left"}, {1.0f, "right"}};
   for (const Place& place : places) {
-    const uint32_t player = MakePlayer(LoadToneWave(tone), kTemplatePausable);
+    const uint32_t player =
+        MakePlayer(LoadToneWave(tone), kTemplatePausable | kTemplateForwardsAuxA);
     ASSERT_NE(player, 0u);
     SendFloat(player, pb::kPlayerSetAuxA, place.pan);
     SendFloat(player, pb::kPlayerSetAuxB, 1.0f);
@@ -230,14 +254,213 @@ TEST_F(SoundEndToEnd, AToneMovedFromLeftToRightIsHeardOnThatSide) {
   const std::vector<float> rest(out.begin() + 2 * (first + kToneFrames), out.end());
   const size_t second = first + kToneFrames + FindToneStart(rest, tone);
   ASSERT_LT(second + kToneFrames, out.size() / 2) << "the second tone is not in the file";
-  const SideGains left = MonoPanGains(1.0f, 1.0f, 1.0);
-  const SideGains right = MonoPanGains(0.0f, 1.0f, 1.0);
+  const SideGains left = MonoPanGains(0.0f, 1.0f, 1.0);
+  const SideGains right = MonoPanGains(1.0f, 1.0f, 1.0);
   EXPECT_NEAR(SideGain(out, first, tone, 0), left[0][0], 1e-3);
   EXPECT_NEAR(SideGain(out, first, tone, 1), left[0][1], 1e-3);
   EXPECT_GT(SideGain(out, first, tone, 0), SideGain(out, first, tone, 1)) << "left";
   EXPECT_NEAR(SideGain(out, second, tone, 0), right[0][0], 1e-3);
   EXPECT_NEAR(SideGain(out, second, tone, 1), right[0][1], 1e-3);
   EXPECT_GT(SideGain(out, second, tone, 1), SideGain(out, second, tone, 0)) << "right";
+}
+
+// Blocks of 480 frames (10 ms): the first block from `from` whose energy is below the silence
+// bound (`silent` true) or above it (false); the frame count when there is none.
+size_t FirstBlock(const std::vector<float>& stereo, size_t from, bool silent) {
+  constexpr size_t kBlock = 480;
+  const size_t frames = stereo.size() / 2;
+  for (size_t at = from; at + kBlock <= frames; at += kBlock) {
+    if ((Energy(stereo, at, at + kBlock) < 1e-6) == silent) return at;
+  }
+  return frames;
+}
+
+// A looping tone goes on past its wave's length until it is stopped; a pause silences it and a
+// resume brings it back at the same level.
+TEST_F(SoundEndToEnd, ALoopingTonePlaysOnIsSilentWhilePausedAndEndsWhenStopped) {
+  ASSERT_EQ(api::kInitSoundEngine(0), 3u);
+  engine_ = *be::kAudioEngine;
+  ASSERT_NE(engine_, 0u);
+  output_started_ = true;
+  const std::vector<int16_t> tone = ToneSamples();
+  const uint32_t player = MakePlayer(LoadToneWave(tone), kTemplatePausable | kTemplateLoops);
+  ASSERT_NE(player, 0u);
+  SendFloat(player, pb::kPlayerSetLevel, kPlayerLevelDb);
+  ASSERT_TRUE(StartAndWait(player));
+  // Three wave lengths of the loop in the file (after the frames written before the start).
+  constexpr uint32_t kLoops = 3;
+  const auto wait_frames = [&](uint32_t frames) {
+    const uint64_t wanted = FileBytes() + uint64_t{frames} * kFrameBytes;
+    return WaitFor([&] { return FileBytes() >= wanted; });
+  };
+  ASSERT_TRUE(wait_frames(kLoops * kToneFrames + 8 * kPassFrames)) << "the driver stopped writing";
+  const size_t paused_from = FileBytes() / kFrameBytes;
+  Send(player, pb::kPlayerPause);
+  ASSERT_TRUE(wait_frames(kRate / 2 + 8 * kPassFrames)) << "the driver stopped writing";
+  Send(player, pb::kPlayerResume);
+  ASSERT_TRUE(wait_frames(kToneFrames + 8 * kPassFrames)) << "the driver stopped writing";
+  EXPECT_EQ(ended_.load(), 0u) << "the looping tone ended by itself";
+  Send(player, pb::kPlayerStop);
+  ASSERT_TRUE(wait_frames(kTailFrames + 8 * kPassFrames)) << "the driver stopped writing";
+  ReleaseAll();
+  ShutDownOutput();
+
+  const std::vector<float> out = ReadOutput();
+  const size_t frames = out.size() / 2;
+  const size_t start = FindToneStart(out, tone);
+  ASSERT_LT(start + kLoops * kToneFrames, paused_from) << "the loop is not in the file";
+  const SideGains want = MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb));
+  for (uint32_t loop = 0; loop < kLoops; ++loop) {
+    SCOPED_TRACE(loop);
+    const size_t at = start + loop * kToneFrames;
+    EXPECT_NEAR(SideGain(out, at, tone, 0), want[0][0], 1e-3) << "left";
+    EXPECT_NEAR(SideGain(out, at, tone, 1), want[0][1], 1e-3) << "right";
+  }
+  // The pause: a silent stretch after the frames written before it, then the tone again.
+  const size_t silent = FirstBlock(out, paused_from, true);
+  ASSERT_LT(silent, frames) << "no silence after the pause";
+  const size_t back = FirstBlock(out, silent, false);
+  ASSERT_LT(back, frames) << "the tone did not come back after the resume";
+  EXPECT_GE(back - silent, kRate / 8) << "the pause was not silent";
+  // The tone resumes where it was paused: find its phase from a block before it comes back.
+  const size_t before_back = back > 480 ? back - 480 : 0;
+  const std::vector<float> rest(out.begin() + 2 * before_back, out.end());
+  const size_t resumed = before_back + FindToneStart(rest, tone);
+  ASSERT_LT(resumed + kToneFrames / 2, frames);
+  const std::vector<int16_t> half(tone.begin(), tone.begin() + kToneFrames / 2);
+  EXPECT_NEAR(SideGain(out, resumed, half, 0), want[0][0], 1e-3) << "left after the resume";
+  EXPECT_NEAR(SideGain(out, resumed, half, 1), want[0][1], 1e-3) << "right after the resume";
+  // Silence after the stop.
+  EXPECT_LT(Energy(out, frames - kTailFrames, frames), 1e-6) << "sound after the stop";
+}
+
+
+// A bank list (a data file written with one asset template and its listing) is loaded and
+// committed after the engine's start; the template found under its id names the tone's wave by
+// its id, and the instance it makes is a source player over that wave, which plays the one-shot
+// tone through the engine's output into the driver's file at its level on both sides, then ends.
+TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) {
+  namespace so = tavo::sound::objects;
+  constexpr uint64_t kToneWaveId = 0x0000000100000077;
+  constexpr uint64_t kTemplateId = 0x0000000200000042;
+  constexpr uint32_t kCreationListener = 0x8288B0A8;
+  // No code of the loaded wave answers its "make an instance for a template" slot yet: the test
+  // gives it the source player's construction.
+  constexpr uint32_t kWaveMakeInstanceCode = 0x82410800;
+  EXPECT_EQ(api::kInitSoundEngine(0), 3u);
+  ASSERT_NE(*be::kAudioEngine, 0u) << "the engine start did not start the output";
+  engine_ = *be::kAudioEngine;
+  output_started_ = true;
+
+  const std::vector<int16_t> tone = ToneSamples();
+  const uint32_t wave = LoadToneWave(tone);
+  ASSERT_NE(wave, 0u);
+  // The wave filed under its id, as a loaded bank files its objects.
+  framework::kSoundIdRegistryAttach(framework::kGetSoundIdRegistry(), wave);
+  so::test::PlantAssetTemplateClassTables();
+  PlantU32(kCreationListener, 0);
+  PlantU32(pb::kSoundLoadedWaveTable + 4 * 6, kWaveMakeInstanceCode);
+  uint32_t made_for = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(
+      kWaveMakeInstanceCode, [&](uint32_t asset, uint32_t owner) -> uint32_t {
+        made_for = owner;
+        EXPECT_EQ(asset, wave);
+        const uint32_t part = pb::CreateSourcePlayer(asset, owner);
+        if (part != 0) players_.push_back(part);
+        return part;
+      });
+
+  // The bank: a data file holding the template and its listing, below the game's data root.
+  tavo::test::TempTree tree;
+  vdk::files::FileSystem::Get().Configure(tree.Roots());
+  PlantString(0x82005D78, "rb");
+  const auto plant_words = [&](uint32_t at, std::initializer_list<uint32_t> words) {
+    for (const uint32_t word : words) {
+      PlantU32(at, word);
+      at += 4;
+    }
+  };
+  plant_words(0x8200C1D8, {0x82160298, 0x82160288, 0x82160678});
+  plant_words(0x8200C1E4, {0, 0x821604E8});
+  plant_words(0x8200C1EC, {0, 24});
+  plant_words(0x8200CC58, {0x8216A918, 0x8216A8F8, 0x8216A908});
+  plant_words(0x8200CC64, {0, 0x8216A5B0});
+  plant_words(0x8200CC6C, {0, 24});
+  plant_words(0x8200B418, {0x82154128, 0x82154108, 0x82154118});
+  plant_words(0x8200B424, {0x82154138, 0x82153FD8});
+  plant_words(0x8200B42C, {0, 20});
+  plant_words(0x8200C618, {0x82164738, 0x82164928, 0x82164790});
+  streams::kSerialConfigConstruct(streams::test::kConfig);
+  PlantString(0x8200E068, "AssetBase");
+  PlantString(0x8200C608, "AssetTemplate");
+  so::RegisterSoundAssetTemplateClasses();
+  // The slots of the tables planted here; the voice slots, bound again, are watched again.
+  BindRegisteredSlots();
+  WrapVoiceSlots();
+
+  so::test::AssetTemplateFields fields;
+  fields.id = kTemplateId;
+  fields.name = "tone";
+  fields.flags = kTemplatePausable;
+  fields.asset_id = kToneWaveId;
+  data::test::DataFileEntry entry;
+  entry.type_name = "AssetTemplate";
+  entry.id = kTemplateId;
+  entry.leading = "tone";
+  entry.body = so::test::AssetTemplateBytes(fields);
+  data::test::SoundDataFileWriter writer;
+  writer.Version(3).Add(entry);
+  const data::test::BankListPlanter planter(tree);
+  planter.PlantDataPath();
+  planter.WriteDataFile("tone", writer.Build());
+  planter.WriteListing("tone", data::test::BankListingWriter().Id(kTemplateId).Text());
+  constexpr uint32_t kBankName = kBlock + 0x80;
+  PlantString(kBankName, "tone");
+  ASSERT_EQ(data::LoadSoundBankList(kBankName), 1u) << "the bank list did not load";
+  data::CommitSoundBankList(kBankName);
+  PlantU64(kBlock + 0xC0, kTemplateId);
+  const uint32_t asset_template = framework::SoundIdRegistryLookupObject(
+      framework::kGetSoundIdRegistry(), vdk::GuestPtr<framework::SoundId>(kBlock + 0xC0));
+  ASSERT_NE(asset_template, 0u) << "the committed bank holds no template under its id";
+  EXPECT_EQ(ReadU32(asset_template), pb::kSoundAssetTemplateTable);
+
+  const uint32_t player = so::kSoundAssetTemplateCreateInstance(asset_template);
+  ASSERT_NE(player, 0u) << "the template made no instance over the loaded wave";
+  EXPECT_EQ(made_for, asset_template);
+  PlantU32(kBlock, kReceiver);
+  Send(player, pb::kSourceMessageSetEndReceiver, kBlock);
+  SendFloat(player, pb::kPlayerSetLevel, kPlayerLevelDb);
+  ASSERT_TRUE(StartAndWait(player));
+  ASSERT_TRUE(WaitFor([&] { return ended_.load() == 1; })) << "the tone never ended";
+  const uint64_t wanted = FileBytes() + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
+  ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
+  // The wave leaves the registry before the players and it go; the template then names nothing.
+  framework::kSoundIdRegistryDetach(framework::kGetSoundIdRegistry(), wave);
+  ReleaseAll();
+  EXPECT_EQ(data::UnloadSoundBank(kBankName), 1u);
+  ShutDownOutput();
+  // The bank and list registries are built on first use and torn down by the exit routines;
+  // they delete their objects through the id registry, so they go before it does.
+  if (vdk::crt::ExitListSize() > exit_routines_) vdk::crt::RunExitList();
+  // The engine lock is made on first use (the bank's unload takes it) and kept for the run.
+  if (const uint32_t lock = *api::kSoundEngineLockWord; lock != 0) {
+    framework::kFreeSoundLock(lock);
+    *api::kSoundEngineLockWord = 0;
+  }
+  streams::kSerialConfigDestruct(streams::test::kConfig);
+  vdk::files::FileSystem::Get().Configure({});
+
+  const std::vector<float> out = ReadOutput();
+  const size_t start = FindToneStart(out, tone);
+  ASSERT_LT(start + kToneFrames, out.size() / 2) << "no whole tone in the file";
+  const SideGains want = MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb));
+  EXPECT_GT(want[0][0], 0.0);
+  EXPECT_GT(want[0][1], 0.0);
+  EXPECT_NEAR(SideGain(out, start, tone, 0), want[0][0], 1e-3) << "left";
+  EXPECT_NEAR(SideGain(out, start, tone, 1), want[0][1], 1e-3) << "right";
+  EXPECT_LT(Energy(out, 0, start), 1e-6);
+  EXPECT_LT(Energy(out, start + kToneFrames + 1, start + kToneFrames + kTailFrames), 1e-6)
+      << "sound after the one-shot wave's end";
 }
 
 }  // namespace
