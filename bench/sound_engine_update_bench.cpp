@@ -185,6 +185,8 @@ class HostEngine {
 void UpdateSoundEngineVsHostRecords(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment environment(64);
   tavo::bench::TableOverrides overrides;
+  // Every repetition builds its scene in a fresh guest memory: the voice stand-in counts anew.
+  g_next_voice = 0;
   const auto stand_in = [&](uint32_t address, auto function_tag) {
     constexpr auto fn = decltype(function_tag)::value;
     overrides.Install(address, vdk::guest::HostFunction<fn>(), vdk::guest::TypedHostFunction<fn>());

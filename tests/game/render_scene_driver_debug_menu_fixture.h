@@ -30,7 +30,7 @@ inline constexpr uint32_t kControlTable = 0x82CAEE00;
 inline constexpr uint32_t kControls = 0x82A20000;  // control record of slot n at +28 n
 inline constexpr uint32_t kTables = 0x82A30000;    // planted entry tables
 inline constexpr uint32_t kTitles = 0x82A38000;
-inline constexpr uint32_t kSoundSetting = 0x82CAE080;
+inline constexpr uint32_t kSoundSetting = 0x828377B8;
 
 inline constexpr uint32_t kSelect = 43, kPrevious = 44, kNext = 45, kPreviousPage = 46,
                           kNextPage = 47, kBack = 54, kIncrease = 55, kDecrease = 56;
