@@ -50,9 +50,7 @@ uint32_t EventTarget(GuestPtr<SoundEventRecord> event) {
   const uint32_t reference = event->target;
   if (reference == 0) return 0;
   if (!Readable(reference, sizeof(framework::SoundRef))) return 0;
-  return GuestPtr<framework::SoundRef> {
-    reference
-    } -> object;
+  return GuestPtr<framework::SoundRef>(reference)->object;
 }
 
 bool EventNameHasPrefix(GuestPtr<SoundEventRecord> event, std::string_view prefix) {
@@ -82,9 +80,7 @@ uint32_t SoundHandleGetTarget(uint32_t reference) {
   if (!Readable(reference, sizeof(vdk::be_u32))) return 0;
   const uint32_t record = *GuestPtr<vdk::be_u32>{reference};
   if (record == 0 || !Readable(record, sizeof(framework::SoundRef))) return 0;
-  return GuestPtr<framework::SoundRef> {
-    record
-    } -> object;
+  return GuestPtr<framework::SoundRef>(record)->object;
 }
 VDK_GUEST_FUNCTION(kSoundHandleGetTarget, SoundHandleGetTarget);
 

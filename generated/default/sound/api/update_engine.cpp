@@ -34,7 +34,7 @@ void SoundUpdateListAtExit() {
   vdk::guest::Enter(kSoundUpdateListAtExit);
   const uint32_t head = kSoundCompletionWatchList->head;
   if (head != 0) {
-    Node node{Node{head} -> next};
+    Node node{Node(head)->next};
     for (uint32_t walked = 0; node.address() != head && node.address() != 0; ++walked) {
       if (walked == kMostListNodes) break;
       const Node next{node->next};

@@ -109,9 +109,7 @@ void LinkFirst(SoundChildSetPtr set, ChildLinkPtr link) {
   const uint32_t first = Head(set);
   link->previous = Sentinel(set);
   link->next = first;
-  if (first != 0) ChildLinkPtr {
-      first
-      } -> previous = link.address();
+  if (first != 0) ChildLinkPtr(first)->previous = link.address();
   set->sentinel.next = link.address();
 }
 
@@ -138,7 +136,7 @@ void ReleaseUnused(SoundChildSetPtr set, bool stop_at_pinned, bool tell_monitor)
   uint32_t previous = kChildReleaseCount;
   for (uint32_t pass = 0;; ++pass) {
     const uint32_t head = Head(set);
-    if (head == 0 || (stop_at_pinned && ChildLinkPtr { head } -> pinned != 0)) return;
+    if (head == 0 || (stop_at_pinned && ChildLinkPtr(head)->pinned != 0)) return;
     if (pass == kReleasePassLimit) {
       VDK_LOG_WARN_ONCE(fw::SoundLog(), "child set: release still busy after {} passes, left",
                         kReleasePassLimit);
@@ -163,9 +161,7 @@ bool ClassNameIs(uint32_t child, uint32_t name) {
   if (child == 0 || name == 0) return false;
   const uint32_t info = At<vdk::be_u32>(child + 4);
   if (info == 0) return false;
-  const uint32_t class_name = GuestPtr<fw::SoundClassInfo> {
-    info
-    } -> class_name;
+  const uint32_t class_name = GuestPtr<fw::SoundClassInfo>(info)->class_name;
   if (class_name == 0) return false;
   for (uint32_t i = 0;; ++i) {
     const uint8_t a = At<vdk::be_u8>(class_name + i);
@@ -320,7 +316,7 @@ void ChildSetDetach(uint32_t set, uint32_t child) {
 
 uint32_t ChildLinkIsActive(uint32_t link) {
   vdk::guest::Enter<"ChildLinkIsActive">();
-  if (ChildLinkPtr { link } -> check == 0) return 1;
+  if (ChildLinkPtr(link)->check == 0) return 1;
   vdk::guest::StackLocal<fw::ValueRef> answer;
   fw::kInitLocalValueRef(answer.ptr());
   kSoundRouteDeliver(link, kMessageAskActive, answer.address());
@@ -399,9 +395,7 @@ VDK_GUEST_FUNCTION(kChildSetReleaseAll, ChildSetReleaseAll);
 void ChildSetPin(uint32_t set, uint32_t child) {
   vdk::guest::Enter(kChildSetPin);
   const uint32_t link = ChildSetFindLink(set, child);
-  if (link != 0) ChildLinkPtr {
-      link
-      } -> pinned = 1;
+  if (link != 0) ChildLinkPtr(link)->pinned = 1;
 }
 VDK_GUEST_FUNCTION(kChildSetPin, ChildSetPin);
 
@@ -409,11 +403,7 @@ void ChildSetAddUse(uint32_t address, uint32_t child) {
   vdk::guest::Enter<"ChildSetAddUse">();
   const SetLock lock(Set(address));
   const uint32_t link = ChildSetFindLink(address, child);
-  if (link != 0) ChildLinkPtr {
-      link
-      } -> use_count = ChildLinkPtr {
-        link
-        } -> use_count + 1;
+  if (link != 0) ChildLinkPtr(link)->use_count = ChildLinkPtr(link)->use_count + 1;
 }
 VDK_GUEST_SLOT(kChildSetMethodTable, 5, ChildSetAddUse);
 
@@ -421,11 +411,7 @@ void ChildSetDropUse(uint32_t address, uint32_t child) {
   vdk::guest::Enter<"ChildSetDropUse">();
   const SetLock lock(Set(address));
   const uint32_t link = ChildSetFindLink(address, child);
-  if (link != 0) ChildLinkPtr {
-      link
-      } -> use_count = ChildLinkPtr {
-        link
-        } -> use_count - 1;
+  if (link != 0) ChildLinkPtr(link)->use_count = ChildLinkPtr(link)->use_count - 1;
 }
 VDK_GUEST_SLOT(kChildSetMethodTable, 6, ChildSetDropUse);
 
@@ -475,9 +461,7 @@ uint32_t ChildSetGetLinkInfo(uint32_t address, uint32_t child, uint32_t key_out,
 uint32_t ChildSetHasUnpinnedFirst(uint32_t address) {
   vdk::guest::Enter<"ChildSetHasUnpinnedFirst">();
   const uint32_t head = Head(Set(address));
-  return head != 0 && ChildLinkPtr {
-    head
-    } -> pinned == 0 ? 1 : 0;
+  return head != 0 && ChildLinkPtr(head)->pinned == 0 ? 1 : 0;
 }
 
 void ChildSetNotifyOwnerOfAll(uint32_t address) {
@@ -572,44 +556,28 @@ uint32_t ChildSetGetLocalRegistry(uint32_t set) {
 
 void ChildLinkAddUse(uint32_t link) {
   vdk::guest::Enter<"ChildLinkAddUse">();
-  ChildLinkPtr {
-    link
-    } -> use_count = ChildLinkPtr {
-      link
-      } -> use_count + 1;
+  ChildLinkPtr(link)->use_count = ChildLinkPtr(link)->use_count + 1;
 }
 
 uint32_t ChildLinkDropUse(uint32_t link) {
   vdk::guest::Enter<"ChildLinkDropUse">();
-  ChildLinkPtr {
-    link
-    } -> use_count = ChildLinkPtr {
-      link
-      } -> use_count - 1;
-  return ChildLinkPtr {
-    link
-    } -> use_count;
+  ChildLinkPtr(link)->use_count = ChildLinkPtr(link)->use_count - 1;
+  return ChildLinkPtr(link)->use_count;
 }
 
 uint32_t ChildLinkGetUse(uint32_t link) {
   vdk::guest::Enter<"ChildLinkGetUse">();
-  return ChildLinkPtr {
-    link
-    } -> use_count;
+  return ChildLinkPtr(link)->use_count;
 }
 
 uint32_t ChildLinkGetRelated(uint32_t link) {
   vdk::guest::Enter<"ChildLinkGetRelated">();
-  return ChildLinkPtr {
-    link
-    } -> related;
+  return ChildLinkPtr(link)->related;
 }
 
 void ChildLinkClearRelated(uint32_t link) {
   vdk::guest::Enter<"ChildLinkClearRelated">();
-  ChildLinkPtr {
-    link
-    } -> related = 0;
+  ChildLinkPtr(link)->related = 0;
 }
 
 }  // namespace tavo::sound::playback

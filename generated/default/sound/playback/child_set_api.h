@@ -126,11 +126,9 @@ void ForEachLink(SoundChildSetPtr set, Visit visit) {
       WarnLongChildList();
       return;
     }
-    const uint32_t next = vdk::GuestPtr<ChildLink> {
-      link
-      } -> next;
+    const uint32_t next = vdk::GuestPtr<ChildLink>(link)->next;
     if (!visit(vdk::GuestPtr<ChildLink>{link})) return;
-    if (next != 0 && vdk::GuestPtr<ChildLink> { next } -> previous == 0) return;
+    if (next != 0 && vdk::GuestPtr<ChildLink>(next)->previous == 0) return;
     link = next;
   }
 }

@@ -217,8 +217,7 @@ uint32_t SoundGameListenerDestroy(GameListenerRegistryPtr registry, int32_t id) 
   const uint32_t record = NodeRecord(node);
   framework::SoundTreeErase(Tree(registry), kIdTree, node);
   if (record != 0) {
-    kSoundListenerRemove(
-        ManagerListeners(), GameListenerPtr { record } -> target);
+    kSoundListenerRemove(ManagerListeners(), GameListenerPtr(record)->target);
     framework::kSoundFree(record);
   }
   return 1;

@@ -183,12 +183,8 @@ void SoundQueueEntryUnlink(ChildLinkPtr entry) {
   vdk::guest::Enter<"SoundQueueEntryUnlink">();
   const uint32_t previous = entry->previous;
   const uint32_t next = entry->next;
-  if (previous != 0) ChildLinkPtr {
-      previous
-      } -> next = next;
-  if (next != 0) ChildLinkPtr {
-      next
-      } -> previous = previous;
+  if (previous != 0) ChildLinkPtr(previous)->next = next;
+  if (next != 0) ChildLinkPtr(next)->previous = previous;
   entry->next = 0;
   entry->previous = 0;
 }
@@ -239,9 +235,7 @@ void SoundQueueEntryPoolDrain(GuestPtr<ChildLinkPool> pool) {
   vdk::guest::Enter<"SoundQueueEntryPoolDrain">();
   uint32_t entry = pool->first_free;
   for (uint32_t left = kFreeListWalkLimit; entry != 0 && left != 0; --left) {
-    const uint32_t next = ChildLinkPtr {
-      entry
-      } -> next;
+    const uint32_t next = ChildLinkPtr(entry)->next;
     SoundQueueEntryDestruct(ChildLinkPtr{entry});
     fw::kSoundFree(entry);
     entry = next;

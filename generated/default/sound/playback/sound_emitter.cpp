@@ -155,17 +155,13 @@ VDK_GUEST_FUNCTION(kSoundPositionParamsInit, SoundPositionParamsInit);
 
 uint32_t SoundFloatParameterGetOwner(uint32_t parameter) {
   vdk::guest::Enter(kSoundFloatParameterGetOwner);
-  return GuestPtr<SoundParameterCombiner> {
-    parameter
-    } -> owner;
+  return GuestPtr<SoundParameterCombiner>(parameter)->owner;
 }
 VDK_GUEST_FUNCTION(kSoundFloatParameterGetOwner, SoundFloatParameterGetOwner);
 
 float SoundFloatParameterGetBase(uint32_t parameter) {
   vdk::guest::Enter(kSoundFloatParameterGetBase);
-  return GuestPtr<SoundParameterCombiner> {
-    parameter
-    } -> base;
+  return GuestPtr<SoundParameterCombiner>(parameter)->base;
 }
 VDK_GUEST_FUNCTION(kSoundFloatParameterGetBase, SoundFloatParameterGetBase);
 
