@@ -69,7 +69,7 @@ uint32_t BuildSoundParameterName(int32_t handle, uint32_t buffer, int32_t size) 
 float SoundLevelToValue(int32_t level) {
   vdk::guest::Enter<"SoundLevelToValue">();
   if (level < 0) return kSoundLevelTable[0];
-  if (level > 127) level = 127;
+  if (level >= static_cast<int32_t>(kSoundLevelCount)) level = kSoundLevelCount - 1;
   return kSoundLevelTable[static_cast<uint32_t>(level)];
 }
 
