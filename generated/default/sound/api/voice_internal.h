@@ -52,7 +52,8 @@ inline uint32_t NextNode(uint32_t node) {
 template <typename Visit>
 bool ForEachVoice(Visit&& visit);
 
-// Calls visit(part) for the parts of one instance, then visit_voice for each of a part's voices.
+// Calls visit(voice) for each voice of one part, from the part's list head, until it returns
+// true; true when one did.
 template <typename Visit>
 bool ForEachPartVoice(uint32_t part, Visit&& visit) {
   uint32_t voice = vdk::guest::At<SoundInstanceSlot>(part).voices.next;
@@ -68,6 +69,7 @@ bool ForEachPartVoice(uint32_t part, Visit&& visit) {
   return false;
 }
 
+// Calls visit(voice) for each voice of each part of one instance, as ForEachPartVoice does.
 template <typename Visit>
 bool ForEachInstanceVoice(uint32_t instance, Visit&& visit) {
   uint32_t part = vdk::guest::At<SoundInstance>(instance).slots.next;
