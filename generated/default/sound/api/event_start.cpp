@@ -158,7 +158,8 @@ uint32_t StartChained(VoicePtr voice, uint32_t node, uint32_t user_data, uint32_
   StackLocal<ChainQuery> query;
   for (uint32_t i = 0; i < 4; ++i) {
     query->list[i].type = 1;
-    query->list[i].address = query.address() + static_cast<uint32_t>(4 * i);
+    query->list[i].address =
+        query.address() + static_cast<uint32_t>(offsetof(ChainQuery, answers) + 4 * i);
   }
   kPlayerQuery(voice->player, kChainQueryName,
                query.address() + static_cast<uint32_t>(offsetof(ChainQuery, list)));
