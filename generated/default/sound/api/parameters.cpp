@@ -35,8 +35,8 @@ uint32_t FindNamed(uint32_t name) {
   return playback::kNamedObjectFindSlot(Registry(), name);
 }
 
-// Fills the whole buffer with zeros and copies at most size - 1 characters of the text. A slot
-// whose size leaves no room for a character and the terminator is not written.
+// Fills the whole buffer with zeros and copies at most size - 1 characters of the text, so a
+// one-byte slot is left empty. A slot without a buffer or with a size below one is not written.
 void FillTextSlot(const TextSlot& slot, uint32_t text) {
   const int32_t size = slot.buffer_size;
   const uint32_t buffer = slot.buffer;
