@@ -119,7 +119,10 @@ bool CopyIds(GuestPtr<SoundInstanceRegistry> registry, GuestPtr<SoundInstanceIdL
 void FreeIds(GuestPtr<SoundInstanceIdList> list) {
   const uint32_t head = list->head;
   if (head == 0) return;
-  for (uint32_t node = At<SoundInstanceIdNode>(head).next; node != head && node != 0;) {
+  // At most one free per listed id: a list whose links were bent into a ring still ends.
+  uint32_t remaining = list->count;
+  for (uint32_t node = At<SoundInstanceIdNode>(head).next;
+       node != head && node != 0 && remaining != 0; --remaining) {
     const uint32_t next = At<SoundInstanceIdNode>(node).next;
     framework::kSoundFree(node);
     node = next;
