@@ -47,12 +47,13 @@ bool GroupIsFull(Group group) {
   return uint32_t{group->tracked.count} == static_cast<uint32_t>(int32_t{group->limit});
 }
 
-// The event's limit group (made or re-maxed at 8), or 0 when it names none; full is set when the
-// group cannot take another play.
+// The event's limit group (made or re-maxed at kEventGroupLimit), or 0 when it names none; full is
+// set when the group cannot take another play.
 Group EventLimitGroup(Event event, bool& full) {
   full = false;
   const float number = event->limit_group;
-  if (number == kSoundUnsetValue) return Group{0};  // a NaN names a group
+  // Only the unset value names no group; a NaN compares unequal to it and names one.
+  if (number == kSoundUnsetValue) return Group{0};
   const int32_t id = vdk::ppc::ConvertToInt32TowardZero(number);
   const uint32_t registry = playback::kGetSoundLimitGroupRegistry();
   if (playback::kSoundLimitGroupRegistryAcquire(registry, id, kEventGroupLimit).address() == 0) {
@@ -91,8 +92,8 @@ int32_t StartEvent(uint32_t emitter, int32_t sub_key, int32_t category, Event ev
   const uint32_t voice = playback::kSoundInstanceSlotGetVoice(slot, sub_key, event.address());
   if (voice == 0) return kSoundNotPlayed;
   const int32_t id = *kNextPlayId;
-  if (playback::kSoundStartVoiceOrQueue(event.address(), static_cast<uint32_t>(id), start, voice) ==
-      0) {
+  const uint32_t play_id = static_cast<uint32_t>(id);
+  if (playback::kSoundStartVoiceOrQueue(event.address(), play_id, start, voice) == 0) {
     return kSoundNotPlayed;
   }
   // Past the largest id the ids start again at 0: a play id is never negative (-2 is "not
