@@ -84,7 +84,7 @@ bool ValidGroup(int32_t group) {
   return group >= 0 && group < kSoundVoiceUpdateGroups;
 }
 
-// Any difference, or a NaN, is a change.
+// True when every component compares equal, so any difference or a NaN counts as a change.
 bool SameVector(const SoundVector3& a, uint32_t b_address) {
   const auto& b = At<SoundVector3>(b_address);
   return a.x == b.x && a.y == b.y && a.z == b.z;
