@@ -162,7 +162,7 @@ void ReleaseUnused(SoundChildSetPtr set, bool stop_at_pinned, bool tell_monitor)
 
 bool ClassNameIs(uint32_t child, uint32_t name) {
   if (child == 0 || name == 0) return false;
-  const uint32_t info = At<vdk::be_u32>(child + 4);
+  const uint32_t info = GuestPtr<fw::SoundObject>(child)->class_info;
   if (info == 0) return false;
   const uint32_t class_name = GuestPtr<fw::SoundClassInfo>(info)->class_name;
   if (class_name == 0) return false;
