@@ -53,6 +53,9 @@ inline constexpr vdk::guest::Method<4, uint32_t(uint32_t owner, uint32_t a, uint
 // them, so a list that needs more was changed under the walk.
 inline constexpr uint32_t kReleasePassLimit = 64;
 
+// Longest class name compared; two names that agree this far without ending do not match.
+inline constexpr uint32_t kMaxClassNameBytes = 256;
+
 SoundChildSetPtr Set(uint32_t set) {
   return SoundChildSetPtr{set};
 }
@@ -159,15 +162,16 @@ void ReleaseUnused(SoundChildSetPtr set, bool stop_at_pinned, bool tell_monitor)
 
 bool ClassNameIs(uint32_t child, uint32_t name) {
   if (child == 0 || name == 0) return false;
-  const uint32_t info = At<vdk::be_u32>(child + 4);
+  const uint32_t info = GuestPtr<fw::SoundObject>(child)->class_info;
   if (info == 0) return false;
   const uint32_t class_name = GuestPtr<fw::SoundClassInfo>(info)->class_name;
   if (class_name == 0) return false;
-  for (uint32_t i = 0;; ++i) {
+  for (uint32_t i = 0; i < kMaxClassNameBytes; ++i) {
     const uint8_t a = At<vdk::be_u8>(class_name + i);
     if (a != At<vdk::be_u8>(name + i)) return false;
     if (a == 0) return true;
   }
+  return false;
 }
 
 bool KeyMatches(ChildLinkPtr link, uint32_t key, int32_t key_size) {

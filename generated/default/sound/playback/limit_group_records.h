@@ -43,7 +43,6 @@ VDK_RECORD_SIZE(SoundLimitGroup, 24);
 VDK_RECORD_OFFSET(SoundLimitGroup, tracked, 0);
 VDK_RECORD_OFFSET(SoundLimitGroup, id, 16);
 VDK_RECORD_OFFSET(SoundLimitGroup, limit, 20);
-inline constexpr uint32_t kSoundLimitGroupCountOffset = 8;
 
 // The registry: group id (signed) -> group, one global tree built on first use.
 inline constexpr vdk::GuestPtr<framework::SoundTree> kSoundLimitGroupRegistry{0x828879E8};

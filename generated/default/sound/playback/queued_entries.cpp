@@ -121,7 +121,8 @@ void SoundQueueEntrySetPayload(ChildLinkPtr entry, uint32_t key, int32_t key_siz
 void SoundQueueEntryEvaluate(ChildLinkPtr entry) {
   vdk::guest::Enter<"SoundQueueEntryEvaluate">();
   const uint32_t child = entry->child;
-  const uint32_t info = child == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(child + 4));
+  const uint32_t info =
+      child == 0 ? 0 : static_cast<uint32_t>(GuestPtr<fw::SoundObject>(child)->class_info);
   if (info != 0) {
     const GuestPtr<fw::SoundClassInfo> descriptor{info};
     entry->check = descriptor->flag_c;
