@@ -40,10 +40,18 @@ class EngineSettingsBootTest : public GuestTest {
 };
 
 TEST_F(EngineSettingsBootTest, DataFoldersInOrder) {
-  for (const auto& [address, text] : std::vector<std::pair<uint32_t, std::string>>{
-           {0x82005360, "root"}, {0x82005358, "fa"}, {0x82005348, "fb"}, {0x8200533C, "fc"},
-           {0x82005330, "fd"}, {0x8200531C, "ff"}, {0x8200530C, "fg"}, {0x820052FC, "fh"},
-           {0x82875CF0, "aux"}, {0x820052DC, "%s%s"}, {0x820052F0, "x"}}) {
+  for (const auto& [address, text] :
+       std::vector<std::pair<uint32_t, std::string>>{{0x82005360, "root"},
+                                                     {0x82005358, "fa"},
+                                                     {0x82005348, "fb"},
+                                                     {0x8200533C, "fc"},
+                                                     {0x82005330, "fd"},
+                                                     {0x8200531C, "ff"},
+                                                     {0x8200530C, "fg"},
+                                                     {0x820052FC, "fh"},
+                                                     {0x82875CF0, "aux"},
+                                                     {0x820052DC, "%s%s"},
+                                                     {0x820052F0, "x"}}) {
     PlantString(address, text);
   }
   PlantBytes(0x82005328, std::vector<uint8_t>{'c', 'a', 'c', 'h', 'e', ':', 0});
@@ -73,11 +81,11 @@ TEST_F(EngineSettingsBootTest, DataFoldersInOrder) {
     });
     game::kSetUpDataFolders();
     const std::string& p = data_path;
-    EXPECT_EQ(calls_, (std::vector<std::string>{
-                          "root root", "A " + p + "fa", "B " + p + "fb", "discard", "discard",
-                          "C " + p + "fc", "settings", "reset A", "settings", "reset B",
-                          "D " + p + "fd", "E cache:", "F " + p + "ff", "G " + p + "fg",
-                          "H " + p + "fh"}));
+    EXPECT_EQ(calls_,
+              (std::vector<std::string>{
+                  "root root", "A " + p + "fa", "B " + p + "fb", "discard", "discard",
+                  "C " + p + "fc", "settings", "reset A", "settings", "reset B", "D " + p + "fd",
+                  "E cache:", "F " + p + "ff", "G " + p + "fg", "H " + p + "fh"}));
   }
 }
 
@@ -115,8 +123,8 @@ TEST_F(EngineSettingsBootTest, StartSoundSystemInOrder) {
 
 TEST_F(EngineSettingsBootTest, TheStaticTableCheck) {
   PlantU8(kModuleByte, 3);
-  using Raise = std::tuple<uint16_t, uint8_t, uint32_t, uint16_t, uint32_t, uint32_t, uint32_t,
-                           uint32_t>;
+  using Raise =
+      std::tuple<uint16_t, uint8_t, uint32_t, uint16_t, uint32_t, uint32_t, uint32_t, uint32_t>;
   std::vector<Raise> raised;
   RegisterDouble(tavo::script::errors::kClearError,
                  [this](uint32_t context) { Record("clear " + std::to_string(context)); });
@@ -134,7 +142,8 @@ TEST_F(EngineSettingsBootTest, TheStaticTableCheck) {
                         Case{{0, 0, 0, 0, 0, 0}, true}}) {
     calls_.clear();
     raised.clear();
-    for (size_t i = 0; i < c.words.size(); ++i) PlantU32(kStaticTable + 4 * i, c.words[i]);
+    for (size_t i = 0; i < c.words.size(); ++i)
+      PlantU32(kStaticTable + 4 * i, c.words[i]);
     game::kVerifyStaticTable();
     if (c.reports) {
       EXPECT_EQ(calls_, (std::vector<std::string>{"clear 0", "raise"}));

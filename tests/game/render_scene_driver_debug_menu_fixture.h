@@ -49,8 +49,8 @@ class DebugMenuTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     StartCheckingHeaps(16);
-    for (uint32_t slot : {kSelect, kPrevious, kNext, kPreviousPage, kNextPage, kBack, kIncrease,
-                          kDecrease}) {
+    for (uint32_t slot :
+         {kSelect, kPrevious, kNext, kPreviousPage, kNextPage, kBack, kIncrease, kDecrease}) {
       PlantU32(kControlTable + 4 * slot, kControls + 28 * slot);
       PlantU32(kControls + 28 * slot + 16, static_cast<uint32_t>(-2));
     }
@@ -91,8 +91,8 @@ class DebugMenuTest : public GuestTest {
 
   // The control states of one frame: every other menu control is up (-2).
   void SetControls(const std::vector<std::pair<uint32_t, int32_t>>& states) {
-    for (uint32_t slot : {kSelect, kPrevious, kNext, kPreviousPage, kNextPage, kBack, kIncrease,
-                          kDecrease}) {
+    for (uint32_t slot :
+         {kSelect, kPrevious, kNext, kPreviousPage, kNextPage, kBack, kIncrease, kDecrease}) {
       PlantU32(kControls + 28 * slot + 16, static_cast<uint32_t>(-2));
     }
     for (const auto& [slot, state] : states) {
@@ -106,8 +106,7 @@ class DebugMenuTest : public GuestTest {
   }
 
   // Value item index of the current level over the s32 at value, through a planted source.
-  void SetValueItem(uint8_t index, uint32_t value, int32_t step, int32_t minimum,
-                    int32_t maximum) {
+  void SetValueItem(uint8_t index, uint32_t value, int32_t step, int32_t minimum, int32_t maximum) {
     constexpr uint32_t kSource = kTables + 0x7010;
     PlantU32(kSource, value);
     PlantU32(kSource + 4, static_cast<uint32_t>(step));

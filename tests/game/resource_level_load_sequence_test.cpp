@@ -57,21 +57,28 @@ class LoadSequenceTest : public LevelDataTest {
 
     RegisterDouble(engine::game::kAreLoadingFramesActive, [] { return uint8_t{0}; });
     RegisterDouble(engine::game::kGetLoadingFrameByte, [this] { return uint8_t{q_}; });
-    RegisterDouble(engine::game::kSetLoadingControlByte, [this](uint32_t v) { present_.push_back(v); });
+    RegisterDouble(engine::game::kSetLoadingControlByte,
+                   [this](uint32_t v) { present_.push_back(v); });
     RegisterDouble(render::core::kStartBackgroundRenderThread, [this] { ++threads_; });
     RegisterDouble(render::core::kSendBackgroundRenderCommand, [](uint32_t, uint32_t) {});
-    RegisterDouble(render::core::kSetRenderMemoryChannel, [this](uint8_t c) { render_channels_.push_back(c); });
+    RegisterDouble(render::core::kSetRenderMemoryChannel,
+                   [this](uint8_t c) { render_channels_.push_back(c); });
     RegisterDouble(render::core::kRendererStubB, [](uint32_t) {});
-    RegisterDouble(sound::api::kLoadSoundBankList, [this](uint32_t name) { bank_lists_.push_back(name); });
+    RegisterDouble(sound::api::kLoadSoundBankList,
+                   [this](uint32_t name) { bank_lists_.push_back(name); });
     RegisterDouble(engine::game::kGetLoadingControlByte, [this] { return uint8_t{control_}; });
-    RegisterDouble(sound::api::kResetGlobalSoundDatabase, [this] { ++global_sound_; return 0u; });
+    RegisterDouble(sound::api::kResetGlobalSoundDatabase, [this] {
+      ++global_sound_;
+      return 0u;
+    });
     // One persistent object with saved values to give back.
     PlantU32(kPersistentTable, 1);
     PlantU32(kPersistentTable + 4, kObject);
     PlantU32(kObject + 4, kObjectRecord);
     PlantU32(kObjectRecord + 12, kTarget);
     PlantU32(kPersistentStates, kSavedStates);
-    for (uint32_t k = 0; k < 6; ++k) PlantU32(kSavedStates + 4 * k, 0x5A000 + k);
+    for (uint32_t k = 0; k < 6; ++k)
+      PlantU32(kSavedStates + 4 * k, 0x5A000 + k);
   }
   void TearDown() override {
     engine::memory::ReleaseChannelPair1();
@@ -96,7 +103,8 @@ class LoadSequenceTest : public LevelDataTest {
 Bytes LevelFile() {
   Bytes b;
   b.U32(0x11D8).Fill(12, 0x2C);
-  for (uint32_t k = 0; k < 10; ++k) b.U32(0xA0 + k);
+  for (uint32_t k = 0; k < 10; ++k)
+    b.U32(0xA0 + k);
   return b;
 }
 
@@ -122,8 +130,10 @@ struct Case {
 TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
   constexpr uint32_t kKept = 0xEEEEEEEE;
   const Case cases[] = {
-      {false, false, 1, 0, true, 0},  {false, true, 2, 1023, false, 1},
-      {true, false, 2, 1024, true, 1}, {true, true, 1, 0, false, 0},
+      {false, false, 1, 0, true, 0},
+      {false, true, 2, 1023, false, 1},
+      {true, false, 2, 1024, true, 1},
+      {true, true, 1, 0, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.p) + std::to_string(c.q) + " mode " + std::to_string(c.mode));
@@ -137,11 +147,16 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     std::filesystem::remove(tree_ / "game/data/lv/lv.lvl");
     if (c.p) WriteFile("game/data/lv/lv.lvl", LevelFile());
     WriteFile("game/data/lv.snp", SnapshotFile(c.p, c.m, c.object_channels));
-    for (uint32_t w = 0; w < 24; ++w) PlantU32(kGlobals + 4 * w, kKept);
-    for (uint32_t w = 0; w < 8; ++w) PlantU32(kTableBlock + 4 * w, 0x7B00 + w);
-    for (uint32_t w = 0; w < 4; ++w) PlantU32(kSpareInfo + 4 * w, kKept);
-    for (uint32_t k = 0; k < 6; ++k) PlantU32(kTarget + 8 + 4 * k, kKept);
-    for (uint32_t i = 0; i < 1024; ++i) PlantU32(kAllocChannels + 4 * i, kKept);
+    for (uint32_t w = 0; w < 24; ++w)
+      PlantU32(kGlobals + 4 * w, kKept);
+    for (uint32_t w = 0; w < 8; ++w)
+      PlantU32(kTableBlock + 4 * w, 0x7B00 + w);
+    for (uint32_t w = 0; w < 4; ++w)
+      PlantU32(kSpareInfo + 4 * w, kKept);
+    for (uint32_t k = 0; k < 6; ++k)
+      PlantU32(kTarget + 8 + 4 * k, kKept);
+    for (uint32_t i = 0; i < 1024; ++i)
+      PlantU32(kAllocChannels + 4 * i, kKept);
     PlantU32(kSceneRoot, kKept);
     PlantU32(kState + 0x5D8, kKept);
     PlantU32(kState + 0x600, kKept);
@@ -165,9 +180,9 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     EXPECT_EQ(ReadU32(kState + 0x5D8), c.p ? (c.q ? kKept : 0x11D8u) : 0x5D8u);
     EXPECT_EQ(ReadU32(kSpareInfo + 12), spare ? 0x11D8u : kKept);
     EXPECT_EQ(ReadU32(kSpareInfo), spare ? 0x2C2C2C2Cu : kKept);
-    EXPECT_EQ(ReadU32(kGlobals + 12), c.p ? 0xA4u : 0u);          // incoming root
-    EXPECT_EQ(ReadU32(kGlobals + 16), spare ? 0xA3u : 0u);        // pending root A
-    EXPECT_EQ(ReadU32(kGlobals + 20), spare ? 0xA5u : 0u);        // pending root C
+    EXPECT_EQ(ReadU32(kGlobals + 12), c.p ? 0xA4u : 0u);           // incoming root
+    EXPECT_EQ(ReadU32(kGlobals + 16), spare ? 0xA3u : 0u);         // pending root A
+    EXPECT_EQ(ReadU32(kGlobals + 20), spare ? 0xA5u : 0u);         // pending root C
     EXPECT_EQ(ReadU32(kTableBlock + 0x18), c.p ? 0xA7u : 0x418u);  // level file, or snapshot
     // With a level file and no previous one the root moves to the incoming root (step 17.103).
     const uint32_t root = c.p ? (c.q ? kKept : 0xA4u) : (c.q ? kKept : 0xB1u);
@@ -180,18 +195,18 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
       uint32_t channel;
       uint32_t place;
       bool created;
-    } channels[] = {{2, 0x40C00000, true}, {3, 0x40D10000, true}, {4, 0x411A0000, pair2},
+    } channels[] = {{2, 0x40C00000, true},  {3, 0x40D10000, true},  {4, 0x411A0000, pair2},
                     {5, 0x411B0000, pair2}, {6, 0x411D0000, pair3}, {7, 0x411E0000, pair3}};
     for (const auto& ch : channels) {
       EXPECT_EQ(engine::memory::kChannels->created[ch.channel], ch.created ? 1 : 0) << ch.channel;
-      EXPECT_EQ(engine::memory::LocateBlockPool(ch.place + 0x1000).found(), ch.created) << ch.channel;
+      EXPECT_EQ(engine::memory::LocateBlockPool(ch.place + 0x1000).found(), ch.created)
+          << ch.channel;
     }
     // Step 10: the allocation list from m on, channel words 4 and 6 remapped to the mode's.
     const uint32_t level_channel = c.mode == 1 ? 6 : 4;
     for (uint32_t i : {0u, 4u, 5u, 6u, 7u, 1023u}) {
       const uint32_t word = i % 8;
-      const uint32_t expected =
-          i < c.m ? kKept : (word == 4 || word == 6 ? level_channel : word);
+      const uint32_t expected = i < c.m ? kKept : (word == 4 || word == 6 ? level_channel : word);
       EXPECT_EQ(ReadU32(kAllocChannels + 4 * i), expected) << i;
     }
     // Step 11: sectors 1 to 4 from the stream's last address.

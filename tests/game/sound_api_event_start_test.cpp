@@ -282,7 +282,9 @@ TEST_F(SoundEventStartTest, AnUnreadableRecordOrTargetIsNoStart) {
 TEST_F(SoundEventStartTest, AStartFromInsideTheResolveLeavesBothRecordsLinked) {
   int resolves = 0;
   RegisterDouble<uint32_t(uint32_t)>(kCodeResolve, [this, &resolves](uint32_t) {
-    if (resolves++ == 0) EXPECT_EQ(Start(), 1u);
+    if (resolves++ == 0) {
+      EXPECT_EQ(Start(), 1u);
+    }
     return node_;
   });
   EXPECT_EQ(Start(), 1u);

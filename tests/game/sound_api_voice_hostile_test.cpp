@@ -22,8 +22,8 @@ class SoundApiVoiceHostileTest : public SoundVoiceTest {
 };
 
 TEST_F(SoundApiVoiceHostileTest, EventRecordsAtAddressesThatHoldNoneAreNotPlaying) {
-  for (const uint32_t event : {0u, 4u, 0x7FFFFFFFu, 0xFFFFFFF0u, 0xFFFFFFFCu, 0xFFFFFFFEu,
-                               0xFFFFFFFFu}) {
+  for (const uint32_t event :
+       {0u, 4u, 0x7FFFFFFFu, 0xFFFFFFF0u, 0xFFFFFFFCu, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
     EXPECT_EQ(IsSoundEventPlaying(event), 0u) << std::hex << event;
   }
 }

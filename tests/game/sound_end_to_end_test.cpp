@@ -19,20 +19,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <vdkruntime/files/file_system.h>
+
 #include "game/sound_backend_end_to_end_fixture.h"
 #include "game/sound_bank_listing_writer.h"
 #include "game/sound_data_file_writer.h"
 #include "game/sound_objects_asset_bytes.h"
 #include "platform/files_temp_tree.h"
 #include "sound/api/sound_api.h"
-#include "sound/framework/sound_locks_api.h"
 #include "sound/data/bank_api.h"
 #include "sound/data/bank_list_api.h"
 #include "sound/framework/id_registry_api.h"
+#include "sound/framework/sound_locks_api.h"
 #include "sound/objects/asset_template_api.h"
-#include "sound/streams/serial_config_api.h"
-#include <vdkruntime/files/file_system.h>
 #include "sound/streams/file_cache_records.h"
+#include "sound/streams/serial_config_api.h"
 
 namespace tavo::sound::end_to_end_test {
 namespace {
@@ -333,7 +334,6 @@ TEST_F(SoundEndToEnd, ALoopingTonePlaysOnIsSilentWhilePausedAndEndsWhenStopped) 
   // Silence after the stop.
   EXPECT_LT(Energy(out, frames - kTailFrames, frames), 1e-6) << "sound after the stop";
 }
-
 
 // A bank list (a data file written with one asset template and its listing) is loaded and
 // committed after the engine's start; the template found under its id names the tone's wave by

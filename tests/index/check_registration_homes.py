@@ -43,7 +43,7 @@ KNOWN_EXCEPTIONS = {
     # the blend slots' code beside its twin at 0x82237498.
     (0x82237490, 'engine/scene/scene_blend_slots.cpp'),
     # The game-side voice's base construction and destruction (every slot's embedded list head is
-    # built and torn down with them): the entry map gives both addresses to the back end's voice
+    # built and torn down with them): entries.tsv gives both addresses to the back end's voice
     # wrapper, which is another class with constructors of its own.
     (0x821452A8, 'sound/api/voice.cpp'),
     (0x82145C28, 'sound/api/voice.cpp'),

@@ -33,9 +33,8 @@ std::string DataPath() {
 template <typename Setter>
 void SetFolderPath(Setter setter, uint32_t folder_name) {
   vdk::guest::StackLocal<vdk::be_u8[kPathBytes]> path;
-  vdk::guest::WriteString(path.address(),
-                          DataPath() + vdk::guest::ReadString(folder_name, kPathBytes - 1),
-                          kPathBytes);
+  vdk::guest::WriteString(
+      path.address(), DataPath() + vdk::guest::ReadString(folder_name, kPathBytes - 1), kPathBytes);
   setter(path.address());
 }
 

@@ -35,8 +35,12 @@ constexpr uint32_t kStopFileCopy = 2;
 // The formatted global data set's name.
 constexpr uint32_t kGlobalDataNameBytes = 256;
 
-void InstallGameStateUpdate() { *kGameStateUpdateCallback = kGameStateUpdate.kAddress; }
-void InstallViewDraw() { *kViewDrawCallback = kDrawView.kAddress; }
+void InstallGameStateUpdate() {
+  *kGameStateUpdateCallback = kGameStateUpdate.kAddress;
+}
+void InstallViewDraw() {
+  *kViewDrawCallback = kDrawView.kAddress;
+}
 
 // Reports the current level to the platform with its index in the level-name table. The count
 // comes from the world table: more than the table's slots are never read.
@@ -218,7 +222,8 @@ void RunMainLoop() {
   if (IsEngineQuitting() == 0) {
     do {
       InitLevel();
-      while (IsLevelEnding() == 0) RunMainLoopFrame();
+      while (IsLevelEnding() == 0)
+        RunMainLoopFrame();
       EndLevel();
     } while (IsEngineQuitting() == 0);
   }
@@ -230,7 +235,8 @@ uint32_t RunLevelLoopWithoutPump() {
   vdk::guest::Enter(kRunLevelLoopWithoutPump);
   while (IsEngineQuitting() == 0) {
     InitLevel();
-    while (IsLevelEnding() == 0) kRunFrameStep();
+    while (IsLevelEnding() == 0)
+      kRunFrameStep();
     EndLevel();
   }
   return 0;

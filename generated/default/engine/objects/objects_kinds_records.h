@@ -49,14 +49,14 @@ enum ResetMode : uint32_t {
 struct EventBitEntry {
   vdk::be_u32 next;
   vdk::be_u32 previous;
-  vdk::be_u32 list;   // the owning list header (the component's events_first)
-  vdk::be_u32 event;  // the animation set's event entry it belongs to
+  vdk::be_u32 list;         // the owning list header (the component's events_first)
+  vdk::be_u32 event;        // the animation set's event entry it belongs to
   vdk::be_u32 event_skips;  // the animation layer's skip counters of its clip's events
   vdk::be_u32 start_frame;  // the engine clock at the (re)start
   vdk::be_u32 mask;
   vdk::be_u32 start_word;
   vdk::be_f32 start_position;  // clamped to the track's length
-  vdk::be_u8 event_cursor;  // the animation layer's next event of its clip
+  vdk::be_u8 event_cursor;     // the animation layer's next event of its clip
   vdk::be_u8 start_byte_a;
   vdk::be_u8 start_byte_b;  // written at creation only
   vdk::Pad<1> unused_27;

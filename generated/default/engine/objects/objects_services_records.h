@@ -190,7 +190,7 @@ static_assert(offsetof(MotionSecondBufferFields, entries) + kCarrierEntry * size
 struct AttachmentRecord {
   vdk::Pad<4> unused_000;
   vdk::be_u32 track_data;  // the track the actor plays (its length: u16 +80)
-  vdk::be_u32 key;  // the event-list node that keeps the binding (release mode 1)
+  vdk::be_u32 key;         // the event-list node that keeps the binding (release mode 1)
   vdk::be_u8 byte_00c;
   vdk::Pad<0xFF> unused_00d;
   vdk::be_u32 object;             // the bound GameObject

@@ -88,7 +88,8 @@ void ApplyLevelFileHeader(uint32_t file, bool previous) {
     ReadLevelRecords(212, 1, vdk::GuestPtr<vdk::be_u32>(cursor.address()), kLevelInformation);
   }
   uint32_t w[kLevelHeaderWords];
-  for (uint32_t k = 0; k < kLevelHeaderWords; ++k) w[k] = Load32(*cursor + 4 * k);
+  for (uint32_t k = 0; k < kLevelHeaderWords; ++k)
+    w[k] = Load32(*cursor + 4 * k);
   g.render_level_word = w[0];
   // w[1]: the render context's word +0x5A6DC, kept by the renderer.
   if (!previous) {

@@ -402,9 +402,8 @@ uint32_t ResolveObjectHandle(uint32_t object);
 // Runs the routine whose storage is given (its first-node cell and its position cell) for the
 // owner from the call node; the node at which interpretation continues. The result receives the
 // routine's status. Also CallScriptRoutine, RunSubScript.
-inline constexpr vdk::guest::Entry<0x822654E0,
-                                   uint32_t(uint32_t owner, uint32_t call, uint32_t result,
-                                            uint32_t routine)>
+inline constexpr vdk::guest::Entry<0x822654E0, uint32_t(uint32_t owner, uint32_t call,
+                                                        uint32_t result, uint32_t routine)>
     kCallScriptRoutine;
 // A routine value (type 34) of the word at the routine's storage: 1 when the word is set. The
 // element is not read. Also MakeRoutineValue.

@@ -58,8 +58,8 @@ uint32_t FuncSoundEvent(uint32_t owner, uint32_t first, uint32_t result) {
     StoreInteger(result, kNoWordAnswer);
     return next;
   }
-  const int32_t status = sound::api::kIsSoundIdPlaying(owner, CategoryWord(kEventWords[k]),
-                                                         value->word[0]);
+  const int32_t status =
+      sound::api::kIsSoundIdPlaying(owner, CategoryWord(kEventWords[k]), value->word[0]);
   StoreInteger(result, static_cast<uint32_t>(status));
   return next;
 }
@@ -110,14 +110,15 @@ uint32_t FuncSoundEntryName(uint32_t owner, uint32_t first, uint32_t result) {
   }
   const uint32_t next = kEvaluateScriptNode(owner, first, result);
   const interpreter::ValueRef value(result);
-  const int32_t n = value->type == interpreter::kFloatValue
-                        ? vdk::ppc::ConvertToInt32TowardZero(std::bit_cast<float>(
-                              uint32_t{value->word[0]}))
-                        : static_cast<int32_t>(uint32_t{value->word[0]});
+  const int32_t n =
+      value->type == interpreter::kFloatValue
+          ? vdk::ppc::ConvertToInt32TowardZero(std::bit_cast<float>(uint32_t{value->word[0]}))
+          : static_cast<int32_t>(uint32_t{value->word[0]});
   const int64_t i = int64_t{n} - 1;
   const int32_t count = static_cast<int32_t>(sound::api::kGetSoundFlagCount());
   if (i < 0 || i >= count) return next;
-  const uint32_t entry = sound::api::kGetSoundFlagTable() + kSoundEntrySize * static_cast<uint32_t>(i);
+  const uint32_t entry =
+      sound::api::kGetSoundFlagTable() + kSoundEntrySize * static_cast<uint32_t>(i);
   uint32_t name = 0;
   if (!interpreter::TryReadScriptWord(entry + kSoundEntryNameOffset, name)) return next;
   queries::StoreResult(result, name, interpreter::kTextValue);
@@ -135,8 +136,9 @@ uint32_t CondSoundEventPlaying(uint32_t, uint32_t first, uint32_t truth_word) {
   vdk::guest::Enter<"CondSoundEventPlaying">();
   const uint32_t k = OwnIndex(first) - kFirstPlayingIndex;
   At<vdk::be_u32>(truth_word) =
-      k < std::size(kPlayingWords) ? sound::api::kIsSoundInstancePlaying(CategoryWord(kPlayingWords[k]))
-                                   : 0u;
+      k < std::size(kPlayingWords)
+          ? sound::api::kIsSoundInstancePlaying(CategoryWord(kPlayingWords[k]))
+          : 0u;
   return first;
 }
 VDK_GUEST_SLOT(interpreter::kConditionTable, 175, CondSoundEventPlaying);

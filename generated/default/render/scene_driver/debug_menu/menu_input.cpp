@@ -11,8 +11,12 @@
 namespace tavo::render::scene_driver::debug_menu {
 namespace {
 
-uint32_t Control(uint32_t slot) { return script::input::kControlPointerTable[slot]; }
-bool Pressed(uint32_t slot) { return script::input::IsControlJustPressed(Control(slot)) == 1; }
+uint32_t Control(uint32_t slot) {
+  return script::input::kControlPointerTable[slot];
+}
+bool Pressed(uint32_t slot) {
+  return script::input::IsControlJustPressed(Control(slot)) == 1;
+}
 // Pressed, or held for more than kRepeatAfterFrames frames.
 bool PressedOrRepeating(uint32_t slot) {
   const uint32_t record = Control(slot);
@@ -21,7 +25,9 @@ bool PressedOrRepeating(uint32_t slot) {
          script::input::GetControlState(record) > kRepeatAfterFrames;
 }
 
-bool Selectable(uint32_t key) { return key != kLabelKey && key != kEndKey; }
+bool Selectable(uint32_t key) {
+  return key != kLabelKey && key != kEndKey;
+}
 
 }  // namespace
 
@@ -57,7 +63,8 @@ int32_t StepMenuNavigation() {
   // Normalise the cursor onto a selectable entry.
   int32_t c = old < 0 ? 0 : old;
   for (int pass = 0; pass < 2; ++pass) {
-    while (MenuEntryKey(table, c) == kLabelKey) kDebugMenu->cursor = ++c;
+    while (MenuEntryKey(table, c) == kLabelKey)
+      kDebugMenu->cursor = ++c;
     if (MenuEntryKey(table, c) == kEndKey) kDebugMenu->cursor = c = 0;
   }
   if (Pressed(kSelectSlot)) return static_cast<int32_t>(entries[c].key);
@@ -68,7 +75,8 @@ int32_t StepMenuNavigation() {
     } else {
       c += 1;
       kDebugMenu->cursor_row += 1;
-      while (MenuEntryKey(table, c) == kLabelKey) c += 1;
+      while (MenuEntryKey(table, c) == kLabelKey)
+        c += 1;
     }
   } else if (PressedOrRepeating(kPreviousEntrySlot)) {
     if (c == first) {
@@ -77,7 +85,8 @@ int32_t StepMenuNavigation() {
     } else {
       c -= 1;
       kDebugMenu->cursor_row -= 1;
-      while (c > 0 && MenuEntryKey(table, c) == kLabelKey) c -= 1;
+      while (c > 0 && MenuEntryKey(table, c) == kLabelKey)
+        c -= 1;
     }
   }
   if (const int32_t pages = kDebugMenu->page_count; pages >= 2) {
@@ -108,18 +117,19 @@ void AdjustMenuValue() {
   const vdk::GuestPtr<vdk::be_s32> target(item.value);
   int32_t value = *target;
   // The guest's 32-bit sums wrap.
-  if (PressedOrRepeating(kIncreaseSlot)) value = static_cast<int32_t>(
-      static_cast<uint32_t>(value) + static_cast<uint32_t>(static_cast<int32_t>(item.step)));
-  if (PressedOrRepeating(kDecreaseSlot)) value = static_cast<int32_t>(
-      static_cast<uint32_t>(value) - static_cast<uint32_t>(static_cast<int32_t>(item.step)));
+  if (PressedOrRepeating(kIncreaseSlot))
+    value = static_cast<int32_t>(static_cast<uint32_t>(value) +
+                                 static_cast<uint32_t>(static_cast<int32_t>(item.step)));
+  if (PressedOrRepeating(kDecreaseSlot))
+    value = static_cast<int32_t>(static_cast<uint32_t>(value) -
+                                 static_cast<uint32_t>(static_cast<int32_t>(item.step)));
   if (value > item.maximum || item.minimum > item.maximum) {
     value = item.maximum;
   } else if (value < item.minimum) {
     value = item.minimum;
   }
   *target = value;
-  ApplyMenuValueChange(static_cast<int32_t>(
-      MenuEntryKey(GetCurrentMenuLevel()->table, cursor)));
+  ApplyMenuValueChange(static_cast<int32_t>(MenuEntryKey(GetCurrentMenuLevel()->table, cursor)));
 }
 
 void ApplyMenuValueChange(int32_t key) {
