@@ -179,8 +179,8 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
   constexpr uint64_t kToneWaveId = 0x0000000100000077;
   constexpr uint64_t kTemplateId = 0x0000000200000042;
   constexpr uint32_t kCreationListener = 0x8288B0A8;
-  // No code of the loaded wave answers its "make an instance for a template" slot yet: the test
-  // gives it the source player's construction.
+  // The image's word in the loaded wave's "make an instance for a template" slot; the slot
+  // binding serves it.
   constexpr uint32_t kWaveMakeInstanceCode = 0x82410800;
   EXPECT_EQ(api::kInitSoundEngine(0), 3u);
   ASSERT_NE(*be::kAudioEngine, 0u) << "the engine start did not start the output";
@@ -195,15 +195,6 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
   so::test::PlantAssetTemplateClassTables();
   PlantU32(kCreationListener, 0);
   PlantU32(pb::kSoundLoadedWaveTable + 4 * 6, kWaveMakeInstanceCode);
-  uint32_t made_for = 0;
-  RegisterDouble<uint32_t(uint32_t, uint32_t)>(
-      kWaveMakeInstanceCode, [&](uint32_t asset, uint32_t owner) -> uint32_t {
-        made_for = owner;
-        EXPECT_EQ(asset, wave);
-        const uint32_t part = pb::CreateSourcePlayer(asset, owner);
-        if (part != 0) players_.push_back(part);
-        return part;
-      });
 
   // The bank: a data file holding the template and its listing, below the game's data root.
   tavo::test::TempTree tree;
@@ -261,7 +252,9 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
 
   const uint32_t player = so::kSoundAssetTemplateCreateInstance(asset_template);
   ASSERT_NE(player, 0u) << "the template made no instance over the loaded wave";
-  EXPECT_EQ(made_for, asset_template);
+  players_.push_back(player);
+  EXPECT_EQ(ReadU32(player - 4), 0x8200A4D8u) << "not a source player";
+  EXPECT_EQ(ReadU32(player + 8), asset_template) << "the player's owner";
   PlantU32(kBlock, kReceiver);
   Send(player, pb::kSourceMessageSetEndReceiver, kBlock);
   SendFloat(player, pb::kPlayerSetLevel, kPlayerLevelDb);
