@@ -17,6 +17,7 @@
 #include "sound/framework/sound_string_api.h"
 #include "sound/playback/sample_resources_api.h"
 #include "sound/playback/sound_waves_api.h"
+#include "sound/playback/source_players_api.h"
 #include "sound/streams/file_stream_api.h"
 #include "sound/streams/serial_config_api.h"
 #include "sound/streams/stream_base_api.h"
@@ -252,10 +253,21 @@ uint32_t SoundLoadedWaveDelete(uint32_t wave, uint32_t flags) {
   if ((flags & 1u) != 0) fw::kSoundFree(wave);
   return wave;
 }
-inline constexpr vdk::guest::ImageTable kSoundLoadedWaveMethods{kSoundLoadedWaveTable, 4, 1};
-inline constexpr vdk::guest::ImageTable kSoundLoadedWaveAltMethods{kSoundLoadedWaveAltTable, 4, 1};
+
+uint32_t SoundLoadedWaveCreateInstance(uint32_t wave, uint32_t owner) {
+  vdk::guest::Enter<"SoundLoadedWaveCreateInstance">();
+  // A wave with a label table plays through the cued player, which hands its labels on as
+  // cues; any other wave through the plain source player.
+  if (Wave(wave).labels != 0) return CreateCuedSourcePlayer(wave, owner);
+  return CreateSourcePlayer(wave, owner);
+}
+
+inline constexpr vdk::guest::ImageTable kSoundLoadedWaveMethods{kSoundLoadedWaveTable, 4, 7};
+inline constexpr vdk::guest::ImageTable kSoundLoadedWaveAltMethods{kSoundLoadedWaveAltTable, 4, 7};
 VDK_GUEST_SLOT(kSoundLoadedWaveMethods, 0, SoundLoadedWaveDelete);
 VDK_GUEST_SLOT(kSoundLoadedWaveAltMethods, 0, SoundLoadedWaveDelete);
+VDK_GUEST_SLOT(kSoundLoadedWaveMethods, 6, SoundLoadedWaveCreateInstance);
+VDK_GUEST_SLOT(kSoundLoadedWaveAltMethods, 6, SoundLoadedWaveCreateInstance);
 
 uint32_t SoundWaveHasExternalData(uint32_t wave) {
   vdk::guest::Enter<"SoundWaveHasExternalData">();

@@ -29,6 +29,10 @@ void SoundLoadedWaveDestruct(uint32_t wave);
 // Slot 0 of both loaded-wave tables: the destructor, then kSoundFree when bit 0 of the flags is
 // set; returns the wave. also: SampleResourceDelete, SecondarySampleResourceDelete
 uint32_t SoundLoadedWaveDelete(uint32_t wave, uint32_t flags);
+// Slot 6 of both loaded-wave tables, called by a template that asks the wave for an instance:
+// a cued source player over the wave when it has a label table (its cue map), else a plain
+// source player; its message interface with the template as owner, or 0.
+uint32_t SoundLoadedWaveCreateInstance(uint32_t wave, uint32_t owner);
 // Bit 0 of the data flags (+36). also: SampleResourceHasExternalData
 uint32_t SoundWaveHasExternalData(uint32_t wave);
 // 1 when data flags AND mask is nonzero. also: SampleResourceTestFlags
