@@ -5,14 +5,21 @@
 // and frames of the sound engine's update follow.
 #include "game/sound_end_to_end_script.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "game/sound_backend_end_to_end_fixture.h"
+#include "game/sound_end_to_end_fixture.h"
 #include "sound/api/sound_api.h"
 #include "sound/framework/sound_locks_api.h"
+#include "sound/playback/listener_api.h"
+#include "sound/playback/listener_manager_api.h"
+#include "sound/playback/listener_manager_records.h"
+#include "sound/playback/listener_records.h"
+#include "sound/playback/sound_placement_api.h"
 
 namespace tavo::sound::end_to_end_test {
 namespace {
@@ -43,7 +50,7 @@ struct PlayCall {
   bool operator==(const PlayCall&) const = default;
 };
 
-class SoundScriptEndToEnd : public WithScriptInterpreter<SoundBackendEndToEndTest> {
+class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
  protected:
   void SetUp() override {
     WithScriptInterpreter::SetUp();
@@ -112,6 +119,105 @@ TEST_F(SoundScriptEndToEnd, TheSoundProcedurePlaysTheEventForTheScriptsObject) {
   const PlayCall keyed{4, script_test::kOwner, kNoSubKey, Category(0), kEventRecord, 0, 0};
   EXPECT_EQ(plays_, std::vector<PlayCall>{keyed});
   EXPECT_TRUE(script_errors().empty());
+}
+
+// An emitter's placement two metres ahead-left of the listener, then ahead-right: the listener
+// manager's positional parameters for it (the pan across the listener's side axis, front x top,
+// and the front value along its front) reach the tone's player as the emitter's routes send
+// them (messages 18 and 20), frames of the engine's update run, and the file holds the tone
+// louder on the left first, then on the right, at the pan law's gains for those parameters.
+TEST_F(SoundScriptEndToEnd, AnEmitterMovedFromLeftToRightOfTheListenerIsHeardOnThatSide) {
+  ASSERT_EQ(api::kInitSoundEngine(0), 3u);
+  engine_ = *be::kAudioEngine;
+  ASSERT_NE(engine_, 0u);
+  output_started_ = true;
+  // The image's side weight; the pan and front parts on, Doppler and distance off.
+  constexpr float kSideWeight = 1.0f;
+  *playback::kSideFactorWeight = kSideWeight;
+  *playback::kSoundPanEnabled = 1;
+  *playback::kSoundDopplerEnabled = 0;
+  *playback::kSoundDistanceEnabled = 0;
+  const playback::ListenerManagerPtr manager = playback::kGetSoundListenerManager();
+  const uint32_t listener =
+      playback::kSoundListenerCreate(playback::SoundListenerManagerRegistry(manager));
+  ASSERT_NE(listener, 0u);
+  ASSERT_EQ(playback::kSoundListenerManagerListenerCount(manager), 1u);
+  // The listener's pose as made: at the origin, its front and top.
+  using Vec = std::array<double, 3>;
+  auto read = [&](uint32_t at) { return Vec{ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; };
+  const uint32_t pose = listener + playback::kSoundListenerPoseOffset;
+  const Vec front = read(pose + 24), top = read(pose + 36);
+  const Vec side = {front[1] * top[2] - front[2] * top[1], front[2] * top[0] - front[0] * top[2],
+                    front[0] * top[1] - front[1] * top[0]};
+  ASSERT_EQ(read(pose), (Vec{0, 0, 0}));
+
+  constexpr uint32_t kPlacement = kScratch + 0x1000;  // 48 bytes
+  constexpr uint32_t kParams = kScratch + 0x1100;     // 16 bytes
+  playback::kSoundPlacementInit(kPlacement);
+  constexpr double kCentre = 0.5;  // the image's half
+  const std::vector<int16_t> tone = ToneSamples();
+  struct Place {
+    double across;  // along the side axis: negative is the listener's left
+    const char* what;
+    double pan = 0, front = 0;
+  };
+  std::array<Place, 2> places = {{{-1.2, "left"}, {1.2, "right"}}};
+  for (Place& place : places) {
+    const double ahead = 1.6;  // along the front: the distance is 2
+    Vec at{};
+    for (int i = 0; i < 3; ++i)
+      at[i] = ahead * front[i] + place.across * side[i];
+    playback::kSoundPlacementSetPosition(kPlacement, static_cast<float>(at[0]),
+                                         static_cast<float>(at[1]), static_cast<float>(at[2]));
+    playback::kSoundListenerManagerCompute(manager, playback::PositionParamsPtr{kParams},
+                                           playback::PlacementPtr{kPlacement},
+                                           playback::DistanceCurvePtr{0});
+    place.pan = ReadFloat(kParams);
+    place.front = ReadFloat(kParams + 12);
+    // The listener formulas: centre x (1 + weight x cosine to the side) and centre x
+    // (1 + cosine to the front).
+    EXPECT_NEAR(place.pan, kCentre * (1 + kSideWeight * place.across / 2.0), 1e-6) << place.what;
+    EXPECT_NEAR(place.front, kCentre * (1 + ahead / 2.0), 1e-6) << place.what;
+    const uint32_t player =
+        MakePlayer(LoadToneWave(tone), kTemplatePausable | kTemplateForwardsAuxA);
+    ASSERT_NE(player, 0u);
+    SendFloat(player, pb::kPlayerSetAuxA, static_cast<float>(place.pan));
+    SendFloat(player, pb::kPlayerSetAuxB, static_cast<float>(place.front));
+    for (int frame = 0; frame < 3; ++frame)
+      api::kUpdateSoundEngine();
+    const uint32_t ends = ended_.load();
+    ASSERT_TRUE(StartAndWait(player)) << place.what;
+    ASSERT_TRUE(WaitFor([&] {
+      api::kUpdateSoundEngine();
+      return ended_.load() == ends + 1;
+    })) << place.what;
+  }
+  const uint64_t wanted = FileBytes() + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
+  ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
+  ReleaseAll();
+  EXPECT_EQ(
+      playback::kSoundListenerRemove(playback::SoundListenerManagerRegistry(manager), listener),
+      1u);
+  ShutDownOutput();
+
+  const std::vector<float> out = ReadOutput();
+  const size_t first = FindToneStart(out, tone);
+  ASSERT_LT(first + kToneFrames, out.size() / 2);
+  const std::vector<float> rest(out.begin() + 2 * (first + kToneFrames), out.end());
+  const size_t second = first + kToneFrames + FindToneStart(rest, tone);
+  ASSERT_LT(second + kToneFrames, out.size() / 2) << "the second tone is not in the file";
+  const size_t starts[2] = {first, second};
+  for (size_t i = 0; i < 2; ++i) {
+    const Place& place = places[i];
+    const SideGains want =
+        MonoPanGains(static_cast<float>(place.pan), static_cast<float>(place.front), 1.0);
+    const double left = SideGain(out, starts[i], tone, 0);
+    const double right = SideGain(out, starts[i], tone, 1);
+    EXPECT_NEAR(left, want[0][0], 1e-3) << place.what;
+    EXPECT_NEAR(right, want[0][1], 1e-3) << place.what;
+  }
+  EXPECT_GT(SideGain(out, first, tone, 0), SideGain(out, first, tone, 1)) << "left first";
+  EXPECT_GT(SideGain(out, second, tone, 1), SideGain(out, second, tone, 0)) << "then right";
 }
 
 }  // namespace
