@@ -15,11 +15,14 @@
 #include "game/sound_end_to_end_fixture.h"
 #include "sound/api/sound_api.h"
 #include "sound/framework/sound_locks_api.h"
+#include "sound/objects/asset_template_api.h"
+#include "sound/playback/child_set_api.h"
+#include "sound/playback/emitter_routes_api.h"
 #include "sound/playback/listener_api.h"
 #include "sound/playback/listener_manager_api.h"
 #include "sound/playback/listener_manager_records.h"
 #include "sound/playback/listener_records.h"
-#include "sound/playback/sound_placement_api.h"
+#include "sound/playback/sound_emitter_api.h"
 
 namespace tavo::sound::end_to_end_test {
 namespace {
@@ -92,6 +95,43 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
         });
   }
 
+  // The image's method tables an emitter calls through: its own (0 delete, 1 messages, 2 set
+  // position), its two parameters' classes (base, sum, product: slots 0 to 4 shared, slot 5 each
+  // class's own) and the listener manager's (0 compute). Slots without an entry of their own hold
+  // code addresses of the test, bound to the functions registered for table and slot.
+  void PlantEmitterTables() {
+    PlantU32(kEmitterTable, playback::kSoundEmitterDelete.kAddress);
+    PlantU32(kEmitterTable + 4, playback::kSoundEmitterHandleMessage.kAddress);
+    PlantU32(kEmitterTable + 8, playback::kSoundEmitterSetPosition.kAddress);
+    for (uint32_t table : kParameterTables)
+      for (uint32_t slot = 0; slot < 5; ++slot)
+        PlantU32(table + 4 * slot, kParameterSlotCode + 4 * slot);
+    PlantU32(kParameterTables[1] + 20, kParameterSlotCode + 20);
+    PlantU32(kParameterTables[2] + 20, kParameterSlotCode + 24);
+    PlantU32(kListenerManagerTable, playback::kSoundListenerManagerCompute.kAddress);
+    // The players' owner (the asset template) answers its class entry through slot 1.
+    PlantU32(kAssetTemplateTable + 4, objects::kSoundAssetTemplateGetClassEntry.kAddress);
+    BindRegisteredSlots();
+  }
+
+  // A 3D emitter of an emitter template with no named values and no distance curve.
+  uint32_t MakeEmitter() {
+    PlantBytes(kEmitterTemplate, std::vector<uint8_t>(76, 0));
+    PlantU8(kEmitterTemplate + 24, 1);
+    const uint32_t memory = framework::kSoundAlloc(kEmitterSize);
+    if (memory == 0) return 0;
+    return playback::kSoundEmitterConstruct(memory, kEmitterTemplate);
+  }
+
+  static constexpr uint32_t kEmitterTable = 0x8200B8C4;
+  static constexpr uint32_t kParameterTables[] = {0x8200D34C, 0x8200D6EC, 0x8200D708};
+  static constexpr uint32_t kListenerManagerTable = 0x8200B438;
+  static constexpr uint32_t kAssetTemplateTable = 0x8200C4F4;
+  static constexpr uint32_t kParameterSlotCode = 0x82420000;
+  static constexpr uint32_t kEmitterTemplate = kScratch + 0x2000;
+  static constexpr uint32_t kEmitterSize = 252;
+  static constexpr uint32_t kEmitterRoutes = 172;
+
   std::vector<PlayCall> plays_;
 };
 
@@ -121,16 +161,18 @@ TEST_F(SoundScriptEndToEnd, TheSoundProcedurePlaysTheEventForTheScriptsObject) {
   EXPECT_TRUE(script_errors().empty());
 }
 
-// An emitter's placement two metres ahead-left of the listener, then ahead-right: the listener
-// manager's positional parameters for it (the pan across the listener's side axis, front x top,
-// and the front value along its front) reach the tone's player as the emitter's routes send
-// them (messages 18 and 20), frames of the engine's update run, and the file holds the tone
-// louder on the left first, then on the right, at the pan law's gains for those parameters.
+// An emitter two metres ahead-left of the listener, then ahead-right, with the tone's player on
+// its routes (as a voice's start hooks it there): the emitter's update asks the listener manager
+// for its positional parameters (the pan across the listener's side axis, front x top, and the
+// front value along its front) and sends them over its routes; frames of the engine's update
+// run; the file holds the tone louder on the left first, then on the right, at the pan law's
+// gains for those parameters.
 TEST_F(SoundScriptEndToEnd, AnEmitterMovedFromLeftToRightOfTheListenerIsHeardOnThatSide) {
   ASSERT_EQ(api::kInitSoundEngine(0), 3u);
   engine_ = *be::kAudioEngine;
   ASSERT_NE(engine_, 0u);
   output_started_ = true;
+  PlantEmitterTables();
   // The image's side weight; the pan and front parts on, Doppler and distance off.
   constexpr float kSideWeight = 1.0f;
   *playback::kSideFactorWeight = kSideWeight;
@@ -151,9 +193,8 @@ TEST_F(SoundScriptEndToEnd, AnEmitterMovedFromLeftToRightOfTheListenerIsHeardOnT
                     front[0] * top[1] - front[1] * top[0]};
   ASSERT_EQ(read(pose), (Vec{0, 0, 0}));
 
-  constexpr uint32_t kPlacement = kScratch + 0x1000;  // 48 bytes
-  constexpr uint32_t kParams = kScratch + 0x1100;     // 16 bytes
-  playback::kSoundPlacementInit(kPlacement);
+  const uint32_t emitter = MakeEmitter();
+  ASSERT_NE(emitter, 0u);
   constexpr double kCentre = 0.5;  // the image's half
   const std::vector<int16_t> tone = ToneSamples();
   struct Place {
@@ -167,22 +208,22 @@ TEST_F(SoundScriptEndToEnd, AnEmitterMovedFromLeftToRightOfTheListenerIsHeardOnT
     Vec at{};
     for (int i = 0; i < 3; ++i)
       at[i] = ahead * front[i] + place.across * side[i];
-    playback::kSoundPlacementSetPosition(kPlacement, static_cast<float>(at[0]),
-                                         static_cast<float>(at[1]), static_cast<float>(at[2]));
-    playback::kSoundListenerManagerCompute(manager, playback::PositionParamsPtr{kParams},
-                                           playback::PlacementPtr{kPlacement},
-                                           playback::DistanceCurvePtr{0});
-    place.pan = ReadFloat(kParams);
-    place.front = ReadFloat(kParams + 12);
+    const uint32_t player =
+        MakePlayer(LoadToneWave(tone), kTemplatePausable | kTemplateForwardsAuxA);
+    ASSERT_NE(player, 0u);
+    // The emitter owns the players on its routes from now on.
+    players_.pop_back();
+    playback::ChildSetAttach(emitter + kEmitterRoutes, player, 0, 0, 1, 0);
+    playback::kSoundEmitterSetPosition(emitter, static_cast<float>(at[0]),
+                                       static_cast<float>(at[1]), static_cast<float>(at[2]));
+    playback::kSoundEmitterUpdate(emitter);
+    const uint32_t params = playback::kSoundEmitterGet3DResult(emitter);
+    place.pan = ReadFloat(params);
+    place.front = ReadFloat(params + 12);
     // The listener formulas: centre x (1 + weight x cosine to the side) and centre x
     // (1 + cosine to the front).
     EXPECT_NEAR(place.pan, kCentre * (1 + kSideWeight * place.across / 2.0), 1e-6) << place.what;
     EXPECT_NEAR(place.front, kCentre * (1 + ahead / 2.0), 1e-6) << place.what;
-    const uint32_t player =
-        MakePlayer(LoadToneWave(tone), kTemplatePausable | kTemplateForwardsAuxA);
-    ASSERT_NE(player, 0u);
-    SendFloat(player, pb::kPlayerSetAuxA, static_cast<float>(place.pan));
-    SendFloat(player, pb::kPlayerSetAuxB, static_cast<float>(place.front));
     for (int frame = 0; frame < 3; ++frame)
       api::kUpdateSoundEngine();
     const uint32_t ends = ended_.load();
@@ -191,9 +232,12 @@ TEST_F(SoundScriptEndToEnd, AnEmitterMovedFromLeftToRightOfTheListenerIsHeardOnT
       api::kUpdateSoundEngine();
       return ended_.load() == ends + 1;
     })) << place.what;
+    // Off the routes (and deleted) once it has played.
+    playback::ChildSetDetach(emitter + kEmitterRoutes, player);
   }
   const uint64_t wanted = FileBytes() + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
   ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
+  playback::kSoundEmitterDelete(emitter, 1);
   ReleaseAll();
   EXPECT_EQ(
       playback::kSoundListenerRemove(playback::SoundListenerManagerRegistry(manager), listener),
@@ -211,10 +255,8 @@ TEST_F(SoundScriptEndToEnd, AnEmitterMovedFromLeftToRightOfTheListenerIsHeardOnT
     const Place& place = places[i];
     const SideGains want =
         MonoPanGains(static_cast<float>(place.pan), static_cast<float>(place.front), 1.0);
-    const double left = SideGain(out, starts[i], tone, 0);
-    const double right = SideGain(out, starts[i], tone, 1);
-    EXPECT_NEAR(left, want[0][0], 1e-3) << place.what;
-    EXPECT_NEAR(right, want[0][1], 1e-3) << place.what;
+    EXPECT_NEAR(SideGain(out, starts[i], tone, 0), want[0][0], 1e-3) << place.what;
+    EXPECT_NEAR(SideGain(out, starts[i], tone, 1), want[0][1], 1e-3) << place.what;
   }
   EXPECT_GT(SideGain(out, first, tone, 0), SideGain(out, first, tone, 1)) << "left first";
   EXPECT_GT(SideGain(out, second, tone, 1), SideGain(out, second, tone, 0)) << "then right";
