@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objects/objects_sound_api.h"
 #include "game/sound_end_to_end_fixture.h"
 #include "sound/api/sound_api.h"
+#include "sound/api/voice_api.h"
 #include "sound/framework/sound_locks_api.h"
 #include "sound/objects/asset_template_api.h"
 #include "sound/playback/child_set_api.h"
@@ -108,6 +110,8 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
         PlantU32(table + 4 * slot, kParameterSlotCode + 4 * slot);
     PlantU32(kParameterTables[1] + 20, kParameterSlotCode + 20);
     PlantU32(kParameterTables[2] + 20, kParameterSlotCode + 24);
+    for (uint32_t slot = 0; slot < 9; ++slot)
+      PlantU32(kChildSetTable + 4 * slot, kParameterSlotCode + 0x40 + 4 * slot);
     PlantU32(kListenerManagerTable, playback::kSoundListenerManagerCompute.kAddress);
     // The players' owner (the asset template) answers its class entry through slot 1.
     PlantU32(kAssetTemplateTable + 4, objects::kSoundAssetTemplateGetClassEntry.kAddress);
@@ -123,14 +127,125 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
     return playback::kSoundEmitterConstruct(memory, kEmitterTemplate);
   }
 
+  // ---- A listener and the tone played on an emitter, placed left and right of it.
+
+  using Vec = std::array<double, 3>;
+  struct Place {
+    double across;  // along the listener's side axis: negative is its left
+    const char* what;
+    double pan = 0, front = 0;
+  };
+  static constexpr double kAhead = 1.6;   // along the listener's front: the distance is 2
+  static constexpr double kCentre = 0.5;  // the image's half
+  static constexpr float kSideWeight = 1.0f;
+
+  // The engine started (output on the disk driver), the emitter tables, the positional parts
+  // (pan and front on, Doppler and distance off, the image's side weight) and one listener in
+  // the listener manager, at the origin with the front and top it is made with.
+  void StartWithListener() {
+    ASSERT_EQ(api::kInitSoundEngine(0), 3u);
+    engine_ = *be::kAudioEngine;
+    ASSERT_NE(engine_, 0u);
+    output_started_ = true;
+    PlantEmitterTables();
+    *playback::kSideFactorWeight = kSideWeight;
+    *playback::kSoundPanEnabled = 1;
+    *playback::kSoundDopplerEnabled = 0;
+    *playback::kSoundDistanceEnabled = 0;
+    manager_ = playback::kGetSoundListenerManager();
+    listener_ = playback::kSoundListenerCreate(playback::SoundListenerManagerRegistry(manager_));
+    ASSERT_NE(listener_, 0u);
+    ASSERT_EQ(playback::kSoundListenerManagerListenerCount(manager_), 1u);
+    const uint32_t pose = listener_ + playback::kSoundListenerPoseOffset;
+    ASSERT_EQ(ReadVec(pose), (Vec{0, 0, 0}));
+    front_ = ReadVec(pose + 24);
+    const Vec top = ReadVec(pose + 36);
+    side_ = {front_[1] * top[2] - front_[2] * top[1], front_[2] * top[0] - front_[0] * top[2],
+             front_[0] * top[1] - front_[1] * top[0]};
+  }
+  Vec ReadVec(uint32_t at) const { return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; }
+  Vec PlaceAt(const Place& place) const {
+    Vec at{};
+    for (int i = 0; i < 3; ++i)
+      at[i] = kAhead * front_[i] + place.across * side_[i];
+    return at;
+  }
+
+  // A tone player put on the emitter's routes (the emitter owns it from then on), the emitter
+  // moved by `move`, its parameters checked against the listener formulas (centre x (1 + weight
+  // x cosine to the side), centre x (1 + cosine to the front)), frames of the engine's update,
+  // the tone played to its end and the player taken off the routes.
+  template <class Move>
+  void PlayOnEmitter(uint32_t emitter, Place& place, Move move) {
+    const uint32_t player =
+        MakePlayer(LoadToneWave(tone_), kTemplatePausable | kTemplateForwardsAuxA);
+    ASSERT_NE(player, 0u);
+    players_.pop_back();
+    playback::ChildSetAttach(emitter + kEmitterRoutes, player, 0, 0, 1, 0);
+    move();
+    const uint32_t params = playback::kSoundEmitterGet3DResult(emitter);
+    place.pan = ReadFloat(params);
+    place.front = ReadFloat(params + 12);
+    EXPECT_NEAR(place.pan, kCentre * (1 + kSideWeight * place.across / 2.0), 1e-6) << place.what;
+    EXPECT_NEAR(place.front, kCentre * (1 + kAhead / 2.0), 1e-6) << place.what;
+    for (int frame = 0; frame < 3; ++frame)
+      api::kUpdateSoundEngine();
+    const uint32_t ends = ended_.load();
+    ASSERT_TRUE(StartAndWait(player)) << place.what;
+    ASSERT_TRUE(WaitFor([&] {
+      api::kUpdateSoundEngine();
+      return ended_.load() == ends + 1;
+    })) << place.what;
+    playback::ChildSetDetach(emitter + kEmitterRoutes, player);
+  }
+
+  // The output shut down after the tones and their tail; in the file, the first tone louder on
+  // the left and the second on the right, each at the pan law's gains for its parameters.
+  void FinishAndCheckSides(uint32_t emitter, const std::array<Place, 2>& places) {
+    const uint64_t wanted = FileBytes() + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
+    ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
+    playback::kSoundEmitterDelete(emitter, 1);
+    ReleaseAll();
+    EXPECT_EQ(
+        playback::kSoundListenerRemove(playback::SoundListenerManagerRegistry(manager_), listener_),
+        1u);
+    ShutDownOutput();
+
+    const std::vector<float> out = ReadOutput();
+    const size_t first = FindToneStart(out, tone_);
+    ASSERT_LT(first + kToneFrames, out.size() / 2);
+    const std::vector<float> rest(out.begin() + 2 * (first + kToneFrames), out.end());
+    const size_t second = first + kToneFrames + FindToneStart(rest, tone_);
+    ASSERT_LT(second + kToneFrames, out.size() / 2) << "the second tone is not in the file";
+    const size_t starts[2] = {first, second};
+    for (size_t i = 0; i < 2; ++i) {
+      const Place& place = places[i];
+      const SideGains want =
+          MonoPanGains(static_cast<float>(place.pan), static_cast<float>(place.front), 1.0);
+      EXPECT_NEAR(SideGain(out, starts[i], tone_, 0), want[0][0], 1e-3) << place.what;
+      EXPECT_NEAR(SideGain(out, starts[i], tone_, 1), want[0][1], 1e-3) << place.what;
+    }
+    EXPECT_GT(SideGain(out, first, tone_, 0), SideGain(out, first, tone_, 1)) << "left first";
+    EXPECT_GT(SideGain(out, second, tone_, 1), SideGain(out, second, tone_, 0)) << "then right";
+  }
+
   static constexpr uint32_t kEmitterTable = 0x8200B8C4;
   static constexpr uint32_t kParameterTables[] = {0x8200D34C, 0x8200D6EC, 0x8200D708};
   static constexpr uint32_t kListenerManagerTable = 0x8200B438;
+  static constexpr uint32_t kChildSetTable = 0x8200D5F0;
   static constexpr uint32_t kAssetTemplateTable = 0x8200C4F4;
   static constexpr uint32_t kParameterSlotCode = 0x82420000;
   static constexpr uint32_t kEmitterTemplate = kScratch + 0x2000;
   static constexpr uint32_t kEmitterSize = 252;
   static constexpr uint32_t kEmitterRoutes = 172;
+  static constexpr uint32_t kWorldTransform = kScratch + 0x3000;  // 84 bytes
+  static constexpr uint32_t kInstance = kScratch + 0x3100;        // 200 bytes
+  static constexpr uint32_t kVoice = kScratch + 0x3200;           // 104 bytes
+
+  const std::vector<int16_t> tone_ = ToneSamples();
+  playback::ListenerManagerPtr manager_{0};
+  uint32_t listener_ = 0;
+  Vec front_{}, side_{};
 
   std::vector<PlayCall> plays_;
 };
@@ -163,103 +278,23 @@ TEST_F(SoundScriptEndToEnd, TheSoundProcedurePlaysTheEventForTheScriptsObject) {
 
 // An emitter two metres ahead-left of the listener, then ahead-right, with the tone's player on
 // its routes (as a voice's start hooks it there): the emitter's update asks the listener manager
-// for its positional parameters (the pan across the listener's side axis, front x top, and the
-// front value along its front) and sends them over its routes; frames of the engine's update
+// for its positional parameters and sends them over its routes; frames of the engine's update
 // run; the file holds the tone louder on the left first, then on the right, at the pan law's
 // gains for those parameters.
 TEST_F(SoundScriptEndToEnd, AnEmitterMovedFromLeftToRightOfTheListenerIsHeardOnThatSide) {
-  ASSERT_EQ(api::kInitSoundEngine(0), 3u);
-  engine_ = *be::kAudioEngine;
-  ASSERT_NE(engine_, 0u);
-  output_started_ = true;
-  PlantEmitterTables();
-  // The image's side weight; the pan and front parts on, Doppler and distance off.
-  constexpr float kSideWeight = 1.0f;
-  *playback::kSideFactorWeight = kSideWeight;
-  *playback::kSoundPanEnabled = 1;
-  *playback::kSoundDopplerEnabled = 0;
-  *playback::kSoundDistanceEnabled = 0;
-  const playback::ListenerManagerPtr manager = playback::kGetSoundListenerManager();
-  const uint32_t listener =
-      playback::kSoundListenerCreate(playback::SoundListenerManagerRegistry(manager));
-  ASSERT_NE(listener, 0u);
-  ASSERT_EQ(playback::kSoundListenerManagerListenerCount(manager), 1u);
-  // The listener's pose as made: at the origin, its front and top.
-  using Vec = std::array<double, 3>;
-  auto read = [&](uint32_t at) { return Vec{ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; };
-  const uint32_t pose = listener + playback::kSoundListenerPoseOffset;
-  const Vec front = read(pose + 24), top = read(pose + 36);
-  const Vec side = {front[1] * top[2] - front[2] * top[1], front[2] * top[0] - front[0] * top[2],
-                    front[0] * top[1] - front[1] * top[0]};
-  ASSERT_EQ(read(pose), (Vec{0, 0, 0}));
-
+  ASSERT_NO_FATAL_FAILURE(StartWithListener());
   const uint32_t emitter = MakeEmitter();
   ASSERT_NE(emitter, 0u);
-  constexpr double kCentre = 0.5;  // the image's half
-  const std::vector<int16_t> tone = ToneSamples();
-  struct Place {
-    double across;  // along the side axis: negative is the listener's left
-    const char* what;
-    double pan = 0, front = 0;
-  };
   std::array<Place, 2> places = {{{-1.2, "left"}, {1.2, "right"}}};
   for (Place& place : places) {
-    const double ahead = 1.6;  // along the front: the distance is 2
-    Vec at{};
-    for (int i = 0; i < 3; ++i)
-      at[i] = ahead * front[i] + place.across * side[i];
-    const uint32_t player =
-        MakePlayer(LoadToneWave(tone), kTemplatePausable | kTemplateForwardsAuxA);
-    ASSERT_NE(player, 0u);
-    // The emitter owns the players on its routes from now on.
-    players_.pop_back();
-    playback::ChildSetAttach(emitter + kEmitterRoutes, player, 0, 0, 1, 0);
-    playback::kSoundEmitterSetPosition(emitter, static_cast<float>(at[0]),
-                                       static_cast<float>(at[1]), static_cast<float>(at[2]));
-    playback::kSoundEmitterUpdate(emitter);
-    const uint32_t params = playback::kSoundEmitterGet3DResult(emitter);
-    place.pan = ReadFloat(params);
-    place.front = ReadFloat(params + 12);
-    // The listener formulas: centre x (1 + weight x cosine to the side) and centre x
-    // (1 + cosine to the front).
-    EXPECT_NEAR(place.pan, kCentre * (1 + kSideWeight * place.across / 2.0), 1e-6) << place.what;
-    EXPECT_NEAR(place.front, kCentre * (1 + ahead / 2.0), 1e-6) << place.what;
-    for (int frame = 0; frame < 3; ++frame)
-      api::kUpdateSoundEngine();
-    const uint32_t ends = ended_.load();
-    ASSERT_TRUE(StartAndWait(player)) << place.what;
-    ASSERT_TRUE(WaitFor([&] {
-      api::kUpdateSoundEngine();
-      return ended_.load() == ends + 1;
-    })) << place.what;
-    // Off the routes (and deleted) once it has played.
-    playback::ChildSetDetach(emitter + kEmitterRoutes, player);
+    const Vec at = PlaceAt(place);
+    ASSERT_NO_FATAL_FAILURE(PlayOnEmitter(emitter, place, [&] {
+      playback::kSoundEmitterSetPosition(emitter, static_cast<float>(at[0]),
+                                         static_cast<float>(at[1]), static_cast<float>(at[2]));
+      playback::kSoundEmitterUpdate(emitter);
+    }));
   }
-  const uint64_t wanted = FileBytes() + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
-  ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
-  playback::kSoundEmitterDelete(emitter, 1);
-  ReleaseAll();
-  EXPECT_EQ(
-      playback::kSoundListenerRemove(playback::SoundListenerManagerRegistry(manager), listener),
-      1u);
-  ShutDownOutput();
-
-  const std::vector<float> out = ReadOutput();
-  const size_t first = FindToneStart(out, tone);
-  ASSERT_LT(first + kToneFrames, out.size() / 2);
-  const std::vector<float> rest(out.begin() + 2 * (first + kToneFrames), out.end());
-  const size_t second = first + kToneFrames + FindToneStart(rest, tone);
-  ASSERT_LT(second + kToneFrames, out.size() / 2) << "the second tone is not in the file";
-  const size_t starts[2] = {first, second};
-  for (size_t i = 0; i < 2; ++i) {
-    const Place& place = places[i];
-    const SideGains want =
-        MonoPanGains(static_cast<float>(place.pan), static_cast<float>(place.front), 1.0);
-    EXPECT_NEAR(SideGain(out, starts[i], tone, 0), want[0][0], 1e-3) << place.what;
-    EXPECT_NEAR(SideGain(out, starts[i], tone, 1), want[0][1], 1e-3) << place.what;
-  }
-  EXPECT_GT(SideGain(out, first, tone, 0), SideGain(out, first, tone, 1)) << "left first";
-  EXPECT_GT(SideGain(out, second, tone, 1), SideGain(out, second, tone, 0)) << "then right";
+  ASSERT_NO_FATAL_FAILURE(FinishAndCheckSides(emitter, places));
 }
 
 }  // namespace
