@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/heap/allocation.h>
+
+#include "engine/memory/memory_api.h"
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_sound_api.h"
 #include "game/sound_end_to_end_fixture.h"
 #include "sound/api/sound_api.h"
@@ -20,6 +24,7 @@
 #include "sound/objects/asset_template_api.h"
 #include "sound/playback/child_set_api.h"
 #include "sound/playback/emitter_routes_api.h"
+#include "sound/playback/game_listeners_api.h"
 #include "sound/playback/listener_api.h"
 #include "sound/playback/listener_manager_api.h"
 #include "sound/playback/listener_manager_records.h"
@@ -139,9 +144,12 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
   static constexpr double kCentre = 0.5;  // the image's half
   static constexpr float kSideWeight = 1.0f;
 
-  // The engine started (output on the disk driver), the emitter tables, the positional parts
-  // (pan and front on, Doppler and distance off, the image's side weight) and one listener in
-  // the listener manager, at the origin with the front and top it is made with.
+  // The engine started (output on the disk driver), the emitter tables and the positional parts
+  // (pan and front on, Doppler and distance off, the image's side weight). The listener is the
+  // game's: an object with a sound emitter component, registered as the game does it (the
+  // emitter queries handed to the engine, then the object's emitter id, which makes a
+  // game-driven listener); frames of the engine's update give that listener the object's place
+  // and axes: at the origin, facing the emitter's own X axis.
   void StartWithListener() {
     ASSERT_EQ(api::kInitSoundEngine(0), 3u);
     engine_ = *be::kAudioEngine;
@@ -152,16 +160,57 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
     *playback::kSoundPanEnabled = 1;
     *playback::kSoundDopplerEnabled = 0;
     *playback::kSoundDistanceEnabled = 0;
-    manager_ = playback::kGetSoundListenerManager();
-    listener_ = playback::kSoundListenerCreate(playback::SoundListenerManagerRegistry(manager_));
-    ASSERT_NE(listener_, 0u);
-    ASSERT_EQ(playback::kSoundListenerManagerListenerCount(manager_), 1u);
-    const uint32_t pose = listener_ + playback::kSoundListenerPoseOffset;
+    PlantListenerObject();
+    engine::objects::kRegisterEmitterQueryCallbacks();
+    engine::objects::kRegisterSoundEmitter(engine::objects::ObjectPtr{kListenerObject});
+    const uint32_t entry = ReadU32(kEmitterList);
+    ASSERT_NE(entry, 0u) << "the object was not registered";
+    listener_id_ = static_cast<int32_t>(ReadU32(entry + 12));
+    for (int frame = 0; frame < 2; ++frame)
+      api::kUpdateSoundEngine();
+    const uint32_t record =
+        playback::kSoundGameListenerFind(playback::kGetSoundGameListenerRegistry(), listener_id_);
+    ASSERT_NE(record, 0u) << "no game-driven listener for the object";
+    const uint32_t listener = ReadU32(record + 8);
+    const playback::ListenerManagerPtr manager = playback::kGetSoundListenerManager();
+    ASSERT_EQ(playback::kSoundListenerManagerListenerCount(manager), 1u);
+    const uint32_t pose = listener + playback::kSoundListenerPoseOffset;
     ASSERT_EQ(ReadVec(pose), (Vec{0, 0, 0}));
     front_ = ReadVec(pose + 24);
     const Vec top = ReadVec(pose + 36);
+    // The object's emitter X axis (1, 0, 0) as the front; the top made from its X and Y axes.
+    ASSERT_EQ(front_, (Vec{1, 0, 0}));
+    ASSERT_EQ(top, (Vec{0, 0, -1}));
     side_ = {front_[1] * top[2] - front_[2] * top[1], front_[2] * top[0] - front_[0] * top[2],
              front_[0] * top[1] - front_[1] * top[0]};
+  }
+
+  // The listener's object: its descriptor's scene node (a game object's, kind 2) placed at the
+  // origin, and its sound emitter component with its own orientation (identity), not yet
+  // registered. The object layer's blocks come from the C runtime here.
+  void PlantListenerObject() {
+    RegisterDouble(engine::memory::kEngineAlloc,
+                   [](uint32_t size, uint32_t) { return vdk::crt::Malloc(size); });
+    RegisterDouble(engine::memory::kEngineFree, [](vdk::GuestPtr<vdk::be_u32> cell, uint32_t) {
+      vdk::crt::Free(*cell);
+      *cell = 0;
+    });
+    PlantBytes(kEmitterList, std::vector<uint8_t>(12, 0));
+    PlantBytes(kListenerObject, std::vector<uint8_t>(0x500, 0));
+    PlantU32(kListenerObject + 4, kListenerDescriptor);
+    PlantU32(kListenerObject + 36, kListenerEmitter);
+    PlantU32(kListenerDescriptor + 12, kListenerNode);
+    PlantU32(kListenerNode + 0, 2);
+    PlantU32(kListenerNode + 4, kListenerObject);
+    PlantU32(kListenerNode + 36, kListenerWorld);
+    PlantIdentity(kListenerWorld, 2);  // a translation, at the origin
+    PlantU32(kListenerEmitter, kListenerEmitterAxes);
+    PlantIdentity(kListenerEmitterAxes, 1);
+  }
+  void PlantIdentity(uint32_t transform, uint32_t kind) {
+    PlantU32(transform, kind);
+    for (uint32_t i = 0; i < 4; ++i)
+      PlantFloat(transform + 4 + 20 * i, 1.0f);
   }
   Vec ReadVec(uint32_t at) const { return {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8)}; }
   Vec PlaceAt(const Place& place) const {
@@ -206,9 +255,10 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
     ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
     playback::kSoundEmitterDelete(emitter, 1);
     ReleaseAll();
-    EXPECT_EQ(
-        playback::kSoundListenerRemove(playback::SoundListenerManagerRegistry(manager_), listener_),
-        1u);
+    engine::objects::kUnregisterSoundEmitter(engine::objects::ObjectPtr{kListenerObject});
+    EXPECT_EQ(ReadU32(kEmitterList), 0u);
+    EXPECT_EQ(playback::kSoundListenerManagerListenerCount(playback::kGetSoundListenerManager()),
+              0u);
     ShutDownOutput();
 
     const std::vector<float> out = ReadOutput();
@@ -241,10 +291,19 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
   static constexpr uint32_t kWorldTransform = kScratch + 0x3000;  // 84 bytes
   static constexpr uint32_t kInstance = kScratch + 0x3100;        // 200 bytes
   static constexpr uint32_t kVoice = kScratch + 0x3200;           // 104 bytes
+  // The listener's object (44 bytes), descriptor (100), scene node (128), world transform (84),
+  // emitter component (8) and the component's own transform (84); the object layer's emitter
+  // list (first, last, count).
+  static constexpr uint32_t kListenerObject = kScratch + 0x4000;
+  static constexpr uint32_t kListenerDescriptor = kScratch + 0x4100;
+  static constexpr uint32_t kListenerNode = kScratch + 0x4200;
+  static constexpr uint32_t kListenerWorld = kScratch + 0x4300;
+  static constexpr uint32_t kListenerEmitter = kScratch + 0x4380;
+  static constexpr uint32_t kListenerEmitterAxes = kScratch + 0x4400;
+  static constexpr uint32_t kEmitterList = 0x82BD6D70;
 
   const std::vector<int16_t> tone_ = ToneSamples();
-  playback::ListenerManagerPtr manager_{0};
-  uint32_t listener_ = 0;
+  int32_t listener_id_ = -1;
   Vec front_{}, side_{};
 
   std::vector<PlayCall> plays_;
