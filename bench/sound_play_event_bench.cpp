@@ -98,12 +98,16 @@ struct HostRecord {
   const void* extra = nullptr;
   uint32_t callback = 0;
 };
+struct HostClassInfo {
+  uint8_t flag_a, flag_c;
+};
 struct HostNode;
 struct HostNodeTable {
   void (*message)(HostNode*, uint32_t, const void*);
 };
 struct HostNode {
   const HostNodeTable* table;
+  const HostClassInfo* class_info;
   void* owner;
 };
 struct HostTarget;
@@ -128,13 +132,20 @@ struct HostLink {
   HostNode* child;
   const void* key;
   int32_t key_size, use_count;
+  uint32_t serial;
+  const void* related;
+  bool pinned, check, values, placement, positional;
 };
+struct HostEmitter;
 struct HostRouteSet {
   HostLink* first = nullptr;
+  HostEmitter* owner = nullptr;
+  void* monitor = nullptr;
   std::recursive_mutex lock;
 };
 struct HostEmitter {
   HostRouteSet routes;
+  bool positional = true;
 };
 struct HostVoice {
   HostVoice* next = nullptr;
@@ -156,6 +167,7 @@ struct HostInstance {
 const int kHostPlainClass = 0;
 const int kHostSelectorClass = 0;
 const int kHostClass1004 = 0;
+const int kHostDataResourceClass = 0;
 uint32_t HostStartCheck(HostTarget*) {
   return 0;
 }
@@ -185,6 +197,7 @@ class HostEngine {
   int32_t category_a = 11, category_b = 13;
   uint32_t frame_starts = 0, frame_limit = kPlays;
   uint8_t script_play_mode = 0;
+  uint32_t link_serial = 0;
 
   HostEngine() {
     for (auto& r : record_storage)
@@ -193,14 +206,40 @@ class HostEngine {
       links.push_back(&l);
   }
 
+  // The route set's attach: a link from the pool, its payload and the child's answers, first in
+  // the set; then the child's owner class checked and the emitter's state sent to the route.
   void Attach(HostRouteSet& set, HostNode* child, const void* key, int32_t key_size) {
-    const std::lock_guard<std::recursive_mutex> hold(set.lock);
-    if (links.empty()) return;
-    HostLink* l = links.back();
-    links.pop_back();
-    *l = {nullptr, set.first, child, key, key_size, 0};
-    if (set.first != nullptr) set.first->previous = l;
-    set.first = l;
+    HostLink* l = nullptr;
+    {
+      const std::lock_guard<std::recursive_mutex> hold(set.lock);
+      if (links.empty()) return;
+      l = links.back();
+      links.pop_back();
+      *l = {};
+      l->child = child;
+      l->serial = link_serial++;
+      l->key = key;
+      l->key_size = key_size;
+      l->check = child->class_info != nullptr && child->class_info->flag_c != 0;
+      l->values = child->class_info != nullptr && child->class_info->flag_a != 0;
+      bool answer = false;
+      child->table->message(child, 31, &answer);
+      l->placement = answer;
+      child->table->message(child, 30, &answer);
+      l->positional = answer;
+      l->previous = nullptr;
+      l->next = set.first;
+      if (set.first != nullptr) set.first->previous = l;
+      set.first = l;
+    }
+    if (set.monitor != nullptr) ++g_messages;
+    const void* owner_class = child->owner != nullptr ? &kHostPlainClass : nullptr;
+    if (owner_class == &kHostDataResourceClass) child->table->message(child, 1, &set);
+    HostEmitter* emitter = set.owner;
+    if (emitter == nullptr) return;
+    if (l->values) child->table->message(child, 10, nullptr);
+    if (!emitter->positional || !l->positional) return;
+    if (l->placement) child->table->message(child, 24, nullptr);
   }
 
   uint32_t Start(HostVoice* v, HostEvent* event, uint32_t user_data, uint32_t callback) {
@@ -357,7 +396,8 @@ void PlaySoundEventVsHostRecords(benchmark::State& state) {
   HostSlot host_slot{nullptr, -1, &host_voice};
   HostInstance host_instance{&host_slot, kCategory};
   host.instances[kCategory] = &host_instance;
-  g_host_node = {&kHostNodeTable, nullptr};
+  host_player.routes.owner = &host_player;
+  g_host_node = {&kHostNodeTable, nullptr, nullptr};
   HostTarget host_target{&kHostTargetTable};
   HostEvent host_event{"door", -1.0f, -1.0f, 0, 0, &host_target};
 
