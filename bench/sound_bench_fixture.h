@@ -1,4 +1,4 @@
-// Pieces the sound engine benchmarks share: stand-ins put into the function table by function,
+// Helpers the sound engine benchmarks share: stand-ins put into the function table by function,
 // the image words the engine's objects read (float constants, the method tables of emitters and
 // emitter templates, the registered slot bindings), and the host side's engine lock.
 #pragma once
