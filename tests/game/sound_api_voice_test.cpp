@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "sound/playback/instance_slots_api.h"
 #include "sound_api_voice_fixture.h"
 
 namespace tavo::sound::api::test {
@@ -13,6 +14,8 @@ namespace {
 using ::testing::ElementsAre;
 
 inline constexpr uint32_t kUpdateTick = 0x82CAE088;
+// Set once the voice free lists are built (after the five gather buffers).
+inline constexpr uint32_t kFreeListsBuilt = 0x82C46000 + 36 + 5 * 400;
 
 class SoundApiVoiceTest : public SoundVoiceTest {
  protected:
@@ -151,16 +154,69 @@ TEST_F(SoundApiVoiceTest, AnotherInstanceIsDetachedBeforeTheNewOneIsAttached) {
   EXPECT_EQ(events_[1], "attach " + input + " " + Hex(kDefinitions + 16) + " 1.000000");
 }
 
-TEST_F(SoundApiVoiceTest, VoicesWithoutAGameObjectAreNeverRecycled) {
+// Voices without a game object go to a free list of their own and are handed out again with the
+// player made for them: releasing a default slot leaks nothing.
+TEST_F(SoundApiVoiceTest, VoicesWithoutAGameObjectAreRecycledOntoTheirOwnList) {
   const VoicePtr voice = AddVoice(part_, instance_, -1, 0);
   kUnlinkListNode(voice);
   kRecycleSoundVoice(voice);
   EXPECT_EQ(ReadU32(kFreeList), 0u);
+  EXPECT_EQ(ReadU32(kFreeListNoObject), voice.address());
+  events_.clear();
+  const size_t live = LiveBlocks();
+  const VoicePtr keyed = kObtainSoundVoice(4);
+  Track(keyed);
+  EXPECT_NE(keyed.address(), voice.address()) << "not for a game object";
+  EXPECT_EQ(kObtainSoundVoice(-1).address(), voice.address());
   EXPECT_EQ(ReadU32(kFreeListNoObject), 0u);
-  const VoicePtr fresh = kObtainSoundVoice(-1);
-  Track(fresh);
-  EXPECT_NE(fresh.address(), voice.address());
-  EXPECT_TRUE(Asked("make player " + Hex(kFactoryNoObject)));
+  EXPECT_EQ(Count("make player " + Hex(kFactoryNoObject)), 0u);
+  EXPECT_EQ(LiveBlocks(), live + 1);  // only the voice for the game object is new
+}
+
+// The default slot's release through the slot code: its voice is pooled and the next default
+// voice reuses the block.
+TEST_F(SoundApiVoiceTest, ReleasingADefaultSlotPoolsItsVoiceForTheNextDefaultSlot) {
+  const uint32_t default_part = MakePart(instance_, 1, -1);
+  const VoicePtr voice = AddVoice(default_part, instance_, -1, -1);
+  const size_t live = LiveBlocks();
+  playback::kSoundInstanceSlotReleaseVoices(default_part);
+  EXPECT_EQ(ReadU32(default_part + 12), 0u);
+  EXPECT_EQ(ReadU32(kFreeListNoObject), voice.address());
+  const uint32_t other_part = MakePart(instance_, 2, -1);
+  EXPECT_EQ(AddVoice(other_part, instance_, -1, -1).address(), voice.address());
+  EXPECT_EQ(LiveBlocks(), live);
+}
+
+// The free lists are built by the first obtain, which lists their exit routine once; at exit
+// every pooled voice of both lists is destroyed (its player deleted) and its block freed.
+TEST_F(SoundApiVoiceTest, AtExitThePooledVoicesOfBothListsAreDestroyedAndFreed) {
+  EXPECT_EQ(ReadU32(kFreeListsBuilt), 0u);
+  const VoicePtr keyed = AddVoice(part_, instance_, 12, 0);
+  EXPECT_EQ(ReadU32(kFreeListsBuilt), 1u);
+  const size_t listed = vdk::crt::ExitListSize();
+  const VoicePtr loose = AddVoice(part_, instance_, -1, 0);
+  EXPECT_EQ(vdk::crt::ExitListSize(), listed) << "listed once";
+  for (const VoicePtr voice : {keyed, loose}) {
+    kUnlinkListNode(voice);
+    kSoundVoiceRelease(voice);
+    kRecycleSoundVoice(voice);
+  }
+  const uint32_t keyed_player = keyed->player, loose_player = loose->player;
+  const size_t live = LiveBlocks();
+  events_.clear();
+  kSoundVoiceFreeListsAtExit();
+  voices_made_.erase(keyed.address());
+  voices_made_.erase(loose.address());
+  EXPECT_EQ(LiveBlocks(), live - 2);
+  EXPECT_EQ(ReadU32(kFreeList), 0u);
+  EXPECT_EQ(ReadU32(kFreeListNoObject), 0u);
+  EXPECT_TRUE(Asked("delete " + Hex(keyed_player) + " 1"));
+  EXPECT_TRUE(Asked("delete " + Hex(loose_player) + " 1"));
+  EXPECT_EQ(ReadU32(kFreeListsBuilt), 0u);
+  // A later obtain builds the lists again and lists their exit routine anew.
+  Track(kObtainSoundVoice(3));
+  EXPECT_EQ(ReadU32(kFreeListsBuilt), 1u);
+  EXPECT_EQ(vdk::crt::ExitListSize(), listed + 1);
 }
 
 TEST_F(SoundApiVoiceTest, NoMemoryOrNoPlayerMakerGivesNoVoice) {

@@ -95,5 +95,10 @@ constexpr vdk::GuestPtr<vdk::be_u32> VoiceGatherBuffer(VoiceGather user) {
 static_assert(placed::kSoundGameVoiceGlobals.Holds(kVoiceGatherBuffersFirst,
                                                    static_cast<uint32_t>(VoiceGather::kCount) *
                                                        kVoiceGatherBufferBytes));
+// Nonzero once the free-list heads are built and their exit routine is registered.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundVoiceFreeListsBuilt{
+    kVoiceGatherBuffersFirst +
+    static_cast<uint32_t>(VoiceGather::kCount) * kVoiceGatherBufferBytes};
+static_assert(placed::kSoundGameVoiceGlobals.Holds(kSoundVoiceFreeListsBuilt.address(), 4));
 
 }  // namespace tavo::sound::api

@@ -3,6 +3,7 @@
 // released and recycled when its part is done with it.
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/crt/exit.h>
 
 #include "sound/api/callback_records_api.h"
 #include "sound/api/emitter_callbacks_records.h"
@@ -92,8 +93,37 @@ bool SameVector(const SoundVector3& a, uint32_t b_address) {
 
 }  // namespace
 
+void SoundVoiceFreeListsInit() {
+  vdk::guest::Enter<"SoundVoiceFreeListsInit">();
+  if (*kSoundVoiceFreeListsBuilt != 0) return;
+  *kSoundVoiceFreeListsBuilt = 1;
+  kSoundVoiceClear(kSoundVoiceFreeListNoObject);
+  kSoundVoiceClear(kSoundVoiceFreeList);
+  vdk::crt::Atexit(kSoundVoiceFreeListsAtExit.kAddress);
+}
+
+void SoundVoiceFreeListsAtExit() {
+  vdk::guest::Enter(kSoundVoiceFreeListsAtExit);
+  for (const VoicePtr list : {kSoundVoiceFreeListNoObject, kSoundVoiceFreeList}) {
+    for (uint32_t steps = 0; list->next != 0; ++steps) {
+      if (steps == kWalkLimit) {
+        WarnOnce("voice free list", list.address());
+        break;
+      }
+      const VoicePtr voice(list->next);
+      kUnlinkListNode(voice);
+      kSoundVoiceDestroy(voice);
+      framework::kSoundFree(voice.address());
+    }
+    kSoundVoiceDestroy(list);
+  }
+  *kSoundVoiceFreeListsBuilt = 0;
+}
+VDK_GUEST_FUNCTION(kSoundVoiceFreeListsAtExit, SoundVoiceFreeListsAtExit);
+
 VoicePtr ObtainSoundVoice(int32_t object_id) {
   vdk::guest::Enter(kObtainSoundVoice);
+  SoundVoiceFreeListsInit();
   const VoicePtr list = object_id == -1 ? kSoundVoiceFreeListNoObject : kSoundVoiceFreeList;
   if (list->next != 0) {
     const VoicePtr voice(list->next);
@@ -371,7 +401,9 @@ VDK_GUEST_FUNCTION(kSoundVoiceDestroy, SoundVoiceDestroy);
 
 void RecycleSoundVoice(VoicePtr voice) {
   vdk::guest::Enter(kRecycleSoundVoice);
-  if (voice->object_id != -1) kLinkListNodeAfter(voice, kSoundVoiceFreeList);
+  // Voices without a game object go to a list of their own: they keep the player made for them.
+  kLinkListNodeAfter(voice,
+                     voice->object_id == -1 ? kSoundVoiceFreeListNoObject : kSoundVoiceFreeList);
 }
 VDK_GUEST_FUNCTION(kRecycleSoundVoice, RecycleSoundVoice);
 

@@ -72,7 +72,7 @@ inline constexpr vdk::guest::Entry<0x821460E8, uint8_t(VoicePtr voice, uint32_t 
 // Deletes the voice's speed parameters and leaves its update group.
 // also: SoundVoiceReleaseResources
 inline constexpr vdk::guest::Entry<0x821453A8, void(VoicePtr voice)> kSoundVoiceRelease;
-// Puts a voice with a game object on the free list; one without is left alone.
+// Puts the voice on the free list of its kind: with a game object, or without one.
 // also: SoundVoiceRecycle
 inline constexpr vdk::guest::Entry<0x821458D0, void(VoicePtr voice)> kRecycleSoundVoice;
 // Clears the links, player, parameters and instance, and constructs the callbacks head (the
@@ -99,6 +99,13 @@ inline constexpr vdk::guest::Entry<0x82145820,
                                    uint8_t(VoicePtr voice, uint32_t message, uint32_t id)>
     kSendMessageToMatchingVoices;
 inline constexpr auto kSoundVoiceSetState = kSendMessageToMatchingVoices;
+
+// Builds the two free-list heads once and registers their exit routine; ObtainSoundVoice calls
+// it before its first use of a list.
+void SoundVoiceFreeListsInit();
+// The exit routine: destroys and frees every pooled voice of both lists, then the heads.
+inline constexpr vdk::guest::Entry<vdk::own::kSoundGameVoiceMethods.Address(3), void()>
+    kSoundVoiceFreeListsAtExit;
 
 // Builds the voice (cleared, its player made for the object id).
 void SoundVoiceConstruct(VoicePtr voice, int32_t object_id);
