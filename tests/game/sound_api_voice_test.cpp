@@ -219,6 +219,52 @@ TEST_F(SoundApiVoiceTest, AtExitThePooledVoicesOfBothListsAreDestroyedAndFreed) 
   EXPECT_EQ(vdk::crt::ExitListSize(), listed + 1);
 }
 
+// The player of a voice without a game object has its "text" parameter (found through its route
+// set's parameter directory, slot 0) listened to by the one text mirror; a voice with a game
+// object, a player without a directory and a directory without the parameter add nothing.
+TEST_F(SoundApiVoiceTest, APlayerWithoutGameObjectHasItsTextMirrored) {
+  constexpr uint32_t kDirectory = kWork + 0x900;  // the directory interface, its table at +0x10
+  constexpr uint32_t kTextParameter = kWork + 0x980;
+  constexpr uint32_t kMirror = 0x82C46000 + 36 + 5 * 400 + 4;
+  constexpr uint32_t kMirrorTable = 0x82C47800 + 0x10;
+  PlantU32(kDirectory, kDirectory + 0x10);
+  PlantU32(kDirectory + 0x10, kCode + 40);
+  bool has_text = true;
+  std::vector<std::string> asked;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kCode + 40,
+                                               [&](uint32_t directory, uint32_t name) -> uint32_t {
+                                                 EXPECT_EQ(directory, kDirectory);
+                                                 asked.push_back(ReadString(name));
+                                                 return has_text ? kTextParameter : 0;
+                                               });
+  std::vector<std::pair<uint32_t, uint32_t>> added;
+  RegisterDouble(fw::kAddParameterListener, [&](uint32_t parameter, uint32_t listener) {
+    added.push_back({parameter, listener});
+  });
+  player_directory_ = kDirectory;  // in the route set of every player made from now on
+  const VoicePtr loose = kObtainSoundVoice(-1);
+  Track(loose);
+  EXPECT_EQ(asked, (std::vector<std::string>{"text"}));
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0], std::make_pair(kTextParameter, kMirror));
+  EXPECT_EQ(ReadU32(kMirror), kMirrorTable);
+  // A second voice without game object: the same mirror.
+  Track(kObtainSoundVoice(-1));
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(added[1].second, kMirror);
+  // With a game object: no look-up.
+  Track(kObtainSoundVoice(7));
+  EXPECT_EQ(asked.size(), 2u);
+  // No such parameter: nothing added; no directory: nothing asked.
+  has_text = false;
+  Track(kObtainSoundVoice(-1));
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(added.size(), 2u);
+  player_directory_ = 0;
+  Track(kObtainSoundVoice(-1));
+  EXPECT_EQ(asked.size(), 3u);
+}
+
 TEST_F(SoundApiVoiceTest, NoMemoryOrNoPlayerMakerGivesNoVoice) {
   RefuseAllocation(1);
   EXPECT_EQ(kObtainSoundVoice(4).address(), 0u);

@@ -1,6 +1,8 @@
 // The game-side voice: obtained from a free list or made new, initialised for an instance's
 // emitter, polled once in five frames for position, speed, range and listener relevance, and
 // released and recycled when its part is done with it.
+#include <array>
+
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/exit.h>
@@ -17,6 +19,7 @@
 #include "sound/framework/sound_parameter_api.h"
 #include "sound/framework/sound_tree_api.h"
 #include "sound/framework/sound_utilities_records.h"
+#include "sound/playback/child_set_records.h"
 #include "sound/playback/game_listeners_api.h"
 #include "sound/playback/start_queue_api.h"
 #include "sound/values/float_type_api.h"
@@ -37,6 +40,9 @@ static_assert(kVoiceSize == 104);
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t object, uint32_t flags)> kDeleteObject;
 // The start-up objects make a voice's player.
 inline constexpr vdk::guest::Method<7, uint32_t(uint32_t factory)> kMakePlayer;
+// A parameter directory's look-up by name: slot 0 (directory, name) -> the parameter or 0.
+inline constexpr vdk::guest::Method<0, uint32_t(uint32_t directory, uint32_t name)>
+    kDirectoryFindParameter;
 
 // The emitter callbacks of the voice's instance, by entry number.
 uint32_t Callback(VoicePtr voice, uint32_t entry) {
@@ -89,6 +95,20 @@ bool ValidGroup(int32_t group) {
 bool SameVector(const SoundVector3& a, uint32_t b_address) {
   const auto& b = At<SoundVector3>(b_address);
   return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The player's text parameter (looked up in the parameter directory of its route set) gets the
+// text mirror as a listener, so that the text it is given reaches the game's text slots.
+void MirrorPlayerText(uint32_t player) {
+  const uint32_t directory =
+      At<playback::SoundChildSet>(player + offsetof(playback::SoundEmitter, routes)).local_registry;
+  if (directory == 0) return;
+  StackLocal<std::array<char, kVoiceTextParameterNameSize>> name;
+  vdk::guest::WriteString(name.address(), kVoiceTextParameterName, kVoiceTextParameterNameSize);
+  const uint32_t parameter = kDirectoryFindParameter(directory, name.address());
+  if (parameter == 0) return;
+  if (*kVoiceTextMirror == 0) TextSlotMirrorConstruct(kVoiceTextMirror.address());
+  framework::kAddParameterListener(parameter, kVoiceTextMirror.address());
 }
 
 }  // namespace
@@ -177,6 +197,7 @@ void SoundVoiceSetObject(VoicePtr voice, int32_t object_id) {
     return;
   }
   voice->player = kMakePlayer(factory);
+  if (object_id == -1 && voice->player != 0) MirrorPlayerText(voice->player);
 }
 
 void SoundVoiceConstructAndInit(VoicePtr voice, uint32_t instance, int32_t object_id,

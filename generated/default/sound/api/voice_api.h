@@ -111,7 +111,8 @@ inline constexpr vdk::guest::Entry<vdk::own::kSoundGameVoiceMethods.Address(3), 
 void SoundVoiceConstruct(VoicePtr voice, int32_t object_id);
 void SoundVoiceConstructAndInit(VoicePtr voice, uint32_t instance, int32_t object_id,
                                 int32_t sub_id, uint32_t event);
-// Stores the object id and makes the player through the start-up objects of the registry.
+// Stores the object id and makes the player through the start-up objects of the registry; the
+// player of a voice without a game object has its text parameter mirrored into the text slots.
 void SoundVoiceSetObject(VoicePtr voice, int32_t object_id);
 // Position (and with a speed mode, velocity) from the game: 0 when the position is not given.
 uint32_t SoundVoicePollMotion(VoicePtr voice);
