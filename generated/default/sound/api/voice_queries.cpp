@@ -159,11 +159,12 @@ namespace voice_detail {
 
 void WarnOnce(const char* kind, uint32_t address) {
   // Each kind text warns once for the process, whatever the other kinds did.
-  static std::mutex lock;
-  static std::set<std::string, std::less<>> said;
+  // Never destroyed: exit routines that run after static destruction may still warn.
+  static auto* const lock = new std::mutex;
+  static auto* const said = new std::set<std::string, std::less<>>;
   {
-    const std::lock_guard<std::mutex> hold(lock);
-    if (!said.emplace(kind).second) return;
+    const std::lock_guard<std::mutex> hold(*lock);
+    if (!said->emplace(kind).second) return;
   }
   VDK_LOG_WARN(framework::SoundLog(), "sound voices: {} (at {:08X}); nothing more is done there",
                kind, address);
