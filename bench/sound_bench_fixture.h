@@ -11,6 +11,7 @@
 #include <vdkruntime/guest_memory.h>
 
 #include "guest_pair_bench.h"
+#include "image_constants.h"
 #include "sound/objects/emitter_template_api.h"
 #include "sound/objects/emitter_template_records.h"
 #include "sound/playback/child_set_api.h"
@@ -40,9 +41,9 @@ inline void PlantTableCode(const vdk::guest::ImageTable& table, uint32_t code) {
 // the parameter combiners' tables (slots 0 to 4 shared, 5 each class's own) and the route
 // set's, with every slot the registry binds by table bound. Slots planted before keep theirs.
 inline void PlantSoundImageWords() {
-  PutF(0x82005388, 1.0f);
-  PutF(0x82005390, 0.0f);
-  PutF(0x820056A8, 0.5f);
+  PutF(tavo::image::kOne.address(), 1.0f);
+  PutF(tavo::image::kZero.address(), 0.0f);
+  PutF(tavo::image::kHalf.address(), 0.5f);
   namespace ob = tavo::sound::objects;
   namespace pb = tavo::sound::playback;
   Put(pb::kSoundEmitterTable, pb::kSoundEmitterDelete.kAddress);

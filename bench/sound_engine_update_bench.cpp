@@ -6,11 +6,12 @@
 // walk in id order, each instance's slot walk and each slot's voice walk, each voice of this
 // tick's group asking the start queue and its player's route set whether it plays, its
 // instance's position and range callbacks and the listeners for relevance, then its player's
-// step (the routes' purge and, the emitter being positional, their report under the set's
-// lock); the limit groups, parameter overrides and the output's step (stream buffers, timers).
-// The guest side runs the engine's own functions throughout. What stands in is outside the
-// engine: the game's callbacks (a fixed position and range) and the route set's playing query
-// (a route plays), on both sides; for the scene's set-up only, the instances' named parameter.
+// step (the purge of its one route and, the emitter being positional, the route's report under
+// the set's lock); the limit groups, parameter overrides and the output's step (stream buffers,
+// timers). The guest side runs the engine's own functions throughout. What stands in is outside
+// the engine, on both sides: the game's callbacks (a fixed position and range) and the node each
+// emitter routes to; the route set's playing query too while its slot has no body of its own;
+// for the scene's set-up only, the instances' named parameter.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -23,8 +24,10 @@
 #include "sound/api/sound_api.h"
 #include "sound/framework/sound_parameter_api.h"
 #include "sound/objects/emitter_template_api.h"
+#include "sound/playback/child_set_api.h"
 #include "sound/playback/child_set_records.h"
 #include "sound/playback/playback_api.h"
+#include "sound/playback/sound_emitter_records.h"
 #include "sound_bench_fixture.h"
 
 namespace {
@@ -45,8 +48,12 @@ constexpr uint32_t kParameterName = 0x8252B200;
 constexpr uint32_t kCodePosition = 0x82100900;
 constexpr uint32_t kCodeRange = 0x82100908;
 constexpr uint32_t kCodeRelevance = 0x82100910;
-constexpr uint32_t kCodeRoutesPlaying = 0x82100918;
 constexpr uint32_t kCodeNoAnswer = 0x82100920;
+constexpr uint32_t kCodeRouteDelete = 0x82100928;
+constexpr uint32_t kCodeRouteMessage = 0x82100930;
+// The object each emitter routes to (a node of a bank: its table, no class info, no owner).
+constexpr uint32_t kRouteChild = 0x8252C000;
+constexpr uint32_t kRouteChildTable = 0x8252C100;
 
 // ---- What the game and the route set answer.
 uint32_t GamePosition(int32_t, int32_t, uint32_t out) {
@@ -70,6 +77,10 @@ uint32_t GameNoAnswer(uint32_t, uint32_t, uint32_t) {
 uint32_t RoutesPlaying(uint32_t) {
   return 1;
 }
+uint32_t RouteDelete(uint32_t child, uint32_t) {
+  return child;
+}
+void RouteMessage(uint32_t, uint32_t, uint32_t) {}
 uint32_t SetUpParameterFind(uint32_t, uint32_t) {
   return kParameter;
 }
@@ -78,7 +89,7 @@ uint32_t SetUpParameterFind(uint32_t, uint32_t) {
 struct HostLink {
   HostLink* next;
   int32_t use_count;
-  bool active;
+  bool check, values, positional, placement;
 };
 struct HostRouteSet;
 struct HostRouteSetTable {
@@ -192,7 +203,8 @@ class HostEngine {
         HostEmitter& emitter = emitters_[voices_.size()];
         emitter.table = &kHostEmitterTable;
         emitter.routes.table = &kHostRouteSetTable;
-        emitter.routes.links = nullptr;
+        route_storage_[voices_.size()] = {nullptr, 0, false, false, false, false};
+        emitter.routes.links = &route_storage_[voices_.size()];
         const int32_t group = ChooseGroup();
         voices_.push_back({nullptr, &instance, &emitter, key, -1, group, 0, false, false, {}});
         HostRangeOf(key, -1, &voices_.back().range);
@@ -319,16 +331,22 @@ class HostEngine {
     std::array<HostLink*, 32> purged;
     size_t collected = 0;
     for (HostLink* l = e->routes.links; l != nullptr && collected < purged.size(); l = l->next)
-      if (l->use_count == 0 && !l->active) purged[collected++] = l;
+      if (l->use_count == 0 && l->check) purged[collected++] = l;
     if (!e->positional) return;
     e->position_valid = false;
     {
       const std::lock_guard<std::recursive_mutex> hold(e->routes.lock);
       for (HostLink* l = e->routes.links; l != nullptr; l = l->next)
-        ++g_messages;
+        SendStateToRoute(e, l);
     }
     e->parameter_a_flag = e->parameter_b_flag = false;
     e->placement_changed = false;
+  }
+
+  // The emitter's state to a route that takes part in 3D (values, placement or position).
+  static void SendStateToRoute(HostEmitter* e, HostLink* l) {
+    if (!e->positional || !l->positional) return;
+    if (l->placement || l->values) ++g_messages;
   }
 
   tavo::bench::HostEngineLock lock_;
@@ -348,20 +366,27 @@ class HostEngine {
   std::vector<HostSlot> slots_;
   std::vector<HostVoice> voices_;
   std::vector<HostEmitter> emitters_;
+  std::array<HostLink, kInstances*(kEmittersPerInstance + 1)> route_storage_;
 };
 
-// The voices with a player in every slot of the instances.
-uint32_t CountGuestVoices(const std::vector<uint32_t>& instances) {
-  uint32_t voices = 0;
+// Calls visit(voice) for every voice of every slot of the instances.
+template <typename Visit>
+void ForEachGuestVoice(const std::vector<uint32_t>& instances, Visit visit) {
   for (const uint32_t address : instances) {
     const vdk::GuestPtr<api::SoundInstance> instance(address);
     for (uint32_t slot = instance->slots.next; slot != 0;
          slot = vdk::GuestPtr<api::SoundInstanceSlot>(slot)->next) {
       for (uint32_t voice = vdk::GuestPtr<api::SoundInstanceSlot>(slot)->voices.next; voice != 0;
            voice = vdk::GuestPtr<api::SoundInstanceVoice>(voice)->next)
-        if (vdk::GuestPtr<api::SoundInstanceVoice>(voice)->player != 0) ++voices;
+        visit(api::VoicePtr(voice));
     }
   }
+}
+
+// The voices with a player.
+uint32_t CountGuestVoices(const std::vector<uint32_t>& instances) {
+  uint32_t voices = 0;
+  ForEachGuestVoice(instances, [&](api::VoicePtr voice) { voices += voice->player != 0 ? 1 : 0; });
   return voices;
 }
 
@@ -372,10 +397,17 @@ void UpdateSoundEngineVsHostRecords(benchmark::State& state) {
   StandIn<&GamePosition>(overrides, kCodePosition);
   StandIn<&GameRange>(overrides, kCodeRange);
   StandIn<&GameRelevance>(overrides, kCodeRelevance);
-  StandIn<&RoutesPlaying>(overrides, kCodeRoutesPlaying);
-  // The route set's playing query is slot 7 of its table.
-  Put(pb::kSoundChildSetTable + 28, kCodeRoutesPlaying);
+  StandIn<&RouteDelete>(overrides, kCodeRouteDelete);
+  StandIn<&RouteMessage>(overrides, kCodeRouteMessage);
+  Put(kRouteChild, kRouteChildTable);
+  Put(kRouteChildTable, kCodeRouteDelete);
+  Put(kRouteChildTable + 4, kCodeRouteMessage);
   tavo::bench::PlantSoundImageWords();
+  // The route set's playing query is slot 7 of its table; while the slot has no body of its
+  // own, a stand-in answers that a route plays.
+  const uint32_t playing_code = tavo::bench::Get(pb::kSoundChildSetTable + 28);
+  if (vdk::runtime::ReadFunctionTable(environment.base(), playing_code) == nullptr)
+    StandIn<&RoutesPlaying>(overrides, playing_code);
   StandIn<&GameNoAnswer>(overrides, kCodeNoAnswer);
   // A table with every callback given (the others answer nothing).
   for (uint32_t i = 0; i < 15; ++i)
@@ -404,6 +436,12 @@ void UpdateSoundEngineVsHostRecords(benchmark::State& state) {
         pb::kSoundInstanceSlotGetVoice(pb::kSoundInstanceGetSlot(instance, key), -1, 0);
     }
   }
+  // Each player routes to one playing node.
+  ForEachGuestVoice(instances, [](api::VoicePtr voice) {
+    const uint32_t player = voice->player;
+    if (player != 0)
+      pb::kChildSetAttachSlot(player + offsetof(pb::SoundEmitter, routes), kRouteChild, 0, 0, 0, 0);
+  });
   const uint32_t voices = CountGuestVoices(instances);
   if (voices < kInstances * kEmittersPerInstance) {
     state.SkipWithError("the guest scene was not built");
