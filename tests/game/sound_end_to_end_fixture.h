@@ -7,12 +7,15 @@
 // the whole run.
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 #include <system_error>
@@ -21,10 +24,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <vdkruntime/files/file_system.h>
+
 #include "game/sound_backend_end_to_end_fixture.h"
+#include "game/sound_objects_asset_bytes.h"
+#include "platform/files_temp_tree.h"
 #include "sound/api/sound_api.h"
 #include "sound/framework/sound_locks_api.h"
+#include "sound/objects/asset_template_api.h"
 #include "sound/streams/file_cache_records.h"
+#include "sound/streams/serial_config_api.h"
+#include "sound/values/float_type_api.h"
+#include "sound/values/float_type_records.h"
 
 namespace tavo::sound::end_to_end_test {
 
@@ -118,6 +129,119 @@ class SoundEndToEnd : public SoundBackendEndToEndTest {
     return wave;
   }
 
+  // Runs the engine's frames until the condition holds: one UpdateSoundEngine per frame, a frame
+  // being 1/60 s of output in the driver's file (the driver writes in real time), so the engine
+  // is updated at the game's pace and never sleeps. False when the file stops growing or the
+  // condition does not hold within 30 s.
+  bool RunFramesUntil(const std::function<bool()>& condition) {
+    constexpr uint64_t kFrameOutputBytes = uint64_t{kRate / 60} * kFrameBytes;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      api::kUpdateSoundEngine();
+      if (condition()) return true;
+      const uint64_t next = FileBytes() + kFrameOutputBytes;
+      if (!WaitFor([&] { return FileBytes() >= next; })) return false;
+      if (std::chrono::steady_clock::now() > deadline) return condition();
+    }
+  }
+
+  // What loading a bank list needs of the image: the file, sub and memory stream tables, the
+  // "rb" open mode, the serial configuration built in place; the asset template's class tables,
+  // names and registration; the creation listener off. The files live below the tree, mounted as
+  // the game's data root.
+  void PlantBankWorld(const tavo::test::TempTree& tree) {
+    vdk::files::FileSystem::Get().Configure(tree.Roots());
+    PlantString(0x82005D78, "rb");
+    const auto plant_words = [&](uint32_t at, std::initializer_list<uint32_t> words) {
+      for (const uint32_t word : words) {
+        PlantU32(at, word);
+        at += 4;
+      }
+    };
+    plant_words(0x8200C1D8, {0x82160298, 0x82160288, 0x82160678});
+    plant_words(0x8200C1E4, {0, 0x821604E8});
+    plant_words(0x8200C1EC, {0, 24});
+    plant_words(0x8200CC58, {0x8216A918, 0x8216A8F8, 0x8216A908});
+    plant_words(0x8200CC64, {0, 0x8216A5B0});
+    plant_words(0x8200CC6C, {0, 24});
+    plant_words(0x8200B418, {0x82154128, 0x82154108, 0x82154118});
+    plant_words(0x8200B424, {0x82154138, 0x82153FD8});
+    plant_words(0x8200B42C, {0, 20});
+    plant_words(0x8200C618, {0x82164738, 0x82164928, 0x82164790});
+    streams::kSerialConfigConstruct(streams::test::kConfig);
+    serial_config_built_ = true;
+    objects::test::PlantAssetTemplateClassTables();
+    PlantU32(0x8288B0A8, 0);  // no creation listener
+    PlantString(0x8200E068, "AssetBase");
+    PlantString(0x8200C608, "AssetTemplate");
+    objects::RegisterSoundAssetTemplateClasses();
+  }
+
+  // The image's method tables the game's play path calls through, as the image holds them: a
+  // slot whose function has an entry holds that entry.
+  void PlantPlayPathTables() {
+    const auto plant_words = [&](uint32_t at, std::initializer_list<uint32_t> words) {
+      for (const uint32_t word : words) {
+        PlantU32(at, word);
+        at += 4;
+      }
+    };
+    // The parameter registry: 0 find, 1 create through a type.
+    plant_words(pb::kSoundParameterRegistryTable, {pb::kSoundParameterRegistryFind.kAddress,
+                                                   pb::kSoundParameterRegistryCreate.kAddress});
+    // The float kind: the type's table ends at its name text, the value's where the named
+    // parameter's begins.
+    for (uint32_t slot = 0;
+         slot < (values::kSoundFloatTypeName - values::kSoundFloatTypeStandardTable) / 4; ++slot) {
+      PlantU32(values::kSoundFloatTypeStandardTable + 4 * slot,
+               values::kSoundFloatTypeStandardSlots[slot]);
+    }
+    for (uint32_t slot = 0;
+         slot < (values::kSoundFloatNamedParameterTable - values::kSoundFloatValueTable) / 4;
+         ++slot) {
+      PlantU32(values::kSoundFloatValueTable + 4 * slot, values::kSoundFloatValueSlots[slot]);
+    }
+    PlantU32(values::kSoundFloatNamedParameterTable,
+             values::kSoundFloatNamedParameterDelete.kAddress);
+    // The emitter (the player of a voice) and its parameters' and child set's tables.
+    plant_words(pb::kSoundEmitterTable, {0x8215BA38, 0x8215BA88, 0x8215B790});
+    for (const vdk::guest::ImageTable& table :
+         {pb::kCombinerBaseMethods, pb::kSumCombinerMethods, pb::kProductCombinerMethods,
+          pb::kChildSetMethodTable, pb::kChildSetRegistryMethodTable,
+          vdk::guest::ImageTable{pb::kSoundAssetTemplateTable, 4, 7},
+          vdk::guest::ImageTable{objects::kSoundAssetTemplateBaseTable, 4, 7}}) {
+      PlantSlotCodes(table);
+    }
+  }
+
+  // Gives each empty slot of the table a code address of its own, which the slot binding then
+  // gives the function bound to that table and slot.
+  void PlantSlotCodes(const vdk::guest::ImageTable& table) {
+    for (uint32_t slot = 0; slot < table.count; ++slot) {
+      const uint32_t at = table.EntryAddress(slot);
+      if (ReadU32(at) != 0) continue;
+      PlantU32(at, next_slot_code_);
+      next_slot_code_ += 4;
+    }
+  }
+
+  uint32_t next_slot_code_ = 0x82411000;
+
+  // Gives back what the engine and the bank world keep for the whole run: the bank and list
+  // registries (their exit routines delete through the id registry, so they go before it), the
+  // engine lock, the serial configuration and the data root. Runs after the output is shut down.
+  void ReleaseBankWorld() {
+    if (vdk::crt::ExitListSize() > exit_routines_) vdk::crt::RunExitList();
+    if (const uint32_t lock = *api::kSoundEngineLockWord; lock != 0) {
+      framework::kFreeSoundLock(lock);
+      *api::kSoundEngineLockWord = 0;
+    }
+    if (serial_config_built_) streams::kSerialConfigDestruct(streams::test::kConfig);
+    serial_config_built_ = false;
+    vdk::files::FileSystem::Get().Configure({});
+  }
+
+  bool serial_config_built_ = false;
   TestFolder folder_;
   std::string output_file_ = (folder_.path() / "output.raw").string();
 };

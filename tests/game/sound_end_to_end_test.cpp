@@ -19,11 +19,16 @@
 #include "game/sound_data_file_writer.h"
 #include "game/sound_end_to_end_fixture.h"
 #include "game/sound_objects_asset_bytes.h"
+#include "game/sound_objects_template_bytes.h"
+#include "game/sound_startup_objects_writer.h"
 #include "platform/files_temp_tree.h"
 #include "sound/api/sound_api.h"
 #include "sound/data/bank_api.h"
 #include "sound/data/bank_list_api.h"
+#include "sound/framework/class_records_api.h"
+#include "sound/framework/class_registry_records.h"
 #include "sound/framework/id_registry_api.h"
+#include "sound/framework/identified_objects_api.h"
 #include "sound/framework/sound_locks_api.h"
 #include "sound/objects/asset_template_api.h"
 #include "sound/streams/serial_config_api.h"
@@ -178,7 +183,6 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
   namespace so = tavo::sound::objects;
   constexpr uint64_t kToneWaveId = 0x0000000100000077;
   constexpr uint64_t kTemplateId = 0x0000000200000042;
-  constexpr uint32_t kCreationListener = 0x8288B0A8;
   // The image's word in the loaded wave's "make an instance for a template" slot; the slot
   // binding serves it.
   constexpr uint32_t kWaveMakeInstanceCode = 0x82410800;
@@ -192,34 +196,9 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
   ASSERT_NE(wave, 0u);
   // The wave filed under its id, as a loaded bank files its objects.
   framework::kSoundIdRegistryAttach(framework::kGetSoundIdRegistry(), wave);
-  so::test::PlantAssetTemplateClassTables();
-  PlantU32(kCreationListener, 0);
   PlantU32(pb::kSoundLoadedWaveTable + 4 * 6, kWaveMakeInstanceCode);
-
-  // The bank: a data file holding the template and its listing, below the game's data root.
   tavo::test::TempTree tree;
-  vdk::files::FileSystem::Get().Configure(tree.Roots());
-  PlantString(0x82005D78, "rb");
-  const auto plant_words = [&](uint32_t at, std::initializer_list<uint32_t> words) {
-    for (const uint32_t word : words) {
-      PlantU32(at, word);
-      at += 4;
-    }
-  };
-  plant_words(0x8200C1D8, {0x82160298, 0x82160288, 0x82160678});
-  plant_words(0x8200C1E4, {0, 0x821604E8});
-  plant_words(0x8200C1EC, {0, 24});
-  plant_words(0x8200CC58, {0x8216A918, 0x8216A8F8, 0x8216A908});
-  plant_words(0x8200CC64, {0, 0x8216A5B0});
-  plant_words(0x8200CC6C, {0, 24});
-  plant_words(0x8200B418, {0x82154128, 0x82154108, 0x82154118});
-  plant_words(0x8200B424, {0x82154138, 0x82153FD8});
-  plant_words(0x8200B42C, {0, 20});
-  plant_words(0x8200C618, {0x82164738, 0x82164928, 0x82164790});
-  streams::kSerialConfigConstruct(streams::test::kConfig);
-  PlantString(0x8200E068, "AssetBase");
-  PlantString(0x8200C608, "AssetTemplate");
-  so::RegisterSoundAssetTemplateClasses();
+  PlantBankWorld(tree);
   // The slots of the tables planted here; the voice slots, bound again, are watched again.
   BindRegisteredSlots();
   WrapVoiceSlots();
@@ -267,16 +246,7 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
   ReleaseAll();
   EXPECT_EQ(data::UnloadSoundBank(kBankName), 1u);
   ShutDownOutput();
-  // The bank and list registries are built on first use and torn down by the exit routines;
-  // they delete their objects through the id registry, so they go before it does.
-  if (vdk::crt::ExitListSize() > exit_routines_) vdk::crt::RunExitList();
-  // The engine lock is made on first use (the bank's unload takes it) and kept for the run.
-  if (const uint32_t lock = *api::kSoundEngineLockWord; lock != 0) {
-    framework::kFreeSoundLock(lock);
-    *api::kSoundEngineLockWord = 0;
-  }
-  streams::kSerialConfigDestruct(streams::test::kConfig);
-  vdk::files::FileSystem::Get().Configure({});
+  ReleaseBankWorld();
 
   const std::vector<float> out = ReadOutput();
   const size_t start = FindToneStart(out, tone);
@@ -289,6 +259,109 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
   EXPECT_LT(Energy(out, 0, start), 1e-6);
   EXPECT_LT(Energy(out, start + kToneFrames + 1, start + kToneFrames + kTailFrames), 1e-6)
       << "sound after the one-shot wave's end";
+}
+
+// The game's own path: the engine starts and loads its start-up objects from the data folder, the
+// game's category set-up makes the category instance, a bank list holding the tone's wave and an
+// asset template over it is loaded and committed, and the game plays the template's event under
+// the category: the frames of the engine's update start it, and the tone is heard in the file.
+TEST_F(SoundEndToEnd, AnEventTheGamePlaysInItsCategoryIsHeardThroughTheEnginesFrames) {
+  namespace so = tavo::sound::objects;
+  namespace dt = tavo::sound::data::test;
+  constexpr uint64_t kToneWaveId = 0x0000000300000077;
+  constexpr uint64_t kTemplateId = 0x0000000300000042;
+  constexpr uint32_t kCategoryWord = 0x828373E8;
+  constexpr uint32_t kStartBudgetWord = 0x828377BC;
+  constexpr uint32_t kEvent = kBlock + 0x200;
+  constexpr uint32_t kEventName = kBlock + 0x280;
+  constexpr uint32_t kTargetRef = kBlock + 0x2C0;
+  const std::vector<int16_t> tone = ToneSamples();
+
+  tavo::test::TempTree tree;
+  PlantBankWorld(tree);
+  so::test::PlantTemplateClassWorld();
+  PlantPlayPathTables();
+  PlantString(framework::kLoadedWaveClassName, dt::kLoadedWaveClassText);
+  // The loaded wave as a bank's object: 2 its read, 4 the id set and filed in the registry.
+  PlantU32(pb::kSoundLoadedWaveTable + 4 * 2, pb::kSoundWaveLoadSamples.kAddress);
+  PlantU32(pb::kSoundLoadedWaveTable + 4 * 4, framework::kRegisteredSoundObjectSetId.kAddress);
+  PlantU32(pb::kSoundLoadedWaveTable + 4 * 6, 0x82410800);
+  framework::kRegisterSoundClass(
+      framework::kSoundLoadedWaveClass.address(), framework::kLoadedWaveClassName, 104, 1,
+      pb::kSoundWaveClass.address(), pb::kSoundLoadedWaveCreate.kAddress, 0);
+  BindRegisteredSlots();
+  WrapVoiceSlots();
+  const dt::BankListPlanter planter(tree);
+  planter.PlantDataPath();
+  planter.WriteDataFile(dt::kStartupFileName, dt::StartupObjectsFile());
+
+  // The engine's start: the output, then the start-up objects from the data folder.
+  ASSERT_EQ(api::kInitSoundEngine(0), 3u);
+  engine_ = *be::kAudioEngine;
+  ASSERT_NE(engine_, 0u) << "the engine start did not start the output";
+  output_started_ = true;
+  const auto registry = api::GetSoundInstanceRegistry();
+  ASSERT_NE(uint32_t{registry->startup_object_a}, 0u) << "the start-up objects were not loaded";
+
+  // The game's category set-up: a parameter key, the category's instance under it.
+  const uint32_t key = api::kNewSoundInstanceId();
+  const int32_t category = static_cast<int32_t>(api::kRegisterSoundCallbacks(0, key));
+  ASSERT_NE(category, -1) << "the category set-up made no instance";
+  api::kSetSoundParameterByName(key, 127);  // the category at full volume, as the game sets it
+  PlantU32(kCategoryWord, static_cast<uint32_t>(category));
+  PlantU32(kStartBudgetWord, 4);  // voice starts per frame
+
+  // The bank: the wave and a one-shot template over it, listed.
+  so::test::AssetTemplateFields fields;
+  fields.id = kTemplateId;
+  fields.name = "tone";
+  fields.flags = kTemplatePausable;
+  fields.asset_id = kToneWaveId;
+  data::test::DataFileEntry entry;
+  entry.type_name = "AssetTemplate";
+  entry.id = kTemplateId;
+  entry.leading = "tone";
+  entry.body = so::test::AssetTemplateBytes(fields);
+  data::test::SoundDataFileWriter writer;
+  writer.Version(3).Add(dt::LoadedWaveEntry(kToneWaveId, "tone_wave", kRate, tone)).Add(entry);
+  planter.WriteDataFile("tone", writer.Build());
+  planter.WriteListing("tone",
+                       data::test::BankListingWriter().Id(kToneWaveId).Id(kTemplateId).Text());
+  constexpr uint32_t kBankName = kBlock + 0x80;
+  PlantString(kBankName, "tone");
+  ASSERT_EQ(data::LoadSoundBankList(kBankName), 1u) << "the bank list did not load";
+  data::CommitSoundBankList(kBankName);
+
+  // The event record the game plays: a one-shot start of the template (kind 0), no spread, no
+  // limit group.
+  PlantString(kEventName, "tone_event");
+  PlantU32(kEvent + 0, kEventName);
+  PlantFloat(kEvent + 4, -1.0f);
+  PlantFloat(kEvent + 8, -1.0f);
+  PlantFloat(kEvent + 12, -1.0f);
+  PlantFloat(kEvent + 16, -1.0f);
+  PlantU32(kEvent + 44, 0);
+  PlantU32(kTargetRef, 0x8288AE68);  // the null record
+  PlantU64(kBlock + 0xC0, kTemplateId);
+  framework::kSoundRefAssignId(kTargetRef, kBlock + 0xC0);
+  PlantU32(kEvent + 48, ReadU32(kTargetRef));
+  ASSERT_NE(framework::kSoundRefGetObject(kTargetRef), 0u) << "the template is not loaded";
+
+  const int32_t play = api::kPlaySoundEvent(0xFFFFFFFFu, -1, category, kEvent, 0, 0);
+  ASSERT_GE(play, 0) << "the game's play was refused";
+  ASSERT_TRUE(RunFramesUntil([&] { return Calls(kStart) > 0; }))
+      << "the engine's frames never started a voice";
+  const uint64_t wanted = FileBytes() + (kToneFrames + kTailFrames + 8 * kPassFrames) * kFrameBytes;
+  ASSERT_TRUE(RunFramesUntil([&] { return FileBytes() >= wanted; }))
+      << "the driver stopped writing";
+  ShutDownOutput();
+
+  const std::vector<float> out = ReadOutput();
+  const size_t start = FindToneStart(out, tone);
+  ASSERT_LT(start + kToneFrames, out.size() / 2) << "no whole tone in the file";
+  EXPECT_GT(SideGain(out, start, tone, 0), 0.01) << "left";
+  EXPECT_GT(SideGain(out, start, tone, 1), 0.01) << "right";
+  ReleaseBankWorld();
 }
 
 }  // namespace

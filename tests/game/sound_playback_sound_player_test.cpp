@@ -279,10 +279,10 @@ const CommandCase kCommandCases[] = {
     {"pause without a voice does nothing", 2, {}, kPause, false},
     {"resume", 3, {}, 0, true, {}, {"resume"}},
     {"resume without a voice", 3, {}, 0, false},
-    {"finished? of a stopped voice", 4, {0}, 0, true, {}, {"stopped?", kBool + "1"}, {}, {}, 1},
-    {"finished? of a playing voice", 4, {0}, 0, true, {}, {"stopped?", kBool + "0"}},
-    {"finished? without a voice", 4, {0}, 0, false, {}, {kBool + "0"}},
-    {"finished? without a reference answers nowhere", 4, {}, 0, true},
+    {"playing? of a stopped voice", 4, {0}, 0, true, {}, {"stopped?", kBool + "0"}, {}, {}, 1},
+    {"playing? of a playing voice", 4, {0}, 0, true, {}, {"stopped?", kBool + "1"}},
+    {"playing? without a voice", 4, {0}, 0, false, {}, {kBool + "0"}},
+    {"playing? without a reference answers nowhere", 4, {}, 0, true},
     {"uses level or aux without a reference", 30, {}, kLevelTerm, true},
     {"set level without a block", 6, {}, 0, true},
     {"set level", 6, {F(0.125f)}, 0, true, {}, {"level 0.875"}, {{44, F(0.125f)}, {20, F(0.125f)}}},
@@ -467,7 +467,8 @@ TEST_F(SoundPlaybackSoundPlayerTest, StartAndTheFinishedQueryGoThroughThePlayers
   RegisterDouble<uint32_t(uint32_t)>(kDerivedFinished, [](uint32_t) -> uint32_t { return 5; });
   pb::kSoundPlayerHandleMessage(kPlayer, 0, 0);
   pb::kSoundPlayerHandleMessage(kPlayer, 4, kBlock);
-  EXPECT_EQ(calls_, (Strings{fmt::format("derived start {:X}", kPlayer), kBool + "1"}));
+  // The derived class says it has finished: the player no longer plays.
+  EXPECT_EQ(calls_, (Strings{fmt::format("derived start {:X}", kPlayer), kBool + "0"}));
 }
 
 TEST_F(SoundPlaybackSoundPlayerTest, TheFinishedCallbackTellsTheContextObjectThroughItsSlot2) {

@@ -14,8 +14,10 @@ using Record = GuestPtr<SoundCallbackRecord>;
 
 namespace {
 
-// The record class's method table: slot 1 resets a record taken from the pool.
+// The record class's method table: slot 0 lets a reference go (a sound node's link holds the
+// record as its shared key and releases it so), slot 1 resets a record taken from the pool.
 uint32_t CallbackRecordTable() {
+  *GuestPtr<vdk::be_u32>{kSoundCallbackRecordTable} = kSoundCallbackRecordRelease.kAddress;
   *GuestPtr<vdk::be_u32>{kSoundCallbackRecordTable + 4} = kSoundCallbackRecordReset.kAddress;
   return kSoundCallbackRecordTable;
 }
@@ -76,7 +78,7 @@ void RetainSoundCallbackRecord(Record record) {
 }
 
 void ReleaseSoundCallbackRecord(Record record) {
-  vdk::guest::Enter<"ReleaseSoundCallbackRecord">();
+  vdk::guest::Enter(kSoundCallbackRecordRelease);
   record->references = record->references - 1;
   if (record->references != 0) return;
   const uint32_t callback = record->callback;
@@ -84,6 +86,8 @@ void ReleaseSoundCallbackRecord(Record record) {
   UnlinkCallbackRecord(record);
   ReturnCallbackRecordToPool(record);
 }
+
+VDK_GUEST_FUNCTION(kSoundCallbackRecordRelease, ReleaseSoundCallbackRecord);
 
 void SetSoundCallbackRecord(Record record, uint32_t user_data, uint32_t extra, uint32_t callback) {
   vdk::guest::Enter<"SetSoundCallbackRecord">();

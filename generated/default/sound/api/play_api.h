@@ -92,10 +92,14 @@ inline constexpr auto kSetSoundBatchFlag = kSetSoundPositionalMode;
 void RememberEventIfMarked(uint32_t event);
 
 // Own entries of kSoundPlayMethods (index -> function): 0 the callback record's reset (slot 1 of
-// its method table), 1 the update list's teardown at exit.
+// its method table), 1 the update list's teardown at exit, 2 the callback record's release (slot 0
+// of its method table: what a sound node's link calls when it lets the record go).
 inline constexpr vdk::guest::Entry<vdk::own::kSoundPlayMethods.Address(0), void(uint32_t record)>
     kSoundCallbackRecordReset;
 inline constexpr vdk::guest::Entry<vdk::own::kSoundPlayMethods.Address(1), void()>
     kSoundUpdateListAtExit;
+inline constexpr vdk::guest::Entry<vdk::own::kSoundPlayMethods.Address(2),
+                                   void(vdk::GuestPtr<SoundCallbackRecord> record)>
+    kSoundCallbackRecordRelease;
 
 }  // namespace tavo::sound::api

@@ -91,6 +91,8 @@ uint32_t SoundAssetTemplateBaseGetClassInfo(uint32_t /*object*/) {
 // The image reaches the base's deleting destructor and record getter only through its table.
 VDK_GUEST_SLOT(kSoundAssetTemplateBaseMethods, 0, SoundAssetTemplateBaseDelete);
 VDK_GUEST_SLOT(kSoundAssetTemplateBaseMethods, 1, SoundAssetTemplateBaseGetClassRecord);
+// Slot 6 of both classes: the descriptor of the instances, which the play path compares.
+VDK_GUEST_SLOT(kSoundAssetTemplateBaseMethods, 6, SoundAssetTemplateBaseGetClassInfo);
 
 void SoundAssetTemplateSetFlags(uint32_t object, uint8_t mask, uint8_t on) {
   vdk::guest::Enter<"SoundAssetTemplateSetFlags">();
@@ -223,6 +225,7 @@ uint32_t SoundAssetTemplateDelete(uint32_t asset_template, uint32_t flags) {
 inline constexpr vdk::guest::ImageTable kSoundAssetTemplateMethods{
     playback::kSoundAssetTemplateTable, 4, 8};
 VDK_GUEST_SLOT(kSoundAssetTemplateMethods, 0, SoundAssetTemplateDelete);
+VDK_GUEST_SLOT(kSoundAssetTemplateMethods, 6, SoundAssetTemplateBaseGetClassInfo);
 
 void RegisterSoundAssetTemplateClasses() {
   vdk::guest::Enter<"RegisterSoundAssetTemplateClasses">();

@@ -584,4 +584,9 @@ void ChildLinkClearRelated(uint32_t link) {
   ChildLinkPtr(link)->related = 0;
 }
 
+// The set as its owner's hook owner: slot 2 removes a node, slot 7 tells whether a child is
+// still to be served (the first link is there and not pinned).
+VDK_GUEST_SLOT(kChildSetMethodTable, 2, ChildSetDetach);
+VDK_GUEST_SLOT(kChildSetMethodTable, 7, ChildSetHasUnpinnedFirst);
+
 }  // namespace tavo::sound::playback

@@ -65,8 +65,11 @@ void HandleVoiceCommand(PlayerPtr player, uint32_t message, uint32_t block, uint
       return;
     case kPlayerQueryFinished:
       if (block == 0) return;  // no reference to answer through
+      // Every asker (a child set purging its finished children, the no-retrigger check, the
+      // game's playing queries) reads true as "still playing": a player whose voice has not
+      // stopped. One without a voice plays nothing.
       kSetValueRefBool(ValueRefPtr(block),
-                       kSoundPlayerIsFinishedSlot(player.address()) != 0 ? 1 : 0);
+                       voice != 0 && kSoundPlayerIsFinishedSlot(player.address()) == 0 ? 1 : 0);
       return;
     default:
       return;
