@@ -151,10 +151,16 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
   // game-driven listener); frames of the engine's update give that listener the object's place
   // and axes: at the origin, facing the emitter's own X axis.
   void StartWithListener() {
+    ASSERT_NO_FATAL_FAILURE(StartEngine());
+    ASSERT_NO_FATAL_FAILURE(PlantListener());
+  }
+  void StartEngine() {
     ASSERT_EQ(api::kInitSoundEngine(0), 3u);
     engine_ = *be::kAudioEngine;
     ASSERT_NE(engine_, 0u);
     output_started_ = true;
+  }
+  void PlantListener() {
     PlantEmitterTables();
     *playback::kSideFactorWeight = kSideWeight;
     *playback::kSoundPanEnabled = 1;
@@ -206,6 +212,15 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
     PlantIdentity(kListenerWorld, 2);  // a translation, at the origin
     PlantU32(kListenerEmitter, kListenerEmitterAxes);
     PlantIdentity(kListenerEmitterAxes, 1);
+  }
+  // The script owner's node: a game object's node (kind 2), no parent, its world transform (a
+  // translation the case moves); the object has no sound source record (the default range).
+  void PlantObjectNode() {
+    PlantU32(script_test::kOwner + 0, 2);
+    PlantU32(script_test::kOwner + 28, 0);
+    PlantU32(script_test::kOwner + 36, kWorldTransform);
+    PlantIdentity(kWorldTransform, 2);
+    PlantU32(script_test::kObject + 40, 0);
   }
   void PlantIdentity(uint32_t transform, uint32_t kind) {
     PlantU32(transform, kind);
