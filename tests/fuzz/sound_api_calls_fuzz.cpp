@@ -1,7 +1,8 @@
 // Random sequences of the game-facing sound calls over two registered category instances: plays
 // (each of the three play calls) of hostile event records (any kind word, any floats, names and
 // targets pointing anywhere, a chained record whose answer leads back to itself), stop, pause,
-// resume and signal of instances, the nested pause, the stop of everything, the engine update,
+// resume and signal of instances, the nested pause, the stop of everything, the engine update
+// (plays and updates sometimes while another thread holds the engine lock),
 // parameters set and read by handle and by name, the game-driven listeners (made, destroyed,
 // their callback table set) and the remembered event; beside them the voice calls the engine makes
 // (voices obtained with hostile event records, initialised, linked, updated with random polls,
@@ -103,6 +104,7 @@ struct Answers {
   bool listener = true;  // the listener callbacks fill their vectors
   bool resolve = true;   // a target resolves to a node
   bool chain = false;    // the chain query names the looping record
+  bool lock_held_elsewhere = false;
   uint32_t class_info = 0;
   uint32_t relevance = 0xFF;  // bit per listener index
   uint32_t busy = 0;          // bit per player index
@@ -146,7 +148,9 @@ uint32_t CreateLock() {
 void LockEnter(uint32_t) {
   ++g_lock_depth;
 }
+// A try fails while another thread holds the lock (nothing is taken then).
 uint32_t LockTryEnter(uint32_t) {
+  if (g_answers.lock_held_elsewhere) return 0;
   ++g_lock_depth;
   return 1;
 }
@@ -444,6 +448,7 @@ class ApiCallsWorld {
     FuzzInput input(data, size);
     for (uint32_t steps = 0; input.More() && steps < 64; ++steps) {
       Step(input);
+      g_answers.lock_held_elsewhere = false;
       CheckInvariants();
     }
     Teardown();
@@ -691,6 +696,7 @@ class ApiCallsWorld {
         break;
       }
       case 14: {  // a play of a hostile event record by one of the three play calls
+        g_answers.lock_held_elsewhere = (in.Byte() & 15) == 0;
         g_answers.resolve = (in.Byte() & 3) != 0;
         g_answers.chain = (in.Byte() & 3) == 0;
         g_answers.class_info =
@@ -747,6 +753,7 @@ class ApiCallsWorld {
       case 19: {  // the engine's frame
         SetAnswers(in);
         Put(kStartBudget, in.Byte() % 4);
+        g_answers.lock_held_elsewhere = (in.Byte() & 15) == 0;
         api::kUpdateSoundEngine();
         break;
       }

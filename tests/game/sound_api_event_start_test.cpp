@@ -277,6 +277,25 @@ TEST_F(SoundEventStartTest, AnUnreadableRecordOrTargetIsNoStart) {
   EXPECT_EQ(start_checks_, 0);
 }
 
+// A reference forged in the record can name any readable bytes: an object whose method table is
+// out of memory or misaligned, or whose class method is no function, is not called.
+TEST_F(SoundEventStartTest, AForgedTargetWithoutMethodsIsNoStart) {
+  constexpr uint32_t kForged = kReference + 0x40;
+  constexpr uint32_t kForgedTable = kReference + 0x80;
+  constexpr uint32_t kNoFunction = 0x82100A00;
+  PlantU32(kForgedTable + 4, kCodeStartCheck);
+  PlantU32(kForgedTable + 24, kNoFunction);
+  PlantU32(kForgedTable + 28, kCodeResolve);
+  PlantU32(kReference + 12, kForged);
+  for (const uint32_t table : {0xFFFFFF00u, kForgedTable + 2, kForgedTable}) {
+    PlantU32(kForged, table);
+    EXPECT_EQ(Start(), 0u) << std::hex << table;
+  }
+  EXPECT_EQ(start_checks_, 0);
+  EXPECT_TRUE(hooks_.empty());
+  EXPECT_EQ(ReadU32(kVoice + 76 + 4), 0u);
+}
+
 // A start made from inside the target's resolve (game code reentering the engine) leaves both
 // records linked on the voice, newest first, each with its hook.
 TEST_F(SoundEventStartTest, AStartFromInsideTheResolveLeavesBothRecordsLinked) {

@@ -183,7 +183,7 @@ uint32_t StartOnVoice(VoicePtr voice, uint32_t event_address, uint32_t user_data
   if (!EventRecordReadable(event_address)) return 0;
   const GuestPtr<SoundEventRecord> event{event_address};
   const uint32_t target = EventTarget(event);
-  if (target == 0) return 0;
+  if (target == 0 || !TargetTakesCalls(target)) return 0;
   if (VoiceStartAllowed(voice, target) == 0) return 0;
   const uint32_t node = ResolveNode(voice, target);
   if (node == 0) return 0;

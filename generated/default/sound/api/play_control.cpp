@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/function_table.h>
 #include <vdkruntime/guest_memory.h>
 
 #include "sound/api/play_internal.h"
@@ -51,6 +52,23 @@ uint32_t EventTarget(GuestPtr<SoundEventRecord> event) {
   if (reference == 0) return 0;
   if (!Readable(reference, sizeof(framework::SoundRef))) return 0;
   return GuestPtr<framework::SoundRef>(reference)->object;
+}
+
+bool TargetTakesCalls(uint32_t target) {
+  // Slots 1, 6 and 7 of the table: the highest read is slot 7.
+  constexpr uint32_t kSlots[] = {1, 6, 7};
+  constexpr uint32_t kTableBytes = 4 * 8;
+  if ((target & 3) != 0 || !Readable(target, sizeof(vdk::be_u32))) return false;
+  const uint32_t table = *GuestPtr<vdk::be_u32>{target};
+  if ((table & 3) != 0 || !Readable(table, kTableBytes)) return false;
+  for (const uint32_t slot : kSlots) {
+    const uint32_t code = *GuestPtr<vdk::be_u32>{table + 4 * slot};
+    if (!vdk::runtime::FunctionTableServes(code) ||
+        vdk::runtime::ReadFunctionTable(vdk::guest::Base(), code) == nullptr) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool EventNameHasPrefix(GuestPtr<SoundEventRecord> event, std::string_view prefix) {

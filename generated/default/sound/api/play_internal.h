@@ -25,6 +25,10 @@ int32_t CategoryInstanceB();
 bool EventRecordReadable(uint32_t event);
 // The object the event's target reference leads to, or 0 (also for an unreadable reference).
 uint32_t EventTarget(vdk::GuestPtr<SoundEventRecord> event);
+// True when the target's method table lies in readable guest memory and its start check,
+// class and resolve methods (slots 1, 6, 7) are functions: a reference forged in an event record
+// can name any readable bytes, and a call through them would leave the guest's code.
+bool TargetTakesCalls(uint32_t target);
 // True when the event's name begins with the prefix (a name that cannot be read does not).
 bool EventNameHasPrefix(vdk::GuestPtr<SoundEventRecord> event, std::string_view prefix);
 

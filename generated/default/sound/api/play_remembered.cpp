@@ -40,7 +40,7 @@ void RememberEventIfMarked(uint32_t event_address) {
   const GuestPtr<SoundEventRecord> event{event_address};
   if (event->kind != static_cast<uint32_t>(SoundEventKind::kStart)) return;
   const uint32_t target = EventTarget(event);
-  if (target == 0) return;
+  if (target == 0 || !TargetTakesCalls(target)) return;
   if (kTargetClassInfo(target) != framework::kGetClassInfoWithMessages1004()) return;
   if (!TargetPropertyIsDefault(target, kRememberedPropertyName)) *kRememberedEvent = event_address;
 }
