@@ -17,6 +17,7 @@
 #include <functional>
 #include <initializer_list>
 #include <numbers>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -30,8 +31,12 @@
 #include "game/sound_objects_asset_bytes.h"
 #include "platform/files_temp_tree.h"
 #include "sound/api/sound_api.h"
+#include "sound/framework/identified_objects_api.h"
 #include "sound/framework/sound_locks_api.h"
+#include "sound/framework/sound_tree_api.h"
 #include "sound/objects/asset_template_api.h"
+#include "sound/playback/instance_slots_api.h"
+#include "sound/playback/sound_instances_api.h"
 #include "sound/streams/file_cache_records.h"
 #include "sound/streams/serial_config_api.h"
 #include "sound/values/float_type_api.h"
@@ -241,6 +246,98 @@ class SoundEndToEnd : public SoundBackendEndToEndTest {
     vdk::files::FileSystem::Get().Configure({});
   }
 
+  // Keeps the set of live sound blocks (the counts as the fixture keeps them) and the voices the
+  // engine obtains, so that the end of a case can give back the voices the engine keeps.
+  void TrackBlocksAndVoices() {
+    RegisterDouble(framework::kSoundAlloc, [this](uint32_t size) -> uint32_t {
+      const uint32_t block = vdk::crt::Malloc(size);
+      std::lock_guard lock(blocks_mu_);
+      ++allocations_;
+      if (block != 0) {
+        ++live_blocks_;
+        live_set_.insert(block);
+      }
+      return block;
+    });
+    RegisterDouble(framework::kSoundFree, [this](uint32_t block) {
+      if (block == 0) return;
+      vdk::crt::Free(block);
+      std::lock_guard lock(blocks_mu_);
+      --live_blocks_;
+      live_set_.erase(block);
+    });
+    const vdk::GuestFunction obtain =
+        vdk::runtime::ReadFunctionTable(base(), api::kObtainSoundVoice.kAddress);
+    ASSERT_NE(obtain, nullptr);
+    RegisterRawDouble(api::kObtainSoundVoice.kAddress,
+                      [this, obtain](vdk::PPCContext& c, uint8_t* b) {
+                        obtain(c, b);
+                        if (c.r3.u32 != 0) voices_.push_back(c.r3.u32);
+                      });
+  }
+  bool Live(uint32_t block) {
+    std::lock_guard lock(blocks_mu_);
+    return live_set_.count(block) != 0;
+  }
+
+  // The instances of the run, in id order.
+  std::vector<uint32_t> Instances() {
+    const auto instances =
+        api::GetSoundInstanceRegistry().Field(&api::SoundInstanceRegistry::instances);
+    std::vector<uint32_t> found;
+    const uint32_t end = framework::SoundTreeEnd(instances);
+    uint32_t node = framework::SoundTreeBegin(instances);
+    for (uint32_t left = instances->count; node != end && left != 0; --left) {
+      found.push_back(ReadU32(framework::SoundTreeElement(node) + 4));
+      node = framework::SoundTreeNext(node);
+    }
+    return found;
+  }
+
+  // Ends what the game played: every instance loses its slots, with their voices and players.
+  void RemoveEveryInstancesSlots() {
+    for (const uint32_t instance : Instances())
+      pb::kSoundInstanceRemoveSlots(instance, -2);
+  }
+
+  // Gives back what the engine keeps for the whole run once the game has played through it: the
+  // instances (their slots removed before), the start-up objects and the pooled callback
+  // records. Runs after the output is shut down and the banks are unloaded.
+  void ReleaseEngineRun() {
+    for (const uint32_t instance : Instances())
+      pb::kSoundInstanceDelete(instance, 1);
+    // The removed slots wait in the free pool for the rest of the run.
+    for (uint32_t slot = api::kSoundInstanceSlotPool->next; slot != 0;
+         slot = api::kSoundInstanceSlotPool->next) {
+      pb::kSoundInstanceSlotUnlink(slot);
+      pb::kSoundInstanceSlotDelete(slot, 1);
+    }
+    // Voices without a game object are kept by nobody once released: the ones still there go.
+    for (const uint32_t voice : voices_) {
+      if (!Live(voice)) continue;
+      api::kSoundVoiceDestroy(api::VoicePtr(voice));
+      framework::kSoundFree(voice);
+    }
+    voices_.clear();
+    const auto registry = api::GetSoundInstanceRegistry();
+    for (const uint32_t object :
+         {uint32_t{registry->startup_entry}, uint32_t{registry->startup_object_a},
+          uint32_t{registry->startup_object_b}}) {
+      if (object != 0) framework::kDataObjectDelete(object, 1);
+    }
+    registry->startup_entry = 0;
+    registry->startup_object_a = 0;
+    registry->startup_object_b = 0;
+    for (uint32_t record = api::kSoundCallbackRecordPool->previous; record != 0;) {
+      const uint32_t next = ReadU32(record + 4);
+      framework::kSoundFree(record);
+      record = next;
+    }
+    api::kSoundCallbackRecordPool->previous = 0;
+  }
+
+  std::set<uint32_t> live_set_;  // under blocks_mu_
+  std::vector<uint32_t> voices_;
   bool serial_config_built_ = false;
   TestFolder folder_;
   std::string output_file_ = (folder_.path() / "output.raw").string();

@@ -277,6 +277,7 @@ TEST_F(SoundEndToEnd, AnEventTheGamePlaysInItsCategoryIsHeardThroughTheEnginesFr
   constexpr uint32_t kTargetRef = kBlock + 0x2C0;
   const std::vector<int16_t> tone = ToneSamples();
 
+  TrackBlocksAndVoices();
   tavo::test::TempTree tree;
   PlantBankWorld(tree);
   so::test::PlantTemplateClassWorld();
@@ -354,14 +355,18 @@ TEST_F(SoundEndToEnd, AnEventTheGamePlaysInItsCategoryIsHeardThroughTheEnginesFr
   const uint64_t wanted = FileBytes() + (kToneFrames + kTailFrames + 8 * kPassFrames) * kFrameBytes;
   ASSERT_TRUE(RunFramesUntil([&] { return FileBytes() >= wanted; }))
       << "the driver stopped writing";
+  RemoveEveryInstancesSlots();
+  EXPECT_EQ(data::UnloadSoundBank(kBankName), 1u);
   ShutDownOutput();
+  ReleaseEngineRun();
+  framework::kSoundRefAssignObject(kTargetRef, 0);
+  ReleaseBankWorld();
 
   const std::vector<float> out = ReadOutput();
   const size_t start = FindToneStart(out, tone);
   ASSERT_LT(start + kToneFrames, out.size() / 2) << "no whole tone in the file";
   EXPECT_GT(SideGain(out, start, tone, 0), 0.01) << "left";
   EXPECT_GT(SideGain(out, start, tone, 1), 0.01) << "right";
-  ReleaseBankWorld();
 }
 
 }  // namespace
