@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,9 +29,17 @@
 #include <vdkruntime/files/file_system.h>
 
 #include "game/sound_backend_end_to_end_fixture.h"
+#include "game/sound_bank_listing_writer.h"
+#include "game/sound_data_file_writer.h"
 #include "game/sound_objects_asset_bytes.h"
+#include "game/sound_objects_template_bytes.h"
+#include "game/sound_startup_objects_writer.h"
 #include "platform/files_temp_tree.h"
 #include "sound/api/sound_api.h"
+#include "sound/data/bank_api.h"
+#include "sound/data/bank_list_api.h"
+#include "sound/framework/class_records_api.h"
+#include "sound/framework/class_registry_records.h"
 #include "sound/framework/identified_objects_api.h"
 #include "sound/framework/sound_locks_api.h"
 #include "sound/framework/sound_tree_api.h"
@@ -315,6 +324,7 @@ class SoundEndToEnd : public SoundBackendEndToEndTest {
     // Voices without a game object are kept by nobody once released: the ones still there go.
     for (const uint32_t voice : voices_) {
       if (!Live(voice)) continue;
+      if (api::VoicePtr(voice)->link_slot != 0) api::kUnlinkListNode(api::VoicePtr(voice));
       api::kSoundVoiceDestroy(api::VoicePtr(voice));
       framework::kSoundFree(voice);
     }
@@ -406,5 +416,151 @@ inline size_t FirstBlock(const std::vector<float>& stereo, size_t from, bool sil
   }
   return frames;
 }
+
+// The starts of two successive tones in the file: the first, then the first after its end.
+inline std::pair<size_t, size_t> FindTwoToneStarts(const std::vector<float>& stereo,
+                                                   const std::vector<int16_t>& tone) {
+  const size_t frames = stereo.size() / 2;
+  const size_t first = FindToneStart(stereo, tone);
+  if (first + tone.size() >= frames) return {first, frames};
+  const std::vector<float> rest(stereo.begin() + 2 * (first + tone.size()), stereo.end());
+  return {first, first + tone.size() + FindToneStart(rest, tone)};
+}
+
+// The game's own path: the start-up file below the data path, the engine's start (the output and
+// the start-up objects), the game's category set-up, a bank list holding the tone's wave and asset
+// templates over it, events the game plays under the category and the engine's frames.
+class SoundGameEndToEnd : public SoundEndToEnd {
+ protected:
+  static constexpr uint64_t kToneWaveId = 0x0000000300000077;
+  static constexpr uint32_t kCategoryWord = 0x828373E8;
+  static constexpr uint32_t kStartBudgetWord = 0x828377BC;
+  static constexpr uint32_t kBankName = kBlock + 0x80;
+  static constexpr uint32_t kEvents = kBlock + 0x200;  // 0x80 bytes each: record, name, reference
+
+  struct Template {
+    uint64_t id;
+    uint8_t flags;
+    float level_db;
+  };
+
+  // The image, the start-up file and the engine's start; then the category set-up with the
+  // game's emitter callback table (0: the engine's default one). A failure names the step that
+  // did not hold.
+  ::testing::AssertionResult StartGame(uint32_t callbacks = 0) {
+    namespace so = tavo::sound::objects;
+    namespace dt = tavo::sound::data::test;
+    TrackBlocksAndVoices();
+    PlantBankWorld(tree_);
+    so::test::PlantTemplateClassWorld();
+    PlantPlayPathTables();
+    PlantString(framework::kLoadedWaveClassName, dt::kLoadedWaveClassText);
+    // The loaded wave as a bank's object: 2 its read, 4 the id set and filed in the registry.
+    PlantU32(pb::kSoundLoadedWaveTable + 4 * 2, pb::kSoundWaveLoadSamples.kAddress);
+    PlantU32(pb::kSoundLoadedWaveTable + 4 * 4, framework::kRegisteredSoundObjectSetId.kAddress);
+    PlantU32(pb::kSoundLoadedWaveTable + 4 * 6, 0x82410800);
+    framework::kRegisterSoundClass(
+        framework::kSoundLoadedWaveClass.address(), framework::kLoadedWaveClassName, 104, 1,
+        pb::kSoundWaveClass.address(), pb::kSoundLoadedWaveCreate.kAddress, 0);
+    BindRegisteredSlots();
+    WrapVoiceSlots();
+    planter_.PlantDataPath();
+    planter_.WriteDataFile(dt::kStartupFileName, dt::StartupObjectsFile());
+
+    if (api::kInitSoundEngine(0) != 3u) return ::testing::AssertionFailure() << "engine start";
+    engine_ = *be::kAudioEngine;
+    if (engine_ == 0) return ::testing::AssertionFailure() << "the start started no output";
+    output_started_ = true;
+    if (api::GetSoundInstanceRegistry()->startup_object_a == 0)
+      return ::testing::AssertionFailure() << "the start-up objects were not loaded";
+
+    // The game's category set-up: a parameter key, the category's instance under it, the
+    // category at full volume.
+    const uint32_t key = api::kNewSoundInstanceId();
+    category_ = static_cast<int32_t>(api::kRegisterSoundCallbacks(callbacks, key));
+    if (category_ == -1) return ::testing::AssertionFailure() << "no category instance";
+    api::kSetSoundParameterByName(key, 127);
+    PlantU32(kCategoryWord, static_cast<uint32_t>(category_));
+    PlantU32(kStartBudgetWord, 4);  // voice starts per frame
+    return ::testing::AssertionSuccess();
+  }
+
+  // The bank "tone": the wave and the templates over it, listed; loaded and committed.
+  ::testing::AssertionResult LoadBank(std::initializer_list<Template> templates) {
+    namespace so = tavo::sound::objects;
+    namespace dt = tavo::sound::data::test;
+    data::test::SoundDataFileWriter writer;
+    writer.Version(3).Add(dt::LoadedWaveEntry(kToneWaveId, "tone_wave", kRate, tone_));
+    data::test::BankListingWriter listing;
+    listing.Id(kToneWaveId);
+    for (const Template& t : templates) {
+      so::test::AssetTemplateFields fields;
+      fields.id = t.id;
+      fields.name = "tone";
+      fields.flags = t.flags;
+      fields.level_offset = t.level_db;
+      fields.asset_id = kToneWaveId;
+      data::test::DataFileEntry entry;
+      entry.type_name = "AssetTemplate";
+      entry.id = t.id;
+      entry.leading = "tone";
+      entry.body = so::test::AssetTemplateBytes(fields);
+      writer.Add(entry);
+      listing.Id(t.id);
+    }
+    planter_.WriteDataFile("tone", writer.Build());
+    planter_.WriteListing("tone", listing.Text());
+    PlantString(kBankName, "tone");
+    if (data::LoadSoundBankList(kBankName) != 1u)
+      return ::testing::AssertionFailure() << "the bank list did not load";
+    data::CommitSoundBankList(kBankName);
+    return ::testing::AssertionSuccess();
+  }
+
+  // Event record n (n below 8), as the game's data holds it: a start of the template (kind 0), no
+  // spread, no limit group, its target reference holding the template's id record.
+  uint32_t PlantEvent(uint32_t n, uint64_t template_id) {
+    const uint32_t event = kEvents + 0x80 * n;
+    const uint32_t name = event + 0x40;
+    const uint32_t reference = event + 0x60;
+    const uint32_t id = event + 0x68;
+    PlantString(name, "tone_event");
+    PlantU32(event + 0, name);
+    for (const uint32_t at : {4u, 8u, 12u, 16u})
+      PlantFloat(event + at, -1.0f);
+    PlantU32(event + 44, 0);
+    PlantU32(reference, 0x8288AE68);  // the null record
+    PlantU64(id, template_id);
+    framework::kSoundRefAssignId(reference, id);
+    PlantU32(event + 48, ReadU32(reference));
+    references_.push_back(reference);
+    return event;
+  }
+
+  int32_t Play(uint32_t event) {
+    return api::kPlaySoundEvent(0xFFFFFFFFu, -1, category_, event, 0, 0);
+  }
+  bool WaitFrames(uint32_t frames) {
+    const uint64_t wanted = FileBytes() + uint64_t{frames} * kFrameBytes;
+    return RunFramesUntil([&] { return FileBytes() >= wanted; });
+  }
+
+  // Everything the game path made, given back; the output shut down.
+  void EndGame() {
+    RemoveEveryInstancesSlots();
+    EXPECT_EQ(data::UnloadSoundBank(kBankName), 1u);
+    ShutDownOutput();
+    ReleaseEngineRun();
+    for (const uint32_t reference : references_)
+      framework::kSoundRefAssignObject(reference, 0);
+    ReleaseBankWorld();
+  }
+
+  const std::vector<int16_t> tone_ = ToneSamples();
+  tavo::test::TempTree tree_;
+  const data::test::BankListPlanter planter_{tree_};
+  std::vector<uint32_t> references_;
+  int32_t category_ = -1;
+};
 
 }  // namespace tavo::sound::end_to_end_test
