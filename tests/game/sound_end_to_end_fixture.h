@@ -417,6 +417,19 @@ inline size_t FirstBlock(const std::vector<float>& stereo, size_t from, bool sil
   return frames;
 }
 
+// The one-shot tone in the file at the side gains (the first row of `want`), silence before it and
+// after the wave's length.
+inline void ExpectOneShot(const std::vector<float>& out, const std::vector<int16_t>& tone,
+                          const SideGains& want) {
+  const size_t start = FindToneStart(out, tone);
+  ASSERT_LT(start + kToneFrames, out.size() / 2) << "no whole tone in the file";
+  EXPECT_NEAR(SideGain(out, start, tone, 0), want[0][0], 1e-3) << "left";
+  EXPECT_NEAR(SideGain(out, start, tone, 1), want[0][1], 1e-3) << "right";
+  EXPECT_LT(Energy(out, 0, start), 1e-6) << "sound before the tone";
+  EXPECT_LT(Energy(out, start + kToneFrames + 1, start + kToneFrames + kTailFrames), 1e-6)
+      << "sound after the one-shot wave's end";
+}
+
 // The starts of two successive tones in the file: the first, then the first after its end.
 inline std::pair<size_t, size_t> FindTwoToneStarts(const std::vector<float>& stereo,
                                                    const std::vector<int16_t>& tone) {

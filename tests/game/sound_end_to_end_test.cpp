@@ -61,15 +61,7 @@ TEST_F(SoundEndToEnd, TheEngineStartsTheOutputOnceAndAToneReachesTheDiskDriverAt
   ShutDownOutput();
 
   const std::vector<float> out = ReadOutput();
-  const size_t start = FindToneStart(out, tone);
-  ASSERT_LT(start + kToneFrames, out.size() / 2) << "no whole tone in the file";
-  const SideGains want = MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb));
-  EXPECT_NEAR(SideGain(out, start, tone, 0), want[0][0], 1e-3) << "left";
-  EXPECT_NEAR(SideGain(out, start, tone, 1), want[0][1], 1e-3) << "right";
-  // Silence before the start and after the wave's length.
-  EXPECT_LT(Energy(out, 0, start), 1e-6);
-  EXPECT_LT(Energy(out, start + kToneFrames + 1, start + kToneFrames + kTailFrames), 1e-6)
-      << "sound after the one-shot wave's end";
+  ExpectOneShot(out, tone, MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb)));
 }
 
 // The same tone placed at the left of the listener, then at its right: each is found in the
@@ -247,16 +239,7 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
   ReleaseBankWorld();
 
   const std::vector<float> out = ReadOutput();
-  const size_t start = FindToneStart(out, tone);
-  ASSERT_LT(start + kToneFrames, out.size() / 2) << "no whole tone in the file";
-  const SideGains want = MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb));
-  EXPECT_GT(want[0][0], 0.0);
-  EXPECT_GT(want[0][1], 0.0);
-  EXPECT_NEAR(SideGain(out, start, tone, 0), want[0][0], 1e-3) << "left";
-  EXPECT_NEAR(SideGain(out, start, tone, 1), want[0][1], 1e-3) << "right";
-  EXPECT_LT(Energy(out, 0, start), 1e-6);
-  EXPECT_LT(Energy(out, start + kToneFrames + 1, start + kToneFrames + kTailFrames), 1e-6)
-      << "sound after the one-shot wave's end";
+  ExpectOneShot(out, tone, MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb)));
 }
 
 // A one-shot event: started by the engine's frames, heard at the template's level through the
@@ -275,14 +258,7 @@ TEST_F(SoundGameEndToEnd, AnEventTheGamePlaysInItsCategoryIsHeardAtItsLevelAndEn
   EndGame();
 
   const std::vector<float> out = ReadOutput();
-  const size_t start = FindToneStart(out, tone_);
-  ASSERT_LT(start + kToneFrames, out.size() / 2) << "no whole tone in the file";
-  const SideGains want = MonoPanGains(0.5f, 1.0f, DbToAmplitude(kTemplateLevelDb));
-  EXPECT_NEAR(SideGain(out, start, tone_, 0), want[0][0], 1e-3) << "left";
-  EXPECT_NEAR(SideGain(out, start, tone_, 1), want[0][1], 1e-3) << "right";
-  EXPECT_LT(Energy(out, 0, start), 1e-6);
-  EXPECT_LT(Energy(out, start + kToneFrames + 1, start + kToneFrames + kTailFrames), 1e-6)
-      << "sound after the one-shot wave's end";
+  ExpectOneShot(out, tone_, MonoPanGains(0.5f, 1.0f, DbToAmplitude(kTemplateLevelDb)));
 }
 
 // A looping event goes on past its wave's length; the game's pause silences it and the pop of the
