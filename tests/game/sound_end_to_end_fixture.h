@@ -430,6 +430,33 @@ inline void ExpectOneShot(const std::vector<float>& out, const std::vector<int16
       << "sound after the one-shot wave's end";
 }
 
+// A looping tone in the file: `loops` wave lengths at the side gains before `paused_from` (the
+// frame the pause was asked at), then a silent stretch of at least 1/8 s, the tone back, and
+// silence at the end (after the stop). The frame the tone came back at (the frame count when it
+// did not).
+inline size_t ExpectLoopsPauseAndStop(const std::vector<float>& out,
+                                      const std::vector<int16_t>& tone, const SideGains& want,
+                                      uint32_t loops, size_t paused_from) {
+  const size_t frames = out.size() / 2;
+  const size_t start = FindToneStart(out, tone);
+  EXPECT_LT(start + loops * kToneFrames, paused_from) << "the loop is not in the file";
+  if (start + loops * kToneFrames >= paused_from) return frames;
+  for (uint32_t loop = 0; loop < loops; ++loop) {
+    SCOPED_TRACE(loop);
+    const size_t at = start + loop * kToneFrames;
+    EXPECT_NEAR(SideGain(out, at, tone, 0), want[0][0], 1e-3) << "left";
+    EXPECT_NEAR(SideGain(out, at, tone, 1), want[0][1], 1e-3) << "right";
+  }
+  EXPECT_LT(Energy(out, frames - kTailFrames, frames), 1e-6) << "sound after the stop";
+  const size_t silent = FirstBlock(out, paused_from, true);
+  EXPECT_LT(silent, frames) << "no silence after the pause";
+  if (silent >= frames) return frames;
+  const size_t back = FirstBlock(out, silent, false);
+  EXPECT_LT(back, frames) << "the tone did not come back after the pause";
+  if (back < frames) EXPECT_GE(back - silent, kRate / 8) << "the pause was not silent";
+  return back;
+}
+
 // The starts of two successive tones in the file: the first, then the first after its end.
 inline std::pair<size_t, size_t> FindTwoToneStarts(const std::vector<float>& stereo,
                                                    const std::vector<int16_t>& tone) {

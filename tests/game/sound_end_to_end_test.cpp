@@ -138,21 +138,9 @@ TEST_F(SoundEndToEnd, ALoopingTonePlaysOnIsSilentWhilePausedAndEndsWhenStopped) 
 
   const std::vector<float> out = ReadOutput();
   const size_t frames = out.size() / 2;
-  const size_t start = FindToneStart(out, tone);
-  ASSERT_LT(start + kLoops * kToneFrames, paused_from) << "the loop is not in the file";
   const SideGains want = MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb));
-  for (uint32_t loop = 0; loop < kLoops; ++loop) {
-    SCOPED_TRACE(loop);
-    const size_t at = start + loop * kToneFrames;
-    EXPECT_NEAR(SideGain(out, at, tone, 0), want[0][0], 1e-3) << "left";
-    EXPECT_NEAR(SideGain(out, at, tone, 1), want[0][1], 1e-3) << "right";
-  }
-  // The pause: a silent stretch after the frames written before it, then the tone again.
-  const size_t silent = FirstBlock(out, paused_from, true);
-  ASSERT_LT(silent, frames) << "no silence after the pause";
-  const size_t back = FirstBlock(out, silent, false);
-  ASSERT_LT(back, frames) << "the tone did not come back after the resume";
-  EXPECT_GE(back - silent, kRate / 8) << "the pause was not silent";
+  const size_t back = ExpectLoopsPauseAndStop(out, tone, want, kLoops, paused_from);
+  ASSERT_LT(back, frames);
   // The tone resumes where it was paused: find its phase from a block before it comes back.
   const size_t before_back = back > 480 ? back - 480 : 0;
   const std::vector<float> rest(out.begin() + 2 * before_back, out.end());
@@ -161,8 +149,6 @@ TEST_F(SoundEndToEnd, ALoopingTonePlaysOnIsSilentWhilePausedAndEndsWhenStopped) 
   const std::vector<int16_t> half(tone.begin(), tone.begin() + kToneFrames / 2);
   EXPECT_NEAR(SideGain(out, resumed, half, 0), want[0][0], 1e-3) << "left after the resume";
   EXPECT_NEAR(SideGain(out, resumed, half, 1), want[0][1], 1e-3) << "right after the resume";
-  // Silence after the stop.
-  EXPECT_LT(Energy(out, frames - kTailFrames, frames), 1e-6) << "sound after the stop";
 }
 
 // A bank list (a data file written with one asset template and its listing) is loaded and
@@ -283,22 +269,7 @@ TEST_F(SoundGameEndToEnd, ALoopingEventPlaysOnIsSilentUnderTheGamesPauseAndStops
   EndGame();
 
   const std::vector<float> out = ReadOutput();
-  const size_t frames = out.size() / 2;
-  const size_t start = FindToneStart(out, tone_);
-  ASSERT_LT(start + kLoops * kToneFrames, paused_from) << "the loop is not in the file";
-  const SideGains want = MonoPanGains(0.5f, 1.0f, 1.0);
-  for (uint32_t loop = 0; loop < kLoops; ++loop) {
-    SCOPED_TRACE(loop);
-    const size_t at = start + loop * kToneFrames;
-    EXPECT_NEAR(SideGain(out, at, tone_, 0), want[0][0], 1e-3) << "left";
-    EXPECT_NEAR(SideGain(out, at, tone_, 1), want[0][1], 1e-3) << "right";
-  }
-  const size_t silent = FirstBlock(out, paused_from, true);
-  ASSERT_LT(silent, frames) << "no silence after the game's pause";
-  const size_t back = FirstBlock(out, silent, false);
-  ASSERT_LT(back, frames) << "the tone did not come back after the pause was popped";
-  EXPECT_GE(back - silent, kRate / 8) << "the pause was not silent";
-  EXPECT_LT(Energy(out, frames - kTailFrames, frames), 1e-6) << "sound after the stop";
+  ExpectLoopsPauseAndStop(out, tone_, MonoPanGains(0.5f, 1.0f, 1.0), kLoops, paused_from);
 }
 
 }  // namespace
