@@ -127,6 +127,7 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
     PlantU32(player + kPlayerInputA, kInputTable);
     PlantU32(player + kPlayerInputB, kInputTable);
     PlantU32(player + kPlayerHookOwner, kHookOwnerTable);
+    PlantU32(player + kPlayerHookOwner + 8, player_directory_);  // the route set's directory
     return player;
   }
 
@@ -359,6 +360,7 @@ class SoundVoiceTest : public tavo::sound::test::WithPlayerDouble<fw::test::Soun
   uint32_t next_parameter_ = 0;
   uint32_t gathers_ = 0;
   bool refuse_players_ = false;
+  uint32_t player_directory_ = 0;  // the parameter directory of the players made
 };
 
 }  // namespace tavo::sound::api::test

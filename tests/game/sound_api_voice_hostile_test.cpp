@@ -2,7 +2,9 @@
 // that cannot hold one, reserved and extreme ids, sound-node and voice lists that loop.
 #include <gtest/gtest.h>
 
+#include "sound/playback/sound_instances_api.h"
 #include "sound_api_voice_fixture.h"
+#include "support/log_capture.h"
 
 namespace tavo::sound::api::test {
 namespace {
@@ -63,6 +65,47 @@ TEST_F(SoundApiVoiceHostileTest, ASoundNodeListThatLoopsEndsTheQueries) {
   kStopSoundsById(0x1234);
   EXPECT_TRUE(MessagesTo().empty());
   PlantU32(head + 4, saved);
+}
+
+// A hook key that runs off the top of memory, or lies where no memory is, matches nothing; a
+// key of readable bytes still compares by content.
+TEST_F(SoundApiVoiceHostileTest, HookKeysOutsideMemoryMatchNothing) {
+  const uint32_t hook = kWork + 0x600;
+  for (uint32_t k = 0; k < 40; k += 4)
+    PlantU32(hook + k, 0);
+  const uint32_t key = kWork + 0x700;
+  PlantString(key, "abcdefgh");
+  PlantString(kWork + 0x740, "abcdefgh");
+  PlantU32(hook + 20, 8);  // key size: an owned copy of 8 bytes
+  PlantU32(hook + 16, kWork + 0x740);
+  EXPECT_EQ(HookKeyEquals(hook, key, 8), 1u);
+  for (const uint32_t forged : {0xFFFFFFFCu, 0xFFFFFFF9u, 0x00000010u}) {
+    PlantU32(hook + 16, forged);
+    EXPECT_EQ(HookKeyEquals(hook, key, 8), 0u) << std::hex << forged;
+    PlantU32(hook + 16, kWork + 0x740);
+    EXPECT_EQ(HookKeyEquals(hook, forged, 8), 0u) << std::hex << forged;
+  }
+  PlantU32(hook + 20, 0x7FFFFFFF);  // a length as long as memory
+  EXPECT_EQ(HookKeyEquals(hook, key, 0x7FFFFFFF), 0u);
+}
+
+// An instance map whose node links to itself as its successor: the registry's walks and the
+// voice walks end at their bound, and each of the two kinds of warning is given (their texts
+// begin alike).
+TEST_F(SoundApiVoiceHostileTest, AnInstanceMapThatLoopsEndsEveryWalkAndEachKindWarns) {
+  tavo::test::LogCapture log;
+  const auto tree = registry_.Field(&SoundInstanceRegistry::instances);
+  const uint32_t node = fw::SoundTreeBegin(tree);
+  const uint32_t saved = ReadU32(node + 8);
+  PlantU32(node + 8, node);  // its right link: itself, so its successor is itself
+  uint32_t updates = 0;
+  RegisterDouble(pb::kSoundInstanceUpdateSlots, [&](uint32_t) { ++updates; });
+  kUpdateSoundInstances(registry_.address());
+  EXPECT_EQ(updates, 1u << 16);
+  EXPECT_EQ(FindVoiceTarget(0x1234, kWork, 100), 0u);
+  EXPECT_TRUE(log.Contains("instance registry walk"));
+  EXPECT_TRUE(log.Contains("instance map"));
+  PlantU32(node + 8, saved);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "sound/playback/instance_slots_api.h"
 #include "sound_api_voice_fixture.h"
 
 namespace tavo::sound::api::test {
@@ -13,6 +14,8 @@ namespace {
 using ::testing::ElementsAre;
 
 inline constexpr uint32_t kUpdateTick = 0x82CAE088;
+// Set once the voice free lists are built (after the five gather buffers).
+inline constexpr uint32_t kFreeListsBuilt = 0x82C46000 + 36 + 5 * 400;
 
 class SoundApiVoiceTest : public SoundVoiceTest {
  protected:
@@ -151,16 +154,115 @@ TEST_F(SoundApiVoiceTest, AnotherInstanceIsDetachedBeforeTheNewOneIsAttached) {
   EXPECT_EQ(events_[1], "attach " + input + " " + Hex(kDefinitions + 16) + " 1.000000");
 }
 
-TEST_F(SoundApiVoiceTest, VoicesWithoutAGameObjectAreNeverRecycled) {
+// Voices without a game object go to a free list of their own and are handed out again with the
+// player made for them: releasing a default slot leaks nothing.
+TEST_F(SoundApiVoiceTest, VoicesWithoutAGameObjectAreRecycledOntoTheirOwnList) {
   const VoicePtr voice = AddVoice(part_, instance_, -1, 0);
   kUnlinkListNode(voice);
   kRecycleSoundVoice(voice);
   EXPECT_EQ(ReadU32(kFreeList), 0u);
+  EXPECT_EQ(ReadU32(kFreeListNoObject), voice.address());
+  events_.clear();
+  const size_t live = LiveBlocks();
+  const VoicePtr keyed = kObtainSoundVoice(4);
+  Track(keyed);
+  EXPECT_NE(keyed.address(), voice.address()) << "not for a game object";
+  EXPECT_EQ(kObtainSoundVoice(-1).address(), voice.address());
   EXPECT_EQ(ReadU32(kFreeListNoObject), 0u);
-  const VoicePtr fresh = kObtainSoundVoice(-1);
-  Track(fresh);
-  EXPECT_NE(fresh.address(), voice.address());
-  EXPECT_TRUE(Asked("make player " + Hex(kFactoryNoObject)));
+  EXPECT_EQ(Count("make player " + Hex(kFactoryNoObject)), 0u);
+  EXPECT_EQ(LiveBlocks(), live + 1);  // only the voice for the game object is new
+}
+
+// The default slot's release through the slot code: its voice is pooled and the next default
+// voice reuses the block.
+TEST_F(SoundApiVoiceTest, ReleasingADefaultSlotPoolsItsVoiceForTheNextDefaultSlot) {
+  const uint32_t default_part = MakePart(instance_, 1, -1);
+  const VoicePtr voice = AddVoice(default_part, instance_, -1, -1);
+  const size_t live = LiveBlocks();
+  playback::kSoundInstanceSlotReleaseVoices(default_part);
+  EXPECT_EQ(ReadU32(default_part + 12), 0u);
+  EXPECT_EQ(ReadU32(kFreeListNoObject), voice.address());
+  const uint32_t other_part = MakePart(instance_, 2, -1);
+  EXPECT_EQ(AddVoice(other_part, instance_, -1, -1).address(), voice.address());
+  EXPECT_EQ(LiveBlocks(), live);
+}
+
+// The free lists are built by the first obtain, which lists their exit routine once; at exit
+// every pooled voice of both lists is destroyed (its player deleted) and its block freed.
+TEST_F(SoundApiVoiceTest, AtExitThePooledVoicesOfBothListsAreDestroyedAndFreed) {
+  EXPECT_EQ(ReadU32(kFreeListsBuilt), 0u);
+  const VoicePtr keyed = AddVoice(part_, instance_, 12, 0);
+  EXPECT_EQ(ReadU32(kFreeListsBuilt), 1u);
+  const size_t listed = vdk::crt::ExitListSize();
+  const VoicePtr loose = AddVoice(part_, instance_, -1, 0);
+  EXPECT_EQ(vdk::crt::ExitListSize(), listed) << "listed once";
+  for (const VoicePtr voice : {keyed, loose}) {
+    kUnlinkListNode(voice);
+    kSoundVoiceRelease(voice);
+    kRecycleSoundVoice(voice);
+  }
+  const uint32_t keyed_player = keyed->player, loose_player = loose->player;
+  const size_t live = LiveBlocks();
+  events_.clear();
+  kSoundVoiceFreeListsAtExit();
+  voices_made_.erase(keyed.address());
+  voices_made_.erase(loose.address());
+  EXPECT_EQ(LiveBlocks(), live - 2);
+  EXPECT_EQ(ReadU32(kFreeList), 0u);
+  EXPECT_EQ(ReadU32(kFreeListNoObject), 0u);
+  EXPECT_TRUE(Asked("delete " + Hex(keyed_player) + " 1"));
+  EXPECT_TRUE(Asked("delete " + Hex(loose_player) + " 1"));
+  EXPECT_EQ(ReadU32(kFreeListsBuilt), 0u);
+  // A later obtain builds the lists again and lists their exit routine anew.
+  Track(kObtainSoundVoice(3));
+  EXPECT_EQ(ReadU32(kFreeListsBuilt), 1u);
+  EXPECT_EQ(vdk::crt::ExitListSize(), listed + 1);
+}
+
+// The player of a voice without a game object has its "text" parameter (found through its route
+// set's parameter directory, slot 0) listened to by the one text mirror; a voice with a game
+// object, a player without a directory and a directory without the parameter add nothing.
+TEST_F(SoundApiVoiceTest, APlayerWithoutGameObjectHasItsTextMirrored) {
+  constexpr uint32_t kDirectory = kWork + 0x900;  // the directory interface, its table at +0x10
+  constexpr uint32_t kTextParameter = kWork + 0x980;
+  constexpr uint32_t kMirror = 0x82C46000 + 36 + 5 * 400 + 4;
+  constexpr uint32_t kMirrorTable = 0x82C47800 + 0x10;
+  PlantU32(kDirectory, kDirectory + 0x10);
+  PlantU32(kDirectory + 0x10, kCode + 40);
+  bool has_text = true;
+  std::vector<std::string> asked;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kCode + 40,
+                                               [&](uint32_t directory, uint32_t name) -> uint32_t {
+                                                 EXPECT_EQ(directory, kDirectory);
+                                                 asked.push_back(ReadString(name));
+                                                 return has_text ? kTextParameter : 0;
+                                               });
+  std::vector<std::pair<uint32_t, uint32_t>> added;
+  RegisterDouble(fw::kAddParameterListener, [&](uint32_t parameter, uint32_t listener) {
+    added.push_back({parameter, listener});
+  });
+  player_directory_ = kDirectory;  // in the route set of every player made from now on
+  const VoicePtr loose = kObtainSoundVoice(-1);
+  Track(loose);
+  EXPECT_EQ(asked, (std::vector<std::string>{"text"}));
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0], std::make_pair(kTextParameter, kMirror));
+  EXPECT_EQ(ReadU32(kMirror), kMirrorTable);
+  // A second voice without game object: the same mirror.
+  Track(kObtainSoundVoice(-1));
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(added[1].second, kMirror);
+  // With a game object: no look-up.
+  Track(kObtainSoundVoice(7));
+  EXPECT_EQ(asked.size(), 2u);
+  // No such parameter: nothing added; no directory: nothing asked.
+  has_text = false;
+  Track(kObtainSoundVoice(-1));
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(added.size(), 2u);
+  player_directory_ = 0;
+  Track(kObtainSoundVoice(-1));
+  EXPECT_EQ(asked.size(), 3u);
 }
 
 TEST_F(SoundApiVoiceTest, NoMemoryOrNoPlayerMakerGivesNoVoice) {

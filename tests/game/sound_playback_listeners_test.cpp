@@ -509,6 +509,22 @@ TEST_F(SoundGameListenersTest, IdsStillInUseAreNotHandedOutAgain) {
   EXPECT_EQ(pb::kSoundGameListenerDestroy(Registry(), std::numeric_limits<int32_t>::min()), 1u);
 }
 
+// The tree's count comes from guest memory: a damaged count neither makes a creation try
+// billions of ids nor, wrapping, a single one; ids in use are still passed over.
+TEST_F(SoundGameListenersTest, ADamagedListenerCountStillFindsTheNextFreeId) {
+  UseTestCallbacks();
+  PlantU32(kLastId, 4);
+  ASSERT_EQ(Create(), 5);
+  ASSERT_EQ(Create(), 6);
+  const uint32_t count = Registry().address() + 8;
+  const uint32_t saved = ReadU32(count);
+  PlantU32(count, 0xFFFFFFFFu);
+  PlantU32(kLastId, 4);
+  EXPECT_EQ(Create(), 7);
+  PlantU32(count, saved + 1);
+  EXPECT_EQ(pb::kSoundGameListenerDestroy(Registry(), 7), 1u);
+}
+
 TEST_F(SoundGameListenersTest, UpdateAllUpdatesEveryListener) {
   EXPECT_EQ(pb::kSoundGameListenerUpdateAll(Registry()), 1u);  // empty: 1
   UseTestCallbacks();

@@ -120,9 +120,11 @@ void ReturnCallbackRecordToPool(Record record) {
   LinkCallbackRecord(record, kSoundCallbackRecordPool);
 }
 
-GuestPtr<SoundCallbackRecord> FindVoiceNodeByTarget(GuestPtr<SoundInstanceVoice> voice,
-                                                    uint32_t target) {
-  vdk::guest::Enter<"FindVoiceNodeByTarget">();
+namespace {
+
+// The voice's newest node whose word (extra or user data) holds the value, or 0.
+Record FindVoiceNode(GuestPtr<SoundInstanceVoice> voice, vdk::be_u32 SoundCallbackRecord::*word,
+                     uint32_t value) {
   const uint32_t head = voice.Field(&SoundInstanceVoice::callbacks).address();
   Record node{voice->callbacks.previous};
   for (uint32_t walked = 0; node.address() != 0 && node.address() != head; ++walked) {
@@ -130,10 +132,23 @@ GuestPtr<SoundCallbackRecord> FindVoiceNodeByTarget(GuestPtr<SoundInstanceVoice>
       ReportLongNodeList(voice.address());
       break;
     }
-    if (node->extra == target) return node;
+    if ((*node).*word == value) return node;
     node = Record{node->previous};
   }
   return Record{0};
+}
+
+}  // namespace
+
+GuestPtr<SoundCallbackRecord> FindVoiceNodeByTarget(GuestPtr<SoundInstanceVoice> voice,
+                                                    uint32_t target) {
+  vdk::guest::Enter<"FindVoiceNodeByTarget">();
+  return FindVoiceNode(voice, &SoundCallbackRecord::extra, target);
+}
+
+GuestPtr<SoundCallbackRecord> FindVoiceNodeById(GuestPtr<SoundInstanceVoice> voice, uint32_t id) {
+  vdk::guest::Enter<"FindVoiceNodeById">();
+  return FindVoiceNode(voice, &SoundCallbackRecord::user_data, id);
 }
 
 }  // namespace tavo::sound::api

@@ -31,5 +31,8 @@ void ReturnCallbackRecordToPool(vdk::GuestPtr<SoundCallbackRecord> record);
 // The voice's newest sound node (callback record) whose target (extra word) is the target, or 0.
 vdk::GuestPtr<SoundCallbackRecord> FindVoiceNodeByTarget(vdk::GuestPtr<SoundInstanceVoice> voice,
                                                          uint32_t target);
+// The voice's newest sound node whose play id (user data) is the id, or 0.
+vdk::GuestPtr<SoundCallbackRecord> FindVoiceNodeById(vdk::GuestPtr<SoundInstanceVoice> voice,
+                                                     uint32_t id);
 
 }  // namespace tavo::sound::api

@@ -95,5 +95,19 @@ constexpr vdk::GuestPtr<vdk::be_u32> VoiceGatherBuffer(VoiceGather user) {
 static_assert(placed::kSoundGameVoiceGlobals.Holds(kVoiceGatherBuffersFirst,
                                                    static_cast<uint32_t>(VoiceGather::kCount) *
                                                        kVoiceGatherBufferBytes));
+// Nonzero once the free-list heads are built and their exit routine is registered.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kSoundVoiceFreeListsBuilt{
+    kVoiceGatherBuffersFirst +
+    static_cast<uint32_t>(VoiceGather::kCount) * kVoiceGatherBufferBytes};
+static_assert(placed::kSoundGameVoiceGlobals.Holds(kSoundVoiceFreeListsBuilt.address(), 4));
+// The text mirror every voice without a game object adds to its player's text parameter (one
+// object for all of them; its method table word is 0 until first used).
+inline constexpr vdk::GuestPtr<vdk::be_u32> kVoiceTextMirror{kSoundVoiceFreeListsBuilt.address() +
+                                                             4};
+static_assert(placed::kSoundGameVoiceGlobals.Holds(kVoiceTextMirror.address(), 4));
+// The name of the player's parameter a voice without a game object mirrors into the game's text
+// slots (program data).
+inline constexpr const char* kVoiceTextParameterName = "text";
+inline constexpr uint32_t kVoiceTextParameterNameSize = 8;
 
 }  // namespace tavo::sound::api

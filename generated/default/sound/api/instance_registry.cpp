@@ -10,6 +10,7 @@
 #include "sound/api/emitter_callbacks_api.h"
 #include "sound/api/parameters_api.h"
 #include "sound/api/sound_api.h"
+#include "sound/api/voice_internal.h"
 #include "sound/data/bank_list_api.h"
 #include "sound/data/batch_preload_api.h"
 #include "sound/data/database_objects_api.h"
@@ -69,6 +70,13 @@ uint32_t ChosenCallbacks(uint32_t table) {
 bool CopyIds(GuestPtr<SoundInstanceRegistry> registry, GuestPtr<SoundInstanceIdList> list);
 void FreeIds(GuestPtr<SoundInstanceIdList> list);
 
+// A registry tree from guest memory may loop: every walk over it stops after this many entries.
+bool InstanceWalkStep(uint32_t& steps, GuestPtr<SoundInstanceRegistry> registry) {
+  if (++steps <= voice_detail::kWalkLimit) return true;
+  voice_detail::WarnOnce("instance registry walk", registry.address());
+  return false;
+}
+
 // Posts to every registered id without a copy of the ids: after each post the walk looks up
 // the next id above the one just posted, so that commands changing the registry cannot
 // disturb it either.
@@ -78,7 +86,8 @@ uint32_t PostToEveryIdInPlace(GuestPtr<SoundInstanceRegistry> registry, uint32_t
   uint32_t node = framework::SoundTreeBegin(instances);
   if (node == end) return 0;
   uint32_t result = 1;
-  while (node != end) {
+  uint32_t steps = 0;
+  while (node != end && InstanceWalkStep(steps, registry)) {
     const int32_t id = EntryOf(node)->id;
     const uint32_t posted = kPostSoundInstanceCommand(registry.address(), command, id);
     if ((posted & 0xFFu) == 0) result = 0;
@@ -98,8 +107,9 @@ bool CopyIds(GuestPtr<SoundInstanceRegistry> registry, GuestPtr<SoundInstanceIdL
   At<SoundInstanceIdNode>(head).previous = head;
   const GuestPtr<framework::SoundTree> instances = Instances(registry);
   const uint32_t end = framework::SoundTreeEnd(instances);
-  for (uint32_t node = framework::SoundTreeBegin(instances); node != end;
-       node = framework::SoundTreeNext(node)) {
+  uint32_t steps = 0;
+  for (uint32_t node = framework::SoundTreeBegin(instances);
+       node != end && InstanceWalkStep(steps, registry); node = framework::SoundTreeNext(node)) {
     const uint32_t id_node = framework::kSoundAlloc(sizeof(SoundInstanceIdNode));
     if (id_node == 0) {
       FreeIds(list);
@@ -268,8 +278,10 @@ void ReleaseSoundInstanceParts(uint32_t registry_address, int32_t id) {
   }
   const uint32_t spared = FindSoundInstance(registry, 0);
   const GuestPtr<framework::SoundTree> instances = Instances(registry);
+  uint32_t steps = 0;
   for (uint32_t node = framework::SoundTreeBegin(instances);
-       node != framework::SoundTreeEnd(instances); node = framework::SoundTreeNext(node)) {
+       node != framework::SoundTreeEnd(instances) && InstanceWalkStep(steps, registry);
+       node = framework::SoundTreeNext(node)) {
     const uint32_t instance = EntryOf(node)->instance;
     if (instance != spared) playback::kSoundInstanceRemoveSlots(instance, -2);
   }
@@ -278,10 +290,12 @@ VDK_GUEST_FUNCTION(kReleaseSoundInstanceParts, ReleaseSoundInstanceParts);
 
 void UpdateSoundInstances(uint32_t registry_address) {
   vdk::guest::Enter(kUpdateSoundInstances);
-  const GuestPtr<framework::SoundTree> instances =
-      Instances(GuestPtr<SoundInstanceRegistry>(registry_address));
+  const GuestPtr<SoundInstanceRegistry> registry(registry_address);
+  const GuestPtr<framework::SoundTree> instances = Instances(registry);
+  uint32_t steps = 0;
   for (uint32_t node = framework::SoundTreeBegin(instances);
-       node != framework::SoundTreeEnd(instances); node = framework::SoundTreeNext(node)) {
+       node != framework::SoundTreeEnd(instances) && InstanceWalkStep(steps, registry);
+       node = framework::SoundTreeNext(node)) {
     playback::kSoundInstanceUpdateSlots(EntryOf(node)->instance);
   }
 }

@@ -10,6 +10,7 @@
 #include "sound/framework/identified_objects_records.h"
 #include "sound/playback/instance_slots_api.h"
 #include "sound/playback/limit_group_api.h"
+#include "sound/playback/limit_group_records.h"
 #include "sound/playback/limit_group_registry_api.h"
 #include "sound/playback/parameter_overrides_api.h"
 #include "sound/playback/sound_instances_api.h"
@@ -22,9 +23,6 @@ using Group = GuestPtr<playback::SoundLimitGroup>;
 using Event = GuestPtr<SoundEventRecord>;
 
 namespace {
-
-// Every group an event names plays at most this many sounds at once.
-inline constexpr int32_t kEventGroupLimit = 8;
 
 // The game's category instances whose events are flagged: A (names beginning with the prefix
 // get 1) and B (every event gets 2, and may be remembered).
@@ -47,8 +45,8 @@ bool GroupIsFull(Group group) {
   return uint32_t{group->tracked.count} == static_cast<uint32_t>(int32_t{group->limit});
 }
 
-// The event's limit group (made or re-maxed at kEventGroupLimit), or 0 when it names none; full is
-// set when the group cannot take another play.
+// The event's limit group (made or re-maxed at the event group limit), or 0 when it names
+// none; full is set when the group cannot take another play.
 Group EventLimitGroup(Event event, bool& full) {
   full = false;
   const float number = event->limit_group;
@@ -56,7 +54,8 @@ Group EventLimitGroup(Event event, bool& full) {
   if (number == kSoundUnsetValue) return Group{0};
   const int32_t id = vdk::ppc::ConvertToInt32TowardZero(number);
   const uint32_t registry = playback::kGetSoundLimitGroupRegistry();
-  if (playback::kSoundLimitGroupRegistryAcquire(registry, id, kEventGroupLimit).address() == 0) {
+  if (playback::kSoundLimitGroupRegistryAcquire(registry, id, playback::kSoundEventLimitGroupLimit)
+          .address() == 0) {
     return Group{0};
   }
   const Group group = playback::kSoundLimitGroupRegistryFind(registry, id);

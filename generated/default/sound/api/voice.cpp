@@ -1,8 +1,11 @@
 // The game-side voice: obtained from a free list or made new, initialised for an instance's
 // emitter, polled once in five frames for position, speed, range and listener relevance, and
 // released and recycled when its part is done with it.
+#include <array>
+
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
+#include <vdkruntime/crt/exit.h>
 
 #include "sound/api/callback_records_api.h"
 #include "sound/api/emitter_callbacks_records.h"
@@ -16,6 +19,7 @@
 #include "sound/framework/sound_parameter_api.h"
 #include "sound/framework/sound_tree_api.h"
 #include "sound/framework/sound_utilities_records.h"
+#include "sound/playback/child_set_records.h"
 #include "sound/playback/game_listeners_api.h"
 #include "sound/playback/start_queue_api.h"
 #include "sound/values/float_type_api.h"
@@ -36,6 +40,9 @@ static_assert(kVoiceSize == 104);
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t object, uint32_t flags)> kDeleteObject;
 // The start-up objects make a voice's player.
 inline constexpr vdk::guest::Method<7, uint32_t(uint32_t factory)> kMakePlayer;
+// A parameter directory's look-up by name: slot 0 (directory, name) -> the parameter or 0.
+inline constexpr vdk::guest::Method<0, uint32_t(uint32_t directory, uint32_t name)>
+    kDirectoryFindParameter;
 
 // The emitter callbacks of the voice's instance, by entry number.
 uint32_t Callback(VoicePtr voice, uint32_t entry) {
@@ -90,10 +97,53 @@ bool SameVector(const SoundVector3& a, uint32_t b_address) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+// The player's text parameter (looked up in the parameter directory of its route set) gets the
+// text mirror as a listener, so that the text it is given reaches the game's text slots.
+void MirrorPlayerText(uint32_t player) {
+  const uint32_t directory =
+      At<playback::SoundChildSet>(player + offsetof(playback::SoundEmitter, routes)).local_registry;
+  if (directory == 0) return;
+  StackLocal<std::array<char, kVoiceTextParameterNameSize>> name;
+  vdk::guest::WriteString(name.address(), kVoiceTextParameterName, kVoiceTextParameterNameSize);
+  const uint32_t parameter = kDirectoryFindParameter(directory, name.address());
+  if (parameter == 0) return;
+  if (*kVoiceTextMirror == 0) TextSlotMirrorConstruct(kVoiceTextMirror.address());
+  framework::kAddParameterListener(parameter, kVoiceTextMirror.address());
+}
+
 }  // namespace
+
+void SoundVoiceFreeListsInit() {
+  vdk::guest::Enter<"SoundVoiceFreeListsInit">();
+  if (*kSoundVoiceFreeListsBuilt != 0) return;
+  *kSoundVoiceFreeListsBuilt = 1;
+  kSoundVoiceClear(kSoundVoiceFreeListNoObject);
+  kSoundVoiceClear(kSoundVoiceFreeList);
+  vdk::crt::Atexit(kSoundVoiceFreeListsAtExit.kAddress);
+}
+
+void SoundVoiceFreeListsAtExit() {
+  vdk::guest::Enter(kSoundVoiceFreeListsAtExit);
+  for (const VoicePtr list : {kSoundVoiceFreeListNoObject, kSoundVoiceFreeList}) {
+    for (uint32_t steps = 0; list->next != 0; ++steps) {
+      if (steps == kWalkLimit) {
+        WarnOnce("voice free list", list.address());
+        break;
+      }
+      const VoicePtr voice(list->next);
+      kUnlinkListNode(voice);
+      kSoundVoiceDestroy(voice);
+      framework::kSoundFree(voice.address());
+    }
+    kSoundVoiceDestroy(list);
+  }
+  *kSoundVoiceFreeListsBuilt = 0;
+}
+VDK_GUEST_FUNCTION(kSoundVoiceFreeListsAtExit, SoundVoiceFreeListsAtExit);
 
 VoicePtr ObtainSoundVoice(int32_t object_id) {
   vdk::guest::Enter(kObtainSoundVoice);
+  SoundVoiceFreeListsInit();
   const VoicePtr list = object_id == -1 ? kSoundVoiceFreeListNoObject : kSoundVoiceFreeList;
   if (list->next != 0) {
     const VoicePtr voice(list->next);
@@ -147,6 +197,7 @@ void SoundVoiceSetObject(VoicePtr voice, int32_t object_id) {
     return;
   }
   voice->player = kMakePlayer(factory);
+  if (object_id == -1 && voice->player != 0) MirrorPlayerText(voice->player);
 }
 
 void SoundVoiceConstructAndInit(VoicePtr voice, uint32_t instance, int32_t object_id,
@@ -371,7 +422,9 @@ VDK_GUEST_FUNCTION(kSoundVoiceDestroy, SoundVoiceDestroy);
 
 void RecycleSoundVoice(VoicePtr voice) {
   vdk::guest::Enter(kRecycleSoundVoice);
-  if (voice->object_id != -1) kLinkListNodeAfter(voice, kSoundVoiceFreeList);
+  // Voices without a game object go to a list of their own: they keep the player made for them.
+  kLinkListNodeAfter(voice,
+                     voice->object_id == -1 ? kSoundVoiceFreeListNoObject : kSoundVoiceFreeList);
 }
 VDK_GUEST_FUNCTION(kRecycleSoundVoice, RecycleSoundVoice);
 

@@ -72,7 +72,7 @@ inline constexpr vdk::guest::Entry<0x821460E8, uint8_t(VoicePtr voice, uint32_t 
 // Deletes the voice's speed parameters and leaves its update group.
 // also: SoundVoiceReleaseResources
 inline constexpr vdk::guest::Entry<0x821453A8, void(VoicePtr voice)> kSoundVoiceRelease;
-// Puts a voice with a game object on the free list; one without is left alone.
+// Puts the voice on the free list of its kind: with a game object, or without one.
 // also: SoundVoiceRecycle
 inline constexpr vdk::guest::Entry<0x821458D0, void(VoicePtr voice)> kRecycleSoundVoice;
 // Clears the links, player, parameters and instance, and constructs the callbacks head (the
@@ -100,11 +100,19 @@ inline constexpr vdk::guest::Entry<0x82145820,
     kSendMessageToMatchingVoices;
 inline constexpr auto kSoundVoiceSetState = kSendMessageToMatchingVoices;
 
+// Builds the two free-list heads once and registers their exit routine; ObtainSoundVoice calls
+// it before its first use of a list.
+void SoundVoiceFreeListsInit();
+// The exit routine: destroys and frees every pooled voice of both lists, then the heads.
+inline constexpr vdk::guest::Entry<vdk::own::kSoundGameVoiceMethods.Address(3), void()>
+    kSoundVoiceFreeListsAtExit;
+
 // Builds the voice (cleared, its player made for the object id).
 void SoundVoiceConstruct(VoicePtr voice, int32_t object_id);
 void SoundVoiceConstructAndInit(VoicePtr voice, uint32_t instance, int32_t object_id,
                                 int32_t sub_id, uint32_t event);
-// Stores the object id and makes the player through the start-up objects of the registry.
+// Stores the object id and makes the player through the start-up objects of the registry; the
+// player of a voice without a game object has its text parameter mirrored into the text slots.
 void SoundVoiceSetObject(VoicePtr voice, int32_t object_id);
 // Position (and with a speed mode, velocity) from the game: 0 when the position is not given.
 uint32_t SoundVoicePollMotion(VoicePtr voice);

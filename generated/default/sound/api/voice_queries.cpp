@@ -1,8 +1,13 @@
 // The voice queries: whether an event's target or a play id still plays on a voice, the gather
 // of the objects bound to a voice's node, and stop, pause and resume by play id.
+#include <mutex>
+#include <set>
+#include <string>
+
 #include <vdk/guest/guest.h>
 #include <vdkruntime/guest_memory.h>
 
+#include "sound/api/callback_records_api.h"
 #include "sound/api/instance_registry_api.h"
 #include "sound/api/play_api.h"
 #include "sound/api/voice_api.h"
@@ -18,25 +23,11 @@ namespace {
 using vdk::guest::At;
 using namespace voice_detail;
 
-// The first node of the voice whose field matches, or 0.
-template <typename Match>
-uint32_t FindNode(VoicePtr voice, Match&& match) {
-  uint32_t node = FirstNode(voice);
-  for (uint32_t steps = 0; node != 0; ++steps, node = NextNode(node)) {
-    if (steps == kWalkLimit) {
-      WarnOnce("sound node list", voice.address());
-      return 0;
-    }
-    if (match(At<SoundCallbackRecord>(node))) return node;
-  }
-  return 0;
-}
-
 uint32_t NodeWithTarget(VoicePtr voice, uint32_t target) {
-  return FindNode(voice, [&](const SoundCallbackRecord& node) { return node.extra == target; });
+  return FindVoiceNodeByTarget(voice, target).address();
 }
 uint32_t NodeWithId(VoicePtr voice, uint32_t id) {
-  return FindNode(voice, [&](const SoundCallbackRecord& node) { return node.user_data == id; });
+  return FindVoiceNodeById(voice, id).address();
 }
 
 // The objects the hook owner of the voice's player binds to the node, into the buffer: the number
@@ -167,13 +158,14 @@ void BroadcastVoiceMessage1101() {
 namespace voice_detail {
 
 void WarnOnce(const char* kind, uint32_t address) {
-  static std::atomic<uint32_t> said{0};
-  // One bit per kind text (a handful of kinds): hash the text's first characters.
-  uint32_t bit = 0;
-  for (const char* c = kind; *c != 0 && c - kind < 8; ++c)
-    bit = bit * 31 + uint8_t(*c);
-  bit = 1u << (bit % 32);
-  if ((said.fetch_or(bit) & bit) != 0) return;
+  // Each kind text warns once for the process, whatever the other kinds did.
+  // Never destroyed: exit routines that run after static destruction may still warn.
+  static auto* const lock = new std::mutex;
+  static auto* const said = new std::set<std::string, std::less<>>;
+  {
+    const std::lock_guard<std::mutex> hold(*lock);
+    if (!said->emplace(kind).second) return;
+  }
   VDK_LOG_WARN(framework::SoundLog(), "sound voices: {} (at {:08X}); nothing more is done there",
                kind, address);
 }

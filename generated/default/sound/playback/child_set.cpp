@@ -11,6 +11,7 @@
 #include "sound/framework/sound_locks_api.h"
 #include "sound/framework/sound_memory_api.h"
 #include "sound/framework/sound_object_api.h"
+#include "sound/framework/sound_parameter_records.h"
 #include "sound/framework/sound_tree_api.h"
 #include "sound/framework/value_refs_api.h"
 #include "sound/objects/asset_template_records.h"
@@ -30,6 +31,9 @@ namespace {
 
 // The parameters map: a name pointer (not owned) and the owned object; byte-wise name order.
 inline constexpr fw::SoundTreeDescriptor kParameterMap{fw::SoundTreeKeyKind::kName, 24};
+ChildSetParameterEntry& ParameterEntry(uint32_t node) {
+  return At<ChildSetParameterEntry>(fw::SoundTreeElement(node));
+}
 
 // Messages the set sends its children.
 inline constexpr uint32_t kMessageAskActive = 4;
@@ -247,7 +251,7 @@ void SoundChildSetDestruct(uint32_t address) {
   if (map->head != 0) {
     uint32_t node = fw::SoundTreeBegin(map);
     for (uint32_t left = map->count; node != map->head && left != 0; --left) {
-      const uint32_t object = At<vdk::be_u32>(fw::SoundTreeElement(node) + 4);
+      const uint32_t object = ParameterEntry(node).object;
       if (object != 0) fw::kSoundObjectDeleteSlot(object, 1);
       node = fw::SoundTreeNext(node);
     }
@@ -288,7 +292,7 @@ void ChildSetAttach(uint32_t set, uint32_t child, uint32_t key, int32_t key_size
   vdk::guest::Enter<"ChildSetAttach">();
   AttachLinked(Set(set), child, ChildSetAddLink(set, child, key, key_size, related), use);
 }
-VDK_GUEST_SLOT(kChildSetMethodTable, 0, ChildSetAttach);
+VDK_GUEST_SLOT(kChildSetMethodTable, kChildSetAttachSlot.kSlot, ChildSetAttach);
 
 // A child `other` that is not in the set attaches nothing.
 uint32_t ChildSetAttachLike(uint32_t set, uint32_t child, uint32_t other, uint32_t use) {
@@ -409,7 +413,7 @@ void ChildSetAddUse(uint32_t address, uint32_t child) {
   const uint32_t link = ChildSetFindLink(address, child);
   if (link != 0) ChildLinkPtr(link)->use_count = ChildLinkPtr(link)->use_count + 1;
 }
-VDK_GUEST_SLOT(kChildSetMethodTable, 5, ChildSetAddUse);
+VDK_GUEST_SLOT(kChildSetMethodTable, kChildSetAddUseSlot.kSlot, ChildSetAddUse);
 
 void ChildSetDropUse(uint32_t address, uint32_t child) {
   vdk::guest::Enter<"ChildSetDropUse">();
@@ -417,7 +421,7 @@ void ChildSetDropUse(uint32_t address, uint32_t child) {
   const uint32_t link = ChildSetFindLink(address, child);
   if (link != 0) ChildLinkPtr(link)->use_count = ChildLinkPtr(link)->use_count - 1;
 }
-VDK_GUEST_SLOT(kChildSetMethodTable, 6, ChildSetDropUse);
+VDK_GUEST_SLOT(kChildSetMethodTable, kChildSetDropUseSlot.kSlot, ChildSetDropUse);
 
 int32_t ChildSetGetChildren(uint32_t address, uint32_t out, uint32_t capacity) {
   vdk::guest::Enter<"ChildSetGetChildren">();
@@ -431,7 +435,7 @@ int32_t ChildSetGetChildren(uint32_t address, uint32_t out, uint32_t capacity) {
   });
   return static_cast<int32_t>(count);
 }
-VDK_GUEST_SLOT(kChildSetMethodTable, 3, ChildSetGetChildren);
+VDK_GUEST_SLOT(kChildSetMethodTable, kChildSetGetChildrenSlot.kSlot, ChildSetGetChildren);
 
 int32_t ChildSetCollectByKey(uint32_t address, uint32_t key, int32_t key_size, uint32_t out,
                              uint32_t capacity) {
@@ -447,7 +451,7 @@ int32_t ChildSetCollectByKey(uint32_t address, uint32_t key, int32_t key_size, u
   });
   return static_cast<int32_t>(count);
 }
-VDK_GUEST_SLOT(kChildSetMethodTable, 8, ChildSetCollectByKey);
+VDK_GUEST_SLOT(kChildSetMethodTable, kChildSetCollectByKeySlot.kSlot, ChildSetCollectByKey);
 
 uint32_t ChildSetGetLinkInfo(uint32_t address, uint32_t child, uint32_t key_out,
                              uint32_t key_size_out, uint32_t serial_out) {
@@ -494,8 +498,7 @@ uint32_t ChildSetListParameters(uint32_t address, uint32_t out, uint32_t capacit
   uint32_t node = fw::SoundTreeBegin(map);
   for (uint32_t left = map->count; node != map->head && left != 0; --left, ++i) {
     if (i < capacity) {
-      At<vdk::be_u32>(out + 4 * i) =
-          static_cast<uint32_t>(At<vdk::be_u32>(fw::SoundTreeElement(node) + 4));
+      At<vdk::be_u32>(out + 4 * i) = static_cast<uint32_t>(ParameterEntry(node).object);
     }
     node = fw::SoundTreeNext(node);
   }
@@ -510,15 +513,16 @@ uint32_t ChildSetCreateParameter(uint32_t registry, uint32_t name, uint32_t desc
   if (descriptor == 0) return 0;
   const uint32_t object = kDescriptorCreateNamed(descriptor, name, argument);
   if (object == 0) return 0;
-  vdk::guest::StackLocal<vdk::be_u32[2]> element;
-  (*element)[0] = static_cast<uint32_t>(At<vdk::be_u32>(object + 24));
-  (*element)[1] = object;
+  vdk::guest::StackLocal<ChildSetParameterEntry> element;
+  element->name = static_cast<uint32_t>(At<fw::SoundParameter>(object).name.text);
+  element->object = object;
   fw::SoundTreeInsert(set.Field(&SoundChildSet::parameters).Field(&fw::SoundOrderedContainer::tree),
                       kParameterMap, element.address());
   if (Monitor() != 0) kMonitorParameterCreated(Monitor(), set->owner, object);
   return object;
 }
-VDK_GUEST_SLOT(kChildSetRegistryMethodTable, 1, ChildSetCreateParameter);
+VDK_GUEST_SLOT(kChildSetRegistryMethodTable, kChildSetCreateParameterSlot.kSlot,
+               ChildSetCreateParameter);
 
 uint32_t ChildSetFindParameter(uint32_t registry, uint32_t name) {
   vdk::guest::Enter<"ChildSetFindParameter">();
@@ -529,7 +533,7 @@ uint32_t ChildSetFindParameter(uint32_t registry, uint32_t name) {
   *key = name;
   const uint32_t node = fw::SoundTreeFind(map, kParameterMap, key.address());
   if (node == 0 || node == map->head) return 0;
-  return At<vdk::be_u32>(fw::SoundTreeElement(node) + 4);
+  return ParameterEntry(node).object;
 }
 VDK_GUEST_SLOT(kChildSetRegistryMethodTable, 0, ChildSetFindParameter);
 

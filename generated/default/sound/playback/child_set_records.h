@@ -36,6 +36,15 @@ VDK_RECORD_OFFSET(SoundChildSet, parameters, 60);
 VDK_RECORD_OFFSET(SoundChildSet, lock, 76);
 using SoundRouteSet = SoundChildSet;
 
+// An element of the set's parameter map: the name word it is ordered by, and the owned object
+// (a parameter, named by its name word).
+struct ChildSetParameterEntry {
+  vdk::be_u32 name;
+  vdk::be_u32 object;
+};
+VDK_RECORD_SIZE(ChildSetParameterEntry, 8);
+VDK_RECORD_OFFSET(ChildSetParameterEntry, object, 4);
+
 // Method tables of the image: the set's, and its local registry interface's (two slots, just
 // before it).
 inline constexpr uint32_t kSoundChildSetTable = 0x8200D5F0;

@@ -1,6 +1,7 @@
 // Game-driven listeners: the registry keyed by id, the game's callback table, creation (a
 // listener in the listener manager and a binding to the game's callbacks), destruction and the
 // update of every listener once per engine update.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -65,10 +66,14 @@ ListenerRegistryPtr ManagerListeners() {
   return SoundListenerManagerRegistry(kGetSoundListenerManager());
 }
 
+// The most ids one creation tries: the tree's count comes from guest memory, and a damaged count
+// must not make a creation search billions of ids (nor wrap to a handful).
+inline constexpr uint32_t kMostIdTries = 1u << 16;
+
 // The next id after the counter that no listener holds: after the counter wraps, ids still in
 // use are passed over, and so is -1, creation's failure result. The counter keeps the id.
 int32_t NextFreeId(GameListenerRegistryPtr registry) {
-  const uint32_t tries = static_cast<uint32_t>(registry->tree.count) + 2;
+  const uint32_t tries = std::min<uint32_t>(registry->tree.count, kMostIdTries) + 2;
   int32_t id = *kSoundGameListenerLastId;
   for (uint32_t i = 0; i < tries; ++i) {
     id = static_cast<int32_t>(static_cast<uint32_t>(id) + 1);
