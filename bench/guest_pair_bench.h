@@ -40,7 +40,8 @@ inline float GetF(uint32_t a) {
 // The graphics device the benchmarks draw into, recording nothing, made from a zero-filled
 // 124-byte parameter block at params (the device word written at out); 0 when none was made.
 inline uint32_t CreateNullDevice(uint32_t params, uint32_t out) {
-  for (uint32_t offset = 0; offset < 124; offset += 4) Put(params + offset, 0);
+  for (uint32_t offset = 0; offset < 124; offset += 4)
+    Put(params + offset, 0);
   if (vdk::graphics::CreateDevice(0, 1, 0, 1, params, out) != 0) return 0;
   const uint32_t device = Get(out);
   vdk::graphics::SetRecording(device, false);
@@ -107,23 +108,33 @@ class TableOverrides {
   std::vector<std::pair<uint32_t, vdk::GuestFunction>> saved_;
 };
 
+inline void NoReset() {}
+
 // Runs first and second alternately, each once per iteration (once more before timing); the
 // counters a and b are their ns per operation (ops operations per run) and "ratio" is b / a.
-template <typename First, typename Second>
+// reset_first and reset_second, when given, run untimed after each run of their side.
+template <typename First, typename Second, typename ResetFirst = void (*)(),
+          typename ResetSecond = void (*)()>
 void TimePair(benchmark::State& state, double ops, First first, Second second, const char* a,
-              const char* b) {
+              const char* b, ResetFirst reset_first = &NoReset,
+              ResetSecond reset_second = &NoReset) {
   using Clock = std::chrono::steady_clock;
   Clock::duration ta{}, tb{};
   first();
+  reset_first();
   second();
+  reset_second();
   for (auto _ : state) {
     const auto t0 = Clock::now();
     first();
     const auto t1 = Clock::now();
-    second();
+    reset_first();
     const auto t2 = Clock::now();
+    second();
+    const auto t3 = Clock::now();
+    reset_second();
     ta += t1 - t0;
-    tb += t2 - t1;
+    tb += t3 - t2;
   }
   const double total = static_cast<double>(state.iterations()) * ops;
   const double a_ns = std::chrono::duration<double, std::nano>(ta).count() / total;

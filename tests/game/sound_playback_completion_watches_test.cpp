@@ -26,6 +26,7 @@ constexpr uint32_t kAddUse = 0x82100920;
 constexpr uint32_t kDropUse = 0x82100930;
 constexpr uint32_t kCallback = 0x82100940;
 constexpr uint32_t kWatch = 0x82662000;  // a planted watch
+constexpr uint32_t kReenteringCallback = 0x82100950;
 
 class SoundCompletionWatchesTest : public tavo::test::SoundAllocTest {
  protected:
@@ -199,6 +200,47 @@ TEST_F(SoundCompletionWatchesTest, DeleteDropsTheUseAndFreesOnlyWithBitZero) {
   ++live_blocks_;  // the block came from the heap directly
   pb::kSoundCompletionWatchDelete(watch, 1);
   EXPECT_FALSE(IsLive(watch));
+}
+
+// A callback, or the owner's child query, that updates the same list again from inside its
+// update: each watch still calls back exactly once, in list order, and leaves the list in that
+// update; no node or watch is freed twice or read after it was freed.
+TEST_F(SoundCompletionWatchesTest, AnUpdateFromInsideTheUpdateLeavesEachWatchFiringOnce) {
+  for (const bool from_query : {false, true}) {
+    SCOPED_TRACE(from_query ? "from the child query" : "from a callback");
+    called_.clear();
+    drops_.clear();
+    int reentries = 0;
+    const auto reenter = [&] {
+      if (reentries >= 3) return;
+      ++reentries;
+      EXPECT_EQ(pb::kSoundCompletionWatchUpdateAll(kList), 1u);
+    };
+    RegisterDouble<void(uint32_t)>(kReenteringCallback, [&](uint32_t user) {
+      called_.push_back(user);
+      if (!from_query) reenter();
+    });
+    RegisterDouble<int32_t(uint32_t, uint32_t, uint32_t)>(kGather,
+                                                          [&](uint32_t, uint32_t, uint32_t) {
+                                                            if (from_query) reenter();
+                                                            return 0;
+                                                          });
+    Start(0x11, 1, kReenteringCallback);
+    Start(0x22, 2, kReenteringCallback);
+    Start(0x33, 3, kReenteringCallback);
+    const int blocks = live_blocks_;
+    EXPECT_EQ(pb::kSoundCompletionWatchUpdateAll(kList), 1u);
+    EXPECT_EQ(reentries, 3);
+    EXPECT_EQ(called_, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(drops_, (std::vector<uint32_t>{0x11, 0x22, 0x33}));
+    EXPECT_TRUE(Watches().empty());
+    EXPECT_EQ(live_blocks_, blocks - 6);
+    // The list updates normally again afterwards.
+    Start(0x44, 4, kCallback);
+    EXPECT_EQ(pb::kSoundCompletionWatchUpdateAll(kList), 1u);
+    EXPECT_EQ(called_.back(), 4u);
+    EXPECT_TRUE(Watches().empty());
+  }
 }
 
 }  // namespace

@@ -336,9 +336,10 @@ void ChildSetPurgeInactive(uint32_t address) {
   vdk::guest::Enter(kChildSetPurgeInactive);
   const SoundChildSetPtr set = Set(address);
   // A child's deletion may purge another set: the collected links are kept on the host too,
-  // with their children.
-  std::array<uint32_t, kPurgeScratchCapacity> links{};
-  std::array<uint32_t, kPurgeScratchCapacity> children{};
+  // with their children. Only the first `collected` entries are read, so the arrays are left
+  // unfilled (the purge runs on every emitter step, mostly over sets with nothing to purge).
+  std::array<uint32_t, kPurgeScratchCapacity> links;
+  std::array<uint32_t, kPurgeScratchCapacity> children;
   uint32_t collected = 0;
   ForEachLink(set, [&](ChildLinkPtr link) {
     if (collected == kPurgeScratchCapacity) return false;

@@ -1,5 +1,6 @@
 // Completion watches: each follows one child of a playing object's child set and calls back once
 // the set no longer holds it; the engine's list polls them once per update.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,32 @@ bool LaterChildrenHold(uint32_t set, uint32_t listed, uint32_t child) {
   framework::kSoundFree(buffer);
   return held;
 }
+
+// The lists whose update runs on this thread. A callback or an owner's child query that updates
+// the same list again changes nothing: the outer walk would otherwise step on from a node the
+// inner one freed, and the watch being polled would call back a second time.
+thread_local std::vector<uint32_t> lists_being_updated;
+
+class ListUpdate {
+ public:
+  explicit ListUpdate(uint32_t list) : list_(list) {
+    nested_ = std::find(lists_being_updated.begin(), lists_being_updated.end(), list) !=
+              lists_being_updated.end();
+    if (!nested_) lists_being_updated.push_back(list);
+  }
+  ~ListUpdate() {
+    if (nested_) return;
+    lists_being_updated.erase(
+        std::find(lists_being_updated.begin(), lists_being_updated.end(), list_));
+  }
+  ListUpdate(const ListUpdate&) = delete;
+  ListUpdate& operator=(const ListUpdate&) = delete;
+  bool Nested() const { return nested_; }
+
+ private:
+  uint32_t list_;
+  bool nested_ = false;
+};
 
 }  // namespace
 
@@ -160,6 +187,8 @@ uint32_t SoundCompletionWatchUpdateAll(uint32_t list) {
   const GuestPtr<SoundCompletionWatchList> watches(list);
   const uint32_t head = watches->head;
   if (head == 0) return 1;
+  const ListUpdate update(list);
+  if (update.Nested()) return 1;
   uint32_t steps = 0;
   uint32_t node = Node(head)->next;
   while (node != head && node != 0 && SoundListStep(steps, "SoundCompletionWatchUpdateAll")) {
