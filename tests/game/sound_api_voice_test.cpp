@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "sound/playback/instance_slots_api.h"
+#include "sound/values/value_types_api.h"
 #include "sound_api_voice_fixture.h"
 
 namespace tavo::sound::api::test {
@@ -229,6 +230,7 @@ TEST_F(SoundApiVoiceTest, APlayerWithoutGameObjectHasItsTextMirrored) {
   constexpr uint32_t kMirrorTable = 0x82C47800 + 0x10;
   PlantU32(kDirectory, kDirectory + 0x10);
   PlantU32(kDirectory + 0x10, kCode + 40);
+  PlantU32(kTextParameter + 4, values::GetStringValueType());  // a text parameter
   bool has_text = true;
   std::vector<std::string> asked;
   RegisterDouble<uint32_t(uint32_t, uint32_t)>(kCode + 40,

@@ -17,12 +17,14 @@
 #include "sound/api/voice_internal.h"
 #include "sound/framework/sound_memory_api.h"
 #include "sound/framework/sound_parameter_api.h"
+#include "sound/framework/sound_parameter_records.h"
 #include "sound/framework/sound_tree_api.h"
 #include "sound/framework/sound_utilities_records.h"
 #include "sound/playback/child_set_records.h"
 #include "sound/playback/game_listeners_api.h"
 #include "sound/playback/start_queue_api.h"
 #include "sound/values/float_type_api.h"
+#include "sound/values/value_types_api.h"
 #include "sound/values/value_types_records.h"
 
 namespace tavo::sound::api {
@@ -106,7 +108,11 @@ void MirrorPlayerText(uint32_t player) {
   StackLocal<std::array<char, kVoiceTextParameterNameSize>> name;
   vdk::guest::WriteString(name.address(), kVoiceTextParameterName, kVoiceTextParameterNameSize);
   const uint32_t parameter = kDirectoryFindParameter(directory, name.address());
-  if (parameter == 0) return;
+  // The mirror reads the value as a text: a parameter of another kind under that name (from
+  // the data) gets no mirror.
+  if (parameter == 0 ||
+      At<framework::SoundParameter>(parameter).type != values::GetStringValueType())
+    return;
   if (*kVoiceTextMirror == 0) TextSlotMirrorConstruct(kVoiceTextMirror.address());
   framework::kAddParameterListener(parameter, kVoiceTextMirror.address());
 }
