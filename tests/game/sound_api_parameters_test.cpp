@@ -312,4 +312,38 @@ TEST_F(SoundApiTextSlotsTest, SlotsAreReachedOnlyInsideTheCount) {
   EXPECT_EQ(api::TextSlotAt(-1), 0u);
 }
 
+// The table and the buffers are the game's words: a table whose slots run past the top of memory
+// or lie outside it, and a buffer that does, are left alone; slots in memory still take the text.
+TEST_F(SoundApiTextSlotsTest, SlotsAndBuffersOutsideGuestMemoryAreLeftAlone) {
+  struct Case {
+    const char* name;
+    uint32_t table;
+  };
+  // 0xFFFFFFF0: the first record runs past the top and the next slots wrap to 0x18 and 0x40;
+  // 0x00000010: not guest memory at all.
+  for (const Case& c : {Case{"table at the top", 0xFFFFFFF0}, Case{"table in no memory", 0x10}}) {
+    SCOPED_TRACE(c.name);
+    api::SetTextSlotTable(c.table);
+    api::SetTextSlotCount(3);
+    EXPECT_EQ(api::TextSlotAt(0), 0u);
+    EXPECT_EQ(api::TextSlotAt(2), 0u);
+    const uint32_t p = StringParameter("Line");
+    fw::kNotifyParameterChanged(p);
+    Release(p);
+  }
+  PlantSlot(0, "", 16);
+  PlantSlot(1, "", 16);
+  PlantSlot(2, "", 16);
+  PlantU32(kSlots + 32, 0xFFFFFFF8);  // slot 0's buffer runs past the top
+  PlantU32(kSlots + 40 + 32, 0x20);   // slot 1's buffer is in no memory
+  api::SetTextSlotTable(kSlots);
+  api::SetTextSlotCount(3);
+  const uint32_t p = StringParameter("Line");
+  fw::kNotifyParameterChanged(p);
+  EXPECT_EQ(ReadU8(SlotBuffer(0)), 0xEE);
+  EXPECT_EQ(ReadU8(SlotBuffer(1)), 0xEE);
+  EXPECT_EQ(SlotText(2), "Line");
+  Release(p);
+}
+
 }  // namespace

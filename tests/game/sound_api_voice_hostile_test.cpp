@@ -2,6 +2,7 @@
 // that cannot hold one, reserved and extreme ids, sound-node and voice lists that loop.
 #include <gtest/gtest.h>
 
+#include "sound/api/callback_records_api.h"
 #include "sound/playback/sound_instances_api.h"
 #include "sound_api_voice_fixture.h"
 #include "support/log_capture.h"
@@ -64,6 +65,25 @@ TEST_F(SoundApiVoiceHostileTest, ASoundNodeListThatLoopsEndsTheQueries) {
   EXPECT_EQ(FindVoiceTarget(0x1234, kWork, 100), 0u);
   kStopSoundsById(0x1234);
   EXPECT_TRUE(MessagesTo().empty());
+  PlantU32(head + 4, saved);
+}
+
+// A node whose previous link leads back to the voice's own head: the search stops at the head,
+// which is no node, even for the words the head holds (0).
+TEST_F(SoundApiVoiceHostileTest, ANodeListLeadingBackToItsHeadNeverYieldsTheHead) {
+  const uint32_t node = kWork + 0x400;
+  for (uint32_t k = 0; k < 0x20; k += 4)
+    PlantU32(node + k, 0);
+  const uint32_t head = voice_.Field(&SoundInstanceVoice::callbacks).address();
+  PlantU32(node + 4, head);  // its previous link: the head
+  PlantU32(node + 16, 0x55);
+  PlantU32(node + 20, 0x66);
+  const uint32_t saved = ReadU32(head + 4);
+  PlantU32(head + 4, node);
+  EXPECT_EQ(FindVoiceNodeById(voice_, 0x55).address(), node);
+  EXPECT_EQ(FindVoiceNodeByTarget(voice_, 0x66).address(), node);
+  EXPECT_EQ(FindVoiceNodeById(voice_, 0).address(), 0u);
+  EXPECT_EQ(FindVoiceNodeByTarget(voice_, 0).address(), 0u);
   PlantU32(head + 4, saved);
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/sound_playback_routes_fixture.h"
 #include "sound/playback/child_set_api.h"
+#include "sound/playback/emitter_routes_api.h"
 
 namespace tavo::sound::test {
 namespace {
@@ -250,6 +251,61 @@ TEST_F(ChildSetTest, TheMonitorHearsOfConstructionAttachAndDetach) {
             (std::vector<std::pair<int, uint32_t>>{{4, kSetOwner}, {0, Child(0)}, {1, Child(0)}}));
   kSetChildSetMonitor(0);
   SoundChildSetDestruct(0x82691200);
+}
+
+// Route delivery over a list that a receiver changes or that was written over: every route still
+// listed gets the message once, in list order, and no walk runs past its bound. Links: +24 next,
+// +28 previous (the first link's previous is the sentinel at set +16; a link out of the list has
+// both 0).
+class ChildSetDeliveryTest : public ChildSetTest {
+ protected:
+  static constexpr uint32_t kDelivered = 77;
+
+  void SetUp() override {
+    ChildSetTest::SetUp();
+    for (uint32_t i = 0; i < 4; ++i)
+      Attach(Child(i));  // listed 3, 2, 1, 0
+    messages_.clear();
+  }
+  std::vector<uint32_t> Receivers() const {
+    std::vector<uint32_t> out;
+    for (const auto& m : messages_)
+      if (m.message == kDelivered) out.push_back(m.object);
+    return out;
+  }
+  uint32_t LinkOf(uint32_t i) { return ChildSetFindLink(kSet, Child(i)); }
+};
+
+TEST_F(ChildSetDeliveryTest, AReceiverThatDetachesTheNextRouteLeavesTheLaterRoutesReached) {
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      kChildMessage, [this](uint32_t object, uint32_t message, uint32_t argument) {
+        messages_.push_back({object, message, argument});
+        if (object == Child(3) && message == kDelivered) ChildSetDetach(kSet, Child(2));
+      });
+  kSoundRouteListDeliver(kSet, kDelivered, 0);
+  EXPECT_EQ(Receivers(), (std::vector<uint32_t>{Child(3), Child(1), Child(0)}));
+  EXPECT_EQ(Children(), (std::vector<uint32_t>{Child(3), Child(1), Child(0)}));
+}
+
+TEST_F(ChildSetDeliveryTest, ALinkWhoseBackWordWasWrittenOverDoesNotHideTheRoutesAfterIt) {
+  const uint32_t link = LinkOf(2), before = LinkOf(3);
+  ASSERT_EQ(ReadU32(link + 28), before);
+  PlantU32(link + 28, 0);
+  kSoundRouteListDeliver(kSet, kDelivered, 0);
+  EXPECT_EQ(Receivers(), (std::vector<uint32_t>{Child(3), Child(2), Child(1), Child(0)}));
+  PlantU32(link + 28, before);
+}
+
+TEST_F(ChildSetDeliveryTest, AListThatLoopsReachesEveryRouteAndEnds) {
+  const uint32_t last = LinkOf(0);
+  PlantU32(last + 24, LinkOf(3));
+  kSoundRouteListDeliver(kSet, kDelivered, 0);
+  const std::vector<uint32_t> receivers = Receivers();
+  EXPECT_LE(receivers.size(), size_t{kChildLinkWalkLimit});
+  ASSERT_GE(receivers.size(), 4u);
+  EXPECT_EQ(std::vector<uint32_t>(receivers.begin(), receivers.begin() + 4),
+            (std::vector<uint32_t>{Child(3), Child(2), Child(1), Child(0)}));
+  PlantU32(last + 24, 0);
 }
 
 }  // namespace

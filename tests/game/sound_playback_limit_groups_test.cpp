@@ -258,4 +258,59 @@ TEST_F(SoundLimitGroupsTest, TheEntrySetterStoresItsThreeWords) {
   EXPECT_EQ(ReadU32(entry + 8), 0xFFFFFFFBu);
 }
 
+// A status query may end sounds of the group being updated, the group itself or another group
+// (a sound's end removing it from its group, a game call from inside): the update reads no freed
+// node or group, removes each ended sound once, and the registry's update still reaches every
+// group that is left.
+TEST_F(SoundLimitGroupsTest, AStatusQueryThatRemovesTrackedSoundsLeavesTheRestCorrect) {
+  const Group group = MakeGroup(10);
+  for (int32_t serial = 0; serial < 4; ++serial)
+    Add(group, serial);
+  status_ = {{0, 2}, {1, 0}, {2, 0}, {3, 2}};
+  RegisterDouble<int32_t(uint32_t, uint32_t, uint32_t)>(
+      kPlayStatus, [&](uint32_t key, uint32_t instance, uint32_t serial) {
+        asked_.push_back({key, instance, serial});
+        if (serial == 0) {
+          EXPECT_EQ(pb::kSoundLimitGroupRemove(group, 0), 1u);  // itself
+          EXPECT_EQ(pb::kSoundLimitGroupRemove(group, 1), 1u);  // the next one
+        }
+        return status_[static_cast<int32_t>(serial)];
+      });
+  pb::kSoundLimitGroupUpdate(group);
+  EXPECT_EQ(Count(group), 1u);
+  EXPECT_EQ(pb::kSoundLimitGroupRemove(group, 2), 1u);  // the one still playing
+  DeleteGroup(group);
+}
+
+TEST_F(SoundLimitGroupsTest, AStatusQueryThatRemovesGroupsLeavesTheOthersUpdated) {
+  struct Case {
+    const char* name;
+    int32_t removed;  // the group the first query removes
+  };
+  for (const Case& c : {Case{"the group being updated", 1}, Case{"the next group", 2}}) {
+    SCOPED_TRACE(c.name);
+    for (int32_t id = 1; id <= 3; ++id) {
+      const Group group = Acquire(id, 8);
+      pb::kSoundLimitGroupAdd(group, 0, 0, 10 * id);
+      pb::kSoundLimitGroupAdd(group, 0, 0, 10 * id + 1);
+    }
+    status_ = {{10, 2}, {11, 2}, {20, 2}, {21, 2}, {30, 2}, {31, 2}};
+    bool removed = false;
+    RegisterDouble<int32_t(uint32_t, uint32_t, uint32_t)>(
+        kPlayStatus, [&](uint32_t key, uint32_t instance, uint32_t serial) {
+          asked_.push_back({key, instance, serial});
+          if (!removed) {
+            removed = true;
+            EXPECT_EQ(pb::kSoundLimitGroupRegistryRemove(Registry(), c.removed), 1u);
+          }
+          return status_[static_cast<int32_t>(serial)];
+        });
+    EXPECT_EQ(pb::kSoundLimitGroupRegistryUpdate(Registry()), 1u);
+    EXPECT_EQ(Groups(), 2u);
+    const Group third = Acquire(3, 8);
+    EXPECT_EQ(Count(third), 0u);  // updated: both its sounds had ended
+    pb::kSoundLimitGroupRegistryClear(Registry());
+  }
+}
+
 }  // namespace

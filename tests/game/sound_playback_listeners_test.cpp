@@ -402,6 +402,17 @@ TEST_F(SoundListenersTest, BindingWithCallbacksNotSetCallsNothing) {
   EXPECT_TRUE(got_.empty());
 }
 
+TEST_F(SoundListenersTest, BindingWithoutATargetAsksTheCallbacksAndCallsNoTarget) {
+  PlantBinding(9);
+  PlantU32(kBinding + 8, 0);
+  EXPECT_EQ(Sync(), 1u);  // the position was filled
+  std::vector<int> asked;
+  for (const Asked& a : asked_)
+    asked.push_back(a.callback);
+  EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_TRUE(got_.empty());
+}
+
 // ---- Game-driven listeners.
 
 class SoundGameListenersTest : public SoundListenersTest {

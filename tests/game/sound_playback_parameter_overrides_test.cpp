@@ -4,6 +4,7 @@
 // setter (0x82144C40) and getter (0x82144CA8) are doubles over a host table that route every
 // set and get through the two filters, as the sound API does; the play status (0x82143618)
 // answers from a host table by serial.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -259,6 +260,57 @@ TEST_F(SoundParamOverridesTest, TheListOperationsKeepBothLinksOfEveryRecordAndEn
   EXPECT_EQ(pb::kSoundParamOverrideDeleteRecord(volume, 0), volume);  // entries pooled only
   EXPECT_EQ(ReadU32(volume.address() + 16), 0u);
   EXPECT_EQ(ReadU32(kActive), volume.address());
+}
+
+// A status query or the restoring set may end records the update is walking (the polled one or
+// the next): no record or entry goes back to its pool twice, no other hold is lost, and later
+// updates end the rest.
+TEST_F(SoundParamOverridesTest, RecordsEndedFromInsideTheUpdateArePooledOnce) {
+  struct Case {
+    const char* name;
+    bool from_query;  // else from the set that restores the first record
+  };
+  for (const Case& c : {Case{"the query ends the polled record", true},
+                        Case{"the restoring set ends the next record", false}}) {
+    SCOPED_TRACE(c.name);
+    Set(kVolume, 10);
+    Set(kPitch, 20);
+    Hold(kVolume, 1);
+    Hold(kPitch, 2);  // newest record: polled first
+    status_[1] = kGone;
+    status_[2] = kGone;
+    bool ended = false;
+    RegisterDouble<int32_t(uint32_t, uint32_t, uint32_t)>(
+        kPlayStatus, [&](uint32_t, uint32_t, uint32_t serial) {
+          polled_.push_back(serial);
+          if (c.from_query && !ended) {
+            ended = true;
+            pb::kSoundParamOverrideRemoveRecord(pb::kSoundParamOverrideFind(kPitch));
+          }
+          return status_[serial];
+        });
+    RegisterDouble<void(uint32_t, int32_t)>(kSetByName, [&](uint32_t key, int32_t value) {
+      applied_[key] = pb::kSoundParamOverrideFilterSet(value, key);
+      if (!c.from_query && !ended && key == kPitch) {
+        ended = true;
+        pb::kSoundParamOverrideRemoveRecord(pb::kSoundParamOverrideFind(kVolume));
+      }
+    });
+    for (int update = 0; update < 3; ++update)
+      pb::kSoundParamOverrideUpdate();
+    EXPECT_EQ(ReadU32(kActive), 0u);
+    // Each pool lists each block once.
+    for (const uint32_t pool : {kFreeRecords, kFreeEntries}) {
+      std::vector<uint32_t> seen;
+      for (uint32_t b = ReadU32(pool); b != 0 && seen.size() < 16;
+           b = ReadU32(b + (pool == kFreeRecords ? 8 : 0))) {
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), b), 0) << std::hex << b;
+        seen.push_back(b);
+      }
+      EXPECT_EQ(seen.size(), 2u);
+    }
+    pb::kSoundParamOverrideReleaseAll();
+  }
 }
 
 }  // namespace

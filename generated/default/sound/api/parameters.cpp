@@ -6,6 +6,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/guest_memory.h>
 
 #include "sound/api/instance_registry_api.h"
 #include "sound/api/parameters_api.h"
@@ -37,10 +38,25 @@ uint32_t FindNamed(uint32_t name) {
 
 // Fills the whole buffer with zeros and copies at most size - 1 characters of the text, so a
 // one-byte slot is left empty. A slot without a buffer or with a size below one is not written.
+// The game sets the table and its buffers (script built-ins among them): a range that is not in
+// guest memory, or that runs past its top, is not touched.
+bool InGuestMemory(uint32_t address, uint32_t size) {
+  return address <= 0xFFFFFFFFu - size &&
+         vdk::memory::IsGuestRangeCommittedFast(vdk::guest::Base(), address, size);
+}
+
+// The slot's record at `index` of the table, or 0 when it does not lie in guest memory.
+uint32_t SlotRecord(uint32_t table, int32_t index) {
+  const uint64_t slot = table + uint64_t{static_cast<uint32_t>(index)} * sizeof(TextSlot);
+  if (slot > 0xFFFFFFFFu) return 0;
+  return InGuestMemory(static_cast<uint32_t>(slot), sizeof(TextSlot)) ? static_cast<uint32_t>(slot)
+                                                                      : 0;
+}
+
 void FillTextSlot(const TextSlot& slot, uint32_t text) {
   const int32_t size = slot.buffer_size;
   const uint32_t buffer = slot.buffer;
-  if (size < 1 || buffer == 0) return;
+  if (size < 1 || buffer == 0 || !InGuestMemory(buffer, static_cast<uint32_t>(size))) return;
   vdk::crt::Memset(buffer, 0, static_cast<uint32_t>(size));
   vdk::crt::Strncpy(buffer, text, static_cast<uint32_t>(size - 1));
 }
@@ -183,7 +199,7 @@ uint32_t TextSlotAt(int32_t index) {
   vdk::guest::Enter<"TextSlotAt">();
   const uint32_t table = *kTextSlotTable;
   if (table == 0 || index < 0 || index >= *kTextSlotCount || index >= kTextSlotLimit) return 0;
-  return table + static_cast<uint32_t>(index) * sizeof(TextSlot);
+  return SlotRecord(table, index);
 }
 
 uint32_t TextSlotMirrorConstruct(uint32_t mirror) {
@@ -221,12 +237,14 @@ void TextSlotMirrorOnChanged(uint32_t /*mirror*/, uint32_t parameter) {
   if (table != 0 && count >= 1) {
     const uint32_t chars = text->text;
     for (int32_t i = 0; i + 1 < count; ++i) {
-      const uint32_t slot = table + static_cast<uint32_t>(i) * sizeof(TextSlot);
+      const uint32_t slot = SlotRecord(table, i);
+      if (slot == 0) continue;
       if (vdk::crt::Strncmp(chars, slot, PrefixLength(At<TextSlot>(slot))) == 0) {
         FillTextSlot(At<TextSlot>(slot), chars);
       }
     }
-    FillTextSlot(At<TextSlot>(table + static_cast<uint32_t>(count - 1) * sizeof(TextSlot)), chars);
+    if (const uint32_t last = SlotRecord(table, count - 1); last != 0)
+      FillTextSlot(At<TextSlot>(last), chars);
   }
   framework::kSoundStringRelease(framework::SoundStringPtr{text.address()});
 }

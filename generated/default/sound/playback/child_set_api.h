@@ -115,9 +115,11 @@ inline constexpr uint32_t kChildLinkWalkLimit = 1u << 16;
 void WarnLongChildList();
 
 // Calls visit(link) for each link of the set from the head, reading the next link before the
-// call; stops when visit returns false, at the end, at the walk limit (logged once), or when the
-// call took the next link out of the list (a child's deletion may detach another child: that
-// link is back in the pool and must not be visited).
+// call; stops when visit returns false, at the end or at the walk limit (logged once). A link
+// out of the list has no previous link. When the call took the next link out (a child's
+// deletion or handler may detach another child: that link is back in the pool and must not be
+// visited), the walk goes on from the visited link's own next while that one is still listed,
+// and stops when both are out.
 template <typename Visit>
 void ForEachLink(SoundChildSetPtr set, Visit visit) {
   uint32_t link = set->sentinel.next;
@@ -126,9 +128,14 @@ void ForEachLink(SoundChildSetPtr set, Visit visit) {
       WarnLongChildList();
       return;
     }
-    const uint32_t next = vdk::GuestPtr<ChildLink>(link)->next;
-    if (!visit(vdk::GuestPtr<ChildLink>{link})) return;
-    if (next != 0 && vdk::GuestPtr<ChildLink>(next)->previous == 0) return;
+    const vdk::GuestPtr<ChildLink> visited{link};
+    const uint32_t next = visited->next;
+    if (!visit(visited)) return;
+    if (next != 0 && vdk::GuestPtr<ChildLink>(next)->previous == 0) {
+      if (visited->previous == 0) return;
+      link = visited->next;
+      continue;
+    }
     link = next;
   }
 }

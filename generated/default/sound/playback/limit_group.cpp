@@ -1,6 +1,8 @@
 // A sound limit group: the started sounds of one group, by serial, capped at the group's limit;
 // the engine update drops the ones that have ended.
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/log_once.h>
@@ -30,6 +32,37 @@ GuestPtr<framework::SoundTree> Tracked(GroupPtr group) {
   return group.Field(&SoundLimitGroup::tracked);
 }
 
+// The groups whose update runs on this thread. A status query may remove sounds of the group,
+// or the group itself: the update then reads no node or group that was freed.
+struct GroupUpdate {
+  uint32_t group;
+  bool destroyed;
+};
+thread_local std::vector<GroupUpdate*> updates_running;
+
+class GroupUpdateScope {
+ public:
+  explicit GroupUpdateScope(uint32_t group) : update_{group, false} {
+    updates_running.push_back(&update_);
+  }
+  ~GroupUpdateScope() {
+    updates_running.erase(std::find(updates_running.begin(), updates_running.end(), &update_));
+  }
+  GroupUpdateScope(const GroupUpdateScope&) = delete;
+  GroupUpdateScope& operator=(const GroupUpdateScope&) = delete;
+  bool GroupDestroyed() const { return update_.destroyed; }
+
+ private:
+  GroupUpdate update_;
+};
+
+// One tracked sound as the update found it: its key and its entry's words.
+struct TrackedSound {
+  int32_t serial;
+  bool has_entry;
+  SoundLimitGroupEntry fields;
+};
+
 }  // namespace
 
 const framework::SoundTreeDescriptor kSoundLimitGroupOrder{
@@ -51,6 +84,8 @@ VDK_GUEST_FUNCTION(kSoundLimitGroupConstruct, SoundLimitGroupConstruct);
 
 void SoundLimitGroupDestruct(GroupPtr group) {
   vdk::guest::Enter(kSoundLimitGroupDestruct);
+  for (GroupUpdate* update : updates_running)
+    if (update->group == group.address()) update->destroyed = true;
   framework::SoundTreeDestroy(Tracked(group), kSoundLimitGroupOrder);
 }
 VDK_GUEST_FUNCTION(kSoundLimitGroupDestruct, SoundLimitGroupDestruct);
@@ -102,26 +137,34 @@ void SoundLimitGroupUpdate(GroupPtr group) {
   vdk::guest::Enter(kSoundLimitGroupUpdate);
   const GuestPtr<framework::SoundTree> tracked = Tracked(group);
   if (!SoundLimitGroupIsUsable(group)) return;
+  const GroupUpdateScope scope(group.address());
   // Each pass but the last removes a full scratch buffer, so the passes are bounded by the count.
   const uint32_t most_passes = tracked->count / kSoundLimitGroupScratchCount + 1;
+  std::vector<TrackedSound> sounds;
   for (uint32_t pass = 0; pass < most_passes; ++pass) {
     if (tracked->count == 0) return;
-    uint32_t collected = 0;
+    // The sounds are read before any is asked about: a query may remove some of them.
+    sounds.clear();
     const uint32_t end = framework::SoundTreeEnd(tracked);
     uint32_t node = framework::SoundTreeBegin(tracked);
     // Bounded by the count: a set whose links loop is not walked for ever.
     for (uint32_t left = tracked->count; node != end && left != 0; --left) {
-      if (collected == kSoundLimitGroupScratchCount) break;
       const SoundLimitGroupElement& element =
           At<SoundLimitGroupElement>(framework::SoundTreeElement(node));
       const uint32_t entry = element.value;
-      const bool ended =
-          entry == 0 ||
-          static_cast<uint32_t>(api::kIsSoundIdPlaying(
-              At<SoundLimitGroupEntry>(entry).slot_key, At<SoundLimitGroupEntry>(entry).instance,
-              static_cast<uint32_t>(At<SoundLimitGroupEntry>(entry).serial))) >= kEndedStatus;
-      if (ended) kSoundLimitGroupScratch[collected++] = element.key;
+      sounds.push_back({element.key, entry != 0,
+                        entry != 0 ? At<SoundLimitGroupEntry>(entry) : SoundLimitGroupEntry{}});
       node = framework::SoundTreeNext(node);
+    }
+    uint32_t collected = 0;
+    for (const TrackedSound& sound : sounds) {
+      if (collected == kSoundLimitGroupScratchCount) break;
+      const bool ended =
+          !sound.has_entry || static_cast<uint32_t>(api::kIsSoundIdPlaying(
+                                  sound.fields.slot_key, sound.fields.instance,
+                                  static_cast<uint32_t>(sound.fields.serial))) >= kEndedStatus;
+      if (scope.GroupDestroyed()) return;
+      if (ended) kSoundLimitGroupScratch[collected++] = sound.serial;
     }
     uint32_t removed = 0;
     for (uint32_t i = 0; i < collected; ++i) {

@@ -1,6 +1,7 @@
 // The registry of sound limit groups: one global map from group id to the group it owns, built
 // on first use and torn down at exit.
 #include <cstdint>
+#include <vector>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/exit.h>
@@ -134,12 +135,21 @@ uint32_t SoundLimitGroupRegistryUpdate(uint32_t registry) {
   vdk::guest::Enter(kSoundLimitGroupRegistryUpdate);
   const GuestPtr<framework::SoundTree> tree = Tree(registry);
   if (tree->head == 0) return 1;
+  // The ids are read first and each group is found again before its update: a status query
+  // inside an update may remove groups (that one among them).
+  std::vector<int32_t> ids;
   const uint32_t end = framework::SoundTreeEnd(tree);
   uint32_t node = framework::SoundTreeBegin(tree);
   for (uint32_t left = tree->count; node != end && left != 0; --left) {
-    const uint32_t group = At<SoundLimitGroupElement>(framework::SoundTreeElement(node)).value;
-    if (group != 0) SoundLimitGroupUpdate(GroupPtr(group));
+    ids.push_back(At<SoundLimitGroupElement>(framework::SoundTreeElement(node)).key);
     node = framework::SoundTreeNext(node);
+  }
+  for (const int32_t id : ids) {
+    if (tree->head == 0) break;
+    const uint32_t found = FindNode(registry, id);
+    if (IsEnd(registry, found)) continue;
+    const uint32_t group = At<SoundLimitGroupElement>(framework::SoundTreeElement(found)).value;
+    if (group != 0) SoundLimitGroupUpdate(GroupPtr(group));
   }
   return 1;
 }

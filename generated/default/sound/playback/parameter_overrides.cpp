@@ -103,6 +103,14 @@ void RemoveEntry(OverridePtr record, OverrideEntryPtr entry) {
   PoolEntry(entry);
 }
 
+// Whether the record is still linked in the active list. A status query or a restoring set may
+// end records while the update walks them: a record back in its pool keeps its old previous
+// word, which no longer leads to it.
+bool IsActiveRecord(uint32_t record) {
+  const uint32_t previous = At<SoundParamOverride>(record).previous;
+  return previous != 0 ? At<SoundParamOverride>(previous).next == record : Lists().active == record;
+}
+
 // Pops a block off a pool linked through the word at `link` of each block, else kSoundAlloc.
 uint32_t AllocFromPool(vdk::be_u32& pool, uint32_t link, uint32_t size, const char* operation) {
   const uint32_t block = pool;
@@ -227,7 +235,10 @@ void SoundParamOverrideUpdate() {
       // Only the newest sound is asked; older ones once the newer have ended.
       const SoundParamOverrideEntry& entry = At<SoundParamOverrideEntry>(newest);
       const int32_t status = api::kIsSoundIdPlaying(entry.slot_key, entry.instance, entry.serial);
-      if (status > kLastPlayingStatus) RemoveEntry(held, OverrideEntryPtr(newest));
+      // The query ended this record: the rest of the list waits for the next update.
+      if (!IsActiveRecord(record)) return;
+      if (status > kLastPlayingStatus && held->entries == newest)
+        RemoveEntry(held, OverrideEntryPtr(newest));
     }
     const uint32_t next = held->next;
     if (held->entries == 0) {
@@ -235,6 +246,7 @@ void SoundParamOverrideUpdate() {
       const int32_t saved = held->saved_value;
       SoundParamOverrideRemoveRecord(held);
       api::kSetSoundParameterByName(key, static_cast<uint32_t>(saved));  // applied unscaled now
+      if (next != 0 && !IsActiveRecord(next)) return;  // the set ended the next record
     }
     record = next;
   }

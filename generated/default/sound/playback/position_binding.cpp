@@ -31,16 +31,18 @@ uint32_t SyncSoundPositionBinding(vdk::GuestPtr<SoundPositionBinding> binding) {
   // One buffer per vector: position, second vector, then A (front) and B (top).
   vdk::guest::StackLocal<SoundPlacement> buffers;
   const vdk::GuestPtr<SoundPositionCallbacks> callbacks{table};
+  // The callbacks run even without a target (0); only the target's calls are left out. The
+  // target is read again for each call, as a callback may have changed it.
   uint32_t result = 0;
   if (Fill(callbacks->position, context, buffers.address())) {
     const vdk::be_f32(&p)[3] = buffers->position;
-    kSpatialTargetSetPosition(binding->target, p[0], p[1], p[2]);
+    if (binding->target != 0) kSpatialTargetSetPosition(binding->target, p[0], p[1], p[2]);
     result = 1;
   }
   const uint32_t second = buffers.address() + offsetof(SoundPlacement, velocity);
   if (Fill(callbacks->velocity, context, second)) {
     const vdk::be_f32(&v)[3] = buffers->velocity;
-    kSpatialTargetSetVelocity(binding->target, v[0], v[1], v[2]);
+    if (binding->target != 0) kSpatialTargetSetVelocity(binding->target, v[0], v[1], v[2]);
   }
   const uint32_t front = buffers.address() + offsetof(SoundPlacement, front);
   const uint32_t top = buffers.address() + offsetof(SoundPlacement, top);
@@ -51,7 +53,7 @@ uint32_t SyncSoundPositionBinding(vdk::GuestPtr<SoundPositionBinding> binding) {
     const float cx = MultiplySubtractSingle(by, az, bz * ay);
     const float cy = MultiplySubtractSingle(bx, az, bz * ax);
     const float cz = MultiplySubtractSingle(bx, ay, by * ax);
-    kSpatialTargetSetOrientation(binding->target, ax, ay, az, cx, cy, cz);
+    if (binding->target != 0) kSpatialTargetSetOrientation(binding->target, ax, ay, az, cx, cy, cz);
   }
   return result;
 }
