@@ -102,23 +102,12 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
         });
   }
 
-  // The image's method tables an emitter calls through: its own (0 delete, 1 messages, 2 set
-  // position), its two parameters' classes (base, sum, product: slots 0 to 4 shared, slot 5 each
-  // class's own) and the listener manager's (0 compute). Slots without an entry of their own hold
-  // code addresses of the test, bound to the functions registered for table and slot.
+  // The image's method tables an emitter calls through (the play path's), the listener
+  // manager's (0 compute) and slot 1 of the asset template's, which the players' owner answers
+  // its class entry with.
   void PlantEmitterTables() {
-    PlantU32(kEmitterTable, playback::kSoundEmitterDelete.kAddress);
-    PlantU32(kEmitterTable + 4, playback::kSoundEmitterHandleMessage.kAddress);
-    PlantU32(kEmitterTable + 8, playback::kSoundEmitterSetPosition.kAddress);
-    for (uint32_t table : kParameterTables)
-      for (uint32_t slot = 0; slot < 5; ++slot)
-        PlantU32(table + 4 * slot, kParameterSlotCode + 4 * slot);
-    PlantU32(kParameterTables[1] + 20, kParameterSlotCode + 20);
-    PlantU32(kParameterTables[2] + 20, kParameterSlotCode + 24);
-    for (uint32_t slot = 0; slot < 9; ++slot)
-      PlantU32(kChildSetTable + 4 * slot, kParameterSlotCode + 0x40 + 4 * slot);
+    PlantPlayPathTables();
     PlantU32(kListenerManagerTable, playback::kSoundListenerManagerCompute.kAddress);
-    // The players' owner (the asset template) answers its class entry through slot 1.
     PlantU32(kAssetTemplateTable + 4, objects::kSoundAssetTemplateGetClassEntry.kAddress);
     BindRegisteredSlots();
   }
@@ -294,12 +283,8 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
     EXPECT_GT(SideGain(out, second, tone_, 1), SideGain(out, second, tone_, 0)) << "then right";
   }
 
-  static constexpr uint32_t kEmitterTable = 0x8200B8C4;
-  static constexpr uint32_t kParameterTables[] = {0x8200D34C, 0x8200D6EC, 0x8200D708};
   static constexpr uint32_t kListenerManagerTable = 0x8200B438;
-  static constexpr uint32_t kChildSetTable = 0x8200D5F0;
   static constexpr uint32_t kAssetTemplateTable = 0x8200C4F4;
-  static constexpr uint32_t kParameterSlotCode = 0x82420000;
   static constexpr uint32_t kEmitterTemplate = kScratch + 0x2000;
   static constexpr uint32_t kEmitterSize = 252;
   static constexpr uint32_t kEmitterRoutes = 172;
@@ -366,6 +351,45 @@ TEST_F(SoundScriptEndToEnd, AnEmitterMovedFromLeftToRightOfTheListenerIsHeardOnT
       playback::kSoundEmitterSetPosition(emitter, static_cast<float>(at[0]),
                                          static_cast<float>(at[1]), static_cast<float>(at[2]));
       playback::kSoundEmitterUpdate(emitter);
+    }));
+  }
+  ASSERT_NO_FATAL_FAILURE(FinishAndCheckSides(emitter, places));
+}
+
+// The same through a game-side voice whose player is the emitter and whose emitter key is the
+// script's object (a scene node owned by its game object): the voice's forced update asks the
+// instance's callbacks, here the object sources' set the game registers, for the object's
+// position (its node's world translation), moves the emitter there and runs its update. The
+// object moves from the listener's left to its right.
+TEST_F(SoundScriptEndToEnd, AVoiceFollowsItsObjectFromTheListenersLeftToItsRight) {
+  ASSERT_NO_FATAL_FAILURE(StartWithListener());
+  const uint32_t emitter = MakeEmitter();
+  ASSERT_NE(emitter, 0u);
+  PlantObjectNode();
+  // The instance: the object sources' callbacks the voice asks (10 position, 11 velocity, 12
+  // audible from a listener, 13 range).
+  PlantBytes(kInstance, std::vector<uint8_t>(200, 0));
+  const uint32_t callbacks = kInstance + 140;
+  PlantU32(callbacks + 4 * 10, engine::objects::kGetSourcePosition.kAddress);
+  PlantU32(callbacks + 4 * 11, engine::objects::kQueryOwnerVelocity.kAddress);
+  PlantU32(callbacks + 4 * 12, engine::objects::kIsSourceAudibleFromThird.kAddress);
+  PlantU32(callbacks + 4 * 13, engine::objects::kSoundQuerySoundRecord.kAddress);
+  // The voice of the object in that instance: player the emitter, no sub key, update group 0.
+  PlantBytes(kVoice, std::vector<uint8_t>(104, 0));
+  PlantU32(kVoice + 12, emitter);
+  PlantU32(kVoice + 24, kInstance);
+  PlantU32(kVoice + 28, script_test::kOwner);
+  PlantU32(kVoice + 32, static_cast<uint32_t>(kNoSubKey));
+  std::array<Place, 2> places = {{{-1.2, "left"}, {1.2, "right"}}};
+  for (Place& place : places) {
+    const Vec at = PlaceAt(place);
+    ASSERT_NO_FATAL_FAILURE(PlayOnEmitter(emitter, place, [&] {
+      for (int i = 0; i < 3; ++i)
+        PlantFloat(kWorldTransform + 52 + 4 * i, static_cast<float>(at[i]));
+      EXPECT_EQ(api::kSoundVoiceUpdate(api::VoicePtr{kVoice}, 1), 1u) << place.what;
+      EXPECT_EQ(ReadU8(kVoice + 72), 0u) << "the voice lost its object " << place.what;
+      for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadFloat(emitter + 12 + 4 * i), static_cast<float>(at[i])) << place.what;
     }));
   }
   ASSERT_NO_FATAL_FAILURE(FinishAndCheckSides(emitter, places));
