@@ -17,8 +17,10 @@
 #include <functional>
 #include <initializer_list>
 #include <numbers>
+#include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,11 +29,23 @@
 #include <vdkruntime/files/file_system.h>
 
 #include "game/sound_backend_end_to_end_fixture.h"
+#include "game/sound_bank_listing_writer.h"
+#include "game/sound_data_file_writer.h"
 #include "game/sound_objects_asset_bytes.h"
+#include "game/sound_objects_template_bytes.h"
+#include "game/sound_startup_objects_writer.h"
 #include "platform/files_temp_tree.h"
 #include "sound/api/sound_api.h"
+#include "sound/data/bank_api.h"
+#include "sound/data/bank_list_api.h"
+#include "sound/framework/class_records_api.h"
+#include "sound/framework/class_registry_records.h"
+#include "sound/framework/identified_objects_api.h"
 #include "sound/framework/sound_locks_api.h"
+#include "sound/framework/sound_tree_api.h"
 #include "sound/objects/asset_template_api.h"
+#include "sound/playback/instance_slots_api.h"
+#include "sound/playback/sound_instances_api.h"
 #include "sound/streams/file_cache_records.h"
 #include "sound/streams/serial_config_api.h"
 #include "sound/values/float_type_api.h"
@@ -241,6 +255,99 @@ class SoundEndToEnd : public SoundBackendEndToEndTest {
     vdk::files::FileSystem::Get().Configure({});
   }
 
+  // Keeps the set of live sound blocks (the counts as the fixture keeps them) and the voices the
+  // engine obtains, so that the end of a case can give back the voices the engine keeps.
+  void TrackBlocksAndVoices() {
+    RegisterDouble(framework::kSoundAlloc, [this](uint32_t size) -> uint32_t {
+      const uint32_t block = vdk::crt::Malloc(size);
+      std::lock_guard lock(blocks_mu_);
+      ++allocations_;
+      if (block != 0) {
+        ++live_blocks_;
+        live_set_.insert(block);
+      }
+      return block;
+    });
+    RegisterDouble(framework::kSoundFree, [this](uint32_t block) {
+      if (block == 0) return;
+      vdk::crt::Free(block);
+      std::lock_guard lock(blocks_mu_);
+      --live_blocks_;
+      live_set_.erase(block);
+    });
+    const vdk::GuestFunction obtain =
+        vdk::runtime::ReadFunctionTable(base(), api::kObtainSoundVoice.kAddress);
+    ASSERT_NE(obtain, nullptr);
+    RegisterRawDouble(api::kObtainSoundVoice.kAddress,
+                      [this, obtain](vdk::PPCContext& c, uint8_t* b) {
+                        obtain(c, b);
+                        if (c.r3.u32 != 0) voices_.push_back(c.r3.u32);
+                      });
+  }
+  bool Live(uint32_t block) {
+    std::lock_guard lock(blocks_mu_);
+    return live_set_.count(block) != 0;
+  }
+
+  // The instances of the run, in id order.
+  std::vector<uint32_t> Instances() {
+    const auto instances =
+        api::GetSoundInstanceRegistry().Field(&api::SoundInstanceRegistry::instances);
+    std::vector<uint32_t> found;
+    const uint32_t end = framework::SoundTreeEnd(instances);
+    uint32_t node = framework::SoundTreeBegin(instances);
+    for (uint32_t left = instances->count; node != end && left != 0; --left) {
+      found.push_back(ReadU32(framework::SoundTreeElement(node) + 4));
+      node = framework::SoundTreeNext(node);
+    }
+    return found;
+  }
+
+  // Ends what the game played: every instance loses its slots, with their voices and players.
+  void RemoveEveryInstancesSlots() {
+    for (const uint32_t instance : Instances())
+      pb::kSoundInstanceRemoveSlots(instance, -2);
+  }
+
+  // Gives back what the engine keeps for the whole run once the game has played through it: the
+  // instances (their slots removed before), the start-up objects and the pooled callback
+  // records. Runs after the output is shut down and the banks are unloaded.
+  void ReleaseEngineRun() {
+    for (const uint32_t instance : Instances())
+      pb::kSoundInstanceDelete(instance, 1);
+    // The removed slots wait in the free pool for the rest of the run.
+    for (uint32_t slot = api::kSoundInstanceSlotPool->next; slot != 0;
+         slot = api::kSoundInstanceSlotPool->next) {
+      pb::kSoundInstanceSlotUnlink(slot);
+      pb::kSoundInstanceSlotDelete(slot, 1);
+    }
+    // Voices without a game object are kept by nobody once released: the ones still there go.
+    for (const uint32_t voice : voices_) {
+      if (!Live(voice)) continue;
+      if (api::VoicePtr(voice)->link_slot != 0) api::kUnlinkListNode(api::VoicePtr(voice));
+      api::kSoundVoiceDestroy(api::VoicePtr(voice));
+      framework::kSoundFree(voice);
+    }
+    voices_.clear();
+    const auto registry = api::GetSoundInstanceRegistry();
+    for (const uint32_t object :
+         {uint32_t{registry->startup_entry}, uint32_t{registry->startup_object_a},
+          uint32_t{registry->startup_object_b}}) {
+      if (object != 0) framework::kDataObjectDelete(object, 1);
+    }
+    registry->startup_entry = 0;
+    registry->startup_object_a = 0;
+    registry->startup_object_b = 0;
+    for (uint32_t record = api::kSoundCallbackRecordPool->previous; record != 0;) {
+      const uint32_t next = ReadU32(record + 4);
+      framework::kSoundFree(record);
+      record = next;
+    }
+    api::kSoundCallbackRecordPool->previous = 0;
+  }
+
+  std::set<uint32_t> live_set_;  // under blocks_mu_
+  std::vector<uint32_t> voices_;
   bool serial_config_built_ = false;
   TestFolder folder_;
   std::string output_file_ = (folder_.path() / "output.raw").string();
@@ -309,5 +416,164 @@ inline size_t FirstBlock(const std::vector<float>& stereo, size_t from, bool sil
   }
   return frames;
 }
+
+// The one-shot tone in the file at the side gains (the first row of `want`), silence before it and
+// after the wave's length.
+inline void ExpectOneShot(const std::vector<float>& out, const std::vector<int16_t>& tone,
+                          const SideGains& want) {
+  const size_t start = FindToneStart(out, tone);
+  ASSERT_LT(start + kToneFrames, out.size() / 2) << "no whole tone in the file";
+  EXPECT_NEAR(SideGain(out, start, tone, 0), want[0][0], 1e-3) << "left";
+  EXPECT_NEAR(SideGain(out, start, tone, 1), want[0][1], 1e-3) << "right";
+  EXPECT_LT(Energy(out, 0, start), 1e-6) << "sound before the tone";
+  EXPECT_LT(Energy(out, start + kToneFrames + 1, start + kToneFrames + kTailFrames), 1e-6)
+      << "sound after the one-shot wave's end";
+}
+
+// The starts of two successive tones in the file: the first, then the first after its end.
+inline std::pair<size_t, size_t> FindTwoToneStarts(const std::vector<float>& stereo,
+                                                   const std::vector<int16_t>& tone) {
+  const size_t frames = stereo.size() / 2;
+  const size_t first = FindToneStart(stereo, tone);
+  if (first + tone.size() >= frames) return {first, frames};
+  const std::vector<float> rest(stereo.begin() + 2 * (first + tone.size()), stereo.end());
+  return {first, first + tone.size() + FindToneStart(rest, tone)};
+}
+
+// The game's own path: the start-up file below the data path, the engine's start (the output and
+// the start-up objects), the game's category set-up, a bank list holding the tone's wave and asset
+// templates over it, events the game plays under the category and the engine's frames.
+class SoundGameEndToEnd : public SoundEndToEnd {
+ protected:
+  static constexpr uint64_t kToneWaveId = 0x0000000300000077;
+  static constexpr uint32_t kCategoryWord = 0x828373E8;
+  static constexpr uint32_t kStartBudgetWord = 0x828377BC;
+  static constexpr uint32_t kBankName = kBlock + 0x80;
+  static constexpr uint32_t kEvents = kBlock + 0x200;  // 0x80 bytes each: record, name, reference
+
+  struct Template {
+    uint64_t id;
+    uint8_t flags;
+    float level_db;
+  };
+
+  // The image, the start-up file and the engine's start; then the category set-up with the
+  // game's emitter callback table (0: the engine's default one). A failure names the step that
+  // did not hold.
+  ::testing::AssertionResult StartGame(uint32_t callbacks = 0) {
+    namespace so = tavo::sound::objects;
+    namespace dt = tavo::sound::data::test;
+    TrackBlocksAndVoices();
+    PlantBankWorld(tree_);
+    so::test::PlantTemplateClassWorld();
+    PlantPlayPathTables();
+    PlantString(framework::kLoadedWaveClassName, dt::kLoadedWaveClassText);
+    // The loaded wave as a bank's object: 2 its read, 4 the id set and filed in the registry.
+    PlantU32(pb::kSoundLoadedWaveTable + 4 * 2, pb::kSoundWaveLoadSamples.kAddress);
+    PlantU32(pb::kSoundLoadedWaveTable + 4 * 4, framework::kRegisteredSoundObjectSetId.kAddress);
+    PlantU32(pb::kSoundLoadedWaveTable + 4 * 6, 0x82410800);
+    framework::kRegisterSoundClass(
+        framework::kSoundLoadedWaveClass.address(), framework::kLoadedWaveClassName, 104, 1,
+        pb::kSoundWaveClass.address(), pb::kSoundLoadedWaveCreate.kAddress, 0);
+    BindRegisteredSlots();
+    WrapVoiceSlots();
+    planter_.PlantDataPath();
+    planter_.WriteDataFile(dt::kStartupFileName, dt::StartupObjectsFile());
+
+    if (api::kInitSoundEngine(0) != 3u) return ::testing::AssertionFailure() << "engine start";
+    engine_ = *be::kAudioEngine;
+    if (engine_ == 0) return ::testing::AssertionFailure() << "the start started no output";
+    output_started_ = true;
+    if (api::GetSoundInstanceRegistry()->startup_object_a == 0)
+      return ::testing::AssertionFailure() << "the start-up objects were not loaded";
+
+    // The game's category set-up: a parameter key, the category's instance under it, the
+    // category at full volume.
+    const uint32_t key = api::kNewSoundInstanceId();
+    category_ = static_cast<int32_t>(api::kRegisterSoundCallbacks(callbacks, key));
+    if (category_ == -1) return ::testing::AssertionFailure() << "no category instance";
+    api::kSetSoundParameterByName(key, 127);
+    PlantU32(kCategoryWord, static_cast<uint32_t>(category_));
+    PlantU32(kStartBudgetWord, 4);  // voice starts per frame
+    return ::testing::AssertionSuccess();
+  }
+
+  // The bank "tone": the wave and the templates over it, listed; loaded and committed.
+  ::testing::AssertionResult LoadBank(std::initializer_list<Template> templates) {
+    namespace so = tavo::sound::objects;
+    namespace dt = tavo::sound::data::test;
+    data::test::SoundDataFileWriter writer;
+    writer.Version(3).Add(dt::LoadedWaveEntry(kToneWaveId, "tone_wave", kRate, tone_));
+    data::test::BankListingWriter listing;
+    listing.Id(kToneWaveId);
+    for (const Template& t : templates) {
+      so::test::AssetTemplateFields fields;
+      fields.id = t.id;
+      fields.name = "tone";
+      fields.flags = t.flags;
+      fields.level_offset = t.level_db;
+      fields.asset_id = kToneWaveId;
+      data::test::DataFileEntry entry;
+      entry.type_name = "AssetTemplate";
+      entry.id = t.id;
+      entry.leading = "tone";
+      entry.body = so::test::AssetTemplateBytes(fields);
+      writer.Add(entry);
+      listing.Id(t.id);
+    }
+    planter_.WriteDataFile("tone", writer.Build());
+    planter_.WriteListing("tone", listing.Text());
+    PlantString(kBankName, "tone");
+    if (data::LoadSoundBankList(kBankName) != 1u)
+      return ::testing::AssertionFailure() << "the bank list did not load";
+    data::CommitSoundBankList(kBankName);
+    return ::testing::AssertionSuccess();
+  }
+
+  // Event record n (n below 8), as the game's data holds it: a start of the template (kind 0), no
+  // spread, no limit group, its target reference holding the template's id record.
+  uint32_t PlantEvent(uint32_t n, uint64_t template_id) {
+    const uint32_t event = kEvents + 0x80 * n;
+    const uint32_t name = event + 0x40;
+    const uint32_t reference = event + 0x60;
+    const uint32_t id = event + 0x68;
+    PlantString(name, "tone_event");
+    PlantU32(event + 0, name);
+    for (const uint32_t at : {4u, 8u, 12u, 16u})
+      PlantFloat(event + at, -1.0f);
+    PlantU32(event + 44, 0);
+    PlantU32(reference, 0x8288AE68);  // the null record
+    PlantU64(id, template_id);
+    framework::kSoundRefAssignId(reference, id);
+    PlantU32(event + 48, ReadU32(reference));
+    references_.push_back(reference);
+    return event;
+  }
+
+  int32_t Play(uint32_t event) {
+    return api::kPlaySoundEvent(0xFFFFFFFFu, -1, category_, event, 0, 0);
+  }
+  bool WaitFrames(uint32_t frames) {
+    const uint64_t wanted = FileBytes() + uint64_t{frames} * kFrameBytes;
+    return RunFramesUntil([&] { return FileBytes() >= wanted; });
+  }
+
+  // Everything the game path made, given back; the output shut down.
+  void EndGame() {
+    RemoveEveryInstancesSlots();
+    EXPECT_EQ(data::UnloadSoundBank(kBankName), 1u);
+    ShutDownOutput();
+    ReleaseEngineRun();
+    for (const uint32_t reference : references_)
+      framework::kSoundRefAssignObject(reference, 0);
+    ReleaseBankWorld();
+  }
+
+  const std::vector<int16_t> tone_ = ToneSamples();
+  tavo::test::TempTree tree_;
+  const data::test::BankListPlanter planter_{tree_};
+  std::vector<uint32_t> references_;
+  int32_t category_ = -1;
+};
 
 }  // namespace tavo::sound::end_to_end_test

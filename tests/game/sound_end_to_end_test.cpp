@@ -61,15 +61,7 @@ TEST_F(SoundEndToEnd, TheEngineStartsTheOutputOnceAndAToneReachesTheDiskDriverAt
   ShutDownOutput();
 
   const std::vector<float> out = ReadOutput();
-  const size_t start = FindToneStart(out, tone);
-  ASSERT_LT(start + kToneFrames, out.size() / 2) << "no whole tone in the file";
-  const SideGains want = MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb));
-  EXPECT_NEAR(SideGain(out, start, tone, 0), want[0][0], 1e-3) << "left";
-  EXPECT_NEAR(SideGain(out, start, tone, 1), want[0][1], 1e-3) << "right";
-  // Silence before the start and after the wave's length.
-  EXPECT_LT(Energy(out, 0, start), 1e-6);
-  EXPECT_LT(Energy(out, start + kToneFrames + 1, start + kToneFrames + kTailFrames), 1e-6)
-      << "sound after the one-shot wave's end";
+  ExpectOneShot(out, tone, MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb)));
 }
 
 // The same tone placed at the left of the listener, then at its right: each is found in the
@@ -101,10 +93,8 @@ TEST_F(SoundEndToEnd, AToneMovedFromLeftToRightIsHeardOnThatSide) {
   ShutDownOutput();
 
   const std::vector<float> out = ReadOutput();
-  const size_t first = FindToneStart(out, tone);
+  const auto [first, second] = FindTwoToneStarts(out, tone);
   ASSERT_LT(first + kToneFrames, out.size() / 2);
-  const std::vector<float> rest(out.begin() + 2 * (first + kToneFrames), out.end());
-  const size_t second = first + kToneFrames + FindToneStart(rest, tone);
   ASSERT_LT(second + kToneFrames, out.size() / 2) << "the second tone is not in the file";
   const SideGains left = MonoPanGains(0.0f, 1.0f, 1.0);
   const SideGains right = MonoPanGains(1.0f, 1.0f, 1.0);
@@ -249,119 +239,66 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
   ReleaseBankWorld();
 
   const std::vector<float> out = ReadOutput();
-  const size_t start = FindToneStart(out, tone);
-  ASSERT_LT(start + kToneFrames, out.size() / 2) << "no whole tone in the file";
-  const SideGains want = MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb));
-  EXPECT_GT(want[0][0], 0.0);
-  EXPECT_GT(want[0][1], 0.0);
-  EXPECT_NEAR(SideGain(out, start, tone, 0), want[0][0], 1e-3) << "left";
-  EXPECT_NEAR(SideGain(out, start, tone, 1), want[0][1], 1e-3) << "right";
-  EXPECT_LT(Energy(out, 0, start), 1e-6);
-  EXPECT_LT(Energy(out, start + kToneFrames + 1, start + kToneFrames + kTailFrames), 1e-6)
-      << "sound after the one-shot wave's end";
+  ExpectOneShot(out, tone, MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb)));
 }
 
-// The game's own path: the engine starts and loads its start-up objects from the data folder, the
-// game's category set-up makes the category instance, a bank list holding the tone's wave and an
-// asset template over it is loaded and committed, and the game plays the template's event under
-// the category: the frames of the engine's update start it, and the tone is heard in the file.
-TEST_F(SoundEndToEnd, AnEventTheGamePlaysInItsCategoryIsHeardThroughTheEnginesFrames) {
-  namespace so = tavo::sound::objects;
-  namespace dt = tavo::sound::data::test;
-  constexpr uint64_t kToneWaveId = 0x0000000300000077;
+// A one-shot event: started by the engine's frames, heard at the template's level through the
+// centre of the pan law, silent before it and after the wave's length.
+TEST_F(SoundGameEndToEnd, AnEventTheGamePlaysInItsCategoryIsHeardAtItsLevelAndEnds) {
   constexpr uint64_t kTemplateId = 0x0000000300000042;
-  constexpr uint32_t kCategoryWord = 0x828373E8;
-  constexpr uint32_t kStartBudgetWord = 0x828377BC;
-  constexpr uint32_t kEvent = kBlock + 0x200;
-  constexpr uint32_t kEventName = kBlock + 0x280;
-  constexpr uint32_t kTargetRef = kBlock + 0x2C0;
-  const std::vector<int16_t> tone = ToneSamples();
-
-  tavo::test::TempTree tree;
-  PlantBankWorld(tree);
-  so::test::PlantTemplateClassWorld();
-  PlantPlayPathTables();
-  PlantString(framework::kLoadedWaveClassName, dt::kLoadedWaveClassText);
-  // The loaded wave as a bank's object: 2 its read, 4 the id set and filed in the registry.
-  PlantU32(pb::kSoundLoadedWaveTable + 4 * 2, pb::kSoundWaveLoadSamples.kAddress);
-  PlantU32(pb::kSoundLoadedWaveTable + 4 * 4, framework::kRegisteredSoundObjectSetId.kAddress);
-  PlantU32(pb::kSoundLoadedWaveTable + 4 * 6, 0x82410800);
-  framework::kRegisterSoundClass(
-      framework::kSoundLoadedWaveClass.address(), framework::kLoadedWaveClassName, 104, 1,
-      pb::kSoundWaveClass.address(), pb::kSoundLoadedWaveCreate.kAddress, 0);
-  BindRegisteredSlots();
-  WrapVoiceSlots();
-  const dt::BankListPlanter planter(tree);
-  planter.PlantDataPath();
-  planter.WriteDataFile(dt::kStartupFileName, dt::StartupObjectsFile());
-
-  // The engine's start: the output, then the start-up objects from the data folder.
-  ASSERT_EQ(api::kInitSoundEngine(0), 3u);
-  engine_ = *be::kAudioEngine;
-  ASSERT_NE(engine_, 0u) << "the engine start did not start the output";
-  output_started_ = true;
-  const auto registry = api::GetSoundInstanceRegistry();
-  ASSERT_NE(uint32_t{registry->startup_object_a}, 0u) << "the start-up objects were not loaded";
-
-  // The game's category set-up: a parameter key, the category's instance under it.
-  const uint32_t key = api::kNewSoundInstanceId();
-  const int32_t category = static_cast<int32_t>(api::kRegisterSoundCallbacks(0, key));
-  ASSERT_NE(category, -1) << "the category set-up made no instance";
-  api::kSetSoundParameterByName(key, 127);  // the category at full volume, as the game sets it
-  PlantU32(kCategoryWord, static_cast<uint32_t>(category));
-  PlantU32(kStartBudgetWord, 4);  // voice starts per frame
-
-  // The bank: the wave and a one-shot template over it, listed.
-  so::test::AssetTemplateFields fields;
-  fields.id = kTemplateId;
-  fields.name = "tone";
-  fields.flags = kTemplatePausable;
-  fields.asset_id = kToneWaveId;
-  data::test::DataFileEntry entry;
-  entry.type_name = "AssetTemplate";
-  entry.id = kTemplateId;
-  entry.leading = "tone";
-  entry.body = so::test::AssetTemplateBytes(fields);
-  data::test::SoundDataFileWriter writer;
-  writer.Version(3).Add(dt::LoadedWaveEntry(kToneWaveId, "tone_wave", kRate, tone)).Add(entry);
-  planter.WriteDataFile("tone", writer.Build());
-  planter.WriteListing("tone",
-                       data::test::BankListingWriter().Id(kToneWaveId).Id(kTemplateId).Text());
-  constexpr uint32_t kBankName = kBlock + 0x80;
-  PlantString(kBankName, "tone");
-  ASSERT_EQ(data::LoadSoundBankList(kBankName), 1u) << "the bank list did not load";
-  data::CommitSoundBankList(kBankName);
-
-  // The event record the game plays: a one-shot start of the template (kind 0), no spread, no
-  // limit group.
-  PlantString(kEventName, "tone_event");
-  PlantU32(kEvent + 0, kEventName);
-  PlantFloat(kEvent + 4, -1.0f);
-  PlantFloat(kEvent + 8, -1.0f);
-  PlantFloat(kEvent + 12, -1.0f);
-  PlantFloat(kEvent + 16, -1.0f);
-  PlantU32(kEvent + 44, 0);
-  PlantU32(kTargetRef, 0x8288AE68);  // the null record
-  PlantU64(kBlock + 0xC0, kTemplateId);
-  framework::kSoundRefAssignId(kTargetRef, kBlock + 0xC0);
-  PlantU32(kEvent + 48, ReadU32(kTargetRef));
-  ASSERT_NE(framework::kSoundRefGetObject(kTargetRef), 0u) << "the template is not loaded";
-
-  const int32_t play = api::kPlaySoundEvent(0xFFFFFFFFu, -1, category, kEvent, 0, 0);
-  ASSERT_GE(play, 0) << "the game's play was refused";
+  constexpr float kTemplateLevelDb = -6.0f;
+  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(LoadBank({{kTemplateId, kTemplatePausable, kTemplateLevelDb}}));
+  const uint32_t event = PlantEvent(0, kTemplateId);
+  ASSERT_GE(Play(event), 0) << "the game's play was refused";
   ASSERT_TRUE(RunFramesUntil([&] { return Calls(kStart) > 0; }))
       << "the engine's frames never started a voice";
-  const uint64_t wanted = FileBytes() + (kToneFrames + kTailFrames + 8 * kPassFrames) * kFrameBytes;
-  ASSERT_TRUE(RunFramesUntil([&] { return FileBytes() >= wanted; }))
+  ASSERT_TRUE(WaitFrames(kToneFrames + kTailFrames + 8 * kPassFrames))
       << "the driver stopped writing";
-  ShutDownOutput();
+  EndGame();
 
   const std::vector<float> out = ReadOutput();
-  const size_t start = FindToneStart(out, tone);
-  ASSERT_LT(start + kToneFrames, out.size() / 2) << "no whole tone in the file";
-  EXPECT_GT(SideGain(out, start, tone, 0), 0.01) << "left";
-  EXPECT_GT(SideGain(out, start, tone, 1), 0.01) << "right";
-  ReleaseBankWorld();
+  ExpectOneShot(out, tone_, MonoPanGains(0.5f, 1.0f, DbToAmplitude(kTemplateLevelDb)));
+}
+
+// A looping event goes on past its wave's length; the game's pause silences it and the pop of the
+// pause brings it back; stopping the category's instance ends it.
+TEST_F(SoundGameEndToEnd, ALoopingEventPlaysOnIsSilentUnderTheGamesPauseAndStopsWithItsCategory) {
+  constexpr uint64_t kLoopId = 0x0000000300000043;
+  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(LoadBank({{kLoopId, kTemplatePausable | kTemplateLoops, 0.0f}}));
+  const uint32_t event = PlantEvent(0, kLoopId);
+  ASSERT_GE(Play(event), 0) << "the game's play was refused";
+  ASSERT_TRUE(RunFramesUntil([&] { return Calls(kStart) > 0; }))
+      << "the engine's frames never started a voice";
+  constexpr uint32_t kLoops = 3;
+  ASSERT_TRUE(WaitFrames(kLoops * kToneFrames + 8 * kPassFrames)) << "the driver stopped writing";
+  const size_t paused_from = FileBytes() / kFrameBytes;
+  api::kPushSoundPause();
+  ASSERT_TRUE(WaitFrames(kRate / 2 + 8 * kPassFrames)) << "the driver stopped writing";
+  api::kPopSoundPause();
+  ASSERT_TRUE(WaitFrames(kToneFrames + 8 * kPassFrames)) << "the driver stopped writing";
+  api::kStopSoundInstance(category_);
+  ASSERT_TRUE(WaitFrames(kTailFrames + 8 * kPassFrames)) << "the driver stopped writing";
+  EndGame();
+
+  const std::vector<float> out = ReadOutput();
+  const size_t frames = out.size() / 2;
+  const size_t start = FindToneStart(out, tone_);
+  ASSERT_LT(start + kLoops * kToneFrames, paused_from) << "the loop is not in the file";
+  const SideGains want = MonoPanGains(0.5f, 1.0f, 1.0);
+  for (uint32_t loop = 0; loop < kLoops; ++loop) {
+    SCOPED_TRACE(loop);
+    const size_t at = start + loop * kToneFrames;
+    EXPECT_NEAR(SideGain(out, at, tone_, 0), want[0][0], 1e-3) << "left";
+    EXPECT_NEAR(SideGain(out, at, tone_, 1), want[0][1], 1e-3) << "right";
+  }
+  const size_t silent = FirstBlock(out, paused_from, true);
+  ASSERT_LT(silent, frames) << "no silence after the game's pause";
+  const size_t back = FirstBlock(out, silent, false);
+  ASSERT_LT(back, frames) << "the tone did not come back after the pause was popped";
+  EXPECT_GE(back - silent, kRate / 8) << "the pause was not silent";
+  EXPECT_LT(Energy(out, frames - kTailFrames, frames), 1e-6) << "sound after the stop";
 }
 
 }  // namespace
