@@ -20,6 +20,7 @@
 #include "game/sound_end_to_end_fixture.h"
 #include "sound/api/sound_api.h"
 #include "sound/api/voice_api.h"
+#include "sound/data/bank_api.h"
 #include "sound/framework/sound_locks_api.h"
 #include "sound/objects/asset_template_api.h"
 #include "sound/playback/child_set_api.h"
@@ -60,7 +61,7 @@ struct PlayCall {
   bool operator==(const PlayCall&) const = default;
 };
 
-class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
+class SoundScriptEndToEnd : public WithScriptInterpreter<SoundGameEndToEnd> {
  protected:
   void SetUp() override {
     WithScriptInterpreter::SetUp();
@@ -68,7 +69,7 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
       PlantU32(kCategoryTable + 4 * k, kCategoryIds[k]);
     PlantU32(script_test::kObject + 36, kEmitterComponent);
     PlantU8(kEmitterComponent + 4, 1);
-    PlantEvent();
+    PlantRecordedEvent();
     PlantProcedureHandler(755, kSoundEventHandler);
     PlantProcedureHandler(763, kSoundEventHandler);
   }
@@ -83,7 +84,7 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
   }
 
   // A one-shot event (kind 0) in no limit group of its own.
-  void PlantEvent() {
+  void PlantRecordedEvent() {
     PlantBytes(kEventRecord, std::vector<uint8_t>(52, 0));
     PlantFloat(kEventRecord + 4, 0.0f);  // no spread
     PlantFloat(kEventRecord + 8, 0.0f);  // no limit group
@@ -257,7 +258,7 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
   void FinishAndCheckSides(uint32_t emitter, const std::array<Place, 2>& places) {
     const uint64_t wanted = FileBytes() + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
     ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
-    playback::kSoundEmitterDelete(emitter, 1);
+    if (emitter != 0) playback::kSoundEmitterDelete(emitter, 1);
     ReleaseAll();
     engine::objects::kUnregisterSoundEmitter(engine::objects::ObjectPtr{kListenerObject});
     EXPECT_EQ(ReadU32(kEmitterList), 0u);
@@ -266,11 +267,8 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
     ShutDownOutput();
 
     const std::vector<float> out = ReadOutput();
-    const size_t first = FindToneStart(out, tone_);
-    ASSERT_LT(first + kToneFrames, out.size() / 2);
-    const std::vector<float> rest(out.begin() + 2 * (first + kToneFrames), out.end());
-    const size_t second = first + kToneFrames + FindToneStart(rest, tone_);
-    ASSERT_LT(second + kToneFrames, out.size() / 2) << "the second tone is not in the file";
+    const auto [first, second] = FindTwoToneStarts(out, tone_);
+    ASSERT_LT(second + kToneFrames, out.size() / 2) << "the two tones are not in the file";
     const size_t starts[2] = {first, second};
     for (size_t i = 0; i < 2; ++i) {
       const Place& place = places[i];
@@ -282,6 +280,21 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
     EXPECT_GT(SideGain(out, first, tone_, 0), SideGain(out, first, tone_, 1)) << "left first";
     EXPECT_GT(SideGain(out, second, tone_, 1), SideGain(out, second, tone_, 0)) << "then right";
   }
+
+  // The voices of game objects go back to the engine's free list when their part is done and
+  // are kept there for the run: unlinked, destroyed (player, parameters) and freed, before the
+  // engine run's release gives back the other voices.
+  void ReleaseRecycledVoices() {
+    for (uint32_t steps = 0; steps < 1000; ++steps) {
+      const api::VoicePtr voice{ReadU32(api::kSoundVoiceFreeList.address())};
+      if (voice.address() == 0) break;
+      api::kUnlinkListNode(voice);
+      api::kSoundVoiceDestroy(voice);
+      framework::kSoundFree(voice.address());
+    }
+  }
+
+  static constexpr uint64_t kTemplateId = 0x0000000300000042;
 
   static constexpr uint32_t kListenerManagerTable = 0x8200B438;
   static constexpr uint32_t kAssetTemplateTable = 0x8200C4F4;
@@ -302,7 +315,6 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
   static constexpr uint32_t kListenerEmitterAxes = kScratch + 0x4400;
   static constexpr uint32_t kEmitterList = 0x82BD6D70;
 
-  const std::vector<int16_t> tone_ = ToneSamples();
   int32_t listener_id_ = -1;
   Vec front_{}, side_{};
 
@@ -393,6 +405,56 @@ TEST_F(SoundScriptEndToEnd, AVoiceFollowsItsObjectFromTheListenersLeftToItsRight
     }));
   }
   ASSERT_NO_FATAL_FAILURE(FinishAndCheckSides(emitter, places));
+}
+
+// The whole chain from the script: the game's start (the engine, its start-up objects from the
+// data folder), the game's category set-up (the five sound-source sets, word 0 of the category
+// table the objects' set), a bank with the tone's template, the game's listener object; then the
+// script of an object placed at the listener's left runs its sound procedure (755: the event for
+// the script's object in category 0), frames of the engine's update start the voice, follow the
+// object and play the tone; the object moves to the listener's right and the next frame of the
+// script plays the event again. The file holds the tone louder on the left, then on the right.
+TEST_F(SoundScriptEndToEnd, TheScriptsEventIsHeardWhereItsObjectIsFromLeftToRight) {
+  ASSERT_TRUE(StartGame());
+  // The game's own category set-up: word 0 of the category table is the objects' set.
+  ASSERT_EQ(engine::objects::kRegisterSoundCallbackSets(), 1u);
+  ASSERT_NE(ReadU32(kCategoryTable), 0xFFFFFFFFu) << "the category set-up made no instance";
+  ASSERT_NO_FATAL_FAILURE(PlantListener());
+  ASSERT_TRUE(LoadBank({{kTemplateId, kTemplatePausable | kTemplateForwardsAuxA, 0.0f}}));
+  const uint32_t event = PlantEvent(0, kTemplateId);
+  PlantObjectNode();
+  PlantSequence({{755, {event}}});
+  std::array<Place, 2> places = {{{-1.2, "left"}, {1.2, "right"}}};
+  for (Place& place : places) {
+    const Vec at = PlaceAt(place);
+    for (int i = 0; i < 3; ++i)
+      PlantFloat(kWorldTransform + 52 + 4 * i, static_cast<float>(at[i]));
+    place.pan = kCentre * (1 + kSideWeight * place.across / 2.0);
+    place.front = kCentre * (1 + kAhead / 2.0);
+    const uint32_t starts = Calls(kStart);
+    RunScriptFrame();
+    EXPECT_TRUE(script_errors().empty());
+    ASSERT_TRUE(WaitFor([&] {
+      api::kUpdateSoundEngine();
+      return Calls(kStart) > starts;
+    })) << "the engine's frames never started the voice "
+        << place.what;
+    const uint64_t wanted = FileBytes() + (kToneFrames + kTailFrames) * kFrameBytes;
+    ASSERT_TRUE(WaitFor([&] {
+      api::kUpdateSoundEngine();
+      return FileBytes() >= wanted;
+    })) << "the driver stopped writing "
+        << place.what;
+  }
+  // What the game made given back (the engine run's release after the recycled voices).
+  RemoveEveryInstancesSlots();
+  EXPECT_EQ(data::UnloadSoundBank(kBankName), 1u);
+  ASSERT_NO_FATAL_FAILURE(FinishAndCheckSides(0, places));
+  ReleaseRecycledVoices();
+  ReleaseEngineRun();
+  for (const uint32_t reference : references_)
+    framework::kSoundRefAssignObject(reference, 0);
+  ReleaseBankWorld();
 }
 
 }  // namespace
