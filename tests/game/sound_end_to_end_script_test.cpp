@@ -1,8 +1,11 @@
-// The game's scripts play sound through the interpreter: a script instance whose sequence calls
-// the sound event procedures (0x822642F0) is run by the interpreter for its owner, an object
-// handle whose game object has a sound emitter component; the procedure plays the event record
-// for that object through the game's play calls (the limit key's group, then the play itself),
-// and frames of the sound engine's update follow.
+// Scripts play positioned sound: a script instance whose sequence calls the sound event
+// procedures (0x822642F0) is run by the interpreter for its owner, a scene node owned by a game
+// object; the procedure plays the event for that object through the game's play calls. The sound
+// is heard from the game's listener, an object with a sound emitter component that the engine's
+// frames follow: the cases check the procedure's play call, an emitter and a game-side voice
+// placed left and right of the listener, and the whole chain (the game's start and category
+// set-up, a bank with the tone's template, the script's play, the voice following its object,
+// the mixer and SDL's disk driver), each against the listener formulas and the pan law.
 #include "game/sound_end_to_end_script.h"
 
 #include <array>
