@@ -437,17 +437,10 @@ TEST_F(SoundScriptEndToEnd, TheScriptsEventIsHeardWhereItsObjectIsFromLeftToRigh
     const uint32_t starts = Calls(kStart);
     RunScriptFrame();
     EXPECT_TRUE(script_errors().empty());
-    ASSERT_TRUE(WaitFor([&] {
-      api::kUpdateSoundEngine();
-      return Calls(kStart) > starts;
-    })) << "the engine's frames never started the voice "
-        << place.what;
-    const uint64_t wanted = FileBytes() + (kToneFrames + kTailFrames) * kFrameBytes;
-    ASSERT_TRUE(WaitFor([&] {
-      api::kUpdateSoundEngine();
-      return FileBytes() >= wanted;
-    })) << "the driver stopped writing "
-        << place.what;
+    ASSERT_TRUE(RunFramesUntil([&] { return Calls(kStart) > starts; }))
+        << "the engine's frames never started the voice " << place.what;
+    ASSERT_TRUE(WaitFrames(kToneFrames + kTailFrames))
+        << "the driver stopped writing " << place.what;
   }
   // What the game made given back (the engine run's release after the recycled voices).
   RemoveEveryInstancesSlots();
