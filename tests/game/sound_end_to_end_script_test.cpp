@@ -1,8 +1,11 @@
-// The game's scripts play sound through the interpreter: a script instance whose sequence calls
-// the sound event procedures (0x822642F0) is run by the interpreter for its owner, an object
-// handle whose game object has a sound emitter component; the procedure plays the event record
-// for that object through the game's play calls (the limit key's group, then the play itself),
-// and frames of the sound engine's update follow.
+// Scripts play positioned sound: a script instance whose sequence calls the sound event
+// procedures (0x822642F0) is run by the interpreter for its owner, a scene node owned by a game
+// object; the procedure plays the event for that object through the game's play calls. The sound
+// is heard from the game's listener, an object with a sound emitter component that the engine's
+// frames follow: the cases check the procedure's play call, an emitter and a game-side voice
+// placed left and right of the listener, and the whole chain (the game's start and category
+// set-up, a bank with the tone's template, the script's play, the voice following its object,
+// the mixer and SDL's disk driver), each against the listener formulas and the pan law.
 #include "game/sound_end_to_end_script.h"
 
 #include <array>
@@ -20,6 +23,7 @@
 #include "game/sound_end_to_end_fixture.h"
 #include "sound/api/sound_api.h"
 #include "sound/api/voice_api.h"
+#include "sound/data/bank_api.h"
 #include "sound/framework/sound_locks_api.h"
 #include "sound/objects/asset_template_api.h"
 #include "sound/playback/child_set_api.h"
@@ -60,7 +64,7 @@ struct PlayCall {
   bool operator==(const PlayCall&) const = default;
 };
 
-class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
+class SoundScriptEndToEnd : public WithScriptInterpreter<SoundGameEndToEnd> {
  protected:
   void SetUp() override {
     WithScriptInterpreter::SetUp();
@@ -68,7 +72,7 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
       PlantU32(kCategoryTable + 4 * k, kCategoryIds[k]);
     PlantU32(script_test::kObject + 36, kEmitterComponent);
     PlantU8(kEmitterComponent + 4, 1);
-    PlantEvent();
+    PlantRecordedEvent();
     PlantProcedureHandler(755, kSoundEventHandler);
     PlantProcedureHandler(763, kSoundEventHandler);
   }
@@ -83,7 +87,7 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
   }
 
   // A one-shot event (kind 0) in no limit group of its own.
-  void PlantEvent() {
+  void PlantRecordedEvent() {
     PlantBytes(kEventRecord, std::vector<uint8_t>(52, 0));
     PlantFloat(kEventRecord + 4, 0.0f);  // no spread
     PlantFloat(kEventRecord + 8, 0.0f);  // no limit group
@@ -102,23 +106,12 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
         });
   }
 
-  // The image's method tables an emitter calls through: its own (0 delete, 1 messages, 2 set
-  // position), its two parameters' classes (base, sum, product: slots 0 to 4 shared, slot 5 each
-  // class's own) and the listener manager's (0 compute). Slots without an entry of their own hold
-  // code addresses of the test, bound to the functions registered for table and slot.
+  // The image's method tables an emitter calls through (the play path's), the listener
+  // manager's (0 compute) and slot 1 of the asset template's, which the players' owner answers
+  // its class entry with.
   void PlantEmitterTables() {
-    PlantU32(kEmitterTable, playback::kSoundEmitterDelete.kAddress);
-    PlantU32(kEmitterTable + 4, playback::kSoundEmitterHandleMessage.kAddress);
-    PlantU32(kEmitterTable + 8, playback::kSoundEmitterSetPosition.kAddress);
-    for (uint32_t table : kParameterTables)
-      for (uint32_t slot = 0; slot < 5; ++slot)
-        PlantU32(table + 4 * slot, kParameterSlotCode + 4 * slot);
-    PlantU32(kParameterTables[1] + 20, kParameterSlotCode + 20);
-    PlantU32(kParameterTables[2] + 20, kParameterSlotCode + 24);
-    for (uint32_t slot = 0; slot < 9; ++slot)
-      PlantU32(kChildSetTable + 4 * slot, kParameterSlotCode + 0x40 + 4 * slot);
+    PlantPlayPathTables();
     PlantU32(kListenerManagerTable, playback::kSoundListenerManagerCompute.kAddress);
-    // The players' owner (the asset template) answers its class entry through slot 1.
     PlantU32(kAssetTemplateTable + 4, objects::kSoundAssetTemplateGetClassEntry.kAddress);
     BindRegisteredSlots();
   }
@@ -268,7 +261,7 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
   void FinishAndCheckSides(uint32_t emitter, const std::array<Place, 2>& places) {
     const uint64_t wanted = FileBytes() + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
     ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
-    playback::kSoundEmitterDelete(emitter, 1);
+    if (emitter != 0) playback::kSoundEmitterDelete(emitter, 1);
     ReleaseAll();
     engine::objects::kUnregisterSoundEmitter(engine::objects::ObjectPtr{kListenerObject});
     EXPECT_EQ(ReadU32(kEmitterList), 0u);
@@ -277,11 +270,8 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
     ShutDownOutput();
 
     const std::vector<float> out = ReadOutput();
-    const size_t first = FindToneStart(out, tone_);
-    ASSERT_LT(first + kToneFrames, out.size() / 2);
-    const std::vector<float> rest(out.begin() + 2 * (first + kToneFrames), out.end());
-    const size_t second = first + kToneFrames + FindToneStart(rest, tone_);
-    ASSERT_LT(second + kToneFrames, out.size() / 2) << "the second tone is not in the file";
+    const auto [first, second] = FindTwoToneStarts(out, tone_);
+    ASSERT_LT(second + kToneFrames, out.size() / 2) << "the two tones are not in the file";
     const size_t starts[2] = {first, second};
     for (size_t i = 0; i < 2; ++i) {
       const Place& place = places[i];
@@ -294,12 +284,23 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
     EXPECT_GT(SideGain(out, second, tone_, 1), SideGain(out, second, tone_, 0)) << "then right";
   }
 
-  static constexpr uint32_t kEmitterTable = 0x8200B8C4;
-  static constexpr uint32_t kParameterTables[] = {0x8200D34C, 0x8200D6EC, 0x8200D708};
+  // The voices of game objects go back to the engine's free list when their part is done and
+  // are kept there for the run: unlinked, destroyed (player, parameters) and freed, before the
+  // engine run's release gives back the other voices.
+  void ReleaseRecycledVoices() {
+    for (uint32_t steps = 0; steps < 1000; ++steps) {
+      const api::VoicePtr voice{ReadU32(api::kSoundVoiceFreeList.address())};
+      if (voice.address() == 0) break;
+      api::kUnlinkListNode(voice);
+      api::kSoundVoiceDestroy(voice);
+      framework::kSoundFree(voice.address());
+    }
+  }
+
+  static constexpr uint64_t kTemplateId = 0x0000000300000042;
+
   static constexpr uint32_t kListenerManagerTable = 0x8200B438;
-  static constexpr uint32_t kChildSetTable = 0x8200D5F0;
   static constexpr uint32_t kAssetTemplateTable = 0x8200C4F4;
-  static constexpr uint32_t kParameterSlotCode = 0x82420000;
   static constexpr uint32_t kEmitterTemplate = kScratch + 0x2000;
   static constexpr uint32_t kEmitterSize = 252;
   static constexpr uint32_t kEmitterRoutes = 172;
@@ -317,7 +318,6 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundEndToEnd> {
   static constexpr uint32_t kListenerEmitterAxes = kScratch + 0x4400;
   static constexpr uint32_t kEmitterList = 0x82BD6D70;
 
-  const std::vector<int16_t> tone_ = ToneSamples();
   int32_t listener_id_ = -1;
   Vec front_{}, side_{};
 
@@ -369,6 +369,88 @@ TEST_F(SoundScriptEndToEnd, AnEmitterMovedFromLeftToRightOfTheListenerIsHeardOnT
     }));
   }
   ASSERT_NO_FATAL_FAILURE(FinishAndCheckSides(emitter, places));
+}
+
+// The same through a game-side voice whose player is the emitter and whose emitter key is the
+// script's object (a scene node owned by its game object): the voice's forced update asks the
+// instance's callbacks, here the object sources' set the game registers, for the object's
+// position (its node's world translation), moves the emitter there and runs its update. The
+// object moves from the listener's left to its right.
+TEST_F(SoundScriptEndToEnd, AVoiceFollowsItsObjectFromTheListenersLeftToItsRight) {
+  ASSERT_NO_FATAL_FAILURE(StartWithListener());
+  const uint32_t emitter = MakeEmitter();
+  ASSERT_NE(emitter, 0u);
+  PlantObjectNode();
+  // The instance: the object sources' callbacks the voice asks (10 position, 11 velocity, 12
+  // audible from a listener, 13 range).
+  PlantBytes(kInstance, std::vector<uint8_t>(200, 0));
+  const uint32_t callbacks = kInstance + 140;
+  PlantU32(callbacks + 4 * 10, engine::objects::kGetSourcePosition.kAddress);
+  PlantU32(callbacks + 4 * 11, engine::objects::kQueryOwnerVelocity.kAddress);
+  PlantU32(callbacks + 4 * 12, engine::objects::kIsSourceAudibleFromThird.kAddress);
+  PlantU32(callbacks + 4 * 13, engine::objects::kSoundQuerySoundRecord.kAddress);
+  // The voice of the object in that instance: player the emitter, no sub key, update group 0.
+  PlantBytes(kVoice, std::vector<uint8_t>(104, 0));
+  PlantU32(kVoice + 12, emitter);
+  PlantU32(kVoice + 24, kInstance);
+  PlantU32(kVoice + 28, script_test::kOwner);
+  PlantU32(kVoice + 32, static_cast<uint32_t>(kNoSubKey));
+  std::array<Place, 2> places = {{{-1.2, "left"}, {1.2, "right"}}};
+  for (Place& place : places) {
+    const Vec at = PlaceAt(place);
+    ASSERT_NO_FATAL_FAILURE(PlayOnEmitter(emitter, place, [&] {
+      for (int i = 0; i < 3; ++i)
+        PlantFloat(kWorldTransform + 52 + 4 * i, static_cast<float>(at[i]));
+      EXPECT_EQ(api::kSoundVoiceUpdate(api::VoicePtr{kVoice}, 1), 1u) << place.what;
+      EXPECT_EQ(ReadU8(kVoice + 72), 0u) << "the voice lost its object " << place.what;
+      for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadFloat(emitter + 12 + 4 * i), static_cast<float>(at[i])) << place.what;
+    }));
+  }
+  ASSERT_NO_FATAL_FAILURE(FinishAndCheckSides(emitter, places));
+}
+
+// The whole chain from the script: the game's start (the engine, its start-up objects from the
+// data folder), the game's category set-up (the five sound-source sets, word 0 of the category
+// table the objects' set), a bank with the tone's template, the game's listener object; then the
+// script of an object placed at the listener's left runs its sound procedure (755: the event for
+// the script's object in category 0), frames of the engine's update start the voice, follow the
+// object and play the tone; the object moves to the listener's right and the next frame of the
+// script plays the event again. The file holds the tone louder on the left, then on the right.
+TEST_F(SoundScriptEndToEnd, TheScriptsEventIsHeardWhereItsObjectIsFromLeftToRight) {
+  ASSERT_TRUE(StartGame());
+  // The game's own category set-up: word 0 of the category table is the objects' set.
+  ASSERT_EQ(engine::objects::kRegisterSoundCallbackSets(), 1u);
+  ASSERT_NE(ReadU32(kCategoryTable), 0xFFFFFFFFu) << "the category set-up made no instance";
+  ASSERT_NO_FATAL_FAILURE(PlantListener());
+  ASSERT_TRUE(LoadBank({{kTemplateId, kTemplatePausable | kTemplateForwardsAuxA, 0.0f}}));
+  const uint32_t event = PlantEvent(0, kTemplateId);
+  PlantObjectNode();
+  PlantSequence({{755, {event}}});
+  std::array<Place, 2> places = {{{-1.2, "left"}, {1.2, "right"}}};
+  for (Place& place : places) {
+    const Vec at = PlaceAt(place);
+    for (int i = 0; i < 3; ++i)
+      PlantFloat(kWorldTransform + 52 + 4 * i, static_cast<float>(at[i]));
+    place.pan = kCentre * (1 + kSideWeight * place.across / 2.0);
+    place.front = kCentre * (1 + kAhead / 2.0);
+    const uint32_t starts = Calls(kStart);
+    RunScriptFrame();
+    EXPECT_TRUE(script_errors().empty());
+    ASSERT_TRUE(RunFramesUntil([&] { return Calls(kStart) > starts; }))
+        << "the engine's frames never started the voice " << place.what;
+    ASSERT_TRUE(WaitFrames(kToneFrames + kTailFrames))
+        << "the driver stopped writing " << place.what;
+  }
+  // What the game made given back (the engine run's release after the recycled voices).
+  RemoveEveryInstancesSlots();
+  EXPECT_EQ(data::UnloadSoundBank(kBankName), 1u);
+  ASSERT_NO_FATAL_FAILURE(FinishAndCheckSides(0, places));
+  ReleaseRecycledVoices();
+  ReleaseEngineRun();
+  for (const uint32_t reference : references_)
+    framework::kSoundRefAssignObject(reference, 0);
+  ReleaseBankWorld();
 }
 
 }  // namespace
