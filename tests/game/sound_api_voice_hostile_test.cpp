@@ -87,6 +87,21 @@ TEST_F(SoundApiVoiceHostileTest, ANodeListLeadingBackToItsHeadNeverYieldsTheHead
   PlantU32(head + 4, saved);
 }
 
+// A voice recycled a second time stays on its free list once: the next obtain takes it, the one
+// after makes a new voice, and the exit routine frees it once.
+TEST_F(SoundApiVoiceHostileTest, AVoiceRecycledTwiceIsPooledOnce) {
+  kUnlinkListNode(voice_);
+  kRecycleSoundVoice(voice_);
+  kRecycleSoundVoice(voice_);
+  EXPECT_EQ(voice_->next, 0u);
+  EXPECT_EQ(ReadU32(kFreeListNoObject), voice_.address());
+  EXPECT_EQ(kObtainSoundVoice(-1).address(), voice_.address());
+  const VoicePtr fresh = kObtainSoundVoice(-1);
+  Track(fresh);
+  EXPECT_NE(fresh.address(), voice_.address());
+  EXPECT_EQ(ReadU32(kFreeListNoObject), 0u);
+}
+
 // A hook key that runs off the top of memory, or lies where no memory is, matches nothing; a
 // key of readable bytes still compares by content.
 TEST_F(SoundApiVoiceHostileTest, HookKeysOutsideMemoryMatchNothing) {

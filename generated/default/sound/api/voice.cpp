@@ -428,6 +428,12 @@ VDK_GUEST_FUNCTION(kSoundVoiceDestroy, SoundVoiceDestroy);
 
 void RecycleSoundVoice(VoicePtr voice) {
   vdk::guest::Enter(kRecycleSoundVoice);
+  // A voice still on a list (recycled twice, or never unlinked) is left there: linked again it
+  // would become its own successor, and the pool would hand it out, and free it, twice.
+  if (voice->link_slot != 0) {
+    WarnOnce("voice recycled while on a list", voice.address());
+    return;
+  }
   // Voices without a game object go to a list of their own: they keep the player made for them.
   kLinkListNodeAfter(voice,
                      voice->object_id == -1 ? kSoundVoiceFreeListNoObject : kSoundVoiceFreeList);
