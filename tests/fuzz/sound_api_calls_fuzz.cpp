@@ -884,11 +884,26 @@ class ApiCallsWorld {
     Put(head + 8, 0);
   }
 
+  // True when a deferred start names the voice.
+  bool StartQueued(VoicePtr voice) const {
+    const uint32_t queue = api::kPendingSoundStartQueue.address();
+    for (uint32_t r = Word(queue), n = 0; r != 0 && n < kMaxWalk; r = Word(r), ++n) {
+      if (Word(r + 24) == voice.address()) return true;
+    }
+    return false;
+  }
+
+  // The engine never frees a voice while it plays: a voice the run destroys while a deferred
+  // start still names it keeps its block until the queue is flushed at the run's end.
   void FreeVoice(VoicePtr voice) {
     DropNodes(voice);
     api::kSoundVoiceDestroy(voice);
-    tavo::fuzz::FuzzSoundFree(voice.address());
     known_.erase(voice.address());
+    if (StartQueued(voice)) {
+      parked_.insert(voice.address());
+      return;
+    }
+    tavo::fuzz::FuzzSoundFree(voice.address());
   }
 
   // The voices of a list head (a voice record or a slot's embedded one), checked on the way.
@@ -998,6 +1013,9 @@ class ApiCallsWorld {
   void Teardown() {
     api::kStopAllSoundsAndFlush();
     playback::kSoundStartQueueFlush();
+    for (uint32_t v : parked_)
+      tavo::fuzz::FuzzSoundFree(v);
+    parked_.clear();
     playback::kSoundParamOverrideReleaseAll();
     playback::kSoundParamOverrideDrainRecords();
     playback::kSoundParamOverrideDrainEntries();
@@ -1078,6 +1096,7 @@ class ApiCallsWorld {
   std::set<uint32_t> voices_;   // the voices in slots after the last call
   std::set<uint32_t> known_;    // every voice of the run not yet freed
   std::set<uint32_t> dropped_;  // voices without game object the engine left in no list
+  std::set<uint32_t> parked_;   // destroyed voices a deferred start still named
   std::set<uint32_t> handles_;
   std::set<int32_t> listeners_;
   std::map<uint32_t, uint32_t> nodes_;  // node -> voice

@@ -55,7 +55,7 @@ uint32_t EventTarget(GuestPtr<SoundEventRecord> event) {
 }
 
 bool TargetTakesCalls(uint32_t target) {
-  // Slots 1, 6 and 7 of the table: the highest read is slot 7.
+  // The start check (slot 1), the class (slot 6) and the resolve (slot 7) of an eight-word table.
   constexpr uint32_t kSlots[] = {1, 6, 7};
   constexpr uint32_t kTableBytes = 4 * 8;
   if ((target & 3) != 0 || !Readable(target, sizeof(vdk::be_u32))) return false;
