@@ -221,7 +221,7 @@ class SoundEndToEnd : public SoundBackendEndToEndTest {
     plant_words(pb::kSoundEmitterTable, {0x8215BA38, 0x8215BA88, 0x8215B790});
     for (const vdk::guest::ImageTable& table :
          {pb::kCombinerBaseMethods, pb::kSumCombinerMethods, pb::kProductCombinerMethods,
-          pb::kChildSetMethodTable, pb::kChildSetRegistryMethodTable,
+          pb::kSoundEmitterMethodTable, pb::kChildSetMethodTable, pb::kChildSetRegistryMethodTable,
           vdk::guest::ImageTable{pb::kSoundAssetTemplateTable, 4, 7},
           vdk::guest::ImageTable{objects::kSoundAssetTemplateBaseTable, 4, 7}}) {
       PlantSlotCodes(table);
@@ -585,10 +585,11 @@ class SoundGameEndToEnd : public SoundEndToEnd {
     return RunFramesUntil([&] { return FileBytes() >= wanted; });
   }
 
-  // Everything the game path made, given back; the output shut down.
-  void EndGame() {
+  // Everything the game path made, given back; the output shut down. `bank_loaded` false: the
+  // case has unloaded the bank itself.
+  void EndGame(bool bank_loaded = true) {
     RemoveEveryInstancesSlots();
-    EXPECT_EQ(data::UnloadSoundBank(kBankName), 1u);
+    EXPECT_EQ(data::UnloadSoundBank(kBankName), bank_loaded ? 1u : 0u);
     ShutDownOutput();
     ReleaseEngineRun();
     for (const uint32_t reference : references_)

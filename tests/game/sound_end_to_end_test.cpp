@@ -272,5 +272,31 @@ TEST_F(SoundGameEndToEnd, ALoopingEventPlaysOnIsSilentUnderTheGamesPauseAndStops
   ExpectLoopsPauseAndStop(out, tone_, MonoPanGains(0.5f, 1.0f, 1.0), kLoops, paused_from);
 }
 
+// Unloading the bank while its looping event plays: the players are paused and stopped before
+// the bank's objects go, so the tone ends and the engine's frames go on without a fault.
+TEST_F(SoundGameEndToEnd, UnloadingTheBankWhileItsLoopPlaysEndsTheTone) {
+  constexpr uint64_t kLoopId = 0x0000000300000044;
+  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(LoadBank({{kLoopId, kTemplatePausable | kTemplateLoops, 0.0f}}));
+  const uint32_t event = PlantEvent(0, kLoopId);
+  ASSERT_GE(Play(event), 0) << "the game's play was refused";
+  ASSERT_TRUE(RunFramesUntil([&] { return Calls(kStart) > 0; }))
+      << "the engine's frames never started a voice";
+  ASSERT_TRUE(WaitFrames(2 * kToneFrames + 8 * kPassFrames)) << "the driver stopped writing";
+  const size_t unloaded_from = FileBytes() / kFrameBytes;
+  EXPECT_EQ(data::UnloadSoundBank(kBankName), 1u);
+  ASSERT_TRUE(WaitFrames(kTailFrames + 8 * kPassFrames)) << "the driver stopped writing";
+  EndGame(false);
+
+  const std::vector<float> out = ReadOutput();
+  const size_t frames = out.size() / 2;
+  const size_t start = FindToneStart(out, tone_);
+  ASSERT_LT(start + 2 * kToneFrames, unloaded_from) << "the loop is not in the file";
+  EXPECT_NEAR(SideGain(out, start + kToneFrames, tone_, 0), MonoPanGains(0.5f, 1.0f, 1.0)[0][0],
+              1e-3);
+  EXPECT_LT(FirstBlock(out, unloaded_from, true), frames) << "the tone went on after the unload";
+  EXPECT_LT(Energy(out, frames - kTailFrames, frames), 1e-6) << "sound at the end";
+}
+
 }  // namespace
 }  // namespace tavo::sound::end_to_end_test

@@ -40,6 +40,7 @@ class EmitterTest : public RoutesTest {
     PlantU32(0x8200B8C4, 0x8215BA38);
     PlantU32(0x8200B8C4 + 4, 0x8215BA88);
     PlantU32(0x8200B8C4 + 8, 0x8215B790);
+    PlantU32(0x8200B8C4 + 12, 0x82100E00);  // the named query: no function has this address
     // The two parameters' class tables (base 0x8200D34C, sum 0x8200D6EC, product 0x8200D708):
     // slots 0 to 4 shared, slot 5 each class's own recompute; then bound as the image is.
     for (uint32_t table : {0x8200D34Cu, 0x8200D6ECu, 0x8200D708u})
@@ -128,6 +129,22 @@ TEST_F(EmitterTest, ANewEmitterStartsAtRestWithItsTemplatesCurveAndDefaults) {
   EXPECT_EQ(ReadU32(kEmitter + 172), 0x8200D5F0u);
   EXPECT_EQ(ReadU32(kEmitter + 228), kEmitter);  // the routes' owner
   EXPECT_EQ(ReadU32(kEmitter + 180), kEmitter + 184);
+}
+
+// A bank's unloading asks a default voice's player (an emitter) through slot 3 before its routes
+// are paused and stopped: the call must be served, and change nothing.
+TEST_F(EmitterTest, TheNamedQueryOfABanksUnloadingIsServedAndChangesNothing) {
+  Make();
+  Route(0);
+  messages_.clear();
+  std::vector<uint32_t> before;
+  for (uint32_t offset = 0; offset < 252; offset += 4)
+    before.push_back(ReadU32(kEmitter + offset));
+  constexpr vdk::guest::Method<3, void(uint32_t, uint32_t, uint32_t)> kNamedQuery;
+  kNamedQuery(kEmitter, 0x826B5000, 0);
+  for (uint32_t offset = 0; offset < 252; offset += 4)
+    EXPECT_EQ(ReadU32(kEmitter + offset), before[offset / 4]) << offset;
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(EmitterTest, ATemplateWithoutThe3DByteMakesAnEmitterWithout) {

@@ -142,6 +142,9 @@ void SoundEmitterNoOp(uint32_t /*emitter*/) {
   vdk::guest::Enter(kSoundEmitterNoOp);
 }
 VDK_GUEST_FUNCTION(kSoundEmitterNoOp, SoundEmitterNoOp);
+// The named query (slot 3) a bank's unloading sends a default voice's player before its routes
+// are told to pause and stop: an emitter has nothing to do for it.
+VDK_GUEST_SLOT(kSoundEmitterMethodTable, kSoundEmitterNamedQuerySlot, SoundEmitterNoOp);
 
 void SoundPositionParamsInit(uint32_t address) {
   vdk::guest::Enter(kSoundPositionParamsInit);

@@ -6,6 +6,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
+#include <vdk/guest/registry.h>
 
 #include "sound/playback/sound_emitter_records.h"
 
@@ -37,6 +38,8 @@ inline constexpr vdk::guest::Entry<0x8215B7B0, float(uint32_t emitter)> kSoundEm
 inline constexpr vdk::guest::Entry<0x8215BCD8, void(uint32_t emitter, uint32_t text)>
     kSoundEmitterSetName;
 inline constexpr vdk::guest::Entry<0x8215B9D8, void(uint32_t emitter)> kSoundEmitterNoOp;
+// The emitter's table as far as the code binds it by slot (slot 3, the named query).
+inline constexpr vdk::guest::ImageTable kSoundEmitterMethodTable{kSoundEmitterTable, 4, 4};
 
 // The position parameters' defaults: pan 0.5 (the image's half), Doppler factor 1.0, distance
 // gain 0.0, front/back the image's word 0x82005DD0.

@@ -47,8 +47,10 @@ VDK_RECORD_OFFSET(SoundEmitter, position_valid, 132);
 VDK_RECORD_OFFSET(SoundEmitter, parameter_b, 136);
 VDK_RECORD_OFFSET(SoundEmitter, routes, 172);
 
-// The emitter's method table in the image: slot 0 delete, 1 message handler, 2 set position.
+// The emitter's method table in the image: slot 0 delete, 1 message handler, 2 set position,
+// 3 the named query.
 inline constexpr uint32_t kSoundEmitterTable = 0x8200B8C4;
+inline constexpr uint32_t kSoundEmitterNamedQuerySlot = 3;
 
 // Message ids the emitter takes or sends.
 enum EmitterMessage : uint32_t {
