@@ -136,7 +136,15 @@ TEST_F(SoundApiVoiceHostileTest, AnInstanceMapThatLoopsEndsEveryWalkAndEachKindW
   uint32_t updates = 0;
   RegisterDouble(pb::kSoundInstanceUpdateSlots, [&](uint32_t) { ++updates; });
   kUpdateSoundInstances(registry_.address());
-  EXPECT_EQ(updates, 1u << 16);
+  EXPECT_EQ(updates, 1u);  // the repeated id ends the walk
+  // The broadcast's copy of the ids ends there too: one stop for the one instance.
+  uint32_t posts = 0;
+  RegisterDouble(pb::kSoundInstanceCommand, [&](uint32_t, int32_t, int32_t) -> uint32_t {
+    ++posts;
+    return 1;
+  });
+  kPostSoundInstanceCommand(registry_.address(), 1, -2);
+  EXPECT_EQ(posts, 1u);
   EXPECT_EQ(FindVoiceTarget(0x1234, kWork, 100), 0u);
   EXPECT_TRUE(log.Contains("instance registry walk"));
   EXPECT_TRUE(log.Contains("instance map"));

@@ -77,6 +77,28 @@ bool InstanceWalkStep(uint32_t& steps, GuestPtr<SoundInstanceRegistry> registry)
   return false;
 }
 
+// A walk in id order: the ids of the map ascend strictly, so a node whose id does not come after
+// the one before ends the walk (a successor loop repeats an id at once), as does the step bound.
+class InstanceWalk {
+ public:
+  explicit InstanceWalk(GuestPtr<SoundInstanceRegistry> registry) : registry_(registry) {}
+  bool Step(uint32_t node) {
+    if (!InstanceWalkStep(steps_, registry_)) return false;
+    const int32_t id = EntryOf(node)->id;
+    if (steps_ > 1 && id <= last_) {
+      voice_detail::WarnOnce("instance registry walk", registry_.address());
+      return false;
+    }
+    last_ = id;
+    return true;
+  }
+
+ private:
+  GuestPtr<SoundInstanceRegistry> registry_;
+  uint32_t steps_ = 0;
+  int32_t last_ = 0;
+};
+
 // Posts to every registered id without a copy of the ids: after each post the walk looks up
 // the next id above the one just posted, so that commands changing the registry cannot
 // disturb it either.
@@ -107,9 +129,9 @@ bool CopyIds(GuestPtr<SoundInstanceRegistry> registry, GuestPtr<SoundInstanceIdL
   At<SoundInstanceIdNode>(head).previous = head;
   const GuestPtr<framework::SoundTree> instances = Instances(registry);
   const uint32_t end = framework::SoundTreeEnd(instances);
-  uint32_t steps = 0;
-  for (uint32_t node = framework::SoundTreeBegin(instances);
-       node != end && InstanceWalkStep(steps, registry); node = framework::SoundTreeNext(node)) {
+  InstanceWalk walk(registry);
+  for (uint32_t node = framework::SoundTreeBegin(instances); node != end && walk.Step(node);
+       node = framework::SoundTreeNext(node)) {
     const uint32_t id_node = framework::kSoundAlloc(sizeof(SoundInstanceIdNode));
     if (id_node == 0) {
       FreeIds(list);
@@ -278,9 +300,9 @@ void ReleaseSoundInstanceParts(uint32_t registry_address, int32_t id) {
   }
   const uint32_t spared = FindSoundInstance(registry, 0);
   const GuestPtr<framework::SoundTree> instances = Instances(registry);
-  uint32_t steps = 0;
+  InstanceWalk walk(registry);
   for (uint32_t node = framework::SoundTreeBegin(instances);
-       node != framework::SoundTreeEnd(instances) && InstanceWalkStep(steps, registry);
+       node != framework::SoundTreeEnd(instances) && walk.Step(node);
        node = framework::SoundTreeNext(node)) {
     const uint32_t instance = EntryOf(node)->instance;
     if (instance != spared) playback::kSoundInstanceRemoveSlots(instance, -2);
@@ -292,9 +314,9 @@ void UpdateSoundInstances(uint32_t registry_address) {
   vdk::guest::Enter(kUpdateSoundInstances);
   const GuestPtr<SoundInstanceRegistry> registry(registry_address);
   const GuestPtr<framework::SoundTree> instances = Instances(registry);
-  uint32_t steps = 0;
+  InstanceWalk walk(registry);
   for (uint32_t node = framework::SoundTreeBegin(instances);
-       node != framework::SoundTreeEnd(instances) && InstanceWalkStep(steps, registry);
+       node != framework::SoundTreeEnd(instances) && walk.Step(node);
        node = framework::SoundTreeNext(node)) {
     playback::kSoundInstanceUpdateSlots(EntryOf(node)->instance);
   }
