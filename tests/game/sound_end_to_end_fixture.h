@@ -28,6 +28,7 @@
 
 #include <vdkruntime/files/file_system.h>
 
+#include "fuzz/fuzz_sound_float_tables.h"
 #include "game/sound_backend_end_to_end_fixture.h"
 #include "game/sound_bank_listing_writer.h"
 #include "game/sound_data_file_writer.h"
@@ -203,18 +204,8 @@ class SoundEndToEnd : public SoundBackendEndToEndTest {
     // The parameter registry: 0 find, 1 create through a type.
     plant_words(pb::kSoundParameterRegistryTable, {pb::kSoundParameterRegistryFind.kAddress,
                                                    pb::kSoundParameterRegistryCreate.kAddress});
-    // The float kind: the type's table ends at its name text, the value's where the named
-    // parameter's begins.
-    for (uint32_t slot = 0;
-         slot < (values::kSoundFloatTypeName - values::kSoundFloatTypeStandardTable) / 4; ++slot) {
-      PlantU32(values::kSoundFloatTypeStandardTable + 4 * slot,
-               values::kSoundFloatTypeStandardSlots[slot]);
-    }
-    for (uint32_t slot = 0;
-         slot < (values::kSoundFloatNamedParameterTable - values::kSoundFloatValueTable) / 4;
-         ++slot) {
-      PlantU32(values::kSoundFloatValueTable + 4 * slot, values::kSoundFloatValueSlots[slot]);
-    }
+    // The float kind's tables in the image.
+    tavo::fuzz::PlantSoundFloatTables();
     PlantU32(values::kSoundFloatNamedParameterTable,
              values::kSoundFloatNamedParameterDelete.kAddress);
     // The emitter (the player of a voice) and its parameters' and child set's tables.
@@ -575,6 +566,16 @@ class SoundGameEndToEnd : public SoundEndToEnd {
     PlantU32(event + 48, ReadU32(reference));
     references_.push_back(reference);
     return event;
+  }
+
+  // The game started with one bank holding the template, an event over it played and started
+  // by the engine's frames (fatal failures otherwise).
+  void PlayStarted(const Template& over) {
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(LoadBank({over}));
+    ASSERT_GE(Play(PlantEvent(0, over.id)), 0) << "the game's play was refused";
+    ASSERT_TRUE(RunFramesUntil([&] { return Calls(kStart) > 0; }))
+        << "the engine's frames never started a voice";
   }
 
   int32_t Play(uint32_t event) {

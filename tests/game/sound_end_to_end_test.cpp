@@ -233,12 +233,7 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
 TEST_F(SoundGameEndToEnd, AnEventTheGamePlaysInItsCategoryIsHeardAtItsLevelAndEnds) {
   constexpr uint64_t kTemplateId = 0x0000000300000042;
   constexpr float kTemplateLevelDb = -6.0f;
-  ASSERT_TRUE(StartGame());
-  ASSERT_TRUE(LoadBank({{kTemplateId, kTemplatePausable, kTemplateLevelDb}}));
-  const uint32_t event = PlantEvent(0, kTemplateId);
-  ASSERT_GE(Play(event), 0) << "the game's play was refused";
-  ASSERT_TRUE(RunFramesUntil([&] { return Calls(kStart) > 0; }))
-      << "the engine's frames never started a voice";
+  ASSERT_NO_FATAL_FAILURE(PlayStarted({kTemplateId, kTemplatePausable, kTemplateLevelDb}));
   ASSERT_TRUE(WaitFrames(kToneFrames + kTailFrames + 8 * kPassFrames))
       << "the driver stopped writing";
   EndGame();
@@ -251,12 +246,7 @@ TEST_F(SoundGameEndToEnd, AnEventTheGamePlaysInItsCategoryIsHeardAtItsLevelAndEn
 // pause brings it back; stopping the category's instance ends it.
 TEST_F(SoundGameEndToEnd, ALoopingEventPlaysOnIsSilentUnderTheGamesPauseAndStopsWithItsCategory) {
   constexpr uint64_t kLoopId = 0x0000000300000043;
-  ASSERT_TRUE(StartGame());
-  ASSERT_TRUE(LoadBank({{kLoopId, kTemplatePausable | kTemplateLoops, 0.0f}}));
-  const uint32_t event = PlantEvent(0, kLoopId);
-  ASSERT_GE(Play(event), 0) << "the game's play was refused";
-  ASSERT_TRUE(RunFramesUntil([&] { return Calls(kStart) > 0; }))
-      << "the engine's frames never started a voice";
+  ASSERT_NO_FATAL_FAILURE(PlayStarted({kLoopId, kTemplatePausable | kTemplateLoops, 0.0f}));
   constexpr uint32_t kLoops = 3;
   ASSERT_TRUE(WaitFrames(kLoops * kToneFrames + 8 * kPassFrames)) << "the driver stopped writing";
   const size_t paused_from = FileBytes() / kFrameBytes;
@@ -276,12 +266,7 @@ TEST_F(SoundGameEndToEnd, ALoopingEventPlaysOnIsSilentUnderTheGamesPauseAndStops
 // the bank's objects go, so the tone ends and the engine's frames go on without a fault.
 TEST_F(SoundGameEndToEnd, UnloadingTheBankWhileItsLoopPlaysEndsTheTone) {
   constexpr uint64_t kLoopId = 0x0000000300000044;
-  ASSERT_TRUE(StartGame());
-  ASSERT_TRUE(LoadBank({{kLoopId, kTemplatePausable | kTemplateLoops, 0.0f}}));
-  const uint32_t event = PlantEvent(0, kLoopId);
-  ASSERT_GE(Play(event), 0) << "the game's play was refused";
-  ASSERT_TRUE(RunFramesUntil([&] { return Calls(kStart) > 0; }))
-      << "the engine's frames never started a voice";
+  ASSERT_NO_FATAL_FAILURE(PlayStarted({kLoopId, kTemplatePausable | kTemplateLoops, 0.0f}));
   ASSERT_TRUE(WaitFrames(2 * kToneFrames + 8 * kPassFrames)) << "the driver stopped writing";
   const size_t unloaded_from = FileBytes() / kFrameBytes;
   EXPECT_EQ(data::UnloadSoundBank(kBankName), 1u);

@@ -11,6 +11,7 @@
 
 #include <vdkruntime/crt/exit.h>
 
+#include "fuzz/fuzz_sound_float_tables.h"
 #include "sound/objects/objects_api.h"
 #include "sound_objects_template_bytes.h"
 #include "sound_values_fixture.h"
@@ -52,18 +53,8 @@ class SoundTemplatesTest : public values::test::SoundValuesTest {
     PlantU32(kDefaultCurve, 0x41200000);      // far distance 10.0
     PlantU32(kDefaultCurve + 4, 0x3F800000);  // near distance 1.0
     PlantU32(kDefaultCurve + 8, 0x3F000000);  // far value 0.5
-    // The float kind's tables in the image: the type's table ends at its name text, the value's
-    // where the named parameter's begins.
-    for (uint32_t slot = 0;
-         slot < (values::kSoundFloatTypeName - values::kSoundFloatTypeStandardTable) / 4; ++slot) {
-      PlantU32(values::kSoundFloatTypeStandardTable + 4 * slot,
-               values::kSoundFloatTypeStandardSlots[slot]);
-    }
-    for (uint32_t slot = 0;
-         slot < (values::kSoundFloatNamedParameterTable - values::kSoundFloatValueTable) / 4;
-         ++slot) {
-      PlantU32(values::kSoundFloatValueTable + 4 * slot, values::kSoundFloatValueSlots[slot]);
-    }
+    // The float kind's tables in the image.
+    tavo::fuzz::PlantSoundFloatTables();
     RegisterDouble<uint32_t()>(0x8215DF40, []() { return kParameterRegistry; });
     RegisterDouble<uint32_t()>(0x821580F0, []() { return kDescriptor1004; });
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x8215BD68,
