@@ -2,7 +2,7 @@
 // hook, the messages sent to the nodes of a voice by sound id, and the parts of a voice's player
 // the engine drives (its hook owner and its per-frame step).
 #include <vdk/guest/guest.h>
-#include <vdkruntime/guest_memory.h>
+#include <vdk/guest/held.h>
 
 #include "sound/api/voice_api.h"
 #include "sound/api/voice_internal.h"
@@ -23,12 +23,6 @@ using playback::ChildLink;
 // The object's SoundId (two words after its method table pointer).
 uint64_t TargetId(uint32_t target) {
   return At<vdk::be_u64>(target + 4);
-}
-
-// The size bytes at the address are committed and do not run past the top of memory.
-bool KeyReadable(uint32_t address, uint32_t size) {
-  return address <= 0xFFFFFFFFu - size &&
-         vdk::memory::IsGuestRangeCommittedFast(vdk::guest::Base(), address, size);
 }
 
 }  // namespace
@@ -54,7 +48,7 @@ uint32_t HookKeyEquals(uint32_t hook, uint32_t key, int32_t length) {
   if (length < 1) return link.key == key ? 1 : 0;
   // A key that runs off the top of memory or over memory that is not there matches nothing.
   const uint32_t size = static_cast<uint32_t>(length);
-  if (!KeyReadable(link.key, size) || !KeyReadable(key, size)) {
+  if (!vdk::guest::HoldsBytes(link.key, size) || !vdk::guest::HoldsBytes(key, size)) {
     WarnOnce("unreadable hook key", hook);
     return 0;
   }

@@ -4,9 +4,9 @@
 #include <atomic>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/crt/memory_string.h>
-#include <vdkruntime/guest_memory.h>
 
 #include "sound/api/instance_registry_api.h"
 #include "sound/api/parameters_api.h"
@@ -36,27 +36,25 @@ uint32_t FindNamed(uint32_t name) {
   return playback::kNamedObjectFindSlot(Registry(), name);
 }
 
-// Fills the whole buffer with zeros and copies at most size - 1 characters of the text, so a
-// one-byte slot is left empty. A slot without a buffer or with a size below one is not written.
-// The game sets the table and its buffers (script built-ins among them): a range that is not in
-// guest memory, or that runs past its top, is not touched.
-bool InGuestMemory(uint32_t address, uint32_t size) {
-  return address <= 0xFFFFFFFFu - size &&
-         vdk::memory::IsGuestRangeCommittedFast(vdk::guest::Base(), address, size);
-}
+// The game sets the text-slot table and its buffers (script built-ins among them): a range that
+// is not in guest memory, or that runs past its top, is not touched.
 
 // The slot's record at `index` of the table, or 0 when it does not lie in guest memory.
 uint32_t SlotRecord(uint32_t table, int32_t index) {
   const uint64_t slot = table + uint64_t{static_cast<uint32_t>(index)} * sizeof(TextSlot);
   if (slot > 0xFFFFFFFFu) return 0;
-  return InGuestMemory(static_cast<uint32_t>(slot), sizeof(TextSlot)) ? static_cast<uint32_t>(slot)
-                                                                      : 0;
+  return vdk::guest::HoldsBytes(static_cast<uint32_t>(slot), sizeof(TextSlot))
+             ? static_cast<uint32_t>(slot)
+             : 0;
 }
 
+// Fills the whole buffer with zeros and copies at most size - 1 characters of the text, so a
+// one-byte slot is left empty. A slot without a buffer or with a size below one is not written.
 void FillTextSlot(const TextSlot& slot, uint32_t text) {
   const int32_t size = slot.buffer_size;
   const uint32_t buffer = slot.buffer;
-  if (size < 1 || buffer == 0 || !InGuestMemory(buffer, static_cast<uint32_t>(size))) return;
+  if (size < 1 || buffer == 0 || !vdk::guest::HoldsBytes(buffer, static_cast<uint32_t>(size)))
+    return;
   vdk::crt::Memset(buffer, 0, static_cast<uint32_t>(size));
   vdk::crt::Strncpy(buffer, text, static_cast<uint32_t>(size - 1));
 }

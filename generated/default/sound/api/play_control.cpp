@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/function_table.h>
-#include <vdkruntime/guest_memory.h>
 
 #include "sound/api/play_internal.h"
 #include "sound/api/sound_api.h"
@@ -31,12 +31,6 @@ inline constexpr uint32_t kCommandSignal = 1;
 inline constexpr int32_t kFlushTick = 5;
 inline constexpr int32_t kMostFlushPasses = 50;
 
-// The size bytes at the address are committed and do not run past the top of memory.
-bool Readable(uint32_t address, uint32_t size) {
-  return address <= 0xFFFFFFFFu - size &&
-         vdk::memory::IsGuestRangeCommittedFast(vdk::guest::Base(), address, size);
-}
-
 void Post(uint32_t command, int32_t instance) {
   kPostSoundInstanceCommand(GetSoundInstanceRegistry().address(), command, instance);
 }
@@ -44,13 +38,13 @@ void Post(uint32_t command, int32_t instance) {
 }  // namespace
 
 bool EventRecordReadable(uint32_t event) {
-  return Readable(event, sizeof(SoundEventRecord));
+  return vdk::guest::HoldsBytes(event, sizeof(SoundEventRecord));
 }
 
 uint32_t EventTarget(GuestPtr<SoundEventRecord> event) {
   const uint32_t reference = event->target;
   if (reference == 0) return 0;
-  if (!Readable(reference, sizeof(framework::SoundRef))) return 0;
+  if (!vdk::guest::HoldsBytes(reference, sizeof(framework::SoundRef))) return 0;
   return GuestPtr<framework::SoundRef>(reference)->object;
 }
 
@@ -58,9 +52,9 @@ bool TargetTakesCalls(uint32_t target) {
   // The start check (slot 1), the class (slot 6) and the resolve (slot 7) of an eight-word table.
   constexpr uint32_t kSlots[] = {1, 6, 7};
   constexpr uint32_t kTableBytes = 4 * 8;
-  if ((target & 3) != 0 || !Readable(target, sizeof(vdk::be_u32))) return false;
+  if ((target & 3) != 0 || !vdk::guest::HoldsBytes(target, sizeof(vdk::be_u32))) return false;
   const uint32_t table = *GuestPtr<vdk::be_u32>{target};
-  if ((table & 3) != 0 || !Readable(table, kTableBytes)) return false;
+  if ((table & 3) != 0 || !vdk::guest::HoldsBytes(table, kTableBytes)) return false;
   for (const uint32_t slot : kSlots) {
     const uint32_t code = *GuestPtr<vdk::be_u32>{table + 4 * slot};
     if (!vdk::runtime::FunctionTableServes(code) ||
@@ -95,9 +89,9 @@ int32_t SoundSwitchOverride() {
 // be read is no target.
 uint32_t SoundHandleGetTarget(uint32_t reference) {
   vdk::guest::Enter(kSoundHandleGetTarget);
-  if (!Readable(reference, sizeof(vdk::be_u32))) return 0;
+  if (!vdk::guest::HoldsBytes(reference, sizeof(vdk::be_u32))) return 0;
   const uint32_t record = *GuestPtr<vdk::be_u32>{reference};
-  if (record == 0 || !Readable(record, sizeof(framework::SoundRef))) return 0;
+  if (record == 0 || !vdk::guest::HoldsBytes(record, sizeof(framework::SoundRef))) return 0;
   return GuestPtr<framework::SoundRef>(record)->object;
 }
 VDK_GUEST_FUNCTION(kSoundHandleGetTarget, SoundHandleGetTarget);
