@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -270,13 +271,17 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
   }
 
   // The mixer thread allocates and frees sound blocks (the sound voices) while the test thread
-  // does too: the stream fixture's count of live blocks is kept under a lock here.
+  // does too: the stream fixture's count of live blocks, and the set of them, are kept under a
+  // lock here.
   void CountSoundBlocksUnderALock() {
     RegisterDouble(framework::kSoundAlloc, [this](uint32_t size) -> uint32_t {
       const uint32_t block = vdk::crt::Malloc(size);
       std::lock_guard lock(blocks_mu_);
       ++allocations_;
-      if (block != 0) ++live_blocks_;
+      if (block != 0) {
+        ++live_blocks_;
+        live_set_.insert(block);
+      }
       return block;
     });
     RegisterDouble(framework::kSoundFree, [this](uint32_t block) {
@@ -284,7 +289,13 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
       vdk::crt::Free(block);
       std::lock_guard lock(blocks_mu_);
       --live_blocks_;
+      live_set_.erase(block);
     });
+  }
+  // True while the sound block is allocated and not yet freed.
+  bool Live(uint32_t block) {
+    std::lock_guard lock(blocks_mu_);
+    return live_set_.count(block) != 0;
   }
 
   void TearDown() override {
@@ -303,11 +314,11 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
   // ---- The image's data and tables.
 
   void PlantImageData() {
-    PlantFloat(0x82005388, 1.0f);  // one: neutral ratio, default level, orientation
+    PlantFloat(0x82005388, 1.0f);   // one: neutral ratio, default level, orientation
     PlantFloat(0x82005DBC, -1.0f);  // minus one: the listener's and emitters' up component
-    PlantFloat(0x82005390, 0.0f);  // zero: neutral level term, top of the level range
-    PlantFloat(0x820056A8, 0.5f);  // half: the centre pan of new players and voices
-    PlantFloat(0x82005DD0, 1.0f);  // the fader of new players
+    PlantFloat(0x82005390, 0.0f);   // zero: neutral level term, top of the level range
+    PlantFloat(0x820056A8, 0.5f);   // half: the centre pan of new players and voices
+    PlantFloat(0x82005DD0, 1.0f);   // the fader of new players
     PlantFloat(0x8200A43C, kLevelFloorDb);
     PlantFloat(be::kSoundSpeedOfSound.address(), kSpeedOfSound);
     const uint32_t states[] = {1, 2, 4, 8, 16, 32};
@@ -604,6 +615,7 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
 
   std::shared_ptr<Capture> capture_;
   std::mutex blocks_mu_;
+  std::set<uint32_t> live_set_;  // under blocks_mu_
   uint32_t exit_routines_ = 0;
   uint32_t engine_ = 0;
   bool output_started_ = false;

@@ -246,26 +246,9 @@ class SoundEndToEnd : public SoundBackendEndToEndTest {
     vdk::files::FileSystem::Get().Configure({});
   }
 
-  // Keeps the set of live sound blocks (the counts as the fixture keeps them) and the voices the
-  // engine obtains, so that the end of a case can give back the voices the engine keeps.
-  void TrackBlocksAndVoices() {
-    RegisterDouble(framework::kSoundAlloc, [this](uint32_t size) -> uint32_t {
-      const uint32_t block = vdk::crt::Malloc(size);
-      std::lock_guard lock(blocks_mu_);
-      ++allocations_;
-      if (block != 0) {
-        ++live_blocks_;
-        live_set_.insert(block);
-      }
-      return block;
-    });
-    RegisterDouble(framework::kSoundFree, [this](uint32_t block) {
-      if (block == 0) return;
-      vdk::crt::Free(block);
-      std::lock_guard lock(blocks_mu_);
-      --live_blocks_;
-      live_set_.erase(block);
-    });
+  // Keeps the voices the engine obtains, so that the end of a case can give back the voices the
+  // engine keeps.
+  void TrackVoices() {
     const vdk::GuestFunction obtain =
         vdk::runtime::ReadFunctionTable(base(), api::kObtainSoundVoice.kAddress);
     ASSERT_NE(obtain, nullptr);
@@ -274,10 +257,6 @@ class SoundEndToEnd : public SoundBackendEndToEndTest {
                         obtain(c, b);
                         if (c.r3.u32 != 0) voices_.push_back(c.r3.u32);
                       });
-  }
-  bool Live(uint32_t block) {
-    std::lock_guard lock(blocks_mu_);
-    return live_set_.count(block) != 0;
   }
 
   // The instances of the run, in id order.
@@ -337,7 +316,6 @@ class SoundEndToEnd : public SoundBackendEndToEndTest {
     api::kSoundCallbackRecordPool->previous = 0;
   }
 
-  std::set<uint32_t> live_set_;  // under blocks_mu_
   std::vector<uint32_t> voices_;
   bool serial_config_built_ = false;
   TestFolder folder_;
@@ -481,7 +459,7 @@ class SoundGameEndToEnd : public SoundEndToEnd {
   ::testing::AssertionResult StartGame(uint32_t callbacks = 0) {
     namespace so = tavo::sound::objects;
     namespace dt = tavo::sound::data::test;
-    TrackBlocksAndVoices();
+    TrackVoices();
     PlantBankWorld(tree_);
     so::test::PlantTemplateClassWorld();
     PlantPlayPathTables();
