@@ -399,7 +399,11 @@ void UpdateSoundEngineVsHostRecords(benchmark::State& state) {
   StandIn<&GameRelevance>(overrides, kCodeRelevance);
   StandIn<&RouteDelete>(overrides, kCodeRouteDelete);
   StandIn<&RouteMessage>(overrides, kCodeRouteMessage);
+  // The routed node: its table, no class info, no owner (the words may hold an earlier
+  // benchmark's data).
   Put(kRouteChild, kRouteChildTable);
+  Put(kRouteChild + 4, 0);
+  Put(kRouteChild + 8, 0);
   Put(kRouteChildTable, kCodeRouteDelete);
   Put(kRouteChildTable + 4, kCodeRouteMessage);
   tavo::bench::PlantSoundImageWords();
