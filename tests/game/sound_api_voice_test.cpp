@@ -128,6 +128,22 @@ TEST_F(SoundApiVoiceTest, InitLowersBothRangeValuesEvenWhenTheRangeQueryFails) {
   EXPECT_EQ(again->range_record.second, (64 << 16) - 1);
 }
 
+// The lowering wraps: a stored range of the smallest word becomes the largest.
+TEST_F(SoundApiVoiceTest, InitLowersTheSmallestRangeWordToTheLargest) {
+  const VoicePtr voice = AddVoice(part_, instance_, 13, 0);
+  kUnlinkListNode(voice);
+  kSoundVoiceRelease(voice);
+  kRecycleSoundVoice(voice);
+  range_.reset();
+  const VoicePtr again = kObtainSoundVoice(13);
+  ASSERT_EQ(again.address(), voice.address());
+  again->range_record.first = INT32_MIN;
+  again->range_record.second = INT32_MIN + 1;
+  kSoundVoiceInit(again, instance_, 13, 1, 0);
+  EXPECT_EQ(again->range_record.first, INT32_MAX);
+  EXPECT_EQ(again->range_record.second, INT32_MIN);
+}
+
 TEST_F(SoundApiVoiceTest, ARecycledVoiceWithTheSameInstanceIsNotAttachedAgain) {
   const VoicePtr voice = AddVoice(part_, instance_, 12, 0);
   kUnlinkListNode(voice);
