@@ -25,6 +25,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/image.h>
 #include <vdkruntime/function_table.h>
+#include <vdkruntime/guest_memory.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "fuzz_guest_world.h"
@@ -520,15 +521,23 @@ class ApiCallsWorld {
     return record;
   }
 
-  // The record a play is given: a record, or an address that is none.
+  // The record a play is given: a record, or an address that is none. A play writes into the
+  // record it is given (the category flag), so a word naming guest memory (the heap's blocks, the
+  // engine's globals) stands for a record of the run instead: the game passes records it owns.
   uint32_t PlayedEvent(FuzzInput& in) {
     switch (in.Byte() % 12) {
       case 0:
         return 0;
       case 1:
         return 0xFFFFFFFFu;
-      case 2:
-        return in.Word();
+      case 2: {
+        const uint32_t word = in.Word();
+        const uint32_t size = 4 * kEventWords;
+        const bool names_memory =
+            word <= 0xFFFFFFFFu - size &&
+            vdk::memory::IsGuestRangeCommittedFast(vdk::guest::Base(), word, size);
+        return names_memory ? EventRecord(in) : word;
+      }
       case 3:
         return loop_event_;
       default:

@@ -26,6 +26,15 @@ class SoundApiVoiceTest : public SoundVoiceTest {
     part_ = MakePart(instance_, 0, 9);
   }
   void SetTick(int32_t tick) { PlantU32(kUpdateTick, static_cast<uint32_t>(tick)); }
+  // The voice released, recycled and obtained again for its object, the range query failing
+  // from then on.
+  VoicePtr TakenBackWithoutRange(VoicePtr voice, int32_t object) {
+    kUnlinkListNode(voice);
+    kSoundVoiceRelease(voice);
+    kRecycleSoundVoice(voice);
+    range_.reset();
+    return kObtainSoundVoice(object);
+  }
   uint32_t instance_ = 0;
   uint32_t part_ = 0;
 };
@@ -117,15 +126,23 @@ TEST_F(SoundApiVoiceTest, InitOfAnAttachedVoiceLowersTheRangeAndUpdatesByForce) 
 TEST_F(SoundApiVoiceTest, InitLowersBothRangeValuesEvenWhenTheRangeQueryFails) {
   const VoicePtr voice = AddVoice(part_, instance_, 12, 0);
   ASSERT_EQ(voice->range_record.second, 64 << 16);
-  kUnlinkListNode(voice);
-  kSoundVoiceRelease(voice);
-  kRecycleSoundVoice(voice);
-  range_.reset();
-  const VoicePtr again = kObtainSoundVoice(12);
+  const VoicePtr again = TakenBackWithoutRange(voice, 12);
   ASSERT_EQ(again.address(), voice.address());
   kSoundVoiceInit(again, instance_, 12, 1, 0);
   EXPECT_EQ(again->range_record.first, (8 << 16) - 1);
   EXPECT_EQ(again->range_record.second, (64 << 16) - 1);
+}
+
+// The lowering wraps: a stored range of the smallest word becomes the largest.
+TEST_F(SoundApiVoiceTest, InitLowersTheSmallestRangeWordToTheLargest) {
+  const VoicePtr voice = AddVoice(part_, instance_, 13, 0);
+  const VoicePtr again = TakenBackWithoutRange(voice, 13);
+  ASSERT_EQ(again.address(), voice.address());
+  again->range_record.first = INT32_MIN;
+  again->range_record.second = INT32_MIN + 1;
+  kSoundVoiceInit(again, instance_, 13, 1, 0);
+  EXPECT_EQ(again->range_record.first, INT32_MAX);
+  EXPECT_EQ(again->range_record.second, INT32_MIN);
 }
 
 TEST_F(SoundApiVoiceTest, ARecycledVoiceWithTheSameInstanceIsNotAttachedAgain) {

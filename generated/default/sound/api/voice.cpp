@@ -38,6 +38,10 @@ using namespace voice_detail;
 inline constexpr uint32_t kVoiceSize = sizeof(SoundInstanceVoice);
 static_assert(kVoiceSize == 104);
 
+int32_t LoweredByOne(int32_t value) {
+  return static_cast<int32_t>(static_cast<uint32_t>(value) - 1u);
+}
+
 // Deleting destructors take the flags word; 1 frees the object.
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t object, uint32_t flags)> kDeleteObject;
 // The start-up objects make a voice's player.
@@ -261,9 +265,10 @@ void SoundVoiceInit(VoicePtr voice, uint32_t instance, int32_t object_id, int32_
   const uint32_t range = voice.Field(&SoundInstanceVoice::range_record).address();
   if (object_id != -1) {
     AskVector(voice, kEmitterRangeEntry, range);
-    // Lowered so that the next range poll sees a change.
-    voice->range_record.first = voice->range_record.first - 1;
-    voice->range_record.second = voice->range_record.second - 1;
+    // Lowered so that the next range poll sees a change; the emitter's answer may be any word,
+    // and the lowering wraps as the console's add does.
+    voice->range_record.first = LoweredByOne(voice->range_record.first);
+    voice->range_record.second = LoweredByOne(voice->range_record.second);
     kSoundVoiceUpdate(voice, 1);
   } else {
     kCopyDefaultSoundRecord(range);
