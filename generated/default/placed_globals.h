@@ -35,6 +35,47 @@ struct Range {
   }
 };
 
+// ---- frontend/ui: the fonts, the text routines' globals and the overlay slots' globals -------
+// The text store and its default text, the keyed value list's globals.
+inline constexpr Range kTextStoreGlobals{0x82B58000, 0x800, "frontend/ui"};
+// The font counts, texture slots, current text view, text scales, text style and the font and
+// markup constants.
+inline constexpr Range kFontGlobals{0x82B58800, 0x800, "frontend/ui"};
+// The line drawing's glyph, texture, jitter and markup-report words and its constants.
+inline constexpr Range kTextLineGlobals{0x82B59000, 0x800, "frontend/ui"};
+// The text blocks' material, phase, range record and line buffer, and the block and backdrop
+// constants.
+inline constexpr Range kTextBlockGlobals{0x82B59800, 0x800, "frontend/ui"};
+// The overlay slots' pass state and constants.
+inline constexpr Range kOverlaySlotGlobals{0x82B5A000, 0x800, "frontend/ui"};
+// ---- frontend/menus: the half-float, accessor and scrambled-stream globals and constants ------
+inline constexpr Range kFrontEndDataGlobals{0x82B5A800, 0x800, "frontend/menus"};
+
+// ---- sound/api, sound/playback: one block per topic group of the game-facing sound API and the
+// objects that play; each owner places its globals inside its block in its own records header --
+// The engine start, data path, API globals, emitter callback defaults and listener calls.
+inline constexpr Range kSoundEngineStartGlobals{0x82B5B000, 0x800, "sound/api"};
+// The play, stop, pause and update calls, the callback records and the event start.
+inline constexpr Range kSoundPlayGlobals{0x82B5B800, 0x800, "sound/api"};
+// The game-side voices, voice queries and message routing, the small queries.
+inline constexpr Range kSoundGameVoiceGlobals{0x82B5C000, 0x800, "sound/api"};
+// The instance registry, instances, slots and completion watches.
+inline constexpr Range kSoundInstanceGlobals{0x82B5C800, 0x800, "sound/playback"};
+// The deferred-start queue, limit groups and parameter overrides.
+inline constexpr Range kSoundStartQueueGlobals{0x82B5D000, 0x800, "sound/playback"};
+// The sound parameters, value references, the parameter registry and combiners.
+inline constexpr Range kSoundParameterGlobals{0x82B5D800, 0x800, "sound/playback"};
+// The listener manager, listeners, distance curves and factor slots.
+inline constexpr Range kSoundListenerGlobals{0x82B5E000, 0x800, "sound/playback"};
+// The emitter, its routes, the child set, queued entries and the placement.
+inline constexpr Range kSoundEmitterGlobals{0x82B5E800, 0x800, "sound/playback"};
+
+// ---- sound/framework: the id registry's guard word and storage, the id text buffer, the
+// generator's reseed flag ----------------------------------------------------------------------
+inline constexpr Range kSoundIdRegistryStatic{0x82B5F000, 64, "sound/framework"};
+inline constexpr Range kSoundIdTextBuffer{0x82B5F040, 20, "sound/framework"};
+inline constexpr Range kSoundIdReseedPending{0x82B5F060, 1, "sound/framework"};
+
 // ---- resource/level: the level loader ----------------------------------------------------------
 // The saved-transform table (256 entries of 96 bytes), the level table block (eight words), the
 // level words the level file and the snapshot restore, the type-192 record (room for 256 bytes),
@@ -168,12 +209,6 @@ inline constexpr Range kScreenSurfaceKeepFlag{0x82B89000, 1, "effects/particles"
 inline constexpr Range kScreenSpriteInsertIndex{0x82B89010, 4, "effects/particles"};
 inline constexpr Range kScreenSpriteTextureWord{0x82B89020, 4, "effects/particles"};
 inline constexpr Range kScreenOverlayInputs{0x82B89030, 16, "effects/particles"};
-
-// ---- sound/framework: the id registry's guard word and storage, the id text buffer, the
-// generator's reseed flag ----------------------------------------------------------------------
-inline constexpr Range kSoundIdRegistryStatic{0x82C5C000, 64, "sound/framework"};
-inline constexpr Range kSoundIdTextBuffer{0x82C5C040, 20, "sound/framework"};
-inline constexpr Range kSoundIdReseedPending{0x82C5C060, 1, "sound/framework"};
 
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
@@ -485,25 +520,6 @@ inline constexpr Range kScatterGlobals{0x82CDFF00, 64, "render/geometry"};
 // ---- resource/level: the surface scattering's jitter table word and its two amplitudes -------
 inline constexpr Range kSurfaceScatterWords{0x82CDFF80, 12, "resource/level"};
 
-// ---- sound/api, sound/playback: one block per topic group of the game-facing sound API and the
-// objects that play; each owner places its globals inside its block in its own records header --
-// The engine start, data path, API globals, emitter callback defaults and listener calls.
-inline constexpr Range kSoundEngineStartGlobals{0x82C45000, 0x800, "sound/api"};
-// The play, stop, pause and update calls, the callback records and the event start.
-inline constexpr Range kSoundPlayGlobals{0x82C45800, 0x800, "sound/api"};
-// The game-side voices, voice queries and message routing, the small queries.
-inline constexpr Range kSoundGameVoiceGlobals{0x82C46000, 0x800, "sound/api"};
-// The instance registry, instances, slots and completion watches.
-inline constexpr Range kSoundInstanceGlobals{0x82C46800, 0x800, "sound/playback"};
-// The deferred-start queue, limit groups and parameter overrides.
-inline constexpr Range kSoundStartQueueGlobals{0x82C47000, 0x800, "sound/playback"};
-// The sound parameters, value references, the parameter registry and combiners.
-inline constexpr Range kSoundParameterGlobals{0x82C47800, 0x800, "sound/playback"};
-// The listener manager, listeners, distance curves and factor slots.
-inline constexpr Range kSoundListenerGlobals{0x82C48000, 0x800, "sound/playback"};
-// The emitter, its routes, the child set, queued entries and the placement.
-inline constexpr Range kSoundEmitterGlobals{0x82C48800, 0x800, "sound/playback"};
-
 // ---- render/geometry: the scene wave state's unplaced members and its saved copy, the material
 // animation's words ---------------------------------------------------------------------------
 inline constexpr Range kSceneWaveState{0x82CDFC40, 80, "render/geometry"};
@@ -511,7 +527,24 @@ inline constexpr Range kSavedSceneWaveState{0x82CDFC90, 80, "render/geometry"};
 inline constexpr Range kMaterialAnimationWords{0x82CDFCE0, 16, "render/geometry"};
 
 // Every row above, in address order.
-inline constexpr Range kRanges[] = {kSavedTransformTable,
+inline constexpr Range kRanges[] = {kTextStoreGlobals,
+                                    kFontGlobals,
+                                    kTextLineGlobals,
+                                    kTextBlockGlobals,
+                                    kOverlaySlotGlobals,
+                                    kFrontEndDataGlobals,
+                                    kSoundEngineStartGlobals,
+                                    kSoundPlayGlobals,
+                                    kSoundGameVoiceGlobals,
+                                    kSoundInstanceGlobals,
+                                    kSoundStartQueueGlobals,
+                                    kSoundParameterGlobals,
+                                    kSoundListenerGlobals,
+                                    kSoundEmitterGlobals,
+                                    kSoundIdRegistryStatic,
+                                    kSoundIdTextBuffer,
+                                    kSoundIdReseedPending,
+                                    kSavedTransformTable,
                                     kLevelTableBlock,
                                     kLevelGlobals,
                                     kLevelRecord192,
@@ -578,17 +611,6 @@ inline constexpr Range kRanges[] = {kSavedTransformTable,
                                     kRecipeScheduleTimes,
                                     kTrailPhase,
                                     kTimedEmitterTimes,
-                                    kSoundEngineStartGlobals,
-                                    kSoundPlayGlobals,
-                                    kSoundGameVoiceGlobals,
-                                    kSoundInstanceGlobals,
-                                    kSoundStartQueueGlobals,
-                                    kSoundParameterGlobals,
-                                    kSoundListenerGlobals,
-                                    kSoundEmitterGlobals,
-                                    kSoundIdRegistryStatic,
-                                    kSoundIdTextBuffer,
-                                    kSoundIdReseedPending,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,
@@ -761,6 +783,9 @@ struct KnownTable {
 };
 inline constexpr KnownTable kKnownTables[] = {
     {0x8288D6B8, 1000 * 12, "effect heap free ranges"},
+    {0x82C44AA0, 50 * 4, "font texture slots"},
+    {0x82C44B80, 10 * 4836, "second font table"},
+    {0x82C50880, 10 * 4836, "font table"},
     {0x82890598, 5000 * 16, "effect block entries"},
     {0x828A3E18, 0x100000, "effect heap region"},
     {0x82C08FC0, 300 * 208, "effect instances"},

@@ -1,5 +1,5 @@
 // The emitter callbacks around the game's fifteen-word table: the completeness test, the default
-// range (0x82C45020: two 16.16 words and a level byte), the default callbacks and the default
+// range (0x82B5B020: two 16.16 words and a level byte), the default callbacks and the default
 // table at 0x8200A31C.
 #include <cstdint>
 #include <string>
@@ -16,7 +16,7 @@ namespace api = tavo::sound::api;
 constexpr uint32_t kTable = 0x82640000;
 constexpr uint32_t kOut = 0x82641000;
 constexpr uint32_t kRecord = 0x82642000;
-constexpr uint32_t kRangeDefault = 0x82C45020;
+constexpr uint32_t kRangeDefault = 0x82B5B020;
 constexpr uint32_t kDefaultTable = 0x8200A31C;
 constexpr int32_t kFixed = 0x10000;
 constexpr uint32_t kUntouched = 0x5A5A5A5A;

@@ -2,7 +2,7 @@
 // globals' accessors (last start result 0x8283755C, pending sound id 0x82837558 through
 // 0x821437D0, wildcard name 0x821436F8, the pan byte 0x828377B0 through 0x82143720, the duck
 // factor 0x828377B8), the engine start once (0x82140CB0), the data path and language
-// (0x821410E0: path buffer 0x82C88600, folder copy 0x82C45100, language byte 0x82C07D58, codes
+// (0x821410E0: path buffer 0x82C88600, folder copy 0x82B5B100, language byte 0x82C07D58, codes
 // 0x82837790, setting 0x82887F74) and the default record copy (0x82140DB0).
 #include <condition_variable>
 #include <cstdint>
@@ -33,10 +33,10 @@ constexpr uint32_t kWildcardChar = 0x82CAD7B0;
 constexpr uint32_t kPanEnabled = 0x828377B0;
 constexpr uint32_t kDuckFactor = 0x828377B8;
 constexpr uint32_t kEngineLockWord = 0x82CAE084;
-constexpr uint32_t kStartedByte = 0x82C45008;
-constexpr uint32_t kOutputConfiguration = 0x82C45010;
-constexpr uint32_t kRangeDefault = 0x82C45020;
-constexpr uint32_t kFolderCopy = 0x82C45100;
+constexpr uint32_t kStartedByte = 0x82B5B008;
+constexpr uint32_t kOutputConfiguration = 0x82B5B010;
+constexpr uint32_t kRangeDefault = 0x82B5B020;
+constexpr uint32_t kFolderCopy = 0x82B5B100;
 constexpr uint32_t kSoundDataPath = 0x82C88600;
 constexpr uint32_t kGameLanguage = 0x82C07D58;
 constexpr uint32_t kLanguageCodes = 0x82837790;

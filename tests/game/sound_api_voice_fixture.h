@@ -66,7 +66,7 @@ inline constexpr uint32_t kPlayerInputA = 60;
 inline constexpr uint32_t kPlayerInputB = 136;
 inline constexpr uint32_t kPlayerHookOwner = 172;
 inline constexpr uint32_t kHookOwnerFirstHook = 172 + 40;
-inline constexpr uint32_t kVoiceGroupLoads = 0x82C46000;
+inline constexpr uint32_t kVoiceGroupLoads = 0x82B5C000;
 inline constexpr uint32_t kFreeListNoObject = 0x82887108;
 inline constexpr uint32_t kFreeList = 0x8288718C;
 

@@ -16,7 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 
 // Within the voice queries' block: the gather buffers after the loads and the names.
-inline constexpr uint32_t kGatherBuffers = 0x82C46000 + 36;
+inline constexpr uint32_t kGatherBuffers = 0x82B5C000 + 36;
 inline constexpr uint32_t kGatherBufferBytes = 400;
 inline constexpr uint32_t kNodes = 0x82760000;  // 0x20 bytes each
 inline constexpr uint32_t kHooks = 0x82768000;  // 40-byte hook links, 0x40 apart

@@ -16,7 +16,7 @@ using ::testing::ElementsAre;
 
 inline constexpr uint32_t kUpdateTick = 0x82CAE088;
 // Set once the voice free lists are built (after the five gather buffers).
-inline constexpr uint32_t kFreeListsBuilt = 0x82C46000 + 36 + 5 * 400;
+inline constexpr uint32_t kFreeListsBuilt = 0x82B5C000 + 36 + 5 * 400;
 
 class SoundApiVoiceTest : public SoundVoiceTest {
  protected:
@@ -243,8 +243,8 @@ TEST_F(SoundApiVoiceTest, AtExitThePooledVoicesOfBothListsAreDestroyedAndFreed) 
 TEST_F(SoundApiVoiceTest, APlayerWithoutGameObjectHasItsTextMirrored) {
   constexpr uint32_t kDirectory = kWork + 0x900;  // the directory interface, its table at +0x10
   constexpr uint32_t kTextParameter = kWork + 0x980;
-  constexpr uint32_t kMirror = 0x82C46000 + 36 + 5 * 400 + 4;
-  constexpr uint32_t kMirrorTable = 0x82C47800 + 0x10;
+  constexpr uint32_t kMirror = 0x82B5C000 + 36 + 5 * 400 + 4;
+  constexpr uint32_t kMirrorTable = 0x82B5D800 + 0x10;
   PlantU32(kDirectory, kDirectory + 0x10);
   PlantU32(kDirectory + 0x10, kCode + 40);
   PlantU32(kTextParameter + 4, values::GetStringValueType());  // a text parameter

@@ -22,7 +22,7 @@ class SoundBankDatabaseTest : public SoundDatabaseTest {
   // guard (placed); the deferred-start queue's head and tail.
   static constexpr uint32_t kInvalidIdAddress = 0x828879A0;
   static constexpr uint32_t kNullRecordAddress = 0x8288AE68;
-  static constexpr uint32_t kIdRegistryGuard = 0x82C5C000;
+  static constexpr uint32_t kIdRegistryGuard = 0x82B5F000;
   static constexpr uint64_t kInvalidId = 0x00000000FFFFFFFFull;
   static constexpr uint32_t kQueueHead = 0x82887A7C;
   static constexpr uint32_t kQueueTail = 0x82887A84;

@@ -22,8 +22,8 @@ namespace tavo::sound::framework::test {
 inline constexpr uint32_t kInvalidIdAddress = 0x828879A0;
 inline constexpr uint32_t kNullRecordAddress = 0x8288AE68;
 inline constexpr uint32_t kTreeNil = 0x8283757C;
-inline constexpr uint32_t kRegistryGuard = 0x82C5C000;
-inline constexpr uint32_t kRegistryAddress = 0x82C5C004;
+inline constexpr uint32_t kRegistryGuard = 0x82B5F000;
+inline constexpr uint32_t kRegistryAddress = 0x82B5F004;
 // Within the registry: the pool set's count, the id map's count, the enabled byte.
 inline constexpr uint32_t kPoolCountAddress = kRegistryAddress + 8;
 inline constexpr uint32_t kRefCountAddress = kRegistryAddress + 16 + 8;

@@ -18,8 +18,8 @@ namespace {
 
 constexpr uint32_t kText = 0x82600000;
 constexpr uint32_t kId = 0x82601000;
-constexpr uint32_t kTextBuffer = 0x82C5C040;
-constexpr uint32_t kReseedFlag = 0x82C5C060;
+constexpr uint32_t kTextBuffer = 0x82B5F040;
+constexpr uint32_t kReseedFlag = 0x82B5F060;
 
 class SoundIdTextTest : public GuestTest {
  protected:

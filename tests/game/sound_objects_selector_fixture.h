@@ -30,7 +30,7 @@ inline constexpr uint32_t kTreeNil = 0x8283757C;
 inline constexpr uint32_t kOneAddress = 0x82005388;
 inline constexpr uint32_t kZeroAddress = 0x82005390;
 inline constexpr uint32_t kWeightScaleAddress = 0x820036A8;
-inline constexpr uint32_t kRegistryGuard = 0x82C5C000;
+inline constexpr uint32_t kRegistryGuard = 0x82B5F000;
 inline constexpr uint32_t kCreationListener = 0x8288B0A8;
 // The classes' tables.
 inline constexpr uint32_t kKeyedTable = 0x8200BDC0;

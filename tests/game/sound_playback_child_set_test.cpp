@@ -131,7 +131,7 @@ TEST_F(ChildSetTest, APurgeTakesAtMostAHundredLinksAPass) {
   EXPECT_EQ(deleted_.size(), 100u);
   EXPECT_EQ(Children().size(), 1u);
   for (uint32_t word = 0; word < 4; ++word)
-    EXPECT_EQ(ReadU32(0x82C48990 + 4 * word), 0u);
+    EXPECT_EQ(ReadU32(0x82B5E990 + 4 * word), 0u);
   ChildSetPurgeInactive(kSet);
   EXPECT_EQ(deleted_.size(), 101u);
   EXPECT_TRUE(Children().empty());
