@@ -24,9 +24,10 @@ void LoadFontTexture(uint32_t name);
 void ApplyTextAspectCorrection(uint32_t view);
 // Puts both global text scales back to the neutral text scale.
 void ResetGlobalTextScales();
-// The style globals back to their defaults (kResetTextStyle).
+// The style globals back to their defaults (registered at kResetTextStyle).
 void ResetTextStyle();
-// Forgets all fonts and font textures and resets the overlay slots (kStartTextSystem).
+// Forgets all fonts and font textures and resets the overlay slots (registered at
+// kResetTextSystem).
 void ResetTextSystem();
 
 }  // namespace tavo::frontend::ui

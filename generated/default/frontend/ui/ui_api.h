@@ -12,12 +12,11 @@ inline constexpr vdk::guest::Entry<0x82133348, uint32_t(uint32_t id)> kGetLocali
 
 // Word +4 of the record (a ModelRecord's collision holder, a zone node owner's parser entry).
 inline constexpr vdk::guest::Entry<0x82222848, uint32_t(uint32_t record)> kReadSecondWord;
-// Hands the four routines to the page service for UI element e (the element records at
-// 0x82C5C6E0, 40 bytes each); nothing for an element whose first word is 0.
-inline constexpr vdk::guest::Entry<0x82225B48, void(uint32_t element, uint32_t routine_1,
-                                                    uint32_t routine_2, uint32_t routine_3,
-                                                    uint32_t routine_4)>
-    kStartUiElementRoutines;
+// The box an overlay slot's text takes: left, top, right and bottom into four 32-bit integers.
+inline constexpr vdk::guest::Entry<0x82225B48, void(uint32_t slot, uint32_t left,
+                                                    uint32_t top, uint32_t right,
+                                                    uint32_t bottom)>
+    kGetOverlaySlotTextBox;
 
 // ---- Entries the script built-ins call
 
@@ -30,34 +29,34 @@ inline constexpr vdk::guest::Entry<0x82222D78, void(int32_t slot, uint32_t posit
     kSetupOverlaySlot;
 inline constexpr vdk::guest::Entry<0x82222BF0, void(int32_t view, int32_t slot, uint32_t position,
                                                     float size, uint32_t text, uint8_t alpha)>
-    kSetupViewOverlaySlot;
+    kSetupOverlaySlotForView;
 inline constexpr vdk::guest::Entry<0x82222CF8,
                                    void(int32_t view, int32_t slot, uint32_t position, float size,
                                         uint32_t text, uint8_t alpha, uint32_t vector)>
-    kSetupViewOverlaySlotState96;
+    kSetupOverlaySlotForViewWithFlags;
 inline constexpr vdk::guest::Entry<0x82222F70, void(int32_t slot, int32_t property, float value)>
     kSetOverlaySlotProperty;
 inline constexpr vdk::guest::Entry<0x82223138,
                                    void(int32_t slot, int32_t position, int32_t character)>
     kSetOverlaySlotTextChar;
-inline constexpr vdk::guest::Entry<0x82222B80, void(int32_t slot)> kSetOverlaySlotByte34;
-inline constexpr vdk::guest::Entry<0x82222BB8, void(int32_t slot)> kSetOverlaySlotByte35;
+inline constexpr vdk::guest::Entry<0x82222B80, void(int32_t slot)> kSetOverlaySlotShowWhileRunning;
+inline constexpr vdk::guest::Entry<0x82222BB8, void(int32_t slot)> kSetOverlaySlotSpareFlag;
 inline constexpr vdk::guest::Entry<0x82222DE8,
                                    void(int32_t slot, int32_t c1, int32_t c2, int32_t c3)>
     kSetOverlaySlotColour;
 inline constexpr vdk::guest::Entry<0x82222E20, void(int32_t slot, int32_t flag)>
     kSetOverlaySlotEnabled;
 inline constexpr vdk::guest::Entry<0x82222E48, void(int32_t slot)> kShowOverlaySlot;
-inline constexpr vdk::guest::Entry<0x82222E78, void(int32_t slot)> kSetOverlaySlotStateTwo;
+inline constexpr vdk::guest::Entry<0x82222E78, void(int32_t slot)> kFadeOutOverlaySlot;
 inline constexpr vdk::guest::Entry<0x82222EA8, void(int32_t slot, uint8_t flag)>
     kSetOverlaySlotFlagBit3;
 // Sets each text entry's shown byte from its visibility (the effect hook forwards to it).
-inline constexpr vdk::guest::Entry<0x822233F0, void()> kRefreshTextEntryVisibility;
+inline constexpr vdk::guest::Entry<0x822233F0, void()> kComputeOverlayViewAlphas;
 // Stores the low byte of value in every text entry (the effect hook forwards to it).
-inline constexpr vdk::guest::Entry<0x82223520, void(uint32_t value)> kResetTextEntries;
+inline constexpr vdk::guest::Entry<0x82223520, void(uint32_t value)> kSetAllOverlaySlotsAlpha;
 // Font colour: three floats (first << 16 | second << 8 | third after scaling).
 inline constexpr vdk::guest::Entry<0x82223620, void(float first, float second, float third)>
-    kSetFontColour;
+    kSetDefaultTextColour;
 
 // ---- Text drawing (the effect caption draws its label and text with these)
 
@@ -71,19 +70,19 @@ inline constexpr vdk::guest::Entry<0x82226768, void(uint32_t text, uint32_t firs
 // Draws a text in a colour: r3 target, r4 text, f1 x, f2 y, f3 a third float, r8 the colour word.
 inline constexpr vdk::guest::Entry<0x82225ED8, void(uint32_t target, uint32_t text, float x,
                                                     float y, float third, uint32_t colour)>
-    kDrawTextColoured;
+    kDrawColouredTextAt;
 
 // Word +0 of a record (a model's level table).
 inline constexpr vdk::guest::Entry<0x82222840, uint32_t(uint32_t record)> kReadFirstWord;
 // A ModelRecord's spheres: visual (+8) and collision (+12).
-inline constexpr vdk::guest::Entry<0x82222858, uint32_t(uint32_t model)> kGetModelVisualSphere;
-inline constexpr vdk::guest::Entry<0x82222860, uint32_t(uint32_t model)> kGetModelCollisionSphere;
+inline constexpr vdk::guest::Entry<0x82222858, uint32_t(uint32_t model)> kReadThirdWord;
+inline constexpr vdk::guest::Entry<0x82222860, uint32_t(uint32_t model)> kReadFourthWord;
 inline constexpr vdk::guest::Entry<0x82222868, void(uint32_t model, uint32_t sphere)>
-    kSetModelVisualSphere;
+    kWriteThirdWord;
 inline constexpr vdk::guest::Entry<0x82222870, void(uint32_t model, uint32_t sphere)>
-    kSetModelCollisionSphere;
+    kWriteFourthWord;
 // Creates the model's two spheres around its first level mesh and its collision mesh.
-inline constexpr vdk::guest::Entry<0x82222878, void(uint32_t model)> kPrepareModelSpheres;
+inline constexpr vdk::guest::Entry<0x82222878, void(uint32_t model)> kBuildGeometryBoundingSpheres;
 
 // ---- Start-up
 
@@ -94,12 +93,31 @@ void LanguageFromConsole();
 // Called by the game entry module's module initialisation.
 // The text system's start-up (clears the bytes 0x82B3C294 to 0x82B3C296, sets up the glyph
 // tables).
-inline constexpr vdk::guest::Entry<0x822267E8, void()> kStartTextSystem;
+inline constexpr vdk::guest::Entry<0x822267E8, void()> kResetTextSystem;
 // Called by the game entry module's level load, set-up and unload.
 // The text layer's level reset.
-inline constexpr vdk::guest::Entry<0x822235A8, void()> kResetTextForLevel;
+inline constexpr vdk::guest::Entry<0x822235A8, void()> kClearOverlaySlots;
 // Called by the game entry module's overlay pass.
 // Draws the current full-screen front-end pages in the scene view record of the full-screen slot.
 inline constexpr vdk::guest::Entry<0x821396A8, void(uint32_t scene_view)> kDrawFrontEndPages;
+
+// ---- The names other subsystems gave these entries
+inline constexpr auto kSetupViewOverlaySlotState96 = kSetupOverlaySlotForViewWithFlags;
+inline constexpr auto kSetupViewOverlaySlot = kSetupOverlaySlotForView;
+inline constexpr auto kSetOverlaySlotByte34 = kSetOverlaySlotShowWhileRunning;
+inline constexpr auto kSetOverlaySlotByte35 = kSetOverlaySlotSpareFlag;
+inline constexpr auto kSetOverlaySlotStateTwo = kFadeOutOverlaySlot;
+inline constexpr auto kRefreshTextEntryVisibility = kComputeOverlayViewAlphas;
+inline constexpr auto kResetTextEntries = kSetAllOverlaySlotsAlpha;
+inline constexpr auto kSetFontColour = kSetDefaultTextColour;
+inline constexpr auto kStartUiElementRoutines = kGetOverlaySlotTextBox;
+inline constexpr auto kDrawTextColoured = kDrawColouredTextAt;
+inline constexpr auto kStartTextSystem = kResetTextSystem;
+inline constexpr auto kResetTextForLevel = kClearOverlaySlots;
+inline constexpr auto kGetModelVisualSphere = kReadThirdWord;
+inline constexpr auto kGetModelCollisionSphere = kReadFourthWord;
+inline constexpr auto kSetModelVisualSphere = kWriteThirdWord;
+inline constexpr auto kSetModelCollisionSphere = kWriteFourthWord;
+inline constexpr auto kPrepareModelSpheres = kBuildGeometryBoundingSpheres;
 
 }  // namespace tavo::frontend::ui
