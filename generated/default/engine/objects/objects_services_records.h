@@ -127,12 +127,12 @@ struct GlyphSet {
   vdk::be_u32 entries;
 };
 VDK_RECORD_OFFSET(GlyphSet, entries, 4);
-struct GlyphEntry {
+struct TextObjectGlyph {
   vdk::Pad<4> unused_00;
   vdk::be_u32 owner;  // what the glyph's channel node shows; 0 for a blank glyph
   vdk::Pad<12> unused_08;
 };
-VDK_RECORD_SIZE(GlyphEntry, 20);
+VDK_RECORD_SIZE(TextObjectGlyph, 20);
 // The owner kinds a glyph gives its channel node.
 inline constexpr uint32_t kGlyphOwnerKind = 8;
 inline constexpr uint32_t kBlankGlyphOwnerKind = 1;

@@ -125,7 +125,8 @@ void SetChannelGlyph(scene::NodePtr node, uint8_t channel, uint8_t character) {
   const uint32_t table = animation->channels;
   if (table == 0) return;
   const vdk::GuestPtr<GlyphSet> glyphs(animation->word_10);
-  const vdk::GuestPtr<GlyphEntry> entry = vdk::GuestPtr<GlyphEntry>(glyphs->entries) + index;
+  const vdk::GuestPtr<TextObjectGlyph> entry =
+      vdk::GuestPtr<TextObjectGlyph>(glyphs->entries) + index;
   const scene::NodePtr target(ChannelAt(table, channel)->node);
   const uint32_t owner = entry->owner;
   target->owner_kind = owner != 0 ? kGlyphOwnerKind : kBlankGlyphOwnerKind;
