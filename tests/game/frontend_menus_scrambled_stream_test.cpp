@@ -189,11 +189,11 @@ TEST_F(FrontendMenusScrambledStreamTest, RandomBuffersReadBackPastOneBufferStep)
     EXPECT_EQ(decoded, data) << size;
     EXPECT_GE(ReadU32(kState + 12), size) << size;
     EXPECT_EQ(ReadU32(kState + 12) % 1024, 0u) << size;
-    // Read back in pieces of 7 bytes, then the remainder.
+    // Read back in chunks of 7 bytes, then the remainder.
     Bytes read;
     for (uint32_t got; (got = menus::ReadScrambled(kOut, 7, 1)) == 1;) {
-      const Bytes piece = ReadBytes(kOut, 7);
-      read.insert(read.end(), piece.begin(), piece.end());
+      const Bytes chunk = ReadBytes(kOut, 7);
+      read.insert(read.end(), chunk.begin(), chunk.end());
     }
     const uint32_t rest = static_cast<uint32_t>(size - read.size());
     EXPECT_LT(rest, 7u);
