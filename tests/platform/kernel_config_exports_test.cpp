@@ -1,23 +1,30 @@
 // The console settings exports, called as guest code calls them: the game region, and the
-// language from the language setting or, when that is 0 or no language, from the region; both
-// answer the settings (Europe and English by default) until a host sets a value.
+// language from the language setting (english, french, german, italian, spanish; by default the
+// host locale's), from the older numeric setting while the language was set by no source, or,
+// for a value a host set that is 0 or no language, from the region.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include <vdkruntime/cvar/library_flags.h>
+#include <vdkruntime/cvar/registry.h>
 #include <vdkruntime/kernel/exports.h>
 #include <vdkruntime/kernel/exports_config.h>
+#include <vdkruntime/platform/env.h>
 
 #include "support/guest_test.h"
 
 namespace {
 
+using vdk::cvar::Language;
+
 class ConfigExportsTest : public GuestTest {
  protected:
   void TearDown() override {
     vdk::cvar::Library().console_region.Set(0x2FF);
-    vdk::cvar::Library().console_language.Set(1);
+    vdk::cvar::Library().console_language.Set(0);
     vdk::kernel::UseConsoleSettings();
     GuestTest::TearDown();
   }
@@ -31,31 +38,68 @@ class ConfigExportsTest : public GuestTest {
   }
 };
 
-TEST_F(ConfigExportsTest, DefaultsAreEuropeAndEnglish) {
+TEST_F(ConfigExportsTest, TheRegionDefaultsToEurope) {
   vdk::kernel::UseConsoleSettings();
   EXPECT_EQ(CallExport("XGetGameRegion"), 0x2FFu);
-  EXPECT_NE(CallExport("XGetGameRegion"), 0xFFu);
-  EXPECT_EQ(CallExport("XGetLanguage"), 1u);
-}
-
-TEST_F(ConfigExportsTest, SettingsAnswerUntilAHostSetsAValue) {
-  vdk::kernel::UseConsoleSettings();
   vdk::cvar::Library().console_region.Set(0x101);
-  vdk::cvar::Library().console_language.Set(4);
   EXPECT_EQ(CallExport("XGetGameRegion"), 0x101u);
-  EXPECT_EQ(CallExport("XGetLanguage"), 4u);
-  // Language 0 from the settings: derived from the region (Japan).
-  vdk::cvar::Library().console_language.Set(0);
-  EXPECT_EQ(CallExport("XGetLanguage"), 2u);
   vdk::kernel::SetGameRegion(0xFF);
-  vdk::kernel::SetUserLanguageSetting(6);
   EXPECT_EQ(CallExport("XGetGameRegion"), 0xFFu);
-  EXPECT_EQ(CallExport("XGetLanguage"), 6u);
   vdk::kernel::UseConsoleSettings();
   EXPECT_EQ(CallExport("XGetGameRegion"), 0x101u);
 }
 
-TEST_F(ConfigExportsTest, LanguageFromTheSettingOrTheRegion) {
+TEST_F(ConfigExportsTest, TheLanguageSettingAnswersTheLanguageQueries) {
+  vdk::kernel::UseConsoleSettings();
+  const struct {
+    const char* text;
+    uint32_t console;
+  } cases[] = {{"english", 1}, {"german", 3}, {"french", 4}, {"spanish", 5},
+               {"italian", 6}, {"GERMAN", 3}, {"Italian", 6}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(vdk::cvar::SetFlagByName("language", c.text).ok()) << c.text;
+    EXPECT_EQ(CallExport("XGetLanguage"), c.console) << c.text;
+    EXPECT_EQ(vdk::kernel::UserLanguageSetting(), c.console) << c.text;
+    // The region has no say.
+    vdk::cvar::Library().console_region.Set(0x101);
+    EXPECT_EQ(CallExport("XGetLanguage"), c.console) << c.text;
+    vdk::cvar::Library().console_region.Set(0x2FF);
+  }
+  // Other texts are refused and leave the setting as it was.
+  for (const char* text : {"portuguese", "de", "", "english "}) {
+    EXPECT_EQ(vdk::cvar::SetFlagByName("language", text).status,
+              vdk::cvar::SetFlagStatus::kInvalidValue)
+        << text;
+  }
+  EXPECT_EQ(vdk::cvar::GetFlagByName("language"), std::optional<std::string>("italian"));
+  EXPECT_EQ(CallExport("XGetLanguage"), 6u);
+  // The language was set, so the older numeric setting has no say.
+  vdk::cvar::Library().console_language.Set(3);
+  EXPECT_EQ(CallExport("XGetLanguage"), 6u);
+}
+
+TEST_F(ConfigExportsTest, TheOlderNumericSettingWhileTheLanguageIsUnset) {
+  const struct {
+    Language language;
+    bool set;
+    uint32_t older, console;
+  } cases[] = {
+      {Language::kEnglish, false, 0, 1}, {Language::kGerman, false, 0, 3},
+      {Language::kEnglish, false, 4, 4}, {Language::kEnglish, false, 3, 3},
+      {Language::kFrench, false, 5, 5},  {Language::kEnglish, false, 6, 6},
+      {Language::kGerman, false, 1, 1},  {Language::kGerman, false, 2, 1},
+      {Language::kGerman, false, 12, 1}, {Language::kGerman, false, 0xFFFFFFFF, 1},
+      {Language::kSpanish, true, 4, 5}, {Language::kItalian, true, 0, 6},
+      {Language::kFrench, true, 1, 4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(vdk::kernel::ConsoleLanguageOfSettings(c.language, c.set, c.older), c.console)
+        << static_cast<int>(c.language) << " " << c.set << " " << c.older;
+  }
+}
+
+TEST_F(ConfigExportsTest, AValueTheHostSetAnswersUntilTheSettingsAreUsedAgain) {
+  ASSERT_TRUE(vdk::cvar::SetFlagByName("language", "french").ok());
   const struct {
     uint32_t setting, region, language;
   } cases[] = {
@@ -66,7 +110,65 @@ TEST_F(ConfigExportsTest, LanguageFromTheSettingOrTheRegion) {
     vdk::kernel::SetUserLanguageSetting(c.setting);
     vdk::kernel::SetGameRegion(c.region);
     EXPECT_EQ(CallExport("XGetLanguage"), c.language) << c.setting << " " << c.region;
+    EXPECT_EQ(vdk::kernel::UserLanguageSetting(), c.setting);
   }
+  vdk::kernel::UseConsoleSettings();
+  EXPECT_EQ(CallExport("XGetLanguage"), 4u);
+}
+
+TEST_F(ConfigExportsTest, TheDefaultFollowsTheHostLocale) {
+  const struct {
+    const char* locale;
+    Language language;
+  } cases[] = {
+      {"de_DE.UTF-8", Language::kGerman}, {"fr_CA", Language::kFrench},
+      {"it_IT@euro", Language::kItalian}, {"es", Language::kSpanish},
+      {"ES_es.utf8", Language::kSpanish}, {"en_GB.UTF-8", Language::kEnglish},
+      {"pt_BR.UTF-8", Language::kEnglish}, {"C", Language::kEnglish},
+      {"POSIX", Language::kEnglish},      {"C.UTF-8", Language::kEnglish},
+      {"", Language::kEnglish},           {"deu", Language::kEnglish},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(vdk::cvar::LanguageOfLocale(c.locale), c.language) << c.locale;
+  }
+  // LC_ALL before LC_MESSAGES before LANG; an empty variable counts as not set.
+  namespace env = vdk::platform::env;
+  const struct {
+    const char *all, *messages, *lang;
+    Language language;
+  } hosts[] = {
+      {nullptr, nullptr, nullptr, Language::kEnglish},
+      {nullptr, nullptr, "it_IT.UTF-8", Language::kItalian},
+      {nullptr, "fr_FR", "it_IT.UTF-8", Language::kFrench},
+      {"de_AT", "fr_FR", "it_IT.UTF-8", Language::kGerman},
+      {"", "", "es_ES", Language::kSpanish},
+      {"C", "fr_FR", "it_IT", Language::kEnglish},
+  };
+  const std::optional<std::string> saved[] = {env::get("LC_ALL"), env::get("LC_MESSAGES"),
+                                              env::get("LANG")};
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  for (const auto& h : hosts) {
+    const char* values[] = {h.all, h.messages, h.lang};
+    for (int k = 0; k < 3; ++k) {
+      if (values[k] == nullptr) env::unset(names[k]);
+      else env::set(names[k], values[k]);
+    }
+    EXPECT_EQ(vdk::cvar::HostLanguage(), h.language)
+        << (h.all ? h.all : "-") << " " << (h.messages ? h.messages : "-") << " "
+        << (h.lang ? h.lang : "-");
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (saved[k]) env::set(names[k], *saved[k]);
+    else env::unset(names[k]);
+  }
+  // The flag's registered default is the host's language of the process start.
+  const std::optional<vdk::cvar::FlagInfo> info = vdk::cvar::FindFlag("language");
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->type, vdk::cvar::FlagType::kString);
+  EXPECT_TRUE(info->default_value == "english" || info->default_value == "french" ||
+              info->default_value == "german" || info->default_value == "italian" ||
+              info->default_value == "spanish")
+      << info->default_value;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <atomic>
+#include <optional>
 
 #include <vdk/guest/adapter.h>
 #include <vdkruntime/cvar/library_flags.h>
+#include <vdkruntime/cvar/registry.h>
 #include <vdkruntime/kernel/exports.h>
 #include <vdkruntime/kernel/exports_config.h>
 
@@ -31,9 +33,37 @@ void UseConsoleSettings() {
   user_language.store(kFromSettings, std::memory_order_relaxed);
 }
 
+uint32_t ConsoleLanguageOf(cvar::Language language) {
+  switch (language) {
+    case cvar::Language::kFrench: return kLanguageFrench;
+    case cvar::Language::kGerman: return kLanguageGerman;
+    case cvar::Language::kItalian: return kLanguageItalian;
+    case cvar::Language::kSpanish: return kLanguageSpanish;
+    case cvar::Language::kEnglish: break;
+  }
+  return kLanguageEnglish;
+}
+
+uint32_t ConsoleLanguageOfSettings(cvar::Language language, bool language_set,
+                                   uint32_t console_language) {
+  if (language_set || console_language == 0) return ConsoleLanguageOf(language);
+  switch (console_language) {
+    case kLanguageFrench:
+    case kLanguageGerman:
+    case kLanguageItalian:
+    case kLanguageSpanish: return console_language;
+    default: return kLanguageEnglish;
+  }
+}
+
 uint32_t UserLanguageSetting() {
   const uint32_t set = user_language.load(std::memory_order_relaxed);
-  return set != kFromSettings ? set : cvar::Library().console_language.Get();
+  if (set != kFromSettings) return set;
+  cvar::LibraryFlags& flags = cvar::Library();
+  const std::optional<cvar::FlagInfo> language = cvar::FindFlag(flags.language.name());
+  const bool language_set = language && language->source != cvar::FlagSource::kDefault;
+  return ConsoleLanguageOfSettings(flags.language.Get(), language_set,
+                                   flags.console_language.Get());
 }
 
 uint32_t XGetGameRegion() {

@@ -3,24 +3,21 @@
 #include <vdkruntime/kernel/exports_config.h>
 
 #include "engine/game/game_records.h"
+#include "frontend/ui/text_store_api.h"
 #include "frontend/ui/ui_api.h"
 
 namespace tavo::frontend::ui {
 namespace {
 
-// Console languages and the game languages they select; every other console language gives
-// English.
+// Console languages that select a game language of their own; every other one gives English.
 inline constexpr uint32_t kConsoleGerman = 3;
 inline constexpr uint32_t kConsoleFrench = 4;
 inline constexpr uint32_t kConsoleSpanish = 5;
 inline constexpr uint32_t kConsoleItalian = 6;
-inline constexpr uint8_t kGameFrench = 0;
-inline constexpr uint8_t kGameEnglish = 1;
-inline constexpr uint8_t kGameSpanish = 2;
-inline constexpr uint8_t kGameItalian = 3;
-inline constexpr uint8_t kGameGerman = 4;
 
-uint8_t GameLanguageFor(uint32_t console_language) {
+}  // namespace
+
+uint8_t GameLanguageForConsole(uint32_t console_language) {
   switch (console_language) {
     case kConsoleGerman: return kGameGerman;
     case kConsoleFrench: return kGameFrench;
@@ -30,11 +27,9 @@ uint8_t GameLanguageFor(uint32_t console_language) {
   }
 }
 
-}  // namespace
-
 void LanguageFromConsole() {
   vdk::guest::Enter<"LanguageFromConsole">();
-  *engine::game::kTextLanguage = GameLanguageFor(vdk::kernel::XGetLanguage());
+  *engine::game::kTextLanguage = GameLanguageForConsole(vdk::kernel::XGetLanguage());
 }
 
 }  // namespace tavo::frontend::ui

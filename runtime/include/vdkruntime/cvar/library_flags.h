@@ -5,11 +5,35 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <vdkruntime/cvar/flag.h>
 
 namespace vdk::cvar {
+
+// The languages the game has texts, subtitles and movie sound tracks in.
+enum class Language : uint8_t { kEnglish, kFrench, kGerman, kItalian, kSpanish };
+
+// "english", "french", "german", "italian", "spanish".
+std::string_view LanguageName(Language language);
+// The language of a name as LanguageName gives it, in any letter case; nothing for another text.
+std::optional<Language> ParseLanguageName(std::string_view text);
+// The language of a locale name as the host gives it ("de_DE.UTF-8", "fr", "it_IT@euro"): the
+// language code before '_', '.' or '@'; English for any other code ("C", "POSIX", "pt_BR", "").
+Language LanguageOfLocale(std::string_view locale);
+// The host's: the locale of the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty
+// in the runtime's environment (platform/env.h); English when none is.
+Language HostLanguage();
+
+// A language flag takes and gives its name.
+template <>
+struct FlagTraits<Language> {
+  static constexpr FlagType kType = FlagType::kString;
+  static std::optional<Language> Parse(std::string_view text) { return ParseLanguageName(text); }
+  static std::string Format(Language value) { return std::string(LanguageName(value)); }
+};
 
 struct LibraryFlags {
   Flag<std::string> game_data_root{
@@ -76,12 +100,21 @@ struct LibraryFlags {
                                          "Frame-time smoothing: weight of the five-sample sum",
                                          "Game"};
   // The console settings the system queries answer: the game region (the high byte the area,
-  // the low byte the countries; 0x02FF Europe) and the console language (1 English ... 12).
+  // the low byte the countries; 0x02FF Europe) and the language of the game's texts, subtitles
+  // and movie sound tracks (docs/platform/language.md).
   Flag<uint32_t> console_region{"console_region", 0x02FF,
                                 "Console game region the title sees (0x02FF: Europe)", "Console"};
-  Flag<uint32_t> console_language{"console_language", 1,
-                                  "Console language the title sees, 1 to 12 (1: English)",
-                                  "Console"};
+  Flag<Language> language{"language", HostLanguage(),
+                          "Language of the game's texts, subtitles and movie sound: english, "
+                          "french, german, italian or spanish (default: the host locale's)",
+                          "Console"};
+  // The setting's older, numeric form, kept for settings files that hold it: it decides while
+  // language is left at its default.
+  Flag<uint32_t> console_language{
+      "console_language", 0,
+      "Older numeric form of language (1 English, 3 German, 4 French, 5 Spanish, 6 Italian, any "
+      "other English); 0: language decides",
+      "Console"};
 };
 
 // The library's flags, registered on first use and kept for the life of the process.

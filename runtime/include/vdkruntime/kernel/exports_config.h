@@ -1,12 +1,14 @@
 // Exports of the console settings: the game region and the console language. They answer the
-// settings (the library flags console_region, default 0x02FF Europe, and console_language,
-// default 1 English) unless the host set a value; the language query answers the language, or
-// one derived from the region when it is 0 or no known language (above 12).
+// settings (the library flags console_region, default 0x02FF Europe, and language, default the
+// host locale's; docs/platform/language.md) unless the host set a value; the language query
+// answers the language, or one derived from the region when a value the host set is 0 or no
+// known language (above 12).
 #pragma once
 
 #include <cstdint>
 
 #include <vdk/ppc/context.h>
+#include <vdkruntime/cvar/library_flags.h>
 
 namespace vdk::kernel {
 
@@ -20,17 +22,30 @@ inline constexpr uint32_t kRegionAreaAsia = 0x01;
 // Console languages 1 to 12 (1 English, 2 Japanese, ... 7 Korean, ... 12 Russian).
 inline constexpr uint32_t kLanguageEnglish = 1;
 inline constexpr uint32_t kLanguageJapanese = 2;
+inline constexpr uint32_t kLanguageGerman = 3;
+inline constexpr uint32_t kLanguageFrench = 4;
+inline constexpr uint32_t kLanguageSpanish = 5;
+inline constexpr uint32_t kLanguageItalian = 6;
 inline constexpr uint32_t kLanguageKorean = 7;
 inline constexpr uint32_t kLastLanguage = 12;
 
-// The settings' defaults (a region other than 0x00FF: no region movie at start-up).
+// The region setting's default (a region other than 0x00FF: no region movie at start-up); the
+// language setting's is the host locale's (cvar::HostLanguage).
 inline constexpr uint32_t kDefaultGameRegion = kRegionEurope;
-inline constexpr uint32_t kDefaultLanguage = kLanguageEnglish;
 // Values the exports answer instead of the settings, until UseConsoleSettings.
 void SetGameRegion(uint32_t region);
 void SetUserLanguageSetting(uint32_t language);
 void UseConsoleSettings();
-// The language set, else the console_language setting.
+// The console language of a language setting (English 1, German 3, French 4, Spanish 5,
+// Italian 6).
+uint32_t ConsoleLanguageOf(cvar::Language language);
+// The console language the settings give: the older numeric console_language while it is not 0
+// and language was set by no source (3 to 6 as they are, every other value English), else
+// language's.
+uint32_t ConsoleLanguageOfSettings(cvar::Language language, bool language_set,
+                                   uint32_t console_language);
+// The user's language setting, which the language query and the user-language query of the
+// console settings both answer from: the language a host set, else the settings'.
 uint32_t UserLanguageSetting();
 
 uint32_t XGetGameRegion();
