@@ -219,6 +219,25 @@ TEST_F(FrontendUiFontTexturesTest, AppendsTheCachedTextureWithFlag8AndKind30) {
   EXPECT_EQ(ReadU8(kFontTextureCount), 5);
 }
 
+// A texture the renderer has loaded already (the allocation list at 0x82C3C400: channel words,
+// then the records at +0x1020; the record's name at +74) is found again by name: no record is
+// made, and the count still rises.
+TEST_F(FrontendUiFontTexturesTest, ATextureFoundAgainIsAppendedToo) {
+  constexpr uint32_t kLoaded = kTextureBlock + 0x800;
+  PlantU32(0x82C3C400, 1);
+  PlantU32(0x82C3C400 + 0x1020, kLoaded);
+  PlantString(kLoaded + 74, "fonts\\page.xyz");
+  PlantU32(kLoaded + 20, 0x1000);
+  PlantU8(kLoaded + 5, 20);
+  PlantU8(kFontTextureCount, 0);
+  ui::LoadFontTexture(kName);
+  EXPECT_TRUE(sizes_.empty());
+  EXPECT_EQ(ReadU32(kFontTextureSlots), kLoaded);
+  EXPECT_EQ(ReadU32(kLoaded + 20), 0x1008u);
+  EXPECT_EQ(ReadU8(kLoaded + 5), 30);
+  EXPECT_EQ(ReadU8(kFontTextureCount), 1);
+}
+
 TEST_F(FrontendUiFontTexturesTest, AFullSlotArrayChangesNothing) {
   for (uint8_t count : {uint8_t{50}, uint8_t{51}, uint8_t{255}}) {
     PlantU8(kFontTextureCount, count);
