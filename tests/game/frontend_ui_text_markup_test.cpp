@@ -121,7 +121,9 @@ TEST_F(FrontendUiTextMarkupTest, NumbersReadAsDecimalWithoutChecksInWrappingArit
     EXPECT_EQ(ui::ParseMarkupNumber(kText, kText + c.length), c.value) << c.text;
   }
   // Only the buffer's 95 characters are read: 95 zeros and a 7 read as 0.
-  PlantString(kText, std::string(95, '0') + "7");
+  std::string zeros(96, '0');
+  zeros[95] = '7';
+  PlantString(kText, zeros);
   EXPECT_EQ(ui::ParseMarkupNumber(kText, kText + 96), 0);
   EXPECT_EQ(ui::ParseMarkupNumber(kText + 1, kText + 96), 7);
 }
@@ -176,6 +178,20 @@ TEST_F(FrontendUiTextMarkupTest, MeasuresTheMarkupTable) {
   }
 }
 
+// Measurement applies no kerning (nor the spacing factor): a pair A then B of amount 100 (pairs
+// at +3634, their count at +4834) leaves "AB" 8 + 12 wide.
+TEST_F(FrontendUiTextMarkupTest, KerningAndSpacingDoNotMeasure) {
+  PlantU16(kFontTable + 3634, 'A');
+  PlantU16(kFontTable + 3636, 'B');
+  PlantU16(kFontTable + 3638, 100);
+  PlantU16(kFontTable + 4834, 1);
+  PlantU16(Glyph(0, 'B') + 8, 256);
+  PlantFloat(kStyle + 24, 3.0f);  // the spacing factor
+  const ui::TextSize size = Measure("AB\\s5;AB");
+  EXPECT_EQ(size.width, 40);
+  EXPECT_EQ(size.height, 20);
+}
+
 // Font numbers outside 0..9 are refused: the text keeps the font it had.
 TEST_F(FrontendUiTextMarkupTest, AFontCodePastNineKeepsTheFont) {
   struct Case {
@@ -200,13 +216,21 @@ TEST_F(FrontendUiTextMarkupTest, AFontCodePastNineKeepsTheFont) {
   EXPECT_EQ(size.height, 2);
 }
 
+// "\w", that many zeros, then "4;A".
+std::string WithZeros(size_t zeros) {
+  std::string text = "\\w";
+  text.append(zeros, '0');
+  text.append("4;A");
+  return text;
+}
+
 // An argument longer than the 96-byte buffer is cut to its first 95 characters: 95 zeros and a
 // 4 read as width scale 0.
 TEST_F(FrontendUiTextMarkupTest, AnArgumentPastTheBufferIsCut) {
-  const ui::TextSize cut = Measure("\\w" + std::string(95, '0') + "4;A");
+  const ui::TextSize cut = Measure(WithZeros(95));
   EXPECT_EQ(cut.width, 0);
   EXPECT_EQ(cut.height, 12);
-  const ui::TextSize whole = Measure("\\w" + std::string(94, '0') + "4;A");
+  const ui::TextSize whole = Measure(WithZeros(94));
   EXPECT_EQ(whole.width, 16);
 }
 
