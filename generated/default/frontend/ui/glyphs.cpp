@@ -1,6 +1,8 @@
 // One glyph of the current text style: the font page bound when it changes, the kerning against
 // the glyph drawn before (remembered across lines and texts), and one textured screen quad, a
 // disturbed one while jitter is on, or, while range tracking is on, only the quad's extent.
+#include <cstring>
+
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 #include <vdkruntime/crt/random.h>
@@ -59,9 +61,17 @@ float GetKerningOffset(uint8_t font, uint8_t previous, uint8_t current, uint32_t
   const FontRecord& record = kFontTable[font];
   uint32_t count = record.kerning_count;
   if (count > kKerningPairCapacity) count = kKerningPairCapacity;
+  // The two codes of a pair compared at once: the pair's first four bytes against the same
+  // bytes the codes make (each code a big-endian 16-bit field).
+  const uint8_t key_bytes[4] = {0, previous, 0, current};
+  uint32_t key;
+  std::memcpy(&key, key_bytes, sizeof key);
+  const auto* pairs = reinterpret_cast<const uint8_t*>(&record.kerning[0]);
   for (uint32_t i = 0; i < count; ++i) {
+    uint32_t codes;
+    std::memcpy(&codes, pairs + i * sizeof(KerningPair), sizeof codes);
+    if (codes != key) continue;
     const KerningPair& pair = record.kerning[i];
-    if (pair.previous != previous || pair.current != current) continue;
     const GlyphEntry& g = vdk::guest::At<GlyphEntry>(glyph);
     const uint16_t reference = g.kerning_width;
     if (reference == 0) return 0.0f;
