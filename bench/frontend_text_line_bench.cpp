@@ -222,14 +222,14 @@ void HostColour(const float*) {}
 
 // 200-character texts: words of both cases between markup codes.
 std::vector<std::string> MakeTexts() {
-  static const char* const kPieces[] = {
+  static const char* const kFragments[] = {
       "\\c255:128:0;", "AVATAR ", "\\w120;", "kerning ", "\\z90;", "WAVE ",
       "\\f1;",         "lines ",  "\\s1;",   "To ",      "\\c0:0:0;", "Yes AV ",
       "\\f0;",         "vast ",   "\\h110;", "Text ",    "\\q",      "\\w100;"};
   std::vector<std::string> texts;
   for (uint32_t t = 0; t < kTexts; ++t) {
     std::string s;
-    for (uint32_t k = t; s.size() < 200; ++k) s += kPieces[k % std::size(kPieces)];
+    for (uint32_t k = t; s.size() < 200; ++k) s += kFragments[k % std::size(kFragments)];
     s.resize(200);
     if (s.back() == '\\') s.back() = 'x';
     texts.push_back(s);
