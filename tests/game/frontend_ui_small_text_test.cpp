@@ -2,6 +2,7 @@
 // address, the decimal parse without checks, the ASCII upper case and the monospace width with
 // its slash markup, a slash sequence without colon included.
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,23 @@ TEST_F(FrontendUiSmallTextTest, ASlashSequenceWithoutColonStaysInsideTheText) {
   PlantString(kText, "ab/x");
   PlantString(kText + 5, "zz:cccc");
   EXPECT_EQ(ui::MeasureMonospaceText(kText, 10), 20);
+}
+
+// A text without terminator before the end of committed memory ends there.
+TEST_F(FrontendUiSmallTextTest, TextsRunningOutOfMemoryEndThere) {
+  constexpr uint32_t kRegion = 0x40000000;  // one committed page, nothing after it
+  constexpr uint32_t kLast = kRegion + 0x1000;
+  Commit(kRegion, 0x1000);
+  const std::string tail(16, '7');
+  PlantBytes(kLast - 16, std::span<const uint8_t>(
+                             reinterpret_cast<const uint8_t*>(tail.data()), tail.size()));
+  EXPECT_EQ(ui::TextLength(kLast - 16), 16u);
+  EXPECT_EQ(ui::FindChar(kLast - 16, 'x'), 0u);
+  EXPECT_EQ(ui::ParseDecimal(kLast - 4), 7777);
+  EXPECT_EQ(ui::MeasureMonospaceText(kLast - 16, 2), 32);
+  PlantString(kLast - 16, "abcdefghijklm/x");
+  PlantU8(kLast - 1, '1');  // no terminator: the slash sequence runs into the end
+  EXPECT_EQ(ui::MeasureMonospaceText(kLast - 16, 2), 26);
 }
 
 TEST_F(FrontendUiSmallTextTest, CopyBytesIsTheScriptServicesCopyAtItsAddress) {
