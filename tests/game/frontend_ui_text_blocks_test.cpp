@@ -100,6 +100,23 @@ TEST_F(FrontendUiTextBlocksTest, ALineLongerThanTheBufferIsCut) {
   EXPECT_EQ(ReadFloat(kColourUnit), 1.0f / 256);
 }
 
+TEST_F(FrontendUiTextBlocksTest, ABareAlignmentCodeEndsItsLine) {
+  // The buffer still holds a longer earlier line; "\j" with nothing after it draws none of it.
+  DrawBlock("AAAAA");
+  sprites_.Clear();
+  DrawBlock("B\\l\\j");
+  EXPECT_EQ(Corners(), (CornerList{{256, 248}}));
+}
+
+TEST_F(FrontendUiTextBlocksTest, ATextRunningIntoMissingMemoryEndsThere) {
+  // Three characters at the very end of the committed image region, no terminator.
+  constexpr uint32_t kEdge = 0x82CE0000 - 3;
+  PlantBytes(kEdge, std::vector<uint8_t>{'A', 'A', 'A'});
+  PlantDescriptor(kDescriptor, kEdge, 0.25f, 0.5f, 0, 255, 0);
+  ui::DrawTextBlock(kView, kDescriptor);
+  EXPECT_EQ(Corners(), (CornerList{{256, 236}, {266, 236}, {276, 236}}));
+}
+
 TEST_F(FrontendUiTextBlocksTest, MaterialColourAndAlphaComeFromTheDescriptor) {
   DrawBlock("A");
   ASSERT_FALSE(sprites_.colours.empty());
