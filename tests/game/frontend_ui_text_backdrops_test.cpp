@@ -28,8 +28,7 @@ class FrontendUiTextBackdropsTest : public tavo::test::TextBlockFixture {
     PlantFloat(kPosition + 4, 0.5f);
     PlantFloat(kPosition + 8, 0.0f);
   }
-  void ExpectRectangle(const RecordedOverlay& o, float left, float top, float right,
-                       float bottom) {
+  void ExpectRectangle(const RecordedOverlay& o, float left, float top, float right, float bottom) {
     EXPECT_EQ(o.left, left);
     EXPECT_EQ(o.top, top);
     EXPECT_EQ(o.right, right);
@@ -67,8 +66,8 @@ TEST_F(FrontendUiTextBackdropsTest, AThreeLineTextGetsARectangleOverAllThreeLine
   // (AB) ends at 170.
   ExpectRectangle(overlays_[0], 14.0f, 26.65625f, 16.9375f, 36.5f);
   EXPECT_EQ(overlays_[0].quads_before, 0u);
-  EXPECT_EQ(Corners(), (CornerList{{160, 221.25f}, {166.25f, 232.5f}, {160, 243.25f},
-                                {160, 276.5f}}));
+  EXPECT_EQ(Corners(),
+            (CornerList{{160, 221.25f}, {166.25f, 232.5f}, {160, 243.25f}, {160, 276.5f}}));
 }
 
 TEST_F(FrontendUiTextBackdropsTest, TheAlphaIsTheLowByteOfTheTruncatedFloat) {

@@ -59,16 +59,16 @@ TEST_F(FrontendUiTextBlocksTest, TheBlockPrefixCapsEveryLineAdvance) {
     float second_top;  // the top of the glyph on the second line
   };
   const Case cases[] = {
-      {"A\\lA", 260},                  // uncapped: 256 + 24 - 20
-      {"\\HM12:A\\lA", 248},           // capital letters; 256 + 12 - 20
+      {"A\\lA", 260},         // uncapped: 256 + 24 - 20
+      {"\\HM12:A\\lA", 248},  // capital letters; 256 + 12 - 20
       {"\\hm12:A\\lA", 248},
-      {"\\hm 7:A\\lA", 243},           // the scan skips white space
-      {"\\hm30:A\\lA", 260},           // a cap above the advance changes nothing
-      {"\\hm0:A\\lA", 260},            // 0 and negative numbers leave it uncapped
+      {"\\hm 7:A\\lA", 243},  // the scan skips white space
+      {"\\hm30:A\\lA", 260},  // a cap above the advance changes nothing
+      {"\\hm0:A\\lA", 260},   // 0 and negative numbers leave it uncapped
       {"\\hm-5:A\\lA", 260},
-      {"\\hm:A\\lA", 260},             // no number
-      {"\\hmA\\lA", 260},              // no colon: the text goes on after the prefix
-      {"\\hm4294967301:A\\lA", 260},   // saturates at the largest integer (no wrap to 5)
+      {"\\hm:A\\lA", 260},            // no number
+      {"\\hmA\\lA", 260},             // no colon: the text goes on after the prefix
+      {"\\hm4294967301:A\\lA", 260},  // saturates at the largest integer (no wrap to 5)
   };
   for (const Case& c : cases) {
     sprites_.Clear();
@@ -152,7 +152,7 @@ TEST_F(FrontendUiTextBlocksTest, AStateByteTakesTheDefaultScale) {
 
 TEST_F(FrontendUiTextBlocksTest, RangeTrackingWidensTheYRangeOnceAtTheFirstLine) {
   struct Case {
-    float y_min, y_max;          // planted
+    float y_min, y_max;  // planted
     float want_y_min, want_y_max;
   };
   const Case cases[] = {

@@ -50,7 +50,7 @@ void DrawWithBackdropOnVirtualView(uint32_t descriptor) {
   const VirtualView view;
   DrawTextBackdrop(view.address(), descriptor, *kBackdropExtentX, *kBackdropExtentY);
   render::passes::kSetRenderAlpha(
-      static_cast<float>(uint8_t{vdk::GuestPtr<TextDescriptor>{descriptor}->alpha}));
+      static_cast<float>(uint8_t{vdk::GuestPtr<TextDescriptor>{descriptor} -> alpha}));
   DrawTextBlock(view.address(), descriptor);
 }
 
@@ -62,7 +62,8 @@ void DrawPositionedTextWithBackdrop(uint32_t text, uint32_t position, uint8_t al
   const vdk::GuestPtr<vdk::be_u32> from{position};
   const vdk::GuestPtr<vdk::be_u32> to{d.address() +
                                       static_cast<uint32_t>(offsetof(TextDescriptor, x))};
-  for (uint32_t i = 0; i < 3; ++i) to[i] = from[i];
+  for (uint32_t i = 0; i < 3; ++i)
+    to[i] = from[i];
   d->scale = *kDefaultScale;
   d->colour = *kDefaultTextColour;
   d->alpha = alpha;
@@ -107,8 +108,7 @@ void DrawTextBackdrop(uint32_t view, uint32_t descriptor, float extent_x, float 
   const float alpha = static_cast<float>(uint8_t{d->alpha}) * *kBackdropAlphaFactor;
   // The view goes in both the third and the fourth word: the rectangle routine's callers differ
   // on which of the two names it.
-  render::passes::kDrawScreenOverlay(top_left.address(), bottom_right.address(), view, view,
-                                     alpha);
+  render::passes::kDrawScreenOverlay(top_left.address(), bottom_right.address(), view, view, alpha);
 }
 
 void DrawTextWithBackdrop(uint32_t text, uint32_t position) {
