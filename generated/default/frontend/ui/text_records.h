@@ -94,10 +94,14 @@ VDK_RECORD_SIZE(TextDescriptor, 28);
 VDK_RECORD_OFFSET(TextDescriptor, colour, 20);
 VDK_RECORD_OFFSET(TextDescriptor, state, 27);
 
-// The globals every text routine shares (the font globals block): the view the glyph metrics are
-// computed against, the two global text scales the aspect correction moves, and the text style.
+// The TextViewRecord the glyph metrics are computed against (0 while none is set). Routines that
+// draw or measure for a view store it here first.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kCurrentTextView{0x82BCE194};
+
+// The globals every text routine shares (the font globals block): the two global text scales the
+// aspect correction moves, and the text style.
 struct TextStyleGlobals {
-  vdk::be_u32 current_view;       // +0 the TextViewRecord of the metrics
+  vdk::Pad<4> unused;             // +0 (the current view has its own word, kCurrentTextView)
   vdk::be_f32 horizontal_scale;   // +4 into every glyph advance
   vdk::be_f32 vertical_scale;     // +8 into every glyph height
   vdk::be_u8 font;                // +12 index into the font table (0..9)

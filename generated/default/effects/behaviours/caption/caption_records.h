@@ -7,6 +7,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "effects/behaviours/behaviours_records.h"
+#include "frontend/ui/text_records.h"
 
 namespace tavo::effects::behaviours {
 
@@ -53,7 +54,7 @@ using CaptionText = TypewriterCaptionBehaviour;
 inline constexpr uint32_t kCaptionTextBuffer = 0x82837ED0;
 inline constexpr uint32_t kCaptionTextMaxLength = 0x10000;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kCaptionLabelTextId{0x82BF7870};
-inline constexpr vdk::GuestPtr<vdk::be_u32> kTextMeasureTarget{0x82BCE194};
+inline constexpr auto kTextMeasureTarget = frontend::ui::kCurrentTextView;
 // The format string of both parts (image data).
 inline constexpr uint32_t kCaptionFormat = 0x8200FC74;
 // The effect spawned while the elapsed time is at its start value.
