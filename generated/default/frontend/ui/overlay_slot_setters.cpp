@@ -8,6 +8,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/game/game_records.h"
+#include "frontend/ui/fonts_records.h"
 #include "frontend/ui/overlay_slots.h"
 
 namespace tavo::frontend::ui {
@@ -18,9 +19,6 @@ OverlaySlot* SlotAt(int32_t slot) {
   if (static_cast<uint32_t>(slot) >= kOverlaySlotCount) return nullptr;
   return &kOverlaySlots[static_cast<uint32_t>(slot)];
 }
-
-// The default scale: the image's 1.0, which the text style uses as its neutral scale.
-float DefaultScale() { return *image::kOne; }
 
 void MoveWord(uint32_t to, uint32_t from) {
   vdk::guest::At<vdk::be_u32>(to) = uint32_t{vdk::guest::At<vdk::be_u32>(from)};
@@ -247,7 +245,7 @@ void SetOverlaySlotProperty(int32_t slot, int32_t property, float value) {
       break;
     case 6:
       // Unordered counts as unequal.
-      s->block.state = value == DefaultScale() ? static_cast<uint8_t>(state | kOverlayBackdrop)
+      s->block.state = value == *kDefaultScale ? static_cast<uint8_t>(state | kOverlayBackdrop)
                                                : static_cast<uint8_t>(state & ~kOverlayBackdrop);
       break;
     case 7:
@@ -303,7 +301,7 @@ VDK_GUEST_FUNCTION(kSetAllOverlaySlotsAlpha, SetAllOverlaySlotsAlpha);  // also:
 
 void ClearOverlaySlots() {
   vdk::guest::Enter(kClearOverlaySlots);
-  const float scale = DefaultScale();
+  const float scale = *kDefaultScale;
   for (uint32_t i = 0; i < kOverlaySlotCount; ++i) {
     OverlaySlot& s = kOverlaySlots[i];
     s.block.text = 0;

@@ -7,6 +7,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "engine/game/game_records.h"
+#include "frontend/ui/fonts_records.h"
 #include "frontend/ui/overlay_slots_records.h"
 
 namespace tavo::frontend::ui {
@@ -35,7 +36,7 @@ void ComputeOverlayRect(uint32_t view, uint32_t slot, uint32_t a, uint32_t b, ui
     const TextViewRecord& record = vdk::guest::At<TextViewRecord>(view);
     const float w = static_cast<float>(int32_t{record.width});
     const float h = static_cast<float>(int32_t{record.height});
-    const float unit = *image::kOne;
+    const float unit = *kDefaultScale;
     const float r = w * (unit / h);
     if (r > float{k.upper_aspect}) {
       const float factor = float{k.wide_factor} * h / w;
