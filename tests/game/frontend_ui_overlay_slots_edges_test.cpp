@@ -129,7 +129,8 @@ TEST_F(OverlaySlotTextCharTest, AWriteLandsInsideTheTextsHeapBlockOnly) {
   PointSlotAt(4, block);
   ui::kSetOverlaySlotTextChar(4, 0, 'x');
   ui::kSetOverlaySlotTextChar(4, 9, 'y');  // the last byte of the block (its terminator)
-  EXPECT_EQ(ReadString(block, 16), "xBCDEFGHIy");
+  const std::vector<uint8_t> written{'x', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'y'};
+  EXPECT_EQ(ReadBytes(block, 10), written);
   // Past the block, far past it, and before it: refused, the red zones stay whole.
   ui::kSetOverlaySlotTextChar(4, 10, 'z');
   ui::kSetOverlaySlotTextChar(4, 40, 'z');

@@ -61,18 +61,23 @@ struct SlotFields {
   }
 };
 
-class OverlaySlotsFixture : public GuestTest {
+// On GuestTest, or on a fixture derived from it (the recording sprite double's).
+template <class Base>
+class OverlaySlotsFixtureOn : public Base {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    InstallRegisteredFunctions();
-    PlantFloat(kDefaultScale, 1.0f);
-    PlantFloat(kColourRange, 255.0f);
-    PlantU32(kDefaultColour, 0x00A0B0C0);
-    PlantU32(kSpecialSlot, 0xFFFFFFFF);  // no special slot unless a test names one
+    Base::SetUp();
+    this->InstallRegisteredFunctions();
+    this->PlantFloat(kDefaultScale, 1.0f);
+    this->PlantFloat(kColourRange, 255.0f);
+    this->PlantU32(kDefaultColour, 0x00A0B0C0);
+    this->PlantU32(kSpecialSlot, 0xFFFFFFFF);  // no special slot unless a test names one
   }
-  void PlantSlot(uint32_t n, const SlotFields& fields) { PlantBytes(SlotAddress(n), fields.Bytes()); }
-  std::vector<uint8_t> SlotBytes(uint32_t n) const { return ReadBytes(SlotAddress(n), 40); }
+  void PlantSlot(uint32_t n, const SlotFields& fields) {
+    this->PlantBytes(SlotAddress(n), fields.Bytes());
+  }
+  std::vector<uint8_t> SlotBytes(uint32_t n) const { return this->ReadBytes(SlotAddress(n), 40); }
 };
+using OverlaySlotsFixture = OverlaySlotsFixtureOn<GuestTest>;
 
 }  // namespace tavo::test

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "engine/game/game_records.h"
@@ -32,7 +33,8 @@ void ComputeOverlayRect(uint32_t view, uint32_t slot, uint32_t a, uint32_t b, ui
   int32_t out_a = trunc(dt * ac_scale + float{k.ac_base});
   int32_t out_c = out_a;
   int32_t out_b = trunc(dt * ac_scale * ac_scale + float{k.b_base});
-  if ((kOverlaySlots[slot].block.state & kOverlayAspectRect) != 0) {
+  if ((kOverlaySlots[slot].block.state & kOverlayAspectRect) != 0 &&
+      vdk::guest::Holds<TextViewRecord>(view)) {
     const TextViewRecord& record = vdk::guest::At<TextViewRecord>(view);
     const float w = static_cast<float>(int32_t{record.width});
     const float h = static_cast<float>(int32_t{record.height});
@@ -48,10 +50,13 @@ void ComputeOverlayRect(uint32_t view, uint32_t slot, uint32_t a, uint32_t b, ui
       out_b = trunc(static_cast<float>(out_b) * factor);
     }
   }
-  vdk::guest::At<vdk::be_s32>(a) = out_a;
-  vdk::guest::At<vdk::be_s32>(b) = out_b;
-  vdk::guest::At<vdk::be_s32>(c) = out_c;
-  vdk::guest::At<vdk::be_s32>(d) = out_d;
+  const auto put = [](uint32_t cell, int32_t value) {
+    if (vdk::guest::HoldsBytes(cell, 4)) vdk::guest::At<vdk::be_s32>(cell) = value;
+  };
+  put(a, out_a);
+  put(b, out_b);
+  put(c, out_c);
+  put(d, out_d);
 }
 
 void UpdateAndDrawOverlaySlots(uint32_t, float) {
