@@ -65,7 +65,8 @@ void ComputeOverlayRect(uint32_t view, uint32_t slot, uint32_t a, uint32_t b, ui
 
 // The per-view pass (view: a TextViewRecord): for each slot of the current view that may show in
 // the game's pause state, steps its fade by the frame time and draws it, its backdrop first when
-// it has one.
+// it has one. The slot the object layer drives runs that layer's update first and shows only
+// while the layer's shown word and the front-end option allow.
 void UpdateAndDrawOverlaySlots(uint32_t view, float frame_time);
 
 // The setters registered at the entries of ui_api.h, callable directly.

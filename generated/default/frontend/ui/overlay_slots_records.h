@@ -1,4 +1,4 @@
-// The overlay slots' globals that no other description places: the special slot's number and the
+// The overlay slots' globals that have no home elsewhere yet: the special slot's number and the
 // words the pass reads of the object layer, the front-end option and the pause overlay switch, and
 // the image constants of the fades and of the overlay rectangle. The loaded image holds the
 // constants; tests plant them.
