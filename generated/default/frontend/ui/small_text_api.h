@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "script/typed_values/typed_values_api.h"
+
 namespace tavo::frontend::ui {
 
 // The address of the first byte equal to the character before the terminator; 0 when none (and
@@ -11,6 +13,9 @@ namespace tavo::frontend::ui {
 uint32_t FindChar(uint32_t text, uint8_t character);
 // The number of bytes before the terminating zero.
 uint32_t TextLength(uint32_t text);
+// Copies count bytes forward from source to destination: the script services' byte copy (whole
+// words first, then the rest one by one), the same routine reached by the same address.
+inline constexpr auto kCopyBytes = script::typed_values::kCopyBytes;
 // Decimal value of a text: every byte up to the terminator as a signed digit, 32-bit wrapping.
 int32_t ParseDecimal(uint32_t text);
 // The code minus 32 for a..z, else unchanged.

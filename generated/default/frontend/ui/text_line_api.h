@@ -7,10 +7,16 @@
 namespace tavo::frontend::ui {
 
 // Draws a zero-terminated line for a text descriptor with its baseline at the pen (view pixels).
+// Lines of any length are drawn whole; a markup argument never reaches past the line's end and
+// is read through a 96-byte buffer (longer ones are cut); a font code outside 0..9 is refused.
 void DrawTextLine(uint32_t line, uint32_t descriptor, float pen_x, float pen_y);
-// Draws one glyph at the pen in the current text style; returns the pen advance.
+// Draws one glyph at the pen in the current text style; returns the pen advance. A glyph whose
+// page lies outside 0..49, or whose slot names no texture record, is placed and measured but
+// neither bound nor drawn.
 float DrawGlyph(uint8_t code, float pen_x, float pen_y);
-// The kerning offset between two characters of a font, in the current glyph's pixel units.
+// The kerning offset between two characters of a font, in the current glyph's pixel units: the
+// first matching pair among at most the table's 200; 0 for a glyph whose reference width is 0
+// and for a font number outside 0..9.
 float GetKerningOffset(uint8_t font, uint8_t previous, uint8_t current, uint32_t glyph);
 
 }  // namespace tavo::frontend::ui
