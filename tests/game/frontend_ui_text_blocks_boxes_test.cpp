@@ -21,11 +21,13 @@ constexpr uint32_t kUntouched = 0x11111111;
 class FrontendUiTextBlocksBoxesTest : public tavo::test::TextBlockFixture {
  protected:
   void ClearBox() {
-    for (uint32_t i = 0; i < 4; ++i) PlantU32(kBox + 4 * i, kUntouched);
+    for (uint32_t i = 0; i < 4; ++i)
+      PlantU32(kBox + 4 * i, kUntouched);
   }
   std::array<int32_t, 4> Box() const {
     std::array<int32_t, 4> out{};
-    for (uint32_t i = 0; i < 4; ++i) out[i] = static_cast<int32_t>(ReadU32(kBox + 4 * i));
+    for (uint32_t i = 0; i < 4; ++i)
+      out[i] = static_cast<int32_t>(ReadU32(kBox + 4 * i));
     return out;
   }
   bool BoxUntouched() const {
@@ -43,13 +45,13 @@ TEST_F(FrontendUiTextBlocksBoxesTest, TheBoxFollowsTheAlignmentPrefix) {
     std::array<int32_t, 4> box;  // left, top, right, bottom
   };
   const Case cases[] = {
-      {"AB", 100, 200, {100, 197, 101, 200}},       // top: 200 - 2.5 truncated
+      {"AB", 100, 200, {100, 197, 101, 200}},  // top: 200 - 2.5 truncated
       {"\\jlAB", 100, 200, {100, 197, 101, 200}},
-      {"\\jcAB", 100, 200, {99, 197, 100, 200}},    // left: 100 - 16 x 32 / 1024 = 99.5
-      {"\\jrAB", 100, 200, {99, 197, 100, 200}},    // left: 100 - 1
-      {"\\jqAB", 100, 200, {100, 197, 101, 200}},   // no alignment
-      {"\\jcAB", -10, -3, {-10, -5, -9, -3}},       // truncation toward zero: -10.5, -5.5
-      {"A\\lB", 0, 0, {0, -5, 0, 0}},               // 0.625 wide; 20 + 4 + 20 high: 5.5
+      {"\\jcAB", 100, 200, {99, 197, 100, 200}},   // left: 100 - 16 x 32 / 1024 = 99.5
+      {"\\jrAB", 100, 200, {99, 197, 100, 200}},   // left: 100 - 1
+      {"\\jqAB", 100, 200, {100, 197, 101, 200}},  // no alignment
+      {"\\jcAB", -10, -3, {-10, -5, -9, -3}},      // truncation toward zero: -10.5, -5.5
+      {"A\\lB", 0, 0, {0, -5, 0, 0}},              // 0.625 wide; 20 + 4 + 20 high: 5.5
   };
   for (const Case& c : cases) {
     ClearBox();

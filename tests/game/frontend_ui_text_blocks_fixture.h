@@ -97,14 +97,13 @@ class TextBlockFixture : public SpriteRecordingTest {
     SpriteRecordingTest::SetUp();
     InstallRegisteredFunctions();
     InstallSpriteDouble();
-    RegisterDouble(
-        render::passes::kDrawScreenOverlay,
-        [this](uint32_t a, uint32_t b, uint32_t third, uint32_t view, float alpha) {
-          overlays_.push_back({ReadFloat(a), ReadFloat(a + 4), ReadFloat(b), ReadFloat(b + 4),
-                               third, view, alpha, sprites_.quads.size(), ReadU32(kTracking),
-                               ReadU32(view + 8), ReadU32(view + 12), ReadU32(view + 88),
-                               ReadU32(view + 92)});
-        });
+    RegisterDouble(render::passes::kDrawScreenOverlay,
+                   [this](uint32_t a, uint32_t b, uint32_t third, uint32_t view, float alpha) {
+                     overlays_.push_back(
+                         {ReadFloat(a), ReadFloat(a + 4), ReadFloat(b), ReadFloat(b + 4), third,
+                          view, alpha, sprites_.quads.size(), ReadU32(kTracking), ReadU32(view + 8),
+                          ReadU32(view + 12), ReadU32(view + 88), ReadU32(view + 92)});
+                   });
     PlantView(kView, 1024, 512);
     PlantView(kEngineViews, 1024, 512);
     PlantFloat(kStyleHorizontal, 1.0f);
@@ -153,8 +152,7 @@ class TextBlockFixture : public SpriteRecordingTest {
     PlantU32(view + 8, static_cast<uint32_t>(height));
     PlantU32(view + 12, static_cast<uint32_t>(width));
   }
-  void PlantGlyph(uint8_t code, uint16_t height, uint16_t advance, uint8_t page,
-                  uint8_t present) {
+  void PlantGlyph(uint8_t code, uint16_t height, uint16_t advance, uint8_t page, uint8_t present) {
     const uint32_t g = kFonts + 50 + 14 * code;
     PlantU16(g + 0, 0);
     PlantU16(g + 2, 0);
@@ -187,7 +185,8 @@ class TextBlockFixture : public SpriteRecordingTest {
   // The left and top edges of every glyph quad drawn.
   std::vector<GlyphCorner> Corners() const {
     std::vector<GlyphCorner> out;
-    for (const RecordedQuad& q : sprites_.quads) out.push_back({q.left, q.top});
+    for (const RecordedQuad& q : sprites_.quads)
+      out.push_back({q.left, q.top});
     return out;
   }
 

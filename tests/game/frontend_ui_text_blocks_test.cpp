@@ -59,16 +59,16 @@ TEST_F(FrontendUiTextBlocksTest, TheBlockPrefixCapsEveryLineAdvance) {
     float second_top;  // the top of the glyph on the second line
   };
   const Case cases[] = {
-      {"A\\lA", 260},                  // uncapped: 256 + 24 - 20
-      {"\\HM12:A\\lA", 248},           // capital letters; 256 + 12 - 20
+      {"A\\lA", 260},         // uncapped: 256 + 24 - 20
+      {"\\HM12:A\\lA", 248},  // capital letters; 256 + 12 - 20
       {"\\hm12:A\\lA", 248},
-      {"\\hm 7:A\\lA", 243},           // the scan skips white space
-      {"\\hm30:A\\lA", 260},           // a cap above the advance changes nothing
-      {"\\hm0:A\\lA", 260},            // 0 and negative numbers leave it uncapped
+      {"\\hm 7:A\\lA", 243},  // the scan skips white space
+      {"\\hm30:A\\lA", 260},  // a cap above the advance changes nothing
+      {"\\hm0:A\\lA", 260},   // 0 and negative numbers leave it uncapped
       {"\\hm-5:A\\lA", 260},
-      {"\\hm:A\\lA", 260},             // no number
-      {"\\hmA\\lA", 260},              // no colon: the text goes on after the prefix
-      {"\\hm4294967301:A\\lA", 260},   // saturates at the largest integer (no wrap to 5)
+      {"\\hm:A\\lA", 260},            // no number
+      {"\\hmA\\lA", 260},             // no colon: the text goes on after the prefix
+      {"\\hm4294967301:A\\lA", 260},  // saturates at the largest integer (no wrap to 5)
   };
   for (const Case& c : cases) {
     sprites_.Clear();
@@ -98,6 +98,23 @@ TEST_F(FrontendUiTextBlocksTest, ALineLongerThanTheBufferIsCut) {
   EXPECT_EQ(ReadU8(kLineBuffer + 319), 0u);
   EXPECT_EQ(ReadFloat(kPhaseStep), 0.25f);
   EXPECT_EQ(ReadFloat(kColourUnit), 1.0f / 256);
+}
+
+TEST_F(FrontendUiTextBlocksTest, ABareAlignmentCodeEndsItsLine) {
+  // The buffer still holds a longer earlier line; "\j" with nothing after it draws none of it.
+  DrawBlock("AAAAA");
+  sprites_.Clear();
+  DrawBlock("B\\l\\j");
+  EXPECT_EQ(Corners(), (CornerList{{256, 248}}));
+}
+
+TEST_F(FrontendUiTextBlocksTest, ATextRunningIntoMissingMemoryEndsThere) {
+  // Three characters at the very end of the committed image region, no terminator.
+  constexpr uint32_t kEdge = 0x82CE0000 - 3;
+  PlantBytes(kEdge, std::vector<uint8_t>{'A', 'A', 'A'});
+  PlantDescriptor(kDescriptor, kEdge, 0.25f, 0.5f, 0, 255, 0);
+  ui::DrawTextBlock(kView, kDescriptor);
+  EXPECT_EQ(Corners(), (CornerList{{256, 236}, {266, 236}, {276, 236}}));
 }
 
 TEST_F(FrontendUiTextBlocksTest, MaterialColourAndAlphaComeFromTheDescriptor) {
@@ -135,7 +152,7 @@ TEST_F(FrontendUiTextBlocksTest, AStateByteTakesTheDefaultScale) {
 
 TEST_F(FrontendUiTextBlocksTest, RangeTrackingWidensTheYRangeOnceAtTheFirstLine) {
   struct Case {
-    float y_min, y_max;          // planted
+    float y_min, y_max;  // planted
     float want_y_min, want_y_max;
   };
   const Case cases[] = {

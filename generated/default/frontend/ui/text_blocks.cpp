@@ -27,7 +27,8 @@ uint8_t TextByte(uint32_t address) {
 int32_t ScanBlockAdvanceCap(uint32_t first, uint32_t end, int32_t fallback) {
   uint32_t at = first;
   auto is_space = [](uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (at != end && is_space(TextByte(at))) ++at;
+  while (at != end && is_space(TextByte(at)))
+    ++at;
   bool negative = false;
   if (at != end && (TextByte(at) == '+' || TextByte(at) == '-')) {
     negative = TextByte(at) == '-';

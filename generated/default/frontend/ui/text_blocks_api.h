@@ -26,8 +26,8 @@ void DrawTextAt(uint32_t view, uint32_t text, float x, float y, float z);
 void DrawColouredTextAt(uint32_t target, uint32_t text, float x, float y, float third,
                         uint32_t colour);
 // Draws a text on the main view; 1 when drawn, 0 while there is no text material.
-uint32_t DrawTextOnMainView(uint32_t text, uint32_t unused_1, uint32_t unused_2,
-                            uint32_t unused_3, uint32_t colour, float x, float y, float z);
+uint32_t DrawTextOnMainView(uint32_t text, uint32_t unused_1, uint32_t unused_2, uint32_t unused_3,
+                            uint32_t colour, float x, float y, float z);
 // A text in a colour over its drop shadow (colour 0xFF010101, right and down by the shadow
 // offset).
 void DrawShadowedText(uint32_t view, uint32_t text, float x, float y, float z, uint32_t colour);

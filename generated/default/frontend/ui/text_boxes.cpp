@@ -47,8 +47,8 @@ void ComputeTextBox(uint32_t view, uint32_t text, uint32_t left, uint32_t top, u
   if (TextByte(text) == '\\' && TextByte(text + 1) == 'j') {
     const uint8_t code = TextByte(text + 2);
     if (code == 'c') {
-      box_left = vdk::ppc::ConvertToInt32TowardZero(
-          static_cast<float>(x) - w * *kBoxCentringFactor / view_width);
+      box_left = vdk::ppc::ConvertToInt32TowardZero(static_cast<float>(x) -
+                                                    w * *kBoxCentringFactor / view_width);
     } else if (code == 'r') {
       box_left = vdk::ppc::ConvertToInt32TowardZero(static_cast<float>(x) - w * unit / view_width);
     }
