@@ -11,6 +11,7 @@
 #include "engine/game/game_api.h"
 #include "engine_clock_fixture.h"
 #include "frontend/menus/menus_api.h"
+#include "support/log_capture.h"
 
 namespace tavo::test {
 namespace {
@@ -235,6 +236,58 @@ TEST_F(EngineClockRunTest, PausesPairWithResumesOneAfterAnother) {
   now_ += 100'000;
   game::kFrameClockTick();
   EXPECT_EQ(ReadU32(kGameTime), expected_game_time + 2);
+}
+
+TEST_F(EngineClockRunTest, ASecondPauseTakesTheLaterTimeAndTheResumeContinuesFromIt) {
+  menus::kResetGameClock();  // at counter 0
+  now_ = 1'000'000;
+  menus::kPauseGameClock();
+  EXPECT_EQ(ReadCount(kPausedCount), 1'000'000u);
+  EXPECT_EQ(ReadU32(kPausedGameTime), 20u);
+  now_ = 1'500'000;  // paused again without a resume: still counted from the reset
+  menus::kPauseGameClock();
+  EXPECT_EQ(ReadCount(kPausedCount), 1'500'000u);
+  EXPECT_EQ(ReadU32(kPausedGameTime), 30u);
+  EXPECT_EQ(ReadU32(kGameTime), 0u);
+
+  now_ = 9'000'000;
+  menus::kResumeGameClock();
+  EXPECT_EQ(ReadU32(kGameTime), 30u);
+  EXPECT_EQ(ReadCount(kLastCount), 1'500'000u);
+  now_ += 100'000;
+  game::kFrameClockTick();
+  EXPECT_EQ(ReadU32(kGameTime), 32u);
+}
+
+TEST_F(EngineClockRunTest, AResumeWithoutAPauseRestoresWhatThePauseWordsHold) {
+  PlantCount(kPausedCount, 250'000);
+  PlantU32(kPausedGameTime, 777);
+  menus::kResumeGameClock();
+  EXPECT_EQ(ReadU32(kGameTime), 777u);
+  EXPECT_EQ(ReadCount(kLastCount), 250'000u);
+  EXPECT_EQ(accumulated_, 250'000u);
+}
+
+TEST_F(EngineClockRunTest, AZeroTickRateCountsAsOneAndIsSaidOnce) {
+  LogCapture log;
+  PlantU32(kTicksPerMs, 0);
+  now_ = 0;
+  menus::kResetGameClock();
+  RegisterDouble(game::kGetTimerElapsed, [this](uint32_t, uint32_t out) {
+    PlantCount(out, 150);
+    return 0u;
+  });
+  menus::kResetGameClock();
+  EXPECT_EQ(ReadU32(kGameTime), 150u);  // 150 ticks at 1 tick per millisecond
+  PlantCount(kLastCount, 100);
+  menus::kPauseGameClock();
+  EXPECT_EQ(ReadU32(kPausedGameTime), 200u);  // 150 + (150 - 100)
+  menus::kPauseGameClock();
+  size_t said = 0;
+  for (const std::string& line : log.Lines())
+    if (line.find("0 ticks per millisecond") != std::string::npos) ++said;
+  EXPECT_EQ(said, 1u);
+  EXPECT_FALSE(log.Contains("trap hit"));
 }
 
 }  // namespace

@@ -2,11 +2,10 @@
 // pause and resume, and the smoothed frame time.
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
-#include <vdk/guest/trap.h>
 #include <vdk/ppc/fpu.h>
 #include <vdk/ppc/integer.h>
 #include <vdkruntime/cvar/library_flags.h>
-#include <vdkruntime/trap.h>
+#include <vdkruntime/logging.h>
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
@@ -21,9 +20,21 @@ namespace game = engine::game;
 constexpr uint32_t kPerformanceCounterKind = 1;
 constexpr uint32_t kMillisecondsPerSecond = 1000;
 
-// Ticks to whole milliseconds; a zero rate traps as the console's divide check does and gives 0.
+vdk::LogCategoryId ClockLog() {
+  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("game");
+  return id;
+}
+
+// Ticks to whole milliseconds. The engine sets a nonzero rate before any level runs; a rate of 0
+// (a counter slower than 1000 ticks a second) counts as 1 tick per millisecond, said once.
 uint32_t TicksToMilliseconds(uint32_t ticks, uint32_t ticks_per_ms) {
-  if (ticks_per_ms == 0) vdk::guest::Trap(vdk::trap::kRegisterForm);
+  if (ticks_per_ms == 0) {
+    if (*kZeroTickRateSaid == 0) {
+      *kZeroTickRateSaid = 1;
+      VDK_LOG_WARN(ClockLog(), "game clock: 0 ticks per millisecond; counted as 1");
+    }
+    ticks_per_ms = 1;
+  }
   return vdk::ppc::DivideWordUnsigned(ticks, ticks_per_ms);
 }
 

@@ -1,5 +1,5 @@
-// The game clock's globals: the frame-time ring behind the smoothed frame time, the clock stamps
-// and the clock stopwatch's marker.
+// The game clock's globals: the frame-time ring behind the smoothed frame time, the clock stamps,
+// the clock stopwatch's marker and the word that says a zero tick rate was reported.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +22,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u64> kClockStampNow{0x82BF7410};
 inline constexpr vdk::GuestPtr<vdk::be_u64> kClockStampPaused{0x82BF7408};
 // The id + 1 of the stopwatch ClockInit made (0 before), so that a later ClockInit reuses it.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kClockStopwatchMade{placed::kClockStopwatchMade.first};
+// Set once the clock has said that the engine left its ticks per millisecond at 0.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kZeroTickRateSaid{placed::kFrontEndDataGlobals.first};
+static_assert(sizeof(vdk::be_u32) <= placed::kFrontEndDataGlobals.size);
 
 }  // namespace tavo::frontend::menus
