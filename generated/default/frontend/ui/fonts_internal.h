@@ -32,11 +32,11 @@ class GlyphMetrics {
     return m;
   }
 
-  // The glyph of a code in a font, null for a font number outside 0..9.
+  // The glyph of a code in a font, null for a font number outside 0..9. The table is one run of
+  // host memory (it lies in the image's data).
   static const GlyphEntry* Glyph(uint32_t font, uint8_t code) {
     if (!IsFontNumber(font)) return nullptr;
-    return &vdk::guest::At<GlyphEntry>(kFontTable.address() + font * sizeof(FontRecord) +
-                                       offsetof(FontRecord, glyphs) + code * sizeof(GlyphEntry));
+    return &kFontTable.get()[font].glyphs[code];
   }
 
   // advance width x view width x advance unit x horizontal scale x scale, in single precision.

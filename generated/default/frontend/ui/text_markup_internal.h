@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include <vdk/guest/guest.h>
+#include <vdk/ppc/memory.h>
 
 #include "frontend/ui/fonts_records.h"
 #include "frontend/ui/text_markup_api.h"
@@ -16,15 +18,33 @@ class MarkupText {
   explicit MarkupText(uint32_t text)
       : text_(text),
         length_(MarkupTextLength(text)),
-        terminator_(*kArgumentTerminator) {}
+        terminator_(*kArgumentTerminator) {
+    // A text that lies on one side of the physical view's start and does not wrap is one run of
+    // host memory: its characters are read through one pointer.
+    const uint64_t end = uint64_t{text} + length_;
+    const bool below = text < vdk::mem::kPhysicalViewStart;
+    if (length_ != 0 && end <= 0x100000000ull &&
+        below == (end - 1 < vdk::mem::kPhysicalViewStart)) {
+      host_ = vdk::guest::HostOf(text);
+    }
+  }
 
   uint32_t address() const { return text_; }
   uint32_t length() const { return length_; }
   // The character at a position; 0 at the length and past it (nothing there is read).
-  uint8_t At(uint32_t i) const { return i < length_ ? *vdk::guest::HostOf(text_ + i) : 0; }
+  uint8_t At(uint32_t i) const {
+    if (i >= length_) return 0;
+    return host_ != nullptr ? host_[i] : *vdk::guest::HostOf(text_ + i);
+  }
 
   // The first position at or after from holding the character; the length when none does.
   uint32_t Find(uint8_t c, uint32_t from) const {
+    if (from >= length_) return length_;
+    if (host_ != nullptr) {
+      const void* found = std::memchr(host_ + from, c, length_ - from);
+      return found == nullptr ? length_
+                              : static_cast<uint32_t>(static_cast<const uint8_t*>(found) - host_);
+    }
     for (uint32_t i = from; i < length_; ++i) {
       if (*vdk::guest::HostOf(text_ + i) == c) return i;
     }
@@ -67,6 +87,7 @@ class MarkupText {
  private:
   uint32_t text_;
   uint32_t length_;
+  const uint8_t* host_ = nullptr;
   uint8_t terminator_;
   bool terminator_searched_ = false;
   bool escape_searched_ = false;
