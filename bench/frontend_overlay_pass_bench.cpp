@@ -73,7 +73,7 @@ struct HostConstants {
   float fade_in = 0, fade_out = 0, default_scale = 1, neutral = 1, reference = 0.75f,
         wide = 1.3333f, colour_unit = 1.0f / 255.0f, position_unit = 1, phase_step = 0.01f,
         line_gap = 2;
-  uint16_t letter_a_height = 0;
+  uint16_t letter_a_height = 16;
 };
 struct HostWorld {
   std::vector<HostSlot> slots;
@@ -206,6 +206,7 @@ void OverlayPassVsHostRecords(benchmark::State& state) {
   *ui::kTextColourUnit = 1.0f / 255.0f;
   *ui::kTextPositionUnit = 1.0f;
   *ui::kRangeTrackingFlag = 0;
+  ui::kFontTable[0].glyphs['a'].height = 16;  // the line advance's letter
   for (uint32_t i = 0; i < kSlots; ++i) {
     ui::OverlaySlot& s = ui::kOverlaySlots[i];
     s.block.text = kEmptyText;

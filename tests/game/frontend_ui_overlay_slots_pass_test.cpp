@@ -253,6 +253,17 @@ TEST_F(OverlayPassTest, TheSpecialSlotNeedsItsShownWordAndTheOption) {
   }
 }
 
+TEST_F(OverlayPassTest, WithoutTheObjectLayersUpdateNoSlotIsSpecial) {
+  PlantSlot(0, Slot(0, 100, 0, 0, 1, 0));
+  PlantWorld();
+  PlantU32(kSpecialSlot, 0);    // as zeroed memory leaves it
+  PlantU32(kSpecialUpdate, 0);  // no update hooked in
+  EXPECT_EQ(RunPass(0.0f), (std::vector<std::string>{"alpha 100", "draw 0", "alpha 100"}));
+  PlantU32(kSpecialUpdate, kUpdateCode);
+  EXPECT_TRUE(RunPass(0.0f).empty());
+  EXPECT_EQ(world_.updates, 1u);
+}
+
 TEST_F(OverlayPassTest, PauseStatesAndTheShowFlags) {
   PlantSlot(1, Slot(1, 50, 0, 0, 1, 0));  // shown while running
   PlantSlot(2, Slot(2, 60, 0, 0, 0, 1));  // shown while paused

@@ -65,9 +65,11 @@ namespace {
 // pause state.
 bool SlotTakesPart(uint32_t i, const OverlaySlot& s) {
   OverlayPassGlobals& pass = *kOverlayPass;
-  if (i == pass.special_slot) {
-    const uint32_t update = pass.special_slot_update;
-    if (update != 0) vdk::guest::Call<void()>(update);
+  // The slot is the object layer's only once that layer has hooked its update in: until then the
+  // zero word would take slot 0 from the scripts.
+  const uint32_t update = pass.special_slot_update;
+  if (i == pass.special_slot && update != 0) {
+    vdk::guest::Call<void()>(update);
     if (pass.special_text_shown == 0) return false;
     if (pass.special_timer_running != 0) pass.special_text_seen = 1;
     if (pass.menu_option_c == 0) return false;

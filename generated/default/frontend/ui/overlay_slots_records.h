@@ -22,7 +22,7 @@ struct OverlayPassGlobals {
   vdk::be_u32 special_text_seen;     // +12 the object layer's: set to 1 by the pass
   vdk::be_u32 menu_option_c;         // +16 the front-end option: 0 skips the special slot
   vdk::be_u32 special_slot_update;   // +20 code address of the object layer's special slot
-                                     //     update (0: none yet)
+                                     //     update (0: none yet, and then no slot is special)
   vdk::be_u8 pause_overlay_switch;   // +24 the engine's: while paused, non-zero shows only the
                                      //     slots marked to show while paused
   vdk::Pad<7> pad;
