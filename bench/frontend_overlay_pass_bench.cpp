@@ -43,9 +43,13 @@ void StandIn(tavo::bench::TableOverrides& overrides, uint32_t address) {
 }
 
 // ---- The null renderer services of the guest side.
-void NullAlpha(double alpha) { g_draws += alpha >= 0.0; }
+void NullAlpha(double alpha) {
+  g_draws += alpha >= 0.0;
+}
 void NullColour(uint32_t, uint32_t) {}
-uint8_t NotPaused() { return 0; }
+uint8_t NotPaused() {
+  return 0;
+}
 
 // ---- The same pass on host records.
 struct HostSlot {
@@ -100,7 +104,8 @@ struct HostWorld {
   void DrawLine(const char* line, const HostSlot& d) {
     if ((d.state & 128) != 0) style.jitter = 1;
     uint32_t n = 0;
-    while (line[n] != 0) ++n;  // an empty line here: nothing to draw
+    while (line[n] != 0)
+      ++n;  // an empty line here: nothing to draw
     style.jitter = 0;
   }
   void DrawTextBlock(const HostView& v, const HostSlot& d) {
@@ -141,7 +146,8 @@ struct HostWorld {
         if (line[0] == '\\' && line[1] == 'j') line += line[2] == 0 ? 2 : 3;
         DrawLine(line, d);
         const float drawn = style.line_height + k.line_gap;
-        const float letter = static_cast<float>(k.letter_a_height) * style.height_scale + k.line_gap;
+        const float letter =
+            static_cast<float>(k.letter_a_height) * style.height_scale + k.line_gap;
         const int32_t advance = vdk::ppc::ConvertToInt32TowardZero(letter > drawn ? letter : drawn);
         y = y + static_cast<float>(advance) + x * 0.0f;
       }
@@ -156,14 +162,16 @@ struct HostWorld {
       if (s.alpha == 0 || s.text == nullptr || s.view != current_view) continue;
       if (is_paused() == 0 ? s.show_while_running == 0 : s.show_while_paused == 0) continue;
       if ((s.state & 1) != 0) {
-        const int64_t next = int64_t{s.alpha} + vdk::ppc::ConvertToInt32TowardZero(frame_time * k.fade_in);
+        const int64_t next =
+            int64_t{s.alpha} + vdk::ppc::ConvertToInt32TowardZero(frame_time * k.fade_in);
         if (next >= 255) {
           s.alpha = 255, s.state &= ~1;
         } else {
           s.alpha = static_cast<uint8_t>(next);
         }
       } else if ((s.state & 2) != 0) {
-        const int64_t next = int64_t{s.alpha} - vdk::ppc::ConvertToInt32TowardZero(frame_time * k.fade_out);
+        const int64_t next =
+            int64_t{s.alpha} - vdk::ppc::ConvertToInt32TowardZero(frame_time * k.fade_out);
         if (next <= 0) {
           s.alpha = 0, s.state &= ~2;
         } else {

@@ -33,25 +33,30 @@ namespace ui = tavo::frontend::ui;
 namespace passes = tavo::render::passes;
 namespace geometry = tavo::render::geometry;
 
-constexpr uint32_t kView = 0x82C70000;        // a TextViewRecord
-constexpr uint32_t kPosition = 0x82C70100;    // three floats
-constexpr uint32_t kOutputs = 0x82C70200;     // GetOverlaySlot's and ComputeOverlayRect's cells
-constexpr uint32_t kFixedText = 0x82C70300;   // an image string, and its neighbour after it
+constexpr uint32_t kView = 0x82C70000;       // a TextViewRecord
+constexpr uint32_t kPosition = 0x82C70100;   // three floats
+constexpr uint32_t kOutputs = 0x82C70200;    // GetOverlaySlot's and ComputeOverlayRect's cells
+constexpr uint32_t kFixedText = 0x82C70300;  // an image string, and its neighbour after it
 constexpr uint32_t kFixedNeighbour = 0x82C70310;
 constexpr uint32_t kUpdateCode = 0x82100A00;  // the special slot's update (a stand-in)
 constexpr uint32_t kGuardBelow = ui::kOverlaySlotTable - 16;
-constexpr uint32_t kGuardAbove = ui::kOverlaySlotTable + ui::kOverlaySlotCount * ui::kOverlaySlotSize;
+constexpr uint32_t kGuardAbove =
+    ui::kOverlaySlotTable + ui::kOverlaySlotCount * ui::kOverlaySlotSize;
 constexpr uint32_t kGuardPattern = 0x5A5A5A5A;
 
 uint8_t g_paused = 0;
 
 void SetAlpha(double) {}
-float GetAlpha() { return 255.0f; }
+float GetAlpha() {
+  return 255.0f;
+}
 void MaterialColour(uint32_t, uint32_t) {}
 void Quad(uint32_t, float, float, float, float, float, float, float, float, uint32_t) {}
 void Overlay(uint32_t, uint32_t, uint32_t, uint32_t, float) {}
 void Nothing() {}
-uint8_t Paused() { return g_paused; }
+uint8_t Paused() {
+  return g_paused;
+}
 void SpecialUpdate() {
   // The object layer's update may hide its slot through property 0.
   const uint32_t slot = ui::kOverlayPass->special_slot;
@@ -77,7 +82,8 @@ class OverlaySlotWorld : public tavo::fuzz::CheckedGuestWorld {
     const auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
     const auto word = [&]() -> uint32_t {
       uint32_t w = 0;
-      for (int k = 0; k < 4; ++k) w = (w << 8) | byte();
+      for (int k = 0; k < 4; ++k)
+        w = (w << 8) | byte();
       return w;
     };
     const auto real = [&]() -> float {
@@ -95,15 +101,18 @@ class OverlaySlotWorld : public tavo::fuzz::CheckedGuestWorld {
     std::vector<uint32_t> blocks;
     const auto text = [&]() -> uint32_t {
       switch (byte() % 6) {
-        case 0: return 0;
-        case 1: return kFixedText;
+        case 0:
+          return 0;
+        case 1:
+          return kFixedText;
         case 2:  // memory nobody committed, or somewhere inside the fixed text
           return byte() % 2 == 0 ? 0x30000000 + word() % 0x1000000 : kFixedText + byte() % 16;
         default: {
           const uint32_t length = byte() % 48;
           const uint32_t block = heap.Allocate(length);
           if (block == 0) return 0;
-          for (uint32_t i = 0; i < length; ++i) vdk::guest::At<vdk::be_u8>(block + i) = byte();
+          for (uint32_t i = 0; i < length; ++i)
+            vdk::guest::At<vdk::be_u8>(block + i) = byte();
           blocks.push_back(block);
           // Now and then a text inside its block rather than at its start.
           return length > 4 && byte() % 4 == 0 ? block + length / 2 : block;
@@ -119,7 +128,8 @@ class OverlaySlotWorld : public tavo::fuzz::CheckedGuestWorld {
     vdk::guest::At<vdk::be_u32>(kFixedNeighbour) = kGuardPattern;
     vdk::guest::At<vdk::be_s32>(kView + 8) = static_cast<int32_t>(word() % 4096);
     vdk::guest::At<vdk::be_s32>(kView + 12) = static_cast<int32_t>(word() % 4096);
-    for (uint32_t v = 0; v < 12; v += 4) vdk::guest::At<vdk::be_f32>(kPosition + v) = real();
+    for (uint32_t v = 0; v < 12; v += 4)
+      vdk::guest::At<vdk::be_f32>(kPosition + v) = real();
     ui::OverlayConstants& constants = *ui::kOverlayConstants;
     constants.fade_in_rate = real();
     constants.fade_out_rate = real();
@@ -127,24 +137,68 @@ class OverlaySlotWorld : public tavo::fuzz::CheckedGuestWorld {
 
     for (int step = 0; step < 64 && at < size; ++step) {
       switch (byte() % 20) {
-        case 0: ui::kSetupOverlaySlot(slot(), kPosition, real(), text(), byte()); break;
-        case 1: ui::kSetupOverlaySlotForView(static_cast<int32_t>(word()), slot(), kPosition, real(), text(), byte()); break;
-        case 2: ui::kSetupOverlaySlotForViewWithFlags(static_cast<int32_t>(word()), slot(), kPosition, real(), text(), byte(), word()); break;
-        case 3: ui::kSetOverlaySlotProperty(slot(), static_cast<int32_t>(byte()) - 2, real()); break;
-        case 4: ui::kSetOverlaySlotTextChar(slot(), static_cast<int32_t>(word()) >> (byte() % 32), byte()); break;
-        case 5: ui::kSetOverlaySlotColour(slot(), static_cast<int32_t>(word()), static_cast<int32_t>(word()), static_cast<int32_t>(word())); break;
-        case 6: ui::kSetOverlaySlotEnabled(slot(), static_cast<int32_t>(word())); break;
-        case 7: ui::kShowOverlaySlot(slot()); break;
-        case 8: ui::kFadeOutOverlaySlot(slot()); break;
-        case 9: ui::kSetOverlaySlotFlagBit3(slot(), byte()); break;
-        case 10: ui::kSetOverlaySlotShowWhileRunning(slot()); ui::kSetOverlaySlotSpareFlag(slot()); break;
-        case 11: ui::kSetAllOverlaySlotsAlpha(word()); break;
-        case 12: ui::kComputeOverlayViewAlphas(); break;
-        case 13: ui::kSetDefaultTextColour(real(), real(), real()); break;
-        case 14: ui::SetupReservedOverlaySlot(text(), static_cast<int32_t>(word()), static_cast<int32_t>(word()), static_cast<int32_t>(word())); break;
-        case 15: ui::GetOverlaySlot(kOutputs, word() % 256, kOutputs + 4, kOutputs + 16, kOutputs + 20, kOutputs + 24); break;
-        case 16: ui::ComputeOverlayRect(kView, word() % 256, kOutputs, kOutputs + 4, kOutputs + 8, kOutputs + 12, real()); break;
-        case 17: ui::kClearOverlaySlots(); break;
+        case 0:
+          ui::kSetupOverlaySlot(slot(), kPosition, real(), text(), byte());
+          break;
+        case 1:
+          ui::kSetupOverlaySlotForView(static_cast<int32_t>(word()), slot(), kPosition, real(),
+                                       text(), byte());
+          break;
+        case 2:
+          ui::kSetupOverlaySlotForViewWithFlags(static_cast<int32_t>(word()), slot(), kPosition,
+                                                real(), text(), byte(), word());
+          break;
+        case 3:
+          ui::kSetOverlaySlotProperty(slot(), static_cast<int32_t>(byte()) - 2, real());
+          break;
+        case 4:
+          ui::kSetOverlaySlotTextChar(slot(), static_cast<int32_t>(word()) >> (byte() % 32),
+                                      byte());
+          break;
+        case 5:
+          ui::kSetOverlaySlotColour(slot(), static_cast<int32_t>(word()),
+                                    static_cast<int32_t>(word()), static_cast<int32_t>(word()));
+          break;
+        case 6:
+          ui::kSetOverlaySlotEnabled(slot(), static_cast<int32_t>(word()));
+          break;
+        case 7:
+          ui::kShowOverlaySlot(slot());
+          break;
+        case 8:
+          ui::kFadeOutOverlaySlot(slot());
+          break;
+        case 9:
+          ui::kSetOverlaySlotFlagBit3(slot(), byte());
+          break;
+        case 10:
+          ui::kSetOverlaySlotShowWhileRunning(slot());
+          ui::kSetOverlaySlotSpareFlag(slot());
+          break;
+        case 11:
+          ui::kSetAllOverlaySlotsAlpha(word());
+          break;
+        case 12:
+          ui::kComputeOverlayViewAlphas();
+          break;
+        case 13:
+          ui::kSetDefaultTextColour(real(), real(), real());
+          break;
+        case 14:
+          ui::SetupReservedOverlaySlot(text(), static_cast<int32_t>(word()),
+                                       static_cast<int32_t>(word()), static_cast<int32_t>(word()));
+          break;
+        case 15:
+          ui::GetOverlaySlot(kOutputs, word() % 256, kOutputs + 4, kOutputs + 16, kOutputs + 20,
+                             kOutputs + 24);
+          break;
+        case 16:
+          ui::ComputeOverlayRect(kView, word() % 256, kOutputs, kOutputs + 4, kOutputs + 8,
+                                 kOutputs + 12, real());
+          break;
+        case 17:
+          ui::kClearOverlaySlots();
+          break;
         default: {
           ui::OverlayPassGlobals& pass = *ui::kOverlayPass;
           pass.special_slot = byte() % 2 == 0 ? static_cast<uint32_t>(slot()) : 0xFFFFFFFF;
@@ -170,7 +224,8 @@ class OverlaySlotWorld : public tavo::fuzz::CheckedGuestWorld {
               "a fixed text is written only inside itself");
     // The slots keep no text past the run: their blocks go.
     ui::kClearOverlaySlots();
-    for (const uint32_t block : blocks) heap.Free(block);
+    for (const uint32_t block : blocks)
+      heap.Free(block);
     checks_.AfterRun(heap);
   }
 };

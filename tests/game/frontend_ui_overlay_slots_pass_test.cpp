@@ -23,8 +23,8 @@ namespace {
 
 namespace ui = frontend::ui;
 
-constexpr uint32_t kView = 0x82C68000;        // a TextViewRecord: height +8, width +12
-constexpr uint32_t kEmptyText = 0x82C68100;   // ""
+constexpr uint32_t kView = 0x82C68000;       // a TextViewRecord: height +8, width +12
+constexpr uint32_t kEmptyText = 0x82C68100;  // ""
 constexpr uint32_t kTextMaterial = 0x82B59800;
 constexpr uint32_t kTextColourUnit = 0x82B59964;
 constexpr uint32_t kUpdateCode = 0x82100900;  // the special slot's update routine (a double)
@@ -62,7 +62,8 @@ struct HostModel {
         if (w.timer != 0) w.seen = 1;
         if (w.option_c == 0) continue;
       }
-      const uint32_t text = uint32_t{s[0]} << 24 | uint32_t{s[1]} << 16 | uint32_t{s[2]} << 8 | s[3];
+      const uint32_t text =
+          uint32_t{s[0]} << 24 | uint32_t{s[1]} << 16 | uint32_t{s[2]} << 8 | s[3];
       uint8_t& alpha = s[24];
       uint8_t& state = s[27];
       if (alpha == 0 || text == 0 || s[33] != w.current_view) continue;
@@ -125,8 +126,8 @@ class OverlayPassTest : public OverlaySlotsFixtureOn<SpriteRecordingTest> {
   // A slot with the empty text whose colour's blue byte is its number.
   SlotFields Slot(uint32_t n, uint8_t alpha, uint8_t state, uint8_t view, uint8_t run,
                   uint8_t paused) {
-    return {kEmptyText, 0x3F000000, 0x3F000000, 0, 0x3F800000, n, alpha, 0, 0, state, 0, 0, view,
-            run, 0, paused};
+    return {kEmptyText, 0x3F000000, 0x3F000000, 0, 0x3F800000, n,   alpha, 0,
+            0,          state,      0,          0, view,       run, 0,     paused};
   }
   // The pass's drawing: each material colour names the slot drawn (its blue byte), each render
   // alpha its alpha, and the backdrops' rectangles come in where they were drawn.
@@ -143,7 +144,8 @@ class OverlayPassTest : public OverlaySlotsFixtureOn<SpriteRecordingTest> {
       }
       if (e == sprites_.events.size()) break;
       if (sprites_.events[e] == SpriteEvent::kColour) {
-        events.push_back("draw " + std::to_string(static_cast<int>(sprites_.colours[colour++].rgba[2])));
+        events.push_back("draw " +
+                         std::to_string(static_cast<int>(sprites_.colours[colour++].rgba[2])));
       } else if (sprites_.events[e] == SpriteEvent::kSetAlpha) {
         events.push_back("alpha " + std::to_string(static_cast<int>(sprites_.alphas_set[alpha++])));
       }
@@ -223,9 +225,9 @@ TEST_F(OverlayPassTest, ALargeFrameTimeEndsAFadeInAtOnce) {
   EXPECT_EQ(RunPass(1e9f), (std::vector<std::string>{"alpha 255", "draw 6", "alpha 255"}));
   EXPECT_EQ(ReadU8(SlotAddress(6) + 27), 0x40u);
   PlantSlot(7, Slot(7, 200, 0x09, 0, 1, 0));  // with a backdrop, fading in by 8
-  EXPECT_EQ(RunPass(1.0f), (std::vector<std::string>{"alpha 255", "draw 6", "alpha 255",
-                                                     "draw 7", "alpha 208", "overlay",
-                                                     "alpha 208", "draw 7", "alpha 208"}));
+  EXPECT_EQ(RunPass(1.0f),
+            (std::vector<std::string>{"alpha 255", "draw 6", "alpha 255", "draw 7", "alpha 208",
+                                      "overlay", "alpha 208", "draw 7", "alpha 208"}));
 }
 
 TEST_F(OverlayPassTest, TheSpecialSlotNeedsItsShownWordAndTheOption) {
