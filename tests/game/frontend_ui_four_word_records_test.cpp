@@ -39,7 +39,7 @@ constexpr uint32_t kOffsets = 0x40000900;
 constexpr uint32_t kBlocks = 0x40001000;
 constexpr uint32_t kUncommitted = 0x50000000;
 
-constexpr uint32_t kSentinel = 0x5A5A5A5A;
+constexpr uint32_t kSentinel = 0x3F800000;  // 1.0: an offset added to it shows
 
 struct Vec {
   float x, y, z;
