@@ -325,5 +325,28 @@ TEST_F(FourWordRecordsTest, AnOffsetArrayOutsideMemoryDisplacesNothing) {
   EXPECT_EQ(calls_, (std::vector<std::string>{"alloc 16 0", "clone 40000200", "free 40000400"}));
 }
 
+TEST_F(FourWordRecordsTest, ACollisionMeshWithoutReadablePointsKeepsTheFourthWord) {
+  struct Case {
+    const char* name;
+    uint32_t mesh;    // the entry's fourth word
+    uint32_t points;  // the collision mesh's point array
+  };
+  const Case cases[] = {
+      {"mesh outside memory", kUncommitted, kPoints},
+      {"no points", kCollisionMesh, 0},
+      {"points outside memory", kCollisionMesh, kUncommitted},
+  };
+  for (const Case& c : cases) {
+    calls_.clear();
+    PlantU32(kRecord + 4, kEntry);
+    PlantU32(kRecord + 12, 0xAAAA000C);
+    PlantU32(kEntry + 12, c.mesh);
+    PlantU32(kCollisionMesh + 8, c.points);
+    ui::kBuildGeometryBoundingSpheres(kRecord);
+    EXPECT_EQ(calls_, (std::vector<std::string>{"alloc 16 0"})) << c.name;
+    EXPECT_EQ(ReadU32(kRecord + 12), 0xAAAA000Cu) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test
