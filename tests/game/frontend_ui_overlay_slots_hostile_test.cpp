@@ -1,0 +1,98 @@
+// Hostile calls on the overlay slots: texts and outputs that name no memory or wrap the address
+// space, texts at the very end of committed memory without a terminator, position words out of
+// reach, and slot numbers at the signed and unsigned limits.
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vdk/guest/held.h>
+
+#include "frontend/ui/overlay_slots.h"
+#include "frontend/ui/ui_api.h"
+#include "frontend_ui_overlay_slots_fixture.h"
+
+namespace tavo::test {
+namespace {
+
+namespace ui = frontend::ui;
+
+// One committed page with nothing after it.
+constexpr uint32_t kEdgePage = 0x30000000;
+constexpr uint32_t kImageEnd = kEdgePage + 0x1000;
+constexpr uint32_t kNowhere = 0x00000010;   // no guest memory there
+constexpr uint32_t kOut = 0x82C96000;
+
+class OverlaySlotHostileTest : public OverlaySlotsFixture {
+ protected:
+  void SetUp() override {
+    OverlaySlotsFixture::SetUp();
+    Commit(kEdgePage, 0x1000);
+  }
+  void PointSlotAt(uint32_t n, uint32_t text) { PlantU32(SlotAddress(n), text); }
+};
+
+TEST_F(OverlaySlotHostileTest, CharacterWritesIntoNoMemoryOrAcrossTheTopAreRefused) {
+  ASSERT_FALSE(vdk::guest::HoldsBytes(kNowhere, 1));
+  PointSlotAt(5, kNowhere);
+  ui::kSetOverlaySlotTextChar(5, 0, 'x');
+  ui::kSetOverlaySlotTextChar(5, 0x1000, 'x');
+  // A text near the top of the address space: an offset that wraps to low memory is refused.
+  PointSlotAt(6, 0xFFFFFFF0u);
+  ui::kSetOverlaySlotTextChar(6, 0x20, 'x');
+  // An image text at the very end of committed memory, without a terminator: its own bytes take
+  // the write, the byte past the end is refused.
+  PlantBytes(kImageEnd - 4, std::vector<uint8_t>{'A', 'B', 'C', 'D'});
+  PointSlotAt(7, kImageEnd - 4);
+  ui::kSetOverlaySlotTextChar(7, 3, 'x');
+  ui::kSetOverlaySlotTextChar(7, 4, 'y');
+  ui::kSetOverlaySlotTextChar(7, std::numeric_limits<int32_t>::min(), 'y');
+  EXPECT_EQ(ReadBytes(kImageEnd - 4, 4), (std::vector<uint8_t>{'A', 'B', 'C', 'x'}));
+  // Slot numbers at the limits of both readings touch nothing.
+  const std::vector<uint8_t> before = ReadBytes(kSlotTable, 40 * 201);
+  for (int32_t slot : {200, -1, std::numeric_limits<int32_t>::min(),
+                       std::numeric_limits<int32_t>::max()}) {
+    ui::kSetOverlaySlotTextChar(slot, 0, 'z');
+    ui::kSetOverlaySlotProperty(slot, 0, 9.0f);
+    ui::kSetOverlaySlotColour(slot, 1, 2, 3);
+    ui::kShowOverlaySlot(slot);
+  }
+  EXPECT_EQ(ReadBytes(kSlotTable, 40 * 201), before);  // slot 200's place included
+}
+
+TEST_F(OverlaySlotHostileTest, SetupsWithAPositionOutOfReachKeepThePosition) {
+  PlantSlot(9, {0, 0x3E800000, 0x3F000000, 0x3F400000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  ui::kSetupOverlaySlot(9, kNowhere, 2.0f, 0x82C97100, 77);
+  const std::vector<uint8_t> bytes = SlotBytes(9);
+  // text, x, y, z kept, scale 2, the default colour, alpha 77, state 0, view 255, paused 1.
+  EXPECT_EQ(bytes, (SlotFields{0x82C97100, 0x3E800000, 0x3F000000, 0x3F400000, 0x40000000,
+                               0x00A0B0C0, 77, 0, 0, 0, 0, 0, 255, 0, 0, 1}
+                        .Bytes()));
+  // The position's last word past the end of memory: no word of it is moved.
+  PlantBytes(kImageEnd - 8, std::vector<uint8_t>{0x3F, 0x80, 0, 0, 0x3F, 0x80, 0, 0});
+  ui::kSetupOverlaySlotForView(1, 9, kImageEnd - 8, 2.0f, 0x82C97100, 77);
+  EXPECT_EQ(ReadU32(SlotAddress(9) + 4), 0x3E800000u);
+  EXPECT_EQ(ReadU8(SlotAddress(9) + 33), 0u);
+}
+
+TEST_F(OverlaySlotHostileTest, ReadOutsAndRectanglesIntoNoMemoryWriteNothing) {
+  PlantSlot(2, {0x82C97100, 0x3E800000, 0x3F000000, 0x3F400000, 0x3F800000, 0x00112233, 9, 0, 0,
+                64, 0, 0, 3, 0, 0, 0});
+  EXPECT_EQ(ui::GetOverlaySlot(kNowhere, 2, kNowhere, kNowhere, kNowhere, kNowhere), 0);
+  // Only the outputs that are memory are written: the text word and the alpha.
+  PlantU32(kOut, 0xA5A5A5A5);
+  PlantU32(kOut + 4, 0xA5A5A5A5);
+  PlantU32(kImageEnd - 8, 0xA5A5A5A5);
+  EXPECT_EQ(ui::GetOverlaySlot(kNowhere, 2, kImageEnd - 8, kOut, kNowhere, kOut + 4), 0);
+  EXPECT_EQ(ReadU32(kOut), 0x82C97100u);
+  EXPECT_EQ(ReadFloat(kOut + 4), 9.0f);
+  EXPECT_EQ(ReadU32(kImageEnd - 8), 0xA5A5A5A5u);  // 12 bytes do not fit there
+  // A rectangle on a view that is not memory, its outputs nowhere: nothing, no fault.
+  ui::ComputeOverlayRect(kNowhere, 2, kNowhere, kNowhere, kNowhere, kNowhere, 1.0f);
+  ui::ComputeOverlayRect(0x82C97000, 200, kOut, kOut, kOut, kOut, 1.0f);
+  EXPECT_EQ(ReadU32(kOut), 0x82C97100u);
+}
+
+}  // namespace
+}  // namespace tavo::test
