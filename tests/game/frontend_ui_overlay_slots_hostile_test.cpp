@@ -94,5 +94,32 @@ TEST_F(OverlaySlotHostileTest, ReadOutsAndRectanglesIntoNoMemoryWriteNothing) {
   EXPECT_EQ(ReadU32(kOut), 0x82C97100u);
 }
 
+// Property 6 sets the backdrop bit only for a value equal to the unit 1.0: above, below, the
+// negative unit and NaN all clear it; the other bits stay.
+TEST_F(OverlaySlotHostileTest, TheBackdropPropertyNeedsExactlyTheUnit) {
+  struct Case {
+    float value;
+    uint8_t state;
+  };
+  const Case cases[] = {
+      {1.0f, 0x8B},
+      {2.0f, 0x83},
+      {1.0000001f, 0x83},
+      {0.99999994f, 0x83},
+      {-1.0f, 0x83},
+      {std::numeric_limits<float>::infinity(), 0x83},
+      {std::numeric_limits<float>::quiet_NaN(), 0x83},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    PlantU8(SlotAddress(12) + 27, 0x83);
+    ui::kSetOverlaySlotProperty(12, 6, c.value);
+    EXPECT_EQ(ReadU8(SlotAddress(12) + 27), c.state);
+    PlantU8(SlotAddress(12) + 27, 0x8B);
+    ui::kSetOverlaySlotProperty(12, 6, c.value);
+    EXPECT_EQ(ReadU8(SlotAddress(12) + 27), c.state);
+  }
+}
+
 }  // namespace
 }  // namespace tavo::test

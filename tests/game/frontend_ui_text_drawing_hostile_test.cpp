@@ -258,7 +258,8 @@ TEST_F(FrontendUiTextDrawingHostileTest, MonospaceMeasuresOfHostileTexts) {
       {" ", std::numeric_limits<int32_t>::min(), 1073741824},
       // Sums wrap at 32 bits: 3 x 2^30 = 0xC0000000.
       {"abc", 1073741824, static_cast<int32_t>(0xC0000000u)},
-      // An upper-case L after the slash stops too.
+      // A slash and a lower-case l stops: the letter is upper-cased before the comparison.
+      {"ab/lc:d", 4, 8},
       {"ab/Lcd", 4, 8},
       // Slash, colon: the bytes after the colon count.
       {"/:ab", 4, 8},
@@ -320,6 +321,14 @@ TEST_F(FrontendUiTextDrawingHostileTest, AGlyphOnPage50IsRefusedWhileNothingIsBo
     EXPECT_EQ(Corners(), (CornerList{{104, 180}}));
     EXPECT_EQ(ReadU8(kStyleBoundPage), 0u);
   }
+}
+
+// The letter "a" floor of the line advance takes the block's height scale: at scale 2 a line of
+// B (8 high, 16 drawn) advances by 12 x 2 + 4 = 28, not by its own 16 + 4.
+TEST_F(FrontendUiTextDrawingHostileTest, TheLetterAFloorTakesTheHeightScale) {
+  PlantFloat(kDescriptor + 16, 2.0f);
+  DrawBlock("B\\lB");
+  EXPECT_EQ(Corners(), (CornerList{{256, 240}, {256, 268}}));
 }
 
 }  // namespace
