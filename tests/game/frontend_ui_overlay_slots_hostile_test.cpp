@@ -9,9 +9,12 @@
 
 #include <vdk/guest/held.h>
 
+#include "engine/game/game_api.h"
 #include "frontend/ui/overlay_slots.h"
 #include "frontend/ui/ui_api.h"
 #include "frontend_ui_overlay_slots_fixture.h"
+#include "frontend_ui_sprite_double.h"
+#include "render/passes/passes_api.h"
 
 namespace tavo::test {
 namespace {
@@ -119,6 +122,67 @@ TEST_F(OverlaySlotHostileTest, TheBackdropPropertyNeedsExactlyTheUnit) {
     ui::kSetOverlaySlotProperty(12, 6, c.value);
     EXPECT_EQ(ReadU8(SlotAddress(12) + 27), c.state);
   }
+}
+
+// The pass against a special slot whose update re-enters the slot routines, and a special slot
+// number past the table. Each slot drawn gives the text material its colour (the blue byte
+// names the slot, colour unit 1) and sets the render alpha twice.
+class OverlayPassHostileTest : public OverlaySlotsFixtureOn<SpriteRecordingTest> {
+ protected:
+  static constexpr uint32_t kView = 0x82C68000;
+  static constexpr uint32_t kEmptyText = 0x82C68100;
+  static constexpr uint32_t kUpdateCode = 0x82100900;
+
+  void SetUp() override {
+    OverlaySlotsFixtureOn<SpriteRecordingTest>::SetUp();
+    PlantU32(kView + 8, 480);
+    PlantU32(kView + 12, 640);
+    PlantString(kEmptyText, "");
+    PlantU32(0x82B59800, 0x82C69000);  // the text material
+    PlantFloat(0x82B59964, 1.0f);      // the colour unit
+    InstallSpriteDouble();
+    RegisterDouble(engine::game::kIsGamePaused, []() -> uint8_t { return 0; });
+    PlantU8(kCurrentView, 0);
+    PlantU32(kSpecialShown, 1);
+    PlantU32(kMenuOptionC, 1);
+    PlantU32(kSpecialUpdate, kUpdateCode);
+    for (uint32_t n = 0; n < 4; ++n) {
+      PlantSlot(n, {kEmptyText, 0, 0, 0, 0x3F800000, n, 255, 0, 0, 0, 0, 0, 0, 1, 0, 0});
+    }
+  }
+  std::vector<int> Drawn() const {
+    std::vector<int> slots;
+    for (const RecordedColour& c : sprites_.colours) slots.push_back(static_cast<int>(c.rgba[2]));
+    return slots;
+  }
+};
+
+TEST_F(OverlayPassHostileTest, AnUpdateThatClearsTheTableStopsTheRestOfThePass) {
+  uint32_t updates = 0;
+  RegisterDouble<void()>(kUpdateCode, [&]() {
+    ++updates;
+    ui::ClearOverlaySlots();
+  });
+  PlantU32(kSpecialSlot, 2);
+  ui::UpdateAndDrawOverlaySlots(kView, 0.0f);
+  EXPECT_EQ(updates, 1u);
+  EXPECT_EQ(Drawn(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(ReadU32(SlotAddress(3)), 0u);
+}
+
+TEST_F(OverlayPassHostileTest, ASpecialSlotPastTheTableIsNoSlot) {
+  uint32_t updates = 0;
+  RegisterDouble<void()>(kUpdateCode, [&]() { ++updates; });
+  for (uint32_t special : {200u, 500u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(special);
+    sprites_.Clear();
+    PlantU32(kSpecialShown, 0);  // would hide the special slot
+    PlantU32(kSpecialSlot, special);
+    ui::UpdateAndDrawOverlaySlots(kView, 0.0f);
+    EXPECT_EQ(Drawn(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(sprites_.alphas_set.size(), 8u);
+  }
+  EXPECT_EQ(updates, 0u);
 }
 
 }  // namespace

@@ -331,4 +331,21 @@ TEST_F(FrontendUiTextDrawingHostileTest, TheLetterAFloorTakesTheHeightScale) {
   EXPECT_EQ(Corners(), (CornerList{{256, 240}, {256, 268}}));
 }
 
+// The report of a malformed argument names the descriptor's slot number as the signed distance
+// from the slot table in slots: a descriptor below the table gives a negative number.
+TEST_F(FrontendUiTextDrawingHostileTest, TheReportCountsSlotsBelowTheTableNegative) {
+  std::vector<std::string> lines;
+  RegisterDouble<uint32_t(uint32_t)>(0x82296640, [&](uint32_t text) {
+    lines.push_back(ReadString(text));
+    return 0u;
+  });
+  constexpr uint32_t kBelowTable = 0x82C5C6E0 - 10 * 40;
+  PlantString(0x82B59100, "slot %d");
+  PlantU32(0x82B59014, 1);
+  PlantString(kText, "\\w8A");
+  PlantDescriptor(kBelowTable, kText, 0.0f, 0.0f, 0, 255, 0);
+  ui::DrawTextLine(kText, kBelowTable, 0.0f, 0.0f);
+  EXPECT_EQ(lines, (std::vector<std::string>{"slot -10"}));
+}
+
 }  // namespace
