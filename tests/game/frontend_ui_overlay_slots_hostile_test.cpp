@@ -142,6 +142,8 @@ class OverlayPassHostileTest : public OverlaySlotsFixtureOn<SpriteRecordingTest>
     PlantFloat(0x82B59964, 1.0f);      // the colour unit
     InstallSpriteDouble();
     RegisterDouble(engine::game::kIsGamePaused, []() -> uint8_t { return 0; });
+    RegisterDouble(render::passes::kDrawScreenOverlay,
+                   [](uint32_t, uint32_t, uint32_t, uint32_t, float) {});
     PlantU8(kCurrentView, 0);
     PlantU32(kSpecialShown, 1);
     PlantU32(kMenuOptionC, 1);
@@ -183,6 +185,31 @@ TEST_F(OverlayPassHostileTest, ASpecialSlotPastTheTableIsNoSlot) {
     EXPECT_EQ(sprites_.alphas_set.size(), 8u);
   }
   EXPECT_EQ(updates, 0u);
+}
+
+// A fade that lands exactly on its limit ends there: 250 + 5 = 255 clears the fading-in bit,
+// 5 - 5 = 0 the fading-out bit (rates 1, frame time 5); one short of the limit keeps the bit.
+TEST_F(OverlayPassHostileTest, FadesEndingExactlyAtTheirLimitsClearTheirBits) {
+  PlantFloat(kFadeInRate, 1.0f);
+  PlantFloat(kFadeOutRate, 1.0f);
+  PlantU32(kSpecialSlot, 0xFFFFFFFF);
+  PlantU8(SlotAddress(0) + 24, 250);
+  PlantU8(SlotAddress(0) + 27, 1 | 8 | 128);
+  PlantU8(SlotAddress(1) + 24, 5);
+  PlantU8(SlotAddress(1) + 27, 2);
+  PlantU8(SlotAddress(2) + 24, 249);
+  PlantU8(SlotAddress(2) + 27, 1);
+  PlantU8(SlotAddress(3) + 24, 6);
+  PlantU8(SlotAddress(3) + 27, 2);
+  ui::UpdateAndDrawOverlaySlots(kView, 5.0f);
+  EXPECT_EQ(ReadU8(SlotAddress(0) + 24), 255u);
+  EXPECT_EQ(ReadU8(SlotAddress(0) + 27), 8u | 128u);
+  EXPECT_EQ(ReadU8(SlotAddress(1) + 24), 0u);
+  EXPECT_EQ(ReadU8(SlotAddress(1) + 27), 0u);
+  EXPECT_EQ(ReadU8(SlotAddress(2) + 24), 254u);
+  EXPECT_EQ(ReadU8(SlotAddress(2) + 27), 1u);
+  EXPECT_EQ(ReadU8(SlotAddress(3) + 24), 1u);
+  EXPECT_EQ(ReadU8(SlotAddress(3) + 27), 2u);
 }
 
 }  // namespace
