@@ -43,20 +43,22 @@ void ComputeTextBox(uint32_t view, uint32_t text, uint32_t left, uint32_t top, u
   const float view_height = static_cast<float>(int32_t{v->height});
   const float unit = *kTextBoxUnit;
 
-  int32_t box_left = x;
+  // The edges are single-precision values, each truncated on its own: the right edge starts
+  // from the left edge before its truncation (a right-aligned box ends at x).
+  float left_edge = static_cast<float>(x);
   if (TextByte(text) == '\\' && TextByte(text + 1) == 'j') {
     const uint8_t code = TextByte(text + 2);
     if (code == 'c') {
-      box_left = vdk::ppc::ConvertToInt32TowardZero(static_cast<float>(x) -
-                                                    w * *kBoxCentringFactor / view_width);
+      left_edge = static_cast<float>(x) - w * *kBoxCentringFactor / view_width;
     } else if (code == 'r') {
-      box_left = vdk::ppc::ConvertToInt32TowardZero(static_cast<float>(x) - w * unit / view_width);
+      left_edge = static_cast<float>(x) - w * unit / view_width;
     }
   }
+  const int32_t box_left = vdk::ppc::ConvertToInt32TowardZero(left_edge);
   const int32_t box_top =
       vdk::ppc::ConvertToInt32TowardZero(static_cast<float>(y) - h * unit / view_height);
   const int32_t box_right =
-      vdk::ppc::ConvertToInt32TowardZero(static_cast<float>(box_left) + w * unit / view_width);
+      vdk::ppc::ConvertToInt32TowardZero(left_edge + w * unit / view_width);
   StoreEdge(left, box_left);
   StoreEdge(top, box_top);
   StoreEdge(right, box_right);

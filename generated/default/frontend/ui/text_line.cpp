@@ -67,7 +67,9 @@ void ReportMalformedArgument(uint32_t descriptor) {
   if (kTextLine->markup_report == 0) return;
   kTextLine->markup_report = 0;
   vdk::guest::StackLocal<vdk::be_u8[kReportBytes]> report;
-  const uint32_t slot = (descriptor - kOverlaySlotTable) / 40;
+  // The slot number as a signed difference: a descriptor below the table has a negative one.
+  const int32_t slot =
+      static_cast<int32_t>(descriptor - kOverlaySlotTable) / static_cast<int32_t>(kOverlaySlotSize);
   const uint32_t text = DescriptorOf(descriptor).text;
   vdk::crt::Snprintf(report.address(), kReportBytes - 1, kMarkupReportFormat, {slot, text});
   script::console::kDrawTextLineAndAdvance(report.address());
