@@ -1,5 +1,8 @@
 // The addresses of the font tables, the text style and the font, markup and text block words the
-// text tests plant, and one planter of a whole glyph entry, for any guest test fixture.
+// text tests plant, and one planter of a whole glyph entry, for any guest test fixture; and the
+// font metrics fixture the font and markup tests share: a 64 x 32 view with advance unit 1/16 and
+// height unit 1/8 (one glyph pixel is 4 view pixels each way at the neutral scales), missing
+// glyphs 7 wide and 2 high.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +70,25 @@ class FontPlanting : public Fixture {
     this->PlantU16(g + 10, static_cast<uint16_t>(offset));
     this->PlantU8(g + 12, page);
     this->PlantU8(g + 13, present);
+  }
+};
+
+class FontMetricsTest : public FontPlanting<GuestTest> {
+ protected:
+  static constexpr uint32_t kView = 0x82600000;
+
+  void SetUp() override {
+    GuestTest::SetUp();
+    InstallRegisteredFunctions();
+    PlantFloat(kMissingAdvance, 7.0f);
+    PlantFloat(kMissingHeight, 2.0f);
+    PlantFloat(kAdvanceUnit, 0.0625f);
+    PlantFloat(kHeightUnit, 0.125f);
+    PlantFloat(kStyleHorizontal, 1.0f);
+    PlantFloat(kStyleVertical, 1.0f);
+    PlantU32(kView + 8, 32);
+    PlantU32(kView + 12, 64);
+    PlantU32(kCurrentView, kView);
   }
 };
 
