@@ -2,6 +2,7 @@
 // entry writer, the font texture loader through the texture cache, the aspect correction on views
 // above, at and below the reference ratio, and the two resets.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,19 @@ class FrontendUiFontsTest : public tavo::test::FontMetricsTest {
   static constexpr uint32_t Glyph(uint32_t table, uint32_t font, uint32_t code) {
     return table + kFontBytes * font + kGlyphs + 14 * code;
   }
+  // A glyph metric of a code and font at the given scale, the global scale planted first.
+  struct MetricCase {
+    uint8_t code, font;
+    float scale, global, expected;
+  };
+  void ExpectMetrics(float (*metric)(uint8_t, uint8_t, float), uint32_t global_scale,
+                     std::span<const MetricCase> cases) {
+    for (const MetricCase& c : cases) {
+      PlantFloat(global_scale, c.global);
+      EXPECT_EQ(metric(c.code, c.font, c.scale), c.expected)
+          << int(c.code) << " font " << int(c.font);
+    }
+  }
   void PlantView(int32_t width, int32_t height) {
     PlantU32(kView + 8, static_cast<uint32_t>(height));
     PlantU32(kView + 12, static_cast<uint32_t>(width));
@@ -55,20 +69,13 @@ TEST_F(FrontendUiFontsTest, AdvanceScalesByTheViewWidthTheGlobalAndTheGivenScale
   PlantGlyph(Glyph(kFonts, 0, 'B'), 3, 10, 0, 0);  // not present
   // Where a font 10 would lie (past the table): no font is read there.
   PlantGlyph(Glyph(kFonts, 10, 'A'), 3, 99, 0);
-  struct Case {
-    uint8_t code, font;
-    float scale, horizontal, expected;
-  };
-  const Case cases[] = {
+  // code, font, scale, horizontal scale, advance
+  const MetricCase cases[] = {
       {'A', 0, 1.0f, 1.0f, 40.0f}, {'A', 0, 0.5f, 1.0f, 20.0f},  {'A', 0, 1.0f, 0.25f, 10.0f},
       {'A', 3, 1.0f, 1.0f, 20.0f}, {'B', 0, 1.0f, 1.0f, 7.0f},   {'B', 0, 3.0f, 0.5f, 7.0f},
       {'A', 10, 1.0f, 1.0f, 7.0f}, {'A', 255, 1.0f, 1.0f, 7.0f},
   };
-  for (const Case& c : cases) {
-    PlantFloat(kStyleHorizontal, c.horizontal);
-    EXPECT_EQ(ui::GetGlyphAdvance(c.code, c.font, c.scale), c.expected)
-        << int(c.code) << " font " << int(c.font);
-  }
+  ExpectMetrics(&ui::GetGlyphAdvance, kStyleHorizontal, cases);
   PlantView(128, 32);
   PlantFloat(kStyleHorizontal, 1.0f);
   EXPECT_EQ(ui::GetGlyphAdvance('A', 0, 1.0f), 80.0f);
@@ -84,20 +91,13 @@ TEST_F(FrontendUiFontsTest, HeightAddsTheSignedOffsetAndScales) {
   PlantGlyph(Glyph(kFonts, 0, '^'), 12, 1, 3);
   PlantGlyph(Glyph(kFonts, 0, 'B'), 12, 1, 0, 0);
   PlantGlyph(Glyph(kFonts, 10, 'A'), 50, 1, 0);
-  struct Case {
-    uint8_t code, font;
-    float scale, vertical, expected;
-  };
-  const Case cases[] = {
+  // code, font, scale, vertical scale, height
+  const MetricCase cases[] = {
       {'A', 0, 1.0f, 1.0f, 48.0f}, {'g', 0, 1.0f, 1.0f, 40.0f},  {'^', 0, 1.0f, 1.0f, 60.0f},
       {'A', 0, 0.5f, 1.0f, 24.0f}, {'A', 0, 1.0f, 0.25f, 12.0f}, {'B', 0, 1.0f, 1.0f, 2.0f},
       {'A', 10, 1.0f, 1.0f, 2.0f},
   };
-  for (const Case& c : cases) {
-    PlantFloat(kStyleVertical, c.vertical);
-    EXPECT_EQ(ui::GetGlyphHeight(c.code, c.font, c.scale), c.expected)
-        << int(c.code) << " font " << int(c.font);
-  }
+  ExpectMetrics(&ui::GetGlyphHeight, kStyleVertical, cases);
 }
 
 // Height 1, offset -1, a view 1 high, height unit and vertical scale both 1 + 2^-12: the height
