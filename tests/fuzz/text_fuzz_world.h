@@ -34,8 +34,7 @@ inline constexpr uint32_t kFontBytes = sizeof(ui::FontRecord) * ui::kFontCount;
 // Quads drawn since the run began.
 inline uint64_t g_quads = 0;
 
-inline void RecordQuad(uint32_t, float, float, float, float, float, float, float, float,
-                       uint32_t) {
+inline void RecordQuad(uint32_t, float, float, float, float, float, float, float, float, uint32_t) {
   ++g_quads;
 }
 inline void RecordColour(uint32_t, uint32_t) {}

@@ -18,7 +18,7 @@ class FontPlanting : public Fixture {
   static constexpr uint32_t kFonts = 0x82C50880;        // 10 records of 4,836 bytes
   static constexpr uint32_t kSecondFonts = 0x82C44B80;  // 10 more
   static constexpr uint32_t kFontBytes = 4836;
-  static constexpr uint32_t kGlyphs = 50;  // 256 entries of 14 bytes
+  static constexpr uint32_t kGlyphs = 50;     // 256 entries of 14 bytes
   static constexpr uint32_t kKerning = 3634;  // 200 pairs of 6 bytes
   static constexpr uint32_t kKerningCount = 4834;
   static constexpr uint32_t kFontCount = 0x82B3C294;
