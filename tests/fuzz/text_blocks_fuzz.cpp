@@ -58,10 +58,7 @@ class BlockWorld {
 
   void Run(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
-    const uint8_t mode = in.Byte();
-    ui::TextStyleGlobals& style = *ui::kTextStyle;
-    style.font = in.Byte();
-    style.bound_page = in.Byte();
+    const uint8_t mode = ReadModeFontAndPage(in);
     *ui::kArgumentTerminator = in.Byte();
     PlantLineConstants();
     PlantBlockConstants();

@@ -59,10 +59,8 @@ class LineWorld {
 
   void Run(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
-    const uint8_t mode = in.Byte();
+    const uint8_t mode = ReadModeFontAndPage(in);
     ui::TextStyleGlobals& style = *ui::kTextStyle;
-    style.font = in.Byte();
-    style.bound_page = in.Byte();
     style.horizontal_scale = FloatOf(in.Word());
     style.vertical_scale = 1.0f;
     style.width_scale = FloatOf(in.Word());

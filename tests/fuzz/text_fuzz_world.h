@@ -106,6 +106,15 @@ inline void PlantBlockConstants() {
   *ui::kWideViewFactor = 1.0f;
 }
 
+// The head of the input: the run's mode byte (returned), then the style's font and bound page.
+inline uint8_t ReadModeFontAndPage(FuzzInput& in) {
+  const uint8_t mode = in.Byte();
+  ui::TextStyleGlobals& style = *ui::kTextStyle;
+  style.font = in.Byte();
+  style.bound_page = in.Byte();
+  return mode;
+}
+
 // A text of up to most - 1 bytes, its length the input's next two bytes; no zero inside it.
 inline std::vector<uint8_t> ReadText(FuzzInput& in, uint32_t most) {
   const uint32_t length = (uint32_t{in.Byte()} << 8 | in.Byte()) % most;
