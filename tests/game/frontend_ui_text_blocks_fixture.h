@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend_ui_font_fixture.h"
 #include "frontend_ui_sprite_double.h"
 #include "render/passes/passes_api.h"
 
@@ -26,41 +27,13 @@ inline std::ostream& operator<<(std::ostream& os, const GlyphCorner& c) {
   return os << "(" << c.left << ", " << c.top << ")";
 }
 
-class TextBlockFixture : public SpriteRecordingTest {
+// The font tables, style, font constants and the text block words shared with the line drawing
+// are FontPlanting's.
+class TextBlockFixture : public FontPlanting<SpriteRecordingTest> {
  protected:
-  // The level data's font table and font texture slots.
-  static constexpr uint32_t kFonts = 0x82C50880;  // 10 records of 4,836 bytes
-  static constexpr uint32_t kTextureSlots = 0x82C44AA0;
-  // The text style and the current text view.
-  static constexpr uint32_t kStyle = 0x82B58800;
-  static constexpr uint32_t kStyleHorizontal = kStyle + 4;
-  static constexpr uint32_t kStyleVertical = kStyle + 8;
-  static constexpr uint32_t kStyleFont = kStyle + 12;
-  static constexpr uint32_t kStyleBoundPage = kStyle + 13;
-  static constexpr uint32_t kStyleWidth = kStyle + 16;
-  static constexpr uint32_t kStyleHeight = kStyle + 20;
-  static constexpr uint32_t kStyleSpacing = kStyle + 24;
-  static constexpr uint32_t kCurrentView = 0x82BCE194;
-  // The font and markup constants.
-  static constexpr uint32_t kMissingAdvance = 0x82B58830;
-  static constexpr uint32_t kMissingHeight = 0x82B58834;
-  static constexpr uint32_t kAdvanceUnit = 0x82B58838;
-  static constexpr uint32_t kHeightUnit = 0x82B5883C;
-  static constexpr uint32_t kNeutralScale = 0x82B58840;
-  static constexpr uint32_t kDefaultScale = 0x82B58844;
-  static constexpr uint32_t kReferenceRatio = 0x82B58848;
-  static constexpr uint32_t kWideViewFactor = 0x82B5884C;
-  static constexpr uint32_t kMarkupUnit = 0x82B58850;
-  static constexpr uint32_t kLineGap = 0x82B58854;
-  static constexpr uint32_t kTerminator = 0x82B58858;
   // The text block globals and constants.
-  static constexpr uint32_t kMaterialWord = 0x82B59800;
-  static constexpr uint32_t kPhase = 0x82B59804;
-  static constexpr uint32_t kRange = 0x82B59808;  // x min, y min, x max, y max
-  static constexpr uint32_t kTracking = 0x82B59818;
   static constexpr uint32_t kLineBuffer = 0x82B59820;  // 320 bytes
   static constexpr uint32_t kPhaseStep = 0x82B59960;
-  static constexpr uint32_t kColourUnit = 0x82B59964;
   static constexpr uint32_t kPositionUnit = 0x82B59968;
   static constexpr uint32_t kBlockCentring = 0x82B5996C;
   static constexpr uint32_t kBoxCentring = 0x82B59970;
@@ -152,16 +125,10 @@ class TextBlockFixture : public SpriteRecordingTest {
     PlantU32(view + 8, static_cast<uint32_t>(height));
     PlantU32(view + 12, static_cast<uint32_t>(width));
   }
+  // A glyph of font 0 at texture (0, 0), reference width 256 and no vertical offset.
+  using FontPlanting::PlantGlyph;
   void PlantGlyph(uint8_t code, uint16_t height, uint16_t advance, uint8_t page, uint8_t present) {
-    const uint32_t g = kFonts + 50 + 14 * code;
-    PlantU16(g + 0, 0);
-    PlantU16(g + 2, 0);
-    PlantU16(g + 4, height);
-    PlantU16(g + 6, advance);
-    PlantU16(g + 8, 256);
-    PlantU16(g + 10, 0);
-    PlantU8(g + 12, page);
-    PlantU8(g + 13, present);
+    PlantGlyph(0, code, 0, 0, height, advance, 256, 0, page, present);
   }
   // A descriptor (or slot) at address: text, x, y, scale 1, colour, alpha, state.
   void PlantDescriptor(uint32_t address, uint32_t text, float x, float y, uint32_t colour,

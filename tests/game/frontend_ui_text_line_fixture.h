@@ -11,38 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "frontend/ui/text_line_api.h"
+#include "frontend_ui_font_fixture.h"
 #include "frontend_ui_sprite_double.h"
 
 namespace tavo::test {
 
-class TextLineFixture : public SpriteRecordingTest {
+// The font tables, style, font constants and the text block words the line drawing uses are
+// FontPlanting's; so is the glyph planter.
+class TextLineFixture : public FontPlanting<SpriteRecordingTest> {
  protected:
-  // The font table and the font texture slots of the level data.
-  static constexpr uint32_t kFonts = 0x82C50880;       // 10 records of 4,836 bytes
-  static constexpr uint32_t kGlyphs = 50;              // 256 entries of 14 bytes
-  static constexpr uint32_t kKerning = 3634;           // 200 pairs of 6 bytes
-  static constexpr uint32_t kKerningCount = 4834;
-  static constexpr uint32_t kFontBytes = 4836;
-  static constexpr uint32_t kTextureSlots = 0x82C44AA0;
-  // The style globals.
-  static constexpr uint32_t kStyle = 0x82B58800;
-  static constexpr uint32_t kStyleView = 0x82BCE194;  // the current text view
-  static constexpr uint32_t kStyleHorizontal = kStyle + 4;
-  static constexpr uint32_t kStyleVertical = kStyle + 8;
-  static constexpr uint32_t kStyleFont = kStyle + 12;
-  static constexpr uint32_t kStyleBoundPage = kStyle + 13;
-  static constexpr uint32_t kStyleWidth = kStyle + 16;
-  static constexpr uint32_t kStyleHeight = kStyle + 20;
-  static constexpr uint32_t kStyleSpacing = kStyle + 24;
-  static constexpr uint32_t kStyleLineHeight = kStyle + 28;
-  static constexpr uint32_t kStyleColour = kStyle + 32;
-  // The font constants.
-  static constexpr uint32_t kDefaultScale = 0x82B58844;
-  static constexpr uint32_t kAdvanceUnit = 0x82B58838;
-  static constexpr uint32_t kHeightUnit = 0x82B5883C;
-  static constexpr uint32_t kMissingAdvance = 0x82B58830;
-  static constexpr uint32_t kMarkupUnit = 0x82B58850;
-  static constexpr uint32_t kTerminator = 0x82B58858;
   // The line drawing's words and constants.
   static constexpr uint32_t kPrevious = 0x82B59000;
   static constexpr uint32_t kBoundTexture = 0x82B59004;
@@ -60,12 +37,6 @@ class TextLineFixture : public SpriteRecordingTest {
   static constexpr uint32_t kJitterAlphaFactor = 0x82B5905C;
   static constexpr uint32_t kJitterAlphaBase = 0x82B59060;
   static constexpr uint32_t kReportFormat = 0x82B59100;
-  // The text block globals.
-  static constexpr uint32_t kMaterialWord = 0x82B59800;
-  static constexpr uint32_t kPhase = 0x82B59804;
-  static constexpr uint32_t kRange = 0x82B59808;  // x min, y min, x max, y max
-  static constexpr uint32_t kTracking = 0x82B59818;
-  static constexpr uint32_t kColourUnit = 0x82B59964;
   // Planted records.
   static constexpr uint32_t kView = 0x82C90000;
   static constexpr uint32_t kMaterial = 0x82C91000;
@@ -81,7 +52,7 @@ class TextLineFixture : public SpriteRecordingTest {
     InstallSpriteDouble();
     PlantU32(kView + 8, 256);
     PlantU32(kView + 12, 512);
-    PlantU32(kStyleView, kView);
+    PlantU32(kCurrentView, kView);
     PlantFloat(kStyleHorizontal, 1.0f);
     PlantFloat(kStyleVertical, 1.0f);
     PlantU8(kStyleFont, 0);
@@ -134,19 +105,6 @@ class TextLineFixture : public SpriteRecordingTest {
     PlantU32(texture + 20, flags);
     PlantU16(texture + 24, height);
     PlantU16(texture + 26, width);
-  }
-  void PlantGlyph(uint32_t font, uint8_t code, uint16_t tx, uint16_t ty, uint16_t height,
-                  uint16_t advance, uint16_t reference, int16_t offset, uint8_t page,
-                  uint8_t present) {
-    const uint32_t g = kFonts + font * kFontBytes + kGlyphs + 14 * code;
-    PlantU16(g + 0, tx);
-    PlantU16(g + 2, ty);
-    PlantU16(g + 4, height);
-    PlantU16(g + 6, advance);
-    PlantU16(g + 8, reference);
-    PlantU16(g + 10, static_cast<uint16_t>(offset));
-    PlantU8(g + 12, page);
-    PlantU8(g + 13, present);
   }
   void PlantPair(uint32_t font, uint32_t index, uint16_t left, uint16_t right, int16_t amount) {
     const uint32_t p = kFonts + font * kFontBytes + kKerning + 6 * index;

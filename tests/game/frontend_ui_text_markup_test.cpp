@@ -8,61 +8,36 @@
 
 #include "frontend/ui/text_markup_api.h"
 #include "frontend/ui/ui_api.h"
+#include "frontend_ui_font_fixture.h"
 #include "support/guest_test.h"
 
 namespace {
 
 namespace ui = tavo::frontend::ui;
 
-constexpr uint32_t kFontTable = 0x82C50880;  // 10 records of 4,836 bytes
-constexpr uint32_t kCurrentTextView = 0x82BCE194;
-constexpr uint32_t kStyle = 0x82B58800;
-constexpr uint32_t kHorizontalScale = kStyle + 4;
-constexpr uint32_t kVerticalScale = kStyle + 8;
-constexpr uint32_t kFont = kStyle + 12;
-constexpr uint32_t kWidthScale = kStyle + 16;
-constexpr uint32_t kHeightScale = kStyle + 20;
-constexpr uint32_t kMissingAdvance = 0x82B58830;
-constexpr uint32_t kMissingHeight = 0x82B58834;
-constexpr uint32_t kAdvanceUnit = 0x82B58838;
-constexpr uint32_t kHeightUnit = 0x82B5883C;
-constexpr uint32_t kMarkupScaleUnit = 0x82B58850;
-constexpr uint32_t kLineGap = 0x82B58854;
-constexpr uint32_t kArgumentTerminator = 0x82B58858;
-
-constexpr uint32_t kView = 0x82600000;
+// The font table, the style and the font and markup constants are FontPlanting's; the view is
+// FontMetricsTest's.
 constexpr uint32_t kText = 0x82610000;
 constexpr uint32_t kWidthOut = 0x82600040;
 constexpr uint32_t kHeightOut = 0x82600044;
 constexpr uint32_t kOwnPage = 0x40000000;  // committed by the test, nothing after it
 
-constexpr uint32_t Glyph(uint32_t font, uint32_t code) {
-  return kFontTable + 4836 * font + 50 + 14 * code;
-}
-
 // A view 64 by 32 with advance unit 1/16 and height unit 1/8: one glyph pixel is 4 view pixels
 // each way at the neutral scales; the markup's numbers times 0.5; line gap 3; terminator ';';
 // missing glyphs 7 wide and 2 high.
-class FrontendUiTextMarkupTest : public GuestTest {
+class FrontendUiTextMarkupTest : public tavo::test::FontMetricsTest {
  protected:
+  static constexpr uint32_t Glyph(uint32_t font, uint32_t code) {
+    return kFonts + 4836 * font + 50 + 14 * code;
+  }
   void SetUp() override {
-    GuestTest::SetUp();
-    InstallRegisteredFunctions();
-    PlantFloat(kMissingAdvance, 7.0f);
-    PlantFloat(kMissingHeight, 2.0f);
-    PlantFloat(kAdvanceUnit, 0.0625f);
-    PlantFloat(kHeightUnit, 0.125f);
-    PlantFloat(kMarkupScaleUnit, 0.5f);
+    FontMetricsTest::SetUp();
+    PlantFloat(kMarkupUnit, 0.5f);
     PlantFloat(kLineGap, 3.0f);
-    PlantU8(kArgumentTerminator, ';');
-    PlantFloat(kHorizontalScale, 1.0f);
-    PlantFloat(kVerticalScale, 1.0f);
-    PlantU8(kFont, 0);
-    PlantFloat(kWidthScale, 1.0f);
-    PlantFloat(kHeightScale, 1.0f);
-    PlantU32(kView + 8, 32);
-    PlantU32(kView + 12, 64);
-    PlantU32(kCurrentTextView, kView);
+    PlantU8(kTerminator, ';');
+    PlantU8(kStyleFont, 0);
+    PlantFloat(kStyleWidth, 1.0f);
+    PlantFloat(kStyleHeight, 1.0f);
     // Font 0: (code, advance, height) in glyph pixels.
     const struct {
       uint8_t code;
@@ -182,10 +157,10 @@ TEST_F(FrontendUiTextMarkupTest, MeasuresTheMarkupTable) {
 // Measurement applies no kerning (nor the spacing factor): a pair A then B of amount 100 (pairs
 // at +3634, their count at +4834) leaves "AB" 8 + 12 wide.
 TEST_F(FrontendUiTextMarkupTest, KerningAndSpacingDoNotMeasure) {
-  PlantU16(kFontTable + 3634, 'A');
-  PlantU16(kFontTable + 3636, 'B');
-  PlantU16(kFontTable + 3638, 100);
-  PlantU16(kFontTable + 4834, 1);
+  PlantU16(kFonts + 3634, 'A');
+  PlantU16(kFonts + 3636, 'B');
+  PlantU16(kFonts + 3638, 100);
+  PlantU16(kFonts + 4834, 1);
   PlantU16(Glyph(0, 'B') + 8, 256);
   PlantFloat(kStyle + 24, 3.0f);  // the spacing factor
   const ui::TextSize size = Measure("AB\\s5;AB");
@@ -211,7 +186,7 @@ TEST_F(FrontendUiTextMarkupTest, AFontCodePastNineKeepsTheFont) {
     EXPECT_EQ(size.height, c.height) << c.text;
   }
   // The style's own font past nine measures as missing glyphs.
-  PlantU8(kFont, 12);
+  PlantU8(kStyleFont, 12);
   const ui::TextSize size = Measure("A");
   EXPECT_EQ(size.width, 7);
   EXPECT_EQ(size.height, 2);
@@ -236,9 +211,9 @@ TEST_F(FrontendUiTextMarkupTest, AnArgumentPastTheBufferIsCut) {
 }
 
 TEST_F(FrontendUiTextMarkupTest, TheStartingStyleComesFromTheGlobalsAndIsLeftAsItWas) {
-  PlantU8(kFont, 2);
-  PlantFloat(kWidthScale, 2.0f);
-  PlantFloat(kHeightScale, 0.5f);
+  PlantU8(kStyleFont, 2);
+  PlantFloat(kStyleWidth, 2.0f);
+  PlantFloat(kStyleHeight, 0.5f);
   const std::vector<uint8_t> before = ReadBytes(kStyle, 48);
   ui::TextSize size = Measure("A\\f0;\\z4;A");
   EXPECT_EQ(size.width, 40 + 16);
@@ -248,11 +223,11 @@ TEST_F(FrontendUiTextMarkupTest, TheStartingStyleComesFromTheGlobalsAndIsLeftAsI
   EXPECT_EQ(size.width, 40);
   EXPECT_EQ(size.height, 4);
   // The global scales go into the metrics.
-  PlantU8(kFont, 0);
-  PlantFloat(kWidthScale, 1.0f);
-  PlantFloat(kHeightScale, 1.0f);
-  PlantFloat(kHorizontalScale, 0.5f);
-  PlantFloat(kVerticalScale, 0.25f);
+  PlantU8(kStyleFont, 0);
+  PlantFloat(kStyleWidth, 1.0f);
+  PlantFloat(kStyleHeight, 1.0f);
+  PlantFloat(kStyleHorizontal, 0.5f);
+  PlantFloat(kStyleVertical, 0.25f);
   size = Measure("A");
   EXPECT_EQ(size.width, 4);
   EXPECT_EQ(size.height, 3);
