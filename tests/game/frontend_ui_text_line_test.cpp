@@ -240,7 +240,9 @@ TEST_F(FrontendUiTextLineTest, TheMarkupTableDrawn) {
     for (const RecordedQuad& q : sprites_.quads) rights.push_back(q.right);
     EXPECT_EQ(Lefts(), c.lefts);
     EXPECT_EQ(rights, c.rights);
-    if (!sprites_.quads.empty()) EXPECT_EQ(sprites_.quads.back().top, c.top);
+    if (!sprites_.quads.empty()) {
+      EXPECT_EQ(sprites_.quads.back().top, c.top);
+    }
     EXPECT_EQ(ReadU8(kStyleFont), c.font);
     EXPECT_EQ(ReadFloat(kStyleWidth), c.width);
     EXPECT_EQ(ReadFloat(kStyleHeight), c.height);
