@@ -69,21 +69,32 @@ BlockStart ReadAdvanceCap(uint32_t text) {
   return {number, -1};
 }
 
+// Guest memory is committed in whole pages of at least this size.
+constexpr uint32_t kCommitRun = 0x1000;
+
 // Copies the line at text into the line buffer (cut at 319 characters) and returns where the
-// next line starts, or 0 when this is the last one.
+// next line starts, or 0 when this is the last one. The text is checked once per committed run
+// and read through its host pointer; the bytes are read and the buffer written in the order of a
+// byte-by-byte copy, so a text that overlaps the buffer reads what that copy would.
 uint32_t CopyLine(uint32_t text) {
+  uint8_t* const buffer = vdk::guest::HostOf(kLineBuffer);
   uint32_t length = 0;
   uint32_t at = text;
-  for (;; ++at) {
-    const uint8_t c = TextByte(at);
-    if (c == 0) break;
-    if (c == '\\' && TextByte(at + 1) == 'l') break;
-    if (length < kLineBufferBytes - 1) {
-      vdk::guest::At<vdk::be_u8>(kLineBuffer + length) = c;
-      ++length;
+  for (;;) {
+    const uint32_t run = kCommitRun - (at & (kCommitRun - 1));
+    if (!vdk::guest::HoldsBytes(at, run)) break;
+    const uint8_t* const host = vdk::guest::HostOf(at);
+    uint32_t i = 0;
+    for (; i < run; ++i) {
+      const uint8_t c = host[i];
+      if (c == 0) break;
+      if (c == '\\' && (i + 1 < run ? host[i + 1] : TextByte(at + i + 1)) == 'l') break;
+      if (length < kLineBufferBytes - 1) buffer[length++] = c;
     }
+    at += i;
+    if (i < run) break;
   }
-  vdk::guest::At<vdk::be_u8>(kLineBuffer + length) = 0;
+  buffer[length] = 0;
   return TextByte(at) == 0 ? 0 : at + 2;
 }
 
@@ -129,28 +140,28 @@ void DrawTextBlock(uint32_t view, uint32_t descriptor) {
     }
     kTextStyle->bound_page = kFontTexturePageCount;
     Alignment alignment = Alignment::kLeft;
-    vdk::guest::StackLocal<vdk::be_f32> width;
-    vdk::guest::StackLocal<vdk::be_f32> height;
+    // The line buffer lies in the image's data: its bytes are read directly.
+    const uint8_t* const buffer = vdk::guest::HostOf(kLineBuffer);
     uint32_t next = start.text;
     while (next != 0) {
       kTextStyle->line_height = 0.0f;
       next = CopyLine(next);
       float x = float{d->x} * static_cast<float>(int32_t{v->width}) * *kTextPositionUnit;
       uint32_t line = kLineBuffer;
-      if (TextByte(line) == '\\' && TextByte(line + 1) == 'j') {
-        const uint8_t code = TextByte(line + 2);
+      if (buffer[0] == '\\' && buffer[1] == 'j') {
+        const uint8_t code = buffer[2];
         if (code == 'c') alignment = Alignment::kCentre;
         if (code == 'l') alignment = Alignment::kLeft;
         if (code == 'r') alignment = Alignment::kRight;
         // A bare "\j" at the end of a line leaves nothing to draw.
         line += code == 0 ? 2 : 3;
       }
+      // The width the measurement routine would store for the line, taken without a stack frame
+      // for its outputs.
       if (alignment == Alignment::kRight) {
-        MeasureText(line, width.address(), height.address());
-        x = x - float{*width};
+        x = x - MeasureTextSize(line).width;
       } else if (alignment == Alignment::kCentre) {
-        MeasureText(line, width.address(), height.address());
-        x = x - float{*width} * *kBlockCentringFactor;
+        x = x - MeasureTextSize(line).width * *kBlockCentringFactor;
       }
       DrawTextLine(line, descriptor, x, y);
 
