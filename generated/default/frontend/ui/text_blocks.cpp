@@ -80,6 +80,7 @@ uint32_t CopyLine(uint32_t text) {
   uint8_t* const buffer = vdk::guest::HostOf(kLineBuffer);
   uint32_t length = 0;
   uint32_t at = text;
+  const uint8_t* stop = nullptr;  // the byte the copy stopped at, when it lies in memory
   for (;;) {
     const uint32_t run = kCommitRun - (at & (kCommitRun - 1));
     if (!vdk::guest::HoldsBytes(at, run)) break;
@@ -92,10 +93,14 @@ uint32_t CopyLine(uint32_t text) {
       if (length < kLineBufferBytes - 1) buffer[length++] = c;
     }
     at += i;
-    if (i < run) break;
+    if (i < run) {
+      stop = host + i;
+      break;
+    }
   }
   buffer[length] = 0;
-  return TextByte(at) == 0 ? 0 : at + 2;
+  // Read again after the terminator's store, as the byte-by-byte copy does.
+  return stop == nullptr || *stop == 0 ? 0 : at + 2;
 }
 
 }  // namespace
