@@ -107,31 +107,32 @@ uint32_t CopyLine(uint32_t text) {
 
 void DrawTextBlock(uint32_t view, uint32_t descriptor) {
   vdk::guest::Enter<"DrawTextBlock">();
+  TextStyleGlobals& style = *kTextStyle;
   const vdk::GuestPtr<TextDescriptor> d{descriptor};
   const vdk::GuestPtr<TextViewRecord> v{view};
   *kTextPhase = *kTextPhase + *kTextPhaseStep;
-  kTextStyle->font = 0;
+  style.font = 0;
   *kCurrentTextView = view;
   if (d->state == 0) {
-    kTextStyle->width_scale = d->scale;
-    kTextStyle->height_scale = d->scale;
+    style.width_scale = d->scale;
+    style.height_scale = d->scale;
   } else {
-    kTextStyle->width_scale = *kDefaultScale;
-    kTextStyle->height_scale = *kDefaultScale;
+    style.width_scale = *kDefaultScale;
+    style.height_scale = *kDefaultScale;
   }
   ApplyTextAspectCorrection(view);
-  kTextStyle->spacing = *kDefaultScale;
+  style.spacing = *kDefaultScale;
 
   const uint32_t colour = d->colour;
   const float unit = *kTextColourUnit;
-  kTextStyle->material_colour[0] = static_cast<float>((colour >> 16) & 0xFF) * unit;
-  kTextStyle->material_colour[1] = static_cast<float>((colour >> 8) & 0xFF) * unit;
-  kTextStyle->material_colour[2] = static_cast<float>(colour & 0xFF) * unit;
-  kTextStyle->material_colour[3] = *kDefaultScale;
+  style.material_colour[0] = static_cast<float>((colour >> 16) & 0xFF) * unit;
+  style.material_colour[1] = static_cast<float>((colour >> 8) & 0xFF) * unit;
+  style.material_colour[2] = static_cast<float>(colour & 0xFF) * unit;
+  style.material_colour[3] = *kDefaultScale;
   const uint32_t material = *kTextMaterial;
   if (material != 0) {
     render::geometry::kSetMaterialColor(material,
-                                        vdk::guest::AddressOf(&kTextStyle->material_colour[0]));
+                                        vdk::guest::AddressOf(&style.material_colour[0]));
   }
   render::passes::kSetRenderAlpha(static_cast<float>(uint8_t{d->alpha}));
 
@@ -143,13 +144,13 @@ void DrawTextBlock(uint32_t view, uint32_t descriptor) {
       if (y < kTextRange->y_min) kTextRange->y_min = y;
       if (y > kTextRange->y_max) kTextRange->y_max = y;
     }
-    kTextStyle->bound_page = kFontTexturePageCount;
+    style.bound_page = kFontTexturePageCount;
     Alignment alignment = Alignment::kLeft;
     // The line buffer lies in the image's data: its bytes are read directly.
     const uint8_t* const buffer = vdk::guest::HostOf(kLineBuffer);
     uint32_t next = start.text;
     while (next != 0) {
-      kTextStyle->line_height = 0.0f;
+      style.line_height = 0.0f;
       next = CopyLine(next);
       float x = float{d->x} * static_cast<float>(int32_t{v->width}) * *kTextPositionUnit;
       uint32_t line = kLineBuffer;
@@ -171,11 +172,11 @@ void DrawTextBlock(uint32_t view, uint32_t descriptor) {
       DrawTextLine(line, descriptor, x, y);
 
       const float gap = *kLineGap;
-      const float drawn = kTextStyle->line_height + gap;
-      const vdk::GuestPtr<GlyphEntry> letter_a = FindGlyph(kTextStyle->font, 'a');
+      const float drawn = style.line_height + gap;
+      const vdk::GuestPtr<GlyphEntry> letter_a = FindGlyph(style.font, 'a');
       const float a_height =
           letter_a.address() != 0 ? static_cast<float>(uint16_t{letter_a->height}) : 0.0f;
-      const float letter = a_height * kTextStyle->height_scale + gap;
+      const float letter = a_height * style.height_scale + gap;
       int32_t advance = vdk::ppc::ConvertToInt32TowardZero(letter > drawn ? letter : drawn);
       if (start.advance_cap > 0 && start.advance_cap < advance) advance = start.advance_cap;
       y = y + static_cast<float>(advance);
@@ -183,8 +184,8 @@ void DrawTextBlock(uint32_t view, uint32_t descriptor) {
   }
 
   ResetGlobalTextScales();
-  kTextStyle->width_scale = *kDefaultScale;
-  kTextStyle->height_scale = *kDefaultScale;
+  style.width_scale = *kDefaultScale;
+  style.height_scale = *kDefaultScale;
 }
 
 }  // namespace tavo::frontend::ui
