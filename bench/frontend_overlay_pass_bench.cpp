@@ -77,7 +77,6 @@ struct HostConstants {
   float fade_in = 0, fade_out = 0, default_scale = 1, neutral = 1, reference = 0.75f,
         wide = 1.3333f, colour_unit = 1.0f / 255.0f, position_unit = 1, phase_step = 0.01f,
         line_gap = 2;
-  uint16_t letter_a_height = 16;
 };
 struct HostWorld {
   std::vector<HostSlot> slots;
@@ -87,6 +86,7 @@ struct HostWorld {
   uint8_t current_view = kViewNumber;
   uint32_t material = 1;
   uint32_t range_tracking = 0;
+  uint16_t font_a_heights[10] = {16};
   uint8_t (*is_paused)() = &NotPaused;
   void (*set_alpha)(double) = &NullAlpha;
   void (*set_colour)(uint32_t, uint32_t) = &NullColour;
@@ -146,8 +146,10 @@ struct HostWorld {
         if (line[0] == '\\' && line[1] == 'j') line += line[2] == 0 ? 2 : 3;
         DrawLine(line, d);
         const float drawn = style.line_height + k.line_gap;
-        const float letter =
-            static_cast<float>(k.letter_a_height) * style.height_scale + k.line_gap;
+        // The line advance's letter, from the style's font (as the guest side reads it).
+        const float a_height =
+            style.font < 10 ? static_cast<float>(font_a_heights[style.font]) : 0.0f;
+        const float letter = a_height * style.height_scale + k.line_gap;
         const int32_t advance = vdk::ppc::ConvertToInt32TowardZero(letter > drawn ? letter : drawn);
         y = y + static_cast<float>(advance) + x * 0.0f;
       }

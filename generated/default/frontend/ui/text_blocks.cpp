@@ -69,53 +69,70 @@ BlockStart ReadAdvanceCap(uint32_t text) {
   return {number, -1};
 }
 
+// Guest memory is committed in whole pages of at least this size.
+constexpr uint32_t kCommitRun = 0x1000;
+
 // Copies the line at text into the line buffer (cut at 319 characters) and returns where the
-// next line starts, or 0 when this is the last one.
+// next line starts, or 0 when this is the last one. The text is checked once per committed run
+// and read through its host pointer; the bytes are read and the buffer written in the order of a
+// byte-by-byte copy, so a text that overlaps the buffer reads what that copy would.
 uint32_t CopyLine(uint32_t text) {
+  uint8_t* const buffer = vdk::guest::HostOf(kLineBuffer);
   uint32_t length = 0;
   uint32_t at = text;
-  for (;; ++at) {
-    const uint8_t c = TextByte(at);
-    if (c == 0) break;
-    if (c == '\\' && TextByte(at + 1) == 'l') break;
-    if (length < kLineBufferBytes - 1) {
-      vdk::guest::At<vdk::be_u8>(kLineBuffer + length) = c;
-      ++length;
+  const uint8_t* stop = nullptr;  // the byte the copy stopped at, when it lies in memory
+  for (;;) {
+    const uint32_t run = kCommitRun - (at & (kCommitRun - 1));
+    if (!vdk::guest::HoldsBytes(at, run)) break;
+    const uint8_t* const host = vdk::guest::HostOf(at);
+    uint32_t i = 0;
+    for (; i < run; ++i) {
+      const uint8_t c = host[i];
+      if (c == 0) break;
+      if (c == '\\' && (i + 1 < run ? host[i + 1] : TextByte(at + i + 1)) == 'l') break;
+      if (length < kLineBufferBytes - 1) buffer[length++] = c;
+    }
+    at += i;
+    if (i < run) {
+      stop = host + i;
+      break;
     }
   }
-  vdk::guest::At<vdk::be_u8>(kLineBuffer + length) = 0;
-  return TextByte(at) == 0 ? 0 : at + 2;
+  buffer[length] = 0;
+  // Read again after the terminator's store, as the byte-by-byte copy does.
+  return stop == nullptr || *stop == 0 ? 0 : at + 2;
 }
 
 }  // namespace
 
 void DrawTextBlock(uint32_t view, uint32_t descriptor) {
   vdk::guest::Enter<"DrawTextBlock">();
+  TextStyleGlobals& style = *kTextStyle;
   const vdk::GuestPtr<TextDescriptor> d{descriptor};
   const vdk::GuestPtr<TextViewRecord> v{view};
   *kTextPhase = *kTextPhase + *kTextPhaseStep;
-  kTextStyle->font = 0;
+  style.font = 0;
   *kCurrentTextView = view;
   if (d->state == 0) {
-    kTextStyle->width_scale = d->scale;
-    kTextStyle->height_scale = d->scale;
+    style.width_scale = d->scale;
+    style.height_scale = d->scale;
   } else {
-    kTextStyle->width_scale = *kDefaultScale;
-    kTextStyle->height_scale = *kDefaultScale;
+    style.width_scale = *kDefaultScale;
+    style.height_scale = *kDefaultScale;
   }
   ApplyTextAspectCorrection(view);
-  kTextStyle->spacing = *kDefaultScale;
+  style.spacing = *kDefaultScale;
 
   const uint32_t colour = d->colour;
   const float unit = *kTextColourUnit;
-  kTextStyle->material_colour[0] = static_cast<float>((colour >> 16) & 0xFF) * unit;
-  kTextStyle->material_colour[1] = static_cast<float>((colour >> 8) & 0xFF) * unit;
-  kTextStyle->material_colour[2] = static_cast<float>(colour & 0xFF) * unit;
-  kTextStyle->material_colour[3] = *kDefaultScale;
+  style.material_colour[0] = static_cast<float>((colour >> 16) & 0xFF) * unit;
+  style.material_colour[1] = static_cast<float>((colour >> 8) & 0xFF) * unit;
+  style.material_colour[2] = static_cast<float>(colour & 0xFF) * unit;
+  style.material_colour[3] = *kDefaultScale;
   const uint32_t material = *kTextMaterial;
   if (material != 0) {
     render::geometry::kSetMaterialColor(material,
-                                        vdk::guest::AddressOf(&kTextStyle->material_colour[0]));
+                                        vdk::guest::AddressOf(&style.material_colour[0]));
   }
   render::passes::kSetRenderAlpha(static_cast<float>(uint8_t{d->alpha}));
 
@@ -127,39 +144,39 @@ void DrawTextBlock(uint32_t view, uint32_t descriptor) {
       if (y < kTextRange->y_min) kTextRange->y_min = y;
       if (y > kTextRange->y_max) kTextRange->y_max = y;
     }
-    kTextStyle->bound_page = kFontTexturePageCount;
+    style.bound_page = kFontTexturePageCount;
     Alignment alignment = Alignment::kLeft;
-    vdk::guest::StackLocal<vdk::be_f32> width;
-    vdk::guest::StackLocal<vdk::be_f32> height;
+    // The line buffer lies in the image's data: its bytes are read directly.
+    const uint8_t* const buffer = vdk::guest::HostOf(kLineBuffer);
     uint32_t next = start.text;
     while (next != 0) {
-      kTextStyle->line_height = 0.0f;
+      style.line_height = 0.0f;
       next = CopyLine(next);
       float x = float{d->x} * static_cast<float>(int32_t{v->width}) * *kTextPositionUnit;
       uint32_t line = kLineBuffer;
-      if (TextByte(line) == '\\' && TextByte(line + 1) == 'j') {
-        const uint8_t code = TextByte(line + 2);
+      if (buffer[0] == '\\' && buffer[1] == 'j') {
+        const uint8_t code = buffer[2];
         if (code == 'c') alignment = Alignment::kCentre;
         if (code == 'l') alignment = Alignment::kLeft;
         if (code == 'r') alignment = Alignment::kRight;
         // A bare "\j" at the end of a line leaves nothing to draw.
         line += code == 0 ? 2 : 3;
       }
+      // The width the measurement routine would store for the line, taken without a stack frame
+      // for its outputs.
       if (alignment == Alignment::kRight) {
-        MeasureText(line, width.address(), height.address());
-        x = x - float{*width};
+        x = x - MeasureTextSize(line).width;
       } else if (alignment == Alignment::kCentre) {
-        MeasureText(line, width.address(), height.address());
-        x = x - float{*width} * *kBlockCentringFactor;
+        x = x - MeasureTextSize(line).width * *kBlockCentringFactor;
       }
       DrawTextLine(line, descriptor, x, y);
 
       const float gap = *kLineGap;
-      const float drawn = kTextStyle->line_height + gap;
-      const vdk::GuestPtr<GlyphEntry> letter_a = FindGlyph(kTextStyle->font, 'a');
+      const float drawn = style.line_height + gap;
+      const vdk::GuestPtr<GlyphEntry> letter_a = FindGlyph(style.font, 'a');
       const float a_height =
           letter_a.address() != 0 ? static_cast<float>(uint16_t{letter_a->height}) : 0.0f;
-      const float letter = a_height * kTextStyle->height_scale + gap;
+      const float letter = a_height * style.height_scale + gap;
       int32_t advance = vdk::ppc::ConvertToInt32TowardZero(letter > drawn ? letter : drawn);
       if (start.advance_cap > 0 && start.advance_cap < advance) advance = start.advance_cap;
       y = y + static_cast<float>(advance);
@@ -167,8 +184,8 @@ void DrawTextBlock(uint32_t view, uint32_t descriptor) {
   }
 
   ResetGlobalTextScales();
-  kTextStyle->width_scale = *kDefaultScale;
-  kTextStyle->height_scale = *kDefaultScale;
+  style.width_scale = *kDefaultScale;
+  style.height_scale = *kDefaultScale;
 }
 
 }  // namespace tavo::frontend::ui

@@ -35,6 +35,12 @@ TextDescriptor DescriptorOf(uint32_t descriptor) {
   return d;
 }
 
+// The state byte of that descriptor, read alone.
+uint8_t DescriptorState(uint32_t descriptor) {
+  if (!vdk::guest::Holds<TextDescriptor>(descriptor)) return 0;
+  return vdk::guest::At<TextDescriptor>(descriptor).state;
+}
+
 // The first colon from the address before the line's end, else the end.
 uint32_t ColonOrEnd(uint32_t p, uint32_t line_end) {
   while (p < line_end && ByteAt(p) != kColon) ++p;
@@ -176,7 +182,7 @@ bool IsDrawingMarkup(uint8_t letter) {
 
 void DrawTextLine(uint32_t line, uint32_t descriptor, float pen_x, float pen_y) {
   vdk::guest::Enter<"DrawTextLine">();
-  if ((DescriptorOf(descriptor).state & kJitterState) != 0) {
+  if ((DescriptorState(descriptor) & kJitterState) != 0) {
     kTextLine->jitter = 1;
   }
   // The count and the position are 32-bit: a line of any length ends at its terminator (or
