@@ -25,7 +25,8 @@ namespace {
 
 namespace core = render::core;
 
-constexpr uint32_t kScratch = 0x34000000;  // outside the process heap's arena
+// Outside the process heap's arena.
+constexpr uint32_t kScratch = 0x34000000;
 constexpr uint32_t kScratchBytes = 0x01000000;
 constexpr uint32_t kRecords = kScratch;                 // 1,024 records of 336 bytes
 constexpr uint32_t kDataPath = kScratch + 0x00060000;

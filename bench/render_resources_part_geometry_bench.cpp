@@ -1,8 +1,8 @@
 // BuildRenderResourcesFromList over a 20,000-triangle level mesh (four parts of 5,000 triangles,
 // 10,000 source vertices, a normal, a vertex colour from the colour table's first level (its 16-bit
 // colours and weights converted with the corrected conversion for each part) and one texture
-// layer a vertex) against the same algorithm on native-endian host data in the same run (checked to give
-// the same vertices, indices and source map before timing): one GPU vertex per corner written
+// layer a vertex) against the same algorithm on native-endian host data in the same run (checked to
+// give the same vertices, indices and source map before timing): one GPU vertex per corner written
 // through one lock, the indices 0, 1, 2, ... and the source map; each run releases what it built.
 // Counters: ns per triangle of each side and their ratio (guest / native).
 #include <bit>
@@ -155,8 +155,7 @@ void HostConvertColours(const HostMesh& m, std::vector<uint32_t>& out) {
     for (uint32_t k = 0; k < 3; ++k)
       c[k] = HostWeighted(HostClamp(from[4 * i + k]), w);
     HostAdjustHsl(c);
-    const int32_t blue =
-        ConvertToInt32TowardZero(static_cast<float>(HostClamp(c[2])) * 1.0f);
+    const int32_t blue = ConvertToInt32TowardZero(static_cast<float>(HostClamp(c[2])) * 1.0f);
     out[i] = static_cast<uint32_t>(HostClamp(from[4 * i + 3])) << 24 |
              static_cast<uint32_t>(HostClamp(c[0])) << 16 |
              static_cast<uint32_t>(HostClamp(c[1])) << 8 | static_cast<uint32_t>(blue);
