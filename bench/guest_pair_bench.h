@@ -50,8 +50,9 @@ inline uint32_t CreateNullDevice(uint32_t params, uint32_t out) {
 
 class GuestBenchEnvironment {
  public:
-  // heap_size_mb 0: no process heap of its own (one that already runs is used as it is).
-  explicit GuestBenchEnvironment(uint32_t heap_size_mb = 0) {
+  // heap_size_mb 0: no process heap of its own (one that already runs is used as it is). The
+  // heaps made here are shut down with the environment, so nothing stays for later benchmarks.
+  explicit GuestBenchEnvironment(uint32_t heap_size_mb = 0, uint32_t physical_size_mb = 1) {
     memory_ = vdk::memory::GuestMemory::Active();
     if (memory_ == nullptr) {
       owned_ = vdk::memory::GuestMemory::Create();
@@ -61,7 +62,7 @@ class GuestBenchEnvironment {
     memory_->Commit(vdk::image::kFunctionTableBase, vdk::image::kFunctionTableSize);
     if (heap_size_mb != 0 && vdk::heap::ProcessHeap() == nullptr) {
       owns_heaps_ = vdk::heap::InitProcessHeaps(
-          *memory_, {.heap_size_mb = heap_size_mb, .physical_size_mb = 1});
+          *memory_, {.heap_size_mb = heap_size_mb, .physical_size_mb = physical_size_mb});
     }
     thread_ = vdk::runtime::GuestThread::Create(*memory_);
     thread_->Bind();

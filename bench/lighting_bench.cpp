@@ -86,21 +86,31 @@ struct HostAffine {
   float m[16];
 };
 
+// The guest's sum order: x' = (m00*x + (m20*z + m10*y)) + m30, and for c = 1, 2:
+// (m1c*y + (m2c*z + m0c*x)) + m3c.
+[[gnu::always_inline]] inline float HostComponentX(const float* m, float x, float y, float z) {
+  return Fmadd(m[0], x, Fmadd(m[8], z, m[4] * y)) + m[12];
+}
+[[gnu::always_inline]] inline float HostComponentYZ(const float* m, int c, float x, float y,
+                                                    float z) {
+  return Fmadd(m[4 + c], y, Fmadd(m[8 + c], z, m[c] * x)) + m[12 + c];
+}
+
 [[gnu::noinline]] void HostPointByMatrix(float* out, const HostAffine& a, const float* p) {
   const float x = p[0], y = p[1], z = p[2];
-  for (int c = 0; c < 3; ++c)
-    out[c] = Fmadd(z, a.m[8 + c], Fmadd(y, a.m[4 + c], x * a.m[c])) + a.m[12 + c];
+  out[0] = HostComponentX(a.m, x, y, z);
+  out[1] = HostComponentYZ(a.m, 1, x, y, z);
+  out[2] = HostComponentYZ(a.m, 2, x, y, z);
 }
 
 void HostPointArray(int n, const float* points, float* out, const HostAffine& a) {
-  const float m00 = a.m[0], m01 = a.m[1], m02 = a.m[2], m10 = a.m[4], m11 = a.m[5], m12 = a.m[6],
-              m20 = a.m[8], m21 = a.m[9], m22 = a.m[10], m30 = a.m[12], m31 = a.m[13],
-              m32 = a.m[14];
+  float m[16];
+  std::memcpy(m, a.m, sizeof m);
   for (int i = 0; i < n; ++i) {
     const float x = points[3 * i], y = points[3 * i + 1], z = points[3 * i + 2];
-    out[4 * i] = Fmadd(z, m20, Fmadd(y, m10, x * m00)) + m30;
-    out[4 * i + 1] = Fmadd(z, m21, Fmadd(y, m11, x * m01)) + m31;
-    out[4 * i + 2] = Fmadd(z, m22, Fmadd(y, m12, x * m02)) + m32;
+    out[4 * i] = HostComponentX(m, x, y, z);
+    out[4 * i + 1] = HostComponentYZ(m, 1, x, y, z);
+    out[4 * i + 2] = HostComponentYZ(m, 2, x, y, z);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ namespace {
 
 namespace core = render::core;
 
-constexpr uint32_t kScratch = 0x40000000;
+// Outside the process heap's arena.
+constexpr uint32_t kScratch = 0x34000000;
 constexpr uint32_t kScratchBytes = 0x01000000;
 constexpr uint32_t kRecords = kScratch;                 // 1,024 records of 336 bytes
 constexpr uint32_t kDataPath = kScratch + 0x00060000;
@@ -57,9 +59,10 @@ std::string RequestName(uint32_t k) {
   return "game:\\data\\" + name;
 }
 
-GuestBenchEnvironment& World() {
-  static GuestBenchEnvironment* world = [] {
-    auto* w = new GuestBenchEnvironment(64);
+// The guest world of one benchmark, set up by it and taken down when it ends.
+std::unique_ptr<GuestBenchEnvironment> World() {
+  auto w = std::make_unique<GuestBenchEnvironment>(64);
+  {
     vdk::memory::GuestMemory::Active()->Commit(kScratch, kScratchBytes);
     vdk::runtime::WriteFunctionTable(w->base(), frontend::movie::kGetDataPathBuffer.kAddress,
                                      vdk::guest::HostFunction<&DataPath>());
@@ -75,9 +78,8 @@ GuestBenchEnvironment& World() {
     }
     for (uint32_t k = 0; k < kLookups; ++k)
       vdk::guest::WriteString(kNames + 256 * k, RequestName(k), 256);
-    return w;
-  }();
-  return *world;
+  }
+  return w;
 }
 
 // ---- The lookup on host records -------------------------------------------------------------
@@ -151,7 +153,7 @@ const HostRecord* HostFind(const HostList& h, const std::array<char, 262>& exact
 }
 
 void BM_TextureLookupByNameGuestVsNative(benchmark::State& state) {
-  World();
+  const auto world = World();
   HostList& host = Host();
   uint64_t found = 0;
   TimePair(
@@ -201,7 +203,7 @@ void HostDownsample(const uint32_t* source, uint32_t* destination, int32_t rows,
 }
 
 void BM_DownsampleGuestVsNative(benchmark::State& state) {
-  World();
+  const auto world = World();
   constexpr int32_t kSide = 1024;
   std::vector<uint32_t> source(kSide * kSide);
   std::vector<uint32_t> destination(kSide * kSide / 2);

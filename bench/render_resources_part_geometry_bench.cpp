@@ -1,7 +1,8 @@
 // BuildRenderResourcesFromList over a 20,000-triangle level mesh (four parts of 5,000 triangles,
-// 10,000 source vertices, a normal, a vertex colour from the colour table and one texture layer a
-// vertex) against the same algorithm on native-endian host data in the same run (checked to give
-// the same vertices, indices and source map before timing): one GPU vertex per corner written
+// 10,000 source vertices, a normal, a vertex colour from the colour table's first level (its 16-bit
+// colours and weights converted with the corrected conversion for each part) and one texture
+// layer a vertex) against the same algorithm on native-endian host data in the same run (checked to
+// give the same vertices, indices and source map before timing): one GPU vertex per corner written
 // through one lock, the indices 0, 1, 2, ... and the source map; each run releases what it built.
 // Counters: ns per triangle of each side and their ratio (guest / native).
 #include <bit>
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <vdk/guest/guest.h>
+#include <vdk/ppc/fpu.h>
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/graphics/buffers.h>
 #include <vdkruntime/graphics/resource.h>
@@ -46,6 +48,8 @@ constexpr uint32_t kPartRecords = kRegion + 0x400, kMaterials = kRegion + 0x800;
 constexpr uint32_t kPositions = kRegion + 0x10000, kNormals = kPositions + 12 * kVertices;
 constexpr uint32_t kTex = kNormals + 12 * kVertices;
 constexpr uint32_t kCornerArrays = kTex + 8 * kTexCoords;  // per part: positions, then layer 0
+// The colour table's first level: four 16-bit components and a weight a source vertex.
+constexpr uint32_t kLevelColours = kRegion + 0x200000, kLevelWeights = kRegion + 0x300000;
 constexpr uint32_t kPool = 0x31000000;
 
 uint32_t pool_next = kPool;
@@ -60,7 +64,8 @@ void NoPush(uint32_t) {}
 
 struct HostMesh {
   std::vector<float> positions, normals, tex;
-  std::vector<uint32_t> colours;  // white: the colour routine's stand-in
+  std::vector<int16_t> colour_components;  // red, green, blue, alpha a vertex
+  std::vector<float> colour_weights;
   std::vector<std::vector<uint16_t>> corner_positions, corner_tex;
 };
 
@@ -68,6 +73,94 @@ struct HostGeometry {
   std::vector<uint32_t> vertices;  // kStride / 4 words a vertex
   std::vector<uint16_t> indices, map;
 };
+
+// The corrected vertex-colour conversion on host data (the correction's gamma and adjustment
+// parameters are the identity: the channels go through the HSL round trip and the identity
+// tables), with the guest's single-precision steps and saturating truncations.
+using vdk::ppc::ConvertToInt32TowardZero;
+using vdk::ppc::MultiplyAddSingle;
+constexpr float kByteToUnit = 1.0f / 255.0f;
+
+int32_t HostClamp(int32_t c) {
+  return c < 0 ? 0 : (c > 255 ? 255 : c);
+}
+float HostHueToChannel(float p, float q, float t) {
+  if (t > 1.0f) {
+    t = t - 1.0f;
+  } else if (t < 0.0f) {
+    t = t + 1.0f;
+  }
+  if (t < 1.0f / 6.0f) return static_cast<float>(MultiplyAddSingle((q - p) * t, 6.0f, p));
+  if (t < 0.5f) return q;
+  if (t < 2.0f / 3.0f)
+    return static_cast<float>(MultiplyAddSingle((q - p) * (2.0f / 3.0f - t), 6.0f, p));
+  return p;
+}
+void HostAdjustHsl(int32_t (&c)[3]) {
+  const int32_t r = c[0], g = c[1], b = c[2];
+  int32_t high = r, low = r;
+  if (g > high) high = g;
+  if (b > high) high = b;
+  if (g < low) low = g;
+  if (b < low) low = b;
+  const float max = static_cast<float>(high) * kByteToUnit;
+  const float min = static_cast<float>(low) * kByteToUnit;
+  const float lightness = (max + min) * 0.5f;
+  float hue = 0.0f, saturation = 0.0f;
+  if (!(max == min)) {
+    const float range = max - min;
+    saturation = lightness < 0.5f ? range / (max + min) : range / (2.0f - max - min);
+    const float rf = static_cast<float>(r) * kByteToUnit;
+    const float gf = static_cast<float>(g) * kByteToUnit;
+    const float bf = static_cast<float>(b) * kByteToUnit;
+    float sector;
+    if (high == r) {
+      sector = (gf - bf) / range;
+    } else if (high == g) {
+      sector = 2.0f + (bf - rf) / range;
+    } else {
+      sector = 4.0f + (rf - gf) / range;
+    }
+    hue = sector / 6.0f;
+    if (hue < 0.0f) hue = hue + 1.0f;
+  }
+  float l = static_cast<float>(MultiplyAddSingle(lightness, 1.0f, 0.0f * kByteToUnit));
+  if (l < 0.0f) l = 0.0f;
+  if (l > 1.0f) l = 1.0f;
+  float sat = saturation * 1.0f;
+  if (sat > 1.0f) sat = 1.0f;
+  float rr = l, gg = l, bb = l;
+  if (!(sat == 0.0f)) {
+    const float q = l > 0.5f ? l + sat - l * sat : l * (1.0f + sat);
+    const float p = 2.0f * l - q;
+    rr = HostHueToChannel(p, q, hue + 1.0f / 3.0f);
+    gg = HostHueToChannel(p, q, hue);
+    bb = HostHueToChannel(p, q, hue - 1.0f / 3.0f);
+  }
+  c[0] = ConvertToInt32TowardZero(rr * 255.0f);
+  c[1] = ConvertToInt32TowardZero(gg * 255.0f);
+  c[2] = ConvertToInt32TowardZero(bb * 255.0f);
+}
+int32_t HostWeighted(int32_t component, float weight) {
+  const float c = static_cast<float>(component);
+  const int32_t v = ConvertToInt32TowardZero(c * (c * kByteToUnit));
+  return ConvertToInt32TowardZero(static_cast<float>(v) * weight);
+}
+void HostConvertColours(const HostMesh& m, std::vector<uint32_t>& out) {
+  const int16_t* from = m.colour_components.data();
+  for (uint32_t i = 0; i < kVertices; ++i) {
+    float w = m.colour_weights[i];
+    if (w > 1.0f) w = 1.0f;
+    int32_t c[3];
+    for (uint32_t k = 0; k < 3; ++k)
+      c[k] = HostWeighted(HostClamp(from[4 * i + k]), w);
+    HostAdjustHsl(c);
+    const int32_t blue = ConvertToInt32TowardZero(static_cast<float>(HostClamp(c[2])) * 1.0f);
+    out[i] = static_cast<uint32_t>(HostClamp(from[4 * i + 3])) << 24 |
+             static_cast<uint32_t>(HostClamp(c[0])) << 16 |
+             static_cast<uint32_t>(HostClamp(c[1])) << 8 | static_cast<uint32_t>(blue);
+  }
+}
 
 // Whether every corner names a vertex and a texture coordinate the mesh has (the guest's check
 // before it makes a part's buffers).
@@ -87,7 +180,8 @@ void HostBuild(const HostMesh& m, std::vector<HostGeometry>& out) {
     g.vertices.assign(kCorners * kStride / 4, 0);
     g.indices.assign(kCorners, 0);
     g.map.resize(2 * kCorners);
-    std::vector<uint32_t> colours(m.colours);
+    std::vector<uint32_t> colours(kVertices);
+    HostConvertColours(m, colours);
     const std::vector<uint16_t>& cp = m.corner_positions[p];
     const std::vector<uint16_t>& ct = m.corner_tex[p];
     for (uint32_t c = 0; c < kCorners; ++c) {
@@ -113,7 +207,8 @@ HostMesh PlantMesh() {
   m.positions.resize(3 * kVertices);
   m.normals.resize(3 * kVertices);
   m.tex.resize(2 * kTexCoords);
-  m.colours.assign(kVertices, 0xFFFFFFFF);
+  m.colour_components.resize(4 * kVertices);
+  m.colour_weights.resize(kVertices);
   for (uint32_t i = 0; i < 3 * kVertices; ++i) {
     m.positions[i] = coordinate(random);
     m.normals[i] = coordinate(random) / 500.0f;
@@ -123,6 +218,17 @@ HostMesh PlantMesh() {
   for (uint32_t i = 0; i < 2 * kTexCoords; ++i) {
     m.tex[i] = coordinate(random) / 100.0f;
     PutF(kTex + 4 * i, m.tex[i]);
+  }
+  // Components partly outside 0..255 (the conversion clamps them), weights partly above one.
+  std::uniform_int_distribution<int32_t> component(-20, 275);
+  std::uniform_real_distribution<float> weight(0.0f, 1.25f);
+  for (uint32_t i = 0; i < 4 * kVertices; ++i) {
+    m.colour_components[i] = static_cast<int16_t>(component(random));
+    vdk::guest::At<vdk::be_s16>(kLevelColours + 2 * i) = m.colour_components[i];
+  }
+  for (uint32_t i = 0; i < kVertices; ++i) {
+    m.colour_weights[i] = weight(random);
+    PutF(kLevelWeights + 4 * i, m.colour_weights[i]);
   }
   Put(kMesh + 0, kPositions);
   Put(kMesh + 4, kNormals);
@@ -136,6 +242,8 @@ HostMesh PlantMesh() {
   vdk::guest::At<vdk::be_u16>(kTable) = 1;  // one level, its head first
   Put(kTable + 4, kHead);
   vdk::guest::At<vdk::be_u16>(kHead) = kVertices;
+  Put(kHead + 4, kLevelColours);
+  Put(kHead + 8, kLevelWeights);
   for (uint32_t p = 0; p < kParts; ++p) {
     const uint32_t part = kPartRecords + 0x80 * p, material = kMaterials + 0x200 * p;
     const uint32_t positions = kCornerArrays + 4 * kCorners * p, layer = positions + 2 * kCorners;
@@ -193,11 +301,8 @@ bool SameOutputs(const std::vector<HostGeometry>& host) {
 }
 
 void BM_BuildRenderResourcesFromListGuestVsNative(benchmark::State& state) {
-  GuestBenchEnvironment env;
+  GuestBenchEnvironment env(16, 64);
   vdk::memory::GuestMemory& memory = *vdk::memory::GuestMemory::Active();
-  const bool own_heaps = vdk::heap::ProcessHeap() == nullptr &&
-                         vdk::heap::InitProcessHeaps(memory, {.heap_size_mb = 16,
-                                                              .physical_size_mb = 64});
   memory.Commit(kRegion, kRegionBytes);
   namespace game = tavo::engine::game;
   namespace mem = tavo::engine::memory;
@@ -232,7 +337,6 @@ void BM_BuildRenderResourcesFromListGuestVsNative(benchmark::State& state) {
         GuestRelease();
       },
       "native_ns", "guest_ns");
-  if (own_heaps) vdk::heap::ShutdownProcessHeaps();
 }
 BENCHMARK(BM_BuildRenderResourcesFromListGuestVsNative);
 

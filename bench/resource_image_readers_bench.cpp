@@ -3,6 +3,7 @@
 // a host memcpy of the same pixel bytes, timed in alternation: "ratio" is reader / memcpy.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -32,10 +33,10 @@ uint32_t LaunchCommandLine() {
   return kCommandLine;
 }
 
-// The guest world of the readers, set up once for all the benchmarks.
-GuestBenchEnvironment& World() {
-  static GuestBenchEnvironment* world = [] {
-    auto* w = new GuestBenchEnvironment(160);
+// The guest world of one reader benchmark, set up by it and taken down when it ends.
+std::unique_ptr<GuestBenchEnvironment> World() {
+  auto w = std::make_unique<GuestBenchEnvironment>(160);
+  {
     vdk::runtime::WriteFunctionTable(w->base(), engine::memory::kEngineAlloc.kAddress,
                                      vdk::guest::HostFunction<&EngineAlloc>());
     vdk::runtime::WriteFunctionTable(w->base(), engine::memory::kEngineFree.kAddress,
@@ -44,9 +45,8 @@ GuestBenchEnvironment& World() {
                                      vdk::guest::HostFunction<&LaunchCommandLine>());
     vdk::guest::WriteString(kCommandLine, "game", 16);
     vdk::guest::WriteString(image::kExpandTgaOptionString, "-expandtga", 16);
-    return w;
-  }();
-  return *world;
+  }
+  return w;
 }
 
 void PutLittle(std::vector<uint8_t>& b, size_t at, uint32_t value, int bytes) {
@@ -116,7 +116,7 @@ enum class Reader { kTga, kTgaLoad, kBmp, kBmpLoad };
 
 void RunReader(benchmark::State& state, Reader reader, const std::vector<uint8_t>& file,
                size_t pixel_bytes) {
-  World();
+  const auto world = World();
   vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
   const uint32_t input = heap.Allocate(static_cast<uint32_t>(file.size()));
   std::memcpy(vdk::guest::HostOf(input), file.data(), file.size());

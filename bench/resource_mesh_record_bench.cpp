@@ -64,10 +64,7 @@ std::vector<uint8_t> MakeRecord() {
 }
 
 void BM_MeshRecordRead1Mb(benchmark::State& state) {
-  GuestBenchEnvironment env;
-  const bool own_heaps = vdk::heap::ProcessHeap() == nullptr &&
-                         vdk::heap::InitProcessHeaps(*vdk::memory::GuestMemory::Active(),
-                                                     {.heap_size_mb = 32, .physical_size_mb = 16});
+  GuestBenchEnvironment env(32, 16);
   if (vdk::heap::ProcessHeap() == nullptr) {
     state.SkipWithError("no process heap");
     return;
@@ -120,7 +117,6 @@ void BM_MeshRecordRead1Mb(benchmark::State& state) {
   heap.Free(object);
   heap.Free(stream);
   heap.Free(data);
-  if (own_heaps) vdk::heap::ShutdownProcessHeaps();
 }
 BENCHMARK(BM_MeshRecordRead1Mb)->Unit(benchmark::kMicrosecond)->Iterations(50);
 

@@ -41,8 +41,26 @@ echo "== tests (sanitizers)"
 run_stage "$root/build-sanitize" "$root/scripts/with-xvfb.sh" \
   ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" --timeout 300
 
+# Every benchmark once, briefly, in one process; the results and the log stay in files under the
+# build folder. A benchmark that reports an error (its sides disagree, its set-up failed) fails
+# the stage by name, as does a run that does not end normally.
 echo "== benchmarks (smoke run)"
-"$root/build/bench/tavo_bench" --benchmark_min_time=0.01 >/dev/null
+bench_results="$root/build/bench/smoke-results.txt"
+bench_log="$root/build/bench/smoke-log.txt"
+bench_status=0
+"$root/build/bench/tavo_bench" --benchmark_min_time=0.01 --benchmark_format=console \
+  --benchmark_color=false >"$bench_results" 2>"$bench_log" || bench_status=$?
+bench_errors=$(sed -n "s/^\([^ ]*\) .*ERROR OCCURRED: \(.*\)$/  \1: \2/p" "$bench_results")
+if [ -n "$bench_errors" ]; then
+  echo "benchmarks that reported an error (results in $bench_results, log in $bench_log):"
+  echo "$bench_errors"
+  exit 1
+fi
+if [ "$bench_status" -ne 0 ]; then
+  echo "the benchmark run ended with status $bench_status (results in $bench_results, log in $bench_log); its last lines:"
+  tail -n 5 "$bench_results" "$bench_log"
+  exit 1
+fi
 
 echo "== launcher (MinGW-w64 build, tests under Wine)"
 cmake -S "$root/launcher" -B "$root/build-launcher" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
