@@ -73,8 +73,8 @@ struct HostText {
     if (g.present == 0) return k->missing_height;
     const float unit = k->height_unit * static_cast<float>(view->height);
     const float offset = unit * static_cast<float>(g.vertical_offset) * style->vertical;
-    return static_cast<float>(vdk::ppc::MultiplyAddSingle(
-               unit * static_cast<float>(g.height), style->vertical, offset)) *
+    return static_cast<float>(vdk::ppc::MultiplyAddSingle(unit * static_cast<float>(g.height),
+                                                          style->vertical, offset)) *
            scale;
   }
   static uint32_t Find(const char* s, uint32_t n, uint8_t c, uint32_t from) {
@@ -89,7 +89,8 @@ struct HostText {
   static int32_t Number(const char* s, uint32_t start, uint32_t end) {
     uint32_t v = 0;
     const uint32_t count = end - start < 95 ? end - start : 95;
-    for (uint32_t i = 0; i < count; ++i) v = v * 10u + (uint8_t(s[start + i]) - uint32_t('0'));
+    for (uint32_t i = 0; i < count; ++i)
+      v = v * 10u + (uint8_t(s[start + i]) - uint32_t('0'));
     return static_cast<int32_t>(v);
   }
 
@@ -110,21 +111,29 @@ struct HostText {
       }
       const uint8_t l = i + 1 < n ? uint8_t(s[i + 1]) : 0;
       switch (l) {
-        case 'b': i += 2; break;
+        case 'b':
+          i += 2;
+          break;
         case 'l':
           if (line > widest) widest = line;
           finished = finished + (lh + k->line_gap);
           line = 0;
           i += 2;
           break;
-        case 'j': i += 3; break;
+        case 'j':
+          i += 3;
+          break;
         case 'c': {
           const uint32_t a = Find(s, n, ':', i + 2);
           const uint32_t b = a < n ? Find(s, n, ':', a + 1) : n;
           i = b < n ? ArgumentEnd(s, n, b + 1) + 1 : n;
           break;
         }
-        case 'f': case 'h': case 's': case 'w': case 'z': {
+        case 'f':
+        case 'h':
+        case 's':
+        case 'w':
+        case 'z': {
           const uint32_t end = ArgumentEnd(s, n, i + 2);
           if (l != 's') {
             const int32_t v = Number(s, i + 2, end);
@@ -158,9 +167,10 @@ struct HostText {
 
 // 200 characters each: words, scale and font changes, colours, alignment, line breaks.
 std::vector<std::string> MakeTexts() {
-  const char* fragments[] = {"The quick brown fox ", "\\w12;jumps ", "\\h8;over ", "\\f1;the ",
-                          "\\c255:128:0;lazy ", "\\f2;dog ", "\\l", "\\jc", "\\z10;AVAWAY ",
-                          "\\bpulse ", "\\s2;spread ", "{missing} ", "\\qnot markup "};
+  const char* fragments[] = {"The quick brown fox ", "\\w12;jumps ", "\\h8;over ",   "\\f1;the ",
+                             "\\c255:128:0;lazy ",   "\\f2;dog ",    "\\l",          "\\jc",
+                             "\\z10;AVAWAY ",        "\\bpulse ",    "\\s2;spread ", "{missing} ",
+                             "\\qnot markup "};
   std::vector<std::string> texts;
   for (uint32_t t = 0; t < kTextCount; ++t) {
     std::string text;

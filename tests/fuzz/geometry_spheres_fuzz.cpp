@@ -46,7 +46,8 @@ class SphereWorld {
       uint32_t address;
       float value;
     } constants[] = {{0x82005388, 1.0f}, {0x82005390, 0.0f}, {0x820056A8, 0.5f}};
-    for (const auto& c : constants) *vdk::GuestPtr<vdk::be_f32>(c.address) = c.value;
+    for (const auto& c : constants)
+      *vdk::GuestPtr<vdk::be_f32>(c.address) = c.value;
   }
 
   void Run(const uint8_t* data, size_t size) {
@@ -82,7 +83,8 @@ class SphereWorld {
   // Vertices: a block of `planted` vectors under a count that may disagree with it.
   uint32_t PlantVertices(Input& in, uint16_t planted) {
     const uint32_t points = Block(12u * planted);
-    for (uint32_t i = 0; i < 3u * planted; ++i) F32(points + 4 * i) = in.Coordinate();
+    for (uint32_t i = 0; i < 3u * planted; ++i)
+      F32(points + 4 * i) = in.Coordinate();
     return points;
   }
 
@@ -107,7 +109,8 @@ class SphereWorld {
     for (uint32_t i = 0; i < planted; ++i) {
       U16(offsets + 16 * i) = in.Index(vertices);
       U16(offsets + 16 * i + 2) = in.Half();
-      for (uint32_t k = 0; k < 3; ++k) F32(offsets + 16 * i + 4 + 4 * k) = in.Coordinate();
+      for (uint32_t k = 0; k < 3; ++k)
+        F32(offsets + 16 * i + 4 + 4 * k) = in.Coordinate();
     }
     const uint8_t mode = in.Byte();
     U32(list) = mesh;
@@ -169,7 +172,8 @@ class SphereWorld {
 
   void CheckAfterRun() {
     vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
-    for (const uint32_t block : EngineBlocks()) heap.Free(block);
+    for (const uint32_t block : EngineBlocks())
+      heap.Free(block);
     EngineBlocks().clear();
     heap_checks_.AfterRun(heap);
     FuzzCheck(heap.Stats().live_blocks == 0, "every block freed");

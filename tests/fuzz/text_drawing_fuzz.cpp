@@ -1,4 +1,4 @@
-// The line drawing on any text over hostile font tables: random bytes for the ten font records
+// The line drawing and the text blocks on any text over hostile font tables: random bytes for the ten font records
 // (glyph entries, kerning pairs and their count), font texture slots that hold planted textures,
 // zeros or words naming no record, any style (font number, bound page, scales, terminator), range tracking,
 // jitter and the markup report on or off, a view word that may name nothing. The renderer's
@@ -17,6 +17,7 @@
 
 #include "engine/game/game_api.h"
 #include "frontend/ui/fonts_records.h"
+#include "frontend/ui/text_blocks_api.h"
 #include "frontend/ui/text_blocks_records.h"
 #include "frontend/ui/text_line_api.h"
 #include "frontend/ui/text_line_records.h"
@@ -146,8 +147,25 @@ class LineWorld {
     vdk::guest::At<vdk::be_u32>(kDescriptor) = line;
 
     g_quads = 0;
-    ui::DrawTextLine(line, kDescriptor, FloatOf(in.Word()), 100.0f);
-    FuzzCheck(g_quads <= uint64_t{text_length} + 1, "at most one quad a byte");
+    if ((mode & 32) == 0) {
+      ui::DrawTextLine(line, kDescriptor, FloatOf(in.Word()), 100.0f);
+      FuzzCheck(g_quads <= uint64_t{text_length} + 1, "at most one quad a byte");
+    } else {
+      // The block splits the text into lines (a line break is two bytes), each drawn as above.
+      vdk::guest::At<vdk::be_f32>(kDescriptor + 4) = 0.25f;
+      vdk::guest::At<vdk::be_f32>(kDescriptor + 8) = 0.5f;
+      vdk::guest::At<vdk::be_f32>(kDescriptor + 16) = 1.0f;
+      vdk::guest::At<vdk::be_u8>(kDescriptor + 24) = 255;
+      *ui::kTextPhaseStep = 0.125f;
+      *ui::kTextPositionUnit = 1.0f;
+      *ui::kBlockCentringFactor = 0.5f;
+      *ui::kLineGap = 2.0f;
+      *ui::kNeutralTextScale = 1.0f;
+      *ui::kReferenceAspectRatio = 0.75f;
+      *ui::kWideViewFactor = 1.0f;
+      ui::DrawTextBlock(kView, kDescriptor);
+      FuzzCheck(g_quads <= 2 * uint64_t{text_length} + 2, "at most two quads a byte");
+    }
     FuzzCheck((*ui::kRangeTrackingFlag == 0) || g_quads == 0, "range tracking draws nothing");
     FuzzCheck(ui::kTextLine->jitter == 0, "the jitter flag lives for one line");
     FuzzCheck(g_reports <= 1, "one markup report a run");

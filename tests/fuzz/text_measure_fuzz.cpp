@@ -56,7 +56,8 @@ class Input {
   uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
   uint32_t Word() {
     uint32_t w = 0;
-    for (int k = 0; k < 4; ++k) w = w << 8 | Byte();
+    for (int k = 0; k < 4; ++k)
+      w = w << 8 | Byte();
     return w;
   }
   const uint8_t* rest() const { return data_ + at_; }
@@ -70,7 +71,8 @@ class Input {
 
 std::vector<uint8_t> Snapshot(uint32_t address, uint32_t bytes) {
   std::vector<uint8_t> out(bytes);
-  for (uint32_t k = 0; k < bytes; ++k) out[k] = vdk::mem::Load8(Base(), address + k);
+  for (uint32_t k = 0; k < bytes; ++k)
+    out[k] = vdk::mem::Load8(Base(), address + k);
   return out;
 }
 
@@ -89,7 +91,8 @@ class MeasureWorld {
       vdk::mem::Store8(Base(), kFontTable + a, byte);
       vdk::mem::Store8(Base(), kSecondFontTable + a, static_cast<uint8_t>(byte ^ 0x5A));
     }
-    for (uint32_t k = 0; k < 3; ++k) vdk::mem::Store8(Base(), kCounts + k, in.Byte());
+    for (uint32_t k = 0; k < 3; ++k)
+      vdk::mem::Store8(Base(), kCounts + k, in.Byte());
     // The view, the style and the constants: the input's words as they come.
     vdk::mem::Store32(Base(), kView + 8, in.Word());
     vdk::mem::Store32(Base(), kView + 12, in.Word());
@@ -99,7 +102,8 @@ class MeasureWorld {
     if ((mode & 2) != 0) vdk::mem::Store8(Base(), kFontBlock + 12, in.Byte() % 10);
     if ((mode & 4) != 0) vdk::mem::Store8(Base(), kFontBlock + 88, ';');
     for (const Guard& guard : kGuards) {
-      for (uint32_t a = guard.first; a < guard.end; ++a) vdk::mem::Store8(Base(), a, kGuardByte);
+      for (uint32_t a = guard.first; a < guard.end; ++a)
+        vdk::mem::Store8(Base(), a, kGuardByte);
     }
     const uint8_t glyph_font = in.Byte();
     const uint32_t glyph_code = in.Word();
@@ -111,7 +115,8 @@ class MeasureWorld {
     const uint32_t bytes = length + (terminated ? 1 : 0);
     const uint32_t text = heap.AllocateZeroed(1, bytes == 0 ? 1 : bytes);
     FuzzCheck(text != 0, "the text's block");
-    for (uint32_t i = 0; i < length; ++i) vdk::mem::Store8(Base(), text + i, in.rest()[i]);
+    for (uint32_t i = 0; i < length; ++i)
+      vdk::mem::Store8(Base(), text + i, in.rest()[i]);
 
     const std::vector<uint8_t> fonts = Snapshot(kFontTable, kTablesBytes);
     const std::vector<uint8_t> block = Snapshot(kFontBlock, kFontBlockBytes);

@@ -1,6 +1,7 @@
 // The screen sprites, gauges and surfaces: their setters, resets and per-view passes.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <cstdint>
 #include <limits>
@@ -477,10 +478,15 @@ TEST_F(EffectsParticlesScreenTest, SurfaceListMapsTheViewsEntriesOntoTheViewReco
   EXPECT_TRUE(calls.empty());
 }
 
-// The layer pass ends with the overlay slots' pass, which needs the text drawing that is not
-// built yet and stops the program: each case runs in a death test and the doubles report on
-// stderr.
-constexpr char kOverlayPassStops[] = "the overlay slots. pass needs the text drawing";
+// Each case runs in a death test (the doubles report on stderr) that ends after the layer pass,
+// whose last step is the overlay slots' pass.
+constexpr char kOverlayPassStops[] = "pass ended;";
+
+void RunLayerPassAndStop(uint32_t view) {
+  particles::kRunScreenEffectPassA(view);
+  std::fprintf(stderr, "%s", kOverlayPassStops);
+  std::abort();
+}
 
 class EffectsParticlesScreenPassDeathTest : public EffectsParticlesScreenTest {
  protected:
@@ -509,19 +515,19 @@ TEST_F(EffectsParticlesScreenPassDeathTest, SpritesAndGaugesWaitWhilePausedAndHe
   EXPECT_DEATH(
       {
         Arm(false, true);
-        particles::kRunScreenEffectPassA(kView);
+        RunLayerPassAndStop(kView);
       },
       std::string("inverse 1;sprites 1;gauge;gauge;") + kOverlayPassStops);
   EXPECT_DEATH(
       {
         Arm(true, false);
-        particles::kRunScreenEffectPassA(kView);
+        RunLayerPassAndStop(kView);
       },
       std::string("inverse 1;sprites 1;gauge;gauge;") + kOverlayPassStops);
   EXPECT_DEATH(
       {
         Arm(true, true);
-        particles::kRunScreenEffectPassA(kView);
+        RunLayerPassAndStop(kView);
       },
       std::string("inverse 1;") + kOverlayPassStops);
 }
@@ -555,7 +561,7 @@ TEST_F(EffectsParticlesScreenPassDeathTest, FullScreenOverlayNeedsItsMaterialGat
           PlantU32(0x82B89034, static_cast<uint32_t>(c.a));
           PlantU32(0x82B89038, static_cast<uint32_t>(c.b));
           PlantU32(0x82B8903C, c.slot);
-          particles::kRunScreenEffectPassA(kView);
+          RunLayerPassAndStop(kView);
         },
         std::string("inverse 1;") + (c.drawn ? "overlay 82c52000;" : "") + kOverlayPassStops);
   }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/kernel/exports_config.h>
 
 #include "engine/game/game_api.h"
@@ -293,10 +294,14 @@ TEST_F(EngineBootEngineTest, GameLanguageFromTheConsoleLanguage) {
     tavo::frontend::ui::LanguageFromConsole();
     EXPECT_EQ(ReadU8(kLanguage), c.game);
   }
-  // The settings' default is English.
+  // The language setting english gives English, whatever the host's locale made the default.
+  auto& language = vdk::cvar::Library().language;
+  const vdk::cvar::Language saved = language.Get();
+  language.Set(vdk::cvar::Language::kEnglish);
   vdk::kernel::UseConsoleSettings();
   tavo::frontend::ui::LanguageFromConsole();
   EXPECT_EQ(ReadU8(kLanguage), 1u);
+  language.Set(saved);
 }
 
 // The level folder list over planted file lists: a list head, tail and count, and 16-byte nodes

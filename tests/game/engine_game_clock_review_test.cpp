@@ -53,19 +53,20 @@ class EngineClockReviewTest : public EngineClockFixture {
   static constexpr uint32_t kGuards[] = {kRing - 8, kRing - 4, kRing + 20, kRing + 24};
 };
 
-TEST_F(EngineClockReviewTest, AZeroRateInTheRestartTrapsAndGivesAZeroGameTime) {
+TEST_F(EngineClockReviewTest, AZeroRateInTheRestartCountsAsOneTickPerMillisecond) {
   PlantU32(kTicksPerMs, 0);
   PlantU32(kGameTime, 1234);
   now_ = 0;
   const LogCapture capture;
   menus::kResetGameClock();
-  EXPECT_TRUE(capture.Contains("tw/td trap hit (type 0)"));
-  EXPECT_EQ(ReadU32(kGameTime), 0u);
+  EXPECT_TRUE(capture.Contains("0 ticks per millisecond"));
+  EXPECT_FALSE(capture.Contains("tw/td trap hit"));
+  EXPECT_EQ(ReadU32(kGameTime), 0u);  // 0 ticks since the restart
   EXPECT_EQ(ReadU32(kFrameCounter), 1u);
   EXPECT_EQ(Phase(0), 1u);
 }
 
-TEST_F(EngineClockReviewTest, AZeroRateInThePauseTrapsAndKeepsTheGameTime) {
+TEST_F(EngineClockReviewTest, AZeroRateInThePauseCountsAsOneTickPerMillisecond) {
   PlantU32(kTicksPerMs, 0);
   PlantU32(kGameTime, 77);
   PlantCount(kLastCount, 10);
@@ -73,8 +74,9 @@ TEST_F(EngineClockReviewTest, AZeroRateInThePauseTrapsAndKeepsTheGameTime) {
   accumulated_ = 500'010;
   const LogCapture capture;
   menus::kPauseGameClock();
-  EXPECT_TRUE(capture.Contains("tw/td trap hit (type 0)"));
-  EXPECT_EQ(ReadU32(kPausedGameTime), 77u);
+  EXPECT_TRUE(capture.Contains("0 ticks per millisecond"));
+  EXPECT_FALSE(capture.Contains("tw/td trap hit"));
+  EXPECT_EQ(ReadU32(kPausedGameTime), 500'077u);  // 77 + 500,000 ticks at one a millisecond
   EXPECT_EQ(ReadCount(kPausedCount), 500'010u);
 }
 

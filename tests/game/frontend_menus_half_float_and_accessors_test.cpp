@@ -52,13 +52,12 @@ TEST_F(HalfToFloatTest, ZerosSubnormalsInfinitiesAndNaNsAsTheRuleMovesThem) {
       {0x0000, 0x00000000},  // +0.0
       {0x8000, 0x80000000},  // -0.0
       {0x0001, 0x00002000},  // a half subnormal stays under exponent 0: a float subnormal
-      {0x83FF, 0x807FE000},
-      {0x0400, 0x38800000},  // the smallest normal half: 2^-14
-      {0x7C00, 0x47800000},  // the half infinity: 65536.0
-      {0xFC00, 0xC7800000},  // -65536.0
-      {0x7E00, 0x47C00000},  // a half NaN: 98304.0
-      {0x7FFF, 0x47FFE000},  // 131008.0
-      {0x7BFF, 0x477FE000},  // 65504.0
+      {0x83FF, 0x807FE000}, {0x0400, 0x38800000},  // the smallest normal half: 2^-14
+      {0x7C00, 0x47800000},                        // the half infinity: 65536.0
+      {0xFC00, 0xC7800000},                        // -65536.0
+      {0x7E00, 0x47C00000},                        // a half NaN: 98304.0
+      {0x7FFF, 0x47FFE000},                        // 131008.0
+      {0x7BFF, 0x477FE000},                        // 65504.0
   };
   for (const Case& c : cases)
     EXPECT_EQ(std::bit_cast<uint32_t>(menus::HalfToFloat(c.half)), c.bits) << std::hex << c.half;
@@ -75,7 +74,7 @@ TEST_F(TableAccessorsTest, TheFlagSetterChangesOnlyBitTwo) {
     uint8_t after;
   };
   const Case cases[] = {
-      {0x00, 1, 0x02}, {0xFD, 1, 0xFF}, {0xFF, 0, 0xFD},       {0x02, 0, 0x00},
+      {0x00, 1, 0x02},     {0xFD, 1, 0xFF}, {0xFF, 0, 0xFD},          {0x02, 0, 0x00},
       {0x5A, 0x100, 0x5A}, {0xA5, 0, 0xA5}, {0x40, 0x80000000, 0x42},
   };
   for (const Case& c : cases) {
@@ -99,11 +98,13 @@ TEST_F(TableAccessorsTest, TheWordAccessorsStoreAndLoadTheirField) {
 }
 
 TEST_F(TableAccessorsTest, TheTableEntryWordIsZeroForANullTable) {
-  for (uint32_t i = 0; i < 8; ++i) PlantU32(kRecord + 8 * i, 0x100 + i);
+  for (uint32_t i = 0; i < 8; ++i)
+    PlantU32(kRecord + 8 * i, 0x100 + i);
   EXPECT_EQ(menus::GetTableEntryWord<8>(kRecord, 0), 0x100u);
   EXPECT_EQ(menus::GetTableEntryWord<8>(kRecord, 3), 0x103u);
   EXPECT_EQ(menus::GetTableEntryWord<4>(kRecord, 2), 0x101u);
-  for (uint32_t index : {0u, 1u, 0xFFFFFFFFu}) EXPECT_EQ(menus::GetTableEntryWord<8>(0, index), 0u);
+  for (uint32_t index : {0u, 1u, 0xFFFFFFFFu})
+    EXPECT_EQ(menus::GetTableEntryWord<8>(0, index), 0u);
 }
 
 TEST_F(TableAccessorsTest, TheEmptyRoutineDoesNothing) {

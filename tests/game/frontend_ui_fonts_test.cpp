@@ -96,9 +96,9 @@ TEST_F(FrontendUiFontsTest, AdvanceScalesByTheViewWidthTheGlobalAndTheGivenScale
     float scale, horizontal, expected;
   };
   const Case cases[] = {
-      {'A', 0, 1.0f, 1.0f, 40.0f},  {'A', 0, 0.5f, 1.0f, 20.0f}, {'A', 0, 1.0f, 0.25f, 10.0f},
-      {'A', 3, 1.0f, 1.0f, 20.0f},  {'B', 0, 1.0f, 1.0f, 7.0f},  {'B', 0, 3.0f, 0.5f, 7.0f},
-      {'A', 10, 1.0f, 1.0f, 7.0f},  {'A', 255, 1.0f, 1.0f, 7.0f},
+      {'A', 0, 1.0f, 1.0f, 40.0f}, {'A', 0, 0.5f, 1.0f, 20.0f},  {'A', 0, 1.0f, 0.25f, 10.0f},
+      {'A', 3, 1.0f, 1.0f, 20.0f}, {'B', 0, 1.0f, 1.0f, 7.0f},   {'B', 0, 3.0f, 0.5f, 7.0f},
+      {'A', 10, 1.0f, 1.0f, 7.0f}, {'A', 255, 1.0f, 1.0f, 7.0f},
   };
   for (const Case& c : cases) {
     PlantFloat(kHorizontalScale, c.horizontal);
@@ -125,7 +125,7 @@ TEST_F(FrontendUiFontsTest, HeightAddsTheSignedOffsetAndScales) {
     float scale, vertical, expected;
   };
   const Case cases[] = {
-      {'A', 0, 1.0f, 1.0f, 48.0f}, {'g', 0, 1.0f, 1.0f, 40.0f}, {'^', 0, 1.0f, 1.0f, 60.0f},
+      {'A', 0, 1.0f, 1.0f, 48.0f}, {'g', 0, 1.0f, 1.0f, 40.0f},  {'^', 0, 1.0f, 1.0f, 60.0f},
       {'A', 0, 0.5f, 1.0f, 24.0f}, {'A', 0, 1.0f, 0.25f, 12.0f}, {'B', 0, 1.0f, 1.0f, 2.0f},
       {'A', 10, 1.0f, 1.0f, 2.0f},
   };
@@ -264,10 +264,10 @@ TEST_F(FrontendUiFontsTest, AspectCorrectionAboveAtAndBelowTheReferenceRatio) {
     float horizontal, vertical;
   };
   const Case cases[] = {
-      {640, 480, 1.0f, 1.0f},      // 0.75: both neutral
-      {1280, 720, 1.125f, 1.0f},   // 0.5625, wider: advances shrink with the ratio (2 x 0.5625)
-      {512, 1024, 1.0f, 0.375f},   // 2.0, narrower: heights shrink (0.75 / 2)
-      {1024, 256, 0.5f, 1.0f},     // 0.25
+      {640, 480, 1.0f, 1.0f},     // 0.75: both neutral
+      {1280, 720, 1.125f, 1.0f},  // 0.5625, wider: advances shrink with the ratio (2 x 0.5625)
+      {512, 1024, 1.0f, 0.375f},  // 2.0, narrower: heights shrink (0.75 / 2)
+      {1024, 256, 0.5f, 1.0f},    // 0.25
   };
   for (const Case& c : cases) {
     PlantFloat(kHorizontalScale, 9.0f);
@@ -299,7 +299,8 @@ TEST_F(FrontendUiFontsTest, ResetTextStyleResetsFontScalesSpacingAndPageOnly) {
   PlantFloat(kHeightScale, 6.0f);
   PlantFloat(kSpacing, 2.0f);
   PlantFloat(kLineHeight, 33.0f);
-  for (uint32_t k = 0; k < 4; ++k) PlantFloat(kMaterialColour + 4 * k, 0.5f + k);
+  for (uint32_t k = 0; k < 4; ++k)
+    PlantFloat(kMaterialColour + 4 * k, 0.5f + k);
   PlantU32(0x82C5C588, 0x00123456);  // the default text colour
   tavo::frontend::ui::kResetTextStyle();
   EXPECT_EQ(ReadU8(kFont), 0);
@@ -308,7 +309,8 @@ TEST_F(FrontendUiFontsTest, ResetTextStyleResetsFontScalesSpacingAndPageOnly) {
   EXPECT_EQ(ReadFloat(kHeightScale), 0.75f);
   EXPECT_EQ(ReadFloat(kSpacing), 0.75f);
   EXPECT_EQ(ReadFloat(kLineHeight), 33.0f);
-  for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(ReadFloat(kMaterialColour + 4 * k), 0.5f + k);
+  for (uint32_t k = 0; k < 4; ++k)
+    EXPECT_EQ(ReadFloat(kMaterialColour + 4 * k), 0.5f + k);
   EXPECT_EQ(ReadU32(0x82C5C588), 0x00123456u);
   EXPECT_EQ(ReadFloat(kHorizontalScale), 1.0f);
 }

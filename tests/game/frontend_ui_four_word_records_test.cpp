@@ -39,7 +39,7 @@ constexpr uint32_t kOffsets = 0x40000900;
 constexpr uint32_t kBlocks = 0x40001000;
 constexpr uint32_t kUncommitted = 0x50000000;
 
-constexpr uint32_t kSentinel = 0x5A5A5A5A;
+constexpr uint32_t kSentinel = 0x3F800000;  // 1.0: an offset added to it shows
 
 struct Vec {
   float x, y, z;
@@ -57,7 +57,8 @@ class FourWordRecordsTest : public GuestTest {
     RegisterDouble(engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t channel) {
       calls_.push_back("alloc " + std::to_string(size) + " " + std::to_string(channel));
       const uint32_t block = kBlocks + 0x10 * blocks_++;
-      for (uint32_t i = 0; i < size; i += 4) PlantU32(block + i, 0xEEEEEEEE);
+      for (uint32_t i = 0; i < size; i += 4)
+        PlantU32(block + i, 0xEEEEEEEE);
       return block;
     });
     // The clone: the mesh's header and vertices copied to their own place.
@@ -113,10 +114,12 @@ class FourWordRecordsTest : public GuestTest {
     PlantU32(kValues, value);
   }
   void PlantMesh(uint32_t mesh, uint32_t vertices, std::vector<Vec> points) {
-    for (uint32_t i = 0; i < 92; i += 4) PlantU32(mesh + i, 0);
+    for (uint32_t i = 0; i < 92; i += 4)
+      PlantU32(mesh + i, 0);
     PlantU32(mesh + 0, vertices);
     PlantU16(mesh + 36, static_cast<uint16_t>(points.size()));
-    for (size_t i = 0; i < points.size(); ++i) PlantVec(vertices + 12 * i, points[i]);
+    for (size_t i = 0; i < points.size(); ++i)
+      PlantVec(vertices + 12 * i, points[i]);
   }
   // The offset list an indirect table's entry 0 points at: its mesh word, then the offsets.
   void PlantOffsets(std::vector<std::pair<uint16_t, Vec>> offsets) {
@@ -165,11 +168,14 @@ TEST_F(FourWordRecordsTest, TheAccessorsReadAndWriteTheWordsByPosition) {
     uint32_t after[4];
   };
   const Case cases[] = {
-      {"second", [](uint32_t r, uint32_t w) { ui::WriteSecondWord(r, w); },
+      {"second",
+       [](uint32_t r, uint32_t w) { ui::WriteSecondWord(r, w); },
        {0x11111111, 0xCAFE0001, 0x33333333, 0x44444444}},
-      {"third", [](uint32_t r, uint32_t w) { ui::kWriteThirdWord(r, w); },
+      {"third",
+       [](uint32_t r, uint32_t w) { ui::kWriteThirdWord(r, w); },
        {0x11111111, 0x22222222, 0xCAFE0001, 0x44444444}},
-      {"fourth", [](uint32_t r, uint32_t w) { ui::kWriteFourthWord(r, w); },
+      {"fourth",
+       [](uint32_t r, uint32_t w) { ui::kWriteFourthWord(r, w); },
        {0x11111111, 0x22222222, 0x33333333, 0xCAFE0001}},
   };
   for (const Case& c : cases) {
@@ -178,7 +184,8 @@ TEST_F(FourWordRecordsTest, TheAccessorsReadAndWriteTheWordsByPosition) {
     PlantU32(kRecord + 8, 0x33333333);
     PlantU32(kRecord + 12, 0x44444444);
     c.write(kRecord, 0xCAFE0001);
-    for (uint32_t w = 0; w < 4; ++w) EXPECT_EQ(ReadU32(kRecord + 4 * w), c.after[w]) << c.name;
+    for (uint32_t w = 0; w < 4; ++w)
+      EXPECT_EQ(ReadU32(kRecord + 4 * w), c.after[w]) << c.name;
   }
 }
 
@@ -186,7 +193,8 @@ TEST_F(FourWordRecordsTest, AllocatedRecordsStartAsFourZeroWords) {
   const uint32_t record = ui::AllocQuadWordRecord();
   EXPECT_EQ(record, kBlocks);
   EXPECT_EQ(calls_, (std::vector<std::string>{"alloc 16 0"}));
-  for (uint32_t w = 0; w < 4; ++w) EXPECT_EQ(ReadU32(record + 4 * w), 0u) << w;
+  for (uint32_t w = 0; w < 4; ++w)
+    EXPECT_EQ(ReadU32(record + 4 * w), 0u) << w;
   EXPECT_EQ(ui::kReadThirdWord(record), 0u);
 }
 
@@ -273,11 +281,11 @@ TEST_F(FourWordRecordsTest, WithoutRoomForACloneTheSphereIsTakenAroundTheMeshAsI
 TEST_F(FourWordRecordsTest, HostileWordsGiveAZeroSphereAndReadNothingOutside) {
   struct Case {
     const char* name;
-    uint32_t table;      // the record's first word
-    uint16_t count;      // the table's count
-    uint32_t values;     // the table's value array
-    uint32_t list_count; // the offset list's count (indirect cases)
-    uint32_t entry;      // the record's second word
+    uint32_t table;       // the record's first word
+    uint16_t count;       // the table's count
+    uint32_t values;      // the table's value array
+    uint32_t list_count;  // the offset list's count (indirect cases)
+    uint32_t entry;       // the record's second word
   };
   const Case cases[] = {
       {"no table", 0, 1, kValues, 0, 0},
@@ -315,6 +323,29 @@ TEST_F(FourWordRecordsTest, AnOffsetArrayOutsideMemoryDisplacesNothing) {
   ui::kBuildGeometryBoundingSpheres(kRecord);
   ExpectSphere(kBlocks + 0x10, {1, 0, 1.5f}, 2.5f);
   EXPECT_EQ(calls_, (std::vector<std::string>{"alloc 16 0", "clone 40000200", "free 40000400"}));
+}
+
+TEST_F(FourWordRecordsTest, ACollisionMeshWithoutReadablePointsKeepsTheFourthWord) {
+  struct Case {
+    const char* name;
+    uint32_t mesh;    // the entry's fourth word
+    uint32_t points;  // the collision mesh's point array
+  };
+  const Case cases[] = {
+      {"mesh outside memory", kUncommitted, kPoints},
+      {"no points", kCollisionMesh, 0},
+      {"points outside memory", kCollisionMesh, kUncommitted},
+  };
+  for (const Case& c : cases) {
+    calls_.clear();
+    PlantU32(kRecord + 4, kEntry);
+    PlantU32(kRecord + 12, 0xAAAA000C);
+    PlantU32(kEntry + 12, c.mesh);
+    PlantU32(kCollisionMesh + 8, c.points);
+    ui::kBuildGeometryBoundingSpheres(kRecord);
+    EXPECT_EQ(calls_, (std::vector<std::string>{"alloc 16 0"})) << c.name;
+    EXPECT_EQ(ReadU32(kRecord + 12), 0xAAAA000Cu) << c.name;
+  }
 }
 
 }  // namespace

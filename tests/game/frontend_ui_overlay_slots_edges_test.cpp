@@ -42,8 +42,8 @@ TEST_F(OverlaySlotEdgeTest, Property3ClearsTheBackdropBitWithTheRest) {
 }
 
 TEST_F(OverlaySlotEdgeTest, TheReservedSlotIsTheLastOneAtAnIntegerPosition) {
-  SlotFields before{0x82C61000, 0, 0, 0, 0x3FC00000, 0x00112233, 0, 0x40, 7, 0x41, 5, 2, 3, 1, 1,
-                    1};
+  SlotFields before{0x82C61000, 0,    0, 0, 0x3FC00000, 0x00112233, 0, 0x40,
+                    7,          0x41, 5, 2, 3,          1,          1, 1};
   PlantSlot(199, before);
   ui::SetupReservedOverlaySlot(0x82C64000, 320, -16, 7);
   SlotFields after = before;
@@ -53,10 +53,11 @@ TEST_F(OverlaySlotEdgeTest, TheReservedSlotIsTheLastOneAtAnIntegerPosition) {
 }
 
 TEST_F(OverlaySlotEdgeTest, ReadingASlotOutCopiesItsFieldsAndSlot200WritesNothing) {
-  PlantSlot(12, {0x82C61000, 0x3F000000, 0x3E800000, 0x40000000, 0x3FC00000, 0x01112233, 0x80, 0,
-                 0, 0, 0, 0, 4, 0, 0, 0});
+  PlantSlot(12, {0x82C61000, 0x3F000000, 0x3E800000, 0x40000000, 0x3FC00000, 0x01112233, 0x80, 0, 0,
+                 0, 0, 0, 4, 0, 0, 0});
   constexpr uint32_t kOut = 0x82C65000;
-  for (uint32_t a = 0; a < 32; a += 4) PlantU32(kOut + a, 0xCCCCCCCC);
+  for (uint32_t a = 0; a < 32; a += 4)
+    PlantU32(kOut + a, 0xCCCCCCCC);
   EXPECT_EQ(ui::GetOverlaySlot(kOut, 12, kOut + 4, kOut + 16, kOut + 20, kOut + 24), 0);
   EXPECT_EQ(ReadU32(kOut), 4u);
   EXPECT_EQ(ReadU32(kOut + 4), 0x3F000000u);
@@ -65,11 +66,13 @@ TEST_F(OverlaySlotEdgeTest, ReadingASlotOutCopiesItsFieldsAndSlot200WritesNothin
   EXPECT_EQ(ReadU32(kOut + 16), 0x82C61000u);
   EXPECT_EQ(ReadU32(kOut + 20), 0x01112233u);
   EXPECT_EQ(ReadFloat(kOut + 24), 128.0f);
-  for (uint32_t a = 0; a < 32; a += 4) PlantU32(kOut + a, 0xCCCCCCCC);
+  for (uint32_t a = 0; a < 32; a += 4)
+    PlantU32(kOut + a, 0xCCCCCCCC);
   for (const uint32_t slot : {200u, 0xFFFFFFFFu}) {
     EXPECT_EQ(ui::GetOverlaySlot(kOut, slot, kOut + 4, kOut + 16, kOut + 20, kOut + 24), -1);
   }
-  for (uint32_t a = 0; a < 32; a += 4) EXPECT_EQ(ReadU32(kOut + a), 0xCCCCCCCCu) << a;
+  for (uint32_t a = 0; a < 32; a += 4)
+    EXPECT_EQ(ReadU32(kOut + a), 0xCCCCCCCCu) << a;
 }
 
 TEST_F(OverlaySlotEdgeTest, TheDefaultColourTakesTruncatedSaturatedComponents) {
@@ -78,10 +81,9 @@ TEST_F(OverlaySlotEdgeTest, TheDefaultColourTakesTruncatedSaturatedComponents) {
     uint32_t word;
   };
   const Case cases[] = {
-      {1.0f, 1.0f, 1.0f, 0x00FFFFFF},
-      {1.0f, 0.5f, 0.0f, 0x00FF7F00},  // 127.5 truncates to 127
-      {0.0f, 0.0f, -1.0f, 0xFFFFFF01},  // -255, not masked
-      {2.0f, 0.0f, 0.0f, 0x01FE0000},   // 510 reaches bit 24
+      {1.0f, 1.0f, 1.0f, 0x00FFFFFF},  {1.0f, 0.5f, 0.0f, 0x00FF7F00},  // 127.5 truncates to 127
+      {0.0f, 0.0f, -1.0f, 0xFFFFFF01},                                  // -255, not masked
+      {2.0f, 0.0f, 0.0f, 0x01FE0000},                                   // 510 reaches bit 24
       {1e10f, 0.0f, 0.0f, 0xFFFF0000},  // saturates at 0x7FFFFFFF before the shift
   };
   for (const Case& c : cases) {
@@ -234,9 +236,11 @@ TEST_F(OverlayRectTest, TheAspectCorrectionAboveInsideAndBelowTheLimits) {
 }
 
 TEST_F(OverlayRectTest, ASlotOutsideTheTableWritesNothing) {
-  for (uint32_t a = 0; a < 16; a += 4) PlantU32(kOut + a, 0xCCCCCCCC);
+  for (uint32_t a = 0; a < 16; a += 4)
+    PlantU32(kOut + a, 0xCCCCCCCC);
   ui::ComputeOverlayRect(kView, 200, kOut, kOut + 4, kOut + 8, kOut + 12, 3.0f);
-  for (uint32_t a = 0; a < 16; a += 4) EXPECT_EQ(ReadU32(kOut + a), 0xCCCCCCCCu);
+  for (uint32_t a = 0; a < 16; a += 4)
+    EXPECT_EQ(ReadU32(kOut + a), 0xCCCCCCCCu);
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ constexpr uint32_t kNewText = 0x82C63000;
 
 // Every slot starts as this, with the case's state byte.
 constexpr SlotFields kBefore{kText, 0x3F000000, 0x3E800000, 0x40000000, 0x3FC00000, 0x00112233,
-                             0x80, 0x40, 0x07, 0x45, 5, 2, 3, 0, 0, 2};
+                             0x80,  0x40,       0x07,       0x45,       5,          2,
+                             3,     0,          0,          2};
 
 SlotFields With(std::function<void(SlotFields&)> change, uint8_t state = 0x45) {
   SlotFields f = kBefore;
@@ -45,8 +46,9 @@ TEST_F(OverlaySlotSetterTableTest, EveryCallOnTheFirstAndLastSlotAndNoneOnSlot20
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const auto same = [](SlotFields&) {};
   const std::vector<Case> cases = {
-      {"SetupOverlaySlot", [](int32_t s) { ui::kSetupOverlaySlot(s, kPosition, 0.75f, kNewText, 200); },
-       0x45, With([](SlotFields& f) {
+      {"SetupOverlaySlot",
+       [](int32_t s) { ui::kSetupOverlaySlot(s, kPosition, 0.75f, kNewText, 200); }, 0x45,
+       With([](SlotFields& f) {
          f.text = kNewText, f.x = 0x3F800000, f.y = 0x40000000, f.z = 0x40400000;
          f.scale = 0x3F400000, f.colour = 0x00A0B0C0, f.alpha = 200, f.spare = 0, f.state = 0;
          f.view = 255, f.paused = 1;
@@ -85,10 +87,11 @@ TEST_F(OverlaySlotSetterTableTest, EveryCallOnTheFirstAndLastSlotAndNoneOnSlot20
        0x45, With([](SlotFields& f) { f.run = 1; })},
       {"SetOverlaySlotSpareFlag", [](int32_t s) { ui::kSetOverlaySlotSpareFlag(s); }, 0x45,
        With([](SlotFields& f) { f.spare_flag = 1; })},
-      {"SetOverlaySlotColour 1 2 3", [](int32_t s) { ui::kSetOverlaySlotColour(s, 1, 2, 3); },
-       0x45, With([](SlotFields& f) { f.colour = 0x00010203; })},
-      {"SetOverlaySlotColour red 256", [](int32_t s) { ui::kSetOverlaySlotColour(s, 256, 0x12, 0x34); },
-       0x45, With([](SlotFields& f) { f.colour = 0x01001234; })},
+      {"SetOverlaySlotColour 1 2 3", [](int32_t s) { ui::kSetOverlaySlotColour(s, 1, 2, 3); }, 0x45,
+       With([](SlotFields& f) { f.colour = 0x00010203; })},
+      {"SetOverlaySlotColour red 256",
+       [](int32_t s) { ui::kSetOverlaySlotColour(s, 256, 0x12, 0x34); }, 0x45,
+       With([](SlotFields& f) { f.colour = 0x01001234; })},
       {"SetOverlaySlotColour blue -1", [](int32_t s) { ui::kSetOverlaySlotColour(s, 0, 0, -1); },
        0x45, With([](SlotFields& f) { f.colour = 0xFFFFFFFF; })},
       {"SetOverlaySlotEnabled 0x1FF", [](int32_t s) { ui::kSetOverlaySlotEnabled(s, 0x1FF); }, 0x45,
@@ -161,15 +164,18 @@ TEST_F(OverlaySlotSetterTableTest, EveryCallOnTheFirstAndLastSlotAndNoneOnSlot20
       {"ComputeOverlayViewAlphas in view 3", [](int32_t) { ui::kComputeOverlayViewAlphas(); }, 0x45,
        With([](SlotFields& f) { f.view_alpha = 0x80; })},
       {"ClearOverlaySlots", [](int32_t) { ui::kClearOverlaySlots(); }, 0xDD,
-       With([](SlotFields& f) {
-         f.text = 0, f.scale = 0x3F800000, f.alpha = 0, f.spare = 0, f.state = 0, f.counter = 0;
-       }, 0xDD)},
+       With(
+           [](SlotFields& f) {
+             f.text = 0, f.scale = 0x3F800000, f.alpha = 0, f.spare = 0, f.state = 0, f.counter = 0;
+           },
+           0xDD)},
   };
   for (const Case& c : cases) {
     for (const uint32_t n : {0u, 199u, 200u}) {
       SlotFields before = kBefore;
       before.state = c.state_before;
-      for (const uint32_t m : {0u, 199u, 200u}) PlantSlot(m, before);
+      for (const uint32_t m : {0u, 199u, 200u})
+        PlantSlot(m, before);
       PlantFloat(kPosition, 1.0f);
       PlantFloat(kPosition + 4, 2.0f);
       PlantFloat(kPosition + 8, 3.0f);

@@ -1,6 +1,6 @@
 // A recording double of the renderer services the text drawing goes through: every screen quad
 // (its view, rectangle, texture rectangle, material, the material's stage-0 texture, the last
-// colour given to that material and the render alpha at the time), every material colour, every
+// colour given to a material and the render alpha at the time), every material colour, every
 // render alpha set or read and every application of the material render states, in one ordered
 // log. The page a glyph binds reaches the real material set-up (no entry), so the double reads
 // the texture from the planted material when a quad is drawn and lists the changes as binds.
@@ -26,7 +26,7 @@ struct RecordedQuad {
   float u_right = 0, u_left = 0, v_bottom = 0, v_top = 0;
   uint32_t material = 0;
   uint32_t texture = 0;     // the material's stage-0 texture when drawn (0 without a material)
-  float colour[4] = {};     // the last colour given to the material before the quad
+  float colour[4] = {};     // the last colour given to a material before the quad
   float render_alpha = 0;   // the render alpha (0..255 scale) at the draw
 };
 

@@ -391,4 +391,26 @@ TEST_F(FrontendUiTextLineTest, GetKerningOffsetTable) {
   EXPECT_EQ(ui::GetKerningOffset(10, 'A', 'V', glyph_v), 0.0f);  // no font 10
 }
 
+// The first matching pair wins wherever it lies among the counted pairs, and none past the count.
+TEST_F(FrontendUiTextLineTest, TheFirstCountedPairWins) {
+  const uint32_t glyph_v = kFonts + kGlyphs + 14 * 'V';  // advance 12, reference 4: amount x 3
+  struct Case {
+    uint32_t count;
+    uint32_t first, second;  // two matching pairs, amounts 1 and 2
+    float offset;
+  };
+  const Case cases[] = {
+      {7, 6, 5, 6.0f}, {7, 2, 3, 3.0f}, {7, 7, 8, 0.0f},      {200, 199, 198, 6.0f},
+      {200, 4, 5, 3.0f}, {9, 8, 1, 6.0f}, {5, 4, 3, 6.0f}, {200, 200, 201, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    for (uint32_t i = 0; i < 200; ++i) PlantPair(0, i, 'A', 'W', 9);
+    if (c.first < 200) PlantPair(0, c.first, 'A', 'V', 1);
+    if (c.second < 200) PlantPair(0, c.second, 'A', 'V', 2);
+    PlantU16(kFonts + kKerningCount, static_cast<uint16_t>(c.count));
+    EXPECT_EQ(ui::GetKerningOffset(0, 'A', 'V', glyph_v), c.offset);
+  }
+}
+
 }  // namespace

@@ -69,7 +69,8 @@ class FrontendUiTextMarkupTest : public GuestTest {
       uint16_t advance, height;
     } glyphs[] = {{'A', 2, 3}, {'B', 3, 5}, {'l', 1, 4}, {'\\', 1, 6},
                   {'q', 2, 7}, {'0', 1, 1}, {'5', 1, 1}, {'x', 1, 1}};
-    for (const auto& g : glyphs) PlantGlyph(Glyph(0, g.code), g.advance, g.height);
+    for (const auto& g : glyphs)
+      PlantGlyph(Glyph(0, g.code), g.advance, g.height);
     PlantGlyph(Glyph(2, 'A'), 5, 2);
     // Where fonts 10 and 12 would lie, past the table: never read.
     PlantGlyph(Glyph(10, 'A'), 50, 50);
@@ -110,9 +111,9 @@ TEST_F(FrontendUiTextMarkupTest, NumbersReadAsDecimalWithoutChecksInWrappingArit
   const Case cases[] = {
       {"12", 2, 12},
       {"258", 3, 258},
-      {"1a", 2, 59},                        // 'a' - '0' is 49
-      {"-1", 2, -29},                       // '-' - '0' is -3, then -3 x 10 + 1
-      {"4294967296", 10, 0},                // 2^32 wraps to 0
+      {"1a", 2, 59},          // 'a' - '0' is 49
+      {"-1", 2, -29},         // '-' - '0' is -3, then -3 x 10 + 1
+      {"4294967296", 10, 0},  // 2^32 wraps to 0
       {"2147483648", 10, INT32_MIN},
       {"12", 0, 0},
   };
@@ -137,18 +138,18 @@ TEST_F(FrontendUiTextMarkupTest, MeasuresTheMarkupTable) {
   };
   const Case cases[] = {
       {"", 0, 0},
-      {"\\l", 0, 3},                 // only the gap
+      {"\\l", 0, 3},  // only the gap
       {"A", 8, 12},
       {"AB", 20, 20},
-      {"A\\lB", 12, 35},             // 12 + 3 + the larger of 12 and 20
-      {"A\\lA\\lB", 12, 50},         // the line height keeps the tallest of all lines
-      {"B\\lA", 12, 43},             // 20 + 3 + 20
-      {"A\\qB", 32, 20},             // backslash and q measured, for width only
+      {"A\\lB", 12, 35},      // 12 + 3 + the larger of 12 and 20
+      {"A\\lA\\lB", 12, 50},  // the line height keeps the tallest of all lines
+      {"B\\lA", 12, 43},      // 20 + 3 + 20
+      {"A\\qB", 32, 20},      // backslash and q measured, for width only
       {"\\bA\\bA", 16, 12},
       {"\\c255:0:0;A", 8, 12},
       {"\\c0:0:0;AB", 20, 20},
       {"\\f2;A", 20, 8},
-      {"\\f258;A", 20, 8},           // the low 8 bits
+      {"\\f258;A", 20, 8},  // the low 8 bits
       {"\\f2;A\\f0;A", 28, 12},
       {"\\h4;A", 8, 24},
       {"\\w4;A", 16, 12},
@@ -157,19 +158,19 @@ TEST_F(FrontendUiTextMarkupTest, MeasuresTheMarkupTable) {
       {"\\s9;A", 8, 12},
       {"\\jcA", 8, 12},
       {"\\jrAB", 20, 20},
-      {"\\dA", 19, 12},              // backslash 4, d missing 7, A 8
+      {"\\dA", 19, 12},  // backslash 4, d missing 7, A 8
       {"\\aA", 19, 12},
       {"\\QA", 19, 12},
-      {"\\5A", 16, 12},              // the digit 5 is a glyph of 4
+      {"\\5A", 16, 12},  // the digit 5 is a glyph of 4
       {"\\xA", 16, 12},
-      {"A\\", 19, 12},               // trailing backslash: the glyph of code 0 (missing)
-      {"\\w4\\lA", 24, 16},          // no terminator: the backslash ends and is consumed
-      {"A\\w4", 8, 12},              // no terminator nor backslash: the end of the text
+      {"A\\", 19, 12},       // trailing backslash: the glyph of code 0 (missing)
+      {"\\w4\\lA", 24, 16},  // no terminator: the backslash ends and is consumed
+      {"A\\w4", 8, 12},      // no terminator nor backslash: the end of the text
       {"A\\f2", 8, 12},
-      {"A\\c255:0", 8, 12},          // one colon only: the end of the text
-      {"A\\c255", 8, 12},            // no colon
-      {"A\\c1:2:3", 8, 12},          // blue runs to the end of the text
-      {"A\\c1:2:3\\B", 20, 20},      // blue ends at the backslash, B measured
+      {"A\\c255:0", 8, 12},      // one colon only: the end of the text
+      {"A\\c255", 8, 12},        // no colon
+      {"A\\c1:2:3", 8, 12},      // blue runs to the end of the text
+      {"A\\c1:2:3\\B", 20, 20},  // blue ends at the backslash, B measured
   };
   for (const Case& c : cases) {
     const ui::TextSize size = Measure(c.text);
@@ -266,7 +267,8 @@ TEST_F(FrontendUiTextMarkupTest, ATextPast65535CharactersIsMeasuredWhole) {
 
 TEST_F(FrontendUiTextMarkupTest, ATextWithoutTerminatorEndsWhereCommittedMemoryEnds) {
   Commit(kOwnPage, 0x1000);
-  for (uint32_t k = 0; k < 0x1000; ++k) PlantU8(kOwnPage + k, 'A');
+  for (uint32_t k = 0; k < 0x1000; ++k)
+    PlantU8(kOwnPage + k, 'A');
   EXPECT_EQ(ui::MarkupTextLength(kOwnPage), 0x1000u);
   EXPECT_EQ(ui::MeasureTextSize(kOwnPage).width, 8.0f * 0x1000);
   // A trailing backslash there measures code 0 without reading past the page.

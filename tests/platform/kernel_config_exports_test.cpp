@@ -22,6 +22,12 @@ using vdk::cvar::Language;
 
 class ConfigExportsTest : public GuestTest {
  protected:
+  // The library's flags register on first use: a case that sets one by name must not be the
+  // first to use them.
+  void SetUp() override {
+    GuestTest::SetUp();
+    static_cast<void>(vdk::cvar::Library());
+  }
   void TearDown() override {
     vdk::cvar::Library().console_region.Set(0x2FF);
     vdk::cvar::Library().console_language.Set(0);

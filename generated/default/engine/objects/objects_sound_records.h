@@ -13,6 +13,7 @@
 #include "engine/game/engine_state_records.h"
 #include "engine/objects/objects_services_records.h"
 #include "engine/transform/transform_records.h"
+#include "frontend/ui/text_store_records.h"
 #include "placed_globals.h"
 #include "script/parser/named/named_entry_records.h"
 
@@ -128,16 +129,10 @@ inline constexpr uint32_t kVariantEntries = 2;
 inline constexpr vdk::GuestPtr<VariantEntry> kVariantRecord{0x82BFE508};
 inline constexpr uint32_t kVariantPrefixLength = 13;
 
-struct SoundSupportRecord {
-  vdk::be_u32 word_0;
-  vdk::be_u32 random_stream;
-  vdk::be_u16 half_8;
-  vdk::Pad<2> unused_a;
-  vdk::be_u32 word_c;
-  vdk::be_u32 word_10;
-};
-VDK_RECORD_SIZE(SoundSupportRecord, 20);
-inline constexpr vdk::GuestPtr<SoundSupportRecord> kSoundSupportRecord{0x82BCE1A0};
+// The start-up record the object layer resets is the text store (the game data's record of type
+// 200 is copied over it).
+using SoundSupportRecord = frontend::ui::TextStore;
+inline constexpr auto kSoundSupportRecord = frontend::ui::kTextStore;
 
 // The module byte of the layer's error records: 0xFF until they are registered.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLayerErrorModule{0x82837410};

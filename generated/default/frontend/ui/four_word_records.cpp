@@ -214,7 +214,7 @@ void BuildGeometryBoundingSpheres(uint32_t record_address) {
 
   if (*clone_cell != 0) engine::scene::kFreeDynamicMesh(clone_cell.ptr());
 }
-VDK_GUEST_FUNCTION(kBuildGeometryBoundingSpheres, BuildGeometryBoundingSpheres);
 // also: PrepareModelSpheres
+VDK_GUEST_FUNCTION(kBuildGeometryBoundingSpheres, BuildGeometryBoundingSpheres);
 
 }  // namespace tavo::frontend::ui

@@ -67,10 +67,21 @@ float GetKerningOffset(uint8_t font, uint8_t previous, uint8_t current, uint32_t
   uint32_t key;
   std::memcpy(&key, key_bytes, sizeof key);
   const auto* pairs = reinterpret_cast<const uint8_t*>(&record.kerning[0]);
-  for (uint32_t i = 0; i < count; ++i) {
+  const auto codes_at = [pairs](uint32_t i) {
     uint32_t codes;
     std::memcpy(&codes, pairs + i * sizeof(KerningPair), sizeof codes);
-    if (codes != key) continue;
+    return codes;
+  };
+  // Four pairs a step up to the step that holds the first match, then one by one.
+  uint32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    if ((codes_at(i) == key) | (codes_at(i + 1) == key) | (codes_at(i + 2) == key) |
+        (codes_at(i + 3) == key)) {
+      break;
+    }
+  }
+  for (; i < count; ++i) {
+    if (codes_at(i) != key) continue;
     const KerningPair& pair = record.kerning[i];
     const GlyphEntry& g = vdk::guest::At<GlyphEntry>(glyph);
     const uint16_t reference = g.kerning_width;

@@ -140,8 +140,8 @@ void SetupReservedOverlaySlot(uint32_t text, int32_t x, int32_t y, int32_t z) {
   s.view = 255;
 }
 
-int32_t GetOverlaySlot(uint32_t view_out, uint32_t slot, uint32_t position_out,
-                       uint32_t text_out, uint32_t colour_out, uint32_t alpha_out) {
+int32_t GetOverlaySlot(uint32_t view_out, uint32_t slot, uint32_t position_out, uint32_t text_out,
+                       uint32_t colour_out, uint32_t alpha_out) {
   vdk::guest::Enter<"GetOverlaySlot">();
   if (slot >= kOverlaySlotCount) return -1;
   const OverlaySlot& s = kOverlaySlots[slot];
@@ -172,7 +172,8 @@ void SetOverlaySlotSpareFlag(int32_t slot) {
   vdk::guest::Enter(kSetOverlaySlotSpareFlag);
   if (OverlaySlot* s = SlotAt(slot)) s->spare_flag = 1;
 }
-VDK_GUEST_FUNCTION(kSetOverlaySlotSpareFlag, SetOverlaySlotSpareFlag);  // also: SetOverlaySlotByte35
+VDK_GUEST_FUNCTION(kSetOverlaySlotSpareFlag,
+                   SetOverlaySlotSpareFlag);  // also: SetOverlaySlotByte35
 
 void SetOverlaySlotColour(int32_t slot, int32_t red, int32_t green, int32_t blue) {
   vdk::guest::Enter(kSetOverlaySlotColour);
@@ -213,7 +214,8 @@ void SetOverlaySlotFlagBit3(int32_t slot, uint8_t on) {
   s->block.state = on != 0 ? static_cast<uint8_t>(state | kOverlayBackdrop)
                            : static_cast<uint8_t>(state & ~kOverlayBackdrop);
 }
-VDK_GUEST_FUNCTION(kSetOverlaySlotFlagBit3, SetOverlaySlotFlagBit3);  // also: SetOverlaySlotFlagBit3
+VDK_GUEST_FUNCTION(kSetOverlaySlotFlagBit3,
+                   SetOverlaySlotFlagBit3);  // also: SetOverlaySlotFlagBit3
 
 void SetOverlaySlotProperty(int32_t slot, int32_t property, float value) {
   vdk::guest::Enter(kSetOverlaySlotProperty);
@@ -265,7 +267,8 @@ void SetOverlaySlotProperty(int32_t slot, int32_t property, float value) {
       break;
   }
 }
-VDK_GUEST_FUNCTION(kSetOverlaySlotProperty, SetOverlaySlotProperty);  // also: SetOverlaySlotProperty
+VDK_GUEST_FUNCTION(kSetOverlaySlotProperty,
+                   SetOverlaySlotProperty);  // also: SetOverlaySlotProperty
 
 void SetOverlaySlotTextChar(int32_t slot, int32_t offset, int32_t character) {
   vdk::guest::Enter(kSetOverlaySlotTextChar);
@@ -276,7 +279,8 @@ void SetOverlaySlotTextChar(int32_t slot, int32_t offset, int32_t character) {
   vdk::guest::At<vdk::be_u8>(text + static_cast<uint32_t>(offset)) =
       static_cast<uint8_t>(character);
 }
-VDK_GUEST_FUNCTION(kSetOverlaySlotTextChar, SetOverlaySlotTextChar);  // also: SetOverlaySlotTextChar
+VDK_GUEST_FUNCTION(kSetOverlaySlotTextChar,
+                   SetOverlaySlotTextChar);  // also: SetOverlaySlotTextChar
 
 void ComputeOverlayViewAlphas() {
   vdk::guest::Enter(kComputeOverlayViewAlphas);

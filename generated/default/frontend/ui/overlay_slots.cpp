@@ -1,15 +1,15 @@
 // The overlay slots' visibility test, the overlay rectangle, and the per-view pass.
 #include "frontend/ui/overlay_slots.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
+#include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "frontend/ui/fonts_records.h"
 #include "frontend/ui/overlay_slots_records.h"
+#include "frontend/ui/text_blocks_api.h"
+#include "render/passes/passes_api.h"
 
 namespace tavo::frontend::ui {
 
@@ -59,9 +59,66 @@ void ComputeOverlayRect(uint32_t view, uint32_t slot, uint32_t a, uint32_t b, ui
   put(d, out_d);
 }
 
-void UpdateAndDrawOverlaySlots(uint32_t, float) {
-  std::fprintf(stderr, "the overlay slots' pass needs the text drawing, which is not built yet\n");
-  std::abort();
+namespace {
+
+// Steps 1 to 3 of the pass for slot i: the special slot's words, the slot's view, and the game's
+// pause state.
+bool SlotTakesPart(uint32_t i, const OverlaySlot& s) {
+  OverlayPassGlobals& pass = *kOverlayPass;
+  // The slot is the object layer's only once that layer has hooked its update in: until then the
+  // zero word would take slot 0 from the scripts.
+  const uint32_t update = pass.special_slot_update;
+  if (i == pass.special_slot && update != 0) {
+    vdk::guest::Call<void()>(update);
+    if (pass.special_text_shown == 0) return false;
+    if (pass.special_timer_running != 0) pass.special_text_seen = 1;
+    if (pass.menu_option_c == 0) return false;
+  }
+  if (s.block.alpha == 0 || s.block.text == 0 || s.view != *engine::game::kCurrentViewSlot) {
+    return false;
+  }
+  if (engine::game::kIsGamePaused() == 0) return s.show_while_running != 0;
+  return pass.pause_overlay_switch == 0 || s.show_while_paused != 0;
+}
+
+// One fade step. The sums are taken wide, so a step that saturated still ends the fade.
+void StepFade(OverlaySlot& s, float frame_time) {
+  const uint8_t state = s.block.state;
+  const OverlayConstants& k = *kOverlayConstants;
+  if ((state & kOverlayFadingIn) != 0) {
+    const int64_t step = vdk::ppc::ConvertToInt32TowardZero(frame_time * float{k.fade_in_rate});
+    const int64_t next = int64_t{s.block.alpha} + step;
+    if (next >= 255) {
+      s.block.alpha = 255;
+      s.block.state = static_cast<uint8_t>(state & ~kOverlayFadingIn);
+    } else {
+      s.block.alpha = static_cast<uint8_t>(next);
+    }
+  } else if ((state & kOverlayFadingOut) != 0) {
+    const int64_t step = vdk::ppc::ConvertToInt32TowardZero(frame_time * float{k.fade_out_rate});
+    const int64_t next = int64_t{s.block.alpha} - step;
+    if (next <= 0) {
+      s.block.alpha = 0;
+      s.block.state = static_cast<uint8_t>(state & ~kOverlayFadingOut);
+    } else {
+      s.block.alpha = static_cast<uint8_t>(next);
+    }
+  }
+}
+
+}  // namespace
+
+void UpdateAndDrawOverlaySlots(uint32_t view, float frame_time) {
+  vdk::guest::Enter<"UpdateAndDrawOverlaySlots">();
+  for (uint32_t i = 0; i < kOverlaySlotCount; ++i) {
+    OverlaySlot& s = kOverlaySlots[i];
+    if (!SlotTakesPart(i, s)) continue;
+    StepFade(s, frame_time);
+    // A slot whose fade-out ended here is still drawn, at alpha 0.
+    if ((s.block.state & kOverlayBackdrop) != 0) DrawOverlaySlotBackdropInView(view, i);
+    render::passes::kSetRenderAlpha(static_cast<float>(s.block.alpha));
+    DrawTextBlock(view, kOverlaySlots.address() + kOverlaySlotSize * i);
+  }
 }
 
 }  // namespace tavo::frontend::ui

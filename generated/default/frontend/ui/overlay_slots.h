@@ -54,8 +54,8 @@ void SetupReservedOverlaySlot(uint32_t text, int32_t x, int32_t y, int32_t z);
 // Copies a slot's view (a 32-bit word), position (three floats), text address, colour word and
 // alpha (a float) out; 0, or -1 with nothing written for a slot outside the table. An output
 // address that is not guest memory is skipped.
-int32_t GetOverlaySlot(uint32_t view_out, uint32_t slot, uint32_t position_out,
-                       uint32_t text_out, uint32_t colour_out, uint32_t alpha_out);
+int32_t GetOverlaySlot(uint32_t view_out, uint32_t slot, uint32_t position_out, uint32_t text_out,
+                       uint32_t colour_out, uint32_t alpha_out);
 
 // The four 32-bit integers of a slot's overlay rectangle at parameter t (first, second, third,
 // fourth into a, b, c, d); slots with the aspect-corrected state bit are corrected for the view's

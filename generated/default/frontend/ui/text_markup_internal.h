@@ -16,9 +16,7 @@ namespace tavo::frontend::ui {
 class MarkupText {
  public:
   explicit MarkupText(uint32_t text)
-      : text_(text),
-        length_(MarkupTextLength(text)),
-        terminator_(*kArgumentTerminator) {
+      : text_(text), length_(MarkupTextLength(text)), terminator_(*kArgumentTerminator) {
     // A text that lies on one side of the physical view's start and does not wrap is one run of
     // host memory: its characters are read through one pointer.
     const uint64_t end = uint64_t{text} + length_;
@@ -76,8 +74,8 @@ class MarkupText {
     uint32_t value = 0;
     if (end > length_) end = length_;
     if (end <= start) return 0;
-    const uint32_t count = end - start < kMarkupArgumentBytes - 1 ? end - start
-                                                                  : kMarkupArgumentBytes - 1;
+    const uint32_t count =
+        end - start < kMarkupArgumentBytes - 1 ? end - start : kMarkupArgumentBytes - 1;
     for (uint32_t k = 0; k < count; ++k) {
       value = value * 10u + (static_cast<uint32_t>(At(start + k)) - static_cast<uint32_t>('0'));
     }

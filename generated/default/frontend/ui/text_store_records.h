@@ -9,7 +9,6 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/objects/objects_sound_records.h"
 #include "placed_globals.h"
 
 namespace tavo::frontend::ui {
@@ -43,13 +42,7 @@ VDK_RECORD_SIZE(TextStore, 20);
 VDK_RECORD_OFFSET(TextStore, half_8, 8);
 VDK_RECORD_OFFSET(TextStore, language_directory, 12);
 VDK_RECORD_OFFSET(TextStore, common_text_array, 16);
-static_assert(sizeof(TextStore) == sizeof(engine::objects::SoundSupportRecord));
-static_assert(offsetof(TextStore, language_directory) ==
-              offsetof(engine::objects::SoundSupportRecord, word_c));
-static_assert(offsetof(TextStore, common_text_array) ==
-              offsetof(engine::objects::SoundSupportRecord, word_10));
-inline constexpr vdk::GuestPtr<TextStore> kTextStore{
-    engine::objects::kSoundSupportRecord.address()};
+inline constexpr vdk::GuestPtr<TextStore> kTextStore{0x82BCE1A0};
 
 // An entry of the language directory: the language's text array (a text address per id) and a
 // word the lookup does not read.

@@ -41,10 +41,10 @@ void ResetSoundSupportRecord() {
   vdk::guest::Enter(kResetSoundSupportRecord);
   const vdk::GuestPtr<SoundSupportRecord> record = kSoundSupportRecord;
   record->word_0 = 0;
-  record->word_c = 0;
-  record->word_10 = 0;
+  record->language_directory = 0;
+  record->common_text_array = 0;
   record->half_8 = 0;
-  record->random_stream = resource::shared::kAllocRandomChannel();
+  record->module_id = resource::shared::kAllocRandomChannel();
 }
 VDK_GUEST_FUNCTION(kResetSoundSupportRecord, ResetSoundSupportRecord);
 
