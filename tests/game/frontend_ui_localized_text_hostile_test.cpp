@@ -4,9 +4,12 @@
 // change between calls.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/memory/memory_api.h"
+#include "frontend/ui/keyed_list_api.h"
 #include "frontend/ui/text_markup_api.h"
 #include "frontend/ui/text_store_api.h"
 #include "frontend/ui/ui_api.h"
@@ -125,6 +128,46 @@ TEST_F(FrontendUiLocalizedTextHostileTest, ALanguageByteThatChangesIsReadAtEvery
     PlantU8(kLanguage, static_cast<uint8_t>(language));
     EXPECT_EQ(Lookup(0), expected[language]) << language;
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kHead = 0x82BCE198;  // the keyed list's head; entries: key, value, next
+
+// An allocator that writes a link into each block it frees, as a free list does.
+class FrontendUiKeyedListHostileTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    InstallRegisteredFunctions();
+    Commit(kPage, 0x1000);
+    RegisterDouble(tavo::engine::memory::kEngineFree,
+                   [this](vdk::GuestPtr<vdk::be_u32> ref, uint32_t) {
+                     const uint32_t block = ref->get();
+                     frees_.push_back(block);
+                     for (uint32_t k = 0; k < 12; k += 4) PlantU32(block + k, kOther);
+                     *ref = 0;
+                   });
+  }
+  static constexpr uint32_t kOther = kPage + 0x800;  // a block of no list
+  std::vector<uint32_t> frees_;
+};
+
+// Entry A's next is B, which begins 4 bytes before A, so B's next word is A's value word (0: the
+// list ends). The frees are the list as it stood; nothing is read from a freed block.
+TEST_F(FrontendUiKeyedListHostileTest, EntriesAreReadBeforeAnyIsFreed) {
+  const uint32_t a = kPage + 0x100;
+  const uint32_t b = a - 4;
+  PlantU32(kOther + 8, 0);
+  PlantU32(a, 0x00010002);
+  PlantU32(a + 4, 0);  // A's value, B's next
+  PlantU32(a + 8, b);
+  PlantU32(kHead, a);
+  ui::ClearKeyedValueList();
+  EXPECT_EQ(frees_, (std::vector<uint32_t>{a, b}));
+  EXPECT_EQ(ReadU32(kHead), 0u);
 }
 
 }  // namespace
