@@ -138,9 +138,21 @@ uint32_t AppendScrambled(uint32_t data, uint32_t size, uint32_t count) {
   uint32_t n = 0;
   if (!BlockLength(size, count, n) || kScrambledStream->buffer == 0) return 0;
   if (n == 0) return 1;
-  if (!HoldsBytes(data, n) || !Reserve(n, false)) return 0;
+  if (!HoldsBytes(data, n)) return 0;
   const vdk::GuestPtr<ScrambledStreamState> s = kScrambledStream;
-  vdk::crt::Memmove(s->buffer + s->used, data, n);
+  // Bytes of the buffer itself are taken before it grows: the grown block may lie elsewhere and
+  // the old one is freed.
+  const uint64_t buffer = s->buffer;
+  if (uint64_t{data} < buffer + s->capacity && buffer < uint64_t{data} + n) {
+    const std::vector<uint8_t> bytes = GuestBytes(data, n);
+    if (!Reserve(n, false)) return 0;
+    const uint32_t at = s->buffer + s->used;
+    for (uint32_t k = 0; k < n; ++k)
+      At<vdk::be_u8>(at + k) = bytes[k];
+  } else {
+    if (!Reserve(n, false)) return 0;
+    vdk::crt::Memmove(s->buffer + s->used, data, n);
+  }
   s->used = s->used + n;
   return 1;
 }

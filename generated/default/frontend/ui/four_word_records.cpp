@@ -106,6 +106,36 @@ void SetSphereAroundMesh(uint32_t sphere, uint32_t mesh_address) {
   render::collision::kSetBoundingSphere(sphere, centre.address(), *radius);
 }
 
+// Whether what the sphere around a collision mesh's points reads lies in memory whole: the
+// points its count names (at least the first, the sphere's start), the part kinds and records
+// its part count names, and each sphere part's record and elements.
+bool HoldsCollisionPoints(GuestPtr<render::collision::CollisionMesh> mesh) {
+  namespace collision = render::collision;
+  const int32_t points = collision::VertexCountOf(*mesh);
+  if (!vdk::guest::Holds<Vector3>(mesh->vertices.get().address(), points < 1 ? 1 : points))
+    return false;
+  const int32_t parts = collision::PartCountOf(*mesh);
+  if (parts == 0) return true;
+  const uint32_t kinds = mesh->partKinds.get().address();
+  const uint32_t records = mesh->parts.get().address();
+  if (!vdk::guest::Holds<vdk::be_u16>(kinds, parts) ||
+      !vdk::guest::Holds<vdk::be_u32>(records, parts))
+    return false;
+  for (int32_t p = 0; p < parts; ++p) {
+    const uint32_t record = vdk::guest::At<vdk::be_u32>(records + 4 * static_cast<uint32_t>(p));
+    if (vdk::guest::At<vdk::be_u16>(kinds + 2 * static_cast<uint32_t>(p)) !=
+            collision::kPartSpheres ||
+        record == 0)
+      continue;
+    if (!vdk::guest::Holds<collision::ElementPart>(record)) return false;
+    const collision::ElementPart& part = vdk::guest::At<collision::ElementPart>(record);
+    const int32_t elements = collision::ElementCountOf(part);
+    if (elements > 0 && !vdk::guest::Holds<collision::SphereElement>(part.elements, elements))
+      return false;
+  }
+  return true;
+}
+
 // The collision mesh of the record's parser entry, 0 when there is none or it is not readable.
 uint32_t CollisionMeshOf(uint32_t entry) {
   if (!vdk::guest::Holds<script::parser::EntryRecord>(entry)) return 0;
@@ -113,8 +143,7 @@ uint32_t CollisionMeshOf(uint32_t entry) {
       script::parser::kGetEntryWord3(GuestPtr<script::parser::EntryRecord>(entry));
   if (mesh == 0) return 0;
   if (!vdk::guest::Holds<render::collision::CollisionMesh>(mesh)) return 0;
-  const GuestPtr<render::collision::CollisionMesh> collision(mesh);
-  if (!vdk::guest::Holds<Vector3>(collision->vertices.get().address())) return 0;
+  if (!HoldsCollisionPoints(GuestPtr<render::collision::CollisionMesh>(mesh))) return 0;
   return mesh;
 }
 
