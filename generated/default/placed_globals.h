@@ -76,6 +76,25 @@ inline constexpr Range kSoundIdRegistryStatic{0x82B5F000, 64, "sound/framework"}
 inline constexpr Range kSoundIdTextBuffer{0x82B5F040, 20, "sound/framework"};
 inline constexpr Range kSoundIdReseedPending{0x82B5F060, 1, "sound/framework"};
 
+// ---- frontend/services: the platform services, one block per topic group; each owner places its
+// globals and its method tables inside its block in its own records header -------------------
+// The callback lists, the task counter, the task manager and the overlapped tasks' method tables,
+// the game session.
+inline constexpr Range kPlatformTaskGlobals{0x82B60000, 0x1000, "frontend/services"};
+// The platform services object's guard and instance, the online services holder, the notices,
+// the online glue, start-up and shutdown.
+inline constexpr Range kPlatformObjectGlobals{0x82B61000, 0x1000, "frontend/services"};
+// The sign-in block, the notification listener and prompts, the state queries, contexts,
+// presence, dialogs, region and language.
+inline constexpr Range kSignInGlobals{0x82B62000, 0x1000, "frontend/services"};
+// The save content storage.
+inline constexpr Range kSaveContentGlobals{0x82B63000, 0x1000, "frontend/services"};
+// The level play record's own words, the statistics rows and manager, the leaderboard reads and
+// their access for the UI.
+inline constexpr Range kStatsGlobals{0x82B64000, 0x1000, "frontend/services"};
+// The achievements, the achievement award and the progress statistic, the friend list.
+inline constexpr Range kAchievementGlobals{0x82B65000, 0x1000, "frontend/services"};
+
 // ---- resource/level: the level loader ----------------------------------------------------------
 // The saved-transform table (256 entries of 96 bytes), the level table block (eight words), the
 // level words the level file and the snapshot restore, the type-192 record (room for 256 bytes),
@@ -544,6 +563,12 @@ inline constexpr Range kRanges[] = {kTextStoreGlobals,
                                     kSoundIdRegistryStatic,
                                     kSoundIdTextBuffer,
                                     kSoundIdReseedPending,
+                                    kPlatformTaskGlobals,
+                                    kPlatformObjectGlobals,
+                                    kSignInGlobals,
+                                    kSaveContentGlobals,
+                                    kStatsGlobals,
+                                    kAchievementGlobals,
                                     kSavedTransformTable,
                                     kLevelTableBlock,
                                     kLevelGlobals,

@@ -119,9 +119,18 @@ inline constexpr Block kSoundStartQueueMethods{0x82831200, 64};
 inline constexpr Block kSoundParameterMethods{0x82831300, 64};
 inline constexpr Block kSoundListenerMethods{0x82831400, 64};
 inline constexpr Block kSoundEmitterMethods{0x82831500, 64};
-// Free for the next user: from 0x82831600 to the end of the range (0x82830144 to 0x8283017F,
+// The platform services' classes, whose method tables the image does not reveal: the callables
+// and the tasks (128), the platform object and its members, the sign-in and notification code,
+// the save content storage, the statistics and the achievements (generated/default/frontend/services/).
+inline constexpr Block kPlatformTaskMethods{0x82831600, 128};
+inline constexpr Block kPlatformObjectMethods{0x82831800, 64};
+inline constexpr Block kSignInMethods{0x82831900, 64};
+inline constexpr Block kSaveContentMethods{0x82831A00, 64};
+inline constexpr Block kStatsMethods{0x82831B00, 64};
+inline constexpr Block kAchievementMethods{0x82831C00, 64};
+// Free for the next user: from 0x82831D00 to the end of the range (0x82830144 to 0x8283017F,
 // 0x828301B4 to 0x828301BF, 0x828301C4 to 0x828301FF and 0x8283022C to 0x8283023F too).
-inline constexpr uint32_t kNextFree = 0x82831600;
+inline constexpr uint32_t kNextFree = 0x82831D00;
 
 inline constexpr Block kBlocks[] = {kRenderStateSetters,
                                     kRenderStateGetters,
@@ -164,7 +173,13 @@ inline constexpr Block kBlocks[] = {kRenderStateSetters,
                                     kSoundStartQueueMethods,
                                     kSoundParameterMethods,
                                     kSoundListenerMethods,
-                                    kSoundEmitterMethods};
+                                    kSoundEmitterMethods,
+                                    kPlatformTaskMethods,
+                                    kPlatformObjectMethods,
+                                    kSignInMethods,
+                                    kSaveContentMethods,
+                                    kStatsMethods,
+                                    kAchievementMethods};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

@@ -15,5 +15,7 @@ std::vector<Export> MemoryExports();  // the guest heap's allocation services
 std::vector<Export> FileExports();    // files, directories, volumes
 std::vector<Export> InputExports();   // pads, motors and keystrokes (runtime/src/input/)
 std::vector<Export> NetExports();     // sockets, events, name lookups, keys (runtime/src/net/)
+std::vector<Export> SystemExports();  // users, notifications, dialogs, content, the XGI service
+                                      // (runtime/src/system/)
 
 }  // namespace vdk::kernel

@@ -10,7 +10,7 @@ const std::vector<Export>& ExportTable() {
   static const std::vector<Export> table = [] {
     std::vector<Export> all;
     for (auto family : {ObjectExports, ThreadExports, TimeExports, ConfigExports, MemoryExports,
-                        FileExports, InputExports, NetExports}) {
+                        FileExports, InputExports, NetExports, SystemExports}) {
       std::vector<Export> exports = family();
       all.insert(all.end(), exports.begin(), exports.end());
     }
