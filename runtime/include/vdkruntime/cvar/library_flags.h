@@ -115,6 +115,22 @@ struct LibraryFlags {
       "Older numeric form of language (1 English, 3 German, 4 French, 5 Spanish, 6 Italian, any "
       "other English); 0: language decides",
       "Console"};
+  // The system software (docs/platform/system.md): the local profile's name, the button a
+  // message box is answered with where no dialog can be shown (-1: its focus button), the
+  // console's country code (0: the one the region and the language give), and the online
+  // framework's title server (empty: the game runs offline).
+  Flag<std::string> profile_name{"profile_name", "Player",
+                                 "Name of the local player profile the game signs in", "Console"};
+  Flag<int32_t> dialog_answer{"dialog_answer", -1,
+                              "Button a message box is answered with when no dialog can be shown "
+                              "(-1: the dialog's focus button)",
+                              "Console"};
+  Flag<uint32_t> console_country{"console_country", 0,
+                                 "Console country code (0: from the region and the language)",
+                                 "Console"};
+  Flag<std::string> title_server{"title_server", "",
+                                 "Online title server to connect to (empty: play offline)",
+                                 "Online"};
 };
 
 // The library's flags, registered on first use and kept for the life of the process.
