@@ -8,6 +8,7 @@
 #include <vdkruntime/runtime.h>
 #include <vdkruntime/system/dialogs.h>
 #include <vdkruntime/system/kernel_state.h>
+#include <vdkruntime/system/services.h>
 #include <vdkruntime/ui/app_context.h>
 #include <vdkruntime/ui/message_box.h>
 #include <vdkruntime/ui/system_message_box.h>
@@ -98,6 +99,8 @@ void InitializeKernel(Runtime& runtime, system::KernelState& state) {
       !platform::env::is_set(ui::kNonIntrusiveVariable)) {
     system::SetMessageBoxPresenter(std::make_shared<ui::SystemMessageBoxPresenter>(&runtime));
   }
+  // Unlocks stored by earlier runs: listed by the overlay, never toasted again.
+  system::StartAchievementRecord(runtime.user_data_root(), state.achievement_manager());
   VDK_LOG_DEBUG(vdk::detail::CoreLog(), "Kernel initialised{}",
                 runtime.ui_context() != nullptr ? "; achievement events go to the UI thread" : "");
 }
