@@ -178,6 +178,8 @@ TEST_F(OnlineGlueTest, ARefusedAllocationIsARefusedStart) {
     EXPECT_EQ(ReadU32(glue + kConnectStarted), 0u) << c.nth;
     EXPECT_EQ(ReadU32(glue + kStarted), 1u) << c.nth;
     EXPECT_EQ(std::count(calls_.begin(), calls_.end(), "start"), 0) << c.nth;
+    // A call left without a connection is released, not kept.
+    EXPECT_EQ(ReadU32(glue + kConnectCall), 0u) << c.nth;
     fs::DestroyOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
     fs::FreePlatformBuffer(glue);
   }

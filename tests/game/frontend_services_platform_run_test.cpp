@@ -63,10 +63,16 @@ class PlatformRunTest : public GuestTest {
 };
 
 TEST_F(PlatformRunTest, StartupThreeHundredFramesAndShutdownLeaveNoTask) {
+  // No title server by default: the glue's connection refuses its start and the game is offline.
+  EXPECT_TRUE(vdk::cvar::Library().title_server.Get().empty());
   EXPECT_EQ(fs::kStartPlatformLayer(), 0u);
   const uint32_t services = ReadU32(kInstance);
   ASSERT_NE(services, 0u);
-  EXPECT_EQ(ReadU32(services + 8), 1u);  // the online features were started (offline glue)
+  EXPECT_EQ(ReadU32(services + 8), 1u);  // the online features were started
+  const uint32_t glue = ReadU32(services + 24);
+  ASSERT_NE(glue, 0u);
+  EXPECT_EQ(ReadU32(glue + 100), 1u);  // started
+  EXPECT_EQ(ReadU32(glue + 88), 0u);   // the connection refused the start
   const uint32_t session = fs::GetGameSession();
   ASSERT_NE(session, 0u);
 
