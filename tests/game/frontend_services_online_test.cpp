@@ -13,7 +13,7 @@
 
 #include "frontend/services/services_api.h"
 #include "online/strings/framework_string.h"
-#include "support/guest_test.h"
+#include "frontend_services_platform_fixture.h"
 
 namespace {
 
@@ -32,21 +32,13 @@ constexpr uint32_t kConnectStarted = 88;
 constexpr uint32_t kStarted = 100;
 constexpr uint32_t kConnectCall = 116;
 
-class OnlineGlueTest : public GuestTest {
+class OnlineGlueTest : public PlatformLayerTest {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    vdk::cvar::Library();
-    StartCheckingHeaps(16);
-    InstallRegisteredFunctions();
+    PlatformLayerTest::SetUp();
     fs::WritePlatformObjectTables();
     glue_ = fs::AllocPlatformBuffer(sizeof(fs::OnlineGlue));
     fs::ConstructOnlineGlue(GuestPtr<fs::OnlineGlue>(glue_));
-  }
-  void TearDown() override {
-    vdk::heap::ProcessHeap()->FailNthAllocation(0);
-    StopCheckingHeaps(false);
-    GuestTest::TearDown();
   }
 
   // The framework's services as doubles that log their calls; the connection accepts its start

@@ -98,8 +98,22 @@ TEST_F(PlatformRunTest, StartupThreeHundredFramesAndShutdownLeaveNoTask) {
   // Every task settled and was deleted.
   EXPECT_EQ(TaskCount(), 0u);
 
+  // An end of the session still pending at shutdown is cancelled (state 3, no callback) and the
+  // manager's list is freed; the task object itself stays, as a withdrawn request may still
+  // write into it.
+  EXPECT_EQ(fs::kGameSessionEnd(session), 1u);
+  ASSERT_EQ(TaskCount(), 1u);
+  const uint32_t manager = ReadU32(ReadU32(kInstance) + 12);
+  const uint32_t node = ReadU32(ReadU32(manager));  // the sentinel's next node
+  const uint32_t task = ReadU32(node + 8);
+  ASSERT_NE(task, 0u);
+  EXPECT_TRUE(vdk::heap::ProcessHeap()->IsLive(task));
   fs::kShutdownPlatformLayer();
   EXPECT_EQ(ReadU32(kInstance), 0u);
+  EXPECT_EQ(ReadU32(task + 24), 3u);
+  EXPECT_EQ(fs::kGameSessionIsStarted(session), 1u);  // the end's completion never ran
+  EXPECT_FALSE(vdk::heap::ProcessHeap()->IsLive(node));
+  EXPECT_FALSE(vdk::heap::ProcessHeap()->IsLive(manager));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "frontend/services/services_api.h"
-#include "support/guest_test.h"
+#include "frontend_services_platform_fixture.h"
 
 namespace {
 
@@ -29,20 +29,8 @@ constexpr uint32_t kFakeSecondTable = 0x82600200;
 constexpr uint32_t kFakeSecondObject = 0x82600300;
 constexpr uint32_t kDoubleBase = 0x82100800;
 
-class PlatformServicesTest : public GuestTest {
+class PlatformServicesTest : public PlatformLayerTest {
  protected:
-  void SetUp() override {
-    GuestTest::SetUp();
-    vdk::cvar::Library();
-    StartCheckingHeaps(16);
-    InstallRegisteredFunctions();
-  }
-  void TearDown() override {
-    vdk::heap::ProcessHeap()->FailNthAllocation(0);
-    StopCheckingHeaps(false);
-    GuestTest::TearDown();
-  }
-
   // A fake object at `object` whose table at `table` has `slots` doubles that log "<name>:<slot>".
   void MakeFakeObject(uint32_t object, uint32_t table, uint32_t first_double, uint32_t slots,
                       const std::string& name) {
