@@ -1,7 +1,8 @@
 // SignInTest: fresh guest memory with the registered functions and checking heaps, and a console
 // double behind the sign-in topic's console table: four users' sign-in records, the sign-in
 // interface calls, the set-context requests, a notification queue and a message box that stays
-// pending until the test answers it. The debounce clock is driven by the test.
+// pending until the test answers it. The debounce clock is driven by the test and the console
+// language is English.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 
 #include <vdk/guest/strings.h>
 #include <vdkruntime/heap/allocation.h>
+#include <vdkruntime/kernel/exports_config.h>
 #include <vdkruntime/own_entries.h>
 
 #include "frontend/services/services_api.h"
@@ -109,10 +111,12 @@ class SignInTest : public GuestTest {
     };
     svc::SetSignInConsole(std::move(console));
     svc::SetSignInTickOverride(true, 0);
+    vdk::kernel::SetUserLanguageSetting(1);  // English, whatever the host's locale
   }
   void TearDown() override {
     tavo::frontend::services::DestroyCallbackList(tavo::frontend::services::kLiveStateEvent);
     tavo::frontend::services::SetSignInConsole({});
+    vdk::kernel::UseConsoleSettings();
     StopCheckingHeaps();
     GuestTest::TearDown();
   }
