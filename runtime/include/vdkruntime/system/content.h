@@ -56,7 +56,7 @@ struct XDeviceData {
 VDK_RECORD_SIZE(XDeviceData, 80);
 VDK_RECORD_OFFSET(XDeviceData, free_bytes, 16);
 
-// Fills the device record: 0, or 1617 (device not connected) for another id or without a user
+// Fills the device record: 0, or 1167 (device not connected) for another id or without a user
 // data folder. Total and free bytes come from the host file system (or the space set below).
 uint32_t XamContentGetDeviceData(uint32_t device_id, GuestPtr<XDeviceData> device_data);
 
@@ -71,7 +71,7 @@ uint32_t XamContentCreateEnumerator(uint32_t user_index, uint32_t device_id, uin
 // create new (183 when it exists), 2 create always, 3 open existing (2 when missing), 4 open
 // always, 5 truncate existing (2 when missing; the copy starts empty). 87 for a bad record, a
 // file name over 41 characters or with characters a folder name refuses, a display name over 127
-// units; 1617 for an unknown device; 183 (already exists) when the root name is mounted. The
+// units; 1167 for an unknown device; 183 (already exists) when the root name is mounted. The
 // disposition cell (when given) receives 1 opened or 2 created. With an overlapped block the
 // result also arrives through it at the next frame boundary (997 now).
 uint32_t XamContentCreate(uint32_t user_index, uint32_t root_name, GuestPtr<XContentData> content,
@@ -100,7 +100,7 @@ void RecoverContentFolders();
 
 // The file layer's hook, called for every write and flush on a drive: true when the drive is a
 // staged content and an injected failure applies (the operation then fails as a full disk).
-bool ContentWriteRefused(std::string_view drive);
+bool ContentWriteRefused(std::string_view drive, bool flush);
 // The file layer's hook after a write or flush on a drive failed (or wrote short): a staged
 // content of that name will not commit.
 void MarkContentWriteFailed(std::string_view drive);
