@@ -71,7 +71,9 @@ uint32_t FileObject::Write(const uint8_t* buffer, uint32_t length, std::optional
   transferred = 0;
   if (directory_) return kStatusInvalidParameter;
   if ((access_ & (kFileWriteData | kFileAppendData)) == 0) return kStatusAccessDenied;
-  if (system::ContentWriteRefused(path_.drive, false)) return FailContentWrite(path_, kStatusDiskFull);
+  if (system::ContentWriteRefused(path_.drive, false)) {
+    return FailContentWrite(path_, kStatusDiskFull);
+  }
   std::lock_guard lock(mutex_);
   uint64_t at = offset.value_or(position_);
   if (at == kWriteToEndOfFile || (access_ & kFileWriteData) == 0) {
@@ -145,7 +147,9 @@ bool FileObject::delete_on_close() const {
 
 uint32_t FileObject::Flush() {
   if (fd_ >= 0 && (access_ & (kFileWriteData | kFileAppendData)) != 0) {
-    if (system::ContentWriteRefused(path_.drive, true)) return FailContentWrite(path_, kStatusDiskFull);
+    if (system::ContentWriteRefused(path_.drive, true)) {
+      return FailContentWrite(path_, kStatusDiskFull);
+    }
     if (::fsync(fd_) != 0) return FailContentWrite(path_, StatusFromErrno(errno));
   }
   return kStatusSuccess;
