@@ -31,6 +31,7 @@ class ConfigExportsTest : public GuestTest {
   void TearDown() override {
     vdk::cvar::Library().console_region.Set(0x2FF);
     vdk::cvar::Library().console_language.Set(0);
+    vdk::cvar::Library().console_country.Set(0);
     vdk::kernel::UseConsoleSettings();
     GuestTest::TearDown();
   }
@@ -175,6 +176,60 @@ TEST_F(ConfigExportsTest, TheDefaultFollowsTheHostLocale) {
               info->default_value == "german" || info->default_value == "italian" ||
               info->default_value == "spanish")
       << info->default_value;
+}
+
+// The user settings: the language as a 4-byte word (the language query's own setting, so a host's
+// 0 stays 0 for the caller to fall back on), the country as one byte.
+TEST_F(ConfigExportsTest, TheUserSettingsAnswerLanguageAndCountry) {
+  constexpr uint32_t kBuffer = 0x82C00000;
+  constexpr uint32_t kSize = 0x82C00010;
+  using vdk::kernel::ExGetXConfigSetting;
+  const vdk::GuestPtr<vdk::be_u16> size(kSize);
+
+  vdk::kernel::SetUserLanguageSetting(4);
+  PlantU32(kBuffer, 0xEEEEEEEE);
+  EXPECT_EQ(ExGetXConfigSetting(3, 9, kBuffer, 4, size), 0u);
+  EXPECT_EQ(ReadU32(kBuffer), 4u);
+  EXPECT_EQ(ReadU16(kSize), 4u);
+  vdk::kernel::SetUserLanguageSetting(0);
+  EXPECT_EQ(ExGetXConfigSetting(3, 9, kBuffer, 4, size), 0u);
+  EXPECT_EQ(ReadU32(kBuffer), 0u);
+  vdk::kernel::SetUserLanguageSetting(12);
+  EXPECT_EQ(ExGetXConfigSetting(3, 9, kBuffer, 8, {}), 0u);
+  EXPECT_EQ(ReadU32(kBuffer), 12u);
+
+  // Too small: only the size is written.
+  PlantU32(kBuffer, 0xEEEEEEEE);
+  EXPECT_EQ(ExGetXConfigSetting(3, 9, kBuffer, 3, size), 0xC0000023u);
+  EXPECT_EQ(ReadU32(kBuffer), 0xEEEEEEEEu);
+  EXPECT_EQ(ReadU16(kSize), 4u);
+  EXPECT_EQ(ExGetXConfigSetting(3, 9, 0, 4, size), 0xC0000023u);
+  // Other settings are unknown.
+  EXPECT_EQ(ExGetXConfigSetting(3, 10, kBuffer, 4, size), 0xC00000EFu);
+  EXPECT_EQ(ExGetXConfigSetting(2, 9, kBuffer, 4, size), 0xC00000EFu);
+
+  struct Case {
+    uint32_t setting;
+    uint32_t region;
+    uint32_t language;
+    uint8_t country;
+  };
+  const Case cases[] = {
+      {0, 0x2FF, 1, 35},  {0, 0x2FF, 4, 12}, {0, 0x2FF, 3, 13}, {0, 0x2FF, 6, 19},
+      {0, 0x2FF, 5, 31},  {0, 0x0FF, 4, 36}, {0, 0x101, 1, 20}, {0, 0x1FC, 1, 21},
+      {32, 0x2FF, 1, 32}, {37, 0x0FF, 1, 37}, {38, 0x0FF, 1, 36},
+  };
+  for (const Case& c : cases) {
+    vdk::cvar::Library().console_country.Set(c.setting);
+    vdk::kernel::SetGameRegion(c.region);
+    vdk::kernel::SetUserLanguageSetting(c.language);
+    PlantU32(kBuffer, 0xEEEEEEEE);
+    EXPECT_EQ(ExGetXConfigSetting(3, 14, kBuffer, 1, size), 0u);
+    EXPECT_EQ(ReadU8(kBuffer), c.country) << c.setting << " " << c.region << " " << c.language;
+    EXPECT_EQ(ReadU8(kBuffer + 1), 0xEEu);
+    EXPECT_EQ(ReadU16(kSize), 1u);
+  }
+  EXPECT_NE(vdk::kernel::FindExport("ExGetXConfigSetting"), nullptr);
 }
 
 }  // namespace

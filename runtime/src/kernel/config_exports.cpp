@@ -80,10 +80,43 @@ uint32_t XGetLanguage() {
   return kLanguageEnglish;
 }
 
-uint32_t ConsoleCountrySetting() { return 0; }
+uint32_t ConsoleCountrySetting() {
+  constexpr uint32_t kLastCountry = 37;
+  const uint32_t configured = cvar::Library().console_country.Get();
+  if (configured != 0 && configured <= kLastCountry) return configured;
+  const uint32_t region = XGetGameRegion();
+  if (region == kRegionJapan) return 20;
+  if (((region >> 8) & 0xFF) == kRegionAreaAsia) return 21;
+  if (region != kRegionEurope) return 36;
+  // In Europe the language names the country; English speakers get Great Britain.
+  switch (XGetLanguage()) {
+    case kLanguageFrench: return 12;
+    case kLanguageGerman: return 13;
+    case kLanguageItalian: return 19;
+    case kLanguageSpanish: return 31;
+    default: return 35;
+  }
+}
 
-uint32_t ExGetXConfigSetting(uint16_t, uint16_t, uint32_t, uint16_t, GuestPtr<be_u16>) {
-  return kStatusConfigUnknownSetting;
+uint32_t ExGetXConfigSetting(uint16_t category, uint16_t setting, uint32_t buffer,
+                             uint16_t buffer_size, GuestPtr<be_u16> required_size) {
+  uint32_t value = 0;
+  uint16_t size = 0;
+  if (category == kConfigCategoryUser && setting == kConfigUserLanguage) {
+    value = UserLanguageSetting();
+    size = 4;
+  } else if (category == kConfigCategoryUser && setting == kConfigUserCountry) {
+    value = ConsoleCountrySetting();
+    size = 1;
+  } else {
+    return kStatusConfigUnknownSetting;
+  }
+  if (required_size) *required_size = size;
+  if (buffer == 0 || buffer_size < size) return kStatusConfigBufferTooSmall;
+  for (uint16_t i = 0; i < size; ++i) {
+    *guest::HostOf(buffer + i) = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+  }
+  return 0;
 }
 
 }  // namespace vdk::kernel

@@ -1,23 +1,293 @@
-// The local profile's sign-in and the user queries.
+// The local profile's sign-in and the user queries. One profile exists; it is signed in locally
+// at one local user index, or signed out. The state is process-wide and taken under one lock;
+// notifications are posted after the lock is released.
 #include <vdkruntime/system/users.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <system_error>
+
+#include <vdk/guest/strings.h>
+#include <vdkruntime/cvar/library_flags.h>
+#include <vdkruntime/files/file_system.h>
+#include <vdkruntime/files/path_mapper.h>
+#include <vdkruntime/system/notifications.h>
+
+#include "system_log.h"
 
 namespace vdk::system {
 
-uint32_t XamUserGetSigninInfo(uint32_t, uint32_t, GuestPtr<UserSigninInfo>) { return kUserNotSignedIn; }
-uint32_t XamUserGetSigninState(uint32_t) { return kSignedOut; }
-uint32_t XamUserGetName(uint32_t, GuestPtr<char>, uint32_t) { return kUserNotSignedIn; }
-uint32_t XamUserGetXUID(uint32_t, GuestPtr<be_u64>) { return kUserNotSignedIn; }
-uint32_t XamUserCheckPrivilege(uint32_t, uint32_t, GuestPtr<be_u32>) { return kUserNotSignedIn; }
-uint32_t XamShowSigninUI(uint32_t, uint32_t) { return kUserSuccess; }
-void LoadLocalProfile(const std::filesystem::path&) {}
-uint64_t LocalProfileXuid() { return 0; }
-std::string LocalProfileName() { return {}; }
-uint32_t LocalProfileUserIndex() { return kLocalUserSlots; }
-void SignOutLocalProfile() {}
-void SignInLocalProfile(uint32_t) {}
-void SetSigninTarget(uint32_t) {}
-uint32_t SignedInUserMask() { return 0; }
-std::vector<uint8_t> SerializeProfile(const ProfileData&) { return {}; }
-std::optional<ProfileData> ParseProfile(std::span<const uint8_t>) { return std::nullopt; }
+namespace {
+
+constexpr std::string_view kDefaultProfileName = "Player";
+// A profile file longer than this is not one.
+constexpr uintmax_t kProfileFileLimit = 4096;
+// Ids of profiles made here carry these top bits, so an id is never 0.
+constexpr uint64_t kLocalIdBits = 0xE000000000000000ull;
+constexpr uint64_t kLocalIdMask = 0x0FFFFFFFFFFFFFFFull;
+
+struct UserState {
+  std::mutex mutex;
+  bool loaded = false;
+  ProfileData profile;
+  uint32_t index = 0;                       // kLocalUserSlots: signed out
+  uint32_t target = kLocalUserSlots;        // sign-in request target; kLocalUserSlots: automatic
+  uint32_t last_signed_out = kLocalUserSlots;  // last index a state query found signed out
+};
+
+UserState& State() {
+  static UserState* state = new UserState;
+  return *state;
+}
+
+uint64_t NewProfileId() {
+  std::random_device device;
+  uint64_t value = (uint64_t{device()} << 32) ^ device();
+  value ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  return kLocalIdBits | (value & kLocalIdMask);
+}
+
+// The text cut to at most limit bytes without splitting a UTF-8 sequence.
+std::string CutUtf8(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end));
+}
+
+std::optional<ProfileData> ReadProfileFile(const std::filesystem::path& file, bool& present) {
+  std::error_code error;
+  present = std::filesystem::exists(file, error);
+  if (!present) return std::nullopt;
+  const uintmax_t size = std::filesystem::file_size(file, error);
+  if (error || size > kProfileFileLimit) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    return std::nullopt;
+  }
+  return ParseProfile(bytes);
+}
+
+// Written beside and renamed, so a crash leaves the old file or the new one.
+bool WriteProfileFile(const std::filesystem::path& file, const ProfileData& profile) {
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  std::filesystem::path staged = file;
+  staged += ".new";
+  const std::vector<uint8_t> bytes = SerializeProfile(profile);
+  {
+    std::ofstream out(staged, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      std::filesystem::remove(staged, error);
+      return false;
+    }
+  }
+  std::filesystem::rename(staged, file, error);
+  if (error) {
+    std::filesystem::remove(staged, error);
+    return false;
+  }
+  return true;
+}
+
+std::filesystem::path UserDataFolder() {
+  std::shared_ptr<files::PathMapper> mapper = files::FileSystem::Get().mapper();
+  return mapper ? mapper->roots().user_data : std::filesystem::path{};
+}
+
+std::string ConfiguredName() {
+  const std::string name = CutUtf8(cvar::Library().profile_name.Get(), kProfileNameLimit);
+  if (IsValidProfileName(name)) return name;
+  VDK_LOG_WARN(UsersLog(), "Profile name setting unusable; the profile is called {}",
+               kDefaultProfileName);
+  return std::string(kDefaultProfileName);
+}
+
+void LoadLocked(UserState& state, const std::filesystem::path& folder) {
+  ProfileData profile;
+  bool write = true;
+  if (!folder.empty()) {
+    const std::filesystem::path file = folder / kProfileFileName;
+    bool present = false;
+    if (std::optional<ProfileData> stored = ReadProfileFile(file, present)) {
+      profile = *stored;
+      write = false;
+    } else if (present) {
+      // Kept aside rather than overwritten, so nothing of it is lost.
+      std::filesystem::path aside = file;
+      aside += ".unreadable";
+      std::error_code error;
+      std::filesystem::rename(file, aside, error);
+      VDK_LOG_WARN(UsersLog(), "Profile file unreadable; kept as {}, a new profile is made",
+                   aside.string());
+    }
+  }
+  if (profile.xuid == 0) profile.xuid = NewProfileId();
+  const std::string name = ConfiguredName();
+  if (profile.name != name) {
+    profile.name = name;
+    write = true;
+  }
+  if (write && !folder.empty() && !WriteProfileFile(folder / kProfileFileName, profile)) {
+    VDK_LOG_ERROR(UsersLog(), "Profile file not written under {}", folder.string());
+  }
+  state.profile = profile;
+  state.index = 0;
+  state.target = kLocalUserSlots;
+  state.last_signed_out = kLocalUserSlots;
+  state.loaded = true;
+}
+
+// The state with the profile loaded; the caller holds the lock.
+UserState& Loaded(std::unique_lock<std::mutex>& lock) {
+  UserState& state = State();
+  lock = std::unique_lock(state.mutex);
+  if (!state.loaded) LoadLocked(state, UserDataFolder());
+  return state;
+}
+
+uint32_t MaskOf(const UserState& state) {
+  return state.index < kLocalUserSlots ? 1u << state.index : 0u;
+}
+
+// Moves the profile; true when that changed who is signed in.
+bool MoveLocked(UserState& state, uint32_t index) {
+  if (state.index == index) return false;
+  state.index = index;
+  return true;
+}
+
+}  // namespace
+
+void LoadLocalProfile(const std::filesystem::path& user_data) {
+  UserState& state = State();
+  std::lock_guard lock(state.mutex);
+  LoadLocked(state, user_data.empty() ? UserDataFolder() : user_data);
+}
+
+uint64_t LocalProfileXuid() {
+  std::unique_lock<std::mutex> lock;
+  return Loaded(lock).profile.xuid;
+}
+
+std::string LocalProfileName() {
+  std::unique_lock<std::mutex> lock;
+  return Loaded(lock).profile.name;
+}
+
+uint32_t LocalProfileUserIndex() {
+  std::unique_lock<std::mutex> lock;
+  return Loaded(lock).index;
+}
+
+uint32_t SignedInUserMask() {
+  std::unique_lock<std::mutex> lock;
+  return MaskOf(Loaded(lock));
+}
+
+void SignOutLocalProfile() {
+  std::unique_lock<std::mutex> lock;
+  UserState& state = Loaded(lock);
+  if (!MoveLocked(state, kLocalUserSlots)) return;
+  lock.unlock();
+  PostNotification(kNotifySignInChanged, 0);
+}
+
+void SignInLocalProfile(uint32_t user_index) {
+  if (user_index >= kLocalUserSlots) return;
+  std::unique_lock<std::mutex> lock;
+  UserState& state = Loaded(lock);
+  if (!MoveLocked(state, user_index)) return;
+  const uint32_t mask = MaskOf(state);
+  lock.unlock();
+  PostNotification(kNotifySignInChanged, mask);
+}
+
+void SetSigninTarget(uint32_t user_index) {
+  std::unique_lock<std::mutex> lock;
+  Loaded(lock).target = user_index < kLocalUserSlots ? user_index : kLocalUserSlots;
+}
+
+uint32_t XamUserGetSigninInfo(uint32_t user_index, uint32_t /*flags*/,
+                              GuestPtr<UserSigninInfo> info) {
+  if (user_index >= kLocalUserSlots || !info) return kUserInvalidParameter;
+  std::unique_lock<std::mutex> lock;
+  UserState& state = Loaded(lock);
+  UserSigninInfo record{};
+  std::memset(&record, 0, sizeof(record));
+  const bool signed_in = state.index == user_index;
+  if (signed_in) {
+    record.xuid = state.profile.xuid;
+    record.signin_state = kSignedInLocally;
+    const std::string name = CutUtf8(state.profile.name, kUserNameBytes - 1);
+    std::memcpy(record.name, name.data(), name.size());
+  }
+  *info = record;
+  return signed_in ? kUserSuccess : kUserNotSignedIn;
+}
+
+uint32_t XamUserGetSigninState(uint32_t user_index) {
+  std::unique_lock<std::mutex> lock;
+  UserState& state = Loaded(lock);
+  if (user_index < kLocalUserSlots && state.index == user_index) return kSignedInLocally;
+  if (user_index < kLocalUserSlots) state.last_signed_out = user_index;
+  return kSignedOut;
+}
+
+uint32_t XamUserGetName(uint32_t user_index, GuestPtr<char> buffer, uint32_t buffer_size) {
+  if (user_index >= kLocalUserSlots || !buffer) return kUserInvalidParameter;
+  std::unique_lock<std::mutex> lock;
+  UserState& state = Loaded(lock);
+  if (state.index != user_index) return kUserNotSignedIn;
+  if (buffer_size == 0) return kUserBufferTooSmall;
+  guest::WriteString(buffer.address(), CutUtf8(state.profile.name, buffer_size - 1), buffer_size);
+  return kUserSuccess;
+}
+
+uint32_t XamUserGetXUID(uint32_t user_index, GuestPtr<be_u64> xuid) {
+  if (user_index >= kLocalUserSlots || !xuid) return kUserInvalidParameter;
+  std::unique_lock<std::mutex> lock;
+  UserState& state = Loaded(lock);
+  const bool signed_in = state.index == user_index;
+  *xuid = signed_in ? state.profile.xuid : 0;
+  return signed_in ? kUserSuccess : kUserNotSignedIn;
+}
+
+uint32_t XamUserCheckPrivilege(uint32_t user_index, uint32_t privilege, GuestPtr<be_u32> result) {
+  if (user_index >= kLocalUserSlots || !result) return kUserInvalidParameter;
+  std::unique_lock<std::mutex> lock;
+  UserState& state = Loaded(lock);
+  // Every privilege belongs to the online service, which no profile here is signed in to.
+  *result = 0;
+  VDK_LOG_DEBUG(UsersLog(), "Privilege {} of user {} refused", privilege, user_index);
+  return state.index == user_index ? kUserSuccess : kUserNotSignedIn;
+}
+
+uint32_t XamShowSigninUI(uint32_t pane_count, uint32_t flags) {
+  if (pane_count == 0 || pane_count > kLocalUserSlots) return kUserInvalidParameter;
+  PostNotification(kNotifySystemUi, 1);
+  bool changed = false;
+  uint32_t mask = 0;
+  if ((flags & kSigninOnlineProfilesOnly) == 0) {
+    std::unique_lock<std::mutex> lock;
+    UserState& state = Loaded(lock);
+    uint32_t index = state.target;
+    if (index >= kLocalUserSlots) index = state.last_signed_out;
+    if (index >= kLocalUserSlots) index = state.index < kLocalUserSlots ? state.index : 0;
+    changed = MoveLocked(state, index);
+    mask = MaskOf(state);
+  } else {
+    VDK_LOG_INFO(UsersLog(), "Sign-in for online profiles only: the local profile is not one");
+  }
+  if (changed) PostNotification(kNotifySignInChanged, mask);
+  PostNotification(kNotifySystemUi, 0);
+  return kUserSuccess;
+}
 
 }  // namespace vdk::system

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <vdk/guest/be.h>
@@ -65,6 +66,10 @@ uint32_t XamUserCheckPrivilege(uint32_t user_index, uint32_t privilege, GuestPtr
 // in. 0; kUserInvalidParameter for a pane count outside 1..4.
 uint32_t XamShowSigninUI(uint32_t pane_count, uint32_t flags);
 
+// Bytes of a profile name at most.
+inline constexpr size_t kProfileNameLimit = 64;
+// A name the profile may have: 1..kProfileNameLimit bytes, no control characters.
+bool IsValidProfileName(std::string_view name);
 // The profile as stored.
 struct ProfileData {
   uint64_t xuid = 0;

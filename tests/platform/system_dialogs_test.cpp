@@ -1,0 +1,215 @@
+// The message box and the gamer card. Where no dialog can be shown (tests have no presenter) a
+// box is answered at once with dialog_answer, or its focus button; a presenter (the runtime's UI)
+// answers later, and until then the block stays 997. The result word is written before the
+// block's status, notification 9 comes with 1 before and with 0 after every dialog.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vdkruntime/cvar/library_flags.h>
+#include <vdkruntime/files/exports_files.h>
+#include <vdkruntime/kernel/exports.h>
+#include <vdkruntime/system/dialogs.h>
+#include <vdkruntime/system/notifications.h>
+
+#include "support/guest_test.h"
+
+namespace {
+
+namespace sys = vdk::system;
+using Posts = std::vector<std::pair<uint32_t, uint32_t>>;
+
+constexpr uint32_t kTitle = 0x82C00000;
+constexpr uint32_t kText = 0x82C00100;
+constexpr uint32_t kButtonTexts = 0x82C00200;  // three texts 0x40 apart
+constexpr uint32_t kButtons = 0x82C00400;
+constexpr uint32_t kResult = 0x82C00500;
+constexpr uint32_t kOverlapped = 0x82C00600;
+constexpr uint32_t kWords = 0x82C00700;
+
+class Presenter final : public sys::MessageBoxPresenter {
+ public:
+  void Show(const sys::MessageBoxRequest& request,
+            std::function<void(uint32_t)> answer) override {
+    shown.push_back(request);
+    answers.push_back(std::move(answer));
+  }
+  std::vector<sys::MessageBoxRequest> shown;
+  std::vector<std::function<void(uint32_t)>> answers;
+};
+
+class SystemDialogsTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    static_cast<void>(vdk::cvar::Library());
+    vdk::cvar::Library().dialog_answer.Set(-1);
+    PlantWide(kTitle, u"Sign in");
+    PlantWide(kText, u"Sign in to save your progress? \u00e9");
+    const char16_t* labels[] = {u"Yes", u"No", u"Later"};
+    for (uint32_t i = 0; i < 3; ++i) {
+      PlantWide(kButtonTexts + 0x40 * i, labels[i]);
+      PlantU32(kButtons + 4 * i, kButtonTexts + 0x40 * i);
+    }
+    PlantBytes(kOverlapped, std::vector<uint8_t>(28, 0));
+    PlantU32(kResult, 0xEEEEEEEE);
+    listener_ = sys::XamNotifyCreateListener(1);
+  }
+  void TearDown() override {
+    vdk::cvar::Library().dialog_answer.Set(-1);
+    sys::SetMessageBoxPresenter(nullptr);
+    sys::SetMessageBoxAnswerHook({});
+    GuestTest::TearDown();
+  }
+  void PlantWide(uint32_t address, std::u16string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) PlantU16(address + 2 * static_cast<uint32_t>(i), text[i]);
+    PlantU16(address + 2 * static_cast<uint32_t>(text.size()), 0);
+  }
+  uint32_t Show(uint32_t count, uint32_t focus, bool with_block = true) {
+    return sys::XamShowMessageBoxUI(
+        255, vdk::GuestPtr<vdk::be_u16>(kTitle), vdk::GuestPtr<vdk::be_u16>(kText), count,
+        vdk::GuestPtr<vdk::be_u32>(kButtons), focus, 1, vdk::GuestPtr<vdk::be_u32>(kResult),
+        with_block ? vdk::GuestPtr<vdk::files::XOverlapped>(kOverlapped)
+                   : vdk::GuestPtr<vdk::files::XOverlapped>());
+  }
+  Posts Drain() {
+    Posts out;
+    for (int i = 0; i < 100; ++i) {
+      const vdk::GuestPtr<vdk::be_u32> id(kWords);
+      const vdk::GuestPtr<vdk::be_u32> parameter(kWords + 4);
+      if (sys::XNotifyGetNext(listener_, 0, id, parameter) == 0) break;
+      out.emplace_back(static_cast<uint32_t>(*id), static_cast<uint32_t>(*parameter));
+    }
+    return out;
+  }
+
+  uint32_t listener_ = 0;
+};
+
+TEST_F(SystemDialogsTest, WithoutADisplayTheBoxIsAnsweredAtOnce) {
+  struct Case {
+    int32_t setting;
+    uint32_t count;
+    uint32_t focus;
+    uint32_t answer;
+  };
+  const Case cases[] = {
+      {-1, 2, 0, 0},  // the focus button
+      {-1, 3, 2, 2},  // the focus button
+      {1, 2, 0, 1},   // the configured button
+      {5, 2, 1, 1},   // configured beyond the buttons: the focus button
+      {-1, 2, 7, 0},  // a focus beyond the buttons: the first
+  };
+  for (const Case& c : cases) {
+    vdk::cvar::Library().dialog_answer.Set(c.setting);
+    PlantBytes(kOverlapped, std::vector<uint8_t>(28, 0));
+    EXPECT_EQ(Show(c.count, c.focus), 997u);
+    EXPECT_EQ(ReadU32(kOverlapped + 0), 0u) << c.setting;  // done
+    EXPECT_EQ(ReadU32(kOverlapped + 4), c.answer);
+    EXPECT_EQ(ReadU32(kResult), c.answer) << c.setting << " " << c.count << " " << c.focus;
+    PlantU32(kWords, 0xFFFF);
+    EXPECT_EQ(vdk::files::XGetOverlappedResult(vdk::GuestPtr<vdk::files::XOverlapped>(kOverlapped),
+                                               vdk::GuestPtr<vdk::be_u32>(kWords), 1),
+              0u);
+    EXPECT_EQ(ReadU32(kWords), c.answer);
+    EXPECT_EQ(Drain(), (Posts{{9, 1}, {9, 0}}));
+  }
+}
+
+TEST_F(SystemDialogsTest, WithoutABlockTheAnswerIsThereWhenTheCallReturns) {
+  vdk::cvar::Library().dialog_answer.Set(1);
+  EXPECT_EQ(Show(2, 0, false), 0u);
+  EXPECT_EQ(ReadU32(kResult), 1u);
+}
+
+TEST_F(SystemDialogsTest, TheHookAnswersAndSeesTheTexts) {
+  std::vector<sys::MessageBoxRequest> seen;
+  sys::SetMessageBoxAnswerHook([&](const sys::MessageBoxRequest& request) {
+    seen.push_back(request);
+    return 1u;
+  });
+  EXPECT_EQ(Show(3, 0), 997u);
+  EXPECT_EQ(ReadU32(kResult), 1u);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].user_index, 255u);
+  EXPECT_EQ(seen[0].title, "Sign in");
+  EXPECT_EQ(seen[0].text, "Sign in to save your progress? \xC3\xA9");
+  EXPECT_EQ(seen[0].buttons, (std::vector<std::string>{"Yes", "No", "Later"}));
+  EXPECT_EQ(seen[0].flags, 1u);
+}
+
+TEST_F(SystemDialogsTest, APresentedBoxStaysPendingUntilAnswered) {
+  auto presenter = std::make_shared<Presenter>();
+  sys::SetMessageBoxPresenter(presenter);
+  EXPECT_EQ(Show(2, 0), 997u);
+  ASSERT_EQ(presenter->shown.size(), 1u);
+  EXPECT_EQ(ReadU32(kOverlapped + 0), 997u);
+  EXPECT_EQ(ReadU32(kResult), 0xEEEEEEEEu);
+  EXPECT_EQ(vdk::files::XGetOverlappedResult(vdk::GuestPtr<vdk::files::XOverlapped>(kOverlapped),
+                                             vdk::GuestPtr<vdk::be_u32>(kWords), 0),
+            996u);  // still running
+  EXPECT_EQ(Drain(), (Posts{{9, 1}}));
+  // Answered on another thread, as the UI thread does.
+  std::thread ui([&] { presenter->answers[0](1); });
+  ui.join();
+  EXPECT_EQ(ReadU32(kOverlapped + 0), 0u);
+  EXPECT_EQ(ReadU32(kResult), 1u);
+  EXPECT_EQ(Drain(), (Posts{{9, 0}}));
+}
+
+TEST_F(SystemDialogsTest, APresentedBoxWithoutABlockWaitsForTheAnswer) {
+  struct Answering final : sys::MessageBoxPresenter {
+    void Show(const sys::MessageBoxRequest&, std::function<void(uint32_t)> answer) override {
+      worker = std::thread([answer = std::move(answer)] { answer(2); });
+    }
+    std::thread worker;
+  };
+  auto answering = std::make_shared<Answering>();
+  sys::SetMessageBoxPresenter(answering);
+  EXPECT_EQ(Show(3, 0, false), 0u);
+  answering->worker.join();
+  EXPECT_EQ(ReadU32(kResult), 2u);
+}
+
+TEST_F(SystemDialogsTest, BadArgumentsAreRefusedAndShowNothing) {
+  EXPECT_EQ(Show(0, 0), 87u);
+  EXPECT_EQ(Show(4, 0), 87u);
+  EXPECT_EQ(sys::XamShowMessageBoxUI(0, {}, vdk::GuestPtr<vdk::be_u16>(kText), 1,
+                                     vdk::GuestPtr<vdk::be_u32>(kButtons), 0, 0, {}, {}),
+            87u);
+  EXPECT_EQ(Drain(), Posts{});
+  EXPECT_EQ(ReadU32(kOverlapped), 0u);
+}
+
+TEST_F(SystemDialogsTest, TextsWithoutAnEndAreReadToTheirLimit) {
+  for (uint32_t i = 0; i < sys::kMessageBoxMaxButton + 10; ++i) PlantU16(kButtonTexts + 2 * i, 'x');
+  PlantU32(kButtons, kButtonTexts);
+  PlantU32(kButtons + 4, 0);  // no text
+  std::vector<sys::MessageBoxRequest> seen;
+  sys::SetMessageBoxAnswerHook([&](const sys::MessageBoxRequest& request) {
+    seen.push_back(request);
+    return 0u;
+  });
+  EXPECT_EQ(Show(2, 0), 997u);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].buttons[0].size(), sys::kMessageBoxMaxButton);
+  EXPECT_EQ(seen[0].buttons[1], "");
+}
+
+TEST_F(SystemDialogsTest, TheGamerCardShowsNothingAndCompletes) {
+  EXPECT_EQ(sys::XamShowGamerCardUIForXUID(0, 0x0009000012345678ull), 0u);
+  EXPECT_EQ(Drain(), (Posts{{9, 1}, {9, 0}}));
+}
+
+TEST_F(SystemDialogsTest, TheExportsAreInTheTable) {
+  EXPECT_NE(vdk::kernel::FindExport("XamShowMessageBoxUI"), nullptr);
+  EXPECT_NE(vdk::kernel::FindExport("XamShowGamerCardUIForXUID"), nullptr);
+}
+
+}  // namespace
