@@ -2,8 +2,16 @@
 // records, the creation flags and name checks, the staged write committed by the close, and the
 // previous content kept byte for byte when a write, flush, sync or swap fails or a commit stops
 // half way (rolled back at the next start).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -317,6 +325,58 @@ TEST_F(SystemContentTest, TheListingSkipsWhatNoContentCanBe) {
   EXPECT_EQ(listed[0].second, u"Bb");
   EXPECT_EQ(listed[1].first, "slot");
   EXPECT_EQ(listed[1].second, u"Display");
+}
+
+// Pipes where a display name and its fresh copy would be: the listing and the commit read and
+// write neither (a pipe blocks until someone writes to it). A watchdog opens their other ends
+// after 20 seconds, so a call that blocks fails the test instead of hanging it.
+TEST_F(SystemContentTest, PipesInTheNamesFolderBlockNothing) {
+  CommitSave("x");
+  const std::filesystem::path pipes[] = {tree_ / "user/content/names/slot",
+                                         tree_ / "user/content/names/slot.new"};
+  std::filesystem::remove(pipes[0]);
+  for (const auto& pipe : pipes) ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::mutex mutex;
+  std::condition_variable done_changed;
+  bool done = false;
+  bool fired = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (done_changed.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) return;
+    fired = true;
+    // Read ends kept open let a blocked writer on; write ends opened and closed end a read.
+    std::vector<int> readers;
+    for (const auto& pipe : pipes) readers.push_back(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
+    while (!done) {
+      lock.unlock();
+      for (const auto& pipe : pipes) {
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+      }
+      std::this_thread::yield();
+      lock.lock();
+    }
+    for (const int fd : readers) {
+      if (fd >= 0) ::close(fd);
+    }
+  });
+  const auto listed = List();
+  PlantRecord("slot", u"Again");
+  const uint32_t created = Create(sys::kContentOpenExisting);
+  const uint32_t closed = Close();
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  done_changed.notify_all();
+  watchdog.join();
+  EXPECT_FALSE(fired);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].first, "slot");
+  EXPECT_EQ(listed[0].second, u"slot");  // no display name read: the file name stands in
+  EXPECT_EQ(created, 0u);
+  EXPECT_EQ(closed, 0u);
+  EXPECT_EQ(tree_.Read("user/content/names/slot"), std::string("\0A\0g\0a\0i\0n", 10));
 }
 
 TEST_F(SystemContentTest, TheListingComesInBatchesOfTheAskedSize) {

@@ -71,7 +71,8 @@ fs::path ContentBase() {
 }
 
 bool SyncPath(const fs::path& path, bool directory) {
-  const int fd = ::open(path.c_str(), (directory ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+  const int fd =
+      ::open(path.c_str(), (directory ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   const bool ok = ::fsync(fd) == 0;
   ::close(fd);
@@ -227,10 +228,16 @@ std::vector<ListedContent> ListSavedGames() {
             [](const ListedContent& a, const ListedContent& b) { return a.file_name < b.file_name; });
   for (ListedContent& item : listed) {
     // The display name: UTF-16 big-endian units, at most 127 of them; the file name without one.
-    std::ifstream in(base / kNamesFolder / item.file_name, std::ios::binary);
+    // Only a regular file is read: a pipe or a device there would block or never end.
+    const fs::path name_file = base / kNamesFolder / item.file_name;
     char bytes[2 * (kContentDisplayNameUnits - 1)];
-    in.read(bytes, sizeof(bytes));
-    const auto got = static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0));
+    size_t got = 0;
+    std::error_code name_ec;
+    if (fs::is_regular_file(fs::symlink_status(name_file, name_ec)) && !name_ec) {
+      std::ifstream in(name_file, std::ios::binary);
+      in.read(bytes, sizeof(bytes));
+      got = static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0));
+    }
     for (size_t i = 0; i + 1 < got; i += 2) {
       const auto unit = static_cast<char16_t>((static_cast<uint8_t>(bytes[i]) << 8) |
                                               static_cast<uint8_t>(bytes[i + 1]));
@@ -297,6 +304,7 @@ void StoreDisplayName(const fs::path& base, const std::string& name,
   const fs::path names = base / kNamesFolder;
   fs::create_directories(names, ec);
   const fs::path fresh = names / (name + ".new");
+  fs::remove(fresh, ec);  // whatever a crash or a hostile folder left there (a pipe would block)
   {
     std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
     for (const char16_t unit : display_name) {
