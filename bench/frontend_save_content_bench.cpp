@@ -3,17 +3,17 @@
 // written through the file layer, the stage's files and folder synced, the folders swapped by
 // rename, the display name written beside and renamed), against the same 4104 bytes written
 // beside the previous file on the host, synced, renamed over it and the folder synced.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
@@ -54,8 +54,7 @@ bool WriteBesideAndRename(const fs::path& folder, const std::vector<uint8_t>& by
 void SaveThroughLayerVsHostRename(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment env(16);
   std::random_device random;
-  const fs::path top =
-      fs::temp_directory_path() / ("tavo_bench_save_" + std::to_string(random()));
+  const fs::path top = fs::temp_directory_path() / ("tavo_bench_save_" + std::to_string(random()));
   fs::create_directories(top / "user");
   fs::create_directories(top / "game");
   fs::create_directories(top / "host");
@@ -64,7 +63,9 @@ void SaveThroughLayerVsHostRename(benchmark::State& state) {
   roots.user_data = top / "user";
   vdk::files::FileSystem::Get().Configure(roots);
   vdk::system::ResetContentForTesting();
-  services::SetSignInConsole({.get_signin_state = [](uint32_t) { return 1u; }});
+  services::SignInConsole console;
+  console.get_signin_state = [](uint32_t) { return 1u; };
+  services::SetSignInConsole(std::move(console));
   services::kFrontEndStorage->storage_device_id = vdk::system::kSaveDeviceId;
   vdk::guest::WriteString(kName, "SAVE0", 16);
 

@@ -1,18 +1,18 @@
 // The content layer's listing over a user data folder of hostile names and files: folders, plain
 // files, links out of the folder, pipes and deep trees under the saved-game, display-name, stage
 // and aside folders, then a start-up recovery, an enumeration in batches of any size and each
-// listed content opened (or refused when its tree is too deep) and closed. Every record is a saved game on device 1 whose file name is
-// one a content may have and whose names are terminated; nothing is written past a batch's
-// records or the buffer; the enumeration ends; nothing outside the
-// user data folder changes; no call blocks on a pipe.
-#include <sys/stat.h>
-
+// listed content opened (or refused when its tree is too deep) and closed. Every record is a saved
+// game on device 1 whose file name is one a content may have and whose names are terminated;
+// nothing is written past a batch's records or the buffer; the enumeration ends; nothing outside
+// the user data folder changes; no call blocks on a pipe.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+
+#include <sys/stat.h>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
@@ -91,15 +91,20 @@ class ContentListingWorld {
     const uint32_t batch = 1 + data[0] % kMaxBatch;
     size_t at = 1;
     for (size_t entry = 0; entry < kMaxEntries && at + 2 <= size; ++entry) {
-      const uint8_t kind = data[at++];
-      const size_t name_length = std::min<size_t>(data[at++] % 64, size - at);
+      const uint8_t kind = data[at];
+      const size_t name_length = std::min<size_t>(data[at + 1] % 64, size - at - 2);
+      at += 2;
       std::string name(reinterpret_cast<const char*>(data + at), name_length);
       at += name_length;
       for (char& c : name) {
         if (c == '/' || c == '\0') c = '_';
       }
       if (name.empty() || name == "." || name == "..") name = "_";
-      const size_t body_length = at < size ? std::min<size_t>(data[at++], size - at) : 0;
+      size_t body_length = 0;
+      if (at < size) {
+        body_length = std::min<size_t>(data[at], size - at - 1);
+        ++at;
+      }
       const uint8_t* body = data + at;
       at += body_length;
       Plant(content, outside, kind, name, body, body_length);
@@ -122,8 +127,10 @@ class ContentListingWorld {
       // A content whose tree is deeper or wider than a stage copies is refused (1627).
       const uint32_t opened =
           sys::XamContentCreateEx(0, kRoot, record, sys::kContentOpenExisting, {}, {}, 0, 0, {});
-      FuzzCheck(opened == 0 || opened == kFunctionFailed, "every listed content opens or is refused");
-      if (opened == 0) FuzzCheck(sys::XamContentClose(kRoot, {}) == 0, "an unwritten close commits");
+      FuzzCheck(opened == 0 || opened == kFunctionFailed,
+                "every listed content opens or is refused");
+      if (opened == 0)
+        FuzzCheck(sys::XamContentClose(kRoot, {}) == 0, "an unwritten close commits");
     }
     FuzzCheck(sys::MountedContentRoots().empty(), "every content closed");
     std::ifstream in(outside / "kept", std::ios::binary);
@@ -142,25 +149,36 @@ class ContentListingWorld {
                     const std::string& name, const uint8_t* body, size_t body_length) {
     std::error_code ec;
     switch (kind % 8) {
-      case 0: WriteBytes(content / "saves" / name / name, body, body_length); break;
-      case 1: WriteBytes(content / "saves" / name, body, body_length); break;
+      case 0:
+        WriteBytes(content / "saves" / name / name, body, body_length);
+        break;
+      case 1:
+        WriteBytes(content / "saves" / name, body, body_length);
+        break;
       case 2:
         fs::create_directory_symlink(outside, content / "saves" / name, ec);
         fs::create_directories(content / "names", ec);
         fs::create_symlink(outside / "kept", content / "names" / name, ec);
         break;
-      case 3: WriteBytes(content / "names" / name, body, body_length); break;
+      case 3:
+        WriteBytes(content / "names" / name, body, body_length);
+        break;
       case 4:
         fs::create_directories(content / "names", ec);
         ::mkfifo((content / "names" / name).c_str(), 0600);
         ::mkfifo((content / "names" / (name + ".new")).c_str(), 0600);
         break;
-      case 5: WriteBytes(content / "aside" / name / name, body, body_length); break;
-      case 6: WriteBytes(content / "stage" / name / name, body, body_length); break;
+      case 5:
+        WriteBytes(content / "aside" / name / name, body, body_length);
+        break;
+      case 6:
+        WriteBytes(content / "stage" / name / name, body, body_length);
+        break;
       default: {
         // A deep tree with a pipe at its bottom inside a content.
         fs::path deep = content / "saves" / name;
-        for (size_t depth = 0; depth < body_length % 16; ++depth) deep /= "d";
+        for (size_t depth = 0; depth < body_length % 16; ++depth)
+          deep /= "d";
         fs::create_directories(deep, ec);
         ::mkfifo((deep / "pipe").c_str(), 0600);
         break;
@@ -174,8 +192,8 @@ class ContentListingWorld {
     const vdk::GuestPtr<vdk::be_u32> handle{kCells};
     const vdk::GuestPtr<vdk::be_u32> buffer_size{kCells + 4};
     const vdk::GuestPtr<vdk::be_u32> items{kCells + 8};
-    FuzzCheck(sys::XamContentCreateEnumerator(0, sys::kSaveDeviceId, sys::kContentTypeSavedGame,
-                                              0, batch, buffer_size, handle) == 0,
+    FuzzCheck(sys::XamContentCreateEnumerator(0, sys::kSaveDeviceId, sys::kContentTypeSavedGame, 0,
+                                              batch, buffer_size, handle) == 0,
               "the enumerator is made");
     const uint32_t bytes = batch * static_cast<uint32_t>(sizeof(sys::XContentData));
     FuzzCheck(*buffer_size == bytes, "the buffer size is a batch of records");

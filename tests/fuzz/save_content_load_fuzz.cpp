@@ -116,10 +116,10 @@ class SaveLoadWorld {
     content->content_type = vdk::system::kContentTypeSavedGame;
     vdk::guest::WriteString(kRecord + offsetof(vdk::system::XContentData, file_name), "SAVE0",
                             vdk::system::kContentFileNameBytes);
-    FuzzCheck(vdk::system::XamContentCreateEx(0, services::kContentRootName, content,
-                                              vdk::system::kContentOpenExisting, {}, {}, 0, 0,
-                                              {}) == 0,
-              "the package opens");
+    FuzzCheck(
+        vdk::system::XamContentCreateEx(0, services::kContentRootName, content,
+                                        vdk::system::kContentOpenExisting, {}, {}, 0, 0, {}) == 0,
+        "the package opens");
   }
 
   tavo::fuzz::GuestFuzzWorld guest_;  // first: set up before and torn down after the rest

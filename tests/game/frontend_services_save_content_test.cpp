@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,7 +63,9 @@ class SaveContentTest : public GuestTest {
                    });
     sys::ResetContentForTesting();
     vdk::files::FileSystem::Get().Configure(tree_.Roots());
-    services::SetSignInConsole({.get_signin_state = [this](uint32_t) { return signed_in_; }});
+    services::SignInConsole console;
+    console.get_signin_state = [this](uint32_t) { return signed_in_; };
+    services::SetSignInConsole(std::move(console));
     PlantU32(kStorage, sys::kSaveDeviceId);  // the front end chose the device
     SetFreeBytes(100ull << 16);
   }
@@ -99,7 +102,8 @@ class SaveContentTest : public GuestTest {
   }
   uint32_t Messages() const { return ReadU32(kMessageCount); }
   void FillBuffer(uint8_t value, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) PlantU8(kBuffer + i, value);
+    for (uint32_t i = 0; i < count; ++i)
+      PlantU8(kBuffer + i, value);
   }
 
   tavo::test::TempTree tree_;
@@ -127,7 +131,8 @@ TEST_F(SaveContentTest, TheFileIsTheMagicTheBigEndianSizeAndThePayload) {
   PlantString(kPath, "save:\\FILE1");
   PlantBytes(kData, std::vector<uint8_t>{1, 2, 3});
   ASSERT_TRUE(services::WriteSaveGameContent(kData, 3, kName, kPath));
-  EXPECT_EQ(tree_.Read("user/content/saves/FILE1/FILE1"), std::string("AAAA\0\0\0\x03\x01\x02\x03", 11));
+  EXPECT_EQ(tree_.Read("user/content/saves/FILE1/FILE1"),
+            std::string("AAAA\0\0\0\x03\x01\x02\x03", 11));
 }
 
 TEST_F(SaveContentTest, FreeBlocksAndTheSpaceCheck) {
@@ -148,7 +153,8 @@ TEST_F(SaveContentTest, FreeBlocksAndTheSpaceCheck) {
     SetFreeBytes(c.free_bytes);
     EXPECT_EQ(services::GetSaveDeviceFreeBlocks(), c.capped) << c.what;
     vdk::guest::StackLocal<vdk::be_u64> blocks;
-    ASSERT_TRUE(services::QuerySaveDeviceFreeBlocks(blocks.address())) << c.what;
+    ASSERT_TRUE(services::QuerySaveDeviceFreeBlocks(vdk::GuestPtr<vdk::be_u64>{blocks.address()}))
+        << c.what;
     EXPECT_EQ(static_cast<uint64_t>(*blocks), c.uncapped) << c.what;
   }
   SetFreeBytes(3ull << 16);
@@ -166,7 +172,8 @@ TEST_F(SaveContentTest, FreeBlocksAndTheSpaceCheck) {
   EXPECT_EQ(services::GetSaveDeviceFreeBlocks(), 0u);
   vdk::guest::StackLocal<vdk::be_u64> untouched;
   *untouched = 77;
-  EXPECT_FALSE(services::QuerySaveDeviceFreeBlocks(untouched.address()));
+  EXPECT_FALSE(
+      services::QuerySaveDeviceFreeBlocks(vdk::GuestPtr<vdk::be_u64>{untouched.address()}));
   EXPECT_EQ(static_cast<uint64_t>(*untouched), 77u);
   EXPECT_FALSE(services::HasSaveSpace(0));
   EXPECT_EQ(Messages(), 1u);
@@ -219,7 +226,8 @@ TEST_F(SaveContentTest, LoadRefusals) {
       EXPECT_EQ(ReadString(kMessageText, 260), "LOAD") << c.what;
     }
     if (!c.loaded) {
-      for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(ReadU8(kBuffer + i), 0xEE) << c.what;
+      for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(ReadU8(kBuffer + i), 0xEE) << c.what;
     }
   }
   // A missing package with the content check: false, no message.
@@ -328,7 +336,9 @@ TEST_F(SaveContentTest, ACrashDuringTheCommitOrAnAbandonedStageKeepsThePreviousS
   record->device_id = 1;
   record->content_type = 1;
   vdk::guest::WriteString(record.address() + 264, "SAVE0", 42);
-  ASSERT_EQ(sys::XamContentCreateEx(0, kName, record.address(), 2, {}, {}, 0, 0, {}), 0u);
+  ASSERT_EQ(sys::XamContentCreateEx(0, kName, vdk::GuestPtr<sys::XContentData>{record.address()}, 2,
+                                    {}, {}, 0, 0, {}),
+            0u);
   tree_.Write("user/content/stage/SAVE0/SAVE0", "half written");
   sys::ResetContentForTesting();
   ASSERT_TRUE(Load("SAVE0", 64));
@@ -349,8 +359,7 @@ TEST_F(SaveContentTest, NamesTheContentRecordCannotHoldAreRefused) {
       {"a file name of 41 characters", f41, "", true, ""},
       {"a file name of 42 characters", f41 + "g", "", false, f41 + "g"},
       {"a display name of 127 characters", std::string(127, 'd'), "save:\\SHORT", true, ""},
-      {"a display name of 128 characters", std::string(128, 'd'), "save:\\SHORT", false,
-       "SHORT"},
+      {"a display name of 128 characters", std::string(128, 'd'), "save:\\SHORT", false, "SHORT"},
   };
   for (const Case& c : cases) {
     PlantString(kName, c.name);
@@ -387,7 +396,8 @@ TEST_F(SaveContentTest, ProbeLoadsIntoABlockOfItsOwn) {
 
 TEST_F(SaveContentTest, ThePictureIsAPackageOfItsOwn) {
   // A 64 x 64 frame at 4 bits per texel: 2048 bytes.
-  for (uint32_t i = 0; i < 2048; ++i) PlantU8(kPicture + i, static_cast<uint8_t>(i * 7));
+  for (uint32_t i = 0; i < 2048; ++i)
+    PlantU8(kPicture + i, static_cast<uint8_t>(i * 7));
   PlantU32(kCaptured, kPicture);
   PlantU32(kCaptured + 4, 64);
   PlantU32(kCaptured + 8, 64);
@@ -410,13 +420,15 @@ TEST_F(SaveContentTest, ThePictureIsAPackageOfItsOwn) {
 
 TEST_F(SaveContentTest, TextConversions) {
   PlantString(kName, "Save 1");
-  for (uint32_t i = 0; i < 16; ++i) PlantU16(kWide + 2 * i, 0xFFFF);
+  for (uint32_t i = 0; i < 16; ++i)
+    PlantU16(kWide + 2 * i, 0xFFFF);
   EXPECT_TRUE(services::AnsiToWide(kWide, kName));
   EXPECT_EQ(ReadU16(kWide), 'S');
   EXPECT_EQ(ReadU16(kWide + 10), '1');
   EXPECT_EQ(ReadU16(kWide + 12), 0xFFFF);  // no terminator written
   PlantU16(kWide + 12, 0);
-  for (uint32_t i = 0; i < 16; ++i) PlantU8(kNarrow + i, 0xEE);
+  for (uint32_t i = 0; i < 16; ++i)
+    PlantU8(kNarrow + i, 0xEE);
   EXPECT_TRUE(services::WideToAnsi(kNarrow, 16, kWide));
   EXPECT_EQ(ReadString(kNarrow, 6), "Save 1");
 }
@@ -444,7 +456,8 @@ TEST_F(SaveContentTest, TheStorageWorkerFindsTheSaveDuringWrites) {
   for (int i = 0; i < 20; ++i) {
     EXPECT_TRUE(Write("SAVE0", "write " + std::to_string(i)));
   }
-  while (finds.load() + misses.load() < 5) std::this_thread::yield();
+  while (finds.load() + misses.load() < 5)
+    std::this_thread::yield();
   stop = true;
   worker.join();
   EXPECT_EQ(misses.load(), 0);
