@@ -80,10 +80,17 @@ uint32_t XGetLanguage() {
   return kLanguageEnglish;
 }
 
+uint32_t ConsoleCountrySetting() { return 0; }
+
+uint32_t ExGetXConfigSetting(uint16_t, uint16_t, uint32_t, uint16_t, GuestPtr<be_u16>) {
+  return kStatusConfigUnknownSetting;
+}
+
 }  // namespace vdk::kernel
 
 VDK_DEFINE_EXPORT(XGetGameRegion, vdk::kernel::XGetGameRegion)
 VDK_DEFINE_EXPORT(XGetLanguage, vdk::kernel::XGetLanguage)
+VDK_DEFINE_EXPORT(ExGetXConfigSetting, vdk::kernel::ExGetXConfigSetting)
 
 namespace vdk::kernel {
 
@@ -91,6 +98,7 @@ std::vector<Export> ConfigExports() {
   return {
       VDK_EXPORT_ENTRY(XGetGameRegion),
       VDK_EXPORT_ENTRY(XGetLanguage),
+      VDK_EXPORT_ENTRY(ExGetXConfigSetting),
   };
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
 #include <vdk/ppc/context.h>
 #include <vdkruntime/cvar/library_flags.h>
 
@@ -53,7 +55,25 @@ uint32_t XGetGameRegion();
 // other Asian regions and English for every other region.
 uint32_t XGetLanguage();
 
+// The console settings' user category: the language (a 4-byte word, the user language setting)
+// and the country (1 byte: console_country, or when that is 0 or above 37 the country the region
+// and the language give).
+inline constexpr uint16_t kConfigCategoryUser = 3;
+inline constexpr uint16_t kConfigUserLanguage = 9;
+inline constexpr uint16_t kConfigUserCountry = 14;
+inline constexpr uint32_t kStatusConfigBufferTooSmall = 0xC0000023;
+inline constexpr uint32_t kStatusConfigUnknownSetting = 0xC00000EF;
+// The country the region and the language give (1..37: 35 Great Britain for the European
+// region's English, 36 United States outside Europe and Asia, 20 Japan, 21 Korea ...).
+uint32_t ConsoleCountrySetting();
+// Writes the setting's bytes (big-endian) into the buffer and its size into required_size (when
+// given): success; kStatusConfigBufferTooSmall for a buffer shorter than the setting (or none),
+// kStatusConfigUnknownSetting for any other category or setting.
+uint32_t ExGetXConfigSetting(uint16_t category, uint16_t setting, uint32_t buffer,
+                             uint16_t buffer_size, GuestPtr<be_u16> required_size);
+
 }  // namespace vdk::kernel
 
 void __imp__XGetGameRegion(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__XGetLanguage(vdk::PPCContext& ctx, uint8_t* base);
+void __imp__ExGetXConfigSetting(vdk::PPCContext& ctx, uint8_t* base);
