@@ -68,7 +68,8 @@ class StatsManagerTest : public GuestTest {
     const uint32_t size = columns_at + count * kColumnSize;
     const uint32_t results = vdk::crt::OperatorNewArray(size);
     EXPECT_NE(results, 0u);
-    for (uint32_t i = 0; i < size; ++i) PlantU8(results + i, 0);
+    for (uint32_t i = 0; i < size; ++i)
+      PlantU8(results + i, 0);
     PlantU32(results + 0, 1);
     PlantU32(results + 4, results + 8);
     PlantU32(results + 8, 0x11);
@@ -97,9 +98,8 @@ class StatsManagerTest : public GuestTest {
 };
 
 TEST_F(StatsManagerTest, RowAccessorsGiveNothingPastTheRows) {
-  const uint32_t results =
-      PlantResults({{0x9000000000000001ull, 4, 700, "first"}, {0x9000000000000002ull, 9, -5, "second"}},
-                   2);
+  const uint32_t results = PlantResults(
+      {{0x9000000000000001ull, 4, 700, "first"}, {0x9000000000000002ull, 9, -5, "second"}}, 2);
   EXPECT_EQ(svc::GetStatsRowCount(Manager()), 2u);
   EXPECT_EQ(svc::GetStatsRowRank(Manager(), 1), 9u);
   EXPECT_EQ(svc::GetStatsRowScore(Manager(), 1), -5);
@@ -205,8 +205,8 @@ TEST_F(StatsManagerTest, PageReadWhoseTaskIsRefusedWhileMadeLeavesTheReaderIdle)
   services->task_manager = tasks;
   uint32_t enumerators = 0;
   svc::StatsConsole console;
-  console.create_stats_enumerator = [&](uint32_t, uint32_t rank_start, uint64_t, uint32_t,
-                                        uint32_t, uint32_t, vdk::GuestPtr<vdk::be_u32> size,
+  console.create_stats_enumerator = [&](uint32_t, uint32_t rank_start, uint64_t, uint32_t, uint32_t,
+                                        uint32_t, vdk::GuestPtr<vdk::be_u32> size,
                                         vdk::GuestPtr<vdk::be_u32> handle) {
     ++enumerators;
     EXPECT_EQ(rank_start, 5u);

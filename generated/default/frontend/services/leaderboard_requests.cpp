@@ -14,19 +14,12 @@ namespace {
 // The one column the game's leaderboard pages show.
 inline constexpr uint16_t kShownColumn = 4;
 
-GuestPtr<StatsManager> Manager() { return GuestPtr<StatsManager>(stats_links::OnlineStatsManager()); }
-
 void FillShownColumn(GuestPtr<StatsManager> m, uint32_t view_id) {
   m->view_id = static_cast<int32_t>(view_id);
   m->column_count = 1;
   m->spec.view_id = view_id;
   m->spec.column_count = 1;
   m->spec.column_ids[0] = kShownColumn;
-}
-
-template <typename Signature, typename... Args>
-auto Slot(uint32_t slot, GuestPtr<StatsManager> manager, Args... args) {
-  return vdk::guest::CallMethod<Signature>(slot, manager.address(), args...);
 }
 
 }  // namespace
@@ -48,34 +41,34 @@ void SetStatsRequest(GuestPtr<StatsManager> request, uint32_t view_id, uint32_t 
 
 void RequestLeaderboardRead(uint32_t view_id, uint32_t start_rank, uint32_t row_count) {
   vdk::guest::Enter<"RequestLeaderboardRead">();
-  const GuestPtr<StatsManager> m = Manager();
+  const GuestPtr<StatsManager> m = stats_links::OnlineStatsManager();
   if (m.address() == 0) return;
   FillShownColumn(m, view_id);
-  Slot<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+  CallStatsSlot<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
       kStatsReadPageSlot, m, start_rank, GetActiveUserIndex(), 0u, row_count, 0u);
 }
 
 void RequestLeaderboardAroundUser(uint32_t view_id, uint32_t row_count) {
   vdk::guest::Enter<"RequestLeaderboardAroundUser">();
-  const GuestPtr<StatsManager> m = Manager();
+  const GuestPtr<StatsManager> m = stats_links::OnlineStatsManager();
   if (m.address() == 0) return;
   FillShownColumn(m, view_id);
-  Slot<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+  CallStatsSlot<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
       kStatsReadPageSlot, m, 1u, GetActiveUserIndex(), 1u, row_count, 0u);
 }
 
 void RequestFriendsLeaderboard(uint32_t view_id, uint32_t ignored, uint32_t max_rows) {
   vdk::guest::Enter<"RequestFriendsLeaderboard">();
-  const GuestPtr<StatsManager> m = Manager();
+  const GuestPtr<StatsManager> m = stats_links::OnlineStatsManager();
   if (m.address() == 0) return;
   FillShownColumn(m, view_id);
-  Slot<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(kStatsReadFriendsSlot, m, ignored,
-                                                         GetActiveUserIndex(), max_rows);
+  CallStatsSlot<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(kStatsReadFriendsSlot, m, ignored,
+                                                                  GetActiveUserIndex(), max_rows);
 }
 
 void CancelLeaderboardRead() {
   vdk::guest::Enter<"CancelLeaderboardRead">();
-  const GuestPtr<StatsManager> m = Manager();
+  const GuestPtr<StatsManager> m = stats_links::OnlineStatsManager();
   if (m.address() != 0) CancelStatsRead(m);
 }
 

@@ -28,7 +28,9 @@ uint32_t TextAddress(const char (&field)[kLevelPlayTextSize]) {
   return vdk::guest::AddressOf(&field[0]);
 }
 
-uint64_t Now() { return stats_links::TickCount(); }
+uint64_t Now() {
+  return stats_links::TickCount();
+}
 
 void Report(GuestPtr<LevelPlayRecord> record) {
   InstallLevelPlayTexts();
@@ -36,7 +38,8 @@ void Report(GuestPtr<LevelPlayRecord> record) {
   uint32_t state = LevelPlayStateName(record, r.end_state);
   if (state == 0) state = TextAddress(kStats->no_state_text);
   // The play time passes through single precision before the division, as the console does.
-  const float rounded = static_cast<float>(static_cast<double>(static_cast<uint64_t>(r.play_time_ms)));
+  const float rounded =
+      static_cast<float>(static_cast<double>(static_cast<uint64_t>(r.play_time_ms)));
   const double seconds = static_cast<double>(rounded) / kStats->seconds_divisor;
   const uint32_t name = r.level_name != 0 ? static_cast<uint32_t>(r.level_name)
                                           : vdk::guest::AddressOf(&kStats->empty_text[0]);
@@ -69,13 +72,14 @@ void SetName(GuestPtr<LevelPlayRecord> record, uint32_t name) {
 void InstallLevelPlayTexts() {
   StatsGlobals& g = *kStats;
   if (g.texts_installed != 0) return;
-  auto put = [](char (&field)[kLevelPlayTextSize], const char* text) {
+  auto put = [](char(&field)[kLevelPlayTextSize], const char* text) {
     vdk::guest::WriteString(vdk::guest::AddressOf(&field[0]), text, kLevelPlayTextSize);
   };
   put(g.begin_key, kBeginKey);
   put(g.report_key, kReportKey);
   put(g.report_format, kReportFormat);
-  for (uint32_t i = 0; i < kLevelPlayStateCount; ++i) put(g.state_names[i], kStateNames[i]);
+  for (uint32_t i = 0; i < kLevelPlayStateCount; ++i)
+    put(g.state_names[i], kStateNames[i]);
   put(g.no_state_text, kNoStateText);
   g.empty_text[0] = 0;
   g.seconds_divisor = kMillisecondsPerSecond;
@@ -144,7 +148,8 @@ void ClearLevelPlayKey(GuestPtr<LevelPlayRecord> record) {
   vdk::guest::Enter<"ClearLevelPlayKey">();
   (void)record;
   InstallLevelPlayTexts();
-  stats_links::SendRequest(TextAddress(kStats->begin_key), vdk::guest::AddressOf(&kStats->empty_text[0]));
+  stats_links::SendRequest(TextAddress(kStats->begin_key),
+                           vdk::guest::AddressOf(&kStats->empty_text[0]));
 }
 
 uint32_t LevelPlayStateName(GuestPtr<LevelPlayRecord> /*record*/, uint32_t state) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/logging.h>
 
@@ -20,6 +21,12 @@ vdk::GuestPtr<StatsResultsView> StatsView(vdk::GuestPtr<StatsManager> manager, u
 vdk::GuestPtr<StatsRow> StatsStoredRow(vdk::GuestPtr<StatsManager> manager, uint32_t view,
                                        uint64_t index);
 vdk::GuestPtr<StatsRow> StatsPageRow(vdk::GuestPtr<StatsManager> manager, uint32_t row);
+
+// A slot of the manager's method table, called with the manager first.
+template <typename Signature, typename... Args>
+auto CallStatsSlot(uint32_t slot, vdk::GuestPtr<StatsManager> manager, Args... args) {
+  return vdk::guest::CallMethod<Signature>(slot, manager.address(), args...);
+}
 
 }  // namespace tavo::frontend::services
 
@@ -78,7 +85,7 @@ uint32_t NewWriteSessionStatsTask(uint32_t session_handle, uint64_t xuid, uint32
                                   uint32_t views);
 uint32_t NewFlushSessionStatsTask(uint32_t session_handle);
 
-// The statistics manager of the online services, or 0.
-uint32_t OnlineStatsManager();
+// The statistics manager of the online services (null when there is none).
+vdk::GuestPtr<StatsManager> OnlineStatsManager();
 
 }  // namespace tavo::frontend::services::stats_links

@@ -27,7 +27,9 @@ StatsConsole& InstalledConsole() {
 
 }  // namespace
 
-void SetStatsConsole(StatsConsole console) { InstalledConsole() = std::move(console); }
+void SetStatsConsole(StatsConsole console) {
+  InstalledConsole() = std::move(console);
+}
 
 }  // namespace tavo::frontend::services
 
@@ -53,7 +55,8 @@ inline constexpr uint32_t kRunningTitle = 0;
 class Scratch {
  public:
   explicit Scratch(uint32_t size) : address_(vdk::crt::OperatorNew(size)) {
-    for (uint32_t i = 0; address_ != 0 && i < size; ++i) vdk::guest::At<vdk::be_u8>(address_ + i) = 0;
+    for (uint32_t i = 0; address_ != 0 && i < size; ++i)
+      vdk::guest::At<vdk::be_u8>(address_ + i) = 0;
   }
   ~Scratch() {
     if (address_ != 0) vdk::crt::OperatorDelete(address_);
@@ -84,9 +87,9 @@ uint32_t ReadRequest(uint32_t user_count, uint32_t ids, uint32_t spec, uint32_t 
   s.block.specs = GuestPtr<vdk::system::XgiStatsSpec>(spec);
   s.block.results_size = GuestPtr<vdk::be_u32>(scratch.address() + offsetof(ReadScratch, size));
   s.block.results = results;
-  const uint32_t answer = StartIoRequest(
-      vdk::system::kXgiService, vdk::system::kXgiStatsRead, GuestPtr<vdk::files::XOverlapped>(0),
-      scratch.address(), sizeof(vdk::system::XgiStatsReadBlock));
+  const uint32_t answer = StartIoRequest(vdk::system::kXgiService, vdk::system::kXgiStatsRead,
+                                         GuestPtr<vdk::files::XOverlapped>(0), scratch.address(),
+                                         sizeof(vdk::system::XgiStatsReadBlock));
   if (size_out != nullptr) *size_out = s.size;
   return answer;
 }
@@ -129,22 +132,34 @@ void CloseHandle(uint32_t handle) {
   if (handle != 0) vdk::kernel::NtClose(handle);
 }
 
-uint32_t AllocBuffer(uint32_t size) { return AllocPlatformBuffer(size); }
+uint32_t AllocBuffer(uint32_t size) {
+  return AllocPlatformBuffer(size);
+}
 
-void FreeBuffer(uint32_t address) { FreePlatformBuffer(address); }
+void FreeBuffer(uint32_t address) {
+  FreePlatformBuffer(address);
+}
 
-uint32_t TickCount() { return GetTickCountValue(); }
+uint32_t TickCount() {
+  return GetTickCountValue();
+}
 
 void SendRequest(uint32_t key, uint32_t value) {
   const GuestPtr<PlatformServices> services = GetPlatformServices();
   if (services.address() != 0) SendPlatformRequest(services, key, value);
 }
 
-uint32_t GameSession() { return GetGameSession(); }
+uint32_t GameSession() {
+  return GetGameSession();
+}
 
-bool SessionStarted(uint32_t session) { return kGameSessionIsStarted(session) != 0; }
+bool SessionStarted(uint32_t session) {
+  return kGameSessionIsStarted(session) != 0;
+}
 
-bool EndSession(uint32_t session) { return kGameSessionEnd(session) != 0; }
+bool EndSession(uint32_t session) {
+  return kGameSessionEnd(session) != 0;
+}
 
 uint32_t SessionHandle(uint32_t session) {
   return GuestPtr<services::GameSession>(session)->session_handle;
@@ -179,8 +194,7 @@ uint32_t CreateStatsEnumerator(uint32_t start_rank, uint64_t pivot_xuid, uint32_
   const GuestPtr<vdk::be_u32> handle_cell(cells.address() + 4);
   const auto& call = InstalledConsole().create_stats_enumerator;
   const uint32_t answer =
-      call ? call(kRunningTitle, start_rank, pivot_xuid, row_count, 1, spec, size_cell,
-                  handle_cell)
+      call ? call(kRunningTitle, start_rank, pivot_xuid, row_count, 1, spec, size_cell, handle_cell)
            : vdk::system::XamUserCreateStatsEnumerator(kRunningTitle, start_rank, pivot_xuid,
                                                        row_count, 1, spec, size_cell, handle_cell);
   *size = vdk::guest::At<vdk::be_u32>(cells.address());
@@ -192,7 +206,9 @@ void ShowGamerCardOfActiveUser(uint64_t xuid) {
   vdk::system::XamShowGamerCardUIForXUID(GetActiveUserIndex(), xuid);
 }
 
-void OpenGamerCard(uint64_t xuid) { ShowGamerCard(xuid); }
+void OpenGamerCard(uint64_t xuid) {
+  ShowGamerCard(xuid);
+}
 
 uint32_t NewReadStatsTask(uint32_t user_count, uint32_t ids, uint32_t spec, uint32_t size_cell,
                           uint32_t results) {
@@ -212,6 +228,8 @@ uint32_t NewFlushSessionStatsTask(uint32_t session_handle) {
   return services::NewFlushSessionStatsTask(session_handle);
 }
 
-uint32_t OnlineStatsManager() { return GetStatsManager(); }
+GuestPtr<StatsManager> OnlineStatsManager() {
+  return GuestPtr<StatsManager>(GetStatsManager());
+}
 
 }  // namespace tavo::frontend::services::stats_links

@@ -94,7 +94,8 @@ uint32_t ManagerMethods() {
       kSortFriendsRowsEntry.kAddress,     kListStatsRowsEntry.kAddress,
       kReadOwnStatsEntry.kAddress,        kGetOwnViewRatingEntry.kAddress,
   };
-  for (uint32_t i = 0; i < kStatsManagerSlotCount; ++i) kStats->manager_methods[i] = entries[i];
+  for (uint32_t i = 0; i < kStatsManagerSlotCount; ++i)
+    kStats->manager_methods[i] = entries[i];
   return kStats.Field(&StatsGlobals::manager_methods).address();
 }
 
@@ -109,7 +110,9 @@ uint32_t UserXuidAddress(uint32_t user_index) {
   return GetLocalUserXuidSlot(user_index).address();
 }
 
-uint32_t ActiveUser() { return GetActiveUserIndex(); }
+uint32_t ActiveUser() {
+  return GetActiveUserIndex();
+}
 
 // Hands a read or write task over once its completion is attached. A task the console refused
 // while it was made is finished before its owner saw it; it runs its completion inside AddTask.
@@ -139,7 +142,8 @@ void ConstructStatsManager(GuestPtr<StatsManager> manager) {
   m.column_count = 0;
   m.spec.view_id = 0;
   m.spec.column_count = 0;
-  for (auto& id : m.spec.column_ids) id = 0;
+  for (auto& id : m.spec.column_ids)
+    id = 0;
   m.write_queue_first = 0;
   m.write_queue_last = 0;
   m.write_queue_end = 0;
@@ -236,8 +240,8 @@ bool ReadLeaderboardPage(GuestPtr<StatsManager> manager, uint32_t start_rank, ui
   const bool resuming = start_rank == 0 && manager->around_user_pending != 0;
   if (start_rank == 0) {
     if (!resuming) {
-      if (vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(kStatsReadOwnSlot,
-                                                                manager.address(), 0) == 0) {
+      if (vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(kStatsReadOwnSlot, manager.address(),
+                                                               0) == 0) {
         return false;
       }
       manager->around_user_tag = tag;
@@ -380,9 +384,9 @@ bool FlushStatsWrite(GuestPtr<StatsManager> manager, uint32_t user_index) {
   const uint32_t entry = vdk::guest::At<vdk::be_u32>(manager->write_queue_first);
   if (entry == 0) return false;
   const GuestPtr<StatsWriteViews> views(entry);
-  const uint32_t task = stats_links::NewWriteSessionStatsTask(
-      stats_links::SessionHandle(session), StatsUserXuid(user_index), views->view_count,
-      views->views);
+  const uint32_t task = stats_links::NewWriteSessionStatsTask(stats_links::SessionHandle(session),
+                                                              StatsUserXuid(user_index),
+                                                              views->view_count, views->views);
   if (task == 0) return false;
   // write_busy is set before the hand-over, so a completion run inside it clears it.
   manager->write_busy = 1;

@@ -6,8 +6,8 @@
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
 
-#include "frontend/services/stats_api.h"
 #include "frontend/services/signin_records.h"
+#include "frontend/services/stats_api.h"
 #include "frontend/services/stats_internal.h"
 
 namespace tavo::frontend::services {
@@ -90,7 +90,8 @@ int64_t GetStatsRowScore(GuestPtr<StatsManager> manager, uint32_t row) {
   if (r.address() == 0 || r->column_count == 0) return 0;
   const uint32_t column = r->columns;
   if (!InResults(*manager, column, sizeof(StatsColumn))) return 0;
-  return static_cast<int64_t>(static_cast<uint64_t>(vdk::guest::At<StatsColumn>(column).value.value));
+  return static_cast<int64_t>(
+      static_cast<uint64_t>(vdk::guest::At<StatsColumn>(column).value.value));
 }
 
 uint64_t GetStatsRowXuid(GuestPtr<StatsManager> manager, uint32_t row) {
@@ -128,7 +129,8 @@ void SortFriendsRows(GuestPtr<StatsManager> manager) {
   std::sort(rows.begin(), rows.end(), [](const StatsRow& a, const StatsRow& b) {
     return static_cast<uint32_t>(a.rank) < static_cast<uint32_t>(b.rank);
   });
-  for (uint32_t i = 0; i < rows.size(); ++i) *StatsStoredRow(manager, 0, i) = rows[i];
+  for (uint32_t i = 0; i < rows.size(); ++i)
+    *StatsStoredRow(manager, 0, i) = rows[i];
 }
 
 void ListStatsRows(GuestPtr<StatsManager> manager) {
@@ -178,8 +180,7 @@ void UpdateStatsManager(GuestPtr<StatsManager> manager) {
   vdk::guest::Enter<"UpdateStatsManager">();
   if (manager->write_queue_first != manager->write_queue_last) {
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(
-        kStatsFlushWriteSlot, manager.address(),
-        static_cast<uint32_t>(kSignIn->active_user_index));
+        kStatsFlushWriteSlot, manager.address(), static_cast<uint32_t>(kSignIn->active_user_index));
   }
   if (manager->session_flush_pending != 0) {
     vdk::guest::CallMethod<uint32_t(uint32_t)>(kStatsFlushSessionSlot, manager.address());
@@ -232,7 +233,8 @@ void ConstructStatsWriteViews(GuestPtr<StatsWriteViews> object, uint32_t view_co
   }
   object->views = copy;
   for (uint32_t i = 0; i < view_count; ++i) {
-    const StatsWriteView source = vdk::guest::At<StatsWriteView>(views + i * sizeof(StatsWriteView));
+    const StatsWriteView source =
+        vdk::guest::At<StatsWriteView>(views + i * sizeof(StatsWriteView));
     StatsWriteView& target = vdk::guest::At<StatsWriteView>(copy + i * sizeof(StatsWriteView));
     target.view_id = source.view_id;
     target.property_count = source.property_count;
@@ -258,7 +260,8 @@ void DestroyStatsWriteViews(GuestPtr<StatsWriteViews> object) {
   const uint32_t count = object->view_count;
   if (views == 0 || static_cast<int32_t>(count) <= 0) return;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t properties = vdk::guest::At<StatsWriteView>(views + i * sizeof(StatsWriteView)).properties;
+    const uint32_t properties =
+        vdk::guest::At<StatsWriteView>(views + i * sizeof(StatsWriteView)).properties;
     if (properties != 0) stats_links::FreeBuffer(properties);
   }
   stats_links::FreeBuffer(views);
