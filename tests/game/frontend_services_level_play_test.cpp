@@ -20,6 +20,8 @@ constexpr uint32_t kProgress = 0;
 constexpr uint32_t kLevelIndex = 4;
 constexpr uint32_t kLevelName = 8;
 constexpr uint32_t kEventCount = 12;
+constexpr uint32_t kPlayTime = 16;
+constexpr uint32_t kResumeTick = 24;
 constexpr uint32_t kEndState = 32;
 constexpr uint32_t kReportLine = 0x82B64000 + 308;
 
@@ -105,6 +107,26 @@ TEST_F(LevelPlayTest, ANewBeginReportsThePreviousLevelWithStateZero) {
   EXPECT_EQ(ReadU32(record_ + kEventCount), 0u);
   EXPECT_EQ(ReadU32(record_ + kProgress), 0u);
   EXPECT_EQ(vdk::guest::ReadString(ReadU32(record_ + kLevelName), 32), "dunes");
+}
+
+TEST_F(LevelPlayTest, PauseAddsTheSpanSinceTheResumeAndResumeRestartsIt) {
+  svc::BeginLevelPlayRecord(Record(), name_, 1);
+  const uint64_t before = svc::GetTickCountValue();
+  // A resume tick 5000 ms back: each pause without a resume adds that span again.
+  PlantU64(record_ + kResumeTick, before - 5000);
+  PlantU64(record_ + kPlayTime, 0);
+  svc::PauseLevelPlayRecord(Record());
+  const uint64_t once = ReadU64(record_ + kPlayTime);
+  svc::PauseLevelPlayRecord(Record());
+  const uint64_t after = svc::GetTickCountValue();
+  EXPECT_GE(once, 5000u);
+  EXPECT_LE(once, 5000u + (after - before));
+  EXPECT_GE(ReadU64(record_ + kPlayTime), 2 * once);
+  EXPECT_LE(ReadU64(record_ + kPlayTime), 2 * once + (after - before));
+  // The resume starts the clock at the current tick.
+  svc::ResumeLevelPlayRecord(Record());
+  EXPECT_GE(ReadU64(record_ + kResumeTick), after);
+  EXPECT_LE(ReadU64(record_ + kResumeTick), uint64_t{svc::GetTickCountValue()});
 }
 
 }  // namespace
