@@ -2,12 +2,51 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <vdk/guest/pointer.h>
+#include <vdkruntime/files/guest_records.h>
 
 #include "frontend/services/signin_records.h"
 
 namespace tavo::frontend::services {
+
+// ---- the console calls of the sign-in topic ----
+// The sign-in queries, the sign-in interface and the service requests go through this table, the
+// system software's functions unless a test installs its own (an empty member keeps the system
+// software's).
+struct SignInConsole {
+  std::function<uint32_t(uint32_t user, uint32_t flags, vdk::GuestPtr<SignInRecord> record)>
+      get_signin_info;
+  std::function<uint32_t(uint32_t user)> get_signin_state;
+  std::function<uint32_t(uint32_t pane_count, uint32_t flags)> show_signin_ui;
+  std::function<uint32_t(uint32_t service, uint32_t message,
+                         vdk::GuestPtr<vdk::files::XOverlapped> overlapped, uint32_t block,
+                         uint32_t block_size)>
+      start_io_request;
+  std::function<uint32_t(uint64_t areas)> create_listener;
+  std::function<uint32_t(uint32_t listener, uint32_t match_id, vdk::GuestPtr<vdk::be_u32> id,
+                         vdk::GuestPtr<vdk::be_u32> parameter)>
+      notify_get_next;
+  std::function<uint32_t(uint32_t user, uint32_t title, uint32_t text, uint32_t button_count,
+                         uint32_t buttons, uint32_t focus_button, uint32_t flags, uint32_t result,
+                         vdk::GuestPtr<vdk::files::XOverlapped> overlapped)>
+      show_message_box;
+};
+// Installs the table (an empty table: the system software's).
+void SetSignInConsole(SignInConsole console);
+uint32_t ConsoleGetSigninInfo(uint32_t user, uint32_t flags, vdk::GuestPtr<SignInRecord> record);
+uint32_t ConsoleGetSigninState(uint32_t user);
+uint32_t ConsoleShowSigninUI(uint32_t pane_count, uint32_t flags);
+uint32_t ConsoleStartIORequest(uint32_t service, uint32_t message,
+                               vdk::GuestPtr<vdk::files::XOverlapped> overlapped, uint32_t block,
+                               uint32_t block_size);
+uint32_t ConsoleCreateListener(uint64_t areas);
+uint32_t ConsoleNotifyGetNext(uint32_t listener, uint32_t match_id, vdk::GuestPtr<vdk::be_u32> id,
+                              vdk::GuestPtr<vdk::be_u32> parameter);
+uint32_t ConsoleShowMessageBox(uint32_t user, uint32_t title, uint32_t text, uint32_t button_count,
+                               uint32_t buttons, uint32_t focus_button, uint32_t flags,
+                               uint32_t result, vdk::GuestPtr<vdk::files::XOverlapped> overlapped);
 
 // ---- the sign-in block (signin_state.cpp) ----
 // Rebuilds the block from the console: the four records, the masks and counts, the online ids,

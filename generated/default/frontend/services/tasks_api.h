@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include <vdk/guest/entry.h>
+#include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
 
 #include "frontend/services/tasks_records.h"
@@ -18,8 +20,9 @@ void FireCallbackList(vdk::GuestPtr<CallbackList> list, uint32_t argument);
 void ClearCallbackList(vdk::GuestPtr<CallbackList> list);
 // ClearCallbackList, then frees the storage and nulls the three members.
 void DestroyCallbackList(vdk::GuestPtr<CallbackList> list);
-// Appends a holder pointer, growing the storage.
-void AppendCallbackHolder(vdk::GuestPtr<CallbackList> list, uint32_t holder);
+// Appends a holder pointer, growing the storage; when it cannot grow, the holder is destroyed
+// (logged) and the answer is false.
+bool AppendCallbackHolder(vdk::GuestPtr<CallbackList> list, uint32_t holder);
 // A new TaskCallback (target, function) stored in *out (0 when the allocation failed); returns
 // out.
 vdk::GuestPtr<CallbackHolder> MakeTaskCallback(vdk::GuestPtr<CallbackHolder> out, uint32_t target,
@@ -49,5 +52,137 @@ void UpdateTasks(vdk::GuestPtr<TaskManager> manager);
 bool CancelTaskById(vdk::GuestPtr<TaskManager> manager, uint32_t id);
 void CancelAllTasks(vdk::GuestPtr<TaskManager> manager);
 void DestroyTaskManager(vdk::GuestPtr<TaskManager> manager);
+
+// ---- the overlapped console requests ----
+// Each New... allocates the task with the global operator new (0, logged, when that fails) and
+// constructs it; each Construct... builds one in place. Construction starts the console request
+// with the task's overlapped block. A request the console refuses at once leaves the task
+// finished with the console's code in its result word; the callbacks the owner then attaches run
+// when the task is handed to AddTask.
+using OverlappedTaskPtr = vdk::GuestPtr<OverlappedTask>;
+OverlappedTaskPtr ConstructEnumerateTask(OverlappedTaskPtr task, uint32_t handle, uint32_t buffer,
+                                         uint32_t buffer_size, uint32_t count_out);
+OverlappedTaskPtr ConstructReadStatsTask(OverlappedTaskPtr task, uint32_t title_id,
+                                         uint32_t user_count, uint32_t user_ids,
+                                         uint32_t spec_count, uint32_t specs,
+                                         uint32_t results_size, uint32_t results);
+OverlappedTaskPtr ConstructWriteSessionStatsTask(OverlappedTaskPtr task, uint32_t session_handle,
+                                                 uint64_t user_id, uint32_t view_count,
+                                                 uint32_t views);
+OverlappedTaskPtr ConstructFlushSessionStatsTask(OverlappedTaskPtr task, uint32_t session_handle);
+OverlappedTaskPtr ConstructCreateSessionTask(OverlappedTaskPtr task, uint32_t flags,
+                                             uint32_t user_index, uint32_t public_slots,
+                                             uint32_t private_slots, uint32_t nonce_out,
+                                             uint32_t info_out, uint32_t handle_out);
+OverlappedTaskPtr ConstructJoinSessionTask(OverlappedTaskPtr task, uint32_t session_handle,
+                                           uint32_t user_count, uint32_t user_ids,
+                                           uint32_t private_flags);
+OverlappedTaskPtr ConstructLeaveSessionTask(OverlappedTaskPtr task, uint32_t session_handle,
+                                            uint32_t user_count, uint32_t user_ids);
+OverlappedTaskPtr ConstructStartSessionTask(OverlappedTaskPtr task, uint32_t session_handle,
+                                            uint32_t flags);
+OverlappedTaskPtr ConstructEndSessionTask(OverlappedTaskPtr task, uint32_t session_handle);
+OverlappedTaskPtr ConstructDeleteSessionTask(OverlappedTaskPtr task, uint32_t session_handle);
+
+uint32_t NewEnumerateTask(uint32_t handle, uint32_t buffer, uint32_t buffer_size,
+                          uint32_t count_out);
+uint32_t NewReadStatsTask(uint32_t title_id, uint32_t user_count, uint32_t user_ids,
+                          uint32_t spec_count, uint32_t specs, uint32_t results_size,
+                          uint32_t results);
+uint32_t NewWriteSessionStatsTask(uint32_t session_handle, uint64_t user_id, uint32_t view_count,
+                                  uint32_t views);
+uint32_t NewFlushSessionStatsTask(uint32_t session_handle);
+uint32_t NewCreateSessionTask(uint32_t flags, uint32_t user_index, uint32_t public_slots,
+                              uint32_t private_slots, uint32_t nonce_out, uint32_t info_out,
+                              uint32_t handle_out);
+uint32_t NewJoinSessionTask(uint32_t session_handle, uint32_t user_count, uint32_t user_ids,
+                            uint32_t private_flags);
+uint32_t NewLeaveSessionTask(uint32_t session_handle, uint32_t user_count, uint32_t user_ids);
+uint32_t NewStartSessionTask(uint32_t session_handle, uint32_t flags);
+uint32_t NewEndSessionTask(uint32_t session_handle);
+uint32_t NewDeleteSessionTask(uint32_t session_handle);
+
+// The shared slots of the ten classes (registered at own entries): true once the block left 997
+// (the result word then holds the overlapped result's code); the cancel (always true); the begin
+// (always true: the constructor started the request).
+bool OverlappedTaskPoll(OverlappedTaskPtr task);
+bool OverlappedTaskCancel(OverlappedTaskPtr task);
+bool OverlappedTaskBegin(OverlappedTaskPtr task);
+
+// ---- the game session ----
+// Builds the session: event lists empty, flags 0, no handle.
+vdk::GuestPtr<GameSession> ConstructGameSession(vdk::GuestPtr<GameSession> session);
+// Ends and deletes a console session still held (no overlapped block), then destroys the lists.
+void DestroyGameSession(vdk::GuestPtr<GameSession> session);
+// operator new + ConstructGameSession; 0 (logged) when the allocation fails.
+uint32_t NewGameSession();
+
+// The operations (slots 1 to 10); each true when it handed a task to the task manager.
+bool GameSessionCreate(vdk::GuestPtr<GameSession> session);
+bool GameSessionJoin(vdk::GuestPtr<GameSession> session);
+bool GameSessionStart(vdk::GuestPtr<GameSession> session);
+bool GameSessionEnd(vdk::GuestPtr<GameSession> session);
+bool GameSessionLeave(vdk::GuestPtr<GameSession> session);
+bool GameSessionDelete(vdk::GuestPtr<GameSession> session);
+// Slot 7: ends a started session (the facade FinishGameSession reaches it).
+bool GameSessionFinish(vdk::GuestPtr<GameSession> session);
+bool GameSessionIsIn(vdk::GuestPtr<GameSession> session);
+bool GameSessionIsStarted(vdk::GuestPtr<GameSession> session);
+// Slot 10: the active user left the online service: the console session is deleted.
+bool GameSessionLiveLost(vdk::GuestPtr<GameSession> session);
+
+// The session's slots, for callers that hold only the object.
+inline constexpr vdk::guest::Method<kSessionDestroySlot, void(uint32_t session, uint32_t flags)>
+    kGameSessionDestroy;
+inline constexpr vdk::guest::Method<kSessionCreateSlot, uint32_t(uint32_t session)> kGameSessionCreate;
+inline constexpr vdk::guest::Method<kSessionJoinSlot, uint32_t(uint32_t session)> kGameSessionJoin;
+inline constexpr vdk::guest::Method<kSessionStartSlot, uint32_t(uint32_t session)> kGameSessionStart;
+inline constexpr vdk::guest::Method<kSessionEndSlot, uint32_t(uint32_t session)> kGameSessionEnd;
+inline constexpr vdk::guest::Method<kSessionLeaveSlot, uint32_t(uint32_t session)> kGameSessionLeave;
+inline constexpr vdk::guest::Method<kSessionDeleteSlot, uint32_t(uint32_t session)> kGameSessionDelete;
+inline constexpr vdk::guest::Method<kSessionFinishSlot, uint32_t(uint32_t session)> kGameSessionFinish;
+inline constexpr vdk::guest::Method<kSessionIsInSlot, uint32_t(uint32_t session)> kGameSessionIsIn;
+inline constexpr vdk::guest::Method<kSessionIsStartedSlot, uint32_t(uint32_t session)>
+    kGameSessionIsStarted;
+inline constexpr vdk::guest::Method<kSessionLiveLostSlot, uint32_t(uint32_t session)>
+    kGameSessionLiveLost;
+
+// The completion methods the session's tasks call back (receiver: the session; argument: the
+// task). Their own-entry addresses are the TaskCallback functions.
+void OnSessionCreated(uint32_t session, uint32_t task);
+void OnSessionJoined(uint32_t session, uint32_t task);
+void OnSessionStarted(uint32_t session, uint32_t task);
+void OnSessionEnded(uint32_t session, uint32_t task);
+void OnSessionLeft(uint32_t session, uint32_t task);
+void OnSessionDeleted(uint32_t session, uint32_t task);
+inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 0),
+                                   void(uint32_t session, uint32_t task)>
+    kOnSessionCreated;
+inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 1),
+                                   void(uint32_t session, uint32_t task)>
+    kOnSessionJoined;
+inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 2),
+                                   void(uint32_t session, uint32_t task)>
+    kOnSessionStarted;
+inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 3),
+                                   void(uint32_t session, uint32_t task)>
+    kOnSessionEnded;
+inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 4),
+                                   void(uint32_t session, uint32_t task)>
+    kOnSessionLeft;
+inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 5),
+                                   void(uint32_t session, uint32_t task)>
+    kOnSessionDeleted;
+
+// The facade: each takes the session from GetGameSession and does nothing (false) without one.
+// The listener is a guest function (argument) added to the event list named.
+bool CreateGameSession(uint32_t listener);  // created event, then create
+bool JoinGameSession(uint32_t listener);    // joined event, then join
+bool StartGameSession(uint32_t listener);   // created event, then start
+bool IsInGameSession();
+bool IsGameSessionStarted();
+bool LeaveGameSession(uint32_t value);   // the value is not passed on
+bool DeleteGameSession(uint32_t value);  // the value is not passed on
+bool FinishGameSession(uint32_t value);  // slot 7; the value is not passed on
 
 }  // namespace tavo::frontend::services

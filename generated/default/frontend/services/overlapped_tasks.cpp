@@ -1,0 +1,383 @@
+// The ten overlapped console requests: each class starts one request of the system software in
+// its constructor and settles when the request's overlapped block leaves 997.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/files/exports_files.h>
+#include <vdkruntime/heap/allocation.h>
+#include <vdkruntime/kernel/exports_objects.h>
+#include <vdkruntime/system/completions.h>
+#include <vdkruntime/system/enumerator.h>
+#include <vdkruntime/system/services.h>
+
+#include "frontend/services/tasks_api.h"
+#include "frontend/services/tasks_internal.h"
+
+namespace tavo::frontend::services {
+
+using vdk::GuestPtr;
+using Task = OverlappedTaskPtr;
+using Kind = OverlappedKind;
+namespace sys = vdk::system;
+
+namespace {
+
+inline constexpr uint32_t kOverlappedPoll = task_entries::kOverlappedShared + 0;
+inline constexpr uint32_t kOverlappedCancel = task_entries::kOverlappedShared + 1;
+inline constexpr uint32_t kOverlappedBegin = task_entries::kOverlappedShared + 2;
+
+inline constexpr vdk::guest::Entry<task_entries::Address(kOverlappedPoll), uint32_t(uint32_t task)>
+    kPollEntry;
+inline constexpr vdk::guest::Entry<task_entries::Address(kOverlappedCancel), uint32_t(uint32_t task)>
+    kCancelEntry;
+inline constexpr vdk::guest::Entry<task_entries::Address(kOverlappedBegin), uint32_t(uint32_t task)>
+    kBeginEntry;
+
+constexpr uint32_t DestroyAddress(Kind kind) {
+  return task_entries::Address(task_entries::kOverlappedDestroyFirst + static_cast<uint32_t>(kind));
+}
+constexpr uint32_t NameAddress(Kind kind) {
+  return task_entries::Address(task_entries::kOverlappedNameFirst + static_cast<uint32_t>(kind));
+}
+
+constexpr const char* kNames[kOverlappedKindCount] = {
+    "EnumerateTask",    "ReadStatsTask",    "WriteSessionStatsTask", "FlushSessionStatsTask",
+    "CreateSessionTask", "JoinSessionTask", "LeaveSessionTask",      "StartSessionTask",
+    "EndSessionTask",   "DeleteSessionTask"};
+
+// The class's method table in the placed block (written at each construction: the words are
+// constant).
+uint32_t MethodsOf(Kind kind) {
+  const uint32_t index = static_cast<uint32_t>(kind);
+  const GuestPtr<TaskGlobals> globals = kTaskGlobals;
+  auto& table = globals->overlapped_methods[index];
+  table[kTaskDestroySlot] = DestroyAddress(kind);
+  table[kTaskNameSlot] = NameAddress(kind);
+  table[kTaskPollSlot] = kPollEntry.kAddress;
+  table[kTaskCancelSlot] = kCancelEntry.kAddress;
+  table[kTaskBeginSlot] = kBeginEntry.kAddress;
+  return globals.address() + offsetof(TaskGlobals, overlapped_methods) + 20 * index;
+}
+
+uint32_t NameText(Kind kind) {
+  const uint32_t index = static_cast<uint32_t>(kind);
+  const uint32_t text =
+      kTaskGlobals.address() + offsetof(TaskGlobals, overlapped_names) + 24 * index;
+  vdk::guest::WriteString(text, kNames[index], 24);
+  return text;
+}
+
+GuestPtr<vdk::files::XOverlapped> BlockOf(Task task) {
+  return task.Field(&OverlappedTask::overlapped);
+}
+
+void ConstructBase(Task task, Kind kind) {
+  ConstructPlatformTask(task.Field(&OverlappedTask::task));
+  task->task.methods = MethodsOf(kind);
+  std::memset(&task->overlapped, 0, sizeof(vdk::files::XOverlapped));
+}
+
+// The request's immediate answer: anything but 997 ends the task now. The code is kept in the
+// result word, and the callbacks the owner attaches run when AddTask takes the task.
+Task Started(Task task, uint32_t answer) {
+  if (answer != sys::kErrorIoPending) {
+    task->task.result = answer;
+    FinishTask(task.Field(&OverlappedTask::task));
+  }
+  return task;
+}
+
+// A session request: the handle resolved to the session object, the message sent, the reference
+// released.
+template <typename Block, typename Fill>
+uint32_t SessionRequest(Task task, uint32_t handle, uint32_t message, Fill fill) {
+  vdk::guest::StackLocal<vdk::be_u32> object;
+  const uint32_t found = sys::XamSessionRefObjByHandle(handle, object.ptr());
+  if (found != 0) return found;
+  vdk::guest::StackLocal<Block> block;
+  block->session = uint32_t{*object};
+  fill(block);
+  const uint32_t answer =
+      sys::XMsgStartIORequest(sys::kXgiService, message, BlockOf(task), block.address(),
+                              sizeof(Block));
+  vdk::kernel::ObDereferenceObject(*object);
+  return answer;
+}
+
+uint32_t Allocate() {
+  const uint32_t task = vdk::crt::OperatorNew(sizeof(OverlappedTask));
+  if (task == 0) VDK_LOG_WARN(TaskLog(), "no memory for a console request's task");
+  return task;
+}
+
+}  // namespace
+
+Task ConstructEnumerateTask(Task task, uint32_t handle, uint32_t buffer, uint32_t buffer_size,
+                            uint32_t count_out) {
+  vdk::guest::Enter<"ConstructEnumerateTask">();
+  ConstructBase(task, Kind::kEnumerate);
+  return Started(task, sys::XamEnumerate(handle, 0, buffer, buffer_size,
+                                         GuestPtr<vdk::be_u32>{count_out}, BlockOf(task)));
+}
+
+Task ConstructReadStatsTask(Task task, uint32_t title_id, uint32_t user_count, uint32_t user_ids,
+                            uint32_t spec_count, uint32_t specs, uint32_t results_size,
+                            uint32_t results) {
+  vdk::guest::Enter<"ConstructReadStatsTask">();
+  ConstructBase(task, Kind::kReadStats);
+  vdk::guest::StackLocal<sys::XgiStatsReadBlock> block;
+  block->title_id = title_id;
+  block->xuid_count = user_count;
+  block->xuids = user_ids;
+  block->spec_count = spec_count;
+  block->specs = specs;
+  block->results_size = results_size;
+  block->results = results;
+  return Started(task, sys::XMsgStartIORequest(sys::kXgiService, sys::kXgiStatsRead, BlockOf(task),
+                                               block.address(),
+                                               sizeof(sys::XgiStatsReadBlock)));
+}
+
+Task ConstructWriteSessionStatsTask(Task task, uint32_t session_handle, uint64_t user_id,
+                                    uint32_t view_count, uint32_t views) {
+  vdk::guest::Enter<"ConstructWriteSessionStatsTask">();
+  ConstructBase(task, Kind::kWriteSessionStats);
+  return Started(task, SessionRequest<sys::XgiStatsWriteBlock>(
+                           task, session_handle, sys::kXgiStatsWrite, [&](auto block) {
+                             block->xuid = user_id;
+                             block->view_count = view_count;
+                             block->views = views;
+                           }));
+}
+
+Task ConstructFlushSessionStatsTask(Task task, uint32_t session_handle) {
+  vdk::guest::Enter<"ConstructFlushSessionStatsTask">();
+  ConstructBase(task, Kind::kFlushSessionStats);
+  return Started(task, SessionRequest<sys::XgiStatsFlushBlock>(task, session_handle,
+                                                               sys::kXgiStatsFlush, [](auto) {}));
+}
+
+Task ConstructCreateSessionTask(Task task, uint32_t flags, uint32_t user_index,
+                                uint32_t public_slots, uint32_t private_slots, uint32_t nonce_out,
+                                uint32_t info_out, uint32_t handle_out) {
+  vdk::guest::Enter<"ConstructCreateSessionTask">();
+  ConstructBase(task, Kind::kCreateSession);
+  const uint32_t created = sys::XamSessionCreateHandle(GuestPtr<vdk::be_u32>{handle_out});
+  if (created != 0) return Started(task, created);
+  const uint32_t handle = *GuestPtr<vdk::be_u32>{handle_out};
+  return Started(task, SessionRequest<sys::XgiSessionCreateBlock>(
+                           task, handle, sys::kXgiSessionCreate, [&](auto block) {
+                             block->flags = flags;
+                             block->user_index = user_index;
+                             block->public_slots = public_slots;
+                             block->private_slots = private_slots;
+                             block->nonce = nonce_out;
+                             block->session_information = info_out;
+                           }));
+}
+
+Task ConstructJoinSessionTask(Task task, uint32_t session_handle, uint32_t user_count,
+                              uint32_t user_ids, uint32_t private_flags) {
+  vdk::guest::Enter<"ConstructJoinSessionTask">();
+  ConstructBase(task, Kind::kJoinSession);
+  return Started(task, SessionRequest<sys::XgiSessionMembersBlock>(
+                           task, session_handle, sys::kXgiSessionJoin, [&](auto block) {
+                             block->count = user_count;
+                             block->xuids = user_ids;
+                             block->private_slots = private_flags;
+                           }));
+}
+
+Task ConstructLeaveSessionTask(Task task, uint32_t session_handle, uint32_t user_count,
+                               uint32_t user_ids) {
+  vdk::guest::Enter<"ConstructLeaveSessionTask">();
+  ConstructBase(task, Kind::kLeaveSession);
+  return Started(task, SessionRequest<sys::XgiSessionMembersBlock>(
+                           task, session_handle, sys::kXgiSessionLeave, [&](auto block) {
+                             block->count = user_count;
+                             block->xuids = user_ids;
+                           }));
+}
+
+Task ConstructStartSessionTask(Task task, uint32_t session_handle, uint32_t flags) {
+  vdk::guest::Enter<"ConstructStartSessionTask">();
+  ConstructBase(task, Kind::kStartSession);
+  return Started(task, SessionRequest<sys::XgiSessionBlock>(
+                           task, session_handle, sys::kXgiSessionStart,
+                           [&](auto block) { block->flags = flags; }));
+}
+
+Task ConstructEndSessionTask(Task task, uint32_t session_handle) {
+  vdk::guest::Enter<"ConstructEndSessionTask">();
+  ConstructBase(task, Kind::kEndSession);
+  return Started(task, SessionRequest<sys::XgiSessionBlock>(task, session_handle,
+                                                            sys::kXgiSessionEnd, [](auto) {}));
+}
+
+Task ConstructDeleteSessionTask(Task task, uint32_t session_handle) {
+  vdk::guest::Enter<"ConstructDeleteSessionTask">();
+  ConstructBase(task, Kind::kDeleteSession);
+  return Started(task, SessionRequest<sys::XgiSessionBlock>(task, session_handle,
+                                                            sys::kXgiSessionDelete, [](auto) {}));
+}
+
+uint32_t NewEnumerateTask(uint32_t handle, uint32_t buffer, uint32_t buffer_size,
+                          uint32_t count_out) {
+  const uint32_t task = Allocate();
+  if (task != 0) ConstructEnumerateTask(Task{task}, handle, buffer, buffer_size, count_out);
+  return task;
+}
+
+uint32_t NewReadStatsTask(uint32_t title_id, uint32_t user_count, uint32_t user_ids,
+                          uint32_t spec_count, uint32_t specs, uint32_t results_size,
+                          uint32_t results) {
+  const uint32_t task = Allocate();
+  if (task != 0) {
+    ConstructReadStatsTask(Task{task}, title_id, user_count, user_ids, spec_count, specs,
+                           results_size, results);
+  }
+  return task;
+}
+
+uint32_t NewWriteSessionStatsTask(uint32_t session_handle, uint64_t user_id, uint32_t view_count,
+                                  uint32_t views) {
+  const uint32_t task = Allocate();
+  if (task != 0) ConstructWriteSessionStatsTask(Task{task}, session_handle, user_id, view_count, views);
+  return task;
+}
+
+uint32_t NewFlushSessionStatsTask(uint32_t session_handle) {
+  const uint32_t task = Allocate();
+  if (task != 0) ConstructFlushSessionStatsTask(Task{task}, session_handle);
+  return task;
+}
+
+uint32_t NewCreateSessionTask(uint32_t flags, uint32_t user_index, uint32_t public_slots,
+                              uint32_t private_slots, uint32_t nonce_out, uint32_t info_out,
+                              uint32_t handle_out) {
+  const uint32_t task = Allocate();
+  if (task != 0) {
+    ConstructCreateSessionTask(Task{task}, flags, user_index, public_slots, private_slots,
+                               nonce_out, info_out, handle_out);
+  }
+  return task;
+}
+
+uint32_t NewJoinSessionTask(uint32_t session_handle, uint32_t user_count, uint32_t user_ids,
+                            uint32_t private_flags) {
+  const uint32_t task = Allocate();
+  if (task != 0) ConstructJoinSessionTask(Task{task}, session_handle, user_count, user_ids, private_flags);
+  return task;
+}
+
+uint32_t NewLeaveSessionTask(uint32_t session_handle, uint32_t user_count, uint32_t user_ids) {
+  const uint32_t task = Allocate();
+  if (task != 0) ConstructLeaveSessionTask(Task{task}, session_handle, user_count, user_ids);
+  return task;
+}
+
+uint32_t NewStartSessionTask(uint32_t session_handle, uint32_t flags) {
+  const uint32_t task = Allocate();
+  if (task != 0) ConstructStartSessionTask(Task{task}, session_handle, flags);
+  return task;
+}
+
+uint32_t NewEndSessionTask(uint32_t session_handle) {
+  const uint32_t task = Allocate();
+  if (task != 0) ConstructEndSessionTask(Task{task}, session_handle);
+  return task;
+}
+
+uint32_t NewDeleteSessionTask(uint32_t session_handle) {
+  const uint32_t task = Allocate();
+  if (task != 0) ConstructDeleteSessionTask(Task{task}, session_handle);
+  return task;
+}
+
+bool OverlappedTaskPoll(Task task) {
+  vdk::guest::Enter(kPollEntry);
+  if (task->overlapped.internal_low == sys::kErrorIoPending) return false;
+  task->task.result = vdk::files::XGetOverlappedResult(BlockOf(task), GuestPtr<vdk::be_u32>{0}, 0);
+  VDK_LOG_TRACE(TaskLog(), "task {} settled with {} (extended {})", uint32_t{task->task.id},
+                uint32_t{task->task.result}, uint32_t{task->overlapped.extended_error});
+  return true;
+}
+uint32_t OverlappedTaskPollSlot(uint32_t task) { return OverlappedTaskPoll(Task{task}) ? 1 : 0; }
+VDK_GUEST_FUNCTION(kPollEntry, OverlappedTaskPollSlot);
+
+bool OverlappedTaskCancel(Task task) {
+  vdk::guest::Enter(kCancelEntry);
+  if (task->overlapped.internal_low == sys::kErrorIoPending) {
+    sys::XMsgCancelIORequest(BlockOf(task), 1);
+  }
+  return true;
+}
+uint32_t OverlappedTaskCancelSlot(uint32_t task) {
+  return OverlappedTaskCancel(Task{task}) ? 1 : 0;
+}
+VDK_GUEST_FUNCTION(kCancelEntry, OverlappedTaskCancelSlot);
+
+bool OverlappedTaskBegin(Task) {
+  vdk::guest::Enter(kBeginEntry);
+  return true;
+}
+uint32_t OverlappedTaskBeginSlot(uint32_t task) { return OverlappedTaskBegin(Task{task}) ? 1 : 0; }
+VDK_GUEST_FUNCTION(kBeginEntry, OverlappedTaskBeginSlot);
+
+// The deleting destructor and the name of each class.
+template <Kind kKind>
+void DestroyOverlapped(uint32_t task, uint32_t flags) {
+  vdk::guest::Enter<"DestroyOverlappedTask">();
+  DestroyPlatformTask(GuestPtr<PlatformTask>{task});
+  if ((flags & 1) != 0) vdk::crt::OperatorDelete(task);
+}
+template <Kind kKind>
+uint32_t OverlappedName(uint32_t) {
+  vdk::guest::Enter<"OverlappedTaskName">();
+  return NameText(kKind);
+}
+
+inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kEnumerate), void(uint32_t, uint32_t)> kDestroyEnumerate;
+inline constexpr vdk::guest::Entry<NameAddress(Kind::kEnumerate), uint32_t(uint32_t)> kNameEnumerate;
+VDK_GUEST_FUNCTION(kDestroyEnumerate, DestroyOverlapped<Kind::kEnumerate>);
+VDK_GUEST_FUNCTION(kNameEnumerate, OverlappedName<Kind::kEnumerate>);
+inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kReadStats), void(uint32_t, uint32_t)> kDestroyReadStats;
+inline constexpr vdk::guest::Entry<NameAddress(Kind::kReadStats), uint32_t(uint32_t)> kNameReadStats;
+VDK_GUEST_FUNCTION(kDestroyReadStats, DestroyOverlapped<Kind::kReadStats>);
+VDK_GUEST_FUNCTION(kNameReadStats, OverlappedName<Kind::kReadStats>);
+inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kWriteSessionStats), void(uint32_t, uint32_t)> kDestroyWriteSessionStats;
+inline constexpr vdk::guest::Entry<NameAddress(Kind::kWriteSessionStats), uint32_t(uint32_t)> kNameWriteSessionStats;
+VDK_GUEST_FUNCTION(kDestroyWriteSessionStats, DestroyOverlapped<Kind::kWriteSessionStats>);
+VDK_GUEST_FUNCTION(kNameWriteSessionStats, OverlappedName<Kind::kWriteSessionStats>);
+inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kFlushSessionStats), void(uint32_t, uint32_t)> kDestroyFlushSessionStats;
+inline constexpr vdk::guest::Entry<NameAddress(Kind::kFlushSessionStats), uint32_t(uint32_t)> kNameFlushSessionStats;
+VDK_GUEST_FUNCTION(kDestroyFlushSessionStats, DestroyOverlapped<Kind::kFlushSessionStats>);
+VDK_GUEST_FUNCTION(kNameFlushSessionStats, OverlappedName<Kind::kFlushSessionStats>);
+inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kCreateSession), void(uint32_t, uint32_t)> kDestroyCreateSession;
+inline constexpr vdk::guest::Entry<NameAddress(Kind::kCreateSession), uint32_t(uint32_t)> kNameCreateSession;
+VDK_GUEST_FUNCTION(kDestroyCreateSession, DestroyOverlapped<Kind::kCreateSession>);
+VDK_GUEST_FUNCTION(kNameCreateSession, OverlappedName<Kind::kCreateSession>);
+inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kJoinSession), void(uint32_t, uint32_t)> kDestroyJoinSession;
+inline constexpr vdk::guest::Entry<NameAddress(Kind::kJoinSession), uint32_t(uint32_t)> kNameJoinSession;
+VDK_GUEST_FUNCTION(kDestroyJoinSession, DestroyOverlapped<Kind::kJoinSession>);
+VDK_GUEST_FUNCTION(kNameJoinSession, OverlappedName<Kind::kJoinSession>);
+inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kLeaveSession), void(uint32_t, uint32_t)> kDestroyLeaveSession;
+inline constexpr vdk::guest::Entry<NameAddress(Kind::kLeaveSession), uint32_t(uint32_t)> kNameLeaveSession;
+VDK_GUEST_FUNCTION(kDestroyLeaveSession, DestroyOverlapped<Kind::kLeaveSession>);
+VDK_GUEST_FUNCTION(kNameLeaveSession, OverlappedName<Kind::kLeaveSession>);
+inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kStartSession), void(uint32_t, uint32_t)> kDestroyStartSession;
+inline constexpr vdk::guest::Entry<NameAddress(Kind::kStartSession), uint32_t(uint32_t)> kNameStartSession;
+VDK_GUEST_FUNCTION(kDestroyStartSession, DestroyOverlapped<Kind::kStartSession>);
+VDK_GUEST_FUNCTION(kNameStartSession, OverlappedName<Kind::kStartSession>);
+inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kEndSession), void(uint32_t, uint32_t)> kDestroyEndSession;
+inline constexpr vdk::guest::Entry<NameAddress(Kind::kEndSession), uint32_t(uint32_t)> kNameEndSession;
+VDK_GUEST_FUNCTION(kDestroyEndSession, DestroyOverlapped<Kind::kEndSession>);
+VDK_GUEST_FUNCTION(kNameEndSession, OverlappedName<Kind::kEndSession>);
+inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kDeleteSession), void(uint32_t, uint32_t)> kDestroyDeleteSession;
+inline constexpr vdk::guest::Entry<NameAddress(Kind::kDeleteSession), uint32_t(uint32_t)> kNameDeleteSession;
+VDK_GUEST_FUNCTION(kDestroyDeleteSession, DestroyOverlapped<Kind::kDeleteSession>);
+VDK_GUEST_FUNCTION(kNameDeleteSession, OverlappedName<Kind::kDeleteSession>);
+
+}  // namespace tavo::frontend::services

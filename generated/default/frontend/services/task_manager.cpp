@@ -1,0 +1,169 @@
+// The task manager: the running platform tasks in insertion order, polled once per frame and
+// deleted once they settle.
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+#include <vdkruntime/heap/allocation.h>
+#include <vdkruntime/log_once.h>
+
+#include "frontend/services/tasks_api.h"
+#include "frontend/services/tasks_internal.h"
+
+namespace tavo::frontend::services {
+
+using vdk::GuestPtr;
+using Manager = GuestPtr<TaskManager>;
+using Node = GuestPtr<TaskListNode>;
+using Task = GuestPtr<PlatformTask>;
+
+namespace {
+
+inline constexpr vdk::guest::Method<kTaskDestroySlot, void(uint32_t task, uint32_t flags)>
+    kDestroyTask;
+
+// A walk of the list ends after this many nodes (a ring whose links were overwritten, or
+// callbacks that keep adding tasks, end there).
+inline constexpr uint32_t kMostNodes = 1u << 20;
+
+bool EnsureSentinel(Manager manager) {
+  if (manager->sentinel != 0) return true;
+  const Node sentinel{vdk::crt::OperatorNew(sizeof(TaskListNode))};
+  if (sentinel.address() == 0) return false;
+  sentinel->next = sentinel.address();
+  sentinel->previous = sentinel.address();
+  sentinel->task = 0;
+  manager->sentinel = sentinel.address();
+  manager->count = 0;
+  return true;
+}
+
+// Calls visit(node) on every node in list order, the ones appended meanwhile included.
+template <typename Visit>
+void ForEachNode(Manager manager, Visit visit) {
+  const uint32_t sentinel = manager->sentinel;
+  if (sentinel == 0) return;
+  uint32_t node = Node{sentinel}->next;
+  for (uint32_t steps = 0; node != sentinel && node != 0; ++steps) {
+    if (steps == kMostNodes) {
+      VDK_LOG_WARN_ONCE(TaskLog(), "the task list ran past {} nodes; the walk stops there",
+                        kMostNodes);
+      return;
+    }
+    visit(Node{node});
+    node = Node{node}->next;
+  }
+}
+
+bool IsFinal(Task task) {
+  const auto state = static_cast<TaskState>(uint32_t{task->state});
+  return state == TaskState::kCompleted || state == TaskState::kCancelled ||
+         state == TaskState::kFinished;
+}
+
+}  // namespace
+
+void ConstructTaskManager(Manager manager) {
+  vdk::guest::Enter<"ConstructTaskManager">();
+  manager->sentinel = 0;
+  manager->count = 0;
+  if (!EnsureSentinel(manager)) {
+    VDK_LOG_WARN(TaskLog(), "no memory for the task list; it is made on the first task");
+  }
+}
+
+uint32_t AddTask(Manager manager, Task task) {
+  vdk::guest::Enter<"AddTask">();
+  const uint32_t id = task->id;
+  const Node node{EnsureSentinel(manager) ? vdk::crt::OperatorNew(sizeof(TaskListNode)) : 0};
+  if (node.address() == 0) {
+    // Nobody could own the task: it ends now, its owners hear of it, and it goes.
+    VDK_LOG_WARN(TaskLog(), "no memory to list task {}; it is finished at once", id);
+    if (!IsFinal(task)) FinishTask(task);
+    kDestroyTask(task.address(), 1);
+    return id;
+  }
+  const Node sentinel{manager->sentinel};
+  const uint32_t last = sentinel->previous;
+  node->task = task.address();
+  node->next = sentinel.address();
+  node->previous = last;
+  Node{last}->next = node.address();
+  sentinel->previous = node.address();
+  manager->count = manager->count + 1;
+  if (static_cast<TaskState>(uint32_t{task->state}) == TaskState::kFinished) {
+    // A request the console refused while the task was built finished it before its owner
+    // attached the callbacks: they run now, once, with the stored code.
+    NotifyTaskCallbacks(task);
+  } else {
+    BeginTask(task);
+  }
+  return id;
+}
+
+void UpdateTasks(Manager manager) {
+  vdk::guest::Enter<"UpdateTasks">();
+  ForEachNode(manager, [](Node node) {
+    const uint32_t task = node->task;
+    if (task != 0) PollTask(Task{task});
+  });
+  ForEachNode(manager, [](Node node) {
+    const uint32_t task = node->task;
+    if (task == 0 || !IsFinal(Task{task})) return;
+    node->task = 0;
+    kDestroyTask(task, 1);
+  });
+  const uint32_t sentinel = manager->sentinel;
+  if (sentinel == 0) return;
+  uint32_t node = Node{sentinel}->next;
+  for (uint32_t steps = 0; node != sentinel && node != 0 && steps < kMostNodes; ++steps) {
+    const Node current{node};
+    node = current->next;
+    if (current->task != 0) continue;
+    Node{current->previous}->next = node;
+    Node{node}->previous = uint32_t{current->previous};
+    vdk::crt::OperatorDelete(current.address());
+    if (manager->count != 0) manager->count = manager->count - 1;
+  }
+}
+
+bool CancelTaskById(Manager manager, uint32_t id) {
+  vdk::guest::Enter<"CancelTaskById">();
+  const uint32_t sentinel = manager->sentinel;
+  if (sentinel == 0) return false;
+  uint32_t node = Node{sentinel}->next;
+  for (uint32_t steps = 0; node != sentinel && node != 0 && steps < kMostNodes; ++steps) {
+    const Task task{Node{node}->task};
+    if (HasTaskId(id, task)) {
+      CancelTask(task);
+      return true;
+    }
+    node = Node{node}->next;
+  }
+  return false;
+}
+
+void CancelAllTasks(Manager manager) {
+  vdk::guest::Enter<"CancelAllTasks">();
+  ForEachNode(manager, [](Node node) {
+    const uint32_t task = node->task;
+    if (task != 0) CancelTask(Task{task});
+  });
+}
+
+void DestroyTaskManager(Manager manager) {
+  vdk::guest::Enter<"DestroyTaskManager">();
+  CancelAllTasks(manager);
+  const uint32_t sentinel = manager->sentinel;
+  if (sentinel == 0) return;
+  uint32_t node = Node{sentinel}->next;
+  for (uint32_t steps = 0; node != sentinel && node != 0 && steps < kMostNodes; ++steps) {
+    const uint32_t next = Node{node}->next;
+    vdk::crt::OperatorDelete(node);
+    node = next;
+  }
+  vdk::crt::OperatorDelete(sentinel);
+  manager->sentinel = 0;
+  manager->count = 0;
+}
+
+}  // namespace tavo::frontend::services
