@@ -61,6 +61,11 @@ void AchievementManager::Notify(const ui::AchievementNotification& notification)
   });
 }
 
+void AchievementManager::Seed(const ui::AchievementNotification& notification) {
+  std::lock_guard lock(callbacks_->mutex);
+  callbacks_->unlocked.push_back(notification);
+}
+
 void AchievementManager::SetPoster(Poster poster) {
   std::lock_guard lock(callbacks_->mutex);
   callbacks_->poster = std::move(poster);

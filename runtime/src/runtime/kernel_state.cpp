@@ -5,6 +5,7 @@
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/runtime.h>
 #include <vdkruntime/system/kernel_state.h>
+#include <vdkruntime/system/services.h>
 #include <vdkruntime/ui/app_context.h>
 
 #include "core_log.h"
@@ -88,6 +89,8 @@ void InitializeKernel(Runtime& runtime, system::KernelState& state) {
     state.achievement_manager()->SetPoster(
         [context](std::function<void()> job) { context->CallInUIThread(std::move(job)); });
   }
+  // Unlocks stored by earlier runs: listed by the overlay, never toasted again.
+  system::StartAchievementRecord(runtime.user_data_root(), state.achievement_manager());
   VDK_LOG_DEBUG(vdk::detail::CoreLog(), "Kernel initialised{}",
                 runtime.ui_context() != nullptr ? "; achievement events go to the UI thread" : "");
 }

@@ -208,7 +208,7 @@ void AchievementsOverlayDialog::OnDraw(ImGuiIO& io) {
     const std::vector<AchievementNotification> unlocked =
         manager_ != nullptr ? manager_->Unlocked() : std::vector<AchievementNotification>{};
     if (unlocked.empty()) {
-      ImGui::TextColored(style.muted_color, "No achievement unlocked in this session");
+      ImGui::TextColored(style.muted_color, "No achievement unlocked yet");
     }
     for (auto it = unlocked.rbegin(); it != unlocked.rend(); ++it) {
       ImGui::TextColored(style.accent_color, "%s", it->title.c_str());

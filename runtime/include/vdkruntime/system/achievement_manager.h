@@ -32,10 +32,13 @@ class AchievementManager {
   // when the manager is destroyed calls nothing. Callbacks run without the manager's lock held.
   void Notify(const ui::AchievementNotification& notification);
 
+  // Records an unlock stored before this run (the overlay lists it) without delivering it.
+  void Seed(const ui::AchievementNotification& notification);
+
   // Deliveries from now on go through the poster (empty: on the notifying thread).
   void SetPoster(Poster poster);
 
-  // Every notification reported in this run, in the order of Notify. Any thread.
+  // Every unlock seeded, then every notification reported in this run, in order. Any thread.
   std::vector<ui::AchievementNotification> Unlocked() const;
 
  private:

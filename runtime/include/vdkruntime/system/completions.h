@@ -3,6 +3,7 @@
 // complete on their own threads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -24,7 +25,17 @@ void CompleteAtNextFrame(GuestPtr<files::XOverlapped> overlapped,
 // Withdraws a request still queued: its block completes with 1223 (cancelled) at once. False
 // when none is queued for the block.
 bool CancelPendingRequest(GuestPtr<files::XOverlapped> overlapped);
-// A frame boundary: completes every request queued before it.
+// A frame boundary: completes every request queued before it. The running game crosses it once
+// a frame, at the start of the platform layer's per-frame pump (before its tasks are polled).
 void AdvanceSystemFrame();
+
+// A block naming an event completes at once (its status still 997 when the request returns is
+// not promised): the caller is about to wait on the event, and the boundary it waits for would be
+// crossed by the waiting thread. Blocks that are misaligned or not in guest memory are ignored.
+bool UsableOverlapped(uint32_t address);
+// Requests queued for the next boundary.
+size_t PendingRequestCount();
+// Forgets every queued request without touching its block (tests, shutdown).
+void DropPendingRequests();
 
 }  // namespace vdk::system

@@ -271,8 +271,21 @@ std::vector<AchievementUnlock> RecordedAchievements();
 // the id.
 std::string AchievementTitle(uint32_t id);
 
+// Every achievement the layer knows (those title metadata names and those unlocked), by id.
+struct AchievementInfo {
+  uint32_t id = 0;
+  std::string title;
+  std::string description;
+  uint32_t gamerscore = 0;
+  bool unlocked = false;
+  uint64_t unlock_time = 0;
+};
+std::vector<AchievementInfo> AchievementCatalog();
+
 // The context values the service holds for a user (0 when never set).
 uint32_t UserContextValue(uint32_t user_index, uint32_t context_id);
+// Forgets every context value (tests, shutdown).
+void ForgetUserContexts();
 // Local sessions alive (for tests and shutdown checks).
 size_t LiveSessionCount();
 

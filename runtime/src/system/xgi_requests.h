@@ -1,0 +1,15 @@
+// The XGI service's request handlers, shared by its source files. Each checks its block in guest
+// memory and answers a Win32 code.
+#pragma once
+
+#include <cstdint>
+
+namespace vdk::system {
+
+uint32_t CreateFriendsEnumerator(uint32_t block, uint32_t block_size);
+// 0x000B0010 to 0x000B0015; the statistics write and flush check their session here as well.
+uint32_t SessionRequest(uint32_t message, uint32_t block, uint32_t block_size);
+// True when the object word names a live session (not deleted).
+bool IsLiveSession(uint32_t object);
+
+}  // namespace vdk::system
