@@ -18,6 +18,7 @@
 
 #include "frontend/services/services_api.h"
 #include "support/guest_test.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -125,6 +126,33 @@ TEST_F(AchievementAwardTest, AnAwardIsWrittenOnceToastedOnceAndListedAfterAResta
   const auto listed = shell_->Unlocked();
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].id, 12u);
+}
+
+// A read that finds nothing (no achievement recorded yet) fails: its enumeration is closed, so
+// the read the next award starts goes ahead and loads the list.
+TEST_F(AchievementAwardTest, AFailedReadClosesItsEnumerationAndTheNextReadLoads) {
+  const uint32_t list = svc::GetAchievementList();
+  ASSERT_NE(list, 0u);
+  svc::kReadAchievementsMethod(GuestPtr<svc::AchievementList>(list), 0, 0, 12);
+  ASSERT_NE(ReadU32(list + 16), 0u);  // the enumeration of the read under way
+  for (uint32_t frame = 0; frame < kFrameBound && ReadU32(list + 16) != 0; ++frame) {
+    sys::AdvanceSystemFrame();
+    svc::UpdateTasks(manager_);
+  }
+  EXPECT_EQ(ReadU32(list + 16), 0u);
+  EXPECT_EQ(svc::ArePlayerAchievementsLoaded(), 0u);
+  svc::kAwardAchievement(3);
+  ASSERT_TRUE(PumpUntilLoaded());
+  EXPECT_EQ(svc::IsPlayerAchievementUnlocked(3), 1u);
+}
+
+// A write whose entries cannot be allocated sends nothing and says so.
+TEST_F(AchievementAwardTest, AWriteWithNoRoomForItsEntriesSendsNothing) {
+  tavo::test::LogCapture log;
+  svc::WritePlayerAchievements(0x20000000, 0);
+  EXPECT_TRUE(sys::RecordedAchievements().empty());
+  EXPECT_TRUE(toasts_.empty());
+  EXPECT_TRUE(log.Contains("nothing is written"));
 }
 
 TEST_F(AchievementAwardTest, TheEntryTakesTheIdFromTheLow16Bits) {

@@ -11,6 +11,7 @@
 #include "frontend/services/achievements_api.h"
 #include "frontend/services/signin_records.h"
 #include "support/guest_test.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -123,8 +124,9 @@ TEST_F(AchievementListTest, TheReadWindowStaysInsideTheBuffer) {
     const uint32_t count = svc::BoundAchievementReadCount(c.capacity, c.first, c.count);
     EXPECT_EQ(count, c.expected) << c.capacity << " " << c.first << " " << c.count;
     // 36 x first plus 500 per record never passes capacity x 500.
-    if (count != 0)
+    if (count != 0) {
       EXPECT_LE(uint64_t{36} * c.first + uint64_t{500} * count, uint64_t{500} * c.capacity);
+    }
   }
 }
 
@@ -146,6 +148,24 @@ TEST_F(AchievementListTest, ACompletedReadClosesItsEnumerationWhetherItSucceeded
     EXPECT_NE(vdk::kernel::NtClose(*handle), 0u) << "the enumeration is closed";
   }
   svc::DestroyAchievementList(list);
+}
+
+// A list whose buffer cannot be had (500 bytes an achievement past 32 bits, or past the heap)
+// says so and refuses its reads; it answers "not unlocked" to every id.
+TEST_F(AchievementListTest, AListWithNoBufferRefusesItsReadsAndSaysSo) {
+  PlantU32(kLiveUserMask, 0x1);
+  for (const uint32_t capacity : {0x01000000u, 0x00100000u}) {
+    tavo::test::LogCapture log;
+    const auto list = MakeList(capacity);
+    EXPECT_EQ(ReadU32(kList + 12), 0u) << capacity;
+    EXPECT_TRUE(log.Contains("reads are refused")) << capacity;
+    PlantU8(kList + 8, 1);
+    svc::kReadAchievementsMethod(list, 0, 0, 12);
+    EXPECT_EQ(ReadU32(kList + 16), 0u) << capacity;
+    EXPECT_EQ(ReadU8(kList + 8), 1u) << capacity;
+    EXPECT_FALSE(svc::kIsAchievementUnlockedMethod(list, 0)) << capacity;
+    svc::DestroyAchievementList(list);
+  }
 }
 
 using ProgressStatisticTest = AchievementListTest;
