@@ -22,11 +22,6 @@ namespace {
 
 using vdk::GuestPtr;
 
-vdk::LogCategoryId Log() {
-  static const vdk::LogCategoryId log = vdk::RegisterLogCategory("platform");
-  return log;
-}
-
 // The buffer's size for a capacity; 0 when it does not fit 32 bits.
 uint32_t BufferBytes(uint32_t capacity) {
   const uint64_t bytes = uint64_t{capacity} * kAchievementBufferStride;
@@ -101,7 +96,7 @@ bool AllocateAchievementBuffer(GuestPtr<AchievementList> list) {
   const uint32_t buffer = bytes == 0 ? 0 : vdk::crt::OperatorNewArray(bytes);
   list->buffer = buffer;
   if (buffer == 0 && list->capacity != 0) {
-    VDK_LOG_WARN(Log(), "achievement list: no buffer for {} achievements; reads are refused",
+    VDK_LOG_WARN(PlatformLog(), "achievement list: no buffer for {} achievements; reads are refused",
                  uint32_t{list->capacity});
     return false;
   }
@@ -129,7 +124,7 @@ void ReadAchievements(GuestPtr<AchievementList> list, uint32_t user, uint32_t fi
   const uint32_t task = NewEnumerateTask(list->enum_handle, Detail(list, first_index).address(),
                                          kAchievementBufferStride * count, 0);
   if (task == 0) {
-    VDK_LOG_WARN(Log(), "achievement list: no task for the read; the list stays unloaded");
+    VDK_LOG_WARN(PlatformLog(), "achievement list: no task for the read; the list stays unloaded");
     CloseEnumeration(list);
     return;
   }
@@ -139,7 +134,7 @@ void ReadAchievements(GuestPtr<AchievementList> list, uint32_t user, uint32_t fi
   const GuestPtr<PlatformServices> services = GetPlatformServices();
   const uint32_t manager = services.address() == 0 ? 0 : uint32_t{services->task_manager};
   if (manager == 0) {
-    VDK_LOG_WARN(Log(), "achievement list: no task manager; the read is dropped");
+    VDK_LOG_WARN(PlatformLog(), "achievement list: no task manager; the read is dropped");
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(kTaskDestroySlot, task, 1u);
     CloseEnumeration(list);
     return;
@@ -167,7 +162,7 @@ void WriteAchievements(GuestPtr<AchievementList> list, uint32_t count, uint32_t 
   const uint32_t bytes = count > 0x1FFFFFFFu ? 0xFFFFFFFFu : count * 8;
   const uint32_t entries = AllocPlatformBuffer(bytes);
   if (entries == 0 && count != 0) {
-    VDK_LOG_WARN(Log(), "achievement write: no room for {} entries; nothing is written", count);
+    VDK_LOG_WARN(PlatformLog(), "achievement write: no room for {} entries; nothing is written", count);
     if (*event != 0) vdk::kernel::CloseHandle(*event);
     return;
   }

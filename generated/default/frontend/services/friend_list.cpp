@@ -27,11 +27,6 @@ using vdk::GuestPtr;
 std::atomic<bool> tick_override_enabled{false};
 std::atomic<uint32_t> tick_override{0};
 
-vdk::LogCategoryId Log() {
-  static const vdk::LogCategoryId log = vdk::RegisterLogCategory("platform");
-  return log;
-}
-
 void FreeBuffers(GuestPtr<FriendList> list) {
   if (list->friend_records != 0) FreePlatformBuffer(list->friend_records);
   list->friend_records = 0;
@@ -131,7 +126,7 @@ bool RefreshFriendList(GuestPtr<FriendList> list, uint32_t user_index, bool incl
   if (list->ids != 0) FreePlatformBuffer(list->ids);
   list->ids = AllocPlatformBuffer(8 * (count + (include_self ? 1 : 0)));
   if (list->ids == 0 && (count != 0 || include_self)) {
-    VDK_LOG_WARN(Log(), "friend list: no room for {} ids; the refresh fails", count);
+    VDK_LOG_WARN(PlatformLog(), "friend list: no room for {} ids; the refresh fails", count);
     return Fail(list, 0);
   }
 
