@@ -2,7 +2,9 @@
 // box is answered at once with dialog_answer, or its focus button; a presenter (the runtime's UI)
 // answers later, and until then the block stays 997. The result word is written before the
 // block's status, notification 9 comes with 1 before and with 0 after every dialog.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include <vdkruntime/kernel/exports.h>
 #include <vdkruntime/system/dialogs.h>
 #include <vdkruntime/system/notifications.h>
+#include <vdkruntime/ui/system_message_box.h>
 
 #include "support/guest_test.h"
 
@@ -210,6 +213,50 @@ TEST_F(SystemDialogsTest, TheGamerCardShowsNothingAndCompletes) {
 TEST_F(SystemDialogsTest, TheExportsAreInTheTable) {
   EXPECT_NE(vdk::kernel::FindExport("XamShowMessageBoxUI"), nullptr);
   EXPECT_NE(vdk::kernel::FindExport("XamShowGamerCardUIForXUID"), nullptr);
+}
+
+}  // namespace
+
+// The modal dialog's controls: the focus wraps, a held button counts only when pressed again.
+namespace {
+
+using vdk::ui::MessageBoxInput;
+
+TEST(SystemMessageBoxControls, TheFocusWrapsAndAConfirmationChoosesIt) {
+  vdk::ui::MessageBoxNavigator navigator(3, 1);
+  EXPECT_EQ(navigator.focus(), 1u);
+  const struct {
+    MessageBoxInput input;
+    uint32_t focus;
+  } steps[] = {{MessageBoxInput::kNext, 2},     {MessageBoxInput::kNext, 0},
+               {MessageBoxInput::kPrevious, 2}, {MessageBoxInput::kNone, 2},
+               {MessageBoxInput::kPrevious, 1}};
+  for (const auto& step : steps) {
+    EXPECT_EQ(navigator.Apply(step.input), std::nullopt);
+    EXPECT_EQ(navigator.focus(), step.focus);
+  }
+  EXPECT_EQ(navigator.Apply(MessageBoxInput::kConfirm), std::optional<uint32_t>(1));
+  EXPECT_EQ(vdk::ui::MessageBoxNavigator(2, 9).focus(), 0u);
+}
+
+TEST(SystemMessageBoxControls, PadPressesCountOnTheirEdge) {
+  vdk::ui::PadEdges edges;
+  using Buttons = std::array<std::optional<uint16_t>, 4>;
+  const std::array<int16_t, 4> centred{};
+  // A held when the box opens: nothing, and nothing while it stays held.
+  EXPECT_EQ(edges.Update(Buttons{0x1000}, centred), MessageBoxInput::kNone);
+  EXPECT_EQ(edges.Update(Buttons{0x1000}, centred), MessageBoxInput::kNone);
+  EXPECT_EQ(edges.Update(Buttons{0}, centred), MessageBoxInput::kNone);
+  EXPECT_EQ(edges.Update(Buttons{0x1000}, centred), MessageBoxInput::kConfirm);
+  EXPECT_EQ(edges.Update(Buttons{0, std::nullopt, 0x0008}, centred), MessageBoxInput::kNext);
+  EXPECT_EQ(edges.Update(Buttons{0, std::nullopt, 0x0008}, centred), MessageBoxInput::kNone);
+  EXPECT_EQ(edges.Update(Buttons{0, std::nullopt, 0x0004}, centred), MessageBoxInput::kPrevious);
+  EXPECT_EQ(edges.Update(Buttons{}, std::array<int16_t, 4>{0, 0, 0, 30000}),
+            MessageBoxInput::kNext);
+  EXPECT_EQ(edges.Update(Buttons{}, std::array<int16_t, 4>{0, 0, 0, 30000}),
+            MessageBoxInput::kNone);
+  EXPECT_EQ(edges.Update(Buttons{}, std::array<int16_t, 4>{-30000, 0, 0, 0}),
+            MessageBoxInput::kPrevious);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include <atomic>
+#include <memory>
 #include <system_error>
 #include <thread>
 
 #include <vdkruntime/guest_thread.h>
+#include <vdkruntime/platform/env.h>
 #include <vdkruntime/runtime.h>
+#include <vdkruntime/system/dialogs.h>
 #include <vdkruntime/system/kernel_state.h>
 #include <vdkruntime/system/services.h>
 #include <vdkruntime/ui/app_context.h>
+#include <vdkruntime/ui/message_box.h>
+#include <vdkruntime/ui/system_message_box.h>
 
 #include "core_log.h"
 
@@ -88,6 +93,11 @@ void InitializeKernel(Runtime& runtime, system::KernelState& state) {
   if (ui::WindowedAppContext* context = runtime.ui_context()) {
     state.achievement_manager()->SetPoster(
         [context](std::function<void()> job) { context->CallInUIThread(std::move(job)); });
+  }
+  // System message boxes are dialogs over the game where the runtime has a UI to draw them.
+  if (runtime.ui_context() != nullptr && runtime.imgui_drawer() != nullptr &&
+      !platform::env::is_set(ui::kNonIntrusiveVariable)) {
+    system::SetMessageBoxPresenter(std::make_shared<ui::SystemMessageBoxPresenter>(&runtime));
   }
   // Unlocks stored by earlier runs: listed by the overlay, never toasted again.
   system::StartAchievementRecord(runtime.user_data_root(), state.achievement_manager());

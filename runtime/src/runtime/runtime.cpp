@@ -8,6 +8,7 @@
 #include <vdkruntime/image/image_loader.h>
 #include <vdkruntime/kernel/status.h>
 #include <vdkruntime/runtime.h>
+#include <vdkruntime/system/dialogs.h>
 
 #include "core_log.h"
 
@@ -25,6 +26,7 @@ Runtime::Runtime(std::filesystem::path game_data, std::filesystem::path user_dat
       metadata_root_(std::move(metadata)) {}
 
 Runtime::~Runtime() {
+  system::SetMessageBoxPresenter(nullptr);  // it shows boxes through this runtime's UI
   if (TitleThreadStillRuns()) {
     // Freeing what guest code reaches (guest memory, devices) would fault in it: it all stays.
     VDK_LOG_ERROR(CoreLog(),

@@ -70,8 +70,13 @@ void ConnectOnlineGlue(GuestPtr<OnlineGlue> glue) {
     VDK_LOG_WARN(PlatformLog(), "no memory for the connect call: playing offline");
   }
   glue->connect_call = call;
-  // Without a connection or a call there is nothing to start: a refused start.
+  // Without a connection or a call there is nothing to start: a refused start. A call that no
+  // connection will end is released here, as the framework would release it.
   const uint32_t connection = glue->connection;
+  if (connection == 0 && call != 0) {
+    online::connections::DeleteCallContext(call, 1);
+    glue->connect_call = 0;
+  }
   if (connection == 0 || call == 0) return;
   if (kConnectionStart(connection, call) == 0) {
     VDK_LOG_INFO(PlatformLog(), "the title-server connection refused its start: playing offline");

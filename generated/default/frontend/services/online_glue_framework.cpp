@@ -7,6 +7,7 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "frontend/services/services_api.h"
+#include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/strings/framework_string.h"
 
@@ -54,11 +55,14 @@ uint32_t OfflineConnectionDelete(uint32_t connection, uint32_t flags) {
 VDK_GUEST_FUNCTION(kOfflineConnectionDelete, OfflineConnectionDelete);
 
 // The start is refused: with the title_server setting empty the game plays offline, and with a
-// server named there is still no framework connection to reach it through.
+// server named there is still no framework connection to reach it through. The call, marked to
+// be released when it ends, ends here: it is released (the glue keeps its address only).
 uint32_t OfflineConnectionStart(uint32_t connection, uint32_t call) {
   vdk::guest::Enter(kOfflineConnectionStart);
   (void)connection;
-  (void)call;
+  if (call != 0 && (At<vdk::be_u32>(call + 8) & 2) != 0) {
+    online::connections::DeleteCallContext(call, 1);
+  }
   const std::string server = vdk::cvar::Library().title_server.Get();
   if (!server.empty()) {
     VDK_LOG_WARN(PlatformLog(), "title server '{}' set, but no online connection is available",

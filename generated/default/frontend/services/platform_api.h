@@ -1,4 +1,5 @@
-// The platform services object and its facade, the online services holder, the notices and buffers, the online glue, start-up and shutdown: the islands the rest of the game calls.
+// The platform services object and its facade, the online services holder, the notices and buffers,
+// the online glue, start-up and shutdown: the islands the rest of the game calls.
 #pragma once
 
 #include <cstdint>
@@ -44,106 +45,72 @@ inline constexpr uint32_t kSetCallContextFlags = 22;
 }  // namespace platform_slots
 
 inline constexpr vdk::own::Block kPlatformObjectMethods = vdk::own::kPlatformObjectMethods;
+// The own entry of one of the slots above.
+template <uint32_t Slot, typename Signature>
+using PlatformEntry = vdk::guest::Entry<kPlatformObjectMethods.Address(Slot), Signature>;
 
 // FunctionCallback's slots: Invoke (callable, argument), Clone (callable) -> copy or 0, the
 // deleting destructor (callable, flags).
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kFunctionCallbackInvoke),
-                                   void(uint32_t callable, uint32_t argument)>
+inline constexpr PlatformEntry<platform_slots::kFunctionCallbackInvoke,
+                               void(uint32_t callable, uint32_t argument)>
     kFunctionCallbackInvoke;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kFunctionCallbackClone),
-                                   uint32_t(uint32_t callable)>
+inline constexpr PlatformEntry<platform_slots::kFunctionCallbackClone, uint32_t(uint32_t callable)>
     kFunctionCallbackClone;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kFunctionCallbackDelete),
-                                   uint32_t(uint32_t callable, uint32_t flags)>
+inline constexpr PlatformEntry<platform_slots::kFunctionCallbackDelete,
+                               uint32_t(uint32_t callable, uint32_t flags)>
     kFunctionCallbackDelete;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kPlatformServicesDelete),
-                                   uint32_t(uint32_t services, uint32_t flags)>
+inline constexpr PlatformEntry<platform_slots::kPlatformServicesDelete,
+                               uint32_t(uint32_t services, uint32_t flags)>
     kPlatformServicesDelete;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kPlatformNoticeDelete),
-                                   uint32_t(uint32_t notice, uint32_t flags)>
+inline constexpr PlatformEntry<platform_slots::kPlatformNoticeDelete,
+                               uint32_t(uint32_t notice, uint32_t flags)>
     kPlatformNoticeDelete;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kPlatformNoticeUpdate),
-                                   void(uint32_t notice)>
+inline constexpr PlatformEntry<platform_slots::kPlatformNoticeUpdate, void(uint32_t notice)>
     kPlatformNoticeUpdate;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kOnlineGlueDelete),
-                                   uint32_t(uint32_t glue, uint32_t flags)>
+inline constexpr PlatformEntry<platform_slots::kOnlineGlueDelete,
+                               uint32_t(uint32_t glue, uint32_t flags)>
     kOnlineGlueDelete;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kOfflineConnectionDelete),
-                                   uint32_t(uint32_t connection, uint32_t flags)>
+inline constexpr PlatformEntry<platform_slots::kOfflineConnectionDelete,
+                               uint32_t(uint32_t connection, uint32_t flags)>
     kOfflineConnectionDelete;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kOfflineConnectionStart),
-                                   uint32_t(uint32_t connection, uint32_t call)>
+inline constexpr PlatformEntry<platform_slots::kOfflineConnectionStart,
+                               uint32_t(uint32_t connection, uint32_t call)>
     kOfflineConnectionStart;
 
 // The start-up's session-chain and sign-in callbacks (each acts only on a non-zero argument,
 // except the last, which handles both).
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kOnSessionCreatedJoin),
-                                   void(uint32_t succeeded)>
+inline constexpr PlatformEntry<platform_slots::kOnSessionCreatedJoin, void(uint32_t succeeded)>
     kOnSessionCreatedJoin;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kOnSessionJoinedStart),
-                                   void(uint32_t succeeded)>
+inline constexpr PlatformEntry<platform_slots::kOnSessionJoinedStart, void(uint32_t succeeded)>
     kOnSessionJoinedStart;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kOnSessionStartedRefresh),
-                                   void(uint32_t succeeded)>
+inline constexpr PlatformEntry<platform_slots::kOnSessionStartedRefresh, void(uint32_t succeeded)>
     kOnSessionStartedRefresh;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kOnLiveStateChanged),
-                                   void(uint32_t signed_in)>
+inline constexpr PlatformEntry<platform_slots::kOnLiveStateChanged, void(uint32_t signed_in)>
     kOnLiveStateChanged;
 
 // The online framework's services (FrameworkString arguments are the addresses of string words).
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kPrepareServiceClient),
-                                   void(uint32_t name)>
+inline constexpr PlatformEntry<platform_slots::kPrepareServiceClient, void(uint32_t name)>
     kPrepareServiceClient;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kConstructTitleServerConnection),
-                                   uint32_t(uint32_t memory, uint32_t server_name)>
+inline constexpr PlatformEntry<platform_slots::kConstructTitleServerConnection,
+                               uint32_t(uint32_t memory, uint32_t server_name)>
     kConstructTitleServerConnection;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kGetServiceClient),
-                                   uint32_t()>
-    kGetServiceClient;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kReleaseServiceClient),
-                                   void()>
-    kReleaseServiceClient;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kServiceClientLogin),
-                                   uint32_t(uint32_t client, uint32_t call, uint32_t first,
-                                            uint32_t second, int32_t timeout)>
+inline constexpr PlatformEntry<platform_slots::kGetServiceClient, uint32_t()> kGetServiceClient;
+inline constexpr PlatformEntry<platform_slots::kReleaseServiceClient, void()> kReleaseServiceClient;
+inline constexpr PlatformEntry<platform_slots::kServiceClientLogin,
+                               uint32_t(uint32_t client, uint32_t call, uint32_t first,
+                                        uint32_t second, int32_t timeout)>
     kServiceClientLogin;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kConstructProtocolHost),
-                                   void(uint32_t host)>
+inline constexpr PlatformEntry<platform_slots::kConstructProtocolHost, void(uint32_t host)>
     kConstructProtocolHost;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kDestroyProtocolHost),
-                                   void(uint32_t host)>
+inline constexpr PlatformEntry<platform_slots::kDestroyProtocolHost, void(uint32_t host)>
     kDestroyProtocolHost;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kConstructClientCall),
-                                   uint32_t(uint32_t memory, uint32_t object)>
+inline constexpr PlatformEntry<platform_slots::kConstructClientCall,
+                               uint32_t(uint32_t memory, uint32_t object)>
     kConstructClientCall;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kCopyNameToGlobalBuffer),
-                                   void(uint32_t name)>
+inline constexpr PlatformEntry<platform_slots::kCopyNameToGlobalBuffer, void(uint32_t name)>
     kCopyNameToGlobalBuffer;
-inline constexpr vdk::guest::Entry<kPlatformObjectMethods.Address(
-                                       platform_slots::kSetCallContextFlags),
-                                   uint32_t(uint32_t context, uint32_t bits)>
+inline constexpr PlatformEntry<platform_slots::kSetCallContextFlags,
+                               uint32_t(uint32_t context, uint32_t bits)>
     kSetCallContextFlags;
 
 // The framework objects the glue drives through their method tables.

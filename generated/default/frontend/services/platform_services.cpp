@@ -137,6 +137,9 @@ void RefreshPlatformOnline(GuestPtr<PlatformServices> services) {
 
 void TickPlatformServices(GuestPtr<PlatformServices> services) {
   vdk::guest::Enter<"TickPlatformServices">();
+  // The notifications need nothing of the object; a null object (its creation failed) has no
+  // task manager.
+  PollSystemNotifications();
   if (services.address() == 0) return;
   if (services->task_manager != 0) UpdateTasks(GuestPtr<TaskManager>(services->task_manager));
 }

@@ -58,8 +58,8 @@ bool IsAsianRegion(uint32_t region) {
 
 uint32_t ConsoleLocale() {
   vdk::guest::StackLocal<uint8_t> country;
-  const uint32_t status = vdk::kernel::ExGetXConfigSetting(
-      vdk::kernel::kConfigCategoryUser, vdk::kernel::kConfigUserCountry, country.address(), 1, {});
+  const uint32_t status = ConsoleGetConfigSetting(
+      vdk::kernel::kConfigCategoryUser, vdk::kernel::kConfigUserCountry, country.address(), 1);
   const uint32_t locale = *country;
   if (status == 0 && locale >= 1 && locale <= kLastLocale) return locale;
   const uint32_t region = vdk::kernel::XGetGameRegion();

@@ -32,6 +32,9 @@ struct SignInConsole {
                          uint32_t buttons, uint32_t focus_button, uint32_t flags, uint32_t result,
                          vdk::GuestPtr<vdk::files::XOverlapped> overlapped)>
       show_message_box;
+  std::function<uint32_t(uint32_t category, uint32_t setting, uint32_t buffer,
+                         uint32_t buffer_size)>
+      get_config_setting;
 };
 // Installs the table (an empty table: the system software's).
 void SetSignInConsole(SignInConsole console);
@@ -41,6 +44,8 @@ uint32_t ConsoleShowSigninUI(uint32_t pane_count, uint32_t flags);
 uint32_t ConsoleStartIORequest(uint32_t service, uint32_t message,
                                vdk::GuestPtr<vdk::files::XOverlapped> overlapped, uint32_t block,
                                uint32_t block_size);
+uint32_t ConsoleGetConfigSetting(uint32_t category, uint32_t setting, uint32_t buffer,
+                                 uint32_t buffer_size);
 uint32_t ConsoleCreateListener(uint64_t areas);
 uint32_t ConsoleNotifyGetNext(uint32_t listener, uint32_t match_id, vdk::GuestPtr<vdk::be_u32> id,
                               vdk::GuestPtr<vdk::be_u32> parameter);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/kernel/exports_config.h>
 #include <vdkruntime/system/dialogs.h>
 #include <vdkruntime/system/notifications.h>
 #include <vdkruntime/system/services.h>
@@ -49,6 +50,16 @@ uint32_t ConsoleStartIORequest(uint32_t service, uint32_t message,
     return call(service, message, overlapped, block, block_size);
   }
   return vdk::system::XMsgStartIORequest(service, message, overlapped, block, block_size);
+}
+
+uint32_t ConsoleGetConfigSetting(uint32_t category, uint32_t setting, uint32_t buffer,
+                                 uint32_t buffer_size) {
+  if (const auto& call = InstalledConsole().get_config_setting) {
+    return call(category, setting, buffer, buffer_size);
+  }
+  return vdk::kernel::ExGetXConfigSetting(static_cast<uint16_t>(category),
+                                          static_cast<uint16_t>(setting), buffer,
+                                          static_cast<uint16_t>(buffer_size), {});
 }
 
 uint32_t ConsoleCreateListener(uint64_t areas) {
