@@ -78,12 +78,12 @@ std::optional<uint32_t> ListFirstBatch(uint32_t list) {
   const GuestPtr<FrontEndStorageState> storage = kFrontEndStorage;
   if (vdk::system::XamContentCreateEnumerator(
           storage->storage_user_index, storage->storage_device_id,
-          vdk::system::kContentTypeSavedGame, 0, kContentListBatch, buffer_size.address(),
-          handle.address()) != 0) {
+          vdk::system::kContentTypeSavedGame, 0, kContentListBatch, buffer_size.ptr(),
+          handle.ptr()) != 0) {
     return std::nullopt;
   }
   uint32_t count = 0;
-  if (vdk::system::XamEnumerate(*handle, 0, list, kContentListBytes, items.address(),
+  if (vdk::system::XamEnumerate(*handle, 0, list, kContentListBytes, items.ptr(),
                                 GuestPtr<vdk::files::XOverlapped>{0}) == 0) {
     count = *items;
     if (count > kContentListBatch) count = kContentListBatch;
@@ -105,14 +105,14 @@ std::optional<uint32_t> FindListed(uint32_t list, uint32_t count, const std::str
 
 bool ReadExactly(uint32_t handle, uint32_t buffer, uint32_t length) {
   vdk::guest::StackLocal<be_u32> done;
-  return vdk::files::ReadFile(handle, buffer, length, done.address(),
+  return vdk::files::ReadFile(handle, buffer, length, done.ptr(),
                               GuestPtr<vdk::files::Overlapped>{0}) != 0 &&
          *done == length;
 }
 
 bool WriteAll(uint32_t handle, uint32_t buffer, uint32_t length) {
   vdk::guest::StackLocal<be_u32> done;
-  return vdk::files::WriteFile(handle, buffer, length, done.address(),
+  return vdk::files::WriteFile(handle, buffer, length, done.ptr(),
                                GuestPtr<vdk::files::Overlapped>{0}) != 0;
 }
 
@@ -160,7 +160,7 @@ uint32_t GetSaveDeviceFreeBlocks() {
   const uint32_t device = kFrontEndStorage->storage_device_id;
   if (device == 0) return 0;
   vdk::guest::StackLocal<vdk::system::XDeviceData> data;
-  vdk::system::XamContentGetDeviceData(device, data.address());
+  vdk::system::XamContentGetDeviceData(device, data.ptr());
   const uint64_t free_bytes = data->free_bytes;
   if (free_bytes > kFreeBytesCapLimit) return kFreeBlocksCap;
   return static_cast<uint32_t>(free_bytes >> kSaveBlockShift);
@@ -171,7 +171,7 @@ bool QuerySaveDeviceFreeBlocks(GuestPtr<be_u64> free_blocks) {
   const uint32_t device = kFrontEndStorage->storage_device_id;
   if (device == 0) return false;
   vdk::guest::StackLocal<vdk::system::XDeviceData> data;
-  vdk::system::XamContentGetDeviceData(device, data.address());
+  vdk::system::XamContentGetDeviceData(device, data.ptr());
   const uint64_t free_bytes = data->free_bytes;
   *free_blocks = free_bytes >> kSaveBlockShift;
   return true;
@@ -181,7 +181,7 @@ bool HasSaveSpace(uint32_t blocks) {
   vdk::guest::Enter<"HasSaveSpace">();
   if (IsSaveDeviceUnavailable()) return false;
   vdk::guest::StackLocal<be_u64> free_blocks;
-  QuerySaveDeviceFreeBlocks(free_blocks.address());
+  QuerySaveDeviceFreeBlocks(free_blocks.ptr());
   const uint64_t available = *free_blocks;
   if (uint64_t{blocks} > available) {
     SpaceShortfallRecord& shortfall = kSaveContent->space_shortfall;
@@ -262,7 +262,7 @@ bool WriteSaveGameContent(uint32_t data, uint32_t size, uint32_t name, uint32_t 
     vdk::guest::WriteString(record.address() + offsetof(XContentData, file_name), file_name,
                             vdk::system::kContentFileNameBytes);
     if (vdk::system::XamContentCreateEx(storage->storage_user_index, kContentRootName,
-                                        record.address(), vdk::system::kContentCreateAlways,
+                                        record.ptr(), vdk::system::kContentCreateAlways,
                                         GuestPtr<be_u32>{0}, GuestPtr<be_u32>{0}, 0, 0,
                                         GuestPtr<vdk::files::XOverlapped>{0}) == 0) {
       const uint32_t file = vdk::files::CreateFileA(path, kGenericWrite, 0, 0, kCreateAlways,
@@ -310,9 +310,9 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path,
     vdk::guest::StackLocal<be_u32> items;
     if (vdk::system::XamContentCreateEnumerator(
             storage->storage_user_index, storage->storage_device_id,
-            vdk::system::kContentTypeSavedGame, 0, kContentListBatch, buffer_size.address(),
-            handle.address()) == 0) {
-      if (vdk::system::XamEnumerate(*handle, 0, list, kContentListBytes, items.address(),
+            vdk::system::kContentTypeSavedGame, 0, kContentListBatch, buffer_size.ptr(),
+            handle.ptr()) == 0) {
+      if (vdk::system::XamEnumerate(*handle, 0, list, kContentListBytes, items.ptr(),
                                     GuestPtr<vdk::files::XOverlapped>{0}) == 0) {
         const uint32_t count = std::min<uint32_t>(*items, kContentListBatch);
         const std::string wanted = vdk::guest::ReadString(read_name, kSavePathCapacity - 1);
@@ -334,7 +334,7 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path,
   if (file != vdk::kernel::kInvalidHandleValue) {
     vdk::guest::StackLocal<SaveFileHeader> header;
     vdk::guest::StackLocal<be_u32> done;
-    if (vdk::files::ReadFile(file, header.address(), sizeof(SaveFileHeader), done.address(),
+    if (vdk::files::ReadFile(file, header.address(), sizeof(SaveFileHeader), done.ptr(),
                              GuestPtr<vdk::files::Overlapped>{0}) != 0 &&
         header->magic == kSaveFileMagic && header->size <= capacity) {
       // The payload goes into a block of this call and reaches the buffer only when whole.
@@ -370,7 +370,7 @@ bool ProbeSaveGameContent(uint32_t path) {
   *block = engine::memory::kEngineAlloc(size, 1);
   if (*block == 0) return false;
   const bool loaded = LoadSaveGameContent(*block, size, path, 1);
-  engine::memory::kEngineFree(block.address(), 1);
+  engine::memory::kEngineFree(block.ptr(), 1);
   return loaded;
 }
 
