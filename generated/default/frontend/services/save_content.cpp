@@ -305,26 +305,16 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path,
     vdk::guest::WriteString(read_name, FileNameOf(path), kSavePathCapacity);
     vdk::guest::StackFrame frame(kContentListBytes);
     const uint32_t list = frame.locals();
-    vdk::guest::StackLocal<be_u32> handle;
-    vdk::guest::StackLocal<be_u32> buffer_size;
-    vdk::guest::StackLocal<be_u32> items;
-    if (vdk::system::XamContentCreateEnumerator(
-            storage->storage_user_index, storage->storage_device_id,
-            vdk::system::kContentTypeSavedGame, 0, kContentListBatch, buffer_size.ptr(),
-            handle.ptr()) == 0) {
-      if (vdk::system::XamEnumerate(*handle, 0, list, kContentListBytes, items.ptr(),
-                                    GuestPtr<vdk::files::XOverlapped>{0}) == 0) {
-        const uint32_t count = std::min<uint32_t>(*items, kContentListBatch);
-        const std::string wanted = vdk::guest::ReadString(read_name, kSavePathCapacity - 1);
-        if (const std::optional<uint32_t> at = FindListed(list, count, wanted)) {
-          const GuestPtr<XContentData> record{list + *at * uint32_t{sizeof(XContentData)}};
-          opened = vdk::system::XamContentCreateEx(
-                       storage->storage_user_index, kContentRootName, record,
-                       vdk::system::kContentOpenExisting, GuestPtr<be_u32>{0},
-                       GuestPtr<be_u32>{0}, 0, 0, GuestPtr<vdk::files::XOverlapped>{0}) == 0;
-        }
+    const std::optional<uint32_t> count = ListFirstBatch(list);
+    const std::string wanted = vdk::guest::ReadString(read_name, kSavePathCapacity - 1);
+    if (count) {
+      if (const std::optional<uint32_t> at = FindListed(list, *count, wanted)) {
+        const GuestPtr<XContentData> record{list + *at * uint32_t{sizeof(XContentData)}};
+        opened = vdk::system::XamContentCreateEx(
+                     storage->storage_user_index, kContentRootName, record,
+                     vdk::system::kContentOpenExisting, GuestPtr<be_u32>{0}, GuestPtr<be_u32>{0},
+                     0, 0, GuestPtr<vdk::files::XOverlapped>{0}) == 0;
       }
-      vdk::kernel::CloseHandle(*handle);
     }
     if (!opened) return false;
   }
