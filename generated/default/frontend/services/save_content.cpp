@@ -1,6 +1,7 @@
 // Save content storage: the save package on the storage device, found by its file name, written
 // and read as one file with an eight-byte header, and its device's free space.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -248,6 +249,7 @@ bool WriteSaveGameContent(uint32_t data, uint32_t size, uint32_t name, uint32_t 
   // refused rather than cut into another package's name.
   vdk::guest::StackFrame wide_frame(kWideNameUnits * 2);
   const uint32_t wide = wide_frame.locals();
+  std::memset(vdk::guest::HostOf(wide), 0, kWideNameUnits * 2);
   AnsiToWide(wide, name);
   const std::string file_name = FileNameOf(path);
   vdk::guest::WriteString(file_name_buffer, file_name, kSavePathCapacity);
@@ -322,10 +324,9 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path,
   const uint32_t file =
       vdk::files::CreateFileA(path, kGenericRead, kShareRead, 0, kOpenExisting, kAttributeNormal, 0);
   if (file != vdk::kernel::kInvalidHandleValue) {
+    // A header cut short is no header: its missing bytes would read as a size.
     vdk::guest::StackLocal<SaveFileHeader> header;
-    vdk::guest::StackLocal<be_u32> done;
-    if (vdk::files::ReadFile(file, header.address(), sizeof(SaveFileHeader), done.ptr(),
-                             GuestPtr<vdk::files::Overlapped>{0}) != 0 &&
+    if (ReadExactly(file, header.address(), sizeof(SaveFileHeader)) &&
         header->magic == kSaveFileMagic && header->size <= capacity) {
       // The payload goes into a block of this call and reaches the buffer only when whole.
       const uint32_t size = header->size;
