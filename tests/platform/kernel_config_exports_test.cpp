@@ -217,7 +217,7 @@ TEST_F(ConfigExportsTest, TheUserSettingsAnswerLanguageAndCountry) {
   const Case cases[] = {
       {0, 0x2FF, 1, 35},  {0, 0x2FF, 4, 12}, {0, 0x2FF, 3, 13}, {0, 0x2FF, 6, 19},
       {0, 0x2FF, 5, 31},  {0, 0x0FF, 4, 36}, {0, 0x101, 1, 20}, {0, 0x1FC, 1, 21},
-      {32, 0x2FF, 1, 32}, {37, 0x0FF, 1, 37}, {38, 0x0FF, 1, 36},
+      {0, 0x201, 1, 35},  {32, 0x2FF, 1, 32}, {37, 0x0FF, 1, 37}, {38, 0x0FF, 1, 36},
   };
   for (const Case& c : cases) {
     vdk::cvar::Library().console_country.Set(c.setting);

@@ -68,6 +68,18 @@ TEST_F(SystemNotificationsTest, AListenerSeesOnlyWhatWasPostedAfterItsCreation) 
   EXPECT_EQ(Drain(listener), (Posts{{11, 0}}));
 }
 
+TEST_F(SystemNotificationsTest, ADeviceThatGoesOrComesBackPostsOneStorageNotification) {
+  const uint32_t listener = sys::XamNotifyCreateListener(1);
+  sys::ReportStorageDevicePresent(true);
+  EXPECT_EQ(Drain(listener), Posts{});
+  sys::ReportStorageDevicePresent(false);
+  sys::ReportStorageDevicePresent(false);
+  EXPECT_EQ(Drain(listener), (Posts{{11, 0}}));
+  sys::ReportStorageDevicePresent(true);
+  sys::ReportStorageDevicePresent(true);
+  EXPECT_EQ(Drain(listener), (Posts{{11, 0}}));
+}
+
 TEST_F(SystemNotificationsTest, AMatchIdTakesTheOldestOfThatIdAndLeavesTheRest) {
   const uint32_t listener = sys::XamNotifyCreateListener(1);
   sys::PostNotification(9, 1);

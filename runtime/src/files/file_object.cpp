@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <vdkruntime/files/file_system.h>
+#include <vdkruntime/system/content.h>
 
 #include "host_files.h"
 #include "share_table.h"
@@ -14,6 +15,16 @@
 namespace vdk::files {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A failed write or flush keeps a staged content on that drive from committing.
+uint32_t FailContentWrite(const MappedPath& path, uint32_t status) {
+  system::MarkContentWriteFailed(path.drive);
+  return status;
+}
+
+}  // namespace
 
 FileObject::FileObject(MappedPath path, bool directory, int fd, uint32_t access, uint32_t share,
                        uint32_t options, std::shared_ptr<ShareTable> shares)
@@ -60,6 +71,9 @@ uint32_t FileObject::Write(const uint8_t* buffer, uint32_t length, std::optional
   transferred = 0;
   if (directory_) return kStatusInvalidParameter;
   if ((access_ & (kFileWriteData | kFileAppendData)) == 0) return kStatusAccessDenied;
+  if (system::ContentWriteRefused(path_.drive, false)) {
+    return FailContentWrite(path_, kStatusDiskFull);
+  }
   std::lock_guard lock(mutex_);
   uint64_t at = offset.value_or(position_);
   if (at == kWriteToEndOfFile || (access_ & kFileWriteData) == 0) {
@@ -73,11 +87,12 @@ uint32_t FileObject::Write(const uint8_t* buffer, uint32_t length, std::optional
         ::pwrite(fd_, buffer + total, length - total, static_cast<off_t>(at + total));
     if (done < 0) {
       if (errno == EINTR) continue;
-      if (total == 0) return StatusFromErrno(errno);
+      if (total == 0) return FailContentWrite(path_, StatusFromErrno(errno));
       break;
     }
     total += static_cast<uint32_t>(done);
   }
+  if (total < length) system::MarkContentWriteFailed(path_.drive);
   transferred = total;
   if (synchronous_) position_ = at + total;
   return kStatusSuccess;
@@ -131,8 +146,11 @@ bool FileObject::delete_on_close() const {
 }
 
 uint32_t FileObject::Flush() {
-  if (fd_ >= 0 && (access_ & (kFileWriteData | kFileAppendData)) != 0 && ::fsync(fd_) != 0) {
-    return StatusFromErrno(errno);
+  if (fd_ >= 0 && (access_ & (kFileWriteData | kFileAppendData)) != 0) {
+    if (system::ContentWriteRefused(path_.drive, true)) {
+      return FailContentWrite(path_, kStatusDiskFull);
+    }
+    if (::fsync(fd_) != 0) return FailContentWrite(path_, StatusFromErrno(errno));
   }
   return kStatusSuccess;
 }

@@ -87,7 +87,7 @@ uint32_t ConsoleCountrySetting() {
   const uint32_t region = XGetGameRegion();
   if (region == kRegionJapan) return 20;
   if (((region >> 8) & 0xFF) == kRegionAreaAsia) return 21;
-  if (region != kRegionEurope) return 36;
+  if (((region >> 8) & 0xFF) != ((kRegionEurope >> 8) & 0xFF)) return 36;
   // In Europe the language names the country; English speakers get Great Britain.
   switch (XGetLanguage()) {
     case kLanguageFrench: return 12;

@@ -4,6 +4,7 @@
 #include <vdkruntime/system/notifications.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,13 @@ void PostNotification(uint32_t id, uint32_t parameter) {
   VDK_LOG_DEBUG(UsersLog(), "Notification {:#x} ({}) to {} listener(s)", id, parameter,
                 targets.size());
   for (const auto& listener : targets) listener->Post(id, parameter);
+}
+
+void ReportStorageDevicePresent(bool present) {
+  static std::atomic<bool> last_present{true};
+  if (last_present.exchange(present) == present) return;
+  VDK_LOG_INFO(UsersLog(), "Storage device {}", present ? "back" : "gone");
+  PostNotification(kNotifyStorageDevices, 0);
 }
 
 uint32_t XamNotifyCreateListener(uint64_t areas) {

@@ -28,6 +28,10 @@ constexpr uint64_t NotifyAreaBit(uint32_t id) {
 
 // Queues the notification for every listener whose areas include it. Any thread.
 void PostNotification(uint32_t id, uint32_t parameter);
+// The content layer reports whether the storage device (the user data folder) is usable each time
+// it looks; a report that differs from the last one (the device present at first) posts
+// kNotifyStorageDevices. Any thread.
+void ReportStorageDevicePresent(bool present);
 
 // A listener of the areas in the mask: its handle, 0 for a mask of no area or a full table.
 uint32_t XamNotifyCreateListener(uint64_t areas);

@@ -1,0 +1,472 @@
+// The saved-game folders: listing, staging copies, the commit by rename and start-up recovery.
+#include "content_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include <vdkruntime/files/file_system.h>
+#include <vdkruntime/logging.h>
+
+namespace vdk::system {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Folders under <user data>/content: the committed contents, their display names, the stages of
+// open contents and the previous folders a commit moved aside.
+constexpr const char* kSavesFolder = "saves";
+constexpr const char* kNamesFolder = "names";
+constexpr const char* kStageFolder = "stage";
+constexpr const char* kAsideFolder = "aside";
+// Bounds on what a listing or a copy walks, whatever the folders hold.
+constexpr size_t kMaxListedEntries = 4096;
+constexpr size_t kMaxCopiedEntries = 4096;
+constexpr int kMaxCopyDepth = 8;
+
+LogCategoryId ContentLog() {
+  static const LogCategoryId id = RegisterLogCategory("content");
+  return id;
+}
+
+struct Mount {
+  std::string root;       // lower case
+  std::string file_name;  // the content's folder name
+  std::u16string display_name;
+  std::atomic<bool> failed{false};
+};
+
+struct Store {
+  std::mutex mutex;  // every field below, and the folders while a swap or listing runs
+  std::vector<std::unique_ptr<Mount>> mounts;
+  bool recovered = false;
+  std::optional<DeviceSpace> space;
+  std::function<bool(ContentStep, uint32_t)> fail;
+  uint32_t step_counts[8] = {};
+};
+
+Store& TheStore() {
+  static Store store;
+  return store;
+}
+
+// Mounts staged now: the file layer's hooks return at once while it is 0.
+std::atomic<uint32_t> staged_mounts{0};
+
+bool StepFails(Store& store, ContentStep step) {
+  const uint32_t index = store.step_counts[static_cast<int>(step)]++;
+  return store.fail && store.fail(step, index);
+}
+
+fs::path ContentBase() {
+  const fs::path user = files::FileSystem::Get().mapper()->roots().user_data;
+  if (user.empty()) return {};
+  return user / "content";
+}
+
+bool SyncPath(const fs::path& path, bool directory) {
+  const int fd =
+      ::open(path.c_str(), (directory ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Syncs every regular file and folder under root, and root itself.
+bool SyncTree(const fs::path& root, int depth = 0) {
+  if (depth > kMaxCopyDepth) return false;
+  std::error_code ec;
+  size_t seen = 0;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (++seen > kMaxCopiedEntries) return false;
+    const fs::file_status status = it->symlink_status(ec);
+    if (ec) return false;
+    if (fs::is_directory(status)) {
+      if (!SyncTree(it->path(), depth + 1)) return false;
+    } else if (fs::is_regular_file(status)) {
+      if (!SyncPath(it->path(), false)) return false;
+    }
+  }
+  if (ec) return false;
+  return SyncPath(root, true);
+}
+
+// Copies regular files and folders (no links) from source into destination.
+bool CopyTree(const fs::path& source, const fs::path& destination, int depth = 0) {
+  if (depth > kMaxCopyDepth) return false;
+  std::error_code ec;
+  fs::create_directories(destination, ec);
+  if (ec) return false;
+  size_t seen = 0;
+  for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
+    if (++seen > kMaxCopiedEntries) return false;
+    const fs::file_status status = it->symlink_status(ec);
+    if (ec) return false;
+    const fs::path target = destination / it->path().filename();
+    if (fs::is_directory(status)) {
+      if (!CopyTree(it->path(), target, depth + 1)) return false;
+    } else if (fs::is_regular_file(status)) {
+      fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+      if (ec) return false;
+    }
+  }
+  return !ec;
+}
+
+void RemoveTree(const fs::path& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+Mount* FindMount(Store& store, std::string_view root) {
+  for (auto& mount : store.mounts) {
+    if (mount->root == root) return mount.get();
+  }
+  return nullptr;
+}
+
+bool StagedFor(const Store& store, std::string_view file_name) {
+  return std::any_of(store.mounts.begin(), store.mounts.end(),
+                     [&](const auto& mount) { return mount->file_name == file_name; });
+}
+
+void RecoverLocked(Store& store) {
+  store.recovered = true;
+  const fs::path base = ContentBase();
+  if (base.empty()) return;
+  std::error_code ec;
+  const fs::path saves = base / kSavesFolder;
+  size_t seen = 0;
+  for (fs::directory_iterator it(base / kAsideFolder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (++seen > kMaxListedEntries) break;
+    const std::string name = it->path().filename().string();
+    if (StagedFor(store, name)) continue;
+    const fs::path live = saves / name;
+    std::error_code exists_ec;
+    if (fs::exists(fs::symlink_status(live, exists_ec))) {
+      RemoveTree(it->path());  // the swap finished: the previous folder is a leftover
+    } else {
+      std::error_code rename_ec;
+      fs::create_directories(saves, rename_ec);
+      fs::rename(it->path(), live, rename_ec);  // the swap stopped half way: roll back
+      if (rename_ec) {
+        VDK_LOG(ContentLog(), spdlog::level::warn, "content {}: roll back failed: {}", name,
+                rename_ec.message());
+      } else {
+        SyncPath(saves, true);
+        VDK_LOG(ContentLog(), spdlog::level::info, "content {}: half-done commit rolled back",
+                name);
+      }
+    }
+  }
+  seen = 0;
+  ec.clear();
+  for (fs::directory_iterator it(base / kStageFolder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (++seen > kMaxListedEntries) break;
+    if (!StagedFor(store, it->path().filename().string())) RemoveTree(it->path());
+  }
+}
+
+void EnsureRecovered(Store& store) {
+  if (!store.recovered) RecoverLocked(store);
+}
+
+}  // namespace
+
+bool IsContentFileName(std::string_view name) {
+  if (name.empty() || name.size() > kContentFileNameBytes - 1) return false;
+  if (name == "." || name == "..") return false;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) return false;
+    if (std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
+  }
+  return true;
+}
+
+std::filesystem::path SavedGameFolder() {
+  const fs::path base = ContentBase();
+  return base.empty() ? base : base / kSavesFolder;
+}
+
+void RecoverContentFolders() {
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  RecoverLocked(store);
+}
+
+std::vector<ListedContent> ListSavedGames() {
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  EnsureRecovered(store);
+  std::vector<ListedContent> listed;
+  const fs::path base = ContentBase();
+  if (base.empty()) return listed;
+  std::error_code ec;
+  size_t seen = 0;
+  for (fs::directory_iterator it(base / kSavesFolder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (++seen > kMaxListedEntries) break;
+    std::error_code status_ec;
+    if (!fs::is_directory(it->symlink_status(status_ec)) || status_ec) continue;
+    std::string name = it->path().filename().string();
+    if (!IsContentFileName(name)) continue;
+    ListedContent item;
+    item.file_name = std::move(name);
+    listed.push_back(std::move(item));
+  }
+  std::sort(listed.begin(), listed.end(),
+            [](const ListedContent& a, const ListedContent& b) { return a.file_name < b.file_name; });
+  for (ListedContent& item : listed) {
+    // The display name: UTF-16 big-endian units, at most 127 of them; the file name without one.
+    // Only a regular file is read: a pipe or a device there would block or never end.
+    const fs::path name_file = base / kNamesFolder / item.file_name;
+    char bytes[2 * (kContentDisplayNameUnits - 1)];
+    size_t got = 0;
+    std::error_code name_ec;
+    if (fs::is_regular_file(fs::symlink_status(name_file, name_ec)) && !name_ec) {
+      std::ifstream in(name_file, std::ios::binary);
+      in.read(bytes, sizeof(bytes));
+      got = static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0));
+    }
+    for (size_t i = 0; i + 1 < got; i += 2) {
+      const auto unit = static_cast<char16_t>((static_cast<uint8_t>(bytes[i]) << 8) |
+                                              static_cast<uint8_t>(bytes[i + 1]));
+      if (unit == 0) break;
+      item.display_name.push_back(unit);
+    }
+    if (got == 0) item.display_name.assign(item.file_name.begin(), item.file_name.end());
+  }
+  return listed;
+}
+
+bool SavedGameExists(std::string_view file_name) {
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  EnsureRecovered(store);
+  const fs::path saves = SavedGameFolder();
+  if (saves.empty()) return false;
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(saves / std::string(file_name), ec));
+}
+
+uint32_t OpenStage(std::string_view root, std::string_view file_name,
+                   std::u16string display_name, bool copy_previous) {
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  EnsureRecovered(store);
+  const fs::path base = ContentBase();
+  if (base.empty()) return kStageNoDevice;
+  const std::string lower = files::AsciiLower(root);
+  if (FindMount(store, lower) != nullptr || StagedFor(store, file_name)) return kStageBusy;
+  const std::string name(file_name);
+  const fs::path stage = base / kStageFolder / name;
+  const fs::path live = base / kSavesFolder / name;
+  RemoveTree(stage);
+  std::error_code ec;
+  fs::create_directories(stage, ec);
+  if (ec) return kStageFailed;
+  if (copy_previous && fs::is_directory(fs::symlink_status(live, ec))) {
+    if (StepFails(store, ContentStep::kStageCopy) || !CopyTree(live, stage)) {
+      RemoveTree(stage);
+      return kStageFailed;
+    }
+  }
+  const uint32_t status = files::FileSystem::Get().mapper()->MountContent(root, stage, false);
+  if (status != files::kStatusSuccess) {
+    RemoveTree(stage);
+    return status == files::kStatusObjectNameCollision ? kStageBusy : kStageBadRoot;
+  }
+  auto mount = std::make_unique<Mount>();
+  mount->root = lower;
+  mount->file_name = name;
+  mount->display_name = std::move(display_name);
+  store.mounts.push_back(std::move(mount));
+  staged_mounts.fetch_add(1, std::memory_order_release);
+  return kStageOk;
+}
+
+namespace {
+
+// Writes the display name beside the content (written beside and renamed).
+void StoreDisplayName(const fs::path& base, const std::string& name,
+                      const std::u16string& display_name) {
+  std::error_code ec;
+  const fs::path names = base / kNamesFolder;
+  fs::create_directories(names, ec);
+  const fs::path fresh = names / (name + ".new");
+  fs::remove(fresh, ec);  // whatever a crash or a hostile folder left there (a pipe would block)
+  {
+    std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+    for (const char16_t unit : display_name) {
+      const char bytes[2] = {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
+      out.write(bytes, 2);
+    }
+    if (!out) return;
+  }
+  SyncPath(fresh, false);
+  fs::rename(fresh, names / name, ec);
+  if (!ec) SyncPath(names, true);
+}
+
+// Moves the synced stage into place: the previous folder aside, the stage in, the previous
+// removed. Returns false with the previous content in place when a step fails.
+bool SwapIn(Store& store, const fs::path& base, const std::string& name, bool& crashed) {
+  const fs::path saves = base / kSavesFolder;
+  const fs::path stage = base / kStageFolder / name;
+  const fs::path aside = base / kAsideFolder / name;
+  const fs::path live = saves / name;
+  std::error_code ec;
+  fs::create_directories(saves, ec);
+  fs::create_directories(base / kAsideFolder, ec);
+  if (ec) return false;
+  RemoveTree(aside);
+  const bool had_previous = fs::exists(fs::symlink_status(live, ec));
+  if (had_previous) {
+    if (StepFails(store, ContentStep::kSwapAside)) return false;
+    fs::rename(live, aside, ec);
+    if (ec) return false;
+    SyncPath(base / kAsideFolder, true);
+    SyncPath(saves, true);
+    if (StepFails(store, ContentStep::kCrashAfterAside)) {
+      crashed = true;  // the run stops here; recovery rolls back
+      return false;
+    }
+  }
+  if (StepFails(store, ContentStep::kSwapIn)) {
+    ec = std::make_error_code(std::errc::io_error);
+  } else {
+    fs::rename(stage, live, ec);
+  }
+  if (ec) {
+    if (had_previous) {
+      std::error_code back_ec;
+      fs::rename(aside, live, back_ec);
+      SyncPath(saves, true);
+    }
+    return false;
+  }
+  SyncPath(saves, true);
+  if (had_previous) RemoveTree(aside);
+  return true;
+}
+
+}  // namespace
+
+uint32_t CloseStage(std::string_view root) {
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  const std::string lower = files::AsciiLower(root);
+  const auto it = std::find_if(store.mounts.begin(), store.mounts.end(),
+                               [&](const auto& mount) { return mount->root == lower; });
+  if (it == store.mounts.end()) return kStageNotMounted;
+  std::unique_ptr<Mount> mount = std::move(*it);
+  store.mounts.erase(it);
+  staged_mounts.fetch_sub(1, std::memory_order_release);
+  files::FileSystem::Get().mapper()->UnmountContent(root);
+  const fs::path base = ContentBase();
+  const fs::path stage = base / kStageFolder / mount->file_name;
+  if (mount->failed.load(std::memory_order_acquire)) {
+    VDK_LOG(ContentLog(), spdlog::level::warn,
+            "content {}: a write failed; the stage is discarded and the previous content kept",
+            mount->file_name);
+    RemoveTree(stage);
+    return kStageFailed;
+  }
+  if (StepFails(store, ContentStep::kStageSync) || !SyncTree(stage)) {
+    VDK_LOG(ContentLog(), spdlog::level::warn, "content {}: sync failed; the stage is discarded",
+            mount->file_name);
+    RemoveTree(stage);
+    return kStageFailed;
+  }
+  bool crashed = false;
+  if (!SwapIn(store, base, mount->file_name, crashed)) {
+    if (crashed) return kStageFailed;  // left as a crash leaves it
+    VDK_LOG(ContentLog(), spdlog::level::warn,
+            "content {}: the swap failed; the stage is discarded and the previous content kept",
+            mount->file_name);
+    RemoveTree(stage);
+    return kStageFailed;
+  }
+  StoreDisplayName(base, mount->file_name, mount->display_name);
+  return kStageOk;
+}
+
+bool ContentWriteRefused(std::string_view drive, bool flush) {
+  if (staged_mounts.load(std::memory_order_acquire) == 0) return false;
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  if (FindMount(store, drive) == nullptr) return false;
+  return StepFails(store, flush ? ContentStep::kFileFlush : ContentStep::kFileWrite);
+}
+
+void MarkContentWriteFailed(std::string_view drive) {
+  if (staged_mounts.load(std::memory_order_acquire) == 0) return;
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  if (Mount* mount = FindMount(store, drive)) {
+    mount->failed.store(true, std::memory_order_release);
+    VDK_LOG(ContentLog(), spdlog::level::warn, "content {}: a write or flush failed",
+            mount->file_name);
+  }
+}
+
+std::optional<DeviceSpace> DeviceSpaceNow() {
+  Store& store = TheStore();
+  {
+    std::lock_guard lock(store.mutex);
+    if (store.space) return store.space;
+  }
+  const fs::path user = files::FileSystem::Get().mapper()->roots().user_data;
+  if (user.empty()) return std::nullopt;
+  std::error_code ec;
+  const fs::space_info info = fs::space(user, ec);
+  if (ec) return DeviceSpace{};
+  return DeviceSpace{info.capacity, info.available};
+}
+
+void SetDeviceSpaceForTesting(std::optional<DeviceSpace> space) {
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  store.space = space;
+}
+
+void SetContentFailureForTesting(std::function<bool(ContentStep, uint32_t)> fail) {
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  store.fail = std::move(fail);
+  std::fill(std::begin(store.step_counts), std::end(store.step_counts), 0u);
+}
+
+void ResetContentForTesting() {
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  for (const auto& mount : store.mounts) {
+    files::FileSystem::Get().mapper()->UnmountContent(mount->root);
+  }
+  staged_mounts.fetch_sub(static_cast<uint32_t>(store.mounts.size()), std::memory_order_release);
+  store.mounts.clear();
+  store.recovered = false;
+  store.space.reset();
+  store.fail = nullptr;
+  std::fill(std::begin(store.step_counts), std::end(store.step_counts), 0u);
+}
+
+std::vector<std::string> MountedContentRoots() {
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  std::vector<std::string> roots;
+  for (const auto& mount : store.mounts) roots.push_back(mount->root);
+  return roots;
+}
+
+}  // namespace vdk::system
