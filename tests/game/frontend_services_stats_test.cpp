@@ -52,6 +52,7 @@ class StatsManagerTest : public GuestTest {
   }
   void TearDown() override {
     svc::SetStatsConsole({});
+    svc::SetTaskConsole({});
     StopCheckingHeaps();
     GuestTest::TearDown();
   }
@@ -211,10 +212,19 @@ TEST_F(StatsManagerTest, PageReadWhoseTaskIsRefusedWhileMadeLeavesTheReaderIdle)
     ++enumerators;
     EXPECT_EQ(rank_start, 5u);
     *size = 64;
-    *handle = 0x00DEAD01;  // a handle the console does not know: the enumeration is refused
+    *handle = 0x00DEAD01;
     return 0u;
   };
   svc::SetStatsConsole(console);
+  // The console refuses the enumeration at once, while the task is made.
+  svc::TaskConsole task_console;
+  task_console.enumerate = [](uint32_t handle, uint32_t, uint32_t, uint32_t size, uint32_t,
+                              vdk::GuestPtr<vdk::files::XOverlapped>) {
+    EXPECT_EQ(handle, 0x00DEAD01u);
+    EXPECT_EQ(size, 64u);
+    return 87u;
+  };
+  svc::SetTaskConsole(task_console);
   EXPECT_FALSE(svc::ReadLeaderboardPage(Manager(), 5, 0, 0, 10, 0));
   EXPECT_EQ(ReadU32(manager_ + kBusy), 0u);
   EXPECT_EQ(ReadU32(manager_ + kAroundUserPending), 0u);

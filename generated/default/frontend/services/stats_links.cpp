@@ -113,7 +113,13 @@ bool AddPlatformTask(GuestPtr<PlatformTask> task) {
     vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kTaskDestroySlot, task.address(), 1);
     return false;
   }
-  AddTask(GuestPtr<services::TaskManager>(manager), task);
+  const GuestPtr<services::TaskManager> tasks(manager);
+  // A task the console refused while it was made settles inside AddTask; a task AddTask could
+  // not list is finished and deleted there (the list did not grow), so it is not read after.
+  const bool settled = IsTaskFinished(task);
+  const uint32_t listed = tasks->count;
+  AddTask(tasks, task);
+  if (settled || tasks->count == listed) return false;
   const uint32_t state = task->state;
   return state == static_cast<uint32_t>(TaskState::kPending) ||
          state == static_cast<uint32_t>(TaskState::kCreated);
