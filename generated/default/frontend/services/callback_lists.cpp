@@ -43,11 +43,11 @@ uint32_t HolderCount(List list) {
 }
 
 uint32_t HolderAt(List list, uint32_t index) {
-  return *vdk::guest::At<vdk::be_u32>(list->first + 4 * index);
+  return vdk::guest::At<vdk::be_u32>(list->first + 4 * index);
 }
 
 void DestroyHolder(uint32_t holder) {
-  const uint32_t callable = *vdk::guest::At<vdk::be_u32>(holder);
+  const uint32_t callable = vdk::guest::At<vdk::be_u32>(holder);
   if (callable != 0) kDestroyCallable(callable, 1);
   vdk::crt::OperatorDelete(holder);
 }
@@ -89,7 +89,7 @@ void FireCallbackList(List list, uint32_t argument) {
     }
     const uint32_t holder = HolderAt(list, i);
     if (holder == 0) continue;
-    const uint32_t callable = *vdk::guest::At<vdk::be_u32>(holder);
+    const uint32_t callable = vdk::guest::At<vdk::be_u32>(holder);
     if (callable == 0) continue;
     kInvoke(callable, argument);
   }
@@ -121,7 +121,7 @@ bool AppendCallbackHolder(List list, uint32_t holder) {
   const uint32_t storage_end = list->end_of_storage;
   const uint32_t capacity = first == 0 || storage_end < first ? 0 : (storage_end - first) / 4;
   if (count < capacity) {
-    *vdk::guest::At<vdk::be_u32>(first + 4 * count) = holder;
+    vdk::guest::At<vdk::be_u32>(first + 4 * count) = holder;
     list->last = first + 4 * (count + 1);
     return true;
   }
@@ -134,9 +134,9 @@ bool AppendCallbackHolder(List list, uint32_t holder) {
     return false;
   }
   for (uint32_t i = 0; i < count; ++i) {
-    *vdk::guest::At<vdk::be_u32>(storage + 4 * i) = HolderAt(list, i);
+    vdk::guest::At<vdk::be_u32>(storage + 4 * i) = HolderAt(list, i);
   }
-  *vdk::guest::At<vdk::be_u32>(storage + 4 * count) = holder;
+  vdk::guest::At<vdk::be_u32>(storage + 4 * count) = holder;
   if (first != 0) vdk::crt::OperatorDelete(first);
   list->first = storage;
   list->last = storage + 4 * (count + 1);

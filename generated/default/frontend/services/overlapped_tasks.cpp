@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/files/exports_files.h>
@@ -89,20 +90,37 @@ Task Started(Task task, uint32_t answer) {
   return task;
 }
 
+TaskConsole& Console() {
+  static TaskConsole console;
+  return console;
+}
+
+uint32_t StartRequest(uint32_t message, GuestPtr<vdk::files::XOverlapped> overlapped,
+                      uint32_t block, uint32_t block_size) {
+  if (Console().start_io_request) {
+    return Console().start_io_request(sys::kXgiService, message, overlapped, block, block_size);
+  }
+  return sys::XMsgStartIORequest(sys::kXgiService, message, overlapped, block, block_size);
+}
+
 // A session request: the handle resolved to the session object, the message sent, the reference
 // released.
 template <typename Block, typename Fill>
 uint32_t SessionRequest(Task task, uint32_t handle, uint32_t message, Fill fill) {
   vdk::guest::StackLocal<vdk::be_u32> object;
-  const uint32_t found = sys::XamSessionRefObjByHandle(handle, object.ptr());
+  const uint32_t found = Console().session_ref_object
+                             ? Console().session_ref_object(handle, object.address())
+                             : sys::XamSessionRefObjByHandle(handle, object.ptr());
   if (found != 0) return found;
   vdk::guest::StackLocal<Block> block;
   block->session = uint32_t{*object};
   fill(block);
-  const uint32_t answer =
-      sys::XMsgStartIORequest(sys::kXgiService, message, BlockOf(task), block.address(),
-                              sizeof(Block));
-  vdk::kernel::ObDereferenceObject(*object);
+  const uint32_t answer = StartRequest(message, BlockOf(task), block.address(), sizeof(Block));
+  if (Console().dereference_object) {
+    Console().dereference_object(*object);
+  } else {
+    vdk::kernel::ObDereferenceObject(*object);
+  }
   return answer;
 }
 
@@ -114,12 +132,37 @@ uint32_t Allocate() {
 
 }  // namespace
 
+void SetTaskConsole(TaskConsole console) { Console() = std::move(console); }
+
+uint32_t SendSessionRequestNow(uint32_t session_handle, uint32_t message) {
+  vdk::guest::Enter<"SendSessionRequestNow">();
+  vdk::guest::StackLocal<vdk::be_u32> object;
+  const uint32_t found = Console().session_ref_object
+                             ? Console().session_ref_object(session_handle, object.address())
+                             : sys::XamSessionRefObjByHandle(session_handle, object.ptr());
+  if (found != 0) return found;
+  vdk::guest::StackLocal<sys::XgiSessionBlock> block;
+  block->session = uint32_t{*object};
+  const uint32_t answer = StartRequest(message, GuestPtr<vdk::files::XOverlapped>{0},
+                                       block.address(), sizeof(sys::XgiSessionBlock));
+  if (Console().dereference_object) {
+    Console().dereference_object(*object);
+  } else {
+    vdk::kernel::ObDereferenceObject(*object);
+  }
+  return answer;
+}
+
 Task ConstructEnumerateTask(Task task, uint32_t handle, uint32_t buffer, uint32_t buffer_size,
                             uint32_t count_out) {
   vdk::guest::Enter<"ConstructEnumerateTask">();
   ConstructBase(task, Kind::kEnumerate);
-  return Started(task, sys::XamEnumerate(handle, 0, buffer, buffer_size,
-                                         GuestPtr<vdk::be_u32>{count_out}, BlockOf(task)));
+  const uint32_t answer =
+      Console().enumerate
+          ? Console().enumerate(handle, 0, buffer, buffer_size, count_out, BlockOf(task))
+          : sys::XamEnumerate(handle, 0, buffer, buffer_size, GuestPtr<vdk::be_u32>{count_out},
+                              BlockOf(task));
+  return Started(task, answer);
 }
 
 Task ConstructReadStatsTask(Task task, uint32_t title_id, uint32_t user_count, uint32_t user_ids,
@@ -130,14 +173,13 @@ Task ConstructReadStatsTask(Task task, uint32_t title_id, uint32_t user_count, u
   vdk::guest::StackLocal<sys::XgiStatsReadBlock> block;
   block->title_id = title_id;
   block->xuid_count = user_count;
-  block->xuids = user_ids;
+  block->xuids = GuestPtr<vdk::be_u64>{user_ids};
   block->spec_count = spec_count;
-  block->specs = specs;
-  block->results_size = results_size;
+  block->specs = GuestPtr<sys::XgiStatsSpec>{specs};
+  block->results_size = GuestPtr<vdk::be_u32>{results_size};
   block->results = results;
-  return Started(task, sys::XMsgStartIORequest(sys::kXgiService, sys::kXgiStatsRead, BlockOf(task),
-                                               block.address(),
-                                               sizeof(sys::XgiStatsReadBlock)));
+  return Started(task, StartRequest(sys::kXgiStatsRead, BlockOf(task), block.address(),
+                                    sizeof(sys::XgiStatsReadBlock)));
 }
 
 Task ConstructWriteSessionStatsTask(Task task, uint32_t session_handle, uint64_t user_id,
@@ -145,10 +187,10 @@ Task ConstructWriteSessionStatsTask(Task task, uint32_t session_handle, uint64_t
   vdk::guest::Enter<"ConstructWriteSessionStatsTask">();
   ConstructBase(task, Kind::kWriteSessionStats);
   return Started(task, SessionRequest<sys::XgiStatsWriteBlock>(
-                           task, session_handle, sys::kXgiStatsWrite, [&](auto block) {
+                           task, session_handle, sys::kXgiStatsWrite, [&](auto& block) {
                              block->xuid = user_id;
                              block->view_count = view_count;
-                             block->views = views;
+                             block->views = GuestPtr<sys::XgiStatsView>{views};
                            }));
 }
 
@@ -156,7 +198,7 @@ Task ConstructFlushSessionStatsTask(Task task, uint32_t session_handle) {
   vdk::guest::Enter<"ConstructFlushSessionStatsTask">();
   ConstructBase(task, Kind::kFlushSessionStats);
   return Started(task, SessionRequest<sys::XgiStatsFlushBlock>(task, session_handle,
-                                                               sys::kXgiStatsFlush, [](auto) {}));
+                                                               sys::kXgiStatsFlush, [](auto&) {}));
 }
 
 Task ConstructCreateSessionTask(Task task, uint32_t flags, uint32_t user_index,
@@ -164,16 +206,18 @@ Task ConstructCreateSessionTask(Task task, uint32_t flags, uint32_t user_index,
                                 uint32_t info_out, uint32_t handle_out) {
   vdk::guest::Enter<"ConstructCreateSessionTask">();
   ConstructBase(task, Kind::kCreateSession);
-  const uint32_t created = sys::XamSessionCreateHandle(GuestPtr<vdk::be_u32>{handle_out});
+  const uint32_t created = Console().session_create_handle
+                               ? Console().session_create_handle(handle_out)
+                               : sys::XamSessionCreateHandle(GuestPtr<vdk::be_u32>{handle_out});
   if (created != 0) return Started(task, created);
   const uint32_t handle = *GuestPtr<vdk::be_u32>{handle_out};
   return Started(task, SessionRequest<sys::XgiSessionCreateBlock>(
-                           task, handle, sys::kXgiSessionCreate, [&](auto block) {
+                           task, handle, sys::kXgiSessionCreate, [&](auto& block) {
                              block->flags = flags;
                              block->user_index = user_index;
                              block->public_slots = public_slots;
                              block->private_slots = private_slots;
-                             block->nonce = nonce_out;
+                             block->nonce = GuestPtr<vdk::be_u64>{nonce_out};
                              block->session_information = info_out;
                            }));
 }
@@ -183,10 +227,10 @@ Task ConstructJoinSessionTask(Task task, uint32_t session_handle, uint32_t user_
   vdk::guest::Enter<"ConstructJoinSessionTask">();
   ConstructBase(task, Kind::kJoinSession);
   return Started(task, SessionRequest<sys::XgiSessionMembersBlock>(
-                           task, session_handle, sys::kXgiSessionJoin, [&](auto block) {
+                           task, session_handle, sys::kXgiSessionJoin, [&](auto& block) {
                              block->count = user_count;
-                             block->xuids = user_ids;
-                             block->private_slots = private_flags;
+                             block->xuids = GuestPtr<vdk::be_u64>{user_ids};
+                             block->private_slots = GuestPtr<vdk::be_u32>{private_flags};
                            }));
 }
 
@@ -195,9 +239,9 @@ Task ConstructLeaveSessionTask(Task task, uint32_t session_handle, uint32_t user
   vdk::guest::Enter<"ConstructLeaveSessionTask">();
   ConstructBase(task, Kind::kLeaveSession);
   return Started(task, SessionRequest<sys::XgiSessionMembersBlock>(
-                           task, session_handle, sys::kXgiSessionLeave, [&](auto block) {
+                           task, session_handle, sys::kXgiSessionLeave, [&](auto& block) {
                              block->count = user_count;
-                             block->xuids = user_ids;
+                             block->xuids = GuestPtr<vdk::be_u64>{user_ids};
                            }));
 }
 
@@ -206,21 +250,21 @@ Task ConstructStartSessionTask(Task task, uint32_t session_handle, uint32_t flag
   ConstructBase(task, Kind::kStartSession);
   return Started(task, SessionRequest<sys::XgiSessionBlock>(
                            task, session_handle, sys::kXgiSessionStart,
-                           [&](auto block) { block->flags = flags; }));
+                           [&](auto& block) { block->flags = flags; }));
 }
 
 Task ConstructEndSessionTask(Task task, uint32_t session_handle) {
   vdk::guest::Enter<"ConstructEndSessionTask">();
   ConstructBase(task, Kind::kEndSession);
   return Started(task, SessionRequest<sys::XgiSessionBlock>(task, session_handle,
-                                                            sys::kXgiSessionEnd, [](auto) {}));
+                                                            sys::kXgiSessionEnd, [](auto&) {}));
 }
 
 Task ConstructDeleteSessionTask(Task task, uint32_t session_handle) {
   vdk::guest::Enter<"ConstructDeleteSessionTask">();
   ConstructBase(task, Kind::kDeleteSession);
   return Started(task, SessionRequest<sys::XgiSessionBlock>(task, session_handle,
-                                                            sys::kXgiSessionDelete, [](auto) {}));
+                                                            sys::kXgiSessionDelete, [](auto&) {}));
 }
 
 uint32_t NewEnumerateTask(uint32_t handle, uint32_t buffer, uint32_t buffer_size,
@@ -310,7 +354,11 @@ VDK_GUEST_FUNCTION(kPollEntry, OverlappedTaskPollSlot);
 bool OverlappedTaskCancel(Task task) {
   vdk::guest::Enter(kCancelEntry);
   if (task->overlapped.internal_low == sys::kErrorIoPending) {
-    sys::XMsgCancelIORequest(BlockOf(task), 1);
+    if (Console().cancel_io_request) {
+      Console().cancel_io_request(BlockOf(task), 1);
+    } else {
+      sys::XMsgCancelIORequest(BlockOf(task), 1);
+    }
   }
   return true;
 }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
+#include <vdkruntime/files/guest_records.h>
 
 #include "frontend/services/tasks_records.h"
 
@@ -54,6 +56,25 @@ void CancelAllTasks(vdk::GuestPtr<TaskManager> manager);
 void DestroyTaskManager(vdk::GuestPtr<TaskManager> manager);
 
 // ---- the overlapped console requests ----
+// The console calls of the ten requests go through this table: the system software's functions
+// unless a test installs its own (an empty member keeps the system software's).
+struct TaskConsole {
+  std::function<uint32_t(uint32_t service, uint32_t message,
+                         vdk::GuestPtr<vdk::files::XOverlapped> overlapped, uint32_t block,
+                         uint32_t block_size)>
+      start_io_request;
+  std::function<uint32_t(vdk::GuestPtr<vdk::files::XOverlapped> overlapped, uint32_t wait)>
+      cancel_io_request;
+  std::function<uint32_t(uint32_t handle, uint32_t flags, uint32_t buffer, uint32_t buffer_size,
+                         uint32_t items_returned, vdk::GuestPtr<vdk::files::XOverlapped> overlapped)>
+      enumerate;
+  std::function<uint32_t(uint32_t handle_out)> session_create_handle;
+  std::function<uint32_t(uint32_t handle, uint32_t object_out)> session_ref_object;
+  std::function<void(uint32_t object)> dereference_object;
+};
+// Installs the table (an empty table: the system software's).
+void SetTaskConsole(TaskConsole console);
+
 // Each New... allocates the task with the global operator new (0, logged, when that fails) and
 // constructs it; each Construct... builds one in place. Construction starts the console request
 // with the task's overlapped block. A request the console refuses at once leaves the task

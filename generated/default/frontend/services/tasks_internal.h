@@ -13,4 +13,7 @@ vdk::LogCategoryId TaskLog();
 // The TaskCallback class's method table (written on first use).
 uint32_t TaskCallbackMethods();
 
+// A session request (end, delete: XgiSessionBlock) made without an overlapped block; the answer.
+uint32_t SendSessionRequestNow(uint32_t session_handle, uint32_t message);
+
 }  // namespace tavo::frontend::services

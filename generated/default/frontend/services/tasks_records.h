@@ -155,6 +155,7 @@ struct TaskGlobals {
   vdk::be_u32 session_methods[kSessionSlotCount];            // +216 GameSession
   vdk::be_u32 session_events_methods[1];                     // +260 SessionEvents
   char overlapped_names[kOverlappedKindCount][24];           // +264
+  vdk::be_u32 join_private_slot;                             // +504 the join's flag: false
 };
 VDK_RECORD_OFFSET(TaskGlobals, overlapped_names, 264);
 inline constexpr vdk::GuestPtr<TaskGlobals> kTaskGlobals{placed::kPlatformTaskGlobals.first};
