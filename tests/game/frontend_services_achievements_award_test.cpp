@@ -166,10 +166,18 @@ TEST_F(AchievementAwardTest, AWriteWithNoRoomForItsEntriesSendsNothing) {
   EXPECT_TRUE(log.Contains("nothing is written"));
 }
 
-TEST_F(AchievementAwardTest, TheEntryTakesTheIdFromTheLow16Bits) {
-  svc::kAwardAchievement(0x00050007);
-  ASSERT_EQ(sys::RecordedAchievements().size(), 1u);
-  EXPECT_EQ(sys::RecordedAchievements()[0].id, 7u);
+TEST_F(AchievementAwardTest, TheEntryTakesTheIdFromTheLow16BitsSignExtended) {
+  struct Case {
+    int32_t argument;
+    uint32_t id;
+  };
+  const Case cases[] = {{0x00050007, 7}, {0x12347FFF, 0x7FFF}, {0x0000FFF0, 0xFFFFFFF0}};
+  for (const Case& c : cases) {
+    svc::kAwardAchievement(c.argument);
+    const auto recorded = sys::RecordedAchievements();
+    ASSERT_FALSE(recorded.empty()) << c.argument;
+    EXPECT_EQ(recorded.back().id, c.id) << c.argument;
+  }
 }
 
 }  // namespace
