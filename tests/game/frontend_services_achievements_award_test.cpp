@@ -93,6 +93,16 @@ class AchievementAwardTest : public GuestTest {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
+  // The ids the record file holds, in unlock order.
+  std::vector<uint32_t> StoredIds() const {
+    const std::vector<uint8_t> bytes = RecordFile();
+    std::vector<uint32_t> ids;
+    for (const sys::AchievementUnlock& unlock :
+         sys::ParseAchievementRecord(bytes.data(), bytes.size()))
+      ids.push_back(unlock.id);
+    return ids;
+  }
+
   fs::path user_data_;
   std::unique_ptr<sys::AchievementManager> shell_;
   std::vector<uint32_t> toasts_;
@@ -106,7 +116,7 @@ TEST_F(AchievementAwardTest, AnAwardIsWrittenOnceToastedOnceAndListedAfterAResta
   ASSERT_EQ(sys::RecordedAchievements().size(), 1u);
   EXPECT_EQ(sys::RecordedAchievements()[0].id, 12u);
   EXPECT_EQ(toasts_, (std::vector<uint32_t>{12}));
-  EXPECT_FALSE(RecordFile().empty());
+  EXPECT_EQ(StoredIds(), (std::vector<uint32_t>{12}));
   // The write started a read for the first signed-in user: the list now knows the unlock.
   ASSERT_TRUE(PumpUntilLoaded());
   EXPECT_EQ(svc::IsPlayerAchievementUnlocked(12), 1u);
@@ -115,6 +125,7 @@ TEST_F(AchievementAwardTest, AnAwardIsWrittenOnceToastedOnceAndListedAfterAResta
   // Awarded again: written again, no second unlock, no second toast.
   svc::kAwardAchievement(12);
   EXPECT_EQ(sys::RecordedAchievements().size(), 1u);
+  EXPECT_EQ(StoredIds(), (std::vector<uint32_t>{12}));
   EXPECT_EQ(toasts_.size(), 1u);
 
   // After a restart the overlay lists the stored unlock, and nothing is toasted, not even when
@@ -155,10 +166,18 @@ TEST_F(AchievementAwardTest, AWriteWithNoRoomForItsEntriesSendsNothing) {
   EXPECT_TRUE(log.Contains("nothing is written"));
 }
 
-TEST_F(AchievementAwardTest, TheEntryTakesTheIdFromTheLow16Bits) {
-  svc::kAwardAchievement(0x00050007);
-  ASSERT_EQ(sys::RecordedAchievements().size(), 1u);
-  EXPECT_EQ(sys::RecordedAchievements()[0].id, 7u);
+TEST_F(AchievementAwardTest, TheEntryTakesTheIdFromTheLow16BitsSignExtended) {
+  struct Case {
+    int32_t argument;
+    uint32_t id;
+  };
+  const Case cases[] = {{0x00050007, 7}, {0x12347FFF, 0x7FFF}, {0x0000FFF0, 0xFFFFFFF0}};
+  for (const Case& c : cases) {
+    svc::kAwardAchievement(c.argument);
+    const auto recorded = sys::RecordedAchievements();
+    ASSERT_FALSE(recorded.empty()) << c.argument;
+    EXPECT_EQ(recorded.back().id, c.id) << c.argument;
+  }
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ class AchievementListTest : public GuestTest {
 TEST_F(AchievementListTest, ConstructionWritesTheTableAndReservesFiveHundredBytesAnAchievement) {
   const auto list = MakeList(12);
   EXPECT_EQ(ReadU32(kList), kTable);
-  for (uint32_t slot = 0; slot < 9; ++slot) EXPECT_EQ(ReadU32(kTable + 4 * slot), kMethods + 4 * slot);
+  for (uint32_t slot = 0; slot < 9; ++slot)
+    EXPECT_EQ(ReadU32(kTable + 4 * slot), kMethods + 4 * slot);
   EXPECT_EQ(ReadU32(kList + 4), 12u);
   EXPECT_EQ(ReadU8(kList + 8), 0u);
   EXPECT_NE(ReadU32(kList + 12), 0u);
@@ -95,9 +96,9 @@ TEST_F(AchievementListTest, AReadIsRefusedWhileOneIsUnderWayOrForAUserNotOnline)
     uint32_t user;
   };
   const Case cases[] = {
-      {0x1, 0x1234, 0},          // a read under way
-      {0x1, 0, 1},               // user 1 not online
-      {0xFFFFFFFF, 0, 4},        // no such user
+      {0x1, 0x1234, 0},             // a read under way
+      {0x1, 0, 1},                  // user 1 not online
+      {0xFFFFFFFF, 0, 4},           // no such user
       {0xFFFFFFFF, 0, 0xFFFFFFFF},  // nobody signed in (the first signed-in user is -1)
   };
   for (const Case& c : cases) {
@@ -116,9 +117,8 @@ TEST_F(AchievementListTest, TheReadWindowStaysInsideTheBuffer) {
     uint32_t capacity, first, count, expected;
   };
   const Case cases[] = {
-      {12, 0, 12, 12},  {12, 0, 100, 12}, {12, 5, 3, 3},  {12, 11, 12, 11},
-      {12, 12, 1, 0},   {12, 0xFFFFFFFF, 1, 0},              {0, 0, 5, 0},
-      {1, 0, 0xFFFFFFFF, 1},
+      {12, 0, 12, 12}, {12, 0, 100, 12},       {12, 5, 3, 3}, {12, 11, 12, 11},
+      {12, 12, 1, 0},  {12, 0xFFFFFFFF, 1, 0}, {0, 0, 5, 0},  {1, 0, 0xFFFFFFFF, 1},
   };
   for (const Case& c : cases) {
     const uint32_t count = svc::BoundAchievementReadCount(c.capacity, c.first, c.count);
@@ -179,11 +179,11 @@ TEST_F(ProgressStatisticTest, TheViewRecordIsViewOneWithTheTotalAsA64BitInteger)
     PlantBytes(kProperty, std::vector<uint8_t>(24, 0xEE));
     svc::BuildProgressView(GuestPtr<tavo::frontend::services::StatsWriteView>(kView),
                            GuestPtr<tavo::frontend::services::StatsProperty>(kProperty), c.value);
-    EXPECT_EQ(ReadU32(kView), 1u);           // view id
-    EXPECT_EQ(ReadU32(kView + 4), 1u);       // one property
+    EXPECT_EQ(ReadU32(kView), 1u);      // view id
+    EXPECT_EQ(ReadU32(kView + 4), 1u);  // one property
     EXPECT_EQ(ReadU32(kView + 8), kProperty);
     EXPECT_EQ(ReadU32(kProperty), 0x20000003u);
-    EXPECT_EQ(ReadU8(kProperty + 8), 2u);    // a 64-bit integer
+    EXPECT_EQ(ReadU8(kProperty + 8), 2u);  // a 64-bit integer
     EXPECT_EQ(ReadU64(kProperty + 16), c.stored) << c.value;
   }
 }

@@ -27,7 +27,8 @@ class FriendListTest : public GuestTest {
     Commit(0x40000000, 0x10000);
     StartCheckingHeaps(8);
     InstallRegisteredFunctions();
-    for (uint32_t i = 0; i < 5; ++i) PlantU64(kXuidTable + 8 * i, 0x0009000000000100u + i);
+    for (uint32_t i = 0; i < 5; ++i)
+      PlantU64(kXuidTable + 8 * i, 0x0009000000000100u + i);
   }
   void TearDown() override {
     svc::SetPlatformTickOverride(false, 0);
@@ -56,9 +57,9 @@ TEST_F(FriendListTest, ARefreshWithinASecondOfTheLastChangesNothing) {
     bool asks;
   };
   const Case cases[] = {
-      {10000, 10500, false}, {10000, 11000, false}, {10000, 11001, true},
-      {0xFFFFFE00, 0x100, false},  // the tick wrapped: 768 ms
-      {0xFFFFFE00, 0x200, true},   // 1024 ms
+      {10000, 10500, false},     {10000, 11000, false},
+      {10000, 11001, true},      {0xFFFFFE00, 0x100, false},  // the tick wrapped: 768 ms
+      {0xFFFFFE00, 0x200, true},                              // 1024 ms
   };
   for (const Case& c : cases) {
     Construct(c.last);
@@ -104,8 +105,8 @@ TEST_F(FriendListTest, FriendsWithARequestPendingAreLeftOut) {
     bool kept;
   };
   const Case cases[] = {
-      {0x11, 0x00000000, true},  {0x22, 0x80000000, false}, {0x33, 0x40000000, false},
-      {0x44, 0x3FFFFFFF, true},  {0x55, 0xC0000000, false}, {0x66, 0x00000001, true},
+      {0x11, 0x00000000, true}, {0x22, 0x80000000, false}, {0x33, 0x40000000, false},
+      {0x44, 0x3FFFFFFF, true}, {0x55, 0xC0000000, false}, {0x66, 0x00000001, true},
   };
   const uint32_t count = sizeof(cases) / sizeof(cases[0]);
   std::vector<uint64_t> expected;
@@ -116,7 +117,8 @@ TEST_F(FriendListTest, FriendsWithARequestPendingAreLeftOut) {
   }
   PlantBytes(kIds, std::vector<uint8_t>(8 * count, 0));
   ASSERT_EQ(svc::CollectAcceptedFriends(kRecords, count, kIds), expected.size());
-  for (uint32_t i = 0; i < expected.size(); ++i) EXPECT_EQ(ReadU64(kIds + 8 * i), expected[i]);
+  for (uint32_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(ReadU64(kIds + 8 * i), expected[i]);
   EXPECT_EQ(ReadU64(kIds + 8 * expected.size()), 0u);
 }
 

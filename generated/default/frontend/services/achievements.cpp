@@ -96,7 +96,8 @@ bool AllocateAchievementBuffer(GuestPtr<AchievementList> list) {
   const uint32_t buffer = bytes == 0 ? 0 : vdk::crt::OperatorNewArray(bytes);
   list->buffer = buffer;
   if (buffer == 0 && list->capacity != 0) {
-    VDK_LOG_WARN(PlatformLog(), "achievement list: no buffer for {} achievements; reads are refused",
+    VDK_LOG_WARN(PlatformLog(),
+                 "achievement list: no buffer for {} achievements; reads are refused",
                  uint32_t{list->capacity});
     return false;
   }
@@ -118,9 +119,9 @@ void ReadAchievements(GuestPtr<AchievementList> list, uint32_t user, uint32_t fi
   list->loaded = 0;
 
   vdk::guest::StackLocal<vdk::be_u32> needed;
-  vdk::system::XamUserCreateAchievementEnumerator(
-      0, user, GetLocalUserXuid(user), 0xFFFFFFFF, first_index, count, needed.ptr(),
-      list.Field(&AchievementList::enum_handle));
+  vdk::system::XamUserCreateAchievementEnumerator(0, user, GetLocalUserXuid(user), 0xFFFFFFFF,
+                                                  first_index, count, needed.ptr(),
+                                                  list.Field(&AchievementList::enum_handle));
   const uint32_t task = NewEnumerateTask(list->enum_handle, Detail(list, first_index).address(),
                                          kAchievementBufferStride * count, 0);
   if (task == 0) {
@@ -162,7 +163,8 @@ void WriteAchievements(GuestPtr<AchievementList> list, uint32_t count, uint32_t 
   const uint32_t bytes = count > 0x1FFFFFFFu ? 0xFFFFFFFFu : count * 8;
   const uint32_t entries = AllocPlatformBuffer(bytes);
   if (entries == 0 && count != 0) {
-    VDK_LOG_WARN(PlatformLog(), "achievement write: no room for {} entries; nothing is written", count);
+    VDK_LOG_WARN(PlatformLog(), "achievement write: no room for {} entries; nothing is written",
+                 count);
     if (*event != 0) vdk::kernel::CloseHandle(*event);
     return;
   }

@@ -56,8 +56,8 @@ inline constexpr vdk::guest::Entry<kAchievementListMethods.Address(9),
     kOnAchievementsReadEntry;
 
 // The slots as virtual calls on a list.
-inline constexpr vdk::guest::Method<0, uint32_t(vdk::GuestPtr<AchievementList> list,
-                                                uint32_t flags)>
+inline constexpr vdk::guest::Method<0,
+                                    uint32_t(vdk::GuestPtr<AchievementList> list, uint32_t flags)>
     kAchievementListDeleteMethod;
 inline constexpr vdk::guest::Method<1, void(vdk::GuestPtr<AchievementList> list)>
     kReleaseAchievementBufferMethod;

@@ -112,9 +112,9 @@ bool RefreshFriendList(GuestPtr<FriendList> list, uint32_t user_index, bool incl
   if (list->friend_records == 0) return Fail(list, *handle);
 
   vdk::guest::StackLocal<vdk::be_u32> delivered;
-  const uint32_t answer = vdk::system::XamEnumerate(*handle, 0, list->friend_records, bytes,
-                                                    delivered.ptr(),
-                                                    GuestPtr<vdk::files::XOverlapped>(0));
+  const uint32_t answer =
+      vdk::system::XamEnumerate(*handle, 0, list->friend_records, bytes, delivered.ptr(),
+                                GuestPtr<vdk::files::XOverlapped>(0));
   const bool none = answer == vdk::system::kErrorNoMoreFiles && include_self;
   if (answer != 0 && !none) return Fail(list, *handle);
   vdk::kernel::CloseHandle(*handle);
