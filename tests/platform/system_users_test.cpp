@@ -25,6 +25,8 @@ constexpr uint32_t kWord = 0x82C00100;
 constexpr uint32_t kName = 0x82C00200;
 constexpr uint32_t kId = 0x82C00300;
 constexpr uint32_t kParameter = 0x82C00310;
+// The end of a page a test commits itself; nothing follows it.
+constexpr uint32_t kPageEnd = 0x70001000;
 
 class SystemUsersTest : public GuestTest {
  protected:
@@ -192,6 +194,20 @@ TEST_F(SystemUsersTest, NoPrivilegeIsGranted) {
   EXPECT_EQ(ReadU32(kWord), 0u);
   EXPECT_EQ(sys::XamUserCheckPrivilege(0, 254, {}), 87u);
   EXPECT_EQ(sys::XamUserCheckPrivilege(4, 254, vdk::GuestPtr<vdk::be_u32>(kWord)), 87u);
+}
+
+TEST_F(SystemUsersTest, WordsOutsideGuestMemoryAreRefused) {
+  constexpr uint32_t kNowhere = 0x40000000;  // no guest memory there
+  Commit(kPageEnd - 0x1000, 0x1000);
+  constexpr uint32_t kEnd = kPageEnd;
+  EXPECT_EQ(sys::XamUserGetSigninInfo(0, 0, vdk::GuestPtr<sys::UserSigninInfo>(kNowhere)), 87u);
+  EXPECT_EQ(sys::XamUserGetSigninInfo(0, 0, vdk::GuestPtr<sys::UserSigninInfo>(kEnd - 39)), 87u);
+  EXPECT_EQ(sys::XamUserGetName(0, vdk::GuestPtr<char>(kEnd - 511), 512), 87u);
+  EXPECT_EQ(sys::XamUserGetXUID(0, vdk::GuestPtr<vdk::be_u64>(kEnd - 4)), 87u);
+  EXPECT_EQ(sys::XamUserCheckPrivilege(0, 252, vdk::GuestPtr<vdk::be_u32>(kNowhere)), 87u);
+  // The same words inside memory are answered.
+  EXPECT_EQ(sys::XamUserGetSigninInfo(0, 0, vdk::GuestPtr<sys::UserSigninInfo>(kEnd - 40)), 0u);
+  EXPECT_EQ(sys::XamUserGetName(0, vdk::GuestPtr<char>(kEnd - 512), 512), 0u);
 }
 
 TEST_F(SystemUsersTest, TheIdQueryAnswersOnlyTheSignedInIndex) {

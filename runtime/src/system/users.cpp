@@ -10,6 +10,7 @@
 #include <random>
 #include <system_error>
 
+#include <vdk/guest/held.h>
 #include <vdk/guest/strings.h>
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/files/file_system.h>
@@ -216,7 +217,9 @@ void SetSigninTarget(uint32_t user_index) {
 
 uint32_t XamUserGetSigninInfo(uint32_t user_index, uint32_t /*flags*/,
                               GuestPtr<UserSigninInfo> info) {
-  if (user_index >= kLocalUserSlots || !info) return kUserInvalidParameter;
+  if (user_index >= kLocalUserSlots || !guest::Holds<UserSigninInfo>(info.address())) {
+    return kUserInvalidParameter;
+  }
   std::unique_lock<std::mutex> lock;
   UserState& state = Loaded(lock);
   UserSigninInfo record{};
@@ -246,12 +249,15 @@ uint32_t XamUserGetName(uint32_t user_index, GuestPtr<char> buffer, uint32_t buf
   UserState& state = Loaded(lock);
   if (state.index != user_index) return kUserNotSignedIn;
   if (buffer_size == 0) return kUserBufferTooSmall;
+  if (!guest::HoldsBytes(buffer.address(), buffer_size)) return kUserInvalidParameter;
   guest::WriteString(buffer.address(), CutUtf8(state.profile.name, buffer_size - 1), buffer_size);
   return kUserSuccess;
 }
 
 uint32_t XamUserGetXUID(uint32_t user_index, GuestPtr<be_u64> xuid) {
-  if (user_index >= kLocalUserSlots || !xuid) return kUserInvalidParameter;
+  if (user_index >= kLocalUserSlots || !guest::Holds<be_u64>(xuid.address())) {
+    return kUserInvalidParameter;
+  }
   std::unique_lock<std::mutex> lock;
   UserState& state = Loaded(lock);
   const bool signed_in = state.index == user_index;
@@ -260,7 +266,9 @@ uint32_t XamUserGetXUID(uint32_t user_index, GuestPtr<be_u64> xuid) {
 }
 
 uint32_t XamUserCheckPrivilege(uint32_t user_index, uint32_t privilege, GuestPtr<be_u32> result) {
-  if (user_index >= kLocalUserSlots || !result) return kUserInvalidParameter;
+  if (user_index >= kLocalUserSlots || !guest::Holds<be_u32>(result.address())) {
+    return kUserInvalidParameter;
+  }
   std::unique_lock<std::mutex> lock;
   UserState& state = Loaded(lock);
   // Every privilege belongs to the online service, which no profile here is signed in to.
