@@ -136,11 +136,33 @@ TEST_F(SystemUsersTest, BadProfileFilesAreRefused) {
 }
 
 TEST_F(SystemUsersTest, AnUnreadableProfileFileIsKeptAsideAndANewProfileMade) {
+  const auto bytes_of = [&](const char* name) {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
   WriteFile({'j', 'u', 'n', 'k'});
   sys::LoadLocalProfile(folder_);
-  EXPECT_TRUE(std::filesystem::exists(folder_ / "profile.dat.unreadable"));
+  EXPECT_EQ(bytes_of("profile.dat.unreadable"), (std::vector<uint8_t>{'j', 'u', 'n', 'k'}));
   EXPECT_TRUE(sys::ParseProfile(FileBytes()));
   EXPECT_NE(sys::LocalProfileXuid(), 0u);
+  // A second unreadable file is kept beside the first, which stays whole.
+  WriteFile({'m', 'o', 'r', 'e'});
+  sys::LoadLocalProfile(folder_);
+  EXPECT_EQ(bytes_of("profile.dat.unreadable"), (std::vector<uint8_t>{'j', 'u', 'n', 'k'}));
+  EXPECT_EQ(bytes_of("profile.dat.unreadable.1"), (std::vector<uint8_t>{'m', 'o', 'r', 'e'}));
+}
+
+TEST_F(SystemUsersTest, AnUnreadableFileWithNoNameLeftToKeepItStaysInPlace) {
+  for (int n = 0; n < 16; ++n) {
+    const std::string name = n == 0 ? "profile.dat.unreadable"
+                                    : "profile.dat.unreadable." + std::to_string(n);
+    std::ofstream(folder_ / name) << "kept";
+  }
+  WriteFile({'l', 'a', 's', 't'});
+  sys::LoadLocalProfile(folder_);
+  EXPECT_EQ(FileBytes(), (std::vector<uint8_t>{'l', 'a', 's', 't'}));
+  EXPECT_NE(sys::LocalProfileXuid(), 0u);
+  EXPECT_EQ(sys::LocalProfileUserIndex(), 0u);
 }
 
 TEST_F(SystemUsersTest, NamesAreCutToTheRecordAndTheBuffer) {
