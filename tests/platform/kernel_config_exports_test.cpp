@@ -18,6 +18,9 @@
 
 namespace {
 
+// The end of a page a test commits itself; nothing follows it.
+constexpr uint32_t kPageEnd = 0x70001000;
+
 using vdk::cvar::Language;
 
 class ConfigExportsTest : public GuestTest {
@@ -204,6 +207,10 @@ TEST_F(ConfigExportsTest, TheUserSettingsAnswerLanguageAndCountry) {
   EXPECT_EQ(ReadU32(kBuffer), 0xEEEEEEEEu);
   EXPECT_EQ(ReadU16(kSize), 4u);
   EXPECT_EQ(ExGetXConfigSetting(3, 9, 0, 4, size), 0xC0000023u);
+  // A buffer outside guest memory is none; a size word there is not written.
+  Commit(kPageEnd - 0x1000, 0x1000);
+  EXPECT_EQ(ExGetXConfigSetting(3, 9, kPageEnd - 2, 4, size), 0xC0000023u);
+  EXPECT_EQ(ExGetXConfigSetting(3, 9, kBuffer, 4, vdk::GuestPtr<vdk::be_u16>(0x40000000)), 0u);
   // Other settings are unknown.
   EXPECT_EQ(ExGetXConfigSetting(3, 10, kBuffer, 4, size), 0xC00000EFu);
   EXPECT_EQ(ExGetXConfigSetting(2, 9, kBuffer, 4, size), 0xC00000EFu);

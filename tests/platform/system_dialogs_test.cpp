@@ -35,6 +35,8 @@ constexpr uint32_t kButtons = 0x82C00400;
 constexpr uint32_t kResult = 0x82C00500;
 constexpr uint32_t kOverlapped = 0x82C00600;
 constexpr uint32_t kWords = 0x82C00700;
+// The end of a page a test commits itself; nothing follows it.
+constexpr uint32_t kPageEnd = 0x70001000;
 
 class Presenter final : public sys::MessageBoxPresenter {
  public:
@@ -188,6 +190,54 @@ TEST_F(SystemDialogsTest, BadArgumentsAreRefusedAndShowNothing) {
             87u);
   EXPECT_EQ(Drain(), Posts{});
   EXPECT_EQ(ReadU32(kOverlapped), 0u);
+}
+
+TEST_F(SystemDialogsTest, WordsOutsideGuestMemoryAreRefusedAndShowNothing) {
+  constexpr uint32_t kNowhere = 0x40000000;  // no guest memory there
+  Commit(kPageEnd - 0x1000, 0x1000);
+  using Wide = vdk::GuestPtr<vdk::be_u16>;
+  using Word = vdk::GuestPtr<vdk::be_u32>;
+  using Block = vdk::GuestPtr<vdk::files::XOverlapped>;
+  struct Case {
+    uint32_t text, buttons, result, block;
+  };
+  const Case cases[] = {
+      {kNowhere, kButtons, kResult, kOverlapped},
+      {kText, kNowhere, kResult, kOverlapped},
+      {kText, kPageEnd - 4, kResult, kOverlapped},  // the second button word past the end
+      {kText, kButtons, kNowhere, kOverlapped},
+      {kText, kButtons, kResult, kPageEnd - 16},     // the block runs past the end
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sys::XamShowMessageBoxUI(255, Wide(kTitle), Wide(c.text), 2, Word(c.buttons), 0, 1,
+                                       Word(c.result), Block(c.block)),
+              87u)
+        << std::hex << c.text << " " << c.buttons << " " << c.result << " " << c.block;
+  }
+  EXPECT_EQ(Drain(), Posts{});
+  EXPECT_EQ(ReadU32(kResult), 0xEEEEEEEEu);
+}
+
+TEST_F(SystemDialogsTest, ATextAtTheEndOfGuestMemoryEndsThere) {
+  Commit(kPageEnd - 0x1000, 0x1000);
+  constexpr uint32_t kLast = kPageEnd - 4;  // two units before the end of committed memory
+  PlantU16(kLast, 'a');
+  PlantU16(kLast + 2, 'b');
+  PlantU32(kButtons, kLast);
+  std::vector<sys::MessageBoxRequest> seen;
+  sys::SetMessageBoxAnswerHook([&](const sys::MessageBoxRequest& request) {
+    seen.push_back(request);
+    return 0u;
+  });
+  EXPECT_EQ(sys::XamShowMessageBoxUI(255, vdk::GuestPtr<vdk::be_u16>(0x40000000),
+                                     vdk::GuestPtr<vdk::be_u16>(kLast), 1,
+                                     vdk::GuestPtr<vdk::be_u32>(kButtons), 0, 1,
+                                     vdk::GuestPtr<vdk::be_u32>(kResult), {}),
+            0u);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, "");
+  EXPECT_EQ(seen[0].text, "ab");
+  EXPECT_EQ(seen[0].buttons[0], "ab");
 }
 
 TEST_F(SystemDialogsTest, TextsWithoutAnEndAreReadToTheirLimit) {

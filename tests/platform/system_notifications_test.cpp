@@ -24,6 +24,8 @@ using Posts = std::vector<std::pair<uint32_t, uint32_t>>;
 
 constexpr uint32_t kLiveConnection = 0x02000001;  // the online area's first notification
 constexpr uint32_t kAreaThree = 0x06000001;       // an id of area 3
+// The end of a page a test commits itself; nothing follows it.
+constexpr uint32_t kPageEnd = 0x70001000;
 
 class SystemNotificationsTest : public GuestTest {
  protected:
@@ -78,6 +80,17 @@ TEST_F(SystemNotificationsTest, ADeviceThatGoesOrComesBackPostsOneStorageNotific
   sys::ReportStorageDevicePresent(true);
   sys::ReportStorageDevicePresent(true);
   EXPECT_EQ(Drain(listener), (Posts{{11, 0}}));
+}
+
+TEST_F(SystemNotificationsTest, WordsOutsideGuestMemoryTakeNothing) {
+  Commit(kPageEnd - 0x1000, 0x1000);
+  const uint32_t listener = sys::XamNotifyCreateListener(1);
+  sys::PostNotification(sys::kNotifySystemUi, 1);
+  const vdk::GuestPtr<vdk::be_u32> nowhere(0x40000000);
+  const vdk::GuestPtr<vdk::be_u32> word(0x82C00000);
+  EXPECT_EQ(sys::XNotifyGetNext(listener, 0, nowhere, word), 0u);
+  EXPECT_EQ(sys::XNotifyGetNext(listener, 0, word, vdk::GuestPtr<vdk::be_u32>(kPageEnd)), 0u);
+  EXPECT_EQ(Drain(listener), (Posts{{9, 1}}));
 }
 
 TEST_F(SystemNotificationsTest, AMatchIdTakesTheOldestOfThatIdAndLeavesTheRest) {

@@ -25,6 +25,8 @@ constexpr uint32_t kWord = 0x82C00100;
 constexpr uint32_t kName = 0x82C00200;
 constexpr uint32_t kId = 0x82C00300;
 constexpr uint32_t kParameter = 0x82C00310;
+// The end of a page a test commits itself; nothing follows it.
+constexpr uint32_t kPageEnd = 0x70001000;
 
 class SystemUsersTest : public GuestTest {
  protected:
@@ -134,11 +136,33 @@ TEST_F(SystemUsersTest, BadProfileFilesAreRefused) {
 }
 
 TEST_F(SystemUsersTest, AnUnreadableProfileFileIsKeptAsideAndANewProfileMade) {
+  const auto bytes_of = [&](const char* name) {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
   WriteFile({'j', 'u', 'n', 'k'});
   sys::LoadLocalProfile(folder_);
-  EXPECT_TRUE(std::filesystem::exists(folder_ / "profile.dat.unreadable"));
+  EXPECT_EQ(bytes_of("profile.dat.unreadable"), (std::vector<uint8_t>{'j', 'u', 'n', 'k'}));
   EXPECT_TRUE(sys::ParseProfile(FileBytes()));
   EXPECT_NE(sys::LocalProfileXuid(), 0u);
+  // A second unreadable file is kept beside the first, which stays whole.
+  WriteFile({'m', 'o', 'r', 'e'});
+  sys::LoadLocalProfile(folder_);
+  EXPECT_EQ(bytes_of("profile.dat.unreadable"), (std::vector<uint8_t>{'j', 'u', 'n', 'k'}));
+  EXPECT_EQ(bytes_of("profile.dat.unreadable.1"), (std::vector<uint8_t>{'m', 'o', 'r', 'e'}));
+}
+
+TEST_F(SystemUsersTest, AnUnreadableFileWithNoNameLeftToKeepItStaysInPlace) {
+  for (int n = 0; n < 16; ++n) {
+    const std::string name = n == 0 ? "profile.dat.unreadable"
+                                    : "profile.dat.unreadable." + std::to_string(n);
+    std::ofstream(folder_ / name) << "kept";
+  }
+  WriteFile({'l', 'a', 's', 't'});
+  sys::LoadLocalProfile(folder_);
+  EXPECT_EQ(FileBytes(), (std::vector<uint8_t>{'l', 'a', 's', 't'}));
+  EXPECT_NE(sys::LocalProfileXuid(), 0u);
+  EXPECT_EQ(sys::LocalProfileUserIndex(), 0u);
 }
 
 TEST_F(SystemUsersTest, NamesAreCutToTheRecordAndTheBuffer) {
@@ -192,6 +216,20 @@ TEST_F(SystemUsersTest, NoPrivilegeIsGranted) {
   EXPECT_EQ(ReadU32(kWord), 0u);
   EXPECT_EQ(sys::XamUserCheckPrivilege(0, 254, {}), 87u);
   EXPECT_EQ(sys::XamUserCheckPrivilege(4, 254, vdk::GuestPtr<vdk::be_u32>(kWord)), 87u);
+}
+
+TEST_F(SystemUsersTest, WordsOutsideGuestMemoryAreRefused) {
+  constexpr uint32_t kNowhere = 0x40000000;  // no guest memory there
+  Commit(kPageEnd - 0x1000, 0x1000);
+  constexpr uint32_t kEnd = kPageEnd;
+  EXPECT_EQ(sys::XamUserGetSigninInfo(0, 0, vdk::GuestPtr<sys::UserSigninInfo>(kNowhere)), 87u);
+  EXPECT_EQ(sys::XamUserGetSigninInfo(0, 0, vdk::GuestPtr<sys::UserSigninInfo>(kEnd - 39)), 87u);
+  EXPECT_EQ(sys::XamUserGetName(0, vdk::GuestPtr<char>(kEnd - 511), 512), 87u);
+  EXPECT_EQ(sys::XamUserGetXUID(0, vdk::GuestPtr<vdk::be_u64>(kEnd - 4)), 87u);
+  EXPECT_EQ(sys::XamUserCheckPrivilege(0, 252, vdk::GuestPtr<vdk::be_u32>(kNowhere)), 87u);
+  // The same words inside memory are answered.
+  EXPECT_EQ(sys::XamUserGetSigninInfo(0, 0, vdk::GuestPtr<sys::UserSigninInfo>(kEnd - 40)), 0u);
+  EXPECT_EQ(sys::XamUserGetName(0, vdk::GuestPtr<char>(kEnd - 512), 512), 0u);
 }
 
 TEST_F(SystemUsersTest, TheIdQueryAnswersOnlyTheSignedInIndex) {

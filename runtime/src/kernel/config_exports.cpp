@@ -2,6 +2,7 @@
 #include <optional>
 
 #include <vdk/guest/adapter.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/cvar/registry.h>
 #include <vdkruntime/kernel/exports.h>
@@ -111,8 +112,8 @@ uint32_t ExGetXConfigSetting(uint16_t category, uint16_t setting, uint32_t buffe
   } else {
     return kStatusConfigUnknownSetting;
   }
-  if (required_size) *required_size = size;
-  if (buffer == 0 || buffer_size < size) return kStatusConfigBufferTooSmall;
+  if (required_size && guest::Holds<be_u16>(required_size.address())) *required_size = size;
+  if (buffer_size < size || !guest::HoldsBytes(buffer, size)) return kStatusConfigBufferTooSmall;
   for (uint16_t i = 0; i < size; ++i) {
     *guest::HostOf(buffer + i) = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
   }

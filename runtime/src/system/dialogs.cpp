@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include <vdk/guest/held.h>
 #include <vdk/guest/strings.h>
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/kernel/exports_objects.h>
@@ -36,11 +37,12 @@ DialogState& Dialogs() {
   return *state;
 }
 
-// UTF-16 text in guest byte order, up to its zero or limit code units.
+// UTF-16 text in guest byte order, up to its zero, limit code units or the end of guest memory.
 std::string ReadWide(uint32_t address, uint32_t limit) {
   std::u16string text;
   for (uint32_t i = 0; i < limit && address != 0; ++i) {
     const uint32_t at = address + 2 * i;
+    if (!guest::HoldsBytes(at, 2)) break;
     const char16_t c = static_cast<char16_t>((*guest::HostOf(at) << 8) | *guest::HostOf(at + 1));
     if (c == 0) break;
     text.push_back(c);
@@ -106,6 +108,12 @@ uint32_t XamShowMessageBoxUI(uint32_t user_index, GuestPtr<be_u16> title, GuestP
                              GuestPtr<files::XOverlapped> overlapped) {
   if (!result || !text || !buttons || button_count == 0 ||
       button_count > kMessageBoxMaxButtons) {
+    return kDialogInvalidParameter;
+  }
+  // Every word the box reads or writes lies in guest memory.
+  if (!guest::Holds<be_u32>(result.address()) || !guest::HoldsBytes(text.address(), 2) ||
+      !guest::Holds<be_u32>(buttons.address(), button_count) ||
+      (overlapped && !guest::Holds<files::XOverlapped>(overlapped.address()))) {
     return kDialogInvalidParameter;
   }
   MessageBoxRequest request;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <vdk/guest/held.h>
 #include <vdkruntime/kernel/handles.h>
 
 #include "system_log.h"
@@ -115,6 +116,11 @@ uint32_t XNotifyGetNext(uint32_t handle, uint32_t match_id, GuestPtr<be_u32> id,
                         GuestPtr<be_u32> parameter) {
   auto listener = kernel::HandleTable::Get().Lookup<NotificationListener>(handle);
   if (!listener) return 0;
+  // Words outside guest memory take nothing, so no notification is lost.
+  if ((id && !guest::Holds<be_u32>(id.address())) ||
+      (parameter && !guest::Holds<be_u32>(parameter.address()))) {
+    return 0;
+  }
   uint32_t taken_id = 0;
   uint32_t taken_parameter = 0;
   if (!listener->Take(match_id, taken_id, taken_parameter)) return 0;

@@ -10,6 +10,7 @@
 #include <random>
 #include <system_error>
 
+#include <vdk/guest/held.h>
 #include <vdk/guest/strings.h>
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/files/file_system.h>
@@ -25,6 +26,8 @@ namespace {
 constexpr std::string_view kDefaultProfileName = "Player";
 // A profile file longer than this is not one.
 constexpr uintmax_t kProfileFileLimit = 4096;
+// Names an unreadable profile file may be kept aside under (".unreadable", ".unreadable.1" ...).
+constexpr int kAsideNames = 16;
 // Ids of profiles made here carry these top bits, so an id is never 0.
 constexpr uint64_t kLocalIdBits = 0xE000000000000000ull;
 constexpr uint64_t kLocalIdMask = 0x0FFFFFFFFFFFFFFFull;
@@ -112,6 +115,7 @@ std::string ConfiguredName() {
 void LoadLocked(UserState& state, const std::filesystem::path& folder) {
   ProfileData profile;
   bool write = true;
+  bool keep_file = false;  // an unreadable file that could not be set aside
   if (!folder.empty()) {
     const std::filesystem::path file = folder / kProfileFileName;
     bool present = false;
@@ -119,20 +123,34 @@ void LoadLocked(UserState& state, const std::filesystem::path& folder) {
       profile = *stored;
       write = false;
     } else if (present) {
-      // Kept aside rather than overwritten, so nothing of it is lost.
-      std::filesystem::path aside = file;
-      aside += ".unreadable";
+      // Kept aside under a name no earlier one holds, never overwritten, so nothing is lost.
       std::error_code error;
-      std::filesystem::rename(file, aside, error);
-      VDK_LOG_WARN(UsersLog(), "Profile file unreadable; kept as {}, a new profile is made",
-                   aside.string());
+      bool kept = false;
+      for (int n = 0; n < kAsideNames && !kept; ++n) {
+        std::filesystem::path aside = file;
+        aside += n == 0 ? std::string(".unreadable") : ".unreadable." + std::to_string(n);
+        if (std::filesystem::exists(aside, error) || error) continue;
+        std::filesystem::rename(file, aside, error);
+        kept = !error;
+        if (kept) {
+          VDK_LOG_WARN(UsersLog(), "Profile file unreadable; kept as {}, a new profile is made",
+                       aside.string());
+        }
+      }
+      if (!kept) {
+        // The file stays where it is; the new profile lives for this run only.
+        VDK_LOG_ERROR(UsersLog(), "Profile file unreadable and not set aside; a profile for this "
+                                  "run only is made");
+        write = false;
+        keep_file = true;
+      }
     }
   }
   if (profile.xuid == 0) profile.xuid = NewProfileId();
   const std::string name = ConfiguredName();
   if (profile.name != name) {
     profile.name = name;
-    write = true;
+    write = !keep_file;
   }
   if (write && !folder.empty() && !WriteProfileFile(folder / kProfileFileName, profile)) {
     VDK_LOG_ERROR(UsersLog(), "Profile file not written under {}", folder.string());
@@ -216,7 +234,9 @@ void SetSigninTarget(uint32_t user_index) {
 
 uint32_t XamUserGetSigninInfo(uint32_t user_index, uint32_t /*flags*/,
                               GuestPtr<UserSigninInfo> info) {
-  if (user_index >= kLocalUserSlots || !info) return kUserInvalidParameter;
+  if (user_index >= kLocalUserSlots || !guest::Holds<UserSigninInfo>(info.address())) {
+    return kUserInvalidParameter;
+  }
   std::unique_lock<std::mutex> lock;
   UserState& state = Loaded(lock);
   UserSigninInfo record{};
@@ -246,12 +266,15 @@ uint32_t XamUserGetName(uint32_t user_index, GuestPtr<char> buffer, uint32_t buf
   UserState& state = Loaded(lock);
   if (state.index != user_index) return kUserNotSignedIn;
   if (buffer_size == 0) return kUserBufferTooSmall;
+  if (!guest::HoldsBytes(buffer.address(), buffer_size)) return kUserInvalidParameter;
   guest::WriteString(buffer.address(), CutUtf8(state.profile.name, buffer_size - 1), buffer_size);
   return kUserSuccess;
 }
 
 uint32_t XamUserGetXUID(uint32_t user_index, GuestPtr<be_u64> xuid) {
-  if (user_index >= kLocalUserSlots || !xuid) return kUserInvalidParameter;
+  if (user_index >= kLocalUserSlots || !guest::Holds<be_u64>(xuid.address())) {
+    return kUserInvalidParameter;
+  }
   std::unique_lock<std::mutex> lock;
   UserState& state = Loaded(lock);
   const bool signed_in = state.index == user_index;
@@ -260,7 +283,9 @@ uint32_t XamUserGetXUID(uint32_t user_index, GuestPtr<be_u64> xuid) {
 }
 
 uint32_t XamUserCheckPrivilege(uint32_t user_index, uint32_t privilege, GuestPtr<be_u32> result) {
-  if (user_index >= kLocalUserSlots || !result) return kUserInvalidParameter;
+  if (user_index >= kLocalUserSlots || !guest::Holds<be_u32>(result.address())) {
+    return kUserInvalidParameter;
+  }
   std::unique_lock<std::mutex> lock;
   UserState& state = Loaded(lock);
   // Every privilege belongs to the online service, which no profile here is signed in to.

@@ -67,7 +67,8 @@ inline constexpr uint32_t kStatusConfigUnknownSetting = 0xC00000EF;
 // region's English, 36 United States outside Europe and Asia, 20 Japan, 21 Korea ...).
 uint32_t ConsoleCountrySetting();
 // Writes the setting's bytes (big-endian) into the buffer and its size into required_size (when
-// given): success; kStatusConfigBufferTooSmall for a buffer shorter than the setting (or none),
+// given in guest memory): success; kStatusConfigBufferTooSmall for a buffer shorter than the
+// setting (or none, or outside guest memory),
 // kStatusConfigUnknownSetting for any other category or setting.
 uint32_t ExGetXConfigSetting(uint16_t category, uint16_t setting, uint32_t buffer,
                              uint16_t buffer_size, GuestPtr<be_u16> required_size);

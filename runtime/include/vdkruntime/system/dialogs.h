@@ -53,7 +53,8 @@ uint32_t AutomaticAnswer(const MessageBoxRequest& request);
 // The message box (title, text and buttons UTF-16, the buttons a list of text addresses). With
 // an overlapped block: kDialogPending; the result word and the block are written when the player
 // answers (status 0, its result the button). Without one: waits for the answer and returns 0.
-// kDialogInvalidParameter for no result word, no text, no button or more than three.
+// kDialogInvalidParameter for no result word, no text, no button or more than three, or a word
+// of them (or the block) outside guest memory; a text ends where guest memory does.
 uint32_t XamShowMessageBoxUI(uint32_t user_index, GuestPtr<be_u16> title, GuestPtr<be_u16> text,
                              uint32_t button_count, GuestPtr<be_u32> buttons,
                              uint32_t focus_button, uint32_t flags, GuestPtr<be_u32> result,

@@ -36,8 +36,8 @@ void ReportStorageDevicePresent(bool present);
 // A listener of the areas in the mask: its handle, 0 for a mask of no area or a full table.
 uint32_t XamNotifyCreateListener(uint64_t areas);
 // Takes the listener's oldest notification (with match_id not 0, its oldest of that id) into id
-// and parameter: 1, or 0 when there is none or the handle names no listener. Safe from any
-// thread.
+// and parameter: 1, or 0 when there is none, the handle names no listener or a word given lies
+// outside guest memory (nothing is taken then). Safe from any thread.
 uint32_t XNotifyGetNext(uint32_t handle, uint32_t match_id, GuestPtr<be_u32> id,
                         GuestPtr<be_u32> parameter);
 

@@ -48,7 +48,7 @@ VDK_RECORD_OFFSET(UserSigninInfo, name, 24);
 
 // The sign-in record of the user (flags not used): 0 with the profile's record, kUserNotSignedIn
 // with a zeroed record for an index the profile is not at, kUserInvalidParameter for an index
-// beyond 3 or no record.
+// beyond 3 or a record outside guest memory (the other queries likewise for their words).
 uint32_t XamUserGetSigninInfo(uint32_t user_index, uint32_t flags, GuestPtr<UserSigninInfo> info);
 // kSignedInLocally at the profile's index, kSignedOut elsewhere (and beyond 3).
 uint32_t XamUserGetSigninState(uint32_t user_index);
