@@ -2,6 +2,7 @@
 // restart seeds the manager without toasts; the enumerator lists the record.
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,22 @@ TEST_F(AchievementsTest, ARestartSeedsTheManagerWithoutToastsSoTheOverlayListsEv
   EXPECT_EQ(Write({8}), 0u);
   EXPECT_EQ(toasts_, (std::vector<uint32_t>{8}));
   EXPECT_EQ(manager_->Unlocked().size(), 3u);
+}
+
+TEST_F(AchievementsTest, AManagerDestroyedIsNeverCalledAndUnlocksAreStillRecorded) {
+  // A second manager built where the first one was: an unlock passed to the address the record
+  // was started with would land in it.
+  alignas(sys::AchievementManager) unsigned char storage[sizeof(sys::AchievementManager)];
+  auto* first = new (storage) sys::AchievementManager();
+  sys::StartAchievementRecord(tree_.Roots().user_data, first);
+  first->~AchievementManager();
+  auto* second = new (storage) sys::AchievementManager();
+  EXPECT_EQ(Write({5}), 0u);
+  EXPECT_TRUE(second->Unlocked().empty());
+  second->~AchievementManager();
+  ASSERT_EQ(sys::RecordedAchievements().size(), 1u);
+  EXPECT_EQ(sys::RecordedAchievements()[0].id, 5u);
+  EXPECT_EQ(RecordFile().size(), 24u);
 }
 
 TEST_F(AchievementsTest, WritesForUsersOutsideTheFourAndForgedCountsRecordNothing) {

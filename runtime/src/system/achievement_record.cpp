@@ -62,8 +62,11 @@ struct TitleInfo {
 
 struct Record {
   std::mutex mutex;
-  fs::path file;  // empty: in memory only
+  // Held while an unlock is passed to the manager and while the manager is forgotten, so a
+  // manager being destroyed is never called. Recursive: a toast callback may record an unlock.
+  std::recursive_mutex manager_mutex;
   AchievementManager* manager = nullptr;
+  fs::path file;  // empty: in memory only
   std::vector<AchievementUnlock> unlocks;
   std::unordered_set<uint32_t> ids;
   std::unordered_map<uint32_t, TitleInfo> titles;
@@ -217,7 +220,6 @@ void StartAchievementRecord(const fs::path& user_data, AchievementManager* manag
   {
     std::lock_guard lock(record.mutex);
     record.file = user_data.empty() ? fs::path() : user_data / kRecordName;
-    record.manager = manager;
     record.unlocks.clear();
     record.ids.clear();
     record.titles.clear();
@@ -236,26 +238,35 @@ void StartAchievementRecord(const fs::path& user_data, AchievementManager* manag
       seeds.push_back(NotificationOf(record, unlock.id));
     }
   }
-  if (manager != nullptr) {
-    for (const ui::AchievementNotification& seed : seeds)
-      manager->Seed(seed);
+  {
+    std::lock_guard lock(record.manager_mutex);
+    record.manager = manager;
+    if (manager != nullptr) {
+      for (const ui::AchievementNotification& seed : seeds)
+        manager->Seed(seed);
+    }
   }
   VDK_LOG_DEBUG(AchievementLog(), "Achievement record: {} unlock(s) stored", seeds.size());
 }
 
 void StopAchievementRecord() {
   Record& record = State();
-  std::lock_guard lock(record.mutex);
-  record.file.clear();
+  std::scoped_lock lock(record.manager_mutex, record.mutex);
   record.manager = nullptr;
+  record.file.clear();
   record.unlocks.clear();
   record.ids.clear();
   record.titles.clear();
 }
 
+void ForgetAchievementManager(const AchievementManager* manager) {
+  Record& record = State();
+  std::lock_guard lock(record.manager_mutex);
+  if (record.manager == manager) record.manager = nullptr;
+}
+
 bool RecordAchievementUnlock(uint32_t id) {
   Record& record = State();
-  AchievementManager* manager = nullptr;
   ui::AchievementNotification notification;
   {
     std::lock_guard lock(record.mutex);
@@ -265,10 +276,10 @@ bool RecordAchievementUnlock(uint32_t id) {
       // The unlock stays known for this run (one toast); the next write stores it with the rest.
       VDK_LOG_WARN(AchievementLog(), "Achievement {}: the record file could not be written", id);
     }
-    manager = record.manager;
     notification = NotificationOf(record, id);
   }
-  if (manager != nullptr) manager->Notify(notification);
+  std::lock_guard lock(record.manager_mutex);
+  if (record.manager != nullptr) record.manager->Notify(notification);
   return true;
 }
 
