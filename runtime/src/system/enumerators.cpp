@@ -16,7 +16,6 @@ namespace vdk::system {
 
 namespace {
 
-inline constexpr uint32_t kUsers = 4;
 // At most this many statistics specifications in one request (the console's limit is far lower).
 inline constexpr uint32_t kMaxSpecs = 64;
 // Text units of an achievement's label written after the records.
@@ -129,7 +128,7 @@ uint32_t XamUserCreateAchievementEnumerator(uint32_t /*title_id*/, uint32_t user
                                             uint32_t start_index, uint32_t count,
                                             GuestPtr<be_u32> buffer_size, GuestPtr<be_u32> handle) {
   if (!Writable(handle) || (buffer_size && !Writable(buffer_size))) return kErrorInvalidParameter;
-  if (user_index >= kUsers || count == 0) return kErrorInvalidParameter;
+  if (user_index >= kLocalUsers || count == 0) return kErrorInvalidParameter;
   std::vector<AchievementInfo> catalog = AchievementCatalog();
   std::vector<AchievementInfo> items;
   if (start_index < catalog.size()) {
@@ -151,7 +150,7 @@ uint32_t CreateFriendsEnumerator(uint32_t block, uint32_t block_size) {
   const GuestPtr<be_u32> handle = request->handle;
   const GuestPtr<be_u32> buffer_size = request->buffer_size;
   if (!Writable(handle) || (buffer_size && !Writable(buffer_size))) return kErrorInvalidParameter;
-  if (request->user_index >= kUsers) return kErrorInvalidParameter;
+  if (request->user_index >= kLocalUsers) return kErrorInvalidParameter;
   const uint32_t bytes = static_cast<uint32_t>(std::min<uint32_t>(request->count, 100)) * kFriendRecordSize;
   return Hand(std::make_shared<FriendsEnumerator>(), bytes, buffer_size, handle);
 }
