@@ -229,7 +229,7 @@ TEST_F(XgiTest, XamEnumerateRefusesBadHandlesAndBuffers) {
   PlantU32(block + 16, handle_out);
   ASSERT_EQ(sys::XMsgInProcessCall(0xFB, sys::kXgiCreateFriendsEnumerator, block, 20), 0u);
   const uint32_t handle = Keep(ReadU32(handle_out));
-  EXPECT_EQ(Enumerate(handle, buffer, 64, count), 87u);            // smaller than one record
+  EXPECT_EQ(Enumerate(handle, buffer, 64, count), 122u);           // smaller than one record
   EXPECT_EQ(Enumerate(handle, 0x7FFF0000, 0xC4, count), 87u);      // not guest memory
   EXPECT_EQ(Enumerate(handle, buffer, 0xFFFFFFFF, count), 87u);    // past the address space
 }

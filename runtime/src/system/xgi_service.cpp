@@ -27,9 +27,10 @@ struct Contexts {
   std::array<std::unordered_map<uint32_t, uint32_t>, kLocalUsers> values;
 };
 
+// Never destroyed: guest threads may still send requests while the process exits.
 Contexts& UserContexts() {
-  static Contexts contexts;
-  return contexts;
+  static Contexts* const contexts = new Contexts;
+  return *contexts;
 }
 
 uint32_t SetContext(uint32_t block, uint32_t block_size) {

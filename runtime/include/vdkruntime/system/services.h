@@ -260,7 +260,8 @@ std::vector<uint8_t> SerializeAchievementRecord(const std::vector<AchievementUnl
 // Where the record lives and which manager hears unlocks. Start-up calls this once: the stored
 // unlocks seed the manager without a toast. An empty folder keeps the record in memory only.
 void StartAchievementRecord(const std::filesystem::path& user_data, AchievementManager* manager);
-// Forgets the record's state (tests, shutdown); the file stays.
+// Tries once more to store unlocks whose write failed, then forgets the record's state (tests,
+// shutdown); the file stays.
 void StopAchievementRecord();
 // The record stops passing unlocks to manager when it is the one started with (its destructor
 // calls this, so no unlock reaches a manager that is gone); unlocks are still recorded.
