@@ -156,7 +156,8 @@ TEST_F(AchievementsTest, TheEnumeratorStartsAtItsIndexAndFillsOnlyWhatFits) {
 TEST_F(AchievementsTest, TitleMetadataNamesAchievementsAndListsLockedOnes) {
   // Id 7's title is 199 letters and a two-byte letter: cut at 200 bytes, the letter goes whole.
   tree_.Write("meta/achievements.txt", "5\tFirst Steps\t10\tFinish the first level\nbad line\n6\tLocked\n7\t" +
-                                           std::string(199, 'x') + "\xC3\xA9\n");
+                                           std::string(199, 'x') + "\xC3\xA9\n" +
+                                           std::string("8\t\0a\n", 5));  // a title ending at once
   vdk::files::DataRoots roots = tree_.Roots();
   roots.metadata = tree_ / "meta";
   vdk::files::FileSystem::Get().Configure(roots);

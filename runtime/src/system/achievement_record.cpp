@@ -118,6 +118,10 @@ std::unordered_map<uint32_t, TitleInfo> ParseTitles(const std::vector<uint8_t>& 
       if (tab == std::string::npos) break;
       field_start = tab + 1;
     }
+    // Texts end at a NUL, as the guest reads them; a title must keep a letter (a label that began
+    // with a zero unit would read as an id to a caller scanning past the records).
+    for (std::string& field : fields)
+      field = field.substr(0, field.find('\0'));
     if (fields.size() < 2 || fields[0].empty() || fields[0].size() > 10 || fields[1].empty()) continue;
     if (!std::all_of(fields[0].begin(), fields[0].end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
