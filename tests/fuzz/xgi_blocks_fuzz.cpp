@@ -156,7 +156,7 @@ class Run {
       case 1: {
         const uint32_t count = in_.Byte() % 4;
         answer = sys::XamUserCreateStatsEnumerator(0, in_.Word(), 0, in_.Word(), count,
-                                                   Block(count * 72), GuestPtr<be_u32>(size_out),
+                                                   Block(count * 136), GuestPtr<be_u32>(size_out),
                                                    GuestPtr<be_u32>(handle_out));
         break;
       }

@@ -2,6 +2,8 @@
 // restart seeds the manager without toasts; the enumerator lists the record.
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,22 @@ TEST_F(AchievementsTest, ARestartSeedsTheManagerWithoutToastsSoTheOverlayListsEv
   EXPECT_EQ(manager_->Unlocked().size(), 3u);
 }
 
+TEST_F(AchievementsTest, AManagerDestroyedIsNeverCalledAndUnlocksAreStillRecorded) {
+  // A second manager built where the first one was: an unlock passed to the address the record
+  // was started with would land in it.
+  alignas(sys::AchievementManager) unsigned char storage[sizeof(sys::AchievementManager)];
+  auto* first = new (storage) sys::AchievementManager();
+  sys::StartAchievementRecord(tree_.Roots().user_data, first);
+  first->~AchievementManager();
+  auto* second = new (storage) sys::AchievementManager();
+  EXPECT_EQ(Write({5}), 0u);
+  EXPECT_TRUE(second->Unlocked().empty());
+  second->~AchievementManager();
+  ASSERT_EQ(sys::RecordedAchievements().size(), 1u);
+  EXPECT_EQ(sys::RecordedAchievements()[0].id, 5u);
+  EXPECT_EQ(RecordFile().size(), 24u);
+}
+
 TEST_F(AchievementsTest, WritesForUsersOutsideTheFourAndForgedCountsRecordNothing) {
   const uint32_t entries = Alloc(8);
   PlantU32(entries, 4);
@@ -136,7 +154,10 @@ TEST_F(AchievementsTest, TheEnumeratorStartsAtItsIndexAndFillsOnlyWhatFits) {
 }
 
 TEST_F(AchievementsTest, TitleMetadataNamesAchievementsAndListsLockedOnes) {
-  tree_.Write("meta/achievements.txt", "5\tFirst Steps\t10\tFinish the first level\nbad line\n6\tLocked\n");
+  // Id 7's title is 199 letters and a two-byte letter: cut at 200 bytes, the letter goes whole.
+  tree_.Write("meta/achievements.txt", "5\tFirst Steps\t10\tFinish the first level\nbad line\n6\tLocked\n7\t" +
+                                           std::string(199, 'x') + "\xC3\xA9\n" +
+                                           std::string("8\t\0a\n", 5));  // a title ending at once
   vdk::files::DataRoots roots = tree_.Roots();
   roots.metadata = tree_ / "meta";
   vdk::files::FileSystem::Get().Configure(roots);
@@ -146,10 +167,41 @@ TEST_F(AchievementsTest, TitleMetadataNamesAchievementsAndListsLockedOnes) {
   EXPECT_EQ(manager_->Unlocked()[0].title, "First Steps");
   EXPECT_EQ(manager_->Unlocked()[0].gamerscore, 10u);
   const auto catalog = sys::AchievementCatalog();
-  ASSERT_EQ(catalog.size(), 2u);
+  ASSERT_EQ(catalog.size(), 3u);
   EXPECT_TRUE(catalog[0].unlocked);
   EXPECT_FALSE(catalog[1].unlocked);
   EXPECT_EQ(catalog[1].title, "Locked");
+  EXPECT_EQ(catalog[2].title, std::string(199, 'x'));
+
+  // The detail record points at the label and the description written after the records.
+  const uint32_t handle = NewEnumerator(0, 0, 1);
+  const uint32_t buffer = Alloc(500);
+  const uint32_t count = Alloc(4);
+  EXPECT_EQ(sys::XamEnumerate(handle, 0, buffer, 500, GuestPtr<be_u32>(count), {}), 0u);
+  EXPECT_EQ(ReadU32(buffer), 5u);
+  EXPECT_EQ(ReadU32(buffer + 20), 10u);  // gamerscore
+  const uint32_t label = ReadU32(buffer + 4);
+  const uint32_t description = ReadU32(buffer + 8);
+  EXPECT_EQ(label, buffer + 36);
+  EXPECT_EQ(ReadU16(label), u'F');
+  EXPECT_EQ(description, label + 2 * 12);  // "First Steps" and its terminator
+  EXPECT_EQ(ReadU16(description), u'F');
+  EXPECT_EQ(ReadU16(description + 2 * 22), 0u);  // "Finish the first level" ends there
+}
+
+TEST_F(AchievementsTest, AnUnlockWhoseWriteFailedIsStoredWhenTheRecordStops) {
+  // A folder where the new file would be written: the write fails.
+  fs::create_directories(tree_.Roots().user_data / "achievements.dat.new");
+  EXPECT_EQ(Write({3}), 0u);
+  EXPECT_EQ(toasts_, (std::vector<uint32_t>{3}));
+  EXPECT_FALSE(fs::exists(tree_.Roots().user_data / "achievements.dat"));
+  fs::remove(tree_.Roots().user_data / "achievements.dat.new");
+  sys::StopAchievementRecord();
+  EXPECT_EQ(RecordFile().size(), 24u);
+  StartRecord();
+  EXPECT_TRUE(toasts_.empty());
+  ASSERT_EQ(manager_->Unlocked().size(), 1u);
+  EXPECT_EQ(manager_->Unlocked()[0].id, 3u);
 }
 
 TEST_F(AchievementsTest, TheRecordFileParsesWhatIsWholeAndDropsDuplicates) {

@@ -1,8 +1,11 @@
 // Requests that complete later: a request given an overlapped block answers 997 and its block
 // stays pending until the next frame boundary; one given none answers at once.
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <vdkruntime/files/exports_files.h>
+#include <vdkruntime/guest_thread.h>
 #include <vdkruntime/system/completions.h>
 #include <vdkruntime/system/services.h>
 
@@ -102,6 +105,24 @@ TEST_F(CompletionsTest, ABlockNamingAnEventCompletesBeforeTheRequestReturnsAndSi
   EXPECT_EQ(sys::PendingRequestCount(), 0u);
   const uint32_t result = Alloc(4);
   EXPECT_EQ(vdk::files::XGetOverlappedResult(Ov(ov), GuestPtr<be_u32>(result), 1), 0u);
+}
+
+TEST_F(CompletionsTest, ABlockCompletedNowFromAnotherThreadGetsItsResultAndEvent) {
+  const uint32_t event = NewEvent();
+  const uint32_t ov = NewBlock(event);
+  PlantU32(ov + 0, 997);
+  std::thread answer([&] {
+    auto guest = vdk::runtime::GuestThread::Create(memory());
+    guest->Bind();
+    sys::CompleteOverlappedNow(Ov(ov), sys::Completion{1223, 2});
+  });
+  answer.join();
+  EXPECT_EQ(ReadU32(ov + 0), 1223u);
+  EXPECT_EQ(ReadU32(ov + 4), 2u);
+  EXPECT_EQ(ReadU32(ov + 24), 0x800704C7u);
+  EXPECT_TRUE(EventSignalled(event));
+  sys::CompleteOverlappedNow(Ov(ov + 2), sys::Completion{5, 0});  // misaligned: left
+  EXPECT_EQ(ReadU32(ov + 0), 1223u);
 }
 
 TEST_F(CompletionsTest, RequestsCompleteInTheOrderTheyWereMade) {

@@ -66,9 +66,9 @@ TEST_F(XgiTest, ShortBlocksUnknownMessagesAndOtherServicesAreRefused) {
 TEST_F(XgiTest, AStatisticsReadAsksForItsSizeThenGivesViewsWithoutRows) {
   const uint32_t xuids = Alloc(8);
   PlantU64(xuids, 0x0009000000000001ull);
-  const uint32_t specs = Alloc(2 * 72);
+  const uint32_t specs = Alloc(2 * 136);
   PlantU32(specs, 3);
-  PlantU32(specs + 72, 9);
+  PlantU32(specs + 136, 9);
   const uint32_t size = Alloc(4);
   const uint32_t block = Alloc(28);
   PlantU32(block + 0, 0);
@@ -178,7 +178,7 @@ TEST_F(XgiTest, StatisticsWritesAndFlushesNeedALiveSession) {
 }
 
 TEST_F(XgiTest, TheStatisticsEnumeratorGivesOneBatchOfViewsWithoutRows) {
-  const uint32_t specs = Alloc(72);
+  const uint32_t specs = Alloc(136);
   PlantU32(specs, 5);
   const uint32_t size = Alloc(4);
   const uint32_t handle_out = Alloc(4);
@@ -229,7 +229,7 @@ TEST_F(XgiTest, XamEnumerateRefusesBadHandlesAndBuffers) {
   PlantU32(block + 16, handle_out);
   ASSERT_EQ(sys::XMsgInProcessCall(0xFB, sys::kXgiCreateFriendsEnumerator, block, 20), 0u);
   const uint32_t handle = Keep(ReadU32(handle_out));
-  EXPECT_EQ(Enumerate(handle, buffer, 64, count), 87u);            // smaller than one record
+  EXPECT_EQ(Enumerate(handle, buffer, 64, count), 122u);           // smaller than one record
   EXPECT_EQ(Enumerate(handle, 0x7FFF0000, 0xC4, count), 87u);      // not guest memory
   EXPECT_EQ(Enumerate(handle, buffer, 0xFFFFFFFF, count), 87u);    // past the address space
 }

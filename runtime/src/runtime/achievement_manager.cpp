@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <vdkruntime/system/achievement_manager.h>
+#include <vdkruntime/system/services.h>
 
 namespace vdk::system {
 
@@ -30,7 +31,7 @@ struct AchievementManager::Callbacks {
 
 AchievementManager::AchievementManager() : callbacks_(std::make_shared<Callbacks>()) {}
 
-AchievementManager::~AchievementManager() = default;
+AchievementManager::~AchievementManager() { ForgetAchievementManager(this); }
 
 uint64_t AchievementManager::RegisterNotificationCallback(Callback callback) {
   if (!callback) return 0;

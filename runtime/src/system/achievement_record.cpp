@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -62,16 +63,21 @@ struct TitleInfo {
 
 struct Record {
   std::mutex mutex;
-  fs::path file;  // empty: in memory only
+  // Held while an unlock is passed to the manager and while the manager is forgotten, so a
+  // manager being destroyed is never called. Recursive: a toast callback may record an unlock.
+  std::recursive_mutex manager_mutex;
   AchievementManager* manager = nullptr;
+  fs::path file;  // empty: in memory only
+  bool unsaved = false;  // an unlock the file does not hold yet (its write failed)
   std::vector<AchievementUnlock> unlocks;
   std::unordered_set<uint32_t> ids;
   std::unordered_map<uint32_t, TitleInfo> titles;
 };
 
+// Never destroyed: guest threads may still record unlocks while the process exits.
 Record& State() {
-  static Record record;
-  return record;
+  static Record* const record = new Record;
+  return *record;
 }
 
 std::vector<uint8_t> ReadFileBounded(const fs::path& path, uintmax_t limit) {
@@ -82,6 +88,14 @@ std::vector<uint8_t> ReadFileBounded(const fs::path& path, uintmax_t limit) {
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return {};
   return bytes;
+}
+
+// At most max bytes of text, cut before a UTF-8 sequence that would not fit whole.
+std::string CutUtf8(const std::string& text, size_t max) {
+  if (text.size() <= max) return text;
+  size_t end = max;
+  while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
 }
 
 // Metadata lines: "<id><TAB><title>[<TAB><gamerscore>[<TAB><description>]]"; others are skipped.
@@ -104,17 +118,21 @@ std::unordered_map<uint32_t, TitleInfo> ParseTitles(const std::vector<uint8_t>& 
       if (tab == std::string::npos) break;
       field_start = tab + 1;
     }
+    // Texts end at a NUL, as the guest reads them; a title must keep a letter (a label that began
+    // with a zero unit would read as an id to a caller scanning past the records).
+    for (std::string& field : fields)
+      field = field.substr(0, field.find('\0'));
     if (fields.size() < 2 || fields[0].empty() || fields[0].size() > 10 || fields[1].empty()) continue;
     if (!std::all_of(fields[0].begin(), fields[0].end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
     const uint64_t id = std::stoull(fields[0]);
     if (id > 0xFFFFFFFFull) continue;
     TitleInfo info;
-    info.title = fields[1].substr(0, 200);
+    info.title = CutUtf8(fields[1], 200);
     if (fields.size() > 2 && !fields[2].empty() && fields[2].size() <= 6 &&
         std::all_of(fields[2].begin(), fields[2].end(), [](char c) { return c >= '0' && c <= '9'; }))
       info.gamerscore = static_cast<uint32_t>(std::stoul(fields[2]));
-    if (fields.size() > 3) info.description = fields[3].substr(0, 500);
+    if (fields.size() > 3) info.description = CutUtf8(fields[3], 500);
     titles[static_cast<uint32_t>(id)] = std::move(info);
   }
   return titles;
@@ -217,11 +235,12 @@ void StartAchievementRecord(const fs::path& user_data, AchievementManager* manag
   {
     std::lock_guard lock(record.mutex);
     record.file = user_data.empty() ? fs::path() : user_data / kRecordName;
-    record.manager = manager;
+    record.unsaved = false;
     record.unlocks.clear();
     record.ids.clear();
     record.titles.clear();
-    const fs::path metadata = files::FileSystem::Get().mapper()->roots().metadata;
+    const std::shared_ptr<files::PathMapper> mapper = files::FileSystem::Get().mapper();
+    const fs::path metadata = mapper != nullptr ? mapper->roots().metadata : fs::path();
     if (!metadata.empty()) record.titles = ParseTitles(ReadFileBounded(metadata / kMetadataName, kMaxMetadataSize));
     if (!record.file.empty()) {
       std::error_code error;
@@ -236,39 +255,57 @@ void StartAchievementRecord(const fs::path& user_data, AchievementManager* manag
       seeds.push_back(NotificationOf(record, unlock.id));
     }
   }
-  if (manager != nullptr) {
-    for (const ui::AchievementNotification& seed : seeds)
-      manager->Seed(seed);
+  {
+    std::lock_guard lock(record.manager_mutex);
+    record.manager = manager;
+    if (manager != nullptr) {
+      for (const ui::AchievementNotification& seed : seeds)
+        manager->Seed(seed);
+    }
   }
   VDK_LOG_DEBUG(AchievementLog(), "Achievement record: {} unlock(s) stored", seeds.size());
 }
 
 void StopAchievementRecord() {
   Record& record = State();
-  std::lock_guard lock(record.mutex);
-  record.file.clear();
+  std::scoped_lock lock(record.manager_mutex, record.mutex);
+  if (record.unsaved && !WriteBesideAndRename(record.file, SerializeAchievementRecord(record.unlocks))) {
+    VDK_LOG_WARN(AchievementLog(), "Achievement record: {} unlock(s) could not be stored",
+                 record.unlocks.size());
+  }
+  record.unsaved = false;
   record.manager = nullptr;
+  record.file.clear();
   record.unlocks.clear();
   record.ids.clear();
   record.titles.clear();
 }
 
+void ForgetAchievementManager(const AchievementManager* manager) {
+  Record& record = State();
+  std::lock_guard lock(record.manager_mutex);
+  if (record.manager == manager) record.manager = nullptr;
+}
+
 bool RecordAchievementUnlock(uint32_t id) {
   Record& record = State();
-  AchievementManager* manager = nullptr;
   ui::AchievementNotification notification;
   {
     std::lock_guard lock(record.mutex);
     if (record.ids.size() >= kMaxEntries || !record.ids.insert(id).second) return false;
     record.unlocks.push_back({id, NowTicks()});
     if (!record.file.empty() && !WriteBesideAndRename(record.file, SerializeAchievementRecord(record.unlocks))) {
-      // The unlock stays known for this run (one toast); the next write stores it with the rest.
+      // The unlock stays known for this run (one toast); the next write or the stop stores it
+      // with the rest.
       VDK_LOG_WARN(AchievementLog(), "Achievement {}: the record file could not be written", id);
+      record.unsaved = true;
+    } else {
+      record.unsaved = false;
     }
-    manager = record.manager;
     notification = NotificationOf(record, id);
   }
-  if (manager != nullptr) manager->Notify(notification);
+  std::lock_guard lock(record.manager_mutex);
+  if (record.manager != nullptr) record.manager->Notify(notification);
   return true;
 }
 

@@ -24,17 +24,23 @@ struct Queued {
 struct Queue {
   std::mutex mutex;
   std::vector<Queued> requests;
+  // Held while a boundary completes its requests and while a request is withdrawn, so a
+  // withdrawal never returns while its block is still to be written. Recursive: a completion may
+  // start or withdraw a request.
+  std::recursive_mutex completing;
 };
 
+// Never destroyed: guest threads may still make requests while the process exits.
 Queue& Requests() {
-  static Queue queue;
-  return queue;
+  static Queue* const queue = new Queue;
+  return *queue;
 }
 
 // The console's extended error of a failed request: the Win32 code as a failure result.
 uint32_t ExtendedError(uint32_t result) { return result == 0 ? 0 : (0x80070000u | (result & 0xFFFF)); }
 
 void Store(uint32_t address, Completion completion) {
+  if (!UsableOverlapped(address)) return;
   GuestPtr<files::XOverlapped> overlapped(address);
   overlapped->internal_high = completion.information;
   overlapped->extended_error = ExtendedError(completion.result);
@@ -47,6 +53,10 @@ void Store(uint32_t address, Completion completion) {
 
 bool UsableOverlapped(uint32_t address) {
   return (address & 3) == 0 && guest::Holds<files::XOverlapped>(address);
+}
+
+void CompleteOverlappedNow(GuestPtr<files::XOverlapped> overlapped, Completion completion) {
+  Store(overlapped.address(), completion);
 }
 
 void CompleteAtNextFrame(GuestPtr<files::XOverlapped> overlapped,
@@ -71,8 +81,9 @@ void CompleteAtNextFrame(GuestPtr<files::XOverlapped> overlapped,
 bool CancelPendingRequest(GuestPtr<files::XOverlapped> overlapped) {
   const uint32_t address = overlapped.address();
   bool found = false;
+  Queue& queue = Requests();
+  std::lock_guard completing(queue.completing);
   {
-    Queue& queue = Requests();
     std::lock_guard lock(queue.mutex);
     std::erase_if(queue.requests, [&](const Queued& queued) {
       if (queued.overlapped != address) return false;
@@ -85,16 +96,17 @@ bool CancelPendingRequest(GuestPtr<files::XOverlapped> overlapped) {
 }
 
 void AdvanceSystemFrame() {
+  Queue& queue = Requests();
+  std::lock_guard completing(queue.completing);
   std::vector<Queued> due;
   {
-    Queue& queue = Requests();
     std::lock_guard lock(queue.mutex);
     due.swap(queue.requests);
   }
   for (Queued& queued : due) {
     const Completion completion = queued.complete ? queued.complete() : Completion{};
     // A block its owner freed and the memory released since is left alone.
-    if (UsableOverlapped(queued.overlapped)) Store(queued.overlapped, completion);
+    Store(queued.overlapped, completion);
   }
 }
 

@@ -8,6 +8,7 @@ namespace vdk::system {
 namespace {
 inline constexpr uint32_t kInvalidParameter = 87;
 inline constexpr uint32_t kNoMoreFiles = 18;
+inline constexpr uint32_t kInsufficientBuffer = 122;
 }  // namespace
 
 uint32_t XamEnumerate(uint32_t handle, uint32_t /*flags*/, uint32_t buffer, uint32_t buffer_size,
@@ -16,9 +17,8 @@ uint32_t XamEnumerate(uint32_t handle, uint32_t /*flags*/, uint32_t buffer, uint
       kernel::HandleTable::Get().Lookup<Enumerator>(handle);
   if (!enumerator) return kInvalidParameter;
   const uint32_t item_size = enumerator->item_size();
-  if (item_size == 0 || buffer_size < item_size || !guest::HoldsBytes(buffer, buffer_size)) {
-    return kInvalidParameter;
-  }
+  if (item_size == 0 || !guest::HoldsBytes(buffer, buffer_size)) return kInvalidParameter;
+  if (buffer_size < item_size) return kInsufficientBuffer;
   if (items_returned && !guest::Holds<be_u32>(items_returned.address())) return kInvalidParameter;
   if (overlapped && !UsableOverlapped(overlapped.address())) return kInvalidParameter;
   // The batch is written now; the block reports it at the next frame.

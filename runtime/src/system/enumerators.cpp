@@ -16,11 +16,25 @@ namespace vdk::system {
 
 namespace {
 
-inline constexpr uint32_t kUsers = 4;
 // At most this many statistics specifications in one request (the console's limit is far lower).
 inline constexpr uint32_t kMaxSpecs = 64;
-// Text units of an achievement's label written after the records.
+// Text units of an achievement's label and description written after the records.
 inline constexpr size_t kMaxLabelUnits = 64;
+inline constexpr size_t kMaxDescriptionUnits = 128;
+// Bytes one detail record may take with its texts (within the 500 a caller gives each).
+inline constexpr uint32_t kDetailWithTexts =
+    kAchievementDetailSize + static_cast<uint32_t>(kMaxLabelUnits + 1 + kMaxDescriptionUnits + 1) * 2;
+
+// Writes text after the records when it fits before end: its address, else 0.
+uint32_t PlaceText(uint32_t& text, uint32_t end, const std::string& utf8, size_t max_units) {
+  const std::u16string units = guest::Utf8ToUtf16(utf8).substr(0, max_units);
+  const uint32_t bytes = static_cast<uint32_t>(units.size() + 1) * 2;
+  if (end - text < bytes) return 0;
+  guest::WriteWideString(text, units, units.size() + 1);
+  const uint32_t at = text;
+  text += bytes;
+  return at;
+}
 
 class AchievementEnumerator final : public Enumerator {
  public:
@@ -43,12 +57,9 @@ class AchievementEnumerator final : public Enumerator {
       detail->gamerscore = info.gamerscore;
       detail->unlock_time = info.unlocked ? info.unlock_time : 0;
       detail->flags = info.unlocked ? kAchievementUnlocked : 0;
-      const std::u16string label = guest::Utf8ToUtf16(info.title).substr(0, kMaxLabelUnits);
-      const uint32_t bytes = static_cast<uint32_t>(label.size() + 1) * 2;
-      if (end - text >= bytes) {
-        guest::WriteWideString(text, label, label.size() + 1);
-        detail->label = text;
-        text += bytes;
+      detail->label = PlaceText(text, end, info.title, kMaxLabelUnits);
+      if (!info.description.empty()) {
+        detail->description = PlaceText(text, end, info.description, kMaxDescriptionUnits);
       }
     }
     next_ += count;
@@ -129,7 +140,7 @@ uint32_t XamUserCreateAchievementEnumerator(uint32_t /*title_id*/, uint32_t user
                                             uint32_t start_index, uint32_t count,
                                             GuestPtr<be_u32> buffer_size, GuestPtr<be_u32> handle) {
   if (!Writable(handle) || (buffer_size && !Writable(buffer_size))) return kErrorInvalidParameter;
-  if (user_index >= kUsers || count == 0) return kErrorInvalidParameter;
+  if (user_index >= kLocalUsers || count == 0) return kErrorInvalidParameter;
   std::vector<AchievementInfo> catalog = AchievementCatalog();
   std::vector<AchievementInfo> items;
   if (start_index < catalog.size()) {
@@ -137,9 +148,7 @@ uint32_t XamUserCreateAchievementEnumerator(uint32_t /*title_id*/, uint32_t user
     items.assign(std::make_move_iterator(catalog.begin() + start_index),
                  std::make_move_iterator(catalog.begin() + static_cast<ptrdiff_t>(last)));
   }
-  const uint32_t bytes =
-      static_cast<uint32_t>(std::min<uint64_t>(count, 0x10000)) *
-      (kAchievementDetailSize + static_cast<uint32_t>(kMaxLabelUnits + 1) * 2);
+  const uint32_t bytes = static_cast<uint32_t>(std::min<uint64_t>(count, 0x10000)) * kDetailWithTexts;
   return Hand(std::make_shared<AchievementEnumerator>(std::move(items)), bytes, buffer_size, handle);
 }
 
@@ -151,7 +160,7 @@ uint32_t CreateFriendsEnumerator(uint32_t block, uint32_t block_size) {
   const GuestPtr<be_u32> handle = request->handle;
   const GuestPtr<be_u32> buffer_size = request->buffer_size;
   if (!Writable(handle) || (buffer_size && !Writable(buffer_size))) return kErrorInvalidParameter;
-  if (request->user_index >= kUsers) return kErrorInvalidParameter;
+  if (request->user_index >= kLocalUsers) return kErrorInvalidParameter;
   const uint32_t bytes = static_cast<uint32_t>(std::min<uint32_t>(request->count, 100)) * kFriendRecordSize;
   return Hand(std::make_shared<FriendsEnumerator>(), bytes, buffer_size, handle);
 }

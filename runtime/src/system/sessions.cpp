@@ -44,12 +44,6 @@ std::shared_ptr<Session> SessionOf(uint32_t object) {
   return kernel::HandleTable::Get().Lookup<Session>(object);
 }
 
-template <class Block>
-GuestPtr<Block> BlockOf(uint32_t block, uint32_t block_size) {
-  if (block_size < sizeof(Block) || !guest::Holds<Block>(block)) return GuestPtr<Block>();
-  return GuestPtr<Block>(block);
-}
-
 uint32_t Create(Session& session, GuestPtr<XgiSessionCreateBlock> request) {
   const uint32_t nonce = request->nonce.get().address();
   const uint32_t information = request->session_information;
@@ -57,7 +51,7 @@ uint32_t Create(Session& session, GuestPtr<XgiSessionCreateBlock> request) {
       (information != 0 && !guest::Holds<SessionInformation>(information))) {
     return kErrorInvalidParameter;
   }
-  if (request->user_index >= 4) return kErrorInvalidParameter;
+  if (request->user_index >= kLocalUsers) return kErrorInvalidParameter;
   session.state = Session::State::kCreated;
   session.flags = request->flags;
   session.user_index = request->user_index;

@@ -4,7 +4,20 @@
 
 #include <cstdint>
 
+#include <vdk/guest/held.h>
+#include <vdk/guest/pointer.h>
+
 namespace vdk::system {
+
+// The local users a request may name.
+inline constexpr uint32_t kLocalUsers = 4;
+
+// The request's parameter block when it is as large as Block and in guest memory, else null.
+template <class Block>
+GuestPtr<Block> BlockOf(uint32_t block, uint32_t block_size) {
+  if (block_size < sizeof(Block) || !guest::Holds<Block>(block)) return GuestPtr<Block>();
+  return GuestPtr<Block>(block);
+}
 
 uint32_t CreateFriendsEnumerator(uint32_t block, uint32_t block_size);
 // 0x000B0010 to 0x000B0015; the statistics write and flush check their session here as well.

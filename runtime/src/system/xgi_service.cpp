@@ -15,7 +15,6 @@ namespace vdk::system {
 
 namespace {
 
-inline constexpr uint32_t kUsers = 4;
 // Bounds of a request's arrays (far above what any caller sends).
 inline constexpr uint32_t kMaxAchievementsWritten = 1024;
 inline constexpr uint32_t kMaxViews = 64;
@@ -25,25 +24,20 @@ inline constexpr uint32_t kMaxSpecs = 64;
 
 struct Contexts {
   std::mutex mutex;
-  std::array<std::unordered_map<uint32_t, uint32_t>, kUsers> values;
+  std::array<std::unordered_map<uint32_t, uint32_t>, kLocalUsers> values;
 };
 
+// Never destroyed: guest threads may still send requests while the process exits.
 Contexts& UserContexts() {
-  static Contexts contexts;
-  return contexts;
-}
-
-template <class Block>
-GuestPtr<Block> BlockOf(uint32_t block, uint32_t block_size) {
-  if (block_size < sizeof(Block) || !guest::Holds<Block>(block)) return GuestPtr<Block>();
-  return GuestPtr<Block>(block);
+  static Contexts* const contexts = new Contexts;
+  return *contexts;
 }
 
 uint32_t SetContext(uint32_t block, uint32_t block_size) {
   const auto request = BlockOf<XgiContextBlock>(block, block_size);
   if (!request) return kErrorInvalidParameter;
   const uint32_t user = request->user_index;
-  if (user >= kUsers) return kErrorInvalidParameter;
+  if (user >= kLocalUsers) return kErrorInvalidParameter;
   Contexts& contexts = UserContexts();
   std::lock_guard lock(contexts.mutex);
   auto& values = contexts.values[user];
@@ -64,7 +58,7 @@ uint32_t WriteAchievements(uint32_t block, uint32_t block_size) {
   for (uint32_t i = 0; i < count; ++i) {
     const GuestPtr<XgiAchievementEntry> entry(entries + i * sizeof(XgiAchievementEntry));
     // Every local user is the one profile: the unlock is the profile's whichever index wrote it.
-    if (entry->user_index >= kUsers) continue;
+    if (entry->user_index >= kLocalUsers) continue;
     RecordAchievementUnlock(entry->achievement_id);
   }
   return kErrorSuccess;
@@ -179,7 +173,7 @@ uint32_t XMsgInProcessCall(uint32_t service, uint32_t message, uint32_t param1, 
 }
 
 uint32_t UserContextValue(uint32_t user_index, uint32_t context_id) {
-  if (user_index >= kUsers) return 0;
+  if (user_index >= kLocalUsers) return 0;
   Contexts& contexts = UserContexts();
   std::lock_guard lock(contexts.mutex);
   const auto found = contexts.values[user_index].find(context_id);

@@ -22,8 +22,13 @@ struct Completion {
 };
 void CompleteAtNextFrame(GuestPtr<files::XOverlapped> overlapped,
                          std::function<Completion()> complete);
+// Completes the block now, from any thread: its extended result, extended error (the Win32 code
+// as a failure result), then its status, then its event. For requests answered at a time of their
+// own (a dialog answered on the UI thread). A misaligned block or one not in guest memory is left.
+void CompleteOverlappedNow(GuestPtr<files::XOverlapped> overlapped, Completion completion);
 // Withdraws a request still queued: its block completes with 1223 (cancelled) at once. False
-// when none is queued for the block.
+// when none is queued for the block. A boundary completing at the time is waited for, so once
+// this returns the layer writes the block no more (its owner may free it).
 bool CancelPendingRequest(GuestPtr<files::XOverlapped> overlapped);
 // A frame boundary: completes every request queued before it. The running game crosses it once
 // a frame, at the start of the platform layer's per-frame pump (before its tasks are polled).

@@ -22,8 +22,8 @@ class Enumerator : public kernel::KernelObject {
   virtual uint32_t Next(uint32_t buffer, uint32_t buffer_size) = 0;
 };
 
-// The next batch of the enumeration: 0 with the count, 18 (no more files) at the end, 87 for a
-// bad handle or a buffer too small for one item. With an overlapped block the result arrives
+// The next batch of the enumeration: 0 with the count, 18 (no more files) at the end, 122 for a
+// buffer too small for one item, 87 for a bad handle or a buffer not in guest memory. With an overlapped block the result arrives
 // through it on a later frame (997 now).
 uint32_t XamEnumerate(uint32_t handle, uint32_t flags, uint32_t buffer, uint32_t buffer_size,
                       GuestPtr<be_u32> items_returned, GuestPtr<files::XOverlapped> overlapped);

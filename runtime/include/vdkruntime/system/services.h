@@ -159,9 +159,9 @@ VDK_RECORD_SIZE(XgiStatsFlushBlock, 24);
 struct XgiStatsSpec {
   be_u32 view_id;
   be_u32 column_count;
-  Pad<64> column_ids;  // up to 64 16-bit column ids
+  Pad<128> column_ids;  // up to 64 16-bit column ids
 };
-VDK_RECORD_SIZE(XgiStatsSpec, 72);
+VDK_RECORD_SIZE(XgiStatsSpec, 136);
 
 // 0x000B0021 statistics read. Without results (or with a size below the needed one) it answers
 // 122 and stores the needed size in *results_size.
@@ -260,8 +260,12 @@ std::vector<uint8_t> SerializeAchievementRecord(const std::vector<AchievementUnl
 // Where the record lives and which manager hears unlocks. Start-up calls this once: the stored
 // unlocks seed the manager without a toast. An empty folder keeps the record in memory only.
 void StartAchievementRecord(const std::filesystem::path& user_data, AchievementManager* manager);
-// Forgets the record's state (tests, shutdown); the file stays.
+// Tries once more to store unlocks whose write failed, then forgets the record's state (tests,
+// shutdown); the file stays.
 void StopAchievementRecord();
+// The record stops passing unlocks to manager when it is the one started with (its destructor
+// calls this, so no unlock reaches a manager that is gone); unlocks are still recorded.
+void ForgetAchievementManager(const AchievementManager* manager);
 // Records an unlock: a first unlock is stored and passed to the manager once; a repeated one does
 // nothing. True for a first unlock.
 bool RecordAchievementUnlock(uint32_t id);

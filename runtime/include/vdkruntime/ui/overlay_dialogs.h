@@ -84,7 +84,8 @@ class AchievementNotificationDialog : public ImGuiDialog {
 };
 
 // Each notification in a corner for kShowSeconds, one after the other.
-// The achievements unlocked in this run, newest first, as the achievement manager recorded them.
+// Every achievement unlocked, newest first, as the achievement manager holds them: those stored by
+// earlier runs (seeded at start-up) and this run's.
 class AchievementsOverlayDialog final : public ImGuiDialog {
  public:
   AchievementsOverlayDialog(ImGuiDrawer* drawer, ImmediateDrawer* immediate_drawer, Runtime* runtime,
