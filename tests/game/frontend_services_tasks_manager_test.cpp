@@ -20,7 +20,9 @@ constexpr uint32_t kNextTaskId = 0x82B60000;
 
 class TaskManagerTest : public TaskTest {
  protected:
-  vdk::GuestPtr<svc::PlatformTask> Task(uint32_t task) const { return vdk::GuestPtr<svc::PlatformTask>{task}; }
+  vdk::GuestPtr<svc::PlatformTask> Task(uint32_t task) const {
+    return vdk::GuestPtr<svc::PlatformTask>{task};
+  }
   uint32_t State(uint32_t task) const { return Word(task + 24); }
   uint32_t Id(uint32_t task) const { return Word(task + 28); }
   uint32_t Count() const { return Word(kManager + 4); }
@@ -92,8 +94,10 @@ TEST_F(TaskManagerTest, TasksAddedInOneFrameArePolledAndCalledBackInThatOrder) {
   log_.clear();
   svc::UpdateTasks(Manager());
   Strings order;
-  for (const Call& call : log_) order.push_back(call.event + std::to_string(call.id == first_id ? 1 : 2));
-  EXPECT_EQ(order, (Strings{"poll1", "callback1", "poll2", "callback2", "destroyed1", "destroyed2"}));
+  for (const Call& call : log_)
+    order.push_back(call.event + std::to_string(call.id == first_id ? 1 : 2));
+  EXPECT_EQ(order,
+            (Strings{"poll1", "callback1", "poll2", "callback2", "destroyed1", "destroyed2"}));
 }
 
 TEST_F(TaskManagerTest, ATaskACallbackAddsIsReachedBySamePollPass) {

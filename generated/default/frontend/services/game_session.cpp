@@ -27,19 +27,27 @@ inline constexpr uint32_t kPublicSlots = 8;
 inline constexpr uint32_t kPrivateSlots = 8;
 inline constexpr uint32_t kNoUser = 0xFFFFFFFF;
 
-constexpr uint32_t SlotAddress(uint32_t slot) { return task_entries::Address(task_entries::kSessionFirst + slot); }
+constexpr uint32_t SlotAddress(uint32_t slot) {
+  return task_entries::Address(task_entries::kSessionFirst + slot);
+}
 
-inline constexpr vdk::guest::Entry<SlotAddress(kSessionDestroySlot), void(uint32_t, uint32_t)> kDestroyEntry;
-inline constexpr vdk::guest::Entry<SlotAddress(kSessionCreateSlot), uint32_t(uint32_t)> kCreateEntry;
+inline constexpr vdk::guest::Entry<SlotAddress(kSessionDestroySlot), void(uint32_t, uint32_t)>
+    kDestroyEntry;
+inline constexpr vdk::guest::Entry<SlotAddress(kSessionCreateSlot), uint32_t(uint32_t)>
+    kCreateEntry;
 inline constexpr vdk::guest::Entry<SlotAddress(kSessionJoinSlot), uint32_t(uint32_t)> kJoinEntry;
 inline constexpr vdk::guest::Entry<SlotAddress(kSessionStartSlot), uint32_t(uint32_t)> kStartEntry;
 inline constexpr vdk::guest::Entry<SlotAddress(kSessionEndSlot), uint32_t(uint32_t)> kEndEntry;
 inline constexpr vdk::guest::Entry<SlotAddress(kSessionLeaveSlot), uint32_t(uint32_t)> kLeaveEntry;
-inline constexpr vdk::guest::Entry<SlotAddress(kSessionDeleteSlot), uint32_t(uint32_t)> kDeleteEntry;
-inline constexpr vdk::guest::Entry<SlotAddress(kSessionFinishSlot), uint32_t(uint32_t)> kFinishEntry;
+inline constexpr vdk::guest::Entry<SlotAddress(kSessionDeleteSlot), uint32_t(uint32_t)>
+    kDeleteEntry;
+inline constexpr vdk::guest::Entry<SlotAddress(kSessionFinishSlot), uint32_t(uint32_t)>
+    kFinishEntry;
 inline constexpr vdk::guest::Entry<SlotAddress(kSessionIsInSlot), uint32_t(uint32_t)> kIsInEntry;
-inline constexpr vdk::guest::Entry<SlotAddress(kSessionIsStartedSlot), uint32_t(uint32_t)> kIsStartedEntry;
-inline constexpr vdk::guest::Entry<SlotAddress(kSessionLiveLostSlot), uint32_t(uint32_t)> kLiveLostEntry;
+inline constexpr vdk::guest::Entry<SlotAddress(kSessionIsStartedSlot), uint32_t(uint32_t)>
+    kIsStartedEntry;
+inline constexpr vdk::guest::Entry<SlotAddress(kSessionLiveLostSlot), uint32_t(uint32_t)>
+    kLiveLostEntry;
 inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionEventsDestroy),
                                    void(uint32_t, uint32_t)>
     kEventsDestroyEntry;
@@ -61,18 +69,23 @@ GuestPtr<CallbackList> ListOf(Session session, SessionEvent SessionEvents::*even
   return session.Field(&GameSession::events).Field(event).Field(&SessionEvent::list);
 }
 
-constexpr SessionEvent SessionEvents::*kEventOrder[] = {&SessionEvents::created, &SessionEvents::joined,
-                                                        &SessionEvents::started, &SessionEvents::ended,
-                                                        &SessionEvents::left};
+constexpr SessionEvent SessionEvents::*kEventOrder[] = {
+    &SessionEvents::created, &SessionEvents::joined, &SessionEvents::started, &SessionEvents::ended,
+    &SessionEvents::left};
 
 void DestroyEvents(Session session) {
   session->events.methods = SessionEventsMethods();
-  for (int i = 4; i >= 0; --i) DestroyCallbackList(ListOf(session, kEventOrder[i]));
+  for (int i = 4; i >= 0; --i)
+    DestroyCallbackList(ListOf(session, kEventOrder[i]));
 }
 
-uint32_t ActiveUser() { return GetActiveUserIndex(); }
+uint32_t ActiveUser() {
+  return GetActiveUserIndex();
+}
 
-uint32_t ActiveUserIdSlot() { return GetLocalUserXuidSlot(ActiveUser()).address(); }
+uint32_t ActiveUserIdSlot() {
+  return GetLocalUserXuidSlot(ActiveUser()).address();
+}
 
 // Hands the new task (0 when it could not be made) to the task manager with the completion
 // method as its callback; false when either is missing.
@@ -87,9 +100,13 @@ bool Hand(Session session, GuestPtr<TaskManager> manager, uint32_t task, uint32_
   return true;
 }
 
-GuestPtr<TaskManager> Manager() { return GuestPtr<TaskManager>{GetPlatformTaskManager()}; }
+GuestPtr<TaskManager> Manager() {
+  return GuestPtr<TaskManager>{GetPlatformTaskManager()};
+}
 
-bool HasHandle(Session session) { return session->session_handle != kNoSessionHandle; }
+bool HasHandle(Session session) {
+  return session->session_handle != kNoSessionHandle;
+}
 
 }  // namespace
 
@@ -190,8 +207,7 @@ bool GameSessionLeave(Session session) {
   vdk::guest::Enter(kLeaveEntry);
   const GuestPtr<TaskManager> manager = Manager();
   if (!HasHandle(session) || ActiveUser() == kNoUser || manager.address() == 0) return false;
-  return Hand(session, manager,
-              NewLeaveSessionTask(session->session_handle, 1, ActiveUserIdSlot()),
+  return Hand(session, manager, NewLeaveSessionTask(session->session_handle, 1, ActiveUserIdSlot()),
               kOnSessionLeft.kAddress);
 }
 
@@ -279,7 +295,9 @@ VDK_GUEST_FUNCTION(kOnSessionEnded, OnSessionEnded);
 // Left: the handle is forgotten before the listeners hear of it.
 void OnSessionLeft(uint32_t address, uint32_t) {
   vdk::guest::Enter(kOnSessionLeft);
-  Session{address}->session_handle = kNoSessionHandle;
+  Session {
+    address
+    } -> session_handle = kNoSessionHandle;
   Settle(address, &GameSession::in_session, 0, &SessionEvents::left);
 }
 VDK_GUEST_FUNCTION(kOnSessionLeft, OnSessionLeft);
@@ -296,7 +314,9 @@ VDK_GUEST_FUNCTION(kOnSessionDeleted, OnSessionDeleted);
 
 namespace {
 
-Session TheSession() { return Session{GetGameSession()}; }
+Session TheSession() {
+  return Session{GetGameSession()};
+}
 
 }  // namespace
 
