@@ -42,7 +42,9 @@ template <typename Visit>
 void ForEachNode(Manager manager, Visit visit) {
   const uint32_t sentinel = manager->sentinel;
   if (sentinel == 0) return;
-  uint32_t node = Node{sentinel}->next;
+  uint32_t node = Node {
+    sentinel
+    } -> next;
   for (uint32_t steps = 0; node != sentinel && node != 0; ++steps) {
     if (steps == kMostNodes) {
       VDK_LOG_WARN_ONCE(TaskLog(), "the task list ran past {} nodes; the walk stops there",
@@ -50,7 +52,9 @@ void ForEachNode(Manager manager, Visit visit) {
       return;
     }
     visit(Node{node});
-    node = Node{node}->next;
+    node = Node {
+      node
+      } -> next;
   }
 }
 
@@ -87,7 +91,9 @@ uint32_t AddTask(Manager manager, Task task) {
   node->task = task.address();
   node->next = sentinel.address();
   node->previous = last;
-  Node{last}->next = node.address();
+  Node {
+    last
+    } -> next = node.address();
   sentinel->previous = node.address();
   manager->count = manager->count + 1;
   if (static_cast<TaskState>(uint32_t{task->state}) == TaskState::kFinished) {
@@ -106,21 +112,27 @@ void UpdateTasks(Manager manager) {
     const uint32_t task = node->task;
     if (task != 0) PollTask(Task{task});
   });
-  ForEachNode(manager, [](Node node) {
-    const uint32_t task = node->task;
-    if (task == 0 || !IsFinal(Task{task})) return;
-    node->task = 0;
-    kDestroyTask(task, 1);
-  });
+  // The delete pass: a settled task is deleted and its node leaves the list in the same walk.
   const uint32_t sentinel = manager->sentinel;
   if (sentinel == 0) return;
-  uint32_t node = Node{sentinel}->next;
+  uint32_t node = Node {
+    sentinel
+    } -> next;
   for (uint32_t steps = 0; node != sentinel && node != 0 && steps < kMostNodes; ++steps) {
     const Node current{node};
     node = current->next;
-    if (current->task != 0) continue;
-    Node{current->previous}->next = node;
-    Node{node}->previous = uint32_t{current->previous};
+    const uint32_t task = current->task;
+    if (task != 0) {
+      if (!IsFinal(Task{task})) continue;
+      current->task = 0;
+      kDestroyTask(task, 1);
+    }
+    Node {
+      current->previous
+      } -> next = node;
+    Node {
+      node
+      } -> previous = uint32_t{current->previous};
     vdk::crt::OperatorDelete(current.address());
     if (manager->count != 0) manager->count = manager->count - 1;
   }
@@ -130,14 +142,18 @@ bool CancelTaskById(Manager manager, uint32_t id) {
   vdk::guest::Enter<"CancelTaskById">();
   const uint32_t sentinel = manager->sentinel;
   if (sentinel == 0) return false;
-  uint32_t node = Node{sentinel}->next;
+  uint32_t node = Node {
+    sentinel
+    } -> next;
   for (uint32_t steps = 0; node != sentinel && node != 0 && steps < kMostNodes; ++steps) {
-    const Task task{Node{node}->task};
+    const Task task{Node{node} -> task};
     if (HasTaskId(id, task)) {
       CancelTask(task);
       return true;
     }
-    node = Node{node}->next;
+    node = Node {
+      node
+      } -> next;
   }
   return false;
 }
@@ -155,9 +171,13 @@ void DestroyTaskManager(Manager manager) {
   CancelAllTasks(manager);
   const uint32_t sentinel = manager->sentinel;
   if (sentinel == 0) return;
-  uint32_t node = Node{sentinel}->next;
+  uint32_t node = Node {
+    sentinel
+    } -> next;
   for (uint32_t steps = 0; node != sentinel && node != 0 && steps < kMostNodes; ++steps) {
-    const uint32_t next = Node{node}->next;
+    const uint32_t next = Node {
+      node
+      } -> next;
     vdk::crt::OperatorDelete(node);
     node = next;
   }
