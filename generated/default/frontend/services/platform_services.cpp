@@ -155,7 +155,10 @@ uint32_t PlatformServicesDelete(uint32_t object, uint32_t flags) {
   if (const uint32_t token = services.token; token != 0) vdk::crt::OperatorDelete(token);
   if (const uint32_t glue = services.online_glue; glue != 0) kDeleteObject(glue, 1);
   if (const uint32_t notices = services.notices; notices != 0) kDeleteObject(notices, 1);
-  if (const uint32_t friends = services.friend_list; friends != 0) kDeleteObject(friends, 1);
+  // The friend list has no method table: its deleting destructor is called directly.
+  if (const uint32_t friends = services.friend_list; friends != 0) {
+    DeleteFriendList(GuestPtr<FriendList>(friends), 1);
+  }
   At<vdk::be_u32>(platform_globals::kCreationGuard) = 0;
   At<vdk::be_u32>(platform_globals::kInstance) = 0;
   if ((flags & 1) != 0) vdk::crt::OperatorDelete(object);
