@@ -1,4 +1,4 @@
-// The achievement list and its records, the progress statistic's view record, the friend list.
+// The achievement list, the progress statistic's values, the friend list and its records.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +11,6 @@
 namespace tavo::frontend::services {
 
 // ---- achievements ----
-
-// One achievement's details as the console's enumeration delivers them (the texts follow the
-// records in the same buffer). Only the id and the flags are read.
-struct AchievementDetail {
-  vdk::be_u32 id;        // +0
-  vdk::Pad<28> details;  // +4 label, description and picture words, not read
-  vdk::be_u32 flags;     // +32 bit 16: unlocked
-};
-VDK_RECORD_SIZE(AchievementDetail, 36);
-VDK_RECORD_OFFSET(AchievementDetail, flags, 32);
 
 inline constexpr uint32_t kAchievementUnlockedFlag = 0x10000;
 // Bytes reserved per achievement in the list's buffer: the record and its texts.
@@ -38,39 +28,7 @@ struct AchievementList {
 VDK_RECORD_SIZE(AchievementList, 20);
 VDK_RECORD_OFFSET(AchievementList, buffer, 12);
 
-// One entry of the console's achievement write.
-struct AchievementWriteEntry {
-  vdk::be_u32 user_index;      // +0
-  vdk::be_u32 achievement_id;  // +4
-};
-VDK_RECORD_SIZE(AchievementWriteEntry, 8);
-
-// The achievement write's parameter block (XGI message 0x000B0008).
-struct AchievementWriteBlock {
-  vdk::be_u32 count;    // +0
-  vdk::be_u32 entries;  // +4 AchievementWriteEntry array
-};
-VDK_RECORD_SIZE(AchievementWriteBlock, 8);
-
 // ---- the progress statistic ----
-
-// One property of a statistics view: the id, the data type, the value.
-struct StatProperty {
-  vdk::be_u32 property_id;  // +0
-  vdk::be_u8 data_type;     // +4 2: 64-bit integer
-  vdk::Pad<3> pad5;         // +5
-  vdk::be_u64 value;        // +8
-};
-VDK_RECORD_SIZE(StatProperty, 16);
-
-// A statistics view write: the view and its properties.
-struct StatViewProperties {
-  vdk::be_u32 view_id;         // +0
-  vdk::be_u32 property_count;  // +4
-  vdk::be_u32 properties;      // +8 StatProperty array
-};
-VDK_RECORD_SIZE(StatViewProperties, 12);
-
 inline constexpr uint32_t kProgressViewId = 1;
 inline constexpr uint32_t kProgressPropertyId = 0x20000003;
 inline constexpr uint8_t kStatTypeInt64 = 2;

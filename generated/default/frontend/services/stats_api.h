@@ -2,16 +2,35 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
+#include <vdkruntime/files/guest_records.h>
 #include <vdkruntime/own_entries.h>
 
 #include "frontend/services/stats_records.h"
 #include "frontend/services/tasks_records.h"
 
 namespace tavo::frontend::services {
+
+// ---- the console calls of the statistics reads ----
+// The statistics read request and the statistics enumerator go through this table: the system
+// software's functions unless a test installs its own (an empty member keeps the system
+// software's).
+struct StatsConsole {
+  std::function<uint32_t(uint32_t service, uint32_t message,
+                         vdk::GuestPtr<vdk::files::XOverlapped> overlapped, uint32_t block,
+                         uint32_t block_size)>
+      start_io_request;
+  std::function<uint32_t(uint32_t title_id, uint32_t rank_start, uint64_t pivot_xuid,
+                         uint32_t row_count, uint32_t spec_count, uint32_t specs,
+                         vdk::GuestPtr<vdk::be_u32> size, vdk::GuestPtr<vdk::be_u32> handle)>
+      create_stats_enumerator;
+};
+// Installs the table (an empty table: the system software's).
+void SetStatsConsole(StatsConsole console);
 
 // ---- the level play record ----
 // progress 0, level index -1, no name, counts and times 0.

@@ -33,6 +33,8 @@ inline constexpr vdk::GuestPtr<LevelPlayRecord> kCurrentLevelPlay{0x82874F20};
 inline constexpr uint32_t kLevelPlayLineSize = 128;
 inline constexpr uint32_t kLevelPlayStateCount = 3;
 inline constexpr uint32_t kLevelPlayTextSize = 32;
+// The longest level name the record copies.
+inline constexpr uint32_t kLevelNameMax = 255;
 
 // ---- the console's statistics records ----
 
@@ -138,7 +140,7 @@ struct StatsManager {
   vdk::be_u32 parked_rows;             // +212
   vdk::be_u32 read_task_id;            // +216
   vdk::be_u32 session_flush_pending;   // +220 the class's own words
-  vdk::be_u32 own_reserved;            // +224
+  vdk::be_u32 results_size;            // +224 bytes of the results buffer (bounds every walk)
 };
 VDK_RECORD_SIZE(StatsManager, 228);
 VDK_RECORD_OFFSET(StatsManager, spec, 24);
@@ -184,8 +186,9 @@ struct StatsGlobals {
   char state_names[kLevelPlayStateCount][kLevelPlayTextSize];          // +176
   char empty_text[4];                                                  // +272
   char no_state_text[kLevelPlayTextSize];                              // +276
+  char report_line[kLevelPlayLineSize + 4];                            // +308 always terminated
 };
-VDK_RECORD_SIZE(StatsGlobals, 308);
+VDK_RECORD_SIZE(StatsGlobals, 440);
 
 inline constexpr vdk::GuestPtr<StatsGlobals> kStats{placed::kStatsGlobals.first};
 static_assert(sizeof(StatsGlobals) <= placed::kStatsGlobals.size);
