@@ -106,19 +106,19 @@ void UpdateTasks(Manager manager) {
     const uint32_t task = node->task;
     if (task != 0) PollTask(Task{task});
   });
-  ForEachNode(manager, [](Node node) {
-    const uint32_t task = node->task;
-    if (task == 0 || !IsFinal(Task{task})) return;
-    node->task = 0;
-    kDestroyTask(task, 1);
-  });
+  // The delete pass: a settled task is deleted and its node leaves the list in the same walk.
   const uint32_t sentinel = manager->sentinel;
   if (sentinel == 0) return;
   uint32_t node = Node{sentinel}->next;
   for (uint32_t steps = 0; node != sentinel && node != 0 && steps < kMostNodes; ++steps) {
     const Node current{node};
     node = current->next;
-    if (current->task != 0) continue;
+    const uint32_t task = current->task;
+    if (task != 0) {
+      if (!IsFinal(Task{task})) continue;
+      current->task = 0;
+      kDestroyTask(task, 1);
+    }
     Node{current->previous}->next = node;
     Node{node}->previous = uint32_t{current->previous};
     vdk::crt::OperatorDelete(current.address());
