@@ -10,6 +10,7 @@
 #include <vdkruntime/own_entries.h>
 
 #include "frontend/services/achievements_records.h"
+#include "frontend/services/stats_records.h"
 
 namespace tavo::frontend::services {
 
@@ -55,8 +56,8 @@ inline constexpr vdk::guest::Entry<kAchievementListMethods.Address(9),
     kOnAchievementsReadEntry;
 
 // The slots as virtual calls on a list.
-inline constexpr vdk::guest::Method<0, uint32_t(vdk::GuestPtr<AchievementList> list,
-                                                uint32_t flags)>
+inline constexpr vdk::guest::Method<0,
+                                    uint32_t(vdk::GuestPtr<AchievementList> list, uint32_t flags)>
     kAchievementListDeleteMethod;
 inline constexpr vdk::guest::Method<1, void(vdk::GuestPtr<AchievementList> list)>
     kReleaseAchievementBufferMethod;
@@ -100,6 +101,9 @@ uint32_t GetAchievementListCapacity(vdk::GuestPtr<AchievementList> list);
 // The read's completion: on success the enumeration is closed and the list loaded; on failure
 // the enumeration is closed too, so that the next read may start.
 void OnAchievementsRead(vdk::GuestPtr<AchievementList> list, uint32_t task);
+// The records a read from first_index may ask for in a buffer of capacity x 500 bytes, when
+// each may fill 500 bytes and the first lands 36 x first_index bytes in: count, or fewer.
+uint32_t BoundAchievementReadCount(uint32_t capacity, uint32_t first_index, uint32_t count);
 
 // The facade over the online services' list: each does nothing and answers 0 without one.
 void WritePlayerAchievements(uint32_t count, uint32_t ids);
@@ -120,6 +124,10 @@ bool PublishSaveProgress();
 // The value as the progress statistic (view 1, property 0x20000003, 64-bit), queued and flushed
 // for the active user; the current level play record keeps it as its progress.
 void WriteProgressStatistic(uint32_t value);
+// The view record of the progress statistic: view 1 with one property, 0x20000003 as a 64-bit
+// integer holding the value zero-extended.
+void BuildProgressView(vdk::GuestPtr<StatsWriteView> view, vdk::GuestPtr<StatsProperty> property,
+                       uint32_t value);
 // Forwarders on the current level play record.
 void ResumeCurrentLevelPlay();
 void PauseCurrentLevelPlay();
@@ -128,8 +136,10 @@ void EndCurrentLevelPlay(uint32_t unused_a, uint32_t unused_b, uint32_t end_stat
 
 // ---- the friend list ----
 
-// The console's tick count in milliseconds.
+// The console's tick count in milliseconds, or the value a test drives
+// (SetPlatformTickOverride(true, ms); false returns to the console's).
 uint32_t GetTickCountValue();
+void SetPlatformTickOverride(bool enabled, uint32_t milliseconds);
 void ConstructFriendList(vdk::GuestPtr<FriendList> list);
 // Frees both buffers and nulls them.
 void DestroyFriendList(vdk::GuestPtr<FriendList> list);
@@ -138,5 +148,8 @@ uint32_t DeleteFriendList(vdk::GuestPtr<FriendList> list, uint32_t flags);
 // Enumerates user_index's friends (at most once a second); include_self adds the active user's
 // id after them. False on any failure, the list then empty.
 bool RefreshFriendList(vdk::GuestPtr<FriendList> list, uint32_t user_index, bool include_self);
+// Appends the ids of the count friend records at records (196 bytes each) that have no request
+// pending to the u64 array at ids; the number appended.
+uint32_t CollectAcceptedFriends(uint32_t records, uint32_t count, uint32_t ids);
 
 }  // namespace tavo::frontend::services
