@@ -9,6 +9,7 @@
 
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/heap/process_heap.h>
+#include <vdkruntime/kernel/exports_config.h>
 
 #include "frontend/services/services_api.h"
 #include "frontend_services_platform_fixture.h"
@@ -277,6 +278,25 @@ TEST_F(PlatformServicesTest, KindZeroOnlySetsTheKindAndKindsOneToFourFillTheirBu
     EXPECT_LT(text.size(), 512u);
   }
   EXPECT_EQ(ReadU8(notice + 8), 0u);  // buffer 0 is never written
+}
+
+TEST_F(PlatformServicesTest, ANoticeTextIsInTheGameLanguageOfTheConsole) {
+  struct Case {
+    uint32_t console_language;
+    const char* text;  // kind 2, no profile signed in
+  };
+  const Case cases[] = {{1, "No profile is signed in."}, {3, "Kein Profil angemeldet."},
+                        {4, "Aucun profil connecte."},   {5, "Ningun perfil conectado."},
+                        {6, "Nessun profilo connesso."}, {2, "No profile is signed in."}};
+  const uint32_t notice = 0x82600800;
+  fs::ConstructPlatformNotice(GuestPtr<fs::PlatformNotice>(notice));
+  vdk::kernel::SetGameRegion(0x02FF);
+  for (const Case& c : cases) {
+    vdk::kernel::SetUserLanguageSetting(c.console_language);
+    fs::SetPlatformNotice(GuestPtr<fs::PlatformNotice>(notice), 2, 0);
+    EXPECT_EQ(ReadString(notice + 8 + 512 * 2, 512), c.text) << c.console_language;
+  }
+  vdk::kernel::UseConsoleSettings();
 }
 
 TEST_F(PlatformServicesTest, TheBufferRoutinesFollowTheRuntime) {
