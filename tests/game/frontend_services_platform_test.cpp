@@ -261,6 +261,22 @@ TEST_F(PlatformStartupTest, TheEntriesReachTheLayer) {
   fs::DestroyCallbackList(fs::kLiveStateEvent);
 }
 
+TEST_F(PlatformServicesTest, ARefusedPlatformObjectIsPassedOnThroughStartupAndShutdown) {
+  vdk::heap::ProcessHeap()->FailNthAllocation(1);
+  ASSERT_EQ(fs::GetPlatformServices().address(), 0u);  // the object's creation refused
+  EXPECT_EQ(fs::kStartPlatformLayer(), 0u);
+  EXPECT_EQ(ReadU32(kInstance), 0u);
+  EXPECT_EQ(ReadU32(kGuard), 1u);
+  // The holder was still built (its achievement list with capacity 0) and the chain wired.
+  const uint32_t session = fs::GetGameSession();
+  ASSERT_NE(session, 0u);
+  EXPECT_EQ(ReadU32(session + 8) - ReadU32(session + 4), 4u);  // the created event's listener
+  fs::kPumpPlatformNotifications();
+  fs::kShutdownPlatformLayer();
+  EXPECT_EQ(ReadU32(kInstance), 0u);
+  fs::DestroyCallbackList(fs::kLiveStateEvent);
+}
+
 // ---- notices and buffers ----
 
 TEST_F(PlatformServicesTest, KindZeroOnlySetsTheKindAndKindsOneToFourFillTheirBuffer) {
