@@ -387,45 +387,31 @@ uint32_t OverlappedName(uint32_t) {
   return NameText(kKind);
 }
 
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kEnumerate), void(uint32_t, uint32_t)> kDestroyEnumerate;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kEnumerate), uint32_t(uint32_t)> kNameEnumerate;
-VDK_GUEST_FUNCTION(kDestroyEnumerate, DestroyOverlapped<Kind::kEnumerate>);
-VDK_GUEST_FUNCTION(kNameEnumerate, OverlappedName<Kind::kEnumerate>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kReadStats), void(uint32_t, uint32_t)> kDestroyReadStats;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kReadStats), uint32_t(uint32_t)> kNameReadStats;
-VDK_GUEST_FUNCTION(kDestroyReadStats, DestroyOverlapped<Kind::kReadStats>);
-VDK_GUEST_FUNCTION(kNameReadStats, OverlappedName<Kind::kReadStats>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kWriteSessionStats), void(uint32_t, uint32_t)> kDestroyWriteSessionStats;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kWriteSessionStats), uint32_t(uint32_t)> kNameWriteSessionStats;
-VDK_GUEST_FUNCTION(kDestroyWriteSessionStats, DestroyOverlapped<Kind::kWriteSessionStats>);
-VDK_GUEST_FUNCTION(kNameWriteSessionStats, OverlappedName<Kind::kWriteSessionStats>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kFlushSessionStats), void(uint32_t, uint32_t)> kDestroyFlushSessionStats;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kFlushSessionStats), uint32_t(uint32_t)> kNameFlushSessionStats;
-VDK_GUEST_FUNCTION(kDestroyFlushSessionStats, DestroyOverlapped<Kind::kFlushSessionStats>);
-VDK_GUEST_FUNCTION(kNameFlushSessionStats, OverlappedName<Kind::kFlushSessionStats>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kCreateSession), void(uint32_t, uint32_t)> kDestroyCreateSession;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kCreateSession), uint32_t(uint32_t)> kNameCreateSession;
-VDK_GUEST_FUNCTION(kDestroyCreateSession, DestroyOverlapped<Kind::kCreateSession>);
-VDK_GUEST_FUNCTION(kNameCreateSession, OverlappedName<Kind::kCreateSession>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kJoinSession), void(uint32_t, uint32_t)> kDestroyJoinSession;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kJoinSession), uint32_t(uint32_t)> kNameJoinSession;
-VDK_GUEST_FUNCTION(kDestroyJoinSession, DestroyOverlapped<Kind::kJoinSession>);
-VDK_GUEST_FUNCTION(kNameJoinSession, OverlappedName<Kind::kJoinSession>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kLeaveSession), void(uint32_t, uint32_t)> kDestroyLeaveSession;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kLeaveSession), uint32_t(uint32_t)> kNameLeaveSession;
-VDK_GUEST_FUNCTION(kDestroyLeaveSession, DestroyOverlapped<Kind::kLeaveSession>);
-VDK_GUEST_FUNCTION(kNameLeaveSession, OverlappedName<Kind::kLeaveSession>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kStartSession), void(uint32_t, uint32_t)> kDestroyStartSession;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kStartSession), uint32_t(uint32_t)> kNameStartSession;
-VDK_GUEST_FUNCTION(kDestroyStartSession, DestroyOverlapped<Kind::kStartSession>);
-VDK_GUEST_FUNCTION(kNameStartSession, OverlappedName<Kind::kStartSession>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kEndSession), void(uint32_t, uint32_t)> kDestroyEndSession;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kEndSession), uint32_t(uint32_t)> kNameEndSession;
-VDK_GUEST_FUNCTION(kDestroyEndSession, DestroyOverlapped<Kind::kEndSession>);
-VDK_GUEST_FUNCTION(kNameEndSession, OverlappedName<Kind::kEndSession>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kDeleteSession), void(uint32_t, uint32_t)> kDestroyDeleteSession;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kDeleteSession), uint32_t(uint32_t)> kNameDeleteSession;
-VDK_GUEST_FUNCTION(kDestroyDeleteSession, DestroyOverlapped<Kind::kDeleteSession>);
-VDK_GUEST_FUNCTION(kNameDeleteSession, OverlappedName<Kind::kDeleteSession>);
+namespace {
+
+template <Kind kKind>
+inline constexpr vdk::guest::Entry<DestroyAddress(kKind), void(uint32_t, uint32_t)> kDestroyEntry{};
+template <Kind kKind>
+inline constexpr vdk::guest::Entry<NameAddress(kKind), uint32_t(uint32_t)> kNameEntry{};
+
+// Registers both functions of every class at its own entries.
+template <size_t... kIndex>
+bool RegisterClassEntries(std::index_sequence<kIndex...>) {
+  auto& registry = vdk::guest::Registry::Global();
+  bool all = true;
+  ((all = vdk::guest::detail::RegisterAtAddress<kDestroyEntry<static_cast<Kind>(kIndex)>,
+                                                &DestroyOverlapped<static_cast<Kind>(kIndex)>>(
+              registry, "DestroyOverlappedTask", __FILE__, __LINE__) &&
+          vdk::guest::detail::RegisterAtAddress<kNameEntry<static_cast<Kind>(kIndex)>,
+                                                &OverlappedName<static_cast<Kind>(kIndex)>>(
+              registry, "OverlappedTaskName", __FILE__, __LINE__) &&
+          all),
+   ...);
+  return all;
+}
+[[maybe_unused]] static const bool kClassEntriesRegistered =
+    RegisterClassEntries(std::make_index_sequence<kOverlappedKindCount>{});
+
+}  // namespace
 
 }  // namespace tavo::frontend::services

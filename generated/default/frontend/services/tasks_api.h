@@ -176,24 +176,16 @@ void OnSessionStarted(uint32_t session, uint32_t task);
 void OnSessionEnded(uint32_t session, uint32_t task);
 void OnSessionLeft(uint32_t session, uint32_t task);
 void OnSessionDeleted(uint32_t session, uint32_t task);
-inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 0),
-                                   void(uint32_t session, uint32_t task)>
-    kOnSessionCreated;
-inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 1),
-                                   void(uint32_t session, uint32_t task)>
-    kOnSessionJoined;
-inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 2),
-                                   void(uint32_t session, uint32_t task)>
-    kOnSessionStarted;
-inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 3),
-                                   void(uint32_t session, uint32_t task)>
-    kOnSessionEnded;
-inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 4),
-                                   void(uint32_t session, uint32_t task)>
-    kOnSessionLeft;
-inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 5),
-                                   void(uint32_t session, uint32_t task)>
-    kOnSessionDeleted;
+template <uint32_t kIndex>
+using SessionCompletionEntry =
+    vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + kIndex),
+                      void(uint32_t session, uint32_t task)>;
+inline constexpr SessionCompletionEntry<0> kOnSessionCreated;
+inline constexpr SessionCompletionEntry<1> kOnSessionJoined;
+inline constexpr SessionCompletionEntry<2> kOnSessionStarted;
+inline constexpr SessionCompletionEntry<3> kOnSessionEnded;
+inline constexpr SessionCompletionEntry<4> kOnSessionLeft;
+inline constexpr SessionCompletionEntry<5> kOnSessionDeleted;
 
 // The facade: each takes the session from GetGameSession and does nothing (false) without one.
 // The listener is a guest function (argument) added to the event list named.
