@@ -1,13 +1,16 @@
-// The achievement record file: arbitrary bytes as the stored record. Parsing keeps each id once and
-// at most the record's bound; a start-up on the file seeds the manager with exactly what parses,
-// without a toast; a new unlock toasts once and the rewritten file holds the old entries and it.
+// The achievement record file and the title metadata: arbitrary bytes as both. Parsing keeps each
+// id once and at most the record's bound; a start-up on the file seeds the manager with exactly
+// what parses, without a toast; a new unlock toasts once and the rewritten file holds the old
+// entries and it; the catalog lists each id once with bounded texts.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
+#include <vdkruntime/files/file_system.h>
 #include <vdkruntime/system/achievement_manager.h>
 #include <vdkruntime/system/services.h>
 
@@ -41,8 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(Ids(back) == ids, "what parses writes back the same");
 
   static tavo::fuzz::TempFolder folder("tavo_fuzz_achievements_");
-  {
-    std::ofstream out(folder.path() / "achievements.dat", std::ios::binary | std::ios::trunc);
+  // The same bytes as the record and as the title metadata.
+  static const bool configured = [] {
+    vdk::files::DataRoots roots;
+    roots.metadata = folder.path();
+    vdk::files::FileSystem::Get().Configure(roots);
+    return true;
+  }();
+  (void)configured;
+  for (const char* name : {"achievements.dat", "achievements.txt"}) {
+    std::ofstream out(folder.path() / name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   sys::AchievementManager manager;
@@ -65,6 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (first) expected.push_back(fresh);
   if (first) FuzzCheck(Ids(sys::ParseAchievementRecord(stored.data(), stored.size())) == expected,
                        "the rewritten file holds every unlock");
+  const std::vector<sys::AchievementInfo> catalog = sys::AchievementCatalog();
+  for (size_t i = 0; i < catalog.size(); ++i) {
+    FuzzCheck(i == 0 || catalog[i - 1].id < catalog[i].id, "the catalog by id, each once");
+    FuzzCheck(!catalog[i].title.empty() && catalog[i].title.size() <= 200 &&
+                  catalog[i].title.find('\0') == std::string::npos,
+              "a title of 1 to 200 bytes without a NUL");
+    FuzzCheck(catalog[i].description.size() <= 500, "a description of at most 500 bytes");
+  }
   sys::StopAchievementRecord();
   return 0;
 }
