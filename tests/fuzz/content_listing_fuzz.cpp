@@ -66,6 +66,9 @@ void WriteBytes(const fs::path& path, const uint8_t* data, size_t size) {
 class ContentListingWorld {
  public:
   ContentListingWorld() {
+    // The file system is made first, so that it outlives this world at exit and the destructor
+    // can still reset it.
+    vdk::files::FileSystem::Get();
     FuzzCheck(guest_.memory().Commit(kScratch, 0x10000), "the scratch region");
     vdk::guest::WriteString(kRoot, "probe", 16);
   }

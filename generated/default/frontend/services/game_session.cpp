@@ -295,9 +295,7 @@ VDK_GUEST_FUNCTION(kOnSessionEnded, OnSessionEnded);
 // Left: the handle is forgotten before the listeners hear of it.
 void OnSessionLeft(uint32_t address, uint32_t) {
   vdk::guest::Enter(kOnSessionLeft);
-  Session {
-    address
-    } -> session_handle = kNoSessionHandle;
+  Session(address)->session_handle = kNoSessionHandle;
   Settle(address, &GameSession::in_session, 0, &SessionEvents::left);
 }
 VDK_GUEST_FUNCTION(kOnSessionLeft, OnSessionLeft);

@@ -156,23 +156,18 @@ bool GameSessionLiveLost(vdk::GuestPtr<GameSession> session);
 // The session's slots, for callers that hold only the object.
 inline constexpr vdk::guest::Method<kSessionDestroySlot, void(uint32_t session, uint32_t flags)>
     kGameSessionDestroy;
-inline constexpr vdk::guest::Method<kSessionCreateSlot, uint32_t(uint32_t session)>
-    kGameSessionCreate;
-inline constexpr vdk::guest::Method<kSessionJoinSlot, uint32_t(uint32_t session)> kGameSessionJoin;
-inline constexpr vdk::guest::Method<kSessionStartSlot, uint32_t(uint32_t session)>
-    kGameSessionStart;
-inline constexpr vdk::guest::Method<kSessionEndSlot, uint32_t(uint32_t session)> kGameSessionEnd;
-inline constexpr vdk::guest::Method<kSessionLeaveSlot, uint32_t(uint32_t session)>
-    kGameSessionLeave;
-inline constexpr vdk::guest::Method<kSessionDeleteSlot, uint32_t(uint32_t session)>
-    kGameSessionDelete;
-inline constexpr vdk::guest::Method<kSessionFinishSlot, uint32_t(uint32_t session)>
-    kGameSessionFinish;
-inline constexpr vdk::guest::Method<kSessionIsInSlot, uint32_t(uint32_t session)> kGameSessionIsIn;
-inline constexpr vdk::guest::Method<kSessionIsStartedSlot, uint32_t(uint32_t session)>
-    kGameSessionIsStarted;
-inline constexpr vdk::guest::Method<kSessionLiveLostSlot, uint32_t(uint32_t session)>
-    kGameSessionLiveLost;
+template <uint32_t kSlot>
+using SessionOperation = vdk::guest::Method<kSlot, uint32_t(uint32_t session)>;
+inline constexpr SessionOperation<kSessionCreateSlot> kGameSessionCreate;
+inline constexpr SessionOperation<kSessionJoinSlot> kGameSessionJoin;
+inline constexpr SessionOperation<kSessionStartSlot> kGameSessionStart;
+inline constexpr SessionOperation<kSessionEndSlot> kGameSessionEnd;
+inline constexpr SessionOperation<kSessionLeaveSlot> kGameSessionLeave;
+inline constexpr SessionOperation<kSessionDeleteSlot> kGameSessionDelete;
+inline constexpr SessionOperation<kSessionFinishSlot> kGameSessionFinish;
+inline constexpr SessionOperation<kSessionIsInSlot> kGameSessionIsIn;
+inline constexpr SessionOperation<kSessionIsStartedSlot> kGameSessionIsStarted;
+inline constexpr SessionOperation<kSessionLiveLostSlot> kGameSessionLiveLost;
 
 // The completion methods the session's tasks call back (receiver: the session; argument: the
 // task). Their own-entry addresses are the TaskCallback functions.
