@@ -30,9 +30,6 @@ using vdk::GuestPtr;
 // The sign-in block: the active user at +320, the online mask at +336, the first signed-in user
 // at +348.
 constexpr uint32_t kSignIn = 0x82B62000;
-// The award's text format and key in the achievements block.
-constexpr uint32_t kAwardFormat = 0x82B65100;
-constexpr uint32_t kAwardKey = 0x82B65140;
 constexpr uint32_t kFrameBound = 50;
 
 class AchievementAwardTest : public GuestTest {
@@ -46,8 +43,6 @@ class AchievementAwardTest : public GuestTest {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     user_data_ = pattern;
     Restart();
-    PlantString(kAwardFormat, "unlock %d");
-    PlantString(kAwardKey, "award");
     PlantU32(kSignIn + 320, 0);
     PlantU32(kSignIn + 336, 1);
     PlantU32(kSignIn + 348, 0);

@@ -2,10 +2,12 @@
 // 0x82B65000), its read window and completion, the unlocked query, and the progress statistic's
 // view record.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/crt/format.h>
 #include <vdkruntime/kernel/exports_objects.h>
 
 #include "frontend/services/achievements_api.h"
@@ -22,7 +24,11 @@ constexpr uint32_t kList = 0x48000000;
 constexpr uint32_t kTask = 0x48000100;
 constexpr uint32_t kView = 0x48000200;
 constexpr uint32_t kProperty = 0x48000220;
+constexpr uint32_t kText = 0x48000300;
 constexpr uint32_t kTable = 0x82B65000;
+// The award's text format and request key, after the table.
+constexpr uint32_t kAwardFormat = 0x82B65100;
+constexpr uint32_t kAwardKey = 0x82B65140;
 constexpr uint32_t kMethods = 0x82831C00;
 // The sign-in block: the active user at +320, the online mask at +336, the first signed-in user
 // at +348.
@@ -66,6 +72,15 @@ TEST_F(AchievementListTest, ConstructionWritesTheTableAndReservesFiveHundredByte
   EXPECT_EQ(svc::kIsAchievementListLoadedMethod(list), 0u);
   svc::kAchievementListDeleteMethod(list, 0);
   EXPECT_EQ(ReadU32(kList + 12), 0u);
+}
+
+TEST_F(AchievementListTest, TheListInstallsTheAwardsTextWhichNamesTheAchievement) {
+  PlantBytes(kAwardFormat, std::vector<uint8_t>(0x80, 0));
+  const auto list = MakeList(1);
+  EXPECT_FALSE(ReadString(kAwardKey, 0x3F).empty());
+  vdk::crt::Snprintf(kText, 128, kAwardFormat, {uint32_t{1234}});
+  EXPECT_NE(ReadString(kText, 127).find("1234"), std::string::npos) << ReadString(kText, 127);
+  svc::DestroyAchievementList(list);
 }
 
 TEST_F(AchievementListTest, UnlockedIsAskedOfTheFirstMatchingRecordOnceLoaded) {

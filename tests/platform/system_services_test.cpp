@@ -177,6 +177,33 @@ TEST_F(XgiTest, StatisticsWritesAndFlushesNeedALiveSession) {
   vdk::kernel::HandleTable::Get().Close(handle);
 }
 
+TEST_F(XgiTest, AWritesPropertiesAreTwentyFourBytesEachAndMustAllBeThere) {
+  uint32_t handle = 0;
+  const uint32_t object = NewSession(&handle);
+  const uint32_t views = Alloc(12);
+  PlantU32(views, 1);
+  PlantU32(views + 4, 2);
+  const uint32_t write = Alloc(24);
+  PlantU32(write, object);
+  PlantU32(write + 16, 1);
+  PlantU32(write + 20, views);
+  // Two properties {id, 4 pad, type byte, 7 pad, 64-bit value}: 48 bytes. The scratch region
+  // ends 32 bytes after the second array: only 16-byte records would fit there.
+  const uint32_t properties = Alloc(48);
+  const uint32_t at_the_end = kScratch + kScratchSize - 32;
+  struct Case {
+    uint32_t properties;
+    uint32_t answer;
+  };
+  for (const Case c : {Case{properties, 0}, Case{at_the_end, 87}}) {
+    SCOPED_TRACE(c.properties);
+    PlantU32(views + 8, c.properties);
+    EXPECT_EQ(Start(0x000B0025, write, 24), c.answer);
+  }
+  vdk::kernel::ObDereferenceObject(object);
+  vdk::kernel::HandleTable::Get().Close(handle);
+}
+
 TEST_F(XgiTest, TheStatisticsEnumeratorGivesOneBatchOfViewsWithoutRows) {
   const uint32_t specs = Alloc(136);
   PlantU32(specs, 5);

@@ -5,6 +5,7 @@
 // list's buffer whatever index and count it is asked for, a user outside 0..3 reads nothing, and
 // a read that fails closes its enumeration so that the next one may start.
 #include <vdk/guest/guest.h>
+#include <vdk/guest/strings.h>
 #include <vdkruntime/files/exports_files.h>
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/kernel/exports_objects.h>
@@ -21,6 +22,9 @@ namespace tavo::frontend::services {
 namespace {
 
 using vdk::GuestPtr;
+
+inline constexpr char kAwardTextFormatText[] = "achievement %d";
+inline constexpr char kAwardRequestKeyText[] = "achievement";
 
 // The buffer's size for a capacity; 0 when it does not fit 32 bits.
 uint32_t BufferBytes(uint32_t capacity) {
@@ -52,6 +56,9 @@ void InstallAchievementListTable() {
   for (uint32_t slot = 0; slot < kAchievementListSlotCount; ++slot)
     vdk::guest::At<vdk::be_u32>(kAchievementListTable + 4 * slot) =
         kAchievementListMethods.Address(slot);
+  // The award's text and key, game data the award formats and sends beside the list.
+  vdk::guest::WriteString(kAwardTextFormat, kAwardTextFormatText, kAwardTextFormatSize);
+  vdk::guest::WriteString(kAwardRequestKey, kAwardRequestKeyText, kAwardRequestKeySize);
 }
 
 GuestPtr<AchievementList> ConstructAchievementList(GuestPtr<AchievementList> list,
@@ -177,9 +184,13 @@ void WriteAchievements(GuestPtr<AchievementList> list, uint32_t count, uint32_t 
   vdk::guest::StackLocal<vdk::system::XgiAchievementWriteBlock> block;
   block->count = count;
   block->entries = GuestPtr<vdk::system::XgiAchievementEntry>(entries);
+  // Without an event the wait below would poll for a frame boundary this thread has to cross
+  // itself: the request is then sent without a block and answers before it returns.
+  const GuestPtr<vdk::files::XOverlapped> wait_block =
+      *event != 0 ? overlapped.ptr() : GuestPtr<vdk::files::XOverlapped>(0);
   const uint32_t answer = vdk::system::XMsgStartIORequest(
-      vdk::system::kXgiService, vdk::system::kXgiWriteAchievements, overlapped.ptr(),
-      block.address(), sizeof(vdk::system::XgiAchievementWriteBlock));
+      vdk::system::kXgiService, vdk::system::kXgiWriteAchievements, wait_block, block.address(),
+      sizeof(vdk::system::XgiAchievementWriteBlock));
   // Only a request under way is waited for: one refused at once never completes its block.
   if (answer == 997) {
     vdk::guest::StackLocal<vdk::be_u32> result;

@@ -78,7 +78,8 @@ inline constexpr vdk::guest::Method<7, uint8_t(vdk::GuestPtr<AchievementList> li
 inline constexpr vdk::guest::Method<8, uint32_t(vdk::GuestPtr<AchievementList> list)>
     kGetAchievementListCapacityMethod;
 
-// Writes the list's method table into its place (the constructor does it too).
+// Writes the list's method table and the award's text format and key into their places (the
+// constructor does it too).
 void InstallAchievementListTable();
 // Capacity from the argument, not loaded, a buffer of capacity x 500 bytes (new[]; 0 when
 // refused), no read under way. Returns the list.

@@ -27,12 +27,13 @@ void FillShownColumn(GuestPtr<StatsManager> m, uint32_t view_id) {
 void SetStatsRequest(GuestPtr<StatsManager> request, uint32_t view_id, uint32_t column_count,
                      uint32_t column_ids) {
   vdk::guest::Enter<"SetStatsRequest">();
+  // The specification holds 64 columns: ids past them are not copied, and the specification the
+  // console reads claims no more ids than it holds.
+  const uint32_t copied = column_count < kStatsSpecMaxColumns ? column_count : kStatsSpecMaxColumns;
   request->view_id = static_cast<int32_t>(view_id);
   request->column_count = column_count;
   request->spec.view_id = view_id;
-  request->spec.column_count = column_count;
-  // The specification holds 64 columns; ids past them are not copied.
-  const uint32_t copied = column_count < kStatsSpecMaxColumns ? column_count : kStatsSpecMaxColumns;
+  request->spec.column_count = copied;
   for (uint32_t i = 0; i < copied; ++i) {
     request->spec.column_ids[i] =
         static_cast<uint16_t>(vdk::guest::At<vdk::be_u32>(column_ids + 4 * i));

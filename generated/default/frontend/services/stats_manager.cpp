@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
 #include <vdkruntime/system/services.h>
@@ -353,6 +354,11 @@ void QueueStatsWrite(GuestPtr<StatsManager> manager, int32_t view_count, uint32_
   vdk::guest::Enter<"QueueStatsWrite">();
   if (view_count <= 0 || views == 0) return;
   if (manager->write_queue_first != manager->write_queue_last) return;  // one write at a time
+  if (static_cast<uint32_t>(view_count) > kStatsWriteMaxViews ||
+      !vdk::guest::Holds<StatsWriteView>(views, static_cast<uint32_t>(view_count))) {
+    VDK_LOG_WARN(stats_links::StatsLog(), "statistics: a write of {} views is dropped", view_count);
+    return;
+  }
   const uint32_t object = vdk::crt::OperatorNew(sizeof(StatsWriteViews));
   if (object == 0) {
     VDK_LOG_WARN(stats_links::StatsLog(), "statistics: no memory to queue a write");

@@ -98,6 +98,11 @@ struct StatsProperty {
 };
 VDK_RECORD_SIZE(StatsProperty, 24);
 
+// Views of one statistics write and properties of one view the write copies, as many as the
+// console's write takes.
+inline constexpr uint32_t kStatsWriteMaxViews = 64;
+inline constexpr uint32_t kStatsWriteMaxProperties = 64;
+
 // A view of a statistics write.
 struct StatsWriteView {
   vdk::be_u32 view_id;         // +0

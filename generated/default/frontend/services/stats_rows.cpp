@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
 
@@ -63,8 +64,15 @@ uint32_t GetStatsRowCount(GuestPtr<StatsManager> manager) {
   if (manager->busy != 0 || StatsViewCount(manager) != 1) return 0;
   const GuestPtr<StatsResultsView> v = StatsView(manager, 0);
   if (v.address() == 0) return 0;
-  const uint32_t rows = v->row_count;
-  const uint32_t skipped = manager->skipped_rows;
+  // No more rows than the buffer holds from the view's row array on, whatever the view claims:
+  // the page walks this many rows every frame.
+  const StatsManager& m = *manager;
+  const uint64_t end = uint64_t{m.results} + m.results_size;
+  const uint64_t rows_at = v->rows;
+  const uint64_t held =
+      rows_at >= m.results && rows_at <= end ? (end - rows_at) / sizeof(StatsRow) : 0;
+  const uint32_t rows = static_cast<uint32_t>(std::min<uint64_t>(v->row_count, held));
+  const uint32_t skipped = m.skipped_rows;
   return rows > skipped ? rows - skipped : 0;
 }
 
@@ -240,6 +248,14 @@ void ConstructStatsWriteViews(GuestPtr<StatsWriteViews> object, uint32_t view_co
     target.property_count = source.property_count;
     target.properties = 0;
     const uint32_t count = source.property_count;
+    if (count > kStatsWriteMaxProperties ||
+        (count != 0 && !vdk::guest::Holds<StatsProperty>(source.properties, count))) {
+      // More than a write takes, or not in guest memory: the view is written without them.
+      VDK_LOG_WARN(stats_links::StatsLog(), "statistics: {} properties of view {} are dropped",
+                   count, uint32_t{source.view_id});
+      target.property_count = 0;
+      continue;
+    }
     const uint32_t properties = stats_links::AllocBuffer(ArrayBytes(count, sizeof(StatsProperty)));
     if (properties == 0) {
       VDK_LOG_WARN(stats_links::StatsLog(), "statistics: no memory for {} properties", count);

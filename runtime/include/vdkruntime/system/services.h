@@ -121,14 +121,16 @@ struct XgiSessionBlock {
 };
 VDK_RECORD_SIZE(XgiSessionBlock, 16);
 
-// One property of a statistics view written: id and a typed value (type 1 a 32-bit, 2 a 64-bit
-// integer, 3 a double in the 64-bit word).
+// One property of a statistics view written: id and a typed value (type byte 1 a 32-bit, 2 a
+// 64-bit integer, 3 a double in the 64-bit word).
 struct XgiStatsProperty {
-  be_u32 property_id;
-  be_u32 type;
-  be_u64 value;
+  be_u32 property_id;  // +0
+  Pad<4> pad4;         // +4
+  be_u8 type;          // +8
+  Pad<7> pad9;         // +9
+  be_u64 value;        // +16
 };
-VDK_RECORD_SIZE(XgiStatsProperty, 16);
+VDK_RECORD_SIZE(XgiStatsProperty, 24);
 
 struct XgiStatsView {
   be_u32 view_id;
