@@ -1,6 +1,7 @@
 // The level play record: its words across begin, count, progress and end, and the report line it
 // builds in the placed block (with no platform object the request itself is skipped).
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -23,7 +24,8 @@ constexpr uint32_t kEventCount = 12;
 constexpr uint32_t kPlayTime = 16;
 constexpr uint32_t kResumeTick = 24;
 constexpr uint32_t kEndState = 32;
-constexpr uint32_t kReportLine = 0x82B64000 + 308;
+constexpr uint32_t kLevelTexts = 0x82B64000;  // the divisor at +72, the line at +308
+constexpr uint32_t kReportLine = kLevelTexts + 308;
 
 class LevelPlayTest : public GuestTest {
  protected:
@@ -127,6 +129,26 @@ TEST_F(LevelPlayTest, PauseAddsTheSpanSinceTheResumeAndResumeRestartsIt) {
   svc::ResumeLevelPlayRecord(Record());
   EXPECT_GE(ReadU64(record_ + kResumeTick), after);
   EXPECT_LE(ReadU64(record_ + kResumeTick), uint64_t{svc::GetTickCountValue()});
+}
+
+TEST_F(LevelPlayTest, ThePlayTimePassesThroughSinglePrecisionBeforeTheDivision) {
+  // 2^30 + 100 ms: single precision holds multiples of 128 there, so the time reads as
+  // 2^30 + 128 before it is divided.
+  constexpr uint64_t kTime = (uint64_t{1} << 30) + 100;
+  svc::SetPlatformTickOverride(true, 5000);
+  svc::BeginLevelPlayRecord(Record(), name_, 1);
+  PlantU64(record_ + kPlayTime, kTime);
+  svc::EndLevelPlayRecord(Record(), 1);
+  svc::SetPlatformTickOverride(false, 0);
+  const double divisor = ReadDouble(kLevelTexts + 72);
+  const auto seconds = [&](double milliseconds) {
+    char text[64];
+    std::snprintf(text, sizeof(text), " %.1f ", milliseconds / divisor);
+    return std::string(text);
+  };
+  const std::string rounded = seconds(static_cast<double>(static_cast<float>(kTime)));
+  ASSERT_NE(rounded, seconds(static_cast<double>(kTime)));  // the case tells them apart
+  EXPECT_NE(Line().find(rounded), std::string::npos) << Line();
 }
 
 }  // namespace
