@@ -104,7 +104,20 @@ class StatsManagerTest : public GuestTest {
     return results;
   }
 
+  // A console whose statistics enumerator only counts the requests made of it.
+  void CountEnumerators() {
+    svc::StatsConsole console;
+    console.create_stats_enumerator = [this](uint32_t, uint32_t, uint64_t, uint32_t, uint32_t,
+                                             uint32_t, vdk::GuestPtr<vdk::be_u32>,
+                                             vdk::GuestPtr<vdk::be_u32>) {
+      ++enumerators_;
+      return 0u;
+    };
+    svc::SetStatsConsole(console);
+  }
+
   uint32_t manager_ = 0;
+  uint32_t enumerators_ = 0;
 };
 
 TEST_F(StatsManagerTest, RowAccessorsGiveNothingPastTheRows) {
@@ -299,16 +312,9 @@ TEST_F(StatsManagerTest, AroundTheUserForAnUnrankedUserReadsNoPage) {
   PlantResults({{0x21, 0, 9, "me"}}, 1);
   PlantU32(manager_ + kBusy, 1);
   PlantU32(manager_ + kAroundUserPending, 1);
-  uint32_t enumerators = 0;
-  svc::StatsConsole console;
-  console.create_stats_enumerator = [&](uint32_t, uint32_t, uint64_t, uint32_t, uint32_t, uint32_t,
-                                        vdk::GuestPtr<vdk::be_u32>, vdk::GuestPtr<vdk::be_u32>) {
-    ++enumerators;
-    return 0u;
-  };
-  svc::SetStatsConsole(console);
+  CountEnumerators();
   EXPECT_TRUE(svc::ReadLeaderboardPage(Manager(), 0, 0x77, 0, 10, 3));
-  EXPECT_EQ(enumerators, 0u);
+  EXPECT_EQ(enumerators_, 0u);
   EXPECT_EQ(ReadU32(manager_ + kResults), 0u);
   EXPECT_EQ(ReadU32(manager_ + kBusy), 0u);
   EXPECT_EQ(ReadU32(manager_ + kAroundUserPending), 0u);
@@ -317,16 +323,9 @@ TEST_F(StatsManagerTest, AroundTheUserForAnUnrankedUserReadsNoPage) {
 TEST_F(StatsManagerTest, APageFromARankWhileAroundTheUserIsPendingIsParked) {
   PlantU32(manager_ + kBusy, 1);
   PlantU32(manager_ + kAroundUserPending, 1);
-  uint32_t enumerators = 0;
-  svc::StatsConsole console;
-  console.create_stats_enumerator = [&](uint32_t, uint32_t, uint64_t, uint32_t, uint32_t, uint32_t,
-                                        vdk::GuestPtr<vdk::be_u32>, vdk::GuestPtr<vdk::be_u32>) {
-    ++enumerators;
-    return 0u;
-  };
-  svc::SetStatsConsole(console);
+  CountEnumerators();
   EXPECT_FALSE(svc::ReadLeaderboardPage(Manager(), 7, 0x55, 0, 20, 4));
-  EXPECT_EQ(enumerators, 0u);
+  EXPECT_EQ(enumerators_, 0u);
   EXPECT_EQ(ReadU32(manager_ + kParkedFlag), 1u);
   EXPECT_EQ(ReadU32(manager_ + kParkedFlag + 4), 7u);
   EXPECT_EQ(ReadU32(manager_ + kParkedFlag + 8), 0x55u);
