@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <vdkruntime/heap/allocation.h>
+#include <vdkruntime/kernel/handles.h>
+#include <vdkruntime/system/completions.h>
 
 #include "frontend/services/services_api.h"
 #include "support/guest_test.h"
@@ -24,7 +26,8 @@ constexpr uint32_t kSkippedRows = 192;
 constexpr uint32_t kParkedFlag = 200;  // then the parked start, tag and rows
 constexpr uint32_t kWriteQueue = 160;  // first, last, end of storage
 constexpr uint32_t kResultsSize = 224;
-constexpr uint32_t kManagerSize = 228;
+constexpr uint32_t kPageEnumeration = 228;
+constexpr uint32_t kManagerSize = 232;
 
 // Results of one view: header +0, view +8, rows from +24 (48 bytes each), then one score column
 // (24 bytes) per row.
@@ -578,6 +581,38 @@ TEST_F(StatsManagerTest, TheFacadeFillsTheSpecificationWithAtMostSixtyFourColumn
   EXPECT_EQ(ReadU32(m + 28), 64u);
   EXPECT_EQ(ReadU16(m + 32 + 2 * 63), 73u);
   vdk::crt::OperatorDelete(ids);
+}
+
+TEST_F(StatsManagerTest, APageReadClosesItsEnumerationWhenItCompletesOrIsCancelled) {
+  const vdk::GuestPtr<svc::PlatformServices> services = svc::GetPlatformServices();
+  ASSERT_NE(services.address(), 0u);
+  const uint32_t tasks = vdk::crt::OperatorNew(8);
+  ASSERT_NE(tasks, 0u);
+  const vdk::GuestPtr<svc::TaskManager> manager(tasks);
+  svc::ConstructTaskManager(manager);
+  services->task_manager = tasks;
+  // The system layer's enumerator and enumeration: the page completes at the next frame.
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel);
+    ASSERT_TRUE(svc::ReadLeaderboardPage(Manager(), 5, 0, 0, 10, 0));
+    const uint32_t handle = ReadU32(manager_ + kPageEnumeration);
+    ASSERT_NE(handle, 0u);
+    EXPECT_NE(vdk::kernel::HandleTable::Get().LookupObject(handle), nullptr);
+    if (cancel) {
+      svc::CancelStatsRead(Manager());
+    } else {
+      vdk::system::AdvanceSystemFrame();
+      svc::UpdateTasks(manager);
+    }
+    EXPECT_EQ(ReadU32(manager_ + kBusy), 0u);
+    EXPECT_EQ(ReadU32(manager_ + kPageEnumeration), 0u);
+    EXPECT_EQ(vdk::kernel::HandleTable::Get().LookupObject(handle), nullptr);
+    vdk::system::AdvanceSystemFrame();
+    svc::UpdateTasks(manager);
+  }
+  svc::ClearStatsResults(Manager());
+  svc::DestroyTaskManager(manager);
+  services->task_manager = 0;
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ vdk::GuestPtr<StatsRow> StatsStoredRow(vdk::GuestPtr<StatsManager> manager, uint
                                        uint64_t index);
 vdk::GuestPtr<StatsRow> StatsPageRow(vdk::GuestPtr<StatsManager> manager, uint32_t row);
 
+// Closes the enumeration of the last page read, if one is open.
+void CloseStatsPageEnumeration(vdk::GuestPtr<StatsManager> manager);
+
 // A slot of the manager's method table, called with the manager first.
 template <typename Signature, typename... Args>
 auto CallStatsSlot(uint32_t slot, vdk::GuestPtr<StatsManager> manager, Args... args) {

@@ -162,10 +162,12 @@ void ConstructStatsManager(GuestPtr<StatsManager> manager) {
   m.read_task_id = 0;
   m.session_flush_pending = 0;
   m.results_size = 0;
+  m.page_enumeration = 0;
 }
 
 void DestroyStatsManager(GuestPtr<StatsManager> manager) {
   vdk::guest::Enter<"DestroyStatsManager">();
+  CloseStatsPageEnumeration(manager);
   if (manager->write_queue_first != 0) vdk::crt::OperatorDelete(manager->write_queue_first);
   manager->write_queue_first = 0;
   manager->write_queue_last = 0;
@@ -271,6 +273,7 @@ bool ReadLeaderboardPage(GuestPtr<StatsManager> manager, uint32_t start_rank, ui
     return false;
   }
   FreeResults(manager);
+  CloseStatsPageEnumeration(manager);
   const uint64_t pivot = pivot_on_user != 0 ? StatsUserXuid(ActiveUser()) : 0;
   uint32_t size = 0;
   uint32_t handle = 0;
@@ -301,9 +304,12 @@ bool ReadLeaderboardPage(GuestPtr<StatsManager> manager, uint32_t start_rank, ui
     FreeResults(manager);
     return give_up();
   }
-  // busy is set before the hand-over, so a completion run inside it clears it.
+  // busy is set before the hand-over, so a completion run inside it clears it. The page's
+  // completion closes the enumeration, which nothing else would.
   manager->busy = 1;
+  manager->page_enumeration = handle;
   if (!HandOver(manager, task, kOnPageReadDoneEntry.kAddress, true)) {
+    CloseStatsPageEnumeration(manager);
     manager->busy = 0;
     manager->around_user_pending = 0;
     manager->delivered_rows = 0;

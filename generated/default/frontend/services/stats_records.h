@@ -146,8 +146,9 @@ struct StatsManager {
   vdk::be_u32 read_task_id;            // +216
   vdk::be_u32 session_flush_pending;   // +220 the class's own words
   vdk::be_u32 results_size;            // +224 bytes of the results buffer (bounds every walk)
+  vdk::be_u32 page_enumeration;        // +228 the enumeration of the last page read, 0 when none
 };
-VDK_RECORD_SIZE(StatsManager, 228);
+VDK_RECORD_SIZE(StatsManager, 232);
 VDK_RECORD_OFFSET(StatsManager, spec, 24);
 VDK_RECORD_OFFSET(StatsManager, results, 172);
 VDK_RECORD_OFFSET(StatsManager, session_flush_pending, 220);

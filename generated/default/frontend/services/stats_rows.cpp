@@ -159,6 +159,7 @@ void OnOwnStatsReadDone(GuestPtr<StatsManager> manager, GuestPtr<PlatformTask> /
 void OnPageReadDone(GuestPtr<StatsManager> manager, GuestPtr<PlatformTask> task) {
   vdk::guest::Enter<"OnPageReadDone">();
   if (task.address() != 0) manager->delivered_rows = static_cast<uint32_t>(task->result);
+  CloseStatsPageEnumeration(manager);
   manager->around_user_pending = 0;
   manager->busy = 0;
 }
@@ -170,6 +171,11 @@ void OnFriendsReadDone(GuestPtr<StatsManager> manager, GuestPtr<PlatformTask> ta
   manager->busy = 0;
 }
 
+void CloseStatsPageEnumeration(GuestPtr<StatsManager> manager) {
+  stats_links::CloseHandle(manager->page_enumeration);
+  manager->page_enumeration = 0;
+}
+
 void StartReadTask(GuestPtr<StatsManager> manager, GuestPtr<PlatformTask> task) {
   vdk::guest::Enter<"StartReadTask">();
   manager->read_task_id = static_cast<uint32_t>(task->id);
@@ -179,6 +185,7 @@ void StartReadTask(GuestPtr<StatsManager> manager, GuestPtr<PlatformTask> task) 
 void CancelStatsRead(GuestPtr<StatsManager> manager) {
   vdk::guest::Enter<"CancelStatsRead">();
   stats_links::CancelPlatformTask(manager->read_task_id);
+  CloseStatsPageEnumeration(manager);
   manager->around_user_pending = 0;
   manager->busy = 0;
   manager->own_results_ready = 0;
