@@ -3,8 +3,8 @@
 // tasks whose overlapped blocks stay pending (each polled through its method table, none
 // settled, nothing deleted), against the same loop over
 // native-endian host records (a list of task objects with a virtual poll that reads the block's
-// status, the delete pass and the compaction). The console's enumeration is a stand-in that
-// marks the block pending.
+// status, then the delete pass that unlinks what settled). The console's enumeration is a stand-in
+// that marks the block pending.
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -46,12 +46,15 @@ struct HostManager {
 
   void Update() {
     for (auto& task : tasks) {
-      if (task && task->state == 1 && task->Poll()) task->state = 2;
+      if (task->state == 1 && task->Poll()) task->state = 2;
     }
-    for (auto& task : tasks) {
-      if (task && task->state >= 2) task.reset();
+    for (auto it = tasks.begin(); it != tasks.end();) {
+      if ((*it)->state >= 2) {
+        it = tasks.erase(it);
+      } else {
+        ++it;
+      }
     }
-    tasks.remove_if([](const std::unique_ptr<HostTask>& task) { return task == nullptr; });
   }
 };
 
@@ -89,11 +92,13 @@ void PumpPendingTasksVsHostRecords(benchmark::State& state) {
   tavo::bench::TimePair(
       state, kFrames,
       [&] {
-        for (uint32_t frame = 0; frame < kFrames; ++frame) host.Update();
+        for (uint32_t frame = 0; frame < kFrames; ++frame)
+          host.Update();
         benchmark::DoNotOptimize(host.tasks.size());
       },
       [&] {
-        for (uint32_t frame = 0; frame < kFrames; ++frame) svc::PumpPlatformNotifications();
+        for (uint32_t frame = 0; frame < kFrames; ++frame)
+          svc::PumpPlatformNotifications();
       },
       "host_ns", "guest_ns");
   if (tavo::bench::Get(kManager + 4) != kTasks || host.tasks.size() != kTasks) {

@@ -31,9 +31,12 @@ class GameSessionTest : public ConsoleTaskTest {
     ASSERT_NE(session_, 0u);
     PlantU32(kActiveUser, 1);
     PlantU64(kXuidTable + 16, 0x0009000000000002ull);
-    RegisterDouble<void(uint32_t)>(kListener, [this](uint32_t argument) { heard_.push_back(argument); });
+    RegisterDouble<void(uint32_t)>(kListener,
+                                   [this](uint32_t argument) { heard_.push_back(argument); });
   }
-  vdk::GuestPtr<svc::GameSession> Session() const { return vdk::GuestPtr<svc::GameSession>{session_}; }
+  vdk::GuestPtr<svc::GameSession> Session() const {
+    return vdk::GuestPtr<svc::GameSession>{session_};
+  }
   uint32_t InSession() const { return Word(session_ + 84); }
   uint32_t Started() const { return Word(session_ + 88); }
   uint32_t Handle() const { return Word(session_ + 160); }
@@ -44,7 +47,8 @@ class GameSessionTest : public ConsoleTaskTest {
   }
   Words Messages() const {
     Words messages;
-    for (const Request& r : requests_) messages.push_back(r.message);
+    for (const Request& r : requests_)
+      messages.push_back(r.message);
     return messages;
   }
 
@@ -87,8 +91,7 @@ TEST_F(GameSessionTest, TheWholeChainFollowsTheCompletions) {
   ASSERT_TRUE(svc::kGameSessionCreate(session_));
   ASSERT_EQ(requests_.size(), 1u);
   EXPECT_EQ(requests_[0].message, 0x000B0010u);
-  EXPECT_EQ(requests_[0].words,
-            (Words{kObj, 4, 1, 8, 8, session_ + 152, session_ + 92}));
+  EXPECT_EQ(requests_[0].words, (Words{kObj, 4, 1, 8, 8, session_ + 152, session_ + 92}));
   EXPECT_EQ(Handle(), kH);
   EXPECT_EQ(InSession(), 0u);
   CompleteLast();

@@ -49,7 +49,8 @@ class ConsoleTaskTest : public TaskTest {
     console.enumerate = [this](uint32_t handle, uint32_t flags, uint32_t buffer,
                                uint32_t buffer_size, uint32_t items,
                                vdk::GuestPtr<vdk::files::XOverlapped> overlapped) {
-      requests_.push_back({0, overlapped.address(), 0, {handle, flags, buffer, buffer_size, items}});
+      requests_.push_back(
+          {0, overlapped.address(), 0, {handle, flags, buffer, buffer_size, items}});
       if (answer_ == vdk::system::kErrorIoPending) {
         overlapped->internal_low = vdk::system::kErrorIoPending;
       }

@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <vdkruntime/heap/allocation.h>
@@ -55,7 +55,8 @@ class TaskTest : public GuestTest {
     RegisterDouble<void(uint32_t, uint32_t)>(kDestroyCode, [this](uint32_t task, uint32_t flags) {
       ++ScriptOf(task).destroyed;
       log_.push_back({0, Word(task + 28), Word(task + 24), "destroyed"});
-      tavo::frontend::services::DestroyPlatformTask(vdk::GuestPtr<tavo::frontend::services::PlatformTask>{task});
+      tavo::frontend::services::DestroyPlatformTask(
+          vdk::GuestPtr<tavo::frontend::services::PlatformTask>{task});
       if ((flags & 1) != 0) vdk::crt::OperatorDelete(task);
     });
     RegisterDouble<uint32_t(uint32_t)>(kNameCode, [](uint32_t) { return 0u; });
@@ -101,8 +102,8 @@ class TaskTest : public GuestTest {
     record->derived = static_cast<uint32_t>(scripts_.size());
     scripts_.push_back(script);
     if (with_callback) {
-      tavo::frontend::services::AddTaskCallback(record.Field(&tavo::frontend::services::PlatformTask::callbacks),
-                                                kOwner, kOwnerMethod);
+      tavo::frontend::services::AddTaskCallback(
+          record.Field(&tavo::frontend::services::PlatformTask::callbacks), kOwner, kOwnerMethod);
     }
     return task;
   }

@@ -13,14 +13,16 @@ namespace {
 
 namespace svc = tavo::frontend::services;
 using Strings = std::vector<std::string>;
-using Ids = std::vector<uint32_t>;
+using IdList = std::vector<uint32_t>;
 
 constexpr uint32_t kCreated = 0, kPending = 1, kCompleted = 2, kCancelled = 3, kFinished = 4;
 constexpr uint32_t kNextTaskId = 0x82B60000;
 
 class TaskManagerTest : public TaskTest {
  protected:
-  vdk::GuestPtr<svc::PlatformTask> Task(uint32_t task) const { return vdk::GuestPtr<svc::PlatformTask>{task}; }
+  vdk::GuestPtr<svc::PlatformTask> Task(uint32_t task) const {
+    return vdk::GuestPtr<svc::PlatformTask>{task};
+  }
   uint32_t State(uint32_t task) const { return Word(task + 24); }
   uint32_t Id(uint32_t task) const { return Word(task + 28); }
   uint32_t Count() const { return Word(kManager + 4); }
@@ -88,11 +90,14 @@ TEST_F(TaskManagerTest, TasksAddedInOneFrameArePolledAndCalledBackInThatOrder) {
   const uint32_t second = NewTask({});
   svc::AddTask(Manager(), Task(first));
   svc::AddTask(Manager(), Task(second));
+  const uint32_t first_id = Id(first);
   log_.clear();
   svc::UpdateTasks(Manager());
   Strings order;
-  for (const Call& call : log_) order.push_back(call.event + std::to_string(call.id == Id(first) ? 1 : 2));
-  EXPECT_EQ(order, (Strings{"poll1", "callback1", "poll2", "callback2", "destroyed1", "destroyed2"}));
+  for (const Call& call : log_)
+    order.push_back(call.event + std::to_string(call.id == first_id ? 1 : 2));
+  EXPECT_EQ(order,
+            (Strings{"poll1", "callback1", "poll2", "callback2", "destroyed1", "destroyed2"}));
 }
 
 TEST_F(TaskManagerTest, ATaskACallbackAddsIsReachedBySamePollPass) {
@@ -119,7 +124,7 @@ TEST_F(TaskManagerTest, DestroyingTheManagerCancelsPendingTasksAndLeavesThemAliv
   svc::DestroyTaskManager(Manager());
   EXPECT_EQ(State(first), kCancelled);
   EXPECT_EQ(State(second), kCancelled);
-  EXPECT_EQ(Ids("cancel"), (Ids{Id(first), Id(second)}));
+  EXPECT_EQ(Ids("cancel"), (IdList{Id(first), Id(second)}));
   EXPECT_TRUE(Ids("destroyed").empty());
   EXPECT_TRUE(Ids("callback").empty());
   EXPECT_TRUE(vdk::heap::ProcessHeap()->IsLive(first));

@@ -27,19 +27,27 @@ inline constexpr uint32_t kPublicSlots = 8;
 inline constexpr uint32_t kPrivateSlots = 8;
 inline constexpr uint32_t kNoUser = 0xFFFFFFFF;
 
-constexpr uint32_t SlotAddress(uint32_t slot) { return task_entries::Address(task_entries::kSessionFirst + slot); }
+constexpr uint32_t SlotAddress(uint32_t slot) {
+  return task_entries::Address(task_entries::kSessionFirst + slot);
+}
 
-inline constexpr vdk::guest::Entry<SlotAddress(kSessionDestroySlot), void(uint32_t, uint32_t)> kDestroyEntry;
-inline constexpr vdk::guest::Entry<SlotAddress(kSessionCreateSlot), uint32_t(uint32_t)> kCreateEntry;
+inline constexpr vdk::guest::Entry<SlotAddress(kSessionDestroySlot), void(uint32_t, uint32_t)>
+    kDestroyEntry;
+inline constexpr vdk::guest::Entry<SlotAddress(kSessionCreateSlot), uint32_t(uint32_t)>
+    kCreateEntry;
 inline constexpr vdk::guest::Entry<SlotAddress(kSessionJoinSlot), uint32_t(uint32_t)> kJoinEntry;
 inline constexpr vdk::guest::Entry<SlotAddress(kSessionStartSlot), uint32_t(uint32_t)> kStartEntry;
 inline constexpr vdk::guest::Entry<SlotAddress(kSessionEndSlot), uint32_t(uint32_t)> kEndEntry;
 inline constexpr vdk::guest::Entry<SlotAddress(kSessionLeaveSlot), uint32_t(uint32_t)> kLeaveEntry;
-inline constexpr vdk::guest::Entry<SlotAddress(kSessionDeleteSlot), uint32_t(uint32_t)> kDeleteEntry;
-inline constexpr vdk::guest::Entry<SlotAddress(kSessionFinishSlot), uint32_t(uint32_t)> kFinishEntry;
+inline constexpr vdk::guest::Entry<SlotAddress(kSessionDeleteSlot), uint32_t(uint32_t)>
+    kDeleteEntry;
+inline constexpr vdk::guest::Entry<SlotAddress(kSessionFinishSlot), uint32_t(uint32_t)>
+    kFinishEntry;
 inline constexpr vdk::guest::Entry<SlotAddress(kSessionIsInSlot), uint32_t(uint32_t)> kIsInEntry;
-inline constexpr vdk::guest::Entry<SlotAddress(kSessionIsStartedSlot), uint32_t(uint32_t)> kIsStartedEntry;
-inline constexpr vdk::guest::Entry<SlotAddress(kSessionLiveLostSlot), uint32_t(uint32_t)> kLiveLostEntry;
+inline constexpr vdk::guest::Entry<SlotAddress(kSessionIsStartedSlot), uint32_t(uint32_t)>
+    kIsStartedEntry;
+inline constexpr vdk::guest::Entry<SlotAddress(kSessionLiveLostSlot), uint32_t(uint32_t)>
+    kLiveLostEntry;
 inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionEventsDestroy),
                                    void(uint32_t, uint32_t)>
     kEventsDestroyEntry;
@@ -61,18 +69,23 @@ GuestPtr<CallbackList> ListOf(Session session, SessionEvent SessionEvents::*even
   return session.Field(&GameSession::events).Field(event).Field(&SessionEvent::list);
 }
 
-constexpr SessionEvent SessionEvents::*kEventOrder[] = {&SessionEvents::created, &SessionEvents::joined,
-                                                        &SessionEvents::started, &SessionEvents::ended,
-                                                        &SessionEvents::left};
+constexpr SessionEvent SessionEvents::*kEventOrder[] = {
+    &SessionEvents::created, &SessionEvents::joined, &SessionEvents::started, &SessionEvents::ended,
+    &SessionEvents::left};
 
 void DestroyEvents(Session session) {
   session->events.methods = SessionEventsMethods();
-  for (int i = 4; i >= 0; --i) DestroyCallbackList(ListOf(session, kEventOrder[i]));
+  for (int i = 4; i >= 0; --i)
+    DestroyCallbackList(ListOf(session, kEventOrder[i]));
 }
 
-uint32_t ActiveUser() { return GetActiveUserIndex(); }
+uint32_t ActiveUser() {
+  return GetActiveUserIndex();
+}
 
-uint32_t ActiveUserIdSlot() { return GetLocalUserXuidSlot(ActiveUser()).address(); }
+uint32_t ActiveUserIdSlot() {
+  return GetLocalUserXuidSlot(ActiveUser()).address();
+}
 
 // Hands the new task (0 when it could not be made) to the task manager with the completion
 // method as its callback; false when either is missing.
@@ -87,9 +100,13 @@ bool Hand(Session session, GuestPtr<TaskManager> manager, uint32_t task, uint32_
   return true;
 }
 
-GuestPtr<TaskManager> Manager() { return GuestPtr<TaskManager>{GetPlatformTaskManager()}; }
+GuestPtr<TaskManager> Manager() {
+  return GuestPtr<TaskManager>{GetPlatformTaskManager()};
+}
 
-bool HasHandle(Session session) { return session->session_handle != kNoSessionHandle; }
+bool HasHandle(Session session) {
+  return session->session_handle != kNoSessionHandle;
+}
 
 }  // namespace
 
@@ -190,8 +207,7 @@ bool GameSessionLeave(Session session) {
   vdk::guest::Enter(kLeaveEntry);
   const GuestPtr<TaskManager> manager = Manager();
   if (!HasHandle(session) || ActiveUser() == kNoUser || manager.address() == 0) return false;
-  return Hand(session, manager,
-              NewLeaveSessionTask(session->session_handle, 1, ActiveUserIdSlot()),
+  return Hand(session, manager, NewLeaveSessionTask(session->session_handle, 1, ActiveUserIdSlot()),
               kOnSessionLeft.kAddress);
 }
 
@@ -224,67 +240,63 @@ bool GameSessionLiveLost(Session session) {
 }
 
 // The slots' guest faces: the session in, a word out.
-uint32_t CreateSlot(uint32_t s) { return GameSessionCreate(Session{s}) ? 1 : 0; }
-uint32_t JoinSlot(uint32_t s) { return GameSessionJoin(Session{s}) ? 1 : 0; }
-uint32_t StartSlot(uint32_t s) { return GameSessionStart(Session{s}) ? 1 : 0; }
-uint32_t EndSlot(uint32_t s) { return GameSessionEnd(Session{s}) ? 1 : 0; }
-uint32_t LeaveSlot(uint32_t s) { return GameSessionLeave(Session{s}) ? 1 : 0; }
-uint32_t DeleteSlot(uint32_t s) { return GameSessionDelete(Session{s}) ? 1 : 0; }
-uint32_t FinishSlot(uint32_t s) { return GameSessionFinish(Session{s}) ? 1 : 0; }
-uint32_t IsInSlot(uint32_t s) { return GameSessionIsIn(Session{s}) ? 1 : 0; }
-uint32_t IsStartedSlot(uint32_t s) { return GameSessionIsStarted(Session{s}) ? 1 : 0; }
-uint32_t LiveLostSlot(uint32_t s) { return GameSessionLiveLost(Session{s}) ? 1 : 0; }
-VDK_GUEST_FUNCTION(kCreateEntry, CreateSlot);
-VDK_GUEST_FUNCTION(kJoinEntry, JoinSlot);
-VDK_GUEST_FUNCTION(kStartEntry, StartSlot);
-VDK_GUEST_FUNCTION(kEndEntry, EndSlot);
-VDK_GUEST_FUNCTION(kLeaveEntry, LeaveSlot);
-VDK_GUEST_FUNCTION(kDeleteEntry, DeleteSlot);
-VDK_GUEST_FUNCTION(kFinishEntry, FinishSlot);
-VDK_GUEST_FUNCTION(kIsInEntry, IsInSlot);
-VDK_GUEST_FUNCTION(kIsStartedEntry, IsStartedSlot);
-VDK_GUEST_FUNCTION(kLiveLostEntry, LiveLostSlot);
+template <bool (*kOperation)(Session)>
+uint32_t SlotFace(uint32_t session) {
+  return kOperation(Session{session}) ? 1 : 0;
+}
+VDK_GUEST_FUNCTION(kCreateEntry, SlotFace<GameSessionCreate>);
+VDK_GUEST_FUNCTION(kJoinEntry, SlotFace<GameSessionJoin>);
+VDK_GUEST_FUNCTION(kStartEntry, SlotFace<GameSessionStart>);
+VDK_GUEST_FUNCTION(kEndEntry, SlotFace<GameSessionEnd>);
+VDK_GUEST_FUNCTION(kLeaveEntry, SlotFace<GameSessionLeave>);
+VDK_GUEST_FUNCTION(kDeleteEntry, SlotFace<GameSessionDelete>);
+VDK_GUEST_FUNCTION(kFinishEntry, SlotFace<GameSessionFinish>);
+VDK_GUEST_FUNCTION(kIsInEntry, SlotFace<GameSessionIsIn>);
+VDK_GUEST_FUNCTION(kIsStartedEntry, SlotFace<GameSessionIsStarted>);
+VDK_GUEST_FUNCTION(kLiveLostEntry, SlotFace<GameSessionLiveLost>);
 
-// The completions: the flags follow the step, whatever the request's result, then the step's
+namespace {
+
+// A completion: the flag follows the step, whatever the request's result, then the step's
 // listeners hear of it with 1.
+void Settle(uint32_t address, vdk::be_u32 GameSession::*flag, uint32_t value,
+            SessionEvent SessionEvents::*event) {
+  const Session session{address};
+  (*session).*flag = value;
+  FireCallbackList(ListOf(session, event), 1);
+}
+
+}  // namespace
+
 void OnSessionCreated(uint32_t address, uint32_t) {
   vdk::guest::Enter(kOnSessionCreated);
-  const Session session{address};
-  session->in_session = 1;
-  FireCallbackList(ListOf(session, &SessionEvents::created), 1);
+  Settle(address, &GameSession::in_session, 1, &SessionEvents::created);
 }
 VDK_GUEST_FUNCTION(kOnSessionCreated, OnSessionCreated);
 
 void OnSessionJoined(uint32_t address, uint32_t) {
   vdk::guest::Enter(kOnSessionJoined);
-  const Session session{address};
-  session->in_session = 1;
-  FireCallbackList(ListOf(session, &SessionEvents::joined), 1);
+  Settle(address, &GameSession::in_session, 1, &SessionEvents::joined);
 }
 VDK_GUEST_FUNCTION(kOnSessionJoined, OnSessionJoined);
 
 void OnSessionStarted(uint32_t address, uint32_t) {
   vdk::guest::Enter(kOnSessionStarted);
-  const Session session{address};
-  session->started = 1;
-  FireCallbackList(ListOf(session, &SessionEvents::started), 1);
+  Settle(address, &GameSession::started, 1, &SessionEvents::started);
 }
 VDK_GUEST_FUNCTION(kOnSessionStarted, OnSessionStarted);
 
 void OnSessionEnded(uint32_t address, uint32_t) {
   vdk::guest::Enter(kOnSessionEnded);
-  const Session session{address};
-  session->started = 0;
-  FireCallbackList(ListOf(session, &SessionEvents::ended), 1);
+  Settle(address, &GameSession::started, 0, &SessionEvents::ended);
 }
 VDK_GUEST_FUNCTION(kOnSessionEnded, OnSessionEnded);
 
+// Left: the handle is forgotten before the listeners hear of it.
 void OnSessionLeft(uint32_t address, uint32_t) {
   vdk::guest::Enter(kOnSessionLeft);
-  const Session session{address};
-  session->in_session = 0;
-  session->session_handle = kNoSessionHandle;
-  FireCallbackList(ListOf(session, &SessionEvents::left), 1);
+  Session(address)->session_handle = kNoSessionHandle;
+  Settle(address, &GameSession::in_session, 0, &SessionEvents::left);
 }
 VDK_GUEST_FUNCTION(kOnSessionLeft, OnSessionLeft);
 
@@ -300,7 +312,9 @@ VDK_GUEST_FUNCTION(kOnSessionDeleted, OnSessionDeleted);
 
 namespace {
 
-Session TheSession() { return Session{GetGameSession()}; }
+Session TheSession() {
+  return Session{GetGameSession()};
+}
 
 }  // namespace
 

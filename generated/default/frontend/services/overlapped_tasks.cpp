@@ -31,7 +31,8 @@ inline constexpr uint32_t kOverlappedBegin = task_entries::kOverlappedShared + 2
 
 inline constexpr vdk::guest::Entry<task_entries::Address(kOverlappedPoll), uint32_t(uint32_t task)>
     kPollEntry;
-inline constexpr vdk::guest::Entry<task_entries::Address(kOverlappedCancel), uint32_t(uint32_t task)>
+inline constexpr vdk::guest::Entry<task_entries::Address(kOverlappedCancel),
+                                   uint32_t(uint32_t task)>
     kCancelEntry;
 inline constexpr vdk::guest::Entry<task_entries::Address(kOverlappedBegin), uint32_t(uint32_t task)>
     kBeginEntry;
@@ -44,9 +45,9 @@ constexpr uint32_t NameAddress(Kind kind) {
 }
 
 constexpr const char* kNames[kOverlappedKindCount] = {
-    "EnumerateTask",    "ReadStatsTask",    "WriteSessionStatsTask", "FlushSessionStatsTask",
-    "CreateSessionTask", "JoinSessionTask", "LeaveSessionTask",      "StartSessionTask",
-    "EndSessionTask",   "DeleteSessionTask"};
+    "EnumerateTask",     "ReadStatsTask",    "WriteSessionStatsTask", "FlushSessionStatsTask",
+    "CreateSessionTask", "JoinSessionTask",  "LeaveSessionTask",      "StartSessionTask",
+    "EndSessionTask",    "DeleteSessionTask"};
 
 // The class's method table in the placed block (written at each construction: the words are
 // constant).
@@ -132,7 +133,9 @@ uint32_t Allocate() {
 
 }  // namespace
 
-void SetTaskConsole(TaskConsole console) { Console() = std::move(console); }
+void SetTaskConsole(TaskConsole console) {
+  Console() = std::move(console);
+}
 
 uint32_t SendSessionRequestNow(uint32_t session_handle, uint32_t message) {
   vdk::guest::Enter<"SendSessionRequestNow">();
@@ -248,9 +251,9 @@ Task ConstructLeaveSessionTask(Task task, uint32_t session_handle, uint32_t user
 Task ConstructStartSessionTask(Task task, uint32_t session_handle, uint32_t flags) {
   vdk::guest::Enter<"ConstructStartSessionTask">();
   ConstructBase(task, Kind::kStartSession);
-  return Started(task, SessionRequest<sys::XgiSessionBlock>(
-                           task, session_handle, sys::kXgiSessionStart,
-                           [&](auto& block) { block->flags = flags; }));
+  return Started(task,
+                 SessionRequest<sys::XgiSessionBlock>(task, session_handle, sys::kXgiSessionStart,
+                                                      [&](auto& block) { block->flags = flags; }));
 }
 
 Task ConstructEndSessionTask(Task task, uint32_t session_handle) {
@@ -267,77 +270,65 @@ Task ConstructDeleteSessionTask(Task task, uint32_t session_handle) {
                                                             sys::kXgiSessionDelete, [](auto&) {}));
 }
 
+namespace {
+
+// operator new for the task (0, logged, when that fails), then the class's constructor.
+template <auto kConstruct, typename... Args>
+uint32_t NewOf(Args... args) {
+  const uint32_t task = Allocate();
+  if (task != 0) kConstruct(Task{task}, args...);
+  return task;
+}
+
+}  // namespace
+
 uint32_t NewEnumerateTask(uint32_t handle, uint32_t buffer, uint32_t buffer_size,
                           uint32_t count_out) {
-  const uint32_t task = Allocate();
-  if (task != 0) ConstructEnumerateTask(Task{task}, handle, buffer, buffer_size, count_out);
-  return task;
+  return NewOf<&ConstructEnumerateTask>(handle, buffer, buffer_size, count_out);
 }
 
 uint32_t NewReadStatsTask(uint32_t title_id, uint32_t user_count, uint32_t user_ids,
                           uint32_t spec_count, uint32_t specs, uint32_t results_size,
                           uint32_t results) {
-  const uint32_t task = Allocate();
-  if (task != 0) {
-    ConstructReadStatsTask(Task{task}, title_id, user_count, user_ids, spec_count, specs,
-                           results_size, results);
-  }
-  return task;
+  return NewOf<&ConstructReadStatsTask>(title_id, user_count, user_ids, spec_count, specs,
+                                        results_size, results);
 }
 
 uint32_t NewWriteSessionStatsTask(uint32_t session_handle, uint64_t user_id, uint32_t view_count,
                                   uint32_t views) {
-  const uint32_t task = Allocate();
-  if (task != 0) ConstructWriteSessionStatsTask(Task{task}, session_handle, user_id, view_count, views);
-  return task;
+  return NewOf<&ConstructWriteSessionStatsTask>(session_handle, user_id, view_count, views);
 }
 
 uint32_t NewFlushSessionStatsTask(uint32_t session_handle) {
-  const uint32_t task = Allocate();
-  if (task != 0) ConstructFlushSessionStatsTask(Task{task}, session_handle);
-  return task;
+  return NewOf<&ConstructFlushSessionStatsTask>(session_handle);
 }
 
 uint32_t NewCreateSessionTask(uint32_t flags, uint32_t user_index, uint32_t public_slots,
                               uint32_t private_slots, uint32_t nonce_out, uint32_t info_out,
                               uint32_t handle_out) {
-  const uint32_t task = Allocate();
-  if (task != 0) {
-    ConstructCreateSessionTask(Task{task}, flags, user_index, public_slots, private_slots,
-                               nonce_out, info_out, handle_out);
-  }
-  return task;
+  return NewOf<&ConstructCreateSessionTask>(flags, user_index, public_slots, private_slots,
+                                            nonce_out, info_out, handle_out);
 }
 
 uint32_t NewJoinSessionTask(uint32_t session_handle, uint32_t user_count, uint32_t user_ids,
                             uint32_t private_flags) {
-  const uint32_t task = Allocate();
-  if (task != 0) ConstructJoinSessionTask(Task{task}, session_handle, user_count, user_ids, private_flags);
-  return task;
+  return NewOf<&ConstructJoinSessionTask>(session_handle, user_count, user_ids, private_flags);
 }
 
 uint32_t NewLeaveSessionTask(uint32_t session_handle, uint32_t user_count, uint32_t user_ids) {
-  const uint32_t task = Allocate();
-  if (task != 0) ConstructLeaveSessionTask(Task{task}, session_handle, user_count, user_ids);
-  return task;
+  return NewOf<&ConstructLeaveSessionTask>(session_handle, user_count, user_ids);
 }
 
 uint32_t NewStartSessionTask(uint32_t session_handle, uint32_t flags) {
-  const uint32_t task = Allocate();
-  if (task != 0) ConstructStartSessionTask(Task{task}, session_handle, flags);
-  return task;
+  return NewOf<&ConstructStartSessionTask>(session_handle, flags);
 }
 
 uint32_t NewEndSessionTask(uint32_t session_handle) {
-  const uint32_t task = Allocate();
-  if (task != 0) ConstructEndSessionTask(Task{task}, session_handle);
-  return task;
+  return NewOf<&ConstructEndSessionTask>(session_handle);
 }
 
 uint32_t NewDeleteSessionTask(uint32_t session_handle) {
-  const uint32_t task = Allocate();
-  if (task != 0) ConstructDeleteSessionTask(Task{task}, session_handle);
-  return task;
+  return NewOf<&ConstructDeleteSessionTask>(session_handle);
 }
 
 bool OverlappedTaskPoll(Task task) {
@@ -348,7 +339,9 @@ bool OverlappedTaskPoll(Task task) {
                 uint32_t{task->task.result}, uint32_t{task->overlapped.extended_error});
   return true;
 }
-uint32_t OverlappedTaskPollSlot(uint32_t task) { return OverlappedTaskPoll(Task{task}) ? 1 : 0; }
+uint32_t OverlappedTaskPollSlot(uint32_t task) {
+  return OverlappedTaskPoll(Task{task}) ? 1 : 0;
+}
 VDK_GUEST_FUNCTION(kPollEntry, OverlappedTaskPollSlot);
 
 bool OverlappedTaskCancel(Task task) {
@@ -371,7 +364,9 @@ bool OverlappedTaskBegin(Task) {
   vdk::guest::Enter(kBeginEntry);
   return true;
 }
-uint32_t OverlappedTaskBeginSlot(uint32_t task) { return OverlappedTaskBegin(Task{task}) ? 1 : 0; }
+uint32_t OverlappedTaskBeginSlot(uint32_t task) {
+  return OverlappedTaskBegin(Task{task}) ? 1 : 0;
+}
 VDK_GUEST_FUNCTION(kBeginEntry, OverlappedTaskBeginSlot);
 
 // The deleting destructor and the name of each class.
@@ -387,45 +382,31 @@ uint32_t OverlappedName(uint32_t) {
   return NameText(kKind);
 }
 
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kEnumerate), void(uint32_t, uint32_t)> kDestroyEnumerate;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kEnumerate), uint32_t(uint32_t)> kNameEnumerate;
-VDK_GUEST_FUNCTION(kDestroyEnumerate, DestroyOverlapped<Kind::kEnumerate>);
-VDK_GUEST_FUNCTION(kNameEnumerate, OverlappedName<Kind::kEnumerate>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kReadStats), void(uint32_t, uint32_t)> kDestroyReadStats;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kReadStats), uint32_t(uint32_t)> kNameReadStats;
-VDK_GUEST_FUNCTION(kDestroyReadStats, DestroyOverlapped<Kind::kReadStats>);
-VDK_GUEST_FUNCTION(kNameReadStats, OverlappedName<Kind::kReadStats>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kWriteSessionStats), void(uint32_t, uint32_t)> kDestroyWriteSessionStats;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kWriteSessionStats), uint32_t(uint32_t)> kNameWriteSessionStats;
-VDK_GUEST_FUNCTION(kDestroyWriteSessionStats, DestroyOverlapped<Kind::kWriteSessionStats>);
-VDK_GUEST_FUNCTION(kNameWriteSessionStats, OverlappedName<Kind::kWriteSessionStats>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kFlushSessionStats), void(uint32_t, uint32_t)> kDestroyFlushSessionStats;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kFlushSessionStats), uint32_t(uint32_t)> kNameFlushSessionStats;
-VDK_GUEST_FUNCTION(kDestroyFlushSessionStats, DestroyOverlapped<Kind::kFlushSessionStats>);
-VDK_GUEST_FUNCTION(kNameFlushSessionStats, OverlappedName<Kind::kFlushSessionStats>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kCreateSession), void(uint32_t, uint32_t)> kDestroyCreateSession;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kCreateSession), uint32_t(uint32_t)> kNameCreateSession;
-VDK_GUEST_FUNCTION(kDestroyCreateSession, DestroyOverlapped<Kind::kCreateSession>);
-VDK_GUEST_FUNCTION(kNameCreateSession, OverlappedName<Kind::kCreateSession>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kJoinSession), void(uint32_t, uint32_t)> kDestroyJoinSession;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kJoinSession), uint32_t(uint32_t)> kNameJoinSession;
-VDK_GUEST_FUNCTION(kDestroyJoinSession, DestroyOverlapped<Kind::kJoinSession>);
-VDK_GUEST_FUNCTION(kNameJoinSession, OverlappedName<Kind::kJoinSession>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kLeaveSession), void(uint32_t, uint32_t)> kDestroyLeaveSession;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kLeaveSession), uint32_t(uint32_t)> kNameLeaveSession;
-VDK_GUEST_FUNCTION(kDestroyLeaveSession, DestroyOverlapped<Kind::kLeaveSession>);
-VDK_GUEST_FUNCTION(kNameLeaveSession, OverlappedName<Kind::kLeaveSession>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kStartSession), void(uint32_t, uint32_t)> kDestroyStartSession;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kStartSession), uint32_t(uint32_t)> kNameStartSession;
-VDK_GUEST_FUNCTION(kDestroyStartSession, DestroyOverlapped<Kind::kStartSession>);
-VDK_GUEST_FUNCTION(kNameStartSession, OverlappedName<Kind::kStartSession>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kEndSession), void(uint32_t, uint32_t)> kDestroyEndSession;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kEndSession), uint32_t(uint32_t)> kNameEndSession;
-VDK_GUEST_FUNCTION(kDestroyEndSession, DestroyOverlapped<Kind::kEndSession>);
-VDK_GUEST_FUNCTION(kNameEndSession, OverlappedName<Kind::kEndSession>);
-inline constexpr vdk::guest::Entry<DestroyAddress(Kind::kDeleteSession), void(uint32_t, uint32_t)> kDestroyDeleteSession;
-inline constexpr vdk::guest::Entry<NameAddress(Kind::kDeleteSession), uint32_t(uint32_t)> kNameDeleteSession;
-VDK_GUEST_FUNCTION(kDestroyDeleteSession, DestroyOverlapped<Kind::kDeleteSession>);
-VDK_GUEST_FUNCTION(kNameDeleteSession, OverlappedName<Kind::kDeleteSession>);
+namespace {
+
+template <Kind kKind>
+inline constexpr vdk::guest::Entry<DestroyAddress(kKind), void(uint32_t, uint32_t)> kDestroyEntry{};
+template <Kind kKind>
+inline constexpr vdk::guest::Entry<NameAddress(kKind), uint32_t(uint32_t)> kNameEntry{};
+
+// Registers both functions of every class at its own entries.
+template <size_t... kIndex>
+bool RegisterClassEntries(std::index_sequence<kIndex...>) {
+  auto& registry = vdk::guest::Registry::Global();
+  bool all = true;
+  ((all = vdk::guest::detail::RegisterAtAddress<kDestroyEntry<static_cast<Kind>(kIndex)>,
+                                                &DestroyOverlapped<static_cast<Kind>(kIndex)>>(
+              registry, "DestroyOverlappedTask", __FILE__, __LINE__) &&
+          vdk::guest::detail::RegisterAtAddress<kNameEntry<static_cast<Kind>(kIndex)>,
+                                                &OverlappedName<static_cast<Kind>(kIndex)>>(
+              registry, "OverlappedTaskName", __FILE__, __LINE__) &&
+          all),
+   ...);
+  return all;
+}
+[[maybe_unused]] static const bool kClassEntriesRegistered =
+    RegisterClassEntries(std::make_index_sequence<kOverlappedKindCount>{});
+
+}  // namespace
 
 }  // namespace tavo::frontend::services

@@ -18,8 +18,12 @@ inline constexpr vdk::guest::Method<kTaskPollSlot, uint32_t(uint32_t task)> kPol
 inline constexpr vdk::guest::Method<kTaskCancelSlot, uint32_t(uint32_t task)> kCancel;
 inline constexpr vdk::guest::Method<kTaskBeginSlot, uint32_t(uint32_t task)> kBegin;
 
-TaskState StateOf(Task task) { return static_cast<TaskState>(uint32_t{task->state}); }
-void SetState(Task task, TaskState state) { task->state = static_cast<uint32_t>(state); }
+TaskState StateOf(Task task) {
+  return static_cast<TaskState>(uint32_t{task->state});
+}
+void SetState(Task task, TaskState state) {
+  task->state = static_cast<uint32_t>(state);
+}
 
 }  // namespace
 
@@ -101,15 +105,21 @@ void FailTask(Task task, uint32_t code) {
   FinishTask(task);
 }
 
-bool IsTaskPending(Task task) { return StateOf(task) == TaskState::kPending; }
+bool IsTaskPending(Task task) {
+  return StateOf(task) == TaskState::kPending;
+}
 
 bool IsTaskSettled(Task task) {
   const TaskState state = StateOf(task);
   return state == TaskState::kCompleted || state == TaskState::kCancelled;
 }
 
-bool IsTaskFinished(Task task) { return StateOf(task) == TaskState::kFinished; }
+bool IsTaskFinished(Task task) {
+  return StateOf(task) == TaskState::kFinished;
+}
 
-bool HasTaskId(uint32_t id, Task task) { return task.address() != 0 && task->id == id; }
+bool HasTaskId(uint32_t id, Task task) {
+  return task.address() != 0 && task->id == id;
+}
 
 }  // namespace tavo::frontend::services

@@ -37,21 +37,48 @@ bool EnsureSentinel(Manager manager) {
   return true;
 }
 
-// Calls visit(node) on every node in list order, the ones appended meanwhile included.
-template <typename Visit>
-void ForEachNode(Manager manager, Visit visit) {
+// A node's next link (nodes are read through their addresses).
+uint32_t NextOf(uint32_t node) {
+  return Node(node)->next;
+}
+
+// Walks the nodes in list order: visit(node) answers whether to go on. With kNextFirst the next
+// link is read before the visit (the visit may unlink the node); otherwise after it (nodes the
+// visit appends are reached). Bounded by kMostNodes (logged once).
+template <bool kNextFirst, typename Visit>
+void WalkNodes(Manager manager, Visit visit) {
   const uint32_t sentinel = manager->sentinel;
   if (sentinel == 0) return;
-  uint32_t node = Node{sentinel}->next;
+  uint32_t node = NextOf(sentinel);
   for (uint32_t steps = 0; node != sentinel && node != 0; ++steps) {
     if (steps == kMostNodes) {
       VDK_LOG_WARN_ONCE(TaskLog(), "the task list ran past {} nodes; the walk stops there",
                         kMostNodes);
       return;
     }
-    visit(Node{node});
-    node = Node{node}->next;
+    const uint32_t next = kNextFirst ? NextOf(node) : 0;
+    if (!visit(Node(node))) return;
+    node = kNextFirst ? next : NextOf(node);
   }
+}
+
+// Calls visit(node) on every node in list order, the ones appended meanwhile included.
+template <typename Visit>
+void ForEachNode(Manager manager, Visit visit) {
+  WalkNodes<false>(manager, [&](Node node) {
+    visit(node);
+    return true;
+  });
+}
+
+// Unlinks the node from the ring and frees it.
+void UnlinkNode(Manager manager, Node node) {
+  const uint32_t next = node->next;
+  const uint32_t previous = node->previous;
+  Node(previous)->next = next;
+  Node(next)->previous = previous;
+  vdk::crt::OperatorDelete(node.address());
+  if (manager->count != 0) manager->count = manager->count - 1;
 }
 
 bool IsFinal(Task task) {
@@ -87,7 +114,7 @@ uint32_t AddTask(Manager manager, Task task) {
   node->task = task.address();
   node->next = sentinel.address();
   node->previous = last;
-  Node{last}->next = node.address();
+  Node(last)->next = node.address();
   sentinel->previous = node.address();
   manager->count = manager->count + 1;
   if (static_cast<TaskState>(uint32_t{task->state}) == TaskState::kFinished) {
@@ -106,40 +133,30 @@ void UpdateTasks(Manager manager) {
     const uint32_t task = node->task;
     if (task != 0) PollTask(Task{task});
   });
-  ForEachNode(manager, [](Node node) {
+  // The delete pass: a settled task is deleted and its node leaves the list in the same walk.
+  WalkNodes<true>(manager, [&](Node node) {
     const uint32_t task = node->task;
-    if (task == 0 || !IsFinal(Task{task})) return;
-    node->task = 0;
-    kDestroyTask(task, 1);
+    if (task != 0) {
+      if (!IsFinal(Task{task})) return true;
+      node->task = 0;
+      kDestroyTask(task, 1);
+    }
+    UnlinkNode(manager, node);
+    return true;
   });
-  const uint32_t sentinel = manager->sentinel;
-  if (sentinel == 0) return;
-  uint32_t node = Node{sentinel}->next;
-  for (uint32_t steps = 0; node != sentinel && node != 0 && steps < kMostNodes; ++steps) {
-    const Node current{node};
-    node = current->next;
-    if (current->task != 0) continue;
-    Node{current->previous}->next = node;
-    Node{node}->previous = uint32_t{current->previous};
-    vdk::crt::OperatorDelete(current.address());
-    if (manager->count != 0) manager->count = manager->count - 1;
-  }
 }
 
 bool CancelTaskById(Manager manager, uint32_t id) {
   vdk::guest::Enter<"CancelTaskById">();
-  const uint32_t sentinel = manager->sentinel;
-  if (sentinel == 0) return false;
-  uint32_t node = Node{sentinel}->next;
-  for (uint32_t steps = 0; node != sentinel && node != 0 && steps < kMostNodes; ++steps) {
-    const Task task{Node{node}->task};
-    if (HasTaskId(id, task)) {
-      CancelTask(task);
-      return true;
-    }
-    node = Node{node}->next;
-  }
-  return false;
+  bool found = false;
+  WalkNodes<false>(manager, [&](Node node) {
+    const Task task{node->task};
+    if (!HasTaskId(id, task)) return true;
+    CancelTask(task);
+    found = true;
+    return false;
+  });
+  return found;
 }
 
 void CancelAllTasks(Manager manager) {
@@ -155,12 +172,10 @@ void DestroyTaskManager(Manager manager) {
   CancelAllTasks(manager);
   const uint32_t sentinel = manager->sentinel;
   if (sentinel == 0) return;
-  uint32_t node = Node{sentinel}->next;
-  for (uint32_t steps = 0; node != sentinel && node != 0 && steps < kMostNodes; ++steps) {
-    const uint32_t next = Node{node}->next;
-    vdk::crt::OperatorDelete(node);
-    node = next;
-  }
+  WalkNodes<true>(manager, [](Node node) {
+    vdk::crt::OperatorDelete(node.address());
+    return true;
+  });
   vdk::crt::OperatorDelete(sentinel);
   manager->sentinel = 0;
   manager->count = 0;

@@ -66,7 +66,8 @@ struct TaskConsole {
   std::function<uint32_t(vdk::GuestPtr<vdk::files::XOverlapped> overlapped, uint32_t wait)>
       cancel_io_request;
   std::function<uint32_t(uint32_t handle, uint32_t flags, uint32_t buffer, uint32_t buffer_size,
-                         uint32_t items_returned, vdk::GuestPtr<vdk::files::XOverlapped> overlapped)>
+                         uint32_t items_returned,
+                         vdk::GuestPtr<vdk::files::XOverlapped> overlapped)>
       enumerate;
   std::function<uint32_t(uint32_t handle_out)> session_create_handle;
   std::function<uint32_t(uint32_t handle, uint32_t object_out)> session_ref_object;
@@ -85,8 +86,8 @@ OverlappedTaskPtr ConstructEnumerateTask(OverlappedTaskPtr task, uint32_t handle
                                          uint32_t buffer_size, uint32_t count_out);
 OverlappedTaskPtr ConstructReadStatsTask(OverlappedTaskPtr task, uint32_t title_id,
                                          uint32_t user_count, uint32_t user_ids,
-                                         uint32_t spec_count, uint32_t specs,
-                                         uint32_t results_size, uint32_t results);
+                                         uint32_t spec_count, uint32_t specs, uint32_t results_size,
+                                         uint32_t results);
 OverlappedTaskPtr ConstructWriteSessionStatsTask(OverlappedTaskPtr task, uint32_t session_handle,
                                                  uint64_t user_id, uint32_t view_count,
                                                  uint32_t views);
@@ -155,18 +156,18 @@ bool GameSessionLiveLost(vdk::GuestPtr<GameSession> session);
 // The session's slots, for callers that hold only the object.
 inline constexpr vdk::guest::Method<kSessionDestroySlot, void(uint32_t session, uint32_t flags)>
     kGameSessionDestroy;
-inline constexpr vdk::guest::Method<kSessionCreateSlot, uint32_t(uint32_t session)> kGameSessionCreate;
-inline constexpr vdk::guest::Method<kSessionJoinSlot, uint32_t(uint32_t session)> kGameSessionJoin;
-inline constexpr vdk::guest::Method<kSessionStartSlot, uint32_t(uint32_t session)> kGameSessionStart;
-inline constexpr vdk::guest::Method<kSessionEndSlot, uint32_t(uint32_t session)> kGameSessionEnd;
-inline constexpr vdk::guest::Method<kSessionLeaveSlot, uint32_t(uint32_t session)> kGameSessionLeave;
-inline constexpr vdk::guest::Method<kSessionDeleteSlot, uint32_t(uint32_t session)> kGameSessionDelete;
-inline constexpr vdk::guest::Method<kSessionFinishSlot, uint32_t(uint32_t session)> kGameSessionFinish;
-inline constexpr vdk::guest::Method<kSessionIsInSlot, uint32_t(uint32_t session)> kGameSessionIsIn;
-inline constexpr vdk::guest::Method<kSessionIsStartedSlot, uint32_t(uint32_t session)>
-    kGameSessionIsStarted;
-inline constexpr vdk::guest::Method<kSessionLiveLostSlot, uint32_t(uint32_t session)>
-    kGameSessionLiveLost;
+template <uint32_t kSlot>
+using SessionOperation = vdk::guest::Method<kSlot, uint32_t(uint32_t session)>;
+inline constexpr SessionOperation<kSessionCreateSlot> kGameSessionCreate;
+inline constexpr SessionOperation<kSessionJoinSlot> kGameSessionJoin;
+inline constexpr SessionOperation<kSessionStartSlot> kGameSessionStart;
+inline constexpr SessionOperation<kSessionEndSlot> kGameSessionEnd;
+inline constexpr SessionOperation<kSessionLeaveSlot> kGameSessionLeave;
+inline constexpr SessionOperation<kSessionDeleteSlot> kGameSessionDelete;
+inline constexpr SessionOperation<kSessionFinishSlot> kGameSessionFinish;
+inline constexpr SessionOperation<kSessionIsInSlot> kGameSessionIsIn;
+inline constexpr SessionOperation<kSessionIsStartedSlot> kGameSessionIsStarted;
+inline constexpr SessionOperation<kSessionLiveLostSlot> kGameSessionLiveLost;
 
 // The completion methods the session's tasks call back (receiver: the session; argument: the
 // task). Their own-entry addresses are the TaskCallback functions.
@@ -176,24 +177,16 @@ void OnSessionStarted(uint32_t session, uint32_t task);
 void OnSessionEnded(uint32_t session, uint32_t task);
 void OnSessionLeft(uint32_t session, uint32_t task);
 void OnSessionDeleted(uint32_t session, uint32_t task);
-inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 0),
-                                   void(uint32_t session, uint32_t task)>
-    kOnSessionCreated;
-inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 1),
-                                   void(uint32_t session, uint32_t task)>
-    kOnSessionJoined;
-inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 2),
-                                   void(uint32_t session, uint32_t task)>
-    kOnSessionStarted;
-inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 3),
-                                   void(uint32_t session, uint32_t task)>
-    kOnSessionEnded;
-inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 4),
-                                   void(uint32_t session, uint32_t task)>
-    kOnSessionLeft;
-inline constexpr vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + 5),
-                                   void(uint32_t session, uint32_t task)>
-    kOnSessionDeleted;
+template <uint32_t kIndex>
+using SessionCompletionEntry =
+    vdk::guest::Entry<task_entries::Address(task_entries::kSessionCompletionFirst + kIndex),
+                      void(uint32_t session, uint32_t task)>;
+inline constexpr SessionCompletionEntry<0> kOnSessionCreated;
+inline constexpr SessionCompletionEntry<1> kOnSessionJoined;
+inline constexpr SessionCompletionEntry<2> kOnSessionStarted;
+inline constexpr SessionCompletionEntry<3> kOnSessionEnded;
+inline constexpr SessionCompletionEntry<4> kOnSessionLeft;
+inline constexpr SessionCompletionEntry<5> kOnSessionDeleted;
 
 // The facade: each takes the session from GetGameSession and does nothing (false) without one.
 // The listener is a guest function (argument) added to the event list named.

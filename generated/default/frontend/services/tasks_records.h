@@ -7,7 +7,6 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/files/guest_records.h>
-
 #include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
@@ -42,7 +41,13 @@ struct TaskCallback {
 };
 VDK_RECORD_SIZE(TaskCallback, 12);
 
-enum class TaskState : uint32_t { kCreated = 0, kPending = 1, kCompleted = 2, kCancelled = 3, kFinished = 4 };
+enum class TaskState : uint32_t {
+  kCreated = 0,
+  kPending = 1,
+  kCompleted = 2,
+  kCancelled = 3,
+  kFinished = 4
+};
 
 // Method table slots of every task kind.
 inline constexpr uint32_t kTaskDestroySlot = 0;  // (task, flags): bit 0 frees
@@ -65,7 +70,7 @@ VDK_RECORD_OFFSET(PlatformTask, result, 20);
 
 // A task that owns the console's overlapped block.
 struct OverlappedTask {
-  PlatformTask task;                  // +0
+  PlatformTask task;                   // +0
   vdk::files::XOverlapped overlapped;  // +32
 };
 VDK_RECORD_SIZE(OverlappedTask, 60);
@@ -123,12 +128,12 @@ inline constexpr uint32_t kNoSessionHandle = 0xFFFFFFFF;
 
 // The console's online session the leaderboard writes need.
 struct GameSession {
-  SessionEvents events;                 // +0
-  vdk::be_u32 in_session;               // +84 1 after create or join, 0 after leave
-  vdk::be_u32 started;                  // +88 1 after start, 0 after end
+  SessionEvents events;                    // +0
+  vdk::be_u32 in_session;                  // +84 1 after create or join, 0 after leave
+  vdk::be_u32 started;                     // +88 1 after start, 0 after end
   uint8_t session_info[kSessionInfoSize];  // +92 written by the create request
-  vdk::be_u64 nonce;                    // +152 written by the create request
-  vdk::be_u32 session_handle;           // +160 kNoSessionHandle when none
+  vdk::be_u64 nonce;                       // +152 written by the create request
+  vdk::be_u32 session_handle;              // +160 kNoSessionHandle when none
 };
 VDK_RECORD_SIZE(GameSession, 164);
 VDK_RECORD_OFFSET(GameSession, session_handle, 160);
@@ -149,13 +154,13 @@ inline constexpr uint32_t kSessionSlotCount = 11;
 
 // The placed words of this topic: the task id counter, the method tables and the class names.
 struct TaskGlobals {
-  vdk::be_u32 next_task_id;                                  // +0
-  vdk::be_u32 callback_methods[3];                           // +4 TaskCallback
-  vdk::be_u32 overlapped_methods[kOverlappedKindCount][5];   // +16
-  vdk::be_u32 session_methods[kSessionSlotCount];            // +216 GameSession
-  vdk::be_u32 session_events_methods[1];                     // +260 SessionEvents
-  char overlapped_names[kOverlappedKindCount][24];           // +264
-  vdk::be_u32 join_private_slot;                             // +504 the join's flag: false
+  vdk::be_u32 next_task_id;                                 // +0
+  vdk::be_u32 callback_methods[3];                          // +4 TaskCallback
+  vdk::be_u32 overlapped_methods[kOverlappedKindCount][5];  // +16
+  vdk::be_u32 session_methods[kSessionSlotCount];           // +216 GameSession
+  vdk::be_u32 session_events_methods[1];                    // +260 SessionEvents
+  char overlapped_names[kOverlappedKindCount][24];          // +264
+  vdk::be_u32 join_private_slot;                            // +504 the join's flag: false
 };
 VDK_RECORD_OFFSET(TaskGlobals, overlapped_names, 264);
 inline constexpr vdk::GuestPtr<TaskGlobals> kTaskGlobals{placed::kPlatformTaskGlobals.first};
@@ -179,7 +184,9 @@ inline constexpr uint32_t kSessionEventsDestroy = 37;
 inline constexpr uint32_t kSessionCompletionFirst = 38;
 inline constexpr uint32_t kUsed = 44;
 static_assert(kUsed <= vdk::own::kPlatformTaskMethods.count);
-constexpr uint32_t Address(uint32_t index) { return vdk::own::kPlatformTaskMethods.Address(index); }
+constexpr uint32_t Address(uint32_t index) {
+  return vdk::own::kPlatformTaskMethods.Address(index);
+}
 }  // namespace task_entries
 
 }  // namespace tavo::frontend::services
