@@ -18,10 +18,10 @@ namespace {
 namespace svc = tavo::frontend::services;
 using vdk::GuestPtr;
 
-constexpr uint32_t kList = 0x40000000;
-constexpr uint32_t kTask = 0x40000100;
-constexpr uint32_t kView = 0x40000200;
-constexpr uint32_t kProperty = 0x40000220;
+constexpr uint32_t kList = 0x48000000;
+constexpr uint32_t kTask = 0x48000100;
+constexpr uint32_t kView = 0x48000200;
+constexpr uint32_t kProperty = 0x48000220;
 constexpr uint32_t kTable = 0x82B65000;
 constexpr uint32_t kMethods = 0x82831C00;
 // The sign-in block: the active user at +320, the online mask at +336, the first signed-in user
@@ -32,7 +32,7 @@ class AchievementListTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    Commit(0x40000000, 0x10000);
+    Commit(0x48000000, 0x10000);
     StartCheckingHeaps(8);
     InstallRegisteredFunctions();
   }

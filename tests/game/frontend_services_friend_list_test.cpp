@@ -13,9 +13,9 @@ namespace {
 namespace svc = tavo::frontend::services;
 using vdk::GuestPtr;
 
-constexpr uint32_t kList = 0x40000000;
-constexpr uint32_t kRecords = 0x40001000;
-constexpr uint32_t kIds = 0x40008000;
+constexpr uint32_t kList = 0x48000000;
+constexpr uint32_t kRecords = 0x48001000;
+constexpr uint32_t kIds = 0x48008000;
 // The sign-in block: the active user at +320, the online ids at +352 (the default, then 0..3).
 constexpr uint32_t kActiveUser = 0x82B62000 + 320;
 constexpr uint32_t kXuidTable = 0x82B62000 + 352;
@@ -24,7 +24,7 @@ class FriendListTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    Commit(0x40000000, 0x10000);
+    Commit(0x48000000, 0x10000);
     StartCheckingHeaps(8);
     InstallRegisteredFunctions();
     for (uint32_t i = 0; i < 5; ++i)

@@ -199,10 +199,14 @@ TEST_F(OnlineGlueTest, TheRequestIsTheClientsLoginWithTheKeyAndValueStrings) {
 
 // The layer's own connection while no title server is reachable.
 TEST_F(OnlineGlueTest, WithoutATitleServerTheStartIsRefusedAndTheGameRunsOffline) {
+  // A first start and stop, so the framework's records made on first use exist before counting.
+  fs::StartOnlineGlue(glue());
+  fs::StopOnlineGlue(glue());
   for (const char* server : {"", "title.example"}) {
     vdk::cvar::Library().title_server.Set(server);
     const uint32_t glue = fs::AllocPlatformBuffer(sizeof(fs::OnlineGlue));
     fs::ConstructOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+    const uint32_t live_before = vdk::heap::ProcessHeap()->Stats().live_blocks;
     EXPECT_TRUE(fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(glue)));
     EXPECT_NE(ReadU32(glue + kConnection), 0u) << server;
     EXPECT_EQ(ReadU32(glue + kConnectStarted), 0u) << server;
@@ -214,6 +218,10 @@ TEST_F(OnlineGlueTest, WithoutATitleServerTheStartIsRefusedAndTheGameRunsOffline
     tavo::online::strings::StringFromCString(key.address(), 0x82600200);
     EXPECT_FALSE(fs::SendGlueRequest(GuestPtr<fs::OnlineGlue>(glue), key.address(), key.address()));
     tavo::online::strings::StringDestroy(key.address());
+    // Stopped, the glue holds nothing the start made: the connect call, flagged to be released
+    // when its call ends, was released by the refusal.
+    fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+    EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, live_before) << server;
     fs::DestroyOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
     EXPECT_EQ(ReadU32(glue + kConnection), 0u);
     fs::FreePlatformBuffer(glue);

@@ -12,7 +12,7 @@
 #include <vdkruntime/system/users.h>
 
 #include "frontend/services/services_api.h"
-#include "support/guest_test.h"
+#include "frontend_services_platform_fixture.h"
 
 namespace {
 
@@ -22,13 +22,10 @@ using vdk::GuestPtr;
 constexpr uint32_t kInstance = 0x82B61004;
 constexpr uint32_t kFrameMilliseconds = 16;
 
-class PlatformRunTest : public GuestTest {
+class PlatformRunTest : public PlatformLayerTest {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    vdk::cvar::Library();
-    StartCheckingHeaps(32);
-    InstallRegisteredFunctions();
+    PlatformLayerTest::SetUp();
     folder_ = std::filesystem::temp_directory_path() /
               ("platform_run_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
@@ -39,10 +36,9 @@ class PlatformRunTest : public GuestTest {
   void TearDown() override {
     fs::SetSignInTickOverride(false, 0);
     vdk::system::SignInLocalProfile(0);
-    StopCheckingHeaps(false);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
-    GuestTest::TearDown();
+    PlatformLayerTest::TearDown();
   }
 
   void Frame() {

@@ -9,6 +9,7 @@
 
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/heap/process_heap.h>
+#include <vdkruntime/kernel/exports_config.h>
 
 #include "frontend/services/services_api.h"
 #include "frontend_services_platform_fixture.h"
@@ -260,6 +261,22 @@ TEST_F(PlatformStartupTest, TheEntriesReachTheLayer) {
   fs::DestroyCallbackList(fs::kLiveStateEvent);
 }
 
+TEST_F(PlatformServicesTest, ARefusedPlatformObjectIsPassedOnThroughStartupAndShutdown) {
+  vdk::heap::ProcessHeap()->FailNthAllocation(1);
+  ASSERT_EQ(fs::GetPlatformServices().address(), 0u);  // the object's creation refused
+  EXPECT_EQ(fs::kStartPlatformLayer(), 0u);
+  EXPECT_EQ(ReadU32(kInstance), 0u);
+  EXPECT_EQ(ReadU32(kGuard), 1u);
+  // The holder was still built (its achievement list with capacity 0) and the chain wired.
+  const uint32_t session = fs::GetGameSession();
+  ASSERT_NE(session, 0u);
+  EXPECT_EQ(ReadU32(session + 8) - ReadU32(session + 4), 4u);  // the created event's listener
+  fs::kPumpPlatformNotifications();
+  fs::kShutdownPlatformLayer();
+  EXPECT_EQ(ReadU32(kInstance), 0u);
+  fs::DestroyCallbackList(fs::kLiveStateEvent);
+}
+
 // ---- notices and buffers ----
 
 TEST_F(PlatformServicesTest, KindZeroOnlySetsTheKindAndKindsOneToFourFillTheirBuffer) {
@@ -277,6 +294,25 @@ TEST_F(PlatformServicesTest, KindZeroOnlySetsTheKindAndKindsOneToFourFillTheirBu
     EXPECT_LT(text.size(), 512u);
   }
   EXPECT_EQ(ReadU8(notice + 8), 0u);  // buffer 0 is never written
+}
+
+TEST_F(PlatformServicesTest, ANoticeTextIsInTheGameLanguageOfTheConsole) {
+  struct Case {
+    uint32_t console_language;
+    const char* text;  // kind 2, no profile signed in
+  };
+  const Case cases[] = {{1, "No profile is signed in."}, {3, "Kein Profil angemeldet."},
+                        {4, "Aucun profil connecte."},   {5, "Ningun perfil conectado."},
+                        {6, "Nessun profilo connesso."}, {2, "No profile is signed in."}};
+  const uint32_t notice = 0x82600800;
+  fs::ConstructPlatformNotice(GuestPtr<fs::PlatformNotice>(notice));
+  vdk::kernel::SetGameRegion(0x02FF);
+  for (const Case& c : cases) {
+    vdk::kernel::SetUserLanguageSetting(c.console_language);
+    fs::SetPlatformNotice(GuestPtr<fs::PlatformNotice>(notice), 2, 0);
+    EXPECT_EQ(ReadString(notice + 8 + 512 * 2, 512), c.text) << c.console_language;
+  }
+  vdk::kernel::UseConsoleSettings();
 }
 
 TEST_F(PlatformServicesTest, TheBufferRoutinesFollowTheRuntime) {

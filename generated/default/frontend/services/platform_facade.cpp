@@ -15,19 +15,20 @@ using vdk::guest::At;
 
 namespace {
 
-// The notice texts of kinds 1 to 4: one per game language 3 to 7, then the default.
+// The notice texts of kinds 1 to 4: one per game language 3 to 7 (French, Spanish, German,
+// Italian, then Dutch wording for 7), then the default.
 using NoticeTexts = std::array<const char*, 6>;
 constexpr std::array<NoticeTexts, 4> kNoticeTexts = {{
     {"Connexion perdue avec le service en ligne.", "Conexion perdida con el servicio en linea.",
-     "Connessione al servizio online persa.", "Verbindung zum Onlinedienst verloren.",
+     "Verbindung zum Onlinedienst verloren.", "Connessione al servizio online persa.",
      "Verbinding met de onlinedienst verbroken.", "The connection to the online service was lost."},
-    {"Aucun profil connecte.", "Ningun perfil conectado.", "Nessun profilo connesso.",
-     "Kein Profil angemeldet.", "Geen profiel aangemeld.", "No profile is signed in."},
+    {"Aucun profil connecte.", "Ningun perfil conectado.", "Kein Profil angemeldet.",
+     "Nessun profilo connesso.", "Geen profiel aangemeld.", "No profile is signed in."},
     {"Ce profil ne peut pas jouer en ligne.", "Este perfil no puede jugar en linea.",
-     "Questo profilo non puo giocare online.", "Dieses Profil kann nicht online spielen.",
+     "Dieses Profil kann nicht online spielen.", "Questo profilo non puo giocare online.",
      "Dit profiel kan niet online spelen.", "This profile cannot play online."},
     {"Le service en ligne est indisponible.", "El servicio en linea no esta disponible.",
-     "Il servizio online non e disponibile.", "Der Onlinedienst ist nicht verfugbar.",
+     "Der Onlinedienst ist nicht verfugbar.", "Il servizio online non e disponibile.",
      "De onlinedienst is niet beschikbaar.", "The online service is unavailable."},
 }};
 

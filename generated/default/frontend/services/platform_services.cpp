@@ -79,6 +79,14 @@ uint32_t NewMember(uint32_t size, const char* what) {
   return object;
 }
 
+// A new member record built by its constructor, or null when refused.
+template <typename Record>
+uint32_t NewConstructedMember(const char* what, void (*construct)(GuestPtr<Record>)) {
+  const uint32_t object = NewMember(sizeof(Record), what);
+  if (object != 0) construct(GuestPtr<Record>(object));
+  return object;
+}
+
 }  // namespace
 
 void InitPlatformServices(GuestPtr<PlatformServices> services, uint32_t live_required,
@@ -88,31 +96,11 @@ void InitPlatformServices(GuestPtr<PlatformServices> services, uint32_t live_req
   if (services.address() == 0) return;
   services->achievement_capacity = achievement_capacity;
   services->online_active = 0;
-  if (const uint32_t notice = NewMember(sizeof(PlatformNotice), "notices"); notice != 0) {
-    ConstructPlatformNotice(GuestPtr<PlatformNotice>(notice));
-    services->notices = notice;
-  } else {
-    services->notices = 0;
-  }
-  if (const uint32_t manager = NewMember(sizeof(TaskManager), "task manager"); manager != 0) {
-    ConstructTaskManager(GuestPtr<TaskManager>(manager));
-    services->task_manager = manager;
-  } else {
-    services->task_manager = 0;
-  }
+  services->notices = NewConstructedMember<PlatformNotice>("notices", ConstructPlatformNotice);
+  services->task_manager = NewConstructedMember<TaskManager>("task manager", ConstructTaskManager);
   services->token = NewMember(1, "token");
-  if (const uint32_t friends = NewMember(sizeof(FriendList), "friend list"); friends != 0) {
-    ConstructFriendList(GuestPtr<FriendList>(friends));
-    services->friend_list = friends;
-  } else {
-    services->friend_list = 0;
-  }
-  if (const uint32_t glue = NewMember(sizeof(OnlineGlue), "online glue"); glue != 0) {
-    ConstructOnlineGlue(GuestPtr<OnlineGlue>(glue));
-    services->online_glue = glue;
-  } else {
-    services->online_glue = 0;
-  }
+  services->friend_list = NewConstructedMember<FriendList>("friend list", ConstructFriendList);
+  services->online_glue = NewConstructedMember<OnlineGlue>("online glue", ConstructOnlineGlue);
   GetOnlineServices();
   CreateNotificationListener(live_required, signin_pane_count);
   RefreshPlatformOnline(services);
@@ -155,7 +143,10 @@ uint32_t PlatformServicesDelete(uint32_t object, uint32_t flags) {
   if (const uint32_t token = services.token; token != 0) vdk::crt::OperatorDelete(token);
   if (const uint32_t glue = services.online_glue; glue != 0) kDeleteObject(glue, 1);
   if (const uint32_t notices = services.notices; notices != 0) kDeleteObject(notices, 1);
-  if (const uint32_t friends = services.friend_list; friends != 0) kDeleteObject(friends, 1);
+  // The friend list has no method table: its deleting destructor is called directly.
+  if (const uint32_t friends = services.friend_list; friends != 0) {
+    DeleteFriendList(GuestPtr<FriendList>(friends), 1);
+  }
   At<vdk::be_u32>(platform_globals::kCreationGuard) = 0;
   At<vdk::be_u32>(platform_globals::kInstance) = 0;
   if ((flags & 1) != 0) vdk::crt::OperatorDelete(object);
