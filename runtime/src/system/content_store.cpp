@@ -180,6 +180,27 @@ void EnsureRecovered(Store& store) {
   if (!store.recovered) RecoverLocked(store);
 }
 
+// A content's stored display name: UTF-16 big-endian units, at most 127 of them; nullopt when
+// there is none or it is empty. Only a regular file is read: a pipe or a device there would block
+// or never end.
+std::optional<std::u16string> StoredDisplayName(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(file, ec)) || ec) return std::nullopt;
+  char bytes[2 * (kContentDisplayNameUnits - 1)];
+  std::ifstream in(file, std::ios::binary);
+  in.read(bytes, sizeof(bytes));
+  const auto got = static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0));
+  if (got == 0) return std::nullopt;
+  std::u16string name;
+  for (size_t i = 0; i + 1 < got; i += 2) {
+    const auto unit = static_cast<char16_t>((static_cast<uint8_t>(bytes[i]) << 8) |
+                                            static_cast<uint8_t>(bytes[i + 1]));
+    if (unit == 0) break;
+    name.push_back(unit);
+  }
+  return name;
+}
+
 }  // namespace
 
 bool IsContentFileName(std::string_view name) {
@@ -228,23 +249,12 @@ std::vector<ListedContent> ListSavedGames() {
             [](const ListedContent& a, const ListedContent& b) { return a.file_name < b.file_name; });
   for (ListedContent& item : listed) {
     // The display name: UTF-16 big-endian units, at most 127 of them; the file name without one.
-    // Only a regular file is read: a pipe or a device there would block or never end.
-    const fs::path name_file = base / kNamesFolder / item.file_name;
-    char bytes[2 * (kContentDisplayNameUnits - 1)];
-    size_t got = 0;
-    std::error_code name_ec;
-    if (fs::is_regular_file(fs::symlink_status(name_file, name_ec)) && !name_ec) {
-      std::ifstream in(name_file, std::ios::binary);
-      in.read(bytes, sizeof(bytes));
-      got = static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0));
+    std::optional<std::u16string> stored = StoredDisplayName(base / kNamesFolder / item.file_name);
+    if (stored) {
+      item.display_name = std::move(*stored);
+    } else {
+      item.display_name.assign(item.file_name.begin(), item.file_name.end());
     }
-    for (size_t i = 0; i + 1 < got; i += 2) {
-      const auto unit = static_cast<char16_t>((static_cast<uint8_t>(bytes[i]) << 8) |
-                                              static_cast<uint8_t>(bytes[i + 1]));
-      if (unit == 0) break;
-      item.display_name.push_back(unit);
-    }
-    if (got == 0) item.display_name.assign(item.file_name.begin(), item.file_name.end());
   }
   return listed;
 }
@@ -302,6 +312,7 @@ void StoreDisplayName(const fs::path& base, const std::string& name,
                       const std::u16string& display_name) {
   std::error_code ec;
   const fs::path names = base / kNamesFolder;
+  if (StoredDisplayName(names / name) == display_name) return;  // unchanged: nothing to write
   fs::create_directories(names, ec);
   const fs::path fresh = names / (name + ".new");
   fs::remove(fresh, ec);  // whatever a crash or a hostile folder left there (a pipe would block)
@@ -333,10 +344,10 @@ bool SwapIn(Store& store, const fs::path& base, const std::string& name, bool& c
   const bool had_previous = fs::exists(fs::symlink_status(live, ec));
   if (had_previous) {
     if (StepFails(store, ContentStep::kSwapAside)) return false;
+    // No sync between the two renames: whichever of them a crash keeps, the start-up recovery
+    // finds the previous folder in place or aside with none in place, and rolls back.
     fs::rename(live, aside, ec);
     if (ec) return false;
-    SyncPath(base / kAsideFolder, true);
-    SyncPath(saves, true);
     if (StepFails(store, ContentStep::kCrashAfterAside)) {
       crashed = true;  // the run stops here; recovery rolls back
       return false;
