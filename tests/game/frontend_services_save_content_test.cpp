@@ -236,6 +236,25 @@ TEST_F(SaveContentTest, LoadRefusals) {
   EXPECT_EQ(Messages(), before);
 }
 
+// A buffer whose payload would run past the end of guest memory is refused like a stored size
+// over the capacity: message 1, and the bytes it has are untouched.
+TEST_F(SaveContentTest, ABufferAtTheEndOfGuestMemoryTakesNoPayloadPastIt) {
+  constexpr uint32_t kPageEnd = 0x70001000;
+  Commit(kPageEnd - 0x1000, 0x1000);
+  constexpr uint32_t kLastTwo = kPageEnd - 2;
+  PlantU8(kLastTwo, 0xEE);
+  PlantU8(kLastTwo + 1, 0xEE);
+  PlantPackage("EDGE", Header(4) + "abcd");
+  PlantString(kName, "EDGE");
+  services::BuildSaveContentPath(kPath, kName);
+  const uint32_t before = Messages();
+  EXPECT_FALSE(services::LoadSaveGameContent(kLastTwo, 4, kPath, 1));
+  EXPECT_EQ(Messages() - before, 1u);
+  EXPECT_EQ(ReadU32(kMessageCode), 1u);
+  EXPECT_EQ(ReadU8(kLastTwo), 0xEE);
+  EXPECT_EQ(ReadU8(kLastTwo + 1), 0xEE);
+}
+
 TEST_F(SaveContentTest, WithoutAUsableDeviceNothingIsReadOrWritten) {
   PlantPackage("SAVE0", Header(2) + "ok");
   struct Case {

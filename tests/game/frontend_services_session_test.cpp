@@ -144,6 +144,20 @@ TEST_F(GameSessionTest, AStepRefusedAtOnceCompletesAsAFailedOne) {
   EXPECT_EQ(Word(kManager + 4), 0u);
 }
 
+// A creation the console refuses before it gives a handle leaves no session: not in one, and the
+// created listeners hear 0, so nothing joins.
+TEST_F(GameSessionTest, ACreationRefusedBeforeAHandleLeavesNoSession) {
+  create_handle_answer_ = 1627;
+  ASSERT_TRUE(svc::CreateGameSession(kListener));
+  EXPECT_EQ(Handle(), kNone);
+  EXPECT_EQ(InSession(), 0u);
+  EXPECT_FALSE(svc::IsInGameSession());
+  EXPECT_EQ(heard_, Words{0});
+  svc::UpdateTasks(Manager());
+  EXPECT_TRUE(requests_.empty());
+  EXPECT_EQ(Word(kManager + 4), 0u);
+}
+
 TEST_F(GameSessionTest, TheFacadeAddsTheListenerThenTakesTheStep) {
   ASSERT_TRUE(svc::CreateGameSession(kListener));
   EXPECT_TRUE(heard_.empty());

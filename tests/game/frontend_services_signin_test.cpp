@@ -130,6 +130,8 @@ TEST_F(SignInTest, LocalUserIdsOutsideZeroToThreeGiveTheDefaultEntry) {
   EXPECT_EQ(svc::GetLocalUserXuid(0), 0xA0u);
   EXPECT_EQ(svc::GetLocalUserXuid(4), 0xDEFAu);
   EXPECT_EQ(svc::GetLocalUserXuid(0xFFFFFFFFu), 0xDEFAu);
+  EXPECT_EQ(svc::GetLocalUserXuid(0x80000000u), 0xDEFAu);  // negative as a signed index
+  EXPECT_EQ(svc::GetLocalUserXuidSlot(0xFFFFFFFEu).address(), kBlock + 352);
   EXPECT_EQ(svc::GetLocalUserXuidSlot(2).address(), kBlock + 352 + 8 * 3);
   EXPECT_EQ(svc::GetLocalUserXuidSlot(7).address(), kBlock + 352);
 }

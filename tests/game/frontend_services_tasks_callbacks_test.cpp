@@ -180,4 +180,30 @@ TEST_F(CallbackListTest, AListThatCannotGrowDropsTheNewHolderAndKeepsItsOwn) {
   svc::DestroyCallbackList(List());
 }
 
+// A list whose words claim more holders than its storage has room for is not grown (the copy would
+// run past the new block): the holder is dropped and the list's words stay.
+TEST_F(CallbackListTest, AListClaimingMoreHoldersThanItsRoomIsNotGrown) {
+  const uint32_t storage = vdk::crt::OperatorNew(8);
+  PlantU32(storage, 0);
+  PlantU32(storage + 4, 0);
+  PlantU32(kList, storage);
+  PlantU32(kList + 4, storage + 4 * 40);  // forty holders claimed
+  PlantU32(kList + 8, storage + 8);       // room for two
+  const uint32_t holder = vdk::crt::OperatorNew(4);
+  svc::MakeTaskCallback(vdk::GuestPtr<svc::CallbackHolder>{holder}, 1, kSecondMethod);
+  const uint32_t callable = Word(holder);
+  tavo::test::LogCapture capture;
+  EXPECT_FALSE(svc::AppendCallbackHolder(List(), holder));
+  EXPECT_TRUE(capture.Contains("claims 40 holders"));
+  EXPECT_FALSE(vdk::heap::ProcessHeap()->IsLive(holder));
+  EXPECT_FALSE(vdk::heap::ProcessHeap()->IsLive(callable));
+  EXPECT_EQ(Word(kList), storage);
+  EXPECT_EQ(Word(kList + 4), storage + 4 * 40);
+  EXPECT_EQ(Word(kList + 8), storage + 8);
+  vdk::crt::OperatorDelete(storage);
+  PlantU32(kList, 0);
+  PlantU32(kList + 4, 0);
+  PlantU32(kList + 8, 0);
+}
+
 }  // namespace

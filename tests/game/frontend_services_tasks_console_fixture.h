@@ -57,7 +57,8 @@ class ConsoleTaskTest : public TaskTest {
       return answer_;
     };
     console.session_create_handle = [this](uint32_t handle_out) {
-      PlantU32(handle_out, kConsoleHandle);
+      // A refused creation writes no handle.
+      if (create_handle_answer_ == 0) PlantU32(handle_out, kConsoleHandle);
       return create_handle_answer_;
     };
     console.session_ref_object = [this](uint32_t handle, uint32_t object_out) {

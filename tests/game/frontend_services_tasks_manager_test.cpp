@@ -217,4 +217,23 @@ TEST_F(TaskManagerTest, ATaskTheListHasNoRoomForFinishesAtOnceAndGoes) {
   EXPECT_EQ(Ids("callback").size(), 1u);
 }
 
+// A node whose next link was overwritten with 0 ends the walk; unlinking it would write through
+// guest address 0, so it is left in place (its settled task is still deleted once).
+TEST_F(TaskManagerTest, ANodeWithANullLinkIsNotUnlinkedThroughAddressZero) {
+  const uint32_t task = NewTask({.begin = false});
+  const uint32_t id = Id(task);
+  svc::AddTask(Manager(), Task(task));
+  const uint32_t sentinel = Word(kManager);
+  const uint32_t node = Word(sentinel);
+  PlantU32(node, 0);  // the node's next link
+  Commit(0, 0x1000);
+  PlantU32(4, 0x5A5A5A5A);
+  tavo::test::LogCapture capture;
+  svc::UpdateTasks(Manager());
+  EXPECT_EQ(Word(4), 0x5A5A5A5Au);
+  EXPECT_EQ(Word(sentinel), node);
+  EXPECT_EQ(EventsOf(id), (Strings{"begin", "callback", "destroyed"}));
+  EXPECT_TRUE(capture.Contains("null link"));
+}
+
 }  // namespace

@@ -149,6 +149,23 @@ TEST_F(SystemDialogsTest, TheHookAnswersAndSeesTheTexts) {
   EXPECT_EQ(seen[0].flags, 1u);
 }
 
+// An answer naming no button of the box (a hook's or a presenter's) is taken as the automatic one.
+TEST_F(SystemDialogsTest, AnAnswerBeyondTheButtonsIsTheAutomaticOne) {
+  sys::SetMessageBoxAnswerHook([](const sys::MessageBoxRequest&) { return 7u; });
+  EXPECT_EQ(Show(3, 2), 997u);
+  EXPECT_EQ(ReadU32(kResult), 2u);
+  EXPECT_EQ(ReadU32(kOverlapped + 4), 2u);
+  auto presenter = std::make_shared<Presenter>();
+  sys::SetMessageBoxAnswerHook({});
+  sys::SetMessageBoxPresenter(presenter);
+  PlantBytes(kOverlapped, std::vector<uint8_t>(28, 0));
+  EXPECT_EQ(Show(2, 1), 997u);
+  ASSERT_EQ(presenter->answers.size(), 1u);
+  presenter->answers[0](0xFFFFFFFFu);
+  EXPECT_EQ(ReadU32(kResult), 1u);
+  EXPECT_EQ(ReadU32(kOverlapped + 0), 0u);
+}
+
 TEST_F(SystemDialogsTest, APresentedBoxStaysPendingUntilAnswered) {
   auto presenter = std::make_shared<Presenter>();
   sys::SetMessageBoxPresenter(presenter);

@@ -120,6 +120,14 @@ bool AppendCallbackHolder(List list, uint32_t holder) {
   const uint32_t first = list->first;
   const uint32_t storage_end = list->end_of_storage;
   const uint32_t capacity = first == 0 || storage_end < first ? 0 : (storage_end - first) / 4;
+  if (count > capacity) {
+    // Its words claim more holders than its storage holds: growing would copy past the new
+    // block. The list is left as it is and the holder dropped.
+    VDK_LOG_WARN(TaskLog(), "a callback list claims {} holders in room for {}; the holder is dropped",
+                 count, capacity);
+    DestroyHolder(holder);
+    return false;
+  }
   if (count < capacity) {
     vdk::guest::At<vdk::be_u32>(first + 4 * count) = holder;
     list->last = first + 4 * (count + 1);

@@ -270,6 +270,13 @@ void Settle(uint32_t address, vdk::be_u32 GameSession::*flag, uint32_t value,
 
 void OnSessionCreated(uint32_t address, uint32_t) {
   vdk::guest::Enter(kOnSessionCreated);
+  const Session session{address};
+  if (!HasHandle(session)) {
+    // The console gave no session handle (the request was refused at once): there is no
+    // session to be in, and the listeners hear of a failed step, which ends the chain.
+    FireCallbackList(ListOf(session, &SessionEvents::created), 0);
+    return;
+  }
   Settle(address, &GameSession::in_session, 1, &SessionEvents::created);
 }
 VDK_GUEST_FUNCTION(kOnSessionCreated, OnSessionCreated);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/strings.h>
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/files/exports_files.h>
@@ -326,8 +327,10 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path,
   if (file != vdk::kernel::kInvalidHandleValue) {
     // A header cut short is no header: its missing bytes would read as a size.
     vdk::guest::StackLocal<SaveFileHeader> header;
+    // A payload that would not fit in guest memory at the buffer is refused as too large.
     if (ReadExactly(file, header.address(), sizeof(SaveFileHeader)) &&
-        header->magic == kSaveFileMagic && header->size <= capacity) {
+        header->magic == kSaveFileMagic && header->size <= capacity &&
+        (header->size == 0 || vdk::guest::HoldsBytes(buffer, header->size))) {
       // The payload goes into a block of this call and reaches the buffer only when whole.
       const uint32_t size = header->size;
       const uint32_t block = size == 0 ? 0 : vdk::crt::Malloc(size);

@@ -75,6 +75,11 @@ void ForEachNode(Manager manager, Visit visit) {
 void UnlinkNode(Manager manager, Node node) {
   const uint32_t next = node->next;
   const uint32_t previous = node->previous;
+  if (next == 0 || previous == 0) {
+    // A link was overwritten: relinking would write through address 0. The node stays.
+    VDK_LOG_WARN_ONCE(TaskLog(), "a task list node has a null link; it is left in place");
+    return;
+  }
   Node(previous)->next = next;
   Node(next)->previous = previous;
   vdk::crt::OperatorDelete(node.address());
