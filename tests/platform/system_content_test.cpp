@@ -23,6 +23,7 @@
 #include <vdkruntime/kernel/handles.h>
 #include <vdkruntime/system/content.h>
 #include <vdkruntime/system/enumerator.h>
+#include <vdkruntime/system/notifications.h>
 
 #include "platform/files_temp_tree.h"
 #include "support/guest_test.h"
@@ -141,6 +142,36 @@ TEST_F(SystemContentTest, DeviceDataGivesTheSpaceOfDeviceOneOnly) {
   sys::SetDeviceSpaceForTesting(std::nullopt);
   ASSERT_EQ(sys::XamContentGetDeviceData(1, GuestPtr<sys::XDeviceData>{kDevice}), 0u);
   EXPECT_GT(ReadU64(kDevice + 8), 0u);  // the host's file system
+}
+
+// The user data folder is the device: with none the device is gone, and a listener hears
+// notification 11 once when the game finds it gone and once when it is back.
+TEST_F(SystemContentTest, TheDeviceGoingAndComingBackIsNotifiedOnce) {
+  const uint32_t listener = sys::XamNotifyCreateListener(1);
+  ASSERT_NE(listener, 0u);
+  const auto storage_notices = [&] {
+    int count = 0;
+    const GuestPtr<vdk::be_u32> id(kCells);
+    const GuestPtr<vdk::be_u32> parameter(kCells + 4);
+    for (int i = 0; i < 100 && sys::XNotifyGetNext(listener, 0, id, parameter) != 0; ++i) {
+      if (static_cast<uint32_t>(*id) == 11u) ++count;
+    }
+    return count;
+  };
+  const GuestPtr<sys::XDeviceData> device{kDevice};
+  ASSERT_EQ(sys::XamContentGetDeviceData(1, device), 0u);
+  EXPECT_EQ(storage_notices(), 0);
+
+  vdk::files::FileSystem::Get().Configure({});
+  EXPECT_EQ(sys::XamContentGetDeviceData(1, device), 1167u);
+  EXPECT_EQ(sys::XamContentGetDeviceData(1, device), 1167u);
+  EXPECT_EQ(storage_notices(), 1);
+
+  vdk::files::FileSystem::Get().Configure(tree_.Roots());
+  EXPECT_EQ(sys::XamContentGetDeviceData(1, device), 0u);
+  EXPECT_EQ(sys::XamContentGetDeviceData(1, device), 0u);
+  EXPECT_EQ(storage_notices(), 1);
+  vdk::kernel::CloseHandle(listener);
 }
 
 TEST_F(SystemContentTest, AWriteIsStagedUntilTheCloseCommitsIt) {

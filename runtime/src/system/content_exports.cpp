@@ -10,6 +10,7 @@
 #include <vdkruntime/system/completions.h>
 #include <vdkruntime/system/content.h>
 #include <vdkruntime/system/enumerator.h>
+#include <vdkruntime/system/notifications.h>
 
 #include "content_store.h"
 #include "system_families.h"
@@ -136,6 +137,8 @@ uint32_t CreateContent(uint32_t root_name, GuestPtr<XContentData> content, uint3
 uint32_t XamContentGetDeviceData(uint32_t device_id, GuestPtr<XDeviceData> device_data) {
   if (device_id != kSaveDeviceId || device_data.address() == 0) return kErrorDeviceNotConnected;
   const std::optional<DeviceSpace> space = DeviceSpaceNow();
+  // Listeners hear of the device going or coming back (notification 11) when the game looks.
+  ReportStorageDevicePresent(space.has_value());
   if (!space) return kErrorDeviceNotConnected;
   device_data->device_id = kSaveDeviceId;
   device_data->device_type = kDeviceTypeHardDisk;
