@@ -522,10 +522,10 @@ TEST_F(StatsManagerTest, TheFrontEndsReadsAskForTheShownColumnOfTheirView) {
   std::vector<Request> requests;
   svc::StatsConsole console;
   console.create_stats_enumerator = [&](uint32_t, uint32_t rank_start, uint64_t pivot,
-                                        uint32_t rows, uint32_t spec_count, uint32_t spec,
+                                        uint32_t rows, uint32_t query_count, uint32_t query,
                                         vdk::GuestPtr<vdk::be_u32>, vdk::GuestPtr<vdk::be_u32>) {
-    EXPECT_EQ(spec_count, 1u);
-    EXPECT_EQ(spec, m + 24);
+    EXPECT_EQ(query_count, 1u);
+    EXPECT_EQ(query, m + 24);
     requests.push_back({rank_start, pivot, rows});
     return kRefused;
   };
@@ -549,7 +549,7 @@ TEST_F(StatsManagerTest, TheFrontEndsReadsAskForTheShownColumnOfTheirView) {
   EXPECT_EQ(ReadU32(m + kBusy), 0u);
 }
 
-TEST_F(StatsManagerTest, TheFacadeFillsTheSpecificationWithAtMostSixtyFourColumns) {
+TEST_F(StatsManagerTest, TheFacadeFillsTheQueryWithAtMostSixtyFourColumns) {
   const vdk::GuestPtr<svc::StatsManager> online(svc::GetStatsManager());
   ASSERT_NE(online.address(), 0u);
   const uint32_t m = online.address();
@@ -567,7 +567,7 @@ TEST_F(StatsManagerTest, TheFacadeFillsTheSpecificationWithAtMostSixtyFourColumn
     return kRefused;
   };
   svc::SetStatsConsole(console);
-  // No columns: an empty specification, and the read still starts.
+  // No columns: an empty query, and the read still starts.
   EXPECT_FALSE(svc::ReadLeaderboard(6, 0, ids, 1, 0, 10, 0, 0, 0));
   EXPECT_EQ(ReadU32(m + 24), 6u);
   EXPECT_EQ(ReadU32(m + 28), 0u);
@@ -576,7 +576,7 @@ TEST_F(StatsManagerTest, TheFacadeFillsTheSpecificationWithAtMostSixtyFourColumn
   EXPECT_EQ(ReadU32(m + 28), 3u);
   EXPECT_EQ(ReadU16(m + 32), 10u);
   EXPECT_EQ(ReadU16(m + 36), 12u);
-  // A hundred asked: the specification holds and claims 64.
+  // A hundred asked: the query holds and claims 64.
   EXPECT_FALSE(svc::ReadLeaderboard(6, 100, ids, 1, 0, 10, 0, 0, 0));
   EXPECT_EQ(ReadU32(m + 28), 64u);
   EXPECT_EQ(ReadU16(m + 32 + 2 * 63), 73u);

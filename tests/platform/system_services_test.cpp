@@ -66,16 +66,16 @@ TEST_F(XgiTest, ShortBlocksUnknownMessagesAndOtherServicesAreRefused) {
 TEST_F(XgiTest, AStatisticsReadAsksForItsSizeThenGivesViewsWithoutRows) {
   const uint32_t xuids = Alloc(8);
   PlantU64(xuids, 0x0009000000000001ull);
-  const uint32_t specs = Alloc(2 * 136);
-  PlantU32(specs, 3);
-  PlantU32(specs + 136, 9);
+  const uint32_t queries = Alloc(2 * 136);
+  PlantU32(queries, 3);
+  PlantU32(queries + 136, 9);
   const uint32_t size = Alloc(4);
   const uint32_t block = Alloc(28);
   PlantU32(block + 0, 0);
   PlantU32(block + 4, 1);
   PlantU32(block + 8, xuids);
   PlantU32(block + 12, 2);
-  PlantU32(block + 16, specs);
+  PlantU32(block + 16, queries);
   PlantU32(block + 20, size);
   PlantU32(block + 24, 0);
   EXPECT_EQ(Start(0x000B0021, block, 28), 122u);
@@ -205,11 +205,11 @@ TEST_F(XgiTest, AWritesPropertiesAreTwentyFourBytesEachAndMustAllBeThere) {
 }
 
 TEST_F(XgiTest, TheStatisticsEnumeratorGivesOneBatchOfViewsWithoutRows) {
-  const uint32_t specs = Alloc(136);
-  PlantU32(specs, 5);
+  const uint32_t queries = Alloc(136);
+  PlantU32(queries, 5);
   const uint32_t size = Alloc(4);
   const uint32_t handle_out = Alloc(4);
-  EXPECT_EQ(sys::XamUserCreateStatsEnumerator(0, 1, 0, 10, 1, specs, GuestPtr<be_u32>(size),
+  EXPECT_EQ(sys::XamUserCreateStatsEnumerator(0, 1, 0, 10, 1, queries, GuestPtr<be_u32>(size),
                                               GuestPtr<be_u32>(handle_out)),
             0u);
   EXPECT_EQ(ReadU32(size), 24u);

@@ -16,8 +16,8 @@ namespace vdk::system {
 
 namespace {
 
-// At most this many statistics specifications in one request (the console's limit is far lower).
-inline constexpr uint32_t kMaxSpecs = 64;
+// At most this many statistics queries in one request (the console's limit is far lower).
+inline constexpr uint32_t kMaxQueries = 64;
 // Text units of an achievement's label and description written after the records.
 inline constexpr size_t kMaxLabelUnits = 64;
 inline constexpr size_t kMaxDescriptionUnits = 128;
@@ -71,7 +71,7 @@ class AchievementEnumerator final : public Enumerator {
   size_t next_ = 0;
 };
 
-// One batch: the results header and one view per specification, each without rows.
+// One batch: the results header and one view per query, each without rows.
 class StatsEnumerator final : public Enumerator {
  public:
   explicit StatsEnumerator(std::vector<uint32_t> views) : views_(std::move(views)) {}
@@ -121,15 +121,16 @@ uint32_t Hand(std::shared_ptr<Enumerator> enumerator, uint32_t batch_bytes,
 
 uint32_t XamUserCreateStatsEnumerator(uint32_t /*title_id*/, uint32_t /*rank_start*/,
                                       uint64_t /*xuid_pivot*/, uint32_t /*row_count*/,
-                                      uint32_t spec_count, uint32_t specs,
+                                      uint32_t query_count, uint32_t queries,
                                       GuestPtr<be_u32> buffer_size, GuestPtr<be_u32> handle) {
   if (!Writable(handle) || (buffer_size && !Writable(buffer_size))) return kErrorInvalidParameter;
-  if (spec_count == 0 || spec_count > kMaxSpecs || !guest::Holds<XgiStatsSpec>(specs, spec_count)) {
+  if (query_count == 0 || query_count > kMaxQueries ||
+      !guest::Holds<XgiStatsQuery>(queries, query_count)) {
     return kErrorInvalidParameter;
   }
   std::vector<uint32_t> views;
-  for (uint32_t i = 0; i < spec_count; ++i)
-    views.push_back(GuestPtr<XgiStatsSpec>(specs + i * sizeof(XgiStatsSpec))->view_id);
+  for (uint32_t i = 0; i < query_count; ++i)
+    views.push_back(GuestPtr<XgiStatsQuery>(queries + i * sizeof(XgiStatsQuery))->view_id);
   auto enumerator = std::make_shared<StatsEnumerator>(std::move(views));
   const uint32_t bytes = enumerator->item_size();
   return Hand(std::move(enumerator), bytes, buffer_size, handle);

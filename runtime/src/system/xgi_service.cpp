@@ -20,7 +20,7 @@ inline constexpr uint32_t kMaxAchievementsWritten = 1024;
 inline constexpr uint32_t kMaxViews = 64;
 inline constexpr uint32_t kMaxProperties = 64;
 inline constexpr uint32_t kMaxStatsUsers = 101;
-inline constexpr uint32_t kMaxSpecs = 64;
+inline constexpr uint32_t kMaxQueries = 64;
 
 struct Contexts {
   std::mutex mutex;
@@ -96,16 +96,16 @@ uint32_t ReadStats(uint32_t block, uint32_t block_size) {
   const auto request = BlockOf<XgiStatsReadBlock>(block, block_size);
   if (!request) return kErrorInvalidParameter;
   const uint32_t xuid_count = request->xuid_count;
-  const uint32_t spec_count = request->spec_count;
-  const uint32_t specs = request->specs.get().address();
+  const uint32_t query_count = request->query_count;
+  const uint32_t queries = request->queries.get().address();
   const uint32_t size_word = request->results_size.get().address();
   if (xuid_count == 0 || xuid_count > kMaxStatsUsers ||
-      !guest::Holds<be_u64>(request->xuids.get().address(), xuid_count) || spec_count == 0 ||
-      spec_count > kMaxSpecs || !guest::Holds<XgiStatsSpec>(specs, spec_count) ||
+      !guest::Holds<be_u64>(request->xuids.get().address(), xuid_count) || query_count == 0 ||
+      query_count > kMaxQueries || !guest::Holds<XgiStatsQuery>(queries, query_count) ||
       (size_word & 3) != 0 || !guest::Holds<be_u32>(size_word)) {
     return kErrorInvalidParameter;
   }
-  const uint32_t needed = sizeof(StatsResultsHeader) + spec_count * sizeof(StatsResultsView);
+  const uint32_t needed = sizeof(StatsResultsHeader) + query_count * sizeof(StatsResultsView);
   GuestPtr<be_u32> size(size_word);
   const uint32_t results = request->results;
   if (results == 0 || *size < needed) {
@@ -113,14 +113,14 @@ uint32_t ReadStats(uint32_t block, uint32_t block_size) {
     return kErrorInsufficientBuffer;
   }
   if (!guest::HoldsBytes(results, needed)) return kErrorInvalidParameter;
-  // Read the view ids before writing: the results may overlap the specifications.
-  std::array<uint32_t, kMaxSpecs> view_ids{};
-  for (uint32_t i = 0; i < spec_count; ++i)
-    view_ids[i] = GuestPtr<XgiStatsSpec>(specs + i * sizeof(XgiStatsSpec))->view_id;
+  // Read the view ids before writing: the results may overlap the queries.
+  std::array<uint32_t, kMaxQueries> view_ids{};
+  for (uint32_t i = 0; i < query_count; ++i)
+    view_ids[i] = GuestPtr<XgiStatsQuery>(queries + i * sizeof(XgiStatsQuery))->view_id;
   GuestPtr<StatsResultsHeader> header(results);
-  header->view_count = spec_count;
+  header->view_count = query_count;
   header->views = results + sizeof(StatsResultsHeader);
-  for (uint32_t i = 0; i < spec_count; ++i) {
+  for (uint32_t i = 0; i < query_count; ++i) {
     GuestPtr<StatsResultsView> view(results + sizeof(StatsResultsHeader) + i * sizeof(StatsResultsView));
     view->view_id = view_ids[i];
     view->total_view_rows = 0;

@@ -17,9 +17,9 @@ inline constexpr uint16_t kShownColumn = 4;
 void FillShownColumn(GuestPtr<StatsManager> m, uint32_t view_id) {
   m->view_id = static_cast<int32_t>(view_id);
   m->column_count = 1;
-  m->spec.view_id = view_id;
-  m->spec.column_count = 1;
-  m->spec.column_ids[0] = kShownColumn;
+  m->query.view_id = view_id;
+  m->query.column_count = 1;
+  m->query.column_ids[0] = kShownColumn;
 }
 
 }  // namespace
@@ -27,15 +27,16 @@ void FillShownColumn(GuestPtr<StatsManager> m, uint32_t view_id) {
 void SetStatsRequest(GuestPtr<StatsManager> request, uint32_t view_id, uint32_t column_count,
                      uint32_t column_ids) {
   vdk::guest::Enter<"SetStatsRequest">();
-  // The specification holds 64 columns: ids past them are not copied, and the specification the
+  // The query holds 64 columns: ids past them are not copied, and the query the
   // console reads claims no more ids than it holds.
-  const uint32_t copied = column_count < kStatsSpecMaxColumns ? column_count : kStatsSpecMaxColumns;
+  const uint32_t copied =
+      column_count < kStatsQueryMaxColumns ? column_count : kStatsQueryMaxColumns;
   request->view_id = static_cast<int32_t>(view_id);
   request->column_count = column_count;
-  request->spec.view_id = view_id;
-  request->spec.column_count = copied;
+  request->query.view_id = view_id;
+  request->query.column_count = copied;
   for (uint32_t i = 0; i < copied; ++i) {
-    request->spec.column_ids[i] =
+    request->query.column_ids[i] =
         static_cast<uint16_t>(vdk::guest::At<vdk::be_u32>(column_ids + 4 * i));
   }
 }

@@ -169,7 +169,7 @@ Task ConstructEnumerateTask(Task task, uint32_t handle, uint32_t buffer, uint32_
 }
 
 Task ConstructReadStatsTask(Task task, uint32_t title_id, uint32_t user_count, uint32_t user_ids,
-                            uint32_t spec_count, uint32_t specs, uint32_t results_size,
+                            uint32_t query_count, uint32_t queries, uint32_t results_size,
                             uint32_t results) {
   vdk::guest::Enter<"ConstructReadStatsTask">();
   ConstructBase(task, Kind::kReadStats);
@@ -177,8 +177,8 @@ Task ConstructReadStatsTask(Task task, uint32_t title_id, uint32_t user_count, u
   block->title_id = title_id;
   block->xuid_count = user_count;
   block->xuids = GuestPtr<vdk::be_u64>{user_ids};
-  block->spec_count = spec_count;
-  block->specs = GuestPtr<sys::XgiStatsSpec>{specs};
+  block->query_count = query_count;
+  block->queries = GuestPtr<sys::XgiStatsQuery>{queries};
   block->results_size = GuestPtr<vdk::be_u32>{results_size};
   block->results = results;
   return Started(task, StartRequest(sys::kXgiStatsRead, BlockOf(task), block.address(),
@@ -288,9 +288,9 @@ uint32_t NewEnumerateTask(uint32_t handle, uint32_t buffer, uint32_t buffer_size
 }
 
 uint32_t NewReadStatsTask(uint32_t title_id, uint32_t user_count, uint32_t user_ids,
-                          uint32_t spec_count, uint32_t specs, uint32_t results_size,
+                          uint32_t query_count, uint32_t queries, uint32_t results_size,
                           uint32_t results) {
-  return NewOf<&ConstructReadStatsTask>(title_id, user_count, user_ids, spec_count, specs,
+  return NewOf<&ConstructReadStatsTask>(title_id, user_count, user_ids, query_count, queries,
                                         results_size, results);
 }
 

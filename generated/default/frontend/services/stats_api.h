@@ -25,7 +25,7 @@ struct StatsConsole {
                          uint32_t block_size)>
       start_io_request;
   std::function<uint32_t(uint32_t title_id, uint32_t rank_start, uint64_t pivot_xuid,
-                         uint32_t row_count, uint32_t spec_count, uint32_t specs,
+                         uint32_t row_count, uint32_t query_count, uint32_t queries,
                          vdk::GuestPtr<vdk::be_u32> size, vdk::GuestPtr<vdk::be_u32> handle)>
       create_stats_enumerator;
 };
@@ -119,7 +119,7 @@ uint64_t GetLeaderboardRowXuid(uint32_t row);
 uint32_t GetLeaderboardDeliveredRows();
 void ShowLeaderboardRowGamerCard(uint32_t row);
 void OpenRowGamerCard(uint32_t row);
-// Fills the manager's specification from 32-bit column ids (at most 64).
+// Fills the manager's query from 32-bit column ids (at most 64).
 bool ReadLeaderboard(uint32_t view_id, uint32_t column_count, uint32_t column_ids,
                      uint32_t start_rank, uint32_t extra, uint32_t row_count,
                      uint32_t rows_above, uint32_t pivot_on_user, uint32_t context);
@@ -136,7 +136,7 @@ int64_t GetLeaderboardOwnRating(uint32_t view_index);
 
 // ---- leaderboard read requests ----
 // Stores the view id and the count in the request (laid out as the manager's view id, column
-// count and specification) and copies the 32-bit column ids as 16-bit ones.
+// count and query) and copies the 32-bit column ids as 16-bit ones.
 void SetStatsRequest(vdk::GuestPtr<StatsManager> request, uint32_t view_id,
                      uint32_t column_count, uint32_t column_ids);
 void RequestLeaderboardRead(uint32_t view_id, uint32_t start_rank, uint32_t row_count);

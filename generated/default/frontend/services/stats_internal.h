@@ -69,19 +69,19 @@ uint32_t SessionHandle(uint32_t session);
 bool RefreshFriends(uint32_t user_index, uint32_t* ids, uint32_t* count);
 
 // The console's statistics read (message 0x000B0021): the size query answers 122 with the size.
-uint32_t StatsReadSize(uint32_t user_count, uint32_t ids, uint32_t spec, uint32_t* size);
-uint32_t StatsReadNow(uint32_t user_count, uint32_t ids, uint32_t spec, uint32_t size,
+uint32_t StatsReadSize(uint32_t user_count, uint32_t ids, uint32_t query, uint32_t* size);
+uint32_t StatsReadNow(uint32_t user_count, uint32_t ids, uint32_t query, uint32_t size,
                       uint32_t results);
 // The statistics enumerator: from a rank, or pivoted on a user id when pivot_xuid is not 0.
 uint32_t CreateStatsEnumerator(uint32_t start_rank, uint64_t pivot_xuid, uint32_t row_count,
-                               uint32_t spec, uint32_t* size, uint32_t* handle);
+                               uint32_t query, uint32_t* size, uint32_t* handle);
 // The console's gamer card of the user for the active user, directly or through the title's
 // gamer-card dialog step.
 void ShowGamerCardOfActiveUser(uint64_t xuid);
 void OpenGamerCard(uint64_t xuid);
 
 // The overlapped tasks of the reads and writes; 0 when the allocation failed.
-uint32_t NewReadStatsTask(uint32_t user_count, uint32_t ids, uint32_t spec, uint32_t size_cell,
+uint32_t NewReadStatsTask(uint32_t user_count, uint32_t ids, uint32_t query, uint32_t size_cell,
                           uint32_t results);
 uint32_t NewEnumerateTask(uint32_t handle, uint32_t buffer, uint32_t size);
 uint32_t NewWriteSessionStatsTask(uint32_t session_handle, uint64_t xuid, uint32_t view_count,

@@ -74,7 +74,7 @@ struct ReadScratch {
   vdk::be_u32 size;
 };
 
-uint32_t ReadRequest(uint32_t user_count, uint32_t ids, uint32_t spec, uint32_t size,
+uint32_t ReadRequest(uint32_t user_count, uint32_t ids, uint32_t query, uint32_t size,
                      uint32_t results, uint32_t* size_out) {
   Scratch scratch(sizeof(ReadScratch));
   if (scratch.address() == 0) return vdk::system::kErrorNotSupported;
@@ -83,8 +83,8 @@ uint32_t ReadRequest(uint32_t user_count, uint32_t ids, uint32_t spec, uint32_t 
   s.block.title_id = kRunningTitle;
   s.block.xuid_count = user_count;
   s.block.xuids = GuestPtr<vdk::be_u64>(ids);
-  s.block.spec_count = 1;
-  s.block.specs = GuestPtr<vdk::system::XgiStatsSpec>(spec);
+  s.block.query_count = 1;
+  s.block.queries = GuestPtr<vdk::system::XgiStatsQuery>(query);
   s.block.results_size = GuestPtr<vdk::be_u32>(scratch.address() + offsetof(ReadScratch, size));
   s.block.results = results;
   const uint32_t answer = StartIoRequest(vdk::system::kXgiService, vdk::system::kXgiStatsRead,
@@ -183,26 +183,27 @@ bool RefreshFriends(uint32_t user_index, uint32_t* ids, uint32_t* count) {
   return *ids != 0;
 }
 
-uint32_t StatsReadSize(uint32_t user_count, uint32_t ids, uint32_t spec, uint32_t* size) {
-  return ReadRequest(user_count, ids, spec, 0, 0, size);
+uint32_t StatsReadSize(uint32_t user_count, uint32_t ids, uint32_t query, uint32_t* size) {
+  return ReadRequest(user_count, ids, query, 0, 0, size);
 }
 
-uint32_t StatsReadNow(uint32_t user_count, uint32_t ids, uint32_t spec, uint32_t size,
+uint32_t StatsReadNow(uint32_t user_count, uint32_t ids, uint32_t query, uint32_t size,
                       uint32_t results) {
-  return ReadRequest(user_count, ids, spec, size, results, nullptr);
+  return ReadRequest(user_count, ids, query, size, results, nullptr);
 }
 
 uint32_t CreateStatsEnumerator(uint32_t start_rank, uint64_t pivot_xuid, uint32_t row_count,
-                               uint32_t spec, uint32_t* size, uint32_t* handle) {
+                               uint32_t query, uint32_t* size, uint32_t* handle) {
   Scratch cells(8);
   if (cells.address() == 0) return vdk::system::kErrorNotSupported;
   const GuestPtr<vdk::be_u32> size_cell(cells.address());
   const GuestPtr<vdk::be_u32> handle_cell(cells.address() + 4);
   const auto& call = InstalledConsole().create_stats_enumerator;
   const uint32_t answer =
-      call ? call(kRunningTitle, start_rank, pivot_xuid, row_count, 1, spec, size_cell, handle_cell)
-           : vdk::system::XamUserCreateStatsEnumerator(kRunningTitle, start_rank, pivot_xuid,
-                                                       row_count, 1, spec, size_cell, handle_cell);
+      call
+          ? call(kRunningTitle, start_rank, pivot_xuid, row_count, 1, query, size_cell, handle_cell)
+          : vdk::system::XamUserCreateStatsEnumerator(kRunningTitle, start_rank, pivot_xuid,
+                                                      row_count, 1, query, size_cell, handle_cell);
   *size = vdk::guest::At<vdk::be_u32>(cells.address());
   *handle = vdk::guest::At<vdk::be_u32>(cells.address() + 4);
   return answer;
@@ -216,9 +217,9 @@ void OpenGamerCard(uint64_t xuid) {
   ShowGamerCard(xuid);
 }
 
-uint32_t NewReadStatsTask(uint32_t user_count, uint32_t ids, uint32_t spec, uint32_t size_cell,
+uint32_t NewReadStatsTask(uint32_t user_count, uint32_t ids, uint32_t query, uint32_t size_cell,
                           uint32_t results) {
-  return services::NewReadStatsTask(kRunningTitle, user_count, ids, 1, spec, size_cell, results);
+  return services::NewReadStatsTask(kRunningTitle, user_count, ids, 1, query, size_cell, results);
 }
 
 uint32_t NewEnumerateTask(uint32_t handle, uint32_t buffer, uint32_t size) {

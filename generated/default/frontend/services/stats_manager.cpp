@@ -141,9 +141,9 @@ void ConstructStatsManager(GuestPtr<StatsManager> manager) {
   m.write_busy = 0;
   m.view_id = -1;
   m.column_count = 0;
-  m.spec.view_id = 0;
-  m.spec.column_count = 0;
-  for (auto& id : m.spec.column_ids)
+  m.query.view_id = 0;
+  m.query.column_count = 0;
+  for (auto& id : m.query.column_ids)
     id = 0;
   m.write_queue_first = 0;
   m.write_queue_last = 0;
@@ -205,9 +205,9 @@ bool ReadOwnStats(GuestPtr<StatsManager> manager, bool synchronous) {
   manager->skipped_rows = 0;
   FreeResults(manager);
   const uint32_t ids = UserXuidAddress(user);
-  const uint32_t spec = manager.Field(&StatsManager::spec).address();
+  const uint32_t query = manager.Field(&StatsManager::query).address();
   uint32_t size = 0;
-  if (stats_links::StatsReadSize(1, ids, spec, &size) != kInsufficientBuffer) return false;
+  if (stats_links::StatsReadSize(1, ids, query, &size) != kInsufficientBuffer) return false;
   const uint32_t results = stats_links::AllocBuffer(size);
   if (results == 0) {
     VDK_LOG_WARN(stats_links::StatsLog(), "statistics: no memory for {} bytes of results", size);
@@ -217,12 +217,12 @@ bool ReadOwnStats(GuestPtr<StatsManager> manager, bool synchronous) {
   manager->results_size = size;
   if (synchronous) {
     // A failed read is reported: the rows it would give are not there.
-    if (stats_links::StatsReadNow(1, ids, spec, size, results) != 0) return false;
+    if (stats_links::StatsReadNow(1, ids, query, size, results) != 0) return false;
     manager->own_results_ready = 1;
     return true;
   }
   const uint32_t task = stats_links::NewReadStatsTask(
-      1, ids, spec, manager.Field(&StatsManager::results_size).address(), results);
+      1, ids, query, manager.Field(&StatsManager::results_size).address(), results);
   if (task == 0) return false;
   if (!HandOver(manager, task, kOnOwnStatsReadDoneEntry.kAddress, true)) {
     // Refused at once: the completion ran, but there is no row to be ready.
@@ -277,7 +277,7 @@ bool ReadLeaderboardPage(GuestPtr<StatsManager> manager, uint32_t start_rank, ui
   const uint64_t pivot = pivot_on_user != 0 ? StatsUserXuid(ActiveUser()) : 0;
   uint32_t size = 0;
   uint32_t handle = 0;
-  const uint32_t spec = manager.Field(&StatsManager::spec).address();
+  const uint32_t query = manager.Field(&StatsManager::query).address();
   // Resuming around the user, a refused enumerator ends that request: nothing else would.
   auto give_up = [&] {
     if (resuming) {
@@ -286,7 +286,7 @@ bool ReadLeaderboardPage(GuestPtr<StatsManager> manager, uint32_t start_rank, ui
     }
     return false;
   };
-  if (stats_links::CreateStatsEnumerator(pivot_on_user != 0 ? 0 : start, pivot, row_count, spec,
+  if (stats_links::CreateStatsEnumerator(pivot_on_user != 0 ? 0 : start, pivot, row_count, query,
                                          &size, &handle) != 0) {
     return give_up();
   }
@@ -330,9 +330,9 @@ bool ReadFriendsStats(GuestPtr<StatsManager> manager, uint32_t /*ignored*/, uint
   uint32_t friends = 0;
   if (!stats_links::RefreshFriends(user_index, &ids, &friends)) return false;
   const uint32_t count = std::min<uint64_t>(max_rows, uint64_t{friends} + 1);
-  const uint32_t spec = manager.Field(&StatsManager::spec).address();
+  const uint32_t query = manager.Field(&StatsManager::query).address();
   uint32_t size = 0;
-  if (stats_links::StatsReadSize(count, ids, spec, &size) != kInsufficientBuffer) return false;
+  if (stats_links::StatsReadSize(count, ids, query, &size) != kInsufficientBuffer) return false;
   const uint32_t results = stats_links::AllocBuffer(size);
   if (results == 0) {
     VDK_LOG_WARN(stats_links::StatsLog(), "statistics: no memory for {} friends' rows", count);
@@ -341,7 +341,7 @@ bool ReadFriendsStats(GuestPtr<StatsManager> manager, uint32_t /*ignored*/, uint
   manager->results = results;
   manager->results_size = size;
   const uint32_t task = stats_links::NewReadStatsTask(
-      count, ids, spec, manager.Field(&StatsManager::results_size).address(), results);
+      count, ids, query, manager.Field(&StatsManager::results_size).address(), results);
   if (task == 0) {
     FreeResults(manager);
     return false;

@@ -38,15 +38,15 @@ inline constexpr uint32_t kLevelNameMax = 255;
 
 // ---- the console's statistics records ----
 
-inline constexpr uint32_t kStatsSpecMaxColumns = 64;
+inline constexpr uint32_t kStatsQueryMaxColumns = 64;
 
-// The statistics specification of a read: a view and its columns.
-struct StatsSpec {
+// The statistics query of a read: a view and its columns.
+struct StatsQuery {
   vdk::be_u32 view_id;                         // +0
   vdk::be_u32 column_count;                    // +4
-  vdk::be_u16 column_ids[kStatsSpecMaxColumns];  // +8
+  vdk::be_u16 column_ids[kStatsQueryMaxColumns];  // +8
 };
-VDK_RECORD_SIZE(StatsSpec, 136);
+VDK_RECORD_SIZE(StatsQuery, 136);
 
 // A typed value: one type byte, then the 8-byte value (or a pointer in its first word).
 struct StatsValue {
@@ -128,7 +128,7 @@ struct StatsManager {
   vdk::be_u32 write_busy;              // +12
   vdk::be_s32 view_id;                 // +16 -1 at construction
   vdk::be_u32 column_count;            // +20
-  StatsSpec spec;                      // +24
+  StatsQuery query;                    // +24
   vdk::be_u32 write_queue_first;       // +160 StatsWriteViews pointers
   vdk::be_u32 write_queue_last;        // +164
   vdk::be_u32 write_queue_end;         // +168
@@ -149,7 +149,7 @@ struct StatsManager {
   vdk::be_u32 page_enumeration;        // +228 the enumeration of the last page read, 0 when none
 };
 VDK_RECORD_SIZE(StatsManager, 232);
-VDK_RECORD_OFFSET(StatsManager, spec, 24);
+VDK_RECORD_OFFSET(StatsManager, query, 24);
 VDK_RECORD_OFFSET(StatsManager, results, 172);
 VDK_RECORD_OFFSET(StatsManager, session_flush_pending, 220);
 

@@ -86,8 +86,8 @@ OverlappedTaskPtr ConstructEnumerateTask(OverlappedTaskPtr task, uint32_t handle
                                          uint32_t buffer_size, uint32_t count_out);
 OverlappedTaskPtr ConstructReadStatsTask(OverlappedTaskPtr task, uint32_t title_id,
                                          uint32_t user_count, uint32_t user_ids,
-                                         uint32_t spec_count, uint32_t specs, uint32_t results_size,
-                                         uint32_t results);
+                                         uint32_t query_count, uint32_t queries,
+                                         uint32_t results_size, uint32_t results);
 OverlappedTaskPtr ConstructWriteSessionStatsTask(OverlappedTaskPtr task, uint32_t session_handle,
                                                  uint64_t user_id, uint32_t view_count,
                                                  uint32_t views);
@@ -109,7 +109,7 @@ OverlappedTaskPtr ConstructDeleteSessionTask(OverlappedTaskPtr task, uint32_t se
 uint32_t NewEnumerateTask(uint32_t handle, uint32_t buffer, uint32_t buffer_size,
                           uint32_t count_out);
 uint32_t NewReadStatsTask(uint32_t title_id, uint32_t user_count, uint32_t user_ids,
-                          uint32_t spec_count, uint32_t specs, uint32_t results_size,
+                          uint32_t query_count, uint32_t queries, uint32_t results_size,
                           uint32_t results);
 uint32_t NewWriteSessionStatsTask(uint32_t session_handle, uint64_t user_id, uint32_t view_count,
                                   uint32_t views);

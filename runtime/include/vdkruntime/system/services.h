@@ -157,13 +157,13 @@ struct XgiStatsFlushBlock {
 };
 VDK_RECORD_SIZE(XgiStatsFlushBlock, 24);
 
-// A statistics specification asked for: the view and its columns.
-struct XgiStatsSpec {
+// A statistics query asked for: the view and its columns.
+struct XgiStatsQuery {
   be_u32 view_id;
   be_u32 column_count;
   Pad<128> column_ids;  // up to 64 16-bit column ids
 };
-VDK_RECORD_SIZE(XgiStatsSpec, 136);
+VDK_RECORD_SIZE(XgiStatsQuery, 136);
 
 // 0x000B0021 statistics read. Without results (or with a size below the needed one) it answers
 // 122 and stores the needed size in *results_size.
@@ -171,15 +171,15 @@ struct XgiStatsReadBlock {
   be_u32 title_id;
   be_u32 xuid_count;
   be_ptr<be_u64> xuids;
-  be_u32 spec_count;
-  be_ptr<XgiStatsSpec> specs;
+  be_u32 query_count;
+  be_ptr<XgiStatsQuery> queries;
   be_ptr<be_u32> results_size;
   be_u32 results;
 };
 VDK_RECORD_SIZE(XgiStatsReadBlock, 28);
 VDK_RECORD_OFFSET(XgiStatsReadBlock, results, 24);
 
-// Statistics results: a header, then one view record per specification. Every view has no rows
+// Statistics results: a header, then one view record per query. Every view has no rows
 // here (statistics exist only online).
 struct StatsResultsHeader {
   be_u32 view_count;
@@ -236,10 +236,10 @@ uint32_t XamSessionCreateHandle(GuestPtr<be_u32> handle);
 // A counted reference to the session behind handle (released with ObDereferenceObject).
 uint32_t XamSessionRefObjByHandle(uint32_t handle, GuestPtr<be_u32> object);
 
-// A statistics enumerator (rank_start or pivoted on xuid) over spec_count specifications: no rows.
+// A statistics enumerator (rank_start or pivoted on xuid) over query_count queries: no rows.
 // Answers 0 with the bytes of one batch and the handle.
 uint32_t XamUserCreateStatsEnumerator(uint32_t title_id, uint32_t rank_start, uint64_t xuid_pivot,
-                                      uint32_t row_count, uint32_t spec_count, uint32_t specs,
+                                      uint32_t row_count, uint32_t query_count, uint32_t queries,
                                       GuestPtr<be_u32> buffer_size, GuestPtr<be_u32> handle);
 // An achievement enumerator over the local record's achievements (id order) from start_index,
 // at most count of them. 87 for a user outside 0 to 3.
