@@ -73,6 +73,15 @@ inline float DistanceSquaredYzx(const Point& a, const Point& b) {
   const float dx = a.c[0] - b.c[0];
   return Fmadd(dx, dx, Fmadd(dz, dz, dy * dy));
 }
+// Inside or on the box's surface: each axis against its minimum, then its maximum; a NaN fails
+// neither comparison.
+inline bool InBox(const Point& p, const Point& min, const Point& max) {
+  for (int k = 0; k < 3; ++k) {
+    if (p.c[k] < min.c[k]) return false;
+    if (p.c[k] > max.c[k]) return false;
+  }
+  return true;
+}
 // Each component +0.0 or -0.0.
 inline bool IsZero(const Point& v) {
   return v.c[0] == 0.0f && v.c[1] == 0.0f && v.c[2] == 0.0f;
@@ -88,6 +97,9 @@ QuadraticRoots SphereCrossings(const Point& s, const Point& d, const Point& c, f
 // Point in triangle for a point held in host floats (the vertices and normal read at their
 // addresses).
 bool PointInTriangleAt(const Point& p, uint32_t a, uint32_t b, uint32_t c, uint32_t normal);
+// The same for a triangle and normal held in host floats.
+bool PointInTriangle(const Point& p, const Point& a, const Point& b, const Point& c,
+                     const Point& normal);
 // The segment's box against the triangle's box.
 bool SegmentTriangleBoxesOverlap(const Point& s, const Point& d, uint32_t a, uint32_t b,
                                  uint32_t c);

@@ -63,14 +63,7 @@ VDK_GUEST_FUNCTION(kPointInSphere, PointInSphere);
 
 bool PointInBox(uint32_t point, uint32_t min_at, uint32_t max_at) {
   vdk::guest::Enter(kPointInBox);
-  const Point p = geometry::Load(point);
-  const Point min = geometry::Load(min_at);
-  const Point max = geometry::Load(max_at);
-  for (int k = 0; k < 3; ++k) {
-    if (p.c[k] < min.c[k]) return false;  // a NaN fails neither comparison
-    if (p.c[k] > max.c[k]) return false;
-  }
-  return true;
+  return geometry::InBox(geometry::Load(point), geometry::Load(min_at), geometry::Load(max_at));
 }
 VDK_GUEST_FUNCTION(kPointInBox, PointInBox);
 

@@ -9,6 +9,7 @@
 #include "render/collision/collision_api.h"
 #include "render/collision/geometry.h"
 #include "render/collision/overlap/point_outcode.h"
+#include "render/collision/overlap/triangle_box.h"
 
 namespace tavo::render::collision {
 
@@ -27,12 +28,6 @@ constexpr BoxEdge kBoxEdges[12] = {
     {0, 1, true, true}, {0, 1, true, false}, {0, 1, false, true}, {0, 1, false, false},
     {0, 2, true, true}, {0, 2, true, false}, {0, 2, false, true}, {0, 2, false, false},
     {1, 2, true, true}, {1, 2, true, false}, {1, 2, false, true}, {1, 2, false, false},
-};
-
-// The box's twelve edge planes: for each edge its two weights and the corner's side, each
-// product and the sum rounded on their own.
-struct EdgePlanes {
-  float wa[12], wb[12], corner_side[12];
 };
 
 EdgePlanes EdgePlanesOf(const Point& min, const Point& max, const Point& w_max,
@@ -60,9 +55,24 @@ uint32_t EdgeOutcodeOf(const Point& p, const EdgePlanes& planes) {
   return code;
 }
 
-// The face walk of SegmentCrossesBoxFace; every candidate point is written to out.
+// Where the tests put their candidate points. The guest routines write each to their output
+// point and test what they read back from it (the output may share words with their inputs); the
+// tree build's test has no output anyone reads, so its candidates stay in host floats.
+struct GuestCandidates {
+  uint32_t out;
+  Point Place(const Point& p) const {
+    geometry::Store(out, p);
+    return geometry::Load(out);
+  }
+};
+struct HostCandidates {
+  Point Place(const Point& p) const { return p; }
+};
+
+// The face walk of SegmentCrossesBoxFace.
+template <typename Candidates>
 bool CrossesMaskedFace(const Point& s, const Point& d, const Point& min, const Point& max,
-                       uint32_t mask, uint32_t out) {
+                       uint32_t mask, const Candidates& candidates) {
   for (int face = 0; face < 6; ++face) {
     if ((mask & (1u << face)) == 0) continue;
     const int axis = face / 2;
@@ -71,11 +81,11 @@ bool CrossesMaskedFace(const Point& s, const Point& d, const Point& min, const P
     Point crossing;
     for (int k = 0; k < 3; ++k)
       crossing.c[k] = k == axis ? plane : geometry::Fmadd(d.c[k], t, s.c[k]);
-    geometry::Store(out, crossing);
-    // The rectangle of the two other axes, read back from the output point.
+    // The rectangle of the two other axes.
     const int first = axis == 0 ? 1 : 0;
     const int second = axis == 2 ? 1 : 2;
-    if (geometry::InFaceRectangle(geometry::Load(out), first, second, min, max)) return true;
+    if (geometry::InFaceRectangle(candidates.Place(crossing), first, second, min, max))
+      return true;
   }
   return false;
 }
@@ -87,23 +97,64 @@ bool IsSignedZero(float value) {
   return (bits & 0x7FFFFFFFu) == 0;
 }
 
-bool TriangleMeetsBox(uint32_t a_at, uint32_t b_at, uint32_t c_at, uint32_t normal_at,
-                      uint32_t min_at, uint32_t max_at, uint32_t out) {
-  const uint32_t corners[3] = {a_at, b_at, c_at};
-  const Point min = geometry::Load(min_at);
-  const Point max = geometry::Load(max_at);
+// The triangle as the guest routine reads it: each corner and the normal from guest memory when
+// the test needs them, the candidates through the output point.
+struct GuestTriangle : GuestCandidates {
+  uint32_t corners[3];
+  uint32_t normal;
+  Point Corner(int i) const { return geometry::Load(corners[i]); }
+  Point Normal() const { return geometry::Load(normal); }
+  bool Contains(const Point& p, const Point& /*n*/) const {
+    return geometry::PointInTriangleAt(p, corners[0], corners[1], corners[2], normal);
+  }
+};
+
+// The triangle as the tree build holds it: the corners in host floats (read once from the
+// mesh), the normal read from guest memory when the test needs it, no output point.
+struct HostTriangle : HostCandidates {
+  const Point* corners[3];
+  uint32_t normal;
+  Point Corner(int i) const { return *corners[i]; }
+  Point Normal() const { return geometry::Load(normal); }
+  bool Contains(const Point& p, const Point& n) const {
+    return geometry::PointInTriangle(p, *corners[0], *corners[1], *corners[2], n);
+  }
+};
+
+// The box the guest routine reads: its extent and edge planes formed when the test comes to them.
+struct GuestBox {
+  Point min, max;
+  Point Extent() const { return geometry::Sub(max, min); }
+  EdgePlanes Planes(const Point& extent) const {
+    const Point w_min{{-extent.c[0], -extent.c[1], -extent.c[2]}};
+    return EdgePlanesOf(min, max, extent, w_min);
+  }
+};
+
+// A box formed once for many tests.
+struct HeldBox {
+  const TriangleTestBox& box;
+  const Point& min;
+  const Point& max;
+  const Point& Extent() const { return box.extent; }
+  const EdgePlanes& Planes(const Point& /*extent*/) const { return box.planes; }
+};
+
+template <typename Triangle, typename Box>
+bool TriangleMeetsBox(const Triangle& triangle, const Box& box) {
+  const Point& min = box.min;
+  const Point& max = box.max;
   Point v[3];
   uint32_t code[3];
   for (int i = 0; i < 3; ++i) {
-    v[i] = geometry::Load(corners[i]);
+    v[i] = triangle.Corner(i);
     code[i] = PointOutcode(v[i], min, max);
     if (code[i] == 0) return true;  // a vertex inside or on the box
   }
   if ((code[0] & code[1] & code[2]) != 0) return false;
 
-  const Point extent = geometry::Sub(max, min);
-  const Point w_min{{-extent.c[0], -extent.c[1], -extent.c[2]}};
-  const EdgePlanes planes = EdgePlanesOf(min, max, extent, w_min);
+  const Point& extent = box.Extent();
+  const auto& planes = box.Planes(extent);
   for (int i = 0; i < 3; ++i)
     code[i] |= EdgeOutcodeOf(v[i], planes) << 8;
   if ((code[0] & code[1] & code[2]) != 0) return false;
@@ -116,12 +167,12 @@ bool TriangleMeetsBox(uint32_t a_at, uint32_t b_at, uint32_t c_at, uint32_t norm
     const uint32_t to = code[edge[1]];
     if ((from & to) != 0) continue;
     const Point direction = geometry::Sub(v[edge[1]], v[edge[0]]);
-    if (CrossesMaskedFace(v[edge[0]], direction, min, max, from | to, out)) return true;
+    if (CrossesMaskedFace(v[edge[0]], direction, min, max, from | to, triangle)) return true;
   }
 
   // The box's diagonals against the triangle's plane, each crossing inside the diagonal tested
   // against the triangle.
-  const Point n = geometry::Load(normal_at);
+  const Point n = triangle.Normal();
   const float plane = geometry::Dot(n, v[0]);
   const float low = *image::kZero;
   const float high = *image::kOne;
@@ -138,10 +189,17 @@ bool TriangleMeetsBox(uint32_t a_at, uint32_t b_at, uint32_t c_at, uint32_t norm
     if (IsSignedZero(denominator)) continue;
     const float t = (plane - geometry::Dot(n, start)) / denominator;
     if (t < low || t > high) continue;  // a NaN goes on to the triangle test
-    geometry::Store(out, geometry::AlongFused(start, t, direction));
-    if (geometry::PointInTriangleAt(geometry::Load(out), a_at, b_at, c_at, normal_at)) return true;
+    if (triangle.Contains(triangle.Place(geometry::AlongFused(start, t, direction)), n))
+      return true;
   }
   return false;
+}
+
+bool TriangleMeetsBox(uint32_t a_at, uint32_t b_at, uint32_t c_at, uint32_t normal_at,
+                      uint32_t min_at, uint32_t max_at, uint32_t out) {
+  const Point min = geometry::Load(min_at);
+  const Point max = geometry::Load(max_at);
+  return TriangleMeetsBox(GuestTriangle{{out}, {a_at, b_at, c_at}, normal_at}, GuestBox{min, max});
 }
 
 }  // namespace
@@ -159,7 +217,7 @@ uint32_t SegmentCrossesBoxFace(uint32_t start, uint32_t /*end*/, uint32_t direct
                                uint32_t max, uint32_t mask, uint32_t out) {
   vdk::guest::Enter(kSegmentCrossesBoxFace);
   return CrossesMaskedFace(geometry::Load(start), geometry::Load(direction), geometry::Load(min),
-                           geometry::Load(max), mask, out)
+                           geometry::Load(max), mask, GuestCandidates{out})
              ? 1
              : 0;
 }
@@ -174,5 +232,16 @@ uint32_t IntersectTriangleBox(uint32_t a, uint32_t b, uint32_t c, uint32_t norma
   return TriangleMeetsBox(a, b, c, normal, min, max, local.address()) ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kIntersectTriangleBox, IntersectTriangleBox);
+
+TriangleTestBox TriangleTestBoxOf(const Point& min, const Point& max) {
+  const GuestBox box{min, max};
+  const Point extent = box.Extent();
+  return {min, max, extent, box.Planes(extent)};
+}
+
+bool TriangleMeetsBoxOnHost(const Point& a, const Point& b, const Point& c, uint32_t normal,
+                            const TriangleTestBox& box) {
+  return TriangleMeetsBox(HostTriangle{{}, {&a, &b, &c}, normal}, HeldBox{box, box.min, box.max});
+}
 
 }  // namespace tavo::render::collision

@@ -11,10 +11,17 @@ namespace geometry {
 
 bool PointInTriangleAt(const Point& p, uint32_t a_at, uint32_t b_at, uint32_t c_at,
                        uint32_t normal) {
-  const Point a = Sub(Load(a_at), p);
-  const Point b = Sub(Load(b_at), p);
-  const Point c = Sub(Load(c_at), p);
-  const Point n = Load(normal);
+  const Point a = Load(a_at);
+  const Point b = Load(b_at);
+  const Point c = Load(c_at);
+  return PointInTriangle(p, a, b, c, Load(normal));
+}
+
+bool PointInTriangle(const Point& p, const Point& corner_a, const Point& corner_b,
+                     const Point& corner_c, const Point& n) {
+  const Point a = Sub(corner_a, p);
+  const Point b = Sub(corner_b, p);
+  const Point c = Sub(corner_c, p);
   const float threshold = *image::kImageFloatF4E4;
   // The dropped axis k, and the two axes (i, j) the edges are tested in.
   int k = 1, i = 2, j = 0;

@@ -11,6 +11,7 @@
 #include "render/collision/collision_records.h"
 #include "render/collision/mesh/mesh_internal.h"
 #include "render/collision/overlap/point_outcode.h"
+#include "render/collision/overlap/triangle_box.h"
 #include "render/collision/tree/candidates.h"
 #include "render/collision/tree/tree_internal.h"
 
@@ -39,11 +40,20 @@ bool OwnTriangleBoxTest() {
              vdk::guest::HostFunction<&IntersectTriangleBox>();
 }
 
-bool ItemMeetsBox(const TreeItems& items, const TreeItem& item, uint32_t min, uint32_t max) {
+// The box at (min, max) in guest memory. held: the same box formed in host floats, for tests that
+// write nothing to guest memory while they run (the corners then come from the host copy read
+// once from the mesh); null: the triangle-box entry reads its inputs from guest memory each time.
+bool ItemMeetsBox(const TreeItems& items, const TreeItem& item, uint32_t min, uint32_t max,
+                  const TriangleTestBox* held) {
   const auto vertex = [&](uint16_t index) {
     return items.vertex_base + 12 * static_cast<uint32_t>(static_cast<int16_t>(index));
   };
   if (item.kind == kPartTriangles) {
+    if (items.triangle_rejection && held != nullptr) {
+      vdk::guest::Enter(kIntersectTriangleBox);
+      return TriangleMeetsBoxOnHost(items.vertices[item.v[0]], items.vertices[item.v[1]],
+                                    items.vertices[item.v[2]], item.normal, *held);
+    }
     const uint32_t a = vertex(item.v[0]), b = vertex(item.v[1]), c = vertex(item.v[2]);
     // The entry's own function is called directly; anything else answering there is asked.
     const uint32_t result = items.triangle_rejection
@@ -164,9 +174,11 @@ TreeItems ListTreeItems(uint32_t mesh_address, bool list_items) {
 void MeetingItems(const TreeItems& items, const std::vector<int32_t>* listed, uint32_t min,
                   uint32_t max, std::vector<int32_t>& out, int64_t& tests) {
   out.clear();
+  const TriangleTestBox box = TriangleTestBoxOf(geometry::Load(min), geometry::Load(max));
   ForEachListed(items.items.size(), listed, [&](int32_t i) {
     ++tests;
-    if (ItemMeetsBox(items, items.items[static_cast<size_t>(i)], min, max)) out.push_back(i);
+    if (ItemMeetsBox(items, items.items[static_cast<size_t>(i)], min, max, &box))
+      out.push_back(i);
   });
 }
 
@@ -194,9 +206,10 @@ uint16_t CollectListedItems(const TreeItems& items, const std::vector<int32_t>* 
   vdk::guest::At<vdk::be_u16>(list) = 0;
   vdk::guest::At<vdk::be_u16>(counter) = 1;
   uint32_t position = list + 2;
+  // Each found item is written to the scratch list before the next is tested.
   ForEachTreeItem(items.mesh, [&](const TreeItem& item) {
     ++tests;
-    if (ItemMeetsBox(items, item, min, max))
+    if (ItemMeetsBox(items, item, min, max, nullptr))
       position = AppendTreeItem(position, item.part, item.element, counter);
   });
   return vdk::guest::At<vdk::be_u16>(list);

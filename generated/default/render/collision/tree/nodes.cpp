@@ -139,9 +139,13 @@ void SplitPointOf(const TreeItems& items, const std::vector<int32_t>* listed, ui
   const float zero = *tavo::image::kZero;
   float sum[3] = {zero, zero, zero};
   inside.clear();
+  // PointInBox on the vertices read once from the mesh (nothing is written while they are
+  // tested).
+  const Point box_min = geometry::Load(min);
+  const Point box_max = geometry::Load(max);
   ForEachListed(items.vertices.size(), listed, [&](int32_t v) {
-    if (!PointInBox(items.vertex_base + 12 * static_cast<uint32_t>(v), min, max)) return;
     const Point& p = items.vertices[static_cast<size_t>(v)];
+    if (!geometry::InBox(p, box_min, box_max)) return;
     sum[0] = sum[0] + p.c[0];
     sum[1] = sum[1] + p.c[1];
     sum[2] = sum[2] + p.c[2];
