@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include <vdk/guest/guest.h>
 
 #include "render/collision/collision_api.h"
@@ -44,13 +46,19 @@ EdgePlanes EdgePlanesOf(const Point& min, const Point& max, const Point& w_max,
   return planes;
 }
 
-// The bits of the edge planes the point lies beyond (no branch per bit: they follow no pattern).
+// The bits of the edge planes the point lies beyond. The planes of bits 4g to 4g + 3 share their
+// axes (0 and 1, 0 and 2, 1 and 2), so each group of four is one packed product, sum and compare
+// (each lane rounded as the scalar forms, a NaN side beyond no plane).
 uint32_t EdgeOutcodeOf(const Point& p, const EdgePlanes& planes) {
+  constexpr int kGroupAxes[3][2] = {{0, 1}, {0, 2}, {1, 2}};
   uint32_t code = 0;
-  for (int bit = 0; bit < 12; ++bit) {
-    const BoxEdge& e = kBoxEdges[bit];
-    const float point_side = p.c[e.a] * planes.wa[bit] + p.c[e.b] * planes.wb[bit];
-    code |= (point_side > planes.corner_side[bit] ? 1u : 0u) << bit;
+  for (int g = 0; g < 3; ++g) {
+    const __m128 a = _mm_set1_ps(p.c[kGroupAxes[g][0]]);
+    const __m128 b = _mm_set1_ps(p.c[kGroupAxes[g][1]]);
+    const __m128 side = _mm_add_ps(_mm_mul_ps(a, _mm_loadu_ps(planes.wa + 4 * g)),
+                                   _mm_mul_ps(b, _mm_loadu_ps(planes.wb + 4 * g)));
+    const __m128 beyond = _mm_cmpgt_ps(side, _mm_loadu_ps(planes.corner_side + 4 * g));
+    code |= static_cast<uint32_t>(_mm_movemask_ps(beyond)) << (4 * g);
   }
   return code;
 }

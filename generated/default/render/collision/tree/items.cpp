@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <immintrin.h>
+
 #include <vdk/guest/guest.h>
 #include <vdkruntime/function_table.h>
 
@@ -174,6 +176,7 @@ TreeItems ListTreeItems(uint32_t mesh_address, bool list_items) {
 void MeetingItems(const TreeItems& items, const std::vector<int32_t>* listed, uint32_t min,
                   uint32_t max, std::vector<int32_t>& out, int64_t& tests) {
   out.clear();
+  out.reserve(listed != nullptr ? listed->size() : items.items.size());
   const TriangleTestBox box = TriangleTestBoxOf(geometry::Load(min), geometry::Load(max));
   ForEachListed(items.items.size(), listed, [&](int32_t i) {
     ++tests;
@@ -219,14 +222,30 @@ void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from, N
                      size_t count) {
   if (count > kMostNarrowedBoxes) count = kMostNarrowedBoxes;
   // Boxes whose minimum is at most their maximum on every axis (no NaN).
+  // The boxes' corners by axis, a box a lane (lanes past count hold zeros and are not read), for
+  // one packed compare of a triangle's extent against every box.
+  static_assert(kMostNarrowedBoxes == 8, "one lane of a packed compare a box");
+  alignas(32) float lows[3][kMostNarrowedBoxes] = {};
+  alignas(32) float highs[3][kMostNarrowedBoxes] = {};
   bool ordered_box[kMostNarrowedBoxes] = {};
+  const size_t listed = from != nullptr ? from->size() : items.items.size();
   for (size_t k = 0; k < count; ++k) {
     boxes[k].out->clear();
+    boxes[k].out->reserve(listed);
     const Point& min = boxes[k].min;
     const Point& max = boxes[k].max;
     ordered_box[k] = min.c[0] <= max.c[0] && min.c[1] <= max.c[1] && min.c[2] <= max.c[2];
+    for (int axis = 0; axis < 3; ++axis) {
+      lows[axis][k] = min.c[axis];
+      highs[axis][k] = max.c[axis];
+    }
   }
   if (items.streamed) return;  // every item is read from the mesh again
+  __m256 box_low[3], box_high[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    box_low[axis] = _mm256_load_ps(lows[axis]);
+    box_high[axis] = _mm256_load_ps(highs[axis]);
+  }
   ForEachListed(items.items.size(), from, [&](int32_t i) {
     const TreeItem& item = items.items[static_cast<size_t>(i)];
     if (item.kind != kPartTriangles || !items.triangle_rejection) {
@@ -239,26 +258,28 @@ void NarrowTreeItems(const TreeItems& items, const std::vector<int32_t>* from, N
     const Point& c = items.vertices[item.v[2]];
     // Without a NaN corner, every corner lies beyond one face of an ordered box exactly when the
     // corners' extent does (a corner above the maximum is then not below the minimum).
-    float low[3], high[3];
     bool numbers = true;
+    __m256 beyond = _mm256_setzero_ps();
     for (int axis = 0; axis < 3; ++axis) {
       const float x = a.c[axis], y = b.c[axis], z = c.c[axis];
       numbers = numbers && x == x && y == y && z == z;
-      low[axis] = std::min(x, std::min(y, z));
-      high[axis] = std::max(x, std::max(y, z));
+      const __m256 low = _mm256_set1_ps(std::min(x, std::min(y, z)));
+      const __m256 high = _mm256_set1_ps(std::max(x, std::max(y, z)));
+      beyond = _mm256_or_ps(beyond, _mm256_cmp_ps(high, box_low[axis], _CMP_LT_OQ));
+      beyond = _mm256_or_ps(beyond, _mm256_cmp_ps(low, box_high[axis], _CMP_GT_OQ));
     }
+    const auto extent_beyond = static_cast<uint32_t>(_mm256_movemask_ps(beyond));
     for (size_t k = 0; k < count; ++k) {
-      const Point& min = boxes[k].min;
-      const Point& max = boxes[k].max;
-      bool beyond;
+      bool beyond_box;
       if (numbers && ordered_box[k]) {
-        beyond = (high[0] < min.c[0]) | (low[0] > max.c[0]) | (high[1] < min.c[1]) |
-                 (low[1] > max.c[1]) | (high[2] < min.c[2]) | (low[2] > max.c[2]);
+        beyond_box = ((extent_beyond >> k) & 1u) != 0;
       } else {
-        beyond = (PointOutcode(a, min, max) & PointOutcode(b, min, max) &
-                  PointOutcode(c, min, max)) != 0;
+        const Point& min = boxes[k].min;
+        const Point& max = boxes[k].max;
+        beyond_box = (PointOutcode(a, min, max) & PointOutcode(b, min, max) &
+                      PointOutcode(c, min, max)) != 0;
       }
-      if (!beyond) boxes[k].out->push_back(i);  // else the test's first stage says no
+      if (!beyond_box) boxes[k].out->push_back(i);  // else the test's first stage says no
     }
   });
 }

@@ -139,6 +139,7 @@ void SplitPointOf(const TreeItems& items, const std::vector<int32_t>* listed, ui
   const float zero = *tavo::image::kZero;
   float sum[3] = {zero, zero, zero};
   inside.clear();
+  inside.reserve(listed != nullptr ? listed->size() : items.vertices.size());
   // PointInBox on the vertices read once from the mesh (nothing is written while they are
   // tested).
   const Point box_min = geometry::Load(min);
