@@ -107,7 +107,14 @@ bool SegmentTriangleBoxesOverlap(const Point& s, const Point& d, uint32_t a, uin
 uint32_t OutcodeOf(const Point& p, uint32_t min, uint32_t max);
 // Whether the point lies within the box's extent on axes first and second, bounds included: the
 // first axis against its minimum and maximum, then the second; a NaN fails no comparison.
-bool InFaceRectangle(const Point& p, int first, int second, const Point& min, const Point& max);
+inline bool InFaceRectangle(const Point& p, int first, int second, const Point& min,
+                            const Point& max) {
+  for (const int k : {first, second}) {
+    if (p.c[k] < min.c[k]) return false;
+    if (p.c[k] > max.c[k]) return false;
+  }
+  return true;
+}
 // The engine assertion: logged by the trap handler; the code goes on after it.
 inline void RaiseAssertion() {
   vdk::guest::Trap(vdk::trap::kDebugBreak);

@@ -12,14 +12,6 @@ uint32_t OutcodeOf(const Point& p, uint32_t min_at, uint32_t max_at) {
   return PointOutcode(p, Load(min_at), Load(max_at));
 }
 
-bool InFaceRectangle(const Point& p, int first, int second, const Point& min, const Point& max) {
-  for (const int k : {first, second}) {
-    if (p.c[k] < min.c[k]) return false;
-    if (p.c[k] > max.c[k]) return false;
-  }
-  return true;
-}
-
 }  // namespace geometry
 
 namespace {

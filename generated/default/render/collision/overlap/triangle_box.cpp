@@ -77,25 +77,32 @@ struct HostCandidates {
   Point Place(const Point& p) const { return p; }
 };
 
-// The face walk of SegmentCrossesBoxFace.
+// Whether s + t*d crosses the face of the given axis at plane within the rectangle of the two
+// other axes (the axis a constant, so the crossing point stays in registers).
+template <int kAxis, typename Candidates>
+bool CrossesFace(const Point& s, const Point& d, const Point& min, const Point& max, float plane,
+                 const Candidates& candidates) {
+  constexpr int kFirst = kAxis == 0 ? 1 : 0;
+  constexpr int kSecond = kAxis == 2 ? 1 : 2;
+  const float t = (plane - s.c[kAxis]) / d.c[kAxis];
+  Point crossing;
+  crossing.c[kAxis] = plane;
+  crossing.c[kFirst] = geometry::Fmadd(d.c[kFirst], t, s.c[kFirst]);
+  crossing.c[kSecond] = geometry::Fmadd(d.c[kSecond], t, s.c[kSecond]);
+  return geometry::InFaceRectangle(candidates.Place(crossing), kFirst, kSecond, min, max);
+}
+
+// The face walk of SegmentCrossesBoxFace: the faces of the mask's bits in order (bit 1 the
+// minimum x face, 2 the maximum, then y and z).
 template <typename Candidates>
 bool CrossesMaskedFace(const Point& s, const Point& d, const Point& min, const Point& max,
                        uint32_t mask, const Candidates& candidates) {
-  for (int face = 0; face < 6; ++face) {
-    if ((mask & (1u << face)) == 0) continue;
-    const int axis = face / 2;
-    const float plane = (face & 1) == 0 ? min.c[axis] : max.c[axis];
-    const float t = (plane - s.c[axis]) / d.c[axis];
-    Point crossing;
-    for (int k = 0; k < 3; ++k)
-      crossing.c[k] = k == axis ? plane : geometry::Fmadd(d.c[k], t, s.c[k]);
-    // The rectangle of the two other axes.
-    const int first = axis == 0 ? 1 : 0;
-    const int second = axis == 2 ? 1 : 2;
-    if (geometry::InFaceRectangle(candidates.Place(crossing), first, second, min, max))
-      return true;
-  }
-  return false;
+  return ((mask & 0x01u) != 0 && CrossesFace<0>(s, d, min, max, min.c[0], candidates)) ||
+         ((mask & 0x02u) != 0 && CrossesFace<0>(s, d, min, max, max.c[0], candidates)) ||
+         ((mask & 0x04u) != 0 && CrossesFace<1>(s, d, min, max, min.c[1], candidates)) ||
+         ((mask & 0x08u) != 0 && CrossesFace<1>(s, d, min, max, max.c[1], candidates)) ||
+         ((mask & 0x10u) != 0 && CrossesFace<2>(s, d, min, max, min.c[2], candidates)) ||
+         ((mask & 0x20u) != 0 && CrossesFace<2>(s, d, min, max, max.c[2], candidates));
 }
 
 // +0.0 or -0.0: the bits without the sign all zero.

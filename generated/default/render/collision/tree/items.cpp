@@ -24,14 +24,22 @@ namespace {
 using geometry::Point;
 using vdk::GuestPtr;
 
-uint32_t AppendNumber(uint32_t position, int16_t value, GuestPtr<vdk::be_u16> counter) {
+// One number of the list at position: below 128 one byte, else two with the top bit set; the
+// position after it.
+uint32_t PutNumber(uint32_t position, int16_t value) {
   if (value < 128) {
     vdk::guest::At<uint8_t>(position) = static_cast<uint8_t>(value);
     return position + 1;
   }
   vdk::guest::At<vdk::be_u16>(position) = static_cast<uint16_t>(value | 0x8000);
-  *counter += 1;
   return position + 2;
+}
+
+// The same, a two-byte number counted in *counter once written.
+uint32_t AppendNumber(uint32_t position, int16_t value, GuestPtr<vdk::be_u16> counter) {
+  const uint32_t next = PutNumber(position, value);
+  if (next - position == 2) *counter += 1;
+  return next;
 }
 
 // Whether the function table runs this subsystem's own triangle-box test at its entry.
@@ -188,14 +196,38 @@ void MeetingItems(const TreeItems& items, const std::vector<int32_t>* listed, ui
 uint16_t WriteScratchItems(const TreeItems& items, const std::vector<int32_t>& meets,
                            uint32_t counter) {
   const uint32_t list = *kTreeScratchItems;
-  vdk::guest::At<vdk::be_u16>(list) = 0;
-  vdk::guest::At<vdk::be_u16>(counter) = 1;
+  // AppendTreeItem for each item, its count and the counter kept in host words and written once,
+  // unless the list's words may reach the counter or the list's pointer, or wrap past the top of
+  // the address space (then item by item).
+  const uint64_t end = uint64_t{list} + 2 + 4 * uint64_t{meets.size()};
+  const auto reaches = [&](uint32_t word, uint32_t size) {
+    return word + uint64_t{size} > list && word < end;
+  };
+  if (end > 0xFFFFFFFFu || reaches(counter, 2) || reaches(kTreeScratchItems.address(), 4)) {
+    vdk::guest::At<vdk::be_u16>(list) = 0;
+    vdk::guest::At<vdk::be_u16>(counter) = 1;
+    uint32_t at = list + 2;
+    for (const int32_t i : meets) {
+      const TreeItem& item = items.items[static_cast<size_t>(i)];
+      at = AppendTreeItem(at, item.part, item.element, counter);
+    }
+    return vdk::guest::At<vdk::be_u16>(list);
+  }
   uint32_t position = list + 2;
+  uint16_t count = 0;
+  uint16_t longs = 1;
   for (const int32_t i : meets) {
     const TreeItem& item = items.items[static_cast<size_t>(i)];
-    position = AppendTreeItem(position, item.part, item.element, counter);
+    for (const int16_t number : {item.part, item.element}) {
+      const uint32_t next = PutNumber(position, number);
+      longs = static_cast<uint16_t>(longs + (next - position == 2 ? 1 : 0));
+      position = next;
+    }
+    ++count;
   }
-  return vdk::guest::At<vdk::be_u16>(list);
+  vdk::guest::At<vdk::be_u16>(list) = count;
+  vdk::guest::At<vdk::be_u16>(counter) = longs;
+  return count;
 }
 
 uint16_t CollectListedItems(const TreeItems& items, const std::vector<int32_t>* listed,
