@@ -6,21 +6,26 @@
 
 #include <cstdint>
 
+#include <immintrin.h>
+
 #include "render/collision/geometry.h"
 
 namespace tavo::render::collision {
 
 inline uint32_t PointOutcode(const geometry::Point& p, const geometry::Point& min,
                              const geometry::Point& max) {
-  // Without branches: the tree build asks this of every corner of its candidates, whose bits
-  // follow no pattern.
-  uint32_t code = 0;
-  for (int k = 0; k < 3; ++k) {
-    const uint32_t below = p.c[k] < min.c[k] ? 1u : 0u;
-    const uint32_t above = (p.c[k] > max.c[k] ? 1u : 0u) & (below ^ 1u);
-    code |= (below | (above << 1)) << (2 * k);
-  }
-  return code;
+  // Without branches, the three axes in one packed compare each way (the tree build asks this of
+  // every corner of its candidates, whose bits follow no pattern); the axis bits k spread to 2k.
+  constexpr uint8_t kSpread[8] = {0x00, 0x01, 0x04, 0x05, 0x10, 0x11, 0x14, 0x15};
+  const auto lanes = [](const geometry::Point& q) {
+    return _mm_setr_ps(q.c[0], q.c[1], q.c[2], 0.0f);
+  };
+  const __m128 point = lanes(p);
+  const uint32_t below =
+      static_cast<uint32_t>(_mm_movemask_ps(_mm_cmplt_ps(point, lanes(min)))) & 7u;
+  const uint32_t above =
+      static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpgt_ps(point, lanes(max)))) & 7u & ~below;
+  return kSpread[below] | (static_cast<uint32_t>(kSpread[above]) << 1);
 }
 
 }  // namespace tavo::render::collision

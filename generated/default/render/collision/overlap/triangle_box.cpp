@@ -1,6 +1,8 @@
 // Whether a triangle and a box share a point: the vertices' region codes accept or reject first,
 // then the box's edge planes (weighted by its extents) reject, then the triangle's edges are
 // crossed with the box's faces and the box's four diagonals with the triangle.
+#include "render/collision/overlap/triangle_box.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -11,7 +13,6 @@
 #include "render/collision/collision_api.h"
 #include "render/collision/geometry.h"
 #include "render/collision/overlap/point_outcode.h"
-#include "render/collision/overlap/triangle_box.h"
 
 namespace tavo::render::collision {
 

@@ -25,7 +25,6 @@ TriangleTestBox TriangleTestBoxOf(const geometry::Point& min, const geometry::Po
 // address normal (read only when the test comes to the box's diagonals), without an output
 // point.
 bool TriangleMeetsBoxOnHost(const geometry::Point& a, const geometry::Point& b,
-                            const geometry::Point& c, uint32_t normal,
-                            const TriangleTestBox& box);
+                            const geometry::Point& c, uint32_t normal, const TriangleTestBox& box);
 
 }  // namespace tavo::render::collision

@@ -188,8 +188,7 @@ void MeetingItems(const TreeItems& items, const std::vector<int32_t>* listed, ui
   const TriangleTestBox box = TriangleTestBoxOf(geometry::Load(min), geometry::Load(max));
   ForEachListed(items.items.size(), listed, [&](int32_t i) {
     ++tests;
-    if (ItemMeetsBox(items, items.items[static_cast<size_t>(i)], min, max, &box))
-      out.push_back(i);
+    if (ItemMeetsBox(items, items.items[static_cast<size_t>(i)], min, max, &box)) out.push_back(i);
   });
 }
 
