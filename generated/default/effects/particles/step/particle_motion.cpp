@@ -1,4 +1,9 @@
 // The motion of a particle by its type byte, and the ground splash that follows it.
+//
+// The switches on the kind word's fields compile to compare trees rather than jump tables: a pool
+// mixes types and programs record by record, and the indirect jump of a table mispredicts far
+// more often along a pool than the compare branches do.
+#pragma GCC optimize("no-jump-tables")
 #include <cmath>
 #include <cstdint>
 
@@ -27,25 +32,29 @@ void CopyWord(vdk::be_f32& to, const vdk::be_f32& from) {
   CopyWords(vdk::guest::AddressOf(&to), vdk::guest::AddressOf(&from));
 }
 
-// The position and the vector of a moving particle, held on the host for its move.
+// The position and the vector of a moving particle, held on the host for its move. Named
+// scalars rather than arrays, so the move stays in registers and each field is read and stored
+// once as a whole word.
 struct Movement {
-  float position[3];
-  float vector[3];
+  float px, py, pz;
+  float vx, vy, vz;
 
   explicit Movement(const ParticleRecord& p)
-      : position{p.position.x, p.position.y, p.position.z},
-        vector{p.vector.x, p.vector.y, p.vector.z} {}
+      : px(p.position.x), py(p.position.y), pz(p.position.z),
+        vx(p.vector.x), vy(p.vector.y), vz(p.vector.z) {}
   void StoreInto(ParticleRecord& p) const {
-    p.position.x = position[0];
-    p.position.y = position[1];
-    p.position.z = position[2];
-    p.vector.x = vector[0];
-    p.vector.y = vector[1];
-    p.vector.z = vector[2];
+    p.position.x = px;
+    p.position.y = py;
+    p.position.z = pz;
+    p.vector.x = vx;
+    p.vector.y = vy;
+    p.vector.z = vz;
   }
   // P += V * dt, x then y then z.
   void MoveLinearly(float dt) {
-    for (int k = 0; k < 3; ++k) position[k] = Fmadd(vector[k], dt, position[k]);
+    px = Fmadd(vx, dt, px);
+    py = Fmadd(vy, dt, py);
+    pz = Fmadd(vz, dt, pz);
   }
 };
 
@@ -59,7 +68,7 @@ void MoveLinearly(ParticleRecord& p, float dt) {
 // V.z -= rate * dt, then the linear move with the new V.z.
 void Fall(ParticleRecord& p, float rate, float dt) {
   Movement m(p);
-  m.vector[2] = Fnmsub(rate, dt, m.vector[2]);
+  m.vz = Fnmsub(rate, dt, m.vz);
   m.MoveLinearly(dt);
   m.StoreInto(p);
 }
@@ -213,7 +222,9 @@ void MoveByType(ParticleRecord& p, const ParticleFrame& f) {
     case 9: {
       const float a = tuning::Value(tuning::kRiseRate) * dt;
       Movement m(p);
-      for (float& v : m.vector) v = v + a;
+      m.vx = m.vx + a;
+      m.vy = m.vy + a;
+      m.vz = m.vz + a;
       m.MoveLinearly(dt);
       m.StoreInto(p);
       break;

@@ -1,5 +1,10 @@
 // The size and alpha programs every particle carries in its kind word, and the expiry by size
 // and alpha that follows each of them.
+//
+// The switches on the kind word's fields compile to compare trees rather than jump tables: a pool
+// mixes types and programs record by record, and the indirect jump of a table mispredicts far
+// more often along a pool than the compare branches do.
+#pragma GCC optimize("no-jump-tables")
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
