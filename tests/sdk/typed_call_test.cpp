@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include <vdk/guest/method.h>
 #include <vdk/trace.h>
 
 #include "support/guest_test.h"
@@ -120,6 +121,23 @@ TEST_F(TypedCallTest, ASignatureMismatchTakesTheRegisterPath) {
     EXPECT_EQ(ctx().lr, vdk::guest::kHostReturnAddress);
     EXPECT_EQ(ctx().r3.u32, 17u);  // the adapter stored the result
   }
+}
+
+TEST_F(TypedCallTest, AMethodWithATypedFaceOfItsSignatureGoesStraightToTheFunction) {
+  // An object whose method table holds Combine in slot 1: the object is Combine's first argument.
+  constexpr uint32_t kObject = 0x82600000;
+  constexpr uint32_t kTable = 0x82601000;
+  PlantU32(kObject, kTable);
+  PlantU32(kTable + 4, kCombine.kAddress);
+  constexpr vdk::guest::Method<1, CombineFn> kCombineMethod;
+  MarkRegisters();
+  EXPECT_EQ(kCombineMethod(kObject, 5), kObject * 3 + 5);
+  EXPECT_TRUE(RegistersUntouched());
+  // Another signature at the same slot goes through the registers.
+  EXPECT_EQ(vdk::guest::CallMethod<int32_t(uint32_t, uint32_t)>(1, kObject, 5u),
+            static_cast<int32_t>(kObject * 3 + 5));
+  EXPECT_EQ(ctx().ctr.u64, kCombine.kAddress);
+  EXPECT_EQ(ctx().lr, vdk::guest::kHostReturnAddress);
 }
 
 TEST_F(TypedCallTest, ADoubleOverABuiltFunctionAnswersTypedAndRawCallsAlike) {

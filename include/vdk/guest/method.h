@@ -27,6 +27,7 @@
 #include <vdk/guest/thread.h>
 #include <vdk/ppc/calls.h>
 #include <vdk/ppc/memory.h>
+#include <vdkruntime/function_table.h>
 #include <vdkruntime/indirect.h>
 
 namespace vdk::guest {
@@ -72,6 +73,14 @@ template <typename Signature, typename Object, typename... Params>
 inline auto CallMethod(uint32_t slot, Object object, Params&&... args) {
   const uint32_t address = detail::ObjectAddress(object);
   const uint32_t code = MethodAddress(address, slot);
+  // A slot whose function has a typed face of this signature is called straight: it has a
+  // function, so none of the checks below can fail for it.
+  if constexpr (!kIsVariadic<Signature>) {
+    if (runtime::FunctionTableServes(code)) {
+      if (auto* typed = runtime::TypedTableFunction<Signature>(code))
+        return typed(object, std::forward<Params>(args)...);
+    }
+  }
   if (ppc::TableFunction(Base(), code) == nullptr) [[unlikely]] {
     if (code == 0 || runtime::FindExtraFunction(code) == nullptr)
       detail::NoMethod(address, slot, mem::Load32(Base(), address), code);
