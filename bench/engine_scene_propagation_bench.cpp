@@ -8,6 +8,7 @@
 //   (ComputeNodeGlobalTransform per node), both in guest code.
 // - Walk/<shape>/<nodes>: ForEachNodeInSubtree with a guest routine, against a native recursion
 //   calling a function pointer.
+// The native nodes and transforms have the guest records' sizes.
 // Shapes: wide (every node a child of the root), deep (chains of 45 under the root), random
 // (random parents, at most 45 deep).
 #if __has_include("engine/scene/scene_api.h")
@@ -71,18 +72,22 @@ void LocalValues(std::mt19937& random, float* m) {
 
 // ---- The same algorithms on native-endian host nodes -------------------------------------------
 
-struct HostTransform {
+// The host records have the guest records' strides (96-byte transforms, 128-byte nodes), so that
+// both walks touch as many cache lines.
+struct alignas(32) HostTransform {
   uint32_t kind;
   float m[16];
   float extra[4];
 };
-struct HostNode {
+static_assert(sizeof(HostTransform) == 96);
+struct alignas(128) HostNode {
   HostNode* first_child = nullptr;
   HostNode* next_sibling = nullptr;
   HostTransform* local = nullptr;
   HostTransform* global = nullptr;
   int32_t stamp = 0;
 };
+static_assert(sizeof(HostNode) == 128);
 
 using vdk::ppc::Fmadd;
 
@@ -232,7 +237,13 @@ class SceneBench {
       sc::kComputeNodeGlobalTransform(node);
   }
   void GuestWalk() { sc::kForEachNodeInSubtree(nodes_[0], kRoutine); }
-  void HostWalk() { host_.Walk(host_.nodes[0], HostVisit); }
+  void HostWalk() {
+    // The routine is called through the pointer, as the guest walk calls its routine: the
+    // compiler may not inline it into the recursion.
+    void (*routine)(HostNode&) = HostVisit;
+    benchmark::DoNotOptimize(routine);
+    host_.Walk(host_.nodes[0], routine);
+  }
 
  private:
   std::vector<sc::NodePtr> nodes_;

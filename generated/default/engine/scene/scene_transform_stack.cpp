@@ -68,7 +68,7 @@ struct Stack {
     if (!IsStampCurrent(node.stamp, stamp)) Recompute(node, parent);
   }
   bool PushNode(SceneNode& node) {
-    RecomputeIfStale(node, Top());
+    if (!IsStampCurrent(node.stamp, stamp)) Recompute(node, Top());  // the top read only then
     return Push(node.global);
   }
 

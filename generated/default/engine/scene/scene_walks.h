@@ -4,9 +4,13 @@
 // kMaxWalkDepth levels and kMaxWalkVisits nodes; a walk cut short logs one line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include <vdk/guest/thread.h>
+#include <vdk/ppc/memory.h>
 
 #include "engine/scene/scene_records.h"
 
@@ -14,6 +18,8 @@ namespace tavo::engine::scene {
 
 // Levels of a walk, the start node included (real trees are a few dozen deep).
 inline constexpr uint32_t kMaxWalkDepth = 4096;
+// Frames a walk's path is first given, doubled as the walk goes deeper.
+inline constexpr uint32_t kWalkPathChunk = 64;
 // Nodes one walk enters (a level holds a few thousand).
 inline constexpr uint32_t kMaxWalkVisits = 1u << 18;
 
@@ -110,9 +116,9 @@ class RecursiveWalkStep {
 // node's children. A node's first child is read after it was entered and its next sibling after
 // it was left (unless enter took it), so that enter may change the child list. A cut walk leaves
 // the frames on its path innermost first and is logged.
-// The path of one walk, taken from a per-thread pool of emptied paths and given back when the
-// walk ends: a walk entered inside another one takes a path of its own (the outer walk's frames
-// stay where they are), and once the pool has grown no walk allocates.
+// The path of one walk, taken from a per-thread pool of paths and given back when the walk ends:
+// a walk entered inside another one takes a path of its own (the outer walk's frames stay where
+// they are), and once the pool has grown no walk allocates.
 class WalkPath {
  public:
   WalkPath() {
@@ -122,13 +128,18 @@ class WalkPath {
       pool.pop_back();
     }
   }
-  ~WalkPath() {
-    path_.clear();
-    Pool().push_back(std::move(path_));
-  }
+  ~WalkPath() { Pool().push_back(std::move(path_)); }
   WalkPath(const WalkPath&) = delete;
   WalkPath& operator=(const WalkPath&) = delete;
-  std::vector<WalkFrame>& operator*() { return path_; }
+  // The path as a list the walk pushes and pops, empty when first seen.
+  std::vector<WalkFrame>& operator*() {
+    if (!listed_) path_.clear();
+    listed_ = true;
+    return path_;
+  }
+  // The path as frames the walk writes in place: as many as an earlier walk left (their
+  // contents stale), resized by the walk when it needs more.
+  std::vector<WalkFrame>& Frames() { return path_; }
 
  private:
   static std::vector<std::vector<WalkFrame>>& Pool() {
@@ -136,21 +147,31 @@ class WalkPath {
     return pool;
   }
   std::vector<WalkFrame> path_;
+  bool listed_ = false;
 };
 
 template <typename Enter, typename Leave>
 void WalkSubtree(const char* walk, NodePtr root, Enter&& enter, Leave&& leave) {
-  WalkFrame first{root};
-  if (!enter(root, static_cast<const WalkFrame*>(nullptr), first)) return;
+  // The frames are written and read in place (a frame built aside and copied in would be read
+  // back before its stores retire), and the links are read through the walk's one memory base.
   WalkPath held;
-  std::vector<WalkFrame>& path = *held;
-  path.push_back(first);
+  std::vector<WalkFrame>& path = held.Frames();
+  if (path.size() < kWalkPathChunk) path.resize(kWalkPathChunk);
+  WalkFrame* frames = path.data();
+  size_t room = path.size();
+  frames[0] = WalkFrame{root};
+  if (!enter(root, static_cast<const WalkFrame*>(nullptr), frames[0])) return;
+  uint8_t* const base = vdk::guest::Base();
+  const auto links = [base](NodePtr node) -> const SceneNode& {
+    return *reinterpret_cast<const SceneNode*>(vdk::mem::Host(base, node.address()));
+  };
+  uint32_t depth = 1;
   WalkCut cut = WalkCut::kNone;
   uint32_t visits = 1;
-  NodePtr next = root->first_child;
-  while (!path.empty()) {
+  NodePtr next = links(root).first_child;
+  while (depth != 0) {
     if (next) {
-      if (path.size() >= kMaxWalkDepth) {  // the children of the deepest level are not entered
+      if (depth >= kMaxWalkDepth) {  // the children of the deepest level are not entered
         cut = WalkCut::kDepth;
         next = NodePtr();
         continue;
@@ -160,22 +181,27 @@ void WalkSubtree(const char* walk, NodePtr root, Enter&& enter, Leave&& leave) {
         break;
       }
       ++visits;
-      WalkFrame frame{next};
-      if (enter(next, &path.back(), frame)) {
-        path.push_back(frame);
-        next = next->first_child;
+      if (depth == room) {
+        room *= 2;
+        path.resize(room);
+        frames = path.data();
+      }
+      WalkFrame& frame = frames[depth];
+      frame = WalkFrame{next};
+      if (enter(next, &frames[depth - 1], frame)) {
+        ++depth;
+        next = links(next).first_child;
       } else {
-        next = next->next_sibling;
+        next = links(next).next_sibling;
       }
       continue;
     }
-    const WalkFrame done = path.back();
-    path.pop_back();
+    const WalkFrame& done = frames[--depth];
     leave(done);
-    if (!path.empty()) next = done.sibling_taken ? done.sibling : done.node->next_sibling;
+    if (depth != 0) next = done.sibling_taken ? done.sibling : links(done.node).next_sibling;
   }
-  for (; !path.empty(); path.pop_back())
-    leave(path.back());
+  while (depth != 0)
+    leave(frames[--depth]);
   if (cut != WalkCut::kNone) LogWalkCut(walk, root, cut);
 }
 
