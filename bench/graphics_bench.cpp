@@ -38,6 +38,11 @@ constexpr uint32_t kVertexBuffer = 0x82C84000;
 constexpr uint32_t kIndexBuffer = 0x82C84100;
 constexpr uint32_t kTextures = 0x82C84200;  // two 52-byte headers
 
+// The null side's functions and the frame both sides run start on a 64-byte boundary and are not
+// inlined, so the baseline's code sits the same way in every build (its time otherwise moves by
+// several per cent with what the linker puts before it).
+#define TAVO_BENCH_FIXED_PLACE [[gnu::aligned(64), gnu::noinline]]
+
 // The null device: the same entry points, keeping their arguments.
 struct NullDevice {
   std::array<uint32_t, 101> render_states{};
@@ -48,32 +53,36 @@ struct NullDevice {
 };
 NullDevice g_null;
 
-void NullSetRenderState(uint32_t, uint32_t code, uint32_t value) {
+TAVO_BENCH_FIXED_PLACE void NullSetRenderState(uint32_t, uint32_t code, uint32_t value) {
   g_null.render_states[(code / 4) % 101] = value;
 }
-void NullSetSamplerState(uint32_t, uint32_t sampler, uint32_t code, uint32_t value) {
+TAVO_BENCH_FIXED_PLACE void NullSetSamplerState(uint32_t, uint32_t sampler, uint32_t code,
+                                                uint32_t value) {
   g_null.sampler_states[sampler % 16][(code / 4) % 20] = value;
 }
-void NullSetTexture(uint32_t, uint32_t sampler, uint32_t texture, uint32_t) {
+TAVO_BENCH_FIXED_PLACE void NullSetTexture(uint32_t, uint32_t sampler, uint32_t texture, uint32_t) {
   g_null.textures[sampler % 16] = texture;
 }
-void NullSetConstants(uint32_t, uint32_t start, uint32_t data, uint32_t count) {
+TAVO_BENCH_FIXED_PLACE void NullSetConstants(uint32_t, uint32_t start, uint32_t data,
+                                             uint32_t count) {
   std::memcpy(&g_null.constants[start % 256], vdk::mem::Host(vdk::guest::Base(), data),
               16 * size_t{count});
 }
-void NullSetStreamSource(uint32_t, uint32_t, uint32_t buffer, uint32_t, uint32_t, uint32_t) {
+TAVO_BENCH_FIXED_PLACE void NullSetStreamSource(uint32_t, uint32_t, uint32_t buffer, uint32_t,
+                                                uint32_t, uint32_t) {
   g_null.stream = buffer;
 }
-void NullSetIndices(uint32_t, uint32_t buffer) {
+TAVO_BENCH_FIXED_PLACE void NullSetIndices(uint32_t, uint32_t buffer) {
   g_null.indices = buffer;
 }
-void NullDraw(uint32_t, uint32_t, int32_t, uint32_t, uint32_t) {
+TAVO_BENCH_FIXED_PLACE void NullDraw(uint32_t, uint32_t, int32_t, uint32_t, uint32_t) {
   ++g_null.draws;
 }
-uint32_t NullClear(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, float, uint32_t, uint32_t) {
+TAVO_BENCH_FIXED_PLACE uint32_t NullClear(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, float,
+                                          uint32_t, uint32_t) {
   return 0;
 }
-uint32_t NullPresent(uint32_t) {
+TAVO_BENCH_FIXED_PLACE uint32_t NullPresent(uint32_t) {
   ++g_null.frames;
   return 0;
 }
@@ -98,7 +107,7 @@ constexpr Calls kDeviceCalls{g::SetRenderState,           g::SetSamplerState, g:
                              g::DrawIndexedVertices,      g::Clear,           g::Present};
 
 // The same frame on either device (the calls are through pointers on both sides).
-void Frame(const Calls& calls, uint32_t device) {
+TAVO_BENCH_FIXED_PLACE void Frame(const Calls& calls, uint32_t device) {
   calls.clear(device, 0, 0, 0x3F, 0xFF000000, 1.0f, 0, 0);
   calls.set_stream(device, 0, kVertexBuffer, 0, 32, 1);
   calls.set_indices(device, kIndexBuffer);

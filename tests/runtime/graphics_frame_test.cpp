@@ -435,6 +435,36 @@ TEST_F(FrameTest, ReplayedStatesAreTheRecordsWordsInHostOrder) {
   }
 }
 
+// A sampler state kept in the sampler's row (no fetch field) reaches the replay of the next draw;
+// later texture bindings and addressing changes of that sampler leave it as it was set, and a
+// second change of the row reaches the draw after it.
+TEST_F(FrameTest, SamplerRowStatesReachTheNextDrawAndStayThroughTextureChanges) {
+  const uint32_t buffer = PlantBuffer(5, kVertices, 256);
+  g::SetStreamSource(device_, 0, buffer, 0, 16, 1);
+  g::DrawVertices(device_, 4, 0, 3);
+  g::SetSamplerState(device_, 3, 60, 0x12345678);  // the row's word 15
+  g::DrawVertices(device_, 4, 0, 3);
+  for (uint32_t draw = 0; draw < 3; ++draw) {
+    g::SetTexture(device_, 3, draw == 1 ? 0 : texture_, 0);
+    g::SetSamplerState(device_, 3, 0, draw + 1);  // addressing U, in fetch word 0
+    g::DrawVertices(device_, 4, 0, 3);
+  }
+  g::SetSamplerState(device_, 3, 60, 0x0BADBEEF);
+  g::DrawVertices(device_, 4, 0, 3);
+  g::LogReplay replay(Log());
+  ASSERT_EQ(Log().draws.size(), 6u);
+  EXPECT_EQ(replay.At(0).state.sampler_states[3][15], 0u);
+  for (uint32_t draw = 1; draw < 5; ++draw)
+    EXPECT_EQ(replay.At(draw).state.sampler_states[3][15], 0x12345678u) << draw;
+  EXPECT_EQ(replay.At(4).state.fetch[3][0] & 0x1C00u, 3u << 10);
+  EXPECT_EQ(replay.At(5).state.sampler_states[3][15], 0x0BADBEEFu);
+  for (uint32_t draw = 0; draw < 6; ++draw) {
+    g::BoundState other = replay.At(draw).state;
+    other.sampler_states[3] = {};
+    EXPECT_EQ(other.sampler_states, replay.At(0).state.sampler_states) << draw;
+  }
+}
+
 // Each binding set between two draws is in the replay of the second and not of the first; a
 // binding set back before the draw leaves no change in the log.
 TEST_F(FrameTest, BindingsSetBetweenDrawsReachTheReplayOfTheNext) {

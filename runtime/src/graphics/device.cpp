@@ -126,6 +126,7 @@ void WriteInitialState(DeviceRecord& record, const Sizes& sizes) {
 void ResetBindings(HostDevice& host, const DeviceRecord& record) {
   host.bound = BoundState{};
   host.used_streams = 0;
+  host.sampler_rows_pending = ~uint32_t{0};
   host.bound.render_targets[0] = record.back_buffer;
   host.bound.depth_stencil = record.depth_stencil;
   host.bound.viewport = {record.viewport.x,      record.viewport.y,     record.viewport.width,

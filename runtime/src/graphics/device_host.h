@@ -33,6 +33,11 @@ struct HostDevice {
   uint32_t dirty_chunks = 0;
   // Bit s: stream s has a buffer and a stride (the streams a draw reads).
   uint32_t used_streams = 0;
+  // Bit s: sampler s's row of sampler states in the record was written since a flush last
+  // settled it (only the sampler-state setter and a reset write those rows, which lie in the
+  // layer's own part of the record); the flush of the sampler's fetch constant settles the row
+  // only then.
+  uint32_t sampler_rows_pending = ~uint32_t{0};
   // Constants were flushed while not recording: constants_seen may be behind.
   bool constants_stale = false;
   bool recording = true;

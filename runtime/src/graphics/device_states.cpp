@@ -1,7 +1,8 @@
 // Render-state and sampler-state setters and getters. A setter writes the state's bits into the
 // device record and sets its pending bit; the draw-time flush takes the value from there. Sampler
 // addressing, filters and walk flags live in the sampler's fetch constant; the other sampler
-// states in the record's sampler-state rows (marked through the sampler's fetch pending bit).
+// states in the record's sampler-state rows (marked through the sampler's fetch pending bit, and
+// the row noted as changed on the live device for the flush).
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/states.h>
@@ -88,6 +89,7 @@ void SetSamplerState(uint32_t device, uint32_t sampler, uint32_t code, uint32_t 
     word = (word & ~(field.mask << field.low)) | ((value & field.mask) << field.low);
   } else {
     record.sampler_states[sampler][code / 4] = value & SamplerStateMask(code);
+    if (HostDevice* host = FindDevice(device)) host->sampler_rows_pending |= uint32_t{1} << sampler;
   }
   MarkFetch(record, sampler);
 }

@@ -1,6 +1,6 @@
 // The draw-time flush and the recorded draws. The flush reads from the device record what the
-// pending bits mark (shader constant groups, render-state pairs, fetch constants with their
-// sampler states), settles it into the bound state, logs the constant registers whose values
+// pending bits mark (shader constant groups, render-state pairs, fetch constants with the rows of
+// sampler states their setter changed), settles it into the bound state, logs the constant registers whose values
 // changed and clears the bits. A draw then records the words of the bound state that changed
 // since the last recorded draw (the words the bindings and the flush marked are compared with the
 // recorded ones), and hashes of the vertex and index bytes it reads, each
@@ -196,9 +196,11 @@ void Flush(HostDevice& host) {
     ForEachPending(mask, [&](uint32_t slot) {
       if (slot >= kFetchConstantCount) return;
       Settle<6>(host, kFetchWord + 6 * slot, 6, record.fetch[slot].words);
-      if (slot < kSamplerCount) {
+      const uint32_t row = uint32_t{1} << slot;
+      if (slot < kSamplerCount && (host.sampler_rows_pending & row) != 0) {
         Settle<kSamplerStateCount>(host, kSamplerStateWord + kSamplerStateCount * slot,
                                    kSamplerStateCount, record.sampler_states[slot]);
+        host.sampler_rows_pending &= ~row;
       }
     });
     record.fetch_pending = 0;

@@ -3,6 +3,7 @@
 // entry, and widening and flipping of 32-bit images in place.
 #include <array>
 #include <cfloat>
+#include <type_traits>
 
 #include <vdkruntime/crt/memory_string.h>
 
@@ -38,6 +39,9 @@ struct Average1555 {
 };
 struct Average8888 {
   using Pixel = vdk::be_u32;
+  // Each byte is halved and summed on its own, so the result's bytes do not depend on the order
+  // of a word's bytes: pixels in one host run are averaged as they lie, without byte swaps.
+  static constexpr bool kByteWise = true;
   static uint32_t Of(uint32_t a, uint32_t b) {
     return ((a >> 1) & 0x7F7F7F7F) + ((b >> 1) & 0x7F7F7F7F);
   }
@@ -90,14 +94,16 @@ void HalveRows(In in, Out out, uint32_t pairs, uint32_t length) {
   }
 }
 
-// Runs pass on host pointers when both buffers lie in one run of host memory, else on guest
-// pointers, which take each pixel at its own guest address.
+// Runs pass on host pointers when both buffers lie in one run of host memory (on their words as
+// stored for an averaging that works byte by byte), else on guest pointers, which take each pixel
+// at its own guest address.
 template <typename Average, typename Pass>
 void OnBuffers(uint32_t source, uint64_t source_pixels, uint32_t destination,
                uint64_t destination_pixels, Pass&& pass) {
   using Pixel = typename Average::Pixel;
-  const Pixel* in = HostRun<const Pixel>(source, source_pixels * sizeof(Pixel));
-  Pixel* out = HostRun<Pixel>(destination, destination_pixels * sizeof(Pixel));
+  using Stored = std::conditional_t<requires { Average::kByteWise; }, uint32_t, Pixel>;
+  const Stored* in = HostRun<const Stored>(source, source_pixels * sizeof(Pixel));
+  Stored* out = HostRun<Stored>(destination, destination_pixels * sizeof(Pixel));
   if (in != nullptr && out != nullptr) {
     pass(in, out);
   } else {
