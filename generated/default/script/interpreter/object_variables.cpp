@@ -92,8 +92,11 @@ struct Variable {
 // or its variable block or the variable's storage is no live record of the script data. The
 // element must lie inside an array variable, unless the whole array is asked for (which may be
 // empty).
-ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t holder, Variable& out,
-                   bool whole_array = false) {
+// Compiled once for each kind of walk, so that the running owner's (the hot path) carries no test
+// of the named object's checks.
+template <Links links>
+[[gnu::always_inline]] inline ScriptError LocateIn(uint32_t number, uint32_t element, uint32_t holder, Variable& out,
+                     bool whole_array) {
   if (holder == 0) return kErrorBadVariable;
   const vdk::GuestPtr<ScriptHolder> holder_record(holder);
   if (!CanFollow(links, holder_record.Field(&ScriptHolder::variables))) {
@@ -152,8 +155,14 @@ ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t hold
   return 0;
 }
 
-uint32_t Access(Links links, uint32_t number, uint32_t element, uint32_t holder, uint32_t value,
-                bool store) {
+ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t holder, Variable& out,
+                   bool whole_array = false) {
+  return links == Links::kOwn ? LocateIn<Links::kOwn>(number, element, holder, out, whole_array)
+                              : LocateIn<Links::kNamed>(number, element, holder, out, whole_array);
+}
+
+[[gnu::always_inline]] inline uint32_t Access(Links links, uint32_t number, uint32_t element,
+                                              uint32_t holder, uint32_t value, bool store) {
   Variable variable;
   const ScriptError error = Locate(links, number, element, holder, variable);
   if (error != 0) return Fault(error);
