@@ -91,12 +91,12 @@ struct Variable {
 // object's block; kErrorBadScriptAddress when a named object's record on the way cannot be read,
 // or its variable block or the variable's storage is no live record of the script data. The
 // element must lie inside an array variable, unless the whole array is asked for (which may be
-// empty).
-// Compiled once for each kind of walk, so that the running owner's (the hot path) carries no test
-// of the named object's checks.
+// empty). Compiled once for each kind of links, so that the running owner's walk (the hot path)
+// carries no test of a named object's checks.
 template <Links links>
-[[gnu::always_inline]] inline ScriptError LocateIn(uint32_t number, uint32_t element, uint32_t holder, Variable& out,
-                     bool whole_array) {
+[[gnu::always_inline]] inline ScriptError LocateIn(uint32_t number, uint32_t element,
+                                                   uint32_t holder, Variable& out,
+                                                   bool whole_array) {
   if (holder == 0) return kErrorBadVariable;
   const vdk::GuestPtr<ScriptHolder> holder_record(holder);
   if (!CanFollow(links, holder_record.Field(&ScriptHolder::variables))) {
@@ -104,9 +104,9 @@ template <Links links>
   }
   const vdk::GuestPtr<VariableBlock> block_record = holder_record->variables.get();
   if (block_record.address() == 0) return kErrorBadVariable;
-  if (links == Links::kNamed && !engine::objects::IsLiveRecord(
-                                    engine::objects::LiveKind::kVariableBlock,
-                                    block_record.address(), sizeof(VariableBlock))) {
+  if (links == Links::kNamed &&
+      !engine::objects::IsLiveRecord(engine::objects::LiveKind::kVariableBlock,
+                                     block_record.address(), sizeof(VariableBlock))) {
     return kErrorBadScriptAddress;
   }
   const VariableBlock& block = *block_record;
@@ -133,9 +133,8 @@ template <Links links>
   if (type >= kVariableTypes) return kErrorBadVariable;
   const uint32_t storage = storage_base + static_cast<uint32_t>(offset);
   const auto in_storage = [&](uint32_t bytes) {
-    return links == Links::kOwn ||
-           engine::objects::LiesInLiveRecord(engine::objects::LiveKind::kStorageBlock, storage,
-                                             bytes);
+    return links == Links::kOwn || engine::objects::LiesInLiveRecord(
+                                       engine::objects::LiveKind::kStorageBlock, storage, bytes);
   };
   uint32_t extent = TypeSize(type, 0);
   if (IsArrayType(type)) {
