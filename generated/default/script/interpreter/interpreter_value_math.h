@@ -23,6 +23,21 @@ inline float AsFloat(ValuePtr value) {
   return builtins::FloatForm(*value);
 }
 
+// The operands' numeric promotion: when either is a float, word 0 of the other is made the float
+// of its signed integer (its type word kept); true then, false for two integers.
+inline bool PromoteOperandWords(ValuePtr a, ValuePtr b) {
+  const auto promote = [](ValuePtr v) {
+    v->word[0] = std::bit_cast<uint32_t>(static_cast<float>(static_cast<int32_t>(v->word[0])));
+  };
+  if (a->type == kFloatValue) {
+    if (b->type != kFloatValue) promote(b);
+    return true;
+  }
+  if (b->type != kFloatValue) return false;
+  promote(a);
+  return true;
+}
+
 inline void SetInteger(ValuePtr value, uint32_t word) {
   value->word[0] = word;
   value->type = kIntegerValue;

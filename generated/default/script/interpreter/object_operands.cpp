@@ -67,9 +67,15 @@ uint32_t ResolveObjectHandle(uint32_t object) {
   return handle;
 }
 
+namespace {
+
+// The two walks, compiled once for each kind of links so that the running owner's (the hot path)
+// carries no test of a named object's checks.
+
 // A named object's handle and its object must be live records of the object layer; the running
 // owner's are read directly.
-bool FollowHandleObject(Links links, uint32_t handle, uint32_t& object) {
+template <Links links>
+bool FollowObjectIn(uint32_t handle, uint32_t& object) {
   object = 0;
   if (handle == 0) return true;
   if (links == Links::kNamed && !IsLiveHandle(handle)) return false;
@@ -79,10 +85,11 @@ bool FollowHandleObject(Links links, uint32_t handle, uint32_t& object) {
   return true;
 }
 
-bool FollowVariableHolder(Links links, uint32_t handle, uint32_t& holder) {
+template <Links links>
+bool FollowHolderIn(uint32_t handle, uint32_t& holder) {
   holder = 0;
   uint32_t object = 0;
-  if (!FollowHandleObject(links, handle, object)) return false;
+  if (!FollowObjectIn<links>(handle, object)) return false;
   if (object == 0) return true;
   const vdk::GuestPtr<engine::objects::GameObject> game_object(object);
   if (!CanFollow(links, game_object.Field(&engine::objects::GameObject::script_slot))) return false;
@@ -94,9 +101,21 @@ bool FollowVariableHolder(Links links, uint32_t handle, uint32_t& holder) {
   return true;
 }
 
+}  // namespace
+
+bool FollowHandleObject(Links links, uint32_t handle, uint32_t& object) {
+  return links == Links::kOwn ? FollowObjectIn<Links::kOwn>(handle, object)
+                              : FollowObjectIn<Links::kNamed>(handle, object);
+}
+
+bool FollowVariableHolder(Links links, uint32_t handle, uint32_t& holder) {
+  return links == Links::kOwn ? FollowHolderIn<Links::kOwn>(handle, holder)
+                              : FollowHolderIn<Links::kNamed>(handle, holder);
+}
+
 uint32_t HandleObject(uint32_t handle) {
   uint32_t object = 0;
-  FollowHandleObject(Links::kOwn, handle, object);
+  FollowObjectIn<Links::kOwn>(handle, object);
   return object;
 }
 
@@ -108,7 +127,7 @@ uint32_t GameObjectOfHandle(uint32_t handle) {
 
 uint32_t VariableHolderOf(uint32_t handle) {
   uint32_t holder = 0;
-  FollowVariableHolder(Links::kOwn, handle, holder);
+  FollowHolderIn<Links::kOwn>(handle, holder);
   return holder;
 }
 

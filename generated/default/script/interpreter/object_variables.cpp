@@ -91,9 +91,12 @@ struct Variable {
 // object's block; kErrorBadScriptAddress when a named object's record on the way cannot be read,
 // or its variable block or the variable's storage is no live record of the script data. The
 // element must lie inside an array variable, unless the whole array is asked for (which may be
-// empty).
-ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t holder, Variable& out,
-                   bool whole_array = false) {
+// empty). Compiled once for each kind of links, so that the running owner's walk (the hot path)
+// carries no test of a named object's checks.
+template <Links links>
+[[gnu::always_inline]] inline ScriptError LocateIn(uint32_t number, uint32_t element,
+                                                   uint32_t holder, Variable& out,
+                                                   bool whole_array) {
   if (holder == 0) return kErrorBadVariable;
   const vdk::GuestPtr<ScriptHolder> holder_record(holder);
   if (!CanFollow(links, holder_record.Field(&ScriptHolder::variables))) {
@@ -101,9 +104,9 @@ ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t hold
   }
   const vdk::GuestPtr<VariableBlock> block_record = holder_record->variables.get();
   if (block_record.address() == 0) return kErrorBadVariable;
-  if (links == Links::kNamed && !engine::objects::IsLiveRecord(
-                                    engine::objects::LiveKind::kVariableBlock,
-                                    block_record.address(), sizeof(VariableBlock))) {
+  if (links == Links::kNamed &&
+      !engine::objects::IsLiveRecord(engine::objects::LiveKind::kVariableBlock,
+                                     block_record.address(), sizeof(VariableBlock))) {
     return kErrorBadScriptAddress;
   }
   const VariableBlock& block = *block_record;
@@ -130,9 +133,8 @@ ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t hold
   if (type >= kVariableTypes) return kErrorBadVariable;
   const uint32_t storage = storage_base + static_cast<uint32_t>(offset);
   const auto in_storage = [&](uint32_t bytes) {
-    return links == Links::kOwn ||
-           engine::objects::LiesInLiveRecord(engine::objects::LiveKind::kStorageBlock, storage,
-                                             bytes);
+    return links == Links::kOwn || engine::objects::LiesInLiveRecord(
+                                       engine::objects::LiveKind::kStorageBlock, storage, bytes);
   };
   uint32_t extent = TypeSize(type, 0);
   if (IsArrayType(type)) {
@@ -152,8 +154,14 @@ ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t hold
   return 0;
 }
 
-uint32_t Access(Links links, uint32_t number, uint32_t element, uint32_t holder, uint32_t value,
-                bool store) {
+ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t holder, Variable& out,
+                   bool whole_array = false) {
+  return links == Links::kOwn ? LocateIn<Links::kOwn>(number, element, holder, out, whole_array)
+                              : LocateIn<Links::kNamed>(number, element, holder, out, whole_array);
+}
+
+[[gnu::always_inline]] inline uint32_t Access(Links links, uint32_t number, uint32_t element,
+                                              uint32_t holder, uint32_t value, bool store) {
   Variable variable;
   const ScriptError error = Locate(links, number, element, holder, variable);
   if (error != 0) return Fault(error);

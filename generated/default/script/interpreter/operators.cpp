@@ -41,7 +41,7 @@ uint32_t ArithmeticOperator(uint32_t owner, uint32_t first, uint32_t result) {
   }
   vdk::guest::StackLocal<ScriptValue> b;
   const uint32_t next = EvaluateScriptNode(owner, second, b.address());
-  const bool floats = PromoteNumericOperands(result, b.address()) != 0;
+  const bool floats = PromoteOperandWords(r, b.ptr());
   const uint32_t wa = r->word[0];
   const uint32_t wb = b->word[0];
   if (k > kRemainder) {

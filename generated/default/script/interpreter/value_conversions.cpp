@@ -14,6 +14,7 @@
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_internal.h"
 #include "script/interpreter/interpreter_records.h"
+#include "script/interpreter/interpreter_value_math.h"
 
 namespace tavo::script::interpreter {
 
@@ -26,14 +27,6 @@ inline constexpr int kMaxWrapSteps = 4096;
 
 float WordFloat(const vdk::be_u32& word) {
   return std::bit_cast<float>(uint32_t{word});
-}
-uint32_t FloatWord(float f) {
-  return std::bit_cast<uint32_t>(f);
-}
-
-// Word 0 of an integer value made the float of its signed value; the type word is kept.
-void PromoteWord(ValueRef v) {
-  v->word[0] = FloatWord(static_cast<float>(static_cast<int32_t>(uint32_t{v->word[0]})));
 }
 
 }  // namespace
@@ -66,15 +59,7 @@ VDK_GUEST_FUNCTION(kConvertValueToInteger, ConvertValueToInteger);
 
 uint32_t PromoteNumericOperands(uint32_t a, uint32_t b) {
   vdk::guest::Enter(kPromoteNumericOperands);
-  const ValueRef va(a);
-  const ValueRef vb(b);
-  if (va->type == kFloatValue) {
-    if (vb->type != kFloatValue) PromoteWord(vb);
-    return 1;
-  }
-  if (vb->type != kFloatValue) return 0;
-  PromoteWord(va);
-  return 1;
+  return PromoteOperandWords(ValueRef(a), ValueRef(b)) ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kPromoteNumericOperands, PromoteNumericOperands);
 
