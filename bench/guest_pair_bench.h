@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -48,19 +50,25 @@ inline uint32_t CreateNullDevice(uint32_t params, uint32_t out) {
   return device;
 }
 
+// Guest memory of one benchmark run, made fresh and dropped at its end, so that no guest state
+// (game globals, heap blocks, pools, planted words) of one benchmark reaches another. Only one
+// guest memory can exist at a time: one still active when an environment is made was kept by an
+// earlier benchmark, whose state the new one would run on, so the run stops there and says so.
 class GuestBenchEnvironment {
  public:
-  // heap_size_mb 0: no process heap of its own (one that already runs is used as it is). The
-  // heaps made here are shut down with the environment, so nothing stays for later benchmarks.
+  // heap_size_mb 0: no process heap. The heaps made here are shut down with the environment.
   explicit GuestBenchEnvironment(uint32_t heap_size_mb = 0, uint32_t physical_size_mb = 1) {
-    memory_ = vdk::memory::GuestMemory::Active();
-    if (memory_ == nullptr) {
-      owned_ = vdk::memory::GuestMemory::Create();
-      memory_ = owned_.get();
+    if (vdk::memory::GuestMemory::Active() != nullptr || vdk::heap::ProcessHeap() != nullptr) {
+      std::fprintf(stderr,
+                   "guest benchmark environment: a guest memory or process heap of an earlier "
+                   "benchmark is still alive; each benchmark must end its own\n");
+      std::abort();
     }
+    owned_ = vdk::memory::GuestMemory::Create();
+    memory_ = owned_.get();
     memory_->Commit(vdk::image::kImageBase, vdk::image::kImageSize);
     memory_->Commit(vdk::image::kFunctionTableBase, vdk::image::kFunctionTableSize);
-    if (heap_size_mb != 0 && vdk::heap::ProcessHeap() == nullptr) {
+    if (heap_size_mb != 0) {
       owns_heaps_ = vdk::heap::InitProcessHeaps(
           *memory_, {.heap_size_mb = heap_size_mb, .physical_size_mb = physical_size_mb});
     }

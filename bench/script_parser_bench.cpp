@@ -168,13 +168,11 @@ class ParserBenchWorld {
   uint32_t text_reference_ = 0, binary_reference_ = 0, buffer_ = 0;
 };
 
-ParserBenchWorld& World() {
-  static ParserBenchWorld world;
-  return world;
-}
-
 void Walk(benchmark::State& state, bool binary) {
-  ParserBenchWorld& world = World();
+  // Each run sets up a world of its own: it ends with the run, so no guest memory or heap of it
+  // stays for the benchmarks after (one guest memory exists at a time, and a later benchmark
+  // would otherwise be handed this one with the game state left in it).
+  ParserBenchWorld world;
   const uint32_t reference = binary ? world.binary_reference() : world.text_reference();
   const size_t bytes = binary ? world.binary().size() : world.text().size();
   if (parser::AnalyseScriptFile(reference, 0) == 0) state.SkipWithError("the script failed");
@@ -199,25 +197,20 @@ BENCHMARK(ParseTextScript)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParseBinaryScript)->Unit(benchmark::kMicrosecond);
 
 void NamedEntryLookup(benchmark::State& state) {
-  ParserBenchWorld& world = World();
-  static const uint32_t table = [&] {
-    const uint32_t t = world.Reserve(sizeof(parser::NamedEntryTable));
-    parser::RegisterNamedEntryTable(vdk::GuestPtr<parser::NamedEntryTable>(t));
-    return t;
-  }();
-  static std::vector<std::string> names;
-  static std::vector<uint32_t> guest_names;
-  static std::unordered_map<std::string, uint32_t> host;
-  if (names.empty()) {
-    for (uint32_t i = 0; i < kEntries; ++i) {
-      names.push_back("entry_" + std::to_string(i * 7919 % 100003));
-      const uint32_t name = world.Text(names.back());
-      parser::SetNamedEntryValue(vdk::GuestPtr<parser::NamedEntryTable>(table), name, i + 1);
-      host.emplace(names.back(), i + 1);
-    }
-    for (uint32_t k = 0; k < kLookups; ++k)
-      guest_names.push_back(world.Text(names[k * 7 % kEntries]));
+  ParserBenchWorld world;
+  const uint32_t table = world.Reserve(sizeof(parser::NamedEntryTable));
+  parser::RegisterNamedEntryTable(vdk::GuestPtr<parser::NamedEntryTable>(table));
+  std::vector<std::string> names;
+  std::vector<uint32_t> guest_names;
+  std::unordered_map<std::string, uint32_t> host;
+  for (uint32_t i = 0; i < kEntries; ++i) {
+    names.push_back("entry_" + std::to_string(i * 7919 % 100003));
+    const uint32_t name = world.Text(names.back());
+    parser::SetNamedEntryValue(vdk::GuestPtr<parser::NamedEntryTable>(table), name, i + 1);
+    host.emplace(names.back(), i + 1);
   }
+  for (uint32_t k = 0; k < kLookups; ++k)
+    guest_names.push_back(world.Text(names[k * 7 % kEntries]));
   tavo::bench::TimePair(
       state, kLookups,
       [&] {

@@ -352,12 +352,14 @@ void PlaySoundEventVsHostRecords(benchmark::State& state) {
   vdk::guest::WriteString(kParameterName, "instance", 16);
   fw::kSoundParameterConstruct(kParameter, kParameterName);
   *api::kNextSoundInstanceId = kCategory;
+  int32_t created = -1;
   {
     tavo::bench::TableOverrides set_up;
     StandIn<&SetUpParameterFind>(set_up, pb::kSoundParameterRegistryFind.kAddress);
-    api::kCreateSoundInstance(registry.address(), kCategory, kCallbacks);
+    created = api::kCreateSoundInstance(registry.address(), kCategory, kCallbacks);
   }
-  const uint32_t instance = api::FindSoundInstance(registry, kCategory);
+  // Only the instance made here: one the registry held before under the id is another's.
+  const uint32_t instance = created == kCategory ? api::FindSoundInstance(registry, kCategory) : 0;
   const uint32_t voice = instance == 0 ? 0
                                        : pb::kSoundInstanceSlotGetVoice(
                                              pb::kSoundInstanceGetSlot(instance, -1), -1, 0);
