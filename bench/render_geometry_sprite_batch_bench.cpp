@@ -108,7 +108,8 @@ void HostFacingSprites(HostBatch& batch, const std::vector<HostParticle>& partic
 }
 
 void BM_FullSpriteBatch(benchmark::State& state) {
-  GuestBenchEnvironment env(64);
+  // The batch's index buffer (1.44 MB) comes from the physical heap.
+  GuestBenchEnvironment env(64, 4);
   auto& memory = *vdk::memory::GuestMemory::Active();
   memory.Commit(kScratch, 0x400000);
   TableOverrides overrides;
