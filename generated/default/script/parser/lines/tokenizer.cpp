@@ -22,6 +22,7 @@
 #include "script/parser/parser_records.h"
 #include "script/parser/stream/char_cursor.h"
 #include "script/parser/stream/script_stream.h"
+#include "script/parser/tables/host_texts.h"
 
 namespace tavo::script::parser {
 
@@ -124,11 +125,21 @@ std::string StoredText(uint32_t start, uint32_t end) {
   return vdk::guest::ReadString(start, end > start ? end - start : 0);
 }
 
+// The host bytes of a destination field of capacity bytes, or null when the field is not one host
+// range (its bytes are then stored one by one through the guest mapping). Stored as char8_t,
+// which unlike the byte types does not alias every object: the input's cursor stays in registers
+// across the stores.
+char8_t* FieldHost(uint32_t start, uint32_t capacity) {
+  return IsOneHostRange(start, capacity) ? reinterpret_cast<char8_t*>(vdk::guest::HostOf(start))
+                                         : nullptr;
+}
+
 // A bounded writer into one destination text: put refuses a byte at or past the end.
 class PartWriter {
  public:
   PartWriter(LineInput& in, uint32_t start, uint32_t capacity)
-      : in_(in), start_(start), at_(start), end_(start + capacity) {}
+      : in_(in), start_(start), at_(start), end_(start + capacity),
+        host_(FieldHost(start, capacity)) {}
 
   uint32_t start() const { return start_; }
   uint32_t at() const { return at_; }
@@ -146,13 +157,18 @@ class PartWriter {
  private:
   void Store(uint32_t address, uint8_t byte, uint32_t source_line) {
     if (address >= end_) in_.Raise(kLinePartTooLong, source_line, StoredText(start_, end_));
-    StoreByte(address, byte);
+    if (host_ != nullptr) [[likely]] {
+      host_[address - start_] = static_cast<char8_t>(byte);
+    } else {
+      StoreByte(address, byte);
+    }
   }
 
   LineInput& in_;
   uint32_t start_;
   uint32_t at_;
   uint32_t end_;
+  char8_t* host_;
 };
 
 // Reads word characters (the first is c) into the writer; returns the character after them.
@@ -305,15 +321,22 @@ int32_t ArgumentListStep(LineInput& in, uint32_t arguments) {
   const uint32_t limit = arguments + kLineArgumentsSize;
   // The write position; every store goes through Store, which refuses one at or past the end.
   uint32_t at = arguments;
+  char8_t* const host = FieldHost(arguments, kLineArgumentsSize);
   const auto store = [&](uint32_t address, uint8_t byte) __attribute__((always_inline)) {
     if (address >= limit) {
       in.Raise(kLinePartTooLong, kLineArgumentsBound, StoredText(arguments, limit));
     }
-    StoreByte(address, byte);
+    if (host != nullptr) [[likely]] {
+      host[address - arguments] = static_cast<char8_t>(byte);
+    } else {
+      StoreByte(address, byte);
+    }
   };
   // An argument with nothing stored gets the empty mark, then the argument is ended.
   const auto end_argument = [&] {
-    if (at == arguments || LoadByte(at - 1) == 0) store(at++, 1);
+    const bool empty =
+        at == arguments || (host != nullptr ? host[at - 1 - arguments] : LoadByte(at - 1)) == 0;
+    if (empty) store(at++, 1);
     store(at, 0);
   };
   // A NUL character would end the argument's stored text and make what follows it a further
