@@ -4,7 +4,6 @@
 // skip the rest of one or several sections.
 #include "script/parser/sections/walk.h"
 
-#include <cstddef>
 #include <string>
 
 #include <vdkruntime/crt/memory_string.h>
@@ -23,7 +22,6 @@
 #include "script/parser/sections/type_table.h"
 #include "script/parser/stream/script_stream.h"
 #include "script/parser/tables/entry_lists.h"
-#include "script/parser/tables/host_texts.h"
 
 namespace tavo::script::parser {
 namespace {
@@ -106,35 +104,10 @@ uint32_t CallHandler(const SectionWalk& walk, SectionEvent event) {
   }
 }
 
-// Copies a text field up to and with its terminator (the whole field when it holds none).
-void CopyHostTextField(char* to, const char* from, size_t size) {
-  size_t length = 0;
-  while (length < size && from[length] != 0)
-    ++length;
-  CopyToGuest(to, from, length < size ? length + 1 : size);
-}
-
-// Copies a line's parts: the header and argument fields whole (records take them whole), the
-// three texts up to their terminators (every reader reads them as texts and records take copies
-// of the texts, so the bytes after a terminator are never read). On host memory when both lie in
-// one host range apart from each other, else as one block move.
+// Copies a line's parts as one block move (a record assignment of this size becomes a slower
+// string move).
 void CopyLineParts(GuestPtr<LineParts> to, GuestPtr<LineParts> from) {
-  constexpr uint32_t kSize = sizeof(LineParts);
-  const uint32_t gap = to.address() - from.address();
-  const bool apart = gap >= kSize && gap <= 0u - kSize;
-  if (!apart || !IsOneHostRange(to.address(), kSize) || !IsOneHostRange(from.address(), kSize)) {
-    vdk::crt::Memcpy(to.address(), from.address(), sizeof(LineParts));
-    return;
-  }
-  LineParts* const t = to.get();
-  const LineParts* const f = from.get();
-  CopyHostTextField(t->section_name, f->section_name, kSectionNameSize);
-  CopyHostTextField(t->word, f->word, kLineWordSize);
-  CopyHostTextField(t->qualifier, f->qualifier, kLineQualifierSize);
-  static_assert(offsetof(LineParts, arguments) == offsetof(LineParts, header) + kLineHeaderSize &&
-                sizeof(LineParts) == offsetof(LineParts, arguments) + kLineArgumentsSize);
-  vdk::crt::Memmove(to.Field(&LineParts::header).address(),
-                    from.Field(&LineParts::header).address(), kLineHeaderSize + kLineArgumentsSize);
+  vdk::crt::Memcpy(to.address(), from.address(), sizeof(LineParts));
 }
 
 // Refuses a nested level beyond the bound, naming the section or reference that
