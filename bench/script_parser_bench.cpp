@@ -105,10 +105,13 @@ class ParserBenchWorld {
     vdk::memory::GuestMemory::Active()->Commit(kScratch, kScratchSize);
     vdk::runtime::WriteFunctionTable(env_.base(), kErrorCallback,
                                      vdk::guest::HostFunction<&OnError>());
+    // The handlers are bound with their typed faces, as the game's own functions are.
     vdk::runtime::WriteFunctionTable(env_.base(), kTextHandler,
-                                     vdk::guest::HostFunction<&TextHandler>());
+                                     vdk::guest::HostFunction<&TextHandler>(),
+                                     vdk::guest::TypedHostFunction<&TextHandler>());
     vdk::runtime::WriteFunctionTable(env_.base(), kBinaryHandler,
-                                     vdk::guest::HostFunction<&BinaryHandler>());
+                                     vdk::guest::HostFunction<&BinaryHandler>(),
+                                     vdk::guest::TypedHostFunction<&BinaryHandler>());
     // The module number bytes as the data segment has them, then the game's start-up order.
     *tavo::engine::memory::kHeapModule = tavo::script::errors::kUnregisteredModule;
     *tavo::engine::memory::kEngineModule = tavo::script::errors::kUnregisteredModule;

@@ -182,6 +182,20 @@ TEST_F(EntryListsTest, NameHashesFoldCaseAndSignedBytes) {
     EXPECT_EQ(HashEntryName(Str(c.text)), c.hash) << c.text;
 }
 
+// Longer names, of every length modulo four, by the same rule: h = h * 33 + the lowered signed
+// byte, modulo 2^32, then modulo 50.
+TEST_F(EntryListsTest, LongerNameHashesFollowTheSameRule) {
+  const struct {
+    const char* text;
+    uint32_t hash;
+  } cases[] = {{"abcd", 28},           {"ABCDE", 25},
+               {"abcdefg", 14},        {"ABCDEFG", 14},
+               {"Door:d123", 12},      {"Level^Door:d12", 13},
+               {"entry_\xE9\xE9x7", 32}, {"bench.scr^Level:l123^Door:d123", 40}};
+  for (const auto& c : cases)
+    EXPECT_EQ(HashEntryName(Str(c.text)), c.hash) << c.text;
+}
+
 TEST_F(EntryListsTest, ValueHashesDropTheLowFourBits) {
   EXPECT_EQ(HashEntryValue(0x1234), 41u);
   EXPECT_EQ(HashEntryValue(0xF), 0u);

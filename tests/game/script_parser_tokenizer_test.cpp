@@ -229,6 +229,8 @@ TEST_F(TokenizerTest, LinePartsThatDoNotFitTheirFieldsAreRefused) {
   // 198 argument characters, their terminator and the list's: 200 bytes.
   Tokenize("Name (" + std::string(198, 'a') + ")\n");
   EXPECT_EQ(Arguments(), std::string(198, 'a') + "\0\0"s);
+  Tokenize("Name (\"" + std::string(198, 'a') + "\")\n");
+  EXPECT_EQ(Arguments(), std::string(198, 'a') + "\0\0"s);
   // 30 format characters and two zeros: 32 bytes.
   Tokenize("Name [%" + std::string(29, 'd') + "] (1)\n");
   EXPECT_EQ(Header(), "%" + std::string(29, 'd') + "\0\0"s);
@@ -241,6 +243,8 @@ TEST_F(TokenizerTest, LinePartsThatDoNotFitTheirFieldsAreRefused) {
       ":" + word150 + "\n",
       "Name (" + std::string(199, 'a') + ")\n",
       "Name (" + std::string(250, 'a') + ")\n",
+      "Name (\"" + std::string(199, 'a') + "\")\n",
+      "Name (\"" + std::string(200, 'a') + "\")\n",
       "Name (\"" + std::string(250, 'a') + "\")\n",
       "Name (" + std::string(100, ',') + ")\n",
       "Name [%" + std::string(30, 'd') + "] (1)\n",

@@ -18,6 +18,7 @@
 #include "script/parser/lines/errors.h"
 #include "script/parser/parser_records.h"
 #include "script/parser/sections/file_analysis.h"
+#include "script/parser/tables/host_texts.h"
 
 namespace tavo::script::parser {
 
@@ -84,6 +85,20 @@ class StoredTexts {
 // kLineArgumentsSize); a list the field does not end is refused.
 StoredTexts ListTexts(uint32_t list, uint32_t capacity) {
   StoredTexts texts;
+  if (IsOneHostRange(list, capacity)) {
+    // The same walk on the field's host bytes.
+    const uint8_t* host = vdk::guest::HostOf(list);
+    uint32_t at = 0;
+    for (;;) {
+      if (at >= capacity) RaiseAtLine(kLinePartTooLong, kLineListBound);
+      if (host[at] == 0) return texts;
+      const uint32_t start = at;
+      while (at < capacity && host[at] != 0)
+        ++at;
+      texts.push_back(list + start, at - start);
+      ++at;
+    }
+  }
   const uint32_t end = list + capacity;
   uint32_t at = list;
   for (;;) {
@@ -316,6 +331,7 @@ void SplitArguments(uint32_t arguments, uint32_t result) {
   const StoredTexts texts = ListTexts(arguments, kLineArgumentsSize);
   RefuseTooManyArguments(texts.size());
   const bool apart = ApartFromPool(arguments, kLineArgumentsSize);
+  const bool host_copies = apart && IsOneHostRange(arguments, kLineArgumentsSize);
   uint32_t slot = result;
   for (size_t i = 0; i < texts.size(); ++i) {
     const uint32_t text = texts[i];
@@ -323,6 +339,16 @@ void SplitArguments(uint32_t arguments, uint32_t result) {
     StoreWord(slot, PoolFill());
     slot += 4;
     const uint32_t copy = TakeArgumentPool(length + 1, kLineSplitCopy);
+    if (host_copies) {
+      // A text of the list and its copy in the pool: each one host range (the pool lies inside
+      // the image's data, and TakeArgumentPool refused a copy past its end).
+      const uint8_t* from = vdk::guest::HostOf(text);
+      uint8_t* to = vdk::guest::HostOf(copy);
+      for (uint32_t k = 0; k <= length; ++k)
+        to[k] = from[k];
+      if (to[0] == 1) to[0] = 0;
+      continue;
+    }
     vdk::crt::Memcpy(copy, text, length + 1);
     if (LoadByte(copy) == 1) vdk::mem::Store8(vdk::guest::Base(), copy, 0);
   }

@@ -9,6 +9,7 @@
 #include "script/parser/lines/tokenizer.h"
 
 #include <source_location>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@
 #include "script/parser/parser_records.h"
 #include "script/parser/stream/char_cursor.h"
 #include "script/parser/stream/script_stream.h"
+#include "script/parser/tables/host_texts.h"
 
 namespace tavo::script::parser {
 
@@ -83,6 +85,9 @@ class LineInput {
   // "Read c": count the character, then read it (the count is the one at the cursor's last Load
   // and the reads since).
   [[gnu::always_inline]] int32_t Read() { return cursor_.Next(); }
+  // The characters readable locally, and taking n of them (see ScriptCharCursor).
+  std::span<const uint8_t> Local() const { return cursor_.local(); }
+  void Take(size_t n) { cursor_.Take(n); }
 
   // Writes the cursor and the count back.
   void Sync() {
@@ -124,11 +129,24 @@ std::string StoredText(uint32_t start, uint32_t end) {
   return vdk::guest::ReadString(start, end > start ? end - start : 0);
 }
 
+// The host bytes of a destination field of capacity bytes, or null when the field is not one host
+// range (its bytes are then stored one by one through the guest mapping).
+uint8_t* FieldHost(uint32_t start, uint32_t capacity) {
+  return IsOneHostRange(start, capacity) ? vdk::guest::HostOf(start) : nullptr;
+}
+
+// A character a quoted argument stores as it is: anything but its closing quote, a line end and
+// the NUL character.
+constexpr bool IsPlainQuoted(uint8_t c) {
+  return c != '"' && c != kNewline && c != 0;
+}
+
 // A bounded writer into one destination text: put refuses a byte at or past the end.
 class PartWriter {
  public:
   PartWriter(LineInput& in, uint32_t start, uint32_t capacity)
-      : in_(in), start_(start), at_(start), end_(start + capacity) {}
+      : in_(in), start_(start), at_(start), end_(start + capacity),
+        host_(FieldHost(start, capacity)) {}
 
   uint32_t start() const { return start_; }
   uint32_t at() const { return at_; }
@@ -146,13 +164,18 @@ class PartWriter {
  private:
   void Store(uint32_t address, uint8_t byte, uint32_t source_line) {
     if (address >= end_) in_.Raise(kLinePartTooLong, source_line, StoredText(start_, end_));
-    StoreByte(address, byte);
+    if (host_ != nullptr) [[likely]] {
+      host_[address - start_] = byte;
+    } else {
+      StoreByte(address, byte);
+    }
   }
 
   LineInput& in_;
   uint32_t start_;
   uint32_t at_;
   uint32_t end_;
+  uint8_t* host_;
 };
 
 // Reads word characters (the first is c) into the writer; returns the character after them.
@@ -305,15 +328,22 @@ int32_t ArgumentListStep(LineInput& in, uint32_t arguments) {
   const uint32_t limit = arguments + kLineArgumentsSize;
   // The write position; every store goes through Store, which refuses one at or past the end.
   uint32_t at = arguments;
+  uint8_t* const host = FieldHost(arguments, kLineArgumentsSize);
   const auto store = [&](uint32_t address, uint8_t byte) __attribute__((always_inline)) {
     if (address >= limit) {
       in.Raise(kLinePartTooLong, kLineArgumentsBound, StoredText(arguments, limit));
     }
-    StoreByte(address, byte);
+    if (host != nullptr) [[likely]] {
+      host[address - arguments] = byte;
+    } else {
+      StoreByte(address, byte);
+    }
   };
   // An argument with nothing stored gets the empty mark, then the argument is ended.
   const auto end_argument = [&] {
-    if (at == arguments || LoadByte(at - 1) == 0) store(at++, 1);
+    const bool empty =
+        at == arguments || (host != nullptr ? host[at - 1 - arguments] : LoadByte(at - 1)) == 0;
+    if (empty) store(at++, 1);
     store(at, 0);
   };
   // A NUL character would end the argument's stored text and make what follows it a further
@@ -346,14 +376,29 @@ int32_t ArgumentListStep(LineInput& in, uint32_t arguments) {
       return c;
     } else if (c == '"') {
       const uint32_t quoted = at;
-      c = in.Read();
-      while (c != '"') {
+      for (;;) {
+        // The plain characters read locally are stored as one run, as far as the field has room;
+        // the character after the run is read and handled one at a time (the closing quote, a
+        // line end, a NUL, the refill, or the store that finds the field full).
+        if (host != nullptr && !dropping) {
+          const std::span<const uint8_t> run = in.Local();
+          const size_t room = at < limit ? limit - at : 0;
+          size_t n = 0;
+          while (n < run.size() && n < room && IsPlainQuoted(run[n]))
+            ++n;
+          uint8_t* const to = host + (at - arguments);
+          for (size_t k = 0; k < n; ++k)
+            to[k] = run[k];
+          at += static_cast<uint32_t>(n);
+          in.Take(n);
+        }
+        c = in.Read();
+        if (c == '"') break;
         if (IsLineEnd(c)) {
           store(at, 0);
           in.Raise(6, kLineQuoted, StoredText(quoted, limit));
         }
         put(c);
-        c = in.Read();
       }
     } else if (c == '@') {
       vdk::guest::StackLocal<char[kReferenceNameSize]> name;

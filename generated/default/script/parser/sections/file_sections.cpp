@@ -52,6 +52,49 @@ uint32_t CopyText(uint32_t text, uint32_t capacity) {
   return copy;
 }
 
+// The file and the sections-list slot of the record found or made last on this thread. A walk
+// that reads a file again meets its opening lines in the order their records were made, so the
+// record of the next one is usually in the following slot. Only a hint: what it points at is
+// taken only when the bucket walk would answer the same.
+struct RecordHint {
+  uint32_t file = 0;
+  uint32_t slot = 0;
+};
+thread_local RecordHint record_hint;
+
+void RememberRecord(vdk::GuestPtr<ScriptFile> file, uint32_t slot) {
+  record_hint = {file.address(), slot};
+}
+
+// The bucket walk's answer for a start line, found through the hint, or null to walk the bucket.
+// A record is made only for a line beyond the file's high-water line, which only grows, so no two
+// records of a file share a start line: the record after the hint, when it starts on the line and
+// has the name, is the walk's answer once the walk reaches its node (no empty slot in use before
+// it ends the walk early).
+vdk::GuestPtr<SectionRecord> HintedRecord(vdk::GuestPtr<ScriptFile> file, uint32_t name,
+                                          uint32_t line, vdk::GuestPtr<SlotList> bucket) {
+  if (record_hint.file != file.address()) return {};
+  const vdk::GuestPtr<SlotList> sections = file.Field(&ScriptFile::sections);
+  const uint32_t index = record_hint.slot + 1;
+  if (index == 0 || index >= sections->count) return {};
+  const ListSlot listed = *SlotAt(sections, index);
+  if (listed.state != kSlotInUse || listed.item == 0) return {};
+  const vdk::GuestPtr<SectionRecord> record(listed.item);
+  if (record->start_line != line || record->full_name == 0) return {};
+  const uint32_t node_index = record->node_index;
+  if (node_index >= bucket->count) return {};
+  const vdk::GuestPtr<ListSlot> slots = bucket->slots.get();
+  for (uint32_t i = 0; i < node_index; ++i) {
+    const ListSlot slot = slots[static_cast<int32_t>(i)];
+    if (slot.state != kSlotReleased && slot.item == 0) return {};
+  }
+  const ListSlot own = slots[static_cast<int32_t>(node_index)];
+  if (own.state == kSlotReleased || own.item == 0) return {};
+  if (vdk::GuestPtr<BucketNode>(own.item)->entry != record.address()) return {};
+  if (!NamesEqualIgnoringCase(record->full_name, name)) return {};
+  return record;
+}
+
 }  // namespace
 
 vdk::GuestPtr<SectionRecord> BuildSectionPath(vdk::GuestPtr<ParseLevel> level, bool new_line) {
@@ -133,6 +176,7 @@ vdk::GuestPtr<SectionRecord> RegisterSection(vdk::GuestPtr<ParseLevel> level,
   if (line->qualifier[0] != 0) {
     record->qualifier = CopyText(line.Field(&LineParts::qualifier).address(), kLineQualifierSize);
   }
+  RememberRecord(file, index);
   return record;
 }
 
@@ -143,6 +187,13 @@ vdk::GuestPtr<SectionRecord> FindSectionRecord(vdk::GuestPtr<ScriptFile> file, u
   const vdk::GuestPtr<SlotList> list =
       file.Field(&ScriptFile::section_buckets).Field(&BucketArray::buckets).As<SlotList>() +
       static_cast<int32_t>(bucket);
+  if (line != 0 && skip == 0) {
+    const vdk::GuestPtr<SectionRecord> hinted = HintedRecord(file, name, line, list);
+    if (hinted) {
+      RememberRecord(file, hinted->slot_index);
+      return hinted;
+    }
+  }
   vdk::GuestPtr<SectionRecord> found;
   WalkLiveSlots(list, [&](uint32_t, uint32_t item) {
     if (skip > 0) {
@@ -157,6 +208,7 @@ vdk::GuestPtr<SectionRecord> FindSectionRecord(vdk::GuestPtr<ScriptFile> file, u
     }
     return false;
   });
+  if (found) RememberRecord(file, found->slot_index);
   return found;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include <vdk/guest/pointer.h>
 
@@ -34,6 +35,11 @@ class ScriptCharCursor {
       return *host_++;
     return NextThroughStream();
   }
+
+  // The characters readable locally from the cursor on (none when the next read goes through the
+  // stream), and taking the first n of them as n reads would.
+  std::span<const uint8_t> local() const { return {host_, end_}; }
+  void Take(size_t n) { host_ += n; }
 
   // Characters read since the last Load, locally and through the stream.
   uint32_t reads() const { return reads_ + Taken(); }

@@ -74,18 +74,29 @@ uint32_t HashEntryName(uint32_t text) {
   for (uint32_t address = text;;) {
     const uint64_t run = HostRunBytes(address);
     const uint8_t* host = vdk::guest::HostOf(address);
-    // Characters are added as signed bytes; two at a time, h * 33 * 33 + (c1 * 33 + c2), which
-    // is the same sum modulo 2^32.
+    // Characters are added as signed bytes; four at a time,
+    // h * 33^4 + (c1 * 33^3 + c2 * 33^2 + c3 * 33 + c4), which is the same sum modulo 2^32 (the
+    // multiply chain is a quarter as long). Each byte is looked at only after the one before it
+    // was not the terminator.
     const auto character = [](uint8_t byte) {
       return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(kAsciiLower.bytes[byte])));
     };
+    constexpr uint32_t k33p2 = 33 * 33;
+    constexpr uint32_t k33p3 = 33 * 33 * 33;
+    constexpr uint32_t k33p4 = 33u * 33 * 33 * 33;
     uint64_t i = 0;
-    for (; i + 1 < run; i += 2) {
+    for (; i + 3 < run; i += 4) {
       if (host[i] == 0) return h % kBucketCount;
-      if (host[i + 1] == 0) return (h * 33 + character(host[i])) % kBucketCount;
-      h = h * (33 * 33) + (character(host[i]) * 33 + character(host[i + 1]));
+      const uint32_t c1 = character(host[i]);
+      if (host[i + 1] == 0) return (h * 33 + c1) % kBucketCount;
+      const uint32_t c2 = character(host[i + 1]);
+      if (host[i + 2] == 0) return (h * k33p2 + (c1 * 33 + c2)) % kBucketCount;
+      const uint32_t c3 = character(host[i + 2]);
+      if (host[i + 3] == 0) return (h * k33p3 + (c1 * k33p2 + c2 * 33 + c3)) % kBucketCount;
+      const uint32_t c4 = character(host[i + 3]);
+      h = h * k33p4 + (c1 * k33p3 + c2 * k33p2 + c3 * 33 + c4);
     }
-    if (i < run) {
+    for (; i < run; ++i) {
       if (host[i] == 0) return h % kBucketCount;
       h = h * 33 + character(host[i]);
     }
