@@ -152,15 +152,15 @@ struct Spread {
   void AddGroups(const __m256 (&x)[Ch], float* o, std::integer_sequence<uint32_t, K...>) const {
     (AddGroup<K>(x, o), ...);
   }
-  template <uint32_t k>
+  template <uint32_t K>
   void AddGroup(const __m256 (&x)[Ch], float* o) const {
     // The formula's sum starts from 0: 0 + a differs from a only for a = -0 outside rounding
     // downwards, and that -0 then meets only a channel's value or a further product, neither of
     // which it changes where +0 would not (a channel's value is never -0 there). The same bits.
-    __m256 sum = _mm256_mul_ps(_mm256_permutevar_ps(x[0], select[k]), gains[k][0]);
+    __m256 sum = _mm256_mul_ps(_mm256_permutevar_ps(x[0], select[K]), gains[K][0]);
     for (uint32_t s = 1; s < Ch; ++s)
-      sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_permutevar_ps(x[s], select[k]), gains[k][s]));
-    _mm256_storeu_ps(o + 8 * k, _mm256_add_ps(_mm256_loadu_ps(o + 8 * k), sum));
+      sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_permutevar_ps(x[s], select[K]), gains[K][s]));
+    _mm256_storeu_ps(o + 8 * K, _mm256_add_ps(_mm256_loadu_ps(o + 8 * K), sum));
   }
 };
 
