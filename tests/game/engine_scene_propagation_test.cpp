@@ -229,6 +229,17 @@ TEST_F(ScenePropagation, ComputeNodeGlobalRewritesTheChainAndTouchesNoStampOrSta
   EXPECT_EQ(ReadU32(kStackDepth), depth);
 }
 
+// A chain of 45 ancestors of random kinds (composition in the wrong order would differ):
+// each is composed from the root down, the leaf last, bit for bit as directly.
+TEST_F(ScenePropagation, ComputeNodeGlobalOnADeepChainComposesFromTheRootDown) {
+  std::mt19937 random(46);
+  BuildTree(random, 46, 46);
+  kComputeNodeGlobalTransform(N(nodes_.back()));
+  ComputeDirect();
+  for (uint32_t node : nodes_)
+    EXPECT_EQ(ReadBytes(Global(node), 84), ReadBytes(direct_[node], 84)) << "depth " << depth_[node];
+}
+
 // From the base (slot 0) whatever lies on top of the stack.
 TEST_F(ScenePropagation, ComputeNodeGlobalOnARootComposesTheBaseWithTheLocal) {
   const uint32_t root = NewNode();

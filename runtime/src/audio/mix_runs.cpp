@@ -52,7 +52,7 @@ void ScalarRun(const uint8_t* p, uint32_t align, uint64_t pos, uint64_t step, ui
 #if defined(__AVX__)
 
 // Four frames at a time: per source channel a vector of its four samples (as floats); per group
-// of four output samples (Oc groups: the four frames' Oc channels, interleaved) each sample
+// of eight output samples (Oc / 2 groups: the four frames' Oc channels, interleaved) each sample
 // spread to the lanes of the frames they belong to and multiplied by the lanes' gains. Each lane
 // computes what the scalar formula computes for its sample.
 //
@@ -103,47 +103,64 @@ inline __m128 Fractions(__m128i low) {
   return _mm_mul_ps(_mm_add_ps(upper, lower), _mm_set1_ps(1.0f / 4294967296.0f));
 }
 
-// The lane selector of group k (four output samples): lane j holds a sample of frame
-// (4 k + j) / Oc.
-template <uint32_t Oc, uint32_t K>
-constexpr int kSelect = static_cast<int>(((4 * K + 0) / Oc) | ((4 * K + 1) / Oc) << 2 |
-                                         ((4 * K + 2) / Oc) << 4 | ((4 * K + 3) / Oc) << 6);
+// Four frames of Oc output channels are 4 Oc samples, eight a group (Oc is even). Lane j of group
+// k holds sample 8 k + j: channel (8 k + j) % Oc of frame (8 k + j) / Oc. A channel's four frame
+// samples lie in both halves of a 256-bit register, so that an in-half permute puts any frame's
+// sample in any lane.
+template <uint32_t Oc>
+inline __m256i FrameSelector(uint32_t k) {
+  alignas(32) int32_t frame[8];
+  for (uint32_t j = 0; j < 8; ++j)
+    frame[j] = static_cast<int32_t>((8 * k + j) / Oc);
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(frame));
+}
+
+inline __m256 BothHalves(__m128 x) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(x), x, 1);
+}
 
 template <uint32_t Ch, uint32_t Oc>
 struct Spread {
-  static constexpr uint32_t kGroups = Oc;  // 4 frames x Oc samples, 4 a group
-  __m128 gains[kGroups][Ch];               // lane j of group k: its channel's gain of s
+  static_assert(Oc % 2 == 0, "four frames fill whole groups of eight samples");
+  static constexpr uint32_t kGroups = Oc / 2;  // 4 frames x Oc samples, 8 a group
+  __m256 gains[kGroups][Ch];                   // lane j of group k: its channel's gain of s
+  __m256i select[kGroups];                     // lane j of group k: its frame
 
   explicit Spread(const float* g) {
     for (uint32_t k = 0; k < kGroups; ++k) {
+      select[k] = FrameSelector<Oc>(k);
       for (uint32_t s = 0; s < Ch; ++s) {
-        alignas(16) float level[4];
-        for (uint32_t j = 0; j < 4; ++j)
-          level[j] = g[((4 * k + j) % Oc) * Ch + s];
-        gains[k][s] = _mm_load_ps(level);
+        alignas(32) float level[8];
+        for (uint32_t j = 0; j < 8; ++j)
+          level[j] = g[((8 * k + j) % Oc) * Ch + s];
+        gains[k][s] = _mm256_load_ps(level);
       }
     }
   }
 
   // Four frames of Ch channels (x[s]: the frames' samples of s) added into o (4 x Oc floats).
   void Add(const __m128 (&x)[Ch], float* o) const {
-    AddGroups(x, o, std::make_integer_sequence<uint32_t, kGroups>());
+    __m256 both[Ch];
+    for (uint32_t s = 0; s < Ch; ++s)
+      both[s] = BothHalves(x[s]);
+    AddGroups(both, o, std::make_integer_sequence<uint32_t, kGroups>());
   }
 
  private:
+  // The groups unrolled, so that their selectors and gains stay in registers across blocks.
   template <uint32_t... K>
-  void AddGroups(const __m128 (&x)[Ch], float* o, std::integer_sequence<uint32_t, K...>) const {
+  void AddGroups(const __m256 (&x)[Ch], float* o, std::integer_sequence<uint32_t, K...>) const {
     (AddGroup<K>(x, o), ...);
   }
   template <uint32_t K>
-  void AddGroup(const __m128 (&x)[Ch], float* o) const {
+  void AddGroup(const __m256 (&x)[Ch], float* o) const {
     // The formula's sum starts from 0: 0 + a differs from a only for a = -0 outside rounding
     // downwards, and that -0 then meets only a channel's value or a further product, neither of
     // which it changes where +0 would not (a channel's value is never -0 there). The same bits.
-    __m128 sum = _mm_mul_ps(_mm_shuffle_ps(x[0], x[0], (kSelect<Oc, K>)), gains[K][0]);
+    __m256 sum = _mm256_mul_ps(_mm256_permutevar_ps(x[0], select[K]), gains[K][0]);
     for (uint32_t s = 1; s < Ch; ++s)
-      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(x[s], x[s], (kSelect<Oc, K>)), gains[K][s]));
-    _mm_storeu_ps(o + 4 * K, _mm_add_ps(_mm_loadu_ps(o + 4 * K), sum));
+      sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_permutevar_ps(x[s], select[K]), gains[K][s]));
+    _mm256_storeu_ps(o + 8 * K, _mm256_add_ps(_mm256_loadu_ps(o + 8 * K), sum));
   }
 };
 

@@ -150,16 +150,25 @@ VDK_GUEST_FUNCTION(kPushNodeTransform, PushNodeTransform);
 // is computed from its kMaxWalkDepth nearest ancestors.
 void ComputeAncestorGlobals(NodePtr node) {
   vdk::guest::Enter(kComputeAncestorGlobals);
-  std::vector<NodePtr> ancestors;  // the parent first
+  // The parent first: the nearest ancestors in place, those of a deeper chain on the heap.
+  constexpr uint32_t kNear = 32;
+  uint32_t near[kNear];
+  std::vector<uint32_t> far;
+  uint32_t count = 0;
   for (NodePtr parent = node->parent; parent; parent = parent->parent) {
-    if (ancestors.size() == kMaxWalkDepth) {
+    if (count == kMaxWalkDepth) {
       LogWalkCut("ComputeAncestorGlobals", node, WalkCut::kDepth);
       break;
     }
-    ancestors.push_back(parent);
+    if (count < kNear) {
+      near[count] = parent.address();
+    } else {
+      far.push_back(parent.address());
+    }
+    ++count;
   }
-  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
-    const NodePtr parent = *it;
+  for (uint32_t i = count; i-- > 0;) {
+    const NodePtr parent(i < kNear ? near[i] : far[i - kNear]);
     transform::MultiplyTransforms(parent->global, *kRunningFrame, parent->local);
     *kRunningFrame = TransformPtr(parent->global);
   }

@@ -229,7 +229,9 @@ uint32_t ProcTransformNode(uint32_t owner, uint32_t first) {
   const uint32_t object = ObjectOf(target);
   const uint32_t cell = object == 0 ? 0 : uint32_t{vdk::GuestPtr<GameObject>(object)->motion_link};
 
-  vdk::guest::StackLocal<Scratch> scratch;
+  // Not cleared: each field is written before it is read (q only by the forms that read Q).
+  const vdk::guest::StackFrame frame(sizeof(Scratch));
+  const vdk::GuestPtr<Scratch> scratch(frame.locals());
   const VecPtr p(scratch.address() + offsetof(Scratch, p));
   const VecPtr q(scratch.address() + offsetof(Scratch, q));
   const VecPtr d(scratch.address() + offsetof(Scratch, d));
@@ -393,7 +395,7 @@ uint32_t ProcTransformNode(uint32_t owner, uint32_t first) {
       if (call.has_up) engine::transform::kTransformDirection(q, x, q);
       Set(d, -p->x, -p->y, -p->z);
       if (!local) engine::transform::kTransformDirection(d, saved, d);
-      Orient(x, scratch.ptr(), d, call.has_up);
+      Orient(x, scratch, d, call.has_up);
       break;
     case Op::kScale: {
       const uint32_t flags = node->flags;
