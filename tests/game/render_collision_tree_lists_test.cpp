@@ -231,6 +231,45 @@ TEST_F(CollisionTreeListsTest, AChildReachingPastItsParentFindsItsNeighboursItem
   EXPECT_EQ(ReadU16(ReadU32(lower + 28)), 2);
 }
 
+// A lattice whose split points fall on its planes: floor and ceiling triangles flat on the mesh's
+// faces, walls in the planes the nodes divide at, a triangle whose corners are one vertex, one on a
+// line, corners at -0.0 on the minimum faces; then the same with a corner at infinity (whose node
+// boxes reach it).
+TEST_F(CollisionTreeListsTest, LatticeTrianglesOnTheNodesFaces) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  for (const bool infinite : {false, true}) {
+    SCOPED_TRACE(infinite ? "a corner at infinity" : "finite");
+    Points v;
+    const auto at = [&](float x, float y, float z) {
+      v.push_back({x, y, z});
+      return static_cast<uint16_t>(v.size() - 1);
+    };
+    Triangles triangles;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+        // The floor at z = -0.0 where x is 0 (the minimum face), 0 elsewhere.
+        const float floor = x == 0 ? -0.0f : 0.0f;
+        triangles.push_back({at(fx, fy, floor), at(fx + 1, fy, 0), at(fx, fy + 1, floor)});
+        if ((x + y) % 2 == 0)  // the ceiling
+          triangles.push_back({at(fx, fy, 6), at(fx + 1, fy + 1, 6), at(fx, fy + 1, 6)});
+      }
+    for (int k = 0; k < 6; ++k) {  // walls at x = 3 and y = 3
+      const auto f = static_cast<float>(k);
+      triangles.push_back({at(3, f, 0), at(3, f + 1, 0), at(3, f, 6)});
+      triangles.push_back({at(f, 3, 6), at(f + 1, 3, 6), at(f, 3, 0)});
+    }
+    const uint16_t centre = at(3, 3, 3);
+    triangles.push_back({centre, centre, centre});                  // one point
+    triangles.push_back({at(3, 3, 0), centre, at(3, 3, 6)});        // one line
+    triangles.push_back({at(-0.0f, -0.0f, 2), at(0, 1, 2), at(-0.0f, 0, 4)});
+    if (infinite) triangles.push_back({at(1, 1, 1), at(2, 1, 1), at(kInf, 2, 1)});
+    const PlantedMesh m = PlantMesh(v, 1);
+    PlantTrianglePart(m, 0, triangles, FaceNormals(v, triangles));
+    ExpectTreeOfWholeMeshSteps(m, {3, 1, infinite ? int16_t{4} : int16_t{7}});
+  }
+}
+
 // The two predicates the narrowing rests on, on host values.
 TEST(CollisionTreeListsPredicates, AChildBoxNestsOnlyWithinItsParentOnEveryAxis) {
   using collision::geometry::Point;
