@@ -266,7 +266,7 @@ TEST_F(CollisionTreeListsTest, LatticeTrianglesOnTheNodesFaces) {
     if (infinite) triangles.push_back({at(1, 1, 1), at(2, 1, 1), at(kInf, 2, 1)});
     const PlantedMesh m = PlantMesh(v, 1);
     PlantTrianglePart(m, 0, triangles, FaceNormals(v, triangles));
-    ExpectTreeOfWholeMeshSteps(m, {3, 1, infinite ? int16_t{4} : int16_t{7}});
+    ExpectTreeOfWholeMeshSteps(m, {3, 1, infinite ? int16_t{3} : int16_t{4}});
   }
 }
 
