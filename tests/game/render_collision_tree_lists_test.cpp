@@ -270,6 +270,32 @@ TEST_F(CollisionTreeListsTest, LatticeTrianglesOnTheNodesFaces) {
   }
 }
 
+// A child's scratch list written from its parent's findings whose words cover the two-byte number
+// counter: the list is written as item by item, count 0 and counter 1 first, then each item's
+// numbers, each two-byte number counting one more in the counter word as it then stands.
+TEST_F(CollisionTreeListsTest, AScratchListOverTheCounterIsWrittenItemByItem) {
+  constexpr uint32_t kList = kReferenceScratch;
+  PlantU32(kScratchPointer, kList);
+  collision::TreeItems items;
+  const auto item = [](int16_t element) {
+    return collision::TreeItem{1, 0, element, {0, 0, 0}, 0, 0.0f};
+  };
+  items.items = {item(5), item(6), item(200)};
+  const std::vector<int32_t> meets{0, 1, 2};
+  // The counter at list + 4: the second item's numbers land on it, the third's two-byte element
+  // then counts one more from what they left there (6).
+  EXPECT_EQ(collision::WriteScratchItems(items, meets, kList + 4), 3);
+  const uint8_t expected[] = {0x00, 0x03, 0x00, 0x05, 0x00, 0x07, 0x00, 0x80, 0xC8};
+  for (uint32_t b = 0; b < sizeof expected; ++b)
+    EXPECT_EQ(ReadU8(kList + b), expected[b]) << "byte " << b;
+  // Apart from the list, the same items count their one two-byte number from 1.
+  EXPECT_EQ(collision::WriteScratchItems(items, meets, kCounter), 3);
+  EXPECT_EQ(ReadU16(kCounter), 2);
+  const uint8_t apart[] = {0x00, 0x03, 0x00, 0x05, 0x00, 0x06, 0x00, 0x80, 0xC8};
+  for (uint32_t b = 0; b < sizeof apart; ++b)
+    EXPECT_EQ(ReadU8(kList + b), apart[b]) << "byte " << b;
+}
+
 // The two predicates the narrowing rests on, on host values.
 TEST(CollisionTreeListsPredicates, AChildBoxNestsOnlyWithinItsParentOnEveryAxis) {
   using collision::geometry::Point;
