@@ -231,6 +231,71 @@ TEST_F(CollisionTreeListsTest, AChildReachingPastItsParentFindsItsNeighboursItem
   EXPECT_EQ(ReadU16(ReadU32(lower + 28)), 2);
 }
 
+// A lattice whose split points fall on its planes: floor and ceiling triangles flat on the mesh's
+// faces, walls in the planes the nodes divide at, a triangle whose corners are one vertex, one on a
+// line, corners at -0.0 on the minimum faces; then the same with a corner at infinity (whose node
+// boxes reach it).
+TEST_F(CollisionTreeListsTest, LatticeTrianglesOnTheNodesFaces) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  for (const bool infinite : {false, true}) {
+    SCOPED_TRACE(infinite ? "a corner at infinity" : "finite");
+    Points v;
+    const auto at = [&](float x, float y, float z) {
+      v.push_back({x, y, z});
+      return static_cast<uint16_t>(v.size() - 1);
+    };
+    Triangles triangles;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+        // The floor at z = -0.0 where x is 0 (the minimum face), 0 elsewhere.
+        const float floor = x == 0 ? -0.0f : 0.0f;
+        triangles.push_back({at(fx, fy, floor), at(fx + 1, fy, 0), at(fx, fy + 1, floor)});
+        if ((x + y) % 2 == 0)  // the ceiling
+          triangles.push_back({at(fx, fy, 6), at(fx + 1, fy + 1, 6), at(fx, fy + 1, 6)});
+      }
+    for (int k = 0; k < 6; ++k) {  // walls at x = 3 and y = 3
+      const auto f = static_cast<float>(k);
+      triangles.push_back({at(3, f, 0), at(3, f + 1, 0), at(3, f, 6)});
+      triangles.push_back({at(f, 3, 6), at(f + 1, 3, 6), at(f, 3, 0)});
+    }
+    const uint16_t centre = at(3, 3, 3);
+    triangles.push_back({centre, centre, centre});                  // one point
+    triangles.push_back({at(3, 3, 0), centre, at(3, 3, 6)});        // one line
+    triangles.push_back({at(-0.0f, -0.0f, 2), at(0, 1, 2), at(-0.0f, 0, 4)});
+    if (infinite) triangles.push_back({at(1, 1, 1), at(2, 1, 1), at(kInf, 2, 1)});
+    const PlantedMesh m = PlantMesh(v, 1);
+    PlantTrianglePart(m, 0, triangles, FaceNormals(v, triangles));
+    ExpectTreeOfWholeMeshSteps(m, {3, 1, infinite ? int16_t{3} : int16_t{4}});
+  }
+}
+
+// A child's scratch list written from its parent's findings whose words cover the two-byte number
+// counter: the list is written as item by item, count 0 and counter 1 first, then each item's
+// numbers, each two-byte number counting one more in the counter word as it then stands.
+TEST_F(CollisionTreeListsTest, AScratchListOverTheCounterIsWrittenItemByItem) {
+  constexpr uint32_t kList = kReferenceScratch;
+  PlantU32(kScratchPointer, kList);
+  collision::TreeItems items;
+  const auto item = [](int16_t element) {
+    return collision::TreeItem{1, 0, element, {0, 0, 0}, 0, 0.0f};
+  };
+  items.items = {item(5), item(6), item(200)};
+  const std::vector<int32_t> meets{0, 1, 2};
+  // The counter at list + 4: the second item's numbers land on it, the third's two-byte element
+  // then counts one more from what they left there (6).
+  EXPECT_EQ(collision::WriteScratchItems(items, meets, kList + 4), 3);
+  const uint8_t expected[] = {0x00, 0x03, 0x00, 0x05, 0x00, 0x07, 0x00, 0x80, 0xC8};
+  for (uint32_t b = 0; b < sizeof expected; ++b)
+    EXPECT_EQ(ReadU8(kList + b), expected[b]) << "byte " << b;
+  // Apart from the list, the same items count their one two-byte number from 1.
+  EXPECT_EQ(collision::WriteScratchItems(items, meets, kCounter), 3);
+  EXPECT_EQ(ReadU16(kCounter), 2);
+  const uint8_t apart[] = {0x00, 0x03, 0x00, 0x05, 0x00, 0x06, 0x00, 0x80, 0xC8};
+  for (uint32_t b = 0; b < sizeof apart; ++b)
+    EXPECT_EQ(ReadU8(kList + b), apart[b]) << "byte " << b;
+}
+
 // The two predicates the narrowing rests on, on host values.
 TEST(CollisionTreeListsPredicates, AChildBoxNestsOnlyWithinItsParentOnEveryAxis) {
   using collision::geometry::Point;
