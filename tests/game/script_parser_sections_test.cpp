@@ -108,6 +108,54 @@ TEST_F(SectionRecordsTest, FindByNameLineAndSkip) {
   EXPECT_EQ(Find("a.txt^Nothing", 0, 0), 0u);
 }
 
+// A lookup by line answers as the walk of the name's bucket does, whatever was found before it,
+// after the bucket or the records were changed: "Fan" and "Net" hash to bucket 6, so Net's node
+// is the bucket's second.
+TEST_F(SectionRecordsTest, FindByLineFollowsTheBucketAfterItsSlotsOrRecordsChange) {
+  UseScript("a.txt", "{Fan\n}\n{Net\n}\n");
+  ReadLines(4);
+  const uint32_t fan = Record(0);
+  const uint32_t net = Record(1);
+  const uint32_t slots = ReadU32(file_ + kFileSectionBuckets + 12 * 6);
+  ASSERT_EQ(HashEntryName(Str("a.txt^Net")), 6u);
+  ASSERT_EQ(ReadU32(net + kRecordNodeIndex), 1u);
+  const uint32_t fan_node = ReadU32(slots);
+  const uint32_t net_node = ReadU32(slots + 8);
+  EXPECT_EQ(Find("a.txt^Fan", 1, 0), fan);
+  EXPECT_EQ(Find("a.txt^Net", 3, 0), net);
+  // A slot in use without an item ends the walk before Net's node.
+  EXPECT_EQ(Find("a.txt^Fan", 1, 0), fan);
+  PlantU32(slots, 0);
+  EXPECT_EQ(Find("a.txt^Net", 3, 0), 0u);
+  PlantU32(slots, fan_node);
+  // A released slot is passed over.
+  EXPECT_EQ(Find("a.txt^Fan", 1, 0), fan);
+  PlantU32(slots + 12, 1);
+  EXPECT_EQ(Find("a.txt^Net", 3, 0), 0u);
+  PlantU32(slots + 12, 2);
+  // The node names another record.
+  EXPECT_EQ(Find("a.txt^Fan", 1, 0), fan);
+  PlantU32(net_node + 8, fan);
+  EXPECT_EQ(Find("a.txt^Net", 3, 0), 0u);
+  PlantU32(net_node + 8, net);
+  // The record's name or line no longer match.
+  EXPECT_EQ(Find("a.txt^Fan", 1, 0), fan);
+  PlantU8(ReadU32(net + kRecordFullName) + 7, 'u');
+  EXPECT_EQ(Find("a.txt^Net", 3, 0), 0u);
+  PlantU8(ReadU32(net + kRecordFullName) + 7, 'e');
+  EXPECT_EQ(Find("a.txt^Fan", 1, 0), fan);
+  PlantU32(net + kRecordStartLine, 5);
+  EXPECT_EQ(Find("a.txt^Net", 3, 0), 0u);
+  EXPECT_EQ(Find("a.txt^Net", 5, 0), net);
+  PlantU32(net + kRecordStartLine, 3);
+  // The record found before was another file's.
+  EXPECT_EQ(Find("a.txt^Fan", 1, 0), fan);
+  UseScript("a.txt", "{Net\n}\n");
+  ReadLines(2);
+  EXPECT_EQ(Find("a.txt^Net", 3, 0), 0u);
+  EXPECT_EQ(Find("a.txt^Net", 1, 0), Record(0));
+}
+
 TEST_F(SectionRecordsTest, ClosingFindsTheInnermostSectionOfTheDepth) {
   UseScript("a.txt", "{A\n{B\n{C\n}\n{D\n}\n}\n}\n");
   ReadLines(8);

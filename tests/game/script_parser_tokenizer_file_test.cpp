@@ -114,5 +114,31 @@ TEST_F(TokenizerFileTest, ErrorsAndWarningsAtTheReadBufferEndLeaveTheStreamWhere
   }
 }
 
+// A quoted argument read through the buffer (wherever the buffer's end falls in it) fills the
+// 200-byte argument field at most: 198 characters, their terminator and the list's fit; one more
+// is refused, and nothing past the field is written.
+TEST_F(TokenizerFileTest, QuotedArgumentsReadThroughTheBufferStopAtTheFieldsEnd) {
+  for (const uint32_t blanks : {0u, kReadBuffer - 120, kReadBuffer - 8, 2 * kReadBuffer - 205}) {
+    SCOPED_TRACE(blanks);
+    Open(std::string(blanks, ' ') + "Name (\"" + std::string(198, 'a') + "\")\n");
+    EXPECT_EQ(Tokenize(), '\n');
+    EXPECT_EQ(Arguments(), std::string(198, 'a') + "\0\0"s);
+    EXPECT_EQ(byte_count_, blanks + 208);
+    for (const uint32_t length : {199u, 200u, 250u}) {
+      SCOPED_TRACE(length);
+      errors_.clear();
+      Open(std::string(blanks, ' ') + "Name (\"" + std::string(length, 'a') + "\")\n");
+      bool ok = true;
+      Tokenize(ok);
+      EXPECT_FALSE(ok);
+      ASSERT_FALSE(errors_.empty());
+      EXPECT_EQ(errors_.back().code, 43u);
+      for (uint32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(ReadU8(level_ + kLevelSavedSectionName + i), 0u) << i;
+    }
+    errors_.clear();
+  }
+}
+
 }  // namespace
 }  // namespace tavo::script::parser::test
