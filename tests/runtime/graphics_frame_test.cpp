@@ -465,6 +465,48 @@ TEST_F(FrameTest, SamplerRowStatesReachTheNextDrawAndStayThroughTextureChanges) 
   }
 }
 
+// Rows of several samplers set between the same two draws, among them samplers 8 to 15, all reach
+// the second draw; a row set while only another sampler changes its texture reaches the draw
+// after it too.
+TEST_F(FrameTest, SamplerRowsOfEverySamplerSetBetweenTwoDrawsReachTheSecond) {
+  const uint32_t buffer = PlantBuffer(5, kVertices, 256);
+  g::SetStreamSource(device_, 0, buffer, 0, 16, 1);
+  g::DrawVertices(device_, 4, 0, 3);
+  constexpr uint32_t kSamplers[] = {0, 7, 8, 15};
+  for (const uint32_t sampler : kSamplers)
+    g::SetSamplerState(device_, sampler, 60, 0x100 + sampler);  // the row's word 15
+  g::DrawVertices(device_, 4, 0, 3);
+  g::SetSamplerState(device_, 9, 60, 0x209);
+  g::SetTexture(device_, 1, texture_, 0);
+  g::DrawVertices(device_, 4, 0, 3);
+  g::LogReplay replay(Log());
+  ASSERT_EQ(Log().draws.size(), 3u);
+  for (const uint32_t sampler : kSamplers) {
+    EXPECT_EQ(replay.At(0).state.sampler_states[sampler][15], 0u) << sampler;
+    EXPECT_EQ(replay.At(1).state.sampler_states[sampler][15], 0x100 + sampler) << sampler;
+    EXPECT_EQ(replay.At(2).state.sampler_states[sampler][15], 0x100 + sampler) << sampler;
+  }
+  EXPECT_EQ(replay.At(1).state.sampler_states[9][15], 0u);
+  EXPECT_EQ(replay.At(2).state.sampler_states[9][15], 0x209u);
+}
+
+// A reset puts every sampler's row back to its initial state, and the draw after it records that.
+TEST_F(FrameTest, ResetReturnsSamplerRowsToTheirInitialStateInTheNextDraw) {
+  const uint32_t buffer = PlantBuffer(5, kVertices, 256);
+  g::SetStreamSource(device_, 0, buffer, 0, 16, 1);
+  g::SetSamplerState(device_, 2, 60, 0x12345678);
+  g::DrawVertices(device_, 4, 0, 3);
+  PlantParameters(1280, 720, kArgb8, true);
+  ASSERT_EQ(g::ResetDevice(device_, kParams), 0u);
+  EXPECT_EQ(g::GetSamplerState(device_, 2, 60), 0u);
+  g::SetStreamSource(device_, 0, buffer, 0, 16, 1);
+  g::DrawVertices(device_, 4, 0, 3);
+  g::LogReplay replay(Log());
+  ASSERT_EQ(Log().draws.size(), 2u);
+  EXPECT_EQ(replay.At(0).state.sampler_states[2][15], 0x12345678u);
+  EXPECT_EQ(replay.At(1).state.sampler_states[2][15], 0u);
+}
+
 // Each binding set between two draws is in the replay of the second and not of the first; a
 // binding set back before the draw leaves no change in the log.
 TEST_F(FrameTest, BindingsSetBetweenDrawsReachTheReplayOfTheNext) {
