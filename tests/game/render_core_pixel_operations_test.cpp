@@ -65,6 +65,28 @@ TEST_F(PixelOperationsTest, PairsAveragedPerFormat) {
   EXPECT_EQ(U32s(kDestination, 2), (std::vector<uint32_t>{0x7F7F7F7F, 0x80808080}));
 }
 
+// 32-bit pixels average each byte on its own, whatever the bytes and wherever the buffers lie:
+// distinct bytes in every channel, buffers at every offset from a word boundary, both passes.
+TEST_F(PixelOperationsTest, ThirtyTwoBitChannelsAverageOnTheirOwnAtAnyAlignment) {
+  for (uint32_t offset = 0; offset < 4; ++offset) {
+    const uint32_t source = kSource + offset;
+    const uint32_t destination = kDestination + 3 - offset;
+    // Channels 12|9A -> 09 + 4D, 34|BC -> 1A + 5E, 56|DE -> 2B + 6F, 78|F0 -> 3C + 78.
+    PlantU32s(source, {0x12345678, 0x9ABCDEF0, 0xF0DEBC9A, 0x78563412});
+    PlantU32s(destination, {0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA});
+    HalvePixelPairs(source, destination, 1, 4, 8888);
+    EXPECT_EQ(U32s(destination, 3), (std::vector<uint32_t>{0x56789AB4, 0xB49A7856, 0xAAAAAAAA}))
+        << offset;
+    // Four rows of one pixel, rows 0 and 1 then 2 and 3: 01|03 -> 00 + 01, FF|FF -> 7F + 7F,
+    // 80|7F -> 40 + 3F, FE|02 -> 7F + 01.
+    PlantU32s(source, {0x01FF80FE, 0x03FF7F02, 0x10203040, 0x50607080});
+    PlantU32s(destination, {0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA});
+    HalveRowPairs(source, destination, 4, 1, 888);
+    EXPECT_EQ(U32s(destination, 3), (std::vector<uint32_t>{0x01FE7F80, 0x30405060, 0xAAAAAAAA}))
+        << offset;
+  }
+}
+
 TEST_F(PixelOperationsTest, PairPassBounds) {
   PlantU16s(kSource, {2, 4, 6, 8, 10, 12});
   PlantU16s(kDestination, {0xAAAA, 0xAAAA, 0xAAAA});

@@ -46,6 +46,13 @@ class FrameTest : public GraphicsTest {
 
   const g::FrameLog& Log() const { return *g::DeviceLog(device_); }
 
+  // A vertex buffer over kVertices bound to stream 0 (16-byte vertices); its address.
+  uint32_t BindVertexStream() {
+    const uint32_t buffer = PlantBuffer(5, kVertices, 256);
+    g::SetStreamSource(device_, 0, buffer, 0, 16, 1);
+    return buffer;
+  }
+
   uint32_t device_ = 0;
   uint32_t texture_ = 0;
 };
@@ -463,6 +470,48 @@ TEST_F(FrameTest, SamplerRowStatesReachTheNextDrawAndStayThroughTextureChanges) 
     other.sampler_states[3] = {};
     EXPECT_EQ(other.sampler_states, replay.At(0).state.sampler_states) << draw;
   }
+}
+
+// Rows of several samplers set between the same two draws, among them samplers 8 to 15, all reach
+// the second draw; a row set while only another sampler changes its texture reaches the draw
+// after it too.
+TEST_F(FrameTest, SamplerRowsOfEverySamplerSetBetweenTwoDrawsReachTheSecond) {
+  BindVertexStream();
+  g::DrawVertices(device_, 4, 0, 3);
+  constexpr uint32_t kSamplers[] = {0, 7, 8, 15};
+  for (const uint32_t sampler : kSamplers)
+    g::SetSamplerState(device_, sampler, 60, 0x100 + sampler);  // the row's word 15
+  g::DrawVertices(device_, 4, 0, 3);
+  g::SetSamplerState(device_, 9, 60, 0x209);
+  g::SetTexture(device_, 1, texture_, 0);
+  g::DrawVertices(device_, 4, 0, 3);
+  g::LogReplay replay(Log());
+  ASSERT_EQ(Log().draws.size(), 3u);
+  for (const uint32_t sampler : kSamplers) {
+    EXPECT_EQ(replay.At(0).state.sampler_states[sampler][15], 0u) << sampler;
+    EXPECT_EQ(replay.At(1).state.sampler_states[sampler][15], 0x100 + sampler) << sampler;
+    EXPECT_EQ(replay.At(2).state.sampler_states[sampler][15], 0x100 + sampler) << sampler;
+  }
+  const std::array<uint32_t, 2> nine = {replay.At(1).state.sampler_states[9][15],
+                                        replay.At(2).state.sampler_states[9][15]};
+  EXPECT_EQ(nine, (std::array<uint32_t, 2>{0, 0x209}));
+}
+
+// A reset puts every sampler's row back to its initial state, and the draw after it records that.
+TEST_F(FrameTest, ResetReturnsSamplerRowsToTheirInitialStateInTheNextDraw) {
+  const uint32_t buffer = BindVertexStream();
+  g::SetSamplerState(device_, 2, 60, 0x12345678);
+  g::DrawVertices(device_, 4, 0, 3);
+  PlantParameters(1280, 720, kArgb8, true);
+  ASSERT_EQ(g::ResetDevice(device_, kParams), 0u);
+  EXPECT_EQ(g::GetSamplerState(device_, 2, 60), 0u);
+  g::SetStreamSource(device_, 0, buffer, 0, 16, 1);
+  g::DrawVertices(device_, 4, 0, 3);
+  g::LogReplay replay(Log());
+  ASSERT_EQ(Log().draws.size(), 2u);
+  const std::array<uint32_t, 2> row = {replay.At(0).state.sampler_states[2][15],
+                                       replay.At(1).state.sampler_states[2][15]};
+  EXPECT_EQ(row, (std::array<uint32_t, 2>{0x12345678, 0}));
 }
 
 // Each binding set between two draws is in the replay of the second and not of the first; a

@@ -3,6 +3,7 @@
 // entry, and widening and flipping of 32-bit images in place.
 #include <array>
 #include <cfloat>
+#include <cstring>
 #include <type_traits>
 
 #include <vdkruntime/crt/memory_string.h>
@@ -94,6 +95,22 @@ void HalveRows(In in, Out out, uint32_t pairs, uint32_t length) {
   }
 }
 
+// A 32-bit pixel as it lies in memory (its bytes in guest order), at any alignment: an averaging
+// that works byte by byte takes the word without swapping it.
+struct StoredWord {
+  using value_type = uint32_t;
+  unsigned char bytes[4];
+  operator uint32_t() const {  // NOLINT: reads as the word it holds
+    uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+  }
+  StoredWord& operator=(uint32_t word) {
+    std::memcpy(bytes, &word, sizeof word);
+    return *this;
+  }
+};
+
 // Runs pass on host pointers when both buffers lie in one run of host memory (on their words as
 // stored for an averaging that works byte by byte), else on guest pointers, which take each pixel
 // at its own guest address.
@@ -101,7 +118,8 @@ template <typename Average, typename Pass>
 void OnBuffers(uint32_t source, uint64_t source_pixels, uint32_t destination,
                uint64_t destination_pixels, Pass&& pass) {
   using Pixel = typename Average::Pixel;
-  using Stored = std::conditional_t<requires { Average::kByteWise; }, uint32_t, Pixel>;
+  using Stored = std::conditional_t<requires { Average::kByteWise; }, StoredWord, Pixel>;
+  static_assert(sizeof(Stored) == sizeof(Pixel) && alignof(Stored) == 1);
   const Stored* in = HostRun<const Stored>(source, source_pixels * sizeof(Pixel));
   Stored* out = HostRun<Stored>(destination, destination_pixels * sizeof(Pixel));
   if (in != nullptr && out != nullptr) {
