@@ -79,6 +79,8 @@ class SceneWalkPaths : public SceneTest {
     return order;
   }
   void Walk(uint32_t root) { kForEachNodeInSubtree(N(root), kRoutine); }
+  // Walks the comb from its root and expects every node in order, with no line logged.
+  void ExpectWalkedWholeQuietly(const Comb& comb);
 
   std::vector<uint32_t> visited_;
   std::function<void(uint32_t)> on_visit_;
@@ -92,15 +94,18 @@ int LinesNaming(const tavo::test::LogCapture& log, const std::string& name) {
   return lines;
 }
 
+void SceneWalkPaths::ExpectWalkedWholeQuietly(const Comb& comb) {
+  visited_.clear();
+  tavo::test::LogCapture log;
+  Walk(comb.spine[0]);
+  EXPECT_EQ(visited_, Order(comb));
+  EXPECT_EQ(LinesNaming(log, "ForEachNodeInSubtree"), 0);
+}
+
 TEST_F(SceneWalkPaths, APathFarLongerThanItsFirstRoomComesBackUpThroughEveryFrame) {
   for (const uint32_t levels : {1u, 63u, 64u, 65u, 129u, 300u}) {
     SCOPED_TRACE(levels);
-    const Comb comb = MakeComb(levels);
-    visited_.clear();
-    tavo::test::LogCapture log;
-    Walk(comb.spine[0]);
-    EXPECT_EQ(visited_, Order(comb));
-    EXPECT_EQ(LinesNaming(log, "ForEachNodeInSubtree"), 0);
+    ExpectWalkedWholeQuietly(MakeComb(levels));
   }
 }
 
@@ -117,12 +122,7 @@ TEST_F(SceneWalkPaths, TheDepthBoundLeavesOutOnlyTheChildrenOfTheDeepestLevel) {
   EXPECT_EQ(LinesNaming(log, "ForEachNodeInSubtree"), 1);
 
   // A tree exactly as deep as the bound is walked whole, with no line.
-  const Comb fits = MakeComb(kMaxWalkDepth - 1);  // its leaves are the level at the bound
-  visited_.clear();
-  tavo::test::LogCapture quiet;
-  Walk(fits.spine[0]);
-  EXPECT_EQ(visited_, Order(fits));
-  EXPECT_EQ(LinesNaming(quiet, "ForEachNodeInSubtree"), 0);
+  ExpectWalkedWholeQuietly(MakeComb(kMaxWalkDepth - 1));  // its leaves are the level at the bound
 }
 
 // A walk begun inside a routine, deeper than the outer one and growing its own path, leaves the
