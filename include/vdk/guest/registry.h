@@ -179,11 +179,11 @@ bool RegisterAtSlot(const char* name, const char* file, int line) {
 // Registers fn (typed or raw) at a guest entry: an Entry constant or an address, or at each
 // address of an EntrySet.
 #define VDK_GUEST_FUNCTION(entry, fn)                                                              \
-  [[maybe_unused]] static const bool VDK_GUEST_CONCAT(vdk_guest_registered_, __LINE__) =           \
+  [[maybe_unused]] static const bool VDK_GUEST_CONCAT(vdk_guest_registered_, __COUNTER__) =        \
       ::vdk::guest::detail::RegisterAtAddress<(entry), &fn>(::vdk::guest::Registry::Global(), #fn, \
                                                             __FILE__, __LINE__)
 
 // Registers fn at the address that slot `slot` of an image table holds, bound at image load.
 #define VDK_GUEST_SLOT(table, slot, fn)                                            \
-  [[maybe_unused]] static const bool VDK_GUEST_CONCAT(vdk_guest_slot_, __LINE__) = \
+  [[maybe_unused]] static const bool VDK_GUEST_CONCAT(vdk_guest_slot_, __COUNTER__) = \
       ::vdk::guest::detail::RegisterAtSlot<(table), (slot), &fn>(#fn, __FILE__, __LINE__)
