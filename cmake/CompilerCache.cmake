@@ -6,12 +6,18 @@
 # - paths below the source folder are hashed relative to it, and the working directory not at
 #   all, so every build folder of a clone shares its entries (the debug information of a cached
 #   object then names the folder it was first built in); clones keep theirs apart (below).
+# - depend mode: a result is found by the compile command, the source and the content of every
+#   header the compiler's dependency file lists, never by the preprocessed text. The preprocessed
+#   text of a precompiled header holds no #define, so a header whose only change was a macro
+#   (a registration macro's body) matched the old header's text and gave the old precompiled
+#   header back, every file then compiling against stale macros.
 # CCACHE_BASEDIR or CCACHE_NOHASHDIR already set in the environment at configure time is kept.
 find_program(CCACHE_PROGRAM ccache)
 find_program(TAVO_ENV_PROGRAM env)
 if(CCACHE_PROGRAM AND TAVO_ENV_PROGRAM)
   set(TAVO_CCACHE_SETTINGS
-      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime")
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_DEPEND=true")
   if(NOT DEFINED ENV{CCACHE_BASEDIR})
     get_filename_component(TAVO_CCACHE_BASEDIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
     list(APPEND TAVO_CCACHE_SETTINGS "CCACHE_BASEDIR=${TAVO_CCACHE_BASEDIR}")

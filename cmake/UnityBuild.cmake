@@ -13,13 +13,14 @@ if(TAVO_UNITY_BUILD)
   endif()
 endif()
 
-# tavo_unity_build(target ROOT folder [DEPTH n]): groups the target's sources below `folder`, each
-# group within one folder `n` levels below it (default 1). Sources elsewhere compile alone.
+# tavo_unity_build(target ROOT folder [DEPTH n] [PRECOMPILED header]): groups the target's sources
+# below `folder`, each group within one folder `n` levels below it (default 1); `header` is the
+# target's precompiled header. Sources elsewhere compile alone.
 function(tavo_unity_build target)
   if(NOT TAVO_UNITY_BUILD)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "ROOT;DEPTH" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "ROOT;DEPTH;PRECOMPILED" "")
   if(NOT arg_DEPTH)
     set(arg_DEPTH 1)
   endif()
@@ -33,11 +34,20 @@ function(tavo_unity_build target)
       string(APPEND listed "${path}\n")
     endif()
   endforeach()
+  set(options "")
+  foreach(folder generated/default include runtime/include share src tests)
+    list(APPEND options --include-dir ${PROJECT_SOURCE_DIR}/${folder})
+  endforeach()
+  if(arg_PRECOMPILED)
+    get_filename_component(header "${arg_PRECOMPILED}" ABSOLUTE)
+    list(APPEND options --precompiled ${header})
+  endif()
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.unity-sources.txt)
   file(WRITE ${list_file} "${listed}")
   execute_process(
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py ${list_file}
             --prefix ${target} --size ${TAVO_UNITY_GROUP_SIZE} --root ${root} --depth ${arg_DEPTH}
+            ${options}
     OUTPUT_VARIABLE groups RESULT_VARIABLE status ERROR_VARIABLE errors)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmake/unity_groups.py failed for ${target}: ${errors}")

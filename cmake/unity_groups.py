@@ -33,40 +33,28 @@ KEYWORDS = {
 NAMING_MACROS = re.compile(r"^(MATCHER|MATCHER_P\d*|ACTION|ACTION_P\d*|ACTION_TEMPLATE)$")
 
 
+LEXEMES = re.compile(
+    r"//[^\n]*"  # a line comment
+    r"|/\*.*?\*/"  # a block comment
+    r'|R"([^(\s]*)\(.*?\)\1"'  # a raw string
+    r"|\b[0-9][0-9A-Za-z_'.]*"  # a number, digit separators and all
+    r'|"(?:\\.|[^"\\\n])*"'  # a string literal
+    r"|'(?:\\.|[^'\\\n])*'",  # a character literal
+    re.S)
+
+
 def strip_comments_and_literals(text):
     """Removes comments and replaces string and character literals with a placeholder."""
-    out = []
-    i = 0
-    n = len(text)
-    while i < n:
-        c = text[i]
-        if c == "/" and i + 1 < n and text[i + 1] == "/":
-            j = text.find("\n", i)
-            i = n if j < 0 else j
-        elif c == "/" and i + 1 < n and text[i + 1] == "*":
-            j = text.find("*/", i + 2)
-            i = n if j < 0 else j + 2
-            out.append(" ")
-        elif c == "R" and text.startswith('R"', i) and (i == 0 or not text[i - 1].isalnum()):
-            open_paren = text.find("(", i + 2)
-            delimiter = text[i + 2:open_paren] if open_paren >= 0 else ""
-            end = text.find(")" + delimiter + '"', open_paren)
-            i = n if end < 0 else end + len(delimiter) + 2
-            out.append(' "" ')
-        elif c in "\"'":
-            # A digit separator (1'000) is no literal.
-            if c == "'" and i > 0 and text[i - 1].isalnum() and i + 1 < n and text[i + 1].isalnum():
-                i += 1
-                continue
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            i = j + 1
-            out.append(' "" ')
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+    def replace(match):
+        lexeme = match.group(0)
+        if lexeme.startswith("//"):
+            return ""
+        if lexeme.startswith("/*"):
+            return " " + "\n" * lexeme.count("\n")
+        if lexeme[0].isdigit():
+            return lexeme
+        return ' "" '
+    return LEXEMES.sub(replace, text)
 
 
 def preprocessor_lines(text):
@@ -106,19 +94,42 @@ def skip_angles(tokens, i):
     return i
 
 
+def without_attributes(tokens):
+    """The tokens without [[attribute]] lists and alignas(...)."""
+    out = []
+    i = 0
+    while i < len(tokens):
+        if tokens[i] == "[" and i + 1 < len(tokens) and tokens[i + 1] == "[":
+            depth = 0
+            while i < len(tokens):
+                depth += {"[": 1, "]": -1}.get(tokens[i], 0)
+                i += 1
+                if depth == 0:
+                    break
+            continue
+        if tokens[i] == "alignas" and i + 1 < len(tokens) and tokens[i + 1] == "(":
+            i = skip_angles(tokens, i + 1)
+            continue
+        out.append(tokens[i])
+        i += 1
+    return out
+
+
 def declared_name(statement):
     """The name a namespace-scope declaration or definition introduces, and its kind.
 
     Returns (kind, name) with kind 'local' (internal linkage or a type or alias, visible to later
     files), 'function' (an external function: another file may call it) or None.
     """
-    tokens = list(statement)
+    tokens = without_attributes(statement)
     while tokens and tokens[0] == "template":
         tokens = tokens[skip_angles(tokens, 1):] if len(tokens) > 1 and tokens[1] == "<" else tokens[1:]
     if not tokens:
         return None, None
     head = tokens[0]
-    if head in ("extern", "friend", "static_assert") or head == "namespace":
+    if head == "namespace" and len(tokens) > 2 and tokens[2] == "=":
+        return "alias", (tokens[1], " ".join(tokens[3:]))
+    if head in ("extern", "friend", "static_assert", "namespace"):
         return None, None
     if NAMING_MACROS.match(head) and len(tokens) > 2 and tokens[1] == "(":
         return "local", tokens[2]
@@ -155,8 +166,8 @@ def declared_name(statement):
                 return None, None
             if index >= 2 and tokens[index - 2] in ("::", "operator"):
                 return None, None
-            if re.fullmatch(r"[A-Z][A-Z0-9_]+", previous):
-                return None, None  # a macro invocation
+            if index == 1:
+                return None, None  # a macro invocation: TEST_F(Suite, Name) {
             if statement.terminator == "{":
                 return ("local" if static else "function"), previous
             # A declaration (or a variable with a parenthesised initializer: rare, not seen)
@@ -185,7 +196,91 @@ class FileFacts:
         self.alone_reason = None
 
 
-def scan(path):
+INCLUDE = re.compile(r'^#\s*include\s*[<"]([^>"]+)[>"]')
+
+
+class Headers:
+    """The project headers a file reads, with the identifiers they mention.
+
+    A header first read in a group after another file's file-local names sees those names as the
+    file itself does, so its identifiers count as the including file's. Headers the precompiled
+    header holds are read before any file and are left out.
+    """
+
+    def __init__(self, include_dirs, precompiled):
+        self.include_dirs = include_dirs
+        self.include_cache = {}
+        self.cache = {}
+        self.skipped = set()
+        for header in precompiled:
+            self.skipped |= self.closure(os.path.abspath(header))
+        self.cache = {}
+
+    def resolve(self, name, folder):
+        for base in [folder] + self.include_dirs:
+            candidate = os.path.normpath(os.path.join(base, name))
+            if candidate in self.include_cache or os.path.isfile(candidate):
+                return candidate
+        return None
+
+    def includes(self, path):
+        if path not in self.include_cache:
+            self.include_cache[path] = self.read_includes(path)
+        return self.include_cache[path]
+
+    def read_includes(self, path):
+        try:
+            with open(path, encoding="utf-8", errors="replace") as handle:
+                lines = handle.read().split("\n")
+        except OSError:
+            return []
+        found = []
+        for line in lines:
+            match = INCLUDE.match(line.strip())
+            if match:
+                resolved = self.resolve(match.group(1), os.path.dirname(path))
+                if resolved:
+                    found.append(resolved)
+        return found
+
+    def closure(self, path):
+        seen = set()
+        pending = [path]
+        while pending:
+            current = pending.pop()
+            if current in seen:
+                continue
+            seen.add(current)
+            pending.extend(self.includes(current))
+        return seen
+
+    def tokens(self, path):
+        """Identifiers of the project headers the source reads (beyond the precompiled ones)."""
+        result = set()
+        for header in self.includes(path):
+            result |= self.header_tokens(header, set())
+        return result
+
+    def header_tokens(self, header, active):
+        """Identifiers of a header and of the headers it reads (an include cycle ends the walk)."""
+        if header in self.skipped or header in active:
+            return set()
+        if header not in self.cache:
+            active.add(header)
+            try:
+                with open(header, encoding="utf-8", errors="replace") as handle:
+                    code, _ = preprocessor_lines(strip_comments_and_literals(handle.read()))
+                own = set(IDENTIFIER.findall(code))
+            except OSError:
+                own = set()
+            for child in self.includes(header):
+                own |= self.header_tokens(child, active)
+            active.discard(header)
+            self.cache[header] = own
+        return self.cache[header]
+
+
+def scan(path, headers=None):
     facts = FileFacts(path)
     try:
         with open(path, encoding="utf-8", errors="replace") as handle:
@@ -214,19 +309,25 @@ def scan(path):
 
     tokens = TOKEN.findall(code)
     facts.tokens = {t for t in tokens if IDENTIFIER.fullmatch(t)}
+    if headers:
+        facts.tokens |= headers.tokens(os.path.abspath(path))
     # Scopes: ('ns', name) for a named namespace, ('anon', None), ('other', None).
     scopes = []
+    others = 0  # scopes that are no namespace
     statement = Statement()
     i = 0
     while i < len(tokens):
         token = tokens[i]
-        at_namespace_scope = all(kind != "other" for kind, _ in scopes)
+        at_namespace_scope = others == 0
         if token == "{":
             if at_namespace_scope:
                 if statement and statement[0] == "namespace" or (
                         len(statement) > 1 and statement[0] == "inline" and statement[1] == "namespace"):
                     names = [t for t in statement if IDENTIFIER.fullmatch(t) and t not in ("namespace", "inline")]
                     if names:
+                        # A namespace named inside an anonymous one is itself file-local.
+                        if any(kind == "anon" for kind, _ in scopes):
+                            facts.local.add(("(namespace)", names[0]))
                         # namespace a::b::c { opens one scope, closed by one brace
                         scopes.append(("ns", "::".join(names)))
                     else:
@@ -241,13 +342,17 @@ def scan(path):
                     continue
                 statement.terminator = "{"
                 record(facts, scopes, statement)
+                plain = without_attributes(statement)
+                if "enum" in plain[:3] and not {"class", "struct"} & set(plain):
+                    record_enumerators(facts, scopes, tokens, i)
                 # Keep what follows the closing brace in the same statement (struct X {} x;)
                 statement = Statement()
             scopes.append(("other", None))
+            others += 1
         elif token == "}":
-            if scopes:
-                scopes.pop()
-            if all(kind != "other" for kind, _ in scopes):
+            if scopes and scopes.pop()[0] == "other":
+                others -= 1
+            if others == 0:
                 statement = Statement()
         elif token == ";":
             if at_namespace_scope:
@@ -260,6 +365,27 @@ def scan(path):
                 facts.alone_reason = facts.alone_reason or "namespace-scope using namespace"
         i += 1
     return facts
+
+
+def record_enumerators(facts, scopes, tokens, brace):
+    """An unscoped enum's enumerators are names of the enclosing namespace."""
+    namespace = "::".join(n if k == "ns" else "(anon)" for k, n in scopes)
+    depth = 0
+    expect_name = True
+    for token in tokens[brace + 1:]:
+        if token in ("(", "[", "{"):
+            depth += 1
+        elif token in (")", "]"):
+            depth -= 1
+        elif token == "}":
+            if depth == 0:
+                return
+            depth -= 1
+        elif depth == 0 and token == ",":
+            expect_name = True
+        elif expect_name and IDENTIFIER.fullmatch(token):
+            facts.local.add((namespace, token))
+            expect_name = False
 
 
 def record(facts, scopes, statement):
@@ -307,10 +433,14 @@ def main():
     parser.add_argument("--size", type=int, default=8, help="most files in one group")
     parser.add_argument("--root", default="", help="folder the buckets are counted from")
     parser.add_argument("--depth", type=int, default=1, help="folder levels below the root a bucket spans")
+    parser.add_argument("--include-dir", action="append", default=[], help="folder of project headers")
+    parser.add_argument("--precompiled", action="append", default=[],
+                        help="a precompiled header (read before every file)")
     parser.add_argument("--explain", action="store_true", help="say why files stay alone")
     args = parser.parse_args()
     with open(args.sources, encoding="utf-8") as handle:
         sources = sorted({line.strip() for line in handle if line.strip().endswith((".cpp", ".cc", ".cxx"))})
+    headers = Headers([os.path.abspath(d) for d in args.include_dir], args.precompiled)
     buckets = {}
     for path in sources:
         buckets.setdefault(bucket_of(path, args.root, args.depth), []).append(path)
@@ -318,7 +448,7 @@ def main():
     for bucket in sorted(buckets):
         groups = []
         for path in buckets[bucket]:
-            facts = scan(path)
+            facts = scan(path, headers)
             if facts.alone_reason:
                 if args.explain:
                     print(f"alone: {path}: {facts.alone_reason}", file=sys.stderr)

@@ -54,7 +54,7 @@ void SetFloatAt8(uint32_t self, float value) {
 
 void ClearVector4(uint32_t self) {
   vdk::guest::Enter<"ClearVector4">();
-  const uint32_t zero = static_cast<uint32_t>(*image::kZero.As<vdk::be_u32>());
+  const uint32_t zero = static_cast<uint32_t>(*tavo::image::kZero.As<vdk::be_u32>());
   for (uint32_t i = 0; i < 4; ++i) At<vdk::be_u32>(self + 4 * i) = zero;
 }
 
@@ -89,7 +89,7 @@ void ResetSharedRenderState() {
 
 float AbsoluteValue(float x) {
   vdk::guest::Enter<"AbsoluteValue">();
-  return *image::kZero > x ? -x : x;
+  return *tavo::image::kZero > x ? -x : x;
 }
 
 bool PointsNearlyEqual(uint32_t a, uint32_t b) {
@@ -127,7 +127,7 @@ void MarkDuplicatePoints(uint32_t records, uint32_t count) {
 
 bool IsNonZeroFloat(uint32_t p) {
   vdk::guest::Enter<"IsNonZeroFloat">();
-  return !(FloatAt(p) == *image::kZero);
+  return !(FloatAt(p) == *tavo::image::kZero);
 }
 
 float Dot3(uint32_t a, uint32_t b) {

@@ -47,8 +47,8 @@ void CreateScreenQuadBuffers(vdk::GuestPtr<ScreenQuadEffect> effect, uint32_t wi
   effect->surface_a = 0;
   effect->surface_b = 0;
   effect->scratch_texture = 0;
-  effect->param_a = *image::kImageFloat9990;
-  effect->param_b = *image::kImageFloat9AA4;
+  effect->param_a = *tavo::image::kImageFloat9990;
+  effect->param_b = *tavo::image::kImageFloat9AA4;
 
   const uint32_t buffer = g::CreateVertexBuffer(kQuadBufferBytes, 0, 0);
   effect->quad_buffer = buffer;
@@ -57,8 +57,8 @@ void CreateScreenQuadBuffers(vdk::GuestPtr<ScreenQuadEffect> effect, uint32_t wi
   if (floats) {
     const float w = static_cast<float>(width - 1);
     const float h = static_cast<float>(height - 1);
-    const float one = *image::kOne;
-    const float minus_one = *image::kMinusOne;
+    const float one = *tavo::image::kOne;
+    const float minus_one = *tavo::image::kMinusOne;
     const float depth = *kQuadDepth;
     const float low_u = *kQuadLowU;
     const float low_v = *kQuadLowV;
@@ -86,7 +86,7 @@ void ReleaseScreenQuadBuffer(vdk::GuestPtr<ScreenQuadEffect> effect) {
 void DrawScreenQuadEffect(vdk::GuestPtr<ScreenQuadEffect> effect) {
   vdk::guest::Enter<"DrawScreenQuadEffect">();
   const uint32_t device = *render::core::kRenderDevice;
-  g::Resolve(device, 0, 0, effect->resolve_target, 0, 0, 0, 0, *image::kZero, 0, 0);
+  g::Resolve(device, 0, 0, effect->resolve_target, 0, 0, 0, 0, *tavo::image::kZero, 0, 0);
   g::SetViewport(device, FieldAddress(effect->viewport[0]));
 
   const uint32_t texture = *render::parameters::kScreenQuadPassTexture;
@@ -121,7 +121,7 @@ void DrawScreenQuadEffect(vdk::GuestPtr<ScreenQuadEffect> effect) {
 
 uint8_t PrepareScreenQuadEffectStep(vdk::GuestPtr<ScreenQuadEffect> effect) {
   vdk::guest::Enter<"PrepareScreenQuadEffectStep">();
-  if (float{effect->param_a} == float{*image::kZero}) return 0;
+  if (float{effect->param_a} == float{*tavo::image::kZero}) return 0;
   render::resources::AcquireScratchBufferA(FieldAddress(effect->surface_a),
                                            FieldAddress(effect->resolve_target));
   render::resources::AcquireScratchBufferB(FieldAddress(effect->surface_b),
@@ -130,7 +130,7 @@ uint8_t PrepareScreenQuadEffectStep(vdk::GuestPtr<ScreenQuadEffect> effect) {
   const uint32_t device = *render::core::kRenderDevice;
   g::GetViewport(device, FieldAddress(effect->viewport[0]));
   g::SetRenderTarget(device, 0, effect->surface_a);
-  g::Clear(device, 0, 0, kClearAllTargets, 0, *image::kOne, 0, 0);
+  g::Clear(device, 0, 0, kClearAllTargets, 0, *tavo::image::kOne, 0, 0);
   return 1;
 }
 

@@ -43,7 +43,7 @@ inline constexpr uint32_t kQuadVertexFloats = 6;  // x, y, z, w, u, v
 inline constexpr uint32_t kQuadVertexBytes = kQuadVertexFloats * 4;
 inline constexpr uint32_t kQuadBufferVertices = 8;
 inline constexpr uint32_t kQuadBufferBytes = kQuadBufferVertices * kQuadVertexBytes;
-// The image's constants the quad is built from (cD and cF are image::kOne and image::kMinusOne).
+// The image's constants the quad is built from (cD and cF are tavo::image::kOne and tavo::image::kMinusOne).
 inline constexpr vdk::GuestPtr<vdk::be_f32> kQuadHeightScale{0x82010578};  // cA
 inline constexpr vdk::GuestPtr<vdk::be_f32> kQuadWidthScale{0x82010574};   // cB
 inline constexpr vdk::GuestPtr<vdk::be_f32> kQuadWidthOffset{0x82010B6C};  // cC

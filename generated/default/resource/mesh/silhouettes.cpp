@@ -48,7 +48,7 @@ void MarkLitFaces(uint32_t topology, uint32_t stride, uint32_t positions, uint32
   const float lx = vdk::guest::At<vdk::be_f32>(light);
   const float ly = vdk::guest::At<vdk::be_f32>(light + 4);
   const float lz = vdk::guest::At<vdk::be_f32>(light + 8);
-  const float threshold = *image::kZero;
+  const float threshold = *tavo::image::kZero;
   vdk::guest::StackLocal<engine::transform::Vector3> normal;
   for (uint32_t f = 0; f < face_count; ++f) {
     const GuestPtr<TopologyFace> face = faces + static_cast<int32_t>(f);

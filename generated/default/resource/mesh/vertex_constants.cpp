@@ -106,7 +106,7 @@ uint32_t UploadWithStages(uint32_t world, uint32_t stages) {
 // One group of four lights of the active stack from first: colours component-major, ranges,
 // and the positions of the lights of the uploaded kind.
 void UploadLightGroup(uint32_t first_register, int32_t first, int32_t count) {
-  const float zero = *image::kZero;
+  const float zero = *tavo::image::kZero;
   vdk::guest::StackLocal<Matrix4> colours;  // four rows, lane i = slot i
   vdk::be_f32* colour = colours->m;
   for (int k = 0; k < 16; ++k)
@@ -141,7 +141,7 @@ void UploadViewportConstants() {
   const float centre_y = static_cast<float>((2 * y + height) >> 1);
   const float half_width = static_cast<float>(width >> 1);
   const float half_height = static_cast<float>(height >> 1);
-  const float zero = *image::kZero;
+  const float zero = *tavo::image::kZero;
   WriteShadowRegister(kViewportCentreRegister, centre_x, centre_y, zero, zero);
   WriteShadowRegister(kViewportHalfSizeRegister, half_width, -half_height, kViewportDepthScale,
                       zero);
@@ -152,7 +152,7 @@ void ApplyStageTexTransform(uint32_t stage, uint32_t /*stage_number*/, uint32_t 
   vdk::guest::Enter(kApplyStageTexTransform);
   const auto& record = vdk::guest::At<render::geometry::MaterialStage>(stage);
   vdk::be_f32* row = kStageTexMatrix->m;
-  const float zero = *image::kZero;
+  const float zero = *tavo::image::kZero;
   if (record.stage_option != kMappedStageMode) {
     row[0] = record.u_offset;
     row[1] = record.v_offset;
@@ -226,11 +226,11 @@ uint32_t UploadEnvironmentMapping() {
   engine::transform::kInvertTransform(camera_transform.ptr(), camera_transform.ptr());
   const vdk::be_f32* a = camera_transform->matrix.m;
   const vdk::be_f32* b = MatrixAt(world)->m[0];
-  const float half = *image::kHalf, zero = *image::kZero;
+  const float half = *tavo::image::kHalf, zero = *tavo::image::kZero;
   const float constants[kEnvironmentRegisterCount][4] = {
       {a[0], a[1], a[2], half},  {a[4], a[5], a[6], half},
       {b[0], b[4], b[8], zero},  {b[1], b[5], b[9], zero},
-      {b[2], b[6], b[10], zero}, {*image::kImageFloatF3F4, half, *image::kOne, *image::kTwo}};
+      {b[2], b[6], b[10], zero}, {*tavo::image::kImageFloatF3F4, half, *tavo::image::kOne, *tavo::image::kTwo}};
   vdk::guest::StackLocal<vdk::be_f32[kEnvironmentRegisterCount * 4]> run;
   for (uint32_t r = 0; r < kEnvironmentRegisterCount; ++r) {
     for (int c = 0; c < 4; ++c)
@@ -252,7 +252,7 @@ uint32_t UploadViewProjectionDefaultStage() {
     g::MatrixRecord transform;
   };
   vdk::guest::StackLocal<Run> run;
-  const float zero = *image::kZero;
+  const float zero = *tavo::image::kZero;
   run->fill.x = zero;
   run->fill.y = zero;
   run->fill.z = zero;

@@ -8,6 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "script/typed_values/motion_procedure_records.h"
+#include "script/typed_values/node_transform_records.h"  // kMaxChildWalk
 
 namespace tavo::script::typed_values {
 
@@ -22,8 +23,6 @@ MotionRef MotionRecordOf(uint32_t node);
 // index a script picks never writes past the record the object has.
 bool MotionHolds(MotionRef record, uint32_t offset, uint32_t size);
 
-// The most children of one node a walk visits (a sibling chain that loops ends there).
-inline constexpr uint32_t kMaxChildWalk = 1u << 16;
 
 // Three raw words written unchanged (floats the procedures only move).
 inline void StoreWords(vdk::GuestPtr<MotionWords3> to, uint32_t x, uint32_t y, uint32_t z) {

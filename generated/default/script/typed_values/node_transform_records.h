@@ -55,7 +55,7 @@ struct PlacementRecord {
 };
 VDK_RECORD_OFFSET(PlacementRecord, position, 16);
 
-// The longest sibling list a procedure walks when it marks a node's children out of date.
+// The longest sibling list a procedure walks (a sibling chain that loops ends there).
 inline constexpr uint32_t kMaxChildWalk = 65536;
 
 // ---- Procedure table indices the handlers compare with their own index
