@@ -188,33 +188,66 @@ class Statement(list):
 
 
 class FileFacts:
+    """What one file (a source or a header) holds, on its own."""
+
     def __init__(self, path):
         self.path = path
-        self.local = set()  # qualified names visible to every later file
-        self.aliases = {}  # qualified alias name -> its text
-        self.tokens = set()
+        self.local = set()  # (namespace, name) visible to every later file
+        self.aliases = {}  # (namespace, name) of an alias -> what it names
+        self.namespaces = set()  # the named namespaces its code lies in
+        self.tokens = set()  # every identifier it mentions
         self.alone_reason = None
+        self.names = None
+
+    def local_names(self):
+        if self.names is None:
+            self.names = {name for _, name in self.local}
+        return self.names
+
+
+class Source:
+    """A source with the project headers it reads (beyond the precompiled ones)."""
+
+    def __init__(self, own, headers):
+        self.path = own.path
+        self.own = own
+        self.headers = headers  # FileFacts of each header
+        self.header_paths = {header.path for header in headers}
+        self.tokens = own.tokens.union(*(header.tokens for header in headers))
+        self.namespaces = own.namespaces.union(*(header.namespaces for header in headers))
+        self.own_local_names = own.local_names()
+        self.aliases = dict(own.aliases)
+        for header in headers:
+            self.aliases.update(header.aliases)
+
+    def mentions_within(self, name, namespace):
+        """Whether code of this source or its headers that finds names of `namespace` mentions it."""
+        if not namespace:
+            return True
+        for part in [self.own] + self.headers:
+            if name in part.tokens and within(namespace, part.namespaces):
+                return True
+        return False
 
 
 INCLUDE = re.compile(r'^#\s*include\s*[<"]([^>"]+)[>"]')
 
 
 class Headers:
-    """The project headers a file reads, with the identifiers they mention.
+    """The project headers a source reads.
 
     A header first read in a group after another file's file-local names sees those names as the
-    file itself does, so its identifiers count as the including file's. Headers the precompiled
-    header holds are read before any file and are left out.
+    file itself does, and what a header defines is seen by every file after it. Headers the
+    precompiled header holds are read before any file and are left out.
     """
 
     def __init__(self, include_dirs, precompiled):
         self.include_dirs = include_dirs
         self.include_cache = {}
-        self.cache = {}
+        self.facts_cache = {}
         self.skipped = set()
         for header in precompiled:
             self.skipped |= self.closure(os.path.abspath(header))
-        self.cache = {}
 
     def resolve(self, name, folder):
         for base in [folder] + self.include_dirs:
@@ -254,33 +287,18 @@ class Headers:
             pending.extend(self.includes(current))
         return seen
 
-    def tokens(self, path):
-        """Identifiers of the project headers the source reads (beyond the precompiled ones)."""
-        result = set()
-        for header in self.includes(path):
-            result |= self.header_tokens(header, set())
-        return result
-
-    def header_tokens(self, header, active):
-        """Identifiers of a header and of the headers it reads (an include cycle ends the walk)."""
-        if header in self.skipped or header in active:
-            return set()
-        if header not in self.cache:
-            active.add(header)
-            try:
-                with open(header, encoding="utf-8", errors="replace") as handle:
-                    code, _ = preprocessor_lines(strip_comments_and_literals(handle.read()))
-                own = set(IDENTIFIER.findall(code))
-            except OSError:
-                own = set()
-            for child in self.includes(header):
-                own |= self.header_tokens(child, active)
-            active.discard(header)
-            self.cache[header] = own
-        return self.cache[header]
+    def source(self, path):
+        own = scan(path)
+        absolute = os.path.abspath(path)
+        headers = []
+        for header in sorted(self.closure(absolute) - self.skipped - {absolute}):
+            if header not in self.facts_cache:
+                self.facts_cache[header] = scan(header)
+            headers.append(self.facts_cache[header])
+        return Source(own, headers)
 
 
-def scan(path, headers=None):
+def scan(path):
     facts = FileFacts(path)
     try:
         with open(path, encoding="utf-8", errors="replace") as handle:
@@ -298,8 +316,7 @@ def scan(path, headers=None):
             defined[IDENTIFIER.match(words[1]).group(0)] = True
         elif words[0] == "undef" and len(words) > 1:
             defined.pop(words[1], None)
-        elif words[0] == "pragma" and len(words) > 2 and words[1] == "GCC" and words[2] in (
-                "optimize", "push_options", "target"):
+        elif re.match(r"pragma\s+GCC\s+(optimize|push_options|target)\b", directive[1:].strip()):
             facts.alone_reason = "#pragma GCC " + words[2]
         elif words[0] == "pragma" and len(words) > 2 and words[1] == "GCC" and words[2] == "diagnostic":
             if "ignored" in words and "push" not in text:
@@ -309,8 +326,6 @@ def scan(path, headers=None):
 
     tokens = TOKEN.findall(code)
     facts.tokens = {t for t in tokens if IDENTIFIER.fullmatch(t)}
-    if headers:
-        facts.tokens |= headers.tokens(os.path.abspath(path))
     # Scopes: ('ns', name) for a named namespace, ('anon', None), ('other', None).
     scopes = []
     others = 0  # scopes that are no namespace
@@ -330,6 +345,8 @@ def scan(path, headers=None):
                             facts.local.add(("(namespace)", names[0]))
                         # namespace a::b::c { opens one scope, closed by one brace
                         scopes.append(("ns", "::".join(names)))
+                        facts.namespaces.add(visible_namespace(
+                            "::".join(n if k == "ns" else "(anon)" for k, n in scopes)))
                     else:
                         scopes.append(("anon", None))
                     statement = Statement()
@@ -409,11 +426,49 @@ def record(facts, scopes, statement):
         facts.local.add((namespace, name))
 
 
+def visible_namespace(namespace):
+    """The named namespace a name is found in (an anonymous namespace's names are its parent's)."""
+    return "::".join(part for part in namespace.split("::") if part and part != "(anon)")
+
+
+def within(namespace, namespaces):
+    """Whether code in one of `namespaces` finds unqualified names of `namespace`."""
+    if not namespace:
+        return True
+    prefix = namespace + "::"
+    return any(n == namespace or n.startswith(prefix) for n in namespaces)
+
+
+def same_alias(name_key, first, second):
+    """Whether both sources define the alias the same way (a redeclaration that changes nothing)."""
+    text = first.aliases.get(name_key)
+    return text is not None and second.aliases.get(name_key) == text
+
+
 def clash(a, b):
-    """Whether a file-local name of one file is a name the other mentions."""
+    """Whether a name one source (or a header only it reads) defines is a name the other uses.
+
+    A source's own file-local names count wherever the other mentions them; a header's names
+    only where the other's code (or one of its headers) lies in the namespace that finds them.
+    """
     for first, second in ((a, b), (b, a)):
-        for namespace, name in first.local:
-            if name in second.tokens:
+        if not first.own_local_names.isdisjoint(second.tokens):
+            for key in first.own.local:
+                if key[1] in second.tokens and not same_alias(key, first, second):
+                    return True
+        only_first = [h for h in first.headers if h.local and h.path not in second.header_paths]
+        for header in only_first:
+            for name in second.tokens.intersection(header.local_names()):
+                for namespace, local in header.local:
+                    if local != name or same_alias((namespace, name), first, second):
+                        continue
+                    if second.mentions_within(name, visible_namespace(namespace)):
+                        return True
+        # A namespace only one of them opens is a name in its parent: `test::X` in the other
+        # would look there first.
+        for namespace in first.namespaces - second.namespaces:
+            parent, _, name = namespace.rpartition("::")
+            if name in second.tokens and second.mentions_within(name, parent):
                 return True
     return False
 
@@ -448,10 +503,11 @@ def main():
     for bucket in sorted(buckets):
         groups = []
         for path in buckets[bucket]:
-            facts = scan(path, headers)
-            if facts.alone_reason:
+            facts = headers.source(path)
+            reasons = [part.alone_reason for part in [facts.own] + facts.headers if part.alone_reason]
+            if reasons:
                 if args.explain:
-                    print(f"alone: {path}: {facts.alone_reason}", file=sys.stderr)
+                    print(f"alone: {path}: {reasons[0]}", file=sys.stderr)
                 continue
             for group in groups:
                 if len(group) < args.size and not any(clash(facts, other) for other in group):

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""cmake/unity_groups.py: which files may be compiled as one.
+
+Each case writes a few small sources (and headers) into a scratch folder, runs the grouping and
+checks which pairs share a group and which files stay alone.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "unity_groups.py")
+
+LIMIT_4 = "namespace tavo {\nnamespace {\nconstexpr int kLimit = 4;\n}\nint A() { return kLimit; }\n}\n"
+LIMIT_8 = "namespace tavo {\nnamespace {\nconstexpr int kLimit = 8;\n}\nint B() { return kLimit; }\n}\n"
+PLAIN = "namespace tavo {\nint Plain(int value) { return value + 1; }\n}\n"
+
+# (name, files, pairs that must share a group, pairs that must not, files that stay alone)
+CASES = [
+    ("the same file-local constant", {"a.cpp": LIMIT_4, "b.cpp": LIMIT_8}, [], [("a", "b")], []),
+    ("unrelated files", {"a.cpp": LIMIT_4, "p.cpp": PLAIN}, [("a", "p")], [], []),
+    ("a name the other file uses",
+     {"a.cpp": LIMIT_4, "u.cpp": "namespace tavo { int kLimit(); int U() { return kLimit(); } }\n"},
+     [], [("a", "u")], []),
+    ("a name a header of the other file uses",
+     {"a.cpp": LIMIT_4, "h.h": "namespace tavo { inline int H() { return kLimit; } }\n",
+      "c.cpp": '#include "h.h"\nnamespace tavo { int C() { return H(); } }\n'},
+     [], [("a", "c")], []),
+    ("a header the precompiled header holds does not count",
+     {"a.cpp": LIMIT_4, "pch.h": '#include "h.h"\n',
+      "h.h": "namespace tavo { inline int H() { return 1; } int kLimit(); }\n",
+      "c.cpp": '#include "h.h"\nnamespace tavo { int C() { return H(); } }\n'},
+     [("a", "c")], [], []),
+    ("names in comments and strings do not count",
+     {"a.cpp": LIMIT_4,
+      "s.cpp": 'namespace tavo {\n// kLimit\n/* kLimit */\nconst char* S() { return "kLimit"; }\n}\n'},
+     [("a", "s")], [], []),
+    ("an unscoped enum's enumerators",
+     {"e.cpp": "namespace tavo { namespace { enum Colour : int { kRed = 1 << 2, kBlue }; } }\n",
+      "f.cpp": "namespace tavo { int F() { return kBlue; } }\n"},
+     [], [("e", "f")], []),
+    ("a macro left defined",
+     {"m.cpp": "#define LIMIT 3\nint M() { return LIMIT; }\n",
+      "x.cpp": "int X(int LIMIT_) { return LIMIT_; }\nint LIMIT();\n"},
+     [], [("m", "x")], []),
+    ("a macro undefined again",
+     {"n.cpp": "#define OTHER 3\nint N() { return OTHER; }\n#undef OTHER\n",
+      "y.cpp": "int Y(int OTHER) { return OTHER; }\n"},
+     [("n", "y")], [], []),
+    ("an attribute before the name",
+     {"r.cpp": "namespace tavo { namespace { [[maybe_unused]] const bool g_registered = true; } }\n",
+      "q.cpp": "namespace tavo { namespace { [[maybe_unused]] const bool g_registered = false; } }\n"},
+     [], [("r", "q")], []),
+    ("a function named in capitals",
+     {"v.cpp": "namespace tavo { namespace { float& F32(unsigned a) { static float f; return f; } } }\n",
+      "w.cpp": "namespace tavo { namespace { float& F32(unsigned a) { static float g; return g; } } }\n"},
+     [], [("v", "w")], []),
+    ("a namespace alias",
+     {"k.cpp": "namespace tavo { namespace image = ::other::image; }\n",
+      "l.cpp": "namespace tavo { int L() { return image::kOne; } }\n"},
+     [], [("k", "l")], []),
+    ("a namespace only one file opens",
+     {"n1.cpp": "namespace tavo::engine::test { int N() { return 1; } }\n",
+      "n2.cpp": "namespace tavo::engine { int M() { return test::Capture(); } }\n",
+      "n3.cpp": "namespace tavo::engine::test { int K() { return test::Capture(); } }\n"},
+     [("n1", "n3")], [("n1", "n2")], []),
+    ("files that change what follows them stay alone",
+     {"a.cpp": LIMIT_4, "p.cpp": PLAIN,
+      "g.cpp": "namespace tavo {\nusing namespace std;\nint G() { return 1; }\n}\n",
+      "o.cpp": '#pragma GCC optimize("no-jump-tables")\nint O() { return 2; }\n'},
+     [("a", "p")], [], ["g", "o"]),
+    ("a function body's names are its own",
+     {"i.cpp": "namespace tavo { int I() { constexpr int kStep = 2; return kStep; } }\n",
+      "j.cpp": "namespace tavo { int J() { constexpr int kStep = 3; return kStep; } }\n"},
+     [("i", "j")], [], []),
+]
+
+
+def run_grouping(folder, files, size=8, depth=1, precompiled=None):
+    sources = sorted(os.path.join(folder, name) for name in files if name.endswith(".cpp"))
+    listing = os.path.join(folder, "sources.txt")
+    with open(listing, "w", encoding="utf-8") as handle:
+        handle.write("\n".join(sources) + "\n")
+    command = [sys.executable, SCRIPT, listing, "--prefix", "t", "--size", str(size),
+               "--root", folder, "--depth", str(depth), "--include-dir", folder]
+    if precompiled:
+        command += ["--precompiled", os.path.join(folder, precompiled)]
+    output = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    group_of = {}
+    for line in output.splitlines():
+        group, path = line.split("\t")
+        group_of[os.path.splitext(os.path.basename(path))[0]] = group
+    return group_of
+
+
+def write(folder, files):
+    for name, text in files.items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as handle:
+            handle.write(text)
+
+
+class UnityGroupsTest(unittest.TestCase):
+    def test_cases(self):
+        for name, files, together, apart, alone in CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                write(folder, files)
+                group_of = run_grouping(folder, files,
+                                        precompiled="pch.h" if "pch.h" in files else None)
+                for first, second in together:
+                    self.assertIn(first, group_of)
+                    self.assertEqual(group_of[first], group_of.get(second))
+                for first, second in apart:
+                    self.assertTrue(first not in group_of or group_of[first] != group_of.get(second),
+                                    f"{first} and {second} share a group")
+                for file in alone:
+                    self.assertNotIn(file, group_of)
+
+    def test_groups_hold_at_most_size_files_and_stay_in_their_folder(self):
+        with tempfile.TemporaryDirectory() as folder:
+            files = {f"one/f{i}.cpp": f"int F{i}() {{ return {i}; }}\n" for i in range(10)}
+            files.update({f"two/g{i}.cpp": f"int G{i}() {{ return {i}; }}\n" for i in range(3)})
+            write(folder, files)
+            group_of = run_grouping(folder, files, size=4)
+            sizes = {}
+            for file, group in group_of.items():
+                sizes[group] = sizes.get(group, 0) + 1
+            self.assertEqual(sorted(sizes.values()), [2, 3, 4, 4])
+            for file, group in group_of.items():
+                for other, other_group in group_of.items():
+                    if group == other_group:
+                        self.assertEqual(file[0], other[0])
+
+    def test_an_unreadable_list_fails(self):
+        result = subprocess.run([sys.executable, SCRIPT, "/nonexistent/sources.txt", "--prefix", "t"],
+                                capture_output=True, text=True)
+        self.assertNotEqual(result.returncode, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
