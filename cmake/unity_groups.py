@@ -424,6 +424,29 @@ def record(facts, scopes, statement):
         facts.local.add((namespace, name))
     else:
         facts.local.add((namespace, name))
+        if statement.terminator == ";":
+            for further in further_declarators(without_attributes(statement)):
+                facts.local.add((namespace, further))
+
+
+def further_declarators(tokens):
+    """The names after the first of `int a = 1, b = 2;`."""
+    names = []
+    depth = 0
+    previous = None
+    expect = False
+    for token in tokens:
+        if token in ("(", "[", "{") or (token == "<" and previous and IDENTIFIER.fullmatch(previous)):
+            depth += 1
+        elif token in (")", "]", "}") or (token == ">" and depth > 0):
+            depth -= 1
+        elif depth == 0 and token == ",":
+            expect = True
+        elif expect and IDENTIFIER.fullmatch(token) and token not in KEYWORDS:
+            names.append(token)
+            expect = False
+        previous = token
+    return names
 
 
 def visible_namespace(namespace):
