@@ -72,6 +72,16 @@ TEST_F(TraceTest, TheLastContextIsTheOneOfTheLastEntry) {
   EXPECT_EQ(LastContext(), &ctx());
 }
 
+TEST_F(TraceTest, AnEndedThreadsContextIsNoLongerTheLastContext) {
+  auto thread = vdk::runtime::GuestThread::Create(memory());
+  ASSERT_NE(thread, nullptr);
+  RawHook(thread->context(), base());
+  ASSERT_EQ(LastContext(), &thread->context());
+  thread.reset();
+  EXPECT_EQ(LastContext(), nullptr);
+  EXPECT_STREQ(LastFunction(), "RawHook");
+}
+
 TEST_F(TraceTest, NamesAreTheSameObjectOnEveryEntry) {
   GetBoxMax(0);
   const char* first = LastFunction();

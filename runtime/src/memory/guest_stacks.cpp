@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 
+#include <vdk/trace.h>
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/kernel/threads.h>
 #include <vdkruntime/logging.h>
@@ -89,6 +90,10 @@ GuestThread::~GuestThread() {
   // An adopted thread object ends with its guest thread.
   if (kernel_thread_) kernel::detail::GuestThreadEnded(*kernel_thread_);
   if (tls_current_guest.thread == this) Unbind();
+  // A raw entry on this context left it as the trace's last context: a fault record written on
+  // this host thread afterwards must not read the freed context.
+  if (trace::detail::tls_trace.raw_context == context_.get())
+    trace::detail::tls_trace.raw_context = nullptr;
   // The memory may already be gone (and another created) when a thread outlives it.
   if (memory::GuestMemory::Active() == memory_)
     memory_->Decommit(stack_low_, stack_high_ - stack_low_);
