@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
 """Groups a target's C++ sources for a unity build (several files compiled as one).
 
-Files compiled as one share a translation unit, so names one file keeps to itself (an anonymous
-namespace, `static`, a namespace-scope constant, a macro left defined) become visible to the files
-after it: a second definition of the name fails to compile, and a use of the same name that meant
-something else could bind to it silently. Two files join a group only when neither defines a
-file-local name that the other mentions at all. Files that change what follows them in other
-ways (a namespace-scope `using namespace`, `#pragma GCC optimize`) are compiled alone.
+Files compiled as one share a translation unit, so what one file defines for itself (an
+anonymous namespace's names, `static`, a namespace-scope constant, an unscoped enum's
+enumerators, an alias, a macro left defined) and what its headers define become visible to the
+files after it: a second definition fails to compile, and a use of the same name that meant
+something else could bind to it silently. Two files share a group only when neither defines a
+file-local name that the other (or a header it reads) mentions at all, neither reads a header
+the other does not read that defines a name the other mentions where it would find it (code in
+that namespace or one within it), and neither opens a namespace the other does not whose name
+the other mentions there. Files that change what follows them in other ways (a namespace-scope
+`using namespace`, in the file or a header it reads; `#pragma GCC optimize`) compile alone.
+Headers of the precompiled header are read before every file and do not count.
 
-Reads the list of sources (one path a line) from the file given, writes `group<TAB>path` lines for
-the grouped files; files not written are compiled alone. Groups never cross a bucket: the folder
-`--depth` levels below `--root` (files outside the root bucket by their own folder), so that an
-edit recompiles neighbours of one subsystem only.
+Reads the list of sources (one path a line) from the file given and writes `group<TAB>path` lines
+for the grouped files; files not written compile alone. Groups never cross a bucket, the folder
+`--depth` levels below `--root` (a file outside the root is its folder's bucket), so that an edit
+recompiles files of one subsystem only.
 """
 
 import argparse
@@ -196,6 +201,7 @@ class FileFacts:
         self.aliases = {}  # (namespace, name) of an alias -> what it names
         self.namespaces = set()  # the named namespaces its code lies in
         self.tokens = set()  # every identifier it mentions
+        self.using_directives = []  # namespaces a namespace-scope `using namespace` names
         self.alone_reason = None
         self.names = None
 
@@ -224,8 +230,8 @@ class Source:
         """Whether code of this source or its headers that finds names of `namespace` mentions it."""
         if not namespace:
             return True
-        for part in [self.own] + self.headers:
-            if name in part.tokens and within(namespace, part.namespaces):
+        for facts in [self.own] + self.headers:
+            if name in facts.tokens and within(namespace, facts.namespaces):
                 return True
         return False
 
@@ -373,15 +379,29 @@ def scan(path):
                 statement = Statement()
         elif token == ";":
             if at_namespace_scope:
-                statement.terminator = ";"
-                record(facts, scopes, statement)
+                if statement[:2] == ["using", "namespace"]:
+                    record_using_directive(facts, scopes, "".join(statement[2:]))
+                else:
+                    statement.terminator = ";"
+                    record(facts, scopes, statement)
                 statement = Statement()
         elif at_namespace_scope:
             statement.append(token)
-            if token == "namespace" and len(statement) >= 2 and statement[-2] == "using":
-                facts.alone_reason = facts.alone_reason or "namespace-scope using namespace"
         i += 1
     return facts
+
+
+def record_using_directive(facts, scopes, nominated):
+    """`using namespace N;` at namespace scope: N's names are found from here to the end of the
+    translation unit, so the file must come last in its group, and its code looks in N (written
+    relative to any enclosing namespace)."""
+    facts.using_directives.append(nominated)
+    nominated = nominated.lstrip(":")
+    enclosing = [n for k, n in scopes if k == "ns"]
+    path = "::".join(enclosing).split("::") if enclosing else []
+    facts.namespaces.add(nominated)
+    for length in range(1, len(path) + 1):
+        facts.namespaces.add("::".join(path[:length] + [nominated]))
 
 
 def record_enumerators(facts, scopes, tokens, brace):
@@ -451,7 +471,7 @@ def further_declarators(tokens):
 
 def visible_namespace(namespace):
     """The named namespace a name is found in (an anonymous namespace's names are its parent's)."""
-    return "::".join(part for part in namespace.split("::") if part and part != "(anon)")
+    return "::".join(c for c in namespace.split("::") if c and c != "(anon)")
 
 
 def within(namespace, namespaces):
@@ -500,8 +520,8 @@ def bucket_of(path, root, depth):
     relative = os.path.relpath(os.path.dirname(path), root) if root else None
     if relative is None or relative.startswith(".."):
         return os.path.dirname(path)
-    parts = [] if relative == "." else relative.split(os.sep)
-    return os.path.join(root, *parts[:depth])
+    components = [] if relative == "." else relative.split(os.sep)
+    return os.path.join(root, *components[:depth])
 
 
 def main():
@@ -527,13 +547,18 @@ def main():
         groups = []
         for path in buckets[bucket]:
             facts = headers.source(path)
-            reasons = [part.alone_reason for part in [facts.own] + facts.headers if part.alone_reason]
+            reasons = [f.alone_reason for f in [facts.own] + facts.headers if f.alone_reason]
+            reasons += ["a header's namespace-scope using namespace"
+                        for f in facts.headers if f.using_directives]
             if reasons:
                 if args.explain:
                     print(f"alone: {path}: {reasons[0]}", file=sys.stderr)
                 continue
+            # A file with a namespace-scope using-directive comes last in its group (one a group).
+            leaky = bool(facts.own.using_directives)
             for group in groups:
-                if len(group) < args.size and not any(clash(facts, other) for other in group):
+                if len(group) < args.size and not (leaky and any(m.own.using_directives for m in group)) \
+                        and not any(clash(facts, other) for other in group):
                     group.append(facts)
                     break
             else:
@@ -542,7 +567,7 @@ def main():
             if len(group) < 2:
                 continue
             number += 1
-            for facts in group:
+            for facts in sorted(group, key=lambda member: bool(member.own.using_directives)):
                 print(f"{args.prefix}_{number}\t{facts.path}")
     return 0
 

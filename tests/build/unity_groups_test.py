@@ -70,11 +70,19 @@ CASES = [
       "n2.cpp": "namespace tavo::engine { int M() { return test::Capture(); } }\n",
       "n3.cpp": "namespace tavo::engine::test { int K() { return test::Capture(); } }\n"},
      [("n1", "n3")], [("n1", "n2")], []),
-    ("files that change what follows them stay alone",
+    ("a file that changes the code generation of what follows stays alone",
      {"a.cpp": LIMIT_4, "p.cpp": PLAIN,
-      "g.cpp": "namespace tavo {\nusing namespace std;\nint G() { return 1; }\n}\n",
       "o.cpp": '#pragma GCC optimize("no-jump-tables")\nint O() { return 2; }\n'},
-     [("a", "p")], [], ["g", "o"]),
+     [("a", "p")], [], ["o"]),
+    ("a header's using-directive keeps its readers alone",
+     {"a.cpp": LIMIT_4, "u.h": "namespace tavo { using namespace std; }\n",
+      "r.cpp": '#include "u.h"\nint R() { return 3; }\n'},
+     [], [], ["r"]),
+    ("a using-directive's namespace is where its file looks",
+     {"d.h": "namespace tavo::detail { constexpr int kDepth = 2; }\n",
+      "a.cpp": '#include "d.h"\nint A() { return tavo::detail::kDepth; }\n',
+      "g.cpp": "namespace other {\nusing namespace tavo::detail;\nint G() { return kDepth; }\n}\n"},
+     [], [("a", "g")], []),
     ("a function body's names are its own",
      {"i.cpp": "namespace tavo { int I() { constexpr int kStep = 2; return kStep; } }\n",
       "j.cpp": "namespace tavo { int J() { constexpr int kStep = 3; return kStep; } }\n"},
@@ -82,7 +90,7 @@ CASES = [
 ]
 
 
-def run_grouping(folder, files, size=8, depth=1, precompiled=None):
+def run_grouping(folder, files, size=8, depth=1, precompiled=None, ordered=False):
     sources = sorted(os.path.join(folder, name) for name in files if name.endswith(".cpp"))
     listing = os.path.join(folder, "sources.txt")
     with open(listing, "w", encoding="utf-8") as handle:
@@ -92,11 +100,11 @@ def run_grouping(folder, files, size=8, depth=1, precompiled=None):
     if precompiled:
         command += ["--precompiled", os.path.join(folder, precompiled)]
     output = subprocess.run(command, check=True, capture_output=True, text=True).stdout
-    group_of = {}
+    order = []
     for line in output.splitlines():
         group, path = line.split("\t")
-        group_of[os.path.splitext(os.path.basename(path))[0]] = group
-    return group_of
+        order.append((os.path.splitext(os.path.basename(path))[0], group))
+    return order if ordered else dict(order)
 
 
 def write(folder, files):
@@ -122,6 +130,17 @@ class UnityGroupsTest(unittest.TestCase):
                                     f"{first} and {second} share a group")
                 for file in alone:
                     self.assertNotIn(file, group_of)
+
+    def test_a_file_with_a_using_directive_comes_last_and_alone_of_its_kind(self):
+        with tempfile.TemporaryDirectory() as folder:
+            files = {"a.cpp": "int A() { return 1; }\n",
+                     "b.cpp": "namespace x {\nusing namespace std;\nint B() { return 2; }\n}\n",
+                     "c.cpp": "namespace y {\nusing namespace std;\nint C() { return 3; }\n}\n",
+                     "d.cpp": "int D() { return 4; }\n"}
+            write(folder, files)
+            # One such file a group, and after every other member: c starts a group of its own.
+            self.assertEqual(run_grouping(folder, files, ordered=True),
+                             [("a", "t_1"), ("d", "t_1"), ("b", "t_1")])
 
     def test_groups_hold_at_most_size_files_and_stay_in_their_folder(self):
         with tempfile.TemporaryDirectory() as folder:
