@@ -139,9 +139,11 @@ def declared_name(statement):
     if NAMING_MACROS.match(head) and len(tokens) > 2 and tokens[1] == "(":
         return "local", tokens[2]
     if head == "using":
-        # using Name = type;  (using-declarations redeclare harmlessly)
-        if len(tokens) > 2 and tokens[2] == "=":
+        if len(tokens) > 2 and tokens[2] == "=":  # using Name = type;
             return "alias", (tokens[1], " ".join(tokens[3:]))
+        # using a::b::Name; brings Name into this namespace (the same declaration twice is harmless)
+        if len(tokens) > 2 and tokens[-2] == "::" and IDENTIFIER.fullmatch(tokens[-1]):
+            return "alias", (tokens[-1], "using " + "".join(tokens[1:]))
         return None, None
     if head == "typedef":
         names = [t for t in tokens if IDENTIFIER.fullmatch(t) and t not in KEYWORDS]
@@ -199,7 +201,8 @@ class FileFacts:
         self.path = path
         self.local = set()  # (namespace, name) visible to every later file
         self.aliases = {}  # (namespace, name) of an alias -> what it names
-        self.namespaces = set()  # the named namespaces its code lies in
+        self.namespaces = set()  # the named namespaces it opens (a::b::c: a and a::b as well)
+        self.searched = set()  # further namespaces its using-directives make its code look in
         self.tokens = set()  # every identifier it mentions
         self.using_directives = []  # namespaces a namespace-scope `using namespace` names
         self.alone_reason = None
@@ -231,7 +234,8 @@ class Source:
         if not namespace:
             return True
         for facts in [self.own] + self.headers:
-            if name in facts.tokens and within(namespace, facts.namespaces):
+            if name in facts.tokens and (within(namespace, facts.namespaces)
+                                         or within(namespace, facts.searched)):
                 return True
         return False
 
@@ -351,8 +355,10 @@ def scan(path):
                             facts.local.add(("(namespace)", names[0]))
                         # namespace a::b::c { opens one scope, closed by one brace
                         scopes.append(("ns", "::".join(names)))
-                        facts.namespaces.add(visible_namespace(
-                            "::".join(n if k == "ns" else "(anon)" for k, n in scopes)))
+                        opened = visible_namespace(
+                            "::".join(n if k == "ns" else "(anon)" for k, n in scopes)).split("::")
+                        for length in range(1, len(opened) + 1):  # a::b::c opens a and a::b too
+                            facts.namespaces.add("::".join(opened[:length]))
                     else:
                         scopes.append(("anon", None))
                     statement = Statement()
@@ -395,13 +401,13 @@ def record_using_directive(facts, scopes, nominated):
     """`using namespace N;` at namespace scope: N's names are found from here to the end of the
     translation unit, so the file must come last in its group, and its code looks in N (written
     relative to any enclosing namespace)."""
-    facts.using_directives.append(nominated)
     nominated = nominated.lstrip(":")
     enclosing = [n for k, n in scopes if k == "ns"]
     path = "::".join(enclosing).split("::") if enclosing else []
-    facts.namespaces.add(nominated)
-    for length in range(1, len(path) + 1):
-        facts.namespaces.add("::".join(path[:length] + [nominated]))
+    candidates = {nominated} | {"::".join(path[:length] + [nominated])
+                                for length in range(1, len(path) + 1)}
+    facts.using_directives.append(candidates)
+    facts.searched |= candidates
 
 
 def record_enumerators(facts, scopes, tokens, brace):
@@ -507,6 +513,14 @@ def clash(a, b):
                         continue
                     if second.mentions_within(name, visible_namespace(namespace)):
                         return True
+        # A namespace-scope using-directive finds whatever the other's headers declare in the
+        # namespace it names, declarations of functions too.
+        for candidates in first.own.using_directives:
+            for header in second.headers:
+                if header.path not in first.header_paths and not header.namespaces.isdisjoint(candidates):
+                    return True
+            if not second.own.namespaces.isdisjoint(candidates):
+                return True
         # A namespace only one of them opens is a name in its parent: `test::X` in the other
         # would look there first.
         for namespace in first.namespaces - second.namespaces:
