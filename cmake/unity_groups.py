@@ -143,7 +143,7 @@ def declared_name(statement):
             return "alias", (tokens[1], " ".join(tokens[3:]))
         # using a::b::Name; brings Name into this namespace (the same declaration twice is harmless)
         if len(tokens) > 2 and tokens[-2] == "::" and IDENTIFIER.fullmatch(tokens[-1]):
-            return "alias", (tokens[-1], "using " + "".join(tokens[1:]))
+            return "using", (tokens[-1], "".join(tokens[1:]))
         return None, None
     if head == "typedef":
         names = [t for t in tokens if IDENTIFIER.fullmatch(t) and t not in KEYWORDS]
@@ -205,6 +205,7 @@ class FileFacts:
         self.searched = set()  # further namespaces its using-directives make its code look in
         self.tokens = set()  # every identifier it mentions
         self.using_directives = []  # namespaces a namespace-scope `using namespace` names
+        self.using_declarations = set()  # (namespace, name, what) of `using what;`
         self.alone_reason = None
         self.names = None
 
@@ -226,8 +227,10 @@ class Source:
         self.namespaces = own.namespaces.union(*(header.namespaces for header in headers))
         self.own_local_names = own.local_names()
         self.aliases = dict(own.aliases)
+        self.using_declarations = set(own.using_declarations)
         for header in headers:
             self.aliases.update(header.aliases)
+            self.using_declarations |= header.using_declarations
 
     def mentions_within(self, name, namespace):
         """Whether code of this source or its headers that finds names of `namespace` mentions it."""
@@ -439,7 +442,9 @@ def record(facts, scopes, statement):
         return
     anonymous = any(k == "anon" for k, _ in scopes)
     namespace = "::".join(n if k == "ns" else "(anon)" for k, n in scopes)
-    if kind == "alias":
+    if kind == "using":
+        facts.using_declarations.add((namespace, name[0], name[1]))
+    elif kind == "alias":
         alias_name, alias_text = name
         facts.aliases[(namespace, alias_name)] = alias_text
         facts.local.add((namespace, alias_name))
@@ -513,6 +518,22 @@ def clash(a, b):
                         continue
                     if second.mentions_within(name, visible_namespace(namespace)):
                         return True
+        # A using-declaration meets the other's using-directives (an ambiguity where the
+        # directive's namespace has the name too) and another using-declaration of the name in
+        # the same namespace. Elsewhere it brings the entity the other file's own declarations of
+        # the name already name, as the code's usings do (`using vdk::guest::GuestPtr;`).
+        declarations = [first.own.using_declarations] + [
+            h.using_declarations for h in first.headers
+            if h.using_declarations and h.path not in second.header_paths]
+        for group in declarations:
+            for declaration in group:
+                namespace, name, what = declaration
+                if name not in second.tokens or declaration in second.using_declarations:
+                    continue
+                if second.own.using_directives or any(
+                        n == namespace and w != what for n, m, w in second.using_declarations
+                        if m == name):
+                    return True
         # A namespace-scope using-directive finds whatever the other's headers declare in the
         # namespace it names, declarations of functions too.
         for candidates in first.own.using_directives:
