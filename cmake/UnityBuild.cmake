@@ -13,6 +13,9 @@ if(TAVO_UNITY_BUILD)
   endif()
 endif()
 
+# A change of the grouping script groups again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity_groups.py)
+
 # tavo_unity_build(target ROOT folder [DEPTH n] [PRECOMPILED header]): groups the target's sources
 # below `folder`, each group within one folder `n` levels below it (default 1); `header` is the
 # target's precompiled header. Sources elsewhere compile alone.

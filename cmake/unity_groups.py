@@ -9,9 +9,13 @@ something else could bind to it silently. Two files share a group only when neit
 file-local name that the other (or a header it reads) mentions at all, neither reads a header
 the other does not read that defines a name the other mentions where it would find it (code in
 that namespace or one within it), and neither opens a namespace the other does not whose name
-the other mentions there. Files that change what follows them in other ways (a namespace-scope
-`using namespace`, in the file or a header it reads; `#pragma GCC optimize`) compile alone.
-Headers of the precompiled header are read before every file and do not count.
+the other mentions there; a using-declaration counts only against another declaration of its
+name in the namespace and a file with using-directives (an ambiguity there), since elsewhere it
+names what the other file's own declarations name. A file with a namespace-scope
+`using namespace` comes last in its group (one such file a group), apart from files whose headers
+declare anything in the namespace it names; a file reading a header with one, or with
+`#pragma GCC optimize`, compiles alone. Headers of the precompiled header are read before every
+file and do not count.
 
 Reads the list of sources (one path a line) from the file given and writes `group<TAB>path` lines
 for the grouped files; files not written compile alone. Groups never cross a bucket, the folder
