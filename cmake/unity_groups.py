@@ -208,7 +208,7 @@ class FileFacts:
         self.namespaces = set()  # the named namespaces it opens (a::b::c: a and a::b as well)
         self.searched = set()  # further namespaces its using-directives make its code look in
         self.tokens = set()  # every identifier it mentions
-        self.using_directives = []  # namespaces a namespace-scope `using namespace` names
+        self.using_directives = []  # per namespace-scope `using namespace`, what it may name
         self.using_declarations = set()  # (namespace, name, what) of `using what;`
         self.alone_reason = None
         self.names = None
