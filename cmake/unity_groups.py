@@ -261,6 +261,7 @@ class Headers:
     def __init__(self, include_dirs, precompiled):
         self.include_dirs = include_dirs
         self.include_cache = {}
+        self.text_cache = {}
         self.facts_cache = {}
         self.skipped = set()
         for header in precompiled:
@@ -278,14 +279,22 @@ class Headers:
             self.include_cache[path] = self.read_includes(path)
         return self.include_cache[path]
 
+    def text(self, path):
+        """The file's text (read once), or None when it cannot be read."""
+        if path not in self.text_cache:
+            try:
+                with open(path, encoding="utf-8", errors="replace") as handle:
+                    self.text_cache[path] = handle.read()
+            except OSError:
+                self.text_cache[path] = None
+        return self.text_cache[path]
+
     def read_includes(self, path):
-        try:
-            with open(path, encoding="utf-8", errors="replace") as handle:
-                lines = handle.read().split("\n")
-        except OSError:
+        text = self.text(path)
+        if text is None:
             return []
         found = []
-        for line in lines:
+        for line in text.split("\n"):
             match = INCLUDE.match(line.strip())
             if match:
                 resolved = self.resolve(match.group(1), os.path.dirname(path))
@@ -305,23 +314,21 @@ class Headers:
         return seen
 
     def source(self, path):
-        own = scan(path)
         absolute = os.path.abspath(path)
+        own = scan(path, self.text(absolute))
         headers = []
         for header in sorted(self.closure(absolute) - self.skipped - {absolute}):
             if header not in self.facts_cache:
-                self.facts_cache[header] = scan(header)
+                self.facts_cache[header] = scan(header, self.text(header))
             headers.append(self.facts_cache[header])
         return Source(own, headers)
 
 
-def scan(path):
+def scan(path, text):
+    """What a file holds, from its text (None: the file could not be read)."""
     facts = FileFacts(path)
-    try:
-        with open(path, encoding="utf-8", errors="replace") as handle:
-            text = handle.read()
-    except OSError as error:
-        facts.alone_reason = f"unreadable: {error}"
+    if text is None:
+        facts.alone_reason = "unreadable"
         return facts
     code, directives = preprocessor_lines(strip_comments_and_literals(text))
     defined = {}
@@ -455,11 +462,9 @@ def record(facts, scopes, statement):
     elif kind == "function":
         if anonymous:
             facts.local.add((namespace, name))
-    elif kind == "type":
+    else:  # a type or a variable
         facts.local.add((namespace, name))
-    else:
-        facts.local.add((namespace, name))
-        if statement.terminator == ";":
+        if kind == "local" and statement.terminator == ";":
             for further in further_declarators(without_attributes(statement)):
                 facts.local.add((namespace, further))
 
