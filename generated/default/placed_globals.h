@@ -95,6 +95,26 @@ inline constexpr Range kStatsGlobals{0x82B64000, 0x1000, "frontend/services"};
 // The achievements, the achievement award and the progress statistic, the friend list.
 inline constexpr Range kAchievementGlobals{0x82B65000, 0x1000, "frontend/services"};
 
+// ---- frontend/menus, frontend/ui: the front end; each owner places its globals inside its block in
+// its own records header -------------------------------------------------------------------------
+// The page records and page state, activation, the materials, the options and the progress table.
+inline constexpr Range kFrontEndPageGlobals{0x82B66000, 0x1000, "frontend/menus"};
+// The page navigation, the menu activation and confirmation, the menu input, the saved-game lists.
+inline constexpr Range kMenuNavigationGlobals{0x82B67000, 0x1000, "frontend/menus"};
+// The save game, the script variables, the file-folder services and the frame timer.
+inline constexpr Range kSaveGameGlobals{0x82B68000, 0x1000, "frontend/menus"};
+// The storage device worker, the save contents and names, the save errors and message panels.
+inline constexpr Range kStorageGlobals{0x82B69000, 0x1000, "frontend/menus"};
+// The UI frame, the transitions and decorations, the title box and prompts, the leaderboard,
+// choice and UI sound routines and the score code.
+inline constexpr Range kUiFrameGlobals{0x82B6A000, 0x1000, "frontend/ui"};
+// The UI drawing toolkit, the highlight and option rows, the scrolling line, the list pages, the
+// page pictures and the message box.
+inline constexpr Range kUiToolkitGlobals{0x82B6B000, 0x1000, "frontend/ui"};
+// The volume, name-entry, save-slot, saved-games, unlock, text-sheet, picture and code pages, the
+// notice line and the button legend.
+inline constexpr Range kUiPageGlobals{0x82B6C000, 0x1000, "frontend/ui"};
+
 // ---- resource/level: the level loader ----------------------------------------------------------
 // The saved-transform table (256 entries of 96 bytes), the level table block (eight words), the
 // level words the level file and the snapshot restore, the type-192 record (room for 256 bytes),
@@ -569,6 +589,13 @@ inline constexpr Range kRanges[] = {kTextStoreGlobals,
                                     kSaveContentGlobals,
                                     kStatsGlobals,
                                     kAchievementGlobals,
+                                    kFrontEndPageGlobals,
+                                    kMenuNavigationGlobals,
+                                    kSaveGameGlobals,
+                                    kStorageGlobals,
+                                    kUiFrameGlobals,
+                                    kUiToolkitGlobals,
+                                    kUiPageGlobals,
                                     kSavedTransformTable,
                                     kLevelTableBlock,
                                     kLevelGlobals,
