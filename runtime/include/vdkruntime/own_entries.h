@@ -128,9 +128,12 @@ inline constexpr Block kSignInMethods{0x82831900, 64};
 inline constexpr Block kSaveContentMethods{0x82831A00, 64};
 inline constexpr Block kStatsMethods{0x82831B00, 64};
 inline constexpr Block kAchievementMethods{0x82831C00, 64};
-// Free for the next user: from 0x82831D00 to the end of the range (0x82830144 to 0x8283017F,
+// The front end's own routines a guest thread or callback starts at: entry 0 is the storage
+// dialog worker's thread routine (generated/default/frontend/menus/).
+inline constexpr Block kFrontEndEntries{0x82831D00, 16};
+// Free for the next user: from 0x82831D40 to the end of the range (0x82830144 to 0x8283017F,
 // 0x828301B4 to 0x828301BF, 0x828301C4 to 0x828301FF and 0x8283022C to 0x8283023F too).
-inline constexpr uint32_t kNextFree = 0x82831D00;
+inline constexpr uint32_t kNextFree = 0x82831D40;
 
 inline constexpr Block kBlocks[] = {kRenderStateSetters,
                                     kRenderStateGetters,
@@ -179,7 +182,8 @@ inline constexpr Block kBlocks[] = {kRenderStateSetters,
                                     kSignInMethods,
                                     kSaveContentMethods,
                                     kStatsMethods,
-                                    kAchievementMethods};
+                                    kAchievementMethods,
+                                    kFrontEndEntries};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {
