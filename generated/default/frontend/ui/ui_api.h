@@ -6,6 +6,7 @@
 #include <vdk/guest/entry.h>
 
 #include "frontend/ui/ui_frame_api.h"
+#include "frontend/ui/ui_toolkit_api.h"
 
 namespace tavo::frontend::ui {
 
