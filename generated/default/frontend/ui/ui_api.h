@@ -5,6 +5,8 @@
 
 #include <vdk/guest/entry.h>
 
+#include "frontend/ui/ui_toolkit_api.h"
+
 namespace tavo::frontend::ui {
 
 // The address of the localized text of an id (id -1 gives a fixed default text).
