@@ -7,9 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
-
-#include <vdk/guest/varargs.h>
 
 #include "frontend/ui/ui_frame_api.h"
 #include "frontend/ui/ui_pages_records.h"
@@ -50,13 +47,6 @@ void DrawUiTextBlackShadow(uint32_t text, uint32_t colour, float x, float y);
 void DrawNoticeLine();
 void DrawScoreStatus();
 void DrawButtonLegend();
-
-// ---- Formatting into a fixed buffer
-
-// sprintf of format into the guest buffer of capacity bytes (at least 1), cut at capacity - 1
-// characters and always terminated. Returns the buffer.
-uint32_t FormatPageText(uint32_t buffer, uint32_t capacity, uint32_t format,
-                        std::initializer_list<vdk::guest::VarArg> args);
 
 // Writes the chosen values of the pages' image constants and formats (the port's image holds
 // them there); tests and a run without planted constants use it.

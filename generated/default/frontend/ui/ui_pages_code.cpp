@@ -15,7 +15,8 @@ constexpr uint32_t kLineSecondEntry = 111;
 
 // The code of the player's progress into the code text, each '-' replaced by '|'.
 void RebuildCode() {
-  pages::BuildCode(kCodeTextBuffer);
+  BuildScoreCode(kCodeTextBuffer, menus::GetProgressScore(0), menus::GetProgressCount(0),
+                 menus::kPageSettingWords[3]);
   vdk::be_u8* text = &kUiPages->code_text[0];
   text[kCodeTextBytes - 1] = 0;  // the walk stops inside the buffer whatever the builder wrote
   for (uint32_t i = 0; i < kCodeTextBytes && text[i] != 0; ++i) {
@@ -31,11 +32,10 @@ void DrawCodePage() {
   const CodePageConstants& c = constants.code;
   RebuildCode();
   vdk::guest::StackLocal<pages::LineBuffer> line;
-  FormatPageText(line.address(), pages::kLineBytes, pages::FormatAddress(constants.formats.code),
-                 {kCodeTextBuffer});
-  pages::DrawText(GetFrontEndText(kLabelEntry), pages::kPageTextColour, c.label.x, c.label.y);
-  pages::FillRect(c.box_left, c.box_right, c.box_top, c.box_bottom, kBoxColour);
-  pages::DrawText(line.address(), pages::kPageTextColour, c.code.x, c.code.y);
+  pages::FormatLine(line, constants.formats.code, {kCodeTextBuffer});
+  DrawUiText(GetFrontEndText(kLabelEntry), pages::kPageTextColour, c.label.x, c.label.y);
+  FillUiRect(c.box_left, c.box_right, c.box_top, c.box_bottom, kBoxColour);
+  DrawUiText(line.address(), pages::kPageTextColour, c.code.x, c.code.y);
 }
 
 void DrawCodeLinePage() {
@@ -43,12 +43,10 @@ void DrawCodeLinePage() {
   const UiPageConstants& constants = pages::Constants();
   RebuildCode();
   vdk::guest::StackLocal<pages::LineBuffer> line;
-  FormatPageText(line.address(), pages::kLineBytes,
-                 pages::FormatAddress(constants.formats.code_line),
-                 {GetFrontEndText(kLineFirstEntry), GetFrontEndText(kLineSecondEntry),
-                  kCodeTextBuffer});
-  pages::DrawText(line.address(), pages::kPageTextColour, constants.code.line.x,
-                  constants.code.line.y);
+  pages::FormatLine(
+      line, constants.formats.code_line,
+      {GetFrontEndText(kLineFirstEntry), GetFrontEndText(kLineSecondEntry), kCodeTextBuffer});
+  DrawUiText(line.address(), pages::kPageTextColour, constants.code.line.x, constants.code.line.y);
 }
 
 }  // namespace tavo::frontend::ui

@@ -1,8 +1,7 @@
-// The pages' bounded formatting and the chosen values of their image constants: positions in
-// screen units (the view spans 0 to 100) and text positions ten times finer, the sprite
-// rectangles and the format strings.
+// The chosen values of the menu pages' image constants: positions in screen units (the view
+// spans 0 to 100) and text positions ten times finer, the sprite rectangles and the format
+// strings.
 #include <vdk/guest/strings.h>
-#include <vdkruntime/crt/format.h>
 
 #include "frontend/ui/ui_pages_api.h"
 
@@ -32,14 +31,6 @@ void SetFormat(PageFormat& format, const char* text) {
 }
 
 }  // namespace
-
-uint32_t FormatPageText(uint32_t buffer, uint32_t capacity, uint32_t format,
-                        std::initializer_list<vdk::guest::VarArg> args) {
-  if (capacity == 0) return buffer;
-  vdk::crt::Snprintf(buffer, capacity - 1, format, args);
-  vdk::guest::At<vdk::be_u8>(buffer + capacity - 1) = 0;
-  return buffer;
-}
 
 void InstallUiPageConstants() {
   UiPageConstants& c = *kUiPageConstants;
@@ -100,9 +91,9 @@ void InstallUiPageConstants() {
   PicturePageConstants& p = c.picture;
   SetSprite(p.background, 0.0f, 0.0f, 100.0f, 100.0f, 0.0f, 1.0f, 0.0f, 1.0f);
   SetSprite(p.picture, 20.0f, 15.0f, 80.0f, 75.0f, 0.0f, 1.0f, 0.0f, 1.0f);
-  SetSprite(p.frame[0], 18.0f, 13.0f, 82.0f, 77.0f, 0.0f, 1.0f, 0.0f, 1.0f);   // the frame
-  SetSprite(p.frame[1], 16.0f, 11.0f, 22.0f, 17.0f, 0.0f, 1.0f, 0.0f, 1.0f);   // corners
-  SetSprite(p.frame[2], 20.0f, 11.0f, 80.0f, 15.0f, 0.0f, 1.0f, 0.0f, 1.0f);   // shaded bands
+  SetSprite(p.frame[0], 18.0f, 13.0f, 82.0f, 77.0f, 0.0f, 1.0f, 0.0f, 1.0f);  // the frame
+  SetSprite(p.frame[1], 16.0f, 11.0f, 22.0f, 17.0f, 0.0f, 1.0f, 0.0f, 1.0f);  // corners
+  SetSprite(p.frame[2], 20.0f, 11.0f, 80.0f, 15.0f, 0.0f, 1.0f, 0.0f, 1.0f);  // shaded bands
   SetSprite(p.frame[3], 20.0f, 75.0f, 80.0f, 79.0f, 0.0f, 1.0f, 0.0f, 1.0f);
   SetSprite(p.frame[4], 20.0f, 79.0f, 80.0f, 86.0f, 0.0f, 1.0f, 0.0f, 1.0f);
   SetSprite(p.frame[5], 78.0f, 11.0f, 84.0f, 17.0f, 0.0f, 1.0f, 0.0f, 1.0f);

@@ -15,6 +15,8 @@ constexpr uint32_t kFirstLabelEntry = 65;
 constexpr uint32_t kSecondLabelEntry = 66;
 constexpr uint32_t kLockedEntry = 107;
 constexpr int32_t kNoValue = -1;
+constexpr uint32_t kSaveNameBytes = sizeof(menus::SaveListEntry::name);
+constexpr uint32_t kSaveDateBytes = sizeof(menus::SaveListEntry::date_text);
 // The unlock list has a caption for every index: only the row limit bounds its window.
 constexpr uint32_t kEveryIndex = 0xFFFFFFFF;
 
@@ -28,9 +30,11 @@ struct Window {
 Window CurrentWindow(uint32_t list_entries) {
   const auto page = pages::CurrentPage();
   Window w{page->first_visible, page->visible_rows};
-  if (w.rows > pages::kMaxVisibleRows) w.rows = pages::kMaxVisibleRows;
-  if (w.first >= list_entries) w.rows = 0;
-  else if (w.rows > list_entries - w.first) w.rows = list_entries - w.first;
+  if (w.rows > menus::kPageRowCount) w.rows = menus::kPageRowCount;
+  if (w.first >= list_entries)
+    w.rows = 0;
+  else if (w.rows > list_entries - w.first)
+    w.rows = list_entries - w.first;
   return w;
 }
 
@@ -47,48 +51,47 @@ void DrawSavedGamesPage() {
   vdk::guest::Enter<"DrawSavedGamesPage">();
   const UiPageConstants& constants = pages::Constants();
   const UiPageFormats& f = constants.formats;
-  const Window w = CurrentWindow(pages::kSaveListEntries);
-  const int32_t selected = pages::SelectedItemWord();
+  const Window w = CurrentWindow(menus::kSaveListCapacity);
+  const int32_t selected = pages::SelectedItem();
   vdk::guest::StackLocal<pages::LineBuffer> line;
-  vdk::guest::StackLocal<vdk::be_u8[pages::kSaveNameBytes + 1]> name;
-  vdk::guest::StackLocal<vdk::be_u8[pages::kSaveDateBytes + 1]> date;
+  vdk::guest::StackLocal<vdk::be_u8[kSaveNameBytes + 1]> name;
+  vdk::guest::StackLocal<vdk::be_u8[kSaveDateBytes + 1]> date;
   for (uint32_t k = 0; k < w.rows; ++k) {
     const float slide = pages::SlideX();
-    const auto entry = pages::SaveListEntryAt(w.first + k);
+    const auto entry = menus::kSaveList + w.first + k;
     if (static_cast<int32_t>(k) == selected) {
       const int32_t kk = static_cast<int32_t>(k);
-      pages::FillRect(slide - constants.saved_list.rect_left_offset,
-                      slide + constants.saved_list.rect_right_offset,
-                      static_cast<float>(31 + 18 * kk), static_cast<float>(42 + 18 * kk),
-                      kSelectionColour);
+      FillUiRect(slide - constants.saved_list.rect_left_offset,
+                 slide + constants.saved_list.rect_right_offset, static_cast<float>(31 + 18 * kk),
+                 static_cast<float>(42 + 18 * kk), kSelectionColour);
     }
     const float x = slide * pages::PositionScale();
     const int32_t kk = static_cast<int32_t>(k);
-    FormatPageText(line.address(), pages::kLineBytes, pages::FormatAddress(f.saved_first_line),
-                   {CopyField<pages::kSaveNameBytes>(name, pages::SaveNameField(entry)),
-                    CopyField<pages::kSaveDateBytes>(date, pages::SaveDateField(entry))});
-    pages::DrawText(line.address(), pages::kPageTextColour, x, static_cast<float>(360 + 180 * kk));
-    const int32_t value_a = pages::SaveValueA(entry);
+    pages::FormatLine(
+        line, f.saved_first_line,
+        {CopyField<kSaveNameBytes>(name, vdk::guest::AddressOf(&entry->name[0])),
+         CopyField<kSaveDateBytes>(date, vdk::guest::AddressOf(&entry->date_text[0]))});
+    DrawUiText(line.address(), pages::kPageTextColour, x, static_cast<float>(360 + 180 * kk));
+    const int32_t value_a = entry->score;
     const uint32_t label_a = GetFrontEndText(kFirstLabelEntry);
     const uint32_t label_b = GetFrontEndText(kSecondLabelEntry);
     if (value_a == kNoValue) {
-      FormatPageText(line.address(), pages::kLineBytes, pages::FormatAddress(f.saved_no_value),
-                     {label_a, label_b});
+      pages::FormatLine(line, f.saved_no_value, {label_a, label_b});
     } else {
-      FormatPageText(line.address(), pages::kLineBytes, pages::FormatAddress(f.saved_value),
-                     {label_a, value_a, label_b, pages::SaveValueB(entry)});
+      pages::FormatLine(line, f.saved_value,
+                        {label_a, value_a, label_b, entry->progress_word.get()});
     }
-    pages::DrawText(line.address(), pages::kPageTextColour, x, static_cast<float>(410 + 180 * kk));
+    DrawUiText(line.address(), pages::kPageTextColour, x, static_cast<float>(410 + 180 * kk));
   }
-  pages::DrawScrollMarkers();
+  DrawListScrollMarkers();
 }
 
 void DrawUnlockListPage() {
   vdk::guest::Enter<"DrawUnlockListPage">();
   const UiPageFormats& f = pages::Constants().formats;
   const Window w = CurrentWindow(kEveryIndex);
-  const int32_t selected = pages::SelectedItemWord();
-  const uint32_t unlocked = pages::UnlockedListCount();
+  const int32_t selected = pages::SelectedItem();
+  const uint32_t unlocked = static_cast<uint32_t>(menus::kUnlockedListItems->get());
   const uint32_t base = pages::UnlockListTextBase();
   vdk::guest::StackLocal<pages::LineBuffer> line;
   for (uint32_t k = 0; k < w.rows; ++k) {
@@ -97,14 +100,13 @@ void DrawUnlockListPage() {
     const float x = pages::SlideX() * pages::PositionScale();
     const float y = static_cast<float>(380 + 100 * static_cast<int32_t>(k));
     if (static_cast<int32_t>(k) == selected) {
-      pages::DrawHighlighted(caption, x, y);
+      DrawSelectedItem(caption, x, y);
     } else {
-      FormatPageText(line.address(), pages::kLineBytes, pages::FormatAddress(f.unlock_caption),
-                     {caption});
-      pages::DrawText(line.address(), pages::kPageTextColour, x, y);
+      pages::FormatLine(line, f.unlock_caption, {caption});
+      DrawUiText(line.address(), pages::kPageTextColour, x, y);
     }
   }
-  pages::DrawScrollMarkers();
+  DrawListScrollMarkers();
 }
 
 }  // namespace tavo::frontend::ui

@@ -23,9 +23,13 @@ constexpr int32_t kConfirmRowY = 430;
 // The name's characters end one byte before the buffer's end, which keeps the terminator.
 constexpr int32_t kLongestName = static_cast<int32_t>(kNameBufferBytes) - 1;
 
-NameEntryKeyboard& Keyboard() { return *kNameEntryKeyboard; }
+NameEntryKeyboard& Keyboard() {
+  return *kNameEntryKeyboard;
+}
 
-std::string KeyText() { return vdk::guest::ReadString(GetFrontEndText(kKeyboardEntry), kMaxKeys); }
+std::string KeyText() {
+  return vdk::guest::ReadString(GetFrontEndText(kKeyboardEntry), kMaxKeys);
+}
 
 // The cells the name may use: the capacity, within the buffer.
 int32_t NameCells() {
@@ -40,8 +44,7 @@ int32_t NameLength() {
 // One character into a cell's buffer with one of the single-character formats.
 uint32_t FormatCell(vdk::guest::StackLocal<pages::CellBuffer>& cell, const PageFormat& format,
                     uint32_t character) {
-  return FormatPageText(cell.address(), pages::kCellBytes, pages::FormatAddress(format),
-                        {character});
+  return pages::FormatLine(cell, format, {character});
 }
 
 // The deletion and the typing that the keystroke handler and the keys share; a cursor outside
@@ -85,15 +88,14 @@ void DrawNameEntryPage() {
   const float slide = pages::SlideX();
   const float scale = pages::PositionScale();
 
-  pages::DrawFrame(slide - c.frame_left_offset, c.frame_top, slide + c.frame_right_offset,
-                   c.frame_bottom);
+  DrawUiFrame(slide - c.frame_left_offset, c.frame_top, slide + c.frame_right_offset,
+              c.frame_bottom);
 
   vdk::guest::StackLocal<pages::LineBuffer> prompt;
-  FormatPageText(prompt.address(), pages::kLineBytes, pages::FormatAddress(f.name_prompt),
-                 {GetFrontEndText(kPromptEntry)});
+  pages::FormatLine(prompt, f.name_prompt, {GetFrontEndText(kPromptEntry)});
   const float prompt_y = c.prompt_y;
-  pages::DrawText(prompt.address(), pages::kPageTextColour, slide * scale, prompt_y);
-  const float prompt_width = pages::MeasureTextWidth(prompt.address()) * scale;
+  DrawUiText(prompt.address(), pages::kPageTextColour, slide * scale, prompt_y);
+  const float prompt_width = MeasureUiText(prompt.address()).width * scale;
 
   const int32_t cells = NameCells();
   const int32_t length = NameLength();
@@ -104,15 +106,14 @@ void DrawNameEntryPage() {
     if (i < length) {
       const uint32_t ch = k.name_buffer[i];
       if (i == cells - 1) {
-        pages::DrawHighlighted(FormatCell(cell, f.name_highlighted, ch), x, prompt_y);
+        DrawSelectedItem(FormatCell(cell, f.name_highlighted, ch), x, prompt_y);
       } else {
-        pages::DrawText(FormatCell(cell, f.name_normal, ch), pages::kPageTextColour, x, prompt_y);
+        DrawUiText(FormatCell(cell, f.name_normal, ch), pages::kPageTextColour, x, prompt_y);
       }
     } else if (i == length) {
-      pages::DrawHighlighted(FormatCell(cell, f.name_cursor, 0), x, prompt_y);
+      DrawSelectedItem(FormatCell(cell, f.name_cursor, 0), x, prompt_y);
     } else {
-      pages::DrawText(FormatCell(cell, f.name_placeholder, 0), pages::kPageTextColour, x,
-                      prompt_y);
+      DrawUiText(FormatCell(cell, f.name_placeholder, 0), pages::kPageTextColour, x, prompt_y);
     }
   }
 
@@ -131,9 +132,9 @@ void DrawNameEntryPage() {
         const uint32_t ch = static_cast<uint8_t>(key_text[static_cast<size_t>(index)]);
         const float x = (slide + static_cast<float>(col) * c.column_pitch) * scale;
         if (r == k.key_row && col == k.key_column) {
-          pages::DrawHighlighted(FormatCell(cell, f.name_highlighted, ch), x, y);
+          DrawSelectedItem(FormatCell(cell, f.name_highlighted, ch), x, y);
         } else {
-          pages::DrawText(FormatCell(cell, f.name_normal, ch), pages::kPageTextColour, x, y);
+          DrawUiText(FormatCell(cell, f.name_normal, ch), pages::kPageTextColour, x, y);
         }
       }
       key_rows = r + 1;
@@ -144,13 +145,11 @@ void DrawNameEntryPage() {
   const float confirm_y = static_cast<float>(kConfirmRowY + kKeyRowPitch * key_rows);
   vdk::guest::StackLocal<pages::LineBuffer> line;
   if (k.key_row < k.key_rows - 1) {
-    FormatPageText(line.address(), pages::kLineBytes, pages::FormatAddress(f.confirm_normal),
-                   {label});
-    pages::DrawText(line.address(), pages::kPageTextColour, c.confirm_x, confirm_y);
+    pages::FormatLine(line, f.confirm_normal, {label});
+    DrawUiText(line.address(), pages::kPageTextColour, c.confirm_x, confirm_y);
   } else {
-    FormatPageText(line.address(), pages::kLineBytes,
-                   pages::FormatAddress(f.confirm_highlighted), {label});
-    pages::DrawHighlighted(line.address(), c.confirm_x, confirm_y);
+    pages::FormatLine(line, f.confirm_highlighted, {label});
+    DrawSelectedItem(line.address(), c.confirm_x, confirm_y);
   }
 }
 

@@ -17,7 +17,8 @@ constexpr uint32_t kPictureCount = 23;
 constexpr uint8_t kPictureBlendMode = 2;
 
 void DrawFramePiece(uint32_t piece) {
-  pages::DrawPageSprite(pages::Constants().picture.frame[piece], pages::PictureFrameMaterial(piece));
+  pages::DrawPageSprite(pages::Constants().picture.frame[piece],
+                        menus::kPictureFrameMaterials[piece]);
 }
 
 void BlendStageZero(uint32_t material) {
@@ -28,7 +29,7 @@ void BlendStageZero(uint32_t material) {
 
 void DrawPicturePageBackground() {
   vdk::guest::Enter<"DrawPicturePageBackground">();
-  const uint32_t background = pages::PictureBackgroundMaterial();
+  const uint32_t background = *menus::kPicturePageBackgroundMaterial;
   BlendStageZero(background);
   pages::SetFullAlpha();
   pages::DrawPageSprite(pages::Constants().picture.background, background);
@@ -38,29 +39,27 @@ void DrawPicturePage() {
   vdk::guest::Enter<"DrawPicturePage">();
   const UiPageConstants& constants = pages::Constants();
   const PicturePageConstants& c = constants.picture;
-  const uint32_t index = static_cast<uint32_t>(pages::PictureIndex());
-  if (index < kPictureCount) pages::DrawPageSprite(c.picture, pages::PictureMaterial(index));
+  const uint32_t index = static_cast<uint32_t>(menus::kPictureIndex->get());
+  if (index < kPictureCount) pages::DrawPageSprite(c.picture, menus::kPictureMaterials[index]);
   for (uint32_t piece : {2u, 3u, 4u}) {
-    BlendStageZero(pages::PictureFrameMaterial(piece));
+    BlendStageZero(menus::kPictureFrameMaterials[piece]);
     render::passes::kSetRenderAlpha(static_cast<double>(static_cast<float>(c.frame_alpha)));
     DrawFramePiece(piece);
   }
-  BlendStageZero(pages::PictureFrameMaterial(0));
+  BlendStageZero(menus::kPictureFrameMaterials[0]);
   pages::SetFullAlpha();
   DrawFramePiece(0);
-  for (uint32_t piece : {1u, 5u, 6u}) DrawFramePiece(piece);
+  for (uint32_t piece : {1u, 5u, 6u})
+    DrawFramePiece(piece);
 
   vdk::guest::StackLocal<pages::LineBuffer> line;
   const UiPageFormats& f = constants.formats;
-  FormatPageText(line.address(), pages::kLineBytes, pages::FormatAddress(f.hint),
-                 {GetFrontEndText(kHintEntry)});
-  pages::DrawText(line.address(), kHintColour, c.hint.x, c.hint.y);
-  FormatPageText(line.address(), pages::kLineBytes, pages::FormatAddress(f.picture_caption),
-                 {GetFrontEndText(kCaptionEntry)});
-  pages::DrawText(line.address(), kCaptionColour, c.caption.x, c.caption.y);
-  FormatPageText(line.address(), pages::kLineBytes, pages::FormatAddress(f.picture_number),
-                 {static_cast<int32_t>(index + 1)});
-  pages::DrawText(line.address(), kCaptionColour, c.number.x, c.number.y);
+  pages::FormatLine(line, f.hint, {GetFrontEndText(kHintEntry)});
+  DrawUiText(line.address(), kHintColour, c.hint.x, c.hint.y);
+  pages::FormatLine(line, f.picture_caption, {GetFrontEndText(kCaptionEntry)});
+  DrawUiText(line.address(), kCaptionColour, c.caption.x, c.caption.y);
+  pages::FormatLine(line, f.picture_number, {static_cast<int32_t>(index + 1)});
+  DrawUiText(line.address(), kCaptionColour, c.number.x, c.number.y);
 }
 
 }  // namespace tavo::frontend::ui

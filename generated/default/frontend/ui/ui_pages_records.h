@@ -22,11 +22,11 @@ inline constexpr uint32_t kNameBufferBytes = 10;
 struct NameEntryKeyboard {
   vdk::be_u8 name_buffer[kNameBufferBytes];  // +0 the name typed so far, zero-terminated
   vdk::Pad<2> pad_10;
-  vdk::be_s32 name_cursor;  // +12 where the next character goes, 0 .. capacity - 1
-  vdk::be_s32 key_column;   // +16 column of the selected key
-  vdk::be_s32 key_row;      // +20 row of the selection; key_rows - 1 is the confirm row
-  vdk::be_s32 key_columns;  // +24 keys per grid row
-  vdk::be_s32 key_rows;     // +28 the key rows plus the confirm row
+  vdk::be_s32 name_cursor;   // +12 where the next character goes, 0 .. capacity - 1
+  vdk::be_s32 key_column;    // +16 column of the selected key
+  vdk::be_s32 key_row;       // +20 row of the selection; key_rows - 1 is the confirm row
+  vdk::be_s32 key_columns;   // +24 keys per grid row
+  vdk::be_s32 key_rows;      // +28 the key rows plus the confirm row
   vdk::be_u8 name_capacity;  // +32 the longest name in characters
   vdk::Pad<3> pad_33;
 };
@@ -41,12 +41,12 @@ VDK_RECORD_OFFSET(NameEntryKeyboard, name_capacity, 32);
 inline constexpr uint32_t kShownSlotNameBytes = 260;
 
 struct ShownSlotRecord {
-  vdk::be_f32 fade;        // +0 set by the select services and the loader
-  vdk::be_s32 word_4;      // +4 cleared by the loader
-  vdk::be_s32 started;     // +8 1 once a select service started a load
+  vdk::be_f32 fade;                      // +0 set by the select services and the loader
+  vdk::be_s32 word_4;                    // +4 cleared by the loader
+  vdk::be_s32 started;                   // +8 1 once a select service started a load
   vdk::be_u8 name[kShownSlotNameBytes];  // +12 the shown entry's content path
-  vdk::be_s32 shown_index;  // +272 the list index on show
-  vdk::be_s32 word_after;   // +276 set to 1 by the loader
+  vdk::be_s32 shown_index;               // +272 the list index on show
+  vdk::be_s32 word_after;                // +276 set to 1 by the loader
 };
 VDK_RECORD_SIZE(ShownSlotRecord, 280);
 VDK_RECORD_OFFSET(ShownSlotRecord, name, 12);
@@ -87,14 +87,14 @@ struct PageSprite {
 VDK_RECORD_SIZE(PageSprite, 32);
 
 struct VolumePageConstants {
-  vdk::be_f32 bar_offset;     // +0 the bars' left from slideX
-  vdk::be_f32 bar_y[3];       // +4 one a volume row
-  vdk::be_f32 segment_pitch;  // +16
-  vdk::be_f32 segment_width;  // +20
+  vdk::be_f32 bar_offset;      // +0 the bars' left from slideX
+  vdk::be_f32 bar_y[3];        // +4 one a volume row
+  vdk::be_f32 segment_pitch;   // +16
+  vdk::be_f32 segment_width;   // +20
   vdk::be_f32 segment_height;  // +24
-  vdk::be_f32 choice_scale;   // +28 the choice pair's x = slideX * scale + offset (fused)
-  vdk::be_f32 choice_offset;  // +32
-  vdk::be_f32 choice_y;       // +36
+  vdk::be_f32 choice_scale;    // +28 the choice pair's x = slideX * scale + offset (fused)
+  vdk::be_f32 choice_offset;   // +32
+  vdk::be_f32 choice_y;        // +36
 };
 VDK_RECORD_SIZE(VolumePageConstants, 40);
 
@@ -111,11 +111,11 @@ struct NameEntryConstants {
 VDK_RECORD_SIZE(NameEntryConstants, 32);
 
 struct SaveSlotConstants {
-  PageSprite side_sprites[2];  // +0
-  PageSprite thumbnail;        // +64
-  PagePoint empty_text;        // +96 entry 79 (the shown index is the item count)
+  PageSprite side_sprites[2];   // +0
+  PageSprite thumbnail;         // +64
+  PagePoint empty_text;         // +96 entry 79 (the shown index is the item count)
   PagePoint no_thumbnail_text;  // +104 entry 93
-  PagePoint slot_line;         // +112
+  PagePoint slot_line;          // +112
 };
 VDK_RECORD_SIZE(SaveSlotConstants, 120);
 
@@ -138,13 +138,13 @@ inline constexpr uint32_t kTextSheetLineCount = 11;
 inline constexpr uint32_t kTextSetLineCount = 4;
 
 struct TextSheetConstants {
-  PagePoint sheet_title;                    // +0 page 5
-  vdk::be_f32 sheet_line_x;                 // +8
+  PagePoint sheet_title;                          // +0 page 5
+  vdk::be_f32 sheet_line_x;                       // +8
   vdk::be_f32 sheet_line_y[kTextSheetLineCount];  // +12
-  PagePoint set_title;                      // +56 page 25
-  PagePoint set_lines[kTextSetLineCount];   // +64 shared by both sets
-  PagePoint set_hint;                       // +96
-  vdk::be_f32 shadow_offset;                // +104 both axes of DrawUiTextBlackShadow
+  PagePoint set_title;                            // +56 page 25
+  PagePoint set_lines[kTextSetLineCount];         // +64 shared by both sets
+  PagePoint set_hint;                             // +96
+  vdk::be_f32 shadow_offset;                      // +104 both axes of DrawUiTextBlackShadow
   vdk::Pad<4> pad_108;
 };
 VDK_RECORD_SIZE(TextSheetConstants, 112);
@@ -154,26 +154,26 @@ VDK_RECORD_OFFSET(TextSheetConstants, shadow_offset, 104);
 inline constexpr uint32_t kPictureFramePieces = 7;
 
 struct PicturePageConstants {
-  PageSprite background;                     // +0
-  PageSprite picture;                        // +32
-  PageSprite frame[kPictureFramePieces];     // +64
-  vdk::be_f32 frame_alpha;                   // +288 the alpha of frame pieces 2, 3 and 4
+  PageSprite background;                  // +0
+  PageSprite picture;                     // +32
+  PageSprite frame[kPictureFramePieces];  // +64
+  vdk::be_f32 frame_alpha;                // +288 the alpha of frame pieces 2, 3 and 4
   vdk::Pad<4> pad_292;
-  PagePoint hint;                            // +296
-  PagePoint caption;                         // +304
-  PagePoint number;                          // +312
+  PagePoint hint;     // +296
+  PagePoint caption;  // +304
+  PagePoint number;   // +312
 };
 VDK_RECORD_SIZE(PicturePageConstants, 320);
 VDK_RECORD_OFFSET(PicturePageConstants, frame_alpha, 288);
 
 struct CodePageConstants {
-  PagePoint label;        // +0 page 15's label
-  vdk::be_f32 box_left;   // +8
-  vdk::be_f32 box_right;  // +12
-  vdk::be_f32 box_top;    // +16
+  PagePoint label;         // +0 page 15's label
+  vdk::be_f32 box_left;    // +8
+  vdk::be_f32 box_right;   // +12
+  vdk::be_f32 box_top;     // +16
   vdk::be_f32 box_bottom;  // +20
-  PagePoint code;         // +24 the code inside the box
-  PagePoint line;         // +32 page 27's line
+  PagePoint code;          // +24 the code inside the box
+  PagePoint line;          // +32 page 27's line
 };
 VDK_RECORD_SIZE(CodePageConstants, 40);
 
@@ -181,15 +181,15 @@ inline constexpr uint32_t kTotalDigitFields = 6;
 inline constexpr uint32_t kCountDigitFields = 2;
 
 struct ScoreStatusConstants {
-  PagePoint total_label;                       // +0
-  PagePoint total_digits[kTotalDigitFields];   // +8
-  PagePoint count_label;                       // +56
-  PagePoint count_digits[kCountDigitFields];   // +64
-  vdk::be_f32 legend_x;                        // +80
-  vdk::be_f32 legend_first_y[2];               // +84 the first line under a page, else alone
-  vdk::be_f32 legend_y[3];                     // +92 the second, third and fourth lines
-  PagePoint notice;                            // +104 the notice line's left end
-  vdk::be_f32 notice_restart;                  // +112 where the notice re-enters
+  PagePoint total_label;                      // +0
+  PagePoint total_digits[kTotalDigitFields];  // +8
+  PagePoint count_label;                      // +56
+  PagePoint count_digits[kCountDigitFields];  // +64
+  vdk::be_f32 legend_x;                       // +80
+  vdk::be_f32 legend_first_y[2];              // +84 the first line under a page, else alone
+  vdk::be_f32 legend_y[3];                    // +92 the second, third and fourth lines
+  PagePoint notice;                           // +104 the notice line's left end
+  vdk::be_f32 notice_restart;                 // +112 where the notice re-enters
   vdk::Pad<4> pad_116;
 };
 VDK_RECORD_SIZE(ScoreStatusConstants, 120);
@@ -249,9 +249,9 @@ VDK_RECORD_SIZE(UiPageConstants, 1536);
 // ---- The placed block: the globals first, the constants of the game image from +0x800
 
 struct UiPageGlobals {
-  NameEntryKeyboard keyboard;           // +0
+  NameEntryKeyboard keyboard;  // +0
   vdk::Pad<12> pad_36;
-  SaveThumbnailState thumbnails;        // +48
+  SaveThumbnailState thumbnails;  // +48
   vdk::Pad<8> pad_360;
   vdk::be_u8 code_text[kCodeTextBytes];  // +368
 };
@@ -279,7 +279,8 @@ inline constexpr vdk::GuestPtr<NameEntryKeyboard> kNameEntryKeyboard{kUiPageBase
 inline constexpr uint32_t kNameBuffer = kUiPageBase + offsetof(NameEntryKeyboard, name_buffer);
 inline constexpr auto kNameCursor =
     UiPageField<vdk::be_s32>(offsetof(NameEntryKeyboard, name_cursor));
-inline constexpr auto kKeyColumn = UiPageField<vdk::be_s32>(offsetof(NameEntryKeyboard, key_column));
+inline constexpr auto kKeyColumn =
+    UiPageField<vdk::be_s32>(offsetof(NameEntryKeyboard, key_column));
 inline constexpr auto kKeyRow = UiPageField<vdk::be_s32>(offsetof(NameEntryKeyboard, key_row));
 inline constexpr auto kKeyColumns =
     UiPageField<vdk::be_s32>(offsetof(NameEntryKeyboard, key_columns));

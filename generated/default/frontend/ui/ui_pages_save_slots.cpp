@@ -14,7 +14,9 @@ constexpr uint32_t kNoSaveEntry = 79;
 constexpr uint32_t kNoThumbnailEntry = 93;
 constexpr uint32_t kSlotLabelEntry = 92;
 
-SaveThumbnailState& Thumbnails() { return *kSaveThumbnails; }
+SaveThumbnailState& Thumbnails() {
+  return *kSaveThumbnails;
+}
 
 // The select services: step the list one way and start the shown entry's thumbnail load.
 template <typename Step>
@@ -41,7 +43,7 @@ void SelectSaveSlot(Step step) {
 void DrawSaveSlotSideSprites() {
   vdk::guest::Enter<"DrawSaveSlotSideSprites">();
   const SaveSlotConstants& c = pages::Constants().save_slot;
-  const uint32_t icons = pages::IconMaterial();
+  const uint32_t icons = *menus::kIconMaterial;
   pages::DrawPageSprite(c.side_sprites[0], icons);
   pages::DrawPageSprite(c.side_sprites[1], icons);
 }
@@ -54,32 +56,32 @@ void DrawSaveSlotPage() {
   DrawSaveSlotSideSprites();
   const int32_t item_count = static_cast<int32_t>(pages::SaveSlotsPage()->item_count.get());
   if (t.shown.shown_index == item_count) {
-    pages::DrawText(GetFrontEndText(kNoSaveEntry), pages::kPageTextColour, c.empty_text.x,
-                    c.empty_text.y);
+    DrawUiText(GetFrontEndText(kNoSaveEntry), pages::kPageTextColour, c.empty_text.x,
+               c.empty_text.y);
     return;
   }
   if (t.current_texture != 0 && t.read_ok != 0 && t.ready != 0) {
     pages::DrawPageSprite(c.thumbnail, t.current_texture);
   }
   if (t.read_ok == 0) {
-    pages::DrawText(GetFrontEndText(kNoThumbnailEntry), pages::kPageTextColour,
-                    c.no_thumbnail_text.x, c.no_thumbnail_text.y);
+    DrawUiText(GetFrontEndText(kNoThumbnailEntry), pages::kPageTextColour, c.no_thumbnail_text.x,
+               c.no_thumbnail_text.y);
   }
   vdk::guest::StackLocal<pages::LineBuffer> line;
-  FormatPageText(line.address(), pages::kLineBytes, pages::FormatAddress(constants.formats.slot_line),
-                 {GetFrontEndText(kSlotLabelEntry), pages::SaveSlotDisplayText(),
-                  static_cast<int32_t>(pages::SaveSlotNumber() + 1), item_count});
-  pages::DrawText(line.address(), pages::kPageTextColour, c.slot_line.x, c.slot_line.y);
+  pages::FormatLine(line, constants.formats.slot_line,
+                    {GetFrontEndText(kSlotLabelEntry), menus::GetSaveSlotEntry(),
+                     static_cast<int32_t>(menus::GetSaveSlotNumber() + 1), item_count});
+  DrawUiText(line.address(), pages::kPageTextColour, c.slot_line.x, c.slot_line.y);
 }
 
 void SelectPreviousSaveSlot() {
   vdk::guest::Enter<"SelectPreviousSaveSlot">();
-  SelectSaveSlot(pages::StepSaveSlotBack);
+  SelectSaveSlot(menus::StepSaveSlotBack);
 }
 
 void SelectNextSaveSlot() {
   vdk::guest::Enter<"SelectNextSaveSlot">();
-  SelectSaveSlot(pages::StepSaveSlotForward);
+  SelectSaveSlot(menus::StepSaveSlotForward);
 }
 
 void SwapSaveThumbnailTextures() {
@@ -101,7 +103,7 @@ void ReleaseSaveThumbnails() {
     render::core::FreeContentImageMaterial(t.next_texture);
     t.next_texture = 0;
   }
-  pages::FreeSaveSlotList();
+  menus::FreeSaveSlotList();
   t.initialised = 0;
   t.busy = 0;
   t.transition = 0;

@@ -24,16 +24,19 @@ constexpr int32_t kDigitFormatWord = 200;
 
 void DrawDigitField(vdk::guest::StackLocal<pages::LineBuffer>& line, uint32_t value,
                     const PagePoint& at) {
-  FormatPageText(line.address(), pages::kLineBytes,
-                 pages::FormatAddress(pages::Constants().formats.digit), {kDigitFormatWord, value});
-  pages::DrawText(line.address(), kStatusColour, at.x, at.y);
+  DrawUiText(pages::FormatLine(line, pages::Constants().formats.digit, {kDigitFormatWord, value}),
+             kStatusColour, at.x, at.y);
 }
 
 void DrawLegendLine(vdk::guest::StackLocal<pages::LineBuffer>& line, uint32_t entry, float y) {
   const UiPageConstants& constants = pages::Constants();
-  FormatPageText(line.address(), pages::kLineBytes, pages::FormatAddress(constants.formats.legend),
-                 {GetFrontEndText(entry)});
-  pages::DrawText(line.address(), kLegendColour, constants.score.legend_x, y);
+  pages::FormatLine(line, constants.formats.legend, {GetFrontEndText(entry)});
+  DrawUiText(line.address(), kLegendColour, constants.score.legend_x, y);
+}
+
+bool CurrentIsOptionRowPage() {
+  const uint32_t slot = *menus::kCurrentPageSlot;
+  return slot == *menus::kControllerOptionsSlot || slot == *menus::kVolumeSlot;
 }
 
 }  // namespace
@@ -41,26 +44,24 @@ void DrawLegendLine(vdk::guest::StackLocal<pages::LineBuffer>& line, uint32_t en
 void DrawNoticeLine() {
   vdk::guest::Enter<"DrawNoticeLine">();
   const ScoreStatusConstants& c = pages::Constants().score;
-  pages::DrawScrollingLine(GetFrontEndText(kNoticeEntry), kNoticeColour, c.notice.x, c.notice.y,
-                           c.notice_restart);
+  DrawScrollingTextLine(GetFrontEndText(kNoticeEntry), kNoticeColour, c.notice.x, c.notice.y,
+                        c.notice_restart);
 }
 
 void DrawScoreStatus() {
   vdk::guest::Enter<"DrawScoreStatus">();
   const ScoreStatusConstants& c = pages::Constants().score;
   vdk::guest::StackLocal<pages::LineBuffer> line;
-  pages::DrawText(GetFrontEndText(kTotalLabelEntry), kStatusColour, c.total_label.x,
-                  c.total_label.y);
-  uint32_t rest = pages::ProgressTotal();
+  DrawUiText(GetFrontEndText(kTotalLabelEntry), kStatusColour, c.total_label.x, c.total_label.y);
+  uint32_t rest = menus::GetProgressScore(0);
   uint32_t divisor = 100000;
   for (uint32_t i = 0; i < kTotalDigitFields; ++i) {
     DrawDigitField(line, rest / divisor, c.total_digits[i]);
     rest %= divisor;
     divisor /= 10;
   }
-  pages::DrawText(GetFrontEndText(kCountLabelEntry), kStatusColour, c.count_label.x,
-                  c.count_label.y);
-  const uint32_t count = pages::ProgressCount();
+  DrawUiText(GetFrontEndText(kCountLabelEntry), kStatusColour, c.count_label.x, c.count_label.y);
+  const uint32_t count = menus::GetProgressCount(0);
   DrawDigitField(line, count / 10, c.count_digits[0]);
   DrawDigitField(line, count - 10 * (count / 10), c.count_digits[1]);
   DrawButtonLegend();
@@ -70,19 +71,19 @@ void DrawButtonLegend() {
   vdk::guest::Enter<"DrawButtonLegend">();
   const ScoreStatusConstants& c = pages::Constants().score;
   vdk::guest::StackLocal<pages::LineBuffer> line;
-  const bool pause_mode = pages::FrontEndMode() == 1;
-  if (pages::PageStackDepth() >= 0) {
+  const bool pause_mode = *menus::kFrontEndMode == 1;
+  if (*menus::kPageStackDepth >= 0) {
     DrawLegendLine(line, kBackEntry, c.legend_first_y[0]);
-  } else if (!pages::CurrentIsPauseMenu() && !pause_mode && pages::PromptSlot(1) == 0) {
+  } else if (!*menus::kCurrentPageSlot == *menus::kPauseMenuSlot && !pause_mode &&
+             *menus::PromptSlot(1) == 0) {
     DrawLegendLine(line, kCloseEntry, c.legend_first_y[1]);
   }
-  if (pages::PromptSlot(6) == 0) {
-    DrawLegendLine(line, pages::CurrentIsOptionRowPage() ? kChangeEntry : kSelectEntry,
-                   c.legend_y[0]);
+  if (*menus::PromptSlot(6) == 0) {
+    DrawLegendLine(line, CurrentIsOptionRowPage() ? kChangeEntry : kSelectEntry, c.legend_y[0]);
   }
   if (!pause_mode) {
-    if (pages::PromptSlot(4) == 0) DrawLegendLine(line, kThirdEntry, c.legend_y[1]);
-    if (pages::PromptSlot(5) == 0) DrawLegendLine(line, kFourthEntry, c.legend_y[2]);
+    if (*menus::PromptSlot(4) == 0) DrawLegendLine(line, kThirdEntry, c.legend_y[1]);
+    if (*menus::PromptSlot(5) == 0) DrawLegendLine(line, kFourthEntry, c.legend_y[2]);
   }
 }
 

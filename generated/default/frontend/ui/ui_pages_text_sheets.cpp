@@ -26,8 +26,7 @@ constexpr uint32_t kHintEntry = 35;
 // The entry's text through the format into the line buffer.
 uint32_t FormatEntry(vdk::guest::StackLocal<pages::LineBuffer>& line, const PageFormat& format,
                      uint32_t entry) {
-  return FormatPageText(line.address(), pages::kLineBytes, pages::FormatAddress(format),
-                        {GetFrontEndText(entry)});
+  return pages::FormatLine(line, format, {GetFrontEndText(entry)});
 }
 
 }  // namespace
@@ -45,8 +44,8 @@ void DrawTextSheetPage() {
   const UiPageConstants& constants = pages::Constants();
   const TextSheetConstants& c = constants.text_sheet;
   vdk::guest::StackLocal<pages::LineBuffer> line;
-  pages::DrawText(FormatEntry(line, constants.formats.sheet_title, kSheetTitleEntry), kTitleColour,
-                  c.sheet_title.x, c.sheet_title.y);
+  DrawUiText(FormatEntry(line, constants.formats.sheet_title, kSheetTitleEntry), kTitleColour,
+             c.sheet_title.x, c.sheet_title.y);
   for (uint32_t i = 0; i < kTextSheetLineCount; ++i) {
     DrawUiTextBlackShadow(FormatEntry(line, constants.formats.sheet_line, kSheetLineEntries[i]),
                           kSheetLineColour, c.sheet_line_x, c.sheet_line_y[i]);
@@ -58,18 +57,17 @@ void DrawTextSetPage() {
   const UiPageConstants& constants = pages::Constants();
   const TextSheetConstants& c = constants.text_sheet;
   vdk::guest::StackLocal<pages::LineBuffer> line;
-  pages::DrawText(FormatEntry(line, constants.formats.sheet_title, kSetTitleEntry), kTitleColour,
-                  c.set_title.x, c.set_title.y);
-  const int32_t set = pages::TextSetIndex();
+  DrawUiText(FormatEntry(line, constants.formats.sheet_title, kSetTitleEntry), kTitleColour,
+             c.set_title.x, c.set_title.y);
+  const int32_t set = static_cast<int32_t>(menus::kTextSetIndex->get());
   if (set == 0 || set == 1) {
     for (uint32_t i = 0; i < kTextSetLineCount; ++i) {
-      pages::DrawTextShadowColour(
-          FormatEntry(line, constants.formats.set_line, kSetLineEntries[set][i]), kSetLineColour,
-          kSetShadowColour, c.set_lines[i].x, c.set_lines[i].y);
+      DrawUiTextShadowColour(FormatEntry(line, constants.formats.set_line, kSetLineEntries[set][i]),
+                             kSetLineColour, kSetShadowColour, c.set_lines[i].x, c.set_lines[i].y);
     }
   }
-  pages::DrawText(FormatEntry(line, constants.formats.hint, kHintEntry), kHintColour,
-                  c.set_hint.x, c.set_hint.y);
+  DrawUiText(FormatEntry(line, constants.formats.hint, kHintEntry), kHintColour, c.set_hint.x,
+             c.set_hint.y);
 }
 
 }  // namespace tavo::frontend::ui

@@ -21,9 +21,9 @@ void DrawUnlockGridPage() {
   const NameEntryKeyboard& k = *kNameEntryKeyboard;
   const int32_t columns = k.key_columns;
   const int32_t rows = k.key_rows;
-  const int32_t unlocked = pages::UnlockedGridCount();
-  const uint32_t sheet = pages::UnlockSheetMaterial();
-  const uint32_t locked = pages::LockedPictureMaterial();
+  const int32_t unlocked = static_cast<int32_t>(menus::kUnlockedGridCells->get());
+  const uint32_t sheet = *menus::kUnlockSheetMaterial;
+  const uint32_t locked = *menus::kLockedPictureMaterial;
   const uint32_t view = *kCurrentTextView;
   int32_t c = 0;
   for (int32_t row = 0; row < rows && c < kMaxGridCells; ++row) {
@@ -42,19 +42,17 @@ void DrawUnlockGridPage() {
         v1 = v0 + g.tile_size.y;
       }
       if (column == k.key_column && row == k.key_row) {
-        pages::DrawPulsing(view, left, top, right, bottom, u0, u1, v0, v1, material);
+        DrawPulsingSprite(view, left, top, right, bottom, u0, u1, v0, v1, material);
       } else {
-        render::passes::kDrawScreenSprite(view, left, top, right, bottom, u0, u1, v0, v1,
-                                          material);
+        render::passes::kDrawScreenSprite(view, left, top, right, bottom, u0, u1, v0, v1, material);
       }
     }
   }
   const int32_t selected = k.key_row * columns + k.key_column;
-  const uint32_t caption =
-      GetFrontEndText(selected < unlocked
-                          ? static_cast<uint32_t>(pages::UnlockGridTextBase() + selected)
+  const uint32_t caption = GetFrontEndText(
+      selected < unlocked ? static_cast<uint32_t>(pages::UnlockGridTextBase() + selected)
                           : kLockedEntry);
-  pages::DrawText(caption, pages::kPageTextColour, g.caption.x, g.caption.y);
+  DrawUiText(caption, pages::kPageTextColour, g.caption.x, g.caption.y);
 }
 
 }  // namespace tavo::frontend::ui

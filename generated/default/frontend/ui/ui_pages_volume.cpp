@@ -18,29 +18,29 @@ constexpr uint32_t kVolumeRows = 3;
 
 // The level of the selected row, or null when the selection is not a volume row.
 vdk::be_u8* SelectedLevel(uint32_t& row) {
-  row = static_cast<uint32_t>(*pages::SelectedItemWord());
+  row = static_cast<uint32_t>(*pages::SelectedItem());
   if (row >= kVolumeRows) return nullptr;
-  return &pages::VolumeLevel(row);
+  return &menus::kVolumeLevels[row];
 }
 
 void ApplySelectedLevel(uint32_t row, uint8_t level) {
-  if (pages::CurrentPageId() == kVolumePageId) pages::ApplyVolumeRow(row, level, kMaxVolumeLevel);
+  if (pages::CurrentPageId() == kVolumePageId) ApplyVolumeRowLevel(row, level, kMaxVolumeLevel);
 }
 
 }  // namespace
 
 void DrawSoundVolumePage() {
   vdk::guest::Enter<"DrawSoundVolumePage">();
-  pages::DrawDefaultListPage();
+  DrawMenuListPage();
   pages::SetFullAlpha();
   const VolumePageConstants& c = pages::Constants().volume;
   for (uint32_t k = 0; k < kVolumeRows; ++k) {
-    DrawLevelBar(pages::VolumeLevel(k), pages::SlideX() + c.bar_offset, c.bar_y[k]);
+    DrawLevelBar(menus::kVolumeLevels[k], pages::SlideX() + c.bar_offset, c.bar_y[k]);
   }
   const int32_t selector = static_cast<int8_t>(pages::CurrentPage()->option_bytes[3].get());
   const float x = static_cast<float>(
       vdk::ppc::MultiplyAddSingle(pages::SlideX(), c.choice_scale, c.choice_offset));
-  pages::DrawOptionPair(selector, x, c.choice_y);
+  DrawChoicePair(static_cast<uint32_t>(selector), x, c.choice_y);
 }
 
 void DrawLevelBar(uint8_t level, float x, float y) {
@@ -52,7 +52,7 @@ void DrawLevelBar(uint8_t level, float x, float y) {
   for (uint32_t i = 0; i < kBarSegments; ++i) {
     const uint32_t colour = i < level ? kLitSegmentColour : kUnlitSegmentColour;
     const float left = x + static_cast<float>(i) * pitch;
-    pages::FillRect(left, left + width, y, bottom, colour);
+    FillUiRect(left, left + width, y, bottom, colour);
   }
 }
 
