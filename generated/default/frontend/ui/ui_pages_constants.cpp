@@ -20,10 +20,10 @@ void SetSprite(PageSprite& s, float left, float top, float right, float bottom, 
   s.top = top;
   s.right = right;
   s.bottom = bottom;
-  s.u0 = u0;
-  s.u1 = u1;
-  s.v0 = v0;
-  s.v1 = v1;
+  s.u_left = u0;
+  s.u_right = u1;
+  s.v_top = v0;
+  s.v_bottom = v1;
 }
 
 void SetFormat(PageFormat& format, const char* text) {

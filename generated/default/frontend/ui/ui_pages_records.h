@@ -11,6 +11,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "frontend/ui/ui_toolkit_records.h"
 #include "placed_globals.h"
 
 namespace tavo::frontend::ui {
@@ -79,12 +80,8 @@ struct PagePoint {
 };
 VDK_RECORD_SIZE(PagePoint, 8);
 
-// A screen sprite: its rectangle in screen units and its texture rectangle.
-struct PageSprite {
-  vdk::be_f32 left, top, right, bottom;
-  vdk::be_f32 u0, u1, v0, v1;
-};
-VDK_RECORD_SIZE(PageSprite, 32);
+// Sprites are the toolkit's UiSpriteRect (a rectangle in screen units and a texture rectangle).
+using PageSprite = UiSpriteRect;
 
 struct VolumePageConstants {
   vdk::be_f32 bar_offset;      // +0 the bars' left from slideX
