@@ -150,7 +150,7 @@ void ActivateWorldPage() {
 
 void ShowAchievements() {
   if (navigation::ActiveSigninState() == 0) return;
-  vdk::system::XamShowAchievementsUI(services::GetActiveUserIndex(), 0);
+  vdk::system::XamShowAchievementsUI(services::GetActiveUserIndex());
 }
 
 void ActivateLeaderboardRow() {

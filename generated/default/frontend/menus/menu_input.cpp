@@ -29,6 +29,8 @@ inline constexpr uint32_t kAckNewSaveSpace = 8192;
 inline constexpr uint32_t kAckOverwrite = 512;
 inline constexpr uint16_t kBackspace = 8;
 inline constexpr uint16_t kLineFeed = 10;
+// The shown slot's fade value as the loader starts it: the depth the UI texts are drawn at.
+inline constexpr float kThumbnailFadeStart = 0.0f;
 
 void Sound(uint32_t number) { ui::PlayUiSound(number); }
 
@@ -43,30 +45,28 @@ uint32_t LeaveAfterMessage(uint32_t name_entry_saved) {
 // The thumbnail loader of the save-slot page: the first frame on the page starts the first load,
 // the next one finishes it.
 void RunThumbnailLoader() {
-  const GuestPtr<ui::SaveThumbnailState> thumbnails = ui::kSaveThumbnailState;
+  const GuestPtr<ui::SaveThumbnailState> thumbnails = ui::kSaveThumbnails;
+  const auto current_texture = thumbnails.Field(&ui::SaveThumbnailState::current_texture);
   if (thumbnails->initialised == 0) {
-    thumbnails->shown.fade = *ui::kThumbnailFadeStart;
-    thumbnails->shown.word_a = 0;
+    thumbnails->shown.fade = kThumbnailFadeStart;
+    thumbnails->shown.word_4 = 0;
     thumbnails->shown.started = 0;
-    thumbnails->shown.after_index = 1;
-    thumbnails->spare = 0;
+    thumbnails->shown.word_after = 1;
+    thumbnails->spare_flag = 0;
     thumbnails->initialised = 1;
-    const uint32_t name = thumbnails.Field(&ui::SaveThumbnailState::shown)
-                              .Field(&ui::ShownSlotRecord::name)
-                              .address();
+    const uint32_t name = vdk::guest::AddressOf(&thumbnails->shown.name[0]);
     const int32_t shown = StepSaveSlotBack(-1, name);
-    thumbnails->shown.index = shown;
+    thumbnails->shown.shown_index = shown;
     if (shown == -1) return;
     thumbnails->busy = 1;
     thumbnails->transition = 1;
-    thumbnails->read_ok = render::core::LoadContentImageTexture(
-        name, thumbnails.Field(&ui::SaveThumbnailState::current_texture));
+    thumbnails->read_ok = render::core::LoadContentImageTexture(name, current_texture) != 0 ? 1 : 0;
     return;
   }
   if (thumbnails->transition != 1) return;
+  // The renderer has the texture ready as soon as the read returned.
   if (thumbnails->read_ok != 0) {
-    render::core::BindContentImageToMaterial(
-        thumbnails.Field(&ui::SaveThumbnailState::current_texture));
+    render::core::BindContentImageToMaterial(current_texture);
     ui::SwapSaveThumbnailTextures();
     thumbnails->ready = 1;
   } else {
@@ -117,10 +117,10 @@ void DispatchControls() {
 uint32_t UpdateMenuGate() {
   vdk::guest::Enter<"UpdateMenuGate">();
   if (*kSaveErrorBits != 0) {
-    *ui::kHighlightPulseEnabled = 0;
+    ui::kHighlightPulse->enabled = 0;
     return 0;
   }
-  *ui::kHighlightPulseEnabled = 1;
+  ui::kHighlightPulse->enabled = 1;
   switch (static_cast<uint32_t>(*kAcknowledgedErrorBits)) {
     case kAckKeyboardReset:
       *kAcknowledgedErrorBits = 0;
@@ -145,8 +145,8 @@ uint32_t UpdateMenuGate() {
   if (*kProgressCommitRequest != 0) {
     *kProgressCommitRequest = 0;
     for (uint32_t i = 0; i < kProgressEntryCount; ++i) {
-      kProgressTable[i].count = kProgressRecord->table[i].count;
-      kProgressTable[i].score = kProgressRecord->table[i].score;
+      kProgressTable[i].count = kProgressRecord->progress[i].count;
+      kProgressTable[i].score = kProgressRecord->progress[i].score;
     }
     kCommitRevisitScores();
     StartLevelFromFrontEnd(kProgressRecord.Field(&ProgressRecord::resume_level).address());
@@ -231,7 +231,9 @@ void MenuIdleInput() {
   vdk::guest::Enter<"MenuIdleInput">();
   if (navigation::CurrentPageId() != kPageNameEntry) return;
   const vdk::guest::StackLocal<vdk::input::KeystrokeRecord> stroke;
-  if (vdk::input::XamInputGetKeystrokeEx(vdk::input::kAnyUser, 0, stroke.ptr()) !=
+  const vdk::guest::StackLocal<vdk::be_u32> user;
+  *user = vdk::input::kAnyUser;
+  if (vdk::input::XamInputGetKeystrokeEx(user.ptr(), 0, stroke.ptr()) !=
       vdk::input::kInputSuccess) {
     return;
   }
@@ -241,7 +243,7 @@ void MenuIdleInput() {
   const uint16_t character = stroke->unicode;
   if (IsNameEntryKey(character) != 0) {
     Sound(navigation::kSoundAccept);
-    ui::TypeNameCharacter(character, character == kBackspace ? 1 : 0);
+    ui::TypeNameCharacter(static_cast<uint8_t>(character), character == kBackspace ? 1 : 0);
   } else if (character == kLineFeed) {
     *ui::kKeyRow = *ui::kKeyRows - 1;
     ActivateMenuItem();

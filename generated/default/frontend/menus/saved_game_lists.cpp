@@ -138,10 +138,11 @@ GuestPtr<FrontEndPage> SaveListPage() { return navigation::PageAt(*kSaveListSlot
 uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
   vdk::guest::Enter<"ReadSaveListEntry">();
   const uint32_t user = services::GetActiveUserIndex();
-  const vdk::guest::StackLocal<vdk::system::XUid> creator;
-  if (vdk::system::XamContentGetCreator(user, GuestPtr<XContentData>{content}, 0, creator.ptr(),
+  const vdk::guest::StackLocal<be_u32> is_creator;
+  if (vdk::system::XamContentGetCreator(user, GuestPtr<XContentData>{content}, is_creator.ptr(),
+                                        GuestPtr<vdk::be_u64>{0},
                                         GuestPtr<vdk::files::XOverlapped>{0}) != 0 ||
-      *creator == 0) {
+      *is_creator == 0) {
     return kSaveListRejected;
   }
   const uint32_t opened = vdk::system::XamContentCreate(
@@ -269,6 +270,8 @@ void BuildSaveSlotList() {
     slots->last = kSaveSlotCapacity - 1;
     slots->base = -static_cast<int32_t>(position);
   }
+  // A rebuilt ring shows its last entry first (the steps keep it within 0..last from there).
+  slots->current = slots->last;
   if (page.address() != 0) page->item_count = static_cast<uint32_t>(slots->count);
 }
 
