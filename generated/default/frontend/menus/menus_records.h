@@ -5,6 +5,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "frontend/menus/game_clock_records.h"
+#include "frontend/menus/storage_records.h"
 #include "placed_globals.h"
 
 namespace tavo::frontend::menus {
