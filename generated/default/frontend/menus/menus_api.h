@@ -5,6 +5,7 @@
 
 #include <vdk/guest/entry.h>
 
+#include "frontend/menus/menu_navigation_api.h"
 #include "frontend/menus/storage_api.h"
 
 namespace tavo::frontend::menus {

@@ -5,6 +5,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "frontend/menus/game_clock_records.h"
+#include "frontend/menus/menu_navigation_records.h"
 #include "frontend/menus/progress_records.h"
 #include "frontend/menus/save_game_records.h"
 #include "frontend/menus/script_variable_records.h"
