@@ -5,6 +5,9 @@
 
 #include <vdk/guest/entry.h>
 
+#include "frontend/menus/menu_navigation_api.h"
+#include "frontend/menus/storage_api.h"
+
 namespace tavo::frontend::menus {
 
 // ---- Start-up, tear-down and the per-frame steps

@@ -7,6 +7,7 @@
 
 #include "frontend/ui/ui_frame_api.h"
 #include "frontend/ui/ui_toolkit_api.h"
+#include "frontend/ui/ui_pages_api.h"
 
 namespace tavo::frontend::ui {
 
