@@ -57,8 +57,8 @@ uint32_t FormatLine(vdk::guest::StackLocal<vdk::be_u8[kBytes]>& buffer, const Pa
 
 // A sprite of the constants on the current text view.
 inline void DrawPageSprite(const PageSprite& s, uint32_t material) {
-  render::passes::kDrawScreenSprite(*kCurrentTextView, s.left, s.top, s.right, s.bottom, s.u0, s.u1,
-                                    s.v0, s.v1, material);
+  render::passes::kDrawScreenSprite(*kCurrentTextView, s.left, s.top, s.right, s.bottom, s.u_left,
+                                    s.u_right, s.v_top, s.v_bottom, material);
 }
 
 inline void SetFullAlpha() {
