@@ -6,8 +6,8 @@
 #include <vdk/guest/entry.h>
 
 #include "frontend/ui/ui_frame_api.h"
-#include "frontend/ui/ui_toolkit_api.h"
 #include "frontend/ui/ui_pages_api.h"
+#include "frontend/ui/ui_toolkit_api.h"
 
 namespace tavo::frontend::ui {
 
