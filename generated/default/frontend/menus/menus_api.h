@@ -19,8 +19,22 @@ inline constexpr vdk::guest::Entry<0x82106940, void()> kInitFrontEnd;
 inline constexpr vdk::guest::Entry<0x8210AA28, void()> kInitScriptVariables;
 // Frees the variable pool at quit. Also FrontEndTeardown.
 inline constexpr vdk::guest::Entry<0x8210AB00, void()> kReleaseScriptVariablePool;
-// The storage entries (UpdateStorageNotifications, ResetStorageState, StartStorageDeviceSelection,
-// ResetStorageUsers, UpdateSavingNotice, UpdateSaveMessages) are declared in storage_api.h.
+// The storage worker's notification step, run every frame. Also FrontEndFrameStepB.
+inline constexpr vdk::guest::Entry<0x82114530, void()> kUpdateStorageNotifications;
+// The storage state reset after a return to the title. Also ResetPlatformEventResponse,
+// ResetStorageSelection.
+inline constexpr vdk::guest::Entry<0x82113DC0, void()> kResetStorageState;
+// The storage device selection at a level start (force 0 from the level start). Also
+// FrontEndLevelStart.
+inline constexpr vdk::guest::Entry<0x82113D28, uint32_t(uint32_t force)>
+    kStartStorageDeviceSelection;
+// The storage users' reset when the reference level is loaded. Also
+// ResetFrontEndForReferenceLevel.
+inline constexpr vdk::guest::Entry<0x821143E8, uint32_t()> kResetStorageUsers;
+// The overlay pass's two steps: the saving notice (the result is not used), then the save
+// messages. Also FrontEndPauseMenuStep and FrontEndMenuStep.
+inline constexpr vdk::guest::Entry<0x82112E98, uint32_t()> kUpdateSavingNotice;
+inline constexpr vdk::guest::Entry<0x821121F0, void()> kUpdateSaveMessages;
 // The front end's unload step.
 inline constexpr vdk::guest::Entry<0x8210C130, void()> kUnloadFrontEndLevel;
 
