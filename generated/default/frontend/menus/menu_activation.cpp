@@ -153,7 +153,7 @@ void ActivateWorldPage() {
 
 void ShowAchievements() {
   if (navigation::ActiveSigninState() == 0) return;
-  vdk::system::XamShowAchievementsUI(services::GetActiveUserIndex());
+  vdk::system::XamShowAchievementsUI(kStorageState->active_user);
 }
 
 void ActivateLeaderboardRow() {

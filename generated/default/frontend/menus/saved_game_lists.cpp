@@ -119,7 +119,7 @@ uint32_t EnumerateContents(uint32_t list) {
   const vdk::guest::StackLocal<be_u32> buffer_size;
   const vdk::guest::StackLocal<be_u32> items;
   if (vdk::system::XamContentCreateEnumerator(
-          services::GetActiveUserIndex(), kStorageState->device_id, vdk::system::kContentTypeSavedGame, 0,
+          kStorageState->active_user, kStorageState->device_id, vdk::system::kContentTypeSavedGame, 0,
           kContentBatch, buffer_size.ptr(), handle.ptr()) != 0) {
     return 0;
   }
@@ -138,7 +138,7 @@ GuestPtr<FrontEndPage> SaveListPage() { return navigation::PageOrNull(*kSaveList
 
 uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
   vdk::guest::Enter<"ReadSaveListEntry">();
-  const uint32_t user = services::GetActiveUserIndex();
+  const uint32_t user = kStorageState->active_user;
   const vdk::guest::StackLocal<be_u32> is_creator;
   if (vdk::system::XamContentGetCreator(user, GuestPtr<XContentData>{content}, is_creator.ptr(),
                                         GuestPtr<vdk::be_u64>{0},
