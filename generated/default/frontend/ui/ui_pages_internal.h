@@ -17,12 +17,14 @@
 #include "frontend/menus/options_records.h"
 #include "frontend/menus/progress_api.h"
 #include "frontend/menus/progress_records.h"
+#include "frontend/ui/score_code_api.h"
 #include "frontend/ui/text_records.h"
 #include "frontend/ui/text_store_api.h"
 #include "frontend/ui/ui_api.h"
 #include "frontend/ui/ui_frame_records.h"
 #include "frontend/ui/ui_pages_api.h"
 #include "frontend/ui/ui_pages_records.h"
+#include "frontend/ui/ui_sounds_api.h"
 #include "frontend/ui/ui_toolkit_api.h"
 #include "frontend/ui/ui_toolkit_records.h"
 #include "render/passes/passes_api.h"
@@ -57,8 +59,8 @@ uint32_t FormatLine(vdk::guest::StackLocal<vdk::be_u8[kBytes]>& buffer, const Pa
 
 // A sprite of the constants on the current text view.
 inline void DrawPageSprite(const PageSprite& s, uint32_t material) {
-  render::passes::kDrawScreenSprite(*kCurrentTextView, s.left, s.top, s.right, s.bottom, s.u0, s.u1,
-                                    s.v0, s.v1, material);
+  render::passes::kDrawScreenSprite(*kCurrentTextView, s.left, s.top, s.right, s.bottom, s.u_left,
+                                    s.u_right, s.v_top, s.v_bottom, material);
 }
 
 inline void SetFullAlpha() {

@@ -29,7 +29,7 @@ struct Window {
 
 Window CurrentWindow(uint32_t list_entries) {
   const auto page = pages::CurrentPage();
-  Window w{page->first_visible, page->visible_rows};
+  Window w{page->firstVisible, page->visibleRows};
   if (w.rows > menus::kPageRowCount) w.rows = menus::kPageRowCount;
   if (w.first >= list_entries)
     w.rows = 0;

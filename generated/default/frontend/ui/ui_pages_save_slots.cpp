@@ -27,7 +27,7 @@ void SelectSaveSlot(Step step) {
   const int32_t r = step(t.shown.shown_index, name);
   if (r == t.shown.shown_index) return;
   t.shown.shown_index = r;
-  if (r == static_cast<int32_t>(pages::SaveSlotsPage()->item_count.get())) return;
+  if (r == static_cast<int32_t>(pages::SaveSlotsPage()->itemCount.get())) return;
   t.busy = 1;
   t.transition = 1;
   t.read_ok = render::core::LoadContentImageTexture(
@@ -54,7 +54,7 @@ void DrawSaveSlotPage() {
   const SaveSlotConstants& c = constants.save_slot;
   const SaveThumbnailState& t = Thumbnails();
   DrawSaveSlotSideSprites();
-  const int32_t item_count = static_cast<int32_t>(pages::SaveSlotsPage()->item_count.get());
+  const int32_t item_count = static_cast<int32_t>(pages::SaveSlotsPage()->itemCount.get());
   if (t.shown.shown_index == item_count) {
     DrawUiText(GetFrontEndText(kNoSaveEntry), pages::kPageTextColour, c.empty_text.x,
                c.empty_text.y);

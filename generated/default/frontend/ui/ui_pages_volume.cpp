@@ -18,7 +18,7 @@ constexpr uint32_t kVolumeRows = 3;
 
 // The level of the selected row, or null when the selection is not a volume row.
 vdk::be_u8* SelectedLevel(uint32_t& row) {
-  row = static_cast<uint32_t>(*pages::SelectedItem());
+  row = static_cast<uint32_t>(pages::SelectedItem());
   if (row >= kVolumeRows) return nullptr;
   return &menus::kVolumeLevels[row];
 }
@@ -37,7 +37,7 @@ void DrawSoundVolumePage() {
   for (uint32_t k = 0; k < kVolumeRows; ++k) {
     DrawLevelBar(menus::kVolumeLevels[k], pages::SlideX() + c.bar_offset, c.bar_y[k]);
   }
-  const int32_t selector = static_cast<int8_t>(pages::CurrentPage()->option_bytes[3].get());
+  const int32_t selector = static_cast<int8_t>(pages::CurrentPage()->optionBytes[3].get());
   const float x = static_cast<float>(
       vdk::ppc::MultiplyAddSingle(pages::SlideX(), c.choice_scale, c.choice_offset));
   DrawChoicePair(static_cast<uint32_t>(selector), x, c.choice_y);

@@ -130,7 +130,8 @@ struct UiToolkitBlock {
   vdk::be_f32 prompt_x;              // +300 the last-row prompt line
 
   // -- The message box and message page (screen units)
-  UiRect box_pieces[3];             // +304 pieces 0 to 2 (piece 0's left: see below)
+  UiRect box_pieces[3];             // +304 pieces 0 to 2; piece 0 takes its left edge from the
+                                    // frame border (box) or page_piece0_left (page)
   vdk::be_f32 page_piece0_left;     // +352 the message page's piece 0 left edge
   UiSpan page_band;                 // +356 piece 3 under the message page's text
   UiSpan box_marker[2];             // +364 piece 3 under the first and the second option

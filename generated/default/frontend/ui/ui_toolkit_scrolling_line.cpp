@@ -5,7 +5,6 @@
 
 #include <vdk/guest/guest.h>
 
-#include "frontend/ui/text_blocks_api.h"
 #include "frontend/ui/text_markup_api.h"
 #include "frontend/ui/text_records.h"
 #include "frontend/ui/ui_toolkit_api.h"
@@ -96,7 +95,7 @@ void DrawScrollingTextLine(uint32_t text, uint32_t colour, float x, float y,
     FormatUiLine(out.address(), kScrollLineBytes,
                  UiToolkitText(offsetof(UiToolkitBlock, scroll_line_format)), {scratch.address()});
   }
-  DrawColouredTextAt(*kCurrentTextView, out.address(), x - o, y, 0.0f, colour);
+  kDrawColouredTextAt(*kCurrentTextView, out.address(), x - o, y, 0.0f, colour);
 
   o = o + static_cast<float>(k.scroll_step);
   const float threshold = *kPositionScale;

@@ -9,7 +9,6 @@
 #include "frontend/ui/text_blocks_api.h"
 #include "frontend/ui/text_blocks_records.h"
 #include "frontend/ui/fonts_records.h"
-#include "frontend/ui/text_markup_api.h"
 #include "frontend/ui/text_records.h"
 #include "frontend/ui/ui_toolkit_api.h"
 #include "render/passes/passes_api.h"
@@ -34,17 +33,19 @@ void DrawUiTextShadowColour(uint32_t text, uint32_t colour, uint32_t shadow_colo
   vdk::guest::Enter<"DrawUiTextShadowColour">();
   const uint32_t view = *kCurrentTextView;
   const float offset = *kShadowOffset;
-  DrawColouredTextAt(view, text, x + offset, y + offset, 0.0f, shadow_colour);
-  DrawColouredTextAt(view, text, x, y, 0.0f, colour);
+  kDrawColouredTextAt(view, text, x + offset, y + offset, 0.0f, shadow_colour);
+  kDrawColouredTextAt(view, text, x, y, 0.0f, colour);
 }
 
 UiTextSize MeasureUiText(uint32_t text) {
   vdk::guest::Enter<"MeasureUiText">();
-  const TextSize size = MeasureTextSize(text);
+  vdk::guest::StackLocal<vdk::be_f32> width;
+  vdk::guest::StackLocal<vdk::be_f32> height;
+  kMeasureText(text, width.address(), height.address());
   const vdk::GuestPtr<TextViewRecord> view{*kCurrentTextView};
   const float extent = *kFullViewExtent;
-  return {size.width / static_cast<float>(view->width) * extent,
-          size.height / static_cast<float>(view->height) * extent};
+  return {static_cast<float>(*width) / static_cast<float>(view->width) * extent,
+          static_cast<float>(*height) / static_cast<float>(view->height) * extent};
 }
 
 void DrawPulsingSprite(uint32_t view, float left, float top, float right, float bottom,
