@@ -72,6 +72,9 @@ void FormatNameWithNumber(uint32_t source, uint32_t dest, uint16_t number);
 uint32_t GetExistingSaveText(uint32_t name);
 uint32_t GetNamedSaveText(uint32_t name);
 uint32_t WideToMultiByte(uint32_t out, uint32_t out_size, uint32_t wide);
+// The current language's entry of a per-language text table (the first language's for a
+// language number outside the tables).
+uint32_t SaveLanguageText(SaveTextTable table);
 
 // ---- Save errors and messages --------------------------------------------------------------------
 
