@@ -146,6 +146,10 @@ uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
       *is_creator == 0) {
     return kSaveListRejected;
   }
+  // The content path first: formatting it also writes the content root's name when it is unset.
+  vdk::guest::StackFrame path_frame(services::kSavePathCapacity);
+  const uint32_t path = path_frame.locals();
+  services::FormatSaveContentPath(path, content + offsetof(XContentData, file_name));
   const uint32_t opened = vdk::system::XamContentCreate(
       user, services::kContentRootName, GuestPtr<XContentData>{content},
       vdk::files::kOpenExisting, GuestPtr<be_u32>{0}, GuestPtr<be_u32>{0},
@@ -164,10 +168,7 @@ uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
                           sizeof(SaveListEntry::name));
   vdk::guest::StackLocal<be_u32> body;
   *body = engine::memory::kEngineAlloc(kSaveBodyBytes, kSecondChannel);
-  vdk::guest::StackFrame path_frame(services::kSavePathCapacity);
-  const uint32_t path = path_frame.locals();
-  services::FormatSaveContentPath(path, entry.Field(&SaveListEntry::name).address());
-  const bool read = services::LoadSaveGameContent(*body, kSaveBodyBytes, path, 0);
+  const bool read = *body != 0 && services::LoadSaveGameContent(*body, kSaveBodyBytes, path, 0);
   WriteDateText(path, entry);
   uint32_t result = 0;
   if (read) {
@@ -178,15 +179,15 @@ uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
     entry->score = -1;
     entry->progress_word = -1;
     // A failed read while listing shows no message.
-    const uint32_t bit = (kStorageState->save_error_bits & kErrorUnreadable) != 0 ? kErrorUnreadable
-                                                                   : kErrorReadFailed;
-    if ((kStorageState->save_error_bits & bit) != 0) {
+    const uint32_t pending = kStorageState->save_error_bits;
+    const uint32_t bit = (pending & kErrorUnreadable) != 0 ? kErrorUnreadable : kErrorReadFailed;
+    if ((pending & bit) != 0) {
       kStorageDialog->new_save_error_latch = 0;
       AcknowledgeSaveErrors(bit);
     }
   }
   vdk::system::XamContentClose(services::kContentRootName, GuestPtr<vdk::files::XOverlapped>{0});
-  engine::memory::kEngineFree(body.ptr(), kSecondChannel);
+  if (*body != 0) engine::memory::kEngineFree(body.ptr(), kSecondChannel);
   return result;
 }
 
