@@ -2,6 +2,7 @@
 // the saves) and the save-slot ring the save-slot page steps through.
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/format.h>
+#include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/files/exports_files.h>
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/kernel/exports_objects.h>
@@ -168,6 +169,9 @@ uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
                           sizeof(SaveListEntry::name));
   vdk::guest::StackLocal<be_u32> body;
   *body = engine::memory::kEngineAlloc(kSaveBodyBytes, kSecondChannel);
+  // The second channel does not clear its blocks: a body shorter than the two words read here
+  // gives 0 for the missing bytes rather than what the block held before.
+  if (*body != 0) vdk::crt::Memset(*body, 0, kSaveBodyBytes);
   const bool read = *body != 0 && services::LoadSaveGameContent(*body, kSaveBodyBytes, path, 0);
   WriteDateText(path, entry);
   uint32_t result = 0;
