@@ -222,7 +222,7 @@ void MenuBackAction() {
     *kConfirmText = navigation::FrontEndText(kTextLeaveOptions);
     return;
   }
-  if (slot == *kLeaderboardSlot && *kLeaderboardBusy != 0) {
+  if (slot == *kLeaderboardSlot && ui::IsLeaderboardReadPending()) {
     services::CancelLeaderboardRead();
   }
   PopPage();
