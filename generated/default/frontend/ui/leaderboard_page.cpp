@@ -115,6 +115,11 @@ void DrawBar(uint32_t material, int32_t row) {
 
 }  // namespace
 
+bool IsLeaderboardReadPending() {
+  vdk::guest::Enter<"IsLeaderboardReadPending">();
+  return *menus::kLeaderboardBusy != 0;
+}
+
 void DrawLeaderboardPage() {
   vdk::guest::Enter<"DrawLeaderboardPage">();
   const vdk::GuestPtr<UiFrameConstants> c = kUiFrameConstants;
