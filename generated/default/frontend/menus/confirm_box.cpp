@@ -1,5 +1,6 @@
 // The two-choice confirm box of the menus: cancel, toggle, and the yes-action of each page.
 #include <vdk/guest/guest.h>
+#include <vdkruntime/system/loader.h>
 
 #include "frontend/menus/menu_navigation_api.h"
 #include "frontend/menus/menu_navigation_internal.h"
@@ -52,46 +53,46 @@ void ConfirmWorld() {
 
 void ConfirmYes(GuestPtr<FrontEndPage> page) {
   const uint32_t row = *kSelectedItem;
-  switch (static_cast<uint32_t>(page->page_id)) {
-    case kPageNameEntry:
+  switch (static_cast<uint32_t>(page->pageId)) {
+    case kNameEntryPageId:
       if (!PassDeviceCheck()) return;
       *kNameEntrySaved = 1;
-      if (*kFrontEndMode == kFrontEndModeNameEntry) {
+      if (*kFrontEndMode == kOpenedOnNameEntry) {
         services::SaveScreenPictureForSave(ui::kNameBuffer);
-        *kMenuMode = kMenuModeBusy;
+        *kMenuMode = navigation::kMenuSaving;
       } else {
         SaveProgressNow();
       }
       break;
-    case kPageSavedGames: {
+    case kSaveListPageId: {
       const uint32_t index = navigation::SelectedIndex();
-      if (page->visible_rows == 0 || *kGameLoaded != 0 || index >= kSaveListCapacity) break;
+      if (page->visibleRows == 0 || *kGameLoaded != 0 || index >= kSaveListCapacity) break;
       const uint32_t name = (kSaveList + index).Field(&SaveListEntry::name).address();
       if (*vdk::guest::HostOf(name) == 0) break;
       if (kLoadGameFromStorage(name) != 0) *kGameLoaded = 1;
       break;
     }
-    case kPageWorld:
+    case kWorldPageId:
       ConfirmWorld();
       break;
-    case kPageTopMenu:
+    case kTopMenuPageId:
       if (row == 5) kReturnToTitle();
       break;
-    case kPageOptions:
+    case kOptionsPageId:
       if (row == 4) StartNewGame();
       break;
-    case kPageControllerOptions:
+    case kControllerOptionsPageId:
       RevertControllerOptions();
       PopPage();
       break;
-    case kPageVolume:
+    case kVolumePageId:
       RevertVolumeEdit();
       PopPage();
       break;
-    case kPageUnlockList:
+    case kUnlockListPageId:
       StartListedLevel(navigation::SelectedIndex());
       break;
-    case kPageUnlockGrid: {
+    case kUnlockGridPageId: {
       const int64_t cell = static_cast<int64_t>(*ui::kKeyRow) * *ui::kKeyColumns + *ui::kKeyColumn;
       if (cell < 0 || cell >= kGridMovieCount) break;
       const uint32_t movie_name = kGridMovieNames[static_cast<uint32_t>(cell)];
@@ -100,7 +101,7 @@ void ConfirmYes(GuestPtr<FrontEndPage> page) {
       if (*kMenuLevelA != 0) StartLevelFromFrontEnd(*kMenuLevelA);
       break;
     }
-    case kPagePauseMenu:
+    case kPauseMenuPageId:
       if (row == 6) vdk::system::XamLoaderLaunchTitle(0, 0);
       break;
     default:
@@ -113,7 +114,7 @@ void ConfirmYes(GuestPtr<FrontEndPage> page) {
 void HandleConfirmBox() {
   vdk::guest::Enter<"HandleConfirmBox">();
   if (ControlJustPressed(navigation::kControlBack)) {
-    *kMenuMode = kMenuModeNormal;
+    *kMenuMode = kMenuNormal;
     *kNameEntrySaved = 0;
     return;
   }
@@ -123,7 +124,7 @@ void HandleConfirmBox() {
     return;
   }
   if (!ControlJustPressed(navigation::kControlAccept)) return;
-  *kMenuMode = kMenuModeNormal;
+  *kMenuMode = kMenuNormal;
   Sound(navigation::kSoundAccept);
   const uint32_t choice = ui::GetConfirmChoice();
   if (choice == 0) {
@@ -131,7 +132,7 @@ void HandleConfirmBox() {
     return;
   }
   if (choice != 1) return;
-  const GuestPtr<FrontEndPage> page = navigation::CurrentPage();
+  const GuestPtr<FrontEndPage> page = navigation::CurrentPageOrNull();
   if (page.address() != 0) ConfirmYes(page);
 }
 

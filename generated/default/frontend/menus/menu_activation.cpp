@@ -1,5 +1,6 @@
 // What the accept control does on each page, and the leaderboard and unlock-list starts it uses.
 #include <vdk/guest/guest.h>
+#include <vdkruntime/system/dialogs.h>
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
@@ -7,13 +8,14 @@
 #include "frontend/menus/menu_navigation_internal.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/services/save_content_api.h"
+#include "frontend/services/signin_api.h"
 #include "frontend/services/stats_api.h"
 #include "frontend/ui/ui_api.h"
 #include "frontend/movie/movie_api.h"
 
 namespace tavo::frontend::menus {
 
-using navigation::CurrentPage;
+using navigation::CurrentPageOrNull;
 using navigation::FrontEndText;
 using navigation::OpenConfirmBox;
 using navigation::OpenMessagePage;
@@ -65,7 +67,7 @@ GuestPtr<SaveListEntry> SavedGameAt(uint32_t index) {
 // The accept on the name-entry page's confirm row.
 void AcceptTypedName() {
   const uint32_t mode = *kFrontEndMode;
-  if (mode == kFrontEndModeTitle || mode == kFrontEndModePause) {
+  if (mode == kOpenedOnTopMenu || mode == kOpenedOnPauseMenu) {
     if (!PassDeviceCheck()) return;
     vdk::guest::WriteString(kCurrentSaveName,
                             vdk::guest::ReadString(ui::kNameBuffer, kCurrentSaveNameBytes - 1),
@@ -75,7 +77,7 @@ void AcceptTypedName() {
       return;
     }
     Sound(navigation::kSoundAccept);
-    if (mode == kFrontEndModePause) {
+    if (mode == kOpenedOnPauseMenu) {
       ui::kFillRandomWords(ui::kPageSettingWords.address(), 4, 0);
       const uint32_t first_world = kWorldLevelNames[0];
       if (first_world != 0) {
@@ -94,7 +96,7 @@ void AcceptTypedName() {
       OpenConfirmBox(text);
       *kNameEntrySaved = 0;
     }
-  } else if (mode == kFrontEndModeNameEntry) {
+  } else if (mode == kOpenedOnNameEntry) {
     if (IsEmptyText(ui::kNameBuffer)) {
       Sound(navigation::kSoundRefused);
       return;
@@ -103,7 +105,7 @@ void AcceptTypedName() {
     const uint32_t text = GetNamedSaveText(ui::kNameBuffer);
     if (text == 0) {
       services::SaveScreenPictureForSave(ui::kNameBuffer);
-      *kMenuMode = kMenuModeBusy;
+      *kMenuMode = navigation::kMenuSaving;
     } else {
       OpenConfirmBox(text);
     }
@@ -128,8 +130,8 @@ void ActivateSavedGame(GuestPtr<FrontEndPage> page, uint32_t index) {
     return;
   }
   if (!PassDeviceCheck()) return;
-  if (page->visible_rows != 0) {
-    if (*kFrontEndMode == kFrontEndModePause) {
+  if (page->visibleRows != 0) {
+    if (*kFrontEndMode == kOpenedOnPauseMenu) {
       LoadOnce(entry.Field(&SaveListEntry::name).address());
     } else {
       OpenConfirmBox(FrontEndText(kTextLoadSave));
@@ -140,7 +142,8 @@ void ActivateSavedGame(GuestPtr<FrontEndPage> page, uint32_t index) {
 
 void ActivateWorldPage() {
   *kWorldConfirmKind = 0;
-  if (*kUnlockedRingPages != *kCurrentPageSlot + 1 || *kScriptProgressFlag != 0) {
+  if (static_cast<int64_t>(*kUnlockedRingPages) != int64_t{*kCurrentPageSlot} + 1 ||
+      *kScriptProgressFlag != 0) {
     OpenConfirmBox(FrontEndText(kTextPlayWorld));
   } else if (*kRevisitActive != 0) {
     *kWorldConfirmKind = 1;
@@ -249,9 +252,9 @@ void ActivateControllerMenu(uint32_t row) {
 void ActivateUnlockables(uint32_t row) {
   switch (row) {
     case 0:
-      if (const GuestPtr<FrontEndPage> list = navigation::PageAt(*kUnlockListSlot);
+      if (const GuestPtr<FrontEndPage> list = navigation::PageOrNull(*kUnlockListSlot);
           list.address() != 0) {
-        list->first_visible = 0;
+        list->firstVisible = 0;
       }
       PushPage(*kUnlockListSlot);
       break;
@@ -264,9 +267,9 @@ void ActivateUnlockables(uint32_t row) {
       break;
     case 2:
       *kPictureIndex = 0;
-      if (const GuestPtr<FrontEndPage> pictures = navigation::PageAt(*kPictureSlot);
+      if (const GuestPtr<FrontEndPage> pictures = navigation::PageOrNull(*kPictureSlot);
           pictures.address() != 0) {
-        pictures->first_visible = 0;
+        pictures->firstVisible = 0;
       }
       PushPage(*kPictureSlot);
       break;
@@ -346,62 +349,62 @@ void StartListedLevel(uint32_t index) {
 
 void ActivateMenuItem() {
   vdk::guest::Enter<"ActivateMenuItem">();
-  const GuestPtr<FrontEndPage> page = CurrentPage();
+  const GuestPtr<FrontEndPage> page = CurrentPageOrNull();
   if (page.address() == 0) return;
   const uint32_t row = *kSelectedItem;
   const uint32_t index = navigation::SelectedIndex();
-  switch (static_cast<uint32_t>(page->page_id)) {
-    case kPageNameEntry:
+  switch (static_cast<uint32_t>(page->pageId)) {
+    case kNameEntryPageId:
       ActivateNameEntry();
       break;
-    case kPageSavedGames:
+    case kSaveListPageId:
       ActivateSavedGame(page, index);
       break;
-    case kPageWorld:
+    case kWorldPageId:
       ActivateWorldPage();
       break;
-    case kPageTopMenu:
+    case kTopMenuPageId:
       ActivateTopMenu(row);
       break;
-    case kPageOptions:
+    case kOptionsPageId:
       ActivateOptions(row);
       break;
-    case kPageControllerOptions:
-    case kPageVolume:
+    case kControllerOptionsPageId:
+    case kVolumePageId:
       kControllerOptionWords[3] = *kPendingOptionWord3;
       PopPage();
       break;
-    case kPageControllerMenu:
+    case kControllerMenuPageId:
       ActivateControllerMenu(row);
       break;
-    case kPageSpacedList:
+    case kSpacedListPageId:
       if (row == 0) PushPage(*kSingleLineSlot);
       break;
-    case kPageUnlockables:
+    case kUnlockablesMenuPageId:
       ActivateUnlockables(row);
       break;
-    case kPageUnlockList:
+    case kUnlockListPageId:
       if (index < *kUnlockedListItems) {
-        if (navigation::PromptSlot(1) == 0) {
+        if (*PromptSlot(1) == 0) {
           OpenConfirmBox(FrontEndText(kTextStartLevel));
         } else {
           StartListedLevel(index);
         }
       }
       break;
-    case kPageUnlockGrid: {
+    case kUnlockGridPageId: {
       const int64_t cell = static_cast<int64_t>(*ui::kKeyRow) * *ui::kKeyColumns + *ui::kKeyColumn;
       if (cell >= 0 && cell < *kUnlockedGridCells) OpenConfirmBox(FrontEndText(kTextPlayMovie));
       break;
     }
-    case kPagePauseMenu:
+    case kPauseMenuPageId:
       ActivatePauseMenu(row);
       break;
-    case kPageSingleLine:
-    case kPageCodeLine:
+    case kSingleLinePageId:
+    case kCodeLinePageId:
       PopPage();
       break;
-    case kPageLeaderboard:
+    case kLeaderboardPageId:
       if (navigation::ActiveSigninState() == 2 && *kLeaderboardRow != -1) {
         services::ShowLeaderboardRowGamerCard(static_cast<uint32_t>(*kLeaderboardRow));
       }

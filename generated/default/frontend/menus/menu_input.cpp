@@ -2,6 +2,7 @@
 // thumbnails), then at most one pressed control turned into one menu action per frame.
 #include <vdk/guest/guest.h>
 #include <vdkruntime/input/input_exports.h>
+#include <vdkruntime/input/input_system.h>
 
 #include "frontend/menus/menu_navigation_api.h"
 #include "frontend/menus/menu_navigation_internal.h"
@@ -36,7 +37,7 @@ void Sound(uint32_t number) { ui::PlayUiSound(number); }
 
 // Leaves the page the acknowledged message was about.
 uint32_t LeaveAfterMessage(uint32_t name_entry_saved) {
-  *kAcknowledgedErrorBits = 0;
+  kStorageDialog->acknowledged_error_bits = 0;
   *kNameEntrySaved = name_entry_saved;
   PopPage();
   return 1;
@@ -80,7 +81,7 @@ void RunThumbnailLoader() {
 void DispatchControls() {
   using namespace navigation;
   if (ControlJustPressed(kControlClose) || ControlJustPressed(kControlCloseB)) {
-    if (*kFrontEndMode != kFrontEndModePause && PromptSlot(1) == 0) CloseFrontEnd();
+    if (*kFrontEndMode != kOpenedOnPauseMenu && *PromptSlot(1) == 0) CloseFrontEnd();
   } else if (ControlJustPressed(kControlHelp)) {
     OpenMessagePage(FrontEndText(kTextHelp));
   } else if (ControlJustPressed(kControlJump)) {
@@ -116,14 +117,14 @@ void DispatchControls() {
 
 uint32_t UpdateMenuGate() {
   vdk::guest::Enter<"UpdateMenuGate">();
-  if (*kSaveErrorBits != 0) {
+  if (kStorageState->save_error_bits != 0) {
     ui::kHighlightPulse->enabled = 0;
     return 0;
   }
   ui::kHighlightPulse->enabled = 1;
-  switch (static_cast<uint32_t>(*kAcknowledgedErrorBits)) {
+  switch (static_cast<uint32_t>(kStorageDialog->acknowledged_error_bits)) {
     case kAckKeyboardReset:
-      *kAcknowledgedErrorBits = 0;
+      kStorageDialog->acknowledged_error_bits = 0;
       *ui::kKeyRows = 5;
       *ui::kKeyColumn = 6;
       return 1;
@@ -132,13 +133,13 @@ uint32_t UpdateMenuGate() {
     case kAckNewSaveSpace:
       return LeaveAfterMessage(0);
     case kAckOverwrite:
-      if (*kSaveMessagePhase == 2) return LeaveAfterMessage(1);
-      if (*kSaveMessagePhase == 1) return LeaveAfterMessage(0);
+      if (kStorageDialog->save_message_phase == 2) return LeaveAfterMessage(1);
+      if (kStorageDialog->save_message_phase == 1) return LeaveAfterMessage(0);
       break;
     default:
       break;
   }
-  if (*kCurrentPageSlot == *kNameEntrySlot && *kMenuMode == kMenuModeBusy) {
+  if (*kCurrentPageSlot == *kNameEntrySlot && *kMenuMode == navigation::kMenuSaving) {
     PopPage();
     return 1;
   }
@@ -152,7 +153,7 @@ uint32_t UpdateMenuGate() {
     StartLevelFromFrontEnd(kProgressRecord.Field(&ProgressRecord::resume_level).address());
     return 1;
   }
-  if (*kCurrentPageSlot == *kSaveSlotsSlot && *kMenuMode != kMenuModeSlideOut) {
+  if (*kCurrentPageSlot == *kSaveSlotsSlot && *kMenuMode != kMenuSlideOut) {
     RunThumbnailLoader();
   }
   return 1;
@@ -162,23 +163,23 @@ void DispatchMenuInput() {
   vdk::guest::Enter<"DispatchMenuInput">();
   if (UpdateMenuGate() == 0) return;
   const uint32_t mode = *kMenuMode;
-  if (mode == kMenuModeSlideOut || mode == kMenuModeSlideIn) {
+  if (mode == kMenuSlideOut || mode == kMenuSlideIn) {
     if (!ControlJustPressed(navigation::kControlRingPrevious) &&
         !ControlJustPressed(navigation::kControlRingNext)) {
       return;
     }
   }
-  if (*kMenuMode == kMenuModeMessage) {
+  if (*kMenuMode == kMenuMessagePage) {
     if (ControlJustPressed(navigation::kControlBack) ||
         ControlJustPressed(navigation::kControlAccept)) {
-      *kMenuMode = kMenuModeNormal;
+      *kMenuMode = kMenuNormal;
     }
     return;
   }
-  if (navigation::CurrentPageId() == kPageLeaderboard && !services::IsActiveUserLive()) {
+  if (navigation::CurrentPageId() == kLeaderboardPageId && !services::IsActiveUserLive()) {
     ReportSaveError(kErrorNotInUserMask, 0);
   }
-  if (*kMenuMode == kMenuModeConfirm) {
+  if (*kMenuMode == kMenuConfirmBox) {
     HandleConfirmBox();
     return;
   }
@@ -187,7 +188,7 @@ void DispatchMenuInput() {
 
 void MenuLeftAction() {
   vdk::guest::Enter<"MenuLeftAction">();
-  if (navigation::PromptSlot(3) == 0) ShowPreviousRingPage();
+  if (*PromptSlot(3) == 0) ShowPreviousRingPage();
   const uint32_t slot = *kCurrentPageSlot;
   if (slot == *kTextSetSlot) {
     Sound(navigation::kSoundPage);
@@ -201,7 +202,7 @@ void MenuLeftAction() {
 
 void MenuRightAction() {
   vdk::guest::Enter<"MenuRightAction">();
-  if (navigation::PromptSlot(2) == 0) ShowNextRingPage();
+  if (*PromptSlot(2) == 0) ShowNextRingPage();
   const uint32_t slot = *kCurrentPageSlot;
   if (slot == *kTextSetSlot) {
     Sound(navigation::kSoundPage);
@@ -217,7 +218,7 @@ void MenuBackAction() {
   vdk::guest::Enter<"MenuBackAction">();
   const uint32_t slot = *kCurrentPageSlot;
   if (slot == *kVolumeSlot || slot == *kControllerOptionsSlot) {
-    *kMenuMode = kMenuModeConfirm;
+    *kMenuMode = kMenuConfirmBox;
     *kConfirmText = navigation::FrontEndText(kTextLeaveOptions);
     return;
   }
@@ -229,7 +230,7 @@ void MenuBackAction() {
 
 void MenuIdleInput() {
   vdk::guest::Enter<"MenuIdleInput">();
-  if (navigation::CurrentPageId() != kPageNameEntry) return;
+  if (navigation::CurrentPageId() != kNameEntryPageId) return;
   const vdk::guest::StackLocal<vdk::input::KeystrokeRecord> stroke;
   const vdk::guest::StackLocal<vdk::be_u32> user;
   *user = vdk::input::kAnyUser;
@@ -239,7 +240,7 @@ void MenuIdleInput() {
   }
   // A key's release comes as a keystroke too: only the press types.
   if ((stroke->flags & vdk::input::kKeyDown) == 0) return;
-  if (*kFrontEndMode > kFrontEndModeNameEntry) return;
+  if (*kFrontEndMode > kOpenedOnNameEntry) return;
   const uint16_t character = stroke->unicode;
   if (IsNameEntryKey(character) != 0) {
     Sound(navigation::kSoundAccept);

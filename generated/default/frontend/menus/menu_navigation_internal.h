@@ -5,8 +5,9 @@
 
 #include <vdk/guest/pointer.h>
 
-#include "frontend/menus/front_end_pages_records.h"
+#include "frontend/menus/front_end_page_records.h"
 #include "frontend/menus/menu_navigation_records.h"
+#include "frontend/menus/menus_records.h"
 
 namespace tavo::frontend::menus::navigation {
 
@@ -35,16 +36,18 @@ inline constexpr uint32_t kControlHelp = 57;
 // Whether control record k of the table was pressed this frame (false past the table's count).
 bool ControlJustPressed(uint32_t control);
 
+// MenuMode while a save or a named content write runs (the gate pops the name-entry page then).
+inline constexpr uint32_t kMenuSaving = 1;
+// The option bytes of a page.
+inline constexpr uint32_t kOptionByteCount = 4;
+
 // The page of a slot, or a null pointer for a slot past the table (the slot words are guest
 // memory anyone may write).
-vdk::GuestPtr<FrontEndPage> PageAt(uint32_t slot);
-vdk::GuestPtr<FrontEndPage> CurrentPage();
+vdk::GuestPtr<FrontEndPage> PageOrNull(uint32_t slot);
+vdk::GuestPtr<FrontEndPage> CurrentPageOrNull();
 // The current page's id, kNoPageId without a page.
 inline constexpr uint32_t kNoPageId = 0xFFFFFFFF;
 uint32_t CurrentPageId();
-// Prompt slot 1..6.
-uint32_t PromptSlot(uint32_t number);
-void SetPromptSlot(uint32_t number, uint32_t value);
 // The first visible row plus the selected row: the item under the cursor.
 uint32_t SelectedIndex();
 // The active user's sign-in state (0 none, 1 local, 2 online).

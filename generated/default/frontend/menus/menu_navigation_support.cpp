@@ -7,6 +7,7 @@
 #include "frontend/menus/menu_navigation_internal.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/services/signin_api.h"
+#include "frontend/ui/text_store_api.h"
 #include "frontend/ui/ui_api.h"
 #include "script/input/controls_api.h"
 #include "script/input/input_records.h"
@@ -23,25 +24,21 @@ bool ControlJustPressed(uint32_t control) {
   return script::input::IsControlJustPressed(record) == 1;
 }
 
-GuestPtr<FrontEndPage> PageAt(uint32_t slot) {
+GuestPtr<FrontEndPage> PageOrNull(uint32_t slot) {
   if (slot >= kFrontEndPageCount) return GuestPtr<FrontEndPage>{0};
   return kFrontEndPages + slot;
 }
 
-GuestPtr<FrontEndPage> CurrentPage() { return PageAt(*kCurrentPageSlot); }
+GuestPtr<FrontEndPage> CurrentPageOrNull() { return PageOrNull(*kCurrentPageSlot); }
 
 uint32_t CurrentPageId() {
-  const GuestPtr<FrontEndPage> page = CurrentPage();
-  return page.address() == 0 ? kNoPageId : static_cast<uint32_t>(page->page_id);
+  const GuestPtr<FrontEndPage> page = CurrentPageOrNull();
+  return page.address() == 0 ? kNoPageId : static_cast<uint32_t>(page->pageId);
 }
 
-uint32_t PromptSlot(uint32_t number) { return kPromptSlots[number - 1]; }
-
-void SetPromptSlot(uint32_t number, uint32_t value) { kPromptSlots[number - 1] = value; }
-
 uint32_t SelectedIndex() {
-  const GuestPtr<FrontEndPage> page = CurrentPage();
-  const uint32_t first = page.address() == 0 ? 0 : static_cast<uint32_t>(page->first_visible);
+  const GuestPtr<FrontEndPage> page = CurrentPageOrNull();
+  const uint32_t first = page.address() == 0 ? 0 : static_cast<uint32_t>(page->firstVisible);
   return first + *kSelectedItem;
 }
 
@@ -60,20 +57,20 @@ bool CurrentLevelIs(GuestPtr<vdk::be_u32> name_word) {
 uint32_t FrontEndText(uint32_t entry) { return ui::GetFrontEndText(entry); }
 
 void OpenConfirmBox(uint32_t text) {
-  *kMenuMode = kMenuModeConfirm;
+  *kMenuMode = kMenuConfirmBox;
   *kConfirmText = text;
   ui::SetConfirmChoice(0);
 }
 
 void OpenMessagePage(uint32_t text) {
-  *kMenuMode = kMenuModeMessage;
+  *kMenuMode = kMenuMessagePage;
   *kMessageText = text;
 }
 
 bool PassDeviceCheck() {
-  *kSaveInProgress = 1;
-  if (*kDeviceLost != 0) return false;
-  *kSaveInProgress = 0;
+  kStorageState->save_in_progress = 1;
+  if (kStorageState->device_lost != 0) return false;
+  kStorageState->save_in_progress = 0;
   return true;
 }
 

@@ -16,11 +16,9 @@
 
 namespace tavo::frontend::menus {
 
-using navigation::CurrentPage;
+using navigation::CurrentPageOrNull;
 using navigation::CurrentPageId;
-using navigation::PageAt;
-using navigation::PromptSlot;
-using navigation::SetPromptSlot;
+using navigation::PageOrNull;
 using vdk::GuestPtr;
 
 namespace {
@@ -35,18 +33,18 @@ void Sound(uint32_t number) { ui::PlayUiSound(number); }
 
 // The rows a cursor walks: visibleRows, cut at the ten rows a page has.
 uint32_t RowsOf(GuestPtr<FrontEndPage> page) {
-  return std::min<uint32_t>(page->visible_rows, kFrontEndPageRows);
+  return std::min<uint32_t>(page->visibleRows, kPageRowCount);
 }
 
 // The last scroll offset: itemCount - visibleRows, 0 for a list shorter than its rows.
 uint32_t LastScrollOf(GuestPtr<FrontEndPage> page) {
-  const uint32_t items = page->item_count;
+  const uint32_t items = page->itemCount;
   const uint32_t rows = RowsOf(page);
   return items > rows ? items - rows : 0;
 }
 
 bool RowDisabled(GuestPtr<FrontEndPage> page, uint32_t row) {
-  return row < kFrontEndPageRows && page->row_disabled[row] != 0;
+  return row < kPageRowCount && page->rowDisabled[row] != 0;
 }
 
 enum class Direction { kUp, kDown };
@@ -55,7 +53,7 @@ enum class AtEnd { kWrap, kStop };
 // One cursor move with its sound; a disabled row repeats it. Every position of the list is
 // visited at most once, so a page whose rows are all disabled stops after one round.
 void StepCursor(Direction direction, AtEnd at_end) {
-  const GuestPtr<FrontEndPage> page = CurrentPage();
+  const GuestPtr<FrontEndPage> page = CurrentPageOrNull();
   if (page.address() == 0) return;
   const uint32_t rows = RowsOf(page);
   if (rows == 0) return;
@@ -63,7 +61,7 @@ void StepCursor(Direction direction, AtEnd at_end) {
   const uint32_t positions = rows + last_scroll + 1;
   for (uint32_t step = 0; step < positions; ++step) {
     uint32_t row = *kSelectedItem;
-    uint32_t scroll = page->first_visible;
+    uint32_t scroll = page->firstVisible;
     if (row >= rows) row = rows - 1;
     if (direction == Direction::kUp) {
       if (row > 0) {
@@ -92,14 +90,14 @@ void StepCursor(Direction direction, AtEnd at_end) {
     }
     Sound(navigation::kSoundCursor);
     *kSelectedItem = row;
-    page->first_visible = scroll;
+    page->firstVisible = scroll;
     if (!RowDisabled(page, row)) return;
   }
 }
 
 // Disables row r of the page; a cursor on it moves off (down from row 0, else up).
 void DisableRow(GuestPtr<FrontEndPage> page, uint32_t row) {
-  page->row_disabled[row] = 1;
+  page->rowDisabled[row] = 1;
   if (*kSelectedItem != row) return;
   if (row == 0) {
     MoveCursorDown();
@@ -111,7 +109,7 @@ void DisableRow(GuestPtr<FrontEndPage> page, uint32_t row) {
 void RequestPage(uint32_t slot, uint32_t direction) {
   *kSlideDirection = direction;
   *kNextPageSlot = slot;
-  *kMenuMode = kMenuModeSlideOut;
+  *kMenuMode = kMenuSlideOut;
 }
 
 void NoteLeaderboardRequest() {
@@ -137,9 +135,9 @@ void StepGridIndex(GuestPtr<vdk::be_s32> index, int32_t count, int32_t step) {
 
 void ResetPageRows(uint32_t slot) {
   vdk::guest::Enter<"ResetPageRows">();
-  const GuestPtr<FrontEndPage> page = PageAt(slot);
+  const GuestPtr<FrontEndPage> page = PageOrNull(slot);
   if (page.address() == 0) return;
-  for (uint32_t row = 0; row < kFrontEndPageRows; ++row) page->row_disabled[row] = 0;
+  for (uint32_t row = 0; row < kPageRowCount; ++row) page->rowDisabled[row] = 0;
   if (slot == *kUnlockablesMenuSlot && *kScriptProgressFlag == 0) DisableRow(page, 3);
   if (slot == *kTopMenuSlot && navigation::CurrentLevelIs(kSpecialLevelB)) DisableRow(page, 0);
   if (slot == *kOptionsSlot) {
@@ -158,10 +156,10 @@ void PushPage(uint32_t slot) {
   *kPageStackDepth = top;
   kPageStack[top] = *kCurrentPageSlot;
   RequestPage(slot, 1);
-  for (uint32_t prompt = 2; prompt <= 5; ++prompt) SetPromptSlot(prompt, 1);
+  for (uint32_t prompt = 2; prompt <= 5; ++prompt) *PromptSlot(prompt) = 1;
   if (slot == *kSpacedListSlot || slot == *kSaveSlotsSlot || slot == *kCodeSlot ||
       (slot == *kUnlockGridSlot && *kUnlockedGridCells == 0)) {
-    SetPromptSlot(6, 1);
+    *PromptSlot(6) = 1;
   }
 }
 
@@ -169,9 +167,9 @@ void PopPage() {
   vdk::guest::Enter<"PopPage">();
   Sound(navigation::kSoundPage);
   const uint32_t current = *kCurrentPageSlot;
-  if (current == *kControllerOptionsSlot || current == *kVolumeSlot) SetPromptSlot(6, 0);
+  if (current == *kControllerOptionsSlot || current == *kVolumeSlot) *PromptSlot(6) = 0;
   if (current == *kVolumeSlot) ApplyVolumeLevels();
-  if (*kFrontEndMode == kFrontEndModePause && current == *kNameEntrySlot &&
+  if (*kFrontEndMode == kOpenedOnPauseMenu && current == *kNameEntrySlot &&
       *kNameEntrySaved != 0) {
     *kNameEntrySaved = 0;
     if (*kAfterSaveMovie != 0) movie::kQueueMovie(*kAfterSaveMovie, 1, 0);
@@ -181,8 +179,8 @@ void PopPage() {
   int32_t depth = *kPageStackDepth;
   if (depth < 0) {
     const uint32_t mode = *kFrontEndMode;
-    if (mode == kFrontEndModePause || PromptSlot(1) != 0 ||
-        (mode == kFrontEndModeUnlockables && *kUnlockablesArgument != 1)) {
+    if (mode == kOpenedOnPauseMenu || *PromptSlot(1) != 0 ||
+        (mode == kOpenedOnUnlockables && *kUnlockablesArgument != 1)) {
       return;
     }
     CloseFrontEnd();
@@ -194,7 +192,7 @@ void PopPage() {
   *kPageStackDepth = depth - 1;
   RequestPage(target, 1);
   if (depth - 1 < 0) {
-    for (uint32_t prompt = 2; prompt <= 6; ++prompt) SetPromptSlot(prompt, 0);
+    for (uint32_t prompt = 2; prompt <= 6; ++prompt) *PromptSlot(prompt) = 0;
   }
 }
 
@@ -204,7 +202,7 @@ void JumpToPage(uint32_t slot) {
   ResetPageRows(slot);
   *kPageStackDepth = -1;
   RequestPage(slot, 1);
-  for (uint32_t prompt = 2; prompt <= 5; ++prompt) SetPromptSlot(prompt, 0);
+  for (uint32_t prompt = 2; prompt <= 5; ++prompt) *PromptSlot(prompt) = 0;
 }
 
 void ShowPreviousRingPage() {
@@ -214,7 +212,7 @@ void ShowPreviousRingPage() {
   uint32_t target = current == 0 ? *kRingPageCount - 1 : current - 1;
   const int32_t last_unlocked = std::max<int32_t>(*kUnlockedRingPages - 1, 0);
   if (target < kFirstNonWorldSlot && static_cast<int32_t>(target) > last_unlocked) {
-    target = *kFrontEndMode == kFrontEndModeUnlockables ? static_cast<uint32_t>(*kTopMenuSlot)
+    target = *kFrontEndMode == kOpenedOnUnlockables ? static_cast<uint32_t>(*kTopMenuSlot)
                                                         : static_cast<uint32_t>(last_unlocked);
   }
   ResetPageRows(target);
@@ -227,7 +225,7 @@ void ShowNextRingPage() {
   const uint32_t current = *kCurrentPageSlot;
   uint32_t target = current + 1;
   if (current + 1 >= *kRingPageCount) {
-    target = *kFrontEndMode == kFrontEndModeUnlockables ? static_cast<uint32_t>(*kUnlockablesMenuSlot)
+    target = *kFrontEndMode == kOpenedOnUnlockables ? static_cast<uint32_t>(*kUnlockablesMenuSlot)
                                                         : 0u;
   }
   const int32_t last_unlocked = *kUnlockedRingPages - 1;
@@ -265,15 +263,15 @@ void ScrollListDown() {
 void HandleUpControl() {
   vdk::guest::Enter<"HandleUpControl">();
   const uint32_t id = CurrentPageId();
-  if (id == kPageSavedGames || id == kPageUnlockList) {
+  if (id == kSaveListPageId || id == kUnlockListPageId) {
     ScrollListUp();
     return;
   }
   MoveCursorUp();
-  if (id == kPageNameEntry || id == kPageUnlockGrid) {
+  if (id == kNameEntryPageId || id == kUnlockGridPageId) {
     Sound(navigation::kSoundCursor);
     StepGridIndex(ui::kKeyRow, *ui::kKeyRows, -1);
-  } else if (id == kPageLeaderboard) {
+  } else if (id == kLeaderboardPageId) {
     Sound(navigation::kSoundCursor);
     if (*kLeaderboardRow < 0 || *kLeaderboardBusy != 0) return;
     *kLeaderboardRow = *kLeaderboardRow - 1;
@@ -293,15 +291,15 @@ void HandleUpControl() {
 void HandleDownControl() {
   vdk::guest::Enter<"HandleDownControl">();
   const uint32_t id = CurrentPageId();
-  if (id == kPageSavedGames || id == kPageUnlockList) {
+  if (id == kSaveListPageId || id == kUnlockListPageId) {
     ScrollListDown();
     return;
   }
   MoveCursorDown();
-  if (id == kPageNameEntry || id == kPageUnlockGrid) {
+  if (id == kNameEntryPageId || id == kUnlockGridPageId) {
     Sound(navigation::kSoundCursor);
     StepGridIndex(ui::kKeyRow, *ui::kKeyRows, 1);
-  } else if (id == kPageLeaderboard) {
+  } else if (id == kLeaderboardPageId) {
     Sound(navigation::kSoundCursor);
     if (*kLeaderboardRow < 0 || *kLeaderboardBusy != 0) return;
     const int32_t row = *kLeaderboardRow + 1;
@@ -323,25 +321,25 @@ namespace {
 
 // The left (choice 1) or right (choice 0) control.
 void HandleSideControl(bool left) {
-  const GuestPtr<FrontEndPage> page = CurrentPage();
+  const GuestPtr<FrontEndPage> page = CurrentPageOrNull();
   if (page.address() == 0) return;
-  const uint32_t id = page->page_id;
+  const uint32_t id = page->pageId;
   const uint32_t row = *kSelectedItem;
   const uint8_t choice = left ? 1 : 0;
-  if (id == kPageNameEntry || id == kPageUnlockGrid) {
+  if (id == kNameEntryPageId || id == kUnlockGridPageId) {
     Sound(navigation::kSoundCursor);
     StepGridIndex(ui::kKeyColumn, *ui::kKeyColumns, left ? -1 : 1);
     ui::ResetSpritePulse();
-  } else if (id == kPageVolume && row <= 2) {
+  } else if (id == kVolumePageId && row <= 2) {
     if (left) {
       ui::LowerVolumeLevel();
     } else {
       ui::RaiseVolumeLevel();
     }
-  } else if ((id == kPageVolume && row == 3) || (id == kPageSpacedList && row == 1) ||
-             id == kPageControllerOptions) {
+  } else if ((id == kVolumePageId && row == 3) || (id == kSpacedListPageId && row == 1) ||
+             id == kControllerOptionsPageId) {
     SetOptionOfRow(choice);
-  } else if (id == kPageSaveSlots) {
+  } else if (id == kSaveSlotsPageId) {
     if (left) {
       ui::SelectPreviousSaveSlot();
     } else {
@@ -364,41 +362,41 @@ void HandleRightControl() {
 
 void SetOptionOfRow(uint8_t value) {
   vdk::guest::Enter<"SetOptionOfRow">();
-  const GuestPtr<FrontEndPage> page = CurrentPage();
+  const GuestPtr<FrontEndPage> page = CurrentPageOrNull();
   if (page.address() == 0) return;
   const uint32_t row = *kSelectedItem;
-  if (row >= kFrontEndPageOptionBytes) return;
-  if (page->option_bytes[row] == value) return;
+  if (row >= navigation::kOptionByteCount) return;
+  if (page->optionBytes[row] == value) return;
   Sound(navigation::kSoundAccept);
-  page->option_bytes[row] = value;
-  const uint32_t id = page->page_id;
-  if (id == kPageControllerOptions) {
+  page->optionBytes[row] = value;
+  const uint32_t id = page->pageId;
+  if (id == kControllerOptionsPageId) {
     if (row == 0) kControllerOptionWords[2] = value;
     if (row == 1) kControllerOptionWords[1] = value;
     if (row == 2) SetPadOptionWord(value);
-  } else if (id == kPageVolume && row == 3) {
+  } else if (id == kVolumePageId && row == 3) {
     *kPendingOptionWord3 = value;
   }
 }
 
 void HandleJumpControl() {
   vdk::guest::Enter<"HandleJumpControl">();
-  if (PromptSlot(4) == 0) {
+  if (*PromptSlot(4) == 0) {
     JumpToPage(*kUnlockablesMenuSlot);
     return;
   }
-  if (CurrentPageId() != kPageLeaderboard) return;
+  if (CurrentPageId() != kLeaderboardPageId) return;
   Sound(navigation::kSoundCursor);
   if (*kLeaderboardBusy == 0 && *kLeaderboardRow > 0) *kLeaderboardRow = 0;
 }
 
 void HandleFindControl() {
   vdk::guest::Enter<"HandleFindControl">();
-  if (PromptSlot(5) == 0) {
+  if (*PromptSlot(5) == 0) {
     JumpToPage(*kTopMenuSlot);
     return;
   }
-  if (CurrentPageId() != kPageLeaderboard) return;
+  if (CurrentPageId() != kLeaderboardPageId) return;
   Sound(navigation::kSoundCursor);
   if (navigation::ActiveSigninState() != 2 || *kLeaderboardBusy != 0) return;
   const uint64_t own = services::GetLocalUserXuid(services::GetActiveUserIndex());
@@ -419,7 +417,7 @@ void HandleFindControl() {
 
 void HandleFilterControl() {
   vdk::guest::Enter<"HandleFilterControl">();
-  if (CurrentPageId() != kPageLeaderboard) return;
+  if (CurrentPageId() != kLeaderboardPageId) return;
   if (*kLeaderboardBusy != 0 || navigation::ActiveSigninState() != 2) return;
   const uint8_t friends = *kLeaderboardFriendsOnly == 0 ? 1 : 0;
   *kLeaderboardFriendsOnly = friends;

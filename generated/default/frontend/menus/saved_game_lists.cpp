@@ -3,6 +3,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/files/exports_files.h>
+#include <vdkruntime/files/file_system.h>
 #include <vdkruntime/kernel/exports_objects.h>
 #include <vdkruntime/kernel/exports_time.h>
 #include <vdkruntime/system/content.h>
@@ -104,7 +105,7 @@ void ShowCorruptSaveBox() {
   widen(title, kTextCorruptTitle);
   widen(text, kTextCorruptText);
   widen(button, kTextCorruptButton);
-  *vdk::guest::At<be_u32>(buttons) = button;
+  vdk::guest::At<be_u32>(buttons) = button;
   vdk::system::XamShowMessageBoxUI(kAnyUserIndex, GuestPtr<vdk::be_u16>{title},
                                    GuestPtr<vdk::be_u16>{text}, 1, GuestPtr<be_u32>{buttons}, 0,
                                    kCorruptBoxIcon, GuestPtr<be_u32>{result},
@@ -118,7 +119,7 @@ uint32_t EnumerateContents(uint32_t list) {
   const vdk::guest::StackLocal<be_u32> buffer_size;
   const vdk::guest::StackLocal<be_u32> items;
   if (vdk::system::XamContentCreateEnumerator(
-          services::GetActiveUserIndex(), *kStorageDeviceId, vdk::system::kContentTypeSavedGame, 0,
+          services::GetActiveUserIndex(), kStorageState->device_id, vdk::system::kContentTypeSavedGame, 0,
           kContentBatch, buffer_size.ptr(), handle.ptr()) != 0) {
     return 0;
   }
@@ -131,7 +132,7 @@ uint32_t EnumerateContents(uint32_t list) {
   return count;
 }
 
-GuestPtr<FrontEndPage> SaveListPage() { return navigation::PageAt(*kSaveListSlot); }
+GuestPtr<FrontEndPage> SaveListPage() { return navigation::PageOrNull(*kSaveListSlot); }
 
 }  // namespace
 
@@ -170,22 +171,22 @@ uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
   WriteDateText(path, entry);
   uint32_t result = 0;
   if (read) {
-    entry->score = static_cast<int32_t>(*vdk::guest::At<be_u32>(*body + 4));
-    entry->progress_word = static_cast<int32_t>(*vdk::guest::At<be_u32>(*body));
+    entry->score = static_cast<int32_t>(uint32_t{vdk::guest::At<be_u32>(*body + 4)});
+    entry->progress_word = static_cast<int32_t>(uint32_t{vdk::guest::At<be_u32>(*body)});
     result = 1;
   } else {
     entry->score = -1;
     entry->progress_word = -1;
     // A failed read while listing shows no message.
-    const uint32_t bit = (*kSaveErrorBits & kErrorUnreadable) != 0 ? kErrorUnreadable
+    const uint32_t bit = (kStorageState->save_error_bits & kErrorUnreadable) != 0 ? kErrorUnreadable
                                                                    : kErrorReadFailed;
-    if ((*kSaveErrorBits & bit) != 0) {
-      *kSaveErrorMessageLatch = 0;
+    if ((kStorageState->save_error_bits & bit) != 0) {
+      kStorageDialog->new_save_error_latch = 0;
       AcknowledgeSaveErrors(bit);
     }
   }
   vdk::system::XamContentClose(services::kContentRootName, GuestPtr<vdk::files::XOverlapped>{0});
-  engine::memory::kEngineFree(body.address(), kSecondChannel);
+  engine::memory::kEngineFree(body.ptr(), kSecondChannel);
   return result;
 }
 
@@ -195,9 +196,9 @@ void RefreshSaveList() {
   int32_t index = static_cast<int32_t>(CountSaveContents()) - 1;
   const GuestPtr<FrontEndPage> page = SaveListPage();
   if (page.address() == 0) return;
-  page->visible_rows = 0;
-  page->item_count = 0;
-  page->first_visible = 0;
+  page->visibleRows = 0;
+  page->itemCount = 0;
+  page->firstVisible = 0;
   kStartStorageDeviceSelection(0);
   if (IsSaveUnavailable() != 0) return;
   vdk::guest::StackFrame frame(kContentListBytes);
@@ -212,16 +213,16 @@ void RefreshSaveList() {
     ++accepted;
     --index;
   }
-  page->visible_rows = std::min(accepted, kShownSavedGames);
-  page->item_count = accepted;
-  page->first_visible = 0;
+  page->visibleRows = std::min(accepted, kShownSavedGames);
+  page->itemCount = accepted;
+  page->firstVisible = 0;
 }
 
 void FreeSaveSlotList() {
   vdk::guest::Enter<"FreeSaveSlotList">();
   const GuestPtr<SaveSlotList> slots = kSaveSlotList;
   if (slots->buffer != 0) {
-    engine::memory::kEngineFree(slots.Field(&SaveSlotList::buffer).address(), kSecondChannel);
+    engine::memory::kEngineFree(slots.Field(&SaveSlotList::buffer), kSecondChannel);
   }
   slots->buffer = 0;
   slots->count = 0;
@@ -236,7 +237,7 @@ void BuildSaveSlotList() {
   slots->buffer = engine::memory::kEngineAlloc(kSaveSlotBufferBytes, kSecondChannel);
   uint32_t position = 0;
   uint32_t found = 0;
-  if (*kStorageDeviceId != 0 && slots->buffer != 0) {
+  if (kStorageState->device_id != 0 && slots->buffer != 0) {
     vdk::guest::StackFrame frame(kContentListBytes);
     const uint32_t list = frame.locals();
     const uint32_t count = EnumerateContents(list);
@@ -255,10 +256,10 @@ void BuildSaveSlotList() {
       ++found;
     }
   }
-  const GuestPtr<FrontEndPage> page = navigation::PageAt(*kSaveSlotsSlot);
+  const GuestPtr<FrontEndPage> page = navigation::PageOrNull(*kSaveSlotsSlot);
   if (found == 0) {
     slots->current = -1;
-    if (page.address() != 0) page->item_count = 0xFFFFFFFF;
+    if (page.address() != 0) page->itemCount = 0xFFFFFFFF;
     return;
   }
   if (found <= kSaveSlotCapacity) {
@@ -272,7 +273,7 @@ void BuildSaveSlotList() {
   }
   // A rebuilt ring shows its last entry first (the steps keep it within 0..last from there).
   slots->current = slots->last;
-  if (page.address() != 0) page->item_count = static_cast<uint32_t>(slots->count);
+  if (page.address() != 0) page->itemCount = static_cast<uint32_t>(slots->count);
 }
 
 namespace {
