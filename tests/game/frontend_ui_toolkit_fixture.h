@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,26 @@ class UiToolkitTest : public UiDrawRecorderTest {
   static constexpr uint32_t kShadowOffset = 0x82B5997C;
   static constexpr uint32_t kDefaultScale = 0x82B58844;
   static constexpr uint32_t kTextIdTable = 0x82B58100;
+  // The front end's page state and page records.
+  static constexpr uint32_t kCurrentPageSlot = 0x82B66000;
+  static constexpr uint32_t kSelectedItem = 0x82B66008;
+  static constexpr uint32_t kMenuMode = 0x82B6600C;
+  static constexpr uint32_t kConfirmText = 0x82B66034;
+  static constexpr uint32_t kMessageText = 0x82B66038;
+  static constexpr uint32_t kPages = 0x82B8A000;  // 30 records of 592 bytes
+  // The front end's material words.
+  static constexpr uint32_t kIconMaterialWord = 0x82B66C00;
+  static constexpr uint32_t kFillMaterialWord = 0x82B66C04;
+  static constexpr uint32_t kMessageBoxMaterialWords = 0x82B66C10;  // four words
+  static constexpr uint32_t kTextSheetBackdropWord = 0x82B66C20;
+  static constexpr uint32_t kLeaderboardBackdropWord = 0x82B66C24;
+  static constexpr uint32_t kTextSetBackdropWords = 0x82B66C28;    // two words
+  static constexpr uint32_t kTextSetPictureIndex = 0x82B66C30;
+  // The page slide's anchors.
+  static constexpr uint32_t kSlideX = 0x82B6A008;
+  static constexpr uint32_t kSlideExtra = 0x82B6A00C;
   // Planted records.
+  static constexpr uint32_t kIconMaterial = 0x82C98000;
   static constexpr uint32_t kView = 0x82C96000;
   static constexpr uint32_t kTexts = 0x82CA0000;      // the front-end texts, 64 bytes each
   static constexpr uint32_t kFreeTexts = 0x82CB0000;  // a test's own texts
@@ -101,6 +121,20 @@ class UiToolkitTest : public UiDrawRecorderTest {
   void PlantSpriteRect(uint32_t address, const SpriteRect& r) {
     const float f[8] = {r.left, r.top, r.right, r.bottom, r.u_left, r.u_right, r.v_top, r.v_bottom};
     for (int i = 0; i < 8; ++i) PlantFloat(address + 4 * i, f[i]);
+  }
+
+  static constexpr uint32_t PageAddress(uint32_t slot) { return kPages + 592 * slot; }
+  // A page record: page id, title, items, visibleRows and itemCount (everything else 0).
+  void PlantPage(uint32_t slot, uint32_t page_id, const std::string& title,
+                 const std::vector<std::string>& items, uint32_t visible_rows,
+                 uint32_t item_count) {
+    const uint32_t page = PageAddress(slot);
+    PlantBytes(page, std::vector<uint8_t>(592, 0));
+    PlantU32(page + 4, page_id);
+    PlantString(page + 8, title);
+    for (size_t i = 0; i < items.size(); ++i) PlantString(page + 58 + 50 * static_cast<uint32_t>(i), items[i]);
+    PlantU32(page + 580, visible_rows);
+    PlantU32(page + 584, item_count);
   }
 
   uint32_t FreeText(uint32_t n, const std::string& text) {

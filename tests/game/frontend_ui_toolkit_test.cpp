@@ -125,4 +125,72 @@ TEST_F(FrontendUiToolkitTest, AResetRestartsThePulseAtTheDefaultScaleInItsDirect
   EXPECT_EQ(ReadU32(kPulseGrowing), 0u);
 }
 
+TEST_F(FrontendUiToolkitTest, AFilledRectangleTakesItsAlphaFromTheColourAndRestoresFullAlpha) {
+  const uint32_t fill = 0x82C98100;
+  PlantU32(kFillMaterialWord, fill);
+  ui::FillUiRect(64.0f, 128.0f, 32.0f, 96.0f, 0x80FF0000);
+  ASSERT_EQ(ui_.Kinds(),
+            (std::vector<UiCall>{UiCall::kSetAlpha, UiCall::kRectangle, UiCall::kSetAlpha}));
+  EXPECT_EQ(ui_.calls[0].f[0], 128.0f);
+  const UiDrawCall& r = ui_.calls[1];
+  // Screen units times the view's pixels (1280 x 640) times 0.25.
+  EXPECT_EQ(std::vector<float>(r.f.begin(), r.f.begin() + 4),
+            (std::vector<float>{20480, 40960, 5120, 15360}));
+  EXPECT_EQ(r.material, fill);
+  EXPECT_EQ(r.colour, 0x80FF0000u);
+  EXPECT_EQ(r.view, kView);
+  EXPECT_EQ(r.render_alpha, 128.0f);
+  EXPECT_EQ(ui_.calls[2].f[0], 255.0f);
+}
+
+TEST_F(FrontendUiToolkitTest, TheFrameIsNinePiecesOfTheAtlasGrid) {
+  PlantU32(kIconMaterialWord, kIconMaterial);
+  ui::DrawUiFrame(100.0f, 200.0f, 300.0f, 260.0f);
+  const std::vector<UiDrawCall> sprites = ui_.Of(UiCall::kSprite);
+  ASSERT_EQ(sprites.size(), 9u);
+  // Border 6: the rectangle's cuts; the atlas cuts u 0, 1/8, 3/8, 1/2 and v 1/2, 5/8, 7/8, 1.
+  const float xs[4] = {100, 106, 294, 300};
+  const float ys[4] = {200, 206, 254, 260};
+  const float us[4] = {0.0f, 0.125f, 0.375f, 0.5f};
+  const float vs[4] = {0.5f, 0.625f, 0.875f, 1.0f};
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      const UiDrawCall& c = sprites[3 * row + column];
+      EXPECT_EQ(std::vector<float>(c.f.begin(), c.f.begin() + 8),
+                (std::vector<float>{xs[column], ys[row], xs[column + 1], ys[row + 1], us[column],
+                                    us[column + 1], vs[row], vs[row + 1]}))
+          << row << column;
+      EXPECT_EQ(c.material, kIconMaterial);
+      EXPECT_EQ(c.view, kView);
+    }
+  }
+}
+
+TEST_F(FrontendUiToolkitTest, TheScrollMarkersShowWhatLiesAboveAndBelow) {
+  PlantU32(kIconMaterialWord, kIconMaterial);
+  struct Case {
+    uint32_t items, rows, first;
+    bool above, below;
+  };
+  const std::vector<Case> cases = {
+      {9, 4, 0, false, true}, {9, 4, 5, true, false}, {9, 4, 2, true, true},
+      {3, 4, 0, false, false}, {4, 4, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    ui_.Clear();
+    PlantPage(19, 11, "UNLOCKS", {}, c.rows, c.items);
+    PlantU32(PageAddress(19) + 588, c.first);
+    PlantU32(kCurrentPageSlot, 19);
+    ui::DrawListScrollMarkers();
+    std::vector<std::vector<float>> expected;
+    if (c.above) expected.push_back({600, 40, 620, 60, 0.5f, 0.75f, 0.0f, 0.25f});
+    if (c.below) expected.push_back({600, 560, 620, 580, 0.75f, 1.0f, 0.0f, 0.25f});
+    std::vector<std::vector<float>> drawn;
+    for (const UiDrawCall& s : ui_.SpritesOf(kIconMaterial))
+      drawn.push_back(std::vector<float>(s.f.begin(), s.f.begin() + 8));
+    EXPECT_EQ(drawn, expected) << c.items << " " << c.rows << " " << c.first;
+    EXPECT_EQ(ui_.Draws().size(), expected.size());
+  }
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "frontend/menus/menus_records.h"
+#include "frontend/menus/front_end_material_records.h"
+#include "frontend/menus/front_end_page_records.h"
 #include "frontend/ui/text_markup_api.h"
 #include "frontend/ui/text_records.h"
 #include "frontend/ui/text_store_api.h"
