@@ -11,8 +11,6 @@ namespace tavo::frontend::menus {
 // 0x82876108 to 0x82876128).
 inline constexpr vdk::guest::Entry<0x82104C98, void()> kFrontEndLevelStepA;
 inline constexpr vdk::guest::Entry<0x82104BE0, void()> kFrontEndLevelStepB;
-// Copies the text into the loading-screen text at 0x82875E18.
-inline constexpr vdk::guest::Entry<0x8210C568, void(uint32_t text)> kSetLoadingScreenText;
 // Records the engine timer's elapsed count (pause) or restores the clock words and restarts the
 // timer (resume). Also known as PauseEngineClock, ClockPause; ResumeEngineClock, ClockResume.
 inline constexpr vdk::guest::Entry<0x8210D6E0, void()> kPauseGameClock;
@@ -41,8 +39,6 @@ inline constexpr vdk::guest::Entry<0x82107910, void()> kUpdateFrontEndFrame;
 
 // ---- Entries the script built-ins call
 
-// Passes 4096 to an empty function. Also RequestStorage.
-inline constexpr vdk::guest::Entry<0x8210C560, void()> kEmptyFrontEndHook;
 // The front end's progress records.
 inline constexpr vdk::guest::Entry<0x82104A18, void(uint32_t world, uint32_t value)>
     kStoreWorldValue;
@@ -52,14 +48,6 @@ inline constexpr vdk::guest::Entry<0x82104D88, void(uint32_t world)> kStoreCurre
 inline constexpr vdk::guest::Entry<0x82104DE8, void(uint32_t value)> kStoreProgressFlagB;
 inline constexpr vdk::guest::Entry<0x82104DD8, void(uint32_t value)> kStoreProgressFlagA;
 inline constexpr vdk::guest::Entry<0x821048B0, void(uint32_t value)> kStoreProgressWord;
-// The script variables (also called save entries or named records): the variable of that name
-// (letter case aside), or 0; the variable taken off the list unless it is kept (flag 0x10).
-inline constexpr vdk::guest::Entry<0x8210B108, uint32_t(uint32_t name)> kFindSaveEntry;
-inline constexpr vdk::guest::Entry<0x8210B308, void(uint32_t name)> kFinishSaveEntry;
-// Element index of the named variable into the script value with its type; nothing when there is
-// no such variable or element. A text element is copied only into a localized text value (type
-// 36), into the text it names and no longer than that text already is.
-void LoadSaveEntryElement(uint32_t name, uint32_t index, uint32_t value);
 // A world's score for a script (while a revisit runs, the revisit's total for world 0 and its
 // world score for the others), a world's count (0 for a world past 9), and the storage state.
 uint32_t GetScoreForScript(uint32_t world);
@@ -69,41 +57,82 @@ uint8_t GetStorageState();
 uint32_t GetFrontEndValue();
 void RequestFrontEndFlag();
 
-// The engine clock's frame duration = the renderer's ticks per frame / the performance counter's
-// tick rate (kind 1); a rate of 0 leaves it as it was.
-void SetFrameDuration();
-
-// Writes the game save of that name.
-inline constexpr vdk::guest::Entry<0x8210C5F0, void(uint32_t name, uint32_t zero)>
-    kSaveGameToStorage;
 
 // Called by the game entry module's level loop.
 // Sets the input module's flag from a global when that global is set.
 inline constexpr vdk::guest::Entry<0x8210C340, void()> kUpdateInputFlag;
-// The front end's tear-down at quit.
-inline constexpr vdk::guest::Entry<0x8210AB00, void()> kFrontEndTeardown;
 // Called by the game entry module's frame step and boot.
 // The front end's second per-frame step.
 inline constexpr vdk::guest::Entry<0x82114530, void()> kFrontEndFrameStepB;
 // The front end's response to a platform event, and its reset.
 inline constexpr vdk::guest::Entry<0x82107AC0, void()> kRespondToPlatformEvent;
 inline constexpr vdk::guest::Entry<0x82113DC0, void()> kResetPlatformEventResponse;
-// Registers the front end's module number, creates its heap and pool 0, fills its byte table.
-inline constexpr vdk::guest::Entry<0x8210AA28, void()> kStartFrontEndModule;
-// Sets the front end's frame-time values from the kind-1 tick rate.
-inline constexpr vdk::guest::Entry<0x8210D2D8, void()> kSetUpFrameTimeBounds;
 // The front end's start at boot.
 inline constexpr vdk::guest::Entry<0x82106940, void()> kStartFrontEnd;
 // Called by the game entry module's level load, set-up and unload.
 // The front end's reset when the reference level is loaded.
 inline constexpr vdk::guest::Entry<0x821143E8, void()> kResetFrontEndForReferenceLevel;
-// The front end's unload step.
-inline constexpr vdk::guest::Entry<0x8210C130, void()> kUnloadFrontEndLevel;
 // The front end's level-start step for levels other than the reference level (r3 = 0).
 inline constexpr vdk::guest::Entry<0x82113D28, void(uint32_t value)> kFrontEndLevelStart;
 // Called by the game entry module's overlay pass.
 // The front end's pause-menu step and menu step, run every frame.
 inline constexpr vdk::guest::Entry<0x82112E98, void()> kFrontEndPauseMenuStep;
 inline constexpr vdk::guest::Entry<0x821121F0, void()> kFrontEndMenuStep;
+
+// ---- The save game, the script variables, the data folder's files and the frame time
+
+// Writes the save of that name (with_list_location: resume at the level list's position); 1 when
+// written, 0 when refused, deferred until a device is back, or not written.
+inline constexpr vdk::guest::Entry<0x8210C5F0, uint8_t(uint32_t name, uint8_t with_list_location)>
+    kSaveGameToStorage;
+// Reads the save of that name and takes it over whole; 1 when taken. Also LoadSaveFile.
+inline constexpr vdk::guest::Entry<0x8210CDB8, uint8_t(uint32_t name)> kLoadGameFromStorage;
+// Takes the variables' heap number, makes the 131,072-byte pool, empties the list. Also
+// StartFrontEndModule.
+inline constexpr vdk::guest::Entry<0x8210AA28, void()> kInitScriptVariables;
+inline constexpr auto kStartFrontEndModule = kInitScriptVariables;
+// Frees the pool; every variable goes with it. Also FrontEndTeardown.
+inline constexpr vdk::guest::Entry<0x8210AB00, void()> kReleaseScriptVariablePool;
+inline constexpr auto kFrontEndTeardown = kReleaseScriptVariablePool;
+// The declaration letters into a type word and kept and saved bytes. Also ParseSaveEntryOptions.
+inline constexpr vdk::guest::Entry<0x8210ABE8, void(uint32_t letters, uint32_t type_out,
+                                                    uint32_t kept_out, uint32_t saved_out)>
+    kParseVariableDeclaration;
+// The variable type (1..6, 0 none) a script value type is kept as. Also SaveStorageType.
+inline constexpr vdk::guest::Entry<0x8210AE50, uint32_t(uint32_t value_type)> kVarTypeForValueType;
+// The variable of that name (letter case aside), or 0. Also FindSaveEntry.
+inline constexpr vdk::guest::Entry<0x8210B108, uint32_t(uint32_t name)> kFindScriptVariable;
+inline constexpr auto kFindSaveEntry = kFindScriptVariable;
+// A new variable of the type and count (replacing one of that name). Also DefineSaveEntry.
+inline constexpr vdk::guest::Entry<0x8210B1A0, void(uint32_t name, uint32_t type, uint32_t count,
+                                                    uint8_t kept, uint8_t saved)>
+    kDeclareScriptVariable;
+// Deletes the variable of that name. Also DeleteSaveEntry.
+inline constexpr vdk::guest::Entry<0x8210B2D8, void(uint32_t name)> kDeleteScriptVariableByName;
+// Deletes the variable of that name unless it is kept. Also FinishSaveEntry.
+inline constexpr vdk::guest::Entry<0x8210B308, void(uint32_t name)> kDeleteUnkeptVariable;
+inline constexpr auto kFinishSaveEntry = kDeleteUnkeptVariable;
+// Stores the script value into element index (element 0) of the named variable. Also
+// StoreSaveEntryElement, StoreSaveEntryValue.
+inline constexpr vdk::guest::Entry<0x8210B420, void(uint32_t name, uint32_t index, uint32_t value)>
+    kSetScriptVariableElement;
+inline constexpr vdk::guest::Entry<0x8210BA08, void(uint32_t name, uint32_t value)>
+    kSetScriptVariable;
+// The named file of the data folder exists (and save data is then present). Also TestSaveFile.
+inline constexpr vdk::guest::Entry<0x8210C0C0, uint8_t(uint32_t name)> kCheckDataFileExists;
+// Frees the data folder's file list. Also UnloadFrontEndLevel (the level unload step).
+inline constexpr vdk::guest::Entry<0x8210C130, void()> kFreeDataFileList;
+inline constexpr auto kUnloadFrontEndLevel = kFreeDataFileList;
+// Lists the data folder's files, their extensions cut off; 1. Also ListSaveFiles.
+inline constexpr vdk::guest::Entry<0x8210C170, uint32_t()> kListDataFiles;
+// Passes 4096 to an empty function. Also RequestStorage.
+inline constexpr vdk::guest::Entry<0x8210C560, void()> kEmptyFrontEndHook;
+// The name the loading-frame thread saves under next. Also SetLoadingScreenText, RequestSave.
+inline constexpr vdk::guest::Entry<0x8210C568, void(uint32_t name)> kSetLoadingSaveName;
+inline constexpr auto kSetLoadingScreenText = kSetLoadingSaveName;
+// The engine's frame time from the renderer's frame interval and the counter's rate. Also
+// SetUpFrameTimeBounds.
+inline constexpr vdk::guest::Entry<0x8210D2D8, void()> kSetFrameTime;
+inline constexpr auto kSetUpFrameTimeBounds = kSetFrameTime;
 
 }  // namespace tavo::frontend::menus

@@ -92,6 +92,21 @@ inline constexpr auto kSaveDataPresent = engine::game::kFrontEndStateByte;
 // The name the loading-frame thread saves under between two loading frames (then empties it).
 inline constexpr vdk::GuestPtr<char> kLoadingSaveName{engine::game::kPendingSaveName};
 inline constexpr uint32_t kLoadingSaveNameBytes = engine::game::kPendingSaveNameBytes;
+// The save's data of the game image, placed in the save game's block after the variables'
+// globals: the float written at record offsets 104 and 108 on every save and load, and the
+// level whose continue starts at a fixed second level with that level's name (at most seven
+// characters), as text addresses (0: none).
+struct SaveGameData {
+  vdk::be_f32 record_constant;
+  vdk::be_u32 resume_special_level;
+  vdk::be_u32 resume_special_target;
+};
+VDK_RECORD_SIZE(SaveGameData, 12);
+inline constexpr uint32_t kResumeSpecialTargetLength = 7;
+inline constexpr vdk::GuestPtr<SaveGameData> kSaveGameData{placed::kSaveGameGlobals.first + 0x40};
+static_assert(sizeof(ScriptVariableGlobals) <= 0x40);
+static_assert(placed::kSaveGameGlobals.Holds(kSaveGameData.address(), sizeof(SaveGameData)));
+
 // The list of the data folder's files the scripts read (0 = none).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDataFileList{0x82876160};
 
