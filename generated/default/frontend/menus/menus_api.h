@@ -5,6 +5,8 @@
 
 #include <vdk/guest/entry.h>
 
+#include "frontend/menus/storage_api.h"
+
 namespace tavo::frontend::menus {
 
 // Front-end steps run after a level change by name (they update the front-end words

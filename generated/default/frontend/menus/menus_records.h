@@ -8,6 +8,7 @@
 #include "frontend/menus/progress_records.h"
 #include "frontend/menus/save_game_records.h"
 #include "frontend/menus/script_variable_records.h"
+#include "frontend/menus/storage_records.h"
 #include "placed_globals.h"
 
 namespace tavo::frontend::menus {
