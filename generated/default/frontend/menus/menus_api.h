@@ -5,6 +5,9 @@
 
 #include <vdk/guest/entry.h>
 
+#include "frontend/menus/data_files_api.h"
+#include "frontend/menus/save_game_api.h"
+#include "frontend/menus/script_variables_api.h"
 #include "frontend/menus/storage_api.h"
 
 namespace tavo::frontend::menus {
