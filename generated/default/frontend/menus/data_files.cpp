@@ -77,7 +77,7 @@ uint32_t ListDataFiles() {
   FreeDataFileList();
   vdk::guest::StackLocal<char[kPathBytes]> pattern;
   vdk::guest::WriteString(pattern.address(), FolderPath(kListPattern), kPathBytes);
-  const uint32_t list = image::ListFiles(pattern.address(), kFileAttribute);
+  const uint32_t list = image::kListFiles(pattern.address(), kFileAttribute);
   *kDataFileList = list;
   const image::FileListPtr files(list);
   const uint32_t count = files ? uint32_t{files->count} : 0u;
