@@ -261,6 +261,9 @@ uint32_t BuildSaveBody(uint32_t buffer) {
     const VariablePtr variable(node);
     node = variable->next;
     if ((variable->flags & kVariableSavedBit) == 0) continue;
+    // A variable of no known type has no value to keep, and a reader refuses its record.
+    const uint8_t type = variable->flags & kVariableTypeMask;
+    if (type < kVariableByte || type > kVariableText) continue;
     const int32_t name_length = StoredLength(variable->name);
     if (name_length < 0) continue;  // a name one length byte cannot say is not saved
     const uint32_t name_bytes = static_cast<uint32_t>(name_length) + 1;
