@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
-#include <vdk/guest/entry.h>
-
 #include "frontend/menus/storage_records.h"
 
 namespace tavo::frontend::menus {
 
-// The entries the engine calls are declared in menus_api.h.
+// The six entries the engine calls (StartStorageDeviceSelection, ResetStorageState,
+// ResetStorageUsers, UpdateStorageNotifications, UpdateSavingNotice, UpdateSaveMessages) are
+// declared in menus_api.h.
 
 // ---- The device selection and the notifications -------------------------------------------------
 
@@ -54,6 +54,9 @@ void FormatNameWithNumber(uint32_t source, uint32_t dest, uint16_t number);
 uint32_t GetExistingSaveText(uint32_t name);
 uint32_t GetNamedSaveText(uint32_t name);
 uint32_t WideToMultiByte(uint32_t out, uint32_t out_size, uint32_t wide);
+// The current language's entry of a per-language text table (the first language's for a
+// language number outside the tables).
+uint32_t SaveLanguageText(SaveTextTable table);
 
 // ---- Save errors and messages --------------------------------------------------------------------
 
