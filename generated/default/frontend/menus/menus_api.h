@@ -8,6 +8,7 @@
 #include "frontend/menus/data_files_api.h"
 #include "frontend/menus/front_end_api.h"
 #include "frontend/menus/front_end_options_api.h"
+#include "frontend/menus/menu_navigation_api.h"
 #include "frontend/menus/progress_api.h"
 #include "frontend/menus/save_game_api.h"
 #include "frontend/menus/script_variables_api.h"

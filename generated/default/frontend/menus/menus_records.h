@@ -9,6 +9,7 @@
 #include "frontend/menus/front_end_options_records.h"
 #include "frontend/menus/front_end_page_records.h"
 #include "frontend/menus/game_clock_records.h"
+#include "frontend/menus/menu_navigation_records.h"
 #include "frontend/menus/progress_records.h"
 #include "frontend/menus/save_game_records.h"
 #include "frontend/menus/script_variable_records.h"
