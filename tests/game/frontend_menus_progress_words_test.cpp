@@ -22,9 +22,9 @@ TEST_F(ProgressWordsTest, TheWordTakesTheValueAndEachFlagItsLowByte) {
   PlantU8(0x8288661D, 0x11);
   PlantU8(0x82886620, 0x22);
 
-  menus::kStoreProgressWord(0xCAFEF00D);
-  menus::kStoreProgressFlagA(0x1234);
-  menus::kStoreProgressFlagB(0xFFFFFF01);
+  menus::kSetScriptProgressFlag(0xCAFEF00D);
+  menus::kSetUnlockedListItems(0x1234);
+  menus::kSetUnlockedGridCells(0xFFFFFF01);
 
   EXPECT_EQ(ReadU32(0x82876130), 0xCAFEF00Du);
   EXPECT_EQ(ReadU8(0x8288661E), 0x34u);

@@ -8,12 +8,12 @@ namespace tavo::frontend::menus {
 
 uint32_t GetFrontEndValue() {
   vdk::guest::Enter<"GetFrontEndValue">();
-  return *kFrontEndValueGate != 0 ? uint32_t{*kFrontEndValue} : 0u;
+  return *kRevisitActive != 0 ? uint32_t{*kRevisitWorld} : 0u;
 }
 
 void RequestFrontEndFlag() {
   vdk::guest::Enter<"RequestFrontEndFlag">();
-  *kFrontEndRequestFlag = 1;
+  *kPromptSlot1 = 1;
 }
 
 }  // namespace tavo::frontend::menus

@@ -14,21 +14,21 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kProgressFlagB{0x8288661F};
 }  // namespace
 
 void StoreProgressWord(uint32_t value) {
-  vdk::guest::Enter(kStoreProgressWord);
+  vdk::guest::Enter(kSetScriptProgressFlag);
   *kProgressWord = value;
 }
-VDK_GUEST_FUNCTION(kStoreProgressWord, StoreProgressWord);
+VDK_GUEST_FUNCTION(kSetScriptProgressFlag, StoreProgressWord);
 
 void StoreProgressFlagA(uint32_t value) {
-  vdk::guest::Enter(kStoreProgressFlagA);
+  vdk::guest::Enter(kSetUnlockedListItems);
   *kProgressFlagA = static_cast<uint8_t>(value);
 }
-VDK_GUEST_FUNCTION(kStoreProgressFlagA, StoreProgressFlagA);
+VDK_GUEST_FUNCTION(kSetUnlockedListItems, StoreProgressFlagA);
 
 void StoreProgressFlagB(uint32_t value) {
-  vdk::guest::Enter(kStoreProgressFlagB);
+  vdk::guest::Enter(kSetUnlockedGridCells);
   *kProgressFlagB = static_cast<uint8_t>(value);
 }
-VDK_GUEST_FUNCTION(kStoreProgressFlagB, StoreProgressFlagB);
+VDK_GUEST_FUNCTION(kSetUnlockedGridCells, StoreProgressFlagB);
 
 }  // namespace tavo::frontend::menus
