@@ -1,7 +1,8 @@
 // The front end's pages and its page state: the thirty page records, the words every page
 // routine reads (the page shown, the next page, the selected row, the menu mode, the page stack,
-// the prompt slots, the confirm and message texts), the slot of each page role, the activation
-// words, and the text id table the page titles and items come from.
+// the prompt slots, the confirm and message texts), the slot of each page role and the activation
+// words. The page titles and items come from the text id table of the text store
+// (ui::GetFrontEndText).
 #pragma once
 
 #include <cstddef>
@@ -78,8 +79,6 @@ enum FrontEndPageId : uint32_t {
 // The world pages of the ring are slots 0..8.
 inline constexpr uint32_t kWorldPageSlotCount = 9;
 inline constexpr uint32_t kRingPageCountAfterBuild = 11;
-// The text id table's entries the pages are built from reach up to entry 143.
-inline constexpr uint32_t kFrontEndTextIdCount = 144;
 
 // MenuMode values of the front end (other values belong to the UI frame's drawing).
 enum MenuModeValue : uint32_t {
@@ -115,8 +114,7 @@ inline constexpr uint32_t kPromptSlotCount = 6;
 // ---- The page state in the placed block ------------------------------------------------------
 
 // The layout of the placed block's first part: the page state, the page-slot words, the
-// activation words, then the text id table (a table of the game image: the loaded image holds
-// it, tests plant it).
+// activation words.
 struct FrontEndPageState {
   vdk::be_u32 current_page_slot;     // +0 the page shown now
   vdk::be_u32 next_page_slot;        // +4 where a requested page change goes
@@ -157,16 +155,13 @@ struct FrontEndPageState {
   // The activation words.
   vdk::be_u32 name_entry_saved;       // +160 1 after a save from the name-entry page was confirmed
   vdk::be_u32 unlockables_argument;   // +164 1: Back closes the front end from the unlockables menu
-  vdk::Pad<88> pad_168;
-  // The text ids the page titles and items are built from (entry k: word k).
-  vdk::be_u32 text_ids[kFrontEndTextIdCount];  // +256
 };
 VDK_RECORD_OFFSET(FrontEndPageState, page_stack_depth, 40);
 VDK_RECORD_OFFSET(FrontEndPageState, layout_words, 68);
 VDK_RECORD_OFFSET(FrontEndPageState, unlockables_menu_slot, 76);
 VDK_RECORD_OFFSET(FrontEndPageState, code_line_slot, 156);
 VDK_RECORD_OFFSET(FrontEndPageState, unlockables_argument, 164);
-VDK_RECORD_OFFSET(FrontEndPageState, text_ids, 256);
+VDK_RECORD_SIZE(FrontEndPageState, 168);
 // The block's first 0x800 bytes; the progress, option and material words follow in the rest.
 inline constexpr uint32_t kFrontEndPageStateBytes = 0x800;
 static_assert(sizeof(FrontEndPageState) <= kFrontEndPageStateBytes);
@@ -220,7 +215,6 @@ TAVO_PAGE_STATE_WORD(kSingleLineSlot, single_line_slot, vdk::be_u32);
 TAVO_PAGE_STATE_WORD(kCodeLineSlot, code_line_slot, vdk::be_u32);
 TAVO_PAGE_STATE_WORD(kNameEntrySaved, name_entry_saved, vdk::be_u32);
 TAVO_PAGE_STATE_WORD(kUnlockablesArgument, unlockables_argument, vdk::be_u32);
-TAVO_PAGE_STATE_WORD(kFrontEndTextIdTable, text_ids, vdk::be_u32);  // kFrontEndTextIdCount words
 
 #undef TAVO_PAGE_STATE_WORD
 
@@ -228,7 +222,7 @@ TAVO_PAGE_STATE_WORD(kFrontEndTextIdTable, text_ids, vdk::be_u32);  // kFrontEnd
 // block. Any other n answers slot 6's word (callers pass literal slots).
 inline constexpr vdk::GuestPtr<vdk::be_u32> PromptSlot(uint32_t n) {
   if (n == 1) return kPromptSlot1;
-  if (n >= 2 && n <= 5) return kPromptSlots2To5 + (n - 2);
+  if (n >= 2 && n <= 5) return vdk::GuestPtr<vdk::be_u32>{kPromptSlots2To5.address() + 4 * (n - 2)};
   return kPromptSlot6;
 }
 

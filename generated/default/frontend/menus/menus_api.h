@@ -5,6 +5,10 @@
 
 #include <vdk/guest/entry.h>
 
+#include "frontend/menus/front_end_api.h"
+#include "frontend/menus/front_end_options_api.h"
+#include "frontend/menus/progress_api.h"
+
 namespace tavo::frontend::menus {
 
 // ---- Start-up, tear-down and the per-frame steps
@@ -32,8 +36,9 @@ inline constexpr vdk::guest::Entry<0x821143E8, uint32_t()> kResetStorageUsers;
 // messages. Also FrontEndPauseMenuStep and FrontEndMenuStep.
 inline constexpr vdk::guest::Entry<0x82112E98, uint32_t()> kUpdateSavingNotice;
 inline constexpr vdk::guest::Entry<0x821121F0, void()> kUpdateSaveMessages;
-// The front end's unload step.
+// The front end's unload step: frees the data file list. Also FreeDataFileList.
 inline constexpr vdk::guest::Entry<0x8210C130, void()> kUnloadFrontEndLevel;
+inline constexpr auto kFreeDataFileList = kUnloadFrontEndLevel;
 
 // ---- Opening the front end and returning to the game
 
@@ -87,7 +92,7 @@ inline constexpr vdk::guest::Entry<0x8210C340, void()> kApplyControllerOption;
 
 // Writes the game save of that name; 1 when it was written. Called by the loading-frame thread
 // with 0 as the second argument.
-inline constexpr vdk::guest::Entry<0x8210C5F0, uint8_t(uint32_t name, uint32_t with_list_location)>
+inline constexpr vdk::guest::Entry<0x8210C5F0, uint8_t(uint32_t name, uint8_t with_list_location)>
     kSaveGameToStorage;
 // Reads the save of that name back; 1 when its body was taken over. Also LoadSaveFile,
 // LoadGameFromBuffer.
@@ -117,7 +122,7 @@ inline constexpr vdk::guest::Entry<0x8210AE50, uint32_t(uint32_t value_type)>
 inline constexpr vdk::guest::Entry<0x8210B108, uint32_t(uint32_t name)> kFindScriptVariable;
 // Declares the variable anew (an old one of that name goes). Also DefineSaveEntry.
 inline constexpr vdk::guest::Entry<0x8210B1A0, void(uint32_t name, uint32_t type, uint32_t count,
-                                                    uint32_t kept, uint32_t saved)>
+                                                    uint8_t kept, uint8_t saved)>
     kDeclareScriptVariable;
 // Deletes the variable of that name, if any. Also DeleteSaveEntry.
 inline constexpr vdk::guest::Entry<0x8210B2D8, void(uint32_t name)> kDeleteScriptVariableByName;
@@ -136,14 +141,8 @@ void LoadSaveEntryElement(uint32_t name, uint32_t index, uint32_t value);
 
 // ---- Script queries
 
-// A world's score for a script (while a revisit runs, the revisit's total for world 0 and its
-// world score for the others), a world's count (0 for a world past 9), and the storage state.
-uint32_t GetScoreForScript(uint32_t world);
-uint32_t GetProgressCount(uint32_t world);
+// The storage state a script reads.
 uint8_t GetStorageState();
-// The front-end value (0 while its gate word is 0), and the request flag set to 1.
-uint32_t GetFrontEndValue();
-void RequestFrontEndFlag();
 
 // ---- The game clock
 

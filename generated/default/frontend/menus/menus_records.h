@@ -5,6 +5,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "frontend/menus/front_end_material_records.h"
+#include "frontend/menus/front_end_options_records.h"
 #include "frontend/menus/front_end_page_records.h"
 #include "frontend/menus/game_clock_records.h"
 #include "frontend/menus/progress_records.h"

@@ -3,12 +3,15 @@
 // revisit words, the script's progress flag and the unlocked counts of the unlock pages.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/world_sequencing_records.h"
 #include "placed_globals.h"
+#include "script/builtins/builtins_api.h"
 #include "script/queries/level_progress_records.h"
 
 namespace tavo::frontend::menus {
@@ -53,16 +56,29 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kScriptProgressFlag{0x82876130};
 // How many items of the unlock list and cells of the unlock grid are open.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kUnlockedListItems{0x8288661E};
 inline constexpr vdk::GuestPtr<vdk::be_u8> kUnlockedGridCells{0x8288661F};
-// The campaign level kept while a revisit runs (a zero-terminated name).
+// The campaign level kept while a revisit runs (a zero-terminated name, 64 bytes up to the
+// level-name mirror), and the flag a revisit's start sets (the world sequencing's pass flag).
 inline constexpr uint32_t kRevisitReturnLevel = 0x82BF7440;
+inline constexpr uint32_t kRevisitReturnLevelBytes = 64;
+inline constexpr auto kRevisitStarted = engine::game::kRevisitPassFlag;
+// The level name of the game's progress: the level-name mirror the script built-ins keep.
+inline constexpr uint32_t kProgressLevelName = script::builtins::kLastLevelName;
+inline constexpr uint32_t kProgressLevelNameBytes = script::builtins::kLastLevelNameSize;
 
-// The progress words without a known address, in the page block after the page state.
+// The progress words without a known address, in the page block after the page state, and the
+// eleven level names of the unlock list (pointers to texts, a table of the game image: the loaded
+// image holds it, tests plant it).
+inline constexpr uint32_t kListedLevelCount = 11;
 struct ProgressWords {
-  vdk::be_u32 revisit_total;  // +0 the revisit's total, kept by CommitRevisitScores
+  vdk::be_u32 revisit_total;                   // +0 the revisit's total
+  vdk::be_u32 level_names[kListedLevelCount];  // +4
 };
+VDK_RECORD_OFFSET(ProgressWords, level_names, 4);
 inline constexpr uint32_t kProgressWordsBase = placed::kFrontEndPageGlobals.first + 0x800;
 static_assert(sizeof(ProgressWords) <= 0x100);
 static_assert(0x800 + 0x100 <= placed::kFrontEndPageGlobals.size);
 inline constexpr vdk::GuestPtr<vdk::be_u32> kRevisitTotal{kProgressWordsBase};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kLevelNames{
+    kProgressWordsBase + static_cast<uint32_t>(offsetof(ProgressWords, level_names))};
 
 }  // namespace tavo::frontend::menus
