@@ -45,6 +45,39 @@ void DrawTextSetPage();      // 25
 void DrawCodeLinePage();     // 27
 void DrawMenuListPage();     // 4, 7, 10, 16 and every other id
 
+// ---- Elements the frame draws over an ordinary page (the message box and message page in menu
+// modes 7 and 8), and the list pages' prompt line
+
+void DrawMessageBox();
+void DrawMessagePage();
+void DrawLastRowPromptLine();
+
+// ---- The menu transitions and decorations (menu modes 2 to 6)
+
+void StepPageSlideOut();
+void StepPageSlideIn();
+void ResetPageMarker();
+void StepMarkerGrowth();
+void StartMenuShake();
+void StepMenuShake();
+void DrawPageMarker();
+void DrawMenuDecorations();
+void DrawModeSixPanel();
+
+// ---- The title box and the prompt icons
+
+// The current page's title in its frame, centred on box_centre (box units), sliding with the
+// title offset, and the page's picture at the frame's right end.
+void DrawPageTitleBox(int32_t box_centre);
+void DrawPromptIconsA();
+void DrawPromptIconsB();
+
+// ---- The leaderboard page's read
+
+// True while a leaderboard read the front end requested is outstanding (the page has not yet
+// seen it finish).
+bool IsLeaderboardReadPending();
+
 // ---- The backdrops drawn before a page that does not sit on the common backdrop
 
 void DrawTextSheetBackdrop();      // page 5's picture
