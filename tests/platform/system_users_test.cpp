@@ -101,7 +101,7 @@ TEST_F(SystemUsersTest, TheIdIsStableAcrossLoadsAndTheNameFollowsTheSetting) {
 }
 
 TEST_F(SystemUsersTest, TheProfileFileHasItsLayout) {
-  const std::vector<uint8_t> bytes = sys::SerializeProfile({0x0123456789ABCDEFull, "Ab"});
+  const std::vector<uint8_t> bytes = sys::SerializeProfile({0x0123456789ABCDEFull, "Ab", {}});
   const std::vector<uint8_t> expected = {'V', 'D', 'K', 'P', 0, 0, 0, 1,    0x01, 0x23,
                                          0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0, 2, 'A', 'b'};
   EXPECT_EQ(bytes, expected);
@@ -112,7 +112,7 @@ TEST_F(SystemUsersTest, TheProfileFileHasItsLayout) {
 }
 
 TEST_F(SystemUsersTest, BadProfileFilesAreRefused) {
-  const std::vector<uint8_t> good = sys::SerializeProfile({0x42, "Ab"});
+  const std::vector<uint8_t> good = sys::SerializeProfile({0x42, "Ab", {}});
   struct Case {
     const char* what;
     size_t offset;
