@@ -113,6 +113,12 @@ inline constexpr uint32_t kLeastFreeUnits = 15;  // units of 64 KiB a chosen dev
 inline constexpr uint32_t kMessageBoxStyle = 2;
 inline constexpr uint32_t kBoxTitleUnits = 260;  // wide characters of a title or a button
 inline constexpr uint32_t kBoxTextUnits = 520;   // wide characters of a box text
+// The input layer's control records the save messages and panels read, and the UI sounds they play.
+inline constexpr uint32_t kAcceptControlRecord = 43;
+inline constexpr uint32_t kPreviousControlRecord = 44;
+inline constexpr uint32_t kNextControlRecord = 45;
+inline constexpr uint32_t kUiSoundCursorMoved = 2;
+inline constexpr uint32_t kUiSoundAccepted = 3;
 
 // ---- Placed globals (kStorageGlobals) ---------------------------------------------------------
 inline constexpr uint32_t kStorageFirst = placed::kStorageGlobals.first;
@@ -124,12 +130,21 @@ static_assert(sizeof(StorageState) <= 0x150);
 inline constexpr vdk::GuestPtr<vdk::be_s8> kSavePromptCursor{kStorageFirst + 0x1A0};
 // The message panels' material; 0 until the first panel is drawn.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kPanelMaterial{kStorageFirst + 0x1A4};
-// The worker's guest entry until its own entry is reserved (see the runtime's own_entries.h).
+// The pending save the worker hands to the main thread: 1 while the worker waits for the main
+// thread's notification pass to write it.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kPendingSaveHandOver{kStorageFirst + 0x1A8};
+// The handle of a worker that ResetStorageState let go while it still ran; the next start waits
+// for that worker to leave, then closes it.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kForgottenWorker{kStorageFirst + 0x1AC};
+// The running worker's thread id; 0 when no worker runs.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kRunningWorkerId{kStorageFirst + 0x1B0};
+// The worker's guest entry until the front end's own entries are reserved (the runtime's
+// own_entries.h, the front end's block, index 0).
 inline constexpr uint32_t kStorageWorkerEntryAddress = 0x82831D00;
 
 // ---- Image constants (the image holds them; tests plant them) ---------------------------------
 // The profile setting the pause menu reads: a one-entry list of setting ids.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kProfileSettingIds{kStorageFirst + 0x1B0};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kProfileSettingIds{kStorageFirst + 0x1B8};
 // The save names: the base name (three characters and the terminator) and the two number formats
 // (1 to 99, 100 to 999).
 inline constexpr uint32_t kBaseSaveName = kStorageFirst + 0x1C0;

@@ -8,6 +8,8 @@
 #include "frontend/ui/ui_frame_api.h"
 #include "frontend/ui/ui_pages_api.h"
 #include "frontend/ui/ui_toolkit_api.h"
+#include "frontend/ui/ui_sounds_api.h"
+#include "frontend/ui/score_code_api.h"
 
 namespace tavo::frontend::ui {
 

@@ -72,6 +72,12 @@ void DrawPageTitleBox(int32_t box_centre);
 void DrawPromptIconsA();
 void DrawPromptIconsB();
 
+// ---- The leaderboard page's read
+
+// True while a leaderboard read the front end requested is outstanding (the page has not yet
+// seen it finish).
+bool IsLeaderboardReadPending();
+
 // ---- The backdrops drawn before a page that does not sit on the common backdrop
 
 void DrawTextSheetBackdrop();      // page 5's picture
