@@ -5,31 +5,13 @@
 
 #include <cstdint>
 
-#include <vdk/guest/entry.h>
-
 #include "frontend/menus/storage_records.h"
 
 namespace tavo::frontend::menus {
 
-// ---- Entries the engine calls --------------------------------------------------------------------
-
-// Makes sure the notification listener exists; with force set, or while no device is chosen,
-// forgets the device and the answers and starts the worker that shows the device selector.
-// Always 0. Also FrontEndLevelStart (the level start of every level but the reference level).
-inline constexpr vdk::guest::Entry<0x82113D28, uint32_t(uint32_t force)>
-    kStartStorageDeviceSelection;
-// Forgets the device, its loss and a save in progress, and the worker's handle. Also
-// ResetPlatformEventResponse, ResetStorageSelection.
-inline constexpr vdk::guest::Entry<0x82113DC0, void()> kResetStorageState;
-// At the reference level's load: the pad ownership, the users and the declined answer cleared,
-// the kept pad word restored. Also ResetFrontEndForReferenceLevel.
-inline constexpr vdk::guest::Entry<0x821143E8, uint32_t()> kResetStorageUsers;
-// The frame step's notification pass. Also FrontEndFrameStepB.
-inline constexpr vdk::guest::Entry<0x82114530, void()> kUpdateStorageNotifications;
-// The overlay pass's two steps: the timed saving notice (0 on a frame that drew it, else 1), then
-// the save error messages. Also FrontEndPauseMenuStep and FrontEndMenuStep.
-inline constexpr vdk::guest::Entry<0x82112E98, uint32_t()> kUpdateSavingNotice;
-inline constexpr vdk::guest::Entry<0x821121F0, void()> kUpdateSaveMessages;
+// The six entries the engine calls (StartStorageDeviceSelection, ResetStorageState,
+// ResetStorageUsers, UpdateStorageNotifications, UpdateSavingNotice, UpdateSaveMessages) are
+// declared in menus_api.h.
 
 // ---- The device selection and the notifications -------------------------------------------------
 
