@@ -14,7 +14,7 @@
 #include <vdkruntime/kernel/exports.h>
 #include <vdkruntime/system/users.h>
 
-#include "support/guest_test.h"
+#include "platform/system_users_fixture.h"
 
 namespace {
 
@@ -31,33 +31,17 @@ constexpr uint32_t kOtherId = 0x10040003;
 // The end of a page a test commits itself; nothing follows it.
 constexpr uint32_t kPageEnd = 0x70001000;
 
-class SystemProfileSettingsTest : public GuestTest {
+class SystemProfileSettingsTest : public tavo::test::SystemUsersTest {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    static_cast<void>(vdk::cvar::Library());
-    vdk::cvar::Library().profile_name.Set("Player");
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vdk_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    sys::LoadLocalProfile(folder_);
+    SystemUsersTest::SetUp();
     PlantBytes(kBlock, std::vector<uint8_t>(28, 0));
     PlantBytes(kResults, std::vector<uint8_t>(8 + 40 * 64, 0xEE));
   }
-  void TearDown() override {
-    std::filesystem::remove_all(folder_);
-    GuestTest::TearDown();
-  }
   // Keeps the settings in the profile file and loads it again.
   void KeepSettings(std::vector<sys::ProfileSetting> settings) {
-    const std::vector<uint8_t> bytes = sys::SerializeProfile(
-        {sys::LocalProfileXuid(), sys::LocalProfileName(), std::move(settings)});
-    std::ofstream out(folder_ / sys::kProfileFileName, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
+    WriteFile(sys::SerializeProfile(
+        {sys::LocalProfileXuid(), sys::LocalProfileName(), std::move(settings)}));
     sys::LoadLocalProfile(folder_);
   }
   uint32_t Read(uint32_t user, std::vector<uint32_t> ids, uint32_t size, uint32_t results,
@@ -83,8 +67,6 @@ class SystemProfileSettingsTest : public GuestTest {
     const uint32_t at = kResults + 8 + 40 * index;
     return {ReadU32(at), ReadU32(at + 8), ReadU32(at + 16), ReadU8(at + 24), ReadU32(at + 32)};
   }
-
-  std::filesystem::path folder_;
 };
 
 TEST_F(SystemProfileSettingsTest, TheSizeQueryAnswersEightBytesAndFortyASetting) {
