@@ -204,8 +204,28 @@ TEST_F(SystemProfileSettingsTest, TheProfileFileKeepsSettingsAsVersionTwo) {
     EXPECT_FALSE(sys::ParseProfile(c.bytes)) << c.what;
 }
 
-TEST_F(SystemProfileSettingsTest, TheExportIsInTheTable) {
-  EXPECT_NE(vdk::kernel::FindExport("XamUserReadProfileSettings"), nullptr);
+TEST_F(SystemProfileSettingsTest, TheExportTakesItsNinthArgumentFromTheStack) {
+  vdk::GuestFunction read = vdk::kernel::FindExport("XamUserReadProfileSettings");
+  ASSERT_NE(read, nullptr);
+  PlantU32(kIds, kKeptId);
+  PlantU32(kSize, 48);
+  ctx().r3.u64 = 0;  // this title
+  ctx().r4.u64 = 0;  // user 0
+  ctx().r5.u64 = 0;  // no profile ids
+  ctx().r6.u64 = 0;
+  ctx().r7.u64 = 1;
+  ctx().r8.u64 = kIds;
+  ctx().r9.u64 = kSize;
+  ctx().r10.u64 = kResults;
+  // A caller's frame below the stack's top holds slot 9, the overlapped block.
+  const uint32_t stack = ctx().r1.u32;
+  ctx().r1.u64 = stack - 128;
+  PlantU32(ctx().r1.u32 + 84, kBlock);
+  read(ctx(), base());
+  ctx().r1.u64 = stack;
+  EXPECT_EQ(ctx().r3.u32, 997u);
+  EXPECT_EQ(ReadU32(kBlock), 0u);
+  EXPECT_EQ(ReadU32(kResults), 1u);
 }
 
 }  // namespace

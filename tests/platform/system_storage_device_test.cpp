@@ -240,6 +240,19 @@ TEST_F(SystemStorageDeviceTest, TheExportsAreInTheTable) {
   ctx().r4.u64 = 0;
   state(ctx(), base());
   EXPECT_EQ(ctx().r3.u32, 1167u);
+  // The selector's bytes requested travel as one 64-bit register; the cell and block follow.
+  vdk::GuestFunction select = vdk::kernel::FindExport("XamShowDeviceSelectorUI");
+  ASSERT_NE(select, nullptr);
+  PlantU32(kDeviceCell, 0);
+  ctx().r3.u64 = 0;
+  ctx().r4.u64 = 1;
+  ctx().r5.u64 = 0x200;
+  ctx().r6.u64 = 0x123456789ull;
+  ctx().r7.u64 = kDeviceCell;
+  ctx().r8.u64 = 0;
+  select(ctx(), base());
+  EXPECT_EQ(ctx().r3.u32, 0u);
+  EXPECT_EQ(ReadU32(kDeviceCell), 1u);
 }
 
 }  // namespace
