@@ -249,6 +249,9 @@ inline constexpr Range kScreenSpriteInsertIndex{0x82B89010, 4, "effects/particle
 inline constexpr Range kScreenSpriteTextureWord{0x82B89020, 4, "effects/particles"};
 inline constexpr Range kScreenOverlayInputs{0x82B89030, 16, "effects/particles"};
 
+// ---- frontend/menus: the front end's thirty page records (30 x 592 bytes) ----------------------
+inline constexpr Range kFrontEndPageRecords{0x82B8A000, 30 * 592, "frontend/menus"};
+
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
 inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
@@ -663,6 +666,7 @@ inline constexpr Range kRanges[] = {kTextStoreGlobals,
                                     kRecipeScheduleTimes,
                                     kTrailPhase,
                                     kTimedEmitterTimes,
+                                    kFrontEndPageRecords,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,

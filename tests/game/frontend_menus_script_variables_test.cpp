@@ -58,18 +58,18 @@ class ScriptVariablesTest : public GuestTest {
 TEST_F(ScriptVariablesTest, FindsByNameWithoutRegardToCase) {
   PlantVariable(0, Text(0, "alpha"), 3, 1, 7);
   PlantVariable(1, Text(1, "Beta"), 3, 1, 8);
-  EXPECT_EQ(menus::kFindSaveEntry(Text(5, "BETA")), Node(1));
-  EXPECT_EQ(menus::kFindSaveEntry(Text(5, "Alpha")), Node(0));
-  EXPECT_EQ(menus::kFindSaveEntry(Text(5, "alph")), 0u);
-  EXPECT_EQ(menus::kFindSaveEntry(0), 0u);
+  EXPECT_EQ(menus::kFindScriptVariable(Text(5, "BETA")), Node(1));
+  EXPECT_EQ(menus::kFindScriptVariable(Text(5, "Alpha")), Node(0));
+  EXPECT_EQ(menus::kFindScriptVariable(Text(5, "alph")), 0u);
+  EXPECT_EQ(menus::kFindScriptVariable(0), 0u);
 }
 
 TEST_F(ScriptVariablesTest, ALoopingListEndsItsWalk) {
   PlantVariable(0, Text(0, "a"), 3, 1, 7);
   PlantVariable(1, Text(1, "b"), 3, 1, 8);
   PlantU32(Node(1), Node(0));  // b links back to a
-  EXPECT_EQ(menus::kFindSaveEntry(Text(5, "missing")), 0u);
-  menus::kFinishSaveEntry(Text(5, "missing"));
+  EXPECT_EQ(menus::kFindScriptVariable(Text(5, "missing")), 0u);
+  menus::kDeleteUnkeptVariable(Text(5, "missing"));
   EXPECT_EQ(ReadU32(kList), Node(0));
 }
 
@@ -78,33 +78,33 @@ TEST_F(ScriptVariablesTest, ANameOrNodeOutsideGuestMemoryIsPassedOrEndsTheWalk) 
   PlantVariable(1, Text(1, "b"), 3, 1, 8);
   PlantVariable(2, Text(2, "c"), 3, 1, 9);
   PlantU32(Node(2), kUncommitted);  // and a forged next node
-  EXPECT_EQ(menus::kFindSaveEntry(Text(5, "b")), Node(1));
-  EXPECT_EQ(menus::kFindSaveEntry(Text(5, "c")), Node(2));
-  EXPECT_EQ(menus::kFindSaveEntry(Text(5, "d")), 0u);
-  EXPECT_EQ(menus::kFindSaveEntry(kUncommitted), 0u);  // a forged name to look for
+  EXPECT_EQ(menus::kFindScriptVariable(Text(5, "b")), Node(1));
+  EXPECT_EQ(menus::kFindScriptVariable(Text(5, "c")), Node(2));
+  EXPECT_EQ(menus::kFindScriptVariable(Text(5, "d")), 0u);
+  EXPECT_EQ(menus::kFindScriptVariable(kUncommitted), 0u);  // a forged name to look for
 }
 
 TEST_F(ScriptVariablesTest, FinishTakesAnUnkeptVariableOffTheListAndKeepsAKeptOne) {
   PlantVariable(0, Text(0, "a"), 3, 1, 7);
   PlantVariable(1, Text(1, "b"), 3 | 0x10, 1, 8);
   PlantVariable(2, Text(2, "c"), 3, 1, 9);
-  menus::kFinishSaveEntry(Text(5, "B"));
+  menus::kDeleteUnkeptVariable(Text(5, "B"));
   EXPECT_EQ(ReadU32(kList + 8), 3u);
-  menus::kFinishSaveEntry(Text(5, "b"));  // middle one kept
+  menus::kDeleteUnkeptVariable(Text(5, "b"));  // middle one kept
   EXPECT_EQ(ReadU32(Node(0)), Node(1));
 
-  menus::kFinishSaveEntry(Text(5, "C"));  // the tail
+  menus::kDeleteUnkeptVariable(Text(5, "C"));  // the tail
   EXPECT_EQ(ReadU32(Node(1)), 0u);
   EXPECT_EQ(ReadU32(kList + 4), Node(1));
   EXPECT_EQ(ReadU32(kList + 8), 2u);
   EXPECT_EQ(ReadU32(Node(2) + 8), 0u);  // unlinked
 
-  menus::kFinishSaveEntry(Text(5, "a"));  // the head
+  menus::kDeleteUnkeptVariable(Text(5, "a"));  // the head
   EXPECT_EQ(ReadU32(kList), Node(1));
   EXPECT_EQ(ReadU32(Node(1) + 4), 0u);
   EXPECT_EQ(ReadU32(kList + 8), 1u);
-  EXPECT_EQ(menus::kFindSaveEntry(Text(5, "a")), 0u);
-  EXPECT_EQ(menus::kFindSaveEntry(Text(5, "b")), Node(1));
+  EXPECT_EQ(menus::kFindScriptVariable(Text(5, "a")), 0u);
+  EXPECT_EQ(menus::kFindScriptVariable(Text(5, "b")), Node(1));
 }
 
 TEST_F(ScriptVariablesTest, AForgedNextLinkIsNotWrittenThroughWhenTheVariableIsReleased) {
@@ -113,7 +113,7 @@ TEST_F(ScriptVariablesTest, AForgedNextLinkIsNotWrittenThroughWhenTheVariableIsR
   PlantVariable(0, Text(0, "a"), 3, 1, 7);
   PlantVariable(1, Text(1, "b"), 3, 1, 8);
   PlantU32(Node(1), kElsewhere);  // b's next names it
-  menus::kFinishSaveEntry(Text(5, "b"));
+  menus::kDeleteUnkeptVariable(Text(5, "b"));
   EXPECT_EQ(ReadU32(Node(0)), kElsewhere);  // the list goes on where b's link said
   EXPECT_EQ(ReadU32(kList + 4), Node(0));
   for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(ReadU32(kElsewhere + 4 * k), 0x11110000 + k);
@@ -121,7 +121,7 @@ TEST_F(ScriptVariablesTest, AForgedNextLinkIsNotWrittenThroughWhenTheVariableIsR
   PlantVariable(0, Text(0, "a"), 3, 1, 7);
   PlantVariable(1, Text(1, "b"), 3, 1, 8);
   PlantVariable(2, Text(2, "c"), 3, 1, 9);
-  menus::kFinishSaveEntry(Text(5, "b"));
+  menus::kDeleteUnkeptVariable(Text(5, "b"));
   EXPECT_EQ(ReadU32(Node(0)), Node(2));
   EXPECT_EQ(ReadU32(Node(2) + 4), Node(0));
 }

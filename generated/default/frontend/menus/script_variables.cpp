@@ -114,17 +114,17 @@ void CopyTextInto(uint32_t text, ValueRef out) {
 }  // namespace
 
 uint32_t FindSaveEntry(uint32_t name) {
-  vdk::guest::Enter(kFindSaveEntry);
+  vdk::guest::Enter(kFindScriptVariable);
   return Find(name).variable.address();
 }
-VDK_GUEST_FUNCTION(kFindSaveEntry, FindSaveEntry);
+VDK_GUEST_FUNCTION(kFindScriptVariable, FindSaveEntry);
 
 void FinishSaveEntry(uint32_t name) {
-  vdk::guest::Enter(kFinishSaveEntry);
+  vdk::guest::Enter(kDeleteUnkeptVariable);
   const Found found = Find(name);
   if (found.variable && (found.variable->flags & kVariableKept) == 0) Unlink(found);
 }
-VDK_GUEST_FUNCTION(kFinishSaveEntry, FinishSaveEntry);
+VDK_GUEST_FUNCTION(kDeleteUnkeptVariable, FinishSaveEntry);
 
 void LoadSaveEntryElement(uint32_t name, uint32_t index, uint32_t value) {
   vdk::guest::Enter<"LoadSaveEntryElement">();

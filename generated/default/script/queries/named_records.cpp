@@ -39,7 +39,7 @@ uint32_t FnNamedRecord(uint32_t owner, uint32_t first, uint32_t result) {
   const uint32_t name = args.Text();
   if (index == kReadOnce) {
     menus::LoadSaveEntryElement(name, 0, result);
-    menus::kFinishSaveEntry(name);
+    menus::kDeleteUnkeptVariable(name);
   } else if (index == kReadElement) {
     const uint32_t element = static_cast<uint32_t>(args.Integer());
     menus::LoadSaveEntryElement(name, element, result);

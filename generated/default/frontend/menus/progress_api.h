@@ -1,0 +1,38 @@
+// The progress table's setters and getters and the small services the scripts and the menus call
+// (the entries are in menus_api.h).
+#pragma once
+
+#include <cstdint>
+
+namespace tavo::frontend::menus {
+
+// Entry 0's score := the sum of entries 1..9's; RevisitTotalSaved := the same sum.
+void RecomputeProgressTotal();
+// Entry index's score := value (index below 10), then the total.
+void SetProgressScore(uint32_t index, uint32_t value);
+// Entry index's score after the total is refreshed; 0 past entry 9.
+uint32_t GetProgressScore(uint32_t index);
+// The score a script sees: the revisit's saved words while a revisit runs.
+uint32_t GetScoreForScript(uint32_t index);
+// Entry index's count; 0 past entry 9.
+uint32_t GetProgressCount(uint32_t index);
+// The table, the start scores, the revisit scores and the script flag cleared; LastWorld 1.
+void ResetProgress();
+// Saves under the current save name with the scores from the current world's start.
+void SaveProgressNow();
+// Marks the named level of the unlock list visited.
+void MarkLevelVisited(uint32_t level_name);
+// 1 when the name is one of the unlock list's eleven level names.
+uint32_t IsLevelInList(uint32_t level_name);
+// RevisitWorld while a revisit runs, else 0.
+uint32_t GetRevisitWorld();
+void ShowPromptSlot1();
+uint8_t GetNameEntrySaved();
+void ClearSpacedListCounts();
+uint32_t GetCurrentPageSlot();
+// 1 for '0'..'9', 'A'..'Z', 'a'..'z' and backspace (8).
+uint32_t IsNameEntryKey(uint16_t character);
+// 1 when the current page is the bottom of the page stack.
+uint32_t IsBottomPageCurrent();
+
+}  // namespace tavo::frontend::menus
