@@ -10,6 +10,7 @@
 #include "frontend/menus/front_end_page_records.h"
 #include "frontend/menus/game_clock_records.h"
 #include "frontend/menus/progress_records.h"
+#include "frontend/menus/storage_records.h"
 #include "placed_globals.h"
 
 namespace tavo::frontend::menus {
