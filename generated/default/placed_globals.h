@@ -114,6 +114,8 @@ inline constexpr Range kUiToolkitGlobals{0x82B6B000, 0x1000, "frontend/ui"};
 // The volume, name-entry, save-slot, saved-games, unlock, text-sheet, picture and code pages, the
 // notice line and the button legend.
 inline constexpr Range kUiPageGlobals{0x82B6C000, 0x1000, "frontend/ui"};
+// The saved-games list of the menus (100 entries of 52 bytes).
+inline constexpr Range kSaveListGlobals{0x82B6D000, 0x2000, "frontend/menus"};
 
 // ---- resource/level: the level loader ----------------------------------------------------------
 // The saved-transform table (256 entries of 96 bytes), the level table block (eight words), the
@@ -599,6 +601,7 @@ inline constexpr Range kRanges[] = {kTextStoreGlobals,
                                     kUiFrameGlobals,
                                     kUiToolkitGlobals,
                                     kUiPageGlobals,
+                                    kSaveListGlobals,
                                     kSavedTransformTable,
                                     kLevelTableBlock,
                                     kLevelGlobals,

@@ -7,6 +7,7 @@
 
 #include "frontend/menus/front_end_api.h"
 #include "frontend/menus/front_end_options_api.h"
+#include "frontend/menus/menu_navigation_api.h"
 #include "frontend/menus/progress_api.h"
 #include "frontend/menus/storage_api.h"
 

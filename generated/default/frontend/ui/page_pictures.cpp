@@ -1,0 +1,54 @@
+// The picture backdrops of the text sheet (page 5), the leaderboard (page 24) and the text set
+// (page 25, one picture of a pair): the page's picture over the whole view, before the page.
+#include <cstdint>
+
+#include <vdk/guest/guest.h>
+
+#include "frontend/menus/front_end_material_records.h"
+#include "frontend/ui/fonts_records.h"
+#include "frontend/ui/text_records.h"
+#include "frontend/ui/ui_frame_api.h"
+#include "frontend/ui/ui_toolkit_api.h"
+#include "render/geometry/geometry_api.h"
+#include "render/passes/passes_api.h"
+
+namespace tavo::frontend::ui {
+namespace {
+
+// The blend mode of a page picture's stage 0.
+constexpr uint8_t kPictureBlendMode = 2;
+// How many pictures page 25 chooses from.
+constexpr uint32_t kTextSetPictureCount = 2;
+
+// The material over the full view at full alpha; a page whose picture is not loaded (material
+// 0) draws nothing.
+void DrawFullViewPicture(uint32_t material) {
+  if (material == 0) return;
+  render::geometry::SetMaterialStageBlendMode(material, 0, kPictureBlendMode);
+  render::passes::kSetRenderAlpha(static_cast<double>(static_cast<float>(*kFullAlpha)));
+  const float extent = *kFullViewExtent;
+  const float unit = *kDefaultScale;
+  render::passes::kDrawScreenSprite(*kCurrentTextView, 0.0f, 0.0f, extent, extent, 0.0f, unit,
+                                    0.0f, unit, material);
+}
+
+}  // namespace
+
+void DrawTextSheetBackdrop() {
+  vdk::guest::Enter<"DrawTextSheetBackdrop">();
+  DrawFullViewPicture(*menus::kTextSheetBackdropMaterial);
+}
+
+void DrawLeaderboardBackdrop() {
+  vdk::guest::Enter<"DrawLeaderboardBackdrop">();
+  DrawFullViewPicture(*menus::kLeaderboardBackdropMaterial);
+}
+
+void DrawTextSetBackdrop() {
+  vdk::guest::Enter<"DrawTextSetBackdrop">();
+  const uint32_t index = *menus::kTextSetPictureIndex;
+  if (index >= kTextSetPictureCount) return;
+  DrawFullViewPicture(menus::kTextSetBackdropMaterials[index]);
+}
+
+}  // namespace tavo::frontend::ui
