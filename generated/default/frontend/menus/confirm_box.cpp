@@ -2,6 +2,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/system/loader.h>
 
+#include "engine/game/game_records.h"
 #include "frontend/menus/menu_navigation_api.h"
 #include "frontend/menus/menu_navigation_internal.h"
 #include "frontend/menus/menus_api.h"
@@ -36,9 +37,10 @@ void ConfirmWorld() {
   if (slot >= kWorldLevelCount) return;
   kRestoreRevisitScores();
   if (*kRevisitActive == 0) {
-    vdk::guest::WriteString(kRevisitReturnLevel,
-                            vdk::guest::ReadString(kProgressLevelName, kProgressLevelNameBytes - 1),
-                            kRevisitReturnLevelBytes);
+    vdk::guest::WriteString(
+        kRevisitReturnLevel,
+        vdk::guest::ReadString(engine::game::kLevelNameMirror, engine::game::kLevelNameFieldBytes - 1),
+        kRevisitReturnLevelBytes);
     *kRevisitActive = 1;
     *kRevisitStarted = 1;
     *kRevisitSavedWorld = *kCurrentWorld;

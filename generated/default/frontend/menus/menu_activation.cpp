@@ -78,14 +78,14 @@ void AcceptTypedName() {
     }
     Sound(navigation::kSoundAccept);
     if (mode == kOpenedOnPauseMenu) {
-      ui::kFillRandomWords(ui::kPageSettingWords.address(), 4, 0);
+      ui::kFillRandomWords(kPageSettingWords.address(), 4, 0);
       const uint32_t first_world = kWorldLevelNames[0];
       if (first_world != 0) {
         const std::string name =
             vdk::guest::ReadString(first_world, engine::game::kLevelNameFieldBytes - 1);
         vdk::guest::WriteString(engine::game::kGetCurrentLevelName(), name,
                                 engine::game::kLevelNameFieldBytes);
-        vdk::guest::WriteString(kProgressLevelName, name, kProgressLevelNameBytes);
+        vdk::guest::WriteString(engine::game::kLevelNameMirror, name, engine::game::kLevelNameFieldBytes);
       }
       *kNameEntrySaved = 1;
     }
@@ -153,7 +153,7 @@ void ActivateWorldPage() {
 
 void ShowAchievements() {
   if (navigation::ActiveSigninState() == 0) return;
-  vdk::system::XamShowAchievementsUI(services::GetActiveUserIndex());
+  vdk::system::XamShowAchievementsUI(kStorageState->active_user);
 }
 
 void ActivateLeaderboardRow() {
@@ -343,7 +343,8 @@ void StartListedLevel(uint32_t index) {
   const uint32_t name = kLevelNames[index];
   if (name == 0) return;
   MarkLevelVisited(name);
-  if (IsLevelInList(kProgressLevelName) == 0) SnapshotProgressRecord();
+  // The progress is kept aside when the campaign level is not one the list starts.
+  if (IsLevelInList(engine::game::kLevelNameMirror) == 0) *kProgressSnapshot = *kProgressRecord;
   StartLevelFromFrontEnd(name);
 }
 

@@ -8,14 +8,16 @@
 #include "frontend/menus/front_end_page_records.h"
 #include "frontend/menus/menu_navigation_records.h"
 #include "frontend/menus/menus_records.h"
+#include "frontend/ui/ui_sounds_api.h"
+#include "frontend/menus/menus_records.h"
 
 namespace tavo::frontend::menus::navigation {
 
 // The UI sounds of the front end.
-inline constexpr uint32_t kSoundCursor = 2;
-inline constexpr uint32_t kSoundAccept = 3;
-inline constexpr uint32_t kSoundPage = 4;
-inline constexpr uint32_t kSoundRefused = 10;
+inline constexpr uint32_t kSoundCursor = ui::kUiSoundCursorMoved;
+inline constexpr uint32_t kSoundAccept = ui::kUiSoundAccepted;
+inline constexpr uint32_t kSoundPage = ui::kUiSoundPageChanged;
+inline constexpr uint32_t kSoundRefused = ui::kUiSoundRefused;
 
 // The front end's control records (the input layer's control table, records 42 to 57).
 inline constexpr uint32_t kControlClose = 42;

@@ -43,7 +43,7 @@ uint32_t SelectedIndex() {
 }
 
 uint32_t ActiveSigninState() {
-  return vdk::system::XamUserGetSigninState(services::GetActiveUserIndex());
+  return vdk::system::XamUserGetSigninState(kStorageState->active_user);
 }
 
 bool CurrentLevelIs(GuestPtr<vdk::be_u32> name_word) {

@@ -399,7 +399,7 @@ void HandleFindControl() {
   if (CurrentPageId() != kLeaderboardPageId) return;
   Sound(navigation::kSoundCursor);
   if (navigation::ActiveSigninState() != 2 || *kLeaderboardBusy != 0) return;
-  const uint64_t own = services::GetLocalUserXuid(services::GetActiveUserIndex());
+  const uint64_t own = services::GetLocalUserXuid(kStorageState->active_user);
   const uint32_t count = std::min<uint32_t>(services::GetLeaderboardRowCount(), kFriendsRowLimit);
   bool found = false;
   for (uint32_t row = 0; row < count; ++row) {

@@ -2,6 +2,7 @@
 // the saves) and the save-slot ring the save-slot page steps through.
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/format.h>
+#include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/files/exports_files.h>
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/kernel/exports_objects.h>
@@ -119,7 +120,7 @@ uint32_t EnumerateContents(uint32_t list) {
   const vdk::guest::StackLocal<be_u32> buffer_size;
   const vdk::guest::StackLocal<be_u32> items;
   if (vdk::system::XamContentCreateEnumerator(
-          services::GetActiveUserIndex(), kStorageState->device_id, vdk::system::kContentTypeSavedGame, 0,
+          kStorageState->active_user, kStorageState->device_id, vdk::system::kContentTypeSavedGame, 0,
           kContentBatch, buffer_size.ptr(), handle.ptr()) != 0) {
     return 0;
   }
@@ -138,7 +139,7 @@ GuestPtr<FrontEndPage> SaveListPage() { return navigation::PageOrNull(*kSaveList
 
 uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
   vdk::guest::Enter<"ReadSaveListEntry">();
-  const uint32_t user = services::GetActiveUserIndex();
+  const uint32_t user = kStorageState->active_user;
   const vdk::guest::StackLocal<be_u32> is_creator;
   if (vdk::system::XamContentGetCreator(user, GuestPtr<XContentData>{content}, is_creator.ptr(),
                                         GuestPtr<vdk::be_u64>{0},
@@ -146,6 +147,10 @@ uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
       *is_creator == 0) {
     return kSaveListRejected;
   }
+  // The content path first: formatting it also writes the content root's name when it is unset.
+  vdk::guest::StackFrame path_frame(services::kSavePathCapacity);
+  const uint32_t path = path_frame.locals();
+  services::FormatSaveContentPath(path, content + offsetof(XContentData, file_name));
   const uint32_t opened = vdk::system::XamContentCreate(
       user, services::kContentRootName, GuestPtr<XContentData>{content},
       vdk::files::kOpenExisting, GuestPtr<be_u32>{0}, GuestPtr<be_u32>{0},
@@ -164,10 +169,10 @@ uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
                           sizeof(SaveListEntry::name));
   vdk::guest::StackLocal<be_u32> body;
   *body = engine::memory::kEngineAlloc(kSaveBodyBytes, kSecondChannel);
-  vdk::guest::StackFrame path_frame(services::kSavePathCapacity);
-  const uint32_t path = path_frame.locals();
-  services::FormatSaveContentPath(path, entry.Field(&SaveListEntry::name).address());
-  const bool read = services::LoadSaveGameContent(*body, kSaveBodyBytes, path, 0);
+  // The second channel does not clear its blocks: a body shorter than the two words read here
+  // gives 0 for the missing bytes rather than what the block held before.
+  if (*body != 0) vdk::crt::Memset(*body, 0, kSaveBodyBytes);
+  const bool read = *body != 0 && services::LoadSaveGameContent(*body, kSaveBodyBytes, path, 0);
   WriteDateText(path, entry);
   uint32_t result = 0;
   if (read) {
@@ -178,15 +183,15 @@ uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
     entry->score = -1;
     entry->progress_word = -1;
     // A failed read while listing shows no message.
-    const uint32_t bit = (kStorageState->save_error_bits & kErrorUnreadable) != 0 ? kErrorUnreadable
-                                                                   : kErrorReadFailed;
-    if ((kStorageState->save_error_bits & bit) != 0) {
+    const uint32_t pending = kStorageState->save_error_bits;
+    const uint32_t bit = (pending & kErrorUnreadable) != 0 ? kErrorUnreadable : kErrorReadFailed;
+    if ((pending & bit) != 0) {
       kStorageDialog->new_save_error_latch = 0;
       AcknowledgeSaveErrors(bit);
     }
   }
   vdk::system::XamContentClose(services::kContentRootName, GuestPtr<vdk::files::XOverlapped>{0});
-  engine::memory::kEngineFree(body.ptr(), kSecondChannel);
+  if (*body != 0) engine::memory::kEngineFree(body.ptr(), kSecondChannel);
   return result;
 }
 
