@@ -5,10 +5,13 @@
 
 #include <vdk/guest/entry.h>
 
+#include "frontend/menus/data_files_api.h"
 #include "frontend/menus/front_end_api.h"
 #include "frontend/menus/front_end_options_api.h"
 #include "frontend/menus/menu_navigation_api.h"
 #include "frontend/menus/progress_api.h"
+#include "frontend/menus/save_game_api.h"
+#include "frontend/menus/script_variables_api.h"
 #include "frontend/menus/storage_api.h"
 
 namespace tavo::frontend::menus {
@@ -136,10 +139,6 @@ inline constexpr vdk::guest::Entry<0x8210B420, void(uint32_t name, uint32_t inde
     kSetScriptVariableElement;
 inline constexpr vdk::guest::Entry<0x8210BA08, void(uint32_t name, uint32_t value)>
     kSetScriptVariable;
-// Element index of the named variable into the script value with its type; nothing when there is
-// no such variable or element. A text element is copied only into a localized text value (type
-// 36), into the text it names and no longer than that text already is.
-void LoadSaveEntryElement(uint32_t name, uint32_t index, uint32_t value);
 
 // ---- Script queries
 
@@ -158,7 +157,8 @@ inline constexpr auto kClockResume = kResumeGameClock;
 // reused) and stores the ticks per millisecond. Safe to call at every boot. Also InitFrameTimer.
 inline constexpr vdk::guest::Entry<0x8210D280, void()> kClockInit;
 inline constexpr auto kInitFrameTimer = kClockInit;
-// Sets the front end's frame-time values from the kind-1 tick rate. Also SetUpFrameTimeBounds.
+// The engine's frame time: the renderer's ticks per frame / the performance counter's tick rate
+// (kind 1); a rate of 0 leaves it as it was. Also SetUpFrameTimeBounds.
 inline constexpr vdk::guest::Entry<0x8210D2D8, void()> kSetFrameTime;
 // Restarts the clock stopwatch at a level start: game time from its count, frame counter 1, the
 // phase counters cleared. Also ClockRestart.
@@ -171,9 +171,5 @@ inline constexpr auto kComputeSmoothedFrameTime = kUpdateFrameTime;
 // Stops the clock stopwatch. Also ClockStop.
 inline constexpr vdk::guest::Entry<0x8210D5A0, void()> kStopGameClockTimer;
 inline constexpr auto kClockStop = kStopGameClockTimer;
-
-// The engine clock's frame duration = the renderer's ticks per frame / the performance counter's
-// tick rate (kind 1); a rate of 0 leaves it as it was.
-void SetFrameDuration();
 
 }  // namespace tavo::frontend::menus

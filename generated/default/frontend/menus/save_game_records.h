@@ -2,6 +2,7 @@
 // the options record, the save file's format and the save's state bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
@@ -92,6 +93,64 @@ inline constexpr auto kSaveDataPresent = engine::game::kFrontEndStateByte;
 // The name the loading-frame thread saves under between two loading frames (then empties it).
 inline constexpr vdk::GuestPtr<char> kLoadingSaveName{engine::game::kPendingSaveName};
 inline constexpr uint32_t kLoadingSaveNameBytes = engine::game::kPendingSaveNameBytes;
+// The save's data of the game image, placed in the save game's block after the variables'
+// globals: the float written at record offsets 104 and 108 on every save and load, and the
+// level whose continue starts at a fixed second level with that level's name (at most seven
+// characters), as text addresses (0: none).
+struct SaveGameData {
+  vdk::be_f32 record_constant;
+  vdk::be_u32 resume_special_level;
+  vdk::be_u32 resume_special_target;
+};
+VDK_RECORD_SIZE(SaveGameData, 12);
+inline constexpr uint32_t kResumeSpecialTargetLength = 7;
+inline constexpr vdk::GuestPtr<SaveGameData> kSaveGameData{placed::kSaveGameGlobals.first + 0x40};
+static_assert(sizeof(ScriptVariableGlobals) <= 0x40);
+static_assert(placed::kSaveGameGlobals.Holds(kSaveGameData.address(), sizeof(SaveGameData)));
+
+// The front end's state words the progress record mirrors (stored by a save, restored by a
+// load), placed in the save game's block: the four words the code pages show, the progress
+// words with the copies the pages show, the save's tag, the kept level name
+// and the snapshot of the progress record the front end's state machine takes.
+struct SaveStateWords {
+  vdk::be_u32 page_setting_words[4];
+  vdk::be_u32 stage_word;
+  vdk::be_u32 save_tag;
+  vdk::be_u32 commit_flag;
+  vdk::be_u32 run_value;
+  vdk::be_u32 run_value_shown;
+  vdk::be_u32 total_value;
+  vdk::be_u32 total_value_shown;
+  vdk::be_u32 entry_index;
+  vdk::be_u32 entry_index_shown;
+  vdk::be_u32 extra_word;
+  char kept_level_name[16];
+  ProgressRecord snapshot;
+};
+inline constexpr uint32_t kSaveStateWordsBase = placed::kSaveGameGlobals.first + 0x80;
+static_assert(placed::kSaveGameGlobals.Holds(kSaveStateWordsBase, sizeof(SaveStateWords)));
+template <typename T>
+inline constexpr vdk::GuestPtr<T> SaveStateField(size_t offset) {
+  return vdk::GuestPtr<T>(kSaveStateWordsBase + static_cast<uint32_t>(offset));
+}
+#define TAVO_SAVE_STATE_WORD(name, field, type) \
+  inline constexpr auto name = SaveStateField<type>(offsetof(SaveStateWords, field))
+TAVO_SAVE_STATE_WORD(kPageSettingWords, page_setting_words, vdk::be_u32);
+TAVO_SAVE_STATE_WORD(kProgressStageWord, stage_word, vdk::be_u32);
+TAVO_SAVE_STATE_WORD(kSaveTagWord, save_tag, vdk::be_u32);
+TAVO_SAVE_STATE_WORD(kProgressCommitFlag, commit_flag, vdk::be_u32);
+TAVO_SAVE_STATE_WORD(kProgressRunValue, run_value, vdk::be_u32);
+TAVO_SAVE_STATE_WORD(kProgressRunValueShown, run_value_shown, vdk::be_u32);
+TAVO_SAVE_STATE_WORD(kProgressTotalValue, total_value, vdk::be_u32);
+TAVO_SAVE_STATE_WORD(kProgressTotalValueShown, total_value_shown, vdk::be_u32);
+TAVO_SAVE_STATE_WORD(kProgressEntryIndex, entry_index, vdk::be_u32);
+TAVO_SAVE_STATE_WORD(kProgressEntryIndexShown, entry_index_shown, vdk::be_u32);
+TAVO_SAVE_STATE_WORD(kProgressExtraWord, extra_word, vdk::be_u32);
+TAVO_SAVE_STATE_WORD(kKeptLevelName, kept_level_name, char);
+TAVO_SAVE_STATE_WORD(kProgressSnapshot, snapshot, ProgressRecord);
+#undef TAVO_SAVE_STATE_WORD
+inline constexpr uint32_t kKeptLevelNameBytes = 16;
+
 // The list of the data folder's files the scripts read (0 = none).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDataFileList{0x82876160};
 

@@ -296,7 +296,13 @@ bool WriteSaveGameContent(uint32_t data, uint32_t size, uint32_t name, uint32_t 
 
 bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path,
                          uint32_t check_content) {
+  return LoadSaveGameContent(buffer, capacity, path, check_content, nullptr);
+}
+
+bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path, uint32_t check_content,
+                         uint32_t* size_read) {
   vdk::guest::Enter<"LoadSaveGameContent">();
+  if (size_read != nullptr) *size_read = 0;
   // Without a usable device nothing is read: the caller must not take the buffer as loaded.
   if (IsSaveDeviceUnavailable()) return false;
   EnsureContentNames();
@@ -333,6 +339,7 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path,
         (header->size == 0 || vdk::guest::HoldsBytes(buffer, header->size))) {
       // The payload goes into a block of this call and reaches the buffer only when whole.
       const uint32_t size = header->size;
+      if (size_read != nullptr) *size_read = size;
       const uint32_t block = size == 0 ? 0 : vdk::crt::Malloc(size);
       if (size == 0) {
         if (ReadExactly(file, buffer, 0)) result = kStorageMessageNone;

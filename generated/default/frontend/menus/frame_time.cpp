@@ -1,4 +1,5 @@
-// The engine clock's frame duration, taken from the renderer's frame period.
+// The engine's frame time, taken from the renderer's frame interval: start-up sets it and the
+// renderer's initialisation sets it again once it knows its interval.
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"
@@ -8,13 +9,16 @@
 
 namespace tavo::frontend::menus {
 
-void SetFrameDuration() {
-  vdk::guest::Enter<"SetFrameDuration">();
+// The renderer's ticks per frame / the performance counter's tick rate (kind 1), in single
+// precision; a rate of 0 leaves the frame time as it was.
+void SetFrameTime() {
+  vdk::guest::Enter(kSetFrameTime);
   constexpr uint32_t kPerformanceCounter = 1;
   const uint32_t rate = engine::game::kGetTickRateForKind(kPerformanceCounter);
   if (rate == 0) return;
   const float ticks = static_cast<float>(render::core::kRendererStart->ticks_per_frame.get());
   *kEngineFrameDuration = ticks / static_cast<float>(rate);
 }
+VDK_GUEST_FUNCTION(kSetFrameTime, SetFrameTime);
 
 }  // namespace tavo::frontend::menus
