@@ -7,6 +7,7 @@
 
 #include "frontend/menus/front_end_page_records.h"
 #include "frontend/menus/progress_api.h"
+#include "frontend/menus/progress_records.h"
 #include "frontend/ui/text_markup_api.h"
 #include "frontend/ui/text_store_api.h"
 #include "frontend/ui/ui_frame_api.h"
