@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/menus/front_end_material_records.h"
 #include "frontend/menus/front_end_page_records.h"
 #include "frontend_ui_pages_fixture.h"
 

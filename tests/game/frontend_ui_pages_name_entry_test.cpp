@@ -136,8 +136,11 @@ TEST_F(FrontendUiPagesNameEntryTest, TheGridStopsAtTheLastKeyAndTheConfirmRowFol
   EXPECT_EQ(key_y[10], 480.0f);
   // The selected key (row 1, column 3: '<') is the highlighted one.
   for (const auto& c : ui_.TextCalls()) {
-    if (c.text == "<") EXPECT_EQ(c.colour, kHighlight);
-    if (c.text == "a") EXPECT_EQ(c.colour, kNormal);
+    if (c.text == "<") {
+      EXPECT_EQ(c.colour, kHighlight);
+    } else if (c.text == "a") {
+      EXPECT_EQ(c.colour, kNormal);
+    }
   }
   // The confirm row sits under the two key rows, not highlighted while a key row is selected.
   const auto texts = ui_.TextCalls();

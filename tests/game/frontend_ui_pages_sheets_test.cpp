@@ -102,7 +102,9 @@ TEST_F(FrontendUiPagesPictureTest, TheFrameDrawsItsPiecesInOrderWithTheirAlphas)
     SCOPED_TRACE(i);
     EXPECT_EQ(sprites[2 + i].material, Material(pieces[i]));
     EXPECT_EQ(sprites[2 + i].render_alpha, i < 3 ? 200.0f : 255.0f);
-    if (i < 4) EXPECT_EQ(sprites[2 + i].blend_mode, 2);
+    if (i < 4) {
+      EXPECT_EQ(sprites[2 + i].blend_mode, 2);
+    }
   }
   EXPECT_EQ(TextsIn(kHint), (std::vector<std::string>{"t35"}));
   EXPECT_EQ(TextsIn(kSheetLine), (std::vector<std::string>{"t48", "23"}));

@@ -41,13 +41,15 @@ class UiToolkitTest : public UiDrawRecorderTest {
   static constexpr uint32_t kMessageText = 0x82B66038;
   static constexpr uint32_t kPages = 0x82B8A000;  // 30 records of 592 bytes
   // The front end's material words.
-  static constexpr uint32_t kIconMaterialWord = 0x82B66C00;
-  static constexpr uint32_t kFillMaterialWord = 0x82B66C04;
-  static constexpr uint32_t kMessageBoxMaterialWords = 0x82B66C10;  // four words
-  static constexpr uint32_t kTextSheetBackdropWord = 0x82B66C20;
-  static constexpr uint32_t kLeaderboardBackdropWord = 0x82B66C24;
-  static constexpr uint32_t kTextSetBackdropWords = 0x82B66C28;    // two words
-  static constexpr uint32_t kTextSetPictureIndex = 0x82B66C30;
+  // The material slots from 0x82B66A00, a word each.
+  static constexpr uint32_t kIconMaterialWord = 0x82B66A00 + 4 * 2;
+  static constexpr uint32_t kTextSheetBackdropWord = 0x82B66A00 + 4 * 19;
+  static constexpr uint32_t kLeaderboardBackdropWord = 0x82B66A00 + 4 * 20;
+  static constexpr uint32_t kTextSetBackdropWords = 0x82B66A00 + 4 * 22;     // two words
+  static constexpr uint32_t kMessageBoxMaterialWords = 0x82B66A00 + 4 * 54;  // four words
+  static constexpr uint32_t kFillMaterialWord = 0x82B66A00 + 232;
+  // The page-25 picture index (the menu navigation's text-set index).
+  static constexpr uint32_t kTextSetPictureIndex = 0x82B67024;
   // The page slide's anchors.
   static constexpr uint32_t kSlideX = 0x82B6A008;
   static constexpr uint32_t kSlideExtra = 0x82B6A00C;

@@ -6,6 +6,12 @@
 
 namespace tavo::frontend::menus {
 
+// Creates every material of the front end's pages and decorations (start-up).
+void LoadFrontEndMaterials();
+// The untextured fill material with the fill colour.
+void CreateFillMaterial();
+// A material of the named texture with the blend mode on stage 0.
+uint32_t CreateFrontEndMaterial(uint32_t texture_name, uint8_t blend_mode);
 // Builds every page record, its slot word and the page state after the build (start-up).
 void BuildFrontEndPages();
 // Opens the front end: the clock paused once, the UI frame on, the page stack empty, row 0.

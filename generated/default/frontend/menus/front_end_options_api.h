@@ -17,6 +17,11 @@ void BeginControllerOptionsEdit();
 void RevertControllerOptions();
 // Hands a waiting pad device over, then sets the pad input flag from controller word 0.
 void ApplyPadOption();
+// A waiting pad device (not -1) is handed to the pad input with the engine's frame count word,
+// and none waits afterwards.
+void HandOverPendingPadDevice();
+// The pad input flag from controller word 0: from the global when set, else the plain flag.
+void SetPadInputFromOption();
 // Controller word 0 := value with its effect on the pad input (the controller-options page's
 // row 2); a value it already has changes nothing.
 void SetPadOptionWord(uint8_t value);

@@ -155,13 +155,23 @@ struct FrontEndPageState {
   // The activation words.
   vdk::be_u32 name_entry_saved;       // +160 1 after a save from the name-entry page was confirmed
   vdk::be_u32 unlockables_argument;   // +164 1: Back closes the front end from the unlockables menu
+  vdk::be_u8 clock_paused_by_front_end;  // +168 1 while the front end holds the game clock paused
+  vdk::Pad<3> pad_169;
+  // Data of the game image (the loaded image holds them, tests plant them): where the pause menu
+  // and the unlockables menu slide in to, the top menu's horizontal page origin, and the texts of
+  // the first level and of the title level.
+  vdk::be_f32 menu_slide_target_x;  // +172
+  vdk::be_f32 menu_page_origin_x;   // +176
+  vdk::be_u32 first_level_name;     // +180
+  vdk::be_u32 title_level_name;     // +184
 };
 VDK_RECORD_OFFSET(FrontEndPageState, page_stack_depth, 40);
 VDK_RECORD_OFFSET(FrontEndPageState, layout_words, 68);
 VDK_RECORD_OFFSET(FrontEndPageState, unlockables_menu_slot, 76);
 VDK_RECORD_OFFSET(FrontEndPageState, code_line_slot, 156);
 VDK_RECORD_OFFSET(FrontEndPageState, unlockables_argument, 164);
-VDK_RECORD_SIZE(FrontEndPageState, 168);
+VDK_RECORD_OFFSET(FrontEndPageState, clock_paused_by_front_end, 168);
+VDK_RECORD_SIZE(FrontEndPageState, 188);
 // The block's first 0x800 bytes; the progress, option and material words follow in the rest.
 inline constexpr uint32_t kFrontEndPageStateBytes = 0x800;
 static_assert(sizeof(FrontEndPageState) <= kFrontEndPageStateBytes);
@@ -215,6 +225,11 @@ TAVO_PAGE_STATE_WORD(kSingleLineSlot, single_line_slot, vdk::be_u32);
 TAVO_PAGE_STATE_WORD(kCodeLineSlot, code_line_slot, vdk::be_u32);
 TAVO_PAGE_STATE_WORD(kNameEntrySaved, name_entry_saved, vdk::be_u32);
 TAVO_PAGE_STATE_WORD(kUnlockablesArgument, unlockables_argument, vdk::be_u32);
+TAVO_PAGE_STATE_WORD(kClockPausedByFrontEnd, clock_paused_by_front_end, vdk::be_u8);
+TAVO_PAGE_STATE_WORD(kMenuSlideTargetX, menu_slide_target_x, vdk::be_f32);
+TAVO_PAGE_STATE_WORD(kMenuPageOriginX, menu_page_origin_x, vdk::be_f32);
+TAVO_PAGE_STATE_WORD(kFirstLevelName, first_level_name, vdk::be_u32);
+TAVO_PAGE_STATE_WORD(kTitleLevelName, title_level_name, vdk::be_u32);
 
 #undef TAVO_PAGE_STATE_WORD
 

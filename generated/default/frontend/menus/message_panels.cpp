@@ -178,7 +178,7 @@ void WrapPanelText(uint32_t text, uint32_t capacity) {
 
   const vdk::GuestPtr<PanelLayout> layout = kPanelLayout;
   const float limit = layout->wrap_limit;
-  if (ui::MeasureTextSize(text).width + float{layout->wrap_margin} <= limit) return;
+  if (Measure(text).width + float{layout->wrap_margin} <= limit) return;
 
   PanelWalker walker = WalkerFor(text, length);
   float line_width = 0.0f;

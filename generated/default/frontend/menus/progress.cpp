@@ -10,6 +10,7 @@
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"
 #include "frontend/services/services_api.h"
+#include "frontend/ui/ui_pages_records.h"
 
 namespace tavo::frontend::menus {
 namespace {
@@ -155,6 +156,45 @@ void ResetProgress() {
   *kWorldStartScore = 0;
   *kScriptProgressFlag = 0;
   *kLastWorld = 1;
+}
+
+// The save holds the scores from the start of the current world; the live table keeps the newer
+// ones.
+void SaveProgressNow() {
+  vdk::guest::Enter<"SaveProgressNow">();
+  RecomputeProgressTotal();
+  const int32_t world = *kCurrentWorld;
+  const uint32_t total = kProgressTable[0].score;
+  const uint32_t world_score = ScoreOf(world);
+  SetProgressScore(0, *kTotalStartScore);
+  SetProgressScore(static_cast<uint32_t>(world), *kWorldStartScore);
+  RecomputeProgressTotal();
+  kSaveGameToStorage(kCurrentSaveName, 0);
+  SetProgressScore(0, total);
+  SetProgressScore(static_cast<uint32_t>(world), world_score);
+  RecomputeProgressTotal();
+  *kMenuMode = 1;
+}
+
+void ClearNameBuffer() {
+  for (uint32_t i = 0; i < ui::kNameBufferBytes; ++i)
+    vdk::guest::At<vdk::be_u8>(ui::kNameBuffer + i) = 0;
+}
+
+// The name of the saved-games entry under the cursor becomes the current save name (cut to its
+// 8 bytes; a row past the list's capacity copies nothing).
+void CopySelectedSaveName() {
+  const auto page = CurrentPage();
+  const uint32_t row = page->firstVisible + *kSelectedItem;
+  if (row >= kSaveListCapacity) return;
+  const uint32_t name = vdk::guest::AddressOf(&kSaveList[row].name[0]);
+  uint32_t i = 0;
+  for (; i + 1 < kCurrentSaveNameBytes; ++i) {
+    const uint8_t c = vdk::guest::At<vdk::be_u8>(name + i);
+    if (c == 0) break;
+    vdk::guest::At<vdk::be_u8>(kCurrentSaveName + i) = c;
+  }
+  vdk::guest::At<vdk::be_u8>(kCurrentSaveName + i) = 0;
 }
 
 void MarkLevelVisited(uint32_t level_name) {

@@ -20,6 +20,10 @@ uint32_t GetProgressCount(uint32_t index);
 void ResetProgress();
 // Saves under the current save name with the scores from the current world's start.
 void SaveProgressNow();
+// The ten bytes of the name-entry page's name buffer := 0.
+void ClearNameBuffer();
+// The saved-games entry under the cursor's name into the current save name.
+void CopySelectedSaveName();
 // Marks the named level of the unlock list visited.
 void MarkLevelVisited(uint32_t level_name);
 // 1 when the name is one of the unlock list's eleven level names.

@@ -49,6 +49,11 @@ constexpr uint32_t kWordMask = 0xFFFFFFFFu;
 
 uint32_t Text(size_t field) { return UiFrameText(field); }
 
+// The bar under the rows (0), the bar over them (1) and the scroll marker (2).
+uint32_t LeaderboardMaterial(uint32_t which) {
+  return *menus::MaterialSlot(kLeaderboardMaterialSlot + which);
+}
+
 void DrawBoardText(uint32_t format, std::initializer_list<vdk::crt::VarArg> args, uint32_t colour,
                    float x, float y) {
   vdk::guest::StackLocal<vdk::be_u8[kBoardLineBytes]> line;
@@ -146,7 +151,7 @@ void DrawLeaderboardPage() {
   if (*menus::kLeaderboardRow != -1) {
     // A row past a list that shrank is pulled back to the last row.
     if (!(*menus::kLeaderboardRow < n)) *menus::kLeaderboardRow = n - 1;
-    if (*menus::kLeaderboardRow >= 0) DrawBar(menus::kLeaderboardMaterials[0], *menus::kLeaderboardRow);
+    if (*menus::kLeaderboardRow >= 0) DrawBar(LeaderboardMaterial(0), *menus::kLeaderboardRow);
   }
   for (uint32_t i = 0; i < 3; ++i) {
     DrawBoardText(plain, {GetFrontEndText(kHeadingEntries[i])}, kHeadingColour,
@@ -171,14 +176,14 @@ void DrawLeaderboardPage() {
     }
   }
   if (row >= 0) {
-    DrawBar(menus::kLeaderboardMaterials[1], row);
+    DrawBar(LeaderboardMaterial(1), row);
     const float offset = n < 2 ? float{c->board_track_start}
                                : static_cast<float>(row) * (c->board_track_length /
                                                             static_cast<float>(n - 1));
     const UiSpriteRect& m = c->board_marker;
     render::passes::kDrawScreenSprite(*kCurrentTextView, m.left, m.top + offset, m.right,
                                       m.bottom + offset, m.u_left, m.u_right, m.v_top,
-                                      m.v_bottom, menus::kLeaderboardMaterials[2]);
+                                      m.v_bottom, LeaderboardMaterial(2));
   }
   for (uint32_t i = 0; i < 4; ++i) {
     DrawBoardText(plain, {GetFrontEndText(kHintEntries[i])}, kBoardTextColour, c->board_hint_x[i],

@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "frontend/menus/front_end_material_records.h"
+#include "frontend/menus/menu_navigation_records.h"
 #include "frontend/ui/fonts_records.h"
 #include "frontend/ui/text_records.h"
 #include "frontend/ui/ui_frame_api.h"
@@ -46,7 +47,8 @@ void DrawLeaderboardBackdrop() {
 
 void DrawTextSetBackdrop() {
   vdk::guest::Enter<"DrawTextSetBackdrop">();
-  const uint32_t index = *menus::kTextSetPictureIndex;
+  // An unsigned test: a negative index is past the pair too.
+  const uint32_t index = static_cast<uint32_t>(static_cast<int32_t>(*menus::kTextSetIndex));
   if (index >= kTextSetPictureCount) return;
   DrawFullViewPicture(menus::kTextSetBackdropMaterials[index]);
 }

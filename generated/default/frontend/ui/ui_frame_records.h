@@ -20,6 +20,9 @@ namespace tavo::frontend::ui {
 inline constexpr uint32_t kMarkerSlotCount = 30;
 // The UI sounds, 0 to 10.
 inline constexpr uint32_t kUiSoundCount = 11;
+// The front end's decoration material slots the leaderboard page draws with: the bar under the
+// rows, the bar over them and the scroll marker (slots 30 to 32).
+inline constexpr uint32_t kLeaderboardMaterialSlot = 30;
 // The texts of the image the frame's parts keep inline: each holds a zero-terminated text.
 inline constexpr uint32_t kUiFrameTextBytes = 32;
 inline constexpr uint32_t kUiFrameFormatBytes = 16;

@@ -14,10 +14,6 @@
 namespace tavo::frontend::ui {
 namespace {
 
-// MenuMode while the message box or the message page is up.
-constexpr uint32_t kMessageBoxMode = 7;
-constexpr uint32_t kMessagePageMode = 8;
-
 // The alignment code a row text may begin with: backslash, j and the alignment letter.
 constexpr uint32_t kAlignmentCodeLength = 3;
 
@@ -60,7 +56,7 @@ void UpdateHighlightPulse() {
   vdk::guest::Enter<"UpdateHighlightPulse">();
   HighlightPulse& pulse = *kHighlightPulse;
   const uint32_t mode = *menus::kMenuMode;
-  if (pulse.enabled == 0 || mode == kMessageBoxMode || mode == kMessagePageMode) return;
+  if (pulse.enabled == 0 || mode == menus::kMenuConfirmBox || mode == menus::kMenuMessagePage) return;
   if (pulse.rising == 0) {
     pulse.value = pulse.value - kHighlightPulseStep;
     if (pulse.value < kHighlightPulseLow) pulse.rising = 1;
