@@ -291,3 +291,28 @@ TEST_F(FrontEndActivationTest, ControllerOptionsAndThePadDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The platform's pause request for the signed-in user of the test platform: the options reset,
+// the pause menu on row 0 (no save content exists), the device selection forced.
+TEST_F(FrontEndActivationTest, ThePauseRequestOpensThePauseMenu) {
+  PlantU32(kOptions, 0);
+  PlantU32(kCurrentPageSlot, 10);
+  PlantU32(kNameEntrySaved, 1);
+  PlantFloat(kMenuSlideTargetX, 0.5f);
+  menus::kOpenPauseMenuFromPlatform();
+  EXPECT_EQ(ReadU32(kOptions), 1u);
+  EXPECT_EQ(log_.front(), "volume B 63");
+  EXPECT_EQ(ReadU32(kUiEnabled), 1u);
+  EXPECT_EQ(ReadU32(kCurrentPageSlot), 27u);
+  EXPECT_EQ(ReadU32(kFrontEndMode), 1u);
+  EXPECT_EQ(ReadU32(kNameEntrySaved), 0u);
+  EXPECT_EQ(PromptSlots(), (std::vector<uint32_t>{0, 1, 1, 1, 1}));
+  EXPECT_EQ(ReadFloat(0x82B6A004), 0.5f);  // the slide target
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "pause clock"), 1);
+  EXPECT_EQ(log_.back(), "select device 1");
+  EXPECT_EQ(ReadU32(kSelectedItem), 0u);
+}
+
+}  // namespace
