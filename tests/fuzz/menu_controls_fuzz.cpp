@@ -17,6 +17,7 @@
 #include "engine/game/game_api.h"
 #include "engine/game/pause_api.h"
 #include "frontend/menus/menus_api.h"
+#include "frontend/menus/menus_records.h"
 #include "frontend/movie/movie_api.h"
 #include "frontend/ui/ui_api.h"
 #include "fuzz_engine_allocator.h"

@@ -22,9 +22,8 @@ namespace {
 namespace menus = tavo::frontend::menus;
 namespace sys = vdk::system;
 
-// The storage state: the chosen device, the active user (byte +57); the platform layer's copy.
+// The storage state: the chosen device.
 constexpr uint32_t kDeviceId = 0x82B69000 + 16;
-constexpr uint32_t kServicesDevice = 0x82B63420;
 // The image's content root name and content path format (root, file name).
 constexpr uint32_t kContentRootName = 0x82B63560;
 constexpr uint32_t kContentPathFormat = 0x82B63570;
@@ -68,7 +67,6 @@ class SavedGameListsTest : public GuestTest {
     sys::ResetContentForTesting();
     vdk::files::FileSystem::Get().Configure(tree_.Roots());
     PlantU32(kDeviceId, sys::kSaveDeviceId);
-    PlantU32(kServicesDevice, sys::kSaveDeviceId);
     PlantString(kContentRootName, "save");
     PlantString(kContentPathFormat, "%s:\\%s");
     PlantU32(kSaveListSlotWord, 12);
