@@ -29,6 +29,7 @@ constexpr uint32_t kSlideDirection = kPageState + 16;
 constexpr uint32_t kPageStack = kPageState + 20;
 constexpr uint32_t kStackDepth = kPageState + 40;
 constexpr uint32_t kRingCount = kPageState + 44;
+constexpr uint32_t kRingPageCount = kRingCount;
 constexpr uint32_t kPrompt6 = kPageState + 48;
 constexpr uint32_t kConfirmText = kPageState + 52;
 constexpr uint32_t kMessageText = kPageState + 56;
@@ -429,6 +430,20 @@ TEST_F(MenuNavigationTest, ThePreviousRingPageSkipsTheLockedWorlds) {
   EXPECT_EQ(ReadU32(kNextSlot), 0u);
   PlantU32(kUnlockedRingPages, 0);  // no world unlocked: the first world page still
   menus::ShowPreviousRingPage();
+  EXPECT_EQ(ReadU32(kNextSlot), 0u);
+}
+
+TEST_F(MenuNavigationTest, ARingStepFromPastThePagesRequestsAPage) {
+  PlantU32(kCurrentSlot, 31);  // past the 30 pages
+  menus::ShowPreviousRingPage();
+  EXPECT_EQ(ReadU32(kNextSlot), 10u);  // the ring's last page
+  PlantU32(kRingPageCount, 0);
+  PlantU32(kCurrentSlot, 0);
+  menus::ShowPreviousRingPage();
+  EXPECT_EQ(ReadU32(kNextSlot), 0u);
+  PlantU32(kRingPageCount, 40);
+  PlantU32(kCurrentSlot, 29);
+  menus::ShowNextRingPage();
   EXPECT_EQ(ReadU32(kNextSlot), 0u);
 }
 
