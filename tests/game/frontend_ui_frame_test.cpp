@@ -267,7 +267,7 @@ TEST_F(FrontendUiFrameTest, ATwoLineTitleDrawsBothLinesLeftAlignedWithThePicture
   ui_.Clear();
   SetPage(3, 3, "Load\\n");
   ui::DrawPageTitleBox(39);
-  EXPECT_EQ(TextsIn(0xFFF8E0AC), (std::vector<std::string>{"\\jlLoad", "\\jc"}));
+  EXPECT_EQ(TextsIn(0xFFF8E0AC), (std::vector<std::string>{"\\jlLoad", "\\jl"}));
   // An empty title draws nothing.
   ui_.Clear();
   SetPage(3, 3, "");
