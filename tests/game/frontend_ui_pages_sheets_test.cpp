@@ -30,7 +30,7 @@ constexpr uint32_t kLegend = 0xFFED9E4F;
 constexpr uint32_t kProgressTable = 0x82BF7A00;  // ten entries: +0 count, +4 score
 constexpr uint32_t kTextSetIndex = 0x82B67024;
 constexpr uint32_t kPictureIndex = 0x82B67020;
-constexpr uint32_t kMaterials = 0x40030000;
+constexpr uint32_t kMaterials = 0x30030000;
 // The score code's alphabet among the UI frame's constants (32 characters).
 constexpr uint32_t kCodeAlphabet = 0x82B6A440;  // test materials, 0x200 bytes apart
 
