@@ -123,6 +123,16 @@ TEST_F(FrontendUiPagesPictureTest, AnIndexPastTheLastPictureShowsTheFrameAndText
   EXPECT_EQ(TextsIn(kSheetLine), (std::vector<std::string>{"t48", "24"}));
 }
 
+TEST_F(FrontendUiPagesPictureTest, MaterialsNotMadeGetNoBlendModeAndTheFrameStillDraws) {
+  *menus::kPicturePageBackgroundMaterial = 0;
+  for (uint32_t i = 0; i < 7; ++i) menus::kPictureFrameMaterials[i] = 0;
+  PlantU32(kPictureIndex, 0);
+  ui::DrawPicturePageBackground();
+  ui::DrawPicturePage();
+  EXPECT_EQ(ui_.Count(UiCall::kSprite), 9u);
+  EXPECT_EQ(TextsIn(kSheetLine), (std::vector<std::string>{"t48", "1"}));
+}
+
 class FrontendUiPagesStatusTest : public tavo::test::UiPagesTest {
  protected:
   void SetUp() override {
