@@ -392,3 +392,19 @@ TEST_F(FrontendUiLeaderboardWaitingTest, TheWaitingTextCyclesThroughItsFourForma
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrontendUiLeaderboardWaitingTest, AReadThatEndsWithoutResultsIsProcessedOnceAndReported) {
+  constexpr uint32_t kSaveErrorBits = 0x82B69018;
+  PlantU32(manager_ + 8, 0);  // the read is done, without a results buffer
+  PlantU32(kBoardRow, 3);
+  ui::DrawLeaderboardPage();
+  EXPECT_EQ(ReadU32(kBoardBusy), 0u);
+  EXPECT_EQ(static_cast<int32_t>(ReadU32(kBoardRow)), -1);
+  EXPECT_EQ(ReadU32(kSaveErrorBits) & 0x40000u, 0x40000u);
+  // No rows: no bars and no scroll marker, only the page's texts and title frame.
+  for (const UiDrawCall& c : ui_.Of(UiCall::kSprite)) EXPECT_EQ(c.material, kIcons);
+}
+
+}  // namespace
