@@ -135,6 +135,30 @@ TEST_F(SaveGameTest, NamesLongerThanTheirFieldsAreCutThere) {
   EXPECT_EQ(ReadU8(kProgress + 180 - 1), 0);
 }
 
+// With the list location the resume level is the level list's entry at the current position,
+// unless that is the list's last entry.
+TEST_F(SaveGameTest, TheListLocationResumesAtTheListsCurrentLevel) {
+  constexpr uint32_t kEngineState = 0x82C06220;
+  constexpr uint32_t kLevelNames = kEngineState + 0x6CD;  // 30 bytes a name
+  constexpr uint32_t kLevelCount = kEngineState + 0x1B32;
+  constexpr uint32_t kLevelPosition = kEngineState + 0x1B33;
+  PlantStateWords();
+  PlantString(kLevelNames, "first");
+  PlantString(kLevelNames + 30, "second");
+  PlantString(kLevelNames + 60, "third");
+  PlantU8(kLevelCount, 3);
+  struct Case {
+    uint8_t with_list, position;
+    const char* resume;
+  };
+  const Case cases[] = {{1, 1, "second"}, {1, 0, "first"}, {1, 2, "forest"}, {0, 1, "forest"}};
+  for (const Case& c : cases) {
+    PlantU8(kLevelPosition, c.position);
+    menus::kSaveGameToStorage(Text(1, "slot"), c.with_list);
+    EXPECT_EQ(ReadString(kProgress + 144), c.resume) << int{c.with_list} << " " << int{c.position};
+  }
+}
+
 TEST_F(SaveGameTest, ASaveWhileTheDeviceIsGoneWaitsForIt) {
   PlantStateWords();
   PlantU32(kStorage + 16, 1);
