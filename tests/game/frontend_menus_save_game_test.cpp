@@ -48,6 +48,7 @@ constexpr uint32_t kSetVolumeA = 0x8210D870;
 constexpr uint32_t kSetVolumeB = 0x8210D7D0;
 constexpr uint32_t kSetVolumeC = 0x8210D8A8;
 constexpr uint32_t kPollInput = 0x82297ED0;
+constexpr uint32_t kEngineAlloc = 0x82189610;
 
 class SaveGameTest : public VariableFixture {
  protected:
@@ -157,6 +158,17 @@ TEST_F(SaveGameTest, TheListLocationResumesAtTheListsCurrentLevel) {
     menus::kSaveGameToStorage(Text(1, "slot"), c.with_list);
     EXPECT_EQ(ReadString(kProgress + 144), c.resume) << int{c.with_list} << " " << int{c.position};
   }
+}
+
+// No buffer for the body: nothing is written anywhere, the save fails as a failed write (64).
+TEST_F(SaveGameTest, ASaveWithoutABodyBufferFailsAsAWrite) {
+  PlantStateWords();
+  PlantU32(kStorage + 16, 1);
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kEngineAlloc, [](uint32_t, uint32_t) { return 0u; });
+  EXPECT_EQ(menus::kSaveGameToStorage(Text(1, "slot"), 0), 0);
+  EXPECT_EQ(ReadU32(kStorage + 24) & 0x40u, 0x40u);
+  EXPECT_EQ(menus::kLoadGameFromStorage(Text(1, "slot")), 0);
+  EXPECT_EQ(ReadU32(kStorage + 24) & 0x01u, 0x01u);
 }
 
 TEST_F(SaveGameTest, ASaveWhileTheDeviceIsGoneWaitsForIt) {
