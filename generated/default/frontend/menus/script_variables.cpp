@@ -4,8 +4,10 @@
 // read only where guest memory is, an element index is checked against the variable's count, and
 // only blocks inside the variables' pool are ever given back to it.
 #include <cstdint>
+#include <string>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/strings.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/guest_memory.h>
 
@@ -60,18 +62,6 @@ int32_t TextLength(uint32_t text) {
   return GuestTextLength(text, kMaxTextLength);
 }
 
-// Equal without regard to ASCII letter case; a text that is not in guest memory matches nothing.
-bool NamesMatch(uint32_t a, uint32_t b) {
-  for (uint32_t i = 0; i < kMaxTextLength; ++i) {
-    if ((NewPage(a + i, i) && !Readable(a + i, 1)) || (NewPage(b + i, i) && !Readable(b + i, 1)))
-      return false;
-    const uint8_t x = ByteAt(a + i);
-    if (Lower(x) != Lower(ByteAt(b + i))) return false;
-    if (x == 0) return true;
-  }
-  return false;
-}
-
 bool NameContains(uint32_t name, const char* fragment) {
   const int32_t length = TextLength(name);
   for (int32_t start = 0; start < length; ++start) {
@@ -89,13 +79,63 @@ struct Found {
   VariablePtr previous;  // the node before it on the walk, 0 at the head
 };
 
+// The variables' pool, whose bytes are all committed: what lies in it needs no check.
+struct PoolSpan {
+  uint32_t start = 1;
+  uint32_t last = 0;
+  bool Holds(uint32_t address, uint32_t bytes) const {
+    return address >= start && address <= last && bytes - 1 <= last - address;
+  }
+};
+
+PoolSpan CurrentPool() {
+  const ScriptVariableGlobals& globals = *kScriptVariableGlobals;
+  if (globals.heap_id_taken == 0) return {};
+  const vdk::GuestPtr<memory::PoolRecord> records = memory::HeapRecords(globals.heap_id);
+  if (!records || records->start == memory::kUnusedPool) return {};
+  return {records->start, records->last};
+}
+
+// Equal without regard to ASCII letter case; a text that is not in guest memory matches nothing.
+// The searched name b was checked whole before the walk (the compare stops at its zero); the
+// node's name a is not checked where it lies inside the pool.
+bool NodeNameMatches(const PoolSpan& pool, uint32_t a, uint32_t b) {
+  for (uint32_t i = 0; i < kMaxTextLength; ++i) {
+    if (NewPage(a + i, i) && !pool.Holds(a + i, 1) && !Readable(a + i, 1)) return false;
+    const uint8_t x = ByteAt(a + i);
+    if (Lower(x) != Lower(ByteAt(b + i))) return false;
+    if (x == 0) return true;
+  }
+  return false;
+}
+
+// The searched name lowered, with its zero, compared with a node's name lying in the pool as
+// host bytes (the pool is one committed block).
+bool PooledNameMatches(uint32_t a, const std::string& wanted) {
+  const uint8_t* bytes = vdk::guest::HostOf(a);
+  for (size_t i = 0; i <= wanted.size(); ++i)
+    if (Lower(bytes[i]) != static_cast<uint8_t>(wanted.c_str()[i])) return false;
+  return true;
+}
+
 Found Find(uint32_t name) {
   if (name == 0) return {};
+  const int32_t length = TextLength(name);
+  if (length < 0) return {};
+  std::string wanted = vdk::guest::ReadString(name, static_cast<size_t>(length));
+  for (char& c : wanted) c = static_cast<char>(Lower(static_cast<uint8_t>(c)));
+  const PoolSpan pool = CurrentPool();
   VariablePtr previous;
   uint32_t node = kScriptVariables->head;
-  for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
+  for (uint32_t i = 0; i < kMaxVariables; ++i) {
+    if (!pool.Holds(node, sizeof(ScriptVariable)) && !Readable(node, sizeof(ScriptVariable)))
+      break;
     const VariablePtr variable(node);
-    if (NamesMatch(variable->name, name)) return {variable, previous};
+    const uint32_t own = variable->name;
+    const bool same = pool.Holds(own, static_cast<uint32_t>(wanted.size()) + 1)
+                          ? PooledNameMatches(own, wanted)
+                          : NodeNameMatches(pool, own, name);
+    if (same) return {variable, previous};
     previous = variable;
     node = variable->next;
   }
@@ -198,13 +238,7 @@ void FreeElementBlock(uint32_t cell) {
 }
 
 bool InPool(uint32_t address, uint32_t bytes) {
-  const ScriptVariableGlobals& globals = *kScriptVariableGlobals;
-  if (globals.heap_id_taken == 0) return false;
-  const vdk::GuestPtr<memory::PoolRecord> records = memory::HeapRecords(globals.heap_id);
-  if (!records || records->start == memory::kUnusedPool) return false;
-  const uint32_t start = records->start;
-  const uint32_t last = records->last;
-  return address >= start && address <= last && bytes - 1 <= last - address;
+  return CurrentPool().Holds(address, bytes);
 }
 
 }  // namespace
@@ -236,6 +270,8 @@ void InitScriptVariables() {
     globals.heap_id_taken = 1;
   }
   const uint8_t heap = globals.heap_id;
+  // A second start-up (a reboot of the engine) makes the pool anew rather than losing the old one.
+  memory::DestroyHeap(heap);
   memory::CreateHeap(heap, 1);
   memory::CreatePool(0, heap, memory::HeapRecords(heap), kVariablePoolBytes,
                      kVariablePoolAlignment, 0);
