@@ -10,6 +10,7 @@
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/system/content.h>
+#include <vdkruntime/system/enumerator.h>
 
 #include "engine/memory/memory_api.h"
 #include "frontend/menus/menus_api.h"
