@@ -79,6 +79,7 @@ constexpr uint32_t kTexts = 0x82CC2000;
 constexpr uint32_t kTextBytes = 16;
 constexpr uint32_t kEntries = 200;
 constexpr uint32_t kLevelName = 0x82CC8000;
+constexpr uint32_t kUnlockedListItems = 0x8288661E;
 
 // The slots of the page roles after the build, in the order of the page-slot words.
 constexpr uint32_t kUnlockablesSlot = 9;
@@ -113,7 +114,9 @@ class MenuNavigationTest : public GuestTest {
  public:
   using GuestTest::PlantU32;
   using GuestTest::ReadU32;
+  using GuestTest::PlantU8;
   using GuestTest::ReadU8;
+  std::vector<std::string> levels_;
 
  protected:
   void SetUp() override {
@@ -125,6 +128,8 @@ class MenuNavigationTest : public GuestTest {
                    });
     RegisterDouble(tavo::engine::game::kGetCurrentLevelName, [] { return kLevelName; });
     RegisterDouble(tavo::engine::game::kGetTimeMilliseconds, [] { return uint32_t{5000}; });
+    RegisterDouble(tavo::engine::game::kGoToNextLevel,
+                   [this](uint32_t name, uint32_t) { levels_.push_back(ReadString(name, 32)); });
     for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
                               tavo::engine::game::kSetVolumeSettingA.kAddress,
                               tavo::engine::game::kSetVolumeSettingB.kAddress,
@@ -263,6 +268,26 @@ const std::vector<ControlCase>& ControlCases() {
          EXPECT_EQ(t.ReadU32(kStackDepth), 0u);
          EXPECT_EQ(t.ReadU32(kPageStack), kTopMenuSlot);
          EXPECT_EQ(t.ReadU32(kPrompts2To5), 1u);
+       }},
+      {"43 on the top menu's first row in a level closes the front end", kTopMenuSlot, 0, 43,
+       nullptr, 0, 0xEE, 0, nullptr},
+      {"43 on an earlier world page asks to play it", 0, 0, 43,
+       [](MenuNavigationTest& t) { t.PlantU32(kScriptProgressFlag, 0); }, 7, 0xEE, 1,
+       [](MenuNavigationTest& t) { EXPECT_EQ(t.ReadU32(kConfirmText), EntryText(85)); }},
+      {"43 on the furthest world page without a revisit does nothing", 8, 0, 43,
+       [](MenuNavigationTest& t) { t.PlantU32(kScriptProgressFlag, 0); }, 0, 0xEE, 1, nullptr},
+      {"43 on a locked row of the unlock list does nothing", kUnlockListSlot, 0, 43,
+       [](MenuNavigationTest& t) { t.PlantU8(kUnlockedListItems, 2); t.PlantU32(kSelected, 2); },
+       0, 0xEE, 1, nullptr},
+      {"43 on an open row of the unlock list asks first", kUnlockListSlot, 0, 43,
+       [](MenuNavigationTest& t) { t.PlantU8(kUnlockedListItems, 2); t.PlantU32(kSelected, 1); },
+       7, 0xEE, 1,
+       [](MenuNavigationTest& t) { EXPECT_EQ(t.ReadU32(kConfirmText), EntryText(81)); }},
+      {"43 on the options' last row elsewhere asks first", kOptionsSlot, 0, 43,
+       [](MenuNavigationTest& t) { t.PlantU32(kSelected, 4); }, 7, 0xEE, 1,
+       [](MenuNavigationTest& t) {
+         EXPECT_EQ(t.ReadU32(kConfirmText), EntryText(87));
+         EXPECT_EQ(t.ReadU32(kPageState + 60), 1u);  // ConfirmReason
        }},
       {"43 on the top menu's quit row asks first", kTopMenuSlot, 0, 43,
        [](MenuNavigationTest& t) { t.PlantU32(kSelected, 5); }, 7, 0xEE, 1,
