@@ -379,6 +379,44 @@ TEST_F(MenuNavigationTest, AControlPastTheTableCountsAsNotPressed) {
   EXPECT_EQ(ReadU32(kSelected), 0u);
 }
 
+// ---- The confirm box's yes -------------------------------------------------------------------
+
+TEST_F(MenuNavigationTest, YesOnAWorldPageStartsItsRevisit) {
+  constexpr uint32_t kRevisitActive = 0x82876108;
+  constexpr uint32_t kRevisitWorld = 0x8287611C;
+  constexpr uint32_t kWorldLevelNames = 0x82B67000 + 0x68;
+  constexpr uint32_t kWorldThree = 0x82CC8100;
+  PlantString(kWorldThree, "world3");
+  PlantU32(kWorldLevelNames + 4 * 2, kWorldThree);
+  PlantU32(kCurrentSlot, 2);
+  PlantU32(kMenuMode, 7);
+  PlantU32(kConfirmChoice, 1);
+  Press(43);
+  menus::DispatchMenuInput();
+  EXPECT_EQ(ReadU32(kMenuMode), 0u);
+  EXPECT_EQ(ReadU32(kRevisitActive), 1u);
+  EXPECT_EQ(ReadU32(kRevisitWorld), 3u);
+  EXPECT_EQ(levels_, (std::vector<std::string>{"world3"}));
+  EXPECT_EQ(ReadU32(kUiEnabled), 0u);
+}
+
+TEST_F(MenuNavigationTest, YesOnTheVolumePageRevertsAndLeavesIt) {
+  constexpr uint32_t kVolumeLevels = 0x82B66900 + 40;
+  constexpr uint32_t kVolumeBackup = 0x82B66900 + 43;
+  PlantU8(kVolumeLevels, 9);
+  PlantU8(kVolumeBackup, 2);
+  PlantU32(kCurrentSlot, kVolumeSlot);
+  PlantU32(kStackDepth, 0);
+  PlantU32(kPageStack, kOptionsSlot);
+  PlantU32(kMenuMode, 7);
+  PlantU32(kConfirmChoice, 1);
+  Press(43);
+  menus::DispatchMenuInput();
+  EXPECT_EQ(ReadU8(kVolumeLevels), 2u);
+  EXPECT_EQ(ReadU32(kNextSlot), kOptionsSlot);
+  EXPECT_EQ(ReadU32(kMenuMode), 2u);
+}
+
 // ---- The cursor --------------------------------------------------------------------------------
 
 TEST_F(MenuNavigationTest, TheCursorWrapsAFourRowListOfNineItems) {
