@@ -1,6 +1,7 @@
 #include "vdkruntime/input/input_exports.h"
 
 #include <vdk/guest/adapter.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/input/input_system.h>
 #include <vdkruntime/kernel/exports.h>
 
@@ -92,7 +93,7 @@ uint32_t XamInputGetKeystroke(uint32_t user_index, uint32_t /*flags*/,
 
 uint32_t XamInputGetKeystrokeEx(GuestPtr<be_u32> user_index, uint32_t flags,
                                 GuestPtr<KeystrokeRecord> keystroke) {
-  if (!user_index) return kInputBadArguments;
+  if (!guest::Holds<be_u32>(user_index.address())) return kInputBadArguments;
   const uint32_t result = XamInputGetKeystroke(*user_index, flags, keystroke);
   if (result == kInputSuccess) *user_index = kKeystrokeUser;
   return result;

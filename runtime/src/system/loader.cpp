@@ -3,9 +3,6 @@
 // threads are asked to stop, and the calling thread ends with code 0.
 #include <vdkruntime/system/loader.h>
 
-#include <string>
-
-#include <vdk/guest/strings.h>
 #include <vdkruntime/kernel/threads.h>
 #include <vdkruntime/system/content.h>
 #include <vdkruntime/system/kernel_state.h>
@@ -14,19 +11,11 @@
 
 namespace vdk::system {
 
-namespace {
-
-// Characters of a title name the log shows at most.
-constexpr size_t kLoggedNameLength = 64;
-
-}  // namespace
-
 void XamLoaderLaunchTitle(uint32_t title_name, uint32_t /*flags*/) {
   if (title_name == 0) {
     VDK_LOG_INFO(UsersLog(), "Leaving for the dashboard: the run ends");
   } else {
-    VDK_LOG_INFO(UsersLog(), "Title \"{}\" cannot be started here: the run ends",
-                 guest::ReadString(title_name, kLoggedNameLength));
+    VDK_LOG_INFO(UsersLog(), "No other title can be started here: the run ends");
   }
   if (!WaitUntilNoContentMounted(kLaunchSaveWaitMilliseconds)) {
     VDK_LOG_WARN(UsersLog(), "A save still open after {} ms is left uncommitted",

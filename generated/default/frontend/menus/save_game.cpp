@@ -21,7 +21,7 @@
 #include "frontend/menus/save_game_api.h"
 #include "frontend/menus/script_variables_api.h"
 #include "frontend/services/save_content_api.h"
-#include "frontend/services/stats_api.h"
+#include "frontend/services/achievements_api.h"
 #include "script/queries/queries_api.h"
 
 namespace tavo::frontend::menus {
@@ -45,9 +45,10 @@ std::string ReadText(uint32_t address, uint32_t bound) {
   return address != 0 ? vdk::guest::ReadString(address, bound) : std::string();
 }
 
-// Copies the text into a field, cut so that its zero fits.
-void WriteField(char* field, uint32_t field_bytes, const std::string& text) {
-  vdk::guest::WriteString(vdk::guest::AddressOf(*field), text, field_bytes);
+// Copies the text into a text field of the progress record, cut so that its zero fits.
+void WriteField(size_t offset, uint32_t field_bytes, const std::string& text) {
+  vdk::guest::WriteString(kProgressRecord.address() + static_cast<uint32_t>(offset), text,
+                          field_bytes);
 }
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
@@ -61,7 +62,7 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
 
 // The level a continue starts: the progress level, or with the list location the level list's
 // entry at the current position (a fixed second name for the one level that has its own).
-std::string ResumeLevelName(uint32_t with_list_location) {
+std::string ResumeLevelName(uint8_t with_list_location) {
   const game::EngineStateBlock& state = *game::kEngineStateBlock;
   const std::string progress_level = ReadText(game::kLevelNameMirror, game::kLevelNameFieldBytes);
   const uint32_t count = state.level_name_count;
@@ -73,20 +74,22 @@ std::string ResumeLevelName(uint32_t with_list_location) {
   if (data.resume_special_level != 0 &&
       EqualsIgnoringCase(progress_level, ReadText(data.resume_special_level, kNameBytes)))
     return ReadText(data.resume_special_target, kResumeSpecialTargetLength);
-  return ReadText(vdk::guest::AddressOf(state.level_names[position][0]),
+  return ReadText(game::kEngineStateBlock.address() +
+                      static_cast<uint32_t>(offsetof(game::EngineStateBlock, level_names)) +
+                      position * game::kLevelNameFieldBytes,
                   game::kLevelNameFieldBytes);
 }
 
 // The state words into the live progress record (the snapshot's progress while the progress
 // level is one of the listed levels, with the live flag words).
-void FillProgressRecord(uint32_t with_list_location) {
+void FillProgressRecord(uint8_t with_list_location) {
   ProgressRecord& record = *kProgressRecord;
   vdk::crt::Memcpy(kProgressRecord.address(), kProgressTable.address(),
                    sizeof(ProgressEntry) * kProgressEntryCount);
   record.save_tag = *kSaveTagWord;
-  WriteField(record.resume_level, sizeof(record.resume_level),
+  WriteField(offsetof(ProgressRecord, resume_level), sizeof(record.resume_level),
              ResumeLevelName(with_list_location));
-  WriteField(record.kept_level_name, sizeof(record.kept_level_name),
+  WriteField(offsetof(ProgressRecord, kept_level_name), sizeof(record.kept_level_name),
              ReadText(kKeptLevelName.address(), kKeptLevelNameBytes));
   const uint32_t flags = kProgressRecord.Field(&ProgressRecord::flag_words).address();
   vdk::crt::Memcpy(flags, kProgressFlagWords.address(),
@@ -179,14 +182,14 @@ uint8_t HasNoSaveData() {
   return *kSaveDataPresent == 0 ? 1 : 0;
 }
 
-uint8_t SaveGameToStorage(uint32_t name, uint32_t with_list_location) {
+uint8_t SaveGameToStorage(uint32_t name, uint8_t with_list_location) {
   vdk::guest::Enter(kSaveGameToStorage);
   if (name == 0 || vdk::guest::At<vdk::be_u8>(name) == 0) return 0;
   StorageState& storage = *kStorageState;
   storage.save_in_progress = 1;
   if (storage.device_lost != 0) {
     if (game::kIsGamePaused() == 0) game::kPauseGame();
-    SetPendingSave(name, static_cast<uint8_t>(with_list_location));
+    SetPendingSave(name, with_list_location);
     storage.save_pending = 1;
     return 0;
   }

@@ -337,8 +337,8 @@ uint32_t ScriptVariableExists(uint32_t name) {
 
 // A declaration that the pool cannot hold (node, name or storage) leaves no variable: nothing is
 // written through a node that was not given.
-void DeclareScriptVariable(uint32_t name, uint32_t type, uint32_t count, uint32_t kept,
-                           uint32_t saved) {
+void DeclareScriptVariable(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
+                           uint8_t saved) {
   vdk::guest::Enter(kDeclareScriptVariable);
   // The name is copied first: it may be the old variable's own name, which the deletion frees.
   const uint32_t copy = CopyText(name, false);

@@ -11,10 +11,10 @@
 #include <vdk/guest/pointer.h>
 
 #include "frontend/menus/front_end_material_records.h"
+#include "frontend/menus/front_end_options_records.h"
 #include "frontend/menus/front_end_page_records.h"
 #include "frontend/menus/menu_navigation_api.h"
 #include "frontend/menus/menu_navigation_records.h"
-#include "frontend/menus/options_records.h"
 #include "frontend/menus/progress_api.h"
 #include "frontend/menus/progress_records.h"
 #include "frontend/ui/score_code_api.h"

@@ -1,8 +1,8 @@
 // The local profile and its sign-in: the users' sign-in queries, names, privileges and the sign-in
 // request. One profile exists, signed in locally (state 1) at one local user index (0 at first);
-// its stable 64-bit id and its name live in a profile file under the user data folder (the name
-// comes from the profile_name setting). No user is signed in to the online service and no
-// privilege of it is granted.
+// its stable 64-bit id, its name and the settings it keeps live in a profile file under the user
+// data folder (the name comes from the profile_name setting). No user is signed in to the online
+// service and no privilege of it is granted.
 #pragma once
 
 #include <cstdint>
