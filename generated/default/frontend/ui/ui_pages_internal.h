@@ -17,6 +17,7 @@
 #include "frontend/menus/menu_navigation_records.h"
 #include "frontend/menus/progress_api.h"
 #include "frontend/menus/progress_records.h"
+#include "frontend/menus/save_game_records.h"
 #include "frontend/ui/score_code_api.h"
 #include "frontend/ui/text_records.h"
 #include "frontend/ui/text_store_api.h"
