@@ -65,6 +65,7 @@ class UiFrameTest : public UiPagesTest {
     PlantU32(kStackDepth, static_cast<uint32_t>(-1));
     PlantU32(kPauseMenuSlot, 27);
     PlantU32(kSaveSlotsSlot, 22);
+    PlantString(kToolkit + 592, "%s");  // the list pages' row format
     PlantFrameConstants();
   }
 

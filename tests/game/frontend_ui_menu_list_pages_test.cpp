@@ -42,7 +42,8 @@ class FrontendUiMenuListPagesTest : public tavo::test::UiToolkitTest {
     PlantFloat(kSlideX, 10.0f);
     PlantFloat(kSlideExtra, 3.0f);
     const float list[] = {100, 60, 40, 70, 110, 300, 5, 200, 530, 250, 320, 16, 600, 500};
-    for (uint32_t i = 0; i < 14; ++i) PlantFloat(kBlock + 248 + 4 * i, list[i]);
+    for (uint32_t i = 0; i < 14; ++i)
+      PlantFloat(kBlock + 248 + 4 * i, list[i]);
     PlantString(kBlock + 592, "%s");
     PlantString(kBlock + 608, "[%s]");
     PlantString(kBlock + 624, "%s!");
@@ -63,7 +64,8 @@ class FrontendUiMenuListPagesTest : public tavo::test::UiToolkitTest {
   }
   std::vector<Row> Rows() const {
     std::vector<Row> out;
-    for (const UiDrawCall& c : ui_.TextCalls()) out.push_back({c.text, c.colour, c.f[0], c.f[1]});
+    for (const UiDrawCall& c : ui_.TextCalls())
+      out.push_back({c.text, c.colour, c.f[0], c.f[1]});
     return out;
   }
 };
@@ -83,6 +85,21 @@ TEST_F(FrontendUiMenuListPagesTest, TheListStartsByItsTitleAndHighlightsTheSelec
   PlantU32(kSelectedItem, 5);
   ui::DrawMenuListPage();
   EXPECT_EQ(Rows(), (std::vector<Row>{{"ONE", kNormal, 80, 100}}));
+}
+
+TEST_F(FrontendUiMenuListPagesTest, EveryRowMovesWithTheSlide) {
+  PlantPage(11, 4, "", {"A", "B", "C"}, 3, 3);
+  PlantU32(kSelectedItem, 1);
+  for (float slide : {10.0f, -2.5f, 60.0f}) {
+    ui_.Clear();
+    PlantFloat(kSlideX, slide);
+    ui::DrawMenuListPage();
+    for (const Row& row : Rows()) EXPECT_EQ(row.x, slide * 8) << row.text;
+    // The highlight box follows the selected row: its centre is the row's x in screen units.
+    const std::vector<UiDrawCall> box = ui_.SpritesOf(kIconMaterial);
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ((box[0].f[0] + box[0].f[2]) / 2, slide) << slide;
+  }
 }
 
 TEST_F(FrontendUiMenuListPagesTest, TheTopMenuStartsAtTheTitledHeightWithoutATitle) {
@@ -108,7 +125,8 @@ TEST_F(FrontendUiMenuListPagesTest, NoRowsForNoVisibleRowsAndAtMostTen) {
   EXPECT_TRUE(ui_.calls.empty());
   // More visible rows than a page holds: the ten rows of the record, no more.
   std::vector<std::string> items;
-  for (int i = 0; i < 10; ++i) items.push_back("R" + std::to_string(i));
+  for (int i = 0; i < 10; ++i)
+    items.push_back("R" + std::to_string(i));
   PlantPage(11, 4, "", items, 200, 10);
   PlantU32(kSelectedItem, 99);
   ui::DrawMenuListPage();

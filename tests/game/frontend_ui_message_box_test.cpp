@@ -30,11 +30,14 @@ class FrontendUiMessageBoxTest : public tavo::test::UiToolkitTest {
  protected:
   void SetUp() override {
     UiToolkitTest::SetUp();
-    for (uint32_t i = 0; i < 4; ++i) PlantU32(kMessageBoxMaterialWords + 4 * i, kPieces[i]);
+    for (uint32_t i = 0; i < 4; ++i)
+      PlantU32(kMessageBoxMaterialWords + 4 * i, kPieces[i]);
     const float pieces[12] = {0, 100, 600, 140, 40, 140, 600, 300, 40, 300, 600, 340};
-    for (uint32_t i = 0; i < 12; ++i) PlantFloat(kBlock + 304 + 4 * i, pieces[i]);
+    for (uint32_t i = 0; i < 12; ++i)
+      PlantFloat(kBlock + 304 + 4 * i, pieces[i]);
     const float rest[] = {30, 100, 540, 200, 300, 340, 440, 4, 24, 200, 180, 480, 1200};
-    for (uint32_t i = 0; i < 13; ++i) PlantFloat(kBlock + 352 + 4 * i, rest[i]);
+    for (uint32_t i = 0; i < 13; ++i)
+      PlantFloat(kBlock + 352 + 4 * i, rest[i]);
     PlantString(kBlock + 624, "%s!");
     measure_ = [](const std::string& text) {
       float lines = 1;
@@ -72,9 +75,8 @@ TEST_F(FrontendUiMessageBoxTest, TheMarkerLiesUnderTheChosenOption) {
     EXPECT_EQ(Sprite(0), (std::vector<float>{-6, 100, 600, 140}));
     EXPECT_EQ(Sprite(1), (std::vector<float>{40, 140, 600, 300}));
     EXPECT_EQ(Sprite(2), (std::vector<float>{40, 300, 600, 340}));
-    const std::vector<float> marker =
-        choice == 0 ? std::vector<float>{200, t - 4, 300, t + 24 - 4}
-                    : std::vector<float>{340, t - 4, 440, t + 24 - 4};
+    const std::vector<float> marker = choice == 0 ? std::vector<float>{200, t - 4, 300, t + 24 - 4}
+                                                  : std::vector<float>{340, t - 4, 440, t + 24 - 4};
     EXPECT_EQ(Sprite(3), marker);
     const std::vector<UiDrawCall> texts = ui_.TextCalls();
     ASSERT_EQ(texts.size(), 3u);
@@ -87,7 +89,8 @@ TEST_F(FrontendUiMessageBoxTest, TheMarkerLiesUnderTheChosenOption) {
     EXPECT_EQ(texts[2].text, "T91");
     EXPECT_EQ(texts[2].f[0], 450.0f);
     EXPECT_EQ(texts[2].f[1], t * 8);
-    for (const UiDrawCall& c : texts) EXPECT_EQ(c.colour, kNormal);
+    for (const UiDrawCall& c : texts)
+      EXPECT_EQ(c.colour, kNormal);
   }
 }
 

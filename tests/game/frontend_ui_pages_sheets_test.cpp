@@ -30,7 +30,9 @@ constexpr uint32_t kLegend = 0xFFED9E4F;
 constexpr uint32_t kProgressTable = 0x82BF7A00;  // ten entries: +0 count, +4 score
 constexpr uint32_t kTextSetIndex = 0x82B67024;
 constexpr uint32_t kPictureIndex = 0x82B67020;
-constexpr uint32_t kMaterials = 0x40030000;  // test materials, 0x200 bytes apart
+constexpr uint32_t kMaterials = 0x30030000;
+// The score code's alphabet among the UI frame's constants (32 characters).
+constexpr uint32_t kCodeAlphabet = 0x82B6A440;  // test materials, 0x200 bytes apart
 
 using FrontendUiPagesSheetsTest = tavo::test::UiPagesTest;
 
@@ -121,6 +123,16 @@ TEST_F(FrontendUiPagesPictureTest, AnIndexPastTheLastPictureShowsTheFrameAndText
   EXPECT_EQ(TextsIn(kSheetLine), (std::vector<std::string>{"t48", "24"}));
 }
 
+TEST_F(FrontendUiPagesPictureTest, MaterialsNotMadeGetNoBlendModeAndTheFrameStillDraws) {
+  *menus::kPicturePageBackgroundMaterial = 0;
+  for (uint32_t i = 0; i < 7; ++i) menus::kPictureFrameMaterials[i] = 0;
+  PlantU32(kPictureIndex, 0);
+  ui::DrawPicturePageBackground();
+  ui::DrawPicturePage();
+  EXPECT_EQ(ui_.Count(UiCall::kSprite), 9u);
+  EXPECT_EQ(TextsIn(kSheetLine), (std::vector<std::string>{"t48", "1"}));
+}
+
 class FrontendUiPagesStatusTest : public tavo::test::UiPagesTest {
  protected:
   void SetUp() override {
@@ -195,25 +207,40 @@ TEST_F(FrontendUiPagesStatusTest, LegendLinesFollowThePageStackTheModeAndTheProm
   }
 }
 
+TEST_F(FrontendUiPagesStatusTest, TheNoticeLineScrollsEntry109InBlack) {
+  PlantFloat(kToolkit + 236, 4.0f);      // the scroll step
+  PlantFloat(kToolkit + 240, 1000.0f);   // a window wider than the text
+  PlantFloat(kToolkit + 244, 0.125f);    // offsets into screen units
+  PlantString(kToolkit + 576, "%s");     // the scrolling line's format
+  ui::DrawNoticeLine();
+  EXPECT_EQ(TextsIn(0xFF000000), (std::vector<std::string>{"t109"}));
+}
+
 TEST_F(FrontendUiPagesStatusTest, BothCodePagesShowTheSameCodeWithBarsForDashes) {
   SetEntryText(110, "Your");
   SetEntryText(111, "code:");
   PlantU32(kProgressTable + 8 * 2 + 4, 4321);
   PlantU32(kProgressTable + 0, 12);
+  // Every symbol of the score code's alphabet is a '-': the code is four groups of dashes.
+  for (uint32_t i = 0; i < 32; ++i) PlantU8(kCodeAlphabet + i, '-');
   ui::DrawCodePage();
-  const std::string shown = ReadString(kCodeText, 31);
-  EXPECT_EQ(shown.find('-'), std::string::npos);
-  EXPECT_FALSE(shown.empty());
-  std::vector<std::string> texts = ui_.Texts();
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0], "t51");
-  EXPECT_EQ(texts[1], shown);
+  EXPECT_EQ(ReadString(kCodeText, 31), "||| ||| ||| |||");  // kept replaced until the rebuild
+  EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{"t51", "||| ||| ||| |||"}));
   EXPECT_EQ(ui_.Of(UiCall::kRectangle).at(0).colour, 0xBB000000u);
 
   ui_.Clear();
   ui::DrawCodeLinePage();
-  EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{"Your code: " + shown}));
-  EXPECT_EQ(ReadString(kCodeText, 31), shown);
+  EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{"Your code: ||| ||| ||| |||"}));
+
+  // An alphabet without dashes: both pages show the same code, unchanged.
+  for (uint32_t i = 0; i < 32; ++i) PlantU8(kCodeAlphabet + i, 'A' + (i % 26));
+  ui_.Clear();
+  ui::DrawCodePage();
+  const std::string code = ReadString(kCodeText, 31);
+  EXPECT_EQ(code.size(), 15u);
+  EXPECT_EQ(code.find('|'), std::string::npos);
+  ui::DrawCodeLinePage();
+  EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{"t51", code, "Your code: " + code}));
 }
 
 }  // namespace

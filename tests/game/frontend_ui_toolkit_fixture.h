@@ -83,23 +83,23 @@ class UiToolkitTest : public UiDrawRecorderTest {
   }
 
   void PlantConstants() {
-    PlantFloat(kBlock + 64, 640.0f);         // full-view extent
+    PlantFloat(kBlock + 64, 640.0f);  // full-view extent
     PlantFloat(kBlock + 68, kPositionScale);
     PlantFloat(kBlock + 72, kFullAlpha);
     PlantFloat(kBlock + 76, kCentring);
     PlantFloat(kBlock + 80, kFrameBorder);
-    PlantFloat(kBlock + 84, 0.25f);          // sprite pulse step
-    PlantFloat(kBlock + 88, 0.5f);           // sprite pulse minimum
-    PlantFloat(kBlock + 92, 0.5f);           // sprite pulse centring
-    PlantDouble(kBlock + 96, 0.25);          // screen to pixel
-    PlantDouble(kBlock + 104, 0.125);        // text position to screen
+    PlantFloat(kBlock + 84, 0.25f);    // sprite pulse step
+    PlantFloat(kBlock + 88, 0.5f);     // sprite pulse minimum
+    PlantFloat(kBlock + 92, 0.5f);     // sprite pulse centring
+    PlantDouble(kBlock + 96, 0.25);    // screen to pixel
+    PlantDouble(kBlock + 104, 0.125);  // text position to screen
     const float frame_u[4] = {0.0f, 0.125f, 0.375f, 0.5f};
     const float frame_v[4] = {0.5f, 0.625f, 0.875f, 1.0f};
     for (int i = 0; i < 4; ++i) {
       PlantFloat(kBlock + 112 + 4 * i, frame_u[i]);
       PlantFloat(kBlock + 128 + 4 * i, frame_v[i]);
     }
-    PlantSpriteRect(kBlock + 144, {600, 40, 620, 60, 0.5f, 0.75f, 0.0f, 0.25f});   // more above
+    PlantSpriteRect(kBlock + 144, {600, 40, 620, 60, 0.5f, 0.75f, 0.0f, 0.25f});    // more above
     PlantSpriteRect(kBlock + 176, {600, 560, 620, 580, 0.75f, 1.0f, 0.0f, 0.25f});  // below
     PlantFloat(kBlock + 208, 4.0f);   // highlight margin x
     PlantFloat(kBlock + 212, 3.0f);   // highlight margin y
@@ -107,14 +107,14 @@ class UiToolkitTest : public UiDrawRecorderTest {
     PlantFloat(kBlock + 220, 0.5f);
     PlantFloat(kBlock + 224, 0.0f);
     PlantFloat(kBlock + 228, 0.125f);
-    PlantFloat(kBlock + 232, 10.0f);  // centred pair extra width
-    PlantFloat(kBlock + 236, 4.0f);   // scroll step
-    PlantFloat(kBlock + 240, 50.0f);  // scroll window
-    PlantFloat(kBlock + 244, 0.125f); // scroll offset to screen
-    PlantString(kBlock + 512, "<%d>%s");   // highlight format
-    PlantString(kBlock + 544, " / ");      // choice separator
-    PlantString(kBlock + 560, " | ");      // centred separator
-    PlantString(kBlock + 576, "%s");       // scroll line format
+    PlantFloat(kBlock + 232, 10.0f);      // centred pair extra width
+    PlantFloat(kBlock + 236, 4.0f);       // scroll step
+    PlantFloat(kBlock + 240, 50.0f);      // scroll window
+    PlantFloat(kBlock + 244, 0.125f);     // scroll offset to screen
+    PlantString(kBlock + 512, "<%d>%s");  // highlight format
+    PlantString(kBlock + 544, " / ");     // choice separator
+    PlantString(kBlock + 560, " | ");     // centred separator
+    PlantString(kBlock + 576, "%s");      // scroll line format
   }
 
   struct SpriteRect {
@@ -122,7 +122,8 @@ class UiToolkitTest : public UiDrawRecorderTest {
   };
   void PlantSpriteRect(uint32_t address, const SpriteRect& r) {
     const float f[8] = {r.left, r.top, r.right, r.bottom, r.u_left, r.u_right, r.v_top, r.v_bottom};
-    for (int i = 0; i < 8; ++i) PlantFloat(address + 4 * i, f[i]);
+    for (int i = 0; i < 8; ++i)
+      PlantFloat(address + 4 * i, f[i]);
   }
 
   static constexpr uint32_t PageAddress(uint32_t slot) { return kPages + 592 * slot; }
@@ -134,7 +135,8 @@ class UiToolkitTest : public UiDrawRecorderTest {
     PlantBytes(page, std::vector<uint8_t>(592, 0));
     PlantU32(page + 4, page_id);
     PlantString(page + 8, title);
-    for (size_t i = 0; i < items.size(); ++i) PlantString(page + 58 + 50 * static_cast<uint32_t>(i), items[i]);
+    for (size_t i = 0; i < items.size(); ++i)
+      PlantString(page + 58 + 50 * static_cast<uint32_t>(i), items[i]);
     PlantU32(page + 580, visible_rows);
     PlantU32(page + 584, item_count);
   }

@@ -42,7 +42,8 @@ class FrontendUiToolkitRowsTest : public tavo::test::UiToolkitTest {
   };
   std::vector<Shown> ShownTexts() const {
     std::vector<Shown> out;
-    for (const UiDrawCall& c : ui_.TextCalls()) out.push_back({c.text, c.colour, c.f[0]});
+    for (const UiDrawCall& c : ui_.TextCalls())
+      out.push_back({c.text, c.colour, c.f[0]});
     return out;
   }
 };
@@ -57,15 +58,13 @@ TEST_F(FrontendUiToolkitRowsTest, ThePulseRunsBetweenItsBoundsInStepsOfThree) {
     uint32_t next_rising;
   };
   const std::vector<Case> cases = {
-      {160, 0, 1, 0, 157, 1},  // below 160: turns to rise
-      {157, 1, 1, 0, 160, 1},
-      {210, 1, 1, 0, 213, 0},  // above 210: turns to fall
-      {163, 0, 1, 0, 160, 0},  // 160 is not below 160
-      {207, 1, 1, 0, 210, 1},
-      {180, 0, 1, 7, 180, 0},  // the message box holds it
-      {180, 1, 1, 8, 180, 1},  // and the message page
-      {180, 0, 0, 0, 180, 0},  // disabled
-      {180, 0, 1, 5, 177, 0},  // any other mode steps
+      {160, 0, 1, 0, 157, 1},                          // below 160: turns to rise
+      {157, 1, 1, 0, 160, 1}, {210, 1, 1, 0, 213, 0},  // above 210: turns to fall
+      {163, 0, 1, 0, 160, 0},                          // 160 is not below 160
+      {207, 1, 1, 0, 210, 1}, {180, 0, 1, 7, 180, 0},  // the message box holds it
+      {180, 1, 1, 8, 180, 1},                          // and the message page
+      {180, 0, 0, 0, 180, 0},                          // disabled
+      {180, 0, 1, 5, 177, 0},                          // any other mode steps
   };
   for (const Case& c : cases) {
     Pulse(c.value, c.rising, c.enabled);
@@ -110,9 +109,10 @@ TEST_F(FrontendUiToolkitRowsTest, TheSelectedRowHasItsBoxAndThePulsedTextWithout
 
 TEST_F(FrontendUiToolkitRowsTest, OnlyAnAlignmentCodeIsDroppedFromTheSelectedRow) {
   Pulse(200, 0, 1);
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"\\jlBACK", "<200>BACK"}, {"\\cBACK", "<200>\\cBACK"}, {"jxBACK", "<200>jxBACK"},
-      {"\\j", "<200>"}};
+  const std::vector<std::pair<std::string, std::string>> cases = {{"\\jlBACK", "<200>BACK"},
+                                                                  {"\\cBACK", "<200>\\cBACK"},
+                                                                  {"jxBACK", "<200>jxBACK"},
+                                                                  {"\\j", "<200>"}};
   for (const auto& [text, shown] : cases) {
     ui_.Clear();
     ui::DrawSelectedItem(FreeText(0, text), 0.0f, 0.0f);
@@ -131,13 +131,14 @@ TEST_F(FrontendUiToolkitRowsTest, ASelectedRowLongerThanItsBufferIsCut) {
 TEST_F(FrontendUiToolkitRowsTest, TheChoicePairHighlightsItsSecondOptionForSelectorZero) {
   // T75 and T76 are 3 characters (15 units, 120 positions); " / " too.
   ui::DrawChoicePair(0, 100.0f, 30.0f);
-  EXPECT_EQ(ShownTexts(), (std::vector<Shown>{
-                              {"T75", kDim, 100.0f}, {" / ", kNormal, 220.0f}, {"T76", kHighlight, 340.0f}}));
+  EXPECT_EQ(ShownTexts(),
+            (std::vector<Shown>{
+                {"T75", kDim, 100.0f}, {" / ", kNormal, 220.0f}, {"T76", kHighlight, 340.0f}}));
   ui_.Clear();
   ui::DrawChoicePair(1, 100.0f, 30.0f);
-  EXPECT_EQ(ShownTexts(), (std::vector<Shown>{{"T75", kHighlight, 100.0f},
-                                              {" / ", kNormal, 220.0f},
-                                              {"T76", kDim, 340.0f}}));
+  EXPECT_EQ(ShownTexts(),
+            (std::vector<Shown>{
+                {"T75", kHighlight, 100.0f}, {" / ", kNormal, 220.0f}, {"T76", kDim, 340.0f}}));
 }
 
 TEST_F(FrontendUiToolkitRowsTest, TheCentredPairHighlightsItsFirstOptionForSelectorZero) {

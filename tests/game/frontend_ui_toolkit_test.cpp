@@ -72,7 +72,8 @@ TEST_F(FrontendUiToolkitTest, AFormattedLineIsCutToItsBufferAndTerminated) {
   const uint32_t buffer = 0x82C97000;
   const uint32_t format = FreeText(0, "<%s>");
   const uint32_t long_text = FreeText(1, std::string(100, 'x'));
-  for (uint32_t i = 0; i < 80; ++i) PlantU8(buffer + i, 0xEE);
+  for (uint32_t i = 0; i < 80; ++i)
+    PlantU8(buffer + i, 0xEE);
   ui::FormatUiLine(buffer, 64, format, {long_text});
   EXPECT_EQ(ReadString(buffer, 200), "<" + std::string(62, 'x'));
   EXPECT_EQ(ReadU8(buffer + 63), 0u);
@@ -89,8 +90,7 @@ TEST_F(FrontendUiToolkitTest, APulsingSpriteShrinksToTheMinimumAndGrowsBack) {
   const std::vector<float> scales = {1.0f, 0.75f, 0.5f, 0.75f, 1.0f, 0.75f};
   for (size_t frame = 0; frame < scales.size(); ++frame) {
     ui_.Clear();
-    ui::DrawPulsingSprite(kView, 100.0f, 200.0f, 180.0f, 240.0f, 0.25f, 0.5f, 0.0f, 1.0f,
-                          material);
+    ui::DrawPulsingSprite(kView, 100.0f, 200.0f, 180.0f, 240.0f, 0.25f, 0.5f, 0.0f, 1.0f, material);
     const std::vector<UiDrawCall> sprites = ui_.Of(UiCall::kSprite);
     ASSERT_EQ(sprites.size(), 1u) << frame;
     const float s = scales[frame];
@@ -173,7 +173,7 @@ TEST_F(FrontendUiToolkitTest, TheScrollMarkersShowWhatLiesAboveAndBelow) {
     bool above, below;
   };
   const std::vector<Case> cases = {
-      {9, 4, 0, false, true}, {9, 4, 5, true, false}, {9, 4, 2, true, true},
+      {9, 4, 0, false, true},  {9, 4, 5, true, false},  {9, 4, 2, true, true},
       {3, 4, 0, false, false}, {4, 4, 0, false, false},
   };
   for (const Case& c : cases) {

@@ -19,8 +19,6 @@ namespace {
 
 using menus::FrontEndPage;
 
-// The most rows a page record holds items and row bytes for.
-constexpr uint32_t kMaxListRows = 10;
 // Rows of the spaced list: 400 + 110 x row, in text-position units.
 constexpr int32_t kSpacedFirstRow = 400;
 constexpr int32_t kSpacedRowPitch = 110;
@@ -32,27 +30,18 @@ constexpr uint32_t kProgressSecondEntry = 42;
 constexpr uint32_t kProgressThirdEntry = 28;
 constexpr uint32_t kLastRowPromptEntry = 33;
 
-uint32_t Text(size_t offset) { return UiToolkitText(offset); }
-
-// The page at the current slot, or null for a slot no page record holds.
-const FrontEndPage* CurrentPage() {
-  const uint32_t slot = *menus::kCurrentPageSlot;
-  if (slot >= menus::kFrontEndPageCount) return nullptr;
-  return &menus::kFrontEndPages[slot];
-}
-
-uint32_t ItemAddress(const FrontEndPage& page, uint32_t i) {
+uint32_t ListItemAddress(const FrontEndPage& page, uint32_t i) {
   return vdk::guest::AddressOf(&page.items[i][0]);
 }
 
 // The visible rows drawn: the page's count, never more than the rows a page holds.
-uint32_t RowsOf(const FrontEndPage& page) {
+uint32_t ListRowsOf(const FrontEndPage& page) {
   const uint32_t n = page.visibleRows;
-  return n < kMaxListRows ? n : kMaxListRows;
+  return n < menus::kPageRowCount ? n : menus::kPageRowCount;
 }
 
 // True when the item holds the line-break code within its 50 bytes.
-bool HasLineBreak(const FrontEndPage& page, uint32_t i) {
+bool ListItemHasLineBreak(const FrontEndPage& page, uint32_t i) {
   const auto& item = page.items[i];
   for (uint32_t k = 0; k + 1 < sizeof(item) && item[k] != 0; ++k) {
     if (item[k] == kMarkupEscape && item[k + 1] == 'l') return true;
@@ -60,35 +49,38 @@ bool HasLineBreak(const FrontEndPage& page, uint32_t i) {
   return false;
 }
 
-float ListX() { return static_cast<float>(*kSlideX) * static_cast<float>(*kPositionScale); }
+float ListAnchorX() {
+  return static_cast<float>(*kSlideX) * static_cast<float>(*kPositionScale);
+}
 
-float Advance(const FrontEndPage& page, uint32_t i) {
+float ListRowAdvance(const FrontEndPage& page, uint32_t i) {
   const UiToolkitBlock& k = *kUiToolkit;
-  return HasLineBreak(page, i) ? static_cast<float>(k.list_two_lines)
-                               : static_cast<float>(k.list_one_line);
+  return ListItemHasLineBreak(page, i) ? static_cast<float>(k.list_two_lines)
+                                       : static_cast<float>(k.list_one_line);
 }
 
 // Row i at (x, y): the selected row highlighted, any other in its colour.
-void DrawRow(const FrontEndPage& page, uint32_t i, float x, float y, uint32_t colour) {
+void DrawListRow(const FrontEndPage& page, uint32_t i, float x, float y, uint32_t colour) {
   vdk::guest::StackLocal<vdk::be_u8[kListRowBytes]> line;
   if (i == *menus::kSelectedItem) {
     FormatUiLine(line.address(), kListRowBytes,
-                 Text(offsetof(UiToolkitBlock, selected_row_format)), {ItemAddress(page, i)});
+                 UiToolkitText(offsetof(UiToolkitBlock, selected_row_format)),
+                 {ListItemAddress(page, i)});
     DrawSelectedItem(line.address(), x, y);
     return;
   }
-  FormatUiLine(line.address(), kListRowBytes, Text(offsetof(UiToolkitBlock, row_format)),
-               {ItemAddress(page, i)});
+  FormatUiLine(line.address(), kListRowBytes, UiToolkitText(offsetof(UiToolkitBlock, row_format)),
+               {ListItemAddress(page, i)});
   DrawUiText(line.address(), colour, x, y);
 }
 
 // The rows of the list from height y; a disabled row is dim.
 void DrawListRows(const FrontEndPage& page, float y) {
-  const uint32_t n = RowsOf(page);
+  const uint32_t n = ListRowsOf(page);
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t colour = page.rowDisabled[i] == 0 ? kNormalTextColour : kDimTextColour;
-    DrawRow(page, i, ListX(), y, colour);
-    y = y + Advance(page, i);
+    DrawListRow(page, i, ListAnchorX(), y, colour);
+    y = y + ListRowAdvance(page, i);
   }
 }
 
@@ -96,8 +88,7 @@ void DrawListRows(const FrontEndPage& page, float y) {
 
 void DrawMenuListPage() {
   vdk::guest::Enter<"DrawMenuListPage">();
-  const FrontEndPage* page = CurrentPage();
-  if (page == nullptr) return;
+  const vdk::GuestPtr<FrontEndPage> page = menus::CurrentPage();
   const UiToolkitBlock& k = *kUiToolkit;
   DrawListRows(*page, page->title[0] == 0 ? static_cast<float>(k.list_start_untitled)
                                           : static_cast<float>(k.list_start_titled));
@@ -105,41 +96,38 @@ void DrawMenuListPage() {
 
 void DrawTopMenuPage() {
   vdk::guest::Enter<"DrawTopMenuPage">();
-  const FrontEndPage* page = CurrentPage();
-  if (page == nullptr) return;
+  const vdk::GuestPtr<FrontEndPage> page = menus::CurrentPage();
   DrawListRows(*page, kUiToolkit->list_start_titled);
 }
 
 void DrawChoiceListPage() {
   vdk::guest::Enter<"DrawChoiceListPage">();
   DrawMenuListPage();
-  const FrontEndPage* page = CurrentPage();
-  if (page == nullptr) return;
+  const vdk::GuestPtr<FrontEndPage> page = menus::CurrentPage();
   const UiToolkitBlock& k = *kUiToolkit;
   float y = k.option_start;
   // A pair for each row that has an option byte (the record holds four).
-  const uint32_t n = RowsOf(*page);
+  const uint32_t n = ListRowsOf(*page);
   const uint32_t pairs = n < sizeof(page->optionBytes) ? n : sizeof(page->optionBytes);
   for (uint32_t i = 0; i < pairs; ++i) {
-    DrawChoicePair(page->optionBytes[i], ListX() + static_cast<float>(k.option_indent), y);
-    y = y + Advance(*page, i);
+    DrawChoicePair(page->optionBytes[i], ListAnchorX() + static_cast<float>(k.option_indent), y);
+    y = y + ListRowAdvance(*page, i);
   }
 }
 
 void DrawSpacedListPage() {
   vdk::guest::Enter<"DrawSpacedListPage">();
-  const FrontEndPage* page = CurrentPage();
-  if (page == nullptr) return;
+  const vdk::GuestPtr<FrontEndPage> page = menus::CurrentPage();
   const UiToolkitBlock& k = *kUiToolkit;
-  const uint32_t n = RowsOf(*page);
+  const uint32_t n = ListRowsOf(*page);
   for (uint32_t i = 0; i < n; ++i) {
     // The second row and its option pair sit shifted left; slideX gets its word back after.
     const uint32_t kept = *kSlideX.As<vdk::be_u32>();
     if (i == 1) *kSlideX = static_cast<float>(*kSlideX) - static_cast<float>(k.spaced_second_shift);
     const float y = static_cast<float>(kSpacedFirstRow + kSpacedRowPitch * static_cast<int32_t>(i));
-    DrawRow(*page, i, ListX(), y, kNormalTextColour);
+    DrawListRow(*page, i, ListAnchorX(), y, kNormalTextColour);
     if (i == 1) {
-      DrawChoicePair(page->optionBytes[1], ListX() + static_cast<float>(k.spaced_pair_indent),
+      DrawChoicePair(page->optionBytes[1], ListAnchorX() + static_cast<float>(k.spaced_pair_indent),
                      k.spaced_pair_height);
       *kSlideX.As<vdk::be_u32>() = kept;
     }
@@ -148,12 +136,11 @@ void DrawSpacedListPage() {
 
 void DrawFirstItemPage() {
   vdk::guest::Enter<"DrawFirstItemPage">();
-  const FrontEndPage* page = CurrentPage();
-  if (page == nullptr) return;
+  const vdk::GuestPtr<FrontEndPage> page = menus::CurrentPage();
   vdk::guest::StackLocal<vdk::be_u8[kOneLinePageBytes]> line;
-  FormatUiLine(line.address(), kOneLinePageBytes, Text(offsetof(UiToolkitBlock, row_format)),
-               {ItemAddress(*page, 0)});
-  DrawUiText(line.address(), kNormalTextColour, ListX(), kUiToolkit->one_line_page_height);
+  FormatUiLine(line.address(), kOneLinePageBytes,
+               UiToolkitText(offsetof(UiToolkitBlock, row_format)), {ListItemAddress(*page, 0)});
+  DrawUiText(line.address(), kNormalTextColour, ListAnchorX(), kUiToolkit->one_line_page_height);
 }
 
 void DrawRingLevelPage() {
@@ -177,8 +164,8 @@ void DrawRingLevelPage() {
   }
   if (shown) {
     vdk::guest::StackLocal<vdk::be_u8[kListRowBytes]> action;
-    FormatUiLine(action.address(), kListRowBytes, Text(offsetof(UiToolkitBlock, action_format)),
-                 {GetFrontEndText(entry)});
+    FormatUiLine(action.address(), kListRowBytes,
+                 UiToolkitText(offsetof(UiToolkitBlock, action_format)), {GetFrontEndText(entry)});
     DrawSelectedItem(action.address(), k.action_x,
                      static_cast<float>(*kSlideExtra) * q + static_cast<float>(k.action_offset));
   }
@@ -190,19 +177,19 @@ void DrawRingLevelPage() {
   const uint32_t target = world < menus::kProgressEntryCount ? menus::kProgressTargets[world] : 0;
   vdk::guest::StackLocal<vdk::be_u8[kOneLinePageBytes]> progress;
   FormatUiLine(progress.address(), kOneLinePageBytes,
-               Text(offsetof(UiToolkitBlock, progress_format)),
+               UiToolkitText(offsetof(UiToolkitBlock, progress_format)),
                {GetFrontEndText(kProgressFirstEntry), GetFrontEndText(kProgressSecondEntry), count,
                 target, GetFrontEndText(kProgressThirdEntry), score});
-  DrawUiText(progress.address(), kNormalTextColour, ListX(), k.progress_line_height);
+  DrawUiText(progress.address(), kNormalTextColour, ListAnchorX(), k.progress_line_height);
 }
 
 void DrawLastRowPromptLine() {
   vdk::guest::Enter<"DrawLastRowPromptLine">();
-  const FrontEndPage* page = CurrentPage();
-  if (page == nullptr) return;
+  const vdk::GuestPtr<FrontEndPage> page = menus::CurrentPage();
   const UiToolkitBlock& k = *kUiToolkit;
   vdk::guest::StackLocal<vdk::be_u8[kListRowBytes]> line;
-  FormatUiLine(line.address(), kListRowBytes, Text(offsetof(UiToolkitBlock, single_text_format)),
+  FormatUiLine(line.address(), kListRowBytes,
+               UiToolkitText(offsetof(UiToolkitBlock, single_text_format)),
                {GetFrontEndText(kLastRowPromptEntry)});
   const uint32_t colour =
       *menus::kSelectedItem == page->visibleRows - 1 ? kHighlightColour : kNormalTextColour;

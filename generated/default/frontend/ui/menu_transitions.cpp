@@ -146,7 +146,7 @@ void StartMenuShake() {
 void StepMenuShake() {
   vdk::guest::Enter<"StepMenuShake">();
   const vdk::GuestPtr<UiFrameConstants> c = Constants();
-  const vdk::GuestPtr<render::core::RenderView> view{*kCurrentTextView};
+  const vdk::GuestPtr<render::core::RenderView> view{uint32_t{*kCurrentTextView}};
   const float amplitude = *kShakeAmplitude;
   const int32_t offset = vdk::ppc::ConvertToInt32TowardZero(
       static_cast<float>(int8_t{*kShakeSign}) * amplitude);

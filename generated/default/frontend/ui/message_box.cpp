@@ -24,28 +24,28 @@ constexpr float kFirstOptionX = 350.0f;
 constexpr float kSecondOptionX = 450.0f;
 constexpr uint32_t kMarkerPiece = 3;
 
-void DrawPiece(uint32_t piece, float left, float top, float right, float bottom) {
+void DrawMessagePiece(uint32_t piece, float left, float top, float right, float bottom) {
   const float unit = *kDefaultScale;
   render::passes::kDrawScreenSprite(*kCurrentTextView, left, top, right, bottom, 0.0f, unit, 0.0f,
                                     unit, menus::kMessageBoxMaterials[piece]);
 }
 
 // Pieces 0 to 2 at their rectangles, piece 0 from piece0_left.
-void DrawBoxPieces(float piece0_left) {
+void DrawMessageBoxPieces(float piece0_left) {
   const UiToolkitBlock& k = *kUiToolkit;
   for (uint32_t piece = 0; piece < 3; ++piece) {
     const UiRect& r = k.box_pieces[piece];
-    DrawPiece(piece, piece == 0 ? piece0_left : static_cast<float>(r.left), r.top, r.right,
-              r.bottom);
+    DrawMessagePiece(piece, piece == 0 ? piece0_left : static_cast<float>(r.left), r.top, r.right,
+                     r.bottom);
   }
 }
 
 // Piece 3 across the span, from the lift above to the marker height below the height t.
-void DrawMarkerPiece(const UiSpan& span, float t) {
+void DrawMessageMarkerPiece(const UiSpan& span, float t) {
   const UiToolkitBlock& k = *kUiToolkit;
   const float lift = k.marker_lift;
-  DrawPiece(kMarkerPiece, span.left, t - lift, span.right,
-            t + static_cast<float>(k.marker_height) - lift);
+  DrawMessagePiece(kMarkerPiece, span.left, t - lift, span.right,
+                   t + static_cast<float>(k.marker_height) - lift);
 }
 
 }  // namespace
@@ -53,16 +53,15 @@ void DrawMarkerPiece(const UiSpan& span, float t) {
 void DrawMessageBox() {
   vdk::guest::Enter<"DrawMessageBox">();
   const UiToolkitBlock& k = *kUiToolkit;
-  DrawBoxPieces(-static_cast<float>(k.frame_border));
+  DrawMessageBoxPieces(-static_cast<float>(k.frame_border));
   const uint32_t text = *menus::kConfirmText;
   const float h = MeasureUiText(text).height;
   const float t = h + static_cast<float>(k.option_offset) - static_cast<float>(k.centring_factor);
-  DrawMarkerPiece(k.box_marker[*kConfirmChoice == 0 ? 0 : 1], t);
+  DrawMessageMarkerPiece(k.box_marker[*kConfirmChoice == 0 ? 0 : 1], t);
   DrawUiText(text, kNormalTextColour, kBoxTextX, k.box_text_height);
   const float option_y = t * static_cast<float>(k.position_scale);
   DrawUiText(GetFrontEndText(kCentredPairFirstEntry), kNormalTextColour, kFirstOptionX, option_y);
-  DrawUiText(GetFrontEndText(kCentredPairSecondEntry), kNormalTextColour, kSecondOptionX,
-             option_y);
+  DrawUiText(GetFrontEndText(kCentredPairSecondEntry), kNormalTextColour, kSecondOptionX, option_y);
 }
 
 void DrawMessagePage() {
@@ -70,9 +69,9 @@ void DrawMessagePage() {
   const UiToolkitBlock& k = *kUiToolkit;
   const uint32_t text = *menus::kMessageText;
   const float h = MeasureUiText(text).height;
-  DrawBoxPieces(k.page_piece0_left);
+  DrawMessageBoxPieces(k.page_piece0_left);
   const float u = h + static_cast<float>(k.band_offset) - static_cast<float>(k.centring_factor);
-  DrawMarkerPiece(k.page_band, u);
+  DrawMessageMarkerPiece(k.page_band, u);
   const float position = k.page_text_position;
   DrawUiText(text, kNormalTextColour, position, position);
   vdk::guest::StackLocal<vdk::be_u8[kListRowBytes]> prompt;

@@ -23,26 +23,26 @@ constexpr uint32_t kTextSetPictureCount = 2;
 
 // The material over the full view at full alpha; a page whose picture is not loaded (material
 // 0) draws nothing.
-void DrawFullViewPicture(uint32_t material) {
+void DrawPagePictureOverView(uint32_t material) {
   if (material == 0) return;
   render::geometry::SetMaterialStageBlendMode(material, 0, kPictureBlendMode);
   render::passes::kSetRenderAlpha(static_cast<double>(static_cast<float>(*kFullAlpha)));
   const float extent = *kFullViewExtent;
   const float unit = *kDefaultScale;
-  render::passes::kDrawScreenSprite(*kCurrentTextView, 0.0f, 0.0f, extent, extent, 0.0f, unit,
-                                    0.0f, unit, material);
+  render::passes::kDrawScreenSprite(*kCurrentTextView, 0.0f, 0.0f, extent, extent, 0.0f, unit, 0.0f,
+                                    unit, material);
 }
 
 }  // namespace
 
 void DrawTextSheetBackdrop() {
   vdk::guest::Enter<"DrawTextSheetBackdrop">();
-  DrawFullViewPicture(*menus::kTextSheetBackdropMaterial);
+  DrawPagePictureOverView(*menus::kTextSheetBackdropMaterial);
 }
 
 void DrawLeaderboardBackdrop() {
   vdk::guest::Enter<"DrawLeaderboardBackdrop">();
-  DrawFullViewPicture(*menus::kLeaderboardBackdropMaterial);
+  DrawPagePictureOverView(*menus::kLeaderboardBackdropMaterial);
 }
 
 void DrawTextSetBackdrop() {
@@ -50,7 +50,7 @@ void DrawTextSetBackdrop() {
   // An unsigned test: a negative index is past the pair too.
   const uint32_t index = static_cast<uint32_t>(static_cast<int32_t>(*menus::kTextSetIndex));
   if (index >= kTextSetPictureCount) return;
-  DrawFullViewPicture(menus::kTextSetBackdropMaterials[index]);
+  DrawPagePictureOverView(menus::kTextSetBackdropMaterials[index]);
 }
 
 }  // namespace tavo::frontend::ui

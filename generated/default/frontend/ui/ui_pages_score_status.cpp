@@ -74,7 +74,7 @@ void DrawButtonLegend() {
   const bool pause_mode = *menus::kFrontEndMode == 1;
   if (*menus::kPageStackDepth >= 0) {
     DrawLegendLine(line, kBackEntry, c.legend_first_y[0]);
-  } else if (!*menus::kCurrentPageSlot == *menus::kPauseMenuSlot && !pause_mode &&
+  } else if (*menus::kCurrentPageSlot != *menus::kPauseMenuSlot && !pause_mode &&
              *menus::PromptSlot(1) == 0) {
     DrawLegendLine(line, kCloseEntry, c.legend_first_y[1]);
   }

@@ -50,8 +50,7 @@ void DrawUiFrame(float left, float top, float right, float bottom);
 // A screen sprite (the sprite routine's arguments) scaled about its centre by the sprite pulse,
 // which then takes one step: shrinking to the pulse minimum, growing back to the default scale.
 void DrawPulsingSprite(uint32_t view, float left, float top, float right, float bottom,
-                       float u_left, float u_right, float v_top, float v_bottom,
-                       uint32_t material);
+                       float u_left, float u_right, float v_top, float v_bottom, uint32_t material);
 // The sprite pulse back to the default scale (its direction is kept).
 void ResetSpritePulse();
 // The current page's more-above and more-below markers: above while the list is scrolled, below

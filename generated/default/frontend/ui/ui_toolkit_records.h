@@ -106,7 +106,10 @@ struct UiToolkitBlock {
   // -- The highlight box: margins and atlas cell
   vdk::be_f32 highlight_margin_x;  // +208
   vdk::be_f32 highlight_margin_y;  // +212
-  vdk::be_f32 highlight_u_left, highlight_u_right, highlight_v_top, highlight_v_bottom;  // +216
+  vdk::be_f32 highlight_u_left;    // +216
+  vdk::be_f32 highlight_u_right;   // +220
+  vdk::be_f32 highlight_v_top;     // +224
+  vdk::be_f32 highlight_v_bottom;  // +228
   vdk::be_f32 centred_pair_extra;  // +232 added to the centred pair's total width
   // -- The scrolling line
   vdk::be_f32 scroll_step;       // +236 added to the offset each frame
@@ -130,29 +133,29 @@ struct UiToolkitBlock {
   vdk::be_f32 prompt_x;              // +300 the last-row prompt line
 
   // -- The message box and message page (screen units)
-  UiRect box_pieces[3];             // +304 pieces 0 to 2; piece 0 takes its left edge from the
-                                    // frame border (box) or page_piece0_left (page)
-  vdk::be_f32 page_piece0_left;     // +352 the message page's piece 0 left edge
-  UiSpan page_band;                 // +356 piece 3 under the message page's text
-  UiSpan box_marker[2];             // +364 piece 3 under the first and the second option
-  vdk::be_f32 marker_lift;          // +380
-  vdk::be_f32 marker_height;        // +384
-  vdk::be_f32 option_offset;        // +388 below the confirm text
-  vdk::be_f32 band_offset;          // +392 below the message text
-  vdk::be_f32 page_text_position;   // +396 the message page's text x and y
-  vdk::be_f32 box_text_height;      // +400 the message box's text y
+  UiRect box_pieces[3];            // +304 pieces 0 to 2; piece 0 takes its left edge from the
+                                   // frame border (box) or page_piece0_left (page)
+  vdk::be_f32 page_piece0_left;    // +352 the message page's piece 0 left edge
+  UiSpan page_band;                // +356 piece 3 under the message page's text
+  UiSpan box_marker[2];            // +364 piece 3 under the first and the second option
+  vdk::be_f32 marker_lift;         // +380
+  vdk::be_f32 marker_height;       // +384
+  vdk::be_f32 option_offset;       // +388 below the confirm text
+  vdk::be_f32 band_offset;         // +392 below the message text
+  vdk::be_f32 page_text_position;  // +396 the message page's text x and y
+  vdk::be_f32 box_text_height;     // +400 the message box's text y
   vdk::Pad<108> pad_404;
 
   // -- Texts of the image
-  vdk::be_u8 highlight_format[32];    // +512 an integer, then a string
-  vdk::be_u8 choice_separator[16];    // +544
-  vdk::be_u8 centred_separator[16];   // +560
-  vdk::be_u8 scroll_line_format[16];  // +576 one string
-  vdk::be_u8 row_format[16];          // +592 one string
-  vdk::be_u8 selected_row_format[16]; // +608 one string
-  vdk::be_u8 single_text_format[16];  // +624 one string
-  vdk::be_u8 action_format[16];       // +640 one string
-  vdk::be_u8 progress_format[64];     // +656 three strings and three integers
+  vdk::be_u8 highlight_format[32];     // +512 an integer, then a string
+  vdk::be_u8 choice_separator[16];     // +544
+  vdk::be_u8 centred_separator[16];    // +560
+  vdk::be_u8 scroll_line_format[16];   // +576 one string
+  vdk::be_u8 row_format[16];           // +592 one string
+  vdk::be_u8 selected_row_format[16];  // +608 one string
+  vdk::be_u8 single_text_format[16];   // +624 one string
+  vdk::be_u8 action_format[16];        // +640 one string
+  vdk::be_u8 progress_format[64];      // +656 three strings and three integers
 };
 VDK_RECORD_OFFSET(UiToolkitBlock, full_view_extent, 64);
 VDK_RECORD_OFFSET(UiToolkitBlock, screen_to_pixel, 96);
@@ -191,7 +194,8 @@ inline constexpr auto kFullViewExtent =
     UiToolkitField<vdk::be_f32>(offsetof(UiToolkitBlock, full_view_extent));
 inline constexpr auto kPositionScale =
     UiToolkitField<vdk::be_f32>(offsetof(UiToolkitBlock, position_scale));
-inline constexpr auto kFullAlpha = UiToolkitField<vdk::be_f32>(offsetof(UiToolkitBlock, full_alpha));
+inline constexpr auto kFullAlpha =
+    UiToolkitField<vdk::be_f32>(offsetof(UiToolkitBlock, full_alpha));
 inline constexpr auto kCentringFactor =
     UiToolkitField<vdk::be_f32>(offsetof(UiToolkitBlock, centring_factor));
 inline constexpr auto kFrameBorder =

@@ -17,7 +17,7 @@ namespace {
 // The alignment code a row text may begin with: backslash, j and the alignment letter.
 constexpr uint32_t kAlignmentCodeLength = 3;
 
-uint32_t SelectedOr(uint32_t selector, uint32_t when_zero, uint32_t otherwise) {
+uint32_t ChoiceColour(uint32_t selector, uint32_t when_zero, uint32_t otherwise) {
   return selector == 0 ? when_zero : otherwise;
 }
 
@@ -56,7 +56,8 @@ void UpdateHighlightPulse() {
   vdk::guest::Enter<"UpdateHighlightPulse">();
   HighlightPulse& pulse = *kHighlightPulse;
   const uint32_t mode = *menus::kMenuMode;
-  if (pulse.enabled == 0 || mode == menus::kMenuConfirmBox || mode == menus::kMenuMessagePage) return;
+  if (pulse.enabled == 0 || mode == menus::kMenuConfirmBox || mode == menus::kMenuMessagePage)
+    return;
   if (pulse.rising == 0) {
     pulse.value = pulse.value - kHighlightPulseStep;
     if (pulse.value < kHighlightPulseLow) pulse.rising = 1;
@@ -72,11 +73,11 @@ void DrawChoicePair(uint32_t selector, float x, float y) {
   const uint32_t second = GetFrontEndText(kChoicePairSecondEntry);
   const uint32_t separator = UiToolkitText(offsetof(UiToolkitBlock, choice_separator));
   const float q = *kPositionScale;
-  DrawUiText(first, SelectedOr(selector, kDimTextColour, kHighlightColour), x, y);
+  DrawUiText(first, ChoiceColour(selector, kDimTextColour, kHighlightColour), x, y);
   const float x1 = x + MeasureUiText(first).width * q;
   DrawUiText(separator, kNormalTextColour, x1, y);
   const float x2 = x1 + MeasureUiText(separator).width * q;
-  DrawUiText(second, SelectedOr(selector, kHighlightColour, kDimTextColour), x2, y);
+  DrawUiText(second, ChoiceColour(selector, kHighlightColour, kDimTextColour), x2, y);
 }
 
 void DrawCentredChoicePair(uint32_t selector, float x, float y) {
@@ -93,11 +94,11 @@ void DrawCentredChoicePair(uint32_t selector, float x, float y) {
   const float total =
       first_width + second_width + separator_width + static_cast<float>(k.centred_pair_extra);
   const float x0 = x - total * static_cast<float>(k.centring_factor);
-  DrawUiText(first, SelectedOr(selector, kHighlightColour, kDimTextColour), x0, y);
+  DrawUiText(first, ChoiceColour(selector, kHighlightColour, kDimTextColour), x0, y);
   const float x1 = x0 + first_width * q + gap;
   DrawUiText(separator, kNormalTextColour, x1, y);
   const float x2 = x1 + separator_width * q + gap;
-  DrawUiText(second, SelectedOr(selector, kDimTextColour, kHighlightColour), x2, y);
+  DrawUiText(second, ChoiceColour(selector, kDimTextColour, kHighlightColour), x2, y);
 }
 
 void SetConfirmChoice(uint32_t value) {

@@ -15,14 +15,14 @@ namespace {
 // The most characters the scratch buffer holds before its terminator.
 constexpr uint32_t kScratchCharacters = kScrollScratchBytes - 1;
 
-uint8_t ByteAt(uint32_t text, uint32_t i, uint32_t length) {
+uint8_t ScrollTextByte(uint32_t text, uint32_t i, uint32_t length) {
   return i < length ? static_cast<uint8_t>(vdk::guest::At<vdk::be_u8>(text + i)) : 0;
 }
 
 // Past the colon_count-th colon after position i, or the text's end without one.
-uint32_t PastColons(uint32_t text, uint32_t i, uint32_t length, int colon_count) {
+uint32_t ScrollPastColons(uint32_t text, uint32_t i, uint32_t length, int colon_count) {
   while (i < length) {
-    if (ByteAt(text, i, length) == ':' && --colon_count == 0) return i + 1;
+    if (ScrollTextByte(text, i, length) == ':' && --colon_count == 0) return i + 1;
     ++i;
   }
   return length;
@@ -30,13 +30,13 @@ uint32_t PastColons(uint32_t text, uint32_t i, uint32_t length, int colon_count)
 
 // Skips the font and colour codes at position i and takes the character there: the position
 // after it. Position length is the terminator, so taking it gives length + 1.
-uint32_t TakeCharacter(uint32_t text, uint32_t i, uint32_t length) {
-  while (i < length && ByteAt(text, i, length) == kMarkupEscape) {
-    const uint8_t code = ByteAt(text, i + 1, length);
+uint32_t ScrollTakeCharacter(uint32_t text, uint32_t i, uint32_t length) {
+  while (i < length && ScrollTextByte(text, i, length) == kMarkupEscape) {
+    const uint8_t code = ScrollTextByte(text, i + 1, length);
     if (code == 'f') {
-      i = PastColons(text, i + 2, length, 1);
+      i = ScrollPastColons(text, i + 2, length, 1);
     } else if (code == 'c') {
-      i = PastColons(text, i + 2, length, 3);
+      i = ScrollPastColons(text, i + 2, length, 3);
     } else {
       break;
     }
@@ -45,9 +45,10 @@ uint32_t TakeCharacter(uint32_t text, uint32_t i, uint32_t length) {
 }
 
 // The first n characters of the text (n at most the scratch's room) into the scratch buffer.
-void CopyToScratch(uint32_t scratch, uint32_t text, uint32_t n) {
+void ScrollCopyToScratch(uint32_t scratch, uint32_t text, uint32_t n) {
   for (uint32_t k = 0; k < n; ++k)
-    vdk::guest::At<vdk::be_u8>(scratch + k) = static_cast<uint8_t>(vdk::guest::At<vdk::be_u8>(text + k));
+    vdk::guest::At<vdk::be_u8>(scratch + k) =
+        static_cast<uint8_t>(vdk::guest::At<vdk::be_u8>(text + k));
   vdk::guest::At<vdk::be_u8>(scratch + n) = 0;
 }
 
@@ -76,7 +77,7 @@ void DrawScrollingTextLine(uint32_t text, uint32_t colour, float x, float y,
   if (m + w > window || m > -window) {
     uint32_t n = 0;
     for (;;) {
-      n = TakeCharacter(rest, n, rest_length);
+      n = ScrollTakeCharacter(rest, n, rest_length);
       if (n > rest_length) {
         n = rest_length + 1;
         break;
@@ -85,13 +86,13 @@ void DrawScrollingTextLine(uint32_t text, uint32_t colour, float x, float y,
         n = kScratchCharacters;
         break;
       }
-      CopyToScratch(scratch.address(), rest, n);
+      ScrollCopyToScratch(scratch.address(), rest, n);
       if (!(MeasureUiText(scratch.address()).width < m + window)) break;
     }
     if (n >= 1 && n <= 5) n -= 1;
     if (n > kScratchCharacters) n = kScratchCharacters;
     // n may count the terminator (the whole rest taken); the copy stops at the rest's end.
-    CopyToScratch(scratch.address(), rest, n < rest_length ? n : rest_length);
+    ScrollCopyToScratch(scratch.address(), rest, n < rest_length ? n : rest_length);
     FormatUiLine(out.address(), kScrollLineBytes,
                  UiToolkitText(offsetof(UiToolkitBlock, scroll_line_format)), {scratch.address()});
   }
@@ -100,9 +101,9 @@ void DrawScrollingTextLine(uint32_t text, uint32_t colour, float x, float y,
   o = o + static_cast<float>(k.scroll_step);
   const float threshold = *kPositionScale;
   if (o > threshold) {
-    uint32_t taken = TakeCharacter(rest, 0, rest_length);
+    uint32_t taken = ScrollTakeCharacter(rest, 0, rest_length);
     if (taken > kScratchCharacters) taken = kScratchCharacters;
-    CopyToScratch(scratch.address(), rest, taken < rest_length ? taken : rest_length);
+    ScrollCopyToScratch(scratch.address(), rest, taken < rest_length ? taken : rest_length);
     const float w1 = MeasureUiText(scratch.address()).width;
     o = o - w1 * threshold;
     s = first + taken;

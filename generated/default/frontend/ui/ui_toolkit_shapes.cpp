@@ -13,10 +13,9 @@
 namespace tavo::frontend::ui {
 namespace {
 
-void DrawAtlasSprite(const UiSpriteRect& r) {
-  render::passes::kDrawScreenSprite(*kCurrentTextView, r.left, r.top, r.right, r.bottom,
-                                    r.u_left, r.u_right, r.v_top, r.v_bottom,
-                                    *menus::kIconMaterial);
+void DrawScrollMarkerSprite(const UiSpriteRect& r) {
+  render::passes::kDrawScreenSprite(*kCurrentTextView, r.left, r.top, r.right, r.bottom, r.u_left,
+                                    r.u_right, r.v_top, r.v_bottom, *menus::kIconMaterial);
 }
 
 }  // namespace
@@ -29,11 +28,11 @@ void FillUiRect(float left, float right, float top, float bottom, uint32_t colou
   const double w = static_cast<double>(record->width);
   const double h = static_cast<double>(record->height);
   const double k = kUiToolkit->screen_to_pixel;
-  render::passes::kDrawScreenColorRect(
-      view, static_cast<float>(static_cast<double>(left) * w * k),
-      static_cast<float>(static_cast<double>(right) * w * k),
-      static_cast<float>(static_cast<double>(top) * h * k),
-      static_cast<float>(static_cast<double>(bottom) * h * k), *menus::kFillMaterial, colour);
+  render::passes::kDrawScreenColorRect(view, static_cast<float>(static_cast<double>(left) * w * k),
+                                       static_cast<float>(static_cast<double>(right) * w * k),
+                                       static_cast<float>(static_cast<double>(top) * h * k),
+                                       static_cast<float>(static_cast<double>(bottom) * h * k),
+                                       *menus::kFillMaterial, colour);
   render::passes::kSetRenderAlpha(static_cast<double>(static_cast<float>(*kFullAlpha)));
 }
 
@@ -57,17 +56,12 @@ void DrawUiFrame(float left, float top, float right, float bottom) {
 
 void DrawListScrollMarkers() {
   vdk::guest::Enter<"DrawListScrollMarkers">();
-  const uint32_t slot = *menus::kCurrentPageSlot;
-  if (slot >= menus::kFrontEndPageCount) return;
-  const menus::FrontEndPage& page = menus::kFrontEndPages[slot];
-  const uint32_t rows = page.visibleRows;
-  if (page.itemCount < rows) return;
-  if (page.firstVisible != 0) DrawAtlasSprite(kUiToolkit->more_above);
-  const uint32_t slot_again = *menus::kCurrentPageSlot;
-  if (slot_again >= menus::kFrontEndPageCount) return;
-  const menus::FrontEndPage& again = menus::kFrontEndPages[slot_again];
-  if (again.firstVisible + again.visibleRows < again.itemCount)
-    DrawAtlasSprite(kUiToolkit->more_below);
+  const vdk::GuestPtr<menus::FrontEndPage> page = menus::CurrentPage();
+  if (page->itemCount < page->visibleRows) return;
+  if (page->firstVisible != 0) DrawScrollMarkerSprite(kUiToolkit->more_above);
+  const vdk::GuestPtr<menus::FrontEndPage> again = menus::CurrentPage();
+  if (again->firstVisible + again->visibleRows < again->itemCount)
+    DrawScrollMarkerSprite(kUiToolkit->more_below);
 }
 
 }  // namespace tavo::frontend::ui

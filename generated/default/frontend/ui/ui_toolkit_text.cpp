@@ -6,9 +6,9 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/format.h>
 
+#include "frontend/ui/fonts_records.h"
 #include "frontend/ui/text_blocks_api.h"
 #include "frontend/ui/text_blocks_records.h"
-#include "frontend/ui/fonts_records.h"
 #include "frontend/ui/text_records.h"
 #include "frontend/ui/ui_toolkit_api.h"
 #include "render/passes/passes_api.h"
@@ -60,8 +60,8 @@ void DrawPulsingSprite(uint32_t view, float left, float top, float right, float 
   const float dy = bottom - top;
   const float new_left = left + (dx - dx * s) * c;
   const float new_top = top + (dy - dy * s) * c;
-  render::passes::kDrawScreenSprite(view, new_left, new_top, new_left + dx * s,
-                                    new_top + dy * s, u_left, u_right, v_top, v_bottom, material);
+  render::passes::kDrawScreenSprite(view, new_left, new_top, new_left + dx * s, new_top + dy * s,
+                                    u_left, u_right, v_top, v_bottom, material);
   if (pulse.growing == 0) {
     s = s - static_cast<float>(k.pulse_step);
     if (!(s > static_cast<float>(k.pulse_minimum))) pulse.growing = 1;
