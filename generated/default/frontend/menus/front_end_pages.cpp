@@ -103,6 +103,7 @@ void InitFrontEnd() {
   vdk::guest::Enter(kInitFrontEnd);
   LoadFrontEndMaterials();
   BuildFrontEndPages();
+  *kPendingPadDevice = -1;  // no pad device waits to be handed over
 }
 VDK_GUEST_FUNCTION(kInitFrontEnd, InitFrontEnd);
 
