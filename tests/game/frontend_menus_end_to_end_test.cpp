@@ -20,7 +20,9 @@
 #include <vdkruntime/system/users.h>
 
 #include "engine/game/game_api.h"
+#include "engine/memory/memory_api.h"
 #include "frontend/menus/menus_api.h"
+#include "frontend/movie/movie_api.h"
 #include "frontend/services/services_api.h"
 #include "frontend/services/signin_records.h"
 #include "frontend/ui/ui_frame_api.h"
@@ -51,6 +53,9 @@ constexpr uint32_t kWorkerThread = kStorageState + 40;
 constexpr uint32_t kProgressTable = 0x82BF7A00;
 // The current level's name the engine answers.
 constexpr uint32_t kLevelName = 0x82CC8000;
+// The engine allocations' region.
+constexpr uint32_t kArena = 0x4C000000;
+constexpr uint32_t kArenaSize = 0x100000;
 // Frames a page change may take at most.
 constexpr int kSlideFrames = 400;
 
@@ -58,6 +63,16 @@ class FrontEndEndToEndTest : public tavo::test::UiFrameTest {
  protected:
   void SetUp() override {
     UiFrameTest::SetUp();
+    // The engine's allocations come from a region of the test's own, never reused.
+    Commit(kArena, kArenaSize);
+    RegisterDouble(tavo::engine::memory::kEngineAlloc, [this](uint32_t size, uint32_t) {
+      const uint32_t block = kArena + arena_used_;
+      if (size > kArenaSize - arena_used_) return uint32_t{0};
+      arena_used_ += (size + 15) & ~15u;
+      return block;
+    });
+    RegisterDouble(tavo::engine::memory::kEngineFree,
+                   [](vdk::GuestPtr<vdk::be_u32> block, uint32_t) { *block = 0; });
     sys::ResetContentForTesting();
     vdk::files::FileSystem::Get().Configure(tree_.Roots());
     sys::LoadLocalProfile(tree_.Roots().user_data);
@@ -65,11 +80,17 @@ class FrontEndEndToEndTest : public tavo::test::UiFrameTest {
     input_ = std::make_unique<vdk::input::InputSystem>(
         vdk::input::InputOptions{.sdl_controllers = false});
     RegisterDouble(tavo::script::input::kPollInput, [](uint32_t) {});
+    RegisterDouble(tavo::frontend::movie::kSetMovieVolume, [](uint32_t) {});
+    RegisterDouble(tavo::frontend::movie::kQueueMovie, [](uint32_t, uint8_t, uint8_t) {});
+    RegisterDouble(tavo::frontend::movie::kStartQueuedMovie, [] {});
+    RegisterDouble(tavo::engine::game::kGoToNextLevel,
+                   [this](uint32_t, uint32_t) { ++levels_started_; });
     RegisterDouble(tavo::engine::game::kGetCurrentLevelName, [] { return kLevelName; });
     PlantString(kLevelName, "level");
     PlantU32(kInputBlock + 5820, kControlCount);
     PlantU32(kInputBlock + 5824, kControls);
-    for (uint32_t i = 0; i < kControlCount * kControlBytes; ++i) PlantU8(kControls + i, 0);
+    for (uint32_t i = 0; i < kControlCount * kControlBytes; ++i)
+      PlantU8(kControls + i, 0);
     menus::BuildFrontEndPages();
   }
   void TearDown() override {
@@ -79,11 +100,8 @@ class FrontEndEndToEndTest : public tavo::test::UiFrameTest {
     UiFrameTest::TearDown();
   }
 
-  // One frame of the front end: the UI frame draws and slides, the dispatcher takes the input.
-  void Frame() {
-    tavo::frontend::ui::RunUiFrame(kView);
-    menus::DispatchMenuInput();
-  }
+  // One frame of the front end: the UI frame draws, slides and hands the input to the dispatcher.
+  void Frame() { tavo::frontend::ui::RunUiFrame(kView); }
   // Presses a control for one frame.
   void Press(uint32_t control) {
     PlantU32(kControls + control * kControlBytes + 16, 1);
@@ -111,42 +129,53 @@ class FrontEndEndToEndTest : public tavo::test::UiFrameTest {
   // Types the text on the keyboard page, one keystroke a frame.
   void Type(const std::string& text) {
     for (const char c : text) {
-      input_->PushKeystroke({static_cast<uint16_t>(c), static_cast<uint16_t>(c),
-                             vdk::input::kKeyDown});
+      input_->PushKeystroke(
+          {static_cast<uint16_t>(c), static_cast<uint16_t>(c), vdk::input::kKeyDown});
       Frame();
     }
   }
   uint32_t PageIdShown() const { return ReadU32(Page(ReadU32(kCurrentSlot)) + 4); }
   std::vector<uint32_t> Progress() const {
     std::vector<uint32_t> words;
-    for (uint32_t i = 0; i < 20; ++i) words.push_back(ReadU32(kProgressTable + 4 * i));
+    for (uint32_t i = 0; i < 20; ++i)
+      words.push_back(ReadU32(kProgressTable + 4 * i));
     return words;
   }
+  // A consistent progress table: entry 0's score is the sum of the others'.
   void PlantProgress(uint32_t base) {
-    for (uint32_t i = 0; i < 10; ++i) {
-      PlantU32(kProgressTable + 8 * i, base + i);         // count
+    uint32_t total = 0;
+    for (uint32_t i = 1; i < 10; ++i) {
+      PlantU32(kProgressTable + 8 * i, base + i);           // count
       PlantU32(kProgressTable + 8 * i + 4, base * 10 + i);  // score
+      total += base * 10 + i;
     }
+    PlantU32(kProgressTable, base);
+    PlantU32(kProgressTable + 4, total);
+  }
+
+  // The platform layer's request flag opens the pause menu, as the frame step does; true once the
+  // storage worker has chosen the device and the menu has slid in.
+  bool OpenPauseMenu() {
+    PlantU8(services::kSignInNotice.address(), 1);
+    if (services::kConsumeFrontEndRequest() == 0) return false;
+    menus::kOpenPauseMenuFromPlatform();
+    if (ReadU32(kState + 64) == 0 || ReadU32(kCurrentSlot) != ReadU32(kPauseMenuSlot)) return false;
+    return WaitForWorker() && ReadU32(kDeviceId) == sys::kSaveDeviceId && Settle() &&
+           PageIdShown() == 16u;
   }
 
   tavo::test::TempTree tree_;
   std::unique_ptr<vdk::input::InputSystem> input_;
+  int levels_started_ = 0;
+  uint32_t arena_used_ = 0;
 };
 
 TEST_F(FrontEndEndToEndTest, APauseMenuSaveLoadsBackAndTheDashboardRowEndsTheRun) {
   PlantProgress(3);
   const std::vector<uint32_t> saved = Progress();
 
-  // The platform layer's request flag opens the pause menu, as the frame step does.
-  PlantU8(services::kSignInNotice.address(), 1);
-  ASSERT_NE(services::kConsumeFrontEndRequest(), 0u);
-  menus::kOpenPauseMenuFromPlatform();
-  EXPECT_NE(ReadU32(kState + 64), 0u);  // the UI runs
-  EXPECT_EQ(ReadU32(kCurrentSlot), ReadU32(kPauseMenuSlot));
-  ASSERT_TRUE(WaitForWorker());
-  EXPECT_EQ(ReadU32(kDeviceId), sys::kSaveDeviceId);  // the one device, chosen without a screen
-  ASSERT_TRUE(Settle());
-  EXPECT_EQ(PageIdShown(), 16u);
+  // The pause menu on the platform's request; the one device is chosen without a screen.
+  ASSERT_TRUE(OpenPauseMenu());
   EXPECT_EQ(ReadU32(kSelected), 0u);  // no save yet: the new-save row
 
   // A new save, named on the keyboard page with typed keys and a line feed.
@@ -160,29 +189,36 @@ TEST_F(FrontEndEndToEndTest, APauseMenuSaveLoadsBackAndTheDashboardRowEndsTheRun
   const std::string package = tree_.Read("user/content/saves/ZED/ZED");
   ASSERT_GE(package.size(), 8u + 260u);
   EXPECT_EQ(package.substr(0, 4), "AAAA");
+  // The body begins with the progress table as it was, big-endian.
+  for (uint32_t i = 0; i < 20; ++i) {
+    const auto byte = [&](uint32_t k) { return static_cast<uint8_t>(package[8 + 4 * i + k]); };
+    EXPECT_EQ(uint32_t{byte(0)} << 24 | uint32_t{byte(1)} << 16 | uint32_t{byte(2)} << 8 | byte(3),
+              saved[i])
+        << i;
+  }
   EXPECT_TRUE(sys::MountedContentRoots().empty());
+  // Once saved, the keyboard page gives way to the pause menu again on the next frame.
+  EXPECT_EQ(ReadU32(kMode), 1u);
+  Frame();
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(PageIdShown(), 16u);
+  EXPECT_EQ(levels_started_, 0);
 
-  // The game goes on and changes its state; the save is loaded back from the saved-games page.
+  // The game changes its state; the save is loaded back from the saved-games page.
   PlantProgress(50);
   ASSERT_NE(Progress(), saved);
-  while (PageIdShown() != 16u && ReadU32(kState + 64) != 0) {
-    Press(kBack);
-    ASSERT_TRUE(Settle());
-  }
-  ASSERT_EQ(PageIdShown(), 16u);
-  PlantU32(kSelected, 0);
-  Press(kDown);  // row 1: the saved games
+  for (int i = 0; i < 10 && ReadU32(kSelected) != 1; ++i)
+    Press(kDown);
+  ASSERT_EQ(ReadU32(kSelected), 1u);  // the saved-games row
   Press(kAccept);
   ASSERT_TRUE(Settle());
   ASSERT_EQ(PageIdShown(), 1u);
   Press(kAccept);
   EXPECT_EQ(Progress(), saved);
 
-  // The dashboard row: the confirm box, yes, and the run ends with code 0 after the save.
-  while (PageIdShown() != 16u && ReadU32(kState + 64) != 0) {
-    Press(kBack);
-    ASSERT_TRUE(Settle());
-  }
+  // The dashboard row: the confirm box, yes, and the run ends with code 0, the save kept.
+  Press(kBack);
+  ASSERT_TRUE(Settle());
   ASSERT_EQ(PageIdShown(), 16u);
   PlantU32(kSelected, 6);
   Press(kAccept);

@@ -39,7 +39,7 @@ class UiPagesTest : public UiDrawRecorderTest {
   static constexpr uint32_t kThumbnails = kPages + 48;
   static constexpr uint32_t kCodeText = kPages + 368;
 
-  static constexpr uint32_t kData = 0x40000000;
+  static constexpr uint32_t kData = 0x30000000;  // apart from the test heaps
   static constexpr uint32_t kDataSize = 0x100000;
   static constexpr uint32_t kView = kData;
   static constexpr uint32_t kDirectory = kData + 0x200;

@@ -30,8 +30,8 @@ constexpr uint32_t kSaveList = 0x82B6D000;
 constexpr uint32_t kUnlockedListItems = 0x8288661E;
 constexpr uint32_t kUnlockedGridCells = 0x8288661F;
 // The materials of the unlock grid.
-constexpr uint32_t kSheet = 0x40020000;
-constexpr uint32_t kLocked = 0x40020200;
+constexpr uint32_t kSheet = 0x30020000;
+constexpr uint32_t kLocked = 0x30020200;
 
 class FrontendUiPagesListsTest : public tavo::test::UiPagesTest {
  protected:

@@ -176,7 +176,7 @@ TEST_F(FrontendUiPagesNameEntryTest, TheNameShowsItsCursorCellAndThePromptLeadsI
                                     [](const auto& c) { return c.text == "OK"; });
   ASSERT_NE(confirm, texts.end());
   EXPECT_EQ(confirm->colour, kHighlight);
-  EXPECT_EQ(confirm->f[1], 510.0f);  // one key row
+  EXPECT_EQ(confirm->f[1], 590.0f);  // 11 keys: two key rows
 }
 
 TEST_F(FrontendUiPagesNameEntryTest, APromptLongerThanItsLineIsCut) {

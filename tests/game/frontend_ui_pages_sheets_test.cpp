@@ -30,7 +30,7 @@ constexpr uint32_t kLegend = 0xFFED9E4F;
 constexpr uint32_t kProgressTable = 0x82BF7A00;  // ten entries: +0 count, +4 score
 constexpr uint32_t kTextSetIndex = 0x82B67024;
 constexpr uint32_t kPictureIndex = 0x82B67020;
-constexpr uint32_t kMaterials = 0x40030000;
+constexpr uint32_t kMaterials = 0x30030000;
 // The score code's alphabet among the UI frame's constants (32 characters).
 constexpr uint32_t kCodeAlphabet = 0x82B6A440;  // test materials, 0x200 bytes apart
 
@@ -123,6 +123,16 @@ TEST_F(FrontendUiPagesPictureTest, AnIndexPastTheLastPictureShowsTheFrameAndText
   EXPECT_EQ(TextsIn(kSheetLine), (std::vector<std::string>{"t48", "24"}));
 }
 
+TEST_F(FrontendUiPagesPictureTest, MaterialsNotMadeGetNoBlendModeAndTheFrameStillDraws) {
+  *menus::kPicturePageBackgroundMaterial = 0;
+  for (uint32_t i = 0; i < 7; ++i) menus::kPictureFrameMaterials[i] = 0;
+  PlantU32(kPictureIndex, 0);
+  ui::DrawPicturePageBackground();
+  ui::DrawPicturePage();
+  EXPECT_EQ(ui_.Count(UiCall::kSprite), 9u);
+  EXPECT_EQ(TextsIn(kSheetLine), (std::vector<std::string>{"t48", "1"}));
+}
+
 class FrontendUiPagesStatusTest : public tavo::test::UiPagesTest {
  protected:
   void SetUp() override {
@@ -195,6 +205,15 @@ TEST_F(FrontendUiPagesStatusTest, LegendLinesFollowThePageStackTheModeAndTheProm
     ui::DrawButtonLegend();
     EXPECT_EQ(TextsIn(kLegend), c.lines);
   }
+}
+
+TEST_F(FrontendUiPagesStatusTest, TheNoticeLineScrollsEntry109InBlack) {
+  PlantFloat(kToolkit + 236, 4.0f);      // the scroll step
+  PlantFloat(kToolkit + 240, 1000.0f);   // a window wider than the text
+  PlantFloat(kToolkit + 244, 0.125f);    // offsets into screen units
+  PlantString(kToolkit + 576, "%s");     // the scrolling line's format
+  ui::DrawNoticeLine();
+  EXPECT_EQ(TextsIn(0xFF000000), (std::vector<std::string>{"t109"}));
 }
 
 TEST_F(FrontendUiPagesStatusTest, BothCodePagesShowTheSameCodeWithBarsForDashes) {

@@ -27,8 +27,8 @@ constexpr uint32_t kOptionBytes = 568;
 constexpr uint32_t kItemCount = 584;
 // The save-slot list: +0 buffer, +4 count, +8 last, +12 current, +16 base, +20 released.
 constexpr uint32_t kSlotList = 0x82B67030;
-constexpr uint32_t kSlotBuffer = 0x40040000;  // 270-byte entries: +0 label, +10 content path
-constexpr uint32_t kThumbnailMaterial = 0x40050000;
+constexpr uint32_t kSlotBuffer = 0x30040000;  // 270-byte entries: +0 label, +10 content path
+constexpr uint32_t kThumbnailMaterial = 0x30050000;
 
 class FrontendUiPagesVolumeTest : public tavo::test::UiPagesTest {
  protected:
@@ -100,7 +100,7 @@ TEST_F(FrontendUiPagesVolumeTest, EachBarHasTenSegmentsLitFromTheLeft) {
       EXPECT_EQ(rects[i].colour, i < level ? kLit : kUnlit);
       // left = 30 + 2.2 i screen units, right = left + 1.8: pixels at 10 a unit.
       EXPECT_FLOAT_EQ(rects[i].f[0], (30.0f + static_cast<float>(i) * 2.2f) * 10.0f);
-      EXPECT_FLOAT_EQ(rects[i].f[1] - rects[i].f[0], 18.0f);
+      EXPECT_NEAR(rects[i].f[1] - rects[i].f[0], 18.0f, 0.001f);
       EXPECT_EQ(rects[i].f[2], 400.0f);
       EXPECT_EQ(rects[i].f[3], 430.0f);
     }

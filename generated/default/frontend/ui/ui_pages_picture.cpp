@@ -21,7 +21,10 @@ void DrawFramePiece(uint32_t piece) {
                         menus::kPictureFrameMaterials[piece]);
 }
 
+// A material not made (0) keeps its place in the drawing but gets no blend mode: there is no
+// record to write it into.
 void BlendStageZero(uint32_t material) {
+  if (material == 0) return;
   render::geometry::SetMaterialStageBlendMode(material, 0, kPictureBlendMode);
 }
 
