@@ -2,6 +2,7 @@
 // two labels and the code. Both rebuild the code every frame and show each '-' as '|'.
 #include <vdk/guest/frame.h>
 
+#include "frontend/menus/save_game_records.h"
 #include "frontend/ui/ui_pages_internal.h"
 
 namespace tavo::frontend::ui {
