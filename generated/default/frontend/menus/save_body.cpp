@@ -26,7 +26,7 @@ inline constexpr uint32_t kMaxStoredLength = 254;
 inline constexpr uint32_t kMaxVariables = kVariablePoolBytes / sizeof(ScriptVariable);
 
 bool Readable(uint32_t address, uint32_t size) {
-  return address != 0 && vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
+  return GuestReadable(address, size);
 }
 
 uint8_t ByteAt(uint32_t address) {
@@ -35,11 +35,7 @@ uint8_t ByteAt(uint32_t address) {
 
 // The text's length up to the bound, or -1 when it is longer or not in guest memory.
 int32_t StoredLength(uint32_t text) {
-  for (uint32_t i = 0; i <= kMaxStoredLength; ++i) {
-    if (!Readable(text + i, 1)) return -1;
-    if (ByteAt(text + i) == 0) return static_cast<int32_t>(i);
-  }
-  return -1;
+  return GuestTextLength(text, kMaxStoredLength + 1);
 }
 
 // The body being written: bytes go in only while the whole item fits.
@@ -98,6 +94,17 @@ uint32_t ValueBytes(VariablePtr variable) {
   }
 }
 
+// Where the bytes of a variable of types 1 to 4 are: the value word itself for a single value,
+// else the storage the declaration allocated.
+uint32_t ScalarBytes(VariablePtr variable) {
+  return variable->count == 1 ? variable.Field(&ScriptVariable::value).address()
+                              : uint32_t{variable->value};
+}
+
+bool IsScalarType(uint8_t type) {
+  return type >= kVariableByte && type <= kVariableFloat;
+}
+
 void WriteValue(BodyWriter& out, VariablePtr variable) {
   const uint8_t type = variable->flags & kVariableTypeMask;
   const uint32_t count = variable->count;
@@ -107,8 +114,7 @@ void WriteValue(BodyWriter& out, VariablePtr variable) {
     case kVariableWord:
     case kVariableFloat: {
       const uint32_t bytes = VariableElementSize(type) * count;
-      const uint32_t from =
-          count == 1 ? variable.Field(&ScriptVariable::value).address() : uint32_t{variable->value};
+      const uint32_t from = ScalarBytes(variable);
       if (count == 1 || Readable(from, bytes))
         out.Bytes(from, bytes);
       else
@@ -215,22 +221,17 @@ uint32_t CopyToPool(uint32_t from, uint32_t bytes) {
 // Declares the record's variable (kept and saved) and fills it from the body.
 void TakeRecord(const RecordHead& head) {
   const uint8_t type = head.flags & kVariableTypeMask;
-  kDeclareScriptVariable(head.name, type, head.count, 1, 1);
-  const VariablePtr variable(kFindScriptVariable(head.name));
+  const VariablePtr variable(DeclareScriptVariableNode(head.name, type, head.count, 1, 1));
   if (!variable) return;
   const uint32_t count = head.count;
   uint32_t at = head.value;
+  if (IsScalarType(type)) {
+    const uint32_t bytes = VariableElementSize(type) * count;
+    const uint32_t into = ScalarBytes(variable);
+    if (into != 0 && bytes != 0) vdk::crt::Memcpy(into, at, bytes);
+    return;
+  }
   switch (type) {
-    case kVariableByte:
-    case kVariableHalf:
-    case kVariableWord:
-    case kVariableFloat: {
-      const uint32_t bytes = VariableElementSize(type) * count;
-      const uint32_t into =
-          count == 1 ? variable.Field(&ScriptVariable::value).address() : uint32_t{variable->value};
-      if (into != 0 && bytes != 0) vdk::crt::Memcpy(into, at, bytes);
-      return;
-    }
     case kVariableVector:
     case kVariableText:
       for (uint32_t i = 0; i < count; ++i) {

@@ -173,6 +173,7 @@ void ApplyLoadedProgress() {
   game::kSetVolumeSettingA(options.volume_a);
   game::kSetVolumeSettingB(options.volume_b);
   game::kSetVolumeSettingC(options.volume_c);
+  CopySelectedSaveName();
   TakeProgressWords();
   kApplyControllerOption();
 }

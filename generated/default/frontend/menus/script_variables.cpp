@@ -29,6 +29,8 @@ using interpreter::ValueRef;
 inline constexpr uint32_t kMaxVariables = kVariablePoolBytes / sizeof(ScriptVariable);
 // Names and texts are read up to this length.
 inline constexpr uint32_t kMaxTextLength = 4096;
+// Guest memory is committed in pages of at least this size.
+inline constexpr uint32_t kTextPageBytes = 4096;
 inline constexpr uint8_t kElementSize[kVariableTypeCount] = {0, 1, 2, 4, 4, 4, 4};
 // The script value types a byte and a 16-bit element are read as (zero-extended).
 inline constexpr uint32_t kByteValueType = 3;
@@ -38,7 +40,12 @@ inline constexpr uint32_t kHalfValueType = 5;
 inline constexpr const char* kCutAtBackslashNames[] = {"Name", "name"};
 
 bool Readable(uint32_t address, uint32_t size) {
-  return address != 0 && vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
+  return GuestReadable(address, size);
+}
+
+// True at a text's first byte and at each page it enters: where its readability is checked.
+bool NewPage(uint32_t address, uint32_t i) {
+  return i == 0 || (address & (kTextPageBytes - 1)) == 0;
 }
 
 uint8_t ByteAt(uint32_t address) {
@@ -49,24 +56,8 @@ uint8_t Lower(uint8_t c) {
   return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + ('a' - 'A')) : c;
 }
 
-// The length of the text, or -1 when it runs into memory that is not there (or past the bound).
 int32_t TextLength(uint32_t text) {
-  for (uint32_t i = 0; i < kMaxTextLength; ++i) {
-    if (!Readable(text + i, 1)) return -1;
-    if (ByteAt(text + i) == 0) return static_cast<int32_t>(i);
-  }
-  return -1;
-}
-
-// Equal without regard to ASCII letter case; a text that is not in guest memory matches nothing.
-bool NamesMatch(uint32_t a, uint32_t b) {
-  for (uint32_t i = 0; i < kMaxTextLength; ++i) {
-    if (!Readable(a + i, 1) || !Readable(b + i, 1)) return false;
-    const uint8_t x = ByteAt(a + i);
-    if (Lower(x) != Lower(ByteAt(b + i))) return false;
-    if (x == 0) return true;
-  }
-  return false;
+  return GuestTextLength(text, kMaxTextLength);
 }
 
 bool NameContains(uint32_t name, const char* fragment) {
@@ -86,13 +77,46 @@ struct Found {
   VariablePtr previous;  // the node before it on the walk, 0 at the head
 };
 
+// The variables' pool, whose bytes are all committed: what lies in it needs no check.
+struct PoolSpan {
+  uint32_t start = 1;
+  uint32_t last = 0;
+  bool Holds(uint32_t address, uint32_t bytes) const {
+    return address >= start && address <= last && bytes - 1 <= last - address;
+  }
+};
+
+PoolSpan CurrentPool() {
+  const ScriptVariableGlobals& globals = *kScriptVariableGlobals;
+  if (globals.heap_id_taken == 0) return {};
+  const vdk::GuestPtr<memory::PoolRecord> records = memory::HeapRecords(globals.heap_id);
+  if (!records || records->start == memory::kUnusedPool) return {};
+  return {records->start, records->last};
+}
+
+// Equal without regard to ASCII letter case; a text that is not in guest memory matches nothing.
+// The searched name b was checked whole before the walk (the compare stops at its zero); the
+// node's name a is not checked where it lies inside the pool.
+bool NodeNameMatches(const PoolSpan& pool, uint32_t a, uint32_t b) {
+  for (uint32_t i = 0; i < kMaxTextLength; ++i) {
+    if (NewPage(a + i, i) && !pool.Holds(a + i, 1) && !Readable(a + i, 1)) return false;
+    const uint8_t x = ByteAt(a + i);
+    if (Lower(x) != Lower(ByteAt(b + i))) return false;
+    if (x == 0) return true;
+  }
+  return false;
+}
+
 Found Find(uint32_t name) {
-  if (name == 0) return {};
+  if (name == 0 || TextLength(name) < 0) return {};
+  const PoolSpan pool = CurrentPool();
   VariablePtr previous;
   uint32_t node = kScriptVariables->head;
-  for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
+  for (uint32_t i = 0; i < kMaxVariables; ++i) {
+    if (!pool.Holds(node, sizeof(ScriptVariable)) && !Readable(node, sizeof(ScriptVariable)))
+      break;
     const VariablePtr variable(node);
-    if (NamesMatch(variable->name, name)) return {variable, previous};
+    if (NodeNameMatches(pool, variable->name, name)) return {variable, previous};
     previous = variable;
     node = variable->next;
   }
@@ -132,6 +156,8 @@ void Unlink(const Found& found, bool on_list) {
   variable->prev = 0;
   variable->list = 0;
 }
+
+void DeleteFound(const Found& found);
 
 bool OnList(const Found& found) {
   return found.previous || kScriptVariables->head == found.variable.address();
@@ -193,16 +219,23 @@ void FreeElementBlock(uint32_t cell) {
 }
 
 bool InPool(uint32_t address, uint32_t bytes) {
-  const ScriptVariableGlobals& globals = *kScriptVariableGlobals;
-  if (globals.heap_id_taken == 0) return false;
-  const vdk::GuestPtr<memory::PoolRecord> records = memory::HeapRecords(globals.heap_id);
-  if (!records || records->start == memory::kUnusedPool) return false;
-  const uint32_t start = records->start;
-  const uint32_t last = records->last;
-  return address >= start && address <= last && bytes - 1 <= last - address;
+  return CurrentPool().Holds(address, bytes);
 }
 
 }  // namespace
+
+bool GuestReadable(uint32_t address, uint32_t size) {
+  return address != 0 &&
+         vdk::memory::IsGuestRangeCommittedFast(vdk::guest::Base(), address, size);
+}
+
+int32_t GuestTextLength(uint32_t text, uint32_t bound) {
+  for (uint32_t i = 0; i < bound; ++i) {
+    if (NewPage(text + i, i) && !Readable(text + i, 1)) return -1;
+    if (ByteAt(text + i) == 0) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
 
 uint32_t VariableElementSize(uint32_t type) {
   return type < kVariableTypeCount ? kElementSize[type] : 0;
@@ -337,14 +370,14 @@ uint32_t ScriptVariableExists(uint32_t name) {
 
 // A declaration that the pool cannot hold (node, name or storage) leaves no variable: nothing is
 // written through a node that was not given.
-void DeclareScriptVariable(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
-                           uint8_t saved) {
-  vdk::guest::Enter(kDeclareScriptVariable);
+uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
+                                   uint8_t saved) {
+  vdk::guest::Enter<"DeclareScriptVariableNode">();
   // The name is copied first: it may be the old variable's own name, which the deletion frees.
   const uint32_t copy = CopyText(name, false);
-  if (copy == 0) return;
+  if (copy == 0) return 0;
   const Found old = Find(copy);
-  if (old.variable) DeleteScriptVariable(old.variable.address());
+  if (old.variable) DeleteFound(old);
   const uint8_t element_type = static_cast<uint8_t>(type & kVariableTypeMask);
   const uint8_t elements = static_cast<uint8_t>(count);
   const uint32_t bytes = elements == 1 ? 0u : uint32_t{VariableElementSize(element_type)} * elements;
@@ -353,7 +386,7 @@ void DeclareScriptVariable(uint32_t name, uint32_t type, uint32_t count, uint8_t
   if (!node || (bytes != 0 && storage == 0)) {
     FreeVariableStorage(node.address());
     FreeVariableStorage(copy);
-    return;
+    return 0;
   }
   node->name = copy;
   node->value = storage;
@@ -370,14 +403,22 @@ void DeclareScriptVariable(uint32_t name, uint32_t type, uint32_t count, uint8_t
     VariablePtr(list.tail)->next = node.address();
   list.tail = node.address();
   list.count = list.count + 1;
+  return node.address();
+}
+
+void DeclareScriptVariable(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
+                           uint8_t saved) {
+  vdk::guest::Enter(kDeclareScriptVariable);
+  DeclareScriptVariableNode(name, type, count, kept, saved);
 }
 VDK_GUEST_FUNCTION(kDeclareScriptVariable, DeclareScriptVariable);
 
-void DeleteScriptVariable(uint32_t variable) {
-  vdk::guest::Enter<"DeleteScriptVariable">();
-  if (!Readable(variable, sizeof(ScriptVariable))) return;
-  const Found found = Locate(variable);
-  Unlink(found, OnList(found) && VariablePtr(variable)->list != 0);
+namespace {
+
+// Unlinks the variable found on the walk and frees its value, elements, name and node.
+void DeleteFound(const Found& found) {
+  const uint32_t variable = found.variable.address();
+  Unlink(found, OnList(found) && found.variable->list != 0);
   const VariablePtr node(variable);
   const uint8_t type = TypeOf(node);
   const bool by_address = type == kVariableVector || type == kVariableText;
@@ -395,18 +436,25 @@ void DeleteScriptVariable(uint32_t variable) {
   FreeVariableStorage(variable);
 }
 
+}  // namespace
+
+void DeleteScriptVariable(uint32_t variable) {
+  vdk::guest::Enter<"DeleteScriptVariable">();
+  if (!Readable(variable, sizeof(ScriptVariable))) return;
+  DeleteFound(Locate(variable));
+}
+
 void DeleteScriptVariableByName(uint32_t name) {
   vdk::guest::Enter(kDeleteScriptVariableByName);
   const Found found = Find(name);
-  if (found.variable) DeleteScriptVariable(found.variable.address());
+  if (found.variable) DeleteFound(found);
 }
 VDK_GUEST_FUNCTION(kDeleteScriptVariableByName, DeleteScriptVariableByName);
 
 void DeleteUnkeptVariable(uint32_t name) {
   vdk::guest::Enter(kDeleteUnkeptVariable);
   const Found found = Find(name);
-  if (found.variable && (found.variable->flags & kVariableKept) == 0)
-    DeleteScriptVariable(found.variable.address());
+  if (found.variable && (found.variable->flags & kVariableKept) == 0) DeleteFound(found);
 }
 VDK_GUEST_FUNCTION(kDeleteUnkeptVariable, DeleteUnkeptVariable);
 
@@ -415,10 +463,14 @@ namespace {
 // Deletes, from head to tail, each variable the test picks (the successor read first).
 template <typename Pick>
 void DeleteEach(Pick pick) {
+  VariablePtr previous;
   uint32_t node = kScriptVariables->head;
   for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
     const uint32_t next = VariablePtr(node)->next;
-    if (pick(VariablePtr(node))) DeleteScriptVariable(node);
+    if (pick(VariablePtr(node)))
+      DeleteFound({VariablePtr(node), previous});
+    else
+      previous = VariablePtr(node);
     node = next;
   }
 }

@@ -29,6 +29,13 @@ void DeleteSavedVariables();
 void ClearProgressAndVariables();
 uint8_t IsSavedVariable(uint32_t variable);
 uint32_t ValueFitsVarType(uint32_t var_type, uint32_t value_type);
+// DeclareScriptVariable's new variable, or 0 when the pool could not hold it.
+uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
+                                   uint8_t saved);
+// True when the guest range is committed (address 0 never is).
+bool GuestReadable(uint32_t address, uint32_t size);
+// The length of a guest text below bound, or -1 when it is longer or runs out of guest memory.
+int32_t GuestTextLength(uint32_t text, uint32_t bound);
 // The variable type a script value type is kept as (0: none).
 uint32_t VarTypeForValueType(uint32_t value_type);
 // The variable's bytes per element for types 0..6 (a vector or text element is its address).
