@@ -17,12 +17,14 @@
 #include "engine/game/game_api.h"
 #include "engine/game/pause_api.h"
 #include "frontend/menus/menus_api.h"
+#include "frontend/menus/menus_records.h"
 #include "frontend/movie/movie_api.h"
 #include "frontend/ui/ui_api.h"
 #include "fuzz_engine_allocator.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "script/input/input_records.h"
+#include "sound/api/parameters_api.h"
 #include "sound/api/play_api.h"
 
 namespace {
@@ -61,6 +63,8 @@ void QueueMovie(uint32_t, uint8_t, uint8_t) {}
 int32_t PlaySound(uint32_t, int32_t, int32_t, uint32_t, uint32_t, uint32_t) { return 1; }
 uint8_t NotPaused() { return 0; }
 uint32_t NoRandom(uint32_t, uint32_t, uint32_t) { return 0; }
+void SetVolume(int32_t) {}
+void SetParameter(uint32_t, uint32_t) {}
 
 template <auto Fn>
 void Bind(uint8_t* base, uint32_t address) {
@@ -88,6 +92,14 @@ class MenuControlsWorld {
     Bind<&Nothing>(base, tavo::frontend::movie::kStartQueuedMovie.kAddress);
     Bind<&PlaySound>(base, tavo::sound::api::kPlaySoundEvent.kAddress);
     Bind<&NoRandom>(base, ui::kFillRandomWords.kAddress);
+    Bind<&SetParameter>(base, tavo::sound::api::kSetSoundParameterByName.kAddress);
+    Bind<&Nothing>(base, tavo::sound::api::kPushSoundPause.kAddress);
+    Bind<&Nothing>(base, tavo::sound::api::kPopSoundPause.kAddress);
+    Bind<&SetVolume>(base, tavo::engine::game::kSetMovieAndSoundVolume.kAddress);
+    Bind<&SetVolume>(base, tavo::engine::game::kSetVolumeSettingA.kAddress);
+    Bind<&SetVolume>(base, tavo::engine::game::kSetVolumeSettingB.kAddress);
+    Bind<&SetVolume>(base, tavo::engine::game::kSetVolumeSettingC.kAddress);
+    Bind<&SetVolume>(base, tavo::engine::game::kSetVolumeSettingD.kAddress);
     vdk::guest::WriteString(kLevelName, "level", 16);
     tavo::script::input::kInputBlock->control_count = kControlCount;
     tavo::script::input::kInputBlock->controls = kControls;

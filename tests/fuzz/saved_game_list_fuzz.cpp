@@ -18,6 +18,7 @@
 #include <vdkruntime/system/content.h>
 
 #include "frontend/menus/menus_api.h"
+#include "frontend/menus/menus_records.h"
 #include "frontend/services/save_content_records.h"
 #include "fuzz_engine_allocator.h"
 #include "fuzz_files.h"
@@ -58,6 +59,9 @@ class SavedGameListWorld {
  public:
   SavedGameListWorld() {
     vdk::files::FileSystem::Get();
+    // The image's content root name and content path format.
+    vdk::guest::WriteString(tavo::frontend::services::kContentRootName, "save", 16);
+    vdk::guest::WriteString(tavo::frontend::services::kSavePathFormat, "%s:\\%s", 16);
     tavo::fuzz::BindEngineAllocator(guest_.base());
     vdk::runtime::WriteFunctionTable(guest_.base(), menus::kStartStorageDeviceSelection.kAddress,
                                      vdk::guest::HostFunction<&NoSelection>());
@@ -101,7 +105,6 @@ class SavedGameListWorld {
     vdk::files::FileSystem::Get().Configure(roots);
     vdk::system::ResetContentForTesting();
     menus::kStorageState->device_id = vdk::system::kSaveDeviceId;
-    tavo::frontend::services::kFrontEndStorage->storage_device_id = vdk::system::kSaveDeviceId;
     *menus::kSaveListSlot = kSaveListSlot;
     *menus::kSaveSlotsSlot = kSaveSlotsSlot;
 

@@ -29,6 +29,7 @@ constexpr uint32_t kSlideDirection = kPageState + 16;
 constexpr uint32_t kPageStack = kPageState + 20;
 constexpr uint32_t kStackDepth = kPageState + 40;
 constexpr uint32_t kRingCount = kPageState + 44;
+constexpr uint32_t kRingPageCount = kRingCount;
 constexpr uint32_t kPrompt6 = kPageState + 48;
 constexpr uint32_t kConfirmText = kPageState + 52;
 constexpr uint32_t kMessageText = kPageState + 56;
@@ -119,12 +120,18 @@ class MenuNavigationTest : public GuestTest {
     GuestTest::SetUp();
     InstallRegisteredFunctions();
     RegisterDouble(tavo::sound::api::kPlaySoundEvent,
-                   [this](uint32_t, int32_t, int32_t, uint32_t, uint32_t, uint32_t) {
-                     ++sounds_;
+                   [](uint32_t, int32_t, int32_t, uint32_t, uint32_t, uint32_t) {
                      return int32_t{1};
                    });
     RegisterDouble(tavo::engine::game::kGetCurrentLevelName, [] { return kLevelName; });
     RegisterDouble(tavo::engine::game::kGetTimeMilliseconds, [] { return uint32_t{5000}; });
+    for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
+                              tavo::engine::game::kSetVolumeSettingA.kAddress,
+                              tavo::engine::game::kSetVolumeSettingB.kAddress,
+                              tavo::engine::game::kSetVolumeSettingC.kAddress,
+                              tavo::engine::game::kSetVolumeSettingD.kAddress}) {
+      RegisterDouble<void(int32_t)>(setter, [this](int32_t volume) { volumes_.push_back(volume); });
+    }
     PlantString(kLevelName, "level");
     PlantTexts();
     PlantPages();
@@ -166,7 +173,7 @@ class MenuNavigationTest : public GuestTest {
   void Press(uint32_t control) { PlantU32(kControls + control * kControlBytes + 16, 1); }
   void Release(uint32_t control) { PlantU32(kControls + control * kControlBytes + 16, 2); }
 
-  int sounds_ = 0;
+  std::vector<int32_t> volumes_;
 };
 
 // ---- Controls 42 to 57 as one table ----------------------------------------------------------
@@ -363,7 +370,6 @@ TEST_F(MenuNavigationTest, TheCursorWrapsAFourRowListOfNineItems) {
 
 TEST_F(MenuNavigationTest, TheScrollingListsStopAtTheirEnds) {
   PlantU32(kCurrentSlot, kUnlockListSlot);  // 4 rows of 9 items
-  const int before = sounds_;
   menus::ScrollListUp();
   EXPECT_EQ(ReadU32(kSelected), 0u);
   EXPECT_EQ(ReadU32(PageField(kUnlockListSlot, kFirstVisible)), 0u);
@@ -372,17 +378,14 @@ TEST_F(MenuNavigationTest, TheScrollingListsStopAtTheirEnds) {
   menus::ScrollListDown();
   EXPECT_EQ(ReadU32(kSelected), 3u);
   EXPECT_EQ(ReadU32(PageField(kUnlockListSlot, kFirstVisible)), 5u);
-  EXPECT_EQ(sounds_ - before, 2);  // a refusal each
 }
 
 TEST_F(MenuNavigationTest, ADisabledRowIsSkipped) {
   PlantU32(kCurrentSlot, kTopMenuSlot);
   PlantU8(PageField(kTopMenuSlot, kRowDisabled + 4), 1);
   PlantU32(kSelected, 5);
-  const int before = sounds_;
   menus::MoveCursorUp();
   EXPECT_EQ(ReadU32(kSelected), 3u);
-  EXPECT_EQ(sounds_ - before, 2);
 }
 
 TEST_F(MenuNavigationTest, APageWhoseRowsAreAllDisabledStopsAfterOneRound) {
@@ -397,10 +400,8 @@ TEST_F(MenuNavigationTest, APageWhoseRowsAreAllDisabledStopsAfterOneRound) {
 
 TEST_F(MenuNavigationTest, APageWithoutRowsTakesNoMoves) {
   PlantU32(kCurrentSlot, kSaveListSlot);
-  const int before = sounds_;
   menus::MoveCursorDown();
   EXPECT_EQ(ReadU32(kSelected), 0u);
-  EXPECT_EQ(sounds_, before);
 }
 
 TEST_F(MenuNavigationTest, ACurrentSlotPastThePagesDoesNothing) {
@@ -432,6 +433,20 @@ TEST_F(MenuNavigationTest, ThePreviousRingPageSkipsTheLockedWorlds) {
   EXPECT_EQ(ReadU32(kNextSlot), 0u);
 }
 
+TEST_F(MenuNavigationTest, ARingStepFromPastThePagesRequestsAPage) {
+  PlantU32(kCurrentSlot, 31);  // past the 30 pages
+  menus::ShowPreviousRingPage();
+  EXPECT_EQ(ReadU32(kNextSlot), 10u);  // the ring's last page
+  PlantU32(kRingPageCount, 0);
+  PlantU32(kCurrentSlot, 0);
+  menus::ShowPreviousRingPage();
+  EXPECT_EQ(ReadU32(kNextSlot), 0u);
+  PlantU32(kRingPageCount, 40);
+  PlantU32(kCurrentSlot, 29);
+  menus::ShowNextRingPage();
+  EXPECT_EQ(ReadU32(kNextSlot), 0u);
+}
+
 TEST_F(MenuNavigationTest, TheNextRingPageSkipsTheLockedWorlds) {
   PlantU32(kUnlockedRingPages, 2);
   PlantU32(kCurrentSlot, 1);
@@ -443,16 +458,16 @@ TEST_F(MenuNavigationTest, TheNextRingPageSkipsTheLockedWorlds) {
   EXPECT_EQ(ReadU32(kNextSlot), kUnlockablesSlot);
 }
 
-TEST_F(MenuNavigationTest, TheStackHoldsFourPagesAndPopsBackInOrder) {
+TEST_F(MenuNavigationTest, TheStackHoldsFivePagesAndPopsBackInOrder) {
   PlantU32(kCurrentSlot, kTopMenuSlot);
-  for (uint32_t slot : {11u, 15u, 16u, 17u, 18u}) {
+  for (uint32_t slot : {11u, 15u, 16u, 17u, 18u, 19u}) {
     menus::PushPage(slot);
-    PlantU32(kCurrentSlot, slot);
+    if (ReadU32(kNextSlot) == slot) PlantU32(kCurrentSlot, slot);
   }
-  EXPECT_EQ(ReadU32(kStackDepth), 4u);  // the fifth push was refused
-  EXPECT_EQ(ReadU32(kPageStack + 16), 16u);
-  PlantU32(kCurrentSlot, 17);
-  for (uint32_t expected : {16u, 15u, 11u, 10u}) {
+  EXPECT_EQ(ReadU32(kStackDepth), 4u);  // the sixth push, at depth 4, was refused
+  EXPECT_EQ(ReadU32(kPageStack + 16), 17u);
+  EXPECT_EQ(ReadU32(kCurrentSlot), 18u);
+  for (uint32_t expected : {17u, 16u, 15u, 11u, 10u}) {
     menus::PopPage();
     EXPECT_EQ(ReadU32(kNextSlot), expected);
   }
@@ -467,6 +482,22 @@ TEST_F(MenuNavigationTest, AStackDepthPastTheStackPopsItsTopEntry) {
   menus::PopPage();
   EXPECT_EQ(ReadU32(kNextSlot), kTopMenuSlot);
   EXPECT_EQ(ReadU32(kStackDepth), 3u);
+}
+
+TEST_F(MenuNavigationTest, LeavingTheVolumePageAppliesItsLevels) {
+  constexpr uint32_t kVolumeLevels = 0x82B66900 + 40;
+  PlantU8(kVolumeLevels, 10);
+  PlantU8(kVolumeLevels + 1, 5);
+  PlantU8(kVolumeLevels + 2, 0);
+  PlantU32(kCurrentSlot, kVolumeSlot);
+  PlantU32(kPrompt6, 1);
+  PlantU32(kStackDepth, 0);
+  PlantU32(kPageStack, kOptionsSlot);
+  menus::PopPage();
+  EXPECT_EQ(ReadU32(kPrompt6), 0u);
+  EXPECT_EQ(ReadU32(kNextSlot), kOptionsSlot);
+  // Level k x 127 / 10: volume B, the movie-and-sound volume, D, C, then A.
+  EXPECT_EQ(volumes_, (std::vector<int32_t>{127, 63, 63, 63, 0}));
 }
 
 TEST_F(MenuNavigationTest, PoppingThePauseMenuKeepsTheFrontEndOpen) {

@@ -22,9 +22,11 @@ namespace {
 namespace menus = tavo::frontend::menus;
 namespace sys = vdk::system;
 
-// The storage state: the chosen device, the active user (byte +57); the platform layer's copy.
+// The storage state: the chosen device.
 constexpr uint32_t kDeviceId = 0x82B69000 + 16;
-constexpr uint32_t kServicesDevice = 0x82B63420;
+// The image's content root name and content path format (root, file name).
+constexpr uint32_t kContentRootName = 0x82B63560;
+constexpr uint32_t kContentPathFormat = 0x82B63570;
 // The page records: the saved-games page (slot 12) and the save-slots page (slot 22).
 constexpr uint32_t kPages = 0x82B8A000;
 constexpr uint32_t kPageBytes = 592;
@@ -65,7 +67,8 @@ class SavedGameListsTest : public GuestTest {
     sys::ResetContentForTesting();
     vdk::files::FileSystem::Get().Configure(tree_.Roots());
     PlantU32(kDeviceId, sys::kSaveDeviceId);
-    PlantU32(kServicesDevice, sys::kSaveDeviceId);
+    PlantString(kContentRootName, "save");
+    PlantString(kContentPathFormat, "%s:\\%s");
     PlantU32(kSaveListSlotWord, 12);
     PlantU32(kSaveSlotsSlotWord, 22);
   }

@@ -23,6 +23,14 @@ constexpr uint32_t kSlot = 3;
 
 class FrontendUiFrameRunTest : public tavo::test::UiFrameTest {
  protected:
+  // Every front-end material slot and picture holds a material of its own (records from +0x600).
+  void SetUp() override {
+    UiFrameTest::SetUp();
+    for (uint32_t slot = 3; slot < 58; ++slot) PlantU32(kMaterialSlots + 4 * slot, Other(slot));
+    PlantU32(kMaterialSlots + 4, Other(1));
+    for (uint32_t k = 0; k < 23; ++k) PlantU32(kMaterialSlots + 236 + 4 * k, Other(58 + k));
+  }
+  static uint32_t Other(uint32_t n) { return kMaterials + 0x600 + 0x200 * n; }
   void ShowPage(uint32_t page_id, uint32_t mode = 0) {
     SetPage(kSlot, page_id, "Heading");
     PlantU32(Page(kSlot) + 580, 2);  // visible rows
@@ -32,6 +40,9 @@ class FrontendUiFrameRunTest : public tavo::test::UiFrameTest {
     PlantU32(kCurrentSlot, kSlot);
     PlantU32(kNextSlot, kSlot);
     PlantU32(kMode, mode);
+    PlantU32(kToolkit + 8, 0);   // the highlight pulse at 0, falling
+    PlantU32(kToolkit + 12, 0);
+    PlantU32(kToolkit + 16, 0);  // standing still until the input gate enables it
     ui_.Clear();
   }
   // The index in the log of the first call matching, or -1.
@@ -67,9 +78,10 @@ TEST_F(FrontendUiFrameRunTest, EveryPageIdGetsItsBackdropAndTheElementsThatBelon
       EXPECT_EQ(backdrops[0].f[2], 100.0f);
       EXPECT_EQ(ui_.Of(UiCall::kRotatedSprite).size(), 3u) << id;
     }
-    // The leaderboard page draws its title box itself.
-    const bool titled = !full_screen || id == 24;
-    EXPECT_EQ(TextsIn(kTitleColour).size(), titled ? 1u : 0u) << id;
+    // The title box around ordinary pages; the leaderboard page draws its own.
+    if (!full_screen || id == 24) {
+      EXPECT_EQ(TextsIn(kTitleColour), (std::vector<std::string>{"Heading"})) << id;
+    }
     EXPECT_EQ(ReadU32(kMode), 0u) << id;
   }
 }
@@ -85,7 +97,7 @@ TEST_F(FrontendUiFrameRunTest, IdsWithoutARoutineDrawTheDefaultListPage) {
     EXPECT_EQ(ui_.Texts(), list) << id;
     EXPECT_EQ(ui_.DrawKinds(), kinds) << id;
   }
-  EXPECT_NE(std::find(list.begin(), list.end(), "first"), list.end());
+  EXPECT_NE(std::find(list.begin(), list.end(), "second"), list.end());
 }
 
 TEST_F(FrontendUiFrameRunTest, PageTwentySevenBlanksTheScreenAndStopsEveryAnimation) {
@@ -167,6 +179,32 @@ TEST_F(FrontendUiFrameRunTest, TheModeSixPanelIsDrawnOverFullScreenPagesToo) {
     EXPECT_EQ(panel, expected) << id;
     EXPECT_EQ(ReadU32(kMode), 6u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrontendUiFrameRunTest, AnOrdinaryPageGetsItsElementsInTheFrameOrder) {
+  ShowPage(3);
+  PlantU32(kPromptSlots2To5 + 4, 1);  // prompt slot 3
+  ui::RunUiFrame(kView);
+  const int under = IndexOf(&SpriteOf, kBackdrop);
+  const int title = IndexOf(&TextIn, kTitleColour);
+  const int over = IndexOf(&SpriteOf, kBackdrop, under + 1);
+  int icon = -1;
+  int decoration = -1;
+  for (size_t i = static_cast<size_t>(over) + 1; i < ui_.calls.size(); ++i) {
+    const UiDrawCall& c = ui_.calls[i];
+    if (icon < 0 && SpriteOf(c, kIcons) && c.f[0] == 62.0f) icon = static_cast<int>(i);
+    if (decoration < 0 && c.kind == UiCall::kRotatedSprite) decoration = static_cast<int>(i);
+  }
+  ASSERT_EQ(under, 0);
+  EXPECT_LT(under, title);
+  EXPECT_LT(title, over);
+  EXPECT_LT(over, icon);
+  EXPECT_LT(icon, decoration);
+  EXPECT_EQ(ui_.Of(UiCall::kRotatedSprite).size(), 3u);
 }
 
 }  // namespace

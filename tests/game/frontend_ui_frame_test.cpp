@@ -297,3 +297,39 @@ TEST_F(FrontendUiFrameTest, TheChoicePageHighlightsTheSecondOptionOnRowZero) {
 }
 
 }  // namespace
+
+namespace {
+
+class FrontendUiLeaderboardTest : public FrontendUiFrameTest {
+ protected:
+  static constexpr uint32_t kBoardRow = 0x82B67000;  // the leaderboard browsing words
+  static constexpr uint32_t kBoardBusy = 0x82B67008;
+  static constexpr uint32_t kBoardFriends = 0x82B67010;
+  void SetUp() override {
+    FrontendUiFrameTest::SetUp();
+    PlantString(Constant(1156), "[%s]");  // the selected tab
+    PlantString(Constant(1172), "%s");    // plain
+    SetPage(24, 24, "Scores");
+    PlantU32(kCurrentSlot, 24);
+    PlantU32(kBoardRow, static_cast<uint32_t>(-1));
+    PlantU32(kBoardBusy, 0);
+  }
+};
+
+TEST_F(FrontendUiLeaderboardTest, WithoutRowsTheTabsTitleHeadingsAndHintsAreStillDrawn) {
+  for (const uint8_t friends : {uint8_t{0}, uint8_t{1}}) {
+    ui_.Clear();
+    PlantU8(kBoardFriends, friends);
+    ui::DrawLeaderboardPage();
+    const std::vector<std::string> selected = TextsIn(0xFFFFF9CD);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], friends == 0 ? "[t144]" : "[t145]");
+    EXPECT_EQ(TextsIn(0xFF001C5A), (std::vector<std::string>{"t146", "t147", "t148"}));
+    EXPECT_EQ(TextsIn(0xFFFCA12B), (std::vector<std::string>{friends == 0 ? "t145" : "t144",
+                                                              "t149", "t150", "t151", "t35"}));
+    EXPECT_EQ(TextsIn(0xFFF8E0AC), (std::vector<std::string>{"Scores"}));
+    EXPECT_EQ(static_cast<int32_t>(ReadU32(kBoardRow)), -1);
+  }
+}
+
+}  // namespace

@@ -215,6 +215,10 @@ void ShowPreviousRingPage() {
     target = *kFrontEndMode == kOpenedOnUnlockables ? static_cast<uint32_t>(*kTopMenuSlot)
                                                         : static_cast<uint32_t>(last_unlocked);
   }
+  // A page slot or a ring count from outside (guest words) never names a page past the table.
+  if (target >= kFrontEndPageCount) {
+    target = std::clamp<uint32_t>(*kRingPageCount, 1, kFrontEndPageCount) - 1;
+  }
   ResetPageRows(target);
   RequestPage(target, 1);
 }
@@ -232,6 +236,7 @@ void ShowNextRingPage() {
   if (target < kFirstNonWorldSlot && static_cast<int32_t>(target) > last_unlocked) {
     target = kFirstNonWorldSlot;
   }
+  if (target >= kFrontEndPageCount) target = 0;
   ResetPageRows(target);
   RequestPage(target, 0);
 }
