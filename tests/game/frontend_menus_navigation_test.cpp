@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/input/input_system.h>
+
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "frontend/menus/menus_api.h"
@@ -79,6 +81,7 @@ constexpr uint32_t kTexts = 0x82CC2000;
 constexpr uint32_t kTextBytes = 16;
 constexpr uint32_t kEntries = 200;
 constexpr uint32_t kLevelName = 0x82CC8000;
+constexpr uint32_t kUnlockedListItems = 0x8288661E;
 
 // The slots of the page roles after the build, in the order of the page-slot words.
 constexpr uint32_t kUnlockablesSlot = 9;
@@ -113,7 +116,9 @@ class MenuNavigationTest : public GuestTest {
  public:
   using GuestTest::PlantU32;
   using GuestTest::ReadU32;
+  using GuestTest::PlantU8;
   using GuestTest::ReadU8;
+  std::vector<std::string> levels_;
 
  protected:
   void SetUp() override {
@@ -125,6 +130,8 @@ class MenuNavigationTest : public GuestTest {
                    });
     RegisterDouble(tavo::engine::game::kGetCurrentLevelName, [] { return kLevelName; });
     RegisterDouble(tavo::engine::game::kGetTimeMilliseconds, [] { return uint32_t{5000}; });
+    RegisterDouble(tavo::engine::game::kGoToNextLevel,
+                   [this](uint32_t name, uint32_t) { levels_.push_back(ReadString(name, 32)); });
     for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
                               tavo::engine::game::kSetVolumeSettingA.kAddress,
                               tavo::engine::game::kSetVolumeSettingB.kAddress,
@@ -264,6 +271,26 @@ const std::vector<ControlCase>& ControlCases() {
          EXPECT_EQ(t.ReadU32(kPageStack), kTopMenuSlot);
          EXPECT_EQ(t.ReadU32(kPrompts2To5), 1u);
        }},
+      {"43 on the top menu's first row in a level closes the front end", kTopMenuSlot, 0, 43,
+       nullptr, 0, 0xEE, 0, nullptr},
+      {"43 on an earlier world page asks to play it", 0, 0, 43,
+       [](MenuNavigationTest& t) { t.PlantU32(kScriptProgressFlag, 0); }, 7, 0xEE, 1,
+       [](MenuNavigationTest& t) { EXPECT_EQ(t.ReadU32(kConfirmText), EntryText(85)); }},
+      {"43 on the furthest world page without a revisit does nothing", 8, 0, 43,
+       [](MenuNavigationTest& t) { t.PlantU32(kScriptProgressFlag, 0); }, 0, 0xEE, 1, nullptr},
+      {"43 on a locked row of the unlock list does nothing", kUnlockListSlot, 0, 43,
+       [](MenuNavigationTest& t) { t.PlantU8(kUnlockedListItems, 2); t.PlantU32(kSelected, 2); },
+       0, 0xEE, 1, nullptr},
+      {"43 on an open row of the unlock list asks first", kUnlockListSlot, 0, 43,
+       [](MenuNavigationTest& t) { t.PlantU8(kUnlockedListItems, 2); t.PlantU32(kSelected, 1); },
+       7, 0xEE, 1,
+       [](MenuNavigationTest& t) { EXPECT_EQ(t.ReadU32(kConfirmText), EntryText(81)); }},
+      {"43 on the options' last row elsewhere asks first", kOptionsSlot, 0, 43,
+       [](MenuNavigationTest& t) { t.PlantU32(kSelected, 4); }, 7, 0xEE, 1,
+       [](MenuNavigationTest& t) {
+         EXPECT_EQ(t.ReadU32(kConfirmText), EntryText(87));
+         EXPECT_EQ(t.ReadU32(kPageState + 60), 1u);  // ConfirmReason
+       }},
       {"43 on the top menu's quit row asks first", kTopMenuSlot, 0, 43,
        [](MenuNavigationTest& t) { t.PlantU32(kSelected, 5); }, 7, 0xEE, 1,
        [](MenuNavigationTest& t) {
@@ -352,6 +379,74 @@ TEST_F(MenuNavigationTest, AControlPastTheTableCountsAsNotPressed) {
   Press(45);
   menus::DispatchMenuInput();
   EXPECT_EQ(ReadU32(kSelected), 0u);
+}
+
+// ---- The confirm box's yes -------------------------------------------------------------------
+
+TEST_F(MenuNavigationTest, YesOnAWorldPageStartsItsRevisit) {
+  constexpr uint32_t kRevisitActive = 0x82876108;
+  constexpr uint32_t kRevisitWorld = 0x8287611C;
+  constexpr uint32_t kWorldLevelNames = 0x82B67000 + 0x68;
+  constexpr uint32_t kWorldThree = 0x82CC8100;
+  PlantString(kWorldThree, "world3");
+  PlantU32(kWorldLevelNames + 4 * 2, kWorldThree);
+  PlantU32(kCurrentSlot, 2);
+  PlantU32(kMenuMode, 7);
+  PlantU32(kConfirmChoice, 1);
+  Press(43);
+  menus::DispatchMenuInput();
+  EXPECT_EQ(ReadU32(kMenuMode), 0u);
+  EXPECT_EQ(ReadU32(kRevisitActive), 1u);
+  EXPECT_EQ(ReadU32(kRevisitWorld), 3u);
+  EXPECT_EQ(levels_, (std::vector<std::string>{"world3"}));
+  EXPECT_EQ(ReadU32(kUiEnabled), 0u);
+}
+
+TEST_F(MenuNavigationTest, YesOnTheVolumePageRevertsAndLeavesIt) {
+  constexpr uint32_t kVolumeLevels = 0x82B66900 + 40;
+  constexpr uint32_t kVolumeBackup = 0x82B66900 + 43;
+  PlantU8(kVolumeLevels, 9);
+  PlantU8(kVolumeBackup, 2);
+  PlantU32(kCurrentSlot, kVolumeSlot);
+  PlantU32(kStackDepth, 0);
+  PlantU32(kPageStack, kOptionsSlot);
+  PlantU32(kMenuMode, 7);
+  PlantU32(kConfirmChoice, 1);
+  Press(43);
+  menus::DispatchMenuInput();
+  EXPECT_EQ(ReadU8(kVolumeLevels), 2u);
+  EXPECT_EQ(ReadU32(kNextSlot), kOptionsSlot);
+  EXPECT_EQ(ReadU32(kMenuMode), 2u);
+}
+
+// ---- The keystrokes of the name-entry page ----------------------------------------------------
+
+TEST_F(MenuNavigationTest, AKeyPressTypesOnTheNameEntryPageAndALineFeedAccepts) {
+  vdk::input::InputSystem input(vdk::input::InputOptions{.sdl_controllers = false});
+  constexpr uint32_t kNameBuffer = 0x82B6C000;
+  constexpr uint32_t kNameCursor = 0x82B6C000 + 12;
+  constexpr uint32_t kNameCapacity = 0x82B6C000 + 32;
+  PlantU32(kCurrentSlot, kNameEntrySlot);
+  PlantU32(kKeyColumns, 10);
+  PlantU32(kKeyRows, 5);
+  PlantU32(kKeyRow, 1);
+  PlantU8(kNameCapacity, 7);
+  PlantU32(kNameCursor, 0);
+  input.PushKeystroke({0x41, 'a', vdk::input::kKeyDown});
+  menus::DispatchMenuInput();
+  EXPECT_EQ(ReadString(kNameBuffer, 10), "A");
+  input.PushKeystroke({0x41, 'a', vdk::input::kKeyUp});  // a release types nothing
+  menus::DispatchMenuInput();
+  EXPECT_EQ(ReadString(kNameBuffer, 10), "A");
+  input.PushKeystroke({0x2E, '.', vdk::input::kKeyDown});  // not a name character
+  menus::DispatchMenuInput();
+  EXPECT_EQ(ReadString(kNameBuffer, 10), "A");
+  EXPECT_EQ(ReadU32(kKeyRow), 1u);
+  PlantU8(kNameBuffer, 0);  // an empty name: the accept refuses it
+  input.PushKeystroke({0x0D, '\n', vdk::input::kKeyDown});
+  menus::DispatchMenuInput();
+  EXPECT_EQ(ReadU32(kKeyRow), 4u);  // the confirm row
+  EXPECT_EQ(ReadU32(kMenuMode), 0u);
 }
 
 // ---- The cursor --------------------------------------------------------------------------------

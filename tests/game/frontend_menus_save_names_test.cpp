@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vdkruntime/files/file_system.h>
 #include <vdkruntime/system/content.h>
 
 #include "engine/game/game_api.h"
@@ -15,10 +14,8 @@
 #include "engine/game/pause_api.h"
 #include "frontend/menus/storage_api.h"
 #include "frontend/services/save_content_api.h"
-#include "frontend/services/signin_api.h"
-#include "platform/files_temp_tree.h"
 #include "script/input/controls_api.h"
-#include "support/guest_test.h"
+#include "game/frontend_menus_storage_fixture.h"
 
 namespace {
 
@@ -46,17 +43,10 @@ constexpr uint32_t kSource = 0x82A00100;
 constexpr uint32_t kTexts = 0x82A00200;
 constexpr uint32_t kScratch = 0x82A00400;
 
-class SaveNamesTest : public GuestTest {
+class SaveNamesTest : public tavo::test::StorageContentTest {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    StartCheckingHeaps(4);
-    InstallRegisteredFunctions();
-    sys::ResetContentForTesting();
-    vdk::files::FileSystem::Get().Configure(tree_.Roots());
-    services::SignInConsole console;
-    console.get_signin_state = [](uint32_t) { return 1u; };
-    services::SetSignInConsole(std::move(console));
+    StorageContentTest::SetUp();
     services::BuildSaveContentPath(kScratch, kSource);  // the content names of the image
     SetFreeUnits(100);
     PlantU32(kDeviceId, sys::kSaveDeviceId);
@@ -74,26 +64,11 @@ class SaveNamesTest : public GuestTest {
     RegisterDouble(tavo::engine::game::kIsGamePaused, []() -> uint8_t { return 1; });
     RegisterDouble(tavo::script::input::kPollInput, [](uint32_t) {});
   }
-  void TearDown() override {
-    services::SetSignInConsole({});
-    sys::ResetContentForTesting();
-    vdk::files::FileSystem::Get().Configure({});
-    StopCheckingHeaps();
-    GuestTest::TearDown();
-  }
-  void SetFreeUnits(uint64_t units) {
-    sys::SetDeviceSpaceForTesting(sys::DeviceSpace{1ull << 36, units << 16});
-  }
-  void PlantSave(const std::string& name) {
-    tree_.Write("user/content/saves/" + name + "/" + name, "AAAA");
-  }
   std::string NewName() {
     PlantString(kOut, "untouched");
     menus::MakeNewSaveName(kOut);
     return ReadString(kOut, 16);
   }
-
-  tavo::test::TempTree tree_;
 };
 
 TEST_F(SaveNamesTest, TheNewNameIsTheLowestFreeNumber) {

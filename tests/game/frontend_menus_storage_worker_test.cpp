@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vdkruntime/files/file_system.h>
 #include <vdkruntime/guest_thread_scope.h>
 #include <vdkruntime/kernel/exports_objects.h>
 #include <vdkruntime/kernel/handles.h>
@@ -24,16 +23,13 @@
 #include "engine/game/pause_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/storage_api.h"
-#include "frontend/services/signin_api.h"
 #include "frontend/ui/ui_api.h"
-#include "platform/files_temp_tree.h"
 #include "script/input/controls_api.h"
-#include "support/guest_test.h"
+#include "game/frontend_menus_storage_fixture.h"
 
 namespace {
 
 namespace menus = tavo::frontend::menus;
-namespace services = tavo::frontend::services;
 namespace sys = vdk::system;
 
 // The storage block's words (storage_records.h), planted and read by address.
@@ -91,21 +87,10 @@ struct Answer {
   uint32_t button;
 };
 
-class StorageWorkerTest : public GuestTest {
- public:
-  using GuestTest::PlantU32;
-
+class StorageWorkerTest : public tavo::test::StorageContentTest {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    StartCheckingHeaps(4);
-    InstallRegisteredFunctions();
-    sys::ResetContentForTesting();
-    vdk::files::FileSystem::Get().Configure(tree_.Roots());
-    SetFreeUnits(100);
-    services::SignInConsole console;
-    console.get_signin_state = [](uint32_t) { return 1u; };
-    services::SetSignInConsole(std::move(console));
+    StorageContentTest::SetUp();
     boxes_ = std::make_shared<ScriptedBoxes>();
     sys::SetMessageBoxPresenter(boxes_);
     for (uint32_t entry = 160; entry < 200; ++entry) {
@@ -126,25 +111,14 @@ class StorageWorkerTest : public GuestTest {
   }
   void TearDown() override {
     sys::SetMessageBoxPresenter(nullptr);
-    services::SetSignInConsole({});
-    sys::ResetContentForTesting();
-    vdk::files::FileSystem::Get().Configure({});
-    StopCheckingHeaps();
-    GuestTest::TearDown();
+    StorageContentTest::TearDown();
   }
 
  public:
-  void SetFreeUnits(uint64_t units) {
-    sys::SetDeviceSpaceForTesting(sys::DeviceSpace{1ull << 36, units << 16});
-  }
-  void PlantSave(const std::string& name) {
-    tree_.Write("user/content/saves/" + name + "/" + name, "AAAA");
-  }
   void PendSave(const std::string& name) {
     PlantU32(kSavePending, 1);
     PlantString(kPendingName, name);
   }
-
 
  protected:
   // Runs the main thread's frame pass while the worker runs, answering its boxes in order;
@@ -179,7 +153,6 @@ class StorageWorkerTest : public GuestTest {
     return shown;
   }
 
-  tavo::test::TempTree tree_;
   std::shared_ptr<ScriptedBoxes> boxes_;
   uint8_t paused_ = 0;
   std::vector<std::string> saves_;
@@ -202,6 +175,11 @@ TEST_F(StorageWorkerTest, FlowsThroughTheStatesWithScriptedAnswers) {
       {"exactly 15 free units are enough", [](auto& t) { t.SetFreeUnits(15); }, {}, 1, 0, 0},
       {"14 free units: the no-space box forgets the device; declined",
        [](auto& t) { t.SetFreeUnits(14); }, {{"T184", nullptr, 1}}, 0, 1, 0},
+      {"the device removed at the no-space box: reselect finds none; declined",
+       [](auto& t) { t.SetFreeUnits(14); }, {{"T184", remove, 0}, {"T172", nullptr, 1}}, 0, 1, 0},
+      {"the device removed at the device-removed box: reselect finds none; declined",
+       [&](auto& t) { t.PlantU32(kDeviceLost, 1); }, {{"T176", remove, 0}, {"T172", nullptr, 1}},
+       0, 1, 0},
       {"no device: the no-device box; declined", [&](auto&) { remove(); },
        {{"T172", nullptr, 1}}, 0, 1, 0},
       {"no device: reselect after the device is back", [&](auto&) { remove(); },
@@ -242,9 +220,7 @@ TEST_F(StorageWorkerTest, FlowsThroughTheStatesWithScriptedAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    sys::ResetContentForTesting();
-    vdk::files::FileSystem::Get().Configure(tree_.Roots());
-    SetFreeUnits(100);
+    ResetContent();
     saves_.clear();
     save_threads_.clear();
     for (uint32_t a = kStorage; a < kStorage + 0x1B8; a += 4) {

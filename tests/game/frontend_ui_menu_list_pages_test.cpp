@@ -24,10 +24,6 @@ namespace ui = tavo::frontend::ui;
 using tavo::test::UiCall;
 using tavo::test::UiDrawCall;
 
-constexpr uint32_t kHighlight = 0xFFFFDA00;
-constexpr uint32_t kNormal = 0xFFF5E9CF;
-constexpr uint32_t kDim = 0xFF003264;
-
 constexpr uint32_t kUnlockedRingPages = 0x82836F64;
 constexpr uint32_t kScriptProgressFlag = 0x82876130;
 constexpr uint32_t kRevisitActive = 0x82876108;
@@ -85,6 +81,21 @@ TEST_F(FrontendUiMenuListPagesTest, TheListStartsByItsTitleAndHighlightsTheSelec
   PlantU32(kSelectedItem, 5);
   ui::DrawMenuListPage();
   EXPECT_EQ(Rows(), (std::vector<Row>{{"ONE", kNormal, 80, 100}}));
+}
+
+TEST_F(FrontendUiMenuListPagesTest, EveryRowMovesWithTheSlide) {
+  PlantPage(11, 4, "", {"A", "B", "C"}, 3, 3);
+  PlantU32(kSelectedItem, 1);
+  for (float slide : {10.0f, -2.5f, 60.0f}) {
+    ui_.Clear();
+    PlantFloat(kSlideX, slide);
+    ui::DrawMenuListPage();
+    for (const Row& row : Rows()) EXPECT_EQ(row.x, slide * 8) << row.text;
+    // The highlight box follows the selected row: its centre is the row's x in screen units.
+    const std::vector<UiDrawCall> box = ui_.SpritesOf(kIconMaterial);
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ((box[0].f[0] + box[0].f[2]) / 2, slide) << slide;
+  }
 }
 
 TEST_F(FrontendUiMenuListPagesTest, TheTopMenuStartsAtTheTitledHeightWithoutATitle) {

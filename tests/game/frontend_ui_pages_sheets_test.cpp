@@ -207,6 +207,15 @@ TEST_F(FrontendUiPagesStatusTest, LegendLinesFollowThePageStackTheModeAndTheProm
   }
 }
 
+TEST_F(FrontendUiPagesStatusTest, TheNoticeLineScrollsEntry109InBlack) {
+  PlantFloat(kToolkit + 236, 4.0f);      // the scroll step
+  PlantFloat(kToolkit + 240, 1000.0f);   // a window wider than the text
+  PlantFloat(kToolkit + 244, 0.125f);    // offsets into screen units
+  PlantString(kToolkit + 576, "%s");     // the scrolling line's format
+  ui::DrawNoticeLine();
+  EXPECT_EQ(TextsIn(0xFF000000), (std::vector<std::string>{"t109"}));
+}
+
 TEST_F(FrontendUiPagesStatusTest, BothCodePagesShowTheSameCodeWithBarsForDashes) {
   SetEntryText(110, "Your");
   SetEntryText(111, "code:");
