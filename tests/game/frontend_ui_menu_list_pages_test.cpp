@@ -90,7 +90,8 @@ TEST_F(FrontendUiMenuListPagesTest, EveryRowMovesWithTheSlide) {
     ui_.Clear();
     PlantFloat(kSlideX, slide);
     ui::DrawMenuListPage();
-    for (const Row& row : Rows()) EXPECT_EQ(row.x, slide * 8) << row.text;
+    for (const Row& row : Rows())
+      EXPECT_EQ(row.x, slide * 8) << row.text;
     // The highlight box follows the selected row: its centre is the row's x in screen units.
     const std::vector<UiDrawCall> box = ui_.SpritesOf(kIconMaterial);
     ASSERT_EQ(box.size(), 1u);
