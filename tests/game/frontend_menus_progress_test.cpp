@@ -281,3 +281,28 @@ TEST_F(ProgressTest, NameEntryKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The save holds the scores from the current world's start; the live table keeps the newer ones.
+TEST_F(ProgressTest, SavingNowSavesTheStartScoresAndKeepsTheLiveOnes) {
+  std::vector<uint32_t> saved;
+  RegisterDouble<uint8_t(uint32_t, uint8_t)>(0x8210C5F0, [&](uint32_t name, uint8_t list) {
+    saved = {Score(0), Score(4), Score(2), list};
+    EXPECT_EQ(ReadString(name, 8), "SAVE01");
+    return uint8_t{1};
+  });
+  PlantString(0x82B67028, "SAVE01");  // the current save name
+  PlantScore(2, 30);
+  PlantScore(4, 90);
+  PlantU32(kCurrentWorld, 4);
+  PlantU32(kTotalStartScore, 50);
+  PlantU32(kWorldStartScore, 20);
+  menus::SaveProgressNow();
+  EXPECT_EQ(saved, (std::vector<uint32_t>{50, 20, 30, 0}));
+  EXPECT_EQ(Score(4), 90u);
+  EXPECT_EQ(Score(0), 120u);
+  EXPECT_EQ(ReadU32(0x82B6600C), 1u);  // MenuMode
+}
+
+}  // namespace
