@@ -211,6 +211,20 @@ TEST_F(FrontendUiMenuListPagesTest, TheLastRowPromptIsHighlightedOnTheLastRow) {
   }
 }
 
+TEST_F(FrontendUiMenuListPagesTest, ASlotPastThePageRecordsDrawsNoRows) {
+  // A slot word past the thirty records reads the empty slot 26: no rows, no markers.
+  PlantPage(26, 0, "", {}, 0, 0);
+  for (uint32_t slot : {30u, 0xFFFFFFFFu}) {
+    ui_.Clear();
+    PlantU32(kCurrentPageSlot, slot);
+    ui::DrawMenuListPage();
+    ui::DrawTopMenuPage();
+    ui::DrawSpacedListPage();
+    ui::DrawListScrollMarkers();
+    EXPECT_TRUE(ui_.Draws().empty()) << slot;
+  }
+}
+
 TEST_F(FrontendUiMenuListPagesTest, RowsAreCutToTheirBuffers) {
   // An item of 50 characters without its zero runs into the next item: the list row is cut to
   // its 64-byte buffer.
