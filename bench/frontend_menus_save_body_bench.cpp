@@ -2,7 +2,8 @@
 // arrays of bytes, 16-bit and 32-bit words and floats, vectors and texts) written from the
 // variable list in guest memory and read back (the whole body checked, the saved variables
 // replaced from it in their pool), against the same format written from and read into host
-// structs (a vector of variables with their bytes and texts).
+// structs (a vector of variables with their bytes and texts; a read variable replaces one of the
+// same name, letter case aside, as a declaration does).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -71,6 +72,15 @@ void BuildHost(const std::vector<HostVariable>& list, std::vector<uint8_t>& out,
   out.push_back(0);
 }
 
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 bool ParseHost(const std::vector<uint8_t>& body, std::vector<HostVariable>& list) {
   list.clear();
   static constexpr uint8_t kSizes[] = {0, 1, 2, 4, 4, 12, 0};
@@ -100,6 +110,13 @@ bool ParseHost(const std::vector<uint8_t>& body, std::vector<HostVariable>& list
       v.bytes.assign(body.begin() + static_cast<std::ptrdiff_t>(at),
                      body.begin() + static_cast<std::ptrdiff_t>(at + bytes));
       at += bytes;
+    }
+    // As a declaration does: a variable of the same name (letter case aside) is replaced.
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if (SameName(it->name, v.name)) {
+        list.erase(it);
+        break;
+      }
     }
     list.push_back(std::move(v));
   }

@@ -251,6 +251,8 @@ void InitScriptVariables() {
     globals.heap_id_taken = 1;
   }
   const uint8_t heap = globals.heap_id;
+  // A second start-up (a reboot of the engine) makes the pool anew rather than losing the old one.
+  memory::DestroyHeap(heap);
   memory::CreateHeap(heap, 1);
   memory::CreatePool(0, heap, memory::HeapRecords(heap), kVariablePoolBytes,
                      kVariablePoolAlignment, 0);
