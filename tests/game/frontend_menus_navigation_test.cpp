@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/input/input_system.h>
+
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "frontend/menus/menus_api.h"
@@ -415,6 +417,36 @@ TEST_F(MenuNavigationTest, YesOnTheVolumePageRevertsAndLeavesIt) {
   EXPECT_EQ(ReadU8(kVolumeLevels), 2u);
   EXPECT_EQ(ReadU32(kNextSlot), kOptionsSlot);
   EXPECT_EQ(ReadU32(kMenuMode), 2u);
+}
+
+// ---- The keystrokes of the name-entry page ----------------------------------------------------
+
+TEST_F(MenuNavigationTest, AKeyPressTypesOnTheNameEntryPageAndALineFeedAccepts) {
+  vdk::input::InputSystem input(vdk::input::InputOptions{.sdl_controllers = false});
+  constexpr uint32_t kNameBuffer = 0x82B6C000;
+  constexpr uint32_t kNameCursor = 0x82B6C000 + 12;
+  constexpr uint32_t kNameCapacity = 0x82B6C000 + 32;
+  PlantU32(kCurrentSlot, kNameEntrySlot);
+  PlantU32(kKeyColumns, 10);
+  PlantU32(kKeyRows, 5);
+  PlantU32(kKeyRow, 1);
+  PlantU8(kNameCapacity, 7);
+  PlantU32(kNameCursor, 0);
+  input.PushKeystroke({0x41, 'a', vdk::input::kKeyDown});
+  menus::DispatchMenuInput();
+  EXPECT_EQ(ReadString(kNameBuffer, 10), "A");
+  input.PushKeystroke({0x41, 'a', vdk::input::kKeyUp});  // a release types nothing
+  menus::DispatchMenuInput();
+  EXPECT_EQ(ReadString(kNameBuffer, 10), "A");
+  input.PushKeystroke({0x2E, '.', vdk::input::kKeyDown});  // not a name character
+  menus::DispatchMenuInput();
+  EXPECT_EQ(ReadString(kNameBuffer, 10), "A");
+  EXPECT_EQ(ReadU32(kKeyRow), 1u);
+  PlantU8(kNameBuffer, 0);  // an empty name: the accept refuses it
+  input.PushKeystroke({0x0D, '\n', vdk::input::kKeyDown});
+  menus::DispatchMenuInput();
+  EXPECT_EQ(ReadU32(kKeyRow), 4u);  // the confirm row
+  EXPECT_EQ(ReadU32(kMenuMode), 0u);
 }
 
 // ---- The cursor --------------------------------------------------------------------------------

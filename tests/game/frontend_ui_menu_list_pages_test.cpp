@@ -24,10 +24,6 @@ namespace ui = tavo::frontend::ui;
 using tavo::test::UiCall;
 using tavo::test::UiDrawCall;
 
-constexpr uint32_t kHighlight = 0xFFFFDA00;
-constexpr uint32_t kNormal = 0xFFF5E9CF;
-constexpr uint32_t kDim = 0xFF003264;
-
 constexpr uint32_t kUnlockedRingPages = 0x82836F64;
 constexpr uint32_t kScriptProgressFlag = 0x82876130;
 constexpr uint32_t kRevisitActive = 0x82876108;

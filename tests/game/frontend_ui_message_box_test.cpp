@@ -23,7 +23,6 @@ namespace ui = tavo::frontend::ui;
 using tavo::test::UiCall;
 using tavo::test::UiDrawCall;
 
-constexpr uint32_t kNormal = 0xFFF5E9CF;
 constexpr uint32_t kPieces[4] = {0x82C98100, 0x82C98200, 0x82C98300, 0x82C98400};
 
 class FrontendUiMessageBoxTest : public tavo::test::UiToolkitTest {

@@ -59,6 +59,11 @@ class UiToolkitTest : public UiDrawRecorderTest {
   static constexpr uint32_t kTexts = 0x82CA0000;      // the front-end texts, 64 bytes each
   static constexpr uint32_t kFreeTexts = 0x82CB0000;  // a test's own texts
 
+  // The UI's colours.
+  static constexpr uint32_t kHighlight = 0xFFFFDA00;
+  static constexpr uint32_t kNormal = 0xFFF5E9CF;
+  static constexpr uint32_t kDim = 0xFF003264;
+
   static constexpr float kPositionScale = 8.0f;
   static constexpr float kFullAlpha = 255.0f;
   static constexpr float kFrameBorder = 6.0f;

@@ -19,10 +19,6 @@ namespace ui = tavo::frontend::ui;
 using tavo::test::UiCall;
 using tavo::test::UiDrawCall;
 
-constexpr uint32_t kHighlight = 0xFFFFDA00;
-constexpr uint32_t kNormal = 0xFFF5E9CF;
-constexpr uint32_t kDim = 0xFF003264;
-
 class FrontendUiToolkitRowsTest : public tavo::test::UiToolkitTest {
  protected:
   void SetUp() override {

@@ -54,7 +54,7 @@ void DrawPulsingSprite(uint32_t view, float left, float top, float right, float 
 // The sprite pulse back to the default scale (its direction is kept).
 void ResetSpritePulse();
 // The current page's more-above and more-below markers: above while the list is scrolled, below
-// while items follow the last visible row; nothing while all items fit.
+// while items follow the last visible row; nothing while the items are fewer than the rows.
 void DrawListScrollMarkers();
 
 // ---- Highlight and option rows
@@ -80,7 +80,8 @@ void ToggleConfirmChoice();
 
 // One frame of a text running right to left through the scrolling window at the text position
 // (x, y), then one scroll step; after its end has passed the text comes back restart_distance to
-// the right of x. Only the characters that cover the window are drawn (at most 110 of them).
+// the right of x. Only the characters that cover the window are drawn: at most 111 are taken
+// and the drawn line keeps 103 (the scratch and line buffers).
 void DrawScrollingTextLine(uint32_t text, uint32_t colour, float x, float y,
                            float restart_distance);
 
