@@ -90,7 +90,8 @@ TEST_F(FrontendUiMenuListPagesTest, EveryRowMovesWithTheSlide) {
     ui_.Clear();
     PlantFloat(kSlideX, slide);
     ui::DrawMenuListPage();
-    for (const Row& row : Rows()) EXPECT_EQ(row.x, slide * 8) << row.text;
+    for (const Row& row : Rows())
+      EXPECT_EQ(row.x, slide * 8) << row.text;
     // The highlight box follows the selected row: its centre is the row's x in screen units.
     const std::vector<UiDrawCall> box = ui_.SpritesOf(kIconMaterial);
     ASSERT_EQ(box.size(), 1u);
@@ -208,6 +209,20 @@ TEST_F(FrontendUiMenuListPagesTest, TheLastRowPromptIsHighlightedOnTheLastRow) {
     PlantU32(kSelectedItem, selected);
     ui::DrawLastRowPromptLine();
     EXPECT_EQ(Rows(), (std::vector<Row>{{"T33!", selected == 2 ? kHighlight : kNormal, 500, 24}}));
+  }
+}
+
+TEST_F(FrontendUiMenuListPagesTest, ASlotPastThePageRecordsDrawsNoRows) {
+  // A slot word past the thirty records reads the empty slot 26: no rows, no markers.
+  PlantPage(26, 0, "", {}, 0, 0);
+  for (uint32_t slot : {30u, 0xFFFFFFFFu}) {
+    ui_.Clear();
+    PlantU32(kCurrentPageSlot, slot);
+    ui::DrawMenuListPage();
+    ui::DrawTopMenuPage();
+    ui::DrawSpacedListPage();
+    ui::DrawListScrollMarkers();
+    EXPECT_TRUE(ui_.Draws().empty()) << slot;
   }
 }
 

@@ -1,5 +1,6 @@
 // The drawing toolkit: shadowed texts at their positions, measurement in screen units whatever
 // the view's size, the bounded line format, the pulsing sprite's shrink and growth with its reset.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -66,6 +67,19 @@ TEST_F(FrontendUiToolkitTest, AMeasurementIsTheSameInScreenUnitsOnAnyViewSize) {
   EXPECT_EQ(large.height, 20.0f);
   EXPECT_EQ(small.width, 20.0f);
   EXPECT_EQ(small.height, 20.0f);
+}
+
+TEST_F(FrontendUiToolkitTest, WithoutACurrentViewNothingIsReadThroughAddressZero) {
+  // No view yet: the view reads as one of no size (a rectangle of no pixels, an extent the
+  // division leaves without a finite value) instead of a read at address 8.
+  PlantU32(kCurrentTextView, 0);
+  const ui::UiTextSize size = ui::MeasureUiText(FreeText(0, "AB"));
+  EXPECT_FALSE(std::isfinite(size.width));
+  ui::FillUiRect(64.0f, 128.0f, 32.0f, 96.0f, 0xFF000000);
+  const std::vector<UiDrawCall> rects = ui_.Of(UiCall::kRectangle);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(std::vector<float>(rects[0].f.begin(), rects[0].f.begin() + 4),
+            (std::vector<float>{0, 0, 0, 0}));
 }
 
 TEST_F(FrontendUiToolkitTest, AFormattedLineIsCutToItsBufferAndTerminated) {

@@ -6,6 +6,7 @@
 
 #include "frontend/menus/front_end_material_records.h"
 #include "frontend/menus/front_end_page_records.h"
+#include "frontend/ui/fonts_api.h"
 #include "frontend/ui/text_records.h"
 #include "frontend/ui/ui_toolkit_api.h"
 #include "render/passes/passes_api.h"
@@ -24,9 +25,9 @@ void FillUiRect(float left, float right, float top, float bottom, uint32_t colou
   vdk::guest::Enter<"FillUiRect">();
   render::passes::kSetRenderAlpha(static_cast<double>(static_cast<float>(colour >> 24)));
   const uint32_t view = *kCurrentTextView;
-  const vdk::GuestPtr<TextViewRecord> record{view};
-  const double w = static_cast<double>(record->width);
-  const double h = static_cast<double>(record->height);
+  const TextViewSize size = CurrentTextViewSize();
+  const double w = static_cast<double>(size.width);
+  const double h = static_cast<double>(size.height);
   const double k = kUiToolkit->screen_to_pixel;
   render::passes::kDrawScreenColorRect(view, static_cast<float>(static_cast<double>(left) * w * k),
                                        static_cast<float>(static_cast<double>(right) * w * k),

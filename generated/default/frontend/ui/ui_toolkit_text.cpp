@@ -6,6 +6,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/format.h>
 
+#include "frontend/ui/fonts_api.h"
 #include "frontend/ui/fonts_records.h"
 #include "frontend/ui/text_blocks_api.h"
 #include "frontend/ui/text_blocks_records.h"
@@ -42,10 +43,10 @@ UiTextSize MeasureUiText(uint32_t text) {
   vdk::guest::StackLocal<vdk::be_f32> width;
   vdk::guest::StackLocal<vdk::be_f32> height;
   kMeasureText(text, width.address(), height.address());
-  const vdk::GuestPtr<TextViewRecord> view{*kCurrentTextView};
+  const TextViewSize view = CurrentTextViewSize();
   const float extent = *kFullViewExtent;
-  return {static_cast<float>(*width) / static_cast<float>(view->width) * extent,
-          static_cast<float>(*height) / static_cast<float>(view->height) * extent};
+  return {static_cast<float>(*width) / static_cast<float>(view.width) * extent,
+          static_cast<float>(*height) / static_cast<float>(view.height) * extent};
 }
 
 void DrawPulsingSprite(uint32_t view, float left, float top, float right, float bottom,
