@@ -500,3 +500,20 @@ TEST_F(FrontendUiLeaderboardRowsTest, ARowPastAShrunkenListIsPulledBackToTheLast
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrontendUiFrameTest, ATitleLongerThanItsLineBufferIsCutToSixtyThreeCharacters) {
+  const std::string title(49, 'T');
+  SetPage(3, 3, title);
+  PlantU32(kCurrentSlot, 3);
+  // The title format expands past the 64-byte line.
+  PlantString(Constant(992), "<<%s>> and more than sixty-four characters");
+  ui::DrawPageTitleBox(39);
+  const std::vector<std::string> lines = TextsIn(0xFFF8E0AC);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), 63u);
+  EXPECT_EQ(lines[0], ("<<" + title + ">> and more than sixty-four characters").substr(0, 63));
+}
+
+}  // namespace
