@@ -63,7 +63,10 @@ class FrontendUiFrameRunTest : public tavo::test::UiFrameTest {
 TEST_F(FrontendUiFrameRunTest, EveryPageIdGetsItsBackdropAndTheElementsThatBelongToIt) {
   for (uint32_t id = 0; id <= 28; ++id) {
     ShowPage(id);
+    PlantU32(kPromptSlots2To5 + 4, 1);  // prompt slot 3: its icon's left edge is 62
     ui::RunUiFrame(kView);
+    bool icon = false;
+    for (const UiDrawCall& c : ui_.SpritesOf(kIcons)) icon = icon || c.f[0] == 62.0f;
     EXPECT_EQ(ReadU32(kCurrentTextView), kView);
     const bool full_screen = id == 5 || id == 13 || id == 24 || id == 25 || id == 27;
     const std::vector<UiDrawCall> backdrops = ui_.SpritesOf(kBackdrop);
@@ -78,6 +81,7 @@ TEST_F(FrontendUiFrameRunTest, EveryPageIdGetsItsBackdropAndTheElementsThatBelon
       EXPECT_EQ(backdrops[0].f[2], 100.0f);
       EXPECT_EQ(ui_.Of(UiCall::kRotatedSprite).size(), 3u) << id;
     }
+    EXPECT_EQ(icon, !full_screen) << id;
     // The title box around ordinary pages; the leaderboard page draws its own.
     if (!full_screen || id == 24) {
       EXPECT_EQ(TextsIn(kTitleColour), (std::vector<std::string>{"Heading"})) << id;
