@@ -517,3 +517,20 @@ TEST_F(FrontendUiFrameTest, ATitleLongerThanItsLineBufferIsCutToSixtyThreeCharac
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrontendUiFrameTest, ASlotPastTheMarkerTablesDrawsNoMarkerAndTheFrameStillRuns) {
+  for (const uint32_t slot : {30u, 31u, 1000u, 0xFFFFFFFFu}) {
+    ui_.Clear();
+    PlantU32(kCurrentSlot, slot);
+    PlantFloat(kMarkerSize, 2.0f);
+    PlantFloat(kMarkerScale, 1.0f);
+    ui::DrawPageMarker();
+    EXPECT_TRUE(ui_.Draws().empty()) << slot;
+    ui::RunUiFrame(kView);  // the page shown is the empty slot's
+    EXPECT_EQ(ReadU32(kCurrentSlot), slot);
+  }
+}
+
+}  // namespace
