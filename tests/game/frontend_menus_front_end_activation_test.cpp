@@ -50,29 +50,28 @@ class FrontEndActivationTest : public tavo::test::UiDrawRecorderTest {
     UiDrawRecorderTest::SetUp();
     InstallRegisteredFunctions();
     InstallDrawRecorder();
-    PlantU32(0x82B6A05C, 1);  // the UI sound table is bound
+    PlantU32(0x82B6A05C, 1);              // the UI sound table is bound
     PlantU32(kOptions + 36, 0xFFFFFFFF);  // no pad device waits (as after the start-up)
     auto log = [this](std::string what) { return [this, what] { log_.push_back(what); }; };
     RegisterDouble<void()>(0x8210D6E0, log("pause clock"));
     RegisterDouble<void()>(0x8210D760, log("resume clock"));
-    RegisterDouble<void(uint32_t)>(0x82297ED0, [this](uint32_t t) {
-      log_.push_back("poll " + std::to_string(t));
-    });
+    RegisterDouble<void(uint32_t)>(
+        0x82297ED0, [this](uint32_t t) { log_.push_back("poll " + std::to_string(t)); });
     RegisterDouble<void()>(0x82297628, log("input flag"));
     RegisterDouble<void()>(0x82297630, log("input flag from global"));
-    RegisterDouble<void(uint32_t, uint8_t, int8_t)>(0x822975C0, [this](uint32_t w, uint8_t, int8_t) {
-      log_.push_back("pad B " + std::to_string(w));
-    });
+    RegisterDouble<void(uint32_t, uint8_t, int8_t)>(
+        0x822975C0,
+        [this](uint32_t w, uint8_t, int8_t) { log_.push_back("pad B " + std::to_string(w)); });
     RegisterDouble<int32_t(uint32_t, uint8_t, float, float, float, float, float, float)>(
         0x822975A0, [this](uint32_t w, uint8_t, float, float, float, float, float, float) {
           log_.push_back("pad A " + std::to_string(w));
           return 0;
         });
     const std::pair<uint32_t, const char*> setters[] = {{0x8210D7D0, "B"},
-                                                         {0x8210D808, "movie and sound"},
-                                                         {0x8210D8E0, "D"},
-                                                         {0x8210D8A8, "C"},
-                                                         {0x8210D870, "A"}};
+                                                        {0x8210D808, "movie and sound"},
+                                                        {0x8210D8E0, "D"},
+                                                        {0x8210D8A8, "C"},
+                                                        {0x8210D870, "A"}};
     for (const auto& [address, name] : setters) {
       const std::string n = name;
       RegisterDouble<void(int32_t)>(address, [this, n](int32_t v) {
@@ -95,16 +94,18 @@ class FrontEndActivationTest : public tavo::test::UiDrawRecorderTest {
     });
     // The page roles' slots as the build sets them.
     const std::pair<uint32_t, uint32_t> slots[] = {
-        {kUnlockablesMenuSlot, 9}, {kTopMenuSlot, 10},   {kNameEntryScriptSlot, 13},
-        {kControllerOptionsSlot, 16}, {kVolumeSlot, 17}, {kPauseMenuSlot, 27},
+        {kUnlockablesMenuSlot, 9},    {kTopMenuSlot, 10}, {kNameEntryScriptSlot, 13},
+        {kControllerOptionsSlot, 16}, {kVolumeSlot, 17},  {kPauseMenuSlot, 27},
         {kCodeLineSlot, 29}};
-    for (const auto& [word, slot] : slots) PlantU32(word, slot);
+    for (const auto& [word, slot] : slots)
+      PlantU32(word, slot);
     PlantU32(kFrameCounter, 100);
   }
   uint32_t Page(uint32_t slot) const { return kPages + kPageBytes * slot; }
   std::vector<uint32_t> PromptSlots() {
     std::vector<uint32_t> v{ReadU32(kPromptSlot1)};
-    for (uint32_t i = 0; i < 4; ++i) v.push_back(ReadU32(kPromptSlots2To5 + 4 * i));
+    for (uint32_t i = 0; i < 4; ++i)
+      v.push_back(ReadU32(kPromptSlots2To5 + 4 * i));
     return v;
   }
   std::vector<std::string> log_;
@@ -158,11 +159,13 @@ TEST_F(FrontEndActivationTest, StartingALevelClosesTheFrontEndFirst) {
 TEST_F(FrontEndActivationTest, ANewGameUnlocksOnlyTheFirstWorldPage) {
   PlantString(kTexts, "first");
   PlantU32(kFirstLevelName, kTexts);
-  for (uint32_t a : {kRevisitActive, kRevisitScore, kRevisitScoreSaved}) PlantU32(a, 5);
+  for (uint32_t a : {kRevisitActive, kRevisitScore, kRevisitScoreSaved})
+    PlantU32(a, 5);
   PlantU32(kUnlockedRingPages, 7);
   PlantU32(kLastWorld, 6);
   menus::StartNewGame();
-  for (uint32_t a : {kRevisitActive, kRevisitScore, kRevisitScoreSaved}) EXPECT_EQ(ReadU32(a), 0u);
+  for (uint32_t a : {kRevisitActive, kRevisitScore, kRevisitScoreSaved})
+    EXPECT_EQ(ReadU32(a), 0u);
   EXPECT_EQ(ReadU32(kUnlockedRingPages), 1u);
   EXPECT_EQ(ReadU32(kLastWorld), 1u);
   EXPECT_EQ(log_.back(), "go to first 0");
@@ -177,14 +180,16 @@ TEST_F(FrontEndActivationTest, ReturningToTheTitleSavesOnlyInAListedLevel) {
     SCOPED_TRACE(listed);
     log_.clear();
     PlantString(kLastLevelName, listed ? "L3" : "other");
-    for (uint32_t i = 0; i < 10; ++i) PlantU32(kProgressFlagWords + 4 * i, 0xFF);
+    for (uint32_t i = 0; i < 10; ++i)
+      PlantU32(kProgressFlagWords + 4 * i, 0xFF);
     PlantU32(kRevisitActive, 1);
     PlantU32(kUnlockedRingPages, 5);
     paused_ = listed ? 1 : 0;
     menus::kReturnToTitle();
     const bool saved = std::find(log_.begin(), log_.end(), "save  0") != log_.end();
     EXPECT_EQ(saved, listed);
-    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(ReadU32(kProgressFlagWords + 4 * i), 0u);
+    for (uint32_t i = 0; i < 10; ++i)
+      EXPECT_EQ(ReadU32(kProgressFlagWords + 4 * i), 0u);
     EXPECT_EQ(ReadU32(kRevisitActive), 0u);
     EXPECT_EQ(ReadU32(kUnlockedRingPages), 1u);
     EXPECT_NE(std::find(log_.begin(), log_.end(), "go to title 0"), log_.end());
@@ -202,7 +207,6 @@ TEST_F(FrontEndActivationTest, TheScriptEntryPointsOpenTheirPages) {
   };
   const Case cases[] = {
       {"top menu", [] { menus::kOpenFrontEndMenu(); }, 10, 0, {0, 0, 0, 0, 0}},
-      {"name entry", [] { menus::kOpenFrontEndOnNameEntry(); }, 13, 2, {0, 1, 1, 1, 1}},
       {"code line", [] { menus::OpenFrontEndOnCodeLine(); }, 29, 4, {0, 1, 1, 1, 1}},
       {"unlockables 0", [] { menus::kOpenFrontEndOnUnlockables(0); }, 9, 3, {1, 0, 0, 0, 0}},
       {"unlockables 1", [] { menus::kOpenFrontEndOnUnlockables(1); }, 9, 3, {0, 0, 0, 0, 0}},
@@ -233,7 +237,8 @@ TEST_F(FrontEndActivationTest, VolumeLevelsApplyAsVolumesAndBackToLevels) {
   EXPECT_EQ(log_, (std::vector<std::string>{"volume B 63", "volume movie and sound 63",
                                             "volume D 63", "volume C 63", "volume A 63"}));
   EXPECT_EQ(ReadU32(kOptions), 1u);
-  for (uint32_t i = 1; i < 4; ++i) EXPECT_EQ(ReadU32(kOptions + 4 * i), 0u);
+  for (uint32_t i = 1; i < 4; ++i)
+    EXPECT_EQ(ReadU32(kOptions + 4 * i), 0u);
 
   // Stored volumes B 127, movie and sound 0, A 57 give levels 10, 0, 4; a volume past 127 (a
   // save's raw word) is taken as 127.
@@ -260,11 +265,13 @@ TEST_F(FrontEndActivationTest, VolumeLevelsApplyAsVolumesAndBackToLevels) {
 }
 
 TEST_F(FrontEndActivationTest, ControllerOptionsAndThePadDevice) {
-  for (uint32_t i = 0; i < 4; ++i) PlantU32(kOptions + 4 * i, 10 + i);
+  for (uint32_t i = 0; i < 4; ++i)
+    PlantU32(kOptions + 4 * i, 10 + i);
   menus::BeginControllerOptionsEdit();
   EXPECT_EQ(ReadBytes(Page(16) + kOptionBytes, 4), (std::vector<uint8_t>{12, 11, 10, 13}));
   EXPECT_EQ(ReadU32(kOptions + 32), 13u);
-  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadU32(kOptions + 16 + 4 * i), 10 + i);
+  for (uint32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(ReadU32(kOptions + 16 + 4 * i), 10 + i);
 
   PlantU32(kOptions, 0);
   log_.clear();

@@ -39,9 +39,8 @@ class FrontEndPagesTest : public GuestTest {
       PlantU32(kTextIdTable + 4 * k, 1000 + k);
       PlantString(kTexts + 64 * k, "T" + std::to_string(k));
     }
-    RegisterDouble<uint32_t(uint32_t)>(0x82133348, [](uint32_t id) {
-      return kTexts + 64 * (id - 1000);
-    });
+    RegisterDouble<uint32_t(uint32_t)>(0x82133348,
+                                       [](uint32_t id) { return kTexts + 64 * (id - 1000); });
     RegisterDouble<void(uint32_t)>(0x821CBC70, [this](uint32_t out) {
       const uint32_t material = kMaterialArena + 0x200 * created_++;
       PlantU32(out, material);
@@ -69,9 +68,8 @@ class FrontEndPagesTest : public GuestTest {
     // The texture cache: the data path the names are taken relative to, and its records.
     PlantString(kTexts + 0x5100, "game:\\data");
     RegisterDouble<uint32_t()>(0x82226B10, [] { return kTexts + 0x5100; });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x82189610, [this](uint32_t, uint32_t) {
-      return kTextureArena + 0x200 * textures_++;
-    });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(
+        0x82189610, [this](uint32_t, uint32_t) { return kTextureArena + 0x200 * textures_++; });
   }
   uint32_t Page(uint32_t slot) const { return kPages + kPageBytes * slot; }
   std::string Title(uint32_t slot) const { return ReadString(Page(slot) + kTitle, 50); }
@@ -131,7 +129,8 @@ TEST_F(FrontEndPagesTest, ThePagesAreBuiltAsTheTableOfRolesSays) {
     EXPECT_EQ(ReadU32(kState + row.slot_word_offset), row.slot);
     EXPECT_EQ(ReadU32(Page(row.slot) + kPageId), row.page_id);
     EXPECT_EQ(Title(row.slot), row.title);
-    for (uint32_t k = 0; k < row.items.size(); ++k) EXPECT_EQ(Item(row.slot, k), row.items[k]);
+    for (uint32_t k = 0; k < row.items.size(); ++k)
+      EXPECT_EQ(Item(row.slot, k), row.items[k]);
     EXPECT_EQ(ReadU32(Page(row.slot) + kVisibleRows), row.visible_rows);
     EXPECT_EQ(ReadU32(Page(row.slot) + kItemCount), row.item_count);
   }
@@ -159,15 +158,18 @@ TEST_F(FrontEndPagesTest, TheMaterialsAreMadeOnceAndSharedBackdropsShareTheirHan
   EXPECT_EQ(created_, 82u);
   EXPECT_EQ(frames_, std::vector<int32_t>(81, -9));
   std::set<uint32_t> handles;
-  for (uint32_t s = 0; s < 58; ++s) handles.insert(ReadU32(kMaterialSlots + 4 * s));
-  for (uint32_t k = 0; k < 23; ++k) handles.insert(ReadU32(kPictureMaterials + 4 * k));
+  for (uint32_t s = 0; s < 58; ++s)
+    handles.insert(ReadU32(kMaterialSlots + 4 * s));
+  for (uint32_t k = 0; k < 23; ++k)
+    handles.insert(ReadU32(kPictureMaterials + 4 * k));
   handles.insert(ReadU32(kFillMaterial));
   EXPECT_EQ(handles.size(), 82u);
   EXPECT_EQ(handles.count(0), 0u);
 
   auto material = [&](uint32_t slot) { return ReadU32(Page(slot)); };
   EXPECT_EQ(material(13), 0u);  // the name-entry page has no backdrop
-  for (uint32_t slot = 15; slot <= 18; ++slot) EXPECT_EQ(material(slot), material(11));
+  for (uint32_t slot = 15; slot <= 18; ++slot)
+    EXPECT_EQ(material(slot), material(11));
   EXPECT_EQ(material(20), material(21));
   EXPECT_EQ(material(22), material(23));
   EXPECT_EQ(material(24), material(5));

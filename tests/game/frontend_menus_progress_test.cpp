@@ -17,8 +17,8 @@ namespace menus = tavo::frontend::menus;
 
 constexpr uint32_t kTable = 0x82BF7A00;  // ten entries: count +0, score +4
 constexpr uint32_t kTargets = 0x82837460;
-constexpr uint32_t kTargetBits = 0x82875F54;    // progress flag word 2
-constexpr uint32_t kVisitedMask = 0x82875F70;   // progress flag word 9
+constexpr uint32_t kTargetBits = 0x82875F54;   // progress flag word 2
+constexpr uint32_t kVisitedMask = 0x82875F70;  // progress flag word 9
 constexpr uint32_t kCurrentWorld = 0x82836F60;
 constexpr uint32_t kUnlockedRingPages = 0x82836F64;
 constexpr uint32_t kLastWorld = 0x82836F68;
@@ -95,7 +95,8 @@ TEST_F(ProgressTest, ARevisitKeepsTheBetterScoreAndRecordsTheNewOneApart) {
 }
 
 TEST_F(ProgressTest, CountsReachingTheirTargetsSetBitsAndTheLastAwards) {
-  for (uint32_t i = 0; i < 10; ++i) PlantU32(kTargets + 4 * i, 10 + i);
+  for (uint32_t i = 0; i < 10; ++i)
+    PlantU32(kTargets + 4 * i, 10 + i);
   menus::kSetProgressCount(10, 20);  // past the table: nothing
   EXPECT_EQ(ReadU32(kTable + 80), 0u);
   EXPECT_EQ(ReadU32(kTargetBits), 0u);
@@ -106,7 +107,8 @@ TEST_F(ProgressTest, CountsReachingTheirTargetsSetBitsAndTheLastAwards) {
   menus::kSetProgressCount(4, 14);
   EXPECT_EQ(ReadU32(kTargetBits), 1u << 4);
 
-  for (uint32_t i = 0; i < 10; ++i) menus::kSetProgressCount(i, 10 + i);
+  for (uint32_t i = 0; i < 10; ++i)
+    menus::kSetProgressCount(i, 10 + i);
   EXPECT_EQ(ReadU32(kTargetBits), 0x3FFu);
   EXPECT_EQ(awards_, (std::vector<int32_t>{3}));
   menus::kSetProgressCount(9, 19);  // the word stays at 1023: the award runs again
@@ -156,14 +158,13 @@ TEST_F(ProgressTest, TheRevisitSequence) {
       {"commit before the revisit", [] { menus::kCommitRevisitScores(); }, 100, 110, 0, 110, 110,
        100},
       {"a worse score", [] { menus::kRecordProgressScore(3, 80); }, 100, 110, 80, 110, 110, 100},
-      {"a better score", [] { menus::kRecordProgressScore(3, 120); }, 120, 130, 120, 130, 110,
-       100},
+      {"a better score", [] { menus::kRecordProgressScore(3, 120); }, 120, 130, 120, 130, 110, 100},
       {"cancelled", [] { menus::kRestoreRevisitScores(); }, 100, 110, 0, 110, 110, 100},
-      {"a better score again", [] { menus::kRecordProgressScore(3, 150); }, 150, 160, 150, 160,
-       110, 100},
+      {"a better score again", [] { menus::kRecordProgressScore(3, 150); }, 150, 160, 150, 160, 110,
+       100},
       {"kept", [] { menus::kCommitRevisitScores(); }, 150, 160, 150, 160, 160, 150},
-      {"restored after the commit", [] { menus::kRestoreRevisitScores(); }, 150, 160, 150, 160,
-       160, 150},
+      {"restored after the commit", [] { menus::kRestoreRevisitScores(); }, 150, 160, 150, 160, 160,
+       150},
   };
   bool revisit_started = false;
   for (const Step& step : steps) {
@@ -189,7 +190,8 @@ TEST_F(ProgressTest, TheRevisitSequence) {
 }
 
 TEST_F(ProgressTest, ResetClearsTheTableAndLeavesTheRevisitFlag) {
-  for (uint32_t i = 0; i < 20; ++i) PlantU32(kTable + 4 * i, 1000 + i);
+  for (uint32_t i = 0; i < 20; ++i)
+    PlantU32(kTable + 4 * i, 1000 + i);
   for (uint32_t a : {kRevisitScore, kRevisitScoreSaved, kRevisitTotal, kTotalStartScore,
                      kWorldStartScore, kScriptProgressFlag})
     PlantU32(a, 9);
@@ -197,7 +199,8 @@ TEST_F(ProgressTest, ResetClearsTheTableAndLeavesTheRevisitFlag) {
   PlantU32(kLastWorld, 7);
   PlantU32(kTable + 80, 0x5A5A5A5A);  // past the table
   menus::ResetProgress();
-  for (uint32_t i = 0; i < 20; ++i) EXPECT_EQ(ReadU32(kTable + 4 * i), 0u) << i;
+  for (uint32_t i = 0; i < 20; ++i)
+    EXPECT_EQ(ReadU32(kTable + 4 * i), 0u) << i;
   for (uint32_t a : {kRevisitScore, kRevisitScoreSaved, kRevisitTotal, kTotalStartScore,
                      kWorldStartScore, kScriptProgressFlag})
     EXPECT_EQ(ReadU32(a), 0u);
@@ -216,7 +219,8 @@ TEST_F(ProgressTest, ListedLevelsAreFoundAndVisitedByName) {
 
   menus::MarkLevelVisited(Text("NotListed"));
   EXPECT_EQ(ReadU32(kVisitedMask), 0u);
-  for (uint32_t i = 0; i < 8; ++i) menus::MarkLevelVisited(Text("L" + std::to_string(i)));
+  for (uint32_t i = 0; i < 8; ++i)
+    menus::MarkLevelVisited(Text("L" + std::to_string(i)));
   EXPECT_EQ(ReadU32(kVisitedMask), 0xFFu);
   EXPECT_TRUE(awards_.empty());
   menus::MarkLevelVisited(Text("L8"));
@@ -269,11 +273,36 @@ TEST_F(ProgressTest, NameEntryKeys) {
     uint16_t character;
     uint32_t accepted;
   };
-  const Case cases[] = {{'0', 1}, {'9', 1}, {'A', 1}, {'Z', 1}, {'a', 1}, {'z', 1},  {8, 1},
-                        {'/', 0}, {':', 0}, {'@', 0}, {'[', 0}, {'`', 0}, {'{', 0},  {' ', 0},
-                        {10, 0},  {0, 0},   {0x141, 0}, {0xFF30, 0}};
+  const Case cases[] = {{'0', 1}, {'9', 1}, {'A', 1}, {'Z', 1}, {'a', 1},   {'z', 1},
+                        {8, 1},   {'/', 0}, {':', 0}, {'@', 0}, {'[', 0},   {'`', 0},
+                        {'{', 0}, {' ', 0}, {10, 0},  {0, 0},   {0x141, 0}, {0xFF30, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(menus::IsNameEntryKey(c.character), c.accepted) << c.character;
+}
+
+}  // namespace
+
+namespace {
+
+// The save holds the scores from the current world's start; the live table keeps the newer ones.
+TEST_F(ProgressTest, SavingNowSavesTheStartScoresAndKeepsTheLiveOnes) {
+  std::vector<uint32_t> saved;
+  RegisterDouble<uint8_t(uint32_t, uint8_t)>(0x8210C5F0, [&](uint32_t name, uint8_t list) {
+    saved = {Score(0), Score(4), Score(2), list};
+    EXPECT_EQ(ReadString(name, 8), "SAVE01");
+    return uint8_t{1};
+  });
+  PlantString(0x82B67028, "SAVE01");  // the current save name
+  PlantScore(2, 30);
+  PlantScore(4, 90);
+  PlantU32(kCurrentWorld, 4);
+  PlantU32(kTotalStartScore, 50);
+  PlantU32(kWorldStartScore, 20);
+  menus::SaveProgressNow();
+  EXPECT_EQ(saved, (std::vector<uint32_t>{50, 20, 30, 0}));
+  EXPECT_EQ(Score(4), 90u);
+  EXPECT_EQ(Score(0), 120u);
+  EXPECT_EQ(ReadU32(0x82B6600C), 1u);  // MenuMode
 }
 
 }  // namespace

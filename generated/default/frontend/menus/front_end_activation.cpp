@@ -29,10 +29,13 @@ constexpr uint8_t kScriptNameCapacity = 7;
 constexpr int32_t kScriptKeyColumn = 6;
 constexpr int32_t kScriptKeyRow = 4;
 
-engine::game::EngineStateBlock& Engine() { return *engine::game::kEngineStateBlock; }
+engine::game::EngineStateBlock& Engine() {
+  return *engine::game::kEngineStateBlock;
+}
 
 void SetPromptSlots2To5(uint32_t value) {
-  for (uint32_t n = 2; n <= 5; ++n) *PromptSlot(n) = value;
+  for (uint32_t n = 2; n <= 5; ++n)
+    *PromptSlot(n) = value;
 }
 
 void ClearRevisitWords() {
@@ -108,7 +111,8 @@ void ReturnToTitle() {
   ClearRevisitWords();
   if (IsLevelInList(kProgressLevelName) != 0) kSaveGameToStorage(kCurrentSaveName, 0);
   ResetProgress();
-  for (uint32_t i = 0; i < kProgressFlagWordCount; ++i) kProgressFlagWords[i] = 0;
+  for (uint32_t i = 0; i < kProgressFlagWordCount; ++i)
+    kProgressFlagWords[i] = 0;
   *kUnlockedRingPages = 1;
   StartLevelFromFrontEnd(*kTitleLevelName);
   AcknowledgeSaveErrors(kAllSaveErrors);

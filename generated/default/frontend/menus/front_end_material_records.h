@@ -10,6 +10,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "frontend/menus/front_end_page_records.h"
 #include "placed_globals.h"
 
 namespace tavo::frontend::menus {
@@ -24,16 +25,16 @@ inline constexpr uint32_t kFirstDecorationMaterialSlot = 19;
 
 // The layout of the materials' part of the page block (+0xA00).
 struct FrontEndMaterialWords {
-  vdk::be_u32 slots[kFrontEndMaterialSlotCount];        // +0
-  vdk::be_u32 fill_material;                            // +232
-  vdk::be_u32 pictures[kPictureMaterialCount];          // +236 picture k (1..23) in word k - 1
+  vdk::be_u32 slots[kFrontEndMaterialSlotCount];  // +0
+  vdk::be_u32 fill_material;                      // +232
+  vdk::be_u32 pictures[kPictureMaterialCount];    // +236 picture k (1..23) in word k - 1
   // Texture names of the game image (text addresses; the loaded image holds them, tests plant
   // them): one per material slot in creation order, and the two picture-name patterns (a format
   // with one integer, for pictures 1..9 and 10..23).
   vdk::be_u32 texture_names[kFrontEndMaterialSlotCount];  // +328
   vdk::be_u32 picture_name_patterns[2];                   // +560
   // The fill material's colour (four floats of the game image).
-  vdk::be_f32 fill_colour[4];                             // +568
+  vdk::be_f32 fill_colour[4];  // +568
 };
 VDK_RECORD_OFFSET(FrontEndMaterialWords, fill_material, 232);
 VDK_RECORD_OFFSET(FrontEndMaterialWords, pictures, 236);
@@ -43,23 +44,19 @@ VDK_RECORD_SIZE(FrontEndMaterialWords, 584);
 inline constexpr uint32_t kFrontEndMaterialBase = placed::kFrontEndPageGlobals.first + 0xA00;
 static_assert(0xA00 + sizeof(FrontEndMaterialWords) <= placed::kFrontEndPageGlobals.size);
 
-template <typename T>
-inline constexpr vdk::GuestPtr<T> MaterialField(size_t offset) {
-  return vdk::GuestPtr<T>{kFrontEndMaterialBase + static_cast<uint32_t>(offset)};
-}
 inline constexpr auto kFrontEndMaterialSlots =
-    MaterialField<vdk::be_u32>(offsetof(FrontEndMaterialWords, slots));
-inline constexpr auto kFillMaterial =
-    MaterialField<vdk::be_u32>(offsetof(FrontEndMaterialWords, fill_material));
+    FrontEndBlockField<vdk::be_u32>(kFrontEndMaterialBase, offsetof(FrontEndMaterialWords, slots));
+inline constexpr auto kFillMaterial = FrontEndBlockField<vdk::be_u32>(
+    kFrontEndMaterialBase, offsetof(FrontEndMaterialWords, fill_material));
 // Picture k (1..23) is kPictureMaterials[k - 1].
-inline constexpr auto kPictureMaterials =
-    MaterialField<vdk::be_u32>(offsetof(FrontEndMaterialWords, pictures));
-inline constexpr auto kFrontEndTextureNames =
-    MaterialField<vdk::be_u32>(offsetof(FrontEndMaterialWords, texture_names));
-inline constexpr auto kPictureNamePatterns =
-    MaterialField<vdk::be_u32>(offsetof(FrontEndMaterialWords, picture_name_patterns));
-inline constexpr auto kFillColour =
-    MaterialField<vdk::be_f32>(offsetof(FrontEndMaterialWords, fill_colour));
+inline constexpr auto kPictureMaterials = FrontEndBlockField<vdk::be_u32>(
+    kFrontEndMaterialBase, offsetof(FrontEndMaterialWords, pictures));
+inline constexpr auto kFrontEndTextureNames = FrontEndBlockField<vdk::be_u32>(
+    kFrontEndMaterialBase, offsetof(FrontEndMaterialWords, texture_names));
+inline constexpr auto kPictureNamePatterns = FrontEndBlockField<vdk::be_u32>(
+    kFrontEndMaterialBase, offsetof(FrontEndMaterialWords, picture_name_patterns));
+inline constexpr auto kFillColour = FrontEndBlockField<vdk::be_f32>(
+    kFrontEndMaterialBase, offsetof(FrontEndMaterialWords, fill_colour));
 
 // Material slot n.
 inline constexpr vdk::GuestPtr<vdk::be_u32> MaterialSlot(uint32_t n) {

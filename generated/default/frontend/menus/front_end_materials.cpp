@@ -75,9 +75,11 @@ void LoadFrontEndMaterials() {
   // page 11's; one for page 19, one for pages 20 and 21, one for 22 and 23; page 24 shares
   // page 5's.
   uint32_t slot = kFirstBackdropMaterialSlot;
-  for (uint32_t page = 0; page <= 12; ++page) SetPageMaterial(page, CreateSlotMaterial(slot++, kBlendMode3));
+  for (uint32_t page = 0; page <= 12; ++page)
+    SetPageMaterial(page, CreateSlotMaterial(slot++, kBlendMode3));
   SetPageMaterial(13, 0);
-  for (uint32_t page = 15; page <= 18; ++page) SetPageMaterial(page, PageAt(11)->material);
+  for (uint32_t page = 15; page <= 18; ++page)
+    SetPageMaterial(page, PageAt(11)->material);
   SetPageMaterial(19, CreateSlotMaterial(slot++, kBlendMode3));
   const uint32_t unlock_pages = CreateSlotMaterial(slot++, kBlendMode3);
   SetPageMaterial(20, unlock_pages);
@@ -86,14 +88,14 @@ void LoadFrontEndMaterials() {
   SetPageMaterial(22, save_pages);
   SetPageMaterial(23, save_pages);
   SetPageMaterial(24, PageAt(5)->material);
-  for (const uint8_t mode : kDecorationModes) CreateSlotMaterial(slot++, mode);
+  for (const uint8_t mode : kDecorationModes)
+    CreateSlotMaterial(slot++, mode);
 
   vdk::guest::StackFrame frame(kPictureNameBytes);
   const uint32_t name = frame.locals();
   for (uint32_t k = 1; k <= kPictureMaterialCount; ++k) {
     const uint32_t pattern = kPictureNamePatterns[k < kFirstTwoDigitPicture ? 0 : 1];
-    vdk::crt::Snprintf(name, kPictureNameBytes - 1, pattern,
-                       {static_cast<uint32_t>(k)});
+    vdk::crt::Snprintf(name, kPictureNameBytes - 1, pattern, {static_cast<uint32_t>(k)});
     vdk::guest::At<vdk::be_u8>(name + kPictureNameBytes - 1) = 0;
     kPictureMaterials[k - 1] = CreateFrontEndMaterial(name, kBlendMode3);
   }

@@ -35,7 +35,9 @@ uint8_t LevelOf(int32_t volume) {
   return static_cast<uint8_t>((u + 6) * kMaxVolumeLevel / kMaxVolume);
 }
 
-uint32_t FrameCount() { return engine::game::kEngineStateBlock->frame_counter; }
+uint32_t FrameCount() {
+  return engine::game::kEngineStateBlock->frame_counter;
+}
 
 void ShowOptionWord3OnVolumePage() {
   PageAt(*kVolumeSlot)->optionBytes[kVolumePageRow3] =
@@ -57,17 +59,18 @@ void ApplyVolumeLevels() {
 
 void ResetOptionDefaults() {
   kControllerOptionWords[0] = 1;
-  for (uint32_t i = 1; i < kControllerOptionCount; ++i) kControllerOptionWords[i] = 0;
-  for (uint32_t k = 0; k < kVolumeLevelCount; ++k) kVolumeLevels[k] = kDefaultVolumeLevel;
+  for (uint32_t i = 1; i < kControllerOptionCount; ++i)
+    kControllerOptionWords[i] = 0;
+  for (uint32_t k = 0; k < kVolumeLevelCount; ++k)
+    kVolumeLevels[k] = kDefaultVolumeLevel;
   ApplyVolumeLevels();
 }
 
 void BeginVolumeEdit() {
   vdk::guest::Enter(kBeginVolumeEdit);
   const engine::game::AudioSettingsBlock& audio = *engine::game::kAudioSettings;
-  const uint8_t levels[kVolumeLevelCount] = {LevelOf(audio.volume_b),
-                                             LevelOf(audio.sound_and_movie_volume),
-                                             LevelOf(audio.volume_a)};
+  const uint8_t levels[kVolumeLevelCount] = {
+      LevelOf(audio.volume_b), LevelOf(audio.sound_and_movie_volume), LevelOf(audio.volume_a)};
   for (uint32_t k = 0; k < kVolumeLevelCount; ++k) {
     kVolumeLevels[k] = levels[k];
     kVolumeBackup[k] = levels[k];
@@ -77,7 +80,8 @@ void BeginVolumeEdit() {
 VDK_GUEST_FUNCTION(kBeginVolumeEdit, BeginVolumeEdit);
 
 void RevertVolumeEdit() {
-  for (uint32_t k = 0; k < kVolumeLevelCount; ++k) kVolumeLevels[k] = uint8_t{kVolumeBackup[k]};
+  for (uint32_t k = 0; k < kVolumeLevelCount; ++k)
+    kVolumeLevels[k] = uint8_t{kVolumeBackup[k]};
   ShowOptionWord3OnVolumePage();
   ApplyVolumeLevels();
 }

@@ -9,6 +9,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "frontend/menus/front_end_page_records.h"
 #include "placed_globals.h"
 
 namespace tavo::frontend::menus {
@@ -32,24 +33,20 @@ VDK_RECORD_SIZE(FrontEndOptionWords, 46);
 inline constexpr uint32_t kFrontEndOptionBase = placed::kFrontEndPageGlobals.first + 0x900;
 static_assert(sizeof(FrontEndOptionWords) <= 0x100);
 
-template <typename T>
-inline constexpr vdk::GuestPtr<T> OptionField(size_t offset) {
-  return vdk::GuestPtr<T>{kFrontEndOptionBase + static_cast<uint32_t>(offset)};
-}
 // Controller option words 0..3 (word 0 switches the pad input; word 2 also comes from the
 // profile when the pause menu opens). The save keeps them as ControllerOption (word 0) and
 // MenuOptionA..C (words 1..3).
-inline constexpr auto kControllerOptionWords =
-    OptionField<vdk::be_u32>(offsetof(FrontEndOptionWords, controller_options));
-inline constexpr auto kControllerBackup =
-    OptionField<vdk::be_u32>(offsetof(FrontEndOptionWords, controller_backup));
-inline constexpr auto kPendingOptionWord3 =
-    OptionField<vdk::be_u32>(offsetof(FrontEndOptionWords, pending_option_word3));
-inline constexpr auto kPendingPadDevice =
-    OptionField<vdk::be_s32>(offsetof(FrontEndOptionWords, pending_pad_device));
-inline constexpr auto kVolumeLevels =
-    OptionField<vdk::be_u8>(offsetof(FrontEndOptionWords, volume_levels));
-inline constexpr auto kVolumeBackup =
-    OptionField<vdk::be_u8>(offsetof(FrontEndOptionWords, volume_backup));
+inline constexpr auto kControllerOptionWords = FrontEndBlockField<vdk::be_u32>(
+    kFrontEndOptionBase, offsetof(FrontEndOptionWords, controller_options));
+inline constexpr auto kControllerBackup = FrontEndBlockField<vdk::be_u32>(
+    kFrontEndOptionBase, offsetof(FrontEndOptionWords, controller_backup));
+inline constexpr auto kPendingOptionWord3 = FrontEndBlockField<vdk::be_u32>(
+    kFrontEndOptionBase, offsetof(FrontEndOptionWords, pending_option_word3));
+inline constexpr auto kPendingPadDevice = FrontEndBlockField<vdk::be_s32>(
+    kFrontEndOptionBase, offsetof(FrontEndOptionWords, pending_pad_device));
+inline constexpr auto kVolumeLevels = FrontEndBlockField<vdk::be_u8>(
+    kFrontEndOptionBase, offsetof(FrontEndOptionWords, volume_levels));
+inline constexpr auto kVolumeBackup = FrontEndBlockField<vdk::be_u8>(
+    kFrontEndOptionBase, offsetof(FrontEndOptionWords, volume_backup));
 
 }  // namespace tavo::frontend::menus

@@ -25,17 +25,17 @@ inline constexpr uint32_t kFrontEndPageCount = 30;
 // One front-end page. pageId chooses how it is drawn and what its accept action does; the item
 // under the cursor is firstVisible + SelectedItem.
 struct FrontEndPage {
-  vdk::be_u32 material;                                  // +0 the backdrop's material, 0: none
-  vdk::be_u32 pageId;                                    // +4 0..27
-  vdk::be_u8 title[kPageTextBytes];                      // +8
-  vdk::be_u8 items[kPageItemCapacity][kPageTextBytes];   // +58
-  vdk::be_u8 rowDisabled[kPageRowCount];                 // +558 nonzero: the cursor skips the row
-  vdk::be_u8 optionBytes[4];                             // +568 the option pages' values
-  vdk::be_u32 reserved0;                                 // +572
-  vdk::be_u32 reserved1;                                 // +576
-  vdk::be_u32 visibleRows;                               // +580
-  vdk::be_u32 itemCount;                                 // +584
-  vdk::be_u32 firstVisible;                              // +588 the item shown in row 0
+  vdk::be_u32 material;                                 // +0 the backdrop's material, 0: none
+  vdk::be_u32 pageId;                                   // +4 0..27
+  vdk::be_u8 title[kPageTextBytes];                     // +8
+  vdk::be_u8 items[kPageItemCapacity][kPageTextBytes];  // +58
+  vdk::be_u8 rowDisabled[kPageRowCount];                // +558 nonzero: the cursor skips the row
+  vdk::be_u8 optionBytes[4];                            // +568 the option pages' values
+  vdk::be_u32 reserved0;                                // +572
+  vdk::be_u32 reserved1;                                // +576
+  vdk::be_u32 visibleRows;                              // +580
+  vdk::be_u32 itemCount;                                // +584
+  vdk::be_u32 firstVisible;                             // +588 the item shown in row 0
 };
 VDK_RECORD_SIZE(FrontEndPage, 592);
 VDK_RECORD_OFFSET(FrontEndPage, title, 8);
@@ -116,20 +116,20 @@ inline constexpr uint32_t kPromptSlotCount = 6;
 // The layout of the placed block's first part: the page state, the page-slot words, the
 // activation words.
 struct FrontEndPageState {
-  vdk::be_u32 current_page_slot;     // +0 the page shown now
-  vdk::be_u32 next_page_slot;        // +4 where a requested page change goes
-  vdk::be_u32 selected_item;         // +8 the selected row, 0 = first
-  vdk::be_u32 menu_mode;             // +12 MenuModeValue
-  vdk::be_u32 slide_direction;       // +16 1 forward, 0 backward
-  vdk::be_u32 page_stack[5];         // +20 the slots of the pages under the current one
-  vdk::be_s32 page_stack_depth;      // +40 the top entry's index, -1 empty
-  vdk::be_u32 ring_page_count;       // +44 the pages of the ring are slots 0 .. count-1
-  vdk::be_u32 prompt_slot_6;         // +48
-  vdk::be_u32 confirm_text;          // +52 the confirm box's text (MenuMode 7)
-  vdk::be_u32 message_text;          // +56 the message page's text (MenuMode 8)
-  vdk::be_u32 confirm_reason;        // +60 0, 1 or 2, read when the answer is yes
-  vdk::be_u32 ui_enabled;            // +64 nonzero: the world update runs the UI frame
-  vdk::be_u32 layout_words[2];       // +68 9 and 18 after the build, read by the UI frame
+  vdk::be_u32 current_page_slot;  // +0 the page shown now
+  vdk::be_u32 next_page_slot;     // +4 where a requested page change goes
+  vdk::be_u32 selected_item;      // +8 the selected row, 0 = first
+  vdk::be_u32 menu_mode;          // +12 MenuModeValue
+  vdk::be_u32 slide_direction;    // +16 1 forward, 0 backward
+  vdk::be_u32 page_stack[5];      // +20 the slots of the pages under the current one
+  vdk::be_s32 page_stack_depth;   // +40 the top entry's index, -1 empty
+  vdk::be_u32 ring_page_count;    // +44 the pages of the ring are slots 0 .. count-1
+  vdk::be_u32 prompt_slot_6;      // +48
+  vdk::be_u32 confirm_text;       // +52 the confirm box's text (MenuMode 7)
+  vdk::be_u32 message_text;       // +56 the message page's text (MenuMode 8)
+  vdk::be_u32 confirm_reason;     // +60 0, 1 or 2, read when the answer is yes
+  vdk::be_u32 ui_enabled;         // +64 nonzero: the world update runs the UI frame
+  vdk::be_u32 layout_words[2];    // +68 9 and 18 after the build, read by the UI frame
   // The slot of each page role, set by the build.
   vdk::be_u32 unlockables_menu_slot;    // +76
   vdk::be_u32 top_menu_slot;            // +80
@@ -153,8 +153,8 @@ struct FrontEndPageState {
   vdk::be_u32 single_line_slot;         // +152
   vdk::be_u32 code_line_slot;           // +156
   // The activation words.
-  vdk::be_u32 name_entry_saved;       // +160 1 after a save from the name-entry page was confirmed
-  vdk::be_u32 unlockables_argument;   // +164 1: Back closes the front end from the unlockables menu
+  vdk::be_u32 name_entry_saved;      // +160 1 after a save from the name-entry page was confirmed
+  vdk::be_u32 unlockables_argument;  // +164 1: Back closes the front end from the unlockables menu
   vdk::be_u8 clock_paused_by_front_end;  // +168 1 while the front end holds the game clock paused
   vdk::Pad<3> pad_169;
   // Data of the game image (the loaded image holds them, tests plant them): where the pause menu
@@ -180,13 +180,15 @@ static_assert(kFrontEndPageStateBytes <= placed::kFrontEndPageGlobals.size);
 inline constexpr uint32_t kFrontEndPageStateBase = placed::kFrontEndPageGlobals.first;
 inline constexpr vdk::GuestPtr<FrontEndPageState> kFrontEndPageState{kFrontEndPageStateBase};
 
+// A field `offset` bytes past the base of one part of the page block.
 template <typename T>
-inline constexpr vdk::GuestPtr<T> PageStateField(size_t offset) {
-  return vdk::GuestPtr<T>{kFrontEndPageStateBase + static_cast<uint32_t>(offset)};
+inline constexpr vdk::GuestPtr<T> FrontEndBlockField(uint32_t base, size_t offset) {
+  return vdk::GuestPtr<T>{base + static_cast<uint32_t>(offset)};
 }
 
 #define TAVO_PAGE_STATE_WORD(name, field, type) \
-  inline constexpr auto name = PageStateField<type>(offsetof(FrontEndPageState, field))
+  inline constexpr auto name =                  \
+      FrontEndBlockField<type>(kFrontEndPageStateBase, offsetof(FrontEndPageState, field))
 
 TAVO_PAGE_STATE_WORD(kCurrentPageSlot, current_page_slot, vdk::be_u32);
 TAVO_PAGE_STATE_WORD(kNextPageSlot, next_page_slot, vdk::be_u32);
@@ -247,6 +249,8 @@ inline constexpr uint32_t kEmptyPageSlot = 26;
 inline vdk::GuestPtr<FrontEndPage> PageAt(uint32_t slot) {
   return kFrontEndPages + (slot < kFrontEndPageCount ? slot : kEmptyPageSlot);
 }
-inline vdk::GuestPtr<FrontEndPage> CurrentPage() { return PageAt(*kCurrentPageSlot); }
+inline vdk::GuestPtr<FrontEndPage> CurrentPage() {
+  return PageAt(*kCurrentPageSlot);
+}
 
 }  // namespace tavo::frontend::menus

@@ -49,7 +49,13 @@ const PageRole kPageRoles[] = {
     {kCodeSlot, kNoSlotWord, 23, kCodePageId, 50, {}, 0, 0},
     {kLeaderboardSlot, kNoSlotWord, 24, kLeaderboardPageId, 143, {}, 0, 0},
     {kTextSetSlot, kNoSlotWord, 25, kTextSetPageId, kNoTitle, {}, 0, 0},
-    {kPauseMenuSlot, kNoSlotWord, 27, kPauseMenuPageId, kNoTitle, {78, 31, 52, 46, 54, 56, 62}, 7,
+    {kPauseMenuSlot,
+     kNoSlotWord,
+     27,
+     kPauseMenuPageId,
+     kNoTitle,
+     {78, 31, 52, 46, 54, 56, 62},
+     7,
      7},
     {kSingleLineSlot, kNoSlotWord, 28, kSingleLinePageId, kNoTitle, {97}, 0, 0},
     {kCodeLineSlot, kNoSlotWord, 29, kCodeLinePageId, kNoTitle, {}, 0, 0},
@@ -90,7 +96,8 @@ void BuildFrontEndPages() {
     page->visibleRows = role.visible_rows;
     page->itemCount = role.item_count;
     uint32_t copied = 0;
-    for (const uint32_t item : role.items) CopyPageText(page->items[copied++], item);
+    for (const uint32_t item : role.items)
+      CopyPageText(page->items[copied++], item);
     if (role.page_id == kTopMenuPageId || role.page_id == kPauseMenuPageId)
       page->itemCount = copied;
   }

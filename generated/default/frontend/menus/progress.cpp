@@ -45,7 +45,8 @@ int32_t FindListedLevel(uint32_t level_name) {
 
 void RecomputeProgressTotal() {
   uint32_t total = 0;
-  for (uint32_t i = 1; i < kProgressEntryCount; ++i) total += kProgressTable[i].score;
+  for (uint32_t i = 1; i < kProgressEntryCount; ++i)
+    total += kProgressTable[i].score;
   kProgressTable[0].score = total;
   *kRevisitTotalSaved = total;
 }
@@ -122,7 +123,8 @@ void CommitRevisitScores() {
   if (*kRevisitActive != 0) {
     *kRevisitScore = *kRevisitScoreSaved;
     *kRevisitTotal = *kRevisitTotalSaved;
-    if (ScoreOf(world) < *kRevisitScore) SetProgressScore(static_cast<uint32_t>(world), *kRevisitScore);
+    if (ScoreOf(world) < *kRevisitScore)
+      SetProgressScore(static_cast<uint32_t>(world), *kRevisitScore);
     if (kProgressTable[0].score < *kRevisitTotal) SetProgressScore(0, *kRevisitTotal);
   }
   *kTotalStartScore = kProgressTable[0].score;
@@ -205,7 +207,9 @@ void MarkLevelVisited(uint32_t level_name) {
   if (*mask == kAllLevelsVisitedMask) services::kAwardAchievement(kAllLevelsVisitedAchievement);
 }
 
-uint32_t IsLevelInList(uint32_t level_name) { return FindListedLevel(level_name) >= 0 ? 1 : 0; }
+uint32_t IsLevelInList(uint32_t level_name) {
+  return FindListedLevel(level_name) >= 0 ? 1 : 0;
+}
 
 uint32_t GetRevisitWorld() {
   vdk::guest::Enter<"GetRevisitWorld">();
@@ -235,7 +239,9 @@ void SetUnlockedGridCells(uint32_t value) {
 }
 VDK_GUEST_FUNCTION(kSetUnlockedGridCells, SetUnlockedGridCells);
 
-uint8_t GetNameEntrySaved() { return static_cast<uint8_t>(*kNameEntrySaved); }
+uint8_t GetNameEntrySaved() {
+  return static_cast<uint8_t>(*kNameEntrySaved);
+}
 
 void ClearSpacedListCounts() {
   const auto page = PageAt(*kSpacedListSlot);
@@ -243,7 +249,9 @@ void ClearSpacedListCounts() {
   page->itemCount = 0;
 }
 
-uint32_t GetCurrentPageSlot() { return *kCurrentPageSlot; }
+uint32_t GetCurrentPageSlot() {
+  return *kCurrentPageSlot;
+}
 
 uint32_t IsNameEntryKey(uint16_t character) {
   const bool digit = character >= '0' && character <= '9';
@@ -252,6 +260,21 @@ uint32_t IsNameEntryKey(uint16_t character) {
   return digit || upper || lower || character == 8 ? 1 : 0;
 }
 
-uint32_t IsBottomPageCurrent() { return *kCurrentPageSlot == kPageStack[0] ? 1 : 0; }
+uint32_t IsBottomPageCurrent() {
+  return *kCurrentPageSlot == kPageStack[0] ? 1 : 0;
+}
+
+void PrepareSaveNameFromScript(uint32_t source, uint32_t out) {
+  PrepareSaveName(source, out);
+}
+uint32_t GetExistingSaveTextFor(uint32_t name) {
+  return GetExistingSaveText(name);
+}
+uint32_t GetNamedSaveTextFor(uint32_t name) {
+  return GetNamedSaveText(name);
+}
+void BuildSaveSlotListFor() {
+  BuildSaveSlotList();
+}
 
 }  // namespace tavo::frontend::menus

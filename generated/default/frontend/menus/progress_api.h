@@ -38,5 +38,11 @@ uint32_t GetCurrentPageSlot();
 uint32_t IsNameEntryKey(uint16_t character);
 // 1 when the current page is the bottom of the page stack.
 uint32_t IsBottomPageCurrent();
+// The script built-ins' forms of PrepareSaveName, GetExistingSaveText, GetNamedSaveText and
+// BuildSaveSlotList (same arguments and results).
+void PrepareSaveNameFromScript(uint32_t source, uint32_t out);
+uint32_t GetExistingSaveTextFor(uint32_t name);
+uint32_t GetNamedSaveTextFor(uint32_t name);
+void BuildSaveSlotListFor();
 
 }  // namespace tavo::frontend::menus
