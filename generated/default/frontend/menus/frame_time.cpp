@@ -16,7 +16,9 @@ void SetFrameTime() {
   constexpr uint32_t kPerformanceCounter = 1;
   const uint32_t rate = engine::game::kGetTickRateForKind(kPerformanceCounter);
   if (rate == 0) return;
-  const float ticks = static_cast<float>(render::core::kRendererStart->ticks_per_frame.get());
+  // The interval is an unsigned count of ticks.
+  const uint32_t interval = static_cast<uint32_t>(render::core::kRendererStart->ticks_per_frame.get());
+  const float ticks = static_cast<float>(interval);
   *kEngineFrameDuration = ticks / static_cast<float>(rate);
 }
 VDK_GUEST_FUNCTION(kSetFrameTime, SetFrameTime);
