@@ -182,3 +182,29 @@ TEST_F(FrontendUiFrameRunTest, TheModeSixPanelIsDrawnOverFullScreenPagesToo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrontendUiFrameRunTest, AnOrdinaryPageGetsItsElementsInTheFrameOrder) {
+  ShowPage(3);
+  PlantU32(kPromptSlots2To5 + 4, 1);  // prompt slot 3
+  ui::RunUiFrame(kView);
+  const int under = IndexOf(&SpriteOf, kBackdrop);
+  const int title = IndexOf(&TextIn, kTitleColour);
+  const int over = IndexOf(&SpriteOf, kBackdrop, under + 1);
+  int icon = -1;
+  int decoration = -1;
+  for (size_t i = static_cast<size_t>(over) + 1; i < ui_.calls.size(); ++i) {
+    const UiDrawCall& c = ui_.calls[i];
+    if (icon < 0 && SpriteOf(c, kIcons) && c.f[0] == 62.0f) icon = static_cast<int>(i);
+    if (decoration < 0 && c.kind == UiCall::kRotatedSprite) decoration = static_cast<int>(i);
+  }
+  ASSERT_EQ(under, 0);
+  EXPECT_LT(under, title);
+  EXPECT_LT(title, over);
+  EXPECT_LT(over, icon);
+  EXPECT_LT(icon, decoration);
+  EXPECT_EQ(ui_.Of(UiCall::kRotatedSprite).size(), 3u);
+}
+
+}  // namespace

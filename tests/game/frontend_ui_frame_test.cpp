@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/heap/allocation.h>
+
+#include "engine/game/game_api.h"
+#include "frontend/services/stats_api.h"
 #include "frontend/ui/ui_frame_api.h"
 #include "frontend_ui_frame_fixture.h"
 
@@ -330,6 +334,77 @@ TEST_F(FrontendUiLeaderboardTest, WithoutRowsTheTabsTitleHeadingsAndHintsAreStil
     EXPECT_EQ(TextsIn(0xFFF8E0AC), (std::vector<std::string>{"Scores"}));
     EXPECT_EQ(static_cast<int32_t>(ReadU32(kBoardRow)), -1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A statistics manager with a read in flight behind the online services (mark at +8, holder at
+// +16 of the platform object block; the manager is the holder's second word), and a clock the
+// test sets.
+class FrontendUiLeaderboardWaitingTest : public FrontendUiLeaderboardTest {
+ protected:
+  static constexpr uint32_t kServicesMark = 0x82B61008;
+  static constexpr uint32_t kServicesHolder = 0x82B61010;
+  static constexpr uint32_t kRequestTime = 0x82B6700C;
+  void SetUp() override {
+    FrontendUiLeaderboardTest::SetUp();
+    manager_ = vdk::crt::OperatorNew(232);
+    ASSERT_NE(manager_, 0u);
+    tavo::frontend::services::ConstructStatsManager(
+        vdk::GuestPtr<tavo::frontend::services::StatsManager>(manager_));
+    PlantU32(manager_ + 8, 1);  // busy
+    PlantU32(kServicesMark, 1);
+    PlantU32(kServicesHolder + 4, manager_);
+    for (uint32_t i = 0; i < 4; ++i) {
+      PlantString(Constant(1220 + 16 * i), "w" + std::to_string(i) + " %s");
+    }
+    RegisterDouble(tavo::engine::game::kGetTimeMilliseconds, [this]() -> uint32_t { return now_; });
+    PlantU32(kBoardBusy, 1);
+  }
+  uint32_t manager_ = 0;
+  uint32_t now_ = 0;
+};
+
+TEST_F(FrontendUiLeaderboardWaitingTest, TheWaitingTextCyclesThroughItsFourFormatsEveryTwoSeconds) {
+  struct Case {
+    uint32_t elapsed;
+    const char* text;
+    uint32_t request_time_after;
+  };
+  const uint32_t start = 10000;
+  for (const Case& c : {Case{0, "w0 t152", start}, Case{500, "w0 t152", start},
+                        Case{501, "w1 t152", start}, Case{1000, "w1 t152", start},
+                        Case{1001, "w2 t152", start}, Case{1500, "w2 t152", start},
+                        Case{1501, "w3 t152", start}, Case{2000, "w3 t152", start},
+                        Case{2001, "w0 t152", start + 2001}}) {
+    ui_.Clear();
+    PlantU32(kRequestTime, start);
+    now_ = start + c.elapsed;
+    ui::DrawLeaderboardPage();
+    const std::vector<std::string> texts = TextsIn(0xFFFCA12B);
+    ASSERT_FALSE(texts.empty()) << c.elapsed;
+    EXPECT_EQ(texts[0], c.text) << c.elapsed;
+    EXPECT_EQ(ReadU32(kRequestTime), c.request_time_after) << c.elapsed;
+    EXPECT_EQ(ReadU32(kBoardBusy), 1u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrontendUiLeaderboardWaitingTest, AReadThatEndsWithoutResultsIsProcessedOnceAndReported) {
+  constexpr uint32_t kSaveErrorBits = 0x82B69018;
+  PlantU32(manager_ + 8, 0);  // the read is done, without a results buffer
+  PlantU32(kBoardRow, 3);
+  ui::DrawLeaderboardPage();
+  EXPECT_EQ(ReadU32(kBoardBusy), 0u);
+  EXPECT_EQ(static_cast<int32_t>(ReadU32(kBoardRow)), -1);
+  EXPECT_EQ(ReadU32(kSaveErrorBits) & 0x40000u, 0x40000u);
+  // No rows: no bars and no scroll marker, only the page's texts and title frame.
+  for (const UiDrawCall& c : ui_.Of(UiCall::kSprite)) EXPECT_EQ(c.material, kIcons);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "frontend/ui/ui_pages_api.h"
 #include "support/guest_test.h"
 #include "frontend_ui_draw_recorder.h"
+#include "frontend_ui_pages_constants.h"
 
 namespace tavo::test {
 
@@ -70,7 +71,7 @@ class UiPagesTest : public UiDrawRecorderTest {
     PlantU32(kToolkit + 8, 0);            // the highlight pulse value
     PlantString(kToolkit + 512, "%.0d%s");  // the highlight format: the pulse 0 prints nothing
     PlantString(kToolkit + 544, "/");    // the choice pair's separator
-    tavo::frontend::ui::InstallUiPageConstants();
+    PlantUiPageConstants();
   }
 
   // Front-end text entry k: text id 1000 + k, whose English text is the given text.

@@ -48,8 +48,4 @@ void DrawNoticeLine();
 void DrawScoreStatus();
 void DrawButtonLegend();
 
-// Writes the chosen values of the pages' image constants and formats (the port's image holds
-// them there); tests and a run without planted constants use it.
-void InstallUiPageConstants();
-
 }  // namespace tavo::frontend::ui

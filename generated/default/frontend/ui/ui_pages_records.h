@@ -1,8 +1,8 @@
 // The menu pages' globals (the name-entry keyboard the front end types into and moves over, the
 // save-slot thumbnails the front end's loader shares, the score code's text) and the constants of
 // the game image the pages read: layout positions, sprite rectangles and the format strings. All
-// live in the pages' placed block; the loaded image holds the constants, tests plant them (or
-// install the chosen values with InstallUiPageConstants, ui_pages_api.h).
+// live in the pages' placed block; the loaded image holds the constants (the values chosen for them
+// are in tests/game/frontend_ui_pages_constants.h, which the tests plant).
 #pragma once
 
 #include <cstddef>
