@@ -220,7 +220,9 @@ TEST_F(FrontEndEndToEndTest, APauseMenuSaveLoadsBackAndTheDashboardRowEndsTheRun
   Press(kBack);
   ASSERT_TRUE(Settle());
   ASSERT_EQ(PageIdShown(), 16u);
-  PlantU32(kSelected, 6);
+  for (int i = 0; i < 10 && ReadU32(kSelected) != 6; ++i)
+    Press(kDown);
+  ASSERT_EQ(ReadU32(kSelected), 6u);  // the dashboard row
   Press(kAccept);
   ASSERT_EQ(ReadU32(kMode), 7u);  // the confirm box
   Press(kToggle);                 // to yes

@@ -408,3 +408,112 @@ TEST_F(FrontendUiLeaderboardWaitingTest, AReadThatEndsWithoutResultsIsProcessedO
 }
 
 }  // namespace
+
+namespace {
+
+// A finished read of twenty rows (results of one view: rows of 48 bytes from +24, then a score
+// column of 24 bytes per row), ranks 1..20, names p0..p19.
+class FrontendUiLeaderboardRowsTest : public FrontendUiLeaderboardWaitingTest {
+ protected:
+  static constexpr uint32_t kLocalXuids = 0x82B62000 + 352;  // the default, then users 0..3
+  static constexpr uint32_t kRows = 20;
+  void SetUp() override {
+    FrontendUiLeaderboardWaitingTest::SetUp();
+    PlantU32(manager_ + 8, 0);
+    const uint32_t columns_at = 24 + kRows * 48;
+    const uint32_t size = columns_at + kRows * 24;
+    const uint32_t results = vdk::crt::OperatorNewArray(size);
+    ASSERT_NE(results, 0u);
+    for (uint32_t i = 0; i < size; ++i) PlantU8(results + i, 0);
+    PlantU32(results + 0, 1);
+    PlantU32(results + 4, results + 8);
+    PlantU32(results + 8, 0x11);
+    PlantU32(results + 12, 1000);
+    PlantU32(results + 16, kRows);
+    PlantU32(results + 20, results + 24);
+    for (uint32_t i = 0; i < kRows; ++i) {
+      const uint32_t row = results + 24 + i * 48;
+      const uint32_t column = results + columns_at + i * 24;
+      PlantU64(row + 0, 0x0000111100000000ull + 0x100 + i);
+      PlantU32(row + 8, i + 1);
+      PlantString(row + 24, "p" + std::to_string(i));
+      PlantU32(row + 40, 1);
+      PlantU32(row + 44, column);
+      PlantU16(column + 0, 1);
+      PlantU8(column + 8, 2);
+      PlantU64(column + 16, 100 * i);
+    }
+    PlantU32(manager_ + 172, results);
+    PlantU32(manager_ + 224, size);
+    PlantString(Constant(1188), "%d");  // the number format
+    PlantString(Constant(1204), "%s");  // the name format
+    PlantFloat(Constant(808), 45.0f);   // the bars' bottom base, left and right
+    PlantFloat(Constant(812), 10.0f);
+    PlantFloat(Constant(816), 90.0f);
+    PlantFloat(Constant(840), 38.0f);   // the scroll track's length
+    PlantSprite(Constant(844), 95, 20, 97, 22);
+    for (uint32_t i = 0; i < 3; ++i) PlantU32(kMaterialSlots + 4 * (30 + i), Bar(i));
+  }
+  static uint32_t Bar(uint32_t i) { return kMaterials + 0x600 + 0x200 * i; }
+  uint32_t Results() const { return ReadU32(manager_ + 172); }
+};
+
+TEST_F(FrontendUiLeaderboardRowsTest, TheFinishedReadHighlightsThePlayersLastRowAndShowsItsScreen) {
+  // Rows 4 and 9 share the player's low 32 bits (their high words differ): the later one wins.
+  PlantU64(kLocalXuids + 8, 0x0000999900000104ull);
+  PlantU64(Results() + 24 + 9 * 48, 0x0000222200000104ull);
+  PlantU8(0x82B67011, 1);  // around the player
+  PlantU32(kBoardRow, 0);
+  ui::DrawLeaderboardPage();
+  EXPECT_EQ(ReadU32(kBoardBusy), 0u);
+  EXPECT_EQ(ReadU32(kBoardRow), 9u);
+  EXPECT_EQ(ReadU32(0x82B67004), 1u);  // the first rank: row 0's
+  EXPECT_EQ(ReadU8(0x82B67011), 0u);
+  EXPECT_EQ(ReadU32(0x82B69018), 0u);  // no error
+  // Rows 4 to 9 on screen (ranks 5 to 10), names and scores beside them.
+  std::vector<std::string> rows = TextsIn(0xFFFCA12B);
+  const std::vector<std::string> expected = {"5", "p4", "400", "6", "p5", "500", "7", "p6", "600",
+                                             "8", "p7", "700", "9", "p8", "800", "10", "p9", "900"};
+  ASSERT_GE(rows.size(), 2 + expected.size());
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.begin() + 1 + expected.size()),
+            expected);
+  // Both bars on the sixth screen row, the marker nine rows of 2 down its track.
+  for (uint32_t bar = 0; bar < 2; ++bar) {
+    const std::vector<UiDrawCall> drawn = ui_.SpritesOf(Bar(bar));
+    ASSERT_EQ(drawn.size(), 1u) << bar;
+    EXPECT_EQ(drawn[0].f[1], 77.0f);
+    EXPECT_EQ(drawn[0].f[3], 85.0f);
+  }
+  const std::vector<UiDrawCall> marker = ui_.SpritesOf(Bar(2));
+  ASSERT_EQ(marker.size(), 1u);
+  EXPECT_EQ(marker[0].f[1], 38.0f);
+}
+
+TEST_F(FrontendUiLeaderboardRowsTest, ARowPastAShrunkenListIsPulledBackToTheLast) {
+  PlantU32(kBoardBusy, 0);
+  PlantU32(kBoardRow, 25);
+  ui::DrawLeaderboardPage();
+  EXPECT_EQ(ReadU32(kBoardRow), 19u);
+  const std::vector<UiDrawCall> marker = ui_.SpritesOf(Bar(2));
+  ASSERT_EQ(marker.size(), 1u);
+  EXPECT_EQ(marker[0].f[1], 20.0f + 38.0f);  // the end of the track
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrontendUiFrameTest, ATitleLongerThanItsLineBufferIsCutToSixtyThreeCharacters) {
+  const std::string title(49, 'T');
+  SetPage(3, 3, title);
+  PlantU32(kCurrentSlot, 3);
+  // The title format expands past the 64-byte line.
+  PlantString(Constant(992), "<<%s>> and more than sixty-four characters");
+  ui::DrawPageTitleBox(39);
+  const std::vector<std::string> lines = TextsIn(0xFFF8E0AC);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), 63u);
+  EXPECT_EQ(lines[0], ("<<" + title + ">> and more than sixty-four characters").substr(0, 63));
+}
+
+}  // namespace

@@ -179,6 +179,21 @@ TEST_F(FrontendUiPagesNameEntryTest, TheNameShowsItsCursorCellAndThePromptLeadsI
   EXPECT_EQ(confirm->f[1], 590.0f);  // 11 keys: two key rows
 }
 
+TEST_F(FrontendUiPagesNameEntryTest, WildSelectionWordsWrapAsThe32BitWordsDo) {
+  SetEntryText(39, "abc<");
+  OpenKeyboard(5);
+  PlantU32(kKeyRow, 0x7FFFFFFF);
+  PlantU32(kKeyRows, 0x80000000);  // the confirm row wraps to 0x7FFFFFFF
+  PlantU32(kKeyColumns, 0x7FFFFFFF);
+  PlantU32(kKeyColumn, 5);
+  ui::DrawNameEntryPage();
+  ui::PressNameEntryKey();  // row x columns + column wraps past the last key: the delete key
+  EXPECT_EQ(Name(), "");
+  PlantU32(kKeyRows, 0x80000000);
+  ui::TypeNameCharacter('a', 0);
+  EXPECT_EQ(Name(), "A");
+}
+
 TEST_F(FrontendUiPagesNameEntryTest, APromptLongerThanItsLineIsCut) {
   SetLongEntryText(40, std::string(600, 'p'));
   SetEntryText(39, "ab<");

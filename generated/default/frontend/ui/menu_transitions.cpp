@@ -46,11 +46,6 @@ void TurnDecorations(float sense) {
   *kDecorationAngleB = *kDecorationAngleB + sense * Constants()->decoration_speed_b;
 }
 
-void Sprite(const UiSpriteRect& r, uint32_t material) {
-  render::passes::kDrawScreenSprite(*kCurrentTextView, r.left, r.top, r.right, r.bottom,
-                                    r.u_left, r.u_right, r.v_top, r.v_bottom, material);
-}
-
 void RotatedSprite(const UiSpriteRect& r, float angle, uint32_t material) {
   render::passes::kDrawRotatedScreenRect(*kCurrentTextView, r.left, r.top, r.right, r.bottom,
                                          r.u_left, r.u_right, r.v_top, r.v_bottom, angle,
@@ -193,7 +188,7 @@ void DrawModeSixPanel() {
   vdk::guest::Enter<"DrawModeSixPanel">();
   const vdk::GuestPtr<UiFrameConstants> c = Constants();
   const uint32_t icons = *menus::kIconMaterial;
-  if (icons != 0) Sprite(c->panel, icons);
+  if (icons != 0) DrawUiSprite(vdk::guest::AddressOf(&c->panel), icons);
   const uint32_t texts = UiFrameText(offsetof(UiFrameConstants, panel_texts));
   DrawUiText(texts, kNormalTextColour, c->panel_text_x[0], c->panel_text_y[0]);
   DrawUiText(texts + kUiFrameTextBytes, kNormalTextColour, c->panel_text_x[1],

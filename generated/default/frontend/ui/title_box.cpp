@@ -66,8 +66,7 @@ int32_t FindSeparator(uint32_t title, uint32_t separator) {
 }
 
 void Icon(const UiSpriteRect& r, uint32_t material) {
-  render::passes::kDrawScreenSprite(*kCurrentTextView, r.left, r.top, r.right, r.bottom,
-                                    r.u_left, r.u_right, r.v_top, r.v_bottom, material);
+  DrawUiSprite(vdk::guest::AddressOf(&r), material);
 }
 
 }  // namespace

@@ -65,9 +65,7 @@ void DrawBackdrop(uint32_t alpha_reference) {
   if (device != 0) {
     vdk::graphics::SetRenderState(device, vdk::graphics::rs::kAlphaReference, alpha_reference);
   }
-  const UiSpriteRect& r = kUiFrameConstants->backdrop;
-  render::passes::kDrawScreenSprite(*kCurrentTextView, r.left, r.top, r.right, r.bottom,
-                                    r.u_left, r.u_right, r.v_top, r.v_bottom, material);
+  DrawUiSprite(vdk::guest::AddressOf(&kUiFrameConstants->backdrop), material);
 }
 
 // Page 27's opaque black over the whole view, without a material.
@@ -119,6 +117,13 @@ void DrawMenuElements() {
 }
 
 }  // namespace
+
+void DrawUiSprite(uint32_t rect, uint32_t material) {
+  vdk::guest::Enter<"DrawUiSprite">();
+  const vdk::GuestPtr<UiSpriteRect> r{rect};
+  render::passes::kDrawScreenSprite(*kCurrentTextView, r->left, r->top, r->right, r->bottom,
+                                    r->u_left, r->u_right, r->v_top, r->v_bottom, material);
+}
 
 void DrawBackdropUnder() {
   vdk::guest::Enter<"DrawBackdropUnder">();

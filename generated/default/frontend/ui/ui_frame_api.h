@@ -22,6 +22,9 @@ void DrawCurrentPage();
 // at 0 (under the page) or 128 (over it).
 void DrawBackdropUnder();
 void DrawBackdropOver();
+// One screen sprite of a rectangle and texture rectangle of the image's constants (a
+// UiSpriteRect record at rect) on the current text view.
+void DrawUiSprite(uint32_t rect, uint32_t material);
 
 // ---- The page draw routines, by page id
 

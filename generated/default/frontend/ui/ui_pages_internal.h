@@ -74,6 +74,22 @@ inline float SlideX() {
   return *kSlideX;
 }
 
+// Integer steps on the front end's words as the console computes them: 32-bit, wrapping (the
+// words come from guest memory and may hold anything).
+inline int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t WrapSubtract(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t WrapMultiply(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+// The grid index of a row and column: row x columns + column.
+inline int32_t GridIndex(int32_t row, int32_t columns, int32_t column) {
+  return WrapAdd(WrapMultiply(row, columns), column);
+}
+
 // ---- The front end's state
 
 inline vdk::GuestPtr<menus::FrontEndPage> CurrentPage() {

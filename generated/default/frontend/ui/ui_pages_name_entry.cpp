@@ -71,7 +71,7 @@ void StoreCharacter(uint8_t ch) {
   if (cursor < cells - 1) {
     k.name_cursor = cursor + 1;
   } else {
-    k.key_row = k.key_rows - 1;
+    k.key_row = pages::WrapSubtract(k.key_rows, 1);
   }
 }
 
@@ -118,8 +118,9 @@ void DrawNameEntryPage() {
   }
 
   const int32_t columns = k.key_columns;
-  if (k.key_row < k.key_rows - 1 && k.key_row * columns + k.key_column >= key_count) {
-    k.key_column = key_count - k.key_row * columns - 1;
+  const int32_t confirm_row = pages::WrapSubtract(k.key_rows, 1);
+  if (k.key_row < confirm_row && pages::GridIndex(k.key_row, columns, k.key_column) >= key_count) {
+    k.key_column = pages::WrapSubtract(key_count - 1, pages::WrapMultiply(k.key_row, columns));
   }
 
   int32_t key_rows = 0;
@@ -144,7 +145,7 @@ void DrawNameEntryPage() {
   const uint32_t label = GetFrontEndText(kConfirmEntry);
   const float confirm_y = static_cast<float>(kConfirmRowY + kKeyRowPitch * key_rows);
   vdk::guest::StackLocal<pages::LineBuffer> line;
-  if (k.key_row < k.key_rows - 1) {
+  if (k.key_row < confirm_row) {
     pages::FormatLine(line, f.confirm_normal, {label});
     DrawUiText(line.address(), pages::kPageTextColour, c.confirm_x, confirm_y);
   } else {
@@ -159,10 +160,10 @@ void PressNameEntryKey() {
   const std::string key_text = KeyText();
   if (key_text.empty()) return;  // no keys: nothing to press
   const uint32_t last = static_cast<uint32_t>(key_text.size() - 1);
-  const int32_t base = k.key_row * k.key_columns;
-  uint32_t index = static_cast<uint32_t>(base + k.key_column);
+  const int32_t base = pages::WrapMultiply(k.key_row, k.key_columns);
+  uint32_t index = static_cast<uint32_t>(pages::WrapAdd(base, k.key_column));
   if (index >= last) {
-    k.key_column = static_cast<int32_t>(last) - base;
+    k.key_column = static_cast<int32_t>(last - static_cast<uint32_t>(base));
     index = last;
   }
   if (index == last) {

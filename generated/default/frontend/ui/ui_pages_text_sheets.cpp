@@ -29,6 +29,13 @@ uint32_t FormatEntry(vdk::guest::StackLocal<pages::LineBuffer>& line, const Page
   return pages::FormatLine(line, format, {GetFrontEndText(entry)});
 }
 
+// Both pages' titles: the entry through the shared title format, in the title colour.
+void DrawSheetTitle(vdk::guest::StackLocal<pages::LineBuffer>& line, uint32_t entry,
+                    const PagePoint& at) {
+  DrawUiText(FormatEntry(line, pages::Constants().formats.sheet_title, entry), kTitleColour, at.x,
+             at.y);
+}
+
 }  // namespace
 
 void DrawUiTextBlackShadow(uint32_t text, uint32_t colour, float x, float y) {
@@ -44,8 +51,7 @@ void DrawTextSheetPage() {
   const UiPageConstants& constants = pages::Constants();
   const TextSheetConstants& c = constants.text_sheet;
   vdk::guest::StackLocal<pages::LineBuffer> line;
-  DrawUiText(FormatEntry(line, constants.formats.sheet_title, kSheetTitleEntry), kTitleColour,
-             c.sheet_title.x, c.sheet_title.y);
+  DrawSheetTitle(line, kSheetTitleEntry, c.sheet_title);
   for (uint32_t i = 0; i < kTextSheetLineCount; ++i) {
     DrawUiTextBlackShadow(FormatEntry(line, constants.formats.sheet_line, kSheetLineEntries[i]),
                           kSheetLineColour, c.sheet_line_x, c.sheet_line_y[i]);
@@ -57,8 +63,7 @@ void DrawTextSetPage() {
   const UiPageConstants& constants = pages::Constants();
   const TextSheetConstants& c = constants.text_sheet;
   vdk::guest::StackLocal<pages::LineBuffer> line;
-  DrawUiText(FormatEntry(line, constants.formats.sheet_title, kSetTitleEntry), kTitleColour,
-             c.set_title.x, c.set_title.y);
+  DrawSheetTitle(line, kSetTitleEntry, c.set_title);
   const int32_t set = static_cast<int32_t>(menus::kTextSetIndex->get());
   if (set == 0 || set == 1) {
     for (uint32_t i = 0; i < kTextSetLineCount; ++i) {

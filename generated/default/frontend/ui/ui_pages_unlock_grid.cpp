@@ -48,7 +48,7 @@ void DrawUnlockGridPage() {
       }
     }
   }
-  const int32_t selected = k.key_row * columns + k.key_column;
+  const int32_t selected = pages::GridIndex(k.key_row, columns, k.key_column);
   const uint32_t caption = GetFrontEndText(
       selected < unlocked ? static_cast<uint32_t>(pages::UnlockGridTextBase() + selected)
                           : kLockedEntry);
