@@ -20,6 +20,7 @@
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/system/content.h>
 
+#include "frontend/menus/storage_records.h"
 #include "frontend/services/save_content_api.h"
 #include "frontend/services/signin_api.h"
 #include "guest_pair_bench.h"
@@ -66,7 +67,7 @@ void SaveThroughLayerVsHostRename(benchmark::State& state) {
   services::SignInConsole console;
   console.get_signin_state = [](uint32_t) { return 1u; };
   services::SetSignInConsole(std::move(console));
-  services::kFrontEndStorage->storage_device_id = vdk::system::kSaveDeviceId;
+  tavo::frontend::menus::kStorageState->device_id = vdk::system::kSaveDeviceId;
   vdk::guest::WriteString(kName, "SAVE0", 16);
 
   std::vector<uint8_t> file(8 + kSaveBytes);

@@ -114,6 +114,8 @@ inline constexpr Range kUiToolkitGlobals{0x82B6B000, 0x1000, "frontend/ui"};
 // The volume, name-entry, save-slot, saved-games, unlock, text-sheet, picture and code pages, the
 // notice line and the button legend.
 inline constexpr Range kUiPageGlobals{0x82B6C000, 0x1000, "frontend/ui"};
+// The saved-games list of the menus (100 entries of 52 bytes).
+inline constexpr Range kSaveListGlobals{0x82B6D000, 0x2000, "frontend/menus"};
 
 // ---- resource/level: the level loader ----------------------------------------------------------
 // The saved-transform table (256 entries of 96 bytes), the level table block (eight words), the
@@ -248,6 +250,9 @@ inline constexpr Range kScreenSurfaceKeepFlag{0x82B89000, 1, "effects/particles"
 inline constexpr Range kScreenSpriteInsertIndex{0x82B89010, 4, "effects/particles"};
 inline constexpr Range kScreenSpriteTextureWord{0x82B89020, 4, "effects/particles"};
 inline constexpr Range kScreenOverlayInputs{0x82B89030, 16, "effects/particles"};
+
+// ---- frontend/menus: the front end's thirty page records (30 x 592 bytes) ----------------------
+inline constexpr Range kFrontEndPageRecords{0x82B8A000, 30 * 592, "frontend/menus"};
 
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
@@ -596,6 +601,7 @@ inline constexpr Range kRanges[] = {kTextStoreGlobals,
                                     kUiFrameGlobals,
                                     kUiToolkitGlobals,
                                     kUiPageGlobals,
+                                    kSaveListGlobals,
                                     kSavedTransformTable,
                                     kLevelTableBlock,
                                     kLevelGlobals,
@@ -663,6 +669,7 @@ inline constexpr Range kRanges[] = {kTextStoreGlobals,
                                     kRecipeScheduleTimes,
                                     kTrailPhase,
                                     kTimedEmitterTimes,
+                                    kFrontEndPageRecords,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,

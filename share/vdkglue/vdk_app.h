@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <imgui.h>
 #include <vdk/ppc/image.h>
@@ -144,6 +145,10 @@ class VdkApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   void ToggleOverlay(std::unique_ptr<ui::ImGuiDialog>& overlay,
                      const std::function<std::unique_ptr<ui::ImGuiDialog>()>& create);
   void ConnectAchievementToast();
+  // The game's achievements view opens the achievements overlay.
+  void ConnectAchievementsView();
+  // Tells the game's achievements views that the overlay closed.
+  void RunAchievementsViewClosed();
   void TearDownOverlays();
   void RunLaunchStep();
   void WaitForGuestThread(system::object_ref<system::XThread> thread);
@@ -171,6 +176,8 @@ class VdkApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   std::unique_ptr<ui::ImGuiDialog> console_overlay_;
   std::unique_ptr<ui::ImGuiDialog> settings_overlay_;
   std::unique_ptr<ui::ImGuiDialog> achievements_overlay_;
+  // UI thread: the closing calls of the game's achievements views open now.
+  std::vector<std::function<void()>> achievements_view_closed_;
   std::shared_ptr<ui::AchievementNotificationDialog> achievement_toast_;
   uint64_t achievement_callback_id_ = 0;
   std::function<ui::FrameStats()> frame_stats_provider_;

@@ -8,6 +8,7 @@
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/gpu/plugin_loader.h>
 #include <vdkruntime/input/input_system.h>
+#include <vdkruntime/system/dialogs.h>
 #include <vdkruntime/ui/message_box.h>
 
 #include "app_log.h"
@@ -111,7 +112,32 @@ void VdkApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immedi
   imgui_drawer_->SetPresenter(presenter);
   imgui_drawer_->SetImmediateDrawer(immediate_drawer);
   RegisterOverlayBinds();
+  ConnectAchievementsView();
   OnCreateDialogs(imgui_drawer_.get());
+}
+
+void VdkApp::ConnectAchievementsView() {
+  // The game's own achievements row opens the same overlay as its key bind; the game hears the
+  // system UI close when the player closes it.
+  system::SetAchievementsViewPresenter([this](uint32_t /*user_index*/, std::function<void()> closed) {
+    app_context().CallInUIThread([this, closed = std::move(closed)] {
+      if (!achievements_overlay_) {
+        ToggleOverlay(achievements_overlay_, [this] { return CreateAchievementsOverlay(); });
+      }
+      if (!achievements_overlay_) {
+        closed();
+        return;
+      }
+      achievements_view_closed_.push_back(closed);
+    });
+    return true;
+  });
+}
+
+void VdkApp::RunAchievementsViewClosed() {
+  std::vector<std::function<void()>> closed;
+  closed.swap(achievements_view_closed_);
+  for (const auto& call : closed) call();
 }
 
 void VdkApp::RegisterOverlayBinds() {
@@ -138,6 +164,7 @@ void VdkApp::ToggleOverlay(std::unique_ptr<ui::ImGuiDialog>& overlay,
   if (overlay) {
     overlay.reset();
     overlays_open_.fetch_sub(1, std::memory_order_acq_rel);
+    if (&overlay == &achievements_overlay_) RunAchievementsViewClosed();
     return;
   }
   overlay = create();
@@ -189,7 +216,9 @@ void VdkApp::TearDownOverlays() {
   }
   achievement_callback_id_ = 0;
   achievement_toast_.reset();
+  system::SetAchievementsViewPresenter({});
   achievements_overlay_.reset();
+  RunAchievementsViewClosed();
   settings_overlay_.reset();
   console_overlay_.reset();
   debug_overlay_.reset();

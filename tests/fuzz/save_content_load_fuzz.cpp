@@ -17,6 +17,7 @@
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/system/content.h>
 
+#include "frontend/menus/storage_records.h"
 #include "frontend/services/save_content_api.h"
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"
@@ -54,7 +55,7 @@ class SaveLoadWorld {
     vdk::files::FileSystem::Get().Configure(roots);
     folder_ = top_.path() / "user/content/saves/SAVE0";
     std::filesystem::create_directories(folder_);
-    services::kFrontEndStorage->storage_device_id = vdk::system::kSaveDeviceId;
+    tavo::frontend::menus::kStorageState->device_id = vdk::system::kSaveDeviceId;
     vdk::guest::WriteString(kName, "SAVE0", 16);
     services::BuildSaveContentPath(kPath, kName);
   }

@@ -59,7 +59,7 @@ constexpr uint32_t kSetTransformIdentity = 0x8221BF90;
 constexpr uint32_t kResetTransformStackBase = 0x822F6788;
 constexpr uint32_t kResetLevelDataLoader = 0x822A49B0;
 constexpr uint32_t kLoadExtraRendererData = 0x821CCD00;
-constexpr uint32_t kStartFrontEnd = 0x82106940;
+constexpr uint32_t kInitFrontEnd = 0x82106940;
 constexpr uint32_t kSetUpSpatialRender = 0x8229D0A0;
 constexpr uint32_t kObjectScaleValues = 0x8212A4E8;
 constexpr uint32_t kSetUpAnimationTables = 0x82118170;
@@ -91,7 +91,7 @@ class EngineBootEngineTest : public EngineBootFixture {
                kSyncBackground, kStartBackground, kSendBackground, kLoadingScreenMaterial,
                kPlayMovieNow, kSetUpRenderChannel, kStartAnimationLayer, kObjectTables30,
                kSetTransformIdentity, kResetTransformStackBase, kLoadExtraRendererData,
-               kStartFrontEnd, kSetUpSpatialRender, kObjectScaleValues, kSetUpAnimationTables,
+               kInitFrontEnd, kSetUpSpatialRender, kObjectScaleValues, kSetUpAnimationTables,
                kSetMaterialFrameNumber, kFinishRendererBoot, kListFiles});
     RecordCalls(kGetMainViewGroup, 0x21);
     RecordCalls(kGetDataPrefix, kPrefix);
@@ -141,7 +141,7 @@ TEST_F(EngineBootEngineTest, RunsTheBootInOrder) {
           kStartBackground, kSendBackground, kSendBackground, kGetPair0, kSetUpRenderChannel,
           kSetUpRenderChannel, kStartAnimationLayer, kObjectTables30, kSetTransformIdentity,
           kSetTransformIdentity, kResetTransformStackBase, kResetLevelDataLoader,
-          kLoadExtraRendererData, kStartFrontEnd, kSetUpSpatialRender, kObjectScaleValues,
+          kLoadExtraRendererData, kInitFrontEnd, kSetUpSpatialRender, kObjectScaleValues,
           kSetUpAnimationTables, kCreateMaterial, kSetMaterialFrameNumber,
           kFinishRendererBoot}));
   const Call pads = CallsOf(kResetControllerSlots)[0];

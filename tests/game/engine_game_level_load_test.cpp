@@ -328,14 +328,14 @@ TEST_F(EngineLevelLoadTest, FrontEndStartTakesTheNextLevelName) {
   EXPECT_EQ(ReadString(kNextName), "");
   EXPECT_EQ(CallOrderOf({kEnterPhase1, kSetTransformStamp, kRestoreSavedValues, kSetEngineModeAt,
                          kLoadLevelAt, kObjectLevelStart, kResetPlayerViewsAt,
-                         kFrontEndLevelStart}),
+                         kStartStorageDeviceSelection}),
             (std::vector<uint32_t>{kEnterPhase1, kSetTransformStamp, kRestoreSavedValues,
                                    kSetEngineModeAt, kLoadLevelAt, kSetEngineModeAt,
                                    kObjectLevelStart, kResetPlayerViewsAt,
-                                   kFrontEndLevelStart}));
+                                   kStartStorageDeviceSelection}));
   EXPECT_EQ(FirstArguments(kRestoreSavedValues), (std::vector<uint32_t>{1}));
   EXPECT_EQ(FirstArguments(kSetEngineModeAt), (std::vector<uint32_t>{5, 1}));
-  EXPECT_EQ(FirstArguments(kFrontEndLevelStart), (std::vector<uint32_t>{0}));
+  EXPECT_EQ(FirstArguments(kStartStorageDeviceSelection), (std::vector<uint32_t>{0}));
 }
 
 // Without a next level name the start level name is loaded; the reference level skips the front
@@ -347,7 +347,7 @@ TEST_F(EngineLevelLoadTest, FrontEndStartWithoutNextNameLoadsTheStartLevel) {
   RegisterDouble(kGetStartLevelName, [] { return kStartName; });
   kLoadStartLevel();
   EXPECT_EQ(ReadString(kCurrentName), "frontend");
-  EXPECT_TRUE(CallsOf(kFrontEndLevelStart).empty());
+  EXPECT_TRUE(CallsOf(kStartStorageDeviceSelection).empty());
 }
 
 }  // namespace

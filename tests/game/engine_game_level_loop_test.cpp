@@ -18,12 +18,12 @@ namespace {
 // The front-end start's calls after the view cameras (launch option D clear: mode 9).
 const Order kFrontEndStartOrder = {kReapplyViewCameras, kLoadStartLevel, kSetEngineMode,
                                    kReapplyVolume,      kClearNextLevelName, kClockRestart,
-                                   kSetRendererState,   kUpdateInputFlag};
+                                   kSetRendererState,   kApplyControllerOption};
 // The quit's end of level.
 const Order kQuitOrder = {kUnloadLevel,        kUnloadGlobalData,      kEnterPhase0,
                           kReleaseSecondaryViews, kReleaseInputRecords, kLoadGlobalSound,
                           kAnimationTeardownA, kObjectTeardown,        kAnimationTeardownB,
-                          kFrontEndTeardown};
+                          kReleaseScriptVariablePool};
 
 Order Concat(std::initializer_list<Order> parts) {
   Order out;
@@ -69,7 +69,7 @@ TEST_F(EngineMainLevelLoopTest, FrontEndStartPausesTheClockWhenTheLevelAsks) {
   kInitLevel();
   EXPECT_EQ(CallOrder(), (Order{kReapplyViewCameras, kLoadStartLevel, kSetEngineMode,
                                 kReapplyVolume, kClearNextLevelName, kClockRestart, kClockPause,
-                                kSetRendererState, kUpdateInputFlag}));
+                                kSetRendererState, kApplyControllerOption}));
   EXPECT_EQ(ReadU8(kStartPausedByte), 1u);
 }
 
@@ -132,11 +132,11 @@ TEST_F(EngineMainLevelLoopTest, MainLoopWalksEveryCycle) {
   EXPECT_EQ(CallsOf(kRunFrameStep).size(), 3u);
   EXPECT_EQ(CallsOf(kPumpNotifications).size(), 3u);
   EXPECT_EQ(CallOrderOf({kBootEngine, kLoadStartLevel, kLoadLevel, kSetUpLevelObjects,
-                         kUnloadLevel, kResetObjectPlacement, kFrontEndTeardown, kRunFrameStep,
+                         kUnloadLevel, kResetObjectPlacement, kReleaseScriptVariablePool, kRunFrameStep,
                          kEndPlatformSession}),
             (Order{kBootEngine, kLoadStartLevel, kRunFrameStep, kUnloadLevel, kLoadLevel,
                    kRunFrameStep, kResetObjectPlacement, kSetUpLevelObjects, kRunFrameStep,
-                   kUnloadLevel, kFrontEndTeardown, kEndPlatformSession}));
+                   kUnloadLevel, kReleaseScriptVariablePool, kEndPlatformSession}));
   EXPECT_EQ(ReadU16(kStateViewGroup), 3u);
 }
 
@@ -168,7 +168,7 @@ TEST_F(EngineMainLevelLoopTest, TearDownAndRestartStepsInOrder) {
   kTearDownGameWorld();
   EXPECT_EQ(CallOrder(), (Order{kEnterPhase0, kReleaseSecondaryViews, kReleaseInputRecords,
                                 kLoadGlobalSound, kAnimationTeardownA, kObjectTeardown,
-                                kAnimationTeardownB, kFrontEndTeardown}));
+                                kAnimationTeardownB, kReleaseScriptVariablePool}));
   ClearCalls();
   kResetLevelObjects();
   EXPECT_EQ(CallOrder(), (Order{kResetObjectPlacement, kResetObjectModule, kResetEffects}));
@@ -190,8 +190,8 @@ TEST_F(EngineMainLevelLoopTest, LoopWithoutPumpRunsFramesOnly) {
   EXPECT_TRUE(CallsOf(kPumpNotifications).empty());
   EXPECT_TRUE(CallsOf(kEndPlatformSession).empty());
   EXPECT_EQ(ReadU16(kStateViewGroup), 0u);
-  EXPECT_EQ(CallOrderOf({kSetUpLevelObjects, kRunFrameStep, kUnloadLevel, kFrontEndTeardown}),
-            (Order{kSetUpLevelObjects, kRunFrameStep, kUnloadLevel, kFrontEndTeardown}));
+  EXPECT_EQ(CallOrderOf({kSetUpLevelObjects, kRunFrameStep, kUnloadLevel, kReleaseScriptVariablePool}),
+            (Order{kSetUpLevelObjects, kRunFrameStep, kUnloadLevel, kReleaseScriptVariablePool}));
 }
 
 // The level-name table: 30-byte entries from +0x6CD, its count at +0x1B32.

@@ -207,11 +207,14 @@ class EngineLoadingThreadTest : public GuestTest {
       // The second frame after loading ends the loading screen, as its script would.
       if (ReadU8(kLoading) == 0 && ++log_.frames_after_loading == 2) game::kEndLoadingScreen();
     });
-    RegisterDouble(tavo::frontend::menus::kSaveGameToStorage, [this](uint32_t name, uint32_t zero) {
-      const bool main_stopped = main_thread_->is_stopped() && main_thread_->suspend_count() > 0;
-      log_.Add("save " + ReadString(name, 256) + " " + std::to_string(zero) +
-               (main_stopped ? " main stopped" : " main running"));
-    });
+    RegisterDouble(tavo::frontend::menus::kSaveGameToStorage,
+                   [this](uint32_t name, uint32_t zero) -> uint8_t {
+                     const bool main_stopped =
+                         main_thread_->is_stopped() && main_thread_->suspend_count() > 0;
+                     log_.Add("save " + ReadString(name, 256) + " " + std::to_string(zero) +
+                              (main_stopped ? " main stopped" : " main running"));
+                     return 1;
+                   });
 
     game::kCreateLoadingFrameThread();
     handle_ = ReadU32(kThreadHandle);

@@ -51,7 +51,7 @@ inline constexpr uint32_t kReapplyVolume = 0x8210D960;
 inline constexpr uint32_t kClockRestart = 0x8210D508;
 inline constexpr uint32_t kClockPause = 0x8210D6E0;
 inline constexpr uint32_t kSetRendererState = 0x821BD138;
-inline constexpr uint32_t kUpdateInputFlag = 0x8210C340;
+inline constexpr uint32_t kApplyControllerOption = 0x8210C340;
 inline constexpr uint32_t kReportLevel = 0x820F2F20;
 inline constexpr uint32_t kLoadLevel = 0x821014F0;
 inline constexpr uint32_t kSetUpLevelObjects = 0x82101228;
@@ -69,7 +69,7 @@ inline constexpr uint32_t kLoadGlobalSound = 0x821411C8;
 inline constexpr uint32_t kAnimationTeardownA = 0x82140D80;
 inline constexpr uint32_t kObjectTeardown = 0x82127D80;
 inline constexpr uint32_t kAnimationTeardownB = 0x82114E38;
-inline constexpr uint32_t kFrontEndTeardown = 0x8210AB00;
+inline constexpr uint32_t kReleaseScriptVariablePool = 0x8210AB00;
 inline constexpr uint32_t kResetObjectPlacement = 0x8210EEB0;
 inline constexpr uint32_t kResetObjectModule = 0x82128FE8;
 inline constexpr uint32_t kResetEffects = 0x8218BA00;
@@ -118,13 +118,13 @@ class EngineMainFixture : public RecordedCallsTest {
     PlantU8(kModuleByte, 7);
     RecordCalls({kBootEngine,          kClearNextLevelName, kReapplyViewCameras,
                  kLoadStartLevel,      kReapplyVolume,      kClockRestart,
-                 kClockPause,          kSetRendererState,   kUpdateInputFlag,
+                 kClockPause,          kSetRendererState,   kApplyControllerOption,
                  kReportLevel,         kLoadLevel,          kSetUpLevelObjects,
                  kClearError,          kRaiseError,         kUnloadLevel,
                  kUnloadGlobalData,    kSetCurrentLevelName, kControlFileCopy,
                  kEnterPhase0,         kReleaseSecondaryViews, kReleaseInputRecords,
                  kLoadGlobalSound,     kAnimationTeardownA, kObjectTeardown,
-                 kAnimationTeardownB,  kFrontEndTeardown,   kResetObjectPlacement,
+                 kAnimationTeardownB,  kReleaseScriptVariablePool,   kResetObjectPlacement,
                  kResetObjectModule,   kResetEffects,       kPumpNotifications,
                  kEndPlatformSession,  kLoadWorldTable,     kResetControllers,
                  kRendererFolderResetA, kRendererFolderResetB, kReadRendererFolderB,

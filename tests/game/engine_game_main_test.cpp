@@ -153,8 +153,8 @@ TEST_F(EngineMainStartTest, HaltSetsQuitEndsTheLevelAndSleepsForever) {
   SetEngineThreadSleep(nullptr);
   EXPECT_EQ(slept, 0xFFFFFFFFu);
   EXPECT_EQ(ModesSet(), (std::vector<uint32_t>{2}));
-  EXPECT_EQ(CallOrderOf({kSetEngineMode, kUnloadLevel, kUnloadGlobalData, kFrontEndTeardown}),
-            (Order{kSetEngineMode, kUnloadLevel, kUnloadGlobalData, kFrontEndTeardown}));
+  EXPECT_EQ(CallOrderOf({kSetEngineMode, kUnloadLevel, kUnloadGlobalData, kReleaseScriptVariablePool}),
+            (Order{kSetEngineMode, kUnloadLevel, kUnloadGlobalData, kReleaseScriptVariablePool}));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ constexpr uint32_t kRegisterScript = 0x822505A0;
 constexpr uint32_t kRegisterTransform = 0x8221BF18;
 constexpr uint32_t kRegisterSceneDriver = 0x82285978;
 constexpr uint32_t kRegisterImageC = 0x82239B30;
-constexpr uint32_t kStartFrontEndModule = 0x8210AA28;
+constexpr uint32_t kInitScriptVariables = 0x8210AA28;
 constexpr uint32_t kStartTextSystem = 0x822267E8;
 constexpr uint32_t kCreateChannel0 = 0x82188BC8;
 constexpr uint32_t kSelectPair0 = 0x82188EE8;
@@ -51,7 +51,7 @@ class EngineBootModuleInitTest : public EngineBootFixture {
     RecordAll({kStartEngineMemory, kLoadStartupSettings, kObjectStartValues, kApplyLevelOption,
                kSetEngineMode, kRegisterError, kRegisterImageA, kRegisterInput, kSavedValues,
                kRegisterImageB, kRegisterObject, kRegisterScript, kRegisterTransform,
-               kRegisterSceneDriver, kRegisterImageC, kStartFrontEndModule, kStartTextSystem,
+               kRegisterSceneDriver, kRegisterImageC, kInitScriptVariables, kStartTextSystem,
                kCreateChannel0, kSelectPair0, kSetRenderChannel, kCreateChannel1,
                kCreateChannel8, kEnterPhase0});
     RecordCalls(kInitErrorRecords, 7);
@@ -74,7 +74,7 @@ TEST_F(EngineBootModuleInitTest, RunsTheStartUpInOrder) {
                 kStartEngineMemory, kInitErrorRecords, kLoadStartupSettings, kObjectStartValues,
                 kApplyLevelOption, kRegisterSpatial, kRegisterError, kRegisterImageA,
                 kRegisterInput, kSavedValues, kRegisterImageB, kRegisterObject, kRegisterScript,
-                kRegisterTransform, kRegisterSceneDriver, kRegisterImageC, kStartFrontEndModule,
+                kRegisterTransform, kRegisterSceneDriver, kRegisterImageC, kInitScriptVariables,
                 kStartTextSystem, kCreateChannel0, kSelectPair0, kGetPair0, kSetRenderChannel,
                 kCreateChannel1, kCreateChannel8, kEnterPhase0}));
   EXPECT_EQ(ReadU8(kEngineModuleByte), 7u);

@@ -31,6 +31,9 @@ namespace sys = vdk::system;
 constexpr uint32_t kState = 0x82B63000;
 constexpr uint32_t kShortfall = kState + 1044;
 constexpr uint32_t kStorage = 0x82B63420;
+// The front end's chosen device and its answer that saving is declined (its storage state).
+constexpr uint32_t kChosenDevice = 0x82B69010;
+constexpr uint32_t kSavingDeclined = 0x82B69015;
 constexpr uint32_t kMessageCode = kStorage + 8;
 constexpr uint32_t kMessageArgument = kStorage + 12;
 constexpr uint32_t kMessageCount = kStorage + 16;
@@ -66,7 +69,7 @@ class SaveContentTest : public GuestTest {
     services::SignInConsole console;
     console.get_signin_state = [this](uint32_t) { return signed_in_; };
     services::SetSignInConsole(std::move(console));
-    PlantU32(kStorage, sys::kSaveDeviceId);  // the front end chose the device
+    PlantU32(kChosenDevice, sys::kSaveDeviceId);  // the front end chose the device
     SetFreeBytes(100ull << 16);
   }
   void TearDown() override {
@@ -168,7 +171,7 @@ TEST_F(SaveContentTest, FreeBlocksAndTheSpaceCheck) {
   EXPECT_EQ(ReadU32(kShortfall), 1u);
   EXPECT_EQ(ReadU32(kShortfall + 4), 3u);
   // Without a device: 0 blocks, the out cell untouched, no space and no message.
-  PlantU32(kStorage, 0);
+  PlantU32(kChosenDevice, 0);
   EXPECT_EQ(services::GetSaveDeviceFreeBlocks(), 0u);
   vdk::guest::StackLocal<vdk::be_u64> untouched;
   *untouched = 77;
@@ -260,11 +263,11 @@ TEST_F(SaveContentTest, WithoutAUsableDeviceNothingIsReadOrWritten) {
   struct Case {
     const char* what;
     uint32_t device;
-    uint8_t lost;
+    uint8_t declined;
   };
-  for (const Case c : {Case{"no device", 0, 0}, Case{"the device lost", 1, 1}}) {
-    PlantU32(kStorage, c.device);
-    PlantU8(kStorage + 5, c.lost);
+  for (const Case c : {Case{"no device", 0, 0}, Case{"saving declined", 1, 1}}) {
+    PlantU32(kChosenDevice, c.device);
+    PlantU8(kSavingDeclined, c.declined);
     FillBuffer(0xEE, 4);
     EXPECT_FALSE(Load("SAVE0", 4)) << c.what;  // an unread buffer is no load
     EXPECT_EQ(ReadU8(kBuffer), 0xEE) << c.what;

@@ -28,12 +28,12 @@ constexpr uint32_t kViewSetup = 0x8223D270;
 
 constexpr uint32_t kSetEngineMode = 0x82101C18;
 constexpr uint32_t kReloadFromObjects = 0x82127620;
-constexpr uint32_t kStoreWorldValue = 0x82104A18;
-constexpr uint32_t kStoreWorldCount = 0x82104AA8;
-constexpr uint32_t kStoreCurrentWorld = 0x82104D88;
-constexpr uint32_t kStoreProgressFlagB = 0x82104DE8;
-constexpr uint32_t kStoreProgressFlagA = 0x82104DD8;
-constexpr uint32_t kStoreProgressWord = 0x821048B0;
+constexpr uint32_t kRecordProgressScore = 0x82104A18;
+constexpr uint32_t kSetProgressCount = 0x82104AA8;
+constexpr uint32_t kSetCurrentWorld = 0x82104D88;
+constexpr uint32_t kSetUnlockedGridCells = 0x82104DE8;
+constexpr uint32_t kSetUnlockedListItems = 0x82104DD8;
+constexpr uint32_t kSetScriptProgressFlag = 0x821048B0;
 constexpr uint32_t kConfigurePlayerView = 0x82110270;
 constexpr uint32_t kSetPlayerViewScale = 0x821103F8;
 
@@ -51,24 +51,24 @@ protected:
                                              [this](uint32_t a, uint32_t b) {
                                                Log({2, a, b});
                                              });
-    RegisterDouble<void(uint32_t, uint32_t)>(kStoreWorldValue,
+    RegisterDouble<void(uint32_t, uint32_t)>(kRecordProgressScore,
                                              [this](uint32_t w, uint32_t v) {
                                                Log({850, w, v});
                                              });
-    RegisterDouble<void(uint32_t, uint32_t)>(kStoreWorldCount,
+    RegisterDouble<void(uint32_t, uint32_t)>(kSetProgressCount,
                                              [this](uint32_t w, uint32_t v) {
                                                Log({851, w, v});
                                              });
-    RegisterDouble<void(uint32_t)>(kStoreCurrentWorld, [this](uint32_t w) {
+    RegisterDouble<void(uint32_t)>(kSetCurrentWorld, [this](uint32_t w) {
       Log({852, w});
     });
-    RegisterDouble<void(uint32_t)>(kStoreProgressFlagB, [this](uint32_t v) {
+    RegisterDouble<void(uint32_t)>(kSetUnlockedGridCells, [this](uint32_t v) {
       Log({853, v});
     });
-    RegisterDouble<void(uint32_t)>(kStoreProgressFlagA, [this](uint32_t v) {
+    RegisterDouble<void(uint32_t)>(kSetUnlockedListItems, [this](uint32_t v) {
       Log({854, v});
     });
-    RegisterDouble<void(uint32_t)>(kStoreProgressWord, [this](uint32_t v) {
+    RegisterDouble<void(uint32_t)>(kSetScriptProgressFlag, [this](uint32_t v) {
       Log({856, v});
     });
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, int32_t, int32_t, int32_t,

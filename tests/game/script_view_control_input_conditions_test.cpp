@@ -187,7 +187,7 @@ TEST_F(InputConditionTest, SystemBytes) {
 }
 
 TEST_F(InputConditionTest, NamedEntriesAndBusySequences) {
-  constexpr uint32_t kFindSaveEntry = 0x8210B108;
+  constexpr uint32_t kFindScriptVariable = 0x8210B108;
   constexpr uint32_t kFindNamedListRecord = 0x821317B0;
   constexpr uint32_t kIsSequenceBusy = 0x82131FE0;
   constexpr uint32_t kName = 0x82969100;
@@ -195,7 +195,7 @@ TEST_F(InputConditionTest, NamedEntriesAndBusySequences) {
   constexpr uint32_t kSequence = 0x82969300;
   PlantString(kName, "gate");
   std::vector<uint32_t> looked_up;
-  RegisterDouble<uint32_t(uint32_t)>(kFindSaveEntry, [&](uint32_t name) {
+  RegisterDouble<uint32_t(uint32_t)>(kFindScriptVariable, [&](uint32_t name) {
     looked_up.push_back(name);
     return name == kName ? kEntry : 0u;
   });

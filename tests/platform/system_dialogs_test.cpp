@@ -1,7 +1,8 @@
-// The message box and the gamer card. Where no dialog can be shown (tests have no presenter) a
-// box is answered at once with dialog_answer, or its focus button; a presenter (the runtime's UI)
-// answers later, and until then the block stays 997. The result word is written before the
-// block's status, notification 9 comes with 1 before and with 0 after every dialog.
+// The message box, the gamer card and the achievements view. Where no dialog can be shown
+// (tests have no presenter) a box is answered at once with dialog_answer, or its focus button; a
+// presenter (the runtime's UI) answers later, and until then the block stays 997. The result word
+// is written before the block's status, notification 9 comes with 1 before and with 0 after every
+// dialog; the achievements view holds it at 1 until the shell's overlay closes.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -70,6 +71,7 @@ class SystemDialogsTest : public GuestTest {
     vdk::cvar::Library().dialog_answer.Set(-1);
     sys::SetMessageBoxPresenter(nullptr);
     sys::SetMessageBoxAnswerHook({});
+    sys::SetAchievementsViewPresenter({});
     GuestTest::TearDown();
   }
   void PlantWide(uint32_t address, std::u16string_view text) {
@@ -277,9 +279,39 @@ TEST_F(SystemDialogsTest, TheGamerCardShowsNothingAndCompletes) {
   EXPECT_EQ(Drain(), (Posts{{9, 1}, {9, 0}}));
 }
 
+TEST_F(SystemDialogsTest, WithoutTheShellTheAchievementsViewOpensAndClosesAtOnce) {
+  EXPECT_EQ(sys::XamShowAchievementsUI(0), 0u);
+  EXPECT_EQ(Drain(), (Posts{{9, 1}, {9, 0}}));
+  EXPECT_EQ(sys::XamShowAchievementsUI(4), sys::kDialogInvalidParameter);
+  EXPECT_EQ(Drain(), Posts{});
+}
+
+TEST_F(SystemDialogsTest, TheAchievementsViewHoldsTheSystemUiUntilTheOverlayCloses) {
+  std::vector<uint32_t> users;
+  std::function<void()> close;
+  sys::SetAchievementsViewPresenter([&](uint32_t user, std::function<void()> closed) {
+    users.push_back(user);
+    close = std::move(closed);
+    return true;
+  });
+  EXPECT_EQ(sys::XamShowAchievementsUI(2), 0u);
+  EXPECT_EQ(users, std::vector<uint32_t>{2});
+  EXPECT_EQ(Drain(), (Posts{{9, 1}}));  // shown: the game stays paused
+  ASSERT_TRUE(close);
+  close();
+  close();  // a second call closes nothing more
+  EXPECT_EQ(Drain(), (Posts{{9, 0}}));
+  // A presenter that cannot open the overlay now closes the system UI at once.
+  sys::SetAchievementsViewPresenter([](uint32_t, std::function<void()>) { return false; });
+  EXPECT_EQ(sys::XamShowAchievementsUI(0), 0u);
+  EXPECT_EQ(Drain(), (Posts{{9, 1}, {9, 0}}));
+  sys::SetAchievementsViewPresenter({});
+}
+
 TEST_F(SystemDialogsTest, TheExportsAreInTheTable) {
   EXPECT_NE(vdk::kernel::FindExport("XamShowMessageBoxUI"), nullptr);
   EXPECT_NE(vdk::kernel::FindExport("XamShowGamerCardUIForXUID"), nullptr);
+  EXPECT_NE(vdk::kernel::FindExport("XamShowAchievementsUI"), nullptr);
 }
 
 }  // namespace

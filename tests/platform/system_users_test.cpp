@@ -14,7 +14,7 @@
 #include <vdkruntime/system/notifications.h>
 #include <vdkruntime/system/users.h>
 
-#include "support/guest_test.h"
+#include "platform/system_users_fixture.h"
 
 namespace {
 
@@ -28,35 +28,7 @@ constexpr uint32_t kParameter = 0x82C00310;
 // The end of a page a test commits itself; nothing follows it.
 constexpr uint32_t kPageEnd = 0x70001000;
 
-class SystemUsersTest : public GuestTest {
- protected:
-  void SetUp() override {
-    GuestTest::SetUp();
-    static_cast<void>(vdk::cvar::Library());
-    vdk::cvar::Library().profile_name.Set("Player");
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vdk_users_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    sys::LoadLocalProfile(folder_);
-  }
-  void TearDown() override {
-    vdk::cvar::Library().profile_name.Set("Player");
-    std::filesystem::remove_all(folder_);
-    GuestTest::TearDown();
-  }
-  std::vector<uint8_t> FileBytes() const {
-    std::ifstream in(folder_ / sys::kProfileFileName, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  void WriteFile(const std::vector<uint8_t>& bytes) const {
-    std::ofstream out(folder_ / sys::kProfileFileName, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-
-  std::filesystem::path folder_;
-};
+using tavo::test::SystemUsersTest;
 
 TEST_F(SystemUsersTest, TheProfileIsSignedInLocallyAtIndexZero) {
   EXPECT_EQ(sys::XamUserGetSigninState(0), 1u);
@@ -101,7 +73,7 @@ TEST_F(SystemUsersTest, TheIdIsStableAcrossLoadsAndTheNameFollowsTheSetting) {
 }
 
 TEST_F(SystemUsersTest, TheProfileFileHasItsLayout) {
-  const std::vector<uint8_t> bytes = sys::SerializeProfile({0x0123456789ABCDEFull, "Ab"});
+  const std::vector<uint8_t> bytes = sys::SerializeProfile({0x0123456789ABCDEFull, "Ab", {}});
   const std::vector<uint8_t> expected = {'V', 'D', 'K', 'P', 0, 0, 0, 1,    0x01, 0x23,
                                          0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0, 2, 'A', 'b'};
   EXPECT_EQ(bytes, expected);
@@ -112,7 +84,7 @@ TEST_F(SystemUsersTest, TheProfileFileHasItsLayout) {
 }
 
 TEST_F(SystemUsersTest, BadProfileFilesAreRefused) {
-  const std::vector<uint8_t> good = sys::SerializeProfile({0x42, "Ab"});
+  const std::vector<uint8_t> good = sys::SerializeProfile({0x42, "Ab", {}});
   struct Case {
     const char* what;
     size_t offset;

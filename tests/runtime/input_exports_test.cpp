@@ -136,6 +136,29 @@ TEST_F(InputExportsTest, KeystrokesComeInOrderAndTheQueueIsBounded) {
   EXPECT_EQ(ReadU16(kRecord), 3);
 }
 
+TEST_F(InputExportsTest, TheCellFormTakesAnyUserAndAnswersTheKeystrokesUser) {
+  constexpr uint32_t kUserCell = 0x82600100;
+  const auto record = vdk::GuestPtr<vdk::input::KeystrokeRecord>(kRecord);
+  const auto cell = vdk::GuestPtr<vdk::be_u32>(kUserCell);
+  PlantU32(kUserCell, 0xFF);
+  EXPECT_EQ(vdk::input::XamInputGetKeystrokeEx(cell, 0, record), 0x10D2u);
+  EXPECT_EQ(ReadU32(kUserCell), 0xFFu);  // nothing read: the cell is left
+  input_->PushKeystroke({0x08, 0x08, vdk::input::kKeyDown});
+  ASSERT_EQ(vdk::input::XamInputGetKeystrokeEx(cell, 0, record), 0u);
+  EXPECT_EQ(ReadBytes(kRecord, 8), (std::vector<uint8_t>{0, 0x08, 0, 0x08, 0, 1, 0, 0}));
+  EXPECT_EQ(ReadU32(kUserCell), 0u);  // the keyboard types for the first pad
+  for (const uint32_t bad : {4u, 0xFEu, 0x100u}) {
+    PlantU32(kUserCell, bad);
+    EXPECT_EQ(vdk::input::XamInputGetKeystrokeEx(cell, 0, record), 0xA0u) << bad;
+  }
+  PlantU32(kUserCell, 0xFF);
+  EXPECT_EQ(vdk::input::XamInputGetKeystrokeEx(vdk::GuestPtr<vdk::be_u32>(), 0, record), 0xA0u);
+  EXPECT_EQ(vdk::input::XamInputGetKeystrokeEx(cell, 0, {}), 0xA0u);
+  constexpr uint32_t kNowhere = 0x40000000;  // no guest memory there
+  EXPECT_EQ(vdk::input::XamInputGetKeystrokeEx(vdk::GuestPtr<vdk::be_u32>(kNowhere), 0, record),
+            0xA0u);
+}
+
 TEST_F(InputExportsTest, WhileInactiveThePadsAreNeutralAndKeystrokesAreDropped) {
   input_->ScriptState(0, GamepadState{.buttons = 0x1000});
   input_->PushKeystroke({0x41, 'a', vdk::input::kKeyDown});

@@ -78,4 +78,42 @@ TEST_F(TextConversionKernelTest, RefusalsWriteNothing) {
   EXPECT_EQ(WideCharToMultiByte(kCodePageUtf8, 0, kSource, -1, kOut, -1, 0, 0), 0);
 }
 
+TEST_F(TextConversionKernelTest, TheByteCountFormConvertsWhatFitsWithoutAddingATerminator) {
+  using vdk::kernel::RtlMultiByteToUnicodeN;
+  constexpr uint32_t kWritten = 0x82600300;
+  const auto written = vdk::GuestPtr<vdk::be_u32>(kWritten);
+  PlantBytes(kSource, Bytes{'N', 0xE9, 'w', 0x00});
+  PlantUnits(kOut, std::vector<uint16_t>(6, 0xEEEE));
+  struct Case {
+    uint32_t destination_bytes;
+    uint32_t source_bytes;
+    std::vector<uint16_t> out;  // the six units after the call
+    uint32_t written;
+  };
+  const Case cases[] = {
+      // The source counted with its 0: the terminator is converted too.
+      {12, 4, {'N', 0xE9, 'w', 0, 0xEEEE, 0xEEEE}, 8},
+      // Counted without it: no terminator is added.
+      {12, 3, {'N', 0xE9, 'w', 0xEEEE, 0xEEEE, 0xEEEE}, 6},
+      // A destination of 5 bytes holds two units; the rest is cut.
+      {5, 4, {'N', 0xE9, 0xEEEE, 0xEEEE, 0xEEEE, 0xEEEE}, 4},
+      {0, 4, {0xEEEE, 0xEEEE, 0xEEEE, 0xEEEE, 0xEEEE, 0xEEEE}, 0},
+  };
+  for (const Case& c : cases) {
+    PlantUnits(kOut, std::vector<uint16_t>(6, 0xEEEE));
+    PlantU32(kWritten, 0xFFFFFFFF);
+    EXPECT_EQ(RtlMultiByteToUnicodeN(kOut, c.destination_bytes, written, kSource, c.source_bytes),
+              0u);
+    EXPECT_EQ(ReadUnits(kOut, 6), c.out) << c.destination_bytes << " " << c.source_bytes;
+    EXPECT_EQ(ReadU32(kWritten), c.written);
+  }
+  // The count cell is optional; a missing destination or source with something to convert, or
+  // a text outside guest memory, is refused.
+  EXPECT_EQ(RtlMultiByteToUnicodeN(kOut, 12, {}, kSource, 4), 0u);
+  EXPECT_EQ(RtlMultiByteToUnicodeN(0, 12, written, kSource, 4), 0xC000000Du);
+  EXPECT_EQ(RtlMultiByteToUnicodeN(kOut, 12, written, 0, 4), 0xC000000Du);
+  EXPECT_EQ(RtlMultiByteToUnicodeN(kOut, 12, written, 0x40000000, 4), 0xC000000Du);
+  EXPECT_EQ(RtlMultiByteToUnicodeN(0, 0, written, 0, 0), 0u);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/platform/env.h>
 #include <vdkruntime/platform/process.h>
+#include <vdkruntime/system/dialogs.h>
+#include <vdkruntime/system/notifications.h>
 #include <vdkruntime/ui/key_binds.h>
 
 #include "image_info.h"
@@ -246,6 +249,36 @@ TEST_F(VdkAppTest, TheAchievementsBindOpensNothingBeforeTheRuntimeExists) {
   ASSERT_TRUE(app.OnInitialize());
   PressKey(SDL_SCANCODE_F7);
   EXPECT_EQ(app.achievements_overlay(), nullptr);
+}
+
+// Notifications of the system UI (9) waiting for the listener, taken one by one.
+int TakeSystemUiNotices(uint32_t listener) {
+  int taken = 0;
+  while (taken < 100 && vdk::system::XNotifyGetNext(listener, 9, {}, {}) != 0) ++taken;
+  return taken;
+}
+
+TEST_F(VdkAppTest, TheGamesAchievementsViewAsksTheUiThreadAndClosesWhenNoOverlayCanBeMade) {
+  TestApp& app = MakeApp();
+  app.with_immediate_drawer = true;
+  app.defer_paths = true;  // no runtime: the overlay cannot be made
+  ASSERT_TRUE(app.OnInitialize());
+  const uint32_t listener = vdk::system::XamNotifyCreateListener(1);
+  ASSERT_NE(listener, 0u);
+  // Asked on a game thread: opened at once, the overlay left to the UI thread.
+  uint32_t result = 1;
+  std::thread game([&] { result = vdk::system::XamShowAchievementsUI(0); });
+  game.join();
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(TakeSystemUiNotices(listener), 1);
+  context_.ExecutePendingFunctionsFromUIThread();
+  EXPECT_EQ(app.achievements_overlay(), nullptr);
+  EXPECT_EQ(TakeSystemUiNotices(listener), 1);  // closed again
+  // Once the app is gone the view opens and closes at once.
+  app_->OnDestroy();
+  app_.reset();
+  EXPECT_EQ(vdk::system::XamShowAchievementsUI(0), 0u);
+  EXPECT_EQ(TakeSystemUiNotices(listener), 2);
 }
 
 TEST_F(VdkAppTest, OfTwoBindsOnOneKeyTheOneRegisteredLastRuns) {

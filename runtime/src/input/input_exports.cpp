@@ -1,6 +1,7 @@
 #include "vdkruntime/input/input_exports.h"
 
 #include <vdk/guest/adapter.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/input/input_system.h>
 #include <vdkruntime/kernel/exports.h>
 
@@ -9,6 +10,9 @@
 namespace vdk::input {
 
 namespace {
+
+// The user keystrokes come from: the keyboard types for the first pad.
+constexpr uint8_t kKeystrokeUser = 0;
 
 InputGamepadRecord GamepadRecord(const GamepadState& state) {
   InputGamepadRecord record;
@@ -82,9 +86,17 @@ uint32_t XamInputGetKeystroke(uint32_t user_index, uint32_t /*flags*/,
   keystroke->virtual_key = next.virtual_key;
   keystroke->unicode = next.unicode;
   keystroke->flags = next.flags;
-  keystroke->user = 0;
+  keystroke->user = kKeystrokeUser;
   keystroke->hid_code = 0;
   return kInputSuccess;
+}
+
+uint32_t XamInputGetKeystrokeEx(GuestPtr<be_u32> user_index, uint32_t flags,
+                                GuestPtr<KeystrokeRecord> keystroke) {
+  if (!guest::Holds<be_u32>(user_index.address())) return kInputBadArguments;
+  const uint32_t result = XamInputGetKeystroke(*user_index, flags, keystroke);
+  if (result == kInputSuccess) *user_index = kKeystrokeUser;
+  return result;
 }
 
 }  // namespace vdk::input
@@ -93,6 +105,7 @@ VDK_DEFINE_EXPORT(XamInputGetState, vdk::input::XamInputGetState)
 VDK_DEFINE_EXPORT(XamInputGetCapabilities, vdk::input::XamInputGetCapabilities)
 VDK_DEFINE_EXPORT(XamInputSetState, vdk::input::XamInputSetState)
 VDK_DEFINE_EXPORT(XamInputGetKeystroke, vdk::input::XamInputGetKeystroke)
+VDK_DEFINE_EXPORT(XamInputGetKeystrokeEx, vdk::input::XamInputGetKeystrokeEx)
 
 namespace vdk::kernel {
 
@@ -102,6 +115,7 @@ std::vector<Export> InputExports() {
       VDK_EXPORT_ENTRY(XamInputGetCapabilities),
       VDK_EXPORT_ENTRY(XamInputSetState),
       VDK_EXPORT_ENTRY(XamInputGetKeystroke),
+      VDK_EXPORT_ENTRY(XamInputGetKeystrokeEx),
   };
 }
 

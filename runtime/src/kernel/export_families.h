@@ -11,6 +11,7 @@ std::vector<Export> ObjectExports();  // critical sections, events, waits, handl
 std::vector<Export> ThreadExports();  // threads, suspension, sleeps
 std::vector<Export> TimeExports();    // system time, tick counts, performance counter
 std::vector<Export> ConfigExports();  // console settings: game region, language
+std::vector<Export> TextExports();    // the kernel's code-page text conversion
 std::vector<Export> MemoryExports();  // the guest heap's allocation services
 std::vector<Export> FileExports();    // files, directories, volumes
 std::vector<Export> InputExports();   // pads, motors and keystrokes (runtime/src/input/)

@@ -9,8 +9,8 @@ namespace vdk::kernel {
 const std::vector<Export>& ExportTable() {
   static const std::vector<Export> table = [] {
     std::vector<Export> all;
-    for (auto family : {ObjectExports, ThreadExports, TimeExports, ConfigExports, MemoryExports,
-                        FileExports, InputExports, NetExports, SystemExports}) {
+    for (auto family : {ObjectExports, ThreadExports, TimeExports, ConfigExports, TextExports,
+                        MemoryExports, FileExports, InputExports, NetExports, SystemExports}) {
       std::vector<Export> exports = family();
       all.insert(all.end(), exports.begin(), exports.end());
     }

@@ -1,8 +1,15 @@
 // Code-page conversions between guest 8-bit and 16-bit text.
+#include <algorithm>
 #include <string>
 
+#include <vdk/guest/adapter.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/strings.h>
+#include <vdkruntime/kernel/exports.h>
+#include <vdkruntime/kernel/status.h>
 #include <vdkruntime/kernel/text_conversion.h>
+
+#include "export_families.h"
 
 namespace vdk::kernel {
 namespace {
@@ -91,6 +98,38 @@ int32_t WideCharToMultiByte(uint32_t code_page, uint32_t /*flags*/, uint32_t sou
   for (int32_t i = 0; i < needed; ++i)
     *guest::HostOf(destination + i) = static_cast<uint8_t>(bytes[i]);
   return needed;
+}
+
+uint32_t RtlMultiByteToUnicodeN(uint32_t destination, uint32_t destination_bytes,
+                                GuestPtr<be_u32> written_bytes, uint32_t source,
+                                uint32_t source_bytes) {
+  const uint32_t units = std::min(source_bytes, destination_bytes / 2);
+  if (written_bytes.address() != 0 && !guest::Holds<be_u32>(written_bytes.address())) {
+    return kStatusInvalidParameter;
+  }
+  if (units != 0) {
+    if (destination == 0 || source == 0 || units > 0x7FFFFFFFu ||
+        !guest::HoldsBytes(source, units) || !guest::HoldsBytes(destination, 2 * units)) {
+      return kStatusInvalidParameter;
+    }
+    const auto count = static_cast<int32_t>(units);
+    // Code page 0 gives one unit a byte, so the destination holds exactly the units.
+    if (MultiByteToWideChar(kCodePageSystemDefault, 0, source, count, destination, count) != count) {
+      return kStatusInvalidParameter;
+    }
+  }
+  if (written_bytes.address() != 0) *written_bytes = 2 * units;
+  return kStatusSuccess;
+}
+
+}  // namespace vdk::kernel
+
+VDK_DEFINE_EXPORT(RtlMultiByteToUnicodeN, vdk::kernel::RtlMultiByteToUnicodeN)
+
+namespace vdk::kernel {
+
+std::vector<Export> TextExports() {
+  return {VDK_EXPORT_ENTRY(RtlMultiByteToUnicodeN)};
 }
 
 }  // namespace vdk::kernel

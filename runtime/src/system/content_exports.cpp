@@ -4,6 +4,7 @@
 #include <string>
 
 #include <vdk/guest/adapter.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/strings.h>
 #include <vdkruntime/kernel/exports.h>
 #include <vdkruntime/kernel/handles.h>
@@ -11,6 +12,7 @@
 #include <vdkruntime/system/content.h>
 #include <vdkruntime/system/enumerator.h>
 #include <vdkruntime/system/notifications.h>
+#include <vdkruntime/system/users.h>
 
 #include "content_store.h"
 #include "system_families.h"
@@ -24,6 +26,9 @@ constexpr uint32_t kErrorFileNotFound = 2;
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorAlreadyExists = 183;
 constexpr uint32_t kErrorDeviceNotConnected = 1167;
+constexpr uint32_t kErrorCancelled = 1223;
+constexpr uint32_t kErrorNoSuchUser = 0x525;
+constexpr uint32_t kAnyUserIndex = 0xFF;
 constexpr uint32_t kErrorFunctionFailed = 1627;
 constexpr uint32_t kDeviceTypeHardDisk = 1;
 constexpr uint32_t kMaxRootNameLength = 64;
@@ -132,12 +137,65 @@ uint32_t CreateContent(uint32_t root_name, GuestPtr<XContentData> content, uint3
   return Finish(overlapped, kErrorSuccess);
 }
 
+// Whether device 1 can be reached now; listeners hear of it going or coming back
+// (notification 11) when the game looks.
+bool DevicePresentNow() {
+  const bool present = DeviceSpaceNow().has_value();
+  ReportStorageDevicePresent(present);
+  return present;
+}
+
 }  // namespace
+
+uint32_t XamShowDeviceSelectorUI(uint32_t user_index, uint32_t /*content_type*/,
+                                 uint32_t /*content_flags*/, uint64_t /*bytes_requested*/,
+                                 GuestPtr<be_u32> device_id, GuestPtr<files::XOverlapped> overlapped) {
+  if ((user_index >= kLocalUserSlots && user_index != kAnyUserIndex) ||
+      !guest::Holds<be_u32>(device_id.address()) ||
+      (overlapped.address() != 0 && !UsableOverlapped(overlapped.address()))) {
+    return kErrorInvalidParameter;
+  }
+  // One device, so there is nothing to show: it is chosen at once, or none is while it is gone.
+  const bool present = DevicePresentNow();
+  *device_id = present ? kSaveDeviceId : 0u;
+  const uint32_t result = present ? kErrorSuccess : kErrorCancelled;
+  if (overlapped.address() == 0) return result;
+  CompleteOverlappedNow(overlapped, Completion{result, 0});
+  return kErrorIoPending;
+}
+
+uint32_t XamContentGetDeviceState(uint32_t device_id, GuestPtr<files::XOverlapped> overlapped) {
+  const bool present = DevicePresentNow();
+  return Finish(overlapped,
+                device_id == kSaveDeviceId && present ? kErrorSuccess : kErrorDeviceNotConnected);
+}
+
+uint32_t XamContentGetCreator(uint32_t user_index, GuestPtr<XContentData> content,
+                              GuestPtr<be_u32> is_creator, GuestPtr<be_u64> creator_xuid,
+                              GuestPtr<files::XOverlapped> overlapped) {
+  std::string file_name;
+  std::u16string display_name;
+  if (user_index >= kLocalUserSlots || !guest::Holds<XContentData>(content.address()) ||
+      (is_creator.address() != 0 && !guest::Holds<be_u32>(is_creator.address())) ||
+      (creator_xuid.address() != 0 && !guest::Holds<be_u64>(creator_xuid.address())) ||
+      !ReadContentNames(content, file_name, display_name) ||
+      content->content_type != kContentTypeSavedGame) {
+    return Finish(overlapped, kErrorInvalidParameter);
+  }
+  if (content->device_id != kSaveDeviceId || SavedGameFolder().empty()) {
+    return Finish(overlapped, kErrorDeviceNotConnected);
+  }
+  if (!SavedGameExists(file_name)) return Finish(overlapped, kErrorFileNotFound);
+  // Every content on the device was made by the one local profile.
+  const bool created = LocalProfileUserIndex() == user_index;
+  if (is_creator.address() != 0) *is_creator = created ? 1u : 0u;
+  if (creator_xuid.address() != 0) *creator_xuid = LocalProfileXuid();
+  return Finish(overlapped, kErrorSuccess);
+}
 
 uint32_t XamContentGetDeviceData(uint32_t device_id, GuestPtr<XDeviceData> device_data) {
   if (device_id != kSaveDeviceId || device_data.address() == 0) return kErrorDeviceNotConnected;
   const std::optional<DeviceSpace> space = DeviceSpaceNow();
-  // Listeners hear of the device going or coming back (notification 11) when the game looks.
   ReportStorageDevicePresent(space.has_value());
   if (!space) return kErrorDeviceNotConnected;
   device_data->device_id = kSaveDeviceId;
@@ -203,6 +261,9 @@ VDK_DEFINE_EXPORT(XamContentCreateEnumerator, vdk::system::XamContentCreateEnume
 VDK_DEFINE_EXPORT(XamContentCreate, vdk::system::XamContentCreate)
 VDK_DEFINE_EXPORT(XamContentCreateEx, vdk::system::XamContentCreateEx)
 VDK_DEFINE_EXPORT(XamContentClose, vdk::system::XamContentClose)
+VDK_DEFINE_EXPORT(XamShowDeviceSelectorUI, vdk::system::XamShowDeviceSelectorUI)
+VDK_DEFINE_EXPORT(XamContentGetDeviceState, vdk::system::XamContentGetDeviceState)
+VDK_DEFINE_EXPORT(XamContentGetCreator, vdk::system::XamContentGetCreator)
 
 namespace vdk::system {
 
@@ -213,6 +274,9 @@ std::vector<kernel::Export> ContentExports() {
       VDK_EXPORT_ENTRY(XamContentCreate),
       VDK_EXPORT_ENTRY(XamContentCreateEx),
       VDK_EXPORT_ENTRY(XamContentClose),
+      VDK_EXPORT_ENTRY(XamShowDeviceSelectorUI),
+      VDK_EXPORT_ENTRY(XamContentGetDeviceState),
+      VDK_EXPORT_ENTRY(XamContentGetCreator),
   };
 }
 

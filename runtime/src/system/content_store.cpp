@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/logging.h>
+#include <vdkruntime/system/notifications.h>
 
 namespace vdk::system {
 
@@ -44,6 +47,7 @@ struct Mount {
 
 struct Store {
   std::mutex mutex;  // every field below, and the folders while a swap or listing runs
+  std::condition_variable unmounted;  // signalled whenever a mount goes
   std::vector<std::unique_ptr<Mount>> mounts;
   bool recovered = false;
   std::optional<DeviceSpace> space;
@@ -58,6 +62,8 @@ Store& TheStore() {
 
 // Mounts staged now: the file layer's hooks return at once while it is 0.
 std::atomic<uint32_t> staged_mounts{0};
+// Set while the device is pulled out (a test hook): the contents are out of reach.
+std::atomic<bool> device_removed{false};
 
 bool StepFails(Store& store, ContentStep step) {
   const uint32_t index = store.step_counts[static_cast<int>(step)]++;
@@ -68,6 +74,11 @@ fs::path ContentBase() {
   const fs::path user = files::FileSystem::Get().mapper()->roots().user_data;
   if (user.empty()) return {};
   return user / "content";
+}
+
+// The folder of the contents while the device can be reached; empty while it cannot.
+fs::path ReachableBase() {
+  return device_removed.load(std::memory_order_acquire) ? fs::path{} : ContentBase();
 }
 
 bool SyncPath(const fs::path& path, bool directory) {
@@ -215,7 +226,7 @@ bool IsContentFileName(std::string_view name) {
 }
 
 std::filesystem::path SavedGameFolder() {
-  const fs::path base = ContentBase();
+  const fs::path base = ReachableBase();
   return base.empty() ? base : base / kSavesFolder;
 }
 
@@ -230,7 +241,7 @@ std::vector<ListedContent> ListSavedGames() {
   std::lock_guard lock(store.mutex);
   EnsureRecovered(store);
   std::vector<ListedContent> listed;
-  const fs::path base = ContentBase();
+  const fs::path base = ReachableBase();
   if (base.empty()) return listed;
   std::error_code ec;
   size_t seen = 0;
@@ -274,7 +285,7 @@ uint32_t OpenStage(std::string_view root, std::string_view file_name,
   Store& store = TheStore();
   std::lock_guard lock(store.mutex);
   EnsureRecovered(store);
-  const fs::path base = ContentBase();
+  const fs::path base = ReachableBase();
   if (base.empty()) return kStageNoDevice;
   const std::string lower = files::AsciiLower(root);
   if (FindMount(store, lower) != nullptr || StagedFor(store, file_name)) return kStageBusy;
@@ -383,9 +394,16 @@ uint32_t CloseStage(std::string_view root) {
   std::unique_ptr<Mount> mount = std::move(*it);
   store.mounts.erase(it);
   staged_mounts.fetch_sub(1, std::memory_order_release);
+  store.unmounted.notify_all();
   files::FileSystem::Get().mapper()->UnmountContent(root);
   const fs::path base = ContentBase();
   const fs::path stage = base / kStageFolder / mount->file_name;
+  if (device_removed.load(std::memory_order_acquire)) {
+    VDK_LOG(ContentLog(), spdlog::level::warn,
+            "content {}: the device was removed; the stage is discarded", mount->file_name);
+    RemoveTree(stage);
+    return kStageFailed;
+  }
   if (mount->failed.load(std::memory_order_acquire)) {
     VDK_LOG(ContentLog(), spdlog::level::warn,
             "content {}: a write failed; the stage is discarded and the previous content kept",
@@ -417,6 +435,8 @@ bool ContentWriteRefused(std::string_view drive, bool flush) {
   Store& store = TheStore();
   std::lock_guard lock(store.mutex);
   if (FindMount(store, drive) == nullptr) return false;
+  // A device pulled out takes every write under its contents with it.
+  if (device_removed.load(std::memory_order_acquire)) return true;
   return StepFails(store, flush ? ContentStep::kFileFlush : ContentStep::kFileWrite);
 }
 
@@ -432,6 +452,7 @@ void MarkContentWriteFailed(std::string_view drive) {
 }
 
 std::optional<DeviceSpace> DeviceSpaceNow() {
+  if (device_removed.load(std::memory_order_acquire)) return std::nullopt;
   Store& store = TheStore();
   {
     std::lock_guard lock(store.mutex);
@@ -459,17 +480,36 @@ void SetContentFailureForTesting(std::function<bool(ContentStep, uint32_t)> fail
 }
 
 void ResetContentForTesting() {
-  Store& store = TheStore();
-  std::lock_guard lock(store.mutex);
-  for (const auto& mount : store.mounts) {
-    files::FileSystem::Get().mapper()->UnmountContent(mount->root);
+  {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    for (const auto& mount : store.mounts) {
+      files::FileSystem::Get().mapper()->UnmountContent(mount->root);
+    }
+    staged_mounts.fetch_sub(static_cast<uint32_t>(store.mounts.size()), std::memory_order_release);
+    store.mounts.clear();
+    store.unmounted.notify_all();
+    store.recovered = false;
+    store.space.reset();
+    store.fail = nullptr;
+    std::fill(std::begin(store.step_counts), std::end(store.step_counts), 0u);
   }
-  staged_mounts.fetch_sub(static_cast<uint32_t>(store.mounts.size()), std::memory_order_release);
-  store.mounts.clear();
-  store.recovered = false;
-  store.space.reset();
-  store.fail = nullptr;
-  std::fill(std::begin(store.step_counts), std::end(store.step_counts), 0u);
+  // A device a test pulled out is back; the notification layer hears so now, so that the next
+  // removal is a change again.
+  if (device_removed.exchange(false, std::memory_order_acq_rel)) ReportStorageDevicePresent(true);
+}
+
+void SetStorageDeviceRemovedForTesting(bool removed) {
+  device_removed.store(removed, std::memory_order_release);
+  VDK_LOG(ContentLog(), spdlog::level::info, "storage device {}", removed ? "removed" : "put back");
+  ReportStorageDevicePresent(DeviceSpaceNow().has_value());
+}
+
+bool WaitUntilNoContentMounted(uint32_t milliseconds) {
+  Store& store = TheStore();
+  std::unique_lock lock(store.mutex);
+  return store.unmounted.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                  [&] { return store.mounts.empty(); });
 }
 
 std::vector<std::string> MountedContentRoots() {

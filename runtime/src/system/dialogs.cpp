@@ -1,4 +1,4 @@
-// The message box and the gamer card. A message box goes to the presenter the runtime's UI
+// The message box, the gamer card and the achievements view. A message box goes to the presenter the runtime's UI
 // installed (a modal dialog over the game) or, where none can be shown, is answered at once; the
 // answer writes the result word, then completes the caller's overlapped block.
 #include <vdkruntime/system/dialogs.h>
@@ -18,6 +18,7 @@
 #include <vdkruntime/platform/env.h>
 #include <vdkruntime/system/kernel_state.h>
 #include <vdkruntime/system/notifications.h>
+#include <vdkruntime/system/users.h>
 #include <vdkruntime/ui/message_box.h>
 
 #include "system_log.h"
@@ -30,6 +31,7 @@ struct DialogState {
   std::mutex mutex;
   std::shared_ptr<MessageBoxPresenter> presenter;
   std::function<uint32_t(const MessageBoxRequest&)> hook;
+  AchievementsViewPresenter achievements;
 };
 
 DialogState& Dialogs() {
@@ -173,6 +175,35 @@ uint32_t XamShowMessageBoxUI(uint32_t user_index, GuestPtr<be_u16> title, GuestP
     wait->answered.wait_for(lock, std::chrono::milliseconds(100));
     KernelState* state = kernel_state();
     if (!wait->done && state != nullptr && state->is_terminating()) return kDialogPending;
+  }
+  return 0;
+}
+
+void SetAchievementsViewPresenter(AchievementsViewPresenter presenter) {
+  DialogState& dialogs = Dialogs();
+  std::lock_guard lock(dialogs.mutex);
+  dialogs.achievements = std::move(presenter);
+}
+
+uint32_t XamShowAchievementsUI(uint32_t user_index) {
+  if (user_index >= kLocalUserSlots) return kDialogInvalidParameter;
+  AchievementsViewPresenter presenter;
+  {
+    DialogState& dialogs = Dialogs();
+    std::lock_guard lock(dialogs.mutex);
+    presenter = dialogs.achievements;
+  }
+  PostNotification(kNotifySystemUi, 1);
+  // The system UI closes once, whoever calls back (the overlay closing, or a refusal now).
+  auto closed_once = std::make_shared<std::atomic<bool>>(false);
+  auto closed = [closed_once] {
+    if (closed_once->exchange(true)) return;
+    VDK_LOG_INFO(UsersLog(), "Achievements view closed");
+    PostNotification(kNotifySystemUi, 0);
+  };
+  if (!presenter || !presenter(user_index, closed)) {
+    VDK_LOG_INFO(UsersLog(), "Achievements view of user {} not shown", user_index);
+    closed();
   }
   return 0;
 }

@@ -1,7 +1,8 @@
-// The exports of users, sign-in, notifications and dialogs.
+// The exports of users, sign-in, profile settings, notifications, dialogs and the title loader.
 #include <vdk/guest/adapter.h>
 #include <vdkruntime/kernel/exports.h>
 #include <vdkruntime/system/dialogs.h>
+#include <vdkruntime/system/loader.h>
 #include <vdkruntime/system/notifications.h>
 #include <vdkruntime/system/users.h>
 
@@ -17,6 +18,9 @@ VDK_DEFINE_EXPORT(XamNotifyCreateListener, vdk::system::XamNotifyCreateListener)
 VDK_DEFINE_EXPORT(XNotifyGetNext, vdk::system::XNotifyGetNext)
 VDK_DEFINE_EXPORT(XamShowMessageBoxUI, vdk::system::XamShowMessageBoxUI)
 VDK_DEFINE_EXPORT(XamShowGamerCardUIForXUID, vdk::system::XamShowGamerCardUIForXUID)
+VDK_DEFINE_EXPORT(XamShowAchievementsUI, vdk::system::XamShowAchievementsUI)
+VDK_DEFINE_EXPORT(XamUserReadProfileSettings, vdk::system::XamUserReadProfileSettings)
+VDK_DEFINE_EXPORT(XamLoaderLaunchTitle, vdk::system::XamLoaderLaunchTitle)
 
 namespace vdk::system {
 
@@ -27,6 +31,8 @@ std::vector<kernel::Export> UserExports() {
       VDK_EXPORT_ENTRY(XamUserCheckPrivilege), VDK_EXPORT_ENTRY(XamShowSigninUI),
       VDK_EXPORT_ENTRY(XamNotifyCreateListener), VDK_EXPORT_ENTRY(XNotifyGetNext),
       VDK_EXPORT_ENTRY(XamShowMessageBoxUI),   VDK_EXPORT_ENTRY(XamShowGamerCardUIForXUID),
+      VDK_EXPORT_ENTRY(XamShowAchievementsUI), VDK_EXPORT_ENTRY(XamUserReadProfileSettings),
+      VDK_EXPORT_ENTRY(XamLoaderLaunchTitle),
   };
 }
 

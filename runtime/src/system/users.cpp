@@ -1,8 +1,9 @@
-// The local profile's sign-in and the user queries. One profile exists; it is signed in locally
+// The local profile's sign-in, the user queries and the profile settings read. One profile exists; it is signed in locally
 // at one local user index, or signed out. The state is process-wide and taken under one lock;
 // notifications are posted after the lock is released.
 #include <vdkruntime/system/users.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/files/path_mapper.h>
+#include <vdkruntime/system/completions.h>
 #include <vdkruntime/system/notifications.h>
 
 #include "system_log.h"
@@ -292,6 +294,88 @@ uint32_t XamUserCheckPrivilege(uint32_t user_index, uint32_t privilege, GuestPtr
   *result = 0;
   VDK_LOG_DEBUG(UsersLog(), "Privilege {} of user {} refused", privilege, user_index);
   return state.index == user_index ? kUserSuccess : kUserNotSignedIn;
+}
+
+std::optional<uint32_t> LocalProfileSetting(uint32_t setting_id) {
+  std::unique_lock<std::mutex> lock;
+  for (const ProfileSetting& setting : Loaded(lock).profile.settings) {
+    if (setting.id == setting_id) return setting.value;
+  }
+  return std::nullopt;
+}
+
+uint32_t XamUserReadProfileSettings(uint32_t /*title_id*/, uint32_t user_index,
+                                    uint32_t xuid_count, GuestPtr<be_u64> xuids,
+                                    uint32_t setting_count, GuestPtr<be_u32> setting_ids,
+                                    GuestPtr<be_u32> results_size, uint32_t results,
+                                    GuestPtr<files::XOverlapped> overlapped) {
+  if (user_index >= kLocalUserSlots || setting_count == 0 ||
+      setting_count > kMaxProfileSettingsRead || xuid_count > kMaxProfileSettingXuids ||
+      !guest::Holds<be_u32>(setting_ids.address(), setting_count) ||
+      !guest::Holds<be_u32>(results_size.address()) ||
+      (xuid_count != 0 && !guest::Holds<be_u64>(xuids.address(), xuid_count)) ||
+      (overlapped.address() != 0 && !UsableOverlapped(overlapped.address()))) {
+    return kUserInvalidParameter;
+  }
+  const uint32_t profiles = std::max(xuid_count, 1u);
+  const uint32_t records = profiles * setting_count;
+  const uint32_t needed = kProfileSettingsHeaderBytes + kProfileSettingRecordBytes * records;
+  if (results == 0 || uint32_t{*results_size} < needed) {
+    *results_size = needed;
+    return kUserBufferTooSmall;
+  }
+  if (!guest::HoldsBytes(results, needed)) return kUserInvalidParameter;
+  const auto finish = [&](uint32_t result) {
+    if (overlapped.address() == 0) return result;
+    // Answered now: a caller may spin on the status word on the thread that would cross the
+    // next frame boundary.
+    CompleteOverlappedNow(overlapped, Completion{result, 0});
+    return kErrorIoPending;
+  };
+  uint64_t profile_id = 0;
+  std::vector<ProfileSetting> stored;
+  bool signed_in = false;
+  {
+    std::unique_lock<std::mutex> lock;
+    UserState& state = Loaded(lock);
+    signed_in = state.index == user_index;
+    profile_id = state.profile.xuid;
+    stored = state.profile.settings;
+  }
+  GuestPtr<UserProfileSettingResults> header{results};
+  if (xuid_count == 0 && !signed_in) {
+    // A caller that reads the header anyway finds no settings rather than what was there before.
+    header->setting_count = 0;
+    header->settings = 0;
+    return finish(kUserNotSignedIn);
+  }
+  header->setting_count = records;
+  header->settings = results + kProfileSettingsHeaderBytes;
+  for (uint32_t p = 0; p < profiles; ++p) {
+    const uint64_t xuid =
+        xuid_count != 0 ? static_cast<uint64_t>(xuids[static_cast<int32_t>(p)]) : profile_id;
+    for (uint32_t i = 0; i < setting_count; ++i) {
+      const uint32_t at = results + kProfileSettingsHeaderBytes +
+                          kProfileSettingRecordBytes * (p * setting_count + i);
+      for (uint32_t b = 0; b < kProfileSettingRecordBytes; ++b) *guest::HostOf(at + b) = 0;
+      GuestPtr<UserProfileSetting> record{at};
+      const uint32_t id = setting_ids[static_cast<int32_t>(i)];
+      const auto found = std::find_if(stored.begin(), stored.end(),
+                                      [&](const ProfileSetting& s) { return s.id == id; });
+      const bool from_file = xuid == profile_id && found != stored.end();
+      record->source = from_file ? kSettingSourceProfile : kSettingSourceDefault;
+      if (xuid_count == 0) {
+        record->user_index = user_index;
+      } else {
+        constexpr auto kUserAt = static_cast<uint32_t>(offsetof(UserProfileSetting, user_index));
+        *GuestPtr<be_u64>{at + kUserAt} = xuid;
+      }
+      record->setting_id = id;
+      record->data_type = SettingDataType(id);
+      record->value = from_file ? found->value : 0u;
+    }
+  }
+  return finish(kUserSuccess);
 }
 
 uint32_t XamShowSigninUI(uint32_t pane_count, uint32_t flags) {

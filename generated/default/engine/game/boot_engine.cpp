@@ -201,7 +201,7 @@ void BootEngine() {
   frontend::menus::kClockInit();
   kVerifyStaticTable();
   render::core::kInitRenderer();
-  frontend::menus::kSetUpFrameTimeBounds();
+  frontend::menus::kSetFrameTime();
   kCreateAllViewSlots();
   objects::kResetSoundSupportRecord();
   motion::animation::kAllocateWorkBuffer();
@@ -244,7 +244,7 @@ void BootEngine() {
     const uint32_t data_path = resource::level::kResetLevelDataLoader(0, 0);
     render::geometry::kWriteTexturePack(data_path);
   }
-  frontend::menus::kStartFrontEnd();
+  frontend::menus::kInitFrontEnd();
   render::spatial::kSetUpSpatialRender();
   objects::kSetTextSpacing(*image::kOne, *image::kTwo, *image::kZero);
   motion::animation::kSetUpAnimationTables();

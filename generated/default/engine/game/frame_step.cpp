@@ -82,11 +82,11 @@ void RunFrameStep() {
   motion::animation::kResetAnimationFrameScratch();
   vdk::guest::Call<void()>(*kFrameEndCallback);
   motion::animation::kResetFrameWordsB();
-  frontend::menus::kFrontEndFrameStepB();
-  if (frontend::services::kConsumeFrontEndRequest() != 0) frontend::menus::kUpdateFrontEndFrame();
+  frontend::menus::kUpdateStorageNotifications();
+  if (frontend::services::kConsumeFrontEndRequest() != 0) frontend::menus::kOpenPauseMenuFromPlatform();
   if (frontend::services::kConsumePlatformFlag() != 0) {
-    frontend::menus::kRespondToPlatformEvent();
-    frontend::menus::kResetPlatformEventResponse();
+    frontend::menus::kReturnToTitle();
+    frontend::menus::kResetStorageState();
   }
 }
 VDK_GUEST_FUNCTION(kRunFrameStep, RunFrameStep);

@@ -242,7 +242,7 @@ VDK_GUEST_FUNCTION(kLoadLevelDataKeepingState, LoadLevelDataKeepingState);
 
 void LoadLevel() {
   vdk::guest::Enter(kLoadLevel);
-  if (IsReferenceLevel()) frontend::menus::kResetFrontEndForReferenceLevel();
+  if (IsReferenceLevel()) frontend::menus::kResetStorageUsers();
   kSetPhase2WasEnabled(kIsPhase2Enabled());
   kSetPhase2Enabled(0);
   *kLevelLoadMark = 1;
@@ -359,7 +359,7 @@ void LoadStartLevel() {
   kSetEngineMode(kept_mode);
   objects::kResetTextSlots();
   kResetPlayerViews();
-  if (!IsReferenceLevel()) frontend::menus::kFrontEndLevelStart(0);
+  if (!IsReferenceLevel()) frontend::menus::kStartStorageDeviceSelection(0);
 }
 VDK_GUEST_FUNCTION(kLoadStartLevel, LoadStartLevel);
 

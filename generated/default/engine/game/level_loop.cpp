@@ -92,7 +92,7 @@ void FrontEndStart() {
     *kStartPausedField = 1;
   }
   render::core::kSetRendererWordPairB(kLevelRendererState);
-  frontend::menus::kUpdateInputFlag();
+  frontend::menus::kApplyControllerOption();
   ReportCurrentLevel();
 }
 
@@ -174,7 +174,7 @@ void TearDownGameWorld() {
   motion::animation::kAnimationTeardownA();
   objects::kFreeGlobalEntryList();
   motion::animation::kForgetTrackNodeList();
-  frontend::menus::kFrontEndTeardown();
+  frontend::menus::kReleaseScriptVariablePool();
 }
 VDK_GUEST_FUNCTION(kTearDownGameWorld, TearDownGameWorld);
 

@@ -38,7 +38,7 @@ void StartModules() {
   transform::kRegisterTransformModule();
   render::scene_driver::kInitVolumeModuleNumber();
   resource::image::kRegisterImageModuleC();
-  frontend::menus::kStartFrontEndModule();
+  frontend::menus::kInitScriptVariables();
   InitTextSystem();
 }
 

@@ -51,8 +51,8 @@ void DrawOverlayView(uint32_t slot) {
   effects::particles::kRunScreenEffectPassA(record);
   effects::particles::kDrawScreenRectList(record);
   if (*kFrontEndScreenFlag != 0) frontend::ui::kDrawFrontEndPages(scene_view);
-  frontend::menus::kFrontEndPauseMenuStep();
-  frontend::menus::kFrontEndMenuStep();
+  frontend::menus::kUpdateSavingNotice();
+  frontend::menus::kUpdateSaveMessages();
   if (slot == kFullScreenSlot && *kFullScreenTintFlag != 0) {
     render::scene_driver::kDrawFullScreenTint(scene_view);
   }

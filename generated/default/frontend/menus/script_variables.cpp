@@ -1,35 +1,53 @@
-// The script variables' look-ups the script built-ins use: a variable found by name, an unkept
-// variable released after it has been read, and one element read into a script value. The list
-// lives in guest memory that scripts and saves fill, so every walk is bounded, every node, name
-// and element is read only where guest memory is, and an element index is checked against the
-// variable's count.
+// The script variables: one list of typed, named values in a pool of their own. Scripts declare,
+// set, read and delete them; saves keep those with the saved flag. The list lives in guest memory
+// that scripts and save bodies fill, so every walk is bounded, every node, name and element is
+// read only where guest memory is, an element index is checked against the variable's count, and
+// only blocks inside the variables' pool are ever given back to it.
 #include <cstdint>
+#include <string>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/strings.h>
+#include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/guest_memory.h>
 
+#include "engine/memory/memory_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"
+#include "frontend/menus/script_variables_api.h"
+#include "script/errors/errors_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
 
 namespace tavo::frontend::menus {
 namespace {
 
+namespace memory = engine::memory;
+namespace interpreter = script::interpreter;
 using VariablePtr = vdk::GuestPtr<ScriptVariable>;
-using script::interpreter::ValueRef;
+using interpreter::ValueRef;
 
-// The variables' pool holds 131,072 bytes, so no list is longer than its nodes would fill.
-inline constexpr uint32_t kMaxVariables = 131072 / sizeof(ScriptVariable);
+// The pool holds 131,072 bytes, so no list is longer than its nodes would fill.
+inline constexpr uint32_t kMaxVariables = kVariablePoolBytes / sizeof(ScriptVariable);
 // Names and texts are read up to this length.
 inline constexpr uint32_t kMaxTextLength = 4096;
-inline constexpr uint8_t kElementSize[] = {0, 1, 2, 4, 4, 4, 4};
+// Guest memory is committed in pages of at least this size.
+inline constexpr uint32_t kTextPageBytes = 4096;
+inline constexpr uint8_t kElementSize[kVariableTypeCount] = {0, 1, 2, 4, 4, 4, 4};
 // The script value types a byte and a 16-bit element are read as (zero-extended).
 inline constexpr uint32_t kByteValueType = 3;
 inline constexpr uint32_t kHalfValueType = 5;
+// A text stored into a variable whose name holds one of these is cut at its first backslash
+// (the texts shown on a line of their own).
+inline constexpr const char* kCutAtBackslashNames[] = {"Name", "name"};
 
 bool Readable(uint32_t address, uint32_t size) {
-  return address != 0 && vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
+  return GuestReadable(address, size);
+}
+
+// True at a text's first byte and at each page it enters: where its readability is checked.
+bool NewPage(uint32_t address, uint32_t i) {
+  return i == 0 || (address & (kTextPageBytes - 1)) == 0;
 }
 
 uint8_t ByteAt(uint32_t address) {
@@ -40,22 +58,18 @@ uint8_t Lower(uint8_t c) {
   return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + ('a' - 'A')) : c;
 }
 
-// The length of the text, or -1 when it runs into memory that is not there (or past the bound).
 int32_t TextLength(uint32_t text) {
-  for (uint32_t i = 0; i < kMaxTextLength; ++i) {
-    if (!Readable(text + i, 1)) return -1;
-    if (ByteAt(text + i) == 0) return static_cast<int32_t>(i);
-  }
-  return -1;
+  return GuestTextLength(text, kMaxTextLength);
 }
 
-// Equal without regard to ASCII letter case; a text that is not in guest memory matches nothing.
-bool NamesMatch(uint32_t a, uint32_t b) {
-  for (uint32_t i = 0; i < kMaxTextLength; ++i) {
-    if (!Readable(a + i, 1) || !Readable(b + i, 1)) return false;
-    const uint8_t x = ByteAt(a + i);
-    if (Lower(x) != Lower(ByteAt(b + i))) return false;
-    if (x == 0) return true;
+bool NameContains(uint32_t name, const char* fragment) {
+  const int32_t length = TextLength(name);
+  for (int32_t start = 0; start < length; ++start) {
+    int32_t k = 0;
+    while (fragment[k] != 0 && start + k < length &&
+           ByteAt(name + start + k) == static_cast<uint8_t>(fragment[k]))
+      ++k;
+    if (fragment[k] == 0) return true;
   }
   return false;
 }
@@ -65,43 +79,148 @@ struct Found {
   VariablePtr previous;  // the node before it on the walk, 0 at the head
 };
 
+// The variables' pool, whose bytes are all committed: what lies in it needs no check.
+struct PoolSpan {
+  uint32_t start = 1;
+  uint32_t last = 0;
+  bool Holds(uint32_t address, uint32_t bytes) const {
+    return address >= start && address <= last && bytes - 1 <= last - address;
+  }
+};
+
+PoolSpan CurrentPool() {
+  const ScriptVariableGlobals& globals = *kScriptVariableGlobals;
+  if (globals.heap_id_taken == 0) return {};
+  const vdk::GuestPtr<memory::PoolRecord> records = memory::HeapRecords(globals.heap_id);
+  if (!records || records->start == memory::kUnusedPool) return {};
+  return {records->start, records->last};
+}
+
+// Equal without regard to ASCII letter case; a text that is not in guest memory matches nothing.
+// The searched name b was checked whole before the walk (the compare stops at its zero); the
+// node's name a is not checked where it lies inside the pool.
+bool NodeNameMatches(const PoolSpan& pool, uint32_t a, uint32_t b) {
+  for (uint32_t i = 0; i < kMaxTextLength; ++i) {
+    if (NewPage(a + i, i) && !pool.Holds(a + i, 1) && !Readable(a + i, 1)) return false;
+    const uint8_t x = ByteAt(a + i);
+    if (Lower(x) != Lower(ByteAt(b + i))) return false;
+    if (x == 0) return true;
+  }
+  return false;
+}
+
+// The searched name lowered, with its zero, compared with a node's name lying in the pool as
+// host bytes (the pool is one committed block).
+bool PooledNameMatches(uint32_t a, const std::string& wanted) {
+  const uint8_t* bytes = vdk::guest::HostOf(a);
+  for (size_t i = 0; i <= wanted.size(); ++i)
+    if (Lower(bytes[i]) != static_cast<uint8_t>(wanted.c_str()[i])) return false;
+  return true;
+}
+
 Found Find(uint32_t name) {
   if (name == 0) return {};
+  const int32_t length = TextLength(name);
+  if (length < 0) return {};
+  std::string wanted = vdk::guest::ReadString(name, static_cast<size_t>(length));
+  for (char& c : wanted) c = static_cast<char>(Lower(static_cast<uint8_t>(c)));
+  const PoolSpan pool = CurrentPool();
   VariablePtr previous;
   uint32_t node = kScriptVariables->head;
-  for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
+  for (uint32_t i = 0; i < kMaxVariables; ++i) {
+    if (!pool.Holds(node, sizeof(ScriptVariable)) && !Readable(node, sizeof(ScriptVariable)))
+      break;
     const VariablePtr variable(node);
-    if (NamesMatch(variable->name, name)) return {variable, previous};
+    const uint32_t own = variable->name;
+    const bool same = pool.Holds(own, static_cast<uint32_t>(wanted.size()) + 1)
+                          ? PooledNameMatches(own, wanted)
+                          : NodeNameMatches(pool, own, name);
+    if (same) return {variable, previous};
     previous = variable;
     node = variable->next;
   }
   return {};
 }
 
-// Unlinks the variable from the list through the walk that found it (never through its own
-// back link, which the list's data could forge). The successor's back link is rewritten only
-// when it names this variable: a forged next link may name any guest memory.
-void Unlink(const Found& found) {
+// The node before the variable on the list's walk (0 at the head or when it is not on the list).
+Found Locate(uint32_t variable) {
+  VariablePtr previous;
+  uint32_t node = kScriptVariables->head;
+  for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
+    if (node == variable) return {VariablePtr(node), previous};
+    previous = VariablePtr(node);
+    node = previous->next;
+  }
+  return {VariablePtr(variable), VariablePtr()};
+}
+
+// Unlinks the variable through the walk that found it (never through its own back link, which
+// the list's data could forge). The successor's back link is rewritten only when it names this
+// variable: a forged next link may name any guest memory.
+void Unlink(const Found& found, bool on_list) {
   const VariablePtr variable = found.variable;
   const uint32_t next = variable->next;
-  if (found.previous)
-    found.previous->next = next;
-  else
-    kScriptVariables->head = next;
-  if (Readable(next, sizeof(ScriptVariable)) && VariablePtr(next)->prev == variable.address())
-    VariablePtr(next)->prev = found.previous.address();
-  if (kScriptVariables->tail == variable.address())
-    kScriptVariables->tail = found.previous.address();
-  if (kScriptVariables->count != 0) kScriptVariables->count = kScriptVariables->count - 1;
+  if (on_list) {
+    if (found.previous)
+      found.previous->next = next;
+    else if (kScriptVariables->head == variable.address())
+      kScriptVariables->head = next;
+    if (Readable(next, sizeof(ScriptVariable)) && VariablePtr(next)->prev == variable.address())
+      VariablePtr(next)->prev = found.previous.address();
+    if (kScriptVariables->tail == variable.address())
+      kScriptVariables->tail = found.previous.address();
+    if (kScriptVariables->count != 0) kScriptVariables->count = kScriptVariables->count - 1;
+  }
   variable->next = 0;
   variable->prev = 0;
   variable->list = 0;
 }
 
+void DeleteFound(const Found& found);
+
+bool OnList(const Found& found) {
+  return found.previous || kScriptVariables->head == found.variable.address();
+}
+
+uint8_t TypeOf(VariablePtr variable) {
+  return variable->flags & kVariableTypeMask;
+}
+
+// The cell of element index: the value word itself for a single value, else one of the
+// elements (0 when the storage is not in guest memory).
+uint32_t ElementCell(VariablePtr variable, uint32_t index) {
+  const uint8_t type = TypeOf(variable);
+  if (variable->count == 1) return variable.Field(&ScriptVariable::value).address();
+  const uint32_t size = kElementSize[type];
+  const uint32_t cell = variable->value + index * size;
+  return Readable(cell, size) ? cell : 0;
+}
+
+// A new pool copy of the text with its zero, the bytes cut at the first backslash when asked; 0
+// when the text is not readable or the pool is full.
+uint32_t CopyText(uint32_t text, bool cut_at_backslash) {
+  int32_t length = TextLength(text);
+  if (length < 0) return 0;
+  if (cut_at_backslash) {
+    for (int32_t i = 0; i < length; ++i) {
+      if (ByteAt(text + i) == '\\') {
+        length = i;
+        break;
+      }
+    }
+  }
+  const uint32_t copy = AllocVariableStorage(static_cast<uint32_t>(length) + 1);
+  if (copy == 0) return 0;
+  vdk::crt::Memcpy(copy, text, static_cast<uint32_t>(length));
+  vdk::guest::At<vdk::be_u8>(copy + length) = 0;
+  return copy;
+}
+
 // Copies the text into the text the value names (type 36's localized text), never past the
-// room that text already holds.
+// room that text already holds: its storage is a text of the text tables that this routine
+// cannot see.
 void CopyTextInto(uint32_t text, ValueRef out) {
-  const uint32_t into = script::interpreter::kGetValueText(out.address());
+  const uint32_t into = interpreter::kGetValueText(out.address());
   const int32_t room = into != 0 ? TextLength(into) : -1;
   const int32_t length = TextLength(text);
   if (room < 0 || length < 0) return;
@@ -111,33 +230,350 @@ void CopyTextInto(uint32_t text, ValueRef out) {
   vdk::guest::At<vdk::be_u8>(into + copied) = 0;
 }
 
+void FreeElementBlock(uint32_t cell) {
+  if (cell == 0) return;
+  vdk::be_u32& word = vdk::guest::At<vdk::be_u32>(cell);
+  FreeVariableStorage(word);
+  word = 0;
+}
+
+bool InPool(uint32_t address, uint32_t bytes) {
+  return CurrentPool().Holds(address, bytes);
+}
+
 }  // namespace
 
-uint32_t FindSaveEntry(uint32_t name) {
-  vdk::guest::Enter(kFindSaveEntry);
+bool GuestReadable(uint32_t address, uint32_t size) {
+  return address != 0 &&
+         vdk::memory::IsGuestRangeCommittedFast(vdk::guest::Base(), address, size);
+}
+
+int32_t GuestTextLength(uint32_t text, uint32_t bound) {
+  for (uint32_t i = 0; i < bound; ++i) {
+    if (NewPage(text + i, i) && !Readable(text + i, 1)) return -1;
+    if (ByteAt(text + i) == 0) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+uint32_t VariableElementSize(uint32_t type) {
+  return type < kVariableTypeCount ? kElementSize[type] : 0;
+}
+
+// ---- The pool
+
+void InitScriptVariables() {
+  vdk::guest::Enter(kInitScriptVariables);
+  ScriptVariableGlobals& globals = *kScriptVariableGlobals;
+  if (globals.heap_id_taken == 0) {
+    globals.heap_id = script::errors::kInitErrorRecords();
+    globals.heap_id_taken = 1;
+  }
+  const uint8_t heap = globals.heap_id;
+  // A second start-up (a reboot of the engine) makes the pool anew rather than losing the old one.
+  memory::DestroyHeap(heap);
+  memory::CreateHeap(heap, 1);
+  memory::CreatePool(0, heap, memory::HeapRecords(heap), kVariablePoolBytes,
+                     kVariablePoolAlignment, 0);
+  kScriptVariables->head = 0;
+  kScriptVariables->tail = 0;
+  kScriptVariables->count = 0;
+  for (uint32_t t = 0; t < kVariableTypeCount; ++t) globals.element_size[t] = kElementSize[t];
+}
+VDK_GUEST_FUNCTION(kInitScriptVariables, InitScriptVariables);
+
+// Every variable dies with the pool: the list is emptied with it, so that nothing is left naming
+// the freed blocks.
+void ReleaseScriptVariablePool() {
+  vdk::guest::Enter(kReleaseScriptVariablePool);
+  const ScriptVariableGlobals& globals = *kScriptVariableGlobals;
+  if (globals.heap_id_taken == 0) return;
+  memory::DestroyPool(0, globals.heap_id, memory::HeapRecords(globals.heap_id));
+  kScriptVariables->head = 0;
+  kScriptVariables->tail = 0;
+  kScriptVariables->count = 0;
+}
+VDK_GUEST_FUNCTION(kReleaseScriptVariablePool, ReleaseScriptVariablePool);
+
+uint32_t AllocVariableStorage(uint32_t bytes) {
+  vdk::guest::Enter<"AllocVariableStorage">();
+  const ScriptVariableGlobals& globals = *kScriptVariableGlobals;
+  if (globals.heap_id_taken == 0 || bytes == 0) return 0;
+  memory::SetAllocSlot(globals.heap_id, 0, kVariableSlot);
+  const uint32_t block = memory::SlotAlloc(bytes, kVariableSlot);
+  if (block != 0) vdk::crt::Memset(block, 0, bytes);
+  return block;
+}
+
+void FreeVariableStorage(uint32_t address) {
+  vdk::guest::Enter<"FreeVariableStorage">();
+  if (address == 0 || !InPool(address, 1)) return;
+  memory::SetAllocSlot(kScriptVariableGlobals->heap_id, 0, kVariableSlot);
+  memory::SlotFree(address, kVariableSlot);
+}
+
+// ---- Types
+
+uint32_t VarTypeForValueType(uint32_t value_type) {
+  vdk::guest::Enter(kVarTypeForValueType);
+  switch (value_type) {
+    case 1:
+    case 2:
+    case 3:
+      return kVariableByte;
+    case 4:
+    case 5:
+      return kVariableHalf;
+    case 6:
+    case 7:
+      return kVariableWord;
+    case 8:
+      return kVariableFloat;
+    case interpreter::kVectorValue:
+      return kVariableVector;
+    case interpreter::kTextValue:
+    case interpreter::kTextIdValue:
+      return kVariableText;
+    default:
+      return 0;
+  }
+}
+VDK_GUEST_FUNCTION(kVarTypeForValueType, VarTypeForValueType);
+
+uint32_t ValueFitsVarType(uint32_t var_type, uint32_t value_type) {
+  return VarTypeForValueType(value_type) == var_type ? 1 : 0;
+}
+
+uint8_t IsSavedVariable(uint32_t variable) {
+  return VariablePtr(variable)->flags & kVariableSavedBit;
+}
+
+// The declaration letters: S/D kept or not, O/N saved or not, and the first of C W L F V T the
+// type (byte, 16-bit, 32-bit, float, vector, text; byte when none is there).
+void ParseVariableDeclaration(uint32_t letters, uint32_t type_out, uint32_t kept_out,
+                              uint32_t saved_out) {
+  vdk::guest::Enter(kParseVariableDeclaration);
+  const int32_t length = letters != 0 ? TextLength(letters) : 0;
+  auto has = [&](char upper) {
+    for (int32_t i = 0; i < length; ++i)
+      if (Lower(ByteAt(letters + i)) == Lower(static_cast<uint8_t>(upper))) return true;
+    return false;
+  };
+  uint8_t kept = 0;
+  uint8_t saved = 0;
+  uint32_t type = kVariableByte;
+  if (has('S')) kept = 1;
+  if (has('O')) saved = 1;
+  constexpr char kTypeLetters[] = {'C', 'W', 'L', 'F', 'V', 'T'};
+  for (uint32_t k = 0; k < sizeof(kTypeLetters); ++k) {
+    if (has(kTypeLetters[k])) {
+      type = k + 1;
+      break;
+    }
+  }
+  vdk::guest::At<vdk::be_u32>(type_out) = type;
+  vdk::guest::At<vdk::be_u8>(kept_out) = kept;
+  vdk::guest::At<vdk::be_u8>(saved_out) = saved;
+}
+VDK_GUEST_FUNCTION(kParseVariableDeclaration, ParseVariableDeclaration);
+
+// ---- The list
+
+uint32_t FindScriptVariable(uint32_t name) {
+  vdk::guest::Enter(kFindScriptVariable);
   return Find(name).variable.address();
 }
-VDK_GUEST_FUNCTION(kFindSaveEntry, FindSaveEntry);
+VDK_GUEST_FUNCTION(kFindScriptVariable, FindScriptVariable);
 
-void FinishSaveEntry(uint32_t name) {
-  vdk::guest::Enter(kFinishSaveEntry);
-  const Found found = Find(name);
-  if (found.variable && (found.variable->flags & kVariableKept) == 0) Unlink(found);
+uint32_t ScriptVariableExists(uint32_t name) {
+  return Find(name).variable ? 1u : 0u;
 }
-VDK_GUEST_FUNCTION(kFinishSaveEntry, FinishSaveEntry);
 
-void LoadSaveEntryElement(uint32_t name, uint32_t index, uint32_t value) {
-  vdk::guest::Enter<"LoadSaveEntryElement">();
+// A declaration that the pool cannot hold (node, name or storage) leaves no variable: nothing is
+// written through a node that was not given.
+uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
+                                   uint8_t saved) {
+  vdk::guest::Enter<"DeclareScriptVariableNode">();
+  // The name is copied first: it may be the old variable's own name, which the deletion frees.
+  const uint32_t copy = CopyText(name, false);
+  if (copy == 0) return 0;
+  const Found old = Find(copy);
+  if (old.variable) DeleteFound(old);
+  const uint8_t element_type = static_cast<uint8_t>(type & kVariableTypeMask);
+  const uint8_t elements = static_cast<uint8_t>(count);
+  const uint32_t bytes = elements == 1 ? 0u : uint32_t{VariableElementSize(element_type)} * elements;
+  const VariablePtr node(AllocVariableStorage(sizeof(ScriptVariable)));
+  const uint32_t storage = node && bytes != 0 ? AllocVariableStorage(bytes) : 0;
+  if (!node || (bytes != 0 && storage == 0)) {
+    FreeVariableStorage(node.address());
+    FreeVariableStorage(copy);
+    return 0;
+  }
+  node->name = copy;
+  node->value = storage;
+  node->flags = static_cast<uint8_t>(element_type | (kept != 0 ? kVariableKept : 0) |
+                                     (saved != 0 ? kVariableSaved : 0));
+  node->count = elements;
+  ScriptVariableList& list = *kScriptVariables;
+  node->next = 0;
+  node->list = kScriptVariables.address();
+  node->prev = list.tail;
+  if (list.head == 0 || !Readable(list.tail, sizeof(ScriptVariable)))
+    list.head = node.address();
+  else
+    VariablePtr(list.tail)->next = node.address();
+  list.tail = node.address();
+  list.count = list.count + 1;
+  return node.address();
+}
+
+void DeclareScriptVariable(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
+                           uint8_t saved) {
+  vdk::guest::Enter(kDeclareScriptVariable);
+  DeclareScriptVariableNode(name, type, count, kept, saved);
+}
+VDK_GUEST_FUNCTION(kDeclareScriptVariable, DeclareScriptVariable);
+
+namespace {
+
+// Unlinks the variable found on the walk and frees its value, elements, name and node.
+void DeleteFound(const Found& found) {
+  const uint32_t variable = found.variable.address();
+  Unlink(found, OnList(found) && found.variable->list != 0);
+  const VariablePtr node(variable);
+  const uint8_t type = TypeOf(node);
+  const bool by_address = type == kVariableVector || type == kVariableText;
+  if (node->count == 1) {
+    if (by_address) FreeElementBlock(node.Field(&ScriptVariable::value).address());
+  } else if (type >= kVariableByte && type <= kVariableText) {
+    if (by_address) {
+      for (uint32_t i = 0; i < node->count; ++i) FreeElementBlock(ElementCell(node, i));
+    }
+    FreeVariableStorage(node->value);
+  }
+  node->value = 0;
+  FreeVariableStorage(node->name);
+  node->name = 0;
+  FreeVariableStorage(variable);
+}
+
+}  // namespace
+
+void DeleteScriptVariable(uint32_t variable) {
+  vdk::guest::Enter<"DeleteScriptVariable">();
+  if (!Readable(variable, sizeof(ScriptVariable))) return;
+  DeleteFound(Locate(variable));
+}
+
+void DeleteScriptVariableByName(uint32_t name) {
+  vdk::guest::Enter(kDeleteScriptVariableByName);
+  const Found found = Find(name);
+  if (found.variable) DeleteFound(found);
+}
+VDK_GUEST_FUNCTION(kDeleteScriptVariableByName, DeleteScriptVariableByName);
+
+void DeleteUnkeptVariable(uint32_t name) {
+  vdk::guest::Enter(kDeleteUnkeptVariable);
+  const Found found = Find(name);
+  if (found.variable && (found.variable->flags & kVariableKept) == 0) DeleteFound(found);
+}
+VDK_GUEST_FUNCTION(kDeleteUnkeptVariable, DeleteUnkeptVariable);
+
+namespace {
+
+// Deletes, from head to tail, each variable the test picks (the successor read first).
+template <typename Pick>
+void DeleteEach(Pick pick) {
+  VariablePtr previous;
+  uint32_t node = kScriptVariables->head;
+  for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
+    const uint32_t next = VariablePtr(node)->next;
+    if (pick(VariablePtr(node)))
+      DeleteFound({VariablePtr(node), previous});
+    else
+      previous = VariablePtr(node);
+    node = next;
+  }
+}
+
+}  // namespace
+
+void DeleteUnkeptVariables() {
+  vdk::guest::Enter<"DeleteUnkeptVariables">();
+  DeleteEach([](VariablePtr v) { return (v->flags & kVariableKept) == 0; });
+}
+
+void DeleteSavedVariables() {
+  vdk::guest::Enter<"DeleteSavedVariables">();
+  DeleteEach([](VariablePtr v) { return (v->flags & kVariableSavedBit) != 0; });
+}
+
+void ClearProgressAndVariables() {
+  vdk::guest::Enter<"ClearProgressAndVariables">();
+  vdk::crt::Memset(kProgressRecord.address(), 0, kSavedProgressBytes);
+  DeleteEach([](VariablePtr) { return true; });
+}
+
+// ---- Values
+
+void SetScriptVariableElement(uint32_t name, uint32_t index, uint32_t value) {
+  vdk::guest::Enter(kSetScriptVariableElement);
+  const VariablePtr variable = Find(name).variable;
+  if (!variable) return;
+  const ValueRef in(value);
+  const uint8_t type = TypeOf(variable);
+  if (ValueFitsVarType(type, in->type) == 0 || index >= variable->count) return;
+  const uint32_t cell = ElementCell(variable, index);
+  if (cell == 0) return;
+  const uint32_t word = in->word[0];
+  switch (type) {
+    case kVariableByte:
+      vdk::guest::At<vdk::be_u8>(cell) = static_cast<uint8_t>(word);
+      return;
+    case kVariableHalf:
+      vdk::guest::At<vdk::be_u16>(cell) = static_cast<uint16_t>(word);
+      return;
+    case kVariableWord:
+    case kVariableFloat:
+      vdk::guest::At<vdk::be_u32>(cell) = word;
+      return;
+    case kVariableVector: {
+      FreeElementBlock(cell);
+      const uint32_t vector = AllocVariableStorage(kVectorBytes);
+      if (vector == 0) return;
+      for (uint32_t k = 0; k < 3; ++k) vdk::guest::At<vdk::be_u32>(vector + 4 * k) = in->word[k];
+      vdk::guest::At<vdk::be_u32>(cell) = vector;
+      return;
+    }
+    case kVariableText: {
+      const uint32_t text = interpreter::kGetValueText(value);
+      bool cut = false;
+      for (const char* fragment : kCutAtBackslashNames) cut = cut || NameContains(variable->name, fragment);
+      const uint32_t copy = text != 0 ? CopyText(text, cut) : 0;
+      FreeElementBlock(cell);
+      vdk::guest::At<vdk::be_u32>(cell) = copy;
+      return;
+    }
+    default:
+      return;
+  }
+}
+VDK_GUEST_FUNCTION(kSetScriptVariableElement, SetScriptVariableElement);
+
+void SetScriptVariable(uint32_t name, uint32_t value) {
+  vdk::guest::Enter(kSetScriptVariable);
+  SetScriptVariableElement(name, 0, value);
+}
+VDK_GUEST_FUNCTION(kSetScriptVariable, SetScriptVariable);
+
+void GetScriptVariableElement(uint32_t name, uint32_t index, uint32_t value) {
+  vdk::guest::Enter<"GetScriptVariableElement">();
   const VariablePtr variable = Find(name).variable;
   if (!variable || index >= variable->count) return;
-  const uint8_t type = variable->flags & kVariableTypeMask;
+  const uint8_t type = TypeOf(variable);
   if (type < kVariableByte || type > kVariableText) return;
-  // The element's cell: the value word itself for a single value, else one of the elements.
-  uint32_t cell = variable.Field(&ScriptVariable::value).address();
-  if (variable->count != 1) {
-    cell = variable->value + index * kElementSize[type];
-    if (!Readable(cell, kElementSize[type])) return;
-  }
+  const uint32_t cell = ElementCell(variable, index);
+  if (cell == 0) return;
   const ValueRef out(value);
   switch (type) {
     case kVariableByte:
@@ -150,27 +586,43 @@ void LoadSaveEntryElement(uint32_t name, uint32_t index, uint32_t value) {
       return;
     case kVariableWord:
       out->word[0] = vdk::guest::At<vdk::be_u32>(cell);
-      out->type = script::interpreter::kIntegerValue;
+      out->type = interpreter::kIntegerValue;
       return;
     case kVariableFloat:
       out->word[0] = vdk::guest::At<vdk::be_u32>(cell);
-      out->type = script::interpreter::kFloatValue;
+      out->type = interpreter::kFloatValue;
       return;
     case kVariableVector: {
       const uint32_t vector = vdk::guest::At<vdk::be_u32>(cell);
-      if (!Readable(vector, 12)) return;
+      if (!Readable(vector, kVectorBytes)) return;
       for (uint32_t k = 0; k < 3; ++k) out->word[k] = vdk::guest::At<vdk::be_u32>(vector + 4 * k);
-      out->type = script::interpreter::kVectorValue;
+      out->type = interpreter::kVectorValue;
       return;
     }
     case kVariableText: {
       const uint32_t text = vdk::guest::At<vdk::be_u32>(cell);
-      if (out->type == script::interpreter::kTextIdValue && text != 0) CopyTextInto(text, out);
+      if (out->type == interpreter::kTextIdValue && text != 0) CopyTextInto(text, out);
       return;
     }
     default:
       return;
   }
+}
+
+void GetScriptVariable(uint32_t name, uint32_t value) {
+  GetScriptVariableElement(name, 0, value);
+}
+
+void DeclareKeptVariable(uint32_t name, uint32_t value) {
+  vdk::guest::Enter<"DeclareKeptVariable">();
+  DeclareScriptVariable(name, VarTypeForValueType(ValueRef(value)->type), 1, 1, 0);
+  SetScriptVariable(name, value);
+}
+
+void DeclareSavedVariable(uint32_t name, uint32_t value) {
+  vdk::guest::Enter<"DeclareSavedVariable">();
+  DeclareScriptVariable(name, VarTypeForValueType(ValueRef(value)->type), 1, 1, 1);
+  SetScriptVariable(name, value);
 }
 
 }  // namespace tavo::frontend::menus

@@ -55,6 +55,12 @@ uint32_t GetLeaderboardDeliveredRows() {
   return m.address() == 0 ? 0 : static_cast<uint32_t>(m->delivered_rows);
 }
 
+uint32_t GetLeaderboardReadStatus() {
+  vdk::guest::Enter<"GetLeaderboardReadStatus">();
+  const GuestPtr<StatsManager> m = stats_links::OnlineStatsManager();
+  return m.address() != 0 && m->results == 0u ? 1u : 0u;
+}
+
 void ShowLeaderboardRowGamerCard(uint32_t row) {
   vdk::guest::Enter<"ShowLeaderboardRowGamerCard">();
   const GuestPtr<StatsManager> m = stats_links::OnlineStatsManager();

@@ -18,11 +18,14 @@
 #include <vdkruntime/system/enumerator.h>
 
 #include "engine/memory/memory_api.h"
+#include "frontend/menus/storage_api.h"
 #include "frontend/services/save_content_api.h"
 #include "frontend/services/signin_api.h"
 
 namespace tavo::frontend::services {
 namespace {
+
+namespace menus = tavo::frontend::menus;
 
 using vdk::GuestPtr;
 using vdk::be_u32;
@@ -77,9 +80,8 @@ std::optional<uint32_t> ListFirstBatch(uint32_t list) {
   vdk::guest::StackLocal<be_u32> handle;
   vdk::guest::StackLocal<be_u32> buffer_size;
   vdk::guest::StackLocal<be_u32> items;
-  const GuestPtr<FrontEndStorageState> storage = kFrontEndStorage;
   if (vdk::system::XamContentCreateEnumerator(
-          storage->storage_user_index, storage->storage_device_id,
+          menus::kStorageState->active_user, menus::kStorageState->device_id,
           vdk::system::kContentTypeSavedGame, 0, kContentListBatch, buffer_size.ptr(),
           handle.ptr()) != 0) {
     return std::nullopt;
@@ -122,9 +124,7 @@ bool WriteAll(uint32_t handle, uint32_t buffer, uint32_t length) {
 
 bool IsSaveDeviceUnavailable() {
   vdk::guest::Enter<"IsSaveDeviceUnavailable">();
-  const GuestPtr<FrontEndStorageState> storage = kFrontEndStorage;
-  if (storage->storage_device_id == 0) return true;
-  return storage->storage_device_lost != 0;
+  return menus::IsSaveUnavailable() != 0;
 }
 
 void PostStorageMessage(uint32_t code, uint32_t argument) {
@@ -159,7 +159,7 @@ uint32_t GetSaveBufferSize() {
 
 uint32_t GetSaveDeviceFreeBlocks() {
   vdk::guest::Enter<"GetSaveDeviceFreeBlocks">();
-  const uint32_t device = kFrontEndStorage->storage_device_id;
+  const uint32_t device = menus::kStorageState->device_id;
   if (device == 0) return 0;
   vdk::guest::StackLocal<vdk::system::XDeviceData> data;
   vdk::system::XamContentGetDeviceData(device, data.ptr());
@@ -170,7 +170,7 @@ uint32_t GetSaveDeviceFreeBlocks() {
 
 bool QuerySaveDeviceFreeBlocks(GuestPtr<be_u64> free_blocks) {
   vdk::guest::Enter<"QuerySaveDeviceFreeBlocks">();
-  const uint32_t device = kFrontEndStorage->storage_device_id;
+  const uint32_t device = menus::kStorageState->device_id;
   if (device == 0) return false;
   vdk::guest::StackLocal<vdk::system::XDeviceData> data;
   vdk::system::XamContentGetDeviceData(device, data.ptr());
@@ -258,13 +258,13 @@ bool WriteSaveGameContent(uint32_t data, uint32_t size, uint32_t name, uint32_t 
                          vdk::guest::WideStringLength(wide, kWideNameUnits) <= kLongestDisplayName;
   if (names_fit) {
     vdk::guest::StackLocal<XContentData> record;
-    record->device_id = storage->storage_device_id;
+    record->device_id = menus::kStorageState->device_id;
     record->content_type = vdk::system::kContentTypeSavedGame;
     vdk::guest::CopyWideString(record.address() + offsetof(XContentData, display_name), wide,
                                vdk::system::kContentDisplayNameUnits);
     vdk::guest::WriteString(record.address() + offsetof(XContentData, file_name), file_name,
                             vdk::system::kContentFileNameBytes);
-    if (vdk::system::XamContentCreateEx(storage->storage_user_index, kContentRootName,
+    if (vdk::system::XamContentCreateEx(menus::kStorageState->active_user, kContentRootName,
                                         record.ptr(), vdk::system::kContentCreateAlways,
                                         GuestPtr<be_u32>{0}, GuestPtr<be_u32>{0}, 0, 0,
                                         GuestPtr<vdk::files::XOverlapped>{0}) == 0) {
@@ -296,12 +296,17 @@ bool WriteSaveGameContent(uint32_t data, uint32_t size, uint32_t name, uint32_t 
 
 bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path,
                          uint32_t check_content) {
+  return LoadSaveGameContent(buffer, capacity, path, check_content, nullptr);
+}
+
+bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path, uint32_t check_content,
+                         uint32_t* size_read) {
   vdk::guest::Enter<"LoadSaveGameContent">();
+  if (size_read != nullptr) *size_read = 0;
   // Without a usable device nothing is read: the caller must not take the buffer as loaded.
   if (IsSaveDeviceUnavailable()) return false;
   EnsureContentNames();
   const GuestPtr<SaveContentState> state = kSaveContent;
-  const GuestPtr<FrontEndStorageState> storage = kFrontEndStorage;
   bool opened = false;
   if (check_content != 0) {
     const uint32_t read_name = state.address() + offsetof(SaveContentState, read_file_name);
@@ -314,7 +319,7 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path,
       if (const std::optional<uint32_t> at = FindListed(list, *count, wanted)) {
         const GuestPtr<XContentData> record{list + *at * uint32_t{sizeof(XContentData)}};
         opened = vdk::system::XamContentCreateEx(
-                     storage->storage_user_index, kContentRootName, record,
+                     menus::kStorageState->active_user, kContentRootName, record,
                      vdk::system::kContentOpenExisting, GuestPtr<be_u32>{0}, GuestPtr<be_u32>{0},
                      0, 0, GuestPtr<vdk::files::XOverlapped>{0}) == 0;
       }
@@ -333,6 +338,7 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path,
         (header->size == 0 || vdk::guest::HoldsBytes(buffer, header->size))) {
       // The payload goes into a block of this call and reaches the buffer only when whole.
       const uint32_t size = header->size;
+      if (size_read != nullptr) *size_read = size;
       const uint32_t block = size == 0 ? 0 : vdk::crt::Malloc(size);
       if (size == 0) {
         if (ReadExactly(file, buffer, 0)) result = kStorageMessageNone;

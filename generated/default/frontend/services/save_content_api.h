@@ -31,6 +31,9 @@ bool WriteSaveGameContent(uint32_t data, uint32_t size, uint32_t name, uint32_t 
 // Reads a package's payload into buffer (at most capacity bytes); with check_content the package
 // is found and opened first. Posts message 1 on a failed read.
 bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path, uint32_t check_content);
+// The same, telling the payload's size (0 unless it was read).
+bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path, uint32_t check_content,
+                         uint32_t* size_read);
 // Loads the package at path into a block of its own, as a check.
 bool ProbeSaveGameContent(uint32_t path);
 // Writes the captured frame as the save's picture package.

@@ -57,9 +57,8 @@ VDK_RECORD_OFFSET(SaveContentState, space_shortfall, 1044);
 // The fields of the front end's storage state this layer reads and writes, and what it posts to
 // the front end (the last storage message and save notice, read by the front end's flow).
 struct FrontEndStorageState {
-  vdk::be_u32 storage_device_id;   // +0 0 when none chosen
-  vdk::be_u8 storage_user_index;   // +4
-  vdk::be_u8 storage_device_lost;  // +5
+  vdk::Pad<6> unused_0;            // +0 (the chosen device and its user are the front end's
+                                   // StorageState)
   vdk::be_u8 no_save_yet;          // +6
   vdk::Pad<1> padding;             // +7
   vdk::be_u32 message_code;        // +8 the last storage message posted

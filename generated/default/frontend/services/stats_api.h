@@ -117,6 +117,9 @@ uint32_t GetLeaderboardRowRank(uint32_t row);
 int64_t GetLeaderboardRowScore(uint32_t row);
 uint64_t GetLeaderboardRowXuid(uint32_t row);
 uint32_t GetLeaderboardDeliveredRows();
+// Nonzero after a read that ended without results (the manager holds no results buffer); 0 with
+// results, and without a manager.
+uint32_t GetLeaderboardReadStatus();
 void ShowLeaderboardRowGamerCard(uint32_t row);
 void OpenRowGamerCard(uint32_t row);
 // Fills the manager's query from 32-bit column ids (at most 64).

@@ -59,9 +59,10 @@ uint32_t DrawTextOnMainView(uint32_t text, uint32_t, uint32_t, uint32_t, uint32_
 
 void DrawShadowedText(uint32_t view, uint32_t text, float x, float y, float z, uint32_t colour) {
   vdk::guest::Enter<"DrawShadowedText">();
+  // Through the entry: the menu pages draw their texts here, and their tests record them there.
   const float offset = *kShadowOffset;
-  DrawColouredTextAt(view, text, x + offset, y + offset, z, kShadowColour);
-  DrawColouredTextAt(view, text, x, y, z, colour);
+  kDrawColouredTextAt(view, text, x + offset, y + offset, z, kShadowColour);
+  kDrawColouredTextAt(view, text, x, y, z, colour);
 }
 
 void DrawTextWithAlpha(uint32_t view, uint32_t, uint32_t, uint32_t text, uint32_t colour,

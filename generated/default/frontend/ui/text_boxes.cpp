@@ -35,7 +35,8 @@ void ComputeTextBox(uint32_t view, uint32_t text, uint32_t left, uint32_t top, u
   kTextStyle->font = 0;
   vdk::guest::StackLocal<vdk::be_f32> measured_width;
   vdk::guest::StackLocal<vdk::be_f32> measured_height;
-  MeasureText(text, measured_width.address(), measured_height.address());
+  // Through the entry: the title box measures here, and its tests answer the measurement there.
+  kMeasureText(text, measured_width.address(), measured_height.address());
   const float w = *measured_width;
   const float h = *measured_height;
   const vdk::GuestPtr<TextViewRecord> v{view};

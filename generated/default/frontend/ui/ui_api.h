@@ -5,6 +5,12 @@
 
 #include <vdk/guest/entry.h>
 
+#include "frontend/ui/ui_frame_api.h"
+#include "frontend/ui/ui_pages_api.h"
+#include "frontend/ui/ui_toolkit_api.h"
+#include "frontend/ui/ui_sounds_api.h"
+#include "frontend/ui/score_code_api.h"
+
 namespace tavo::frontend::ui {
 
 // The address of the localized text of an id (id -1 gives a fixed default text).
@@ -97,11 +103,9 @@ inline constexpr vdk::guest::Entry<0x822267E8, void()> kResetTextSystem;
 // Called by the game entry module's level load, set-up and unload.
 // The text layer's level reset.
 inline constexpr vdk::guest::Entry<0x822235A8, void()> kClearOverlaySlots;
-// Called by the game entry module's overlay pass.
-// Draws the current full-screen front-end pages in the scene view record of the full-screen slot.
-inline constexpr vdk::guest::Entry<0x821396A8, void(uint32_t scene_view)> kDrawFrontEndPages;
 
 // ---- The names other subsystems gave these entries
+inline constexpr auto kDrawFrontEndPages = kRunUiFrame;
 inline constexpr auto kSetupViewOverlaySlotState96 = kSetupOverlaySlotForViewWithFlags;
 inline constexpr auto kSetupViewOverlaySlot = kSetupOverlaySlotForView;
 inline constexpr auto kSetOverlaySlotByte34 = kSetOverlaySlotShowWhileRunning;

@@ -80,7 +80,7 @@ void InitRenderer() {
     settings.frame_rate = kDefaultFrameRate;
     settings.options |= kRendererOptionFrameRateReset;
   }
-  frontend::menus::SetFrameDuration();
+  frontend::menus::kSetFrameTime();
   start.state = kRendererRunning;
 }
 VDK_GUEST_FUNCTION(kInitRenderer, InitRenderer);

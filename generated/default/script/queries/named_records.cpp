@@ -38,11 +38,11 @@ uint32_t FnNamedRecord(uint32_t owner, uint32_t first, uint32_t result) {
   builtins::ArgumentReader args(owner, first);
   const uint32_t name = args.Text();
   if (index == kReadOnce) {
-    menus::LoadSaveEntryElement(name, 0, result);
-    menus::kFinishSaveEntry(name);
+    menus::GetScriptVariableElement(name, 0, result);
+    menus::kDeleteUnkeptVariable(name);
   } else if (index == kReadElement) {
     const uint32_t element = static_cast<uint32_t>(args.Integer());
-    menus::LoadSaveEntryElement(name, element, result);
+    menus::GetScriptVariableElement(name, element, result);
   }
   return args.next();
 }

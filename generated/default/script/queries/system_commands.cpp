@@ -47,10 +47,10 @@ uint32_t RunCommand(uint32_t code, uint32_t value) {
     case 6000:
       return 1;
     case 6001:
-      frontend::menus::RequestFrontEndFlag();
+      frontend::menus::ShowPromptSlot1();
       return 0;
     case 6002:
-      return frontend::menus::GetFrontEndValue();
+      return frontend::menus::GetRevisitWorld();
     case 6003:  // the front end's sequence start: not run here
       return 0;
     case 8888:

@@ -166,7 +166,7 @@ uint32_t CondNamedEntryPresent(uint32_t owner, uint32_t first, uint32_t truth_wo
   const uint32_t next = EvaluateText(owner, first, text);
   StoreTruth(
       truth_word,
-      OwnIndex(first) == 70 && text != 0 && frontend::menus::kFindSaveEntry(text) != 0 ? 1 : 0);
+      OwnIndex(first) == 70 && text != 0 && frontend::menus::kFindScriptVariable(text) != 0 ? 1 : 0);
   return next;
 }
 VDK_GUEST_SLOT(interpreter::kConditionTable, 70, CondNamedEntryPresent);

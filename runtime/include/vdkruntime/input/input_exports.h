@@ -85,6 +85,10 @@ uint32_t XamInputSetState(uint32_t user_index, GuestPtr<VibrationRecord> vibrati
 // record is left as it was), kInputNotConnected without an input system.
 uint32_t XamInputGetKeystroke(uint32_t user_index, uint32_t flags,
                               GuestPtr<KeystrokeRecord> keystroke);
+// The same with the user index in a cell: 0-3 or kAnyUser in; on success the cell receives the
+// user whose keystroke it is. kInputBadArguments for a null cell or record or another index.
+uint32_t XamInputGetKeystrokeEx(GuestPtr<be_u32> user_index, uint32_t flags,
+                                GuestPtr<KeystrokeRecord> keystroke);
 
 }  // namespace vdk::input
 
@@ -92,3 +96,4 @@ void __imp__XamInputGetState(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__XamInputGetCapabilities(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__XamInputSetState(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__XamInputGetKeystroke(vdk::PPCContext& ctx, uint8_t* base);
+void __imp__XamInputGetKeystrokeEx(vdk::PPCContext& ctx, uint8_t* base);

@@ -13,6 +13,10 @@
 
 #include <cstdint>
 
+#include <vdk/guest/be.h>
+#include <vdk/guest/pointer.h>
+#include <vdk/ppc/context.h>
+
 namespace vdk::kernel {
 
 inline constexpr uint32_t kCodePageSystemDefault = 0;
@@ -26,4 +30,15 @@ int32_t WideCharToMultiByte(uint32_t code_page, uint32_t flags, uint32_t source,
                             int32_t source_length, uint32_t destination, int32_t destination_size,
                             uint32_t default_char, uint32_t used_default);
 
+// The kernel's conversion of 8-bit text in the system's code page (0, as above) into 16-bit
+// text, by byte counts: converts min(source_bytes, destination_bytes / 2) bytes, one unit each,
+// and adds no terminator (a source counted with its 0 gives one). *written_bytes (optional)
+// receives twice the units. 0 (success); kStatusInvalidParameter for no destination or source
+// with something to convert, or a text or cell outside guest memory.
+uint32_t RtlMultiByteToUnicodeN(uint32_t destination, uint32_t destination_bytes,
+                                GuestPtr<be_u32> written_bytes, uint32_t source,
+                                uint32_t source_bytes);
+
 }  // namespace vdk::kernel
+
+void __imp__RtlMultiByteToUnicodeN(vdk::PPCContext& ctx, uint8_t* base);

@@ -87,6 +87,27 @@ uint32_t XamContentCreateEx(uint32_t user_index, uint32_t root_name,
 // commit could not finish (the previous content stays); 2 when the root is not mounted.
 uint32_t XamContentClose(uint32_t root_name, GuestPtr<files::XOverlapped> overlapped);
 
+// The device selector. There is one device and no screen: *device_id becomes 1, or 0 while the
+// device is lost (removed, or no user data folder). With an overlapped block the block is
+// completed before the call returns (status 0, or 1223 cancelled with no device) and the call
+// answers 997; without one it answers 0 or 1223. 87 for a user index above 3 (255 is taken too),
+// a device cell outside guest memory or an unusable block. Content type, flags and the bytes
+// requested do not change the choice.
+uint32_t XamShowDeviceSelectorUI(uint32_t user_index, uint32_t content_type,
+                                 uint32_t content_flags, uint64_t bytes_requested,
+                                 GuestPtr<be_u32> device_id, GuestPtr<files::XOverlapped> overlapped);
+// 0 while device 1 is usable; 1167 (not connected) while it is lost or for another id. With an
+// overlapped block the result arrives through it at the next frame boundary (997 now).
+uint32_t XamContentGetDeviceState(uint32_t device_id, GuestPtr<files::XOverlapped> overlapped);
+// Who made the content: every content on the device is the local profile's. 0 with *is_creator
+// 1 when the profile is signed in at user_index (0 otherwise) and *creator_xuid the profile's id
+// (both cells optional); 87 for a bad record, a user index above 3 or a cell outside guest
+// memory; 1167 while the device is lost; 2 when no such content exists. With an overlapped block
+// the result arrives through it at the next frame boundary (997 now).
+uint32_t XamContentGetCreator(uint32_t user_index, GuestPtr<XContentData> content,
+                              GuestPtr<be_u32> is_creator, GuestPtr<be_u64> creator_xuid,
+                              GuestPtr<files::XOverlapped> overlapped);
+
 // ---------------------------------------------------------------------------------------------
 // Host side.
 
@@ -125,7 +146,14 @@ enum class ContentStep : uint8_t {
 // Called before each step with its running number per step kind (from 0); true makes it fail.
 // Null clears it.
 void SetContentFailureForTesting(std::function<bool(ContentStep step, uint32_t index)> fail);
-// Forgets the mounts and the recovery done of this run (the folders stay): a restart.
+// Removes the storage device (true) or puts it back (false), as a player pulling it out; a change
+// of the device's presence posts notification 11.
+void SetStorageDeviceRemovedForTesting(bool removed);
+// Waits until no content is mounted (every save closed and committed or discarded), at most the
+// milliseconds; true when none is.
+bool WaitUntilNoContentMounted(uint32_t milliseconds);
+// Forgets the mounts and the recovery done of this run (the folders stay) and puts a removed
+// device back: a restart.
 void ResetContentForTesting();
 // Roots mounted now (for tests and diagnostics).
 std::vector<std::string> MountedContentRoots();

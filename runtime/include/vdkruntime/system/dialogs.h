@@ -62,7 +62,18 @@ uint32_t XamShowMessageBoxUI(uint32_t user_index, GuestPtr<be_u16> title, GuestP
 // The gamer card of a player: nothing is shown; 0 at once (notification 9 posted with 1 and 0).
 uint32_t XamShowGamerCardUIForXUID(uint32_t user_index, uint64_t xuid);
 
+// Opens the view of the achievements (the shell's achievements overlay); closed() is called
+// once, from any thread, when it closes. False when it cannot be opened now.
+using AchievementsViewPresenter = std::function<bool(uint32_t user_index, std::function<void()> closed)>;
+// The presenter the shell installs while it can show the overlay; empty: none.
+void SetAchievementsViewPresenter(AchievementsViewPresenter presenter);
+// The achievements view: posts notification 9 with 1, opens the shell's overlay and posts 9 with
+// 0 when it closes (at once where none can be opened). 0; kDialogInvalidParameter for a user
+// index above 3.
+uint32_t XamShowAchievementsUI(uint32_t user_index);
+
 }  // namespace vdk::system
 
 void __imp__XamShowMessageBoxUI(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__XamShowGamerCardUIForXUID(vdk::PPCContext& ctx, uint8_t* base);
+void __imp__XamShowAchievementsUI(vdk::PPCContext& ctx, uint8_t* base);

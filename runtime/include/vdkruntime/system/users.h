@@ -1,8 +1,8 @@
 // The local profile and its sign-in: the users' sign-in queries, names, privileges and the sign-in
 // request. One profile exists, signed in locally (state 1) at one local user index (0 at first);
-// its stable 64-bit id and its name live in a profile file under the user data folder (the name
-// comes from the profile_name setting). No user is signed in to the online service and no
-// privilege of it is granted.
+// its stable 64-bit id, its name and the settings it keeps live in a profile file under the user
+// data folder (the name comes from the profile_name setting). No user is signed in to the online
+// service and no privilege of it is granted.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 #include <vdk/ppc/context.h>
+#include <vdkruntime/files/guest_records.h>
 
 namespace vdk::system {
 
@@ -66,14 +67,73 @@ uint32_t XamUserCheckPrivilege(uint32_t user_index, uint32_t privilege, GuestPtr
 // in. 0; kUserInvalidParameter for a pane count outside 1..4.
 uint32_t XamShowSigninUI(uint32_t pane_count, uint32_t flags);
 
+// Profile settings.
+inline constexpr uint32_t kProfileSettingRecordBytes = 40;
+inline constexpr uint32_t kProfileSettingsHeaderBytes = 8;
+inline constexpr uint32_t kMaxProfileSettingsRead = 32;  // setting ids a read may ask
+inline constexpr uint32_t kMaxProfileSettingXuids = 16;  // profiles a read may name
+// Where a setting's value came from.
+inline constexpr uint32_t kSettingSourceDefault = 1;
+inline constexpr uint32_t kSettingSourceProfile = 2;
+// A setting id's data type is its top four bits (1: 32-bit integer).
+inline constexpr uint32_t kSettingTypeInt32 = 1;
+constexpr uint8_t SettingDataType(uint32_t setting_id) {
+  return static_cast<uint8_t>(setting_id >> 28);
+}
+
+// One setting of a read (40 bytes).
+struct UserProfileSetting {
+  be_u32 source;      // +0 kSettingSource*
+  Pad<4> pad0;        // +4
+  be_u32 user_index;  // +8 (the first word of a 64-bit profile id when read by id)
+  Pad<4> pad1;        // +12
+  be_u32 setting_id;  // +16
+  Pad<4> pad2;        // +20
+  be_u8 data_type;    // +24
+  Pad<7> pad3;        // +25
+  be_u32 value;       // +32 a 32-bit value; the first word of a 64-bit one
+  be_u32 value_low;   // +36 the second word of a 64-bit value
+};
+VDK_RECORD_SIZE(UserProfileSetting, kProfileSettingRecordBytes);
+VDK_RECORD_OFFSET(UserProfileSetting, value, 32);
+// The results of a read: the count and the address of the settings (they follow this header).
+struct UserProfileSettingResults {
+  be_u32 setting_count;  // +0
+  be_u32 settings;       // +4
+};
+VDK_RECORD_SIZE(UserProfileSettingResults, kProfileSettingsHeaderBytes);
+
+// Reads the profile's settings (title_id 0: this title). Without xuids, those of the profile
+// signed in at user_index; with them, one record per id and setting (the local profile's id has
+// its values, another id none). With results 0 or *results_size below the size needed (8 + 40
+// a record), writes the size and answers 122. Otherwise writes the header and the records: each
+// value from the profile file (source 2), else 0 (source 1). With an overlapped block the block
+// is completed before the call returns (status 0) and the call answers 997; without one 0.
+// 0x525 for a user not signed in (the results header, when it fits, is zeroed); 87 for a setting
+// count outside 1..32, more than 16 ids, a user index above 3 or a list, cell or results outside
+// guest memory.
+uint32_t XamUserReadProfileSettings(uint32_t title_id, uint32_t user_index, uint32_t xuid_count,
+                                    GuestPtr<be_u64> xuids, uint32_t setting_count,
+                                    GuestPtr<be_u32> setting_ids, GuestPtr<be_u32> results_size,
+                                    uint32_t results, GuestPtr<files::XOverlapped> overlapped);
+
 // Bytes of a profile name at most.
 inline constexpr size_t kProfileNameLimit = 64;
 // A name the profile may have: 1..kProfileNameLimit bytes, no control characters.
 bool IsValidProfileName(std::string_view name);
+// Settings a profile file keeps at most.
+inline constexpr size_t kProfileSettingsLimit = 64;
+// A setting kept in the profile file: its id and 32-bit value.
+struct ProfileSetting {
+  uint32_t id = 0;
+  uint32_t value = 0;
+  bool operator==(const ProfileSetting&) const = default;
+};
 // The profile as stored.
 struct ProfileData {
   uint64_t xuid = 0;
   std::string name;
+  std::vector<ProfileSetting> settings;  // each id once
 };
 // The profile file's bytes and their reading; nullopt for bytes that are not a profile file.
 std::vector<uint8_t> SerializeProfile(const ProfileData& profile);
@@ -95,6 +155,8 @@ void SignInLocalProfile(uint32_t user_index);
 // The index the next sign-in request signs the profile in at; kLocalUserSlots: the last index
 // the game found signed out.
 void SetSigninTarget(uint32_t user_index);
+// The profile's value of a setting kept in its file; nullopt when the file keeps none.
+std::optional<uint32_t> LocalProfileSetting(uint32_t setting_id);
 // The mask of signed-in users (the parameter of notification 10).
 uint32_t SignedInUserMask();
 
@@ -106,3 +168,4 @@ void __imp__XamUserGetName(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__XamUserGetXUID(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__XamUserCheckPrivilege(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__XamShowSigninUI(vdk::PPCContext& ctx, uint8_t* base);
+void __imp__XamUserReadProfileSettings(vdk::PPCContext& ctx, uint8_t* base);

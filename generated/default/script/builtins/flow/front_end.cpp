@@ -138,19 +138,19 @@ uint32_t FrontEndScreenProcedures(uint32_t /*owner*/, uint32_t first, uint32_t /
   vdk::guest::Enter(kFrontEndScreenProcedures);
   switch (OwnIndex(first)) {
     case 871:
-      frontend::menus::kOpenFrontEndScreen0();
+      frontend::menus::kOpenFrontEndMenu();
       break;
     case 872:
-      frontend::menus::kUpdateFrontEndFrame();
+      frontend::menus::kOpenPauseMenuFromPlatform();
       break;
     case 873:
-      frontend::menus::kOpenFrontEndScreen2();
+      frontend::menus::kOpenFrontEndOnNameEntry();
       break;
     case 874:
-      frontend::menus::kOpenFrontEndScreen3(0);
+      frontend::menus::kOpenFrontEndOnUnlockables(0);
       break;
     case 875:
-      frontend::menus::kOpenFrontEndScreen3(1);
+      frontend::menus::kOpenFrontEndOnUnlockables(1);
       break;
     default:
       break;

@@ -68,25 +68,25 @@ uint32_t GameProgressProcedures(uint32_t owner, uint32_t first) {
   const uint32_t value = arguments.RawWord();
   switch (index) {
     case kRecordWorldValue:
-      frontend::menus::kStoreWorldValue(world, value);
+      frontend::menus::kRecordProgressScore(world, value);
       break;
     case kRecordWorldCount:
-      frontend::menus::kStoreWorldCount(world, value);
+      frontend::menus::kSetProgressCount(world, value);
       break;
     case kSetCurrentWorld:
-      frontend::menus::kStoreCurrentWorld(value);
+      frontend::menus::kSetCurrentWorld(value);
       break;
     case kSetProgressFlagB:
-      frontend::menus::kStoreProgressFlagB(value);
+      frontend::menus::kSetUnlockedGridCells(value);
       break;
     case kSetProgressFlagA:
-      frontend::menus::kStoreProgressFlagA(value);
+      frontend::menus::kSetUnlockedListItems(value);
       break;
     case kSetImageFlagByte:
       *kLoadingTextSwitch = static_cast<uint8_t>(value);
       break;
     case kSetProgressWord:
-      frontend::menus::kStoreProgressWord(value);
+      frontend::menus::kSetScriptProgressFlag(value);
       break;
     default:
       break;

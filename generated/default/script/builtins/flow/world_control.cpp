@@ -73,7 +73,7 @@ void GoToLevelByName(uint32_t name, uint32_t mode) {
   if (SameName(name, kReturnLevelName)) {
     frontend::services::kPlatformResetStep();
     engine::game::kGoToNextLevel(kLastLevelName, 0);
-    frontend::menus::kFrontEndLevelStepA();
+    frontend::menus::kRestoreRevisitScores();
     return;
   }
   engine::game::kGoToNextLevel(name, mode);
@@ -89,8 +89,8 @@ void GoToLevelByName(uint32_t name, uint32_t mode) {
     vdk::guest::WriteString(kLastLevelName, text, kLastLevelNameSize);
   }
   if (*kLoadingTextSwitch == 1) {
-    frontend::menus::kFrontEndLevelStepB();
-    frontend::menus::kSetLoadingScreenText(kLoadingText);
+    frontend::menus::kCommitRevisitScores();
+    frontend::menus::kSetLoadingSaveName(kLoadingText);
   }
 }
 

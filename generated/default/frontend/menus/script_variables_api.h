@@ -1,0 +1,44 @@
+// The script variables: named, typed values on one list, in a pool of their own, that scripts
+// declare, set, read and delete and that saves keep. The entries by address are in menus_api.h;
+// these are the routines without an address that other subsystems call.
+#pragma once
+
+#include <cstdint>
+
+namespace tavo::frontend::menus {
+
+// A zero-filled block of the variables' pool, or 0 when the pool is exhausted (or not made).
+uint32_t AllocVariableStorage(uint32_t bytes);
+// Gives a block of the variables' pool back; 0 and addresses outside the pool are ignored.
+void FreeVariableStorage(uint32_t address);
+// 1 when a variable of that name (letter case aside) exists.
+uint32_t ScriptVariableExists(uint32_t name);
+// Element index of the named variable into the script value (with its value type); nothing when
+// there is no such variable or element. A text is copied only into a localized text value (type
+// 36), into the text it names and no longer than that text already is.
+void GetScriptVariableElement(uint32_t name, uint32_t index, uint32_t value);
+void GetScriptVariable(uint32_t name, uint32_t value);
+// Declares a single variable of the value's type (kept, or kept and saved) and sets it.
+void DeclareKeptVariable(uint32_t name, uint32_t value);
+void DeclareSavedVariable(uint32_t name, uint32_t value);
+// Unlinks the variable and frees its value, elements, name and node.
+void DeleteScriptVariable(uint32_t variable);
+void DeleteUnkeptVariables();
+void DeleteSavedVariables();
+// A new game: the saved progress bytes zeroed and every variable deleted.
+void ClearProgressAndVariables();
+uint8_t IsSavedVariable(uint32_t variable);
+uint32_t ValueFitsVarType(uint32_t var_type, uint32_t value_type);
+// DeclareScriptVariable's new variable, or 0 when the pool could not hold it.
+uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
+                                   uint8_t saved);
+// True when the guest range is committed (address 0 never is).
+bool GuestReadable(uint32_t address, uint32_t size);
+// The length of a guest text below bound, or -1 when it is longer or runs out of guest memory.
+int32_t GuestTextLength(uint32_t text, uint32_t bound);
+// The variable type a script value type is kept as (0: none).
+uint32_t VarTypeForValueType(uint32_t value_type);
+// The variable's bytes per element for types 0..6 (a vector or text element is its address).
+uint32_t VariableElementSize(uint32_t type);
+
+}  // namespace tavo::frontend::menus
