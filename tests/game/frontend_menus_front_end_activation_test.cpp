@@ -207,6 +207,7 @@ TEST_F(FrontEndActivationTest, TheScriptEntryPointsOpenTheirPages) {
   };
   const Case cases[] = {
       {"top menu", [] { menus::kOpenFrontEndMenu(); }, 10, 0, {0, 0, 0, 0, 0}},
+      {"name entry", [] { menus::kOpenFrontEndOnNameEntry(); }, 13, 2, {0, 1, 1, 1, 1}},
       {"code line", [] { menus::OpenFrontEndOnCodeLine(); }, 29, 4, {0, 1, 1, 1, 1}},
       {"unlockables 0", [] { menus::kOpenFrontEndOnUnlockables(0); }, 9, 3, {1, 0, 0, 0, 0}},
       {"unlockables 1", [] { menus::kOpenFrontEndOnUnlockables(1); }, 9, 3, {0, 0, 0, 0, 0}},
