@@ -18,6 +18,7 @@
 #include <vdkruntime/kernel/handles.h>
 #include <vdkruntime/system/content.h>
 #include <vdkruntime/system/dialogs.h>
+#include <vdkruntime/system/notifications.h>
 
 #include "engine/game/game_api.h"
 #include "engine/game/pause_api.h"
@@ -254,6 +255,28 @@ TEST_F(StorageWorkerTest, ADeviceAlreadyChosenStartsNoWorkerUnlessForced) {
   PlantU32(kDeviceId, 0);
   PlantU8(kDeclined, 0);
   EXPECT_EQ(menus::IsSaveUnavailable(), 1u);
+}
+
+// The system UI pauses the game and its closing resumes it, unless a save waits (the save
+// resumes the game when it is written).
+TEST_F(StorageWorkerTest, TheSystemUiPausesAndResumesUnlessASaveWaits) {
+  menus::EnsureNotificationListener();
+  struct Case {
+    uint32_t pending;
+    uint32_t shown;
+    uint8_t paused_before;
+    uint8_t paused_after;
+  };
+  for (const Case c : {Case{0, 1, 0, 1}, Case{0, 0, 1, 0}, Case{1, 1, 0, 0}, Case{1, 0, 1, 1},
+                       Case{0, 1, 1, 1}}) {
+    PlantU32(kSavePending, c.pending);
+    paused_ = c.paused_before;
+    sys::PostNotification(sys::kNotifySystemUi, c.shown);
+    menus::UpdateStorageNotifications();
+    EXPECT_EQ(ReadU32(kStorage + 44), c.shown);
+    EXPECT_EQ(paused_, c.paused_after) << c.pending << c.shown;
+  }
+  PlantU32(kSavePending, 0);
 }
 
 // A storage change while a device is chosen and gone: lost, forgotten.
