@@ -1,18 +1,22 @@
-// The front end's menu input under random control presses on every page: each step picks a page
-// state (the current page, its row and scroll, the menu mode, the stack depth, the keyboard and
-// the prompt slots from the input), presses one or two of the controls 42 to 57 and runs the
-// dispatcher, then lets a requested page change arrive as the UI frame's slide would. After every
-// step the page state stays inside its records: the stack depth within -1..4, a requested page
-// among the pages, the selected row and the scroll within the page's rows, the keyboard within
-// its grid. The level, movie, sound, clock, save and load calls are answered by doubles; the
-// pause menu's dashboard row (which ends the run) is left out by giving the pause menu six rows.
-// With the guest heap in checking mode (fuzz_heap_checks.h).
+// The front end's menu input under random control presses and keystrokes on every page: each
+// step picks a page state (the current page, its row and scroll, the menu mode, the stack depth,
+// the keyboard and the prompt slots from the input), then either presses one or two of the
+// controls 42 to 57 or, pressing none, queues one keystroke in the input system the keystroke
+// export serves (the name-entry page reads it; on the other pages it waits in the queue), runs
+// the dispatcher, then lets a requested page change arrive as the UI frame's slide would. After
+// every step the page state stays inside its records: the stack depth within -1..4, a requested
+// page among the pages, the selected row and the scroll within the page's rows, the keyboard
+// within its grid, the name's cursor within its cells. The level, movie, sound, clock, save and
+// load calls are answered by doubles; the pause menu's dashboard row (which ends the run) is left
+// out by giving the pause menu six rows. With the guest heap in checking mode
+// (fuzz_heap_checks.h).
 #include <cstdint>
 #include <cstring>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
+#include <vdkruntime/input/input_system.h>
 
 #include "engine/game/game_api.h"
 #include "engine/game/pause_api.h"
@@ -38,6 +42,9 @@ constexpr uint32_t kControlCount = 60;
 constexpr uint32_t kLevelName = 0x82CC1000;
 constexpr size_t kMaxSteps = 64;
 constexpr uint32_t kNoPage = 0xEE;
+constexpr uint8_t kNameCapacity = 7;
+// The cells a name is typed into: the name buffer but its last byte.
+constexpr int32_t kNameCells = 9;
 
 struct Shape {
   uint32_t slot, id, visible, items;
@@ -108,13 +115,19 @@ class MenuControlsWorld {
   MenuControlsWorld& operator=(const MenuControlsWorld&) = delete;
 
   // Input: steps of eight bytes: the page, its row, its scroll, the menu mode, the stack depth,
-  // the keyboard, the prompt slots and the two controls pressed.
+  // the keyboard, the prompt slots and the two controls pressed. With bit 6 of the mode byte no
+  // control is pressed: the last byte is a keystroke instead (its character in bits 0-6; bit 7
+  // a name capacity past the name buffer), bits 3 and 4 of the mode byte make it a release and a
+  // repeat, bit 7 plants the row byte as the name's cursor.
   void Run(const uint8_t* data, size_t size) {
+    vdk::input::Keystroke left_over;
+    while (input_.NextKeystroke(&left_over)) {
+    }
     PlantPages();
     for (size_t step = 0; step < kMaxSteps && (step + 1) * 8 <= size; ++step) {
       const uint8_t* s = data + step * 8;
       Step(s);
-      Check();
+      Check(cursor_before_);
     }
     menus::FreeSaveSlotList();
     FuzzCheck(tavo::fuzz::EngineBlocks().empty(), "every engine block is freed");
@@ -141,6 +154,20 @@ class MenuControlsWorld {
     *menus::kUiEnabled = 1;
     menus::kStorageState->active_user = 3;  // nobody signed in there: no system views open
     menus::kStorageState->device_id = 0;
+    std::memset(vdk::guest::HostOf(ui::kNameBuffer), 0, ui::kNameBufferBytes);
+    *ui::kNameCursor = 0;
+    *ui::kNameCapacity = kNameCapacity;
+  }
+
+  // A keystroke as the keyboard would queue it: letters and digits with their upper-case codes.
+  void QueueKeystroke(const uint8_t* s) {
+    const uint16_t character = s[7] & 0x7F;
+    const uint16_t key = character >= 'a' && character <= 'z' ? character - 32 : character;
+    uint16_t flags = s[3] & 0x08 ? vdk::input::kKeyUp : vdk::input::kKeyDown;
+    if (s[3] & 0x10) flags |= vdk::input::kKeyRepeat;
+    input_.PushKeystroke({key, character, flags});
+    *ui::kNameCapacity = s[7] & 0x80 ? 0xFF : kNameCapacity;
+    if (s[3] & 0x80) *ui::kNameCursor = static_cast<int8_t>(s[1]);
   }
 
   void Step(const uint8_t* s) {
@@ -165,13 +192,18 @@ class MenuControlsWorld {
           vdk::guest::At<tavo::script::input::ControlRecord>(kControls + k * 28);
       control.state = 2;
     }
-    const uint32_t first = 42 + s[7] % 16;
-    const uint32_t second = 42 + (s[7] >> 4) % 16;
-    vdk::guest::At<tavo::script::input::ControlRecord>(kControls + first * 28).state = 1;
-    if (s[3] & 0x80) {
-      vdk::guest::At<tavo::script::input::ControlRecord>(kControls + second * 28).state = 1;
+    if (s[3] & 0x40) {
+      QueueKeystroke(s);
+    } else {
+      const uint32_t first = 42 + s[7] % 16;
+      const uint32_t second = 42 + (s[7] >> 4) % 16;
+      vdk::guest::At<tavo::script::input::ControlRecord>(kControls + first * 28).state = 1;
+      if (s[3] & 0x80) {
+        vdk::guest::At<tavo::script::input::ControlRecord>(kControls + second * 28).state = 1;
+      }
     }
     *menus::kNextPageSlot = kNoPage;
+    cursor_before_ = *ui::kNameCursor;
     menus::DispatchMenuInput();
     // The slide: a requested page arrives with its first row selected.
     if (*menus::kMenuMode == menus::kMenuSlideOut && *menus::kNextPageSlot < 30) {
@@ -181,7 +213,7 @@ class MenuControlsWorld {
     }
   }
 
-  void Check() {
+  void Check(int32_t cursor_before) {
     const int32_t depth = *menus::kPageStackDepth;
     FuzzCheck(depth >= -1 && depth <= 5, "the stack depth");
     const uint32_t next = *menus::kNextPageSlot;
@@ -198,10 +230,19 @@ class MenuControlsWorld {
     const int32_t grid_rows = *ui::kKeyRows;
     if (columns >= 1) FuzzCheck(*ui::kKeyColumn >= 0 && *ui::kKeyColumn < 11, "the key column");
     if (grid_rows >= 1) FuzzCheck(*ui::kKeyRow >= 0 && *ui::kKeyRow < 6, "the key row");
+    const int32_t cursor = *ui::kNameCursor;
+    if (cursor_before >= 0 && cursor_before < kNameCells) {
+      FuzzCheck(cursor >= 0 && cursor < kNameCells, "the name's cursor");
+    }
+    FuzzCheck(std::memchr(vdk::guest::HostOf(ui::kNameBuffer), 0, ui::kNameBufferBytes) != nullptr,
+              "the name ends inside its buffer");
   }
 
   tavo::fuzz::GuestFuzzWorld guest_;
   tavo::fuzz::HeapChecks heap_checks_;
+  // The keyboard behind the keystroke export (no game controllers).
+  vdk::input::InputSystem input_{vdk::input::InputOptions{.sdl_controllers = false}};
+  int32_t cursor_before_ = 0;
 };
 
 }  // namespace

@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/files/file_system.h>
+#include <vdkruntime/system/content.h>
+
 #include "frontend/menus/menus_api.h"
 #include "frontend_ui_draw_recorder.h"
+#include "game/frontend_menus_storage_fixture.h"
+#include "platform/files_temp_tree.h"
 
 namespace {
 
@@ -43,11 +48,21 @@ constexpr uint32_t kLevelNames = 0x82B66804;
 constexpr uint32_t kTexts = 0x82A00000;
 
 // The UI sounds go to the draw recorder's sound doubles (their table bound, every sound silent
-// but recorded).
+// but recorded). The save device is a temporary user data folder: the name-entry entry point
+// starts the storage worker, which chooses that device at once and ends; the test waits for it.
 class FrontEndActivationTest : public tavo::test::UiDrawRecorderTest {
  protected:
+  void TearDown() override {
+    EXPECT_TRUE(tavo::test::WaitForStorageWorkerToLeave(base())) << "the storage worker runs on";
+    vdk::system::ResetContentForTesting();
+    vdk::files::FileSystem::Get().Configure({});
+    UiDrawRecorderTest::TearDown();
+  }
   void SetUp() override {
     UiDrawRecorderTest::SetUp();
+    vdk::system::ResetContentForTesting();
+    vdk::files::FileSystem::Get().Configure(tree_.Roots());
+    vdk::system::SetDeviceSpaceForTesting(vdk::system::DeviceSpace{1ull << 36, 100ull << 16});
     InstallRegisteredFunctions();
     InstallDrawRecorder();
     PlantU32(0x82B6A05C, 1);              // the UI sound table is bound
@@ -110,6 +125,7 @@ class FrontEndActivationTest : public tavo::test::UiDrawRecorderTest {
   }
   std::vector<std::string> log_;
   uint8_t paused_ = 0;
+  tavo::test::TempTree tree_;
 };
 
 TEST_F(FrontEndActivationTest, OpeningTwicePausesTheClockOnceAndClosingResumesItOnce) {
@@ -207,6 +223,7 @@ TEST_F(FrontEndActivationTest, TheScriptEntryPointsOpenTheirPages) {
   };
   const Case cases[] = {
       {"top menu", [] { menus::kOpenFrontEndMenu(); }, 10, 0, {0, 0, 0, 0, 0}},
+      {"name entry", [] { menus::kOpenFrontEndOnNameEntry(); }, 13, 2, {0, 1, 1, 1, 1}},
       {"code line", [] { menus::OpenFrontEndOnCodeLine(); }, 29, 4, {0, 1, 1, 1, 1}},
       {"unlockables 0", [] { menus::kOpenFrontEndOnUnlockables(0); }, 9, 3, {1, 0, 0, 0, 0}},
       {"unlockables 1", [] { menus::kOpenFrontEndOnUnlockables(1); }, 9, 3, {0, 0, 0, 0, 0}},

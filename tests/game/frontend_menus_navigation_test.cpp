@@ -82,6 +82,11 @@ constexpr uint32_t kTextBytes = 16;
 constexpr uint32_t kEntries = 200;
 constexpr uint32_t kLevelName = 0x82CC8000;
 constexpr uint32_t kUnlockedListItems = 0x8288661E;
+// The first special level's name word (menu navigation block) and the first level's name word
+// (page state block), with a text for the latter.
+constexpr uint32_t kSpecialLevelA = 0x82B67000 + 0x50;
+constexpr uint32_t kFirstLevelName = kPageState + 180;
+constexpr uint32_t kFirstLevelText = 0x82CC8100;
 
 // The slots of the page roles after the build, in the order of the page-slot words.
 constexpr uint32_t kUnlockablesSlot = 9;
@@ -118,6 +123,7 @@ class MenuNavigationTest : public GuestTest {
   using GuestTest::ReadU32;
   using GuestTest::PlantU8;
   using GuestTest::ReadU8;
+  using GuestTest::PlantString;
   std::vector<std::string> levels_;
 
  protected:
@@ -131,7 +137,9 @@ class MenuNavigationTest : public GuestTest {
     RegisterDouble(tavo::engine::game::kGetCurrentLevelName, [] { return kLevelName; });
     RegisterDouble(tavo::engine::game::kGetTimeMilliseconds, [] { return uint32_t{5000}; });
     RegisterDouble(tavo::engine::game::kGoToNextLevel,
-                   [this](uint32_t name, uint32_t) { levels_.push_back(ReadString(name, 32)); });
+                   [this](uint32_t name, uint32_t) {
+                     levels_.push_back(name == 0 ? "(no name)" : ReadString(name, 32));
+                   });
     for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
                               tavo::engine::game::kSetVolumeSettingA.kAddress,
                               tavo::engine::game::kSetVolumeSettingB.kAddress,
@@ -290,6 +298,33 @@ const std::vector<ControlCase>& ControlCases() {
        [](MenuNavigationTest& t) {
          EXPECT_EQ(t.ReadU32(kConfirmText), EntryText(87));
          EXPECT_EQ(t.ReadU32(kPageState + 60), 1u);  // ConfirmReason
+       }},
+      {"43 on the options' last row in the first special level starts a new game", kOptionsSlot,
+       0, 43,
+       [](MenuNavigationTest& t) {
+         t.PlantU32(kSelected, 4);
+         t.PlantU32(kSpecialLevelA, kLevelName);  // the current level is that level
+         t.PlantString(kFirstLevelText, "first");
+         t.PlantU32(kFirstLevelName, kFirstLevelText);
+         t.PlantU32(kUnlockedRingPages, 7);
+       },
+       0, 0xEE, 0,
+       [](MenuNavigationTest& t) {
+         EXPECT_EQ(t.levels_, (std::vector<std::string>{"first"}));
+         EXPECT_EQ(t.ReadU32(kUnlockedRingPages), 1u);
+         EXPECT_EQ(t.ReadU32(kPageState + 60), 0u);  // ConfirmReason
+       }},
+      {"43 there without a first level's name keeps the progress and the front end",
+       kOptionsSlot, 0, 43,
+       [](MenuNavigationTest& t) {
+         t.PlantU32(kSelected, 4);
+         t.PlantU32(kSpecialLevelA, kLevelName);
+         t.PlantU32(kUnlockedRingPages, 7);
+       },
+       0, 0xEE, 1,
+       [](MenuNavigationTest& t) {
+         EXPECT_TRUE(t.levels_.empty());
+         EXPECT_EQ(t.ReadU32(kUnlockedRingPages), 7u);
        }},
       {"43 on the top menu's quit row asks first", kTopMenuSlot, 0, 43,
        [](MenuNavigationTest& t) { t.PlantU32(kSelected, 5); }, 7, 0xEE, 1,

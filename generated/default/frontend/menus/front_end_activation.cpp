@@ -97,8 +97,10 @@ void StartLevelFromFrontEnd(uint32_t level_name) {
   engine::game::kGoToNextLevel(level_name, 0);
 }
 
+// Without a first level to start, the progress is kept.
 void StartNewGame() {
   vdk::guest::Enter<"StartNewGame">();
+  if (*kFirstLevelName == 0) return;
   ClearRevisitWords();
   ResetProgress();
   *kUnlockedRingPages = 1;

@@ -23,7 +23,8 @@ void CloseFrontEnd();
 void LeaveFrontEndState();
 // Closes the front end and starts the named level: the only way the front end hands over.
 void StartLevelFromFrontEnd(uint32_t level_name);
-// A new game: the revisit words and the progress cleared, the first level started.
+// A new game: the revisit words and the progress cleared, the first level started; nothing while
+// the first level's name word is 0.
 void StartNewGame();
 // Opens the code-line page for a script.
 void OpenFrontEndOnCodeLine();
