@@ -197,6 +197,7 @@ uint8_t SaveGameToStorage(uint32_t name, uint8_t with_list_location) {
   vdk::guest::StackLocal<vdk::be_u32> buffer_ref;
   const uint32_t buffer = memory::kEngineAlloc(kSaveBodyCapacity, kSecondChannel);
   *buffer_ref = buffer;
+  if (buffer == 0) return 0;  // the allocator has reported it: nothing is gathered or written
   vdk::crt::Memset(buffer, 0, kSaveBodyCapacity);
   RefreshProgressOptions();
   FillProgressRecord(with_list_location);
@@ -239,6 +240,7 @@ uint8_t LoadGameFromStorage(uint32_t name) {
   vdk::guest::StackLocal<vdk::be_u32> buffer_ref;
   const uint32_t buffer = memory::kEngineAlloc(kSaveBodyCapacity, kSecondChannel);
   *buffer_ref = buffer;
+  if (buffer == 0) return 0;
   vdk::guest::StackLocal<char[kPathBytes]> path;
   services::BuildSaveContentPath(path.address(), name);
   uint32_t size = 0;
