@@ -106,6 +106,7 @@ class StorageWorkerTest : public tavo::test::StorageContentTest {
     RegisterDouble(menus::kSaveGameToStorage, [this](uint32_t name, uint8_t) -> uint8_t {
       saves_.push_back(ReadString(name, 255));
       save_threads_.push_back(std::this_thread::get_id());
+      in_progress_at_save_.push_back(ReadU8(kInProgress));
       return 1;
     });
   }
@@ -157,6 +158,7 @@ class StorageWorkerTest : public tavo::test::StorageContentTest {
   uint8_t paused_ = 0;
   std::vector<std::string> saves_;
   std::vector<std::thread::id> save_threads_;
+  std::vector<uint8_t> in_progress_at_save_;
 };
 
 TEST_F(StorageWorkerTest, FlowsThroughTheStatesWithScriptedAnswers) {
@@ -218,6 +220,7 @@ TEST_F(StorageWorkerTest, FlowsThroughTheStatesWithScriptedAnswers) {
     ResetContent();
     saves_.clear();
     save_threads_.clear();
+    in_progress_at_save_.clear();
     for (uint32_t a = kStorage; a < kStorage + 0x1B8; a += 4) {
       if (a != kStorage + 36) PlantU32(a, 0);  // the listener is made once and kept
     }
@@ -233,6 +236,11 @@ TEST_F(StorageWorkerTest, FlowsThroughTheStatesWithScriptedAnswers) {
     EXPECT_EQ(ReadU32(kSavePending), 0u);
     ASSERT_EQ(saves_.size(), c.saves);
     for (const std::thread::id id : save_threads_) EXPECT_EQ(id, std::this_thread::get_id());
+    // The overwrite button's save is written while the save is still in progress.
+    const bool overwritten =
+        !c.answers.empty() && c.answers.back().title == "T181" && c.answers.back().button == 0;
+    for (const uint8_t v : in_progress_at_save_) EXPECT_EQ(v, overwritten ? 1 : 0);
+    EXPECT_EQ(ReadU32(kDeviceLost), 0u);
     EXPECT_EQ(ReadU32(kWorkerThread), 0u);
     EXPECT_EQ(vdk::kernel::HandleTable::Get().size(), handles);
   }
