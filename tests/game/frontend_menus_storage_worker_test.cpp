@@ -304,6 +304,22 @@ TEST_F(StorageWorkerTest, OneWorkerAtATimeAfterAReset) {
   EXPECT_EQ(vdk::kernel::HandleTable::Get().size(), handles);
 }
 
+// A worker counts as running from the moment it is started: a reset right after the start lets
+// it go as a forgotten worker (waited for by the next start), never as one that ended.
+TEST_F(StorageWorkerTest, AWorkerResetRightAfterItsStartIsWaitedFor) {
+  menus::EnsureNotificationListener();
+  const size_t handles = vdk::kernel::HandleTable::Get().size();
+  menus::StartStorageDeviceSelection(1);
+  EXPECT_NE(ReadU32(kRunningWorker), 0u);
+  menus::ResetStorageState();
+  EXPECT_NE(ReadU32(kForgotten), 0u);
+  Drive({});
+  menus::StartStorageDeviceSelection(1);
+  Drive({});
+  EXPECT_EQ(ReadU32(kForgotten), 0u);
+  EXPECT_EQ(vdk::kernel::HandleTable::Get().size(), handles);
+}
+
 TEST_F(StorageWorkerTest, SetPendingSaveKeepsANameAndSlot) {
   PlantString(kTexts, "SLOT");
   EXPECT_EQ(menus::SetPendingSave(kTexts, 3), 3u);
