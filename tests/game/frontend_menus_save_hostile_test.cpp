@@ -191,4 +191,23 @@ TEST_F(SaveHostileTest, TheGateReadsTheMessagePhaseOfTheOverwriteQuestion) {
   }
 }
 
+// A variable list whose links loop (a node naming itself, or a later node naming an earlier one)
+// is cut where it loops: the clearing deletes each node once and leaves no link to a freed node.
+TEST_F(SaveHostileTest, AClearingWalkEndsWhereTheListLoops) {
+  Declare("a", 3, 1, true, true);
+  PlantU32(Find("a"), Find("a"));  // a -> a
+  menus::DeleteSavedVariables();
+  EXPECT_EQ(ReadU32(kList), 0u);
+
+  Declare("k", 3, 1, true, false);
+  Declare("s", 3, 1, true, true);
+  const uint32_t k = Find("k");
+  PlantU32(Find("s"), k);  // k -> s -> k
+  menus::DeleteSavedVariables();
+  EXPECT_EQ(ReadU32(kList), k);
+  EXPECT_EQ(ReadU32(k), 0u);
+  Declare("n", 3, 1, true, false);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"k", "n"}));
+}
+
 }  // namespace
