@@ -18,6 +18,7 @@
 #include <vdkruntime/kernel/handles.h>
 #include <vdkruntime/system/content.h>
 #include <vdkruntime/system/dialogs.h>
+#include <vdkruntime/system/notifications.h>
 
 #include "engine/game/game_api.h"
 #include "engine/game/pause_api.h"
@@ -318,6 +319,27 @@ TEST_F(StorageWorkerTest, AWorkerResetRightAfterItsStartIsWaitedFor) {
   Drive({});
   EXPECT_EQ(ReadU32(kForgotten), 0u);
   EXPECT_EQ(vdk::kernel::HandleTable::Get().size(), handles);
+}
+
+// The system UI's notification pauses and resumes the game, but not while a save waits (the
+// pending save resumes it when written).
+TEST_F(StorageWorkerTest, TheSystemUiPausesTheGameOnlyWithoutAPendingSave) {
+  menus::EnsureNotificationListener();
+  for (int i = 0; i < 8; ++i) menus::UpdateStorageNotifications();
+  struct Case {
+    uint32_t pending, shown;
+    uint8_t paused_before, paused_after;
+  };
+  for (const Case c : {Case{0, 1, 0, 1}, Case{0, 0, 1, 0}, Case{1, 1, 0, 0}, Case{1, 0, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.pending << " " << c.shown);
+    PlantU32(kSavePending, c.pending);
+    paused_ = c.paused_before;
+    sys::PostNotification(9, c.shown);
+    menus::UpdateStorageNotifications();
+    EXPECT_EQ(paused_, c.paused_after);
+    EXPECT_EQ(ReadU32(kStorage + 44), c.shown);
+  }
+  PlantU32(kSavePending, 0);
 }
 
 TEST_F(StorageWorkerTest, SetPendingSaveKeepsANameAndSlot) {
