@@ -265,6 +265,22 @@ TEST_F(SaveMessagesTest, TheSpaceQuestionHasTwoChoices) {
   EXPECT_EQ(paused_, 0u);
 }
 
+// The space question back after its second choice: a cursor move is a move, not the first
+// choice accepted (which would decline saving).
+TEST_F(SaveMessagesTest, AQuestionBackAfterItsSecondChoiceOnlyMovesItsCursor) {
+  ReportValue(0x10, 1, 3);
+  Frame();
+  Frame(45);
+  Frame(43);
+  ASSERT_EQ(static_cast<int8_t>(ReadU8(kCursor)), -2);
+  Frame(45);
+  EXPECT_EQ(static_cast<int8_t>(ReadU8(kCursor)), 1);
+  EXPECT_EQ(ReadU8(kDeclined), 0u);
+  EXPECT_EQ(ReadU32(kErrorBits), 0x10u);
+  Frame(44);
+  EXPECT_EQ(static_cast<int8_t>(ReadU8(kCursor)), 2);
+}
+
 TEST_F(SaveMessagesTest, TheSecondQuestionAcknowledgesOnEitherChoice) {
   ReportValue(0x200, 1, 3);
   EXPECT_EQ(Frame(), "N");

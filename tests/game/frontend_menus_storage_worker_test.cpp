@@ -107,6 +107,7 @@ class StorageWorkerTest : public tavo::test::StorageContentTest {
     RegisterDouble(menus::kSaveGameToStorage, [this](uint32_t name, uint8_t) -> uint8_t {
       saves_.push_back(ReadString(name, 255));
       save_threads_.push_back(std::this_thread::get_id());
+      in_progress_at_save_.push_back(ReadU8(kInProgress));
       return 1;
     });
   }
@@ -158,6 +159,7 @@ class StorageWorkerTest : public tavo::test::StorageContentTest {
   uint8_t paused_ = 0;
   std::vector<std::string> saves_;
   std::vector<std::thread::id> save_threads_;
+  std::vector<uint8_t> in_progress_at_save_;
 };
 
 TEST_F(StorageWorkerTest, FlowsThroughTheStatesWithScriptedAnswers) {
@@ -224,6 +226,7 @@ TEST_F(StorageWorkerTest, FlowsThroughTheStatesWithScriptedAnswers) {
     ResetContent();
     saves_.clear();
     save_threads_.clear();
+    in_progress_at_save_.clear();
     for (uint32_t a = kStorage; a < kStorage + 0x1B8; a += 4) {
       if (a != kStorage + 36) PlantU32(a, 0);  // the listener is made once and kept
     }
@@ -239,6 +242,11 @@ TEST_F(StorageWorkerTest, FlowsThroughTheStatesWithScriptedAnswers) {
     EXPECT_EQ(ReadU32(kSavePending), 0u);
     ASSERT_EQ(saves_.size(), c.saves);
     for (const std::thread::id id : save_threads_) EXPECT_EQ(id, std::this_thread::get_id());
+    // The overwrite button's save is written while the save is still in progress.
+    const bool overwritten =
+        !c.answers.empty() && c.answers.back().title == "T181" && c.answers.back().button == 0;
+    for (const uint8_t v : in_progress_at_save_) EXPECT_EQ(v, overwritten ? 1 : 0);
+    EXPECT_EQ(ReadU32(kDeviceLost), 0u);
     EXPECT_EQ(ReadU32(kWorkerThread), 0u);
     EXPECT_EQ(vdk::kernel::HandleTable::Get().size(), handles);
   }
@@ -322,6 +330,43 @@ TEST_F(StorageWorkerTest, OneWorkerAtATimeAfterAReset) {
   EXPECT_EQ(ReadU32(kDeviceId), 1u);
   EXPECT_EQ(ReadU32(kDialogState), 7u);
   EXPECT_EQ(vdk::kernel::HandleTable::Get().size(), handles);
+}
+
+// A worker counts as running from the moment it is started: a reset right after the start lets
+// it go as a forgotten worker (waited for by the next start), never as one that ended.
+TEST_F(StorageWorkerTest, AWorkerResetRightAfterItsStartIsWaitedFor) {
+  menus::EnsureNotificationListener();
+  const size_t handles = vdk::kernel::HandleTable::Get().size();
+  menus::StartStorageDeviceSelection(1);
+  EXPECT_NE(ReadU32(kRunningWorker), 0u);
+  menus::ResetStorageState();
+  EXPECT_NE(ReadU32(kForgotten), 0u);
+  Drive({});
+  menus::StartStorageDeviceSelection(1);
+  Drive({});
+  EXPECT_EQ(ReadU32(kForgotten), 0u);
+  EXPECT_EQ(vdk::kernel::HandleTable::Get().size(), handles);
+}
+
+// The system UI's notification pauses and resumes the game, but not while a save waits (the
+// pending save resumes it when written).
+TEST_F(StorageWorkerTest, TheSystemUiPausesTheGameOnlyWithoutAPendingSave) {
+  menus::EnsureNotificationListener();
+  for (int i = 0; i < 8; ++i) menus::UpdateStorageNotifications();
+  struct Case {
+    uint32_t pending, shown;
+    uint8_t paused_before, paused_after;
+  };
+  for (const Case c : {Case{0, 1, 0, 1}, Case{0, 0, 1, 0}, Case{1, 1, 0, 0}, Case{1, 0, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.pending << " " << c.shown);
+    PlantU32(kSavePending, c.pending);
+    paused_ = c.paused_before;
+    sys::PostNotification(9, c.shown);
+    menus::UpdateStorageNotifications();
+    EXPECT_EQ(paused_, c.paused_after);
+    EXPECT_EQ(ReadU32(kStorage + 44), c.shown);
+  }
+  PlantU32(kSavePending, 0);
 }
 
 TEST_F(StorageWorkerTest, SetPendingSaveKeepsANameAndSlot) {

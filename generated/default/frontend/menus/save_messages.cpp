@@ -141,6 +141,10 @@ void RunTwoChoice(const MessageRow& row, uint32_t buffer) {
     *kSavePromptCursor = 1;
     dialog->new_save_error_latch = 0;
   }
+  // A question that comes back after its second choice still holds that choice's result (-2):
+  // it starts on that choice again, so that a cursor move is never read as an accepted choice.
+  const int8_t stored = *kSavePromptCursor;
+  if (stored != 1 && stored != 2) *kSavePromptCursor = stored == -2 ? 2 : 1;
   BuildMessage(buffer, SaveLanguageText(row.text), Arguments::kNone);
   vdk::guest::StackLocal<vdk::be_u32[3]> texts;
   (*texts)[0] = buffer;

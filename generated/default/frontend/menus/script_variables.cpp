@@ -5,6 +5,7 @@
 // only blocks inside the variables' pool are ever given back to it.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
@@ -481,13 +482,21 @@ VDK_GUEST_FUNCTION(kDeleteUnkeptVariable, DeleteUnkeptVariable);
 
 namespace {
 
-// Deletes, from head to tail, each variable the test picks (the successor read first).
+// Deletes, from head to tail, each variable the test picks (the successor read first). A link
+// back to a node already walked ends the list there: it is cut before the deletion, so that no
+// node is freed twice and no link is left naming a freed node.
 template <typename Pick>
 void DeleteEach(Pick pick) {
   VariablePtr previous;
+  std::unordered_set<uint32_t> walked;
   uint32_t node = kScriptVariables->head;
   for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
-    const uint32_t next = VariablePtr(node)->next;
+    walked.insert(node);
+    uint32_t next = VariablePtr(node)->next;
+    if (walked.contains(next)) {
+      VariablePtr(node)->next = 0;
+      next = 0;
+    }
     if (pick(VariablePtr(node)))
       DeleteFound({VariablePtr(node), previous});
     else

@@ -289,9 +289,11 @@ uint32_t StartStorageDialogWorker() {
   vdk::guest::Enter<"StartStorageDialogWorker">();
   const GuestPtr<StorageState> st = kStorageState;
   if (st->worker_thread != 0) return 1;
+  // The new thread's id is the running worker's from its creation on, before it runs: a reset
+  // between the start and the worker's first step then lets it go rather than lose it.
   const uint32_t handle =
       vdk::kernel::CreateThread(0, 0, kRunStorageDialogWorker.kAddress, 0,
-                                vdk::kernel::kCreateSuspended, GuestPtr<be_u32>{0});
+                                vdk::kernel::kCreateSuspended, kRunningWorkerId);
   StoreRelease(st->worker_thread, handle);
   if (handle != 0) {
     vdk::kernel::KeSetAffinityThread(handle, 1u << kHardwareThreadOfWorker, GuestPtr<be_u32>{0});

@@ -1,0 +1,213 @@
+// Hostile and edge inputs of the save path and the state it restores: a body whose last record
+// fills the 4,096 bytes to the end, a record head running past the body's size, a load that must
+// remove the saved variables the body does not hold, an element index equal to the count, a save
+// whose buffer could not be had, the revisit words when the world changes, and the save-message
+// phase the menu gate reads.
+//   Body: progress record 224 bytes, options 36 bytes, then records (name length, name, flags,
+//   count, value) and the end marker 0. Variable: +0x10 flags, +0x11 count, +0x14 value.
+//   Storage state 0x82B69000 (error bits +24); dialog state +0x150 (acknowledged +60, phase
+//   +64). Page state 0x82B66000 (current slot +0, menu mode +12, stack depth +40, name entry
+//   saved +160). Front-end mode 0x82875F48. Progress table 0x82BF7A00 (8 bytes an entry, score
+//   at +4); current world 0x82836F60, last world 0x82836F68, total start 0x82876124, world start
+//   0x82876128.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/game/game_api.h"
+#include "engine/game/pause_api.h"
+#include "engine/memory/memory_api.h"
+#include "frontend/menus/menus_api.h"
+#include "frontend/menus/menus_records.h"
+#include "frontend/menus/save_game_api.h"
+#include "frontend/menus/script_variables_api.h"
+#include "frontend/movie/movie_api.h"
+#include "game/frontend_menus_variable_fixture.h"
+#include "script/input/controls_api.h"
+#include "script/queries/queries_api.h"
+#include "sound/api/play_api.h"
+
+namespace {
+
+namespace menus = tavo::frontend::menus;
+
+constexpr uint32_t kBody = 0x82F40000;
+constexpr uint32_t kStorage = 0x82B69000;
+constexpr uint32_t kAcknowledged = kStorage + 0x150 + 60;
+constexpr uint32_t kPhase = kStorage + 0x150 + 64;
+constexpr uint32_t kPageState = 0x82B66000;
+constexpr uint32_t kMenuMode = kPageState + 12;
+constexpr uint32_t kStackDepth = kPageState + 40;
+constexpr uint32_t kNameEntrySaved = kPageState + 160;
+constexpr uint32_t kFrontEndMode = 0x82875F48;
+constexpr uint32_t kTable = 0x82BF7A00;
+constexpr uint32_t kCurrentWorld = 0x82836F60;
+constexpr uint32_t kLastWorld = 0x82836F68;
+constexpr uint32_t kTotalStartScore = 0x82876124;
+constexpr uint32_t kWorldStartScore = 0x82876128;
+
+class SaveHostileTest : public VariableFixture {
+ protected:
+  void SetUp() override {
+    VariableFixture::SetUp();
+    RegisterDouble(tavo::engine::game::kIsGamePaused, []() -> uint8_t { return 1; });
+    RegisterDouble(tavo::engine::game::kPauseGame, [] {});
+    RegisterDouble(tavo::engine::game::kResumeGame, [] {});
+    RegisterDouble(tavo::script::input::kPollInput, [](uint32_t) {});
+    RegisterDouble(tavo::sound::api::kPlaySoundEvent,
+                   [](uint32_t, int32_t, int32_t, uint32_t, uint32_t, uint32_t) {
+                     return int32_t{1};
+                   });
+  }
+  uint32_t Build() {
+    for (uint32_t i = 0; i < 4100; i += 4) PlantU32(kBody + i, 0xEEEEEEEE);
+    return menus::BuildSaveBody(kBody);
+  }
+};
+
+// Fourteen text records of 261 bytes and one of 182 fill the 3,836 bytes after the records
+// exactly: the last one leaves no room for the end marker, so the list stops before it.
+TEST_F(SaveHostileTest, ARecordThatLeavesNoRoomForTheEndMarkerIsNotWritten) {
+  for (int i = 0; i < 15; ++i) {
+    const std::string name(1, static_cast<char>('a' + i));
+    Declare(name, 6, 1, true, true);
+    Set(name, 0, Value(9, Text(3, std::string(i < 14 ? 254 : 175, 'x'))));
+  }
+  const uint32_t size = Build();
+  EXPECT_EQ(size, 260u + 14 * 261 + 1);
+  EXPECT_EQ(ReadU8(kBody + size - 1), 0);
+  EXPECT_EQ(ReadU32(kBody + 4096), 0xEEEEEEEEu);
+  EXPECT_TRUE(menus::CheckSaveBody(kBody, size));
+}
+
+// A record whose name ends at the body's last byte has no flags or count inside it: refused,
+// whatever lies after the body.
+TEST_F(SaveHostileTest, ARecordHeadPastTheBodyIsRefused) {
+  Build();
+  const std::vector<uint8_t> tail = {2, 'a', 0, /* past the body: */ 0x31, 0, 0};
+  for (size_t i = 0; i < tail.size(); ++i) PlantU8(kBody + 260 + static_cast<uint32_t>(i), tail[i]);
+  EXPECT_FALSE(menus::CheckSaveBody(kBody, 263));
+  EXPECT_TRUE(menus::CheckSaveBody(kBody, 266));
+}
+
+// A load replaces exactly the saved variables: one the body does not hold is gone, kept and
+// plain ones stay.
+TEST_F(SaveHostileTest, ALoadRemovesSavedVariablesTheBodyDoesNotHold) {
+  RegisterDouble(menus::kCommitRevisitScores, [] {});
+  RegisterDouble(menus::kApplyControllerOption, [] {});
+  RegisterDouble(tavo::script::queries::kInitProgressMasks, [] {});
+  for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
+                            tavo::engine::game::kSetVolumeSettingA.kAddress,
+                            tavo::engine::game::kSetVolumeSettingB.kAddress,
+                            tavo::engine::game::kSetVolumeSettingC.kAddress,
+                            tavo::engine::game::kSetVolumeSettingD.kAddress}) {
+    RegisterDouble<void(int32_t)>(setter, [](int32_t) {});
+  }
+  Declare("inbody", 3, 1, true, true);
+  const uint32_t size = Build();
+  Declare("later", 3, 1, true, true);
+  Declare("kept", 3, 1, true, false);
+  Declare("plain", 3, 1, false, false);
+  ASSERT_EQ(menus::TakeSaveBody(kBody, size, Text(1, "slot")), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"kept", "plain", "inbody"}));
+}
+
+// Element index count is one past the array: the set changes nothing, in the storage or after it.
+TEST_F(SaveHostileTest, AnIndexEqualToTheCountWritesNothing) {
+  Declare("w", 3, 3, false, false);
+  const uint32_t storage = ReadU32(Find("w") + 0x14);
+  ASSERT_NE(storage, 0u);
+  const std::vector<uint8_t> before = ReadBytes(storage, 16);
+  Set("w", 3, Value(6, 0x12345678));
+  EXPECT_EQ(ReadBytes(storage, 16), before);
+}
+
+// A save whose body buffer could not be had writes nothing through address 0 and saves nothing.
+TEST_F(SaveHostileTest, ASaveWithoutABufferIsRefused) {
+  RegisterDouble(tavo::engine::memory::kEngineAlloc, [](uint32_t, uint32_t) { return 0u; });
+  int frees = 0;
+  RegisterDouble(tavo::engine::memory::kEngineFree,
+                 [&frees](vdk::GuestPtr<vdk::be_u32>, uint32_t) { ++frees; });
+  PlantU32(kStorage + 16, 1);  // a device: the save would be written
+  EXPECT_EQ(menus::kSaveGameToStorage(Text(1, "slot"), 0), 0);
+  EXPECT_EQ(menus::kLoadGameFromStorage(Text(1, "slot")), 0);
+  EXPECT_EQ(frees, 0);
+  EXPECT_EQ(ReadU8(0x8287615C), 0);  // no save data present
+}
+
+// The revisit words when the current world is not the last one: the commit makes the current
+// world the last one with its start scores; the restore puts back the start scores and returns
+// to the last world.
+TEST_F(SaveHostileTest, TheRevisitWordsFollowAWorldChange) {
+  auto score = [this](uint32_t i) { return ReadU32(kTable + 8 * i + 4); };
+  PlantU32(kTable + 8 * 2 + 4, 20);
+  PlantU32(kTable + 8 * 4 + 4, 40);
+  PlantU32(kCurrentWorld, 4);
+  PlantU32(kLastWorld, 2);
+  menus::kCommitRevisitScores();
+  EXPECT_EQ(ReadU32(kLastWorld), 4u);
+  EXPECT_EQ(ReadU32(kTotalStartScore), 60u);
+  EXPECT_EQ(ReadU32(kWorldStartScore), 40u);
+  PlantU32(kTable + 8 * 4 + 4, 70);  // world 4 played on
+  PlantU32(kCurrentWorld, 4);
+  PlantU32(kLastWorld, 2);
+  menus::kRestoreRevisitScores();
+  EXPECT_EQ(score(4), 40u);
+  EXPECT_EQ(score(0), 60u);
+  EXPECT_EQ(ReadU32(kCurrentWorld), 2u);
+}
+
+// The acknowledgement starts the message phase over; the menu gate leaves the name-entry page
+// with the save kept after the first choice of the overwrite question (phase 2), without it after
+// phase 1, and goes on with its other steps at phase 0.
+TEST_F(SaveHostileTest, TheGateReadsTheMessagePhaseOfTheOverwriteQuestion) {
+  PlantU8(kPhase, 2);
+  menus::AcknowledgeSaveErrors(4);
+  EXPECT_EQ(ReadU8(kPhase), 0);
+
+  int movies = 0;
+  RegisterDouble(tavo::frontend::movie::kStartQueuedMovie, [&movies] { ++movies; });
+  struct Case {
+    uint8_t phase;
+    int movies;           // the after-save movie of a kept save on the pause menu's name entry
+    uint32_t acknowledged;  // left after the gate
+  };
+  for (const Case c : {Case{2, 1, 0}, Case{1, 0, 0}, Case{0, 0, 0x200}}) {
+    SCOPED_TRACE(int{c.phase});
+    movies = 0;
+    PlantU32(menus::kCurrentPageSlot.address(), 13);
+    PlantU32(menus::kNameEntrySlot.address(), 13);
+    PlantU32(kFrontEndMode, 1);
+    PlantU32(kMenuMode, 0);
+    PlantU32(kStackDepth, 0xFFFFFFFF);
+    PlantU32(kNameEntrySaved, 0);
+    PlantU32(kAcknowledged, 0x200);
+    PlantU8(kPhase, c.phase);
+    EXPECT_EQ(menus::UpdateMenuGate(), 1u);
+    EXPECT_EQ(movies, c.movies);
+    EXPECT_EQ(ReadU32(kAcknowledged), c.acknowledged);
+  }
+}
+
+// A variable list whose links loop (a node naming itself, or a later node naming an earlier one)
+// is cut where it loops: the clearing deletes each node once and leaves no link to a freed node.
+TEST_F(SaveHostileTest, AClearingWalkEndsWhereTheListLoops) {
+  Declare("a", 3, 1, true, true);
+  PlantU32(Find("a"), Find("a"));  // a -> a
+  menus::DeleteSavedVariables();
+  EXPECT_EQ(ReadU32(kList), 0u);
+
+  Declare("k", 3, 1, true, false);
+  Declare("s", 3, 1, true, true);
+  const uint32_t k = Find("k");
+  PlantU32(Find("s"), k);  // k -> s -> k
+  menus::DeleteSavedVariables();
+  EXPECT_EQ(ReadU32(kList), k);
+  EXPECT_EQ(ReadU32(k), 0u);
+  Declare("n", 3, 1, true, false);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"k", "n"}));
+}
+
+}  // namespace
