@@ -2,6 +2,7 @@
 // marker compares, and the UI routines fed wild words (counts, indices and lengths from guest
 // memory that the front end would never set).
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,60 @@ TEST_F(FrontendUiEdgeCasesTest, TheRingMarkerComparesTheWorldsScoreWithItsThresh
     PlantU32(ProgressCount(5), c.count);
     PlantU32(ProgressScore(5), c.score);
     EXPECT_EQ(MarkerTexture(), c.u) << "count " << c.count << " score " << c.score;
+  }
+}
+
+// Wild state words and page records (as a hostile save or another thread could leave them) on
+// every page id in every menu mode: the frame draws without touching memory outside guest
+// memory and without running away.
+TEST_F(FrontendUiEdgeCasesTest, EveryPageSurvivesWildStateWordsInEveryMode) {
+  constexpr uint32_t kSlot = 3;
+  const uint32_t page = Page(kSlot);
+  for (uint32_t id = 0; id <= 28; ++id) {
+    for (uint32_t mode = 0; mode <= 9; ++mode) {
+      // A record with no terminator anywhere and every count at its largest.
+      for (uint32_t i = 8; i < 580; i += 4) PlantU32(page + i, 0x41424344);
+      PlantU32(page + 0, 0);  // no title picture
+      PlantU32(page + 4, id);
+      PlantU32(page + 580, 0xFFFFFFFF);  // visible rows
+      PlantU32(page + 584, 0x7FFFFFFF);  // items
+      PlantU32(page + 588, 0xFFFFFFF0);  // first visible
+      PlantU32(kCurrentSlot, kSlot);
+      PlantU32(kNextSlot, 0xFFFFFFFF);
+      PlantU32(kSelected, 0x80000000);
+      PlantU32(kMode, mode);
+      PlantU32(kDirection, 1);
+      PlantU32(kState + 52, page + 8);  // the confirm and message texts: the record's bytes
+      PlantU32(kState + 56, page + 58);
+      PlantU32(kKeyColumn, 0x7FFFFFFF);
+      PlantU32(kKeyRow, 0x80000000);
+      PlantU32(kKeyColumns, 0x7FFFFFFF);
+      PlantU32(kKeyRows, 0x7FFFFFFF);
+      PlantU8(kNameCapacity, 0xFF);
+      for (uint32_t i = 0; i < 12; i += 4) PlantU32(kNameBuffer + i, 0x5A5A5A5A);
+      PlantU32(kNameCursor, 0xFFFFFFFF);
+      PlantFloat(kTitleOffset, std::numeric_limits<float>::quiet_NaN());
+      PlantFloat(kSlideX, std::numeric_limits<float>::infinity());
+      PlantFloat(kShakeAmplitude, std::numeric_limits<float>::infinity());
+      PlantU32(kMarkerFrames, 0x80000000);
+      ui_.Clear();
+      ui::RunUiFrame(kView);
+      EXPECT_EQ(ReadU32(kCurrentTextView), kView) << id << " " << mode;
+    }
+  }
+}
+
+// The unlock grid and the keyboard on selection words where one count is 0 or negative and the
+// other at its largest: nothing is drawn for the grid, and the frame returns at once.
+TEST_F(FrontendUiEdgeCasesTest, AGridWithNoColumnsAndEndlessRowsDrawsNoCells) {
+  for (const uint32_t columns : {0u, 0xFFFFFFFFu, 0x80000000u}) {
+    PlantU32(kKeyColumns, columns);
+    PlantU32(kKeyRows, 0x7FFFFFFF);
+    PlantU32(kKeyColumn, 0);
+    PlantU32(kKeyRow, 0);
+    ui_.Clear();
+    ui::DrawUnlockGridPage();
+    EXPECT_TRUE(ui_.Of(tavo::test::UiCall::kSprite).empty()) << columns;
   }
 }
 
