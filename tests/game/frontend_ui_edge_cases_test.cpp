@@ -3,10 +3,12 @@
 // memory that the front end would never set).
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "frontend/ui/score_code_api.h"
 #include "frontend/ui/ui_frame_api.h"
 #include "frontend_ui_frame_fixture.h"
 
@@ -105,6 +107,27 @@ TEST_F(FrontendUiEdgeCasesTest, AGridWithNoColumnsAndEndlessRowsDrawsNoCells) {
     ui::DrawUnlockGridPage();
     EXPECT_TRUE(ui_.Of(tavo::test::UiCall::kSprite).empty()) << columns;
   }
+}
+
+// A random fill whose words would run past guest memory (a wild count, or a buffer at the end
+// of a committed range) writes nothing and answers 0; one that fits writes its words.
+TEST_F(FrontendUiEdgeCasesTest, ARandomFillPastGuestMemoryWritesNothing) {
+  const uint32_t end = kData + kDataSize;
+  for (const auto& [out, n] : {std::pair{end - 8, 4u}, std::pair{kData, 0xFFFFFFFFu},
+                               std::pair{kData, 0x40000000u}, std::pair{0u, 4u}}) {
+    if (out != 0) {
+      PlantU32(out, 0x5A5A5A5A);
+      PlantU32(out + 4, 0x5A5A5A5A);
+    }
+    EXPECT_EQ(ui::FillRandomWords(out, n, 0), 0u) << out << " " << n;
+    if (out != 0) {
+      EXPECT_EQ(ReadU32(out), 0x5A5A5A5Au);
+      EXPECT_EQ(ReadU32(out + 4), 0x5A5A5A5Au);
+    }
+  }
+  PlantU32(end - 8, 0x5A5A5A5A);
+  const uint32_t last = ui::FillRandomWords(end - 8, 2, 0);
+  EXPECT_EQ(ReadU32(end - 4), last);
 }
 
 }  // namespace
