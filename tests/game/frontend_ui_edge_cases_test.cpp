@@ -130,4 +130,29 @@ TEST_F(FrontendUiEdgeCasesTest, ARandomFillPastGuestMemoryWritesNothing) {
   EXPECT_EQ(ReadU32(end - 4), last);
 }
 
+// A page that reaches its target before the title box is back stays on the target (in both
+// directions) until the slide ends; the title takes ten frames of 10 here.
+TEST_F(FrontendUiEdgeCasesTest, ASlideInThatArrivesEarlyHoldsItsTarget) {
+  SetPage(4, 4, "list");
+  PlantU32(kCurrentSlot, 4);
+  for (const auto& [direction, start] : {std::pair{0u, 55.0f}, std::pair{1u, 25.0f}}) {
+    PlantU32(kDirection, direction);
+    PlantU32(kMode, 3);
+    PlantFloat(kSlideTarget, 40.0f);
+    PlantFloat(kSlideX, start);
+    PlantFloat(kTitleOffset, -100.0f);
+    PlantFloat(kSlideExtra, 0.0f);
+    std::vector<float> xs;
+    for (int frame = 0; frame < 10; ++frame) {
+      ui::StepPageSlideIn();
+      xs.push_back(ReadFloat(kSlideX));
+    }
+    const float first = direction == 0 ? 45.0f : 35.0f;
+    std::vector<float> expected(10, 40.0f);
+    expected[0] = first;
+    EXPECT_EQ(xs, expected) << direction;
+    EXPECT_EQ(ReadU32(kMode), 0u) << direction;
+  }
+}
+
 }  // namespace
