@@ -3,6 +3,7 @@
 // memory that the front end would never set).
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace {
 
 namespace ui = tavo::frontend::ui;
+using tavo::test::UiCall;
 using tavo::test::UiDrawCall;
 
 class FrontendUiEdgeCasesTest : public tavo::test::UiFrameTest {
@@ -105,7 +107,7 @@ TEST_F(FrontendUiEdgeCasesTest, AGridWithNoColumnsAndEndlessRowsDrawsNoCells) {
     PlantU32(kKeyRow, 0);
     ui_.Clear();
     ui::DrawUnlockGridPage();
-    EXPECT_TRUE(ui_.Of(tavo::test::UiCall::kSprite).empty()) << columns;
+    EXPECT_TRUE(ui_.Of(UiCall::kSprite).empty()) << columns;
   }
 }
 
@@ -153,6 +155,81 @@ TEST_F(FrontendUiEdgeCasesTest, ASlideInThatArrivesEarlyHoldsItsTarget) {
     EXPECT_EQ(xs, expected) << direction;
     EXPECT_EQ(ReadU32(kMode), 0u) << direction;
   }
+}
+
+// The one-line pages (ids 17, 18, 19, 21, 22) show their first item alone; the list ids (4 and
+// the ids without a routine) show every visible row.
+TEST_F(FrontendUiEdgeCasesTest, TheOneLinePageIdsShowTheirFirstItemAlone) {
+  constexpr uint32_t kSlot = 3;
+  PlantString(kToolkit + 608, "%s");  // the selected-row format
+  for (const uint32_t id : {17u, 18u, 19u, 21u, 22u, 4u, 7u, 26u}) {
+    SetPage(kSlot, id, "Heading");
+    PlantU32(Page(kSlot) + 580, 2);  // visible rows
+    PlantString(Page(kSlot) + 58, "first");
+    PlantString(Page(kSlot) + 108, "second");
+    PlantU32(kCurrentSlot, kSlot);
+    PlantU32(kSelected, 1);
+    ui_.Clear();
+    ui::DrawCurrentPage();
+    std::vector<std::string> texts;
+    for (const UiDrawCall& c : ui_.TextCalls()) texts.push_back(c.text);
+    const std::vector<std::string> expected =
+        id >= 17 && id <= 22 ? std::vector<std::string>{"first"}
+                             : std::vector<std::string>{"first", "second"};
+    EXPECT_EQ(texts, expected) << id;
+  }
+}
+
+// Around an ordinary page: the backdrop under it, the page, the title, the notice line, the
+// backdrop over it, the score status with its legend, then the decorations.
+TEST_F(FrontendUiEdgeCasesTest, TheNoticeLineAndTheStatusTakeTheirPlacesInTheFrame) {
+  constexpr uint32_t kSlot = 3;
+  SetPage(kSlot, 4, "Heading");
+  PlantU32(Page(kSlot) + 580, 1);
+  PlantString(Page(kSlot) + 58, "row");
+  PlantString(kToolkit + 608, "%s");  // the selected-row format
+  PlantU32(kCurrentSlot, kSlot);
+  PlantU32(kNextSlot, kSlot);
+  PlantU32(kMode, 0);
+  PlantU32(kNoticeLine, 1);
+  ui_.Clear();
+  ui::RunUiFrame(kView);
+  // The index of the first call after `from` that matches.
+  const auto find = [&](auto match, int from) {
+    for (size_t i = static_cast<size_t>(from + 1); i < ui_.calls.size(); ++i) {
+      if (match(ui_.calls[i])) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  const auto backdrop = [&](const UiDrawCall& c) {
+    return c.kind == UiCall::kSprite && c.material == kBackdrop;
+  };
+  const auto text_in = [](uint32_t colour) {
+    return [colour](const UiDrawCall& c) { return c.kind == UiCall::kText && c.colour == colour; };
+  };
+  const int under = find(backdrop, -1);
+  const int row = find([](const UiDrawCall& c) { return c.kind == UiCall::kText && c.text == "row"; },
+                       under);
+  const int title = find(text_in(0xFFF8E0AC), row);
+  const int notice = find(text_in(0xFF000000), title);
+  const int over = find(backdrop, notice);
+  const int status = find(text_in(0xFF7A7777), over);
+  const int legend = find(text_in(0xFFED9E4F), status);
+  const int decoration =
+      find([](const UiDrawCall& c) { return c.kind == UiCall::kRotatedSprite; }, legend);
+  EXPECT_EQ(under, 0);
+  EXPECT_GT(row, under);
+  EXPECT_GT(title, row);
+  EXPECT_GT(notice, title);
+  EXPECT_GT(over, notice);
+  EXPECT_GT(status, over);
+  EXPECT_GT(legend, status);
+  EXPECT_GT(decoration, legend);
+  // Without the notice flag there is no notice line.
+  PlantU32(kNoticeLine, 0);
+  ui_.Clear();
+  ui::RunUiFrame(kView);
+  EXPECT_EQ(find(text_in(0xFF000000), -1), -1);
 }
 
 }  // namespace
