@@ -1,7 +1,9 @@
 // Edge cases of the UI pages beyond their owners' tests: which progress word the ring page's
 // marker compares, and the UI routines fed wild words (counts, indices and lengths from guest
 // memory that the front end would never set).
+#include <array>
 #include <cstdint>
+#include <span>
 #include <limits>
 #include <string>
 #include <utility>
@@ -230,6 +232,32 @@ TEST_F(FrontendUiEdgeCasesTest, TheNoticeLineAndTheStatusTakeTheirPlacesInTheFra
   ui_.Clear();
   ui::RunUiFrame(kView);
   EXPECT_EQ(find(text_in(0xFF000000), -1), -1);
+}
+
+// The bit packer keeps to its symbol buffer: bits that do not fit are left out, the symbols
+// already there are kept after the new ones, and nothing past the buffer changes.
+TEST_F(FrontendUiEdgeCasesTest, TheBitPackerNeverWritesPastItsSymbols) {
+  const std::array<uint8_t, 4> source{0xFF, 0xFF, 0xFF, 0xFF};
+  struct Case {
+    uint32_t count;  // symbols already in the buffer
+    uint32_t made;   // the count answered
+  };
+  for (const Case& c : {Case{0, 3}, Case{2, 3}, Case{3, 3}, Case{9, 3}}) {
+    std::array<uint8_t, 8> buffer;
+    buffer.fill(0xEE);
+    buffer[0] = 1;
+    buffer[1] = 2;
+    buffer[2] = 3;
+    const uint32_t made =
+        ui::PackBitsToSymbols(std::span<uint8_t>(buffer).first(3), c.count, source, 30);
+    EXPECT_EQ(made, c.made) << c.count;
+    for (size_t i = 3; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], 0xEE) << c.count << " " << i;
+    if (c.count == 2) {  // one new symbol of 5 bits, then the two kept
+      EXPECT_EQ(buffer[0], 31);
+      EXPECT_EQ(buffer[1], 1);
+      EXPECT_EQ(buffer[2], 2);
+    }
+  }
 }
 
 }  // namespace
