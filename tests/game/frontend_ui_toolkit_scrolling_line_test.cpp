@@ -116,6 +116,8 @@ TEST_F(FrontendUiScrollingLineTest, AShortCutLosesTheCharacterThatCrossedTheEdge
   };
   const std::vector<Case> cases = {
       {15.0f, "AB"},        // the third character reaches the edge: 3 taken, 2 drawn
+      {25.0f, "ABCD"},      // the fifth: the longest cut that loses its last character
+      {30.0f, "ABCDEF"},    // the sixth: the shortest cut that keeps it
       {40.0f, "ABCDEFGH"},  // the eighth reaches it: all 8 drawn
   };
   const uint32_t text = FreeText(0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");

@@ -164,7 +164,7 @@ void DrawPageMarker() {
   // The marker tables have one entry per page slot: a slot past them has no marker.
   if (slot >= kMarkerSlotCount) return;
   const vdk::GuestPtr<UiFrameConstants> c = Constants();
-  const uint32_t reached = menus::GetProgressCount(slot + 1);
+  const uint32_t reached = menus::GetProgressScore(slot + 1);
   const float half = *kMarkerSizeB * *kMarkerScale;
   const float x = c->marker_values[slot];
   const float y = *kMarkerCentre;

@@ -160,8 +160,10 @@ uint32_t FillRandomWords(uint32_t out, uint32_t n, uint32_t extra) {
   state = state * kRandomMultiplierA ^ engine->game_time_ms;
   state = state * kRandomMultiplierB ^ out;
   state = state * kRandomMultiplierA ^ extra;
-  // An empty request writes nothing and answers 0.
+  // An empty request, or one whose words do not all lie in guest memory, writes nothing and
+  // answers 0.
   uint32_t last = 0;
+  if (!vdk::guest::Holds<vdk::be_u32>(out, n)) return last;
   for (uint32_t i = 0; i < n; ++i) {
     state = state * kRandomMultiplierA + kRandomAddend;
     uint32_t word = state ^ (state >> 16);

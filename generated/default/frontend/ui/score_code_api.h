@@ -51,7 +51,8 @@ void ChainSymbols(std::span<uint8_t> symbols, int32_t direction);
 void SymbolsToCodeText(uint32_t text, std::span<const uint8_t> symbols);
 
 // Fills n words at out from a generator seeded by the running game and the arguments; returns the
-// last word written (0 for n 0).
+// last word written (0 for n 0, or when the n words do not all lie in guest memory: then nothing
+// is written).
 inline constexpr vdk::guest::Entry<0x82139AF0, uint32_t(uint32_t out, uint32_t n, uint32_t extra)>
     kFillRandomWords;
 uint32_t FillRandomWords(uint32_t out, uint32_t n, uint32_t extra);

@@ -26,7 +26,9 @@ void DrawUnlockGridPage() {
   const uint32_t locked = *menus::kLockedPictureMaterial;
   const uint32_t view = *kCurrentTextView;
   int32_t c = 0;
-  for (int32_t row = 0; row < rows && c < kMaxGridCells; ++row) {
+  // A grid without columns or rows has no cells (and no rows to walk).
+  const int32_t grid_rows = columns < 1 ? 0 : rows;
+  for (int32_t row = 0; row < grid_rows && c < kMaxGridCells; ++row) {
     for (int32_t column = 0; column < columns && c < kMaxGridCells; ++column, ++c) {
       const float left = g.origin.x + static_cast<float>(column) * g.pitch.x;
       const float top = g.origin.y + static_cast<float>(row) * g.pitch.y;
