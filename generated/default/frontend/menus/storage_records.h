@@ -9,6 +9,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/files/guest_records.h>
+#include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
 
@@ -138,9 +139,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kPendingSaveHandOver{kStorageFirst +
 inline constexpr vdk::GuestPtr<vdk::be_u32> kForgottenWorker{kStorageFirst + 0x1AC};
 // The running worker's thread id; 0 when no worker runs.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kRunningWorkerId{kStorageFirst + 0x1B0};
-// The worker's guest entry until the front end's own entries are reserved (the runtime's
-// own_entries.h, the front end's block, index 0).
-inline constexpr uint32_t kStorageWorkerEntryAddress = 0x82831D00;
+// The worker's thread routine has no address in the image: the front end's own entry 0.
+inline constexpr uint32_t kStorageWorkerEntryAddress = vdk::own::kFrontEndEntries.Address(0);
 
 // ---- Image constants (the image holds them; tests plant them) ---------------------------------
 // The profile setting the pause menu reads: a one-entry list of setting ids.
