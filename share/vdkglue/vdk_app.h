@@ -86,6 +86,9 @@ class VdkApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   ui::ImGuiDialog* console_overlay() const { return console_overlay_.get(); }
   ui::ImGuiDialog* settings_overlay() const { return settings_overlay_.get(); }
   ui::ImGuiDialog* achievements_overlay() const { return achievements_overlay_.get(); }
+  // The achievements overlay's close controls: closes it on the UI thread's next turn (never
+  // inside the overlay's own drawing), as its key bind would; nothing when it is closed by then.
+  void RequestAchievementsOverlayClose();
 
  protected:
   // Hooks, in the order of the framework's table; the defaults do nothing unless noted.

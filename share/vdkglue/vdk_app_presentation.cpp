@@ -177,9 +177,15 @@ std::unique_ptr<ui::ImGuiDialog> VdkApp::CreateAchievementsOverlay() {
   }
   system::AchievementManager* manager = runtime_->kernel_state()->achievement_manager();
   if (manager == nullptr) return nullptr;
-  return std::make_unique<ui::AchievementsOverlayDialog>(imgui_drawer_.get(),
-                                                         immediate_drawer_.get(), runtime_.get(),
-                                                         manager);
+  return std::make_unique<ui::AchievementsOverlayDialog>(
+      imgui_drawer_.get(), immediate_drawer_.get(), runtime_.get(), manager,
+      [this] { RequestAchievementsOverlayClose(); });
+}
+
+void VdkApp::RequestAchievementsOverlayClose() {
+  app_context().CallInUIThreadDeferred([this] {
+    if (achievements_overlay_) ToggleOverlay(achievements_overlay_, {});
+  });
 }
 
 std::unique_ptr<ui::AchievementNotificationDialog> VdkApp::CreateAchievementToast() {

@@ -14,11 +14,14 @@
 #include <vdk/guest/strings.h>
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/files/file_system.h>
+#include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/system/content.h>
 
+#include "engine/game/game_api.h"
 #include "frontend/menus/storage_records.h"
 #include "frontend/services/save_content_api.h"
+#include "script/input/controls_api.h"
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
@@ -39,6 +42,10 @@ constexpr uint32_t kGuardEnd = kBuffer + kMaxCapacity + 64;
 constexpr uint8_t kGuardByte = 0xA5;
 constexpr uint8_t kBufferByte = 0x3C;
 
+// A refused load is reported as a save error: no input polled, the game taken as paused already.
+void NoPoll(uint32_t) {}
+uint8_t AlreadyPaused() { return 1; }
+
 uint32_t BigEndian32(const uint8_t* bytes) {
   return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
 }
@@ -47,6 +54,10 @@ class SaveLoadWorld {
  public:
   SaveLoadWorld() {
     FuzzCheck(guest_.memory().Commit(kScratch, 0x4000), "the scratch region");
+    vdk::runtime::WriteFunctionTable(guest_.base(), tavo::script::input::kPollInput.kAddress,
+                                     vdk::guest::HostFunction<&NoPoll>());
+    vdk::runtime::WriteFunctionTable(guest_.base(), tavo::engine::game::kIsGamePaused.kAddress,
+                                     vdk::guest::HostFunction<&AlreadyPaused>());
     vdk::files::DataRoots roots;
     roots.game_data = top_.path() / "game";
     roots.user_data = top_.path() / "user";
@@ -92,6 +103,10 @@ class SaveLoadWorld {
     const bool whole = length >= 8 && BigEndian32(file) == services::kSaveFileMagic &&
                        stored <= capacity && length - 8 >= stored;
     FuzzCheck(loaded == whole, "loaded exactly when the header and the payload are whole");
+    const uint32_t errors = tavo::frontend::menus::kStorageState->save_error_bits;
+    FuzzCheck(errors == (loaded ? 0u : uint32_t{tavo::frontend::menus::kSaveErrorReadFailed}),
+              "a refused load is reported as a failed read, a load reports nothing");
+    tavo::frontend::menus::kStorageState->save_error_bits = 0;
     if (loaded) {
       FuzzCheck(std::memcmp(base + kBuffer, file + 8, stored) == 0, "the payload is read");
       for (uint32_t i = stored; i < capacity; ++i)

@@ -17,9 +17,11 @@
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/system/content.h>
 
+#include "engine/game/game_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"
 #include "frontend/services/save_content_records.h"
+#include "script/input/controls_api.h"
 #include "fuzz_engine_allocator.h"
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"
@@ -37,6 +39,9 @@ constexpr uint32_t kSaveListSlot = 12;
 constexpr uint32_t kSaveSlotsSlot = 22;
 
 uint32_t NoSelection(uint32_t) { return 0; }
+// A failed read is reported as a save error: no input polled, the game taken as paused already.
+void NoPoll(uint32_t) {}
+uint8_t AlreadyPaused() { return 1; }
 
 // What a content folder's name may be here: 1 to 41 characters a folder name takes.
 bool IsFileName(const std::string& name) {
@@ -65,6 +70,10 @@ class SavedGameListWorld {
     tavo::fuzz::BindEngineAllocator(guest_.base());
     vdk::runtime::WriteFunctionTable(guest_.base(), menus::kStartStorageDeviceSelection.kAddress,
                                      vdk::guest::HostFunction<&NoSelection>());
+    vdk::runtime::WriteFunctionTable(guest_.base(), tavo::script::input::kPollInput.kAddress,
+                                     vdk::guest::HostFunction<&NoPoll>());
+    vdk::runtime::WriteFunctionTable(guest_.base(), tavo::engine::game::kIsGamePaused.kAddress,
+                                     vdk::guest::HostFunction<&AlreadyPaused>());
   }
   ~SavedGameListWorld() {
     vdk::system::ResetContentForTesting();

@@ -14,12 +14,17 @@
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/guest_thread_scope.h>
 #include <vdkruntime/heap/allocation.h>
+#include <vdkruntime/kernel/exports_time.h>
 #include <vdkruntime/system/content.h>
 
+#include "engine/game/game_api.h"
+#include "engine/game/pause_api.h"
 #include "engine/memory/memory_api.h"
+#include "frontend/menus/storage_api.h"
 #include "frontend/services/save_content_api.h"
 #include "frontend/services/signin_api.h"
 #include "platform/files_temp_tree.h"
+#include "script/input/controls_api.h"
 #include "support/guest_test.h"
 
 namespace {
@@ -30,15 +35,18 @@ namespace sys = vdk::system;
 // Offsets of the placed records (save_content_records.h).
 constexpr uint32_t kState = 0x82B63000;
 constexpr uint32_t kShortfall = kState + 1044;
-constexpr uint32_t kStorage = 0x82B63420;
-// The front end's chosen device and its answer that saving is declined (its storage state).
-constexpr uint32_t kChosenDevice = 0x82B69010;
-constexpr uint32_t kSavingDeclined = 0x82B69015;
-constexpr uint32_t kMessageCode = kStorage + 8;
-constexpr uint32_t kMessageArgument = kStorage + 12;
-constexpr uint32_t kMessageCount = kStorage + 16;
-constexpr uint32_t kMessageText = kStorage + 20;
-constexpr uint32_t kNoticeCount = kStorage + 288;
+// The front end's storage state: the chosen device, the save it found missing, its answer that
+// saving is declined, the pending save error bits and the saving notice; and its dialog state's
+// last error value and name.
+constexpr uint32_t kStorage = 0x82B69000;
+constexpr uint32_t kNoticeMinimum = kStorage + 8;
+constexpr uint32_t kChosenDevice = kStorage + 16;
+constexpr uint32_t kContentMissing = kStorage + 20;
+constexpr uint32_t kSavingDeclined = kStorage + 21;
+constexpr uint32_t kErrorBits = kStorage + 24;
+constexpr uint32_t kNoticeBits = kStorage + 32;
+constexpr uint32_t kErrorValue = kStorage + 0x150;
+constexpr uint32_t kErrorName = kStorage + 0x158;
 constexpr uint32_t kCaptured = 0x82B63548;
 // Scratch guest memory of the tests.
 constexpr uint32_t kName = 0x82A00000;
@@ -64,6 +72,12 @@ class SaveContentTest : public GuestTest {
                      *block = 0;
                      ++frees_;
                    });
+    RegisterDouble(tavo::script::input::kPollInput, [](uint32_t) {});
+    RegisterDouble(tavo::engine::game::kIsGamePaused, [this]() -> uint8_t { return paused_; });
+    RegisterDouble(tavo::engine::game::kPauseGame, [this]() {
+      paused_ = 1;
+      ++pauses_;
+    });
     sys::ResetContentForTesting();
     vdk::files::FileSystem::Get().Configure(tree_.Roots());
     services::SignInConsole console;
@@ -103,7 +117,13 @@ class SaveContentTest : public GuestTest {
   void PlantPackage(const std::string& name, const std::string& bytes) {
     tree_.Write("user/content/saves/" + name + "/" + name, bytes);
   }
-  uint32_t Messages() const { return ReadU32(kMessageCount); }
+  // The save errors reported since the last call, and the game's pause taken back.
+  uint32_t TakeErrors() {
+    const uint32_t bits = ReadU32(kErrorBits);
+    PlantU32(kErrorBits, 0);
+    paused_ = 0;
+    return bits;
+  }
   void FillBuffer(uint8_t value, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i)
       PlantU8(kBuffer + i, value);
@@ -112,6 +132,8 @@ class SaveContentTest : public GuestTest {
   tavo::test::TempTree tree_;
   uint32_t signed_in_ = 1;
   int frees_ = 0;
+  uint8_t paused_ = 0;
+  int pauses_ = 0;
 };
 
 std::string Header(uint32_t size) {
@@ -122,8 +144,8 @@ std::string Header(uint32_t size) {
 TEST_F(SaveContentTest, TheFileIsTheMagicTheBigEndianSizeAndThePayload) {
   ASSERT_TRUE(Write("SAVE0", "hello save"));
   EXPECT_EQ(Package("SAVE0"), std::string("AAAA\0\0\0\x0Ahello save", 18));
-  EXPECT_EQ(Messages(), 0u);
   EXPECT_TRUE(Find("SAVE0"));
+  EXPECT_EQ(TakeErrors(), 0u);
   EXPECT_EQ(ReadString(kPath, 260), "save:\\SAVE0");
   FillBuffer(0xEE, 16);
   ASSERT_TRUE(Load("SAVE0", 10));
@@ -162,14 +184,16 @@ TEST_F(SaveContentTest, FreeBlocksAndTheSpaceCheck) {
   }
   SetFreeBytes(3ull << 16);
   EXPECT_TRUE(services::HasSaveSpace(3));
-  EXPECT_EQ(Messages(), 0u);
+  EXPECT_EQ(TakeErrors(), 0u);
+  // Too little: save error 8 with its value (missing, required), the game paused.
   SetFreeBytes(2ull << 16);
   EXPECT_FALSE(services::HasSaveSpace(3));
-  EXPECT_EQ(Messages(), 1u);
-  EXPECT_EQ(ReadU32(kMessageCode), 8u);
-  EXPECT_EQ(ReadU32(kMessageArgument), kShortfall);
+  EXPECT_EQ(pauses_, 1);
+  EXPECT_EQ(TakeErrors(), 8u);
   EXPECT_EQ(ReadU32(kShortfall), 1u);
   EXPECT_EQ(ReadU32(kShortfall + 4), 3u);
+  EXPECT_EQ(ReadU32(kErrorValue), 1u);
+  EXPECT_EQ(ReadU32(kErrorValue + 4), 3u);
   // Without a device: 0 blocks, the out cell untouched, no space and no message.
   PlantU32(kChosenDevice, 0);
   EXPECT_EQ(services::GetSaveDeviceFreeBlocks(), 0u);
@@ -179,7 +203,7 @@ TEST_F(SaveContentTest, FreeBlocksAndTheSpaceCheck) {
       services::QuerySaveDeviceFreeBlocks(vdk::GuestPtr<vdk::be_u64>{untouched.address()}));
   EXPECT_EQ(static_cast<uint64_t>(*untouched), 77u);
   EXPECT_FALSE(services::HasSaveSpace(0));
-  EXPECT_EQ(Messages(), 1u);
+  EXPECT_EQ(TakeErrors(), 0u);
 }
 
 TEST_F(SaveContentTest, OnlyTheFirstHundredListedAreFoundAndCaseCounts) {
@@ -197,7 +221,7 @@ TEST_F(SaveContentTest, OnlyTheFirstHundredListedAreFoundAndCaseCounts) {
   EXPECT_TRUE(services::SaveGameContentExists(kName));
   EXPECT_TRUE(services::FindSaveGameContent(0, kName));
   EXPECT_TRUE(services::FindSaveGameContentEx(kPath, 0, kName));
-  EXPECT_EQ(Messages(), 0u);
+  EXPECT_EQ(TakeErrors(), 0u);
 }
 
 TEST_F(SaveContentTest, LoadRefusals) {
@@ -206,7 +230,7 @@ TEST_F(SaveContentTest, LoadRefusals) {
     std::string bytes;  // the file; empty: no package
     uint32_t capacity;
     bool loaded;
-    uint32_t messages;  // 1: message 1 with the file name
+    uint32_t errors;  // 1: save error 1 with the file name
   };
   const std::vector<Case> cases = {
       {"whole", Header(4) + "abcd", 4, true, 0},
@@ -221,26 +245,22 @@ TEST_F(SaveContentTest, LoadRefusals) {
     SetFreeBytes(100ull << 16);
     PlantPackage("LOAD", c.bytes);
     FillBuffer(0xEE, 8);
-    const uint32_t before = Messages();
+    PlantString(kErrorName, "");
     EXPECT_EQ(Load("LOAD", c.capacity), c.loaded) << c.what;
-    EXPECT_EQ(Messages() - before, c.messages) << c.what;
-    if (c.messages != 0) {
-      EXPECT_EQ(ReadU32(kMessageCode), 1u) << c.what;
-      EXPECT_EQ(ReadString(kMessageText, 260), "LOAD") << c.what;
-    }
+    EXPECT_EQ(TakeErrors(), c.errors) << c.what;
+    EXPECT_EQ(ReadString(kErrorName, 24), c.errors != 0 ? "LOAD" : "") << c.what;
     if (!c.loaded) {
       for (uint32_t i = 0; i < 8; ++i)
         EXPECT_EQ(ReadU8(kBuffer + i), 0xEE) << c.what;
     }
   }
   // A missing package with the content check: false, no message.
-  const uint32_t before = Messages();
   EXPECT_FALSE(Load("MISSING", 4));
-  EXPECT_EQ(Messages(), before);
+  EXPECT_EQ(TakeErrors(), 0u);
 }
 
 // A buffer whose payload would run past the end of guest memory is refused like a stored size
-// over the capacity: message 1, and the bytes it has are untouched.
+// over the capacity: save error 1, and the bytes it has are untouched.
 TEST_F(SaveContentTest, ABufferAtTheEndOfGuestMemoryTakesNoPayloadPastIt) {
   constexpr uint32_t kPageEnd = 0x70001000;
   Commit(kPageEnd - 0x1000, 0x1000);
@@ -250,10 +270,8 @@ TEST_F(SaveContentTest, ABufferAtTheEndOfGuestMemoryTakesNoPayloadPastIt) {
   PlantPackage("EDGE", Header(4) + "abcd");
   PlantString(kName, "EDGE");
   services::BuildSaveContentPath(kPath, kName);
-  const uint32_t before = Messages();
   EXPECT_FALSE(services::LoadSaveGameContent(kLastTwo, 4, kPath, 1));
-  EXPECT_EQ(Messages() - before, 1u);
-  EXPECT_EQ(ReadU32(kMessageCode), 1u);
+  EXPECT_EQ(TakeErrors(), 1u);
   EXPECT_EQ(ReadU8(kLastTwo), 0xEE);
   EXPECT_EQ(ReadU8(kLastTwo + 1), 0xEE);
 }
@@ -275,7 +293,7 @@ TEST_F(SaveContentTest, WithoutAUsableDeviceNothingIsReadOrWritten) {
     EXPECT_FALSE(Find("SAVE0")) << c.what;
     EXPECT_TRUE(Write("SAVE1", "x")) << c.what;  // true, nothing written
     EXPECT_FALSE(tree_.Exists("user/content/saves/SAVE1")) << c.what;
-    EXPECT_EQ(Messages(), 0u) << c.what;
+    EXPECT_EQ(TakeErrors(), 0u) << c.what;
   }
 }
 
@@ -283,33 +301,36 @@ TEST_F(SaveContentTest, AWriteWithNoSignedInUserCreatesNothing) {
   signed_in_ = 0;
   EXPECT_TRUE(Write("SAVE0", "x"));
   EXPECT_FALSE(tree_.Exists("user/content/saves/SAVE0"));
-  EXPECT_EQ(Messages(), 0u);
+  EXPECT_EQ(TakeErrors(), 0u);
 }
 
-TEST_F(SaveContentTest, TheFirstGoodWriteClearsNoSaveYet) {
-  PlantU8(kStorage + 6, 1);
+// The front end found the save missing; the first good write clears that.
+TEST_F(SaveContentTest, TheFirstGoodWriteClearsTheMissingSave) {
+  PlantU8(kContentMissing, 1);
   sys::SetContentFailureForTesting(
       [](sys::ContentStep step, uint32_t) { return step == sys::ContentStep::kFileWrite; });
   EXPECT_FALSE(Write("SAVE0", "x"));
-  EXPECT_EQ(ReadU8(kStorage + 6), 1u);
+  EXPECT_EQ(ReadU8(kContentMissing), 1u);
   sys::SetContentFailureForTesting(nullptr);
   EXPECT_TRUE(Write("SAVE0", "x"));
-  EXPECT_EQ(ReadU8(kStorage + 6), 0u);
+  EXPECT_EQ(ReadU8(kContentMissing), 0u);
 }
 
 TEST_F(SaveContentTest, TheSaveNoticeStartsWhileRequested) {
   EXPECT_EQ(services::SetSaveNoticeRequest(5), 5u);
   EXPECT_EQ(services::GetSaveNoticeRequest(), 5u);
+  // The front end's saving notice: its bit, at least 1200 ms in counter ticks, the game paused.
   ASSERT_TRUE(Write("SAVE0", "x"));
-  EXPECT_EQ(ReadU32(kNoticeCount), 1u);
-  EXPECT_EQ(ReadU32(kStorage + 280), 1u);
-  EXPECT_EQ(ReadU32(kStorage + 284), 1200u);
+  EXPECT_EQ(ReadU32(kNoticeBits), 1u);
+  EXPECT_EQ(ReadU64(kNoticeMinimum), vdk::kernel::KeQueryPerformanceFrequency() * 1200 / 1000);
+  EXPECT_EQ(pauses_, 1);
+  PlantU32(kNoticeBits, 0);
   services::SetSaveNoticeRequest(0);
   ASSERT_TRUE(Write("SAVE0", "x"));
-  EXPECT_EQ(ReadU32(kNoticeCount), 1u);
+  EXPECT_EQ(ReadU32(kNoticeBits), 0u);
 }
 
-// A failure at each write of the save and each step of its commit: message 64, false, and the
+// A failure at each write of the save and each step of its commit: save error 64, false, and the
 // previous save byte for byte.
 TEST_F(SaveContentTest, AFailedWriteOrCommitKeepsThePreviousSave) {
   ASSERT_TRUE(Write("SAVE0", "previous save"));
@@ -330,12 +351,11 @@ TEST_F(SaveContentTest, AFailedWriteOrCommitKeepsThePreviousSave) {
   for (const Case& c : cases) {
     sys::SetContentFailureForTesting(
         [&](sys::ContentStep step, uint32_t index) { return step == c.step && index == c.index; });
-    const uint32_t messages = Messages();
+    PlantString(kErrorName, "");
     EXPECT_FALSE(Write("SAVE0", "a new save that never lands")) << c.what;
     sys::SetContentFailureForTesting(nullptr);
-    EXPECT_EQ(Messages(), messages + 1) << c.what;
-    EXPECT_EQ(ReadU32(kMessageCode), 64u) << c.what;
-    EXPECT_EQ(ReadString(kMessageText, 260), "SAVE0") << c.what;
+    EXPECT_EQ(TakeErrors(), 64u) << c.what;
+    EXPECT_EQ(ReadString(kErrorName, 24), "SAVE0") << c.what;
     EXPECT_EQ(Package("SAVE0"), before) << c.what;
     EXPECT_TRUE(sys::MountedContentRoots().empty()) << c.what;
     ASSERT_TRUE(Load("SAVE0", 64)) << c.what;
@@ -374,12 +394,12 @@ TEST_F(SaveContentTest, NamesTheContentRecordCannotHoldAreRefused) {
     std::string name;  // the display name; without a path also the file name
     std::string path;  // empty: none given
     bool written;
-    std::string message_text;  // of the refusal
+    std::string error_name;  // of the refusal, as the error keeps it (23 characters)
   };
   const std::string f41(41, 'f');
   const std::vector<Case> cases = {
       {"a file name of 41 characters", f41, "", true, ""},
-      {"a file name of 42 characters", f41 + "g", "", false, f41 + "g"},
+      {"a file name of 42 characters", f41 + "g", "", false, std::string(23, 'f')},
       {"a display name of 127 characters", std::string(127, 'd'), "save:\\SHORT", true, ""},
       {"a display name of 128 characters", std::string(128, 'd'), "save:\\SHORT", false, "SHORT"},
   };
@@ -387,15 +407,12 @@ TEST_F(SaveContentTest, NamesTheContentRecordCannotHoldAreRefused) {
     PlantString(kName, c.name);
     if (!c.path.empty()) PlantString(kPath, c.path);
     PlantBytes(kData, std::vector<uint8_t>{'x'});
-    const uint32_t messages = Messages();
+    PlantString(kErrorName, "");
     EXPECT_EQ(services::WriteSaveGameContent(kData, 1, kName, c.path.empty() ? 0 : kPath),
               c.written)
         << c.what;
-    EXPECT_EQ(Messages(), messages + (c.written ? 0 : 1)) << c.what;
-    if (!c.written) {
-      EXPECT_EQ(ReadU32(kMessageCode), 64u) << c.what;
-      EXPECT_EQ(ReadString(kMessageText, 260), c.message_text) << c.what;
-    }
+    EXPECT_EQ(TakeErrors(), c.written ? 0u : 64u) << c.what;
+    EXPECT_EQ(ReadString(kErrorName, 24), c.error_name) << c.what;
   }
   // The long file name is never cut into the 41-character one: that package holds its own write.
   EXPECT_TRUE(tree_.Exists("user/content/saves/" + f41));
@@ -426,7 +443,7 @@ TEST_F(SaveContentTest, ThePictureIsAPackageOfItsOwn) {
   PlantString(kName, "SAVE0");
   services::SaveScreenPictureForSave(kName);
   EXPECT_EQ(services::GetSaveNoticeRequest(), 0u);
-  EXPECT_EQ(ReadU32(kNoticeCount), 1u);
+  EXPECT_EQ(ReadU32(kNoticeBits), 1u);
   const std::string bytes = tree_.Read("user/content/saves/#SAVE0/#SAVE0");
   ASSERT_EQ(bytes.size(), 8u + 2048u);
   EXPECT_EQ(bytes.substr(0, 8), Header(2048));

@@ -20,6 +20,7 @@
 #include <vdkruntime/kernel/exports.h>
 #include <vdkruntime/system/dialogs.h>
 #include <vdkruntime/system/notifications.h>
+#include <vdkruntime/ui/overlay_dialogs.h>
 #include <vdkruntime/ui/system_message_box.h>
 
 #include "support/guest_test.h"
@@ -356,6 +357,32 @@ TEST(SystemMessageBoxControls, PadPressesCountOnTheirEdge) {
             MessageBoxInput::kNone);
   EXPECT_EQ(edges.Update(Buttons{}, std::array<int16_t, 4>{-30000, 0, 0, 0}),
             MessageBoxInput::kPrevious);
+}
+
+// The achievements overlay's close controls: any pad's Back (0x0020) on its edge, or Escape.
+TEST(OverlayCloseControls, BackOnAnyPadOrEscapeCloses) {
+  using Buttons = std::array<std::optional<uint16_t>, 4>;
+  struct Step {
+    const char* what;
+    Buttons buttons;
+    bool escape;
+    bool closes;
+  };
+  const std::vector<Step> steps = {
+      {"Back held as the overlay opens", Buttons{0x0020}, false, false},
+      {"still held", Buttons{0x0020}, false, false},
+      {"released", Buttons{0}, false, false},
+      {"B, A, Start and the d-pad", Buttons{0x2000 | 0x1000 | 0x0010 | 0x000F}, false, false},
+      {"Back pressed again", Buttons{0x0020}, false, true},
+      {"Back on the fourth pad, the second not connected",
+       Buttons{0, std::nullopt, 0, 0x0020}, false, true},
+      {"Escape with no pad", Buttons{}, true, true},
+      {"nothing", Buttons{}, false, false},
+  };
+  vdk::ui::OverlayCloseControls controls;
+  for (const Step& step : steps) {
+    EXPECT_EQ(controls.Update(step.buttons, step.escape), step.closes) << step.what;
+  }
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ namespace {
 namespace fs = std::filesystem;
 
 
+// An achievements overlay that needs no runtime.
+class StandInOverlay final : public vdk::ui::ImGuiDialog {
+ public:
+  using ImGuiDialog::ImGuiDialog;
+  void OnDraw(ImGuiIO& /*io*/) override {}
+};
+
 class TestApp final : public vdk::VdkApp {
  public:
   explicit TestApp(vdk::ui::WindowedAppContext& context)
@@ -47,6 +54,7 @@ class TestApp final : public vdk::VdkApp {
   std::vector<std::pair<uint32_t, uint32_t>> sizes;
   std::vector<float> dpi_scales;
   bool construct_succeeds = true;
+  bool stand_in_achievements = false;  // the achievements overlay opens without a runtime
   bool constructed_runtime = false;
   bool launched = false;
   std::optional<int> hard_exit_code;
@@ -78,6 +86,10 @@ class TestApp final : public vdk::VdkApp {
     return construct_succeeds;
   }
   void LaunchModule() override { launched = true; }
+  std::unique_ptr<vdk::ui::ImGuiDialog> CreateAchievementsOverlay() override {
+    if (!stand_in_achievements) return VdkApp::CreateAchievementsOverlay();
+    return std::make_unique<StandInOverlay>(imgui_drawer());
+  }
   void OnCreateDialogs(vdk::ui::ImGuiDrawer* drawer) override {
     if (on_create_dialogs) on_create_dialogs(drawer);
   }
@@ -279,6 +291,38 @@ TEST_F(VdkAppTest, TheGamesAchievementsViewAsksTheUiThreadAndClosesWhenNoOverlay
   app_.reset();
   EXPECT_EQ(vdk::system::XamShowAchievementsUI(0), 0u);
   EXPECT_EQ(TakeSystemUiNotices(listener), 2);
+}
+
+// The overlay's close controls (a pad's Back, Escape) ask the app to close it: on the UI thread's
+// next turn, as the key bind would, and the game's view hears the system UI close.
+TEST_F(VdkAppTest, TheAchievementsOverlaysCloseRequestClosesItOnTheNextTurn) {
+  TestApp& app = MakeApp();
+  app.with_immediate_drawer = true;
+  app.defer_paths = true;
+  app.stand_in_achievements = true;
+  ASSERT_TRUE(app.OnInitialize());
+  const uint32_t listener = vdk::system::XamNotifyCreateListener(1);
+  ASSERT_NE(listener, 0u);
+  std::thread game([&] { vdk::system::XamShowAchievementsUI(0); });
+  game.join();
+  EXPECT_EQ(TakeSystemUiNotices(listener), 1);
+  context_.ExecutePendingFunctionsFromUIThread();
+  ASSERT_NE(app.achievements_overlay(), nullptr);
+  app.RequestAchievementsOverlayClose();
+  EXPECT_NE(app.achievements_overlay(), nullptr);  // never inside the request (its drawing)
+  EXPECT_EQ(TakeSystemUiNotices(listener), 0);
+  context_.ExecutePendingFunctionsFromUIThread();
+  EXPECT_EQ(app.achievements_overlay(), nullptr);
+  EXPECT_EQ(TakeSystemUiNotices(listener), 1);
+  // A request once it is closed does nothing; the bind still opens it.
+  app.RequestAchievementsOverlayClose();
+  context_.ExecutePendingFunctionsFromUIThread();
+  EXPECT_EQ(app.achievements_overlay(), nullptr);
+  PressKey(SDL_SCANCODE_F7);
+  EXPECT_NE(app.achievements_overlay(), nullptr);
+  app.RequestAchievementsOverlayClose();
+  context_.ExecutePendingFunctionsFromUIThread();
+  EXPECT_EQ(app.achievements_overlay(), nullptr);
 }
 
 TEST_F(VdkAppTest, OfTwoBindsOnOneKeyTheOneRegisteredLastRuns) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ui_log.h"
+#include "vdkruntime/input/input_system.h"
 #include "vdkruntime/ui/imgui_drawer.h"
 #include "vdkruntime/ui/key_binds.h"
 #include "vdkruntime/system/achievement_manager.h"
@@ -186,11 +187,22 @@ void SettingsDialog::OnDraw(ImGuiIO& io) {
   ImGui::End();
 }
 
+bool OverlayCloseControls::Update(const std::array<std::optional<uint16_t>, 4>& buttons,
+                                  bool escape_pressed) {
+  edges_.Update(buttons, std::array<int16_t, 4>{});
+  return escape_pressed || (edges_.pressed() & input::kBack) != 0;
+}
+
 AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* drawer,
                                                      ImmediateDrawer* immediate_drawer,
                                                      Runtime* runtime,
-                                                     system::AchievementManager* manager)
-    : ImGuiDialog(drawer), immediate_drawer_(immediate_drawer), runtime_(runtime), manager_(manager) {
+                                                     system::AchievementManager* manager,
+                                                     std::function<void()> close_requested)
+    : ImGuiDialog(drawer),
+      immediate_drawer_(immediate_drawer),
+      runtime_(runtime),
+      manager_(manager),
+      close_requested_(std::move(close_requested)) {
   VDK_LOG_INFO(UiLog(), "Achievements overlay opened");
 }
 
@@ -199,6 +211,13 @@ AchievementsOverlayDialog::~AchievementsOverlayDialog() {
 }
 
 void AchievementsOverlayDialog::OnDraw(ImGuiIO& io) {
+  if (close_requested_ &&
+      close_controls_.Update(ReadPads().buttons,
+                             ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))) {
+    std::function<void()> request = std::move(close_requested_);
+    close_requested_ = nullptr;
+    request();
+  }
   const SdkStyle& style = StyleOf(*this);
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f),
                           ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));

@@ -36,12 +36,14 @@ std::optional<uint32_t> MessageBoxNavigator::Apply(MessageBoxInput input) {
 MessageBoxInput PadEdges::Update(const std::array<std::optional<uint16_t>, 4>& buttons,
                                  const std::array<int16_t, 4>& stick_x) {
   MessageBoxInput input = MessageBoxInput::kNone;
+  pressed_ = 0;
   for (size_t i = 0; i < buttons.size(); ++i) {
     uint32_t now = buttons[i].value_or(0);
     if (stick_x[i] <= -kStickThreshold) now |= kStickLeft;
     if (stick_x[i] >= kStickThreshold) now |= kStickRight;
     const uint32_t pressed = primed_ ? now & ~previous_[i] : 0;
     previous_[i] = now;
+    pressed_ |= pressed;
     if (input != MessageBoxInput::kNone) continue;
     if (pressed & input::kA) input = MessageBoxInput::kConfirm;
     else if (pressed & (input::kDpadLeft | input::kDpadUp | kStickLeft)) input = MessageBoxInput::kPrevious;
@@ -49,6 +51,21 @@ MessageBoxInput PadEdges::Update(const std::array<std::optional<uint16_t>, 4>& b
   }
   primed_ = true;
   return input;
+}
+
+PadReadings ReadPads() {
+  PadReadings readings;
+  input::CurrentInputSystem current;
+  if (input::InputSystem* system = current.get()) {
+    for (uint32_t i = 0; i < 4; ++i) {
+      input::GamepadState state;
+      if (system->GetState(i, &state)) {
+        readings.buttons[i] = state.buttons;
+        readings.stick_x[i] = state.thumb_lx;
+      }
+    }
+  }
+  return readings;
 }
 
 SystemMessageBoxDialog::SystemMessageBoxDialog(ImGuiDrawer* drawer,
@@ -73,21 +90,8 @@ void SystemMessageBoxDialog::OnClose() {
 
 void SystemMessageBoxDialog::OnDraw(ImGuiIO& io) {
   if (answered_) return;
-  std::array<std::optional<uint16_t>, 4> buttons{};
-  std::array<int16_t, 4> stick{};
-  {
-    input::CurrentInputSystem current;
-    if (input::InputSystem* system = current.get()) {
-      for (uint32_t i = 0; i < 4; ++i) {
-        input::GamepadState state;
-        if (system->GetState(i, &state)) {
-          buttons[i] = state.buttons;
-          stick[i] = state.thumb_lx;
-        }
-      }
-    }
-  }
-  MessageBoxInput input = pads_.Update(buttons, stick);
+  const PadReadings pads = ReadPads();
+  MessageBoxInput input = pads_.Update(pads.buttons, pads.stick_x);
   if (input == MessageBoxInput::kNone) {
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_LeftArrow))) input = MessageBoxInput::kPrevious;
     else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_RightArrow))) input = MessageBoxInput::kNext;

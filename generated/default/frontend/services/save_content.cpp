@@ -41,6 +41,10 @@ constexpr uint32_t kAttributeNormal = 0x80;
 constexpr uint32_t kWideNameUnits = kSavePathCapacity;
 constexpr uint32_t kLongestFileName = vdk::system::kContentFileNameBytes - 1;   // 41
 constexpr uint32_t kLongestDisplayName = vdk::system::kContentDisplayNameUnits - 1;  // 127
+// Failures reach the player as the front end's save errors (read failed, no space, write
+// failed); 0 is none. A requested saving notice shows at least this long.
+constexpr uint32_t kNoError = 0;
+constexpr uint32_t kSavingNoticeMilliseconds = 1200;
 
 // The image's content names, for a run whose placed words nobody planted.
 void EnsureContentNames() {
@@ -127,31 +131,6 @@ bool IsSaveDeviceUnavailable() {
   return menus::IsSaveUnavailable() != 0;
 }
 
-void PostStorageMessage(uint32_t code, uint32_t argument) {
-  vdk::guest::Enter<"PostStorageMessage">();
-  if (code == kStorageMessageNone) return;
-  const GuestPtr<FrontEndStorageState> storage = kFrontEndStorage;
-  storage->message_code = code;
-  storage->message_argument = argument;
-  storage->message_count += 1;
-  std::string text;
-  if (code != kStorageMessageNoSpace && argument != 0) {
-    text = vdk::guest::ReadString(argument, kSavePathCapacity - 1);
-    if (text.starts_with("P_")) text.erase(0, 2);
-  }
-  vdk::guest::WriteString(storage.address() + offsetof(FrontEndStorageState, message_text), text,
-                          kSavePathCapacity);
-}
-
-void StartSaveNotice(uint32_t flags, uint32_t milliseconds) {
-  vdk::guest::Enter<"StartSaveNotice">();
-  if ((flags & 1) == 0) return;
-  const GuestPtr<FrontEndStorageState> storage = kFrontEndStorage;
-  storage->notice_flags = flags;
-  storage->notice_milliseconds = milliseconds;
-  storage->notice_count += 1;
-}
-
 uint32_t GetSaveBufferSize() {
   vdk::guest::Enter<"GetSaveBufferSize">();
   return kSaveBufferSize;
@@ -189,10 +168,9 @@ bool HasSaveSpace(uint32_t blocks) {
     SpaceShortfallRecord& shortfall = kSaveContent->space_shortfall;
     shortfall.missing_blocks = blocks - static_cast<uint32_t>(available);
     shortfall.requested_blocks = blocks;
-    PostStorageMessage(kStorageMessageNoSpace, vdk::guest::AddressOf(&shortfall));
+    menus::ReportSaveError(menus::kSaveErrorNoSpace, vdk::guest::AddressOf(&shortfall));
     return false;
   }
-  PostStorageMessage(kStorageMessageNone, 0);
   return true;
 }
 
@@ -237,9 +215,8 @@ bool WriteSaveGameContent(uint32_t data, uint32_t size, uint32_t name, uint32_t 
   if (IsSaveDeviceUnavailable()) return true;
   EnsureContentNames();
   const GuestPtr<SaveContentState> state = kSaveContent;
-  const GuestPtr<FrontEndStorageState> storage = kFrontEndStorage;
-  if (state->save_notice_request != 0) StartSaveNotice(1, 1200);
-  uint32_t result = kStorageMessageWriteFailed;
+  if (state->save_notice_request != 0) menus::BeginSavingNotice(1, kSavingNoticeMilliseconds);
+  uint32_t result = menus::kSaveErrorWriteFailed;
   const uint32_t message_text = state.address() + offsetof(SaveContentState, write_message_text);
   const uint32_t file_name_buffer = state.address() + offsetof(SaveContentState, write_file_name);
   if (path == 0) {
@@ -276,7 +253,7 @@ bool WriteSaveGameContent(uint32_t data, uint32_t size, uint32_t name, uint32_t 
         header->size = size;
         if (WriteAll(file, header.address(), sizeof(SaveFileHeader)) &&
             WriteAll(file, data, size)) {
-          result = kStorageMessageNone;
+          result = kNoError;
         }
         vdk::kernel::CloseHandle(file);
       }
@@ -284,14 +261,17 @@ bool WriteSaveGameContent(uint32_t data, uint32_t size, uint32_t name, uint32_t 
       // the write.
       if (vdk::system::XamContentClose(kContentRootName, GuestPtr<vdk::files::XOverlapped>{0}) !=
           0) {
-        result = kStorageMessageWriteFailed;
+        result = menus::kSaveErrorWriteFailed;
       }
-      if (result == kStorageMessageNone && storage->no_save_yet == 1) storage->no_save_yet = 0;
+      // The first save written: the package the front end found missing now exists.
+      if (result == kNoError && menus::kStorageState->save_content_missing == 1) {
+        menus::kStorageState->save_content_missing = 0;
+      }
     }
   }
   MessageTextOf(path, message_text);
-  PostStorageMessage(result, message_text);
-  return result == kStorageMessageNone;
+  if (result != kNoError) menus::ReportSaveError(result, message_text);
+  return result == kNoError;
 }
 
 bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path,
@@ -326,7 +306,7 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path, uint
     }
     if (!opened) return false;
   }
-  uint32_t result = kStorageMessageReadFailed;
+  uint32_t result = menus::kSaveErrorReadFailed;
   const uint32_t file =
       vdk::files::CreateFileA(path, kGenericRead, kShareRead, 0, kOpenExisting, kAttributeNormal, 0);
   if (file != vdk::kernel::kInvalidHandleValue) {
@@ -341,13 +321,13 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path, uint
       if (size_read != nullptr) *size_read = size;
       const uint32_t block = size == 0 ? 0 : vdk::crt::Malloc(size);
       if (size == 0) {
-        if (ReadExactly(file, buffer, 0)) result = kStorageMessageNone;
+        if (ReadExactly(file, buffer, 0)) result = kNoError;
       } else if (block != 0) {
         if (ReadExactly(file, block, size)) {
           for (uint32_t i = 0; i < size; ++i) {
             *vdk::guest::HostOf(buffer + i) = *vdk::guest::HostOf(block + i);
           }
-          result = kStorageMessageNone;
+          result = kNoError;
         }
         vdk::crt::Free(block);
       }
@@ -359,8 +339,8 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path, uint
   }
   const uint32_t message_text = state.address() + offsetof(SaveContentState, read_message_text);
   MessageTextOf(path, message_text);
-  PostStorageMessage(result, message_text);
-  return result == kStorageMessageNone;
+  if (result != kNoError) menus::ReportSaveError(result, message_text);
+  return result == kNoError;
 }
 
 bool ProbeSaveGameContent(uint32_t path) {

@@ -13,7 +13,7 @@ namespace tavo::frontend::services {
 uint32_t GetSaveDeviceFreeBlocks();
 // False without a device (out untouched); else the free blocks, not capped.
 bool QuerySaveDeviceFreeBlocks(vdk::GuestPtr<vdk::be_u64> free_blocks);
-// True when the device has that many free blocks; posts message 8 (with the shortfall) or 0.
+// True when the device has that many free blocks; else reports save error 8 (the shortfall).
 bool HasSaveSpace(uint32_t blocks);
 
 // True when a saved-game package of that file name (case-sensitive) is among the first 100
@@ -26,10 +26,10 @@ bool BuildSaveContentPath(uint32_t path_out, uint32_t file_name);
 uint32_t FormatSaveContentPath(uint32_t path_out, uint32_t file_name);
 
 // Creates or replaces the package (display name: name) and its file ("AAAA", size, data); the
-// path of name when path is 0. Posts message 64 on failure.
+// path of name when path is 0. Reports save error 64 (the file name) on failure.
 bool WriteSaveGameContent(uint32_t data, uint32_t size, uint32_t name, uint32_t path);
 // Reads a package's payload into buffer (at most capacity bytes); with check_content the package
-// is found and opened first. Posts message 1 on a failed read.
+// is found and opened first. Reports save error 1 (the file name) on a failed read.
 bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path, uint32_t check_content);
 // The same, telling the payload's size (0 unless it was read).
 bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path, uint32_t check_content,
@@ -57,8 +57,6 @@ uint32_t SaveContentUnusedB();
 
 // The front end's storage state as this layer uses it.
 bool IsSaveDeviceUnavailable();
-void PostStorageMessage(uint32_t code, uint32_t argument);
-void StartSaveNotice(uint32_t flags, uint32_t milliseconds);
 uint32_t GetSaveBufferSize();
 
 }  // namespace tavo::frontend::services

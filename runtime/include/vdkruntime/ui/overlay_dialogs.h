@@ -12,6 +12,7 @@
 #include "vdkruntime/ui/achievement_notification.h"
 #include "vdkruntime/ui/imgui_dialog.h"
 #include "vdkruntime/ui/log_line_source.h"
+#include "vdkruntime/ui/system_message_box.h"
 
 namespace vdk {
 class Runtime;
@@ -83,13 +84,25 @@ class AchievementNotificationDialog : public ImGuiDialog {
   virtual void OnAchievementUnlocked(const AchievementNotification& notification) = 0;
 };
 
-// Each notification in a corner for kShowSeconds, one after the other.
+// The close controls of an overlay a player without a keyboard can leave: a press of any pad's
+// Back button (one held when the overlay opened counts once released and pressed again) or of
+// the Escape key.
+class OverlayCloseControls {
+ public:
+  bool Update(const std::array<std::optional<uint16_t>, 4>& buttons, bool escape_pressed);
+
+ private:
+  PadEdges edges_;
+};
+
 // Every achievement unlocked, newest first, as the achievement manager holds them: those stored by
-// earlier runs (seeded at start-up) and this run's.
+// earlier runs (seeded at start-up) and this run's. Its close controls ask its owner, once, to
+// close it (the owner destroys it; a request made while drawing must not destroy it at once).
 class AchievementsOverlayDialog final : public ImGuiDialog {
  public:
   AchievementsOverlayDialog(ImGuiDrawer* drawer, ImmediateDrawer* immediate_drawer, Runtime* runtime,
-                            system::AchievementManager* manager);
+                            system::AchievementManager* manager,
+                            std::function<void()> close_requested = {});
   ~AchievementsOverlayDialog() override;
   void OnDraw(ImGuiIO& io) override;
 
@@ -97,7 +110,11 @@ class AchievementsOverlayDialog final : public ImGuiDialog {
   ImmediateDrawer* immediate_drawer_;
   Runtime* runtime_;
   system::AchievementManager* manager_;
+  std::function<void()> close_requested_;
+  OverlayCloseControls close_controls_;
 };
+
+// Each notification in a corner for kShowSeconds, one after the other.
 
 class AchievementToastDialog final : public AchievementNotificationDialog {
  public:

@@ -44,11 +44,21 @@ class PadEdges {
   // The input from the pads' buttons and left sticks this frame.
   MessageBoxInput Update(const std::array<std::optional<uint16_t>, 4>& buttons,
                          const std::array<int16_t, 4>& stick_x);
+  // The buttons of any pad pressed at the last update.
+  uint32_t pressed() const { return pressed_; }
 
  private:
   bool primed_ = false;
   std::array<uint32_t, 4> previous_{};
+  uint32_t pressed_ = 0;
 };
+
+// The buttons of the four pads (none for a pad not connected), and their left sticks' travel.
+struct PadReadings {
+  std::array<std::optional<uint16_t>, 4> buttons{};
+  std::array<int16_t, 4> stick_x{};
+};
+PadReadings ReadPads();
 
 class SystemMessageBoxDialog final : public ImGuiDialog {
  public:
