@@ -20,6 +20,7 @@
 #include "frontend/ui/ui_frame_records.h"
 #include "frontend/ui/ui_pages_api.h"
 #include "frontend/ui/ui_toolkit_records.h"
+#include "../tests/game/frontend_ui_pages_constants.h"
 #include "guest_pair_bench.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"
@@ -140,7 +141,7 @@ void Plant() {
   vdk::guest::WriteString(ui::UiToolkitText(offsetof(ui::UiToolkitBlock, highlight_format)),
                           "%.0d%s", 32);
   vdk::guest::WriteString(ui::UiToolkitText(offsetof(ui::UiToolkitBlock, row_format)), "%s", 16);
-  ui::InstallUiPageConstants();
+  tavo::test::PlantUiPageConstants();
   ui::UiFrameConstants& c = *ui::kUiFrameConstants;
   c.backdrop.right = 100.0f;
   c.backdrop.bottom = 100.0f;
