@@ -121,4 +121,14 @@ TEST_F(DataFilesTest, TheLoadingSaveNameStaysInsideItsBuffer) {
   EXPECT_EQ(ReadU8(kLoadingName + 256), 0x5A);
 }
 
+TEST_F(DataFilesTest, TheSaveStubsGiveTheirFixedResults) {
+  EXPECT_EQ(menus::QuerySaveReserve(), 0u);
+  EXPECT_EQ(menus::NoteSaveSize(), 4096u);
+  EXPECT_EQ(menus::ReturnTrueA(), 1u);
+  EXPECT_EQ(menus::ReturnTrueB(), 1u);
+  EXPECT_EQ(menus::ReturnFalse(), 0u);
+  menus::IgnoreCall();
+  menus::IgnoreEngineCall();
+}
+
 }  // namespace

@@ -55,6 +55,7 @@ constexpr uint32_t kSetVolumeA = 0x8210D870;
 constexpr uint32_t kSetVolumeB = 0x8210D7D0;
 constexpr uint32_t kSetVolumeC = 0x8210D8A8;
 constexpr uint32_t kPollInput = 0x82297ED0;
+constexpr uint32_t kEngineAlloc = 0x82189610;
 
 class SaveGameTest : public VariableFixture {
  protected:
@@ -140,6 +141,41 @@ TEST_F(SaveGameTest, NamesLongerThanTheirFieldsAreCutThere) {
   EXPECT_EQ(ReadString(kProgress + 144), std::string(19, 'r'));
   EXPECT_EQ(ReadString(kProgress + 164), std::string(15, 'k'));
   EXPECT_EQ(ReadU8(kProgress + 180 - 1), 0);
+}
+
+// With the list location the resume level is the level list's entry at the current position,
+// unless that is the list's last entry.
+TEST_F(SaveGameTest, TheListLocationResumesAtTheListsCurrentLevel) {
+  constexpr uint32_t kEngineState = 0x82C06220;
+  constexpr uint32_t kLevelNames = kEngineState + 0x6CD;  // 30 bytes a name
+  constexpr uint32_t kLevelCount = kEngineState + 0x1B32;
+  constexpr uint32_t kLevelPosition = kEngineState + 0x1B33;
+  PlantStateWords();
+  PlantString(kLevelNames, "first");
+  PlantString(kLevelNames + 30, "second");
+  PlantString(kLevelNames + 60, "third");
+  PlantU8(kLevelCount, 3);
+  struct Case {
+    uint8_t with_list, position;
+    const char* resume;
+  };
+  const Case cases[] = {{1, 1, "second"}, {1, 0, "first"}, {1, 2, "forest"}, {0, 1, "forest"}};
+  for (const Case& c : cases) {
+    PlantU8(kLevelPosition, c.position);
+    menus::kSaveGameToStorage(Text(1, "slot"), c.with_list);
+    EXPECT_EQ(ReadString(kProgress + 144), c.resume) << int{c.with_list} << " " << int{c.position};
+  }
+}
+
+// No buffer for the body: nothing is written anywhere, the save fails as a failed write (64).
+TEST_F(SaveGameTest, ASaveWithoutABodyBufferFailsAsAWrite) {
+  PlantStateWords();
+  PlantU32(kStorage + 16, 1);
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kEngineAlloc, [](uint32_t, uint32_t) { return 0u; });
+  EXPECT_EQ(menus::kSaveGameToStorage(Text(1, "slot"), 0), 0);
+  EXPECT_EQ(ReadU32(kStorage + 24) & 0x40u, 0x40u);
+  EXPECT_EQ(menus::kLoadGameFromStorage(Text(1, "slot")), 0);
+  EXPECT_EQ(ReadU32(kStorage + 24) & 0x01u, 0x01u);
 }
 
 TEST_F(SaveGameTest, ASaveWhileTheDeviceIsGoneWaitsForIt) {

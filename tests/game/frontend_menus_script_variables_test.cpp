@@ -204,6 +204,12 @@ TEST_F(ScriptVariablesTest, ReleasingThePoolEmptiesTheList) {
   EXPECT_EQ(ReadU32(kList), 0u);
   EXPECT_EQ(ReadU32(kList + 8), 0u);
   EXPECT_EQ(menus::kFindScriptVariable(Text(1, "a")), 0u);
+  // Started again (twice), the pool serves declarations anew.
+  menus::kInitScriptVariables();
+  menus::kInitScriptVariables();
+  Declare("b", 3, 4, false, false);
+  EXPECT_NE(Find("b"), 0u);
+  EXPECT_EQ(ReadU32(kList + 8), 1u);
 }
 
 }  // namespace

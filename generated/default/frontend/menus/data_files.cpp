@@ -13,12 +13,14 @@
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"
 #include "frontend/movie/movie_api.h"
+#include "frontend/services/save_content_api.h"
 #include "resource/image/image_api.h"
 
 namespace tavo::frontend::menus {
 namespace {
 
 namespace image = resource::image;
+namespace services = frontend::services;
 
 // The C library's path limit: a path is built into a buffer of this size.
 inline constexpr uint32_t kPathBytes = 260;
@@ -128,5 +130,31 @@ uint8_t ReadRecordFile(uint32_t name, uint32_t destination, uint32_t /*extra*/) 
   vdk::files::Fclose(file);
   return 1;
 }
+
+// ---- The fixed-result services of the save stubs
+
+uint32_t QuerySaveReserve() {
+  vdk::guest::Enter<"QuerySaveReserve">();
+  services::QuerySaveBufferUse(kSaveBodyCapacity);
+  return 0;
+}
+
+uint32_t NoteSaveSize() {
+  vdk::guest::Enter<"NoteSaveSize">();
+  services::ReserveSaveBuffer(kSaveBodyCapacity);
+  return kSaveBodyCapacity;
+}
+
+uint32_t ReturnTrueA() {
+  return 1;
+}
+uint32_t ReturnTrueB() {
+  return 1;
+}
+uint32_t ReturnFalse() {
+  return 0;
+}
+void IgnoreCall() {}
+void IgnoreEngineCall() {}
 
 }  // namespace tavo::frontend::menus

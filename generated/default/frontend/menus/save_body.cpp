@@ -52,6 +52,13 @@ class BodyWriter {
   void Zeros(uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) Byte(0);
   }
+  // The bytes where guest memory holds them, zeros where it does not (storage never set).
+  void BytesOrZeros(uint32_t from, uint32_t count, bool known) {
+    if (known || Readable(from, count))
+      Bytes(from, count);
+    else
+      Zeros(count);
+  }
 
  private:
   uint32_t buffer_;
@@ -113,22 +120,11 @@ void WriteValue(BodyWriter& out, VariablePtr variable) {
     case kVariableHalf:
     case kVariableWord:
     case kVariableFloat: {
-      const uint32_t bytes = VariableElementSize(type) * count;
-      const uint32_t from = ScalarBytes(variable);
-      if (count == 1 || Readable(from, bytes))
-        out.Bytes(from, bytes);
-      else
-        out.Zeros(bytes);
+      out.BytesOrZeros(ScalarBytes(variable), VariableElementSize(type) * count, count == 1);
       return;
     }
     case kVariableVector:
-      for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t vector = ElementWord(variable, i);
-        if (Readable(vector, kVectorBytes))
-          out.Bytes(vector, kVectorBytes);
-        else
-          out.Zeros(kVectorBytes);
-      }
+      for (uint32_t i = 0; i < count; ++i) out.BytesOrZeros(ElementWord(variable, i), kVectorBytes, false);
       return;
     case kVariableText:
       for (uint32_t i = 0; i < count; ++i) {

@@ -197,6 +197,11 @@ uint8_t SaveGameToStorage(uint32_t name, uint8_t with_list_location) {
   storage.save_in_progress = 0;
   vdk::guest::StackLocal<vdk::be_u32> buffer_ref;
   const uint32_t buffer = memory::kEngineAlloc(kSaveBodyCapacity, kSecondChannel);
+  // No body buffer, no save: reported as a failed write.
+  if (buffer == 0) {
+    ReportSaveError(kSaveErrorWriteFailed, name);
+    return 0;
+  }
   *buffer_ref = buffer;
   vdk::crt::Memset(buffer, 0, kSaveBodyCapacity);
   RefreshProgressOptions();
@@ -239,6 +244,10 @@ uint8_t LoadGameFromStorage(uint32_t name) {
   if (IsSaveUnavailable() != 0) return 0;
   vdk::guest::StackLocal<vdk::be_u32> buffer_ref;
   const uint32_t buffer = memory::kEngineAlloc(kSaveBodyCapacity, kSecondChannel);
+  if (buffer == 0) {
+    ReportSaveError(kSaveErrorReadFailed, name);
+    return 0;
+  }
   *buffer_ref = buffer;
   vdk::guest::StackLocal<char[kPathBytes]> path;
   services::BuildSaveContentPath(path.address(), name);

@@ -4,8 +4,10 @@
 // read only where guest memory is, an element index is checked against the variable's count, and
 // only blocks inside the variables' pool are ever given back to it.
 #include <cstdint>
+#include <string>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/strings.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/guest_memory.h>
 
@@ -107,8 +109,21 @@ bool NodeNameMatches(const PoolSpan& pool, uint32_t a, uint32_t b) {
   return false;
 }
 
+// The searched name lowered, with its zero, compared with a node's name lying in the pool as
+// host bytes (the pool is one committed block).
+bool PooledNameMatches(uint32_t a, const std::string& wanted) {
+  const uint8_t* bytes = vdk::guest::HostOf(a);
+  for (size_t i = 0; i <= wanted.size(); ++i)
+    if (Lower(bytes[i]) != static_cast<uint8_t>(wanted.c_str()[i])) return false;
+  return true;
+}
+
 Found Find(uint32_t name) {
-  if (name == 0 || TextLength(name) < 0) return {};
+  if (name == 0) return {};
+  const int32_t length = TextLength(name);
+  if (length < 0) return {};
+  std::string wanted = vdk::guest::ReadString(name, static_cast<size_t>(length));
+  for (char& c : wanted) c = static_cast<char>(Lower(static_cast<uint8_t>(c)));
   const PoolSpan pool = CurrentPool();
   VariablePtr previous;
   uint32_t node = kScriptVariables->head;
@@ -116,7 +131,11 @@ Found Find(uint32_t name) {
     if (!pool.Holds(node, sizeof(ScriptVariable)) && !Readable(node, sizeof(ScriptVariable)))
       break;
     const VariablePtr variable(node);
-    if (NodeNameMatches(pool, variable->name, name)) return {variable, previous};
+    const uint32_t own = variable->name;
+    const bool same = pool.Holds(own, static_cast<uint32_t>(wanted.size()) + 1)
+                          ? PooledNameMatches(own, wanted)
+                          : NodeNameMatches(pool, own, name);
+    if (same) return {variable, previous};
     previous = variable;
     node = variable->next;
   }
@@ -251,6 +270,8 @@ void InitScriptVariables() {
     globals.heap_id_taken = 1;
   }
   const uint8_t heap = globals.heap_id;
+  // A second start-up (a reboot of the engine) makes the pool anew rather than losing the old one.
+  memory::DestroyHeap(heap);
   memory::CreateHeap(heap, 1);
   memory::CreatePool(0, heap, memory::HeapRecords(heap), kVariablePoolBytes,
                      kVariablePoolAlignment, 0);
