@@ -4,6 +4,8 @@
 // read only where guest memory is, an element index is checked against the variable's count, and
 // only blocks inside the variables' pool are ever given back to it.
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string>
 
 #include <vdk/guest/guest.h>
@@ -109,21 +111,62 @@ bool NodeNameMatches(const PoolSpan& pool, uint32_t a, uint32_t b) {
   return false;
 }
 
-// The searched name lowered, with its zero, compared with a node's name lying in the pool as
-// host bytes (the pool is one committed block).
-bool PooledNameMatches(uint32_t a, const std::string& wanted) {
+// The searched name lowered, with its zero, in 8-byte chunks (zero padded) and the mask of the
+// last chunk's bytes that belong to it.
+struct WantedName {
+  std::string bytes;  // a whole number of chunks
+  uint32_t chunks = 0;
+  uint64_t last_mask = 0;
+};
+
+WantedName MakeWantedName(std::string lowered) {
+  WantedName w;
+  const size_t used = lowered.size() + 1;
+  w.chunks = static_cast<uint32_t>((used + 7) / 8);
+  w.bytes = std::move(lowered);
+  w.bytes.resize(size_t{w.chunks} * 8, '\0');
+  const size_t tail = used - size_t{w.chunks - 1} * 8;
+  w.last_mask = tail == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * tail)) - 1;
+  return w;
+}
+
+uint64_t LoadChunk(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+// Lowers the ASCII capitals of eight bytes at once; every other byte stays.
+uint64_t LowerChunk(uint64_t x) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t low = x & kLow7;
+  const uint64_t at_least_a = low + 0x3F3F3F3F3F3F3F3Full;  // high bit: low >= 'A'
+  const uint64_t above_z = low + 0x2525252525252525ull;     // high bit: low > 'Z'
+  const uint64_t upper = (at_least_a ^ above_z) & ~x & kHigh;
+  return x | (upper >> 2);
+}
+
+// A node's name lying in the pool (its chunks all inside it) compared as host bytes, a chunk at
+// a time; bytes past the name's zero are masked off.
+bool PooledNameMatches(uint32_t a, const WantedName& w) {
   const uint8_t* bytes = vdk::guest::HostOf(a);
-  for (size_t i = 0; i <= wanted.size(); ++i)
-    if (Lower(bytes[i]) != static_cast<uint8_t>(wanted.c_str()[i])) return false;
-  return true;
+  const uint8_t* wanted = reinterpret_cast<const uint8_t*>(w.bytes.data());
+  const uint32_t last = w.chunks - 1;
+  for (uint32_t k = 0; k < last; ++k)
+    if (LowerChunk(LoadChunk(bytes + 8 * k)) != LoadChunk(wanted + 8 * k)) return false;
+  return ((LowerChunk(LoadChunk(bytes + 8 * last)) ^ LoadChunk(wanted + 8 * last)) & w.last_mask) ==
+         0;
 }
 
 Found Find(uint32_t name) {
   if (name == 0) return {};
   const int32_t length = TextLength(name);
   if (length < 0) return {};
-  std::string wanted = vdk::guest::ReadString(name, static_cast<size_t>(length));
-  for (char& c : wanted) c = static_cast<char>(Lower(static_cast<uint8_t>(c)));
+  std::string lowered = vdk::guest::ReadString(name, static_cast<size_t>(length));
+  for (char& c : lowered) c = static_cast<char>(Lower(static_cast<uint8_t>(c)));
+  const WantedName wanted = MakeWantedName(std::move(lowered));
+  const uint32_t wanted_bytes = wanted.chunks * 8;
   const PoolSpan pool = CurrentPool();
   VariablePtr previous;
   uint32_t node = kScriptVariables->head;
@@ -132,9 +175,8 @@ Found Find(uint32_t name) {
       break;
     const VariablePtr variable(node);
     const uint32_t own = variable->name;
-    const bool same = pool.Holds(own, static_cast<uint32_t>(wanted.size()) + 1)
-                          ? PooledNameMatches(own, wanted)
-                          : NodeNameMatches(pool, own, name);
+    const bool same = pool.Holds(own, wanted_bytes) ? PooledNameMatches(own, wanted)
+                                                    : NodeNameMatches(pool, own, name);
     if (same) return {variable, previous};
     previous = variable;
     node = variable->next;
