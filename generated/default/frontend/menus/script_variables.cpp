@@ -433,14 +433,66 @@ uint32_t ScriptVariableExists(uint32_t name) {
 
 // A declaration that the pool cannot hold (node, name or storage) leaves no variable: nothing is
 // written through a node that was not given.
+namespace {
+
+// The hash of a name's lowered bytes up to its zero (at most kMaxTextLength bytes, read only where
+// guest memory is); false when the name cannot be read whole.
+bool LoweredNameHash(const PoolSpan& pool, uint32_t name, uint64_t& hash) {
+  hash = 0xCBF29CE484222325ull;
+  for (uint32_t i = 0; i < kMaxTextLength; ++i) {
+    if (NewPage(name + i, i) && !pool.Holds(name + i, 1) && !Readable(name + i, 1)) return false;
+    const uint8_t c = ByteAt(name + i);
+    if (c == 0) return true;
+    hash = (hash ^ Lower(c)) * 0x100000001B3ull;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ListedVariableNames::Build() {
+  bits_ = {};
+  everything_ = false;
+  const PoolSpan pool = CurrentPool();
+  uint32_t node = kScriptVariables->head;
+  for (uint32_t i = 0; i < kMaxVariables; ++i) {
+    if (!pool.Holds(node, sizeof(ScriptVariable)) && !Readable(node, sizeof(ScriptVariable)))
+      break;
+    const VariablePtr variable(node);
+    Add(variable->name);
+    node = variable->next;
+  }
+}
+
+void ListedVariableNames::Add(uint32_t name) {
+  uint64_t hash = 0;
+  if (!LoweredNameHash(CurrentPool(), name, hash)) {
+    everything_ = true;
+    return;
+  }
+  for (const uint64_t bit : {hash & 0xFFF, (hash >> 32) & 0xFFF})
+    bits_[bit / 64] |= uint64_t{1} << (bit % 64);
+}
+
+bool ListedVariableNames::MayBeListed(uint32_t name) const {
+  if (everything_) return true;
+  uint64_t hash = 0;
+  if (!LoweredNameHash(CurrentPool(), name, hash)) return true;
+  for (const uint64_t bit : {hash & 0xFFF, (hash >> 32) & 0xFFF})
+    if ((bits_[bit / 64] & (uint64_t{1} << (bit % 64))) == 0) return false;
+  return true;
+}
+
 uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
-                                   uint8_t saved) {
+                                   uint8_t saved, ListedVariableNames* listed) {
   vdk::guest::Enter<"DeclareScriptVariableNode">();
   // The name is copied first: it may be the old variable's own name, which the deletion frees.
   const uint32_t copy = CopyText(name, false);
   if (copy == 0) return 0;
-  const Found old = Find(copy);
-  if (old.variable) DeleteFound(old);
+  if (listed == nullptr || listed->MayBeListed(copy)) {
+    const Found old = Find(copy);
+    if (old.variable) DeleteFound(old);
+  }
   const uint8_t element_type = static_cast<uint8_t>(type & kVariableTypeMask);
   const uint8_t elements = static_cast<uint8_t>(count);
   const uint32_t bytes = elements == 1 ? 0u : uint32_t{VariableElementSize(element_type)} * elements;
@@ -466,6 +518,7 @@ uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count,
     VariablePtr(list.tail)->next = node.address();
   list.tail = node.address();
   list.count = list.count + 1;
+  if (listed != nullptr) listed->Add(copy);
   return node.address();
 }
 
