@@ -1,6 +1,7 @@
 // The engine's frame time through its entry: the renderer's ticks per frame (an unsigned count at
 // 0x82B7D010 + 8) over the performance counter's rate (GetTickRateForKind(1), 0x822898F8), stored
-// as a float at 0x82CDFEE0; a second set-up keeps the later value; a rate of 0 leaves it.
+// as a float at 0x82C062DC (the engine state block's +0xBC); a second set-up keeps the later
+// value; a rate of 0 leaves it.
 #include <bit>
 #include <cstdint>
 
@@ -14,7 +15,7 @@ namespace {
 namespace menus = tavo::frontend::menus;
 
 constexpr uint32_t kTicksPerFrame = 0x82B7D010 + 8;
-constexpr uint32_t kFrameTime = 0x82CDFEE0;
+constexpr uint32_t kFrameTime = 0x82C062DC;
 constexpr uint32_t kGetTickRateForKind = 0x822898F8;
 
 class FrameTimeTest : public GuestTest {

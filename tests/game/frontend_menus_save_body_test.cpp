@@ -174,4 +174,22 @@ TEST_F(SaveBodyTest, MalformedBodiesAreRefusedWhole) {
   EXPECT_TRUE(menus::CheckSaveBody(kBody, body_with({2, 'a', 0, 0x33, 1, 0, 0, 0, 5, 0})));
 }
 
+// A record replaces a variable of the same name, letter case aside: one listed before the load
+// and one an earlier record of the same body declared.
+TEST_F(SaveBodyTest, ARecordReplacesTheVariableOfItsNameWhereverItCameFrom) {
+  PlantRecords();
+  Declare("KEEP", 1, 1, false, false);
+  Declare("other", 1, 1, false, false);
+  const std::vector<uint8_t> tail = {3, 'A', 'b', 0, 0x31, 1, 5,                 //
+                                     3, 'a', 'B', 0, 0x31, 1, 6,                 //
+                                     5, 'k', 'E', 'e', 'P', 0, 0x31, 1, 7, 0};   //
+  for (size_t i = 0; i < tail.size(); ++i) PlantU8(kBody + 260 + static_cast<uint32_t>(i), tail[i]);
+  const uint32_t size = static_cast<uint32_t>(260 + tail.size());
+  ASSERT_TRUE(menus::CheckSaveBody(kBody, size));
+  menus::TakeSavedVariables(kBody, size);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"other", "aB", "kEeP"}));
+  EXPECT_EQ(ReadU8(Find("ab") + 0x14), 6);
+  EXPECT_EQ(ReadU8(Find("keep") + 0x14), 7);
+}
+
 }  // namespace

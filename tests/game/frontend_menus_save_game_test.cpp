@@ -36,6 +36,13 @@ constexpr uint32_t kStateWords = 0x82B68080;
 constexpr uint32_t kImageData = 0x82B68040;
 constexpr uint32_t kStorage = 0x82B69000;
 constexpr uint32_t kBody = 0x82F40000;
+// The saved-games list (52-byte entries, name at +8) and the cursor: current page slot, selected
+// item, page records of 592 bytes with firstVisible at +588; the current save name (8 bytes).
+constexpr uint32_t kSaveList = 0x82B6D000;
+constexpr uint32_t kCurrentPageSlot = 0x82B66000;
+constexpr uint32_t kSelectedItem = 0x82B66008;
+constexpr uint32_t kPageRecords = 0x82B8A000;
+constexpr uint32_t kCurrentSaveName = 0x82B67028;
 
 constexpr uint32_t kIsGamePaused = 0x82102528;
 constexpr uint32_t kPauseGame = 0x82102568;
@@ -203,8 +210,16 @@ TEST_F(SaveGameTest, ALoadTakesTheWholeBody) {
   for (uint32_t i = 0; i < 16; i += 4) PlantU32(kControllerOptions + i, 0);
   menus::kDeleteScriptVariableByName(Text(1, "s"));
   Declare("old", 6, 1, true, true);
+  // The saved-games list's cursor: page slot 3, first visible 2, selected 1 = entry 3.
+  PlantU32(kCurrentPageSlot, 3);
+  PlantU32(kPageRecords + 592 * 3 + 588, 2);
+  PlantU32(kSelectedItem, 1);
+  PlantString(kSaveList + 52 * 2 + 8, "SAV2");
+  PlantString(kSaveList + 52 * 3 + 8, "SAV3");
+  PlantString(kCurrentSaveName, "OLDNAME");
   calls_.clear();
   ASSERT_EQ(menus::TakeSaveBody(kBody, size, Text(1, "slot")), 1);
+  EXPECT_EQ(ReadString(kCurrentSaveName), "SAV3");  // the entry under the cursor
   EXPECT_EQ(ReadU32(kTable + 76), 119u);
   EXPECT_EQ(ReadU32(kStateWords + 0), 0x500u);
   EXPECT_EQ(ReadU32(kStateWords + 16), 0x600u);

@@ -36,7 +36,7 @@ constexpr uint32_t PadEnabledAt(uint32_t k) {
   return 0x82C8E680 + 332 * k + 320;
 }
 inline constexpr uint32_t kRumbleMuteWord = 0x82B3C708;
-inline constexpr uint32_t kVibrationSettingWord = 0x82C97000;
+inline constexpr uint32_t kVibrationSettingWord = 0x82B66900;  // controller option word 0
 inline constexpr uint32_t kPadAssignment = 0x82B3C6F0;       // byte
 inline constexpr uint32_t kSelectedPlace = 0x82C8E640 + 25;  // byte: the assigned pad
 

@@ -6,6 +6,7 @@
 #include <vdk/guest/entry.h>
 
 #include "frontend/menus/data_files_api.h"
+#include "frontend/menus/debug_view_api.h"
 #include "frontend/menus/front_end_api.h"
 #include "frontend/menus/front_end_options_api.h"
 #include "frontend/menus/menu_navigation_api.h"

@@ -18,9 +18,7 @@
 
 namespace tavo::frontend::menus {
 
-// The engine clock's frame duration: the renderer's frame period in seconds of the performance
-// counter.
-inline constexpr vdk::GuestPtr<vdk::be_f32> kEngineFrameDuration{placed::kEngineFrameDuration.first};
-static_assert(sizeof(vdk::be_f32) <= placed::kEngineFrameDuration.size);
+// The engine's frame time (the renderer's frame period in seconds of the performance counter)
+// is the engine state block's frame tick length: engine::game::kFrameTickLength.
 
 }  // namespace tavo::frontend::menus

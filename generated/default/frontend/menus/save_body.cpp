@@ -215,9 +215,9 @@ uint32_t CopyToPool(uint32_t from, uint32_t bytes) {
 }
 
 // Declares the record's variable (kept and saved) and fills it from the body.
-void TakeRecord(const RecordHead& head) {
+void TakeRecord(const RecordHead& head, ListedVariableNames& listed) {
   const uint8_t type = head.flags & kVariableTypeMask;
-  const VariablePtr variable(DeclareScriptVariableNode(head.name, type, head.count, 1, 1));
+  const VariablePtr variable(DeclareScriptVariableNode(head.name, type, head.count, 1, 1, &listed));
   if (!variable) return;
   const uint32_t count = head.count;
   uint32_t at = head.value;
@@ -292,12 +292,15 @@ bool CheckSaveBody(uint32_t body, uint32_t size) {
 void TakeSavedVariables(uint32_t body, uint32_t size) {
   vdk::guest::Enter<"TakeSavedVariables">();
   BodyReader in(body, size, kSavedVariablesOffset);
+  // The names already listed, so that a record whose name is not among them skips the search.
+  ListedVariableNames listed;
+  listed.Build();
   while (in.Has(1)) {
     const uint8_t name_bytes = in.Byte();
     if (name_bytes == kSaveEndMarker) return;
     RecordHead head;
     if (!ReadRecord(in, name_bytes, head)) return;
-    TakeRecord(head);
+    TakeRecord(head, listed);
   }
 }
 

@@ -151,6 +151,24 @@ TAVO_SAVE_STATE_WORD(kProgressSnapshot, snapshot, ProgressRecord);
 #undef TAVO_SAVE_STATE_WORD
 inline constexpr uint32_t kKeptLevelNameBytes = 16;
 
+// The engine's debug-view words the debug view input steps (no known home in the engine state
+// block), placed in the save game's block: the object the views cycle from, the saved view's
+// object and the word after it, the number of views, the step counter and its one-shot latch.
+struct DebugViewWords {
+  vdk::be_u32 view_object;
+  vdk::be_u32 saved_view;
+  vdk::be_u32 saved_view_next;
+  vdk::be_u8 view_count;
+  vdk::be_u8 step;
+  vdk::be_u8 latch;
+  vdk::Pad<1> pad;
+};
+VDK_RECORD_SIZE(DebugViewWords, 16);
+VDK_RECORD_OFFSET(DebugViewWords, view_count, 12);
+inline constexpr vdk::GuestPtr<DebugViewWords> kDebugViewWords{placed::kSaveGameGlobals.first + 0x400};
+static_assert(kSaveStateWordsBase + sizeof(SaveStateWords) <= kDebugViewWords.address());
+static_assert(placed::kSaveGameGlobals.Holds(kDebugViewWords.address(), sizeof(DebugViewWords)));
+
 // The list of the data folder's files the scripts read (0 = none).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kDataFileList{0x82876160};
 

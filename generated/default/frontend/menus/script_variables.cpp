@@ -4,6 +4,8 @@
 // read only where guest memory is, an element index is checked against the variable's count, and
 // only blocks inside the variables' pool are ever given back to it.
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string>
 #include <unordered_set>
 
@@ -110,21 +112,62 @@ bool NodeNameMatches(const PoolSpan& pool, uint32_t a, uint32_t b) {
   return false;
 }
 
-// The searched name lowered, with its zero, compared with a node's name lying in the pool as
-// host bytes (the pool is one committed block).
-bool PooledNameMatches(uint32_t a, const std::string& wanted) {
+// The searched name lowered, with its zero, in 8-byte chunks (zero padded) and the mask of the
+// last chunk's bytes that belong to it.
+struct WantedName {
+  std::string bytes;  // a whole number of chunks
+  uint32_t chunks = 0;
+  uint64_t last_mask = 0;
+};
+
+WantedName MakeWantedName(std::string lowered) {
+  WantedName w;
+  const size_t used = lowered.size() + 1;
+  w.chunks = static_cast<uint32_t>((used + 7) / 8);
+  w.bytes = std::move(lowered);
+  w.bytes.resize(size_t{w.chunks} * 8, '\0');
+  const size_t tail = used - size_t{w.chunks - 1} * 8;
+  w.last_mask = tail == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * tail)) - 1;
+  return w;
+}
+
+uint64_t LoadChunk(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+// Lowers the ASCII capitals of eight bytes at once; every other byte stays.
+uint64_t LowerChunk(uint64_t x) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t low = x & kLow7;
+  const uint64_t at_least_a = low + 0x3F3F3F3F3F3F3F3Full;  // high bit: low >= 'A'
+  const uint64_t above_z = low + 0x2525252525252525ull;     // high bit: low > 'Z'
+  const uint64_t upper = (at_least_a ^ above_z) & ~x & kHigh;
+  return x | (upper >> 2);
+}
+
+// A node's name lying in the pool (its chunks all inside it) compared as host bytes, a chunk at
+// a time; bytes past the name's zero are masked off.
+bool PooledNameMatches(uint32_t a, const WantedName& w) {
   const uint8_t* bytes = vdk::guest::HostOf(a);
-  for (size_t i = 0; i <= wanted.size(); ++i)
-    if (Lower(bytes[i]) != static_cast<uint8_t>(wanted.c_str()[i])) return false;
-  return true;
+  const uint8_t* wanted = reinterpret_cast<const uint8_t*>(w.bytes.data());
+  const uint32_t last = w.chunks - 1;
+  for (uint32_t k = 0; k < last; ++k)
+    if (LowerChunk(LoadChunk(bytes + 8 * k)) != LoadChunk(wanted + 8 * k)) return false;
+  return ((LowerChunk(LoadChunk(bytes + 8 * last)) ^ LoadChunk(wanted + 8 * last)) & w.last_mask) ==
+         0;
 }
 
 Found Find(uint32_t name) {
   if (name == 0) return {};
   const int32_t length = TextLength(name);
   if (length < 0) return {};
-  std::string wanted = vdk::guest::ReadString(name, static_cast<size_t>(length));
-  for (char& c : wanted) c = static_cast<char>(Lower(static_cast<uint8_t>(c)));
+  std::string lowered = vdk::guest::ReadString(name, static_cast<size_t>(length));
+  for (char& c : lowered) c = static_cast<char>(Lower(static_cast<uint8_t>(c)));
+  const WantedName wanted = MakeWantedName(std::move(lowered));
+  const uint32_t wanted_bytes = wanted.chunks * 8;
   const PoolSpan pool = CurrentPool();
   VariablePtr previous;
   uint32_t node = kScriptVariables->head;
@@ -133,9 +176,8 @@ Found Find(uint32_t name) {
       break;
     const VariablePtr variable(node);
     const uint32_t own = variable->name;
-    const bool same = pool.Holds(own, static_cast<uint32_t>(wanted.size()) + 1)
-                          ? PooledNameMatches(own, wanted)
-                          : NodeNameMatches(pool, own, name);
+    const bool same = pool.Holds(own, wanted_bytes) ? PooledNameMatches(own, wanted)
+                                                    : NodeNameMatches(pool, own, name);
     if (same) return {variable, previous};
     previous = variable;
     node = variable->next;
@@ -392,14 +434,66 @@ uint32_t ScriptVariableExists(uint32_t name) {
 
 // A declaration that the pool cannot hold (node, name or storage) leaves no variable: nothing is
 // written through a node that was not given.
+namespace {
+
+// The hash of a name's lowered bytes up to its zero (at most kMaxTextLength bytes, read only where
+// guest memory is); false when the name cannot be read whole.
+bool LoweredNameHash(const PoolSpan& pool, uint32_t name, uint64_t& hash) {
+  hash = 0xCBF29CE484222325ull;
+  for (uint32_t i = 0; i < kMaxTextLength; ++i) {
+    if (NewPage(name + i, i) && !pool.Holds(name + i, 1) && !Readable(name + i, 1)) return false;
+    const uint8_t c = ByteAt(name + i);
+    if (c == 0) return true;
+    hash = (hash ^ Lower(c)) * 0x100000001B3ull;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ListedVariableNames::Build() {
+  bits_ = {};
+  everything_ = false;
+  const PoolSpan pool = CurrentPool();
+  uint32_t node = kScriptVariables->head;
+  for (uint32_t i = 0; i < kMaxVariables; ++i) {
+    if (!pool.Holds(node, sizeof(ScriptVariable)) && !Readable(node, sizeof(ScriptVariable)))
+      break;
+    const VariablePtr variable(node);
+    Add(variable->name);
+    node = variable->next;
+  }
+}
+
+void ListedVariableNames::Add(uint32_t name) {
+  uint64_t hash = 0;
+  if (!LoweredNameHash(CurrentPool(), name, hash)) {
+    everything_ = true;
+    return;
+  }
+  for (const uint64_t bit : {hash & 0xFFF, (hash >> 32) & 0xFFF})
+    bits_[bit / 64] |= uint64_t{1} << (bit % 64);
+}
+
+bool ListedVariableNames::MayBeListed(uint32_t name) const {
+  if (everything_) return true;
+  uint64_t hash = 0;
+  if (!LoweredNameHash(CurrentPool(), name, hash)) return true;
+  for (const uint64_t bit : {hash & 0xFFF, (hash >> 32) & 0xFFF})
+    if ((bits_[bit / 64] & (uint64_t{1} << (bit % 64))) == 0) return false;
+  return true;
+}
+
 uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
-                                   uint8_t saved) {
+                                   uint8_t saved, ListedVariableNames* listed) {
   vdk::guest::Enter<"DeclareScriptVariableNode">();
   // The name is copied first: it may be the old variable's own name, which the deletion frees.
   const uint32_t copy = CopyText(name, false);
   if (copy == 0) return 0;
-  const Found old = Find(copy);
-  if (old.variable) DeleteFound(old);
+  if (listed == nullptr || listed->MayBeListed(copy)) {
+    const Found old = Find(copy);
+    if (old.variable) DeleteFound(old);
+  }
   const uint8_t element_type = static_cast<uint8_t>(type & kVariableTypeMask);
   const uint8_t elements = static_cast<uint8_t>(count);
   const uint32_t bytes = elements == 1 ? 0u : uint32_t{VariableElementSize(element_type)} * elements;
@@ -425,6 +519,7 @@ uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count,
     VariablePtr(list.tail)->next = node.address();
   list.tail = node.address();
   list.count = list.count + 1;
+  if (listed != nullptr) listed->Add(copy);
   return node.address();
 }
 

@@ -3,6 +3,7 @@
 // these are the routines without an address that other subsystems call.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace tavo::frontend::menus {
@@ -29,9 +30,25 @@ void DeleteSavedVariables();
 void ClearProgressAndVariables();
 uint8_t IsSavedVariable(uint32_t variable);
 uint32_t ValueFitsVarType(uint32_t var_type, uint32_t value_type);
-// DeclareScriptVariable's new variable, or 0 when the pool could not hold it.
+// The names on the variable list as a filter of their lowered names' hashes, for a caller that
+// declares many variables in a row (a load): a name it says is not listed needs no search of the
+// list. It errs only towards "maybe": a name it cannot read makes every answer "maybe".
+class ListedVariableNames {
+ public:
+  // One bounded walk of the list as it is now.
+  void Build();
+  bool MayBeListed(uint32_t name) const;
+  void Add(uint32_t name);
+
+ private:
+  std::array<uint64_t, 64> bits_{};
+  bool everything_ = false;
+};
+// DeclareScriptVariable's new variable, or 0 when the pool could not hold it. With listed, the
+// search for an old variable of the name is skipped when listed says there is none, and the new
+// name is added to it.
 uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
-                                   uint8_t saved);
+                                   uint8_t saved, ListedVariableNames* listed = nullptr);
 // True when the guest range is committed (address 0 never is).
 bool GuestReadable(uint32_t address, uint32_t size);
 // The length of a guest text below bound, or -1 when it is longer or runs out of guest memory.

@@ -18,6 +18,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
+#include "frontend/menus/front_end_options_records.h"
 #include "placed_globals.h"
 #include "script/input/input_records.h"
 
@@ -45,11 +46,11 @@ inline constexpr float kRumbleLevelScale = 255.0f;
 inline constexpr float kRumbleTimeScale = 1000.0f;
 
 // The rumble words of the input module's data. The mute word's address is the image's; the
-// vibration setting (kept by the front end's options) is placed by this port in the image's
-// uninitialised data beside the other placed input globals. The pad that receives all rumble
+// vibration setting is the front end's controller option word 0 (the options page, the pause
+// menu and a load write it; the input layer only reads it). The pad that receives all rumble
 // while one pad is assigned is the pad reader's selected place (PadReaderGlobals).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kRumbleMute{0x82B3C708};  // non-zero: all silent
-inline constexpr vdk::GuestPtr<vdk::be_u32> kVibrationSetting{placed::kVibrationSetting.first};
+inline constexpr vdk::GuestPtr<vdk::be_u32> kVibrationSetting = frontend::menus::kControllerOptionWords;
 
 // ---- Effect records ----------------------------------------------------------------------------
 
