@@ -11,6 +11,7 @@
 //   at +4); current world 0x82836F60, last world 0x82836F68, total start 0x82876124, world start
 //   0x82876128.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,89 @@ TEST_F(SaveHostileTest, AClearingWalkEndsWhereTheListLoops) {
   EXPECT_EQ(ReadU32(k), 0u);
   Declare("n", 3, 1, true, false);
   EXPECT_EQ(Names(), (std::vector<std::string>{"k", "n"}));
+}
+
+// The pool full of kept variables: the body's four 800-byte word arrays cannot all be held, even
+// with the old saved 900-byte array freed. The load fails whole: the old array, its values, the
+// progress record and the options are as before, nothing was applied, and a failed read is
+// reported (error bit 0x1 at storage +24).
+TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
+  int applied = 0;
+  RegisterDouble(menus::kCommitRevisitScores, [&applied] { ++applied; });
+  RegisterDouble(menus::kApplyControllerOption, [&applied] { ++applied; });
+  RegisterDouble(tavo::script::queries::kInitProgressMasks, [&applied] { ++applied; });
+  for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
+                            tavo::engine::game::kSetVolumeSettingA.kAddress,
+                            tavo::engine::game::kSetVolumeSettingB.kAddress,
+                            tavo::engine::game::kSetVolumeSettingC.kAddress,
+                            tavo::engine::game::kSetVolumeSettingD.kAddress}) {
+    RegisterDouble<void(int32_t)>(setter, [&applied](int32_t) { ++applied; });
+  }
+  for (const char* name : {"b0", "b1", "b2", "b3"}) Declare(name, 3, 200, true, true);
+  PlantU32(kProgress, 0x11111111);
+  const uint32_t size = Build();
+  menus::DeleteSavedVariables();
+
+  Declare("old", 3, 225, true, true);
+  Set("old", 7, Value(6, 0x1234));
+  // Kept 400-byte arrays, then single words, until the pool refuses one.
+  int i = 0;
+  for (const uint32_t count : {100u, 1u}) {
+    for (; i < 4000; ++i) {
+      const std::string name = "k" + std::to_string(i);
+      Declare(name, 3, count, true, false);
+      if (Find(name) == 0) break;
+    }
+    ++i;
+  }
+  const std::vector<std::string> before = Names();
+  ASSERT_GT(before.size(), 2u);
+  ASSERT_LT(before.size(), 1000u);
+  ASSERT_EQ(Find("k0") != 0 && Find("old") != 0, true);
+  PlantU32(kProgress, 0x22222222);
+  PlantU32(kStorage + 24, 0);
+  applied = 0;
+
+  EXPECT_EQ(menus::TakeSaveBody(kBody, size, Text(1, "slot")), 0);
+
+  std::vector<std::string> after = Names();
+  EXPECT_EQ(std::set<std::string>(after.begin(), after.end()),
+            std::set<std::string>(before.begin(), before.end()));
+  EXPECT_EQ(after.size(), before.size());
+  const uint32_t old = Find("old");
+  ASSERT_NE(old, 0u);
+  EXPECT_EQ(ReadU8(old + 0x10), 0x33);  // word, kept, saved
+  EXPECT_EQ(ReadU8(old + 0x11), 225);
+  EXPECT_EQ(ReadU32(ReadU32(old + 0x14) + 4 * 7), 0x1234u);
+  EXPECT_EQ(Find("b0"), 0u);
+  EXPECT_EQ(ReadU32(kProgress), 0x22222222u);
+  EXPECT_EQ(applied, 0);
+  EXPECT_EQ(ReadU32(kStorage + 24) & 0x1u, 0x1u);
+}
+
+// A list that links back on itself (k -> s -> k, with t the tail but off the walk): deleting k by
+// name, or declaring k anew, frees the old k and cuts s's link back to it, so no link names the
+// freed node; the list ends at s (its new tail, where a new k is linked).
+TEST_F(SaveHostileTest, ANameDeletionOnALoopingListLeavesNoLinkToTheFreedNode) {
+  for (const bool redeclare : {false, true}) {
+    SCOPED_TRACE(redeclare ? "declared anew" : "deleted by name");
+    menus::ClearProgressAndVariables();
+    Declare("k", 3, 1, true, false);
+    Declare("s", 3, 1, true, false);
+    Declare("t", 3, 1, true, false);
+    const uint32_t s = Find("s");
+    PlantU32(s, Find("k"));  // s -> k
+    if (redeclare)
+      Declare("k", 3, 1, true, false);
+    else
+      menus::kDeleteScriptVariableByName(Text(2, "K"));
+    ASSERT_EQ(ReadU32(kList), s);
+    ASSERT_EQ(ReadU32(s), redeclare ? Find("k") : 0u);
+    EXPECT_EQ(ReadU32(kList + 4), redeclare ? Find("k") : s);
+    const std::vector<std::string> expected =
+        redeclare ? std::vector<std::string>{"s", "k"} : std::vector<std::string>{"s"};
+    EXPECT_EQ(Names(), expected);
+  }
 }
 
 }  // namespace

@@ -214,18 +214,20 @@ uint32_t CopyToPool(uint32_t from, uint32_t bytes) {
   return block;
 }
 
-// Declares the record's variable (kept and saved) and fills it from the body.
-void TakeRecord(const RecordHead& head, ListedVariableNames& listed) {
+// Declares the record's variable (kept and saved) and fills it from the body; false when the
+// pool could not hold the variable or one of its blocks.
+bool TakeRecord(const RecordHead& head, ListedVariableNames& listed, SetAsideVariables* aside) {
   const uint8_t type = head.flags & kVariableTypeMask;
-  const VariablePtr variable(DeclareScriptVariableNode(head.name, type, head.count, 1, 1, &listed));
-  if (!variable) return;
+  const VariablePtr variable(
+      DeclareScriptVariableNode(head.name, type, head.count, 1, 1, &listed, aside));
+  if (!variable) return false;
   const uint32_t count = head.count;
   uint32_t at = head.value;
   if (IsScalarType(type)) {
     const uint32_t bytes = VariableElementSize(type) * count;
     const uint32_t into = ScalarBytes(variable);
     if (into != 0 && bytes != 0) vdk::crt::Memcpy(into, at, bytes);
-    return;
+    return true;
   }
   switch (type) {
     case kVariableVector:
@@ -234,15 +236,16 @@ void TakeRecord(const RecordHead& head, ListedVariableNames& listed) {
         uint32_t bytes = kVectorBytes;
         if (type == kVariableText) bytes = ByteAt(at++);
         const uint32_t block = CopyToPool(at, bytes);
+        if (block == 0) return false;
         at += bytes;
         if (count == 1)
           variable->value = block;
         else if (variable->value != 0)
           vdk::guest::At<vdk::be_u32>(variable->value + 4 * i) = block;
       }
-      return;
+      return true;
     default:
-      return;
+      return true;
   }
 }
 
@@ -289,7 +292,7 @@ bool CheckSaveBody(uint32_t body, uint32_t size) {
   }
 }
 
-void TakeSavedVariables(uint32_t body, uint32_t size) {
+bool TakeSavedVariables(uint32_t body, uint32_t size, SetAsideVariables* aside) {
   vdk::guest::Enter<"TakeSavedVariables">();
   BodyReader in(body, size, kSavedVariablesOffset);
   // The names already listed, so that a record whose name is not among them skips the search.
@@ -297,11 +300,12 @@ void TakeSavedVariables(uint32_t body, uint32_t size) {
   listed.Build();
   while (in.Has(1)) {
     const uint8_t name_bytes = in.Byte();
-    if (name_bytes == kSaveEndMarker) return;
+    if (name_bytes == kSaveEndMarker) return true;
     RecordHead head;
-    if (!ReadRecord(in, name_bytes, head)) return;
-    TakeRecord(head, listed);
+    if (!ReadRecord(in, name_bytes, head)) return true;
+    if (!TakeRecord(head, listed, aside)) return false;
   }
+  return true;
 }
 
 }  // namespace tavo::frontend::menus

@@ -229,12 +229,20 @@ uint8_t TakeSaveBody(uint32_t body, uint32_t size, uint32_t name) {
     ReportSaveError(kSaveErrorReadFailed, name);
     return 0;
   }
-  DeleteSavedVariables();
+  // The variables go first, so that a pool too full to hold them all leaves the old variables,
+  // the records and the applied options as they were.
+  SetAsideVariables aside;
+  SetAsideSavedVariables(aside);
+  if (!TakeSavedVariables(body, size, &aside)) {
+    PutBackSetAsideVariables(aside);
+    ReportSaveError(kSaveErrorReadFailed, name);
+    return 0;
+  }
+  FreeSetAsideVariables(aside);
   vdk::crt::Memcpy(kProgressRecord.address(), body, kSavedProgressBytes);
   *kSaveTagWord = kProgressRecord->save_tag;
   vdk::crt::Memcpy(kOptionsRecord.address(), body + kSavedOptionsOffset, sizeof(OptionsRecord));
   ApplyLoadedProgress();
-  TakeSavedVariables(body, size);
   *kSaveDataPresent = 1;
   return 1;
 }

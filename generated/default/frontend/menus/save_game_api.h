@@ -14,11 +14,15 @@ uint32_t BuildSaveBody(uint32_t buffer);
 // True when the whole body of size bytes is well formed: both records, known types, names and
 // texts ending at their zero, every count inside the body and an end marker.
 bool CheckSaveBody(uint32_t body, uint32_t size);
-// Declares every variable of a checked body, kept and saved, with its values.
-void TakeSavedVariables(uint32_t body, uint32_t size);
-// Steps a load takes once a body was read: the whole body checked, then the saved variables
-// replaced, the records copied and applied, the loaded variables declared. 1 when taken; a body
-// that fails the check changes nothing and is reported as a failed read of the name.
+struct SetAsideVariables;
+// Declares every variable of a checked body, kept and saved, with its values; false when the
+// variables' pool could not hold one of them (the others stay declared). With aside, variables
+// the declarations replace are set aside there and the new ones counted.
+bool TakeSavedVariables(uint32_t body, uint32_t size, SetAsideVariables* aside = nullptr);
+// Steps a load takes once a body was read: the whole body checked, the saved variables set
+// aside, the body's variables declared, then the old ones freed and the records copied and
+// applied. 1 when taken; a body that fails the check, or whose variables the pool cannot hold
+// (the old variables put back), changes nothing and is reported as a failed read of the name.
 uint8_t TakeSaveBody(uint32_t body, uint32_t size, uint32_t name);
 // Record fields 104 to 116 from the option words.
 void RefreshProgressOptions();

@@ -225,6 +225,44 @@ bool OnList(const Found& found) {
   return found.previous || kScriptVariables->head == found.variable.address();
 }
 
+// After the variable left the list: a list that linked back on itself may still name it from a
+// node past it; that link is cut and the list ends there (its tail), so none names a freed node.
+void CutLinksTo(uint32_t variable) {
+  uint32_t node = kScriptVariables->head;
+  for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
+    const VariablePtr walked(node);
+    node = walked->next;
+    if (node == variable) {
+      walked->next = 0;
+      kScriptVariables->tail = walked.address();  // the walk's last node
+      node = 0;
+    }
+    if (walked->prev == variable) walked->prev = 0;
+  }
+  if (kScriptVariables->tail == variable) kScriptVariables->tail = 0;
+}
+
+// A deletion found by a name search, which the list's own loop may have led past the variable.
+void DeleteFoundByName(const Found& found) {
+  const uint32_t variable = found.variable.address();
+  DeleteFound(found);
+  CutLinksTo(variable);
+}
+
+// Links the node (its other fields set) at the list's tail.
+void LinkAtTail(VariablePtr node) {
+  ScriptVariableList& list = *kScriptVariables;
+  node->next = 0;
+  node->list = kScriptVariables.address();
+  node->prev = list.tail;
+  if (list.head == 0 || !Readable(list.tail, sizeof(ScriptVariable)))
+    list.head = node.address();
+  else
+    VariablePtr(list.tail)->next = node.address();
+  list.tail = node.address();
+  list.count = list.count + 1;
+}
+
 uint8_t TypeOf(VariablePtr variable) {
   return variable->flags & kVariableTypeMask;
 }
@@ -485,14 +523,24 @@ bool ListedVariableNames::MayBeListed(uint32_t name) const {
 }
 
 uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
-                                   uint8_t saved, ListedVariableNames* listed) {
+                                   uint8_t saved, ListedVariableNames* listed,
+                                   SetAsideVariables* aside) {
   vdk::guest::Enter<"DeclareScriptVariableNode">();
   // The name is copied first: it may be the old variable's own name, which the deletion frees.
   const uint32_t copy = CopyText(name, false);
   if (copy == 0) return 0;
   if (listed == nullptr || listed->MayBeListed(copy)) {
     const Found old = Find(copy);
-    if (old.variable) DeleteFound(old);
+    if (old.variable) {
+      if (aside != nullptr && !aside->new_nodes.erase(old.variable.address())) {
+        // Kept off the list until the caller frees it or puts it back.
+        Unlink(old, OnList(old) && old.variable->list != 0);
+        CutLinksTo(old.variable.address());
+        aside->old_nodes.push_back(old.variable.address());
+      } else {
+        DeleteFoundByName(old);
+      }
+    }
   }
   const uint8_t element_type = static_cast<uint8_t>(type & kVariableTypeMask);
   const uint8_t elements = static_cast<uint8_t>(count);
@@ -509,17 +557,9 @@ uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count,
   node->flags = static_cast<uint8_t>(element_type | (kept != 0 ? kVariableKept : 0) |
                                      (saved != 0 ? kVariableSaved : 0));
   node->count = elements;
-  ScriptVariableList& list = *kScriptVariables;
-  node->next = 0;
-  node->list = kScriptVariables.address();
-  node->prev = list.tail;
-  if (list.head == 0 || !Readable(list.tail, sizeof(ScriptVariable)))
-    list.head = node.address();
-  else
-    VariablePtr(list.tail)->next = node.address();
-  list.tail = node.address();
-  list.count = list.count + 1;
+  LinkAtTail(node);
   if (listed != nullptr) listed->Add(copy);
+  if (aside != nullptr) aside->new_nodes.insert(node.address());
   return node.address();
 }
 
@@ -564,14 +604,14 @@ void DeleteScriptVariable(uint32_t variable) {
 void DeleteScriptVariableByName(uint32_t name) {
   vdk::guest::Enter(kDeleteScriptVariableByName);
   const Found found = Find(name);
-  if (found.variable) DeleteFound(found);
+  if (found.variable) DeleteFoundByName(found);
 }
 VDK_GUEST_FUNCTION(kDeleteScriptVariableByName, DeleteScriptVariableByName);
 
 void DeleteUnkeptVariable(uint32_t name) {
   vdk::guest::Enter(kDeleteUnkeptVariable);
   const Found found = Find(name);
-  if (found.variable && (found.variable->flags & kVariableKept) == 0) DeleteFound(found);
+  if (found.variable && (found.variable->flags & kVariableKept) == 0) DeleteFoundByName(found);
 }
 VDK_GUEST_FUNCTION(kDeleteUnkeptVariable, DeleteUnkeptVariable);
 
@@ -605,6 +645,47 @@ void DeleteEach(Pick pick) {
 void DeleteUnkeptVariables() {
   vdk::guest::Enter<"DeleteUnkeptVariables">();
   DeleteEach([](VariablePtr v) { return (v->flags & kVariableKept) == 0; });
+}
+
+void SetAsideSavedVariables(SetAsideVariables& aside) {
+  vdk::guest::Enter<"SetAsideSavedVariables">();
+  aside.old_nodes.clear();
+  aside.new_nodes.clear();
+  // The clearing walk's loop cut, with the picked nodes kept instead of freed.
+  VariablePtr previous;
+  std::unordered_set<uint32_t> walked;
+  uint32_t node = kScriptVariables->head;
+  for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
+    walked.insert(node);
+    uint32_t next = VariablePtr(node)->next;
+    if (walked.contains(next)) {
+      VariablePtr(node)->next = 0;
+      next = 0;
+    }
+    if ((VariablePtr(node)->flags & kVariableSavedBit) != 0) {
+      Unlink({VariablePtr(node), previous}, true);
+      aside.old_nodes.push_back(node);
+    } else {
+      previous = VariablePtr(node);
+    }
+    node = next;
+  }
+}
+
+void PutBackSetAsideVariables(SetAsideVariables& aside) {
+  vdk::guest::Enter<"PutBackSetAsideVariables">();
+  for (const uint32_t node : aside.new_nodes)
+    if (Readable(node, sizeof(ScriptVariable))) DeleteFoundByName(Locate(node));
+  for (const uint32_t node : aside.old_nodes) LinkAtTail(VariablePtr(node));
+  aside.new_nodes.clear();
+  aside.old_nodes.clear();
+}
+
+void FreeSetAsideVariables(SetAsideVariables& aside) {
+  vdk::guest::Enter<"FreeSetAsideVariables">();
+  for (const uint32_t node : aside.old_nodes) DeleteFound({VariablePtr(node), VariablePtr()});
+  aside.new_nodes.clear();
+  aside.old_nodes.clear();
 }
 
 void DeleteSavedVariables() {

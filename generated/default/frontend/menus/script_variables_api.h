@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 namespace tavo::frontend::menus {
 
@@ -44,11 +46,26 @@ class ListedVariableNames {
   std::array<uint64_t, 64> bits_{};
   bool everything_ = false;
 };
+// Variables a load takes off the list without freeing them, so that a load that fails part way
+// can put the list back as it was: the old nodes (off the list, whole) and the nodes declared
+// since.
+struct SetAsideVariables {
+  std::vector<uint32_t> old_nodes;
+  std::unordered_set<uint32_t> new_nodes;
+};
+// Takes every saved variable off the list into aside (nothing is freed).
+void SetAsideSavedVariables(SetAsideVariables& aside);
+// Deletes the variables declared since and links the old ones back at the list's tail.
+void PutBackSetAsideVariables(SetAsideVariables& aside);
+// Frees the old variables for good.
+void FreeSetAsideVariables(SetAsideVariables& aside);
 // DeclareScriptVariable's new variable, or 0 when the pool could not hold it. With listed, the
 // search for an old variable of the name is skipped when listed says there is none, and the new
-// name is added to it.
+// name is added to it. With aside, an old variable of the name is set aside there instead of
+// freed (one declared since is freed), and the new node is counted among the new ones.
 uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
-                                   uint8_t saved, ListedVariableNames* listed = nullptr);
+                                   uint8_t saved, ListedVariableNames* listed = nullptr,
+                                   SetAsideVariables* aside = nullptr);
 // True when the guest range is committed (address 0 never is).
 bool GuestReadable(uint32_t address, uint32_t size);
 // The length of a guest text below bound, or -1 when it is longer or runs out of guest memory.
