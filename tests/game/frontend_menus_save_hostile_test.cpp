@@ -1,8 +1,9 @@
 // Hostile and edge inputs of the save path and the state it restores: a body whose last record
 // fills the 4,096 bytes to the end, a record head running past the body's size, a load that must
 // remove the saved variables the body does not hold, an element index equal to the count, a save
-// whose buffer could not be had, the revisit words when the world changes, and the save-message
-// phase the menu gate reads.
+// whose buffer could not be had, the revisit words when the world changes, the save-message
+// phase the menu gate reads, a load the full variables' pool cannot hold, and name deletions on
+// a list that links back on itself.
 //   Body: progress record 224 bytes, options 36 bytes, then records (name length, name, flags,
 //   count, value) and the end marker 0. Variable: +0x10 flags, +0x11 count, +0x14 value.
 //   Storage state 0x82B69000 (error bits +24); dialog state +0x150 (acknowledged +60, phase
